@@ -1,0 +1,19 @@
+#!/usr/bin/env bash
+# Installs the Debian packages the suite builds and tests with, when any is missing.
+set -euo pipefail
+pkgs=(g++ clang cmake make pkg-config
+      libgtest-dev libgmock-dev libbenchmark-dev
+      qt6-base-dev qt6-charts-dev qt6-serialport-dev
+      libsqlite3-dev zlib1g-dev nlohmann-json3-dev
+      fonts-ipafont-gothic fonts-ipafont-mincho)
+missing=()
+for p in "${pkgs[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "Installing: ${missing[*]}"
+  sudo=""
+  [ "$(id -u)" -eq 0 ] || sudo="sudo"
+  $sudo apt-get update -q
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -q "${missing[@]}"
+fi
