@@ -1,0 +1,85 @@
+#pragma once
+// One service for every message box, input box, file dialog and modal form show.
+// The real prompter shows Qt dialogs; tests install a scripted one that records what
+// was asked and answers as the test says.
+
+#include <functional>
+#include <optional>
+#include <string>
+
+class QWidget;
+
+namespace ui {
+
+// Button sets, icons and default buttons of a message box (added together).
+enum MsgBoxStyle : int {
+    vbOKOnly = 0,
+    vbOKCancel = 1,
+    vbAbortRetryIgnore = 2,
+    vbYesNoCancel = 3,
+    vbYesNo = 4,
+    vbRetryCancel = 5,
+    vbCritical = 16,
+    vbQuestion = 32,
+    vbExclamation = 48,
+    vbInformation = 64,
+    vbDefaultButton1 = 0,
+    vbDefaultButton2 = 256,
+    vbDefaultButton3 = 512,
+};
+
+// Answer codes of a message box.
+enum MsgBoxResult : int {
+    vbOK = 1,
+    vbCancel = 2,
+    vbAbort = 3,
+    vbRetry = 4,
+    vbIgnore = 5,
+    vbYes = 6,
+    vbNo = 7,
+};
+
+struct FileDialogRequest {
+    bool save = false;          // Save As rather than Open
+    std::string title;          // DialogTitle
+    std::string filter;         // "Text (*.txt)|*.txt|All (*.*)|*.*" as the original wrote it
+    int filterIndex = 1;
+    std::string initDir;        // InitDir
+    std::string fileName;       // FileName proposed
+    std::string defaultExt;     // DefaultExt
+    bool folderOnly = false;    // choose a folder instead of a file
+};
+
+class Prompter {
+public:
+    virtual ~Prompter() = default;
+    // MsgBox: returns one of MsgBoxResult.
+    virtual int msgBox(const std::string& prompt, int buttons, const std::string& title) = 0;
+    // InputBox: the typed text, or "" when cancelled (as the original returned).
+    virtual std::string inputBox(const std::string& prompt, const std::string& title,
+                                 const std::string& defaultText) = 0;
+    // File dialog: the chosen path, or nothing when cancelled.
+    virtual std::optional<std::string> fileDialog(const FileDialogRequest& request) = 0;
+    // Modal show of a form: runs `show` (which shows the window modally) and returns when it closes.
+    // The scripted prompter may instead run the test's handler for that form.
+    virtual void showModal(QWidget* form, const std::function<void()>& show) = 0;
+};
+
+// The prompter in use (the real one unless a test installed another).
+Prompter& prompter();
+// Installs a prompter; nullptr restores the real one. The caller keeps ownership.
+void setPrompter(Prompter* p);
+
+// The application's title, used when a message box is given no title.
+void setAppTitle(const std::string& title);
+const std::string& appTitle();
+
+inline int MsgBox(const std::string& prompt, int buttons = vbOKOnly, const std::string& title = {}) {
+    return prompter().msgBox(prompt, buttons, title.empty() ? appTitle() : title);
+}
+inline std::string InputBox(const std::string& prompt, const std::string& title = {},
+                            const std::string& defaultText = {}) {
+    return prompter().inputBox(prompt, title.empty() ? appTitle() : title, defaultText);
+}
+
+}  // namespace ui
