@@ -6,6 +6,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 class QWidget;
 
@@ -69,6 +70,17 @@ public:
 Prompter& prompter();
 // Installs a prompter; nullptr restores the real one. The caller keeps ownership.
 void setPrompter(Prompter* p);
+// The installed prompter, or nullptr while the real one is in use.
+Prompter* installedPrompter();
+
+// The buttons of a message box style in order (MsgBoxResult codes), its icon part and
+// the 1-based default button (clamped to the buttons there are).
+std::vector<int> msgBoxButtons(int style);
+inline int msgBoxIcon(int style) { return style & 0x70; }
+int msgBoxDefaultButton(int style);
+// The original's file filter ("Text (*.txt)|*.txt|All|*.*") as Qt writes it
+// ("Text (*.txt);;All (*.*)").
+std::string qtFileFilter(const std::string& filter);
 
 // The application's title, used when a message box is given no title.
 void setAppTitle(const std::string& title);

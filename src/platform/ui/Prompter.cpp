@@ -1,0 +1,160 @@
+#include "Prompter.h"
+#include "ScriptedPrompter.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QInputDialog>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QStringList>
+
+namespace ui {
+
+std::vector<int> msgBoxButtons(int style) {
+    switch (style & 7) {
+    case vbOKCancel: return {vbOK, vbCancel};
+    case vbAbortRetryIgnore: return {vbAbort, vbRetry, vbIgnore};
+    case vbYesNoCancel: return {vbYes, vbNo, vbCancel};
+    case vbYesNo: return {vbYes, vbNo};
+    case vbRetryCancel: return {vbRetry, vbCancel};
+    default: return {vbOK};
+    }
+}
+
+int msgBoxDefaultButton(int style) {
+    const int n = static_cast<int>(msgBoxButtons(style).size());
+    const int d = ((style >> 8) & 3) + 1;
+    return d <= n ? d : 1;
+}
+
+namespace {
+
+QString q(const std::string& s) { return QString::fromStdString(s); }
+
+QWidget* dialogParent() {
+    if (auto* w = QApplication::activeModalWidget()) return w;
+    return QApplication::activeWindow();
+}
+
+// "Text (*.txt)|*.txt|All|*.*" -> "Text (*.txt);;All (*.*)". Qt reads the patterns from the
+// trailing parentheses of each entry, so they are added where the caption lacks them.
+QStringList qtFilters(const std::string& filter) {
+    QStringList out;
+    const QStringList parts = q(filter).split(QLatin1Char('|'));
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+        const QString caption = parts[i].trimmed();
+        QStringList patterns = parts[i + 1].split(QLatin1Char(';'), Qt::SkipEmptyParts);
+        for (auto& p : patterns) p = p.trimmed();
+        const QString joined = patterns.join(QLatin1Char(' '));
+        static const QRegularExpression trailing(QStringLiteral("\\(([^()]*)\\)\\s*$"));
+        const auto m = trailing.match(caption);
+        if (m.hasMatch()) {
+            QStringList shown = m.captured(1).split(QRegularExpression(QStringLiteral("[ ;]+")),
+                                                   Qt::SkipEmptyParts);
+            if (shown == patterns) {
+                out << caption;
+                continue;
+            }
+        }
+        out << caption + QStringLiteral(" (") + joined + QLatin1Char(')');
+    }
+    return out;
+}
+
+class QtPrompter : public Prompter {
+public:
+    int msgBox(const std::string& prompt, int style, const std::string& title) override {
+        QMessageBox box(dialogParent());
+        box.setWindowTitle(q(title));
+        box.setText(q(prompt));
+        switch (msgBoxIcon(style)) {
+        case vbCritical: box.setIcon(QMessageBox::Critical); break;
+        case vbQuestion: box.setIcon(QMessageBox::Question); break;
+        case vbExclamation: box.setIcon(QMessageBox::Warning); break;
+        case vbInformation: box.setIcon(QMessageBox::Information); break;
+        default: box.setIcon(QMessageBox::NoIcon); break;
+        }
+        const std::vector<int> codes = msgBoxButtons(style);
+        std::vector<QPushButton*> buttons;
+        for (int code : codes) {
+            QString text;
+            QMessageBox::ButtonRole role = QMessageBox::AcceptRole;
+            switch (code) {
+            case vbOK: text = QStringLiteral("OK"); break;
+            case vbCancel: text = QStringLiteral("キャンセル"); role = QMessageBox::RejectRole; break;
+            case vbAbort: text = QStringLiteral("中止(&A)"); role = QMessageBox::RejectRole; break;
+            case vbRetry: text = QStringLiteral("再試行(&R)"); break;
+            case vbIgnore: text = QStringLiteral("無視(&I)"); break;
+            case vbYes: text = QStringLiteral("はい(&Y)"); role = QMessageBox::YesRole; break;
+            case vbNo: text = QStringLiteral("いいえ(&N)"); role = QMessageBox::NoRole; break;
+            }
+            buttons.push_back(box.addButton(text, role));
+        }
+        box.setDefaultButton(buttons[static_cast<size_t>(msgBoxDefaultButton(style) - 1)]);
+        // Escape answers Cancel where there is one; an OK-only box answers OK.
+        for (size_t i = 0; i < codes.size(); ++i)
+            if (codes[i] == vbCancel || (codes.size() == 1)) box.setEscapeButton(buttons[i]);
+        box.exec();
+        for (size_t i = 0; i < buttons.size(); ++i)
+            if (box.clickedButton() == buttons[i]) return codes[i];
+        // Closed some other way: Cancel where offered, else the default.
+        for (int code : codes)
+            if (code == vbCancel) return vbCancel;
+        return codes[static_cast<size_t>(msgBoxDefaultButton(style) - 1)];
+    }
+
+    std::string inputBox(const std::string& prompt, const std::string& title,
+                         const std::string& defaultText) override {
+        bool ok = false;
+        const QString text = QInputDialog::getText(dialogParent(), q(title), q(prompt),
+                                                   QLineEdit::Normal, q(defaultText), &ok);
+        return ok ? text.toStdString() : std::string();
+    }
+
+    std::optional<std::string> fileDialog(const FileDialogRequest& r) override {
+        QFileDialog dlg(dialogParent(), q(r.title), q(r.initDir));
+        if (r.folderOnly) {
+            dlg.setFileMode(QFileDialog::Directory);
+            dlg.setOption(QFileDialog::ShowDirsOnly, true);
+        } else {
+            dlg.setAcceptMode(r.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+            dlg.setFileMode(r.save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+            const QStringList filters = qtFilters(r.filter);
+            if (!filters.isEmpty()) {
+                dlg.setNameFilters(filters);
+                const int idx = r.filterIndex >= 1 && r.filterIndex <= filters.size() ? r.filterIndex - 1 : 0;
+                dlg.selectNameFilter(filters[idx]);
+            }
+            if (!r.defaultExt.empty()) dlg.setDefaultSuffix(q(r.defaultExt));
+            if (!r.fileName.empty()) dlg.selectFile(q(r.fileName));
+        }
+        if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return std::nullopt;
+        return dlg.selectedFiles().front().toStdString();
+    }
+
+    void showModal(QWidget*, const std::function<void()>& show) override { show(); }
+};
+
+QtPrompter& realPrompter() {
+    static QtPrompter p;
+    return p;
+}
+
+Prompter* g_installed = nullptr;
+std::string g_appTitle;
+
+}  // namespace
+
+Prompter& prompter() { return g_installed ? *g_installed : realPrompter(); }
+void setPrompter(Prompter* p) { g_installed = p; }
+Prompter* installedPrompter() { return g_installed; }
+
+void setAppTitle(const std::string& title) { g_appTitle = title; }
+const std::string& appTitle() { return g_appTitle; }
+
+std::string qtFileFilter(const std::string& filter) {
+    return qtFilters(filter).join(QStringLiteral(";;")).toStdString();
+}
+
+}  // namespace ui

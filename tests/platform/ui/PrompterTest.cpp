@@ -1,0 +1,100 @@
+#include "ui/ScriptedPrompter.h"
+
+#include <gtest/gtest.h>
+
+using namespace ui;
+
+namespace {
+
+struct UiScripted : ::testing::Test {
+    ScriptedPrompter sp;
+    PrompterScope scope{sp};
+    void SetUp() override { setAppTitle("RAVOTEST"); }
+    void TearDown() override { setAppTitle({}); }
+};
+
+}  // namespace
+
+TEST_F(UiScripted, RecordsTextTitleButtonsIconAndDefault) {
+    sp.answerMsgBox(vbNo);
+    EXPECT_EQ(MsgBox("削除しますか？", vbYesNo + vbQuestion + vbDefaultButton2, "確認"), vbNo);
+    EXPECT_EQ(MsgBox("完了しました。"), vbOK);
+    ASSERT_EQ(sp.calls().size(), 2u);
+    const auto& a = sp.calls()[0];
+    EXPECT_EQ(a.kind, PromptRecord::MsgBox);
+    EXPECT_EQ(a.text, "削除しますか？");
+    EXPECT_EQ(a.title, "確認");
+    EXPECT_EQ(a.buttons, vbYesNo);
+    EXPECT_EQ(a.icon, vbQuestion);
+    EXPECT_EQ(a.defaultButton, 2);
+    // No title of its own: the application's title.
+    EXPECT_EQ(sp.calls()[1].title, "RAVOTEST");
+    EXPECT_EQ(sp.calls()[1].icon, 0);
+    EXPECT_EQ(sp.lastMessage(), "完了しました。");
+}
+
+TEST_F(UiScripted, UnscriptedBoxAnswersItsDefaultButton) {
+    struct Case { int style; int answer; } cases[] = {
+        {vbOKOnly, vbOK},
+        {vbOKCancel + vbDefaultButton2, vbCancel},
+        {vbYesNo, vbYes},
+        {vbYesNo + vbDefaultButton2, vbNo},
+        {vbYesNoCancel + vbDefaultButton3, vbCancel},
+        {vbAbortRetryIgnore + vbDefaultButton2, vbRetry},
+        {vbRetryCancel + vbCritical, vbRetry},
+        {vbOKOnly + vbDefaultButton3, vbOK},  // no third button: the first is the default
+    };
+    for (const auto& c : cases) EXPECT_EQ(MsgBox("x", c.style), c.answer) << c.style;
+}
+
+TEST_F(UiScripted, StrictModeThrowsOnUnscriptedPrompts) {
+    sp.setStrict(true);
+    sp.answerMsgBox(vbOK);
+    EXPECT_EQ(MsgBox("first"), vbOK);
+    EXPECT_THROW(MsgBox("second"), ScriptedPrompter::Unexpected);
+    EXPECT_THROW(InputBox("name?"), ScriptedPrompter::Unexpected);
+    EXPECT_THROW(prompter().fileDialog({}), ScriptedPrompter::Unexpected);
+    EXPECT_THROW(prompter().showModal(nullptr, [] {}), ScriptedPrompter::Unexpected);
+    // The unexpected box is still on record, so the test can say what it was.
+    EXPECT_EQ(sp.messages().back().text, "second");
+}
+
+TEST_F(UiScripted, InputAndFileDialogAnswersInOrder) {
+    sp.answerInputBox("abc");
+    sp.answerFileDialog(std::string("/tmp/x.txt"));
+    sp.answerFileDialog(std::nullopt);
+    EXPECT_EQ(InputBox("名前", "", "def"), "abc");
+    EXPECT_EQ(InputBox("名前", "", "def"), "def");  // unscripted: the default text
+    FileDialogRequest r;
+    r.title = "開く";
+    r.filter = "Text (*.txt)|*.txt";
+    EXPECT_EQ(prompter().fileDialog(r), std::optional<std::string>("/tmp/x.txt"));
+    EXPECT_EQ(prompter().fileDialog(r), std::nullopt);
+    EXPECT_EQ(sp.calls()[2].file.filter, "Text (*.txt)|*.txt");
+    EXPECT_EQ(sp.calls()[0].title, "RAVOTEST");
+    EXPECT_FALSE(sp.unansweredLeft());
+}
+
+TEST(UiPrompterScope, RestoresThePreviousPrompter) {
+    ScriptedPrompter a, b;
+    {
+        PrompterScope sa(a);
+        {
+            PrompterScope sb(b);
+            EXPECT_EQ(&prompter(), &b);
+        }
+        EXPECT_EQ(&prompter(), &a);
+    }
+    EXPECT_EQ(installedPrompter(), nullptr);
+}
+
+TEST(UiFileFilter, TranslatesTheOriginalSyntax) {
+    struct Case { const char* in; const char* out; } cases[] = {
+        {"Text (*.txt)|*.txt", "Text (*.txt)"},
+        {"テキスト|*.txt", "テキスト (*.txt)"},
+        {"Data|*.txt;*.dat|All (*.*)|*.*", "Data (*.txt *.dat);;All (*.*)"},
+        {"CSV(*.csv)|*.csv", "CSV(*.csv)"},
+        {"", ""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(qtFileFilter(c.in), c.out) << c.in;
+}
