@@ -1,0 +1,300 @@
+#pragma once
+// The database engine's object model over SQLite: DBEngine, Workspace, Database,
+// Recordset, Field, TableDef.
+//
+// Handles (Database, Recordset, TableDef) are cheap to copy and share one open
+// object, as object variables did. Values are vb::Variant; every failure is thrown
+// as vb::Error with the engine's error number and text (see README.md).
+//
+// Values never go into SQL text: Execute and OpenRecordset take bound parameters
+// for the '?' placeholders of a statement.
+//
+// Because <cstdio> defines EOF as a macro, the recordset's EOF and BOF properties
+// are spelled IsEOF() and IsBOF().
+
+#include "vb/Error.h"
+#include "vb/Variant.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace dao {
+
+// Field types as Field.Type reports them.
+enum DataTypeEnum : int {
+    dbBoolean = 1,
+    dbByte = 2,
+    dbInteger = 3,
+    dbLong = 4,
+    dbCurrency = 5,
+    dbSingle = 6,
+    dbDouble = 7,
+    dbDate = 8,
+    dbText = 10,
+    dbMemo = 12,
+};
+
+// Recordset types for OpenRecordset. dbOpenDefault picks a table-type recordset
+// for a plain table name and a dynaset otherwise.
+enum RecordsetTypeEnum : int {
+    dbOpenDefault = -1,
+    dbOpenTable = 1,
+    dbOpenDynaset = 2,
+    dbOpenSnapshot = 4,
+};
+
+// Field.Attributes bits.
+enum FieldAttributeEnum : int {
+    dbFixedField = 0x1,
+    dbVariableField = 0x2,
+    dbAutoIncrField = 0x10,
+};
+
+using Params = std::vector<vb::Variant>;
+
+namespace detail {
+struct DatabaseImpl;
+struct RecordsetImpl;
+struct WorkspaceImpl;
+}  // namespace detail
+
+class Recordset;
+
+// One column of a recordset's current row. Reading Value at EOF or BOF raises 3021;
+// assigning converts the value to the column's kind as the engine did.
+class Field {
+public:
+    std::string Name() const;
+    int Type() const;
+    long Size() const;
+    long Attributes() const;
+    vb::Variant Value() const;
+    void setValue(const vb::Variant& v);
+
+    Field& operator=(const vb::Variant& v) {
+        setValue(v);
+        return *this;
+    }
+    operator vb::Variant() const { return Value(); }
+
+private:
+    friend class Recordset;
+    friend class Fields;
+    Field(std::shared_ptr<detail::RecordsetImpl> rs, int index) : rs_(std::move(rs)), index_(index) {}
+    std::shared_ptr<detail::RecordsetImpl> rs_;
+    int index_;
+};
+
+// The Fields collection of a recordset: by index (0-based) or by name (case-insensitive).
+class Fields {
+public:
+    int Count() const;
+    Field operator()(int index) const;
+    Field operator()(std::string_view name) const;
+    Field Item(int index) const { return (*this)(index); }
+    Field Item(std::string_view name) const { return (*this)(name); }
+
+private:
+    friend class Recordset;
+    explicit Fields(std::shared_ptr<detail::RecordsetImpl> rs) : rs_(std::move(rs)) {}
+    std::shared_ptr<detail::RecordsetImpl> rs_;
+};
+
+class Recordset {
+public:
+    Recordset() = default;
+
+    bool IsEOF() const;
+    bool IsBOF() const;
+    void MoveFirst();
+    void MoveLast();
+    void MoveNext();
+    void MovePrevious();
+    void Move(long rows);
+    // For a dynaset or snapshot: the rows visited so far, all rows after MoveLast.
+    // For a table-type recordset: every row of the table.
+    long RecordCount() const;
+    // 0-based position of the current row; -1 at EOF, BOF or on a new row.
+    long AbsolutePosition() const;
+    void setAbsolutePosition(long pos);
+    // An opaque mark of the current row; setting it makes that row current again.
+    std::string Bookmark() const;
+    void setBookmark(const std::string& mark);
+    int Type() const;
+    bool Updatable() const;
+
+    class Fields Fields() const;
+    Field Fields(int index) const;
+    Field Fields(std::string_view name) const;
+    Field operator[](std::string_view name) const { return Fields(name); }
+
+    void AddNew();
+    void Edit();
+    void Update();
+    void CancelUpdate();
+    void Delete();
+    void Close();
+
+private:
+    friend class Database;
+    explicit Recordset(std::shared_ptr<detail::RecordsetImpl> impl) : impl_(std::move(impl)) {}
+    detail::RecordsetImpl& impl() const;
+    std::shared_ptr<detail::RecordsetImpl> impl_;
+};
+
+// A column definition, as TableDef.Fields lists it and CreateField makes it.
+struct FieldDef {
+    std::string Name;
+    int Type = dbText;
+    long Size = 0;         // text size; the byte width of numeric kinds
+    long Attributes = 0;   // dbFixedField, dbVariableField, dbAutoIncrField
+    bool AllowZeroLength = true;
+    bool Required = false;
+};
+
+// A table definition: user tables only.
+class TableDef {
+public:
+    std::string Name() const { return name_; }
+
+    class FieldList {
+    public:
+        int Count() const { return static_cast<int>(defs_.size()); }
+        const FieldDef& operator()(int index) const;
+        const FieldDef& operator()(std::string_view name) const;  // 3265 when missing
+        bool contains(std::string_view name) const;
+        // Adds the column to the table (appended last).
+        void Append(const FieldDef& f);
+        auto begin() const { return defs_.begin(); }
+        auto end() const { return defs_.end(); }
+
+    private:
+        friend class TableDef;
+        std::vector<FieldDef> defs_;
+        TableDef* owner_ = nullptr;
+    };
+
+    FieldList& Fields() { return fields_; }
+    const FieldList& Fields() const { return fields_; }
+    FieldDef CreateField(const std::string& name, int type, long size = 0) const;
+    // Reads the columns again from the database.
+    void Refresh();
+
+    TableDef(const TableDef& o);
+    TableDef& operator=(const TableDef& o);
+
+private:
+    friend class Database;
+    friend class TableDefs;
+    TableDef(std::shared_ptr<detail::DatabaseImpl> db, std::string name);
+    std::shared_ptr<detail::DatabaseImpl> db_;
+    std::string name_;
+    FieldList fields_;
+};
+
+// The TableDefs collection: user tables, ordered by name.
+class TableDefs {
+public:
+    int Count() const { return static_cast<int>(defs_.size()); }
+    TableDef& operator()(int index);
+    TableDef& operator()(std::string_view name);  // 3265 when missing
+    bool contains(std::string_view name) const;
+    void Refresh();
+    auto begin() { return defs_.begin(); }
+    auto end() { return defs_.end(); }
+
+private:
+    friend class Database;
+    explicit TableDefs(std::shared_ptr<detail::DatabaseImpl> db);
+    std::shared_ptr<detail::DatabaseImpl> db_;
+    std::vector<TableDef> defs_;
+};
+
+class Database {
+public:
+    Database() = default;
+
+    // The file path the database was opened with.
+    std::string Name() const;
+
+    // Runs one action statement (DML or DDL) with bound parameters for its '?'.
+    void Execute(std::string_view sql, const Params& params = {});
+    template <class... A>
+    void Execute(std::string_view sql, const vb::Variant& first, const A&... rest) {
+        Execute(sql, Params{first, vb::Variant(rest)...});
+    }
+    // Rows changed by the last Execute.
+    long RecordsAffected() const;
+
+    // A table name or a SELECT statement with bound parameters for its '?'.
+    Recordset OpenRecordset(std::string_view source, int type = dbOpenDefault, const Params& params = {});
+    template <class... A>
+    Recordset OpenRecordset(std::string_view source, int type, const vb::Variant& first, const A&... rest) {
+        return OpenRecordset(source, type, Params{first, vb::Variant(rest)...});
+    }
+
+    class TableDefs TableDefs() const;
+
+    // Makes another database file reachable in statements as <alias>.<table>.
+    // The alias is a plain name of letters, digits and '_'. Not inside a transaction.
+    void Attach(const std::string& path, const std::string& alias);
+    void Detach(const std::string& alias);
+
+    void Close();
+    bool isOpen() const;
+
+private:
+    friend class Workspace;
+    friend class TableDef;
+    friend class TableDefs;
+    explicit Database(std::shared_ptr<detail::DatabaseImpl> impl) : impl_(std::move(impl)) {}
+    detail::DatabaseImpl& impl() const;
+    std::shared_ptr<detail::DatabaseImpl> impl_;
+};
+
+class Workspace {
+public:
+    // Opens an existing database file; 3024 when the file does not exist.
+    Database OpenDatabase(const std::string& path);
+    // Creates a new empty database file; 3204 when the file exists.
+    Database CreateDatabase(const std::string& path);
+
+    // Transactions cover every database open in the workspace; they nest.
+    void BeginTrans();
+    void CommitTrans();
+    void Rollback();
+    int transactionLevel() const;
+
+    // Closes every database opened in this workspace.
+    void Close();
+
+    Workspace();
+    ~Workspace();
+    Workspace(const Workspace&) = delete;
+    Workspace& operator=(const Workspace&) = delete;
+
+private:
+    std::shared_ptr<detail::WorkspaceImpl> impl_;
+};
+
+class DBEngine {
+public:
+    // Only the default workspace, index 0, exists.
+    static Workspace& Workspaces(int index = 0);
+    // Writes a compacted copy of a closed database file; 3204 when the target exists.
+    static void CompactDatabase(const std::string& source, const std::string& target);
+};
+
+// Copies a closed database file to dst (replacing dst) as one consistent file:
+// the write-ahead log is checked into the source first, and stale log files at
+// the destination are removed.
+void copyDatabaseFile(const std::string& src, const std::string& dst);
+
+// Copies every row of table `table` from the database file srcPath into the same
+// table of dstPath, matching the columns by name. Returns the number of rows copied.
+long copyTableRows(const std::string& srcPath, const std::string& dstPath, const std::string& table);
+
+}  // namespace dao

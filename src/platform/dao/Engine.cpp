@@ -1,0 +1,505 @@
+// DBEngine, Workspace, Database and TableDefs over one SQLite connection per database.
+
+#include "dao/Internal.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <system_error>
+
+namespace fs = std::filesystem;
+
+namespace dao::detail {
+
+// ---- connection -----------------------------------------------------------
+
+Connection::~Connection() {
+    clearCache();
+    if (db) sqlite3_close_v2(db);
+}
+
+void Connection::clearCache() {
+    for (auto& [sql, st] : cache) sqlite3_finalize(st);
+    cache.clear();
+}
+
+sqlite3_stmt* Connection::prepare(const std::string& sql) {
+    if (auto it = cache.find(sql); it != cache.end()) return it->second;
+    if (cache.size() >= 256) clearCache();
+    sqlite3_stmt* st = nullptr;
+    const char* tail = nullptr;
+    int rc = sqlite3_prepare_v3(db, sql.c_str(), static_cast<int>(sql.size()) + 1, SQLITE_PREPARE_PERSISTENT, &st,
+                                &tail);
+    if (rc != SQLITE_OK) {
+        sqlite3_finalize(st);
+        raiseSqlite(db, rc, sql);
+    }
+    if (!st) raise(3129, "Invalid SQL statement; expected 'DELETE', 'INSERT', 'PROCEDURE', 'SELECT', or 'UPDATE'.");
+    // A second statement after the first is refused: one statement per call.
+    for (const char* p = tail; p && *p; ++p) {
+        if (*p == ';' || *p == ' ' || *p == '\t' || *p == '\r' || *p == '\n') continue;
+        sqlite3_finalize(st);
+        raise(3142, "Characters found after end of SQL statement.");
+    }
+    cache.emplace(sql, st);
+    return st;
+}
+
+void Connection::exec(const std::string& sql) {
+    char* err = nullptr;
+    int rc = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &err);
+    sqlite3_free(err);
+    if (rc != SQLITE_OK) raiseSqlite(db, rc, sql);
+}
+
+std::unique_ptr<Connection> openConnection(const std::string& path, bool create) {
+    std::error_code ec;
+    if (!create && !fs::is_regular_file(path, ec)) raise(3024, "Could not find file '" + path + "'.");
+    if (create && fs::exists(path, ec)) raise(3204, "Database already exists.");
+    sqlite3* db = nullptr;
+    const int flags = SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0) | SQLITE_OPEN_NOMUTEX;
+    int rc = sqlite3_open_v2(path.c_str(), &db, flags, nullptr);
+    if (rc != SQLITE_OK) {
+        sqlite3_close_v2(db);
+        if (!create) raise(3024, "Could not find file '" + path + "'.");
+        raise(3044, "'" + path + "' isn't a valid path. Make sure that the path name is spelled correctly and "
+                                 "that you are connected to the server on which the file resides.");
+    }
+    auto conn = std::make_unique<Connection>(db);
+    sqlite3_extended_result_codes(db, 1);
+    sqlite3_busy_timeout(db, 5000);
+    try {
+        // Reading the header checks that the file is a database at all.
+        conn->exec("PRAGMA journal_mode = WAL");
+        conn->exec("PRAGMA synchronous = NORMAL");
+        conn->exec("PRAGMA foreign_keys = OFF");
+        conn->exec("PRAGMA case_sensitive_like = OFF");
+        if (create) conn->exec("PRAGMA user_version = 1");
+    } catch (const vb::Error&) {
+        conn.reset();
+        if (create) fs::remove(path, ec);
+        raise(3343, "Unrecognized database format '" + path + "'.");
+    }
+    registerFunctions(db);
+    return conn;
+}
+
+Connection& DatabaseImpl::c() {
+    if (!conn) raise(3420, "Object invalid or no longer set.");
+    return *conn;
+}
+
+void DatabaseImpl::close() {
+    conn.reset();
+    savepointDepth = 0;
+}
+
+void WorkspaceImpl::prune() {
+    databases.erase(std::remove_if(databases.begin(), databases.end(),
+                                   [](const std::weak_ptr<DatabaseImpl>& w) {
+                                       auto p = w.lock();
+                                       return !p || !p->conn;
+                                   }),
+                    databases.end());
+}
+
+// ---- catalogue ------------------------------------------------------------
+
+bool isInternalName(std::string_view name) {
+    auto starts = [&](std::string_view p) { return name.size() >= p.size() && iequals(name.substr(0, p.size()), p); };
+    return starts("sqlite_") || starts("ravo_");
+}
+
+std::vector<std::string> userTables(Connection& c) {
+    std::vector<std::string> out;
+    sqlite3_stmt* st = c.prepare("SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name COLLATE NOCASE");
+    StmtGuard g(st);
+    while (sqlite3_step(st) == SQLITE_ROW) {
+        std::string n = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+        if (!isInternalName(n)) out.push_back(std::move(n));
+    }
+    return out;
+}
+
+std::optional<std::string> findTable(Connection& c, std::string_view name) {
+    sqlite3_stmt* st = c.prepare("SELECT name FROM sqlite_master WHERE type IN ('table', 'view') AND name = ?1 "
+                                 "COLLATE NOCASE");
+    StmtGuard g(st);
+    bindValue(st, 1, vb::Variant(std::string(name)));
+    if (sqlite3_step(st) != SQLITE_ROW) return std::nullopt;
+    return std::string(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+}
+
+std::vector<ColumnInfo> tableColumns(Connection& c, const std::string& table) {
+    std::vector<ColumnInfo> out;
+    sqlite3_stmt* st = c.prepare("SELECT name, type, \"notnull\" FROM pragma_table_info(?1)");
+    StmtGuard g(st);
+    bindValue(st, 1, vb::Variant(table));
+    while (sqlite3_step(st) == SQLITE_ROW) {
+        ColumnInfo ci;
+        ci.name = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+        const auto* decl = reinterpret_cast<const char*>(sqlite3_column_text(st, 1));
+        ci.decl = decl ? decl : "";
+        ci.kind = kindFromDecl(ci.decl);
+        if (ci.kind.kind == Kind::Unknown) ci.kind = {Kind::Memo, 0};
+        ci.notNull = sqlite3_column_int(st, 2) != 0;
+        out.push_back(std::move(ci));
+    }
+    return out;
+}
+
+}  // namespace dao::detail
+
+namespace dao {
+
+using namespace detail;
+
+// ---- Database -------------------------------------------------------------
+
+DatabaseImpl& Database::impl() const {
+    if (!impl_ || !impl_->conn) raise(3420, "Object invalid or no longer set.");
+    return *impl_;
+}
+
+std::string Database::Name() const { return impl().path; }
+
+bool Database::isOpen() const { return impl_ && impl_->conn; }
+
+void Database::Execute(std::string_view sql, const Params& params) {
+    auto& d = impl();
+    d.recordsAffected = 0;
+    if (executeDdl(d, sql)) return;
+    int count = 0;
+    const std::string text = rewriteStatement(sql, count);
+    if (static_cast<int>(params.size()) < count) raiseTooFewParameters(count - static_cast<int>(params.size()));
+    if (static_cast<int>(params.size()) > count) raise(3001, "Invalid argument.");
+    Connection& c = d.c();
+    sqlite3_stmt* st = c.prepare(text);
+    StmtGuard g(st);
+    if (sqlite3_stmt_readonly(st) && sqlite3_column_count(st) > 0) raise(3065, "Cannot execute a select query.");
+    for (int i = 0; i < count; ++i) bindValue(st, i + 1, params[static_cast<size_t>(i)]);
+    const int before = sqlite3_total_changes(c.db);
+    int rc;
+    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+    }
+    if (rc != SQLITE_DONE) raiseSqlite(c.db, rc, sql);
+    (void)before;
+    d.recordsAffected = static_cast<long>(sqlite3_changes(c.db));
+}
+
+long Database::RecordsAffected() const { return impl().recordsAffected; }
+
+Recordset Database::OpenRecordset(std::string_view source, int type, const Params& params) {
+    impl();
+    return Recordset(openRecordset(impl_, source, type, params));
+}
+
+TableDefs Database::TableDefs() const {
+    impl();
+    return dao::TableDefs(impl_);
+}
+
+void Database::Attach(const std::string& path, const std::string& alias) {
+    auto& d = impl();
+    if (alias.empty() || std::isdigit(static_cast<unsigned char>(alias[0])) ||
+        !std::all_of(alias.begin(), alias.end(),
+                     [](char ch) { return std::isalnum(static_cast<unsigned char>(ch)) || ch == '_'; }))
+        raise(3001, "Invalid argument.");
+    std::error_code ec;
+    if (!fs::is_regular_file(path, ec)) raise(3024, "Could not find file '" + path + "'.");
+    sqlite3_stmt* st = d.c().prepare("ATTACH DATABASE ?1 AS " + alias);
+    StmtGuard g(st);
+    bindValue(st, 1, vb::Variant(path));
+    int rc = sqlite3_step(st);
+    if (rc != SQLITE_DONE) raiseSqlite(d.c().db, rc, path);
+}
+
+void Database::Detach(const std::string& alias) {
+    auto& d = impl();
+    sqlite3_stmt* st = d.c().prepare("DETACH DATABASE ?1");
+    StmtGuard g(st);
+    bindValue(st, 1, vb::Variant(alias));
+    int rc = sqlite3_step(st);
+    if (rc != SQLITE_DONE) raiseSqlite(d.c().db, rc, alias);
+    d.c().clearCache();
+}
+
+void Database::Close() {
+    if (impl_) impl_->close();
+}
+
+// ---- TableDefs --------------------------------------------------------------
+
+TableDef::TableDef(std::shared_ptr<DatabaseImpl> db, std::string name) : db_(std::move(db)), name_(std::move(name)) {
+    fields_.owner_ = this;
+    Refresh();
+}
+
+TableDef::TableDef(const TableDef& o) : db_(o.db_), name_(o.name_), fields_(o.fields_) { fields_.owner_ = this; }
+
+TableDef& TableDef::operator=(const TableDef& o) {
+    db_ = o.db_;
+    name_ = o.name_;
+    fields_ = o.fields_;
+    fields_.owner_ = this;
+    return *this;
+}
+
+void TableDef::Refresh() {
+    if (!db_ || !db_->conn) raise(3420, "Object invalid or no longer set.");
+    fields_.defs_.clear();
+    for (auto& ci : tableColumns(*db_->conn, name_)) {
+        FieldDef f;
+        f.Name = ci.name;
+        f.Type = typeOf(ci.kind.kind);
+        f.Size = sizeOf(ci.kind);
+        f.Attributes = attributesOf(ci.kind.kind);
+        f.Required = ci.notNull;
+        fields_.defs_.push_back(std::move(f));
+    }
+}
+
+FieldDef TableDef::CreateField(const std::string& name, int type, long size) const {
+    FieldDef f;
+    f.Name = name;
+    Kind k = kindFromType(type);
+    f.Type = type;
+    ColumnKind ck{k, k == Kind::Text ? (size > 0 ? size : 255) : 0};
+    f.Size = sizeOf(ck);
+    f.Attributes = attributesOf(k);
+    return f;
+}
+
+const FieldDef& TableDef::FieldList::operator()(int index) const {
+    if (index < 0 || index >= Count()) raise(3265, "Item not found in this collection.");
+    return defs_[static_cast<size_t>(index)];
+}
+
+const FieldDef& TableDef::FieldList::operator()(std::string_view name) const {
+    for (auto& f : defs_)
+        if (iequals(f.Name, name)) return f;
+    raise(3265, "Item not found in this collection.");
+}
+
+bool TableDef::FieldList::contains(std::string_view name) const {
+    for (auto& f : defs_)
+        if (iequals(f.Name, name)) return true;
+    return false;
+}
+
+void TableDef::FieldList::Append(const FieldDef& f) {
+    if (!owner_) raise(3420, "Object invalid or no longer set.");
+    if (f.Name.empty()) raise(3264, "No field defined--cannot append TableDef or Index.");
+    Kind k = kindFromType(f.Type);
+    if ((f.Attributes & dbAutoIncrField) && k == Kind::Long) k = Kind::Counter;
+    ColumnKind ck{k, k == Kind::Text ? (f.Size > 0 ? f.Size : 255) : 0};
+    if (k == Kind::Text && ck.size > 255) raise(3259, "Invalid field data type.");
+    std::string kindText;
+    switch (k) {
+    case Kind::Text: kindText = "TEXT(" + std::to_string(ck.size) + ")"; break;
+    case Kind::Memo: kindText = "MEMO"; break;
+    case Kind::Byte: kindText = "BYTE"; break;
+    case Kind::Short: kindText = "SHORT"; break;
+    case Kind::Long: kindText = "LONG"; break;
+    case Kind::Single: kindText = "SINGLE"; break;
+    case Kind::Double: kindText = "DOUBLE"; break;
+    case Kind::Currency: kindText = "CURRENCY"; break;
+    case Kind::Date: kindText = "DATETIME"; break;
+    case Kind::Bit: kindText = "BIT"; break;
+    case Kind::Counter: kindText = "COUNTER"; break;
+    case Kind::Unknown: raise(3259, "Invalid field data type.");
+    }
+    Database db(owner_->db_);
+    db.Execute("ALTER TABLE " + quoteIdent(owner_->name_) + " ADD COLUMN " + quoteIdent(f.Name) + " " + kindText +
+               (f.Required ? " NOT NULL" : ""));
+    owner_->Refresh();
+}
+
+TableDefs::TableDefs(std::shared_ptr<DatabaseImpl> db) : db_(std::move(db)) { Refresh(); }
+
+void TableDefs::Refresh() {
+    if (!db_ || !db_->conn) raise(3420, "Object invalid or no longer set.");
+    defs_.clear();
+    for (auto& n : userTables(*db_->conn)) defs_.push_back(TableDef(db_, n));
+}
+
+TableDef& TableDefs::operator()(int index) {
+    if (index < 0 || index >= Count()) raise(3265, "Item not found in this collection.");
+    return defs_[static_cast<size_t>(index)];
+}
+
+TableDef& TableDefs::operator()(std::string_view name) {
+    for (auto& t : defs_)
+        if (iequals(t.Name(), name)) return t;
+    raise(3265, "Item not found in this collection.");
+}
+
+bool TableDefs::contains(std::string_view name) const {
+    for (auto& t : defs_)
+        if (iequals(t.Name(), name)) return true;
+    return false;
+}
+
+// ---- Workspace ----------------------------------------------------------------
+
+Workspace::Workspace() : impl_(std::make_shared<WorkspaceImpl>()) {}
+
+Workspace::~Workspace() = default;
+
+namespace {
+
+std::string savepointName(int level) { return "ravo_t" + std::to_string(level); }
+
+void bringToLevel(DatabaseImpl& d, int level) {
+    while (d.savepointDepth < level) {
+        d.c().exec("SAVEPOINT " + savepointName(d.savepointDepth + 1));
+        ++d.savepointDepth;
+    }
+}
+
+}  // namespace
+
+Database Workspace::OpenDatabase(const std::string& path) {
+    auto d = std::make_shared<DatabaseImpl>();
+    d->path = path;
+    d->conn = openConnection(path, false);
+    d->ws = impl_;
+    impl_->prune();
+    impl_->databases.push_back(d);
+    bringToLevel(*d, impl_->level);
+    return Database(d);
+}
+
+Database Workspace::CreateDatabase(const std::string& path) {
+    auto d = std::make_shared<DatabaseImpl>();
+    d->path = path;
+    d->conn = openConnection(path, true);
+    d->ws = impl_;
+    impl_->prune();
+    impl_->databases.push_back(d);
+    bringToLevel(*d, impl_->level);
+    return Database(d);
+}
+
+void Workspace::BeginTrans() {
+    impl_->prune();
+    const int next = impl_->level + 1;
+    for (auto& w : impl_->databases)
+        if (auto d = w.lock()) bringToLevel(*d, next);
+    impl_->level = next;
+}
+
+void Workspace::CommitTrans() {
+    impl_->prune();
+    if (impl_->level == 0) raise(3034, "You tried to commit or rollback a transaction without first beginning a transaction.");
+    const int lvl = impl_->level;
+    for (auto& w : impl_->databases) {
+        auto d = w.lock();
+        if (!d || d->savepointDepth < lvl) continue;
+        d->c().exec("RELEASE " + savepointName(lvl));
+        d->savepointDepth = lvl - 1;
+    }
+    impl_->level = lvl - 1;
+}
+
+void Workspace::Rollback() {
+    impl_->prune();
+    if (impl_->level == 0) raise(3034, "You tried to commit or rollback a transaction without first beginning a transaction.");
+    const int lvl = impl_->level;
+    for (auto& w : impl_->databases) {
+        auto d = w.lock();
+        if (!d || d->savepointDepth < lvl) continue;
+        d->c().exec("ROLLBACK TO " + savepointName(lvl));
+        d->c().exec("RELEASE " + savepointName(lvl));
+        d->savepointDepth = lvl - 1;
+    }
+    impl_->level = lvl - 1;
+}
+
+int Workspace::transactionLevel() const { return impl_->level; }
+
+void Workspace::Close() {
+    for (auto& w : impl_->databases)
+        if (auto d = w.lock()) d->close();
+    impl_->databases.clear();
+    impl_->level = 0;
+}
+
+// ---- DBEngine -------------------------------------------------------------
+
+Workspace& DBEngine::Workspaces(int index) {
+    static Workspace ws;
+    if (index != 0) raise(3265, "Item not found in this collection.");
+    return ws;
+}
+
+void DBEngine::CompactDatabase(const std::string& source, const std::string& target) {
+    std::error_code ec;
+    if (fs::exists(target, ec)) raise(3204, "Database already exists.");
+    auto conn = openConnection(source, false);
+    conn->exec("PRAGMA wal_checkpoint(TRUNCATE)");
+    sqlite3_stmt* st = conn->prepare("VACUUM INTO ?1");
+    StmtGuard g(st);
+    bindValue(st, 1, vb::Variant(target));
+    int rc = sqlite3_step(st);
+    if (rc != SQLITE_DONE) {
+        fs::remove(target, ec);
+        raiseSqlite(conn->db, rc, target);
+    }
+}
+
+void copyDatabaseFile(const std::string& src, const std::string& dst) {
+    {
+        auto conn = openConnection(src, false);
+        conn->exec("PRAGMA wal_checkpoint(TRUNCATE)");
+    }
+    std::error_code ec;
+    // Stale log files beside the destination would be replayed into the copy.
+    fs::remove(dst + "-wal", ec);
+    fs::remove(dst + "-shm", ec);
+    fs::copy_file(src, dst, fs::copy_options::overwrite_existing, ec);
+    if (ec) raise(3044, "'" + dst + "' isn't a valid path. Make sure that the path name is spelled correctly and "
+                                    "that you are connected to the server on which the file resides.");
+}
+
+long copyTableRows(const std::string& srcPath, const std::string& dstPath, const std::string& table) {
+    auto dst = openConnection(dstPath, false);
+    std::error_code ec;
+    if (!fs::is_regular_file(srcPath, ec)) raise(3024, "Could not find file '" + srcPath + "'.");
+    {
+        sqlite3_stmt* st = dst->prepare("ATTACH DATABASE ?1 AS ravo_src");
+        StmtGuard g(st);
+        bindValue(st, 1, vb::Variant(srcPath));
+        int rc = sqlite3_step(st);
+        if (rc != SQLITE_DONE) raiseSqlite(dst->db, rc, srcPath);
+    }
+    auto dstTable = findTable(*dst, table);
+    if (!dstTable)
+        raise(3078, "The database engine cannot find the input table or query '" + table +
+                        "'. Make sure it exists and that its name is spelled correctly.");
+    std::vector<std::string> srcCols;
+    {
+        sqlite3_stmt* st = dst->prepare("SELECT name FROM pragma_table_info(?1, 'ravo_src')");
+        StmtGuard g(st);
+        bindValue(st, 1, vb::Variant(table));
+        while (sqlite3_step(st) == SQLITE_ROW) srcCols.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+    }
+    if (srcCols.empty())
+        raise(3078, "The database engine cannot find the input table or query '" + table +
+                        "'. Make sure it exists and that its name is spelled correctly.");
+    std::string cols;
+    for (auto& dc : tableColumns(*dst, *dstTable))
+        for (auto& sc : srcCols)
+            if (iequals(dc.name, sc)) {
+                if (!cols.empty()) cols += ", ";
+                cols += quoteIdent(dc.name);
+            }
+    if (cols.empty()) return 0;
+    dst->exec("INSERT INTO main." + quoteIdent(*dstTable) + " (" + cols + ") SELECT " + cols + " FROM ravo_src." +
+              quoteIdent(table) + " ORDER BY rowid");
+    const long n = static_cast<long>(sqlite3_changes(dst->db));
+    dst->clearCache();
+    dst->exec("DETACH DATABASE ravo_src");
+    return n;
+}
+
+}  // namespace dao

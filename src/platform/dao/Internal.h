@@ -1,0 +1,158 @@
+#pragma once
+// Internals shared by the engine's source files: the connection, its statement
+// cache, error mapping, the SQL tokenizer and the column kinds.
+
+#include "dao/Dao.h"
+
+#include <sqlite3.h>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+namespace dao::detail {
+
+// ---- errors ---------------------------------------------------------------
+
+[[noreturn]] void raise(long number, const std::string& text);
+[[noreturn]] void raiseTooFewParameters(int expected);
+// Maps the connection's last SQLite failure to the engine's error and throws it.
+[[noreturn]] void raiseSqlite(sqlite3* db, int rc, std::string_view sql);
+
+// ---- tokens ---------------------------------------------------------------
+
+enum class Tok { Word, Quoted, String, Number, Param, Punct, End };
+
+struct Token {
+    Tok kind;
+    std::string text;   // source text (for Quoted: the name without its quotes)
+    size_t pos = 0;     // offset in the source
+    size_t len = 0;     // length in the source
+};
+
+// Splits SQL text into tokens; whitespace and comments are dropped.
+// Names may be quoted with "", [] or ``. Any byte above 127 belongs to a word,
+// so Japanese names need no quotes.
+std::vector<Token> tokenize(std::string_view sql);
+bool isWord(const Token& t, std::string_view upperWord);
+std::string quoteIdent(std::string_view name);
+std::string upper(std::string_view s);
+bool iequals(std::string_view a, std::string_view b);
+
+// Rewrites a DML or SELECT statement for SQLite: numbers the '?' placeholders,
+// accepts DELETE * FROM, lets BETWEEN take its bounds in either order, drops
+// DISTINCTROW and WITH OWNERACCESS OPTION, and renames the functions Left and
+// Right (keywords in SQLite). paramCount receives the number of placeholders.
+std::string rewriteStatement(std::string_view sql, int& paramCount);
+
+// ---- column kinds -----------------------------------------------------------
+
+enum class Kind { Text, Memo, Byte, Short, Long, Single, Double, Currency, Date, Bit, Counter, Unknown };
+
+struct ColumnKind {
+    Kind kind = Kind::Unknown;
+    long size = 0;  // text size (0 for memo)
+};
+
+// Reads a declared type as stored by this layer (and common SQLite spellings).
+ColumnKind kindFromDecl(std::string_view decl);
+int typeOf(Kind k);
+long sizeOf(const ColumnKind& c);
+long attributesOf(Kind k);
+Kind kindFromType(int daoType);
+
+// Converts a value to what a column of the kind stores; errors 3421, 3349, 3163.
+vb::Variant convertForColumn(const vb::Variant& v, const ColumnKind& c);
+// Reads a column value of the kind as the engine delivered it.
+vb::Variant readValue(sqlite3_stmt* st, int col, const ColumnKind& c);
+void bindValue(sqlite3_stmt* st, int index, const vb::Variant& v);
+
+// ---- connection -----------------------------------------------------------
+
+struct Connection {
+    sqlite3* db = nullptr;
+    std::unordered_map<std::string, sqlite3_stmt*> cache;
+
+    explicit Connection(sqlite3* d) : db(d) {}
+    ~Connection();
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+
+    // A prepared statement from the cache (prepared on first use). On a prepare
+    // failure the engine's error is thrown.
+    sqlite3_stmt* prepare(const std::string& sql);
+    void exec(const std::string& sql);  // runs plain SQL text of the layer's own
+    void clearCache();
+};
+
+// Resets a cached statement and its bindings when it goes out of scope.
+struct StmtGuard {
+    sqlite3_stmt* st;
+    explicit StmtGuard(sqlite3_stmt* s) : st(s) {}
+    ~StmtGuard() {
+        if (st) {
+            sqlite3_reset(st);
+            sqlite3_clear_bindings(st);
+        }
+    }
+    StmtGuard(const StmtGuard&) = delete;
+    StmtGuard& operator=(const StmtGuard&) = delete;
+};
+
+struct DatabaseImpl {
+    std::string path;
+    std::unique_ptr<Connection> conn;
+    std::weak_ptr<WorkspaceImpl> ws;
+    long recordsAffected = 0;
+    int savepointDepth = 0;  // nesting of the workspace transactions applied here
+
+    Connection& c();
+    void close();
+};
+
+struct WorkspaceImpl {
+    std::vector<std::weak_ptr<DatabaseImpl>> databases;
+    int level = 0;
+    void prune();
+};
+
+// Opens a connection with the layer's settings and functions.
+std::unique_ptr<Connection> openConnection(const std::string& path, bool create);
+void registerFunctions(sqlite3* db);
+
+// Runs a DDL statement if sql is one; returns false when it is not DDL.
+bool executeDdl(DatabaseImpl& db, std::string_view sql);
+
+// Column list of a table in order: name and kind. Empty when the table is missing.
+struct ColumnInfo {
+    std::string name;
+    std::string decl;
+    ColumnKind kind;
+    bool notNull = false;
+};
+std::vector<ColumnInfo> tableColumns(Connection& c, const std::string& table);
+// The stored (case-preserved) name of a user table, if it exists.
+std::optional<std::string> findTable(Connection& c, std::string_view name);
+std::vector<std::string> userTables(Connection& c);
+bool isInternalName(std::string_view name);
+
+// Physical column definition for a column of the given kind.
+std::string columnDefinition(const std::string& name, const ColumnKind& k, bool notNull);
+
+// ---- UTF-8 text helpers -----------------------------------------------------
+
+size_t charCount(std::string_view s);
+// Byte offset of character index i (0-based), clamped to the end.
+size_t charOffset(std::string_view s, size_t i);
+
+// ---- recordsets -------------------------------------------------------------
+
+std::shared_ptr<RecordsetImpl> openRecordset(const std::shared_ptr<DatabaseImpl>& db, std::string_view source,
+                                             int type, const Params& params);
+
+}  // namespace dao::detail

@@ -1,0 +1,46 @@
+#pragma once
+// A fresh folder per test for database files.
+
+#include "dao/Dao.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <unistd.h>
+
+namespace daotest {
+
+class TempDir {
+public:
+    TempDir() {
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        std::string name = std::string(info ? info->test_suite_name() : "x") + "_" + (info ? info->name() : "y");
+        for (auto& ch : name)
+            if (ch == '/') ch = '_';
+        dir_ = std::filesystem::temp_directory_path() / ("ravo_dao_" + name + "_" + std::to_string(::getpid()));
+        std::filesystem::remove_all(dir_);
+        std::filesystem::create_directories(dir_);
+    }
+    ~TempDir() {
+        std::error_code ec;
+        std::filesystem::remove_all(dir_, ec);
+    }
+    std::string path(const std::string& file) const { return (dir_ / file).string(); }
+
+private:
+    std::filesystem::path dir_;
+};
+
+// Expects fn to throw vb::Error with the given number.
+template <class F>
+void expectError(long number, F&& fn) {
+    try {
+        fn();
+        ADD_FAILURE() << "expected error " << number;
+    } catch (const vb::Error& e) {
+        EXPECT_EQ(e.Number, number) << e.Description;
+    }
+}
+
+}  // namespace daotest

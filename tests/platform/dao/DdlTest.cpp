@@ -1,0 +1,138 @@
+// Table definitions: kinds, sizes, column upgrades, indexes.
+
+#include "DaoTestSupport.h"
+
+using namespace dao;
+using daotest::expectError;
+
+namespace {
+
+class Ddl : public ::testing::Test {
+protected:
+    daotest::TempDir tmp;
+    Database db = DBEngine::Workspaces(0).CreateDatabase(tmp.path("t.mdb"));
+    void TearDown() override { db.Close(); }
+};
+
+struct KindCase {
+    const char* decl;
+    int type;
+    long size;
+    long attributes;
+};
+
+TEST_F(Ddl, KindsReportTypeSizeAndAttributes) {
+    const KindCase cases[] = {
+        {"TEXT(8)", dbText, 8, dbVariableField},     {"TEXT", dbText, 255, dbVariableField},
+        {"CHAR(3)", dbText, 3, dbVariableField},     {"VARCHAR(20)", dbText, 20, dbVariableField},
+        {"MEMO", dbMemo, 0, dbVariableField},        {"LONGTEXT", dbMemo, 0, dbVariableField},
+        {"BYTE", dbByte, 1, dbFixedField},           {"SHORT", dbInteger, 2, dbFixedField},
+        {"SMALLINT", dbInteger, 2, dbFixedField},    {"LONG", dbLong, 4, dbFixedField},
+        {"INTEGER", dbLong, 4, dbFixedField},        {"INT", dbLong, 4, dbFixedField},
+        {"SINGLE", dbSingle, 4, dbFixedField},       {"REAL", dbSingle, 4, dbFixedField},
+        {"DOUBLE", dbDouble, 8, dbFixedField},       {"FLOAT", dbDouble, 8, dbFixedField},
+        {"CURRENCY", dbCurrency, 8, dbFixedField},   {"DATETIME", dbDate, 8, dbFixedField},
+        {"DATE", dbDate, 8, dbFixedField},           {"BIT", dbBoolean, 1, dbFixedField},
+        {"YESNO", dbBoolean, 1, dbFixedField},       {"COUNTER", dbLong, 4, dbFixedField | dbAutoIncrField},
+        {"AUTOINCREMENT", dbLong, 4, dbFixedField | dbAutoIncrField},
+    };
+    std::string sql = "CREATE TABLE K (";
+    for (size_t i = 0; i < std::size(cases); ++i) sql += (i ? ", c" : "c") + std::to_string(i) + " " + cases[i].decl;
+    db.Execute(sql + ")");
+    auto defs = db.TableDefs();
+    auto& t = defs("k");
+    ASSERT_EQ(t.Fields().Count(), static_cast<int>(std::size(cases)));
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].decl);
+        const FieldDef& f = t.Fields()(static_cast<int>(i));
+        EXPECT_EQ(f.Name, "c" + std::to_string(i));
+        EXPECT_EQ(f.Type, cases[i].type);
+        EXPECT_EQ(f.Size, cases[i].size);
+        EXPECT_EQ(f.Attributes, cases[i].attributes);
+    }
+}
+
+TEST_F(Ddl, DdlErrors) {
+    db.Execute("CREATE TABLE T (a TEXT(2), b LONG)");
+    expectError(3010, [&] { db.Execute("CREATE TABLE t (x LONG)"); });
+    expectError(3191, [&] { db.Execute("CREATE TABLE U (x LONG, X TEXT)"); });
+    expectError(3259, [&] { db.Execute("CREATE TABLE U (x WIDGET)"); });
+    expectError(3380, [&] { db.Execute("ALTER TABLE T ADD COLUMN B SHORT"); });
+    expectError(3078, [&] { db.Execute("ALTER TABLE Nope ADD COLUMN x SHORT"); });
+    expectError(3078, [&] { db.Execute("DROP TABLE Nope"); });
+    expectError(3265, [&] { db.Execute("ALTER TABLE T ALTER COLUMN zz TEXT(4)"); });
+    expectError(3371, [&] { db.Execute("DROP INDEX PrimaryKey ON T"); });
+    expectError(3290, [&] { db.Execute("CREATE TABLE V (a TEXT(2)"); });
+    // The failed statements left the table as it was.
+    EXPECT_EQ(db.TableDefs().Count(), 1);
+}
+
+TEST_F(Ddl, AddColumnAppendsLastAndTableDefsHideInternals) {
+    db.Execute("CREATE TABLE ZenkaiData (JobId TEXT(1), 等級標石番号 TEXT(12), UniqueKey COUNTER)");
+    db.Execute("ALTER TABLE ZenkaiData ADD COLUMN SaveOrder LONG");
+    db.Execute("CREATE TABLE Abc (x LONG)");
+    auto defs = db.TableDefs();
+    ASSERT_EQ(defs.Count(), 2);
+    EXPECT_EQ(defs(0).Name(), "Abc");
+    EXPECT_EQ(defs(1).Name(), "ZenkaiData");
+    auto& z = defs("ZENKAIDATA");
+    ASSERT_EQ(z.Fields().Count(), 4);
+    EXPECT_EQ(z.Fields()(3).Name, "SaveOrder");
+    EXPECT_EQ(z.Fields()(3).Type, dbLong);
+    EXPECT_EQ(z.Fields()("等級標石番号").Size, 12);
+}
+
+TEST_F(Ddl, CreateFieldAppendAddsColumn) {
+    db.Execute("CREATE TABLE T (a TEXT(2))");
+    auto defs = db.TableDefs();
+    auto& t = defs("T");
+    FieldDef f = t.CreateField("RosenEndFlg", dbText, 2);
+    f.AllowZeroLength = true;
+    t.Fields().Append(f);
+    ASSERT_EQ(t.Fields().Count(), 2);
+    EXPECT_EQ(t.Fields()(1).Name, "RosenEndFlg");
+    EXPECT_EQ(t.Fields()(1).Size, 2);
+    defs.Refresh();
+    EXPECT_TRUE(defs("T").Fields().contains("rosenendflg"));
+}
+
+TEST_F(Ddl, PrimaryKeyIndexRefusesDuplicatesAndCanBeDroppedAndRecreated) {
+    db.Execute("CREATE TABLE EditData (JobId TEXT(1), 鎖部No TEXT(8), GroupCount LONG, UniqueKey COUNTER)");
+    db.Execute("CREATE INDEX PrimaryKey ON EditData (JobId, 鎖部No, GroupCount) WITH PRIMARY");
+    db.Execute("INSERT INTO EditData (JobId, 鎖部No, GroupCount) VALUES (?, ?, ?)", "A", "0001-001", 1);
+    EXPECT_EQ(db.RecordsAffected(), 1);
+    // Text keys compare without regard to case.
+    expectError(3022, [&] {
+        db.Execute("INSERT INTO EditData (JobId, 鎖部No, GroupCount) VALUES (?, ?, ?)", "a", "0001-001", 1);
+    });
+    expectError(3375, [&] { db.Execute("CREATE INDEX PrimaryKey ON EditData (JobId) WITH PRIMARY"); });
+    db.Execute("DROP INDEX PrimaryKey ON EditData");
+    db.Execute("INSERT INTO EditData (JobId, 鎖部No, GroupCount) VALUES ('A', '0001-001', 1)");
+    // Re-creating it over duplicate rows fails and leaves no index behind.
+    expectError(3022, [&] { db.Execute("CREATE INDEX PrimaryKey ON EditData (JobId, 鎖部No, GroupCount) WITH PRIMARY"); });
+    db.Execute("DELETE * FROM EditData WHERE rowid = 2");
+    EXPECT_EQ(db.RecordsAffected(), 1);
+    db.Execute("CREATE INDEX PrimaryKey ON EditData (JobId,鎖部No,GroupCount) WITH PRIMARY");
+}
+
+TEST_F(Ddl, TextLongerThanColumnFailsInPlainStatements) {
+    db.Execute("CREATE TABLE T (a TEXT(3), m MEMO)");
+    db.Execute("INSERT INTO T (a, m) VALUES (?, ?)", "日本語", std::string(1000, 'x'));
+    expectError(3163, [&] { db.Execute("INSERT INTO T (a) VALUES (?)", "abcd"); });
+    expectError(3163, [&] { db.Execute("UPDATE T SET a = a || 'x'"); });
+    expectError(3061, [&] { db.Execute("UPDATE T SET nosuch = 1"); });
+    expectError(3061, [&] { db.Execute("UPDATE T SET a = ?"); });
+    expectError(3065, [&] { db.Execute("SELECT * FROM T"); });
+    expectError(3078, [&] { db.Execute("DELETE FROM Missing"); });
+}
+
+TEST(DaoFiles, OpenMissingFileFailsWithoutCreatingIt) {
+    daotest::TempDir tmp;
+    const std::string p = tmp.path("none.mdb");
+    expectError(3024, [&] { DBEngine::Workspaces(0).OpenDatabase(p); });
+    EXPECT_FALSE(std::filesystem::exists(p));
+    DBEngine::Workspaces(0).CreateDatabase(p).Close();
+    expectError(3204, [&] { DBEngine::Workspaces(0).CreateDatabase(p); });
+}
+
+}  // namespace
