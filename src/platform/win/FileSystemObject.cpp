@@ -1,0 +1,289 @@
+#include "win/FileSystemObject.h"
+
+#include "vb/Error.h"
+#include "win/Path.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+
+#include <filesystem>
+#include <system_error>
+
+namespace win {
+
+namespace {
+
+QString q(const std::string& s) { return QString::fromStdString(s); }
+
+QString withoutTrailingSeparators(QString p) {
+    while (p.size() > 1 && p.endsWith(u'/')) p.chop(1);
+    return p;
+}
+
+QString resolved(const std::string& path) { return withoutTrailingSeparators(q(resolvePath(path))); }
+
+bool endsWithSeparator(const std::string& path) {
+    return !path.empty() && (path.back() == '\\' || path.back() == '/');
+}
+
+QString joinPath(const QString& dir, const QString& name) {
+    return dir.endsWith(u'/') ? dir + name : dir + u'/' + name;
+}
+
+// The folder part and the name part of a native path.
+std::pair<QString, QString> splitLast(const QString& native) {
+    const qsizetype slash = native.lastIndexOf(u'/');
+    if (slash < 0) return {QStringLiteral("."), native};
+    return {slash == 0 ? QStringLiteral("/") : native.left(slash), native.mid(slash + 1)};
+}
+
+// The read-only attribute: the owner may not write (the bit counts even for a user who
+// could write anyway), or the file cannot be written by this user at all.
+bool isReadOnly(const QString& path) {
+    const QFileInfo fi(path);
+    return !fi.isWritable() || !(fi.permissions() & QFileDevice::WriteOwner);
+}
+
+bool hasWildcard(const QString& name) { return name.contains(u'*') || name.contains(u'?'); }
+
+bool wildcardMatch(const QString& name, const QString& pattern) {
+    // Iterative matching with backtracking to the last "*".
+    qsizetype n = 0, p = 0, starP = -1, starN = 0;
+    while (n < name.size()) {
+        if (p < pattern.size() && (pattern[p] == u'?' || pattern[p].toCaseFolded() == name[n].toCaseFolded())) {
+            ++n;
+            ++p;
+        } else if (p < pattern.size() && pattern[p] == u'*') {
+            starP = p++;
+            starN = n;
+        } else if (starP >= 0) {
+            p = starP + 1;
+            n = ++starN;
+        } else {
+            return false;
+        }
+    }
+    while (p < pattern.size() && pattern[p] == u'*') ++p;
+    return p == pattern.size();
+}
+
+// The entries of spec: with a wildcard in its last component every matching file (or
+// folder) of its folder, else the one entry when it exists as that kind.
+QStringList matching(const std::string& spec, bool folders) {
+    const QString native = withoutTrailingSeparators(q(nativePath(spec)));
+    auto [dirPart, namePart] = splitLast(native);
+    QStringList out;
+    if (!hasWildcard(namePart)) {
+        const QFileInfo fi(resolved(spec));
+        if (folders ? fi.isDir() : fi.isFile()) out << fi.filePath();
+        return out;
+    }
+    const QString dir = withoutTrailingSeparators(q(resolvePath(dirPart.toStdString())));
+    if (namePart == u"*.*") namePart = QStringLiteral("*");
+    const QDir d(dir);
+    if (!d.exists()) return out;
+    const auto kind = folders ? QDir::Dirs : QDir::Files;
+    for (const QString& e : d.entryList(kind | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name))
+        if (wildcardMatch(e, namePart)) out << joinPath(dir, e);
+    return out;
+}
+
+// Copies one file; the target is replaced only once the copy is complete.
+void copyOneFile(const QString& source, const QString& target, bool overwrite) {
+    const QFileInfo t(target);
+    if (t.exists()) {
+        if (t.isDir()) vb::raise(70);
+        if (!overwrite) vb::raise(58);
+        if (isReadOnly(target)) vb::raise(70);
+    }
+    const auto [dir, name] = splitLast(target);
+    if (!QFileInfo(dir).isDir()) vb::raise(76);
+    const QString temp = joinPath(dir, QStringLiteral(".") + name + QStringLiteral(".copying"));
+    QFile::remove(temp);
+    if (!QFile::copy(source, temp)) {
+        QFile::remove(temp);
+        vb::raise(70);
+    }
+    std::error_code ec;
+    std::filesystem::rename(std::filesystem::path(temp.toStdString()), std::filesystem::path(target.toStdString()), ec);
+    if (ec) {
+        QFile::remove(temp);
+        vb::raise(70);
+    }
+}
+
+// Target of a folder copy or move: into destination when it ends with a separator.
+QString folderTarget(const QString& source, const std::string& destination) {
+    if (endsWithSeparator(destination)) {
+        const QString into = resolved(destination);
+        if (!QFileInfo(into).isDir()) vb::raise(76);
+        return withoutTrailingSeparators(
+            q(resolvePath(joinPath(into, splitLast(source).second).toStdString())));
+    }
+    return resolved(destination);
+}
+
+bool isInside(const QString& path, const QString& folder) {
+    const QString a = QFileInfo(path).absoluteFilePath();
+    const QString b = QFileInfo(folder).absoluteFilePath();
+    return a == b || a.startsWith(joinPath(b, QString()));
+}
+
+// Copies the contents of folder source into the existing folder target, merging.
+void copyTree(const QString& source, const QString& target) {
+    const QDir s(source);
+    for (const QFileInfo& e : s.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) {
+        const QString to = withoutTrailingSeparators(q(resolvePath(joinPath(target, e.fileName()).toStdString())));
+        if (e.isDir()) {
+            const QFileInfo t(to);
+            if (t.exists() && !t.isDir()) vb::raise(58);
+            if (!t.exists() && !QDir().mkdir(to)) vb::raise(70);
+            copyTree(e.filePath(), to);
+        } else {
+            copyOneFile(e.filePath(), to, true);
+        }
+    }
+}
+
+bool holdsReadOnlyFile(const QString& folder) {
+    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        it.next();
+        if (isReadOnly(it.filePath())) return true;
+    }
+    return false;
+}
+
+QString textParent(const std::string& path, QString* lastName) {
+    QString p = q(path);
+    const auto isSep = [](QChar c) { return c == u'\\' || c == u'/'; };
+    while (p.size() > 1 && isSep(p.back()) && !(p.size() == 3 && p[1] == u':')) p.chop(1);
+    const bool root = (p.size() == 1 && isSep(p[0])) || (p.size() == 3 && p[1] == u':' && isSep(p[2]));
+    if (root) {  // a root has neither parent nor name
+        if (lastName) lastName->clear();
+        return {};
+    }
+    qsizetype i = p.size() - 1;
+    while (i >= 0 && !isSep(p[i])) --i;
+    if (lastName) *lastName = p.mid(i + 1);
+    if (i < 0) return {};
+    QString parent = p.left(i);
+    if (parent.isEmpty()) return p.left(1);                                 // "/a" → "/"
+    if (parent.size() == 2 && parent[1] == u':') return p.left(3);          // "C:\a" → "C:\"
+    while (parent.size() > 1 && isSep(parent.back())) parent.chop(1);
+    return parent;
+}
+
+}  // namespace
+
+bool matchesWildcard(const std::string& name, const std::string& pattern) {
+    QString p = q(pattern);
+    if (p == u"*.*") p = QStringLiteral("*");
+    return wildcardMatch(q(name), p);
+}
+
+bool FileSystemObject::FileExists(const std::string& path) const {
+    if (path.empty()) return false;
+    return QFileInfo(resolved(path)).isFile();
+}
+
+bool FileSystemObject::FolderExists(const std::string& path) const {
+    if (path.empty()) return false;
+    return QFileInfo(resolved(path)).isDir();
+}
+
+std::string FileSystemObject::CreateFolder(const std::string& path) const {
+    const QString p = resolved(path);
+    if (p.isEmpty()) vb::raise(5);
+    if (QFileInfo::exists(p)) vb::raise(58);
+    if (!QFileInfo(splitLast(p).first).isDir()) vb::raise(76);
+    if (!QDir().mkdir(p)) vb::raise(70);
+    return p.toStdString();
+}
+
+void FileSystemObject::CopyFile(const std::string& source, const std::string& destination, bool overwrite) const {
+    const QString name = splitLast(withoutTrailingSeparators(q(nativePath(source)))).second;
+    const QStringList files = matching(source, false);
+    if (files.isEmpty()) vb::raise(53);
+    if (hasWildcard(name) || endsWithSeparator(destination)) {
+        const QString into = resolved(destination);
+        if (!QFileInfo(into).isDir()) vb::raise(76);
+        for (const QString& f : files) {
+            const QString target = q(resolvePath(joinPath(into, QFileInfo(f).fileName()).toStdString()));
+            copyOneFile(f, target, overwrite);
+        }
+        return;
+    }
+    copyOneFile(files.front(), resolved(destination), overwrite);
+}
+
+void FileSystemObject::CopyFolder(const std::string& source, const std::string& destination, bool overwrite) const {
+    const QString s = resolved(source);
+    if (!QFileInfo(s).isDir()) vb::raise(76);
+    const QString target = folderTarget(s, destination);
+    if (isInside(target, s)) vb::raise(70);
+    const QFileInfo t(target);
+    if (t.exists()) {
+        if (!t.isDir() || !overwrite) vb::raise(58);
+    } else {
+        if (!QFileInfo(splitLast(target).first).isDir()) vb::raise(76);
+        if (!QDir().mkdir(target)) vb::raise(70);
+    }
+    copyTree(s, target);
+}
+
+void FileSystemObject::MoveFolder(const std::string& source, const std::string& destination) const {
+    const QString s = resolved(source);
+    if (!QFileInfo(s).isDir()) vb::raise(76);
+    const QString target = folderTarget(s, destination);
+    if (QFileInfo::exists(target)) vb::raise(58);
+    if (isInside(target, s)) vb::raise(70);
+    if (!QFileInfo(splitLast(target).first).isDir()) vb::raise(76);
+    std::error_code ec;
+    std::filesystem::rename(std::filesystem::path(s.toStdString()), std::filesystem::path(target.toStdString()), ec);
+    if (!ec) return;
+    // Another file system: copy, then remove the source.
+    if (!QDir().mkdir(target)) vb::raise(70);
+    try {
+        copyTree(s, target);
+    } catch (...) {
+        QDir(target).removeRecursively();
+        throw;
+    }
+    if (!QDir(s).removeRecursively()) vb::raise(70);
+}
+
+void FileSystemObject::DeleteFile(const std::string& spec, bool force) const {
+    const QStringList files = matching(spec, false);
+    if (files.isEmpty()) vb::raise(53);
+    for (const QString& f : files) {
+        if (isReadOnly(f)) {
+            if (!force) vb::raise(70);
+            QFile::setPermissions(f, QFile::permissions(f) | QFileDevice::WriteOwner);
+        }
+        if (!QFile::remove(f)) vb::raise(70);
+    }
+}
+
+void FileSystemObject::DeleteFolder(const std::string& spec, bool force) const {
+    const QStringList folders = matching(spec, true);
+    if (folders.isEmpty()) vb::raise(76);
+    for (const QString& f : folders) {
+        if (!force && holdsReadOnlyFile(f)) vb::raise(70);
+        if (!QDir(f).removeRecursively()) vb::raise(70);
+    }
+}
+
+std::string FileSystemObject::GetParentFolderName(const std::string& path) const {
+    return textParent(path, nullptr).toStdString();
+}
+
+std::string FileSystemObject::GetFileName(const std::string& path) const {
+    QString name;
+    textParent(path, &name);
+    return name.toStdString();
+}
+
+}  // namespace win

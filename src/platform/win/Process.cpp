@@ -1,0 +1,185 @@
+#include "win/Process.h"
+
+#include "vb/Error.h"
+#include "win/Path.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QEventLoop>
+#include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
+
+#include <map>
+#include <memory>
+
+namespace win {
+
+namespace {
+
+QString q(const std::string& s) { return QString::fromStdString(s); }
+
+bool isProgramFile(const QString& path) {
+    const QFileInfo fi(path);
+    return fi.exists() && fi.isFile();
+}
+
+// The resolved file of an explicit path, trying it without ".exe" too.
+QString findPath(const std::string& path) {
+    QString p = q(resolvePath(path));
+    if (isProgramFile(p)) return QFileInfo(p).absoluteFilePath();
+    if (p.endsWith(QLatin1String(".exe"), Qt::CaseInsensitive)) {
+        p = q(resolvePath(path.substr(0, path.size() - 4)));
+        if (isProgramFile(p)) return QFileInfo(p).absoluteFilePath();
+    }
+    return {};
+}
+
+// Processes started by Shell that have not been read as ended yet, and the exit codes of
+// those that have. The QProcess objects are never destroyed while their program runs:
+// destroying one would kill the program, and a program started without waiting must
+// outlive the reads of its starter.
+struct Registry {
+    std::map<std::int64_t, QProcess*> running;
+    std::map<std::int64_t, long> ended;
+};
+
+Registry& registry() {
+    static Registry* r = new Registry;  // never destroyed, see above
+    return *r;
+}
+
+long exitCodeOf(const QProcess& p) {
+    return p.exitStatus() == QProcess::NormalExit ? static_cast<long>(p.exitCode()) : -1L;
+}
+
+// Starts the program of commandLine; throws vb::Error on failure.
+std::unique_ptr<QProcess> startProcess(const std::string& commandLine, const std::string& workingDirectory) {
+    if (commandLine.find_first_not_of(' ') == std::string::npos) vb::raise(5);
+    const CommandLineParts parts = splitCommandLine(commandLine);
+    const std::string program = findProgram(parts.program);
+    if (program.empty()) vb::raise(53);
+
+    auto p = std::make_unique<QProcess>();
+    p->setProgram(q(program));
+    QStringList args;
+    for (const auto& a : parts.arguments) args << q(a);
+    p->setArguments(args);
+    if (!workingDirectory.empty()) {
+        const QString dir = q(resolvePath(workingDirectory));
+        if (!QFileInfo(dir).isDir()) vb::raise(76);
+        p->setWorkingDirectory(dir);
+    }
+    p->setProcessChannelMode(QProcess::ForwardedChannels);
+    p->setStandardInputFile(QProcess::nullDevice());
+    p->start();
+    if (!p->waitForStarted(-1)) vb::raise(70);
+    return p;
+}
+
+}  // namespace
+
+CommandLineParts splitCommandLine(const std::string& commandLine) {
+    CommandLineParts parts;
+    std::size_t i = commandLine.find_first_not_of(' ');
+    if (i == std::string::npos) return parts;
+    std::size_t restStart = std::string::npos;
+    if (commandLine[i] == '"') {
+        const std::size_t close = commandLine.find('"', i + 1);
+        if (close == std::string::npos) {
+            parts.program = commandLine.substr(i + 1);
+        } else {
+            parts.program = commandLine.substr(i + 1, close - i - 1);
+            restStart = close + 1;
+        }
+    } else {
+        // Try each blank, then the end of the line, as the end of the program path,
+        // shortest first; without a match the path ends at the first blank.
+        std::vector<std::size_t> ends;
+        for (std::size_t b = commandLine.find(' ', i); b != std::string::npos; b = commandLine.find(' ', b + 1))
+            ends.push_back(b);
+        ends.push_back(std::string::npos);
+        std::size_t chosen = ends.front();
+        for (std::size_t e : ends) {
+            const std::size_t len = e == std::string::npos ? std::string::npos : e - i;
+            if (!findProgram(commandLine.substr(i, len)).empty()) {
+                chosen = e;
+                break;
+            }
+        }
+        if (chosen == std::string::npos) {
+            parts.program = commandLine.substr(i);
+        } else {
+            parts.program = commandLine.substr(i, chosen - i);
+            restStart = chosen;
+        }
+    }
+    if (restStart != std::string::npos) {
+        const std::size_t a = commandLine.find_first_not_of(' ', restStart);
+        if (a != std::string::npos) parts.arguments.push_back(commandLine.substr(a));
+    }
+    return parts;
+}
+
+std::string findProgram(const std::string& program) {
+    if (program.empty()) return {};
+    const std::string native = nativePath(program);
+    if (native.find('/') != std::string::npos) return findPath(program).toStdString();
+
+    // A bare name: the program folder, the current directory, then PATH.
+    for (const std::string& dir : {AppPath(), QDir::currentPath().toStdString()}) {
+        const QString found = findPath(dir + "/" + program);
+        if (!found.isEmpty()) return found.toStdString();
+    }
+    QString name = q(program);
+    QString found = QStandardPaths::findExecutable(name);
+    if (found.isEmpty() && name.endsWith(QLatin1String(".exe"), Qt::CaseInsensitive)) {
+        name.chop(4);
+        found = QStandardPaths::findExecutable(name);
+    }
+    return found.toStdString();
+}
+
+std::int64_t Shell(const std::string& commandLine, WindowStyle, const std::string& workingDirectory) {
+    std::unique_ptr<QProcess> p = startProcess(commandLine, workingDirectory);
+    const std::int64_t id = p->processId();
+    Registry& r = registry();
+    r.ended.erase(id);
+    r.running[id] = p.release();
+    return id;
+}
+
+long GetExitCodeProcess(std::int64_t processId) {
+    Registry& r = registry();
+    if (auto e = r.ended.find(processId); e != r.ended.end()) return e->second;
+    auto it = r.running.find(processId);
+    if (it == r.running.end()) return 0;
+    QProcess* p = it->second;
+    if (p->state() != QProcess::NotRunning) p->waitForFinished(0);  // collects an ended program
+    if (p->state() != QProcess::NotRunning) return STILL_ACTIVE;
+    const long code = exitCodeOf(*p);
+    r.ended[processId] = code;
+    r.running.erase(it);
+    p->deleteLater();
+    return code;
+}
+
+bool IsProcessActive(std::int64_t processId) {
+    if (registry().running.count(processId) == 0) return false;
+    GetExitCodeProcess(processId);  // moves an ended process out of the running ones
+    return registry().running.count(processId) != 0;
+}
+
+long ShellAndWait(const std::string& commandLine, WindowStyle, const std::string& workingDirectory) {
+    std::unique_ptr<QProcess> p = startProcess(commandLine, workingDirectory);
+    if (QCoreApplication::instance()) {
+        QEventLoop loop;
+        QObject::connect(p.get(), &QProcess::finished, &loop, &QEventLoop::quit);
+        if (p->state() != QProcess::NotRunning) loop.exec();
+    } else {
+        p->waitForFinished(-1);
+    }
+    return exitCodeOf(*p);
+}
+
+}  // namespace win
