@@ -1,9 +1,551 @@
-// Recordsets: placeholder until the cursor implementation lands.
+// Recordsets: the rows of a table or statement, read when the recordset opens,
+// with a current-row cursor and row edits written through to the table.
+//
+// A recordset over one table (a table name, or a SELECT whose FROM names one
+// table without joins, grouping or DISTINCT) can be edited: rows are addressed by
+// their rowid, so tables without a key work too. Rows added through a recordset
+// appear at its end.
+
 #include "dao/Internal.h"
 
+#include <algorithm>
+
 namespace dao::detail {
-struct RecordsetImpl {};
-std::shared_ptr<RecordsetImpl> openRecordset(const std::shared_ptr<DatabaseImpl>&, std::string_view, int, const Params&) {
-    raise(3251, "Operation is not supported for this type of object.");
+
+struct ColumnMeta {
+    std::string name;
+    ColumnKind kind;
+    std::string origin;      // column of the base table, when the value comes from one
+    bool updatable = false;
+};
+
+struct RecordsetImpl {
+    std::shared_ptr<DatabaseImpl> db;
+    int type = dbOpenDynaset;
+    std::string table;  // base table of an updatable recordset
+    bool updatable = false;
+    bool closed = false;
+    std::vector<ColumnMeta> cols;
+    std::vector<std::vector<vb::Variant>> rows;
+    std::vector<sqlite3_int64> rowids;
+    long pos = 0;  // -1: before the first row; rows.size(): after the last
+    long visited = 0;
+    bool currentDeleted = false;
+
+    enum class Mode { None, Edit, Add } mode = Mode::None;
+    std::vector<vb::Variant> buffer;
+    std::vector<bool> dirty;
+
+    long count() const { return static_cast<long>(rows.size()); }
+    bool hasCurrent() const { return pos >= 0 && pos < count() && !currentDeleted; }
+    void check() const {
+        if (closed) raise(3420, "Object invalid or no longer set.");
+    }
+    void requireCurrent() const {
+        check();
+        if (currentDeleted) raise(3167, "Record is deleted.");
+        if (!hasCurrent()) raise(3021, "No current record.");
+    }
+    void visit() {
+        if (pos >= 0 && pos < count()) visited = std::max(visited, pos + 1);
+    }
+    void moveTo(long p) {
+        check();
+        if (mode != Mode::None) mode = Mode::None;  // moving drops a pending edit
+        currentDeleted = false;
+        pos = std::clamp(p, -1L, count());
+        visit();
+    }
+    int columnIndex(std::string_view name) const;
+    void readBack(size_t rowIndex, sqlite3_int64 rowid);
+};
+
+int RecordsetImpl::columnIndex(std::string_view name) const {
+    for (size_t i = 0; i < cols.size(); ++i)
+        if (iequals(cols[i].name, name)) return static_cast<int>(i);
+    // "table.column" names a column of a join.
+    if (auto dot = name.rfind('.'); dot != std::string_view::npos) {
+        const auto col = name.substr(dot + 1);
+        for (size_t i = 0; i < cols.size(); ++i)
+            if (iequals(cols[i].name, col)) return static_cast<int>(i);
+    }
+    return -1;
 }
+
+namespace {
+
+bool isNameTok(const Token& t) { return t.kind == Tok::Word || t.kind == Tok::Quoted; }
+
+// When the statement reads one table, its name and the qualifier to use for rowid.
+struct SingleTable {
+    std::string table;
+    std::string qualifier;
+    size_t insertAt = 0;  // offset in the rewritten text after SELECT [ALL]
+};
+
+std::optional<SingleTable> singleTableOf(const std::string& sql) {
+    const auto t = tokenize(sql);
+    if (t.empty() || !isWord(t[0], "SELECT")) return std::nullopt;
+    size_t i = 1;
+    if (isWord(t[i], "ALL")) ++i;
+    if (isWord(t[i], "DISTINCT") || isWord(t[i], "TOP")) return std::nullopt;
+    SingleTable st;
+    st.insertAt = t[i].pos;
+    int depth = 0;
+    size_t from = 0;
+    for (size_t k = i; k < t.size(); ++k) {
+        if (t[k].kind == Tok::Punct && t[k].text == "(") ++depth;
+        if (t[k].kind == Tok::Punct && t[k].text == ")") --depth;
+        if (depth == 0 && isWord(t[k], "FROM")) {
+            from = k;
+            break;
+        }
+    }
+    if (!from || !isNameTok(t[from + 1])) return std::nullopt;
+    st.table = t[from + 1].text;
+    size_t k = from + 2;
+    if (t[k].kind == Tok::Punct && t[k].text == ".") return std::nullopt;  // another schema
+    st.qualifier = quoteIdent(st.table);
+    if (isWord(t[k], "AS")) ++k;
+    if (isNameTok(t[k]) && !isWord(t[k], "WHERE") && !isWord(t[k], "ORDER") && !isWord(t[k], "GROUP") &&
+        !isWord(t[k], "LEFT") && !isWord(t[k], "RIGHT") && !isWord(t[k], "INNER") && !isWord(t[k], "JOIN") &&
+        !isWord(t[k], "CROSS") && !isWord(t[k], "NATURAL") && !isWord(t[k], "LIMIT") && !isWord(t[k], "UNION")) {
+        st.qualifier = quoteIdent(t[k].text);
+        ++k;
+    }
+    if (!(t[k].kind == Tok::End || isWord(t[k], "WHERE") || isWord(t[k], "ORDER") ||
+          (t[k].kind == Tok::Punct && t[k].text == ";")))
+        return std::nullopt;
+    for (size_t m = k; m < t.size(); ++m) {
+        if (isWord(t[m], "GROUP") || isWord(t[m], "UNION") || isWord(t[m], "EXCEPT") || isWord(t[m], "INTERSECT") ||
+            isWord(t[m], "HAVING"))
+            return std::nullopt;
+    }
+    return st;
+}
+
+}  // namespace
+
+void RecordsetImpl::readBack(size_t rowIndex, sqlite3_int64 rowid) {
+    std::string sql = "SELECT ";
+    for (size_t i = 0; i < cols.size(); ++i) {
+        if (i) sql += ", ";
+        sql += cols[i].updatable ? quoteIdent(cols[i].origin) : "NULL";
+    }
+    sql += " FROM " + quoteIdent(table) + " WHERE rowid = ?1";
+    Connection& c = db->c();
+    sqlite3_stmt* st = c.prepare(sql);
+    StmtGuard g(st);
+    sqlite3_bind_int64(st, 1, rowid);
+    if (sqlite3_step(st) != SQLITE_ROW) return;
+    for (size_t i = 0; i < cols.size(); ++i)
+        if (cols[i].updatable) rows[rowIndex][i] = readValue(st, static_cast<int>(i), cols[i].kind);
+}
+
+std::shared_ptr<RecordsetImpl> openRecordset(const std::shared_ptr<DatabaseImpl>& db, std::string_view source,
+                                             int type, const Params& params) {
+    Connection& c = db->c();
+    auto rs = std::make_shared<RecordsetImpl>();
+    rs->db = db;
+
+    const auto toks = tokenize(source);
+    const bool plainName = toks.size() == 2 && isNameTok(toks[0]);
+    std::string sql;
+    int paramCount = 0;
+    int rowidColumns = 0;
+    if (plainName) {
+        auto table = findTable(c, toks[0].text);
+        if (!table || isInternalName(*table))
+            raise(3078, "The database engine cannot find the input table or query '" + toks[0].text +
+                            "'. Make sure it exists and that its name is spelled correctly.");
+        rs->type = type == dbOpenDefault ? dbOpenTable : type;
+        rs->table = *table;
+        rs->updatable = rs->type != dbOpenSnapshot;
+        sql = "SELECT rowid AS ravo_rowid, * FROM " + quoteIdent(*table) + " ORDER BY rowid";
+        rowidColumns = 1;
+    } else {
+        if (type == dbOpenTable) raise(3219, "Invalid operation.");
+        rs->type = type == dbOpenDefault ? dbOpenDynaset : type;
+        sql = rewriteStatement(source, paramCount);
+        if (static_cast<int>(params.size()) < paramCount)
+            raiseTooFewParameters(paramCount - static_cast<int>(params.size()));
+        if (static_cast<int>(params.size()) > paramCount) raise(3001, "Invalid argument.");
+        if (rs->type == dbOpenDynaset) {
+            if (auto single = singleTableOf(sql)) {
+                if (auto table = findTable(c, single->table); table && !isInternalName(*table)) {
+                    sql.insert(single->insertAt, single->qualifier + ".rowid AS ravo_rowid, ");
+                    rs->table = *table;
+                    rs->updatable = true;
+                    rowidColumns = 1;
+                }
+            }
+        }
+    }
+
+    // Not cached: recordset statements are many and varied.
+    sqlite3_stmt* st = nullptr;
+    int rc = sqlite3_prepare_v2(c.db, sql.c_str(), static_cast<int>(sql.size()) + 1, &st, nullptr);
+    if (rc != SQLITE_OK) {
+        sqlite3_finalize(st);
+        raiseSqlite(c.db, rc, source);
+    }
+    struct Final {
+        sqlite3_stmt* s;
+        ~Final() { sqlite3_finalize(s); }
+    } fin{st};
+    if (!sqlite3_stmt_readonly(st) || sqlite3_column_count(st) == 0)
+        raise(3219, "Invalid operation.");
+    for (int i = 0; i < paramCount; ++i) bindValue(st, i + 1, params[static_cast<size_t>(i)]);
+
+    const int ncol = sqlite3_column_count(st);
+    for (int i = rowidColumns; i < ncol; ++i) {
+        ColumnMeta m;
+        m.name = sqlite3_column_name(st, i);
+        const char* decl = sqlite3_column_decltype(st, i);
+        m.kind = decl ? kindFromDecl(decl) : ColumnKind{};
+        const char* origin = sqlite3_column_origin_name(st, i);
+        const char* otable = sqlite3_column_table_name(st, i);
+        const char* odb = sqlite3_column_database_name(st, i);
+        if (rs->updatable && origin && otable && odb && std::string_view(odb) == "main" && iequals(otable, rs->table)) {
+            m.origin = origin;
+            m.updatable = true;
+        }
+        rs->cols.push_back(std::move(m));
+    }
+    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+        std::vector<vb::Variant> row;
+        row.reserve(rs->cols.size());
+        for (int i = rowidColumns; i < ncol; ++i) row.push_back(readValue(st, i, rs->cols[static_cast<size_t>(i - rowidColumns)].kind));
+        rs->rows.push_back(std::move(row));
+        rs->rowids.push_back(rowidColumns ? sqlite3_column_int64(st, 0) : 0);
+    }
+    if (rc != SQLITE_DONE) raiseSqlite(c.db, rc, source);
+    rs->pos = 0;
+    rs->visit();
+    return rs;
+}
+
 }  // namespace dao::detail
+
+namespace dao {
+
+using namespace detail;
+
+namespace {
+
+[[noreturn]] void noEdit() { raise(3020, "Update or CancelUpdate without AddNew or Edit."); }
+[[noreturn]] void readOnly() { raise(3027, "Cannot update. Database or object is read-only."); }
+
+int typeOfColumn(const RecordsetImpl& r, int i) {
+    const auto& c = r.cols[static_cast<size_t>(i)];
+    if (c.kind.kind != Kind::Unknown) return typeOf(c.kind.kind);
+    for (auto& row : r.rows) {
+        const auto& v = row[static_cast<size_t>(i)];
+        if (v.isNull()) continue;
+        if (v.isString()) return dbText;
+        if (v.type() == vb::VarType::Long) return dbLong;
+        return dbDouble;
+    }
+    return dbText;
+}
+
+}  // namespace
+
+// ---- Field ------------------------------------------------------------------
+
+std::string Field::Name() const {
+    rs_->check();
+    return rs_->cols[static_cast<size_t>(index_)].name;
+}
+
+int Field::Type() const {
+    rs_->check();
+    return typeOfColumn(*rs_, index_);
+}
+
+long Field::Size() const {
+    rs_->check();
+    const auto& c = rs_->cols[static_cast<size_t>(index_)];
+    if (c.kind.kind == Kind::Unknown) return sizeOf({kindFromType(Type()), Type() == dbText ? 255 : 0});
+    return sizeOf(c.kind);
+}
+
+long Field::Attributes() const {
+    rs_->check();
+    const auto& c = rs_->cols[static_cast<size_t>(index_)];
+    long a = attributesOf(c.kind.kind == Kind::Unknown ? kindFromType(Type()) : c.kind.kind);
+    if (c.updatable) a |= 0x20;  // dbUpdatableField
+    return a;
+}
+
+vb::Variant Field::Value() const {
+    auto& r = *rs_;
+    r.check();
+    if (r.mode != RecordsetImpl::Mode::None) return r.buffer[static_cast<size_t>(index_)];
+    r.requireCurrent();
+    return r.rows[static_cast<size_t>(r.pos)][static_cast<size_t>(index_)];
+}
+
+void Field::setValue(const vb::Variant& v) {
+    auto& r = *rs_;
+    r.check();
+    if (r.mode == RecordsetImpl::Mode::None) {
+        if (!r.updatable) readOnly();
+        noEdit();
+    }
+    const auto& c = r.cols[static_cast<size_t>(index_)];
+    if (!c.updatable) raise(3164, "Field cannot be updated.");
+    if (c.kind.kind == Kind::Counter && r.mode == RecordsetImpl::Mode::Edit)
+        raise(3164, "Field cannot be updated.");
+    r.buffer[static_cast<size_t>(index_)] = convertForColumn(v, c.kind);
+    r.dirty[static_cast<size_t>(index_)] = true;
+}
+
+// ---- Fields -----------------------------------------------------------------
+
+int Fields::Count() const {
+    rs_->check();
+    return static_cast<int>(rs_->cols.size());
+}
+
+Field Fields::operator()(int index) const {
+    rs_->check();
+    if (index < 0 || index >= Count()) raise(3265, "Item not found in this collection.");
+    return Field(rs_, index);
+}
+
+Field Fields::operator()(std::string_view name) const {
+    rs_->check();
+    const int i = rs_->columnIndex(name);
+    if (i < 0) raise(3265, "Item not found in this collection.");
+    return Field(rs_, i);
+}
+
+// ---- Recordset --------------------------------------------------------------
+
+RecordsetImpl& Recordset::impl() const {
+    if (!impl_) raise(91, "Object variable or With block variable not set");
+    impl_->check();
+    return *impl_;
+}
+
+bool Recordset::IsEOF() const {
+    auto& r = impl();
+    return r.rows.empty() || r.pos >= r.count();
+}
+
+bool Recordset::IsBOF() const {
+    auto& r = impl();
+    return r.rows.empty() || r.pos < 0;
+}
+
+void Recordset::MoveFirst() {
+    auto& r = impl();
+    if (r.rows.empty()) raise(3021, "No current record.");
+    r.moveTo(0);
+}
+
+void Recordset::MoveLast() {
+    auto& r = impl();
+    if (r.rows.empty()) raise(3021, "No current record.");
+    r.moveTo(r.count() - 1);
+}
+
+void Recordset::MoveNext() {
+    auto& r = impl();
+    if (r.currentDeleted) {
+        // The rows after a deleted row moved up into its place.
+        const long p = r.pos;
+        r.moveTo(p);
+        return;
+    }
+    if (r.rows.empty() || r.pos >= r.count()) raise(3021, "No current record.");
+    r.moveTo(r.pos + 1);
+}
+
+void Recordset::MovePrevious() {
+    auto& r = impl();
+    if (r.rows.empty() || r.pos < 0) raise(3021, "No current record.");
+    r.moveTo(r.pos - 1);
+}
+
+void Recordset::Move(long n) {
+    auto& r = impl();
+    if (n == 0) {
+        r.requireCurrent();
+        return;
+    }
+    if (r.rows.empty()) raise(3021, "No current record.");
+    long p = r.pos + n;
+    if (r.currentDeleted && n > 0) p = r.pos + n - 1;
+    if ((r.pos >= r.count() && n > 0) || (r.pos < 0 && n < 0)) raise(3021, "No current record.");
+    r.moveTo(p);
+}
+
+long Recordset::RecordCount() const {
+    auto& r = impl();
+    if (r.type == dbOpenTable) return r.count();
+    return std::min(r.visited, r.count());
+}
+
+long Recordset::AbsolutePosition() const {
+    auto& r = impl();
+    if (r.mode == RecordsetImpl::Mode::Add || !r.hasCurrent()) return -1;
+    return r.pos;
+}
+
+void Recordset::setAbsolutePosition(long p) {
+    auto& r = impl();
+    if (p < 0 || p >= r.count()) raise(3001, "Invalid argument.");
+    r.moveTo(p);
+}
+
+std::string Recordset::Bookmark() const {
+    auto& r = impl();
+    r.requireCurrent();
+    if (r.updatable) return "r" + std::to_string(r.rowids[static_cast<size_t>(r.pos)]);
+    return "i" + std::to_string(r.pos);
+}
+
+void Recordset::setBookmark(const std::string& mark) {
+    auto& r = impl();
+    if (mark.size() < 2) raise(3159, "Not a valid bookmark.");
+    const long long n = std::stoll(mark.substr(1));
+    if (mark[0] == 'r' && r.updatable) {
+        for (size_t i = 0; i < r.rowids.size(); ++i)
+            if (r.rowids[i] == n) {
+                r.moveTo(static_cast<long>(i));
+                return;
+            }
+        raise(3167, "Record is deleted.");
+    }
+    if (mark[0] == 'i' && !r.updatable && n >= 0 && n < r.count()) {
+        r.moveTo(static_cast<long>(n));
+        return;
+    }
+    raise(3159, "Not a valid bookmark.");
+}
+
+int Recordset::Type() const { return impl().type; }
+
+bool Recordset::Updatable() const { return impl().updatable; }
+
+Fields Recordset::Fields() const {
+    impl();
+    return dao::Fields(impl_);
+}
+
+Field Recordset::Fields(int index) const { return Fields()(index); }
+
+Field Recordset::Fields(std::string_view name) const { return Fields()(name); }
+
+void Recordset::AddNew() {
+    auto& r = impl();
+    if (!r.updatable) readOnly();
+    r.mode = RecordsetImpl::Mode::Add;
+    r.buffer.assign(r.cols.size(), vb::Null);
+    r.dirty.assign(r.cols.size(), false);
+}
+
+void Recordset::Edit() {
+    auto& r = impl();
+    if (!r.updatable) readOnly();
+    r.requireCurrent();
+    r.mode = RecordsetImpl::Mode::Edit;
+    r.buffer = r.rows[static_cast<size_t>(r.pos)];
+    r.dirty.assign(r.cols.size(), false);
+}
+
+void Recordset::Update() {
+    auto& r = impl();
+    if (r.mode == RecordsetImpl::Mode::None) noEdit();
+    Connection& c = r.db->c();
+    std::vector<size_t> set;
+    for (size_t i = 0; i < r.cols.size(); ++i)
+        if (r.dirty[i]) set.push_back(i);
+
+    if (r.mode == RecordsetImpl::Mode::Add) {
+        std::string sql = "INSERT INTO " + quoteIdent(r.table);
+        if (set.empty()) {
+            sql += " DEFAULT VALUES";
+        } else {
+            std::string names, marks;
+            for (size_t k = 0; k < set.size(); ++k) {
+                if (k) {
+                    names += ", ";
+                    marks += ", ";
+                }
+                names += quoteIdent(r.cols[set[k]].origin);
+                marks += "?" + std::to_string(k + 1);
+            }
+            sql += " (" + names + ") VALUES (" + marks + ")";
+        }
+        sqlite3_stmt* st = c.prepare(sql);
+        StmtGuard g(st);
+        for (size_t k = 0; k < set.size(); ++k) bindValue(st, static_cast<int>(k + 1), r.buffer[set[k]]);
+        int rc = sqlite3_step(st);
+        if (rc != SQLITE_DONE) raiseSqlite(c.db, rc, sql);
+        const sqlite3_int64 rowid = sqlite3_last_insert_rowid(c.db);
+        const bool wasAtEnd = r.pos >= r.count();
+        r.rows.push_back(r.buffer);
+        r.rowids.push_back(rowid);
+        r.readBack(r.rows.size() - 1, rowid);
+        if (wasAtEnd) r.pos = r.count();
+        ++r.visited;
+    } else {
+        if (!set.empty()) {
+            std::string sql = "UPDATE " + quoteIdent(r.table) + " SET ";
+            for (size_t k = 0; k < set.size(); ++k) {
+                if (k) sql += ", ";
+                sql += quoteIdent(r.cols[set[k]].origin) + " = ?" + std::to_string(k + 1);
+            }
+            sql += " WHERE rowid = ?" + std::to_string(set.size() + 1);
+            sqlite3_stmt* st = c.prepare(sql);
+            StmtGuard g(st);
+            for (size_t k = 0; k < set.size(); ++k) bindValue(st, static_cast<int>(k + 1), r.buffer[set[k]]);
+            sqlite3_bind_int64(st, static_cast<int>(set.size() + 1), r.rowids[static_cast<size_t>(r.pos)]);
+            int rc = sqlite3_step(st);
+            if (rc != SQLITE_DONE) raiseSqlite(c.db, rc, sql);
+            r.rows[static_cast<size_t>(r.pos)] = r.buffer;
+            r.readBack(static_cast<size_t>(r.pos), r.rowids[static_cast<size_t>(r.pos)]);
+        }
+    }
+    r.mode = RecordsetImpl::Mode::None;
+    r.buffer.clear();
+    r.dirty.clear();
+}
+
+void Recordset::CancelUpdate() {
+    auto& r = impl();
+    if (r.mode == RecordsetImpl::Mode::None) noEdit();
+    r.mode = RecordsetImpl::Mode::None;
+    r.buffer.clear();
+    r.dirty.clear();
+}
+
+void Recordset::Delete() {
+    auto& r = impl();
+    if (!r.updatable) readOnly();
+    r.requireCurrent();
+    Connection& c = r.db->c();
+    const std::string sql = "DELETE FROM " + quoteIdent(r.table) + " WHERE rowid = ?1";
+    sqlite3_stmt* st = c.prepare(sql);
+    StmtGuard g(st);
+    sqlite3_bind_int64(st, 1, r.rowids[static_cast<size_t>(r.pos)]);
+    int rc = sqlite3_step(st);
+    if (rc != SQLITE_DONE) raiseSqlite(c.db, rc, sql);
+    r.rows.erase(r.rows.begin() + r.pos);
+    r.rowids.erase(r.rowids.begin() + r.pos);
+    r.currentDeleted = true;
+    r.mode = RecordsetImpl::Mode::None;
+    if (r.visited > 0) --r.visited;
+}
+
+void Recordset::Close() {
+    if (!impl_) return;
+    impl_->closed = true;
+    impl_->rows.clear();
+    impl_->rowids.clear();
+}
+
+}  // namespace dao

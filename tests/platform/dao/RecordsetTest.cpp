@@ -1,0 +1,303 @@
+// Recordsets: reading values, cursor movement, row edits, conversions, errors.
+
+#include "DaoTestSupport.h"
+
+#include "vb/Conversion.h"
+
+using namespace dao;
+using daotest::expectError;
+
+namespace {
+
+class Rs : public ::testing::Test {
+protected:
+    daotest::TempDir tmp;
+    Database db = DBEngine::Workspaces(0).CreateDatabase(tmp.path("t.mdb"));
+    void TearDown() override { db.Close(); }
+
+    std::vector<std::string> column(const std::string& sql, const std::string& col, const Params& p = {}) {
+        std::vector<std::string> out;
+        auto rs = db.OpenRecordset(sql, dbOpenSnapshot, p);
+        while (!rs.IsEOF()) {
+            vb::Variant v = rs.Fields(col).Value();
+            out.push_back(v.isNull() ? "<Null>" : vb::CStr(v));
+            rs.MoveNext();
+        }
+        return out;
+    }
+};
+
+using Strings = std::vector<std::string>;
+
+TEST_F(Rs, ValuesReadAsTheEngineDeliveredThem) {
+    db.Execute("CREATE TABLE T (t TEXT(10), d DOUBLE, s SHORT, l LONG, b BIT, m MEMO)");
+    db.Execute("INSERT INTO T VALUES ('0012', 12, 7, 70000, -1, '0012')");
+    db.Execute("INSERT INTO T VALUES ('', 12.5, NULL, NULL, 0, NULL)");
+    auto rs = db.OpenRecordset("T");
+    EXPECT_EQ(rs.Type(), dbOpenTable);
+    // Text stays text even when it looks like a number; a whole DOUBLE reads as 12.
+    EXPECT_EQ(rs.Fields("t").Value(), vb::Variant("0012"));
+    EXPECT_EQ(rs.Fields("m").Value(), vb::Variant("0012"));
+    EXPECT_EQ(rs.Fields("D").Value(), vb::Variant(12.0));
+    EXPECT_EQ(vb::CStr(rs.Fields("d").Value()), "12");
+    EXPECT_EQ(rs.Fields("s").Value(), vb::Variant(static_cast<std::int16_t>(7)));
+    EXPECT_EQ(rs.Fields("l").Value(), vb::Variant(70000));
+    EXPECT_EQ(rs.Fields("b").Value(), vb::Variant(true));
+    rs.MoveNext();
+    // The empty text is kept apart from Null.
+    EXPECT_EQ(rs.Fields(0).Value(), vb::Variant(""));
+    EXPECT_TRUE(rs.Fields("s").Value().isNull());
+    EXPECT_TRUE(rs.Fields("m").Value().isNull());
+    EXPECT_EQ(rs.Fields().Count(), 6);
+    EXPECT_EQ(rs.Fields(1).Name(), "d");
+    EXPECT_EQ(rs.Fields(1).Type(), dbDouble);
+    EXPECT_EQ(rs.Fields(0).Size(), 10);
+    rs.MoveNext();
+    EXPECT_TRUE(rs.IsEOF());
+    expectError(3021, [&] { rs.Fields("t").Value(); });
+    expectError(3021, [&] { rs.MoveNext(); });
+    expectError(3265, [&] { rs.Fields("nosuch"); });
+}
+
+TEST_F(Rs, ExpressionColumnsAndAggregates) {
+    db.Execute("CREATE TABLE T (a TEXT(10), n LONG, d DOUBLE)");
+    auto empty = db.OpenRecordset("SELECT MAX(n) AS m FROM T");
+    EXPECT_TRUE(empty.Fields("m").Value().isNull());
+    db.Execute("INSERT INTO T VALUES ('x', 4, 2.0), ('y', 9, 0.5)");
+    auto rs = db.OpenRecordset("SELECT MAX(n) AS m, SUM(d) AS s, COUNT(*) FROM T");
+    EXPECT_EQ(rs.Fields("m").Value(), vb::Variant(9));
+    EXPECT_EQ(vb::CStr(rs.Fields("s").Value()), "2.5");
+    EXPECT_EQ(rs.Fields(2).Value(), vb::Variant(2));
+}
+
+TEST_F(Rs, NocaseCompareAndBoundParametersWithQuotes) {
+    db.Execute("CREATE TABLE P (name TEXT(30), k LONG)");
+    const char* names[] = {"O'Brien", "' OR '1'='1", "abc", "ABD"};
+    int k = 0;
+    for (auto n : names) db.Execute("INSERT INTO P (name, k) VALUES (?, ?)", n, ++k);
+    EXPECT_EQ(column("SELECT * FROM P WHERE name = ?", "k", {"o'brien"}), Strings{"1"});
+    EXPECT_EQ(column("SELECT * FROM P WHERE name = ?", "k", {"' OR '1'='1"}), Strings{"2"});
+    EXPECT_EQ(column("SELECT * FROM P WHERE name = ?", "k", {"x' OR 'a'='a"}), Strings{});
+    EXPECT_EQ(column("SELECT * FROM P WHERE name = 'ABC'", "k"), Strings{"3"});
+    EXPECT_EQ(column("SELECT * FROM P WHERE name >= 'abc' AND name < 'B' ORDER BY name", "name"), (Strings{"abc", "ABD"}));
+    expectError(3061, [&] { db.OpenRecordset("SELECT * FROM P WHERE name = ? AND k = ?", dbOpenDynaset, "x"); });
+    expectError(3061, [&] { db.OpenRecordset("SELECT SaveOrder FROM P"); });
+    expectError(3078, [&] { db.OpenRecordset("NoTable"); });
+    expectError(3078, [&] { db.OpenRecordset("SELECT * FROM NoTable"); });
+}
+
+struct BetweenCase {
+    const char* where;
+    Params params;
+    Strings expected;
+};
+
+TEST_F(Rs, BetweenTakesBoundsInEitherOrder) {
+    db.Execute("CREATE TABLE B (n LONG, t TEXT(10))");
+    for (int i = 1; i <= 9; ++i) db.Execute("INSERT INTO B VALUES (?, ?)", i, "2020/0" + std::to_string(i));
+    const BetweenCase cases[] = {
+        {"n BETWEEN 3 AND 5", {}, {"3", "4", "5"}},
+        {"n BETWEEN 5 AND 3", {}, {"3", "4", "5"}},
+        {"n NOT BETWEEN 8 AND 2", {}, {"1", "9"}},
+        {"n BETWEEN ? AND ?", {vb::Variant(7), vb::Variant(6)}, {"6", "7"}},
+        {"t BETWEEN '2020/04' AND '2020/02' AND n > ?", {vb::Variant(2)}, {"3", "4"}},
+        {"(n BETWEEN (1 + 1) AND 3) OR t = 'x'", {}, {"2", "3"}},
+        {"n BETWEEN 9 AND 1 AND t = ?", {vb::Variant("2020/05")}, {"5"}},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.where);
+        EXPECT_EQ(column(std::string("SELECT * FROM B WHERE ") + c.where + " ORDER BY n", "n", c.params), c.expected);
+    }
+    auto rs = db.OpenRecordset("SELECT 5 BETWEEN 9 AND 1 AS x, 'b' BETWEEN 'c' AND 'a' AS y");
+    EXPECT_EQ(rs.Fields("x").Value(), vb::Variant(1));
+    EXPECT_EQ(rs.Fields("y").Value(), vb::Variant(1));
+}
+
+TEST_F(Rs, LanguageFunctionsInStatements) {
+    db.Execute("CREATE TABLE F (r TEXT(10), v TEXT(10))");
+    db.Execute("INSERT INTO F VALUES ('A 1234  ', ' 12.5kg'), ('日本語テキスト', NULL)");
+    auto rs = db.OpenRecordset(
+        "SELECT Mid(r, 3, 4) AS m, Mid(r, 3) AS m2, Left(r, 2) AS l, Right(Trim(r), 2) AS rr, Len(r) AS n, "
+        "Val(v) AS val, Nz(v, 'none') AS nz, IIf(Val(v) > 10, 'big', 'small') AS i, InStr(1, r, '4') AS p, "
+        "UCase('ab') AS u, Int(-2.5) AS it, Fix(-2.5) AS fx, CLng('2.5') AS cl FROM F");
+    EXPECT_EQ(rs.Fields("m").Value(), vb::Variant("1234"));
+    EXPECT_EQ(rs.Fields("m2").Value(), vb::Variant("1234  "));
+    EXPECT_EQ(rs.Fields("l").Value(), vb::Variant("A "));
+    EXPECT_EQ(rs.Fields("rr").Value(), vb::Variant("34"));
+    EXPECT_EQ(rs.Fields("n").Value(), vb::Variant(8));
+    EXPECT_EQ(vb::CDbl(rs.Fields("val").Value()), 12.5);
+    EXPECT_EQ(rs.Fields("nz").Value(), vb::Variant(" 12.5kg"));
+    EXPECT_EQ(rs.Fields("i").Value(), vb::Variant("big"));
+    EXPECT_EQ(rs.Fields("p").Value(), vb::Variant(6));
+    EXPECT_EQ(rs.Fields("u").Value(), vb::Variant("AB"));
+    EXPECT_EQ(vb::CDbl(rs.Fields("it").Value()), -3.0);
+    EXPECT_EQ(vb::CDbl(rs.Fields("fx").Value()), -2.0);
+    EXPECT_EQ(rs.Fields("cl").Value(), vb::Variant(2));
+    rs.MoveNext();
+    // Characters, not bytes.
+    EXPECT_EQ(rs.Fields("m").Value(), vb::Variant("語テキス"));
+    EXPECT_EQ(rs.Fields("n").Value(), vb::Variant(7));
+    EXPECT_TRUE(rs.Fields("val").Value().isNull());
+    EXPECT_EQ(rs.Fields("nz").Value(), vb::Variant("none"));
+    // The routes compared by the middle of their numbers, as the result clean-up does.
+    EXPECT_EQ(column("SELECT * FROM F WHERE MID(r, 3, 4) = '1234'", "v"), Strings{" 12.5kg"});
+}
+
+struct AssignCase {
+    const char* column;
+    vb::Variant in;
+    vb::Variant stored;  // Empty: expect error `error`
+    long error;
+};
+
+TEST_F(Rs, AssignmentConvertsToTheColumnKind) {
+    db.Execute("CREATE TABLE C (t TEXT(4), s SHORT, l LONG, d DOUBLE, y BYTE, b BIT, u COUNTER)");
+    const AssignCase cases[] = {
+        {"s", "12", vb::Variant(static_cast<std::int16_t>(12)), 0},
+        {"d", " 3.5 ", vb::Variant(3.5), 0},
+        {"l", 2.5, vb::Variant(2), 0},
+        {"l", "3.5", vb::Variant(4), 0},
+        {"t", 12.0, vb::Variant("12"), 0},
+        {"t", "", vb::Variant(""), 0},
+        {"d", vb::Null, vb::Null, 0},
+        {"b", "True", vb::Variant(true), 0},
+        {"s", "abc", {}, 3421},
+        {"d", "", {}, 3421},
+        {"s", 40000, {}, 3349},
+        {"l", 3e9, {}, 3349},
+        {"y", 256, {}, 3349},
+        {"t", "abcde", {}, 3163},
+        {"t", "日本語です", {}, 3163},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(std::string(c.column) + " <- " + (c.in.isNull() ? "Null" : vb::CStr(c.in)));
+        auto rs = db.OpenRecordset("C", dbOpenTable);
+        rs.AddNew();
+        if (c.error) {
+            expectError(c.error, [&] { rs.Fields(c.column) = c.in; });
+            rs.CancelUpdate();
+            continue;
+        }
+        rs.Fields(c.column) = c.in;
+        rs.Update();
+        rs.MoveLast();
+        EXPECT_EQ(rs.Fields(c.column).Value(), c.stored);
+        auto again = db.OpenRecordset("SELECT * FROM C WHERE u = ?", dbOpenSnapshot, rs.Fields("u").Value());
+        EXPECT_EQ(again.Fields(c.column).Value(), c.stored);
+    }
+}
+
+TEST_F(Rs, CounterNumbersNewRows) {
+    db.Execute("CREATE TABLE E (a TEXT(5), UniqueKey COUNTER)");
+    db.Execute("INSERT INTO E (a) VALUES ('x')");
+    db.Execute("INSERT INTO E (a) VALUES ('y')");
+    auto rs = db.OpenRecordset("E");
+    rs.AddNew();
+    rs.Fields("a") = "z";
+    rs.Update();
+    EXPECT_EQ(column("SELECT * FROM E ORDER BY UniqueKey", "UniqueKey"), (Strings{"1", "2", "3"}));
+    rs.MoveLast();
+    EXPECT_EQ(rs.Fields("UniqueKey").Value(), vb::Variant(3));
+    rs.Edit();
+    expectError(3164, [&] { rs.Fields("UniqueKey") = 9; });
+    rs.CancelUpdate();
+}
+
+TEST_F(Rs, DynasetEditsRowsOfATableWithoutKey) {
+    db.Execute("CREATE TABLE S (k TEXT(3), v LONG)");
+    for (int i = 1; i <= 4; ++i) db.Execute("INSERT INTO S VALUES (?, ?)", "k" + std::to_string(i), i);
+    auto rs = db.OpenRecordset("SELECT v, k FROM S WHERE v >= ? ORDER BY v DESC", dbOpenDynaset, 2);
+    EXPECT_TRUE(rs.Updatable());
+    EXPECT_EQ(rs.Fields("v").Value(), vb::Variant(4));
+    rs.Edit();
+    rs.Fields("k") = "kk4";
+    EXPECT_EQ(rs.Fields("k").Value(), vb::Variant("kk4"));
+    rs.Update();
+    rs.MoveNext();
+    rs.Delete();  // v = 3
+    expectError(3167, [&] { rs.Fields("v").Value(); });
+    rs.MoveNext();
+    EXPECT_EQ(rs.Fields("v").Value(), vb::Variant(2));
+    rs.AddNew();
+    rs.Fields("v") = 10;
+    rs.Fields("k") = "new";
+    rs.Update();
+    // The current row is still the one before AddNew; the new row is at the end.
+    EXPECT_EQ(rs.Fields("v").Value(), vb::Variant(2));
+    rs.MoveNext();
+    EXPECT_EQ(rs.Fields("k").Value(), vb::Variant("new"));
+    rs.MoveNext();
+    EXPECT_TRUE(rs.IsEOF());
+    EXPECT_EQ(column("SELECT * FROM S ORDER BY rowid", "k"), (Strings{"k1", "k2", "kk4", "new"}));
+
+    expectError(3020, [&] { rs.Update(); });
+    rs.MoveFirst();
+    expectError(3020, [&] { rs.Fields("k") = "x"; });
+    auto snap = db.OpenRecordset("SELECT * FROM S", dbOpenSnapshot);
+    expectError(3027, [&] { snap.Edit(); });
+    auto joined = db.OpenRecordset("SELECT S.k, T2.k AS k2 FROM S LEFT JOIN S AS T2 ON S.v = T2.v");
+    expectError(3027, [&] { joined.AddNew(); });
+}
+
+TEST_F(Rs, UpdateFailuresKeepTheEditAndTheStoredRow) {
+    db.Execute("CREATE TABLE U (a TEXT(2), b LONG)");
+    db.Execute("CREATE INDEX PrimaryKey ON U (a) WITH PRIMARY");
+    db.Execute("INSERT INTO U VALUES ('x', 1), ('y', 2)");
+    auto rs = db.OpenRecordset("U");
+    rs.MoveLast();
+    rs.Edit();
+    rs.Fields("a") = "X";
+    expectError(3022, [&] { rs.Update(); });
+    rs.Fields("a") = "z";
+    rs.Update();
+    EXPECT_EQ(column("SELECT * FROM U ORDER BY b", "a"), (Strings{"x", "z"}));
+}
+
+TEST_F(Rs, CursorMovementRecordCountAndBookmarks) {
+    db.Execute("CREATE TABLE M (n LONG)");
+    auto none = db.OpenRecordset("SELECT * FROM M");
+    EXPECT_TRUE(none.IsEOF());
+    EXPECT_TRUE(none.IsBOF());
+    EXPECT_EQ(none.RecordCount(), 0);
+    expectError(3021, [&] { none.MoveFirst(); });
+    for (int i = 0; i < 5; ++i) db.Execute("INSERT INTO M VALUES (?)", i);
+
+    // A dynaset counts the rows visited so far until MoveLast; a table counts all.
+    auto dyn = db.OpenRecordset("SELECT * FROM M ORDER BY n");
+    EXPECT_EQ(dyn.RecordCount(), 1);
+    dyn.MoveNext();
+    EXPECT_EQ(dyn.RecordCount(), 2);
+    dyn.MoveLast();
+    EXPECT_EQ(dyn.RecordCount(), 5);
+    EXPECT_EQ(db.OpenRecordset("M").RecordCount(), 5);
+
+    dyn.MoveFirst();
+    dyn.Move(3);
+    EXPECT_EQ(dyn.AbsolutePosition(), 3);
+    const std::string mark = dyn.Bookmark();
+    dyn.MovePrevious();
+    EXPECT_EQ(dyn.Fields("n").Value(), vb::Variant(2));
+    dyn.setBookmark(mark);
+    EXPECT_EQ(dyn.Fields("n").Value(), vb::Variant(3));
+    dyn.Move(-10);
+    EXPECT_TRUE(dyn.IsBOF());
+    expectError(3021, [&] { dyn.MovePrevious(); });
+    dyn.Move(10);
+    EXPECT_TRUE(dyn.IsEOF());
+}
+
+TEST_F(Rs, TableCursorDeletesEveryRow) {
+    db.Execute("CREATE TABLE D (n LONG)");
+    for (int i = 0; i < 4; ++i) db.Execute("INSERT INTO D VALUES (?)", i);
+    auto rs = db.OpenRecordset("D", dbOpenTable);
+    int deleted = 0;
+    while (!rs.IsEOF()) {
+        rs.Delete();
+        ++deleted;
+        rs.MoveNext();
+    }
+    EXPECT_EQ(deleted, 4);
+    EXPECT_EQ(db.OpenRecordset("D").RecordCount(), 0);
+}
+
+}  // namespace
