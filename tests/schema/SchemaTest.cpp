@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QStringEncoder>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -138,7 +139,7 @@ const std::vector<Kind> kKinds = {
     {"RirekiData", "等級", dao::dbText, 1, 0},
 };
 
-class BuiltMaster : public ::testing::Test {
+class SchemaMaster : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(fs::exists(kBuiltMaster)) << kBuiltMaster;
@@ -153,7 +154,7 @@ protected:
     dao::Database db;
 };
 
-TEST_F(BuiltMaster, HasEveryTableAndNoOther) {
+TEST_F(SchemaMaster, HasEveryTableAndNoOther) {
     auto defs = db.TableDefs();
     std::vector<std::string> missing;
     for (const auto& t : kTables)
@@ -164,7 +165,7 @@ TEST_F(BuiltMaster, HasEveryTableAndNoOther) {
     for (auto& def : defs) EXPECT_NE(std::find(kTables.begin(), kTables.end(), def.Name()), kTables.end()) << def.Name();
 }
 
-TEST_F(BuiltMaster, PositionalTablesKeepTheirColumnOrder) {
+TEST_F(SchemaMaster, PositionalTablesKeepTheirColumnOrder) {
     for (const auto& o : kOrdered) {
         SCOPED_TRACE(o.table);
         dao::Recordset rs = db.OpenRecordset(std::string("SELECT * FROM ") + o.table, dao::dbOpenSnapshot);
@@ -175,7 +176,7 @@ TEST_F(BuiltMaster, PositionalTablesKeepTheirColumnOrder) {
     }
 }
 
-TEST_F(BuiltMaster, ColumnsReportTheirKindAndSize) {
+TEST_F(SchemaMaster, ColumnsReportTheirKindAndSize) {
     for (const auto& k : kKinds) {
         SCOPED_TRACE(std::string(k.table) + "." + k.column);
         dao::Recordset rs = db.OpenRecordset(k.table, dao::dbOpenTable);
@@ -188,7 +189,7 @@ TEST_F(BuiltMaster, ColumnsReportTheirKindAndSize) {
     }
 }
 
-TEST_F(BuiltMaster, TextLongerThanItsColumnIsRefused) {
+TEST_F(SchemaMaster, TextLongerThanItsColumnIsRefused) {
     EXPECT_THROW(db.Execute("INSERT INTO HyousekiNo VALUES (?, ?, ?)", "AB", "1001", "1001"), vb::Error);
     db.Execute("INSERT INTO HyousekiNo VALUES (?, ?, ?)", "A", "1001", std::string(20, 'x'));
     EXPECT_THROW(db.Execute("INSERT INTO HyousekiNo VALUES (?, ?, ?)", "A", "1002", std::string(21, 'x')), vb::Error);
@@ -197,7 +198,7 @@ TEST_F(BuiltMaster, TextLongerThanItsColumnIsRefused) {
     rs.Close();
 }
 
-TEST_F(BuiltMaster, ShipsWithoutRows) {
+TEST_F(SchemaMaster, ShipsWithoutRows) {
     for (const auto& t : kTables) {
         dao::Recordset rs = db.OpenRecordset("SELECT COUNT(*) AS n FROM " + t, dao::dbOpenSnapshot);
         EXPECT_EQ(rs.Fields(0).Value().toLong(), 0) << t;
@@ -209,7 +210,7 @@ constexpr const char* kEditInsert =
     "INSERT INTO EditData (JobId, 鎖部No, 事業番号, 路線番号, DataKubun, 観測日, GroupCount) "
     "VALUES (?, ?, ?, ?, ?, ?, ?)";
 
-TEST_F(BuiltMaster, EditDataPrimaryKeyRefusesARepeatedKeyAndUniqueKeyCounts) {
+TEST_F(SchemaMaster, EditDataPrimaryKeyRefusesARepeatedKeyAndUniqueKeyCounts) {
     db.Execute(kEditInsert, "A", "0001-001", "A 1234567", "R 0012  ", "0", "2003/05/01", 1);
     db.Execute(kEditInsert, "A", "0001-002", "A 1234567", "R 0012  ", "0", "2003/05/01", 1);
     // The same six key values again, the key's text in another case included.
@@ -257,7 +258,7 @@ TEST(SchemaScript, HoldsOneCreateTablePerTableAndTheEditDataKey) {
     EXPECT_EQ(schema::statements().size(), kTables.size() + 1);
 }
 
-TEST(CreateMaster, RefusesAnExistingFileAndLeavesItAlone) {
+TEST(SchemaCreateMaster, RefusesAnExistingFileAndLeavesItAlone) {
     ravo::test::ProgramFolder pf;
     const std::string db = pf.addJob('A');
     ravo::test::ProgramFolder::insertRows(db, "JobData", {"JobId", "地区名", "地区名漢字", "Tokyu", "JikkouFlg"},
@@ -282,7 +283,7 @@ std::string fileBytes(const std::string& path) {
     return f.readAll().toStdString();
 }
 
-TEST(ProgramFolderFixture, LaysOutAProgramFolderAndRemovesIt) {
+TEST(SchemaProgramFolder, LaysOutAProgramFolderAndRemovesIt) {
     std::string dir;
     {
         ravo::test::ProgramFolder pf({.user = "株式会社テスト", .version = "Ver 2.0"});
@@ -308,7 +309,7 @@ TEST(ProgramFolderFixture, LaysOutAProgramFolderAndRemovesIt) {
     EXPECT_FALSE(fs::exists(u8(dir)));
 }
 
-TEST(ProgramFolderFixture, RowsGoInThroughParametersAndReadBackThroughDao) {
+TEST(SchemaProgramFolder, RowsGoInThroughParametersAndReadBackThroughDao) {
     ravo::test::ProgramFolder pf;
     const std::string db = pf.addJob('C');
     ravo::test::ProgramFolder::insertRows(
@@ -343,7 +344,7 @@ TEST(ProgramFolderFixture, RowsGoInThroughParametersAndReadBackThroughDao) {
     ws2.Close();
 }
 
-TEST(ProgramFolderFixture, JobDatabaseWithoutMasterIsBuiltFresh) {
+TEST(SchemaProgramFolder, JobDatabaseWithoutMasterIsBuiltFresh) {
     ravo::test::ProgramFolder pf({.master = false});
     EXPECT_FALSE(fs::exists(u8(pf.masterPath())));
     const std::string db = pf.addJob('J');
