@@ -1,0 +1,214 @@
+#include "VbTestUtil.h"
+
+#include "vb/Conversion.h"
+#include "vb/Format.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+using vb::Variant;
+
+namespace {
+
+struct TextCase {
+    Variant value;
+    const char* expected;
+};
+
+TEST(VbConversion, CStrUsesFifteenDigitsAndTheExponentFormWhereTheRuntimeSwitches) {
+    const TextCase cases[] = {
+        {0.0, "0"},
+        {12.0, "12"},
+        {-1.5, "-1.5"},
+        {0.5, "0.5"},
+        {0.1 + 0.2, "0.3"},
+        {1.0 / 3.0, "0.333333333333333"},
+        {2.9999999999999996, "3"},
+        {123456789012345.0, "123456789012345"},
+        {999999999999999.0, "999999999999999"},
+        {1e15, "1E+15"},
+        {1e16, "1E+16"},
+        {-1.5e16, "-1.5E+16"},
+        {0.0001, "0.0001"},
+        {0.000123, "0.000123"},
+        {0.00001, "1E-05"},
+        {0.0000123, "1.23E-05"},
+        {1e100, "1E+100"},
+        {1.5e-300, "1.5E-300"},
+        {0.00015 * 10000 + 0.5, "2"},
+        {0.1235 * 10000 + 0.5, "1235.5"},
+        {Variant(0.1f), "0.1"},
+        {Variant(1234567.0f), "1234567"},
+        {Variant(12345678.0f), "1.234568E+07"},
+        {Variant(std::int16_t(-7)), "-7"},
+        {Variant(std::uint8_t(200)), "200"},
+        {Variant(123456), "123456"},
+        {true, "True"},
+        {false, "False"},
+        {Variant(), ""},
+        {"text", "text"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(vb::CStr(c.value), c.expected) << c.expected;
+    EXPECT_EQ(errorNumberOf([] { vb::CStr(vb::Null); }), 94);
+}
+
+TEST(VbConversion, CStrOfDatesShowsTheJapaneseShortForms) {
+    const TextCase cases[] = {
+        {Variant::date(45296.0), "2024/01/05"},
+        {Variant::date(45296.0 + (13 * 3600 + 4 * 60 + 5) / 86400.0), "2024/01/05 13:04:05"},
+        {Variant::date((13 * 3600 + 4 * 60 + 5) / 86400.0), "13:04:05"},
+        {Variant::date((9 * 3600 + 5 * 60) / 86400.0), "9:05:00"},
+        {Variant::date(0.0), "0:00:00"},
+        {Variant::date(1.0), "1899/12/31"},
+        {Variant::date(-1.25), "1899/12/29 6:00:00"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(vb::CStr(c.value), c.expected);
+}
+
+TEST(VbConversion, StrPutsABlankBeforeNonNegativeNumbersAndDropsTheLeadingZero) {
+    const TextCase cases[] = {
+        {5, " 5"}, {-5, "-5"}, {0.5, " .5"}, {-0.25, "-.25"}, {0.0, " 0"}, {1e16, " 1E+16"}, {"ab", "ab"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(vb::Str(c.value), c.expected) << c.expected;
+}
+
+struct ValCase {
+    const char* text;
+    double expected;
+};
+
+TEST(VbConversion, ValReadsTheLeadingNumber) {
+    const ValCase cases[] = {
+        {"", 0},          {"abc", 0},       {"12abc", 12},      {"  12 34 ", 1234}, {"\t-3\n", -3},
+        {"1e3", 1000},    {"1E-2", 0.01},   {"1d2", 100},       {"1e", 1},          {"1e+", 1},
+        {"&H1F", 31},     {"&hff", 255},    {"&HFFFF", -1},     {"&H8000", -32768}, {"&H10000", 65536},
+        {"&HFFFFFFFF", -1}, {"&O17", 15},   {"&H", 0},          {"1,000", 1},       {"-.5", -0.5},
+        {".5", 0.5},      {"+5", 5},        {"--5", 0},         {"1.2.3", 1.2},     {"12-5", 12},
+        {"１２", 0},      {"1２", 1},       {"- 1 2 . 5", -12.5}, {"\r12", 0},
+    };
+    for (const auto& c : cases) EXPECT_DOUBLE_EQ(vb::Val(c.text), c.expected) << c.text;
+    EXPECT_EQ(errorNumberOf([] { vb::Val("1e400"); }), 6);
+    EXPECT_EQ(errorNumberOf([] { vb::Val(vb::Null); }), 94);
+    EXPECT_DOUBLE_EQ(vb::Val(Variant(2.5)), 2.5);
+}
+
+struct IntCase {
+    Variant value;
+    long expected;  // the result, or the error number when raises is set
+    bool raises = false;
+};
+
+TEST(VbConversion, CIntRoundsHalfToEvenAndChecksSixteenBits) {
+    const IntCase cases[] = {
+        {0.5, 0},          {1.5, 2},          {2.5, 2},         {3.5, 4},          {-0.5, 0},
+        {-1.5, -2},        {-2.5, -2},        {2.4999, 2},      {2.5001, 3},       {32767.4, 32767},
+        {32767.5, 6, true}, {-32768.5, -32768}, {-32768.51, 6, true}, {40000, 6, true}, {"12.5", 12},
+        {" 13.5 ", 14},    {"1,234", 1234},   {"&H10", 16},     {"1e2", 100},      {"abc", 13, true},
+        {"", 13, true},    {"１２", 13, true}, {true, -1},      {Variant(), 0},    {vb::Null, 94, true},
+        {Variant::date(45296.0), 6, true},
+    };
+    for (const auto& c : cases) {
+        if (c.raises) EXPECT_EQ(errorNumberOf([&] { vb::CInt(c.value); }), c.expected) << vb::Format(c.value);
+        else EXPECT_EQ(vb::CInt(c.value), c.expected) << vb::CStr(c.value);
+    }
+}
+
+TEST(VbConversion, CLngRoundsHalfToEvenAndChecksThirtyTwoBits) {
+    const IntCase cases[] = {
+        {2147483646.5, 2147483646}, {2147483647.4, 2147483647}, {2147483647.5, 6, true},
+        {-2147483648.5, -2147483648L}, {-2147483649.0, 6, true}, {"2.5", 2}, {"x", 13, true},
+        {Variant::date(45296.5), 45296},
+    };
+    for (const auto& c : cases) {
+        if (c.raises) EXPECT_EQ(errorNumberOf([&] { vb::CLng(c.value); }), c.expected);
+        else EXPECT_EQ(vb::CLng(c.value), c.expected);
+    }
+}
+
+TEST(VbConversion, CDblAndCBoolReadTextsOrRaiseTypeMismatch) {
+    EXPECT_DOUBLE_EQ(vb::CDbl(" -1,234.5 "), -1234.5);
+    EXPECT_DOUBLE_EQ(vb::CDbl("(5)"), -5);
+    EXPECT_DOUBLE_EQ(vb::CDbl("1.5E+3"), 1500);
+    EXPECT_EQ(errorNumberOf([] { vb::CDbl("12a"); }), 13);
+    EXPECT_EQ(errorNumberOf([] { vb::CDbl("1e999"); }), 6);
+    EXPECT_TRUE(vb::CBool("True"));
+    EXPECT_TRUE(vb::CBool(" true "));
+    EXPECT_FALSE(vb::CBool("FALSE"));
+    EXPECT_TRUE(vb::CBool("-1"));
+    EXPECT_FALSE(vb::CBool(0.0));
+    EXPECT_TRUE(vb::CBool(0.1));
+    EXPECT_EQ(errorNumberOf([] { vb::CBool("yes"); }), 13);
+}
+
+struct RoundCase {
+    double value;
+    int digits;
+    double expected;
+};
+
+TEST(VbConversion, RoundIsHalfToEvenOnTheBinaryValue) {
+    const RoundCase cases[] = {
+        {2.5, 0, 2},       {3.5, 0, 4},       {-2.5, 0, -2},     {0.5, 0, 0},    {1.5, 0, 2},
+        {0.125, 2, 0.12},  {0.375, 2, 0.38},  {2.675, 2, 2.67},  {1.005, 2, 1},  {1.0 / 3 * 100, 2, 33.33},
+        {12.5, 2, 12.5},   {-0.0001, 2, 0},   {123.456, 1, 123.5}, {2.5, 1, 2.5},
+    };
+    for (const auto& c : cases) EXPECT_DOUBLE_EQ(vb::Round(c.value, c.digits), c.expected) << c.value << "," << c.digits;
+    EXPECT_EQ(errorNumberOf([] { vb::Round(1.0, -1); }), 5);
+    EXPECT_DOUBLE_EQ(vb::Int(-2.5), -3);
+    EXPECT_DOUBLE_EQ(vb::Fix(-2.5), -2);
+    EXPECT_DOUBLE_EQ(vb::Int(2.9), 2);
+}
+
+TEST(VbConversion, IsNumericAcceptsWhatCDblReads) {
+    const std::pair<Variant, bool> cases[] = {
+        {" 12 ", true},  {"-1.5", true},   {"+3", true},    {"1,234.5", true}, {"1e5", true},
+        {"1.5E-3", true}, {"&H1F", true},  {".5", true},    {"(5)", true},     {"", false},
+        {" ", false},    {"abc", false},   {"12a", false},  {".", false},      {"-", false},
+        {"1e", false},   {"&H", false},    {"1 2", false},  {",5", false},     {Variant(), true},
+        {vb::Null, false}, {3.0, true},    {true, true},    {Variant::date(1.0), false},
+    };
+    for (const auto& [v, expected] : cases) EXPECT_EQ(vb::IsNumeric(v), expected) << vb::Format(v);
+}
+
+TEST(VbConversion, CDateAndIsDateReadTheDateTexts) {
+    const std::pair<const char*, double> dates[] = {
+        {"2024/01/05", 45296.0},
+        {"2024-1-5", 45296.0},
+        {" 2024/1/5 ", 45296.0},
+        {"24/1/5", 45296.0},
+        {"2024年1月5日", 45296.0},
+        {"2024/01/05 13:04:05", 45296.0 + (13 * 3600 + 4 * 60 + 5) / 86400.0},
+        {"2024/01/05 13:04", 45296.0 + (13 * 3600 + 4 * 60) / 86400.0},
+        {"13:04", (13 * 3600 + 4 * 60) / 86400.0},
+        {"2024/02/29", 45351.0},
+    };
+    for (const auto& [text, serial] : dates) {
+        EXPECT_TRUE(vb::IsDate(text)) << text;
+        EXPECT_NEAR(vb::CDate(text).dateSerial(), serial, 1e-9) << text;
+    }
+    for (const char* bad : {"abc", "", "2023/02/29", "2024/13/01", "20240105", "25:00", "2024/01/05x", "12.5"}) {
+        EXPECT_FALSE(vb::IsDate(bad)) << bad;
+        EXPECT_EQ(errorNumberOf([&] { vb::CDate(bad); }), 13) << bad;
+    }
+    EXPECT_FALSE(vb::IsDate(45296.0));
+    EXPECT_DOUBLE_EQ(vb::CDate(45296.5).dateSerial(), 45296.5);
+    EXPECT_EQ(errorNumberOf([] { vb::CDate(vb::Null); }), 94);
+}
+
+TEST(VbConversion, ErrorTextsAreTheRuntimeTexts) {
+    EXPECT_EQ(vb::errorText(6), "Overflow");
+    EXPECT_EQ(vb::errorText(13), "Type mismatch");
+    EXPECT_EQ(vb::errorText(53), "File not found");
+    EXPECT_EQ(vb::errorText(62), "Input past end of file");
+    try {
+        vb::raise(76);
+        FAIL();
+    } catch (const vb::Error& e) {
+        EXPECT_EQ(e.Number, 76);
+        EXPECT_EQ(e.Description, "Path not found");
+    }
+}
+
+}  // namespace

@@ -1,0 +1,165 @@
+#include "VbTestUtil.h"
+
+#include "vb/Conversion.h"
+#include "vb/DateTime.h"
+#include "vb/FileSystem.h"
+#include "vb/Sjis.h"
+#include "vb/TextFile.h"
+
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class VbFiles : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(tmp_.isValid()); }
+
+    std::string path(const std::string& name) const { return tmp_.path().toStdString() + "/" + name; }
+
+    void writeBytes(const std::string& name, const std::string& bytes) const {
+        std::ofstream(path(name), std::ios::binary) << bytes;
+    }
+
+    std::string readBytes(const std::string& name) const {
+        std::ifstream in(path(name), std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    }
+
+    QTemporaryDir tmp_;
+};
+
+TEST_F(VbFiles, DirMatchesWildcardsWithoutRegardToCase) {
+    writeBytes("Alpha.TXT", "a");
+    writeBytes("beta.txt", "bb");
+    writeBytes("gamma.dat", "");
+    writeBytes("noext", "");
+    fs::create_directory(path("sub.txt"));
+
+    EXPECT_EQ(vb::Dir(path("*.txt")), "Alpha.TXT");
+    EXPECT_EQ(vb::Dir(), "beta.txt");
+    EXPECT_EQ(vb::Dir(), "");
+    EXPECT_EQ(vb::Dir(path("ALPHA.txt")), "Alpha.TXT");
+    EXPECT_EQ(vb::Dir(path("?eta.*")), "beta.txt");
+    EXPECT_EQ(vb::Dir(path("none*")), "");
+    EXPECT_EQ(vb::Dir(path("missingdir/*.*")), "");
+
+    std::vector<std::string> all;
+    for (auto n = vb::Dir(path("*.*")); !n.empty(); n = vb::Dir()) all.push_back(n);
+    EXPECT_EQ(all, (std::vector<std::string>{"Alpha.TXT", "beta.txt", "gamma.dat", "noext"}));
+
+    std::vector<std::string> withDirs;
+    for (auto n = vb::Dir(path("*"), vb::vbDirectory); !n.empty(); n = vb::Dir()) withDirs.push_back(n);
+    EXPECT_EQ(withDirs, (std::vector<std::string>{".", "..", "Alpha.TXT", "beta.txt", "gamma.dat", "noext", "sub.txt"}));
+    EXPECT_EQ(vb::Dir(path("sub.txt"), vb::vbDirectory), "sub.txt");
+    EXPECT_EQ(vb::Dir(), "");
+    EXPECT_EQ(errorNumberOf([] { vb::Dir(); }), 5);  // the last search has ended
+}
+
+TEST_F(VbFiles, FileFunctionsAndTheirErrors) {
+    writeBytes("a.txt", "12345");
+    EXPECT_EQ(vb::FileLen(path("a.txt")), 5);
+    EXPECT_EQ(errorNumberOf([&] { vb::FileLen(path("x.txt")); }), 53);
+    EXPECT_NEAR(vb::FileDateTime(path("a.txt")).dateSerial(), vb::CDbl(vb::Now()), 1.0);
+
+    vb::FileCopy(path("a.txt"), path("b.txt"));
+    writeBytes("c.txt", "old");
+    vb::FileCopy(path("a.txt"), path("c.txt"));
+    EXPECT_EQ(readBytes("c.txt"), "12345");
+    EXPECT_EQ(errorNumberOf([&] { vb::FileCopy(path("x.txt"), path("y.txt")); }), 53);
+    EXPECT_EQ(errorNumberOf([&] { vb::FileCopy(path("a.txt"), path("nodir/y.txt")); }), 76);
+
+    EXPECT_EQ(errorNumberOf([&] { vb::Name(path("a.txt"), path("b.txt")); }), 58);
+    EXPECT_EQ(errorNumberOf([&] { vb::Name(path("x.txt"), path("y.txt")); }), 53);
+    vb::Name(path("a.txt"), path("renamed.txt"));
+    EXPECT_TRUE(fs::exists(path("renamed.txt")));
+    EXPECT_FALSE(fs::exists(path("a.txt")));
+
+    vb::MkDir(path("d"));
+    EXPECT_EQ(errorNumberOf([&] { vb::MkDir(path("d")); }), 75);
+    EXPECT_EQ(errorNumberOf([&] { vb::MkDir(path("x/y")); }), 76);
+    writeBytes("d/f.txt", "");
+    EXPECT_EQ(errorNumberOf([&] { vb::RmDir(path("d")); }), 75);
+
+    vb::Kill(path("d/*.TXT"));
+    EXPECT_FALSE(fs::exists(path("d/f.txt")));
+    EXPECT_EQ(errorNumberOf([&] { vb::Kill(path("d/*.txt")); }), 53);
+    EXPECT_EQ(errorNumberOf([&] { vb::Kill(path("x.txt")); }), 53);
+    vb::RmDir(path("d"));
+    EXPECT_FALSE(fs::exists(path("d")));
+    EXPECT_EQ(errorNumberOf([&] { vb::RmDir(path("d")); }), 76);
+
+    std::string before = vb::CurDir();
+    vb::ChDir(tmp_.path().toStdString());
+    EXPECT_EQ(fs::path(vb::CurDir()), fs::canonical(tmp_.path().toStdString()));
+    EXPECT_EQ(vb::Dir("renamed.*"), "renamed.txt");
+    vb::ChDir(before);
+    EXPECT_EQ(errorNumberOf([&] { vb::ChDir(path("nodir")); }), 76);
+}
+
+TEST_F(VbFiles, TextFileWritesShiftJisLinesWithCrLf) {
+    vb::TextFile f;
+    f.openOutput(path("out.txt"));
+    f.print("水準A");
+    f.print();
+    f.print("😀");
+    f.close();
+    EXPECT_EQ(readBytes("out.txt"), vb::toSjis("水準A") + "\r\n\r\n?\r\n");
+    f.openAppend(path("out.txt"));
+    f.write({vb::Variant("text"), vb::Variant(123), vb::Variant(-1.5), vb::Variant::date(45296.0), vb::Variant(true),
+             vb::Null, vb::Variant(), vb::Variant::date(45296.0 + 0.5), vb::Variant::date(0.25)});
+    f.close();
+    EXPECT_EQ(readBytes("out.txt"), vb::toSjis("水準A") + "\r\n\r\n?\r\n" +
+                                        "\"text\",123,-1.5,#2024-01-05#,#TRUE#,#NULL#,,#2024-01-05 12:00:00#,#06:00:00#\r\n");
+    EXPECT_EQ(errorNumberOf([&] { f.openOutput(path("nodir/x.txt")); }), 76);
+}
+
+TEST_F(VbFiles, LineInputSplitsAtEveryLineEnd) {
+    writeBytes("in.txt", vb::toSjis("あ") + "\r\nb\nc\rd\r\n\r\nlast");
+    vb::TextFile f;
+    f.openInput(path("in.txt"));
+    std::vector<std::string> lines;
+    while (!f.eof()) lines.push_back(f.lineInput());
+    EXPECT_EQ(lines, (std::vector<std::string>{"あ", "b", "c", "d", "", "last"}));
+    EXPECT_EQ(errorNumberOf([&] { f.lineInput(); }), 62);
+    f.close();
+
+    writeBytes("one.txt", "a\r\n");
+    f.openInput(path("one.txt"));
+    EXPECT_EQ(f.lineInput(), "a");
+    EXPECT_TRUE(f.eof());
+
+    writeBytes("empty.txt", "");
+    f.openInput(path("empty.txt"));
+    EXPECT_TRUE(f.eof());
+    EXPECT_EQ(errorNumberOf([&] { f.lineInput(); }), 62);
+    EXPECT_EQ(errorNumberOf([&] { f.openInput(path("missing.txt")); }), 53);
+}
+
+TEST_F(VbFiles, InvalidShiftJisReadsWithoutCrashing) {
+    writeBytes("bad.txt", std::string("\x82\r\n\xFF\x85\x40x\x82", 8));
+    vb::TextFile f;
+    f.openInput(path("bad.txt"));
+    EXPECT_EQ(f.lineInput(), "・");
+    EXPECT_EQ(f.lineInput(), "\uF8F3・x・");
+    EXPECT_TRUE(f.eof());
+}
+
+TEST_F(VbFiles, InputReadsFieldsAsWriteWroteThem) {
+    writeBytes("fields.txt", "\"a,b\",  12 ,x y \r\n\"" + vb::toSjis("漢字") + "\",#2024-01-05#\r\n\"q\"  ,last");
+    vb::TextFile f;
+    f.openInput(path("fields.txt"));
+    std::vector<std::string> fields;
+    while (!f.eof()) fields.push_back(f.input());
+    EXPECT_EQ(fields, (std::vector<std::string>{"a,b", "12", "x y", "漢字", "#2024-01-05#", "q", "last"}));
+    EXPECT_EQ(errorNumberOf([&] { f.input(); }), 62);
+}
+
+}  // namespace
