@@ -1,0 +1,573 @@
+#include "Controls.h"
+
+#include "Form.h"
+#include "vb/Error.h"
+
+#include <QAction>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMouseEvent>
+#include <QResizeEvent>
+
+namespace ui {
+
+namespace {
+QString q(const std::string& s) { return QString::fromStdString(s); }
+}  // namespace
+
+namespace detail {
+
+void placeTwips(QWidget* w, int left, int top, int width, int height) {
+    w->setGeometry(twipsToPixels(left), twipsToPixels(top) + clientTopOffset(w->parentWidget()),
+                   twipsToPixels(width), twipsToPixels(height));
+}
+
+void reapplyTabOrder(QWidget* w) {
+    if (Form* f = formOf(w); f && f->Loaded()) f->applyTabOrder();
+}
+
+void controlArrayMissing(int index) {
+    vb::raise(340, "Control array element '" + std::to_string(index) + "' doesn't exist");
+}
+void controlArrayExists(int index) { vb::raise(360, "Object already loaded"); }
+
+}  // namespace detail
+
+int controlTopTwips(const QWidget* w) {
+    return static_cast<int>(pixelsToTwips(w->y() - clientTopOffset(w->parentWidget())));
+}
+
+// ---- TextBox -------------------------------------------------------------------------
+
+TextBox::TextBox(QWidget* parent) : Control<QLineEdit>(parent) {
+    QObject::connect(this, &QLineEdit::textChanged, [this] {
+        if (Change) Change();
+    });
+}
+
+void TextBox::setText(const std::string& s) { QLineEdit::setText(q(s)); }
+
+int TextBox::SelStart() const { return hasSelectedText() ? selectionStart() : cursorPosition(); }
+void TextBox::setSelStart(int n) { setCursorPosition(std::clamp(n, 0, static_cast<int>(text().size()))); }
+int TextBox::SelLength() const { return hasSelectedText() ? static_cast<int>(selectedText().size()) : 0; }
+void TextBox::setSelLength(int n) {
+    const int start = SelStart();
+    const int len = std::clamp(n, 0, static_cast<int>(text().size()) - start);
+    if (len == 0)
+        setCursorPosition(start);
+    else
+        setSelection(start, len);
+}
+void TextBox::setSelText(const std::string& s) { insert(q(s)); }
+
+int TextBox::Alignment() const {
+    if (alignment() & Qt::AlignRight) return vbRightJustify;
+    if (alignment() & Qt::AlignHCenter) return vbCenter;
+    return vbLeftJustify;
+}
+void TextBox::setAlignment(int a) {
+    QLineEdit::setAlignment((a == vbRightJustify ? Qt::AlignRight
+                             : a == vbCenter     ? Qt::AlignHCenter
+                                                 : Qt::AlignLeft) |
+                            Qt::AlignVCenter);
+}
+
+void TextBox::setPasswordChar(const std::string& c) {
+    setEchoMode(c.empty() ? QLineEdit::Normal : QLineEdit::Password);
+}
+
+void TextBox::filterKey(int& KeyAscii) {
+    switch (keyRule_) {
+    case KeyRule::Any: break;
+    case KeyRule::Digits: digitsOnly(KeyAscii); break;
+    case KeyRule::Integer:
+    case KeyRule::Decimal:
+        numericKey(KeyAscii, Text(), SelStart(), true, keyRule_ == KeyRule::Decimal);
+        break;
+    }
+    if (KeyAscii == 0) return;
+    // MaxLength: a character that would make the text longer than the limit is refused.
+    if (maxLength_ > 0 && (KeyAscii >= 32 || KeyAscii < 0) && !isReadOnly() &&
+        text().size() - SelLength() >= maxLength_) {
+        KeyAscii = 0;
+        return;
+    }
+    Control<QLineEdit>::filterKey(KeyAscii);
+}
+
+void TextBox::focusOutEvent(QFocusEvent* e) {
+    if (Validate && !validating_ && e->reason() != Qt::PopupFocusReason &&
+        e->reason() != Qt::ActiveWindowFocusReason) {
+        bool cancel = false;
+        validating_ = true;
+        Validate(cancel);
+        validating_ = false;
+        if (cancel) {
+            QLineEdit::focusOutEvent(e);
+            QTimer::singleShot(0, this, [this] { setFocus(Qt::OtherFocusReason); });
+            return;
+        }
+    }
+    Control<QLineEdit>::focusOutEvent(e);
+}
+
+void TextBox::mouseDoubleClickEvent(QMouseEvent* e) {
+    QLineEdit::mouseDoubleClickEvent(e);
+    if (DblClick) DblClick();
+}
+
+// ---- ComboBox ------------------------------------------------------------------------
+
+namespace {
+// The place where a sorted list puts `item`: after every item that sorts before or equal.
+template <class ListLike>
+int sortedPlace(const ListLike& list, int count, const QString& item) {
+    int i = 0;
+    while (i < count && QString::compare(list(i), item, Qt::CaseInsensitive) <= 0) ++i;
+    return i;
+}
+}  // namespace
+
+ComboBox::ComboBox(QWidget* parent, int style) : Control<QComboBox>(parent), style_(style) {
+    setEditable(style != vbComboDropdownList);
+    setInsertPolicy(QComboBox::NoInsert);
+    setMaxVisibleItems(8);
+    QObject::connect(this, &QComboBox::currentIndexChanged, [this](int) {
+        if (quiet_) return;
+        changed_ = true;
+        if (Click) Click();
+    });
+    QObject::connect(this, &QComboBox::activated, [this](int) {
+        // Choosing the item that was already chosen raises Click too.
+        if (!changed_ && Click) Click();
+        changed_ = false;
+    });
+    if (QLineEdit* le = lineEdit()) {
+        QObject::connect(le, &QLineEdit::textEdited, [this](const QString&) {
+            if (Change) Change();
+        });
+    }
+}
+
+void ComboBox::checkIndex(int index) const {
+    if (index < 0 || index >= count()) vb::raise(381, "Invalid property array index");
+}
+
+void ComboBox::AddItem(const std::string& item, int index) {
+    const QString s = q(item);
+    if (index > count() || index < -1) vb::raise(5, "Invalid procedure call or argument");
+    if (index < 0) index = sorted_ ? sortedPlace([this](int i) { return itemText(i); }, count(), s) : count();
+    const int before = currentIndex();
+    const QString typed = isEditable() ? currentText() : QString();
+    quiet_ = true;
+    insertItem(index, s);
+    // Adding never chooses an item.
+    if (before < 0) {
+        setCurrentIndex(-1);
+        if (isEditable()) setEditText(typed);
+    }
+    quiet_ = false;
+    newIndex_ = index;
+}
+
+void ComboBox::RemoveItem(int index) {
+    if (index < 0 || index >= count()) vb::raise(5, "Invalid procedure call or argument");
+    const bool wasCurrent = index == currentIndex();
+    quiet_ = true;
+    removeItem(index);
+    if (wasCurrent) setCurrentIndex(-1);
+    quiet_ = false;
+}
+
+void ComboBox::Clear() {
+    quiet_ = true;
+    clear();
+    if (isEditable()) setEditText({});
+    quiet_ = false;
+    newIndex_ = -1;
+}
+
+std::string ComboBox::List(int index) const {
+    if (index < 0 || index >= count()) return {};
+    return itemText(index).toStdString();
+}
+void ComboBox::setList(int index, const std::string& text) {
+    checkIndex(index);
+    setItemText(index, q(text));
+}
+
+void ComboBox::setListIndex(int index) {
+    if (index < -1 || index >= count()) vb::raise(380, "Invalid property value");
+    if (index == currentIndex()) return;
+    changed_ = false;
+    setCurrentIndex(index);  // raises Click
+    changed_ = false;
+    if (index == -1 && isEditable()) setEditText({});
+}
+
+long ComboBox::ItemData(int index) const {
+    checkIndex(index);
+    return itemData(index, Qt::UserRole).toLongLong();
+}
+void ComboBox::setItemData(int index, long value) {
+    checkIndex(index);
+    QComboBox::setItemData(index, QVariant::fromValue<qlonglong>(value), Qt::UserRole);
+}
+
+std::string ComboBox::Text() const {
+    if (isEditable()) return currentText().toStdString();
+    return currentIndex() >= 0 ? itemText(currentIndex()).toStdString() : std::string();
+}
+
+void ComboBox::setText(const std::string& s) {
+    const QString t = q(s);
+    if (!isEditable()) {
+        // A drop-down list takes only the text of one of its items.
+        if (t.isEmpty() && currentIndex() < 0) return;
+        const int i = findText(t, Qt::MatchFixedString | Qt::MatchCaseSensitive);
+        if (i < 0) vb::raise(383, "'Text' property is read-only");
+        setListIndex(i);
+        return;
+    }
+    if (currentText() == t) return;
+    quiet_ = true;
+    const int i = findText(t, Qt::MatchFixedString | Qt::MatchCaseSensitive);
+    setCurrentIndex(i);
+    setEditText(t);
+    quiet_ = false;
+    if (Change) Change();
+}
+
+int ComboBox::SelStart() const {
+    if (!lineEdit()) return 0;
+    return lineEdit()->hasSelectedText() ? lineEdit()->selectionStart() : lineEdit()->cursorPosition();
+}
+void ComboBox::setSelStart(int n) {
+    if (lineEdit()) lineEdit()->setCursorPosition(n);
+}
+int ComboBox::SelLength() const {
+    return lineEdit() && lineEdit()->hasSelectedText() ? static_cast<int>(lineEdit()->selectedText().size()) : 0;
+}
+void ComboBox::setSelLength(int n) {
+    if (lineEdit()) lineEdit()->setSelection(SelStart(), n);
+}
+
+void ComboBox::keyPressEvent(QKeyEvent* e) {
+    if (locked_) {
+        // A locked combo raises its key events but changes nothing.
+        detail::dispatchKey(this, e, KeyDown, KeyPress, [this](int& a) { filterKey(a); },
+                            [](QKeyEvent* ev) { ev->accept(); });
+        return;
+    }
+    Control<QComboBox>::keyPressEvent(e);
+}
+
+void ComboBox::showPopup() {
+    if (locked_) return;
+    if (DropDown) DropDown();
+    QComboBox::showPopup();
+}
+
+// ---- ListBox -------------------------------------------------------------------------
+
+ListBox::ListBox(QWidget* parent, int multiSelect) : Control<QListWidget>(parent), multiSelect_(multiSelect) {
+    setSelectionMode(multiSelect == 1   ? QAbstractItemView::MultiSelection
+                     : multiSelect == 2 ? QAbstractItemView::ExtendedSelection
+                                        : QAbstractItemView::SingleSelection);
+    QObject::connect(this, &QListWidget::currentRowChanged, [this](int) {
+        if (!quiet_ && Click) Click();
+    });
+}
+
+void ListBox::checkIndex(int index) const {
+    if (index < 0 || index >= count()) vb::raise(381, "Invalid property array index");
+}
+
+void ListBox::AddItem(const std::string& item, int index) {
+    const QString s = q(item);
+    if (index > count() || index < -1) vb::raise(5, "Invalid procedure call or argument");
+    if (index < 0)
+        index = sorted_ ? sortedPlace([this](int i) { return this->item(i)->text(); }, count(), s) : count();
+    quiet_ = true;
+    insertItem(index, s);
+    quiet_ = false;
+    newIndex_ = index;
+}
+
+void ListBox::RemoveItem(int index) {
+    if (index < 0 || index >= count()) vb::raise(5, "Invalid procedure call or argument");
+    const bool wasCurrent = index == currentRow();
+    quiet_ = true;
+    delete takeItem(index);
+    if (wasCurrent) setCurrentRow(-1);
+    quiet_ = false;
+}
+
+void ListBox::Clear() {
+    quiet_ = true;
+    clear();
+    quiet_ = false;
+    newIndex_ = -1;
+}
+
+std::string ListBox::List(int index) const {
+    if (index < 0 || index >= count()) return {};
+    return item(index)->text().toStdString();
+}
+void ListBox::setList(int index, const std::string& text) {
+    checkIndex(index);
+    item(index)->setText(q(text));
+}
+
+void ListBox::setListIndex(int index) {
+    if (index < -1 || index >= count()) vb::raise(380, "Invalid property value");
+    if (index == currentRow()) return;
+    if (index < 0) {
+        setCurrentRow(-1);  // raises Click
+        clearSelection();
+        return;
+    }
+    setCurrentRow(index, multiSelect_ ? QItemSelectionModel::NoUpdate : QItemSelectionModel::ClearAndSelect);
+}
+
+long ListBox::ItemData(int index) const {
+    checkIndex(index);
+    return item(index)->data(Qt::UserRole).toLongLong();
+}
+void ListBox::setItemData(int index, long value) {
+    checkIndex(index);
+    item(index)->setData(Qt::UserRole, QVariant::fromValue<qlonglong>(value));
+}
+
+std::string ListBox::Text() const { return currentRow() >= 0 ? currentItem()->text().toStdString() : std::string(); }
+
+bool ListBox::Selected(int index) const {
+    checkIndex(index);
+    return item(index)->isSelected();
+}
+void ListBox::setSelected(int index, bool on) {
+    checkIndex(index);
+    if (!multiSelect_) {
+        if (on) setListIndex(index);
+        else if (index == currentRow()) setListIndex(-1);
+        return;
+    }
+    item(index)->setSelected(on);
+}
+int ListBox::SelCount() const { return static_cast<int>(selectedItems().size()); }
+
+int ListBox::TopIndex() const {
+    const QModelIndex i = indexAt(QPoint(1, 1));
+    return i.isValid() ? i.row() : 0;
+}
+void ListBox::setTopIndex(int index) {
+    checkIndex(index);
+    scrollToItem(item(index), QAbstractItemView::PositionAtTop);
+}
+
+void ListBox::mousePressEvent(QMouseEvent* e) {
+    const int before = currentRow();
+    QListWidget::mousePressEvent(e);
+    // A click on the item that was already current raises Click too.
+    if (before >= 0 && before == currentRow() && itemAt(e->pos()) == item(before) && Click) Click();
+}
+
+void ListBox::mouseDoubleClickEvent(QMouseEvent* e) {
+    QListWidget::mouseDoubleClickEvent(e);
+    if (itemAt(e->pos()) && DblClick) DblClick();
+}
+
+// ---- Option, check and command buttons ----------------------------------------------
+
+OptionButton::OptionButton(QWidget* parent, const std::string& caption) : Control<QRadioButton>(parent) {
+    setText(q(caption));
+    QObject::connect(this, &QRadioButton::toggled, [this](bool on) {
+        if (on && Click) Click();
+    });
+}
+
+void OptionButton::setValue(bool on) {
+    if (on == isChecked()) return;
+    if (!on) {
+        // Turning one off by code leaves the group with none chosen.
+        setAutoExclusive(false);
+        setChecked(false);
+        setAutoExclusive(true);
+        return;
+    }
+    setChecked(true);
+}
+
+CheckBox::CheckBox(QWidget* parent, const std::string& caption) : Control<QCheckBox>(parent) {
+    setText(q(caption));
+    QObject::connect(this, &QCheckBox::stateChanged, [this](int) {
+        if (Click) Click();
+    });
+    // The operator's click toggles between checked and unchecked only.
+    QObject::connect(this, &QCheckBox::clicked, [this] { setTristate(false); });
+}
+
+int CheckBox::Value() const {
+    switch (checkState()) {
+    case Qt::Checked: return vbChecked;
+    case Qt::PartiallyChecked: return vbGrayed;
+    default: return vbUnchecked;
+    }
+}
+
+void CheckBox::setValue(int v) {
+    if (v < 0 || v > 2) vb::raise(380, "Invalid property value");
+    if (v == vbGrayed) setTristate(true);
+    setCheckState(v == vbChecked ? Qt::Checked : v == vbGrayed ? Qt::PartiallyChecked : Qt::Unchecked);
+}
+
+CommandButton::CommandButton(QWidget* parent, const std::string& caption) : Control<QPushButton>(parent) {
+    setText(q(caption));
+    setAutoDefault(true);
+    QObject::connect(this, &QPushButton::clicked, [this] {
+        if (Click) Click();
+    });
+}
+
+void CommandButton::setValue(bool on) {
+    if (on && Click) Click();
+}
+
+// ---- Label, frame, pictures ----------------------------------------------------------
+
+Label::Label(QWidget* parent, const std::string& caption) : Control<QLabel>(parent) {
+    setText(q(caption));
+    setTextFormat(Qt::PlainText);
+    setFocusPolicy(Qt::NoFocus);
+}
+
+void Label::setAlignment(int a) {
+    QLabel::setAlignment((a == vbRightJustify ? Qt::AlignRight : a == vbCenter ? Qt::AlignHCenter : Qt::AlignLeft) |
+                         Qt::AlignTop);
+}
+
+void Label::setBorderStyle(int style) { setFrameStyle(style ? QFrame::Panel | QFrame::Sunken : QFrame::NoFrame); }
+
+void Label::mouseReleaseEvent(QMouseEvent* e) {
+    QLabel::mouseReleaseEvent(e);
+    if (e->button() == Qt::LeftButton && rect().contains(e->pos()) && Click) Click();
+}
+void Label::mouseDoubleClickEvent(QMouseEvent* e) {
+    QLabel::mouseDoubleClickEvent(e);
+    if (DblClick) DblClick();
+}
+
+Frame::Frame(QWidget* parent, const std::string& caption) : Control<QGroupBox>(parent) {
+    setTitle(q(caption));
+    setFocusPolicy(Qt::NoFocus);
+}
+
+QPixmap LoadPicture(const std::string& path) {
+    if (path.empty()) return {};
+    if (!QFileInfo::exists(q(path))) vb::raise(53, "File not found");
+    QPixmap p(q(path));
+    if (p.isNull()) vb::raise(481, "Invalid picture");
+    return p;
+}
+
+PictureBox::PictureBox(QWidget* parent) : Control<QLabel>(parent) {
+    setFocusPolicy(Qt::NoFocus);
+    setAlignment(Qt::AlignLeft | Qt::AlignTop);
+}
+
+void PictureBox::setPicture(const QPixmap& p) {
+    picture_ = p;
+    refresh();
+}
+void PictureBox::setStretch(bool on) {
+    Stretch = on;
+    refresh();
+}
+void PictureBox::refresh() {
+    if (picture_.isNull())
+        clear();
+    else
+        setPixmap(Stretch ? picture_.scaled(size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation) : picture_);
+}
+void PictureBox::resizeEvent(QResizeEvent* e) {
+    QLabel::resizeEvent(e);
+    if (Stretch) refresh();
+}
+void PictureBox::mouseReleaseEvent(QMouseEvent* e) {
+    QLabel::mouseReleaseEvent(e);
+    if (e->button() == Qt::LeftButton && Click) Click();
+}
+
+// ---- Timer ---------------------------------------------------------------------------
+
+Timer::Timer() {
+    QObject::connect(&timer_, &QTimer::timeout, [this] {
+        if (TimerEvent) TimerEvent();
+    });
+}
+void Timer::setInterval(int ms) {
+    interval_ = ms < 0 ? 0 : ms;
+    update();
+}
+void Timer::setEnabled(bool on) {
+    enabled_ = on;
+    update();
+}
+void Timer::update() {
+    if (enabled_ && interval_ > 0)
+        timer_.start(interval_);
+    else
+        timer_.stop();
+}
+
+// ---- Menu ----------------------------------------------------------------------------
+
+Menu::Menu(Form& form, const std::string& caption) : owner_(&form) {
+    menu_ = form.menuBar()->addMenu(q(caption));
+    action_ = menu_->menuAction();
+    QObject::connect(menu_, &QMenu::aboutToShow, [this] {
+        if (Click) Click();
+    });
+}
+
+Menu::Menu(Menu& parent, const std::string& caption) : owner_(parent.owner_) {
+    QMenu* m = parent.menu();
+    if (caption == "-") {
+        action_ = m->addSeparator();
+    } else {
+        action_ = m->addAction(q(caption));
+    }
+    QObject::connect(action_, &QAction::triggered, [this] {
+        if (Click) Click();
+    });
+}
+
+QMenu* Menu::menu() {
+    if (!menu_) {
+        menu_ = new QMenu(owner_);
+        action_->setMenu(menu_);
+    }
+    return menu_;
+}
+
+std::string Menu::Caption() const { return action_->text().toStdString(); }
+void Menu::setCaption(const std::string& s) {
+    action_->setText(q(s));
+    action_->setSeparator(s == "-");
+}
+bool Menu::Enabled() const { return action_->isEnabled(); }
+void Menu::setEnabled(bool on) { action_->setEnabled(on); }
+bool Menu::Visible() const { return action_->isVisible(); }
+void Menu::setVisible(bool on) { action_->setVisible(on); }
+bool Menu::Checked() const { return action_->isChecked(); }
+void Menu::setChecked(bool on) {
+    action_->setCheckable(true);
+    action_->setChecked(on);
+}
+void Menu::trigger() {
+    if (action_->isEnabled() && Click) Click();
+}
+
+}  // namespace ui

@@ -1,0 +1,663 @@
+#include "FlexGrid.h"
+
+#include "vb/Conversion.h"
+#include "vb/Error.h"
+
+#include <QAbstractTableModel>
+#include <QBrush>
+#include <QHeaderView>
+#include <QMouseEvent>
+#include <QPalette>
+#include <QScrollBar>
+
+#include <algorithm>
+#include <cmath>
+
+namespace ui {
+
+namespace {
+
+Qt::Alignment qtAlignment(int a, const QString& text) {
+    if (a == flexAlignGeneral) {
+        double d = 0;
+        const bool number = !text.trimmed().isEmpty() && vb::parseNumber(text.toStdString(), d);
+        return (number ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter;
+    }
+    Qt::Alignment h = a <= 2 ? Qt::AlignLeft : a <= 5 ? Qt::AlignHCenter : Qt::AlignRight;
+    Qt::Alignment v = a % 3 == 0 ? Qt::AlignTop : a % 3 == 1 ? Qt::AlignVCenter : Qt::AlignBottom;
+    return h | v;
+}
+
+int buttonOf(Qt::MouseButton b) {
+    switch (b) {
+    case Qt::LeftButton: return 1;
+    case Qt::RightButton: return 2;
+    case Qt::MiddleButton: return 4;
+    default: return 0;
+    }
+}
+
+int shiftOfModifiers(Qt::KeyboardModifiers m) {
+    int s = 0;
+    if (m & Qt::ShiftModifier) s |= vbShiftMask;
+    if (m & Qt::ControlModifier) s |= vbCtrlMask;
+    if (m & Qt::AltModifier) s |= vbAltMask;
+    return s;
+}
+
+}  // namespace
+
+// The view's model: grid rows and columns after the first fixed row and column, which
+// are the headers.
+class FlexGridModel : public QAbstractTableModel {
+public:
+    explicit FlexGridModel(FlexGrid* g) : g_(g) {}
+    int rowCount(const QModelIndex& parent = {}) const override {
+        return parent.isValid() ? 0 : g_->Rows() - g_->headerRows();
+    }
+    int columnCount(const QModelIndex& parent = {}) const override {
+        return parent.isValid() ? 0 : g_->Cols() - g_->headerCols();
+    }
+    QVariant data(const QModelIndex& i, int role) const override {
+        const int r = i.row() + g_->headerRows();
+        const int c = i.column() + g_->headerCols();
+        switch (role) {
+        case Qt::DisplayRole: return g_->rows_[static_cast<size_t>(r)].cells[static_cast<size_t>(c)].text;
+        case Qt::TextAlignmentRole:
+            return QVariant::fromValue(qtAlignment(g_->alignmentOf(r, c), g_->rows_[static_cast<size_t>(r)].cells[static_cast<size_t>(c)].text));
+        case Qt::BackgroundRole:
+            if (r < g_->FixedRows() || c < g_->FixedCols()) return QBrush(g_->palette().color(QPalette::Button));
+            return {};
+        default: return {};
+        }
+    }
+    QVariant headerData(int section, Qt::Orientation o, int role) const override {
+        int r = 0, c = 0;
+        if (o == Qt::Horizontal) {
+            if (!g_->headerRows()) return {};
+            c = section + g_->headerCols();
+        } else {
+            if (!g_->headerCols()) return {};
+            r = section + g_->headerRows();
+        }
+        if (r >= g_->Rows() || c >= g_->Cols()) return {};
+        const QString& t = g_->rows_[static_cast<size_t>(r)].cells[static_cast<size_t>(c)].text;
+        if (role == Qt::DisplayRole) return t;
+        if (role == Qt::TextAlignmentRole) return QVariant::fromValue(qtAlignment(g_->alignmentOf(r, c), t));
+        return {};
+    }
+    Qt::ItemFlags flags(const QModelIndex&) const override { return Qt::ItemIsEnabled | Qt::ItemIsSelectable; }
+
+    void resetAll() {
+        beginResetModel();
+        endResetModel();
+    }
+    void changedAll() {
+        if (rowCount() > 0 && columnCount() > 0)
+            emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1));
+        if (columnCount() > 0) emit headerDataChanged(Qt::Horizontal, 0, columnCount() - 1);
+        if (rowCount() > 0) emit headerDataChanged(Qt::Vertical, 0, rowCount() - 1);
+    }
+    void cellChanged(int r, int c) {
+        const int mr = r - g_->headerRows(), mc = c - g_->headerCols();
+        if (mr < 0 && mc >= 0) emit headerDataChanged(Qt::Horizontal, mc, mc);
+        else if (mc < 0 && mr >= 0) emit headerDataChanged(Qt::Vertical, mr, mr);
+        else if (mr >= 0 && mc >= 0) emit dataChanged(index(mr, mc), index(mr, mc));
+    }
+    void beginInsert(int r) { beginInsertRows({}, r - g_->headerRows(), r - g_->headerRows()); }
+    void endInsert() { endInsertRows(); }
+    void beginRemove(int r) { beginRemoveRows({}, r - g_->headerRows(), r - g_->headerRows()); }
+    void endRemove() { endRemoveRows(); }
+    void beginRows(int from, int to, bool insert) {
+        if (insert) beginInsertRows({}, from - g_->headerRows(), to - g_->headerRows());
+        else beginRemoveRows({}, from - g_->headerRows(), to - g_->headerRows());
+    }
+
+private:
+    FlexGrid* g_;
+};
+
+FlexGrid::FlexGrid(QWidget* parent) : Control<QTableView>(parent), model_(new FlexGridModel(this)) {
+    rows_.assign(2, GridRow{std::vector<Cell>(static_cast<size_t>(cols_)), -1});
+    colWidth_.assign(static_cast<size_t>(cols_), -1);
+    colAlign_.assign(static_cast<size_t>(cols_), flexAlignGeneral);
+    fixedAlign_.assign(static_cast<size_t>(cols_), -1);
+    setModel(model_);
+    setSelectionMode(QAbstractItemView::NoSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
+    setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    setTabKeyNavigation(false);
+    setWordWrap(false);
+    horizontalHeader()->setHighlightSections(false);
+    verticalHeader()->setHighlightSections(false);
+    horizontalHeader()->setSectionsClickable(false);
+    verticalHeader()->setSectionsClickable(false);
+    verticalHeader()->setDefaultSectionSize(twipsToPixels(240));
+    verticalHeader()->setMinimumSectionSize(1);
+    horizontalHeader()->setMinimumSectionSize(0);
+    QObject::connect(verticalScrollBar(), &QScrollBar::valueChanged, [this] {
+        if (Scroll) Scroll();
+    });
+    QObject::connect(horizontalScrollBar(), &QScrollBar::valueChanged, [this] {
+        if (Scroll) Scroll();
+    });
+    rebuild();
+}
+
+FlexGrid::~FlexGrid() {
+    setModel(nullptr);
+    delete model_;
+}
+
+void FlexGrid::checkRow(int r, long err) const {
+    if (r < 0 || r >= Rows()) {
+        if (err == 381) vb::raise(381, "Subscript out of range");
+        vb::raise(30009, "Invalid Row value");
+    }
+}
+void FlexGrid::checkCol(int c, long err) const {
+    if (c < 0 || c >= cols_) {
+        if (err == 381) vb::raise(381, "Subscript out of range");
+        vb::raise(30010, "Invalid Col value");
+    }
+}
+
+int FlexGrid::alignmentOf(int r, int c) const {
+    const int own = rows_[static_cast<size_t>(r)].cells[static_cast<size_t>(c)].align;
+    if (own >= 0) return own;
+    if ((r < fixedRows_ || c < fixedCols_) && fixedAlign_[static_cast<size_t>(c)] >= 0)
+        return fixedAlign_[static_cast<size_t>(c)];
+    return colAlign_[static_cast<size_t>(c)];
+}
+
+// Rebuilds the view after a change of shape.
+void FlexGrid::rebuild() {
+    model_->resetAll();
+    horizontalHeader()->setVisible(headerRows() > 0);
+    verticalHeader()->setVisible(headerCols() > 0);
+    applyWidths();
+    syncView();
+}
+
+void FlexGrid::applyWidths() {
+    const int hc = headerCols();
+    for (int c = 0; c < cols_; ++c) {
+        const int w = colWidth_[static_cast<size_t>(c)];
+        if (c < hc) {
+            if (w == 0) verticalHeader()->setVisible(false);
+            else if (w > 0) verticalHeader()->setFixedWidth(twipsToPixels(w));
+            continue;
+        }
+        const int mc = c - hc;
+        setColumnHidden(mc, w == 0);
+        if (w > 0) setColumnWidth(mc, twipsToPixels(w));
+        else if (w < 0) setColumnWidth(mc, twipsToPixels(960));
+    }
+    const int hr = headerRows();
+    for (int r = 0; r < Rows(); ++r) {
+        const int h = rows_[static_cast<size_t>(r)].height;
+        if (h < 0) continue;
+        if (r < hr) horizontalHeader()->setFixedHeight(twipsToPixels(h));
+        else QTableView::setRowHeight(r - hr, twipsToPixels(h));
+    }
+}
+
+void FlexGrid::setRows(int n) {
+    if (n < fixedRows_ + 1 && !(n >= 1 && fixedRows_ == 0)) vb::raise(30009, "Invalid Row value");
+    if (n < 0) vb::raise(30009, "Invalid Row value");
+    const int old = Rows();
+    if (n == old) return;
+    const int hr = headerRows();
+    const bool viewRows = n > hr || old > hr;
+    if (n > old) {
+        if (viewRows) model_->beginRows(std::max(old, hr), n - 1, true);
+        rows_.resize(static_cast<size_t>(n), GridRow{std::vector<Cell>(static_cast<size_t>(cols_)), -1});
+        if (viewRows) model_->endInsert();
+    } else {
+        if (viewRows) model_->beginRows(std::max(n, hr), old - 1, false);
+        rows_.resize(static_cast<size_t>(n));
+        if (viewRows) model_->endRemove();
+    }
+    row_ = std::min(row_, n - 1);
+    rowSel_ = std::min(rowSel_, n - 1);
+    syncView();
+}
+
+void FlexGrid::setCols(int n) {
+    if (n < fixedCols_ + 1 && !(n >= 1 && fixedCols_ == 0)) vb::raise(30010, "Invalid Col value");
+    if (n == cols_) return;
+    cols_ = n;
+    for (auto& r : rows_) r.cells.resize(static_cast<size_t>(n));
+    colWidth_.resize(static_cast<size_t>(n), -1);
+    colAlign_.resize(static_cast<size_t>(n), flexAlignGeneral);
+    fixedAlign_.resize(static_cast<size_t>(n), -1);
+    col_ = std::min(col_, n - 1);
+    colSel_ = std::min(colSel_, n - 1);
+    rebuild();
+}
+
+void FlexGrid::setFixedRows(int n) {
+    if (n < 0 || n >= Rows()) vb::raise(380, "Invalid property value");
+    if (n == fixedRows_) return;
+    fixedRows_ = n;
+    // Setting fixed rows puts the current cell at the first non-fixed row if it was in them.
+    if (row_ < n) row_ = rowSel_ = n;
+    rebuild();
+}
+
+void FlexGrid::setFixedCols(int n) {
+    if (n < 0 || n >= cols_) vb::raise(380, "Invalid property value");
+    if (n == fixedCols_) return;
+    fixedCols_ = n;
+    if (col_ < n) col_ = colSel_ = n;
+    rebuild();
+}
+
+void FlexGrid::moveTo(int r, int c, bool extend) {
+    const int oldR = row_, oldC = col_, oldRS = rowSel_, oldCS = colSel_;
+    const bool cellMoves = r != row_ || c != col_;
+    if (!extend && cellMoves && LeaveCell) LeaveCell();
+    if (extend) {
+        rowSel_ = r;
+        colSel_ = c;
+    } else {
+        row_ = rowSel_ = r;
+        col_ = colSel_ = c;
+        if (selectionMode_ == flexSelectionByRow) {
+            col_ = fixedCols_ < cols_ ? std::max(col_, fixedCols_) : col_;
+            colSel_ = cols_ - 1;
+        }
+    }
+    syncView();
+    if (!extend && cellMoves) {
+        if (EnterCell) EnterCell();
+        if (RowColChange) RowColChange();
+    }
+    if ((rowSel_ != oldRS || colSel_ != oldCS || (cellMoves && !extend)) && SelChange) SelChange();
+    (void)oldR;
+    (void)oldC;
+}
+
+void FlexGrid::setRow(int r) {
+    checkRow(r, 30009);
+    if (r == row_) {
+        // Setting the same row still collapses the selection to it.
+        if (rowSel_ != r) {
+            rowSel_ = r;
+            syncView();
+            if (SelChange) SelChange();
+        }
+        return;
+    }
+    moveTo(r, col_, false);
+    // Col keeps its selection end when only the row is set.
+}
+
+void FlexGrid::setCol(int c) {
+    checkCol(c, 30010);
+    if (c == col_) {
+        if (colSel_ != c) {
+            colSel_ = c;
+            syncView();
+            if (SelChange) SelChange();
+        }
+        return;
+    }
+    const int keepRowSel = rowSel_;
+    moveTo(row_, c, false);
+    // Setting Col leaves RowSel as it was (and Row likewise leaves ColSel) only when
+    // the other is set afterwards; the original collapses both, as moveTo does.
+    (void)keepRowSel;
+}
+
+void FlexGrid::setRowSel(int r) {
+    checkRow(r, 30009);
+    if (r == rowSel_) return;
+    rowSel_ = r;
+    syncView();
+    if (SelChange) SelChange();
+}
+
+void FlexGrid::setColSel(int c) {
+    checkCol(c, 30010);
+    if (c == colSel_) return;
+    colSel_ = c;
+    syncView();
+    if (SelChange) SelChange();
+}
+
+int FlexGrid::TopRow() const {
+    const int top = rowAt(0);
+    return std::max(fixedRows_, (top < 0 ? 0 : top) + headerRows());
+}
+
+void FlexGrid::setTopRow(int r) {
+    checkRow(r, 30009);
+    const int mr = std::max(0, r - headerRows());
+    if (mr < model_->rowCount()) verticalScrollBar()->setValue(mr);
+}
+
+int FlexGrid::LeftCol() const {
+    const int left = columnAt(0);
+    return std::max(fixedCols_, (left < 0 ? 0 : left) + headerCols());
+}
+
+void FlexGrid::setLeftCol(int c) {
+    checkCol(c, 30010);
+    const int mc = std::max(0, c - headerCols());
+    if (mc < model_->columnCount()) horizontalScrollBar()->setValue(columnViewportPosition(mc) + horizontalOffset());
+}
+
+std::string FlexGrid::Text() const { return TextMatrix(row_, col_); }
+
+void FlexGrid::setText(const std::string& s) {
+    if (fillStyle_ == flexFillRepeat) {
+        const QString t = QString::fromStdString(s);
+        const int r0 = std::min(row_, rowSel_), r1 = std::max(row_, rowSel_);
+        const int c0 = std::min(col_, colSel_), c1 = std::max(col_, colSel_);
+        for (int r = r0; r <= r1; ++r)
+            for (int c = c0; c <= c1; ++c) {
+                rows_[static_cast<size_t>(r)].cells[static_cast<size_t>(c)].text = t;
+                cellChanged(r, c);
+            }
+        return;
+    }
+    setTextMatrix(row_, col_, s);
+}
+
+std::string FlexGrid::TextMatrix(int r, int c) const {
+    checkRow(r, 381);
+    checkCol(c, 381);
+    return rows_[static_cast<size_t>(r)].cells[static_cast<size_t>(c)].text.toStdString();
+}
+
+void FlexGrid::setTextMatrix(int r, int c, const std::string& s) {
+    checkRow(r, 381);
+    checkCol(c, 381);
+    rows_[static_cast<size_t>(r)].cells[static_cast<size_t>(c)].text = QString::fromStdString(s);
+    cellChanged(r, c);
+}
+
+void FlexGrid::cellChanged(int r, int c) {
+    if (redraw_) model_->cellChanged(r, c);
+}
+
+void FlexGrid::AddItem(const std::string& item, int index) {
+    if (index == -1) index = Rows();
+    if (index < 0 || index > Rows()) vb::raise(381, "Subscript out of range");
+    GridRow row{std::vector<Cell>(static_cast<size_t>(cols_)), -1};
+    const QStringList parts = QString::fromStdString(item).split(QLatin1Char('\t'));
+    for (qsizetype i = 0; i < parts.size() && i < cols_; ++i) row.cells[static_cast<size_t>(i)].text = parts[i];
+    const bool inView = index >= headerRows();
+    if (inView) model_->beginInsert(index);
+    rows_.insert(rows_.begin() + index, std::move(row));
+    if (inView) model_->endInsert();
+    else rebuild();
+    syncView();
+}
+
+void FlexGrid::RemoveItem(int index) {
+    if (index < 0 || index >= Rows()) vb::raise(381, "Subscript out of range");
+    if (index >= fixedRows_ && Rows() - fixedRows_ <= 1) vb::raise(30015, "Cannot remove last non-fixed row");
+    if (index < fixedRows_ && Rows() <= 1) vb::raise(30015, "Cannot remove last non-fixed row");
+    const bool inView = index >= headerRows();
+    if (inView) model_->beginRemove(index);
+    rows_.erase(rows_.begin() + index);
+    if (inView) model_->endRemove();
+    else rebuild();
+    // The current row keeps its number (the row that followed the removed one), or
+    // becomes the new last row.
+    row_ = std::min(row_, Rows() - 1);
+    rowSel_ = std::min(rowSel_, Rows() - 1);
+    syncView();
+}
+
+void FlexGrid::Clear() {
+    for (auto& r : rows_)
+        for (auto& c : r.cells) c.text.clear();
+    if (redraw_) model_->changedAll();
+}
+
+int FlexGrid::ColWidth(int c) const {
+    checkCol(c, 381);
+    const int w = colWidth_[static_cast<size_t>(c)];
+    return w >= 0 ? w : 960;
+}
+
+void FlexGrid::setColWidth(int c, double twips) {
+    const int w = static_cast<int>(std::lround(twips));
+    if (c == -1) {
+        std::fill(colWidth_.begin(), colWidth_.end(), w);
+    } else {
+        checkCol(c, 381);
+        colWidth_[static_cast<size_t>(c)] = w;
+    }
+    applyWidths();
+}
+
+int FlexGrid::RowHeight(int r) const {
+    checkRow(r, 381);
+    const int h = rows_[static_cast<size_t>(r)].height;
+    return h >= 0 ? h : 240;
+}
+
+void FlexGrid::setRowHeight(int r, double twips) {
+    const int h = static_cast<int>(std::lround(twips));
+    auto apply = [this, h](int row) {
+        rows_[static_cast<size_t>(row)].height = h;
+        if (row < headerRows()) horizontalHeader()->setFixedHeight(twipsToPixels(h));
+        else QTableView::setRowHeight(row - headerRows(), twipsToPixels(h));
+    };
+    if (r == -1) {
+        for (int i = 0; i < Rows(); ++i) apply(i);
+        verticalHeader()->setDefaultSectionSize(twipsToPixels(h));
+        return;
+    }
+    checkRow(r, 381);
+    apply(r);
+}
+
+int FlexGrid::ColAlignment(int c) const {
+    checkCol(c, 381);
+    return colAlign_[static_cast<size_t>(c)];
+}
+
+void FlexGrid::setColAlignment(int c, int a) {
+    if (a < 0 || a > 9) vb::raise(380, "Invalid property value");
+    if (c == -1) std::fill(colAlign_.begin(), colAlign_.end(), a);
+    else {
+        checkCol(c, 381);
+        colAlign_[static_cast<size_t>(c)] = a;
+    }
+    if (redraw_) model_->changedAll();
+}
+
+int FlexGrid::FixedAlignment(int c) const {
+    checkCol(c, 381);
+    const int a = fixedAlign_[static_cast<size_t>(c)];
+    return a >= 0 ? a : colAlign_[static_cast<size_t>(c)];
+}
+
+void FlexGrid::setFixedAlignment(int c, int a) {
+    if (a < 0 || a > 9) vb::raise(380, "Invalid property value");
+    if (c == -1) std::fill(fixedAlign_.begin(), fixedAlign_.end(), a);
+    else {
+        checkCol(c, 381);
+        fixedAlign_[static_cast<size_t>(c)] = a;
+    }
+    if (redraw_) model_->changedAll();
+}
+
+int FlexGrid::CellAlignment() const { return alignmentOf(row_, col_); }
+
+void FlexGrid::setCellAlignment(int a) {
+    if (a < 0 || a > 9) vb::raise(380, "Invalid property value");
+    int r0 = row_, r1 = row_, c0 = col_, c1 = col_;
+    if (fillStyle_ == flexFillRepeat) {
+        r0 = std::min(row_, rowSel_);
+        r1 = std::max(row_, rowSel_);
+        c0 = std::min(col_, colSel_);
+        c1 = std::max(col_, colSel_);
+    }
+    for (int r = r0; r <= r1; ++r)
+        for (int c = c0; c <= c1; ++c) {
+            rows_[static_cast<size_t>(r)].cells[static_cast<size_t>(c)].align = a;
+            cellChanged(r, c);
+        }
+}
+
+namespace {
+int toTwips(int px) { return static_cast<int>(pixelsToTwips(px)); }
+}  // namespace
+
+int FlexGrid::CellLeft() const {
+    const int mc = col_ - headerCols();
+    const int x = mc < 0 ? 0 : columnViewportPosition(mc) + viewport()->x();
+    return toTwips(x);
+}
+int FlexGrid::CellTop() const {
+    const int mr = row_ - headerRows();
+    const int y = mr < 0 ? 0 : rowViewportPosition(mr) + viewport()->y();
+    return toTwips(y);
+}
+int FlexGrid::CellWidth() const {
+    const int mc = col_ - headerCols();
+    return toTwips(mc < 0 ? verticalHeader()->width() : columnWidth(mc));
+}
+int FlexGrid::CellHeight() const {
+    const int mr = row_ - headerRows();
+    return toTwips(mr < 0 ? horizontalHeader()->height() : rowHeight(mr));
+}
+
+void FlexGrid::setHighLight(int h) {
+    highLight_ = h;
+    syncView();
+}
+
+void FlexGrid::setRedraw(bool on) {
+    if (on == redraw_) return;
+    redraw_ = on;
+    viewport()->setUpdatesEnabled(on);
+    if (on) {
+        model_->changedAll();
+        syncView();
+    }
+}
+
+// Shows the current cell and the selection in the view.
+void FlexGrid::syncView() {
+    if (!redraw_ || !selectionModel()) return;
+    const int hr = headerRows(), hc = headerCols();
+    const int r0 = std::max(std::min(row_, rowSel_), fixedRows_) - hr;
+    const int r1 = std::max(row_, rowSel_) - hr;
+    const int c0 = std::max(std::min(col_, colSel_), fixedCols_) - hc;
+    const int c1 = std::max(col_, colSel_) - hc;
+    QItemSelection sel;
+    if (highLight_ != flexHighlightNever && r0 <= r1 && c0 <= c1 && r1 >= 0 && c1 >= 0)
+        sel.select(model_->index(std::max(r0, 0), std::max(c0, 0)), model_->index(r1, c1));
+    selectionModel()->select(sel, QItemSelectionModel::ClearAndSelect);
+    const int mr = row_ - hr, mc = col_ - hc;
+    if (mr >= 0 && mc >= 0 && mr < model_->rowCount() && mc < model_->columnCount())
+        selectionModel()->setCurrentIndex(model_->index(mr, mc), QItemSelectionModel::NoUpdate);
+}
+
+bool FlexGrid::cellAt(const QPoint& p, int& r, int& c) const {
+    const int mr = rowAt(p.y()), mc = columnAt(p.x());
+    if (mr < 0 || mc < 0) return false;
+    r = mr + headerRows();
+    c = mc + headerCols();
+    return true;
+}
+
+void FlexGrid::mousePressEvent(QMouseEvent* e) {
+    setFocus(Qt::MouseFocusReason);
+    int r = 0, c = 0;
+    const bool onCell = cellAt(e->pos(), r, c);
+    if (onCell) {
+        mouseRow_ = r;
+        mouseCol_ = c;
+    }
+    if (MouseDown)
+        MouseDown(buttonOf(e->button()), shiftOfModifiers(e->modifiers()), pixelsToTwips(e->pos().x()),
+                  pixelsToTwips(e->pos().y()));
+    if (onCell && e->button() == Qt::LeftButton) {
+        moveTo(r, c, (e->modifiers() & Qt::ShiftModifier) != 0);
+        dragging_ = true;
+    }
+    e->accept();
+}
+
+void FlexGrid::mouseMoveEvent(QMouseEvent* e) {
+    int r = 0, c = 0;
+    if (!cellAt(e->pos(), r, c)) return;
+    mouseRow_ = r;
+    mouseCol_ = c;
+    if (dragging_ && (e->buttons() & Qt::LeftButton) && (r != rowSel_ || c != colSel_)) moveTo(r, c, true);
+}
+
+void FlexGrid::mouseReleaseEvent(QMouseEvent* e) {
+    const bool wasDragging = dragging_;
+    dragging_ = false;
+    if (MouseUp)
+        MouseUp(buttonOf(e->button()), shiftOfModifiers(e->modifiers()), pixelsToTwips(e->pos().x()),
+                pixelsToTwips(e->pos().y()));
+    if (wasDragging && e->button() == Qt::LeftButton && Click) Click();
+    e->accept();
+}
+
+void FlexGrid::mouseDoubleClickEvent(QMouseEvent* e) {
+    int r = 0, c = 0;
+    if (cellAt(e->pos(), r, c) && e->button() == Qt::LeftButton) {
+        dragging_ = true;  // the release that follows raises Click
+        if (DblClick) DblClick();
+    }
+    e->accept();
+}
+
+void FlexGrid::keyPressEvent(QKeyEvent* e) {
+    detail::dispatchKey(this, e, KeyDown, KeyPress, [this](int& a) { filterKey(a); },
+                        [this](QKeyEvent* ev) { navigate(ev); });
+}
+
+// Arrow, page, Home and End keys move the current cell within the non-fixed cells;
+// with Shift they move the selection's end.
+void FlexGrid::navigate(QKeyEvent* e) {
+    const bool extend = e->modifiers() & Qt::ShiftModifier;
+    const int fromR = extend ? rowSel_ : row_;
+    const int fromC = extend ? colSel_ : col_;
+    int r = fromR, c = fromC;
+    const int page = std::max(1, viewport()->height() / std::max(1, rowHeight(0) > 0 ? rowHeight(0) : 16) - 1);
+    switch (e->key()) {
+    case Qt::Key_Up: --r; break;
+    case Qt::Key_Down: ++r; break;
+    case Qt::Key_Left: --c; break;
+    case Qt::Key_Right: ++c; break;
+    case Qt::Key_PageUp: r -= page; break;
+    case Qt::Key_PageDown: r += page; break;
+    case Qt::Key_Home:
+        if (e->modifiers() & Qt::ControlModifier) r = fixedRows_;
+        c = fixedCols_;
+        break;
+    case Qt::Key_End:
+        if (e->modifiers() & Qt::ControlModifier) r = Rows() - 1;
+        c = cols_ - 1;
+        break;
+    default: e->ignore(); return;
+    }
+    r = std::clamp(r, std::min(fixedRows_, Rows() - 1), Rows() - 1);
+    c = std::clamp(c, std::min(fixedCols_, cols_ - 1), cols_ - 1);
+    // Hidden columns are stepped over.
+    if (c != fromC) {
+        const int step = c > fromC ? 1 : -1;
+        while (c >= fixedCols_ && c < cols_ && colWidth_[static_cast<size_t>(c)] == 0) c += step;
+        if (c < fixedCols_ || c >= cols_) c = fromC;
+    }
+    e->accept();
+    if (r == fromR && c == fromC) return;
+    moveTo(r, c, extend);
+    const int mr = r - headerRows(), mc = c - headerCols();
+    if (mr >= 0 && mc >= 0) scrollTo(model_->index(mr, mc));
+}
+
+}  // namespace ui

@@ -1,0 +1,177 @@
+#pragma once
+// A grid of text cells addressed like the original flex grid: rows and columns count
+// from 0 including the fixed (heading) rows and columns, so row 0 is the heading row
+// when FixedRows is 1. The first fixed row and column are drawn as the view's headers
+// and stay in place while the rest scrolls. The grid has no in-place editor: typing
+// raises KeyPress on the grid, and the form decides what a key does to a cell.
+
+#include "Controls.h"
+
+#include <QTableView>
+
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace ui {
+
+enum FlexAlignmentConstants : int {
+    flexAlignLeftTop = 0,
+    flexAlignLeftCenter = 1,
+    flexAlignLeftBottom = 2,
+    flexAlignCenterTop = 3,
+    flexAlignCenterCenter = 4,
+    flexAlignCenterBottom = 5,
+    flexAlignRightTop = 6,
+    flexAlignRightCenter = 7,
+    flexAlignRightBottom = 8,
+    flexAlignGeneral = 9,  // text left, numbers right, vertically centred
+};
+enum FlexFillStyleConstants : int { flexFillSingle = 0, flexFillRepeat = 1 };
+enum FlexSelectionModeConstants : int { flexSelectionFree = 0, flexSelectionByRow = 1, flexSelectionByColumn = 2 };
+enum FlexHighLightConstants : int { flexHighlightNever = 0, flexHighlightAlways = 1, flexHighlightWithFocus = 2 };
+
+class FlexGridModel;
+
+class FlexGrid : public Control<QTableView> {
+public:
+    explicit FlexGrid(QWidget* parent = nullptr);
+    ~FlexGrid() override;
+
+    // Events. Code that moves the current cell raises LeaveCell, EnterCell, RowColChange;
+    // a changed selection raises SelChange. A mouse click raises MouseDown, the cell
+    // events, MouseUp and Click.
+    std::function<void()> Click;
+    std::function<void()> DblClick;
+    std::function<void()> RowColChange;
+    std::function<void()> EnterCell;
+    std::function<void()> LeaveCell;
+    std::function<void()> SelChange;
+    std::function<void()> Scroll;
+    std::function<void(int Button, int Shift, double X, double Y)> MouseDown;
+    std::function<void(int Button, int Shift, double X, double Y)> MouseUp;
+
+    int Rows() const { return static_cast<int>(rows_.size()); }
+    void setRows(int n);
+    int Cols() const { return cols_; }
+    void setCols(int n);
+    int FixedRows() const { return fixedRows_; }
+    void setFixedRows(int n);
+    int FixedCols() const { return fixedCols_; }
+    void setFixedCols(int n);
+
+    int Row() const { return row_; }
+    void setRow(int r);
+    int Col() const { return col_; }
+    void setCol(int c);
+    int RowSel() const { return rowSel_; }
+    void setRowSel(int r);
+    int ColSel() const { return colSel_; }
+    void setColSel(int c);
+    int TopRow() const;
+    void setTopRow(int r);
+    int LeftCol() const;
+    void setLeftCol(int c);
+    int MouseRow() const { return mouseRow_; }
+    int MouseCol() const { return mouseCol_; }
+
+    // The current cell's text; with FillStyle repeat, setting it fills the selection.
+    std::string Text() const;
+    void setText(const std::string& s);
+    std::string TextMatrix(int r, int c) const;
+    void setTextMatrix(int r, int c, const std::string& s);
+    // Inserts a row (at the end when index is -1) whose cells are the Tab-separated parts.
+    void AddItem(const std::string& item, int index = -1);
+    // Removes a row; removing the last non-fixed row raises error 30015.
+    void RemoveItem(int index);
+    // Empties every cell; the shape stays.
+    void Clear();
+
+    // Widths and heights in twips; a width of 0 hides the column, -1 the default.
+    int ColWidth(int c) const;
+    void setColWidth(int c, double twips);
+    int RowHeight(int r) const;
+    void setRowHeight(int r, double twips);
+    int ColAlignment(int c) const;
+    void setColAlignment(int c, int a);
+    int FixedAlignment(int c) const;
+    void setFixedAlignment(int c, int a);
+    // Alignment of the current cell (of the selection with FillStyle repeat).
+    int CellAlignment() const;
+    void setCellAlignment(int a);
+    // Position and size of the current cell in twips, relative to the grid.
+    int CellLeft() const;
+    int CellTop() const;
+    int CellWidth() const;
+    int CellHeight() const;
+
+    int FillStyle() const { return fillStyle_; }
+    void setFillStyle(int f) { fillStyle_ = f; }
+    int SelectionMode() const { return selectionMode_; }
+    void setSelectionMode(int m) { selectionMode_ = m; }
+    int HighLight() const { return highLight_; }
+    void setHighLight(int h);
+    bool Redraw() const { return redraw_; }
+    void setRedraw(bool on);
+    // Properties that only change the look.
+    void setFocusRect(int) {}
+    void setAllowUserResizing(int) {}
+    void setScrollBars(int) {}
+    void setGridLines(int) {}
+    void setWordWrap(bool) {}
+
+protected:
+    void mousePressEvent(QMouseEvent* e) override;
+    void mouseMoveEvent(QMouseEvent* e) override;
+    void mouseReleaseEvent(QMouseEvent* e) override;
+    void mouseDoubleClickEvent(QMouseEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
+
+private:
+    friend class FlexGridModel;
+    int headerRows() const { return fixedRows_ > 0 ? 1 : 0; }
+    int headerCols() const { return fixedCols_ > 0 ? 1 : 0; }
+    void checkRow(int r, long err) const;
+    void checkCol(int c, long err) const;
+    void rebuild();
+    void applyWidths();
+    void cellChanged(int r, int c);
+    void moveTo(int r, int c, bool extend);
+    void syncView();
+    // Grid cell under a point of the viewport (false outside the cells).
+    bool cellAt(const QPoint& viewportPos, int& r, int& c) const;
+    void navigate(QKeyEvent* e);
+    int alignmentOf(int r, int c) const;
+
+    struct Cell {
+        QString text;
+        int align = -1;  // -1: the column's
+    };
+    struct GridRow {
+        std::vector<Cell> cells;
+        int height = -1;  // twips, -1 default
+    };
+
+    FlexGridModel* model_;
+    std::vector<GridRow> rows_;
+    int cols_ = 2;
+    int fixedRows_ = 1;
+    int fixedCols_ = 1;
+    int row_ = 1;
+    int col_ = 1;
+    int rowSel_ = 1;
+    int colSel_ = 1;
+    int mouseRow_ = 0;
+    int mouseCol_ = 0;
+    int fillStyle_ = flexFillSingle;
+    int selectionMode_ = flexSelectionFree;
+    int highLight_ = flexHighlightAlways;
+    bool redraw_ = true;
+    bool dragging_ = false;
+    std::vector<int> colWidth_;      // twips, -1 default
+    std::vector<int> colAlign_;      // flexAlign*, default general
+    std::vector<int> fixedAlign_;    // -1: as the column
+};
+
+}  // namespace ui

@@ -1,0 +1,237 @@
+#include "Form.h"
+
+#include "Controls.h"
+#include "Prompter.h"
+#include "Units.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QKeyEvent>
+#include <QMenuBar>
+#include <QPointer>
+
+#include <algorithm>
+
+namespace ui {
+
+namespace {
+std::vector<Form*>& registry() {
+    static std::vector<Form*> forms;
+    return forms;
+}
+}  // namespace
+
+Form::Form(const std::string& name, QWidget* parent) : QDialog(parent) {
+    setObjectName(QString::fromStdString(name));
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+    setWindowTitle(QString::fromStdString(name));
+}
+
+Form::~Form() {
+    auto& r = registry();
+    r.erase(std::remove(r.begin(), r.end(), this), r.end());
+}
+
+void Form::Load() {
+    if (loaded_) return;
+    loaded_ = true;
+    registry().push_back(this);
+    Form_Load();
+    applyTabOrder();
+}
+
+void Form::Show(int modal) {
+    Load();
+    if (!loaded_) return;  // Form_Load unloaded it
+    if (modal == vbModal) {
+        QPointer<Form> self(this);
+        prompter().showModal(this, [self] {
+            if (!self) return;
+            self->setWindowModality(Qt::ApplicationModal);
+            self->Form_Activate();
+            self->exec();
+        });
+        return;
+    }
+    show();
+    raise();
+    activateWindow();
+    Form_Activate();
+}
+
+void Form::Hide() { hide(); }
+
+bool Form::Unload() { return unloadWith(vbFormCode); }
+
+bool Form::unloadWith(int mode) {
+    if (!loaded_) return true;
+    if (unloading_) return false;
+    unloading_ = true;
+    int cancel = 0;
+    Form_QueryUnload(cancel, mode);
+    if (cancel == 0) Form_Unload(cancel);
+    if (cancel != 0) {
+        unloading_ = false;
+        return false;
+    }
+    loaded_ = false;
+    auto& r = registry();
+    r.erase(std::remove(r.begin(), r.end(), this), r.end());
+    if (mode != vbFormControlMenu) hide();  // the close box hides the window itself
+    unloading_ = false;
+    if (onUnloaded) {
+        auto done = onUnloaded;
+        done();
+    }
+    return true;
+}
+
+void Form::closeEvent(QCloseEvent* e) {
+    if (!loaded_) {
+        e->accept();
+        return;
+    }
+    if (unloading_) {
+        e->ignore();
+        return;
+    }
+    if (unloadWith(vbFormControlMenu))
+        e->accept();
+    else
+        e->ignore();
+}
+
+void Form::reject() {
+    // Escape does not close a form; it clicks the form's Cancel button (keyPressEvent).
+}
+
+void Form::keyPressEvent(QKeyEvent* e) {
+    QWidget* focus = focusWidget();
+    if (!focus || focus == this) {
+        int code = keyCodeOf(e);
+        if (code != 0) Form_KeyDown(code, shiftOf(e));
+        if (code == 0) return;
+        int ascii = keyAsciiOf(e);
+        if (ascii != 0) Form_KeyPress(ascii);
+        if (ascii == 0) return;
+    }
+    const bool enter = e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter;
+    const bool escape = e->key() == Qt::Key_Escape;
+    if ((enter || escape) && e->modifiers() == Qt::NoModifier) {
+        for (auto* b : findChildren<CommandButton*>()) {
+            if ((enter ? b->Default : b->Cancel) && b->isEnabled() && b->isVisibleTo(this)) {
+                b->setValue(true);
+                return;
+            }
+        }
+    }
+    e->ignore();
+}
+
+void Form::resizeEvent(QResizeEvent* e) {
+    QDialog::resizeEvent(e);
+    if (menuBar_) menuBar_->setGeometry(0, 0, width(), menuBar_->sizeHint().height());
+    if (loaded_) Form_Resize();
+}
+
+std::string Form::Caption() const { return windowTitle().toStdString(); }
+void Form::setCaption(const std::string& caption) { setWindowTitle(QString::fromStdString(caption)); }
+
+int Form::WindowState() const {
+    if (isMinimized()) return vbMinimized;
+    if (isMaximized()) return vbMaximized;
+    return vbNormal;
+}
+
+void Form::setWindowState(int state) {
+    switch (state) {
+    case vbMinimized: QDialog::setWindowState(Qt::WindowMinimized); break;
+    case vbMaximized: QDialog::setWindowState(Qt::WindowMaximized); break;
+    default: QDialog::setWindowState(Qt::WindowNoState); break;
+    }
+}
+
+int Form::Left() const { return static_cast<int>(pixelsToTwips(x())); }
+int Form::Top() const { return static_cast<int>(pixelsToTwips(y())); }
+int Form::Width() const { return static_cast<int>(pixelsToTwips(width())); }
+int Form::Height() const { return static_cast<int>(pixelsToTwips(height())); }
+void Form::setLeft(int t) { move(twipsToPixels(t), y()); }
+void Form::setTop(int t) { move(x(), twipsToPixels(t)); }
+void Form::setWidth(int t) { resize(twipsToPixels(t), height()); }
+void Form::setHeight(int t) { resize(width(), twipsToPixels(t)); }
+void Form::Move(int left, int top, int w, int h) {
+    move(twipsToPixels(left), twipsToPixels(top));
+    if (w >= 0 || h >= 0)
+        resize(w >= 0 ? twipsToPixels(w) : width(), h >= 0 ? twipsToPixels(h) : height());
+}
+int Form::ScaleWidth() const { return static_cast<int>(pixelsToTwips(width())); }
+int Form::ScaleHeight() const {
+    return static_cast<int>(pixelsToTwips(height() - clientTopPixels()));
+}
+
+QWidget* Form::ActiveControl() const {
+    QWidget* f = QApplication::focusWidget();
+    if (f && f != this && isAncestorOf(f)) return f;
+    QWidget* own = focusWidget();
+    return own == this ? nullptr : own;
+}
+
+std::vector<QWidget*> Form::Controls() const {
+    std::vector<QWidget*> out;
+    for (QWidget* w : findChildren<QWidget*>()) {
+        if (w == menuBar_ || (menuBar_ && menuBar_->isAncestorOf(w))) continue;
+        if (w->objectName().startsWith(QLatin1String("qt_"))) continue;  // Qt's own parts
+        if (dynamic_cast<const ControlTag*>(w)) out.push_back(w);
+    }
+    return out;
+}
+
+void Form::setMousePointer(int pointer) {
+    mousePointer_ = pointer;
+    ui::setMousePointer(this, pointer);
+}
+
+QMenuBar* Form::menuBar() {
+    if (!menuBar_) {
+        menuBar_ = new QMenuBar(this);
+        menuBar_->setNativeMenuBar(false);
+        menuBar_->setGeometry(0, 0, width(), menuBar_->sizeHint().height());
+        menuBar_->show();
+    }
+    return menuBar_;
+}
+
+int Form::clientTopPixels() const { return menuBar_ ? menuBar_->sizeHint().height() : 0; }
+
+void Form::applyTabOrder() {
+    std::vector<std::pair<int, QWidget*>> ordered;
+    for (QWidget* w : findChildren<QWidget*>()) {
+        if (auto* t = dynamic_cast<ControlTag*>(w); t && t->tabIndex() >= 0) ordered.emplace_back(t->tabIndex(), w);
+    }
+    std::stable_sort(ordered.begin(), ordered.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (size_t i = 1; i < ordered.size(); ++i) QWidget::setTabOrder(ordered[i - 1].second, ordered[i].second);
+}
+
+void Form::nextControl() {
+    if (QWidget* f = focusWidget())
+        SendTab(f);
+    else
+        focusNextChild();
+}
+
+Form* formOf(const QWidget* w) {
+    for (const QWidget* p = w; p; p = p->parentWidget())
+        if (auto* f = dynamic_cast<const Form*>(p)) return const_cast<Form*>(f);
+    return nullptr;
+}
+
+std::vector<Form*> Forms() { return registry(); }
+
+int clientTopOffset(const QWidget* parent) {
+    if (auto* f = dynamic_cast<const Form*>(parent)) return f->clientTopPixels();
+    return 0;
+}
+
+}  // namespace ui

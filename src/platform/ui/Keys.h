@@ -1,0 +1,83 @@
+#pragma once
+// Keys as the original programs see them: a KeyDown with a key code and shift state,
+// then a KeyPress with the character code (KeyAscii) that the handler may change or
+// set to 0 to swallow. Characters beyond ASCII arrive as their Shift-JIS code: one
+// byte as it is (half-width kana), two bytes read as a signed 16-bit number
+// ("０" arrives as -32177).
+
+#include <functional>
+#include <string>
+
+class QKeyEvent;
+class QInputMethodEvent;
+class QWidget;
+
+namespace ui {
+
+enum KeyCodeConstants : int {
+    vbKeyBack = 8,
+    vbKeyTab = 9,
+    vbKeyReturn = 13,
+    vbKeyShift = 16,
+    vbKeyControl = 17,
+    vbKeyMenu = 18,
+    vbKeyEscape = 27,
+    vbKeySpace = 32,
+    vbKeyPageUp = 33,
+    vbKeyPageDown = 34,
+    vbKeyEnd = 35,
+    vbKeyHome = 36,
+    vbKeyLeft = 37,
+    vbKeyUp = 38,
+    vbKeyRight = 39,
+    vbKeyDown = 40,
+    vbKeyInsert = 45,
+    vbKeyDelete = 46,
+    vbKey0 = 48,
+    vbKeyA = 65,
+    vbKeyF1 = 112,
+};
+
+// Shift state bits of KeyDown.
+enum ShiftConstants : int { vbShiftMask = 1, vbCtrlMask = 2, vbAltMask = 4 };
+
+using KeyDownHandler = std::function<void(int& KeyCode, int Shift)>;
+using KeyPressHandler = std::function<void(int& KeyAscii)>;
+
+// The key code and shift state of a Qt key event (0 when the key has no code).
+int keyCodeOf(const QKeyEvent* e);
+int shiftOf(const QKeyEvent* e);
+// The character code of a Qt key event (0 when the key types no character).
+int keyAsciiOf(const QKeyEvent* e);
+// Character code of one character (its first character) and back.
+int keyAsciiOfText(const std::string& utf8Char);
+std::string textOfKeyAscii(int keyAscii);
+
+namespace detail {
+// What a control does with a key: raises the form's KeyDown/KeyPress first when the form
+// has KeyPreview, then the control's, applies `filter` (the control's own key rules) and
+// hands the key, changed if KeyPress changed it, to `base`.
+void dispatchKey(QWidget* w, QKeyEvent* e, const KeyDownHandler& keyDown,
+                 const KeyPressHandler& keyPress, const std::function<void(int&)>& filter,
+                 const std::function<void(QKeyEvent*)>& base);
+void dispatchKeyUp(QWidget* w, QKeyEvent* e, const KeyDownHandler& keyUp,
+                   const std::function<void(QKeyEvent*)>& base);
+// Characters committed by the input method, raised one by one as KeyPress.
+void dispatchInputMethod(QWidget* w, QInputMethodEvent* e, const KeyPressHandler& keyPress,
+                         const std::function<void(int&)>& filter,
+                         const std::function<void(QInputMethodEvent*)>& base);
+}  // namespace detail
+
+// Moves the focus from `from` to the next control in tab order (as Tab would).
+void SendTab(QWidget* from);
+
+// Key filters for KeyPress handlers. They set KeyAscii to 0 and beep when they refuse.
+// Digits, backspace and Enter only.
+void digitsOnly(int& KeyAscii);
+// Digits, backspace and Enter; "-" only at position 0 of a text without "-" (when
+// allowMinus); "." only after the first position of a text without "." (when allowPoint).
+// `text` is the whole text before the key, `selStart` the caret (selection start).
+void numericKey(int& KeyAscii, const std::string& text, int selStart, bool allowMinus,
+                bool allowPoint);
+
+}  // namespace ui

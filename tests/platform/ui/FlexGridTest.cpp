@@ -1,0 +1,219 @@
+#include "ui/FlexGrid.h"
+#include "vb/Error.h"
+
+#include <QApplication>
+#include <QHeaderView>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace ui;
+
+namespace {
+
+// A grid of one heading row and three columns, with the events it raised in order.
+struct UiFlexGrid : ::testing::Test {
+    FlexGrid g;
+    std::vector<std::string> events;
+    void SetUp() override {
+        g.resize(400, 300);
+        g.setCols(3);
+        g.setRows(2);
+        g.setFixedCols(0);
+        g.setCol(0);
+        for (int c = 0; c < 3; ++c) g.setTextMatrix(0, c, "H" + std::to_string(c));
+        g.LeaveCell = [this] { events.push_back("Leave" + std::to_string(g.Row())); };
+        g.EnterCell = [this] { events.push_back("Enter" + std::to_string(g.Row())); };
+        g.RowColChange = [this] { events.push_back("RowCol"); };
+        g.SelChange = [this] { events.push_back("Sel"); };
+        g.Click = [this] { events.push_back("Click"); };
+    }
+    long errorOf(const std::function<void()>& f) {
+        try {
+            f();
+        } catch (const vb::Error& e) {
+            return e.Number;
+        }
+        return 0;
+    }
+};
+
+}  // namespace
+
+TEST_F(UiFlexGrid, AddItemSplitsTabsAndInsertsAtIndex) {
+    g.AddItem("a\tb\tc");
+    g.AddItem("x\ty", 1);
+    g.AddItem("1\t2\t3\t4 ignored");
+    ASSERT_EQ(g.Rows(), 5);
+    EXPECT_EQ(g.TextMatrix(1, 0), "x");
+    EXPECT_EQ(g.TextMatrix(1, 1), "y");
+    EXPECT_EQ(g.TextMatrix(1, 2), "");
+    EXPECT_EQ(g.TextMatrix(2, 0), "");  // the empty row of the set-up
+    EXPECT_EQ(g.TextMatrix(3, 2), "c");
+    EXPECT_EQ(g.TextMatrix(4, 2), "3");
+    EXPECT_EQ(g.TextMatrix(0, 1), "H1");
+    // The view shows data rows below the heading, which is the header.
+    EXPECT_EQ(g.model()->rowCount(), 4);
+    EXPECT_EQ(g.model()->headerData(1, Qt::Horizontal).toString(), "H1");
+    EXPECT_EQ(g.model()->index(0, 0).data().toString(), "x");
+}
+
+TEST_F(UiFlexGrid, RemoveItemKeepsRowNumberAndRefusesLastDataRow) {
+    g.AddItem("a");
+    g.AddItem("b");
+    g.setRow(2);
+    g.RemoveItem(2);
+    EXPECT_EQ(g.Row(), 2);  // the row that followed takes its place
+    EXPECT_EQ(g.Text(), "b");
+    g.RemoveItem(2);        // the last row: the current row becomes the new last row
+    EXPECT_EQ(g.Row(), 1);
+    EXPECT_EQ(g.Rows(), 2);
+    EXPECT_EQ(errorOf([&] { g.RemoveItem(1); }), 30015);
+    EXPECT_EQ(errorOf([&] { g.RemoveItem(5); }), 381);
+    EXPECT_EQ(g.Rows(), 2);
+}
+
+TEST_F(UiFlexGrid, RowsAndColsGrowAndShrinkKeepingContent) {
+    g.setTextMatrix(1, 2, "keep");
+    g.setRows(4);
+    g.setTextMatrix(3, 0, "drop");
+    g.setCols(5);
+    EXPECT_EQ(g.TextMatrix(1, 2), "keep");
+    EXPECT_EQ(g.TextMatrix(3, 4), "");
+    g.setRows(2);
+    g.setCols(3);
+    EXPECT_EQ(g.TextMatrix(1, 2), "keep");
+    EXPECT_EQ(errorOf([&] { g.TextMatrix(3, 0); }), 381);
+    EXPECT_EQ(errorOf([&] { g.TextMatrix(1, 3); }), 381);
+    EXPECT_EQ(errorOf([&] { g.setRow(2); }), 30009);
+    EXPECT_EQ(errorOf([&] { g.setCol(3); }), 30010);
+}
+
+TEST_F(UiFlexGrid, ResetIdiomLeavesHeadingAndOneEmptyRow) {
+    // Fixed rows 0, fixed columns 0, rows 1, rows 2, fixed rows 1.
+    for (int i = 0; i < 5; ++i) g.AddItem("r\ts");
+    EXPECT_EQ(errorOf([&] { g.setRows(1); }), 30009);  // not while row 0 is fixed
+    g.setFixedRows(0);
+    g.setFixedCols(0);
+    g.setRows(1);
+    g.setRows(2);
+    g.setFixedRows(1);
+    EXPECT_EQ(g.Rows(), 2);
+    EXPECT_EQ(g.TextMatrix(0, 0), "H0");
+    EXPECT_EQ(g.TextMatrix(1, 0), "");
+    EXPECT_EQ(errorOf([&] { g.setFixedRows(2); }), 380);
+}
+
+TEST_F(UiFlexGrid, HiddenColumnsAndWidthsInTwips) {
+    g.setColWidth(0, 1500);
+    g.setColWidth(2, 0);
+    EXPECT_EQ(g.ColWidth(0), 1500);
+    EXPECT_EQ(g.columnWidth(0), 100);
+    EXPECT_TRUE(g.isColumnHidden(2));
+    EXPECT_FALSE(g.isColumnHidden(1));
+    g.setColWidth(2, 600);
+    EXPECT_FALSE(g.isColumnHidden(2));
+    // Arrow keys step over hidden columns.
+    g.setColWidth(1, 0);
+    g.setRow(1);
+    g.setCol(0);
+    g.setFocus();
+    QTest::keyClick(&g, Qt::Key_Right);
+    EXPECT_EQ(g.Col(), 2);
+}
+
+TEST_F(UiFlexGrid, CodeMovesRaiseCellEventsInOrder) {
+    g.AddItem("a");
+    g.setRow(1);
+    events.clear();
+    g.setRow(2);
+    EXPECT_EQ(events, (std::vector<std::string>{"Leave1", "Enter2", "RowCol", "Sel"}));
+    events.clear();
+    g.setRow(2);  // no move, no events
+    EXPECT_TRUE(events.empty());
+    g.setRowSel(1);
+    EXPECT_EQ(events, (std::vector<std::string>{"Sel"}));
+    EXPECT_EQ(g.RowSel(), 1);
+    g.setCol(2);  // a move collapses the selection to the current cell
+    EXPECT_EQ(g.RowSel(), 2);
+    EXPECT_EQ(g.ColSel(), 2);
+}
+
+TEST_F(UiFlexGrid, FillStyleRepeatFillsSelection) {
+    g.setRows(4);
+    g.setRow(1);
+    g.setCol(0);
+    g.setRowSel(3);
+    g.setColSel(2);
+    g.setFillStyle(flexFillRepeat);
+    g.setText("z");
+    g.setFillStyle(flexFillSingle);
+    for (int r = 1; r <= 3; ++r)
+        for (int c = 0; c <= 2; ++c) EXPECT_EQ(g.TextMatrix(r, c), "z") << r << "," << c;
+    EXPECT_EQ(g.TextMatrix(0, 0), "H0");
+}
+
+TEST_F(UiFlexGrid, MouseClickAndKeysDriveTheGrid) {
+    for (int i = 0; i < 4; ++i) g.AddItem("row" + std::to_string(i));
+    g.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&g));
+    g.setRow(1);
+    g.setCol(0);
+    events.clear();
+    const QRect cell = g.visualRect(g.model()->index(2, 1));  // grid row 3, column 1
+    QTest::mouseClick(g.viewport(), Qt::LeftButton, {}, cell.center());
+    EXPECT_EQ(g.Row(), 3);
+    EXPECT_EQ(g.Col(), 1);
+    EXPECT_EQ(events, (std::vector<std::string>{"Leave1", "Enter3", "RowCol", "Sel", "Click"}));
+    QTest::keyClick(&g, Qt::Key_Down);
+    EXPECT_EQ(g.Row(), 4);
+    QTest::keyClick(&g, Qt::Key_Down, Qt::ShiftModifier);
+    EXPECT_EQ(g.Row(), 4);
+    EXPECT_EQ(g.RowSel(), 5);
+    QTest::keyClick(&g, Qt::Key_Up, Qt::ControlModifier);
+    EXPECT_EQ(g.Row(), 3);
+    // Up from the first data row stays there (the heading row is not entered).
+    g.setRow(1);
+    QTest::keyClick(&g, Qt::Key_Up);
+    EXPECT_EQ(g.Row(), 1);
+}
+
+TEST_F(UiFlexGrid, TypingRaisesKeyPressAndEditsNothingByItself) {
+    std::vector<int> keys;
+    g.KeyPress = [&](int& k) {
+        keys.push_back(k);
+        if (k == 'x') k = 0;
+    };
+    g.setRow(1);
+    g.setCol(0);
+    QTest::keyClicks(&g, "ab");
+    QTest::keyClick(&g, Qt::Key_Return);
+    QTest::keyClick(&g, Qt::Key_Backspace);
+    EXPECT_EQ(keys, (std::vector<int>{'a', 'b', 13, 8}));
+    EXPECT_EQ(g.Text(), "");
+}
+
+TEST_F(UiFlexGrid, AlignmentsAndTopRow) {
+    g.setColAlignment(0, flexAlignRightCenter);
+    g.setFixedAlignment(0, flexAlignLeftBottom);
+    g.setTextMatrix(1, 0, "x");
+    EXPECT_EQ(g.ColAlignment(0), flexAlignRightCenter);
+    EXPECT_EQ(g.FixedAlignment(0), flexAlignLeftBottom);
+    EXPECT_EQ(g.model()->index(0, 0).data(Qt::TextAlignmentRole).value<Qt::Alignment>(),
+              Qt::AlignRight | Qt::AlignVCenter);
+    EXPECT_EQ(g.model()->headerData(0, Qt::Horizontal, Qt::TextAlignmentRole).value<Qt::Alignment>(),
+              Qt::AlignLeft | Qt::AlignBottom);
+    // General alignment: numbers right, text left.
+    g.setTextMatrix(1, 1, "12.5");
+    g.setTextMatrix(1, 2, "abc");
+    EXPECT_EQ(g.model()->index(0, 1).data(Qt::TextAlignmentRole).value<Qt::Alignment>() & Qt::AlignHorizontal_Mask,
+              Qt::AlignRight);
+    EXPECT_EQ(g.model()->index(0, 2).data(Qt::TextAlignmentRole).value<Qt::Alignment>() & Qt::AlignHorizontal_Mask,
+              Qt::AlignLeft);
+    g.setRows(60);
+    g.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&g));
+    g.setTopRow(20);
+    EXPECT_EQ(g.TopRow(), 20);
+    g.setTopRow(1);
+    EXPECT_EQ(g.TopRow(), 1);
+}
