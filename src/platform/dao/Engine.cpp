@@ -14,12 +14,18 @@ namespace dao::detail {
 
 Connection::~Connection() {
     clearCache();
+    collect();
     if (db) sqlite3_close_v2(db);
 }
 
 void Connection::clearCache() {
-    for (auto& [sql, st] : cache) sqlite3_finalize(st);
+    for (auto& [sql, st] : cache) retired.push_back(st);
     cache.clear();
+}
+
+void Connection::collect() {
+    for (auto* st : retired) sqlite3_finalize(st);
+    retired.clear();
 }
 
 sqlite3_stmt* Connection::prepare(const std::string& sql) {
@@ -167,6 +173,7 @@ bool Database::isOpen() const { return impl_ && impl_->conn; }
 void Database::Execute(std::string_view sql, const Params& params) {
     auto& d = impl();
     d.recordsAffected = 0;
+    d.c().collect();
     if (executeDdl(d, sql)) return;
     int count = 0;
     const std::string text = rewriteStatement(sql, count);
@@ -189,7 +196,7 @@ void Database::Execute(std::string_view sql, const Params& params) {
 long Database::RecordsAffected() const { return impl().recordsAffected; }
 
 Recordset Database::OpenRecordset(std::string_view source, int type, const Params& params) {
-    impl();
+    impl().c().collect();
     return Recordset(openRecordset(impl_, source, type, params));
 }
 
@@ -215,12 +222,14 @@ void Database::Attach(const std::string& path, const std::string& alias) {
 
 void Database::Detach(const std::string& alias) {
     auto& d = impl();
+    // Cached statements may refer to the attached file: let them go first.
+    d.c().clearCache();
+    d.c().collect();
     sqlite3_stmt* st = d.c().prepare("DETACH DATABASE ?1");
     StmtGuard g(st);
     bindValue(st, 1, vb::Variant(alias));
     int rc = sqlite3_step(st);
     if (rc != SQLITE_DONE) raiseSqlite(d.c().db, rc, alias);
-    d.c().clearCache();
 }
 
 void Database::Close() {
@@ -498,6 +507,7 @@ long copyTableRows(const std::string& srcPath, const std::string& dstPath, const
               quoteIdent(table) + " ORDER BY rowid");
     const long n = static_cast<long>(sqlite3_changes(dst->db));
     dst->clearCache();
+    dst->collect();
     dst->exec("DETACH DATABASE ravo_src");
     return n;
 }

@@ -77,6 +77,9 @@ void bindValue(sqlite3_stmt* st, int index, const vb::Variant& v);
 struct Connection {
     sqlite3* db = nullptr;
     std::unordered_map<std::string, sqlite3_stmt*> cache;
+    // Statements dropped from the cache; finalized by collect() at a point where
+    // no statement of the layer is in use.
+    std::vector<sqlite3_stmt*> retired;
 
     explicit Connection(sqlite3* d) : db(d) {}
     ~Connection();
@@ -87,7 +90,8 @@ struct Connection {
     // failure the engine's error is thrown.
     sqlite3_stmt* prepare(const std::string& sql);
     void exec(const std::string& sql);  // runs plain SQL text of the layer's own
-    void clearCache();
+    void clearCache();  // retires every cached statement
+    void collect();     // finalizes the retired statements
 };
 
 // Resets a cached statement and its bindings when it goes out of scope.
