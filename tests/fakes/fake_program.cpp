@@ -65,6 +65,7 @@ QString takeWord(QString& rest) {
         const qsizetype close = rest.indexOf(u'"', 1);
         word = close < 0 ? rest.mid(1) : rest.mid(1, close - 1);
         rest = close < 0 ? QString() : rest.mid(close + 1);
+        if (rest.startsWith(u' ')) rest = rest.mid(1);  // the blank after the word
     } else {
         const qsizetype blank = rest.indexOf(u' ');
         word = blank < 0 ? rest : rest.left(blank);

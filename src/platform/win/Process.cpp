@@ -176,6 +176,12 @@ long ShellAndWait(const std::string& commandLine, WindowStyle, const std::string
         QEventLoop loop;
         QObject::connect(p.get(), &QProcess::finished, &loop, &QEventLoop::quit);
         if (p->state() != QProcess::NotRunning) loop.exec();
+        if (p->state() != QProcess::NotRunning) {
+            // The caller's application is quitting: leave the program running.
+            const std::int64_t id = p->processId();
+            registry().running[id] = p.release();
+            return STILL_ACTIVE;
+        }
     } else {
         p->waitForFinished(-1);
     }

@@ -63,6 +63,8 @@ bool IsProcessActive(std::int64_t processId);
 // Starts the command line and waits until the program has ended. While waiting the
 // caller's event loop runs (windows repaint, timers fire, clicks arrive); there is no
 // busy polling. Returns the program's exit code (-1 when it was killed by a signal).
+// When the application quits during the wait, the program is left running and the
+// result is STILL_ACTIVE.
 long ShellAndWait(const std::string& commandLine, WindowStyle style = WindowStyle::NormalFocus,
                   const std::string& workingDirectory = {});
 

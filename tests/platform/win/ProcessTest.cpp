@@ -4,6 +4,7 @@
 #include "win/Process.h"
 
 #include <QCoreApplication>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
@@ -173,6 +174,39 @@ TEST_F(WinProcess, SplitCommandLine) {
         EXPECT_EQ(parts.program, c.program);
         EXPECT_EQ(parts.arguments, c.arguments);
     }
+}
+
+TEST_F(WinProcess, ProgramKeepsRunningWhenTheApplicationQuitsDuringTheWait) {
+    // A child copy of this test program quits its application while it waits for the
+    // fake; the fake must survive and finish its work afterwards.
+    const std::string prog = fake("s", "Child", "waitfor ${DIR}/go\nwrite ${DIR}/done yes\n");
+    QProcess waiter;
+    waiter.start(QCoreApplication::applicationFilePath(),
+                 {QStringLiteral("--wait-and-quit"), q("\"" + prog + "\"")});
+    ASSERT_TRUE(waiter.waitForFinished(-1));
+    EXPECT_EQ(waiter.exitCode(), 0);  // the wait answered STILL_ACTIVE
+    writeBytes(root + "/s/go", "");
+    for (int i = 0; i < 2000 && !QFileInfo::exists(q(root + "/s/done")); ++i) QThread::msleep(10);
+    EXPECT_EQ(readText(root + "/s/done"), "yes");
+}
+
+TEST_F(WinProcess, FakeProgramRunsTheScriptOfTheEnvironment) {
+    // A receive chain as the field-book intake expects it: temp.dat and the answer "OK".
+    writeBytes(root + "/chain.fake",
+               "mkdir ${ARG1}/out\n"
+               "write \"${ARG1}/out/temp.dat\" 1行目\\r\\n\n"
+               "append ${ARG1}/out/temp.dat 2\n"
+               "copy ${ARG1}/out/temp.dat ${ARG1}/out/copy.dat\n"
+               "write ${ARG1}/out/syubortn.txt OK\n"
+               "delete ${ARG1}/out/copy.dat\n"
+               "exit 2\n");
+    qputenv("RAVO_FAKE_SCRIPT", QByteArray::fromStdString(root + "/chain.fake"));
+    const long code = win::ShellAndWait("\"" + fakes::fakePath("fake_program") + "\" " + root);
+    qunsetenv("RAVO_FAKE_SCRIPT");
+    EXPECT_EQ(code, 2);
+    EXPECT_EQ(readBytes(root + "/out/temp.dat"), toShiftJis("1行目\r\n2"));
+    EXPECT_EQ(readText(root + "/out/syubortn.txt"), "OK");
+    EXPECT_FALSE(QFileInfo::exists(q(root + "/out/copy.dat")));
 }
 
 }  // namespace

@@ -2,12 +2,16 @@
 // single-instance tests start as child processes:
 //   --probe-instance NAME          exit 3 when another guard of NAME is alive, else 0
 //   --hold-instance NAME READYFILE take the guard, create READYFILE, then wait to be killed
+//   --wait-and-quit COMMANDLINE    start and wait for COMMANDLINE, quitting the application
+//                                  during the wait; exit 0 when the wait gave STILL_ACTIVE
 
+#include "win/Process.h"
 #include "win/SingleInstance.h"
 
 #include <QApplication>
 #include <QFile>
 #include <QThread>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -27,6 +31,10 @@ int main(int argc, char** argv) {
         for (;;) QThread::sleep(1);
     }
     QApplication app(argc, argv);
+    if (argc >= 3 && std::strcmp(argv[1], "--wait-and-quit") == 0) {
+        QTimer::singleShot(50, [] { QCoreApplication::exit(0); });
+        return win::ShellAndWait(argv[2]) == win::STILL_ACTIVE ? 0 : 1;
+    }
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }
