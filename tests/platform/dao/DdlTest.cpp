@@ -7,7 +7,7 @@ using daotest::expectError;
 
 namespace {
 
-class Ddl : public ::testing::Test {
+class DaoDdl : public ::testing::Test {
 protected:
     daotest::TempDir tmp;
     Database db = DBEngine::Workspaces(0).CreateDatabase(tmp.path("t.mdb"));
@@ -21,7 +21,7 @@ struct KindCase {
     long attributes;
 };
 
-TEST_F(Ddl, KindsReportTypeSizeAndAttributes) {
+TEST_F(DaoDdl, KindsReportTypeSizeAndAttributes) {
     const KindCase cases[] = {
         {"TEXT(8)", dbText, 8, dbVariableField},     {"TEXT", dbText, 255, dbVariableField},
         {"CHAR(3)", dbText, 3, dbVariableField},     {"VARCHAR(20)", dbText, 20, dbVariableField},
@@ -52,7 +52,7 @@ TEST_F(Ddl, KindsReportTypeSizeAndAttributes) {
     }
 }
 
-TEST_F(Ddl, DdlErrors) {
+TEST_F(DaoDdl, DdlErrors) {
     db.Execute("CREATE TABLE T (a TEXT(2), b LONG)");
     expectError(3010, [&] { db.Execute("CREATE TABLE t (x LONG)"); });
     expectError(3191, [&] { db.Execute("CREATE TABLE U (x LONG, X TEXT)"); });
@@ -67,7 +67,7 @@ TEST_F(Ddl, DdlErrors) {
     EXPECT_EQ(db.TableDefs().Count(), 1);
 }
 
-TEST_F(Ddl, AddColumnAppendsLastAndTableDefsHideInternals) {
+TEST_F(DaoDdl, AddColumnAppendsLastAndTableDefsHideInternals) {
     db.Execute("CREATE TABLE ZenkaiData (JobId TEXT(1), 等級標石番号 TEXT(12), UniqueKey COUNTER)");
     db.Execute("ALTER TABLE ZenkaiData ADD COLUMN SaveOrder LONG");
     db.Execute("CREATE TABLE Abc (x LONG)");
@@ -82,7 +82,7 @@ TEST_F(Ddl, AddColumnAppendsLastAndTableDefsHideInternals) {
     EXPECT_EQ(z.Fields()("等級標石番号").Size, 12);
 }
 
-TEST_F(Ddl, CreateFieldAppendAddsColumn) {
+TEST_F(DaoDdl, CreateFieldAppendAddsColumn) {
     db.Execute("CREATE TABLE T (a TEXT(2))");
     auto defs = db.TableDefs();
     auto& t = defs("T");
@@ -96,7 +96,7 @@ TEST_F(Ddl, CreateFieldAppendAddsColumn) {
     EXPECT_TRUE(defs("T").Fields().contains("rosenendflg"));
 }
 
-TEST_F(Ddl, PrimaryKeyIndexRefusesDuplicatesAndCanBeDroppedAndRecreated) {
+TEST_F(DaoDdl, PrimaryKeyIndexRefusesDuplicatesAndCanBeDroppedAndRecreated) {
     db.Execute("CREATE TABLE EditData (JobId TEXT(1), 鎖部No TEXT(8), GroupCount LONG, UniqueKey COUNTER)");
     db.Execute("CREATE INDEX PrimaryKey ON EditData (JobId, 鎖部No, GroupCount) WITH PRIMARY");
     db.Execute("INSERT INTO EditData (JobId, 鎖部No, GroupCount) VALUES (?, ?, ?)", "A", "0001-001", 1);
@@ -115,7 +115,7 @@ TEST_F(Ddl, PrimaryKeyIndexRefusesDuplicatesAndCanBeDroppedAndRecreated) {
     db.Execute("CREATE INDEX PrimaryKey ON EditData (JobId,鎖部No,GroupCount) WITH PRIMARY");
 }
 
-TEST_F(Ddl, TextLongerThanColumnFailsInPlainStatements) {
+TEST_F(DaoDdl, TextLongerThanColumnFailsInPlainStatements) {
     db.Execute("CREATE TABLE T (a TEXT(3), m MEMO)");
     db.Execute("INSERT INTO T (a, m) VALUES (?, ?)", "日本語", std::string(1000, 'x'));
     expectError(3163, [&] { db.Execute("INSERT INTO T (a) VALUES (?)", "abcd"); });

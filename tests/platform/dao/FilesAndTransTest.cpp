@@ -14,7 +14,7 @@ long countRows(Database& db, const std::string& table) {
     return vb::CLng(rs.Fields("n").Value());
 }
 
-class TwoDatabases : public ::testing::Test {
+class DaoTrans : public ::testing::Test {
 protected:
     daotest::TempDir tmp;
     Workspace& ws = DBEngine::Workspaces(0);
@@ -31,7 +31,7 @@ protected:
     }
 };
 
-TEST_F(TwoDatabases, RollbackUndoesBothDatabases) {
+TEST_F(DaoTrans, RollbackUndoesBothDatabases) {
     ws.BeginTrans();
     a.Execute("INSERT INTO T VALUES (1)");
     auto rs = b.OpenRecordset("T");
@@ -44,7 +44,7 @@ TEST_F(TwoDatabases, RollbackUndoesBothDatabases) {
     expectError(3034, [&] { ws.CommitTrans(); });
 }
 
-TEST_F(TwoDatabases, CommitKeepsBothAndNestedRollbackUndoesInnerOnly) {
+TEST_F(DaoTrans, CommitKeepsBothAndNestedRollbackUndoesInnerOnly) {
     ws.BeginTrans();
     a.Execute("INSERT INTO T VALUES (1)");
     ws.BeginTrans();
@@ -64,7 +64,7 @@ TEST_F(TwoDatabases, CommitKeepsBothAndNestedRollbackUndoesInnerOnly) {
     b2.Close();
 }
 
-TEST(AlterColumn, RebuildKeepsRowsOrderIndexesAndCounter) {
+TEST(DaoAlterColumn, RebuildKeepsRowsOrderIndexesAndCounter) {
     daotest::TempDir tmp;
     Database db = DBEngine::Workspaces(0).CreateDatabase(tmp.path("t.mdb"));
     db.Execute("CREATE TABLE Rireki (JobId TEXT(1), 等級 LONG, 新点緯度_秒 TEXT(20), RecNo COUNTER, z TEXT(3))");
@@ -108,7 +108,7 @@ TEST(AlterColumn, RebuildKeepsRowsOrderIndexesAndCounter) {
     db.Close();
 }
 
-TEST(DatabaseFiles, CompactCopyAndCopyRows) {
+TEST(DaoFiles, CompactCopyAndCopyRows) {
     daotest::TempDir tmp;
     Workspace& ws = DBEngine::Workspaces(0);
     {

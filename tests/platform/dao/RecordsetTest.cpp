@@ -9,7 +9,7 @@ using daotest::expectError;
 
 namespace {
 
-class Rs : public ::testing::Test {
+class DaoRecordset : public ::testing::Test {
 protected:
     daotest::TempDir tmp;
     Database db = DBEngine::Workspaces(0).CreateDatabase(tmp.path("t.mdb"));
@@ -29,7 +29,7 @@ protected:
 
 using Strings = std::vector<std::string>;
 
-TEST_F(Rs, ValuesReadAsTheEngineDeliveredThem) {
+TEST_F(DaoRecordset, ValuesReadAsTheEngineDeliveredThem) {
     db.Execute("CREATE TABLE T (t TEXT(10), d DOUBLE, s SHORT, l LONG, b BIT, m MEMO)");
     db.Execute("INSERT INTO T VALUES ('0012', 12, 7, 70000, -1, '0012')");
     db.Execute("INSERT INTO T VALUES ('', 12.5, NULL, NULL, 0, NULL)");
@@ -59,7 +59,7 @@ TEST_F(Rs, ValuesReadAsTheEngineDeliveredThem) {
     expectError(3265, [&] { rs.Fields("nosuch"); });
 }
 
-TEST_F(Rs, ExpressionColumnsAndAggregates) {
+TEST_F(DaoRecordset, ExpressionColumnsAndAggregates) {
     db.Execute("CREATE TABLE T (a TEXT(10), n LONG, d DOUBLE)");
     auto empty = db.OpenRecordset("SELECT MAX(n) AS m FROM T");
     EXPECT_TRUE(empty.Fields("m").Value().isNull());
@@ -70,7 +70,7 @@ TEST_F(Rs, ExpressionColumnsAndAggregates) {
     EXPECT_EQ(rs.Fields(2).Value(), vb::Variant(2));
 }
 
-TEST_F(Rs, NocaseCompareAndBoundParametersWithQuotes) {
+TEST_F(DaoRecordset, NocaseCompareAndBoundParametersWithQuotes) {
     db.Execute("CREATE TABLE P (name TEXT(30), k LONG)");
     const char* names[] = {"O'Brien", "' OR '1'='1", "abc", "ABD"};
     int k = 0;
@@ -92,7 +92,7 @@ struct BetweenCase {
     Strings expected;
 };
 
-TEST_F(Rs, BetweenTakesBoundsInEitherOrder) {
+TEST_F(DaoRecordset, BetweenTakesBoundsInEitherOrder) {
     db.Execute("CREATE TABLE B (n LONG, t TEXT(10))");
     for (int i = 1; i <= 9; ++i) db.Execute("INSERT INTO B VALUES (?, ?)", i, "2020/0" + std::to_string(i));
     const BetweenCase cases[] = {
@@ -113,7 +113,7 @@ TEST_F(Rs, BetweenTakesBoundsInEitherOrder) {
     EXPECT_EQ(rs.Fields("y").Value(), vb::Variant(1));
 }
 
-TEST_F(Rs, LanguageFunctionsInStatements) {
+TEST_F(DaoRecordset, LanguageFunctionsInStatements) {
     db.Execute("CREATE TABLE F (r TEXT(10), v TEXT(10))");
     db.Execute("INSERT INTO F VALUES ('A 1234  ', ' 12.5kg'), ('日本語テキスト', NULL)");
     auto rs = db.OpenRecordset(
@@ -150,7 +150,7 @@ struct AssignCase {
     long error;
 };
 
-TEST_F(Rs, AssignmentConvertsToTheColumnKind) {
+TEST_F(DaoRecordset, AssignmentConvertsToTheColumnKind) {
     db.Execute("CREATE TABLE C (t TEXT(4), s SHORT, l LONG, d DOUBLE, y BYTE, b BIT, u COUNTER)");
     const AssignCase cases[] = {
         {"s", "12", vb::Variant(static_cast<std::int16_t>(12)), 0},
@@ -187,7 +187,7 @@ TEST_F(Rs, AssignmentConvertsToTheColumnKind) {
     }
 }
 
-TEST_F(Rs, CounterNumbersNewRows) {
+TEST_F(DaoRecordset, CounterNumbersNewRows) {
     db.Execute("CREATE TABLE E (a TEXT(5), UniqueKey COUNTER)");
     db.Execute("INSERT INTO E (a) VALUES ('x')");
     db.Execute("INSERT INTO E (a) VALUES ('y')");
@@ -203,7 +203,7 @@ TEST_F(Rs, CounterNumbersNewRows) {
     rs.CancelUpdate();
 }
 
-TEST_F(Rs, DynasetEditsRowsOfATableWithoutKey) {
+TEST_F(DaoRecordset, DynasetEditsRowsOfATableWithoutKey) {
     db.Execute("CREATE TABLE S (k TEXT(3), v LONG)");
     for (int i = 1; i <= 4; ++i) db.Execute("INSERT INTO S VALUES (?, ?)", "k" + std::to_string(i), i);
     auto rs = db.OpenRecordset("SELECT v, k FROM S WHERE v >= ? ORDER BY v DESC", dbOpenDynaset, 2);
@@ -239,7 +239,7 @@ TEST_F(Rs, DynasetEditsRowsOfATableWithoutKey) {
     expectError(3027, [&] { joined.AddNew(); });
 }
 
-TEST_F(Rs, UpdateFailuresKeepTheEditAndTheStoredRow) {
+TEST_F(DaoRecordset, UpdateFailuresKeepTheEditAndTheStoredRow) {
     db.Execute("CREATE TABLE U (a TEXT(2), b LONG)");
     db.Execute("CREATE INDEX PrimaryKey ON U (a) WITH PRIMARY");
     db.Execute("INSERT INTO U VALUES ('x', 1), ('y', 2)");
@@ -253,7 +253,7 @@ TEST_F(Rs, UpdateFailuresKeepTheEditAndTheStoredRow) {
     EXPECT_EQ(column("SELECT * FROM U ORDER BY b", "a"), (Strings{"x", "z"}));
 }
 
-TEST_F(Rs, CursorMovementRecordCountAndBookmarks) {
+TEST_F(DaoRecordset, CursorMovementRecordCountAndBookmarks) {
     db.Execute("CREATE TABLE M (n LONG)");
     auto none = db.OpenRecordset("SELECT * FROM M");
     EXPECT_TRUE(none.IsEOF());
@@ -286,7 +286,7 @@ TEST_F(Rs, CursorMovementRecordCountAndBookmarks) {
     EXPECT_TRUE(dyn.IsEOF());
 }
 
-TEST_F(Rs, TableCursorDeletesEveryRow) {
+TEST_F(DaoRecordset, TableCursorDeletesEveryRow) {
     db.Execute("CREATE TABLE D (n LONG)");
     for (int i = 0; i < 4; ++i) db.Execute("INSERT INTO D VALUES (?)", i);
     auto rs = db.OpenRecordset("D", dbOpenTable);
