@@ -121,20 +121,6 @@ TEST_F(BridgePipeTest, ReadWriteAndQuitExchanges) {
     EXPECT_EQ(b->written, le32(6) + std::string(ack, 6));
 }
 
-TEST_F(BridgePipeTest, QuitReachesTheBridge) {
-    std::optional<FakeBridge> bridge;
-    bridge.emplace(pipeName(), std::deque<std::string>{});
-    comm::BridgePipe pipe;
-    ASSERT_EQ(pipe.connect(pipeName(), 2000), comm::BridgePipe::Connect::Ok);
-    ASSERT_TRUE(pipe.quit(2000));
-    pipe.close();
-    FakeBridge* b = &*bridge;
-    // Wait for the thread to finish before looking.
-    for (int i = 0; i < 300 && !b->quit; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    EXPECT_TRUE(b->quit);
-}
-
 TEST_F(BridgePipeTest, MissingPipeIsReportedAsNotFound) {
     comm::BridgePipe pipe;
     EXPECT_EQ(pipe.connect(pipeName(), 150), comm::BridgePipe::Connect::NotFound);

@@ -28,14 +28,14 @@ TEST(LineSettings, ParsesModeTexts) {
         {"9600,N,8,1,x", true, 9600, 'N', 8, 1, true},
         {"1200,e,7,2", true, 1200, 'E', 7, 2, false},
         {"4800,O,8,1,p", true, 4800, 'O', 8, 1, false},
-        {"", false},
-        {"abc,N,8,1", false},
-        {"9600,Q,8,1", false},
-        {"9600,N,9,1", false},
-        {"9600,N,8,3", false},
-        {"9600,N,8,1,z", false},
-        {"9600,N,8", false},
-        {"-5,N,8,1", false},
+        {"", false, 0, 0, 0, 0, false},
+        {"abc,N,8,1", false, 0, 0, 0, 0, false},
+        {"9600,Q,8,1", false, 0, 0, 0, 0, false},
+        {"9600,N,9,1", false, 0, 0, 0, 0, false},
+        {"9600,N,8,3", false, 0, 0, 0, 0, false},
+        {"9600,N,8,1,z", false, 0, 0, 0, 0, false},
+        {"9600,N,8", false, 0, 0, 0, 0, false},
+        {"-5,N,8,1", false, 0, 0, 0, 0, false},
     };
     for (const auto& c : cases) {
         const auto s = comm::buildLineSettings(c.text);

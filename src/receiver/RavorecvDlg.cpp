@@ -1,0 +1,108 @@
+#include "RavorecvDlg.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QLabel>
+#include <QPushButton>
+
+#include "ReceiveRun.h"
+#include "ui/Prompter.h"
+
+namespace ravorecv {
+
+namespace {
+
+// Dialog units of the layout in pixels (the dialog is 350 × 260 pixels).
+constexpr int DuX = 2;
+constexpr int DuY = 2;
+
+QRect du(int x, int y, int w, int h) { return QRect(x * DuX, y * DuY, w * DuX, h * DuY); }
+
+}  // namespace
+
+std::string& CRavorecvDlg::initialFolder() {
+    static std::string folder = QDir::rootPath().toStdString();
+    return folder;
+}
+
+CRavorecvDlg::CRavorecvDlg(QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                          Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint |
+                          Qt::WindowStaysOnTopHint) {
+    setObjectName(QStringLiteral("CRavorecvDlg"));
+    setWindowTitle(QStringLiteral("Ｖａｎｄｒｅｌデータ処理プログラム"));
+    setFont(QFont(QStringLiteral("IPAPGothic"), 11));
+
+    lblPrepare = new QLabel(QStringLiteral("先にケーブル又はメモリの準備をしてください"), this);
+    lblPrepare->setGeometry(du(7, 6, 150, 15));
+    lblModes = new QLabel(QStringLiteral("シリアルデータ転送の場合　⇒\n\n\n"
+                                         "ＵＳＢデータ転送の場合　⇒\n\n\n"
+                                         "ＵＳＢメモリ転送の場合　⇒"),
+                          this);
+    lblModes->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    lblModes->setGeometry(du(7, 28, 101, 75));
+
+    btnCom = new QPushButton(QStringLiteral("COM通信"), this);
+    btnCom->setGeometry(du(120, 25, 50, 14));
+    btnCom->setDefault(true);
+    btnUsb = new QPushButton(QStringLiteral("USB通信"), this);
+    btnUsb->setGeometry(du(120, 50, 50, 14));
+    btnUsbMemory = new QPushButton(QStringLiteral("USBメモリ"), this);
+    btnUsbMemory->setGeometry(du(120, 74, 50, 14));
+    btnCancel = new QPushButton(QStringLiteral("ｷｬﾝｾﾙ"), this);
+    btnCancel->setGeometry(du(120, 100, 50, 14));
+
+    connect(btnCom, &QPushButton::clicked, this, &CRavorecvDlg::OnOK);
+    connect(btnUsb, &QPushButton::clicked, this, &CRavorecvDlg::OnUsbClicked);
+    connect(btnUsbMemory, &QPushButton::clicked, this, &CRavorecvDlg::OnUsbMemoryClicked);
+    connect(btnCancel, &QPushButton::clicked, this, &CRavorecvDlg::OnCancel);
+
+    OnInitDialog();
+}
+
+void CRavorecvDlg::OnInitDialog() {
+    startDirectory_ = QDir::currentPath().toStdString();
+    initialFolder() = QDir::rootPath().toStdString();
+    // Without a readable first character the run uses port 5, and the caption says so.
+    char c = ReceiveRun::firstCharacter(QDir::current().filePath(QStringLiteral("Com_Data.tmp")).toStdString());
+    if (c < 0x20 || c > 0x7E)
+        c = '5';
+    btnCom->setText(QStringLiteral("COM ") + QChar::fromLatin1(c));
+    setFixedSize(350, 260);
+    btnCom->setFocus();
+}
+
+void CRavorecvDlg::chooseMode(int mode) {
+    sourceMode_ = mode;
+    if (startKestrum)
+        startKestrum();
+    done(QDialog::Accepted);
+}
+
+void CRavorecvDlg::OnOK() { chooseMode(ModeSerial); }
+
+void CRavorecvDlg::OnUsbClicked() { chooseMode(ModeBridge); }
+
+void CRavorecvDlg::OnUsbMemoryClicked() {
+    ui::FileDialogRequest request;
+    request.title = "手簿データを選択してください";
+    request.filter = "DAT(*.dat)|*.dat";
+    request.defaultExt = "dat";
+    request.initDir = initialFolder();
+    const auto chosen = ui::prompter().fileDialog(request);
+    if (!chosen || chosen->empty()) {
+        OnCancel();
+        return;
+    }
+    const QFileInfo file(QString::fromStdString(*chosen));
+    initialFolder() = file.absolutePath().toStdString();
+    QDir::setCurrent(QString::fromStdString(startDirectory_));
+    dataFilePath_ = file.absoluteFilePath().toStdString();
+    chooseMode(ModeDataFile);
+}
+
+void CRavorecvDlg::OnCancel() { done(QDialog::Rejected); }
+
+void CRavorecvDlg::reject() { OnCancel(); }
+
+}  // namespace ravorecv

@@ -1,0 +1,54 @@
+#pragma once
+// The mode dialog: how the field book comes in (serial cable, USB cable or a data file
+// on a USB memory stick).
+
+#include <QDialog>
+
+#include <functional>
+#include <string>
+
+class QLabel;
+class QPushButton;
+
+namespace ravorecv {
+
+class CRavorecvDlg : public QDialog {
+    Q_OBJECT
+public:
+    explicit CRavorecvDlg(QWidget* parent = nullptr);
+
+    // Source mode chosen (1 serial, 2 USB bridge, 3 data file), 0 while none.
+    int sourceMode() const { return sourceMode_; }
+    // Full path of the chosen data file (mode 3).
+    const std::string& dataFilePath() const { return dataFilePath_; }
+    // Initial folder of the file dialog; kept from one choice to the next.
+    static std::string& initialFolder();
+
+    // Starts the receive display program; called when a mode is chosen.
+    std::function<void()> startKestrum;
+
+    void OnInitDialog();
+    void OnOK();
+    void OnUsbClicked();
+    void OnUsbMemoryClicked();
+    void OnCancel();
+
+    QLabel* lblPrepare = nullptr;
+    QLabel* lblModes = nullptr;
+    QPushButton* btnCom = nullptr;        // button 1, the default
+    QPushButton* btnUsb = nullptr;        // button 3
+    QPushButton* btnUsbMemory = nullptr;  // button 4
+    QPushButton* btnCancel = nullptr;     // button 2
+
+protected:
+    void reject() override;  // Esc and the close box
+
+private:
+    void chooseMode(int mode);
+
+    int sourceMode_ = 0;
+    std::string dataFilePath_;
+    std::string startDirectory_;
+};
+
+}  // namespace ravorecv

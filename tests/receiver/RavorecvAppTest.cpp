@@ -1,0 +1,177 @@
+#include "Support.h"
+
+#include <QLabel>
+#include <QPushButton>
+
+#include <zlib.h>
+
+#include "receiver/RavorecvApp.h"
+#include "receiver/RavorecvDlg.h"
+#include "ui/ScriptedPrompter.h"
+
+namespace {
+
+using namespace recvtest;
+using ravorecv::CRavorecvApp;
+using ravorecv::CRavorecvDlg;
+
+std::string dataFile(const std::string& data) {
+    uLongf size = compressBound(uLong(data.size()));
+    std::string out(size, '\0');
+    compress(reinterpret_cast<Bytef*>(out.data()), &size, reinterpret_cast<const Bytef*>(data.data()),
+             uLong(data.size()));
+    out.resize(size);
+    const auto n = std::uint32_t(data.size());
+    return std::string{char(n & 0xFF), char((n >> 8) & 0xFF), char((n >> 16) & 0xFF), char(n >> 24)} + out;
+}
+
+// The program runs in the working folder, as started by the receive chain.
+class ReceiverProgram : public ReceiverFolder {
+protected:
+    void SetUp() override {
+        ReceiverFolder::SetUp();
+        savedCwd = QDir::currentPath();
+        ASSERT_TRUE(QDir::setCurrent(work.path()));
+        ASSERT_TRUE(other.isValid());
+    }
+    void TearDown() override {
+        QDir::setCurrent(savedCwd);
+        ReceiverFolder::TearDown();
+    }
+    // Clicks the named button of the dialog when it is shown.
+    void clickOnShow(const char* button) {
+        prompter.onModal("CRavorecvDlg", [this, button](QWidget* w) {
+            auto* dlg = static_cast<CRavorecvDlg*>(w);
+            captionSeen = dlg->btnCom->text().toStdString();
+            QPushButton* b = std::string(button) == "COM"    ? dlg->btnCom
+                             : std::string(button) == "USB"  ? dlg->btnUsb
+                             : std::string(button) == "MEM"  ? dlg->btnUsbMemory
+                                                             : dlg->btnCancel;
+            b->click();
+        });
+    }
+    CRavorecvApp app() {
+        CRavorecvApp a;
+        a.timings = fast();
+        a.kestrumStarter = [this] {
+            ++kestrumStarts;
+            kestrumFolder = QDir::currentPath();
+        };
+        return a;
+    }
+
+    QString savedCwd;
+    QTemporaryDir other;
+    ui::ScriptedPrompter prompter;
+    ui::PrompterScope scope{prompter};
+    std::string captionSeen;
+    int kestrumStarts = 0;
+    QString kestrumFolder;
+};
+
+TEST_F(ReceiverProgram, DialogTextsAndComCaption) {
+    setCom("2\r\n");
+    CRavorecvDlg dlg;
+    EXPECT_EQ(dlg.windowTitle(), QStringLiteral("Ｖａｎｄｒｅｌデータ処理プログラム"));
+    EXPECT_EQ(dlg.lblPrepare->text(), QStringLiteral("先にケーブル又はメモリの準備をしてください"));
+    EXPECT_EQ(dlg.lblModes->text(), QStringLiteral("シリアルデータ転送の場合　⇒\n\n\nＵＳＢデータ転送の場合　⇒\n\n\n"
+                                                   "ＵＳＢメモリ転送の場合　⇒"));
+    EXPECT_EQ(dlg.btnCom->text(), QStringLiteral("COM 2"));
+    EXPECT_TRUE(dlg.btnCom->isDefault());
+    EXPECT_EQ(dlg.btnUsb->text(), QStringLiteral("USB通信"));
+    EXPECT_EQ(dlg.btnUsbMemory->text(), QStringLiteral("USBメモリ"));
+    EXPECT_EQ(dlg.btnCancel->text(), QStringLiteral("ｷｬﾝｾﾙ"));
+    EXPECT_EQ(dlg.size(), QSize(350, 260));
+    EXPECT_TRUE(dlg.windowFlags() & Qt::WindowStaysOnTopHint);
+
+    // The caption shows the character as it stands; a missing file shows the port used.
+    setCom("9");
+    EXPECT_EQ(CRavorecvDlg().btnCom->text(), QStringLiteral("COM 9"));
+    QFile::remove(path("Com_Data.tmp"));
+    EXPECT_EQ(CRavorecvDlg().btnCom->text(), QStringLiteral("COM 5"));
+}
+
+TEST_F(ReceiverProgram, CancelReceivesNothing) {
+    writeFile(path("Check.dt"), "earlier");
+    mailbox::writeI(slot, 9);
+    clickOnShow("CANCEL");
+    auto a = app();
+    EXPECT_EQ(a.InitInstance(), -1);
+    EXPECT_EQ(kestrumStarts, 0);
+    EXPECT_EQ(readFile(path("Check.dt")), "earlier");
+    EXPECT_EQ(slotWord(), 0);  // written at start, kept
+}
+
+TEST_F(ReceiverProgram, DataFileInAnotherFolderLandsInTheStartFolder) {
+    setType("1");
+    const QString chosen = QDir(other.path()).filePath("field.dat");
+    writeFile(chosen, dataFile(frame('A', "H") + frame('B', "abc") + frame('Z', "")));
+    prompter.answerFileDialog(chosen.toStdString());
+    clickOnShow("MEM");
+    Display display(slot);
+    auto a = app();
+    EXPECT_EQ(a.InitInstance(), 3);
+    EXPECT_EQ(readFile(path("Check.dt")), "abc");
+    EXPECT_EQ(kestrumStarts, 1);
+    EXPECT_EQ(kestrumFolder, work.path());
+
+    ASSERT_GE(prompter.calls().size(), 2u);
+    const auto& file = prompter.calls()[1];
+    ASSERT_EQ(file.kind, ui::PromptRecord::FileDialog);
+    EXPECT_EQ(file.file.title, "手簿データを選択してください");
+    EXPECT_EQ(file.file.filter, "DAT(*.dat)|*.dat");
+    EXPECT_EQ(file.file.defaultExt, "dat");
+    EXPECT_FALSE(file.file.save);
+    // The next choice starts in the folder of this one.
+    EXPECT_EQ(CRavorecvDlg::initialFolder(), other.path().toStdString());
+}
+
+TEST_F(ReceiverProgram, CancelledFileChoiceEndsTheProgram) {
+    prompter.answerFileDialog(std::nullopt);
+    clickOnShow("MEM");
+    auto a = app();
+    EXPECT_EQ(a.InitInstance(), -1);
+    EXPECT_EQ(kestrumStarts, 0);
+    EXPECT_EQ(readFile(path("Check.dt")), "<missing>");
+}
+
+// The real start of the display program: the fake Kestrum in the working folder answers
+// through the slot from its own process.
+TEST_F(ReceiverProgram, DisplayProgramAnswersOrCancels) {
+    ASSERT_TRUE(QFile::copy(FAKE_KESTRUM, path("Kestrum")));
+    QFile::setPermissions(path("Kestrum"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    setType("1");
+    const QString chosen = QDir(other.path()).filePath("field.dat");
+
+    struct Case {
+        const char* mode;
+        std::string data;
+        int result;
+        std::string checkDt;
+    };
+    const Case cases[] = {
+        {"answer", frame('A', "H") + frame('B', "abc") + frame('Z', ""), 3, "abc"},
+        {"answer", frame('A', "H") + "1,bad,\r\n", 5, ""},
+        // Cancel once begun: the data file stops after its start frame and the run
+        // ends at the next time-out by the display program's 7.
+        {"cancel", frame('A', "H"), 7, ""},
+    };
+    for (const auto& c : cases) {
+        QFile::remove(path("kestrum.started"));
+        mailbox::writeI(slot, 0);
+        qputenv("RAVO_FAKE_DISPLAY", c.mode);
+        writeFile(chosen, dataFile(c.data));
+        prompter.answerFileDialog(chosen.toStdString());
+        clickOnShow("MEM");
+        CRavorecvApp a;
+        a.timings = fast();
+        a.timings.timeoutMs = 1000;  // leave the display program time to cancel
+        EXPECT_EQ(a.InitInstance(), c.result) << c.mode;
+        EXPECT_EQ(readFile(path("Check.dt")), c.checkDt) << c.mode;
+        EXPECT_EQ(readFile(path("kestrum.started")), work.path().toStdString()) << c.mode;
+        EXPECT_EQ(slotWord(), c.result == 7 ? 7 : 4) << c.mode;
+    }
+    qunsetenv("RAVO_FAKE_DISPLAY");
+}
+
+}  // namespace

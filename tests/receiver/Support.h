@@ -1,0 +1,169 @@
+#pragma once
+// Helpers of the receiver tests: a private slot folder, collector frames, a scripted
+// byte source and an in-process display program that answers through the slot.
+
+#include <QByteArray>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <deque>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "mailbox/Mailbox.h"
+#include "receiver/DataSource.h"
+#include "receiver/ReceiveRun.h"
+
+namespace recvtest {
+
+inline std::string checkChar(const std::string& head) {
+    unsigned sum = 0;
+    for (unsigned char c : head)
+        sum += c;
+    return std::string(1, char(sum % 64 + 32));
+}
+
+// A frame: letter, separator, payload, separator, check character, "," CR LF.
+inline std::string frame(char letter, const std::string& payload, bool goodSum = true) {
+    std::string head = std::string(1, letter) + "," + payload + ",";
+    std::string check = checkChar(head);
+    if (!goodSum)
+        check[0] = char(check[0] == '!' ? '"' : '!');
+    return head + check + ",\r\n";
+}
+
+inline const std::string Ack("\x06,R,\r\n", 6);
+inline const std::string Nak("\x15,!,\r\n", 6);
+
+inline std::string readFile(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll().toStdString() : std::string("<missing>");
+}
+
+inline void writeFile(const QString& path, const std::string& bytes) {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes.data(), qint64(bytes.size()));
+}
+
+// A source that gives one scripted chunk per read (an empty chunk: nothing this time;
+// a chunk longer than the read count is handed out over several reads), then nothing.
+// A step may instead write a word into the slot, as the display program would.
+struct ScriptedPort : ravorecv::Port {
+    struct Step {
+        std::string bytes;
+        std::int32_t slotWord = -1;  // >= 0: write this word to the slot instead of reading
+    };
+    std::deque<Step> steps;
+    mailbox::Handle slot = mailbox::InvalidHandle;
+    bool openResult = true;
+    int openedPort = 0, openedBaud = 0;
+    bool closed = false;
+    std::string written;
+
+    void add(const std::string& bytes) { steps.push_back({bytes}); }
+    void addWord(std::int32_t w) { steps.push_back({{}, w}); }
+
+    bool OpenPort(int port, int baud, int, int, int) override {
+        openedPort = port;
+        openedBaud = baud;
+        return openResult;
+    }
+    int ReadPort(char* buffer, int count) override {
+        while (!steps.empty() && steps.front().slotWord >= 0) {
+            mailbox::writeI(slot, steps.front().slotWord);
+            steps.pop_front();
+        }
+        if (steps.empty())
+            return 0;
+        std::string& b = steps.front().bytes;
+        const int n = std::min<int>(count, int(b.size()));
+        std::copy(b.begin(), b.begin() + n, buffer);
+        b.erase(0, std::size_t(n));
+        if (b.empty())
+            steps.pop_front();
+        return n;
+    }
+    bool WritePort(const char* bytes, int length) override {
+        written.append(bytes, std::size_t(length));
+        return true;
+    }
+    void ClosePort() override { closed = true; }
+};
+
+// The display program's side of the slot, on a thread: answers 4 to 3, 5 and 6.
+class Display {
+public:
+    explicit Display(mailbox::Handle slot) : slot_(slot) {
+        thread_ = std::thread([this] {
+            while (!stop_) {
+                std::int32_t w = 0;
+                mailbox::readI(slot_, w);
+                if (w == 3 || w == 5 || w == 6) {
+                    answeredTo = w;
+                    mailbox::writeI(slot_, 4);
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            }
+        });
+    }
+    ~Display() {
+        stop_ = true;
+        thread_.join();
+    }
+    std::atomic<int> answeredTo{0};
+
+private:
+    mailbox::Handle slot_;
+    std::atomic<bool> stop_{false};
+    std::thread thread_;
+};
+
+// A working folder and a private slot folder for each test.
+class ReceiverFolder : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(work.isValid());
+        ASSERT_TRUE(runtime.isValid());
+        savedRuntime = qgetenv("XDG_RUNTIME_DIR");
+        qputenv("XDG_RUNTIME_DIR", runtime.path().toUtf8());
+        slot = mailbox::openI("B_OpDspNo", 1);
+        ASSERT_NE(slot, mailbox::InvalidHandle);
+        mailbox::writeI(slot, 0);
+    }
+    void TearDown() override {
+        mailbox::closeI(slot);
+        qputenv("XDG_RUNTIME_DIR", savedRuntime);
+    }
+    QString path(const QString& name) const { return QDir(work.path()).filePath(name); }
+    std::string folder() const { return work.path().toStdString(); }
+    std::int32_t slotWord() const {
+        std::int32_t w = -1;
+        mailbox::readI(slot, w);
+        return w;
+    }
+    void setType(const std::string& c) { writeFile(path("Type_Data.tmp"), c); }
+    void setCom(const std::string& c) { writeFile(path("Com_Data.tmp"), c); }
+
+    static ravorecv::RunTimings fast() {
+        ravorecv::RunTimings t;
+        t.timeoutMs = 300;
+        t.wakeMs = 5;
+        t.answerPollMs = 5;
+        return t;
+    }
+
+    QTemporaryDir work;
+    QTemporaryDir runtime;
+    QByteArray savedRuntime;
+    mailbox::Handle slot = mailbox::InvalidHandle;
+};
+
+}  // namespace recvtest
