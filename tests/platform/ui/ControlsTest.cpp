@@ -1,0 +1,328 @@
+#include "ui/Ui.h"
+#include "ui/ScriptedPrompter.h"
+#include "vb/Error.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace ui;
+
+namespace {
+
+// A shown form with a few controls, so that focus and keys behave as on screen.
+struct UiControls : ::testing::Test {
+    Form form{"frmTest"};
+    TextBox txt1{&form};
+    TextBox txt2{&form};
+    ComboBox cmb{&form, ComboBox::vbComboDropdownList};
+    void SetUp() override {
+        txt1.Move(0, 0, 1500, 300);
+        txt2.Move(0, 400, 1500, 300);
+        cmb.Move(0, 800, 1500, 300);
+        form.Show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+        txt1.SetFocus();
+        QApplication::processEvents();
+    }
+};
+
+}  // namespace
+
+TEST_F(UiControls, TextByCodeRaisesChange) {
+    int changes = 0;
+    txt1.Change = [&] { ++changes; };
+    txt1.setText("abc");
+    EXPECT_EQ(changes, 1);
+    txt1.setText("abc");  // unchanged: no event
+    EXPECT_EQ(changes, 1);
+    QTest::keyClicks(&txt1, "d");
+    EXPECT_EQ(changes, 2);
+    EXPECT_EQ(txt1.Text(), "abcd");
+}
+
+TEST_F(UiControls, KeyPressCanSwallowOrReplaceTheKey) {
+    txt1.KeyPress = [](int& k) {
+        if (k == 'x') k = 0;
+        if (k == 'a') k = 'A';
+    };
+    QTest::keyClicks(&txt1, "axbx");
+    EXPECT_EQ(txt1.Text(), "Ab");
+}
+
+TEST_F(UiControls, FullWidthCharactersArriveAsShiftJisCodes) {
+    EXPECT_EQ(keyAsciiOfText("０"), -32177);
+    EXPECT_EQ(keyAsciiOfText("９"), -32168);
+    EXPECT_EQ(keyAsciiOfText("ｱ"), 177);
+    EXPECT_EQ(keyAsciiOfText("A"), 65);
+    EXPECT_EQ(textOfKeyAscii(-32177), "０");
+    EXPECT_EQ(textOfKeyAscii(177), "ｱ");
+    std::vector<int> seen;
+    txt1.KeyPress = [&](int& k) { seen.push_back(k); };
+    QInputMethodEvent im;
+    im.setCommitString(QStringLiteral("５"));
+    QApplication::sendEvent(&txt1, &im);
+    EXPECT_EQ(seen, (std::vector<int>{-32172}));
+    EXPECT_EQ(txt1.Text(), "５");
+}
+
+TEST_F(UiControls, EnterMovesFocusToNextControl) {
+    txt1.EnterMovesFocus = true;
+    QTest::keyClick(&txt1, Qt::Key_Return);
+    EXPECT_TRUE(txt2.hasFocus());
+    // SendTab from code does the same.
+    SendTab(&txt2);
+    EXPECT_TRUE(cmb.hasFocus());
+}
+
+TEST_F(UiControls, MaxLengthLimitsTypingOnly) {
+    txt1.setMaxLength(3);
+    QTest::keyClicks(&txt1, "abcd");
+    EXPECT_EQ(txt1.Text(), "abc");
+    txt1.setText("longer text");
+    EXPECT_EQ(txt1.Text(), "longer text");
+}
+
+TEST_F(UiControls, NumericKeyFilterTable) {
+    struct Case {
+        int key;
+        const char* text;
+        int caret;
+        bool minus, point;
+        bool taken;
+    } cases[] = {
+        {'5', "", 0, true, true, true},
+        {8, "12", 2, true, true, true},
+        {13, "12", 2, false, false, true},
+        {'-', "12", 0, true, true, true},
+        {'-', "12", 1, true, true, false},
+        {'-', "-12", 0, true, true, false},
+        {'-', "", 0, false, false, false},
+        {'.', "", 0, true, true, false},
+        {'.', "1", 1, true, true, true},
+        {'.', "1.2", 3, true, true, false},
+        {'.', "1", 1, true, false, false},
+        {'a', "", 0, true, true, false},
+        {22, "", 0, true, true, false},  // Ctrl+V
+    };
+    for (const auto& c : cases) {
+        int k = c.key;
+        numericKey(k, c.text, c.caret, c.minus, c.point);
+        EXPECT_EQ(k != 0, c.taken) << c.key << " in \"" << c.text << "\" at " << c.caret;
+    }
+    int k = '7';
+    digitsOnly(k);
+    EXPECT_EQ(k, '7');
+    k = '-';
+    digitsOnly(k);
+    EXPECT_EQ(k, 0);
+    // The rule on a box, typed as a person would.
+    txt1.setKeyRule(TextBox::KeyRule::Decimal);
+    QTest::keyClicks(&txt1, ".-1.2.3a-");
+    EXPECT_EQ(txt1.Text(), "-1.23");
+}
+
+TEST_F(UiControls, ComboListIndexByCodeRaisesClick) {
+    int clicks = 0;
+    cmb.Click = [&] { ++clicks; };
+    cmb.AddItem("one");
+    cmb.AddItem("two");
+    EXPECT_EQ(cmb.ListIndex(), -1);  // adding chooses nothing
+    EXPECT_EQ(clicks, 0);
+    cmb.setListIndex(1);
+    EXPECT_EQ(clicks, 1);
+    EXPECT_EQ(cmb.Text(), "two");
+    cmb.setText("one");
+    EXPECT_EQ(clicks, 2);
+    EXPECT_EQ(cmb.ListIndex(), 0);
+    EXPECT_THROW(cmb.setText("three"), vb::Error);
+    cmb.setListIndex(-1);
+    EXPECT_EQ(cmb.Text(), "");
+    cmb.Clear();
+    EXPECT_EQ(cmb.ListCount(), 0);
+    EXPECT_THROW(cmb.setListIndex(0), vb::Error);
+}
+
+TEST(UiListBox, ListIndexSortedItemDataAndMultiSelect) {
+    ListBox lst(nullptr);
+    int clicks = 0;
+    lst.Click = [&] { ++clicks; };
+    lst.setSorted(true);
+    lst.AddItem("b");
+    lst.AddItem("C");
+    lst.AddItem("a");
+    EXPECT_EQ(lst.List(0), "a");
+    EXPECT_EQ(lst.List(2), "C");
+    EXPECT_EQ(lst.NewIndex(), 0);
+    lst.setItemData(1, 42);
+    EXPECT_EQ(lst.ItemData(1), 42);
+    lst.setListIndex(1);
+    EXPECT_EQ(clicks, 1);
+    EXPECT_EQ(lst.Text(), "b");
+    EXPECT_TRUE(lst.Selected(1));
+    lst.RemoveItem(1);
+    EXPECT_EQ(lst.ListIndex(), -1);
+    EXPECT_EQ(lst.ListCount(), 2);
+
+    ListBox multi(nullptr, 1);
+    multi.AddItem("x");
+    multi.AddItem("y");
+    multi.setSelected(0, true);
+    multi.setSelected(1, true);
+    EXPECT_EQ(multi.SelCount(), 2);
+}
+
+TEST(UiButtons, OptionGroupCheckBoxAndCommandValue) {
+    Form f("frmOpt");
+    OptionButton a(&f, "A"), b(&f, "B");
+    Frame other(&f, "other");
+    OptionButton c(&other, "C");
+    std::vector<std::string> clicks;
+    a.Click = [&] { clicks.push_back("a"); };
+    b.Click = [&] { clicks.push_back("b"); };
+    a.setValue(true);
+    c.setValue(true);
+    b.setValue(true);
+    EXPECT_FALSE(a.Value());
+    EXPECT_TRUE(b.Value());
+    EXPECT_TRUE(c.Value());  // another container: its own group
+    EXPECT_EQ(clicks, (std::vector<std::string>{"a", "b"}));
+
+    CheckBox chk(&f, "chk");
+    int chkClicks = 0;
+    chk.Click = [&] { ++chkClicks; };
+    chk.setValue(vbChecked);
+    chk.setValue(vbGrayed);
+    EXPECT_EQ(chk.Value(), vbGrayed);
+    chk.setValue(vbUnchecked);
+    EXPECT_EQ(chkClicks, 3);
+
+    CommandButton cmd(&f, "OK");
+    int cmdClicks = 0;
+    cmd.Click = [&] { ++cmdClicks; };
+    cmd.setValue(true);
+    EXPECT_EQ(cmdClicks, 1);
+}
+
+TEST(UiTabControl, ClickCarriesThePreviousTab) {
+    SSTab tab(nullptr, 3);
+    std::vector<int> previous;
+    tab.Click = [&](int p) { previous.push_back(p); };
+    tab.setTabCaption(1, "ジョブ");
+    tab.setTab(2);
+    tab.setTab(1);
+    EXPECT_EQ(previous, (std::vector<int>{0, 2}));
+    EXPECT_EQ(tab.Tab(), 1);
+    EXPECT_EQ(tab.TabCaption(1), "ジョブ");
+    tab.setTabEnabled(2, false);
+    EXPECT_FALSE(tab.TabEnabled(2));
+    EXPECT_NE(tab.page(0), tab.page(1));
+    EXPECT_THROW(tab.setTab(3), vb::Error);
+}
+
+TEST(UiMaskEdBox, DateMaskTextAndClipText) {
+    Form f("frmMask");
+    MaskEdBox med(&f);
+    med.setMask("####/##/##");
+    EXPECT_EQ(med.Text(), "____/__/__");
+    EXPECT_EQ(med.ClipText(), "");
+    f.Show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&f));
+    med.SetFocus();
+    med.setSelStart(0);
+    QTest::keyClicks(&med, "2012a05");
+    EXPECT_EQ(med.Text(), "2012/05/__");
+    EXPECT_EQ(med.ClipText(), "201205");
+    QTest::keyClick(&med, Qt::Key_Backspace);
+    EXPECT_EQ(med.Text(), "2012/0_/__");
+    med.setText("2024/12/31");
+    EXPECT_EQ(med.ClipText(), "20241231");
+    med.setText("20240101");
+    EXPECT_EQ(med.Text(), "2024/01/01");
+    med.setText("");
+    EXPECT_EQ(med.Text(), "____/__/__");
+    EXPECT_THROW(med.setText("2024-01-01"), vb::Error);
+    // Removing and setting the mask again empties the box.
+    med.setText("2024/01/01");
+    med.setMask("");
+    med.setText("");
+    med.setMask("####/##/##");
+    EXPECT_EQ(med.Text(), "____/__/__");
+}
+
+TEST(UiFileLists, PatternFilterAndFolderEntries) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    for (const char* n : {"b.txt", "A.TXT", "c.dat", "d.csv"}) {
+        QFile f(dir.filePath(n));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    QDir(dir.path()).mkdir("sub");
+    FileListBox files(nullptr);
+    int pathChanges = 0;
+    files.PathChange = [&] { ++pathChanges; };
+    files.setPath(dir.path().toStdString());
+    EXPECT_EQ(pathChanges, 1);
+    EXPECT_EQ(files.ListCount(), 4);
+    files.setPattern("*.txt;*.dat");
+    ASSERT_EQ(files.ListCount(), 3);
+    EXPECT_EQ(files.List(0), "A.TXT");
+    EXPECT_EQ(files.List(1), "b.txt");
+    EXPECT_EQ(files.List(2), "c.dat");
+    files.setListIndex(1);
+    EXPECT_EQ(files.FileName(), "b.txt");
+    EXPECT_THROW(files.setPath(dir.filePath("missing").toStdString()), vb::Error);
+
+    DirListBox dirs(nullptr);
+    int changes = 0;
+    dirs.Change = [&] { ++changes; };
+    dirs.setPath(dir.path().toStdString());
+    EXPECT_EQ(changes, 1);
+    EXPECT_EQ(dirs.List(-1), QDir(dir.path()).absolutePath().toStdString());
+    ASSERT_EQ(dirs.ListCount(), 1);
+    EXPECT_EQ(dirs.List(0), QDir(dir.path()).filePath("sub").toStdString());
+    EXPECT_EQ(dirs.ListIndex(), -1);
+
+    DriveListBox drives(nullptr);
+    EXPECT_EQ(drives.List(0), "/");
+    EXPECT_THROW(drives.setDrive("/no/such/volume"), vb::Error);
+}
+
+TEST(UiUnits, TwipsFontsAndPointer) {
+    EXPECT_EQ(twipsToPixels(1500), 100);
+    EXPECT_EQ(twipsToPixels(850.5), 57);
+    EXPECT_EQ(pixelsToTwips(100), 1500);
+    EXPECT_EQ(mapFontName("ＭＳ ゴシック"), "IPAGothic");
+    EXPECT_EQ(mapFontName("ＭＳ Ｐゴシック"), "IPAPGothic");
+    EXPECT_EQ(mapFontName("ＭＳ 明朝"), "IPAMincho");
+    EXPECT_EQ(mapFontName("ＭＳ Ｐ明朝"), "IPAPMincho");
+    EXPECT_EQ(mapFontName("Arial"), "Arial");
+    setMousePointer(vbHourglass);
+    EXPECT_EQ(mousePointer(), vbHourglass);
+    EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
+    setMousePointer(vbDefault);
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+TEST(UiControlArray, IndexLoadAndEventsWithIndex) {
+    Form f("frmArr");
+    ControlArray<CommandButton> cmdSetGrid([&f](int) { return std::make_unique<CommandButton>(&f); });
+    for (int i = 0; i < 4; ++i) cmdSetGrid.Load(i);
+    std::vector<int> clicked;
+    cmdSetGrid.wire([&](CommandButton& b, int i) { b.Click = [&clicked, i] { clicked.push_back(i); }; });
+    cmdSetGrid(2).setValue(true);
+    cmdSetGrid.Load(6).setValue(true);  // loaded later: wired too
+    EXPECT_EQ(clicked, (std::vector<int>{2, 6}));
+    EXPECT_EQ(cmdSetGrid.UBound(), 6);
+    EXPECT_EQ(cmdSetGrid(6).Index, 6);
+    try {
+        cmdSetGrid(5);
+        FAIL();
+    } catch (const vb::Error& e) {
+        EXPECT_EQ(e.Number, 340);
+    }
+    EXPECT_THROW(cmdSetGrid.Load(2), vb::Error);
+}
