@@ -1,0 +1,58 @@
+// The two settings files of the program folder: RAVOinf.ini (company name) and
+// RAVOver.ini (version text).
+
+#include "shared/Common.h"
+
+#include "ui/Prompter.h"
+#include "vb/Error.h"
+#include "vb/Strings.h"
+#include "win/Profile.h"
+
+namespace Common {
+
+namespace {
+
+constexpr int kBufferSize = 128;
+
+std::string iniPath(const char* name) {
+    return ProgramFolder() + "/" + name;
+}
+
+}  // namespace
+
+bool fnc_GetSysteminfo(const std::string& section, const std::string& key, std::string& value,
+                       std::int16_t mode) {
+    try {
+        const std::string path = iniPath(mode == 1 ? "RAVOver.ini" : "RAVOinf.ini");
+        // A default of blanks reads back as "" once the reader drops its trailing blanks,
+        // so a missing key and an empty value both give a length of 0.
+        const std::string read =
+            win::GetPrivateProfileString(section, key, vb::Space(kBufferSize), kBufferSize, path);
+        if (read.empty()) return false;
+        // The reader hands back the value alone (at most 127 characters); no terminator
+        // is left in it to cut off.
+        std::string v = vb::Trim(read);
+        if (v == ";") v.clear();
+        value = v;
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+bool fnc_PutSyteminfo(const std::string& section, const std::string& key, const std::string& value) {
+    std::string message;
+    try {
+        if (win::WritePrivateProfileString(section, key, value, iniPath("RAVOinf.ini"))) return true;
+    } catch (const vb::Error& e) {
+        message = e.Description;
+    } catch (const std::exception& e) {
+        message = e.what();
+    }
+    if (message.empty()) message = "RAVOinf.iniファイルへの出力に失敗しました。システムを終了します。";
+    ui::MsgBox(message, ui::vbCritical, "fnc_PutSyteminfo");
+    EndProgram();
+    return false;
+}
+
+}  // namespace Common

@@ -1,0 +1,127 @@
+// Grid editing helpers of mdlGrid.
+
+#include "shared/mdlGrid.h"
+
+#include "shared/Common.h"
+#include "ui/FlexGrid.h"
+#include "ui/Prompter.h"
+#include "vb/Error.h"
+#include "vb/Strings.h"
+
+#include <optional>
+
+namespace mdlGrid {
+
+namespace {
+
+std::string descriptionOf(const std::exception& e) {
+    if (auto* v = dynamic_cast<const vb::Error*>(&e)) return v->Description;
+    return e.what();
+}
+
+void report(const std::exception& e, const std::string& title = {}) {
+    ui::MsgBox(descriptionOf(e), ui::vbCritical, title);
+}
+
+// The shared key rule; limit is the byte limit, none for FcGridKeyEdit.
+bool keyEdit(ui::FlexGrid& grid, std::int16_t keyCode, std::optional<std::int16_t> limit) {
+    if (keyCode == 13) return false;
+    std::string text = grid.Text();
+    if (keyCode == 8) {
+        if (!text.empty()) text = vb::Left(text, vb::Len(text) - 1);
+    } else {
+        const std::string typed = text + vb::Chr(keyCode);
+        if (!limit || Common::ByteLength(typed) <= *limit) text = typed;
+    }
+    grid.setText(text);
+    return true;
+}
+
+}  // namespace
+
+bool FcGridSelectRow(ui::FlexGrid& grid) {
+    try {
+        grid.setRow(grid.Row());
+        grid.setRowSel(grid.Row());
+        grid.setCol(0);
+        grid.setColSel(grid.Cols() - 1);
+        return true;
+    } catch (const std::exception& e) {
+        report(e);
+        return false;
+    }
+}
+
+bool FcGridMoveRow(ui::FlexGrid& grid, std::int16_t row) {
+    try {
+        if (row < 1) return false;
+        if (row >= grid.Rows()) grid.setRows(row + 1);
+        grid.setRow(row);
+        return true;
+    } catch (const std::exception& e) {
+        report(e, "FcGridMoveRow");
+        return false;
+    }
+}
+
+bool FcGridAddRow(ui::FlexGrid& grid, std::int16_t n) {
+    try {
+        if (n < 1) return false;
+        if (n > grid.Rows() - 1) grid.setRows(grid.Rows() + 1);
+        return true;
+    } catch (const std::exception& e) {
+        report(e, "FcGridAddRow");
+        return false;
+    }
+}
+
+bool FcGridGetData(ui::FlexGrid& grid, std::int16_t row, std::int16_t col, std::string& text) {
+    try {
+        text = grid.TextMatrix(row, col);
+    } catch (const std::exception&) {
+        // Silent by design: the caller's text stays as it was.
+    }
+    return false;
+}
+
+bool FcGridSetData(ui::FlexGrid& grid, std::int16_t row, std::int16_t col, const std::string& text) {
+    try {
+        grid.setTextMatrix(row, col, text);
+        return true;
+    } catch (const std::exception& e) {
+        report(e, "FcGridSetData");
+        return false;
+    }
+}
+
+bool FcGridSetFocus(ui::FlexGrid& grid, std::int16_t row, std::int16_t col) {
+    try {
+        grid.SetFocus();
+        grid.setCol(col);
+        grid.setRow(row);
+        return true;
+    } catch (const std::exception& e) {
+        report(e, "FcGridSetFocus");
+        return false;
+    }
+}
+
+bool FcGridKeyEdit(ui::FlexGrid& grid, std::int16_t keyCode) {
+    try {
+        return keyEdit(grid, keyCode, std::nullopt);
+    } catch (const std::exception& e) {
+        report(e);
+        return false;
+    }
+}
+
+bool FcGridKeyEditLimit(ui::FlexGrid& grid, std::int16_t keyCode, std::int16_t limit) {
+    try {
+        return keyEdit(grid, keyCode, limit);
+    } catch (const std::exception& e) {
+        report(e);
+        return false;
+    }
+}
+
+}  // namespace mdlGrid

@@ -1,0 +1,45 @@
+#pragma once
+// Module mdlGrid: the editing helpers every grid form of the suite uses. Row 0 holds the
+// column captions; data rows start at row 1. Failures show the error's description with
+// the critical icon and give the failure value.
+
+#include <cstdint>
+#include <string>
+
+namespace ui {
+class FlexGrid;
+}
+
+namespace mdlGrid {
+
+// Selects the whole current row (RowSel = Row, Col = 0, ColSel = Cols - 1); true.
+bool FcGridSelectRow(ui::FlexGrid& grid);
+
+// For row >= 1: grows the grid to row + 1 rows when it has no such row, then makes it
+// the current row; true. For row < 1 nothing happens; false.
+bool FcGridMoveRow(ui::FlexGrid& grid, std::int16_t row);
+
+// For n >= 1: adds one row when n lies beyond the last row (one row however far); true.
+// For n < 1 nothing happens; false.
+bool FcGridAddRow(ui::FlexGrid& grid, std::int16_t n);
+
+// Copies the cell's text into text. Always false; a cell outside the grid leaves text as
+// it was, without a message.
+bool FcGridGetData(ui::FlexGrid& grid, std::int16_t row, std::int16_t col, std::string& text);
+
+// Writes text into the cell; true.
+bool FcGridSetData(ui::FlexGrid& grid, std::int16_t row, std::int16_t col, const std::string& text);
+
+// Gives the grid the focus, then makes (row, col) the current cell, column first; true.
+bool FcGridSetFocus(ui::FlexGrid& grid, std::int16_t row, std::int16_t col);
+
+// Applies one typed key (its code page 932 code, as KeyPress delivers it) to the current
+// cell: Enter (13) changes nothing and gives false; Backspace (8) drops the last
+// character; any other code appends its character. True otherwise.
+bool FcGridKeyEdit(ui::FlexGrid& grid, std::int16_t keyCode);
+
+// As FcGridKeyEdit, but a character is appended only while the cell's Shift-JIS byte
+// length stays within limit (a refused key still gives true).
+bool FcGridKeyEditLimit(ui::FlexGrid& grid, std::int16_t keyCode, std::int16_t limit);
+
+}  // namespace mdlGrid

@@ -1,0 +1,159 @@
+// The grid helpers of mdlGrid on a FlexGrid.
+
+#include "shared/mdlGrid.h"
+
+#include "ui/FlexGrid.h"
+#include "ui/ScriptedPrompter.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+constexpr std::int16_t kA = -32096;   // "あ" (0x82A0)
+constexpr std::int16_t kI = -32094;   // "い" (0x82A2)
+constexpr std::int16_t kU = -32092;   // "う" (0x82A4)
+constexpr std::int16_t kKanaA = 0xB1;  // "ｱ"
+
+class Grid : public ::testing::Test {
+protected:
+    void SetUp() override {
+        grid.setCols(4);
+        grid.setRows(3);
+        for (int r = 0; r < 3; ++r)
+            for (int c = 0; c < 4; ++c) grid.setTextMatrix(r, c, std::to_string(r) + std::to_string(c));
+    }
+    void expectCriticalBox(const std::string& title) {
+        ASSERT_EQ(prompter.messages().size(), 1u);
+        const auto m = prompter.messages().front();
+        EXPECT_EQ(m.icon, ui::vbCritical);
+        EXPECT_FALSE(m.text.empty());
+        if (!title.empty()) {
+            EXPECT_EQ(m.title, title);
+        }
+    }
+
+    ui::ScriptedPrompter prompter;
+    ui::PrompterScope scope{prompter};
+    ui::FlexGrid grid;
+};
+
+TEST_F(Grid, MoveRowGrowsTheGridOnlyForRowsFromOne) {
+    const struct {
+        std::int16_t row;
+        bool result;
+        int rows;
+        int current;
+    } cases[] = {{5, true, 6, 5}, {2, true, 3, 2}, {3, true, 4, 3}, {0, false, 3, 1}, {-1, false, 3, 1}};
+    for (const auto& c : cases) {
+        SetUp();
+        grid.setRows(3);
+        grid.setRow(1);
+        EXPECT_EQ(mdlGrid::FcGridMoveRow(grid, c.row), c.result) << c.row;
+        EXPECT_EQ(grid.Rows(), c.rows) << c.row;
+        EXPECT_EQ(grid.Row(), c.current) << c.row;
+    }
+    EXPECT_TRUE(prompter.calls().empty());
+}
+
+TEST_F(Grid, AddRowAddsOneRowAtMost) {
+    const struct {
+        std::int16_t n;
+        bool result;
+        int rows;
+    } cases[] = {{3, true, 4}, {6, true, 4}, {2, true, 3}, {1, true, 3}, {0, false, 3}, {-2, false, 3}};
+    for (const auto& c : cases) {
+        grid.setRows(3);
+        EXPECT_EQ(mdlGrid::FcGridAddRow(grid, c.n), c.result) << c.n;
+        EXPECT_EQ(grid.Rows(), c.rows) << c.n;
+    }
+}
+
+TEST_F(Grid, SelectRowSelectsEveryColumnOfTheCurrentRow) {
+    grid.setRow(2);
+    grid.setCol(2);
+    EXPECT_TRUE(mdlGrid::FcGridSelectRow(grid));
+    EXPECT_EQ(grid.Row(), 2);
+    EXPECT_EQ(grid.RowSel(), 2);
+    EXPECT_EQ(grid.Col(), 0);
+    EXPECT_EQ(grid.ColSel(), 3);
+}
+
+TEST_F(Grid, GetDataReadsACellAndLeavesTheTextOutsideTheGrid) {
+    std::string text = "before";
+    EXPECT_FALSE(mdlGrid::FcGridGetData(grid, 2, 3, text));
+    EXPECT_EQ(text, "23");
+    text = "before";
+    EXPECT_FALSE(mdlGrid::FcGridGetData(grid, 9, 1, text));
+    EXPECT_EQ(text, "before");
+    EXPECT_FALSE(mdlGrid::FcGridGetData(grid, 1, 9, text));
+    EXPECT_EQ(text, "before");
+    EXPECT_TRUE(prompter.calls().empty());
+}
+
+TEST_F(Grid, SetDataWritesOrReportsUnderItsName) {
+    EXPECT_TRUE(mdlGrid::FcGridSetData(grid, 1, 2, "測量"));
+    EXPECT_EQ(grid.TextMatrix(1, 2), "測量");
+    EXPECT_FALSE(mdlGrid::FcGridSetData(grid, 7, 2, "x"));
+    expectCriticalBox("FcGridSetData");
+    EXPECT_EQ(grid.Rows(), 3);
+}
+
+TEST_F(Grid, SetFocusMakesTheCellCurrentOrReports) {
+    EXPECT_TRUE(mdlGrid::FcGridSetFocus(grid, 2, 3));
+    EXPECT_EQ(grid.Row(), 2);
+    EXPECT_EQ(grid.Col(), 3);
+    EXPECT_FALSE(mdlGrid::FcGridSetFocus(grid, 8, 1));
+    expectCriticalBox("FcGridSetFocus");
+}
+
+struct KeyCase {
+    const char* name;
+    std::string before;
+    std::int16_t key;
+    bool result;
+    std::string after;
+};
+
+TEST_F(Grid, KeyEditTypesIntoTheCurrentCell) {
+    const KeyCase cases[] = {
+        {"letter appended", "ab", 'c', true, "abc"},
+        {"backspace drops the last character", "ab", 8, true, "a"},
+        {"backspace on an empty cell", "", 8, true, ""},
+        {"backspace drops a whole full-width character", "測あ", 8, true, "測"},
+        {"enter changes nothing", "ab", 13, false, "ab"},
+        {"double-byte code", "", kA, true, "あ"},
+        {"half-width kana", "1", kKanaA, true, "1ｱ"},
+    };
+    grid.setRow(1);
+    grid.setCol(1);
+    for (const auto& c : cases) {
+        grid.setText(c.before);
+        EXPECT_EQ(mdlGrid::FcGridKeyEdit(grid, c.key), c.result) << c.name;
+        EXPECT_EQ(grid.Text(), c.after) << c.name;
+        EXPECT_EQ(grid.TextMatrix(1, 1), c.after) << c.name;
+    }
+    EXPECT_TRUE(prompter.calls().empty());
+}
+
+TEST_F(Grid, KeyEditLimitCountsShiftJisBytes) {
+    const KeyCase cases[] = {
+        {"second full-width fits in 4", "あ", kI, true, "あい"},
+        {"third full-width refused", "あい", kU, true, "あい"},
+        {"half-width after two full-width refused", "あい", 'a', true, "あい"},
+        {"half-width after one full-width fits", "あ", 'a', true, "あa"},
+        {"full-width after three bytes refused", "あa", kI, true, "あa"},
+        {"backspace is never limited", "あい", 8, true, "あ"},
+        {"enter", "あ", 13, false, "あ"},
+    };
+    grid.setRow(2);
+    grid.setCol(2);
+    for (const auto& c : cases) {
+        grid.setText(c.before);
+        EXPECT_EQ(mdlGrid::FcGridKeyEditLimit(grid, c.key, 4), c.result) << c.name;
+        EXPECT_EQ(grid.Text(), c.after) << c.name;
+    }
+}
+
+}  // namespace
