@@ -1,43 +1,25 @@
 #include "win/Profile.h"
 
+#include "vb/Sjis.h"
 #include "win/Path.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
-#include <QStringDecoder>
-#include <QStringEncoder>
 #include <QStringList>
 
 namespace win {
 
 namespace {
 
-constexpr const char* kCodePage = "windows-31j";
-
 QString q(const std::string& s) { return QString::fromStdString(s); }
 
 QString decode(const QByteArray& bytes) {
-    QStringDecoder dec(kCodePage);
-    return dec.decode(bytes);
+    return q(vb::fromSjis(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size()))));
 }
 
-// Text to code page 932; a character the code page lacks becomes "?", as the platform's
-// conversion to the ANSI code page does.
-QByteArray encode(const QString& text) {
-    QStringEncoder enc(kCodePage, QStringEncoder::Flag::Stateless);
-    QByteArray out = enc.encode(text);
-    if (!enc.hasError()) return out;
-    out.clear();
-    for (qsizetype i = 0; i < text.size();) {
-        const qsizetype n = text.at(i).isHighSurrogate() && i + 1 < text.size() ? 2 : 1;
-        QStringEncoder one(kCodePage, QStringEncoder::Flag::Stateless);
-        const QByteArray b = one.encode(text.mid(i, n));
-        out += one.hasError() ? QByteArray("?") : b;
-        i += n;
-    }
-    return out;
-}
+// A character that code page 932 lacks becomes "?", as the platform's conversion does.
+QByteArray encode(const QString& text) { return QByteArray::fromStdString(vb::toSjis(text.toStdString())); }
 
 // The lines of the file (without line ends), or nothing when it cannot be read.
 std::optional<QStringList> readLines(const QString& path) {
