@@ -4,6 +4,7 @@
 #include "dao/Internal.h"
 
 #include "vb/Conversion.h"
+#include "vb/Strings.h"
 
 #include <cmath>
 
@@ -73,56 +74,19 @@ long longArg(sqlite3_value* v) { return static_cast<long>(vb::CLng(argOf(v))); }
 
 vb::Variant fnMid(int argc, sqlite3_value** argv) {
     const std::string s = textArg(argv[0]);
-    const long start = longArg(argv[1]);
-    if (start < 1) vb::raise(5);
-    const size_t from = charOffset(s, static_cast<size_t>(start - 1));
-    if (argc < 3) return vb::Variant(s.substr(from));
-    const long len = longArg(argv[2]);
-    if (len < 0) vb::raise(5);
-    const size_t to = from + charOffset(std::string_view(s).substr(from), static_cast<size_t>(len));
-    return vb::Variant(s.substr(from, to - from));
+    if (argc < 3) return vb::Variant(vb::Mid(s, longArg(argv[1])));
+    return vb::Variant(vb::Mid(s, longArg(argv[1]), longArg(argv[2])));
 }
 
-vb::Variant fnLeft(int, sqlite3_value** argv) {
-    const std::string s = textArg(argv[0]);
-    const long n = longArg(argv[1]);
-    if (n < 0) vb::raise(5);
-    return vb::Variant(s.substr(0, charOffset(s, static_cast<size_t>(n))));
-}
-
-vb::Variant fnRight(int, sqlite3_value** argv) {
-    const std::string s = textArg(argv[0]);
-    const long n = longArg(argv[1]);
-    if (n < 0) vb::raise(5);
-    const size_t count = charCount(s);
-    if (static_cast<size_t>(n) >= count) return vb::Variant(s);
-    return vb::Variant(s.substr(charOffset(s, count - static_cast<size_t>(n))));
-}
-
-vb::Variant fnLen(int, sqlite3_value** argv) { return vb::Variant(static_cast<int>(charCount(textArg(argv[0])))); }
-
+vb::Variant fnLeft(int, sqlite3_value** argv) { return vb::Variant(vb::Left(textArg(argv[0]), longArg(argv[1]))); }
+vb::Variant fnRight(int, sqlite3_value** argv) { return vb::Variant(vb::Right(textArg(argv[0]), longArg(argv[1]))); }
+vb::Variant fnLen(int, sqlite3_value** argv) { return vb::Variant(static_cast<int>(vb::Len(textArg(argv[0])))); }
 vb::Variant fnVal(int, sqlite3_value** argv) { return vb::Variant(vb::Val(textArg(argv[0]))); }
-
-std::string trimSpaces(const std::string& s, bool left, bool right) {
-    size_t a = 0, b = s.size();
-    if (left)
-        while (a < b && s[a] == ' ') ++a;
-    if (right)
-        while (b > a && s[b - 1] == ' ') --b;
-    return s.substr(a, b - a);
-}
-
-vb::Variant fnTrim(int, sqlite3_value** argv) { return vb::Variant(trimSpaces(textArg(argv[0]), true, true)); }
-vb::Variant fnLTrim(int, sqlite3_value** argv) { return vb::Variant(trimSpaces(textArg(argv[0]), true, false)); }
-vb::Variant fnRTrim(int, sqlite3_value** argv) { return vb::Variant(trimSpaces(textArg(argv[0]), false, true)); }
-
-vb::Variant fnUCase(int, sqlite3_value** argv) { return vb::Variant(upper(textArg(argv[0]))); }
-vb::Variant fnLCase(int, sqlite3_value** argv) {
-    std::string s = textArg(argv[0]);
-    for (auto& ch : s)
-        if (ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch - 'A' + 'a');
-    return vb::Variant(s);
-}
+vb::Variant fnTrim(int, sqlite3_value** argv) { return vb::Variant(vb::Trim(textArg(argv[0]))); }
+vb::Variant fnLTrim(int, sqlite3_value** argv) { return vb::Variant(vb::LTrim(textArg(argv[0]))); }
+vb::Variant fnRTrim(int, sqlite3_value** argv) { return vb::Variant(vb::RTrim(textArg(argv[0]))); }
+vb::Variant fnUCase(int, sqlite3_value** argv) { return vb::Variant(vb::UCase(textArg(argv[0]))); }
+vb::Variant fnLCase(int, sqlite3_value** argv) { return vb::Variant(vb::LCase(textArg(argv[0]))); }
 
 vb::Variant fnCStr(int, sqlite3_value** argv) { return vb::Variant(textArg(argv[0])); }
 vb::Variant fnCLng(int, sqlite3_value** argv) { return vb::Variant(static_cast<int>(vb::CLng(argOf(argv[0])))); }
@@ -150,15 +114,7 @@ vb::Variant fnNz(int argc, sqlite3_value** argv) {
 }
 
 vb::Variant fnInStr(int, sqlite3_value** argv) {
-    const long start = longArg(argv[0]);
-    if (start < 1) vb::raise(5);
-    const std::string s = textArg(argv[1]);
-    const std::string f = textArg(argv[2]);
-    const size_t from = charOffset(s, static_cast<size_t>(start - 1));
-    if (from >= s.size() && !(f.empty() && from == s.size())) return vb::Variant(0);
-    const size_t p = s.find(f, from);
-    if (p == std::string::npos) return vb::Variant(0);
-    return vb::Variant(static_cast<int>(charCount(std::string_view(s).substr(0, p)) + 1));
+    return vb::Variant(static_cast<int>(vb::InStr(longArg(argv[0]), textArg(argv[1]), textArg(argv[2]))));
 }
 
 // Text of a value by the language's rules, used when a column turns into text.

@@ -148,12 +148,6 @@ bool isInternalName(std::string_view name);
 // Physical column definition for a column of the given kind.
 std::string columnDefinition(const std::string& name, const ColumnKind& k, bool notNull);
 
-// ---- UTF-8 text helpers -----------------------------------------------------
-
-size_t charCount(std::string_view s);
-// Byte offset of character index i (0-based), clamped to the end.
-size_t charOffset(std::string_view s, size_t i);
-
 // ---- recordsets -------------------------------------------------------------
 
 std::shared_ptr<RecordsetImpl> openRecordset(const std::shared_ptr<DatabaseImpl>& db, std::string_view source,

@@ -1,6 +1,7 @@
 // Column kinds: reading declared types back, converting values on the way in and out.
 
 #include "dao/Internal.h"
+#include "vb/Strings.h"
 
 #include "vb/Conversion.h"
 
@@ -139,7 +140,7 @@ vb::Variant convertForColumn(const vb::Variant& v, const ColumnKind& c) {
     case Kind::Text:
     case Kind::Memo: {
         std::string s = v.isString() ? v.str() : vb::CStr(v);
-        if (c.kind == Kind::Text && static_cast<long>(charCount(s)) > c.size)
+        if (c.kind == Kind::Text && vb::Len(s) > c.size)
             raise(3163, "The field is too small to accept the amount of data you attempted to add. "
                         "Try inserting or pasting less data.");
         return vb::Variant(std::move(s));

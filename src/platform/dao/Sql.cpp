@@ -326,23 +326,4 @@ std::string rewriteStatement(std::string_view sql, int& paramCount) {
     return out;
 }
 
-// ---- UTF-8 ----------------------------------------------------------------------
-
-size_t charCount(std::string_view s) {
-    size_t n = 0;
-    for (unsigned char ch : s)
-        if ((ch & 0xC0) != 0x80) ++n;
-    return n;
-}
-
-size_t charOffset(std::string_view s, size_t i) {
-    size_t pos = 0;
-    while (pos < s.size() && i > 0) {
-        ++pos;
-        while (pos < s.size() && (static_cast<unsigned char>(s[pos]) & 0xC0) == 0x80) ++pos;
-        --i;
-    }
-    return pos;
-}
-
 }  // namespace dao::detail
