@@ -2,12 +2,29 @@
 
 #include "shared/Common.h"
 
+#include "ui/Controls.h"
 #include "ui/Form.h"
 #include "ui/Units.h"
 
+#include <QTabWidget>
+#include <QTableView>
 #include <QWidget>
 
 namespace Common {
+
+namespace {
+
+// Turns the tab stop off through the control's own property, so that turning it on
+// again later restores the control's focus behaviour.
+template <class W>
+bool clearTabStopAs(QWidget* w) {
+    auto* control = dynamic_cast<ui::Control<W>*>(w);
+    if (!control) return false;
+    control->setTabStop(false);
+    return true;
+}
+
+}  // namespace
 
 void SetMousePointer(std::int16_t code) {
     ui::setMousePointer(code);
@@ -15,9 +32,13 @@ void SetMousePointer(std::int16_t code) {
 
 bool FcClearTabStop(ui::Form& form) {
     for (QWidget* control : form.Controls()) {
-        // A control that never takes the focus (label, frame) has no tab stop to clear.
-        // The others keep taking the focus by click, as with their tab stop turned off.
-        if (control->focusPolicy() != Qt::NoFocus) control->setFocusPolicy(Qt::ClickFocus);
+        const bool done = clearTabStopAs<QLineEdit>(control) || clearTabStopAs<QComboBox>(control) ||
+                          clearTabStopAs<QListWidget>(control) || clearTabStopAs<QRadioButton>(control) ||
+                          clearTabStopAs<QCheckBox>(control) || clearTabStopAs<QPushButton>(control) ||
+                          clearTabStopAs<QTableView>(control) || clearTabStopAs<QTabWidget>(control);
+        // Any other control that takes the focus leaves the tab order but keeps taking it
+        // by click; labels and frames take no focus and have no tab stop to clear.
+        if (!done && control->focusPolicy() != Qt::NoFocus) control->setFocusPolicy(Qt::ClickFocus);
     }
     return true;
 }

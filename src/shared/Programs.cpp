@@ -88,7 +88,9 @@ std::int32_t BringToFront(QWidget* window) {
 std::int16_t RunImagePasteTool(ui::Form* /*form*/, const std::string& toolPath, const std::string& pictureName) {
     try {
         win::FileSystemObject fso;
-        if (fso.FileExists(toolPath)) {
+        // The callers name the tool as "…\Fotolay.exe"; the program lookup knows that the
+        // programs here may have no suffix.
+        if (!win::findProgram(toolPath).empty()) {
             waitForProcess(win::Shell("\"" + toolPath + "\"", win::WindowStyle::NormalFocus));
         } else {
             // The tool is optional; a temp.bmp placed by other means is still taken in.

@@ -16,7 +16,7 @@ constexpr std::int16_t kI = -32094;   // "い" (0x82A2)
 constexpr std::int16_t kU = -32092;   // "う" (0x82A4)
 constexpr std::int16_t kKanaA = 0xB1;  // "ｱ"
 
-class Grid : public ::testing::Test {
+class SharedGrid : public ::testing::Test {
 protected:
     void SetUp() override {
         grid.setCols(4);
@@ -39,7 +39,7 @@ protected:
     ui::FlexGrid grid;
 };
 
-TEST_F(Grid, MoveRowGrowsTheGridOnlyForRowsFromOne) {
+TEST_F(SharedGrid, MoveRowGrowsTheGridOnlyForRowsFromOne) {
     const struct {
         std::int16_t row;
         bool result;
@@ -57,7 +57,7 @@ TEST_F(Grid, MoveRowGrowsTheGridOnlyForRowsFromOne) {
     EXPECT_TRUE(prompter.calls().empty());
 }
 
-TEST_F(Grid, AddRowAddsOneRowAtMost) {
+TEST_F(SharedGrid, AddRowAddsOneRowAtMost) {
     const struct {
         std::int16_t n;
         bool result;
@@ -70,7 +70,7 @@ TEST_F(Grid, AddRowAddsOneRowAtMost) {
     }
 }
 
-TEST_F(Grid, SelectRowSelectsEveryColumnOfTheCurrentRow) {
+TEST_F(SharedGrid, SelectRowSelectsEveryColumnOfTheCurrentRow) {
     grid.setRow(2);
     grid.setCol(2);
     EXPECT_TRUE(mdlGrid::FcGridSelectRow(grid));
@@ -80,7 +80,7 @@ TEST_F(Grid, SelectRowSelectsEveryColumnOfTheCurrentRow) {
     EXPECT_EQ(grid.ColSel(), 3);
 }
 
-TEST_F(Grid, GetDataReadsACellAndLeavesTheTextOutsideTheGrid) {
+TEST_F(SharedGrid, GetDataReadsACellAndLeavesTheTextOutsideTheGrid) {
     std::string text = "before";
     EXPECT_FALSE(mdlGrid::FcGridGetData(grid, 2, 3, text));
     EXPECT_EQ(text, "23");
@@ -92,7 +92,7 @@ TEST_F(Grid, GetDataReadsACellAndLeavesTheTextOutsideTheGrid) {
     EXPECT_TRUE(prompter.calls().empty());
 }
 
-TEST_F(Grid, SetDataWritesOrReportsUnderItsName) {
+TEST_F(SharedGrid, SetDataWritesOrReportsUnderItsName) {
     EXPECT_TRUE(mdlGrid::FcGridSetData(grid, 1, 2, "測量"));
     EXPECT_EQ(grid.TextMatrix(1, 2), "測量");
     EXPECT_FALSE(mdlGrid::FcGridSetData(grid, 7, 2, "x"));
@@ -100,7 +100,7 @@ TEST_F(Grid, SetDataWritesOrReportsUnderItsName) {
     EXPECT_EQ(grid.Rows(), 3);
 }
 
-TEST_F(Grid, SetFocusMakesTheCellCurrentOrReports) {
+TEST_F(SharedGrid, SetFocusMakesTheCellCurrentOrReports) {
     EXPECT_TRUE(mdlGrid::FcGridSetFocus(grid, 2, 3));
     EXPECT_EQ(grid.Row(), 2);
     EXPECT_EQ(grid.Col(), 3);
@@ -116,7 +116,7 @@ struct KeyCase {
     std::string after;
 };
 
-TEST_F(Grid, KeyEditTypesIntoTheCurrentCell) {
+TEST_F(SharedGrid, KeyEditTypesIntoTheCurrentCell) {
     const KeyCase cases[] = {
         {"letter appended", "ab", 'c', true, "abc"},
         {"backspace drops the last character", "ab", 8, true, "a"},
@@ -137,7 +137,7 @@ TEST_F(Grid, KeyEditTypesIntoTheCurrentCell) {
     EXPECT_TRUE(prompter.calls().empty());
 }
 
-TEST_F(Grid, KeyEditLimitCountsShiftJisBytes) {
+TEST_F(SharedGrid, KeyEditLimitCountsShiftJisBytes) {
     const KeyCase cases[] = {
         {"second full-width fits in 4", "あ", kI, true, "あい"},
         {"third full-width refused", "あい", kU, true, "あい"},

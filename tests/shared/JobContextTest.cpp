@@ -9,7 +9,7 @@
 
 namespace {
 
-class JobContext : public SharedFixture {
+class SharedJobContext : public SharedFixture {
 protected:
     void SetUp() override {
         SharedFixture::SetUp();
@@ -22,7 +22,7 @@ protected:
     std::string db;
 };
 
-TEST_F(JobContext, JobSelGivesFirstAndLastCharacter) {
+TEST_F(SharedJobContext, JobSelGivesFirstAndLastCharacter) {
     const struct {
         const char* line;
         const char* job;
@@ -41,7 +41,7 @@ TEST_F(JobContext, JobSelGivesFirstAndLastCharacter) {
     EXPECT_TRUE(prompter.calls().empty());
 }
 
-TEST_F(JobContext, EmptyJobSelShowsTheErrorAndSkipsTheTable) {
+TEST_F(SharedJobContext, EmptyJobSelShowsTheErrorAndSkipsTheTable) {
     writeBytes("JobSel.txt", QByteArray());
     Common::DbPath = db;
     markJobs({{"B", "地区", "地区漢字", 2, 1}});
@@ -53,14 +53,14 @@ TEST_F(JobContext, EmptyJobSelShowsTheErrorAndSkipsTheTable) {
     EXPECT_EQ(Common::AppDir, pf.dir());
 }
 
-TEST_F(JobContext, GradeThatIsNoDigitFailsAfterTheJobWasSet) {
+TEST_F(SharedJobContext, GradeThatIsNoDigitFailsAfterTheJobWasSet) {
     pf.writeJobSel("B,x");
     EXPECT_FALSE(Common::ReadCurrentJob());
     EXPECT_EQ(prompter.lastMessage(), vb::errorText(13));
     EXPECT_EQ(Common::CurJobId, "B");
 }
 
-TEST_F(JobContext, WithoutJobSelTheFirstMarkedRowWins) {
+TEST_F(SharedJobContext, WithoutJobSelTheFirstMarkedRowWins) {
     Common::DbPath = db;
     markJobs({{"A", "a", "a", 1, 0}, {"B", "b", "b", 2, 1}, {"C", "c", "c", 3, 1}});
     EXPECT_TRUE(Common::ReadCurrentJob());
@@ -69,7 +69,7 @@ TEST_F(JobContext, WithoutJobSelTheFirstMarkedRowWins) {
     EXPECT_TRUE(prompter.calls().empty());
 }
 
-TEST_F(JobContext, WithoutJobSelOrMarkedRowNothingChanges) {
+TEST_F(SharedJobContext, WithoutJobSelOrMarkedRowNothingChanges) {
     Common::DbPath = db;
     markJobs({{"A", "a", "a", 1, 0}});
     Common::CurJobId = "Z";
@@ -80,17 +80,17 @@ TEST_F(JobContext, WithoutJobSelOrMarkedRowNothingChanges) {
     EXPECT_TRUE(prompter.calls().empty());
 }
 
-TEST_F(JobContext, WithoutJobSelOrCommandLineOpeningFails) {
+TEST_F(SharedJobContext, WithoutJobSelOrCommandLineOpeningFails) {
     EXPECT_FALSE(Common::ReadCurrentJob());
     ASSERT_EQ(prompter.messages().size(), 1u);
     EXPECT_FALSE(prompter.lastMessage().empty());
     EXPECT_EQ(Common::CurJobId, "");
 }
 
-class ProjectGrade : public JobContext {
+class SharedProjectGrade : public SharedJobContext {
 protected:
     void SetUp() override {
-        JobContext::SetUp();
+        SharedJobContext::SetUp();
         Common::DbPath = db;
     }
     void addProject(const std::string& number, const vb::Variant& gradeName) {
@@ -108,7 +108,7 @@ protected:
     }
 };
 
-TEST_F(ProjectGrade, GradeNamesSetGradeAndTemperatureUse) {
+TEST_F(SharedProjectGrade, GradeNamesSetGradeAndTemperatureUse) {
     const struct {
         const char* name;
         int grade;
@@ -126,7 +126,7 @@ TEST_F(ProjectGrade, GradeNamesSetGradeAndTemperatureUse) {
     }
 }
 
-TEST_F(ProjectGrade, UnknownGradeNameNullOrMissingProjectKeepBoth) {
+TEST_F(SharedProjectGrade, UnknownGradeNameNullOrMissingProjectKeepBoth) {
     addProject("P1", "特級");
     addProject("P2", vb::Null);
     for (const char* number : {"P1", "P2", "NOPE"}) {
@@ -138,7 +138,7 @@ TEST_F(ProjectGrade, UnknownGradeNameNullOrMissingProjectKeepBoth) {
     }
 }
 
-TEST_F(ProjectGrade, SecondGradeLooksAtTheFirstFiveSections) {
+TEST_F(SharedProjectGrade, SecondGradeLooksAtTheFirstFiveSections) {
     const vb::Variant none = vb::Null;
     addProject("T5", "2級");
     addSections("T5", {{none, ""}, {"  ", none}, {none, none}, {none, none}, {none, "12.5"}});
@@ -163,7 +163,7 @@ TEST_F(ProjectGrade, SecondGradeLooksAtTheFirstFiveSections) {
     }
 }
 
-TEST_F(ProjectGrade, ProjectNumberIsAValueNotSql) {
+TEST_F(SharedProjectGrade, ProjectNumberIsAValueNotSql) {
     addProject("P1", "1級");
     Common::CurTokyu = 4;
     // A quote in the number neither breaks the statement nor matches another row.
@@ -171,7 +171,7 @@ TEST_F(ProjectGrade, ProjectNumberIsAValueNotSql) {
     EXPECT_EQ(Common::CurTokyu, 4);
 }
 
-TEST_F(ProjectGrade, EmptyNumberTakesTheFirstProject) {
+TEST_F(SharedProjectGrade, EmptyNumberTakesTheFirstProject) {
     addProject("P1", "3級");
     addProject("P2", "1級");
     Common::FcGetJigyoToukyu("");
@@ -179,7 +179,7 @@ TEST_F(ProjectGrade, EmptyNumberTakesTheFirstProject) {
     EXPECT_FALSE(Common::UseTemperature);
 }
 
-TEST_F(ProjectGrade, DatabaseErrorsPassToTheCaller) {
+TEST_F(SharedProjectGrade, DatabaseErrorsPassToTheCaller) {
     Common::DbPath = pf.path("missing.mdb");
     EXPECT_THROW(Common::FcGetJigyoToukyu("P1"), vb::Error);
     EXPECT_TRUE(prompter.calls().empty());

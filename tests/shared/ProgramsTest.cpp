@@ -19,7 +19,7 @@ namespace {
 
 std::string quoted(const std::string& path) { return "\"" + path + "\""; }
 
-class RunAndWaitTest : public SharedFixture {
+class SharedRunAndWait : public SharedFixture {
 protected:
     void SetUp() override {
         SharedFixture::SetUp();
@@ -34,7 +34,7 @@ protected:
     ui::Form form{"frmMainFrm"};
 };
 
-TEST_F(RunAndWaitTest, ChildLeavingTheMarkerEndsTheProgram) {
+TEST_F(SharedRunAndWait, ChildLeavingTheMarkerEndsTheProgram) {
     // The backup program writes the marker in capitals; names compare without case.
     const std::string program = child("write \"" + pf.dir() + "MENUEND.TMP\" \"\"\n");
     EXPECT_EQ(Common::RunAndWait(&form, quoted(program) + " " + pf.path("A/RAVOBASE.mdb")), 0);
@@ -45,14 +45,14 @@ TEST_F(RunAndWaitTest, ChildLeavingTheMarkerEndsTheProgram) {
     EXPECT_TRUE(prompter.calls().empty());
 }
 
-TEST_F(RunAndWaitTest, MarkerLeftBeforeTheStartIsConsumedAfterTheNextChild) {
+TEST_F(SharedRunAndWait, MarkerLeftBeforeTheStartIsConsumedAfterTheNextChild) {
     writeBytes("MenuEnd.tmp", QByteArray());
     EXPECT_EQ(Common::RunAndWait(&form, quoted(child("exit 0\n"))), 0);
     EXPECT_EQ(programEnds, 1);
     EXPECT_FALSE(exists("MenuEnd.tmp"));
 }
 
-TEST_F(RunAndWaitTest, NormalChildShowsTheFormAgainWithTheArgumentPassedWhole) {
+TEST_F(SharedRunAndWait, NormalChildShowsTheFormAgainWithTheArgumentPassedWhole) {
     const std::string program = child("record \"${DIR}/args.txt\"\nexit 3\n");
     const std::string db = pf.path("A/RAVOBASE.mdb");
     EXPECT_EQ(Common::RunAndWait(&form, quoted(program) + " " + db), 0);
@@ -61,7 +61,7 @@ TEST_F(RunAndWaitTest, NormalChildShowsTheFormAgainWithTheArgumentPassedWhole) {
     EXPECT_EQ(bytes("children/args.txt").trimmed().toStdString(), db);
 }
 
-TEST_F(RunAndWaitTest, WithoutFormOnlyStartsAndWaits) {
+TEST_F(SharedRunAndWait, WithoutFormOnlyStartsAndWaits) {
     writeBytes("MenuEnd.tmp", QByteArray());
     EXPECT_EQ(Common::RunAndWait(nullptr, quoted(child("exit 0\n"))), 0);
     EXPECT_EQ(programEnds, 0);
@@ -69,7 +69,7 @@ TEST_F(RunAndWaitTest, WithoutFormOnlyStartsAndWaits) {
     EXPECT_TRUE(form.isVisible());
 }
 
-TEST_F(RunAndWaitTest, MissingProgramReportsNumberDescriptionAndCommandLine) {
+TEST_F(SharedRunAndWait, MissingProgramReportsNumberDescriptionAndCommandLine) {
     const std::string commandLine = quoted(pf.path("NOSUCH")) + " " + pf.path("A/RAVOBASE.mdb");
     EXPECT_EQ(Common::RunAndWait(&form, commandLine), 1);
     ASSERT_EQ(prompter.messages().size(), 1u);
@@ -81,7 +81,7 @@ TEST_F(RunAndWaitTest, MissingProgramReportsNumberDescriptionAndCommandLine) {
     EXPECT_EQ(programEnds, 0);
 }
 
-TEST_F(RunAndWaitTest, EventsKeepRunningWhileTheChildRuns) {
+TEST_F(SharedRunAndWait, EventsKeepRunningWhileTheChildRuns) {
     // The child waits for a file that only a timer of this program writes, and the timer
     // sees the form hidden.
     const std::string go = pf.path("go.txt");
@@ -103,14 +103,15 @@ TEST_F(RunAndWaitTest, EventsKeepRunningWhileTheChildRuns) {
     EXPECT_TRUE(form.isVisible());
 }
 
-class ImagePaste : public SharedFixture {
+class SharedImagePaste : public SharedFixture {
 protected:
     void SetUp() override {
         SharedFixture::SetUp();
         pf.addJob('A', false);
         Common::ExeDir = pf.dir();
         Common::CurJobId = "A";
-        tool = pf.path("map_app/Fotolay");
+        // Spelled as the callers spell it.
+        tool = pf.path("map_app/Fotolay.exe");
     }
     // Installs the paste tool; it leaves a temp.bmp holding content.
     void installTool(const std::string& content) {
@@ -121,7 +122,7 @@ protected:
     std::string tool;
 };
 
-TEST_F(ImagePaste, PictureMovesIntoTheJobFolderAndASecondPasteReplacesIt) {
+TEST_F(SharedImagePaste, PictureMovesIntoTheJobFolderAndASecondPasteReplacesIt) {
     installTool("first");
     EXPECT_EQ(Common::RunImagePasteTool(nullptr, tool, "速報1.bmp"), 0);
     EXPECT_EQ(bytes("A/bmp_data/速報1.bmp"), QByteArray("first"));
@@ -133,14 +134,14 @@ TEST_F(ImagePaste, PictureMovesIntoTheJobFolderAndASecondPasteReplacesIt) {
     EXPECT_TRUE(prompter.calls().empty());
 }
 
-TEST_F(ImagePaste, MissingPictureFolderIsCreated) {
+TEST_F(SharedImagePaste, MissingPictureFolderIsCreated) {
     ASSERT_TRUE(QDir(q(pf.path("A/bmp_data"))).removeRecursively());
     installTool("pic");
     EXPECT_EQ(Common::RunImagePasteTool(nullptr, tool, "map.bmp"), 0);
     EXPECT_EQ(bytes("A/bmp_data/map.bmp"), QByteArray("pic"));
 }
 
-TEST_F(ImagePaste, MissingToolShowsTheHintThenTheCopyError) {
+TEST_F(SharedImagePaste, MissingToolShowsTheHintThenTheCopyError) {
     EXPECT_EQ(Common::RunImagePasteTool(nullptr, tool, "map.bmp"), 1);
     const auto messages = prompter.messages();
     ASSERT_EQ(messages.size(), 2u);
@@ -151,7 +152,7 @@ TEST_F(ImagePaste, MissingToolShowsTheHintThenTheCopyError) {
     EXPECT_FALSE(exists("A/bmp_data/map.bmp"));
 }
 
-TEST_F(ImagePaste, MissingToolStillTakesAPicturePlacedByOtherMeans) {
+TEST_F(SharedImagePaste, MissingToolStillTakesAPicturePlacedByOtherMeans) {
     QDir().mkpath(q(pf.path("map_app")));
     writeBytes("map_app/temp.bmp", "placed");
     EXPECT_EQ(Common::RunImagePasteTool(nullptr, tool, "map.bmp"), 0);
@@ -160,7 +161,7 @@ TEST_F(ImagePaste, MissingToolStillTakesAPicturePlacedByOtherMeans) {
     EXPECT_FALSE(exists("map_app/temp.bmp"));
 }
 
-TEST_F(ImagePaste, MissingJobFolderOrPathInTheNameFails) {
+TEST_F(SharedImagePaste, MissingJobFolderOrPathInTheNameFails) {
     installTool("pic");
     Common::CurJobId = "C";
     EXPECT_EQ(Common::RunImagePasteTool(nullptr, tool, "map.bmp"), 1);
@@ -174,9 +175,9 @@ TEST_F(ImagePaste, MissingJobFolderOrPathInTheNameFails) {
     EXPECT_FALSE(exists("escape.bmp"));
 }
 
-class FormServices : public SharedFixture {};
+class SharedFormServices : public SharedFixture {};
 
-TEST_F(FormServices, ShowErrorAsksYesOrNoWithTheNumberedMessage) {
+TEST_F(SharedFormServices, ShowErrorAsksYesOrNoWithTheNumberedMessage) {
     const struct {
         std::int16_t number;
         std::int16_t line;
@@ -200,7 +201,7 @@ TEST_F(FormServices, ShowErrorAsksYesOrNoWithTheNumberedMessage) {
     }
 }
 
-TEST_F(FormServices, EndProgramReleasesTheJobDatabase) {
+TEST_F(SharedFormServices, EndProgramReleasesTheJobDatabase) {
     const std::string db = pf.addJob('B');
     Common::JobDb = dao::DBEngine::Workspaces(0).OpenDatabase(db);
     ASSERT_TRUE(Common::JobDb.isOpen());
@@ -209,7 +210,7 @@ TEST_F(FormServices, EndProgramReleasesTheJobDatabase) {
     EXPECT_EQ(programEnds, 1);
 }
 
-TEST_F(FormServices, ClearTabStopPassesOverControlsWithoutOne) {
+TEST_F(SharedFormServices, ClearTabStopPassesOverControlsWithoutOne) {
     ui::Form form("frmTest");
     ui::Frame frame(&form, "枠");
     ui::TextBox text(&frame);
@@ -222,9 +223,12 @@ TEST_F(FormServices, ClearTabStopPassesOverControlsWithoutOne) {
     EXPECT_FALSE(button.TabStop());
     EXPECT_FALSE(label.TabStop());
     EXPECT_EQ(label.focusPolicy(), Qt::NoFocus);
+    // Turned on again, a control takes the focus by Tab as before.
+    text.setTabStop(true);
+    EXPECT_TRUE(text.TabStop());
 }
 
-TEST_F(FormServices, MousePointerIsApplicationWide) {
+TEST_F(SharedFormServices, MousePointerIsApplicationWide) {
     Common::SetMousePointer(ui::vbHourglass);
     EXPECT_EQ(ui::mousePointer(), ui::vbHourglass);
     Common::SetMousePointer(ui::vbDefault);

@@ -8,9 +8,9 @@
 
 namespace {
 
-class Settings : public SharedFixture {};
+class SharedSettings : public SharedFixture {};
 
-TEST_F(Settings, ReadsValuesAsTheProfileBufferShowsThem) {
+TEST_F(SharedSettings, ReadsValuesAsTheProfileBufferShowsThem) {
     const struct {
         const char* name;
         std::string line;
@@ -35,7 +35,7 @@ TEST_F(Settings, ReadsValuesAsTheProfileBufferShowsThem) {
     EXPECT_TRUE(prompter.calls().empty());
 }
 
-TEST_F(Settings, ModeOneReadsTheVersionFile) {
+TEST_F(SharedSettings, ModeOneReadsTheVersionFile) {
     pf.writeTextFile("RAVOver.ini", {"[RAVO]", "Ver=Ver 2.10"});
     pf.writeTextFile("RAVOinf.ini", {"[RAVO]", "Ver=wrong file"});
     std::string value;
@@ -46,7 +46,7 @@ TEST_F(Settings, ModeOneReadsTheVersionFile) {
     EXPECT_EQ(value, "wrong file");
 }
 
-TEST_F(Settings, MissingFileGivesFalseWithoutMessage) {
+TEST_F(SharedSettings, MissingFileGivesFalseWithoutMessage) {
     ASSERT_TRUE(QFile::remove(q(pf.path("RAVOver.ini"))));
     std::string value = "before";
     EXPECT_FALSE(Common::fnc_GetSysteminfo("RAVO", "Ver", value, 1));
@@ -54,7 +54,7 @@ TEST_F(Settings, MissingFileGivesFalseWithoutMessage) {
     EXPECT_TRUE(prompter.calls().empty());
 }
 
-TEST_F(Settings, WriteCreatesTheFileAndReadsBack) {
+TEST_F(SharedSettings, WriteCreatesTheFileAndReadsBack) {
     ASSERT_TRUE(QFile::remove(q(pf.path("RAVOinf.ini"))));
     EXPECT_TRUE(Common::fnc_PutSyteminfo("RAVO", "User", "株式会社テスト"));
     std::string value;
@@ -66,7 +66,7 @@ TEST_F(Settings, WriteCreatesTheFileAndReadsBack) {
     EXPECT_TRUE(prompter.calls().empty());
 }
 
-TEST_F(Settings, WriteReplacesTheValueAndKeepsTheRest) {
+TEST_F(SharedSettings, WriteReplacesTheValueAndKeepsTheRest) {
     pf.writeTextFile("RAVOinf.ini", {"[RAVO]", "User=old", "Other=1"});
     EXPECT_TRUE(Common::fnc_PutSyteminfo("RAVO", "User", "new"));
     std::string value;
@@ -76,7 +76,7 @@ TEST_F(Settings, WriteReplacesTheValueAndKeepsTheRest) {
     EXPECT_EQ(value, "1");
 }
 
-TEST_F(Settings, ReadOnlyFileShowsTheMessageAndEndsTheProgram) {
+TEST_F(SharedSettings, ReadOnlyFileShowsTheMessageAndEndsTheProgram) {
     pf.writeTextFile("RAVOinf.ini", {"[RAVO]", "User=kept"});
     const QByteArray before = bytes("RAVOinf.ini");
     QFile::setPermissions(q(pf.path("RAVOinf.ini")), QFileDevice::ReadOwner);

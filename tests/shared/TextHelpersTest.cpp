@@ -32,7 +32,7 @@ std::string runCut(const CutCase& c) {
     return {};
 }
 
-TEST(ByteCuts, CountShiftJisBytes) {
+TEST(SharedByteCuts, CountShiftJisBytes) {
     const std::string kanaAscii = "あいab";  // 82A0 82A2 61 62
     const CutCase cases[] = {
         {"left two full-width", Cut::Left, kanaAscii, 4, {}, "あい"},
@@ -54,7 +54,7 @@ TEST(ByteCuts, CountShiftJisBytes) {
     for (const auto& c : cases) EXPECT_EQ(runCut(c), c.expected) << c.name;
 }
 
-TEST(ByteCuts, SplitDoubleByteCharacterKeepsTheWholeFirstOne) {
+TEST(SharedByteCuts, SplitDoubleByteCharacterKeepsTheWholeFirstOne) {
     // Three bytes of "あいab": the first character whole, then whatever the lone lead
     // byte of the second decodes to; never the second character itself.
     const std::string cut = Common::CutLeftBytes("あいab", 3);
@@ -65,7 +65,7 @@ TEST(ByteCuts, SplitDoubleByteCharacterKeepsTheWholeFirstOne) {
     EXPECT_NE(right.find("ab"), std::string::npos);
 }
 
-TEST(ByteCuts, NegativeCountOrStartBelowOneIsInvalidArgument) {
+TEST(SharedByteCuts, NegativeCountOrStartBelowOneIsInvalidArgument) {
     auto number = [](auto f) {
         try {
             f();
@@ -80,7 +80,7 @@ TEST(ByteCuts, NegativeCountOrStartBelowOneIsInvalidArgument) {
     EXPECT_EQ(number([] { Common::CutMidBytes("ab", 1, -1); }), 5);
 }
 
-TEST(ByteLength, FullWidthCountsTwoHalfWidthOne) {
+TEST(SharedByteLength, FullWidthCountsTwoHalfWidthOne) {
     const struct {
         std::string text;
         int bytes;
@@ -97,7 +97,7 @@ struct BlankCase {
     vb::Variant emptyToNull;
 };
 
-TEST(BlankHelpers, NullEmptyAndBlankValues) {
+TEST(SharedBlankHelpers, NullEmptyAndBlankValues) {
     const BlankCase cases[] = {
         {"Null", vb::Null, "", "0", " ", vb::Null},
         {"uninitialised", vb::Variant(), "", "0", " ", vb::Null},
@@ -119,7 +119,7 @@ TEST(BlankHelpers, NullEmptyAndBlankValues) {
     }
 }
 
-TEST(IntOfString, FloorOfTheFifteenDigitText) {
+TEST(SharedIntOfString, FloorOfTheFifteenDigitText) {
     const struct {
         const char* name;
         double x;
