@@ -29,9 +29,10 @@ bool fnc_GetSysteminfo(const std::string& section, const std::string& key, std::
         const std::string read =
             win::GetPrivateProfileString(section, key, vb::Space(kBufferSize), kBufferSize, path);
         if (read.empty()) return false;
-        // The reader hands back the value alone (at most 127 characters); no terminator
-        // is left in it to cut off.
-        std::string v = vb::Trim(read);
+        // In the buffer the value is followed by its terminator and the rest of the blanks;
+        // trimming that buffer and dropping the terminator leaves the value without its
+        // leading blanks, its trailing ones (kept by quotes) shielded by the terminator.
+        std::string v = vb::LTrim(read);
         if (v == ";") v.clear();
         value = v;
         return true;

@@ -25,6 +25,8 @@ TEST_F(SharedSettings, ReadsValuesAsTheProfileBufferShowsThem) {
         {"empty value", "User=", false, "kept"},
         {"missing key", "Other=1", false, "kept"},
         {"semicolon inside stays", "User=a;b", true, "a;b"},
+        {"quoted blanks: leading dropped, trailing kept", "User=\"  abc  \"", true, "abc  "},
+        {"quoted semicolon reads as empty", "User=\";\"", true, ""},
     };
     for (const auto& c : cases) {
         pf.writeTextFile("RAVOinf.ini", {"[RAVO]", c.line});
