@@ -1,5 +1,5 @@
-// Starting other programs and waiting for them, the image paste tool, and the small form
-// services of Common: mouse pointer, tab order, error report, end of the program.
+// Starting other programs and waiting for them, the image paste tool, and the numbered
+// error report of Common.
 
 #include "shared/Common.h"
 
@@ -24,15 +24,16 @@ namespace {
 // Waits until the process has ended. The program's own events keep running (repaints,
 // timers, clicks on its other windows); between events the thread sleeps, woken by the
 // end of the child or at the latest by a short timer. A process that was never started
-// reads as ended at once.
+// reads as ended at once. The end is asked of the process itself rather than read from
+// its exit code, so a child that ends with the code 259 does not look as if it still ran.
 void waitForProcess(std::int64_t processId) {
     if (!QCoreApplication::instance()) {
-        while (win::GetExitCodeProcess(processId) == win::STILL_ACTIVE) QThread::msleep(20);
+        while (win::IsProcessActive(processId)) QThread::msleep(20);
         return;
     }
     QTimer wake;
     wake.start(50);
-    while (win::GetExitCodeProcess(processId) == win::STILL_ACTIVE)
+    while (win::IsProcessActive(processId))
         QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
 }
 

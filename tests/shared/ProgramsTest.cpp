@@ -61,6 +61,11 @@ TEST_F(SharedRunAndWait, NormalChildShowsTheFormAgainWithTheArgumentPassedWhole)
     EXPECT_EQ(bytes("children/args.txt").trimmed().toStdString(), db);
 }
 
+TEST_F(SharedRunAndWait, ChildEndingWithTheStillActiveCodeEndsTheWait) {
+    EXPECT_EQ(Common::RunAndWait(&form, quoted(child("exit 259\n"))), 0);
+    EXPECT_TRUE(form.isVisible());
+}
+
 TEST_F(SharedRunAndWait, WithoutFormOnlyStartsAndWaits) {
     writeBytes("MenuEnd.tmp", QByteArray());
     EXPECT_EQ(Common::RunAndWait(nullptr, quoted(child("exit 0\n"))), 0);
