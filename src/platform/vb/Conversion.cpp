@@ -26,7 +26,10 @@ std::string errorText(long number) {
     case 58: return "File already exists";
     case 61: return "Disk full";
     case 62: return "Input past end of file";
+    case 67: return "Too many files";
+    case 68: return "Device unavailable";
     case 70: return "Permission denied";
+    case 71: return "Disk not ready";
     case 75: return "Path/File access error";
     case 76: return "Path not found";
     case 91: return "Object variable or With block variable not set";
