@@ -367,27 +367,21 @@ void bringToLevel(DatabaseImpl& d, int level) {
 
 }  // namespace
 
-Database Workspace::OpenDatabase(const std::string& path) {
+// Opens (or creates) the file and enrols it in the workspace's open transactions.
+static std::shared_ptr<DatabaseImpl> enrol(const std::shared_ptr<WorkspaceImpl>& ws, const std::string& path, bool create) {
     auto d = std::make_shared<DatabaseImpl>();
     d->path = path;
-    d->conn = openConnection(path, false);
-    d->ws = impl_;
-    impl_->prune();
-    impl_->databases.push_back(d);
-    bringToLevel(*d, impl_->level);
-    return Database(d);
+    d->conn = openConnection(path, create);
+    d->ws = ws;
+    ws->prune();
+    ws->databases.push_back(d);
+    bringToLevel(*d, ws->level);
+    return d;
 }
 
-Database Workspace::CreateDatabase(const std::string& path) {
-    auto d = std::make_shared<DatabaseImpl>();
-    d->path = path;
-    d->conn = openConnection(path, true);
-    d->ws = impl_;
-    impl_->prune();
-    impl_->databases.push_back(d);
-    bringToLevel(*d, impl_->level);
-    return Database(d);
-}
+Database Workspace::OpenDatabase(const std::string& path) { return Database(enrol(impl_, path, false)); }
+
+Database Workspace::CreateDatabase(const std::string& path) { return Database(enrol(impl_, path, true)); }
 
 void Workspace::BeginTrans() {
     impl_->prune();
