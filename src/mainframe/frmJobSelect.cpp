@@ -1,0 +1,253 @@
+// Job selection: lists the jobs of JobData.txt and prepares the chosen job (its folder and
+// database, map data, the job row, A_ExePath, jobid.tmp and JobSel.txt) for the menu.
+
+#include "Forms.h"
+#include "Mainframe.h"
+
+#include "shared/Common.h"
+#include "vb/Conversion.h"
+#include "vb/Error.h"
+#include "vb/FileSystem.h"
+#include "vb/Strings.h"
+#include "vb/TextFile.h"
+#include "win/FileSystemObject.h"
+
+namespace mainframe {
+
+namespace {
+
+std::string errorLine(const std::exception& e) {
+    if (auto* v = dynamic_cast<const vb::Error*>(&e)) return std::to_string(v->Number) + "：" + v->Description;
+    return "0：" + std::string(e.what());
+}
+
+bool holdsFile(const std::string& folder) { return !vb::Dir(folder + "/*").empty(); }
+
+}  // namespace
+
+frmJobSelect::frmJobSelect() : ui::Form("frmJobSelect") {
+    setCaption("ジョブ選択");
+    setWidth(6600);
+    setHeight(5200);
+    Label1.setCaption("ヌベラ水準測量観測成果表作成プログラム");
+    Label1.Move(360, 240, 5800, 360);
+    Label2.setCaption("Ｖａｎｄｒｅｌ");
+    Label2.Move(360, 600, 5800, 360);
+    lblSyamei.Move(360, 1000, 5800, 300);
+    lblVersion.Move(360, 1320, 5800, 300);
+    cmbDisp.Move(360, 1800, 5800, 360);
+    const int labelTop = 2350;
+    const std::pair<ui::Label*, const char*> captions[] = {
+        {&lblId, "ＩＤ"}, {&lblChikumei, "地区名"}, {&lblChikumeiKanji, "地区名漢字"}, {&lblTohkyu, "等級"}};
+    ui::Label* values[] = {&lblSelectId, &lblSelectChiku, &lblSelectChikuKanji, &lblSelectToukyu};
+    for (int i = 0; i < 4; ++i) {
+        captions[i].first->setCaption(captions[i].second);
+        captions[i].first->Move(360, labelTop + i * 360, 1400, 300);
+        values[i]->Move(1800, labelTop + i * 360, 4360, 300);
+    }
+    cmdOk.setCaption("選択(&O)");
+    cmdOk.Move(360, 4000, 2600, 480);
+    cmdOk.setTabIndex(1);
+    cmdJobIds.setCaption("ジョブ登録・変更(&U)");
+    cmdJobIds.Move(3560, 4000, 2600, 480);
+    cmdJobIds.setTabIndex(2);
+    cmbDisp.setTabIndex(0);
+
+    cmbDisp.Click = [this] { cmbDisp_Click(); };
+    cmdOk.Click = [this] { cmdOk_Click(); };
+    cmdJobIds.Click = [this] { cmdJobIds_Click(); };
+}
+
+void frmJobSelect::Form_Load() {
+    try {
+        sub_LabelClear();
+        std::string user;
+        std::string version;
+        if (!Common::fnc_GetSysteminfo("RAVO", "User", user, 0)) user.clear();
+        if (!Common::fnc_GetSysteminfo("RAVO", "Ver", version, 1)) version.clear();
+        cmbDisp.setListIndex(-1);
+        lblSyamei.setCaption(user);
+        lblVersion.setCaption(version);
+        sub_cmbAddItem();
+    } catch (const std::exception& e) {
+        ui::MsgBox(errorLine(e), ui::vbExclamation, "frmJobSelect_Form_Load");
+    }
+}
+
+void frmJobSelect::Form_QueryUnload(int& /*Cancel*/, int UnloadMode) { unloadMode_ = UnloadMode; }
+
+void frmJobSelect::Form_Unload(int& /*Cancel*/) {
+    // Closed by its close box with no other window left: the program ends.
+    const int mode = unloadMode_;
+    unloadMode_ = ui::vbFormCode;
+    if (mode != ui::vbFormControlMenu) return;
+    for (ui::Form* f : ui::Forms())
+        if (f != this) return;
+    Common::EndProgram();
+}
+
+void frmJobSelect::cmbDisp_Click() { sub_Display(); }
+
+void frmJobSelect::sub_cmbAddItem() {
+    try {
+        cmbDisp.AddItem("");
+        const std::string list = Common::AppDir + JobListFile;
+        win::FileSystemObject fso;
+        if (fso.FileExists(list)) {
+            vb::TextFile file;
+            file.openInput(list);
+            while (!file.eof()) {
+                const std::string line = file.lineInput();
+                if (line.empty()) continue;
+                gsub_strReadCsvFile(vb::Trim(line));
+                cmbDisp.AddItem(gstrCsvField[0] + " " + gstrCsvField[1] + " " + gstrCsvField[3]);
+            }
+            file.close();
+        }
+        if (cmbDisp.ListCount() > 1) {
+            cmbDisp.setListIndex(1);
+            if (!cmbDisp.Text().empty()) sub_Display();
+        }
+    } catch (const std::exception& e) {
+        ui::MsgBox(errorLine(e), ui::vbExclamation, "sub_cmbAddItem");
+    }
+}
+
+void frmJobSelect::sub_Display() {
+    try {
+        if (cmbDisp.ListIndex() == 0) {
+            sub_LabelClear();
+            return;
+        }
+        if (cmbDisp.ListIndex() < 0) return;
+        const std::string letter = vb::Left(cmbDisp.Text(), 1);
+        const std::string list = Common::AppDir + JobListFile;
+        win::FileSystemObject fso;
+        if (!fso.FileExists(list)) return;
+        vb::TextFile file;
+        file.openInput(list);
+        while (!file.eof()) {
+            const std::string line = file.lineInput();
+            if (vb::Left(line, 1) != letter) continue;
+            gsub_strReadCsvFile(vb::Trim(line));
+            lblSelectId.setCaption(gstrCsvField[0]);
+            lblSelectChiku.setCaption(gstrCsvField[1]);
+            lblSelectChikuKanji.setCaption(gstrCsvField[2]);
+            lblSelectToukyu.setCaption(gstrCsvField[3]);
+            break;
+        }
+        file.close();
+    } catch (const std::exception& e) {
+        ui::MsgBox(errorLine(e), ui::vbExclamation, "sub_Display");
+    }
+}
+
+void frmJobSelect::sub_LabelClear() {
+    lblSelectId.setCaption("");
+    lblSelectChiku.setCaption("");
+    lblSelectChikuKanji.setCaption("");
+    lblSelectToukyu.setCaption("");
+}
+
+void frmJobSelect::cmdOk_Click() {
+    if (cmbDisp.ListIndex() < 1) {
+        ui::MsgBox("ジョブを選択してください", ui::vbExclamation);
+        return;
+    }
+    Common::SetMousePointer(ui::vbHourglass);
+    try {
+        sub_PrepareJob();
+        gstrJobId = lblSelectId.Caption();
+        gintTokyu = vb::CInt(vb::Variant(lblSelectToukyu.Caption()));
+        gstrChikumei = lblSelectChiku.Caption();
+        gstrChikumeiKanji = lblSelectChikuKanji.Caption();
+    } catch (const std::exception& e) {
+        // The form stays open for another choice; what was prepared so far stays.
+        Common::SetMousePointer(ui::vbDefault);
+        ui::MsgBox(errorLine(e), ui::vbExclamation, "frmJobSelect_cmdOk_Click");
+        return;
+    }
+    Unload();
+    Common::SetMousePointer(ui::vbDefault);
+    forms::frmMainFrm->Show();
+}
+
+void frmJobSelect::cmdJobIds_Click() {
+    if (!ShowJobCatalog) return;
+    Unload();
+    ShowJobCatalog();
+}
+
+void frmJobSelect::sub_PrepareJob() {
+    win::FileSystemObject fso;
+    const std::string letter = lblSelectId.Caption();
+    if (letter.empty() || letter == "." || letter == ".." || letter.find_first_of("/\\:") != std::string::npos)
+        vb::raise(5, "Invalid job id '" + letter + "'");
+    const std::string& appDir = Common::AppDir;
+    const std::string workMap = appDir + "map_data";
+
+    // The program folder's map data belongs to the job chosen last: it is cleared when any
+    // job folder holds map files of its own.
+    bool anyJobMap = false;
+    for (char x : std::string("ABCDEFGHIJ")) {
+        const std::string jobMap = appDir + x + "/map_data";
+        if (fso.FolderExists(jobMap) && holdsFile(jobMap)) {
+            anyJobMap = true;
+            break;
+        }
+    }
+    if (anyJobMap && fso.FolderExists(workMap) && holdsFile(workMap)) fso.DeleteFile(workMap + "/*");
+
+    const std::string jobDir = appDir + letter;
+    if (fso.FolderExists(jobDir)) {
+        if (fso.FolderExists(jobDir + "/map_data")) fso.CopyFolder(jobDir + "/map_data", workMap, true);
+    } else {
+        fso.CreateFolder(jobDir);
+        for (const char* sub : {"bin_data", "datmorvik", "dattarvik", "bmp_data", "map_data"})
+            fso.CreateFolder(jobDir + "/" + sub);
+        dao::copyDatabaseFile(Common::DbPath, jobDir + "/RAVOBASE.mdb");
+    }
+    Common::DbPath = jobDir + "/RAVOBASE.mdb";
+    sub_MarkJob();
+
+    vb::TextFile file;
+    file.openOutput(appDir + "jobid.tmp");
+    file.print(letter);
+    file.close();
+    file.openOutput(appDir + "JobSel.txt");
+    file.print(letter + "," + lblSelectToukyu.Caption());
+    file.close();
+}
+
+void frmJobSelect::sub_MarkJob() {
+    const std::string letter = lblSelectId.Caption();
+    const vb::Variant grade(static_cast<std::int32_t>(vb::CLng(vb::Variant(lblSelectToukyu.Caption()))));
+    dao::Workspace& ws = dao::DBEngine::Workspaces(0);
+    SharedDb = ws.OpenDatabase(Common::DbPath);
+
+    dao::Recordset rs = SharedDb.OpenRecordset("SELECT JikkouFlg FROM JobData WHERE JikkouFlg = 1", dao::dbOpenDynaset);
+    if (!rs.IsEOF()) SharedDb.Execute("UPDATE JobData SET JikkouFlg = 0 WHERE JikkouFlg = 1");
+    rs.Close();
+
+    rs = SharedDb.OpenRecordset("SELECT JobId FROM JobData WHERE JobId = ?", dao::dbOpenDynaset, vb::Variant(letter));
+    if (rs.IsEOF()) {
+        SharedDb.Execute("INSERT INTO JobData VALUES (?, ?, ?, ?, 1)", letter, lblSelectChiku.Caption(),
+                         lblSelectChikuKanji.Caption(), grade);
+    } else {
+        SharedDb.Execute("UPDATE JobData SET 地区名 = ?, 地区名漢字 = ?, Tokyu = ?, JikkouFlg = 1 WHERE JobId = ?",
+                         lblSelectChiku.Caption(), lblSelectChikuKanji.Caption(), grade, letter);
+    }
+    rs.Close();
+
+    const std::string exePath = Common::AppDir + "RAVOEXPORT.exe";
+    rs = SharedDb.OpenRecordset("SELECT * FROM A_ExePath", dao::dbOpenDynaset);
+    if (rs.IsEOF())
+        SharedDb.Execute("INSERT INTO A_ExePath VALUES(?, ?)", exePath, Common::AppDir);
+    else
+        SharedDb.Execute("UPDATE A_ExePath SET Exe_Path = ?, Exe_Dir = ?", exePath, Common::AppDir);
+    rs.Close();
+    SharedDb.Close();
+    ws.Close();
+}
+
+}  // namespace mainframe

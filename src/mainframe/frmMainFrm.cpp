@@ -1,0 +1,215 @@
+// The main menu: starts each program of the suite with the job database path as its command
+// line and waits for it; the exit button hands the map data back and backs the job up.
+
+#include "Forms.h"
+#include "Mainframe.h"
+
+#include "shared/Common.h"
+#include "vb/Conversion.h"
+#include "vb/Error.h"
+#include "win/FileSystemObject.h"
+
+namespace mainframe {
+
+namespace {
+
+std::string descriptionOf(const std::exception& e) {
+    if (auto* v = dynamic_cast<const vb::Error*>(&e)) return v->Description;
+    return e.what();
+}
+
+long numberOf(const std::exception& e) {
+    if (auto* v = dynamic_cast<const vb::Error*>(&e)) return v->Number;
+    return 0;
+}
+
+}  // namespace
+
+frmMainFrm::frmMainFrm()
+    : ui::Form("frmMainFrm"),
+      buttons_{{{&cmdZenkaiData, "RAVOPREV.EXE", "cmdZenkaiData_Click"},
+                {&cmdSyubo, "RAVOBOOK.EXE", "cmdSyubo_Click"},
+                {&cmdSokuhou, "RAVOTREND.EXE", "cmdSokuhou_Click"},
+                {&cmdSeikahyou, "RAVOCORR.EXE", "cmdSeikahyou_Clk"},
+                {&cmdHensahyou, "RAVODEV.EXE", "cmdHensahyou_Clk"},
+                {&cmdKanri, "RAVOQUAL.EXE", "cmdKanri_Click"},
+                {&cmdTizu, "RAVOSHEET.EXE", "cmdTizu_Click"},
+                {&cmdDelDB, "RAVOPURGE.EXE", "cmdDelDB_Clk"},
+                {&cmdPrintMenyu, "RAVOPRINT.EXE", "cmdPrintMenyu_Clk"},
+                {&cmdSeikFile, "RAVOFILE.EXE", "cmdSeikFile_Click"},
+                {&cmdCSV, "RAVOEXPORT.EXE", "cmdCSV_Clk"},
+                {&cmdBackup, "RAVOSAFE.EXE", "cmdBackup_Clk"}}} {
+    setCaption("メインメニュー");
+    setWidth(6000);
+    setHeight(9000);
+
+    // Layout: one framed box with three labelled groups, the backup and exit buttons below.
+    const int buttonHeight = 450;
+    const int gap = 60;
+    const int groupWidth = 5160;
+    const int buttonWidth = groupWidth - 240;
+    auto placeGroup = [&](ui::Frame& frame, const char* caption, std::initializer_list<ui::CommandButton*> list,
+                          int top) {
+        frame.setCaption(caption);
+        int y = 300;
+        for (ui::CommandButton* b : list) {
+            b->Move(120, y, buttonWidth, buttonHeight);
+            y += buttonHeight + gap;
+        }
+        frame.Move(120, top, groupWidth, y + 120);
+        return top + y + 120 + gap;
+    };
+    int top = 240;
+    top = placeGroup(fraJunbi, "準備作業", {&cmdComment, &cmdZenkaiData}, top);
+    top = placeGroup(fraSakusei, "データ作成",
+                     {&cmdSyubo, &cmdSokuhou, &cmdSeikahyou, &cmdHensahyou, &cmdKanri, &cmdTizu, &cmdDelDB}, top);
+    top = placeGroup(fraSyutsuryoku, "データ出力", {&cmdPrintMenyu, &cmdSeikFile, &cmdCSV}, top);
+    Frame1.Move(120, 60, groupWidth + 240, top + 60);
+    const int below = 60 + top + 60 + gap;
+    cmdBackup.Move(120, below, groupWidth + 240, buttonHeight);
+    cmdSyuryo.Move(120, below + buttonHeight + gap, groupWidth + 240, buttonHeight);
+    setHeight(below + 2 * (buttonHeight + gap) + 600);
+
+    cmdComment.setCaption("コメント入力（&A)");
+    cmdZenkaiData.setCaption("前回データ（&B)");
+    cmdSyubo.setCaption("手簿データ取込・編集プログラム（&D)");
+    cmdSokuhou.setCaption("速報データ作成プログラム（&E)");
+    cmdSeikahyou.setCaption("成果表データ作成プログラム（&F)");
+    cmdHensahyou.setCaption("偏差表データ作成プログラム（&G)");
+    cmdKanri.setCaption("精度管理表作成プログラム(&H)");
+    cmdTizu.setCaption("観測地域図・路線図作成プログラム(&Y)");
+    cmdDelDB.setCaption("データベース削除（&T)");
+    cmdPrintMenyu.setCaption("印刷（ＰＤＦ）メニュー（&I)");
+    cmdSeikFile.setCaption("成果表(数値データ)ファイル(&J)");
+    cmdCSV.setCaption("観測比高データファイル（&K)");
+    cmdBackup.setCaption("データのバックアップ･リストア（&L)");
+    cmdSyuryo.setCaption("終了（&X)");
+
+    int tab = 0;
+    cmdComment.setTabIndex(tab++);
+    cmdZenkaiData.setTabIndex(tab++);
+    for (ui::CommandButton* b : {&cmdSyubo, &cmdSokuhou, &cmdSeikahyou, &cmdHensahyou, &cmdKanri, &cmdTizu, &cmdDelDB,
+                                 &cmdPrintMenyu, &cmdSeikFile, &cmdCSV, &cmdBackup})
+        b->setTabIndex(tab++);
+    cmdSyuryo.setTabIndex(tab);
+
+    for (int i = 0; i < ProgramCount; ++i) buttons_[static_cast<std::size_t>(i)].button->Click = [this, i] { runProgram(i); };
+    cmdComment.Click = [this] { cmdComment_Click(); };
+    cmdSyuryo.Click = [this] { cmdSyuryo_Click(); };
+}
+
+void frmMainFrm::Form_Load() {
+    try {
+        dao::Workspace& ws = dao::DBEngine::Workspaces(0);
+        dao::Database db = ws.OpenDatabase(Common::DbPath);
+        dao::Recordset rs = db.OpenRecordset("A_ExePath", dao::dbOpenDynaset);
+        const bool hasRow = !rs.IsEOF();
+        std::string exeDir;
+        if (hasRow) {
+            const vb::Variant dir = rs["Exe_Dir"].Value();
+            if (!dir.isNull()) exeDir = vb::CStr(dir);
+        }
+        rs.Close();
+        db.Close();
+        ws.Close();
+
+        sub_TableUpgrade();
+
+        if (hasRow) {
+            for (std::size_t i = 0; i < buttons_.size(); ++i)
+                commandLines_[i] = "\"" + exeDir + buttons_[i].exeName + "\" " + Common::DbPath;
+        }
+    } catch (const std::exception&) {
+        ui::MsgBox("フォームロード時にエラーが発生しました。プログラムを終了します。", ui::vbOKOnly, "MainForm");
+        Common::EndProgram();
+        return;
+    }
+    Common::ReadCurrentJob();
+}
+
+void frmMainFrm::runProgram(int index) {
+    const ProgramButton& b = buttons_.at(static_cast<std::size_t>(index));
+    try {
+        if (Common::RunAndWait(this, commandLines_.at(static_cast<std::size_t>(index))) == 1) {
+            // The start failure has been reported; no error is pending any more.
+            ui::MsgBox("", ui::vbCritical, b.title);
+        }
+    } catch (const std::exception& e) {
+        ui::MsgBox(descriptionOf(e), ui::vbCritical, b.title);
+    }
+}
+
+void frmMainFrm::cmdComment_Click() {
+    if (!ShowCommentMasters) return;
+    Hide();
+    ShowCommentMasters();
+}
+
+void frmMainFrm::cmdSyuryo_Click() {
+    sub_MapDataBack("cmdSyuryo_Click");
+    Common::SetMousePointer(ui::vbHourglass);
+    sub_AutoBackUp();
+    Common::SetMousePointer(ui::vbDefault);
+    Common::EndProgram();
+}
+
+void frmMainFrm::Form_QueryUnload(int& /*Cancel*/, int UnloadMode) { unloadMode_ = UnloadMode; }
+
+void frmMainFrm::Form_Unload(int& /*Cancel*/) {
+    const int mode = unloadMode_;
+    unloadMode_ = ui::vbFormCode;
+    if (mode != ui::vbFormControlMenu) return;
+    // Closed by its close box: the map edits still go back to the job folder (no backup),
+    // and with no other window left the program ends.
+    sub_MapDataBack("Form_Unload");
+    for (ui::Form* f : ui::Forms())
+        if (f != this) return;
+    Common::EndProgram();
+}
+
+void frmMainFrm::sub_AutoBackUp() {
+    try {
+        win::FileSystemObject fso;
+        const std::string& appDir = Common::AppDir;
+        if (gstrJobId.empty() || gstrJobId.find_first_of("/\\:.") != std::string::npos)
+            vb::raise(5, "Invalid job id '" + gstrJobId + "'");
+        // The backup root is a sibling of the program folder.
+        const std::string folder = appDir.substr(0, appDir.size() - 1);
+        const std::string root = folder.substr(0, folder.find_last_of("/\\") + 1) + "VandrelBackUp";
+        const std::string jobBackup = root + "/" + gstrJobId;
+        const std::string binBackup = jobBackup + "/bin_data";
+        const std::string parking = root + "/tmp";
+
+        if (!fso.FolderExists(root)) fso.CreateFolder(root);
+        if (!fso.FolderExists(jobBackup)) fso.CreateFolder(jobBackup);
+        if (fso.FolderExists(binBackup)) {
+            if (fso.FolderExists(parking)) fso.DeleteFolder(parking, false);
+            fso.MoveFolder(binBackup, parking);
+            fso.CreateFolder(binBackup);
+        } else {
+            fso.CreateFolder(binBackup);
+        }
+        fso.CopyFolder(appDir + gstrJobId + "/bin_data", binBackup, true);
+        dao::copyDatabaseFile(Common::DbPath, jobBackup + "/RAVOBASE.mdb");
+        if (fso.FolderExists(parking)) fso.DeleteFolder(parking, false);
+    } catch (const std::exception& e) {
+        ui::MsgBox("自動バックアップ時にエラーが発生しました。自動バックアップは行われません。\r\n" +
+                       std::to_string(numberOf(e)) + "：" + descriptionOf(e),
+                   ui::vbCritical, "sub_AutoBackUp");
+    }
+}
+
+void sub_MapDataBack(const std::string& title) {
+    try {
+        win::FileSystemObject fso;
+        const std::string work = Common::AppDir + "map_data";
+        const std::string jobDir = Common::AppDir + Common::CurJobId;
+        // Nothing to hand back without a working copy or without the job's folder.
+        if (Common::CurJobId.empty() || !fso.FolderExists(work) || !fso.FolderExists(jobDir)) return;
+        fso.CopyFolder(work, jobDir + "/map_data", true);
+    } catch (const std::exception& e) {
+        ui::MsgBox(descriptionOf(e), ui::vbCritical, title);
+    }
+}
+
+}  // namespace mainframe

@@ -1,0 +1,149 @@
+// The call-up dialogs of the four tabs.
+
+#include "frmSubComDg.h"
+
+#include "frmComment.h"
+#include "mdlDataKousin.h"
+#include "mdlNyuuryokuChk.h"
+#include "shared/Common.h"
+#include "vb/Strings.h"
+
+#include <vector>
+
+namespace masters {
+
+using mdlDataKousin::errorMessage;
+using mdlDataKousin::fnc_NullToEmpty;
+
+namespace {
+
+struct Target {
+    ui::TextBox* box;
+    const char* column;
+    int firstChars;  // > 0: only that many characters of the column
+};
+
+struct KindSpec {
+    const char* formName;
+    const char* listName;
+    const char* table;
+    const char* codeColumn;
+    const char* listSql;     // the job's records in code order
+    const char* itemColumn;  // shown after the code ("" for the route's own item)
+    bool (*check)(frmComment&);
+};
+
+const KindSpec& specOf(frmSubComDg::Kind k) {
+    static const KindSpec specs[] = {
+        {"frmSubComRosenDg", "cmb路線_分類番号", "ComRosenBangoMst", "路線_分類番号",
+         "SELECT DISTINCT 路線_分類番号, 基本路線番号, 枝番 FROM ComRosenBangoMst WHERE JobId = ? "
+         "ORDER BY 路線_分類番号",
+         "", &mdlNyuuryokuChk::fnc_ChkRosenNo},
+        {"frmSubComKskDg", "cmb観測者名_分類番号", "ComKansokushameiMst", "観測者名_分類番号",
+         "SELECT * FROM ComKansokushameiMst WHERE JobId = ? ORDER BY 観測者名_分類番号", "観測者名",
+         &mdlNyuuryokuChk::fnc_ChkKansokusha},
+        {"frmSubComKikDg", "cmb使用機械名_分類番号", "ComShiyouKIkaimeiMst", "使用機械名_分類番号",
+         "SELECT * FROM ComShiyouKIkaimeiMst WHERE JobId = ? ORDER BY 使用機械名_分類番号", "使用機械名",
+         &mdlNyuuryokuChk::fnc_ChkKikaimei},
+        {"frmSubComHskDg", "cmb使用標尺名_分類番号", "ComShiyouHyoushakuMeiMst", "使用標尺名_分類番号",
+         "SELECT * FROM ComShiyouHyoushakuMeiMst WHERE JobId = ? ORDER BY 使用標尺名_分類番号", "使用標尺名",
+         &mdlNyuuryokuChk::fnc_ChkHyoushaku},
+    };
+    return specs[k];
+}
+
+std::vector<Target> targetsOf(frmComment& f, frmSubComDg::Kind k) {
+    switch (k) {
+    case frmSubComDg::Rosen:
+        return {{&f.txt路線_分類番号, "路線_分類番号", 0}, {&f.txt基本路線番号, "基本路線番号", 0}, {&f.txt枝番, "枝番", 0}};
+    case frmSubComDg::Ksk:
+        return {{&f.txt観測者名_分類番号, "観測者名_分類番号", 0},
+                {&f.txt観測者名, "観測者名", 0},
+                {&f.txt観測者名漢字, "観測者名漢字", 0}};
+    case frmSubComDg::Kik:
+        return {{&f.txt使用機械名_分類番号, "使用機械名_分類番号", 0},
+                {&f.txt使用機械名, "使用機械名", 18},
+                {&f.txt使用機械番号, "使用機械番号", 0}};
+    case frmSubComDg::Hsk:
+        return {{&f.txt使用標尺名_分類番号, "使用標尺名_分類番号", 0},
+                {&f.txt使用標尺名, "使用標尺名", 10},
+                {&f.txtA標尺番号, "A標尺番号", 0},
+                {&f.txtB標尺番号, "B標尺番号", 0},
+                {&f.txt膨張係数, "膨張係数", 0},
+                {&f.txt膨張べき数, "膨張べき数", 0},
+                {&f.txt膨張定数, "膨張定数", 0}};
+    }
+    return {};
+}
+
+}  // namespace
+
+const char* frmSubComDg::formName(Kind kind) {
+    return specOf(kind).formName;
+}
+
+frmSubComDg::frmSubComDg(frmComment& owner, Kind kind)
+    : ui::Form(specOf(kind).formName), owner_(owner), kind_(kind) {
+    setCaption("呼び出し");
+    cmbCode.setObjectName(QString::fromUtf8(specOf(kind).listName));
+    setWidth(5400);
+    setHeight(2200);
+    lbl分類番号.Move(240, 300, 1000, 300);
+    cmbCode.Move(1300, 260, 3700, 360);
+    cmdOkBtn.Move(1300, 1100, 1400, 420);
+    cmdCloseBtn.Move(2900, 1100, 1400, 420);
+    cmbCode.setTabIndex(0);
+    cmdOkBtn.setTabIndex(1);
+    cmdCloseBtn.setTabIndex(2);
+    cmbCode.EnterMovesFocus = true;
+    cmdOkBtn.Click = [this] { cmdOkBtn_Click(); };
+    cmdCloseBtn.Click = [this] { cmdCloseBtn_Click(); };
+}
+
+void frmSubComDg::Form_Load() {
+    const KindSpec& s = specOf(kind_);
+    try {
+        dao::Recordset rs = owner_.JobDb.OpenRecordset(s.listSql, dao::dbOpenDynaset, vb::Variant(Common::CurJobId));
+        for (; !rs.IsEOF(); rs.MoveNext()) {
+            std::string item = fnc_NullToEmpty(rs[s.codeColumn].Value()) + " ";
+            if (kind_ == Rosen)
+                item += vb::Trim(fnc_NullToEmpty(rs["基本路線番号"].Value())) + " " +
+                        vb::Trim(fnc_NullToEmpty(rs["枝番"].Value()));
+            else
+                item += fnc_NullToEmpty(rs[s.itemColumn].Value());
+            cmbCode.AddItem(item);
+        }
+        rs.Close();
+    } catch (const std::exception& e) {
+        ui::MsgBox(errorMessage(e), ui::vbOKOnly);
+    }
+}
+
+void frmSubComDg::cmdOkBtn_Click() {
+    const KindSpec& s = specOf(kind_);
+    try {
+        const std::string code = vb::Left(cmbCode.Text(), 1);
+        dao::Recordset rs = owner_.JobDb.OpenRecordset(
+            std::string("SELECT * FROM ") + s.table + " WHERE " + s.codeColumn + " = ? AND JobId = ?",
+            dao::dbOpenDynaset, vb::Variant(code), vb::Variant(Common::CurJobId));
+        if (!rs.IsEOF()) {
+            for (const Target& t : targetsOf(owner_, kind_)) {
+                std::string v = fnc_NullToEmpty(rs[t.column].Value());
+                if (t.firstChars > 0) v = vb::Left(v, t.firstChars);
+                t.box->setText(vb::Trim(v));
+            }
+        }
+        if (!s.check(owner_)) return;
+        rs.Close();
+        Unload();
+    } catch (const std::exception& e) {
+        ui::MsgBox(errorMessage(e), ui::vbCritical, "cmdOkBtn_Click");
+    }
+}
+
+void frmSubComDg::cmdCloseBtn_Click() {
+    Unload();
+}
+
+
+}  // namespace masters

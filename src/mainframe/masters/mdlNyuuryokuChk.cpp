@@ -1,0 +1,120 @@
+// Input checks of the comment masters form.
+
+#include "mdlNyuuryokuChk.h"
+
+#include "frmComment.h"
+#include "shared/Common.h"
+#include "vb/Conversion.h"
+#include "vb/Format.h"
+#include "vb/Strings.h"
+
+#include <vector>
+
+namespace masters::mdlNyuuryokuChk {
+
+namespace {
+
+enum class Test { MaxChars, MaxBytes, ExactChars, Numeric };
+enum class Then { CutChars, CutBytes, Empty, Leave };
+
+struct Rule {
+    ui::TextBox* box;
+    bool skipEmpty;  // the rule lets an empty box pass
+    Test test;
+    int limit;
+    const char* message;
+    Then then;
+    int cut;
+};
+
+// The first n bytes of the Shift-JIS form; a double-byte character cut in half is dropped.
+std::string cutBytes(const std::string& text, int n) {
+    std::string cut = Common::CutLeftBytes(text, n);
+    while (Common::ByteLength(cut) > n) cut = vb::Left(cut, vb::Len(cut) - 1);
+    return cut;
+}
+
+bool passes(const Rule& r, const std::string& text) {
+    if (r.skipEmpty && text.empty()) return true;
+    switch (r.test) {
+    case Test::MaxChars: return vb::Len(text) <= r.limit;
+    case Test::MaxBytes: return Common::ByteLength(text) <= r.limit;
+    case Test::ExactChars: return vb::Len(text) == r.limit;
+    case Test::Numeric: return vb::IsNumeric(vb::Variant(text));
+    }
+    return true;
+}
+
+// Goes through the rules in order; the first one broken is reported and applied.
+bool run(const std::vector<Rule>& rules) {
+    for (const Rule& r : rules) {
+        const std::string text = r.box->Text();
+        if (passes(r, text)) continue;
+        ui::MsgBox(r.message, ui::vbOKOnly);
+        switch (r.then) {
+        case Then::CutChars: r.box->setText(vb::Left(text, r.cut)); break;
+        case Then::CutBytes: r.box->setText(cutBytes(text, r.cut)); break;
+        case Then::Empty: r.box->setText(""); break;
+        case Then::Leave: break;
+        }
+        r.box->SetFocus();
+        return false;
+    }
+    return true;
+}
+
+constexpr const char* kCodeTooLong = "分類番号の値が大きすぎます。";
+constexpr const char* kNotNumeric = "数値以外の値が入力されています。";
+
+}  // namespace
+
+bool fnc_ChkJigyoNo(frmComment& f) {
+    return run({
+        {&f.txt事業番号A, false, Test::MaxChars, 1, kCodeTooLong, Then::CutChars, 1},
+        {&f.txt事業番号C, false, Test::Numeric, 0, kNotNumeric, Then::Empty, 0},
+        {&f.txt事業番号C, false, Test::MaxChars, 2, "年度の値が大きすぎます．", Then::CutChars, 2},
+        {&f.txt事業番号F, false, Test::Numeric, 0, "数値以外の値が入力されています．", Then::Empty, 0},
+        {&f.txt事業番号F, false, Test::MaxChars, 1, "回数の値が大きすぎます。", Then::CutChars, 1},
+    });
+}
+
+bool fnc_ChkRosenNo(frmComment& f) {
+    const bool ok = run({
+        {&f.txt路線_分類番号, false, Test::MaxChars, 1, kCodeTooLong, Then::CutChars, 1},
+        {&f.txt基本路線番号, true, Test::ExactChars, 4, "基本路線分類番号は4桁です。", Then::Leave, 0},
+        {&f.txt基本路線番号, true, Test::Numeric, 0, kNotNumeric, Then::Empty, 0},
+        {&f.txt枝番, true, Test::Numeric, 0, kNotNumeric, Then::Leave, 0},
+    });
+    if (ok && !f.txt枝番.Text().empty()) f.txt枝番.setText(vb::Format(vb::Variant(vb::Val(f.txt枝番.Text())), "00"));
+    return ok;
+}
+
+bool fnc_ChkKansokusha(frmComment& f) {
+    return run({
+        {&f.txt観測者名_分類番号, false, Test::MaxChars, 1, kCodeTooLong, Then::CutChars, 1},
+        {&f.txt観測者名, true, Test::MaxBytes, 78, "観測者名の値が大きすぎます。", Then::CutBytes, 78},
+        {&f.txt観測者名漢字, true, Test::MaxBytes, 249, "観測者名漢字の値が大きすぎます。", Then::CutBytes, 249},
+    });
+}
+
+bool fnc_ChkKikaimei(frmComment& f) {
+    return run({
+        {&f.txt使用機械名_分類番号, false, Test::MaxChars, 1, kCodeTooLong, Then::CutChars, 1},
+        {&f.txt使用機械名, true, Test::MaxChars, 18, "使用機械名の値が大きすぎます。", Then::CutChars, 18},
+        {&f.txt使用機械番号, true, Test::MaxChars, 59, "使用機械番号の値が大きすぎます。", Then::CutChars, 59},
+    });
+}
+
+bool fnc_ChkHyoushaku(frmComment& f) {
+    return run({
+        {&f.txt使用標尺名_分類番号, false, Test::MaxChars, 1, kCodeTooLong, Then::CutChars, 1},
+        {&f.txt使用標尺名, true, Test::MaxBytes, 10, "使用標尺名の値が大きすぎます。", Then::CutBytes, 10},
+        {&f.txtA標尺番号, true, Test::MaxBytes, 6, "A標尺番号の値が大きすぎます。", Then::CutBytes, 6},
+        {&f.txtB標尺番号, true, Test::MaxBytes, 6, "B標尺番号の値が大きすぎます。", Then::CutBytes, 6},
+        {&f.txt膨張係数, false, Test::MaxChars, 5, "膨張係数の値が大きすぎます。", Then::CutChars, 5},
+        {&f.txt膨張べき数, false, Test::MaxChars, 3, "膨張べき数の値が大きすぎます。", Then::CutChars, 3},
+        {&f.txt膨張定数, false, Test::MaxChars, 6, "膨張定数の値が大きすぎます。", Then::CutChars, 5},
+    });
+}
+
+}  // namespace masters::mdlNyuuryokuChk

@@ -1,0 +1,189 @@
+// Start of the main frame: second copy, first-start split of the master, its failures.
+
+#include "MainframeFixture.h"
+
+#include "win/SingleInstance.h"
+
+#include <QProcess>
+
+using mainframe::forms::frmJobSelect;
+
+namespace {
+
+using MainframeStart = MainframeFixture;
+
+const std::vector<std::string> kJobColumns = {"JobId", "地区名", "地区名漢字", "Tokyu", "JikkouFlg"};
+
+class MainframeFirstStart : public MainframeFixture {
+protected:
+    std::string master() const { return pf->masterPath(); }
+    void addJobs(const std::vector<std::vector<vb::Variant>>& rows) const {
+        ravo::test::ProgramFolder::insertRows(master(), "JobData", kJobColumns, rows);
+    }
+    // One row per job in a table the split filters and one in a sheet table the master keeps.
+    void addJobRows(const std::vector<std::string>& jobs) const {
+        for (const std::string& j : jobs) {
+            ravo::test::ProgramFolder::insertRows(master(), "EditTextData", {"JobId", "水準点"}, {{j, "BM-" + j}});
+            ravo::test::ProgramFolder::insertRows(master(), "ComJigyoBangoMst", {"JobId", "事業番号"}, {{j, j + "1"}});
+            ravo::test::ProgramFolder::insertRows(master(), "wSeidoKanri", {"JobId"}, {{j}});
+        }
+    }
+};
+
+TEST_F(MainframeFirstStart, SplitsTheMasterIntoOneDatabasePerJob) {
+    addJobs({{"A", "ちくＡ", "地区Ａ", 1, 0}, {"B", "ちくＢ", vb::Null, 2, 1}});
+    addJobRows({"A", "B"});
+
+    ASSERT_TRUE(mainframe::Main());
+
+    EXPECT_EQ(ends, 0);
+    EXPECT_TRUE(prompter.messages().empty()) << prompter.lastMessage();
+    EXPECT_EQ(text("JobData.txt"), "A,ちくＡ,地区Ａ,1\r\nB,ちくＢ,Null,2\r\n");
+    EXPECT_FALSE(exists(mainframe::JobListPendingFile));
+    for (const std::string job : {"A", "B"}) {
+        EXPECT_EQ(files(job), (std::vector<std::string>{"RAVOBASE.mdb", "bin_data", "bmp_data", "datmorvik",
+                                                        "dattarvik", "map_data"}))
+            << job;
+        const std::string db = path(job + "/RAVOBASE.mdb");
+        for (const std::string table : {"EditTextData", "ComJigyoBangoMst", "wSeidoKanri"}) {
+            EXPECT_EQ(count(db, table), 1) << job << " " << table;
+            EXPECT_EQ(count(db, table, "JobId = '" + job + "'"), 1) << job << " " << table;
+        }
+        EXPECT_EQ(count(db, "JobData"), 2) << job;
+        EXPECT_EQ(vb::CStr(scalar(db, "SELECT Exe_Dir FROM A_ExePath")), pf->dir());
+    }
+    // The master is the empty template now, except for the sheet tables and A_ExePath.
+    for (const std::string table : {"JobData", "EditTextData", "ComJigyoBangoMst"}) EXPECT_EQ(count(master(), table), 0) << table;
+    EXPECT_EQ(count(master(), "wSeidoKanri"), 2);
+    EXPECT_EQ(vb::CStr(scalar(master(), "SELECT Exe_Path FROM A_ExePath")), pf->dir() + "RAVOEXPORT.exe");
+    // The backup copy holds every job's rows.
+    EXPECT_EQ(count(master() + ".BAK", "JobData"), 2);
+    EXPECT_EQ(count(master() + ".BAK", "EditTextData"), 2);
+
+    ASSERT_TRUE(frmJobSelect.exists());
+    EXPECT_TRUE(frmJobSelect->isVisible());
+    EXPECT_FALSE(mainframe::forms::frmSyorityu.exists() && mainframe::forms::frmSyorityu->Loaded());
+    EXPECT_EQ(frmJobSelect->cmbDisp.ListCount(), 3);
+    EXPECT_EQ(frmJobSelect->cmbDisp.List(2), "B ちくＢ 2");
+    EXPECT_EQ(Common::DbPath, master());
+}
+
+TEST_F(MainframeFirstStart, AnEmptyJobListEmptiesTheMasterAndMakesNoFolder) {
+    ravo::test::ProgramFolder::insertRows(master(), "EditTextData", {"JobId"}, {{"A"}});
+    ASSERT_TRUE(mainframe::Main());
+
+    EXPECT_EQ(ends, 0);
+    EXPECT_TRUE(exists("JobData.txt"));
+    EXPECT_EQ(text("JobData.txt"), "");
+    EXPECT_FALSE(exists("A"));
+    EXPECT_EQ(count(master(), "EditTextData"), 0);
+    ASSERT_TRUE(frmJobSelect.exists());
+    EXPECT_EQ(frmJobSelect->cmbDisp.ListCount(), 1);
+    EXPECT_EQ(frmJobSelect->lblSelectId.Caption(), "");
+}
+
+TEST_F(MainframeFirstStart, AnExistingJobFolderGetsAFreshSplitCopy) {
+    addJobs({{"A", "ちく", "地区", 1, 1}});
+    addJobRows({"A", "B"});
+    const std::string stale = pf->addJob('A');
+    writeFile("A/bin_data/keep.txt", "x");
+    ravo::test::ProgramFolder::insertRows(stale, "EditTextData", {"JobId"}, {{"A"}, {"A"}, {"A"}});
+
+    ASSERT_TRUE(mainframe::Main());
+    EXPECT_EQ(count(path("A/RAVOBASE.mdb"), "EditTextData"), 1);
+    EXPECT_TRUE(exists("A/bin_data/keep.txt"));
+}
+
+TEST_F(MainframeFirstStart, ElevenJobsFailAndLeaveTheNextStartAFirstStart) {
+    std::vector<std::vector<vb::Variant>> rows;
+    for (char c = 'A'; c <= 'K'; ++c) rows.push_back({std::string(1, c), "ちく", "地区", 1, 0});
+    addJobs(rows);
+    addJobRows({"A", "K"});
+
+    EXPECT_FALSE(mainframe::Main());
+
+    EXPECT_EQ(ends, 1);
+    ASSERT_EQ(prompter.messages().size(), 1u);
+    EXPECT_EQ(prompter.messages()[0].text, "開始時にエラーが発生しました。プログラムを終了します。");
+    EXPECT_EQ(prompter.messages()[0].title, "Ravotext");
+    EXPECT_EQ(prompter.messages()[0].icon, 0);
+    // No job list beside a master that still holds every job's rows.
+    EXPECT_FALSE(exists("JobData.txt"));
+    EXPECT_FALSE(exists(mainframe::JobListPendingFile));
+    EXPECT_EQ(count(master(), "JobData"), 11);
+    EXPECT_EQ(count(master(), "EditTextData"), 2);
+    EXPECT_TRUE(exists("RAVOBASE.mdb.BAK"));
+    EXPECT_FALSE(frmJobSelect.exists() && frmJobSelect->isVisible());
+}
+
+class MainframeMissingMaster : public MainframeFixture {
+protected:
+    ravo::test::ProgramFolder::Options folderOptions() const override {
+        ravo::test::ProgramFolder::Options o;
+        o.master = false;
+        return o;
+    }
+};
+
+TEST_F(MainframeMissingMaster, ShowsWhereItWasLookedForAndEnds) {
+    EXPECT_FALSE(mainframe::Main());
+    EXPECT_EQ(ends, 1);
+    ASSERT_EQ(prompter.messages().size(), 1u);
+    EXPECT_EQ(prompter.messages()[0].text,
+              "RAVOBASE.mdb　が既定のフォルダ　" + pf->dir() + "　に存在していません。\rプログラムを終了します。");
+    EXPECT_EQ(prompter.messages()[0].icon, ui::vbExclamation);
+    EXPECT_FALSE(exists("JobData.txt"));
+    EXPECT_FALSE(frmJobSelect.exists() && frmJobSelect->isVisible());
+}
+
+TEST_F(MainframeStart, ALaterStartGoesStraightToTheJobSelection) {
+    pf->writeJobData({"A,ちく,地区,1"});
+    ravo::test::ProgramFolder::insertRows(pf->masterPath(), "JobData", kJobColumns, {{"A", "x", "y", 1, 0}});
+    ASSERT_TRUE(mainframe::Main());
+    EXPECT_EQ(count(pf->masterPath(), "JobData"), 1);  // nothing split or emptied
+    EXPECT_FALSE(exists("A"));
+    EXPECT_EQ(frmJobSelect->lblSelectId.Caption(), "A");
+}
+
+TEST_F(MainframeStart, ASecondCopyEndsAtOnce) {
+    {
+        win::SingleInstance first(mainframe::InstanceName);
+        ASSERT_FALSE(first.alreadyRunning());
+        EXPECT_FALSE(mainframe::Main());
+        EXPECT_TRUE(prompter.calls().empty());
+        EXPECT_FALSE(exists("JobData.txt"));
+        EXPECT_TRUE(ui::Forms().empty());
+    }
+    // The program itself, started while a copy holds the guard, ends without a window.
+    win::SingleInstance running("RAVOHOME");
+    QProcess second;
+    second.setProcessEnvironment(QProcessEnvironment::systemEnvironment());
+    second.start(QString::fromUtf8(RAVOHOME_PATH), {});
+    ASSERT_TRUE(second.waitForStarted(20000));
+    const bool finished = second.waitForFinished(60000);
+    if (!finished) second.kill();
+    EXPECT_TRUE(finished);
+    EXPECT_EQ(second.exitCode(), 0);
+}
+
+TEST(MainframeCsvLine, SplitsIntoFourFields) {
+    struct Case {
+        const char* line;
+        std::array<std::string, 4> fields;
+    };
+    const Case cases[] = {
+        {"A,,,2", {"A", "", "", "2"}},
+        {"A", {"A", "", "", ""}},
+        {"B,ちく,地区,3", {"B", "ちく", "地区", "3"}},
+        {"C,x,y,1,extra", {"C", "x", "y", "1"}},
+        {"D, a ,b,", {"D", " a ", "b", ""}},
+        {"", {"", "", "", ""}},
+    };
+    for (const Case& c : cases) {
+        mainframe::gstrCsvField = {"old", "old", "old", "old"};
+        mainframe::gsub_strReadCsvFile(c.line);
+        EXPECT_EQ(mainframe::gstrCsvField, c.fields) << c.line;
+    }
+}
+
+}  // namespace
