@@ -1,0 +1,393 @@
+// The comment masters form offscreen: numbering, the input checks, saving, stepping,
+// deleting and the call-up dialogs of each master.
+
+#include "Support.h"
+#include "mainframe/Forms.h"
+#include "mainframe/Mainframe.h"
+#include "mainframe/masters/frmComment.h"
+#include "mainframe/masters/frmCommentDg.h"
+#include "mainframe/masters/frmSubComDg.h"
+#include "mainframe/masters/mdlDataKousin.h"
+#include "mainframe/masters/mdlNyuuryokuChk.h"
+#include "shared/Common.h"
+#include "support/ProgramFolder.h"
+#include "ui/ScriptedPrompter.h"
+
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using masters::frmComment;
+using masters_test::column;
+using ravo::test::ProgramFolder;
+
+namespace {
+
+struct CommentForm : ::testing::Test {
+    ui::ScriptedPrompter sp;
+    ui::PrompterScope scope{sp};
+    ProgramFolder pf;
+    std::string db;
+    std::unique_ptr<frmComment> f;
+
+    void SetUp() override {
+        Common::resetForTests();
+        mainframe::resetForTests();
+        db = pf.addJob('A');
+        Common::AppDir = pf.dir();
+        Common::DbPath = db;
+        Common::CurJobId = "A";
+        mainframe::gintTokyu = 2;
+        mainframe::gstrChikumei = "ﾁｸﾒｲ";
+        mainframe::gstrChikumeiKanji = "地区名漢字";
+    }
+    void TearDown() override {
+        f.reset();
+        Common::resetForTests();
+        mainframe::resetForTests();
+    }
+    void open() {
+        f = std::make_unique<frmComment>();
+        f->Show();
+    }
+    std::vector<std::string> rows(const std::string& table, const std::string& col) {
+        return column(db, "SELECT * FROM " + table + " ORDER BY JobId, " + col, col);
+    }
+};
+
+// ---- Numbering of new project numbers ----
+
+TEST_F(CommentForm, NewModeTakesTheNextProjectClassificationNumber) {
+    struct Case {
+        std::vector<std::string> stored;
+        const char* shown;
+        bool full;
+    } cases[] = {{{}, "1", false}, {{"4", "2"}, "5", false}, {{"9"}, "", true}};
+    for (const auto& c : cases) {
+        sp.clear();
+        dao::Workspace ws;
+        dao::Database d = ws.OpenDatabase(db);
+        d.Execute("DELETE FROM ComJigyoBangoMst");
+        d.Close();
+        for (const auto& a : c.stored) pf.insertRows(db, "ComJigyoBangoMst", {"JobId", "事業番号A"}, {{"A", a}});
+        pf.insertRows(db, "ComJigyoBangoMst", {"JobId", "事業番号A"}, {{"B", "8"}});  // another job's row
+        open();
+        EXPECT_EQ(f->txt事業番号A.Text(), c.shown);
+        EXPECT_FALSE(f->txt事業番号A.isEnabled());
+        EXPECT_EQ(f->txt膨張べき数.Text(), "6");
+        EXPECT_EQ(sp.lastMessage(), c.full ? "分類番号が既に1～9まで登録されています。" : "");
+        EXPECT_TRUE(f->cmb事業番号B.isEnabled());
+        EXPECT_FALSE(f->cmdDelBtn.isVisibleTo(f.get()));
+        f.reset();
+    }
+}
+
+TEST_F(CommentForm, GradeListFollowsTheJobsGrade) {
+    open();
+    ASSERT_EQ(f->cmb等級名.ListCount(), 4);
+    EXPECT_EQ(f->cmb等級名.List(0), "二等");
+    EXPECT_EQ(f->cmb等級名.List(3), "4級");
+    EXPECT_EQ(f->lbl地区名漢字.Caption(), "地区名漢字");
+    f.reset();
+    mainframe::gintTokyu = 1;
+    open();
+    ASSERT_EQ(f->cmb等級名.ListCount(), 2);
+    EXPECT_EQ(f->cmb等級名.List(1), "1級");
+}
+
+// ---- Input checks ----
+
+TEST_F(CommentForm, InputChecksReportTheFirstBrokenRuleAndCorrectTheBox) {
+    open();
+    using Check = bool (*)(frmComment&);
+    using namespace masters::mdlNyuuryokuChk;
+    struct Case {
+        ui::TextBox frmComment::*box;
+        const char* typed;
+        Check check;
+        bool ok;
+        const char* message;
+        const char* after;
+    } cases[] = {
+        {&frmComment::txt事業番号C, "", &fnc_ChkJigyoNo, false, "数値以外の値が入力されています。", ""},
+        {&frmComment::txt事業番号C, "123", &fnc_ChkJigyoNo, false, "年度の値が大きすぎます．", "12"},
+        {&frmComment::txt事業番号C, "5", &fnc_ChkJigyoNo, true, "", "5"},
+        {&frmComment::txt基本路線番号, "12", &fnc_ChkRosenNo, false, "基本路線分類番号は4桁です。", "12"},
+        {&frmComment::txt基本路線番号, "12AB", &fnc_ChkRosenNo, false, "数値以外の値が入力されています。", ""},
+        {&frmComment::txt枝番, "7", &fnc_ChkRosenNo, true, "", "07"},
+        {&frmComment::txt路線_分類番号, "12", &fnc_ChkRosenNo, false, "分類番号の値が大きすぎます。", "1"},
+        {&frmComment::txt使用機械番号, nullptr, &fnc_ChkKikaimei, false, "使用機械番号の値が大きすぎます。", nullptr},
+        {&frmComment::txt使用機械名, "機械機械機械機械機械機械機械機械機械", &fnc_ChkKikaimei, true, "", nullptr},
+        {&frmComment::txt使用標尺名, "標尺標尺標尺", &fnc_ChkHyoushaku, false, "使用標尺名の値が大きすぎます。",
+         "標尺標尺標"},
+        {&frmComment::txtA標尺番号, "1234567", &fnc_ChkHyoushaku, false, "A標尺番号の値が大きすぎます。", "123456"},
+        {&frmComment::txt膨張定数, "123456", &fnc_ChkHyoushaku, true, "", "123456"},
+        {&frmComment::txt膨張定数, "1234567", &fnc_ChkHyoushaku, false, "膨張定数の値が大きすぎます。", "12345"},
+    };
+    const std::string sixty(60, '9');
+    for (const auto& c : cases) {
+        f->sub_ItemClear();
+        f->txt事業番号C.setText("5");
+        f->txt事業番号F.setText("1");
+        f->txt膨張べき数.setText("6");
+        sp.clear();
+        ui::TextBox& box = (*f).*(c.box);
+        box.setText(c.typed ? c.typed : sixty);
+        EXPECT_EQ(c.check(*f), c.ok) << c.message;
+        EXPECT_EQ(sp.lastMessage(), c.message);
+        if (c.after) {
+            EXPECT_EQ(box.Text(), c.after) << c.message;
+        }
+    }
+}
+
+TEST_F(CommentForm, ObserverNameOverTheByteLimitIsCutToWholeCharacters) {
+    open();
+    std::string name = "ｱ";  // one byte, then 39 double-byte characters: 79 bytes
+    for (int i = 0; i < 39; ++i) name += "観";
+    f->txt観測者名.setText(name);
+    EXPECT_FALSE(masters::mdlNyuuryokuChk::fnc_ChkKansokusha(*f));
+    EXPECT_EQ(sp.lastMessage(), "観測者名の値が大きすぎます。");
+    EXPECT_LE(Common::ByteLength(f->txt観測者名.Text()), 78);
+    EXPECT_EQ(Common::ByteLength(f->txt観測者名.Text()), 77);  // the half character is dropped
+}
+
+// ---- Project numbers ----
+
+TEST_F(CommentForm, ProjectNumberIsSavedCalledUpAndDeleted) {
+    open();
+    f->cmb等級名.setText("二等");
+    f->cmb事業番号B.setText("4 平成");
+    f->txt事業番号C.setText("5");
+    f->cmb事業番号D.setListIndex(1);  // "2 検測" refills the area list
+    ASSERT_EQ(f->cmb事業番号E.ListCount(), 11);
+    f->cmb事業番号E.setListIndex(0);
+    f->txt事業番号F.setText("1");
+    f->cmdJigyoSet.click();
+    EXPECT_EQ(rows("ComJigyoBangoMst", "事業番号"), std::vector<std::string>{"1 4052211"});
+    EXPECT_EQ(column(db, "SELECT * FROM ComJigyoBangoMst", "地区名漢字"), std::vector<std::string>{"地区名漢字"});
+    EXPECT_EQ(column(db, "SELECT * FROM ComJigyoBangoMst", "事業番号C"), std::vector<std::string>{"05"});
+    EXPECT_FALSE(f->txt事業番号C.isEnabled());  // saved parts are locked
+
+    // Edit mode: call the number up, change the grade, save, delete.
+    f->optHensyu.click();
+    EXPECT_TRUE(f->cmdCallBtn.isVisibleTo(f.get()));
+    EXPECT_EQ(f->txt事業番号C.Text(), "");
+    sp.onModal("frmCommentDg", [](QWidget* w) {
+        auto* dg = static_cast<masters::frmCommentDg*>(w);
+        ASSERT_EQ(dg->cmb事業番号.ListCount(), 1);
+        dg->cmb事業番号.setListIndex(0);
+        dg->cmdOkBtn.click();
+    });
+    f->cmdCallBtn.click();
+    EXPECT_EQ(f->cmb等級名.Text(), "二等");
+    EXPECT_EQ(f->txt事業番号A.Text(), "1");
+    EXPECT_EQ(f->cmb事業番号B.Text(), "4 平成");
+    EXPECT_EQ(f->txt事業番号C.Text(), "05");
+    EXPECT_EQ(f->cmb事業番号D.Text(), "2 検測");
+    EXPECT_EQ(f->cmb事業番号E.Text(), "21 北海道");
+    EXPECT_EQ(f->txt事業番号F.Text(), "1");
+    f->cmb等級名.setText("3級");
+    f->cmdJigyoSet.click();
+    EXPECT_EQ(column(db, "SELECT * FROM ComJigyoBangoMst", "等級名"), std::vector<std::string>{"3級"});
+    f->cmdDelBtn.click();
+    EXPECT_TRUE(rows("ComJigyoBangoMst", "事業番号").empty());
+    EXPECT_EQ(f->txt膨張べき数.Text(), "6");
+}
+
+TEST_F(CommentForm, ProjectNumberWithMissingPartsIsRefused) {
+    open();
+    f->cmdJigyoSet.click();
+    EXPECT_EQ(sp.lastMessage(), "等級が選択されていません。");
+    f->cmb等級名.setListIndex(0);
+    f->cmdJigyoSet.click();
+    EXPECT_EQ(sp.lastMessage(), "事業番号に未入力項目があります。");
+    EXPECT_TRUE(rows("ComJigyoBangoMst", "事業番号").empty());
+}
+
+TEST_F(CommentForm, WorkKindBoxesFilterKeys) {
+    open();
+    f->cmb事業番号D.setFocus();
+    QTest::keyClicks(&f->cmb事業番号D, "12");
+    EXPECT_EQ(f->cmb事業番号D.Text(), "1");
+    f->cmb事業番号D.setText("");
+    QTest::keyClicks(&f->cmb事業番号D, "A");
+    EXPECT_EQ(f->cmb事業番号D.Text(), "");
+    QTest::keyClicks(&f->cmb事業番号E, "215");
+    EXPECT_EQ(f->cmb事業番号E.Text(), "21");
+}
+
+// ---- Routes ----
+
+TEST_F(CommentForm, RoutesAreSavedSteppedAndDeleted) {
+    open();
+    // Saving pads the numbers and writes them back into the boxes.
+    f->txt基本路線番号.setText("12");
+    f->txt枝番.setText("5");
+    std::string rosenNo;
+    EXPECT_TRUE(masters::mdlDataKousin::fnc_ComtSetDbRosenNoToRosenNo(*f, rosenNo));
+    EXPECT_EQ(rosenNo, "1 001205");
+    EXPECT_EQ(f->txt基本路線番号.Text(), "0012");
+    EXPECT_EQ(f->txt枝番.Text(), "05");
+    // The set button checks, saves again and moves on to an empty new record.
+    f->cmdNextBtn1.click();
+    EXPECT_EQ(rows("ComRosenBangoMst", "路線番号"), std::vector<std::string>{"1 001205"});
+    EXPECT_EQ(rows("ComRosenBangoMst", "基本路線番号"), std::vector<std::string>{"0012"});
+    EXPECT_EQ(rows("ComRosenBangoMst", "枝番"), std::vector<std::string>{"05"});
+    EXPECT_EQ(f->txt路線_分類番号.Text(), "2");
+    EXPECT_EQ(f->txt基本路線番号.Text(), "");
+
+    f->txt基本路線番号.setText("0034");
+    f->cmdNextBtn1.click();
+    EXPECT_EQ(rows("ComRosenBangoMst", "路線番号"), (std::vector<std::string>{"1 001205", "2 0034  "}));
+    EXPECT_EQ(f->txt路線_分類番号.Text(), "3");
+
+    // Back from the empty record shows the route with the highest code, then the one before.
+    f->cmdFrontBtn1.click();
+    EXPECT_EQ(f->txt路線_分類番号.Text(), "2");
+    EXPECT_EQ(f->txt基本路線番号.Text(), "0034");
+    f->cmdFrontBtn1.click();
+    EXPECT_EQ(f->txt路線_分類番号.Text(), "1");
+    EXPECT_EQ(f->txt枝番.Text(), "05");
+    // On code 1 the previous button saves and stays.
+    f->cmdFrontBtn1.click();
+    EXPECT_EQ(f->txt路線_分類番号.Text(), "1");
+
+    // The call-up dialog lists the routes and calls one up by its code.
+    sp.onModal("frmSubComRosenDg", [](QWidget* w) {
+        auto* dg = static_cast<masters::frmSubComDg*>(w);
+        ASSERT_EQ(dg->cmbCode.ListCount(), 2);
+        EXPECT_EQ(dg->cmbCode.List(0), "1 0012 05");
+        dg->cmbCode.setListIndex(1);
+        dg->cmdOkBtn.click();
+    });
+    f->cmdCallBtn1.click();
+    EXPECT_EQ(f->txt路線_分類番号.Text(), "2");
+    EXPECT_EQ(f->txt枝番.Text(), "00");
+
+    f->cmdFrontBtn1.click();  // back to route 1
+    f->cmdDelBtn1.click();
+    EXPECT_EQ(rows("ComRosenBangoMst", "路線_分類番号"), std::vector<std::string>{"2"});
+    EXPECT_EQ(f->txt基本路線番号.Text(), "");
+}
+
+TEST_F(CommentForm, TabChangeEnablesOnlyTheShownTabsButtons) {
+    open();
+    EXPECT_TRUE(f->cmdNextBtn1.isEnabled());
+    EXPECT_FALSE(f->cmdNextBtn3.isEnabled());
+    f->SSTab1.setTab(2);
+    EXPECT_FALSE(f->cmdNextBtn1.isEnabled());
+    for (auto* b : {&f->cmdFrontBtn3, &f->cmdNextBtn3, &f->cmdCallBtn3, &f->cmdDelBtn3}) EXPECT_TRUE(b->isEnabled());
+}
+
+// ---- Observers, instruments, rods ----
+
+TEST_F(CommentForm, ObserverWithoutKanjiIsStoredWithABlank) {
+    open();
+    f->SSTab1.setTab(1);
+    f->txt観測者名.setText("ﾔﾏﾀﾞ");
+    f->cmdNextBtn2.click();
+    EXPECT_EQ(rows("ComKansokushameiMst", "観測者名漢字"), std::vector<std::string>{" "});
+    EXPECT_EQ(f->txt観測者名_分類番号.Text(), "2");
+    f->cmdFrontBtn2.click();
+    EXPECT_EQ(f->txt観測者名.Text(), "ﾔﾏﾀﾞ");
+    EXPECT_EQ(f->txt観測者名漢字.Text(), "");
+}
+
+TEST_F(CommentForm, InstrumentNameIsPaddedAndASkippedSaveDoesNotStep) {
+    open();
+    f->SSTab1.setTab(2);
+    f->txt使用機械名.setText("AB");
+    f->txt使用機械番号.setText("123");
+    f->cmdNextBtn3.click();
+    EXPECT_EQ(rows("ComShiyouKIkaimeiMst", "使用機械名"), std::vector<std::string>{"AB" + std::string(16, ' ') + " 123"});
+    EXPECT_EQ(f->txt使用機械名_分類番号.Text(), "2");
+    // Nothing to save: no step, the code stays.
+    f->cmdNextBtn3.click();
+    EXPECT_EQ(f->txt使用機械名_分類番号.Text(), "2");
+    f->cmdFrontBtn3.click();
+    EXPECT_EQ(f->txt使用機械名.Text(), "AB");
+    EXPECT_EQ(f->txt使用機械番号.Text(), "123");
+}
+
+TEST_F(CommentForm, RodExpansionDefaultsDependOnTheGrade) {
+    open();
+    f->SSTab1.setTab(3);
+    f->cmb等級名.setText("二等");
+    f->txt使用標尺名.setText("ROD");
+    f->txtA標尺番号.setText("11");
+    f->txtB標尺番号.setText("22");
+    sp.clear();
+    f->cmdNextBtn4.click();
+    EXPECT_TRUE(rows("ComShiyouHyoushakuMeiMst", "A標尺番号").empty());
+    EXPECT_TRUE(sp.messages().empty());
+
+    f->cmb等級名.setText("4級");
+    f->txt使用標尺名.setText("ROD");
+    f->txtA標尺番号.setText("11");
+    f->txtB標尺番号.setText("22");
+    f->txt膨張係数.setText("");
+    f->txt膨張定数.setText("");
+    const std::string code = f->txt使用標尺名_分類番号.Text();
+    f->cmdNextBtn4.click();
+    EXPECT_EQ(rows("ComShiyouHyoushakuMeiMst", "膨張係数"), std::vector<std::string>{"0"});
+    EXPECT_EQ(rows("ComShiyouHyoushakuMeiMst", "使用標尺名"), std::vector<std::string>{"ROD        11 22"});
+    // Stepped past the end: an empty new record with the power preset.
+    EXPECT_EQ(f->txt膨張べき数.Text(), "6");
+    EXPECT_NE(f->txt使用標尺名_分類番号.Text(), code);
+
+    sp.onModal("frmSubComHskDg", [code](QWidget* w) {
+        auto* dg = static_cast<masters::frmSubComDg*>(w);
+        ASSERT_EQ(dg->cmbCode.ListCount(), 1);
+        EXPECT_EQ(dg->cmbCode.List(0), code + " ROD        11 22");
+        dg->cmbCode.setListIndex(0);
+        dg->cmdOkBtn.click();
+    });
+    f->cmdCallBtn4.click();
+    EXPECT_EQ(f->txt使用標尺名.Text(), "ROD");
+    EXPECT_EQ(f->txt膨張定数.Text(), "0");
+    f->cmdDelBtn4.click();
+    EXPECT_TRUE(rows("ComShiyouHyoushakuMeiMst", "A標尺番号").empty());
+    EXPECT_EQ(f->txt膨張べき数.Text(), "6");
+}
+
+// ---- Deleting only what the operator meant ----
+
+TEST_F(CommentForm, DeleteBindsTheTypedCode) {
+    pf.insertRows(db, "ComKansokushameiMst", {"JobId", "観測者名_分類番号", "観測者名"},
+                  {{"A", "1", "ONE"}, {"A", "'", "QUOTE"}, {"B", "1", "OTHER JOB"}});
+    open();
+    f->SSTab1.setTab(1);
+    f->txt観測者名_分類番号.setText("' OR '1'='1");
+    f->cmdDelBtn2.click();
+    EXPECT_EQ(rows("ComKansokushameiMst", "観測者名").size(), 3u);
+    f->txt観測者名_分類番号.setText("'");
+    f->cmdDelBtn2.click();
+    f->txt観測者名_分類番号.setText("1");
+    f->cmdDelBtn2.click();
+    EXPECT_EQ(rows("ComKansokushameiMst", "観測者名"), std::vector<std::string>{"OTHER JOB"});
+}
+
+TEST_F(CommentForm, NextFreeCodeAfterTheLastOneTakesAGap) {
+    pf.insertRows(db, "ComKansokushameiMst", {"JobId", "観測者名_分類番号", "観測者名"},
+                  {{"A", "1", "ONE"}, {"A", "ﾝ", "LAST"}});
+    open();
+    f->SSTab1.setTab(1);
+    f->txt観測者名.setText("NEW");
+    f->cmdNextBtn2.click();
+    EXPECT_EQ(rows("ComKansokushameiMst", "観測者名_分類番号"), (std::vector<std::string>{"1", "2", "ﾝ"}));
+}
+
+TEST_F(CommentForm, ClosingShowsTheMainMenuAgain) {
+    pf.insertRows(db, "A_ExePath", {"Exe_Path", "Exe_Dir"}, {{pf.dir() + "RAVOEXPORT.exe", pf.dir()}});
+    pf.writeJobSel("A,2");
+    Common::setProgramFolderForTests(pf.dir());
+    open();
+    f->cmdCloseBtn.click();
+    EXPECT_FALSE(f->Loaded());
+    EXPECT_FALSE(f->JobDb.isOpen());
+    EXPECT_TRUE(mainframe::forms::frmMainFrm->Visible());
+}
+
+}  // namespace

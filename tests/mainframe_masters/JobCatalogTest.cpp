@@ -1,0 +1,274 @@
+// The job catalogue offscreen: entry checks, creating, renaming, exchanging and deleting
+// jobs with their folders, databases, backups and the job list.
+
+#include "Support.h"
+#include "mainframe/Mainframe.h"
+#include "mainframe/masters/frmJobCatalog.h"
+#include "shared/Common.h"
+#include "support/ProgramFolder.h"
+#include "ui/ScriptedPrompter.h"
+#include "vb/TextFile.h"
+#include "win/FileSystemObject.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+
+using masters::frmJobCatalog;
+using masters_test::column;
+using ravo::test::ProgramFolder;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The program folder sits one level down in the test's temporary folder, so that the
+// backup folder beside it stays inside the test's folder too.
+struct JobCatalog : ::testing::Test {
+    ui::ScriptedPrompter sp;
+    ui::PrompterScope scope{sp};
+    ProgramFolder pf;
+    std::string prog;    // the program folder, with its separator
+    std::string backup;  // the backup root, with its separator
+    std::unique_ptr<frmJobCatalog> f;
+    win::FileSystemObject fso;
+
+    void SetUp() override {
+        Common::resetForTests();
+        mainframe::resetForTests();
+        prog = pf.path("prog") + "/";
+        backup = pf.path("VandrelBackUp") + "/";
+        fs::create_directories(prog);
+        dao::copyDatabaseFile(pf.masterPath(), prog + "RAVOBASE.mdb");
+        pf.writeTextFile("prog/RAVOinf.ini", {"[RAVO]", "User=会社"});
+        Common::setProgramFolderForTests(prog);
+        Common::AppDir = prog;
+        Common::DbPath = prog + "RAVOBASE.mdb";
+    }
+    void TearDown() override {
+        f.reset();
+        Common::resetForTests();
+        mainframe::resetForTests();
+    }
+
+    // A job folder with its database, a JobData row, one observer row and a marker file;
+    // with a backup folder when asked.
+    void addJob(char letter, const std::string& name, bool withBackup = false) {
+        const std::string l(1, letter);
+        for (const char* sub : {"", "/bin_data", "/datmorvik", "/dattarvik", "/bmp_data", "/map_data"})
+            fs::create_directories(prog + l + sub);
+        const std::string db = prog + l + "/RAVOBASE.mdb";
+        dao::copyDatabaseFile(prog + "RAVOBASE.mdb", db);
+        pf.insertRows(db, "JobData", {"JobId", "地区名", "地区名漢字", "Tokyu", "JikkouFlg"},
+                      {{l, name, name + "漢字", 1, 1}});
+        pf.insertRows(db, "ComKansokushameiMst", {"JobId", "観測者名_分類番号", "観測者名"}, {{l, "1", name}});
+        std::ofstream(prog + l + "/bin_data/who.txt") << name;
+        if (withBackup) {
+            fs::create_directories(backup + l + "/bin_data");
+            std::ofstream(backup + l + "/who.txt") << name;
+        }
+    }
+    void writeJobList(const std::vector<std::string>& lines) {
+        pf.writeTextFile("prog/JobData.txt", lines);
+    }
+    std::vector<std::string> jobList() {
+        std::vector<std::string> lines;
+        vb::TextFile t;
+        t.openInput(prog + "JobData.txt");
+        while (!t.eof()) lines.push_back(t.lineInput());
+        return lines;
+    }
+    static std::string read(const std::string& path) {
+        std::ifstream in(path);
+        std::string s;
+        std::getline(in, s);
+        return s;
+    }
+    void open() {
+        f = std::make_unique<frmJobCatalog>();
+        f->Show();
+    }
+    // Chooses row r as a click does and sets the entry line.
+    void setRow(int r, const std::string& id, const std::string& name, const std::string& kanji,
+                const std::string& grade) {
+        f->grdJobIds.setRow(r);
+        f->grdJobIds.Click();
+        f->cboId.setText(id);
+        f->txtChikumei.setText(name);
+        f->txtChikumeiKanji.setText(kanji);
+        f->cboToukyu.setText(grade);
+        f->cmdSetei.click();
+    }
+    void update() {
+        sp.answerMsgBox(ui::vbYes);
+        f->cmdUpdate.click();
+    }
+};
+
+TEST_F(JobCatalog, EntryLineChecks) {
+    writeJobList({"A,ﾁｸ,地区,1"});
+    open();
+    const std::string eighty(80, 'x');
+    std::string fortyWide;
+    for (int i = 0; i < 40; ++i) fortyWide += "地";
+    struct Case {
+        std::string id, name, kanji, grade;
+        const char* message;
+    } cases[] = {
+        {"", "N", "K", "1", "ＩＤを選択してください。"},
+        {"A", "  ", "K", "1", "地区名を入力してください。"},
+        {"A", eighty + "x", "K", "1", "地区名は80バイト以内で入力してください。"},
+        {"A", " " + eighty + " ", "K", "1", ""},
+        {"A", fortyWide, "K", "1", ""},
+        {"A", "N,", "K", "1", "地区名に  , （カンマ）は入力できません。"},
+        {"A", "N", "", "1", "地区名漢字を入力してください。"},
+        {"A", "N", std::string(251, 'k'), "1", "地区名漢字は250バイト以内で入力してください。"},
+        {"A", "N", "漢,", "1", "地区名漢字に  , （カンマ）は入力できません。"},
+        {"A", "N", "漢，", "", "等級を選択してください。"},
+        {"A", "N", "漢，", "2", ""},
+    };
+    for (const auto& c : cases) {
+        sp.clear();
+        setRow(1, c.id, c.name, c.kanji, c.grade);
+        EXPECT_EQ(sp.lastMessage(), c.message) << c.name;
+        if (!*c.message) {
+            EXPECT_EQ(f->grdJobIds.TextMatrix(1, 2), c.name);
+        }
+    }
+    EXPECT_TRUE(f->changed(1));
+    setRow(1, "A", "ﾁｸ", "地区", "1");
+    EXPECT_FALSE(f->changed(1));
+    f->cmdUpdate.click();
+    EXPECT_EQ(sp.lastMessage(), "編集された項目がありません");
+}
+
+TEST_F(JobCatalog, EntryLineOpensOnlyForJobsAndTheNextFreeRow) {
+    writeJobList({"A,ﾁｸ,地区,1"});
+    open();
+    struct Case {
+        int row;
+        bool enabled;
+    } cases[] = {{1, true}, {2, true}, {3, false}, {1, true}};
+    for (const auto& c : cases) {
+        f->grdJobIds.setRow(c.row);
+        EXPECT_EQ(f->txtChikumei.isEnabled(), c.enabled) << c.row;
+    }
+}
+
+TEST_F(JobCatalog, CreatesTheFirstJob) {
+    open();  // no job list yet
+    setRow(1, "A", "O'Brien", "地区'漢字", "1");
+    update();
+    EXPECT_EQ(sp.lastMessage(), "処理が終了しました");
+    for (const char* sub : {"A/bin_data", "A/datmorvik", "A/dattarvik", "A/bmp_data", "A/map_data"})
+        EXPECT_TRUE(fso.FolderExists(prog + sub)) << sub;
+    EXPECT_TRUE(fso.FileExists(prog + "A/RAVOBASE.mdb"));
+    EXPECT_EQ(jobList(), std::vector<std::string>{"A,O'Brien,地区'漢字,1"});
+    EXPECT_EQ(f->grdJobIds.TextMatrix(1, 0), "A");
+    EXPECT_FALSE(f->changed(1));
+}
+
+TEST_F(JobCatalog, ExchangingTwoLettersMovesFoldersBackupsAndJobIds) {
+    addJob('A', "AAA", true);
+    addJob('B', "BBB", true);
+    writeJobList({"A,AAA,AAA漢字,1", "B,BBB,BBB漢字,1"});
+    open();
+    setRow(1, "B", "AAA", "AAA漢字", "1");
+    setRow(2, "A", "BBB", "BBB漢字", "1");
+    f->txtKaisyaMei.setText("新会社");
+    update();
+    EXPECT_EQ(sp.lastMessage(), "処理が終了しました");
+    EXPECT_EQ(read(prog + "A/bin_data/who.txt"), "BBB");
+    EXPECT_EQ(read(prog + "B/bin_data/who.txt"), "AAA");
+    EXPECT_EQ(read(backup + "A/who.txt"), "BBB");
+    EXPECT_EQ(read(backup + "B/who.txt"), "AAA");
+    for (const char* stale : {"A_WORK", "B_WORK"}) {
+        EXPECT_FALSE(fso.FolderExists(prog + stale));
+        EXPECT_FALSE(fso.FolderExists(backup + stale));
+    }
+    EXPECT_EQ(column(prog + "A/RAVOBASE.mdb", "SELECT * FROM ComKansokushameiMst", "JobId"),
+              std::vector<std::string>{"A"});
+    EXPECT_EQ(column(prog + "A/RAVOBASE.mdb", "SELECT * FROM JobData", "地区名"), std::vector<std::string>{"BBB"});
+    EXPECT_EQ(column(prog + "B/RAVOBASE.mdb", "SELECT * FROM ComKansokushameiMst", "JobId"),
+              std::vector<std::string>{"B"});
+    EXPECT_EQ(jobList(), (std::vector<std::string>{"A,BBB,BBB漢字,1", "B,AAA,AAA漢字,1"}));
+    std::string user;
+    EXPECT_TRUE(Common::fnc_GetSysteminfo("RAVO", "User", user, 0));
+    EXPECT_EQ(user, "新会社");
+}
+
+TEST_F(JobCatalog, DeletingOneJobAndGivingItsLetterToAnother) {
+    addJob('A', "AAA", true);
+    addJob('B', "BBB", true);
+    addJob('C', "CCC");
+    writeJobList({"A,AAA,AAA漢字,1", "B,BBB,BBB漢字,1", "C,CCC,CCC漢字,2"});
+    open();
+    setRow(1, "削除", "AAA", "AAA漢字", "1");
+    setRow(2, "A", "BBB", "BBB漢字", "2");  // letter and grade
+    update();
+    EXPECT_EQ(read(prog + "A/bin_data/who.txt"), "BBB");
+    EXPECT_EQ(read(backup + "A/who.txt"), "BBB");
+    EXPECT_FALSE(fso.FolderExists(prog + "B"));
+    EXPECT_FALSE(fso.FolderExists(backup + "B"));
+    EXPECT_EQ(column(prog + "A/RAVOBASE.mdb", "SELECT * FROM JobData", "Tokyu"), std::vector<std::string>{"2"});
+    EXPECT_EQ(jobList(), (std::vector<std::string>{"A,BBB,BBB漢字,2", "C,CCC,CCC漢字,2"}));
+    EXPECT_EQ(f->grdJobIds.TextMatrix(3, 0), "");
+}
+
+TEST_F(JobCatalog, FailingStatementUndoesItsRowAndKeepsTheJobListTrue) {
+    addJob('A', "AAA");
+    addJob('B', "BBB");
+    writeJobList({"A,AAA,AAA漢字,1", "B,BBB,BBB漢字,1"});
+    {
+        dao::Workspace ws;
+        dao::Database db = ws.OpenDatabase(prog + "B/RAVOBASE.mdb");
+        db.Execute("DROP TABLE SokuhoHead");
+        db.Close();
+    }
+    open();
+    setRow(1, "A", "AAA2", "AAA漢字", "1");  // carried out
+    setRow(2, "C", "BBB2", "BBB漢字", "1");  // fails on the dropped table
+    update();
+    const auto msgs = sp.messages();
+    ASSERT_GE(msgs.size(), 3u);
+    EXPECT_EQ(msgs[msgs.size() - 3].title, "sub_DBUpdate");
+    EXPECT_EQ(msgs.back().text, "データベースの更新時にエラーが発生しました");
+    // Row B is untouched: folder, letter and names.
+    EXPECT_TRUE(fso.FolderExists(prog + "B"));
+    EXPECT_FALSE(fso.FolderExists(prog + "C"));
+    EXPECT_EQ(column(prog + "B/RAVOBASE.mdb", "SELECT * FROM ComKansokushameiMst", "JobId"),
+              std::vector<std::string>{"B"});
+    EXPECT_EQ(column(prog + "B/RAVOBASE.mdb", "SELECT * FROM JobData", "地区名"), std::vector<std::string>{"BBB"});
+    // Row A was carried out, and the job list says so.
+    EXPECT_EQ(column(prog + "A/RAVOBASE.mdb", "SELECT * FROM JobData", "地区名"), std::vector<std::string>{"AAA2"});
+    EXPECT_EQ(jobList(), (std::vector<std::string>{"A,AAA2,AAA漢字,1", "B,BBB,BBB漢字,1"}));
+    // The grid keeps the edit that was not carried out.
+    EXPECT_FALSE(f->changed(1));
+    EXPECT_TRUE(f->changed(2));
+    EXPECT_EQ(f->grdJobIds.TextMatrix(2, 1), "C");
+}
+
+TEST_F(JobCatalog, ChecksBeforeUpdating) {
+    addJob('A', "AAA");
+    addJob('B', "BBB");
+    writeJobList({"A,AAA,AAA漢字,1", "B,BBB,BBB漢字,1"});
+    open();
+    setRow(1, "B", "AAA", "AAA漢字", "1");
+    f->cmdUpdate.click();
+    EXPECT_EQ(sp.lastMessage(), "変更後のIDが重複します\n重複ID：B");
+    setRow(1, "A", "AAA", "AAA漢字", "1");
+    f->txtKaisyaMei.setText(" ");
+    f->cmdUpdate.click();
+    EXPECT_EQ(sp.lastMessage(), "会社名を入力してください");
+    // Declining the question changes nothing.
+    f->txtKaisyaMei.setText("X");
+    setRow(2, "C", "BBB", "BBB漢字", "1");
+    sp.answerMsgBox(ui::vbNo);
+    f->cmdUpdate.click();
+    EXPECT_TRUE(fso.FolderExists(prog + "B"));
+    EXPECT_EQ(jobList().size(), 2u);
+}
+
+}  // namespace
