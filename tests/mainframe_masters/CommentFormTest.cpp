@@ -4,6 +4,7 @@
 #include "Support.h"
 #include "mainframe/Forms.h"
 #include "mainframe/Mainframe.h"
+#include "mainframe/masters/Masters.h"
 #include "mainframe/masters/frmComment.h"
 #include "mainframe/masters/frmCommentDg.h"
 #include "mainframe/masters/frmSubComDg.h"
@@ -379,15 +380,24 @@ TEST_F(CommentForm, NextFreeCodeAfterTheLastOneTakesAGap) {
     EXPECT_EQ(rows("ComKansokushameiMst", "観測者名_分類番号"), (std::vector<std::string>{"1", "2", "ﾝ"}));
 }
 
-TEST_F(CommentForm, ClosingShowsTheMainMenuAgain) {
+TEST_F(CommentForm, OpensFromTheMainMenuAndClosingShowsItAgain) {
     pf.insertRows(db, "A_ExePath", {"Exe_Path", "Exe_Dir"}, {{pf.dir() + "RAVOEXPORT.exe", pf.dir()}});
     pf.writeJobSel("A,2");
     Common::setProgramFolderForTests(pf.dir());
-    open();
-    f->cmdCloseBtn.click();
-    EXPECT_FALSE(f->Loaded());
-    EXPECT_FALSE(f->JobDb.isOpen());
+    masters::installHooks();
+    mainframe::forms::frmMainFrm->Show();
+    mainframe::forms::frmMainFrm->cmdComment.click();
+    ASSERT_TRUE(masters::forms::frmComment.exists());
+    frmComment& form = *masters::forms::frmComment;
+    EXPECT_TRUE(form.Visible());
+    EXPECT_TRUE(form.JobDb.isOpen());
+    EXPECT_FALSE(mainframe::forms::frmMainFrm->Visible());
+    form.txt基本路線番号.setText("0001");  // not saved: dropped on closing
+    form.cmdCloseBtn.click();
+    EXPECT_FALSE(masters::forms::frmComment.exists());
     EXPECT_TRUE(mainframe::forms::frmMainFrm->Visible());
+    EXPECT_TRUE(rows("ComRosenBangoMst", "路線番号").empty());
+    masters::forms::frmComment.reset();
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 
 #include "Support.h"
 #include "mainframe/Mainframe.h"
+#include "mainframe/Forms.h"
+#include "mainframe/masters/Masters.h"
 #include "mainframe/masters/frmJobCatalog.h"
 #include "shared/Common.h"
 #include "support/ProgramFolder.h"
@@ -49,6 +51,7 @@ struct JobCatalog : ::testing::Test {
     }
     void TearDown() override {
         f.reset();
+        masters::forms::frmJobCatalog.reset();
         Common::resetForTests();
         mainframe::resetForTests();
     }
@@ -269,6 +272,21 @@ TEST_F(JobCatalog, ChecksBeforeUpdating) {
     f->cmdUpdate.click();
     EXPECT_TRUE(fso.FolderExists(prog + "B"));
     EXPECT_EQ(jobList().size(), 2u);
+}
+
+TEST_F(JobCatalog, OpensFromTheJobSelectionAndGoesBack) {
+    addJob('A', "AAA");
+    writeJobList({"A,AAA,AAA漢字,1"});
+    masters::installHooks();
+    mainframe::forms::frmJobSelect->Show();
+    mainframe::forms::frmJobSelect->cmdJobIds.click();
+    ASSERT_TRUE(masters::forms::frmJobCatalog.exists());
+    EXPECT_TRUE(masters::forms::frmJobCatalog->Visible());
+    EXPECT_EQ(masters::forms::frmJobCatalog->grdJobIds.TextMatrix(1, 0), "A");
+    EXPECT_EQ(masters::forms::frmJobCatalog->txtKaisyaMei.Text(), "会社");
+    masters::forms::frmJobCatalog->cmdBack.click();
+    EXPECT_FALSE(masters::forms::frmJobCatalog.exists());
+    EXPECT_TRUE(mainframe::forms::frmJobSelect->Visible());
 }
 
 }  // namespace

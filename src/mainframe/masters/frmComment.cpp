@@ -119,8 +119,6 @@ void frmComment::layout() {
     for (ui::TextBox* t : {&txt基本路線番号, &txt枝番}) t->setIMEMode(vbIMEOff);
     for (ui::TextBox* t : {&txt観測者名, &txt使用標尺名, &txtA標尺番号, &txtB標尺番号}) t->setIMEMode(vbIMEAlpha);
     txt観測者名漢字.setIMEMode(vbIMEHiragana);
-    cmb事業番号D.setIMEMode(vbIMEOff);
-    cmb事業番号E.setIMEMode(vbIMEOff);
 }
 
 void frmComment::wireEvents() {
