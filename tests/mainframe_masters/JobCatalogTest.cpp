@@ -220,6 +220,23 @@ TEST_F(JobCatalog, DeletingOneJobAndGivingItsLetterToAnother) {
     EXPECT_EQ(f->grdJobIds.TextMatrix(3, 0), "");
 }
 
+// After the first start every job database lists all jobs in JobData: a change of one
+// job's letter, names or grade rewrites that job's row only.
+TEST_F(JobCatalog, JobListTableKeepsTheOtherJobsRows) {
+    addJob('A', "AAA");
+    addJob('B', "BBB");
+    pf.insertRows(prog + "A/RAVOBASE.mdb", "JobData", {"JobId", "地区名", "地区名漢字", "Tokyu", "JikkouFlg"},
+                  {{"B", "BBB", "BBB漢字", 1, 0}});
+    writeJobList({"A,AAA,AAA漢字,1", "B,BBB,BBB漢字,1"});
+    open();
+    setRow(1, "C", "NEW", "NEW漢字", "2");
+    update();
+    const std::string db = prog + "C/RAVOBASE.mdb";
+    EXPECT_EQ(column(db, "SELECT * FROM JobData ORDER BY JobId", "JobId"), (std::vector<std::string>{"B", "C"}));
+    EXPECT_EQ(column(db, "SELECT * FROM JobData ORDER BY JobId", "地区名"), (std::vector<std::string>{"BBB", "NEW"}));
+    EXPECT_EQ(column(db, "SELECT * FROM JobData ORDER BY JobId", "Tokyu"), (std::vector<std::string>{"1", "2"}));
+}
+
 TEST_F(JobCatalog, FailingStatementUndoesItsRowAndKeepsTheJobListTrue) {
     addJob('A', "AAA");
     addJob('B', "BBB");

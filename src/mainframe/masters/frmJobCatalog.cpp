@@ -12,6 +12,7 @@
 #include "win/FileSystemObject.h"
 
 #include <algorithm>
+#include <string_view>
 
 namespace masters {
 
@@ -469,11 +470,16 @@ bool frmJobCatalog::fnc_blnDeleteJobId(const std::string& letter) {
     }
 }
 
-void frmJobCatalog::sub_DBUpdate(dao::Database& db, const std::string& value, int kind, const std::string& table) {
-    // The table comes from the fixed lists above; the value is bound.
-    const std::string sql = "UPDATE " + table + " SET " + columnOf(kind) + " = ?";
+void frmJobCatalog::sub_DBUpdate(dao::Database& db, const std::string& value, int kind, const std::string& table,
+                                 const std::string& ownLetter) {
+    // The table comes from the fixed lists above; the values are bound. Every job database
+    // keeps the rows of all jobs in JobData, so there only the job's own row changes.
+    const bool jobList = std::string_view(table) == "JobData";
+    const std::string sql =
+        "UPDATE " + table + " SET " + columnOf(kind) + " = ?" + (jobList ? " WHERE JobId = ?" : "");
     try {
-        db.Execute(sql, vb::Variant(value));
+        if (jobList) db.Execute(sql, vb::Variant(value), vb::Variant(ownLetter));
+        else db.Execute(sql, vb::Variant(value));
     } catch (const std::exception& e) {
         report(e, "sub_DBUpdate");
         ui::MsgBox(sql, ui::vbOKOnly);
@@ -555,13 +561,14 @@ bool frmJobCatalog::fnc_blnUpdateJobRow(int row) {
         ws.BeginTrans();
         inTrans = true;
         if (letterChanged)
-            for (const char* t : kJobIdTables) sub_DBUpdate(db, neu, KindJobId, t);
+            for (const char* t : kJobIdTables) sub_DBUpdate(db, neu, KindJobId, t, cur);
+        const std::string& own = letterChanged ? neu : cur;
         if (name != loadedName)
-            for (const auto& [t, k] : kChikumeiTables) sub_DBUpdate(db, name, k, t);
+            for (const auto& [t, k] : kChikumeiTables) sub_DBUpdate(db, name, k, t, own);
         if (kanji != loadedKanji)
-            for (const auto& [t, k] : kKanjiTables) sub_DBUpdate(db, kanji, k, t);
+            for (const auto& [t, k] : kKanjiTables) sub_DBUpdate(db, kanji, k, t, own);
         if (grade != loadedGrade)
-            for (const auto& [t, k] : kToukyuTables) sub_DBUpdate(db, grade, k, t);
+            for (const auto& [t, k] : kToukyuTables) sub_DBUpdate(db, grade, k, t, own);
         ws.CommitTrans();
         inTrans = false;
         db.Close();

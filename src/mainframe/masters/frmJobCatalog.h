@@ -59,7 +59,10 @@ private:
     void enableEntryLine(bool on);
     void selectRow(int r);
     // Runs one rewrite of a column in every row of a table; a failure is shown and thrown on.
-    void sub_DBUpdate(dao::Database& db, const std::string& value, int kind, const std::string& table);
+    // ownLetter: the job's letter in the database at the time of the statement; the job
+    // list table holds a row per job and only the job's own row is rewritten.
+    void sub_DBUpdate(dao::Database& db, const std::string& value, int kind, const std::string& table,
+                      const std::string& ownLetter);
     // After a row was carried out: its loaded values become its new ones.
     void markCarriedOut(int r);
     // After a failed update: parked folders whose letter is free again go back, and the job
