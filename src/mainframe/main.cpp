@@ -1,20 +1,16 @@
 #include <QApplication>
 
 #include "Mainframe.h"
+#include "mainframe/masters/Masters.h"
 #include "ui/Prompter.h"
 #include "win/Path.h"
-
-#ifdef RAVO_WITH_MASTERS
-#include "mainframe/masters/Masters.h"
-#endif
 
 int main(int argc, char** argv) {
     win::setCommandLine(argc, argv);
     QApplication app(argc, argv);
     ui::setAppTitle("RAVOHOME");
-#ifdef RAVO_WITH_MASTERS
+    // The job selection opens the job catalogue and the main menu the comment masters.
     masters::installHooks();
-#endif
     if (!mainframe::Main()) return 0;
     return app.exec();
 }
