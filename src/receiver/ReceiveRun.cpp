@@ -154,11 +154,12 @@ int ReceiveRun::ReceiveFrame() {
 int ReceiveRun::ReceiveLine() {
     piece_.clear();
     const auto deadline = Clock::now() + std::chrono::milliseconds(timings_.timeoutMs);
-    char buffer[LineRing + 1];
+    char buffer[LineRead];
     for (;;) {
-        // Never read more than the ring has room for, so nothing is overwritten.
-        const int room = LineRing - static_cast<int>(lineRing_.size());
-        const int n = room > 0 ? port_.ReadPort(buffer, std::min(room, 256)) : 0;
+        // Every read asks for the full count: a source that drops what does not fit the
+        // count (the bridge pipe) would lose bytes on a smaller read. The unread bytes
+        // are kept in a buffer that grows, so a read never overwrites any of them.
+        const int n = port_.ReadPort(buffer, LineRead);
         if (n > 0)
             lineRing_.append(buffer, static_cast<std::size_t>(n));
         if (!lineRing_.empty()) {

@@ -35,7 +35,7 @@ struct RunTimings {
 class ReceiveRun {
 public:
     static constexpr int MaxFrame = 499;
-    static constexpr int LineRing = 255;
+    static constexpr int LineRead = 256;  // most bytes one read of a line stream asks for
 
     // `folder` holds Check.dt, Type_Data.tmp and Com_Data.tmp (the current folder in the program).
     ReceiveRun(Port& port, mailbox::Handle slot, std::string folder, RunTimings timings = {});
@@ -84,7 +84,7 @@ private:
     RunTimings timings_;
     std::string frame_;
     std::string piece_;
-    std::string lineRing_;  // unread bytes of the line stream
+    std::string lineRing_;  // unread bytes of the line stream (grows as needed, never overrun)
     std::int32_t status_ = 0;
     std::FILE* checkFile_ = nullptr;
 };

@@ -147,6 +147,21 @@ TEST_F(ReceiveRunTest, LineStreamWritesEveryByte) {
     EXPECT_EQ(port.openedBaud, 1200);
 }
 
+// A source that drops what a read cannot take (the bridge pipe) loses nothing while
+// earlier lines are still unread: every read asks for the full 256 bytes.
+TEST_F(ReceiveRunTest, LineStreamReadsTakeFullAnswersWhileLinesAreUnread) {
+    setType("0");
+    ScriptedPort port;
+    port.cutToCount = true;
+    const std::string big = std::string(250, 'y') + "\r\n" + "zz";
+    port.add("ab\r\ncd\r\n");
+    port.add(big);
+    port.add(std::string(256, 'w'));
+    EXPECT_EQ(run(port), 3);
+    EXPECT_EQ(readFile(path("Check.dt")), "ab\r\ncd\r\n" + big + std::string(256, 'w'));
+    EXPECT_EQ(port.counts, (std::vector<int>{256, 256, 256}));
+}
+
 TEST_F(ReceiveRunTest, LineStreamWaitsForItsFirstBytes) {
     ScriptedPort port;  // no Type_Data.tmp: a line stream
     for (int i = 0; i < 100; ++i)

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <deque>
@@ -67,6 +68,8 @@ struct ScriptedPort : ravorecv::Port {
     int openedPort = 0, openedBaud = 0;
     bool closed = false;
     std::string written;
+    bool cutToCount = false;  // drop what a read cannot take, as the bridge pipe does
+    std::vector<int> counts;  // the count of every read that found bytes
 
     void add(const std::string& bytes) { steps.push_back({bytes}); }
     void addWord(std::int32_t w) { steps.push_back({{}, w}); }
@@ -84,12 +87,14 @@ struct ScriptedPort : ravorecv::Port {
         if (steps.empty())
             return 0;
         std::string& b = steps.front().bytes;
-        const int n = std::min<int>(count, int(b.size()));
-        std::copy(b.begin(), b.begin() + n, buffer);
-        b.erase(0, std::size_t(n));
+        const std::size_t n = std::min(std::size_t(std::max(count, 0)), b.size());
+        if (n > 0)
+            counts.push_back(count);
+        b.copy(buffer, n);
+        b.erase(0, cutToCount ? b.size() : n);
         if (b.empty())
             steps.pop_front();
-        return n;
+        return int(n);
     }
     bool WritePort(const char* bytes, int length) override {
         written.append(bytes, std::size_t(length));
