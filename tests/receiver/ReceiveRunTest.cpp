@@ -92,7 +92,9 @@ INSTANTIATE_TEST_SUITE_P(
                    Ack + Ack + Ack + Ack},
         FramedCase{"FrameSplitOverReads", {A, "B,ab", "c,", frame('B', "abc").substr(6), Z}, 3, "abc",
                    Ack + Ack + Ack},
-        FramedCase{"EndBeforeAnyStart", {Z}, 3, "<missing>", Ack}),
+        FramedCase{"EndBeforeAnyStart", {Z}, 3, "<missing>", Ack},
+        FramedCase{"SevenByteFrameCarriesNothing", {A, frame('B', ""), frame('C', "x"), Z}, 3, "x",
+                   Ack + Ack + Ack + Ack}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ReceiveRunTest, CancelEndsAtOnceWithoutAStatus) {
@@ -109,6 +111,44 @@ TEST_F(ReceiveRunTest, CancelEndsAtOnceWithoutAStatus) {
     EXPECT_EQ(readFile(path("Check.dt")), "abc");
     EXPECT_EQ(port.written, Ack + Ack);
     EXPECT_TRUE(port.closed);
+}
+
+// The cancel word is looked at before anything else is done with what came: a time-out
+// (before or after the start), a malformed frame or a refused frame all end at once,
+// without a status word and without a reply to the frame.
+TEST_F(ReceiveRunTest, CancelIsSeenAtEveryOutcomeOfAWait) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> before;  // chunks before the display program's 7
+        std::string after;                // what comes after it ("" = silence)
+        std::string checkDt;
+        std::string replies;
+    };
+    const Case cases[] = {
+        {"time-out before the start", {}, "", "<missing>", ""},
+        {"time-out after the start", {A, frame('B', "abc")}, "", "abc", Ack + Ack},
+        {"malformed frame", {A}, "9,xx,!,\r\n", "", Ack},
+        {"frame with a wrong sum", {A}, frame('B', "abc", false), "", Ack},
+        {"end frame", {A, frame('B', "abc")}, Z, "abc", Ack + Ack},
+    };
+    for (const auto& c : cases) {
+        setType("1");
+        QFile::remove(path("Check.dt"));
+        mailbox::writeI(slot, 0);
+        ScriptedPort port;
+        port.slot = slot;
+        for (const auto& chunk : c.before)
+            port.add(chunk);
+        port.addWord(7);
+        if (!c.after.empty())
+            port.add(c.after);
+        ReceiveRun r(port, slot, folder(), fast());
+        EXPECT_EQ(r.ReceiveToCheckFile(), 7) << c.name;
+        EXPECT_EQ(slotWord(), 7) << c.name;
+        EXPECT_EQ(readFile(path("Check.dt")), c.checkDt) << c.name;
+        EXPECT_EQ(port.written, c.replies) << c.name;
+        EXPECT_TRUE(port.closed) << c.name;
+    }
 }
 
 TEST_F(ReceiveRunTest, WaitingForTheAnswerTakesOnlyFourOrSeven) {
