@@ -16,6 +16,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 
 using masters::frmJobCatalog;
@@ -254,6 +255,7 @@ TEST_F(JobCatalog, FailingStatementUndoesItsRowAndKeepsTheJobListTrue) {
     const auto msgs = sp.messages();
     ASSERT_GE(msgs.size(), 3u);
     EXPECT_EQ(msgs[msgs.size() - 3].title, "sub_DBUpdate");
+    EXPECT_EQ(msgs[msgs.size() - 2].text, "UPDATE SokuhoHead SET 地区名 = 'BBB2' ");
     EXPECT_EQ(msgs.back().text, "データベースの更新時にエラーが発生しました");
     // Row B is untouched: folder, letter and names.
     EXPECT_TRUE(fso.FolderExists(prog + "B"));
@@ -268,6 +270,122 @@ TEST_F(JobCatalog, FailingStatementUndoesItsRowAndKeepsTheJobListTrue) {
     EXPECT_FALSE(f->changed(1));
     EXPECT_TRUE(f->changed(2));
     EXPECT_EQ(f->grdJobIds.TextMatrix(2, 1), "C");
+}
+
+// A change of names or grade alone rewrites exactly the columns of that change, keeps
+// every JobId and moves no folder; an apostrophe in a name is stored as typed.
+TEST_F(JobCatalog, NameOrGradeChangeRewritesOnlyItsColumns) {
+    struct Target {
+        const char* table;
+        const char* column;
+        bool withJobId;
+    };
+    const Target nameTargets[] = {{"ComJigyoBangoMst", "地区名", true}, {"SokuhoHead", "地区名", false}};
+    const Target kanjiTargets[] = {{"ComJigyoBangoMst", "地区名漢字", true}, {"SokuhoData", "地区名", false},
+                                   {"SokuhoHead", "地区名漢字", false},     {"wSeikahyouHyousi", "地区名", true},
+                                   {"wShuboHyousi", "地区名", true},        {"wSokuhouBessi", "地区名", true}};
+    const Target gradeTargets[] = {{"EditData", "等級", true},         {"KansokuData", "等級", true},
+                                   {"KansokuSeikaData", "等級", true}, {"Rireki", "等級", true},
+                                   {"RirekiData", "等級", false}};
+    struct Case {
+        const char* label;
+        std::string name, kanji, grade;
+        int changed;  // 0 name, 1 kanji, 2 grade
+        std::string value;
+    } cases[] = {
+        {"name", "O'Brien", "AAA漢字", "1", 0, "O'Brien"},
+        {"kanji", "AAA", "新'漢字", "1", 1, "新'漢字"},
+        {"grade", "AAA", "AAA漢字", "2", 2, "2"},
+    };
+    const std::vector<std::vector<Target>> groups = {
+        {std::begin(nameTargets), std::end(nameTargets)},
+        {std::begin(kanjiTargets), std::end(kanjiTargets)},
+        {std::begin(gradeTargets), std::end(gradeTargets)}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        fs::remove_all(prog + "A");
+        addJob('A', "AAA", true);
+        const std::string db = prog + "A/RAVOBASE.mdb";
+        // One row per table, "x" in each column that some change rewrites.
+        std::map<std::string, std::pair<bool, std::vector<std::string>>> seeds;
+        for (const auto& group : groups)
+            for (const Target& t : group) {
+                seeds[t.table].first = t.withJobId;
+                seeds[t.table].second.push_back(t.column);
+            }
+        for (const auto& [table, seed] : seeds) {
+            std::vector<std::string> cols = seed.second;
+            std::vector<vb::Variant> values(cols.size(), vb::Variant("x"));
+            if (seed.first) {
+                cols.insert(cols.begin(), "JobId");
+                values.insert(values.begin(), vb::Variant("A"));
+            }
+            pf.insertRows(db, table, cols, {values});
+        }
+        writeJobList({"A,AAA,AAA漢字,1"});
+        open();
+        sp.clear();
+        setRow(1, "A", c.name, c.kanji, c.grade);
+        update();
+        EXPECT_EQ(sp.lastMessage(), "処理が終了しました");
+        for (std::size_t g = 0; g < groups.size(); ++g)
+            for (const Target& t : groups[g]) {
+                const std::string expected = static_cast<int>(g) == c.changed ? c.value : "x";
+                EXPECT_EQ(column(db, std::string("SELECT * FROM ") + t.table, t.column),
+                          std::vector<std::string>{expected})
+                    << t.table << "." << t.column;
+                if (t.withJobId) {
+                    EXPECT_EQ(column(db, std::string("SELECT * FROM ") + t.table, "JobId"),
+                              std::vector<std::string>{"A"})
+                        << t.table;
+                }
+            }
+        const char* jobDataColumn[] = {"地区名", "地区名漢字", "Tokyu"};
+        EXPECT_EQ(column(db, "SELECT * FROM JobData", jobDataColumn[c.changed]), std::vector<std::string>{c.value});
+        EXPECT_EQ(read(prog + "A/bin_data/who.txt"), "AAA");
+        EXPECT_EQ(read(backup + "A/who.txt"), "AAA");
+        EXPECT_FALSE(fso.FolderExists(prog + "A_WORK"));
+        EXPECT_EQ(jobList(), std::vector<std::string>{"A," + c.name + "," + c.kanji + "," + c.grade});
+        f.reset();
+    }
+}
+
+// A new job whose letter already has a folder outside the job list: the old folder is
+// parked under the suffix and stays; the new folder starts from the master. A row marked
+// for deletion that never was a job is neither created nor listed.
+TEST_F(JobCatalog, NewJobParksAStrayFolderAndADeletedNewRowIsDropped) {
+    addJob('A', "AAA");
+    addJob('B', "STRAY");
+    writeJobList({"A,AAA,AAA漢字,1"});
+    open();
+    setRow(2, "B", "BBB", "BBB漢字", "2");
+    setRow(3, "削除", "CCC", "CCC漢字", "1");
+    update();
+    EXPECT_EQ(sp.lastMessage(), "処理が終了しました");
+    EXPECT_EQ(read(prog + "B_WORK/bin_data/who.txt"), "STRAY");
+    EXPECT_FALSE(fso.FileExists(prog + "B/bin_data/who.txt"));
+    EXPECT_TRUE(column(prog + "B/RAVOBASE.mdb", "SELECT * FROM ComKansokushameiMst", "JobId").empty());
+    EXPECT_FALSE(fso.FolderExists(prog + "C"));
+    EXPECT_EQ(jobList(), (std::vector<std::string>{"A,AAA,AAA漢字,1", "B,BBB,BBB漢字,2"}));
+}
+
+// Only the company name changed: the update runs with no row to carry out, stores the
+// name and rewrites the job list with the same jobs in letter order.
+TEST_F(JobCatalog, CompanyNameAloneRewritesTheListInLetterOrder) {
+    addJob('A', "AAA");
+    addJob('B', "BBB");
+    writeJobList({"B,BBB,BBB漢字,1", "A,AAA,AAA漢字,2"});
+    open();
+    f->txtKaisyaMei.setText("  別会社  ");
+    update();
+    EXPECT_EQ(sp.lastMessage(), "処理が終了しました");
+    EXPECT_EQ(jobList(), (std::vector<std::string>{"A,AAA,AAA漢字,2", "B,BBB,BBB漢字,1"}));
+    std::string user;
+    EXPECT_TRUE(Common::fnc_GetSysteminfo("RAVO", "User", user, 0));
+    EXPECT_EQ(user, "別会社");
+    EXPECT_EQ(f->txtKaisyaMei.Text(), "別会社");
+    EXPECT_TRUE(fso.FolderExists(prog + "A"));
+    EXPECT_TRUE(fso.FolderExists(prog + "B"));
 }
 
 TEST_F(JobCatalog, ChecksBeforeUpdating) {

@@ -477,12 +477,15 @@ void frmJobCatalog::sub_DBUpdate(dao::Database& db, const std::string& value, in
     const bool jobList = std::string_view(table) == "JobData";
     const std::string sql =
         "UPDATE " + table + " SET " + columnOf(kind) + " = ?" + (jobList ? " WHERE JobId = ?" : "");
+    // The statement as the operator reads it in the failure report, with its values.
+    const std::string shown = "UPDATE " + table + " SET " + columnOf(kind) + " = '" + value + "' " +
+                              (jobList ? "WHERE JobId = '" + ownLetter + "'" : "");
     try {
         if (jobList) db.Execute(sql, vb::Variant(value), vb::Variant(ownLetter));
         else db.Execute(sql, vb::Variant(value));
     } catch (const std::exception& e) {
         report(e, "sub_DBUpdate");
-        ui::MsgBox(sql, ui::vbOKOnly);
+        ui::MsgBox(shown, ui::vbOKOnly);
         throw StatementFailed{};
     }
 }
