@@ -84,7 +84,9 @@ TEST(SharedByteLength, FullWidthCountsTwoHalfWidthOne) {
     const struct {
         std::string text;
         int bytes;
-    } cases[] = {{"ｱｲ12", 4}, {"あい", 4}, {"", 0}, {"abc", 3}, {"測量ｶﾅ1", 7}, {"　", 2}};
+    } cases[] = {{"ｱｲ12", 4}, {"あい", 4}, {"", 0}, {"abc", 3}, {"測量ｶﾅ1", 7}, {"　", 2},
+                   // JIS forms typed by input methods are full-width characters too.
+                   {"1〜2", 4}, {"−5", 3}};
     for (const auto& c : cases) EXPECT_EQ(Common::ByteLength(c.text), c.bytes) << c.text;
 }
 

@@ -89,6 +89,18 @@ int sjisCode(char32_t cp) {
     case 0xF8F1: return 0xFD;
     case 0xF8F2: return 0xFE;
     case 0xF8F3: return 0xFF;
+    // Best-fit: the JIS forms of characters that the code page holds under another
+    // code point (input methods here type the JIS forms) map as the system's conversion
+    // maps them, so they keep their two bytes instead of becoming "?".
+    case 0x00A2: return 0x8191;  // cent sign
+    case 0x00A3: return 0x8192;  // pound sign
+    case 0x00A5: return 0x5C;    // yen sign
+    case 0x00AC: return 0x81CA;  // not sign
+    case 0x2014: return 0x815C;  // em dash
+    case 0x2016: return 0x8161;  // double vertical line
+    case 0x203E: return 0x7E;    // overline
+    case 0x2212: return 0x817C;  // minus sign
+    case 0x301C: return 0x8160;  // wave dash
     default: break;
     }
     const auto& m = tables().encode;

@@ -10,7 +10,9 @@
 namespace vb {
 
 // UTF-8 text to Shift-JIS bytes. A character that code page 932 cannot hold
-// becomes "?" (one byte), as the runtime's conversion did.
+// becomes "?" (one byte), as the runtime's conversion did; the JIS forms of the few
+// characters the code page holds under another code point (wave dash U+301C, minus sign
+// U+2212, …) take that code, as the runtime's best-fit conversion did.
 std::string toSjis(std::string_view utf8);
 
 // Shift-JIS bytes to UTF-8 text. Never fails: a lead byte without a valid trail

@@ -146,6 +146,23 @@ TEST(VbSjis, EncodesDecodesAndCountsBytes) {
     EXPECT_FALSE(text.empty());
 }
 
+TEST(VbSjis, JisFormsTakeTheCodeOfTheirCodePageTwin) {
+    // Input methods here type the JIS forms; the code page holds these characters under
+    // another code point, and the conversion maps them there instead of to "?".
+    const struct {
+        const char* text;
+        const char* bytes;
+    } cases[] = {
+        {"〜", "\x81\x60"}, {"−", "\x81\x7C"}, {"‖", "\x81\x61"}, {"—", "\x81\x5C"},
+        {"¢", "\x81\x91"}, {"£", "\x81\x92"}, {"¬", "\x81\xCA"}, {"¥", "\x5C"}, {"‾", "\x7E"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(vb::toSjis(c.text), c.bytes) << c.text;
+        EXPECT_EQ(vb::sjisLength(c.text), std::string(c.bytes).size()) << c.text;
+    }
+    EXPECT_EQ(vb::fromSjis(vb::toSjis("1〜2")), "1～2");
+}
+
 TEST(VbSjis, InvalidBytesDecodeWithoutLoss) {
     // A lead byte cut off at the end, a lead byte before a line feed, stray bytes.
     EXPECT_EQ(vb::fromSjis("a\x82"), "a・");
