@@ -179,6 +179,32 @@ protected:
     int slave = -1;
 };
 
+// The open applies the line settings of the run: the baud rate, no parity, 8 data bits,
+// 1 stop bit and XON/XOFF flow control. (A pseudo-terminal keeps no parity, so only
+// parity code 0 is looked at.)
+TEST_F(SerialCollector, OpenAppliesTheLineSettings) {
+    struct Case {
+        int baud;
+        speed_t speed;
+    };
+    const Case cases[] = {{1200, B1200}, {9600, B9600}};
+    for (const auto& c : cases) {
+        std::ostringstream diag;
+        DataSource source({}, diag);
+        source.mode = ravorecv::ModeSerial;
+        ASSERT_TRUE(source.OpenPort(3, c.baud, 8, 0, 1)) << diag.str();
+        EXPECT_EQ(source.kind(), DataSource::Kind::Serial);
+        termios t;
+        ASSERT_EQ(tcgetattr(slave, &t), 0);
+        EXPECT_EQ(cfgetospeed(&t), c.speed) << c.baud;
+        EXPECT_EQ(t.c_cflag & CSIZE, tcflag_t(CS8));
+        EXPECT_EQ(t.c_cflag & (PARENB | CSTOPB), tcflag_t(0));
+        EXPECT_TRUE((t.c_iflag & IXON) && (t.c_iflag & IXOFF));
+        EXPECT_EQ(diag.str(), "");
+        source.ClosePort();
+    }
+}
+
 TEST_F(SerialCollector, GoodTransferWithOneRefusedFrame) {
     std::vector<std::string> replies;
     std::thread collector([&] {
