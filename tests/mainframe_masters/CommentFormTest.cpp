@@ -14,6 +14,8 @@
 #include "support/ProgramFolder.h"
 #include "ui/ScriptedPrompter.h"
 
+#include <QApplication>
+#include <QFocusEvent>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -197,6 +199,94 @@ TEST_F(CommentForm, ProjectNumberIsSavedCalledUpAndDeleted) {
     EXPECT_EQ(f->txt膨張べき数.Text(), "6");
 }
 
+// The call-up of a stored project number writes its parts back as the lists show them;
+// an area code that is no number or lies outside the table stops after the parts before
+// it have been written.
+TEST_F(CommentForm, CalledUpProjectNumberIsWrittenBackPartByPart) {
+    struct Case {
+        const char* grade;
+        const char* era;
+        const char* kind;
+        const char* area;
+        const char* shownGrade;
+        const char* shownEra;
+        const char* shownKind;
+        const char* shownArea;  // nullptr: the confirmation fails before the area
+    } cases[] = {
+        {"3級", "4", "2", "21", "3級", "4 平成", "2 検測", "21 北海道"},
+        {"2級", "5", "7", "73", "2級", "5 令和", "7 本作業での検測", "73 室戸岬"},
+        {"一等", "3", "3", "50", "", "3 昭和", "3 重点", "50 "},
+        {"二等", "1", "3", "75", "二等", "1 明治", "3 重点", "75 "},
+        {"4級", "2", "6", "00", "4級", "2 大正", "6", "00 全国"},
+        {"二等", "4", "2", "A1", "二等", "4 平成", "2 検測", nullptr},
+        {"二等", "4", "2", "-1", "二等", "4 平成", "2 検測", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.area);
+        dao::Workspace ws;
+        dao::Database d = ws.OpenDatabase(db);
+        d.Execute("DELETE FROM ComJigyoBangoMst");
+        d.Close();
+        const std::string number = std::string("1 ") + c.era + "05" + c.kind + c.area + "1";
+        pf.insertRows(db, "ComJigyoBangoMst",
+                      {"JobId", "等級名", "事業番号A", "事業番号B", "事業番号C", "事業番号D", "事業番号E", "事業番号F",
+                       "事業番号"},
+                      {{"A", c.grade, "1", c.era, "05", c.kind, c.area, "1", number}});
+        open();
+        f->optHensyu.click();
+        f->txt事業番号F.setText("untouched");
+        sp.clear();
+        bool closed = false;
+        sp.onModal("frmCommentDg", [&](QWidget* w) {
+            auto* dg = static_cast<masters::frmCommentDg*>(w);
+            ASSERT_EQ(dg->cmb事業番号.ListCount(), 1);
+            EXPECT_EQ(dg->cmb事業番号.ListIndex(), -1);
+            dg->cmb事業番号.setListIndex(0);
+            dg->cmdOkBtn.click();
+            closed = !dg->Loaded();
+        });
+        f->cmdCallBtn.click();
+        EXPECT_EQ(f->cmb等級名.Text(), c.shownGrade);
+        EXPECT_EQ(f->txt事業番号A.Text(), "1");
+        EXPECT_EQ(f->cmb事業番号B.Text(), c.shownEra);
+        EXPECT_EQ(f->txt事業番号C.Text(), "05");
+        EXPECT_EQ(f->cmb事業番号D.Text(), c.shownKind);
+        if (c.shownArea) {
+            EXPECT_TRUE(closed);
+            EXPECT_TRUE(sp.messages().empty()) << sp.lastMessage();
+            EXPECT_EQ(f->cmb事業番号E.Text(), c.shownArea);
+            EXPECT_EQ(f->txt事業番号F.Text(), "1");
+        } else {
+            EXPECT_FALSE(closed);
+            ASSERT_EQ(sp.messages().size(), 1u);
+            EXPECT_EQ(sp.messages()[0].title, "frmCommentDgOkBtnClk");
+            EXPECT_EQ(sp.messages()[0].icon, ui::vbCritical);
+            EXPECT_EQ(f->txt事業番号F.Text(), "untouched");
+        }
+        f.reset();
+    }
+}
+
+// With no project number stored the list is empty; confirming an empty text finds no
+// row, closes the dialog and leaves the form as it was.
+TEST_F(CommentForm, CallingUpNothingLeavesTheFormAsItWas) {
+    open();
+    f->optHensyu.click();
+    f->cmb等級名.setListIndex(1);
+    bool closed = false;
+    sp.onModal("frmCommentDg", [&](QWidget* w) {
+        auto* dg = static_cast<masters::frmCommentDg*>(w);
+        EXPECT_EQ(dg->cmb事業番号.ListCount(), 0);
+        dg->cmdOkBtn.click();
+        closed = !dg->Loaded();
+    });
+    f->cmdCallBtn.click();
+    EXPECT_TRUE(closed);
+    EXPECT_TRUE(sp.messages().empty()) << sp.lastMessage();
+    EXPECT_EQ(f->cmb等級名.Text(), "2級");
+    EXPECT_EQ(f->txt事業番号A.Text(), "");
+}
+
 TEST_F(CommentForm, ProjectNumberWithMissingPartsIsRefused) {
     open();
     f->cmdJigyoSet.click();
@@ -351,6 +441,75 @@ TEST_F(CommentForm, RodExpansionDefaultsDependOnTheGrade) {
     f->cmdDelBtn4.click();
     EXPECT_TRUE(rows("ComShiyouHyoushakuMeiMst", "A標尺番号").empty());
     EXPECT_EQ(f->txt膨張べき数.Text(), "6");
+}
+
+// Leaving a field: an empty or blank branch becomes "00"; a field of the observer,
+// instrument or rod tab runs its tab's check, which corrects the box, and the focus
+// leaves all the same.
+TEST_F(CommentForm, LeavingAFieldDefaultsTheBranchAndChecksTheTab) {
+    open();
+    auto leave = [](QWidget& w) {
+        QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
+        QApplication::sendEvent(&w, &out);
+    };
+    struct Branch {
+        const char* typed;
+        const char* after;
+    } branches[] = {{"", "00"}, {"  ", "00"}, {"5", "5"}, {"12", "12"}};
+    for (const auto& b : branches) {
+        f->txt枝番.setText(b.typed);
+        leave(f->txt枝番);
+        EXPECT_EQ(f->txt枝番.Text(), b.after) << "'" << b.typed << "'";
+    }
+    EXPECT_TRUE(sp.messages().empty());
+
+    struct Field {
+        ui::TextBox frmComment::*box;
+        std::string typed;
+        const char* message;
+        std::string after;
+    } fields[] = {
+        {&frmComment::txt観測者名漢字, std::string(250, 'k'), "観測者名漢字の値が大きすぎます。", std::string(249, 'k')},
+        {&frmComment::txt使用機械名, std::string(19, 'm'), "使用機械名の値が大きすぎます。", std::string(18, 'm')},
+        {&frmComment::txt膨張べき数, "1234", "膨張べき数の値が大きすぎます。", "123"},
+    };
+    for (const auto& c : fields) {
+        f->sub_ItemClear();
+        f->txt膨張べき数.setText("6");
+        sp.clear();
+        ui::TextBox& box = (*f).*(c.box);
+        box.setText(c.typed);
+        leave(box);
+        EXPECT_EQ(sp.lastMessage(), c.message);
+        EXPECT_EQ(box.Text(), c.after) << c.message;
+    }
+}
+
+// Clearing in new mode starts the next new project number with the power preset; in
+// edit mode it only clears. A save that is skipped still takes the next free code.
+TEST_F(CommentForm, ClearingFollowsTheModeAndASkippedSaveTakesACode) {
+    pf.insertRows(db, "ComJigyoBangoMst", {"JobId", "事業番号A"}, {{"A", "3"}});
+    open();
+    EXPECT_EQ(f->txt事業番号A.Text(), "4");
+    f->txt事業番号C.setText("7");
+    f->cmdClearBtn.click();
+    EXPECT_EQ(f->txt事業番号A.Text(), "4");
+    EXPECT_EQ(f->txt事業番号C.Text(), "");
+    EXPECT_EQ(f->txt膨張べき数.Text(), "6");
+
+    f->optHensyu.click();
+    EXPECT_EQ(f->txt膨張べき数.Text(), "6");
+    f->cmdClearBtn.click();
+    EXPECT_EQ(f->txt膨張べき数.Text(), "");
+    EXPECT_EQ(f->txt事業番号A.Text(), "");
+
+    pf.insertRows(db, "ComShiyouHyoushakuMeiMst", {"JobId", "使用標尺名_分類番号", "A標尺番号", "B標尺番号"},
+                  {{"A", "1", "1", "2"}, {"A", "2", "3", "4"}});
+    std::string code = "unchanged";
+    EXPECT_TRUE(masters::mdlDataKousin::fnc_ComtSetDbHyoushakuToHyoushaku(*f, code));
+    EXPECT_EQ(code, "unchanged");
+    EXPECT_EQ(f->txt使用標尺名_分類番号.Text(), "3");
+    EXPECT_EQ(rows("ComShiyouHyoushakuMeiMst", "使用標尺名_分類番号"), (std::vector<std::string>{"1", "2"}));
 }
 
 // ---- Deleting only what the operator meant ----
