@@ -388,6 +388,30 @@ TEST_F(JobCatalog, CompanyNameAloneRewritesTheListInLetterOrder) {
     EXPECT_TRUE(fso.FolderExists(prog + "B"));
 }
 
+// Two jobs deleted in one update: after the reload the remaining job fills row 1 and
+// every row below it is empty.
+TEST_F(JobCatalog, DeletingTwoJobsEmptiesTheirRowsAfterTheReload) {
+    addJob('A', "AAA", true);
+    addJob('B', "BBB");
+    addJob('C', "CCC", true);
+    writeJobList({"A,AAA,AAA漢字,1", "B,BBB,BBB漢字,1", "C,CCC,CCC漢字,1"});
+    open();
+    setRow(1, "削除", "AAA", "AAA漢字", "1");
+    setRow(3, "削除", "CCC", "CCC漢字", "1");
+    update();
+    EXPECT_EQ(sp.lastMessage(), "処理が終了しました");
+    for (const char* gone : {"A", "C"}) {
+        EXPECT_FALSE(fso.FolderExists(prog + gone)) << gone;
+        EXPECT_FALSE(fso.FolderExists(backup + gone)) << gone;
+    }
+    EXPECT_EQ(jobList(), std::vector<std::string>{"B,BBB,BBB漢字,1"});
+    EXPECT_EQ(f->grdJobIds.TextMatrix(1, 0), "B");
+    EXPECT_EQ(f->grdJobIds.TextMatrix(1, 1), "B");
+    for (int r = 2; r <= frmJobCatalog::JobRows; ++r)
+        for (int c = 0; c <= frmJobCatalog::ColToukyu; ++c) EXPECT_EQ(f->grdJobIds.TextMatrix(r, c), "") << r << "," << c;
+    for (int r = 1; r <= frmJobCatalog::JobRows; ++r) EXPECT_FALSE(f->changed(r)) << r;
+}
+
 TEST_F(JobCatalog, ChecksBeforeUpdating) {
     addJob('A', "AAA");
     addJob('B', "BBB");
