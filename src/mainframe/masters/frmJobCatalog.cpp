@@ -79,11 +79,12 @@ void requireLetter(const std::string& s) {
 
 frmJobCatalog::frmJobCatalog() : ui::Form("frmJobCatalog") {
     setCaption("ジョブ登録・変更");
-    setWidth(9000);
+    // Wide enough for the five visible columns (8920 twips) without a scroll bar.
+    setWidth(9800);
     setHeight(6600);
     lblKaisyaMei.Move(240, 240, 900, 300);
     txtKaisyaMei.Move(1200, 200, 5000, 360);
-    grdJobIds.Move(240, 720, 8400, 3700);
+    grdJobIds.Move(240, 720, 9240, 3700);
     lblSentaku.Move(240, 4600, 900, 300);
     cboId.Move(240, 4900, 800, 360);
     txtChikumei.Move(1100, 4900, 2800, 360);
