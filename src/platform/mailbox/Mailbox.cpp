@@ -79,8 +79,14 @@ Handle openI(const std::string& name, int count) {
         slot->file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     const qint64 bytes = qint64(count) * 4;
     // Growing only: another process may already use a longer slot.
-    if (slot->file.size() < bytes && !slot->file.resize(bytes))
-        return InvalidHandle;
+    if (slot->file.size() < bytes) {
+        // Reopened after growing, so the mapping sees the new size.
+        if (!slot->file.resize(bytes))
+            return InvalidHandle;
+        slot->file.close();
+        if (!slot->file.open(QIODevice::ReadWrite))
+            return InvalidHandle;
+    }
     uchar* mapped = slot->file.map(0, bytes);
     if (!mapped)
         return InvalidHandle;
