@@ -1,4 +1,5 @@
 #include "Support.h"
+#include "support/ComPty.h"
 
 #include <QProcessEnvironment>
 
@@ -140,22 +141,11 @@ class SerialCollector : public ReceiverFolder {
 protected:
     void SetUp() override {
         ReceiverFolder::SetUp();
-        char name[256];
-        ASSERT_EQ(openpty(&master, &slave, name, nullptr, nullptr), 0);
-        termios t;
-        tcgetattr(slave, &t);
-        cfmakeraw(&t);
-        tcsetattr(slave, TCSANOW, &t);
-        setenv("RAVO_COM3", name, 1);
+        ASSERT_TRUE(pty.ok());
         setType("1");
         setCom("3");
     }
-    void TearDown() override {
-        unsetenv("RAVO_COM3");
-        close(master);
-        close(slave);
-        ReceiverFolder::TearDown();
-    }
+
     void send(const std::string& bytes) { ASSERT_EQ(::write(master, bytes.data(), bytes.size()), ssize_t(bytes.size())); }
     std::string reply() {
         std::string got;
@@ -175,8 +165,8 @@ protected:
         ReceiveRun run(source, slot, folder(), fast());
         return run.ReceiveToCheckFile();
     }
-    int master = -1;
-    int slave = -1;
+    ravo::test::ComPty pty{3};
+    const int master = pty.master;
 };
 
 // The open applies the line settings of the run: the baud rate, no parity, 8 data bits,
@@ -195,7 +185,7 @@ TEST_F(SerialCollector, OpenAppliesTheLineSettings) {
         ASSERT_TRUE(source.OpenPort(3, c.baud, 8, 0, 1)) << diag.str();
         EXPECT_EQ(source.kind(), DataSource::Kind::Serial);
         termios t;
-        ASSERT_EQ(tcgetattr(slave, &t), 0);
+        ASSERT_EQ(tcgetattr(pty.slave, &t), 0);
         EXPECT_EQ(cfgetospeed(&t), c.speed) << c.baud;
         EXPECT_EQ(t.c_cflag & CSIZE, tcflag_t(CS8));
         EXPECT_EQ(t.c_cflag & (PARENB | CSTOPB), tcflag_t(0));

@@ -1,4 +1,5 @@
 #include "comm/SerialPort.h"
+#include "support/ComPty.h"
 
 #include <gtest/gtest.h>
 
@@ -65,20 +66,7 @@ TEST(DevicePath, MapsComPortsThroughTheEnvironment) {
 // A pseudo-terminal standing in for the collector's end of the cable.
 class PtyPort : public ::testing::Test {
 protected:
-    void SetUp() override {
-        char name[256];
-        ASSERT_EQ(openpty(&master, &slave, name, nullptr, nullptr), 0);
-        termios t;
-        tcgetattr(slave, &t);
-        cfmakeraw(&t);
-        tcsetattr(slave, TCSANOW, &t);
-        setenv("RAVO_COM4", name, 1);
-    }
-    void TearDown() override {
-        unsetenv("RAVO_COM4");
-        close(master);
-        close(slave);
-    }
+    void SetUp() override { ASSERT_TRUE(pty.ok()); }
     std::string readMaster(std::size_t want) {
         std::string got;
         for (int i = 0; i < 200 && got.size() < want; ++i) {
@@ -94,8 +82,8 @@ protected:
         }
         return got;
     }
-    int master = -1;
-    int slave = -1;
+    ravo::test::ComPty pty{4};
+    const int master = pty.master;
 };
 
 TEST_F(PtyPort, AppliesLineSettingsAndMovesBytesBothWays) {
@@ -107,7 +95,7 @@ TEST_F(PtyPort, AppliesLineSettingsAndMovesBytesBothWays) {
     EXPECT_TRUE(port.setQueueSizes(1024, 1024));
 
     termios t;
-    ASSERT_EQ(tcgetattr(slave, &t), 0);
+    ASSERT_EQ(tcgetattr(pty.slave, &t), 0);
     EXPECT_EQ(cfgetispeed(&t), B9600);
     EXPECT_EQ(cfgetospeed(&t), B9600);
     EXPECT_EQ(t.c_cflag & CSIZE, tcflag_t(CS8));
