@@ -10,6 +10,7 @@
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QResizeEvent>
+#include <QStackedWidget>
 
 namespace ui {
 
@@ -28,10 +29,19 @@ void reapplyTabOrder(QWidget* w) {
     if (Form* f = formOf(w); f && f->Loaded()) f->applyTabOrder();
 }
 
+void checkCanFocus(const QWidget* w) {
+    bool ok = w->isEnabled();
+    for (const QWidget* p = w; ok && p; p = p->parentWidget()) {
+        if (p->isWindow()) break;
+        if (p->isHidden() && !qobject_cast<const QStackedWidget*>(p->parentWidget())) ok = false;
+    }
+    if (!ok) vb::raise(5, "Invalid procedure call or argument");
+}
+
 void controlArrayMissing(int index) {
     vb::raise(340, "Control array element '" + std::to_string(index) + "' doesn't exist");
 }
-void controlArrayExists(int index) { vb::raise(360, "Object already loaded"); }
+void controlArrayExists(int /*index*/) { vb::raise(360, "Object already loaded"); }
 
 }  // namespace detail
 

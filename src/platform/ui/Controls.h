@@ -51,6 +51,9 @@ protected:
 namespace detail {
 void placeTwips(QWidget* w, int left, int top, int width, int height);
 void reapplyTabOrder(QWidget* w);
+// Raises error 5 when `w` cannot take the focus: it, or a container it sits in, is
+// hidden or disabled. (Pages of a tab control that are not showing count as shown.)
+void checkCanFocus(const QWidget* w);
 }  // namespace detail
 
 // Properties and key/focus events common to all controls.
@@ -69,7 +72,11 @@ public:
 
     bool Enabled() const { return W::isEnabled(); }
     bool Visible() const { return W::isVisibleTo(W::parentWidget()); }
-    void SetFocus() { W::setFocus(Qt::OtherFocusReason); }
+    // A hidden or disabled control refuses the focus with error 5.
+    void SetFocus() {
+        detail::checkCanFocus(this);
+        W::setFocus(Qt::OtherFocusReason);
+    }
 
     bool TabStop() const { return (W::focusPolicy() & Qt::TabFocus) != 0; }
     void setTabStop(bool on) {

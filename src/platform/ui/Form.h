@@ -84,11 +84,11 @@ public:
     // Events, overridden by the concrete forms.
     virtual void Form_Load() {}
     virtual void Form_Activate() {}
-    virtual void Form_QueryUnload(int& Cancel, int UnloadMode) {}
-    virtual void Form_Unload(int& Cancel) {}
+    virtual void Form_QueryUnload(int& /*Cancel*/, int /*UnloadMode*/) {}
+    virtual void Form_Unload(int& /*Cancel*/) {}
     virtual void Form_Resize() {}
-    virtual void Form_KeyDown(int& KeyCode, int Shift) {}
-    virtual void Form_KeyPress(int& KeyAscii) {}
+    virtual void Form_KeyDown(int& /*KeyCode*/, int /*Shift*/) {}
+    virtual void Form_KeyPress(int& /*KeyAscii*/) {}
 
     // Called when the form has been unloaded (FormRef releases its instance here).
     std::function<void()> onUnloaded;

@@ -2,14 +2,19 @@
 
 #include "Form.h"
 #include "Units.h"
+#include "vb/Error.h"
 
+#include <QApplication>
 #include <QInputMethodEvent>
+#include <QPointer>
 #include <QKeyEvent>
 #include <QStringDecoder>
 #include <QStringEncoder>
 #include <QWidget>
 
 #include <cstdint>
+#include <map>
+#include <vector>
 
 namespace ui {
 
@@ -213,6 +218,107 @@ void SendTab(QWidget* from) {
         w = w->nextInFocusChain();
     }
 }
+
+namespace {
+
+struct SentKey {
+    int key = 0;      // Qt::Key
+    QString text;     // what the key types
+};
+
+std::vector<SentKey> parseKeys(const std::string& keys) {
+    static const std::map<QString, SentKey> named = {
+        {QStringLiteral("TAB"), {Qt::Key_Tab, QStringLiteral("\t")}},
+        {QStringLiteral("ENTER"), {Qt::Key_Return, QStringLiteral("\r")}},
+        {QStringLiteral("~"), {Qt::Key_Return, QStringLiteral("\r")}},
+        {QStringLiteral("ESC"), {Qt::Key_Escape, QString(QChar(27))}},
+        {QStringLiteral("ESCAPE"), {Qt::Key_Escape, QString(QChar(27))}},
+        {QStringLiteral("BS"), {Qt::Key_Backspace, QString(QChar(8))}},
+        {QStringLiteral("BKSP"), {Qt::Key_Backspace, QString(QChar(8))}},
+        {QStringLiteral("BACKSPACE"), {Qt::Key_Backspace, QString(QChar(8))}},
+        {QStringLiteral("DEL"), {Qt::Key_Delete, {}}},
+        {QStringLiteral("DELETE"), {Qt::Key_Delete, {}}},
+        {QStringLiteral("INS"), {Qt::Key_Insert, {}}},
+        {QStringLiteral("INSERT"), {Qt::Key_Insert, {}}},
+        {QStringLiteral("UP"), {Qt::Key_Up, {}}},
+        {QStringLiteral("DOWN"), {Qt::Key_Down, {}}},
+        {QStringLiteral("LEFT"), {Qt::Key_Left, {}}},
+        {QStringLiteral("RIGHT"), {Qt::Key_Right, {}}},
+        {QStringLiteral("HOME"), {Qt::Key_Home, {}}},
+        {QStringLiteral("END"), {Qt::Key_End, {}}},
+        {QStringLiteral("PGUP"), {Qt::Key_PageUp, {}}},
+        {QStringLiteral("PGDN"), {Qt::Key_PageDown, {}}},
+    };
+    const QString s = QString::fromStdString(keys);
+    std::vector<SentKey> out;
+    auto charKey = [](QChar c) {
+        const QChar up = c.toUpper();
+        int k = Qt::Key_unknown;
+        if (c == QLatin1Char(' ')) k = Qt::Key_Space;
+        else if (up.unicode() < 128 && up.unicode() > 32) k = up.unicode();
+        return SentKey{k, QString(c)};
+    };
+    for (qsizetype i = 0; i < s.size(); ++i) {
+        const QChar c = s[i];
+        if (c == QLatin1Char('~')) {
+            out.push_back(named.at(QStringLiteral("~")));
+        } else if (c == QLatin1Char('{')) {
+            // "{}}" names the closing brace itself.
+            qsizetype close = s.indexOf(QLatin1Char('}'), i + 2);
+            if (close < 0) vb::raise(5, "Invalid procedure call or argument");
+            const QString name = s.mid(i + 1, close - i - 1).toUpper();
+            i = close;
+            if (name.size() == 1) {
+                out.push_back(charKey(s[close - 1]));
+                continue;
+            }
+            if (auto it = named.find(name); it != named.end()) {
+                out.push_back(it->second);
+                continue;
+            }
+            bool ok = false;
+            const int f = name.startsWith(QLatin1Char('F')) ? name.mid(1).toInt(&ok) : 0;
+            if (!ok || f < 1 || f > 12) vb::raise(5, "Invalid procedure call or argument");
+            out.push_back(SentKey{Qt::Key_F1 + (f - 1), {}});
+        } else if (c == QLatin1Char('+') || c == QLatin1Char('^') || c == QLatin1Char('%') ||
+                   c == QLatin1Char('(') || c == QLatin1Char(')') || c == QLatin1Char('}')) {
+            vb::raise(5, "Invalid procedure call or argument");  // shift prefixes are not used
+        } else {
+            out.push_back(charKey(c));
+        }
+    }
+    return out;
+}
+
+// Hands one key to the control that has the focus now.
+void deliverKey(const SentKey& k) {
+    QWidget* target = QApplication::focusWidget();
+    if (!target) return;
+    if (k.key == Qt::Key_Tab) {
+        SendTab(target);
+        return;
+    }
+    QPointer<QWidget> guard(target);
+    QKeyEvent press(QEvent::KeyPress, k.key, Qt::NoModifier, k.text);
+    QCoreApplication::sendEvent(target, &press);
+    if (!guard) return;
+    QKeyEvent release(QEvent::KeyRelease, k.key, Qt::NoModifier, k.text);
+    QCoreApplication::sendEvent(target, &release);
+}
+
+}  // namespace
+
+void SendKeys(const std::string& keys, bool wait) {
+    const std::vector<SentKey> parsed = parseKeys(keys);
+    for (const SentKey& k : parsed) {
+        if (wait)
+            deliverKey(k);
+        else
+            QMetaObject::invokeMethod(qApp, [k] { deliverKey(k); }, Qt::QueuedConnection);
+    }
+}
+
+void DoEvents() { QCoreApplication::processEvents(); }
 
 void digitsOnly(int& KeyAscii) {
     if ((KeyAscii >= '0' && KeyAscii <= '9') || KeyAscii == 8 || KeyAscii == 13) return;

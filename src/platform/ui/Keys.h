@@ -71,6 +71,17 @@ void dispatchInputMethod(QWidget* w, QInputMethodEvent* e, const KeyPressHandler
 // Moves the focus from `from` to the next control in tab order (as Tab would).
 void SendTab(QWidget* from);
 
+// Types keys into the control that has the focus when each key is handled. `keys` holds
+// plain characters and braced names: {TAB}, {ENTER} (also ~), {ESC}, {BS}, {DEL}, {INS},
+// {UP}, {DOWN}, {LEFT}, {RIGHT}, {HOME}, {END}, {PGUP}, {PGDN}, {F1} to {F12}, and a
+// braced character ({+}). With `wait` the keys are handled before SendKeys returns;
+// without, they are queued behind the events waiting now and handled once control
+// returns to the event loop. A name it does not know raises error 5 and sends nothing.
+void SendKeys(const std::string& keys, bool wait = false);
+
+// Lets the events waiting now (repaints, timers, queued keys, clicks) run once.
+void DoEvents();
+
 // Key filters for KeyPress handlers. They set KeyAscii to 0 and beep when they refuse.
 // Digits, backspace and Enter only.
 void digitsOnly(int& KeyAscii);

@@ -5,9 +5,14 @@
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QMessageBox>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QPrinterInfo>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QStringList>
+
+#include <algorithm>
 
 namespace ui {
 
@@ -134,6 +139,33 @@ public:
     }
 
     void showModal(QWidget*, const std::function<void()>& show) override { show(); }
+
+    std::optional<PrintDialogAnswer> printDialog(const PrintDialogRequest& r) override {
+        QPrinter printer;
+        if (!r.printer.empty()) printer.setPrinterName(q(r.printer));
+        printer.setCopyCount(std::max(1, r.copies));
+        printer.setFromTo(r.fromPage, r.toPage);
+        QPrintDialog dlg(&printer, dialogParent());
+        dlg.setMinMax(r.minPage, r.maxPage);
+        dlg.setOptions(QAbstractPrintDialog::PrintPageRange);
+        if (dlg.exec() != QDialog::Accepted) return std::nullopt;
+        PrintDialogAnswer a;
+        a.printer = printer.printerName().toStdString();
+        a.allPages = printer.printRange() != QPrinter::PageRange;
+        a.fromPage = a.allPages ? r.minPage : printer.fromPage();
+        a.toPage = a.allPages ? r.maxPage : printer.toPage();
+        a.copies = std::max(1, printer.copyCount());
+        return a;
+    }
+
+    std::string printerSetup(const std::string& name) override {
+        QPrinter printer;
+        if (!name.empty()) printer.setPrinterName(q(name));
+        QPrintDialog dlg(&printer, dialogParent());
+        dlg.setOptions({});
+        dlg.exec();
+        return printer.printerName().toStdString();
+    }
 };
 
 QtPrompter& realPrompter() {
@@ -145,6 +177,9 @@ Prompter* g_installed = nullptr;
 std::string g_appTitle;
 
 }  // namespace
+
+std::optional<PrintDialogAnswer> Prompter::printDialog(const PrintDialogRequest&) { return std::nullopt; }
+std::string Prompter::printerSetup(const std::string& printer) { return printer; }
 
 Prompter& prompter() { return g_installed ? *g_installed : realPrompter(); }
 void setPrompter(Prompter* p) { g_installed = p; }

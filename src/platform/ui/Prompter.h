@@ -51,6 +51,23 @@ struct FileDialogRequest {
     bool folderOnly = false;    // choose a folder instead of a file
 };
 
+// A print dialog: the printer, all pages or a page range, and the number of copies.
+struct PrintDialogRequest {
+    std::string printer;     // the printer the dialog starts from (the program's current one)
+    int minPage = 1;         // pages that can be chosen
+    int maxPage = 1;
+    int fromPage = 1;        // range proposed
+    int toPage = 1;
+    int copies = 1;
+};
+struct PrintDialogAnswer {
+    std::string printer;     // the printer chosen
+    bool allPages = true;    // all pages, or the range fromPage to toPage
+    int fromPage = 1;
+    int toPage = 1;
+    int copies = 1;
+};
+
 class Prompter {
 public:
     virtual ~Prompter() = default;
@@ -64,6 +81,12 @@ public:
     // Modal show of a form: runs `show` (which shows the window modally) and returns when it closes.
     // The scripted prompter may instead run the test's handler for that form.
     virtual void showModal(QWidget* form, const std::function<void()>& show) = 0;
+    // Print dialog: the choice, or nothing when cancelled. A prompter that offers none
+    // answers as if cancelled.
+    virtual std::optional<PrintDialogAnswer> printDialog(const PrintDialogRequest& request);
+    // Printer set-up dialog, started from `printer`: the printer chosen when it closes
+    // (whether by OK or Cancel); a prompter that offers none leaves the printer as it was.
+    virtual std::string printerSetup(const std::string& printer);
 };
 
 // The prompter in use (the real one unless a test installed another).

@@ -26,6 +26,8 @@ void ScriptedPrompter::clear() {
     msgAnswers_.clear();
     inputAnswers_.clear();
     fileAnswers_.clear();
+    printAnswers_.clear();
+    setupAnswers_.clear();
     modalHandlers_.clear();
 }
 
@@ -82,6 +84,36 @@ std::optional<std::string> ScriptedPrompter::fileDialog(const FileDialogRequest&
     }
     if (strict_) throw Unexpected("unexpected file dialog: \"" + request.title + "\"");
     return std::nullopt;
+}
+
+std::optional<PrintDialogAnswer> ScriptedPrompter::printDialog(const PrintDialogRequest& request) {
+    PromptRecord r;
+    r.kind = PromptRecord::PrintDialog;
+    r.text = request.printer;
+    r.print = request;
+    calls_.push_back(r);
+    if (!printAnswers_.empty()) {
+        auto a = printAnswers_.front();
+        printAnswers_.pop_front();
+        return a;
+    }
+    if (strict_) throw Unexpected("unexpected print dialog (printer \"" + request.printer + "\")");
+    return std::nullopt;
+}
+
+std::string ScriptedPrompter::printerSetup(const std::string& printer) {
+    PromptRecord r;
+    r.kind = PromptRecord::PrinterSetup;
+    r.text = printer;
+    r.print.printer = printer;
+    calls_.push_back(r);
+    if (!setupAnswers_.empty()) {
+        std::string a = setupAnswers_.front();
+        setupAnswers_.pop_front();
+        return a;
+    }
+    if (strict_) throw Unexpected("unexpected printer set-up dialog (printer \"" + printer + "\")");
+    return printer;
 }
 
 void ScriptedPrompter::showModal(QWidget* form, const std::function<void()>&) {
