@@ -243,6 +243,8 @@ public:
     void Attach(const std::string& path, const std::string& alias);
     void Detach(const std::string& alias);
 
+    // Inside a workspace transaction the handle closes at once, while the work
+    // done through it is still committed or rolled back with the transaction.
     void Close();
     bool isOpen() const;
 

@@ -90,13 +90,14 @@ std::unique_ptr<Connection> openConnection(const std::string& path, bool create)
 }
 
 Connection& DatabaseImpl::c() {
-    if (!conn) raise(3420, "Object invalid or no longer set.");
+    if (!conn || closing) raise(3420, "Object invalid or no longer set.");
     return *conn;
 }
 
 void DatabaseImpl::close() {
     conn.reset();
     savepointDepth = 0;
+    closing = false;
 }
 
 void WorkspaceImpl::prune() {
@@ -162,13 +163,13 @@ using namespace detail;
 // ---- Database -------------------------------------------------------------
 
 DatabaseImpl& Database::impl() const {
-    if (!impl_ || !impl_->conn) raise(3420, "Object invalid or no longer set.");
+    if (!impl_ || !impl_->conn || impl_->closing) raise(3420, "Object invalid or no longer set.");
     return *impl_;
 }
 
 std::string Database::Name() const { return impl().path; }
 
-bool Database::isOpen() const { return impl_ && impl_->conn; }
+bool Database::isOpen() const { return impl_ && impl_->conn && !impl_->closing; }
 
 void Database::Execute(std::string_view sql, const Params& params) {
     auto& d = impl();
@@ -233,7 +234,14 @@ void Database::Detach(const std::string& alias) {
 }
 
 void Database::Close() {
-    if (impl_) impl_->close();
+    if (!impl_ || !impl_->conn) return;
+    if (impl_->savepointDepth > 0 && impl_->ws.lock()) {
+        // Inside a transaction: the handle is closed now, the connection when the
+        // transaction is committed or rolled back.
+        impl_->closing = true;
+        return;
+    }
+    impl_->close();
 }
 
 // ---- TableDefs --------------------------------------------------------------
@@ -358,11 +366,28 @@ namespace {
 
 std::string savepointName(int level) { return "ravo_t" + std::to_string(level); }
 
-void bringToLevel(DatabaseImpl& d, int level) {
-    while (d.savepointDepth < level) {
-        d.c().exec("SAVEPOINT " + savepointName(d.savepointDepth + 1));
-        ++d.savepointDepth;
+void bringToLevel(WorkspaceImpl& ws, const std::shared_ptr<DatabaseImpl>& d, int level) {
+    if (level > 0 && std::find(ws.held.begin(), ws.held.end(), d) == ws.held.end()) ws.held.push_back(d);
+    while (d->savepointDepth < level) {
+        d->c().exec("SAVEPOINT " + savepointName(d->savepointDepth + 1));
+        ++d->savepointDepth;
     }
+}
+
+// Ends the innermost transaction level on every database of the workspace,
+// keeping or undoing its work; databases closed meanwhile close now.
+void endLevel(WorkspaceImpl& ws, bool rollback) {
+    const int lvl = ws.level;
+    for (auto& w : ws.databases) {
+        auto d = w.lock();
+        if (!d || !d->conn || d->savepointDepth < lvl) continue;
+        if (rollback) d->conn->exec("ROLLBACK TO " + savepointName(lvl));
+        d->conn->exec("RELEASE " + savepointName(lvl));
+        d->savepointDepth = lvl - 1;
+        if (d->closing && d->savepointDepth == 0) d->close();
+    }
+    ws.level = lvl - 1;
+    if (ws.level == 0) ws.held.clear();
 }
 
 }  // namespace
@@ -375,7 +400,7 @@ static std::shared_ptr<DatabaseImpl> enrol(const std::shared_ptr<WorkspaceImpl>&
     d->ws = ws;
     ws->prune();
     ws->databases.push_back(d);
-    bringToLevel(*d, ws->level);
+    bringToLevel(*ws, d, ws->level);
     return d;
 }
 
@@ -387,35 +412,20 @@ void Workspace::BeginTrans() {
     impl_->prune();
     const int next = impl_->level + 1;
     for (auto& w : impl_->databases)
-        if (auto d = w.lock()) bringToLevel(*d, next);
+        if (auto d = w.lock(); d && !d->closing) bringToLevel(*impl_, d, next);
     impl_->level = next;
 }
 
 void Workspace::CommitTrans() {
     impl_->prune();
     if (impl_->level == 0) raise(3034, "You tried to commit or rollback a transaction without first beginning a transaction.");
-    const int lvl = impl_->level;
-    for (auto& w : impl_->databases) {
-        auto d = w.lock();
-        if (!d || d->savepointDepth < lvl) continue;
-        d->c().exec("RELEASE " + savepointName(lvl));
-        d->savepointDepth = lvl - 1;
-    }
-    impl_->level = lvl - 1;
+    endLevel(*impl_, false);
 }
 
 void Workspace::Rollback() {
     impl_->prune();
     if (impl_->level == 0) raise(3034, "You tried to commit or rollback a transaction without first beginning a transaction.");
-    const int lvl = impl_->level;
-    for (auto& w : impl_->databases) {
-        auto d = w.lock();
-        if (!d || d->savepointDepth < lvl) continue;
-        d->c().exec("ROLLBACK TO " + savepointName(lvl));
-        d->c().exec("RELEASE " + savepointName(lvl));
-        d->savepointDepth = lvl - 1;
-    }
-    impl_->level = lvl - 1;
+    endLevel(*impl_, true);
 }
 
 int Workspace::transactionLevel() const { return impl_->level; }
@@ -424,6 +434,7 @@ void Workspace::Close() {
     for (auto& w : impl_->databases)
         if (auto d = w.lock()) d->close();
     impl_->databases.clear();
+    impl_->held.clear();
     impl_->level = 0;
 }
 

@@ -114,6 +114,10 @@ struct DatabaseImpl {
     std::weak_ptr<WorkspaceImpl> ws;
     long recordsAffected = 0;
     int savepointDepth = 0;  // nesting of the workspace transactions applied here
+    // Closed by its user inside a workspace transaction: the connection stays
+    // until the transaction ends, so that its work is committed or rolled back
+    // with the rest instead of being dropped by the close.
+    bool closing = false;
 
     Connection& c();
     void close();
@@ -121,6 +125,8 @@ struct DatabaseImpl {
 
 struct WorkspaceImpl {
     std::vector<std::weak_ptr<DatabaseImpl>> databases;
+    // Databases taking part in the open transaction, kept alive until it ends.
+    std::vector<std::shared_ptr<DatabaseImpl>> held;
     int level = 0;
     void prune();
 };

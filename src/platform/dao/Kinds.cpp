@@ -221,11 +221,26 @@ vb::Variant readValue(sqlite3_stmt* st, int col, const ColumnKind& c) {
     }
     double d = 0;
     if (!numericOf(st, col, d)) return vb::Variant(textOf(st, col));
+    // A value outside the column's range (stored by a statement, which SQLite
+    // does not range-check) reads as the wider number it is, never wrapped.
     switch (c.kind) {
-    case Kind::Byte: return vb::Variant(static_cast<std::uint8_t>(d));
-    case Kind::Short: return vb::Variant(static_cast<std::int16_t>(d));
+    case Kind::Byte:
+        if (d > -1 && d < 256) return vb::Variant(static_cast<std::uint8_t>(d));
+        break;
+    case Kind::Short:
+        if (d > -32769 && d < 32768) return vb::Variant(static_cast<std::int16_t>(d));
+        break;
+    default: break;
+    }
+    switch (c.kind) {
+    case Kind::Byte:
+    case Kind::Short:
+        if (d > -2147483649.0 && d < 2147483648.0) return vb::Variant(static_cast<int>(d));
+        return vb::Variant(d);
     case Kind::Long:
-    case Kind::Counter: return fromInteger(static_cast<sqlite3_int64>(d));
+    case Kind::Counter:
+        if (std::fabs(d) < 9.2e18) return fromInteger(static_cast<sqlite3_int64>(d));
+        return vb::Variant(d);
     case Kind::Single: return vb::Variant(static_cast<float>(d));
     case Kind::Date: return vb::Variant::date(d);
     case Kind::Bit: return vb::Variant(d != 0.0);

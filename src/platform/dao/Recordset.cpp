@@ -5,6 +5,11 @@
 // table without joins, grouping or DISTINCT) can be edited: rows are addressed by
 // their rowid, so tables without a key work too. Rows added through a recordset
 // appear at its end.
+//
+// Such a recordset keeps its set of rows but shows their stored values: when the
+// database changed since a row was read (through another recordset, a statement
+// or another connection), the row is read again when it is used. A row deleted
+// meanwhile reports error 3167.
 
 #include "dao/Internal.h"
 
@@ -32,6 +37,19 @@ struct RecordsetImpl {
     long visited = 0;
     bool currentDeleted = false;
 
+    // Freshness of the cached rows of an updatable recordset: a row is current
+    // when its epoch equals `epoch`; the epoch moves on whenever the database
+    // changed by other means than this recordset's own writes.
+    struct Mark {
+        sqlite3_int64 changes = 0;
+        unsigned version = 0;
+        bool operator==(const Mark&) const = default;
+    };
+    Mark seen;
+    std::uint64_t epoch = 0;
+    std::vector<std::uint64_t> rowEpoch;
+    std::vector<char> gone;  // deleted behind the recordset's back
+
     enum class Mode { None, Edit, Add } mode = Mode::None;
     std::vector<vb::Variant> buffer;
     std::vector<bool> dirty;
@@ -41,10 +59,47 @@ struct RecordsetImpl {
     void check() const {
         if (closed) raise(3420, "Object invalid or no longer set.");
     }
-    void requireCurrent() const {
+    void requireCurrent() {
         check();
         if (currentDeleted) raise(3167, "Record is deleted.");
         if (!hasCurrent()) raise(3021, "No current record.");
+        refresh(pos);
+        if (gone[static_cast<size_t>(pos)]) raise(3167, "Record is deleted.");
+    }
+    // Changes through this connection count at once; commits of other
+    // connections are looked for when a row is entered and before a write.
+    bool lookOutside = true;
+    Mark mark(bool outside) const {
+        Mark m;
+        Connection& c = db->c();
+        m.changes = sqlite3_total_changes64(c.db);
+        m.version = seen.version;
+        if (outside) {
+            sqlite3_stmt* st = c.prepare("PRAGMA data_version");
+            StmtGuard g(st);
+            if (sqlite3_step(st) == SQLITE_ROW) m.version = static_cast<unsigned>(sqlite3_column_int64(st, 0));
+        }
+        return m;
+    }
+    // Notes changes made since the last look; called before reading a row and
+    // before this recordset writes.
+    void observe(bool outside = false) {
+        const Mark now = mark(outside || lookOutside);
+        lookOutside = false;
+        if (!(now == seen)) {
+            ++epoch;
+            seen = now;
+        }
+    }
+    // After this recordset's own write: its rows stay as current as they were.
+    void ownWriteDone() { seen = mark(false); }
+    void refresh(long i) {
+        if (!updatable || rowids.empty()) return;
+        observe();
+        const auto k = static_cast<size_t>(i);
+        if (rowEpoch[k] == epoch) return;
+        rowEpoch[k] = epoch;
+        gone[k] = !readBack(k, rowids[k]);
     }
     void visit() {
         if (pos >= 0 && pos < count()) visited = std::max(visited, pos + 1);
@@ -53,11 +108,12 @@ struct RecordsetImpl {
         check();
         if (mode != Mode::None) mode = Mode::None;  // moving drops a pending edit
         currentDeleted = false;
+        lookOutside = true;
         pos = std::clamp(p, -1L, count());
         visit();
     }
     int columnIndex(std::string_view name) const;
-    void readBack(size_t rowIndex, sqlite3_int64 rowid);
+    bool readBack(size_t rowIndex, sqlite3_int64 rowid);
 };
 
 int RecordsetImpl::columnIndex(std::string_view name) const {
@@ -126,7 +182,7 @@ std::optional<SingleTable> singleTableOf(const std::string& sql) {
 
 }  // namespace
 
-void RecordsetImpl::readBack(size_t rowIndex, sqlite3_int64 rowid) {
+bool RecordsetImpl::readBack(size_t rowIndex, sqlite3_int64 rowid) {
     std::string sql = "SELECT ";
     for (size_t i = 0; i < cols.size(); ++i) {
         if (i) sql += ", ";
@@ -137,9 +193,10 @@ void RecordsetImpl::readBack(size_t rowIndex, sqlite3_int64 rowid) {
     sqlite3_stmt* st = c.prepare(sql);
     StmtGuard g(st);
     sqlite3_bind_int64(st, 1, rowid);
-    if (sqlite3_step(st) != SQLITE_ROW) return;
+    if (sqlite3_step(st) != SQLITE_ROW) return false;
     for (size_t i = 0; i < cols.size(); ++i)
         if (cols[i].updatable) rows[rowIndex][i] = readValue(st, static_cast<int>(i), cols[i].kind);
+    return true;
 }
 
 std::shared_ptr<RecordsetImpl> openRecordset(const std::shared_ptr<DatabaseImpl>& db, std::string_view source,
@@ -220,6 +277,9 @@ std::shared_ptr<RecordsetImpl> openRecordset(const std::shared_ptr<DatabaseImpl>
         rs->rowids.push_back(rowidColumns ? sqlite3_column_int64(st, 0) : 0);
     }
     if (rc != SQLITE_DONE) raiseSqlite(c.db, rc, source);
+    rs->rowEpoch.assign(rs->rows.size(), 0);
+    rs->gone.assign(rs->rows.size(), 0);
+    rs->seen = rs->mark(true);
     rs->pos = 0;
     rs->visit();
     return rs;
@@ -450,6 +510,7 @@ void Recordset::AddNew() {
 void Recordset::Edit() {
     auto& r = impl();
     if (!r.updatable) readOnly();
+    r.lookOutside = true;
     r.requireCurrent();
     r.mode = RecordsetImpl::Mode::Edit;
     r.buffer = r.rows[static_cast<size_t>(r.pos)];
@@ -460,6 +521,7 @@ void Recordset::Update() {
     auto& r = impl();
     if (r.mode == RecordsetImpl::Mode::None) noEdit();
     Connection& c = r.db->c();
+    r.observe(true);
     std::vector<size_t> set;
     for (size_t i = 0; i < r.cols.size(); ++i)
         if (r.dirty[i]) set.push_back(i);
@@ -489,6 +551,8 @@ void Recordset::Update() {
         const bool wasAtEnd = r.pos >= r.count();
         r.rows.push_back(r.buffer);
         r.rowids.push_back(rowid);
+        r.rowEpoch.push_back(r.epoch);
+        r.gone.push_back(0);
         r.readBack(r.rows.size() - 1, rowid);
         if (wasAtEnd) r.pos = r.count();
         ++r.visited;
@@ -506,10 +570,17 @@ void Recordset::Update() {
             sqlite3_bind_int64(st, static_cast<int>(set.size() + 1), r.rowids[static_cast<size_t>(r.pos)]);
             int rc = sqlite3_step(st);
             if (rc != SQLITE_DONE) raiseSqlite(c.db, rc, sql);
+            if (sqlite3_changes(c.db) == 0) {
+                // The row was deleted since Edit: nothing was written.
+                r.gone[static_cast<size_t>(r.pos)] = 1;
+                r.mode = RecordsetImpl::Mode::None;
+                raise(3167, "Record is deleted.");
+            }
             r.rows[static_cast<size_t>(r.pos)] = r.buffer;
             r.readBack(static_cast<size_t>(r.pos), r.rowids[static_cast<size_t>(r.pos)]);
         }
     }
+    r.ownWriteDone();
     r.mode = RecordsetImpl::Mode::None;
     r.buffer.clear();
     r.dirty.clear();
@@ -526,6 +597,7 @@ void Recordset::CancelUpdate() {
 void Recordset::Delete() {
     auto& r = impl();
     if (!r.updatable) readOnly();
+    r.lookOutside = true;
     r.requireCurrent();
     Connection& c = r.db->c();
     const std::string sql = "DELETE FROM " + quoteIdent(r.table) + " WHERE rowid = ?1";
@@ -534,8 +606,12 @@ void Recordset::Delete() {
     sqlite3_bind_int64(st, 1, r.rowids[static_cast<size_t>(r.pos)]);
     int rc = sqlite3_step(st);
     if (rc != SQLITE_DONE) raiseSqlite(c.db, rc, sql);
+    if (sqlite3_changes(c.db) == 0) raise(3167, "Record is deleted.");
+    r.ownWriteDone();
     r.rows.erase(r.rows.begin() + r.pos);
     r.rowids.erase(r.rowids.begin() + r.pos);
+    r.rowEpoch.erase(r.rowEpoch.begin() + r.pos);
+    r.gone.erase(r.gone.begin() + r.pos);
     r.currentDeleted = true;
     r.mode = RecordsetImpl::Mode::None;
     if (r.visited > 0) --r.visited;
