@@ -59,6 +59,9 @@ void sub_MasterClear();
 // Splits one job-list line at its commas into gstrCsvField.
 void gsub_strReadCsvFile(const std::string& line);
 
+// The main frame's text of a trapped error: its number, "：" and its description.
+std::string numberedError(const std::exception& e);
+
 // Brings the columns of the job database at Common::DbPath up to date. Errors pass.
 void sub_TableUpgrade();
 

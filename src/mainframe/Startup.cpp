@@ -263,11 +263,8 @@ void sub_JobRowsDelete(const std::string& jobId, const std::string& tableName) {
     }
     try {
         SharedDb.Execute(sql, params);
-    } catch (const vb::Error& e) {
-        ui::MsgBox(std::to_string(e.Number) + "：" + e.Description);
-        ui::MsgBox(shown);
     } catch (const std::exception& e) {
-        ui::MsgBox("0：" + std::string(e.what()));
+        ui::MsgBox(numberedError(e));
         ui::MsgBox(shown);
     }
 }
@@ -306,11 +303,13 @@ void gsub_strReadCsvFile(const std::string& line) {
                 pos = comma + 1;
             }
         }
-    } catch (const vb::Error& e) {
-        ui::MsgBox(std::to_string(e.Number) + "：" + e.Description, ui::vbExclamation, "gsub_strReadCsvFile");
     } catch (const std::exception& e) {
-        ui::MsgBox("0：" + std::string(e.what()), ui::vbExclamation, "gsub_strReadCsvFile");
+        ui::MsgBox(numberedError(e), ui::vbExclamation, "gsub_strReadCsvFile");
     }
+}
+
+std::string numberedError(const std::exception& e) {
+    return std::to_string(vb::errorNumber(e)) + "：" + vb::errorDescription(e);
 }
 
 }  // namespace mainframe

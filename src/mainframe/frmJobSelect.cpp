@@ -16,11 +16,6 @@ namespace mainframe {
 
 namespace {
 
-std::string errorLine(const std::exception& e) {
-    if (auto* v = dynamic_cast<const vb::Error*>(&e)) return std::to_string(v->Number) + "：" + v->Description;
-    return "0：" + std::string(e.what());
-}
-
 bool holdsFile(const std::string& folder) { return !vb::Dir(folder + "/*").empty(); }
 
 }  // namespace
@@ -70,7 +65,7 @@ void frmJobSelect::Form_Load() {
         lblVersion.setCaption(version);
         sub_cmbAddItem();
     } catch (const std::exception& e) {
-        ui::MsgBox(errorLine(e), ui::vbExclamation, "frmJobSelect_Form_Load");
+        ui::MsgBox(numberedError(e), ui::vbExclamation, "frmJobSelect_Form_Load");
     }
 }
 
@@ -109,7 +104,7 @@ void frmJobSelect::sub_cmbAddItem() {
             if (!cmbDisp.Text().empty()) sub_Display();
         }
     } catch (const std::exception& e) {
-        ui::MsgBox(errorLine(e), ui::vbExclamation, "sub_cmbAddItem");
+        ui::MsgBox(numberedError(e), ui::vbExclamation, "sub_cmbAddItem");
     }
 }
 
@@ -138,7 +133,7 @@ void frmJobSelect::sub_Display() {
         }
         file.close();
     } catch (const std::exception& e) {
-        ui::MsgBox(errorLine(e), ui::vbExclamation, "sub_Display");
+        ui::MsgBox(numberedError(e), ui::vbExclamation, "sub_Display");
     }
 }
 
@@ -164,7 +159,7 @@ void frmJobSelect::cmdOk_Click() {
     } catch (const std::exception& e) {
         // The form stays open for another choice; what was prepared so far stays.
         Common::SetMousePointer(ui::vbDefault);
-        ui::MsgBox(errorLine(e), ui::vbExclamation, "frmJobSelect_cmdOk_Click");
+        ui::MsgBox(numberedError(e), ui::vbExclamation, "frmJobSelect_cmdOk_Click");
         return;
     }
     Unload();

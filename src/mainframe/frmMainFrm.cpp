@@ -11,20 +11,6 @@
 
 namespace mainframe {
 
-namespace {
-
-std::string descriptionOf(const std::exception& e) {
-    if (auto* v = dynamic_cast<const vb::Error*>(&e)) return v->Description;
-    return e.what();
-}
-
-long numberOf(const std::exception& e) {
-    if (auto* v = dynamic_cast<const vb::Error*>(&e)) return v->Number;
-    return 0;
-}
-
-}  // namespace
-
 frmMainFrm::frmMainFrm()
     : ui::Form("frmMainFrm"),
       buttons_{{{&cmdZenkaiData, "RAVOPREV.EXE", "cmdZenkaiData_Click"},
@@ -135,7 +121,7 @@ void frmMainFrm::runProgram(int index) {
             ui::MsgBox("", ui::vbCritical, b.title);
         }
     } catch (const std::exception& e) {
-        ui::MsgBox(descriptionOf(e), ui::vbCritical, b.title);
+        ui::MsgBox(vb::errorDescription(e), ui::vbCritical, b.title);
     }
 }
 
@@ -194,7 +180,7 @@ void frmMainFrm::sub_AutoBackUp() {
         if (fso.FolderExists(parking)) fso.DeleteFolder(parking, false);
     } catch (const std::exception& e) {
         ui::MsgBox("自動バックアップ時にエラーが発生しました。自動バックアップは行われません。\r\n" +
-                       std::to_string(numberOf(e)) + "：" + descriptionOf(e),
+                       numberedError(e),
                    ui::vbCritical, "sub_AutoBackUp");
     }
 }
@@ -208,7 +194,7 @@ void sub_MapDataBack(const std::string& title) {
         if (Common::CurJobId.empty() || !fso.FolderExists(work) || !fso.FolderExists(jobDir)) return;
         fso.CopyFolder(work, jobDir + "/map_data", true);
     } catch (const std::exception& e) {
-        ui::MsgBox(descriptionOf(e), ui::vbCritical, title);
+        ui::MsgBox(vb::errorDescription(e), ui::vbCritical, title);
     }
 }
 

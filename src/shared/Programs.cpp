@@ -37,16 +37,6 @@ void waitForProcess(std::int64_t processId) {
         QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
 }
 
-std::string messageOf(const std::exception& e) {
-    if (auto* v = dynamic_cast<const vb::Error*>(&e)) return v->Description;
-    return e.what();
-}
-
-long numberOf(const std::exception& e) {
-    if (auto* v = dynamic_cast<const vb::Error*>(&e)) return v->Number;
-    return 0;
-}
-
 // A picture name names a file inside the picture folder, nothing else.
 bool isPlainFileName(const std::string& name) {
     return !name.empty() && name != "." && name != ".." && name.find_first_of("/\\:") == std::string::npos;
@@ -77,7 +67,7 @@ std::int16_t RunAndWait(ui::Form* form, const std::string& commandLine) {
         }
         return 0;
     } catch (const std::exception& e) {
-        ui::MsgBox(std::to_string(numberOf(e)) + messageOf(e) + "\r" + commandLine);
+        ui::MsgBox(std::to_string(vb::errorNumber(e)) + vb::errorDescription(e) + "\r" + commandLine);
         return 1;
     }
 }
@@ -105,7 +95,7 @@ std::int16_t RunImagePasteTool(ui::Form* /*form*/, const std::string& toolPath, 
         fso.DeleteFile(picture);
         return 0;
     } catch (const std::exception& e) {
-        ui::MsgBox(messageOf(e));
+        ui::MsgBox(vb::errorDescription(e));
         return 1;
     }
 }

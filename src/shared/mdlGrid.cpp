@@ -14,13 +14,8 @@ namespace mdlGrid {
 
 namespace {
 
-std::string descriptionOf(const std::exception& e) {
-    if (auto* v = dynamic_cast<const vb::Error*>(&e)) return v->Description;
-    return e.what();
-}
-
 void report(const std::exception& e, const std::string& title = {}) {
-    ui::MsgBox(descriptionOf(e), ui::vbCritical, title);
+    ui::MsgBox(vb::errorDescription(e), ui::vbCritical, title);
 }
 
 // The shared key rule; limit is the byte limit, none for FcGridKeyEdit.

@@ -57,13 +57,8 @@ constexpr std::pair<const char*, int> kToukyuTables[] = {
 // A failed statement that has already been reported.
 struct StatementFailed {};
 
-std::string numbered(const std::exception& e) {
-    if (const auto* v = dynamic_cast<const vb::Error*>(&e)) return std::to_string(v->Number) + "：" + v->Description;
-    return "0：" + std::string(e.what());
-}
-
 void report(const std::exception& e, const std::string& title) {
-    ui::MsgBox(numbered(e), ui::vbExclamation, title);
+    ui::MsgBox(mainframe::numberedError(e), ui::vbExclamation, title);
 }
 
 // A job letter is one of A to J: it names a folder.

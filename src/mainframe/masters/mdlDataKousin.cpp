@@ -16,10 +16,7 @@ namespace masters::mdlDataKousin {
 
 using Columns = std::vector<std::pair<std::string, std::string>>;
 
-std::string errorMessage(const std::exception& e) {
-    if (const auto* v = dynamic_cast<const vb::Error*>(&e)) return v->Description;
-    return e.what();
-}
+std::string errorMessage(const std::exception& e) { return vb::errorDescription(e); }
 
 // ---- Compositions ----
 

@@ -17,6 +17,17 @@ public:
     std::string Source;
 };
 
+// Err.Number and Err.Description as an error trap sees any exception: the runtime's
+// error as it is, anything else as number 0 with its own text.
+inline long errorNumber(const std::exception& e) {
+    if (const auto* v = dynamic_cast<const Error*>(&e)) return v->Number;
+    return 0;
+}
+inline std::string errorDescription(const std::exception& e) {
+    if (const auto* v = dynamic_cast<const Error*>(&e)) return v->Description;
+    return e.what();
+}
+
 // The runtime's own text for its error numbers ("Overflow" for 6, "Type mismatch" for 13, ...).
 std::string errorText(long number);
 
