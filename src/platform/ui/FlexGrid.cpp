@@ -204,8 +204,8 @@ void FlexGrid::applyWidths() {
 }
 
 void FlexGrid::setRows(int n) {
-    if (n < fixedRows_ + 1 && !(n >= 1 && fixedRows_ == 0)) vb::raise(30009, "Invalid Row value");
-    if (n < 0) vb::raise(30009, "Invalid Row value");
+    // The fixed rows may be all there is (Rows = 1 under a heading row clears the data).
+    if (n < std::max(fixedRows_, 1)) vb::raise(30009, "Invalid Row value");
     const int old = Rows();
     if (n == old) return;
     const int hr = headerRows();

@@ -91,7 +91,7 @@ TEST_F(UiFlexGrid, RowsAndColsGrowAndShrinkKeepingContent) {
 TEST_F(UiFlexGrid, ResetIdiomLeavesHeadingAndOneEmptyRow) {
     // Fixed rows 0, fixed columns 0, rows 1, rows 2, fixed rows 1.
     for (int i = 0; i < 5; ++i) g.AddItem("r\ts");
-    EXPECT_EQ(errorOf([&] { g.setRows(1); }), 30009);  // not while row 0 is fixed
+    EXPECT_EQ(errorOf([&] { g.setRows(0); }), 30009);  // fewer rows than fixed rows
     g.setFixedRows(0);
     g.setFixedCols(0);
     g.setRows(1);
@@ -101,6 +101,27 @@ TEST_F(UiFlexGrid, ResetIdiomLeavesHeadingAndOneEmptyRow) {
     EXPECT_EQ(g.TextMatrix(0, 0), "H0");
     EXPECT_EQ(g.TextMatrix(1, 0), "");
     EXPECT_EQ(errorOf([&] { g.setFixedRows(2); }), 380);
+}
+
+// Rows = 1 under a fixed heading row keeps the heading alone; the grid can then be
+// laid out again from row 0.
+TEST_F(UiFlexGrid, RowsDownToTheFixedRowsKeepsTheHeading) {
+    for (int i = 0; i < 5; ++i) g.AddItem("r\ts");
+    g.setRow(4);
+    g.setRows(1);
+    EXPECT_EQ(g.Rows(), 1);
+    EXPECT_EQ(g.FixedRows(), 1);
+    EXPECT_EQ(g.Row(), 0);
+    EXPECT_EQ(g.TextMatrix(0, 1), "H1");
+    g.setCol(0);
+    g.setColSel(2);
+    g.setText("");
+    EXPECT_EQ(g.TextMatrix(0, 0), "");
+    g.setRows(13);
+    g.setRow(1);
+    EXPECT_EQ(g.Rows(), 13);
+    EXPECT_EQ(g.TextMatrix(12, 2), "");
+    EXPECT_EQ(g.model()->rowCount(), 12);
 }
 
 TEST_F(UiFlexGrid, HiddenColumnsAndWidthsInTwips) {
