@@ -77,6 +77,10 @@ void raiseSqlite(sqlite3* db, int rc, std::string_view sql) {
         t = t.substr(0, t.find(" already exists"));
         raise(3010, "Table '" + stripSchema(t) + "' already exists.");
     }
+    // An INSERT whose values do not match the columns of the table or of its list.
+    if ((msg.rfind("table ", 0) == 0 && msg.find(" values were supplied") != std::string::npos) ||
+        (msg.find(" values for ") != std::string::npos && msg.find(" columns") != std::string::npos))
+        raise(3346, "Number of query values and destination fields are not the same.");
     if (auto c = afterPrefix(msg, "duplicate column name: "); !c.empty())
         raise(3191, "Cannot define field more than once.");
     if (msg.find("syntax error") != std::string::npos || msg.find("incomplete input") != std::string::npos ||
@@ -194,7 +198,12 @@ std::vector<Token> tokenize(std::string_view s) {
         }
         if (ch == '?' || ch == ':' || ch == '@') {
             ++i;
-            while (i < n && wordByte(static_cast<unsigned char>(s[i]))) ++i;
+            // A '?' takes digits only, so "?AND" (a value glued to the next word, which
+            // the engine accepted after a closing quote) reads as "?" and "AND".
+            if (ch == '?')
+                while (i < n && std::isdigit(static_cast<unsigned char>(s[i]))) ++i;
+            else
+                while (i < n && wordByte(static_cast<unsigned char>(s[i]))) ++i;
             if (i - start > 1 || ch == '?') {
                 out.push_back({Tok::Param, std::string(s.substr(start, i - start)), start, i - start});
                 continue;
@@ -238,6 +247,17 @@ bool endsOperand(const Token& t) {
     return false;
 }
 
+bool isNameTok(const Token& t) { return t.kind == Tok::Word || t.kind == Tok::Quoted; }
+
+// Words that may follow the table of a DELETE; any other name there is an alias.
+bool isDeleteClauseWord(const Token& t) {
+    if (t.kind != Tok::Word) return false;
+    static const char* words[] = {"WHERE", "AS", "INDEXED", "NOT", "ORDER", "LIMIT", "RETURNING"};
+    for (auto w : words)
+        if (iequals(t.text, w)) return true;
+    return false;
+}
+
 }  // namespace
 
 std::string rewriteStatement(std::string_view sql, int& paramCount) {
@@ -253,9 +273,16 @@ std::string rewriteStatement(std::string_view sql, int& paramCount) {
         if (t.kind == Tok::Param) {
             if (t.text != "?") raise(3075, "Syntax error in query expression '" + std::string(sql) + "'.");
             piece[i] = "?" + std::to_string(++paramCount);
-        } else if (isWord(t, "DELETE") && i + 1 < toks.size() && toks[i + 1].kind == Tok::Punct &&
-                   toks[i + 1].text == "*") {
-            drop[i + 1] = true;
+            if (toks[i + 1].pos == t.pos + t.len && toks[i + 1].kind == Tok::Word) piece[i] += ' ';
+        } else if (isWord(t, "DELETE")) {
+            size_t j = i + 1;
+            if (toks[j].kind == Tok::Punct && toks[j].text == "*") drop[j++] = true;
+            // DELETE FROM t alias WHERE …: the engine took an alias without AS, SQLite needs it.
+            if (isWord(toks[j], "FROM") && isNameTok(toks[j + 1])) {
+                size_t k = j + 2;
+                if (toks[k].kind == Tok::Punct && toks[k].text == "." && isNameTok(toks[k + 1])) k += 2;
+                if (isNameTok(toks[k]) && !isDeleteClauseWord(toks[k])) piece[k] = "AS " + piece[k];
+            }
         } else if (isWord(t, "DISTINCTROW")) {
             drop[i] = true;
         } else if (isWord(t, "WITH") && i + 2 < toks.size() && isWord(toks[i + 1], "OWNERACCESS") &&
