@@ -67,6 +67,32 @@ QStringList qtFilters(const std::string& filter) {
     return out;
 }
 
+}  // namespace
+
+void setUpFileDialog(QFileDialog& dlg, const FileDialogRequest& r) {
+    dlg.setWindowTitle(q(r.title));
+    if (!r.initDir.empty()) dlg.setDirectory(q(r.initDir));
+    if (r.folderOnly) {
+        dlg.setFileMode(QFileDialog::Directory);
+        dlg.setOption(QFileDialog::ShowDirsOnly, true);
+        return;
+    }
+    dlg.setAcceptMode(r.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    const bool mustExist = !r.save || (r.flags & cdlOFNFileMustExist);
+    dlg.setFileMode(mustExist ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+    dlg.setOption(QFileDialog::DontConfirmOverwrite, !(r.save && (r.flags & cdlOFNOverwritePrompt)));
+    const QStringList filters = qtFilters(r.filter);
+    if (!filters.isEmpty()) {
+        dlg.setNameFilters(filters);
+        const int idx = r.filterIndex >= 1 && r.filterIndex <= filters.size() ? r.filterIndex - 1 : 0;
+        dlg.selectNameFilter(filters[idx]);
+    }
+    if (!r.defaultExt.empty()) dlg.setDefaultSuffix(q(r.defaultExt));
+    if (!r.fileName.empty()) dlg.selectFile(q(r.fileName));
+}
+
+namespace {
+
 class QtPrompter : public Prompter {
 public:
     int msgBox(const std::string& prompt, int style, const std::string& title) override {
@@ -118,22 +144,8 @@ public:
     }
 
     std::optional<std::string> fileDialog(const FileDialogRequest& r) override {
-        QFileDialog dlg(dialogParent(), q(r.title), q(r.initDir));
-        if (r.folderOnly) {
-            dlg.setFileMode(QFileDialog::Directory);
-            dlg.setOption(QFileDialog::ShowDirsOnly, true);
-        } else {
-            dlg.setAcceptMode(r.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
-            dlg.setFileMode(r.save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
-            const QStringList filters = qtFilters(r.filter);
-            if (!filters.isEmpty()) {
-                dlg.setNameFilters(filters);
-                const int idx = r.filterIndex >= 1 && r.filterIndex <= filters.size() ? r.filterIndex - 1 : 0;
-                dlg.selectNameFilter(filters[idx]);
-            }
-            if (!r.defaultExt.empty()) dlg.setDefaultSuffix(q(r.defaultExt));
-            if (!r.fileName.empty()) dlg.selectFile(q(r.fileName));
-        }
+        QFileDialog dlg(dialogParent());
+        setUpFileDialog(dlg, r);
         if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return std::nullopt;
         return dlg.selectedFiles().front().toStdString();
     }

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+class QFileDialog;
 class QWidget;
 
 namespace ui {
@@ -40,6 +41,14 @@ enum MsgBoxResult : int {
     vbNo = 7,
 };
 
+// File dialog flags the programs set (as the original's dialog control numbered them).
+enum FileOpenConstants : int {
+    cdlOFNOverwritePrompt = 0x2,   // a save dialog asks before it names an existing file
+    cdlOFNHideReadOnly = 0x4,
+    cdlOFNPathMustExist = 0x800,
+    cdlOFNFileMustExist = 0x1000,  // only an existing file can be chosen (also when saving)
+};
+
 struct FileDialogRequest {
     bool save = false;          // Save As rather than Open
     std::string title;          // DialogTitle
@@ -49,6 +58,7 @@ struct FileDialogRequest {
     std::string fileName;       // FileName proposed
     std::string defaultExt;     // DefaultExt
     bool folderOnly = false;    // choose a folder instead of a file
+    int flags = 0;              // FileOpenConstants added together
 };
 
 // A print dialog: the printer, all pages or a page range, and the number of copies.
@@ -104,6 +114,11 @@ int msgBoxDefaultButton(int style);
 // The original's file filter ("Text (*.txt)|*.txt|All|*.*") as Qt writes it
 // ("Text (*.txt);;All (*.*)").
 std::string qtFileFilter(const std::string& filter);
+
+// Sets a Qt file dialog up as the request asks: open or save, filters, folder, name,
+// extension; a save dialog confirms overwriting only with cdlOFNOverwritePrompt and takes
+// only existing files with cdlOFNFileMustExist; an open dialog takes only existing files.
+void setUpFileDialog(QFileDialog& dlg, const FileDialogRequest& request);
 
 // The application's title, used when a message box is given no title.
 void setAppTitle(const std::string& title);

@@ -5,6 +5,7 @@
 #include "vb/Error.h"
 
 #include <QApplication>
+#include <QFileDialog>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -249,4 +250,41 @@ TEST(UiPrintDialogs, ScriptedAnswersAndRecords) {
     sp.setStrict(true);
     EXPECT_THROW(prompter().printDialog(req), ScriptedPrompter::Unexpected);
     EXPECT_THROW(prompter().printerSetup("LBP"), ScriptedPrompter::Unexpected);
+}
+
+// The dialog flags that the programs set decide how the real file dialog behaves: a save
+// dialog asks before overwriting only with the overwrite prompt and takes only existing
+// files with "file must exist"; an open dialog always takes existing files only.
+TEST(UiFileDialogs, FlagsShapeTheRealDialog) {
+    struct Case {
+        const char* name;
+        bool save;
+        int flags;
+        QFileDialog::FileMode mode;
+        bool confirmOverwrite;
+    };
+    const Case cases[] = {
+        {"open", false, 0, QFileDialog::ExistingFile, false},
+        {"open, must exist", false, cdlOFNFileMustExist, QFileDialog::ExistingFile, false},
+        {"save", true, 0, QFileDialog::AnyFile, false},
+        {"save, overwrite prompt", true, cdlOFNOverwritePrompt | cdlOFNHideReadOnly, QFileDialog::AnyFile, true},
+        {"save, 0x1006", true, 0x1006, QFileDialog::ExistingFile, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FileDialogRequest r;
+        r.save = c.save;
+        r.flags = c.flags;
+        r.title = "t";
+        r.filter = "テキスト(*.txt)|*.txt|CSV(*.csv)|*.csv|すべて(*.*)|*.*";
+        r.filterIndex = 2;
+        QFileDialog dlg;
+        setUpFileDialog(dlg, r);
+        EXPECT_EQ(dlg.acceptMode(), c.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+        EXPECT_EQ(dlg.fileMode(), c.mode);
+        EXPECT_EQ(!dlg.testOption(QFileDialog::DontConfirmOverwrite), c.confirmOverwrite);
+        EXPECT_EQ(dlg.nameFilters().size(), 3);
+        EXPECT_EQ(dlg.selectedNameFilter(), "CSV(*.csv)");
+        EXPECT_EQ(dlg.windowTitle(), "t");
+    }
 }
