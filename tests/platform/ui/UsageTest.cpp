@@ -288,3 +288,30 @@ TEST(UiFileDialogs, FlagsShapeTheRealDialog) {
         EXPECT_EQ(dlg.windowTitle(), "t");
     }
 }
+
+// A date box is emptied by taking its mask away, emptying the text and setting the mask
+// again; a stored date fills it, and a partly typed date keeps its prompts.
+TEST(UiMaskedDates, RemoveEmptyAndResetTheMask) {
+    Form f("frmMask");
+    MaskEdBox med(&f);
+    med.setMask("####/##/##");
+    med.setText("2012/01/25");
+    EXPECT_EQ(med.Text(), "2012/01/25");
+    med.setMask("");
+    med.setText("");
+    med.setMask("####/##/##");
+    EXPECT_EQ(med.Text(), "____/__/__");
+    EXPECT_EQ(med.ClipText(), "");
+    med.setText("20240101");
+    EXPECT_EQ(med.Text(), "2024/01/01");
+    EXPECT_EQ(errorOf([&] { med.setText("2024-01-01"); }), 380);
+    EXPECT_EQ(med.Text(), "2024/01/01");  // a refused text leaves the box as it was
+    f.Show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&f));
+    med.setText("");
+    med.SetFocus();
+    med.setSelStart(0);
+    QTest::keyClicks(&med, "2011");
+    EXPECT_EQ(med.Text(), "2011/__/__");
+    EXPECT_NE(med.Text().find('_'), std::string::npos);
+}
