@@ -5,6 +5,7 @@
 #include "ui/FlexGrid.h"
 #include "ui/ScriptedPrompter.h"
 
+#include <QWidget>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -106,6 +107,19 @@ TEST_F(SharedGrid, SetFocusMakesTheCellCurrentOrReports) {
     EXPECT_EQ(grid.Col(), 3);
     EXPECT_FALSE(mdlGrid::FcGridSetFocus(grid, 8, 1));
     expectCriticalBox("FcGridSetFocus");
+}
+
+TEST_F(SharedGrid, SetFocusOnAHiddenGridReportsAndLeavesTheCell) {
+    QWidget form;
+    grid.setParent(&form);
+    grid.setRow(1);
+    grid.setCol(1);
+    grid.hide();
+    EXPECT_FALSE(mdlGrid::FcGridSetFocus(grid, 2, 3));
+    expectCriticalBox("FcGridSetFocus");
+    EXPECT_EQ(grid.Row(), 1);
+    EXPECT_EQ(grid.Col(), 1);
+    grid.setParent(nullptr);
 }
 
 struct KeyCase {
