@@ -18,7 +18,9 @@
 namespace dao::detail {
 
 struct ColumnMeta {
-    std::string name;
+    std::string name;        // as Field.Name reports it
+    std::string plain;       // without the qualifier that a shared name gets
+    bool qualified = false;
     ColumnKind kind;
     std::string origin;      // column of the base table, when the value comes from one
     bool updatable = false;
@@ -119,13 +121,21 @@ struct RecordsetImpl {
 int RecordsetImpl::columnIndex(std::string_view name) const {
     for (size_t i = 0; i < cols.size(); ++i)
         if (iequals(cols[i].name, name)) return static_cast<int>(i);
-    // "table.column" names a column of a join.
     if (auto dot = name.rfind('.'); dot != std::string_view::npos) {
+        // "table.column" also finds a column whose name is not shared.
         const auto col = name.substr(dot + 1);
         for (size_t i = 0; i < cols.size(); ++i)
-            if (iequals(cols[i].name, col)) return static_cast<int>(i);
+            if (!cols[i].qualified && iequals(cols[i].name, col)) return static_cast<int>(i);
+        return -1;
     }
-    return -1;
+    // A plain name finds a qualified field only when no other field has that name.
+    int found = -1;
+    for (size_t i = 0; i < cols.size(); ++i)
+        if (cols[i].qualified && iequals(cols[i].plain, name)) {
+            if (found >= 0) return -1;
+            found = static_cast<int>(i);
+        }
+    return found;
 }
 
 namespace {
@@ -178,6 +188,241 @@ std::optional<SingleTable> singleTableOf(const std::string& sql) {
             return std::nullopt;
     }
     return st;
+}
+
+// ---- result field names -------------------------------------------------------
+//
+// When several result columns share a name, each column taken straight from a
+// table is named "<qualifier>.<name>" (the table's alias, else its name as the
+// statement wrote it); a column named by AS keeps its alias; a unique name stays
+// as it is.
+
+bool isPunct(const Token& t, std::string_view p) { return t.kind == Tok::Punct && t.text == p; }
+
+// Words that end a FROM clause at nesting depth 0.
+bool endsFrom(const Token& t) {
+    if (t.kind == Tok::End || isPunct(t, ";")) return true;
+    static const char* words[] = {"WHERE", "GROUP", "ORDER", "HAVING", "LIMIT", "UNION", "EXCEPT", "INTERSECT",
+                                  "WINDOW"};
+    for (auto w : words)
+        if (isWord(t, w)) return true;
+    return false;
+}
+
+// Words that start a join or its condition; never an alias.
+bool isJoinWord(const Token& t) {
+    static const char* words[] = {"INNER", "LEFT", "RIGHT", "FULL", "OUTER", "CROSS", "NATURAL", "JOIN",
+                                  "ON", "USING", "INDEXED", "NOT"};
+    for (auto w : words)
+        if (isWord(t, w)) return true;
+    return false;
+}
+
+// One source of a FROM clause.
+struct FromSource {
+    std::string schema;
+    std::string table;      // empty for a subquery
+    std::string qualifier;  // the alias, else the table name as written
+};
+
+// One item of a SELECT list.
+struct SelectItem {
+    enum Kind { Star, TableStar, Column, Other } kind = Other;
+    std::string qualifier;  // for TableStar and a qualified Column
+    bool aliased = false;
+};
+
+struct SelectShape {
+    std::vector<SelectItem> items;
+    std::vector<FromSource> from;
+    bool joinsMergeColumns = false;  // NATURAL or USING: '*' leaves out shared columns
+};
+
+// Skips a parenthesized group starting at t[k] == "("; returns the index after it.
+size_t skipParens(const std::vector<Token>& t, size_t k) {
+    int depth = 0;
+    for (; k < t.size() && t[k].kind != Tok::End; ++k) {
+        if (isPunct(t[k], "(")) ++depth;
+        if (isPunct(t[k], ")") && --depth == 0) return k + 1;
+    }
+    return k;
+}
+
+SelectItem classifyItem(const std::vector<Token>& t, size_t a, size_t b) {
+    SelectItem item;
+    // A trailing alias: "AS name", or a name right after a plain column reference.
+    if (b - a >= 2 && isNameTok(t[b - 1]) && isWord(t[b - 2], "AS")) {
+        item.aliased = true;
+        b -= 2;
+    } else if (b - a >= 2 && isNameTok(t[b - 1]) && !isPunct(t[b - 2], ".") &&
+               (b - a == 2 || (b - a == 4 && isPunct(t[a + 1], ".")))) {
+        item.aliased = true;
+        b -= 1;
+    }
+    const size_t n = b - a;
+    if (n == 1 && isPunct(t[a], "*")) {
+        item.kind = SelectItem::Star;
+    } else if (n == 3 && isNameTok(t[a]) && isPunct(t[a + 1], ".") && isPunct(t[a + 2], "*")) {
+        item.kind = SelectItem::TableStar;
+        item.qualifier = t[a].text;
+    } else if (n == 3 && isNameTok(t[a]) && isPunct(t[a + 1], ".") && isNameTok(t[a + 2])) {
+        item.kind = SelectItem::Column;
+        item.qualifier = t[a].text;
+    } else if (n == 1 && isNameTok(t[a])) {
+        item.kind = SelectItem::Column;
+    }
+    return item;
+}
+
+// The select list and FROM sources of a plain SELECT; nullopt for anything else.
+std::optional<SelectShape> selectShapeOf(const std::string& sql) {
+    const auto t = tokenize(sql);
+    if (t.empty() || !isWord(t[0], "SELECT")) return std::nullopt;
+    size_t k = 1;
+    if (isWord(t[k], "ALL") || isWord(t[k], "DISTINCT")) ++k;
+    SelectShape shape;
+    // The select list, up to FROM at depth 0.
+    size_t start = k;
+    for (;; ++k) {
+        if (t[k].kind == Tok::End) return std::nullopt;
+        if (isPunct(t[k], "(")) {
+            k = skipParens(t, k) - 1;
+            continue;
+        }
+        if (isPunct(t[k], ",") || isWord(t[k], "FROM")) {
+            if (k == start) return std::nullopt;
+            shape.items.push_back(classifyItem(t, start, k));
+            start = k + 1;
+            if (isWord(t[k], "FROM")) break;
+        }
+    }
+    // FROM: sources separated by commas and joins.
+    ++k;
+    while (!endsFrom(t[k])) {
+        FromSource src;
+        if (isPunct(t[k], "(")) {
+            k = skipParens(t, k);
+        } else if (isNameTok(t[k])) {
+            src.table = t[k].text;
+            ++k;
+            if (isPunct(t[k], ".") && isNameTok(t[k + 1])) {
+                src.schema = src.table;
+                src.table = t[k + 1].text;
+                k += 2;
+            }
+            src.qualifier = src.table;
+        } else {
+            return std::nullopt;
+        }
+        if (isWord(t[k], "AS") && isNameTok(t[k + 1])) {
+            src.qualifier = t[k + 1].text;
+            k += 2;
+        } else if (isNameTok(t[k]) && !isJoinWord(t[k]) && !endsFrom(t[k])) {
+            src.qualifier = t[k].text;
+            ++k;
+        }
+        shape.from.push_back(std::move(src));
+        // Up to the next source: a join condition is skipped.
+        while (!endsFrom(t[k]) && !isPunct(t[k], ",") && !isWord(t[k], "JOIN")) {
+            if (isWord(t[k], "NATURAL") || isWord(t[k], "USING")) shape.joinsMergeColumns = true;
+            if (isPunct(t[k], "(")) k = skipParens(t, k);
+            else ++k;
+        }
+        if (isPunct(t[k], ",") || isWord(t[k], "JOIN")) ++k;
+    }
+    return shape;
+}
+
+// The number of columns '*' gives for a table; -1 when unknown.
+int starWidth(Connection& c, const FromSource& s) {
+    if (s.table.empty()) return -1;
+    const std::string sql =
+        "SELECT * FROM " + (s.schema.empty() ? "" : quoteIdent(s.schema) + ".") + quoteIdent(s.table);
+    sqlite3_stmt* st = nullptr;
+    int n = -1;
+    if (sqlite3_prepare_v2(c.db, sql.c_str(), -1, &st, nullptr) == SQLITE_OK && st) n = sqlite3_column_count(st);
+    sqlite3_finalize(st);
+    return n;
+}
+
+// Names the columns of a prepared SELECT as the engine did (see above).
+std::vector<std::pair<std::string, bool>> resultNames(Connection& c, sqlite3_stmt* st, const std::string& sql) {
+    const int ncol = sqlite3_column_count(st);
+    std::vector<std::pair<std::string, bool>> names;  // name, qualified
+    names.reserve(static_cast<size_t>(ncol));
+    for (int i = 0; i < ncol; ++i) names.emplace_back(sqlite3_column_name(st, i), false);
+
+    bool collide = false;
+    for (int i = 0; i < ncol && !collide; ++i)
+        for (int j = i + 1; j < ncol && !collide; ++j) collide = iequals(names[size_t(i)].first, names[size_t(j)].first);
+    if (!collide) return names;
+
+    const auto shape = selectShapeOf(sql);
+    // The select item of each result column, when the items account for exactly
+    // the statement's columns.
+    std::vector<const SelectItem*> itemOf;
+    if (shape && !shape->joinsMergeColumns) {
+        auto widthOf = [&](const SelectItem& it) -> int {
+            if (it.kind == SelectItem::Star) {
+                int w = 0;
+                for (auto& s : shape->from) {
+                    const int n = starWidth(c, s);
+                    if (n < 0) return -1;
+                    w += n;
+                }
+                return w;
+            }
+            if (it.kind == SelectItem::TableStar) {
+                for (auto& s : shape->from)
+                    if (iequals(s.qualifier, it.qualifier)) return starWidth(c, s);
+                return -1;
+            }
+            return 1;
+        };
+        for (auto& it : shape->items) {
+            const int w = widthOf(it);
+            if (w < 0) {
+                itemOf.clear();
+                break;
+            }
+            itemOf.insert(itemOf.end(), static_cast<size_t>(w), &it);
+        }
+        if (itemOf.size() != static_cast<size_t>(ncol)) itemOf.clear();
+    }
+
+    std::vector<std::string> qualifier(static_cast<size_t>(ncol));
+    for (int i = 0; i < ncol; ++i) {
+        const char* origin = sqlite3_column_origin_name(st, i);
+        const char* table = sqlite3_column_table_name(st, i);
+        if (!origin || !table) continue;  // an expression
+        const auto k = static_cast<size_t>(i);
+        const SelectItem* item = itemOf.empty() ? nullptr : itemOf[k];
+        if (item) {
+            if (item->aliased || item->kind == SelectItem::Other) continue;
+            qualifier[k] = item->qualifier;
+        } else if (!iequals(names[k].first, origin)) {
+            continue;  // renamed by AS
+        }
+        if (qualifier[k].empty() && shape) {
+            for (auto& s : shape->from)
+                if (iequals(s.table, table)) {
+                    qualifier[k] = s.qualifier;
+                    break;
+                }
+            // A view or subquery reports the table beneath it.
+            if (qualifier[k].empty() && shape->from.size() == 1) qualifier[k] = shape->from[0].qualifier;
+        }
+        if (qualifier[k].empty()) qualifier[k] = table;
+    }
+    auto renamed = names;
+    for (int i = 0; i < ncol; ++i) {
+        const auto k = static_cast<size_t>(i);
+        if (qualifier[k].empty()) continue;
+        bool shared = false;
+        for (int j = 0; j < ncol && !shared; ++j) shared = j != i && iequals(names[k].first, names[size_t(j)].first);
+        if (shared) renamed[k] = {qualifier[k] + "." + names[k].first, true};
+    }
+    return renamed;
 }
 
 }  // namespace
@@ -255,9 +500,12 @@ std::shared_ptr<RecordsetImpl> openRecordset(const std::shared_ptr<DatabaseImpl>
     for (int i = 0; i < paramCount; ++i) bindValue(st, i + 1, params[static_cast<size_t>(i)]);
 
     const int ncol = sqlite3_column_count(st);
+    const auto names = resultNames(c, st, sql);
     for (int i = rowidColumns; i < ncol; ++i) {
         ColumnMeta m;
-        m.name = sqlite3_column_name(st, i);
+        m.plain = sqlite3_column_name(st, i);
+        m.name = names[static_cast<size_t>(i)].first;
+        m.qualified = names[static_cast<size_t>(i)].second;
         const char* decl = sqlite3_column_decltype(st, i);
         m.kind = decl ? kindFromDecl(decl) : ColumnKind{};
         const char* origin = sqlite3_column_origin_name(st, i);

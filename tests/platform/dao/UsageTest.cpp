@@ -515,4 +515,80 @@ TEST_F(DaoUsage, MissingColumnIsFoundByItsErrorAndAppended) {
     EXPECT_EQ(rs.Fields().Count(), 4);
 }
 
+
+// ---- result columns that share a name ----------------------------------------
+
+// A shared name is qualified on the columns taken straight from a table (by the
+// table's alias, else its name); an AS alias and a unique name stay as they are.
+struct NamingCase {
+    const char* sql;
+    Strings names;
+    std::vector<std::pair<std::string, std::string>> lookups;  // field, value ("#3265": not found)
+};
+
+TEST_F(DaoUsage, SharedResultNamesAreQualifiedByTheirTable) {
+    db.Execute("CREATE TABLE KansokuSeikaData (JobId TEXT(1), 点名 TEXT(20), 標高 DOUBLE, 補正値 DOUBLE)");
+    db.Execute("CREATE TABLE HOSEI (点名 TEXT(20), 正標高補正数 DOUBLE)");
+    db.Execute("CREATE TABLE Kijun (点名 TEXT(20), 標高 DOUBLE)");
+    db.Execute("INSERT INTO KansokuSeikaData VALUES ('A', 'P1', 10.5, 0.25)");
+    db.Execute("INSERT INTO HOSEI VALUES ('P1', 0.75)");
+    db.Execute("INSERT INTO Kijun VALUES ('P1', 99)");
+
+    const NamingCase cases[] = {
+        {"SELECT KansokuSeikaData.*, HOSEI.正標高補正数 AS 補正値 FROM KansokuSeikaData INNER JOIN HOSEI "
+         "ON KansokuSeikaData.点名 = HOSEI.点名",
+         {"JobId", "点名", "標高", "KansokuSeikaData.補正値", "補正値"},
+         {{"補正値", "0.75"}, {"kansokuseikadata.補正値", "0.25"}, {"標高", "10.5"}, {"KansokuSeikaData.標高", "10.5"}}},
+        {"SELECT A.*, B.標高 FROM KansokuSeikaData A, Kijun B WHERE A.点名 = B.点名",
+         {"JobId", "点名", "A.標高", "補正値", "B.標高"},
+         {{"A.標高", "10.5"}, {"b.標高", "99"}, {"標高", "#3265"}, {"C.標高", "#3265"}, {"補正値", "0.25"}}},
+        {"SELECT A.*, B.標高 FROM KansokuSeikaData AS A LEFT JOIN Kijun AS B ON A.点名 = B.点名 WHERE A.JobId = 'A'",
+         {"JobId", "点名", "A.標高", "補正値", "B.標高"},
+         {{"B.標高", "99"}, {"A.点名", "P1"}}},
+        {"SELECT * FROM KansokuSeikaData K, Kijun WHERE K.点名 = Kijun.点名",
+         {"JobId", "K.点名", "K.標高", "補正値", "Kijun.点名", "Kijun.標高"},
+         {{"Kijun.標高", "99"}, {"K.標高", "10.5"}, {"点名", "#3265"}}},
+        {"SELECT A.標高, B.標高 FROM KansokuSeikaData A, KansokuSeikaData B", {"A.標高", "B.標高"}, {{"B.標高", "10.5"}}},
+        {"SELECT [A].[標高], B.標高 AS 基準高 FROM [KansokuSeikaData] [A], Kijun B",
+         {"標高", "基準高"},
+         {{"標高", "10.5"}, {"基準高", "99"}, {"A.標高", "10.5"}}},
+        {"SELECT * FROM KansokuSeikaData WHERE JobId = 'A'",
+         {"JobId", "点名", "標高", "補正値"},
+         {{"補正値", "0.25"}, {"T.標高", "10.5"}, {"正標高補正数", "#3265"}}},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.sql);
+        for (int type : {dbOpenDynaset, dbOpenSnapshot}) {
+            auto rs = db.OpenRecordset(c.sql, type);
+            Strings names;
+            for (int i = 0; i < rs.Fields().Count(); ++i) names.push_back(rs.Fields(i).Name());
+            EXPECT_EQ(names, c.names);
+            ASSERT_FALSE(rs.IsEOF());
+            for (auto& lookup : c.lookups) {
+                const std::string& field = lookup.first;
+                const std::string& want = lookup.second;
+                SCOPED_TRACE(field);
+                if (want == "#3265")
+                    expectError(3265, [&] { (void)rs.Fields(field); });
+                else
+                    EXPECT_EQ(vb::CStr(rs.Fields(field).Value()), want);
+            }
+        }
+    }
+}
+
+TEST_F(DaoUsage, TableRecordsetWithSharedNameStillWritesItsColumns) {
+    db.Execute("CREATE TABLE KansokuSeikaData (点名 TEXT(20), 標高 DOUBLE)");
+    db.Execute("INSERT INTO KansokuSeikaData VALUES ('P1', 1)");
+    // One table read twice: both columns are the table's, the alias keeps its name.
+    auto rs = db.OpenRecordset("SELECT T.*, T.標高 AS 標高 FROM KansokuSeikaData T", dbOpenDynaset);
+    ASSERT_TRUE(rs.Updatable());
+    EXPECT_EQ(rs.Fields(1).Name(), "T.標高");
+    EXPECT_EQ(rs.Fields(2).Name(), "標高");
+    rs.Edit();
+    rs.Fields("T.標高") = 5;
+    rs.Update();
+    EXPECT_EQ(column("SELECT 標高 FROM KansokuSeikaData", "標高"), Strings{"5"});
+}
+
 }  // namespace
