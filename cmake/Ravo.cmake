@@ -35,6 +35,10 @@ function(ravo_test name)
     RAVO_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
     RAVO_BINARY_DIR="${CMAKE_BINARY_DIR}")
   set_target_properties(${name} PROPERTIES AUTOMOC ON)
+  get_property(includes DIRECTORY PROPERTY TEST_INCLUDE_FILES)
+  if(NOT "${PROJECT_SOURCE_DIR}/cmake/TestEnvironment.cmake" IN_LIST includes)
+    set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${PROJECT_SOURCE_DIR}/cmake/TestEnvironment.cmake)
+  endif()
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8" TIMEOUT 120)

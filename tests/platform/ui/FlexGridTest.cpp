@@ -1,3 +1,4 @@
+#include "support/ErrorOf.h"
 #include "ui/FlexGrid.h"
 #include "vb/Error.h"
 
@@ -9,6 +10,8 @@
 using namespace ui;
 
 namespace {
+
+using ravo::test::errorOf;
 
 // A grid of one heading row and three columns, with the events it raised in order.
 struct UiFlexGrid : ::testing::Test {
@@ -26,14 +29,6 @@ struct UiFlexGrid : ::testing::Test {
         g.RowColChange = [this] { events.push_back("RowCol"); };
         g.SelChange = [this] { events.push_back("Sel"); };
         g.Click = [this] { events.push_back("Click"); };
-    }
-    long errorOf(const std::function<void()>& f) {
-        try {
-            f();
-        } catch (const vb::Error& e) {
-            return e.Number;
-        }
-        return 0;
     }
 };
 

@@ -1,5 +1,6 @@
 // The controls as the programs' forms drive them: focus refusals, focus events, keys
 // sent to the focused control, and the print dialogs through the prompter.
+#include "support/ErrorOf.h"
 #include "ui/Ui.h"
 #include "ui/ScriptedPrompter.h"
 #include "vb/Error.h"
@@ -15,14 +16,8 @@ using namespace ui;
 
 namespace {
 
-long errorOf(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const vb::Error& e) {
-        return e.Number;
-    }
-    return 0;
-}
+using ravo::test::errorOf;
+
 
 // A form with a text box, a grid of one heading row, a frame holding a box, a tab
 // control with a box on its second page, and the other focusable controls.

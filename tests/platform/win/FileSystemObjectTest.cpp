@@ -1,3 +1,4 @@
+#include "support/ErrorOf.h"
 #include "TestFiles.h"
 #include "vb/Error.h"
 #include "win/FileSystemObject.h"
@@ -12,6 +13,8 @@ using namespace testfiles;
 
 namespace {
 
+using ravo::test::errorOf;
+
 class WinFso : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -25,15 +28,6 @@ protected:
     }
     std::string text(const std::string& path) { return readBytes(path).toStdString(); }
     bool exists(const std::string& path) { return QFileInfo::exists(q(path)); }
-    // The error number that f raises, 0 when it raises none.
-    long errorOf(const std::function<void()>& f) {
-        try {
-            f();
-        } catch (const vb::Error& e) {
-            return e.Number;
-        }
-        return 0;
-    }
 
     QTemporaryDir tmp;
     std::string r;
