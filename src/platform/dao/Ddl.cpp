@@ -374,7 +374,8 @@ void alterTable(Connection& c, Cursor& cur) {
     const Token& nameTok = cur.next();
     if (!isName(nameTok)) syntax(3293, what);
     const std::string table = requireTable(c, nameTok.text);
-    if (cur.word("ADD")) {
+    // "[COLUMN] name kind [options]", the rest of an ADD or ALTER clause.
+    auto readColumnClause = [&] {
         cur.word("COLUMN");
         const Token& cn = cur.next();
         if (!isName(cn)) syntax(3293, what);
@@ -383,6 +384,10 @@ void alterTable(Connection& c, Cursor& cur) {
         spec.kind = readKind(cur, 3293, what);
         readColumnOptions(cur, spec, 3293, what);
         if (!cur.atEnd()) syntax(3293, what);
+        return spec;
+    };
+    if (cur.word("ADD")) {
+        const ColumnSpec spec = readColumnClause();
         auto cols = tableColumns(c, table);
         for (auto& o : cols)
             if (iequals(o.name, spec.name))
@@ -411,14 +416,7 @@ void alterTable(Connection& c, Cursor& cur) {
         return;
     }
     if (cur.word("ALTER")) {
-        cur.word("COLUMN");
-        const Token& cn = cur.next();
-        if (!isName(cn)) syntax(3293, what);
-        ColumnSpec spec;
-        spec.name = cn.text;
-        spec.kind = readKind(cur, 3293, what);
-        readColumnOptions(cur, spec, 3293, what);
-        if (!cur.atEnd()) syntax(3293, what);
+        const ColumnSpec spec = readColumnClause();
         auto cols = tableColumns(c, table);
         std::vector<ColumnSpec> specs;
         bool found = false;
