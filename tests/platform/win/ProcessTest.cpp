@@ -186,7 +186,8 @@ TEST_F(WinProcess, ProgramKeepsRunningWhenTheApplicationQuitsDuringTheWait) {
     ASSERT_TRUE(waiter.waitForFinished(-1));
     EXPECT_EQ(waiter.exitCode(), 0);  // the wait answered STILL_ACTIVE
     writeBytes(root + "/s/go", "");
-    for (int i = 0; i < 2000 && !QFileInfo::exists(q(root + "/s/done")); ++i) QThread::msleep(10);
+    // The file appears before its text is written: wait for the text.
+    for (int i = 0; i < 2000 && readText(root + "/s/done") != "yes"; ++i) QThread::msleep(10);
     EXPECT_EQ(readText(root + "/s/done"), "yes");
 }
 
