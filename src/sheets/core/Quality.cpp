@@ -1,0 +1,169 @@
+// The rules of the accuracy-control header: masters offered, stored values placed beside
+// them, the re-measurement rate, key filters, calibration dates and the stored row.
+
+#include "sheets/core/Quality.h"
+
+#include "sheets/core/SheetData.h"
+#include "vb/Conversion.h"
+#include "vb/Error.h"
+#include "vb/Strings.h"
+
+namespace sheets::core {
+
+namespace {
+
+std::vector<MasterEntry> firstEntries(dao::Database& db, const std::string& sql, const std::string& codeColumn,
+                                      const std::string& nameColumn, std::size_t count, long nameLength,
+                                      const std::string& jobId) {
+    dao::Recordset rs = db.OpenRecordset(sql, dao::dbOpenSnapshot, vb::Variant(jobId));
+    std::vector<MasterEntry> out;
+    for (; !rs.IsEOF() && out.size() < count; rs.MoveNext()) {
+        MasterEntry e;
+        e.code = textOf(rs[codeColumn].Value());
+        const std::string name = textOf(rs[nameColumn].Value());
+        e.name = nameLength > 0 ? vb::Left(name, nameLength) : name;
+        out.push_back(std::move(e));
+    }
+    rs.Close();
+    return out;
+}
+
+// The value of a 16-bit count box: the leading number of its text, rounded half to even.
+std::int16_t countOf(const std::string& text) {
+    try {
+        return vb::CInt(vb::Variant(vb::Val(text)));
+    } catch (const vb::Error& e) {
+        if (e.Number != 6) throw;
+        vb::raise(6, "再測量と総測点数は -32768 から 32767 までの数で入力してください。");
+    }
+}
+
+}  // namespace
+
+std::vector<MasterEntry> offeredObservers(dao::Database& db, const std::string& jobId) {
+    return firstEntries(db,
+                        "SELECT 観測者名_分類番号, 観測者名漢字 FROM ComKansokushameiMst WHERE JobId = ? "
+                        "ORDER BY 観測者名_分類番号",
+                        "観測者名_分類番号", "観測者名漢字", 3, 0, jobId);
+}
+
+std::vector<MasterEntry> offeredInstruments(dao::Database& db, const std::string& jobId) {
+    return firstEntries(db,
+                        "SELECT 使用機械名_分類番号, 使用機械名 FROM ComShiyouKIkaimeiMst WHERE JobId = ? "
+                        "ORDER BY 使用機械名_分類番号",
+                        "使用機械名_分類番号", "使用機械名", 2, 18, jobId);
+}
+
+std::vector<MasterEntry> offeredRods(dao::Database& db, const std::string& jobId) {
+    return firstEntries(db,
+                        "SELECT 使用標尺名_分類番号, 使用標尺名 FROM ComShiyouHyoushakuMeiMst WHERE JobId = ? "
+                        "ORDER BY 使用標尺名_分類番号",
+                        "使用標尺名_分類番号", "使用標尺名", 2, 10, jobId);
+}
+
+const std::vector<std::pair<std::string, std::string>>& observerColumns() {
+    static const std::vector<std::pair<std::string, std::string>> c = {
+        {"観測者１", "経験年数１"}, {"観測者２", "経験年数２"}, {"観測者３", "経験年数３"}};
+    return c;
+}
+
+const std::vector<std::pair<std::string, std::string>>& instrumentColumns() {
+    static const std::vector<std::pair<std::string, std::string>> c = {{"測器１", "測器１検定年月日"},
+                                                                       {"測器２", "測器２検定年月日"}};
+    return c;
+}
+
+const std::vector<std::pair<std::string, std::string>>& rodColumns() {
+    static const std::vector<std::pair<std::string, std::string>> c = {{"標尺１", "標尺１検定年月日"},
+                                                                       {"標尺２", "標尺２検定年月日"}};
+    return c;
+}
+
+std::vector<std::string> placeStoredValues(const std::vector<MasterEntry>& offered,
+                                           const std::map<std::string, vb::Variant>& row,
+                                           const std::vector<std::pair<std::string, std::string>>& pairs) {
+    std::vector<std::string> out;
+    for (const MasterEntry& e : offered) {
+        std::string value;
+        for (const auto& [codeColumn, valueColumn] : pairs) {
+            const auto code = row.find(codeColumn);
+            const auto val = row.find(valueColumn);
+            if (code == row.end() || val == row.end()) continue;
+            // Classification numbers compare as the database compares text: without regard to case.
+            if (!e.code.empty() && vb::UCase(trimOrEmpty(code->second)) == vb::UCase(e.code)) {
+                value = trimOrEmpty(val->second);
+                break;
+            }
+        }
+        out.push_back(value);
+    }
+    return out;
+}
+
+std::string remeasureRate(const std::string& saisoku, const std::string& sousoku) {
+    const std::int16_t s = countOf(saisoku);
+    const std::int16_t t = countOf(sousoku);
+    if (t == 0) return {};
+    return vb::CStr(vb::Variant(vb::Round(static_cast<double>(s) / t * 100.0, 2)));
+}
+
+bool numKeyAccepted(int keycode, bool periodflg, const std::string& textstr, long curpos) {
+    if ((keycode >= '0' && keycode <= '9') || keycode == 8 || keycode == 13) return true;
+    if (keycode == '-') return curpos == 0 && textstr.find('-') == std::string::npos;
+    if (keycode == '.') return periodflg && curpos >= 1 && textstr.find('.') == std::string::npos;
+    return false;
+}
+
+bool experienceKeyAccepted(int keycode) {
+    if (keycode >= -32177 && keycode <= -32168) return true;
+    return (keycode >= '0' && keycode <= '9') || keycode == 8 || keycode == 13;
+}
+
+bool calibrationDateAcceptable(const std::string& text) {
+    if (text == kEmptyDate) return true;
+    if (text.find('_') != std::string::npos) return false;
+    const double month = vb::Val(vb::Mid(text, 6, 2));
+    const double day = vb::Val(vb::Mid(text, 9, 2));
+    return month >= 1 && month <= 12 && day >= 1 && day <= 31;
+}
+
+const std::array<std::string, 4>& dateMessages() {
+    static const std::array<std::string, 4> m = {
+        "測器１検定年月日入力に誤りがあります", "測器２検定年月日入力に誤りがあります",
+        "標尺１検定年月日入力に誤りがあります", "標尺２検定年月日入力に誤りがあります"};
+    return m;
+}
+
+std::optional<int> firstFaultyDate(const std::array<std::string, 4>& texts) {
+    for (int i = 0; i < 4; ++i)
+        if (!calibrationDateAcceptable(texts[static_cast<std::size_t>(i)])) return i;
+    return std::nullopt;
+}
+
+std::vector<std::string> qualityRowValues(const QualityEntry& e) {
+    std::vector<std::string> v = {e.jobId,   e.jigyoNo,  e.sagyoumei, e.sagyouKikan, e.syunin,
+                                  e.hantyou, e.tenken,   e.heigousa,  e.kyoyou,      e.soukyori,
+                                  e.tekiyou};
+    for (std::size_t i = 0; i < 3; ++i) {
+        const bool offered = !e.observerCodes[i].empty();
+        v.push_back(offered ? e.observerCodes[i] : std::string());
+        v.push_back(offered ? e.experience[i] : std::string());
+    }
+    auto dated = [&v](const std::array<std::string, 2>& codes, const std::array<std::string, 2>& dates) {
+        for (std::size_t i = 0; i < 2; ++i) {
+            const bool offered = !codes[i].empty();
+            v.push_back(offered ? codes[i] : std::string());
+            v.push_back(offered && dates[i] != kEmptyDate ? dates[i] : std::string());
+        }
+    };
+    dated(e.instrumentCodes, e.instrumentDates);
+    dated(e.rodCodes, e.rodDates);
+    for (const std::string* s : {&e.maihyouten, &e.hyouseki, &e.kinzoku, &e.saisoku, &e.sousoku})
+        v.push_back(*s);
+    v.push_back(remeasureRate(e.saisoku, e.sousoku));
+    v.push_back(e.heikin);
+    v.push_back(e.kouten);
+    return v;
+}
+
+}  // namespace sheets::core
