@@ -58,6 +58,9 @@ struct DaySeconds {
 };
 
 DaySeconds split(double serial) {
+    // A date value outside the calendar (an overflowed serial, infinity, NaN) is an overflow,
+    // not a day number.
+    if (!(serial >= kMinSerial - 1 && serial <= kMaxSerial + 1)) raise(6);
     double whole = std::trunc(serial);
     long long day = static_cast<long long>(whole);
     long long secs = std::llround(std::fabs(serial - whole) * 86400.0);
@@ -171,7 +174,8 @@ Variant DateSerial(int year, int month, int day) {
     long long total = static_cast<long long>(year) * 12 + (month - 1);
     long long y = total >= 0 ? total / 12 : (total - 11) / 12;
     int m = static_cast<int>(total - y * 12) + 1;
-    double serial = static_cast<double>(dayNumber(static_cast<int>(y), m, 1) + (day - 1));
+    if (y < -1000000 || y > 1000000) raise(5);
+    double serial = static_cast<double>(dayNumber(static_cast<int>(y), m, 1) + (static_cast<long long>(day) - 1));
     return Variant::date(checkedSerial(serial));
 }
 
@@ -186,6 +190,9 @@ Variant TimeSerial(int hour, int minute, int second) {
 Variant DateAdd(std::string_view interval, double number, const Variant& date) {
     std::string iv = lowerAscii(interval);
     double serial = toDateSerial(date);
+    // Beyond this many units every interval leaves the calendar; a count that large (or not
+    // a number at all) would overflow the arithmetic below.
+    if (!(std::fabs(number) < 1e13)) raise(5);
     long long n = static_cast<long long>(std::trunc(number));
     if (iv == "yyyy") return addMonths(serial, n * 12);
     if (iv == "q") return addMonths(serial, n * 3);

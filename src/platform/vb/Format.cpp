@@ -205,6 +205,8 @@ std::string formatNumberSection(double x, std::string_view pattern) {
     for (const auto& tok : t)
         if (tok.kind == Token::Percent) x *= 100;
     for (int i = 0; i < scale; ++i) x /= 1000;
+    // A value that is not a finite number (or became infinite by the percent sign) overflows.
+    if (!std::isfinite(x)) raise(6);
 
     std::string whole, frac, expText;
     if (exp < n) {

@@ -5,6 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <limits>
+#include <utility>
+
 using vb::Variant;
 
 namespace {
@@ -114,6 +118,41 @@ TEST(VbDates, TheClockCanBeSetForTests) {
     EXPECT_EQ(T(vb::Time()), "12:00:00");
     vb::setClockForTests(std::nullopt);
     EXPECT_GT(vb::Year(vb::Now()), 2000);
+}
+
+}  // namespace
+
+namespace {
+
+// Dates far outside the calendar give the runtime's errors (5 for a result out of range,
+// 6 for a date value that overflows), never undefined arithmetic.
+TEST(VbDates, FarOutsideTheCalendarIsAnError) {
+    const double inf = std::numeric_limits<double>::infinity();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const Variant day = Variant::date(45296.0);
+    const std::pair<const char*, std::function<void()>> fives[] = {
+        {"DateAdd yyyy 1e300", [&] { vb::DateAdd("yyyy", 1e300, day); }},
+        {"DateAdd d 1e18", [&] { vb::DateAdd("d", 1e18, day); }},
+        {"DateAdd s 9e18", [&] { vb::DateAdd("s", 9e18, day); }},
+        {"DateAdd m -inf", [&] { vb::DateAdd("m", -inf, day); }},
+        {"DateAdd d NaN", [&] { vb::DateAdd("d", nan, day); }},
+        {"DateSerial max", [] { vb::DateSerial(2147483647, 2147483647, 2147483647); }},
+        {"DateSerial min", [] { vb::DateSerial(-2147483647 - 1, -2147483647 - 1, -2147483647 - 1); }},
+        {"TimeSerial max", [] { vb::TimeSerial(2147483647, 2147483647, 2147483647); }},
+    };
+    for (const auto& [name, f] : fives) EXPECT_EQ(errorNumberOf(f), 5) << name;
+    const Variant far = Variant::date(1e300);
+    const std::pair<const char*, std::function<void()>> sixes[] = {
+        {"CStr", [&] { vb::CStr(far); }},
+        {"Year", [&] { vb::Year(far); }},
+        {"Weekday", [&] { vb::Weekday(far); }},
+        {"DateDiff", [&] { vb::DateDiff("s", Variant::date(-1e300), far); }},
+        {"CDate", [] { vb::CDate(Variant(1e300)); }},
+        {"Day of NaN", [&] { vb::Day(Variant::date(nan)); }},
+    };
+    for (const auto& [name, f] : sixes) EXPECT_EQ(errorNumberOf(f), 6) << name;
+    // The last second of the calendar still counts.
+    EXPECT_EQ(T(vb::DateAdd("s", 86399, Variant::date(2958465.0))), "9999/12/31 23:59:59");
 }
 
 }  // namespace

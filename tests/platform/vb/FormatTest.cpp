@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+#include <utility>
+
 using vb::Variant;
 
 namespace {
@@ -120,5 +123,25 @@ INSTANTIATE_TEST_SUITE_P(TextPatterns, VbFormatDates, ::testing::Values(
     FormatCase{"abc", ">", "ABC"},
     FormatCase{"ABC", "<@@@@", " abc"},
     FormatCase{20240105, "@@@@/@@/@@", "2024/01/05"}));
+
+}  // namespace
+
+namespace {
+
+// Values no pattern can show: the runtime's overflow error, never a crash or a made-up text.
+TEST(VbFormat, ValuesBeyondTheNumberRangeOverflow) {
+    const std::pair<double, const char*> cases[] = {
+        {1e308, "0.00E+00%"},  // finite, but infinite once scaled by the percent sign
+        {1e308, "0.00%"},
+        {std::numeric_limits<double>::infinity(), "0.00E+00"},
+        {-std::numeric_limits<double>::infinity(), "#,##0"},
+        {std::numeric_limits<double>::quiet_NaN(), "0.00E+00"},
+        {1e300, "yyyy/mm/dd"},
+    };
+    for (const auto& [value, pattern] : cases)
+        EXPECT_EQ(errorNumberOf([&] { vb::Format(Variant(value), pattern); }), 6) << value << " with " << pattern;
+    // The largest finite values still format.
+    EXPECT_EQ(vb::Format(Variant(1e308), "0.00E+00"), "1.00E+308");
+}
 
 }  // namespace
