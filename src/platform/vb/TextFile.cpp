@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <exception>
 #include <iterator>
 
 namespace vb {
@@ -42,7 +43,14 @@ std::string writeField(const Variant& v) {
 }
 }  // namespace
 
-TextFile::~TextFile() { close(); }
+TextFile::~TextFile() {
+    if (replace_.isOpen() && std::uncaught_exceptions() > uncaught_) replace_.discard();
+    try {
+        close();
+    } catch (...) {
+        // A destructor reports nothing; the old file is still whole.
+    }
+}
 
 void TextFile::openInput(std::string_view path) {
     close();
@@ -56,7 +64,12 @@ void TextFile::openInput(std::string_view path) {
     mode_ = Mode::Input;
 }
 
-void TextFile::openOutput(std::string_view path) { openWrite(path, false); }
+void TextFile::openOutput(std::string_view path) {
+    close();
+    replace_.open(path);
+    uncaught_ = std::uncaught_exceptions();
+    mode_ = Mode::Output;
+}
 void TextFile::openAppend(std::string_view path) { openWrite(path, true); }
 
 void TextFile::openWrite(std::string_view path, bool append) {
@@ -76,6 +89,7 @@ void TextFile::close() {
     data_.clear();
     pos_ = 0;
     mode_ = Mode::Closed;
+    if (replace_.isOpen()) replace_.commit();
 }
 
 void TextFile::requireInput() const {
@@ -138,10 +152,19 @@ std::string TextFile::input() {
     return fromSjis(field);
 }
 
+void TextFile::putBytes(const std::string& bytes) {
+    if (replace_.isOpen()) {
+        replace_.write(bytes);
+        return;
+    }
+    if (!out_.is_open()) raise(52);
+    out_ << bytes;
+    if (!out_) raise(61);
+}
+
 void TextFile::print(std::string_view line) {
     requireOutput();
-    out_ << toSjis(line) << "\r\n";
-    if (!out_) raise(61);
+    putBytes(toSjis(line) + "\r\n");
 }
 
 void TextFile::write(const std::vector<Variant>& values) {
@@ -151,8 +174,7 @@ void TextFile::write(const std::vector<Variant>& values) {
         if (i) line += ',';
         line += writeField(values[i]);
     }
-    out_ << toSjis(line) << "\r\n";
-    if (!out_) raise(61);
+    putBytes(toSjis(line) + "\r\n");
 }
 
 }  // namespace vb

@@ -1,11 +1,11 @@
 #include "win/Profile.h"
 
+#include "vb/AtomicFile.h"
 #include "vb/Sjis.h"
 #include "win/Path.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStringList>
 
 namespace win {
@@ -164,13 +164,12 @@ bool WritePrivateProfileString(const std::string& section, const std::optional<s
 
     QByteArray bytes;
     for (const QString& line : lines) bytes += encode(line) + "\r\n";
-    QSaveFile out(path);
-    if (!out.open(QIODevice::WriteOnly)) return false;
-    if (out.write(bytes) != bytes.size()) {
-        out.cancelWriting();
+    try {
+        vb::replaceFile(path.toStdString(), std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+    } catch (const std::exception&) {
         return false;
     }
-    return out.commit();
+    return true;
 }
 
 }  // namespace win

@@ -5,11 +5,14 @@
 #include "vb/FileSystem.h"
 #include "vb/Sjis.h"
 #include "vb/TextFile.h"
+#include "vb/AtomicFile.h"
+#include "support/FileSizeLimit.h"
 
 #include <gtest/gtest.h>
 
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -160,6 +163,73 @@ TEST_F(VbFiles, InputReadsFieldsAsWriteWroteThem) {
     while (!f.eof()) fields.push_back(f.input());
     EXPECT_EQ(fields, (std::vector<std::string>{"a,b", "12", "x y", "漢字", "#2024-01-05#", "q", "last"}));
     EXPECT_EQ(errorNumberOf([&] { f.input(); }), 62);
+}
+
+}  // namespace
+
+namespace {
+
+std::vector<std::string> namesIn(const std::string& folder) {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(folder)) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// A replaced file is either the old one or the new one, never a mix: the old content stays
+// readable while the new one is written, a failed write (a full disk) reports 61 and keeps
+// the old file, and no temporary file is left behind either way.
+TEST_F(VbFiles, ReplacingAFileKeepsTheOldOneUntilTheNewOneIsComplete) {
+    writeBytes("list.txt", "OLD\r\n");
+    {
+        vb::TextFile f;
+        f.openOutput(path("list.txt"));
+        f.print("NEW");
+        EXPECT_EQ(readBytes("list.txt"), "OLD\r\n");
+        f.close();
+    }
+    EXPECT_EQ(readBytes("list.txt"), "NEW\r\n");
+    EXPECT_EQ(namesIn(tmp_.path().toStdString()), std::vector<std::string>{"list.txt"});
+
+    // An error unwinding the writer throws its half-written content away.
+    try {
+        vb::TextFile f;
+        f.openOutput(path("list.txt"));
+        f.print("HALF");
+        vb::raise(5);
+    } catch (const vb::Error&) {
+    }
+    EXPECT_EQ(readBytes("list.txt"), "NEW\r\n");
+    // Going out of scope without an error puts the file in place, as closing it does.
+    {
+        vb::TextFile f;
+        f.openOutput(path("list.txt"));
+        f.print("DONE");
+    }
+    EXPECT_EQ(readBytes("list.txt"), "DONE\r\n");
+    EXPECT_EQ(namesIn(tmp_.path().toStdString()), std::vector<std::string>{"list.txt"});
+}
+
+TEST_F(VbFiles, AFailedWriteReportsTheErrorAndKeepsTheOldFile) {
+    writeBytes("list.txt", "OLD\r\n");
+    const std::string big(4096, 'x');
+    {
+        ravo::test::FileSizeLimit full(1024);
+        if (!full.available()) GTEST_SKIP() << "no file size limit on this system";
+        EXPECT_EQ(errorNumberOf([&] { vb::replaceFile(path("list.txt"), big); }), 61);
+        vb::TextFile f;
+        f.openOutput(path("list.txt"));
+        EXPECT_EQ(errorNumberOf([&] { f.print(big); }), 61);
+        EXPECT_EQ(errorNumberOf([&] { f.close(); }), 0);  // nothing left to put in place
+    }
+    EXPECT_EQ(readBytes("list.txt"), "OLD\r\n");
+    EXPECT_EQ(namesIn(tmp_.path().toStdString()), std::vector<std::string>{"list.txt"});
+
+    vb::replaceFile(path("list.txt"), big);
+    EXPECT_EQ(readBytes("list.txt"), big);
+    EXPECT_EQ(errorNumberOf([&] { vb::replaceFile(path("nodir/x.txt"), "x"); }), 76);
+    fs::create_directory(path("folder"));
+    EXPECT_EQ(errorNumberOf([&] { vb::replaceFile(path("folder"), "x"); }), 75);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "TestFiles.h"
 #include "win/Profile.h"
+#include "support/FileSizeLimit.h"
 
 #include <QTemporaryDir>
 
@@ -176,6 +177,23 @@ TEST(WinProfileWriteFile, ReadOnlyFileOrMissingFolderFailsAndKeepsTheFile) {
     EXPECT_EQ(readBytes(file), iniBytes("[RAVO]\nUser=kept\n"));
 
     EXPECT_FALSE(win::WritePrivateProfileString("RAVO", "User", "x", tmp.path().toStdString() + "/no/RAVOinf.ini"));
+}
+
+// A write that fails part-way (a full disk) reports false and leaves the file as it was.
+TEST(WinProfileWriteFile, FailedWriteKeepsTheFileWhole) {
+    QTemporaryDir tmp;
+    const std::string file = tmp.path().toStdString() + "/RAVOinf.ini";
+    const QByteArray before = iniBytes("[RAVO]\nUser=kept\n");
+    writeBytes(file, before);
+    {
+        ravo::test::FileSizeLimit full(16);
+        if (!full.available()) GTEST_SKIP() << "no file size limit on this system";
+        EXPECT_FALSE(win::WritePrivateProfileString("RAVO", "User", std::string(200, 'x'), file));
+    }
+    EXPECT_EQ(readBytes(file), before);
+    EXPECT_EQ(QDir(tmp.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"RAVOinf.ini"});
+    EXPECT_TRUE(win::WritePrivateProfileString("RAVO", "User", "new", file));
+    EXPECT_EQ(readBytes(file), iniBytes("[RAVO]\nUser=new\n"));
 }
 
 }  // namespace
