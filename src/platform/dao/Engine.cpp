@@ -3,6 +3,8 @@
 #include "dao/Internal.h"
 
 #include <algorithm>
+#include <atomic>
+#include <cstring>
 #include <filesystem>
 #include <system_error>
 
@@ -21,11 +23,64 @@ Connection::~Connection() {
 void Connection::clearCache() {
     for (auto& [sql, st] : cache) retired.push_back(st);
     cache.clear();
+    for (auto& [key, plan] : plans) retired.push_back(plan->st);
+    plans.clear();
+    ++generation;
 }
 
 void Connection::collect() {
     for (auto* st : retired) sqlite3_finalize(st);
     retired.clear();
+}
+
+void Connection::dropPlan(const std::string& key) {
+    if (auto it = plans.find(key); it != plans.end()) {
+        retired.push_back(it->second->st);
+        plans.erase(it);
+    }
+}
+
+void Connection::findWalIndex() {
+    walIndexTried_ = true;
+    // Only a database in WAL mode has a log index; asking for one otherwise would make it.
+    sqlite3_stmt* st = nullptr;
+    bool wal = false;
+    if (sqlite3_prepare_v2(db, "PRAGMA main.journal_mode", -1, &st, nullptr) == SQLITE_OK &&
+        sqlite3_step(st) == SQLITE_ROW) {
+        const auto* mode = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+        wal = mode && iequals(mode, "wal");
+    }
+    sqlite3_finalize(st);
+    if (!wal) return;
+    sqlite3_file* file = nullptr;
+    if (sqlite3_file_control(db, "main", SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK || !file ||
+        !file->pMethods || file->pMethods->iVersion < 2 || !file->pMethods->xShmMap)
+        return;
+    // The first region of the log index (32 KiB pages) starts with its header; a
+    // commit by any connection, in any process, rewrites it.
+    void volatile* region = nullptr;
+    if (file->pMethods->xShmMap(file, 0, 32768, 0, &region) == SQLITE_OK && region)
+        walIndex_ = static_cast<const volatile unsigned char*>(region);
+}
+
+unsigned Connection::outsideVersion() {
+    if (!walIndexTried_) findWalIndex();
+    unsigned char now[kHeaderBytes];
+    if (walIndex_) {
+        for (size_t i = 0; i < kHeaderBytes; ++i) now[i] = walIndex_[i];
+        std::atomic_thread_fence(std::memory_order_acquire);
+        if (headerKnown_ && std::memcmp(now, header_, kHeaderBytes) == 0) return version_;
+    }
+    sqlite3_stmt* st = prepare("PRAGMA data_version");
+    StmtGuard g(st);
+    if (sqlite3_step(st) == SQLITE_ROW) {
+        version_ = static_cast<unsigned>(sqlite3_column_int64(st, 0));
+        if (walIndex_) {
+            std::memcpy(header_, now, kHeaderBytes);
+            headerKnown_ = true;
+        }
+    }
+    return version_;
 }
 
 sqlite3_stmt* Connection::prepare(const std::string& sql) {
@@ -174,23 +229,28 @@ bool Database::isOpen() const { return impl_ && impl_->conn && !impl_->closing; 
 void Database::Execute(std::string_view sql, const Params& params) {
     auto& d = impl();
     d.recordsAffected = 0;
-    d.c().collect();
-    if (executeDdl(d, sql)) return;
-    int count = 0;
-    const std::string text = rewriteStatement(sql, count);
+    Connection& c = d.c();
+    c.collect();
+    // A statement run before is known not to be DDL, and its rewrite is kept.
+    auto known = c.execPlans.find(std::string(sql));
+    if (known == c.execPlans.end()) {
+        if (executeDdl(d, sql)) return;
+        if (c.execPlans.size() >= 256) c.execPlans.clear();
+        ExecPlan plan;
+        plan.text = rewriteStatement(sql, plan.paramCount);
+        known = c.execPlans.emplace(std::string(sql), std::move(plan)).first;
+    }
+    const int count = known->second.paramCount;
     if (static_cast<int>(params.size()) < count) raiseTooFewParameters(count - static_cast<int>(params.size()));
     if (static_cast<int>(params.size()) > count) raise(3001, "Invalid argument.");
-    Connection& c = d.c();
-    sqlite3_stmt* st = c.prepare(text);
+    sqlite3_stmt* st = c.prepare(known->second.text);
     StmtGuard g(st);
     if (sqlite3_stmt_readonly(st) && sqlite3_column_count(st) > 0) raise(3065, "Cannot execute a select query.");
     for (int i = 0; i < count; ++i) bindValue(st, i + 1, params[static_cast<size_t>(i)]);
-    const int before = sqlite3_total_changes(c.db);
     int rc;
     while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
     }
     if (rc != SQLITE_DONE) raiseSqlite(c.db, rc, sql);
-    (void)before;
     d.recordsAffected = static_cast<long>(sqlite3_changes(c.db));
 }
 

@@ -74,12 +74,49 @@ void bindValue(sqlite3_stmt* st, int index, const vb::Variant& v);
 
 // ---- connection -----------------------------------------------------------
 
+// One result column of a recordset.
+struct ColumnMeta {
+    std::string name;        // as Field.Name reports it
+    std::string plain;       // without the qualifier that a shared name gets
+    bool qualified = false;
+    ColumnKind kind;
+    std::string origin;      // column of the base table, when the value comes from one
+    bool updatable = false;
+};
+
+// What opening a recordset on one source text works out once: the statement
+// to run and the shape of its result. Kept per connection while the schema the
+// statement was prepared against stays the same.
+struct RecordsetPlan {
+    sqlite3_stmt* st = nullptr;  // owned through the connection's cache rules
+    int type = dbOpenDynaset;
+    bool plainName = false;       // a table name rather than a statement
+    std::string table;            // base table of an updatable recordset
+    bool updatable = false;
+    int rowidColumns = 0;
+    int paramCount = 0;
+    int reprepares = 0;           // SQLITE_STMTSTATUS_REPREPARE when the plan was made
+    std::shared_ptr<const std::vector<ColumnMeta>> cols;
+};
+
+// An action statement as Execute runs it: the rewritten text and its '?' count.
+struct ExecPlan {
+    std::string text;
+    int paramCount = 0;
+};
+
 struct Connection {
     sqlite3* db = nullptr;
     std::unordered_map<std::string, sqlite3_stmt*> cache;
+    std::unordered_map<std::string, std::shared_ptr<RecordsetPlan>> plans;  // key: type and source text
+    // Rewrites depend on the text alone, so they outlive schema changes.
+    std::unordered_map<std::string, ExecPlan> execPlans;                    // key: source text
     // Statements dropped from the cache; finalized by collect() at a point where
     // no statement of the layer is in use.
     std::vector<sqlite3_stmt*> retired;
+    // Moves on whenever the cached statements are retired, so that a statement
+    // kept elsewhere is known to be stale.
+    std::uint64_t generation = 0;
 
     explicit Connection(sqlite3* d) : db(d) {}
     ~Connection();
@@ -90,8 +127,23 @@ struct Connection {
     // failure the engine's error is thrown.
     sqlite3_stmt* prepare(const std::string& sql);
     void exec(const std::string& sql);  // runs plain SQL text of the layer's own
-    void clearCache();  // retires every cached statement
+    void clearCache();  // retires every cached statement and recordset plan
     void collect();     // finalizes the retired statements
+    void dropPlan(const std::string& key);
+
+    // PRAGMA data_version of the main database: moves on when another
+    // connection committed a change. While the shared log index shows no commit
+    // since the last look, the last answer is given without asking SQLite.
+    unsigned outsideVersion();
+
+private:
+    static constexpr size_t kHeaderBytes = 48;  // the log index header (one copy)
+    const volatile unsigned char* walIndex_ = nullptr;
+    bool walIndexTried_ = false;
+    bool headerKnown_ = false;
+    unsigned char header_[kHeaderBytes] = {};
+    unsigned version_ = 0;
+    void findWalIndex();
 };
 
 // Resets a cached statement and its bindings when it goes out of scope.

@@ -14,17 +14,9 @@
 #include "dao/Internal.h"
 
 #include <algorithm>
+#include <functional>
 
 namespace dao::detail {
-
-struct ColumnMeta {
-    std::string name;        // as Field.Name reports it
-    std::string plain;       // without the qualifier that a shared name gets
-    bool qualified = false;
-    ColumnKind kind;
-    std::string origin;      // column of the base table, when the value comes from one
-    bool updatable = false;
-};
 
 struct RecordsetImpl {
     std::shared_ptr<DatabaseImpl> db;
@@ -32,7 +24,8 @@ struct RecordsetImpl {
     std::string table;  // base table of an updatable recordset
     bool updatable = false;
     bool closed = false;
-    std::vector<ColumnMeta> cols;
+    std::shared_ptr<const std::vector<ColumnMeta>> meta;
+    const std::vector<ColumnMeta>& cols() const { return *meta; }
     std::vector<std::vector<vb::Variant>> rows;
     std::vector<sqlite3_int64> rowids;
     long pos = 0;  // -1: before the first row; rows.size(): after the last
@@ -63,6 +56,7 @@ struct RecordsetImpl {
     }
     void requireCurrent() {
         check();
+        ensureLoaded();
         if (currentDeleted) raise(3167, "Record is deleted.");
         if (!hasCurrent()) raise(3021, "No current record.");
         refresh(pos);
@@ -75,12 +69,7 @@ struct RecordsetImpl {
         Mark m;
         Connection& c = db->c();
         m.changes = sqlite3_total_changes64(c.db);
-        m.version = seen.version;
-        if (outside) {
-            sqlite3_stmt* st = c.prepare("PRAGMA data_version");
-            StmtGuard g(st);
-            if (sqlite3_step(st) == SQLITE_ROW) m.version = static_cast<unsigned>(sqlite3_column_int64(st, 0));
-        }
+        m.version = outside ? c.outsideVersion() : seen.version;
         return m;
     }
     // Notes changes made since the last look; called before reading a row and
@@ -116,22 +105,40 @@ struct RecordsetImpl {
     }
     int columnIndex(std::string_view name) const;
     bool readBack(size_t rowIndex, sqlite3_int64 rowid);
+    std::string readBackSql;  // made on first use
+
+    // A table-type recordset reads its rows when they are first needed, so that
+    // opening one to append rows costs nothing however large the table. Its set
+    // of rows is the table's rows up to `lastRowidAtOpen`, then the rows it added.
+    bool loaded = true;
+    sqlite3_int64 lastRowidAtOpen = 0;
+    void ensureLoaded();
+
+    // The statements of the last INSERT and UPDATE, kept for the next write
+    // that sets the same columns.
+    struct Write {
+        std::vector<bool> columns;
+        std::string sql;
+        sqlite3_stmt* st = nullptr;
+        std::uint64_t generation = 0;
+    };
+    Write lastInsert, lastUpdate;
 };
 
 int RecordsetImpl::columnIndex(std::string_view name) const {
-    for (size_t i = 0; i < cols.size(); ++i)
-        if (iequals(cols[i].name, name)) return static_cast<int>(i);
+    for (size_t i = 0; i < cols().size(); ++i)
+        if (iequals(cols()[i].name, name)) return static_cast<int>(i);
     if (auto dot = name.rfind('.'); dot != std::string_view::npos) {
         // "table.column" also finds a column whose name is not shared.
         const auto col = name.substr(dot + 1);
-        for (size_t i = 0; i < cols.size(); ++i)
-            if (!cols[i].qualified && iequals(cols[i].name, col)) return static_cast<int>(i);
+        for (size_t i = 0; i < cols().size(); ++i)
+            if (!cols()[i].qualified && iequals(cols()[i].name, col)) return static_cast<int>(i);
         return -1;
     }
     // A plain name finds a qualified field only when no other field has that name.
     int found = -1;
-    for (size_t i = 0; i < cols.size(); ++i)
-        if (cols[i].qualified && iequals(cols[i].plain, name)) {
+    for (size_t i = 0; i < cols().size(); ++i)
+        if (cols()[i].qualified && iequals(cols()[i].plain, name)) {
             if (found >= 0) return -1;
             found = static_cast<int>(i);
         }
@@ -428,65 +435,82 @@ std::vector<std::pair<std::string, bool>> resultNames(Connection& c, sqlite3_stm
 }  // namespace
 
 bool RecordsetImpl::readBack(size_t rowIndex, sqlite3_int64 rowid) {
-    std::string sql = "SELECT ";
-    for (size_t i = 0; i < cols.size(); ++i) {
-        if (i) sql += ", ";
-        sql += cols[i].updatable ? quoteIdent(cols[i].origin) : "NULL";
+    if (readBackSql.empty()) {
+        std::string sql = "SELECT ";
+        for (size_t i = 0; i < cols().size(); ++i) {
+            if (i) sql += ", ";
+            sql += cols()[i].updatable ? quoteIdent(cols()[i].origin) : "NULL";
+        }
+        sql += " FROM " + quoteIdent(table) + " WHERE rowid = ?1";
+        readBackSql = std::move(sql);
     }
-    sql += " FROM " + quoteIdent(table) + " WHERE rowid = ?1";
     Connection& c = db->c();
-    sqlite3_stmt* st = c.prepare(sql);
+    sqlite3_stmt* st = c.prepare(readBackSql);
     StmtGuard g(st);
     sqlite3_bind_int64(st, 1, rowid);
     if (sqlite3_step(st) != SQLITE_ROW) return false;
-    for (size_t i = 0; i < cols.size(); ++i)
-        if (cols[i].updatable) rows[rowIndex][i] = readValue(st, static_cast<int>(i), cols[i].kind);
+    for (size_t i = 0; i < cols().size(); ++i)
+        if (cols()[i].updatable) rows[rowIndex][i] = readValue(st, static_cast<int>(i), cols()[i].kind);
     return true;
 }
 
-std::shared_ptr<RecordsetImpl> openRecordset(const std::shared_ptr<DatabaseImpl>& db, std::string_view source,
-                                             int type, const Params& params) {
-    Connection& c = db->c();
-    auto rs = std::make_shared<RecordsetImpl>();
-    rs->db = db;
+namespace {
 
+// Reads the remaining rows of a stepped statement (its first row is current)
+// into the recordset; returns the final step's code.
+int readRows(RecordsetImpl& rs, sqlite3_stmt* st, int rc, int rowidColumns) {
+    const auto& cols = rs.cols();
+    const int ncol = std::min(sqlite3_column_count(st), static_cast<int>(cols.size()) + rowidColumns);
+    for (; rc == SQLITE_ROW; rc = sqlite3_step(st)) {
+        const sqlite3_int64 rowid = rowidColumns ? sqlite3_column_int64(st, 0) : 0;
+        std::vector<vb::Variant> row;
+        row.reserve(cols.size());
+        for (int i = rowidColumns; i < ncol; ++i) row.push_back(readValue(st, i, cols[static_cast<size_t>(i - rowidColumns)].kind));
+        row.resize(cols.size(), vb::Null);
+        rs.rows.push_back(std::move(row));
+        rs.rowids.push_back(rowid);
+    }
+    return rc;
+}
+
+// Works out a recordset's statement and result shape from its source text.
+std::shared_ptr<RecordsetPlan> makePlan(Connection& c, std::string_view source, int type, const Params& params) {
+    auto plan = std::make_shared<RecordsetPlan>();
     const auto toks = tokenize(source);
-    const bool plainName = toks.size() == 2 && isNameTok(toks[0]);
+    plan->plainName = toks.size() == 2 && isNameTok(toks[0]);
     std::string sql;
-    int paramCount = 0;
-    int rowidColumns = 0;
-    if (plainName) {
+    if (plan->plainName) {
         auto table = findTable(c, toks[0].text);
         if (!table || isInternalName(*table))
             raise(3078, "The database engine cannot find the input table or query '" + toks[0].text +
                             "'. Make sure it exists and that its name is spelled correctly.");
-        rs->type = type == dbOpenDefault ? dbOpenTable : type;
-        rs->table = *table;
-        rs->updatable = rs->type != dbOpenSnapshot;
+        plan->type = type == dbOpenDefault ? dbOpenTable : type;
+        plan->table = *table;
+        plan->updatable = plan->type != dbOpenSnapshot;
         sql = "SELECT rowid AS ravo_rowid, * FROM " + quoteIdent(*table) + " ORDER BY rowid";
-        rowidColumns = 1;
+        plan->rowidColumns = 1;
     } else {
         if (type == dbOpenTable) raise(3219, "Invalid operation.");
-        rs->type = type == dbOpenDefault ? dbOpenDynaset : type;
-        sql = rewriteStatement(source, paramCount);
-        if (static_cast<int>(params.size()) < paramCount)
-            raiseTooFewParameters(paramCount - static_cast<int>(params.size()));
-        if (static_cast<int>(params.size()) > paramCount) raise(3001, "Invalid argument.");
-        if (rs->type == dbOpenDynaset) {
+        plan->type = type == dbOpenDefault ? dbOpenDynaset : type;
+        sql = rewriteStatement(source, plan->paramCount);
+        if (static_cast<int>(params.size()) < plan->paramCount)
+            raiseTooFewParameters(plan->paramCount - static_cast<int>(params.size()));
+        if (static_cast<int>(params.size()) > plan->paramCount) raise(3001, "Invalid argument.");
+        if (plan->type == dbOpenDynaset) {
             if (auto single = singleTableOf(sql)) {
                 if (auto table = findTable(c, single->table); table && !isInternalName(*table)) {
                     sql.insert(single->insertAt, single->qualifier + ".rowid AS ravo_rowid, ");
-                    rs->table = *table;
-                    rs->updatable = true;
-                    rowidColumns = 1;
+                    plan->table = *table;
+                    plan->updatable = true;
+                    plan->rowidColumns = 1;
                 }
             }
         }
     }
 
-    // Not cached: recordset statements are many and varied.
     sqlite3_stmt* st = nullptr;
-    int rc = sqlite3_prepare_v2(c.db, sql.c_str(), static_cast<int>(sql.size()) + 1, &st, nullptr);
+    int rc = sqlite3_prepare_v3(c.db, sql.c_str(), static_cast<int>(sql.size()) + 1, SQLITE_PREPARE_PERSISTENT, &st,
+                                nullptr);
     if (rc != SQLITE_OK) {
         sqlite3_finalize(st);
         raiseSqlite(c.db, rc, source);
@@ -495,13 +519,12 @@ std::shared_ptr<RecordsetImpl> openRecordset(const std::shared_ptr<DatabaseImpl>
         sqlite3_stmt* s;
         ~Final() { sqlite3_finalize(s); }
     } fin{st};
-    if (!sqlite3_stmt_readonly(st) || sqlite3_column_count(st) == 0)
-        raise(3219, "Invalid operation.");
-    for (int i = 0; i < paramCount; ++i) bindValue(st, i + 1, params[static_cast<size_t>(i)]);
+    if (!sqlite3_stmt_readonly(st) || sqlite3_column_count(st) == 0) raise(3219, "Invalid operation.");
 
     const int ncol = sqlite3_column_count(st);
     const auto names = resultNames(c, st, sql);
-    for (int i = rowidColumns; i < ncol; ++i) {
+    auto cols = std::make_shared<std::vector<ColumnMeta>>();
+    for (int i = plan->rowidColumns; i < ncol; ++i) {
         ColumnMeta m;
         m.plain = sqlite3_column_name(st, i);
         m.name = names[static_cast<size_t>(i)].first;
@@ -511,20 +534,140 @@ std::shared_ptr<RecordsetImpl> openRecordset(const std::shared_ptr<DatabaseImpl>
         const char* origin = sqlite3_column_origin_name(st, i);
         const char* otable = sqlite3_column_table_name(st, i);
         const char* odb = sqlite3_column_database_name(st, i);
-        if (rs->updatable && origin && otable && odb && std::string_view(odb) == "main" && iequals(otable, rs->table)) {
+        if (plan->updatable && origin && otable && odb && std::string_view(odb) == "main" &&
+            iequals(otable, plan->table)) {
             m.origin = origin;
             m.updatable = true;
         }
-        rs->cols.push_back(std::move(m));
+        cols->push_back(std::move(m));
     }
-    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
-        std::vector<vb::Variant> row;
-        row.reserve(rs->cols.size());
-        for (int i = rowidColumns; i < ncol; ++i) row.push_back(readValue(st, i, rs->cols[static_cast<size_t>(i - rowidColumns)].kind));
-        rs->rows.push_back(std::move(row));
-        rs->rowids.push_back(rowidColumns ? sqlite3_column_int64(st, 0) : 0);
+    plan->cols = std::move(cols);
+    plan->reprepares = sqlite3_stmt_status(st, SQLITE_STMTSTATUS_REPREPARE, 0);
+    plan->st = st;
+    fin.s = nullptr;
+    return plan;
+}
+
+}  // namespace
+
+void RecordsetImpl::ensureLoaded() {
+    if (loaded) return;
+    observe(true);
+    Connection& c = db->c();
+    sqlite3_stmt* st =
+        c.prepare("SELECT rowid AS ravo_rowid, * FROM " + quoteIdent(table) + " WHERE rowid <= ?1 ORDER BY rowid");
+    StmtGuard g(st);
+    sqlite3_bind_int64(st, 1, lastRowidAtOpen);
+    // The rows added so far go after the table's rows.
+    auto added = std::move(rows);
+    auto addedIds = std::move(rowids);
+    auto addedEpochs = std::move(rowEpoch);
+    auto addedGone = std::move(gone);
+    rows.clear();
+    rowids.clear();
+    const int rc = readRows(*this, st, sqlite3_step(st), 1);
+    if (rc != SQLITE_DONE) {
+        rows = std::move(added);
+        rowids = std::move(addedIds);
+        rowEpoch = std::move(addedEpochs);
+        gone = std::move(addedGone);
+        raiseSqlite(c.db, rc, table);
     }
-    if (rc != SQLITE_DONE) raiseSqlite(c.db, rc, source);
+    rowEpoch.assign(rows.size(), epoch);
+    gone.assign(rows.size(), 0);
+    for (size_t i = 0; i < added.size(); ++i) {
+        // A row added under a number freed by a delete elsewhere is already there.
+        if (std::find(rowids.begin(), rowids.end(), addedIds[i]) != rowids.end()) continue;
+        rows.push_back(std::move(added[i]));
+        rowids.push_back(addedIds[i]);
+        rowEpoch.push_back(addedEpochs[i]);
+        gone.push_back(addedGone[i]);
+    }
+    loaded = true;
+}
+
+std::shared_ptr<RecordsetImpl> openRecordset(const std::shared_ptr<DatabaseImpl>& db, std::string_view source,
+                                             int type, const Params& params) {
+    Connection& c = db->c();
+    auto rs = std::make_shared<RecordsetImpl>();
+    rs->db = db;
+
+    std::string key;
+    key.reserve(source.size() + 2);
+    key += static_cast<char>('0' + (type + 1));
+    key += source;
+    std::shared_ptr<RecordsetPlan> plan;
+    if (auto it = c.plans.find(key); it != c.plans.end()) {
+        plan = it->second;
+        if (!plan->plainName) {
+            if (static_cast<int>(params.size()) < plan->paramCount)
+                raiseTooFewParameters(plan->paramCount - static_cast<int>(params.size()));
+            if (static_cast<int>(params.size()) > plan->paramCount) raise(3001, "Invalid argument.");
+        }
+    }
+    for (int attempt = 0;; ++attempt) {
+        if (!plan) {
+            plan = makePlan(c, source, type, params);
+            if (c.plans.size() >= 256) {
+                for (auto& [k, p] : c.plans) c.retired.push_back(p->st);
+                c.plans.clear();
+            }
+            c.plans[key] = plan;
+        }
+        rs->type = plan->type;
+        rs->table = plan->table;
+        rs->updatable = plan->updatable;
+        rs->meta = plan->cols;
+        rs->rows.clear();
+        rs->rowids.clear();
+        sqlite3_stmt* st = plan->st;
+        StmtGuard g(st);
+
+        if (plan->plainName && rs->type == dbOpenTable) {
+            // Rows are read when first needed; remember where the table ends now.
+            // One step tells whether the table changed shape since the plan was made.
+            const int first = sqlite3_step(st);
+            if ((first != SQLITE_ROW && first != SQLITE_DONE) ||
+                sqlite3_stmt_status(st, SQLITE_STMTSTATUS_REPREPARE, 0) != plan->reprepares) {
+                if (attempt == 0) {
+                    c.dropPlan(key);
+                    plan.reset();
+                    continue;
+                }
+                if (first != SQLITE_ROW && first != SQLITE_DONE) raiseSqlite(c.db, first, source);
+            }
+            sqlite3_stmt* last = c.prepare("SELECT max(rowid) FROM " + quoteIdent(plan->table));
+            StmtGuard lg(last);
+            int rc = sqlite3_step(last);
+            if (rc != SQLITE_ROW) {
+                if (attempt == 0) {
+                    c.dropPlan(key);
+                    plan.reset();
+                    continue;
+                }
+                raiseSqlite(c.db, rc, source);
+            }
+            rs->loaded = sqlite3_column_type(last, 0) == SQLITE_NULL;  // an empty table has nothing to read
+            rs->lastRowidAtOpen = sqlite3_column_int64(last, 0);
+            break;
+        }
+
+        for (int i = 0; i < plan->paramCount; ++i) bindValue(st, i + 1, params[static_cast<size_t>(i)]);
+        int rc = sqlite3_step(st);
+        // A statement prepared again (the schema changed) or failing may no longer
+        // fit the plan: work it out afresh, which also reports a real error.
+        if ((rc != SQLITE_ROW && rc != SQLITE_DONE) ||
+            sqlite3_stmt_status(st, SQLITE_STMTSTATUS_REPREPARE, 0) != plan->reprepares) {
+            if (attempt == 0) {
+                c.dropPlan(key);
+                plan.reset();
+                continue;
+            }
+        }
+        rc = readRows(*rs, st, rc, plan->rowidColumns);
+        if (rc != SQLITE_DONE) raiseSqlite(c.db, rc, source);
+        break;
+    }
     rs->rowEpoch.assign(rs->rows.size(), 0);
     rs->gone.assign(rs->rows.size(), 0);
     rs->seen = rs->mark(true);
@@ -544,9 +687,16 @@ namespace {
 [[noreturn]] void noEdit() { raise(3020, "Update or CancelUpdate without AddNew or Edit."); }
 [[noreturn]] void readOnly() { raise(3027, "Cannot update. Database or object is read-only."); }
 
-int typeOfColumn(const RecordsetImpl& r, int i) {
-    const auto& c = r.cols[static_cast<size_t>(i)];
+// The recordset with its rows read, for the calls that use them.
+RecordsetImpl& withRows(RecordsetImpl& r) {
+    r.ensureLoaded();
+    return r;
+}
+
+int typeOfColumn(RecordsetImpl& r, int i) {
+    const auto& c = r.cols()[static_cast<size_t>(i)];
     if (c.kind.kind != Kind::Unknown) return typeOf(c.kind.kind);
+    r.ensureLoaded();
     for (auto& row : r.rows) {
         const auto& v = row[static_cast<size_t>(i)];
         if (v.isNull()) continue;
@@ -563,7 +713,7 @@ int typeOfColumn(const RecordsetImpl& r, int i) {
 
 std::string Field::Name() const {
     rs_->check();
-    return rs_->cols[static_cast<size_t>(index_)].name;
+    return rs_->cols()[static_cast<size_t>(index_)].name;
 }
 
 int Field::Type() const {
@@ -573,14 +723,14 @@ int Field::Type() const {
 
 long Field::Size() const {
     rs_->check();
-    const auto& c = rs_->cols[static_cast<size_t>(index_)];
+    const auto& c = rs_->cols()[static_cast<size_t>(index_)];
     if (c.kind.kind == Kind::Unknown) return sizeOf({kindFromType(Type()), Type() == dbText ? 255 : 0});
     return sizeOf(c.kind);
 }
 
 long Field::Attributes() const {
     rs_->check();
-    const auto& c = rs_->cols[static_cast<size_t>(index_)];
+    const auto& c = rs_->cols()[static_cast<size_t>(index_)];
     long a = attributesOf(c.kind.kind == Kind::Unknown ? kindFromType(Type()) : c.kind.kind);
     if (c.updatable) a |= 0x20;  // dbUpdatableField
     return a;
@@ -601,7 +751,7 @@ void Field::setValue(const vb::Variant& v) {
         if (!r.updatable) readOnly();
         noEdit();
     }
-    const auto& c = r.cols[static_cast<size_t>(index_)];
+    const auto& c = r.cols()[static_cast<size_t>(index_)];
     if (!c.updatable) raise(3164, "Field cannot be updated.");
     if (c.kind.kind == Kind::Counter && r.mode == RecordsetImpl::Mode::Edit)
         raise(3164, "Field cannot be updated.");
@@ -613,7 +763,7 @@ void Field::setValue(const vb::Variant& v) {
 
 int Fields::Count() const {
     rs_->check();
-    return static_cast<int>(rs_->cols.size());
+    return static_cast<int>(rs_->cols().size());
 }
 
 Field Fields::operator()(int index) const {
@@ -638,29 +788,29 @@ RecordsetImpl& Recordset::impl() const {
 }
 
 bool Recordset::IsEOF() const {
-    auto& r = impl();
+    auto& r = withRows(impl());
     return r.rows.empty() || r.pos >= r.count();
 }
 
 bool Recordset::IsBOF() const {
-    auto& r = impl();
+    auto& r = withRows(impl());
     return r.rows.empty() || r.pos < 0;
 }
 
 void Recordset::MoveFirst() {
-    auto& r = impl();
+    auto& r = withRows(impl());
     if (r.rows.empty()) raise(3021, "No current record.");
     r.moveTo(0);
 }
 
 void Recordset::MoveLast() {
-    auto& r = impl();
+    auto& r = withRows(impl());
     if (r.rows.empty()) raise(3021, "No current record.");
     r.moveTo(r.count() - 1);
 }
 
 void Recordset::MoveNext() {
-    auto& r = impl();
+    auto& r = withRows(impl());
     if (r.currentDeleted) {
         // The rows after a deleted row moved up into its place.
         const long p = r.pos;
@@ -672,13 +822,13 @@ void Recordset::MoveNext() {
 }
 
 void Recordset::MovePrevious() {
-    auto& r = impl();
+    auto& r = withRows(impl());
     if (r.rows.empty() || r.pos < 0) raise(3021, "No current record.");
     r.moveTo(r.pos - 1);
 }
 
 void Recordset::Move(long n) {
-    auto& r = impl();
+    auto& r = withRows(impl());
     if (n == 0) {
         r.requireCurrent();
         return;
@@ -691,32 +841,32 @@ void Recordset::Move(long n) {
 }
 
 long Recordset::RecordCount() const {
-    auto& r = impl();
+    auto& r = withRows(impl());
     if (r.type == dbOpenTable) return r.count();
     return std::min(r.visited, r.count());
 }
 
 long Recordset::AbsolutePosition() const {
-    auto& r = impl();
+    auto& r = withRows(impl());
     if (r.mode == RecordsetImpl::Mode::Add || !r.hasCurrent()) return -1;
     return r.pos;
 }
 
 void Recordset::setAbsolutePosition(long p) {
-    auto& r = impl();
+    auto& r = withRows(impl());
     if (p < 0 || p >= r.count()) raise(3001, "Invalid argument.");
     r.moveTo(p);
 }
 
 std::string Recordset::Bookmark() const {
-    auto& r = impl();
+    auto& r = withRows(impl());
     r.requireCurrent();
     if (r.updatable) return "r" + std::to_string(r.rowids[static_cast<size_t>(r.pos)]);
     return "i" + std::to_string(r.pos);
 }
 
 void Recordset::setBookmark(const std::string& mark) {
-    auto& r = impl();
+    auto& r = withRows(impl());
     if (mark.size() < 2) raise(3159, "Not a valid bookmark.");
     const long long n = std::stoll(mark.substr(1));
     if (mark[0] == 'r' && r.updatable) {
@@ -751,81 +901,112 @@ void Recordset::AddNew() {
     auto& r = impl();
     if (!r.updatable) readOnly();
     r.mode = RecordsetImpl::Mode::Add;
-    r.buffer.assign(r.cols.size(), vb::Null);
-    r.dirty.assign(r.cols.size(), false);
+    r.buffer.assign(r.cols().size(), vb::Null);
+    r.dirty.assign(r.cols().size(), false);
 }
 
 void Recordset::Edit() {
-    auto& r = impl();
+    auto& r = withRows(impl());
     if (!r.updatable) readOnly();
     r.lookOutside = true;
     r.requireCurrent();
     r.mode = RecordsetImpl::Mode::Edit;
     r.buffer = r.rows[static_cast<size_t>(r.pos)];
-    r.dirty.assign(r.cols.size(), false);
+    r.dirty.assign(r.cols().size(), false);
 }
+
+namespace {
+
+// The statement of a write that sets the given columns: the recordset's last one
+// while it sets the same columns and the connection's statements were not retired.
+sqlite3_stmt* writeStatement(Connection& c, RecordsetImpl::Write& w, const std::vector<bool>& columns,
+                             const std::function<std::string()>& text) {
+    if (w.st && w.generation == c.generation && w.columns == columns) return w.st;
+    w.sql = text();
+    w.st = c.prepare(w.sql);
+    w.generation = c.generation;
+    w.columns = columns;
+    return w.st;
+}
+
+}  // namespace
 
 void Recordset::Update() {
     auto& r = impl();
     if (r.mode == RecordsetImpl::Mode::None) noEdit();
     Connection& c = r.db->c();
-    r.observe(true);
+    const bool adding = r.mode == RecordsetImpl::Mode::Add;
+    // Changes through this connection are noted before every write; an edit also
+    // looks for commits of other connections, to know whether the row it started
+    // from is still the stored one. (Those commits are noted for added rows at
+    // the next look, as the outside version is kept apart.)
+    r.observe(!adding);
     std::vector<size_t> set;
-    for (size_t i = 0; i < r.cols.size(); ++i)
-        if (r.dirty[i]) set.push_back(i);
+    bool ownForm = false;  // a value of an undeclared kind may be stored in a form of SQLite's own
+    for (size_t i = 0; i < r.cols().size(); ++i)
+        if (r.dirty[i]) {
+            set.push_back(i);
+            if (r.cols()[i].kind.kind == Kind::Unknown) ownForm = true;
+        }
 
-    if (r.mode == RecordsetImpl::Mode::Add) {
-        std::string sql = "INSERT INTO " + quoteIdent(r.table);
-        if (set.empty()) {
-            sql += " DEFAULT VALUES";
-        } else {
+    if (adding) {
+        sqlite3_stmt* st = writeStatement(c, r.lastInsert, r.dirty, [&] {
+            std::string sql = "INSERT INTO " + quoteIdent(r.table);
+            if (set.empty()) return sql + " DEFAULT VALUES";
             std::string names, marks;
             for (size_t k = 0; k < set.size(); ++k) {
                 if (k) {
                     names += ", ";
                     marks += ", ";
                 }
-                names += quoteIdent(r.cols[set[k]].origin);
+                names += quoteIdent(r.cols()[set[k]].origin);
                 marks += "?" + std::to_string(k + 1);
             }
-            sql += " (" + names + ") VALUES (" + marks + ")";
-        }
-        sqlite3_stmt* st = c.prepare(sql);
+            return sql + " (" + names + ") VALUES (" + marks + ")";
+        });
         StmtGuard g(st);
         for (size_t k = 0; k < set.size(); ++k) bindValue(st, static_cast<int>(k + 1), r.buffer[set[k]]);
         int rc = sqlite3_step(st);
-        if (rc != SQLITE_DONE) raiseSqlite(c.db, rc, sql);
+        if (rc != SQLITE_DONE) raiseSqlite(c.db, rc, r.lastInsert.sql);
         const sqlite3_int64 rowid = sqlite3_last_insert_rowid(c.db);
-        const bool wasAtEnd = r.pos >= r.count();
+        const bool wasAtEnd = r.loaded && r.pos >= r.count();
         r.rows.push_back(r.buffer);
         r.rowids.push_back(rowid);
         r.rowEpoch.push_back(r.epoch);
         r.gone.push_back(0);
-        r.readBack(r.rows.size() - 1, rowid);
+        // The stored row differs from the values set only where the table filled
+        // a column itself (a default, a counter).
+        bool filled = ownForm;
+        for (size_t i = 0; i < r.cols().size() && !filled; ++i) filled = r.cols()[i].updatable && !r.dirty[i];
+        if (filled) r.readBack(r.rows.size() - 1, rowid);
         if (wasAtEnd) r.pos = r.count();
         ++r.visited;
     } else {
         if (!set.empty()) {
-            std::string sql = "UPDATE " + quoteIdent(r.table) + " SET ";
-            for (size_t k = 0; k < set.size(); ++k) {
-                if (k) sql += ", ";
-                sql += quoteIdent(r.cols[set[k]].origin) + " = ?" + std::to_string(k + 1);
-            }
-            sql += " WHERE rowid = ?" + std::to_string(set.size() + 1);
-            sqlite3_stmt* st = c.prepare(sql);
+            const auto p = static_cast<size_t>(r.pos);
+            const bool changedSinceEdit = r.rowEpoch[p] != r.epoch;
+            sqlite3_stmt* st = writeStatement(c, r.lastUpdate, r.dirty, [&] {
+                std::string sql = "UPDATE " + quoteIdent(r.table) + " SET ";
+                for (size_t k = 0; k < set.size(); ++k) {
+                    if (k) sql += ", ";
+                    sql += quoteIdent(r.cols()[set[k]].origin) + " = ?" + std::to_string(k + 1);
+                }
+                return sql + " WHERE rowid = ?" + std::to_string(set.size() + 1);
+            });
             StmtGuard g(st);
             for (size_t k = 0; k < set.size(); ++k) bindValue(st, static_cast<int>(k + 1), r.buffer[set[k]]);
-            sqlite3_bind_int64(st, static_cast<int>(set.size() + 1), r.rowids[static_cast<size_t>(r.pos)]);
+            sqlite3_bind_int64(st, static_cast<int>(set.size() + 1), r.rowids[p]);
             int rc = sqlite3_step(st);
-            if (rc != SQLITE_DONE) raiseSqlite(c.db, rc, sql);
+            if (rc != SQLITE_DONE) raiseSqlite(c.db, rc, r.lastUpdate.sql);
             if (sqlite3_changes(c.db) == 0) {
                 // The row was deleted since Edit: nothing was written.
-                r.gone[static_cast<size_t>(r.pos)] = 1;
+                r.gone[p] = 1;
                 r.mode = RecordsetImpl::Mode::None;
                 raise(3167, "Record is deleted.");
             }
-            r.rows[static_cast<size_t>(r.pos)] = r.buffer;
-            r.readBack(static_cast<size_t>(r.pos), r.rowids[static_cast<size_t>(r.pos)]);
+            r.rows[p] = r.buffer;
+            // Columns not set keep what Edit read, unless the row changed meanwhile.
+            if (changedSinceEdit || ownForm) r.readBack(p, r.rowids[p]);
         }
     }
     r.ownWriteDone();
@@ -843,7 +1024,7 @@ void Recordset::CancelUpdate() {
 }
 
 void Recordset::Delete() {
-    auto& r = impl();
+    auto& r = withRows(impl());
     if (!r.updatable) readOnly();
     r.lookOutside = true;
     r.requireCurrent();
