@@ -60,23 +60,23 @@ void Connection::findWalIndex() {
     // commit by any connection, in any process, rewrites it.
     void volatile* region = nullptr;
     if (file->pMethods->xShmMap(file, 0, 32768, 0, &region) == SQLITE_OK && region)
-        walIndex_ = static_cast<const volatile unsigned char*>(region);
+        walIndex_ = static_cast<const volatile std::uint64_t*>(region);
 }
 
 unsigned Connection::outsideVersion() {
     if (!walIndexTried_) findWalIndex();
-    unsigned char now[kHeaderBytes];
+    std::uint64_t now[kHeaderWords];
     if (walIndex_) {
-        for (size_t i = 0; i < kHeaderBytes; ++i) now[i] = walIndex_[i];
+        for (size_t i = 0; i < kHeaderWords; ++i) now[i] = walIndex_[i];
         std::atomic_thread_fence(std::memory_order_acquire);
-        if (headerKnown_ && std::memcmp(now, header_, kHeaderBytes) == 0) return version_;
+        if (headerKnown_ && std::memcmp(now, header_, sizeof now) == 0) return version_;
     }
     sqlite3_stmt* st = prepare("PRAGMA data_version");
     StmtGuard g(st);
     if (sqlite3_step(st) == SQLITE_ROW) {
         version_ = static_cast<unsigned>(sqlite3_column_int64(st, 0));
         if (walIndex_) {
-            std::memcpy(header_, now, kHeaderBytes);
+            std::memcpy(header_, now, sizeof now);
             headerKnown_ = true;
         }
     }

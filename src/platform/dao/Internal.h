@@ -70,6 +70,19 @@ Kind kindFromType(int daoType);
 vb::Variant convertForColumn(const vb::Variant& v, const ColumnKind& c);
 // Reads a column value of the kind as the engine delivered it.
 vb::Variant readValue(sqlite3_stmt* st, int col, const ColumnKind& c);
+
+// A stored value as SQLite gave it: its storage class and content.
+struct Cell {
+    int type = SQLITE_NULL;
+    sqlite3_int64 i = 0;
+    double d = 0;
+    std::string_view text;  // TEXT and BLOB
+};
+Cell cellOf(sqlite3_stmt* st, int col);
+vb::Variant valueOf(const Cell& cell, const ColumnKind& c);
+// A row kept as SQLite gave it, one column after the other, read back by cellAt.
+void appendCell(std::string& raw, sqlite3_stmt* st, int col);
+Cell cellAt(std::string_view raw, int col);
 void bindValue(sqlite3_stmt* st, int index, const vb::Variant& v);
 
 // ---- connection -----------------------------------------------------------
@@ -137,11 +150,11 @@ struct Connection {
     unsigned outsideVersion();
 
 private:
-    static constexpr size_t kHeaderBytes = 48;  // the log index header (one copy)
-    const volatile unsigned char* walIndex_ = nullptr;
+    static constexpr size_t kHeaderWords = 6;  // the log index header (one copy, 48 bytes)
+    const volatile std::uint64_t* walIndex_ = nullptr;
     bool walIndexTried_ = false;
     bool headerKnown_ = false;
-    unsigned char header_[kHeaderBytes] = {};
+    std::uint64_t header_[kHeaderWords] = {};
     unsigned version_ = 0;
     void findWalIndex();
 };

@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 
 namespace dao::detail {
@@ -188,39 +189,93 @@ vb::Variant fromInteger(sqlite3_int64 i) {
     return vb::Variant(static_cast<double>(i));
 }
 
-std::string textOf(sqlite3_stmt* st, int col) {
+std::string_view textOf(sqlite3_stmt* st, int col) {
     const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(st, col));
-    return std::string(p ? p : "", static_cast<size_t>(sqlite3_column_bytes(st, col)));
+    return std::string_view(p ? p : "", static_cast<size_t>(sqlite3_column_bytes(st, col)));
 }
 
 // A stored value of a numeric column as a double (text that reads as no number is kept as text).
-bool numericOf(sqlite3_stmt* st, int col, double& d) {
-    switch (sqlite3_column_type(st, col)) {
-    case SQLITE_INTEGER: d = static_cast<double>(sqlite3_column_int64(st, col)); return true;
-    case SQLITE_FLOAT: d = sqlite3_column_double(st, col); return true;
-    default: return vb::parseNumber(textOf(st, col), d);
+bool numericOf(const Cell& cell, double& d) {
+    switch (cell.type) {
+    case SQLITE_INTEGER: d = static_cast<double>(cell.i); return true;
+    case SQLITE_FLOAT: d = cell.d; return true;
+    default: return vb::parseNumber(std::string(cell.text), d);
     }
+}
+
+void putBytes(std::string& out, const void* p, size_t n) { out.append(static_cast<const char*>(p), n); }
+
+template <class T>
+T getBytes(std::string_view raw, size_t& at) {
+    T v;
+    std::memcpy(&v, raw.data() + at, sizeof v);
+    at += sizeof v;
+    return v;
 }
 
 }  // namespace
 
-vb::Variant readValue(sqlite3_stmt* st, int col, const ColumnKind& c) {
-    const int t = sqlite3_column_type(st, col);
+Cell cellOf(sqlite3_stmt* st, int col) {
+    Cell c;
+    c.type = sqlite3_column_type(st, col);
+    if (c.type == SQLITE_INTEGER) c.i = sqlite3_column_int64(st, col);
+    else if (c.type == SQLITE_FLOAT) c.d = sqlite3_column_double(st, col);
+    else if (c.type != SQLITE_NULL) c.text = textOf(st, col);
+    return c;
+}
+
+void appendCell(std::string& raw, sqlite3_stmt* st, int col) {
+    const int type = sqlite3_column_type(st, col);
+    raw += static_cast<char>(type);
+    if (type == SQLITE_INTEGER) {
+        const sqlite3_int64 i = sqlite3_column_int64(st, col);
+        putBytes(raw, &i, sizeof i);
+    } else if (type == SQLITE_FLOAT) {
+        const double d = sqlite3_column_double(st, col);
+        putBytes(raw, &d, sizeof d);
+    } else if (type != SQLITE_NULL) {
+        const std::string_view t = textOf(st, col);
+        const auto n = static_cast<std::uint32_t>(t.size());
+        putBytes(raw, &n, sizeof n);
+        raw.append(t);
+    }
+}
+
+Cell cellAt(std::string_view raw, int col) {
+    size_t at = 0;
+    for (int k = 0;; ++k) {
+        Cell c;
+        c.type = static_cast<unsigned char>(raw[at++]);
+        if (c.type == SQLITE_INTEGER) c.i = getBytes<sqlite3_int64>(raw, at);
+        else if (c.type == SQLITE_FLOAT) c.d = getBytes<double>(raw, at);
+        else if (c.type != SQLITE_NULL) {
+            const auto n = getBytes<std::uint32_t>(raw, at);
+            c.text = raw.substr(at, n);
+            at += n;
+        }
+        if (k == col) return c;
+    }
+}
+
+vb::Variant readValue(sqlite3_stmt* st, int col, const ColumnKind& c) { return valueOf(cellOf(st, col), c); }
+
+vb::Variant valueOf(const Cell& cell, const ColumnKind& c) {
+    const int t = cell.type;
     if (t == SQLITE_NULL) return vb::Null;
     switch (c.kind) {
     case Kind::Text:
     case Kind::Memo:
-        if (t == SQLITE_INTEGER) return vb::Variant(std::to_string(sqlite3_column_int64(st, col)));
-        if (t == SQLITE_FLOAT) return vb::Variant(vb::numberToText(sqlite3_column_double(st, col)));
-        return vb::Variant(textOf(st, col));
+        if (t == SQLITE_INTEGER) return vb::Variant(std::to_string(cell.i));
+        if (t == SQLITE_FLOAT) return vb::Variant(vb::numberToText(cell.d));
+        return vb::Variant(std::string(cell.text));
     case Kind::Unknown:
-        if (t == SQLITE_INTEGER) return fromInteger(sqlite3_column_int64(st, col));
-        if (t == SQLITE_FLOAT) return vb::Variant(sqlite3_column_double(st, col));
-        return vb::Variant(textOf(st, col));
+        if (t == SQLITE_INTEGER) return fromInteger(cell.i);
+        if (t == SQLITE_FLOAT) return vb::Variant(cell.d);
+        return vb::Variant(std::string(cell.text));
     default: break;
     }
     double d = 0;
-    if (!numericOf(st, col, d)) return vb::Variant(textOf(st, col));
+    if (!numericOf(cell, d)) return vb::Variant(std::string(cell.text));
     // A value outside the column's range (stored by a statement, which SQLite
     // does not range-check) reads as the wider number it is, never wrapped.
     switch (c.kind) {

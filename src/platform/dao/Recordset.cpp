@@ -26,7 +26,30 @@ struct RecordsetImpl {
     bool closed = false;
     std::shared_ptr<const std::vector<ColumnMeta>> meta;
     const std::vector<ColumnMeta>& cols() const { return *meta; }
-    std::vector<std::vector<vb::Variant>> rows;
+    // A row is kept as SQLite gave it and turned into values column by column
+    // as they are read; a row written to or read whole holds its values.
+    struct Row {
+        std::string raw;
+        std::vector<vb::Variant> values;
+    };
+    std::vector<Row> rows;
+    // The values of a row, made from what was read when first needed.
+    std::vector<vb::Variant>& rowValues(size_t i) {
+        Row& r = rows[i];
+        if (r.values.empty()) {
+            r.values.reserve(cols().size());
+            for (size_t k = 0; k < cols().size(); ++k)
+                r.values.push_back(valueOf(cellAt(r.raw, static_cast<int>(k)), cols()[k].kind));
+            r.raw.clear();
+            r.raw.shrink_to_fit();
+        }
+        return r.values;
+    }
+    vb::Variant value(size_t i, size_t col) const {
+        const Row& r = rows[i];
+        if (!r.values.empty()) return r.values[col];
+        return valueOf(cellAt(r.raw, static_cast<int>(col)), cols()[col].kind);
+    }
     std::vector<sqlite3_int64> rowids;
     long pos = 0;  // -1: before the first row; rows.size(): after the last
     long visited = 0;
@@ -104,6 +127,8 @@ struct RecordsetImpl {
         visit();
     }
     int columnIndex(std::string_view name) const;
+    int findColumn(std::string_view name) const;
+    mutable std::vector<std::pair<std::string, int>> nameCache;  // names asked for, as written
     bool readBack(size_t rowIndex, sqlite3_int64 rowid);
     std::string readBackSql;  // made on first use
 
@@ -126,6 +151,15 @@ struct RecordsetImpl {
 };
 
 int RecordsetImpl::columnIndex(std::string_view name) const {
+    // Walks ask for the same few names on every row.
+    for (auto& [n, i] : nameCache)
+        if (n == name) return i;
+    const int i = findColumn(name);
+    if (nameCache.size() < 16) nameCache.emplace_back(std::string(name), i);
+    return i;
+}
+
+int RecordsetImpl::findColumn(std::string_view name) const {
     for (size_t i = 0; i < cols().size(); ++i)
         if (iequals(cols()[i].name, name)) return static_cast<int>(i);
     if (auto dot = name.rfind('.'); dot != std::string_view::npos) {
@@ -450,7 +484,7 @@ bool RecordsetImpl::readBack(size_t rowIndex, sqlite3_int64 rowid) {
     sqlite3_bind_int64(st, 1, rowid);
     if (sqlite3_step(st) != SQLITE_ROW) return false;
     for (size_t i = 0; i < cols().size(); ++i)
-        if (cols()[i].updatable) rows[rowIndex][i] = readValue(st, static_cast<int>(i), cols()[i].kind);
+        if (cols()[i].updatable) rowValues(rowIndex)[i] = readValue(st, static_cast<int>(i), cols()[i].kind);
     return true;
 }
 
@@ -459,14 +493,17 @@ namespace {
 // Reads the remaining rows of a stepped statement (its first row is current)
 // into the recordset; returns the final step's code.
 int readRows(RecordsetImpl& rs, sqlite3_stmt* st, int rc, int rowidColumns) {
-    const auto& cols = rs.cols();
-    const int ncol = std::min(sqlite3_column_count(st), static_cast<int>(cols.size()) + rowidColumns);
+    const int ncols = static_cast<int>(rs.cols().size());
+    const int ncol = std::min(sqlite3_column_count(st), ncols + rowidColumns);
+    std::string scratch;
     for (; rc == SQLITE_ROW; rc = sqlite3_step(st)) {
         const sqlite3_int64 rowid = rowidColumns ? sqlite3_column_int64(st, 0) : 0;
-        std::vector<vb::Variant> row;
-        row.reserve(cols.size());
-        for (int i = rowidColumns; i < ncol; ++i) row.push_back(readValue(st, i, cols[static_cast<size_t>(i - rowidColumns)].kind));
-        row.resize(cols.size(), vb::Null);
+        scratch.clear();
+        for (int i = rowidColumns; i < ncol; ++i) appendCell(scratch, st, i);
+        // Columns the statement no longer gives (the table changed shape meanwhile) read as Null.
+        for (int i = ncol - rowidColumns; i < ncols; ++i) scratch += static_cast<char>(SQLITE_NULL);
+        RecordsetImpl::Row row;
+        row.raw = scratch;  // one allocation of the row's size
         rs.rows.push_back(std::move(row));
         rs.rowids.push_back(rowid);
     }
@@ -697,8 +734,8 @@ int typeOfColumn(RecordsetImpl& r, int i) {
     const auto& c = r.cols()[static_cast<size_t>(i)];
     if (c.kind.kind != Kind::Unknown) return typeOf(c.kind.kind);
     r.ensureLoaded();
-    for (auto& row : r.rows) {
-        const auto& v = row[static_cast<size_t>(i)];
+    for (size_t k = 0; k < r.rows.size(); ++k) {
+        const vb::Variant v = r.value(k, static_cast<size_t>(i));
         if (v.isNull()) continue;
         if (v.isString()) return dbText;
         if (v.type() == vb::VarType::Long) return dbLong;
@@ -741,7 +778,7 @@ vb::Variant Field::Value() const {
     r.check();
     if (r.mode != RecordsetImpl::Mode::None) return r.buffer[static_cast<size_t>(index_)];
     r.requireCurrent();
-    return r.rows[static_cast<size_t>(r.pos)][static_cast<size_t>(index_)];
+    return r.value(static_cast<size_t>(r.pos), static_cast<size_t>(index_));
 }
 
 void Field::setValue(const vb::Variant& v) {
@@ -911,7 +948,7 @@ void Recordset::Edit() {
     r.lookOutside = true;
     r.requireCurrent();
     r.mode = RecordsetImpl::Mode::Edit;
-    r.buffer = r.rows[static_cast<size_t>(r.pos)];
+    r.buffer = r.rowValues(static_cast<size_t>(r.pos));
     r.dirty.assign(r.cols().size(), false);
 }
 
@@ -970,7 +1007,7 @@ void Recordset::Update() {
         if (rc != SQLITE_DONE) raiseSqlite(c.db, rc, r.lastInsert.sql);
         const sqlite3_int64 rowid = sqlite3_last_insert_rowid(c.db);
         const bool wasAtEnd = r.loaded && r.pos >= r.count();
-        r.rows.push_back(r.buffer);
+        r.rows.push_back({{}, r.buffer});
         r.rowids.push_back(rowid);
         r.rowEpoch.push_back(r.epoch);
         r.gone.push_back(0);
@@ -1004,7 +1041,7 @@ void Recordset::Update() {
                 r.mode = RecordsetImpl::Mode::None;
                 raise(3167, "Record is deleted.");
             }
-            r.rows[p] = r.buffer;
+            r.rows[p] = {{}, r.buffer};
             // Columns not set keep what Edit read, unless the row changed meanwhile.
             if (changedSinceEdit || ownForm) r.readBack(p, r.rowids[p]);
         }
