@@ -1,0 +1,401 @@
+#include "fieldbook/core/Pages.h"
+
+#include "fieldbook/core/Text.h"
+
+#include "dao/Dao.h"
+#include "vb/Conversion.h"
+#include "vb/Error.h"
+#include "vb/Sjis.h"
+#include "vb/TextFile.h"
+
+#include <filesystem>
+#include <fstream>
+
+namespace fieldbook {
+
+namespace {
+
+const char* const LimitMessage =
+    "１度に表示できる行数の限界に近づきました\rデータを保存後,[ファイル(F)][クリア(C)]を指定してください";
+
+std::vector<std::string> readLines(const std::string& path) {
+    vb::TextFile f;
+    f.openInput(path);
+    std::vector<std::string> lines;
+    while (!f.eof()) lines.push_back(f.lineInput());
+    return lines;
+}
+
+bool allDigits(const std::string& s) {
+    if (s.empty() || s.size() > 5) return false;
+    for (char c : s)
+        if (c < '0' || c > '9') return false;
+    return std::stol(s) <= 32767;
+}
+
+bool rowEmpty(const PageRow& r) {
+    for (const std::string& c : r)
+        if (!c.empty()) return false;
+    return true;
+}
+
+// Adds the read rows to the grid: the first lands on the last row when that row is
+// empty, the others follow.
+void placeRows(PageGrid& grid, std::vector<PageRow>& rows) {
+    std::size_t i = 0;
+    if (!rows.empty() && grid.Rows() > 1 && rowEmpty(grid.rows.back())) grid.rows.back() = rows[i++];
+    for (; i < rows.size(); ++i) grid.rows.push_back(std::move(rows[i]));
+}
+
+ReadOutcome broken(const std::string& path, const std::string& what) {
+    ReadOutcome o;
+    o.result = ReadResult::Failed;
+    o.messages.push_back({"手簿データに誤りがあります。読み込みを中止します。\r" + path + "\r" + what, "FcShRead",
+                          Icon::Exclamation});
+    return o;
+}
+
+ReadOutcome failed(const std::exception& e) {
+    ReadOutcome o;
+    o.result = ReadResult::Failed;
+    o.messages.push_back({vb::errorDescription(e), "FcShRead", Icon::Critical});
+    return o;
+}
+
+ReadOutcome refusedByLimit() {
+    ReadOutcome o;
+    o.result = ReadResult::Refused;
+    o.beep = true;
+    o.messages.push_back({LimitMessage, "", Icon::None});
+    return o;
+}
+
+std::string lineNo(std::size_t i) { return std::to_string(i + 1) + "行目"; }
+
+// A page head and the two lines after it, read by the full-width layout's rules: the
+// page number `offset` characters after the start of "PAGE=", the date from whichever of
+// the two lines holds "観測日" (the second when both do).
+bool fullWidthHead(const std::vector<std::string>& lines, std::size_t& i, const std::string& fileName, long offset,
+                   std::vector<PageRow>& rows, std::string& error) {
+    const text::Line head(lines[i]);
+    const std::string page = head.mid(head.find("PAGE=") + offset, 3);
+    if (!allDigits(text::trim(page))) {
+        error = lineNo(i) + "の頁番号「" + page + "」が数値ではありません。";
+        return false;
+    }
+    if (i + 2 >= lines.size()) {
+        error = lineNo(i) + "の頁の途中でファイルが終わっています。";
+        return false;
+    }
+    const std::size_t headRow = rows.size();
+    rows.push_back({"", "", "", page, lines[i]});
+    std::string date;
+    for (int k = 0; k < 2; ++k) {
+        const text::Line l(lines[++i]);
+        rows.push_back({"", "", "", "", l.str()});
+        if (l.contains("観測日")) date = l.mid(11, 10);
+    }
+    if (text::trim(date).empty()) {
+        error = "頁 " + text::trim(page) + " に観測日がありません。";
+        return false;
+    }
+    rows[headRow][pcFile] = fileName;
+    rows[headRow][pcDate] = date;
+    return true;
+}
+
+}  // namespace
+
+const PageRow& pageHeadings() {
+    static const PageRow h{"削除ﾏｰｸ", "ﾌｧｲﾙﾈｰﾑ", "観測日", "Page", "データ"};
+    return h;
+}
+
+PageGrid::PageGrid() { clear(); }
+
+void PageGrid::clear() {
+    rows.clear();
+    rows.push_back(pageHeadings());
+    rows.emplace_back();
+    savedFrom.clear();
+    savedTo.clear();
+    filesRead.clear();
+}
+
+ReadOutcome readFieldBookFile(const std::string& path, const std::string& fileName, PageGrid& grid) {
+    if (grid.Rows() - 2 > PageGridReadLimit) return refusedByLimit();
+    std::vector<std::string> lines;
+    try {
+        lines = readLines(path);
+    } catch (const std::exception& e) {
+        return failed(e);
+    }
+    enum Kind { None, A, B } kind = None;
+    std::vector<PageRow> rows;
+    std::string error;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const std::string& s = lines[i];
+        if (kind == None) {
+            if (s.find("水準観測") != std::string::npos || s.find("点検") != std::string::npos)
+                kind = A;
+            else if (s.find("ﾄｳｷｭｳ") != std::string::npos)
+                kind = B;
+        }
+        if (s.find("PAGE=") == std::string::npos) {
+            rows.push_back({"", "", "", "", s});
+            continue;
+        }
+        if (kind == None) continue;  // a page head before the kind is known has no place
+        if (kind == A) {
+            if (!fullWidthHead(lines, i, fileName, 6, rows, error)) return broken(path, error);
+            continue;
+        }
+        const text::Line head(s);
+        const std::string page = head.mid(76, 3);
+        if (!allDigits(text::trim(page))) return broken(path, lineNo(i) + "の頁番号「" + page + "」が数値ではありません。");
+        if (i + 2 >= lines.size()) return broken(path, lineNo(i) + "の頁の途中でファイルが終わっています。");
+        const std::string d = text::Line(lines[i + 2]).mid(11, 8);
+        const std::string yy = text::Line(d).mid(1, 2);
+        if (yy.size() != 2 || !std::isdigit(static_cast<unsigned char>(yy[0])) ||
+            !std::isdigit(static_cast<unsigned char>(yy[1])))
+            return broken(path, lineNo(i + 2) + "の観測日「" + d + "」が日付ではありません。");
+        rows.push_back({"", fileName, (std::stoi(yy) >= 50 ? "19" : "20") + d, page, s});
+        rows.push_back({"", "", "", "", lines[++i]});
+        rows.push_back({"", "", "", "", lines[++i]});
+    }
+    if (grid.Rows() + static_cast<long>(rows.size()) > 32768) {
+        ReadOutcome o;
+        o.messages.push_back({vb::errorText(6), "FcShRead", Icon::Critical});
+        return o;
+    }
+    placeRows(grid, rows);
+    grid.filesRead.insert(fileName);
+    ReadOutcome o;
+    o.result = ReadResult::Read;
+    o.messages.push_back({path + "を読み込みました", "", Icon::None});
+    return o;
+}
+
+ReadOutcome readConvertedFile(const std::string& path, const std::string& fileName, PageGrid& grid) {
+    if (grid.Rows() - 2 > PageGridReadLimit) return refusedByLimit();
+    std::vector<std::string> lines;
+    try {
+        lines = readLines(path);
+    } catch (const std::exception& e) {
+        return failed(e);
+    }
+    std::vector<PageRow> rows;
+    std::string error;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        if (lines[i].find("PAGE=") == std::string::npos) {
+            rows.push_back({"", "", "", "", lines[i]});
+            continue;
+        }
+        if (!fullWidthHead(lines, i, fileName, 8, rows, error)) return broken(path, error);
+    }
+    if (grid.Rows() + static_cast<long>(rows.size()) + 1 > 32768) {
+        ReadOutcome o;
+        o.messages.push_back({vb::errorText(6), "FcShRead", Icon::Critical});
+        return o;
+    }
+    const bool any = !rows.empty();
+    placeRows(grid, rows);
+    if (any) grid.rows.emplace_back();
+    grid.filesRead.insert(fileName);
+    ReadOutcome o;
+    o.result = ReadResult::Read;
+    o.messages.push_back({path + "を読み込みました", "", Icon::None});
+    return o;
+}
+
+std::vector<std::string> FcShSetListDate(const Job& job, Message* message) {
+    std::vector<std::string> dates;
+    try {
+        dao::Database db = dao::DBEngine::Workspaces(0).OpenDatabase(job.dbPath);
+        dao::Recordset rs = db.OpenRecordset("SELECT DISTINCT Fil観測日 FROM " + TblShuboData +
+                                                 " WHERE JobId = ? ORDER BY Fil観測日",
+                                             dao::dbOpenSnapshot, job.jobId);
+        while (!rs.IsEOF()) {
+            const vb::Variant v = rs["Fil観測日"].Value();
+            dates.push_back(v.isNull() ? std::string() : vb::CStr(v));
+            rs.MoveNext();
+        }
+        rs.Close();
+        db.Close();
+    } catch (const std::exception& e) {
+        if (message) *message = {vb::errorDescription(e), "FcShSetListDate", Icon::Critical};
+    }
+    return dates;
+}
+
+bool FcShOpenSaved(const Job& job, const std::string& fromText, const std::string& toText, PageGrid& grid,
+                   Message* message) {
+    const std::string from = text::trim(fromText), to = text::trim(toText);
+    if (from.empty() || to.empty()) return false;
+    try {
+        dao::Database db = dao::DBEngine::Workspaces(0).OpenDatabase(job.dbPath);
+        dao::Recordset rs = db.OpenRecordset("SELECT * FROM " + TblShuboData +
+                                                 " WHERE Fil観測日 BETWEEN ? AND ? ORDER BY Fil観測日,FilPAGE,SaveOrder",
+                                             dao::dbOpenSnapshot, from, to);
+        if (rs.IsEOF()) {
+            rs.Close();
+            db.Close();
+            return false;
+        }
+        std::vector<PageRow> rows;
+        std::string prevName, prevDate;
+        long prevPage = 0;
+        while (!rs.IsEOF()) {
+            auto text = [&](const char* c) {
+                const vb::Variant v = rs[c].Value();
+                return v.isNull() ? std::string() : vb::CStr(v);
+            };
+            const std::string name = text("FilName"), date = text("Fil観測日"), data = text("FilData");
+            const vb::Variant pv = rs["FilPAGE"].Value();
+            const long page = pv.isNull() ? 0 : vb::CLng(pv);
+            PageRow row;
+            if (name != prevName) row[pcFile] = name;
+            if (date != prevDate) row[pcDate] = date;
+            if (page != prevPage) row[pcPage] = std::to_string(page);
+            row[pcData] = data;
+            rows.push_back(std::move(row));
+            prevName = name;
+            prevDate = date;
+            prevPage = page;
+            rs.MoveNext();
+        }
+        rs.Close();
+        db.Close();
+        grid.clear();
+        grid.rows.resize(1);
+        for (PageRow& r : rows) grid.rows.push_back(std::move(r));
+        grid.savedFrom = from;
+        grid.savedTo = to;
+        return true;
+    } catch (const std::exception& e) {
+        if (message) *message = {vb::errorDescription(e), "FcShOpenSaved", Icon::Critical};
+        return false;
+    }
+}
+
+bool FcShSave(const Job& job, const PageGrid& grid, Message* message) {
+    dao::Workspace& ws = dao::DBEngine::Workspaces(0);
+    dao::Database db;
+    bool begun = false;
+    try {
+        db = ws.OpenDatabase(job.dbPath);
+        ws.BeginTrans();
+        begun = true;
+        // A file read whole from disk replaces all its stored lines; lines shown from
+        // the store replace only the stored lines of the dates that were read.
+        std::set<std::string> names;
+        for (int r = 1; r < grid.Rows(); ++r) {
+            const std::string name = text::trim(grid.cell(r, pcFile));
+            if (name.empty() || !names.insert(name).second) continue;
+            if (grid.filesRead.count(name) == 0 && !grid.savedFrom.empty())
+                db.Execute("DELETE FROM " + TblShuboData + " WHERE FilName = ? AND JobId = ? AND Fil観測日 BETWEEN ? AND ?",
+                           name, job.jobId, grid.savedFrom, grid.savedTo);
+            else
+                db.Execute("DELETE FROM " + TblShuboData + " WHERE FilName = ? AND JobId = ?", name, job.jobId);
+        }
+        dao::Recordset rs = db.OpenRecordset("SELECT MAX(SaveOrder) AS M FROM " + TblShuboData + " WHERE JobId = ?",
+                                             dao::dbOpenSnapshot, job.jobId);
+        long n = 0;
+        if (!rs.IsEOF()) {
+            const vb::Variant m = rs["M"].Value();
+            if (!m.isNull()) n = vb::CLng(m);
+        }
+        rs.Close();
+        const std::string sql = "INSERT INTO " + TblShuboData +
+                                " (JobId,FilName,Fil観測日,FilPAGE,FilData,SaveOrder) VALUES (?,?,?,?,?,?)";
+        std::string name, date;
+        std::int16_t page = 0;
+        bool deleted = false;
+        for (int r = 1; r < grid.Rows(); ++r) {
+            const std::string rowName = text::trim(grid.cell(r, pcFile));
+            if (!rowName.empty()) {
+                name = rowName;
+                deleted = grid.cell(r, pcDelete) == "Del";
+            }
+            const std::string rowDate = text::trim(grid.cell(r, pcDate));
+            if (!rowDate.empty()) date = rowDate;
+            const std::string rowPage = text::trim(grid.cell(r, pcPage));
+            if (!rowPage.empty()) page = vb::CInt(vb::Variant(vb::Val(rowPage)));
+            if (deleted || name.empty() || date.empty()) continue;
+            db.Execute(sql, job.jobId, name, date, page, grid.cell(r, pcData), static_cast<std::int32_t>(++n));
+        }
+        ws.CommitTrans();
+        begun = false;
+        db.Close();
+        if (message) *message = {"保存しました", "", Icon::None};
+        return true;
+    } catch (const std::exception& e) {
+        try {
+            if (begun) ws.Rollback();
+            if (db.isOpen()) db.Close();
+        } catch (const std::exception&) {
+        }
+        if (message) *message = {vb::errorDescription(e), "FcShSave", Icon::Critical};
+        return false;
+    }
+}
+
+std::int16_t FcShOldNewCheck(const std::string& path, std::string& answer, Message* message) {
+    static const struct {
+        int start, bytes;
+        const char* caption;
+    } fields[12] = {{2, 6, "鎖部No"},   {11, 6, "自測点"},   {20, 6, "至測点"}, {29, 4, "距離"},
+                    {36, 4, "比高"},     {43, 8, "平均温度"}, {54, 2, "頁"},     {59, 8, "往路復路"},
+                    {70, 6, "前温度"},   {79, 6, "後温度"},   {88, 4, "編集"},   {95, 4, "再測"}};
+    for (int i = 0; i < 12; ++i) GridRowBuf[static_cast<std::size_t>(i)].clear();
+    try {
+        vb::TextFile f;
+        f.openInput(path);
+        if (f.eof()) return 1;
+        const std::string bytes = vb::toSjis(f.lineInput());
+        f.close();
+        for (int i = 0; i < 12; ++i) {
+            const auto start = static_cast<std::size_t>(fields[i].start - 1);
+            GridRowBuf[static_cast<std::size_t>(i)] =
+                start < bytes.size() ? vb::fromSjis(bytes.substr(start, static_cast<std::size_t>(fields[i].bytes))) : "";
+        }
+        answer = "Old";
+        for (int i = 0; i < 12; ++i)
+            if (GridRowBuf[static_cast<std::size_t>(i)] != fields[i].caption) {
+                answer = "New";
+                break;
+            }
+        return -1;
+    } catch (const std::exception& e) {
+        if (message) *message = {vb::errorDescription(e), "", Icon::Critical};
+        return 0;
+    }
+}
+
+std::string FcShJoinPath(const std::string& folder, const std::string& name) {
+    if (!folder.empty() && (folder.back() == '/' || folder.back() == '\\')) return folder + name;
+    return folder + "/" + name;
+}
+
+bool isCollectorFile(const std::string& path) {
+    std::ifstream f(path, std::ios::binary);
+    if (!f) vb::raise(53);
+    char c = 0;
+    return f.get(c) && static_cast<unsigned char>(c) == 27;
+}
+
+std::string convertedFileName(const std::string& name) {
+    const auto p = name.find('.');
+    return p == std::string::npos ? std::string("txt") : name.substr(0, p + 1) + "txt";
+}
+
+bool readCheckAnswer(const std::string& path, std::string& line) {
+    if (!std::filesystem::exists(path)) return false;
+    vb::TextFile f;
+    f.openInput(path);
+    if (f.eof()) return false;
+    line = text::trim(f.lineInput());
+    return true;
+}
+
+}  // namespace fieldbook

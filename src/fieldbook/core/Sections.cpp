@@ -1,0 +1,192 @@
+#include "fieldbook/core/Sections.h"
+
+#include "fieldbook/core/Text.h"
+
+#include "vb/Conversion.h"
+#include "vb/Error.h"
+#include "vb/Format.h"
+
+namespace fieldbook {
+
+namespace {
+
+std::string asText(const vb::Variant& v) { return v.isNull() ? std::string() : vb::CStr(v); }
+
+std::string trimmedOrEmpty(const vb::Variant& v) { return text::trim(asText(v)); }
+
+// The stored text of an empty cell: one blank.
+std::string nullToSpace(const std::string& s) { return s.empty() ? std::string(" ") : s; }
+
+std::string lastChars(const std::string& s, long n) {
+    const text::Line l(s);
+    return l.length() <= n ? s : l.mid(l.length() - n + 1, n);
+}
+
+}  // namespace
+
+const SectionRow& sectionHeadings() {
+    static const SectionRow h{"鎖部No.", "事業番号", "路線番号", "データ形式", "自水準点", "至水準点", "観測日",
+                              "距離", "測点数", "比高", "平均温度", "温度１", "温度２", "頁",
+                              "往復", "編集", "再測", "old_Gruop", "UniqueKey"};
+    return h;
+}
+
+SectionGrid::SectionGrid() {
+    rows.push_back(sectionHeadings());
+    rows.emplace_back();
+}
+
+int SectionGrid::appendRow() {
+    rows.emplace_back();
+    current = Rows() - 1;
+    return current;
+}
+
+SectionGrid loadSections(const Job& job) {
+    SectionGrid grid;
+    dao::Workspace& ws = dao::DBEngine::Workspaces(0);
+    dao::Database db = ws.OpenDatabase(job.dbPath);
+    dao::Recordset rs = db.OpenRecordset("SELECT * FROM " + TblEditData + " WHERE JobId = ? ORDER BY GroupCount,鎖部No",
+                                         dao::dbOpenSnapshot, job.jobId);
+    std::int16_t group = 0;
+    std::int16_t rowsLoaded = 0;
+    bool first = true;
+    vb::Variant previous;
+    int n = 0;
+    while (!rs.IsEOF()) {
+        const vb::Variant gc = rs["GroupCount"].Value();
+        if (first || asText(gc) != asText(previous)) {
+            ++group;
+            n = 0;
+            previous = gc;
+            first = false;
+        }
+        ++n;
+        const int r = grid.appendRow();
+        const std::string stored = trimmedOrEmpty(rs["鎖部No"].Value());
+        const bool closing = lastChars(stored, 3) == "999";
+        grid.cell(r, colLabel) = closing ? vb::Format(vb::Variant(group), "0000") + "-999"
+                                         : vb::Format(vb::Variant(group), "0000") + "-" + vb::Format(vb::Variant(n), "000");
+        static const char* const columns[] = {"事業番号", "路線番号", "DataKubun", "自水準点", "至水準点", "観測日", "距離",
+                                              "測点数", "比高", "平均温度", "前温度", "後温度", "頁", "往路復路"};
+        for (int c = colJigyo; c <= colRun; ++c) grid.cell(r, c) = trimmedOrEmpty(rs[columns[c - 1]].Value());
+        if (grid.cell(r, colMeanTemp) == ".0") grid.cell(r, colMeanTemp).clear();
+        grid.cell(r, colResurvey) = trimmedOrEmpty(rs["再測"].Value());
+        grid.cell(r, colOldGroup) = trimmedOrEmpty(gc);
+        grid.cell(r, colKey) = trimmedOrEmpty(rs["UniqueKey"].Value());
+        ++rowsLoaded;
+        if (closing) grid.appendRow();
+        rs.MoveNext();
+    }
+    rs.Close();
+    db.Close();
+    SectionGroupNo = group;
+    SectionRowCount = rowsLoaded;
+    grid.current = 1;
+    return grid;
+}
+
+std::int16_t FcAccTran(const Job& job, TranRec& tr) {
+    dao::Workspace& ws = dao::DBEngine::Workspaces(0);
+    try {
+        if (tr.TranMode == 1) {
+            tr.Db = ws.OpenDatabase(job.dbPath);
+            ws.BeginTrans();
+            return 0;
+        }
+        if (tr.TranMode == 2) ws.CommitTrans();
+        if (tr.TranMode == 3) ws.Rollback();
+        if (tr.Db.isOpen()) tr.Db.Close();
+        tr.Db = dao::Database();
+        return 0;
+    } catch (const std::exception& e) {
+        tr.ErrText = vb::errorDescription(e);
+        // A commit that failed leaves nothing half done: roll the rest back.
+        try {
+            if (ws.transactionLevel() > 0) ws.Rollback();
+        } catch (const std::exception&) {
+        }
+        tr.Db = dao::Database();
+        return -1;
+    }
+}
+
+std::int16_t FcAccDelEditData(const Job& job, TranRec& tr) {
+    try {
+        tr.SqlText = "DELETE FROM " + TblEditData + " WHERE JobId = ?";
+        tr.Db.Execute(tr.SqlText, job.jobId);
+        return 0;
+    } catch (const std::exception& e) {
+        tr.ErrText = vb::errorDescription(e);
+        return -1;
+    }
+}
+
+std::int16_t FcAccInsEditData(const Job& job, TranRec& tr, const SectionGrid& grid) {
+    try {
+        tr.SqlText = "SELECT MAX(GroupCount) AS GCNT FROM " + TblEditData + " WHERE JobId = ?";
+        dao::Recordset rs = tr.Db.OpenRecordset(tr.SqlText, dao::dbOpenSnapshot, job.jobId);
+        long g = 0;
+        if (!rs.IsEOF()) g = static_cast<long>(text::numberOr0(text::trim(asText(rs["GCNT"].Value())))) + 1;
+        rs.Close();
+        tr.SqlText = "INSERT INTO " + TblEditData +
+                     " (JobId,鎖部No,事業番号,路線番号,DataKubun,自水準点,至水準点,観測日,距離,測点数,比高,"
+                     "平均温度,前温度,後温度,頁,往路復路,編集,再測,GroupCount)"
+                     " VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)";
+        std::string previousTail;
+        for (int r = 1; r < grid.Rows(); ++r) {
+            const std::string tail = lastChars(grid.cell(r, colLabel), 3);
+            if (tail.empty()) continue;
+            if (previousTail == "999") ++g;
+            dao::Params values;
+            values.reserve(19);
+            values.emplace_back(job.jobId);
+            for (int c = colLabel; c <= colResurvey; ++c) values.emplace_back(nullToSpace(grid.cell(r, c)));
+            values.emplace_back(static_cast<std::int32_t>(g));
+            tr.Db.Execute(tr.SqlText, values);
+            previousTail = tail;
+        }
+        return 0;
+    } catch (const std::exception& e) {
+        tr.ErrText = vb::errorDescription(e);
+        return -1;
+    }
+}
+
+Message FcSaveMsg(std::int16_t status) {
+    if (status == -1) return {"システムエラーが発生しました", "Mission Incomplete!", Icon::Critical};
+    return {"保存しました", "Mission Complete!", Icon::Information};
+}
+
+std::int16_t saveSections(const Job& job, const SectionGrid& grid, std::string* errText) {
+    TranRec tr;
+    tr.TranMode = 1;
+    if (FcAccTran(job, tr) == -1) {
+        if (errText) *errText = tr.ErrText;
+        return -1;
+    }
+    std::int16_t last = FcAccDelEditData(job, tr);
+    if (last == 0) last = FcAccInsEditData(job, tr, grid);
+    const std::string stepError = tr.ErrText;
+    tr.TranMode = last == -1 ? 3 : 2;
+    const std::int16_t closed = FcAccTran(job, tr);
+    if (errText) *errText = stepError.empty() ? tr.ErrText : stepError;
+    return (last == 0 && closed == 0) ? 0 : -1;
+}
+
+std::int16_t FccAccSetDelFlg(const Job& job, const std::string& keyText, std::int16_t flag, Message* message) {
+    try {
+        const double key = vb::Val(keyText);
+        dao::Workspace& ws = dao::DBEngine::Workspaces(0);
+        dao::Database db = ws.OpenDatabase(job.dbPath);
+        db.Execute("UPDATE " + TblEditData + " SET DelFlg = ? WHERE " + TblEditData + ".UniqueKey = ?",
+                   static_cast<std::int32_t>(flag), key);
+        db.Close();
+        return -1;
+    } catch (const std::exception& e) {
+        if (message) *message = {vb::errorDescription(e), "FccAccSetDelFlg", Icon::Critical};
+        return 0;
+    }
+}
+
+}  // namespace fieldbook

@@ -1,0 +1,54 @@
+#include "fieldbook/core/Text.h"
+
+#include "vb/Conversion.h"
+#include "vb/Error.h"
+#include "vb/Sjis.h"
+#include "vb/Unicode.h"
+#include "vb/Variant.h"
+
+namespace fieldbook::text {
+
+Line::Line(std::string_view utf8) : utf8_(utf8), cps_(vb::toCodePoints(utf8)) {}
+
+std::string Line::mid(long start, long length) const {
+    if (start < 1 || length < 0) vb::raise(5);
+    const auto n = static_cast<long>(cps_.size());
+    if (start > n) return {};
+    const long take = std::min(length, n - start + 1);
+    return vb::fromCodePoints(std::u32string_view(cps_).substr(static_cast<std::size_t>(start - 1),
+                                                               static_cast<std::size_t>(take)));
+}
+
+std::string Line::field(long start, long length) const { return trim(mid(start, length)); }
+
+long Line::find(std::string_view key) const {
+    const std::u32string k = vb::toCodePoints(key);
+    const auto p = cps_.find(k);
+    return p == std::u32string::npos ? 0 : static_cast<long>(p) + 1;
+}
+
+std::string trim(std::string_view s) {
+    std::size_t b = 0, e = s.size();
+    while (b < e && s[b] == ' ') ++b;
+    while (e > b && s[e - 1] == ' ') --e;
+    return std::string(s.substr(b, e - b));
+}
+
+std::string rightAlign(const std::string& s, long n) {
+    const std::u32string cps = vb::toCodePoints(std::string(static_cast<std::size_t>(n), ' ') + s);
+    return vb::fromCodePoints(std::u32string_view(cps).substr(cps.size() - static_cast<std::size_t>(n)));
+}
+
+bool isNumber(const std::string& s) { return !s.empty() && vb::IsNumeric(vb::Variant(s)); }
+
+double numberOr0(const std::string& s) { return isNumber(s) ? vb::CDbl(vb::Variant(s)) : 0.0; }
+
+bool isNonZeroNumber(const std::string& s) { return isNumber(s) && numberOr0(s) != 0.0; }
+
+long sjisBytePos(std::string_view s, std::string_view key) {
+    const std::string bytes = vb::toSjis(s);
+    const auto p = bytes.find(key);
+    return p == std::string::npos ? 0 : static_cast<long>(p) + 1;
+}
+
+}  // namespace fieldbook::text

@@ -1,0 +1,45 @@
+#pragma once
+// Small text helpers of the field-book core: fixed character columns of a printed line,
+// right alignment into a width, and the numeric readings the layouts use.
+
+#include <string>
+#include <string_view>
+
+namespace fieldbook::text {
+
+// A printed line with its characters decoded once, so that many fields can be cut
+// cheaply. Positions count characters from 1; a half-width and a full-width
+// character count one each.
+class Line {
+public:
+    explicit Line(std::string_view utf8);
+    const std::string& str() const { return utf8_; }
+    // The characters from start, length long; past the end gives what there is ("" when
+    // nothing). start below 1 raises error 5, as the runtime's Mid did.
+    std::string mid(long start, long length) const;
+    // mid() without leading and trailing blanks.
+    std::string field(long start, long length) const;
+    bool contains(std::string_view key) const { return utf8_.find(key) != std::string::npos; }
+    // Character position of key (1-based), 0 when absent.
+    long find(std::string_view key) const;
+    long length() const { return static_cast<long>(cps_.size()); }
+
+private:
+    std::string utf8_;
+    std::u32string cps_;
+};
+
+// Text without leading and trailing blanks (U+0020).
+std::string trim(std::string_view s);
+// The last n characters of n blanks followed by s.
+std::string rightAlign(const std::string& s, long n);
+// True when the text reads as a number (the runtime's IsNumeric of a text).
+bool isNumber(const std::string& s);
+// The number a text reads as, 0 when it does not read as one.
+double numberOr0(const std::string& s);
+// True when the text reads as a number other than 0.
+bool isNonZeroNumber(const std::string& s);
+// Byte position (1-based) of key in the Shift-JIS form of s, 0 when absent.
+long sjisBytePos(std::string_view s, std::string_view key);
+
+}  // namespace fieldbook::text

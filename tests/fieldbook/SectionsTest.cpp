@@ -1,0 +1,132 @@
+// The section save into EditData (one transaction, groups numbered anew), the load back,
+// the deletion flag, and the master lists and benchmark display numbers.
+
+#include "CoreSupport.h"
+
+#include "fieldbook/core/Masters.h"
+#include "fieldbook/core/Sections.h"
+
+using namespace fieldbook;
+
+namespace {
+
+SectionRow row(const std::string& label, const std::string& from, const std::string& to) {
+    SectionRow r;
+    r[colLabel] = label;
+    r[colJigyo] = "1 4050100";
+    r[colRosen] = "1 0001  ";
+    r[colKubun] = "0";
+    r[colFrom] = from;
+    r[colTo] = to;
+    r[colDate] = "2005/01/09";
+    r[colDist] = " 120";
+    r[colHeight] = " +0.12345";
+    r[colMeanTemp] = ".0";
+    r[colOldGroup] = "77";
+    r[colKey] = "12345";
+    return r;
+}
+
+class SectionStore : public fbtest::JobDbTest {
+protected:
+    void SetUp() override {
+        JobDbTest::SetUp();
+        ravo::test::ProgramFolder::insertRows(
+            job.dbPath, "EditData", {"JobId", "鎖部No", "GroupCount"}, {{"A", "0001-999", 1}, {"B", "0001-999", 1}});
+    }
+    std::vector<std::string> groups() {
+        return column("SELECT GroupCount FROM EditData WHERE JobId = 'A' ORDER BY UniqueKey", "GroupCount");
+    }
+};
+
+TEST_F(SectionStore, SaveReplacesTheJobsRowsAndNumbersGroupsFromClosingRows) {
+    SectionGrid grid;
+    // Two groups sharing label digits, a closing row first in the grid, a quote in a cell.
+    grid.rows.push_back(row("0001-999", "BM1", "BM2"));
+    grid.rows.push_back(row("0001-001", "O'Hara", "01"));
+    grid.rows.push_back(row("0001-999", "BM2", "BM3"));
+    grid.rows.push_back(SectionRow{});
+    grid.rows.push_back(row("0001-001", "BM3", "02"));
+    grid.rows.push_back(row("0002-001", "02", "BM4"));
+    ASSERT_EQ(saveSections(job, grid), 0);
+    EXPECT_EQ(groups(), (std::vector<std::string>{"1", "2", "2", "3", "3"}));
+    EXPECT_EQ(column("SELECT 自水準点 FROM EditData WHERE JobId = 'A' ORDER BY UniqueKey", "自水準点")[1], "O'Hara");
+    EXPECT_EQ(column("SELECT 平均温度 FROM EditData WHERE JobId = 'A' ORDER BY UniqueKey", "平均温度")[0], ".0");
+    EXPECT_EQ(column("SELECT 編集 FROM EditData WHERE JobId = 'A' ORDER BY UniqueKey", "編集")[0], " ");
+    EXPECT_EQ(column("SELECT COUNT(*) AS N FROM EditData WHERE JobId = 'B'", "N")[0], "1");
+    EXPECT_EQ(column("SELECT COUNT(*) AS N FROM EditData WHERE UniqueKey = 12345", "N")[0], "0");
+
+    const SectionGrid loaded = loadSections(job);
+    EXPECT_EQ(SectionGroupNo, 3);
+    EXPECT_EQ(SectionRowCount, 5);
+    std::vector<std::string> labels;
+    for (int r = 1; r < loaded.Rows(); ++r) labels.push_back(loaded.cell(r, colLabel));
+    EXPECT_EQ(labels, (std::vector<std::string>{"", "0001-999", "", "0002-001", "0002-999", "", "0003-001", "0003-002"}));
+    EXPECT_EQ(loaded.cell(2, colMeanTemp), "");   // ".0" shows empty
+    EXPECT_EQ(loaded.cell(2, colEdit), "");       // " " comes back empty
+    EXPECT_EQ(loaded.cell(2, colOldGroup), "1");
+    EXPECT_NE(loaded.cell(2, colKey), "");
+}
+
+TEST_F(SectionStore, AFailingSaveLeavesTheStoredSectionsAsTheyWere) {
+    SectionGrid grid;
+    grid.rows.push_back(row("0001-001", "BM1", "01"));
+    SectionRow bad = row("0001-999", "BM1", "BM2");
+    bad[colDate] = "2005/01/09 long";  // wider than the stored date may be
+    grid.rows.push_back(bad);
+    std::string err;
+    EXPECT_EQ(saveSections(job, grid, &err), -1);
+    EXPECT_FALSE(err.empty());
+    EXPECT_EQ(groups(), std::vector<std::string>{"1"});
+    EXPECT_EQ(FcSaveMsg(-1), (Message{"システムエラーが発生しました", "Mission Incomplete!", Icon::Critical}));
+    EXPECT_EQ(FcSaveMsg(0), (Message{"保存しました", "Mission Complete!", Icon::Information}));
+
+    SectionGrid separators;  // only separator rows: the job's sections are all removed
+    ASSERT_EQ(saveSections(job, separators), 0);
+    EXPECT_TRUE(groups().empty());
+}
+
+TEST_F(SectionStore, DeleteFlagMarksOnlyTheRowOfTheKey) {
+    const std::string key = column("SELECT UniqueKey FROM EditData WHERE JobId = 'A'", "UniqueKey")[0];
+    EXPECT_EQ(FccAccSetDelFlg(job, key, -1), -1);
+    EXPECT_EQ(column("SELECT DelFlg FROM EditData ORDER BY JobId", "DelFlg"), (std::vector<std::string>{"-1", ""}));
+    fieldbook::Job missing = job;
+    missing.dbPath = pf->path("none.mdb");
+    Message m;
+    EXPECT_EQ(FccAccSetDelFlg(missing, key, -1, &m), 0);
+    EXPECT_EQ(m.title, "FccAccSetDelFlg");
+}
+
+TEST_F(SectionStore, MasterListsAndDisplayNumbers) {
+    using ravo::test::ProgramFolder;
+    ProgramFolder::insertRows(job.dbPath, "ComKansokushameiMst", {"JobId", "観測者名_分類番号", "観測者名"},
+                              {{"A", "3", " 山田 "}, {"A", vb::Null, "無番"}, {"B", "4", "other"}});
+    ProgramFolder::insertRows(job.dbPath, "ComJigyoBangoMst", {"JobId", "事業番号"}, {{"A", "2 4050101"}, {"A", "1 4050100"}, {"A", "1 4050100"}});
+    ProgramFolder::insertRows(job.dbPath, "ComRosenBangoMst", {"JobId", "路線番号"}, {{"A", "2 0002  "}, {"A", "1 0001  "}});
+    dao::Database db = open();
+    std::vector<std::string> items;
+    EXPECT_TRUE(FcAccSetCmbKansokushamei(db, job, items));
+    EXPECT_EQ(items, (std::vector<std::string>{"3;山田", " ;無番"}));
+    EXPECT_TRUE(FcAccSetCmbShiyouKikaimei(db, job, items));
+    EXPECT_TRUE(items.empty());
+    db.Close();
+    EXPECT_TRUE(FcAccComJigyoBangoMstSetCmb(job, items));
+    EXPECT_EQ(items, (std::vector<std::string>{"1 4050100", "2 4050101"}));
+    EXPECT_TRUE(FcAccComRosenBangoMstSetCmb(job, items));
+    EXPECT_EQ(items, (std::vector<std::string>{"1 0001  ", "2 0002  "}));
+
+    ProgramFolder::insertRows(job.dbPath, "KansokuSeikaData", {"JobId", "事業番号", "標石番号", "標石番号Dum"},
+                              {{"A", "1 4050100", "O'1", "表'1"}, {"A", "1 4050100", "B2", vb::Null}, {"A", "9", "C3", "x"}});
+    ProgramFolder::insertRows(job.dbPath, "HyousekiNo", {"JobId", "標石番号", "標石番号Dum"}, {{"A", "O'1", "old"}, {"A", "N", vb::Null}});
+    EXPECT_TRUE(FcHyousekiNoSave(job, " 1 4050100 "));
+    EXPECT_EQ(column("SELECT 標石番号 FROM HyousekiNo ORDER BY 標石番号", "標石番号"),
+              (std::vector<std::string>{"B2", "N", "O'1"}));
+    std::string shown;
+    for (const auto& [no, expected] : {std::pair{"O'1", "表'1"}, std::pair{"B2", ""}, std::pair{"N", "N"}, std::pair{"ZZ", "ZZ"}}) {
+        EXPECT_TRUE(FcHyousekiNoLook(job, no, shown));
+        EXPECT_EQ(shown, expected) << no;
+    }
+    EXPECT_TRUE(FcHyousekiNoSave(job, "  "));
+}
+
+}  // namespace
