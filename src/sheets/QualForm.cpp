@@ -1,0 +1,348 @@
+// RAVOQUAL: the accuracy-control header form.
+
+#include "sheets/QualForm.h"
+
+#include "sheets/core/SheetData.h"
+#include "shared/Common.h"
+#include "vb/Conversion.h"
+#include "vb/Error.h"
+#include "vb/Strings.h"
+
+namespace ravoqual {
+
+namespace sc = sheets::core;
+
+namespace forms {
+ui::FormRef<ravoqual::frmMain> frmMain;
+}
+
+namespace {
+
+constexpr const char* kDateMask = "####/##/##";
+constexpr int vbIMEDisable = 3;
+constexpr int vbIMEHiragana = 4;
+constexpr int vbIMEAlpha = 8;
+
+void tell(const std::string& text) { ui::MsgBox(text); }
+
+// Empties a date box: its mask is taken off, the text emptied and the mask set again, so
+// that it shows "____/__/__".
+void emptyDateBox(ui::MaskEdBox& box) {
+    box.setMask("");
+    box.setText("");
+    box.setMask(kDateMask);
+    box.setSelStart(0);
+}
+
+}  // namespace
+
+void Main() { forms::frmMain->Show(); }
+
+frmMain::frmMain() : ui::Form("frmMain") {
+    setCaption("精度管理表作成");
+    layout();
+
+    struct Limit {
+        ui::TextBox* box;
+        int length;
+        int ime;
+    } limits[] = {{&txtSagyoumei, 20, vbIMEHiragana}, {&txtSagyouKikan, 20, vbIMEHiragana},
+                  {&txtSyunin, 10, vbIMEHiragana},    {&txtHantyou, 10, vbIMEHiragana},
+                  {&txtTenken, 10, vbIMEHiragana},    {&txtTekiyou, 50, vbIMEHiragana},
+                  {&txtHeigousa, 10, vbIMEDisable},   {&txtKyoyou, 10, vbIMEDisable},
+                  {&txtSoukyori, 10, vbIMEDisable},   {&txtMaihyouten, 10, vbIMEDisable},
+                  {&txtHyouseki, 10, vbIMEDisable},   {&txtKinzoku, 10, vbIMEDisable},
+                  {&txtSaisoku, 10, vbIMEDisable},    {&txtSousoku, 10, vbIMEDisable},
+                  {&txtHeikin, 10, vbIMEDisable},     {&txtKouten, 10, vbIMEDisable}};
+    for (const Limit& l : limits) {
+        l.box->setMaxLength(l.length);
+        l.box->setIMEMode(l.ime);
+    }
+    for (int i = 0; i < 3; ++i) {
+        txtKeiken[i].Index = i + 1;
+        txtKeiken[i].setMaxLength(2);
+        txtKeiken[i].setIMEMode(vbIMEAlpha);
+        txtKeiken[i].KeyPress = [this, i](int& k) { txtKeiken_KeyPress(i + 1, k); };
+    }
+    for (ui::MaskEdBox* m : {&medSokuken[0], &medSokuken[1], &medHyouken[0], &medHyouken[1]}) {
+        m->setPromptChar("_");
+        m->setMask(kDateMask);
+    }
+    medSokuken[0].Index = medHyouken[0].Index = 1;
+    medSokuken[1].Index = medHyouken[1].Index = 2;
+
+    // Numeric boxes: with a decimal point, or whole numbers.
+    for (ui::TextBox* t : {&txtHeigousa, &txtHeikin, &txtHyouseki, &txtKinzoku, &txtKouten, &txtKyoyou, &txtSoukyori})
+        t->KeyPress = [this, t](int& k) { numericKeyPress(*t, k, true); };
+    for (ui::TextBox* t : {&txtMaihyouten, &txtSaisoku, &txtSousoku})
+        t->KeyPress = [this, t](int& k) { numericKeyPress(*t, k, false); };
+
+    cmbJigyoNo.Click = [this] { cmbJigyoNo_Click(); };
+    cmdProc.Click = [this] { cmdProc_Click(); };
+    cmdMap.Click = [this] { cmdMap_Click(); };
+    mItem1.Click = [this] { mItem1_Click(); };
+
+    int tab = 0;
+    cmbJigyoNo.setTabIndex(tab++);
+    for (ui::TextBox* t : {&txtSagyoumei, &txtSagyouKikan, &txtSyunin, &txtHantyou, &txtTenken, &txtHeigousa,
+                           &txtKyoyou, &txtSoukyori, &txtTekiyou, &txtKeiken[0], &txtKeiken[1], &txtKeiken[2]})
+        t->setTabIndex(tab++);
+    for (ui::MaskEdBox* m : {&medSokuken[0], &medSokuken[1], &medHyouken[0], &medHyouken[1]}) m->setTabIndex(tab++);
+    for (ui::TextBox* t :
+         {&txtMaihyouten, &txtHyouseki, &txtKinzoku, &txtSaisoku, &txtSousoku, &txtHeikin, &txtKouten})
+        t->setTabIndex(tab++);
+    cmdProc.setTabIndex(tab++);
+    cmdMap.setTabIndex(tab);
+}
+
+void frmMain::layout() {
+    setWidth(11400);
+    setHeight(7800);
+    const int labelW = 1700;
+    auto place = [](ui::Label& l, ui::Control<QLineEdit>& box, int left, int top, int lw, int bw) {
+        l.Move(left, top + 40, lw, 300);
+        box.Move(left + lw, top, bw, 330);
+    };
+    lblJigyoNo.Move(240, 280, 1200, 300);
+    cmbJigyoNo.Move(1500, 240, 2400, 330);
+
+    // Left column.
+    int top = 780;
+    place(lblSagyoumei, txtSagyoumei, 240, top, labelW, 3400);
+    top += 420;
+    place(lblSagyouKikan, txtSagyouKikan, 240, top, labelW, 3400);
+    top += 480;
+    fraSekininsya.Move(240, top, 5100, 1500);
+    place(lblSyunin, txtSyunin, 120, 300, labelW - 120, 2000);
+    place(lblHantyou, txtHantyou, 120, 700, labelW - 120, 2000);
+    place(lblTenken, txtTenken, 120, 1100, labelW - 120, 2000);
+    top += 1620;
+    place(lblHeigousa, txtHeigousa, 240, top, labelW, 1600);
+    top += 420;
+    place(lblKyoyou, txtKyoyou, 240, top, labelW, 1600);
+    top += 420;
+    place(lblSoukyori, txtSoukyori, 240, top, labelW, 1600);
+    top += 420;
+    place(lblTekiyou, txtTekiyou, 240, top, labelW, 3400);
+
+    // Right column.
+    const int right = 5600;
+    fraKansoku.Move(right, 700, 5500, 1420);
+    for (int i = 0; i < 3; ++i) {
+        lblKansoku[i].Move(120, 300 + i * 370, 3000, 300);
+        txtKeiken[i].Move(4200, 270 + i * 370, 600, 330);
+    }
+    fraSokuki.Move(right, 2180, 5500, 1040);
+    fraHyousyaku.Move(right, 3280, 5500, 1040);
+    for (int i = 0; i < 2; ++i) {
+        lblSokuki[i].Move(120, 300 + i * 370, 3000, 300);
+        medSokuken[i].Move(3600, 270 + i * 370, 1500, 330);
+        lblHyousyaku[i].Move(120, 300 + i * 370, 3000, 300);
+        medHyouken[i].Move(3600, 270 + i * 370, 1500, 330);
+    }
+    top = 4420;
+    place(lblMaihyouten, txtMaihyouten, right, top, 1200, 1200);
+    top += 420;
+    place(lblHyouseki, txtHyouseki, right, top, 800, 1200);
+    place(lblKinzoku, txtKinzoku, right + 2400, top, 900, 1200);
+    top += 420;
+    place(lblSaisoku, txtSaisoku, right, top, 800, 1200);
+    place(lblSousoku, txtSousoku, right + 2400, top, 900, 1200);
+    top += 420;
+    place(lblHeikin, txtHeikin, right, top, 3600, 1200);
+    top += 420;
+    place(lblKouten, txtKouten, right, top, 3600, 1200);
+
+    cmdProc.Move(2400, 6700, 1800, 450);
+    cmdMap.Move(4500, 6700, 1800, 450);
+    lblScale.Move(6400, 6780, 900, 300);
+}
+
+void frmMain::Form_Load() {
+    try {
+        Common::DbPath = Common::GetCommandLine();
+        Common::ReadCurrentJob();
+        Common::JobDb = dao::DBEngine::Workspaces(0).OpenDatabase(Common::DbPath);
+        dao::Recordset rs = Common::JobDb.OpenRecordset("A_ExePath", dao::dbOpenDynaset);
+        if (!rs.IsEOF()) {
+            const vb::Variant dir = rs["Exe_Dir"].Value();
+            if (!dir.isNull()) Common::ExeDir = vb::CStr(dir);
+        }
+        rs.Close();
+        cmbJigyoNo.Clear();
+        cmbJigyoNo.AddItem("");
+        for (const std::string& no : sc::projectNumbers(Common::JobDb, Common::CurJobId)) cmbJigyoNo.AddItem(no);
+        FcClearForm();
+    } catch (const std::exception& e) {
+        tell(vb::errorDescription(e));
+        Common::EndProgram();
+    }
+}
+
+void frmMain::Form_Unload(int& /*Cancel*/) {
+    // The only form: the program ends with it.
+    Common::EndProgram();
+}
+
+void frmMain::mItem1_Click() { Unload(); }
+
+void frmMain::FcClearForm() {
+    for (ui::TextBox* t : {&txtSagyoumei, &txtSagyouKikan, &txtSyunin, &txtHantyou, &txtTenken, &txtHeigousa,
+                           &txtSoukyori, &txtKyoyou, &txtTekiyou})
+        t->setText("");
+    for (ui::TextBox& t : txtKeiken) {
+        t.setText("");
+        t.setEnabled(false);
+    }
+    for (ui::MaskEdBox* m : {&medSokuken[0], &medSokuken[1], &medHyouken[0], &medHyouken[1]}) {
+        emptyDateBox(*m);
+        m->setEnabled(false);
+    }
+    for (ui::TextBox* t : {&txtMaihyouten, &txtHyouseki, &txtKinzoku, &txtSaisoku, &txtSousoku, &txtHeikin, &txtKouten})
+        t->setText("");
+    for (ui::Label& l : lblKansoku) l.setCaption("");
+    for (ui::Label& l : lblSokuki) l.setCaption("");
+    for (ui::Label& l : lblHyousyaku) l.setCaption("");
+    KansokuBunruiNo.fill("");
+    SokukiBunruiNo.fill("");
+    HyousyakuBunruiNo.fill("");
+}
+
+void frmMain::cmbJigyoNo_Click() {
+    try {
+        const std::string no = cmbJigyoNo.Text();
+        if (no.empty()) {
+            FcClearForm();
+            return;
+        }
+        const auto row = sc::readRow(Common::JobDb, sc::wSeidoKanri(), Common::CurJobId, no);
+        FcClearForm();
+        if (row) {
+            const std::pair<ui::TextBox*, const char*> boxes[] = {
+                {&txtSagyoumei, "作業名"},   {&txtSagyouKikan, "作業計画機関名"},
+                {&txtSyunin, "主任技術者"},  {&txtHantyou, "作業班長"},
+                {&txtTenken, "点検者"},      {&txtHeigousa, "閉合差"},
+                {&txtKyoyou, "許容範囲"},    {&txtSoukyori, "総距離"},
+                {&txtTekiyou, "摘要"},       {&txtMaihyouten, "埋標点数"},
+                {&txtHyouseki, "標石"},      {&txtKinzoku, "金属標"},
+                {&txtSaisoku, "再測量"},     {&txtSousoku, "総測点数"},
+                {&txtHeikin, "１ｋｍ当りの標準偏差"}, {&txtKouten, "交点の標準偏差"}};
+            for (const auto& [box, column] : boxes) box->setText(sc::trimOrEmpty(row->at(column)));
+        }
+
+        // The offered observers, instruments and rods are the first ones of the job's
+        // masters; a stored experience year or calibration date is shown beside the entry
+        // whose classification number it was stored with.
+        const auto observers = sc::offeredObservers(Common::JobDb, Common::CurJobId);
+        const auto instruments = sc::offeredInstruments(Common::JobDb, Common::CurJobId);
+        const auto rods = sc::offeredRods(Common::JobDb, Common::CurJobId);
+        const std::map<std::string, vb::Variant> none;
+        const auto& stored = row ? *row : none;
+        const auto experience = sc::placeStoredValues(observers, stored, sc::observerColumns());
+        for (std::size_t i = 0; i < observers.size(); ++i) {
+            KansokuBunruiNo[i] = observers[i].code;
+            lblKansoku[i].setCaption(observers[i].name);
+            txtKeiken[i].setEnabled(true);
+            txtKeiken[i].setText(experience[i]);
+        }
+        auto dated = [&stored](const std::vector<sc::MasterEntry>& entries, const auto& columns,
+                               std::array<std::string, 2>& codes, ui::Label* labels, ui::MaskEdBox* boxes) {
+            const auto dates = sc::placeStoredValues(entries, stored, columns);
+            for (std::size_t i = 0; i < entries.size(); ++i) {
+                codes[i] = entries[i].code;
+                labels[i].setCaption(entries[i].name);
+                boxes[i].setEnabled(true);
+                if (!dates[i].empty()) boxes[i].setText(dates[i]);
+            }
+        };
+        dated(instruments, sc::instrumentColumns(), SokukiBunruiNo, lblSokuki, medSokuken);
+        dated(rods, sc::rodColumns(), HyousyakuBunruiNo, lblHyousyaku, medHyouken);
+    } catch (const std::exception& e) {
+        tell(vb::errorDescription(e));
+    }
+}
+
+bool frmMain::FcInputCheck() {
+    if (vb::Trim(cmbJigyoNo.Text()).empty()) {
+        tell("事業番号を選択してください");
+        cmbJigyoNo.SetFocus();
+        return false;
+    }
+    ui::MaskEdBox* boxes[] = {&medSokuken[0], &medSokuken[1], &medHyouken[0], &medHyouken[1]};
+    const std::array<std::string, 4> texts = {boxes[0]->Text(), boxes[1]->Text(), boxes[2]->Text(),
+                                              boxes[3]->Text()};
+    if (const auto fault = sc::firstFaultyDate(texts)) {
+        tell(sc::dateMessages()[static_cast<std::size_t>(*fault)]);
+        ui::MaskEdBox* box = boxes[*fault];
+        if (box->isEnabled()) box->SetFocus();
+        return false;
+    }
+    return true;
+}
+
+void frmMain::cmdProc_Click() {
+    try {
+        sc::QualityEntry e;
+        e.jobId = Common::CurJobId;
+        e.jigyoNo = vb::Trim(cmbJigyoNo.Text());
+        if (!FcInputCheck()) return;
+        if (ui::MsgBox("登録します。よろしいですか？", ui::vbOKCancel) != ui::vbOK) return;
+        e.sagyoumei = txtSagyoumei.Text();
+        e.sagyouKikan = txtSagyouKikan.Text();
+        e.syunin = txtSyunin.Text();
+        e.hantyou = txtHantyou.Text();
+        e.tenken = txtTenken.Text();
+        e.heigousa = txtHeigousa.Text();
+        e.kyoyou = txtKyoyou.Text();
+        e.soukyori = txtSoukyori.Text();
+        e.tekiyou = txtTekiyou.Text();
+        for (std::size_t i = 0; i < 3; ++i) {
+            e.observerCodes[i] = KansokuBunruiNo[i];
+            e.experience[i] = txtKeiken[i].Text();
+        }
+        for (std::size_t i = 0; i < 2; ++i) {
+            e.instrumentCodes[i] = SokukiBunruiNo[i];
+            e.instrumentDates[i] = medSokuken[i].Text();
+            e.rodCodes[i] = HyousyakuBunruiNo[i];
+            e.rodDates[i] = medHyouken[i].Text();
+        }
+        e.maihyouten = txtMaihyouten.Text();
+        e.hyouseki = txtHyouseki.Text();
+        e.kinzoku = txtKinzoku.Text();
+        e.saisoku = txtSaisoku.Text();
+        e.sousoku = txtSousoku.Text();
+        e.heikin = txtHeikin.Text();
+        e.kouten = txtKouten.Text();
+        // The whole row, the rate included, is made before anything stored is touched.
+        sc::replaceRow(Common::JobDb, sc::wSeidoKanri(), sc::qualityRowValues(e));
+        tell("登録しました");
+        FcClearForm();
+        cmbJigyoNo.setListIndex(0);
+    } catch (const std::exception& e) {
+        tell(vb::errorDescription(e));
+    }
+}
+
+void frmMain::cmdMap_Click() {
+    try {
+        Common::RunImagePasteTool(this, Common::ExeDir + "map_app/Fotolay.exe", "精度管理表.bmp");
+    } catch (const std::exception& e) {
+        tell(vb::errorDescription(e));
+    }
+}
+
+void frmMain::numericKeyPress(ui::TextBox& box, int& KeyAscii, bool periodflg) {
+    if (!sc::numKeyAccepted(KeyAscii, periodflg, box.Text(), box.SelStart())) {
+        KeyAscii = 0;
+        ui::Beep();
+    }
+}
+
+void frmMain::txtKeiken_KeyPress(int /*Index*/, int& KeyAscii) {
+    if (!sc::experienceKeyAccepted(KeyAscii)) {
+        KeyAscii = 0;
+        ui::Beep();
+    }
+}
+
+}  // namespace ravoqual

@@ -1,0 +1,13 @@
+#include <QApplication>
+
+#include "sheets/QualForm.h"
+#include "ui/Prompter.h"
+#include "win/Path.h"
+
+int main(int argc, char** argv) {
+    win::setCommandLine(argc, argv);
+    QApplication app(argc, argv);
+    ui::setAppTitle("RAVOQUAL");
+    ravoqual::Main();
+    return app.exec();
+}

@@ -1,0 +1,189 @@
+// RAVOQUAL offscreen: the header typed through the key filters and the masked dates,
+// registered, the program closed and started again, the checks before registering, the
+// re-measurement rate and the map picture.
+
+#include "Support.h"
+#include "fakes/FakePrograms.h"
+#include "sheets/QualForm.h"
+
+#include <QInputMethodEvent>
+#include <QTest>
+
+using ravoqual::frmMain;
+namespace forms = ravoqual::forms;
+
+namespace {
+
+class QualProgram : public sheets_test::JobFolder {
+protected:
+    void SetUp() override {
+        JobFolder::SetUp();
+        pf.insertRows(db, "ComKansokushameiMst", {"JobId", "観測者名_分類番号", "観測者名漢字"},
+                      {{"A", "2", "鈴木"}, {"A", "1", "山田"}, {"B", "0", "他"}});
+        pf.insertRows(db, "ComShiyouKIkaimeiMst", {"JobId", "使用機械名_分類番号", "使用機械名"},
+                      {{"A", "1", "レベル 1234"}});
+    }
+    void TearDown() override {
+        forms::frmMain.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        JobFolder::TearDown();
+    }
+    frmMain& start() {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ravoqual::Main();
+        return *forms::frmMain;
+    }
+    // Types keys into a box as the operator does.
+    static void type(QWidget& box, const char* keys) { QTest::keyClicks(&box, QString::fromUtf8(keys)); }
+    // A character committed by the input method (full-width input).
+    static void commit(QWidget& box, const char* text) {
+        QInputMethodEvent e;
+        e.setCommitString(QString::fromUtf8(text));
+        QCoreApplication::sendEvent(&box, &e);
+    }
+    std::vector<std::string> registerHeader(frmMain& f, int answer = ui::vbOK) {
+        prompter.clear();
+        prompter.answerMsgBox(answer);
+        f.cmdProc.click();
+        return messageTexts();
+    }
+};
+
+}  // namespace
+
+TEST_F(QualProgram, HeaderIsTypedRegisteredAndShownAgainAfterARestart) {
+    frmMain& f = start();
+    EXPECT_EQ(f.Caption(), "精度管理表作成");
+    EXPECT_EQ(f.cmbJigyoNo.ListCount(), 4);
+    EXPECT_FALSE(f.txtKeiken[0].isEnabled());
+    EXPECT_EQ(f.medSokuken[0].Text(), "____/__/__");
+
+    f.cmbJigyoNo.setListIndex(2);
+    EXPECT_EQ(f.lblKansoku[0].Caption(), "山田");
+    EXPECT_EQ(f.lblKansoku[1].Caption(), "鈴木");
+    EXPECT_EQ(f.lblKansoku[2].Caption(), "");
+    EXPECT_TRUE(f.txtKeiken[1].isEnabled());
+    EXPECT_FALSE(f.txtKeiken[2].isEnabled());
+    EXPECT_EQ(f.lblSokuki[0].Caption(), "レベル 1234");
+    EXPECT_TRUE(f.medSokuken[0].isEnabled());
+    EXPECT_FALSE(f.medSokuken[1].isEnabled());
+    EXPECT_FALSE(f.medHyouken[0].isEnabled());
+
+    // The key filters: what each box keeps of the keys typed.
+    struct Typed {
+        ui::TextBox* box;
+        const char* keys;
+        const char* kept;
+    } typed[] = {{&f.txtHeigousa, ".-3a.2.-", "-3.2"}, {&f.txtKyoyou, "7.0", "7.0"},
+                 {&f.txtSoukyori, "12.345", "12.345"}, {&f.txtMaihyouten, "1.2", "12"},
+                 {&f.txtSaisoku, "1", "1"},            {&f.txtSousoku, "3", "3"},
+                 {&f.txtHeikin, "0.8mm", "0.8"},      {&f.txtKouten, "-", "-"},
+                 {&f.txtKeiken[0], "1x-2", "12"},     {&f.txtSagyoumei, "ab'c", "ab'c"}};
+    for (const auto& t : typed) {
+        type(*t.box, t.keys);
+        EXPECT_EQ(t.box->Text(), t.kept) << t.keys;
+    }
+    commit(f.txtKeiken[1], "５");
+    EXPECT_EQ(f.txtKeiken[1].Text(), "５");
+    type(f.medSokuken[0], "20120401");
+    EXPECT_EQ(f.medSokuken[0].Text(), "2012/04/01");
+    f.txtTekiyou.setText("摘要'です");
+
+    EXPECT_EQ(registerHeader(f), (std::vector<std::string>{"登録します。よろしいですか？", "登録しました"}));
+    // The form is left with no project chosen.
+    EXPECT_EQ(f.cmbJigyoNo.ListIndex(), 0);
+    EXPECT_EQ(f.txtHeigousa.Text(), "");
+    EXPECT_FALSE(f.txtKeiken[0].isEnabled());
+    const std::vector<std::string> expected = {
+        "A",  "1 415101", "ab'c", "",     "",  "",   "",   "-3.2", "7.0", "12.345", "摘要'です",
+        "1",  "12",       "2",    "５",   "",  "",   "1",  "2012/04/01", "", "",  "",
+        "",   "",         "",     "12",   "",  "",   "1",  "3",    "33.33", "0.8", "-"};
+    EXPECT_EQ(rows("wSeidoKanri"), std::vector<std::vector<std::string>>{expected});
+
+    f.mItem1.trigger();
+    EXPECT_EQ(programEnds, 1);
+
+    // Started again with an observer added before the others: each experience year stays
+    // beside the observer it was entered for.
+    pf.insertRows(db, "ComKansokushameiMst", {"JobId", "観測者名_分類番号", "観測者名漢字"}, {{"A", "0", "田中"}});
+    frmMain& again = start();
+    again.cmbJigyoNo.setListIndex(2);
+    EXPECT_EQ(again.txtHeigousa.Text(), "-3.2");
+    EXPECT_EQ(again.txtTekiyou.Text(), "摘要'です");
+    EXPECT_EQ(again.txtKouten.Text(), "-");
+    const std::pair<const char*, const char*> observers[] = {{"田中", ""}, {"山田", "12"}, {"鈴木", "５"}};
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(again.lblKansoku[i].Caption(), observers[i].first);
+        EXPECT_EQ(again.txtKeiken[i].Text(), observers[i].second);
+        EXPECT_TRUE(again.txtKeiken[i].isEnabled());
+    }
+    EXPECT_EQ(again.medSokuken[0].Text(), "2012/04/01");
+    EXPECT_EQ(again.medSokuken[1].Text(), "____/__/__");
+    // A project without a header empties the boxes and still lists the masters.
+    again.cmbJigyoNo.setListIndex(3);
+    EXPECT_EQ(again.txtHeigousa.Text(), "");
+    EXPECT_EQ(again.txtKeiken[1].Text(), "");
+    EXPECT_EQ(again.lblKansoku[1].Caption(), "山田");
+    EXPECT_EQ(again.medSokuken[0].Text(), "____/__/__");
+}
+
+TEST_F(QualProgram, ChecksBeforeRegisteringLeaveTheStoredHeaderAlone) {
+    frmMain& f = start();
+    EXPECT_EQ(registerHeader(f), std::vector<std::string>{"事業番号を選択してください"});
+
+    f.cmbJigyoNo.setListIndex(2);
+    type(f.txtSagyoumei, "first");
+    EXPECT_EQ(registerHeader(f).back(), "登録しました");
+
+    struct Case {
+        const char* date;
+        const char* saisoku;
+        const char* sousoku;
+        std::vector<std::string> shown;
+    } cases[] = {
+        {"20121301", "", "", {"測器１検定年月日入力に誤りがあります"}},
+        {"201204", "", "", {"測器１検定年月日入力に誤りがあります"}},
+        {"20120432", "", "", {"測器１検定年月日入力に誤りがあります"}},
+        {"", "1", "40000",
+         {"登録します。よろしいですか？", "再測量と総測点数は -32768 から 32767 までの数で入力してください。"}},
+        {"", "1", "3", {"登録します。よろしいですか？"}},  // cancelled
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.date);
+        f.cmbJigyoNo.setListIndex(0);
+        f.cmbJigyoNo.setListIndex(2);
+        f.txtSagyoumei.setText("second");
+        type(f.medSokuken[0], c.date);
+        f.txtSaisoku.setText(c.saisoku);
+        f.txtSousoku.setText(c.sousoku);
+        const bool cancel = std::string(c.sousoku) == "3";
+        EXPECT_EQ(registerHeader(f, cancel ? ui::vbCancel : ui::vbOK), c.shown);
+        const auto stored = rows("wSeidoKanri");
+        ASSERT_EQ(stored.size(), 1u);
+        EXPECT_EQ(stored[0][2], "first");
+    }
+    // A valid date passes even when the day does not exist in its month.
+    f.cmbJigyoNo.setListIndex(0);
+    f.cmbJigyoNo.setListIndex(2);
+    type(f.medSokuken[0], "20120230");
+    EXPECT_EQ(registerHeader(f).back(), "登録しました");
+    EXPECT_EQ(rows("wSeidoKanri").at(0).at(18), "2012/02/30");
+}
+
+TEST_F(QualProgram, MapPictureAndStartFailure) {
+    fakes::installFake(pf.path("map_app"), "Fotolay", "write \"" + pf.path("map_app/temp.bmp") + "\" picture\n");
+    frmMain& f = start();
+    f.cmdMap.click();
+    EXPECT_TRUE(prompter.messages().empty());
+    EXPECT_TRUE(exists("A/bmp_data/精度管理表.bmp"));
+    f.mItem1.trigger();
+    EXPECT_EQ(programEnds, 1);
+
+    const std::string self = QCoreApplication::applicationFilePath().toStdString();
+    const std::string missing = pf.path("A/none.mdb");
+    const char* argv[] = {self.c_str(), missing.c_str()};
+    win::setCommandLine(2, argv);
+    start();
+    EXPECT_EQ(programEnds, 2);
+    EXPECT_EQ(prompter.messages().size(), 1u);
+}
