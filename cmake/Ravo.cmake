@@ -25,10 +25,11 @@ function(ravo_program name)
 endfunction()
 
 # ravo_test(name SOURCES ... LIBS ...): a GoogleTest executable run by CTest.
-# Window tests run offscreen.
+# Window tests run offscreen. Every test program runs with temporary and runtime folders
+# of its own (tests/support/PrivateFolders.cpp).
 function(ravo_test name)
   cmake_parse_arguments(A "" "" "SOURCES;LIBS" ${ARGN})
-  add_executable(${name} ${A_SOURCES})
+  add_executable(${name} ${A_SOURCES} ${PROJECT_SOURCE_DIR}/tests/support/PrivateFolders.cpp)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/src/platform)
   target_link_libraries(${name} PRIVATE ${A_LIBS} GTest::gtest GTest::gmock ravo_warnings)
   target_compile_definitions(${name} PRIVATE
@@ -39,9 +40,25 @@ function(ravo_test name)
   if(NOT "${PROJECT_SOURCE_DIR}/cmake/TestEnvironment.cmake" IN_LIST includes)
     set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${PROJECT_SOURCE_DIR}/cmake/TestEnvironment.cmake)
   endif()
+  # Cases of parameterised tests keep the names their generators give (not their values).
   gtest_discover_tests(${name}
-    DISCOVERY_MODE PRE_TEST
+    DISCOVERY_MODE PRE_TEST NO_PRETTY_VALUES
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8" TIMEOUT 120)
+endfunction()
+
+# ravo_test_under_locale(name [FILTER pattern]): runs the test program `name` once more as a whole
+# under a comma-decimal locale taken from the environment, as the suite's programs take it.
+# CTest reports it as skipped when that locale is not installed (the program exits with 77).
+function(ravo_test_under_locale name)
+  cmake_parse_arguments(A "" "FILTER" "" ${ARGN})
+  set(args)
+  if(A_FILTER)
+    set(args --gtest_filter=${A_FILTER})
+  endif()
+  add_test(NAME ${name}.under_comma_decimal_locale COMMAND ${name} ${args})
+  set_tests_properties(${name}.under_comma_decimal_locale PROPERTIES
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=de_DE.UTF-8;RAVO_TEST_LOCALE=de_DE.UTF-8"
+    SKIP_RETURN_CODE 77 TIMEOUT 120)
 endfunction()
 
 # Adds every subfolder of the current folder that has a CMakeLists.txt.

@@ -8,6 +8,8 @@
 
 #include <zlib.h>
 
+#include "win/WaitLimit.h"
+
 #include <cerrno>
 #include <cstdarg>
 #include <chrono>
@@ -285,8 +287,15 @@ void DataSource::CloseSource() {
         break;
     case Kind::Pipe:
         pipe_.quit(options_.pipeAnswerMs);
-        if (bridge_)
-            bridge_->waitForFinished(-1);
+        if (bridge_) {
+            const auto limit = win::waitLimit();
+            if (!bridge_->waitForFinished(limit ? static_cast<int>(limit->count()) : -1) &&
+                bridge_->state() != QProcess::NotRunning) {
+                win::reportWaitLimitReached("the bridge program did not end");
+                bridge_->kill();
+                bridge_->waitForFinished(5000);
+            }
+        }
         pipe_.close();
         break;
     case Kind::Memory:

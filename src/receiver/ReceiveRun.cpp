@@ -5,6 +5,8 @@
 #include <fstream>
 #include <thread>
 
+#include "win/WaitLimit.h"
+
 namespace ravorecv {
 
 namespace {
@@ -50,7 +52,16 @@ int ReceiveRun::ReceiveToCheckFile() {
     return result;
 }
 
+bool ReceiveRun::idleLimitReached(Clock::time_point since) const {
+    const auto limit = win::waitLimit();
+    if (!limit || Clock::now() - since < *limit)
+        return false;
+    win::reportWaitLimitReached("no data from the source");
+    return true;
+}
+
 int ReceiveRun::runFramed() {
+    const auto start = Clock::now();
     for (;;) {
         const int r = ReceiveFrame();
         const std::int32_t word = readStatus();
@@ -81,7 +92,7 @@ int ReceiveRun::runFramed() {
                     return endWith(StatusMalformed);
             }
         } else if (r == -1) {
-            if (word == StatusReady)
+            if (word == StatusReady && !idleLimitReached(start))
                 continue;  // nothing has begun: wait for the collector without limit
             return endWith(StatusTimedOut);
         } else {
@@ -94,6 +105,7 @@ int ReceiveRun::runLines() {
     if (!openCheckFile())
         return endWith(StatusMalformed);
     bool begun = false;
+    const auto start = Clock::now();
     for (;;) {
         if (ReceiveLine() == 0) {
             if (piece_.empty())
@@ -110,6 +122,8 @@ int ReceiveRun::runLines() {
             writeStatus(StatusDone);
             waitForAnswer();
             return StatusDone;
+        } else if (idleLimitReached(start)) {
+            return endWith(StatusTimedOut);
         }
     }
 }
@@ -204,10 +218,16 @@ void ReceiveRun::writeStatus(std::int32_t word) {
 void ReceiveRun::waitForAnswer() {
     // Look at the slot at a steady pace until the display program notes the end (4)
     // or cancels (7). Without a slot there is nobody to answer.
+    const auto limit = win::waitLimit();
+    const auto start = Clock::now();
     for (;;) {
         std::int32_t word = 0;
         if (!mailbox::readI(slot_, word) || word == StatusNoted || word == StatusCancel)
             return;
+        if (limit && Clock::now() - start >= *limit) {
+            win::reportWaitLimitReached("no answer of the display program");
+            return;
+        }
         std::this_thread::sleep_for(std::chrono::milliseconds(timings_.answerPollMs));
     }
 }

@@ -77,6 +77,8 @@ private:
     bool writeCheckFile(const char* bytes, std::size_t length);
     bool closeCheckFile();
     void pause(Clock::time_point deadline) const;
+    // True (and told) when a wait limit is set (win/WaitLimit.h) and nothing has begun since `since` for that long.
+    bool idleLimitReached(Clock::time_point since) const;
 
     Port& port_;
     mailbox::Handle slot_;

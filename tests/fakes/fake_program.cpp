@@ -17,12 +17,14 @@
 //   mkdir PATH          create a folder and its parents
 //   record PATH         write the arguments, one a line (UTF-8), replacing the file
 //   recordcwd PATH      write the working directory (UTF-8)
-//   waitfor PATH        wait until the file exists
+//   waitfor PATH        wait until the file exists; after RAVO_WAIT_LIMIT_MS (60 s when
+//                       not set) give up and end with code 124
 //   sleep MS            pause
 //   crash               end abnormally
 //   exit CODE           end with the exit code
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -133,7 +135,16 @@ int main(int argc, char** argv) {
             if (!writeFile(takeWord(rest), QDir::currentPath().toUtf8() + '\n', false)) fail(line);
         } else if (command == u"waitfor") {
             const QString path = takeWord(rest);
-            while (!QFileInfo::exists(path)) QThread::msleep(10);
+            bool limitOk = false;
+            const int limitMs = qEnvironmentVariableIntValue("RAVO_WAIT_LIMIT_MS", &limitOk);
+            QDeadlineTimer limit(limitOk && limitMs > 0 ? limitMs : 60000);
+            while (!QFileInfo::exists(path)) {
+                if (limit.hasExpired()) {
+                    std::fprintf(stderr, "fake_program: gave up waiting for %s\n", qPrintable(path));
+                    return 124;
+                }
+                QThread::msleep(10);
+            }
         } else if (command == u"sleep") {
             QThread::msleep(takeWord(rest).toULong());
         } else if (command == u"crash") {

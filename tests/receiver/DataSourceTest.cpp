@@ -123,6 +123,56 @@ TEST_F(DataFileSource, RefusesBadFilesWithAClearLine) {
     }
 }
 
+// Both limits of a data file, exactly at each and one past it: the length field against the
+// largest data size, and the file's own size against the longest compressed form of that size.
+TEST_F(DataFileSource, LimitsHoldExactlyAtTheLimitAndRefuseOnePast) {
+    const std::string data = transfer1000();
+    const std::string packed = compressed(data);
+    const std::uint32_t small = 1000;
+    const std::size_t rawCap = 4 + compressBound(small);  // the longest file taken with the small limit
+    auto padded = [&](std::size_t total) {  // a good file filled up with bytes after the data
+        std::string f = le32(small) + packed;
+        return f + std::string(total - f.size(), 'x');
+    };
+    struct Case {
+        const char* name;
+        std::uint32_t maxDataSize;
+        std::string bytes;
+        const char* diag;
+        bool taken;
+    };
+    const Case cases[] = {
+        {"length field at 32 MiB", ravorecv::MaxDataSize, le32(ravorecv::MaxDataSize) + packed, "", true},
+        {"length field one past 32 MiB", ravorecv::MaxDataSize, le32(ravorecv::MaxDataSize + 1) + packed,
+         "Data Size Too Large 33554433\n", false},
+        {"length field at a set limit", small, le32(small) + packed, "", true},
+        {"length field one past a set limit", small, le32(small + 1) + packed, "Data Size Too Large 1001\n", false},
+        {"file size at the cap", small, padded(rawCap), "", true},
+        {"file size one past the cap", small, padded(rawCap + 1),
+         "Raw File Too Large 1018\n", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeFile(path("field.dat"), c.bytes);
+        std::ostringstream diag;
+        ravorecv::SourceOptions options;
+        options.maxDataSize = c.maxDataSize;
+        DataSource source(options, diag);
+        EXPECT_EQ(source.OpenSource("USB2", path("field.dat").toStdString()), c.taken);
+        EXPECT_EQ(diag.str(), c.diag);
+        std::string got;
+        char buf[512];
+        for (int n; (n = source.ReadSource(buf, sizeof buf)) > 0;)
+            got += std::string(buf, std::size_t(n));
+        EXPECT_EQ(got, c.taken ? data : std::string());
+        // The function the source uses says the same.
+        std::vector<char> direct;
+        std::ostringstream diag2;
+        EXPECT_EQ(ravorecv::readDataFile(path("field.dat").toStdString(), c.maxDataSize, direct, diag2), c.taken);
+    }
+    EXPECT_EQ(rawCap, 1017u);
+}
+
 TEST_F(DataFileSource, WholeRunFromADataFile) {
     setType("1");
     const std::string data = frame('A', "H") + frame('B', "first,") + frame('C', "second") + frame('Z', "");

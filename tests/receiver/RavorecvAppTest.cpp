@@ -149,6 +149,8 @@ TEST_F(ReceiverProgram, DisplayProgramAnswersOrCancels) {
         int result;
         std::string checkDt;
     };
+    // The answers come from another program, which may take a while to start on a busy machine.
+    win::setWaitLimitForTests(std::chrono::milliseconds(5000));
     const Case cases[] = {
         {"answer", frame('A', "H") + frame('B', "abc") + frame('Z', ""), 3, "abc"},
         {"answer", frame('A', "H") + "1,bad,\r\n", 5, ""},

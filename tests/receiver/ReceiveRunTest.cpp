@@ -1,5 +1,7 @@
 #include "Support.h"
 
+#include <QDeadlineTimer>
+
 namespace {
 
 using namespace recvtest;
@@ -159,7 +161,7 @@ TEST_F(ReceiveRunTest, WaitingForTheAnswerTakesOnlyFourOrSeven) {
     std::atomic<bool> done{false};
     std::thread display([&] {
         // Answers something else first; the receiver must keep waiting.
-        while (slotWord() != 3)
+        for (QDeadlineTimer limit(5000); slotWord() != 3 && !limit.hasExpired();)
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
         mailbox::writeI(slot, 2);
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
@@ -170,6 +172,38 @@ TEST_F(ReceiveRunTest, WaitingForTheAnswerTakesOnlyFourOrSeven) {
     EXPECT_EQ(r.ReceiveToCheckFile(), 3);
     done = true;
     display.join();
+}
+
+// The waits that have no end of their own (for the collector's first bytes, for the display
+// program's answer) end at the wait limit that tests set, with what the run has so far.
+TEST_F(ReceiveRunTest, WaitsWithoutEndStopAtTheWaitLimit) {
+    struct Case {
+        const char* name;
+        const char* type;
+        std::vector<std::string> chunks;
+        int result;
+        std::string checkDt;
+    };
+    const Case cases[] = {
+        {"framed, the collector never sends", "1", {}, 6, "<missing>"},
+        {"lines, the collector never sends", "2", {}, 6, ""},
+        {"framed, nobody answers the end", "1", {A, frame('B', "abc"), Z}, 3, "abc"},
+        {"lines, nobody answers the end", "2", {"one\r\n"}, 3, "one\r\n"},
+    };
+    win::setWaitLimitForTests(std::chrono::milliseconds(200));
+    for (const auto& c : cases) {
+        setType(c.type);
+        QFile::remove(path("Check.dt"));
+        mailbox::writeI(slot, 0);
+        ScriptedPort port;
+        for (const auto& chunk : c.chunks)
+            port.add(chunk);
+        ReceiveRun r(port, slot, folder(), fast());
+        EXPECT_EQ(r.ReceiveToCheckFile(), c.result) << c.name;
+        EXPECT_EQ(slotWord(), c.result) << c.name;
+        EXPECT_EQ(readFile(path("Check.dt")), c.checkDt) << c.name;
+        EXPECT_TRUE(port.closed) << c.name;
+    }
 }
 
 TEST_F(ReceiveRunTest, LineStreamWritesEveryByte) {

@@ -21,6 +21,7 @@
 #include "mailbox/Mailbox.h"
 #include "receiver/DataSource.h"
 #include "receiver/ReceiveRun.h"
+#include "win/WaitLimit.h"
 
 namespace recvtest {
 
@@ -139,6 +140,9 @@ protected:
         ASSERT_TRUE(runtime.isValid());
         savedRuntime = qgetenv("XDG_RUNTIME_DIR");
         qputenv("XDG_RUNTIME_DIR", runtime.path().toUtf8());
+        // Waits without an end of their own give up after this, so that a fault fails the
+        // test in about a second instead of hanging the run.
+        win::setWaitLimitForTests(std::chrono::milliseconds(1500));
         slot = mailbox::openI("B_OpDspNo", 1);
         ASSERT_NE(slot, mailbox::InvalidHandle);
         mailbox::writeI(slot, 0);
@@ -146,6 +150,7 @@ protected:
     void TearDown() override {
         mailbox::closeI(slot);
         qputenv("XDG_RUNTIME_DIR", savedRuntime);
+        win::setWaitLimitForTests(std::nullopt);
     }
     QString path(const QString& name) const { return QDir(work.path()).filePath(name); }
     std::string folder() const { return work.path().toStdString(); }

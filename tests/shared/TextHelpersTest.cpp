@@ -2,6 +2,7 @@
 
 #include "shared/Common.h"
 
+#include "support/CommaLocale.h"
 #include "vb/Error.h"
 
 #include <gtest/gtest.h>
@@ -140,6 +141,10 @@ TEST(SharedIntOfString, FloorOfTheFifteenDigitText) {
     // The plain floor really would lose a unit in the first case.
     ASSERT_EQ(std::floor(0.00015 * 10000 + 0.5), 1);
     for (const auto& c : cases) EXPECT_EQ(Common::IntOfString(c.x), c.expected) << c.name;
+    // The same under a comma-decimal locale, taken while this binary's QApplication exists.
+    testsupport::CommaDecimalLocale comma;
+    if (!comma.active()) GTEST_SKIP() << "no comma-decimal locale installed (scripts/deps.sh makes de_DE.UTF-8)";
+    for (const auto& c : cases) EXPECT_EQ(Common::IntOfString(c.x), c.expected) << c.name << " under " << comma.name();
 }
 
 }  // namespace

@@ -4,10 +4,12 @@
 #include "vb/Error.h"
 
 #include <cctype>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
+#include <system_error>
 
 namespace vb {
 
@@ -50,8 +52,9 @@ std::string numberText(double d, int digits) {
     if (d == 0) return "0";
     if (std::isnan(d)) return "NaN";
     if (std::isinf(d)) return d < 0 ? "-Inf" : "Inf";
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.*e", digits - 1, std::fabs(d));
+    char buf[64] = {};
+    // Not printf: its decimal sign follows the process locale.
+    std::to_chars(buf, buf + sizeof buf - 1, std::fabs(d), std::chars_format::scientific, digits - 1);
     std::string mant;
     const char* p = buf;
     for (; *p && *p != 'e'; ++p)
@@ -76,6 +79,30 @@ std::string numberText(double d, int digits) {
 }
 
 bool isBlank(char c) { return c == ' ' || c == '\t'; }
+
+// Reads "digits[.digits][e[+-]digits]" with a point whatever the process locale says
+// (strtod would take the locale's decimal sign). Too large gives infinity, too small 0.
+double decimalToDouble(const std::string& t) {
+    double d = 0;
+    const auto r = std::from_chars(t.data(), t.data() + t.size(), d, std::chars_format::general);
+    if (r.ec != std::errc::result_out_of_range) return d;
+    // Out of range: the decimal exponent of the first significant digit says which way.
+    const size_t ePos = t.find_first_of("eE");
+    const std::string mant = t.substr(0, ePos);
+    long exp = 0;
+    if (ePos != std::string::npos) {
+        const char* p = t.c_str() + ePos + 1;
+        const bool negExp = *p == '-';
+        if (*p == '+' || *p == '-') ++p;
+        for (; *p >= '0' && *p <= '9'; ++p) exp = std::min(exp * 10 + (*p - '0'), 100000L);
+        if (negExp) exp = -exp;
+    }
+    const size_t point = std::min(mant.find('.'), mant.size());
+    const size_t first = mant.find_first_of("123456789");
+    if (first == std::string::npos) return 0;
+    const long magnitude = first < point ? static_cast<long>(point - first) - 1 : -static_cast<long>(first - point);
+    return magnitude + exp > 0 ? std::numeric_limits<double>::infinity() : 0.0;
+}
 
 // "&H" / "&O" numbers: up to 16 bits they are Integers (&HFFFF is -1), up to
 // 32 bits Longs; beyond that error 6. Reads as many digits as there are at p.
@@ -188,7 +215,7 @@ bool parseNumber(std::string_view s, double& out) {
         t += e;
     }
     if (p != s.size()) return false;
-    out = std::strtod(t.c_str(), nullptr);
+    out = decimalToDouble(t);
     if (neg) out = -out;
     return true;
 }
@@ -280,7 +307,10 @@ double Val(std::string_view s) {
         while (q < t.size() && std::isdigit(static_cast<unsigned char>(t[q]))) e += t[q++];
         if (q > ds) num += e;
     }
-    double d = std::strtod(num.c_str(), nullptr);
+    const bool negative = !num.empty() && num[0] == '-';
+    if (!num.empty() && (num[0] == '-' || num[0] == '+')) num.erase(0, 1);
+    double d = decimalToDouble(num);
+    if (negative) d = -d;
     if (std::isinf(d)) raise(6);
     return d == 0 ? 0.0 : d;
 }

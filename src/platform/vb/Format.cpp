@@ -7,6 +7,7 @@
 #include "vb/Unicode.h"
 
 #include <cctype>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -64,6 +65,12 @@ PatternKind kindOf(std::string_view p) {
     return date ? PatternKind::Date : PatternKind::Number;
 }
 
+// x as "d.dddddddddddddde±xx" with a point whatever the process locale (printf would
+// take the locale's decimal sign).
+void scientific15(double x, char* buf, size_t size) {
+    std::to_chars(buf, buf + size - 1, x, std::chars_format::scientific, 14);
+}
+
 // Digits of x >= 0 rounded half away from zero to `decimals` places, taken from
 // its decimal form with 15 significant digits: the integer digits without leading
 // zeros ("" for zero) and exactly `decimals` fraction digits.
@@ -71,8 +78,8 @@ void roundedDigits(double x, int decimals, std::string& whole, std::string& frac
     whole.clear();
     frac.assign(static_cast<size_t>(decimals), '0');
     if (x == 0) return;
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.14e", x);
+    char buf[64] = {};
+    scientific15(x, buf, sizeof buf);
     std::string digits;
     const char* p = buf;
     for (; *p && *p != 'e'; ++p)
@@ -214,8 +221,8 @@ std::string formatNumberSection(double x, std::string_view pattern) {
         int e10 = 0;
         std::string digits;
         if (x != 0) {
-            char buf[64];
-            std::snprintf(buf, sizeof buf, "%.14e", x);
+            char buf[64] = {};
+            scientific15(x, buf, sizeof buf);
             e10 = std::atoi(std::strchr(buf, 'e') + 1);
         }
         int shown = e10 - (lead - 1);

@@ -2,6 +2,7 @@
 
 #include "vb/Error.h"
 #include "win/Path.h"
+#include "win/WaitLimit.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -9,6 +10,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QTimer>
 
 #include <map>
 #include <memory>
@@ -172,18 +174,36 @@ bool IsProcessActive(std::int64_t processId) {
 
 long ShellAndWait(const std::string& commandLine, WindowStyle, const std::string& workingDirectory) {
     std::unique_ptr<QProcess> p = startProcess(commandLine, workingDirectory);
+    const auto limit = waitLimit();
+    bool limitReached = false;
     if (QCoreApplication::instance()) {
         QEventLoop loop;
         QObject::connect(p.get(), &QProcess::finished, &loop, &QEventLoop::quit);
+        QTimer limitTimer;
+        if (limit) {
+            limitTimer.setSingleShot(true);
+            QObject::connect(&limitTimer, &QTimer::timeout, &loop, [&] {
+                limitReached = true;
+                loop.quit();
+            });
+            limitTimer.start(*limit);
+        }
         if (p->state() != QProcess::NotRunning) loop.exec();
-        if (p->state() != QProcess::NotRunning) {
+        if (p->state() != QProcess::NotRunning && !limitReached) {
             // The caller's application is quitting: leave the program running.
             const std::int64_t id = p->processId();
             registry().running[id] = p.release();
             return STILL_ACTIVE;
         }
-    } else {
-        p->waitForFinished(-1);
+    } else if (!p->waitForFinished(limit ? static_cast<int>(limit->count()) : -1)) {
+        limitReached = p->state() != QProcess::NotRunning;
+    }
+    if (limitReached && p->state() != QProcess::NotRunning) {
+        // Only under a wait limit (tests): the program is stopped rather than left behind.
+        reportWaitLimitReached("program still running: " + commandLine);
+        p->kill();
+        p->waitForFinished(5000);
+        return STILL_ACTIVE;
     }
     return exitCodeOf(*p);
 }

@@ -65,6 +65,8 @@ bool IsProcessActive(std::int64_t processId);
 // busy polling. Returns the program's exit code (-1 when it was killed by a signal).
 // When the application quits during the wait, the program is left running and the
 // result is STILL_ACTIVE.
+// Under a wait limit (win/WaitLimit.h, set by tests) a program still running when the
+// limit runs out is stopped, and the result is STILL_ACTIVE.
 long ShellAndWait(const std::string& commandLine, WindowStyle style = WindowStyle::NormalFocus,
                   const std::string& workingDirectory = {});
 

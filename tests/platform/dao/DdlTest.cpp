@@ -2,6 +2,8 @@
 
 #include "DaoTestSupport.h"
 
+#include <sqlite3.h>
+
 using namespace dao;
 using daotest::expectError;
 
@@ -124,6 +126,91 @@ TEST_F(DaoDdl, TextLongerThanColumnFailsInPlainStatements) {
     expectError(3061, [&] { db.Execute("UPDATE T SET a = ?"); });
     expectError(3065, [&] { db.Execute("SELECT * FROM T"); });
     expectError(3078, [&] { db.Execute("DELETE FROM Missing"); });
+}
+
+// What another connection sees of a database file: every schema object and every row of one table.
+std::string committedState(const std::string& path, const std::string& table) {
+    sqlite3* raw = nullptr;
+    if (sqlite3_open_v2(path.c_str(), &raw, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+        sqlite3_close(raw);
+        return "cannot open";
+    }
+    std::string out;
+    auto dump = [&](const std::string& sql) {
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v2(raw, sql.c_str(), -1, &st, nullptr) != SQLITE_OK) {
+            out += "error: " + std::string(sqlite3_errmsg(raw)) + "\n";
+            return;
+        }
+        while (sqlite3_step(st) == SQLITE_ROW) {
+            for (int i = 0; i < sqlite3_column_count(st); ++i) {
+                const auto* v = sqlite3_column_text(st, i);
+                out += std::to_string(sqlite3_column_type(st, i)) + ":" + (v ? reinterpret_cast<const char*>(v) : "") + "|";
+            }
+            out += "\n";
+        }
+        sqlite3_finalize(st);
+    };
+    dump("SELECT type, name, tbl_name, sql FROM sqlite_master ORDER BY type, name");
+    dump("SELECT rowid, * FROM \"" + table + "\" ORDER BY rowid");
+    sqlite3_close(raw);
+    return out;
+}
+
+struct FailedChangeCase {
+    const char* name;
+    const char* statement;
+    long error;
+};
+
+// A schema change that fails after its first steps leaves nothing of itself: the same schema
+// objects and rows as before, no open savepoint, and a database that takes the next change.
+// Each case fails at a later step than the one that changes the table.
+TEST(DaoSchemaChange, FailurePartWayLeavesNothing) {
+    const FailedChangeCase cases[] = {
+        // The column is added, then its unique index fails over the default value.
+        {"AddUniqueColumnOverDuplicates", "ALTER TABLE Kijun ADD COLUMN d LONG DEFAULT 1 UNIQUE", 3022},
+        // The column is added, then the index name is taken.
+        {"AddPrimaryKeyWhenOneExists", "ALTER TABLE Kijun ADD COLUMN k LONG PRIMARY KEY", 3375},
+        // The table is rebuilt and renamed, then its unique index fails ('1' and '01' both become 1).
+        {"AlterToNumberCollidesInIndex", "ALTER TABLE Kijun ALTER COLUMN code LONG", 3022},
+        // The rebuild table is made, then the copy of the rows fails.
+        {"AlterNarrowerThanData", "ALTER TABLE Kijun ALTER COLUMN code TEXT(1)", 3163},
+    };
+    daotest::TempDir tmp;
+    Workspace& ws = DBEngine::Workspaces(0);
+    int n = 0;
+    for (const auto& c : cases) {
+        for (bool inTransaction : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (inTransaction ? " inside a transaction" : ""));
+            const std::string path = tmp.path("k" + std::to_string(++n) + ".mdb");
+            Database db = ws.CreateDatabase(path);
+            db.Execute("CREATE TABLE Kijun (code TEXT(4), n LONG, RecNo COUNTER)");
+            db.Execute("CREATE INDEX PrimaryKey ON Kijun (code) WITH PRIMARY");
+            db.Execute("INSERT INTO Kijun (code, n) VALUES ('1', 10)");
+            db.Execute("INSERT INTO Kijun (code, n) VALUES ('01', 20)");
+            const std::string before = committedState(path, "Kijun");
+
+            if (inTransaction) ws.BeginTrans();
+            db.Execute("INSERT INTO Kijun (code, n) VALUES ('x', 30)");
+            expectError(c.error, [&] { db.Execute(c.statement); });
+            // The work before the failed change stands; the database takes the next change.
+            db.Execute("DELETE FROM Kijun WHERE code = 'x'");
+            EXPECT_EQ(db.RecordsAffected(), 1);
+            if (inTransaction) {
+                EXPECT_EQ(ws.transactionLevel(), 1);
+                ws.CommitTrans();
+            }
+            EXPECT_EQ(ws.transactionLevel(), 0);
+            // Another connection sees exactly what was there before: nothing is left half made or uncommitted.
+            EXPECT_EQ(committedState(path, "Kijun"), before);
+            EXPECT_EQ(db.TableDefs()("Kijun").Fields().Count(), 3);
+            EXPECT_EQ(db.TableDefs()("Kijun").Fields()("code").Type, dbText);
+            db.Execute("ALTER TABLE Kijun ADD COLUMN later TEXT(2)");
+            EXPECT_EQ(db.TableDefs()("Kijun").Fields().Count(), 4);
+            db.Close();
+        }
+    }
 }
 
 TEST(DaoFiles, OpenMissingFileFailsWithoutCreatingIt) {

@@ -356,7 +356,15 @@ TEST_P(DaoUsageWriters, DynasetShowsChangesMadeElsewhere) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Writers, DaoUsageWriters,
-                         ::testing::Values(Writer::SameConnection, Writer::OtherConnection, Writer::OtherRecordset));
+                         ::testing::Values(Writer::SameConnection, Writer::OtherConnection, Writer::OtherRecordset),
+                         [](const ::testing::TestParamInfo<Writer>& info) {
+                             switch (info.param) {
+                             case Writer::SameConnection: return std::string("SameConnection");
+                             case Writer::OtherConnection: return std::string("OtherConnection");
+                             case Writer::OtherRecordset: return std::string("OtherRecordset");
+                             }
+                             return std::to_string(info.index);
+                         });
 
 TEST_F(DaoUsage, AnEditOfARowDeletedMeanwhileFailsInsteadOfSavingNothing) {
     db.Execute("CREATE TABLE S (k TEXT(3), v LONG)");

@@ -1,4 +1,5 @@
 #include "VbTestUtil.h"
+#include "support/CaseNames.h"
 
 #include "vb/DateTime.h"
 #include "vb/Format.h"
@@ -66,7 +67,8 @@ INSTANTIATE_TEST_SUITE_P(Patterns, VbFormatNumbers, ::testing::Values(
     // Texts that read as numbers are numbers; other texts come back unchanged.
     FormatCase{"12.5", "0.00", "12.50"}, FormatCase{" 3 ", "000", "003"}, FormatCase{"abc", "0.00", "abc"},
     FormatCase{" ", "0.00E+00", " "}, FormatCase{"", "0", ""}, FormatCase{"2024/01/05", "0", "2024/01/05"},
-    FormatCase{true, "0", "-1"}, FormatCase{Variant(), "0.00", "0.00"}));
+    FormatCase{true, "0", "-1"}, FormatCase{Variant(), "0.00", "0.00"}),
+    [](const ::testing::TestParamInfo<FormatCase>& info) { return testsupport::caseName(info.index, info.param.pattern, "is", info.param.expected); });
 
 TEST(VbFormat, NullAndNoPattern) {
     EXPECT_EQ(vb::Format(vb::Null, "0.00"), "");
@@ -112,7 +114,8 @@ INSTANTIATE_TEST_SUITE_P(Patterns, VbFormatDates, ::testing::Values(
     FormatCase{45296.0, "yyyy/mm/dd", "2024/01/05"},
     FormatCase{"45296", "yyyy/mm/dd", "2024/01/05"},  // a number text is a day serial
     FormatCase{"abc", "yyyy/mm/dd", "abc"},
-    FormatCase{"12/3x", "yyyy/mm/dd", "12/3x"}));
+    FormatCase{"12/3x", "yyyy/mm/dd", "12/3x"}),
+    [](const ::testing::TestParamInfo<FormatCase>& info) { return testsupport::caseName(info.index, info.param.pattern, "is", info.param.expected); });
 
 INSTANTIATE_TEST_SUITE_P(TextPatterns, VbFormatDates, ::testing::Values(
     FormatCase{"20240105", "@@@@/@@/@@", "2024/01/05"},
@@ -122,7 +125,8 @@ INSTANTIATE_TEST_SUITE_P(TextPatterns, VbFormatDates, ::testing::Values(
     FormatCase{"ab", "!@@@@", "ab  "},
     FormatCase{"abc", ">", "ABC"},
     FormatCase{"ABC", "<@@@@", " abc"},
-    FormatCase{20240105, "@@@@/@@/@@", "2024/01/05"}));
+    FormatCase{20240105, "@@@@/@@/@@", "2024/01/05"}),
+    [](const ::testing::TestParamInfo<FormatCase>& info) { return testsupport::caseName(info.index, info.param.pattern, "is", info.param.expected); });
 
 }  // namespace
 

@@ -1,4 +1,5 @@
 #include "TestFiles.h"
+#include "support/CaseNames.h"
 #include "win/Path.h"
 
 #include <QCoreApplication>
@@ -39,7 +40,8 @@ INSTANTIATE_TEST_SUITE_P(WinPaths, WinNativePath, ::testing::Values(
     NativeCase{"c:\\Path_DIR.tmp", "/drive/c/Path_DIR.tmp"},
     NativeCase{"C:", "/drive/c/"},
     NativeCase{"/data/it's a file.txt", "/data/it's a file.txt"},
-    NativeCase{"", ""}));
+    NativeCase{"", ""}),
+    [](const ::testing::TestParamInfo<NativeCase>& info) { return testsupport::caseName(info.index, info.param.input); });
 
 TEST(WinResolvePath, FindsEachComponentWithoutRegardToCase) {
     QTemporaryDir tmp;

@@ -1,9 +1,13 @@
 #include "TestFiles.h"
+#include "support/CaseNames.h"
 #include "fakes/FakePrograms.h"
 #include "vb/Error.h"
 #include "win/Process.h"
+#include "win/WaitLimit.h"
 
+#include <QDeadlineTimer>
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
@@ -62,7 +66,8 @@ INSTANTIATE_TEST_SUITE_P(WinShapes, WinCommandLine, ::testing::Values(
     CommandCase{"suite", "Hobrisk", "{R}/suite/Hobrisk.exe", false, "/data/field book 1.txt"},
     CommandCase{"suite", "Hobrisk", "{R}/SUITE/hobrisk.EXE", false, "x  y"},
     // Unquoted path with a blank: the first blank does not end an existing program.
-    CommandCase{"my suite", "Pellaro", "{R}/my suite/Pellaro", false, "arg one"}));
+    CommandCase{"my suite", "Pellaro", "{R}/my suite/Pellaro", false, "arg one"}),
+    [](const ::testing::TestParamInfo<CommandCase>& info) { return testsupport::caseName(info.index, info.param.written, info.param.quoted ? "quoted" : "plain"); });
 
 TEST_F(WinProcess, NoArgumentWhenNothingFollowsTheProgram) {
     const std::string prog = fake("s", "P", "record ${DIR}/args.txt\n");
@@ -122,7 +127,8 @@ TEST_F(WinProcess, StartWithoutWaitingThenPoll) {
 
     writeBytes(root + "/s/go", "");
     long code = win::STILL_ACTIVE;
-    while ((code = win::GetExitCodeProcess(id)) == win::STILL_ACTIVE) QThread::msleep(5);
+    for (QDeadlineTimer limit(10000); (code = win::GetExitCodeProcess(id)) == win::STILL_ACTIVE && !limit.hasExpired();)
+        QThread::msleep(5);
     EXPECT_EQ(code, 5);
     EXPECT_EQ(win::GetExitCodeProcess(id), 5);  // reads the same again
     EXPECT_FALSE(win::IsProcessActive(id));
@@ -183,12 +189,30 @@ TEST_F(WinProcess, ProgramKeepsRunningWhenTheApplicationQuitsDuringTheWait) {
     QProcess waiter;
     waiter.start(QCoreApplication::applicationFilePath(),
                  {QStringLiteral("--wait-and-quit"), q("\"" + prog + "\"")});
-    ASSERT_TRUE(waiter.waitForFinished(-1));
+    ASSERT_TRUE(waiter.waitForFinished(10000));
     EXPECT_EQ(waiter.exitCode(), 0);  // the wait answered STILL_ACTIVE
     writeBytes(root + "/s/go", "");
     // The file appears before its text is written: wait for the text.
     for (int i = 0; i < 2000 && readText(root + "/s/done") != "yes"; ++i) QThread::msleep(10);
     EXPECT_EQ(readText(root + "/s/done"), "yes");
+}
+
+// Under a wait limit a program that does not end is stopped when the limit runs out, with or
+// without an application, so that a test fails instead of hanging.
+TEST_F(WinProcess, WaitForAProgramEndsAtTheWaitLimit) {
+    const std::string prog = fake("s", "Child", "waitfor ${DIR}/never\nwrite ${DIR}/after yes\n");
+    win::setWaitLimitForTests(std::chrono::milliseconds(300));
+    EXPECT_EQ(win::ShellAndWait("\"" + prog + "\""), win::STILL_ACTIVE);
+    win::setWaitLimitForTests(std::nullopt);
+    // The program was stopped: it never goes on to its next line.
+    writeBytes(root + "/s/never", "");
+    QThread::msleep(200);
+    EXPECT_FALSE(QFileInfo::exists(q(root + "/s/after")));
+    // A program that ends within the limit gives its exit code as always.
+    const std::string quick = fake("q", "Quick", "exit 4\n");
+    win::setWaitLimitForTests(std::chrono::milliseconds(10000));
+    EXPECT_EQ(win::ShellAndWait("\"" + quick + "\""), 4);
+    win::setWaitLimitForTests(std::nullopt);
 }
 
 TEST_F(WinProcess, FakeProgramRunsTheScriptOfTheEnvironment) {

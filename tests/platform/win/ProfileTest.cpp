@@ -1,4 +1,5 @@
 #include "TestFiles.h"
+#include "support/CaseNames.h"
 #include "win/Profile.h"
 #include "support/FileSizeLimit.h"
 
@@ -81,7 +82,10 @@ INSTANTIATE_TEST_SUITE_P(WinCases, WinProfileRead, ::testing::Values(
     ReadCase{"RAVO", "Missing", "abcdef", 4, "abc"},
     ReadCase{"Nope", "User", "d", 128, "d"},
     ReadCase{"other", "User", "", 128, "other"},
-    ReadCase{"RAVO", "; settings of the suite", "d", 128, "d"}));
+    ReadCase{"RAVO", "; settings of the suite", "d", 128, "d"}),
+    [](const ::testing::TestParamInfo<ReadCase>& info) {
+        return testsupport::caseName(info.index, info.param.section, info.param.key, "size", info.param.size);
+    });
 
 TEST(WinProfileReadFile, MissingFileGivesTheDefault) {
     QTemporaryDir tmp;

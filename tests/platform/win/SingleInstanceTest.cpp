@@ -1,6 +1,8 @@
 #include "win/SingleInstance.h"
 
+#include <QDeadlineTimer>
 #include <QCoreApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -8,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <memory>
 
 namespace {
@@ -22,7 +25,11 @@ int probe(const std::string& name) {
     QProcess p;
     p.start(QCoreApplication::applicationFilePath(),
             {QStringLiteral("--probe-instance"), QString::fromStdString(name)});
-    p.waitForFinished(-1);
+    if (!p.waitForFinished(10000)) {
+        p.kill();
+        p.waitForFinished(1000);
+        return -1;
+    }
     return p.exitCode();
 }
 
@@ -51,6 +58,16 @@ TEST(WinSingleInstance, SecondGuardInTheSameProcessSeesTheFirst) {
     EXPECT_FALSE(win::SingleInstance(name).alreadyRunning());
 }
 
+// Test programs run with temporary and runtime folders of their own, so no test takes the
+// lock of a program the user runs, and two test runs at once never share a lock.
+TEST(WinSingleInstance, TestRunsTakeLocksInTheirOwnFolder) {
+    const char* own = std::getenv("RAVO_TEST_PRIVATE_DIR");
+    ASSERT_NE(own, nullptr);
+    const std::string lock = win::SingleInstance::lockFilePath("RAVOHOME");
+    EXPECT_EQ(lock.rfind(std::string(own) + "/", 0), 0u) << lock;
+    EXPECT_EQ(QDir::tempPath().toStdString(), own);
+}
+
 TEST(WinSingleInstance, LockOfACrashedProgramIsTakenOver) {
     const std::string name = uniqueName("crash");
     QTemporaryDir tmp;
@@ -58,13 +75,14 @@ TEST(WinSingleInstance, LockOfACrashedProgramIsTakenOver) {
     QProcess holder;
     holder.start(QCoreApplication::applicationFilePath(),
                  {QStringLiteral("--hold-instance"), QString::fromStdString(name), ready});
-    ASSERT_TRUE(holder.waitForStarted(-1));
-    while (!QFileInfo::exists(ready) && holder.state() == QProcess::Running) QThread::msleep(10);
+    ASSERT_TRUE(holder.waitForStarted(10000));
+    for (QDeadlineTimer limit(10000); !QFileInfo::exists(ready) && holder.state() == QProcess::Running && !limit.hasExpired();)
+        QThread::msleep(10);
     ASSERT_TRUE(QFileInfo::exists(ready));
 
     EXPECT_TRUE(win::SingleInstance(name).alreadyRunning());
     holder.kill();  // ends without releasing anything
-    holder.waitForFinished(-1);
+    holder.waitForFinished(10000);
     ASSERT_TRUE(QFileInfo::exists(QString::fromStdString(win::SingleInstance::lockFilePath(name))));
 
     win::SingleInstance after(name);
