@@ -1,0 +1,149 @@
+#pragma once
+// The forms of the field-book program RAVOBOOK: the menu, the section editor (the part
+// of it that takes sections from the field books), the file-intake form and the
+// stored-page reader, and the form variables through which they are used.
+
+#include "fieldbook/core/Fieldbook.h"
+#include "fieldbook/core/Pages.h"
+#include "fieldbook/core/Sections.h"
+#include "ui/Ui.h"
+
+#include <array>
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace fieldbook {
+
+// The job of the running program: DbPath, CurJobId and CurTokyu of the shared library.
+Job currentJob();
+// Shows a core message in a message box.
+void showMessages(const Message& m);
+void showMessages(const Messages& m);
+
+// Copies between the section grid control and the core's rows.
+SectionGrid sectionModel(const ui::FlexGrid& grid);
+void showSections(ui::FlexGrid& grid, const SectionGrid& model);
+
+// Waits of the program that a test can shorten: the poll of the receive answer, and the
+// wait for the converter's hand-over file.
+struct Waits {
+    int answerPollMs = 1000;      // poll interval of syubortn.txt
+    int answerPollLimit = 0;      // polls before giving up; 0: no limit
+    int handOverPollMs = 100;     // look for DataFileName.Tmp this often
+    int handOverLimitMs = 30000;  // and give up after this long
+};
+extern Waits waits;
+
+// The menu form fMain.
+class fMain : public ui::Form {
+public:
+    fMain();
+
+    std::array<std::unique_ptr<ui::Label>, 5> Label1;
+    std::array<std::unique_ptr<ui::CommandButton>, 6> Command1;
+    ui::Timer Timer1;
+
+    void Form_Load() override;
+    void Command1_Click(int index);
+    void Timer1_Timer();
+
+    // The task forms of buttons 2 to 4 (height differences, levelling, variation), shown
+    // by their own parts of the program; unset, the button says the task is missing.
+    static std::array<std::function<void()>, 5> TaskForms;
+
+private:
+    int polls_ = 0;
+};
+
+// The section editor fEdit: its grid, and the file menu that reads field books in and
+// saves the sections.
+class fEdit : public ui::Form {
+public:
+    fEdit();
+
+    ui::FlexGrid Grid1{this};
+    ui::Menu m1{*this, "ﾌｧｲﾙ(&F)"};
+    std::array<std::unique_ptr<ui::Menu>, 6> m1item;
+
+    void Form_Load() override;
+    void Form_Unload(int& Cancel) override;
+    void Form_Resize() override;
+    void m1item_Click(int index);
+    // Sets up the empty grid: heading row and one empty row.
+    void FcEditInitGrid();
+    // After stored pages were read into the grid: the save is offered.
+    void pagesRead();
+};
+
+// The file-intake form fShubo.
+class fShubo : public ui::Form {
+public:
+    fShubo();
+
+    ui::SSTab SSTab1{this, 3};
+    ui::FlexGrid Grid1{SSTab1.page(0)};
+    ui::Label Label1{SSTab1.page(1)};
+    ui::DriveListBox Drive1{SSTab1.page(1)};
+    ui::Label Label2{SSTab1.page(1)};
+    ui::DirListBox Dir1{SSTab1.page(1)};
+    ui::FileListBox File1{SSTab1.page(1)};
+    ui::Label Label3{SSTab1.page(1)};
+    ui::TextBox Text1{SSTab1.page(1)};
+    ui::Label Label4{SSTab1.page(1)};
+    ui::CommandButton Command1{SSTab1.page(1)};
+    ui::ListBox LstDateFrom{SSTab1.page(2)};
+    ui::ListBox LstDateTo{SSTab1.page(2)};
+    ui::Label LblDateFrom{SSTab1.page(2)};
+    ui::Label LblDateTo{SSTab1.page(2)};
+    ui::CommandButton CmdOk{SSTab1.page(2)};
+    ui::Menu m1{*this, "ﾌｧｲﾙ(&F)"};
+    std::array<std::unique_ptr<ui::Menu>, 3> m1item;
+
+    void Form_Load() override;
+    void Form_Resize() override;
+    void Command1_Click();
+    void CmdOk_Click();
+    void Grid1_KeyDown(int& KeyCode);
+    void m1item_Click(int index);
+
+    // The page grid's rows as the core keeps them.
+    PageGrid pages;
+    // Copies the core's rows into the grid control.
+    void refreshGrid();
+
+private:
+    void folderChanged(const std::string& path);
+    void readText(const std::string& path);
+    void readCollector(const std::string& folder, const std::string& path);
+    bool runChecker(const std::string& path, std::string& answer);
+};
+
+// The stored-page reader fShuboRead.
+class fShuboRead : public ui::Form {
+public:
+    fShuboRead();
+
+    ui::ListBox LstDateFrom{this};
+    ui::ListBox LstDateTo{this};
+    ui::Label LblDateFrom{this};
+    ui::Label LblDateTo{this};
+    ui::CommandButton CmdOk{this, "OK"};
+    ui::CommandButton Command1{this, "戻る"};
+
+    void Form_Load() override;
+    void CmdOk_Click();
+};
+
+namespace forms {
+extern ui::FormRef<fieldbook::fMain> fMain;
+extern ui::FormRef<fieldbook::fEdit> fEdit;
+extern ui::FormRef<fieldbook::fShubo> fShubo;
+extern ui::FormRef<fieldbook::fShuboRead> fShuboRead;
+}  // namespace forms
+
+// The program's start: refuses a second instance, then shows the menu. False when the
+// program is to end at once.
+bool Main();
+
+}  // namespace fieldbook

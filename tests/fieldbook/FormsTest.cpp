@@ -1,0 +1,240 @@
+// The program's windows, thinly: the receive from the menu with the outside receive
+// program, the file intake with the outside converter and checker, and the stored pages
+// read into the section editor and saved.
+
+#include "fakes/FakePrograms.h"
+
+#include "fieldbook/Forms.h"
+#include "fieldbook/core/ReceivedImport.h"
+
+#include "dao/Dao.h"
+#include "shared/Common.h"
+#include "support/ProgramFolder.h"
+#include "ui/ScriptedPrompter.h"
+#include "vb/Conversion.h"
+#include "vb/TextFile.h"
+#include "win/Path.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QThread>
+
+#include <filesystem>
+
+using namespace fieldbook;
+
+namespace {
+
+std::string fixture(const std::string& name) { return std::string(RAVO_SOURCE_DIR) + "/tests/fixtures/fieldbook/" + name; }
+
+class FieldbookForms : public ::testing::Test {
+protected:
+    void SetUp() override {
+        jobDb = pf.addJob('A');
+        pf.writeJobSel("A,1");
+        Common::resetForTests();
+        Common::setProgramFolderForTests(pf.dir());
+        Common::setProgramEnd([this] { ++ends; });
+        fieldbook::resetForTests();
+        waits = Waits{};
+        waits.answerPollMs = 10;
+        waits.answerPollLimit = 300;
+        waits.handOverLimitMs = 2000;
+        const std::string program = pf.dir() + "RAVOBOOK";
+        const char* argv[] = {program.c_str(), jobDb.c_str()};
+        win::setCommandLine(2, argv);
+    }
+    void TearDown() override {
+        for (ui::Form* f : ui::Forms()) f->Unload();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        Common::resetForTests();
+        // The intake makes the chosen folder the current one; leave it before it goes.
+        std::filesystem::current_path(RAVO_BINARY_DIR);
+    }
+
+    long rows(const std::string& table) {
+        dao::Database db = dao::DBEngine::Workspaces(0).OpenDatabase(jobDb);
+        dao::Recordset rs = db.OpenRecordset("SELECT COUNT(*) AS N FROM " + table, dao::dbOpenSnapshot);
+        const long n = vb::CLng(rs["N"].Value());
+        rs.Close();
+        db.Close();
+        return n;
+    }
+    static long storedLines(const std::string& name) {
+        vb::TextFile f;
+        f.openInput(fixture(name));
+        std::vector<std::string> lines;
+        while (!f.eof()) lines.push_back(f.lineInput());
+        std::vector<StoredLine> out;
+        cutListing(lines, out, nullptr);
+        return static_cast<long>(out.size());
+    }
+    // Runs the event loop until the menu's poll has stopped (bounded).
+    void waitForPollEnd() {
+        QElapsedTimer t;
+        t.start();
+        while (forms::fMain->Timer1.Interval() != 0 && t.elapsed() < 10000) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            QThread::msleep(2);
+        }
+        ASSERT_EQ(forms::fMain->Timer1.Interval(), 0);
+    }
+    void writeText(const std::string& relative, const std::vector<std::string>& lines) {
+        vb::TextFile f;
+        f.openOutput(pf.path(relative));
+        for (const std::string& l : lines) f.print(l);
+    }
+
+    ravo::test::ProgramFolder pf;
+    std::string jobDb;
+    ui::ScriptedPrompter prompter;
+    ui::PrompterScope scope{prompter};
+    int ends = 0;
+};
+
+TEST_F(FieldbookForms, ReceiveImportsTheListingTheReceiveProgramLeaves) {
+    fakes::installFake(pf.dir(), "Dorvane",
+                       "copy \"" + fixture("second_grade1.txt") + "\" \"${DIR}/temp.dat\"\nwrite \"${DIR}/syubortn.txt\" OK\\r\\n\n");
+    forms::fMain->Show();
+    ASSERT_TRUE(forms::fMain->Loaded());
+    forms::fMain->Command1[0]->click();
+    waitForPollEnd();
+    EXPECT_TRUE(prompter.messages().empty()) << prompter.lastMessage();
+    EXPECT_EQ(rows("ShuboData"), storedLines("second_grade1.txt"));
+    EXPECT_TRUE(forms::fMain->isVisible());
+}
+
+TEST_F(FieldbookForms, AStaleOkFromAnEarlierReceiveLetsNothingIn) {
+    // An earlier run left its answer and listing; this run's receive program leaves none.
+    writeText("syubortn.txt", {"OK"});
+    std::filesystem::copy_file(fixture("second_grade1.txt"), pf.path("temp.dat"));
+    fakes::installFake(pf.dir(), "Dorvane", "exit 0\n");
+    waits.answerPollLimit = 20;
+    forms::fMain->Show();
+    forms::fMain->Command1[0]->click();
+    waitForPollEnd();
+    EXPECT_EQ(rows("ShuboData"), 0);
+    EXPECT_FALSE(std::filesystem::exists(pf.path("syubortn.txt")));
+}
+
+TEST_F(FieldbookForms, AJobThatCannotBeReadEndsTheMenu) {
+    std::filesystem::remove(pf.path("JobSel.txt"));
+    forms::fMain->Show();
+    ASSERT_EQ(prompter.messages().size(), 1u);
+    EXPECT_EQ(prompter.messages()[0].text, "ジョブ管理テーブルの設定に誤りがあります。画面を終了します");
+    EXPECT_FALSE(forms::fMain.exists() && forms::fMain->Loaded());
+}
+
+class FileIntake : public FieldbookForms {
+protected:
+    void openIntake() {
+        Common::ReadCurrentJob();
+        Common::DbPath = jobDb;
+        forms::fShubo->Show();
+        prompter.clear();
+    }
+    void choose(const std::string& folder, const std::string& name) {
+        forms::fShubo->Dir1.setPath(folder);
+        forms::fShubo->Text1.setText(name);
+        forms::fShubo->Command1.click();
+    }
+};
+
+TEST_F(FileIntake, ACheckedTextFileIsReadAndSavedAndAStaleAnswerCountsForNothing) {
+    std::filesystem::create_directories(pf.path("books"));
+    std::filesystem::copy_file(fixture("file_kindA.txt"), pf.path("books/O'Neil book.txt"));
+    fakes::installFake(pf.dir(), "Hobrisk", "record \"${DIR}/checked.txt\"\nwrite \"${DIR}/SyuboRtn.txt\" OK\\r\\n\n");
+    openIntake();
+    choose(pf.path("books"), "O'Neil book.txt");
+    ASSERT_EQ(prompter.messages().size(), 1u);
+    EXPECT_EQ(prompter.messages()[0].text, pf.path("books/O'Neil book.txt") + "を読み込みました");
+    EXPECT_EQ(forms::fShubo->Grid1.TextMatrix(2, pcFile), "O'Neil book.txt");
+    QFile checked(QString::fromStdString(pf.path("checked.txt")));
+    ASSERT_TRUE(checked.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromUtf8(checked.readAll()).trimmed().toStdString(), pf.path("books/O'Neil book.txt"));
+    forms::fShubo->m1item[1]->Click();
+    EXPECT_EQ(rows("ShuboData"), static_cast<long>(forms::fShubo->pages.Rows()) - 2);
+
+    // The checker now refuses, and leaves its answer only after an earlier "OK" was there.
+    fakes::installFake(pf.dir(), "Hobrisk", "write \"${DIR}/SyuboRtn.txt\" NG\\r\\n\n");
+    writeText("SyuboRtn.txt", {"OK"});
+    prompter.clear();
+    const int before = forms::fShubo->Grid1.Rows();
+    choose(pf.path("books"), "O'Neil book.txt");
+    EXPECT_EQ(prompter.lastMessage(), "不正データを発見しました\r読み込みを中止します");
+    EXPECT_EQ(forms::fShubo->Grid1.Rows(), before);
+
+    // A checker that answers nothing: the earlier "OK" is gone and nothing is read.
+    fakes::installFake(pf.dir(), "Hobrisk", "exit 0\n");
+    writeText("SyuboRtn.txt", {"OK"});
+    prompter.clear();
+    choose(pf.path("books"), "O'Neil book.txt");
+    ASSERT_EQ(prompter.messages().size(), 1u);
+    EXPECT_EQ(forms::fShubo->Grid1.Rows(), before);
+}
+
+TEST_F(FileIntake, ACollectorFileGoesThroughTheConverter) {
+    std::filesystem::create_directories(pf.path("books"));
+    {
+        QFile bin(QString::fromStdString(pf.path("books/book.dat")));
+        ASSERT_TRUE(bin.open(QIODevice::WriteOnly));
+        bin.write("\x1b" "binary");
+    }
+    fakes::installFake(pf.dir(), "Quellix", "copy \"" + fixture("converted.txt") + "\" \"" + pf.path("books/book.txt") + "\"\n");
+    fakes::installFake(pf.dir(), "Hobrisk", "record \"${DIR}/checked.txt\"\nwrite \"${DIR}/SyuboRtn.txt\" OK\\r\\n\n");
+    openIntake();
+    choose(pf.path("books"), "book.dat");
+    EXPECT_EQ(prompter.lastMessage(), pf.path("books/book.txt") + "を読み込みました");
+    EXPECT_TRUE(std::filesystem::exists(pf.path("books/DataFileName.Tmp")));
+    EXPECT_EQ(forms::fShubo->Grid1.TextMatrix(1, pcFile), "book.dat");
+    EXPECT_EQ(forms::fShubo->Grid1.TextMatrix(1, pcDate), "2005/03/01");
+}
+
+TEST_F(FileIntake, AnOldListingIsNotRead) {
+    std::filesystem::create_directories(pf.path("books"));
+    std::filesystem::copy_file(fixture("old_listing.txt"), pf.path("books/old.txt"));
+    fakes::installFake(pf.dir(), "Hobrisk", "write \"${DIR}/SyuboRtn.txt\" OK\\r\\n\n");
+    openIntake();
+    choose(pf.path("books"), "old.txt");
+    EXPECT_TRUE(prompter.messages().empty()) << prompter.lastMessage();
+    EXPECT_EQ(forms::fShubo->Grid1.Rows(), 2);
+    EXPECT_EQ(forms::fShubo->Grid1.Row(), 1);
+}
+
+TEST_F(FieldbookForms, StoredPagesReadIntoTheEditorAreSaved) {
+    std::vector<std::string> lines;
+    {
+        vb::TextFile f;
+        f.openInput(fixture("second_grade1.txt"));
+        while (!f.eof()) lines.push_back(f.lineInput());
+    }
+    std::vector<StoredLine> stored;
+    ASSERT_TRUE(cutListing(lines, stored, nullptr));
+    std::vector<std::vector<vb::Variant>> values;
+    int order = 0;
+    for (const StoredLine& s : stored) values.push_back({"A", "", s.date, s.page, s.data, ++order});
+    ravo::test::ProgramFolder::insertRows(jobDb, "ShuboData", {"JobId", "FilName", "Fil観測日", "FilPAGE", "FilData", "SaveOrder"}, values);
+
+    forms::fMain->Show();
+    forms::fMain->Command1[1]->click();
+    ASSERT_TRUE(forms::fEdit.exists());
+    prompter.onModal("fShuboRead", [](QWidget* w) {
+        auto* f = static_cast<fShuboRead*>(w);
+        ASSERT_EQ(f->LstDateFrom.ListCount(), 2);
+        f->LstDateFrom.setListIndex(0);
+        f->LstDateTo.setListIndex(1);
+        f->CmdOk.click();
+    });
+    forms::fEdit->m1item[2]->Click();
+    ui::FlexGrid& g = forms::fEdit->Grid1;
+    EXPECT_EQ(g.TextMatrix(2, colLabel), "0001-001");
+    EXPECT_EQ(g.TextMatrix(4, colDist), "0241");
+    forms::fEdit->m1item[1]->Click();
+    EXPECT_EQ(prompter.lastMessage(), "保存しました");
+    EXPECT_EQ(rows("EditData"), 5);
+}
+
+}  // namespace
