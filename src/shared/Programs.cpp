@@ -9,9 +9,11 @@
 #include "vb/Error.h"
 #include "win/FileSystemObject.h"
 #include "win/Process.h"
+#include "win/WaitLimit.h"
 #include "win/Window.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QEventLoop>
 #include <QThread>
 #include <QTimer>
@@ -26,15 +28,22 @@ namespace {
 // end of the child or at the latest by a short timer. A process that was never started
 // reads as ended at once. The end is asked of the process itself rather than read from
 // its exit code, so a child that ends with the code 259 does not look as if it still ran.
+// Under a wait limit (tests) a program still running when it runs out is stopped.
 void waitForProcess(std::int64_t processId) {
+    const auto limit = win::waitLimit();
+    QDeadlineTimer deadline(limit ? limit->count() : -1);
     if (!QCoreApplication::instance()) {
-        while (win::IsProcessActive(processId)) QThread::msleep(20);
-        return;
+        while (win::IsProcessActive(processId) && !deadline.hasExpired()) QThread::msleep(20);
+    } else {
+        QTimer wake;
+        wake.start(50);
+        while (win::IsProcessActive(processId) && !deadline.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
     }
-    QTimer wake;
-    wake.start(50);
-    while (win::IsProcessActive(processId))
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+    if (win::IsProcessActive(processId)) {
+        win::reportWaitLimitReached("program still running");
+        win::StopProcess(processId);
+    }
 }
 
 // A picture name names a file inside the picture folder, nothing else.

@@ -8,9 +8,11 @@
 #include "ui/Form.h"
 #include "ui/Units.h"
 #include "vb/Error.h"
+#include "win/WaitLimit.h"
 
 #include <QDir>
 #include <QFile>
+#include <QThread>
 #include <QTimer>
 
 #include <string>
@@ -72,6 +74,18 @@ TEST_F(SharedRunAndWait, WithoutFormOnlyStartsAndWaits) {
     EXPECT_EQ(programEnds, 0);
     EXPECT_TRUE(exists("MenuEnd.tmp"));
     EXPECT_TRUE(form.isVisible());
+}
+
+TEST_F(SharedRunAndWait, AChildThatDoesNotEndIsStoppedAtTheWaitLimit) {
+    const std::string program = child("waitfor \"${DIR}/never\"\nwrite \"${DIR}/after.txt\" x\n");
+    win::setWaitLimitForTests(std::chrono::milliseconds(300));
+    EXPECT_EQ(Common::RunAndWait(&form, quoted(program)), 0);
+    win::setWaitLimitForTests(std::nullopt);
+    EXPECT_TRUE(form.isVisible());
+    // Stopped: it never gets to its next line.
+    writeBytes("children/never", QByteArray());
+    QThread::msleep(200);
+    EXPECT_FALSE(exists("children/after.txt"));
 }
 
 TEST_F(SharedRunAndWait, MissingProgramReportsNumberDescriptionAndCommandLine) {

@@ -24,13 +24,14 @@ inline std::string nameOf(std::string_view text) {
     return out;
 }
 
-// "<index>_<part>_<part>…": unique through the index, readable through the parts.
+// "<index>_<part>_<part>…": unique through the index, readable through the parts
+// ("<index>_empty" when the parts hold no letter or digit).
 template <class... Parts>
 std::string caseName(std::size_t index, const Parts&... parts) {
     std::ostringstream text;
     ((text << ' ' << parts), ...);
     const std::string rest = nameOf(text.str());
-    return std::to_string(index) + (rest.empty() ? "" : "_" + rest);
+    return std::to_string(index) + "_" + (rest.empty() ? std::string("empty") : rest);
 }
 
 // Generator for parameters that carry their own `name`.

@@ -172,6 +172,15 @@ bool IsProcessActive(std::int64_t processId) {
     return registry().running.count(processId) != 0;
 }
 
+void StopProcess(std::int64_t processId) {
+    Registry& r = registry();
+    auto it = r.running.find(processId);
+    if (it == r.running.end()) return;
+    it->second->kill();
+    it->second->waitForFinished(5000);
+    GetExitCodeProcess(processId);  // moves it to the ended ones
+}
+
 long ShellAndWait(const std::string& commandLine, WindowStyle, const std::string& workingDirectory) {
     std::unique_ptr<QProcess> p = startProcess(commandLine, workingDirectory);
     const auto limit = waitLimit();

@@ -60,6 +60,10 @@ long GetExitCodeProcess(std::int64_t processId);
 // True while a process started by Shell runs (also when its exit code would be 259).
 bool IsProcessActive(std::int64_t processId);
 
+// Stops a program started by Shell and waits (briefly) for its end; what a wait does when
+// it runs out of its limit (win/WaitLimit.h). Nothing for an id that is not running.
+void StopProcess(std::int64_t processId);
+
 // Starts the command line and waits until the program has ended. While waiting the
 // caller's event loop runs (windows repaint, timers fire, clicks arrive); there is no
 // busy polling. Returns the program's exit code (-1 when it was killed by a signal).

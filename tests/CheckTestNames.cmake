@@ -1,0 +1,27 @@
+# Run by the test "test_names_are_readable": lists the suite's tests as CTest names them
+# and fails on a name that is not plain letters, digits, '_', '.' and '/', or on a case of
+# a parameterised test named only by its index (a test without a name generator).
+execute_process(COMMAND ${CTEST} -N WORKING_DIRECTORY ${BUILD_DIR}
+                OUTPUT_VARIABLE listing ERROR_QUIET RESULT_VARIABLE rc)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "ctest -N failed")
+endif()
+string(REPLACE "\n" ";" lines "${listing}")
+set(bad "")
+set(count 0)
+foreach(line IN LISTS lines)
+  if(line MATCHES "^ *Test +#[0-9]+: (.*)$")
+    set(name "${CMAKE_MATCH_1}")
+    math(EXPR count "${count} + 1")
+    if(NOT name MATCHES "^[A-Za-z0-9_./]+$" OR name MATCHES "/[0-9]+$")
+      string(APPEND bad "\n  ${name}")
+    endif()
+  endif()
+endforeach()
+if(count EQUAL 0)
+  message(FATAL_ERROR "no tests listed")
+endif()
+if(NOT bad STREQUAL "")
+  message(FATAL_ERROR "test names that are not readable (give the parameterised test a name generator):${bad}")
+endif()
+message(STATUS "${count} test names are readable")
