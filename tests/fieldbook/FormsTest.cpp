@@ -14,12 +14,14 @@
 #include "vb/Conversion.h"
 #include "vb/TextFile.h"
 #include "win/Path.h"
+#include "win/SingleInstance.h"
 
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QProcess>
 #include <QThread>
 
 #include <filesystem>
@@ -118,6 +120,19 @@ TEST_F(FieldbookForms, AStaleOkFromAnEarlierReceiveLetsNothingIn) {
     waitForPollEnd();
     EXPECT_EQ(rows("ShuboData"), 0);
     EXPECT_FALSE(std::filesystem::exists(pf.path("syubortn.txt")));
+}
+
+TEST_F(FieldbookForms, ASecondStartEndsAtOnce) {
+    win::SingleInstance running("RAVOBOOK");
+    ASSERT_FALSE(running.alreadyRunning());
+    QProcess second;
+    second.setProcessEnvironment(QProcessEnvironment::systemEnvironment());
+    second.start(QString::fromUtf8(RAVOBOOK_PATH), {QString::fromStdString(jobDb)});
+    ASSERT_TRUE(second.waitForStarted(20000));
+    const bool finished = second.waitForFinished(60000);
+    if (!finished) second.kill();
+    EXPECT_TRUE(finished);
+    EXPECT_EQ(second.exitCode(), 0);
 }
 
 TEST_F(FieldbookForms, AJobThatCannotBeReadEndsTheMenu) {
@@ -235,6 +250,14 @@ TEST_F(FieldbookForms, StoredPagesReadIntoTheEditorAreSaved) {
     forms::fEdit->m1item[1]->Click();
     EXPECT_EQ(prompter.lastMessage(), "保存しました");
     EXPECT_EQ(rows("EditData"), 5);
+
+    // Leaving the editor brings the menu back, on the same job, with the counters reset.
+    forms::fEdit->m1item[5]->Click();
+    ASSERT_TRUE(forms::fMain.exists());
+    EXPECT_TRUE(forms::fMain->isVisible());
+    EXPECT_EQ(Common::CurJobId, "A");
+    EXPECT_EQ(Common::DbPath, jobDb);
+    EXPECT_EQ(SectionGroupNo, 0);
 }
 
 }  // namespace
