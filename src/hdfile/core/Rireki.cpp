@@ -1,0 +1,209 @@
+#include "hdfile/core/Rireki.h"
+
+#include "vb/Conversion.h"
+#include "vb/Error.h"
+#include "vb/Format.h"
+#include "vb/Strings.h"
+
+namespace hdfile::core {
+
+const std::vector<std::string> kHenkouItems = {"1:改測再設", "2:移転", "3:単独再設", "4:廃点",
+                                               "5:新設",     "6:改測", "7:改算",     "8:測標水準"};
+const std::vector<std::string> kNengoItems = {"1:明治", "2:大正", "3:昭和", "4:平成", "5:令和"};
+const std::vector<std::string> kTokyuItems = {
+    "L0G:日本水準原点", "L00:基準水準点",       "L01:一等水準点",   "L02:二等水準点",     "L03:三等水準点",
+    "L04:一等道路水準点", "L02:二等道路水準点", "L05:準基準水準点", "L06:一等水準交差点", "L07:渡海水準点",
+    "L08:験潮場付属水準点", "L09:験潮場固定点", "L0E:電子基準点付属標", "L09:測候所気象標石",
+    "L09:地殻変動観測固定点", "GR0:基準重力点", "GR1:一等重力点", "L0K:公共水準点"};
+const std::vector<std::string> kSokuteiItems = {"0:1秒単位", "2:0.01秒単位", "4:0.0001秒単位"};
+
+namespace {
+
+// One transaction of the default workspace, rolled back unless committed.
+class TransactionScope {
+public:
+    TransactionScope() : ws_(dao::DBEngine::Workspaces(0)) { ws_.BeginTrans(); }
+    ~TransactionScope() {
+        if (!done_) {
+            try {
+                ws_.Rollback();
+            } catch (...) {
+            }
+        }
+    }
+    TransactionScope(const TransactionScope&) = delete;
+    TransactionScope& operator=(const TransactionScope&) = delete;
+    void commit() {
+        ws_.CommitTrans();
+        done_ = true;
+    }
+
+private:
+    dao::Workspace& ws_;
+    bool done_ = false;
+};
+
+const char* const kWhereKey = " WHERE JobId = ? AND 水準点種別 = ? AND 等級 = ? AND 標石番号 = ?";
+
+std::string firstCharOf(const std::string& s) { return vb::Left(s, 1); }
+
+}  // namespace
+
+std::vector<std::string> FcRirekiColumnUpgrade(dao::Database& db) {
+    std::vector<std::string> ran;
+    dao::TableDefs defs = db.TableDefs();
+    const dao::TableDef t = defs("Rireki");
+    bool hasMethod = false, secondsDouble = false;
+    for (const dao::FieldDef& f : t.Fields()) {
+        if (vb::UCase(f.Name) == vb::UCase("測定方法")) hasMethod = true;
+        if (vb::UCase(f.Name) == vb::UCase("新点緯度_秒")) secondsDouble = f.Type == dao::dbDouble;
+    }
+    auto run = [&](const std::string& sql) {
+        db.Execute(sql);
+        ran.push_back(sql);
+    };
+    if (!hasMethod) run("ALTER TABLE Rireki ADD COLUMN 測定方法 SHORT");
+    if (!secondsDouble) {
+        run("ALTER TABLE Rireki ALTER COLUMN 新点緯度_秒 DOUBLE");
+        run("ALTER TABLE Rireki ALTER COLUMN 新点経度_秒 DOUBLE");
+    }
+    return ran;
+}
+
+RirekiKey keyOf(const std::string& kindText, const std::string& number) {
+    return {vb::Left(kindText, 2), vb::Mid(kindText, 3, 1), number};
+}
+
+std::optional<RirekiShown> searchRireki(dao::Database& db, const std::string& jobId, const RirekiKey& key) {
+    dao::Recordset rs = db.OpenRecordset(std::string("SELECT * FROM Rireki") + kWhereKey, dao::dbOpenDynaset,
+                                         jobId, key.family, key.grade, key.number);
+    if (rs.IsEOF()) return std::nullopt;
+    RirekiShown s;
+    auto listIndex = [](const vb::Variant& v, int count) {
+        const long i = vb::CLng(v) - 1;  // Null raises 94
+        if (i < 0 || i >= count) vb::raise(380);
+        return static_cast<int>(i);
+    };
+    s.henkouIndex = listIndex(rs["変更コード"].Value(), static_cast<int>(kHenkouItems.size()));
+    s.nengoIndex = listIndex(rs["年号"].Value(), static_cast<int>(kNengoItems.size()));
+    const std::string date = vb::CStr(rs["年月日"].Value());
+    s.nen = vb::Left(date, 2);
+    s.tuki = vb::Mid(date, 3, 2);
+    s.niti = vb::Right(date, 2);
+    const vb::Variant method = rs["測定方法"].Value();
+    const std::string m = method.isNull() ? std::string() : vb::Trim(vb::CStr(method));
+    if (m == "2") s.sokuteiIndex = 1, s.secondsFormat = "00.00";
+    else if (m == "4") s.sokuteiIndex = 2, s.secondsFormat = "00.0000";
+    else if (m == "0") s.secondsFormat = "00";
+    s.oldHeight = vb::CStr(rs["旧点標高"].Value());
+    s.newHeight = vb::CStr(rs["新点標高"].Value());
+    s.gravity = vb::CStr(rs["新点重力値"].Value());
+    auto seconds = [&](const vb::Variant& v) {
+        if (v.isNull()) return std::string();
+        return s.secondsFormat.empty() ? vb::CStr(v) : vb::Format(v, s.secondsFormat);
+    };
+    s.ido = {vb::Format(rs["新点緯度_度"].Value(), "00"), vb::Format(rs["新点緯度_分"].Value(), "00"),
+             seconds(rs["新点緯度_秒"].Value())};
+    s.keido = {vb::Format(rs["新点経度_度"].Value(), "00"), vb::Format(rs["新点経度_分"].Value(), "00"),
+               seconds(rs["新点経度_秒"].Value())};
+    rs.Close();
+    return s;
+}
+
+long nextRecNo(dao::Database& db, const std::string& jobId) {
+    dao::Recordset rs = db.OpenRecordset("SELECT MAX(RecNo) FROM Rireki WHERE JobId = ?", dao::dbOpenDynaset, jobId);
+    long next = 1;
+    if (!rs.IsEOF()) {
+        const vb::Variant v = rs.Fields(0).Value();
+        if (!v.isNull()) next = vb::CLng(v) + 1;
+    }
+    rs.Close();
+    return next;
+}
+
+bool saveAllowed(const std::string& kindText, const std::string& number, const RirekiInput& in) {
+    for (const std::string* s : {&kindText, &number, &in.nen, &in.tuki, &in.niti, &in.henkou})
+        if (vb::Trim(*s).empty()) return false;
+    auto twoPoints = [](const std::string& s) {
+        const size_t p = s.find('.');
+        return p != std::string::npos && s.find('.', p + 1) != std::string::npos;
+    };
+    return !twoPoints(in.ido[2]) && !twoPoints(in.keido[2]);
+}
+
+std::string cutSeconds(const std::string& text, char method) {
+    const long p = vb::InStr(text, ".");
+    if (p == 0) return text;
+    switch (method) {
+    case '0': return vb::Left(text, p - 1);
+    case '2': return vb::Left(text, p + 2);
+    case '4': return vb::Left(text, p + 4);
+    default: return text;
+    }
+}
+
+std::string twoDigitBox(const std::string& text) { return vb::Format(vb::Variant(text), "00"); }
+
+void saveRireki(dao::Database& db, const std::string& jobId, bool found, const RirekiKey& key, RirekiInput& in) {
+    TransactionScope tx;
+    const long recNo = nextRecNo(db, jobId);
+    const std::string method = firstCharOf(in.sokutei);
+    in.ido[2] = cutSeconds(in.ido[2], method.empty() ? ' ' : method[0]);
+    in.keido[2] = cutSeconds(in.keido[2], method.empty() ? ' ' : method[0]);
+    if (method.empty()) vb::raise(3134, "測定方法が選ばれていません。");
+
+    auto code = [](const std::string& listText) { return vb::Variant(vb::Val(firstCharOf(listText))); };
+    const std::string date = twoDigitBox(in.nen) + twoDigitBox(in.tuki) + twoDigitBox(in.niti);
+    const dao::Params numbers = {vb::Val(in.oldHeight), vb::Val(in.newHeight), vb::Val(in.ido[0]),
+                                 vb::Val(in.ido[1]),    vb::Val(in.ido[2]),    vb::Val(in.keido[0]),
+                                 vb::Val(in.keido[1]),  vb::Val(in.keido[2]),  vb::Val(in.gravity)};
+    dao::Params p;
+    if (found) {
+        p = {code(in.henkou), code(in.nengo), date};
+        p.insert(p.end(), numbers.begin(), numbers.end());
+        p.insert(p.end(), {code(method), jobId, key.family, key.grade, key.number});
+        db.Execute(std::string("UPDATE Rireki SET 変更コード = ?, 年号 = ?, 年月日 = ?, 旧点標高 = ?, 新点標高 = ?, "
+                               "新点緯度_度 = ?, 新点緯度_分 = ?, 新点緯度_秒 = ?, 新点経度_度 = ?, 新点経度_分 = ?, "
+                               "新点経度_秒 = ?, 新点重力値 = ?, 測定方法 = ?") +
+                       kWhereKey,
+                   p);
+    } else {
+        p = {jobId, static_cast<long>(recNo), key.grade, key.number, code(in.henkou), code(in.nengo), date};
+        p.insert(p.end(), numbers.begin(), numbers.end());
+        p.insert(p.end(), {key.family, code(method)});
+        db.Execute("INSERT INTO Rireki VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)", p);
+    }
+    tx.commit();
+}
+
+long deleteRireki(dao::Database& db, const std::string& jobId, const RirekiKey& key) {
+    db.Execute(std::string("DELETE FROM Rireki") + kWhereKey, jobId, key.family, key.grade, key.number);
+    return db.RecordsAffected();
+}
+
+void FcKeyFilter(int& code, int mode) {
+    if (code == 39) {
+        code = 0;
+        return;
+    }
+    const bool digit = code >= '0' && code <= '9';
+    bool ok = digit || code == 8;
+    if (mode == 2) ok = ok || code == 45 || code == 46 || (code >= 65 && code <= 90);
+    if (!ok) code = 0;
+}
+
+void heightKeyFilter(const std::string& boxText, int& code) {
+    if (code == 45 && !boxText.empty()) code = 0;
+    else if (code == 46 && boxText.find('.') != std::string::npos) code = 0;
+    else FcKeyFilter(code, 2);
+}
+
+std::optional<int> secondsMaxLength(const std::string& sokuteiText) {
+    const std::string c = firstCharOf(sokuteiText);
+    if (c == "0") return 2;
+    if (c == "2") return 5;
+    if (c == "4") return 7;
+    return std::nullopt;
+}
+
+}  // namespace hdfile::core

@@ -1,0 +1,360 @@
+#include "hdfile/core/WsFile.h"
+
+#include "hdfile/core/Era.h"
+
+#include "vb/AtomicFile.h"
+#include "vb/Conversion.h"
+#include "vb/Sjis.h"
+#include "vb/Strings.h"
+
+#include <cctype>
+
+namespace hdfile::core {
+
+namespace {
+
+const std::string kNineBlanks(9, ' ');
+
+std::string firstChar(const std::string& s) { return s.empty() ? std::string(" ") : vb::Left(s, 1); }
+std::string lastChar(const std::string& s) { return s.empty() ? std::string(" ") : vb::Right(s, 1); }
+
+bool digitsAt(const std::string& s, size_t from, size_t count) {
+    for (size_t i = from; i < from + count; ++i)
+        if (i >= s.size() || !std::isdigit(static_cast<unsigned char>(s[i]))) return false;
+    return true;
+}
+
+// A signed field: the sign position ("-" or a blank) and the picture of the absolute value.
+struct Signed {
+    std::string sign;
+    std::string digits;
+};
+
+Signed signedField(const FieldPlace& at, const std::string& field, const std::string& text, const Picture& p,
+                   long width) {
+    if (text.empty()) return {" ", std::string(static_cast<size_t>(width), ' ')};
+    const std::optional<Decimal> d = parseDecimal(text);
+    if (!d) throw FieldTooWide(at, field, text, "は数値ではありません。");
+    const std::string abs = text[0] == '-' || text[0] == '+' ? text.substr(1) : text;
+    return {d->negative ? "-" : " ", fitNumber(at, field, abs, p, width)};
+}
+
+std::string signOf(const std::string& text) {
+    const std::optional<Decimal> d = parseDecimal(text);
+    return d && d->negative ? "-" : " ";
+}
+
+// The date field of a dated row: era code and six digits.
+std::string dateField(const FieldPlace& at, const std::string& date, bool wareki) {
+    const bool form = date.size() == 10 && digitsAt(date, 0, 4) && date[4] == '/' && digitsAt(date, 5, 2) &&
+                      date[7] == '/' && digitsAt(date, 8, 2);
+    const bool century = date.rfind("19", 0) == 0 || date.rfind("20", 0) == 0;
+    if (!form || !century)
+        throw FieldTooWide(at, "観測日", date, "は 1900/01/01 から 2099/12/31 までの yyyy/mm/dd の形ではありません。");
+    const std::string six = date.substr(2, 2) + date.substr(5, 2) + date.substr(8, 2);
+    const WarekiParts parts = splitWareki(FcToWareki(six, date.rfind("20", 0) == 0));
+    const char code = eraCode(parts.eraName);
+    if (code == '\0') throw FieldTooWide(at, "観測日", date, "は元号に換算できません。");
+    return std::string(1, code) + (wareki ? parts.year + parts.month + parts.day : six);
+}
+
+}  // namespace
+
+std::string hikoRecord(const HikoRow& row, char kind, const HikoOptions& options, HikoState& state) {
+    const FieldPlace at{"EditTextData", "RECNO " + std::to_string(row.recno) + "（事業番号 " + row.jigyo + "、路線番号 " +
+                                            row.rosen + "）"};
+    std::string rec;
+    rec.reserve(80);
+    rec += firstChar(row.jigyo) + " " + firstChar(row.rosen) + " ";
+    rec += lastChar(row.observer) + " " + lastChar(row.instrument) + " " + lastChar(row.rod) + " ";
+    const bool closing = row.date.empty();
+    if (!closing) state.lastDate = dateField(at, row.date, options.wareki);
+    rec += state.lastDate + " ";
+    rec += fitRight(at, "水準点種別・水準点等級", row.kindFamily + row.kindGrade, 3);
+
+    std::string number;
+    if (kind != '0' && row.number.isNull()) number = state.lastNumber;
+    else number = fitZeroFilled(at, "水準点", trimOrEmpty(row.number), 10);
+    state.lastNumber = number;
+    rec += number + " ";
+
+    if (closing) {
+        rec += "99999 9999 " + signOf(row.height1) + "9999.9999 " + signOf(row.height2) + "9999.9999 ";
+        rec += options.tokyu == 1 ? " 99.9" : "     ";
+    } else {
+        rec += fitNumber(at, "距離", row.distance, pictures::P00000, 5) + " ";
+        rec += fitNumber(at, "往復点数", row.setups, pictures::Hash3, 4) + " ";
+        for (const auto& [field, text] : {std::pair<const char*, const std::string&>{"比高Ⅰ", row.height1},
+                                          std::pair<const char*, const std::string&>{"比高Ⅱ", row.height2}}) {
+            Signed h = signedField(at, field, text, pictures::P0000_0000, 9);
+            if (kind == '3' && h.digits == "0000.0000") h.digits = kNineBlanks;
+            rec += h.sign + h.digits + " ";
+        }
+        if (options.tokyu == 1 || (options.tokyu == 2 && !row.temperature.empty())) {
+            const Signed t = signedField(at, "温度", row.temperature.empty() ? std::string("0") : row.temperature,
+                                         pictures::P00_0, 4);
+            rec += t.sign + t.digits;
+        } else {
+            rec += "     ";
+        }
+    }
+    rec += " ";
+    rec += row.oldNew.empty() || row.oldNew == "0" ? std::string(" ") : atMost(at, "新旧区分", row.oldNew, 1);
+    rec += "     ";
+    return rec;
+}
+
+namespace {
+
+std::string stored(const vb::Variant& v) { return v.isNull() || v.isEmpty() ? std::string() : vb::CStr(v); }
+
+std::string optionalNumber(const FieldPlace& at, const char* field, const vb::Variant& v, const Picture& p,
+                           long width) {
+    if (v.isNull()) return {};
+    return numberAtMost(at, field, trimOrEmpty(v), p, width);
+}
+
+std::string seconds(const FieldPlace& at, const char* field, const vb::Variant& v) {
+    if (v.isNull()) return "    ";
+    return padRight(numberAtMost(at, field, trimOrEmpty(v), pictures::P00_4, 7), 7);
+}
+
+}  // namespace
+
+std::string rirekiRecord(const RirekiRow& r) {
+    const FieldPlace at{"Rireki", "RecNo " + stored(r.recNo) + "（標石番号 " + stored(r.number) + "）"};
+    if (r.kindFamily.isNull()) raiseMissing(at, "水準点種別");
+    std::string rec;
+    rec.reserve(90);
+    rec += atMost(at, "水準点種別", stored(r.kindFamily), 2);
+    rec += atMost(at, "等級", stored(r.grade), 1);
+    rec += r.number.isNull() ? std::string("0000000000") : fitZeroFilled(at, "標石番号", stored(r.number), 10);
+    rec += " " + atMost(at, "変更コード", stored(r.change), 1);
+    rec += " " + atMost(at, "年号", stored(r.era), 1) + atMost(at, "年月日", stored(r.date), 6) + " ";
+    for (const auto& [field, v] : {std::pair<const char*, const vb::Variant&>{"旧点標高", r.oldHeight},
+                                   std::pair<const char*, const vb::Variant&>{"新点標高", r.newHeight}}) {
+        const Signed h = signedField(at, field, trimOrZero(v), pictures::P0000_0000, 9);
+        rec += h.sign + h.digits + " ";
+    }
+    rec += atMost(at, "測定方法", stored(r.method), 1) + " ";
+    rec += optionalNumber(at, "新点緯度_度", r.latDeg, pictures::P00, 2);
+    rec += optionalNumber(at, "新点緯度_分", r.latMin, pictures::P00, 2);
+    rec += seconds(at, "新点緯度_秒", r.latSec) + " ";
+    rec += optionalNumber(at, "新点経度_度", r.lonDeg, pictures::P000, 3);
+    rec += optionalNumber(at, "新点経度_分", r.lonMin, pictures::P00, 2);
+    rec += seconds(at, "新点経度_秒", r.lonSec) + " ";
+    rec += optionalNumber(at, "新点重力値", r.gravity, pictures::P000000_00, 9);
+    return rec;
+}
+
+// ---- writers ---------------------------------------------------------------------------
+
+void masterLines(dao::Database& db, const std::string& jobId, std::vector<std::string>& out) {
+    auto required = [](const FieldPlace& at, const char* field, const vb::Variant& v) {
+        if (v.isNull()) raiseMissing(at, field);
+        return vb::CStr(v);
+    };
+    const FieldPlace job{"ComJigyoBangoMst", "JobId " + jobId};
+    {
+        dao::Recordset rs = db.OpenRecordset("SELECT DISTINCT 地区名 FROM ComJigyoBangoMst WHERE JobId = ?",
+                                             dao::dbOpenSnapshot, jobId);
+        for (; !rs.IsEOF(); rs.MoveNext()) out.push_back(required(job, "地区名", rs.Fields(0).Value()));
+    }
+    {
+        dao::Recordset rs = db.OpenRecordset(
+            "SELECT 事業番号 FROM ComJigyoBangoMst WHERE JobId = ? ORDER BY 事業番号", dao::dbOpenSnapshot, jobId);
+        for (; !rs.IsEOF(); rs.MoveNext()) out.push_back(required(job, "事業番号", rs.Fields(0).Value()));
+    }
+    {
+        const FieldPlace at{"ComRosenBangoMst", "JobId " + jobId};
+        dao::Recordset rs = db.OpenRecordset(
+            "SELECT DISTINCT 路線番号 FROM ComRosenBangoMst WHERE JobId = ? ORDER BY 路線番号", dao::dbOpenSnapshot,
+            jobId);
+        for (; !rs.IsEOF(); rs.MoveNext()) out.push_back(required(at, "路線番号", rs.Fields(0).Value()));
+    }
+    {
+        const FieldPlace at{"ComKansokushameiMst", "JobId " + jobId};
+        dao::Recordset rs = db.OpenRecordset(
+            "SELECT DISTINCT 観測者名_分類番号, 観測者名 FROM ComKansokushameiMst WHERE JobId = ? "
+            "ORDER BY 観測者名_分類番号, 観測者名",
+            dao::dbOpenSnapshot, jobId);
+        for (; !rs.IsEOF(); rs.MoveNext()) {
+            const vb::Variant name = rs.Fields(1).Value();
+            out.push_back(required(at, "観測者名_分類番号", rs.Fields(0).Value()) + " " +
+                          (name.isNull() ? std::string(" ") : vb::CStr(name)));
+        }
+    }
+    {
+        dao::Recordset rs = db.OpenRecordset(
+            "SELECT DISTINCT 使用機械名_分類番号, 使用機械名, 使用機械番号 FROM ComShiyouKIkaimeiMst WHERE JobId = ? "
+            "ORDER BY 使用機械名_分類番号",
+            dao::dbOpenSnapshot, jobId);
+        for (; !rs.IsEOF(); rs.MoveNext()) {
+            const FieldPlace at{"ComShiyouKIkaimeiMst", "JobId " + jobId};
+            const std::string code = required(at, "使用機械名_分類番号", rs.Fields(0).Value());
+            const FieldPlace row{"ComShiyouKIkaimeiMst", "使用機械名_分類番号 " + code};
+            out.push_back(code + " " + firstChars(padRight(stored(rs.Fields(1).Value()), 13), 13) + " " +
+                          fitRight(row, "使用機械番号", stored(rs.Fields(2).Value()), 8));
+        }
+    }
+    {
+        dao::Recordset rs = db.OpenRecordset(
+            "SELECT DISTINCT 使用標尺名_分類番号, 使用標尺名, A標尺番号, B標尺番号, Val(膨張定数) AS 式膨張定数, "
+            "Val(膨張係数) AS 式膨張係数 FROM ComShiyouHyoushakuMeiMst WHERE JobId = ? ORDER BY 使用標尺名_分類番号",
+            dao::dbOpenSnapshot, jobId);
+        for (; !rs.IsEOF(); rs.MoveNext()) {
+            const FieldPlace at{"ComShiyouHyoushakuMeiMst", "JobId " + jobId};
+            const std::string code = required(at, "使用標尺名_分類番号", rs.Fields(0).Value());
+            const FieldPlace row{"ComShiyouHyoushakuMeiMst", "使用標尺名_分類番号 " + code};
+            std::string constant = trimOrEmpty(rs.Fields(4).Value());
+            std::string coefficient = trimOrEmpty(rs.Fields(5).Value());
+            out.push_back(code + " " + firstChars(padRight(stored(rs.Fields(1).Value()), 10), 10) + " " +
+                          fitRight(row, "A標尺番号", stored(rs.Fields(2).Value()), 6) + " " +
+                          fitRight(row, "B標尺番号", stored(rs.Fields(3).Value()), 6) + " " +
+                          fitNumber(row, "膨張定数", constant.empty() ? "0" : constant, pictures::P_0_0, 6) + " " +
+                          fitNumber(row, "膨張係数", coefficient.empty() ? "0" : coefficient, pictures::P0_00, 5));
+        }
+    }
+}
+
+void hikoLines(dao::Database& db, const std::string& jobId, const std::string& project, const HikoOptions& options,
+               std::vector<std::string>& out) {
+    HikoState state;
+    for (const char* kind : kExportedKinds) {
+        dao::Recordset rs = db.OpenRecordset(
+            "SELECT * FROM EditTextData WHERE DataKubun = ? AND 事業番号 = ? AND JobId = ? ORDER BY 路線番号, RECNO",
+            dao::dbOpenSnapshot, kind, project, jobId);
+        if (rs.IsEOF()) continue;
+        const dao::Field fRecno = rs.Fields("RECNO"), fJigyo = rs.Fields("事業番号"), fRosen = rs.Fields("路線番号"),
+                         fObs = rs.Fields("観測者"), fInst = rs.Fields("使用測器"), fRod = rs.Fields("使用標尺"),
+                         fDate = rs.Fields("観測日"), fGrade = rs.Fields("水準点等級"), fNumber = rs.Fields("水準点"),
+                         fDist = rs.Fields("距離"), fSetups = rs.Fields("往復点数"), fH1 = rs.Fields("比高Ⅰ"),
+                         fH2 = rs.Fields("比高Ⅱ"), fTemp = rs.Fields("温度"), fOldNew = rs.Fields("新旧区分"),
+                         fFamily = rs.Fields("水準点種別");
+        HikoRow row;
+        for (; !rs.IsEOF(); rs.MoveNext()) {
+            const vb::Variant recno = fRecno.Value();
+            row.recno = recno.isNull() ? 0 : static_cast<long>(vb::CDbl(recno));
+            row.jigyo = trimOrEmpty(fJigyo.Value());
+            row.rosen = trimOrEmpty(fRosen.Value());
+            row.observer = trimOrEmpty(fObs.Value());
+            row.instrument = trimOrEmpty(fInst.Value());
+            row.rod = trimOrEmpty(fRod.Value());
+            row.date = trimOrEmpty(fDate.Value());
+            row.kindGrade = trimOrEmpty(fGrade.Value());
+            row.number = fNumber.Value();
+            row.distance = trimOrEmpty(fDist.Value());
+            row.setups = trimOrEmpty(fSetups.Value());
+            row.height1 = trimOrEmpty(fH1.Value());
+            row.height2 = trimOrEmpty(fH2.Value());
+            row.temperature = trimOrEmpty(fTemp.Value());
+            row.oldNew = trimOrEmpty(fOldNew.Value());
+            row.kindFamily = trimOrEmpty(fFamily.Value());
+            out.push_back(hikoRecord(row, kind[0], options, state));
+        }
+    }
+}
+
+void rirekiLines(dao::Database& db, const std::string& jobId, std::vector<std::string>& out) {
+    dao::Recordset rs = db.OpenRecordset("SELECT * FROM Rireki WHERE JobId = ? ORDER BY 変更コード DESC, RecNo",
+                                         dao::dbOpenSnapshot, jobId);
+    if (rs.IsEOF()) return;
+    const char* names[] = {"RecNo",       "水準点種別",  "等級",        "標石番号",    "変更コード",  "年号",
+                           "年月日",      "旧点標高",    "新点標高",    "新点緯度_度", "新点緯度_分", "新点緯度_秒",
+                           "新点経度_度", "新点経度_分", "新点経度_秒", "新点重力値",  "測定方法"};
+    std::vector<dao::Field> f;
+    for (const char* n : names) f.push_back(rs.Fields(n));
+    for (; !rs.IsEOF(); rs.MoveNext()) {
+        RirekiRow r{f[0].Value(),  f[1].Value(),  f[2].Value(),  f[3].Value(),  f[4].Value(),  f[5].Value(),
+                    f[6].Value(),  f[7].Value(),  f[8].Value(),  f[9].Value(),  f[10].Value(), f[11].Value(),
+                    f[12].Value(), f[13].Value(), f[14].Value(), f[15].Value(), f[16].Value()};
+        out.push_back(rirekiRecord(r));
+    }
+}
+
+namespace {
+
+WsResult failure(const char* title, const std::exception& e) {
+    return {false, title, vb::errorDescription(e)};
+}
+
+}  // namespace
+
+WsResult buildWsLines(const std::string& dbPath, const std::string& jobId, const HikoOptions& options,
+                      std::vector<std::string>& lines) {
+    dao::Database db;
+    std::vector<std::string> projects;
+    try {
+        db = dao::DBEngine::Workspaces(0).OpenDatabase(dbPath);
+    } catch (const std::exception& e) {
+        return failure("FcCreateCSV", e);
+    }
+    struct Closer {
+        dao::Database& db;
+        ~Closer() {
+            try {
+                if (db.isOpen()) db.Close();
+            } catch (...) {
+            }
+        }
+    } closer{db};
+
+    try {
+        masterLines(db, jobId, lines);
+    } catch (const std::exception& e) {
+        return failure("FcCreateComentCSV", e);
+    }
+    lines.push_back("HIKO");
+    try {
+        dao::Recordset rs = db.OpenRecordset(
+            "SELECT 事業番号 FROM ComJigyoBangoMst WHERE JobId = ? ORDER BY 事業番号", dao::dbOpenSnapshot, jobId);
+        for (; !rs.IsEOF(); rs.MoveNext()) {
+            if (static_cast<int>(projects.size()) == kMaxProjects)
+                vb::raise(9, "事業番号が " + std::to_string(kMaxProjects) + " 件を超えています。");
+            projects.push_back(stored(rs.Fields(0).Value()));
+        }
+    } catch (const std::exception& e) {
+        return failure("FcCreateCSV", e);
+    }
+    for (const std::string& p : projects) {
+        try {
+            hikoLines(db, jobId, p, options, lines);
+        } catch (const std::exception& e) {
+            return failure("FcCreateKansokuCSV", e);
+        }
+    }
+    lines.push_back("RIREKI");
+    try {
+        rirekiLines(db, jobId, lines);
+    } catch (const std::exception& e) {
+        return failure("Fnc_CreateRireki", e);
+    }
+    return {};
+}
+
+std::string toFileBytes(const std::vector<std::string>& lines) {
+    std::string bytes;
+    size_t total = 0;
+    for (const std::string& l : lines) total += l.size() + 2;
+    bytes.reserve(total);
+    for (const std::string& l : lines) {
+        bytes += vb::toSjis(l);
+        bytes += "\r\n";
+    }
+    return bytes;
+}
+
+WsResult writeWsFile(const std::string& dbPath, const std::string& path, const std::string& jobId,
+                     const HikoOptions& options) {
+    std::vector<std::string> lines;
+    WsResult r = buildWsLines(dbPath, jobId, options, lines);
+    if (!r.ok) return r;
+    try {
+        vb::replaceFile(path, toFileBytes(lines));
+    } catch (const std::exception& e) {
+        return failure("FcCreateCSV", e);
+    }
+    return r;
+}
+
+}  // namespace hdfile::core

@@ -1,0 +1,252 @@
+// The benchmark history table: column upgrades, numbering, search, save and delete by the
+// key of kind family, grade character and number, texts stored as typed, key filters.
+
+#include "hdfile/core/Rireki.h"
+#include "hdfile/core/WsFile.h"
+
+#include "support/ProgramFolder.h"
+#include "vb/Conversion.h"
+
+#include <gtest/gtest.h>
+
+using namespace hdfile::core;
+using ravo::test::ProgramFolder;
+
+namespace {
+
+class Rireki : public ::testing::Test {
+protected:
+    void SetUp() override {
+        path = pf.addJob('A');
+        db = dao::DBEngine::Workspaces(0).OpenDatabase(path);
+    }
+    void TearDown() override {
+        if (db.isOpen()) db.Close();
+    }
+    RirekiInput input(const std::string& henkou = "5:新設") {
+        RirekiInput in;
+        in.henkou = henkou;
+        in.nengo = "5:令和";
+        in.sokutei = "4:0.0001秒単位";
+        in.nen = "1";
+        in.tuki = "2";
+        in.niti = "3";
+        in.oldHeight = "12.5";
+        in.newHeight = "-3.25";
+        in.gravity = "979799.12";
+        in.ido = {"35", "41", "12.3456"};
+        in.keido = {"139", "45", "1.5"};
+        return in;
+    }
+    void save(const std::string& kind, const std::string& number, RirekiInput in, const std::string& job = "A") {
+        const RirekiKey key = keyOf(kind, number);
+        const bool found = searchRireki(db, job, key).has_value();
+        saveRireki(db, job, found, key, in);
+    }
+    // JobId, RecNo, 等級, 標石番号, 水準点種別 of every row, by RecNo.
+    std::vector<std::string> rows(const std::string& extra = "") {
+        dao::Recordset rs = db.OpenRecordset("SELECT * FROM Rireki ORDER BY JobId, RecNo", dao::dbOpenSnapshot);
+        std::vector<std::string> out;
+        for (; !rs.IsEOF(); rs.MoveNext()) {
+            std::string r = vb::CStr(rs["JobId"].Value()) + "," + vb::CStr(rs["RecNo"].Value()) + "," +
+                            vb::CStr(rs["水準点種別"].Value()) + vb::CStr(rs["等級"].Value()) + "," +
+                            vb::CStr(rs["標石番号"].Value());
+            if (!extra.empty()) {
+                const vb::Variant v = rs[extra].Value();
+                r += "," + (v.isNull() ? std::string() : vb::CStr(v));
+            }
+            out.push_back(r);
+        }
+        return out;
+    }
+
+    ProgramFolder pf;
+    std::string path;
+    dao::Database db;
+};
+
+using Rows = std::vector<std::string>;
+
+}  // namespace
+
+TEST_F(Rireki, NumberingPerJobReusesOnlyTheHighestNumber) {
+    save("L01:一等水準点", "100", input());
+    save("L01:一等水準点", "200", input());
+    save("L01:一等水準点", "300", input());
+    save("L01:一等水準点", "900", input(), "B");
+    EXPECT_EQ(rows(), (Rows{"A,1,L01,100", "A,2,L01,200", "A,3,L01,300", "B,1,L01,900"}));
+
+    deleteRireki(db, "A", keyOf("L01", "300"));
+    save("L01:一等水準点", "400", input());
+    EXPECT_EQ(rows(), (Rows{"A,1,L01,100", "A,2,L01,200", "A,3,L01,400", "B,1,L01,900"}));
+
+    deleteRireki(db, "A", keyOf("L01", "200"));
+    save("L01:一等水準点", "500", input());
+    EXPECT_EQ(rows(), (Rows{"A,1,L01,100", "A,3,L01,400", "A,4,L01,500", "B,1,L01,900"}));
+    EXPECT_EQ(nextRecNo(db, "C"), 1);
+}
+
+TEST_F(Rireki, KindsSharingACodeAddressTheSameRowAndUpdatesKeepRecNo) {
+    save("L02:二等水準点", "42", input("1:改測再設"));
+    save("L02:二等道路水準点", "42", input("7:改算"));
+    save("L09:験潮場固定点", "43", input());
+    save("L09:地殻変動観測固定点", "43", input("2:移転"));
+    save("L09", "43", input("3:単独再設"));  // the bare code typed into the list
+    EXPECT_EQ(rows("変更コード"), (Rows{"A,1,L02,42,7", "A,2,L09,43,3"}));
+    // The number is a key as typed: a blank makes another benchmark.
+    save("L02:二等水準点", "42 ", input());
+    EXPECT_EQ(rows().size(), 3u);
+}
+
+TEST_F(Rireki, SavedValuesAndTextsStoredAsTyped) {
+    RirekiInput in = input();
+    save("L0'", "12'3", in);  // an apostrophe typed into the kind list and past the filter
+    dao::Recordset rs = db.OpenRecordset("SELECT * FROM Rireki", dao::dbOpenSnapshot);
+    ASSERT_FALSE(rs.IsEOF());
+    EXPECT_EQ(vb::CStr(rs["水準点種別"].Value()), "L0");
+    EXPECT_EQ(vb::CStr(rs["等級"].Value()), "'");
+    EXPECT_EQ(vb::CStr(rs["標石番号"].Value()), "12'3");
+    EXPECT_EQ(vb::CStr(rs["年号"].Value()), "5");
+    EXPECT_EQ(vb::CStr(rs["年月日"].Value()), "010203");
+    EXPECT_EQ(vb::CStr(rs["変更コード"].Value()), "5");
+    EXPECT_EQ(vb::CDbl(rs["旧点標高"].Value()), 12.5);
+    EXPECT_EQ(vb::CDbl(rs["新点標高"].Value()), -3.25);
+    EXPECT_EQ(vb::CDbl(rs["新点緯度_秒"].Value()), 12.3456);
+    EXPECT_EQ(vb::CStr(rs["新点経度_度"].Value()), "139");
+    EXPECT_EQ(vb::CStr(rs["測定方法"].Value()), "4");
+    rs.Close();
+
+    const std::optional<RirekiShown> s = searchRireki(db, "A", keyOf("L0'", "12'3"));
+    ASSERT_TRUE(s);
+    EXPECT_EQ(s->henkouIndex, 4);
+    EXPECT_EQ(s->nengoIndex, 4);
+    EXPECT_EQ(s->sokuteiIndex, 2);
+    EXPECT_EQ(s->nen + s->tuki + s->niti, "010203");
+    EXPECT_EQ(s->ido, (std::array<std::string, 3>{"35", "41", "12.3456"}));
+    EXPECT_EQ(s->keido, (std::array<std::string, 3>{"139", "45", "01.5000"}));
+    EXPECT_EQ(s->oldHeight, "12.5");
+    EXPECT_FALSE(searchRireki(db, "A", keyOf("L01", "12'3")).has_value());
+    EXPECT_EQ(deleteRireki(db, "A", keyOf("L0'", "12'3")), 1);
+    EXPECT_EQ(deleteRireki(db, "A", keyOf("L0'", "12'3")), 0);
+}
+
+TEST_F(Rireki, SecondsAreCutToTheMethodAtTheSave) {
+    struct Case {
+        const char* method;
+        const char* seconds;
+        const char* cut;
+        double stored;
+    } cases[] = {{"2:0.01秒単位", "12.3456", "12.34", 12.34},
+                 {"0:1秒単位", "12.3456", "12", 12},
+                 {"4:0.0001秒単位", "12.34567", "12.3456", 12.3456},
+                 {"2:0.01秒単位", "12", "12", 12}};
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.method);
+        RirekiInput in = input();
+        in.sokutei = c.method;
+        in.ido[2] = c.seconds;
+        const std::string number = std::to_string(++n);
+        saveRireki(db, "A", false, keyOf("L01", number), in);
+        EXPECT_EQ(in.ido[2], c.cut);
+        dao::Recordset rs = db.OpenRecordset("SELECT 新点緯度_秒 FROM Rireki WHERE 標石番号 = ?", dao::dbOpenSnapshot,
+                                             number);
+        EXPECT_DOUBLE_EQ(vb::CDbl(rs.Fields(0).Value()), c.stored);
+    }
+    EXPECT_EQ(cutSeconds("12.3", '4'), "12.3");
+    EXPECT_EQ(*secondsMaxLength("2:0.01秒単位"), 5);
+    EXPECT_EQ(*secondsMaxLength("4:0.0001秒単位"), 7);
+    EXPECT_EQ(*secondsMaxLength("0:1秒単位"), 2);
+    EXPECT_FALSE(secondsMaxLength(""));
+}
+
+TEST_F(Rireki, SaveWithoutMethodFailsAndChangesNothing) {
+    save("L01", "1", input("1:改測再設"));
+    RirekiInput in = input("8:測標水準");
+    in.sokutei = "";
+    EXPECT_THROW(saveRireki(db, "A", true, keyOf("L01", "1"), in), vb::Error);
+    EXPECT_THROW(saveRireki(db, "A", false, keyOf("L01", "2"), in), vb::Error);
+    EXPECT_EQ(rows("変更コード"), (Rows{"A,1,L01,1,1"}));
+    EXPECT_EQ(dao::DBEngine::Workspaces(0).transactionLevel(), 0);
+}
+
+TEST_F(Rireki, RowsThatCannotBeShownAndRowsWithoutMethod) {
+    pf.insertRows(path, "Rireki",
+                  {"JobId", "RecNo", "等級", "標石番号", "変更コード", "年号", "年月日", "旧点標高", "新点標高",
+                   "新点緯度_秒", "新点重力値", "水準点種別", "測定方法"},
+                  {{"A", 1, "1", "1", 1, 4, "010101", 1.5, 2.0, 12.5, 9.0, "L0", vb::Null},
+                   {"A", 2, "1", "2", 9, 4, "010101", 1.0, 1.0, 1.0, 1.0, "L0", 0},
+                   {"A", 3, "1", "3", 1, 4, vb::Null, 1.0, 1.0, 1.0, 1.0, "L0", 0}});
+    const std::optional<RirekiShown> s = searchRireki(db, "A", keyOf("L01", "1"));
+    ASSERT_TRUE(s);
+    EXPECT_EQ(s->sokuteiIndex, 0);
+    EXPECT_EQ(s->secondsFormat, "");
+    EXPECT_EQ(s->ido[2], "12.5");
+    EXPECT_EQ(s->ido[0], "");
+    EXPECT_THROW(searchRireki(db, "A", keyOf("L01", "2")), vb::Error);
+    EXPECT_THROW(searchRireki(db, "A", keyOf("L01", "3")), vb::Error);
+}
+
+TEST_F(Rireki, SaveChecksAndKeyFilters) {
+    EXPECT_TRUE(saveAllowed("L01", "1", input()));
+    EXPECT_FALSE(saveAllowed("", "1", input()));
+    EXPECT_FALSE(saveAllowed("L01", " ", input()));
+    EXPECT_FALSE(saveAllowed("L01", "1", input("")));
+    RirekiInput in = input();
+    in.niti = "";
+    EXPECT_FALSE(saveAllowed("L01", "1", in));
+    in = input();
+    in.keido[2] = "1.2.3";
+    EXPECT_FALSE(saveAllowed("L01", "1", in));
+    EXPECT_EQ(twoDigitBox("7"), "07");
+
+    struct Key {
+        int code;
+        int mode;
+        bool passes;
+    } keys[] = {{'5', 1, true}, {8, 1, true},   {'-', 1, false}, {'A', 1, false}, {13, 1, false}, {39, 1, false},
+                {'5', 2, true}, {'-', 2, true}, {'.', 2, true},  {'Z', 2, true},  {'a', 2, false}, {' ', 2, false},
+                {13, 2, false}, {39, 2, false}};
+    for (const Key& k : keys) {
+        int code = k.code;
+        FcKeyFilter(code, k.mode);
+        EXPECT_EQ(code != 0, k.passes) << "code " << k.code << " mode " << k.mode;
+    }
+    struct Height {
+        const char* box;
+        int code;
+        bool passes;
+    } heights[] = {{"", '-', true}, {"1", '-', false}, {"1", '.', true}, {"1.2", '.', false}, {"1", 'A', true},
+                   {"", 39, false}};
+    for (const Height& h : heights) {
+        int code = h.code;
+        heightKeyFilter(h.box, code);
+        EXPECT_EQ(code != 0, h.passes) << "box " << h.box << " code " << h.code;
+    }
+}
+
+TEST_F(Rireki, ColumnUpgradeRunsOnlyWhatIsMissing) {
+    const std::string base =
+        "CREATE TABLE Rireki (JobId TEXT(1), RecNo LONG, 等級 TEXT(1), 標石番号 TEXT(255), 変更コード LONG, 年号 LONG, "
+        "年月日 TEXT(6), 旧点標高 DOUBLE, 新点標高 DOUBLE, 新点緯度_度 LONG, 新点緯度_分 LONG, 新点緯度_秒 %s, "
+        "新点経度_度 LONG, 新点経度_分 LONG, 新点経度_秒 %s, 新点重力値 DOUBLE, 水準点種別 TEXT(2)%s)";
+    auto make = [&](const char* seconds, const char* method) {
+        db.Execute("DROP TABLE Rireki");
+        char sql[1024];
+        std::snprintf(sql, sizeof sql, base.c_str(), seconds, seconds, method);
+        db.Execute(sql);
+    };
+    make("LONG", "");
+    db.Execute("INSERT INTO Rireki VALUES ('A', 1, '1', '5', 1, 4, '010101', 1, 1, 35, 1, 12, 139, 1, 13, 1, 'L0')");
+    EXPECT_EQ(FcRirekiColumnUpgrade(db),
+              (Rows{"ALTER TABLE Rireki ADD COLUMN 測定方法 SHORT", "ALTER TABLE Rireki ALTER COLUMN 新点緯度_秒 DOUBLE",
+                    "ALTER TABLE Rireki ALTER COLUMN 新点経度_秒 DOUBLE"}));
+    EXPECT_TRUE(FcRirekiColumnUpgrade(db).empty());
+    EXPECT_EQ(rows("測定方法"), (Rows{"A,1,L01,5,"}));
+
+    make("LONG", ", 測定方法 SHORT");
+    EXPECT_EQ(FcRirekiColumnUpgrade(db), (Rows{"ALTER TABLE Rireki ALTER COLUMN 新点緯度_秒 DOUBLE",
+                                               "ALTER TABLE Rireki ALTER COLUMN 新点経度_秒 DOUBLE"}));
+    make("DOUBLE", ", 測定方法 SHORT");
+    EXPECT_TRUE(FcRirekiColumnUpgrade(db).empty());
+}

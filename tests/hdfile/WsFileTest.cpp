@@ -1,0 +1,232 @@
+// ws.txt of hand-made jobs compared byte for byte with files written by hand from the
+// format, and the writers' refusals: no partial file, the failing writer's message.
+
+#include "hdfile/core/GridText.h"
+#include "hdfile/core/WsFile.h"
+
+#include "support/ProgramFolder.h"
+#include "vb/Sjis.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+using namespace hdfile::core;
+using ravo::test::ProgramFolder;
+
+namespace {
+
+const vb::Variant N = vb::Null;
+
+std::string readBytes(const std::string& path) {
+    std::ifstream f(path, std::ios::binary);
+    std::ostringstream s;
+    s << f.rdbuf();
+    return s.str();
+}
+
+std::string fixture(const std::string& name) {
+    return readBytes(std::string(RAVO_SOURCE_DIR) + "/tests/fixtures/hdfile/" + name);
+}
+
+// Line-by-line view of two files, for a readable failure.
+void expectSameFile(const std::string& got, const std::string& want) {
+    if (got == want) return;
+    std::istringstream g(vb::fromSjis(got)), w(vb::fromSjis(want));
+    std::string gl, wl;
+    int n = 1;
+    while (std::getline(w, wl)) {
+        if (!std::getline(g, gl)) gl = "<missing>";
+        EXPECT_EQ("[" + gl + "]", "[" + wl + "]") << "line " << n;
+        ++n;
+    }
+    if (std::getline(g, gl)) ADD_FAILURE() << "extra line " << n << ": " << gl;
+    FAIL() << "files differ";
+}
+
+class WsFile : public ::testing::Test {
+protected:
+    void SetUp() override {
+        db = pf.addJob('A');
+        out = pf.path("ws.txt");
+        fillMasters();
+    }
+    void fillMasters() {
+        pf.insertRows(db, "ComJigyoBangoMst", {"JobId", "地区名", "事業番号"},
+                      {{"A", "東地区", "2 415102"}, {"A", "東地区", "1 415101"}, {"A", "東地区", "3 415103"},
+                       {"B", "他地区", "1 999999"}});
+        pf.insertRows(db, "ComRosenBangoMst", {"JobId", "路線_分類番号", "路線番号"},
+                      {{"A", "2", "2 0013  "}, {"A", "1", "1 0012  "}, {"A", "3", "1 0012  "}});
+        pf.insertRows(db, "ComKansokushameiMst", {"JobId", "観測者名_分類番号", "観測者名"},
+                      {{"A", "1", "山田太郎"}, {"A", "2", N}, {"A", "3", ""}, {"A", "1", "山田太郎"}});
+        // The instrument column holds the name padded to 18, a blank and the number.
+        pf.insertRows(db, "ComShiyouKIkaimeiMst", {"JobId", "使用機械名_分類番号", "使用機械名", "使用機械番号"},
+                      {{"A", "1", "N3                 12345", "12345"}, {"A", "2", N, N}});
+        pf.insertRows(db, "ComShiyouHyoushakuMeiMst",
+                      {"JobId", "使用標尺名_分類番号", "使用標尺名", "A標尺番号", "B標尺番号", "膨張係数", "膨張べき数",
+                       "膨張定数"},
+                      {{"A", "1", "RodA       A123 B456", "A123", "B456", "1.25", "5", "-12.35"},
+                       {"A", "2", "x", N, N, N, "", N}});
+    }
+    void fillHeights() {
+        const std::vector<std::string> cols = {"RECNO",  "JobId", "事業番号", "路線番号", "観測者",   "使用測器",
+                                               "使用標尺", "観測日", "水準点等級", "水準点",   "距離",     "往復点数",
+                                               "比高Ⅰ",  "比高Ⅱ", "温度",     "新旧区分", "DataKubun", "水準点種別"};
+        const char* p1 = "1 415101";
+        const char* r1 = "1 0012  ";
+        const char* r2 = "2 0013  ";
+        pf.insertRows(
+            db, "EditTextData", cols,
+            {
+                {10, "A", p1, r1, "1", "2", "3", "2019/06/01", "1", "12", 1234.5, "12", 1.23456, -1.23454, "23.45", "1", "0", "L0"},
+                // a route's closing row, stored with a blank date
+                {11, "A", p1, r1, "1", "2", "3", " ", "1", "13", 0.0, "0", 0.5, -0.5, " ", "0", "0", "L0"},
+                {5, "A", p1, r2, "1", "1", "1", "2000/02/29", "1", "21", 99999.4, "9999", 9999.99994, -0.00005, "-0.05", " ", "0", "L0"},
+                // kind 2 and 3 repeat the benchmark number of the record before when it is Null
+                {3, "A", p1, r1, "2", "2", "3", "1989/01/07", "2", N, N, "0", 0.0, 0.0, "", "", "2", "L0"},
+                {4, "A", p1, r2, "1", "1", "1", "1989/01/08", "0", "98765", 100.0, "8", 12.3, -12.3, "-3.26", "2", "1", "GR"},
+                {12, "A", p1, r2, "1", "1", "1", "2003/11/02", "1", N, 50.4, "4", 0.0, 0.00004, "20", "3", "3", "L0"},
+                {6, "A", p1, r1, "1", "1", "1", "2003/11/02", "1", "55", 1.0, "1", 1.0, 1.0, "1", "", "4", "L0"},
+                // a closing row before any dated row of its project number; Null number in kind 0
+                {8, "A", "2 415102", r1, "1", "1", "1", "", "1", N, 0.0, "0", -1.0, 2.0, " ", "", "0", "L0"},
+                {1, "B", p1, r1, "1", "1", "1", "2003/11/02", "1", "77", 1.0, "1", 1.0, 1.0, "1", "", "0", "L0"},
+            });
+        pf.insertRows(db, "Rireki",
+                      {"JobId", "RecNo", "等級", "標石番号", "変更コード", "年号", "年月日", "旧点標高", "新点標高",
+                       "新点緯度_度", "新点緯度_分", "新点緯度_秒", "新点経度_度", "新点経度_分", "新点経度_秒",
+                       "新点重力値", "水準点種別", "測定方法"},
+                      {{"A", 1, "1", "12345", 5, 4, "010203", N, 12.3456, 35, 41, 12.3456, 139, 45, 1.5, 979799.123, "L0", 4},
+                       // a re-set point without new coordinates, stored before the method existed
+                       {"A", 2, "0", "7", 6, 3, "640107", -1.5, 0.0, N, N, N, N, N, N, N, "GR", N},
+                       {"A", 3, "0", "8", 6, 4, "300101", 100.0, 0.0, 0, 0, 0.0, 0, 0, 0.0, 0.0, "L0", 0},
+                       {"B", 1, "1", "99", 1, 4, "010101", 1.0, 1.0, 1, 1, 1.0, 1, 1, 1.0, 1.0, "L0", 0}});
+    }
+    void execute(const std::string& sql, const dao::Params& params = {}) {
+        dao::Database d = dao::DBEngine::Workspaces(0).OpenDatabase(db);
+        d.Execute(sql, params);
+        d.Close();
+    }
+
+    ProgramFolder pf;
+    std::string db, out;
+};
+
+}  // namespace
+
+TEST_F(WsFile, HandMadeJobByteForByte) {
+    fillHeights();
+    struct Case {
+        int tokyu;
+        bool wareki;
+        const char* file;
+    } cases[] = {{1, true, "ws_grade1_era.txt"}, {2, false, "ws_grade2_western.txt"}, {3, true, "ws_grade3_era.txt"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        const WsResult r = writeWsFile(db, out, "A", {c.wareki, c.tokyu});
+        ASSERT_TRUE(r.ok) << r.title << ": " << r.message;
+        expectSameFile(readBytes(out), fixture(c.file));
+    }
+}
+
+TEST_F(WsFile, JobWithoutRowsGivesMastersThenTheTwoSectionLines) {
+    dao::Database d = dao::DBEngine::Workspaces(0).OpenDatabase(db);
+    for (const char* t : {"ComJigyoBangoMst", "ComRosenBangoMst", "ComKansokushameiMst", "ComShiyouKIkaimeiMst",
+                          "ComShiyouHyoushakuMeiMst"})
+        d.Execute(std::string("DELETE FROM ") + t);
+    d.Close();
+    pf.insertRows(db, "ComJigyoBangoMst", {"JobId", "地区名", "事業番号"}, {{"A", "西地区", "9 000001"}});
+    ASSERT_TRUE(writeWsFile(db, out, "A", {}).ok);
+    expectSameFile(readBytes(out), fixture("ws_empty_job.txt"));
+}
+
+TEST_F(WsFile, ValueThatDoesNotFitIsReportedAndNoFileIsLeft) {
+    struct Case {
+        const char* name;
+        std::string sql;
+        dao::Params params;
+        const char* title;
+        std::vector<std::string> inMessage;
+    } cases[] = {
+        {"height of 10000 m", "UPDATE EditTextData SET 比高Ⅰ = 10000.0001 WHERE RECNO = 4", {},
+         "FcCreateKansokuCSV", {"RECNO 4", "比高Ⅰ", "10000.0001"}},
+        {"distance of 100000", "UPDATE EditTextData SET 距離 = 100000 WHERE RECNO = 10", {},
+         "FcCreateKansokuCSV", {"RECNO 10", "距離"}},
+        {"long benchmark number", "UPDATE EditTextData SET 水準点 = '12345678901' WHERE RECNO = 10", {},
+         "FcCreateKansokuCSV", {"RECNO 10", "水準点", "12345678901"}},
+        {"temperature of 100 degrees", "UPDATE EditTextData SET 温度 = '100' WHERE RECNO = 10", {},
+         "FcCreateKansokuCSV", {"RECNO 10", "温度"}},
+        {"date not yyyy/mm/dd", "UPDATE EditTextData SET 観測日 = '2003/1/2' WHERE RECNO = 12", {},
+         "FcCreateKansokuCSV", {"RECNO 12", "観測日", "2003/1/2"}},
+        {"negative rod constant of four digits", "UPDATE ComShiyouHyoushakuMeiMst SET 膨張定数 = '-1234' "
+                                                 "WHERE 使用標尺名_分類番号 = '1'",
+         {}, "FcCreateComentCSV", {"使用標尺名_分類番号 1", "膨張定数", "-1234"}},
+        {"instrument number of nine digits", "UPDATE ComShiyouKIkaimeiMst SET 使用機械番号 = '123456789' "
+                                             "WHERE 使用機械名_分類番号 = '1'",
+         {}, "FcCreateComentCSV", {"使用機械番号", "123456789"}},
+        {"route number missing", "UPDATE ComRosenBangoMst SET 路線番号 = NULL WHERE 路線_分類番号 = '2'", {},
+         "FcCreateComentCSV", {"ComRosenBangoMst", "路線番号"}},
+        {"history number of eleven characters", "UPDATE Rireki SET 標石番号 = '12345678901' WHERE RecNo = 3", {},
+         "Fnc_CreateRireki", {"RecNo 3", "標石番号", "12345678901"}},
+        {"history height of 10000 m", "UPDATE Rireki SET 新点標高 = -10000 WHERE RecNo = 1", {},
+         "Fnc_CreateRireki", {"RecNo 1", "新点標高"}},
+        {"history row without its kind family", "UPDATE Rireki SET 水準点種別 = NULL WHERE RecNo = 1", {},
+         "Fnc_CreateRireki", {"RecNo 1", "水準点種別"}},
+    };
+    fillHeights();
+    const std::string prepared = db;
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        db = pf.path("case" + std::to_string(++n) + ".mdb");
+        dao::copyDatabaseFile(prepared, db);
+        execute(c.sql, c.params);
+        // An earlier file under the final name stays as it was.
+        {
+            std::ofstream old(out, std::ios::binary);
+            old << "old\r\n";
+        }
+        const WsResult r = writeWsFile(db, out, "A", {true, 1});
+        EXPECT_FALSE(r.ok);
+        EXPECT_EQ(r.title, c.title);
+        for (const std::string& s : c.inMessage) EXPECT_NE(r.message.find(s), std::string::npos) << r.message;
+        EXPECT_EQ(readBytes(out), "old\r\n");
+        std::filesystem::remove(out);
+        EXPECT_EQ(writeWsFile(db, out, "A", {true, 1}).ok, false);
+        EXPECT_FALSE(std::filesystem::exists(out)) << "a partial file was left";
+    }
+}
+
+TEST_F(WsFile, MoreThanOneHundredProjectNumbersAreRefused) {
+    std::vector<std::vector<vb::Variant>> rows;
+    for (int i = 0; i < 97; ++i) rows.push_back({"A", "東地区", "5 " + std::to_string(100000 + i)});
+    pf.insertRows(db, "ComJigyoBangoMst", {"JobId", "地区名", "事業番号"}, rows);
+    EXPECT_TRUE(writeWsFile(db, out, "A", {}).ok);  // 100 with the three of the fixture
+    std::filesystem::remove(out);
+    pf.insertRows(db, "ComJigyoBangoMst", {"JobId", "地区名", "事業番号"}, {{"A", "東地区", "6 000000"}});
+    const WsResult r = writeWsFile(db, out, "A", {});
+    EXPECT_EQ(r.title, "FcCreateCSV");
+    EXPECT_NE(r.message.find("100"), std::string::npos);
+    EXPECT_FALSE(std::filesystem::exists(out));
+}
+
+TEST(GridText, SaveNamesReadBackAndSave) {
+    struct Case {
+        const char* chosen;
+        const char* saved;
+    } cases[] = {{"/d/ws", "/d/ws.txt"},        {"/d/ws.txt", "/d/ws.txt"}, {"/d/ws.dat", "/d/ws.dat"},
+                 {"/d.x/ws", "/d.x/ws"},        {"", ""},                   {"  ", ""},
+                 {"*.txt", ""}};
+    for (const Case& c : cases) EXPECT_EQ(saveFileName(c.chosen), c.saved) << c.chosen;
+
+    ProgramFolder pf;
+    const std::string path = pf.path("ws.txt");
+    saveGridText(path, {"東地区", "", "HIKO", "RIREKI"});
+    EXPECT_EQ(readBytes(path), vb::toSjis("東地区") + "\r\nHIKO\r\nRIREKI\r\n");
+    const std::vector<std::string> lines = readLinesAndDelete(path);
+    EXPECT_EQ(lines, (std::vector<std::string>{"東地区", "HIKO", "RIREKI"}));
+    EXPECT_FALSE(std::filesystem::exists(path));
+    EXPECT_EQ(lineCells("東A地").size(), 3u);
+    EXPECT_THROW(saveGridText(pf.path("missing/ws.txt"), {"x"}), vb::Error);
+}
