@@ -1,0 +1,565 @@
+// The three builders of the height-difference grid and the build of a whole job.
+
+#include "fieldbook/core/HeightDiff.h"
+
+#include "fieldbook/core/Text.h"
+
+#include "vb/Conversion.h"
+#include "vb/DateTime.h"
+#include "vb/Error.h"
+#include "vb/Format.h"
+#include "vb/Strings.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <map>
+#include <optional>
+#include <unordered_map>
+
+namespace fieldbook {
+
+namespace {
+
+std::string asText(const vb::Variant& v) { return v.isNull() ? std::string() : vb::CStr(v); }
+std::string trimmed(const vb::Variant& v) { return text::trim(asText(v)); }
+
+// A value read back from its 15-digit decimal text, so that 144.49999999999997 (the
+// double nearest 14.45 × 10) counts as 144.5, as the runtime's arithmetic gave it.
+double decimal15(double x) { return std::strtod(vb::numberToText(x).c_str(), nullptr); }
+double fix15(double x) { return std::trunc(decimal15(x)); }
+double floor15(double x) { return std::floor(decimal15(x)); }
+
+std::string plain(double x) { return vb::numberToText(x); }
+
+// Format of a text: a number is formatted as that number, any other text stays.
+std::string formatText(const std::string& s, const std::string& pattern) {
+    if (text::isNumber(s)) return vb::Format(vb::Variant(vb::CDbl(vb::Variant(s))), pattern);
+    return s;
+}
+
+// The number a height difference must be: a text that is not one raises 13.
+double heightOf(const std::string& s) { return vb::CDbl(vb::Variant(s)); }
+
+bool sixthIs4(const std::string& jigyo) { return vb::Mid(jigyo, 6, 1) == "4"; }
+
+// Benchmark numbers compare without regard to letter case, as the table's text does.
+std::string benchKey(const std::string& s) {
+    std::string k = s;
+    for (char& c : k)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return k;
+}
+
+// The attributes saved earlier for the benchmarks of one route: the first stored row of
+// each benchmark, in RECNO order.
+struct SavedAttrs {
+    vb::Variant observer, instrument, rod, kindPrefix, kindLast, oldNew;
+};
+
+class AttrLookup {
+public:
+    AttrLookup(dao::Database& db, const Job& job, const std::string& jigyo, const std::string& rosen,
+               const std::string& kubun) {
+        dao::Recordset rs = db.OpenRecordset(
+            "SELECT 水準点,観測者,使用測器,使用標尺,水準点種別,水準点等級,新旧区分 FROM " + TblEditTextData +
+                " WHERE JobId = ? AND DataKubun = ? AND 事業番号 = ? AND 路線番号 = ? ORDER BY RECNO",
+            dao::dbOpenSnapshot, job.jobId, kubun, jigyo, rosen);
+        while (!rs.IsEOF()) {
+            const std::string key = benchKey(asText(rs.Fields(0).Value()));
+            if (!map_.count(key))
+                map_.emplace(key, SavedAttrs{rs.Fields(1).Value(), rs.Fields(2).Value(), rs.Fields(3).Value(),
+                                             rs.Fields(4).Value(), rs.Fields(5).Value(), rs.Fields(6).Value()});
+            rs.MoveNext();
+        }
+        rs.Close();
+    }
+
+    // Writes the saved attributes of bench into row r. The three codes as stored, or as
+    // whole numbers (wholeNumbers); a Null code (or a Null old/new classification unless
+    // nullOldNewEmpty) raises 94, a code that is no number under wholeNumbers raises 13.
+    void write(TextGrid& g, int r, const std::string& bench, bool wholeNumbers, bool nullOldNewEmpty) const {
+        const auto it = map_.find(benchKey(bench));
+        if (it == map_.end()) return;
+        const SavedAttrs& a = it->second;
+        auto code = [&](const vb::Variant& v) {
+            return wholeNumbers ? std::to_string(vb::CInt(v)) : vb::CStr(v);
+        };
+        const std::string observer = code(a.observer);
+        const std::string instrument = code(a.instrument);
+        const std::string rod = code(a.rod);
+        const std::string oldNew = nullOldNewEmpty ? asText(a.oldNew) : vb::CStr(a.oldNew);
+        g.cell(r, tcObserver) = observer;
+        g.cell(r, tcInstrument) = instrument;
+        g.cell(r, tcRod) = rod;
+        g.cell(r, tcKind) = trimmed(a.kindPrefix) + asText(a.kindLast);
+        g.cell(r, tcOldNew) = oldNew;
+    }
+
+private:
+    std::unordered_map<std::string, SavedAttrs> map_;
+};
+
+void writeRouteCells(TextGrid& g, int r, const std::string& jigyo, const std::string& rosen, const std::string& kubun,
+                     const std::string& bench) {
+    g.cell(r, tcJigyo) = jigyo;
+    g.cell(r, tcRosen) = rosen;
+    g.cell(r, tcDataKubun) = kubun;
+    g.cell(r, tcBench) = bench;
+}
+
+bool failed(const std::exception& e, const char* title, Message* message) {
+    if (message) *message = {vb::errorDescription(e), title, Icon::Critical};
+    return false;
+}
+
+constexpr std::size_t MaxTotals = 1000;
+
+struct RunTotal {
+    std::string from, to, dist, height, mean, setups, date;
+};
+
+struct Interval {
+    std::string from, to, date, temp;
+    double dist = 0, h1 = 0, h2 = 0, setups = 0;
+    bool endFlag = false;
+};
+
+bool endsWith(const std::string& s, char c) { return !s.empty() && s.back() == c; }
+std::string stem(const std::string& s) { return s.substr(0, s.size() - 1); }
+
+// The mean of two height differences rounded to four decimals, halves away from zero.
+double meanRounded4(double e, double h) {
+    const double m = (e + h) / 2;
+    const double r = floor15(std::fabs(m) * 10000 + 0.5) / 10000;
+    return m < 0 ? -r : r;
+}
+
+}  // namespace
+
+const TextRow& textHeadings() {
+    static const TextRow h{"事業番号", "路線番号", "観測者", "使用測器", "使用標尺", "観測日",   "水準点等級", "水準点",
+                           "距離",     "往復点数", "比高Ⅰ", "比高Ⅱ",   "温度",     "新旧区分", "データ形式"};
+    return h;
+}
+
+const std::array<int, TextCols>& textColumnWidths() {
+    static const std::array<int, TextCols> w{1540, 1540, 910, 910, 910, 1120, 1120, 1540,
+                                             700,  1120, 1120, 1120, 700, 910, 1120};
+    return w;
+}
+
+TextGrid::TextGrid() {
+    rows.push_back(textHeadings());
+    rows.emplace_back();
+}
+
+void TextGrid::moveRow(int r) {
+    if (r < 1) return;
+    while (Rows() < r + 1) rows.emplace_back();
+}
+
+bool TextGrid::isData(int r) const { return !text::trim(cell(r, tcJigyo)).empty(); }
+
+TextFormats textFormatsFor(int tokyu) {
+    TextFormats f;
+    f.hiko1 = f.hiko2 = tokyu == 1 ? "###0.0000" : "###0.000";
+    return f;
+}
+
+void projectGrade(dao::Database& db, const Job& job, const std::string& jigyo, int& tokyu, bool& useTemperature) {
+    dao::Recordset rs = db.OpenRecordset("SELECT 等級名 FROM " + TblComJigyoBangoMst + " WHERE JobId = ? AND 事業番号 = ?",
+                                         dao::dbOpenSnapshot, job.jobId, jigyo);
+    if (rs.IsEOF()) {
+        rs.Close();
+        return;
+    }
+    const std::string name = asText(rs.Fields(0).Value());
+    rs.Close();
+    if (name == "一等" || name == "1級") {
+        tokyu = 1;
+        useTemperature = true;
+    } else if (name == "二等" || name == "2級") {
+        tokyu = 2;
+        dao::Recordset rows = db.OpenRecordset("SELECT 前温度,後温度 FROM " + TblEditData +
+                                                   " WHERE JobId = ? AND 事業番号 = ? ORDER BY GroupCount,鎖部No",
+                                               dao::dbOpenSnapshot, job.jobId, jigyo);
+        bool found = false;
+        for (int i = 0; i < 5 && !rows.IsEOF() && !found; ++i) {
+            found = !trimmed(rows.Fields(0).Value()).empty() || !trimmed(rows.Fields(1).Value()).empty();
+            rows.MoveNext();
+        }
+        rows.Close();
+        useTemperature = found;
+    } else if (name == "3級") {
+        tokyu = 3;
+        useTemperature = false;
+    } else if (name == "4級") {
+        tokyu = 4;
+        useTemperature = false;
+    }
+}
+
+double FcRoundTenth(double x) {
+    double t = x * 10;
+    t = t >= 0 ? t + 0.5 : t - 0.5;
+    return fix15(t) / 10;
+}
+
+std::string FcDateTyusu(const std::string& first, const std::string& second) {
+    const vb::Variant d1 = vb::CDate(vb::Variant(first));
+    const vb::Variant d2 = vb::CDate(vb::Variant(second));
+    const std::int16_t n = vb::CInt(vb::Variant(static_cast<long>(vb::DateDiff("d", d1, d2))));
+    const double half = vb::Int(n / 2.0 + 0.5);
+    return vb::Format(vb::DateAdd("d", half, d1), "yyyy/mm/dd");
+}
+
+// ---- Round-trip section totals (kinds 0, 2, 4) ----
+
+bool FcPrintDataNewOpen(BuildContext& ctx, TextGrid& grid, int& count, const std::string& jigyo,
+                        const std::string& rosen, const std::string& kubun, Message* message) {
+    try {
+        const bool mid = sixthIs4(jigyo);
+        std::vector<RunTotal> run1, run2;
+        {
+            dao::Recordset rs = ctx.db.OpenRecordset(
+                "SELECT 鎖部No,観測日,自水準点,至水準点,距離,比高,平均温度,往路復路,測点数 FROM " + TblEditData +
+                    " WHERE JobId = ? AND DataKubun = ? AND 事業番号 = ? AND 路線番号 = ? ORDER BY GroupCount,鎖部No",
+                dao::dbOpenSnapshot, ctx.job.jobId, kubun, jigyo, rosen);
+            std::string running;
+            while (!rs.IsEOF()) {
+                const std::string date = trimmed(rs.Fields(1).Value());
+                if (date > running) running = date;
+                const std::string label = trimmed(rs.Fields(0).Value());
+                if (vb::Right(label, 3) == "999") {
+                    if (mid) running = date;
+                    const std::string run = trimmed(rs.Fields(7).Value());
+                    if (run == "I" || run == "II") {
+                        std::vector<RunTotal>& list = run == "I" ? run1 : run2;
+                        // The totals of one run are kept in a list of 1000 entries.
+                        if (list.size() >= MaxTotals) vb::raise(9);
+                        list.push_back({trimmed(rs.Fields(2).Value()), trimmed(rs.Fields(3).Value()),
+                                        trimmed(rs.Fields(4).Value()), trimmed(rs.Fields(5).Value()),
+                                        trimmed(rs.Fields(6).Value()), trimmed(rs.Fields(8).Value()), running});
+                    }
+                    running.clear();
+                }
+                rs.MoveNext();
+            }
+            rs.Close();
+        }
+
+        // Pair every run-I total with the first run-II total of the same interval run the
+        // other way.
+        std::unordered_map<std::string, std::size_t> firstBack;
+        for (std::size_t i = 0; i < run2.size(); ++i) firstBack.emplace(run2[i].from + '\x1f' + run2[i].to, i);
+        std::vector<Interval> intervals;
+        for (const RunTotal& a : run1) {
+            const auto it = firstBack.find(a.to + '\x1f' + a.from);
+            if (it == firstBack.end()) continue;
+            const RunTotal& b = run2[it->second];
+            Interval iv;
+            iv.from = a.from;
+            iv.to = a.to;
+            iv.dist = vb::Val(a.dist) + vb::Val(b.dist);
+            iv.h1 = heightOf(a.height);
+            iv.h2 = heightOf(b.height);
+            iv.setups = vb::Val(a.setups) + vb::Val(b.setups);
+            if (mid) {
+                const bool aLater = a.date > b.date;
+                iv.date = FcDateTyusu(aLater ? b.date : a.date, aLater ? a.date : b.date);
+            } else {
+                iv.date = a.date > b.date ? a.date : b.date;
+            }
+            if (ctx.useTemperature) {
+                double t = (vb::Val(a.mean) + vb::Val(b.mean)) / 2;
+                t = FcRoundTenth(t);
+                t = t >= 0 ? t + 0.5 : t - 0.5;
+                iv.temp = plain(fix15(t));
+            }
+            intervals.push_back(std::move(iv));
+        }
+
+        // End flags around benchmarks passed twice ("…F" forward, "…B" backward).
+        const std::size_t m = intervals.size();
+        for (std::size_t i = 0; i + 1 < m; ++i) {
+            if (!endsWith(intervals[i].from, 'F')) continue;
+            const std::string s = stem(intervals[i].from);
+            for (std::size_t j = i + 1; j < m; ++j) {
+                const std::string& f = intervals[j].from;
+                if (endsWith(f, 'B') && stem(f) == s) {
+                    intervals[i].endFlag = intervals[j].endFlag = true;
+                    break;
+                }
+            }
+        }
+        for (std::size_t k = 0; k + 1 < m; ++k) {
+            if (!endsWith(intervals[k].to, 'F')) continue;
+            const std::string s = stem(intervals[k].to);
+            for (std::size_t r = k + 1; r < m; ++r) {
+                const std::string& t = intervals[r].to;
+                if (endsWith(t, 'B') && stem(t) == s) {
+                    if (k > 0) intervals[k - 1].endFlag = true;
+                    intervals[r - 1].endFlag = true;
+                    break;
+                }
+            }
+        }
+
+        AttrLookup attrs(ctx.db, ctx.job, jigyo, rosen, kubun);
+        int g = 2 * count - 1;
+        int written = 0;
+        auto endRecord = [&](const std::string& bench) {
+            g += 2;
+            grid.moveRow(g);
+            writeRouteCells(grid, g, jigyo, rosen, kubun, bench);
+            attrs.write(grid, g, bench, false, false);
+            ++written;
+        };
+        for (const Interval& iv : intervals) {
+            g += 2;
+            grid.moveRow(g);
+            writeRouteCells(grid, g, jigyo, rosen, kubun, iv.from);
+            grid.cell(g, tcDate) = iv.date;
+            grid.cell(g, tcDist) = plain(iv.dist);
+            grid.cell(g, tcSetups) = plain(iv.setups);
+            grid.cell(g, tcHeight1) = vb::Format(vb::Variant(iv.h1), ctx.formats.hiko1);
+            grid.cell(g, tcHeight2) = vb::Format(vb::Variant(iv.h2), ctx.formats.hiko2);
+            grid.cell(g, tcTemp) = iv.temp.empty() ? std::string() : formatText(iv.temp, ctx.formats.ondo);
+            attrs.write(grid, g, iv.from, false, false);
+            ++written;
+            if (iv.endFlag) endRecord(iv.to);
+        }
+        if (!intervals.empty()) endRecord(intervals.back().to);
+        count += written;
+        return true;
+    } catch (const std::exception& e) {
+        return failed(e, "FcPrintDataNewOpen", message);
+    }
+}
+
+// ---- Two round trips (kind 1) ----
+
+namespace {
+const char* const MoreInGroup2 =
+    "第2グループの区間数が第1グループより多いため、この路線の比高データを作成できません。";
+const char* const MoreInGroup4 =
+    "第4グループの区間数が第3グループより多いため、この路線の比高データを作成できません。";
+}  // namespace
+
+bool FcPrAcc4AvrgFix(BuildContext& ctx, TextGrid& grid, int& count, const std::string& jigyo,
+                     const std::string& rosen, const std::string& kubun, Message* message) {
+    try {
+        const int n = count;
+        const int firstRow = 2 * n + 1;
+        AttrLookup attrs(ctx.db, ctx.job, jigyo, rosen, kubun);
+        dao::Recordset rs = ctx.db.OpenRecordset(
+            "SELECT 鎖部No,自水準点,至水準点,距離,比高,平均温度,観測日,測点数 FROM " + TblEditData +
+                " WHERE DataKubun = ? AND 路線番号 = ? AND 事業番号 = ? AND JobId = ? AND substr(鎖部No, -3) <> '999'"
+                " ORDER BY GroupCount,鎖部No",
+            dao::dbOpenSnapshot, kubun, rosen, jigyo, ctx.job.jobId);
+        std::vector<double> listA, listB;
+        int c1 = 2 * n, c3 = 2 * n - 3, c2 = 0, c4 = 0;
+        std::size_t counterA = 0, counterB = 0;
+        int group = 0;
+        std::string previousHead;
+        bool first = true;
+        while (!rs.IsEOF()) {
+            const std::string label = trimmed(rs.Fields(0).Value());
+            const std::string head = vb::Left(label, 4);
+            if (first || head != previousHead) {
+                ++group;
+                c2 = c1 + 1;
+                c4 = c3 + 4;
+                counterA = counterB = 0;
+                previousHead = head;
+                first = false;
+            }
+            const std::string from = trimmed(rs.Fields(1).Value());
+            const std::string to = trimmed(rs.Fields(2).Value());
+            const std::string dist = trimmed(rs.Fields(3).Value());
+            const std::string height = trimmed(rs.Fields(4).Value());
+            const std::string mean = trimmed(rs.Fields(5).Value());
+            const std::string date = trimmed(rs.Fields(6).Value());
+            const std::string setups = trimmed(rs.Fields(7).Value());
+            switch (group) {
+            case 1: {
+                c1 += 1;
+                grid.addRow();
+                grid.moveRow(c1);
+                writeRouteCells(grid, c1, jigyo, rosen, kubun, from);
+                attrs.write(grid, c1, from, true, true);
+                grid.cell(c1, tcDate) = date;
+                grid.cell(c1, tcDist) = dist;
+                grid.cell(c1, tcSetups) = setups;
+                grid.cell(c1, tcTemp) = formatText(mean, ctx.formats.ondo);
+                listA.push_back(heightOf(height));
+                c1 += 2;
+                grid.addRow();
+                grid.addRow();
+                grid.moveRow(c1);
+                writeRouteCells(grid, c1, jigyo, rosen, kubun, to);
+                attrs.write(grid, c1, to, true, true);
+                c1 += 1;
+                grid.addRow();
+                break;
+            }
+            case 2: {
+                c2 -= 4;
+                // More sections than the first run: the row would lie above this route.
+                if (c2 < firstRow) vb::raise(9, MoreInGroup2);
+                grid.moveRow(c2);
+                grid.cell(c2, tcDist) = plain(vb::Val(grid.cell(c2, tcDist)) + vb::Val(dist));
+                grid.cell(c2, tcSetups) =
+                    std::to_string(vb::CLng(vb::Variant(vb::Val(grid.cell(c2, tcSetups)) + vb::Val(setups))));
+                listB.push_back(heightOf(height));
+                grid.cell(c2, tcTemp) = plain(vb::Val(grid.cell(c2, tcTemp)) + vb::Val(mean));
+                break;
+            }
+            case 3: {
+                if (counterA >= listA.size()) vb::raise(9);
+                c3 += 4;
+                grid.moveRow(c3);
+                const double e = listA[counterA++];
+                grid.cell(c3, tcHeight1) = vb::Format(vb::Variant(meanRounded4(e, heightOf(height))), "0.0000");
+                grid.cell(c3, tcTemp) = plain(vb::Val(grid.cell(c3, tcTemp)) + vb::Val(mean));
+                break;
+            }
+            case 4: {
+                c4 -= 4;
+                if (c4 < firstRow) vb::raise(9, MoreInGroup4);
+                if (counterB >= listB.size()) vb::raise(9);
+                grid.moveRow(c4);
+                const double e = listB[counterB++];
+                grid.cell(c4, tcHeight2) = vb::Format(vb::Variant(meanRounded4(e, heightOf(height))), "0.0000");
+                grid.cell(c4, tcTemp) =
+                    vb::Format(vb::Variant((vb::Val(grid.cell(c4, tcTemp)) + vb::Val(mean)) / 4), ctx.formats.ondo);
+                break;
+            }
+            default: break;
+            }
+            rs.MoveNext();
+        }
+        rs.Close();
+        count += (c1 - 2 * n) / 2;
+        grid.addRow();
+        return true;
+    } catch (const std::exception& e) {
+        return failed(e, "FcPrAcc4AvrgFix", message);
+    }
+}
+
+// ---- One-way runs (kind 3) ----
+
+bool FcPrAccKatamichi(BuildContext& ctx, TextGrid& grid, int& count, const std::string& jigyo,
+                      const std::string& rosen, const std::string& kubun, Message* message) {
+    try {
+        AttrLookup attrs(ctx.db, ctx.job, jigyo, rosen, kubun);
+        dao::Recordset rs = ctx.db.OpenRecordset(
+            "SELECT 自水準点,至水準点,距離,比高,平均温度,往路復路,観測日,測点数 FROM " + TblEditData +
+                " WHERE DataKubun = ? AND 路線番号 = ? AND 事業番号 = ? AND JobId = ? ORDER BY GroupCount,鎖部No",
+            dao::dbOpenSnapshot, kubun, rosen, jigyo, ctx.job.jobId);
+        int c = 2 * count;
+        int added = 0;
+        std::string previous;
+        while (!rs.IsEOF()) {
+            const std::string run = trimmed(rs.Fields(5).Value());
+            if (run == "I" || run == "II") {
+                const std::string s = plain(2 * vb::Val(trimmed(rs.Fields(7).Value())));
+                const std::string from = trimmed(rs.Fields(0).Value());
+                const std::string to = trimmed(rs.Fields(1).Value());
+                const std::string& start = run == "I" ? from : to;
+                const std::string& end = run == "I" ? to : from;
+                added += 2;
+                c += (!previous.empty() && start != previous) ? 3 : 1;
+                grid.addRow();
+                grid.moveRow(c);
+                writeRouteCells(grid, c, jigyo, rosen, kubun, start);
+                grid.cell(c, tcDate) = trimmed(rs.Fields(6).Value());
+                grid.cell(c, tcDist) = plain(2 * vb::Val(trimmed(rs.Fields(2).Value())));
+                attrs.write(grid, c, start, false, false);
+                grid.cell(c, tcSetups) = s;
+                grid.cell(c, run == "I" ? tcHeight1 : tcHeight2) = trimmed(rs.Fields(3).Value());
+                grid.cell(c, tcTemp) = formatText(trimmed(rs.Fields(4).Value()), ctx.formats.ondo);
+                c += 1;
+                grid.addRow();
+                grid.moveRow(c + 1);
+                writeRouteCells(grid, c + 1, jigyo, rosen, kubun, end);
+                attrs.write(grid, c + 1, end, false, false);
+                previous = end;
+            }
+            rs.MoveNext();
+        }
+        rs.Close();
+        count += added;
+        return true;
+    } catch (const std::exception& e) {
+        return failed(e, "FcPrAccKatamichi", message);
+    }
+}
+
+// ---- The whole job ----
+
+BuildResult buildTextGrid(const Job& job, TextGrid& grid) {
+    BuildResult result;
+    grid = TextGrid();
+    dao::Database db = dao::DBEngine::Workspaces(0).OpenDatabase(job.dbPath);
+    struct Route {
+        std::string jigyo, rosen, kubun;
+    };
+    std::vector<Route> routes;
+    {
+        dao::Recordset rs = db.OpenRecordset("SELECT DISTINCT 事業番号,路線番号,DataKubun FROM " + TblEditData +
+                                                 " WHERE JobId = ? ORDER BY 事業番号,路線番号,DataKubun",
+                                             dao::dbOpenSnapshot, job.jobId);
+        while (!rs.IsEOF()) {
+            routes.push_back({asText(rs.Fields(0).Value()), asText(rs.Fields(1).Value()), trimmed(rs.Fields(2).Value())});
+            rs.MoveNext();
+        }
+        rs.Close();
+    }
+    if (routes.empty()) {
+        result.noData = true;
+        result.messages.push_back(
+            {"対象データが存在しません。手簿並替編集画面にて処理を行ってください。", "", Icon::Critical});
+        db.Close();
+        return result;
+    }
+    std::map<std::string, std::pair<int, bool>> grades;
+    std::optional<Route> previous;
+    for (const Route& r : routes) {
+        if (previous && previous->jigyo == r.jigyo && previous->rosen == r.rosen && previous->kubun == r.kubun)
+            continue;
+        previous = r;
+        const std::string kubun = numericForm(r.kubun);
+        auto it = grades.find(r.jigyo);
+        if (it == grades.end()) {
+            int tokyu = job.tokyu;
+            bool useTemperature = false;
+            projectGrade(db, job, r.jigyo, tokyu, useTemperature);
+            it = grades.emplace(r.jigyo, std::make_pair(tokyu, useTemperature)).first;
+        }
+        BuildContext ctx{db, job, it->second.second, textFormatsFor(it->second.first)};
+        const int startRow = 2 * result.count + 1;
+        Message m;
+        bool ok = true;
+        if (kubun == "0" || kubun == "2" || kubun == "4")
+            ok = FcPrintDataNewOpen(ctx, grid, result.count, r.jigyo, r.rosen, kubun, &m);
+        else if (kubun == "1")
+            ok = FcPrAcc4AvrgFix(ctx, grid, result.count, r.jigyo, r.rosen, kubun, &m);
+        else if (kubun == "3")
+            ok = FcPrAccKatamichi(ctx, grid, result.count, r.jigyo, r.rosen, kubun, &m);
+        else
+            continue;
+        ++result.routes;
+        if (!ok) {
+            result.failed.push_back({{r.jigyo, r.rosen, kubun}, startRow});
+            m.text += "\n事業番号 " + r.jigyo + "  路線番号 " + r.rosen + "  データ形式 " + kubun +
+                      "：この路線の保存済みの比高データは保存しても変わりません。";
+            result.messages.push_back(m);
+        }
+    }
+    db.Close();
+    return result;
+}
+
+}  // namespace fieldbook

@@ -1,0 +1,300 @@
+// The save of the height-difference grid to EditTextData and Ravotext.txt, the input
+// check, the typing rules of the grid and the attribute tabs.
+
+#include "fieldbook/core/HeightDiff.h"
+
+#include "fieldbook/core/Text.h"
+
+#include "vb/AtomicFile.h"
+#include "vb/Conversion.h"
+#include "vb/Error.h"
+#include "vb/Sjis.h"
+#include "vb/Strings.h"
+
+namespace fieldbook {
+
+namespace {
+
+std::string asText(const vb::Variant& v) { return v.isNull() ? std::string() : vb::CStr(v); }
+
+// The columns of EditTextData in their stored order.
+std::string insertSql() {
+    return "INSERT INTO " + TblEditTextData + " (RECNO,JobId,事業番号,路線番号,観測者,使用測器,使用標尺,観測日,水準点等級,水準点,"
+    "距離,往復点数,比高Ⅰ,比高Ⅱ,温度,新旧区分,DataKubun,水準点種別) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)";
+}
+
+// The stored columns of a row in grid order (columns 0 to 14), then 水準点種別.
+std::string keptSql() {
+    return "SELECT 事業番号,路線番号,観測者,使用測器,使用標尺,観測日,水準点等級,水準点,距離,往復点数,比高Ⅰ,比高Ⅱ,温度,"
+    "新旧区分,DataKubun,水準点種別 FROM " + TblEditTextData +
+           " WHERE JobId = ? AND 事業番号 = ? AND 路線番号 = ? AND DataKubun = ? ORDER BY RECNO";
+}
+
+bool numericColumn(int c) {
+    return c == tcObserver || c == tcInstrument || c == tcRod || c == tcDist || c == tcSetups || c == tcHeight1 ||
+           c == tcHeight2 || c == tcDataKubun;
+}
+
+std::string lastChar(const std::string& s) { return s.empty() ? std::string() : vb::Right(s, 1); }
+
+bool sameRoute(const TextGrid& g, int r, const RouteKey& k) {
+    return g.cell(r, tcJigyo) == k.jigyo && g.cell(r, tcRosen) == k.rosen && g.cell(r, tcDataKubun) == k.kubun;
+}
+
+int routeIndex(const TextGrid& g, int r, const std::vector<FailedRoute>& routes) {
+    for (std::size_t i = 0; i < routes.size(); ++i)
+        if (sameRoute(g, r, routes[i].key)) return static_cast<int>(i);
+    return -1;
+}
+
+}  // namespace
+
+std::string textForm(const std::string& cell) { return cell.empty() ? std::string(" ") : cell; }
+
+std::string numericForm(const std::string& cell) { return vb::numberToText(vb::Val(cell)); }
+
+bool FcTextSave(const Job& job, const TextGrid& grid, const std::string& textPath, const std::vector<FailedRoute>& keep,
+                Message* message) {
+    dao::Workspace& ws = dao::DBEngine::Workspaces(0);
+    bool inTransaction = false;
+    bool tableSaved = false;
+    try {
+        dao::Database db = ws.OpenDatabase(job.dbPath);
+        ws.BeginTrans();
+        inTransaction = true;
+
+        // The stored rows of the routes that could not be built stay as they are.
+        std::vector<std::vector<vb::Variant>> kept(keep.size());
+        for (std::size_t i = 0; i < keep.size(); ++i) {
+            dao::Recordset rs = db.OpenRecordset(keptSql(), dao::dbOpenSnapshot, job.jobId, keep[i].key.jigyo,
+                                                 keep[i].key.rosen, keep[i].key.kubun);
+            while (!rs.IsEOF()) {
+                std::vector<vb::Variant> row;
+                row.reserve(16);
+                for (int c = 0; c < 16; ++c) row.push_back(rs.Fields(c).Value());
+                kept[i].insert(kept[i].end(), row.begin(), row.end());
+                rs.MoveNext();
+            }
+            rs.Close();
+        }
+
+        db.Execute("DELETE FROM " + TblEditTextData + " WHERE JobId = ?", job.jobId);
+        vb::AtomicFile file(textPath);
+        std::string lines;
+        const std::string insert = insertSql();
+        long recno = 0;
+        dao::Params values(18);
+
+        std::vector<bool> emitted(keep.size(), false);
+        auto emitKept = [&](std::size_t i) {
+            if (emitted[i]) return;
+            emitted[i] = true;
+            const std::vector<vb::Variant>& k = kept[i];
+            for (std::size_t at = 0; at + 16 <= k.size(); at += 16) {
+                ++recno;
+                values[0] = vb::Variant(static_cast<std::int32_t>(recno));
+                values[1] = vb::Variant(job.jobId);
+                for (std::size_t c = 0; c < 16; ++c) values[2 + c] = k[at + c];
+                for (std::size_t c = 0; c < 15; ++c) lines += asText(k[at + c]) + '\t';
+                lines += "\r\n";
+                db.Execute(insert, values);
+            }
+        };
+
+        for (int r = 1; r < grid.Rows(); ++r) {
+            for (std::size_t i = 0; i < keep.size(); ++i)
+                if (keep[i].startRow <= r) emitKept(i);
+            if (!grid.isData(r)) continue;
+            const int failed = routeIndex(grid, r, keep);
+            if (failed >= 0) {
+                emitKept(static_cast<std::size_t>(failed));
+                continue;
+            }
+            ++recno;
+            values[0] = vb::Variant(static_cast<std::int32_t>(recno));
+            values[1] = vb::Variant(job.jobId);
+            for (int c = 0; c < TextCols; ++c) {
+                const std::string& cell = grid.cell(r, c);
+                std::string v;
+                if (c == tcKind) v = lastChar(cell);
+                else if (numericColumn(c)) v = numericForm(cell);
+                else v = textForm(cell);
+                lines += v + '\t';
+                values[static_cast<std::size_t>(2 + c)] = vb::Variant(v);
+            }
+            lines += "\r\n";
+            const std::string& kind = grid.cell(r, tcKind);
+            values[17] = vb::Variant(vb::Len(kind) > 2 ? vb::Left(kind, 2) : std::string());
+            db.Execute(insert, values);
+        }
+        for (std::size_t i = 0; i < keep.size(); ++i) emitKept(i);
+
+        file.write(vb::toSjis(lines));
+        ws.CommitTrans();
+        inTransaction = false;
+        tableSaved = true;
+        db.Close();
+        file.commit();
+        return true;
+    } catch (const std::exception& e) {
+        if (inTransaction) {
+            try {
+                ws.Rollback();
+            } catch (const std::exception&) {
+            }
+        }
+        if (message) {
+            std::string text = vb::errorDescription(e);
+            if (tableSaved) text += "\nEditTextData は保存しましたが、Ravotext.txt は前の内容のままです。";
+            *message = {text, "", Icon::None};
+        }
+        return false;
+    }
+}
+
+bool FcTextInputCheck(const TextGrid& grid, Message* message, const std::vector<FailedRoute>& skip) {
+    auto missing = [](const std::string& s) {
+        const std::string t = text::trim(s);
+        return t.empty() || t == "0";
+    };
+    for (int r = 1; r < grid.Rows(); ++r) {
+        if (grid.cell(r, tcJigyo).empty() || routeIndex(grid, r, skip) >= 0) continue;
+        const char* text = nullptr;
+        if (missing(grid.cell(r, tcObserver))) text = "観測者を入力して下さい";
+        else if (missing(grid.cell(r, tcInstrument))) text = "使用測器を入力して下さい";
+        else if (missing(grid.cell(r, tcRod))) text = "使用標尺を入力して下さい";
+        else if (text::trim(grid.cell(r, tcKind)).empty()) text = "水準点等級を入力して下さい";
+        if (text) {
+            if (message) *message = {text, "入力チェック", Icon::Exclamation};
+            return false;
+        }
+    }
+    return true;
+}
+
+std::string FcAccGetShiyouKikaimei(const Job& job, const std::string& code) {
+    dao::Database db = dao::DBEngine::Workspaces(0).OpenDatabase(job.dbPath);
+    dao::Recordset rs = db.OpenRecordset("SELECT 使用機械名 FROM " + TblComShiyouKIkaimeiMst +
+                                             " WHERE JobId = ? AND 使用機械名_分類番号 = ?",
+                                         dao::dbOpenSnapshot, job.jobId, text::trim(code));
+    std::string name;
+    if (!rs.IsEOF()) name = text::trim(asText(rs.Fields(0).Value()));
+    rs.Close();
+    db.Close();
+    return name;
+}
+
+bool FcTextKeyPress(TextGrid& grid, int row, int col, int keyAscii,
+                    const std::function<std::string(const std::string&)>& instrumentName) {
+    if (row < 1 || row >= grid.Rows() || col < 0 || col >= TextCols) return false;
+    std::string& cell = grid.cell(row, col);
+    const bool digit = keyAscii >= '0' && keyAscii <= '9';
+    const bool backspace = keyAscii == 8;
+    auto removeLast = [&] {
+        if (cell.empty()) return false;
+        cell = vb::Left(cell, vb::Len(cell) - 1);
+        return true;
+    };
+    auto append = [&] {
+        cell += static_cast<char>(keyAscii);
+        return true;
+    };
+    switch (col) {
+    case tcObserver:
+    case tcInstrument:
+    case tcRod:
+    case tcKind:
+    case tcOldNew:
+        if (backspace) return removeLast();
+        if (digit && vb::sjisLength(cell) + 1 <= 1) return append();
+        return false;
+    case tcDist: {
+        if (!digit && !backspace) return false;
+        if (row % 2 == 0) return false;
+        const std::string name = instrumentName ? instrumentName(text::trim(grid.cell(row, tcInstrument))) : "";
+        const bool levelled = name.find("Ni002") != std::string::npos || name.find("N3") != std::string::npos ||
+                              name.find("NI002") != std::string::npos;
+        if (!levelled) return false;
+        return backspace ? removeLast() : append();
+    }
+    case tcDate:
+        if (vb::Mid(text::trim(grid.cell(row, tcJigyo)), 6, 1) != "4") return false;
+        if (backspace) return removeLast();
+        if (digit || keyAscii == '/') return append();
+        return false;
+    default: return false;
+    }
+}
+
+int attributeColumn(int tab) {
+    static const int cols[] = {tcObserver, tcInstrument, tcRod, tcKind, tcOldNew};
+    return tab >= 0 && tab < 5 ? cols[tab] : -1;
+}
+
+const std::vector<std::string>& kindItems() {
+    static const std::vector<std::string> items = {
+        "L0G;日本水準原点", "L00;基準水準点",   "L01;一等水準点",     "L02;二等水準点",     "L03;三等水準点",
+        "L04;一等道路水準点", "L02;二等道路水準点", "L05;準基準水準点",   "L06;一等水準交差点", "L07;渡海水準点",
+        "L08;験潮場付属水準点", "L09;験潮場固定点", "L0E;電子基準点付属標", "L09;測候所気象標石",
+        "L09;地殻変動観測固定点", "GR0;基準重力点", "GR1;一等重力点",     "L0K;公共水準点"};
+    return items;
+}
+
+const std::vector<std::string>& oldNewItems() {
+    static const std::vector<std::string> items = {"1;再設点", "2;移転で、旧点に取り付いている場合",
+                                                   "3;移転で、新点に取り付いている場合", " ;その他はブランク"};
+    return items;
+}
+
+bool FcTextSetCmbKubun(std::vector<std::string>& kinds, std::vector<std::string>& oldNew) {
+    kinds = kindItems();
+    oldNew = oldNewItems();
+    return true;
+}
+
+bool pickAttribute(int tab, const std::string& comboText, std::string& code, std::string& name) {
+    const std::string t = text::trim(comboText);
+    if (t.empty()) return false;
+    const bool semicolonFirst = vb::Left(t, 1) == ";";
+    switch (tab) {
+    case tabKind:
+        if (semicolonFirst) {
+            code = " ";
+            name = vb::Mid(t, 2);
+        } else {
+            code = vb::Left(t, 3);
+            name = vb::Mid(t, 5);
+        }
+        return true;
+    case tabOldNew:
+        if (semicolonFirst) {
+            code = " ";
+            name = vb::Mid(t, 2);
+        } else {
+            code = vb::Left(t, 1);
+            name = vb::Mid(t, 3);
+        }
+        return true;
+    default:
+        code = vb::Left(t, 1);
+        name = vb::Mid(t, 3);
+        return true;
+    }
+}
+
+SelectionAfter FcTextSetGrid(TextGrid& grid, int tab, int currentRow, int selEndRow, const std::string& comboText,
+                             const std::string& codeLabel) {
+    const int first = std::min(currentRow, selEndRow);
+    const int last = std::max(currentRow, selEndRow);
+    const int col = attributeColumn(tab);
+    bool wrote = false;
+    for (int r = std::max(first, 1); r <= last && r < grid.Rows(); ++r) {
+        if (text::trim(grid.cell(r, tcJigyo)).empty()) continue;
+        if (comboText.empty() || col < 0) continue;
+        grid.cell(r, col) = text::trim(codeLabel);
+        wrote = true;
+    }
+    return {first, last, wrote ? col : 0};
+}
+
+}  // namespace fieldbook
