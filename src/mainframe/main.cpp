@@ -2,12 +2,14 @@
 
 #include "Mainframe.h"
 #include "mainframe/masters/Masters.h"
+#include "ui/Application.h"
 #include "ui/Prompter.h"
 #include "win/Path.h"
 
 int main(int argc, char** argv) {
     win::setCommandLine(argc, argv);
     QApplication app(argc, argv);
+    ui::initApplication();
     ui::setAppTitle("RAVOHOME");
     // The job selection opens the job catalogue and the main menu the comment masters.
     masters::installHooks();

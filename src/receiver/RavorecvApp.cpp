@@ -1,6 +1,7 @@
 #include "RavorecvApp.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QProcess>
 
 #include <cstdio>
@@ -8,16 +9,23 @@
 #include "RavorecvDlg.h"
 #include "mailbox/Mailbox.h"
 #include "ui/Prompter.h"
+#include "vb/Error.h"
 
 namespace ravorecv {
 
-bool startKestrum() {
+std::string startKestrum() {
 #ifdef Q_OS_WIN
     const QString name = QStringLiteral("Kestrum.exe");
 #else
     const QString name = QStringLiteral("Kestrum");
 #endif
-    return QProcess::startDetached(QDir::current().filePath(name), {}, QDir::currentPath());
+    const QString path = QDir::current().filePath(name);
+    QProcess process;
+    process.setProgram(path);
+    process.setWorkingDirectory(QDir::currentPath());
+    if (process.startDetached()) return {};
+    const std::string why = QFileInfo::exists(path) ? process.errorString().toStdString() : vb::errorText(53);
+    return QDir::toNativeSeparators(path).toStdString() + "\r" + why;
 }
 
 int CRavorecvApp::InitInstance() {

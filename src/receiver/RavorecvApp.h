@@ -15,17 +15,19 @@ namespace ravorecv {
 inline constexpr const char* StatusSlotName = "B_OpDspNo";
 
 // Starts the receive display program "Kestrum" of the current folder, without waiting.
-// False when it could not be started (the receiver goes on regardless).
-bool startKestrum();
+// Empty when it started; otherwise the program's path and why it could not be started.
+std::string startKestrum();
 
 class CRavorecvApp {
 public:
     SourceOptions sourceOptions;
     RunTimings timings;
-    std::function<void()> kestrumStarter = [] { startKestrum(); };
+    // Starts the display program: empty when it runs, else why it does not.
+    std::function<std::string()> kestrumStarter = [] { return startKestrum(); };
 
-    // Runs the program. Returns how the transfer ended (3, 5, 6 or 7), or -1 when the
-    // operator cancelled the dialog.
+    // Runs the program. Returns how the transfer ended (3, 5, 6 or 7), or -1 when nothing
+    // was received: the operator cancelled the dialog, or the display program that follows
+    // and answers the transfer could not be started.
     int InitInstance();
 };
 

@@ -7,6 +7,7 @@
 
 #include "ReceiveRun.h"
 #include "ui/Prompter.h"
+#include "ui/Units.h"
 
 namespace ravorecv {
 
@@ -20,8 +21,19 @@ QRect du(int x, int y, int w, int h) { return QRect(x * DuX, y * DuY, w * DuX, h
 
 }  // namespace
 
+// The folder the file dialog first opens in: the root of drive C: on Windows; elsewhere the
+// folder the receiver was started in (the root of the file system holds nothing of the
+// operator's).
+static std::string firstFileFolder() {
+#ifdef Q_OS_WIN
+    return QDir::rootPath().toStdString();
+#else
+    return QDir::currentPath().toStdString();
+#endif
+}
+
 std::string& CRavorecvDlg::initialFolder() {
-    static std::string folder = QDir::rootPath().toStdString();
+    static std::string folder = firstFileFolder();
     return folder;
 }
 
@@ -31,7 +43,7 @@ CRavorecvDlg::CRavorecvDlg(QWidget* parent)
                           Qt::WindowStaysOnTopHint) {
     setObjectName(QStringLiteral("CRavorecvDlg"));
     setWindowTitle(QStringLiteral("Ｖａｎｄｒｅｌデータ処理プログラム"));
-    setFont(QFont(QStringLiteral("IPAPGothic"), 11));
+    setFont(ui::makeFont("ＭＳ Ｐゴシック", 11));
 
     lblPrepare = new QLabel(QStringLiteral("先にケーブル又はメモリの準備をしてください"), this);
     lblPrepare->setGeometry(du(7, 6, 150, 15));
@@ -62,7 +74,7 @@ CRavorecvDlg::CRavorecvDlg(QWidget* parent)
 
 void CRavorecvDlg::OnInitDialog() {
     startDirectory_ = QDir::currentPath().toStdString();
-    initialFolder() = QDir::rootPath().toStdString();
+    initialFolder() = firstFileFolder();
     // Without a readable first character the run uses port 5, and the caption says so.
     char c = ReceiveRun::firstCharacter(QDir::current().filePath(QStringLiteral("Com_Data.tmp")).toStdString());
     if (c < 0x20 || c > 0x7E)
@@ -73,9 +85,15 @@ void CRavorecvDlg::OnInitDialog() {
 }
 
 void CRavorecvDlg::chooseMode(int mode) {
+    const std::string why = startKestrum ? startKestrum() : std::string();
+    if (!why.empty()) {
+        // Without the display program nobody follows the transfer or answers its end:
+        // say why and end without receiving, the slot left at "ready".
+        ui::MsgBox(KestrumFailedText + std::string("\r") + why, ui::vbCritical, windowTitle().toStdString());
+        OnCancel();
+        return;
+    }
     sourceMode_ = mode;
-    if (startKestrum)
-        startKestrum();
     done(QDialog::Accepted);
 }
 

@@ -12,6 +12,9 @@ class QPushButton;
 
 namespace ravorecv {
 
+// First line of the message shown when the receive display program cannot be started.
+inline constexpr const char* KestrumFailedText = "受信表示プログラムを起動できませんでした。受信を中止します。";
+
 class CRavorecvDlg : public QDialog {
     Q_OBJECT
 public:
@@ -24,8 +27,9 @@ public:
     // Initial folder of the file dialog; kept from one choice to the next.
     static std::string& initialFolder();
 
-    // Starts the receive display program; called when a mode is chosen.
-    std::function<void()> startKestrum;
+    // Starts the receive display program when a mode is chosen: empty when it runs, else
+    // why it does not (the dialog then says so and closes as cancelled).
+    std::function<std::string()> startKestrum;
 
     void OnInitDialog();
     void OnOK();

@@ -12,10 +12,15 @@
 #include "mainframe/masters/mdlNyuuryokuChk.h"
 #include "shared/Common.h"
 #include "support/ProgramFolder.h"
+#include "ui/Application.h"
 #include "ui/ScriptedPrompter.h"
+#include "ui/Units.h"
 
 #include <QApplication>
 #include <QFocusEvent>
+#include <QFontInfo>
+#include <QFontMetrics>
+#include <QFontMetricsF>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -400,6 +405,92 @@ TEST_F(CommentForm, InstrumentNameIsPaddedAndASkippedSaveDoesNotStep) {
     f->cmdFrontBtn3.click();
     EXPECT_EQ(f->txt使用機械名.Text(), "AB");
     EXPECT_EQ(f->txt使用機械番号.Text(), "123");
+}
+
+// The call-up lists show entries padded to columns; they are drawn in the fixed-width face,
+// so the instrument numbers of a narrow and a wide name start at the same place.
+TEST_F(CommentForm, CallUpListsLineUpTheirColumns) {
+    open();
+    f->SSTab1.setTab(2);
+    for (const auto& [name, number] : {std::pair{"il1", "123"}, std::pair{"WWMMWW", "4"}}) {
+        f->txt使用機械名.setText(name);
+        f->txt使用機械番号.setText(number);
+        f->cmdNextBtn3.click();
+    }
+    bool shown = false;
+    sp.onModal("frmSubComKikDg", [&](QWidget* w) {
+        auto* dg = static_cast<masters::frmSubComDg*>(w);
+        ASSERT_EQ(dg->cmbCode.ListCount(), 2);
+        const QFont font = dg->cmbCode.font();
+        EXPECT_EQ(QFontInfo(font).family().toStdString(), ui::mapFontName(ui::FixedFaceName));
+        const QFontMetricsF metrics(font);
+        const QString a = QString::fromStdString(dg->cmbCode.List(0));
+        const QString b = QString::fromStdString(dg->cmbCode.List(1));
+        const qsizetype numberAt = 2 + 18 + 1;
+        EXPECT_DOUBLE_EQ(metrics.horizontalAdvance(a.left(numberAt)), metrics.horizontalAdvance(b.left(numberAt)))
+            << a.toStdString() << " / " << b.toStdString();
+        shown = true;
+        dg->cmdCloseBtn.click();
+    });
+    f->cmdCallBtn3.click();
+    EXPECT_TRUE(shown);
+}
+
+// The one label of the instrument tab heads both boxes: "使用機械名" is drawn over the
+// name box, "機械番号" over the number box, and the caption is kept whole.
+TEST_F(CommentForm, InstrumentCaptionStandsOverItsTwoBoxes) {
+    open();
+    f->SSTab1.setTab(2);
+    const ui::Label& label = f->lbl使用機械名;
+    EXPECT_EQ(label.Caption(), "使用機械名     機械番号");
+    const QWidget& name = f->txt使用機械名;
+    const QWidget& number = f->txt使用機械番号;
+    const QFontMetrics metrics(label.font());
+    const int nameAt = label.x() + label.partLeft(0);
+    const int numberAt = label.x() + label.partLeft(1);
+    EXPECT_EQ(nameAt, name.x());
+    EXPECT_EQ(numberAt, number.x());
+    EXPECT_LT(nameAt + metrics.horizontalAdvance(QStringLiteral("使用機械名")), name.x() + name.width());
+    EXPECT_LE(numberAt + metrics.horizontalAdvance(QStringLiteral("機械番号")), label.x() + label.width());
+    EXPECT_LT(name.x() + name.width(), number.x());
+}
+
+// Enter in a classification code box or in the expansion power does nothing: the focus
+// stays and no check runs. The boxes beside them pass the focus on.
+TEST_F(CommentForm, EnterStaysInCodeBoxesAndThePower) {
+    open();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(f.get()));
+    struct Case {
+        int tab;
+        ui::TextBox frmComment::*box;
+        ui::TextBox frmComment::*focusAfter;  // nullptr: stays
+        const char* name;
+    } cases[] = {
+        {0, &frmComment::txt路線_分類番号, nullptr, "route code"},
+        {1, &frmComment::txt観測者名_分類番号, nullptr, "observer code"},
+        {2, &frmComment::txt使用機械名_分類番号, nullptr, "instrument code"},
+        {3, &frmComment::txt使用標尺名_分類番号, nullptr, "rod code"},
+        {3, &frmComment::txt膨張べき数, nullptr, "expansion power"},
+        {0, &frmComment::txt基本路線番号, &frmComment::txt枝番, "base route number"},
+        {3, &frmComment::txt膨張係数, &frmComment::txt膨張べき数, "expansion coefficient"},
+    };
+    for (const auto& c : cases) {
+        f->SSTab1.setTab(c.tab);
+        ui::TextBox& box = (*f).*(c.box);
+        box.setText("Z");
+        box.SetFocus();
+        QApplication::processEvents();
+        ASSERT_TRUE(box.hasFocus()) << c.name;
+        sp.clear();
+        QTest::keyClick(&box, Qt::Key_Return);
+        QApplication::processEvents();
+        ui::TextBox& expected = c.focusAfter ? (*f).*(c.focusAfter) : box;
+        EXPECT_TRUE(expected.hasFocus()) << c.name;
+        EXPECT_EQ(f->SSTab1.Tab(), c.tab) << c.name;
+        if (!c.focusAfter) {
+            EXPECT_TRUE(sp.messages().empty()) << c.name << ": " << sp.lastMessage();
+        }
+    }
 }
 
 TEST_F(CommentForm, RodExpansionDefaultsDependOnTheGrade) {

@@ -8,6 +8,7 @@
 #include "receiver/RavorecvApp.h"
 #include "receiver/RavorecvDlg.h"
 #include "ui/ScriptedPrompter.h"
+#include "vb/Error.h"
 
 namespace {
 
@@ -56,6 +57,7 @@ protected:
         a.kestrumStarter = [this] {
             ++kestrumStarts;
             kestrumFolder = QDir::currentPath();
+            return std::string();
         };
         return a;
     }
@@ -174,6 +176,49 @@ TEST_F(ReceiverProgram, DisplayProgramAnswersOrCancels) {
         EXPECT_EQ(slotWord(), c.result == 7 ? 7 : 4) << c.mode;
     }
     qunsetenv("RAVO_FAKE_DISPLAY");
+}
+
+// Without its display program nobody would answer the end of the transfer: the receiver
+// says why, receives nothing and ends, whichever way of transfer was chosen.
+TEST_F(ReceiverProgram, DisplayProgramThatCannotStartEndsTheReceiver) {
+    setType("1");
+    const QString chosen = QDir(other.path()).filePath("field.dat");
+    writeFile(chosen, dataFile(frame('A', "H") + frame('B', "abc") + frame('Z', "")));
+    writeFile(path("not-a-program"), "text");
+
+    const struct {
+        const char* button;
+        bool present;  // a Kestrum file that is no program, or none at all
+    } cases[] = {{"COM", false}, {"USB", true}, {"MEM", false}, {"MEM", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.button) + (c.present ? " not runnable" : " missing"));
+        QFile::remove(path("Kestrum"));
+        if (c.present) {
+            ASSERT_TRUE(QFile::copy(path("not-a-program"), path("Kestrum")));
+        }
+        prompter.clear();
+        if (std::string(c.button) == "MEM") prompter.answerFileDialog(chosen.toStdString());
+        clickOnShow(c.button);
+        mailbox::writeI(slot, 9);
+        CRavorecvApp a;  // the real start of the display program
+        a.timings = fast();
+        EXPECT_EQ(a.InitInstance(), -1);
+        EXPECT_EQ(readFile(path("Check.dt")), "<missing>");
+        EXPECT_EQ(slotWord(), 0);  // ready, as written at start: nothing was received
+
+        const auto messages = prompter.messages();
+        ASSERT_EQ(messages.size(), 1u);
+        EXPECT_EQ(messages[0].title, "Ｖａｎｄｒｅｌデータ処理プログラム");
+        EXPECT_EQ(messages[0].icon, ui::vbCritical);
+        const std::string expectedHead = std::string(ravorecv::KestrumFailedText) + "\r" +
+                                         QDir::toNativeSeparators(path("Kestrum")).toStdString() + "\r";
+        EXPECT_EQ(messages[0].text.rfind(expectedHead, 0), 0u) << messages[0].text;
+        if (!c.present) {
+            EXPECT_EQ(messages[0].text, expectedHead + vb::errorText(53));
+        } else {
+            EXPECT_GT(messages[0].text.size(), expectedHead.size()) << "the reason is given";
+        }
+    }
 }
 
 }  // namespace

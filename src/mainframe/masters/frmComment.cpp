@@ -85,9 +85,11 @@ void frmComment::layout() {
 
     lbl使用機械名_分類番号.Move(240, 300, 1000, 300);
     txt使用機械名_分類番号.Move(240, 600, 800, 360);
-    lbl使用機械名.Move(1300, 300, 4000, 300);
-    txt使用機械名.Move(1300, 600, 2800, 360);
-    txt使用機械番号.Move(4200, 600, 4400, 360);
+    lbl使用機械名.Move(1300, 300, 7300, 300);
+    txt使用機械名.Move(1300, 600, 2000, 360);
+    txt使用機械番号.Move(3400, 600, 4400, 360);
+    // The one label heads both boxes: "使用機械名" over the name, "機械番号" over the number.
+    lbl使用機械名.setPartLefts({0, 3400 - 1300});
     placeButtons(cmdNextBtn3, cmdFrontBtn3, cmdCallBtn3, cmdDelBtn3);
 
     lbl使用標尺名_分類番号.Move(240, 300, 1000, 300);
@@ -152,7 +154,8 @@ void frmComment::wireEvents() {
     cmb事業番号E.KeyPress = [this](int& k) { cmb事業番号E_KeyPress(k); };
     txt枝番.LostFocus = [this] { txt枝番_LostFocus(); };
 
-    // Enter moves on to the next control.
+    // Enter moves on to the next control. The classification code boxes and the expansion
+    // power have no Enter handling: Enter leaves the focus where it is.
     for (ui::TextBox* t : {&txt事業番号A, &txt事業番号C, &txt事業番号F, &txt基本路線番号, &txt枝番, &txt観測者名,
                            &txt観測者名漢字, &txt使用機械名, &txt使用機械番号, &txt使用標尺名, &txtA標尺番号,
                            &txtB標尺番号, &txt膨張係数, &txt膨張定数})

@@ -5,6 +5,7 @@
 #include "frmComment.h"
 #include "mdlDataKousin.h"
 #include "shared/Common.h"
+#include "ui/Application.h"
 #include "vb/Conversion.h"
 #include "vb/Error.h"
 
@@ -24,6 +25,8 @@ frmCommentDg::frmCommentDg(frmComment& owner) : ui::Form("frmCommentDg"), owner_
     cmdOkBtn.setTabIndex(1);
     CloseBtn.setTabIndex(2);
     cmb事業番号.EnterMovesFocus = true;
+    // The entries are padded to columns: a fixed-width face lines them up.
+    cmb事業番号.setFont(ui::fixedFont(cmb事業番号.font()));
     cmdOkBtn.Click = [this] { cmdOkBtn_Click(); };
     CloseBtn.Click = [this] { CloseBtn_Click(); };
 }

@@ -6,6 +6,7 @@
 #include "mdlDataKousin.h"
 #include "mdlNyuuryokuChk.h"
 #include "shared/Common.h"
+#include "ui/Application.h"
 #include "vb/Strings.h"
 
 #include <vector>
@@ -96,6 +97,8 @@ frmSubComDg::frmSubComDg(frmComment& owner, Kind kind)
     cmdOkBtn.setTabIndex(1);
     cmdCloseBtn.setTabIndex(2);
     cmbCode.EnterMovesFocus = true;
+    // The entries are padded to columns: a fixed-width face lines them up.
+    cmbCode.setFont(ui::fixedFont(cmbCode.font()));
     cmdOkBtn.Click = [this] { cmdOkBtn_Click(); };
     cmdCloseBtn.Click = [this] { cmdCloseBtn_Click(); };
 }

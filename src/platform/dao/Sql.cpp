@@ -9,7 +9,10 @@ namespace dao::detail {
 
 // ---- errors ---------------------------------------------------------------
 
-void raise(long number, const std::string& text) { throw vb::Error(number, text, "DAO.Database"); }
+// The operator reads the engine's messages in Japanese (vb's error table).
+void raise(long number, const std::string& text) {
+    throw vb::Error(number, vb::localDescription(number, text), "DAO.Database");
+}
 
 void raiseTooFewParameters(int expected) {
     raise(3061, "Too few parameters. Expected " + std::to_string(expected) + ".");

@@ -4,11 +4,15 @@
 #include "vb/Error.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QFontMetrics>
 #include <QMouseEvent>
+#include <QPainter>
+#include <QStyle>
 #include <QResizeEvent>
 #include <QStackedWidget>
 
@@ -36,6 +40,14 @@ void checkCanFocus(const QWidget* w) {
         if (p->isHidden() && !qobject_cast<const QStackedWidget*>(p->parentWidget())) ok = false;
     }
     if (!ok) vb::raise(5, "Invalid procedure call or argument");
+}
+
+bool focusInNestedControl(const QWidget* w) {
+    for (const QWidget* f = QApplication::focusWidget(); f && f != w; f = f->parentWidget()) {
+        if (dynamic_cast<const ControlTag*>(f)) return w->isAncestorOf(f);
+        if (f->isWindow()) return false;
+    }
+    return false;
 }
 
 void controlArrayMissing(int index) {
@@ -459,6 +471,45 @@ void Label::setAlignment(int a) {
 }
 
 void Label::setBorderStyle(int style) { setFrameStyle(style ? QFrame::Panel | QFrame::Sunken : QFrame::NoFrame); }
+
+void Label::setPartLefts(std::vector<int> twips) {
+    partLefts_ = std::move(twips);
+    update();
+}
+
+namespace {
+QStringList captionParts(const QString& caption) {
+    return caption.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+}
+}  // namespace
+
+int Label::partLeft(int i) const {
+    const QStringList parts = captionParts(text());
+    const QFontMetrics fm(font());
+    int x = 0;
+    for (int k = 0; k <= i && k < parts.size(); ++k) {
+        if (k < static_cast<int>(partLefts_.size()))
+            x = twipsToPixels(partLefts_[static_cast<size_t>(k)]);
+        if (k == i) return x;
+        x += fm.horizontalAdvance(parts[k]) + fm.horizontalAdvance(QLatin1Char(' '));
+    }
+    return x;
+}
+
+void Label::paintEvent(QPaintEvent* e) {
+    if (partLefts_.empty()) {
+        QLabel::paintEvent(e);
+        return;
+    }
+    QPainter p(this);
+    drawFrame(&p);
+    const QRect area = contentsRect();
+    const Qt::Alignment vertical = alignment() & Qt::AlignVertical_Mask;
+    const QStringList parts = captionParts(text());
+    for (int i = 0; i < parts.size(); ++i)
+        style()->drawItemText(&p, area.adjusted(partLeft(i), 0, 0, 0), int(Qt::AlignLeft | vertical), palette(),
+                              isEnabled(), parts[i], foregroundRole());
+}
 
 void Label::mouseReleaseEvent(QMouseEvent* e) {
     QLabel::mouseReleaseEvent(e);

@@ -54,6 +54,10 @@ void reapplyTabOrder(QWidget* w);
 // Raises error 5 when `w` cannot take the focus: it, or a container it sits in, is
 // hidden or disabled. (Pages of a tab control that are not showing count as shown.)
 void checkCanFocus(const QWidget* w);
+// True when the control that has the focus is another control placed inside `w` (on a
+// frame, a tab page): a key it leaves unhandled passes `w` by, on to the form, and raises
+// none of w's key events.
+bool focusInNestedControl(const QWidget* w);
 }  // namespace detail
 
 // Properties and key/focus events common to all controls.
@@ -132,10 +136,18 @@ protected:
         }
     }
     void keyPressEvent(QKeyEvent* e) override {
+        if (detail::focusInNestedControl(this)) {
+            e->ignore();
+            return;
+        }
         detail::dispatchKey(this, e, KeyDown, KeyPress, [this](int& a) { filterKey(a); },
                             [this](QKeyEvent* ev) { W::keyPressEvent(ev); });
     }
     void keyReleaseEvent(QKeyEvent* e) override {
+        if (detail::focusInNestedControl(this)) {
+            e->ignore();
+            return;
+        }
         detail::dispatchKeyUp(this, e, KeyUp, [this](QKeyEvent* ev) { W::keyReleaseEvent(ev); });
     }
     void inputMethodEvent(QInputMethodEvent* e) override {
@@ -346,10 +358,21 @@ public:
     void setCaption(const std::string& s) { setText(QString::fromStdString(s)); }
     void setAlignment(int a);
     void setBorderStyle(int style);
+    // One label heading several boxes: the parts of the caption between runs of blanks are
+    // drawn from these left offsets (twips from the label's left edge), a part beyond the
+    // list right after the one before it. The caption itself is unchanged; an empty list
+    // draws it as it stands.
+    void setPartLefts(std::vector<int> twips);
+    // Where part i of the caption is drawn, in pixels from the label's left edge.
+    int partLeft(int i) const;
 
 protected:
     void mouseReleaseEvent(QMouseEvent* e) override;
     void mouseDoubleClickEvent(QMouseEvent* e) override;
+    void paintEvent(QPaintEvent* e) override;
+
+private:
+    std::vector<int> partLefts_;
 };
 
 class Frame : public Control<QGroupBox> {

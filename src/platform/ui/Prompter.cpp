@@ -2,7 +2,10 @@
 #include "ScriptedPrompter.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFileDialog>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QPrintDialog>
@@ -10,6 +13,7 @@
 #include <QPrinterInfo>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QSpacerItem>
 #include <QStringList>
 
 #include <algorithm>
@@ -36,6 +40,14 @@ int msgBoxDefaultButton(int style) {
 namespace {
 
 QString q(const std::string& s) { return QString::fromStdString(s); }
+
+// The programs break lines with CR LF or a lone CR, as the original message box did.
+QString boxText(const std::string& s) {
+    QString t = q(s);
+    t.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    t.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    return t;
+}
 
 QWidget* dialogParent() {
     if (auto* w = QApplication::activeModalWidget()) return w;
@@ -69,9 +81,19 @@ QStringList qtFilters(const std::string& filter) {
 
 }  // namespace
 
+std::string fileDialogFolder(const std::string& initDir) {
+    if (!initDir.empty() && QDir(q(initDir)).exists()) return initDir;
+    return QCoreApplication::applicationDirPath().toStdString();
+}
+
+int msgBoxMinimumWidth(const std::string& title, const QFont& font) {
+    // Room for the title beside the window's icon and its close button.
+    return QFontMetrics(font).horizontalAdvance(q(title)) + 120;
+}
+
 void setUpFileDialog(QFileDialog& dlg, const FileDialogRequest& r) {
     dlg.setWindowTitle(q(r.title));
-    if (!r.initDir.empty()) dlg.setDirectory(q(r.initDir));
+    dlg.setDirectory(q(fileDialogFolder(r.initDir)));
     if (r.folderOnly) {
         dlg.setFileMode(QFileDialog::Directory);
         dlg.setOption(QFileDialog::ShowDirsOnly, true);
@@ -98,7 +120,9 @@ public:
     int msgBox(const std::string& prompt, int style, const std::string& title) override {
         QMessageBox box(dialogParent());
         box.setWindowTitle(q(title));
-        box.setText(q(prompt));
+        box.setTextFormat(Qt::PlainText);
+        box.setText(boxText(prompt));
+
         switch (msgBoxIcon(style)) {
         case vbCritical: box.setIcon(QMessageBox::Critical); break;
         case vbQuestion: box.setIcon(QMessageBox::Question); break;
@@ -126,6 +150,11 @@ public:
         // Escape answers Cancel where there is one; an OK-only box answers OK.
         for (size_t i = 0; i < codes.size(); ++i)
             if (codes[i] == vbCancel || (codes.size() == 1)) box.setEscapeButton(buttons[i]);
+        // A box is never narrower than its title, also when its text is short or empty.
+        if (auto* grid = qobject_cast<QGridLayout*>(box.layout()))
+            grid->addItem(new QSpacerItem(msgBoxMinimumWidth(title, box.font()), 0, QSizePolicy::Minimum,
+                                          QSizePolicy::Expanding),
+                          grid->rowCount(), 0, 1, grid->columnCount());
         box.exec();
         for (size_t i = 0; i < buttons.size(); ++i)
             if (box.clickedButton() == buttons[i]) return codes[i];

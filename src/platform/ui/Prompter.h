@@ -9,6 +9,7 @@
 #include <vector>
 
 class QFileDialog;
+class QFont;
 class QWidget;
 
 namespace ui {
@@ -114,6 +115,12 @@ int msgBoxDefaultButton(int style);
 // The original's file filter ("Text (*.txt)|*.txt|All|*.*") as Qt writes it
 // ("Text (*.txt);;All (*.*)").
 std::string qtFileFilter(const std::string& filter);
+
+// The folder a file dialog opens in: the request's folder when it exists, else the
+// program's own folder.
+std::string fileDialogFolder(const std::string& initDir);
+// The least width of a message box in pixels that shows `title` whole in `font`.
+int msgBoxMinimumWidth(const std::string& title, const QFont& font);
 
 // Sets a Qt file dialog up as the request asks: open or save, filters, folder, name,
 // extension; a save dialog confirms overwriting only with cdlOFNOverwritePrompt and takes

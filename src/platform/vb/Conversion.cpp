@@ -13,35 +13,8 @@
 
 namespace vb {
 
-std::string errorText(long number) {
-    switch (number) {
-    case 5: return "Invalid procedure call or argument";
-    case 6: return "Overflow";
-    case 7: return "Out of memory";
-    case 9: return "Subscript out of range";
-    case 11: return "Division by zero";
-    case 13: return "Type mismatch";
-    case 52: return "Bad file name or number";
-    case 53: return "File not found";
-    case 54: return "Bad file mode";
-    case 55: return "File already open";
-    case 58: return "File already exists";
-    case 61: return "Disk full";
-    case 62: return "Input past end of file";
-    case 67: return "Too many files";
-    case 68: return "Device unavailable";
-    case 70: return "Permission denied";
-    case 71: return "Disk not ready";
-    case 75: return "Path/File access error";
-    case 76: return "Path not found";
-    case 91: return "Object variable or With block variable not set";
-    case 94: return "Invalid use of Null";
-    default: return "Application-defined or object-defined error";
-    }
-}
-
 void raise(long number, const std::string& description, const std::string& source) {
-    throw Error(number, description.empty() ? errorText(number) : description, source);
+    throw Error(number, localDescription(number, description), source);
 }
 
 namespace {

@@ -28,10 +28,16 @@ inline std::string errorDescription(const std::exception& e) {
     return e.what();
 }
 
-// The runtime's own text for its error numbers ("Overflow" for 6, "Type mismatch" for 13, ...).
+// The description of an error number as a Japanese system gives it ("オーバーフローしました。"
+// for 6, "型が一致しません。" for 13, the database engine's texts for its numbers, ...).
 std::string errorText(long number);
+// The description shown for an error raised with `number` and the platform's English text
+// for it: the Japanese text with the same names and values filled in ("Could not find file
+// 'x'." becomes "ファイル 'x' が見つかりませんでした。"). An empty text gives errorText(number);
+// a text of the program's own is kept as it is.
+std::string localDescription(long number, const std::string& text);
 
-// Throws Error(number, description or the runtime's text for number).
+// Throws Error(number, the description for number and `description`, see localDescription).
 [[noreturn]] void raise(long number, const std::string& description = {}, const std::string& source = {});
 
 }  // namespace vb

@@ -1,5 +1,9 @@
+#include "support/ModalCatcher.h"
 #include "ui/ScriptedPrompter.h"
 
+#include <QCoreApplication>
+#include <QDir>
+#include <QMessageBox>
 #include <gtest/gtest.h>
 
 using namespace ui;
@@ -97,4 +101,47 @@ TEST(UiFileFilter, TranslatesTheOriginalSyntax) {
         {"", ""},
     };
     for (const auto& c : cases) EXPECT_EQ(qtFileFilter(c.in), c.out) << c.in;
+}
+
+// The real message box: as wide as its title needs, also with an empty text (the title
+// bar would clip it otherwise), and the programs' CR or CR LF break its lines.
+TEST(UiRealPrompter, BoxShowsItsWholeTitleAndBreaksLines) {
+    ASSERT_EQ(installedPrompter(), nullptr);
+    const struct {
+        std::string text;
+        std::string title;
+        QString shown;
+    } cases[] = {
+        {"", "cmdPrintMenyu_Clk", ""},
+        {"", "ＶａｎｄｒｅｌデータＶａｎｄｒｅｌデータ処理プログラム", ""},
+        {"53ファイルが見つかりません。\r\"/p/RAVOQUAL.EXE\" /p/A/RAVOBASE.mdb", "RAVOHOME",
+         QStringLiteral("53ファイルが見つかりません。\n\"/p/RAVOQUAL.EXE\" /p/A/RAVOBASE.mdb")},
+        {"一行目\r\n二行目 <b>", "t", QStringLiteral("一行目\n二行目 <b>")},
+    };
+    for (const auto& c : cases) {
+        QString shown;
+        int width = 0;
+        int needed = 0;
+        ravo::test::ModalCatcher catcher([&](QDialog* d) {
+            auto* box = qobject_cast<QMessageBox*>(d);
+            ASSERT_NE(box, nullptr);
+            shown = box->text();
+            width = box->width();
+            needed = msgBoxMinimumWidth(c.title, box->font());
+            EXPECT_EQ(box->windowTitle().toStdString(), c.title);
+            EXPECT_EQ(box->textFormat(), Qt::PlainText);
+        });
+        prompter().msgBox(c.text, vbCritical, c.title);
+        EXPECT_EQ(catcher.caught(), 1) << c.title;
+        EXPECT_EQ(shown, c.shown) << c.title;
+        EXPECT_GE(width, needed) << c.title;
+    }
+}
+
+// A file dialog opens in the folder asked for when it exists, else in the program's folder.
+TEST(UiRealPrompter, FileDialogOpensInAnExistingFolder) {
+    EXPECT_EQ(fileDialogFolder(QDir::tempPath().toStdString()), QDir::tempPath().toStdString());
+    const std::string programFolder = QCoreApplication::applicationDirPath().toStdString();
+    EXPECT_EQ(fileDialogFolder(""), programFolder);
+    EXPECT_EQ(fileDialogFolder("/no/such/folder/here"), programFolder);
 }

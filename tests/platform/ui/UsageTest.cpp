@@ -310,3 +310,32 @@ TEST(UiMaskedDates, RemoveEmptyAndResetTheMask) {
     EXPECT_EQ(med.Text(), "2011/__/__");
     EXPECT_NE(med.Text().find('_'), std::string::npos);
 }
+
+// Enter in a box that has no Enter handling of its own stays in the box: the frame or tab
+// control holding the box raises no key event and does not move the focus for it, even
+// when its own Enter moves on. The form's Default button still takes the key.
+TEST_F(UiUsage, EnterInABoxWithoutHandlingStaysInTheBox) {
+    f.tab1.setTab(1);
+    f.tab1.EnterMovesFocus = true;
+    f.fra1.EnterMovesFocus = true;
+    int containerKeys = 0;
+    f.tab1.KeyDown = [&](int&, int) { ++containerKeys; };
+    f.fra1.KeyDown = [&](int&, int) { ++containerKeys; };
+    for (TextBox* box : {&f.txtOnPage1, &f.txtInFrame}) {
+        box->SetFocus();
+        QApplication::processEvents();
+        ASSERT_TRUE(box->hasFocus());
+        QTest::keyClick(box, Qt::Key_Return);
+        EXPECT_TRUE(box->hasFocus()) << box->objectName().toStdString();
+    }
+    EXPECT_EQ(containerKeys, 0);
+
+    int clicks = 0;
+    f.cmd1.Click = [&] { ++clicks; };
+    f.cmd1.setDefaultButton(true);
+    f.txtOnPage1.SetFocus();
+    QApplication::processEvents();
+    QTest::keyClick(&f.txtOnPage1, Qt::Key_Return);
+    EXPECT_EQ(clicks, 1);
+    EXPECT_EQ(containerKeys, 0);
+}

@@ -197,17 +197,71 @@ TEST(VbConversion, CDateAndIsDateReadTheDateTexts) {
     EXPECT_EQ(errorNumberOf([] { vb::CDate(vb::Null); }), 94);
 }
 
-TEST(VbConversion, ErrorTextsAreTheRuntimeTexts) {
-    EXPECT_EQ(vb::errorText(6), "Overflow");
-    EXPECT_EQ(vb::errorText(13), "Type mismatch");
-    EXPECT_EQ(vb::errorText(53), "File not found");
-    EXPECT_EQ(vb::errorText(62), "Input past end of file");
-    try {
-        vb::raise(76);
-        FAIL();
-    } catch (const vb::Error& e) {
-        EXPECT_EQ(e.Number, 76);
-        EXPECT_EQ(e.Description, "Path not found");
+TEST(VbConversion, ErrorTextsAreTheJapaneseSystemTexts) {
+    const struct {
+        long number;
+        const char* text;
+    } cases[] = {
+        {5, "プロシージャの呼び出し、または引数が不正です。"},
+        {6, "オーバーフローしました。"},
+        {9, "インデックスが有効範囲にありません。"},
+        {13, "型が一致しません。"},
+        {53, "ファイルが見つかりません。"},
+        {58, "既に同名のファイルが存在しています。"},
+        {62, "ファイルにこれ以上データがありません。"},
+        {70, "書き込みできません。"},
+        {75, "パス名が無効です。"},
+        {76, "パスが見つかりません。"},
+        {3021, "カレント レコードがありません。"},
+        {3260, "現在ロックされているため、更新できませんでした。"},
+        {3265, "このコレクションには項目がありません。"},
+        {99999, "アプリケーション定義またはオブジェクト定義のエラーです。"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(vb::errorText(c.number), c.text) << c.number;
+        try {
+            vb::raise(c.number);
+            ADD_FAILURE() << c.number;
+        } catch (const vb::Error& e) {
+            EXPECT_EQ(e.Number, c.number);
+            EXPECT_EQ(e.Description, c.text);
+        }
+    }
+}
+
+// An English text of the platform becomes the Japanese one with its names and values kept;
+// the program's own texts stay as they are.
+TEST(VbConversion, PlatformTextsBecomeJapaneseWithTheirValues) {
+    const struct {
+        long number;
+        const char* english;
+        const char* japanese;
+    } cases[] = {
+        {76, "Path not found", "パスが見つかりません。"},
+        {3024, "Could not find file '/tmp/it's here/RAVOBASE.mdb'.",
+         "ファイル '/tmp/it's here/RAVOBASE.mdb' が見つかりませんでした。"},
+        {3061, "Too few parameters. Expected 2.", "パラメータが少なすぎます。2 を指定してください。"},
+        {3375, "Table 'EditData' already has an index named 'PrimaryKey'.",
+         "テーブル 'EditData' には既に 'PrimaryKey' という名前のインデックスがあります。"},
+        {3380, "Field '水準点種別' already exists in table 'EditTextData'.",
+         "フィールド '水準点種別' はテーブル 'EditTextData' に既に存在します。"},
+        {3293, "Syntax error in ALTER TABLE statement.", "ALTER TABLE ステートメントの構文エラーです。"},
+        {3260, "Could not update; currently locked.", "現在ロックされているため、更新できませんでした。"},
+        {383, "'Text' property is read-only", "'Text' プロパティは読み取り専用です。"},
+        // Not the platform's text for that number: kept.
+        {3024, "Could not find file", "Could not find file"},
+        {53, "Path not found", "Path not found"},
+        {5, "Invalid job id 'A/'", "Invalid job id 'A/'"},
+        {13, "型が一致しません。", "型が一致しません。"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(vb::localDescription(c.number, c.english), c.japanese) << c.number << " " << c.english;
+        try {
+            vb::raise(c.number, c.english);
+            ADD_FAILURE() << c.number;
+        } catch (const vb::Error& e) {
+            EXPECT_EQ(e.Description, c.japanese);
+        }
     }
 }
 

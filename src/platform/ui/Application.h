@@ -1,0 +1,28 @@
+#pragma once
+// The program's look on a Japanese desktop, set once at start: Qt's own texts (standard
+// dialogs and buttons) in Japanese and the platform's dialog face as the application font.
+
+#include <string>
+
+class QFont;
+
+namespace ui {
+
+// The face and size of the platform's dialogs and controls ("ＭＳ Ｐゴシック", 9 pt).
+inline constexpr const char* DialogFaceName = "ＭＳ Ｐゴシック";
+inline constexpr double DialogFacePoints = 9;
+// The fixed-width face of the same family, for lists whose entries are padded to columns.
+inline constexpr const char* FixedFaceName = "ＭＳ ゴシック";
+
+// Call once after the QApplication is made: loads Qt's Japanese translations
+// (qtbase_ja.qm from Qt's translation folder), makes Japanese the default locale and sets the
+// dialog face as the application font. Returns false when the translations could not be
+// loaded (the programs then run with Qt's English standard texts).
+bool initApplication();
+
+// The application font: the mapped dialog face at DialogFacePoints.
+QFont dialogFont();
+// The fixed-width face at the size of `base`.
+QFont fixedFont(const QFont& base);
+
+}  // namespace ui
