@@ -44,6 +44,7 @@ std::int16_t FcTempKind(const std::string& line) {
 
 bool cutListing(const std::vector<std::string>& lines, std::vector<StoredLine>& out, std::string* error) {
     out.clear();
+    out.reserve(lines.size());
     std::int16_t listingLayout = LayoutNone;
     std::int16_t pageLayout = LayoutNone;
     bool inPage = false;
