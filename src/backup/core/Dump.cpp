@@ -1,0 +1,420 @@
+#include "backup/core/Dump.h"
+
+#include "backup/core/SafeFile.h"
+#include "dao/Dao.h"
+#include "vb/Conversion.h"
+#include "vb/DateTime.h"
+#include "vb/Error.h"
+#include "vb/Sjis.h"
+#include "vb/Unicode.h"
+
+#include <QFile>
+#include <QString>
+
+#include <charconv>
+#include <cstdio>
+#include <vector>
+
+namespace backup {
+
+namespace {
+
+constexpr const char* NullText = "Null";
+constexpr const char* EmptyText = "Space(0)";
+
+bool isSystemTable(const std::string& name) { return name.rfind("MSys", 0) == 0; }
+
+template <class T>
+std::string shortestDigits(T value) {
+    char buf[64];
+    const auto r = std::to_chars(buf, buf + sizeof buf, value);
+    return std::string(buf, r.ptr);
+}
+
+// A double as the language writes it when that reads back exactly, else its shortest
+// exact digits.
+std::string doubleText(double d) {
+    std::string s = vb::numberToText(d);
+    double back = 0;
+    if (vb::parseNumber(s, back) && back == d) return s;
+    return shortestDigits(d);
+}
+
+std::string singleText(float f) {
+    std::string s = vb::CStr(vb::Variant(f));
+    double back = 0;
+    if (vb::parseNumber(s, back) && static_cast<float>(back) == f) return s;
+    return shortestDigits(f);
+}
+
+std::string dateText(double serial) {
+    std::string s = vb::dateToText(serial);
+    if (auto back = vb::parseDate(s); back && *back == serial) return s;
+    return doubleText(serial);  // a time finer than seconds: the serial itself
+}
+
+bool plainAscii(const std::string& s) {
+    for (unsigned char c : s)
+        if (c >= 0x80 || c == '\r' || c == '\n') return false;
+    return true;
+}
+
+// Whether the text must be escaped: a line break, a text that reads as Null or as the
+// empty text, or a character that does not survive code page 932.
+bool needsEscape(const std::string& s, const std::u32string& cps) {
+    if (s == NullText || s == EmptyText) return true;
+    for (char32_t cp : cps) {
+        if (cp == U'\r' || cp == U'\n') return true;
+        const int code = vb::sjisCode(cp);
+        if (code < 0 || vb::sjisChar(code) != cp) return true;
+    }
+    return false;
+}
+
+std::string escapeText(const std::u32string& cps) {
+    std::string out;
+    for (char32_t cp : cps) {
+        if (cp == U'\\') {
+            out += "\\\\";
+        } else if (cp == U'\r') {
+            out += "\\r";
+        } else if (cp == U'\n') {
+            out += "\\n";
+        } else {
+            const int code = vb::sjisCode(cp);
+            if (code < 0 || vb::sjisChar(code) != cp) {
+                char buf[16];
+                std::snprintf(buf, sizeof buf, "\\u{%X}", static_cast<unsigned>(cp));
+                out += buf;
+            } else {
+                vb::appendUtf8(out, cp);
+            }
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+std::string dumpValueText(const vb::Variant& v, bool& escaped) {
+    escaped = false;
+    switch (v.type()) {
+    case vb::VarType::Null: return NullText;
+    case vb::VarType::Empty: return EmptyText;
+    case vb::VarType::String: {
+        const std::string& s = v.str();
+        if (s.empty()) return EmptyText;
+        if (plainAscii(s) && s != NullText && s != EmptyText) return s;
+        const std::u32string cps = vb::toCodePoints(s);
+        if (!needsEscape(s, cps)) return s;
+        escaped = true;
+        return escapeText(cps);
+    }
+    case vb::VarType::Double:
+    case vb::VarType::Currency: return doubleText(std::get<double>(v.storage()));
+    case vb::VarType::Single: return singleText(std::get<float>(v.storage()));
+    case vb::VarType::Date: return dateText(v.dateSerial());
+    default: return vb::CStr(v);
+    }
+}
+
+std::string unescapeDumpText(const std::string& s) {
+    std::string out;
+    out.reserve(s.size());
+    for (size_t i = 0; i < s.size(); ++i) {
+        if (s[i] != '\\' || i + 1 >= s.size()) {
+            out += s[i];
+            continue;
+        }
+        const char n = s[i + 1];
+        if (n == '\\') {
+            out += '\\';
+            ++i;
+        } else if (n == 'r') {
+            out += '\r';
+            ++i;
+        } else if (n == 'n') {
+            out += '\n';
+            ++i;
+        } else if (n == 'u' && i + 2 < s.size() && s[i + 2] == '{') {
+            const size_t close = s.find('}', i + 3);
+            unsigned long cp = 0;
+            const char* first = s.data() + i + 3;
+            const char* last = close == std::string::npos ? first : s.data() + close;
+            const auto r = std::from_chars(first, last, cp, 16);
+            if (close == std::string::npos || r.ptr != last || first == last || cp > 0x10FFFF) {
+                out += s[i];  // not an escape: kept as it stands
+                continue;
+            }
+            vb::appendUtf8(out, static_cast<char32_t>(cp));
+            i = close;
+        } else {
+            out += s[i];
+        }
+    }
+    return out;
+}
+
+// ---- Writer ----------------------------------------------------------------
+
+DumpResult DumpDataBase(const std::string& dbPath, const std::string& textPath, const std::string& saveTime,
+                        const std::string& comment, const CaptionSink& caption, const NoticeSink& notices) {
+    DumpResult result;
+    dao::Database db;
+    try {
+        SafeFile file(textPath);
+        std::string out;
+        const auto line = [&](const std::string& utf8) {
+            out += vb::toSjis(utf8);
+            out += "\r\n";
+        };
+        const auto flush = [&] {
+            file.write(out);
+            out.clear();
+        };
+        db = dao::DBEngine::Workspaces(0).OpenDatabase(dbPath);
+        line(std::string(DumpVersion) + " " + "保存時刻 = " + saveTime);
+        line(std::string(DumpVersion) + " " + "MEMO =" + comment);
+
+        std::vector<std::string> texts;
+        std::vector<std::string> lengths;
+        dao::TableDefs defs = db.TableDefs();
+        for (int t = 0; t < defs.Count(); ++t) {
+            const std::string name = defs(t).Name();
+            if (isSystemTable(name)) continue;
+            line("Tbl:" + name + ",");
+            dao::Recordset rs = db.OpenRecordset(name, dao::dbOpenTable);
+            const int n = rs.Fields().Count();
+            std::string fld = "Fld:";
+            for (int i = 0; i < n; ++i) fld += rs.Fields(i).Name() + ",";
+            line(fld);
+            while (!rs.IsEOF()) {
+                ++result.rows;
+                show(caption, std::to_string(result.rows));
+                std::string inf = "Inf:";
+                std::string dat = "Dat:";
+                for (int i = 0; i < n; ++i) {
+                    bool escaped = false;
+                    const std::string sjis = vb::toSjis(dumpValueText(rs.Fields(i).Value(), escaped));
+                    if (escaped) inf += 'S';
+                    inf += std::to_string(sjis.size());
+                    inf += ',';
+                    dat += sjis;
+                }
+                out += inf;
+                out += "\r\n";
+                out += dat;
+                out += "\r\n";
+                if (out.size() > (1u << 20)) flush();
+                rs.MoveNext();
+            }
+            rs.Close();
+            line("End:");
+        }
+        db.Close();
+        flush();
+        file.commit();
+        result.ok = true;
+    } catch (const std::exception& e) {
+        if (db.isOpen()) db.Close();
+        tell(notices, {vb::errorDescription(e), ProgramTitle, Icon::None});
+        return result;
+    }
+    show(caption, WindowCaption);
+    return result;
+}
+
+// ---- Reader ----------------------------------------------------------------
+
+namespace {
+
+bool readWholeFile(const std::string& path, std::string& bytes) {
+    QFile f(QString::fromStdString(path));
+    if (!f.open(QIODevice::ReadOnly)) return false;
+    const QByteArray all = f.readAll();
+    bytes.assign(all.constData(), static_cast<size_t>(all.size()));
+    return true;
+}
+
+struct Length {
+    size_t bytes = 0;
+    bool escaped = false;
+};
+
+// The lengths of an "Inf:" line: digits gathered up to each ",", an "S" marking an
+// escaped value; other characters are passed over.
+std::vector<Length> parseLengths(std::string_view payload) {
+    std::vector<Length> out;
+    Length cur;
+    for (char c : payload) {
+        if (c >= '0' && c <= '9') {
+            cur.bytes = cur.bytes * 10 + static_cast<size_t>(c - '0');
+        } else if (c == 'S') {
+            cur.escaped = true;
+        } else if (c == ',') {
+            out.push_back(cur);
+            cur = Length{};
+        }
+    }
+    return out;
+}
+
+std::vector<std::string> splitNames(const std::string& s) {
+    std::vector<std::string> out;
+    size_t start = 0;
+    for (;;) {
+        const size_t comma = s.find(',', start);
+        if (comma == std::string::npos) {
+            out.push_back(s.substr(start));
+            return out;
+        }
+        out.push_back(s.substr(start, comma - start));
+        start = comma + 1;
+    }
+}
+
+vb::Variant loadedValue(std::string_view sjis, bool escaped) {
+    std::string text = vb::fromSjis(sjis);
+    if (escaped) return vb::Variant(unescapeDumpText(text));
+    if (text == NullText) return vb::Null;
+    if (text == EmptyText) return vb::Variant(std::string());
+    return vb::Variant(std::move(text));
+}
+
+}  // namespace
+
+LoadResult LoadDataBase(const std::string& textPath, const std::string& dbPath, const CaptionSink& caption) {
+    LoadResult result;
+    std::string bytes;
+    if (!readWholeFile(textPath, bytes)) return result;
+    dao::Workspace& ws = dao::DBEngine::Workspaces(0);
+    dao::Database db;
+    try {
+        db = ws.OpenDatabase(dbPath);
+    } catch (const std::exception&) {
+        return result;
+    }
+    const int baseLevel = ws.transactionLevel();
+
+    bool memoSeen = false;
+    bool open = false;
+    dao::Recordset rs;
+    std::vector<std::string> names;
+    std::vector<int> fieldOf;  // field index of each dump column, -1 when the table lacks it
+    std::vector<Length> lengths;
+
+    const auto closeTable = [&] {
+        if (!open) return;
+        open = false;
+        try {
+            rs.Close();
+        } catch (const std::exception&) {
+        }
+        try {
+            while (ws.transactionLevel() > baseLevel) ws.CommitTrans();
+        } catch (const std::exception&) {
+        }
+    };
+    const auto mapNames = [&] {
+        fieldOf.assign(names.size(), -1);
+        dao::Fields fields = rs.Fields();
+        const int n = fields.Count();
+        for (size_t j = 0; j < names.size(); ++j)
+            for (int i = 0; i < n; ++i)
+                if (fields(i).Name() == names[j]) {
+                    fieldOf[j] = i;
+                    break;
+                }
+    };
+
+    size_t pos = 0;
+    while (pos < bytes.size()) {
+        size_t end = bytes.find_first_of("\r\n", pos);
+        if (end == std::string::npos) end = bytes.size();
+        const std::string_view line(bytes.data() + pos, end - pos);
+        pos = end;
+        if (pos < bytes.size()) pos += (bytes[pos] == '\r' && pos + 1 < bytes.size() && bytes[pos + 1] == '\n') ? 2 : 1;
+
+        if (!memoSeen) {
+            if (const size_t m = line.find("MEMO"); m != std::string_view::npos) {
+                memoSeen = true;
+                result.comment = m + 6 <= line.size() ? vb::fromSjis(line.substr(m + 6)) : std::string();
+            }
+        }
+        if (line.size() < 3) continue;
+        const std::string_view kind = line.substr(0, 3);
+        const std::string_view payload = line.size() > 4 ? line.substr(4) : std::string_view();
+        if (kind == "Tbl") {
+            closeTable();
+            const std::string name = vb::fromSjis(payload.substr(0, payload.find(',')));
+            try {
+                dao::TableDefs defs = db.TableDefs();
+                for (int t = 0; t < defs.Count(); ++t) {
+                    if (defs(t).Name() != name) continue;
+                    rs = db.OpenRecordset(name, dao::dbOpenTable);
+                    ws.BeginTrans();
+                    open = true;
+                    break;
+                }
+            } catch (const std::exception&) {
+                open = false;
+            }
+            names.clear();
+            fieldOf.clear();
+            lengths.clear();
+        } else if (!open) {
+            continue;
+        } else if (kind == "Fld") {
+            names = splitNames(vb::fromSjis(payload));
+            try {
+                mapNames();
+            } catch (const std::exception&) {
+                fieldOf.assign(names.size(), -1);
+            }
+        } else if (kind == "Inf") {
+            lengths = parseLengths(payload);
+        } else if (kind == "Dat") {
+            try {
+                rs.AddNew();
+            } catch (const std::exception&) {
+                ++result.refused;
+                continue;
+            }
+            size_t at = 0;
+            for (size_t j = 0; j < lengths.size(); ++j) {
+                const size_t from = std::min(at, payload.size());
+                const std::string_view piece = payload.substr(from, lengths[j].bytes);
+                at += lengths[j].bytes;
+                if (j >= fieldOf.size() || fieldOf[j] < 0) continue;
+                try {
+                    rs.Fields(fieldOf[j]) = loadedValue(piece, lengths[j].escaped);
+                } catch (const std::exception&) {
+                    ++result.skippedValues;
+                }
+            }
+            try {
+                rs.Update();
+                ++result.rows;
+                show(caption, std::to_string(result.rows));
+            } catch (const std::exception&) {
+                ++result.refused;
+                try {
+                    rs.CancelUpdate();
+                } catch (const std::exception&) {
+                }
+            }
+        } else if (kind == "End") {
+            closeTable();
+        }
+    }
+    closeTable();
+    try {
+        db.Close();
+    } catch (const std::exception&) {
+    }
+    result.ok = true;
+    show(caption, WindowCaption);
+    return result;
+}
+
+}  // namespace backup

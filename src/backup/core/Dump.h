@@ -1,0 +1,67 @@
+#pragma once
+// The text dump DB.txt of a job database and its reader.
+//
+// The file is Shift-JIS text, one record a line, each line ended by CR LF:
+//   BackUpRestoreVer 4.0 保存時刻 = <save time>
+//   BackUpRestoreVer 4.0 MEMO =<comment>
+//   Tbl:<table>,            then per table
+//   Fld:<name>,<name>,…,
+//   Inf:<len>,<len>,…,      per row: the byte length of each value text
+//   Dat:<text><text>…       per row: the value texts joined
+//   End:
+// Null is written "Null", an empty text "Space(0)". Lengths count Shift-JIS bytes.
+//
+// Values that the plain form cannot carry exactly are written escaped and marked by an
+// "S" before their length ("Inf:1,S12,"): a text holding a line break, the texts
+// "Null" and "Space(0)" themselves, and a text with a character that code page 932
+// cannot hold. In an escaped value "\\" stands for a backslash, "\r" and "\n" for CR
+// and LF, and "\u{hex}" for the character of that code point. A dump without escapes reads
+// as one written by the earlier program. Numbers are written so that they read back
+// to the same value: with at most 15 digits where that is exact, else with the
+// shortest digits that are. Rows, lengths and tables have no limit but memory.
+
+#include "backup/core/Notice.h"
+#include "vb/Variant.h"
+
+#include <cstdint>
+#include <string>
+
+namespace backup {
+
+inline constexpr const char* DumpVersion = "BackUpRestoreVer 4.0";
+
+// The value text of one column in a "Dat:" line; escaped is set when the value needs
+// the escaped form.
+std::string dumpValueText(const vb::Variant& v, bool& escaped);
+// The text an escaped value stands for.
+std::string unescapeDumpText(const std::string& escaped);
+
+struct DumpResult {
+    bool ok = false;
+    std::int64_t rows = 0;
+};
+
+// Writes the dump of every table of the database (except the engine's tables named
+// "MSys…") to textPath, replacing the file only when the whole dump was written. The
+// caption shows the running row count, then the window caption. A failure shows the
+// error's description (no icon, the program's title) and leaves an earlier file whole.
+DumpResult DumpDataBase(const std::string& dbPath, const std::string& textPath, const std::string& saveTime,
+                        const std::string& comment, const CaptionSink& caption = {},
+                        const NoticeSink& notices = {});
+
+struct LoadResult {
+    bool ok = false;            // the file was read to its end
+    std::string comment;        // the text behind "MEMO =" of the first line holding "MEMO"
+    std::int64_t rows = 0;      // rows added
+    std::int64_t refused = 0;   // rows the database refused
+    std::int64_t skippedValues = 0;  // values the database refused for their column
+};
+
+// Reads a dump into the database, whose tables are expected to be empty: rows of a
+// table the database lacks and columns a table lacks are passed over; a value or a row
+// the database refuses is skipped and counted, and reading goes on. The rows of one
+// table go in one transaction. ok is false only when the file or the database cannot
+// be opened.
+LoadResult LoadDataBase(const std::string& textPath, const std::string& dbPath, const CaptionSink& caption = {});
+
+}  // namespace backup

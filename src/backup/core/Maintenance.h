@@ -1,0 +1,29 @@
+#pragma once
+// Clearing and compaction of a whole job database.
+
+#include "backup/core/Notice.h"
+
+#include <cstdint>
+#include <string>
+
+namespace backup {
+
+// Work files of the compaction, in the program folder: the compacted copy and a copy
+// of the database as it was before. Both stay until the next compaction.
+inline constexpr const char* CompactedFile = "BkrstNEW.MDB";
+inline constexpr const char* PreviousFile = "Bkrst.MDB";
+
+// Deletes every row of every table except the engine's tables named "MSys…", all in
+// one transaction. The caption shows "削除" and then "削除件数:" with the rows deleted
+// so far, and ends as the window caption. A failure deletes nothing, shows the error's
+// description (critical icon, title "ClearDataBase") and gives false.
+bool ClearDataBase(const std::string& dbPath, const CaptionSink& caption = {}, const NoticeSink& notices = {});
+
+// Compacts the closed database file: a compacted copy is written to appDir +
+// BkrstNEW.MDB, the database is copied to appDir + Bkrst.MDB, and the compacted copy
+// then replaces the database file through a rename. Only a copy compacted in this run
+// ever replaces the database: when the compaction fails the database stays as it was.
+// Nothing is reported; false when the database was not replaced.
+bool OptimizeDataBase(const std::string& dbPath, const std::string& appDir, const CaptionSink& caption = {});
+
+}  // namespace backup

@@ -1,0 +1,230 @@
+// The text dump of a job database and its reader.
+
+#include "Rows.h"
+
+#include "backup/core/Dump.h"
+#include "support/ProgramFolder.h"
+#include "vb/Sjis.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+using namespace backup::test;
+namespace fs = std::filesystem;
+
+std::string readBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+void writeBytes(const std::string& path, const std::string& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << bytes;
+}
+
+// Lines of a Shift-JIS file with CR LF ends, as UTF-8.
+std::vector<std::string> sjisLines(const std::string& path) {
+    const std::string all = readBytes(path);
+    std::vector<std::string> lines;
+    size_t pos = 0;
+    while (pos < all.size()) {
+        const size_t end = all.find("\r\n", pos);
+        if (end == std::string::npos) {
+            lines.push_back(vb::fromSjis(all.substr(pos)));
+            break;
+        }
+        lines.push_back(vb::fromSjis(all.substr(pos, end - pos)));
+        pos = end + 2;
+    }
+    return lines;
+}
+
+struct ValueCase {
+    const char* name;
+    vb::Variant value;
+    std::string text;
+    bool escaped;
+};
+
+void PrintTo(const ValueCase& c, std::ostream* os) { *os << c.name; }
+
+class DumpValueText : public ::testing::TestWithParam<ValueCase> {};
+
+TEST_P(DumpValueText, WritesTheValueSoThatItReadsBackTheSame) {
+    const ValueCase& c = GetParam();
+    bool escaped = false;
+    EXPECT_EQ(backup::dumpValueText(c.value, escaped), c.text);
+    EXPECT_EQ(escaped, c.escaped);
+    if (escaped) {
+        EXPECT_EQ(backup::unescapeDumpText(c.text), c.value.str());
+        EXPECT_EQ(c.text.find_first_of("\r\n"), std::string::npos);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, DumpValueText,
+    ::testing::Values(
+        ValueCase{"Null", vb::Null, "Null", false}, ValueCase{"EmptyText", vb::Variant(""), "Space(0)", false},
+        ValueCase{"JapaneseText", vb::Variant("東京"), "東京", false},
+        ValueCase{"WholeNumber", vb::Variant(12), "12", false},
+        ValueCase{"ShortNumber", vb::Variant(static_cast<std::int16_t>(-5)), "-5", false},
+        ValueCase{"DoubleOfFifteenDigits", vb::Variant(1.5), "1.5", false},
+        ValueCase{"DoubleNeedingSeventeenDigits", vb::Variant(0.1 + 0.2), "0.30000000000000004", false},
+        ValueCase{"TinyDouble", vb::Variant(-1e-300), "-1E-300", false},
+        ValueCase{"Boolean", vb::Variant(true), "True", false},
+        ValueCase{"DateWithTime", vb::Variant::date(45000.5), "2023/03/15 12:00:00", false},
+        ValueCase{"TextReadingNull", vb::Variant("Null"), "Null", true},
+        ValueCase{"TextReadingSpace0", vb::Variant("Space(0)"), "Space(0)", true},
+        ValueCase{"LineBreakAndDat", vb::Variant("a\r\nDat:b\\"), "a\\r\\nDat:b\\\\", true},
+        ValueCase{"WaveDashOutsideTheCodePage", vb::Variant("波〜"), "波\\u{301C}", true},
+        ValueCase{"BackslashAlone", vb::Variant("C:\\data"), "C:\\data", false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+class Dump : public ::testing::Test {
+protected:
+    ravo::test::ProgramFolder pf;
+};
+
+TEST_F(Dump, LaysOutTablesColumnsLengthsAndValuesInShiftJis) {
+    const std::string db = pf.path("T.mdb");
+    {
+        dao::Database d = dao::DBEngine::Workspaces(0).CreateDatabase(db);
+        d.Execute("CREATE TABLE T (a TEXT(10), b LONG, c TEXT(10))");
+        d.Execute("CREATE TABLE Empty (x TEXT(1))");
+        d.Execute("CREATE TABLE MSysObjects (x TEXT(1))");
+        d.Execute("INSERT INTO T VALUES ('A', 1, '東京')");
+        d.Execute("INSERT INTO T VALUES ('B', NULL, '')");
+        d.Close();
+    }
+    std::vector<std::string> captions;
+    const auto r = backup::DumpDataBase(db, pf.path("DB.txt"), "2012/01/25 14:05:33", "コメント 1",
+                                        [&](const std::string& c) { captions.push_back(c); });
+    ASSERT_TRUE(r.ok);
+    EXPECT_EQ(r.rows, 2);
+    const std::vector<std::string> expected = {
+        "BackUpRestoreVer 4.0 保存時刻 = 2012/01/25 14:05:33", "BackUpRestoreVer 4.0 MEMO =コメント 1",
+        "Tbl:Empty,", "Fld:x,", "End:",
+        "Tbl:T,", "Fld:a,b,c,", "Inf:1,1,4,", "Dat:A1東京", "Inf:1,4,8,", "Dat:BNullSpace(0)", "End:"};
+    EXPECT_EQ(sjisLines(pf.path("DB.txt")), expected);
+    EXPECT_NE(readBytes(pf.path("DB.txt")).find(vb::toSjis("Dat:A1東京") + "\r\n"), std::string::npos);
+    EXPECT_EQ(captions, (std::vector<std::string>{"1", "2", "バックアップ・リストア"}));
+}
+
+// Every table of a job, each row kind, read back into an empty job database.
+TEST_F(Dump, ReloadsEveryTableOfAJobExactly) {
+    const std::string source = pf.addJob('A');
+    const std::string target = pf.addJob('B');
+    fillEveryTable(source, 8, "A");
+    ASSERT_TRUE(backup::DumpDataBase(source, pf.path("A/DB.txt"), "now", "").ok);
+
+    const backup::LoadResult r = backup::LoadDataBase(pf.path("A/DB.txt"), target);
+    ASSERT_TRUE(r.ok);
+    EXPECT_EQ(r.refused, 0);
+    EXPECT_EQ(r.skippedValues, 0);
+    for (const std::string& table : tableNames(source)) {
+        const auto want = readTable(source, table);
+        const auto got = readTable(target, table);
+        ASSERT_EQ(got.size(), want.size()) << table;
+        ASSERT_EQ(want.size(), 8u) << table;
+        for (size_t i = 0; i < want.size(); ++i) {
+            EXPECT_EQ(rowText(got[i]), rowText(want[i])) << table << " row " << i;
+            EXPECT_TRUE(got[i] == want[i]) << table << " row " << i;
+        }
+    }
+}
+
+TEST_F(Dump, CarriesMoreRowsThanSixteenBitsCount) {
+    const std::string source = pf.addJob('A');
+    const std::string target = pf.addJob('B');
+    constexpr int kRows = 33000;
+    {
+        dao::Workspace& ws = dao::DBEngine::Workspaces(0);
+        dao::Database db = ws.OpenDatabase(source);
+        ws.BeginTrans();
+        for (int i = 1; i <= kRows; ++i)
+            db.Execute("INSERT INTO ShuboData (JobId, FilName, FilPAGE, FilData, SaveOrder) VALUES ('A', ?, ?, ?, ?)",
+                       "野帳.dat", static_cast<std::int16_t>(i % 30000), std::string(200, 'x') + "測点", i);
+        ws.CommitTrans();
+        db.Close();
+    }
+    ASSERT_TRUE(backup::DumpDataBase(source, pf.path("DB.txt"), "now", "").ok);
+    const backup::LoadResult r = backup::LoadDataBase(pf.path("DB.txt"), target);
+    EXPECT_EQ(r.rows, kRows);
+    EXPECT_EQ(scalar(target, "SELECT COUNT(*) FROM ShuboData").toLong(), kRows);
+    EXPECT_EQ(scalar(target, "SELECT FilData FROM ShuboData WHERE SaveOrder = ?", {vb::Variant(kRows)}).str(),
+              std::string(200, 'x') + "測点");
+}
+
+// A dump as the earlier program wrote it: no escapes, a table the database lacks, a
+// column the table lacks, numbers and a date in text form, lengths in bytes.
+TEST_F(Dump, LoadsADumpOfTheEarlierProgram) {
+    const std::string target = pf.addJob('B');
+    const std::vector<std::string> lines = {
+        "BackUpRestoreVer 4.0 保存時刻 = 2012/01/25 14:05:33",
+        "BackUpRestoreVer 4.0 MEMO =年度末 バックアップ",
+        "Tbl:Gone,", "Fld:x,", "Inf:1,", "Dat:1", "End:",
+        "Tbl:HyousekiNo,", "Fld:JobId,標石番号,標石番号Dum,Old,",
+        "Inf:1,4,4,4,", "Dat:B1234Null古い", "Inf:1,6,8,1,", "Dat:B交差点Space(0)x",
+        "End:",
+        "Tbl:Rireki,", "Fld:JobId,RecNo,旧点標高,新点緯度_秒,年月日,",
+        "Inf:1,2,7,5,6,", "Dat:B1212.345612.52250415",
+        "End:"};
+    std::string bytes;
+    for (const auto& l : lines) bytes += vb::toSjis(l) + "\r\n";
+    writeBytes(pf.path("DB.txt"), bytes);
+
+    const backup::LoadResult r = backup::LoadDataBase(pf.path("DB.txt"), target);
+    ASSERT_TRUE(r.ok);
+    EXPECT_EQ(r.comment, "年度末 バックアップ");
+    EXPECT_EQ(r.rows, 3);
+    const auto hy = readTable(target, "HyousekiNo");
+    ASSERT_EQ(hy.size(), 2u);
+    EXPECT_EQ(hy[0].at("標石番号").str(), "1234");
+    EXPECT_TRUE(hy[0].at("標石番号Dum").isNull());
+    EXPECT_EQ(hy[1].at("標石番号").str(), "交差点");
+    EXPECT_EQ(hy[1].at("標石番号Dum").str(), "");
+    const auto ri = readTable(target, "Rireki");
+    ASSERT_EQ(ri.size(), 1u);
+    EXPECT_EQ(ri[0].at("RecNo").toLong(), 12);
+    EXPECT_EQ(ri[0].at("旧点標高").toDouble(), 12.3456);
+    EXPECT_EQ(ri[0].at("新点緯度_秒").toDouble(), 12.52);
+    EXPECT_EQ(ri[0].at("年月日").str(), "250415");
+}
+
+TEST_F(Dump, AFailedDumpLeavesTheEarlierFileWhole) {
+    writeBytes(pf.path("DB.txt"), "earlier\r\n");
+    std::vector<backup::Notice> notices;
+    const auto r = backup::DumpDataBase(pf.path("missing.mdb"), pf.path("DB.txt"), "now", "", {},
+                                        [&](const backup::Notice& n) { notices.push_back(n); });
+    EXPECT_FALSE(r.ok);
+    ASSERT_EQ(notices.size(), 1u);
+    EXPECT_EQ(notices[0].title, "RAVOSAFE");
+    EXPECT_EQ(notices[0].icon, backup::Icon::None);
+    EXPECT_FALSE(notices[0].text.empty());
+    EXPECT_EQ(readBytes(pf.path("DB.txt")), "earlier\r\n");
+}
+
+TEST_F(Dump, ReaderSkipsAValueTheColumnRefusesAndKeepsTheRow) {
+    const std::string target = pf.addJob('B');
+    std::string bytes;
+    for (const auto& l : std::vector<std::string>{"Tbl:Knsb_MinValue,", "Fld:JobId,RptIndex,Hendo,", "Inf:1,1,3,",
+                                                  "Dat:B1abc", "Inf:1,1,2,", "Dat:B212", "End:"})
+        bytes += vb::toSjis(l) + "\r\n";
+    writeBytes(pf.path("DB.txt"), bytes);
+    const backup::LoadResult r = backup::LoadDataBase(pf.path("DB.txt"), target);
+    EXPECT_EQ(r.rows, 2);
+    EXPECT_EQ(r.skippedValues, 1);
+    const auto rows = readTable(target, "Knsb_MinValue");
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_TRUE(rows[0].at("Hendo").isNull());
+    EXPECT_EQ(rows[1].at("Hendo").toLong(), 12);
+}
+
+}  // namespace
