@@ -198,6 +198,16 @@ TEST_F(Dump, LoadsADumpOfTheEarlierProgram) {
     EXPECT_EQ(ri[0].at("年月日").str(), "250415");
 }
 
+TEST_F(Dump, ACommentStaysInItsHeaderLine) {
+    const std::string source = pf.addJob('A');
+    const std::string target = pf.addJob('B');
+    ASSERT_TRUE(backup::DumpDataBase(source, pf.path("DB.txt"), "now", "メモ\r\nTbl:HyousekiNo,\r\nFld:JobId,\r\nInf:1,\r\nDat:Z").ok);
+    const backup::LoadResult r = backup::LoadDataBase(pf.path("DB.txt"), target);
+    EXPECT_EQ(r.comment, "メモ  Tbl:HyousekiNo,  Fld:JobId,  Inf:1,  Dat:Z");
+    EXPECT_EQ(r.rows, 0);
+    EXPECT_TRUE(readTable(target, "HyousekiNo").empty());
+}
+
 TEST_F(Dump, AFailedDumpLeavesTheEarlierFileWhole) {
     writeBytes(pf.path("DB.txt"), "earlier\r\n");
     std::vector<backup::Notice> notices;

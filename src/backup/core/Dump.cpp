@@ -94,6 +94,13 @@ std::string escapeText(const std::u32string& cps) {
     return out;
 }
 
+// A header text kept to its line: line breaks become blanks.
+std::string oneLine(std::string s) {
+    for (char& c : s)
+        if (c == '\r' || c == '\n') c = ' ';
+    return s;
+}
+
 }  // namespace
 
 std::string dumpValueText(const vb::Variant& v, bool& escaped) {
@@ -173,8 +180,8 @@ DumpResult DumpDataBase(const std::string& dbPath, const std::string& textPath, 
             out.clear();
         };
         db = dao::DBEngine::Workspaces(0).OpenDatabase(dbPath);
-        line(std::string(DumpVersion) + " " + "保存時刻 = " + saveTime);
-        line(std::string(DumpVersion) + " " + "MEMO =" + comment);
+        line(std::string(DumpVersion) + " " + "保存時刻 = " + oneLine(saveTime));
+        line(std::string(DumpVersion) + " " + "MEMO =" + oneLine(comment));
 
         std::vector<std::string> texts;
         std::vector<std::string> lengths;
@@ -195,7 +202,8 @@ DumpResult DumpDataBase(const std::string& dbPath, const std::string& textPath, 
                 std::string dat = "Dat:";
                 for (int i = 0; i < n; ++i) {
                     bool escaped = false;
-                    const std::string sjis = vb::toSjis(dumpValueText(rs.Fields(i).Value(), escaped));
+                    std::string text = dumpValueText(rs.Fields(i).Value(), escaped);
+                    const std::string sjis = plainAscii(text) ? std::move(text) : vb::toSjis(text);
                     if (escaped) inf += 'S';
                     inf += std::to_string(sjis.size());
                     inf += ',';

@@ -42,7 +42,8 @@ struct DumpResult {
 };
 
 // Writes the dump of every table of the database (except the engine's tables named
-// "MSys…") to textPath, replacing the file only when the whole dump was written. The
+// "MSys…") to textPath, with the save time and the comment in the header (a line break
+// in them written as a blank), replacing the file only when the whole dump was written. The
 // caption shows the running row count, then the window caption. A failure shows the
 // error's description (no icon, the program's title) and leaves an earlier file whole.
 DumpResult DumpDataBase(const std::string& dbPath, const std::string& textPath, const std::string& saveTime,
