@@ -4,6 +4,7 @@
 
 #include "backup/core/Export.h"
 #include "backup/core/ExportCatalogue.h"
+#include "backup/core/Upgrades.h"
 #include "support/ProgramFolder.h"
 #include "vb/Sjis.h"
 
@@ -342,6 +343,25 @@ TEST_F(Export, StatementsOfOlderLayoutsRun) {
     EXPECT_EQ(readTable(b, "Rireki").size(), 4u);
     EXPECT_EQ(readTable(b, "ZenkaiData").size(), 4u);
     EXPECT_EQ(readTable(b, "KansokuSeikaDataHKSNB").size(), 4u);
+}
+
+TEST_F(Export, ColumnUpgradesAddAMissingColumnOnceAndReportAFailedProbe) {
+    execute(b, {"DROP TABLE ZenkaiData", "CREATE TABLE ZenkaiData (JobId TEXT(1), FilName TEXT(255))",
+                "INSERT INTO ZenkaiData VALUES ('B', 'f')", "DROP TABLE KansokuHead"});
+    std::vector<backup::Notice> seen;
+    const auto sink = [&](const backup::Notice& n) { seen.push_back(n); };
+    dao::Database db = dao::DBEngine::Workspaces(0).OpenDatabase(b);
+    backup::sub_ZenkaiDataAddColumn(db, sink);
+    backup::sub_ZenkaiDataAddColumn(db, sink);
+    backup::sub_KansokuHeadAddColumn(db, sink);
+    const dao::TableDef def = db.TableDefs()("ZenkaiData");
+    EXPECT_EQ(def.Fields().Count(), 3);
+    EXPECT_EQ(def.Fields()("SaveOrder").Type, dao::dbLong);
+    db.Close();
+    EXPECT_TRUE(readTable(b, "ZenkaiData").at(0).at("SaveOrder").isNull());
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].title, "sub_KansokuHeadAddColumn");
+    EXPECT_EQ(seen[0].icon, backup::Icon::Critical);
 }
 
 // ---- Failures ----

@@ -51,6 +51,8 @@ inline vb::Variant generated(const dao::FieldDef& f, int r, const std::string& j
     case dao::dbMemo: {
         const long size = f.Type == dao::dbMemo ? 1000 : f.Size;
         if (kind == 2) return vb::Variant(std::string());
+        if (kind == 0 && f.Name.find("日") != std::string::npos)  // dates are kept as text
+            return vb::Variant(cutChars("2024/05/" + std::to_string(10 + r % 20), size));
         const std::string base = kind == 0 ? std::to_string(r) + "東京都千代田区" + f.Name
                                            : awkwardTexts()[static_cast<size_t>(r / 4) % awkwardTexts().size()];
         std::string t = cutChars(std::to_string(r % 10) + base, size);
