@@ -1,7 +1,7 @@
 #include "backup/core/Dump.h"
 
-#include "backup/core/SafeFile.h"
 #include "dao/Dao.h"
+#include "vb/AtomicFile.h"
 #include "vb/Conversion.h"
 #include "vb/DateTime.h"
 #include "vb/Error.h"
@@ -169,7 +169,7 @@ DumpResult DumpDataBase(const std::string& dbPath, const std::string& textPath, 
     DumpResult result;
     dao::Database db;
     try {
-        SafeFile file(textPath);
+        vb::AtomicFile file(textPath);
         std::string out;
         const auto line = [&](const std::string& utf8) {
             out += vb::toSjis(utf8);

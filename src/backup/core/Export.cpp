@@ -2,9 +2,9 @@
 
 #include "backup/core/Dump.h"
 #include "backup/core/ExportCatalogue.h"
-#include "backup/core/SafeFile.h"
 #include "backup/core/Upgrades.h"
 #include "dao/Dao.h"
+#include "vb/AtomicFile.h"
 #include "vb/Conversion.h"
 #include "vb/Error.h"
 #include "vb/Sjis.h"
@@ -304,7 +304,7 @@ private:
 
 void writeErrorLog(const std::string& appDir, const Statement& last) {
     try {
-        writeFileSafely(appDir + "Err.txt", vb::toSjis(last.sql.empty() ? std::string() : last.display()) + "\r\n");
+        vb::replaceFile(appDir + "Err.txt", vb::toSjis(last.sql.empty() ? std::string() : last.display()) + "\r\n");
     } catch (const std::exception&) {
     }
 }

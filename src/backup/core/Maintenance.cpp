@@ -1,8 +1,10 @@
 #include "backup/core/Maintenance.h"
 
-#include "backup/core/SafeFile.h"
 #include "dao/Dao.h"
+#include "vb/AtomicFile.h"
 #include "vb/Error.h"
+
+#include <fstream>
 
 #include <filesystem>
 
@@ -21,6 +23,24 @@ std::string quotedName(const std::string& name) {
         q += c;
     }
     return q + "\"";
+}
+
+// Replaces path with a copy of source through a temporary file that is synced and then
+// renamed into place; beforeCommit runs right before the rename.
+template <class F>
+void replaceWithCopy(const std::string& source, const std::string& path, F beforeCommit) {
+    std::ifstream in(source, std::ios::binary);
+    if (!in) vb::raise(53, "File not found: " + source);
+    vb::AtomicFile out(path);
+    std::string buf(1 << 20, '\0');
+    while (in) {
+        in.read(buf.data(), static_cast<std::streamsize>(buf.size()));
+        const std::streamsize n = in.gcount();
+        if (n > 0) out.write(std::string_view(buf.data(), static_cast<size_t>(n)));
+    }
+    if (in.bad()) vb::raise(57, "Device I/O error: " + source);
+    beforeCommit();
+    out.commit();
 }
 
 void removeDatabaseFiles(const std::string& path) {
@@ -92,7 +112,7 @@ bool OptimizeDataBase(const std::string& dbPath, const std::string& appDir, cons
         // The compacted copy goes in beside the database, is synced, and takes the
         // database's name by a rename. The database's log was checked in by the
         // compaction; its emptied log files must not be replayed into the new file.
-        copyFileSafely(compacted, dbPath, [&] {
+        replaceWithCopy(compacted, dbPath, [&] {
             std::error_code ec;
             fs::remove(dbPath + "-wal", ec);
             fs::remove(dbPath + "-shm", ec);
