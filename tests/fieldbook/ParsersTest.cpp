@@ -191,6 +191,38 @@ TEST(FirstLayout, WeatherDatesGetTheirCentury) {
     }
 }
 
+TEST(FirstLayout, AnIncompleteHeadContinuesTheSectionInItsGroup) {
+    resetForTests();
+    // Section 1 of the grade-1 fixture breaks after its first fixed point; the next page
+    // repeats the grade line, but a blank line stands where its from line belongs, so
+    // the head is incomplete and the section goes on in group 1.
+    const std::vector<std::string> all = fixtureLines("first_grade1.txt");
+    std::vector<std::string> lines;
+    std::size_t i = 0;
+    for (; i < all.size(); ++i) {
+        lines.push_back(all[i]);
+        if (all[i].find("ｺﾃｲ ﾅﾝﾊﾞｰ") != std::string::npos) break;
+    }
+    const text::Line grade(all[1]);
+    lines.push_back(grade.mid(1, 75) + "  2");  // page 2
+    lines.push_back("");
+    for (std::size_t k = 3; k <= 5; ++k) lines.push_back(all[k]);  // weather, rule, heading
+    for (++i; i < all.size() && all[i].find("PAGE=") == std::string::npos; ++i) lines.push_back(all[i]);
+    std::vector<LineRow> rows;
+    for (const std::string& l : lines) rows.push_back({l, "d"});
+    SectionGrid grid;
+    Messages messages;
+    parsePages(rows, grid, 1, messages);
+    const std::vector<std::string> texts = gridTexts(grid, 2);
+    ASSERT_EQ(texts.size(), 5u);
+    EXPECT_EQ(texts[0].substr(0, 23), "0001-001|BM101|01|2003/");
+    EXPECT_EQ(texts[1].substr(0, 15), "0001-002|01|02|");
+    EXPECT_EQ(texts[2].substr(0, 18), "0001-003|02|BM102|");
+    EXPECT_EQ(texts[3].substr(0, 21), "0001-999|BM101|BM102|");
+    EXPECT_EQ(texts[3].substr(texts[3].size() - 3), "  2");
+    EXPECT_EQ(SectionGroupNo, 1);
+}
+
 TEST(FirstLayout, ADateChangeDropsTheSectionInProgress) {
     resetForTests();
     std::vector<LineRow> rows;
