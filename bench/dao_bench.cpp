@@ -317,8 +317,34 @@ BENCHMARK(BM_KeyedLookupSnapshot)->UseManualTime()->Unit(benchmark::kMillisecond
 
 // ---- table-type recordsets on a large table -------------------------------------
 
-// Opens a table-type recordset on 100,000 rows and walks them all.
-void BM_TableOpenAndWalk(benchmark::State& state) {
+// Opens a table-type recordset on 100,000 rows and reads the first row.
+void BM_TableOpen(benchmark::State& state) {
+    pair(
+        state, bigMaster(),
+        [](const std::string& path) {
+            dao::Database db = open(path);
+            for (int i = 0; i < 100; ++i) {
+                auto rs = db.OpenRecordset("ShuboData", dao::dbOpenTable);
+                benchmark::DoNotOptimize(rs.Fields("FilData").Value());
+                rs.Close();
+            }
+            db.Close();
+        },
+        [](const std::string& path) {
+            Direct d(path);
+            for (int i = 0; i < 100; ++i) {
+                sqlite3_stmt* st = d.prepare("SELECT * FROM ShuboData ORDER BY rowid");
+                if (sqlite3_step(st) != SQLITE_ROW) throw std::runtime_error("no row");
+                benchmark::DoNotOptimize(text(st, 4));
+                sqlite3_finalize(st);
+            }
+        },
+        100);
+}
+BENCHMARK(BM_TableOpen)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// Walks all 100,000 rows of a table-type recordset.
+void BM_TableWalk(benchmark::State& state) {
     pair(
         state, bigMaster(),
         [](const std::string& path) {
@@ -347,7 +373,7 @@ void BM_TableOpenAndWalk(benchmark::State& state) {
         },
         kBigRows);
 }
-BENCHMARK(BM_TableOpenAndWalk)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TableWalk)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // Opens a table-type recordset on 100,000 rows to append 100 rows.
 void BM_TableOpenToAppend(benchmark::State& state) {

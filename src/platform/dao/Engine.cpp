@@ -6,6 +6,9 @@
 #include <atomic>
 #include <cstring>
 #include <filesystem>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 #include <system_error>
 
 namespace fs = std::filesystem;
@@ -112,7 +115,27 @@ void Connection::exec(const std::string& sql) {
     if (rc != SQLITE_OK) raiseSqlite(db, rc, sql);
 }
 
+namespace {
+
+// Recordsets hold their rows in many small blocks that are freed together when
+// they close. Handing that memory back to the system at once and faulting it in
+// again for the next recordset cost more than the work on the rows, so the C
+// library is asked, once, to keep up to 64 MiB of freed memory for reuse.
+void keepFreedMemory() {
+#ifdef __GLIBC__
+    static const bool done = [] {
+        mallopt(M_TRIM_THRESHOLD, 64 << 20);
+        mallopt(M_MMAP_THRESHOLD, 16 << 20);
+        return true;
+    }();
+    (void)done;
+#endif
+}
+
+}  // namespace
+
 std::unique_ptr<Connection> openConnection(const std::string& path, bool create) {
+    keepFreedMemory();
     std::error_code ec;
     if (!create && !fs::is_regular_file(path, ec)) raise(3024, "Could not find file '" + path + "'.");
     if (create && fs::exists(path, ec)) raise(3204, "Database already exists.");
@@ -141,6 +164,14 @@ std::unique_ptr<Connection> openConnection(const std::string& path, bool create)
         raise(3343, "Unrecognized database format '" + path + "'.");
     }
     registerFunctions(db);
+    {
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v2(db, "PRAGMA encoding", -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW) {
+            const auto* e = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+            conn->utf8 = e && iequals(e, "UTF-8");
+        }
+        sqlite3_finalize(st);
+    }
     return conn;
 }
 
@@ -561,15 +592,25 @@ long copyTableRows(const std::string& srcPath, const std::string& dstPath, const
         raise(3078, "The database engine cannot find the input table or query '" + table +
                         "'. Make sure it exists and that its name is spelled correctly.");
     std::string cols;
-    for (auto& dc : tableColumns(*dst, *dstTable))
+    const auto dstCols = tableColumns(*dst, *dstTable);
+    for (auto& dc : dstCols)
         for (auto& sc : srcCols)
             if (iequals(dc.name, sc)) {
                 if (!cols.empty()) cols += ", ";
                 cols += quoteIdent(dc.name);
             }
     if (cols.empty()) return 0;
-    dst->exec("INSERT INTO main." + quoteIdent(*dstTable) + " (" + cols + ") SELECT " + cols + " FROM ravo_src." +
-              quoteIdent(table) + " ORDER BY rowid");
+    bool sameColumns = dstCols.size() == srcCols.size();
+    for (size_t i = 0; sameColumns && i < srcCols.size(); ++i) sameColumns = iequals(dstCols[i].name, srcCols[i]);
+    if (sameColumns) {
+        // The same columns in the same order: a plain copy of the table, which
+        // SQLite carries out page by page where the two tables match (rows keep
+        // their order either way).
+        dst->exec("INSERT INTO main." + quoteIdent(*dstTable) + " SELECT * FROM ravo_src." + quoteIdent(table));
+    } else {
+        dst->exec("INSERT INTO main." + quoteIdent(*dstTable) + " (" + cols + ") SELECT " + cols + " FROM ravo_src." +
+                  quoteIdent(table) + " ORDER BY rowid");
+    }
     const long n = static_cast<long>(sqlite3_changes(dst->db));
     dst->clearCache();
     dst->collect();

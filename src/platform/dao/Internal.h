@@ -81,7 +81,8 @@ struct Cell {
 Cell cellOf(sqlite3_stmt* st, int col);
 vb::Variant valueOf(const Cell& cell, const ColumnKind& c);
 // A row kept as SQLite gave it, one column after the other, read back by cellAt.
-void appendCell(std::string& raw, sqlite3_stmt* st, int col);
+// utf8: the database stores text as UTF-8 (its bytes are taken as they are).
+void appendCell(std::string& raw, sqlite3_stmt* st, int col, bool utf8);
 Cell cellAt(std::string_view raw, int col);
 void bindValue(sqlite3_stmt* st, int index, const vb::Variant& v);
 
@@ -130,6 +131,7 @@ struct Connection {
     // Moves on whenever the cached statements are retired, so that a statement
     // kept elsewhere is known to be stale.
     std::uint64_t generation = 0;
+    bool utf8 = true;  // the database's text encoding is UTF-8
 
     explicit Connection(sqlite3* d) : db(d) {}
     ~Connection();

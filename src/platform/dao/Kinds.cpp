@@ -189,8 +189,16 @@ vb::Variant fromInteger(sqlite3_int64 i) {
     return vb::Variant(static_cast<double>(i));
 }
 
+// The bytes of a TEXT or BLOB value as UTF-8.
 std::string_view textOf(sqlite3_stmt* st, int col) {
     const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(st, col));
+    return std::string_view(p ? p : "", static_cast<size_t>(sqlite3_column_bytes(st, col)));
+}
+
+// The same without the terminated copy SQLite makes for a text: in a UTF-8
+// database the stored bytes, read as a blob, are the text.
+std::string_view bytesOf(sqlite3_stmt* st, int col) {
+    const auto* p = static_cast<const char*>(sqlite3_column_blob(st, col));
     return std::string_view(p ? p : "", static_cast<size_t>(sqlite3_column_bytes(st, col)));
 }
 
@@ -224,7 +232,7 @@ Cell cellOf(sqlite3_stmt* st, int col) {
     return c;
 }
 
-void appendCell(std::string& raw, sqlite3_stmt* st, int col) {
+void appendCell(std::string& raw, sqlite3_stmt* st, int col, bool utf8) {
     const int type = sqlite3_column_type(st, col);
     raw += static_cast<char>(type);
     if (type == SQLITE_INTEGER) {
@@ -234,7 +242,7 @@ void appendCell(std::string& raw, sqlite3_stmt* st, int col) {
         const double d = sqlite3_column_double(st, col);
         putBytes(raw, &d, sizeof d);
     } else if (type != SQLITE_NULL) {
-        const std::string_view t = textOf(st, col);
+        const std::string_view t = utf8 ? bytesOf(st, col) : textOf(st, col);
         const auto n = static_cast<std::uint32_t>(t.size());
         putBytes(raw, &n, sizeof n);
         raw.append(t);

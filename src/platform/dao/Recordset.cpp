@@ -14,6 +14,8 @@
 #include "dao/Internal.h"
 
 #include <algorithm>
+#include <deque>
+#include <limits>
 #include <functional>
 
 namespace dao::detail {
@@ -36,7 +38,9 @@ struct RecordsetImpl {
     // The values of a row, made from what was read when first needed.
     std::vector<vb::Variant>& rowValues(size_t i) {
         Row& r = rows[i];
-        if (r.values.empty()) {
+        if (r.values.empty() && r.raw.empty()) {
+            r.values.assign(cols().size(), vb::Null);  // not read yet
+        } else if (r.values.empty()) {
             r.values.reserve(cols().size());
             for (size_t k = 0; k < cols().size(); ++k)
                 r.values.push_back(valueOf(cellAt(r.raw, static_cast<int>(k)), cols()[k].kind));
@@ -48,6 +52,7 @@ struct RecordsetImpl {
     vb::Variant value(size_t i, size_t col) const {
         const Row& r = rows[i];
         if (!r.values.empty()) return r.values[col];
+        if (r.raw.empty()) return vb::Null;  // not read yet
         return valueOf(cellAt(r.raw, static_cast<int>(col)), cols()[col].kind);
     }
     std::vector<sqlite3_int64> rowids;
@@ -66,6 +71,7 @@ struct RecordsetImpl {
     Mark seen;
     std::uint64_t epoch = 0;
     std::vector<std::uint64_t> rowEpoch;
+    static constexpr std::uint64_t kUnread = ~std::uint64_t{0};  // a row not read yet
     std::vector<char> gone;  // deleted behind the recordset's back
 
     enum class Mode { None, Edit, Add } mode = Mode::None;
@@ -79,7 +85,7 @@ struct RecordsetImpl {
     }
     void requireCurrent() {
         check();
-        ensureLoaded();
+        loadUpTo(pos);
         if (currentDeleted) raise(3167, "Record is deleted.");
         if (!hasCurrent()) raise(3021, "No current record.");
         refresh(pos);
@@ -123,6 +129,7 @@ struct RecordsetImpl {
         if (mode != Mode::None) mode = Mode::None;  // moving drops a pending edit
         currentDeleted = false;
         lookOutside = true;
+        loadUpTo(p);
         pos = std::clamp(p, -1L, count());
         visit();
     }
@@ -132,12 +139,22 @@ struct RecordsetImpl {
     bool readBack(size_t rowIndex, sqlite3_int64 rowid);
     std::string readBackSql;  // made on first use
 
-    // A table-type recordset reads its rows when they are first needed, so that
-    // opening one to append rows costs nothing however large the table. Its set
-    // of rows is the table's rows up to `lastRowidAtOpen`, then the rows it added.
-    bool loaded = true;
+    // A table-type recordset reads its rows when they are needed, a growing
+    // batch at a time, so that opening one to append rows or to read the first
+    // few costs little however large the table. Its set of rows is the table's
+    // rows up to `lastRowidAtOpen`, then the rows it added.
+    enum class Load {
+        All,      // every row of the set is in `rows`
+        None,     // no row of the table read yet; `rows` holds the rows added so far
+        Partial,  // `rows` holds the table's rows up to `lastReadRowid`, no added row
+    } load = Load::All;
     sqlite3_int64 lastRowidAtOpen = 0;
-    void ensureLoaded();
+    sqlite3_int64 lastReadRowid = std::numeric_limits<sqlite3_int64>::min();
+    long batch = 32;
+    long evictedBelow = 0;  // rows before this index may have given up their values
+    void ensureLoaded();           // reads every row of the set
+    void loadUpTo(long index);     // reads rows until `index` is one of them or none are left
+    void readBatch(long limit);    // the table's next rows after lastReadRowid; -1 for all
 
     // The statements of the last INSERT and UPDATE, kept for the next write
     // that sets the same columns.
@@ -496,10 +513,11 @@ int readRows(RecordsetImpl& rs, sqlite3_stmt* st, int rc, int rowidColumns) {
     const int ncols = static_cast<int>(rs.cols().size());
     const int ncol = std::min(sqlite3_column_count(st), ncols + rowidColumns);
     std::string scratch;
+    const bool utf8 = rs.db->c().utf8;
     for (; rc == SQLITE_ROW; rc = sqlite3_step(st)) {
         const sqlite3_int64 rowid = rowidColumns ? sqlite3_column_int64(st, 0) : 0;
         scratch.clear();
-        for (int i = rowidColumns; i < ncol; ++i) appendCell(scratch, st, i);
+        for (int i = rowidColumns; i < ncol; ++i) appendCell(scratch, st, i, utf8);
         // Columns the statement no longer gives (the table changed shape meanwhile) read as Null.
         for (int i = ncol - rowidColumns; i < ncols; ++i) scratch += static_cast<char>(SQLITE_NULL);
         RecordsetImpl::Row row;
@@ -524,7 +542,11 @@ std::shared_ptr<RecordsetPlan> makePlan(Connection& c, std::string_view source, 
         plan->type = type == dbOpenDefault ? dbOpenTable : type;
         plan->table = *table;
         plan->updatable = plan->type != dbOpenSnapshot;
-        sql = "SELECT rowid AS ravo_rowid, * FROM " + quoteIdent(*table) + " ORDER BY rowid";
+        if (plan->type == dbOpenTable)  // opening reads the last row only: where the table ends now
+            sql = "SELECT rowid AS ravo_rowid, * FROM " + quoteIdent(*table) + " WHERE rowid = (SELECT max(rowid) FROM " +
+                  quoteIdent(*table) + ")";
+        else
+            sql = "SELECT rowid AS ravo_rowid, * FROM " + quoteIdent(*table) + " ORDER BY rowid";
         plan->rowidColumns = 1;
     } else {
         if (type == dbOpenTable) raise(3219, "Invalid operation.");
@@ -587,14 +609,59 @@ std::shared_ptr<RecordsetPlan> makePlan(Connection& c, std::string_view source, 
 
 }  // namespace
 
-void RecordsetImpl::ensureLoaded() {
-    if (loaded) return;
+void RecordsetImpl::readBatch(long limit) {
     observe(true);
+    // A walk keeps the values of the rows ahead of it only: a row behind the
+    // current one is read from the table again if it is visited again (as a
+    // row that changed meanwhile would be).
+    for (; evictedBelow < pos - 1; ++evictedBelow) {
+        const auto k = static_cast<size_t>(evictedBelow);
+        rows[k] = Row{};
+        rowEpoch[k] = kUnread;
+    }
     Connection& c = db->c();
-    sqlite3_stmt* st =
-        c.prepare("SELECT rowid AS ravo_rowid, * FROM " + quoteIdent(table) + " WHERE rowid <= ?1 ORDER BY rowid");
+    sqlite3_stmt* st = c.prepare("SELECT rowid AS ravo_rowid, * FROM " + quoteIdent(table) +
+                                 " WHERE rowid > ?1 AND rowid <= ?2 ORDER BY rowid LIMIT ?3");
     StmtGuard g(st);
-    sqlite3_bind_int64(st, 1, lastRowidAtOpen);
+    sqlite3_bind_int64(st, 1, lastReadRowid);
+    sqlite3_bind_int64(st, 2, lastRowidAtOpen);
+    sqlite3_bind_int64(st, 3, limit);
+    const size_t before = rows.size();
+    const int rc = readRows(*this, st, sqlite3_step(st), 1);
+    if (rc != SQLITE_DONE) {
+        rows.resize(before);
+        rowids.resize(before);
+        raiseSqlite(c.db, rc, table);
+    }
+    rowEpoch.resize(rows.size(), epoch);
+    gone.resize(rows.size(), 0);
+    if (rows.size() > before) lastReadRowid = rowids.back();
+    if (limit < 0 || static_cast<long>(rows.size() - before) < limit) load = Load::All;
+}
+
+void RecordsetImpl::loadUpTo(long index) {
+    if (load == Load::All) return;
+    if (load == Load::None) {
+        // Rows added before any was read go after the whole table.
+        if (!rows.empty()) {
+            ensureLoaded();
+            return;
+        }
+        load = Load::Partial;
+    }
+    while (load == Load::Partial && count() <= index) {
+        readBatch(batch);
+        batch = std::min(batch * 4, 65536L);
+    }
+}
+
+void RecordsetImpl::ensureLoaded() {
+    if (load == Load::All) return;
+    if (load == Load::Partial || rows.empty()) {
+        load = Load::Partial;
+        readBatch(-1);
+        return;
+    }
     // The rows added so far go after the table's rows.
     auto added = std::move(rows);
     auto addedIds = std::move(rowids);
@@ -602,16 +669,19 @@ void RecordsetImpl::ensureLoaded() {
     auto addedGone = std::move(gone);
     rows.clear();
     rowids.clear();
-    const int rc = readRows(*this, st, sqlite3_step(st), 1);
-    if (rc != SQLITE_DONE) {
+    rowEpoch.clear();
+    gone.clear();
+    load = Load::Partial;
+    try {
+        readBatch(-1);
+    } catch (...) {
+        load = Load::None;
         rows = std::move(added);
         rowids = std::move(addedIds);
         rowEpoch = std::move(addedEpochs);
         gone = std::move(addedGone);
-        raiseSqlite(c.db, rc, table);
+        throw;
     }
-    rowEpoch.assign(rows.size(), epoch);
-    gone.assign(rows.size(), 0);
     for (size_t i = 0; i < added.size(); ++i) {
         // A row added under a number freed by a delete elsewhere is already there.
         if (std::find(rowids.begin(), rowids.end(), addedIds[i]) != rowids.end()) continue;
@@ -620,7 +690,6 @@ void RecordsetImpl::ensureLoaded() {
         rowEpoch.push_back(addedEpochs[i]);
         gone.push_back(addedGone[i]);
     }
-    loaded = true;
 }
 
 std::shared_ptr<RecordsetImpl> openRecordset(const std::shared_ptr<DatabaseImpl>& db, std::string_view source,
@@ -661,8 +730,8 @@ std::shared_ptr<RecordsetImpl> openRecordset(const std::shared_ptr<DatabaseImpl>
         StmtGuard g(st);
 
         if (plan->plainName && rs->type == dbOpenTable) {
-            // Rows are read when first needed; remember where the table ends now.
-            // One step tells whether the table changed shape since the plan was made.
+            // Rows are read when first needed; the one step of the plan tells where
+            // the table ends now, and whether it changed shape since the plan was made.
             const int first = sqlite3_step(st);
             if ((first != SQLITE_ROW && first != SQLITE_DONE) ||
                 sqlite3_stmt_status(st, SQLITE_STMTSTATUS_REPREPARE, 0) != plan->reprepares) {
@@ -673,19 +742,9 @@ std::shared_ptr<RecordsetImpl> openRecordset(const std::shared_ptr<DatabaseImpl>
                 }
                 if (first != SQLITE_ROW && first != SQLITE_DONE) raiseSqlite(c.db, first, source);
             }
-            sqlite3_stmt* last = c.prepare("SELECT max(rowid) FROM " + quoteIdent(plan->table));
-            StmtGuard lg(last);
-            int rc = sqlite3_step(last);
-            if (rc != SQLITE_ROW) {
-                if (attempt == 0) {
-                    c.dropPlan(key);
-                    plan.reset();
-                    continue;
-                }
-                raiseSqlite(c.db, rc, source);
-            }
-            rs->loaded = sqlite3_column_type(last, 0) == SQLITE_NULL;  // an empty table has nothing to read
-            rs->lastRowidAtOpen = sqlite3_column_int64(last, 0);
+            // An empty table has nothing to read.
+            rs->load = first == SQLITE_ROW ? RecordsetImpl::Load::None : RecordsetImpl::Load::All;
+            rs->lastRowidAtOpen = first == SQLITE_ROW ? sqlite3_column_int64(st, 0) : 0;
             break;
         }
 
@@ -726,6 +785,12 @@ namespace {
 
 // The recordset with its rows read, for the calls that use them.
 RecordsetImpl& withRows(RecordsetImpl& r) {
+    r.loadUpTo(std::max(r.pos, 0L));
+    return r;
+}
+
+// The recordset with every row of its set read.
+RecordsetImpl& withAllRows(RecordsetImpl& r) {
     r.ensureLoaded();
     return r;
 }
@@ -841,7 +906,7 @@ void Recordset::MoveFirst() {
 }
 
 void Recordset::MoveLast() {
-    auto& r = withRows(impl());
+    auto& r = withAllRows(impl());
     if (r.rows.empty()) raise(3021, "No current record.");
     r.moveTo(r.count() - 1);
 }
@@ -878,7 +943,7 @@ void Recordset::Move(long n) {
 }
 
 long Recordset::RecordCount() const {
-    auto& r = withRows(impl());
+    auto& r = withAllRows(impl());
     if (r.type == dbOpenTable) return r.count();
     return std::min(r.visited, r.count());
 }
@@ -890,7 +955,7 @@ long Recordset::AbsolutePosition() const {
 }
 
 void Recordset::setAbsolutePosition(long p) {
-    auto& r = withRows(impl());
+    auto& r = withAllRows(impl());
     if (p < 0 || p >= r.count()) raise(3001, "Invalid argument.");
     r.moveTo(p);
 }
@@ -903,7 +968,7 @@ std::string Recordset::Bookmark() const {
 }
 
 void Recordset::setBookmark(const std::string& mark) {
-    auto& r = withRows(impl());
+    auto& r = withAllRows(impl());
     if (mark.size() < 2) raise(3159, "Not a valid bookmark.");
     const long long n = std::stoll(mark.substr(1));
     if (mark[0] == 'r' && r.updatable) {
@@ -973,6 +1038,8 @@ void Recordset::Update() {
     if (r.mode == RecordsetImpl::Mode::None) noEdit();
     Connection& c = r.db->c();
     const bool adding = r.mode == RecordsetImpl::Mode::Add;
+    // Rows it adds come after every row of the table that it holds.
+    if (adding && r.load == RecordsetImpl::Load::Partial) r.ensureLoaded();
     // Changes through this connection are noted before every write; an edit also
     // looks for commits of other connections, to know whether the row it started
     // from is still the stored one. (Those commits are noted for added rows at
@@ -1006,16 +1073,13 @@ void Recordset::Update() {
         int rc = sqlite3_step(st);
         if (rc != SQLITE_DONE) raiseSqlite(c.db, rc, r.lastInsert.sql);
         const sqlite3_int64 rowid = sqlite3_last_insert_rowid(c.db);
-        const bool wasAtEnd = r.loaded && r.pos >= r.count();
-        r.rows.push_back({{}, r.buffer});
+        const bool wasAtEnd = r.load == RecordsetImpl::Load::All && r.pos >= r.count();
+        // The row is read from the table when it is visited, with what the table
+        // filled in itself (a default, a counter); appending keeps no copy of it.
+        r.rows.emplace_back();
         r.rowids.push_back(rowid);
-        r.rowEpoch.push_back(r.epoch);
+        r.rowEpoch.push_back(RecordsetImpl::kUnread);
         r.gone.push_back(0);
-        // The stored row differs from the values set only where the table filled
-        // a column itself (a default, a counter).
-        bool filled = ownForm;
-        for (size_t i = 0; i < r.cols().size() && !filled; ++i) filled = r.cols()[i].updatable && !r.dirty[i];
-        if (filled) r.readBack(r.rows.size() - 1, rowid);
         if (wasAtEnd) r.pos = r.count();
         ++r.visited;
     } else {
@@ -1041,7 +1105,7 @@ void Recordset::Update() {
                 r.mode = RecordsetImpl::Mode::None;
                 raise(3167, "Record is deleted.");
             }
-            r.rows[p] = {{}, r.buffer};
+            r.rows[p] = {{}, std::move(r.buffer)};
             // Columns not set keep what Edit read, unless the row changed meanwhile.
             if (changedSinceEdit || ownForm) r.readBack(p, r.rowids[p]);
         }

@@ -1,0 +1,185 @@
+// What a connection keeps between calls (the worked-out form of statements and
+// recordset sources) follows schema changes made through it or through another
+// connection; a table-type recordset that reads its rows late still holds the
+// set of rows it had when it opened.
+
+#include "DaoTestSupport.h"
+
+#include "vb/Conversion.h"
+
+#include <string>
+#include <vector>
+
+using namespace dao;
+using daotest::expectError;
+
+namespace {
+
+enum class Changer { SameConnection, OtherConnection };
+
+class DaoKeptPlans : public ::testing::TestWithParam<Changer> {
+protected:
+    daotest::TempDir tmp;
+    Workspace& ws = DBEngine::Workspaces(0);
+    Database db = ws.CreateDatabase(tmp.path("job.mdb"));
+    void TearDown() override { db.Close(); }
+
+    void change(const std::string& sql) {
+        if (GetParam() == Changer::SameConnection) {
+            db.Execute(sql);
+            return;
+        }
+        Database other = ws.OpenDatabase(tmp.path("job.mdb"));
+        other.Execute(sql);
+        other.Close();
+    }
+
+    // The field names of a recordset and the values of its first row.
+    std::vector<std::string> shape(const std::string& source, int type, const Params& p = {}) {
+        std::vector<std::string> out;
+        auto rs = db.OpenRecordset(source, type, p);
+        for (int i = 0; i < rs.Fields().Count(); ++i) {
+            const vb::Variant v = rs.Fields(i).Value();
+            out.push_back(rs.Fields(i).Name() + "=" + (v.isNull() ? "<Null>" : vb::CStr(v)));
+        }
+        return out;
+    }
+};
+
+TEST_P(DaoKeptPlans, RecordsetsAndStatementsFollowSchemaChanges) {
+    db.Execute("CREATE TABLE T (k TEXT(3), v LONG)");
+    db.Execute("INSERT INTO T VALUES ('a', 1)");
+    const std::string query = "SELECT * FROM T WHERE k = ?";
+    const std::string insert = "INSERT INTO T (k, v) VALUES (?, ?)";
+    db.Execute(insert, "b", 2);
+    for (int type : {dbOpenDynaset, dbOpenSnapshot})
+        EXPECT_EQ(shape(query, type, {vb::Variant("a")}), (std::vector<std::string>{"k=a", "v=1"}));
+    EXPECT_EQ(shape("T", dbOpenTable), (std::vector<std::string>{"k=a", "v=1"}));
+
+    change("ALTER TABLE T ADD COLUMN note TEXT(10)");
+    change("UPDATE T SET note = 'x'");
+    for (int type : {dbOpenDynaset, dbOpenSnapshot})
+        EXPECT_EQ(shape(query, type, {vb::Variant("a")}), (std::vector<std::string>{"k=a", "v=1", "note=x"}));
+    EXPECT_EQ(shape("T", dbOpenTable), (std::vector<std::string>{"k=a", "v=1", "note=x"}));
+    db.Execute(insert, "c", 3);  // the kept INSERT still names its two columns
+
+    // The same name for a table of another shape.
+    change("DROP TABLE T");
+    change("CREATE TABLE T (k TEXT(3), 標高 DOUBLE)");
+    change("INSERT INTO T VALUES ('a', 12.5)");
+    EXPECT_EQ(shape(query, dbOpenDynaset, {vb::Variant("a")}), (std::vector<std::string>{"k=a", "標高=12.5"}));
+    EXPECT_EQ(shape("T", dbOpenTable), (std::vector<std::string>{"k=a", "標高=12.5"}));
+    expectError(3265, [&] { db.OpenRecordset(query, dbOpenDynaset, {vb::Variant("a")}).Fields("v"); });
+
+    // A kept recordset's table-type row edits the table as it is now.
+    auto rs = db.OpenRecordset("T", dbOpenTable);
+    rs.Edit();
+    rs.Fields("標高") = 13;
+    rs.Update();
+    EXPECT_EQ(shape("T", dbOpenTable), (std::vector<std::string>{"k=a", "標高=13"}));
+    rs.Close();
+
+    // Gone altogether: the errors of a missing table, as before anything was kept.
+    change("DROP TABLE T");
+    expectError(3078, [&] { db.OpenRecordset(query, dbOpenDynaset, {vb::Variant("a")}); });
+    expectError(3078, [&] { db.OpenRecordset("T", dbOpenTable); });
+    expectError(3078, [&] { db.Execute(insert, "d", 4); });
+}
+
+INSTANTIATE_TEST_SUITE_P(Changers, DaoKeptPlans, ::testing::Values(Changer::SameConnection, Changer::OtherConnection),
+                         [](const auto& info) {
+                             return info.param == Changer::SameConnection ? std::string("SameConnection")
+                                                                          : std::string("OtherConnection");
+                         });
+
+// ---- table-type recordsets read their rows late --------------------------------
+
+class DaoLateRows : public ::testing::Test {
+protected:
+    daotest::TempDir tmp;
+    Workspace& ws = DBEngine::Workspaces(0);
+    Database db = ws.CreateDatabase(tmp.path("job.mdb"));
+    void TearDown() override { db.Close(); }
+};
+
+TEST_F(DaoLateRows, TableRecordsetKeepsTheSetItOpenedWithAndItsOwnRowsAtTheEnd) {
+    // More rows than one read brings in, so the walk crosses several reads.
+    constexpr int kRows = 1000;
+    db.Execute("CREATE TABLE T (n LONG, note TEXT(10), c COUNTER)");
+    ws.BeginTrans();
+    for (int i = 1; i <= kRows; ++i) db.Execute("INSERT INTO T (n, note) VALUES (?, 'x')", i);
+    ws.CommitTrans();
+
+    auto rs = db.OpenRecordset("T", dbOpenTable);
+    // Another connection adds a row (not part of this recordset's set) and
+    // changes one that is.
+    {
+        Database other = ws.OpenDatabase(tmp.path("job.mdb"));
+        other.Execute("INSERT INTO T (n, note) VALUES (-1, 'other')");
+        other.Execute("UPDATE T SET note = 'changed' WHERE n = 700");
+        other.Close();
+    }
+    // Rows this recordset adds; the counter is filled in by the table.
+    for (int i : {kRows + 1, kRows + 2}) {
+        rs.AddNew();
+        rs.Fields("n") = i;
+        rs.Update();
+    }
+    EXPECT_EQ(rs.Fields("n").Value(), vb::Variant(1));  // still on the first row
+
+    std::vector<int> seen;
+    while (!rs.IsEOF()) {
+        seen.push_back(vb::CLng(rs.Fields("n").Value()));
+        if (seen.back() == 700) EXPECT_EQ(rs.Fields("note").Value(), vb::Variant("changed"));
+        rs.MoveNext();
+    }
+    std::vector<int> expected;
+    for (int i = 1; i <= kRows + 2; ++i) expected.push_back(i);
+    EXPECT_EQ(seen, expected);
+    EXPECT_EQ(rs.RecordCount(), kRows + 2);
+
+    // Walking back reads the rows left behind again, with their stored values.
+    rs.MoveLast();
+    EXPECT_EQ(rs.Fields("c").Value(), vb::Variant(kRows + 3));  // after the other connection's row
+    EXPECT_EQ(rs.Fields("note").Value(), vb::Null);
+    rs.MoveFirst();
+    EXPECT_EQ(rs.Fields("n").Value(), vb::Variant(1));
+    rs.Edit();
+    rs.Fields("note") = "first";
+    rs.Update();
+    rs.Move(699);
+    EXPECT_EQ(rs.Fields("note").Value(), vb::Variant("changed"));
+    const std::string mark = rs.Bookmark();
+    rs.MoveFirst();
+    EXPECT_EQ(rs.Fields("note").Value(), vb::Variant("first"));
+    rs.setBookmark(mark);
+    EXPECT_EQ(rs.Fields("n").Value(), vb::Variant(700));
+    rs.Close();
+}
+
+TEST_F(DaoLateRows, AppendingThroughATableRecordsetOnAnEmptyOrFilledTable) {
+    db.Execute("CREATE TABLE T (n LONG)");
+    for (int filled : {0, 3}) {
+        db.Execute("DELETE FROM T");
+        for (int i = 1; i <= filled; ++i) db.Execute("INSERT INTO T VALUES (?)", i);
+        auto rs = db.OpenRecordset("T", dbOpenTable);
+        rs.AddNew();
+        rs.Fields("n") = 100;
+        rs.Update();
+        // On an empty table the new row is the current one's successor, at the end;
+        // on a filled one the first row stays current.
+        if (filled == 0) {
+            EXPECT_TRUE(rs.IsEOF());
+            rs.MoveFirst();
+            EXPECT_EQ(rs.Fields("n").Value(), vb::Variant(100));
+        } else {
+            EXPECT_EQ(rs.Fields("n").Value(), vb::Variant(1));
+            rs.MoveLast();
+            EXPECT_EQ(rs.Fields("n").Value(), vb::Variant(100));
+        }
+        EXPECT_EQ(rs.RecordCount(), filled + 1);
+        rs.Close();
+    }
+}
+
+}  // namespace
