@@ -211,8 +211,6 @@ bool numericOf(const Cell& cell, double& d) {
     }
 }
 
-void putBytes(std::string& out, const void* p, size_t n) { out.append(static_cast<const char*>(p), n); }
-
 template <class T>
 T getBytes(std::string_view raw, size_t& at) {
     T v;
@@ -234,18 +232,24 @@ Cell cellOf(sqlite3_stmt* st, int col) {
 
 void appendCell(std::string& raw, sqlite3_stmt* st, int col, bool utf8) {
     const int type = sqlite3_column_type(st, col);
-    raw += static_cast<char>(type);
+    char head[1 + sizeof(sqlite3_int64)];
+    head[0] = static_cast<char>(type);
     if (type == SQLITE_INTEGER) {
         const sqlite3_int64 i = sqlite3_column_int64(st, col);
-        putBytes(raw, &i, sizeof i);
+        std::memcpy(head + 1, &i, sizeof i);
+        raw.append(head, sizeof head);
     } else if (type == SQLITE_FLOAT) {
         const double d = sqlite3_column_double(st, col);
-        putBytes(raw, &d, sizeof d);
+        std::memcpy(head + 1, &d, sizeof d);
+        raw.append(head, sizeof head);
     } else if (type != SQLITE_NULL) {
         const std::string_view t = utf8 ? bytesOf(st, col) : textOf(st, col);
         const auto n = static_cast<std::uint32_t>(t.size());
-        putBytes(raw, &n, sizeof n);
+        std::memcpy(head + 1, &n, sizeof n);
+        raw.append(head, 1 + sizeof n);
         raw.append(t);
+    } else {
+        raw += head[0];
     }
 }
 

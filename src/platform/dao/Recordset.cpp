@@ -145,16 +145,20 @@ struct RecordsetImpl {
     // rows up to `lastRowidAtOpen`, then the rows it added.
     enum class Load {
         All,      // every row of the set is in `rows`
-        None,     // no row of the table read yet; `rows` holds the rows added so far
-        Partial,  // `rows` holds the table's rows up to `lastReadRowid`, no added row
+        Partial,  // `rows` holds the table's rows up to `lastReadRowid` (the first
+                  // `tableCount` rows), then the rows this recordset added
     } load = Load::All;
+    long tableCount = 0;
     sqlite3_int64 lastRowidAtOpen = 0;
-    sqlite3_int64 lastReadRowid = std::numeric_limits<sqlite3_int64>::min();
-    long batch = 32;
+    sqlite3_int64 lastReadRowid = 0;
+    long batch = 8;
     long evictedBelow = 0;  // rows before this index may have given up their values
     void ensureLoaded();           // reads every row of the set
     void loadUpTo(long index);     // reads rows until `index` is one of them or none are left
     void readBatch(long limit);    // the table's next rows after lastReadRowid; -1 for all
+    // Takes rows read by `st` (its current step `rc`) in after the table's rows
+    // read so far; returns the final step's code (SQLITE_ROW: stopped at `limit`).
+    int takeTableRows(sqlite3_stmt* st, int rc, long limit);
 
     // The statements of the last INSERT and UPDATE, kept for the next write
     // that sets the same columns.
@@ -509,12 +513,15 @@ namespace {
 
 // Reads the remaining rows of a stepped statement (its first row is current)
 // into the recordset; returns the final step's code.
-int readRows(RecordsetImpl& rs, sqlite3_stmt* st, int rc, int rowidColumns) {
+int readRows(RecordsetImpl& rs, sqlite3_stmt* st, int rc, int rowidColumns, long limit,
+             std::vector<RecordsetImpl::Row>& out, std::vector<sqlite3_int64>& ids) {
     const int ncols = static_cast<int>(rs.cols().size());
     const int ncol = std::min(sqlite3_column_count(st), ncols + rowidColumns);
     std::string scratch;
+    scratch.reserve(256);
     const bool utf8 = rs.db->c().utf8;
-    for (; rc == SQLITE_ROW; rc = sqlite3_step(st)) {
+    long n = 0;
+    while (rc == SQLITE_ROW) {
         const sqlite3_int64 rowid = rowidColumns ? sqlite3_column_int64(st, 0) : 0;
         scratch.clear();
         for (int i = rowidColumns; i < ncol; ++i) appendCell(scratch, st, i, utf8);
@@ -522,8 +529,10 @@ int readRows(RecordsetImpl& rs, sqlite3_stmt* st, int rc, int rowidColumns) {
         for (int i = ncol - rowidColumns; i < ncols; ++i) scratch += static_cast<char>(SQLITE_NULL);
         RecordsetImpl::Row row;
         row.raw = scratch;  // one allocation of the row's size
-        rs.rows.push_back(std::move(row));
-        rs.rowids.push_back(rowid);
+        out.push_back(std::move(row));
+        ids.push_back(rowid);
+        if (limit >= 0 && ++n >= limit) return SQLITE_ROW;
+        rc = sqlite3_step(st);
     }
     return rc;
 }
@@ -542,9 +551,9 @@ std::shared_ptr<RecordsetPlan> makePlan(Connection& c, std::string_view source, 
         plan->type = type == dbOpenDefault ? dbOpenTable : type;
         plan->table = *table;
         plan->updatable = plan->type != dbOpenSnapshot;
-        if (plan->type == dbOpenTable)  // opening reads the last row only: where the table ends now
-            sql = "SELECT rowid AS ravo_rowid, * FROM " + quoteIdent(*table) + " WHERE rowid = (SELECT max(rowid) FROM " +
-                  quoteIdent(*table) + ")";
+        if (plan->type == dbOpenTable)  // opening reads the first rows and where the table ends
+            sql = "SELECT rowid AS ravo_rowid, *, (SELECT max(rowid) FROM " + quoteIdent(*table) +
+                  ") AS ravo_last FROM " + quoteIdent(*table) + " ORDER BY rowid";
         else
             sql = "SELECT rowid AS ravo_rowid, * FROM " + quoteIdent(*table) + " ORDER BY rowid";
         plan->rowidColumns = 1;
@@ -583,7 +592,9 @@ std::shared_ptr<RecordsetPlan> makePlan(Connection& c, std::string_view source, 
     const int ncol = sqlite3_column_count(st);
     const auto names = resultNames(c, st, sql);
     auto cols = std::make_shared<std::vector<ColumnMeta>>();
-    for (int i = plan->rowidColumns; i < ncol; ++i) {
+    // A table-type plan's last column tells where the table ends; it is no field.
+    const int fieldsEnd = plan->plainName && plan->type == dbOpenTable ? ncol - 1 : ncol;
+    for (int i = plan->rowidColumns; i < fieldsEnd; ++i) {
         ColumnMeta m;
         m.plain = sqlite3_column_name(st, i);
         m.name = names[static_cast<size_t>(i)].first;
@@ -609,6 +620,31 @@ std::shared_ptr<RecordsetPlan> makePlan(Connection& c, std::string_view source, 
 
 }  // namespace
 
+int RecordsetImpl::takeTableRows(sqlite3_stmt* st, int rc, long limit) {
+    std::vector<Row> got;
+    std::vector<sqlite3_int64> ids;
+    rc = readRows(*this, st, rc, 1, limit, got, ids);
+    if (rc != SQLITE_ROW && rc != SQLITE_DONE) return rc;
+    if (!ids.empty()) lastReadRowid = ids.back();
+    if (rc == SQLITE_DONE) load = Load::All;
+    // A row added under a number that a delete elsewhere freed is already among the added rows.
+    const auto addedFrom = rowids.begin() + tableCount;
+    std::vector<char> skip(ids.size(), 0);
+    if (addedFrom != rowids.end())
+        for (size_t i = 0; i < ids.size(); ++i) skip[i] = std::find(addedFrom, rowids.end(), ids[i]) != rowids.end();
+    size_t at = static_cast<size_t>(tableCount);
+    for (size_t i = 0; i < ids.size(); ++i) {
+        if (skip[i]) continue;
+        rows.insert(rows.begin() + static_cast<long>(at), std::move(got[i]));
+        rowids.insert(rowids.begin() + static_cast<long>(at), ids[i]);
+        rowEpoch.insert(rowEpoch.begin() + static_cast<long>(at), epoch);
+        gone.insert(gone.begin() + static_cast<long>(at), 0);
+        ++at;
+    }
+    tableCount = static_cast<long>(at);
+    return rc;
+}
+
 void RecordsetImpl::readBatch(long limit) {
     observe(true);
     // A walk keeps the values of the rows ahead of it only: a row behind the
@@ -621,75 +657,24 @@ void RecordsetImpl::readBatch(long limit) {
     }
     Connection& c = db->c();
     sqlite3_stmt* st = c.prepare("SELECT rowid AS ravo_rowid, * FROM " + quoteIdent(table) +
-                                 " WHERE rowid > ?1 AND rowid <= ?2 ORDER BY rowid LIMIT ?3");
+                                 " WHERE rowid > ?1 AND rowid <= ?2 ORDER BY rowid");
     StmtGuard g(st);
     sqlite3_bind_int64(st, 1, lastReadRowid);
     sqlite3_bind_int64(st, 2, lastRowidAtOpen);
-    sqlite3_bind_int64(st, 3, limit);
-    const size_t before = rows.size();
-    const int rc = readRows(*this, st, sqlite3_step(st), 1);
-    if (rc != SQLITE_DONE) {
-        rows.resize(before);
-        rowids.resize(before);
-        raiseSqlite(c.db, rc, table);
-    }
-    rowEpoch.resize(rows.size(), epoch);
-    gone.resize(rows.size(), 0);
-    if (rows.size() > before) lastReadRowid = rowids.back();
-    if (limit < 0 || static_cast<long>(rows.size() - before) < limit) load = Load::All;
+    const int rc = takeTableRows(st, sqlite3_step(st), limit);
+    if (rc != SQLITE_ROW && rc != SQLITE_DONE) raiseSqlite(c.db, rc, table);
 }
 
 void RecordsetImpl::loadUpTo(long index) {
-    if (load == Load::All) return;
-    if (load == Load::None) {
-        // Rows added before any was read go after the whole table.
-        if (!rows.empty()) {
-            ensureLoaded();
-            return;
-        }
-        load = Load::Partial;
-    }
-    while (load == Load::Partial && count() <= index) {
+    // Rows added by the recordset come after the whole table.
+    while (load == Load::Partial && tableCount <= index) {
         readBatch(batch);
         batch = std::min(batch * 4, 65536L);
     }
 }
 
 void RecordsetImpl::ensureLoaded() {
-    if (load == Load::All) return;
-    if (load == Load::Partial || rows.empty()) {
-        load = Load::Partial;
-        readBatch(-1);
-        return;
-    }
-    // The rows added so far go after the table's rows.
-    auto added = std::move(rows);
-    auto addedIds = std::move(rowids);
-    auto addedEpochs = std::move(rowEpoch);
-    auto addedGone = std::move(gone);
-    rows.clear();
-    rowids.clear();
-    rowEpoch.clear();
-    gone.clear();
-    load = Load::Partial;
-    try {
-        readBatch(-1);
-    } catch (...) {
-        load = Load::None;
-        rows = std::move(added);
-        rowids = std::move(addedIds);
-        rowEpoch = std::move(addedEpochs);
-        gone = std::move(addedGone);
-        throw;
-    }
-    for (size_t i = 0; i < added.size(); ++i) {
-        // A row added under a number freed by a delete elsewhere is already there.
-        if (std::find(rowids.begin(), rowids.end(), addedIds[i]) != rowids.end()) continue;
-        rows.push_back(std::move(added[i]));
-        rowids.push_back(addedIds[i]);
-        rowEpoch.push_back(addedEpochs[i]);
-        gone.push_back(addedGone[i]);
-    }
+    while (load == Load::Partial) readBatch(-1);
 }
 
 std::shared_ptr<RecordsetImpl> openRecordset(const std::shared_ptr<DatabaseImpl>& db, std::string_view source,
@@ -742,9 +727,14 @@ std::shared_ptr<RecordsetImpl> openRecordset(const std::shared_ptr<DatabaseImpl>
                 }
                 if (first != SQLITE_ROW && first != SQLITE_DONE) raiseSqlite(c.db, first, source);
             }
-            // An empty table has nothing to read.
-            rs->load = first == SQLITE_ROW ? RecordsetImpl::Load::None : RecordsetImpl::Load::All;
-            rs->lastRowidAtOpen = first == SQLITE_ROW ? sqlite3_column_int64(st, 0) : 0;
+            // The first few rows, and where the table ends now (the last column).
+            if (first == SQLITE_ROW) {
+                rs->lastRowidAtOpen = sqlite3_column_int64(st, sqlite3_column_count(st) - 1);
+                rs->load = RecordsetImpl::Load::Partial;
+                const int rc = rs->takeTableRows(st, first, rs->batch);
+                if (rc != SQLITE_ROW && rc != SQLITE_DONE) raiseSqlite(c.db, rc, source);
+                rs->batch *= 4;
+            }
             break;
         }
 
@@ -760,7 +750,7 @@ std::shared_ptr<RecordsetImpl> openRecordset(const std::shared_ptr<DatabaseImpl>
                 continue;
             }
         }
-        rc = readRows(*rs, st, rc, plan->rowidColumns);
+        rc = readRows(*rs, st, rc, plan->rowidColumns, -1, rs->rows, rs->rowids);
         if (rc != SQLITE_DONE) raiseSqlite(c.db, rc, source);
         break;
     }
@@ -995,9 +985,17 @@ Fields Recordset::Fields() const {
     return dao::Fields(impl_);
 }
 
-Field Recordset::Fields(int index) const { return Fields()(index); }
+Field Recordset::Fields(int index) const {
+    auto& r = impl();
+    if (index < 0 || index >= static_cast<int>(r.cols().size())) raise(3265, "Item not found in this collection.");
+    return Field(impl_, index);
+}
 
-Field Recordset::Fields(std::string_view name) const { return Fields()(name); }
+Field Recordset::Fields(std::string_view name) const {
+    const int i = impl().columnIndex(name);
+    if (i < 0) raise(3265, "Item not found in this collection.");
+    return Field(impl_, i);
+}
 
 void Recordset::AddNew() {
     auto& r = impl();
@@ -1039,7 +1037,6 @@ void Recordset::Update() {
     Connection& c = r.db->c();
     const bool adding = r.mode == RecordsetImpl::Mode::Add;
     // Rows it adds come after every row of the table that it holds.
-    if (adding && r.load == RecordsetImpl::Load::Partial) r.ensureLoaded();
     // Changes through this connection are noted before every write; an edit also
     // looks for commits of other connections, to know whether the row it started
     // from is still the stored one. (Those commits are noted for added rows at
@@ -1139,6 +1136,7 @@ void Recordset::Delete() {
     if (sqlite3_changes(c.db) == 0) raise(3167, "Record is deleted.");
     r.ownWriteDone();
     r.rows.erase(r.rows.begin() + r.pos);
+    if (r.pos < r.tableCount) --r.tableCount;
     r.rowids.erase(r.rowids.begin() + r.pos);
     r.rowEpoch.erase(r.rowEpoch.begin() + r.pos);
     r.gone.erase(r.gone.begin() + r.pos);
