@@ -359,7 +359,7 @@ LoadResult LoadDataBase(const std::string& textPath, const std::string& dbPath, 
                 dao::TableDefs defs = db.TableDefs();
                 for (int t = 0; t < defs.Count(); ++t) {
                     if (defs(t).Name() != name) continue;
-                    rs = db.OpenRecordset(name, dao::dbOpenTable);
+                    rs = db.OpenRecordset("SELECT * FROM [" + name + "] WHERE 0 = 1", dao::dbOpenDynaset);
                     ws.BeginTrans();
                     open = true;
                     break;
