@@ -227,4 +227,19 @@ TEST_F(PageFiles, FileNamesOfTheIntake) {
     EXPECT_EQ(line, "OK");
 }
 
+// A database may hold the lines of other jobs (the master before the split does): a save
+// replaces and numbers only the lines of its own job.
+TEST_F(PageStore, ASaveTouchesOnlyTheLinesOfItsOwnJob) {
+    ravo::test::ProgramFolder::insertRows(job.dbPath, "ShuboData",
+                                          {"JobId", "FilName", "Fil観測日", "FilPAGE", "FilData", "SaveOrder"},
+                                          {{"B", "book.txt", "2005/01/09", 1, "other job", 500}});
+    PageGrid grid;
+    ASSERT_EQ(readFieldBookFile(fixturePath("file_kindA.txt"), "book.txt", grid).result, ReadResult::Read);
+    ASSERT_TRUE(FcShSave(job, grid, nullptr));
+    ASSERT_TRUE(FcShSave(job, grid, nullptr));
+    EXPECT_EQ(column("SELECT FilData FROM ShuboData WHERE JobId = 'B'", "FilData"),
+              std::vector<std::string>{"other job"});
+    EXPECT_EQ(column("SELECT MIN(SaveOrder) AS M FROM ShuboData WHERE JobId = 'A'", "M")[0], "1");
+}
+
 }  // namespace

@@ -22,6 +22,13 @@ TEST(VbDates, SerialsAndParts) {
     EXPECT_EQ(T(vb::DateSerial(2024, 13, 1)), "2025/01/01");
     EXPECT_EQ(T(vb::DateSerial(2024, 3, 0)), "2024/02/29");
     EXPECT_EQ(T(vb::DateSerial(2024, 0, 1)), "2023/12/01");
+    // The century rule of leap years: 1900 and 2100 have no 29 February, 2000 has.
+    for (const auto& [year, last] : {std::pair{1900, "1900/02/28"}, std::pair{2000, "2000/02/29"},
+                                     std::pair{2100, "2100/02/28"}, std::pair{2023, "2023/02/28"}})
+        EXPECT_EQ(T(vb::DateSerial(year, 3, 0)), last) << year;
+    EXPECT_TRUE(vb::IsDate(Variant("2000/02/29")));
+    EXPECT_FALSE(vb::IsDate(Variant("1900/02/29")));
+    EXPECT_DOUBLE_EQ(vb::DateSerial(2000, 3, 1).dateSerial() - vb::DateSerial(2000, 2, 28).dateSerial(), 2.0);
     EXPECT_EQ(T(vb::DateSerial(24, 1, 5)), "2024/01/05");
     EXPECT_EQ(T(vb::DateSerial(99, 1, 5)), "1999/01/05");
     EXPECT_EQ(errorNumberOf([] { vb::DateSerial(10000, 1, 1); }), 5);
