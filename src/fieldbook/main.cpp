@@ -1,6 +1,7 @@
 #include <QApplication>
 
 #include "fieldbook/Forms.h"
+#include "fieldbook/fText.h"
 #include "ui/Prompter.h"
 #include "win/Path.h"
 
@@ -8,6 +9,9 @@ int main(int argc, char** argv) {
     win::setCommandLine(argc, argv);
     QApplication app(argc, argv);
     ui::setAppTitle("RAVOBOOK");
+    // The menu's third button opens the height-difference editor, which shows the menu again.
+    fieldbook::fMain::TaskForms[2] = [] { fieldbook::forms::fText->Show(); };
+    fieldbook::fText::ShowMenu = [] { fieldbook::forms::fMain->Show(); };
     if (!fieldbook::Main()) return 0;
     return app.exec();
 }

@@ -1,0 +1,267 @@
+// The height-difference editor form: building the grid when the form loads, the attribute
+// tabs, typing into the grid, and the save.
+
+#include "fieldbook/fText.h"
+
+#include "fieldbook/core/Masters.h"
+#include "shared/Common.h"
+#include "shared/mdlGrid.h"
+#include "vb/Error.h"
+#include "vb/Strings.h"
+
+#include <cmath>
+
+namespace fieldbook {
+
+std::function<void()> fText::ShowMenu;
+
+namespace forms {
+ui::FormRef<fieldbook::fText> fText;
+}
+
+namespace {
+
+Job textJob() { return Job{Common::DbPath, Common::CurJobId, Common::CurTokyu}; }
+
+void showMessage(const Message& m) {
+    int style = ui::vbOKOnly;
+    switch (m.icon) {
+    case Icon::Critical: style |= ui::vbCritical; break;
+    case Icon::Exclamation: style |= ui::vbExclamation; break;
+    case Icon::Information: style |= ui::vbInformation; break;
+    case Icon::Question: style |= ui::vbQuestion; break;
+    case Icon::None: break;
+    }
+    ui::MsgBox(m.text, style, m.title);
+}
+
+std::string programFolder() {
+    if (!Common::AppDir.empty()) return Common::AppDir;
+    return Common::ProgramFolder() + "/";
+}
+
+}  // namespace
+
+void showTextGrid(ui::FlexGrid& grid, const TextGrid& model) {
+    grid.setRedraw(false);
+    grid.setRows(std::max(model.Rows(), 2));
+    for (int r = 1; r < model.Rows(); ++r)
+        for (int c = 0; c < TextCols; ++c) {
+            const std::string& v = model.cell(r, c);
+            if (!v.empty() || !grid.TextMatrix(r, c).empty()) grid.setTextMatrix(r, c, v);
+        }
+    grid.setRedraw(true);
+}
+
+fText::fText() : ui::Form("fText") {
+    setCaption("比高データファイル編集");
+    setWidth(10125);
+    setHeight(7395);
+    static const char* const captions[] = {nullptr, "保存(&S)", "-", "終了(&X)"};
+    for (int i = 1; i < 4; ++i) {
+        m1item[static_cast<std::size_t>(i)] = std::make_unique<ui::Menu>(m1, captions[i]);
+        m1item[static_cast<std::size_t>(i)]->Index = i;
+        m1item[static_cast<std::size_t>(i)]->Click = [this, i] { m1item_Click(i); };
+    }
+    static const char* const tabs[] = {"観測者(&A)", "使用測器(&B)", "使用標尺(&C)", "水準点等級(&D)", "新旧区分(&E)"};
+    for (int t = 0; t < 5; ++t) {
+        SSTab2.setTabCaption(t, tabs[t]);
+        combo(t).Move(240, 240, 4200, 300);
+        combo(t).Click = [this, t] { comboClick(t); };
+        codeLabel(t).Move(4680, 240, 600, 300);
+        nameLabel(t).Move(5400, 240, 3000, 300);
+        cmdSetGrid[static_cast<std::size_t>(t)] = std::make_unique<ui::CommandButton>(SSTab2.page(t), "設定");
+        cmdSetGrid[static_cast<std::size_t>(t)]->Move(8520, 200, 1000, 380);
+        cmdSetGrid[static_cast<std::size_t>(t)]->Click = [this, t] { cmdSetGrid_Click(t); };
+    }
+    lblToukyu.setCaption("ｺｰﾄﾞ");
+    lbToukyumongon.setCaption("名称");
+    lblShinkyuKubun.setCaption("ｺｰﾄﾞ");
+    lblShinkyuKubunMei.setCaption("名称");
+    Grid1.Move(120, 120, 9800, 4500);
+    SSTab2.Move(120, 120 + 4500 + 460, 9800, 1200);
+    Grid1.KeyPress = [this](int& k) { Grid1_KeyPress(k); };
+    Grid1.GotFocus = [this] { Grid1_GotFocus(); };
+}
+
+ui::ComboBox& fText::combo(int tab) {
+    switch (tab) {
+    case 0: return CmbKansokushamei;
+    case 1: return CmbShiyouKikaimei;
+    case 2: return CmbShiyouHyoushakumei;
+    case 3: return CmbToukyu;
+    default: return CmbShinkyuKubun;
+    }
+}
+
+ui::Label& fText::codeLabel(int tab) {
+    switch (tab) {
+    case 0: return lblKansokushaNo;
+    case 1: return lblShiyoukikaiNo;
+    case 2: return lblHyosyakuNo;
+    case 3: return lblToukyu;
+    default: return lblShinkyuKubun;
+    }
+}
+
+ui::Label& fText::nameLabel(int tab) {
+    switch (tab) {
+    case 0: return lblKansokushaName;
+    case 1: return lblShiyoukikaiName;
+    case 2: return lblHyousyaku;
+    case 3: return lbToukyumongon;
+    default: return lblShinkyuKubunMei;
+    }
+}
+
+bool fText::FcTextInitGrid() {
+    model_ = TextGrid();
+    // The heading row alone first, so that no cell of an earlier build stays.
+    Grid1.setRows(1);
+    Grid1.setRows(15);
+    Grid1.setCols(TextCols);
+    Grid1.setHeight(Grid1.Rows() * 300);
+    for (int c = 0; c < TextCols; ++c) {
+        Grid1.setColWidth(c, textColumnWidths()[static_cast<std::size_t>(c)]);
+        Grid1.setFixedAlignment(c, ui::flexAlignLeftBottom);
+        Grid1.setColAlignment(c, ui::flexAlignLeftCenter);
+        Grid1.setTextMatrix(0, c, textHeadings()[static_cast<std::size_t>(c)]);
+    }
+    Grid1.setFixedRows(1);
+    Grid1.setFixedCols(0);
+    Grid1.setRow(1);
+    Grid1.setCol(0);
+    Grid1.setRows(2);
+    return true;
+}
+
+void fText::Form_Load() {
+    Common::SetMousePointer(ui::vbHourglass);
+    try {
+        Common::JobDb = dao::DBEngine::Workspaces(0).OpenDatabase(Common::DbPath);
+        m1item_Click(0);
+        const Job job = textJob();
+        std::vector<std::string> items;
+        Message m;
+        ui::ComboBox* lists[] = {&CmbShiyouHyoushakumei, &CmbShiyouKikaimei, &CmbKansokushamei};
+        bool (*fillers[])(dao::Database&, const Job&, std::vector<std::string>&, Message*) = {
+            FcAccSetCmbShiyouHyoushakumei, FcAccSetCmbShiyouKikaimei, FcAccSetCmbKansokushamei};
+        for (int i = 0; i < 3; ++i) {
+            lists[i]->Clear();
+            if (!fillers[i](Common::JobDb, job, items, &m)) showMessage(m);
+            for (const std::string& it : items) lists[i]->AddItem(it);
+        }
+        std::vector<std::string> kinds, oldNew;
+        FcTextSetCmbKubun(kinds, oldNew);
+        CmbToukyu.Clear();
+        for (const std::string& it : kinds) CmbToukyu.AddItem(it);
+        CmbShinkyuKubun.Clear();
+        for (const std::string& it : oldNew) CmbShinkyuKubun.AddItem(it);
+
+        const BuildResult r = buildTextGrid(job, model_);
+        failed_ = r.failed;
+        showTextGrid(Grid1, model_);
+        Common::SetMousePointer(ui::vbDefault);
+        for (const Message& msg : r.messages) showMessage(msg);
+    } catch (const std::exception& e) {
+        Common::SetMousePointer(ui::vbDefault);
+        ui::MsgBox(vb::errorDescription(e), ui::vbCritical, "Form_Load");
+        Common::EndProgram();
+        return;
+    }
+    SSTab2.setTab(0);
+    Grid1.setRow(1);
+    Grid1.setCol(0);
+    Grid1.setFocus();
+    Common::SetMousePointer(ui::vbDefault);
+}
+
+void fText::Form_Unload(int& /*Cancel*/) {
+    Common::SetMousePointer(ui::vbDefault);
+    if (Common::JobDb.isOpen()) Common::JobDb.Close();
+    Common::JobDb = dao::Database();
+    if (ShowMenu) ShowMenu();
+}
+
+void fText::Form_Resize() {
+    const int w = static_cast<int>(std::lround(Width() * 9800.0 / 10125.0));
+    const int h = static_cast<int>(std::lround(Height() * 4500.0 / 7395.0));
+    Grid1.Move(120, 120, w, h);
+    SSTab2.Move(120, 120 + h + 460, w, 1200);
+}
+
+void fText::m1item_Click(int index) {
+    switch (index) {
+    case 0:
+        FcTextInitGrid();
+        Form_Resize();
+        for (int t = 0; t < 3; ++t) {
+            codeLabel(t).setCaption("");
+            nameLabel(t).setCaption("");
+        }
+        for (int t = 0; t < 5; ++t) combo(t).setListIndex(-1);
+        failed_.clear();
+        break;
+    case 1: {
+        Common::SetMousePointer(ui::vbHourglass);
+        Message m;
+        if (!FcTextInputCheck(model_, &m, failed_)) {
+            Common::SetMousePointer(ui::vbDefault);
+            showMessage(m);
+            return;
+        }
+        if (ui::MsgBox("データを保存します。前内容は削除されます。よろしいですか？", ui::vbOKCancel, "確認") ==
+            ui::vbOK) {
+            Common::SetMousePointer(ui::vbHourglass);
+            const bool ok = FcTextSave(textJob(), model_, programFolder() + "Ravotext.txt", failed_, &m);
+            Common::SetMousePointer(ui::vbDefault);
+            if (ok) ui::MsgBox("保存しました");
+            else showMessage(m);
+        }
+        Common::SetMousePointer(ui::vbDefault);
+        break;
+    }
+    case 3: Unload(); break;
+    default: break;
+    }
+}
+
+void fText::comboClick(int tab) {
+    std::string code, name;
+    if (!pickAttribute(tab, combo(tab).Text(), code, name)) return;
+    codeLabel(tab).setCaption(code);
+    nameLabel(tab).setCaption(name);
+}
+
+void fText::cmdSetGrid_Click(int index) {
+    const SelectionAfter s = FcTextSetGrid(model_, index, Grid1.Row(), Grid1.RowSel(), combo(index).Text(),
+                                           codeLabel(index).text().toStdString());
+    const int col = attributeColumn(index);
+    for (int r = s.row; r <= s.endRow && r < model_.Rows() && r < Grid1.Rows(); ++r)
+        if (r >= 1) Grid1.setTextMatrix(r, col, model_.cell(r, col));
+    Grid1.setCol(s.col);
+    Grid1.setRow(s.row);
+    Grid1.setRowSel(s.endRow);
+}
+
+void fText::Grid1_KeyPress(int& KeyAscii) {
+    const int row = Grid1.Row(), col = Grid1.Col();
+    if (row >= model_.Rows()) model_.moveRow(row);
+    const Job job = textJob();
+    const bool changed = FcTextKeyPress(model_, row, col, KeyAscii, [&](const std::string& code) {
+        try {
+            return FcAccGetShiyouKikaimei(job, code);
+        } catch (const std::exception& e) {
+            ui::MsgBox(vb::errorDescription(e), ui::vbCritical, "FcAccGetShiyouKikaimei");
+            return std::string();
+        }
+    });
+    if (changed) Grid1.setTextMatrix(row, col, model_.cell(row, col));
+    KeyAscii = 0;
+}
+
+void fText::Grid1_GotFocus() {
+    if (Grid1.RowSel() == Grid1.Row()) mdlGrid::FcGridSelectRow(Grid1);
+}
+
+}  // namespace fieldbook

@@ -1,0 +1,151 @@
+// The height-difference editor form offscreen: the grid built when it opens, the attribute
+// tabs writing chosen codes to the selected rows, the input check and the save.
+
+#include "fieldbook/fText.h"
+
+#include "shared/Common.h"
+#include "support/ProgramFolder.h"
+#include "ui/ScriptedPrompter.h"
+#include "vb/Conversion.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace fieldbook;
+
+class TextForm : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Common::resetForTests();
+        fieldbook::resetForTests();
+        Common::setProgramFolderForTests(pf.dir());
+        Common::setProgramEnd([this] { ++programEnds; });
+        db = pf.addJob('A');
+        Common::DbPath = db;
+        Common::CurJobId = "A";
+        Common::CurTokyu = 1;
+        Common::AppDir = pf.dir();
+        pf.insertRows(db, "ComJigyoBangoMst", {"JobId", "事業番号", "等級名"}, {{"A", "P", "一等"}});
+        pf.insertRows(db, "ComKansokushameiMst", {"JobId", "観測者名_分類番号", "観測者名"}, {{"A", "3", "山田"}});
+        pf.insertRows(db, "ComShiyouKIkaimeiMst", {"JobId", "使用機械名_分類番号", "使用機械名"}, {{"A", "4", "Ni002"}});
+        pf.insertRows(db, "ComShiyouHyoushakuMeiMst", {"JobId", "使用標尺名_分類番号", "使用標尺名"}, {{"A", "5", "標尺"}});
+        // One round trip over A-B-C: records A, B (interval rows) and the end record C.
+        pf.insertRows(db, "EditData",
+                      {"JobId", "鎖部No", "事業番号", "路線番号", "DataKubun", "自水準点", "至水準点", "観測日", "距離",
+                       "測点数", "比高", "平均温度", "往路復路", "GroupCount"},
+                      {{"A", "0001-999", "P", "R", "0", "A", "B", "2019/05/01", "1", "10", "0.5", "14", "I", 1},
+                       {"A", "0002-999", "P", "R", "0", "B", "C", "2019/05/01", "1", "10", "0.25", "14", "I", 2},
+                       {"A", "0003-999", "P", "R", "0", "C", "B", "2019/05/02", "1", "10", "-0.25", "14", "II", 3},
+                       {"A", "0004-999", "P", "R", "0", "B", "A", "2019/05/02", "1", "10", "-0.5", "14", "II", 4}});
+        fText::ShowMenu = [this] { ++menuShown; };
+    }
+    void TearDown() override {
+        if (forms::fText.exists()) forms::fText->Unload();
+        fText::ShowMenu = nullptr;
+        Common::resetForTests();
+    }
+    std::vector<std::string> stored(const std::string& column) {
+        dao::Workspace ws;
+        dao::Database d = ws.OpenDatabase(db);
+        dao::Recordset rs = d.OpenRecordset("SELECT * FROM EditTextData ORDER BY RECNO", dao::dbOpenSnapshot);
+        std::vector<std::string> out;
+        for (; !rs.IsEOF(); rs.MoveNext()) out.push_back(vb::CStr(rs[column].Value()));
+        rs.Close();
+        d.Close();
+        return out;
+    }
+    // Chooses the tab's first item and sets it on rows 1 to 5.
+    void setAll(fText& f, ui::ComboBox& combo, int tab, int item = 0) {
+        combo.setListIndex(item);
+        f.Grid1.setRow(1);
+        f.Grid1.setRowSel(5);
+        f.cmdSetGrid[static_cast<std::size_t>(tab)]->Click();
+    }
+
+    ravo::test::ProgramFolder pf;
+    std::string db;
+    ui::ScriptedPrompter prompter;
+    ui::PrompterScope scope{prompter};
+    int programEnds = 0;
+    int menuShown = 0;
+};
+
+TEST_F(TextForm, OpensWithTheBuiltRowsAndSavesTheCodesTheTabsSet) {
+    forms::fText->Show();
+    fText& f = *forms::fText;
+    EXPECT_EQ(f.Grid1.TextMatrix(0, 6), "水準点等級");
+    EXPECT_EQ(f.Grid1.TextMatrix(1, 7), "A");
+    EXPECT_EQ(f.Grid1.TextMatrix(1, 10), "0.5000");
+    EXPECT_EQ(f.Grid1.TextMatrix(3, 7), "B");
+    EXPECT_EQ(f.Grid1.TextMatrix(5, 7), "C");
+    EXPECT_EQ(f.CmbToukyu.ListCount(), 18);
+    EXPECT_EQ(f.CmbShinkyuKubun.ListCount(), 4);
+
+    // Without an observer the save stops before its question.
+    f.m1item[1]->Click();
+    ASSERT_EQ(prompter.messages().size(), 1u);
+    EXPECT_EQ(prompter.messages()[0].text, "観測者を入力して下さい");
+
+    setAll(f, f.CmbKansokushamei, tabObserver);
+    EXPECT_EQ(f.lblKansokushaNo.text().toStdString(), "3");
+    EXPECT_EQ(f.lblKansokushaName.text().toStdString(), "山田");
+    setAll(f, f.CmbShiyouKikaimei, tabInstrument);
+    setAll(f, f.CmbShiyouHyoushakumei, tabRod);
+    setAll(f, f.CmbToukyu, tabKind);
+    EXPECT_EQ(f.lblToukyu.text().toStdString(), "L0G");
+    EXPECT_EQ(f.lbToukyumongon.text().toStdString(), "日本水準原点");
+    for (int r : {1, 3, 5}) {
+        EXPECT_EQ(f.Grid1.TextMatrix(r, tcObserver), "3") << r;
+        EXPECT_EQ(f.Grid1.TextMatrix(r, tcKind), "L0G") << r;
+    }
+    EXPECT_EQ(f.Grid1.TextMatrix(2, tcObserver), "");
+
+    // Cancelling the question writes nothing; OK saves.
+    prompter.clear();
+    prompter.answerMsgBox(ui::vbCancel);
+    f.m1item[1]->Click();
+    EXPECT_TRUE(stored("RECNO").empty());
+    prompter.answerMsgBox(ui::vbOK);
+    f.m1item[1]->Click();
+    ASSERT_EQ(prompter.messages().size(), 3u);
+    EXPECT_EQ(prompter.messages()[1].text, "データを保存します。前内容は削除されます。よろしいですか？");
+    EXPECT_EQ(prompter.messages()[2].text, "保存しました");
+    EXPECT_EQ(stored("水準点"), (std::vector<std::string>{"A", "B", "C"}));
+    EXPECT_EQ(stored("観測者"), (std::vector<std::string>{"3", "3", "3"}));
+    EXPECT_EQ(stored("使用測器"), (std::vector<std::string>{"4", "4", "4"}));
+    EXPECT_EQ(stored("水準点種別"), (std::vector<std::string>{"L0", "L0", "L0"}));
+    EXPECT_TRUE(QFile::exists(QString::fromStdString(pf.path("Ravotext.txt"))));
+
+    // The next opening shows the saved attributes again.
+    f.m1item[3]->Click();
+    EXPECT_EQ(menuShown, 1);
+    forms::fText->Show();
+    EXPECT_EQ(forms::fText->Grid1.TextMatrix(3, tcObserver), "3");
+    EXPECT_EQ(forms::fText->Grid1.TextMatrix(5, tcKind), "L0G");
+}
+
+TEST_F(TextForm, TypingGoesThroughTheGridRules) {
+    forms::fText->Show();
+    fText& f = *forms::fText;
+    f.Grid1.setRow(1);
+    f.Grid1.setCol(tcObserver);
+    int key = '7';
+    f.Grid1_KeyPress(key);
+    key = '8';
+    f.Grid1_KeyPress(key);
+    EXPECT_EQ(f.Grid1.TextMatrix(1, tcObserver), "7");
+    // The distance takes digits once the row's instrument is a Ni002.
+    f.Grid1.setCol(tcInstrument);
+    key = '4';
+    f.Grid1_KeyPress(key);
+    f.Grid1.setCol(tcDist);
+    key = '5';
+    f.Grid1_KeyPress(key);
+    EXPECT_EQ(f.Grid1.TextMatrix(1, tcDist), "25");
+    EXPECT_EQ(f.model().cell(1, tcDist), "25");
+}
+
+}  // namespace
