@@ -177,7 +177,7 @@ void frmJobSelect::sub_PrepareJob() {
     win::FileSystemObject fso;
     const std::string letter = lblSelectId.Caption();
     if (letter.empty() || letter == "." || letter == ".." || letter.find_first_of("/\\:") != std::string::npos)
-        vb::raise(5, "Invalid job id '" + letter + "'");
+        vb::raise(5);  // a job id that could leave the program folder
     const std::string& appDir = Common::AppDir;
     const std::string workMap = appDir + "map_data";
 

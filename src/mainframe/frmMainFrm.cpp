@@ -158,7 +158,7 @@ void frmMainFrm::sub_AutoBackUp() {
         win::FileSystemObject fso;
         const std::string& appDir = Common::AppDir;
         if (gstrJobId.empty() || gstrJobId.find_first_of("/\\:.") != std::string::npos)
-            vb::raise(5, "Invalid job id '" + gstrJobId + "'");
+            vb::raise(5);  // a job id that could leave the backup folder
         // The backup root is a sibling of the program folder.
         const std::string folder = appDir.substr(0, appDir.size() - 1);
         const std::string root = folder.substr(0, folder.find_last_of("/\\") + 1) + "VandrelBackUp";

@@ -124,6 +124,10 @@ TEST_F(ReceiverProgram, DataFileInAnotherFolderLandsInTheStartFolder) {
     EXPECT_EQ(file.file.filter, "DAT(*.dat)|*.dat");
     EXPECT_EQ(file.file.defaultExt, "dat");
     EXPECT_FALSE(file.file.save);
+#ifndef Q_OS_WIN
+    // The first choice starts in the folder the receiver runs in, not at the file system's root.
+    EXPECT_EQ(file.file.initDir, work.path().toStdString());
+#endif
     // The next choice starts in the folder of this one.
     EXPECT_EQ(CRavorecvDlg::initialFolder(), other.path().toStdString());
 }
