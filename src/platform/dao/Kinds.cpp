@@ -195,13 +195,6 @@ std::string_view textOf(sqlite3_stmt* st, int col) {
     return std::string_view(p ? p : "", static_cast<size_t>(sqlite3_column_bytes(st, col)));
 }
 
-// The same without the terminated copy SQLite makes for a text: in a UTF-8
-// database the stored bytes, read as a blob, are the text.
-std::string_view bytesOf(sqlite3_stmt* st, int col) {
-    const auto* p = static_cast<const char*>(sqlite3_column_blob(st, col));
-    return std::string_view(p ? p : "", static_cast<size_t>(sqlite3_column_bytes(st, col)));
-}
-
 // A stored value of a numeric column as a double (text that reads as no number is kept as text).
 bool numericOf(const Cell& cell, double& d) {
     switch (cell.type) {
@@ -231,23 +224,29 @@ Cell cellOf(sqlite3_stmt* st, int col) {
 }
 
 void appendCell(std::string& raw, sqlite3_stmt* st, int col, bool utf8) {
-    const int type = sqlite3_column_type(st, col);
+    // The column's value object is read directly: one call into SQLite for the
+    // column instead of one per property.
+    sqlite3_value* v = sqlite3_column_value(st, col);
+    const int type = sqlite3_value_type(v);
     char head[1 + sizeof(sqlite3_int64)];
     head[0] = static_cast<char>(type);
     if (type == SQLITE_INTEGER) {
-        const sqlite3_int64 i = sqlite3_column_int64(st, col);
+        const sqlite3_int64 i = sqlite3_value_int64(v);
         std::memcpy(head + 1, &i, sizeof i);
         raw.append(head, sizeof head);
     } else if (type == SQLITE_FLOAT) {
-        const double d = sqlite3_column_double(st, col);
+        const double d = sqlite3_value_double(v);
         std::memcpy(head + 1, &d, sizeof d);
         raw.append(head, sizeof head);
     } else if (type != SQLITE_NULL) {
-        const std::string_view t = utf8 ? bytesOf(st, col) : textOf(st, col);
-        const auto n = static_cast<std::uint32_t>(t.size());
+        const char* p = static_cast<const char*>(utf8 ? sqlite3_value_blob(v)
+                                                      : static_cast<const void*>(sqlite3_value_text(v)));
+        const auto n = static_cast<std::uint32_t>(sqlite3_value_bytes(v));
         std::memcpy(head + 1, &n, sizeof n);
-        raw.append(head, 1 + sizeof n);
-        raw.append(t);
+        const size_t at = raw.size();
+        raw.resize(at + 1 + sizeof n + n);
+        std::memcpy(raw.data() + at, head, 1 + sizeof n);
+        if (n) std::memcpy(raw.data() + at + 1 + sizeof n, p, n);
     } else {
         raw += head[0];
     }
