@@ -1,0 +1,615 @@
+#include "fieldbook/core/SectionEdit.h"
+
+#include "fieldbook/core/HeightDiff.h"
+#include "fieldbook/core/Text.h"
+
+#include "vb/Conversion.h"
+#include "vb/DateTime.h"
+#include "vb/Format.h"
+
+#include <cmath>
+#include <stdexcept>
+
+namespace fieldbook {
+
+namespace {
+
+using text::trim;
+
+std::size_t sz(int i) { return static_cast<std::size_t>(i); }
+
+// Characters (UTF-8 aware) of a text.
+std::u32string chars(const std::string& s) {
+    std::u32string out;
+    for (std::size_t i = 0; i < s.size();) {
+        const unsigned char c = static_cast<unsigned char>(s[i]);
+        int n = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
+        char32_t cp = n == 1 ? c : n == 2 ? (c & 0x1F) : n == 3 ? (c & 0x0F) : (c & 0x07);
+        for (int k = 1; k < n && i + sz(k) < s.size(); ++k)
+            cp = (cp << 6) | (static_cast<unsigned char>(s[i + sz(k)]) & 0x3F);
+        out.push_back(cp);
+        i += sz(n);
+    }
+    return out;
+}
+
+std::string utf8(const std::u32string& s) {
+    std::string out;
+    for (char32_t cp : s) {
+        if (cp < 0x80) {
+            out.push_back(static_cast<char>(cp));
+        } else if (cp < 0x800) {
+            out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
+            out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+        } else if (cp < 0x10000) {
+            out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
+            out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+            out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+        } else {
+            out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
+            out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
+            out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+            out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+        }
+    }
+    return out;
+}
+
+std::string left(const std::string& s, std::size_t n) {
+    const std::u32string c = chars(s);
+    return utf8(c.substr(0, std::min(n, c.size())));
+}
+std::string right(const std::string& s, std::size_t n) {
+    const std::u32string c = chars(s);
+    return utf8(c.size() <= n ? c : c.substr(c.size() - n));
+}
+
+bool isBlankRow(const SectionRow& row) { return row[colLabel].empty(); }
+
+std::string fmt(double v, const char* pattern) { return vb::Format(vb::Variant(v), pattern); }
+
+std::string heightFormat(std::int16_t tokyu) { return tokyu == 1 ? "###0.0000" : "###0.000"; }
+
+// Whole number, halves to the even one, in the 16-bit range.
+std::int16_t roundSetups(double v) {
+    const double r = std::nearbyint(v);
+    if (r < -32768.0 || r > 32767.0) throw std::overflow_error("オーバーフローしました。");
+    return static_cast<std::int16_t>(r);
+}
+
+void insertRow(SectionGrid& g, int at, const SectionRow& row) {
+    at = std::clamp(at, 1, g.Rows());
+    g.rows.insert(g.rows.begin() + at, row);
+}
+
+// A copy of columns 0 to 17 of a row, UniqueKey empty.
+SectionRow copyOf(const SectionRow& row) {
+    SectionRow out = row;
+    out[colKey].clear();
+    return out;
+}
+
+void refuse(Message* msg, const std::string& textOfMsg) {
+    if (msg) *msg = {textOfMsg, "", Icon::Exclamation};
+}
+
+void flag(const EditState& st, const SectionRow& row) {
+    if (st.flagDeleted && !trim(row[colKey]).empty()) st.flagDeleted(row[colKey]);
+}
+
+}  // namespace
+
+std::string groupKey(const std::string& label) { return left(label, 4); }
+
+bool isClosingLabel(const std::string& label) {
+    const std::u32string c = chars(label);
+    return c.size() >= 8 && c.substr(5, 3) == U"999";
+}
+
+bool FcEditSelectRow(SectionGrid& g, const std::string& no) {
+    const std::string key = trim(no);
+    for (int i = 1; i < g.Rows(); ++i) {
+        if (trim(g.cell(i, colLabel)) == key) {
+            g.current = i;
+            return true;
+        }
+    }
+    g.current = g.Rows() - 1;
+    return true;
+}
+
+bool FcEditRemoveCopySource(SectionGrid& g, EditState& st) {
+    for (int i = g.Rows() - 1; i >= 1; --i)
+        if (g.cell(i, colEdit) == MarkCopySource) g.rows.erase(g.rows.begin() + i);
+    g.current = std::min(g.current, g.Rows() - 1);
+    st.EditPending = false;
+    return true;
+}
+
+bool FcEditClearEditMark(SectionGrid& g, EditState& st) {
+    for (int i = 1; i < g.Rows(); ++i) g.cell(i, colEdit).clear();
+    st.EditPending = false;
+    return true;
+}
+
+bool FcEditCopyChainTo(SectionGrid& g, EditState& st, int& r, Message* msg) {
+    const std::string key = groupKey(st.EditSourceGroup);
+    std::vector<int> members;
+    for (int i = 1; i < g.Rows(); ++i)
+        if (!key.empty() && groupKey(g.cell(i, colLabel)) == key) members.push_back(i);
+    if (members.empty()) {
+        refuse(msg, "移動する鎖部がありません。");
+        return false;
+    }
+    if (members.size() > sz(EditCopyLimit)) {
+        refuse(msg, "一度に移動できるのは1000行までです。");
+        return false;
+    }
+    std::vector<SectionRow> copies;
+    for (int i : members) {
+        copies.push_back(copyOf(g.rows[sz(i)]));
+        g.cell(i, colEdit) = MarkCopySource;
+    }
+    r = r + 1;
+    for (const SectionRow& row : copies) insertRow(g, r++, row);
+    insertRow(g, r, SectionRow{});
+    return true;
+}
+
+bool FcEditCutChain(SectionGrid& g, EditState& st) {
+    const std::string key = groupKey(trim(st.EditSourceNo));
+    if (key.empty()) return true;
+    for (int i = 1; i < g.Rows();) {
+        if (groupKey(trim(g.cell(i, colLabel))) == key) {
+            flag(st, g.rows[sz(i)]);
+            g.rows.erase(g.rows.begin() + i);
+        } else {
+            ++i;
+        }
+    }
+    g.current = std::min(g.current, g.Rows() - 1);
+    return true;
+}
+
+bool FcEditOverwriteSection(SectionGrid& g, EditState& st, int& r, Message* msg) {
+    std::vector<int> moved;
+    for (int i = 1; i < g.Rows(); ++i)
+        if (!st.EditSourceNo.empty() && g.cell(i, colLabel) == st.EditSourceNo) moved.push_back(i);
+    if (moved.empty()) {
+        refuse(msg, "移動する区間がありません。");
+        return false;
+    }
+    if (moved.size() > sz(EditCopyLimit)) {
+        refuse(msg, "一度に移動できるのは1000行までです。");
+        return false;
+    }
+    if (r < 1 || r >= g.Rows()) {
+        refuse(msg, "上書き先がありません。");
+        return false;
+    }
+    const std::string targetKey = groupKey(g.cell(r, colLabel));
+    for (std::size_t k = 0; k < moved.size(); ++k) {
+        const int t = r + static_cast<int>(k);
+        if (t >= g.Rows() || isBlankRow(g.rows[sz(t)]) || isClosingLabel(g.cell(t, colLabel)) ||
+            groupKey(g.cell(t, colLabel)) != targetKey || g.cell(t, colLabel) == st.EditSourceNo) {
+            refuse(msg, "上書き先の区間の行が足りません。移動する区間の行数だけ、同じ鎖部の区間行を選んでください。");
+            return false;
+        }
+    }
+    std::vector<SectionRow> copies;
+    for (int i : moved) {
+        copies.push_back(g.rows[sz(i)]);
+        g.cell(i, colEdit) = MarkCopySource;
+        flag(st, g.rows[sz(i)]);
+    }
+    for (const SectionRow& src : copies) {
+        g.rows.emplace_back();  // one trailing separator per moved row, as the grid always grew
+        SectionRow& dst = g.rows[sz(r)];
+        for (int c = colJigyo; c <= colDate; ++c) dst[sz(c)] = src[sz(c)];
+        for (int c = colHeight; c <= colPage; ++c) dst[sz(c)] = src[sz(c)];
+        dst[colRun].clear();
+        dst[colEdit] = MarkOverwritten;
+        dst[colResurvey] = MarkResurveyed;
+        st.LastMovedDate = src[colDate];
+        ++r;
+    }
+    return true;
+}
+
+bool FcEditMarkRemeasured(SectionGrid& g, EditState& st) {
+    for (int i = 1; i < g.Rows(); ++i) {
+        if (g.cell(i, colLabel) != st.EditSourceNo) continue;
+        g.cell(i, colLabel) = st.EditTargetNo;
+        g.cell(i, colEdit) = MarkOverwritten;
+        g.cell(i, colResurvey) = MarkResurveyed;
+    }
+    return true;
+}
+
+bool FcSaisokuHidukeShori(SectionGrid& g, const EditState& st) {
+    const std::string key = groupKey(st.EditTargetNo) + "-999";
+    for (int i = 1; i < g.Rows(); ++i) {
+        if (g.cell(i, colLabel) != key) continue;
+        if (g.cell(i, colDate) < st.LastMovedDate) g.cell(i, colDate) = st.LastMovedDate;
+        return true;
+    }
+    return true;
+}
+
+bool FcKansokubiTyusu(SectionGrid& g, Message* msg) {
+    try {
+        std::string low = "9999/99/99", high = "0000/00/00", previous;
+        for (int i = 1; i < g.Rows(); ++i) {
+            const std::string label = g.cell(i, colLabel);
+            if (label.empty()) continue;
+            const std::u32string project = chars(g.cell(i, colJigyo));
+            if (project.size() < 6 || project[5] != U'4') continue;
+            if (groupKey(label) != groupKey(previous)) {
+                low = "9999/99/99";
+                high = "0000/00/00";
+                previous = label;
+            }
+            if (right(label, 4) == "-999") {
+                if (high != "0000/00/00" && low != "9999/99/99") g.cell(i, colDate) = FcDateTyusu(low, high);
+            } else {
+                const std::string& d = g.cell(i, colDate);
+                if (d > high) high = d;
+                if (d < low) low = d;
+            }
+        }
+        return true;
+    } catch (const std::exception& e) {
+        if (msg) *msg = {e.what(), "FcKansokubiTyusu", Icon::Critical};
+        return false;
+    }
+}
+
+namespace {
+
+// The shared body of both totals procedures.
+bool sumGroup(SectionGrid& g, const EditState& st, const std::string& key, bool source, Message* msg) {
+    try {
+        double D = 0, H = 0, T = 0, R = 0;
+        std::int16_t S = 0;
+        int N = 0, M = 0;
+        const auto meanText = [&](double t) {
+            return (st.tokyu == 1 || (st.tokyu == 2 && t != 0)) ? fmt(t, "##.0") : std::string();
+        };
+        for (int i = 1; i < g.Rows(); ++i) {
+            SectionRow& row = g.rows[sz(i)];
+            const std::string& label = row[colLabel];
+            if (row[colEdit] == MarkSumming || label.empty() || groupKey(label) != key || right(label, 3) == "999")
+                continue;
+            if (row[colResurvey] == MarkResurveyed) {
+                R += vb::Val(row[colMeanTemp]);
+                ++M;
+            } else {
+                ++N;
+                const double t = (vb::Val(row[colTemp1]) + vb::Val(row[colTemp2])) / 2.0;
+                row[colMeanTemp] = meanText(t);
+                T += t;
+            }
+            D += vb::Val(row[colDist]);
+            if (source) S = roundSetups(S + vb::Val(row[colSetups]));
+            H += vb::Val(row[colHeight]);
+            row[colEdit] = MarkSumming;
+        }
+        T += R;
+        N += M;
+        if (N > 0) {
+            for (int i = 1; i < g.Rows(); ++i) {
+                SectionRow& row = g.rows[sz(i)];
+                if (row[colLabel].empty() || groupKey(row[colLabel]) != key || right(row[colLabel], 3) != "999")
+                    continue;
+                const double m = T / N;
+                if (source) {
+                    row[colDist] = fmt(D, "####");
+                    row[colSetups] = std::to_string(S);
+                    row[colHeight] = fmt(H, heightFormat(st.tokyu).c_str());
+                    row[colMeanTemp] = meanText(m);
+                } else {
+                    if (st.EditKind != kindOverwrite) row[colDist] = fmt(D, "####");
+                    row[colHeight] = fmt(H, heightFormat(st.tokyu).c_str());
+                    const std::string mt = fmt(m, "##.0");
+                    row[colMeanTemp] = mt == ".0" ? std::string() : mt;
+                }
+            }
+        }
+        for (int i = 1; i < g.Rows(); ++i) g.cell(i, colEdit).clear();
+        return true;
+    } catch (const std::exception& e) {
+        if (msg) *msg = {e.what(), "", Icon::Critical};
+        return false;
+    }
+}
+
+}  // namespace
+
+bool FcEditSumSourceGroup(SectionGrid& g, const EditState& st, Message* msg) {
+    const std::string key = groupKey(st.EditSourceNo);
+    if (trim(key).empty()) return false;
+    return sumGroup(g, st, key, true, msg);
+}
+
+bool FcEditSumTargetGroup(SectionGrid& g, const EditState& st, Message* msg) {
+    return sumGroup(g, st, groupKey(st.EditTargetNo), false, msg);
+}
+
+bool FcEditJoinChain(SectionGrid& g, EditState& st, int& r, Message* msg) {
+    const std::string tkey = groupKey(st.EditTargetNo);
+    const std::string skey = groupKey(st.EditSourceNo);
+    std::vector<int> tRows, sRows;
+    for (int i = 1; i < g.Rows(); ++i) {
+        const std::string k = groupKey(g.cell(i, colLabel));
+        if (k.empty()) continue;
+        if (k == tkey) tRows.push_back(i);
+        else if (k == skey) sRows.push_back(i);
+    }
+    if (tkey.empty() || skey.empty() || tkey == skey) {
+        refuse(msg, "同じ鎖部どうしは接合できません。");
+        return false;
+    }
+    if (tRows.empty() || sRows.empty()) {
+        refuse(msg, "接合する鎖部がありません。");
+        return false;
+    }
+    if (tRows.size() + sRows.size() > sz(EditCopyLimit)) {
+        refuse(msg, "一度に接合できるのは1000行までです。");
+        return false;
+    }
+    // Collect: the first row of each group always, later rows unless closing rows.
+    std::vector<SectionRow> copies;
+    std::string targetStart, sProject, sRoute, sKind, sEnd;
+    for (std::size_t k = 0; k < tRows.size(); ++k) {
+        const SectionRow& row = g.rows[sz(tRows[k])];
+        if (k == 0) targetStart = row[colFrom];
+        if (k == 0 || !isClosingLabel(row[colLabel])) copies.push_back(copyOf(row));
+    }
+    for (std::size_t k = 0; k < sRows.size(); ++k) {
+        const SectionRow& row = g.rows[sz(sRows[k])];
+        sProject = row[colJigyo];
+        sRoute = row[colRosen];
+        sKind = row[colKubun];
+        sEnd = row[colTo];
+        if (k == 0 || !isClosingLabel(row[colLabel])) copies.push_back(copyOf(row));
+    }
+    // Place: members renumbered NNNN-001 …, the new closing row, a separator row.
+    const std::string joinDate =
+        st.JoinSourceDate > st.JoinTargetDate ? st.JoinSourceDate : st.JoinTargetDate;
+    double D = 0, H = 0, T = 0;
+    std::int16_t S = 0;
+    int count = 0;
+    std::vector<SectionRow> placed;
+    try {
+        for (SectionRow row : copies) {
+            ++count;
+            char no[8];
+            std::snprintf(no, sizeof no, "%03d", count);
+            row[colLabel] = tkey + "-" + no;
+            row[colJigyo] = sProject;
+            row[colRosen] = sRoute;
+            row[colKubun] = sKind;
+            D += vb::Val(row[colDist]);
+            S = roundSetups(S + vb::Val(row[colSetups]));
+            H += vb::Val(row[colHeight]);
+            T += (vb::Val(row[colTemp1]) + vb::Val(row[colTemp2])) / 2.0;
+            placed.push_back(row);
+        }
+    } catch (const std::exception& e) {
+        refuse(msg, e.what());
+        return false;  // nothing has been changed yet
+    }
+    SectionRow closing{};
+    closing[colLabel] = tkey + "-999";
+    closing[colJigyo] = sProject;
+    closing[colRosen] = sRoute;
+    closing[colKubun] = sKind;
+    closing[colFrom] = targetStart;
+    closing[colTo] = sEnd;
+    closing[colDate] = joinDate;
+    closing[colDist] = vb::numberToText(D);
+    closing[colSetups] = std::to_string(S);
+    closing[colHeight] = fmt(H, heightFormat(st.tokyu).c_str());
+    closing[colMeanTemp] = T == 0 ? std::string() : fmt(T / count, "##.0");
+    placed.push_back(closing);
+    placed.emplace_back();
+    // The joined group stands where the later group's last row stood.
+    const int lastRow = std::max(tRows.back(), sRows.back());
+    int removedAbove = 0;
+    for (int i : tRows) removedAbove += i <= lastRow ? 1 : 0;
+    for (int i : sRows) removedAbove += i <= lastRow ? 1 : 0;
+    for (int i = g.Rows() - 1; i >= 1; --i) {
+        const std::string k = groupKey(g.cell(i, colLabel));
+        if (!k.empty() && (k == tkey || k == skey)) g.rows.erase(g.rows.begin() + i);
+    }
+    r = std::min(lastRow - removedAbove + 1, g.Rows());
+    g.rows.insert(g.rows.begin() + r, placed.begin(), placed.end());
+    r += static_cast<int>(placed.size()) - 2;
+    st.EditPending = false;
+    return true;
+}
+
+void FcEditExecute(SectionGrid& g, EditState& st, Messages* msgs) {
+    Message m;
+    const auto note = [&](bool ok) {
+        if (!ok && msgs && !m.text.empty()) msgs->push_back(m);
+        m = {};
+        return ok;
+    };
+    if (st.EditApplyMode == applyInsert && st.EditKind == kindMoveGroup) {
+        int r = g.current;
+        if (note(FcEditCopyChainTo(g, st, r, &m))) {
+            FcEditRemoveCopySource(g, st);
+            FcEditSelectRow(g, st.EditSourceNo);
+        }
+        st.EditPending = false;
+    } else if (st.EditApplyMode == applyInsert && st.EditKind == kindJoin) {
+        int r = g.current;
+        if (note(FcEditJoinChain(g, st, r, &m))) FcEditSelectRow(g, st.EditTargetNo);
+        st.EditPending = false;
+    } else if (st.EditApplyMode == applyOverwrite) {
+        int r = g.current;
+        if (note(FcEditOverwriteSection(g, st, r, &m))) {
+            FcSaisokuHidukeShori(g, st);
+            FcEditRemoveCopySource(g, st);
+            FcEditMarkRemeasured(g, st);
+            note(FcEditSumTargetGroup(g, st, &m));
+            note(FcEditSumSourceGroup(g, st, &m));
+            FcEditClearEditMark(g, st);
+            FcEditSelectRow(g, st.EditTargetNo);
+        }
+        st.EditPending = false;
+    } else if (st.EditApplyMode == applyCancel) {
+        st.EditPending = false;
+    }
+}
+
+// ---- Automatic sort ----
+
+AutoSortList FcAccSetCmbHyouseki(const SectionGrid& g, int startRow) {
+    AutoSortList out;
+    std::string remFrom, remTo;
+    bool remembered = false;
+    for (int i = 1; i < g.Rows(); ++i) {
+        if (right(g.cell(i, colLabel), 3) != "999") continue;
+        const std::string from = trim(g.cell(i, colFrom)), to = trim(g.cell(i, colTo));
+        const long wFrom = std::max<long>(11, static_cast<long>(chars(from).size()));
+        const long wTo = std::max<long>(11, static_cast<long>(chars(to).size()));
+        std::string first;
+        if (remembered && from == remFrom && to == remTo) {
+            first = "*" + text::rightAlign(from, wFrom);
+        } else {
+            first = " " + text::rightAlign(from, wFrom);
+            remFrom = from;
+            remTo = to;
+            remembered = true;
+        }
+        out.items.push_back({first + ";" + text::rightAlign(to, wTo), from, to});
+        if (i == startRow) out.chosen = static_cast<int>(out.items.size()) - 1;
+    }
+    return out;
+}
+
+bool FcAutoSortTakeChain(const std::string& from, const std::string& to, const std::string& run,
+                         std::vector<SectionRow>& working, std::vector<SectionRow>& sorted) {
+    bool result = false;
+    for (int r = 0; r < static_cast<int>(working.size()); ++r) {
+        SectionRow& closing = working[sz(r)];
+        if (closing[colTo] != to || closing[colFrom] != from || right(closing[colLabel], 3) != "999" ||
+            closing[colEdit] == MarkSorted)
+            continue;
+        result = true;
+        const std::string key = groupKey(closing[colLabel]);
+        int k = r - 1;
+        while (k >= 0 && !groupKey(working[sz(k)][colLabel]).empty() && groupKey(working[sz(k)][colLabel]) == key) --k;
+        for (int j = k + 1; j <= r; ++j) {
+            closing[colRun] = run;
+            working[sz(j)][colEdit] = MarkSorted;
+            sorted.push_back(working[sz(j)]);
+        }
+    }
+    return result;
+}
+
+bool FcAutoSortExecute(SectionGrid& g, const std::string& fromIn, const std::string& toIn) {
+    const std::string J = trim(fromIn), T = trim(toIn);
+    if (J.empty() || T.empty()) return false;
+    int start = -1;
+    for (int i = 1; i < g.Rows(); ++i) {
+        if (right(trim(g.cell(i, colLabel)), 3) == "999" && trim(g.cell(i, colFrom)) == J &&
+            trim(g.cell(i, colTo)) == T) {
+            start = i;
+            break;
+        }
+    }
+    if (start < 0) return false;
+    const std::string key = groupKey(trim(g.cell(start, colLabel)));
+    while (start > 1) {
+        const std::string above = groupKey(trim(g.cell(start - 1, colLabel)));
+        if (above.empty() || above != key) break;
+        --start;
+    }
+    std::vector<SectionRow> working, sorted;
+    for (int r = start; r < g.Rows(); ++r) {
+        if (trim(g.cell(r, colLabel)).empty()) continue;
+        SectionRow row{};
+        for (int c = 0; c <= colOldGroup; ++c) row[sz(c)] = trim(g.cell(r, c));
+        row[colEdit].clear();
+        working.push_back(row);
+    }
+    std::string from = J, to = T;
+    const auto lastChar = [](const std::string& s) { return right(s, 1); };
+    const auto withB = [](const std::string& s) { return left(s, chars(s).size() - 1) + "B"; };
+    for (;;) {
+        FcAutoSortTakeChain(from, to, "I", working, sorted);
+        std::swap(from, to);
+        if (!FcAutoSortTakeChain(from, to, "II", working, sorted)) break;
+        const SectionRow* next = nullptr;
+        const auto find = [&](auto pred) -> const SectionRow* {
+            for (const SectionRow& row : working)
+                if (right(row[colLabel], 3) == "999" && row[colEdit] != MarkSorted && pred(row)) return &row;
+            return nullptr;
+        };
+        std::string nf, nt;
+        if (!to.empty() && lastChar(to) == "F" &&
+            (next = find([&](const SectionRow& row) { return row[colFrom] == withB(to); }))) {
+            nf = (*next)[colFrom];
+            nt = (*next)[colTo];
+        } else if (!from.empty() && lastChar(from) == "F" &&
+                   (next = find([&](const SectionRow& row) { return row[colTo] == withB(from); }))) {
+            nf = (*next)[colFrom];
+            nt = (*next)[colTo];
+        } else if ((next = find([&](const SectionRow& row) { return row[colFrom] == from; }))) {
+            nf = from;
+            nt = (*next)[colTo];
+        } else {
+            break;
+        }
+        from = nf;
+        to = nt;
+    }
+    for (const SectionRow& row : working)
+        if (row[colEdit] != MarkSorted) sorted.push_back(row);
+    g.rows.resize(sz(start));
+    for (SectionRow row : sorted) {
+        row[colEdit].clear();
+        row[colKey].clear();
+        const bool closing = right(row[colLabel], 3) == "999";
+        g.rows.push_back(row);
+        if (closing) g.rows.emplace_back();
+    }
+    for (int i = 1; i < g.Rows(); ++i) g.cell(i, colEdit).clear();
+    g.current = std::min(start, g.Rows() - 1);
+    return true;
+}
+
+bool FcAutoSortSelectNoSearch(SectionGrid& g, const std::string& fromIn, const std::string& toIn) {
+    const std::string J = trim(fromIn), T = trim(toIn);
+    if (J.empty() || T.empty()) return false;
+    int found = -1;
+    for (int i = 1; i < g.Rows(); ++i)
+        if (trim(g.cell(i, colFrom)) == J && trim(g.cell(i, colTo)) == T) found = i;
+    if (found < 0) return false;
+    g.current = found;
+    return true;
+}
+
+std::int16_t FcNumCheck(const std::string& s) {
+    if (s.empty()) return 0;
+    static const std::string allowed = "1234567890-.";
+    std::size_t lastMinus = 0;
+    int points = 0;
+    bool digit = false;
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        const char c = s[i];
+        if (allowed.find(c) == std::string::npos) return 1;
+        if (c == '-') lastMinus = i + 1;
+        if (c == '.') ++points;
+        if (c >= '0' && c <= '9') digit = true;
+    }
+    if (lastMinus >= 2) return 2;
+    if (!digit || points > 1) return 1;
+    return 0;
+}
+
+}  // namespace fieldbook

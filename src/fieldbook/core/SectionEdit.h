@@ -1,0 +1,143 @@
+#pragma once
+// Edit operations of the section editor on the plain section grid: moving and cutting
+// groups, overwriting a section with its re-measurement, joining two groups, the
+// observation dates and totals of closing rows, the automatic sort of groups into
+// their forward and backward runs, and the numeric check of typed numbers.
+//
+// Every operation checks what it needs before it changes a row: a refused operation
+// leaves the grid exactly as it was and says why in a message.
+
+#include "fieldbook/core/Fieldbook.h"
+#include "fieldbook/core/Sections.h"
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace fieldbook {
+
+// Marks of the 編集 column while an operation runs.
+inline constexpr const char* MarkCopySource = "Copy元";
+inline constexpr const char* MarkOverwritten = "上書き";
+inline constexpr const char* MarkSumming = "集計中";
+inline constexpr const char* MarkResurveyed = "再測";
+inline constexpr const char* MarkSorted = "ASORT";
+
+// Most rows one operation may copy.
+inline constexpr int EditCopyLimit = 1000;
+
+// Operation kinds and apply modes of the two-step edits.
+enum EditKindValue : std::int16_t { kindOverwrite = 1, kindMoveGroup = 2, kindJoin = 3, kindPaste = 4 };
+enum EditApplyValue : std::int16_t { applyInsert = 0, applyOverwrite = 1, applyCancel = 2 };
+
+// The state the menu commands record and the operations read.
+struct EditState {
+    bool EditPending = false;
+    std::int16_t EditKind = 0;
+    std::int16_t EditApplyMode = 0;
+    std::string EditSourceGroup;
+    std::string EditSourceNo;
+    std::string EditTargetNo;
+    std::string JoinSourceFrom, JoinSourceDate;
+    std::string JoinTargetTo, JoinTargetDate;
+    // Date of the last row an overwrite wrote (the re-measurement's date).
+    std::string LastMovedDate;
+    // Grade of the job (totals and height format).
+    std::int16_t tokyu = 1;
+    // Flags the stored record behind a removed row (its UniqueKey text) as deleted;
+    // unset: nothing is flagged.
+    std::function<void(const std::string& uniqueKey)> flagDeleted;
+};
+
+// The first four characters of a label (its group key).
+std::string groupKey(const std::string& label);
+// True when the label's characters 6 to 8 read "999".
+bool isClosingLabel(const std::string& label);
+
+// Puts the grid's current row on the first row whose trimmed label equals the trimmed
+// no; without a match the current row becomes the last row. Always true.
+bool FcEditSelectRow(SectionGrid& g, const std::string& no);
+// Removes every row marked "Copy元"; ends the pending operation.
+bool FcEditRemoveCopySource(SectionGrid& g, EditState& st);
+// Empties column 15 of every section row; ends the pending operation.
+bool FcEditClearEditMark(SectionGrid& g, EditState& st);
+
+// Copies the group EditSourceGroup after the separator row r, marks the source rows
+// "Copy元" and closes the copies with a new separator row; r becomes that row. The
+// copies keep their labels and have no UniqueKey. Refused (false, message) when the
+// group has no row or more rows than EditCopyLimit.
+bool FcEditCopyChainTo(SectionGrid& g, EditState& st, int& r, Message* msg = nullptr);
+// Removes every row of the group of EditSourceNo, flagging their stored records.
+bool FcEditCutChain(SectionGrid& g, EditState& st);
+
+// Writes the section EditSourceNo over the rows from r on: the written rows keep their
+// own label, 距離, 測点数, old_Gruop and UniqueKey, take the moved observation, an empty
+// 往復, "上書き" and "再測"; the moved rows are marked "Copy元" and their stored records
+// flagged. Refused before any change (false, message) when a moved row would land on a
+// closing row, a separator row, a row of another group, past the grid's end or on a
+// moved row itself, or when there is nothing (or too much) to move.
+bool FcEditOverwriteSection(SectionGrid& g, EditState& st, int& r, Message* msg = nullptr);
+// Rows still labelled EditSourceNo take EditTargetNo and the marks "上書き" and "再測".
+bool FcEditMarkRemeasured(SectionGrid& g, EditState& st);
+
+// The closing row of EditTargetNo's group takes LastMovedDate when that is later.
+bool FcSaisokuHidukeShori(SectionGrid& g, const EditState& st);
+// For groups of project numbers with "4" as sixth character, the closing row's date
+// becomes the middle date of its group's rows above it. False with a message when a
+// date does not read as one (the grid is then left as far as it got; do not save).
+bool FcKansokubiTyusu(SectionGrid& g, Message* msg = nullptr);
+// The middle date itself is FcDateTyusu of HeightDiff.h.
+
+// Recompute the member rows' mean temperatures and the closing rows' totals of the
+// group of EditSourceNo / EditTargetNo. False, nothing changed, for a blank source key;
+// false with a message when the setup sum leaves the 16-bit range.
+bool FcEditSumSourceGroup(SectionGrid& g, const EditState& st, Message* msg = nullptr);
+bool FcEditSumTargetGroup(SectionGrid& g, const EditState& st, Message* msg = nullptr);
+
+// Joins the group of EditSourceNo onto the group of EditTargetNo where the later of the
+// two stood: target rows, then source rows, renumbered, a new closing row with the
+// recomputed totals and the later of the two dates, and a separator row. Members keep
+// their own observation dates. Refused (false, message) for one and the same group, a
+// missing group, or more rows than EditCopyLimit. Ends the pending operation.
+bool FcEditJoinChain(SectionGrid& g, EditState& st, int& r, Message* msg = nullptr);
+
+// Runs the operation EditApplyMode and EditKind describe with the picked row as the
+// grid's current row. Messages of refused steps are added to *msgs. Afterwards the
+// form disables its edit menu items 1 to 6.
+void FcEditExecute(SectionGrid& g, EditState& st, Messages* msgs = nullptr);
+
+// ---- Automatic sort ----
+
+// One item of the sort dialog's list: its text and the full pair of benchmarks.
+struct AutoSortItem {
+    std::string text;
+    std::string from;
+    std::string to;
+};
+struct AutoSortList {
+    std::vector<AutoSortItem> items;
+    int chosen = -1;  // item of the closing row startRow, -1 when that is no closing row
+};
+// One item per closing row: repeat mark, from and to right-aligned in 11 characters
+// (wider when a number is longer, so no character is lost) separated by ";".
+AutoSortList FcAccSetCmbHyouseki(const SectionGrid& g, int startRow);
+
+// Appends every untaken group of the working table whose closing row runs from -> to
+// to sorted, marks its rows "ASORT" and writes run into the closing row's 往復.
+bool FcAutoSortTakeChain(const std::string& from, const std::string& to, const std::string& run,
+                         std::vector<SectionRow>& working, std::vector<SectionRow>& sorted);
+// Rebuilds the rows from the group whose closing row runs from -> to on as a chain of
+// forward and backward runs, followed by the rows the chain did not take. False, grid
+// unchanged, when a benchmark is blank or no closing row carries the pair.
+bool FcAutoSortExecute(SectionGrid& g, const std::string& from, const std::string& to);
+// Makes the last row carrying the pair current; false when a benchmark is blank or no
+// row carries it (the current row then stays).
+bool FcAutoSortSelectNoSearch(SectionGrid& g, const std::string& from, const std::string& to);
+
+// ---- Numeric check ----
+// 0: empty or a signed decimal number; 1: a character other than "1234567890-.", or
+// no number at all ("-", ".", "1.2.3", "-."); 2: a "-" after the first character.
+std::int16_t FcNumCheck(const std::string& s);
+
+}  // namespace fieldbook
