@@ -55,7 +55,13 @@ std::string utf8(const std::u32string& s) {
     return out;
 }
 
+// "999" as the last three characters (ASCII bytes end a UTF-8 text only as characters).
+bool ends999(const std::string& s) { return s.size() >= 3 && s.compare(s.size() - 3, 3, "999") == 0; }
+
 std::string left(const std::string& s, std::size_t n) {
+    bool ascii = true;
+    for (std::size_t i = 0; i < std::min(n, s.size()); ++i) ascii = ascii && static_cast<unsigned char>(s[i]) < 0x80;
+    if (ascii) return s.substr(0, std::min(n, s.size()));
     const std::u32string c = chars(s);
     return utf8(c.substr(0, std::min(n, c.size())));
 }
@@ -278,7 +284,7 @@ bool sumGroup(SectionGrid& g, const EditState& st, const std::string& key, bool 
         for (int i = 1; i < g.Rows(); ++i) {
             SectionRow& row = g.rows[sz(i)];
             const std::string& label = row[colLabel];
-            if (row[colEdit] == MarkSumming || label.empty() || groupKey(label) != key || right(label, 3) == "999")
+            if (row[colEdit] == MarkSumming || label.empty() || groupKey(label) != key || ends999(label))
                 continue;
             if (row[colResurvey] == MarkResurveyed) {
                 R += vb::Val(row[colMeanTemp]);
@@ -299,7 +305,7 @@ bool sumGroup(SectionGrid& g, const EditState& st, const std::string& key, bool 
         if (N > 0) {
             for (int i = 1; i < g.Rows(); ++i) {
                 SectionRow& row = g.rows[sz(i)];
-                if (row[colLabel].empty() || groupKey(row[colLabel]) != key || right(row[colLabel], 3) != "999")
+                if (row[colLabel].empty() || groupKey(row[colLabel]) != key || !ends999(row[colLabel]))
                     continue;
                 const double m = T / N;
                 if (source) {
@@ -471,7 +477,7 @@ AutoSortList FcAccSetCmbHyouseki(const SectionGrid& g, int startRow) {
     std::string remFrom, remTo;
     bool remembered = false;
     for (int i = 1; i < g.Rows(); ++i) {
-        if (right(g.cell(i, colLabel), 3) != "999") continue;
+        if (!ends999(g.cell(i, colLabel))) continue;
         const std::string from = trim(g.cell(i, colFrom)), to = trim(g.cell(i, colTo));
         const long wFrom = std::max<long>(11, static_cast<long>(chars(from).size()));
         const long wTo = std::max<long>(11, static_cast<long>(chars(to).size()));
@@ -495,7 +501,7 @@ bool FcAutoSortTakeChain(const std::string& from, const std::string& to, const s
     bool result = false;
     for (int r = 0; r < static_cast<int>(working.size()); ++r) {
         SectionRow& closing = working[sz(r)];
-        if (closing[colTo] != to || closing[colFrom] != from || right(closing[colLabel], 3) != "999" ||
+        if (closing[colTo] != to || closing[colFrom] != from || !ends999(closing[colLabel]) ||
             closing[colEdit] == MarkSorted)
             continue;
         result = true;
@@ -516,7 +522,7 @@ bool FcAutoSortExecute(SectionGrid& g, const std::string& fromIn, const std::str
     if (J.empty() || T.empty()) return false;
     int start = -1;
     for (int i = 1; i < g.Rows(); ++i) {
-        if (right(trim(g.cell(i, colLabel)), 3) == "999" && trim(g.cell(i, colFrom)) == J &&
+        if (ends999(trim(g.cell(i, colLabel))) && trim(g.cell(i, colFrom)) == J &&
             trim(g.cell(i, colTo)) == T) {
             start = i;
             break;
@@ -547,7 +553,7 @@ bool FcAutoSortExecute(SectionGrid& g, const std::string& fromIn, const std::str
         const SectionRow* next = nullptr;
         const auto find = [&](auto pred) -> const SectionRow* {
             for (const SectionRow& row : working)
-                if (right(row[colLabel], 3) == "999" && row[colEdit] != MarkSorted && pred(row)) return &row;
+                if (ends999(row[colLabel]) && row[colEdit] != MarkSorted && pred(row)) return &row;
             return nullptr;
         };
         std::string nf, nt;
@@ -574,7 +580,7 @@ bool FcAutoSortExecute(SectionGrid& g, const std::string& fromIn, const std::str
     for (SectionRow row : sorted) {
         row[colEdit].clear();
         row[colKey].clear();
-        const bool closing = right(row[colLabel], 3) == "999";
+        const bool closing = ends999(row[colLabel]);
         g.rows.push_back(row);
         if (closing) g.rows.emplace_back();
     }
