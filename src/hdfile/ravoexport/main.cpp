@@ -1,0 +1,13 @@
+#include <QApplication>
+
+#include "hdfile/frmCSV.h"
+#include "ui/Prompter.h"
+#include "win/Path.h"
+
+int main(int argc, char** argv) {
+    win::setCommandLine(argc, argv);
+    QApplication app(argc, argv);
+    ui::setAppTitle("RAVOEXPORT");
+    if (!ravoexport::Main()) return 0;
+    return app.exec();
+}

@@ -1,0 +1,289 @@
+// RAVOEXPORT's window offscreen: the conversion shown in the grid and saved byte for byte,
+// a failed conversion that shows the writer's message and leaves no file, lines wider than
+// the grid, and the history editor driven through its keys, lists and buttons.
+
+#include "hdfile/frmCSV.h"
+#include "JobRows.h"
+
+#include "shared/Common.h"
+#include "support/ProgramFolder.h"
+#include "ui/ScriptedPrompter.h"
+#include "vb/Conversion.h"
+#include "vb/Sjis.h"
+#include "win/Path.h"
+#include "win/SingleInstance.h"
+
+#include <QCoreApplication>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+using ravoexport::frmCSV;
+namespace forms = ravoexport::forms;
+
+namespace {
+
+std::string readBytes(const std::string& path) {
+    std::ifstream f(path, std::ios::binary);
+    std::ostringstream s;
+    s << f.rdbuf();
+    return s.str();
+}
+
+class ExportWindow : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Common::resetForTests();
+        Common::setProgramFolderForTests(pf.dir());
+        Common::setProgramEnd([this] { ++programEnds; });
+        db = pf.addJob('A');
+        pf.writeJobSel("A,1");
+        const std::string self = QCoreApplication::applicationFilePath().toStdString();
+        const char* argv[] = {self.c_str(), db.c_str()};
+        win::setCommandLine(2, argv);
+        hdfile_test::fillMasters(db);
+        ui::setAppTitle("RAVOEXPORT");
+    }
+    void TearDown() override {
+        forms::frmCSV.reset();
+        ravoexport::resetForTests();
+        Common::resetForTests();
+    }
+    frmCSV& open() {
+        forms::frmCSV->Show();
+        return *forms::frmCSV;
+    }
+    std::vector<std::string> messageTexts() const {
+        std::vector<std::string> out;
+        for (const auto& m : prompter.messages()) out.push_back(m.text);
+        return out;
+    }
+    std::vector<std::string> rireki(const std::string& columns) {
+        dao::Database d = dao::DBEngine::Workspaces(0).OpenDatabase(db);
+        dao::Recordset rs = d.OpenRecordset("SELECT " + columns + " FROM Rireki WHERE JobId = 'A' ORDER BY RecNo",
+                                            dao::dbOpenSnapshot);
+        std::vector<std::string> out;
+        for (; !rs.IsEOF(); rs.MoveNext()) {
+            std::string r;
+            for (int i = 0; i < rs.Fields().Count(); ++i) {
+                const vb::Variant v = rs.Fields(i).Value();
+                r += (i ? "," : "") + (v.isNull() ? std::string("<Null>") : vb::CStr(v));
+            }
+            out.push_back(r);
+        }
+        rs.Close();
+        d.Close();
+        return out;
+    }
+    std::string rowText(const frmCSV& f, int row) const {
+        std::string t;
+        for (int c = 1; c < f.Grid1.Cols(); ++c) t += f.Grid1.TextMatrix(row, c);
+        return t;
+    }
+
+    ravo::test::ProgramFolder pf;
+    std::string db;
+    ui::ScriptedPrompter prompter;
+    ui::PrompterScope scope{prompter};
+    int programEnds = 0;
+};
+
+}  // namespace
+
+TEST_F(ExportWindow, ConversionIsShownLineByLineAndSavedAsItWasWritten) {
+    hdfile_test::fillHeights(db);
+    frmCSV& f = open();
+    EXPECT_EQ(f.txtWarekiChk.Value(), ui::vbChecked);
+    EXPECT_FALSE(f.m1item[1].Enabled());
+
+    f.CmdCSVTrans.click();
+    EXPECT_EQ(messageTexts(), (std::vector<std::string>{"終了しました"}));
+    EXPECT_FALSE(std::filesystem::exists(pf.path("ws.txt")));
+    EXPECT_TRUE(f.m1item[1].Enabled());
+    EXPECT_EQ(f.Grid1.TextMatrix(0, 0), "行");
+    EXPECT_EQ(f.Grid1.TextMatrix(0, 100), "100");
+    EXPECT_EQ(f.Grid1.TextMatrix(1, 0), "1");
+    EXPECT_EQ(f.Grid1.TextMatrix(1, 1), "東");
+    EXPECT_EQ(rowText(f, 1), "東地区");
+    EXPECT_EQ(rowText(f, 14), "HIKO");
+
+    // Cancelling the dialog writes nothing and says nothing.
+    prompter.answerFileDialog(std::nullopt);
+    f.m1item[1].trigger();
+    EXPECT_EQ(prompter.messages().size(), 1u);
+    EXPECT_TRUE(f.m1item[1].Enabled());
+
+    prompter.answerFileDialog(pf.path("kept"));
+    f.m1item[1].trigger();
+    EXPECT_EQ(prompter.lastMessage(), "保存しました");
+    EXPECT_FALSE(f.m1item[1].Enabled());
+    EXPECT_EQ(readBytes(pf.path("kept.txt")),
+              readBytes(std::string(RAVO_SOURCE_DIR) + "/tests/fixtures/hdfile/ws_grade1_era.txt"));
+
+    // Without the era option the dates keep the western year.
+    f.txtWarekiChk.setValue(ui::vbUnchecked);
+    f.CmdCSVTrans.click();
+    EXPECT_EQ(rowText(f, 15).substr(10, 7), "5190601");
+}
+
+TEST_F(ExportWindow, FailedConversionShowsTheWritersMessageAndLeavesNoFile) {
+    hdfile_test::fillHeights(db);
+    {
+        dao::Database d = dao::DBEngine::Workspaces(0).OpenDatabase(db);
+        d.Execute("UPDATE EditTextData SET 比高Ⅱ = -12345.5 WHERE RECNO = 4");
+        d.Close();
+    }
+    frmCSV& f = open();
+    f.CmdCSVTrans.click();
+    ASSERT_EQ(prompter.messages().size(), 1u);
+    const ui::PromptRecord m = prompter.messages()[0];
+    EXPECT_EQ(m.title, "FcCreateKansokuCSV");
+    EXPECT_EQ(m.icon, ui::vbCritical);
+    EXPECT_NE(m.text.find("RECNO 4"), std::string::npos) << m.text;
+    EXPECT_NE(m.text.find("比高Ⅱ"), std::string::npos) << m.text;
+    EXPECT_FALSE(std::filesystem::exists(pf.path("ws.txt")));
+    EXPECT_FALSE(f.m1item[1].Enabled());
+    EXPECT_EQ(f.Grid1.TextMatrix(1, 1), "");
+}
+
+TEST_F(ExportWindow, LinesWiderThanTheGridAreShownAndSavedWhole) {
+    frmCSV& f = open();
+    const std::string wide = std::string(120, '7') + "端";
+    f.CsvFilePath = pf.path("wide.txt");
+    {
+        std::ofstream out(f.CsvFilePath, std::ios::binary);
+        out << "short\r\n" << vb::toSjis(wide) << "\r\n";
+    }
+    ASSERT_TRUE(f.FcReadCSVToGrid());
+    EXPECT_EQ(f.Grid1.Cols(), 122);
+    EXPECT_EQ(f.Grid1.TextMatrix(0, 121), "121");
+    EXPECT_EQ(rowText(f, 2), wide);
+    EXPECT_FALSE(std::filesystem::exists(f.CsvFilePath));
+
+    f.m1item[1].setEnabled(true);
+    prompter.answerFileDialog(pf.path("wide.txt"));
+    f.m1item[1].trigger();
+    EXPECT_EQ(readBytes(pf.path("wide.txt")), "short\r\n" + vb::toSjis(wide) + "\r\n");
+
+    // A missing file is told, and the grid keeps what it shows.
+    f.CsvFilePath = pf.path("none.txt");
+    EXPECT_FALSE(f.FcReadCSVToGrid());
+    EXPECT_EQ(prompter.messages().back().title, "FcReadCSVToGrid");
+    EXPECT_EQ(rowText(f, 1), "short");
+}
+
+TEST_F(ExportWindow, HistoryEditorSearchesSavesAndDeletesOneBenchmark) {
+    frmCSV& f = open();
+    f.SSTab1.setTab(1);
+    EXPECT_EQ(f.cmbNengo.Text(), "5:令和");
+    EXPECT_FALSE(f.cmdOK.isEnabled());
+
+    // Nothing happens without a kind.
+    QTest::keyClicks(&f.txtHyoseki, "12'3a");
+    QTest::keyClick(&f.txtHyoseki, Qt::Key_Return);
+    EXPECT_EQ(f.txtHyoseki.Text(), "123");
+    f.cmdSearch.click();
+    EXPECT_FALSE(f.cmdOK.isEnabled());
+
+    f.cmbTokyu.setListIndex(6);  // "L02:二等道路水準点"
+    f.cmdSearch.click();
+    EXPECT_TRUE(f.cmdOK.isEnabled());
+    EXPECT_FALSE(f.cmdSearch.isEnabled());
+    EXPECT_FALSE(f.RirekiFound);
+
+    f.cmbHenkou.setListIndex(4);
+    QTest::keyClicks(&f.txtNen, "1");
+    QTest::keyClicks(&f.txtTuki, "2");
+    QTest::keyClicks(&f.txtNiti, "3x");
+    QTest::keyClicks(&f.txtOldHyoukou, "-12.5-.3");
+    QTest::keyClicks(&f.txtNewHyoukou, "12A");
+    f.cmbSokutei.setListIndex(1);  // 0.01 seconds: five characters
+    QTest::keyClicks(&f.txtIdo[0], "35");
+    QTest::keyClicks(&f.txtIdo[1], "41");
+    QTest::keyClicks(&f.txtIdo[2], "12.3456");
+    QTest::keyClicks(&f.txtKeido[0], "139");
+    QTest::keyClicks(&f.txtKeido[1], "45");
+    QTest::keyClicks(&f.txtKeido[2], "1.5");
+    QTest::keyClicks(&f.txtJyu, "979799.12");
+    EXPECT_EQ(f.txtOldHyoukou.Text(), "-12.53");
+    EXPECT_EQ(f.txtIdo[2].Text(), "12.34");
+
+    prompter.answerMsgBox(ui::vbCancel);
+    f.cmdOK.click();
+    EXPECT_TRUE(rireki("*").empty());
+    prompter.answerMsgBox(ui::vbOK);
+    f.cmdOK.click();
+    EXPECT_EQ(prompter.lastMessage(), "更新しました。");
+    EXPECT_EQ(rireki("RecNo,水準点種別,等級,標石番号,変更コード,年号,年月日,旧点標高,新点標高,新点緯度_秒,測定方法"),
+              (std::vector<std::string>{"1,L0,2,123,5,5,010203,-12.53,12,12.34,2"}));
+    EXPECT_EQ(f.cmbNengo.Text(), "4:平成");
+    EXPECT_EQ(f.cmbTokyu.Text(), "");
+    EXPECT_TRUE(f.cmdSearch.isEnabled());
+
+    // "L02:二等水準点" addresses the same row; the search shows it.
+    f.cmbTokyu.setListIndex(3);
+    QTest::keyClicks(&f.txtHyoseki, "123");
+    f.cmdSearch.click();
+    EXPECT_TRUE(f.RirekiFound);
+    EXPECT_EQ(f.cmbHenkou.Text(), "5:新設");
+    EXPECT_EQ(f.cmbNengo.Text(), "5:令和");
+    EXPECT_EQ(f.txtNen.Text() + f.txtTuki.Text() + f.txtNiti.Text(), "010203");
+    EXPECT_EQ(f.cmbSokutei.Text(), "2:0.01秒単位");
+    EXPECT_EQ(f.txtIdo[2].Text(), "12.34");
+    EXPECT_EQ(f.txtKeido[2].Text(), "01.50");
+    f.cmbHenkou.setListIndex(6);
+    f.cmdOK.click();
+    EXPECT_EQ(rireki("RecNo,変更コード"), (std::vector<std::string>{"1,7"}));
+
+    f.cmbTokyu.setListIndex(3);
+    QTest::keyClicks(&f.txtHyoseki, "123");
+    f.cmdSearch.click();
+    f.cmdDelete.click();
+    EXPECT_EQ(prompter.lastMessage(), "削除しました。");
+    EXPECT_TRUE(rireki("*").empty());
+
+    // A failing save (no method chosen) is told and keeps the record inputs.
+    f.cmbTokyu.setText("L0'");
+    QTest::keyClicks(&f.txtHyoseki, "9");
+    f.cmdSearch.click();
+    f.cmbHenkou.setListIndex(0);
+    QTest::keyClicks(&f.txtNen, "1");
+    QTest::keyClicks(&f.txtTuki, "1");
+    QTest::keyClicks(&f.txtNiti, "1");
+    f.cmdOK.click();
+    EXPECT_EQ(prompter.messages().back().title, "cmdOK_Click");
+    EXPECT_TRUE(f.cmdOK.isEnabled());
+    f.cmbSokutei.setListIndex(0);
+    f.cmdOK.click();
+    EXPECT_EQ(rireki("水準点種別,等級,標石番号"), (std::vector<std::string>{"L0,',9"}));
+}
+
+TEST_F(ExportWindow, OneInstanceAtATimeAndTheMenuEndsIt) {
+    {
+        win::SingleInstance other("RAVOEXPORT");
+        ASSERT_FALSE(other.alreadyRunning());
+        EXPECT_FALSE(ravoexport::Main());
+        EXPECT_FALSE(forms::frmCSV.exists());
+    }
+    EXPECT_TRUE(ravoexport::Main());
+    EXPECT_TRUE(forms::frmCSV->isVisible());
+    EXPECT_EQ(forms::frmCSV->SSTab1.Tab(), 0);
+    forms::frmCSV->m1item[2].trigger();
+    EXPECT_FALSE(forms::frmCSV.exists());
+    EXPECT_TRUE(prompter.messages().empty());
+}
+
+TEST_F(ExportWindow, StartWithoutItsDatabaseSaysWhyAndEnds) {
+    const std::string self = QCoreApplication::applicationFilePath().toStdString();
+    const std::string missing = pf.path("Z/RAVOBASE.mdb");
+    const char* argv[] = {self.c_str(), missing.c_str()};
+    win::setCommandLine(2, argv);
+    forms::frmCSV->Load();
+    ASSERT_EQ(prompter.messages().size(), 1u);
+    EXPECT_EQ(prompter.messages()[0].title, "FcRirekiColumnUpgrade");
+    EXPECT_NE(prompter.messages()[0].text.find(missing), std::string::npos);
+    EXPECT_EQ(programEnds, 1);
+}
