@@ -32,12 +32,8 @@ extern std::string InstanceName;
 // Set once the program has been ended (only observable where the end action returns).
 extern bool ProgramEnded;
 
-// Tables whose rows of other jobs are deleted from each job's copy of the master.
-extern const std::array<const char*, 34> JobTables;
-// Tables emptied in the master after the split.
-extern const std::array<const char*, 57> MasterTables;
-
-// Job list file and the name it is written under until the first start has finished.
+// Job list file, and the name an earlier release wrote it under until the first start had
+// finished (no longer written; the first start is journalled instead).
 inline constexpr const char* JobListFile = "JobData.txt";
 inline constexpr const char* JobListPendingFile = "JobData.txt.new";
 
@@ -46,16 +42,10 @@ inline constexpr const char* JobListPendingFile = "JobData.txt.new";
 // The program's entry. False when the program must end now (another copy runs, or the
 // start ended it); true when the job selection is shown and the event loop takes over.
 bool Main();
-// The first start: A_ExePath of the master, its .BAK copy, the split, the emptied master.
-// Ends the program after a failure.
+// The first start (core::runFirstStart): A_ExePath of the master, its .BAK copy, the
+// split, the job list and the emptied master, all or nothing. Reports statements passed
+// over; ends the program after a failure.
 void sub_SetupFirstRun();
-// Writes the job list and creates each job's folder and database from the master.
-void sub_JobDbSplit();
-// Deletes from tableName of SharedDb the rows of every job but jobId (all rows when jobId
-// is empty). Reports a failing statement and returns.
-void sub_JobRowsDelete(const std::string& jobId, const std::string& tableName);
-// Empties the tables of MasterTables in the master, all together or not at all.
-void sub_MasterClear();
 // Splits one job-list line at its commas into gstrCsvField.
 void gsub_strReadCsvFile(const std::string& line);
 

@@ -3,6 +3,7 @@
 
 #include "Forms.h"
 #include "Mainframe.h"
+#include "core/FirstStart.h"
 
 #include "shared/Common.h"
 #include "ui/Prompter.h"
@@ -35,39 +36,6 @@ bool ProgramEnded = false;
 std::function<void()> ShowJobCatalog;
 std::function<void()> ShowCommentMasters;
 
-const std::array<const char*, 34> JobTables = {
-    "ComJigyoBangoMst",        "ComKansokushameiMst",     "ComRosenBangoMst",
-    "ComShiyouHyoushakuMeiMst", "ComShiyouKIkaimeiMst",   "DaenHoseiChiHyouData",
-    "EditData",                "EditTextData",            "HendokansokuboData",
-    "HensaKansokuDet",         "HensaKansokuFoot",        "HensaKansokuHead",
-    "HensaZensenDet",          "HensaZensenFoot",         "HyousekiNo",
-    "KansokuData",             "KansokuHead",             "KansokuKikan",
-    "KansokuSeikaData",        "KansokuSeikaDataDaen",    "KansokuSeikaDataHend",
-    "KansokuSeikaDataHKSNB",   "KansokuSeikaDataSeihyou", "KansokuSeikaDataTanrosen",
-    "Knsb_MinValue",           "Rireki",                  "Shubodata",
-    "SokuhouRenzokuHendouGraph", "wSeidoKanri",           "wSeikahyouHyousi",
-    "wSeikahyouUra",           "wShuboHyousi",            "wSokuhouBessi",
-    "ZenkaiData",
-};
-
-const std::array<const char*, 57> MasterTables = {
-    "ArgTable",           "ComJigyoBangoMst",        "ComKansokushameiMst",     "ComRosenBangoMst",
-    "ComShiyouHyoushakuMeiMst", "ComShiyouKIkaimeiMst", "DaenHoseiChiHyouData", "DaenHoseiChiHyouRpt",
-    "DaneHoseiChiHyouCap", "EditData",               "EditTextData",            "HendHoseiChiHyouDataRpt",
-    "HendKnsbGraph",      "HendKnsbRpt",             "HendokansokuboData",      "HensaKansokuDet",
-    "HensaKansokuDetRpt", "HensaKansokuFoot",        "HensaKansokuFootRpt",     "HensaKansokuHead",
-    "HensaKansokuHeadRpt", "HensaZensenDet",         "HensaZensenDetRpt",       "HensaZensenFoot",
-    "HensaZensenFootRpt", "HyousekiNo",              "JobData",                 "KansokuData",
-    "KansokuHead",        "KansokuKikan",            "KansokuSeikaData",        "KansokuSeikaDataDaen",
-    "KansokuSeikaDataHend", "KansokuSeikaDataHKSNB", "KansokuSeikaDataSeihyou", "KansokuSeikaDataTanrosen",
-    "Knsb_MinValue",      "Rireki",                  "RirekiData",              "RirekiHead",
-    "SeikaHendKnsbRpt",   "SeikahyouData",           "SeikahyouFoot",           "SeikahyouHead",
-    "SeikahyouHendData",  "SeikahyouHendFoot",       "SeikahyouHendHead",       "Shubodata",
-    "ShuboDataPrint",     "SokuhoHead",              "SokuhoHendouData",        "SokuhouGraph",
-    "SokuhouRenzokuHendouGraph", "TBL_MEMORI",       "ZenkaiData",              "ZenkaiHendouryouMemori",
-    "ZenkaiHyoukouMemori",
-};
-
 namespace forms {
 ui::FormRef<mainframe::frmSyorityu> frmSyorityu;
 ui::FormRef<mainframe::frmJobSelect> frmJobSelect;
@@ -94,18 +62,6 @@ void programEnd() {
 
 std::string masterPath() { return Common::AppDir + "RAVOBASE.mdb"; }
 
-std::string textOf(const vb::Variant& v) { return v.isNull() ? std::string("Null") : vb::CStr(v); }
-
-// A job letter names a folder inside the program folder, nothing else.
-void requireJobFolderName(const std::string& jobId) {
-    if (jobId.empty() || jobId == "." || jobId == ".." || jobId.find_first_of("/\\:") != std::string::npos)
-        vb::raise(5, "Invalid job id '" + jobId + "'");
-}
-
-void removeFile(const std::string& path) {
-    std::error_code ec;
-    std::filesystem::remove(std::filesystem::path(std::u8string(path.begin(), path.end())), ec);
-}
 
 }  // namespace
 
@@ -140,6 +96,15 @@ bool Main() {
     Common::setProgramEnd([] { programEnd(); });
 
     Common::AppDir = Common::ProgramFolder() + "/";
+    // A first start or a catalogue update that a process left part-way is finished or
+    // undone before anything looks at the job list.
+    try {
+        core::recoverInterruptedChanges(Common::AppDir);
+    } catch (const std::exception&) {
+        ui::MsgBox("開始時にエラーが発生しました。プログラムを終了します。", ui::vbOKOnly, "Ravotext");
+        Common::EndProgram();
+        return false;
+    }
     win::FileSystemObject fso;
     if (!fso.FileExists(Common::AppDir + JobListFile)) {
         sub_SetupFirstRun();
@@ -153,7 +118,6 @@ bool Main() {
 void sub_SetupFirstRun() {
     win::FileSystemObject fso;
     const std::string master = masterPath();
-    const std::string pending = Common::AppDir + JobListPendingFile;
     try {
         forms::frmSyorityu->Show();
         QCoreApplication::processEvents();
@@ -167,123 +131,19 @@ void sub_SetupFirstRun() {
             return;
         }
 
-        dao::Workspace& ws = dao::DBEngine::Workspaces(0);
-        {
-            dao::Database db = ws.OpenDatabase(master);
-            dao::Recordset rs = db.OpenRecordset("A_ExePath", dao::dbOpenDynaset);
-            const std::string exePath = Common::AppDir + "RAVOEXPORT.exe";
-            if (rs.IsEOF()) {
-                db.Execute("INSERT INTO A_ExePath VALUES(?, ?)", exePath, Common::AppDir);
-            } else {
-                const vb::Variant dir = rs["Exe_Dir"].Value();
-                if (dir.isNull() || vb::CStr(dir).empty() || vb::CStr(dir) != Common::AppDir)
-                    db.Execute("UPDATE A_ExePath SET Exe_Path = ?, Exe_Dir = ?", exePath, Common::AppDir);
-            }
-            rs.Close();
-            db.Close();
-            ws.Close();
+        // Statements passed over are reported as the split reports them, and the split goes on.
+        for (const core::StatementFailure& f : core::runFirstStart(Common::AppDir)) {
+            ui::MsgBox(f.error);
+            ui::MsgBox(f.statement);
         }
-
-        dao::copyDatabaseFile(master, master + ".BAK");
-
-        // The job list goes in place only once the master has been emptied: a start that
-        // fails before leaves no list, so the next start splits the master again.
-        sub_JobDbSplit();
-        sub_MasterClear();
-        std::filesystem::rename(std::filesystem::path(std::u8string(pending.begin(), pending.end())),
-                                std::filesystem::path(std::u8string(Common::AppDir.begin(), Common::AppDir.end())) /
-                                    JobListFile);
 
         forms::frmSyorityu->Unload();
         forms::frmJobSelect->Show();
     } catch (const std::exception&) {
-        try {
-            if (SharedDb.isOpen()) SharedDb.Close();
-            dao::DBEngine::Workspaces(0).Close();
-        } catch (...) {
-            // Ending anyway; the message below is what the operator needs.
-        }
-        removeFile(pending);
         if (forms::frmSyorityu.exists()) forms::frmSyorityu->Unload();
         ui::MsgBox("開始時にエラーが発生しました。プログラムを終了します。", ui::vbOKOnly, "Ravotext");
         Common::EndProgram();
     }
-}
-
-void sub_JobDbSplit() {
-    win::FileSystemObject fso;
-    const std::string master = masterPath();
-    dao::Workspace& ws = dao::DBEngine::Workspaces(0);
-    SharedDb = ws.OpenDatabase(master);
-
-    std::vector<std::string> jobs;
-    {
-        vb::TextFile out;
-        out.openOutput(Common::AppDir + JobListPendingFile);
-        dao::Recordset rs = SharedDb.OpenRecordset("SELECT JobId, 地区名, 地区名漢字, Tokyu FROM JobData", dao::dbOpenDynaset);
-        while (!rs.IsEOF()) {
-            // Ten jobs at most, A to J.
-            if (jobs.size() == 10) vb::raise(9);
-            const vb::Variant id = rs["JobId"].Value();
-            jobs.push_back(id.isNull() ? std::string() : vb::CStr(id));
-            out.print(textOf(id) + "," + textOf(rs["地区名"].Value()) + "," + textOf(rs["地区名漢字"].Value()) + "," +
-                      vb::Trim(textOf(rs["Tokyu"].Value())));
-            rs.MoveNext();
-        }
-        rs.Close();
-        SharedDb.Close();
-        out.close();
-    }
-
-    for (const std::string& letter : jobs) {
-        requireJobFolderName(letter);
-        const std::string folder = Common::AppDir + letter;
-        if (!fso.FolderExists(folder)) {
-            fso.CreateFolder(folder);
-            for (const char* sub : {"bin_data", "datmorvik", "dattarvik", "bmp_data", "map_data"})
-                fso.CreateFolder(folder + "/" + sub);
-        }
-        const std::string jobDb = folder + "/RAVOBASE.mdb";
-        dao::copyDatabaseFile(master, jobDb);
-        SharedDb = ws.OpenDatabase(jobDb);
-        for (const char* table : JobTables) sub_JobRowsDelete(letter, table);
-        SharedDb.Close();
-    }
-    ws.Close();
-}
-
-void sub_JobRowsDelete(const std::string& jobId, const std::string& tableName) {
-    std::string sql = "DELETE FROM " + tableName + " ";
-    std::string shown = sql;
-    dao::Params params;
-    if (!jobId.empty()) {
-        sql += "WHERE NOT JobId = ?";
-        shown += "WHERE NOT JobId = '" + jobId + "'";
-        params.emplace_back(jobId);
-    }
-    try {
-        SharedDb.Execute(sql, params);
-    } catch (const std::exception& e) {
-        ui::MsgBox(numberedError(e));
-        ui::MsgBox(shown);
-    }
-}
-
-void sub_MasterClear() {
-    dao::Workspace& ws = dao::DBEngine::Workspaces(0);
-    SharedDb = ws.OpenDatabase(masterPath());
-    // All tables are emptied together: a master left half emptied would be split again by
-    // the next start with rows missing.
-    ws.BeginTrans();
-    try {
-        for (const char* table : MasterTables) sub_JobRowsDelete("", table);
-        ws.CommitTrans();
-    } catch (...) {
-        if (ws.transactionLevel() > 0) ws.Rollback();
-        throw;
-    }
-    SharedDb.Close();
-    ws.Close();
 }
 
 void gsub_strReadCsvFile(const std::string& line) {
@@ -308,8 +168,6 @@ void gsub_strReadCsvFile(const std::string& line) {
     }
 }
 
-std::string numberedError(const std::exception& e) {
-    return std::to_string(vb::errorNumber(e)) + "：" + vb::errorDescription(e);
-}
+std::string numberedError(const std::exception& e) { return core::numberedError(e); }
 
 }  // namespace mainframe

@@ -150,6 +150,7 @@ void frmJobSelect::cmdOk_Click() {
         return;
     }
     Common::SetMousePointer(ui::vbHourglass);
+    const std::string dbPathBefore = Common::DbPath;
     try {
         sub_PrepareJob();
         gstrJobId = lblSelectId.Caption();
@@ -157,7 +158,9 @@ void frmJobSelect::cmdOk_Click() {
         gstrChikumei = lblSelectChiku.Caption();
         gstrChikumeiKanji = lblSelectChikuKanji.Caption();
     } catch (const std::exception& e) {
-        // The form stays open for another choice; what was prepared so far stays.
+        // The form stays open for another choice; what was prepared so far stays, but the
+        // main frame works on the master again, not on the job that failed.
+        Common::DbPath = dbPathBefore;
         Common::SetMousePointer(ui::vbDefault);
         ui::MsgBox(numberedError(e), ui::vbExclamation, "frmJobSelect_cmdOk_Click");
         return;
@@ -200,7 +203,8 @@ void frmJobSelect::sub_PrepareJob() {
         fso.CreateFolder(jobDir);
         for (const char* sub : {"bin_data", "datmorvik", "dattarvik", "bmp_data", "map_data"})
             fso.CreateFolder(jobDir + "/" + sub);
-        dao::copyDatabaseFile(Common::DbPath, jobDir + "/RAVOBASE.mdb");
+        // A new job always starts from the program folder's master.
+        dao::copyDatabaseFile(appDir + "RAVOBASE.mdb", jobDir + "/RAVOBASE.mdb");
     }
     Common::DbPath = jobDir + "/RAVOBASE.mdb";
     sub_MarkJob();

@@ -124,7 +124,9 @@ TEST_F(JobCatalog, EntryLineChecks) {
         {"", "N", "K", "1", "ＩＤを選択してください。"},
         {"A", "  ", "K", "1", "地区名を入力してください。"},
         {"A", eighty + "x", "K", "1", "地区名は80バイト以内で入力してください。"},
-        {"A", " " + eighty + " ", "K", "1", ""},
+        // The name is stored with its blanks, so they count: 80 bytes stored is the limit.
+        {"A", " " + eighty, "K", "1", "地区名は80バイト以内で入力してください。"},
+        {"A", " " + std::string(78, 'x') + " ", "K", "1", ""},
         {"A", fortyWide, "K", "1", ""},
         {"A", "N,", "K", "1", "地区名に  , （カンマ）は入力できません。"},
         {"A", "N", "", "1", "地区名漢字を入力してください。"},
@@ -238,8 +240,10 @@ TEST_F(JobCatalog, JobListTableKeepsTheOtherJobsRows) {
     EXPECT_EQ(column(db, "SELECT * FROM JobData ORDER BY JobId", "Tokyu"), (std::vector<std::string>{"1", "2"}));
 }
 
-TEST_F(JobCatalog, FailingStatementUndoesItsRowAndKeepsTheJobListTrue) {
-    addJob('A', "AAA");
+// A statement that fails in one row undoes the whole update: the rows before it too, so
+// that folders, databases and the job list stay as they were; the report names the job.
+TEST_F(JobCatalog, FailingStatementUndoesTheWholeUpdate) {
+    addJob('A', "AAA", true);
     addJob('B', "BBB");
     writeJobList({"A,AAA,AAA漢字,1", "B,BBB,BBB漢字,1"});
     {
@@ -249,27 +253,47 @@ TEST_F(JobCatalog, FailingStatementUndoesItsRowAndKeepsTheJobListTrue) {
         db.Close();
     }
     open();
-    setRow(1, "A", "AAA2", "AAA漢字", "1");  // carried out
-    setRow(2, "C", "BBB2", "BBB漢字", "1");  // fails on the dropped table
+    setRow(1, "C", "AAA2", "AAA漢字", "1");  // would be carried out
+    setRow(2, "A", "BBB2", "BBB漢字", "1");  // fails on the dropped table
+    f->txtKaisyaMei.setText("新会社");
     update();
     const auto msgs = sp.messages();
     ASSERT_GE(msgs.size(), 3u);
     EXPECT_EQ(msgs[msgs.size() - 3].title, "sub_DBUpdate");
+    EXPECT_NE(msgs[msgs.size() - 3].text.find("ジョブ：B"), std::string::npos) << msgs[msgs.size() - 3].text;
     EXPECT_EQ(msgs[msgs.size() - 2].text, "UPDATE SokuhoHead SET 地区名 = 'BBB2' ");
     EXPECT_EQ(msgs.back().text, "データベースの更新時にエラーが発生しました");
-    // Row B is untouched: folder, letter and names.
-    EXPECT_TRUE(fso.FolderExists(prog + "B"));
-    EXPECT_FALSE(fso.FolderExists(prog + "C"));
-    EXPECT_EQ(column(prog + "B/RAVOBASE.mdb", "SELECT * FROM ComKansokushameiMst", "JobId"),
-              std::vector<std::string>{"B"});
+    // Nothing changed: folders, backups, databases, the job list and the company name.
+    for (const char* gone : {"C", "A_WORK", "B_WORK", "A_NEW"}) EXPECT_FALSE(fso.FolderExists(prog + gone)) << gone;
+    EXPECT_EQ(read(prog + "A/bin_data/who.txt"), "AAA");
+    EXPECT_EQ(read(backup + "A/who.txt"), "AAA");
+    EXPECT_EQ(read(prog + "B/bin_data/who.txt"), "BBB");
+    EXPECT_EQ(column(prog + "A/RAVOBASE.mdb", "SELECT * FROM ComKansokushameiMst", "JobId"),
+              std::vector<std::string>{"A"});
+    EXPECT_EQ(column(prog + "A/RAVOBASE.mdb", "SELECT * FROM JobData", "地区名"), std::vector<std::string>{"AAA"});
     EXPECT_EQ(column(prog + "B/RAVOBASE.mdb", "SELECT * FROM JobData", "地区名"), std::vector<std::string>{"BBB"});
-    // Row A was carried out, and the job list says so.
-    EXPECT_EQ(column(prog + "A/RAVOBASE.mdb", "SELECT * FROM JobData", "地区名"), std::vector<std::string>{"AAA2"});
-    EXPECT_EQ(jobList(), (std::vector<std::string>{"A,AAA2,AAA漢字,1", "B,BBB,BBB漢字,1"}));
-    // The grid keeps the edit that was not carried out.
-    EXPECT_FALSE(f->changed(1));
+    EXPECT_EQ(jobList(), (std::vector<std::string>{"A,AAA,AAA漢字,1", "B,BBB,BBB漢字,1"}));
+    std::string user;
+    EXPECT_TRUE(Common::fnc_GetSysteminfo("RAVO", "User", user, 0));
+    EXPECT_EQ(user, "会社");
+    EXPECT_FALSE(fs::exists(prog + "RAVOHOME.catalog.journal"));
+    // The grid keeps every edit, so the update can be pressed again once the cause is mended.
+    EXPECT_TRUE(f->changed(1));
     EXPECT_TRUE(f->changed(2));
-    EXPECT_EQ(f->grdJobIds.TextMatrix(2, 1), "C");
+    EXPECT_EQ(f->grdJobIds.TextMatrix(2, 1), "A");
+    {
+        dao::Workspace ws;
+        dao::Database db = ws.OpenDatabase(prog + "B/RAVOBASE.mdb");
+        db.Execute("CREATE TABLE SokuhoHead (地区名 TEXT(255), 地区名漢字 TEXT(255))");
+        db.Close();
+    }
+    sp.clear();
+    update();
+    EXPECT_EQ(sp.lastMessage(), "処理が終了しました");
+    EXPECT_EQ(read(prog + "C/bin_data/who.txt"), "AAA");
+    EXPECT_EQ(read(backup + "C/who.txt"), "AAA");
+    EXPECT_EQ(read(prog + "A/bin_data/who.txt"), "BBB");
+    EXPECT_EQ(jobList(), (std::vector<std::string>{"A,BBB2,BBB漢字,1", "C,AAA2,AAA漢字,1"}));
 }
 
 // A change of names or grade alone rewrites exactly the columns of that change, keeps

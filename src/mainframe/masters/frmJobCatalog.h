@@ -3,11 +3,10 @@
 // grade, deletes jobs, and keeps the company name. Edits live in the grid until the
 // update button carries them out row by row and rewrites the job list.
 
-#include "dao/Dao.h"
+#include "mainframe/core/Catalog.h"
 #include "ui/Ui.h"
 
 #include <array>
-#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -44,11 +43,9 @@ public:
 
     bool fnc_blnGetJodIdsData();
     bool fnc_blnCheckJobIds();
-    bool fnc_blnJobDataFileUpdata();
+    // Carries out every changed row, the job list and the company name, all or nothing
+    // (core::Catalog); a failure is shown and nothing has changed.
     bool fnc_blnExecuteType();
-    bool fnc_blnCreateJobId(const std::string& letter);
-    bool fnc_blnDeleteJobId(const std::string& letter);
-    bool fnc_blnUpdateJobRow(int row);
 
     // The changed mark of job row r (1 to 10).
     bool changed(int r) const { return changed_[static_cast<size_t>(r - 1)]; }
@@ -58,26 +55,12 @@ private:
     void clearEntryLine();
     void enableEntryLine(bool on);
     void selectRow(int r);
-    // Runs one rewrite of a column in every row of a table; a failure is shown and thrown on.
-    // ownLetter: the job's letter in the database at the time of the statement; the job
-    // list table holds a row per job and only the job's own row is rewritten.
-    void sub_DBUpdate(dao::Database& db, const std::string& value, int kind, const std::string& table,
-                      const std::string& ownLetter);
-    // After a row was carried out: its loaded values become its new ones.
-    void markCarriedOut(int r);
-    // After a failed update: parked folders whose letter is free again go back, and the job
-    // list is written as the job folders now stand.
-    void settleAfterFailure();
-    bool writeJobList(const std::vector<std::string>& lines);
-    std::string backupRoot() const;
+    // The grid's job rows as the core reads them.
+    std::vector<mainframe::core::CatalogRow> rows() const;
 
     std::array<bool, JobRows> changed_{};
     std::string loadedKaisyaMei_;
     int selectedRow_ = -1;
-    bool anyCarriedOut_ = false;
-    // Letters whose job or backup folder was parked as letter_WORK during this update.
-    std::set<std::string> parkedJobs_;
-    std::set<std::string> parkedBackups_;
 };
 
 }  // namespace masters

@@ -2,6 +2,8 @@
 
 #include "mdlDataKousin.h"
 
+#include "mainframe/core/Codes.h"
+
 #include "frmComment.h"
 #include "mdlNyuuryokuChk.h"
 #include "shared/Common.h"
@@ -65,69 +67,13 @@ std::string fnc_BlankIfEmpty(const vb::Variant& v) {
 
 // ---- Classification codes ----
 
-const std::vector<std::string>& codeSequence() {
-    static const std::vector<std::string> seq = [] {
-        std::vector<std::string> s;
-        for (int c = 0x31; c <= 0x39; ++c) s.push_back(vb::Chr(c));
-        for (int c = 0x41; c <= 0x5A; ++c) s.push_back(vb::Chr(c));
-        for (int c = 0xB1; c <= 0xDD; ++c) s.push_back(vb::Chr(c));
-        return s;
-    }();
-    return seq;
-}
+const std::vector<std::string>& codeSequence() { return mainframe::core::codeSequence(); }
 
-std::string codeAfter(const std::string& highest) {
-    if (highest.empty()) return {};
-    const int v = vb::Asc(vb::Left(highest, 1));
-    if (v >= 0x31 && v <= 0x38) return vb::Chr(v + 1);
-    if (v == 0x39) return vb::Chr(0x41);
-    if (v >= 0x41 && v <= 0x59) return vb::Chr(v + 1);
-    if (v == 0x5A) return vb::Chr(0xB1);
-    if (v >= 0xB1 && v <= 0xDC) return vb::Chr(v + 1);
-    return {};
-}
-
-namespace {
-
-// The code column of each master that has classification codes.
-std::string codeColumnOf(const std::string& table) {
-    static const std::vector<std::pair<std::string, std::string>> columns = {
-        {"ComKansokushameiMst", "観測者名_分類番号"},
-        {"ComRosenBangoMst", "路線_分類番号"},
-        {"ComShiyouKIkaimeiMst", "使用機械名_分類番号"},
-        {"ComShiyouHyoushakuMeiMst", "使用標尺名_分類番号"},
-    };
-    for (const auto& [t, c] : columns)
-        if (t == table) return c;
-    vb::raise(3078, "The table '" + table + "' has no classification codes.");
-}
-
-}  // namespace
+std::string codeAfter(const std::string& highest) { return mainframe::core::codeAfter(highest); }
 
 void fnc_GetNextBunruiNo(frmComment& f, const std::string& table, std::string& nextCode) {
     try {
-        const std::string column = codeColumnOf(table);
-        dao::Recordset rs = f.JobDb.OpenRecordset(
-            "SELECT " + column + " AS 分類番号 FROM " + table + " WHERE JobId = ? ORDER BY " + column + " DESC",
-            dao::dbOpenDynaset, vb::Variant(Common::CurJobId));
-        std::vector<std::string> used;
-        for (; !rs.IsEOF(); rs.MoveNext()) used.push_back(fnc_NullToEmpty(rs["分類番号"].Value()));
-        rs.Close();
-        if (used.empty()) {
-            nextCode = "1";
-            return;
-        }
-        std::string next = codeAfter(used.front());
-        if (next.empty()) {
-            // Nothing follows the highest code: take the first code of the sequence that
-            // is still free, so that no code is handed out twice.
-            const std::set<std::string> taken(used.begin(), used.end());
-            for (const std::string& c : codeSequence())
-                if (!taken.count(c) && !taken.count(vb::UCase(c)) && !taken.count(vb::LCase(c))) {
-                    next = c;
-                    break;
-                }
-        }
+        const std::string next = mainframe::core::nextFreeCode(f.JobDb, table, Common::CurJobId);
         if (next.empty()) {
             ui::MsgBox("分類番号の空きがありません。", ui::vbOKOnly);
             return;
@@ -221,11 +167,15 @@ void writeRow(frmComment& f, const std::string& table, const std::string& codeCo
 }
 
 // Gives an empty code box the next free code of the table.
-void allocateIfEmpty(frmComment& f, ui::TextBox& box, const std::string& table) {
-    if (!box.Text().empty()) return;
+// Gives an empty code box the next free code. False when none could be given (the
+// reason has been shown): the save then stops, since a row without a code would take the
+// place of another one.
+bool allocateIfEmpty(frmComment& f, ui::TextBox& box, const std::string& table) {
+    if (!box.Text().empty()) return true;
     std::string next;
     fnc_GetNextBunruiNo(f, table, next);
     box.setText(next);
+    return !next.empty();
 }
 
 bool isLowGrade(const frmComment& f) {
@@ -288,7 +238,7 @@ bool fnc_ComtSetDbJIgyoNoToJIgyoNo(frmComment& f, std::string& jigyoNo) {
 
 bool fnc_ComtSetDbRosenNoToRosenNo(frmComment& f, std::string& rosenNo) {
     try {
-        allocateIfEmpty(f, f.txt路線_分類番号, "ComRosenBangoMst");
+        if (!allocateIfEmpty(f, f.txt路線_分類番号, "ComRosenBangoMst")) return false;
         if (f.txt基本路線番号.Text().empty()) return true;
         const std::string code = f.txt路線_分類番号.Text();
         const std::string base = padBaseRoute(f.txt基本路線番号.Text());
@@ -307,7 +257,7 @@ bool fnc_ComtSetDbRosenNoToRosenNo(frmComment& f, std::string& rosenNo) {
 
 bool fnc_ComtSetDbKansokushaTokansokusha(frmComment& f, std::string& code) {
     try {
-        allocateIfEmpty(f, f.txt観測者名_分類番号, "ComKansokushameiMst");
+        if (!allocateIfEmpty(f, f.txt観測者名_分類番号, "ComKansokushameiMst")) return false;
         if (f.txt観測者名.Text().empty()) return true;
         code = f.txt観測者名_分類番号.Text();
         writeRow(f, "ComKansokushameiMst", "観測者名_分類番号", code,
@@ -322,7 +272,7 @@ bool fnc_ComtSetDbKansokushaTokansokusha(frmComment& f, std::string& code) {
 
 bool fnc_ComtSetDbKikaimeiToKikaimei(frmComment& f, std::string& code) {
     try {
-        allocateIfEmpty(f, f.txt使用機械名_分類番号, "ComShiyouKIkaimeiMst");
+        if (!allocateIfEmpty(f, f.txt使用機械名_分類番号, "ComShiyouKIkaimeiMst")) return false;
         if (f.txt使用機械名.Text().empty() || f.txt使用機械番号.Text().empty()) return true;
         code = f.txt使用機械名_分類番号.Text();
         writeRow(f, "ComShiyouKIkaimeiMst", "使用機械名_分類番号", code,
@@ -337,7 +287,7 @@ bool fnc_ComtSetDbKikaimeiToKikaimei(frmComment& f, std::string& code) {
 
 bool fnc_ComtSetDbHyoushakuToHyoushaku(frmComment& f, std::string& code) {
     try {
-        allocateIfEmpty(f, f.txt使用標尺名_分類番号, "ComShiyouHyoushakuMeiMst");
+        if (!allocateIfEmpty(f, f.txt使用標尺名_分類番号, "ComShiyouHyoushakuMeiMst")) return false;
         if (f.txtA標尺番号.Text().empty() || f.txtB標尺番号.Text().empty()) return true;
         if (isLowGrade(f)) {
             if (f.txt膨張係数.Text().empty()) f.txt膨張係数.setText("0");

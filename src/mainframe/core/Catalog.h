@@ -1,0 +1,64 @@
+#pragma once
+// The rules of the job catalogue without its window: the checks of the entry line and of
+// all rows, the job list, and the update that creates, deletes, renames and regrades
+// jobs, all or nothing across folders, databases, the job list and the company name.
+//
+// The update first builds every changed job database beside the live one (copied and
+// rewritten in one transaction) and every new job folder under a name of its own; a
+// failure there removes what was built and changes nothing. Then a journal lists the
+// folder moves, database swaps, the job list and the company name, and they are carried
+// out; a failure undoes the done ones, and a process stopped part-way is finished by the
+// next start (recoverInterruptedChanges).
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace mainframe::core {
+
+// One row of the catalogue's grid: current letter ("" for a new row), new letter or
+// "削除", the names and grade as edited, and whether it differs from what was loaded.
+struct CatalogRow {
+    std::string cur, neu, name, kanji, grade;
+    bool changed = false;
+};
+
+// What a failed update reports: the box of the failing procedure (title and text), the
+// statement that failed (empty when none) and the job concerned.
+struct CatalogFailure {
+    std::string title;
+    std::string message;
+    std::string statement;
+    std::string job;
+};
+
+class Catalog {
+public:
+    static constexpr const char* Delete = "削除";
+
+    // appDir: the program folder with its separator; iniFile: its RAVOinf.ini.
+    Catalog(std::string appDir, std::string iniFile);
+
+    // The backup root beside the program folder, with its separator.
+    std::string backupRoot() const;
+
+    // The message of the first failing check of the entry line, or "" when all pass.
+    // Lengths count the bytes of the text as it is stored (Shift-JIS, blanks included).
+    static std::string checkEntry(const std::string& id, const std::string& name, const std::string& kanji,
+                                  const std::string& grade);
+    // The message of the first failing check of all rows before an update, or "".
+    static std::string checkRows(const std::vector<CatalogRow>& rows, const std::string& company);
+
+    // The job list lines of the rows (letter, names, grade), in letter order.
+    static std::vector<std::string> jobListLines(const std::vector<CatalogRow>& rows);
+
+    // Carries out the changed rows, writes the job list and the company name; all or
+    // nothing. Nothing when it succeeded.
+    std::optional<CatalogFailure> update(const std::vector<CatalogRow>& rows, const std::string& company);
+
+private:
+    std::string appDir_;
+    std::string iniFile_;
+};
+
+}  // namespace mainframe::core

@@ -1,0 +1,19 @@
+#pragma once
+// Numbered stopping points for the crash tests. In the crash-test build of the core
+// (compiled with RAVO_CRASH_POINTS) every RAVO_CRASH_POINT counts one step, and the
+// process stops at once, as if killed, at the step that the environment variable
+// RAVO_CRASH_AT names (1 is the first step). RAVO_CRASH_AT=0 never stops and
+// crashPointsPassed() then tells how many steps a run has. In the normal build the
+// points are nothing.
+
+#ifdef RAVO_CRASH_POINTS
+namespace mainframe::core {
+void crashPoint(const char* label);
+int crashPointsPassed();
+// Exit code of a process stopped at a crash point.
+inline constexpr int CrashExitCode = 86;
+}  // namespace mainframe::core
+#define RAVO_CRASH_POINT(label) ::mainframe::core::crashPoint(label)
+#else
+#define RAVO_CRASH_POINT(label) ((void)0)
+#endif

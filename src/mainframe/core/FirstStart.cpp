@@ -1,0 +1,244 @@
+#include "FirstStart.h"
+
+#include "CrashPoint.h"
+#include "JobTables.h"
+#include "Journal.h"
+
+#include "dao/Dao.h"
+#include "vb/Conversion.h"
+#include "vb/Error.h"
+#include "vb/Sjis.h"
+#include "vb/Strings.h"
+
+#include <filesystem>
+
+namespace mainframe::core {
+
+namespace {
+
+std::vector<StatementFailure>* g_failures = nullptr;
+
+void runPassingOver(dao::Database& db, const std::string& sql, const dao::Params& params, const std::string& shown) {
+    try {
+        db.Execute(sql, params);
+    } catch (const std::exception& e) {
+        if (g_failures) g_failures->push_back({numberedError(e), shown});
+    }
+}
+
+std::string textOf(const vb::Variant& v) { return v.isNull() ? std::string("Null") : vb::CStr(v); }
+
+// A job letter names a folder inside the program folder, nothing else.
+void requireJobFolderName(const std::string& jobId) {
+    if (jobId.empty() || jobId == "." || jobId == ".." || jobId.find_first_of("/\\:") != std::string::npos)
+        vb::raise(5, "Invalid job id '" + jobId + "'");
+}
+
+// The first of base + suffix, base + suffix + "2", … that names nothing.
+std::string freeName(const std::string& base, const std::string& suffix) {
+    for (int i = 1;; ++i) {
+        const std::string name = base + suffix + (i == 1 ? std::string() : std::to_string(i));
+        if (!pathExists(name)) return name;
+    }
+}
+
+}  // namespace
+
+std::string numberedError(const std::exception& e) {
+    return std::to_string(vb::errorNumber(e)) + "：" + vb::errorDescription(e);
+}
+
+long jobCount(const std::string& dbPath) {
+    try {
+        dao::Workspace ws;
+        dao::Database db = ws.OpenDatabase(dbPath);
+        dao::Recordset rs = db.OpenRecordset("SELECT COUNT(*) AS n FROM JobData", dao::dbOpenSnapshot);
+        const long n = vb::CLng(rs["n"].Value());
+        rs.Close();
+        db.Close();
+        return n;
+    } catch (const std::exception&) {
+        return -1;
+    }
+}
+
+void clearMaster(const std::string& masterPath) {
+    dao::Workspace& ws = dao::DBEngine::Workspaces(0);
+    dao::Database db = ws.OpenDatabase(masterPath);
+    ws.BeginTrans();
+    try {
+        for (const char* table : MasterTables)
+            runPassingOver(db, std::string("DELETE FROM ") + table + " ", {}, std::string("DELETE FROM ") + table + " ");
+        ws.CommitTrans();
+    } catch (...) {
+        if (ws.transactionLevel() > 0) ws.Rollback();
+        db.Close();
+        throw;
+    }
+    db.Close();
+}
+
+std::vector<StatementFailure> runFirstStart(const std::string& appDir) {
+    std::vector<StatementFailure> failures;
+    g_failures = &failures;
+    struct Reset {
+        ~Reset() { g_failures = nullptr; }
+    } reset;
+
+    const std::string master = appDir + "RAVOBASE.mdb";
+    dao::Workspace& ws = dao::DBEngine::Workspaces(0);
+
+    // A_ExePath of the master names this program folder.
+    {
+        dao::Database db = ws.OpenDatabase(master);
+        dao::Recordset rs = db.OpenRecordset("A_ExePath", dao::dbOpenDynaset);
+        const std::string exePath = appDir + "RAVOEXPORT.exe";
+        if (rs.IsEOF()) {
+            db.Execute("INSERT INTO A_ExePath VALUES(?, ?)", exePath, appDir);
+        } else {
+            const vb::Variant dir = rs["Exe_Dir"].Value();
+            if (dir.isNull() || vb::CStr(dir) != appDir)
+                db.Execute("UPDATE A_ExePath SET Exe_Path = ?, Exe_Dir = ?", exePath, appDir);
+        }
+        rs.Close();
+        db.Close();
+    }
+    RAVO_CRASH_POINT("A_ExePath written");
+
+    // The backup copy of the master, unless an older copy holds more jobs (a master that an
+    // earlier start emptied must not replace the only full copy).
+    const std::string bak = master + ".BAK";
+    if (!pathExists(bak) || jobCount(bak) <= jobCount(master)) {
+        copyDatabaseAtomically(master, bak);
+        RAVO_CRASH_POINT("backup copy written");
+    }
+
+    // The jobs of the master, at most ten, and the job list as it will be written.
+    std::vector<std::string> jobs;
+    std::string list;
+    {
+        dao::Database db = ws.OpenDatabase(master);
+        dao::Recordset rs = db.OpenRecordset("SELECT JobId, 地区名, 地区名漢字, Tokyu FROM JobData", dao::dbOpenDynaset);
+        for (; !rs.IsEOF(); rs.MoveNext()) {
+            if (jobs.size() == 10) vb::raise(9);
+            const vb::Variant id = rs["JobId"].Value();
+            jobs.push_back(id.isNull() ? std::string() : vb::CStr(id));
+            list += vb::toSjis(textOf(id) + "," + textOf(rs["地区名"].Value()) + "," +
+                               textOf(rs["地区名漢字"].Value()) + "," + vb::Trim(textOf(rs["Tokyu"].Value()))) +
+                    "\r\n";
+        }
+        rs.Close();
+        db.Close();
+    }
+    for (const std::string& j : jobs) requireJobFolderName(j);
+
+
+    // Everything is built beside the live files first.
+    Journal journal(appDir + FirstStartJournalFile);
+    const std::string emptied = appDir + "RAVOBASE.mdb.split";
+    const std::string templ = appDir + "RAVOBASE.mdb.template";
+    struct Target {
+        std::string letter, folder, staged;  // staged: the new folder, or the new database in an existing folder
+        bool newFolder;
+    };
+    std::vector<Target> targets;
+    for (const std::string& j : jobs) {
+        const std::string folder = appDir + j;
+        if (pathExists(folder)) {
+            removeAll(folder + "/RAVOBASE.mdb.new");
+            targets.push_back({j, folder, folder + "/RAVOBASE.mdb.new", false});
+        } else {
+            targets.push_back({j, folder, freeName(folder, "_NEW"), true});
+        }
+    }
+    for (const std::string& p : {emptied, templ})
+        for (const char* side : {"", "-wal", "-shm", ".copying"}) journal.staged.push_back(p + side);
+    for (const Target& t : targets) {
+        journal.staged.push_back(t.staged);
+        if (!t.newFolder)
+            for (const char* side : {"-wal", "-shm"}) journal.staged.push_back(t.staged + side);
+    }
+    journal.save();
+    RAVO_CRASH_POINT("split prepared");
+
+    try {
+        // The master with the job tables emptied: the start of every job's database.
+        for (const std::string& p : {emptied, templ}) removeAll(p);
+        dao::copyDatabaseFile(master, emptied);
+        {
+            dao::Database db = ws.OpenDatabase(emptied);
+            ws.BeginTrans();
+            for (const char* table : JobTables)
+                runPassingOver(db, std::string("DELETE FROM ") + table, {}, std::string("DELETE FROM ") + table + " ");
+            ws.CommitTrans();
+            db.Close();
+        }
+        dao::DBEngine::CompactDatabase(emptied, templ);
+        removeAll(emptied);
+        RAVO_CRASH_POINT("template made");
+
+        for (const Target& t : targets) {
+            std::string db = t.staged;
+            if (t.newFolder) {
+                std::filesystem::create_directories(std::filesystem::path(std::u8string(t.staged.begin(), t.staged.end())));
+                for (const char* sub : {"bin_data", "datmorvik", "dattarvik", "bmp_data", "map_data"}) {
+                    const std::string s = t.staged + "/" + sub;
+                    std::filesystem::create_directory(std::filesystem::path(std::u8string(s.begin(), s.end())));
+                }
+                db = t.staged + "/RAVOBASE.mdb";
+            }
+            dao::copyDatabaseFile(templ, db);
+            dao::Database jobDb = ws.OpenDatabase(db);
+            jobDb.Attach(master, "ravo_master");
+            ws.BeginTrans();
+            // The job's own rows and the rows of no job, as deleting every other job's rows
+            // ("WHERE NOT JobId = …", which keeps a Null JobId) would leave them.
+            for (const char* table : JobTables)
+                runPassingOver(jobDb,
+                               std::string("INSERT INTO ") + table + " SELECT * FROM ravo_master." + table +
+                                   " WHERE JobId = ? OR JobId IS NULL",
+                               {vb::Variant(t.letter)},
+                               std::string("DELETE FROM ") + table + " WHERE NOT JobId = '" + t.letter + "'");
+            ws.CommitTrans();
+            jobDb.Detach("ravo_master");
+            jobDb.Close();
+            RAVO_CRASH_POINT("job database built");
+        }
+
+        // Putting it in place: folders and databases, the job list, then the emptied master.
+        for (const Target& t : targets) {
+            if (t.newFolder) {
+                journal.ops.push_back({JournalOp::Move, t.staged, t.folder});
+                continue;
+            }
+            const std::string live = t.folder + "/RAVOBASE.mdb";
+            journal.ops.push_back({JournalOp::RemoveFile, live + "-wal"});
+            journal.ops.push_back({JournalOp::RemoveFile, live + "-shm"});
+            if (pathExists(live)) {
+                const std::string old = freeName(live, ".old");
+                journal.ops.push_back({JournalOp::Move, live, old});
+                journal.cleanup.push_back(old);
+            }
+            journal.ops.push_back({JournalOp::Move, t.staged, live});
+        }
+        journal.ops.push_back({JournalOp::WriteFile, appDir + "JobData.txt", list});
+        journal.ops.push_back({JournalOp::ClearMaster, master});
+        journal.cleanup.push_back(templ);
+    } catch (...) {
+        if (ws.transactionLevel() > 0) ws.Rollback();
+        ws.Close();
+        journal.undo();
+        throw;
+    }
+    ws.Close();
+    journal.commit();
+    return failures;
+}
+
+bool recoverInterruptedChanges(const std::string& appDir) {
+    bool any = Journal::recover(appDir + FirstStartJournalFile);
+    if (Journal::recover(appDir + CatalogJournalFile)) any = true;
+    return any;
+}
+
+}  // namespace mainframe::core

@@ -1,0 +1,268 @@
+#include "Journal.h"
+
+#include "CrashPoint.h"
+#include "FirstStart.h"
+
+#include "dao/Dao.h"
+#include "vb/AtomicFile.h"
+#include "vb/Error.h"
+#include "win/Profile.h"
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+
+namespace mainframe::core {
+namespace fs = std::filesystem;
+
+namespace {
+
+fs::path P(const std::string& s) { return fs::path(std::u8string(s.begin(), s.end())); }
+
+std::string hex(const std::string& s) {
+    static const char* d = "0123456789abcdef";
+    std::string out;
+    out.reserve(s.size() * 2);
+    for (unsigned char c : s) {
+        out += d[c >> 4];
+        out += d[c & 15];
+    }
+    return out;
+}
+
+std::string unhex(const std::string& s) {
+    auto v = [](char c) -> int {
+        if (c >= '0' && c <= '9') return c - '0';
+        if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+        vb::raise(5, "Broken journal");
+    };
+    if (s.size() % 2) vb::raise(5, "Broken journal");
+    std::string out;
+    for (std::size_t i = 0; i < s.size(); i += 2) out += static_cast<char>(v(s[i]) * 16 + v(s[i + 1]));
+    return out;
+}
+
+std::vector<std::string> fields(const std::string& line) {
+    std::vector<std::string> f;
+    std::string cur;
+    for (char c : line) {
+        if (c == ' ') {
+            f.push_back(cur);
+            cur.clear();
+        } else {
+            cur += c;
+        }
+    }
+    f.push_back(cur);
+    return f;
+}
+
+const char* stateName(Journal::State s) {
+    switch (s) {
+    case Journal::State::Prepare: return "prepare";
+    case Journal::State::Commit: return "commit";
+    case Journal::State::Undo: return "undo";
+    }
+    return "prepare";
+}
+
+}  // namespace
+
+bool pathExists(const std::string& path) {
+    std::error_code ec;
+    return fs::exists(fs::symlink_status(P(path), ec));
+}
+
+void removeAll(const std::string& path) noexcept {
+    std::error_code ec;
+    fs::remove_all(P(path), ec);
+}
+
+void renamePath(const std::string& from, const std::string& to) {
+    if (!pathExists(from)) vb::raise(76);
+    if (pathExists(to)) vb::raise(58);
+    std::error_code ec;
+    fs::rename(P(from), P(to), ec);
+    if (ec) vb::raise(75, "'" + from + "' cannot be renamed: " + ec.message());
+}
+
+void copyDatabaseAtomically(const std::string& from, const std::string& to) {
+    const std::string temp = to + ".copying";
+    removeAll(temp);
+    removeAll(temp + "-wal");
+    removeAll(temp + "-shm");
+    dao::copyDatabaseFile(from, temp);
+    removeAll(to + "-wal");
+    removeAll(to + "-shm");
+    std::error_code ec;
+    fs::rename(P(temp), P(to), ec);
+    if (ec) {
+        removeAll(temp);
+        vb::raise(75, "'" + to + "' cannot be written: " + ec.message());
+    }
+}
+
+void Journal::save() const {
+    std::ostringstream o;
+    o << "RAVO-JOURNAL 1\n";
+    o << "state " << stateName(state) << "\n";
+    o << "done " << done << "\n";
+    for (const auto& s : staged) o << "staged " << hex(s) << "\n";
+    for (const auto& op : ops)
+        o << "op " << static_cast<int>(op.kind) << ' ' << hex(op.a) << ' ' << hex(op.b) << ' ' << hex(op.c) << ' '
+          << hex(op.d) << ' ' << hex(op.e) << ' ' << (op.hasOld ? 1 : 0) << "\n";
+    for (const auto& s : cleanup) o << "cleanup " << hex(s) << "\n";
+    o << "end\n";
+    vb::replaceFile(path_, o.str());
+}
+
+std::optional<Journal> Journal::load(const std::string& path) {
+    if (!pathExists(path)) return std::nullopt;
+    std::ifstream in(P(path), std::ios::binary);
+    if (!in) vb::raise(75);
+    Journal j(path);
+    std::string line;
+    bool header = false, end = false;
+    while (std::getline(in, line)) {
+        const auto f = fields(line);
+        if (f[0] == "RAVO-JOURNAL") header = true;
+        else if (f[0] == "state" && f.size() == 2) {
+            j.state = f[1] == "commit" ? State::Commit : f[1] == "undo" ? State::Undo : State::Prepare;
+        } else if (f[0] == "done" && f.size() == 2) {
+            j.done = static_cast<std::size_t>(std::stoul(f[1]));
+        } else if (f[0] == "staged" && f.size() == 2) {
+            j.staged.push_back(unhex(f[1]));
+        } else if (f[0] == "cleanup" && f.size() == 2) {
+            j.cleanup.push_back(unhex(f[1]));
+        } else if (f[0] == "op" && f.size() == 8) {
+            JournalOp op;
+            op.kind = static_cast<JournalOp::Kind>(std::stoi(f[1]));
+            op.a = unhex(f[2]);
+            op.b = unhex(f[3]);
+            op.c = unhex(f[4]);
+            op.d = unhex(f[5]);
+            op.e = unhex(f[6]);
+            op.hasOld = f[7] == "1";
+            j.ops.push_back(std::move(op));
+        } else if (f[0] == "end") {
+            end = true;
+        }
+    }
+    if (!header || !end || j.done > j.ops.size()) vb::raise(5, "Broken journal '" + path + "'");
+    return j;
+}
+
+void Journal::apply(const JournalOp& op) const {
+    switch (op.kind) {
+    case JournalOp::Move:
+        // Done already when only the new name is there (the step ran before a stop).
+        if (!pathExists(op.a) && pathExists(op.b)) return;
+        renamePath(op.a, op.b);
+        return;
+    case JournalOp::RemoveFile: removeAll(op.a); return;
+    case JournalOp::WriteFile: vb::replaceFile(op.a, op.b); return;
+    case JournalOp::WriteIni:
+        if (!win::WritePrivateProfileString(op.b, op.c, op.d, op.a)) vb::raise(75, "'" + op.a + "' cannot be written");
+        return;
+    case JournalOp::ClearMaster: clearMaster(op.a); return;
+    }
+}
+
+void Journal::revert(const JournalOp& op) const {
+    switch (op.kind) {
+    case JournalOp::Move:
+        if (!pathExists(op.b) && pathExists(op.a)) return;
+        renamePath(op.b, op.a);
+        return;
+    case JournalOp::RemoveFile: return;
+    case JournalOp::WriteFile:
+        if (op.hasOld) vb::replaceFile(op.a, op.c);
+        else removeAll(op.a);
+        return;
+    case JournalOp::WriteIni: {
+        const std::optional<std::string> old = op.hasOld ? std::optional<std::string>(op.e) : std::nullopt;
+        if (!win::WritePrivateProfileString(op.b, op.c, old, op.a)) vb::raise(75, "'" + op.a + "' cannot be written");
+        return;
+    }
+    case JournalOp::ClearMaster: return;  // one transaction, and the last operation
+    }
+}
+
+void Journal::removeStaged() const {
+    for (const auto& s : staged) removeAll(s);
+}
+
+void Journal::removeJournal() const {
+    std::error_code ec;
+    fs::remove(P(path_), ec);
+    if (ec) vb::raise(75, "'" + path_ + "' cannot be removed: " + ec.message());
+}
+
+void Journal::commit() {
+    state = State::Commit;
+    done = 0;
+    save();
+    RAVO_CRASH_POINT("journal committed");
+    try {
+        finish();
+    } catch (...) {
+        if (state == State::Commit) undo();
+        throw;
+    }
+}
+
+void Journal::finish() {
+    while (done < ops.size()) {
+        apply(ops[done]);
+        RAVO_CRASH_POINT("operation carried out");
+        ++done;
+        save();
+        RAVO_CRASH_POINT("progress written");
+    }
+    // Everything is in place: what was replaced goes. What cannot be removed stays behind
+    // under its own name and harms nothing.
+    for (const auto& c : cleanup) {
+        removeAll(c);
+        RAVO_CRASH_POINT("old copy removed");
+    }
+    removeJournal();
+    RAVO_CRASH_POINT("journal removed");
+}
+
+void Journal::undo() {
+    if (state != State::Undo) {
+        state = State::Undo;
+        save();
+        RAVO_CRASH_POINT("undo begun");
+    }
+    while (done > 0) {
+        revert(ops[done - 1]);
+        RAVO_CRASH_POINT("operation undone");
+        --done;
+        save();
+        RAVO_CRASH_POINT("undo progress written");
+    }
+    removeStaged();
+    RAVO_CRASH_POINT("staged copies removed");
+    removeJournal();
+    RAVO_CRASH_POINT("journal removed");
+}
+
+bool Journal::recover(const std::string& path) {
+    std::optional<Journal> j = load(path);
+    if (!j) return false;
+    if (j->state == State::Commit) {
+        try {
+            j->finish();
+        } catch (...) {
+            j->undo();
+            throw;
+        }
+    } else {
+        j->undo();
+    }
+    return true;
+}
+
+}  // namespace mainframe::core

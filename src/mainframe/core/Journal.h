@@ -1,0 +1,82 @@
+#pragma once
+// A written-down change that spans folders, databases and files, so that a change killed
+// part-way is finished or undone by the next start.
+//
+// A change first prepares everything it can beside the live files (staged copies under
+// names of their own), with the journal in state Prepare listing what it staged: a start
+// that finds it there removes the staged things and the live state is as before. Then the
+// journal takes state Commit with the list of operations that put the staged things in
+// place; each operation can be repeated and undone, and the journal records how many are
+// done. A start that finds Commit carries out the rest; a failure while carrying them out
+// undoes the done ones in reverse order (state Undo, which a start also finishes). After
+// the last operation the cleanup list (the replaced old things) is removed and the
+// journal goes.
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace mainframe::core {
+
+struct JournalOp {
+    enum Kind {
+        Move,        // rename a (file or folder) to b
+        RemoveFile,  // remove the file a when it exists (stale database side files)
+        WriteFile,   // replace the file a with the bytes b (old content c, none when !hasOld)
+        WriteIni,    // key c of section b in the ini file a becomes d (old value e, none when !hasOld)
+        ClearMaster, // empty the master's tables (the database a) in one transaction; last
+    };
+    Kind kind = Move;
+    std::string a, b, c, d, e;
+    bool hasOld = false;
+};
+
+class Journal {
+public:
+    enum class State { Prepare, Commit, Undo };
+
+    explicit Journal(std::string path) : path_(std::move(path)) {}
+
+    const std::string& path() const { return path_; }
+    State state = State::Prepare;
+    std::size_t done = 0;
+    std::vector<std::string> staged;   // removed when the change is undone
+    std::vector<JournalOp> ops;        // carried out in order once committed
+    std::vector<std::string> cleanup;  // removed once every operation is done
+
+    // Writes the journal (replacing the file as a whole).
+    void save() const;
+    // The journal at path, or nothing when there is none.
+    static std::optional<Journal> load(const std::string& path);
+
+    // Records state Commit and carries out the operations. On a failure the done ones
+    // are undone and the error is thrown on.
+    void commit();
+    // Carries out the operations from `done` on, then the cleanup, and removes the journal.
+    void finish();
+    // Undoes the done operations in reverse order, removes what was staged and the journal.
+    void undo();
+
+    // Finishes (Commit) or undoes (Prepare, Undo) a change left by a process that ended
+    // part-way. False when there was nothing to do. Errors are thrown.
+    static bool recover(const std::string& path);
+
+private:
+    void apply(const JournalOp& op) const;
+    void revert(const JournalOp& op) const;
+    void removeStaged() const;
+    void removeJournal() const;
+    std::string path_;
+};
+
+// Path helpers shared by the core (UTF-8 paths).
+bool pathExists(const std::string& path);
+void removeAll(const std::string& path) noexcept;
+// Renames from to to; raises 76 when from is missing and 58 when to exists.
+void renamePath(const std::string& from, const std::string& to);
+// Copies a closed database file to `to` as one complete file: copied under a temporary
+// name, then renamed into place (stale side files of `to` removed first).
+void copyDatabaseAtomically(const std::string& from, const std::string& to);
+
+}  // namespace mainframe::core
