@@ -1,0 +1,285 @@
+// The main frame's rules without windows: the split and the catalogue's rewrites over every
+// table the schema gives a JobId, the state a failed update leaves, code allocation.
+
+#include "mainframe/core/Catalog.h"
+#include "mainframe/core/Codes.h"
+#include "mainframe/core/FirstStart.h"
+#include "mainframe/core/JobTables.h"
+
+#include "dao/Dao.h"
+#include "support/ProgramFolder.h"
+#include "vb/Conversion.h"
+#include "vb/TextFile.h"
+#include "win/Profile.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <set>
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace core = mainframe::core;
+using ravo::test::ProgramFolder;
+
+std::vector<std::string> tablesWith(const std::string& dbPath, const std::string& column) {
+    dao::Workspace ws;
+    dao::Database db = ws.OpenDatabase(dbPath);
+    std::vector<std::string> out;
+    for (auto& td : db.TableDefs())
+        if (td.Fields().contains(column)) out.push_back(td.Name());
+    db.Close();
+    return out;
+}
+
+std::vector<std::string> values(const std::string& dbPath, const std::string& sql, const std::string& column) {
+    dao::Workspace ws;
+    dao::Database db = ws.OpenDatabase(dbPath);
+    dao::Recordset rs = db.OpenRecordset(sql, dao::dbOpenSnapshot);
+    std::vector<std::string> out;
+    for (; !rs.IsEOF(); rs.MoveNext()) {
+        const vb::Variant v = rs[column].Value();
+        out.push_back(v.isNull() ? "<Null>" : vb::CStr(v));
+    }
+    rs.Close();
+    db.Close();
+    return out;
+}
+
+std::vector<std::string> lines(const std::string& file) {
+    std::vector<std::string> out;
+    vb::TextFile t;
+    t.openInput(file);
+    while (!t.eof()) out.push_back(t.lineInput());
+    return out;
+}
+
+// ---- The split ----
+
+struct Split : ::testing::Test {
+    ProgramFolder pf;
+    std::string master() const { return pf.masterPath(); }
+};
+
+// Every table with a JobId column is split: each job keeps its own rows and the rows of no
+// job (a Null JobId); tables without a JobId keep every row; the master keeps only what
+// its emptying leaves.
+TEST_F(Split, EveryJobTableOfTheSchemaIsSplitAndNullRowsStay) {
+    const auto jobTables = tablesWith(master(), "JobId");
+    ASSERT_EQ(jobTables.size(), core::JobIdTables.size());
+    for (const std::string j : {"A", "B"})
+        for (const auto& t : jobTables) {
+            if (t == "JobData") continue;
+            ProgramFolder::insertRows(master(), t, {"JobId"}, {{vb::Variant(j)}});
+        }
+    for (const auto& t : jobTables)
+        if (t != "JobData") ProgramFolder::insertRows(master(), t, {"JobId"}, {{vb::Null}});
+    ProgramFolder::insertRows(master(), "JobData", {"JobId", "地区名", "地区名漢字", "Tokyu", "JikkouFlg"},
+                              {{"A", "a", "あ", 1, 0}, {"B", "b", "い", 2, 0}});
+    ProgramFolder::insertRows(master(), "SokuhoHead", {"地区名"}, {{"kept"}});
+
+    core::runFirstStart(pf.dir());
+
+    EXPECT_EQ(lines(pf.path("JobData.txt")), (std::vector<std::string>{"A,a,あ,1", "B,b,い,2"}));
+    for (const std::string j : {"A", "B"}) {
+        const std::string db = pf.path(j + "/RAVOBASE.mdb");
+        for (const auto& t : jobTables) {
+            if (t == "JobData") continue;
+            auto got = values(db, "SELECT JobId FROM " + t + " ORDER BY JobId", "JobId");
+            EXPECT_EQ(got, (std::vector<std::string>{"<Null>", j})) << j << " " << t;
+        }
+        EXPECT_EQ(values(db, "SELECT JobId FROM JobData ORDER BY JobId", "JobId"),
+                  (std::vector<std::string>{"A", "B"}));
+        EXPECT_EQ(values(db, "SELECT 地区名 FROM SokuhoHead", "地区名"), std::vector<std::string>{"kept"});
+    }
+    const std::set<std::string> emptied(core::MasterTables.begin(), core::MasterTables.end());
+    for (const auto& t : jobTables) {
+        const bool kept = !emptied.count(t) && !emptied.count(t == "ShuboData" ? "Shubodata" : t);
+        EXPECT_EQ(values(master(), "SELECT JobId FROM " + t, "JobId").empty(), !kept) << t;
+    }
+    EXPECT_FALSE(fs::exists(pf.path(core::FirstStartJournalFile)));
+}
+
+// A backup copy that holds more jobs than the master (left by an earlier start) is kept.
+TEST_F(Split, BackupCopyIsNeverReplacedByAMasterWithFewerJobs) {
+    ProgramFolder::insertRows(master(), "JobData", {"JobId", "地区名", "地区名漢字", "Tokyu"},
+                              {{"A", "a", "あ", 1}, {"B", "b", "い", 1}});
+    dao::copyDatabaseFile(master(), master() + ".BAK");
+    {
+        dao::Workspace ws;
+        dao::Database db = ws.OpenDatabase(master());
+        db.Execute("DELETE FROM JobData WHERE JobId = 'B'");
+        db.Close();
+    }
+    core::runFirstStart(pf.dir());
+    EXPECT_EQ(core::jobCount(master() + ".BAK"), 2);
+    // A master with as many jobs or more replaces the copy.
+    fs::remove(pf.path("JobData.txt"));
+    ProgramFolder::insertRows(master(), "JobData", {"JobId", "地区名", "地区名漢字", "Tokyu"},
+                              {{"A", "a", "あ", 1}, {"B", "b", "い", 1}, {"C", "c", "う", 1}});
+    core::runFirstStart(pf.dir());
+    EXPECT_EQ(core::jobCount(master() + ".BAK"), 3);
+}
+
+// ---- The catalogue ----
+
+struct CatalogCore : ::testing::Test {
+    ProgramFolder pf;
+    std::string prog, ini;
+    void SetUp() override {
+        prog = pf.path("prog") + "/";
+        fs::create_directories(prog);
+        dao::copyDatabaseFile(pf.masterPath(), prog + "RAVOBASE.mdb");
+        ini = prog + "RAVOinf.ini";
+        win::WritePrivateProfileString("RAVO", "User", "会社", ini);
+    }
+    std::string addJob(const std::string& l) {
+        for (const char* sub : {"", "/bin_data", "/datmorvik", "/dattarvik", "/bmp_data", "/map_data"})
+            fs::create_directories(prog + l + sub);
+        const std::string db = prog + l + "/RAVOBASE.mdb";
+        dao::copyDatabaseFile(prog + "RAVOBASE.mdb", db);
+        return db;
+    }
+    void writeList(const std::vector<std::string>& ls) {
+        vb::TextFile t;
+        t.openOutput(prog + "JobData.txt");
+        for (const auto& l : ls) t.print(l);
+        t.close();
+    }
+};
+
+// A change of letter, names and grade rewrites JobId in every table the schema gives a
+// JobId, and every name and grade column the rewrite lists.
+TEST_F(CatalogCore, LetterNameAndGradeChangeReachEveryTable) {
+    const std::string db = addJob("A");
+    const auto jobTables = tablesWith(db, "JobId");
+    for (const auto& t : jobTables)
+        if (t != "JobData") ProgramFolder::insertRows(db, t, {"JobId"}, {{"A"}});
+    ProgramFolder::insertRows(db, "JobData", {"JobId", "地区名", "地区名漢字", "Tokyu"}, {{"A", "a", "あ", 1}});
+    struct Col {
+        std::string table, column, value;
+    };
+    std::vector<Col> cols;
+    for (const auto& [t, k] : core::ChikumeiTables) cols.push_back({t, core::columnOf(k), "新名"});
+    for (const auto& [t, k] : core::KanjiTables) cols.push_back({t, core::columnOf(k), "新漢字"});
+    for (const auto& [t, k] : core::ToukyuTables) cols.push_back({t, core::columnOf(k), "2"});
+    for (const Col& c : cols) {
+        if (c.table == "JobData") continue;
+        dao::Workspace ws;
+        dao::Database d = ws.OpenDatabase(db);
+        d.Execute("INSERT INTO " + c.table + " (" + c.column + ") VALUES ('x')");
+        d.Close();
+    }
+    writeList({"A,a,あ,1"});
+    core::Catalog cat(prog, ini);
+    const auto failure = cat.update({{"A", "C", "新名", "新漢字", "2", true}}, "会社");
+    ASSERT_FALSE(failure) << failure->message;
+
+    const std::string moved = prog + "C/RAVOBASE.mdb";
+    for (const auto& t : jobTables)
+        for (const auto& v : values(moved, "SELECT JobId FROM " + t, "JobId"))
+            EXPECT_EQ(v, "C") << t;
+    for (const Col& c : cols)
+        for (const auto& v : values(moved, "SELECT " + c.column + " FROM " + c.table, c.column))
+            EXPECT_EQ(v, c.value) << c.table << "." << c.column;
+    EXPECT_EQ(lines(prog + "JobData.txt"), std::vector<std::string>{"C,新名,新漢字,2"});
+    EXPECT_FALSE(fs::exists(prog + "A"));
+}
+
+// A failed update leaves no transaction open and the job database writable through the
+// same engine state, and nothing of the update behind.
+TEST_F(CatalogCore, FailedUpdateLeavesNoTransactionAndAWritableDatabase) {
+    const std::string a = addJob("A");
+    const std::string b = addJob("B");
+    {
+        dao::Workspace ws;
+        dao::Database d = ws.OpenDatabase(b);
+        d.Execute("DROP TABLE ZenkaiData");
+        d.Close();
+    }
+    writeList({"A,a,あ,1", "B,b,い,1"});
+    core::Catalog cat(prog, ini);
+    const auto failure = cat.update({{"A", "C", "a", "あ", "1", true}, {"B", "D", "b", "い", "1", true}}, "会社");
+    ASSERT_TRUE(failure);
+    EXPECT_EQ(failure->title, "sub_DBUpdate");
+    EXPECT_EQ(failure->job, "B");
+    EXPECT_EQ(failure->statement, "UPDATE ZenkaiData SET JobId = 'D' ");
+
+    dao::Workspace& ws = dao::DBEngine::Workspaces(0);
+    EXPECT_EQ(ws.transactionLevel(), 0);
+    for (const std::string& path : {a, b}) {
+        dao::Database d = ws.OpenDatabase(path);
+        d.Execute("INSERT INTO ComKansokushameiMst (JobId, 観測者名_分類番号) VALUES ('Z', '9')");
+        d.Close();
+        EXPECT_EQ(values(path, "SELECT JobId FROM ComKansokushameiMst", "JobId"), std::vector<std::string>{"Z"})
+            << path;
+    }
+    ws.Close();
+    std::set<std::string> names;
+    for (const auto& e : fs::directory_iterator(prog)) names.insert(e.path().filename().string());
+    EXPECT_EQ(names, (std::set<std::string>{"A", "B", "JobData.txt", "RAVOBASE.mdb", "RAVOinf.ini"}));
+    EXPECT_FALSE(fs::exists(b + ".new"));
+}
+
+TEST(CatalogChecks, NamesCountTheBytesThatAreStored) {
+    const std::string eighty(80, 'x');
+    std::string fortyWide;
+    for (int i = 0; i < 40; ++i) fortyWide += "地";
+    struct Case {
+        std::string name, kanji, message;
+    } cases[] = {
+        {eighty, "K", ""},
+        {fortyWide, "K", ""},
+        {" " + eighty, "K", "地区名は80バイト以内で入力してください。"},
+        {eighty + " ", "K", "地区名は80バイト以内で入力してください。"},
+        {"N", " " + std::string(249, 'k'), ""},
+        {"N", " " + std::string(250, 'k'), "地区名漢字は250バイト以内で入力してください。"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(core::Catalog::checkEntry("A", c.name, c.kanji, "1"), c.message) << "[" << c.name << "]";
+}
+
+// ---- Classification codes ----
+
+TEST(Codes, NextCodeIsTheJobsOwnAndTheFreeSearchStartsAtOne) {
+    ProgramFolder pf;
+    struct Case {
+        const char* label;
+        std::vector<std::string> jobA, jobB;
+        std::string expected;
+    } cases[] = {
+        {"no rows of the job", {}, {"5"}, "1"},
+        {"after the job's highest", {"1", "3"}, {"Z"}, "4"},
+        {"9 then A", {"9"}, {}, "A"},
+        {"Z then ｱ", {"Z"}, {}, "ｱ"},
+        // After ﾝ the search starts at "1"; another job's use of a code does not count.
+        {"after ﾝ from the start", {"ﾝ", "2"}, {"1"}, "1"},
+        {"after ﾝ the first free", {"ﾝ", "1", "2", "a"}, {"3"}, "3"},
+    };
+    for (const Case& c : cases) {
+        const std::string db = pf.path(std::string("codes") + std::to_string(&c - cases) + ".mdb");
+        dao::copyDatabaseFile(pf.masterPath(), db);
+        for (const auto& code : c.jobA)
+            ProgramFolder::insertRows(db, "ComKansokushameiMst", {"JobId", "観測者名_分類番号"}, {{"A", code}});
+        for (const auto& code : c.jobB)
+            ProgramFolder::insertRows(db, "ComKansokushameiMst", {"JobId", "観測者名_分類番号"}, {{"B", code}});
+        dao::Workspace ws;
+        dao::Database d = ws.OpenDatabase(db);
+        EXPECT_EQ(core::nextFreeCode(d, "ComKansokushameiMst", "A"), c.expected) << c.label;
+        d.Close();
+    }
+    // All 80 codes of the job in use: none is handed out.
+    const std::string full = pf.path("full.mdb");
+    dao::copyDatabaseFile(pf.masterPath(), full);
+    std::vector<std::vector<vb::Variant>> rows;
+    for (const auto& code : core::codeSequence()) rows.push_back({"A", code});
+    ProgramFolder::insertRows(full, "ComKansokushameiMst", {"JobId", "観測者名_分類番号"}, rows);
+    dao::Workspace ws;
+    dao::Database d = ws.OpenDatabase(full);
+    EXPECT_EQ(core::nextFreeCode(d, "ComKansokushameiMst", "A"), "");
+    EXPECT_EQ(core::nextFreeCode(d, "ComKansokushameiMst", "B"), "1");
+    d.Close();
+}
+
+}  // namespace

@@ -1,0 +1,412 @@
+// Every step of a catalogue update and of a first start, killed: after the next start's
+// recovery every job is listed, openable and whole, and the state is exactly the one
+// before the change or the one after it.
+
+#include "Scenarios.h"
+
+#include "mainframe/core/CrashPoint.h"
+#include "mainframe/core/FirstStart.h"
+#include "mainframe/core/JobTables.h"
+
+#include "dao/Dao.h"
+#include "schema/Schema.h"
+#include "vb/Conversion.h"
+#include "vb/TextFile.h"
+#include "win/Profile.h"
+
+#include <QProcess>
+#include <QDir>
+#include <QTemporaryDir>
+
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <cstdio>
+#include <fstream>
+#include <optional>
+#include <set>
+#include <sstream>
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace core = mainframe::core;
+
+constexpr int kStoppedCode = 86;  // the subject's exit code at a crash point
+
+fs::path P(const std::string& s) { return fs::path(std::u8string(s.begin(), s.end())); }
+
+std::string readLine(const std::string& path) {
+    std::ifstream in(P(path));
+    std::string s;
+    std::getline(in, s);
+    return s;
+}
+
+void writeText(const std::string& path, const std::string& text) { std::ofstream(P(path)) << text; }
+
+std::vector<std::string> listLines(const std::string& file) {
+    std::vector<std::string> lines;
+    vb::TextFile t;
+    t.openInput(file);
+    while (!t.eof()) lines.push_back(t.lineInput());
+    return lines;
+}
+
+void writeList(const std::string& file, const std::vector<std::string>& lines) {
+    vb::TextFile t;
+    t.openOutput(file);
+    for (const auto& l : lines) t.print(l);
+    t.close();
+}
+
+// The tables of a database that have a JobId column, read from the database itself.
+std::vector<std::string> jobIdTables(dao::Database& db) {
+    std::vector<std::string> out;
+    for (auto& td : db.TableDefs())
+        if (td.Fields().contains("JobId")) out.push_back(td.Name());
+    return out;
+}
+
+long countWhere(dao::Database& db, const std::string& table, const std::string& where, const vb::Variant& v) {
+    dao::Recordset rs = db.OpenRecordset("SELECT COUNT(*) AS n FROM " + table + " WHERE " + where,
+                                         dao::dbOpenSnapshot, v);
+    const long n = vb::CLng(rs["n"].Value());
+    rs.Close();
+    return n;
+}
+
+long countAll(dao::Database& db, const std::string& table) {
+    dao::Recordset rs = db.OpenRecordset("SELECT COUNT(*) AS n FROM " + table, dao::dbOpenSnapshot);
+    const long n = vb::CLng(rs["n"].Value());
+    rs.Close();
+    return n;
+}
+
+// Runs the crash-test subject; its exit code and the steps it passed (-1 when stopped).
+std::pair<int, int> runSubject(const QStringList& args, int stopAt) {
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("RAVO_CRASH_AT", QString::number(stopAt));
+    p.setProcessEnvironment(env);
+    p.start(CRASH_SUBJECT, args);
+    if (!p.waitForFinished(20000)) {
+        p.kill();
+        p.waitForFinished(1000);
+        return {-1, -1};
+    }
+    const QString out = QString::fromUtf8(p.readAllStandardOutput());
+    int steps = -1;
+    if (out.startsWith("steps ")) steps = out.mid(6).trimmed().toInt();
+    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, steps};
+}
+
+// The runs sync files hundreds of times; a memory-backed folder, where the system has one,
+// makes those syncs free without changing what a killed process leaves behind.
+QString scratchTemplate() {
+    std::error_code ec;
+    if (fs::is_directory("/dev/shm", ec) && ::access("/dev/shm", W_OK) == 0) return "/dev/shm/ravo_crash-XXXXXX";
+    return QDir::tempPath() + "/ravo_crash-XXXXXX";
+}
+
+class CrashTest : public ::testing::Test {
+protected:
+    CrashTest() : tmp_(scratchTemplate()) {}
+    void SetUp() override {
+        ASSERT_TRUE(tmp_.isValid());
+        master_ = tmp_.path().toStdString() + "/master.mdb";
+        schema::createMaster(master_);
+    }
+    std::string newRoot() {
+        const std::string r = tmp_.path().toStdString() + "/run" + std::to_string(runs_++);
+        fs::create_directories(P(r + "/prog"));
+        return r;
+    }
+    static void copyTree(const std::string& from, const std::string& to) {
+        fs::copy(P(from), P(to), fs::copy_options::recursive);
+    }
+
+    QTemporaryDir tmp_;
+    std::string master_;
+    int runs_ = 0;
+};
+
+// ---- The catalogue ----
+
+void addCatalogJob(const std::string& prog, const std::string& master, char letter, const std::string& line) {
+    const std::string l(1, letter);
+    for (const char* sub : {"", "/bin_data", "/datmorvik", "/dattarvik", "/bmp_data", "/map_data"})
+        fs::create_directories(P(prog + l + sub));
+    writeText(prog + l + "/bin_data/who.txt", l);
+    const std::string dbPath = prog + l + "/RAVOBASE.mdb";
+    dao::copyDatabaseFile(master, dbPath);
+    dao::Workspace ws;
+    dao::Database db = ws.OpenDatabase(dbPath);
+    // One row of the job in every table with a JobId, as the database itself lists them.
+    for (const std::string& t : jobIdTables(db))
+        if (t != "JobData") db.Execute("INSERT INTO " + t + " (JobId) VALUES (?)", vb::Variant(l));
+    const auto f1 = line.find(','), f2 = line.find(',', f1 + 1), f3 = line.find(',', f2 + 1);
+    db.Execute("INSERT INTO JobData VALUES (?, ?, ?, ?, 0)", l, line.substr(f1 + 1, f2 - f1 - 1),
+               line.substr(f2 + 1, f3 - f2 - 1), vb::Variant(std::stoi(line.substr(f3 + 1))));
+    db.Close();
+}
+
+void buildCatalogStart(const std::string& root, const std::string& master, const crashtest::Scenario& s) {
+    const std::string prog = root + "/prog/";
+    dao::copyDatabaseFile(master, prog + "RAVOBASE.mdb");
+    win::WritePrivateProfileString("RAVO", "User", "会社", prog + "RAVOinf.ini");
+    writeList(prog + "JobData.txt", crashtest::listBefore());
+    const auto& before = crashtest::listBefore();
+    for (std::size_t i = 0; i < before.size(); ++i) addCatalogJob(prog, master, before[i][0], before[i]);
+    for (const char* b : {"A", "B"}) {
+        fs::create_directories(P(root + "/VandrelBackUp/" + b + "/bin_data"));
+        writeText(root + "/VandrelBackUp/" + b + "/who.txt", b);
+    }
+    for (const std::string& stray : s.strays) {
+        fs::create_directories(P(prog + stray));
+        writeText(prog + stray + "/who.txt", "stray");
+    }
+}
+
+// "" when the folder is exactly in the state given (list, company, where each job's data
+// lives, strays), else what differs.
+std::string catalogState(const std::string& root, const std::vector<std::string>& list, const std::string& company,
+                         const std::map<std::string, std::string>& origin, const std::vector<std::string>& strays,
+                         bool strayParked) {
+    std::ostringstream why;
+    const std::string prog = root + "/prog/";
+    const std::string backup = root + "/VandrelBackUp/";
+    if (fs::exists(P(prog + core::CatalogJournalFile))) why << "journal left; ";
+    if (listLines(prog + "JobData.txt") != list) why << "job list differs; ";
+    if (win::GetPrivateProfileString("RAVO", "User", "", 256, prog + "RAVOinf.ini") != company) why << "company; ";
+    std::set<std::string> expectedProg, expectedBackup;
+    for (const auto& line : list) {
+        const std::string l = line.substr(0, 1);
+        const std::string name = line.substr(2, line.find(',', 2) - 2);
+        const std::string from = origin.at(l);
+        expectedProg.insert(l);
+        if (!fs::is_directory(P(prog + l + "/bin_data"))) {
+            why << l << " has no folder; ";
+            continue;
+        }
+        if (!from.empty() && readLine(prog + l + "/bin_data/who.txt") != from) why << l << " holds other data; ";
+        try {
+            dao::Workspace ws;
+            dao::Database db = ws.OpenDatabase(prog + l + "/RAVOBASE.mdb");
+            if (from.empty()) {
+                if (countAll(db, "JobData") != 0) why << l << " is not a fresh job; ";
+            } else {
+                for (const std::string& t : jobIdTables(db)) {
+                    if (t == "JobData") continue;
+                    if (countAll(db, t) != 1 || countWhere(db, t, "JobId = ?", vb::Variant(l)) != 1)
+                        why << l << "." << t << " not the job's; ";
+                }
+                dao::Recordset rs = db.OpenRecordset("SELECT 地区名 FROM JobData WHERE JobId = ?", dao::dbOpenSnapshot,
+                                                     vb::Variant(l));
+                if (rs.IsEOF() || vb::CStr(rs["地区名"].Value()) != name) why << l << " JobData row; ";
+                rs.Close();
+            }
+            db.Close();
+        } catch (const std::exception& e) {
+            why << l << " does not open: " << e.what() << "; ";
+        }
+        if (from == "A" || from == "B") {
+            expectedBackup.insert(l);
+            if (readLine(backup + l + "/who.txt") != from) why << "backup " << l << " differs; ";
+        }
+    }
+    for (const std::string& stray : strays) {
+        const std::string at = strayParked ? prog + stray + "_WORK" : prog + stray;
+        if (readLine(at + "/who.txt") != "stray") why << "stray " << stray << " lost; ";
+        if (strayParked) expectedProg.insert(stray + "_WORK");
+        else expectedProg.insert(stray);
+    }
+    std::set<std::string> progFolders, backupFolders;
+    for (const auto& e : fs::directory_iterator(P(prog)))
+        if (e.is_directory()) progFolders.insert(e.path().filename().string());
+    if (fs::exists(P(backup)))
+        for (const auto& e : fs::directory_iterator(P(backup))) backupFolders.insert(e.path().filename().string());
+    if (progFolders != expectedProg) why << "program folder holds other folders; ";
+    if (backupFolders != expectedBackup) why << "backup folder holds other folders; ";
+    for (const auto& l : expectedProg) {
+        if (!fs::is_directory(P(prog + l))) continue;
+        for (const auto& e : fs::directory_iterator(P(prog + l)))
+            if (e.path().filename().string().rfind("RAVOBASE.mdb", 0) == 0 &&
+                e.path().filename().string() != "RAVOBASE.mdb")
+                why << "leftover " << l << "/" << e.path().filename().string() << "; ";
+    }
+    return why.str();
+}
+
+class CatalogueCrash : public CrashTest, public ::testing::WithParamInterface<std::size_t> {};
+
+TEST_P(CatalogueCrash, KilledAtEveryStep) {
+    const auto& all = crashtest::scenarios();
+    int kills = 0;
+    {
+        const std::size_t i = GetParam();
+        const crashtest::Scenario& s = all[i];
+        const std::map<std::string, std::string> same = {{"A", "A"}, {"B", "B"}, {"C", "C"}};
+        const std::string golden = newRoot();
+        buildCatalogStart(golden, master_, s);
+        ASSERT_EQ(catalogState(golden, crashtest::listBefore(), "会社", same, s.strays, false), "");
+
+        // The whole update, to count its steps.
+        const std::string full = newRoot();
+        fs::remove_all(P(full));
+        copyTree(golden, full);
+        const auto [code, steps] = runSubject({"update", QString::fromStdString(full + "/prog/"), QString::number(i)}, 0);
+        ASSERT_EQ(code, 0);
+        ASSERT_GT(steps, 5);
+        std::printf("%s: %d steps\n", s.name, steps);
+        EXPECT_EQ(catalogState(full, s.listAfter, s.company, s.origin, s.strays, true), "");
+
+        for (int n = 1; n <= steps; ++n) {
+            const std::string root = newRoot();
+            fs::remove_all(P(root));
+            copyTree(golden, root);
+            const auto [stopped, _] =
+                runSubject({"update", QString::fromStdString(root + "/prog/"), QString::number(i)}, n);
+            ASSERT_EQ(stopped, kStoppedCode) << "step " << n;
+            ++kills;
+            // The next start.
+            ASSERT_NO_THROW(core::recoverInterruptedChanges(root + "/prog/")) << "step " << n;
+            const std::string before = catalogState(root, crashtest::listBefore(), "会社", same, s.strays, false);
+            const std::string after = catalogState(root, s.listAfter, s.company, s.origin, s.strays, true);
+            EXPECT_TRUE(before.empty() || after.empty())
+                << "step " << n << "\n  as before: " << before << "\n  as after: " << after;
+            fs::remove_all(P(root));
+        }
+    }
+    EXPECT_GT(kills, 20);
+}
+
+INSTANTIATE_TEST_SUITE_P(Updates, CatalogueCrash, ::testing::Range<std::size_t>(0, crashtest::scenarios().size()),
+                         [](const ::testing::TestParamInfo<std::size_t>& info) {
+                             return std::string(crashtest::scenarios()[info.param].name);
+                         });
+
+// ---- The first start ----
+
+const std::vector<std::string> kJobs = {"A", "B", "C"};
+
+void buildFirstStart(const std::string& root, const std::string& master) {
+    const std::string prog = root + "/prog/";
+    const std::string m = prog + "RAVOBASE.mdb";
+    dao::copyDatabaseFile(master, m);
+    dao::Workspace ws;
+    dao::Database db = ws.OpenDatabase(m);
+    for (const std::string& j : kJobs) {
+        db.Execute("INSERT INTO JobData VALUES (?, ?, ?, 1, 0)", j, j + j + j, j + "漢字");
+        for (const std::string& t : jobIdTables(db))
+            if (t != "JobData") db.Execute("INSERT INTO " + t + " (JobId) VALUES (?)", vb::Variant(j));
+    }
+    // A row of no job, which every job's copy keeps.
+    db.Execute("INSERT INTO EditTextData (JobId, 水準点) VALUES (NULL, 'shared')");
+    db.Close();
+    // B's folder is left from an earlier start: its subfolders and files stay, its
+    // database is replaced.
+    fs::create_directories(P(prog + "B/bin_data"));
+    writeText(prog + "B/bin_data/keep.txt", "keep");
+    dao::copyDatabaseFile(master, prog + "B/RAVOBASE.mdb");
+}
+
+std::string untouchedState(const std::string& root) {
+    std::ostringstream why;
+    const std::string prog = root + "/prog/";
+    if (fs::exists(P(prog + "JobData.txt"))) why << "job list written; ";
+    if (fs::exists(P(prog + core::FirstStartJournalFile))) why << "journal left; ";
+    if (fs::exists(P(prog + "A")) || fs::exists(P(prog + "C"))) why << "job folder made; ";
+    if (readLine(prog + "B/bin_data/keep.txt") != "keep") why << "B's files lost; ";
+    for (const auto& e : fs::directory_iterator(P(prog))) {
+        const std::string n = e.path().filename().string();
+        if (n.find("_NEW") != std::string::npos || n.find(".split") != std::string::npos ||
+            n.find(".template") != std::string::npos)
+            why << "leftover " << n << "; ";
+    }
+    if (fs::exists(P(prog + "B/RAVOBASE.mdb.new"))) why << "leftover B/RAVOBASE.mdb.new; ";
+    dao::Workspace ws;
+    dao::Database db = ws.OpenDatabase(prog + "RAVOBASE.mdb");
+    if (countAll(db, "JobData") != 3) why << "master lost jobs; ";
+    for (const char* t : core::JobTables)
+        if (countAll(db, t) != (std::string(t) == "EditTextData" ? 4 : 3)) why << "master " << t << "; ";
+    db.Close();
+    return why.str();
+}
+
+std::string splitState(const std::string& root) {
+    std::ostringstream why;
+    const std::string prog = root + "/prog/";
+    if (fs::exists(P(prog + core::FirstStartJournalFile))) why << "journal left; ";
+    if (!fs::exists(P(prog + "JobData.txt"))) return "no job list; ";
+    if (listLines(prog + "JobData.txt") != std::vector<std::string>{"A,AAA,A漢字,1", "B,BBB,B漢字,1", "C,CCC,C漢字,1"})
+        why << "job list differs; ";
+    if (readLine(prog + "B/bin_data/keep.txt") != "keep") why << "B's files lost; ";
+    for (const std::string& j : kJobs) {
+        try {
+            dao::Workspace ws;
+            dao::Database db = ws.OpenDatabase(prog + j + "/RAVOBASE.mdb");
+            for (const std::string& t : jobIdTables(db)) {
+                if (t == "JobData") {
+                    if (countAll(db, t) != 3) why << j << " JobData; ";
+                    continue;
+                }
+                const long nulls = t == "EditTextData" ? 1 : 0;
+                if (countAll(db, t) != 1 + nulls || countWhere(db, t, "JobId = ?", vb::Variant(j)) != 1)
+                    why << j << "." << t << " not the job's; ";
+            }
+            db.Close();
+        } catch (const std::exception& e) {
+            why << j << " does not open: " << e.what() << "; ";
+        }
+    }
+    dao::Workspace ws;
+    dao::Database db = ws.OpenDatabase(prog + "RAVOBASE.mdb");
+    for (const char* t : core::MasterTables)
+        if (countAll(db, t) != 0) why << "master " << t << " not emptied; ";
+    db.Close();
+    dao::Database bak = ws.OpenDatabase(prog + "RAVOBASE.mdb.BAK");
+    if (countAll(bak, "JobData") != 3) why << "backup copy lacks jobs; ";
+    bak.Close();
+    return why.str();
+}
+
+TEST_F(CrashTest, FirstStartKilledAtEveryStep) {
+    const std::string golden = newRoot();
+    buildFirstStart(golden, master_);
+    ASSERT_EQ(untouchedState(golden), "");
+
+    const std::string full = newRoot();
+    fs::remove_all(P(full));
+    copyTree(golden, full);
+    const auto [code, steps] = runSubject({"firststart", QString::fromStdString(full + "/prog/")}, 0);
+    ASSERT_EQ(code, 0);
+    ASSERT_GT(steps, 5);
+    std::printf("first start: %d steps\n", steps);
+    EXPECT_EQ(splitState(full), "");
+
+    for (int n = 1; n <= steps; ++n) {
+        const std::string root = newRoot();
+        fs::remove_all(P(root));
+        copyTree(golden, root);
+        const auto [stopped, _] = runSubject({"firststart", QString::fromStdString(root + "/prog/")}, n);
+        ASSERT_EQ(stopped, kStoppedCode) << "step " << n;
+        const std::string prog = root + "/prog/";
+        ASSERT_NO_THROW(core::recoverInterruptedChanges(prog)) << "step " << n;
+        const std::string untouched = untouchedState(root);
+        const std::string split = splitState(root);
+        EXPECT_TRUE(untouched.empty() || split.empty())
+            << "step " << n << "\n  untouched: " << untouched << "\n  split: " << split;
+        // The next start splits again when it finds no job list, and the backup copy keeps
+        // every job.
+        if (untouched.empty()) {
+            core::runFirstStart(prog);
+            EXPECT_EQ(splitState(root), "") << "step " << n;
+        }
+        fs::remove_all(P(root));
+    }
+}
+
+}  // namespace
