@@ -121,6 +121,23 @@ TEST_F(MainframeJobSelect, AFailedPreparationIsReportedAndTheFormStays) {
     EXPECT_FALSE(frmMainFrm.exists());
 }
 
+// A preparation that fails after the job's database was chosen puts the master back: the
+// next new job starts from the empty master, not from the failed job's rows.
+TEST_F(MainframeJobSelect, AFailedPreparationLeavesNewJobsToTheMaster) {
+    const std::string a = pf->addJob('A');
+    ravo::test::ProgramFolder::insertRows(a, "EditTextData", {"JobId", "水準点"}, {{"A", "BM-1"}, {"A", "BM-2"}});
+    pf->writeJobData({"A,ちく,地区,x", "B,ちくＢ,地区Ｂ,2"});
+    open();
+    choose(1);
+    ASSERT_EQ(prompter.messages().size(), 1u);
+    EXPECT_EQ(Common::DbPath, pf->masterPath());
+    choose(2);
+    EXPECT_EQ(prompter.messages().size(), 1u) << prompter.lastMessage();
+    EXPECT_EQ(count(path("B/RAVOBASE.mdb"), "EditTextData"), 0);
+    EXPECT_EQ(count(path("B/RAVOBASE.mdb"), "JobData"), 1);
+    EXPECT_EQ(Common::DbPath, path("B/RAVOBASE.mdb"));
+}
+
 TEST_F(MainframeJobSelect, ClosingItEndsTheProgram) {
     pf->writeJobData({"A,ちく,地区,1"});
     open();

@@ -630,6 +630,26 @@ TEST_F(CommentForm, NextFreeCodeAfterTheLastOneTakesAGap) {
     EXPECT_EQ(rows("ComKansokushameiMst", "観測者名_分類番号"), (std::vector<std::string>{"1", "2", "ﾝ"}));
 }
 
+// With every code of the job in use nothing is handed out and the save stops, so no row
+// takes an empty code (a second one would overwrite it). Another job's codes do not count.
+TEST_F(CommentForm, NoFreeCodeStopsTheSave) {
+    std::vector<std::vector<vb::Variant>> full;
+    for (const std::string& code : masters::mdlDataKousin::codeSequence()) full.push_back({"A", code, "N" + code});
+    pf.insertRows(db, "ComKansokushameiMst", {"JobId", "観測者名_分類番号", "観測者名"}, full);
+    open();
+    f->SSTab1.setTab(1);
+    for (const char* name : {"NEW1", "NEW2"}) {
+        sp.clear();
+        f->txt観測者名_分類番号.setText("");
+        f->txt観測者名.setText(name);
+        f->cmdNextBtn2.click();
+        EXPECT_EQ(sp.lastMessage(), "分類番号の空きがありません。") << name;
+    }
+    EXPECT_EQ(column(db, "SELECT * FROM ComKansokushameiMst WHERE 観測者名 LIKE 'NEW%'", "観測者名").size(), 0u);
+    EXPECT_EQ(column(db, "SELECT * FROM ComKansokushameiMst", "観測者名").size(), 80u);
+    EXPECT_TRUE(column(db, "SELECT * FROM ComKansokushameiMst WHERE 観測者名_分類番号 = ''", "観測者名").empty());
+}
+
 TEST_F(CommentForm, OpensFromTheMainMenuAndClosingShowsItAgain) {
     pf.insertRows(db, "A_ExePath", {"Exe_Path", "Exe_Dir"}, {{pf.dir() + "RAVOEXPORT.exe", pf.dir()}});
     pf.writeJobSel("A,2");
