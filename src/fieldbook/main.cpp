@@ -2,12 +2,14 @@
 
 #include "fieldbook/Forms.h"
 #include "fieldbook/fText.h"
+#include "ui/Application.h"
 #include "ui/Prompter.h"
 #include "win/Path.h"
 
 int main(int argc, char** argv) {
     win::setCommandLine(argc, argv);
     QApplication app(argc, argv);
+    ui::initApplication();
     ui::setAppTitle("RAVOBOOK");
     // The menu's third button opens the height-difference editor, which shows the menu again.
     fieldbook::fMain::TaskForms[2] = [] { fieldbook::forms::fText->Show(); };

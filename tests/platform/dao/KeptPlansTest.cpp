@@ -130,7 +130,9 @@ TEST_F(DaoLateRows, TableRecordsetKeepsTheSetItOpenedWithAndItsOwnRowsAtTheEnd) 
     std::vector<int> seen;
     while (!rs.IsEOF()) {
         seen.push_back(vb::CLng(rs.Fields("n").Value()));
-        if (seen.back() == 700) EXPECT_EQ(rs.Fields("note").Value(), vb::Variant("changed"));
+        if (seen.back() == 700) {
+            EXPECT_EQ(rs.Fields("note").Value(), vb::Variant("changed"));
+        }
         rs.MoveNext();
     }
     std::vector<int> expected;
