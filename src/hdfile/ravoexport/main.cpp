@@ -1,12 +1,14 @@
 #include <QApplication>
 
 #include "hdfile/frmCSV.h"
+#include "ui/Application.h"
 #include "ui/Prompter.h"
 #include "win/Path.h"
 
 int main(int argc, char** argv) {
     win::setCommandLine(argc, argv);
     QApplication app(argc, argv);
+    ui::initApplication();
     ui::setAppTitle("RAVOEXPORT");
     if (!ravoexport::Main()) return 0;
     return app.exec();
