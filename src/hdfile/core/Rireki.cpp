@@ -19,30 +19,6 @@ const std::vector<std::string> kSokuteiItems = {"0:1秒単位", "2:0.01秒単位
 
 namespace {
 
-// One transaction of the default workspace, rolled back unless committed.
-class TransactionScope {
-public:
-    TransactionScope() : ws_(dao::DBEngine::Workspaces(0)) { ws_.BeginTrans(); }
-    ~TransactionScope() {
-        if (!done_) {
-            try {
-                ws_.Rollback();
-            } catch (...) {
-            }
-        }
-    }
-    TransactionScope(const TransactionScope&) = delete;
-    TransactionScope& operator=(const TransactionScope&) = delete;
-    void commit() {
-        ws_.CommitTrans();
-        done_ = true;
-    }
-
-private:
-    dao::Workspace& ws_;
-    bool done_ = false;
-};
-
 const char* const kWhereKey = " WHERE JobId = ? AND 水準点種別 = ? AND 等級 = ? AND 標石番号 = ?";
 
 std::string firstCharOf(const std::string& s) { return vb::Left(s, 1); }
@@ -145,7 +121,7 @@ std::string cutSeconds(const std::string& text, char method) {
 std::string twoDigitBox(const std::string& text) { return vb::Format(vb::Variant(text), "00"); }
 
 void saveRireki(dao::Database& db, const std::string& jobId, bool found, const RirekiKey& key, RirekiInput& in) {
-    TransactionScope tx;
+    dao::Transaction tx;
     const long recNo = nextRecNo(db, jobId);
     const std::string method = firstCharOf(in.sokutei);
     in.ido[2] = cutSeconds(in.ido[2], method.empty() ? ' ' : method[0]);

@@ -299,4 +299,29 @@ void copyDatabaseFile(const std::string& src, const std::string& dst);
 // table of dstPath, matching the columns by name. Returns the number of rows copied.
 long copyTableRows(const std::string& srcPath, const std::string& dstPath, const std::string& table);
 
+// One transaction of the default workspace for a save that spans several statements:
+// committed by commit(), rolled back when it goes out of scope uncommitted (an error on the way).
+class Transaction {
+public:
+    Transaction() : ws_(DBEngine::Workspaces(0)) { ws_.BeginTrans(); }
+    ~Transaction() {
+        if (!open_) return;
+        try {
+            ws_.Rollback();
+        } catch (...) {
+            // Nothing more can be undone while unwinding.
+        }
+    }
+    Transaction(const Transaction&) = delete;
+    Transaction& operator=(const Transaction&) = delete;
+    void commit() {
+        ws_.CommitTrans();
+        open_ = false;
+    }
+
+private:
+    Workspace& ws_;
+    bool open_ = true;
+};
+
 }  // namespace dao

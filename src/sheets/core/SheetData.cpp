@@ -13,32 +13,6 @@ namespace {
 
 bool isDigit(const std::string& c) { return c.size() == 1 && c[0] >= '0' && c[0] <= '9'; }
 
-// Begins a transaction of the default workspace and rolls it back when it goes out of
-// scope without commit().
-class TransactionScope {
-public:
-    TransactionScope() : ws_(dao::DBEngine::Workspaces(0)) { ws_.BeginTrans(); }
-    ~TransactionScope() {
-        if (open_) {
-            try {
-                ws_.Rollback();
-            } catch (...) {
-                // Nothing more can be undone here.
-            }
-        }
-    }
-    TransactionScope(const TransactionScope&) = delete;
-    TransactionScope& operator=(const TransactionScope&) = delete;
-    void commit() {
-        ws_.CommitTrans();
-        open_ = false;
-    }
-
-private:
-    dao::Workspace& ws_;
-    bool open_ = true;
-};
-
 std::string quotedName(const std::string& name) { return "[" + name + "]"; }
 
 }  // namespace
@@ -204,7 +178,7 @@ void replaceRow(dao::Database& db, const SheetTable& table, const std::vector<st
         params.emplace_back(values[i]);
     }
 
-    TransactionScope trans;
+    dao::Transaction trans;
     db.Execute(std::string("DELETE FROM ") + quotedName(table.name) + " WHERE 事業番号 = ? AND JobId = ?",
                vb::Variant(values[1]), vb::Variant(values[0]));
     db.Execute(std::string("INSERT INTO ") + quotedName(table.name) + " (" + names + ") VALUES (" + marks + ")",
