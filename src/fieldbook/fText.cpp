@@ -3,6 +3,8 @@
 
 #include "fieldbook/fText.h"
 
+#include "fieldbook/Forms.h"
+
 #include "fieldbook/core/Masters.h"
 #include "shared/Common.h"
 #include "shared/mdlGrid.h"
@@ -20,20 +22,6 @@ ui::FormRef<fieldbook::fText> fText;
 }
 
 namespace {
-
-Job textJob() { return Job{Common::DbPath, Common::CurJobId, Common::CurTokyu}; }
-
-void showMessage(const Message& m) {
-    int style = ui::vbOKOnly;
-    switch (m.icon) {
-    case Icon::Critical: style |= ui::vbCritical; break;
-    case Icon::Exclamation: style |= ui::vbExclamation; break;
-    case Icon::Information: style |= ui::vbInformation; break;
-    case Icon::Question: style |= ui::vbQuestion; break;
-    case Icon::None: break;
-    }
-    ui::MsgBox(m.text, style, m.title);
-}
 
 std::string programFolder() {
     if (!Common::AppDir.empty()) return Common::AppDir;
@@ -140,7 +128,7 @@ void fText::Form_Load() {
     try {
         Common::JobDb = dao::DBEngine::Workspaces(0).OpenDatabase(Common::DbPath);
         m1item_Click(0);
-        const Job job = textJob();
+        const Job job = currentJob();
         std::vector<std::string> items;
         Message m;
         ui::ComboBox* lists[] = {&CmbShiyouHyoushakumei, &CmbShiyouKikaimei, &CmbKansokushamei};
@@ -148,7 +136,7 @@ void fText::Form_Load() {
             FcAccSetCmbShiyouHyoushakumei, FcAccSetCmbShiyouKikaimei, FcAccSetCmbKansokushamei};
         for (int i = 0; i < 3; ++i) {
             lists[i]->Clear();
-            if (!fillers[i](Common::JobDb, job, items, &m)) showMessage(m);
+            if (!fillers[i](Common::JobDb, job, items, &m)) showMessages(m);
             for (const std::string& it : items) lists[i]->AddItem(it);
         }
         std::vector<std::string> kinds, oldNew;
@@ -162,7 +150,7 @@ void fText::Form_Load() {
         failed_ = r.failed;
         showTextGrid(Grid1, model_);
         Common::SetMousePointer(ui::vbDefault);
-        for (const Message& msg : r.messages) showMessage(msg);
+        for (const Message& msg : r.messages) showMessages(msg);
     } catch (const std::exception& e) {
         Common::SetMousePointer(ui::vbDefault);
         ui::MsgBox(vb::errorDescription(e), ui::vbCritical, "Form_Load");
@@ -207,16 +195,16 @@ void fText::m1item_Click(int index) {
         Message m;
         if (!FcTextInputCheck(model_, &m, failed_)) {
             Common::SetMousePointer(ui::vbDefault);
-            showMessage(m);
+            showMessages(m);
             return;
         }
         if (ui::MsgBox("データを保存します。前内容は削除されます。よろしいですか？", ui::vbOKCancel, "確認") ==
             ui::vbOK) {
             Common::SetMousePointer(ui::vbHourglass);
-            const bool ok = FcTextSave(textJob(), model_, programFolder() + "Ravotext.txt", failed_, &m);
+            const bool ok = FcTextSave(currentJob(), model_, programFolder() + "Ravotext.txt", failed_, &m);
             Common::SetMousePointer(ui::vbDefault);
             if (ok) ui::MsgBox("保存しました");
-            else showMessage(m);
+            else showMessages(m);
         }
         Common::SetMousePointer(ui::vbDefault);
         break;
@@ -247,7 +235,7 @@ void fText::cmdSetGrid_Click(int index) {
 void fText::Grid1_KeyPress(int& KeyAscii) {
     const int row = Grid1.Row(), col = Grid1.Col();
     if (row >= model_.Rows()) model_.moveRow(row);
-    const Job job = textJob();
+    const Job job = currentJob();
     const bool changed = FcTextKeyPress(model_, row, col, KeyAscii, [&](const std::string& code) {
         try {
             return FcAccGetShiyouKikaimei(job, code);
