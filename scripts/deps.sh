@@ -4,7 +4,7 @@ set -euo pipefail
 pkgs=(g++ cmake make pkg-config
       libgtest-dev libgmock-dev libbenchmark-dev
       qt6-base-dev qt6-charts-dev qt6-serialport-dev
-      libsqlite3-dev zlib1g-dev nlohmann-json3-dev
+      libsqlite3-dev zlib1g-dev nlohmann-json3-dev libarchive-dev lhasa
       fonts-ipafont-gothic fonts-ipafont-mincho qt6-translations-l10n
       locales)
 missing=()

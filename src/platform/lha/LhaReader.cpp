@@ -1,0 +1,412 @@
+// Reading LHA archives through libarchive: listing, extracting and checking against the sources.
+//
+// libarchive turns the names into the characters of the current locale; it is told that the
+// archive holds code page 932 and reads under a UTF-8 locale of this thread's own, so that names
+// arrive as UTF-8 whatever locale the program runs in. Every member is read through to its end,
+// which makes libarchive check its CRC.
+
+#include "lha/Lha.h"
+
+#include <archive.h>
+#include <archive_entry.h>
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <system_error>
+
+#include <fcntl.h>
+#include <locale.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace lha {
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::size_t kChunk = 64 * 1024;
+
+std::string utf8Of(const fs::path& p) {
+    const std::u8string u = p.u8string();
+    return std::string(u.begin(), u.end());
+}
+fs::path pathOf(const std::string& utf8) {
+    return fs::path(std::u8string(reinterpret_cast<const char8_t*>(utf8.data()), utf8.size()));
+}
+
+[[noreturn]] void broken(const fs::path& archive, const std::string& what) {
+    throw Error("アーカイブ「" + utf8Of(archive) + "」を読めません: " + what);
+}
+
+std::uint32_t le32(const unsigned char* p) {
+    return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
+           static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
+}
+
+// libarchive ends an archive cut off right after a member as if it were complete. Every LHA
+// archiver ends its archives with a 0 byte after the last member: its absence means the file
+// was cut off. Returns false when the header cannot be judged (an unknown level).
+bool endMarkFollows(const fs::path& archive, std::int64_t headerPos, bool& known) {
+    known = false;
+    std::ifstream in(archive, std::ios::binary);
+    if (!in) return false;
+    in.seekg(headerPos);
+    std::array<unsigned char, 28> h{};
+    in.read(reinterpret_cast<char*>(h.data()), h.size());
+    if (in.gcount() < 22) return false;
+    std::uint64_t headerSize = 0;
+    switch (h[20]) {
+    case 0:
+    case 1: headerSize = h[0] + 2u; break;
+    case 2: headerSize = h[0] | h[1] << 8; break;
+    case 3:
+        if (in.gcount() < 28) return false;
+        headerSize = le32(&h[24]);
+        break;
+    default: return false;
+    }
+    known = true;
+    const std::uint64_t end = static_cast<std::uint64_t>(headerPos) + headerSize + le32(&h[7]);
+    in.clear();
+    in.seekg(static_cast<std::streamoff>(end));
+    char mark = 1;
+    in.read(&mark, 1);
+    return in.gcount() == 1 && mark == 0;
+}
+
+// A UTF-8 locale for this thread while it lives (the process's locale stays as it is).
+class Utf8Locale {
+public:
+    Utf8Locale() {
+        for (const char* name : {"C.UTF-8", "C.utf8", "en_US.UTF-8"}) {
+            loc_ = ::newlocale(LC_ALL_MASK, name, static_cast<locale_t>(nullptr));
+            if (loc_) break;
+        }
+        if (loc_) old_ = ::uselocale(loc_);
+    }
+    ~Utf8Locale() {
+        if (!loc_) return;
+        ::uselocale(old_);
+        ::freelocale(loc_);
+    }
+    Utf8Locale(const Utf8Locale&) = delete;
+    Utf8Locale& operator=(const Utf8Locale&) = delete;
+
+private:
+    locale_t loc_ = static_cast<locale_t>(nullptr);
+    locale_t old_ = static_cast<locale_t>(nullptr);
+};
+
+// One member as the reader sees it.
+struct Entry {
+    std::string name;     // UTF-8, '/'-separated, no trailing '/'
+    std::string method;   // "-lh5-"
+    std::uint64_t size = 0;
+    std::int64_t mtime = 0;
+    bool directory = false;
+    bool regular = false;
+};
+
+// Reads the archive member by member; `onEntry` gets each member and a function that hands over
+// its data chunk by chunk (it must be read through; what is left is read and checked here).
+class Reader {
+public:
+    explicit Reader(const fs::path& archive) : archive_(archive) {
+        std::error_code ec;
+        if (!fs::exists(archive, ec)) broken(archive, "ファイルがありません");
+        if (!fs::is_regular_file(archive, ec)) broken(archive, "ファイルではありません");
+        a_ = archive_read_new();
+        if (!a_) broken(archive, "メモリが足りません");
+        archive_read_support_format_lha(a_);
+        if (archive_read_set_format_option(a_, "lha", "hdrcharset", "CP932") != ARCHIVE_OK) fail();
+        if (archive_read_open_filename(a_, archive.c_str(), kChunk) != ARCHIVE_OK) fail();
+    }
+    ~Reader() {
+        if (a_) archive_read_free(a_);
+    }
+    Reader(const Reader&) = delete;
+    Reader& operator=(const Reader&) = delete;
+
+    using DataSink = std::function<void(const char*, std::size_t)>;
+
+    // Calls onEntry for every member; onEntry returns the sink for its data (or an empty one).
+    void run(const std::function<DataSink(const Entry&)>& onEntry) {
+        std::int64_t lastHeader = -1;
+        for (;;) {
+            archive_entry* e = nullptr;
+            const int r = archive_read_next_header(a_, &e);
+            if (r == ARCHIVE_EOF) break;
+            if (r != ARCHIVE_OK) fail();
+            lastHeader = archive_read_header_position(a_);
+            const Entry entry = describe(e);
+            DataSink sink = onEntry(entry);
+            std::array<char, kChunk> buf;
+            std::uint64_t total = 0;
+            for (;;) {
+                const la_ssize_t n = archive_read_data(a_, buf.data(), buf.size());
+                if (n < 0) fail();
+                if (n == 0) break;
+                total += static_cast<std::uint64_t>(n);
+                if (sink) sink(buf.data(), static_cast<std::size_t>(n));
+            }
+            if (entry.regular && total != entry.size)
+                broken(archive_, "「" + entry.name + "」の長さが合いません");
+        }
+        if (lastHeader < 0) broken(archive_, "ファイルが入っていません");
+        bool known = false;
+        if (!endMarkFollows(archive_, lastHeader, known) && known)
+            broken(archive_, "ファイルの終わりが欠けています");
+    }
+
+private:
+    [[noreturn]] void fail() {
+        const char* s = archive_error_string(a_);
+        broken(archive_, s && *s ? std::string(s) : std::string("壊れています"));
+    }
+
+    Entry describe(archive_entry* e) {
+        Entry out;
+        const char* utf8 = archive_entry_pathname_utf8(e);
+        if (!utf8 || !*utf8) broken(archive_, "名前のないファイルがあります");
+        std::string name = utf8;
+        while (name.size() > 1 && name.back() == '/') name.pop_back();
+        out.name = name;
+        const char* format = archive_format_name(a_);
+        if (format && std::strncmp(format, "lha ", 4) == 0) out.method = format + 4;
+        const auto type = archive_entry_filetype(e);
+        out.directory = type == AE_IFDIR;
+        out.regular = type == AE_IFREG;
+        out.size = out.regular && archive_entry_size_is_set(e) ? static_cast<std::uint64_t>(archive_entry_size(e)) : 0;
+        out.mtime = archive_entry_mtime(e);
+        return out;
+    }
+
+    Utf8Locale locale_;  // before a_: libarchive takes the locale's character set when it starts
+    fs::path archive_;
+    archive* a_ = nullptr;
+};
+
+// The parts of a member name that is safe to extract; throws for an absolute name or a name that
+// climbs out with "..".
+std::vector<std::string> safeParts(const fs::path& archive, const std::string& name) {
+    if (name.empty() || name.front() == '/')
+        broken(archive, "絶対パスのファイル名「" + name + "」は展開できません");
+    std::vector<std::string> parts;
+    std::size_t start = 0;
+    while (start <= name.size()) {
+        std::size_t slash = name.find('/', start);
+        if (slash == std::string::npos) slash = name.size();
+        std::string part = name.substr(start, slash - start);
+        if (part == "..") broken(archive, "「..」を含むファイル名「" + name + "」は展開できません");
+        if (!part.empty() && part != ".") parts.push_back(std::move(part));
+        start = slash + 1;
+    }
+    if (parts.empty()) broken(archive, "ファイル名「" + name + "」は展開できません");
+    return parts;
+}
+
+std::atomic<unsigned> g_counter{0};
+
+// What one extraction has put on the disk, taken back when it is refused.
+class Extraction {
+public:
+    Extraction(const fs::path& archive, const fs::path& dir) : archive_(archive), dir_(dir) {}
+    ~Extraction() {
+        if (!done_) rollBack();
+    }
+
+    // Creates `folder` and the folders above it that are missing, remembering the new ones.
+    void makeFolders(const fs::path& folder) {
+        std::vector<fs::path> missing;
+        std::error_code ec;
+        for (fs::path p = folder; !p.empty(); p = p.parent_path()) {
+            if (fs::is_directory(p, ec)) break;
+            if (fs::exists(fs::symlink_status(p, ec)))
+                broken(archive_, "「" + utf8Of(p) + "」はフォルダーではありません");
+            missing.push_back(p);
+            if (p == p.parent_path()) break;
+        }
+        for (auto it = missing.rbegin(); it != missing.rend(); ++it) {
+            if (!fs::create_directory(*it, ec) && ec)
+                broken(archive_, "フォルダー「" + utf8Of(*it) + "」を作れません: " + ec.message());
+            folders_.push_back(*it);
+        }
+    }
+
+    // Opens a temporary file beside `target`; the data goes there until commit().
+    int openTemp(const fs::path& target) {
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            const fs::path t = target.parent_path() /
+                               pathOf("." + utf8Of(target.filename()) + "." + std::to_string(::getpid()) + "-" +
+                                      std::to_string(g_counter.fetch_add(1)) + ".part");
+            const int fd = ::open(t.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0666);
+            if (fd >= 0) {
+                temps_.push_back({t, target});
+                return fd;
+            }
+            if (errno != EEXIST) break;
+        }
+        broken(archive_, "「" + utf8Of(target) + "」を書けません: " + std::strerror(errno));
+    }
+
+    void writeAll(int fd, const fs::path& target, const char* p, std::size_t n) {
+        while (n > 0) {
+            const ssize_t w = ::write(fd, p, n);
+            if (w < 0 && errno == EINTR) continue;
+            if (w <= 0) broken(archive_, "「" + utf8Of(target) + "」を書けません: " + std::strerror(w < 0 ? errno : ENOSPC));
+            p += w;
+            n -= static_cast<std::size_t>(w);
+        }
+    }
+
+    void finishTemp(int fd, const fs::path& target, std::int64_t mtime) {
+        const bool ok = ::fsync(fd) == 0;
+        const int err = errno;
+        if (::close(fd) != 0 || !ok)
+            broken(archive_, "「" + utf8Of(target) + "」を書けません: " + std::strerror(ok ? errno : err));
+        const struct timespec times[2] = {{0, UTIME_OMIT}, {static_cast<time_t>(mtime), 0}};
+        ::utimensat(AT_FDCWD, temps_.back().first.c_str(), times, 0);
+    }
+
+    // Renames every temporary file onto its name.
+    void commit() {
+        for (auto& [temp, target] : temps_) {
+            std::error_code ec;
+            if (fs::is_directory(fs::symlink_status(target, ec)))
+                broken(archive_, "「" + utf8Of(target) + "」はフォルダーです");
+            if (::rename(temp.c_str(), target.c_str()) != 0)
+                broken(archive_, "「" + utf8Of(target) + "」を書けません: " + std::strerror(errno));
+            placed_.push_back(target);
+            temp.clear();
+        }
+        for (const auto& f : folders_) syncFolder(f.parent_path());
+        syncFolder(dir_);
+        done_ = true;
+    }
+
+private:
+    static void syncFolder(const fs::path& folder) {
+        const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (fd < 0) return;
+        ::fsync(fd);
+        ::close(fd);
+    }
+
+    void rollBack() noexcept {
+        std::error_code ec;
+        for (const auto& [temp, target] : temps_)
+            if (!temp.empty()) fs::remove(temp, ec);
+        for (const auto& p : placed_) fs::remove(p, ec);
+        for (auto it = folders_.rbegin(); it != folders_.rend(); ++it) fs::remove(*it, ec);
+    }
+
+    fs::path archive_;
+    fs::path dir_;
+    std::vector<std::pair<fs::path, fs::path>> temps_;
+    std::vector<fs::path> placed_;
+    std::vector<fs::path> folders_;
+    bool done_ = false;
+};
+
+}  // namespace
+
+std::vector<Listed> listArchive(const fs::path& archive) {
+    std::vector<Listed> out;
+    Reader reader(archive);
+    reader.run([&](const Entry& e) -> Reader::DataSink {
+        out.push_back({e.name, e.size, e.method, e.directory});
+        return {};
+    });
+    return out;
+}
+
+std::vector<fs::path> extractArchive(const fs::path& archive, const fs::path& dir) {
+    Reader reader(archive);
+    Extraction x(archive, dir);
+    x.makeFolders(dir);
+    std::vector<fs::path> out;
+    int fd = -1;
+    fs::path target;
+    std::int64_t mtime = 0;
+    auto closeOpen = [&] {
+        if (fd >= 0) {
+            const int f = fd;
+            fd = -1;
+            x.finishTemp(f, target, mtime);
+        }
+    };
+    try {
+        reader.run([&](const Entry& e) -> Reader::DataSink {
+            closeOpen();
+            fs::path p = dir;
+            for (const auto& part : safeParts(archive, e.name)) p /= pathOf(part);
+            if (e.directory) {
+                x.makeFolders(p);
+                out.push_back(p);
+                return {};
+            }
+            if (!e.regular) broken(archive, "「" + e.name + "」はファイルでもフォルダーでもありません");
+            x.makeFolders(p.parent_path());
+            target = p;
+            mtime = e.mtime;
+            fd = x.openTemp(p);
+            out.push_back(p);
+            return [&](const char* data, std::size_t n) { x.writeAll(fd, target, data, n); };
+        });
+        closeOpen();
+    } catch (...) {
+        if (fd >= 0) ::close(fd);
+        throw;
+    }
+    x.commit();
+    return out;
+}
+
+void verifyArchive(const fs::path& archive, const std::vector<Member>& members) {
+    auto differs = [&](const std::string& what) -> void {
+        throw Error("アーカイブ「" + utf8Of(archive) + "」が元のファイルと違います: " + what);
+    };
+    std::size_t index = 0;
+    std::ifstream source;
+    std::uint64_t offset = 0;
+    std::string name;
+    std::vector<char> buf;
+    Reader reader(archive);
+    reader.run([&](const Entry& e) -> Reader::DataSink {
+        if (index >= members.size()) differs("余分なファイル「" + e.name + "」があります");
+        const Member& m = members[index++];
+        std::string expected = m.name;
+        while (expected.size() > 1 && expected.back() == '/') expected.pop_back();
+        if (e.name != expected) differs("「" + expected + "」の位置に「" + e.name + "」があります");
+        std::error_code ec;
+        const bool folder = fs::is_directory(m.source, ec);
+        if (folder != e.directory) differs("「" + e.name + "」の種類が違います");
+        if (folder) return {};
+        const auto size = fs::file_size(m.source, ec);
+        if (ec) differs("「" + utf8Of(m.source) + "」を読めません");
+        if (size != e.size) differs("「" + e.name + "」の長さが違います");
+        source.close();
+        source.clear();
+        source.open(m.source, std::ios::binary);
+        if (!source) differs("「" + utf8Of(m.source) + "」を読めません");
+        offset = 0;
+        name = e.name;
+        return [&](const char* data, std::size_t n) {
+            buf.resize(n);
+            source.read(buf.data(), static_cast<std::streamsize>(n));
+            const auto got = static_cast<std::size_t>(source.gcount());
+            const auto mismatch = std::mismatch(data, data + std::min(n, got), buf.data());
+            const auto at = static_cast<std::size_t>(mismatch.first - data);
+            if (at < n) differs("「" + name + "」の " + std::to_string(offset + at) + " バイト目が違います");
+            offset += n;
+        };
+    });
+    if (index != members.size()) differs("「" + members[index].name + "」がありません");
+}
+
+}  // namespace lha

@@ -1,0 +1,465 @@
+// The LHA writer checked by two independent readers (libarchive behind listArchive/extractArchive,
+// and the lhasa tool), and the reader's refusals: cut-off and damaged archives, unsafe names.
+
+#include "lha/Lh5.h"
+#include "lha/Lha.h"
+
+#include "support/CaseNames.h"
+#include "vb/Sjis.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+namespace fs = std::filesystem;
+
+fs::path u8(const std::string& s) {
+    return fs::path(std::u8string(reinterpret_cast<const char8_t*>(s.data()), s.size()));
+}
+
+void writeFile(const fs::path& p, const std::string& bytes) {
+    fs::create_directories(p.parent_path());
+    std::ofstream out(p, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    ASSERT_TRUE(out.good()) << p;
+}
+
+std::string readFile(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::string randomBytes(std::size_t n, unsigned seed) {
+    std::mt19937 rng(seed);
+    std::string s(n, '\0');
+    for (auto& c : s) c = static_cast<char>(rng() & 0xFF);
+    return s;
+}
+
+// Lines like those of a job's text dump: table names, column lists, numbers, Japanese remarks.
+std::string dumpText(std::size_t n, unsigned seed) {
+    std::mt19937 rng(seed);
+    const std::string remarks[] = {vb::toSjis("水準点"), vb::toSjis("観測手簿"), vb::toSjis("往路"),
+                                   vb::toSjis("復路"), "", "BM-12"};
+    std::string s;
+    std::size_t row = 0;
+    while (s.size() < n) {
+        if (row % 500 == 0) s += "[Table" + std::to_string(row / 500) + "]\r\nID,Kukan,Kyori,Kousa,Biko\r\n";
+        s += std::to_string(row) + "," + std::to_string(rng() % 40) + "," + std::to_string(rng() % 100000 / 10.0) +
+             "," + std::to_string(static_cast<int>(rng() % 20000) - 10000) + ",\"" + remarks[rng() % 6] + "\"\r\n";
+        ++row;
+    }
+    s.resize(n);
+    return s;
+}
+
+// Runs a program with an argument list (no shell); returns its exit code, -1 when it could not
+// start or ran over the time limit.
+int run(const std::vector<std::string>& args, std::string* output = nullptr) {
+    int pipefd[2];
+    if (::pipe(pipefd) != 0) return -1;
+    const pid_t pid = ::fork();
+    if (pid < 0) return -1;
+    if (pid == 0) {
+        ::dup2(pipefd[1], 1);
+        ::dup2(pipefd[1], 2);
+        ::close(pipefd[0]);
+        ::close(pipefd[1]);
+        std::vector<char*> argv;
+        for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        ::execvp(argv[0], argv.data());
+        ::_exit(127);
+    }
+    ::close(pipefd[1]);
+    ::fcntl(pipefd[0], F_SETFL, O_NONBLOCK);
+    std::string out;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    int status = 0;
+    for (;;) {
+        char buf[4096];
+        ssize_t n;
+        while ((n = ::read(pipefd[0], buf, sizeof buf)) > 0) out.append(buf, static_cast<std::size_t>(n));
+        const pid_t r = ::waitpid(pid, &status, WNOHANG);
+        if (r == pid) break;
+        if (std::chrono::steady_clock::now() > deadline) {
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, &status, 0);
+            ::close(pipefd[0]);
+            return -1;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    char buf[4096];
+    ssize_t n;
+    while ((n = ::read(pipefd[0], buf, sizeof buf)) > 0) out.append(buf, static_cast<std::size_t>(n));
+    ::close(pipefd[0]);
+    if (output) *output = out;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+bool haveLhasa() {
+    static const bool have = run({"lhasa"}) != 127 && run({"lhasa"}) != -1;
+    return have;
+}
+
+std::vector<std::string> namesOf(const std::vector<lha::Listed>& listed) {
+    std::vector<std::string> out;
+    for (const auto& l : listed) out.push_back(l.name);
+    return out;
+}
+
+class LhaTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        root_ = fs::temp_directory_path() /
+                ("lha-" + testsupport::nameOf(std::string(info->test_suite_name()) + "_" + info->name()));
+        fs::remove_all(root_);
+        fs::create_directories(root_);
+    }
+    void TearDown() override {
+        std::error_code ec;
+        fs::remove_all(root_, ec);
+    }
+
+    // A source file under src/ with the given content and a fixed modification time.
+    lha::Member file(const std::string& name, const std::string& bytes) {
+        const fs::path p = root_ / "src" / u8(name);
+        writeFile(p, bytes);
+        const struct timespec times[2] = {{0, UTIME_OMIT}, {1'600'000'000, 0}};
+        ::utimensat(AT_FDCWD, p.c_str(), times, 0);
+        return {name, p};
+    }
+    lha::Member folder(const std::string& name) {
+        const fs::path p = root_ / "src" / u8(name);
+        fs::create_directories(p);
+        return {name, p};
+    }
+
+    // Reads `archive` back through libarchive and lhasa and compares every member with its source.
+    void expectReadsBack(const fs::path& archive, const std::vector<lha::Member>& members) {
+        std::vector<std::string> expectedNames;
+        for (const auto& m : members) expectedNames.push_back(m.name);
+
+        const auto listed = lha::listArchive(archive);
+        EXPECT_EQ(namesOf(listed), expectedNames);
+        for (std::size_t i = 0; i < listed.size() && i < members.size(); ++i) {
+            const bool isFolder = fs::is_directory(members[i].source);
+            EXPECT_EQ(listed[i].directory, isFolder) << listed[i].name;
+            if (isFolder) {
+                EXPECT_EQ(listed[i].method, "-lhd-");
+            } else {
+                EXPECT_EQ(listed[i].size, fs::file_size(members[i].source)) << listed[i].name;
+                EXPECT_TRUE(listed[i].method == "-lh5-" || listed[i].method == "-lh0-") << listed[i].method;
+            }
+        }
+        EXPECT_NO_THROW(lha::verifyArchive(archive, members));
+
+        const fs::path out = root_ / "libarchive-out";
+        fs::remove_all(out);
+        const auto paths = lha::extractArchive(archive, out);
+        ASSERT_EQ(paths.size(), members.size());
+        for (std::size_t i = 0; i < members.size(); ++i) {
+            EXPECT_EQ(paths[i], out / u8(members[i].name));
+            if (fs::is_directory(members[i].source)) {
+                EXPECT_TRUE(fs::is_directory(paths[i])) << members[i].name;
+            } else {
+                EXPECT_TRUE(readFile(paths[i]) == readFile(members[i].source)) << members[i].name;
+                EXPECT_EQ(fs::last_write_time(paths[i]), fs::last_write_time(members[i].source)) << members[i].name;
+            }
+        }
+
+        if (!haveLhasa()) return;  // the second reader is checked where it is installed
+        std::string said;
+        EXPECT_EQ(run({"lhasa", "t", archive.string()}, &said), 0) << said;
+        const fs::path out2 = root_ / "lhasa-out";
+        fs::remove_all(out2);
+        fs::create_directories(out2);
+        ASSERT_EQ(run({"lhasa", "xqfw=" + out2.string(), archive.string()}, &said), 0) << said;
+        for (const auto& m : members) {
+            // lhasa writes the names as the archive holds them: Shift-JIS bytes.
+            const fs::path p = out2 / fs::path(vb::toSjis(m.name));
+            if (fs::is_directory(m.source)) {
+                EXPECT_TRUE(fs::is_directory(p)) << m.name;
+            } else {
+                EXPECT_TRUE(fs::exists(p)) << m.name;
+                EXPECT_TRUE(readFile(p) == readFile(m.source)) << "lhasa: " << m.name;
+            }
+        }
+    }
+
+    fs::path root_;
+};
+
+// ---- round trips through both readers ----
+
+struct ContentCase {
+    std::string name;
+    std::vector<std::pair<std::string, std::string>> files;  // member name, content ("/" at the end: folder)
+};
+
+class LhaContentTest : public LhaTest, public ::testing::WithParamInterface<ContentCase> {};
+
+TEST_P(LhaContentTest, EveryReaderGetsTheSourcesBack) {
+    std::vector<lha::Member> members;
+    for (const auto& [name, content] : GetParam().files) {
+        if (!name.empty() && name.back() == '/') members.push_back(folder(name.substr(0, name.size() - 1)));
+        else members.push_back(file(name, content));
+    }
+    const fs::path archive = root_ / "backup.lzh";
+    lha::writeArchive(archive, members);
+    expectReadsBack(archive, members);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Contents, LhaContentTest,
+    ::testing::Values(
+        ContentCase{"text", {{"NewBackupSysFlg.txt", "A\r\n"}, {"A/DB.txt", dumpText(200'000, 1)}}},
+        ContentCase{"random", {{"random.bin", randomBytes(150'000, 2)}, {"small.bin", randomBytes(5, 3)}}},
+        ContentCase{"empty", {{"empty.txt", ""}, {"A/empty2.txt", ""}, {"after.txt", "x"}}},
+        ContentCase{"repeats", {{"zeros.bin", std::string(300'000, '\0')}, {"one.txt", "a"},
+                                {"abab.txt", [] { std::string s; for (int i = 0; i < 40'000; ++i) s += "ab"; return s; }()}}},
+        ContentCase{"large", {{"A/DB.txt", dumpText(6'000'000, 4)}, {"A/bin.dat", randomBytes(2'500'000, 5)}}},
+        ContentCase{"japanese_names",
+                    {{"観測データ/手簿①.txt", dumpText(3'000, 6)}, {"ソ表/能.txt", "0x5C trail bytes"},
+                     {"ｶﾅ.txt", "half-width"}}},
+        ContentCase{"folders",
+                    {{"A/", ""}, {"A/Data/", ""}, {"A/Data/Sub/", ""}, {"A/Data/Sub/deep.txt", dumpText(10'000, 7)},
+                     {"A/Empty/", ""}, {"A/DB.txt", dumpText(20'000, 8)}}}),
+    testsupport::ByNameMember{});
+
+TEST_F(LhaTest, ManyMembersReadBack) {
+    std::vector<lha::Member> members;
+    for (int i = 0; i < 200; ++i) {
+        const std::string name = "A/F" + std::to_string(i % 7) + "/" + std::to_string(i) + ".txt";
+        members.push_back(file(name, dumpText(static_cast<std::size_t>(i * 37 % 3000), static_cast<unsigned>(i))));
+    }
+    const fs::path archive = root_ / "many.lzh";
+    lha::writeArchive(archive, members);
+    expectReadsBack(archive, members);
+}
+
+TEST_F(LhaTest, NamesAreStoredInShiftJis) {
+    const std::vector<lha::Member> members = {file("観測/手簿.txt", "x")};
+    const fs::path archive = root_ / "sjis.lzh";
+    lha::writeArchive(archive, members);
+    const std::string bytes = readFile(archive);
+    EXPECT_NE(bytes.find(vb::toSjis("観測") + "\xFF"), std::string::npos);
+    EXPECT_NE(bytes.find(vb::toSjis("手簿.txt")), std::string::npos);
+    EXPECT_EQ(bytes.find("観測"), std::string::npos);  // no UTF-8 form
+    EXPECT_EQ(bytes.back(), '\0');                    // end mark
+    EXPECT_EQ(static_cast<unsigned char>(bytes[20]), 2u);  // header level
+}
+
+// ---- writer failures ----
+
+TEST_F(LhaTest, FailedWriteKeepsTheOldArchiveAndLeavesNoPart) {
+    const fs::path archive = root_ / "out" / "backup.lzh";
+    fs::create_directories(archive.parent_path());
+    const std::vector<lha::Member> good = {file("a.txt", "old content")};
+    lha::writeArchive(archive, good);
+    const std::string before = readFile(archive);
+
+    struct Bad {
+        std::string what;
+        std::vector<lha::Member> members;
+        std::string named;  // text the error must hold
+    };
+    const std::vector<Bad> cases = {
+        {"missing source", {file("b.txt", "new"), {"gone.txt", root_ / "src" / "gone.txt"}}, "gone.txt"},
+        {"absolute name", {{"/etc/x", root_ / "src" / "a.txt"}}, "/etc/x"},
+        {"climbing name", {{"A/../x", root_ / "src" / "a.txt"}}, "A/../x"},
+        {"twice the same name", {file("c.txt", "1"), file("c.txt", "1")}, "c.txt"},
+        {"no members", {}, "backup.lzh"},
+    };
+    for (const auto& c : cases) {
+        try {
+            lha::writeArchive(archive, c.members);
+            ADD_FAILURE() << c.what << ": no error";
+        } catch (const lha::Error& e) {
+            EXPECT_NE(std::string(e.what()).find(c.named), std::string::npos) << c.what << ": " << e.what();
+            EXPECT_NE(std::string(e.what()).find("backup.lzh"), std::string::npos) << c.what << ": " << e.what();
+        }
+        EXPECT_TRUE(readFile(archive) == before) << c.what;
+        EXPECT_EQ(std::distance(fs::directory_iterator(archive.parent_path()), fs::directory_iterator()), 1) << c.what;
+    }
+}
+
+TEST_F(LhaTest, MissingFolderOfTheArchiveIsAnError) {
+    EXPECT_THROW(lha::writeArchive(root_ / "no" / "such" / "b.lzh", {file("a.txt", "a")}), lha::Error);
+    EXPECT_FALSE(fs::exists(root_ / "no"));
+}
+
+// ---- reader refusals ----
+
+// An archive of three members whose byte positions the cases cut and damage.
+class LhaDamageTest : public LhaTest {
+protected:
+    void SetUp() override {
+        LhaTest::SetUp();
+        members_ = {file("NewBackupSysFlg.txt", "A\r\n"), file("A/DB.txt", dumpText(60'000, 11)),
+                    file("A/rand.bin", randomBytes(20'000, 12))};
+        archive_ = root_ / "whole.lzh";
+        lha::writeArchive(archive_, members_);
+        bytes_ = readFile(archive_);
+    }
+
+    // Every reading function refuses `bytes`; extraction leaves nothing behind.
+    void expectRefused(const std::string& what, const std::string& bytes) {
+        const fs::path bad = root_ / "bad.lzh";
+        writeFile(bad, bytes);
+        EXPECT_THROW(lha::listArchive(bad), lha::Error) << what;
+        EXPECT_THROW(lha::verifyArchive(bad, members_), lha::Error) << what;
+        const fs::path out = root_ / "out";
+        fs::remove_all(out);
+        fs::create_directories(out);
+        writeFile(out / "kept.txt", "was here");
+        try {
+            lha::extractArchive(bad, out / "job");
+            ADD_FAILURE() << what << ": extracted";
+        } catch (const lha::Error& e) {
+            EXPECT_NE(std::string(e.what()).find("bad.lzh"), std::string::npos) << e.what();
+        }
+        EXPECT_FALSE(fs::exists(out / "job")) << what;
+        EXPECT_EQ(readFile(out / "kept.txt"), "was here");
+        EXPECT_EQ(std::distance(fs::directory_iterator(out), fs::directory_iterator()), 1) << what;
+    }
+
+    std::size_t headerOf(std::size_t index) const {
+        std::size_t pos = 0;
+        for (std::size_t i = 0; i < index; ++i) {
+            const auto* p = reinterpret_cast<const unsigned char*>(bytes_.data() + pos);
+            const std::size_t size = p[0] | p[1] << 8;
+            const std::size_t packed = p[7] | p[8] << 8 | p[9] << 16 | static_cast<std::size_t>(p[10]) << 24;
+            pos += size + packed;
+        }
+        return pos;
+    }
+
+    std::vector<lha::Member> members_;
+    fs::path archive_;
+    std::string bytes_;
+};
+
+TEST_F(LhaDamageTest, CutOffArchivesAreRefused) {
+    const std::size_t second = headerOf(1), third = headerOf(2);
+    const std::vector<std::pair<std::string, std::size_t>> cuts = {
+        {"empty file", 0},
+        {"inside the first header", 10},
+        {"inside the second header", second + 30},
+        {"inside the second member's data", second + 200},
+        {"right after the second member", third},
+        {"inside the last member's data", bytes_.size() - 100},
+        {"without the end mark", bytes_.size() - 1},
+    };
+    for (const auto& [what, length] : cuts) expectRefused(what, bytes_.substr(0, length));
+}
+
+TEST_F(LhaDamageTest, DamagedArchivesAreRefused) {
+    const std::size_t second = headerOf(1);
+    const std::vector<std::pair<std::string, std::size_t>> flips = {
+        {"method of the first header", 4},
+        {"name in the second header", second + 35},
+        {"CRC field of the second member", second + 21},
+        {"data of the second member", second + 500},
+        {"data near the end of the second member", headerOf(2) - 3},
+        {"data of the last member", bytes_.size() - 50},
+    };
+    for (const auto& [what, at] : flips) {
+        std::string bytes = bytes_;
+        bytes[at] = static_cast<char>(bytes[at] ^ 0x5A);
+        expectRefused(what, bytes);
+    }
+    expectRefused("not an archive", dumpText(5000, 3));
+}
+
+TEST_F(LhaDamageTest, MissingArchiveIsAnError) {
+    EXPECT_THROW(lha::listArchive(root_ / "none.lzh"), lha::Error);
+    EXPECT_THROW(lha::extractArchive(root_ / "none.lzh", root_ / "x"), lha::Error);
+    EXPECT_FALSE(fs::exists(root_ / "x"));
+}
+
+TEST_F(LhaDamageTest, VerifyNamesTheFirstDifference) {
+    EXPECT_NO_THROW(lha::verifyArchive(archive_, members_));
+    std::string changed = readFile(members_[1].source);
+    changed[12'345] ^= 1;
+    writeFile(members_[1].source, changed);
+    try {
+        lha::verifyArchive(archive_, members_);
+        ADD_FAILURE() << "no difference found";
+    } catch (const lha::Error& e) {
+        EXPECT_NE(std::string(e.what()).find("A/DB.txt"), std::string::npos) << e.what();
+        EXPECT_NE(std::string(e.what()).find("12345"), std::string::npos) << e.what();
+    }
+    auto fewer = members_;
+    fewer.pop_back();
+    EXPECT_THROW(lha::verifyArchive(archive_, fewer), lha::Error);
+    auto more = members_;
+    more.push_back(file("extra.txt", "x"));
+    EXPECT_THROW(lha::verifyArchive(archive_, more), lha::Error);
+}
+
+// Rewrites one member name of a written archive in place (same length) and mends the header CRC.
+std::string renamed(std::string bytes, const std::string& from, const std::string& to) {
+    const std::size_t at = bytes.find(from);
+    EXPECT_NE(at, std::string::npos);
+    EXPECT_EQ(from.size(), to.size());
+    bytes.replace(at, from.size(), to);
+    std::size_t pos = 0;
+    while (pos < at) {
+        const auto* p = reinterpret_cast<const unsigned char*>(bytes.data() + pos);
+        const std::size_t size = p[0] | p[1] << 8;
+        if (at < pos + size) {
+            bytes[pos + 27] = bytes[pos + 28] = 0;
+            const std::uint16_t crc = lha::detail::crc16(0, bytes.data() + pos, size);
+            bytes[pos + 27] = static_cast<char>(crc & 0xFF);
+            bytes[pos + 28] = static_cast<char>(crc >> 8);
+            break;
+        }
+        pos += size + (p[7] | p[8] << 8 | p[9] << 16 | static_cast<std::size_t>(p[10]) << 24);
+    }
+    return bytes;
+}
+
+TEST_F(LhaTest, UnsafeNamesAreRefusedAndNothingIsLeft) {
+    const std::vector<lha::Member> members = {file("first.txt", "first"), file("QQ/evil.txt", "evil")};
+    const fs::path archive = root_ / "names.lzh";
+    lha::writeArchive(archive, members);
+    const std::string good = readFile(archive);
+    ASSERT_EQ(lha::listArchive(archive)[1].name, "QQ/evil.txt");
+
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"parent folder", ".."},       // "../evil.txt"
+        {"absolute", "\xFF\xFF"},      // "///evil.txt"
+    };
+    for (const auto& [what, dir] : cases) {
+        const fs::path bad = root_ / ("bad-" + testsupport::nameOf(what) + ".lzh");
+        writeFile(bad, renamed(good, "QQ\xFF", dir + "\xFF"));
+        ASSERT_NO_THROW(lha::listArchive(bad)) << what;  // the archive itself is sound
+        const fs::path out = root_ / "out" / "job";
+        fs::create_directories(out);
+        writeFile(out / "first.txt", "kept");
+        EXPECT_THROW(lha::extractArchive(bad, out), lha::Error) << what;
+        EXPECT_EQ(readFile(out / "first.txt"), "kept") << what;
+        EXPECT_FALSE(fs::exists(root_ / "out" / "evil.txt")) << what;
+        EXPECT_FALSE(fs::exists("/evil.txt")) << what;
+        EXPECT_EQ(std::distance(fs::directory_iterator(out), fs::directory_iterator()), 1) << what;
+    }
+}
+
+}  // namespace
