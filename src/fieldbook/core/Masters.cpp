@@ -6,11 +6,20 @@
 #include "vb/Error.h"
 #include "vb/Strings.h"
 
+#include <unordered_map>
+#include <utility>
+
 namespace fieldbook {
 
 namespace {
 
 std::string trimmedOrEmpty(const vb::Variant& v) { return v.isNull() ? std::string() : text::trim(vb::CStr(v)); }
+
+std::string foldCase(std::string s) {
+    for (char& c : s)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return s;
+}
 
 bool fail(const std::exception& e, const char* title, Message* message) {
     if (message) *message = {vb::errorDescription(e), title, Icon::Critical};
@@ -105,27 +114,53 @@ bool FcHyousekiNoLook(const Job& job, const std::string& no, std::string& shown,
     }
 }
 
+void saveHyousekiNo(dao::Database& db, const Job& job, const std::string& project) {
+    const std::string p = text::trim(project);
+    if (p.empty()) return;
+    // One HyousekiNo row per benchmark number of the project: the last pair read for a
+    // number (numbers compare without regard to case, as the database does) replaces the
+    // job's rows of that number.
+    std::vector<std::pair<std::string, std::string>> pairs;
+    std::unordered_map<std::string, std::size_t> byNo;
+    dao::Recordset rs = db.OpenRecordset("SELECT DISTINCT 標石番号,標石番号Dum FROM " + TblKansokuSeikaData +
+                                             " WHERE 事業番号 = ? AND JobId = ?",
+                                         dao::dbOpenSnapshot, p, job.jobId);
+    while (!rs.IsEOF()) {
+        const std::string no = trimmedOrEmpty(rs.Fields(0).Value());
+        const std::string dum = trimmedOrEmpty(rs.Fields(1).Value());
+        if (!no.empty()) {
+            const std::string key = foldCase(no);
+            auto it = byNo.find(key);
+            if (it == byNo.end()) {
+                byNo.emplace(key, pairs.size());
+                pairs.emplace_back(no, dum);
+            } else {
+                pairs[it->second] = {no, dum};
+            }
+        }
+        rs.MoveNext();
+    }
+    rs.Close();
+    if (pairs.empty()) return;
+
+    dao::Recordset old = db.OpenRecordset("SELECT rowid AS RID,標石番号 FROM " + TblHyousekiNo + " WHERE JobId = ?",
+                                          dao::dbOpenSnapshot, job.jobId);
+    std::vector<double> gone;
+    while (!old.IsEOF()) {
+        const vb::Variant no = old.Fields(1).Value();
+        if (!no.isNull() && byNo.count(foldCase(vb::CStr(no)))) gone.push_back(vb::CDbl(old.Fields(0).Value()));
+        old.MoveNext();
+    }
+    old.Close();
+    for (double id : gone) db.Execute("DELETE FROM " + TblHyousekiNo + " WHERE rowid = ?", id);
+    for (const auto& [no, dum] : pairs)
+        db.Execute("INSERT INTO " + TblHyousekiNo + " (JobId,標石番号,標石番号Dum) VALUES(?,?,?)", job.jobId, no, dum);
+}
+
 bool FcHyousekiNoSave(const Job& job, const std::string& project, Message* message) {
     try {
         dao::Database db = dao::DBEngine::Workspaces(0).OpenDatabase(job.dbPath);
-        const std::string p = text::trim(project);
-        if (p.empty()) {
-            db.Close();
-            return true;
-        }
-        dao::Recordset rs = db.OpenRecordset("SELECT DISTINCT 標石番号,標石番号Dum FROM " + TblKansokuSeikaData +
-                                                 " WHERE 事業番号 = ? AND JobId = ?",
-                                             dao::dbOpenDynaset, p, job.jobId);
-        while (!rs.IsEOF()) {
-            const std::string no = trimmedOrEmpty(rs["標石番号"].Value());
-            const std::string dum = trimmedOrEmpty(rs["標石番号Dum"].Value());
-            if (!no.empty()) {
-                db.Execute("DELETE FROM " + TblHyousekiNo + " WHERE 標石番号 = ? AND JobId = ?", no, job.jobId);
-                db.Execute("INSERT INTO " + TblHyousekiNo + " VALUES(?,?,?)", job.jobId, no, dum);
-            }
-            rs.MoveNext();
-        }
-        rs.Close();
+        saveHyousekiNo(db, job, project);
         db.Close();
         return true;
     } catch (const std::exception& e) {

@@ -32,5 +32,7 @@ bool FcHyousekiNoLook(const Job& job, const std::string& no, std::string& shown,
 // Records the display numbers of the project's benchmarks from KansokuSeikaData: one
 // HyousekiNo row per benchmark number. An empty project does nothing. True, also then.
 bool FcHyousekiNoSave(const Job& job, const std::string& project, Message* message = nullptr);
+// The same on an open database (inside the caller's transaction); errors pass to the caller.
+void saveHyousekiNo(dao::Database& db, const Job& job, const std::string& project);
 
 }  // namespace fieldbook

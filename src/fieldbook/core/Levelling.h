@@ -1,0 +1,183 @@
+#pragma once
+// The levelling side of the field-book program: the 26-column levelling grid, its two
+// loaders (the height-difference records of one project number and data kind, with rod
+// data and what was saved before), the computation (rod temperature correction, rounding
+// by grade, heights carried over at junctions, forward/backward means), the reversal of a
+// stretch of a route, the rules of the entry pages, and the save of the grid into the
+// observed results table KansokuSeikaData.
+//
+// Everything works on a plain grid model; the levelling form copies it into its grid
+// control. Procedures that trap their errors return false with the message and leave what
+// they already wrote in the grid.
+
+#include "fieldbook/core/Fieldbook.h"
+
+#include "dao/Dao.h"
+
+#include <array>
+#include <string>
+#include <vector>
+
+namespace fieldbook {
+
+inline constexpr int LevelCols = 26;
+using LevelRow = std::array<std::string, LevelCols>;
+
+// Column positions of the levelling grid.
+enum LevelCol : int {
+    lcFlag = 0,        // 路線開始Flg: "True" on the first (and, but for kind 1, last) benchmark of a route
+    lcRosen = 1,       // 路線番号
+    lcZu = 2,          // 図
+    lcKen = 3,         // 都道府県
+    lcSi = 4,          // 郡市
+    lcTyou = 5,        // 町村
+    lcBench = 6,       // 水準点
+    lcBenchShown = 7,  // 水準点(編集)
+    lcDate = 8,        // 観測日
+    lcDist = 9,        // 距離
+    lcRun1 = 10,       // 比高I
+    lcRun2 = 11,       // 比高II
+    lcTemp = 12,       // 温度: temperature on a point row, rod correction on an interval row
+    lcHeight = 13,     // 標高: height on a point row, corrected mean difference on an interval row
+    lcSetups = 14,     // 測点数
+    lcRod = 15,        // 使用標尺
+    lcInstrument = 16, // 使用機械
+    lcObserver = 17,   // 観測者
+    lcExpansion = 18,  // 膨張係数 on a point row, 膨張定数 on an interval row
+    lcMark = 25,       // row mark of forward/backward pairs ("-2", "-3")
+};
+
+// Header texts (positions 0 to 18; the rest have none) and widths in twips.
+const LevelRow& levelHeadings();
+const std::array<int, LevelCols>& levelColumnWidths();
+
+// The grid as plain rows: row 0 the headings; a point row at each odd row, its interval
+// row below it.
+struct LevelGrid {
+    std::vector<LevelRow> rows;
+
+    // The laid-out empty grid: the heading row and one empty row.
+    LevelGrid();
+    int Rows() const { return static_cast<int>(rows.size()); }
+    // Grows the grid to r + 1 rows when row r does not exist yet.
+    void moveRow(int r);
+    std::string& cell(int r, int c) { return rows.at(static_cast<std::size_t>(r)).at(static_cast<std::size_t>(c)); }
+    const std::string& cell(int r, int c) const {
+        return rows.at(static_cast<std::size_t>(r)).at(static_cast<std::size_t>(c));
+    }
+};
+
+// Display formats chosen by grade.
+struct LevelFormats {
+    std::string run = "###0.0000";     // 比高I, 比高II
+    std::string height = "###0.0000";  // heights and interval differences
+    std::string correction = "#0.0";   // rod correction, mm
+    std::string temperature = "##0";
+};
+LevelFormats levelFormatsFor(int tokyu);
+
+// The state the loaders set and the computation, reversal and save read: the grade and
+// temperature use of the loaded project, the data kind ("0" to "4", the first character
+// of the data-kind caption) and the display formats.
+struct LevelContext {
+    int tokyu = 1;
+    bool useTemperature = false;
+    std::string kind;
+    LevelFormats formats;
+    // Whether the computation needs a temperature for every observed interval: grade 1
+    // always applies the rod correction, the other grades when temperatures are in use.
+    bool needsTemperature() const { return useTemperature || tokyu == 1; }
+};
+
+// The five data kinds of the list, in order ("0:1往復 本作業、検測、取付", …).
+const std::vector<std::string>& levelDataKinds();
+
+// ---- Loading ----
+
+// True when the job has any height-difference record (errors give false).
+bool FcSeiDataExists(const Job& job);
+// The distinct project numbers of table for the job and data kind, ascending, appended
+// to items. Table is EditTextData or KansokuSeikaData (others are refused).
+bool Fc_SuijyunSetCmbJIgyo(dao::Database& db, const Job& job, const std::string& table, const std::string& kind,
+                           std::vector<std::string>& items, Message* message = nullptr);
+
+// Fill a freshly laid-out grid with the records of project number `jigyo` and data kind
+// ctx.kind. FcSuijyuntenOpen (kinds 0, 2, 3, 4) first takes grade and temperature use
+// from the project (the job's grade when the project has no master row) and the display
+// formats from that grade; FcSuijyun4AvrgFix (kind 1) keeps ctx as it is. Non-fatal
+// notes (a failed display-number look-up) are appended to notes.
+bool FcSuijyuntenOpen(dao::Database& db, const Job& job, const std::string& jigyo, LevelContext& ctx,
+                      LevelGrid& grid, Messages* notes = nullptr, Message* message = nullptr);
+bool FcSuijyun4AvrgFix(dao::Database& db, const Job& job, const std::string& jigyo, LevelContext& ctx,
+                       LevelGrid& grid, Messages* notes = nullptr, Message* message = nullptr);
+
+// ---- Computation ----
+
+// Rod correction (mm, one decimal) and corrected signed mean difference (m) of one
+// interval; run1 and run2 may change by the sign rules of the data kind.
+void FcCalcHyoushakuHosei(const LevelContext& ctx, double t, double& run1, double& run2, double coefficient,
+                          double constant, double& correction, double& difference);
+
+// The walk for kinds 0, 2, 3, 4: corrections and differences on interval rows, heights
+// carried at junctions, forward/backward means. An observed interval whose temperature
+// is blank while the grade needs one is reported and nothing is computed.
+bool FcCalculate(LevelGrid& grid, const LevelContext& ctx, Message* message = nullptr);
+// Kind 1: the mean of the two runs on each observed interval, four decimals.
+bool FcCalculateDataKbn1(LevelGrid& grid, const LevelContext& ctx, Message* message = nullptr);
+// Carries heights across junctions before a save (kinds 0, 2, 3, 4). False (with the
+// message) after an error; the save goes on all the same.
+bool Sub_HyokoCopy(LevelGrid& grid, const LevelContext& ctx, Message* message = nullptr);
+
+// ---- Route section reversal ----
+
+// Reverses the rows from the start benchmark's point row to the end benchmark's: route
+// captions as they stand on the form (compared untrimmed first). False when the routes
+// differ (with the message), when either benchmark is not found or the end lies before
+// the start (no message).
+bool FcSeiSort(LevelGrid& grid, const LevelContext& ctx, const std::string& startRosen, const std::string& startNo,
+               const std::string& endRosen, const std::string& endNo, Message* message = nullptr);
+
+// The benchmark names of the point rows and their route numbers, index for index.
+void FcSeiSetLstHyouseki(const LevelGrid& grid, std::vector<std::string>& names, std::vector<std::string>& routes);
+
+// ---- Grid typing and entry pages ----
+
+// The byte limit for a key typed into (row, col): 10 for 標高 on a route's first or last
+// point (or any named point of one-way data) and for 都道府県; 20 for 図, 郡市, 町村 and
+// 水準点(編集) of a named point row; 0 where no key is taken.
+int levelKeyLimit(const LevelGrid& grid, int row, int col, const std::string& kind);
+
+// Which entry-page button a row enables: page 0 and 1 on any named point row, page 2 on
+// a route's first or last point and, for one-way data, on any named point row.
+bool entryEditable(const LevelGrid& grid, int row, int page, const std::string& kind);
+
+// The height of page 2 typed for row: checked (FcNumCheck), formatted "#0.0000" for grade 1
+// else "#0.000", written into 標高 and, for a name ending in "F", into the first later
+// point row of its "B" twin. False with the message when the text is refused; the grid
+// is then unchanged. formatted receives the text written.
+bool FcSeiSetHeight(LevelGrid& grid, int row, const std::string& text, int tokyu, std::string& formatted,
+                    Message* message = nullptr);
+
+// ---- Save ----
+
+// Carries heights (kinds 0, 2, 3, 4), then writes the grid of project `jigyo` and the data
+// kind of `kindCaption` (its first character) into KansokuSeikaData and the display
+// numbers of the project's benchmarks into HyousekiNo, all in one transaction. False with
+// the message when a key is empty or after an error (nothing is then changed).
+bool FcSuijyunSaveAll(const Job& job, const std::string& jigyo, const std::string& kindCaption, LevelGrid& grid,
+                      const LevelContext& ctx, Messages& messages);
+
+// The save alone on an open database inside the caller's transaction: FcSuijyunSave2 for
+// kinds 0, 2, 3, 4 and FcSuijyunSave for kind 1. Errors pass to the caller.
+void saveObservedResults(dao::Database& db, const Job& job, const std::string& jigyo, const std::string& kind,
+                         const LevelGrid& grid);
+
+// Value forms of the results table: the short text of a cell's leading number (".5",
+// "12"), and the sign ("-" or " ") of a cell's leading number.
+std::string shortNumberText(const std::string& cell);
+std::string signOf(const std::string& cell);
+// The text cut to at most n bytes of its Shift-JIS form; a double-byte character that
+// would be cut in half is left out.
+std::string cutSjisBytes(const std::string& s, std::size_t n);
+
+}  // namespace fieldbook

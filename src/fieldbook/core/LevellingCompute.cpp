@@ -1,0 +1,295 @@
+// The levelling computation on the grid's cell texts (rod correction, rounding by grade,
+// junction carry, forward/backward means), the carry before a save, and the reversal of
+// a stretch of a route.
+
+#include "fieldbook/core/Levelling.h"
+#include "fieldbook/core/LevellingText.h"
+
+#include "fieldbook/core/Text.h"
+
+#include "vb/Conversion.h"
+#include "vb/Error.h"
+#include "vb/Format.h"
+#include "vb/Strings.h"
+
+#include <cmath>
+#include <cstdlib>
+
+namespace fieldbook {
+
+using namespace lv;
+
+namespace {
+
+// A value as its 15-digit decimal text reads back: sums such as 1.234 + 0.001 come out
+// as the decimal they stand for.
+double decimal15(double x) { return std::strtod(vb::numberToText(x).c_str(), nullptr); }
+
+double round4(double x) { return std::floor(decimal15(x * 10000 + 0.5)) / 10000; }
+double round0(double x) { return std::floor(decimal15(x + 0.5)); }
+
+// Route numbers compared by value when they read as numbers ("0123" and "123" are one
+// route); other route texts as they stand.
+std::string routeValue(const std::string& cell) {
+    if (text::isNumber(cell)) return vb::numberToText(vb::CDbl(vb::Variant(cell)));
+    return cell;
+}
+
+bool endsWith(const std::string& s, const char* last) { return !s.empty() && vb::Right(s, 1) == last; }
+std::string withoutLast(const std::string& s) { return vb::Left(s, vb::Len(s) - 1); }
+
+// Grade-1 rounding: whole units of 0.00001 m, the last digit rounded half up.
+double roundGrade1(double m) {
+    long long x = std::llround(decimal15(m * 100000));
+    const long long d = x % 10;
+    x = d <= 4 ? x - d : x - d + 10;
+    return static_cast<double>(x) / 100000;
+}
+
+// Other grades: three decimals, judged on the decimal text of m.
+double roundOther(double m) {
+    const std::string s = vb::numberToText(m);
+    const std::size_t point = s.find('.');
+    if (point == std::string::npos || s.size() - point - 1 < 4) return m;
+    double cut = vb::Val(s.substr(0, point + 4));
+    const char fourth = s[point + 4];
+    if (fourth >= '5' && fourth <= '9') cut = decimal15(cut + 0.001);
+    return cut;
+}
+
+// The named point rows whose observed interval has no temperature while one is needed.
+std::vector<std::string> missingTemperatures(const LevelGrid& g, const LevelContext& ctx) {
+    std::vector<std::string> out;
+    if (!ctx.needsTemperature()) return out;
+    const int last = g.Rows() - 1;
+    for (int i = 1; i <= last;) {
+        if (g.cell(i, lcBench).empty()) {
+            ++i;
+            continue;
+        }
+        if (i + 1 <= last && !g.cell(i + 1, lcDate).empty() && blank(g.cell(i, lcTemp)))
+            out.push_back(text::trim(g.cell(i, lcRosen)) + " " + g.cell(i, lcBench));
+        i += 2;
+    }
+    return out;
+}
+
+}  // namespace
+
+void FcCalcHyoushakuHosei(const LevelContext& ctx, double t, double& run1, double& run2, double coefficient,
+                          double constant, double& correction, double& difference) {
+    double s = 0;
+    if (ctx.kind == "3") {
+        if (run2 == 0) run2 = -std::fabs(run1);
+        if (run1 == 0) run1 = -run2;
+        s = run1 > 0 ? 1 : (run1 < 0 ? -1 : 0);
+    } else {
+        s = run1 < 0 ? -1 : 1;
+    }
+    run2 = std::fabs(run2) * s;
+    double m = std::fabs(run1 + run2) / 2;
+    const double raw = 1e-6 * ((t - 20.0) * coefficient + constant) * m * 1000;
+    correction = vb::Val(vb::Format(vb::Variant(raw), "#0.0"));
+    m = ctx.tokyu == 1 ? roundGrade1(m) : roundOther(m);
+    if (ctx.tokyu == 1 || ctx.useTemperature) difference = correction / 1000 + m;
+    else difference = m;
+    difference = difference * s;
+}
+
+bool FcCalculate(LevelGrid& g, const LevelContext& ctx, Message* message) {
+    try {
+        const std::vector<std::string> missing = missingTemperatures(g, ctx);
+        if (!missing.empty()) {
+            std::string list;
+            for (std::size_t k = 0; k < missing.size() && k < 10; ++k) list += "\r" + missing[k];
+            if (missing.size() > 10) list += "\r…";
+            if (message)
+                *message = {"温度が入力されていない区間があります。比高ﾃﾞｰﾀﾌｧｲﾙ編集で温度を入力してください。" + list,
+                            "FcCalculate", Icon::Exclamation};
+            return false;
+        }
+
+        double running = 0;
+        double difference = 0;
+        std::string prevRoute, prevBench;
+        // The remembered forward half of a forward/backward pair.
+        bool haveF = false, shortLayout = false;
+        std::string base, anchor;
+        double dF = 0, distF = 0;
+
+        int i = 1;
+        while (i <= g.Rows() - 1) {
+            const std::string bench = g.cell(i, lcBench);
+            if (bench.empty()) {
+                ++i;
+                continue;
+            }
+            const std::string route = routeValue(g.cell(i, lcRosen));
+            if (route != prevRoute) {
+                if (bench != prevBench || i == 1) running = cellNumber(g.cell(i, lcHeight));
+                else g.cell(i, lcHeight) = fmt(running, ctx.formats.height);
+            }
+            prevRoute = route;
+            prevBench = bench;
+            const double t = cellNumber(g.cell(i, lcTemp));
+            const double coefficient = cellNumber(g.cell(i, lcExpansion));
+
+            ++i;
+            g.moveRow(i);
+            const int last = g.Rows() - 1;
+            if (!g.cell(i, lcDate).empty()) {
+                double run1 = cellNumber(g.cell(i, lcRun1));
+                double run2 = cellNumber(g.cell(i, lcRun2));
+                const double constant = cellNumber(g.cell(i, lcExpansion));
+                double correction = 0;
+                FcCalcHyoushakuHosei(ctx, t, run1, run2, coefficient, constant, correction, difference);
+                g.cell(i, lcTemp) = ctx.useTemperature ? fmt(correction, ctx.formats.correction) : std::string();
+                g.cell(i, lcHeight) = fmt(difference, ctx.formats.height);
+                running += difference;
+            }
+
+            const std::string& n = g.cell(i - 1, lcBench);
+            if (endsWith(n, "F")) {
+                haveF = true;
+                base = withoutLast(n);
+                dF = difference;
+                if (g.cell(i, lcDist).empty()) {
+                    distF = i - 2 >= 1 ? cellNumber(g.cell(i - 2, lcDist)) : 0;
+                    if (i - 3 >= 1) anchor = g.cell(i - 3, lcBench);
+                    shortLayout = true;
+                } else {
+                    distF = cellNumber(g.cell(i, lcDist));
+                    if (i + 1 <= last) anchor = g.cell(i + 1, lcBench);
+                    shortLayout = false;
+                }
+            } else if (haveF && endsWith(n, "B") && withoutLast(n) == base) {
+                if (shortLayout) {
+                    if (i - 7 >= 1 && g.cell(i - 3, lcBench) == anchor && g.cell(i - 7, lcBench) == anchor) {
+                        difference = round4((dF + difference) / 2);
+                        g.cell(i, lcHeight) = fmt(difference, ctx.formats.height);
+                        g.cell(i, lcDist) = vb::numberToText(round0((distF + cellNumber(g.cell(i - 2, lcDist))) / 2));
+                        dF = distF = 0;
+                        g.cell(i, lcSetups) = g.cell(i - 2, lcSetups);
+                        g.cell(i - 1, lcMark) = "-3";
+                        g.cell(i - 5, lcMark) = "-3";
+                    }
+                } else if (i + 3 <= last && g.cell(i + 1, lcBench) == anchor && g.cell(i + 3, lcBench) == anchor) {
+                    difference = round4((dF + difference) / 2);
+                    g.cell(i + 2, lcHeight) = fmt(difference, ctx.formats.height);
+                    g.cell(i + 2, lcDist) = vb::numberToText(round0((distF + cellNumber(g.cell(i, lcDist))) / 2));
+                    dF = distF = 0;
+                    g.cell(i + 2, lcSetups) = g.cell(i, lcSetups);
+                    g.cell(i - 3, lcMark) = "-2";
+                    g.cell(i + 1, lcMark) = "-2";
+                }
+            }
+            ++i;
+        }
+        return true;
+    } catch (const std::exception& e) {
+        return fail(e, "FcCalculate", message);
+    }
+}
+
+bool FcCalculateDataKbn1(LevelGrid& g, const LevelContext&, Message* message) {
+    try {
+        int i = 1;
+        while (i < g.Rows() - 1) {
+            if (blank(g.cell(i, lcBench))) {
+                ++i;
+                continue;
+            }
+            const int r = i + 1;
+            if (!g.cell(r, lcDate).empty()) {
+                const double run1 = cellNumber(g.cell(r, lcRun1));
+                const double run2 = cellNumber(g.cell(r, lcRun2));
+                const double s = run1 > 0 ? 1 : (run1 < 0 ? -1 : 0);
+                const double mean = s == 0 ? 0 : s * round4((std::fabs(run1) + std::fabs(run2)) / 2);
+                g.cell(r, lcHeight) = fmt(mean, "###0.0000");  // four decimals whatever the grade
+            }
+            i += 2;
+        }
+        return true;
+    } catch (const std::exception& e) {
+        return fail(e, "FcCalculateDataKbn1", message);
+    }
+}
+
+bool Sub_HyokoCopy(LevelGrid& g, const LevelContext& ctx, Message* message) {
+    try {
+        double running = 0;
+        std::string prevRoute, prevBench;
+        for (int r = 1; r < g.Rows(); ++r) {
+            const std::string& bench = g.cell(r, lcBench);
+            const std::string& route = g.cell(r, lcRosen);
+            if (!bench.empty()) {
+                if (route != prevRoute) {
+                    if (bench == prevBench) g.cell(r, lcHeight) = fmt(running, ctx.formats.height);
+                    else running = 0;
+                }
+                if (!blank(g.cell(r, lcHeight))) running = cellNumber(g.cell(r, lcHeight));
+                prevRoute = route;
+                prevBench = bench;
+            } else {
+                running += cellNumber(g.cell(r, lcHeight));
+            }
+        }
+        return true;
+    } catch (const std::exception& e) {
+        fail(e, "Sub_HyokoCopy", message);
+        return false;
+    }
+}
+
+bool FcSeiSort(LevelGrid& g, const LevelContext& ctx, const std::string& startRosen, const std::string& startNo,
+               const std::string& endRosen, const std::string& endNo, Message* message) {
+    if (startRosen != endRosen) {
+        if (message) *message = {"異なる路線間での並び替えは出来ません", "", Icon::Exclamation};
+        return false;
+    }
+    try {
+        const std::string sr = text::trim(startRosen), sn = text::trim(startNo);
+        const std::string er = text::trim(endRosen), en = text::trim(endNo);
+        int s = 0, e = 0;
+        for (int i = 1; i < g.Rows(); ++i) {
+            if (g.cell(i, lcRosen) == sr && g.cell(i, lcBench) == sn) s = i;
+            if (g.cell(i, lcRosen) == er && g.cell(i, lcBench) == en) e = i;
+        }
+        // A benchmark that is on no row leaves its bound at the header row: refused as
+        // a stretch that ends before it starts.
+        if (s == 0 || e == 0 || s > e) return false;
+
+        std::vector<LevelRow> work(g.rows.begin() + s, g.rows.begin() + e + 1);
+        auto src = [&](int row) -> const LevelRow& { return work[static_cast<std::size_t>(row - s)]; };
+        auto formatRun = [](const std::string& t, const std::string& pattern) {
+            if (t.empty()) return t;
+            if (!text::isNumber(t)) return t;
+            return fmt(vb::CDbl(vb::Variant(t)), pattern);
+        };
+        for (int k = 0; k <= e - s; ++k) {
+            const int i = e - k, j = s + k;
+            const LevelRow& from = src(i);
+            LevelRow& to = g.rows[static_cast<std::size_t>(j)];
+            for (int c = 2; c <= 8; ++c) to[static_cast<std::size_t>(c)] = from[static_cast<std::size_t>(c)];
+            for (int c = 14; c <= 18; ++c) to[static_cast<std::size_t>(c)] = from[static_cast<std::size_t>(c)];
+            const bool interval = from[lcBench].empty();
+            if (interval) to[lcDist] = from[lcDist];
+            to[lcRun2] = formatRun(from[lcRun1], ctx.formats.run);
+            to[lcRun1] = formatRun(from[lcRun2], ctx.formats.run);
+            if (i % 2 == 1 && i > 2) to[lcTemp] = i - 2 >= s ? src(i - 2)[lcTemp] : std::string();
+            else if (i % 2 == 0) to[lcTemp] = from[lcTemp];
+            if (interval) {
+                double v = vb::Val(from[lcHeight]);
+                v = v < 0 ? std::fabs(v) : (v == 0 ? 0.0 : -v);
+                to[lcHeight] = fmt(v, ctx.formats.height);
+            } else {
+                to[lcHeight] = "";
+            }
+        }
+        return true;
+    } catch (const std::exception& ex) {
+        return fail(ex, "FcSeiSort", message);
+    }
+}
+
+}  // namespace fieldbook

@@ -1,0 +1,432 @@
+// The levelling grid: its layout, the two loaders, the benchmark lists and the rules of
+// the grid's typing and of the entry pages.
+
+#include "fieldbook/core/Levelling.h"
+#include "fieldbook/core/LevellingText.h"
+
+#include "fieldbook/core/HeightDiff.h"
+#include "fieldbook/core/SectionEdit.h"
+#include "fieldbook/core/Text.h"
+
+#include "vb/Conversion.h"
+#include "vb/Error.h"
+#include "vb/Format.h"
+#include "vb/Sjis.h"
+#include "vb/Strings.h"
+
+#include <unordered_map>
+
+namespace fieldbook {
+
+namespace lv {
+
+std::string asText(const vb::Variant& v) { return v.isNull() ? std::string() : vb::CStr(v); }
+std::string trimOrEmpty(const vb::Variant& v) { return text::trim(asText(v)); }
+std::string trimOrZero(const vb::Variant& v) {
+    const std::string t = trimOrEmpty(v);
+    return t.empty() ? std::string("0") : t;
+}
+bool blank(const std::string& s) { return text::trim(s).empty(); }
+
+double cellNumber(const std::string& cell) {
+    if (blank(cell)) return 0;
+    return vb::CDbl(vb::Variant(cell));
+}
+
+std::string fmt(double x, const std::string& pattern) { return vb::Format(vb::Variant(x), pattern); }
+
+std::string fold(const std::string& s) {
+    std::string out = s;
+    for (char& c : out)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return out;
+}
+
+bool fail(const std::exception& e, const char* title, Message* message) {
+    if (message) *message = {vb::errorDescription(e), title, Icon::Critical};
+    return false;
+}
+
+}  // namespace lv
+
+using namespace lv;
+
+const LevelRow& levelHeadings() {
+    static const LevelRow h = {"路線開始Flg", "路線番号", "図",   "都道府県", "郡市",   "町村",   "水準点",
+                               "水準点(編集)", "観測日",   "距離", "比高I",    "比高II", "温度",   "標高",
+                               "測点数",       "使用標尺", "使用機械", "観測者", "膨張係数"};
+    return h;
+}
+
+const std::array<int, LevelCols>& levelColumnWidths() {
+    static const std::array<int, LevelCols> w = {0,    980,  980, 980,  980, 980, 1540, 1540, 1120,
+                                                 980,  1120, 1120, 700, 1050, 700, 0,    0,    0};
+    return w;
+}
+
+LevelGrid::LevelGrid() {
+    rows.resize(2);
+    rows[0] = levelHeadings();
+}
+
+void LevelGrid::moveRow(int r) {
+    if (r >= Rows()) rows.resize(static_cast<std::size_t>(r) + 1);
+}
+
+LevelFormats levelFormatsFor(int tokyu) {
+    LevelFormats f;
+    if (tokyu != 1) {
+        f.run = "###0.000";
+        f.height = "###0.000";
+        f.correction = "#0";
+    }
+    return f;
+}
+
+const std::vector<std::string>& levelDataKinds() {
+    static const std::vector<std::string> k = {"0:1往復 本作業、検測、取付", "1:2往復 基準水準点取付",
+                                               "2:1往復 電子基準点取付", "3: 片道 検測", "4:1往復 履歴ﾃﾞｰﾀ"};
+    return k;
+}
+
+bool FcSeiDataExists(const Job& job) {
+    try {
+        dao::Database db = dao::DBEngine::Workspaces(0).OpenDatabase(job.dbPath);
+        dao::Recordset rs =
+            db.OpenRecordset("SELECT JobId FROM " + TblEditTextData + " WHERE JobId = ?", dao::dbOpenSnapshot, job.jobId);
+        const bool found = !rs.IsEOF();
+        rs.Close();
+        db.Close();
+        return found;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+bool Fc_SuijyunSetCmbJIgyo(dao::Database& db, const Job& job, const std::string& table, const std::string& kind,
+                           std::vector<std::string>& items, Message* message) {
+    try {
+        // The table name comes from a fixed list.
+        const std::string t = table == TblKansokuSeikaData ? TblKansokuSeikaData : TblEditTextData;
+        dao::Recordset rs = db.OpenRecordset(
+            " SELECT DISTINCT 事業番号 FROM " + t + " WHERE JobId = ? AND DataKubun = ? ORDER BY 事業番号",
+            dao::dbOpenSnapshot, job.jobId, kind);
+        while (!rs.IsEOF()) {
+            items.push_back(asText(rs.Fields(0).Value()));
+            rs.MoveNext();
+        }
+        rs.Close();
+        return true;
+    } catch (const std::exception& e) {
+        return fail(e, "Fc_SuijyunSetCmbJIgyo", message);
+    }
+}
+
+namespace {
+
+// What was saved for a benchmark of a route: place names, display number, height.
+struct Stored {
+    std::string zu, ken, si, tyou, shown, height;
+};
+
+// The first saved row (by SaveOrder) of each benchmark and route of the project and data
+// kind, read at once instead of one look-up per record. Text keys compare without regard
+// to case, as the database does. nullDateOnly keeps a second set: the first row whose
+// observation date is Null.
+struct StoredResults {
+    std::unordered_map<std::string, Stored> any;
+    std::unordered_map<std::string, Stored> nullDate;
+
+    static std::string key(const std::string& bench, const std::string& route) { return fold(bench) + '\x1f' + fold(route); }
+
+    void read(dao::Database& db, const Job& job, const std::string& jigyo, const std::string& kind) {
+        dao::Recordset rs = db.OpenRecordset(
+            "SELECT 標石番号,路線番号,観測年月日,図,都道府県,郡市,町村,標石番号Dum,標高 FROM KansokuSeikaData"
+            " WHERE DataKubun = ? AND 事業番号 = ? AND JobId = ? ORDER BY SaveOrder",
+            dao::dbOpenSnapshot, kind, jigyo, job.jobId);
+        while (!rs.IsEOF()) {
+            const vb::Variant bench = rs.Fields(0).Value();
+            const vb::Variant route = rs.Fields(1).Value();
+            if (!bench.isNull() && !route.isNull()) {
+                Stored s{asText(rs.Fields(3).Value()), asText(rs.Fields(4).Value()), asText(rs.Fields(5).Value()),
+                         asText(rs.Fields(6).Value()), trimOrEmpty(rs.Fields(7).Value()),
+                         trimOrEmpty(rs.Fields(8).Value())};
+                const std::string k = key(vb::CStr(bench), vb::CStr(route));
+                any.emplace(k, s);
+                if (rs.Fields(2).Value().isNull()) nullDate.emplace(k, s);
+            }
+            rs.MoveNext();
+        }
+        rs.Close();
+    }
+};
+
+// The display numbers of HyousekiNo (first row of each number, of any job, numbers
+// compared without regard to case, as the single look-up reads them).
+struct ShownNumbers {
+    std::unordered_map<std::string, vb::Variant> byNo;
+    bool read(dao::Database& db, Messages* notes) {
+        try {
+            dao::Recordset rs = db.OpenRecordset("SELECT 標石番号,標石番号Dum FROM " + TblHyousekiNo, dao::dbOpenSnapshot);
+            while (!rs.IsEOF()) {
+                const vb::Variant no = rs.Fields(0).Value();
+                if (!no.isNull()) byNo.emplace(fold(vb::CStr(no)), rs.Fields(1).Value());
+                rs.MoveNext();
+            }
+            rs.Close();
+            return true;
+        } catch (const std::exception& e) {
+            if (notes) notes->push_back({vb::errorDescription(e), "FcHyousekiNoLook", Icon::Critical});
+            return false;
+        }
+    }
+    std::string shown(const std::string& no) const {
+        auto it = byNo.find(fold(no));
+        if (it == byNo.end() || it->second.isNull()) return no;
+        return vb::CStr(it->second);
+    }
+};
+
+std::string mainQuery() {
+    return "SELECT 路線番号,観測日,水準点,距離,往復点数,比高Ⅰ,比高Ⅱ,温度,新旧区分,観測者,使用測器,使用標尺,"
+           "膨張係数,膨張定数 FROM EditTextData AS A LEFT JOIN ComShiyouHyoushakuMeiMst AS B"
+           " ON A.使用標尺 = B.使用標尺名_分類番号 AND A.JobId = B.JobId "
+           " WHERE A.DataKubun = ? AND A.事業番号 = ? AND A.JobId = ? ORDER BY 路線番号,RECNO";
+}
+
+// "yyyy/mm/dd" from a stored date: its first four characters, the two from the sixth on,
+// and its last two.
+std::string gridDate(const std::string& d) {
+    if (d.empty()) return d;
+    return vb::Left(d, 4) + "/" + vb::Mid(d, 6, 2) + "/" + vb::Right(d, 2);
+}
+
+// One height-difference record with its rod data.
+struct Record {
+    std::string route, bench, coef, constant, observer, instrument, rod, date, dist, run1, run2, temp, setups;
+};
+
+Record readRecord(const dao::Recordset& rs, const LevelContext& ctx, bool kind1) {
+    Record r;
+    const vb::Variant route = rs.Fields(0).Value();
+    const vb::Variant bench = rs.Fields(2).Value();
+    if (route.isNull() || bench.isNull()) vb::raise(94);  // a record without route or benchmark
+    r.route = vb::CStr(route);
+    r.bench = vb::CStr(bench);
+    r.coef = trimOrZero(rs.Fields(12).Value());
+    r.constant = trimOrZero(rs.Fields(13).Value());
+    r.observer = trimOrEmpty(rs.Fields(9).Value());
+    r.instrument = trimOrEmpty(rs.Fields(10).Value());
+    r.rod = trimOrEmpty(rs.Fields(11).Value());
+    r.date = gridDate(trimOrEmpty(rs.Fields(1).Value()));
+    r.dist = trimOrZero(rs.Fields(3).Value());
+    const double h1 = vb::CDbl(vb::Variant(trimOrZero(rs.Fields(5).Value())));
+    const double h2 = vb::CDbl(vb::Variant(trimOrZero(rs.Fields(6).Value())));
+    const bool oneWay = !kind1 && ctx.kind == "3";
+    r.run1 = oneWay && h1 == 0 ? std::string() : fmt(h1, ctx.formats.run);
+    r.run2 = oneWay && h2 == 0 ? std::string() : fmt(h2, ctx.formats.run);
+    if (kind1) {
+        r.temp = fmt(vb::CDbl(vb::Variant(trimOrZero(rs.Fields(7).Value()))), ctx.formats.temperature);
+    } else if (ctx.needsTemperature()) {
+        // A blank temperature stays blank: the computation reports it rather than
+        // correcting the rods for 0 °C.
+        const std::string t = trimOrEmpty(rs.Fields(7).Value());
+        r.temp = t.empty() ? t : fmt(vb::CDbl(vb::Variant(t)), ctx.formats.temperature);
+    }
+    r.setups = trimOrEmpty(rs.Fields(4).Value());
+    return r;
+}
+
+void writePoint(LevelGrid& g, int n, const Record& r, const Stored* s, const std::string& shown,
+                const std::string& flag) {
+    g.cell(n, lcRosen) = r.route;
+    g.cell(n, lcZu) = s ? s->zu : std::string();
+    g.cell(n, lcKen) = s ? s->ken : std::string();
+    g.cell(n, lcSi) = s ? s->si : std::string();
+    g.cell(n, lcTyou) = s ? s->tyou : std::string();
+    g.cell(n, lcBench) = r.bench;
+    g.cell(n, lcBenchShown) = s ? s->shown : shown;
+    g.cell(n, lcTemp) = r.temp;
+    std::string height = s ? s->height : std::string();
+    if (flag == "True" && blank(height)) height = "0";
+    g.cell(n, lcHeight) = height;
+    g.cell(n, lcInstrument) = r.instrument;
+    g.cell(n, lcRod) = r.rod;
+    g.cell(n, lcObserver) = r.observer;
+}
+
+bool load(dao::Database& db, const Job& job, const std::string& jigyo, LevelContext& ctx, LevelGrid& grid,
+          Messages* notes, Message* message, bool kind1) {
+    const char* title = kind1 ? "FcSuijyun4AvrgFix" : "FcSuijyuntenOpen";
+    try {
+        const std::string project = text::trim(jigyo);
+        if (!kind1) {
+            projectGrade(db, job, project, ctx.tokyu, ctx.useTemperature);
+            ctx.formats = levelFormatsFor(ctx.tokyu);
+        }
+        StoredResults stored;
+        stored.read(db, job, project, ctx.kind);
+        ShownNumbers numbers;
+        numbers.read(db, notes);
+
+        dao::Recordset rs = db.OpenRecordset(mainQuery(), dao::dbOpenSnapshot, ctx.kind, project, job.jobId);
+        int n = 0;
+        bool first = true;
+        std::string prevRoute;
+        while (!rs.IsEOF()) {
+            const Record r = readRecord(rs, ctx, kind1);
+            const std::string flag = first || r.route != prevRoute ? "True" : "";
+            first = false;
+            prevRoute = r.route;
+
+            const Stored* s = nullptr;
+            const std::string key = StoredResults::key(r.bench, r.route);
+            if (kind1 && r.bench.empty() && !r.date.empty()) {
+                s = nullptr;
+            } else {
+                auto& set = kind1 && r.date.empty() ? stored.nullDate : stored.any;
+                auto it = set.find(key);
+                if (it != set.end()) s = &it->second;
+            }
+            const std::string shown = s ? std::string() : numbers.shown(r.bench);
+
+            if (kind1 && n > 1 && grid.cell(n - 1, lcBench) == r.bench) n -= 1;
+            else n += 1;
+            grid.moveRow(n);
+            grid.cell(n, lcFlag) = flag;
+            if (!kind1 && !flag.empty() && n > 1) grid.cell(n - 2, lcFlag) = flag;
+            writePoint(grid, n, r, s, shown, flag);
+            if (kind1) {
+                grid.cell(n, lcExpansion) = r.coef;
+                n += 1;
+                grid.moveRow(n);
+                grid.cell(n, lcDate) = r.date;
+                if (!r.date.empty()) {
+                    grid.cell(n, lcDist) = r.dist;
+                    grid.cell(n, lcRun1) = r.run1;
+                    grid.cell(n, lcRun2) = r.run2;
+                    grid.cell(n, lcSetups) = r.setups;
+                }
+                grid.cell(n, lcExpansion) = r.constant;
+            } else if (!r.date.empty()) {
+                grid.cell(n, lcDist) = "";
+                grid.cell(n, lcExpansion) = r.coef;
+                n += 1;
+                grid.moveRow(n);
+                grid.cell(n, lcDate) = r.date;
+                grid.cell(n, lcDist) = r.dist;
+                grid.cell(n, lcRun1) = r.run1;
+                grid.cell(n, lcRun2) = r.run2;
+                grid.cell(n, lcTemp) = "";
+                grid.cell(n, lcHeight) = "";
+                grid.cell(n, lcSetups) = r.setups;
+                grid.cell(n, lcExpansion) = r.constant;
+            } else {
+                n += 1;
+                grid.moveRow(n);
+                grid.cell(n, lcSetups) = r.setups;
+            }
+            rs.MoveNext();
+        }
+        rs.Close();
+        if (!kind1 && n > 1) grid.cell(n - 1, lcFlag) = "True";
+        return true;
+    } catch (const std::exception& e) {
+        return fail(e, title, message);
+    }
+}
+
+}  // namespace
+
+bool FcSuijyuntenOpen(dao::Database& db, const Job& job, const std::string& jigyo, LevelContext& ctx,
+                      LevelGrid& grid, Messages* notes, Message* message) {
+    return load(db, job, jigyo, ctx, grid, notes, message, false);
+}
+
+bool FcSuijyun4AvrgFix(dao::Database& db, const Job& job, const std::string& jigyo, LevelContext& ctx,
+                       LevelGrid& grid, Messages* notes, Message* message) {
+    return load(db, job, jigyo, ctx, grid, notes, message, true);
+}
+
+void FcSeiSetLstHyouseki(const LevelGrid& grid, std::vector<std::string>& names, std::vector<std::string>& routes) {
+    names.clear();
+    routes.clear();
+    for (int r = 1; r < grid.Rows(); ++r) {
+        if (grid.cell(r, lcBench).empty()) continue;
+        names.push_back(grid.cell(r, lcBench));
+        routes.push_back(grid.cell(r, lcRosen));
+    }
+}
+
+int levelKeyLimit(const LevelGrid& grid, int row, int col, const std::string& kind) {
+    if (row < 1 || row >= grid.Rows()) return 0;
+    const bool named = !blank(grid.cell(row, lcBench));
+    switch (col) {
+    case lcHeight:
+        return !blank(grid.cell(row, lcFlag)) || (kind == "3" && !grid.cell(row, lcBench).empty()) ? 10 : 0;
+    case lcKen: return named ? 10 : 0;
+    case lcZu:
+    case lcSi:
+    case lcTyou:
+    case lcBenchShown: return named ? 20 : 0;
+    default: return 0;
+    }
+}
+
+bool entryEditable(const LevelGrid& grid, int row, int page, const std::string& kind) {
+    if (row < 1 || row >= grid.Rows() || blank(grid.cell(row, lcBench))) return false;
+    if (page == 0 || page == 1) return true;
+    return !blank(grid.cell(row, lcFlag)) || kind == "3";
+}
+
+bool FcSeiSetHeight(LevelGrid& grid, int row, const std::string& textIn, int tokyu, std::string& formatted,
+                    Message* message) {
+    switch (FcNumCheck(textIn)) {
+    case 1:
+        if (message) *message = {"0～9 . - 以外は入力できません", "", Icon::None};
+        return false;
+    case 2:
+        if (message) *message = {"-は先頭に入力してください", "", Icon::None};
+        return false;
+    default: break;
+    }
+    formatted = textIn.empty() ? std::string() : vb::Format(vb::Variant(textIn), tokyu == 1 ? "#0.0000" : "#0.000");
+    if (row < 1 || row >= grid.Rows()) return true;
+    grid.cell(row, lcHeight) = formatted;
+    const std::string& name = grid.cell(row, lcBench);
+    if (!name.empty() && vb::Right(name, 1) == "F") {
+        const std::string base = vb::Left(name, vb::Len(name) - 1);
+        for (int r = row + 1; r < grid.Rows(); ++r) {
+            const std::string& other = grid.cell(r, lcBench);
+            if (!other.empty() && vb::Right(other, 1) == "B" && vb::Left(other, vb::Len(other) - 1) == base) {
+                grid.cell(r, lcHeight) = formatted;
+                break;
+            }
+        }
+    }
+    return true;
+}
+
+std::string shortNumberText(const std::string& cell) {
+    std::string s = vb::Str(vb::Variant(vb::Val(cell)));
+    if (!s.empty() && s[0] == ' ') s.erase(0, 1);
+    return s;
+}
+
+std::string signOf(const std::string& cell) { return vb::Val(cell) < 0 ? "-" : " "; }
+
+std::string cutSjisBytes(const std::string& s, std::size_t n) {
+    if (vb::sjisLength(s) <= n) return s;
+    std::string out;
+    std::size_t bytes = 0;
+    for (long i = 1; i <= vb::Len(s); ++i) {
+        const std::string ch = vb::Mid(s, i, 1);
+        const std::size_t w = vb::sjisLength(ch);
+        if (bytes + w > n) break;
+        out += ch;
+        bytes += w;
+    }
+    return out;
+}
+
+}  // namespace fieldbook

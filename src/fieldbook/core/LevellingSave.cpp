@@ -1,0 +1,302 @@
+// The save of the levelling grid into KansokuSeikaData: every route rewritten in place,
+// position by position, the rows beyond a route's new end removed, the display numbers
+// of the project's benchmarks recorded, all in one transaction.
+
+#include "fieldbook/core/Levelling.h"
+#include "fieldbook/core/LevellingText.h"
+
+#include "fieldbook/core/Masters.h"
+#include "fieldbook/core/Text.h"
+
+#include "vb/Conversion.h"
+#include "vb/Error.h"
+#include "vb/Format.h"
+#include "vb/Strings.h"
+
+#include <cmath>
+#include <map>
+#include <unordered_map>
+#include <utility>
+
+namespace fieldbook {
+
+using namespace lv;
+
+namespace {
+
+vb::Variant emptyToNull(const std::string& s) { return blank(s) ? vb::Variant::null() : vb::Variant(s); }
+
+std::string shortMagnitude(const std::string& cell) {
+    return shortNumberText(vb::numberToText(std::fabs(vb::Val(cell))));
+}
+
+// A stored row of the project and data kind as the save found it.
+struct Existing {
+    double rowid = 0;
+    bool benchNull = false;
+    std::string bench;  // folded
+    bool done = false;  // deleted, or rewritten by this save
+};
+
+// Stored rows by route key (folded) and SaveOrder.
+using Positions = std::map<long, std::vector<Existing>>;
+
+class ResultWriter {
+public:
+    ResultWriter(dao::Database& db, const Job& job, const std::string& jigyo, const std::string& kind)
+        : db_(db), job_(job), jigyo_(jigyo), kind_(kind), kind1_(kind == "1") {
+        dao::Recordset rs = db_.OpenRecordset(
+            "SELECT rowid AS RID,路線番号,SaveOrder,標石番号 FROM " + TblKansokuSeikaData +
+                " WHERE JobId = ? AND DataKubun = ? AND 事業番号 = ?",
+            dao::dbOpenSnapshot, job.jobId, kind, jigyo);
+        while (!rs.IsEOF()) {
+            Existing e;
+            e.rowid = vb::CDbl(rs.Fields(0).Value());
+            const vb::Variant order = rs.Fields(2).Value();
+            const vb::Variant bench = rs.Fields(3).Value();
+            e.benchNull = bench.isNull();
+            e.bench = e.benchNull ? std::string() : fold(vb::CStr(bench));
+            const long pos = order.isNull() ? 0 : static_cast<long>(vb::CDbl(order));
+            rows_[fold(routeKey(asText(rs.Fields(1).Value())))][pos].push_back(std::move(e));
+            rs.MoveNext();
+        }
+        rs.Close();
+    }
+
+    std::string routeKey(const std::string& route) const { return kind1_ ? vb::Mid(route, 3, 4) : route; }
+
+    // Removes the stored rows of a route from position `from` on.
+    void removeFrom(const std::string& key, long from) {
+        auto it = rows_.find(fold(key));
+        if (it == rows_.end()) return;
+        for (auto p = it->second.lower_bound(from); p != it->second.end(); ++p)
+            for (Existing& e : p->second)
+                if (!e.done) remove(e);
+    }
+
+    // Writes one row at (route, position): the stored row there that holds the same
+    // benchmark is edited in place (keeping the columns this save does not write);
+    // otherwise the row at that position is replaced by a new one.
+    void write(const std::string& route, long pos, const std::string& bench,
+               std::vector<std::pair<const char*, vb::Variant>>& values) {
+        std::vector<Existing>* here = nullptr;
+        auto it = rows_.find(fold(routeKey(route)));
+        if (it != rows_.end()) {
+            auto p = it->second.find(pos);
+            if (p != it->second.end()) here = &p->second;
+        }
+        const bool benchBlank = blank(bench);
+        const std::string folded = fold(bench);
+        if (here) {
+            for (Existing& e : *here) {
+                if (e.done) continue;
+                if (benchBlank ? e.benchNull : (!e.benchNull && e.bench == folded)) {
+                    if (kind1_) values.emplace_back("標石番号", emptyToNull(bench));
+                    update(e, values);
+                    return;
+                }
+            }
+            for (Existing& e : *here)
+                if (!e.done) {
+                    remove(e);
+                    break;
+                }
+        }
+        insert(route, bench, values);
+    }
+
+private:
+    void remove(Existing& e) {
+        db_.Execute("DELETE FROM " + TblKansokuSeikaData + " WHERE rowid = ?", e.rowid);
+        e.done = true;
+    }
+
+    void update(Existing& e, const std::vector<std::pair<const char*, vb::Variant>>& values) {
+        std::string sql = "UPDATE " + TblKansokuSeikaData + " SET ";
+        dao::Params params;
+        params.reserve(values.size() + 1);
+        for (std::size_t k = 0; k < values.size(); ++k) {
+            if (k) sql += ",";
+            sql += std::string(values[k].first) + " = ?";
+            params.push_back(values[k].second);
+        }
+        sql += " WHERE rowid = ?";
+        params.push_back(vb::Variant(e.rowid));
+        db_.Execute(sql, params);
+        e.done = true;
+    }
+
+    void insert(const std::string& route, const std::string& bench,
+                const std::vector<std::pair<const char*, vb::Variant>>& values) {
+        std::string cols = "JobId,事業番号,路線番号,標石番号";
+        std::string marks = "?,?,?,?";
+        dao::Params params{vb::Variant(job_.jobId), vb::Variant(jigyo_), vb::Variant(route), emptyToNull(bench)};
+        for (const auto& [name, value] : values) {
+            cols += std::string(",") + name;
+            marks += ",?";
+            params.push_back(value);
+        }
+        db_.Execute("INSERT INTO " + TblKansokuSeikaData + " (" + cols + ") VALUES (" + marks + ")", params);
+    }
+
+    dao::Database& db_;
+    const Job& job_;
+    std::string jigyo_, kind_;
+    bool kind1_;
+    std::unordered_map<std::string, Positions> rows_;
+};
+
+// Carried place names: a new prefecture clears county and town, a new county the town.
+struct Places {
+    std::string zu, ken, si, tyou;
+    void take(const LevelRow& p) {
+        if (!p[lcZu].empty() && p[lcZu] != zu) zu = p[lcZu];
+        if (!p[lcKen].empty() && p[lcKen] != ken) {
+            ken = p[lcKen];
+            si.clear();
+            tyou.clear();
+        }
+        if (!p[lcSi].empty() && p[lcSi] != si) {
+            si = p[lcSi];
+            tyou.clear();
+        }
+        if (!p[lcTyou].empty() && p[lcTyou] != tyou) tyou = p[lcTyou];
+    }
+    static vb::Variant stored(const std::string& s) { return s.empty() ? vb::Variant::null() : vb::Variant(vb::Left(s, 10)); }
+};
+
+}  // namespace
+
+void saveObservedResults(dao::Database& db, const Job& job, const std::string& jigyo, const std::string& kind,
+                         const LevelGrid& grid) {
+    const bool kind1 = kind == "1";
+    ResultWriter writer(db, job, jigyo, kind);
+    const int R = grid.Rows();
+    const LevelRow emptyRow{};
+    Places places;
+    long counter = 0;
+    bool first = true;
+    std::string prevKey, prevBench;
+    bool prevDateEmpty = false;
+    double running = 0;
+    std::vector<std::pair<const char*, vb::Variant>> values;
+
+    for (int i = 1; i < R; i += 2) {
+        ++counter;
+        const LevelRow& pt = grid.rows[static_cast<std::size_t>(i)];
+        const LevelRow& iv = i + 1 < R ? grid.rows[static_cast<std::size_t>(i + 1)] : emptyRow;
+        const std::string& route = pt[lcRosen];
+        const std::string& bench = pt[lcBench];
+        const std::string key = writer.routeKey(route);
+
+        const bool routeStart = first || key != prevKey;
+        if (routeStart) {
+            if (!first) writer.removeFrom(prevKey, counter);
+            counter = 1;
+        }
+        // The running height of a route (or of a stretch after an unobserved interval of
+        // two-round-trip data) starts from the point's height; a junction without a
+        // height carries the height the previous route ended with.
+        if (routeStart || (kind1 && prevDateEmpty)) {
+            if (!blank(pt[lcHeight])) running = vb::Val(pt[lcHeight]);
+            else if (first || bench != prevBench) running = 0;
+        }
+        first = false;
+        prevKey = key;
+        prevBench = bench;
+
+        const std::string& date = iv[lcDate];
+        running = vb::Val(vb::Format(vb::Variant(running + vb::Val(iv[lcHeight])), "####0.####"));
+
+        places.take(pt);
+        values.clear();
+        values.emplace_back("SaveOrder", vb::Variant(static_cast<std::int32_t>(counter)));
+        values.emplace_back("図", Places::stored(places.zu));
+        values.emplace_back("都道府県", Places::stored(places.ken));
+        values.emplace_back("郡市", Places::stored(places.si));
+        values.emplace_back("町村", Places::stored(places.tyou));
+
+        std::string marker;
+        if (kind1) {
+            marker = date.empty() || i + 2 >= R ? "-1" : "  ";
+        } else if (i + 2 < R) {
+            const std::string& mark = pt[lcMark];
+            if (grid.cell(i + 2, lcRosen) != route) marker = "-1";
+            else if (mark == "-2" || mark == "-3") marker = mark;
+            else marker = "  ";
+        } else {
+            marker = "-1";
+        }
+        const bool routeEnd = marker == "-1";
+
+        if (routeEnd) values.emplace_back("観測年月日", vb::Variant::null());
+        else if (!date.empty())
+            values.emplace_back("観測年月日", vb::Variant(vb::Left(date, 4) + vb::Mid(date, 6, 2) + vb::Right(date, 2)));
+        values.emplace_back("標石番号Dum", emptyToNull(cutSjisBytes(pt[lcBenchShown], 20)));
+        values.emplace_back("等級", vb::Variant("1"));
+        values.emplace_back("距離", vb::Variant(shortNumberText(iv[lcDist])));
+        if (routeStart) {
+            values.emplace_back("変更Code", vb::Variant("1"));
+            if (kind1) values.emplace_back("変更名", vb::Variant(vb::numberToText(vb::Val(pt[lcDist]))));
+        }
+        values.emplace_back("測点数", emptyToNull(iv[lcSetups]));
+        if (!blank(iv[lcRun1])) {
+            values.emplace_back("往観側比高", vb::Variant(shortMagnitude(iv[lcRun1])));
+            values.emplace_back("往観側符号", vb::Variant(signOf(iv[lcRun1])));
+        }
+        if (!blank(iv[lcRun2])) {
+            values.emplace_back("復観側比高", vb::Variant(shortMagnitude(iv[lcRun2])));
+            values.emplace_back("復観側符号", vb::Variant(signOf(iv[lcRun2])));
+        }
+        values.emplace_back("温度符号", vb::Variant(signOf(pt[lcTemp])));
+        values.emplace_back("温度", vb::Variant(shortMagnitude(pt[lcTemp])));
+        values.emplace_back("補正値", emptyToNull(iv[lcTemp]));
+        values.emplace_back("標高", emptyToNull(pt[lcHeight]));
+        values.emplace_back("中数", routeEnd ? vb::Variant(vb::numberToText(running)) : emptyToNull(iv[lcHeight]));
+        values.emplace_back("観測者名_分類番号", emptyToNull(pt[lcObserver]));
+        values.emplace_back("使用機械名_分類番号", emptyToNull(pt[lcInstrument]));
+        values.emplace_back("使用標尺名_分類番号", emptyToNull(pt[lcRod]));
+        values.emplace_back("DataKubun", vb::Variant(kind));
+        values.emplace_back("RosenEndDataFlg", vb::Variant(marker));
+        writer.write(route, counter, bench, values);
+
+        // An unobserved interval inside a route breaks the running height; after a
+        // route's end it is kept for a route that starts at this benchmark.
+        prevDateEmpty = date.empty();
+        if (date.empty() && !routeEnd) running = 0;
+    }
+    if (!first) writer.removeFrom(prevKey, counter + 1);
+}
+
+bool FcSuijyunSaveAll(const Job& job, const std::string& jigyo, const std::string& kindCaption, LevelGrid& grid,
+                      const LevelContext& ctx, Messages& messages) {
+    const std::string kind = vb::Left(kindCaption, 1);
+    const bool kind1 = kind == "1";
+    if (!(kind1 || kind == "0" || kind == "2" || kind == "3" || kind == "4")) return false;
+    const char* title = kind1 ? "FcSuijyunSave" : "FcSuijyunSave2";
+    const std::string project = text::trim(jigyo);
+    if (project.empty()) {
+        messages.push_back({"キー項目が入力されていません。", "", Icon::None});
+        return false;
+    }
+    if (!kind1) {
+        Message m;
+        if (!Sub_HyokoCopy(grid, ctx, &m)) messages.push_back(m);
+    }
+    try {
+        dao::Database db = dao::DBEngine::Workspaces(0).OpenDatabase(job.dbPath);
+        {
+            dao::Transaction tx;
+            saveObservedResults(db, job, project, kind, grid);
+            saveHyousekiNo(db, job, project);
+            tx.commit();
+        }
+        db.Close();
+        return true;
+    } catch (const std::exception& e) {
+        messages.push_back({vb::errorDescription(e), title, Icon::Critical});
+        return false;
+    }
+}
+
+}  // namespace fieldbook

@@ -1,0 +1,27 @@
+#pragma once
+// Small helpers shared by the levelling sources: cell texts read as numbers, formats,
+// and the case-blind keys the database compares by.
+
+#include "fieldbook/core/Fieldbook.h"
+
+#include "vb/Variant.h"
+
+#include <exception>
+#include <string>
+
+namespace fieldbook::lv {
+
+std::string asText(const vb::Variant& v);
+// Text without surrounding blanks; "" (or "0") for Null and blanks.
+std::string trimOrEmpty(const vb::Variant& v);
+std::string trimOrZero(const vb::Variant& v);
+bool blank(const std::string& s);
+// The number a cell holds: 0 when blank; a text that is no number raises 13.
+double cellNumber(const std::string& cell);
+std::string fmt(double x, const std::string& pattern);
+// Lower-cased ASCII letters: text keys as the database compares them.
+std::string fold(const std::string& s);
+// Fills the message from the error; false.
+bool fail(const std::exception& e, const char* title, Message* message);
+
+}  // namespace fieldbook::lv

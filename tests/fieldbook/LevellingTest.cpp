@@ -1,0 +1,645 @@
+// The levelling computation on hand-made grids (rod correction and rounding by grade,
+// junction carry, forward/backward means, kind-1 means), the reversal of a stretch, the
+// entry-page rules, and the loaders and the save against a job database.
+
+#include "CoreSupport.h"
+
+#include "fieldbook/core/Levelling.h"
+#include "fieldbook/core/Masters.h"
+#include "support/CaseNames.h"
+
+#include <cmath>
+
+using namespace fieldbook;
+
+namespace {
+
+// ---- Grid builders ----
+
+// A point row: route, benchmark, height, temperature, expansion coefficient.
+LevelRow P(const std::string& route, const std::string& bench, const std::string& height = "",
+           const std::string& temp = "20", const std::string& coef = "0") {
+    LevelRow r{};
+    r[lcRosen] = route;
+    r[lcBench] = bench;
+    r[lcHeight] = height;
+    r[lcTemp] = temp;
+    r[lcExpansion] = coef;
+    return r;
+}
+
+// An interval row: date, distance, run I, run II, set-ups, expansion constant.
+LevelRow I(const std::string& date, const std::string& dist, const std::string& r1, const std::string& r2,
+           const std::string& setups = "", const std::string& constant = "0") {
+    LevelRow r{};
+    r[lcDate] = date;
+    r[lcDist] = dist;
+    r[lcRun1] = r1;
+    r[lcRun2] = r2;
+    r[lcSetups] = setups;
+    r[lcExpansion] = constant;
+    return r;
+}
+
+LevelGrid gridOf(const std::vector<LevelRow>& rows) {
+    LevelGrid g;
+    g.rows.resize(1);
+    for (const LevelRow& r : rows) g.rows.push_back(r);
+    return g;
+}
+
+LevelContext ctxOf(int tokyu, bool useTemperature, const std::string& kind) {
+    LevelContext c;
+    c.tokyu = tokyu;
+    c.useTemperature = useTemperature;
+    c.kind = kind;
+    c.formats = levelFormatsFor(tokyu);
+    return c;
+}
+
+// ---- One interval: the worked examples ----
+
+struct HoseiCase {
+    std::string name;
+    int tokyu;
+    bool useTemperature;
+    std::string kind;
+    double t, run1, run2, coef, constant;
+    double correction, difference;
+};
+
+class Hosei : public ::testing::TestWithParam<HoseiCase> {};
+
+TEST_P(Hosei, CorrectionAndDifference) {
+    const HoseiCase& c = GetParam();
+    double r1 = c.run1, r2 = c.run2, corr = -99, diff = -99;
+    FcCalcHyoushakuHosei(ctxOf(c.tokyu, c.useTemperature, c.kind), c.t, r1, r2, c.coef, c.constant, corr, diff);
+    EXPECT_NEAR(corr, c.correction, 1e-9);
+    EXPECT_NEAR(diff, c.difference, 1e-9);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Levelling, Hosei,
+    ::testing::Values(
+        // grade 1: m = 1.23455 rounds half up to 1.2346
+        HoseiCase{"grade1_mean_rounds_half_up", 1, true, "0", 20, 1.2345, -1.2346, 0, 0, 0.0, 1.2346},
+        // the correction is added to the rounded mean: 1e-6 * (10 * 100) * 1.23455 * 1000 = 1.2 mm
+        HoseiCase{"grade1_correction_added", 1, true, "0", 30, 1.2345, -1.2346, 100, 0, 1.2, 1.2358},
+        HoseiCase{"grade1_adds_correction_without_temperatures", 1, false, "0", 30, 1.2345, -1.2346, 100, 0, 1.2,
+                  1.2358},
+        // other grades: m = 1.2345 rounds on its fourth decimal to 1.235
+        HoseiCase{"grade3_mean_rounds_on_fourth_decimal", 3, false, "0", 20, 1.234, -1.235, 0, 0, 0.0, 1.235},
+        HoseiCase{"grade2_without_temperatures_adds_no_correction", 2, false, "0", 30, 1.234, -1.235, 100, 0, 1.2,
+                  1.235},
+        HoseiCase{"grade2_with_temperatures_adds_correction", 2, true, "0", 30, 1.234, -1.235, 100, 0, 1.2, 1.2362},
+        // at 20 °C only the constant counts: 1e-6 * 50 * 2 * 1000 = 0.1 mm
+        HoseiCase{"at_20_degrees_the_constant_alone", 1, true, "0", 20, 2.0, -2.0, 7, 50, 0.1, 2.0001},
+        HoseiCase{"constant_0_at_20_degrees_gives_no_correction", 1, true, "0", 20, 2.0, -2.0, 7, 0, 0.0, 2.0},
+        HoseiCase{"negative_run_gives_negative_difference", 1, true, "0", 20, -0.5, 0.5002, 0, 0, 0.0, -0.5001},
+        // one-way: run I blank takes run II with its sign reversed
+        HoseiCase{"one_way_run1_blank", 1, true, "3", 20, 0, -0.5, 0, 0, 0.0, 0.5},
+        HoseiCase{"one_way_run2_blank", 1, true, "3", 20, -0.3, 0, 0, 0, 0.0, -0.3},
+        HoseiCase{"one_way_both_blank", 1, true, "3", 20, 0, 0, 0, 0, 0.0, 0.0},
+        // kind 0, run I = 0: s = +1, m = 0.2
+        HoseiCase{"round_trip_run1_zero", 1, true, "0", 20, 0, 0.4, 0, 0, 0.0, 0.2}),
+    testsupport::ByNameMember());
+
+// ---- The walk ----
+
+TEST(LevellingWalk, LongLayoutPairIsAveraged) {
+    // xF, Q, xB, Q, Q with the pair's intervals 100 m / +0.5000 and 102 m / +0.5002.
+    LevelGrid g = gridOf({P("1", "xF", "0"), I("2019/05/01", "100", "0.5000", "-0.5000", "10"), P("1", "Q"),
+                          I("2019/05/01", "90", "0.1000", "-0.1000", "9"), P("1", "xB"),
+                          I("2019/05/02", "102", "0.5002", "-0.5002", "12"), P("1", "Q"), I("", "", "", "", "4"),
+                          P("1", "Q")});
+    ASSERT_TRUE(FcCalculate(g, ctxOf(1, true, "0")));
+    EXPECT_EQ(g.cell(2, lcHeight), "0.5000");
+    EXPECT_EQ(g.cell(8, lcHeight), "0.5001");
+    EXPECT_EQ(g.cell(8, lcDist), "101");
+    EXPECT_EQ(g.cell(8, lcSetups), "12");
+    EXPECT_EQ(g.cell(3, lcMark), "-2");
+    EXPECT_EQ(g.cell(7, lcMark), "-2");
+    EXPECT_EQ(g.cell(5, lcMark), "");
+    // The last row was a point row: the walk added the interval row below it.
+    EXPECT_EQ(g.Rows(), 11);
+}
+
+TEST(LevellingWalk, ShortLayoutPairIsAveraged) {
+    LevelGrid g = gridOf({P("1", "P", "0"), I("2019/05/01", "50", "0.2000", "-0.2000", "5"), P("1", "xF"),
+                          I("2019/05/01", "", "-0.3000", "0.3000", "6"), P("1", "P"),
+                          I("2019/05/01", "52", "0.2000", "-0.2000", "7"), P("1", "xB"),
+                          I("2019/05/02", "", "-0.3002", "0.3002", "8")});
+    ASSERT_TRUE(FcCalculate(g, ctxOf(1, true, "0")));
+    EXPECT_EQ(g.cell(8, lcHeight), "-0.3001");
+    EXPECT_EQ(g.cell(8, lcDist), "51");
+    EXPECT_EQ(g.cell(8, lcSetups), "7");
+    EXPECT_EQ(g.cell(7, lcMark), "-3");
+    EXPECT_EQ(g.cell(3, lcMark), "-3");
+}
+
+TEST(LevellingWalk, PairWhoseAnchorDoesNotMatchIsLeftAlone) {
+    LevelGrid g = gridOf({P("1", "xF", "0"), I("2019/05/01", "100", "0.5000", "-0.5000", "10"), P("1", "Q"),
+                          I("2019/05/01", "90", "0.1000", "-0.1000", "9"), P("1", "xB"),
+                          I("2019/05/02", "102", "0.5002", "-0.5002", "12"), P("1", "R"), I("", "", "", "", "4"),
+                          P("1", "Q")});
+    ASSERT_TRUE(FcCalculate(g, ctxOf(1, true, "0")));
+    EXPECT_EQ(g.cell(8, lcHeight), "");
+    EXPECT_EQ(g.cell(3, lcMark), "");
+    EXPECT_EQ(g.cell(7, lcMark), "");
+}
+
+TEST(LevellingWalk, JunctionCarriesHeightAndRoutesCompareByValue) {
+    // Route 0123 = 123 for the walk: one route, so B's height is not read. Route 2 starts
+    // at C, where route 123 ended: C's height becomes the running height. Route 3 starts
+    // elsewhere and reads its own height.
+    LevelGrid g = gridOf({P("0123", "A", "10.0000", "20"), I("2019/05/01", "100", "1.0000", "-1.0000"),
+                          P("123", "B", "55.0000", "20"), I("2019/05/01", "100", "0.5000", "-0.5000"),
+                          P("123", "C", ""), I("", "", "", ""), P("2", "C", "99.0000", "20"),
+                          I("2019/05/01", "100", "0.2500", "-0.2500"), P("2", "D"), I("", "", "", ""),
+                          P("3", "E", ""), I("", "", "", "")});
+    ASSERT_TRUE(FcCalculate(g, ctxOf(1, true, "0")));
+    EXPECT_EQ(g.cell(7, lcHeight), "11.5000");
+    EXPECT_EQ(g.cell(8, lcHeight), "0.2500");
+    EXPECT_EQ(g.cell(8, lcTemp), "0.0");
+    // An interval without date is neither corrected nor given a difference.
+    EXPECT_EQ(g.cell(6, lcHeight), "");
+    EXPECT_EQ(g.cell(6, lcTemp), "");
+    // Sub_HyokoCopy compares routes as text: 0123 and 123 differ, so route 123 starting
+    // at A is a junction and takes the carried height.
+    LevelGrid h = gridOf({P("0123", "A", "10.0000"), I("2019/05/01", "", "", ""), P("123", "A", ""),
+                          I("2019/05/01", "", "", ""), P("123", "B")});
+    h.cell(2, lcHeight) = "1.0000";
+    ASSERT_TRUE(Sub_HyokoCopy(h, ctxOf(1, true, "0")));
+    EXPECT_EQ(h.cell(3, lcHeight), "11.0000");
+}
+
+TEST(LevellingWalk, BlankTemperatureIsReportedNotReadAsZero) {
+    LevelGrid g = gridOf({P("1", "A", "0", "18"), I("2019/05/01", "100", "1.0000", "-1.0000"), P("1", "B", "", ""),
+                          I("2019/05/01", "100", "1.0000", "-1.0000"), P("1", "C", "", ""), I("", "", "", "")});
+    const LevelGrid before = g;
+    Message m;
+    EXPECT_FALSE(FcCalculate(g, ctxOf(2, true, "0"), &m));
+    EXPECT_NE(m.text.find("温度"), std::string::npos);
+    EXPECT_NE(m.text.find("1 B"), std::string::npos);
+    EXPECT_EQ(m.text.find("1 C"), std::string::npos);  // C's interval is not observed
+    EXPECT_EQ(g.rows, before.rows);
+    // Without temperatures in use (grade 2) the same grid computes.
+    EXPECT_TRUE(FcCalculate(g, ctxOf(2, false, "0")));
+    EXPECT_EQ(g.cell(4, lcHeight), "1.000");
+}
+
+TEST(LevellingWalk, TextWhereANumberIsNeededStopsWithItsMessage) {
+    LevelGrid g = gridOf({P("1", "A", "0"), I("2019/05/01", "100", "abc", "-1.0000"), P("1", "B")});
+    Message m;
+    EXPECT_FALSE(FcCalculate(g, ctxOf(1, true, "0"), &m));
+    EXPECT_EQ(m.title, "FcCalculate");
+    EXPECT_EQ(m.icon, Icon::Critical);
+}
+
+TEST(LevellingWalk, KindOneKeepsFourDecimalsWhateverTheGrade) {
+    LevelGrid g = gridOf({P("1", "A", "0"), I("2019/05/01", "100", "-1.2345", "1.2346"), P("1", "B"),
+                          I("2019/05/01", "100", "0", "0.4000"), P("1", "C"), I("", "", "", "")});
+    ASSERT_TRUE(FcCalculateDataKbn1(g, ctxOf(3, false, "1")));
+    EXPECT_EQ(g.cell(2, lcHeight), "-1.2346");
+    EXPECT_EQ(g.cell(4, lcHeight), "0.0000");
+}
+
+// ---- Reversal ----
+
+LevelGrid reversalGrid() {
+    LevelGrid g = gridOf({P("1", "A", "10.0000", "11"), I("2019/05/01", "100", "1.0000", "-1.0000"),
+                          P("1", "B", "", "13"), I("2019/05/02", "110", "0.1234", "-0.1235"), P("1", "C", "", "15"),
+                          I("2019/05/03", "120", "-0.2000", "0.2000"), P("1", "D", "", "17"), I("", "", "", "")});
+    g.cell(4, lcHeight) = "0.1234";
+    g.cell(6, lcHeight) = "-0.2000";
+    g.cell(4, lcTemp) = "0.1";
+    g.cell(6, lcTemp) = "0.2";
+    g.cell(3, lcFlag) = "keep";
+    g.cell(3, lcMark) = "-2";
+    return g;
+}
+
+TEST(LevellingReversal, ThreeBenchmarksAreTurnedUpsideDown) {
+    LevelGrid g = reversalGrid();
+    ASSERT_TRUE(FcSeiSort(g, ctxOf(1, true, "0"), "1", "B", "1", "D"));
+    EXPECT_EQ(g.cell(3, lcBench), "D");
+    EXPECT_EQ(g.cell(5, lcBench), "C");
+    EXPECT_EQ(g.cell(7, lcBench), "B");
+    EXPECT_EQ(g.cell(4, lcDate), "2019/05/03");
+    EXPECT_EQ(g.cell(4, lcRun1), "0.2000");
+    EXPECT_EQ(g.cell(4, lcRun2), "-0.2000");
+    EXPECT_EQ(g.cell(4, lcHeight), "0.2000");
+    EXPECT_EQ(g.cell(6, lcHeight), "-0.1234");
+    EXPECT_EQ(g.cell(6, lcRun1), "-0.1235");
+    EXPECT_EQ(g.cell(6, lcDist), "110");
+    // A point's temperature belongs to the interval below it.
+    EXPECT_EQ(g.cell(3, lcTemp), "15");
+    EXPECT_EQ(g.cell(5, lcTemp), "13");
+    EXPECT_EQ(g.cell(7, lcTemp), "");
+    EXPECT_EQ(g.cell(4, lcTemp), "0.2");
+    for (int r : {3, 5, 7}) EXPECT_EQ(g.cell(r, lcHeight), "") << r;
+    // Route marks and computation marks stay on their rows.
+    EXPECT_EQ(g.cell(3, lcFlag), "keep");
+    EXPECT_EQ(g.cell(3, lcMark), "-2");
+}
+
+TEST(LevellingReversal, EdgeCases) {
+    {  // A stretch from row 1: the last row of the stretch keeps its own temperature.
+        LevelGrid g = reversalGrid();
+        ASSERT_TRUE(FcSeiSort(g, ctxOf(1, true, "0"), "1", "A", "1", "B"));
+        EXPECT_EQ(g.cell(1, lcBench), "B");
+        EXPECT_EQ(g.cell(1, lcTemp), "11");
+        EXPECT_EQ(g.cell(3, lcBench), "A");
+        EXPECT_EQ(g.cell(3, lcTemp), "13");
+    }
+    {  // Start and end on one benchmark: height and (row above 2) temperature cleared.
+        LevelGrid g = reversalGrid();
+        ASSERT_TRUE(FcSeiSort(g, ctxOf(3, false, "0"), "1", "C", "1", "C"));
+        EXPECT_EQ(g.cell(5, lcBench), "C");
+        EXPECT_EQ(g.cell(5, lcTemp), "");
+        EXPECT_EQ(g.cell(5, lcHeight), "");
+    }
+    {  // An interval without a difference gets a zero in the height format.
+        LevelGrid g = reversalGrid();
+        g.cell(4, lcHeight) = "";
+        ASSERT_TRUE(FcSeiSort(g, ctxOf(3, false, "0"), "1", "B", "1", "C"));
+        EXPECT_EQ(g.cell(4, lcHeight), "0.000");
+    }
+    {  // Refusals leave the grid as it was.
+        const LevelGrid before = reversalGrid();
+        LevelGrid g = before;
+        Message m;
+        EXPECT_FALSE(FcSeiSort(g, ctxOf(1, true, "0"), "1 ", "B", "1", "D", &m));
+        EXPECT_EQ(m.text, "異なる路線間での並び替えは出来ません");
+        EXPECT_FALSE(FcSeiSort(g, ctxOf(1, true, "0"), "1", "D", "1", "B"));
+        EXPECT_FALSE(FcSeiSort(g, ctxOf(1, true, "0"), "1", "X", "1", "D"));
+        EXPECT_FALSE(FcSeiSort(g, ctxOf(1, true, "0"), "1", "B", "1", "X"));
+        EXPECT_EQ(g.rows, before.rows);
+    }
+}
+
+// ---- Entry pages and typing ----
+
+struct HeightCase {
+    std::string name, text;
+    int tokyu;
+    bool ok;
+    std::string result;  // the 標高 cell, or the message
+};
+
+class EntryHeight : public ::testing::TestWithParam<HeightCase> {};
+
+TEST_P(EntryHeight, CheckedAndFormatted) {
+    const HeightCase& c = GetParam();
+    LevelGrid g = gridOf({P("1", "A", "5.0000")});
+    std::string formatted;
+    Message m;
+    EXPECT_EQ(FcSeiSetHeight(g, 1, c.text, c.tokyu, formatted, &m), c.ok);
+    if (c.ok) EXPECT_EQ(g.cell(1, lcHeight), c.result);
+    else {
+        EXPECT_EQ(m.text, c.result);
+        EXPECT_EQ(g.cell(1, lcHeight), "5.0000");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Levelling, EntryHeight,
+                         ::testing::Values(HeightCase{"negative_grade1", "-12.5", 1, true, "-12.5000"},
+                                           HeightCase{"negative_grade3", "-12.5", 3, true, "-12.500"},
+                                           HeightCase{"empty_blanks_the_height", "", 1, true, ""},
+                                           HeightCase{"minus_inside", "12-5", 1, false, "-は先頭に入力してください"},
+                                           HeightCase{"letter", "1a", 1, false, "0～9 . - 以外は入力できません"}),
+                         testsupport::ByNameMember());
+
+TEST(LevellingEntry, ForwardHeightGoesToTheLaterBackwardTwinOnly) {
+    LevelGrid g = gridOf({P("1", "BM12B", "1.0000"), I("", "", "", ""), P("1", "BM12F"), I("", "", "", ""),
+                          P("1", "BM12B"), I("", "", "", ""), P("1", "BM12B")});
+    std::string formatted;
+    ASSERT_TRUE(FcSeiSetHeight(g, 3, "7", 1, formatted));
+    EXPECT_EQ(g.cell(3, lcHeight), "7.0000");
+    EXPECT_EQ(g.cell(5, lcHeight), "7.0000");
+    EXPECT_EQ(g.cell(7, lcHeight), "");
+    EXPECT_EQ(g.cell(1, lcHeight), "1.0000");
+}
+
+TEST(LevellingEntry, WhichCellsTakeKeysAndWhichPagesEdit) {
+    LevelGrid g = gridOf({P("1", "A"), I("2019/05/01", "1", "1", "1"), P("1", "B"), I("", "", "", ""), P("1", "C")});
+    g.cell(1, lcFlag) = "True";
+    g.cell(5, lcFlag) = "True";
+    EXPECT_EQ(levelKeyLimit(g, 1, lcHeight, "0"), 10);
+    EXPECT_EQ(levelKeyLimit(g, 3, lcHeight, "0"), 0);
+    EXPECT_EQ(levelKeyLimit(g, 3, lcHeight, "3"), 10);
+    EXPECT_EQ(levelKeyLimit(g, 2, lcHeight, "3"), 0);
+    EXPECT_EQ(levelKeyLimit(g, 3, lcKen, "0"), 10);
+    for (int c : {int(lcZu), int(lcSi), int(lcTyou), int(lcBenchShown)}) EXPECT_EQ(levelKeyLimit(g, 3, c, "0"), 20);
+    EXPECT_EQ(levelKeyLimit(g, 2, lcZu, "0"), 0);
+    EXPECT_EQ(levelKeyLimit(g, 3, lcBench, "0"), 0);
+    EXPECT_TRUE(entryEditable(g, 3, 0, "0"));
+    EXPECT_FALSE(entryEditable(g, 2, 0, "0"));
+    EXPECT_FALSE(entryEditable(g, 3, 2, "0"));
+    EXPECT_TRUE(entryEditable(g, 3, 2, "3"));
+    EXPECT_TRUE(entryEditable(g, 5, 2, "0"));
+}
+
+// ---- Loading and saving against a job database ----
+
+// One height-difference record.
+struct Rec {
+    std::string route, bench, date;
+    double dist = 0, h1 = 0, h2 = 0;
+    std::string temp = " ", setups = "0", rod = "1";
+};
+
+class LevellingDb : public fbtest::JobDbTest {
+protected:
+    void SetUp() override {
+        JobDbTest::SetUp();
+        addProject("P1", "1級");
+        ravo::test::ProgramFolder::insertRows(job.dbPath, "ComShiyouHyoushakuMeiMst",
+                                              {"JobId", "使用標尺名_分類番号", "膨張係数", "膨張定数"},
+                                              {{"A", "1", "0.5", "10"}});
+    }
+    void addProject(const std::string& jigyo, const std::string& grade) {
+        ravo::test::ProgramFolder::insertRows(job.dbPath, "ComJigyoBangoMst", {"JobId", "事業番号", "等級名"},
+                                              {{"A", jigyo, grade}});
+    }
+    void addRecords(const std::string& jigyo, const std::string& kind, const std::vector<Rec>& recs) {
+        std::vector<std::vector<vb::Variant>> rows;
+        for (const Rec& r : recs)
+            rows.push_back({++recno_, "A", jigyo, r.route, "1", "2", r.rod, r.date.empty() ? " " : r.date, r.bench,
+                            r.dist, r.setups, r.h1, r.h2, r.temp, kind});
+        ravo::test::ProgramFolder::insertRows(job.dbPath, "EditTextData",
+                                              {"RECNO", "JobId", "事業番号", "路線番号", "観測者", "使用測器",
+                                               "使用標尺", "観測日", "水準点", "距離", "往復点数", "比高Ⅰ", "比高Ⅱ",
+                                               "温度", "DataKubun"},
+                                              rows);
+    }
+    // Load (and compute) the project's grid of a kind.
+    LevelGrid load(const std::string& jigyo, const std::string& kind, LevelContext& ctx) {
+        LevelGrid g;
+        ctx.kind = kind;
+        dao::Database db = open();
+        Message m;
+        const bool ok = kind == "1" ? FcSuijyun4AvrgFix(db, job, jigyo, ctx, g, nullptr, &m)
+                                    : FcSuijyuntenOpen(db, job, jigyo, ctx, g, nullptr, &m);
+        db.Close();
+        EXPECT_TRUE(ok) << m.text;
+        const bool computed = kind == "1" ? FcCalculateDataKbn1(g, ctx, &m) : FcCalculate(g, ctx, &m);
+        EXPECT_TRUE(computed) << m.text;
+        return g;
+    }
+    bool save(const std::string& jigyo, const std::string& kind, LevelGrid& g, const LevelContext& ctx,
+              Messages* out = nullptr) {
+        Messages ms;
+        const bool ok = FcSuijyunSaveAll(job, jigyo, kind + ":", g, ctx, ms);
+        if (out) *out = ms;
+        return ok;
+    }
+    // "SaveOrder|標石番号|..." of the stored rows of a route, in SaveOrder order.
+    std::vector<std::string> stored(const std::string& cols, const std::string& where, const dao::Params& p) {
+        dao::Database db = open();
+        dao::Recordset rs = db.OpenRecordset("SELECT " + cols + " FROM KansokuSeikaData WHERE " + where +
+                                                 " ORDER BY 事業番号,DataKubun,路線番号,SaveOrder",
+                                             dao::dbOpenSnapshot, p);
+        std::vector<std::string> out;
+        while (!rs.IsEOF()) {
+            std::string s;
+            for (int c = 0; c < rs.Fields().Count(); ++c) {
+                const vb::Variant v = rs.Fields(c).Value();
+                s += (c ? "|" : "") + (v.isNull() ? std::string("<null>") : vb::CStr(v));
+            }
+            out.push_back(s);
+            rs.MoveNext();
+        }
+        rs.Close();
+        db.Close();
+        return out;
+    }
+    int recno_ = 0;
+};
+
+// Route 1: A → B → C; route 2 starts at C: C → D.
+std::vector<Rec> twoRoutes() {
+    return {{"1", "A", "2019/05/01", 100, 1.0, -1.0, "20", "10"},
+            {"1", "B", "2019-05-02", 120, -0.1234, 0.1236, "22", "12"},
+            {"1", "C", "", 0, 0, 0, " ", "0"},
+            {"2", "C", "2019/05/03", 80, 0.25, -0.25, "-3", "8"},
+            {"2", "D", "", 0, 0, 0, " ", "0"}};
+}
+
+TEST_F(LevellingDb, LoaderFillsPointAndIntervalRows) {
+    addRecords("P1", "0", twoRoutes());
+    LevelContext ctx = ctxOf(3, false, "0");
+    LevelGrid g = load("P1", "0", ctx);
+    // The project is grade 1 with temperatures, whatever the job's grade.
+    EXPECT_EQ(ctx.tokyu, 1);
+    EXPECT_TRUE(ctx.useTemperature);
+    ASSERT_EQ(g.Rows(), 11);
+    EXPECT_EQ(g.cell(1, lcFlag), "True");
+    EXPECT_EQ(g.cell(3, lcFlag), "");
+    EXPECT_EQ(g.cell(5, lcFlag), "True");  // last benchmark of route 1
+    EXPECT_EQ(g.cell(7, lcFlag), "True");
+    EXPECT_EQ(g.cell(9, lcFlag), "True");
+    EXPECT_EQ(g.cell(1, lcHeight), "0");  // a route's first benchmark without stored height
+    EXPECT_EQ(g.cell(5, lcHeight), "");
+    EXPECT_EQ(g.cell(4, lcDate), "2019/05/02");
+    EXPECT_EQ(g.cell(4, lcRun1), "-0.1234");
+    EXPECT_EQ(g.cell(3, lcTemp), "22");
+    EXPECT_EQ(g.cell(7, lcTemp), "-3");
+    EXPECT_EQ(g.cell(3, lcExpansion), "0.5");
+    EXPECT_EQ(g.cell(4, lcExpansion), "10");
+    EXPECT_EQ(g.cell(3, lcBenchShown), "B");
+    EXPECT_EQ(g.cell(6, lcSetups), "0");
+}
+
+TEST_F(LevellingDb, TwoRoutesCarryAtTheJunctionAndStoreRouteEndHeights) {
+    addRecords("P1", "0", twoRoutes());
+    LevelContext ctx = ctxOf(1, true, "0");
+    LevelGrid g = load("P1", "0", ctx);
+    std::string formatted;
+    ASSERT_TRUE(FcSeiSetHeight(g, 1, "10", 1, formatted));
+    ASSERT_TRUE(FcCalculate(g, ctx));
+    // A → B: (1 + 1) / 2 = 1.0000 plus 1e-6 * ((20 - 20) * 0.5 + 10) * 1 * 1000 = 0.0 mm.
+    EXPECT_EQ(g.cell(2, lcHeight), "1.0000");
+    // B → C: m = 0.1235, correction 1e-6 * (2 * 0.5 + 10) * 0.1235 * 1000 = 0.0 mm.
+    EXPECT_EQ(g.cell(4, lcHeight), "-0.1235");
+    // C → D at -3 °C: 1e-6 * (-23 * 0.5 + 10) * 0.25 * 1000 = -0.000375 → -0.0 mm.
+    EXPECT_EQ(g.cell(8, lcHeight), "0.2500");
+    ASSERT_TRUE(save("P1", "0", g, ctx));
+    // The junction point of route 2 took route 1's end height.
+    EXPECT_EQ(g.cell(7, lcHeight), "10.8765");
+    EXPECT_EQ(stored("路線番号,SaveOrder,標石番号,標高,中数,RosenEndDataFlg,観測年月日,変更Code",
+                     "JobId = ? AND 事業番号 = ?", {"A", "P1"}),
+              (std::vector<std::string>{"1|1|A|10.0000|1.0000|  |20190501|1",
+                                        "1|2|B|<null>|-0.1235|  |20190502|<null>",
+                                        "1|3|C|<null>|10.8765|-1|<null>|<null>",
+                                        "2|1|C|10.8765|0.2500|  |20190503|1", "2|2|D|<null>|11.1265|-1|<null>|<null>"}));
+}
+
+TEST_F(LevellingDb, StoredColumnForms) {
+    addRecords("P1", "0", {{"1", "A", "2019/05/01", 0.5, -0.1234, 0.1234, "20", "10"},
+                           {"1", "B", "2019/05/02", 12, 0.5, -0.5, "-5", "3"},
+                           {"1", "C", "", 0, 0, 0, " ", "0"}});
+    LevelContext ctx = ctxOf(1, true, "0");
+    LevelGrid g = load("P1", "0", ctx);
+    g.cell(1, lcBenchShown) = "水準点一二三四五六七八九";  // 24 bytes in Shift-JIS
+    g.cell(1, lcZu) = "NI-54-1234567";
+    g.cell(1, lcKen) = "東京都";
+    g.cell(3, lcTyou) = "町";
+    g.cell(4, lcRun2) = "";  // a blank run leaves its columns as they were
+    ASSERT_TRUE(save("P1", "0", g, ctx));
+    EXPECT_EQ(stored("標石番号Dum,図,都道府県,郡市,町村,距離,往観側符号,往観側比高,復観側符号,復観側比高,温度符号,温度,"
+                     "補正値,測点数,等級,DataKubun,使用標尺名_分類番号,観測者名_分類番号",
+                     "JobId = ? AND 事業番号 = ?", {"A", "P1"}),
+              (std::vector<std::string>{
+                  "水準点一二三四五六七|NI-54-1234|東京都|<null>|<null>|.5|-|.1234| |.1234| |20|0.0|10|1|0|1|1",
+                  "B|NI-54-1234|東京都|<null>|町|12| |.5|<null>|<null>|-|5|0.0|3|1|0|1|1",
+                  "C|NI-54-1234|東京都|<null>|町|0|<null>|<null>|<null>|<null>| |0|<null>|0|1|0|1|1"}));
+}
+
+TEST_F(LevellingDb, SavedJobReopensToTheSameGrid) {
+    addRecords("P1", "0", twoRoutes());
+    addRecords("P1", "3", {{"7", "K1", "2019/06/01", 40, 0, -0.75, "18", "4"}, {"7", "K2", "", 0, 0, 0, " ", "0"}});
+    for (const std::string kind : {"0", "3"}) {
+        LevelContext ctx = ctxOf(1, true, kind);
+        LevelGrid g = load("P1", kind, ctx);
+        g.cell(1, lcZu) = "図1";
+        g.cell(1, lcKen) = "県";
+        g.cell(1, lcBenchShown) = "第一点";
+        std::string formatted;
+        ASSERT_TRUE(FcSeiSetHeight(g, 1, "3.5", 1, formatted));
+        ASSERT_TRUE(FcCalculate(g, ctx));
+        ASSERT_TRUE(save("P1", kind, g, ctx));
+        LevelContext again = ctxOf(1, true, kind);
+        const LevelGrid reopened = load("P1", kind, again);
+        ASSERT_EQ(reopened.Rows(), g.Rows()) << kind;
+        for (int r = 1; r < g.Rows(); ++r)
+            for (int c = 0; c < LevelCols; ++c)
+                if (c != lcZu && c != lcKen) EXPECT_EQ(reopened.cell(r, c), g.cell(r, c)) << kind << " " << r << "," << c;
+        EXPECT_EQ(reopened.cell(1, lcZu), "図1");
+    }
+    // The one-way run: run I blank reads run II with its sign reversed.
+    EXPECT_EQ(stored("中数", "JobId = ? AND DataKubun = ? AND SaveOrder = 1", {"A", "3"}),
+              std::vector<std::string>{"0.7500"});
+}
+
+TEST_F(LevellingDb, ResavePreservesRowsInPlaceAndCleansOnlyTheSavedProject) {
+    addRecords("P1", "0", twoRoutes());
+    LevelContext ctx = ctxOf(1, true, "0");
+    LevelGrid g = load("P1", "0", ctx);
+    ASSERT_TRUE(save("P1", "0", g, ctx));
+    {
+        dao::Database db = open();
+        // The variation editor's columns on B (position 2 of route 1) and D.
+        db.Execute("UPDATE KansokuSeikaData SET 前回標高 = '9.1', 変動量 = '3' WHERE 標石番号 IN ('B','D')");
+        // Results of another project, and of a route of this project whose
+        // height-difference rows are gone.
+        db.Execute("INSERT INTO KansokuSeikaData (JobId,事業番号,路線番号,SaveOrder,DataKubun,標石番号) VALUES "
+                   "('A','P2','1',1,'0','Z'),('A','P1','9',1,'0','Y'),('A','P1','9',2,'0','Y2')");
+        db.Close();
+    }
+    // Route 2 loses D; route 1's position 2 now holds another benchmark.
+    g = load("P1", "0", ctx);
+    g.cell(3, lcBench) = "B2";
+    g.rows.resize(9);
+    g.cell(7, lcBench) = "C";
+    ASSERT_TRUE(save("P1", "0", g, ctx));
+    EXPECT_EQ(stored("路線番号,SaveOrder,標石番号,前回標高,RosenEndDataFlg", "JobId = ? AND 事業番号 = ?", {"A", "P1"}),
+              (std::vector<std::string>{"1|1|A|<null>|  ", "1|2|B2|<null>|  ", "1|3|C|<null>|-1", "2|1|C|<null>|-1",
+                                        "9|1|Y|<null>|<null>", "9|2|Y2|<null>|<null>"}));
+    EXPECT_EQ(stored("標石番号", "事業番号 = ?", {"P2"}), std::vector<std::string>{"Z"});
+
+    // Saved again unchanged, every row is found in place and keeps what the save does not write.
+    {
+        dao::Database db = open();
+        db.Execute("UPDATE KansokuSeikaData SET 前回標高 = '8.0' WHERE 標石番号 = 'B2'");
+        db.Close();
+    }
+    ASSERT_TRUE(save("P1", "0", g, ctx));
+    EXPECT_EQ(stored("前回標高", "標石番号 = ?", {"B2"}), std::vector<std::string>{"8.0"});
+}
+
+TEST_F(LevellingDb, FailedSaveChangesNothing) {
+    addRecords("P1", "0", twoRoutes());
+    LevelContext ctx = ctxOf(1, true, "0");
+    LevelGrid g = load("P1", "0", ctx);
+    ASSERT_TRUE(save("P1", "0", g, ctx));
+    const auto before = stored("*", "JobId = ?", {"A"});
+    const long numbers = count("HyousekiNo");
+    g.cell(1, lcHeight) = "5.0000";
+    g.cell(9, lcObserver) = "12";  // longer than the column: the last row fails
+    Messages ms;
+    EXPECT_FALSE(save("P1", "0", g, ctx, &ms));
+    ASSERT_FALSE(ms.empty());
+    EXPECT_EQ(ms.back().title, "FcSuijyunSave2");
+    EXPECT_EQ(stored("*", "JobId = ?", {"A"}), before);
+    EXPECT_EQ(count("HyousekiNo"), numbers);
+
+    LevelGrid empty;
+    EXPECT_FALSE(FcSuijyunSaveAll(job, " ", "0:", empty, ctx, ms));
+    EXPECT_EQ(ms.back().text, "キー項目が入力されていません。");
+    ms.clear();
+    EXPECT_FALSE(FcSuijyunSaveAll(job, "P1", "", empty, ctx, ms));
+    EXPECT_TRUE(ms.empty());
+}
+
+TEST_F(LevellingDb, SaveRecordsDisplayNumbers) {
+    addRecords("P1", "0", twoRoutes());
+    ravo::test::ProgramFolder::insertRows(job.dbPath, "HyousekiNo", {"JobId", "標石番号", "標石番号Dum"},
+                                          {{"A", "b", "old"}, {"A", "X", "x"}});
+    LevelContext ctx = ctxOf(1, true, "0");
+    LevelGrid g = load("P1", "0", ctx);
+    EXPECT_EQ(g.cell(3, lcBenchShown), "old");  // the companion number of a benchmark never saved
+    g.cell(3, lcBenchShown) = "B-new";
+    ASSERT_TRUE(save("P1", "0", g, ctx));
+    EXPECT_EQ(column("SELECT 標石番号Dum FROM HyousekiNo WHERE 標石番号 = 'B'", "標石番号Dum"),
+              std::vector<std::string>{"B-new"});
+    EXPECT_EQ(column("SELECT 標石番号Dum FROM HyousekiNo WHERE 標石番号 = 'X'", "標石番号Dum"),
+              std::vector<std::string>{"x"});
+}
+
+TEST_F(LevellingDb, TwoRoundTripsSaveByRouteKey) {
+    // Kind 1: a benchmark's end record and the next interval from it share one row;
+    // the route key "0123" (characters 3 to 6) spans two route numbers.
+    addRecords("P1", "1", {{"X 0123", "A", "2019/05/01", 100, 1.0, -1.0002, "20", "10"},
+                           {"X 0123", "B", "", 0, 0, 0, "20", "0"},
+                           {"X 0123", "B", "2019/05/02", 50, -0.5, 0.5, "20", "5"},
+                           {"X 0123", "C", "", 0, 0, 0, "20", "0"},
+                           {"Y 0123", "C", "2019/05/03", 30, 0.1, -0.1, "20", "3"},
+                           {"Y 0123", "D", "", 0, 0, 0, "20", "0"}});
+    LevelContext ctx = ctxOf(1, true, "1");
+    LevelGrid g = load("P1", "1", ctx);
+    ASSERT_EQ(g.Rows(), 9);
+    EXPECT_EQ(g.cell(2, lcHeight), "1.0001");
+    EXPECT_EQ(g.cell(4, lcHeight), "-0.5000");
+    EXPECT_EQ(g.cell(4, lcDist), "50");
+    EXPECT_EQ(g.cell(3, lcFlag), "");
+    EXPECT_EQ(g.cell(5, lcFlag), "True");
+    EXPECT_EQ(g.cell(5, lcRosen), "Y 0123");
+    std::string formatted;
+    ASSERT_TRUE(FcSeiSetHeight(g, 1, "2", 1, formatted));
+    ASSERT_TRUE(save("P1", "1", g, ctx));
+    EXPECT_EQ(stored("路線番号,SaveOrder,標石番号,中数,RosenEndDataFlg,変更Code,変更名", "JobId = ? AND DataKubun = ?",
+                     {"A", "1"}),
+              (std::vector<std::string>{"X 0123|1|A|1.0001|  |1|0", "X 0123|2|B|-0.5000|  |<null>|<null>",
+                                        "Y 0123|3|C|0.1000|  |<null>|<null>", "Y 0123|4|D|2.6001|-1|<null>|<null>"}));
+}
+
+TEST_F(LevellingDb, ResultsTableKeepsItsColumnsInOrder) {
+    const std::vector<std::string> expected = {
+        "JobId",      "事業番号",   "路線番号",         "SaveOrder",          "DataKubun",          "図",
+        "都道府県",   "郡市",       "町村",             "等級",               "標石番号",           "標石番号Dum",
+        "測点数",     "年号",       "観測年月日",       "観測者名_分類番号", "使用機械名_分類番号", "使用標尺名_分類番号",
+        "距離",       "往観側符号", "往観側比高",       "復観側符号",         "復観側比高",         "温度符号",
+        "温度",       "標高",       "中数",             "補正値",             "前回標高",           "前回観測日",
+        "前回中数",   "移転量",     "変動量",           "新旧区分",           "始終点Code",         "年号Code",
+        "年号漢字",   "変更Code",   "変更名",           "平均温度符号",       "平均温度",           "RosenEndDataFlg"};
+    dao::Database db = open();
+    dao::Recordset rs = db.OpenRecordset("SELECT * FROM KansokuSeikaData", dao::dbOpenSnapshot);
+    std::vector<std::string> names;
+    for (int c = 0; c < rs.Fields().Count(); ++c) names.push_back(rs.Fields(c).Name());
+    rs.Close();
+    db.Close();
+    EXPECT_EQ(names, expected);
+}
+
+}  // namespace
