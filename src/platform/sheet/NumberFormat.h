@@ -1,0 +1,42 @@
+#pragma once
+// Number formats of the spreadsheet: the text a cell shows for its value and format, and
+// how a text written into a cell is read (a number or a date becomes one).
+
+#include "vb/Variant.h"
+
+#include <string>
+
+namespace sheet {
+
+// The text a value shows under a number format, as the spreadsheet application displays it
+// in a column wide enough: "General" (or its local name "G/標準"), numeric patterns with up
+// to four sections (positive; negative; zero; text), date and time patterns, "@" for text.
+// Colours, conditions and locale tags in brackets are ignored; "_x" leaves one blank, "*x"
+// fills nothing.
+std::string formatValue(const vb::Variant& value, const std::string& numberFormat);
+
+// "General" of a number: up to 11 characters, scientific from 1E+11 and below 1E-04.
+std::string generalText(double value);
+
+// What a text written into a cell becomes. A text that reads as a number (signs, thousands
+// commas, decimals, exponent, percent, a negative in parentheses) or as a date or time
+// becomes that number or date, unless the cell's format is text ("@"). `impliedFormat` is
+// the format the application gives a cell whose format is "General" on such an entry
+// ("yyyy/m/d" for a date, "0%" for a percentage, ...), empty when it keeps its format.
+// An empty text makes the cell empty.
+struct Entry {
+    vb::Variant value;
+    std::string impliedFormat;
+};
+Entry readEntry(const std::string& text, const std::string& currentFormat);
+
+// The format as NumberFormatLocal shows it ("General" -> "G/標準") and back.
+std::string toLocalFormat(const std::string& format);
+std::string fromLocalFormat(const std::string& local);
+
+// True when the format's first section is the text format "@".
+bool isTextFormat(const std::string& format);
+// True when the format shows numbers as dates or times.
+bool isDateFormat(const std::string& format);
+
+}  // namespace sheet

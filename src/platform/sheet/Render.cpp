@@ -1,0 +1,488 @@
+#include "sheet/Render.h"
+
+#include "sheet/NumberFormat.h"
+#include "vb/Error.h"
+
+#include <QFileInfo>
+#include <QFont>
+#include <QFontMetricsF>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QSaveFile>
+
+#include <algorithm>
+#include <cmath>
+
+namespace sheet {
+
+namespace {
+
+constexpr double kEps = 0.01;
+constexpr double kPad = 1.5;  // blank between a cell's edge and its text (pt)
+
+QColor paletteColor(int index, QColor automatic) {
+    switch (index) {
+    case 1: return Qt::black;
+    case 2: return Qt::white;
+    case 3: return QColor(255, 0, 0);
+    case 4: return QColor(0, 255, 0);
+    case 5: return QColor(0, 0, 255);
+    case 6: return QColor(255, 255, 0);
+    case 15: return QColor(192, 192, 192);
+    case 16: return QColor(128, 128, 128);
+    case 19: return QColor(255, 255, 204);
+    case 36: return QColor(255, 255, 153);
+    case 48: return QColor(150, 150, 150);
+    default: return automatic;
+    }
+}
+
+QFont qfont(const Font& f, const QPaintDevice* device) {
+    QFont q(fontFamily(f.name));
+    // The painter's user unit is a point: a font of n points is n units high whatever the
+    // device's resolution.
+    double dpi = device ? device->logicalDpiY() : 72.0;
+    q.setPointSizeF(std::max(1.0, f.size) * 72.0 / dpi);
+    q.setBold(f.bold);
+    q.setItalic(f.italic);
+    q.setUnderline(f.underline);
+    q.setHintingPreference(QFont::PreferNoHinting);
+    return q;
+}
+
+void drawEdge(QPainter& p, const Border& b, QPointF a, QPointF z) {
+    if (!b.visible()) return;
+    QPen pen(paletteColor(b.colorIndex, Qt::black));
+    pen.setCapStyle(Qt::FlatCap);
+    double w = 0.5;
+    switch (b.weight) {
+    case xlHairline: w = 0.25; break;
+    case xlMedium: w = 1.25; break;
+    case xlThick: w = 2.0; break;
+    default: w = 0.5; break;
+    }
+    pen.setWidthF(w);
+    switch (b.lineStyle) {
+    case xlDash: pen.setStyle(Qt::DashLine); break;
+    case xlDot: pen.setStyle(Qt::DotLine); break;
+    case xlDashDot: pen.setStyle(Qt::DashDotLine); break;
+    case xlDashDotDot: pen.setStyle(Qt::DashDotDotLine); break;
+    default: pen.setStyle(Qt::SolidLine); break;
+    }
+    p.setPen(pen);
+    if (b.lineStyle == xlDouble) {
+        pen.setWidthF(0.4);
+        p.setPen(pen);
+        QPointF d = a.x() == z.x() ? QPointF(0.75, 0) : QPointF(0, 0.75);
+        p.drawLine(a - d, z - d);
+        p.drawLine(a + d, z + d);
+        return;
+    }
+    p.drawLine(a, z);
+}
+
+QImage adjustedPicture(const Shape& s) {
+    QImage img = s.image.convertToFormat(QImage::Format_ARGB32);
+    bool grey = s.colorType == msoPictureGrayscale || s.colorType == msoPictureBlackAndWhite ||
+                s.colorType == msoPictureWatermark;
+    double shift = (s.brightness - 0.5) * 2 * 255;  // brightness 0.5 leaves the picture as it is
+    if (s.colorType == msoPictureWatermark) shift += 0.35 * 255;
+    if (!grey && std::fabs(shift) < 0.5) return img;
+    for (int y = 0; y < img.height(); ++y) {
+        QRgb* line = reinterpret_cast<QRgb*>(img.scanLine(y));
+        for (int x = 0; x < img.width(); ++x) {
+            QRgb c = line[x];
+            int r = qRed(c), g = qGreen(c), b = qBlue(c);
+            if (grey) {
+                int v = qGray(r, g, b);
+                if (s.colorType == msoPictureBlackAndWhite) v = v < 128 ? 0 : 255;
+                r = g = b = v;
+            }
+            auto clamp = [&](double v) { return static_cast<int>(std::clamp(v + shift, 0.0, 255.0)); };
+            line[x] = qRgba(clamp(r), clamp(g), clamp(b), qAlpha(c));
+        }
+    }
+    return img;
+}
+
+bool isNumeric(const vb::Variant& v) { return v.isNumber() || v.isDate(); }
+
+struct PageGeometry {
+    double x0, y0;   // paper position of the page's first cell (pt)
+    double scale;    // zoom
+    double left, top;  // sheet position of the page's first cell
+    double width, height;  // of the page's cells on the sheet
+};
+
+PageGeometry geometry(const Page& page) {
+    const Worksheet& ws = *page.sheet;
+    const PageSetup& ps = ws.pageSetup;
+    QSizeF paper = paperSize(ps);
+    PageGeometry g{};
+    g.scale = std::clamp(ps.zoom, 10, 400) / 100.0;
+    g.left = ws.columnLeft(page.firstCol);
+    g.top = ws.rowTop(page.firstRow);
+    g.width = ws.columnLeft(page.lastCol + 1) - g.left;
+    g.height = ws.rowTop(page.lastRow + 1) - g.top;
+    g.x0 = ps.leftMargin;
+    g.y0 = ps.topMargin;
+    if (ps.centerHorizontally)
+        g.x0 = ps.leftMargin + (paper.width() - ps.leftMargin - ps.rightMargin - g.width * g.scale) / 2;
+    if (ps.centerVertically)
+        g.y0 = ps.topMargin + (paper.height() - ps.topMargin - ps.bottomMargin - g.height * g.scale) / 2;
+    return g;
+}
+
+// Splits [1, last] into runs that fit `room`, starting anew before every manual break.
+std::vector<std::pair<int, int>> cut(int last, double room, const std::set<int>& breaks,
+                                     const std::function<double(int)>& size) {
+    std::vector<std::pair<int, int>> out;
+    int start = 1;
+    double used = 0;
+    for (int i = 1; i <= last; ++i) {
+        double s = size(i);
+        if (i > start && (breaks.count(i) || used + s > room + kEps)) {
+            out.push_back({start, i - 1});
+            start = i;
+            used = 0;
+        }
+        used += s;
+    }
+    if (last >= 1) out.push_back({start, last});
+    return out;
+}
+
+std::string footerText(const std::string& pattern, const Page& page) {
+    std::string out;
+    for (size_t i = 0; i < pattern.size(); ++i) {
+        if (pattern[i] == '&' && i + 1 < pattern.size()) {
+            char c = pattern[i + 1];
+            if (c == 'P' || c == 'p') { out += std::to_string(page.number); ++i; continue; }
+            if (c == 'N' || c == 'n') { out += std::to_string(page.count); ++i; continue; }
+            if (c == '&') { out += '&'; ++i; continue; }
+        }
+        out += pattern[i];
+    }
+    return out;
+}
+
+bool cellEmpty(const Worksheet& ws, int r, int c) {
+    const Cell* cell = ws.cell(r, c);
+    return !cell || cell->value.isEmpty();
+}
+
+void drawCellText(QPainter& p, const Worksheet& ws, const Page& page, int r, int c, const QRectF& cellRect,
+                  const PageGeometry& g, bool merged) {
+    const Cell* cell = ws.cell(r, c);
+    if (!cell || cell->value.isEmpty()) return;
+    const Style& st = ws.styleAt(r, c);
+    std::string text = formatValue(cell->value, st.numberFormat);
+    if (text.empty()) return;
+    QFont f = qfont(st.font, p.device());
+    p.setFont(f);
+    p.setPen(paletteColor(st.font.colorIndex, Qt::black));
+    QFontMetricsF fm(f, p.device());
+    QString qs = QString::fromStdString(text);
+    bool numeric = isNumeric(cell->value);
+    int h = st.horizontalAlignment;
+    if (h == xlGeneral) h = numeric ? xlRight : (cell->value.isBoolean() ? xlCenter : xlLeft);
+    QRectF inner = cellRect.adjusted(kPad, 0, -kPad, 0);
+
+    int vflag = st.verticalAlignment == xlTop ? Qt::AlignTop
+                : st.verticalAlignment == xlCenter ? Qt::AlignVCenter
+                                                    : Qt::AlignBottom;
+    int hflag = h == xlRight ? Qt::AlignRight : h == xlCenter || h == xlCenterAcrossSelection ? Qt::AlignHCenter
+                                                                                             : Qt::AlignLeft;
+    if (st.wrapText) {
+        p.save();
+        p.setClipRect(cellRect, Qt::IntersectClip);
+        p.drawText(inner, hflag | vflag | Qt::TextWordWrap, qs);
+        p.restore();
+        return;
+    }
+    double textWidth = fm.horizontalAdvance(qs);
+    if (numeric && textWidth > inner.width() + kEps && !merged) {
+        // A number too wide for its column shows as "#" signs, as the application shows it.
+        int n = std::max(1, static_cast<int>(inner.width() / std::max(1.0, fm.horizontalAdvance('#'))));
+        qs = QString(n, '#');
+        textWidth = fm.horizontalAdvance(qs);
+    }
+    // Text that does not fit runs on over empty neighbours (not for merged cells).
+    QRectF room = inner;
+    if (!merged && !numeric && textWidth > inner.width()) {
+        double pageLeft = g.left, pageRight = g.left + g.width;
+        if (hflag == Qt::AlignLeft || hflag == Qt::AlignHCenter) {
+            int cc = c + 1;
+            double right = cellRect.right();
+            while (right < pageRight - kEps && cellEmpty(ws, r, cc) && !ws.mergeAt(r, cc) &&
+                   right - inner.left() < textWidth + kPad) {
+                right += ws.columnWidthPoints(cc);
+                ++cc;
+            }
+            room.setRight(std::min(right, pageRight) - kPad);
+        }
+        if (hflag == Qt::AlignRight || hflag == Qt::AlignHCenter) {
+            int cc = c - 1;
+            double left = cellRect.left();
+            while (cc >= page.firstCol && left > pageLeft + kEps && cellEmpty(ws, r, cc) && !ws.mergeAt(r, cc) &&
+                   inner.right() - left < textWidth + kPad) {
+                left -= ws.columnWidthPoints(cc);
+                --cc;
+            }
+            room.setLeft(std::max(left, pageLeft) + kPad);
+        }
+    }
+    p.save();
+    p.setClipRect(room.adjusted(-kPad, 0, kPad, 0), Qt::IntersectClip);
+    p.drawText(room, hflag | vflag | Qt::TextSingleLine | Qt::TextDontClip, qs);
+    p.restore();
+}
+
+}  // namespace
+
+QString fontFamily(const std::string& name) {
+    static const struct {
+        const char* from;
+        const char* to;
+    } map[] = {
+        {"ＭＳ ゴシック", "IPAGothic"}, {"ＭＳ Ｐゴシック", "IPAPGothic"}, {"ＭＳ 明朝", "IPAMincho"},
+        {"ＭＳ Ｐ明朝", "IPAPMincho"},  {"MS ゴシック", "IPAGothic"},    {"MS Pゴシック", "IPAPGothic"},
+        {"MS 明朝", "IPAMincho"},       {"MS P明朝", "IPAPMincho"},
+    };
+    for (const auto& m : map)
+        if (name == m.from) return QString::fromUtf8(m.to);
+    if (name.empty()) return QStringLiteral("IPAPGothic");
+    return QString::fromStdString(name);
+}
+
+QSizeF paperSize(const PageSetup& setup) {
+    auto [w, h] = paperPoints(setup.paperSize);
+    return setup.orientation == xlLandscape ? QSizeF(h, w) : QSizeF(w, h);
+}
+
+std::vector<Page> paginate(const Worksheet& ws) {
+    std::vector<Page> pages;
+    int lastRow = ws.lastRow(), lastCol = ws.lastColumn();
+    if (lastRow == 0 || lastCol == 0) return pages;
+    const PageSetup& ps = ws.pageSetup;
+    QSizeF paper = paperSize(ps);
+    double scale = std::clamp(ps.zoom, 10, 400) / 100.0;
+    double roomH = (paper.height() - ps.topMargin - ps.bottomMargin) / scale;
+    double roomW = (paper.width() - ps.leftMargin - ps.rightMargin) / scale;
+    auto rowRuns = cut(lastRow, roomH, ws.hPageBreaks, [&](int r) { return ws.rowHeight(r); });
+    auto colRuns = cut(lastCol, roomW, ws.vPageBreaks, [&](int c) { return ws.columnWidthPoints(c); });
+    for (auto& cr : colRuns)
+        for (auto& rr : rowRuns) {
+            Page p;
+            p.sheet = &ws;
+            p.firstRow = rr.first;
+            p.lastRow = rr.second;
+            p.firstCol = cr.first;
+            p.lastCol = cr.second;
+            pages.push_back(p);
+        }
+    for (size_t i = 0; i < pages.size(); ++i) {
+        pages[i].number = static_cast<int>(i) + 1;
+        pages[i].count = static_cast<int>(pages.size());
+    }
+    return pages;
+}
+
+std::vector<Page> paginate(const std::vector<const Worksheet*>& sheets) {
+    std::vector<Page> all;
+    for (const Worksheet* s : sheets) {
+        auto p = paginate(*s);
+        all.insert(all.end(), p.begin(), p.end());
+    }
+    return all;
+}
+
+void scaleToPoints(QPainter& painter, double dpi) { painter.scale(dpi / 72.0, dpi / 72.0); }
+
+void renderPage(QPainter& p, const Page& page) {
+    const Worksheet& ws = *page.sheet;
+    PageGeometry g = geometry(page);
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing, false);
+    p.setRenderHint(QPainter::TextAntialiasing, true);
+    p.translate(g.x0, g.y0);
+    p.scale(g.scale, g.scale);
+    p.translate(-g.left, -g.top);
+    QRectF pageRect(g.left, g.top, g.width, g.height);
+    p.setClipRect(pageRect.adjusted(-2, -2, 2, 2));
+
+    auto rectOf = [&](int r1, int c1, int r2, int c2) {
+        double x = ws.columnLeft(c1), y = ws.rowTop(r1);
+        return QRectF(x, y, ws.columnLeft(c2 + 1) - x, ws.rowTop(r2 + 1) - y);
+    };
+
+    // Fills.
+    for (int r = page.firstRow; r <= page.lastRow; ++r)
+        for (int c = page.firstCol; c <= page.lastCol; ++c) {
+            const Style& st = ws.styleAt(r, c);
+            if (st.interiorColorIndex == xlColorIndexAutomatic || st.interiorColorIndex < 0) continue;
+            p.fillRect(rectOf(r, c, r, c), paletteColor(st.interiorColorIndex, Qt::white));
+        }
+
+    // Texts: merged areas once, from their top-left cell.
+    for (const Area& m : ws.merges()) {
+        Area pa{page.firstRow, page.firstCol, page.lastRow, page.lastCol};
+        if (!m.intersects(pa)) continue;
+        QRectF rect = rectOf(m.row1, m.col1, m.row2, m.col2);
+        p.save();
+        p.setClipRect(pageRect.intersected(rect.adjusted(-0.5, -0.5, 0.5, 0.5)), Qt::IntersectClip);
+        drawCellText(p, ws, page, m.row1, m.col1, rect, g, true);
+        p.restore();
+    }
+    for (int r = page.firstRow; r <= page.lastRow; ++r)
+        for (int c = page.firstCol; c <= page.lastCol; ++c) {
+            if (ws.mergeAt(r, c)) continue;
+            drawCellText(p, ws, page, r, c, rectOf(r, c, r, c), g, false);
+        }
+
+    // Borders; inside a merged area only its outline.
+    for (int r = page.firstRow; r <= page.lastRow; ++r)
+        for (int c = page.firstCol; c <= page.lastCol; ++c) {
+            const Cell* cell = ws.cell(r, c);
+            if (!cell || !cell->style) continue;
+            const Style& st = *cell->style;
+            QRectF rc = rectOf(r, c, r, c);
+            const Area* m = ws.mergeAt(r, c);
+            if (!m || c == m->col1) drawEdge(p, st.left, rc.topLeft(), rc.bottomLeft());
+            if (!m || c == m->col2) drawEdge(p, st.right, rc.topRight(), rc.bottomRight());
+            if (!m || r == m->row1) drawEdge(p, st.top, rc.topLeft(), rc.topRight());
+            if (!m || r == m->row2) drawEdge(p, st.bottom, rc.bottomLeft(), rc.bottomRight());
+            drawEdge(p, st.diagonalDown, rc.topLeft(), rc.bottomRight());
+            drawEdge(p, st.diagonalUp, rc.bottomLeft(), rc.topRight());
+        }
+
+    // Shapes in their drawing order.
+    for (const Shape& s : ws.shapes()) {
+        QRectF rect(ws.shapeLeft(s), ws.shapeTop(s), s.width, s.height);
+        if (!rect.intersects(pageRect)) continue;
+        if (s.kind == Shape::Kind::Picture && !s.image.isNull()) {
+            p.save();
+            p.setRenderHint(QPainter::SmoothPixmapTransform, true);
+            p.drawImage(rect, adjustedPicture(s));
+            p.restore();
+        } else if (s.kind == Shape::Kind::TextBox) {
+            p.save();
+            p.fillRect(rect, Qt::white);
+            if (s.border) {
+                p.setPen(QPen(Qt::black, 0.5));
+                p.drawRect(rect);
+            }
+            QFont f = qfont(s.font, p.device());
+            p.setFont(f);
+            p.setPen(Qt::black);
+            p.drawText(rect.adjusted(3.6, 3.6, -3.6, -3.6), Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap,
+                       QString::fromStdString(s.text));
+            p.restore();
+        }
+    }
+    p.restore();
+
+    // Footer in the bottom margin, centred on the paper.
+    if (!ws.pageSetup.centerFooter.empty()) {
+        QSizeF paper = paperSize(ws.pageSetup);
+        Font ff;
+        ff.size = 10;
+        p.save();
+        QFont f = qfont(ff, p.device());
+        p.setFont(f);
+        p.setPen(Qt::black);
+        QRectF box(0, paper.height() - ws.pageSetup.footerMargin - 14, paper.width(), 14);
+        p.drawText(box, Qt::AlignHCenter | Qt::AlignBottom, QString::fromStdString(footerText(ws.pageSetup.centerFooter, page)));
+        p.restore();
+    }
+}
+
+QImage pageImage(const Page& page, double dpi) {
+    QSizeF paper = paperSize(page.sheet->pageSetup);
+    QImage img(static_cast<int>(std::lround(paper.width() * dpi / 72.0)),
+               static_cast<int>(std::lround(paper.height() * dpi / 72.0)), QImage::Format_RGB32);
+    img.setDotsPerMeterX(static_cast<int>(std::lround(dpi / 0.0254)));
+    img.setDotsPerMeterY(static_cast<int>(std::lround(dpi / 0.0254)));
+    img.fill(Qt::white);
+    QPainter p(&img);
+    scaleToPoints(p, dpi);
+    renderPage(p, page);
+    p.end();
+    return img;
+}
+
+void writePdf(const std::vector<Page>& pages, const std::string& path, const std::string& title) {
+    auto failWith = [&](const std::string& why) {
+        throw vb::Error(kAppError, "PDF ファイル '" + path + "' を作成できませんでした。" + why, "sheet");
+    };
+    if (pages.empty()) throw vb::Error(kAppError, "印刷する内容がありません。", "sheet");
+    QSaveFile file(QString::fromStdString(path));
+    if (!file.open(QIODevice::WriteOnly)) failWith(file.errorString().toStdString());
+    {
+        QPdfWriter writer(&file);
+        const int dpi = 1200;
+        writer.setResolution(dpi);
+        writer.setCreator(QStringLiteral("RAVO"));
+        writer.setTitle(QString::fromStdString(title));
+        auto layoutOf = [](const Page& pg) {
+            auto [w, h] = paperPoints(pg.sheet->pageSetup.paperSize);
+            return QPageLayout(QPageSize(QSizeF(w, h), QPageSize::Point),
+                               pg.sheet->pageSetup.orientation == xlLandscape ? QPageLayout::Landscape
+                                                                              : QPageLayout::Portrait,
+                               QMarginsF(0, 0, 0, 0), QPageLayout::Point);
+        };
+        writer.setPageLayout(layoutOf(pages.front()));
+        QPainter painter;
+        if (!painter.begin(&writer)) failWith("");
+        for (size_t i = 0; i < pages.size(); ++i) {
+            if (i > 0) {
+                writer.setPageLayout(layoutOf(pages[i]));
+                if (!writer.newPage()) failWith("");
+            }
+            painter.save();
+            scaleToPoints(painter, dpi);
+            renderPage(painter, pages[i]);
+            painter.restore();
+        }
+        if (!painter.end()) failWith("");
+    }
+    if (!file.commit()) failWith(file.errorString().toStdString());
+}
+
+// ------------------------------------------------------------ printing of the application
+
+void Application::PrintOut() {
+    Workbook& book = ActiveWorkbook();
+    std::vector<const Worksheet*> sheets;
+    for (Worksheet* s : book.SelectedSheets()) sheets.push_back(s);
+    std::vector<Page> pages = paginate(sheets);
+    if (pages.empty()) throw vb::Error(kAppError, "印刷する内容がありません。", "sheet");
+    std::string pdf = std::string(kPdfPrinterName) + " on " + kPdfPrinterPort;
+    if (activePrinter_ == pdf) {
+        if (!pdfFileQuestion()) throw vb::Error(kAppError, "PDF ファイルの保存先を尋ねられません。", "sheet");
+        std::string suggested = sheets.front()->Name() + ".pdf";
+        std::optional<std::string> file = pdfFileQuestion()(suggested);
+        if (!file || file->empty()) throw vb::Error(kAppError, "PDF ファイルの作成は取り消されました。", "sheet");
+        writePdf(pages, *file, sheets.front()->Name());
+        return;
+    }
+    OutputService* s = outputService();
+    if (!s) throw vb::Error(kAppError, "印刷できません。プリンターがインストールされていません。", "sheet");
+    std::string device = activePrinter_;
+    if (size_t on = device.rfind(" on "); on != std::string::npos) device.resize(on);
+    s->print(sheets, device);
+}
+
+void Application::PrintPreview() {
+    Workbook& book = ActiveWorkbook();
+    std::vector<const Worksheet*> sheets;
+    for (Worksheet* s : book.SelectedSheets()) sheets.push_back(s);
+    if (paginate(sheets).empty()) throw vb::Error(kAppError, "印刷する内容がありません。", "sheet");
+    OutputService* s = outputService();
+    if (!s) throw vb::Error(kAppError, "印刷プレビューを表示できません。", "sheet");
+    s->preview(sheets);
+}
+
+}  // namespace sheet

@@ -1,0 +1,50 @@
+#pragma once
+// The one renderer of the printed pages: a sheet is cut into pages by its page set-up and
+// page breaks, and each page is drawn onto any QPainter. The preview, the printers, the
+// built-in PDF printer and the page images of the tests all draw through it.
+
+#include "sheet/Sheet.h"
+
+#include <QImage>
+#include <QString>
+
+class QPainter;
+
+namespace sheet {
+
+// One printed page: the rows and columns it shows.
+struct Page {
+    const Worksheet* sheet = nullptr;
+    int firstRow = 1, lastRow = 1, firstCol = 1, lastCol = 1;
+    int number = 1;  // 1-based within its sheet
+    int count = 1;   // pages of its sheet
+};
+
+// The pages of a sheet, down then across, as the application cuts them: a page ends before
+// a manual break or before the row (column) that no longer fits in the printable area at
+// the page set-up's zoom. An empty sheet has no page.
+std::vector<Page> paginate(const Worksheet& sheet);
+std::vector<Page> paginate(const std::vector<const Worksheet*>& sheets);
+
+// Paper size of a page in points as it lies (landscape swaps width and height).
+QSizeF paperSize(const PageSetup& setup);
+
+// Draws a page onto the painter, whose user coordinates are points from the paper's
+// top-left corner (the caller scales the painter to its device). Fonts named as the
+// original application named them are drawn with the IPA faces.
+void renderPage(QPainter& painter, const Page& page);
+
+// Sets up a painter on a device of `dpi` so that one user unit is one point.
+void scaleToPoints(QPainter& painter, double dpi);
+
+// The page as an image at `dpi` on white (for the tests and for a look at a page).
+QImage pageImage(const Page& page, double dpi);
+
+// Writes the pages into a PDF file (the file is replaced only when the whole document was
+// written). Raises vb::Error 1004 with the reason when it cannot be written.
+void writePdf(const std::vector<Page>& pages, const std::string& path, const std::string& title = {});
+
+// The IPA face that stands for a font the original application named.
+QString fontFamily(const std::string& name);
+
+}  // namespace sheet

@@ -1,0 +1,774 @@
+#include "sheet/Sheet.h"
+
+#include "sheet/NumberFormat.h"
+#include "vb/Error.h"
+
+#include <QFileInfo>
+#include <QImageReader>
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+
+namespace sheet {
+
+namespace {
+
+constexpr int kMaxRows = 1048576;
+constexpr int kMaxCols = 16384;
+
+[[noreturn]] void fail(const std::string& text) { throw vb::Error(kAppError, text, "sheet"); }
+
+int columnNumber(const std::string& letters) {
+    int n = 0;
+    for (char c : letters) {
+        n = n * 26 + (std::toupper(static_cast<unsigned char>(c)) - 'A' + 1);
+        if (n > kMaxCols) return -1;
+    }
+    return n;
+}
+
+// One side of an address: column letters, row digits, or both (dollar signs ignored).
+struct Ref {
+    int row = 0, col = 0;
+};
+bool parseRef(std::string s, Ref& r) {
+    s.erase(std::remove(s.begin(), s.end(), '$'), s.end());
+    size_t i = 0;
+    while (i < s.size() && std::isalpha(static_cast<unsigned char>(s[i]))) ++i;
+    std::string letters = s.substr(0, i), digits = s.substr(i);
+    if (letters.size() > 3) return false;
+    for (char c : digits)
+        if (!std::isdigit(static_cast<unsigned char>(c))) return false;
+    if (letters.empty() && digits.empty()) return false;
+    if (!letters.empty()) {
+        r.col = columnNumber(letters);
+        if (r.col < 1) return false;
+    }
+    if (!digits.empty()) {
+        if (digits.size() > 7) return false;
+        r.row = std::stoi(digits);
+        if (r.row < 1 || r.row > kMaxRows) return false;
+    }
+    return true;
+}
+
+bool wholeRows(const Area& a) { return a.col1 == 1 && a.col2 == kMaxCols; }
+bool wholeColumns(const Area& a) { return a.row1 == 1 && a.row2 == kMaxRows; }
+
+PdfFileQuestion& pdfQuestion() {
+    static PdfFileQuestion q;
+    return q;
+}
+OutputService*& serviceSlot() {
+    static OutputService* s = nullptr;
+    return s;
+}
+
+}  // namespace
+
+const char* const kPdfPrinterName = "RAVO PDF";
+const char* const kPdfPrinterPort = "PDF:";
+
+void setPdfFileQuestion(PdfFileQuestion q) { pdfQuestion() = std::move(q); }
+const PdfFileQuestion& pdfFileQuestion() { return pdfQuestion(); }
+void setOutputService(OutputService* s) { serviceSlot() = s; }
+OutputService* outputService() { return serviceSlot(); }
+
+std::vector<std::pair<std::string, std::string>> installedPrinters() {
+    std::vector<std::pair<std::string, std::string>> out{{kPdfPrinterName, kPdfPrinterPort}};
+    if (OutputService* s = outputService())
+        for (auto& p : s->printers()) out.push_back(p);
+    return out;
+}
+
+Area parseAddress(const std::string& address) {
+    std::string a;
+    for (char c : address)
+        if (c != ' ') a += c;
+    size_t colon = a.find(':');
+    Ref r1, r2;
+    if (!parseRef(a.substr(0, colon), r1) ||
+        (colon != std::string::npos && !parseRef(a.substr(colon + 1), r2)))
+        fail("'Range' メソッドは失敗しました: 参照 '" + address + "' が正しくありません。");
+    if (colon == std::string::npos) r2 = r1;
+    Area out;
+    bool rowsOnly = r1.col == 0 && r2.col == 0 && r1.row && r2.row;
+    bool colsOnly = r1.row == 0 && r2.row == 0 && r1.col && r2.col;
+    if (rowsOnly) {
+        out = {std::min(r1.row, r2.row), 1, std::max(r1.row, r2.row), kMaxCols};
+    } else if (colsOnly) {
+        out = {1, std::min(r1.col, r2.col), kMaxRows, std::max(r1.col, r2.col)};
+    } else if (r1.row && r1.col && r2.row && r2.col) {
+        out = {std::min(r1.row, r2.row), std::min(r1.col, r2.col), std::max(r1.row, r2.row), std::max(r1.col, r2.col)};
+    } else {
+        fail("'Range' メソッドは失敗しました: 参照 '" + address + "' が正しくありません。");
+    }
+    return out;
+}
+
+std::string columnLetters(int column) {
+    std::string s;
+    while (column > 0) {
+        int m = (column - 1) % 26;
+        s.insert(s.begin(), static_cast<char>('A' + m));
+        column = (column - 1) / 26;
+    }
+    return s;
+}
+
+std::string cellAddress(int row, int column) { return columnLetters(column) + std::to_string(row); }
+
+std::pair<double, double> paperPoints(int paperSize) {
+    switch (paperSize) {
+    case xlPaperA3: return {841.89, 1190.55};
+    case xlPaperA5: return {419.53, 595.28};
+    case xlPaperB4: return {728.50, 1031.81};
+    case xlPaperB5: return {515.91, 728.50};
+    case xlPaperLetter: return {612, 792};
+    default: return {595.28, 841.89};
+    }
+}
+
+void Shape::scaleWidth(double factor, bool relativeToOriginal) {
+    width = (relativeToOriginal ? originalWidth : width) * factor;
+}
+void Shape::scaleHeight(double factor, bool relativeToOriginal) {
+    height = (relativeToOriginal ? originalHeight : height) * factor;
+}
+
+// ---------------------------------------------------------------- Worksheet
+
+Worksheet::Worksheet(Workbook* book, std::string name) : book_(book), name_(std::move(name)) {}
+
+Range Worksheet::range(const std::string& address) { return Range(this, parseAddress(address)); }
+Range Worksheet::cells(int row, int column) {
+    if (row < 1 || column < 1 || row > kMaxRows || column > kMaxCols) fail("'Cells' メソッドは失敗しました。");
+    return Range(this, Area{row, column, row, column});
+}
+Range Worksheet::rows(int first, int last) { return Range(this, Area{first, 1, last, kMaxCols}); }
+
+void Worksheet::Activate() {
+    book_->active_ = this;
+    book_->selected_.clear();
+    book_->Activate();
+}
+void Worksheet::Select() {
+    book_->active_ = this;
+    book_->selected_ = {this};
+}
+
+Worksheet& Worksheet::Copy() {
+    Application* app = book_->app_;
+    Workbook& nb = app->addWorkbook();
+    auto copy = std::make_unique<Worksheet>(*this);
+    copy->book_ = &nb;
+    Worksheet& ref = *copy;
+    nb.sheets_.clear();
+    nb.sheets_.push_back(std::move(copy));
+    nb.active_ = &ref;
+    nb.selected_.clear();
+    nb.Activate();
+    return ref;
+}
+
+const Cell* Worksheet::cell(int row, int column) const {
+    if (row < 1 || row > static_cast<int>(rows_.size())) return nullptr;
+    const Row& r = rows_[static_cast<size_t>(row - 1)];
+    if (column < 1 || column > static_cast<int>(r.cells.size())) return nullptr;
+    return &r.cells[static_cast<size_t>(column - 1)];
+}
+
+Cell& Worksheet::cellRef(int row, int column) {
+    if (row > static_cast<int>(rows_.size())) rows_.resize(static_cast<size_t>(row));
+    Row& r = rows_[static_cast<size_t>(row - 1)];
+    if (column > static_cast<int>(r.cells.size())) r.cells.resize(static_cast<size_t>(column));
+    return r.cells[static_cast<size_t>(column - 1)];
+}
+
+const Style& Worksheet::styleAt(int row, int column) const {
+    const Cell* c = cell(row, column);
+    return c && c->style ? *c->style : standardStyle;
+}
+
+void Worksheet::setStyle(int row, int column, const Style& style) {
+    Cell& c = cellRef(row, column);
+    if (c.style && *c.style == style) return;
+    c.style = style == standardStyle ? nullptr : std::make_shared<const Style>(style);
+}
+
+double Worksheet::columnWidth(int column) const {
+    auto it = colWidths_.find(column);
+    return it == colWidths_.end() ? standardWidth : it->second;
+}
+void Worksheet::setColumnWidth(int column, double width) {
+    if (width < 0 || width > 255) fail("ColumnWidth プロパティを設定できません。");
+    colWidths_[column] = width;
+    colLeft_.clear();
+}
+double Worksheet::rowHeight(int row) const {
+    if (row >= 1 && row <= static_cast<int>(rows_.size())) {
+        double h = rows_[static_cast<size_t>(row - 1)].height;
+        if (h >= 0) return h;
+    }
+    return standardHeight;
+}
+void Worksheet::setRowHeight(int row, double height) {
+    if (height < 0 || height > 409) fail("RowHeight プロパティを設定できません。");
+    if (row > static_cast<int>(rows_.size())) rows_.resize(static_cast<size_t>(row));
+    rows_[static_cast<size_t>(row - 1)].height = height;
+    invalidateRows();
+}
+
+double Worksheet::columnWidthPoints(int column) const {
+    double w = columnWidth(column);
+    if (w <= 0) return 0;
+    // Pixels at 96 dpi: the width in digits of the standard font (8 pixels each) and
+    // 5 pixels of padding, as the application lays a column out.
+    double px = std::floor(w * 8 + 0.5) + 5;
+    return px * 0.75;
+}
+
+double Worksheet::columnLeft(int column) const {
+    if (colLeft_.empty()) colLeft_.push_back(0);  // left of column 1
+    while (static_cast<int>(colLeft_.size()) < column)
+        colLeft_.push_back(colLeft_.back() + columnWidthPoints(static_cast<int>(colLeft_.size())));
+    return colLeft_[static_cast<size_t>(column - 1)];
+}
+
+double Worksheet::rowTop(int row) const {
+    if (!rowTopValid_) {
+        rowTop_.assign(1, 0.0);
+        for (size_t i = 0; i < rows_.size(); ++i) rowTop_.push_back(rowTop_.back() + rowHeight(static_cast<int>(i) + 1));
+        rowTopValid_ = true;
+    }
+    int n = static_cast<int>(rowTop_.size());  // rowTop_[k] is the top of row k + 1
+    if (row <= n) return rowTop_[static_cast<size_t>(row - 1)];
+    return rowTop_.back() + (row - n) * standardHeight;
+}
+
+void Worksheet::merge(const Area& a) {
+    unmerge(a);
+    if (a.row1 == a.row2 && a.col1 == a.col2) return;
+    merges_.push_back(a);
+}
+void Worksheet::unmerge(const Area& a) {
+    merges_.erase(std::remove_if(merges_.begin(), merges_.end(), [&](const Area& m) { return m.intersects(a); }),
+                  merges_.end());
+}
+const Area* Worksheet::mergeAt(int row, int column) const {
+    for (const Area& m : merges_)
+        if (m.contains(row, column)) return &m;
+    return nullptr;
+}
+
+std::string Worksheet::nextShapeName(const char* kind) { return std::string(kind) + " " + std::to_string(++shapeCounter_); }
+
+Shape& Worksheet::shape(const std::string& name) {
+    for (Shape& s : shapes_)
+        if (s.name == name) return s;
+    fail("指定した名前のアイテムが見つかりませんでした。(" + name + ")");
+}
+
+Shape& Worksheet::insertPicture(const std::string& path) {
+    QImageReader reader(QString::fromStdString(path));
+    QImage img = reader.read();
+    if (img.isNull()) fail("Picture クラスの Insert プロパティを取得できません。(" + path + ")");
+    Shape s;
+    s.kind = Shape::Kind::Picture;
+    s.name = nextShapeName("Picture");
+    s.row = activeRow;
+    s.col = activeCol;
+    double dpmX = img.dotsPerMeterX() > 0 ? img.dotsPerMeterX() : 96 / 0.0254;
+    double dpmY = img.dotsPerMeterY() > 0 ? img.dotsPerMeterY() : 96 / 0.0254;
+    s.width = s.originalWidth = img.width() / (dpmX * 0.0254) * 72.0;
+    s.height = s.originalHeight = img.height() / (dpmY * 0.0254) * 72.0;
+    s.image = std::move(img);
+    shapes_.push_back(std::move(s));
+    return shapes_.back();
+}
+
+Shape& Worksheet::addTextBox(double left, double top, double width, double height) {
+    Shape s;
+    s.kind = Shape::Kind::TextBox;
+    s.name = nextShapeName("Text Box");
+    // Anchor: the cell under the top-left corner.
+    int c = 1;
+    while (columnLeft(c + 1) <= left && c < kMaxCols) ++c;
+    int r = 1;
+    while (rowTop(r + 1) <= top && r < kMaxRows) ++r;
+    s.row = r;
+    s.col = c;
+    s.dx = left - columnLeft(c);
+    s.dy = top - rowTop(r);
+    s.width = s.originalWidth = width;
+    s.height = s.originalHeight = height;
+    shapes_.push_back(std::move(s));
+    return shapes_.back();
+}
+
+int Worksheet::lastRow() const {
+    int last = 0;
+    for (size_t i = 0; i < rows_.size(); ++i)
+        for (const Cell& c : rows_[i].cells)
+            if (!c.value.isEmpty() || c.style) {
+                last = static_cast<int>(i) + 1;
+                break;
+            }
+    for (const Area& m : merges_) last = std::max(last, m.row2);
+    for (const Shape& s : shapes_) {
+        double bottom = shapeTop(s) + s.height;
+        int r = s.row;
+        while (rowTop(r + 1) < bottom - 0.01) ++r;
+        last = std::max(last, r);
+    }
+    return last;
+}
+
+int Worksheet::lastColumn() const {
+    int last = 0;
+    for (const Row& row : rows_)
+        for (size_t j = row.cells.size(); j > static_cast<size_t>(last); --j) {
+            const Cell& c = row.cells[j - 1];
+            if (!c.value.isEmpty() || c.style) {
+                last = static_cast<int>(j);
+                break;
+            }
+        }
+    for (const Area& m : merges_) last = std::max(last, m.col2);
+    for (const Shape& s : shapes_) {
+        double right = shapeLeft(s) + s.width;
+        int c = s.col;
+        while (columnLeft(c + 1) < right - 0.01) ++c;
+        last = std::max(last, c);
+    }
+    return last;
+}
+
+namespace {
+
+// What a block of the sheet holds, relative to its top-left cell.
+Clipboard snapshot(const Worksheet& ws, const Area& area, bool rowsBlock) {
+    Clipboard cb;
+    cb.holdsRows = rowsBlock;
+    cb.area = area;
+    int lastCol = rowsBlock ? std::max(ws.lastColumn(), 1) : area.col2;
+    for (int r = area.row1; r <= area.row2; ++r) {
+        std::vector<Cell> row;
+        for (int c = area.col1; c <= lastCol; ++c) {
+            const Cell* cell = ws.cell(r, c);
+            row.push_back(cell ? *cell : Cell{});
+        }
+        while (!row.empty() && row.back().value.isEmpty() && !row.back().style) row.pop_back();
+        cb.cells.push_back(std::move(row));
+        if (rowsBlock) cb.rowHeights.push_back(ws.rowHeight(r) == ws.standardHeight ? -1 : ws.rowHeight(r));
+    }
+    Area block = rowsBlock ? Area{area.row1, 1, area.row2, kMaxCols} : area;
+    for (const Area& m : ws.merges())
+        if (block.contains(m.row1, m.col1) && block.contains(m.row2, m.col2))
+            cb.merges.push_back({m.row1 - area.row1, m.col1 - area.col1, m.row2 - area.row1, m.col2 - area.col1});
+    for (const Shape& s : ws.shapes())
+        if (block.contains(s.row, s.col)) {
+            Shape copy = s;
+            copy.row -= area.row1;
+            copy.col -= area.col1;
+            cb.shapes.push_back(std::move(copy));
+        }
+    return cb;
+}
+
+}  // namespace
+
+void Worksheet::copyRows(int first, int last, int dest) {
+    if (first < 1 || last < first || dest < 1) fail("'Copy' メソッドは失敗しました。");
+    Clipboard cb = snapshot(*this, Area{first, 1, last, kMaxCols}, true);
+    Clipboard saved = std::move(book_->app_->clipboard());
+    book_->app_->clipboard() = std::move(cb);
+    selection = Area{dest, 1, dest + (last - first), kMaxCols};
+    activeRow = dest;
+    activeCol = 1;
+    Paste();
+    book_->app_->clipboard() = std::move(saved);
+}
+
+void Worksheet::Paste() {
+    const Clipboard& cb = book_->app_->clipboard();
+    if (cb.empty()) fail("'Paste' メソッドは失敗しました: クリップボードが空です。");
+    int r0 = selection.row1, c0 = cb.holdsRows ? 1 : selection.col1;
+    int nRows = static_cast<int>(cb.cells.size());
+    int nCols = cb.holdsRows ? kMaxCols : cb.area.col2 - cb.area.col1 + 1;
+    Area target{r0, c0, r0 + nRows - 1, std::min(kMaxCols, c0 + nCols - 1)};
+    // The pasted block replaces what the target held.
+    unmerge(target);
+    for (int i = 0; i < nRows; ++i) {
+        int r = r0 + i;
+        if (r > kMaxRows) break;
+        const std::vector<Cell>& src = cb.cells[static_cast<size_t>(i)];
+        if (r > static_cast<int>(rows_.size())) rows_.resize(static_cast<size_t>(r));
+        Row& row = rows_[static_cast<size_t>(r - 1)];
+        if (cb.holdsRows) {
+            row.cells = src;
+            row.height = cb.rowHeights[static_cast<size_t>(i)];
+        } else {
+            for (int j = 0; j < nCols; ++j) {
+                const Cell& s = j < static_cast<int>(src.size()) ? src[static_cast<size_t>(j)] : Cell{};
+                if (s.value.isEmpty() && !s.style && !cell(r, c0 + j)) continue;
+                cellRef(r, c0 + j) = s;
+            }
+        }
+    }
+    invalidateRows();
+    for (const Area& m : cb.merges) merges_.push_back({m.row1 + r0, m.col1 + c0, m.row2 + r0, m.col2 + c0});
+    for (const Shape& s : cb.shapes) {
+        Shape copy = s;
+        copy.row += r0;
+        copy.col += c0;
+        // A pasted shape gets the next name of its kind.
+        std::string kind = s.kind == Shape::Kind::Picture ? "Picture" : s.kind == Shape::Kind::TextBox ? "Text Box" : "Chart";
+        copy.name = nextShapeName(kind.c_str());
+        shapes_.push_back(std::move(copy));
+    }
+}
+
+void Worksheet::clear(const Area& a0, bool contentsOnly) {
+    Area a = a0;
+    a.row2 = std::min(a.row2, static_cast<int>(rows_.size()));
+    for (int r = a.row1; r <= a.row2; ++r) {
+        Row& row = rows_[static_cast<size_t>(r - 1)];
+        int c2 = std::min(a.col2, static_cast<int>(row.cells.size()));
+        for (int c = a.col1; c <= c2; ++c) {
+            Cell& cell = row.cells[static_cast<size_t>(c - 1)];
+            cell.value = vb::Variant();
+            if (!contentsOnly) cell.style = nullptr;
+        }
+    }
+    if (!contentsOnly)
+        merges_.erase(std::remove_if(merges_.begin(), merges_.end(),
+                                     [&](const Area& m) { return a0.contains(m.row1, m.col1) && a0.contains(m.row2, m.col2); }),
+                      merges_.end());
+}
+
+// ---------------------------------------------------------------- Range
+
+namespace {
+
+// The cells a style or value change touches: whole rows and columns end at the used range.
+Area clampArea(const Worksheet& ws, Area a) {
+    if (wholeRows(a)) a.col2 = std::max(1, ws.lastColumn());
+    if (wholeColumns(a)) a.row2 = std::max(1, ws.lastRow());
+    return a;
+}
+
+}  // namespace
+
+std::string Range::Address() const {
+    std::string a = "$" + columnLetters(area_.col1) + "$" + std::to_string(area_.row1);
+    if (area_.row1 != area_.row2 || area_.col1 != area_.col2)
+        a += ":$" + columnLetters(area_.col2) + "$" + std::to_string(area_.row2);
+    return a;
+}
+
+void Range::setValue(const vb::Variant& v) {
+    Area a = clampArea(*sheet_, area_);
+    for (int r = a.row1; r <= a.row2; ++r)
+        for (int c = a.col1; c <= a.col2; ++c) {
+            const Style& st = sheet_->styleAt(r, c);
+            vb::Variant value;
+            std::string implied;
+            if (v.isString()) {
+                Entry e = readEntry(v.str(), st.numberFormat);
+                value = std::move(e.value);
+                implied = std::move(e.impliedFormat);
+            } else if (v.isNull() || v.isEmpty()) {
+                value = vb::Variant();
+            } else if (v.isDate()) {
+                value = v;
+                double s = v.dateSerial();
+                implied = s == std::floor(s) ? "yyyy/m/d" : (s < 1 ? "h:mm" : "yyyy/m/d h:mm");
+            } else if (v.isBoolean()) {
+                value = v;
+            } else {
+                value = vb::Variant(v.toDouble());
+            }
+            if (!implied.empty() && st.numberFormat == "General") {
+                Style s = st;
+                s.numberFormat = implied;
+                sheet_->setStyle(r, c, s);
+            }
+            Cell& cell = sheet_->cellRef(r, c);
+            cell.value = std::move(value);
+        }
+}
+
+vb::Variant Range::Value() const {
+    const Cell* c = sheet_->cell(area_.row1, area_.col1);
+    return c ? c->value : vb::Variant();
+}
+
+std::string Range::Text() const {
+    const Cell* c = sheet_->cell(area_.row1, area_.col1);
+    if (!c) return {};
+    return formatValue(c->value, sheet_->styleAt(area_.row1, area_.col1).numberFormat);
+}
+
+void Range::changeStyle(const std::function<void(Style&)>& change) {
+    Area a = clampArea(*sheet_, area_);
+    for (int r = a.row1; r <= a.row2; ++r)
+        for (int c = a.col1; c <= a.col2; ++c) {
+            Style s = sheet_->styleAt(r, c);
+            change(s);
+            sheet_->setStyle(r, c, s);
+        }
+}
+
+std::string Range::NumberFormat() const { return sheet_->styleAt(area_.row1, area_.col1).numberFormat; }
+void Range::setNumberFormat(const std::string& f) {
+    std::string canon = fromLocalFormat(f);
+    changeStyle([&](Style& s) { s.numberFormat = canon; });
+}
+std::string Range::NumberFormatLocal() const { return toLocalFormat(NumberFormat()); }
+void Range::setNumberFormatLocal(const std::string& f) { setNumberFormat(fromLocalFormat(f)); }
+
+void Range::setHorizontalAlignment(int a) {
+    switch (a) {
+    case xlGeneral: case xlLeft: case xlCenter: case xlRight: case xlCenterAcrossSelection:
+    case xlDistributed: case xlJustify: break;
+    default: fail("Range クラスの HorizontalAlignment プロパティを設定できません。");
+    }
+    changeStyle([&](Style& s) { s.horizontalAlignment = a; });
+}
+int Range::HorizontalAlignment() const { return sheet_->styleAt(area_.row1, area_.col1).horizontalAlignment; }
+void Range::setVerticalAlignment(int a) {
+    switch (a) {
+    case xlTop: case xlCenter: case xlBottom: case xlDistributed: case xlJustify: break;
+    default: fail("Range クラスの VerticalAlignment プロパティを設定できません。");
+    }
+    changeStyle([&](Style& s) { s.verticalAlignment = a; });
+}
+int Range::VerticalAlignment() const { return sheet_->styleAt(area_.row1, area_.col1).verticalAlignment; }
+void Range::setWrapText(bool w) {
+    changeStyle([&](Style& s) { s.wrapText = w; });
+}
+void Range::setFont(const std::function<void(Font&)>& change) {
+    changeStyle([&](Style& s) { change(s.font); });
+}
+Font Range::font() const { return sheet_->styleAt(area_.row1, area_.col1).font; }
+void Range::setInteriorColorIndex(int c) {
+    changeStyle([&](Style& s) { s.interiorColorIndex = c; });
+}
+
+void Range::changeEdge(int index, const std::function<void(Border&)>& change) {
+    Area a = clampArea(*sheet_, area_);
+    for (int r = a.row1; r <= a.row2; ++r)
+        for (int c = a.col1; c <= a.col2; ++c) {
+            Style s = sheet_->styleAt(r, c);
+            switch (index) {
+            case 0:
+                change(s.left), change(s.top), change(s.bottom), change(s.right);
+                break;
+            case xlEdgeLeft:
+                if (c == a.col1) change(s.left);
+                break;
+            case xlEdgeRight:
+                if (c == a.col2) change(s.right);
+                break;
+            case xlEdgeTop:
+                if (r == a.row1) change(s.top);
+                break;
+            case xlEdgeBottom:
+                if (r == a.row2) change(s.bottom);
+                break;
+            case xlInsideVertical:
+                if (c < a.col2) change(s.right);
+                if (c > a.col1) change(s.left);
+                break;
+            case xlInsideHorizontal:
+                if (r < a.row2) change(s.bottom);
+                if (r > a.row1) change(s.top);
+                break;
+            case xlDiagonalDown: change(s.diagonalDown); break;
+            case xlDiagonalUp: change(s.diagonalUp); break;
+            default: fail("Borders クラスの Item プロパティを取得できません。");
+            }
+            sheet_->setStyle(r, c, s);
+        }
+}
+
+void Range::BorderSetter::setLineStyle(int style) {
+    switch (style) {
+    case xlContinuous: case xlDash: case xlDot: case xlDouble: case xlDashDot: case xlDashDotDot:
+    case xlLineStyleNone: case 13: break;
+    default: fail("Border クラスの LineStyle プロパティを設定できません。");
+    }
+    range->changeEdge(index, [&](Border& b) { b.lineStyle = style; });
+}
+void Range::BorderSetter::setWeight(int weight) {
+    switch (weight) {
+    case xlHairline: case xlThin: case xlMedium: case xlThick: break;
+    default: fail("Border クラスの Weight プロパティを設定できません。");
+    }
+    range->changeEdge(index, [&](Border& b) {
+        b.weight = weight;
+        if (b.lineStyle == xlLineStyleNone) b.lineStyle = xlContinuous;
+    });
+}
+void Range::BorderSetter::setColorIndex(int color) {
+    range->changeEdge(index, [&](Border& b) {
+        b.colorIndex = color;
+        if (b.lineStyle == xlLineStyleNone) b.lineStyle = xlContinuous;
+    });
+}
+
+Border Range::border(int index) const {
+    const Style& s = sheet_->styleAt(area_.row1, area_.col1);
+    switch (index) {
+    case xlEdgeLeft: return s.left;
+    case xlEdgeRight: return s.right;
+    case xlEdgeTop: return s.top;
+    case xlEdgeBottom: return s.bottom;
+    case xlDiagonalDown: return s.diagonalDown;
+    case xlDiagonalUp: return s.diagonalUp;
+    default: return {};
+    }
+}
+
+void Range::Merge() { sheet_->merge(clampArea(*sheet_, area_)); }
+void Range::UnMerge() { sheet_->unmerge(area_); }
+bool Range::MergeCells() const { return sheet_->mergeAt(area_.row1, area_.col1) != nullptr; }
+void Range::Clear() { sheet_->clear(area_, false); }
+void Range::ClearContents() { sheet_->clear(area_, true); }
+void Range::Select() {
+    sheet_->selection = area_;
+    sheet_->activeRow = area_.row1;
+    sheet_->activeCol = area_.col1;
+}
+void Range::Activate() { Select(); }
+void Range::Copy() {
+    Application* app = sheet_->Parent()->Parent();
+    if (wholeColumns(area_)) fail("'Copy' メソッドは失敗しました: 列全体のコピーはできません。");
+    app->clipboard() = snapshot(*sheet_, area_, wholeRows(area_));
+}
+void Range::setRowHeight(double h) {
+    for (int r = area_.row1; r <= area_.row2 && r <= kMaxRows; ++r) sheet_->setRowHeight(r, h);
+}
+void Range::setColumnWidth(double w) {
+    for (int c = area_.col1; c <= area_.col2 && c <= kMaxCols; ++c) sheet_->setColumnWidth(c, w);
+}
+
+// ---------------------------------------------------------------- Workbook
+
+Workbook::Workbook(Application* app, std::string name, std::string path)
+    : app_(app), name_(std::move(name)), path_(std::move(path)) {}
+
+Worksheet& Workbook::sheet(int index) {
+    if (index < 1 || index > sheetCount()) fail("インデックスが有効範囲にありません。");
+    return *sheets_[static_cast<size_t>(index - 1)];
+}
+Worksheet* Workbook::findSheet(const std::string& name) {
+    for (auto& s : sheets_)
+        if (s->Name() == name) return s.get();
+    return nullptr;
+}
+Worksheet& Workbook::sheet(const std::string& name) {
+    if (Worksheet* s = findSheet(name)) return *s;
+    throw vb::Error(9, "インデックスが有効範囲にありません。", "sheet");
+}
+Worksheet& Workbook::addSheet(const std::string& name) {
+    sheets_.push_back(std::make_unique<Worksheet>(this, name));
+    if (!active_) active_ = sheets_.back().get();
+    return *sheets_.back();
+}
+Worksheet& Workbook::ActiveSheet() {
+    if (!active_) {
+        if (sheets_.empty()) fail("アクティブなシートがありません。");
+        active_ = sheets_.front().get();
+    }
+    return *active_;
+}
+std::vector<Worksheet*> Workbook::SelectedSheets() {
+    if (selected_.empty()) return {&ActiveSheet()};
+    return selected_;
+}
+void Workbook::Activate() { app_->active_ = this; }
+void Workbook::Close(bool) { app_->removeBook(this); }
+
+// ---------------------------------------------------------------- Application
+
+Application::Application() = default;
+Application::~Application() = default;
+
+void Application::setActivePrinter(const std::string& text) {
+    for (const auto& [device, port] : installedPrinters())
+        if (text == device + " on " + port || text == device) {
+            activePrinter_ = device + " on " + port;
+            return;
+        }
+    fail("'_Application' オブジェクトの 'ActivePrinter' メソッドが失敗しました。");
+}
+
+Workbook& Application::open(const std::string& path) {
+    QFileInfo fi(QString::fromStdString(path));
+    QString json = fi.suffix().compare("json", Qt::CaseInsensitive) == 0
+                       ? fi.filePath()
+                       : fi.path() + "/" + fi.completeBaseName() + ".json";
+    std::string name = fi.fileName().toStdString();
+    if (findWorkbook(name)) fail("同じ名前のブック '" + name + "' が既に開いています。");
+    auto book = std::make_unique<Workbook>(this, name, path);
+    if (!QFileInfo::exists(json))
+        fail("'" + name + "' が見つかりません。ファイル名およびファイルの保存場所が正しいかどうかを確認してください。");
+    loadTemplate(*book, json.toStdString());
+    books_.push_back(std::move(book));
+    active_ = books_.back().get();
+    return *active_;
+}
+
+Workbook& Application::addWorkbook() {
+    books_.push_back(std::make_unique<Workbook>(this, "Book" + std::to_string(++bookCounter_), std::string()));
+    Workbook& b = *books_.back();
+    b.addSheet("Sheet1");
+    active_ = &b;
+    quit_ = false;
+    return b;
+}
+
+Workbook& Application::workbook(int index) {
+    if (index < 1 || index > workbookCount()) throw vb::Error(9, "インデックスが有効範囲にありません。", "sheet");
+    return *books_[static_cast<size_t>(index - 1)];
+}
+Workbook* Application::findWorkbook(const std::string& name) {
+    for (auto& b : books_)
+        if (b->Name() == name) return b.get();
+    return nullptr;
+}
+Workbook& Application::ActiveWorkbook() {
+    if (!active_) fail("アクティブなブックがありません。");
+    return *active_;
+}
+Worksheet& Application::ActiveSheet() { return ActiveWorkbook().ActiveSheet(); }
+
+void Application::activateWindow(const std::string& name) {
+    Workbook* b = findWorkbook(name);
+    if (!b) throw vb::Error(9, "インデックスが有効範囲にありません。", "sheet");
+    active_ = b;
+}
+void Application::closeWindow(const std::string& name) {
+    Workbook* b = findWorkbook(name);
+    if (!b) throw vb::Error(9, "インデックスが有効範囲にありません。", "sheet");
+    removeBook(b);
+}
+
+void Application::removeBook(Workbook* b) {
+    auto it = std::find_if(books_.begin(), books_.end(), [&](const auto& p) { return p.get() == b; });
+    if (it == books_.end()) return;
+    books_.erase(it);
+    if (active_ == b) active_ = books_.empty() ? nullptr : books_.back().get();
+}
+
+void Application::Quit() {
+    books_.clear();
+    active_ = nullptr;
+    clipboard_ = Clipboard{};
+    quit_ = true;
+}
+
+}  // namespace sheet

@@ -1,0 +1,484 @@
+#pragma once
+// The spreadsheet application that the report forms drive: application, workbooks opened
+// from the JSON templates, worksheets with cells (values, number formats, fonts, alignment,
+// borders), merged areas, row heights and column widths, shapes (pictures, text boxes and,
+// later, charts) anchored in cells, page set-up and page breaks. Values follow the
+// application's rules: a text written into a cell that reads as a number or a date becomes
+// one, so the number format set earlier shows it.
+//
+// Distances are in points; column widths are in characters of the standard font as the
+// application counts them (ColumnWidth), row heights in points (RowHeight).
+//
+// Failures raise vb::Error with the application's error number 1004 and its message.
+
+#include "vb/Variant.h"
+
+#include <QImage>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace sheet {
+
+// Constants of the application's object model.
+enum : int {
+    // HorizontalAlignment
+    xlGeneral = 1,
+    xlLeft = -4131,
+    xlCenter = -4108,
+    xlRight = -4152,
+    xlCenterAcrossSelection = 7,
+    xlDistributed = -4117,
+    xlJustify = -4130,
+    // VerticalAlignment
+    xlTop = -4160,
+    xlBottom = -4107,
+    // Borders index
+    xlDiagonalDown = 5,
+    xlDiagonalUp = 6,
+    xlEdgeLeft = 7,
+    xlEdgeTop = 8,
+    xlEdgeBottom = 9,
+    xlEdgeRight = 10,
+    xlInsideVertical = 11,
+    xlInsideHorizontal = 12,
+    // LineStyle
+    xlContinuous = 1,
+    xlDash = -4115,
+    xlDot = -4118,
+    xlDouble = -4119,
+    xlDashDot = 4,
+    xlDashDotDot = 5,
+    xlLineStyleNone = -4142,
+    // Weight
+    xlHairline = 1,
+    xlThin = 2,
+    xlMedium = -4138,
+    xlThick = 4,
+    // ColorIndex
+    xlColorIndexAutomatic = -4105,
+    // PageSetup
+    xlPortrait = 1,
+    xlLandscape = 2,
+    xlPaperA3 = 8,
+    xlPaperA4 = 9,
+    xlPaperA5 = 11,
+    xlPaperB4 = 12,
+    xlPaperB5 = 13,
+    xlPaperLetter = 1,
+    // WindowState
+    xlNormal = -4143,
+    xlMinimized = -4140,
+    xlMaximized = -4137,
+    // PictureFormat.ColorType
+    msoPictureAutomatic = 1,
+    msoPictureGrayscale = 2,
+    msoPictureBlackAndWhite = 3,
+    msoPictureWatermark = 4,
+};
+
+// Error number the application raises for a failed method or property.
+constexpr long kAppError = 1004;
+
+struct Font {
+    std::string name = "ＭＳ Ｐゴシック";
+    double size = 11;
+    bool bold = false;
+    bool italic = false;
+    bool underline = false;
+    int colorIndex = xlColorIndexAutomatic;
+    bool operator==(const Font&) const = default;
+};
+
+struct Border {
+    int lineStyle = xlLineStyleNone;
+    int weight = xlThin;
+    int colorIndex = xlColorIndexAutomatic;
+    bool visible() const { return lineStyle != xlLineStyleNone; }
+    bool operator==(const Border&) const = default;
+};
+
+// Everything of a cell but its value; shared between cells until one changes.
+struct Style {
+    std::string numberFormat = "General";
+    int horizontalAlignment = xlGeneral;
+    int verticalAlignment = xlBottom;
+    bool wrapText = false;
+    bool shrinkToFit = false;
+    Font font;
+    // left, top, bottom, right, diagonal down, diagonal up
+    Border left, top, bottom, right, diagonalDown, diagonalUp;
+    int interiorColorIndex = xlColorIndexAutomatic;  // automatic: no fill
+    bool operator==(const Style&) const = default;
+};
+
+struct Cell {
+    vb::Variant value;                  // Empty, number, date, text or boolean
+    std::shared_ptr<const Style> style;  // nullptr: the sheet's standard style
+};
+
+// A rectangle of cells, 1-based and inclusive.
+struct Area {
+    int row1 = 1, col1 = 1, row2 = 1, col2 = 1;
+    bool contains(int r, int c) const { return r >= row1 && r <= row2 && c >= col1 && c <= col2; }
+    bool intersects(const Area& o) const {
+        return row1 <= o.row2 && o.row1 <= row2 && col1 <= o.col2 && o.col1 <= col2;
+    }
+    bool operator==(const Area&) const = default;
+};
+
+// Reads an address of the application's A1 notation: "B7", "A1:C3", "$A$1:$C$3", rows
+// "1:60" or "5", columns "C:E". Raises 1004 when the text is no address.
+Area parseAddress(const std::string& address);
+// "A", "B", ..., "Z", "AA", ... for 1, 2, ...
+std::string columnLetters(int column);
+// "C7" for row 7, column 3.
+std::string cellAddress(int row, int column);
+
+class Chart;  // drawn by the chart module of a later report; held by a shape
+
+// A drawing object anchored in a cell: a picture, a text box or an embedded chart.
+struct Shape {
+    enum class Kind { Picture, TextBox, Chart };
+    Kind kind = Kind::Picture;
+    std::string name;        // "Picture 1", "Text Box 2", "Chart 3"
+    int row = 1, col = 1;    // top-left anchor cell
+    double dx = 0, dy = 0;   // offset from the anchor cell's top-left corner (pt)
+    double width = 0, height = 0;  // pt
+    double originalWidth = 0, originalHeight = 0;  // size when inserted (pt)
+    // Picture
+    QImage image;
+    double brightness = 0.5;            // 0 to 1; 0.5 leaves the picture as it is
+    int colorType = msoPictureAutomatic;
+    // Text box
+    std::string text;
+    Font font;
+    bool border = true;
+    // Chart (null until a chart module fills it)
+    std::shared_ptr<Chart> chart;
+
+    // ScaleWidth / ScaleHeight with the top-left corner fixed: by a factor of the present
+    // size, or of the size when inserted.
+    void scaleWidth(double factor, bool relativeToOriginal = false);
+    void scaleHeight(double factor, bool relativeToOriginal = false);
+};
+
+struct PageSetup {
+    int orientation = xlPortrait;
+    int paperSize = xlPaperA4;
+    // Margins in points.
+    double leftMargin = 54, rightMargin = 54, topMargin = 72, bottomMargin = 72;
+    double headerMargin = 36, footerMargin = 36;
+    bool centerHorizontally = false;
+    bool centerVertically = false;
+    int zoom = 100;  // percent
+    std::string centerFooter;  // "&P" is the page number, "&N" the number of pages
+    bool operator==(const PageSetup&) const = default;
+};
+
+// Paper size in points (width, height as held upright) of a paper code; A4 for unknown codes.
+std::pair<double, double> paperPoints(int paperSize);
+
+class Workbook;
+class Application;
+class Range;
+
+class Worksheet {
+public:
+    Worksheet(Workbook* book, std::string name);
+
+    const std::string& Name() const { return name_; }
+    void setName(std::string n) { name_ = std::move(n); }
+    Workbook* Parent() const { return book_; }
+
+    Range range(const std::string& address);
+    Range cells(int row, int column);
+    Range rows(int first, int last);
+
+    void Activate();
+    void Select();
+    // Copies the sheet into a new workbook, which becomes the active workbook.
+    Worksheet& Copy();
+
+    // Cell access (1-based). cell() returns nullptr for a cell never written.
+    const Cell* cell(int row, int column) const;
+    Cell& cellRef(int row, int column);
+    const Style& styleAt(int row, int column) const;
+    void setStyle(int row, int column, const Style& style);
+
+    // Column widths (characters) and row heights (pt).
+    double columnWidth(int column) const;
+    void setColumnWidth(int column, double width);
+    double rowHeight(int row) const;
+    void setRowHeight(int row, double height);
+    double columnWidthPoints(int column) const;
+    double standardWidth = 8.38;
+    double standardHeight = 13.5;
+    Style standardStyle;
+
+    // Left edge of a column and top edge of a row, in points from the sheet's top-left.
+    double columnLeft(int column) const;
+    double rowTop(int row) const;
+
+    // Merged areas.
+    const std::vector<Area>& merges() const { return merges_; }
+    void merge(const Area& a);
+    void unmerge(const Area& a);
+    // The merged area that holds the cell, if any.
+    const Area* mergeAt(int row, int column) const;
+
+    // Shapes in the order they were added (the drawing order).
+    std::vector<Shape>& shapes() { return shapes_; }
+    const std::vector<Shape>& shapes() const { return shapes_; }
+    Shape& shape(const std::string& name);  // 1004 when there is none of that name
+    // Inserts a picture file at the active cell ("Picture n"); 1004 when it cannot be read.
+    Shape& insertPicture(const std::string& path);
+    Shape& addTextBox(double left, double top, double width, double height);
+    // Top-left position of a shape on the sheet, in points.
+    double shapeLeft(const Shape& s) const { return columnLeft(s.col) + s.dx; }
+    double shapeTop(const Shape& s) const { return rowTop(s.row) + s.dy; }
+
+    PageSetup pageSetup;
+    // Manual page breaks: a row before which a new page begins (HPageBreaks) and a column
+    // before which one begins (VPageBreaks).
+    std::set<int> hPageBreaks;
+    std::set<int> vPageBreaks;
+
+    // The last row and column that hold a value, a style other than the standard one, a
+    // merged area or a shape (the used range the printed pages cover); 0 when none.
+    int lastRow() const;
+    int lastColumn() const;
+
+    // Active cell and selection.
+    int activeRow = 1, activeCol = 1;
+    Area selection{1, 1, 1, 1};
+
+    // Row blocks: copies rows first..last (values, styles, heights, merges, shapes anchored in
+    // them) to the rows from `dest`.
+    void copyRows(int first, int last, int dest);
+    // Pastes what the application's clipboard holds at the selection's top-left cell.
+    void Paste();
+
+    // Clears values and styles (Clear) or values only (ClearContents) of an area; Clear also
+    // removes merged areas inside it.
+    void clear(const Area& a, bool contentsOnly);
+
+private:
+    friend class Range;
+    friend class Workbook;
+    struct Row {
+        double height = -1;  // < 0: standard height
+        std::vector<Cell> cells;
+    };
+    Workbook* book_;
+    std::string name_;
+    std::vector<Row> rows_;
+    std::map<int, double> colWidths_;
+    std::vector<Area> merges_;
+    std::vector<Shape> shapes_;
+    int shapeCounter_ = 0;
+    // Cached column edges (invalidated by width changes).
+    mutable std::vector<double> colLeft_;
+    mutable std::vector<double> rowTop_;
+    mutable bool rowTopValid_ = false;
+    void invalidateRows() { rowTopValid_ = false; }
+    std::string nextShapeName(const char* kind);
+};
+
+// The clipboard's content: a block of rows or of cells.
+struct Clipboard {
+    bool holdsRows = false;
+    Area area;
+    std::vector<std::vector<Cell>> cells;  // [row][col] relative
+    std::vector<double> rowHeights;        // row blocks only (< 0 standard)
+    std::vector<Area> merges;              // relative to the block's top-left (0-based)
+    std::vector<Shape> shapes;             // anchors relative to the block (0-based)
+    bool empty() const { return cells.empty(); }
+};
+
+// A range of cells, as the application's Range object.
+class Range {
+public:
+    Range(Worksheet* sheet, Area area) : sheet_(sheet), area_(area) {}
+
+    const Area& area() const { return area_; }
+    Worksheet& Worksheet_() const { return *sheet_; }
+    int Row() const { return area_.row1; }
+    int Column() const { return area_.col1; }
+    std::string Address() const;
+
+    // Value: setting it writes every cell of the range (a text is read as the application
+    // reads an entry); reading gives the top-left cell's value.
+    void setValue(const vb::Variant& v);
+    vb::Variant Value() const;
+    // The shown text of the top-left cell.
+    std::string Text() const;
+
+    std::string NumberFormat() const;
+    void setNumberFormat(const std::string& f);
+    std::string NumberFormatLocal() const;
+    void setNumberFormatLocal(const std::string& f);
+
+    void setHorizontalAlignment(int a);
+    int HorizontalAlignment() const;
+    void setVerticalAlignment(int a);
+    int VerticalAlignment() const;
+    void setWrapText(bool w);
+    void setFont(const std::function<void(Font&)>& change);
+    Font font() const;
+    void setInteriorColorIndex(int c);
+
+    // Borders(index): sets the line style, weight and colour of one edge kind of the
+    // range (the outer edges, the inside lines or the diagonals). Borders() without an
+    // index sets every edge of every cell.
+    struct BorderSetter {
+        Range* range;
+        int index;  // 0: all
+        void setLineStyle(int style);
+        void setWeight(int weight);
+        void setColorIndex(int color);
+    };
+    BorderSetter Borders(int index = 0) { return BorderSetter{this, index}; }
+    Border border(int index) const;  // of the top-left cell
+
+    void Merge();
+    void UnMerge();
+    bool MergeCells() const;
+    void Clear();
+    void ClearContents();
+    void Select();
+    void Activate();
+    void Copy();
+    void setRowHeight(double h);
+    void setColumnWidth(double w);
+
+private:
+    friend struct BorderSetter;
+    void changeStyle(const std::function<void(Style&)>& change);
+    void changeEdge(int index, const std::function<void(Border&)>& change);
+    Worksheet* sheet_;
+    Area area_;
+};
+
+class Workbook {
+public:
+    Workbook(Application* app, std::string name, std::string path);
+    const std::string& Name() const { return name_; }
+    const std::string& FullName() const { return path_; }
+    Application* Parent() const { return app_; }
+
+    int sheetCount() const { return static_cast<int>(sheets_.size()); }
+    Worksheet& sheet(int index);  // 1-based
+    Worksheet& sheet(const std::string& name);  // 1004 (subscript out of range) when missing
+    Worksheet* findSheet(const std::string& name);
+    Worksheet& addSheet(const std::string& name);
+    Worksheet& ActiveSheet();
+    void setActiveSheet(Worksheet* s) { active_ = s; }
+    // Selected sheets (what the window's SelectedSheets prints); the active one by default.
+    std::vector<Worksheet*> SelectedSheets();
+    void setSelectedSheets(std::vector<Worksheet*> s) { selected_ = std::move(s); }
+
+    void Activate();
+    // Closes the workbook. Saving is not supported: a workbook is closed without saving
+    // whatever the argument, as the report forms ask.
+    void Close(bool saveChanges = false);
+
+private:
+    friend class Worksheet;
+    friend class Application;
+    Application* app_;
+    std::string name_;
+    std::string path_;
+    std::vector<std::unique_ptr<Worksheet>> sheets_;
+    Worksheet* active_ = nullptr;
+    std::vector<Worksheet*> selected_;
+};
+
+// Where the printed pages go: printing on a named printer and the print preview. The
+// built-in PDF printer is handled by the application itself; the window layer installs
+// the system printers and the preview dialog (sheet/Print.h), tests their own.
+class OutputService {
+public:
+    virtual ~OutputService() = default;
+    // Installed system printers as (device name, port), in the platform's order.
+    virtual std::vector<std::pair<std::string, std::string>> printers() = 0;
+    // Prints the sheets on the named system printer; raises vb::Error when it cannot.
+    virtual void print(const std::vector<const Worksheet*>& sheets, const std::string& deviceName) = 0;
+    // Shows the print preview of the sheets; returns when the user closes it.
+    virtual void preview(const std::vector<const Worksheet*>& sheets) = 0;
+};
+void setOutputService(OutputService* s);  // nullptr: none (no system printer, no preview)
+OutputService* outputService();
+
+// The built-in PDF printer: its device name and port, and the question for the file name.
+extern const char* const kPdfPrinterName;
+extern const char* const kPdfPrinterPort;
+// Asks for the PDF file's name as a PDF printer driver does; nothing when cancelled. The
+// window layer installs a save dialog; without one the printing fails.
+using PdfFileQuestion = std::function<std::optional<std::string>(const std::string& suggestedName)>;
+void setPdfFileQuestion(PdfFileQuestion q);
+const PdfFileQuestion& pdfFileQuestion();
+// "device on port" texts of all printers: the built-in PDF printer first, then the system's.
+std::vector<std::pair<std::string, std::string>> installedPrinters();
+
+// Folder the templates are opened from when a workbook is opened by a ".xls" name: the
+// JSON file of the same name with ".json" (rptX.xls -> rptX.json) in the same folder.
+class Application {
+public:
+    Application();
+    ~Application();
+
+    bool Visible = false;
+    int WindowState = xlNormal;
+    bool DisplayAlerts = true;
+    std::string ActivePrinter() const { return activePrinter_; }
+    // Takes "device on port" of an installed printer; raises 1004 otherwise.
+    void setActivePrinter(const std::string& text);
+
+    // Opens a template workbook: the path names the original ".xls"; the JSON template of
+    // the same name (".json") beside it is read. 1004 when neither can be read.
+    Workbook& open(const std::string& path);
+    Workbook& addWorkbook();
+    int workbookCount() const { return static_cast<int>(books_.size()); }
+    Workbook& workbook(int index);  // 1-based
+    Workbook* findWorkbook(const std::string& name);
+    Workbook& ActiveWorkbook();
+    Worksheet& ActiveSheet();
+    // Windows(name).Activate: the workbook's window.
+    void activateWindow(const std::string& name);
+    // Windows(name).Close.
+    void closeWindow(const std::string& name);
+
+    Clipboard& clipboard() { return clipboard_; }
+
+    // Prints the selected sheets of the active workbook on the active printer: the built-in
+    // PDF printer asks for the file name and writes the PDF; any other goes to the output
+    // service. Raises vb::Error on failure (no printer, file not written, cancelled).
+    void PrintOut();
+    // Print preview of the selected sheets; returns when the preview is closed.
+    void PrintPreview();
+    // Closes every workbook without saving.
+    void Quit();
+    bool quitted() const { return quit_; }
+
+private:
+    friend class Workbook;
+    void removeBook(Workbook* b);
+    std::vector<std::unique_ptr<Workbook>> books_;
+    Workbook* active_ = nullptr;
+    std::string activePrinter_;
+    Clipboard clipboard_;
+    int bookCounter_ = 0;
+    bool quit_ = false;
+};
+
+// Reads a JSON template into a new workbook of the application (see templates/README.md
+// for the layout). Raises 1004 with the reason when the file cannot be read or is no template.
+void loadTemplate(Workbook& book, const std::string& jsonPath);
+
+}  // namespace sheet

@@ -1,0 +1,169 @@
+// Reads a template workbook from its JSON file (layout in templates/README.md).
+
+#include "sheet/Sheet.h"
+
+#include "vb/Error.h"
+
+#include <nlohmann/json.hpp>
+
+#include <fstream>
+#include <sstream>
+
+namespace sheet {
+
+namespace {
+
+using json = nlohmann::json;
+
+[[noreturn]] void bad(const std::string& file, const std::string& why) {
+    throw vb::Error(kAppError, "テンプレート '" + file + "' を読めません: " + why, "sheet");
+}
+
+Border borderOf(const std::string& file, const std::string& s) {
+    Border b;
+    if (s == "none") return b;
+    b.lineStyle = xlContinuous;
+    if (s == "thin") b.weight = xlThin;
+    else if (s == "hair") b.weight = xlHairline;
+    else if (s == "medium") b.weight = xlMedium;
+    else if (s == "thick") b.weight = xlThick;
+    else if (s == "double") b.lineStyle = xlDouble, b.weight = xlThick;
+    else if (s == "dotted") b.lineStyle = xlDot;
+    else if (s == "dashed") b.lineStyle = xlDash;
+    else bad(file, "線の種類 '" + s + "'");
+    return b;
+}
+
+int hAlignOf(const std::string& file, const std::string& s) {
+    if (s == "general") return xlGeneral;
+    if (s == "left") return xlLeft;
+    if (s == "center") return xlCenter;
+    if (s == "right") return xlRight;
+    if (s == "centerAcross") return xlCenterAcrossSelection;
+    if (s == "distributed") return xlDistributed;
+    bad(file, "横位置 '" + s + "'");
+}
+
+int vAlignOf(const std::string& file, const std::string& s) {
+    if (s == "top") return xlTop;
+    if (s == "center") return xlCenter;
+    if (s == "bottom") return xlBottom;
+    bad(file, "縦位置 '" + s + "'");
+}
+
+void applyFont(const json& j, Font& f) {
+    if (j.contains("name")) f.name = j.at("name").get<std::string>();
+    if (j.contains("size")) f.size = j.at("size").get<double>();
+    if (j.contains("bold")) f.bold = j.at("bold").get<bool>();
+    if (j.contains("italic")) f.italic = j.at("italic").get<bool>();
+    if (j.contains("underline")) f.underline = j.at("underline").get<bool>();
+}
+
+void applyStyle(const std::string& file, Worksheet& ws, const json& j) {
+    Range r = ws.range(j.at("range").get<std::string>());
+    if (j.contains("numberFormat")) r.setNumberFormat(j.at("numberFormat").get<std::string>());
+    if (j.contains("align")) r.setHorizontalAlignment(hAlignOf(file, j.at("align").get<std::string>()));
+    if (j.contains("valign")) r.setVerticalAlignment(vAlignOf(file, j.at("valign").get<std::string>()));
+    if (j.contains("wrap")) r.setWrapText(j.at("wrap").get<bool>());
+    if (j.contains("fill")) r.setInteriorColorIndex(j.at("fill").get<int>());
+    if (j.contains("font")) {
+        const json& f = j.at("font");
+        r.setFont([&](Font& font) { applyFont(f, font); });
+    }
+    if (j.contains("borders")) {
+        static const std::pair<const char*, int> edges[] = {
+            {"all", 0},
+            {"outline", -1},
+            {"left", xlEdgeLeft},
+            {"top", xlEdgeTop},
+            {"bottom", xlEdgeBottom},
+            {"right", xlEdgeRight},
+            {"insideVertical", xlInsideVertical},
+            {"insideHorizontal", xlInsideHorizontal},
+            {"inside", -2},
+        };
+        const json& b = j.at("borders");
+        for (auto it = b.begin(); it != b.end(); ++it) {
+            int index = 99;
+            for (const auto& e : edges)
+                if (it.key() == e.first) index = e.second;
+            if (index == 99) bad(file, "罫線の位置 '" + it.key() + "'");
+            Border border = borderOf(file, it.value().get<std::string>());
+            std::vector<int> indexes;
+            if (index == -1) indexes = {xlEdgeLeft, xlEdgeTop, xlEdgeBottom, xlEdgeRight};
+            else if (index == -2) indexes = {xlInsideVertical, xlInsideHorizontal};
+            else indexes = {index};
+            for (int i : indexes) {
+                auto setter = r.Borders(i);
+                setter.setLineStyle(border.lineStyle);
+                if (border.visible()) setter.setWeight(border.weight);
+            }
+        }
+    }
+}
+
+void loadSheet(const std::string& file, Worksheet& ws, const json& j) {
+    if (j.contains("standardWidth")) ws.standardWidth = j.at("standardWidth").get<double>();
+    if (j.contains("standardHeight")) ws.standardHeight = j.at("standardHeight").get<double>();
+    if (j.contains("font")) applyFont(j.at("font"), ws.standardStyle.font);
+    for (const json& c : j.value("columns", json::array())) {
+        Area a = parseAddress(c.at("columns").get<std::string>());
+        for (int col = a.col1; col <= a.col2; ++col) ws.setColumnWidth(col, c.at("width").get<double>());
+    }
+    for (const json& r : j.value("rows", json::array())) {
+        Area a = parseAddress(r.at("rows").get<std::string>());
+        for (int row = a.row1; row <= a.row2; ++row) ws.setRowHeight(row, r.at("height").get<double>());
+    }
+    for (const json& s : j.value("styles", json::array())) applyStyle(file, ws, s);
+    for (const json& m : j.value("merges", json::array())) ws.merge(parseAddress(m.get<std::string>()));
+    for (const json& v : j.value("values", json::array())) {
+        Range r = ws.range(v.at("cell").get<std::string>());
+        const json& value = v.at("value");
+        if (value.is_string()) r.setValue(vb::Variant(value.get<std::string>()));
+        else if (value.is_number()) r.setValue(vb::Variant(value.get<double>()));
+        else bad(file, "値の種類");
+    }
+    if (j.contains("pageSetup")) {
+        const json& p = j.at("pageSetup");
+        PageSetup& ps = ws.pageSetup;
+        ps.orientation = p.value("orientation", ps.orientation);
+        ps.paperSize = p.value("paperSize", ps.paperSize);
+        ps.zoom = p.value("zoom", ps.zoom);
+        ps.centerHorizontally = p.value("centerHorizontally", ps.centerHorizontally);
+        ps.centerVertically = p.value("centerVertically", ps.centerVertically);
+        ps.centerFooter = p.value("centerFooter", ps.centerFooter);
+        if (p.contains("margins")) {
+            const json& m = p.at("margins");
+            ps.leftMargin = m.value("left", ps.leftMargin);
+            ps.rightMargin = m.value("right", ps.rightMargin);
+            ps.topMargin = m.value("top", ps.topMargin);
+            ps.bottomMargin = m.value("bottom", ps.bottomMargin);
+            ps.headerMargin = m.value("header", ps.headerMargin);
+            ps.footerMargin = m.value("footer", ps.footerMargin);
+        }
+    }
+    for (const json& b : j.value("pageBreaks", json::array())) ws.hPageBreaks.insert(b.get<int>());
+}
+
+}  // namespace
+
+void loadTemplate(Workbook& book, const std::string& jsonPath) {
+    std::ifstream in(jsonPath, std::ios::binary);
+    if (!in) bad(jsonPath, "ファイルを開けません。");
+    std::stringstream buf;
+    buf << in.rdbuf();
+    json j;
+    try {
+        j = json::parse(buf.str());
+        const json& sheets = j.at("sheets");
+        if (!sheets.is_array() || sheets.empty()) bad(jsonPath, "シートがありません。");
+        for (const json& s : sheets) {
+            Worksheet& ws = book.addSheet(s.at("name").get<std::string>());
+            loadSheet(jsonPath, ws, s);
+        }
+    } catch (const json::exception& e) {
+        bad(jsonPath, e.what());
+    }
+}
+
+}  // namespace sheet

@@ -1,0 +1,264 @@
+// Workbooks from templates, sheet copies, row blocks with their pictures, clearing, borders,
+// merges, page set-up and the pages a sheet is cut into.
+
+#include "sheet/Render.h"
+#include "sheet/Sheet.h"
+#include "support/CaseNames.h"
+#include "vb/Error.h"
+
+#include <QImage>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+namespace {
+
+using sheet::Application;
+using sheet::Worksheet;
+using vb::Variant;
+
+// A folder with a small template workbook ("tpl.xls" -> tpl.json) and a picture.
+struct TemplateFolder {
+    QTemporaryDir dir;
+    std::string path(const char* name) const { return (dir.path() + "/" + name).toStdString(); }
+    void write(const char* name, const std::string& text) const {
+        std::ofstream(path(name), std::ios::binary) << text;
+    }
+    TemplateFolder() {
+        write("tpl.json", R"({
+  "sheets": [
+    { "name": "other", "values": [ { "cell": "A1", "value": "x" } ] },
+    { "name": "rpt",
+      "font": { "name": "ＭＳ 明朝", "size": 10 },
+      "columns": [ { "columns": "A", "width": 2 }, { "columns": "B:C", "width": 12 } ],
+      "rows": [ { "rows": "1:10", "height": 15 } ],
+      "styles": [
+        { "range": "B2:C4", "numberFormat": "###0.000", "align": "right",
+          "borders": { "outline": "medium", "insideHorizontal": "hair" } },
+        { "range": "B1", "font": { "bold": true, "size": 14 }, "align": "center" }
+      ],
+      "merges": [ "B1:C1" ],
+      "values": [ { "cell": "B1", "value": "表題" }, { "cell": "A2", "value": "φ1" } ],
+      "pageSetup": { "orientation": 1, "paperSize": 9,
+                     "margins": { "left": 40, "right": 40, "top": 30, "bottom": 30 } },
+      "pageBreaks": [ 6 ] }
+  ] })");
+        QImage img(40, 20, QImage::Format_RGB32);
+        img.fill(QColor(200, 40, 40));
+        img.save(QString::fromStdString(path("map.bmp")));
+    }
+};
+
+TEST(Templates, OpenGivesTheSheetsAsTheTemplateLaysThemOut) {
+    TemplateFolder f;
+    Application app;
+    sheet::Workbook& book = app.open(f.path("tpl.xls"));
+    EXPECT_EQ(book.Name(), "tpl.xls");
+    ASSERT_EQ(book.sheetCount(), 2);
+    Worksheet& ws = book.sheet("rpt");
+    EXPECT_DOUBLE_EQ(ws.columnWidth(1), 2);
+    EXPECT_DOUBLE_EQ(ws.columnWidth(3), 12);
+    EXPECT_DOUBLE_EQ(ws.rowHeight(10), 15);
+    EXPECT_DOUBLE_EQ(ws.rowHeight(11), ws.standardHeight);
+    EXPECT_EQ(ws.range("B1").Text(), "表題");
+    EXPECT_TRUE(ws.range("C1").MergeCells());
+    EXPECT_TRUE(ws.range("B1").font().bold);
+    EXPECT_EQ(ws.range("A2").font().name, "ＭＳ 明朝");  // the sheet's standard font
+    EXPECT_EQ(ws.range("B3").border(sheet::xlEdgeLeft).weight, sheet::xlMedium);
+    EXPECT_EQ(ws.range("B3").border(sheet::xlEdgeTop).weight, sheet::xlHairline);
+    EXPECT_FALSE(ws.range("B3").border(sheet::xlEdgeRight).visible());
+    EXPECT_TRUE(ws.range("C3").border(sheet::xlEdgeRight).visible());
+    EXPECT_FALSE(ws.range("A3").border(sheet::xlEdgeRight).visible());
+    EXPECT_EQ(ws.range("C4").HorizontalAlignment(), sheet::xlRight);
+    EXPECT_DOUBLE_EQ(ws.pageSetup.leftMargin, 40);
+    EXPECT_EQ(ws.hPageBreaks.count(6), 1u);
+    // The format of the template shows the value written later.
+    ws.range("C3").setValue(Variant("5.5"));
+    EXPECT_EQ(ws.range("C3").Text(), "5.500");
+}
+
+struct BadTemplate {
+    std::string name;
+    std::string text;  // empty: no file
+    std::string messagePart;
+};
+
+class BadTemplates : public ::testing::TestWithParam<BadTemplate> {};
+
+TEST_P(BadTemplates, FailWithTheApplicationsErrorAndOpenNothing) {
+    TemplateFolder f;
+    if (!GetParam().text.empty()) f.write("bad.json", GetParam().text);
+    Application app;
+    try {
+        app.open(f.path("bad.xls"));
+        FAIL() << "opened";
+    } catch (const vb::Error& e) {
+        EXPECT_EQ(e.Number, sheet::kAppError);
+        EXPECT_NE(e.Description.find(GetParam().messagePart), std::string::npos) << e.Description;
+    }
+    EXPECT_EQ(app.workbookCount(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BadTemplates,
+    ::testing::Values(BadTemplate{"missing", "", "'bad.xls' が見つかりません"},
+                      BadTemplate{"not_json", "{ sheets: ", "bad.json"},
+                      BadTemplate{"no_sheets", R"({"sheets": []})", "シートがありません"},
+                      BadTemplate{"bad_border", R"({"sheets":[{"name":"s","styles":[{"range":"A1","borders":{"top":"wavy"}}]}]})",
+                                  "wavy"},
+                      BadTemplate{"bad_address", R"({"sheets":[{"name":"s","values":[{"cell":"1A","value":1}]}]})", "1A"}),
+    testsupport::ByNameMember{});
+
+TEST(Workbooks, SheetCopyGoesIntoANewActiveWorkbookAndLeavesTheTemplateAsItWas) {
+    TemplateFolder f;
+    Application app;
+    app.open(f.path("tpl.xls"));
+    app.activateWindow("tpl.xls");
+    app.ActiveWorkbook().sheet("rpt").Activate();
+    Worksheet& copy = app.ActiveSheet().Copy();
+    EXPECT_EQ(copy.Name(), "rpt");
+    EXPECT_EQ(app.ActiveWorkbook().Name(), "Book1");
+    EXPECT_EQ(&app.ActiveSheet(), &copy);
+    copy.range("B2").setValue(Variant("1"));
+    copy.pageSetup.orientation = sheet::xlLandscape;
+    app.closeWindow("tpl.xls");
+    EXPECT_EQ(app.workbookCount(), 1);
+    EXPECT_EQ(copy.range("B2").Text(), "1.000");
+    // A second open of the template finds it untouched.
+    Worksheet& again = app.open(f.path("tpl.xls")).sheet("rpt");
+    EXPECT_TRUE(again.range("B2").Value().isEmpty());
+    EXPECT_EQ(again.pageSetup.orientation, sheet::xlPortrait);
+    // Closing without saving and quitting leave nothing open; nothing is written.
+    app.ActiveWorkbook().Close(false);
+    app.Quit();
+    EXPECT_EQ(app.workbookCount(), 0);
+    EXPECT_TRUE(app.quitted());
+    EXPECT_THROW(app.activateWindow("Book1"), vb::Error);
+}
+
+TEST(RowBlocks, CopiesCarryValuesStylesHeightsMergesAndPictures) {
+    TemplateFolder f;
+    Application app;
+    Worksheet& ws = app.open(f.path("tpl.xls")).sheet("rpt").Copy();
+    ws.range("B3").Select();
+    sheet::Shape& pic = ws.insertPicture(f.path("map.bmp"));
+    EXPECT_EQ(pic.name, "Picture 1");
+    ws.shape("Picture 1").scaleWidth(0.5);
+    ws.range("C2").setValue(Variant("2.25"));
+
+    // Through the clipboard, as the forms do it: Rows("1:10").Copy, Rows("11:20").Select, Paste.
+    ws.rows(1, 10).Copy();
+    ws.rows(11, 20).Select();
+    ws.Paste();
+    // And directly, for later pages.
+    ws.copyRows(1, 10, 21);
+
+    EXPECT_EQ(ws.range("C12").Text(), "2.250");
+    EXPECT_EQ(ws.range("C22").Text(), "2.250");
+    EXPECT_EQ(ws.range("B11").Text(), "表題");
+    EXPECT_TRUE(ws.range("C21").MergeCells());
+    EXPECT_DOUBLE_EQ(ws.rowHeight(20), 15);
+    EXPECT_EQ(ws.range("B14").border(sheet::xlEdgeBottom).weight, sheet::xlMedium);
+    ASSERT_EQ(ws.shapes().size(), 3u);
+    EXPECT_EQ(ws.shapes()[1].name, "Picture 2");
+    EXPECT_EQ(ws.shapes()[1].row, 13);
+    EXPECT_EQ(ws.shapes()[2].row, 23);
+    EXPECT_EQ(ws.shapes()[2].col, 2);
+    EXPECT_DOUBLE_EQ(ws.shapes()[2].width, pic.originalWidth * 0.5);
+    // A later change of page 1 does not reach the copies.
+    ws.range("C2").setValue(Variant("9"));
+    EXPECT_EQ(ws.range("C12").Text(), "2.250");
+    // Pasting with an empty clipboard fails as the application does.
+    Application other;
+    Worksheet& empty = other.addWorkbook().ActiveSheet();
+    EXPECT_THROW(empty.Paste(), vb::Error);
+}
+
+TEST(Cells, ClearRemovesValuesAndFormatsClearContentsOnlyValues) {
+    TemplateFolder f;
+    Application app;
+    Worksheet& ws = app.open(f.path("tpl.xls")).sheet("rpt");
+    ws.range("B2:C3").setValue(Variant("4"));
+    ws.range("B2:B3").ClearContents();
+    EXPECT_TRUE(ws.range("B2").Value().isEmpty());
+    EXPECT_EQ(ws.range("B2").NumberFormat(), "###0.000");
+    EXPECT_EQ(ws.range("C2").Text(), "4.000");
+    ws.range("A1:C3").Clear();
+    EXPECT_TRUE(ws.range("C2").Value().isEmpty());
+    EXPECT_EQ(ws.range("C2").NumberFormat(), "General");
+    EXPECT_FALSE(ws.range("B2").border(sheet::xlEdgeLeft).visible());
+    EXPECT_FALSE(ws.range("B1").MergeCells());
+    EXPECT_EQ(ws.range("C4").NumberFormat(), "###0.000");  // outside the cleared area
+}
+
+TEST(Cells, BordersByEdgeAndMerge) {
+    Application app;
+    Worksheet& ws = app.addWorkbook().ActiveSheet();
+    auto top = ws.range("A2:C3").Borders(sheet::xlEdgeTop);
+    top.setLineStyle(sheet::xlContinuous);
+    top.setWeight(sheet::xlThick);
+    ws.range("A2:C3").Borders(sheet::xlInsideVertical).setLineStyle(sheet::xlDot);
+    EXPECT_EQ(ws.range("B2").border(sheet::xlEdgeTop).weight, sheet::xlThick);
+    EXPECT_FALSE(ws.range("B3").border(sheet::xlEdgeTop).visible());
+    EXPECT_EQ(ws.range("B3").border(sheet::xlEdgeLeft).lineStyle, sheet::xlDot);
+    EXPECT_FALSE(ws.range("A3").border(sheet::xlEdgeLeft).visible());
+    EXPECT_THROW(ws.range("A1").Borders(3).setLineStyle(sheet::xlContinuous), vb::Error);
+    EXPECT_THROW(top.setWeight(77), vb::Error);
+    ws.range("A5:C6").Merge();
+    EXPECT_TRUE(ws.range("B6").MergeCells());
+    ws.range("A5").UnMerge();
+    EXPECT_FALSE(ws.range("B6").MergeCells());
+}
+
+TEST(Addresses, ReadAsTheApplicationWritesThem) {
+    EXPECT_EQ(sheet::parseAddress("C67"), (sheet::Area{67, 3, 67, 3}));
+    EXPECT_EQ(sheet::parseAddress("$A$1:$I$60"), (sheet::Area{1, 1, 60, 9}));
+    EXPECT_EQ(sheet::parseAddress("61:120").row2, 120);
+    EXPECT_EQ(sheet::parseAddress("AA:AB").col1, 27);
+    EXPECT_EQ(sheet::columnLetters(28), "AB");
+    for (const char* bad : {"", "1A", "A0", "ABCD1", "A1:", "A-1"}) EXPECT_THROW(sheet::parseAddress(bad), vb::Error) << bad;
+}
+
+// Pages: rows of 15 pt on A4 portrait with 30 pt margins hold 781.89 / 15 = 52 rows.
+TEST(Pages, CutByHeightManualBreaksZoomAndWidth) {
+    Application app;
+    Worksheet& ws = app.addWorkbook().ActiveSheet();
+    ws.standardHeight = 15;
+    ws.pageSetup.topMargin = ws.pageSetup.bottomMargin = 30;
+    ws.range("A120").setValue(Variant("end"));
+    auto pages = sheet::paginate(ws);
+    ASSERT_EQ(pages.size(), 3u);
+    EXPECT_EQ(pages[0].lastRow, 52);
+    EXPECT_EQ(pages[1].firstRow, 53);
+    EXPECT_EQ(pages[2].lastRow, 120);
+    EXPECT_EQ(pages[2].count, 3);
+
+    ws.hPageBreaks.insert(61);
+    pages = sheet::paginate(ws);
+    EXPECT_EQ(pages[0].lastRow, 52);
+    EXPECT_EQ(pages[1].lastRow, 60);
+    EXPECT_EQ(pages[2].firstRow, 61);
+
+    ws.hPageBreaks.clear();
+    ws.pageSetup.zoom = 50;  // half size: twice the rows
+    EXPECT_EQ(sheet::paginate(ws)[0].lastRow, 104);
+
+    ws.pageSetup.zoom = 100;
+    ws.pageSetup.orientation = sheet::xlLandscape;  // 535.28 / 15 = 35 rows
+    EXPECT_EQ(sheet::paginate(ws)[0].lastRow, 35);
+
+    // Columns wider than the page go onto pages to the right, printed after the rows.
+    ws.pageSetup.orientation = sheet::xlPortrait;
+    ws.range("Z1").setValue(Variant("far"));
+    pages = sheet::paginate(ws);
+    ASSERT_EQ(pages.size(), 9u);  // 26 columns of 54 pt: three runs of columns
+    EXPECT_EQ(pages[3].firstRow, 1);
+    EXPECT_GT(pages[3].firstCol, 1);
+
+    Application none;
+    EXPECT_TRUE(sheet::paginate(none.addWorkbook().ActiveSheet()).empty());
+}
+
+}  // namespace
