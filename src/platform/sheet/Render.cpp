@@ -202,6 +202,28 @@ void drawCellText(QPainter& p, const Worksheet& ws, const Page& page, int r, int
         p.restore();
         return;
     }
+    if (h == xlDistributed && qs.size() > 1) {
+        // Characters spread evenly over the cell (captions of Japanese forms).
+        std::vector<QString> chars;
+        for (int i = 0; i < qs.size(); ++i) {
+            int n = qs.at(i).isHighSurrogate() && i + 1 < qs.size() ? 2 : 1;
+            chars.push_back(qs.mid(i, n));
+            i += n - 1;
+        }
+        double total = 0;
+        for (const QString& ch : chars) total += fm.horizontalAdvance(ch);
+        double gap = chars.size() > 1 ? std::max(0.0, (inner.width() - total) / (chars.size() - 1)) : 0;
+        double x = inner.left();
+        p.save();
+        p.setClipRect(cellRect, Qt::IntersectClip);
+        for (const QString& ch : chars) {
+            double w = fm.horizontalAdvance(ch);
+            p.drawText(QRectF(x, inner.top(), w + 1, inner.height()), Qt::AlignLeft | vflag | Qt::TextDontClip, ch);
+            x += w + gap;
+        }
+        p.restore();
+        return;
+    }
     double textWidth = fm.horizontalAdvance(qs);
     if (numeric && textWidth > inner.width() + kEps && !merged) {
         // A number too wide for its column shows as "#" signs, as the application shows it.

@@ -249,16 +249,27 @@ double Worksheet::rowTop(int row) const {
 
 void Worksheet::merge(const Area& a) {
     unmerge(a);
+    mergeIndexValid_ = false;
     if (a.row1 == a.row2 && a.col1 == a.col2) return;
     merges_.push_back(a);
 }
 void Worksheet::unmerge(const Area& a) {
+    mergeIndexValid_ = false;
     merges_.erase(std::remove_if(merges_.begin(), merges_.end(), [&](const Area& m) { return m.intersects(a); }),
                   merges_.end());
 }
 const Area* Worksheet::mergeAt(int row, int column) const {
-    for (const Area& m : merges_)
-        if (m.contains(row, column)) return &m;
+    if (merges_.empty()) return nullptr;
+    if (!mergeIndexValid_) {
+        mergeRows_.clear();
+        for (size_t i = 0; i < merges_.size(); ++i)
+            for (int r = merges_[i].row1; r <= merges_[i].row2; ++r) mergeRows_[r].push_back(i);
+        mergeIndexValid_ = true;
+    }
+    auto it = mergeRows_.find(row);
+    if (it == mergeRows_.end()) return nullptr;
+    for (size_t i : it->second)
+        if (merges_[i].contains(row, column)) return &merges_[i];
     return nullptr;
 }
 
@@ -418,6 +429,7 @@ void Worksheet::Paste() {
         }
     }
     invalidateRows();
+    mergeIndexValid_ = false;
     for (const Area& m : cb.merges) merges_.push_back({m.row1 + r0, m.col1 + c0, m.row2 + r0, m.col2 + c0});
     for (const Shape& s : cb.shapes) {
         Shape copy = s;
@@ -442,6 +454,7 @@ void Worksheet::clear(const Area& a0, bool contentsOnly) {
             if (!contentsOnly) cell.style = nullptr;
         }
     }
+    mergeIndexValid_ = false;
     if (!contentsOnly)
         merges_.erase(std::remove_if(merges_.begin(), merges_.end(),
                                      [&](const Area& m) { return a0.contains(m.row1, m.col1) && a0.contains(m.row2, m.col2); }),

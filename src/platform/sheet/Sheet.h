@@ -287,6 +287,9 @@ private:
     mutable std::vector<double> rowTop_;
     mutable bool rowTopValid_ = false;
     void invalidateRows() { rowTopValid_ = false; }
+    // Merged areas by row (indexes into merges_), rebuilt after a change.
+    mutable std::map<int, std::vector<size_t>> mergeRows_;
+    mutable bool mergeIndexValid_ = false;
     std::string nextShapeName(const char* kind);
 };
 

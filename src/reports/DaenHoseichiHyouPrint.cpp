@@ -1,0 +1,106 @@
+// The form of the ellipse-correction amount table: project choice, preview, print and PDF.
+
+#include "reports/Reports.h"
+
+#include "reports/core/DaenHoseichiHyou.h"
+#include "shared/Common.h"
+#include "vb/Error.h"
+
+namespace reports {
+
+namespace rc = reports::core;
+
+frmDaenHoseichiHyouPrint::frmDaenHoseichiHyouPrint() : ReportForm("frmDaenHoseichiHyouPrint", "楕円補正値表の印刷") {
+    setWidth(5200);
+    setHeight(2900);
+    lbl事業番号.Move(240, 300, 900, 300);
+    cmb事業番号.Move(1140, 240, 2000, 330);
+    int top = 240;
+    for (ui::CommandButton* b : {&cmdPrvBtn, &cmdPrtBtn, &cmdPdf, &cmdClsBtn}) {
+        b->Move(3420, top, 1440, 420);
+        top += 540;
+    }
+    cmb事業番号.setTabIndex(0);
+    cmdPrvBtn.setTabIndex(1);
+    cmdPrtBtn.setTabIndex(2);
+    cmdPdf.setTabIndex(3);
+    cmdClsBtn.setTabIndex(4);
+    cmb事業番号.EnterMovesFocus = true;
+    cmdPrvBtn.Click = [this] { cmdPrvBtn_Click(); };
+    cmdPrtBtn.Click = [this] { cmdPrtBtn_Click(); };
+    cmdPdf.Click = [this] { cmdPdf_Click(); };
+    cmdClsBtn.Click = [this] { cmdClsBtn_Click(); };
+}
+
+void frmDaenHoseichiHyouPrint::Form_Load() {
+    try {
+        openJobDatabase();
+        cmb事業番号.Clear();
+        for (const std::string& no : rc::daenProjectNumbers(Common::JobDb, Common::CurJobId)) cmb事業番号.AddItem(no);
+    } catch (const std::exception& e) {
+        reportUntrapped(e);
+        Common::EndProgram();
+    }
+}
+
+bool frmDaenHoseichiHyouPrint::fnc_CheckDaenInput() {
+    if (cmb事業番号.Text().empty()) {
+        ui::MsgBox("事業番号が未入力です。");
+        return false;
+    }
+    return true;
+}
+
+bool frmDaenHoseichiHyouPrint::buildAndOutput(int mode, const std::string& printerText) {
+    const std::string project = cmb事業番号.Text();
+    try {
+        rc::CreateDaenHoseiChiHyouRpt(Common::JobDb, Common::CurJobId, project);
+    } catch (const std::exception& e) {
+        // A table built only in part is not printed: the report stops here.
+        ui::MsgBox(vb::errorDescription(e), ui::vbCritical, "CreateDaenHoseiChiHyouRpt");
+        return false;
+    }
+    rc::CreateDaneHoseiChiHyouCap(Common::JobDb);
+    rc::OutputResult r = rc::fnc_PrintDaenHoseichiHyou(Common::JobDb, mode, printerText, project, Common::ProgramFolder());
+    if (!r.ok()) ui::MsgBox(r.message);
+    return r.ok();
+}
+
+void frmDaenHoseichiHyouPrint::cmdPrvBtn_Click() {
+    try {
+        if (!fnc_CheckDaenInput()) return;
+        Common::SetMousePointer(11);
+        buildAndOutput(rc::ModePreview, {});
+        Common::SetMousePointer(0);
+    } catch (const std::exception& e) {
+        reportUntrapped(e);
+        Common::EndProgram();
+    }
+}
+
+void frmDaenHoseichiHyouPrint::cmdPrtBtn_Click() {
+    try {
+        if (!fnc_CheckDaenInput()) return;
+        Common::SetMousePointer(11);
+        buildAndOutput(rc::ModePrint, {});
+        Common::SetMousePointer(0);
+    } catch (const std::exception& e) {
+        reportUntrapped(e);
+        Common::EndProgram();
+    }
+}
+
+void frmDaenHoseichiHyouPrint::cmdPdf_Click() {
+    try {
+        Common::SetMousePointer(11);
+        if (fnc_CheckDaenInput()) buildAndOutput(rc::ModePdf, rc::choosePdfPrinter());
+        Common::SetMousePointer(0);
+    } catch (const std::exception& e) {
+        reportUntrapped(e);
+        Common::EndProgram();
+    }
+}
+
+void frmDaenHoseichiHyouPrint::cmdClsBtn_Click() { Unload(); }
+
+}  // namespace reports

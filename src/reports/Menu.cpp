@@ -1,0 +1,179 @@
+// RAVOPRINT's menu: the program-wide state of the report forms and the fourteen report rows.
+
+#include "reports/Reports.h"
+
+#include "reports/core/ReportOutput.h"
+#include "shared/Common.h"
+#include "vb/Conversion.h"
+#include "vb/Error.h"
+#include "win/Process.h"
+
+#include <map>
+
+namespace reports {
+
+std::string JobFolder;
+std::string HeightFormat;
+std::string ShuboPrintCommand;
+std::string UserCompanyName;
+
+namespace forms {
+ui::FormRef<reports::frmRAVOPRINT> frmRAVOPRINT;
+ui::FormRef<reports::frmDaenHoseichiHyouPrint> frmDaenHoseichiHyouPrint;
+}  // namespace forms
+
+namespace {
+
+std::map<int, ReportFormShow>& registry() {
+    static std::map<int, ReportFormShow> r = {
+        {7, [] { forms::frmDaenHoseichiHyouPrint->Show(); }},
+    };
+    return r;
+}
+
+struct MenuRow {
+    const char* label;
+    ui::CommandButton frmRAVOPRINT::*button;
+};
+
+const MenuRow kMenuRows[frmRAVOPRINT::kRows] = {
+    {"手簿", &frmRAVOPRINT::cmdShuboPrint},
+    {"速報", &frmRAVOPRINT::cmdSokuhouPrint},
+    {"成果表(正標高補正)", &frmRAVOPRINT::cmdSeihyoukouHoseiPrint},
+    {"成果表(楕円補正)", &frmRAVOPRINT::cmdSeikaDaenPrint},
+    {"成果表(変動補正)", &frmRAVOPRINT::cmdSeikaHendoPrint},
+    {"成果表(単路線閉合差補正)", &frmRAVOPRINT::Command1},
+    {"楕円補正量の計算", &frmRAVOPRINT::cmdDaenHoseichiHyouPrint},
+    {"変動補正計算", &frmRAVOPRINT::cmdHendHoseichiHyouPrint},
+    {"観測者毎の１ｋｍ当たりの標準偏差", &frmRAVOPRINT::cmdKansokushaHensahyouPrint},
+    {"全線の１ｋｍ当たりの標準偏差", &frmRAVOPRINT::cmdZensenHensahyouPrint},
+    {"変動量計算簿・変動図(観測)", &frmRAVOPRINT::cmdHendKnsbPrint},
+    {"変動量計算簿・変動図(成果)", &frmRAVOPRINT::cmdSeikHKNSBPrint},
+    {"精度管理表", &frmRAVOPRINT::cmdSeiKan},
+    {"観測地域図・路線図", &frmRAVOPRINT::cmdTiikiRosen},
+};
+
+}  // namespace
+
+void registerReportForm(int row, ReportFormShow show) { registry()[row] = std::move(show); }
+
+void reportUntrapped(const std::exception& e) {
+    ui::MsgBox("実行時エラー '" + std::to_string(vb::errorNumber(e)) + "':\n\n" + vb::errorDescription(e));
+}
+
+void Main() { forms::frmRAVOPRINT->Show(); }
+
+void resetForTests() {
+    JobFolder.clear();
+    HeightFormat.clear();
+    ShuboPrintCommand.clear();
+    UserCompanyName.clear();
+    forms::frmDaenHoseichiHyouPrint.reset();
+    forms::frmRAVOPRINT.reset();
+    core::ExcelApp.reset();
+}
+
+frmRAVOPRINT::frmRAVOPRINT() : ui::Form("frmRAVOPRINT") {
+    setCaption("印刷メニュー");
+    const int left = 240, labelWidth = 3900, buttonWidth = 1500, rowHeight = 420;
+    int top = 240;
+    for (int i = 0; i < kRows; ++i) {
+        lblReport[i].setCaption(kMenuRows[i].label);
+        lblReport[i].Move(left, top + 60, labelWidth, 300);
+        ui::CommandButton& b = this->*kMenuRows[i].button;
+        b.Move(left + labelWidth + 120, top, buttonWidth, 360);
+        b.setTabIndex(i);
+        const int row = i + 1;
+        if (row == 1) b.Click = [this] { cmdShuboPrint_Click(); };
+        else b.Click = [this, row] { showReport(row); };
+        b.setEnabled(row == 1 || registry().count(row) > 0);
+        top += rowHeight;
+    }
+    MainFrmCmdEnd.Move(left, top + 120, labelWidth + 120 + buttonWidth, 450);
+    MainFrmCmdEnd.setTabIndex(kRows);
+    MainFrmCmdEnd.Click = [this] { MainFrmCmdEnd_Click(); };
+    setWidth(left * 2 + labelWidth + 120 + buttonWidth + 200);
+    setHeight(top + 1200);
+}
+
+ui::CommandButton& frmRAVOPRINT::button(int row) { return this->*kMenuRows[row - 1].button; }
+
+void frmRAVOPRINT::Form_Load() {
+    // The load traps no error: a failure ends the program after its message.
+    try {
+        Common::DbPath = Common::GetCommandLine();
+        dao::Database db = dao::DBEngine::Workspaces(0).OpenDatabase(Common::DbPath);
+        dao::Recordset rs = db.OpenRecordset("A_ExePath", dao::dbOpenDynaset);
+        Common::ReadCurrentJob();
+        bool hasRow = !rs.IsEOF();
+        std::string folder;
+        JobFolder.clear();
+        ShuboPrintCommand.clear();
+        if (hasRow) {
+            vb::Variant dir = rs["Exe_Dir"].Value();
+            if (!dir.isNull()) {
+                folder = vb::CStr(dir);
+                JobFolder = folder + Common::CurJobId + "\\";
+            }
+        }
+        rs.Close();
+        db.Close();
+        HeightFormat = Common::CurTokyu == 1 ? "###0.0000" : "###0.000";
+        if (hasRow) ShuboPrintCommand = "\"" + folder + "Pellaro.exe\"";
+        std::string user;
+        UserCompanyName = Common::fnc_GetSysteminfo("RAVO", "User", user, 0) ? user : std::string();
+    } catch (const std::exception& e) {
+        reportUntrapped(e);
+        Common::EndProgram();
+    }
+}
+
+void frmRAVOPRINT::cmdShuboPrint_Click() {
+    try {
+        if (ShuboPrintCommand.empty()) throw vb::Error(5, vb::errorText(5));
+        win::Shell(ShuboPrintCommand, win::WindowStyle::NormalFocus);
+    } catch (const std::exception& e) {
+        ui::MsgBox(vb::errorDescription(e), ui::vbCritical, "cmdShuboPrint_Clk");
+    }
+}
+
+void frmRAVOPRINT::showReport(int row) {
+    auto it = registry().find(row);
+    if (it == registry().end()) return;
+    try {
+        Hide();
+        it->second();
+    } catch (const std::exception& e) {
+        reportUntrapped(e);
+        Common::EndProgram();
+    }
+}
+
+void frmRAVOPRINT::MainFrmCmdEnd_Click() { Unload(); }
+
+void frmRAVOPRINT::Form_Unload(int& /*Cancel*/) {
+    // The last form of the program: it ends with the menu.
+    Common::EndProgram();
+}
+
+// ---- What every report form shares ----
+
+ReportForm::ReportForm(const std::string& name, const std::string& caption) : ui::Form(name) { setCaption(caption); }
+
+void ReportForm::openJobDatabase() {
+    Common::DbPath = Common::GetCommandLine();
+    if (Common::JobDb.isOpen()) Common::JobDb.Close();
+    Common::JobDb = dao::DBEngine::Workspaces(0).OpenDatabase(Common::DbPath);
+}
+
+void ReportForm::Form_Unload(int& /*Cancel*/) {
+    try {
+        if (Common::JobDb.isOpen()) Common::JobDb.Close();
+    } catch (const std::exception&) {
+        // Released either way.
+    }
+    Common::JobDb = dao::Database{};
+    forms::frmRAVOPRINT->Show();
+}
+
+}  // namespace reports

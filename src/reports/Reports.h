@@ -1,0 +1,110 @@
+#pragma once
+// RAVOPRINT: the menu of printed reports (frmRAVOPRINT) with the program-wide state every
+// report form reads, and the report forms. One report form is open at a time: the menu
+// hides while it is shown, and the report form shows the menu again when it unloads.
+
+#include "ui/Ui.h"
+
+#include <functional>
+#include <string>
+
+namespace reports {
+
+// Program-wide state set by the menu's load (besides Common::DbPath, Common::JobDb,
+// Common::CurJobId and Common::CurTokyu).
+extern std::string JobFolder;          // Exe_Dir & CurJobId & "\", or empty
+extern std::string HeightFormat;       // "###0.0000" for grade 1, else "###0.000"
+extern std::string ShuboPrintCommand;  // the field-book display launcher, between double quotes
+extern std::string UserCompanyName;    // key User of section RAVO in RAVOinf.ini
+
+// Shows the menu (its load sets the state above).
+void Main();
+// Puts the state and the forms back to the start (tests).
+void resetForTests();
+
+// The message of an error that no procedure traps, before the program ends: its number and text.
+void reportUntrapped(const std::exception& e);
+
+// The menu.
+class frmRAVOPRINT : public ui::Form {
+public:
+    frmRAVOPRINT();
+
+    static constexpr int kRows = 14;
+    ui::Label lblReport[kRows] = {ui::Label(this), ui::Label(this), ui::Label(this), ui::Label(this), ui::Label(this),
+                                  ui::Label(this), ui::Label(this), ui::Label(this), ui::Label(this), ui::Label(this),
+                                  ui::Label(this), ui::Label(this), ui::Label(this), ui::Label(this)};
+    ui::CommandButton cmdShuboPrint{this, "印刷(&A)"};
+    ui::CommandButton cmdSokuhouPrint{this, "印刷(&B)"};
+    ui::CommandButton cmdSeihyoukouHoseiPrint{this, "印刷(&C)"};
+    ui::CommandButton cmdSeikaDaenPrint{this, "印刷(&D)"};
+    ui::CommandButton cmdSeikaHendoPrint{this, "印刷(&E)"};
+    ui::CommandButton Command1{this, "印刷(&F)"};
+    ui::CommandButton cmdDaenHoseichiHyouPrint{this, "印刷(&G)"};
+    ui::CommandButton cmdHendHoseichiHyouPrint{this, "印刷(&H)"};
+    ui::CommandButton cmdKansokushaHensahyouPrint{this, "印刷(&I)"};
+    ui::CommandButton cmdZensenHensahyouPrint{this, "印刷(&J)"};
+    ui::CommandButton cmdHendKnsbPrint{this, "印刷(&K)"};
+    ui::CommandButton cmdSeikHKNSBPrint{this, "印刷(&L)"};
+    ui::CommandButton cmdSeiKan{this, "印刷(&M)"};
+    ui::CommandButton cmdTiikiRosen{this, "印刷(&N)"};
+    ui::CommandButton MainFrmCmdEnd{this, "戻る(&U)"};
+
+    // The button of a menu row (1 to 14).
+    ui::CommandButton& button(int row);
+
+    void Form_Load() override;
+    void Form_Unload(int& Cancel) override;
+    void cmdShuboPrint_Click();
+    // A report button (rows 2 to 14): hides the menu and shows the row's report form.
+    void showReport(int row);
+    void MainFrmCmdEnd_Click();
+};
+
+// The report forms of the menu rows: each shows (loading it afresh when it was closed) the
+// form of its row. Rows without a form keep their button disabled.
+using ReportFormShow = std::function<void()>;
+void registerReportForm(int row, ReportFormShow show);
+
+// Every report form: opens the job database at its load and closes it at its unload, which
+// shows the menu again.
+class ReportForm : public ui::Form {
+public:
+    ReportForm(const std::string& name, const std::string& caption);
+    void Form_Unload(int& Cancel) override;
+
+protected:
+    // Takes DbPath from the command line again and opens the job database into JobDb.
+    void openJobDatabase();
+};
+
+// The ellipse-correction amount table.
+class frmDaenHoseichiHyouPrint : public ReportForm {
+public:
+    frmDaenHoseichiHyouPrint();
+
+    ui::Label lbl事業番号{this, "事業番号"};
+    ui::ComboBox cmb事業番号{this, ui::ComboBox::vbComboDropdown};
+    ui::CommandButton cmdPrvBtn{this, "プレビュー"};
+    ui::CommandButton cmdPrtBtn{this, "印刷"};
+    ui::CommandButton cmdPdf{this, "PDF"};
+    ui::CommandButton cmdClsBtn{this, "閉じる"};
+
+    void Form_Load() override;
+    bool fnc_CheckDaenInput();
+    void cmdPrvBtn_Click();
+    void cmdPrtBtn_Click();
+    void cmdPdf_Click();
+    void cmdClsBtn_Click();
+
+private:
+    // The builders, then the output; false when the report was not produced.
+    bool buildAndOutput(int mode, const std::string& printerText);
+};
+
+namespace forms {
+extern ui::FormRef<frmRAVOPRINT> frmRAVOPRINT;
+extern ui::FormRef<reports::frmDaenHoseichiHyouPrint> frmDaenHoseichiHyouPrint;
+}  // namespace forms
+
+}  // namespace reports

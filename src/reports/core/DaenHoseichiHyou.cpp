@@ -1,0 +1,179 @@
+#include "reports/core/DaenHoseichiHyou.h"
+
+#include "vb/Conversion.h"
+#include "vb/Error.h"
+#include "vb/Strings.h"
+
+namespace reports::core {
+
+const char* const kDaenTemplate = "rptDaenHoseichiHyou.xls";
+const char* const kDaenSheet = "rptDaenHoseichiHyou";
+
+namespace {
+
+// Mid of a value that may be Null (Null reads as empty text, as "&" joins it).
+std::string midOf(const vb::Variant& v, long start, long length) {
+    if (v.isNull() || v.isEmpty()) return {};
+    return vb::Mid(vb::CStr(v), start, length);
+}
+
+// The display number of a benchmark: the first 11 characters of its 標石番号Dum, or the
+// number itself when HyousekiNo does not know it. Null stays Null (no lookup).
+vb::Variant displayNumber(dao::Database& db, const std::string& jobId, const vb::Variant& number) {
+    if (number.isNull()) return vb::Null;
+    dao::Recordset rs = db.OpenRecordset("SELECT 標石番号Dum FROM HyousekiNo WHERE 標石番号 = ? AND JobId = ?",
+                                         dao::dbOpenSnapshot, number, jobId);
+    std::string shown;
+    if (!rs.IsEOF()) {
+        vb::Variant dum = rs["標石番号Dum"].Value();
+        shown = dum.isNull() ? std::string() : vb::Left(vb::CStr(dum), 11);
+    } else {
+        shown = vb::CStr(number);
+    }
+    rs.Close();
+    // Written only when not empty.
+    return shown.empty() ? vb::Null : vb::Variant(shown);
+}
+
+}  // namespace
+
+std::vector<std::string> daenProjectNumbers(dao::Database& db, const std::string& jobId) {
+    std::vector<std::string> out;
+    dao::Recordset rs = db.OpenRecordset(
+        "SELECT DISTINCT DaenHoseiChiHyouData.事業番号 FROM DaenHoseiChiHyouData WHERE JobId = ?", dao::dbOpenSnapshot,
+        jobId);
+    for (; !rs.IsEOF(); rs.MoveNext()) {
+        vb::Variant v = rs["事業番号"].Value();
+        out.push_back(v.isNull() ? std::string() : vb::CStr(v));
+    }
+    rs.Close();
+    return out;
+}
+
+void CreateDaenHoseiChiHyouRpt(dao::Database& db, const std::string& jobId, const std::string& projectText) {
+    dao::Transaction tx;
+    db.Execute("DELETE FROM DaenHoseiChiHyouRpt");
+    const std::string key = vb::Left(projectText, 9);
+    const std::string project = vb::Mid(projectText, 3, 7);
+    dao::Recordset src = db.OpenRecordset(
+        "SELECT * FROM DaenHoseiChiHyouData WHERE 事業番号 = ? AND JobId = ? ORDER BY 路線番号, SaveOrder",
+        dao::dbOpenSnapshot, key, jobId);
+    int position = 0, page = 1;
+    for (; !src.IsEOF(); src.MoveNext()) {
+        if (++position > kDaenSectionsPerPage) {
+            position = 1;
+            ++page;
+        }
+        auto f = [&](const char* name) { return src[name].Value(); };
+        db.Execute(
+            "INSERT INTO DaenHoseiChiHyouRpt (SaveOrder, wPage, 事業番号, 路線番号, 自首末地, 至首末地, 自水準点番号, "
+            "至水準点番号, B1, B2, B1_B2, B1plusB2, H, K, CalK) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
+            dao::Params{position, page, project, "(" + midOf(f("路線番号"), 3, 6) + ")", f("自首末地"), f("至首末地"),
+                        displayNumber(db, jobId, f("自水準点番号")), displayNumber(db, jobId, f("至水準点番号")),
+                        f("B1"), f("B2"), f("B1_B2"), f("B1plusB2"), f("H"), f("k"), f("CalK")});
+    }
+    src.Close();
+    tx.commit();
+}
+
+void CreateDaneHoseiChiHyouCap(dao::Database& db) {
+    dao::Transaction tx;
+    db.Execute("DELETE FROM DaneHoseiChiHyouCap");
+    dao::Recordset rs = db.OpenRecordset("SELECT SaveOrder FROM DaenHoseiChiHyouRpt", dao::dbOpenSnapshot);
+    int position = 0, page = 1;
+    for (; !rs.IsEOF(); rs.MoveNext()) {
+        if (++position > kDaenSectionsPerPage) {
+            position = 1;
+            ++page;
+        }
+        if (position % 2 == 1)
+            db.Execute("INSERT INTO DaneHoseiChiHyouCap (wPage, SaveOrder) VALUES (?, ?)",
+                       dao::Params{page, rs["SaveOrder"].Value()});
+    }
+    rs.Close();
+    tx.commit();
+}
+
+namespace {
+
+struct SectionRow {
+    vb::Variant wPage, route, fromPlace, toPlace, fromMark, toMark, b1, b2, b1b2, b1plusb2, h, calk;
+};
+
+}  // namespace
+
+OutputResult fnc_PrintDaenHoseichiHyou(dao::Database& db, int mode, const std::string& printerText,
+                                       const std::string& projectText, const std::string& programFolder) {
+    // Reading the work table: the first failure path.
+    std::vector<SectionRow> rows;
+    try {
+        dao::Recordset rs = db.OpenRecordset("SELECT * FROM DaenHoseiChiHyouRpt ORDER BY wPage, SaveOrder",
+                                             dao::dbOpenSnapshot);
+        for (; !rs.IsEOF(); rs.MoveNext()) {
+            auto f = [&](const char* name) { return fnc_NullToSpace(rs[name].Value()); };
+            rows.push_back({rs["wPage"].Value(), f("路線番号"), f("自首末地"), f("至首末地"), f("自水準点番号"),
+                            f("至水準点番号"), f("B1"), f("B2"), f("B1_B2"), f("B1plusB2"), f("H"), f("CalK")});
+        }
+        rs.Close();
+    } catch (const std::exception& e) {
+        return {OutputResult::Failed, vb::errorDescription(e)};
+    }
+    if (rows.empty()) return {OutputResult::Empty, kNoDataMessage};
+
+    SheetOutputRequest rq;
+    rq.programFolder = programFolder;
+    rq.templateFile = kDaenTemplate;
+    rq.sheetName = kDaenSheet;
+    rq.orientation = sheet::xlPortrait;
+    rq.paperSize = sheet::xlPaperA4;
+    rq.mode = mode;
+    rq.printerText = printerText;
+    return runSheetOutput(rq, [&](sheet::Worksheet& ws) {
+        const long pages = vb::CLng(rows.back().wPage);
+        ws.range("A5").setValue(vb::Variant("事業番号   " + vb::Mid(projectText, 3, 7)));
+        if (pages >= 2) {
+            ws.range("1:60").Copy();
+            for (long p = 2; p <= pages; ++p) {
+                ws.rows(static_cast<int>(kDaenPageRows * (p - 1) + 1), static_cast<int>(kDaenPageRows * p)).Select();
+                ws.Paste();
+            }
+        }
+        auto pageHeading = [](const vb::Variant& page) {
+            return vb::Variant("Page:     " + vb::CStr(fnc_NullToSpace(page)));
+        };
+        ws.range("I1").setValue(pageHeading(rows.front().wPage));
+        int position = 0;
+        int offset = 0;  // row offset of the page's block
+        int top = 7;     // top row of the section block within the page
+        vb::Variant previousPage = vb::Variant(1);
+        for (size_t i = 0; i < rows.size(); ++i) {
+            const SectionRow& row = rows[i];
+            if (++position > kDaenSectionsPerPage) position = 1;
+            if (vb::CStr(row.wPage) != vb::CStr(previousPage)) {
+                offset += kDaenPageRows;
+                ws.cells(offset + 1, 9).setValue(pageHeading(row.wPage));
+                top = 7;
+            } else if (i > 0) {
+                top = position == 6 ? 7 : top + 10;
+            }
+            previousPage = row.wPage;
+            const int r = top + offset;
+            const bool left = position <= 5;
+            const int c1 = left ? 3 : 7;  // C or G
+            const int c2 = left ? 5 : 9;  // E or I
+            ws.cells(r, c1).setValue(row.route);
+            ws.cells(r + 2, c1).setValue(row.fromPlace);
+            ws.cells(r + 2, c2).setValue(row.toPlace);
+            ws.cells(r + 3, c1).setValue(row.fromMark);
+            ws.cells(r + 3, c2).setValue(row.toMark);
+            ws.cells(r + 4, c1).setValue(row.b1);
+            ws.cells(r + 5, c1).setValue(row.b2);
+            ws.cells(r + 6, c1).setValue(row.b1b2);
+            ws.cells(r + 7, c1).setValue(row.b1plusb2);
+            ws.cells(r + 8, c1).setValue(row.h);
+            ws.cells(r + 9, c1).setValue(row.calk);
+        }
+    });
+}
+
+}  // namespace reports::core

@@ -1,0 +1,73 @@
+#include "reports/core/ReportOutput.h"
+
+#include "vb/Error.h"
+
+namespace reports::core {
+
+std::unique_ptr<sheet::Application> ExcelApp;
+
+const char* const kNoDataMessage = "該当データは存在しません。";
+
+vb::Variant fnc_NullToSpace(const vb::Variant& value) { return value.isNull() ? vb::Variant(" ") : value; }
+
+void fnc_GetExcelApp(std::unique_ptr<sheet::Application>& app, bool normalWindow) {
+    // Only an application of this program is taken over: the one a preview left open.
+    if (!app || app->quitted()) {
+        app = std::make_unique<sheet::Application>();
+        app->Visible = false;
+    }
+    app->WindowState = normalWindow ? sheet::xlNormal : sheet::xlMinimized;
+}
+
+std::string choosePdfPrinter(const std::string& needle) {
+    for (const auto& [device, port] : sheet::installedPrinters()) {
+        bool builtIn = device == sheet::kPdfPrinterName;
+        if (builtIn || device.find(needle) != std::string::npos) return device + " on " + port;
+    }
+    return {};
+}
+
+OutputResult runSheetOutput(const SheetOutputRequest& rq, const std::function<void(sheet::Worksheet&)>& fill) {
+    try {
+        fnc_GetExcelApp(ExcelApp, false);
+        sheet::Application& app = *ExcelApp;
+        app.Visible = false;
+        std::string folder = rq.programFolder;
+        if (!folder.empty() && folder.back() != '/' && folder.back() != '\\') folder += '/';
+        app.open(folder + rq.templateFile);
+        app.activateWindow(rq.templateFile);
+        app.ActiveWorkbook().sheet(rq.sheetName).Activate();
+        sheet::Worksheet& ws = app.ActiveSheet().Copy();
+        const std::string newBook = app.ActiveWorkbook().Name();
+        app.DisplayAlerts = false;
+        ws.pageSetup.orientation = rq.orientation;
+        ws.pageSetup.paperSize = rq.paperSize;
+        app.closeWindow(rq.templateFile);
+        app.activateWindow(newBook);
+        fill(ws);
+        ws.Select();
+        switch (rq.mode) {
+        case ModePreview:
+            app.Visible = true;
+            app.WindowState = sheet::xlNormal;
+            app.PrintPreview();
+            break;
+        case ModePrint:
+        case ModePdf:
+            if (rq.mode == ModePdf) app.setActivePrinter(rq.printerText);
+            app.PrintOut();
+            app.ActiveWorkbook().Close(false);
+            app.Quit();
+            ExcelApp.reset();
+            break;
+        default: break;
+        }
+        return {};
+    } catch (const std::exception& e) {
+        if (ExcelApp) ExcelApp->Quit();
+        ExcelApp.reset();
+        return {OutputResult::Failed, vb::errorDescription(e)};
+    }
+}
+
+}  // namespace reports::core

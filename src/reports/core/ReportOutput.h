@@ -1,0 +1,62 @@
+#pragma once
+// What every report form of RAVOPRINT shares apart from its windows: the module mdlMenu
+// (fnc_NullToSpace, fnc_GetExcelApp), the choice of the PDF printer, and the common skeleton
+// of a sheet output (template copy, page set-up, fill, end by mode, the two failure paths).
+
+#include "sheet/Sheet.h"
+#include "vb/Variant.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace reports::core {
+
+// Output modes of a report form's output procedure.
+enum OutputMode : int { ModePreview = 0, ModePrint = 1, ModePdf = 2 };
+
+// The program-wide spreadsheet application (ExcelApp). A preview leaves it open with the
+// unsaved copy; a print or PDF output, and a failed output, quit and release it.
+extern std::unique_ptr<sheet::Application> ExcelApp;
+
+// One blank for Null; any other value unchanged (an empty text stays empty).
+vb::Variant fnc_NullToSpace(const vb::Variant& value);
+
+// Takes the application that a preview left open, or starts a new, invisible one, and sets
+// its window state: normal when `normalWindow`, minimized otherwise.
+void fnc_GetExcelApp(std::unique_ptr<sheet::Application>& app, bool normalWindow);
+
+// The active-printer text ("device on port") of the first installed printer whose device
+// name contains `needle` (compared with case), or empty text when none does. The built-in
+// PDF printer stands in for the PDF printer driver the forms look for by the name "Acrobat".
+std::string choosePdfPrinter(const std::string& needle = "Acrobat");
+
+// How an output ended.
+struct OutputResult {
+    enum Status { Done, Empty, Failed } status = Done;
+    std::string message;  // the message to show (the empty-report text, or the error's text)
+    bool ok() const { return status == Done; }
+};
+
+// The empty-report message.
+extern const char* const kNoDataMessage;
+
+// A sheet output of a report form: its template, sheet and page set-up.
+struct SheetOutputRequest {
+    std::string programFolder;  // the report program's own folder (templates are there)
+    std::string templateFile;   // "rptDaenHoseichiHyou.xls"
+    std::string sheetName;      // "rptDaenHoseichiHyou"
+    int orientation = sheet::xlPortrait;
+    int paperSize = sheet::xlPaperA4;
+    int mode = ModePreview;
+    std::string printerText;    // mode 2: the PDF printer's "device on port"
+};
+
+// Steps 5 to 13 of the skeleton, from taking the application on: the template's sheet is
+// copied into a new workbook, its page set-up made, the template closed, `fill` writes the
+// sheet, the sheet is selected and the output ends by mode. Any failure on the way takes the
+// second failure path: the application is quit and released, nothing is printed, and the
+// result carries the error's text.
+OutputResult runSheetOutput(const SheetOutputRequest& request, const std::function<void(sheet::Worksheet&)>& fill);
+
+}  // namespace reports::core

@@ -1,0 +1,272 @@
+// The ellipse-correction amount table without a window: the two work tables, the cells of
+// the sheet, the PDF read back, a page image beside the reference, and failed outputs.
+
+#include "Support.h"
+#include "reports/core/DaenHoseichiHyou.h"
+#include "sheet/Render.h"
+#include "support/CaseNames.h"
+#include "vb/Conversion.h"
+#include "vb/Error.h"
+
+#include <QImage>
+#include <QRegularExpression>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+namespace rc = reports::core;
+using reports_test::kProject;
+
+class DaenTable : public ::testing::Test {
+protected:
+    ravo::test::ProgramFolder pf;
+    std::string dbPath;
+    dao::Database db;
+    std::vector<std::string> asked;
+    std::optional<std::string> pdfAnswer;
+
+    void SetUp() override {
+        dbPath = pf.addJob('A');
+        reports_test::installTemplate(pf);
+        db = dao::DBEngine::Workspaces(0).OpenDatabase(dbPath);
+        rc::ExcelApp.reset();
+        sheet::setPdfFileQuestion([this](const std::string& s) {
+            asked.push_back(s);
+            return pdfAnswer;
+        });
+    }
+    void TearDown() override {
+        sheet::setPdfFileQuestion(nullptr);
+        rc::ExcelApp.reset();
+        db.Close();
+    }
+    void addSections(const std::string& route, int n, int first = 1, const std::string& job = "A",
+                     const std::string& project = kProject) {
+        pf.insertRows(dbPath, "DaenHoseiChiHyouData", reports_test::kSectionColumns,
+                      reports_test::sections(job, project, route, n, first));
+    }
+    void build(const std::string& projectText = kProject) {
+        rc::CreateDaenHoseiChiHyouRpt(db, "A", projectText);
+        rc::CreateDaneHoseiChiHyouCap(db);
+    }
+    // Work rows as "page/position/route/from/to".
+    std::vector<std::string> workRows() {
+        std::vector<std::string> out;
+        dao::Recordset rs = db.OpenRecordset("SELECT * FROM DaenHoseiChiHyouRpt ORDER BY wPage, SaveOrder", dao::dbOpenSnapshot);
+        for (; !rs.IsEOF(); rs.MoveNext()) {
+            auto t = [&](const char* n) {
+                vb::Variant v = rs[n].Value();
+                return v.isNull() ? std::string("<Null>") : vb::CStr(v);
+            };
+            out.push_back(t("wPage") + "/" + t("SaveOrder") + "/" + t("路線番号") + "/" + t("自水準点番号") + "/" +
+                          t("至水準点番号"));
+        }
+        return out;
+    }
+    // Fills the sheet without printing (an output mode that ends with nothing) and gives it.
+    sheet::Worksheet& filledSheet(const std::string& projectText = kProject) {
+        rc::OutputResult r = rc::fnc_PrintDaenHoseichiHyou(db, 9, "", projectText, pf.dir());
+        EXPECT_TRUE(r.ok()) << r.message;
+        return rc::ExcelApp->ActiveSheet();
+    }
+};
+
+struct PagingCase {
+    std::string name;
+    int sections;
+    int pages;
+    std::vector<std::pair<std::string, std::string>> cells;  // address, shown text
+    std::vector<std::string> emptyCells;
+};
+
+class DaenPaging : public DaenTable, public ::testing::WithParamInterface<PagingCase> {};
+
+TEST_P(DaenPaging, SectionsFillBothColumnsPageByPage) {
+    const PagingCase& c = GetParam();
+    addSections("01234567", c.sections);
+    build();
+    std::vector<std::string> rows = workRows();
+    ASSERT_EQ(static_cast<int>(rows.size()), c.sections);
+    EXPECT_EQ(rows.back().substr(0, rows.back().find('/')), std::to_string(c.pages));
+    sheet::Worksheet& ws = filledSheet();
+    EXPECT_EQ(static_cast<int>(sheet::paginate(ws).size()), c.pages);
+    for (const auto& [address, text] : c.cells) EXPECT_EQ(ws.range(address).Text(), text) << address;
+    for (const std::string& address : c.emptyCells) EXPECT_TRUE(ws.range(address).Value().isEmpty()) << address;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DaenPaging,
+    ::testing::Values(
+        PagingCase{"ten_sections_one_page", 10, 1,
+                   {{"A5", "事業番号   4151015"}, {"I1", "Page:     1"}, {"C7", "(234567)"}, {"C9", "地点1"},
+                    {"E9", "地点2"}, {"C10", "BM1"}, {"E10", "BM2"}, {"C11", "36°1"}, {"C12", "36°2"},
+                    {"C13", "-0°1"}, {"C14", "72°1.0"}, {"C15", "11.25"}, {"C16", "-0.3"}, {"C47", "(234567)"},
+                    {"G7", "(234567)"}, {"G10", "BM6"}, {"I10", "BM7"}, {"G56", "-0.3"}, {"G55", "20.25"}},
+                   {"C61", "I61"}},
+        PagingCase{"eleven_sections_two_pages", 11, 2,
+                   {{"C67", "(234567)"}, {"C70", "BM11"}, {"I61", "Page:     2"}, {"A65", "事業番号   4151015"},
+                    {"B67", "路線番号"}, {"E68", "至"}},
+                   {"G67", "C77"}},
+        PagingCase{"twenty_three_sections_three_pages", 23, 3,
+                   {{"C127", "(234567)"}, {"C137", "(234567)"}, {"C147", "(234567)"}, {"C150", "BM23"},
+                    {"I121", "Page:     3"}, {"F127", "路線番号"}},
+                   {"G127", "C157", "G130"}}),
+    testsupport::ByNameMember{});
+
+TEST_F(DaenTable, WorkRowsFollowRoutesDisplayNumbersAndTheProjectKey) {
+    addSections("01999999", 2, 1);
+    addSections("01123456", 2, 50);  // sorts first
+    addSections("X", 1, 70);          // shorter than 3 characters: empty parentheses
+    addSections("01123456", 3, 80, "B");  // another job
+    addSections("01123456", 3, 90, "A", "1 4151016");  // another project
+    pf.insertRows(dbPath, "HyousekiNo", {"JobId", "標石番号", "標石番号Dum"},
+                  {{"A", "BM50", "交点 50-ABCDEFGHIJ"}, {"B", "BM1", "other job"}, {"A", "BM2", vb::Null}});
+    // The combo box text is cut to 9 characters for the selection.
+    build(std::string(kProject) + "  (東地区)");
+    EXPECT_EQ(workRows(), (std::vector<std::string>{
+                              "1/1/(123456)/交点 50-ABCDE/BM51",
+                              "1/2/(123456)/BM51/BM52",
+                              "1/3/(999999)/BM1/<Null>",
+                              "1/4/(999999)/<Null>/BM3",  // known, but without a display number
+                              "1/5/()/BM70/BM71",
+                          }));
+    dao::Recordset rs = db.OpenRecordset("SELECT 事業番号, K, CalK FROM DaenHoseiChiHyouRpt", dao::dbOpenSnapshot);
+    EXPECT_EQ(vb::CStr(rs["事業番号"].Value()), "4151015");
+    EXPECT_EQ(vb::CStr(rs["K"].Value()), "-50.5");
+    rs.Close();
+    // Odd positions of each page in the caption table.
+    db.Execute("DELETE FROM DaenHoseiChiHyouData");
+    addSections("01234567", 13);
+    build();
+    std::vector<std::string> caps;
+    dao::Recordset cap = db.OpenRecordset("SELECT wPage, SaveOrder FROM DaneHoseiChiHyouCap", dao::dbOpenSnapshot);
+    for (; !cap.IsEOF(); cap.MoveNext()) caps.push_back(vb::CStr(cap["wPage"].Value()) + "/" + vb::CStr(cap["SaveOrder"].Value()));
+    EXPECT_EQ(caps, (std::vector<std::string>{"1/1", "1/3", "1/5", "1/7", "1/9", "2/1", "2/3"}));
+}
+
+TEST_F(DaenTable, ABuilderThatFailsHalfwayLeavesTheLastTableWhole) {
+    addSections("01234567", 12);
+    build();
+    ASSERT_EQ(workRows().size(), 12u);
+    // The benchmark lookup fails on the way (its table is gone).
+    db.Execute("DROP TABLE HyousekiNo");
+    addSections("01234599", 3, 40);
+    EXPECT_THROW(rc::CreateDaenHoseiChiHyouRpt(db, "A", kProject), std::exception);
+    EXPECT_EQ(workRows().size(), 12u);
+}
+
+TEST_F(DaenTable, EmptyProjectTouchesNoSpreadsheet) {
+    addSections("01234567", 3);
+    build("1 0000000");
+    rc::OutputResult r = rc::fnc_PrintDaenHoseichiHyou(db, rc::ModePdf, rc::choosePdfPrinter(), "1 0000000", pf.dir());
+    EXPECT_EQ(r.status, rc::OutputResult::Empty);
+    EXPECT_EQ(r.message, "該当データは存在しません。");
+    EXPECT_FALSE(rc::ExcelApp);
+    EXPECT_TRUE(asked.empty());
+}
+
+TEST_F(DaenTable, PdfHoldsEveryPageWithHeadingsAndFormattedValues) {
+    addSections("01234567", 23);
+    build();
+    pdfAnswer = pf.path("daen.pdf");
+    const std::string printer = rc::choosePdfPrinter();
+    EXPECT_EQ(printer, std::string(sheet::kPdfPrinterName) + " on " + sheet::kPdfPrinterPort);
+    rc::OutputResult r = rc::fnc_PrintDaenHoseichiHyou(db, rc::ModePdf, printer, kProject, pf.dir());
+    ASSERT_TRUE(r.ok()) << r.message;
+    EXPECT_EQ(asked, std::vector<std::string>{"rptDaenHoseichiHyou.pdf"});
+    EXPECT_FALSE(rc::ExcelApp);  // quit after the output
+    QString text = reports_test::pdfText(*pdfAnswer);
+    if (text.isEmpty()) GTEST_SKIP() << "pdftotext is not installed";
+    QStringList pages = text.split('\f');
+    ASSERT_EQ(pages.size(), 4);  // three pages, then what follows the last form feed
+    EXPECT_TRUE(pages[3].trimmed().isEmpty());
+    for (int p = 0; p < 3; ++p) {
+        SCOPED_TRACE(p + 1);
+        const QString& page = pages[p];
+        EXPECT_TRUE(page.contains(QStringLiteral("楕円補正量計算表")));
+        EXPECT_TRUE(page.contains(QRegularExpression(QStringLiteral("事業番号\\s+4151015"))));
+        EXPECT_TRUE(page.contains(QRegularExpression(QStringLiteral("Page:\\s+%1").arg(p + 1))));
+        EXPECT_TRUE(page.contains(QStringLiteral("補正量（mm）")));
+    }
+    // Page breaks: sections 1 to 10 on page 1, 11 to 20 on page 2, 21 to 23 on page 3.
+    auto holds = [&](int page, int bm) {
+        return pages[page].contains(QRegularExpression(QStringLiteral("\\bBM%1\\b").arg(bm)));
+    };
+    EXPECT_TRUE(holds(0, 1) && holds(0, 10) && !holds(0, 12));
+    EXPECT_TRUE(holds(1, 12) && holds(1, 20) && !holds(1, 22));
+    EXPECT_TRUE(holds(2, 22) && holds(2, 24) && !holds(2, 20));
+    // Values in the template's formats: H "#0.0#", CalK "0.0" (half away from zero).
+    EXPECT_TRUE(pages[0].contains(QStringLiteral("11.25")));
+    EXPECT_TRUE(pages[2].contains(QStringLiteral("33.25")));
+    EXPECT_EQ(pages[0].count(QStringLiteral("-0.3")), 10);
+    EXPECT_FALSE(text.contains(QStringLiteral("-0.25")));
+    EXPECT_TRUE(pages[0].contains(QStringLiteral("(234567)")));
+}
+
+TEST_F(DaenTable, FirstPageLooksAsTheReferenceImage) {
+    addSections("01234567", 12);
+    build();
+    sheet::Worksheet& ws = filledSheet();
+    QImage page = sheet::pageImage(sheet::paginate(ws)[0], 50).convertToFormat(QImage::Format_Grayscale8);
+    const QString reference = QStringLiteral(RAVO_SOURCE_DIR "/tests/reports/data/daen_page1.png");
+    if (qEnvironmentVariableIsSet("RAVO_UPDATE_TEST_IMAGES")) page.save(reference);
+    QImage ref(reference);
+    ASSERT_FALSE(ref.isNull()) << "no reference image; run once with RAVO_UPDATE_TEST_IMAGES=1";
+    ref = ref.convertToFormat(QImage::Format_Grayscale8);
+    ASSERT_EQ(ref.size(), page.size());
+    // Tolerance: small differences of font rasterising, no moved or missing block.
+    long differing = 0;
+    double sum = 0;
+    for (int y = 0; y < page.height(); ++y)
+        for (int x = 0; x < page.width(); ++x) {
+            int d = std::abs(qGray(page.pixel(x, y)) - qGray(ref.pixel(x, y)));
+            sum += d;
+            if (d > 64) ++differing;
+        }
+    const double pixels = double(page.width()) * page.height();
+    EXPECT_LT(sum / pixels, 2.0);
+    EXPECT_LT(differing / pixels, 0.01);
+}
+
+TEST_F(DaenTable, FailedOutputsSaySoQuitAndPrintNothing) {
+    addSections("01234567", 11);
+    build();
+    struct Case {
+        const char* name;
+        std::string printer;
+        std::optional<std::string> file;
+        const char* messagePart;
+    };
+    const std::string unwritable = pf.path("no-such-folder/x.pdf");
+    for (const Case& c : {Case{"no_pdf_printer", "", std::nullopt, "ActivePrinter"},
+                          Case{"unwritable_file", rc::choosePdfPrinter(), unwritable, "作成できませんでした"},
+                          Case{"file_question_cancelled", rc::choosePdfPrinter(), std::nullopt, "取り消されました"}}) {
+        SCOPED_TRACE(c.name);
+        pdfAnswer = c.file;
+        rc::OutputResult r = rc::fnc_PrintDaenHoseichiHyou(db, rc::ModePdf, c.printer, kProject, pf.dir());
+        EXPECT_EQ(r.status, rc::OutputResult::Failed);
+        EXPECT_NE(r.message.find(c.messagePart), std::string::npos) << r.message;
+        EXPECT_FALSE(rc::ExcelApp);
+    }
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(unwritable)));
+    // Printing with no printer installed fails the same way.
+    pdfAnswer.reset();
+    rc::OutputResult r = rc::fnc_PrintDaenHoseichiHyou(db, rc::ModePrint, "", kProject, pf.dir());
+    EXPECT_EQ(r.status, rc::OutputResult::Failed);
+    // The work tables are as the builders left them.
+    EXPECT_EQ(workRows().size(), 11u);
+    // A template that is missing from the program folder.
+    QFile::remove(QString::fromStdString(pf.path("rptDaenHoseichiHyou.json")));
+    r = rc::fnc_PrintDaenHoseichiHyou(db, rc::ModePreview, "", kProject, pf.dir());
+    EXPECT_EQ(r.status, rc::OutputResult::Failed);
+    EXPECT_NE(r.message.find("rptDaenHoseichiHyou.xls"), std::string::npos) << r.message;
+}
+
+TEST(NullToSpace, NullBecomesOneBlankEmptyStaysEmpty) {
+    EXPECT_EQ(rc::fnc_NullToSpace(vb::Null), vb::Variant(" "));
+    EXPECT_EQ(rc::fnc_NullToSpace(vb::Variant("")), vb::Variant(""));
+    EXPECT_EQ(rc::fnc_NullToSpace(vb::Variant(3)), vb::Variant(3));
+}
+
+}  // namespace
