@@ -17,4 +17,19 @@ bool addColumnIfMissing(dao::Database& db, const ColumnAddition& a) {
     return true;
 }
 
+std::string alterColumnStatement(const ColumnResize& r) {
+    return std::string("ALTER TABLE ") + r.table + " ALTER COLUMN " + r.column + " " + r.kind;
+}
+
+bool resizeColumnIfDifferent(dao::Database& db, const ColumnResize& r) {
+    {
+        const dao::TableDef def = db.TableDefs()(r.table);
+        const auto& fields = def.Fields();
+        for (int i = 0; i < fields.Count(); ++i)
+            if (fields(i).Name == r.column && fields(i).Size == r.size) return false;
+    }
+    db.Execute(alterColumnStatement(r));
+    return true;
+}
+
 }  // namespace schema

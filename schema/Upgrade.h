@@ -22,6 +22,23 @@ inline constexpr ColumnAddition KansokuHeadRosenBango{"KansokuHead", "路線番�
 inline constexpr ColumnAddition EditTextDataSuijunShubetsu{"EditTextData", "水準点種別", "TEXT(2)"};
 inline constexpr ColumnAddition RirekiSuijunShubetsu{"Rireki", "水準点種別", "TEXT(2)"};
 
+// A text column that programs bring to one size when a job database holds another.
+struct ColumnResize {
+    const char* table;
+    const char* column;
+    const char* kind;  // as written in a statement: "TEXT(13)"
+    long size;
+};
+
+inline constexpr ColumnResize ZenkaiDataTokyuHyousekiNo{"ZenkaiData", "等級標石番号", "TEXT(13)", 13};
+
+// "ALTER TABLE t ALTER COLUMN c kind".
+std::string alterColumnStatement(const ColumnResize& r);
+
+// Alters the column to its kind when the table has it with another size, or lacks it
+// (the statement then fails as the engine reports it); true when it was altered.
+bool resizeColumnIfDifferent(dao::Database& db, const ColumnResize& r);
+
 // "ALTER TABLE t ADD COLUMN c kind".
 std::string addColumnStatement(const ColumnAddition& a);
 

@@ -1,0 +1,390 @@
+#include "hdfile/core/Zenkai.h"
+
+#include "hdfile/core/Era.h"
+#include "hdfile/core/Pictures.h"
+
+#include "vb/Conversion.h"
+#include "vb/Sjis.h"
+#include "vb/Strings.h"
+
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+
+namespace hdfile::core {
+
+const std::array<ZenkaiHead, kZenkaiCols>& zenkaiHeads() {
+    static const std::array<ZenkaiHead, kZenkaiCols> heads = {{{"→", 288.5},
+                                                               {"事業番号", 865.5},
+                                                               {"路線番号", 865.5},
+                                                               {"等級標石番号", 1450},
+                                                               {"観測日", 1134},
+                                                               {"往路比高", 1134},
+                                                               {"復路比高", 1134},
+                                                               {"中数", 1134}}};
+    return heads;
+}
+
+// ---- the mean of an interval ---------------------------------------------------------
+
+namespace {
+
+inline constexpr Picture kMeanPicture{1, 4, 4, true, false};  // "###0.0000"
+
+double signOf(double v) { return v > 0 ? 1.0 : v < 0 ? -1.0 : 0.0; }
+
+// Rounds to one decimal, halves away from zero, on the value's 15-digit decimal text (as
+// formatting it with "#0.0" and reading it back does).
+double roundOneDecimal(double v) {
+    const std::optional<std::string> t = formatPicture(vb::numberToText(v), pictures::P_0_0);
+    return t ? vb::Val(*t) : v;
+}
+
+}  // namespace
+
+Chusu FcChusuCalc(double temperature, double run1, double run2, double coefficient, double constant) {
+    double s = signOf(run1);
+    // A flat first run says nothing of the direction: the second run, measured the other
+    // way, gives it reversed.
+    if (s == 0) s = -signOf(run2);
+    run2 = std::fabs(run2) * s;
+    double m = std::fabs(run1 + run2) / 2;
+    Chusu c;
+    c.correction = roundOneDecimal(1e-6 * ((temperature - 20) * coefficient + constant) * m * 1000);
+    // Half up to four decimals on whole units of 0.00001 m (the runs carry four decimals).
+    long long y = std::llround(m * 100000.0);
+    const long long d = y % 10;
+    y = y - d + (d > 4 ? 10 : 0);
+    m = static_cast<double>(y) / 100000.0;
+    c.mean = (c.correction / 1000 + m) * s;
+    if (c.mean == 0) c.mean = 0;  // no "-0"
+    return c;
+}
+
+std::string formatMean(double mean) {
+    const std::optional<std::string> t = formatPicture(vb::numberToText(mean), kMeanPicture);
+    return t ? *t : vb::numberToText(mean);
+}
+
+// ---- errors and file lines -----------------------------------------------------------
+
+ZenkaiReadError::ZenkaiReadError(long lineNo, const std::string& what)
+    : vb::Error(13, std::to_string(lineNo) + " 行目: " + what), line(lineNo) {}
+
+TextLines readTextLines(const std::string& path) {
+    std::ifstream f(path, std::ios::binary);
+    if (!f) vb::raise(53, "ファイルが見つかりません。");
+    std::ostringstream s;
+    s << f.rdbuf();
+    if (f.bad()) vb::raise(57, "デバイス I/O エラーです。");
+    const std::string bytes = s.str();
+    TextLines t;
+    t.lastEnded = bytes.empty() || bytes.back() == '\n';
+    size_t from = 0;
+    while (from < bytes.size()) {
+        size_t end = bytes.find('\n', from);
+        const bool ended = end != std::string::npos;
+        if (!ended) end = bytes.size();
+        size_t stop = end;
+        if (stop > from && bytes[stop - 1] == '\r') --stop;
+        t.lines.push_back(vb::fromSjis(std::string_view(bytes).substr(from, stop - from)));
+        from = ended ? end + 1 : end;
+    }
+    return t;
+}
+
+namespace {
+
+// A line as characters, so that positions count characters whatever their width in bytes.
+class Chars {
+public:
+    explicit Chars(const std::string& utf8) : s_(utf8) {
+        ascii_ = true;
+        for (unsigned char c : utf8)
+            if (c >= 0x80) ascii_ = false;
+        len_ = ascii_ ? static_cast<long>(utf8.size()) : vb::Len(utf8);
+    }
+    long size() const { return len_; }
+    // Characters from 1-based position pos, count of them (fewer at the end).
+    std::string mid(long pos, long count) const {
+        if (pos > len_) return {};
+        if (ascii_) return s_.substr(static_cast<size_t>(pos - 1), static_cast<size_t>(count));
+        return vb::Mid(s_, pos, count);
+    }
+
+private:
+    const std::string& s_;
+    bool ascii_ = true;
+    long len_ = 0;
+};
+
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+bool allBlank(const std::string& s) { return s.find_first_not_of(' ') == std::string::npos; }
+
+// A signed number field: blanks, a sign, blanks, digits with at most one point, blanks. A
+// field of blanks (with or without a sign) is 0. Anything else is no number.
+std::optional<double> fieldNumber(const std::string& field) {
+    size_t i = field.find_first_not_of(' ');
+    if (i == std::string::npos) return 0.0;
+    bool negative = false;
+    if (field[i] == '-' || field[i] == '+') {
+        negative = field[i] == '-';
+        i = field.find_first_not_of(' ', i + 1);
+        if (i == std::string::npos) return 0.0;
+    }
+    const size_t start = i;
+    bool point = false, digits = false;
+    for (; i < field.size() && field[i] != ' '; ++i) {
+        if (isDigit(field[i])) digits = true;
+        else if (field[i] == '.' && !point) point = true;
+        else return std::nullopt;
+    }
+    if (!digits || !allBlank(field.substr(i))) return std::nullopt;
+    const double v = vb::Val(field.substr(start, i - start));
+    return negative ? -v : v;
+}
+
+// "-0025.1237" as the grid shows a run: plain decimal text, no trailing zeros.
+std::string plainNumber(double v) {
+    if (v == 0) return "0";
+    return vb::numberToText(v);
+}
+
+bool leapYear(int y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
+
+bool validDate(int y, int m, int d) {
+    static const int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    if (y < 1 || y > 9999 || m < 1 || m > 12 || d < 1) return false;
+    return d <= days[m - 1] + (m == 2 && leapYear(y) ? 1 : 0);
+}
+
+std::string ymd(int y, int m, int d) {
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "%04d/%02d/%02d", y, m, d);
+    return buf;
+}
+
+// The date of a record: era code and six digits, read as an era date or as a western date
+// (two-digit years below 50 in the 2000s).
+std::string recordDate(long lineNo, const std::string& eraCodeText, const std::string& six, bool wareki) {
+    if (six.size() != 6 || !isDigit(six[0]) || !isDigit(six[1]) || !isDigit(six[2]) || !isDigit(six[3]) ||
+        !isDigit(six[4]) || !isDigit(six[5]))
+        throw ZenkaiReadError(lineNo, "観測日「" + six + "」は 6 桁の数字ではありません。");
+    const int yy = std::stoi(six.substr(0, 2)), mm = std::stoi(six.substr(2, 2)), dd = std::stoi(six.substr(4, 2));
+    int year;
+    if (wareki) {
+        const Era* era = eraCodeText.size() == 1 ? eraByCode(eraCodeText[0]) : nullptr;
+        if (!era) throw ZenkaiReadError(lineNo, "元号コード「" + eraCodeText + "」は 1 から 5 のどれでもありません。");
+        year = std::stoi(std::string(era->first, 4)) + yy - 1;
+        if (yy < 1 || !validDate(year, mm, dd))
+            throw ZenkaiReadError(lineNo, std::string("観測日「") + era->name + six.substr(0, 2) + "年" +
+                                              six.substr(2, 2) + "月" + six.substr(4, 2) + "日」はありえない日付です。");
+    } else {
+        year = (six.substr(0, 2) < "50" ? 2000 : 1900) + yy;
+        if (!validDate(year, mm, dd))
+            throw ZenkaiReadError(lineNo, "観測日「" + six + "」はありえない日付です。");
+    }
+    return ymd(year, mm, dd);
+}
+
+// The shape of a rod line of the master part, read from its end (see the header).
+struct RodLine {
+    std::string code;
+    double constant = 0, coefficient = 0;
+};
+
+bool decimalPicture(const std::string& field, size_t decimals) {
+    const size_t i = field.find_first_not_of(' ');
+    if (i == std::string::npos) return false;
+    std::string v = field.substr(i);
+    if (v[0] == '-') v = v.substr(1);
+    const size_t p = v.find('.');
+    if (p == std::string::npos || p == 0 || v.size() - p - 1 != decimals) return false;
+    for (size_t k = 0; k < v.size(); ++k)
+        if (k != p && !isDigit(v[k])) return false;
+    return true;
+}
+
+std::optional<RodLine> rodLine(const std::string& line) {
+    const Chars c(line);
+    const long n = c.size();
+    if (n < 39) return std::nullopt;
+    const long codeLen = n - 38;
+    RodLine r;
+    r.code = c.mid(1, codeLen);
+    for (char ch : r.code)
+        if (!isDigit(ch)) return std::nullopt;
+    for (long blank : {codeLen + 1, codeLen + 12, codeLen + 19, codeLen + 26, codeLen + 33})
+        if (c.mid(blank, 1) != " ") return std::nullopt;
+    const std::string constant = c.mid(codeLen + 27, 6), coefficient = c.mid(codeLen + 34, 5);
+    if (!decimalPicture(constant, 1) || !decimalPicture(coefficient, 2)) return std::nullopt;
+    r.constant = vb::Val(constant);
+    r.coefficient = vb::Val(coefficient);
+    return r;
+}
+
+long rodIndex(const std::string& code, const std::function<void(const std::string&)>& outOfRange) {
+    const double v = vb::Val(code);
+    const long index = std::lround(v);
+    if (index < 0 || index > 100) outOfRange("標尺の分類番号「" + code + "」が 0 から 100 の範囲にありません。");
+    return index;
+}
+
+}  // namespace
+
+std::optional<RodTable> fileRods(const std::vector<std::string>& lines) {
+    size_t hiko = 0;
+    while (hiko < lines.size() && lines[hiko] != "HIKO") ++hiko;
+    if (hiko == lines.size()) return std::nullopt;
+    size_t first = hiko;
+    while (first > 0 && rodLine(lines[first - 1])) --first;
+    if (first == hiko) return std::nullopt;
+    RodTable t;
+    for (size_t i = first; i < hiko; ++i) {
+        const RodLine r = *rodLine(lines[i]);
+        const long index =
+            rodIndex(r.code, [&](const std::string& what) { throw ZenkaiReadError(static_cast<long>(i) + 1, what); });
+        t.coefficient[static_cast<size_t>(index)] = r.coefficient;
+        t.constant[static_cast<size_t>(index)] = r.constant;
+    }
+    return t;
+}
+
+RodTable jobRods(dao::Database& db, const std::string& jobId) {
+    RodTable t;
+    dao::Recordset rs = db.OpenRecordset(
+        "SELECT 使用標尺名_分類番号, Val(膨張定数) AS 式膨張定数, Val(膨張係数) AS 式膨張係数 "
+        "FROM ComShiyouHyoushakuMeiMst WHERE JobId = ? ORDER BY 使用標尺名_分類番号",
+        dao::dbOpenSnapshot, jobId);
+    for (; !rs.IsEOF(); rs.MoveNext()) {
+        const std::string code = trimOrEmpty(rs.Fields(0).Value());
+        const long index = rodIndex(code, [](const std::string& what) { vb::raise(9, "ComShiyouHyoushakuMeiMst: " + what); });
+        t.coefficient[static_cast<size_t>(index)] = vb::Val(trimOrZero(rs.Fields(2).Value()));
+        t.constant[static_cast<size_t>(index)] = vb::Val(trimOrZero(rs.Fields(1).Value()));
+    }
+    return t;
+}
+
+namespace {
+
+// Positions of one record layout (1-based, lengths).
+struct Layout {
+    long hyoseki, hyosekiLen, run1, run2, temperature;
+};
+constexpr Layout kLong{19, 13, 44, 55, 66};
+constexpr Layout kShort{19, 11, 41, 52, 63};
+
+bool closingFiller(const std::string& run1Field) {
+    std::string v = vb::Trim(run1Field);
+    if (!v.empty() && (v[0] == '-' || v[0] == '+')) v = vb::Trim(v.substr(1));
+    return v == "9999.9999";
+}
+
+// A closing record written before any dated record of its project number: no date field,
+// so 70 characters, the distance "99999" at 26 and the filler of run 1 at 37.
+bool datelessClosing(const Chars& c) {
+    return (c.size() == 70 || c.size() == 71) && c.mid(11, 1) == " " && c.mid(26, 5) == "99999" &&
+           closingFiller(c.mid(37, 10));
+}
+
+}  // namespace
+
+ZenkaiRead readZenkai(const TextLines& text, bool wareki, const std::function<RodTable()>& jobRodsFn) {
+    ZenkaiRead out;
+    std::optional<RodTable> rods;
+    const auto& lines = text.lines;
+
+    std::string prevJigyo, prevRosen;
+    bool inHiko = false, ended = false;
+    for (size_t i = 0; i < lines.size() && !ended; ++i) {
+        const std::string& line = lines[i];
+        const long lineNo = static_cast<long>(i) + 1;
+        if (line == "HIKO") {
+            inHiko = true;
+            continue;
+        }
+        if (line == "RIREKI") {
+            ended = true;
+            break;
+        }
+        if (!inHiko) continue;
+
+        const Chars c(line);
+        const Layout* layout = nullptr;
+        bool dateless = false;
+        if (c.size() == 77 || c.size() == 78) layout = &kLong;
+        else if (c.size() == 74 || c.size() == 75) layout = &kShort;
+        else if (datelessClosing(c)) dateless = true;
+        else continue;
+
+        if (!rods) {
+            if (std::optional<RodTable> f = fileRods(lines)) rods = f, out.rods = RodSource::File;
+            else rods = jobRodsFn(), out.rods = RodSource::Job;
+        }
+
+        ZenkaiRow bench{}, interval{};
+        const std::string jigyo = c.mid(1, 1), rosen = c.mid(3, 1);
+        if (jigyo != prevJigyo) bench[zcJigyo] = jigyo;
+        if (rosen != prevRosen) bench[zcRosen] = rosen;
+        prevJigyo = jigyo;
+        prevRosen = rosen;
+        ++out.records;
+        if (dateless) {
+            bench[zcHyoseki] = c.mid(12, 13);
+            out.rows.push_back(bench);
+            out.rows.push_back(interval);
+            continue;
+        }
+        bench[zcHyoseki] = c.mid(layout->hyoseki, layout->hyosekiLen);
+        bench[zcDate] = recordDate(lineNo, c.mid(11, 1), c.mid(12, 6), wareki);
+        out.rows.push_back(bench);
+
+        const std::string run1Field = c.mid(layout->run1, 10);
+        if (closingFiller(run1Field)) {
+            out.rows.push_back(interval);
+            continue;
+        }
+        auto number = [&](const char* name, const std::string& field) {
+            const std::optional<double> v = fieldNumber(field);
+            if (!v) throw ZenkaiReadError(lineNo, std::string(name) + "「" + field + "」は数値ではありません。");
+            return *v;
+        };
+        const double run1 = number("往路比高", run1Field);
+        const double run2 = number("復路比高", c.mid(layout->run2, 10));
+        const double temperature = number("温度", c.mid(layout->temperature, 5));
+        const std::string rodChar = c.mid(9, 1);
+        const size_t rod = rodChar.size() == 1 && isDigit(rodChar[0]) ? static_cast<size_t>(rodChar[0] - '0') : 0;
+        const Chusu m = FcChusuCalc(temperature, run1, run2, rods->coefficient[rod], rods->constant[rod]);
+        interval[zcRun1] = plainNumber(run1);
+        interval[zcRun2] = plainNumber(run2);
+        interval[zcMean] = formatMean(m.mean);
+        out.rows.push_back(interval);
+    }
+    if (inHiko && !ended) {
+        const long last = static_cast<long>(lines.size());
+        throw ZenkaiReadError(last, text.lastEnded
+                                        ? "ファイルが途中で終わっています（\"RIREKI\" の行がありません）。"
+                                        : "ファイルが途中で終わっています（最後の行に改行がなく、\"RIREKI\" の行がありません）。");
+    }
+    return out;
+}
+
+ZenkaiRead readZenkaiFile(const std::string& path, bool wareki, const std::string& dbPath, const std::string& jobId) {
+    const TextLines text = readTextLines(path);
+    return readZenkai(text, wareki, [&] {
+        dao::Database db = dao::DBEngine::Workspaces(0).OpenDatabase(dbPath);
+        struct Closer {
+            dao::Database& db;
+            ~Closer() {
+                try {
+                    if (db.isOpen()) db.Close();
+                } catch (...) {
+                }
+            }
+        } closer{db};
+        return jobRods(db, jobId);
+    });
+}
+
+}  // namespace hdfile::core

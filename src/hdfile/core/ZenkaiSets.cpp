@@ -1,0 +1,107 @@
+#include "hdfile/core/ZenkaiSets.h"
+
+#include "hdfile/core/Pictures.h"
+
+#include "schema/Upgrade.h"
+#include "vb/Strings.h"
+
+namespace hdfile::core {
+
+void FcZeAlterTable(dao::Database& db) { schema::resizeColumnIfDifferent(db, schema::ZenkaiDataTokyuHyousekiNo); }
+
+void AddColumn(dao::Database& db) { schema::addColumnIfMissing(db, schema::ZenkaiDataSaveOrder); }
+
+std::string zenkaiKey(const std::string& typed) { return vb::Trim(typed); }
+
+std::vector<std::string> FcZeFileList(dao::Database& db, const std::string& jobId) {
+    std::vector<std::string> names;
+    dao::Recordset rs = db.OpenRecordset(
+        "SELECT TRIM(FilName) COLLATE NOCASE AS k FROM ZenkaiData WHERE JobId = ? AND FilName IS NOT NULL "
+        "AND TRIM(FilName) <> '' GROUP BY k ORDER BY k",
+        dao::dbOpenSnapshot, jobId);
+    for (; !rs.IsEOF(); rs.MoveNext()) names.push_back(trimOrEmpty(rs.Fields(0).Value()));
+    return names;
+}
+
+bool zenkaiSetExists(dao::Database& db, const std::string& jobId, const std::string& key) {
+    dao::Recordset rs = db.OpenRecordset(
+        "SELECT 1 FROM ZenkaiData WHERE JobId = ? AND TRIM(FilName) = ? COLLATE NOCASE LIMIT 1", dao::dbOpenSnapshot,
+        jobId, zenkaiKey(key));
+    return !rs.IsEOF();
+}
+
+namespace {
+
+const std::string& cell(const std::vector<ZenkaiRow>& grid, size_t row, int col) {
+    static const std::string empty;
+    return row < grid.size() ? grid[row][static_cast<size_t>(col)] : empty;
+}
+
+bool noBenchmark(const std::vector<ZenkaiRow>& grid, size_t row) {
+    return vb::Trim(cell(grid, row, zcHyoseki)).empty();
+}
+
+vb::Variant emptyToNull(const std::string& s) {
+    if (vb::Trim(s).empty()) return vb::Null;
+    return vb::Variant(s);
+}
+
+}  // namespace
+
+long zenkaiRowsToSave(const std::vector<ZenkaiRow>& grid) {
+    long n = 0;
+    for (size_t r = 0; r < grid.size() && !noBenchmark(grid, r); r += 2) ++n;
+    return n;
+}
+
+long FcZeSaveDB(dao::Database& db, const std::string& jobId, const std::string& key,
+                const std::vector<ZenkaiRow>& grid) {
+    const std::string k = zenkaiKey(key);
+    AddColumn(db);
+    dao::Transaction t;
+    db.Execute("DELETE FROM ZenkaiData WHERE JobId = ? AND TRIM(FilName) = ? COLLATE NOCASE", jobId, k);
+    std::string project, route;
+    long n = 0;
+    for (size_t r = 0; r < grid.size() && !noBenchmark(grid, r); r += 2) {
+        const std::string& p = cell(grid, r, zcJigyo);
+        const std::string& q = cell(grid, r, zcRosen);
+        if (!p.empty()) project = firstChars(p, 9);
+        if (!q.empty()) route = firstChars(q, 8);
+        const std::string benchmark = firstChars(padRight(cell(grid, r, zcHyoseki), 13), 13);
+        ++n;
+        db.Execute(
+            "INSERT INTO ZenkaiData (JobId, FilName, SaveOrder, 事業番号, 路線番号, 等級標石番号, 前回観測日, "
+            "前回観測比高1, 前回観測比高2, 前回中数) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
+            dao::Params{jobId, k, vb::Variant(static_cast<long>(n)), emptyToNull(project), emptyToNull(route),
+                        benchmark, emptyToNull(cell(grid, r, zcDate)), emptyToNull(cell(grid, r + 1, zcRun1)),
+                        emptyToNull(cell(grid, r + 1, zcRun2)), emptyToNull(cell(grid, r + 1, zcMean))});
+    }
+    t.commit();
+    return n;
+}
+
+std::vector<ZenkaiRow> FcZeReadDB(dao::Database& db, const std::string& jobId, const std::string& key) {
+    AddColumn(db);
+    std::vector<ZenkaiRow> rows;
+    dao::Recordset rs = db.OpenRecordset(
+        "SELECT 事業番号, 路線番号, 等級標石番号, 前回観測日, 前回観測比高1, 前回観測比高2, 前回中数 FROM ZenkaiData "
+        "WHERE TRIM(FilName) = ? COLLATE NOCASE AND JobId = ? ORDER BY SaveOrder",
+        dao::dbOpenSnapshot, zenkaiKey(key), jobId);
+    std::string project, route;
+    for (; !rs.IsEOF(); rs.MoveNext()) {
+        ZenkaiRow bench{}, interval{};
+        const vb::Variant p = rs.Fields(0).Value(), q = rs.Fields(1).Value();
+        if (!p.isNull() && trimOrEmpty(p) != project) bench[zcJigyo] = project = trimOrEmpty(p);
+        if (!q.isNull() && trimOrEmpty(q) != route) bench[zcRosen] = route = trimOrEmpty(q);
+        bench[zcHyoseki] = trimOrEmpty(rs.Fields(2).Value());
+        bench[zcDate] = trimOrEmpty(rs.Fields(3).Value());
+        interval[zcRun1] = trimOrEmpty(rs.Fields(4).Value());
+        interval[zcRun2] = trimOrEmpty(rs.Fields(5).Value());
+        interval[zcMean] = trimOrEmpty(rs.Fields(6).Value());
+        rows.push_back(bench);
+        rows.push_back(interval);
+    }
+    return rows;
+}
+
+}  // namespace hdfile::core
