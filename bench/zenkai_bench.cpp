@@ -1,0 +1,133 @@
+// A previous survey of 20,000 records read into grid rows: the reader (Shift-JIS decoding,
+// rod lines of the master part, field checks, era dates, the rod-corrected mean, grid texts)
+// beside the most direct way of the same work (one fread, fixed offsets, strtod, the same
+// mean, snprintf). Both read the same file.
+//   layer_ms   time of the reader per iteration
+//   direct_ms  time of the direct loop per iteration
+//   ratio      layer / direct over all iterations
+
+#include "hdfile/core/Zenkai.h"
+
+#include <benchmark/benchmark.h>
+
+#include <array>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+constexpr int kRecords = 20000;
+using Clock = std::chrono::steady_clock;
+
+const std::string& surveyFile() {
+    static const std::string path = [] {
+        const std::string p = (std::filesystem::temp_directory_path() /
+                               ("ravo_zenkaibench_" + std::to_string(::getpid()) + ".txt"))
+                                  .string();
+        std::string text = "\x93\x8c\x92\x6e\x8b\xe6\r\n1 415101\r\n1 0012  \r\n";
+        text += "1 RodA         A123   B456   20.0  5.00\r\n2 RodB         A124   B457  -12.4  1.25\r\nHIKO\r\n";
+        char line[128];
+        for (int i = 1; i <= kRecords; ++i) {
+            const double h1 = 1.2345 + (i % 1000) * 0.001, h2 = -(h1 + 0.0003);
+            if (i % 50 == 0)
+                std::snprintf(line, sizeof line, "1 1 1 1 %d 4300512 L01%010d 99999 9999  9999.9999 -9999.9999  99.9       \r\n",
+                              1 + i % 2, 100000 + i);
+            else
+                std::snprintf(line, sizeof line, "1 1 1 1 %d 4300512 L01%010d 00100   12  %09.4f -%09.4f  %04.1f       \r\n",
+                              1 + i % 2, 100000 + i, h1, -h2, 20.0 + (i % 90) * 0.1);
+            text += line;
+        }
+        text += "RIREKI\r\n";
+        FILE* f = std::fopen(p.c_str(), "wb");
+        std::fwrite(text.data(), 1, text.size(), f);
+        std::fclose(f);
+        return p;
+    }();
+    return path;
+}
+
+// The same rows read the direct way.
+size_t readDirect(const std::string& path) {
+    FILE* f = std::fopen(path.c_str(), "rb");
+    std::fseek(f, 0, SEEK_END);
+    const long size = std::ftell(f);
+    std::fseek(f, 0, SEEK_SET);
+    std::string bytes(static_cast<size_t>(size), '\0');
+    if (std::fread(bytes.data(), 1, bytes.size(), f) != bytes.size()) bytes.clear();
+    std::fclose(f);
+    const double coefficient[3] = {0, 5.0, 1.25}, constant[3] = {0, 20.0, -12.4};
+    std::vector<std::array<std::string, 8>> rows;
+    bool hiko = false;
+    size_t from = 0;
+    char buf[32];
+    while (from < bytes.size()) {
+        size_t end = bytes.find("\r\n", from);
+        if (end == std::string::npos) end = bytes.size();
+        const char* l = bytes.data() + from;
+        const size_t n = end - from;
+        from = end + 2;
+        if (n == 4 && std::memcmp(l, "HIKO", 4) == 0) { hiko = true; continue; }
+        if (n == 6 && std::memcmp(l, "RIREKI", 6) == 0) break;
+        if (!hiko || n != 77) continue;
+        std::array<std::string, 8> bench{}, interval{};
+        bench[3].assign(l + 18, 13);
+        const int yy = (l[11] - '0') * 10 + (l[12] - '0');
+        std::snprintf(buf, sizeof buf, "%04d/%.2s/%.2s", 1988 + yy, l + 13, l + 15);
+        bench[4] = buf;
+        rows.push_back(bench);
+        if (std::memcmp(l + 44, "9999.9999", 9) == 0) { rows.push_back(interval); continue; }
+        const double r1 = std::strtod(std::string(l + 43, 10).c_str(), nullptr);
+        const double r2 = std::strtod(std::string(l + 54, 10).c_str(), nullptr);
+        const double t = std::strtod(std::string(l + 65, 5).c_str(), nullptr);
+        const int rod = l[8] - '0';
+        const double s = r1 > 0 ? 1 : r1 < 0 ? -1 : 0;
+        const double m = std::fabs(r1 + std::fabs(r2) * s) / 2;
+        const double c = std::round(1e-6 * ((t - 20) * coefficient[rod] + constant[rod]) * m * 1000 * 10) / 10;
+        const double mean = (c / 1000 + std::round(m * 10000) / 10000) * s;
+        std::snprintf(buf, sizeof buf, "%.15g", r1);
+        interval[5] = buf;
+        std::snprintf(buf, sizeof buf, "%.15g", r2);
+        interval[6] = buf;
+        std::snprintf(buf, sizeof buf, "%.4f", mean);
+        interval[7] = buf;
+        rows.push_back(interval);
+    }
+    return rows.size();
+}
+
+void BM_PreviousSurveyOf20000Records(benchmark::State& state) {
+    const std::string file = surveyFile();
+    double layer = 0, direct = 0;
+    for (auto _ : state) {
+        auto t0 = Clock::now();
+        const hdfile::core::ZenkaiRead r = hdfile::core::readZenkaiFile(file, true, "", "A");
+        auto t1 = Clock::now();
+        const size_t rows = readDirect(file);
+        auto t2 = Clock::now();
+        if (r.rows.size() != rows || r.rods != hdfile::core::RodSource::File) state.SkipWithError("rows differ");
+        layer += std::chrono::duration<double, std::milli>(t1 - t0).count();
+        direct += std::chrono::duration<double, std::milli>(t2 - t1).count();
+    }
+    const double n = static_cast<double>(state.iterations());
+    state.counters["layer_ms"] = layer / n;
+    state.counters["direct_ms"] = direct / n;
+    state.counters["ratio"] = direct > 0 ? layer / direct : 0;
+}
+BENCHMARK(BM_PreviousSurveyOf20000Records)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    std::filesystem::remove(surveyFile());
+    return 0;
+}

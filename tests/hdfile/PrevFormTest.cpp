@@ -1,0 +1,218 @@
+// RAVOPREV's window offscreen: a file read into the grid (and a broken one that changes
+// nothing), a second reading that replaces the first, saving under a key code, reopening a
+// saved set, the question before a cleared grid deletes a saved set, and the grid's keys.
+
+#include "hdfile/fZenaki.h"
+
+#include "shared/Common.h"
+#include "support/ProgramFolder.h"
+#include "ui/ScriptedPrompter.h"
+#include "vb/Conversion.h"
+#include "win/Path.h"
+
+#include <QCoreApplication>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using ravoprev::fZenaki;
+namespace forms = ravoprev::forms;
+
+namespace {
+
+// A 77-character record: project 1, route 1, rod 1, era date 平成30年05月12日.
+std::string record(const std::string& number, const std::string& run1, const std::string& run2) {
+    const std::string l = "1 1 1 1 1 4300512 L01" + number + " 00100    3 " + run1 + " " + run2 + "  20.0       ";
+    EXPECT_EQ(l.size(), 77u);
+    return l;
+}
+
+class PrevWindow : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Common::resetForTests();
+        Common::setProgramFolderForTests(pf.dir());
+        db = pf.addJob('A');
+        pf.writeJobSel("A,1");
+        const std::string self = QCoreApplication::applicationFilePath().toStdString();
+        const char* argv[] = {self.c_str(), db.c_str()};
+        win::setCommandLine(2, argv);
+        ui::setAppTitle("RAVOPREV");
+        ravo::test::ProgramFolder::insertRows(db, "ZenkaiData", {"JobId", "FilName", "SaveOrder", "等級標石番号", "前回中数"},
+                                              {{"A", "OLD", 1, "L010000000007", "1.0000"},
+                                               {"B", "OTHER", 1, "L010000000008", "2.0000"}});
+        ravo::test::ProgramFolder::insertRows(db, "ComShiyouHyoushakuMeiMst",
+                                              {"JobId", "使用標尺名_分類番号", "膨張係数", "膨張定数"},
+                                              {{"A", "1", "0", "0"}});
+    }
+    void TearDown() override {
+        forms::fZenaki.reset();
+        ravoprev::resetForTests();
+        Common::resetForTests();
+    }
+    fZenaki& open() {
+        forms::fZenaki->Show();
+        return *forms::fZenaki;
+    }
+    std::string file(const std::string& name, const std::vector<std::string>& records) {
+        std::vector<std::string> lines = {"東地区", "1 415101", "HIKO"};
+        lines.insert(lines.end(), records.begin(), records.end());
+        lines.push_back("RIREKI");
+        pf.writeTextFile(name, lines);
+        return pf.path(name);
+    }
+    void read(fZenaki& f, const std::string& path) {
+        prompter.answerFileDialog(path);
+        f.CmdSanshou.click();
+    }
+    std::vector<std::string> column(const fZenaki& f, int col) const {
+        std::vector<std::string> out;
+        for (int r = 1; r < f.Grid1.Rows(); ++r) out.push_back(f.Grid1.TextMatrix(r, col));
+        return out;
+    }
+    std::vector<std::string> saved(const std::string& key) {
+        dao::Database d = dao::DBEngine::Workspaces(0).OpenDatabase(db);
+        dao::Recordset rs = d.OpenRecordset(
+            "SELECT FilName, SaveOrder, 等級標石番号, 前回中数 FROM ZenkaiData WHERE JobId = 'A' AND FilName = ? "
+            "ORDER BY SaveOrder",
+            dao::dbOpenSnapshot, key);
+        std::vector<std::string> out;
+        for (; !rs.IsEOF(); rs.MoveNext())
+            out.push_back(vb::CStr(rs.Fields(0).Value()) + "|" + vb::CStr(rs.Fields(1).Value()) + "|" +
+                          vb::CStr(rs.Fields(2).Value()) + "|" + vb::CStr(rs.Fields(3).Value()));
+        rs.Close();
+        d.Close();
+        return out;
+    }
+
+    ravo::test::ProgramFolder pf;
+    std::string db;
+    ui::ScriptedPrompter prompter;
+    ui::PrompterScope scope{prompter};
+};
+
+}  // namespace
+
+TEST_F(PrevWindow, ReadSaveAndReopen) {
+    fZenaki& f = open();
+    EXPECT_EQ(f.Tab1.Tab(), 1);
+    EXPECT_EQ(f.txtWarekiChk.Value(), ui::vbChecked);
+    EXPECT_EQ(f.Grid1.Rows(), 2);
+    EXPECT_EQ(f.Grid1.TextMatrix(0, 3), "等級標石番号");
+    ASSERT_EQ(f.LstFilName.ListCount(), 1);
+    EXPECT_EQ(f.LstFilName.List(0), "OLD");
+
+    // A cancelled dialog does nothing.
+    prompter.answerFileDialog(std::nullopt);
+    f.CmdSanshou.click();
+    EXPECT_TRUE(prompter.messages().empty());
+    EXPECT_EQ(f.Tab1.Tab(), 1);
+
+    const std::string three = file("three.txt", {record("0000000012", " 0001.0000", "-0001.0002"),
+                                                 record("0000000013", "-0002.0000", " 0002.0000"),
+                                                 record("0000000014", " 9999.9999", "-9999.9999")});
+    read(f, three);
+    EXPECT_EQ(prompter.lastMessage(), "読み込みました");
+    EXPECT_EQ(prompter.messages().back().icon, 0);
+    EXPECT_EQ(f.Tab1.Tab(), 0);
+    EXPECT_EQ(column(f, 3), (std::vector<std::string>{"L010000000012", "", "L010000000013", "", "L010000000014", ""}));
+    EXPECT_EQ(column(f, 4), (std::vector<std::string>{"2018/05/12", "", "2018/05/12", "", "2018/05/12", ""}));
+    EXPECT_EQ(column(f, 7), (std::vector<std::string>{"", "1.0001", "", "-2.0000", "", ""}));
+
+    // A shorter file replaces the grid: no row of the first reading stays below.
+    read(f, file("one.txt", {record("0000000021", " 0000.5000", "-0000.5000")}));
+    EXPECT_EQ(column(f, 3), (std::vector<std::string>{"L010000000021", ""}));
+
+    // A broken file changes nothing and names its line.
+    read(f, file("broken.txt", {record("0000000031", " 0000.5000", "-0000.5000"),
+                                record("0000000032", " 00x0.5000", "-0000.5000")}));
+    const ui::PromptRecord m = prompter.messages().back();
+    EXPECT_EQ(m.title, "FcShRead");
+    EXPECT_EQ(m.icon, ui::vbCritical);
+    EXPECT_NE(m.text.find("5 行目"), std::string::npos) << m.text;
+    EXPECT_EQ(column(f, 3), (std::vector<std::string>{"L010000000021", ""}));
+
+    // No key code: nothing saved.
+    f.m1item[1].trigger();
+    EXPECT_EQ(prompter.lastMessage(), "キーコードを入力してください");
+    f.txtFileName.setText(" K1 ");
+    f.m1item[1].trigger();
+    EXPECT_EQ(prompter.lastMessage(), "保存しました");
+    EXPECT_EQ(saved("K1"), std::vector<std::string>{"K1|1|L010000000021|0.5000"});
+
+    // Reopening the listed set replaces the grid and names the key code.
+    f.LstFilName.setListIndex(0);
+    EXPECT_EQ(f.LblFileName.Caption(), "OLD");
+    f.CmdReopen.click();
+    EXPECT_EQ(f.Tab1.Tab(), 0);
+    EXPECT_EQ(f.txtFileName.Text(), "OLD");
+    EXPECT_EQ(column(f, 3), (std::vector<std::string>{"L010000000007", ""}));
+    EXPECT_EQ(column(f, 7), (std::vector<std::string>{"", "1.0000"}));
+}
+
+TEST_F(PrevWindow, ClearThenSaveAsksBeforeDeletingTheSavedSet) {
+    fZenaki& f = open();
+    f.LstFilName.setListIndex(0);
+    f.CmdReopen.click();
+    f.m1item[0].trigger();
+    EXPECT_EQ(f.Grid1.Rows(), 2);
+    EXPECT_EQ(f.txtFileName.Text(), "OLD");
+
+    prompter.answerMsgBox(ui::vbNo);
+    f.m1item[1].trigger();
+    ASSERT_EQ(prompter.messages().size(), 1u);
+    EXPECT_EQ(prompter.messages()[0].icon, ui::vbQuestion);
+    EXPECT_NE(prompter.messages()[0].text.find("OLD"), std::string::npos);
+    EXPECT_EQ(saved("OLD").size(), 1u);
+
+    prompter.answerMsgBox(ui::vbYes);
+    f.m1item[1].trigger();
+    EXPECT_EQ(prompter.lastMessage(), "保存しました");
+    EXPECT_TRUE(saved("OLD").empty());
+}
+
+TEST_F(PrevWindow, GridKeysActOnTheirCellsOnly) {
+    fZenaki& f = open();
+    read(f, file("two.txt", {record("0000000012", " 0001.0000", "-0001.0000"),
+                             record("0000000013", " 0002.0000", "-0002.0000")}));
+    f.Tab1.setTab(0);
+    auto at = [&](int r, int c) {
+        f.Grid1.setRow(r);
+        f.Grid1.setCol(c);
+    };
+    // Delete empties the benchmark of a benchmark row, not the runs of an interval row.
+    at(2, 5);
+    QTest::keyClick(&f.Grid1, Qt::Key_Delete);
+    EXPECT_EQ(f.Grid1.TextMatrix(2, 5), "1");
+    at(1, 3);
+    QTest::keyClick(&f.Grid1, Qt::Key_Delete);
+    EXPECT_EQ(f.Grid1.TextMatrix(1, 3), "");
+    // Typing appends to the mean of an interval row; Backspace takes the last character.
+    at(2, 7);
+    QTest::keyClicks(&f.Grid1, "9");
+    EXPECT_EQ(f.Grid1.TextMatrix(2, 7), "1.00009");
+    QTest::keyClick(&f.Grid1, Qt::Key_Backspace);
+    EXPECT_EQ(f.Grid1.TextMatrix(2, 7), "1.0000");
+    // Enter opens the edit box on any cell; its next Enter writes the cell.
+    at(2, 6);
+    QTest::keyClick(&f.Grid1, Qt::Key_Return);
+    ASSERT_TRUE(f.txtEditBox.isVisible());
+    f.txtEditBox.setText("-1.0001");
+    QTest::keyClick(&f.txtEditBox, Qt::Key_Return);
+    EXPECT_FALSE(f.txtEditBox.isVisible());
+    EXPECT_EQ(f.Grid1.TextMatrix(2, 6), "-1.0001");
+    // In the row handle Enter inserts an empty row below, Delete removes the row.
+    at(3, 0);
+    QTest::keyClick(&f.Grid1, Qt::Key_Return);
+    EXPECT_EQ(f.Grid1.Rows(), 6);
+    EXPECT_EQ(f.Grid1.TextMatrix(4, 3), "");
+    EXPECT_EQ(f.Grid1.TextMatrix(5, 5), "2");
+    at(4, 0);
+    QTest::keyClick(&f.Grid1, Qt::Key_Delete);
+    EXPECT_EQ(f.Grid1.Rows(), 5);
+    EXPECT_EQ(f.Grid1.TextMatrix(4, 5), "2");
+}
+
+TEST_F(PrevWindow, SecondStartEndsAtOnce) {
+    ASSERT_TRUE(ravoprev::Main());
+    EXPECT_FALSE(ravoprev::Main());
+}
