@@ -150,6 +150,10 @@ std::string readWhole(const fs::path& archive, const Member& m, std::uint64_t ex
 }  // namespace
 
 void writeArchive(const fs::path& archive, const std::vector<Member>& members) {
+    detail::writeArchive(archive, members, false);
+}
+
+void detail::writeArchive(const fs::path& archive, const std::vector<Member>& members, bool alwaysLh5) {
     if (members.empty()) fail(archive, "書き込むファイルがありません");
 
     vb::AtomicFile out;
@@ -193,7 +197,7 @@ void writeArchive(const fs::path& archive, const std::vector<Member>& members) {
             h.original = static_cast<std::uint32_t>(data.size());
             h.crc = crc16(0, data.data(), data.size());
             std::string packed = data.empty() ? std::string() : compressLh5(data);
-            if (!packed.empty() && packed.size() < data.size()) {
+            if (!packed.empty() && (packed.size() < data.size() || alwaysLh5)) {
                 h.method = "-lh5-";
                 h.packed = static_cast<std::uint32_t>(packed.size());
                 out.write(headerBytes(h));

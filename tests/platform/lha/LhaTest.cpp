@@ -234,7 +234,8 @@ INSTANTIATE_TEST_SUITE_P(
         ContentCase{"empty", {{"empty.txt", ""}, {"A/empty2.txt", ""}, {"after.txt", "x"}}},
         ContentCase{"repeats", {{"zeros.bin", std::string(300'000, '\0')}, {"one.txt", "a"},
                                 {"abab.txt", [] { std::string s; for (int i = 0; i < 40'000; ++i) s += "ab"; return s; }()}}},
-        ContentCase{"large", {{"A/DB.txt", dumpText(6'000'000, 4)}, {"A/bin.dat", randomBytes(2'500'000, 5)}}},
+        ContentCase{"large", {{"A/DB.txt", dumpText(4'000'000, 4)}, {"A/bin.dat", randomBytes(1'000'000, 5)}}},
+        ContentCase{"random_then_text", {{"mixed.dat", randomBytes(120'000, 9) + dumpText(300'000, 10)}}},
         ContentCase{"japanese_names",
                     {{"観測データ/手簿①.txt", dumpText(3'000, 6)}, {"ソ表/能.txt", "0x5C trail bytes"},
                      {"ｶﾅ.txt", "half-width"}}},
@@ -242,6 +243,52 @@ INSTANTIATE_TEST_SUITE_P(
                     {{"A/", ""}, {"A/Data/", ""}, {"A/Data/Sub/", ""}, {"A/Data/Sub/deep.txt", dumpText(10'000, 7)},
                      {"A/Empty/", ""}, {"A/DB.txt", dumpText(20'000, 8)}}}),
     testsupport::ByNameMember{});
+
+// Text shrinks and is packed; what does not shrink is stored.
+TEST_F(LhaTest, EachMemberTakesTheMethodThatFits) {
+    const std::vector<std::pair<lha::Member, std::string>> cases = {
+        {file("text.txt", dumpText(50'000, 1)), "-lh5-"},
+        {file("zeros.bin", std::string(70'000, '\0')), "-lh5-"},
+        {file("random.bin", randomBytes(50'000, 2)), "-lh0-"},
+        {file("empty.txt", ""), "-lh0-"},
+        {file("tiny.txt", "abc"), "-lh0-"},
+        {folder("Sub"), "-lhd-"},
+    };
+    std::vector<lha::Member> members;
+    for (const auto& c : cases) members.push_back(c.first);
+    const fs::path archive = root_ / "methods.lzh";
+    lha::writeArchive(archive, members);
+    const auto listed = lha::listArchive(archive);
+    ASSERT_EQ(listed.size(), cases.size());
+    for (std::size_t i = 0; i < cases.size(); ++i) EXPECT_EQ(listed[i].method, cases[i].second) << listed[i].name;
+    // The text dump, the bulk of a backup, packs about as well as the common archivers pack it.
+    EXPECT_LT(fs::file_size(archive), 50'000u * 45 / 100 + 70'000 / 50 + 50'000 + 1000);
+}
+
+// The coder's rare paths (a table of one symbol, no matches at all, matches of the longest length
+// and distance, several blocks) written -lh5- even where storing would be smaller.
+TEST_F(LhaTest, CoderEdgeCasesReadBack) {
+    std::string allBytes;
+    for (int i = 0; i < 256; ++i) allBytes += static_cast<char>(i);
+    const std::string far = randomBytes(8'191, 21);
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"one_byte", "a"},
+        {"three_same", "aaa"},
+        {"two_bytes", "ab"},
+        {"run", std::string(50, 'a')},
+        {"every_byte_once", allBytes},
+        {"longest_matches", std::string(5'000, '\0') + allBytes + std::string(5'000, 'x')},
+        {"farthest_match", far + far + far.substr(0, 300)},
+        {"no_matches_several_blocks", randomBytes(70'000, 22)},
+        {"blocks_of_text", dumpText(400'000, 23)},
+    };
+    std::vector<lha::Member> members;
+    for (const auto& [name, bytes] : cases) members.push_back(file(name + ".dat", bytes));
+    const fs::path archive = root_ / "forced.lzh";
+    lha::detail::writeArchive(archive, members, true);
+    for (const auto& l : lha::listArchive(archive)) EXPECT_EQ(l.method, "-lh5-") << l.name;
+    expectReadsBack(archive, members);
+}
 
 TEST_F(LhaTest, ManyMembersReadBack) {
     std::vector<lha::Member> members;
