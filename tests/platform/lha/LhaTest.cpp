@@ -301,6 +301,65 @@ TEST_F(LhaTest, ManyMembersReadBack) {
     expectReadsBack(archive, members);
 }
 
+// Archives of older archivers: header levels 0 and 1, folders written with '\\' or in an extended
+// header, names in Shift-JIS (with trail bytes that look like '\\'), DOS timestamps.
+std::string le16(unsigned v) { return {static_cast<char>(v & 0xFF), static_cast<char>((v >> 8) & 0xFF)}; }
+std::string le32(unsigned v) { return le16(v & 0xFFFF) + le16(v >> 16); }
+unsigned dosTime2001() { return ((2001u - 1980u) << 25) | (2u << 21) | (3u << 16) | (4u << 11) | (5u << 5) | 3u; }
+std::string checksummed(std::string header) {
+    unsigned sum = 0;
+    for (std::size_t i = 2; i < header.size(); ++i) sum += static_cast<unsigned char>(header[i]);
+    header[1] = static_cast<char>(sum & 0xFF);
+    return header;
+}
+std::string level0Member(const std::string& sjisName, const std::string& data) {
+    const std::uint16_t crc = lha::detail::crc16(0, data.data(), data.size());
+    std::string h = std::string(2, '\0') + "-lh0-" + le32(static_cast<unsigned>(data.size())) +
+                    le32(static_cast<unsigned>(data.size())) + le32(dosTime2001()) + '\x20' + '\0' +
+                    static_cast<char>(sjisName.size()) + sjisName + le16(crc);
+    h[0] = static_cast<char>(h.size() - 2);
+    return checksummed(h) + data;
+}
+std::string level1Member(const std::string& sjisFolder, const std::string& sjisName, const std::string& data) {
+    const std::uint16_t crc = lha::detail::crc16(0, data.data(), data.size());
+    const std::string ext = std::string(1, '\x02') + sjisFolder + "\xFF" + le16(0);  // folder, then the end
+    std::string h = std::string(2, '\0') + "-lh0-" + le32(static_cast<unsigned>(ext.size() + data.size())) +
+                    le32(static_cast<unsigned>(data.size())) + le32(dosTime2001()) + '\x20' + '\x01' +
+                    static_cast<char>(sjisName.size()) + sjisName + le16(crc) + 'M' +
+                    le16(static_cast<unsigned>(ext.size() - 2 + 2));
+    h[0] = static_cast<char>(h.size() - 2);
+    return checksummed(h) + ext + data;
+}
+
+TEST_F(LhaTest, ArchivesOfOlderHeaderLevelsRead) {
+    const std::string flag = "A\r\n";
+    const std::string dump = dumpText(3'000, 31);
+    const std::string bytes = level0Member("NewBackupSysFlg.txt", flag) +
+                              level0Member(vb::toSjis("A\\ソ表.txt"), "level 0") +
+                              level1Member("A", "DB.txt", dump) +
+                              level1Member(vb::toSjis("観測"), vb::toSjis("能.txt"), "level 1") + std::string(1, '\0');
+    const fs::path archive = root_ / "old.lzh";
+    writeFile(archive, bytes);
+
+    const auto listed = lha::listArchive(archive);
+    EXPECT_EQ(namesOf(listed), (std::vector<std::string>{"NewBackupSysFlg.txt", "A/ソ表.txt", "A/DB.txt", "観測/能.txt"}));
+    const fs::path out = root_ / "out";
+    const auto paths = lha::extractArchive(archive, out);
+    ASSERT_EQ(paths.size(), 4u);
+    EXPECT_EQ(readFile(out / "NewBackupSysFlg.txt"), flag);
+    EXPECT_EQ(readFile(out / u8("A/ソ表.txt")), "level 0");
+    EXPECT_TRUE(readFile(out / "A" / "DB.txt") == dump);
+    EXPECT_EQ(readFile(out / u8("観測/能.txt")), "level 1");
+    struct stat st {};
+    ASSERT_EQ(::stat((out / "A" / "DB.txt").c_str(), &st), 0);
+    struct tm local {};
+    const time_t t = st.st_mtime;
+    ::localtime_r(&t, &local);
+    EXPECT_EQ(local.tm_year + 1900, 2001);
+    EXPECT_EQ(local.tm_hour, 4);
+    EXPECT_EQ(local.tm_sec, 6);
+}
+
 TEST_F(LhaTest, NamesAreStoredInShiftJis) {
     const std::vector<lha::Member> members = {file("観測/手簿.txt", "x")};
     const fs::path archive = root_ / "sjis.lzh";
