@@ -113,7 +113,10 @@ int run(const std::vector<std::string>& args, std::string* output = nullptr) {
 }
 
 bool haveLhasa() {
-    static const bool have = run({"lhasa"}) != 127 && run({"lhasa"}) != -1;
+    static const bool have = [] {
+        const int rc = run({"lhasa"});
+        return rc != 127 && rc != -1;
+    }();
     return have;
 }
 
@@ -184,7 +187,7 @@ protected:
             }
         }
 
-        if (!haveLhasa()) return;  // the second reader is checked where it is installed
+        if (!haveLhasa()) GTEST_SKIP() << "lhasa is not installed (scripts/deps.sh installs it)";
         std::string said;
         EXPECT_EQ(run({"lhasa", "t", archive.string()}, &said), 0) << said;
         const fs::path out2 = root_ / "lhasa-out";
