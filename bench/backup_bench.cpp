@@ -1,8 +1,13 @@
 // The backup program's text dump of a large job (10,000 benchmarks in KansokuSeikaData,
 // 100,000 field-book lines in ShuboData) and its reload into an empty job database,
-// each beside the same work done directly on SQLite's C API.
+// each beside the same work done directly on SQLite's C API; and the whole backup run
+// (dump, compaction, archive written and read back) and restore run (archive unpacked,
+// dump reloaded into a staged copy, put in place) beside a plain text copy of the rows
+// packed into an archive and unpacked and inserted again.
 
 #include "backup/core/Dump.h"
+#include "backup/core/Runs.h"
+#include "lha/Lha.h"
 #include "schema/Schema.h"
 
 #include <benchmark/benchmark.h>
@@ -187,6 +192,107 @@ void BM_DirectReload(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * (kBenchmarks + kLines));
 }
 BENCHMARK(BM_DirectReload)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// ---- The runs ----
+
+// A program folder holding the large job as job A.
+const std::string& programFolder() {
+    static const std::string dir = [] {
+        const fs::path d = benchDir() / "prog";
+        fs::create_directories(d / "A" / "bin_data");
+        fs::create_directories(d / "map_data");
+        fs::copy_file(largeJob(), d / "A" / "RAVOBASE.mdb", fs::copy_options::overwrite_existing);
+        std::FILE* f = std::fopen((d / "JobData.txt").c_str(), "wb");
+        std::fputs("A,bench,bench,1\r\n", f);
+        std::fclose(f);
+        return d.string() + "/";
+    }();
+    return dir;
+}
+
+const std::string& backupArchive() {
+    static const std::string path = [] {
+        const std::string p = (benchDir() / "backup.lzh").string();
+        backup::backupRun({programFolder(), "A", p, "2024/05/01 12:00:00", "bench", false, false}, {});
+        return p;
+    }();
+    return path;
+}
+
+void BM_BackupRun(benchmark::State& state) {
+    const std::string dest = (benchDir() / "run.lzh").string();
+    for (auto _ : state) {
+        const auto r = backup::backupRun({programFolder(), "A", dest, "2024/05/01 12:00:00", "bench", false, false}, {});
+        if (!r.ok) state.SkipWithError("backup failed");
+    }
+    state.SetItemsProcessed(state.iterations() * (kBenchmarks + kLines));
+}
+BENCHMARK(BM_BackupRun)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The rows written straight from SQLite as text lines and packed into an archive.
+void BM_DirectBackup(benchmark::State& state) {
+    const std::string text = (benchDir() / "direct_backup.txt").string();
+    const std::string dest = (benchDir() / "direct_backup.lzh").string();
+    for (auto _ : state) {
+        sqlite3* db = nullptr;
+        sqlite3_open_v2(largeJob().c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+        std::FILE* f = std::fopen(text.c_str(), "wb");
+        for (const char* table : {"KansokuSeikaData", "ShuboData"}) {
+            sqlite3_stmt* st = nullptr;
+            sqlite3_prepare_v2(db, (std::string("SELECT * FROM ") + table).c_str(), -1, &st, nullptr);
+            const int n = sqlite3_column_count(st);
+            while (sqlite3_step(st) == SQLITE_ROW) {
+                for (int i = 0; i < n; ++i) {
+                    const unsigned char* t = sqlite3_column_text(st, i);
+                    std::fputs(t ? reinterpret_cast<const char*>(t) : "Null", f);
+                    std::fputc(',', f);
+                }
+                std::fputs("\r\n", f);
+            }
+            sqlite3_finalize(st);
+        }
+        std::fclose(f);
+        sqlite3_close(db);
+        lha::writeArchive(dest, {{"A/DB.txt", text}});
+    }
+    state.SetItemsProcessed(state.iterations() * (kBenchmarks + kLines));
+}
+BENCHMARK(BM_DirectBackup)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_RestoreRun(benchmark::State& state) {
+    const std::string& archive = backupArchive();
+    for (auto _ : state) {
+        const auto r = backup::restoreRun({programFolder(), "A", archive}, {}, {});
+        if (!r.ok) state.SkipWithError("restore failed");
+    }
+    state.SetItemsProcessed(state.iterations() * (kBenchmarks + kLines));
+}
+BENCHMARK(BM_RestoreRun)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The archive unpacked and its rows copied with prepared inserts in one transaction.
+void BM_DirectRestore(benchmark::State& state) {
+    const std::string& archive = backupArchive();
+    const fs::path unpack = benchDir() / "direct_unpack";
+    for (auto _ : state) {
+        state.PauseTiming();
+        fs::remove_all(unpack);
+        const std::string target = emptyJob("direct_restore.mdb");
+        state.ResumeTiming();
+        lha::extractArchive(archive, unpack);
+        sqlite3* db = nullptr;
+        sqlite3_open(target.c_str(), &db);
+        exec(db, "PRAGMA journal_mode=WAL");
+        exec(db, "PRAGMA synchronous=NORMAL");
+        exec(db, ("ATTACH DATABASE '" + largeJob() + "' AS src").c_str());
+        exec(db, "BEGIN");
+        for (const char* table : {"KansokuSeikaData", "ShuboData"})
+            exec(db, (std::string("INSERT INTO main.") + table + " SELECT * FROM src." + table).c_str());
+        exec(db, "COMMIT");
+        sqlite3_close(db);
+    }
+    state.SetItemsProcessed(state.iterations() * (kBenchmarks + kLines));
+}
+BENCHMARK(BM_DirectRestore)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
 

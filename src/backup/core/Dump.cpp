@@ -425,4 +425,46 @@ LoadResult LoadDataBase(const std::string& textPath, const std::string& dbPath, 
     return result;
 }
 
+DumpSummary readDumpSummary(const std::string& textPath) {
+    DumpSummary summary;
+    std::string bytes;
+    if (!readWholeFile(textPath, bytes)) return summary;
+    summary.readable = true;
+    summary.isDump = bytes.rfind("BackUpRestoreVer", 0) == 0;
+    if (!summary.isDump) return summary;
+    int jobColumn = -1;
+    std::string table;
+    std::vector<Length> lengths;
+    size_t pos = 0;
+    while (pos < bytes.size()) {
+        size_t end = bytes.find_first_of("\r\n", pos);
+        if (end == std::string::npos) end = bytes.size();
+        const std::string_view line(bytes.data() + pos, end - pos);
+        pos = end;
+        if (pos < bytes.size()) pos += (bytes[pos] == '\r' && pos + 1 < bytes.size() && bytes[pos + 1] == '\n') ? 2 : 1;
+        if (line.size() < 3) continue;
+        const std::string_view kind = line.substr(0, 3);
+        const std::string_view payload = line.size() > 4 ? line.substr(4) : std::string_view();
+        if (kind == "Tbl") {
+            jobColumn = -1;
+            table = vb::fromSjis(payload.substr(0, payload.find(',')));
+            lengths.clear();
+        } else if (kind == "Fld") {
+            const std::vector<std::string> names = splitNames(vb::fromSjis(payload));
+            jobColumn = -1;
+            for (size_t j = 0; j < names.size(); ++j)
+                if (names[j] == "JobId") jobColumn = static_cast<int>(j);
+        } else if (kind == "Inf") {
+            lengths = parseLengths(payload);
+        } else if (kind == "Dat" && jobColumn >= 0 && static_cast<size_t>(jobColumn) < lengths.size()) {
+            size_t at = 0;
+            for (int j = 0; j < jobColumn; ++j) at += lengths[static_cast<size_t>(j)].bytes;
+            const Length& len = lengths[static_cast<size_t>(jobColumn)];
+            const vb::Variant v = loadedValue(payload.substr(std::min(at, payload.size()), len.bytes), len.escaped);
+            if (!v.isNull() && !v.str().empty()) summary.jobIds[table].insert(v.str());
+        }
+    }
+    return summary;
+}
+
 }  // namespace backup

@@ -24,6 +24,8 @@
 #include "vb/Variant.h"
 
 #include <cstdint>
+#include <map>
+#include <set>
 #include <string>
 
 namespace backup {
@@ -64,5 +66,14 @@ struct LoadResult {
 // table go in one transaction. ok is false only when the file or the database cannot
 // be opened.
 LoadResult LoadDataBase(const std::string& textPath, const std::string& dbPath, const CaptionSink& caption = {});
+
+// What a restore checks of a dump before it reloads it.
+struct DumpSummary {
+    bool readable = false;          // the file could be read
+    bool isDump = false;            // its first line is a dump header
+    // The values of the JobId column of each table's rows (not Null, not empty).
+    std::map<std::string, std::set<std::string>> jobIds;
+};
+DumpSummary readDumpSummary(const std::string& textPath);
 
 }  // namespace backup

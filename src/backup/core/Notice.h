@@ -8,7 +8,7 @@
 
 namespace backup {
 
-enum class Icon { None, Critical, Exclamation, Information };
+enum class Icon { None, Critical, Question, Exclamation, Information };
 
 struct Notice {
     std::string text;

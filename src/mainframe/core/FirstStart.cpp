@@ -238,6 +238,7 @@ std::vector<StatementFailure> runFirstStart(const std::string& appDir) {
 bool recoverInterruptedChanges(const std::string& appDir) {
     bool any = Journal::recover(appDir + FirstStartJournalFile);
     if (Journal::recover(appDir + CatalogJournalFile)) any = true;
+    if (Journal::recover(appDir + BackupJournalFile)) any = true;
     return any;
 }
 

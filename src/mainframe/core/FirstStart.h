@@ -19,6 +19,8 @@ namespace mainframe::core {
 // Journal file names in the program folder.
 inline constexpr const char* FirstStartJournalFile = "RAVOHOME.split.journal";
 inline constexpr const char* CatalogJournalFile = "RAVOHOME.catalog.journal";
+// The backup program's journal of a restore or of a backup that deletes the job.
+inline constexpr const char* BackupJournalFile = "RAVOSAFE.journal";
 
 // A statement that failed and was passed over (the split and the emptying of the master
 // report them and go on): the error as "number：description" and the statement's text.
@@ -40,7 +42,8 @@ std::vector<StatementFailure> runFirstStart(const std::string& appDir);
 // and collected for the running first start).
 void clearMaster(const std::string& masterPath);
 
-// Finishes or undoes a first start or a catalogue update that a process left part-way.
+// Finishes or undoes a first start, a catalogue update, or a restore or backup of the
+// backup program, that a process left part-way.
 // True when there was one. Errors are thrown.
 bool recoverInterruptedChanges(const std::string& appDir);
 

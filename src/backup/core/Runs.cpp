@@ -1,0 +1,584 @@
+#include "backup/core/Runs.h"
+
+#include "backup/core/Dump.h"
+#include "backup/core/JobLine.h"
+#include "backup/core/Maintenance.h"
+#include "dao/Dao.h"
+#include "lha/Lha.h"
+#include "mainframe/core/CrashPoint.h"
+#include "mainframe/core/FirstStart.h"
+#include "mainframe/core/JobTables.h"
+#include "mainframe/core/Journal.h"
+#include "vb/AtomicFile.h"
+#include "vb/Error.h"
+#include "vb/Sjis.h"
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <vector>
+
+namespace backup {
+
+namespace fs = std::filesystem;
+using mainframe::core::Journal;
+using mainframe::core::JournalOp;
+
+// The main frame's start finishes an interrupted run too.
+static_assert(std::string_view(RunJournalFile) == mainframe::core::BackupJournalFile);
+
+namespace {
+
+constexpr const char* DatabaseFile = "RAVOBASE.mdb";
+constexpr std::array<const char*, 5> JobSubfolders = {"bin_data", "bmp_data", "datmorvik", "dattarvik", "map_data"};
+constexpr const char* JobLetters = "ABCDEFGHIJ";
+constexpr const char* EndedText = "終了しました";
+constexpr const char* RestartText = "一旦終了しますので、当システムを再起動してください。";
+constexpr const char* OtherJobText =
+    "指定したファイルは、選択中のジョブＩＤのバックアップではありません。\rリストアを中止します。";
+constexpr const char* KeptText = "リストアを中止しました。データは元のままです。";
+constexpr const char* NotClearedText = "バックアップを中止しました。元のデータは削除していません。";
+constexpr const char* InJobFolderText =
+    "指定したファイルはジョブのフォルダの中にあります。\rジョブのフォルダの外のファイルを指定してください。";
+
+fs::path P(const std::string& s) { return fs::path(std::u8string(s.begin(), s.end())); }
+std::string U(const fs::path& p) {
+    const std::u8string s = p.u8string();
+    return std::string(s.begin(), s.end());
+}
+
+std::string lower(std::string s) {
+    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+}
+
+std::string lastFour(const std::string& s) { return s.size() >= 4 ? s.substr(s.size() - 4) : s; }
+
+std::string readBytes(const std::string& path) {
+    std::ifstream in(P(path), std::ios::binary);
+    if (!in) vb::raise(53, "File not found: " + path);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    if (in.bad()) vb::raise(57, "Device I/O error: " + path);
+    return ss.str();
+}
+
+// The lines of a file's bytes without their ends (CR LF, LF or CR).
+std::vector<std::string> rawLines(const std::string& bytes) {
+    std::vector<std::string> lines;
+    size_t pos = 0;
+    while (pos < bytes.size()) {
+        size_t end = bytes.find_first_of("\r\n", pos);
+        if (end == std::string::npos) end = bytes.size();
+        lines.push_back(bytes.substr(pos, end - pos));
+        pos = end;
+        if (pos < bytes.size()) pos += (bytes[pos] == '\r' && pos + 1 < bytes.size() && bytes[pos + 1] == '\n') ? 2 : 1;
+    }
+    return lines;
+}
+
+std::string joinLines(const std::vector<std::string>& lines) {
+    std::string out;
+    for (const std::string& l : lines) out += l + "\r\n";
+    return out;
+}
+
+// Whether path lies inside folder (or is it), after resolving both.
+bool isInside(const std::string& path, const std::string& folder) {
+    std::error_code ec;
+    const fs::path p = fs::weakly_canonical(P(path), ec);
+    const fs::path f = fs::weakly_canonical(P(folder), ec);
+    auto pi = p.begin();
+    for (auto fi = f.begin(); fi != f.end(); ++fi, ++pi) {
+        if (fi->empty()) continue;  // a trailing separator
+        if (pi == p.end() || *pi != *fi) return false;
+    }
+    return true;
+}
+
+// A name beside path that nothing uses yet: path + suffix, then with a number.
+std::string freeName(const std::string& path, const std::string& suffix) {
+    std::string name = path + suffix;
+    for (int i = 2; mainframe::core::pathExists(name); ++i) name = path + suffix + std::to_string(i);
+    return name;
+}
+
+bool sameFile(const std::string& a, const std::string& b) {
+    std::error_code ec;
+    return fs::equivalent(P(a), P(b), ec);
+}
+
+void makeFolder(const std::string& path) {
+    std::error_code ec;
+    fs::create_directories(P(path), ec);
+    if (ec) vb::raise(75, "'" + path + "' cannot be created: " + ec.message());
+}
+
+void removeFile(const std::string& path) noexcept {
+    std::error_code ec;
+    fs::remove(P(path), ec);
+}
+
+void touchFile(const std::string& path) { vb::replaceFile(path, ""); }
+
+struct StepError {
+    std::string label;
+    long number = 0;
+    std::string description;
+};
+
+// Runs the steps; the first error is returned with the step label in force.
+template <class F>
+std::optional<StepError> runSteps(std::string& label, F steps) {
+    try {
+        steps();
+        return std::nullopt;
+    } catch (const lha::Error& e) {
+        return StepError{label, 57, e.what()};
+    } catch (const std::exception& e) {
+        return StepError{label, vb::errorNumber(e), vb::errorDescription(e)};
+    }
+}
+
+Notice info(const std::string& text) { return {text, ProgramTitle, Icon::Information}; }
+
+// ---- Backup -----------------------------------------------------------------------
+
+bool isDatabaseFileName(const std::string& name) {
+    const std::string n = lower(name);
+    for (const char* s : {"ravobase.mdb", "ravobase.mdb-wal", "ravobase.mdb-shm", "ravobase.mdb-journal"})
+        if (n == s) return true;
+    return false;
+}
+
+// The job folder's files as archive members under the job letter, without the database.
+std::vector<lha::Member> jobFolderMembers(const std::string& jobFolder, const std::string& jobId) {
+    std::vector<lha::Member> members;
+    const fs::path root = P(jobFolder);
+    for (auto it = fs::recursive_directory_iterator(root); it != fs::recursive_directory_iterator(); ++it) {
+        const fs::file_status st = it->symlink_status();
+        if (!fs::is_regular_file(st)) continue;  // folders come with their files; links are not followed
+        if (isDatabaseFileName(U(it->path().filename()))) continue;
+        members.push_back({jobId + "/" + U(it->path().lexically_relative(root).generic_u8string()), it->path()});
+    }
+    std::sort(members.begin(), members.end(), [](const lha::Member& a, const lha::Member& b) { return a.name < b.name; });
+    return members;
+}
+
+// Copies folder from into folder to, replacing files of the same name.
+void copyFolderOver(const std::string& from, const std::string& to) {
+    if (!fs::is_directory(P(from))) vb::raise(76, "Path not found: " + from);
+    std::error_code ec;
+    fs::create_directories(P(to), ec);
+    fs::copy(P(from), P(to), fs::copy_options::recursive | fs::copy_options::overwrite_existing, ec);
+    if (ec) vb::raise(75, "'" + to + "' cannot be written: " + ec.message());
+}
+
+// JobData.txt's bytes with the lines of a job left out (by their first character).
+std::string jobListWithout(const std::string& listPath, const std::string& jobId) {
+    std::vector<std::string> kept;
+    for (std::string& line : rawLines(readBytes(listPath)))
+        if (line.empty() || line[0] != jobId[0]) kept.push_back(std::move(line));
+    return joinLines(kept);
+}
+
+}  // namespace
+
+bool isJobLetter(const std::string& jobId) {
+    return jobId.size() == 1 && std::string(JobLetters).find(jobId[0]) != std::string::npos;
+}
+
+std::string withBackupExtension(const std::string& path) {
+    const std::string ext = lower(lastFour(path));
+    if (ext == ".lzh" || ext == ".txt") return path;
+    const size_t slash = path.find_last_of("/\\");
+    const size_t dot = path.find_last_of('.');
+    if (dot != std::string::npos && (slash == std::string::npos || dot > slash)) return path.substr(0, dot) + ".lzh";
+    return path + ".lzh";
+}
+
+bool isTextBackupName(const std::string& path) { return lower(lastFour(path)) == ".txt"; }
+bool isTextRestoreName(const std::string& path) { return lastFour(path) == ".txt"; }
+
+RunOutcome backupRun(const BackupRequest& rq, const NoticeSink& notices, const CaptionSink& caption) {
+    RunOutcome out;
+    if (rq.dest.empty()) return out;
+    out.ran = true;
+    const std::string dest = withBackupExtension(rq.dest);
+    out.dest = dest;
+    const bool textOnly = isTextBackupName(dest);
+    const std::string jobFolder = rq.appDir + rq.jobId;
+    const std::string jobDb = jobFolder + "/" + DatabaseFile;
+    const std::string dump = jobFolder + "/" + DumpFile;
+    const std::string flag = rq.appDir + FlagFile;
+
+    const auto stopped = [&](const std::string& text) {
+        tell(notices, {text, ProgramTitle, Icon::Exclamation});
+        if (rq.clearAfter) tell(notices, {NotClearedText, ProgramTitle, Icon::Exclamation});
+        removeFile(flag);
+        if (!sameFile(dump, dest)) removeFile(dump);
+        return out;
+    };
+    if (!isJobLetter(rq.jobId) || !fs::is_directory(P(jobFolder))) return stopped("システムエラーです");
+    if (rq.clearAfter && isInside(dest, jobFolder)) return stopped(InJobFolderText);
+
+    std::string label;
+    const auto failure = runSteps(label, [&] {
+        recoverInterrupted(rq.appDir);
+        copyFolderOver(rq.appDir + "map_data", jobFolder + "/map_data");
+        RAVO_CRASH_POINT("backup: map data copied");
+
+        label = "ＤＢ内容保存時エラー";
+        if (!DumpDataBase(jobDb, dump, rq.saveTime, rq.comment, caption, notices).ok)
+            throw vb::Error(75, "DB.txt");
+        RAVO_CRASH_POINT("backup: dump written");
+
+        label = "ＤＢ最適化時エラー";
+        OptimizeDataBase(jobDb, rq.appDir, caption);
+        RAVO_CRASH_POINT("backup: database compacted");
+
+        if (textOnly) {
+            label = "ファイル作成時エラー";
+            const std::string bytes = readBytes(dump);
+            if (!sameFile(dump, dest)) vb::replaceFile(dest, bytes);
+            RAVO_CRASH_POINT("backup: dump copied");
+            label = "ファイル確認時エラー";
+            if (readBytes(dest) != bytes) vb::raise(57, "'" + dest + "' does not read back as written");
+        } else {
+            vb::replaceFile(flag, rq.jobId + "\r\n");
+            label = "アーカイブ作成時エラー";
+            std::vector<lha::Member> members = {{FlagFile, P(flag)}};
+            if (rq.editDataOnly) {
+                members.push_back({rq.jobId + "/" + DumpFile, P(dump)});
+            } else {
+                for (lha::Member& m : jobFolderMembers(jobFolder, rq.jobId)) members.push_back(std::move(m));
+            }
+            lha::writeArchive(P(dest), members);
+            RAVO_CRASH_POINT("backup: archive written");
+            label = "アーカイブ確認時エラー";
+            lha::verifyArchive(P(dest), members);
+        }
+        RAVO_CRASH_POINT("backup: file checked");
+
+        if (rq.clearAfter) {
+            // The backup is on disk and reads back as written: the job goes, its folder and
+            // its line of the job list together.
+            label = "データの削除時エラー";
+            const std::string list = rq.appDir + JobListFile;
+            const std::string listBytes = jobListWithout(list, rq.jobId);
+            Journal journal(rq.appDir + RunJournalFile);
+            const std::string old = freeName(jobFolder, ".deleted");
+            journal.ops.push_back({JournalOp::Move, jobFolder, old});
+            journal.ops.push_back({JournalOp::WriteFile, list, listBytes});
+            journal.cleanup.push_back(old);
+            journal.commit();
+        }
+    });
+    if (failure) {
+        // The dump reported its own failure; the other steps are told here.
+        if (failure->label == "ＤＢ内容保存時エラー")
+            return stopped(failure->label);
+        std::string text = failure->label + " Err=" + std::to_string(failure->number);
+        if (!failure->description.empty()) text += "\r" + failure->description;
+        return stopped(text);
+    }
+    removeFile(flag);
+    if (!rq.clearAfter && !sameFile(dump, dest)) removeFile(dump);
+    RAVO_CRASH_POINT("backup: work files removed");
+    out.ok = true;
+    tell(notices, info(EndedText));
+    if (rq.clearAfter) {
+        tell(notices, info(RestartText));
+        try {
+            touchFile(rq.appDir + EndMarkerFile);
+        } catch (const std::exception&) {
+        }
+        out.endProgram = true;
+    }
+    return out;
+}
+
+// ---- Restore ----------------------------------------------------------------------
+
+namespace {
+
+// Whether a dump holds rows of a job other than jobId in the job tables.
+bool dumpOfOtherJob(const DumpSummary& summary, const std::string& jobId) {
+    for (const char* table : mainframe::core::JobTables) {
+        const auto it = summary.jobIds.find(table);
+        if (it == summary.jobIds.end()) continue;
+        for (const std::string& id : it->second)
+            if (id != jobId) return true;
+    }
+    return false;
+}
+
+// A dump that must fully load into a staged database: its rows go in, and none is refused.
+void reloadInto(const std::string& dumpPath, const std::string& dbPath, const std::string& appDir,
+                const CaptionSink& caption, const NoticeSink& notices, std::string& comment) {
+    const DumpSummary summary = readDumpSummary(dumpPath);
+    if (!summary.readable) vb::raise(53, "File not found: " + dumpPath);
+    if (!summary.isDump) throw vb::Error(13, "'" + dumpPath + "' はバックアップのデータではありません。");
+    if (!ClearDataBase(dbPath, caption, notices)) throw vb::Error(3000, "ClearDataBase");
+    RAVO_CRASH_POINT("restore: staged database cleared");
+    const LoadResult loaded = LoadDataBase(dumpPath, dbPath, caption);
+    if (!loaded.ok) throw vb::Error(75, "'" + dumpPath + "' を読み込めません。");
+    if (loaded.refused > 0 || loaded.skippedValues > 0)
+        throw vb::Error(3022, "データを読み込めませんでした（行 " + std::to_string(loaded.refused) + " 件、値 " +
+                                  std::to_string(loaded.skippedValues) + " 件）。");
+    comment = loaded.comment;
+    RAVO_CRASH_POINT("restore: dump reloaded");
+    OptimizeDataBase(dbPath, appDir, caption);
+}
+
+// JobData.txt's bytes with the job's line replaced by the line read from its database.
+std::string jobListWith(const std::string& listPath, const std::string& jobId, const std::string& dbPath) {
+    std::string line;
+    try {
+        line = fnc_GetJobDataLine(dbPath);
+    } catch (const std::exception&) {
+        line.clear();  // the old line stays
+    }
+    std::vector<std::string> lines = rawLines(readBytes(listPath));
+    if (!line.empty())
+        for (std::string& l : lines)
+            if (!l.empty() && l[0] == jobId[0]) l = vb::toSjis(line);
+    return joinLines(lines);
+}
+
+// Operations that put a staged database in place of a live one (the live one kept for cleanup).
+void replaceDatabase(Journal& journal, const std::string& staged, const std::string& live) {
+    journal.ops.push_back({JournalOp::RemoveFile, live + "-wal"});
+    journal.ops.push_back({JournalOp::RemoveFile, live + "-shm"});
+    if (mainframe::core::pathExists(live)) {
+        const std::string old = freeName(live, ".old");
+        journal.ops.push_back({JournalOp::Move, live, old});
+        journal.cleanup.push_back(old);
+    }
+    journal.ops.push_back({JournalOp::Move, staged, live});
+}
+
+// Operations that put a staged file or folder in place of a live one.
+void replacePath(Journal& journal, const std::string& staged, const std::string& live) {
+    if (mainframe::core::pathExists(live)) {
+        const std::string old = freeName(live, ".old");
+        journal.ops.push_back({JournalOp::Move, live, old});
+        journal.cleanup.push_back(old);
+    }
+    journal.ops.push_back({JournalOp::Move, staged, live});
+}
+
+void copyDatabase(const std::string& from, const std::string& to) {
+    for (const char* s : {"", "-wal", "-shm"}) removeFile(to + s);
+    dao::copyDatabaseFile(from, to);
+}
+
+}  // namespace
+
+RestoreOutcome restoreRun(const RestoreRequest& rq, const QuestionSink& ask, const NoticeSink& notices,
+                          const CaptionSink& caption) {
+    RestoreOutcome out;
+    if (rq.source.empty() || rq.source == "*.lzh" || rq.source == "*.txt") return out;
+    out.ran = true;
+    out.dest = rq.source;
+    const std::string& appDir = rq.appDir;
+    const std::string jobFolder = appDir + rq.jobId;
+    const std::string liveDb = jobFolder + "/" + DatabaseFile;
+
+    std::string label;
+    Journal journal(appDir + RunJournalFile);
+    bool prepared = false;
+    const auto undoStaging = [&] {
+        if (!prepared) return;
+        prepared = false;
+        try {
+            journal.undo();
+        } catch (const std::exception&) {
+        }
+    };
+    const auto refuse = [&](const std::string& text, Icon icon, const std::string& title) {
+        undoStaging();
+        tell(notices, {text, title, icon});
+        return out;
+    };
+    if (!isJobLetter(rq.jobId) || !fs::is_directory(P(jobFolder)))
+        return refuse("システムエラーです", Icon::Critical, ProgramTitle);
+
+    const bool textDump = isTextRestoreName(rq.source);
+    out.kind = textDump ? 0 : -1;
+    bool cancelled = false;
+    bool otherJob = false;
+
+    const auto failure = runSteps(label, [&] {
+        if (!fs::is_regular_file(P(rq.source))) vb::raise(53, "File not found: " + rq.source);
+        // Everything is built beside the live files first; a start that finds the journal
+        // in this state removes what was staged.
+        recoverInterrupted(appDir);
+        const std::string unpack = appDir + ".RAVOSAFE.unpack";
+        const std::string newFolder = jobFolder + ".restoring";
+        const std::string stagedDb = liveDb + ".restoring";
+        journal.staged = {unpack, newFolder, stagedDb};
+        for (const std::string& s : journal.staged) mainframe::core::removeAll(s);
+        journal.save();
+        prepared = true;
+        RAVO_CRASH_POINT("restore: journal prepared");
+
+        if (textDump) {
+            const DumpSummary summary = readDumpSummary(rq.source);
+            if (dumpOfOtherJob(summary, rq.jobId)) {
+                otherJob = true;
+                return;
+            }
+            label = "データ復元時エラー";
+            copyDatabase(liveDb, stagedDb);
+            RAVO_CRASH_POINT("restore: database staged");
+            reloadInto(rq.source, stagedDb, appDir, caption, notices, out.comment);
+            label = "データ入替時エラー";
+            journal.ops.clear();
+            replaceDatabase(journal, stagedDb, liveDb);
+            if (mainframe::core::pathExists(appDir + JobListFile))
+                journal.ops.push_back(
+                    {JournalOp::WriteFile, appDir + JobListFile, jobListWith(appDir + JobListFile, rq.jobId, stagedDb)});
+            journal.commit();
+            prepared = false;
+            return;
+        }
+
+        label = "アーカイブ展開時エラー";
+        lha::listArchive(P(rq.source));
+        lha::extractArchive(P(rq.source), P(unpack));
+        RAVO_CRASH_POINT("restore: archive unpacked");
+        const std::string flag = unpack + "/" + FlagFile;
+        if (mainframe::core::pathExists(flag)) {
+            out.kind = 1;
+            // The job's folder is replaced: a chosen file inside it would go with it.
+            if (isInside(rq.source, jobFolder)) vb::raise(75, InJobFolderText);
+            const std::vector<std::string> lines = rawLines(readBytes(flag));
+            if (lines.empty() || lines[0] != rq.jobId) {
+                otherJob = true;
+                return;
+            }
+            label = "データ復元時エラー";
+            makeFolder(newFolder);
+            if (fs::is_directory(P(unpack + "/" + rq.jobId))) copyFolderOver(unpack + "/" + rq.jobId, newFolder);
+            for (const char* sub : JobSubfolders) makeFolder(newFolder + "/" + sub);
+            const std::string newDb = newFolder + "/" + DatabaseFile;
+            // The current database file stays; the archive's dump refills it.
+            if (mainframe::core::pathExists(liveDb)) copyDatabase(liveDb, newDb);
+            else if (!mainframe::core::pathExists(newDb)) vb::raise(53, "File not found: " + liveDb);
+            RAVO_CRASH_POINT("restore: job folder staged");
+            const std::string dump = newFolder + "/" + DumpFile;
+            const DumpSummary summary = readDumpSummary(dump);
+            if (dumpOfOtherJob(summary, rq.jobId)) {
+                otherJob = true;
+                return;
+            }
+            reloadInto(dump, newDb, appDir, caption, notices, out.comment);
+            removeFile(dump);
+            label = "データ入替時エラー";
+            journal.ops.clear();
+            replacePath(journal, newFolder, jobFolder);
+            if (mainframe::core::pathExists(appDir + JobListFile))
+                journal.ops.push_back(
+                    {JournalOp::WriteFile, appDir + JobListFile, jobListWith(appDir + JobListFile, rq.jobId, newDb)});
+            journal.cleanup.push_back(unpack);
+            journal.commit();
+            prepared = false;
+            return;
+        }
+
+        // An archive of the old format: every job is replaced by the archive's content.
+        out.kind = 2;
+        if (!ask || !ask({"指定したファイルは、旧バージョンのバックアップにより作成されました。\r"
+                          "全てのジョブをリストアします。続行しますか？",
+                          WindowCaption, Icon::Question})) {
+            cancelled = true;
+            return;
+        }
+        for (const char* l = JobLetters; *l; ++l)
+            if (isInside(rq.source, appDir + std::string(1, *l))) vb::raise(75, InJobFolderText);
+        label = "データ復元時エラー";
+        const std::string master = appDir + DatabaseFile;
+        const std::string stagedMaster = unpack + "/" + DatabaseFile;
+        if (!mainframe::core::pathExists(stagedMaster)) {
+            if (!mainframe::core::pathExists(master)) vb::raise(53, "File not found: " + master);
+            copyDatabase(master, stagedMaster);
+        }
+        for (const char* s : {"-wal", "-shm"}) removeFile(stagedMaster + s);
+        RAVO_CRASH_POINT("restore: master staged");
+        reloadInto(unpack + "/" + DumpFile, stagedMaster, appDir, caption, notices, out.comment);
+
+        label = "データ入替時エラー";
+        journal.ops.clear();
+        for (const char* l = JobLetters; *l; ++l) {
+            const std::string folder = appDir + std::string(1, *l);
+            if (!mainframe::core::pathExists(folder)) continue;
+            const std::string old = freeName(folder, ".deleted");
+            journal.ops.push_back({JournalOp::Move, folder, old});
+            journal.cleanup.push_back(old);
+        }
+        for (const char* file : {JobListFile, "JobSel.txt"}) {
+            const std::string live = appDir + file;
+            if (!mainframe::core::pathExists(live)) continue;
+            const std::string old = freeName(live, ".deleted");
+            journal.ops.push_back({JournalOp::Move, live, old});
+            journal.cleanup.push_back(old);
+        }
+        std::vector<std::string> entries;
+        for (const auto& e : fs::directory_iterator(P(unpack))) entries.push_back(U(e.path().filename()));
+        std::sort(entries.begin(), entries.end());
+        for (const std::string& name : entries) {
+            // The runs' own journals and work names are never taken from an archive.
+            if (name == RunJournalFile || name.rfind("RAVOHOME.", 0) == 0 || name.rfind(".RAVOSAFE", 0) == 0) continue;
+            const std::string live = appDir + name;
+            const std::string staged = unpack + "/" + name;
+            if (isInside(rq.source, live)) vb::raise(75, InJobFolderText);
+            if (name == DatabaseFile) {
+                replaceDatabase(journal, staged, live);
+            } else if (name.size() == 1 && std::string(JobLetters).find(name[0]) != std::string::npos) {
+                journal.ops.push_back({JournalOp::Move, staged, live});  // the job folder was moved aside above
+            } else if (name != JobListFile && name != "JobSel.txt") {
+                replacePath(journal, staged, live);
+            } else {
+                journal.ops.push_back({JournalOp::Move, staged, live});
+            }
+        }
+        journal.cleanup.push_back(unpack);
+        journal.commit();
+        prepared = false;
+    });
+
+    if (otherJob) return refuse(OtherJobText, Icon::Critical, WindowCaption);
+    if (cancelled) {
+        undoStaging();
+        return out;
+    }
+    if (failure) {
+        undoStaging();
+        if (!failure->label.empty()) tell(notices, {failure->label, ProgramTitle, Icon::Exclamation});
+        tell(notices, {std::to_string(failure->number) + " ：" + failure->description, ProgramTitle, Icon::Exclamation});
+        tell(notices, {KeptText, ProgramTitle, Icon::Exclamation});
+        return out;
+    }
+    RAVO_CRASH_POINT("restore: put in place");
+    out.ok = true;
+    tell(notices, info(EndedText));
+    if (out.kind == 2)
+        tell(notices, info("旧バージョンのバックアップファイルから全ジョブをリストアしました。\r" + std::string(RestartText)));
+    else
+        tell(notices, info(RestartText));
+    try {
+        touchFile(appDir + EndMarkerFile);
+    } catch (const std::exception&) {
+    }
+    out.endProgram = true;
+    return out;
+}
+
+bool recoverInterrupted(const std::string& appDir) { return Journal::recover(appDir + RunJournalFile); }
+
+}  // namespace backup

@@ -1,0 +1,89 @@
+#pragma once
+// The backup run and the restore run of RAVOSAFE, without widgets.
+//
+// Every step is done in the program, in order, and checked; nothing goes through a shell.
+//
+// A backup dumps the job database to DB.txt in the job folder, compacts the database and
+// writes the chosen file: an LHA archive of the job folder without its database file (or
+// of the dump alone) with the flag file NewBackupSysFlg.txt naming the job, or the bare
+// dump (".txt"). The archive is written under a temporary name beside the chosen file and
+// renamed into place, then read back and compared with its sources. Only then, when the
+// user asked for it, is the job removed: the job folder and its line of JobData.txt go in
+// one journalled change.
+//
+// A restore first builds the restored state beside the live one (the archive unpacked into
+// a work folder, the dump reloaded into a copy of the database), checks it, and only then
+// puts it in place through one journalled change, so that a restore that fails at any step,
+// or a process killed at any step, leaves the job as it was or wholly restored. The chosen
+// file is only read.
+
+#include "backup/core/Notice.h"
+
+#include <functional>
+#include <string>
+
+namespace backup {
+
+// Journal of the runs' changes, in the program folder; recoverInterrupted finishes or undoes it.
+inline constexpr const char* RunJournalFile = "RAVOSAFE.journal";
+inline constexpr const char* FlagFile = "NewBackupSysFlg.txt";
+inline constexpr const char* DumpFile = "DB.txt";
+inline constexpr const char* JobListFile = "JobData.txt";
+inline constexpr const char* EndMarkerFile = "MENUEND.TMP";
+
+// A question with OK and Cancel; true for OK. An empty sink answers Cancel.
+using QuestionSink = std::function<bool(const Notice&)>;
+
+// A job letter that names a job folder: one of "A" to "J".
+bool isJobLetter(const std::string& jobId);
+
+// The backup file's name with its extension: a name whose last four characters, in lower
+// case, are ".lzh" or ".txt" stays; else the extension of the file name is replaced by
+// ".lzh", or ".lzh" is appended when the file name has none.
+std::string withBackupExtension(const std::string& path);
+// Whether a backup or restore file is a bare text dump (".txt"; as written, for a restore).
+bool isTextBackupName(const std::string& path);  // any case: ".txt", ".TXT"
+bool isTextRestoreName(const std::string& path); // lower case only
+
+struct BackupRequest {
+    std::string appDir;   // the program folder, ending with the separator
+    std::string jobId;    // the current job
+    std::string dest;     // the chosen backup file (caption of lblPath2)
+    std::string saveTime; // the clock's text, into the dump's header
+    std::string comment;  // txtComent
+    bool editDataOnly = false;  // chkEditDataOnly
+    bool clearAfter = false;    // ChkDatabaseClear1
+};
+
+struct RunOutcome {
+    bool ran = false;        // the run was started (a file was chosen)
+    bool ok = false;         // it completed
+    bool endProgram = false; // the program ends now (MENUEND.TMP has been written)
+    std::string dest;        // the file written (backup) or read (restore)
+};
+
+// The backup run of the button "開始" on the backup tab. Messages go to notices (the
+// program's title); the caption shows the services' progress.
+RunOutcome backupRun(const BackupRequest& request, const NoticeSink& notices, const CaptionSink& caption = {});
+
+struct RestoreRequest {
+    std::string appDir;  // the program folder, ending with the separator
+    std::string jobId;   // the current job
+    std::string source;  // the chosen restore file (caption of lblPath3)
+};
+
+struct RestoreOutcome : RunOutcome {
+    int kind = -1;         // 0 text dump, 1 archive of this job, 2 archive of the old format
+    std::string comment;   // the comment of the reloaded dump (lblComment)
+};
+
+// The restore run of the button "開始" on the restore tab. The question about an archive of
+// the old format goes to ask.
+RestoreOutcome restoreRun(const RestoreRequest& request, const QuestionSink& ask, const NoticeSink& notices,
+                          const CaptionSink& caption = {});
+
+// Finishes or undoes a run that a process left part-way. True when there was one. Errors
+// are thrown.
+bool recoverInterrupted(const std::string& appDir);
+
+}  // namespace backup

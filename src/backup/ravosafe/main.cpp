@@ -1,0 +1,15 @@
+#include <QApplication>
+
+#include "backup/frmBakUpRestore.h"
+#include "ui/Application.h"
+#include "ui/Prompter.h"
+#include "win/Path.h"
+
+int main(int argc, char** argv) {
+    win::setCommandLine(argc, argv);
+    QApplication app(argc, argv);
+    ui::initApplication();
+    ui::setAppTitle("RAVOSAFE");
+    if (!ravosafe::Main()) return 0;
+    return app.exec();
+}

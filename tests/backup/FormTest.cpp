@@ -1,0 +1,132 @@
+// RAVOSAFE's window offscreen: its start, a backup and a restore driven through its
+// buttons and file dialogs, and a start that finds no current job.
+
+#include "Rows.h"
+
+#include "backup/frmBakUpRestore.h"
+#include "shared/Common.h"
+#include "support/ProgramFolder.h"
+#include "ui/ScriptedPrompter.h"
+#include "win/Path.h"
+#include "win/SingleInstance.h"
+
+#include <QCoreApplication>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+using ravosafe::frmBakUpRestore;
+namespace forms = ravosafe::forms;
+
+namespace {
+
+using namespace backup::test;
+namespace fs = std::filesystem;
+
+class BackupWindow : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Common::resetForTests();
+        Common::setProgramFolderForTests(pf.dir());
+        Common::setProgramEnd([this] { ++programEnds; });
+        db = pf.addJob('A');
+        pf.addJob('C');
+        fillEveryTable(db, 3, "A");
+        pf.writeJobSel("A,1");
+        pf.writeJobData({"A,AAA,AAA漢字,1", "C,CCC,CCC漢字,2"});
+        fs::create_directories(pf.path("map_data"));
+        // The main frame hands over the master's path; the program works on the job's own file.
+        const std::string self = QCoreApplication::applicationFilePath().toStdString();
+        const std::string master = pf.masterPath();
+        const char* argv[] = {self.c_str(), master.c_str()};
+        win::setCommandLine(2, argv);
+        ui::setAppTitle("RAVOSAFE");
+    }
+    void TearDown() override {
+        forms::frmBakUpRestore.reset();
+        ravosafe::resetForTests();
+        Common::resetForTests();
+    }
+    std::vector<std::string> messageTexts() const {
+        std::vector<std::string> out;
+        for (const auto& m : prompter.messages()) out.push_back(m.text);
+        return out;
+    }
+
+    ravo::test::ProgramFolder pf;
+    std::string db;
+    ui::ScriptedPrompter prompter;
+    ui::PrompterScope scope{prompter};
+    int programEnds = 0;
+};
+
+TEST_F(BackupWindow, StartShowsTheJobAndTheExportTargets) {
+    ASSERT_TRUE(ravosafe::Main());
+    frmBakUpRestore& f = *forms::frmBakUpRestore;
+    EXPECT_EQ(f.Caption(), "バックアップ・リストア");
+    EXPECT_EQ(f.lblPath1.Caption(), pf.dir() + "A");
+    EXPECT_EQ(f.lblPath4.Caption(), pf.dir() + "A");
+    EXPECT_EQ(f.lblstrJobID.Caption(), "A");
+    ASSERT_EQ(f.lstExJobID.ListCount(), 1);
+    EXPECT_EQ(f.lstExJobID.List(0), "C");
+    EXPECT_TRUE(f.opComment.Value());
+    EXPECT_EQ(Common::DbPath, pf.dir() + "A/RAVOBASE.mdb");
+    EXPECT_EQ(f.SSTab1.Tab(), 0);
+    EXPECT_FALSE(f.lblDayTime.Caption().empty());
+    EXPECT_TRUE(prompter.messages().empty());
+    {
+        win::SingleInstance other("RAVOSAFE");
+        EXPECT_TRUE(other.alreadyRunning());
+    }
+    f.m1item1.trigger();
+    EXPECT_FALSE(forms::frmBakUpRestore.exists());
+}
+
+TEST_F(BackupWindow, BackupAndRestoreThroughTheButtons) {
+    ASSERT_TRUE(ravosafe::Main());
+    frmBakUpRestore& f = *forms::frmBakUpRestore;
+    const std::string dest = pf.path("控え & 100%.txt");
+    f.chkEditDataOnly.setValue(ui::vbChecked);
+    prompter.answerFileDialog(dest);
+    f.Command1.click();
+    EXPECT_EQ(f.lblPath2.Caption(), dest);
+    EXPECT_TRUE(prompter.calls().back().file.save);
+    f.txtComent.setText("月末");
+    f.CmdBackUp.click();
+    EXPECT_EQ(messageTexts(), (std::vector<std::string>{"終了しました"}));
+    EXPECT_TRUE(fs::exists(dest));
+    EXPECT_EQ(programEnds, 0);
+
+    const auto before = readTable(db, "ShuboData");
+    execute(db, {"DELETE FROM ShuboData"});
+    f.SSTab1.setTab(1);
+    prompter.answerFileDialog(dest);
+    f.Command2.click();
+    EXPECT_EQ(f.lblPath3.Caption(), dest);
+    EXPECT_EQ(prompter.lastMessage().rfind("保存時刻 = ", 0), 0u);
+    f.CmdRestore.click();
+    const auto texts = messageTexts();
+    ASSERT_GE(texts.size(), 2u);
+    EXPECT_EQ(texts[texts.size() - 2], "終了しました");
+    EXPECT_EQ(texts.back(), "一旦終了しますので、当システムを再起動してください。");
+    EXPECT_EQ(f.lblComment.Caption(), "月末");
+    EXPECT_EQ(programEnds, 1);
+    EXPECT_TRUE(fs::exists(pf.path("MENUEND.TMP")));
+    EXPECT_EQ(readTable(db, "ShuboData").size(), before.size());
+}
+
+TEST_F(BackupWindow, StartWithoutACurrentJobSaysSoAndEnds) {
+    fs::remove(pf.path("JobSel.txt"));
+    const std::string self = QCoreApplication::applicationFilePath().toStdString();
+    const std::string missing = pf.path("Z/RAVOBASE.mdb");
+    const char* argv[] = {self.c_str(), missing.c_str()};
+    win::setCommandLine(2, argv);
+    forms::frmBakUpRestore->Load();
+    const auto texts = messageTexts();
+    ASSERT_FALSE(texts.empty());
+    EXPECT_EQ(texts.back(), "システムエラーです");
+    EXPECT_EQ(prompter.messages().back().icon, ui::vbCritical);
+    EXPECT_EQ(programEnds, 1);
+}
+
+}  // namespace

@@ -1,0 +1,451 @@
+// The backup and restore runs: round trips through the archive and the text dump, the
+// file-name rules, the three restore kinds and their questions, and the failures that must
+// leave the job as it was.
+
+#include "Rows.h"
+
+#include "backup/core/Runs.h"
+#include "lha/Lha.h"
+#include "support/CaseNames.h"
+#include "support/ProgramFolder.h"
+#include "vb/Sjis.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+
+namespace {
+
+using namespace backup::test;
+namespace fs = std::filesystem;
+
+fs::path P(const std::string& s) { return fs::path(std::u8string(s.begin(), s.end())); }
+
+std::string readBytes(const std::string& path) {
+    std::ifstream in(P(path), std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+void writeBytes(const std::string& path, const std::string& bytes) {
+    fs::create_directories(P(path).parent_path());
+    std::ofstream out(P(path), std::ios::binary | std::ios::trunc);
+    out << bytes;
+}
+
+bool exists(const std::string& path) { return fs::exists(P(path)); }
+
+// Every table of a database as its rows' texts, for comparing whole jobs.
+using Snapshot = std::map<std::string, std::vector<std::string>>;
+Snapshot snapshot(const std::string& db) {
+    Snapshot s;
+    for (const std::string& t : tableNames(db))
+        for (const Row& r : readTable(db, t)) s[t].push_back(rowText(r));
+    return s;
+}
+
+// The files of a folder (relative names) with their bytes, leaving out the database.
+std::map<std::string, std::string> folderFiles(const std::string& folder) {
+    std::map<std::string, std::string> files;
+    for (const auto& e : fs::recursive_directory_iterator(P(folder))) {
+        if (!e.is_regular_file()) continue;
+        const std::u8string rel = e.path().lexically_relative(P(folder)).generic_u8string();
+        const std::string name(rel.begin(), rel.end());
+        if (name.rfind("RAVOBASE.mdb", 0) == 0) continue;
+        const std::u8string full = e.path().u8string();
+        files[name] = readBytes(std::string(full.begin(), full.end()));
+    }
+    return files;
+}
+
+class Runs : public ::testing::Test {
+protected:
+    ravo::test::ProgramFolder pf;
+    std::string dbA, dbB;
+    std::vector<backup::Notice> notices;
+    std::vector<backup::Notice> questions;
+    bool answer = true;
+    std::string outside;  // a folder outside the program folder, with awkward characters
+
+    void SetUp() override {
+        dbA = pf.addJob('A');
+        dbB = pf.addJob('B');
+        fillEveryTable(dbA, 6, "A");
+        fillEveryTable(dbB, 2, "B");
+        // The job-list line comes from the first project row.
+        execute(dbA, {"DELETE FROM ComJigyoBangoMst"});
+        ravo::test::ProgramFolder::insertRows(dbA, "ComJigyoBangoMst", {"JobId", "地区名", "地区名漢字", "等級名"},
+                                              {{"A", "NEWNAME", "新地区", "一等"}});
+        pf.writeJobData({"A,OLD,旧地区,2", "", "B,BBB,BBB漢字,1"});
+        pf.writeJobSel("A,2");
+        writeBytes(pf.path("map_data/地図 1.bmp"), "map-bytes");
+        writeBytes(pf.path("A/bin_data/手簿 & 100%.dat"), std::string("\0\1\2bin", 6));
+        writeBytes(pf.path("A/bmp_data/sub/deep/写真.bmp"), "picture");
+        outside = pf.path("外 の & 100% folder");
+        fs::create_directories(P(outside));
+    }
+
+    backup::NoticeSink sink() {
+        return [this](const backup::Notice& n) { notices.push_back(n); };
+    }
+    backup::QuestionSink asker() {
+        return [this](const backup::Notice& n) {
+            questions.push_back(n);
+            return answer;
+        };
+    }
+    std::vector<std::string> texts() const {
+        std::vector<std::string> t;
+        for (const auto& n : notices) t.push_back(n.text);
+        return t;
+    }
+    bool told(const std::string& text) const {
+        for (const auto& n : notices)
+            if (n.text == text) return true;
+        return false;
+    }
+
+    backup::RunOutcome backup(const std::string& dest, bool editOnly = false, bool clear = false) {
+        notices.clear();
+        backup::BackupRequest rq{pf.dir(), "A", dest, "2026/12/13 20:00:00", "コメント & 100%", editOnly, clear};
+        return backup::backupRun(rq, sink());
+    }
+    backup::RestoreOutcome restore(const std::string& source, const std::string& job = "A") {
+        notices.clear();
+        questions.clear();
+        return backup::restoreRun({pf.dir(), job, source}, asker(), sink());
+    }
+    // Changes to the job after its backup, which a restore must undo.
+    void changeJob() {
+        execute(dbA, {"DELETE FROM ShuboData", "INSERT INTO EditData (JobId, 事業番号) VALUES ('A', 'changed')"});
+        writeBytes(pf.path("A/bin_data/手簿 & 100%.dat"), "changed");
+        writeBytes(pf.path("A/bin_data/new.dat"), "added after the backup");
+    }
+};
+
+// ---- File names ------------------------------------------------------------------------
+
+struct NameCase {
+    const char* chosen;
+    const char* written;
+};
+
+class BackupName : public ::testing::TestWithParam<NameCase> {};
+
+TEST_P(BackupName, GetsTheArchiveExtensionUnlessItHasOneOfTheTwo) {
+    EXPECT_EQ(backup::withBackupExtension(GetParam().chosen), GetParam().written);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, BackupName,
+    ::testing::Values(NameCase{"/b/job", "/b/job.lzh"}, NameCase{"/b/job.lzh", "/b/job.lzh"},
+                      NameCase{"/b/job.LZH", "/b/job.LZH"}, NameCase{"/b/job.Txt", "/b/job.Txt"},
+                      NameCase{"/b/job.zip", "/b/job.lzh"}, NameCase{"/b/job.2024.bak", "/b/job.2024.lzh"},
+                      // A dot in a folder's name is not the file's extension.
+                      NameCase{"/b/my.dir/job", "/b/my.dir/job.lzh"}, NameCase{"C:\\my.dir\\job", "C:\\my.dir\\job.lzh"}),
+    [](const ::testing::TestParamInfo<NameCase>& info) {
+        return testsupport::caseName(info.index, info.param.chosen);
+    });
+
+TEST(RestoreName, OnlyALowerCaseTxtIsATextDump) {
+    EXPECT_TRUE(backup::isTextRestoreName("/b/x.txt"));
+    EXPECT_FALSE(backup::isTextRestoreName("/b/x.TXT"));
+    EXPECT_FALSE(backup::isTextRestoreName("/b/x.lzh"));
+}
+
+// ---- Round trips -----------------------------------------------------------------------
+
+TEST_F(Runs, TextDumpRoundTripRestoresEveryTableAndRewritesTheJobLine) {
+    const Snapshot before = snapshot(dbA);
+    const Snapshot otherJob = snapshot(dbB);
+    const std::string dest = outside + "/控え & 100%.txt";
+    const auto b = backup(dest);
+    ASSERT_TRUE(b.ok) << ::testing::PrintToString(texts());
+    EXPECT_EQ(texts(), (std::vector<std::string>{"終了しました"}));
+    EXPECT_FALSE(b.endProgram);
+    EXPECT_FALSE(exists(pf.path("A/DB.txt")));
+    EXPECT_FALSE(exists(pf.path("NewBackupSysFlg.txt")));
+    EXPECT_EQ(readBytes(dest).rfind("BackUpRestoreVer 4.0", 0), 0u);
+    EXPECT_EQ(readBytes(pf.path("A/map_data/地図 1.bmp")), "map-bytes");  // the working map went to the job
+
+    changeJob();
+    const auto r = restore(dest);
+    ASSERT_TRUE(r.ok) << ::testing::PrintToString(texts());
+    EXPECT_EQ(r.kind, 0);
+    EXPECT_EQ(r.comment, "コメント & 100%");
+    EXPECT_EQ(texts(), (std::vector<std::string>{"終了しました", "一旦終了しますので、当システムを再起動してください。"}));
+    EXPECT_TRUE(r.endProgram);
+    EXPECT_TRUE(exists(pf.path("MENUEND.TMP")));
+    EXPECT_TRUE(exists(dest));  // the chosen file is only read
+    EXPECT_EQ(snapshot(dbA), before);
+    EXPECT_EQ(snapshot(dbB), otherJob);
+    // Only the job's line changes; the empty line stays.
+    EXPECT_EQ(readBytes(pf.path("JobData.txt")), vb::toSjis("A,NEWNAME,新地区,1\r\n\r\nB,BBB,BBB漢字,1\r\n"));
+    EXPECT_FALSE(exists(pf.path("RAVOSAFE.journal")));
+}
+
+TEST_F(Runs, ArchiveRoundTripRestoresTheJobFolderAndEveryTable) {
+    const Snapshot before = snapshot(dbA);
+    const auto filesBefore = folderFiles(pf.path("A"));
+    const std::string dest = outside + "/控え & 100%";  // no extension: ".lzh" is added
+    const auto b = backup(dest);
+    ASSERT_TRUE(b.ok) << ::testing::PrintToString(texts());
+    EXPECT_EQ(b.dest, dest + ".lzh");
+    std::vector<std::string> names;
+    for (const auto& l : lha::listArchive(P(b.dest))) names.push_back(l.name);
+    EXPECT_NE(std::find(names.begin(), names.end(), "NewBackupSysFlg.txt"), names.end());
+    EXPECT_NE(std::find(names.begin(), names.end(), "A/DB.txt"), names.end());
+    EXPECT_NE(std::find(names.begin(), names.end(), "A/bmp_data/sub/deep/写真.bmp"), names.end());
+    for (const std::string& n : names) EXPECT_EQ(n.find("RAVOBASE"), std::string::npos) << n;
+    EXPECT_FALSE(exists(pf.path("A/DB.txt")));
+
+    changeJob();
+    const auto r = restore(b.dest);
+    ASSERT_TRUE(r.ok) << ::testing::PrintToString(texts());
+    EXPECT_EQ(r.kind, 1);
+    EXPECT_EQ(snapshot(dbA), before);
+    auto filesAfter = folderFiles(pf.path("A"));
+    EXPECT_EQ(filesAfter, filesBefore);  // new.dat is gone, the changed file is back, DB.txt deleted
+    for (const char* sub : {"bin_data", "bmp_data", "datmorvik", "dattarvik", "map_data"})
+        EXPECT_TRUE(fs::is_directory(P(pf.path("A/") + sub))) << sub;
+    EXPECT_TRUE(exists(b.dest));
+    EXPECT_TRUE(exists(pf.path("MENUEND.TMP")));
+    EXPECT_EQ(readBytes(pf.path("JobData.txt")), vb::toSjis("A,NEWNAME,新地区,1\r\n\r\nB,BBB,BBB漢字,1\r\n"));
+}
+
+TEST_F(Runs, EditDataOnlyArchiveHoldsTheFlagAndTheDumpAndRestores) {
+    const Snapshot before = snapshot(dbA);
+    const auto b = backup(pf.dir() + "編集 & 100%.lzh", true);  // built in the program folder itself
+    ASSERT_TRUE(b.ok) << ::testing::PrintToString(texts());
+    std::vector<std::string> names;
+    for (const auto& l : lha::listArchive(P(b.dest))) names.push_back(l.name);
+    EXPECT_EQ(names, (std::vector<std::string>{"NewBackupSysFlg.txt", "A/DB.txt"}));
+    changeJob();
+    const auto r = restore(b.dest);
+    ASSERT_TRUE(r.ok) << ::testing::PrintToString(texts());
+    EXPECT_EQ(snapshot(dbA), before);
+    EXPECT_TRUE(exists(b.dest));  // a chosen archive in the program folder is not deleted
+}
+
+// ---- Backup and delete -----------------------------------------------------------------
+
+TEST_F(Runs, BackupAndDeleteRemovesTheJobOnlyAfterTheArchiveIsWritten) {
+    const Snapshot before = snapshot(dbA);
+    const auto b = backup(outside + "/del.lzh", false, true);
+    ASSERT_TRUE(b.ok) << ::testing::PrintToString(texts());
+    EXPECT_TRUE(b.endProgram);
+    EXPECT_EQ(texts(), (std::vector<std::string>{"終了しました", "一旦終了しますので、当システムを再起動してください。"}));
+    EXPECT_FALSE(exists(pf.path("A")));
+    EXPECT_TRUE(exists(pf.path("B/RAVOBASE.mdb")));
+    EXPECT_EQ(readBytes(pf.path("JobData.txt")), vb::toSjis("\r\nB,BBB,BBB漢字,1\r\n"));
+    EXPECT_TRUE(exists(pf.path("MENUEND.TMP")));
+
+    // The job comes back from the archive into a new, empty job A.
+    pf.addJob('A');
+    pf.writeJobData({"A,OLD,旧地区,2", "B,BBB,BBB漢字,1"});
+    const auto r = restore(b.dest);
+    ASSERT_TRUE(r.ok) << ::testing::PrintToString(texts());
+    EXPECT_EQ(snapshot(dbA), before);
+}
+
+struct UnwritableCase {
+    const char* name;
+    bool editOnly;
+    const char* dest;  // relative to the program folder
+};
+
+class BackupAndDeleteFailing : public Runs, public ::testing::WithParamInterface<UnwritableCase> {};
+
+TEST_P(BackupAndDeleteFailing, KeepsTheJobAndSaysSo) {
+    const Snapshot before = snapshot(dbA);
+    const std::string listBefore = readBytes(pf.path("JobData.txt"));
+    const auto b = backup(pf.path(GetParam().dest), GetParam().editOnly, true);
+    EXPECT_FALSE(b.ok);
+    EXPECT_FALSE(b.endProgram);
+    EXPECT_FALSE(told("終了しました")) << ::testing::PrintToString(texts());
+    EXPECT_TRUE(told("バックアップを中止しました。元のデータは削除していません。"));
+    EXPECT_EQ(snapshot(dbA), before);
+    EXPECT_EQ(readBytes(pf.path("JobData.txt")), listBefore);
+    EXPECT_FALSE(exists(pf.path("MENUEND.TMP")));
+    EXPECT_FALSE(exists(pf.path("NewBackupSysFlg.txt")));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BackupAndDeleteFailing,
+    ::testing::Values(UnwritableCase{"ArchiveInAMissingFolder", false, "missing/x.lzh"},
+                      UnwritableCase{"DumpInAMissingFolder", false, "missing/x.txt"},
+                      UnwritableCase{"ArchiveInsideTheJobFolder", true, "A/x.lzh"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// ---- Restore kinds and refusals --------------------------------------------------------
+
+TEST_F(Runs, ArchiveOfAnotherJobIsRefused) {
+    const auto b = backup(outside + "/a.lzh");
+    ASSERT_TRUE(b.ok);
+    const Snapshot beforeB = snapshot(dbB);
+    const auto r = restore(b.dest, "B");
+    EXPECT_FALSE(r.ok);
+    ASSERT_EQ(notices.size(), 1u);
+    EXPECT_EQ(notices[0].text, "指定したファイルは、選択中のジョブＩＤのバックアップではありません。\rリストアを中止します。");
+    EXPECT_EQ(notices[0].icon, backup::Icon::Critical);
+    EXPECT_EQ(notices[0].title, "バックアップ・リストア");
+    EXPECT_EQ(snapshot(dbB), beforeB);
+    EXPECT_FALSE(exists(pf.path("MENUEND.TMP")));
+    EXPECT_TRUE(exists(b.dest));
+}
+
+TEST_F(Runs, TextDumpOfAnotherJobIsRefused) {
+    const auto b = backup(outside + "/a.txt");
+    ASSERT_TRUE(b.ok);
+    const Snapshot beforeB = snapshot(dbB);
+    const auto r = restore(b.dest, "B");
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(texts(), (std::vector<std::string>{
+                           "指定したファイルは、選択中のジョブＩＤのバックアップではありません。\rリストアを中止します。"}));
+    EXPECT_EQ(snapshot(dbB), beforeB);
+    EXPECT_FALSE(exists(pf.path("MENUEND.TMP")));
+}
+
+TEST_F(Runs, NothingChosenDoesNothing) {
+    for (const char* s : {"", "*.lzh", "*.txt"}) {
+        EXPECT_FALSE(restore(s).ran) << s;
+        EXPECT_TRUE(notices.empty());
+    }
+    EXPECT_FALSE(backup("").ran);
+    EXPECT_TRUE(notices.empty());
+}
+
+struct BrokenCase {
+    const char* name;
+    const char* file;      // relative to the outside folder
+    std::string bytes;     // what the file holds; no file when empty
+};
+
+void PrintTo(const BrokenCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const UnwritableCase& c, std::ostream* os) { *os << c.name; }
+
+class RestoreFailing : public Runs, public ::testing::WithParamInterface<BrokenCase> {};
+
+TEST_P(RestoreFailing, LeavesTheJobAsItWasAndSaysSo) {
+    const std::string source = outside + "/" + GetParam().file;
+    if (!GetParam().bytes.empty()) writeBytes(source, GetParam().bytes);
+    const Snapshot before = snapshot(dbA);
+    const Snapshot beforeB = snapshot(dbB);
+    const auto filesBefore = folderFiles(pf.path("A"));
+    const std::string listBefore = readBytes(pf.path("JobData.txt"));
+    const auto r = restore(source);
+    EXPECT_FALSE(r.ok);
+    EXPECT_FALSE(r.endProgram);
+    EXPECT_TRUE(questions.empty()) << "a broken file never reaches the old-format question";
+    EXPECT_FALSE(told("終了しました")) << ::testing::PrintToString(texts());
+    EXPECT_TRUE(told("リストアを中止しました。データは元のままです。")) << ::testing::PrintToString(texts());
+    EXPECT_EQ(snapshot(dbA), before);
+    EXPECT_EQ(snapshot(dbB), beforeB);
+    EXPECT_EQ(folderFiles(pf.path("A")), filesBefore);
+    EXPECT_EQ(readBytes(pf.path("JobData.txt")), listBefore);
+    EXPECT_FALSE(exists(pf.path("MENUEND.TMP")));
+    EXPECT_FALSE(exists(pf.path("RAVOSAFE.journal")));
+    if (!GetParam().bytes.empty()) EXPECT_EQ(readBytes(source), GetParam().bytes);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RestoreFailing,
+    ::testing::Values(BrokenCase{"MissingArchive", "none.lzh", ""}, BrokenCase{"MissingDump", "none.txt", ""},
+                      BrokenCase{"NotAnArchive", "junk.lzh", "this is not an archive at all"},
+                      BrokenCase{"CapitalTxtIsNoDump", "dump.TXT", "BackUpRestoreVer 4.0 MEMO =\r\n"},
+                      BrokenCase{"TextThatIsNoDump", "notes.txt", "just some notes\r\n"},
+                      // A row the database refuses (a text longer than its column).
+                      BrokenCase{"DumpThatDoesNotLoad", "bad.txt",
+                                 "BackUpRestoreVer 4.0 保存時刻 = x\r\nBackUpRestoreVer 4.0 MEMO =\r\nTbl:JobData,\r\n"
+                                 "Fld:JobId,\r\nInf:3,\r\nDat:ABC\r\nEnd:\r\n"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Runs, TruncatedArchiveLeavesTheJobAsItWas) {
+    const auto b = backup(outside + "/t.lzh");
+    ASSERT_TRUE(b.ok);
+    const std::string whole = readBytes(b.dest);
+    const std::string cut = outside + "/cut.lzh";
+    writeBytes(cut, whole.substr(0, whole.size() / 2));
+    changeJob();
+    const Snapshot before = snapshot(dbA);
+    const auto r = restore(cut);
+    EXPECT_FALSE(r.ok);
+    EXPECT_TRUE(questions.empty());
+    EXPECT_TRUE(told("リストアを中止しました。データは元のままです。")) << ::testing::PrintToString(texts());
+    EXPECT_EQ(snapshot(dbA), before);
+    EXPECT_EQ(readBytes(pf.path("A/bin_data/new.dat")), "added after the backup");
+    EXPECT_FALSE(exists(pf.path(".RAVOSAFE.unpack")));
+}
+
+// An archive of the old format: the program folder's dump and job folders, no flag file.
+class OldFormat : public Runs {
+protected:
+    std::string archive;
+    Snapshot master;
+
+    void SetUp() override {
+        Runs::SetUp();
+        // The old program folder: job C only, its rows in the master's dump.
+        ravo::test::ProgramFolder old;
+        const std::string oldMaster = old.masterPath();
+        fillEveryTable(oldMaster, 3, "C");
+        backup::DumpDataBase(oldMaster, old.path("DB.txt"), "t", "旧");
+        master = snapshot(oldMaster);
+        writeBytes(old.path("C/bin_data/c.dat"), "c-data");
+        archive = outside + "/旧 形式 & 100%.lzh";
+        lha::writeArchive(P(archive), {{"DB.txt", P(old.path("DB.txt"))}, {"C/bin_data/c.dat", P(old.path("C/bin_data/c.dat"))}});
+    }
+};
+
+TEST_F(OldFormat, CancelLeavesEverything) {
+    answer = false;
+    const Snapshot before = snapshot(dbA);
+    const auto r = restore(archive);
+    EXPECT_FALSE(r.ok);
+    ASSERT_EQ(questions.size(), 1u);
+    EXPECT_EQ(questions[0].text,
+              "指定したファイルは、旧バージョンのバックアップにより作成されました。\r全てのジョブをリストアします。続行しますか？");
+    EXPECT_EQ(questions[0].icon, backup::Icon::Question);
+    EXPECT_TRUE(notices.empty());
+    EXPECT_EQ(snapshot(dbA), before);
+    EXPECT_TRUE(exists(pf.path("JobData.txt")));
+    EXPECT_TRUE(exists(pf.path("JobSel.txt")));
+    EXPECT_FALSE(exists(pf.path(".RAVOSAFE.unpack")));
+}
+
+TEST_F(OldFormat, OkReplacesEveryJobAndReloadsTheMaster) {
+    const auto r = restore(archive);
+    ASSERT_TRUE(r.ok) << ::testing::PrintToString(texts());
+    EXPECT_EQ(r.kind, 2);
+    EXPECT_EQ(texts(), (std::vector<std::string>{"終了しました",
+                                                 "旧バージョンのバックアップファイルから全ジョブをリストアしました。\r"
+                                                 "一旦終了しますので、当システムを再起動してください。"}));
+    EXPECT_FALSE(exists(pf.path("A")));
+    EXPECT_FALSE(exists(pf.path("B")));
+    EXPECT_FALSE(exists(pf.path("JobData.txt")));
+    EXPECT_FALSE(exists(pf.path("JobSel.txt")));
+    EXPECT_EQ(readBytes(pf.path("C/bin_data/c.dat")), "c-data");
+    EXPECT_TRUE(exists(pf.path("DB.txt")));
+    EXPECT_EQ(snapshot(pf.masterPath()), master);
+    EXPECT_TRUE(exists(pf.path("MENUEND.TMP")));
+    EXPECT_TRUE(exists(archive));
+}
+
+TEST_F(Runs, AJobLetterThatNamesNoJobFolderRemovesNothing) {
+    for (const char* job : {"", ".", "..", "K", "A/..", "a"}) {
+        const auto b = backup::backupRun({pf.dir(), job, outside + "/x.lzh", "t", "", false, true}, sink());
+        EXPECT_FALSE(b.ok) << job;
+        const auto r = backup::restoreRun({pf.dir(), job, outside + "/x.lzh"}, asker(), sink());
+        EXPECT_FALSE(r.ok) << job;
+    }
+    EXPECT_TRUE(exists(dbA));
+    EXPECT_TRUE(exists(dbB));
+    EXPECT_TRUE(exists(pf.path("JobData.txt")));
+    EXPECT_TRUE(exists(pf.masterPath()));
+}
+
+}  // namespace

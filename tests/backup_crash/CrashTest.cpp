@@ -1,0 +1,283 @@
+// A deleting backup and the restores of an archive and of a text dump, killed at every
+// step: after the next start's recovery the job is whole, exactly in its old state or in
+// its new one, and nothing of the run's work is left behind.
+
+#include "Rows.h"
+
+#include "backup/core/Runs.h"
+#include "lha/Lha.h"
+#include "mainframe/core/FirstStart.h"
+#include "support/ProgramFolder.h"
+
+#include <QDir>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QStringList>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+
+#include <unistd.h>
+
+namespace {
+
+using namespace backup::test;
+namespace fs = std::filesystem;
+
+constexpr int kStoppedCode = 86;
+
+fs::path P(const std::string& s) { return fs::path(std::u8string(s.begin(), s.end())); }
+std::string U(const fs::path& p) {
+    const std::u8string s = p.u8string();
+    return std::string(s.begin(), s.end());
+}
+
+std::string readBytes(const std::string& path) {
+    std::ifstream in(P(path), std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+void writeBytes(const std::string& path, const std::string& bytes) {
+    fs::create_directories(P(path).parent_path());
+    std::ofstream(P(path), std::ios::binary | std::ios::trunc) << bytes;
+}
+
+using Snapshot = std::map<std::string, std::vector<std::string>>;
+// Every table's rows as texts, read through one connection.
+Snapshot snapshot(const std::string& dbPath) {
+    Snapshot s;
+    dao::Database db = dao::DBEngine::Workspaces(0).OpenDatabase(dbPath);
+    dao::TableDefs defs = db.TableDefs();
+    for (int t = 0; t < defs.Count(); ++t) {
+        const std::string name = defs(t).Name();
+        dao::Recordset rs = db.OpenRecordset("SELECT * FROM " + name + " ORDER BY rowid", dao::dbOpenSnapshot);
+        while (!rs.IsEOF()) {
+            Row row;
+            for (int i = 0; i < rs.Fields().Count(); ++i) row[rs.Fields(i).Name()] = rs.Fields(i).Value();
+            s[name].push_back(rowText(row));
+            rs.MoveNext();
+        }
+        rs.Close();
+    }
+    db.Close();
+    return s;
+}
+
+// The files of a job folder with their bytes, without the database and the dump.
+std::map<std::string, std::string> jobFiles(const std::string& folder) {
+    std::map<std::string, std::string> files;
+    for (const auto& e : fs::recursive_directory_iterator(P(folder))) {
+        if (!e.is_regular_file()) continue;
+        const std::string name = U(e.path().lexically_relative(P(folder)).generic_u8string());
+        if (name.rfind("RAVOBASE.mdb", 0) == 0 || name == "DB.txt") continue;
+        files[name] = readBytes(U(e.path()));
+    }
+    return files;
+}
+
+// What the program folder holds besides the jobs, the master, the lists and the ini files.
+std::vector<std::string> strays(const std::string& prog) {
+    std::vector<std::string> out;
+    for (const auto& e : fs::directory_iterator(P(prog))) {
+        const std::string n = U(e.path().filename());
+        if (n.size() == 1 || n == "RAVOBASE.mdb" || n == "JobData.txt" || n == "JobSel.txt" || n == "map_data" ||
+            n.find(".ini") != std::string::npos || n.rfind("Bkrst", 0) == 0 || n == "MENUEND.TMP" || n == "DB.txt" ||
+            n == "NewBackupSysFlg.txt")
+            continue;
+        out.push_back(n);
+    }
+    return out;
+}
+
+std::pair<int, int> runSubject(const QStringList& args, int stopAt) {
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("RAVO_CRASH_AT", QString::number(stopAt));
+    p.setProcessEnvironment(env);
+    p.start(CRASH_SUBJECT, args);
+    if (!p.waitForFinished(30000)) {
+        p.kill();
+        p.waitForFinished(1000);
+        return {-1, -1};
+    }
+    const QString out = QString::fromUtf8(p.readAllStandardOutput());
+    int steps = -1;
+    if (out.startsWith("steps ")) steps = out.mid(6).trimmed().toInt();
+    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, steps};
+}
+
+QString scratchTemplate() {
+    std::error_code ec;
+    if (fs::is_directory("/dev/shm", ec) && ::access("/dev/shm", W_OK) == 0) return "/dev/shm/ravo_backup_crash-XXXXXX";
+    return QDir::tempPath() + "/ravo_backup_crash-XXXXXX";
+}
+
+// One program folder as the runs find it, kept as a template and copied for every step.
+class BackupCrash : public ::testing::Test {
+protected:
+    ravo::test::ProgramFolder pf;
+    QTemporaryDir scratch{scratchTemplate()};
+    std::string root;  // the folder of the run copies
+    std::string db;
+    Snapshot original;
+    std::map<std::string, std::string> originalFiles;
+    std::string originalList;
+    int copies = 0;
+
+    void SetUp() override {
+        db = pf.addJob('A');
+        pf.addJob('B');
+        fillEveryTable(db, 2, "A");
+        pf.writeJobData({"A,AAA,AAA漢字,1", "B,BBB,BBB漢字,2"});
+        pf.writeJobSel("A,1");
+        writeBytes(pf.path("map_data/map.bmp"), "map");
+        writeBytes(pf.path("A/bin_data/手簿 1.dat"), "field book");
+        original = snapshot(db);
+        originalFiles = jobFiles(pf.path("A"));
+        originalList = readBytes(pf.path("JobData.txt"));
+        // The runs sync files many times; a memory-backed folder, where the system has one,
+        // makes that cheap without changing what a killed process leaves behind.
+        root = scratch.path().toStdString();
+        ASSERT_TRUE(scratch.isValid());
+    }
+
+    // A fresh copy of the template program folder; returns its path with the separator.
+    std::string freshCopy() {
+        const std::string prog = root + "/prog" + std::to_string(copies++) + "/";
+        fs::create_directories(P(prog));
+        for (const auto& e : fs::directory_iterator(P(pf.dir()))) {
+            fs::copy(e.path(), P(prog) / e.path().filename(), fs::copy_options::recursive);
+        }
+        return prog;
+    }
+
+    // The job after the backup was made: rows and files changed, which a restore undoes.
+    static void changeJob(const std::string& prog) {
+        execute(prog + "A/RAVOBASE.mdb",
+                {"DELETE FROM ShuboData", "INSERT INTO EditData (JobId, 事業番号) VALUES ('A', 'changed')"});
+        writeBytes(prog + "A/bin_data/手簿 1.dat", "changed");
+        writeBytes(prog + "A/bin_data/new.dat", "new");
+    }
+
+    // Kills the run at every step in turn until it completes; after each kill the next
+    // start recovers and check(prog) looks at the result.
+    template <class Prepare, class Check>
+    void killAtEveryStep(const std::string& mode, Prepare prepare, Check check) {
+        int stopped = 0;
+        for (int stopAt = 1; stopAt < 200; ++stopAt) {
+            const std::string prog = freshCopy();
+            const std::string file = prepare(prog);
+            const auto [code, steps] = runSubject({QString::fromStdString(mode), QString::fromStdString(prog),
+                                                   QString::fromStdString(file)},
+                                                  stopAt);
+            if (code == 0) {
+                SCOPED_TRACE("completed after " + std::to_string(steps) + " steps");
+                check(prog, file, true);
+                EXPECT_GE(stopped, 5) << "the run has its steps";
+                return;
+            }
+            ASSERT_EQ(code, kStoppedCode) << "step " << stopAt;
+            ++stopped;
+            SCOPED_TRACE("stopped at step " + std::to_string(stopAt));
+            // The next start of the main frame (or of the backup program) recovers.
+            mainframe::core::recoverInterruptedChanges(prog);
+            check(prog, file, false);
+            fs::remove_all(P(prog));
+        }
+        FAIL() << "the run never completed";
+    }
+};
+
+TEST_F(BackupCrash, DeletingBackupKilledAtEveryStepKeepsTheJobOrItsArchive) {
+    killAtEveryStep(
+        "backup-clear", [&](const std::string& prog) { return prog + "../" + "控え & 100% " + std::to_string(copies) + ".lzh"; },
+        [&](const std::string& prog, const std::string& archive, bool completed) {
+            EXPECT_TRUE(strays(prog).empty()) << ::testing::PrintToString(strays(prog));
+            if (fs::exists(P(prog + "A"))) {
+                EXPECT_FALSE(completed);
+                EXPECT_EQ(snapshot(prog + "A/RAVOBASE.mdb"), original);
+                EXPECT_EQ(jobFiles(prog + "A"), originalFiles);
+                EXPECT_EQ(readBytes(prog + "JobData.txt"), originalList);
+                return;
+            }
+            // The job is gone only with its archive whole on disk.
+            EXPECT_EQ(readBytes(prog + "JobData.txt"), "B,BBB,BBB\x8A\xBF\x8E\x9A,2\r\n");
+            std::vector<std::string> names;
+            for (const auto& l : lha::listArchive(P(archive))) names.push_back(l.name);
+            EXPECT_NE(std::find(names.begin(), names.end(), "A/DB.txt"), names.end());
+            EXPECT_NE(std::find(names.begin(), names.end(), "A/bin_data/手簿 1.dat"), names.end());
+            if (!completed) return;
+            // It brings the job back whole.
+            fs::create_directories(P(prog + "A"));
+            fs::copy_file(P(pf.masterPath()), P(prog + "A/RAVOBASE.mdb"));
+            const auto r = backup::restoreRun({prog, "A", archive}, {}, {});
+            ASSERT_TRUE(r.ok);
+            EXPECT_EQ(snapshot(prog + "A/RAVOBASE.mdb"), original);
+        });
+}
+
+// A restore: the old state is the changed job, the new one the job as it was backed up.
+void checkRestored(const std::string& prog, bool completed, const Snapshot& original,
+                   const std::map<std::string, std::string>& originalFiles, const Snapshot& changed,
+                   const std::map<std::string, std::string>& changedFiles, bool folderRestored) {
+    EXPECT_TRUE(strays(prog).empty()) << ::testing::PrintToString(strays(prog));
+    const Snapshot now = snapshot(prog + "A/RAVOBASE.mdb");
+    const bool isNew = now == original;
+    if (completed) EXPECT_TRUE(isNew);
+    if (!isNew) EXPECT_EQ(now, changed) << "neither the old nor the new state";
+    if (folderRestored) EXPECT_EQ(jobFiles(prog + "A"), isNew ? originalFiles : changedFiles);
+    EXPECT_EQ(readBytes(prog + "JobData.txt").substr(0, 2), "A,");
+}
+
+TEST_F(BackupCrash, ArchiveRestoreKilledAtEveryStepLeavesTheOldOrTheNewJob) {
+    const std::string archive = root + "/控え & 100%.lzh";
+    {
+        const auto b = backup::backupRun({pf.dir(), "A", archive, "t", "c", false, false}, {});
+        ASSERT_TRUE(b.ok);
+    }
+    const std::string probe = freshCopy();
+    changeJob(probe);
+    const Snapshot changed = snapshot(probe + "A/RAVOBASE.mdb");
+    const auto changedFiles = jobFiles(probe + "A");
+    fs::remove_all(P(probe));
+    killAtEveryStep(
+        "restore",
+        [&](const std::string& prog) {
+            changeJob(prog);
+            return archive;
+        },
+        [&](const std::string& prog, const std::string& file, bool completed) {
+            checkRestored(prog, completed, original, originalFiles, changed, changedFiles, true);
+            EXPECT_TRUE(fs::exists(P(file)));
+        });
+}
+
+TEST_F(BackupCrash, TextDumpRestoreKilledAtEveryStepLeavesTheOldOrTheNewJob) {
+    const std::string dump = root + "/控え & 100%.txt";
+    {
+        const auto b = backup::backupRun({pf.dir(), "A", dump, "t", "c", false, false}, {});
+        ASSERT_TRUE(b.ok);
+    }
+    const std::string probe = freshCopy();
+    changeJob(probe);
+    const Snapshot changed = snapshot(probe + "A/RAVOBASE.mdb");
+    fs::remove_all(P(probe));
+    killAtEveryStep(
+        "restore",
+        [&](const std::string& prog) {
+            changeJob(prog);
+            return dump;
+        },
+        [&](const std::string& prog, const std::string& file, bool completed) {
+            checkRestored(prog, completed, original, {}, changed, {}, false);
+            EXPECT_TRUE(fs::exists(P(file)));
+        });
+}
+
+}  // namespace

@@ -1,0 +1,27 @@
+// The crash-test build of the backup program's runs, run by the crash test: carries out one
+// backup or restore on a program folder, stopping at the step that RAVO_CRASH_AT names.
+// Prints the number of steps passed; exit 0 on success, 1 on failure, 86 when stopped.
+
+#include "backup/core/Runs.h"
+#include "mainframe/core/CrashPoint.h"
+
+#include <cstdio>
+#include <string>
+
+int main(int argc, char** argv) {
+    if (argc != 4) return 2;
+    const std::string mode = argv[1];
+    const std::string appDir = argv[2];
+    const std::string file = argv[3];
+    const auto print = [](const backup::Notice& n) { std::fprintf(stderr, "%s\n", n.text.c_str()); };
+    bool ok = false;
+    if (mode == "backup-clear") {
+        ok = backup::backupRun({appDir, "A", file, "2026/12/13 20:00:00", "crash", false, true}, print).ok;
+    } else if (mode == "restore") {
+        ok = backup::restoreRun({appDir, "A", file}, [](const backup::Notice&) { return true; }, print).ok;
+    } else {
+        return 2;
+    }
+    std::printf("steps %d\n", mainframe::core::crashPointsPassed());
+    return ok ? 0 : 1;
+}
