@@ -190,10 +190,11 @@ TEST_F(Runs, TextDumpRoundTripRestoresEveryTableAndRewritesTheJobLine) {
 
 TEST_F(Runs, ArchiveRoundTripRestoresTheJobFolderAndEveryTable) {
     const Snapshot before = snapshot(dbA);
-    const auto filesBefore = folderFiles(pf.path("A"));
     const std::string dest = outside + "/控え & 100%";  // no extension: ".lzh" is added
     const auto b = backup(dest);
     ASSERT_TRUE(b.ok) << ::testing::PrintToString(texts());
+    const auto filesBefore = folderFiles(pf.path("A"));  // with the working map copied in
+    EXPECT_EQ(filesBefore.count("map_data/地図 1.bmp"), 1u);
     EXPECT_EQ(b.dest, dest + ".lzh");
     std::vector<std::string> names;
     for (const auto& l : lha::listArchive(P(b.dest))) names.push_back(l.name);

@@ -137,6 +137,7 @@ protected:
         pf.writeJobData({"A,AAA,AAA漢字,1", "B,BBB,BBB漢字,2"});
         pf.writeJobSel("A,1");
         writeBytes(pf.path("map_data/map.bmp"), "map");
+        writeBytes(pf.path("A/map_data/map.bmp"), "map");  // the working map as the job has it
         writeBytes(pf.path("A/bin_data/手簿 1.dat"), "field book");
         original = snapshot(db);
         originalFiles = jobFiles(pf.path("A"));
