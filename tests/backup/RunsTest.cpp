@@ -230,6 +230,10 @@ TEST_F(Runs, EditDataOnlyArchiveHoldsTheFlagAndTheDumpAndRestores) {
     ASSERT_TRUE(r.ok) << ::testing::PrintToString(texts());
     EXPECT_EQ(snapshot(dbA), before);
     EXPECT_TRUE(exists(b.dest));  // a chosen archive in the program folder is not deleted
+    // The archive holds none of the job's other files: those stay as they are now.
+    EXPECT_EQ(readBytes(pf.path("A/bin_data/手簿 & 100%.dat")), "changed");
+    EXPECT_EQ(readBytes(pf.path("A/bin_data/new.dat")), "added after the backup");
+    EXPECT_FALSE(exists(pf.path("A/DB.txt")));
 }
 
 // ---- Backup and delete -----------------------------------------------------------------

@@ -372,6 +372,15 @@ void replacePath(Journal& journal, const std::string& staged, const std::string&
     journal.ops.push_back({JournalOp::Move, staged, live});
 }
 
+// Whether an unpacked job folder holds no file but the dump.
+bool holdsDumpOnly(const std::string& folder) {
+    std::error_code ec;
+    if (!fs::is_directory(P(folder), ec)) return true;
+    for (auto it = fs::recursive_directory_iterator(P(folder)); it != fs::recursive_directory_iterator(); ++it)
+        if (!it->is_directory() && it->path().lexically_relative(P(folder)) != fs::path(DumpFile)) return false;
+    return true;
+}
+
 void copyDatabase(const std::string& from, const std::string& to) {
     for (const char* s : {"", "-wal", "-shm"}) removeFile(to + s);
     dao::copyDatabaseFile(from, to);
@@ -464,6 +473,9 @@ RestoreOutcome restoreRun(const RestoreRequest& rq, const QuestionSink& ask, con
             }
             label = "データ復元時エラー";
             makeFolder(newFolder);
+            // An archive of the edited data alone holds the dump and nothing of the job's
+            // other files: those the job has now stay, rather than go with the old folder.
+            if (holdsDumpOnly(unpack + "/" + rq.jobId)) copyFolderOver(jobFolder, newFolder);
             if (fs::is_directory(P(unpack + "/" + rq.jobId))) copyFolderOver(unpack + "/" + rq.jobId, newFolder);
             for (const char* sub : JobSubfolders) makeFolder(newFolder + "/" + sub);
             const std::string newDb = newFolder + "/" + DatabaseFile;
