@@ -1,0 +1,162 @@
+// Start-up values, data kinds, texts and numbers, the text grid, sets and choosers.
+
+#include "corr/core/Corr.h"
+
+#include "vb/Conversion.h"
+#include "vb/Error.h"
+#include "vb/Format.h"
+#include "vb/Strings.h"
+
+#include <cmath>
+
+namespace corr::core {
+
+std::string readExeDir(dao::Database& db) {
+    dao::Recordset rs = db.OpenRecordset("A_ExePath", dao::dbOpenDynaset);
+    std::string dir;
+    if (!rs.IsEOF()) {
+        const vb::Variant v = rs["Exe_Dir"].Value();
+        if (!v.isNull()) dir = vb::CStr(v);
+    }
+    rs.Close();
+    return dir;
+}
+
+const std::array<std::string, 5>& dataKindItems() {
+    static const std::array<std::string, 5> items = {"0:1往復 本作業、検測、取付", "1:2往復 基準水準点取付",
+                                                     "2:1往復 電子基準点取付", "3: 片道 検測", "4:1往復 履歴ﾃﾞｰﾀ"};
+    return items;
+}
+
+std::string kindCode(const std::string& item) { return item.empty() ? std::string() : vb::Left(item, 1); }
+
+// ---- Texts and numbers ----
+
+std::string trimOrEmpty(const vb::Variant& v) {
+    if (v.isNull() || v.isEmpty()) return {};
+    return vb::Trim(vb::CStr(v));
+}
+
+double value(const std::string& text) { return vb::Val(text); }
+
+double floor15(double x) {
+    double back = 0;
+    if (!vb::parseNumber(vb::numberToText(x), back)) back = x;
+    return std::floor(back);
+}
+
+double meanRound(double sum) { return floor15(sum / 2 * 10000 + 0.5) / 10000; }
+
+std::string route8(const std::string& route) { return vb::Left(vb::Trim(route) + std::string(8, ' '), 8); }
+
+std::string routeGroup(const std::string& r8) { return vb::Mid(r8, 3, 4); }
+
+Formats::Formats(std::int16_t tokyu)
+    : height(tokyu == 1 ? "###0.0000" : "###0.000"),
+      distance("###0.000"),
+      correction(tokyu == 1 ? "##0.0" : "##0"),
+      unitsPerMetre(tokyu == 1 ? 10000 : 1000) {}
+
+std::string Formats::fmtHeight(double v) const { return vb::Format(v, height); }
+std::string Formats::fmtHeightText(const std::string& text) const {
+    if (text.empty()) return text;
+    return vb::Format(vb::Variant(text), height);
+}
+std::string Formats::fmtDistance(double v) const { return vb::Format(v, distance); }
+std::string Formats::fmtCorrection(double v) const { return vb::Format(v, correction); }
+
+// ---- Text grid ----
+
+void TextGrid::setRows(int n) {
+    if (n < 0) vb::raise(30009);
+    cells_.resize(static_cast<size_t>(n), std::vector<std::string>(static_cast<size_t>(cols_)));
+}
+
+void TextGrid::setCols(int n) {
+    cols_ = n;
+    for (auto& row : cells_) row.resize(static_cast<size_t>(n));
+}
+
+const std::string& TextGrid::at(int r, int c) const {
+    static const std::string empty;
+    if (r < 0 || r >= Rows() || c < 0 || c >= cols_) return empty;
+    return cells_[static_cast<size_t>(r)][static_cast<size_t>(c)];
+}
+
+void TextGrid::set(int r, int c, std::string text) {
+    if (r < 0 || r >= Rows() || c < 0 || c >= cols_) vb::raise(381);
+    cells_[static_cast<size_t>(r)][static_cast<size_t>(c)] = std::move(text);
+}
+
+void TextGrid::moveRow(int r) {
+    if (r < 1) return;
+    if (r > 32766) vb::raise(6);  // grid rows are counted in 16 bits
+    if (r >= Rows()) setRows(r + 1);
+}
+
+void TextGrid::addItem(std::vector<std::string> cells, int index) {
+    cells.resize(static_cast<size_t>(cols_));
+    if (index < 0 || index >= Rows()) cells_.push_back(std::move(cells));
+    else cells_.insert(cells_.begin() + index, std::move(cells));
+}
+
+void TextGrid::removeItem(int index) {
+    if (index < 0 || index >= Rows()) vb::raise(381);
+    cells_.erase(cells_.begin() + index);
+}
+
+bool TextGrid::rowEmpty(int r) const {
+    for (int c = 0; c < cols_; ++c)
+        if (!vb::Trim(at(r, c)).empty()) return false;
+    return true;
+}
+
+// ---- Sets and choosers ----
+
+SetKey makeKey(const std::string& job, const std::string& project, const std::string& route,
+               const std::string& kindItem) {
+    return SetKey{job, vb::Trim(project), route8(route), kindCode(kindItem)};
+}
+
+namespace {
+
+const char* tableName(ChooserTable t) {
+    switch (t) {
+    case ChooserTable::Results: return tables::KansokuSeikaData;
+    case ChooserTable::Orthometric: return tables::KansokuSeikaDataSeihyou;
+    case ChooserTable::Ellipse: return tables::KansokuSeikaDataDaen;
+    }
+    return tables::KansokuSeikaData;
+}
+
+std::vector<std::string> distinctColumn(dao::Database& db, const std::string& sql, const dao::Params& params,
+                                        bool raw) {
+    dao::Recordset rs = db.OpenRecordset(sql, dao::dbOpenSnapshot, params);
+    std::vector<std::string> out;
+    for (; !rs.IsEOF(); rs.MoveNext()) {
+        const vb::Variant v = rs.Fields(0).Value();
+        out.push_back(raw ? (v.isNull() ? std::string() : vb::CStr(v)) : trimOrEmpty(v));
+    }
+    rs.Close();
+    return out;
+}
+
+}  // namespace
+
+std::vector<std::string> projectNumbers(dao::Database& db, ChooserTable table, const std::string& job,
+                                        const std::string& code, bool raw) {
+    return distinctColumn(db,
+                          std::string("SELECT DISTINCT 事業番号 FROM ") + tableName(table) +
+                              " WHERE JobId = ? AND DataKubun = ? ORDER BY 事業番号",
+                          {job, code}, raw);
+}
+
+std::vector<std::string> routeNumbers(dao::Database& db, ChooserTable table, const std::string& job,
+                                      const std::string& project, const std::string& code, bool raw) {
+    return distinctColumn(db,
+                          std::string("SELECT DISTINCT 路線番号 FROM ") + tableName(table) +
+                              " WHERE JobId = ? AND 事業番号 = ? AND DataKubun = ? ORDER BY 路線番号",
+                          {job, project, code}, raw);
+}
+
+}  // namespace corr::core

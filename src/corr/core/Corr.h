@@ -1,0 +1,213 @@
+#pragma once
+// The rules of the correction program RAVOCORR apart from its windows: the start-up values,
+// the data-kind list, the choosers' lists, the text grids of the orthometric and ellipse
+// screens with their loads, reopens, recomputations and saves, and the ellipse section
+// computation with its section table.
+//
+// Every statement binds its values; table names come from the fixed list below. Each save
+// replaces its set in one transaction, so a failed save leaves the set stored before it.
+
+#include "dao/Dao.h"
+#include "vb/Variant.h"
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace corr::core {
+
+// ---- Start-up values, one set for the whole program ----
+
+struct StartValues {
+    std::string DbPath;
+    std::string CurJobId;
+    std::int16_t CurTokyu = 0;
+    std::string ExeDir;
+};
+// Reads Exe_Dir of the first A_ExePath row of the open job database ("" when there is no
+// row or it is Null).
+std::string readExeDir(dao::Database& db);
+
+// The table names the screens use (each the table's own name).
+namespace tables {
+inline constexpr const char* KansokuSeikaData = "KansokuSeikaData";
+inline constexpr const char* DaenHoseiChiHyouData = "DaenHoseiChiHyouData";
+inline constexpr const char* KansokuSeikaDataDaen = "KansokuSeikaDataDaen";
+inline constexpr const char* KansokuSeikaDataHend = "KansokuSeikaDataHend";
+inline constexpr const char* KansokuSeikaDataHKSNB = "KansokuSeikaDataHKSNB";
+inline constexpr const char* KansokuSeikaDataSeihyou = "KansokuSeikaDataSeihyou";
+inline constexpr const char* KansokuSeikaDataTanrosen = "KansokuSeikaDataTanrosen";
+}  // namespace tables
+
+// The five data-kind items, in list order; the first character of each is its code.
+const std::array<std::string, 5>& dataKindItems();
+// The code of a data-kind item: its first character ("" for an empty text).
+std::string kindCode(const std::string& item);
+
+// ---- Texts and numbers of the grids ----
+
+// "" for Null or blanks, else the text without blanks at both ends.
+std::string trimOrEmpty(const vb::Variant& v);
+// The number at the start of a text (leading blanks skipped); 0 when there is none.
+double value(const std::string& text);
+// The floor of x after it was written with 15 significant digits and read back, so that
+// arithmetic noise (101236.99999999999) does not lose a unit.
+double floor15(double x);
+// Int(x * 10000 + 0.5) / 10000: the mean of a "-2" pair, four decimals for every grade.
+double meanRound(double sum);
+// A route number as the sets compare it: trimmed, padded with blanks and cut to 8.
+std::string route8(const std::string& route);
+// Characters 3 to 6 of a route number: how data kind "1" matches its routes.
+std::string routeGroup(const std::string& route8);
+
+// The screen's formats by grade (1 selects four decimals).
+struct Formats {
+    explicit Formats(std::int16_t tokyu);
+    std::string height;      // heights, height differences, corrected heights
+    std::string distance;    // kilometres
+    std::string correction;  // ellipse correction in mm
+    double unitsPerMetre = 1000;  // a typed orthometric correction: 10000 for grade 1
+    std::string fmtHeight(double v) const;
+    // A text that reads as a number, formatted as a height; any other text unchanged.
+    std::string fmtHeightText(const std::string& text) const;
+    std::string fmtDistance(double v) const;
+    std::string fmtCorrection(double v) const;
+};
+
+// ---- A grid of text cells, row 0 the header ----
+
+class TextGrid {
+public:
+    TextGrid() = default;
+    explicit TextGrid(int cols) : cols_(cols) {}
+    int Rows() const { return static_cast<int>(cells_.size()); }
+    int Cols() const { return cols_; }
+    void setRows(int n);
+    void setCols(int n);
+    // Cells outside the grid raise 381 when written, read as "".
+    const std::string& at(int r, int c) const;
+    void set(int r, int c, std::string text);
+    // The row becomes the current row, growing the grid to row + 1 rows when needed.
+    void moveRow(int r);
+    // Inserts a row (at the end when index is -1).
+    void addItem(std::vector<std::string> cells, int index = -1);
+    void removeItem(int index);
+    bool rowEmpty(int r) const;
+    const std::vector<std::vector<std::string>>& cells() const { return cells_; }
+
+private:
+    int cols_ = 0;
+    std::vector<std::vector<std::string>> cells_;
+};
+
+// ---- The chosen set ----
+
+struct SetKey {
+    std::string job;
+    std::string project;  // trimmed
+    std::string route;    // padded to 8
+    std::string code;     // data kind "0" to "4"
+};
+// The set named by a project, route and data-kind item as the screens show them.
+SetKey makeKey(const std::string& job, const std::string& project, const std::string& route,
+               const std::string& kindItem);
+
+// The tables the choosers read.
+enum class ChooserTable { Results, Orthometric, Ellipse };
+// Distinct project numbers of the job and data kind, in order; trimmed unless `raw`.
+std::vector<std::string> projectNumbers(dao::Database& db, ChooserTable table, const std::string& job,
+                                        const std::string& code, bool raw = false);
+// Distinct route numbers of the job, project and data kind, in order; trimmed unless `raw`.
+std::vector<std::string> routeNumbers(dao::Database& db, ChooserTable table, const std::string& job,
+                                      const std::string& project, const std::string& code, bool raw = false);
+
+// ---- Orthometric height correction (7 columns) ----
+
+namespace ortho {
+enum Col : int { BM = 0, HEIGHT = 1, CORR = 2, RESULT = 3, REMARK = 4, FLAG = 5, ROUTE = 6, COLS = 7 };
+const std::array<std::string, COLS>& headers();
+const std::array<int, COLS>& widths();
+// Header and one empty row.
+void initGrid(TextGrid& g);
+// Loads the set from the results. previousRoute: the route listed before the chosen one
+// ("" when none); its saved route end gives the start height of a section.
+void load(dao::Database& db, const SetKey& key, const std::string& previousRoute, const Formats& f, TextGrid& g);
+// Loads a saved correction. The observed heights are found in the results by route and
+// benchmark number in order, whatever the results' SaveOrder values are.
+void reopen(dao::Database& db, const SetKey& key, const Formats& f, TextGrid& g);
+// What a key does in cell (r, c).
+enum class KeyUse { None, Edit, EditEnterRecomputes };
+KeyUse keyUse(const TextGrid& g, int r, int c);
+// Recomputes the corrected values of the section that holds row r0.
+void recompute(TextGrid& g, int r0, const Formats& f);
+// Replaces the set in KansokuSeikaDataSeihyou by the grid, in one transaction.
+// Returns the number of rows written.
+int save(dao::Database& db, const SetKey& key, const TextGrid& g);
+}  // namespace ortho
+
+// ---- Ellipse correction (Grid1: 10 columns, Grid2: 11 columns) ----
+
+namespace ellipse {
+enum Col : int {
+    BM = 0, DIST = 1, HEIGHT = 2, CORR = 3, RESULT = 4, REMARK = 5, KIND = 6, ORDER = 7, MARK = 8, ROUTE = 9, COLS = 10
+};
+enum SecCol : int {
+    FROM_PLACE = 0, TO_PLACE = 1, FROM_BM = 2, TO_BM = 3, B1 = 4, B2 = 5, B1_B2 = 6, B1_PLUS_B2 = 7, K = 8, H = 9,
+    CALK = 10, SEC_COLS = 11
+};
+const std::array<std::string, COLS>& headers();
+const std::array<int, COLS>& widths();
+const std::array<std::string, SEC_COLS>& sectionHeaders();
+// Grid1: header and two empty rows; Grid2: header and the empty input row.
+void initGrids(TextGrid& g1, TextGrid& g2);
+void load(dao::Database& db, const SetKey& key, const Formats& f, TextGrid& g1);
+void reopen(dao::Database& db, const SetKey& key, const Formats& f, TextGrid& g1);
+// Cells that take keys: remarks always, corrections and corrected heights after a reopen.
+bool keyAllowed(int c, bool reopened);
+
+// Section correction in mm from latitudes in decimal degrees and mean height in m.
+double daenHosei(double b1, double b2, double h);
+
+struct SectionInput {
+    std::string startBm, endBm;          // the chosen benchmark numbers, as listed
+    std::string startDeg, startMin;      // latitude boxes
+    std::string endDeg, endMin;
+    std::string reference;               // reference value label
+};
+struct SectionResult {
+    double H = 0;
+    double E = 0;
+};
+// Computes the section into both grids; nothing when a benchmark is not chosen or not
+// found, or both are the same.
+std::optional<SectionResult> computeSection(TextGrid& g1, TextGrid& g2, const SectionInput& in, const Formats& f);
+// The cells of a section row (k empty).
+std::vector<std::string> sectionRow(const SectionInput& in, double H, double E);
+// Adds a section row before the input row and fills the missing accumulated corrections.
+void appendSection(TextGrid& g2, std::vector<std::string> row, const std::string& reference);
+// Appends the saved sections of the set (SaveOrder order).
+void reopenSections(dao::Database& db, const SetKey& key, TextGrid& g2);
+// The reference lines: sections of other routes of the project, then of other data kinds
+// of the route.
+std::vector<std::string> referenceLines(dao::Database& db, const SetKey& key);
+// The correction of a reference line (its text from character 42, trimmed); nullopt for
+// a line too short to hold one.
+std::optional<std::string> referenceValue(const std::string& line);
+// Benchmark numbers of Grid1 in grid order.
+std::vector<std::string> benchmarks(const TextGrid& g1);
+// Deletes a section row, keeping one empty data row.
+void deleteSectionRow(TextGrid& g2, int row);
+// Replaces the set in KansokuSeikaDataDaen by Grid1 and in DaenHoseiChiHyouData by Grid2,
+// both in one transaction.
+struct SaveCounts {
+    int rows = 0;
+    int sections = 0;
+};
+SaveCounts save(dao::Database& db, const SetKey& key, const TextGrid& g1, const TextGrid& g2);
+// The picture name of a route.
+std::string pictureName(const std::string& routeCaption);
+}  // namespace ellipse
+
+}  // namespace corr::core

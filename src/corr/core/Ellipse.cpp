@@ -1,0 +1,384 @@
+// The ellipse correction: the benchmark rows from the results or a saved correction, the
+// section computation and the section table, and the save of both tables of a set.
+
+#include "corr/core/Corr.h"
+#include "corr/core/SetSql.h"
+
+#include "vb/Conversion.h"
+#include "vb/Error.h"
+#include "vb/Format.h"
+#include "vb/Strings.h"
+
+#include <cmath>
+
+namespace corr::core::ellipse {
+
+const std::array<std::string, COLS>& headers() {
+    static const std::array<std::string, COLS> h = {"水準点", "距離(km)", "標高(m)", "楕円補(mm)", "結果(m)",
+                                                    "備考", "データ形式", "SaveOrder", "DataEndMark", ""};
+    return h;
+}
+
+const std::array<int, COLS>& widths() {
+    static const std::array<int, COLS> w = {1400, 1134, 1134, 1134, 1134, 1701, 1134, 0, 0, 0};
+    return w;
+}
+
+const std::array<std::string, SEC_COLS>& sectionHeaders() {
+    static const std::array<std::string, SEC_COLS> h = {"自首末地", "至首末地", "自水準点", "至水準点",
+                                                        "B1", "B2", "B1-B2", "B1 + B2",
+                                                        "楕円補正値", "平均標高", "楕円計算値"};
+    return h;
+}
+
+void initGrids(TextGrid& g1, TextGrid& g2) {
+    g1 = TextGrid(COLS);
+    g1.setRows(3);
+    for (int c = 0; c < COLS; ++c) g1.set(0, c, headers()[static_cast<size_t>(c)]);
+    g2 = TextGrid(SEC_COLS);
+    g2.setRows(2);
+    for (int c = 0; c < SEC_COLS; ++c) g2.set(0, c, sectionHeaders()[static_cast<size_t>(c)]);
+}
+
+bool keyAllowed(int c, bool reopened) { return c == REMARK || (reopened && (c == CORR || c == RESULT)); }
+
+namespace {
+
+vb::Variant emptyToNull(const std::string& s) { return vb::Trim(s).empty() ? vb::Null : vb::Variant(s); }
+
+std::string textOf(const vb::Variant& v) { return v.isNull() || v.isEmpty() ? std::string() : vb::CStr(v); }
+
+double sign(double x) { return x > 0 ? 1 : (x < 0 ? -1 : 0); }
+
+// To tenths, halves away from zero.
+double tenths(double x) { return sign(x) * floor15(std::fabs(x) * 10 + 0.5) / 10; }
+
+// A number without trailing zeros and, below 1, without the zero before the point.
+std::string plainNumber(double x) {
+    std::string t = vb::numberToText(x);
+    if (t.rfind("0.", 0) == 0) t.erase(0, 1);
+    return t;
+}
+
+std::string padCut(const std::string& s, long n) { return vb::Left(s + std::string(static_cast<size_t>(n), ' '), n); }
+
+}  // namespace
+
+void load(dao::Database& db, const SetKey& key, const Formats& f, TextGrid& g1) {
+    dao::Params params;
+    const std::string cond = detail::setCondition(key, "", params);
+    dao::Recordset rs = db.OpenRecordset(
+        "SELECT 標石番号, 距離, 標高, 中数, SaveOrder, RosenEndDataFlg, 路線番号 FROM KansokuSeikaData" + cond +
+            " ORDER BY DataKubun, SaveOrder",
+        dao::dbOpenSnapshot, params);
+    int r = 0, C = 0;
+    double H = 0, S = 0;
+    std::string P;
+    if (!rs.IsEOF()) H = value(trimOrEmpty(rs.Fields(2).Value()));
+    for (; !rs.IsEOF(); rs.MoveNext()) {
+        const vb::Variant bmv = rs.Fields(0).Value();
+        const vb::Variant hv = rs.Fields(2).Value();
+        const vb::Variant markv = rs.Fields(5).Value();
+        const std::string B = trimOrEmpty(bmv);
+        const std::string distText = f.fmtDistance(value(trimOrEmpty(rs.Fields(1).Value())) * 0.001);
+        // An unmarked record carries two blanks; Null counts as unmarked too.
+        const bool storedMean = trimOrEmpty(markv) == "-2";
+        if (!hv.isNull() && !storedMean && value(trimOrEmpty(hv)) != 0) H = value(trimOrEmpty(hv));
+        if (P == "-1") H = value(trimOrEmpty(hv));
+        std::string heightText = f.fmtHeight(H);
+        const std::string diffText = f.fmtHeightText(trimOrEmpty(rs.Fields(3).Value()));
+        const std::string O = trimOrEmpty(rs.Fields(4).Value());
+        P = trimOrEmpty(markv);
+        if (!bmv.isNull()) {
+            if (C > 1) {
+                S = meanRound(S);
+                heightText = f.fmtHeight(S);
+                H = S;
+                S = 0;
+                C = 0;
+            }
+            g1.moveRow(++r);
+            g1.set(r, BM, B);
+            g1.set(r, HEIGHT, heightText);
+            g1.set(r, ORDER, O);
+            g1.set(r, KIND, key.code);
+            g1.set(r, MARK, P);
+            g1.set(r, ROUTE, textOf(rs.Fields(6).Value()));
+        }
+        if (P != "-1") {
+            g1.moveRow(++r);
+            if (!storedMean) {
+                g1.set(r, DIST, distText);
+                g1.set(r, HEIGHT, diffText);
+            } else {
+                S += H;
+                ++C;
+            }
+        }
+        H += value(diffText);
+    }
+    rs.Close();
+}
+
+void reopen(dao::Database& db, const SetKey& key, const Formats& f, TextGrid& g1) {
+    dao::Params params;
+    const std::string cond = detail::setCondition(key, "", params);
+    // The rows of one save stand in the order the save added them: the grid order.
+    dao::Recordset rs = db.OpenRecordset(
+        "SELECT SaveOrder, 標石番号, 距離, 標高, 中数, 楕円補正値, 楕円補正結果, 備考1, 備考2, DataKubun,"
+        " RosenEndDataFlg, 路線番号 FROM KansokuSeikaDataDaen" + cond + " ORDER BY rowid",
+        dao::dbOpenSnapshot, params);
+    int r = 0;
+    for (; !rs.IsEOF(); rs.MoveNext()) {
+        std::string v[12];
+        for (int i = 0; i < 11; ++i) v[i] = trimOrEmpty(rs.Fields(i).Value());
+        const std::string distText = f.fmtDistance(value(v[2]) * 0.001);
+        const std::string& mark = v[10];
+        g1.moveRow(++r);
+        g1.set(r, ORDER, v[0]);
+        g1.set(r, BM, v[1]);
+        g1.set(r, HEIGHT, v[3]);
+        g1.set(r, CORR, v[5]);
+        g1.set(r, RESULT, v[6]);
+        g1.set(r, REMARK, v[7]);
+        g1.set(r, KIND, v[9]);
+        g1.set(r, MARK, mark);
+        g1.set(r, ROUTE, textOf(rs.Fields(11).Value()));
+        if (mark != "-1") {
+            g1.moveRow(++r);
+            g1.set(r, REMARK, v[8]);
+            if (mark != "-2") {
+                g1.set(r, DIST, distText);
+                g1.set(r, HEIGHT, v[4]);
+            }
+        }
+    }
+    rs.Close();
+}
+
+// ---- Section computation ----
+
+double daenHosei(double b1, double b2, double h) {
+    const double pi = 4 * std::atan(1.0);
+    auto rad = [pi](double x) { return (pi / 180) * x; };
+    return std::sin(rad(b2) + rad(b1)) * 5.28 * (b1 - b2) * (1 / (180 / pi)) * h;
+}
+
+std::vector<std::string> sectionRow(const SectionInput& in, double H, double E) {
+    const double sd = value(in.startDeg), sm = value(in.startMin), ed = value(in.endDeg), em = value(in.endMin);
+    const std::string b1 = vb::Trim(in.startDeg) + "°" + vb::Trim(in.startMin);
+    const std::string b2 = vb::Trim(in.endDeg) + "°" + vb::Trim(in.endMin);
+    // The difference in minutes, taken to 0.01 minute.
+    const double d = value(vb::Format((sd * 60 + sm) - (ed * 60 + em), "#.00"));
+    const double g = std::floor(std::fabs(d) / 60);
+    const double m = std::fabs(d) - g * 60;
+    const std::string diff = std::string(d < 0 ? "-" : "") + vb::numberToText(g) + "°" + plainNumber(m);
+    const double M = em + sm;
+    const double deg = M >= 60 ? sd + ed + 1 : sd + ed;
+    const double min = M >= 60 ? M - 60 : M;
+    const std::string sum = vb::Str(deg) + "°" + vb::Format(min, "#0.0");
+    return {"", "", in.startBm, in.endBm, b1, b2, diff, sum, "", vb::Format(H, "#0.0#"), vb::Format(E, "#0.0#")};
+}
+
+void appendSection(TextGrid& g2, std::vector<std::string> row, const std::string& reference) {
+    const double R = value(vb::Trim(reference));
+    if (g2.Rows() == 2) {
+        g2.addItem(std::move(row), 1);
+    } else {
+        g2.removeItem(g2.Rows() - 1);
+        g2.addItem(std::move(row));
+        g2.addItem({});
+    }
+    for (int i = 1; i <= g2.Rows() - 2; ++i) {
+        if (!vb::Trim(g2.at(i, K)).empty()) continue;
+        const double before = i == 1 ? R : value(vb::Trim(g2.at(i - 1, K)));
+        g2.set(i, K, vb::Format(value(vb::Trim(g2.at(i, CALK))) + before, "#0.0#"));
+    }
+}
+
+std::optional<SectionResult> computeSection(TextGrid& g1, TextGrid& g2, const SectionInput& in, const Formats& f) {
+    const std::string s1 = vb::Trim(in.startBm), s2 = vb::Trim(in.endBm);
+    if (s1.empty() || s2.empty()) return std::nullopt;
+    int start = -1, end = -1;
+    for (int r = 1; r < g1.Rows(); r += 2) {
+        if (start < 0 && vb::Trim(g1.at(r, BM)) == s1) start = r;
+        if (end < 0 && vb::Trim(g1.at(r, BM)) == s2) end = r;
+    }
+    if (start < 0 || end < 0 || start == end) return std::nullopt;
+    const int step = start < end ? 2 : -2;
+    const int half = step / 2;
+
+    double sum = 0;
+    int count = 0;
+    for (int r = start;; r += step) {
+        sum += value(vb::Trim(g1.at(r, HEIGHT)));
+        ++count;
+        if (r == end) break;
+    }
+    double D = 0;
+    for (int r = start + half; r != end + half; r += step) D += value(vb::Trim(g1.at(r, DIST)));
+
+    const double b1 = value(in.startDeg) + value(in.startMin) / 60;
+    const double b2 = value(in.endDeg) + value(in.endMin) / 60;
+    SectionResult out;
+    out.H = floor15(std::fabs(sum / count) * 10 + 0.5) / 10;
+    out.E = tenths(daenHosei(b1, b2, out.H));
+
+    appendSection(g2, sectionRow(in, out.H, out.E), in.reference);
+
+    // The accumulated correction at the start benchmark: the reference value for the
+    // first section, the previous section's k when this one starts at its end. A section
+    // that starts anywhere else starts from 0.
+    double S = 0;
+    const int rows = g2.Rows();
+    if (rows == 3) {
+        S = value(vb::Trim(in.reference));
+    } else if (vb::Trim(g2.at(rows - 3, TO_BM)) == vb::Trim(g1.at(start, BM))) {
+        S = value(vb::Trim(g2.at(rows - 3, K)));
+    }
+    auto write = [&](int r, double correction) {
+        const std::string c = f.fmtCorrection(correction);
+        g1.set(r, CORR, c);
+        g1.set(r, RESULT, f.fmtHeight(value(c) / 1000 + value(vb::Trim(g1.at(r, HEIGHT)))));
+    };
+    write(start, S);
+    double C = 0;
+    for (int r = start + half; r != end + half; r += step) {
+        C += value(vb::Trim(g1.at(r, DIST)));
+        const double ratio = D != 0 ? C / D : 0;
+        const double share = sign(ratio * out.E) * floor15(std::fabs(ratio * out.E * 10) + 0.5) / 10;
+        write(r + half, S + share);
+    }
+    return out;
+}
+
+// ---- Section table ----
+
+void reopenSections(dao::Database& db, const SetKey& key, TextGrid& g2) {
+    dao::Recordset rs = db.OpenRecordset(
+        "SELECT 自首末地, 至首末地, 自水準点番号, 至水準点番号, B1, B2, B1_B2, B1plusB2, k, H, CalK"
+        " FROM DaenHoseiChiHyouData WHERE JobId = ? AND 事業番号 = ? AND 路線番号 = ? AND DataKubun = ?"
+        " ORDER BY SaveOrder",
+        dao::dbOpenSnapshot, {key.job, key.project, key.route, key.code});
+    for (; !rs.IsEOF(); rs.MoveNext()) {
+        std::vector<std::string> row;
+        for (int i = 0; i < SEC_COLS; ++i) {
+            const std::string t = trimOrEmpty(rs.Fields(i).Value());
+            row.push_back(i < 4 ? t : vb::Format(vb::Variant(t), "#0.0#"));
+        }
+        // The sum of the latitudes is stored without the blank before its degrees.
+        std::string& sum = row[B1_PLUS_B2];
+        if (!sum.empty() && sum[0] != '-') sum.insert(0, " ");
+        if (g2.Rows() == 2) {
+            g2.addItem(std::move(row), 1);
+        } else {
+            g2.removeItem(g2.Rows() - 1);
+            g2.addItem(std::move(row));
+            g2.addItem({});
+        }
+    }
+    rs.Close();
+}
+
+std::vector<std::string> referenceLines(dao::Database& db, const SetKey& key) {
+    std::vector<std::string> out;
+    auto add = [&](const std::string& where, const dao::Params& params) {
+        dao::Recordset rs = db.OpenRecordset(
+            "SELECT 事業番号, 路線番号, 自水準点番号, 至水準点番号, k FROM DaenHoseiChiHyouData" + where +
+                " ORDER BY rowid",
+            dao::dbOpenSnapshot, params);
+        for (; !rs.IsEOF(); rs.MoveNext())
+            out.push_back(padCut(trimOrEmpty(rs.Fields(0).Value()), 9) + ";" +
+                          padCut(trimOrEmpty(rs.Fields(1).Value()), 8) + ";" +
+                          padCut(trimOrEmpty(rs.Fields(2).Value()), 10) + ";" +
+                          padCut(trimOrEmpty(rs.Fields(3).Value()), 10) + ";" + trimOrEmpty(rs.Fields(4).Value()));
+        rs.Close();
+    };
+    add(" WHERE JobId = ? AND 事業番号 = ? AND 路線番号 <> ?", {key.job, key.project, key.route});
+    add(" WHERE JobId = ? AND 事業番号 = ? AND 路線番号 = ? AND DataKubun <> ?",
+        {key.job, key.project, key.route, key.code});
+    return out;
+}
+
+std::optional<std::string> referenceValue(const std::string& line) {
+    if (vb::Len(line) < 41) return std::nullopt;
+    return vb::Trim(vb::Mid(line, 42));
+}
+
+std::vector<std::string> benchmarks(const TextGrid& g1) {
+    std::vector<std::string> out;
+    for (int r = 1; r < g1.Rows(); ++r)
+        if (!g1.at(r, BM).empty()) out.push_back(g1.at(r, BM));
+    return out;
+}
+
+void deleteSectionRow(TextGrid& g2, int row) {
+    if (row <= 0 || row >= g2.Rows()) return;
+    if (g2.Rows() == 2) g2.addItem({}, row + 1);
+    g2.removeItem(row);
+}
+
+std::string pictureName(const std::string& routeCaption) { return "成果表楕円補正" + vb::Trim(routeCaption) + ".bmp"; }
+
+// ---- Save ----
+
+SaveCounts save(dao::Database& db, const SetKey& key, const TextGrid& g1, const TextGrid& g2) {
+    SaveCounts counts;
+    dao::Transaction tx;
+    {
+        dao::Params params;
+        const std::string cond = detail::setCondition(key, "", params);
+        db.Execute("DELETE FROM KansokuSeikaDataDaen" + cond, params);
+    }
+    const std::string insert =
+        "INSERT INTO KansokuSeikaDataDaen (JobId, SaveOrder, 事業番号, 路線番号, 標石番号, 距離, 楕円補正値, 標高,"
+        " 中数, 楕円補正結果, 備考1, 備考2, DataKubun, RosenEndDataFlg) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)";
+    const int n = g1.Rows();
+    for (int i = 1; i < n;) {
+        const std::string mark = g1.at(i, MARK);
+        const bool routeEnd = mark == "-1";
+        // Every route of the set is written, also those after a route end (a set of data
+        // kind "1" holds several routes); a pair of empty rows is no record.
+        const int next = routeEnd ? i + 1 : i + 2;
+        const bool empty = g1.rowEmpty(i) && (routeEnd || g1.rowEmpty(i + 1));
+        if (!empty) {
+            const double order = value(g1.at(i, ORDER));
+            if (order < -32768 || order > 32767) vb::raise(3349);
+            const std::string dist = routeEnd ? std::string() : g1.at(i + 1, DIST);
+            const double metres = std::round(value(dist) * 1000 * 1000) / 1000;
+            db.Execute(insert,
+                       {key.job, static_cast<std::int16_t>(order), key.project, emptyToNull(g1.at(i, ROUTE)),
+                        emptyToNull(g1.at(i, BM)), metres, emptyToNull(g1.at(i, CORR)), emptyToNull(g1.at(i, HEIGHT)),
+                        routeEnd ? vb::Null : emptyToNull(g1.at(i + 1, HEIGHT)), emptyToNull(g1.at(i, RESULT)),
+                        emptyToNull(g1.at(i, REMARK)), routeEnd ? vb::Null : emptyToNull(g1.at(i + 1, REMARK)),
+                        key.code, emptyToNull(mark)});
+            ++counts.rows;
+        }
+        i = next;
+    }
+
+    db.Execute("DELETE FROM DaenHoseiChiHyouData WHERE JobId = ? AND 事業番号 = ? AND 路線番号 = ? AND DataKubun = ?",
+               {key.job, key.project, key.route, key.code});
+    const std::string insertSection =
+        "INSERT INTO DaenHoseiChiHyouData (JobId, SaveOrder, 事業番号, 路線番号, 自首末地, 至首末地, 自水準点番号,"
+        " 至水準点番号, B1, B2, B1_B2, B1plusB2, H, k, CalK, DataKubun) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?,"
+        " ?, ?, ?, ?)";
+    int order = 0;
+    for (int i = 1; i < g2.Rows(); ++i) {
+        // The input row, and any other empty row, is no section.
+        if (g2.rowEmpty(i)) continue;
+        ++order;
+        dao::Params p{key.job, order, key.project, key.route};
+        for (int c = FROM_PLACE; c <= B1_PLUS_B2; ++c) p.push_back(emptyToNull(vb::Trim(g2.at(i, c))));
+        p.push_back(emptyToNull(vb::Trim(g2.at(i, H))));
+        p.push_back(emptyToNull(vb::Trim(g2.at(i, K))));
+        p.push_back(emptyToNull(vb::Trim(g2.at(i, CALK))));
+        p.push_back(key.code);
+        db.Execute(insertSection, p);
+        ++counts.sections;
+    }
+    tx.commit();
+    return counts;
+}
+
+}  // namespace corr::core::ellipse

@@ -1,0 +1,321 @@
+// The orthometric height correction: the grid's rows from the results or from a saved
+// correction, the recomputation of a section, and the save of the set.
+
+#include "corr/core/Corr.h"
+#include "corr/core/SetSql.h"
+
+#include "vb/Conversion.h"
+#include "vb/Error.h"
+#include "vb/Strings.h"
+
+#include <map>
+#include <utility>
+
+namespace corr::core::ortho {
+
+const std::array<std::string, COLS>& headers() {
+    static const std::array<std::string, COLS> h = {"水準点", "標高", "正標高補正数", "補正結果", "備考", "", ""};
+    return h;
+}
+
+const std::array<int, COLS>& widths() {
+    static const std::array<int, COLS> w = {1540, 1540, 1540, 1540, 1960, 0, 0};
+    return w;
+}
+
+void initGrid(TextGrid& g) {
+    g = TextGrid(COLS);
+    g.setRows(2);
+    for (int c = 0; c < COLS; ++c) g.set(0, c, headers()[static_cast<size_t>(c)]);
+}
+
+namespace {
+
+vb::Variant emptyToNull(const std::string& s) { return vb::Trim(s).empty() ? vb::Null : vb::Variant(s); }
+
+// A stored height as a number: blank or Null count 0.
+double heightOf(const vb::Variant& v) { return value(trimOrEmpty(v)); }
+
+// The saved corrected height at the route end of the previous route that carries this
+// benchmark, when there is one.
+std::optional<double> carriedStart(dao::Database& db, const SetKey& key, const std::string& previousRoute,
+                                   const std::string& bm) {
+    if (vb::Trim(previousRoute).empty()) return std::nullopt;
+    // The chooser lists trimmed route numbers; the stored ones are padded to 8.
+    dao::Recordset rs = db.OpenRecordset(
+        "SELECT 標高 FROM KansokuSeikaDataSeihyou WHERE 水準点番号 = ? AND RosenEndDataFlg = '-1'"
+        " AND 事業番号 = ? AND 路線番号 = ? AND DataKubun = ? AND JobId = ?",
+        dao::dbOpenSnapshot, {bm, key.project, route8(previousRoute), key.code, key.job});
+    std::optional<double> out;
+    if (!rs.IsEOF()) {
+        const vb::Variant h = rs.Fields(0).Value();
+        if (!trimOrEmpty(h).empty()) out = value(trimOrEmpty(h));
+    }
+    rs.Close();
+    return out;
+}
+
+}  // namespace
+
+void load(dao::Database& db, const SetKey& key, const std::string& previousRoute, const Formats& f, TextGrid& g) {
+    dao::Params params;
+    const std::string cond = detail::setCondition(key, "", params);
+    dao::Recordset rs = db.OpenRecordset(
+        "SELECT 標石番号, 標高, 中数, RosenEndDataFlg, 路線番号 FROM KansokuSeikaData" + cond + " ORDER BY SaveOrder",
+        dao::dbOpenSnapshot, params);
+    double obs = 0, res = 0, msum = 0;
+    int mcount = 0, r = 0;
+    std::string prevFlag;
+    auto startOf = [&](const vb::Variant& bmv, double observed) {
+        return carriedStart(db, key, previousRoute, trimOrEmpty(bmv)).value_or(observed);
+    };
+    if (!rs.IsEOF()) {
+        obs = heightOf(rs.Fields(1).Value());
+        res = startOf(rs.Fields(0).Value(), obs);
+    }
+    for (; !rs.IsEOF(); rs.MoveNext()) {
+        const vb::Variant bmv = rs.Fields(0).Value();
+        const vb::Variant hv = rs.Fields(1).Value();
+        const vb::Variant flagv = rs.Fields(3).Value();
+        if (prevFlag == "-1") {
+            obs = heightOf(hv);
+            res = startOf(bmv, obs);
+        }
+        // A record with a given height (not "0") starts the running heights again; a
+        // mean record does not. An unmarked record carries two blanks; Null counts as
+        // unmarked too.
+        const bool storedMean = !flagv.isNull() && vb::CStr(flagv) == "-2";
+        const std::string given = trimOrEmpty(hv);
+        if (!storedMean && !given.empty() && given != "0") {
+            obs = value(given);
+            res = obs;
+        }
+        const std::string bm = trimOrEmpty(bmv);
+        const std::string mean = f.fmtHeightText(trimOrEmpty(rs.Fields(2).Value()));
+        const std::string flag = trimOrEmpty(flagv);
+        std::string obsText = f.fmtHeight(obs);
+        if (!bmv.isNull()) {
+            if (mcount > 1) {
+                const double m = meanRound(msum);
+                obsText = f.fmtHeight(m);
+                obs = res = m;
+                msum = 0;
+                mcount = 0;
+            }
+            g.moveRow(++r);
+            g.set(r, BM, bm);
+            g.set(r, HEIGHT, obsText);
+            g.set(r, RESULT, f.fmtHeight(res));
+            g.set(r, FLAG, flag);
+            g.set(r, ROUTE, vb::CStr(rs.Fields(4).Value()));
+        }
+        if (flag != "-1") {
+            g.moveRow(++r);
+            if (storedMean) {
+                msum += obs;
+                ++mcount;
+            } else {
+                g.set(r, HEIGHT, mean);
+            }
+        }
+        obs += value(mean);
+        res += value(mean);
+        prevFlag = flag;
+    }
+    rs.Close();
+}
+
+void reopen(dao::Database& db, const SetKey& key, const Formats& f, TextGrid& g) {
+    // The set's result records by route and benchmark number, in SaveOrder order: the n-th
+    // saved row of a benchmark pairs with its n-th result record, whatever the results'
+    // SaveOrder values are.
+    struct Observed {
+        vb::Variant height, mean, flag;
+    };
+    std::map<std::pair<std::string, std::string>, std::vector<Observed>> observed;
+    {
+        dao::Params params;
+        const std::string cond = detail::setCondition(key, "", params);
+        dao::Recordset rs = db.OpenRecordset(
+            "SELECT 路線番号, 標石番号, 標高, 中数, RosenEndDataFlg FROM KansokuSeikaData" + cond + " ORDER BY SaveOrder",
+            dao::dbOpenSnapshot, params);
+        for (; !rs.IsEOF(); rs.MoveNext())
+            observed[{vb::UCase(trimOrEmpty(rs.Fields(0).Value())), vb::UCase(trimOrEmpty(rs.Fields(1).Value()))}]
+                .push_back({rs.Fields(2).Value(), rs.Fields(3).Value(), rs.Fields(4).Value()});
+        rs.Close();
+    }
+    std::map<std::pair<std::string, std::string>, size_t> seen;
+    auto recordOf = [&](const vb::Variant& route, const vb::Variant& bm) -> const Observed* {
+        const std::pair<std::string, std::string> k{vb::UCase(trimOrEmpty(route)), vb::UCase(trimOrEmpty(bm))};
+        const size_t n = seen[k]++;
+        auto it = observed.find(k);
+        if (it == observed.end() || n >= it->second.size()) return nullptr;
+        return &it->second[n];
+    };
+    auto orZero = [](const vb::Variant& v) {
+        std::string t = trimOrEmpty(v);
+        return t.empty() ? std::string("0") : t;
+    };
+
+    dao::Params params;
+    const std::string cond = detail::setCondition(key, "", params);
+    dao::Recordset rs = db.OpenRecordset(
+        "SELECT 路線番号, 水準点番号, 標高, 中数, 正標高補正数, 正標高結果, 備考1, 備考2, RosenEndDataFlg"
+        " FROM KansokuSeikaDataSeihyou" + cond + " ORDER BY SaveOrder",
+        dao::dbOpenSnapshot, params);
+    // The observed heights run as the load ran them, from the paired result records, so
+    // that a reopened set shows the observed column the load showed.
+    double obs = 0, msum = 0;
+    int mcount = 0, r = 0;
+    std::string prevFlag;
+    for (; !rs.IsEOF(); rs.MoveNext()) {
+        const vb::Variant routev = rs.Fields(0).Value();
+        const Observed* rec = recordOf(routev, rs.Fields(1).Value());
+        const std::string bm = trimOrEmpty(rs.Fields(1).Value());
+        const std::string flag = trimOrEmpty(rs.Fields(8).Value());
+        const std::string given = rec ? trimOrEmpty(rec->height) : std::string();
+        const bool recMean = rec ? trimOrEmpty(rec->flag) == "-2" : flag == "-2";
+        if (prevFlag == "-1") obs = value(given);
+        if (!recMean && !given.empty() && given != "0") obs = value(given);
+        std::string obsText = f.fmtHeight(obs);
+        const std::string resultText = f.fmtHeightText(orZero(rs.Fields(2).Value()));
+        const std::string mean = f.fmtHeightText(orZero(rs.Fields(3).Value()));
+        const std::string correction = orZero(rs.Fields(4).Value());
+        const std::string diff = f.fmtHeightText(orZero(rs.Fields(5).Value()));
+        if (mcount > 1) {
+            const double m = meanRound(msum);
+            obsText = f.fmtHeight(m);
+            obs = m;
+            msum = 0;
+            mcount = 0;
+        }
+        g.moveRow(++r);
+        g.set(r, BM, bm);
+        g.set(r, HEIGHT, obsText);
+        g.set(r, RESULT, resultText);
+        g.set(r, REMARK, trimOrEmpty(rs.Fields(6).Value()));
+        g.set(r, FLAG, flag);
+        g.set(r, ROUTE, routev.isNull() ? std::string() : vb::CStr(routev));
+        if (flag != "-1") {
+            g.moveRow(++r);
+            g.set(r, REMARK, trimOrEmpty(rs.Fields(7).Value()));
+            if (flag != "-2") {
+                g.set(r, HEIGHT, mean);
+                g.set(r, CORR, correction);
+                g.set(r, RESULT, diff);
+            } else {
+                msum += obs;
+                ++mcount;
+            }
+        }
+        // A pair member's interval is saved empty: its difference comes from its record.
+        obs += rec ? value(f.fmtHeightText(trimOrEmpty(rec->mean))) : value(mean);
+        prevFlag = flag;
+    }
+    rs.Close();
+}
+
+KeyUse keyUse(const TextGrid& g, int r, int c) {
+    const int rows = g.Rows();
+    if (r < 1 || r >= rows) return KeyUse::None;
+    switch (c) {
+    case CORR:
+        if (r + 1 < rows && g.at(r, BM).empty() && g.at(r - 1, FLAG) != "-2" && !g.at(r + 1, BM).empty())
+            return KeyUse::EditEnterRecomputes;
+        return KeyUse::None;
+    case RESULT:
+        if (r == 1 || (r + 2 < rows && g.at(r + 2, FLAG) == "-2")) return KeyUse::Edit;
+        return KeyUse::None;
+    case REMARK: return KeyUse::Edit;
+    default: return KeyUse::None;
+    }
+}
+
+void recompute(TextGrid& g, int r0, const Formats& f) {
+    int s = 1;
+    for (int r = r0; r >= 1; --r)
+        if (g.at(r, FLAG) == "-1") {
+            s = r + 1;
+            break;
+        }
+    // The row where Enter was pressed is itself a route end only when it is a benchmark
+    // row; an interval row holds no flag, so the search above finds the route end above.
+    const int last = g.Rows() - 1;
+    double H = 0, D = 0, M = 0;
+    int k = 0;
+    for (int r = s; r <= last; r += 2) {
+        if (g.at(r, BM).empty()) continue;
+        const bool nextIsMean = (r + 2 < last) && g.at(r + 2, FLAG) == "-2";
+        if (nextIsMean || r == s) {
+            H = value(g.at(r, RESULT));
+        } else {
+            H = H + D;
+            g.set(r, RESULT, f.fmtHeight(H));
+        }
+        // Both records of a "-2" pair enter the mean, whichever way their height came.
+        if (g.at(r, FLAG) == "-2") {
+            M += H;
+            ++k;
+            if (k == 2) {
+                H = meanRound(M);
+                D = 0;
+                // A pair on the last benchmark rows has no row below it for the mean.
+                if (r + 2 <= last) g.set(r + 2, RESULT, f.fmtHeight(H));
+                M = 0;
+                k = 0;
+            }
+        }
+        const std::string& flag = g.at(r, FLAG);
+        if (flag != "-2" && flag != "-1") {
+            D = value(g.at(r + 1, HEIGHT)) + value(g.at(r + 1, CORR)) / f.unitsPerMetre;
+            if (r + 1 <= last) g.set(r + 1, RESULT, f.fmtHeight(D));
+        }
+        if (flag == "-1") break;
+    }
+}
+
+int save(dao::Database& db, const SetKey& key, const TextGrid& g) {
+    dao::Transaction tx;
+    {
+        dao::Params params;
+        const std::string cond = detail::setCondition(key, "", params);
+        db.Execute("DELETE FROM KansokuSeikaDataSeihyou" + cond, params);
+    }
+    const std::string insert =
+        "INSERT INTO KansokuSeikaDataSeihyou (JobId, 事業番号, 路線番号, DataKubun, SaveOrder, 水準点番号, 標高,"
+        " 備考1, 備考2, RosenEndDataFlg, 中数, 正標高補正数, 正標高結果) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)";
+    std::string bm, height, remark1, flag, route, remark2, mean, correction, diff;
+    bool benchmarkSeen = false;
+    int order = 0;
+    for (int r = 1; r < g.Rows(); ++r) {
+        const bool interval = g.at(r, BM).empty();
+        if (!interval) {
+            bm = g.at(r, BM);
+            height = g.at(r, RESULT);
+            remark1 = g.at(r, REMARK);
+            flag = g.at(r, FLAG);
+            route = g.at(r, ROUTE);
+            remark2.clear();
+            benchmarkSeen = true;
+        } else {
+            // An empty row before any benchmark (an empty or cleared grid) is no row of the set.
+            if (!benchmarkSeen && g.rowEmpty(r)) continue;
+            remark2 = g.at(r, REMARK);
+            mean = g.at(r, HEIGHT);
+            correction = g.at(r, CORR);
+            diff = g.at(r, RESULT);
+        }
+        const bool routeEnd = g.at(r, FLAG) == "-1";
+        if (!interval && !routeEnd) continue;
+        ++order;
+        if (order > 32767) vb::raise(3349);
+        db.Execute(insert, {key.job, key.project, emptyToNull(route), key.code, static_cast<std::int16_t>(order),
+                            emptyToNull(bm), emptyToNull(height), emptyToNull(remark1), emptyToNull(remark2),
+                            emptyToNull(flag), routeEnd ? vb::Null : emptyToNull(mean),
+                            routeEnd ? vb::Null : emptyToNull(correction), routeEnd ? vb::Null : emptyToNull(diff)});
+    }
+    tx.commit();
+    return order;
+}
+
+}  // namespace corr::core::ortho
