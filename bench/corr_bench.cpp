@@ -1,0 +1,287 @@
+// The orthometric and ellipse corrections of a job with 10,000 benchmarks on one route: load,
+// recompute and save, each beside the most direct way of doing the same work (SQLite's C API,
+// snprintf, plain loops over doubles) on the same database file.
+//   layer_ms   time of the correction program's step per iteration
+//   direct_ms  time of the direct way per iteration
+//   ratio      layer / direct over all iterations
+
+#include "corr/core/Corr.h"
+#include "schema/Schema.h"
+
+#include "dao/Dao.h"
+
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+namespace cc = corr::core;
+constexpr int kBenchmarks = 10000;
+using Clock = std::chrono::steady_clock;
+
+std::string tempPath(const std::string& name) {
+    return (std::filesystem::temp_directory_path() / ("ravo_corrbench_" + std::to_string(::getpid()) + "_" + name))
+        .string();
+}
+
+const cc::SetKey kKey{"A", "R1", cc::route8("A-1"), "0"};
+
+const std::string& jobDatabase() {
+    static const std::string path = [] {
+        const std::string p = tempPath("job.mdb");
+        for (const char* s : {"", "-wal", "-shm"}) std::filesystem::remove(p + s);
+        schema::createMaster(p);
+        dao::Database db = dao::DBEngine::Workspaces(0).OpenDatabase(p);
+        dao::Transaction tx;
+        for (int i = 1; i <= kBenchmarks; ++i) {
+            const bool last = i == kBenchmarks;
+            db.Execute("INSERT INTO KansokuSeikaData (JobId, 事業番号, 路線番号, SaveOrder, DataKubun, 標石番号, 距離, 標高, "
+                       "中数, RosenEndDataFlg) VALUES ('A', 'R1', ?, ?, '0', ?, ?, ?, ?, ?)",
+                       kKey.route, i, "BM" + std::to_string(i), last ? vb::Null : vb::Variant(std::to_string(800 + i % 400)),
+                       i % 500 == 1 ? vb::Variant(std::to_string(100 + i / 100) + ".1234") : vb::Null,
+                       last ? vb::Null : vb::Variant((i % 2 ? "1." : "-0.") + std::to_string(1000 + i % 9000)),
+                       last ? "-1" : "  ");
+        }
+        tx.commit();
+        db.Close();
+        return p;
+    }();
+    return path;
+}
+
+struct Row {
+    std::string bm;
+    double height = 0, mean = 0, dist = 0;
+    bool end = false;
+};
+
+// The direct load: one query, running heights in doubles, texts by snprintf.
+std::vector<Row> loadDirect(sqlite3* db, std::vector<std::string>& texts) {
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(db,
+                       "SELECT 標石番号, 標高, 中数, RosenEndDataFlg, 距離 FROM KansokuSeikaData WHERE JobId = 'A' AND "
+                       "事業番号 = 'R1' AND 路線番号 = 'A-1     ' AND DataKubun = '0' ORDER BY SaveOrder",
+                       -1, &st, nullptr);
+    std::vector<Row> rows;
+    double h = 0;
+    char buf[32];
+    texts.clear();
+    while (sqlite3_step(st) == SQLITE_ROW) {
+        Row r;
+        r.bm = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+        if (sqlite3_column_type(st, 1) != SQLITE_NULL) h = std::atof(reinterpret_cast<const char*>(sqlite3_column_text(st, 1)));
+        r.height = h;
+        r.mean = sqlite3_column_type(st, 2) == SQLITE_NULL ? 0 : std::atof(reinterpret_cast<const char*>(sqlite3_column_text(st, 2)));
+        r.dist = sqlite3_column_type(st, 4) == SQLITE_NULL ? 0 : std::atof(reinterpret_cast<const char*>(sqlite3_column_text(st, 4)));
+        r.end = std::string(reinterpret_cast<const char*>(sqlite3_column_text(st, 3))) == "-1";
+        std::snprintf(buf, sizeof buf, "%.4f", r.height);
+        texts.emplace_back(buf);
+        std::snprintf(buf, sizeof buf, "%.4f", r.mean);
+        texts.emplace_back(buf);
+        std::snprintf(buf, sizeof buf, "%.3f", r.dist / 1000);
+        texts.emplace_back(buf);
+        h += r.mean;
+        rows.push_back(std::move(r));
+    }
+    sqlite3_finalize(st);
+    return rows;
+}
+
+// The direct save: delete the set, insert one row per record in one transaction.
+void saveDirect(sqlite3* db, const std::vector<Row>& rows, const char* table) {
+    sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+    sqlite3_exec(db, (std::string("DELETE FROM ") + table + " WHERE JobId = 'A' AND 事業番号 = 'R1'").c_str(), nullptr,
+                 nullptr, nullptr);
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(db, (std::string("INSERT INTO ") + table + " (JobId, 事業番号, 路線番号, DataKubun, SaveOrder, "
+                           + (std::string(table) == "KansokuSeikaDataDaen" ? "標石番号" : "水準点番号") +
+                           ", 標高, 中数) VALUES ('A', 'R1', 'A-1     ', '0', ?, ?, ?, ?)").c_str(),
+                       -1, &st, nullptr);
+    char h[32], m[32];
+    int order = 0;
+    for (const Row& r : rows) {
+        std::snprintf(h, sizeof h, "%.4f", r.height);
+        std::snprintf(m, sizeof m, "%.4f", r.mean);
+        sqlite3_bind_int(st, 1, ++order);
+        sqlite3_bind_text(st, 2, r.bm.c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_text(st, 3, h, -1, SQLITE_TRANSIENT);
+        sqlite3_bind_text(st, 4, m, -1, SQLITE_TRANSIENT);
+        sqlite3_step(st);
+        sqlite3_reset(st);
+    }
+    sqlite3_finalize(st);
+    sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+}
+
+// The direct recomputation: running sums over doubles written back as texts.
+void recomputeDirect(const std::vector<Row>& rows, std::vector<std::string>& texts, double perUnit) {
+    char buf[32];
+    double h = rows.empty() ? 0 : rows[0].height;
+    texts.assign(rows.size() * 2, std::string());
+    for (size_t i = 0; i < rows.size(); ++i) {
+        std::snprintf(buf, sizeof buf, "%.4f", h);
+        texts[2 * i] = buf;
+        const double d = rows[i].mean + 3 / perUnit;
+        std::snprintf(buf, sizeof buf, "%.4f", d);
+        texts[2 * i + 1] = buf;
+        h += d;
+    }
+}
+
+void report(benchmark::State& state, double layer, double direct) {
+    const double n = static_cast<double>(state.iterations());
+    state.counters["layer_ms"] = layer / n;
+    state.counters["direct_ms"] = direct / n;
+    state.counters["ratio"] = direct > 0 ? layer / direct : 0;
+}
+
+double ms(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double, std::milli>(b - a).count(); }
+
+// Runs the step of the program and the direct way once per iteration.
+void compare(benchmark::State& state, const std::function<void()>& layerStep, const std::function<void()>& directStep) {
+    double layer = 0, direct = 0;
+    for (auto _ : state) {
+        const auto t0 = Clock::now();
+        layerStep();
+        const auto t1 = Clock::now();
+        directStep();
+        const auto t2 = Clock::now();
+        layer += ms(t0, t1);
+        direct += ms(t1, t2);
+    }
+    report(state, layer, direct);
+}
+
+struct Fixture {
+    Fixture() {
+        db = dao::DBEngine::Workspaces(0).OpenDatabase(jobDatabase());
+        sqlite3_open(jobDatabase().c_str(), &raw);
+        sqlite3_exec(raw, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
+    }
+    ~Fixture() {
+        sqlite3_close(raw);
+        db.Close();
+    }
+    dao::Database db;
+    sqlite3* raw = nullptr;
+    std::vector<std::string> texts;
+    const cc::Formats f{1};
+};
+
+void BM_OrthoLoad(benchmark::State& state) {
+    Fixture fx;
+    cc::TextGrid g;
+    compare(
+        state,
+        [&] {
+            cc::ortho::initGrid(g);
+            cc::ortho::load(fx.db, kKey, "", fx.f, g);
+        },
+        [&] { loadDirect(fx.raw, fx.texts); });
+    if (g.Rows() != 2 * kBenchmarks) state.SkipWithError("rows");
+}
+
+void BM_OrthoRecompute(benchmark::State& state) {
+    Fixture fx;
+    cc::TextGrid g;
+    cc::ortho::initGrid(g);
+    cc::ortho::load(fx.db, kKey, "", fx.f, g);
+    for (int r = 2; r < g.Rows(); r += 2) g.set(r, cc::ortho::CORR, "3");
+    const std::vector<Row> rows = loadDirect(fx.raw, fx.texts);
+    compare(state, [&] { cc::ortho::recompute(g, 2, fx.f); }, [&] { recomputeDirect(rows, fx.texts, 10000); });
+}
+
+void BM_OrthoSave(benchmark::State& state) {
+    Fixture fx;
+    cc::TextGrid g;
+    cc::ortho::initGrid(g);
+    cc::ortho::load(fx.db, kKey, "", fx.f, g);
+    const std::vector<Row> rows = loadDirect(fx.raw, fx.texts);
+    compare(state, [&] { cc::ortho::save(fx.db, kKey, g); },
+            [&] { saveDirect(fx.raw, rows, "KansokuSeikaDataSeihyou"); });
+}
+
+void BM_EllipseLoad(benchmark::State& state) {
+    Fixture fx;
+    cc::TextGrid g1, g2;
+    compare(
+        state,
+        [&] {
+            cc::ellipse::initGrids(g1, g2);
+            cc::ellipse::load(fx.db, kKey, fx.f, g1);
+        },
+        [&] { loadDirect(fx.raw, fx.texts); });
+}
+
+// One section over the whole route: mean height, the formula and the spread.
+void BM_EllipseSection(benchmark::State& state) {
+    Fixture fx;
+    cc::TextGrid g1, g2, base1, base2;
+    cc::ellipse::initGrids(base1, base2);
+    cc::ellipse::load(fx.db, kKey, fx.f, base1);
+    const std::vector<Row> rows = loadDirect(fx.raw, fx.texts);
+    const cc::ellipse::SectionInput in{"BM1", "BM" + std::to_string(kBenchmarks), "36", "10", "35", "0", "0"};
+    compare(
+        state,
+        [&] {
+            g1 = base1;
+            g2 = base2;
+            cc::ellipse::computeSection(g1, g2, in, fx.f);
+        },
+        [&] {
+            double sum = 0, dist = 0;
+            for (const Row& r : rows) {
+                sum += r.height;
+                dist += r.dist;
+            }
+            const double E = cc::ellipse::daenHosei(36 + 10.0 / 60, 35, std::fabs(sum / rows.size()));
+            char buf[32];
+            double c = 0;
+            fx.texts.assign(rows.size() * 2, std::string());
+            for (size_t i = 0; i < rows.size(); ++i) {
+                c += rows[i].dist;
+                const double share = std::round(c / dist * E * 10) / 10;
+                std::snprintf(buf, sizeof buf, "%.1f", share);
+                fx.texts[2 * i] = buf;
+                std::snprintf(buf, sizeof buf, "%.4f", share / 1000 + rows[i].height);
+                fx.texts[2 * i + 1] = buf;
+            }
+        });
+}
+
+void BM_EllipseSave(benchmark::State& state) {
+    Fixture fx;
+    cc::TextGrid g1, g2;
+    cc::ellipse::initGrids(g1, g2);
+    cc::ellipse::load(fx.db, kKey, fx.f, g1);
+    const std::vector<Row> rows = loadDirect(fx.raw, fx.texts);
+    compare(state, [&] { cc::ellipse::save(fx.db, kKey, g1, g2); },
+            [&] { saveDirect(fx.raw, rows, "KansokuSeikaDataDaen"); });
+}
+
+BENCHMARK(BM_OrthoLoad)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_OrthoRecompute)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_OrthoSave)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_EllipseLoad)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_EllipseSection)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_EllipseSave)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    for (const char* s : {"", "-wal", "-shm"}) std::filesystem::remove(jobDatabase() + s);
+    return 0;
+}

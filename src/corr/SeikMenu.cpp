@@ -1,0 +1,196 @@
+// RAVOCORR: the start, the menu and what the correction screens share.
+
+#include "corr/Forms.h"
+
+#include "shared/Common.h"
+#include "shared/mdlGrid.h"
+#include "vb/Conversion.h"
+#include "vb/Error.h"
+
+namespace ravocorr {
+
+core::StartValues Start;
+
+namespace forms {
+ui::FormRef<ravocorr::SeikMenu> SeikMenu;
+ui::FormRef<ravocorr::fSHsei> fSHsei;
+ui::FormRef<ravocorr::fDHsei> fDHsei;
+
+void resetAll() {
+    SeikMenu.reset();
+    fSHsei.reset();
+    fDHsei.reset();
+}
+}  // namespace forms
+
+void resetForTests() { Start = core::StartValues{}; }
+
+bool Main() {
+    forms::SeikMenu->Show();
+    return true;
+}
+
+bool FcEditSetLstDataKubun(ui::Form& form) {
+    try {
+        for (QWidget* w : form.Controls()) {
+            auto* list = dynamic_cast<ui::ListBox*>(w);
+            if (!list) continue;
+            const QString name = list->objectName();
+            if (name != "LstDataKubun" && name != "LstDataKubun1") continue;
+            list->Clear();
+            for (const std::string& item : core::dataKindItems()) list->AddItem(item);
+        }
+        return true;
+    } catch (const std::exception& e) {
+        ui::MsgBox(vb::errorDescription(e), ui::vbCritical, "FcEditSetLstDataKubun");
+        return false;
+    }
+}
+
+// ---- Menu ----
+
+SeikMenu::SeikMenu() : ui::Form("SeikMenu") {
+    setCaption("成果表データ作成メニュー");
+    setWidth(5400);
+    struct Line {
+        ui::Label* label;
+        ui::CommandButton* button;
+    } lines[] = {{&Label1, &Command1}, {&Label2, &Command2}, {&Label4, &Command4}, {&Label5, &Command5},
+                 {&Label6, &Command6}};
+    int top = 240;
+    int tab = 0;
+    for (const Line& l : lines) {
+        l.label->Move(240, top + 90, 3000, 300);
+        l.button->Move(3360, top, 1680, 450);
+        l.button->setTabIndex(tab++);
+        top += 570;
+    }
+    Command3.Move(240, top + 120, 4800, 450);
+    Command3.setTabIndex(tab);
+    setHeight(top + 1300);
+    // The variation correction, the single-route correction and the variation book are
+    // not part of this program yet.
+    for (ui::CommandButton* b : {&Command4, &Command5, &Command6}) b->setEnabled(false);
+    Command1.Click = [this] { Command1_Click(); };
+    Command2.Click = [this] { Command2_Click(); };
+    Command3.Click = [this] { Command3_Click(); };
+}
+
+void SeikMenu::Form_Load() {
+    // A failure here is fatal: the error is reported and the program ends.
+    try {
+        Start.DbPath = Common::GetCommandLine();
+        Common::DbPath = Start.DbPath;
+        Common::ReadCurrentJob();
+        Start.CurJobId = Common::CurJobId;
+        Start.CurTokyu = Common::CurTokyu;
+        if (db.isOpen()) db.Close();
+        db = dao::DBEngine::Workspaces(0).OpenDatabase(Start.DbPath);
+        Start.ExeDir = core::readExeDir(db);
+        Common::ExeDir = Start.ExeDir;
+    } catch (const std::exception& e) {
+        ui::MsgBox("実行時エラー '" + std::to_string(vb::errorNumber(e)) + "':\r\r" + vb::errorDescription(e),
+                   ui::vbCritical);
+        Common::EndProgram();
+    }
+}
+
+void SeikMenu::Command1_Click() {
+    forms::fSHsei->Show();
+    Unload();
+}
+
+void SeikMenu::Command2_Click() {
+    forms::fDHsei->Show();
+    Unload();
+}
+
+void SeikMenu::Command3_Click() {
+    Unload();
+    Common::EndProgram();
+}
+
+void SeikMenu::Form_QueryUnload(int& /*Cancel*/, int UnloadMode) { unloadMode_ = UnloadMode; }
+
+void SeikMenu::Form_Unload(int& /*Cancel*/) {
+    const int mode = unloadMode_;
+    unloadMode_ = ui::vbFormCode;
+    try {
+        if (db.isOpen()) db.Close();
+    } catch (const std::exception&) {
+        // Released either way.
+    }
+    db = dao::Database{};
+    // Closed by its close box: no window is left, the program ends.
+    if (mode == ui::vbFormControlMenu) Common::EndProgram();
+}
+
+// ---- What the screens share ----
+
+CorrectionScreen::CorrectionScreen(const std::string& name, const std::string& caption, int tabs)
+    : ui::Form(name), SSTab1(this, tabs) {
+    setCaption(caption);
+    SSTab1.setTabCaption(0, "計算表(&A)");
+    SSTab1.setTabCaption(1, "元データ開く(&B)");
+    SSTab1.setTabCaption(2, "保存データ開く(&C)");
+    LstDataKubun.setObjectName("LstDataKubun");
+    LstDataKubun1.setObjectName("LstDataKubun1");
+    lblJigyoCaption.Move(120, 120, 900, 270);
+    lblJigyobango.Move(1020, 120, 1400, 270);
+    lblRosenCaption.Move(2520, 120, 900, 270);
+    lblRosenbango.Move(3420, 120, 1200, 270);
+    lblKubunCaption.Move(4720, 120, 1000, 270);
+    lblDatakubun.Move(5720, 120, 2600, 270);
+    Grid1.Move(120, 480, 8400, 3700);
+}
+
+void CorrectionScreen::placeChooserTab(int /*tab*/, ui::ListBox& kinds, ui::Label& l1, ui::ComboBox& projects,
+                                       ui::Label& l2, ui::ComboBox& routes, ui::CommandButton& ok) {
+    kinds.Move(240, 240, 3600, 1500);
+    l1.Move(4080, 240, 2000, 270);
+    projects.Move(4080, 540, 2400, 300);
+    l2.Move(4080, 1000, 2000, 270);
+    routes.Move(4080, 1300, 2400, 300);
+    ok.Move(4080, 1900, 1200, 420);
+}
+
+void CorrectionScreen::Form_Unload(int& /*Cancel*/) {
+    // Unsaved edits are dropped; the menu comes back.
+    forms::SeikMenu->Show();
+}
+
+dao::Database CorrectionScreen::openJob() { return dao::DBEngine::Workspaces(0).OpenDatabase(Start.DbPath); }
+
+core::SetKey CorrectionScreen::labelKey() const {
+    return core::makeKey(Start.CurJobId, lblJigyobango.Caption(), lblRosenbango.Caption(), lblDatakubun.Caption());
+}
+
+void CorrectionScreen::show(const core::TextGrid& g, ui::FlexGrid& grid) {
+    grid.setRedraw(false);
+    grid.setRows(g.Rows());
+    for (int r = 0; r < g.Rows(); ++r)
+        for (int c = 0; c < g.Cols(); ++c) grid.setTextMatrix(r, c, g.at(r, c));
+    grid.setRedraw(true);
+}
+
+void CorrectionScreen::report(const std::exception& e, const std::string& routine) {
+    ui::MsgBox(vb::errorDescription(e), ui::vbCritical, routine);
+}
+
+void CorrectionScreen::fillProjects(ui::ComboBox& box, core::ChooserTable table, const std::string& code, bool raw) {
+    dao::Database db = openJob();
+    const auto items = core::projectNumbers(db, table, Start.CurJobId, code, raw);
+    db.Close();
+    for (const std::string& s : items) box.AddItem(s);
+}
+
+void CorrectionScreen::fillRoutes(ui::ComboBox& box, core::ChooserTable table, const std::string& project,
+                                  const std::string& code, bool raw) {
+    box.Clear();
+    dao::Database db = openJob();
+    const auto items = core::routeNumbers(db, table, Start.CurJobId, project, code, raw);
+    db.Close();
+    for (const std::string& s : items) box.AddItem(s);
+}
+
+}  // namespace ravocorr

@@ -1,0 +1,290 @@
+// RAVOCORR offscreen: the menu's start-up values and the one-window-at-a-time road, the
+// orthometric screen from choosing a set to saving and reopening it, and the ellipse screen
+// with a computed section, whole-or-nothing saves and its key and input rules.
+
+#include "corr/Forms.h"
+#include "shared/Common.h"
+#include "support/ProgramFolder.h"
+#include "ui/ScriptedPrompter.h"
+#include "vb/Conversion.h"
+#include "win/Path.h"
+
+#include <QCoreApplication>
+#include <gtest/gtest.h>
+
+using namespace ravocorr;
+using Rows = std::vector<std::vector<std::string>>;
+
+namespace {
+
+class Program : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Common::resetForTests();
+        ravocorr::resetForTests();
+        Common::setProgramFolderForTests(pf.dir());
+        Common::setProgramEnd([this] { ++programEnds; });
+        db = pf.addJob('A');
+        pf.writeJobSel("A,1");
+        const std::string self = QCoreApplication::applicationFilePath().toStdString();
+        const char* argv[] = {self.c_str(), db.c_str()};
+        win::setCommandLine(2, argv);
+        pf.insertRows(db, "A_ExePath", {"Exe_Path", "Exe_Dir"}, {{pf.dir() + "RAVOEXPORT.exe", pf.dir()}});
+        results({{"A-1", 1, "A", "1200", "120.3400", "-10.34", "  "},
+                 {"A-1", 2, "B", "800", vb::Null, "-11.24", "  "},
+                 {"A-1", 3, "C", vb::Null, vb::Null, vb::Null, "-1"},
+                 {"A-2", 1, "C", "1000", vb::Null, "1", "  "},
+                 {"A-2", 2, "D", vb::Null, vb::Null, vb::Null, "-1"}});
+    }
+    void TearDown() override {
+        forms::resetAll();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ravocorr::resetForTests();
+        Common::resetForTests();
+    }
+    struct R {
+        std::string route;
+        int order;
+        vb::Variant bm, dist, height, mean;
+        std::string mark;
+        std::string kind = "0";
+    };
+    void results(const std::vector<R>& recs) {
+        std::vector<std::vector<vb::Variant>> rows;
+        for (const R& r : recs)
+            rows.push_back({"A", "R1", corr::core::route8(r.route), r.order, r.kind, r.bm, r.dist, r.height, r.mean,
+                            r.mark});
+        pf.insertRows(db, "KansokuSeikaData",
+                      {"JobId", "事業番号", "路線番号", "SaveOrder", "DataKubun", "標石番号", "距離", "標高", "中数",
+                       "RosenEndDataFlg"},
+                      rows);
+    }
+    Rows rows(const std::string& sql) const {
+        dao::Workspace ws;
+        dao::Database d = ws.OpenDatabase(db);
+        dao::Recordset rs = d.OpenRecordset(sql, dao::dbOpenSnapshot);
+        Rows out;
+        for (; !rs.IsEOF(); rs.MoveNext()) {
+            std::vector<std::string> r;
+            for (int i = 0; i < rs.Fields().Count(); ++i) {
+                const vb::Variant v = rs.Fields(i).Value();
+                r.push_back(v.isNull() ? "<Null>" : vb::CStr(v));
+            }
+            out.push_back(r);
+        }
+        rs.Close();
+        d.Close();
+        return out;
+    }
+    std::vector<std::string> messages() const {
+        std::vector<std::string> out;
+        for (const auto& m : prompter.messages()) out.push_back(m.text);
+        return out;
+    }
+    void openMenu() {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        if (!forms::SeikMenu.exists() || !forms::SeikMenu->isVisible()) forms::SeikMenu->Show();
+    }
+    // Chooses data kind, project and route on a chooser tab.
+    static void choose(ui::ListBox& kinds, int kind, ui::ComboBox& projects, ui::ComboBox& routes,
+                       const std::string& route) {
+        kinds.setListIndex(kind);
+        ASSERT_GT(projects.ListCount(), 0);
+        projects.setListIndex(-1);
+        projects.setListIndex(0);
+        for (int i = 0; i < routes.ListCount(); ++i)
+            if (corr::core::route8(routes.List(i)) == corr::core::route8(route)) {
+                routes.setListIndex(i);
+                return;
+            }
+        FAIL() << "route not listed: " << route;
+    }
+    static void type(ui::FlexGrid& g, int r, int c, const std::string& keys, bool enter,
+                     const std::function<void(int&)>& press) {
+        g.setRow(r);
+        g.setCol(c);
+        for (char ch : keys) {
+            int k = static_cast<unsigned char>(ch);
+            press(k);
+        }
+        if (enter) {
+            int k = 13;
+            press(k);
+        }
+    }
+    static std::vector<std::string> column(ui::FlexGrid& g, int c) {
+        std::vector<std::string> out;
+        for (int r = 1; r < g.Rows(); ++r) out.push_back(g.TextMatrix(r, c));
+        return out;
+    }
+
+    ravo::test::ProgramFolder pf;
+    std::string db;
+    ui::ScriptedPrompter prompter;
+    ui::PrompterScope scope{prompter};
+    int programEnds = 0;
+};
+
+TEST_F(Program, MenuReadsStartValuesAndShowsOneWindowAtATime) {
+    openMenu();
+    EXPECT_EQ(forms::SeikMenu->Caption(), "成果表データ作成メニュー");
+    EXPECT_EQ(Start.DbPath, db);
+    EXPECT_EQ(Start.CurJobId, "A");
+    EXPECT_EQ(Start.CurTokyu, 1);
+    EXPECT_EQ(Start.ExeDir, pf.dir());
+
+    forms::SeikMenu->Command1.click();
+    ASSERT_TRUE(forms::fSHsei->isVisible());
+    EXPECT_FALSE(forms::SeikMenu.exists() && forms::SeikMenu->isVisible());
+    EXPECT_EQ(forms::fSHsei->SSTab1.Tab(), 1);
+    EXPECT_EQ(forms::fSHsei->LstDataKubun.ListCount(), 5);
+    EXPECT_EQ(forms::fSHsei->LstDataKubun1.List(4), "4:1往復 履歴ﾃﾞｰﾀ");
+    // A change of the current job's grade takes effect when the menu is shown again.
+    pf.writeJobSel("A,2");
+    forms::fSHsei->mitem[2].trigger();
+    ASSERT_TRUE(forms::SeikMenu->isVisible());
+    EXPECT_EQ(Start.CurTokyu, 2);
+
+    forms::SeikMenu->Command2.click();
+    ASSERT_TRUE(forms::fDHsei->isVisible());
+    EXPECT_EQ(forms::fDHsei->Caption(), "楕円補正量の計算");
+    forms::fDHsei->close();  // the close box returns to the menu as well
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_TRUE(forms::SeikMenu->isVisible());
+    EXPECT_EQ(programEnds, 0);
+    forms::SeikMenu->Command3.click();
+    EXPECT_EQ(programEnds, 1);
+    EXPECT_TRUE(prompter.messages().empty()) << prompter.lastMessage();
+}
+
+TEST_F(Program, OrthometricScreenLoadsRecomputesSavesAndReopens) {
+    openMenu();
+    forms::SeikMenu->Command1.click();
+    fSHsei& f = *forms::fSHsei;
+    // Nothing is loaded: the save does nothing and says nothing.
+    f.mitem[1].trigger();
+    EXPECT_TRUE(prompter.messages().empty());
+
+    choose(f.LstDataKubun, 0, f.cmbJIgyoBango1, f.cmbRosenBango1, "A-1");
+    EXPECT_EQ(f.cmbRosenBango1.List(0), "A-1");
+    f.CmdDataOpen.click();
+    EXPECT_EQ(f.SSTab1.Tab(), 0);
+    EXPECT_EQ(f.lblRosenbango.Caption(), "A-1");
+    EXPECT_EQ(column(f.Grid1, 1), (std::vector<std::string>{"120.3400", "-10.3400", "110.0000", "-11.2400", "98.7600"}));
+    auto press = [&f](int& k) { f.Grid1_KeyPress(k); };
+    type(f.Grid1, 2, 2, "12", true, press);
+    type(f.Grid1, 3, 4, "memo", false, press);
+    type(f.Grid1, 3, 1, "9", false, press);  // the observed height takes no keys
+    EXPECT_EQ(column(f.Grid1, 3),
+              (std::vector<std::string>{"120.3400", "-10.3388", "110.0012", "-11.2400", "98.7612"}));
+    EXPECT_EQ(f.Grid1.TextMatrix(3, 1), "110.0000");
+
+    // The choosers move on; the save writes the set of the labels.
+    f.cmbRosenBango1.setListIndex(1);
+    f.mitem[1].trigger();
+    EXPECT_EQ(messages(), std::vector<std::string>{"保存しました"});
+    EXPECT_EQ(prompter.messages().at(0).icon, 0);
+    EXPECT_EQ(rows("SELECT 路線番号, SaveOrder, 水準点番号, 標高, 正標高補正数, 正標高結果, 備考1 FROM "
+                   "KansokuSeikaDataSeihyou ORDER BY SaveOrder"),
+              (Rows{{"A-1     ", "1", "A", "120.3400", "12", "-10.3388", "<Null>"},
+                    {"A-1     ", "2", "B", "110.0012", "<Null>", "-11.2400", "memo"},
+                    {"A-1     ", "3", "C", "98.7612", "<Null>", "<Null>", "<Null>"}}));
+
+    // The next route starts from the saved end height of the route listed before it.
+    f.CmdDataOpen.click();
+    EXPECT_EQ(f.lblRosenbango.Caption(), "A-2");
+    EXPECT_EQ(f.Grid1.TextMatrix(1, 3), "98.7612");
+
+    choose(f.LstDataKubun1, 0, f.cmbJIgyoBango2, f.cmbRosenBango2, "A-1");
+    f.CmdReOpen.click();
+    EXPECT_EQ(column(f.Grid1, 3),
+              (std::vector<std::string>{"120.3400", "-10.3388", "110.0012", "-11.2400", "98.7612"}));
+    EXPECT_EQ(f.Grid1.TextMatrix(2, 2), "12");
+    EXPECT_EQ(f.Grid1.TextMatrix(4, 2), "0");
+
+    // Clear empties the labels; a save then does nothing.
+    prompter.clear();
+    f.mitem[0].trigger();
+    EXPECT_EQ(f.lblJigyobango.Caption(), "");
+    f.mitem[1].trigger();
+    EXPECT_TRUE(prompter.messages().empty());
+}
+
+TEST_F(Program, EllipseScreenComputesSavesWholeAndReopens) {
+    openMenu();
+    forms::SeikMenu->Command2.click();
+    fDHsei& f = *forms::fDHsei;
+    EXPECT_EQ(f.SSTab1.Tab(), 1);
+    choose(f.LstDataKubun, 0, f.cmbJIgyoBango1, f.cmbRosenBango1, "A-1");
+    f.CmdKanSeiDataOpen.click();
+    EXPECT_EQ(f.SSTab1.Tab(), 0);
+    ASSERT_EQ(f.LstHyousekiNo1.ListCount(), 3);
+    f.LstHyousekiNo1.setListIndex(0);
+    f.LstHyousekiNo2.setListIndex(2);
+    EXPECT_EQ(f.lblHyousekiNo2.Caption(), "C");
+    f.txtStartIdo.setText("36");
+    f.txtStartFun.setText("10");
+    f.txtEndIdo.setText("36");
+    f.txtEndFun.setText("-");
+    EXPECT_EQ(f.txtEndFun.Text(), "");  // not a number: emptied at once
+    f.txtEndFun.setText("0");
+    f.CmdDaenCal.click();
+    EXPECT_EQ(f.lblH.Caption(), "109.7");
+    EXPECT_EQ(f.lblDaenHoseichi.Caption(), "1.6");
+    EXPECT_EQ(column(f.Grid1, 3), (std::vector<std::string>{"0.0", "", "1.0", "", "1.6"}));
+    EXPECT_EQ(f.Grid2.Rows(), 3);
+    EXPECT_EQ(f.Grid2.TextMatrix(1, 7), " 72°10.0");
+
+    // After a load only the remarks take keys.
+    auto press = [&f](int& k) { f.Grid1_KeyPress(k); };
+    type(f.Grid1, 1, 3, "7", false, press);
+    type(f.Grid1, 1, 5, "ok", false, press);
+    EXPECT_EQ(f.Grid1.TextMatrix(1, 3), "0.0");
+    f.mitem[1].trigger();
+    EXPECT_EQ(messages(), std::vector<std::string>{"保存しました"});
+    const Rows daen = rows("SELECT * FROM KansokuSeikaDataDaen ORDER BY rowid");
+    ASSERT_EQ(daen.size(), 3u);
+    EXPECT_EQ(daen[0][10], "ok");
+    const Rows sections = rows("SELECT 自水準点番号, 至水準点番号, k FROM DaenHoseiChiHyouData");
+    EXPECT_EQ(sections, (Rows{{"A", "C", "1.6"}}));
+
+    // A reopen brings both grids back and lets the corrections take keys.
+    choose(f.LstDataKubun1, 0, f.cmbJIgyoBango2, f.cmbRosenBango2, "A-1");
+    f.CmdKanDaenReOpen.click();
+    EXPECT_EQ(column(f.Grid1, 3), (std::vector<std::string>{"0.0", "", "1.0", "", "1.6"}));
+    EXPECT_EQ(f.Grid2.TextMatrix(1, 8), "1.6");
+    type(f.Grid1, 1, 3, "5", false, press);
+    EXPECT_EQ(f.Grid1.TextMatrix(1, 3), "0.05");
+
+    // A row the table cannot hold fails the save as a whole: no "保存しました", both tables kept.
+    prompter.clear();
+    f.grid1.set(3, corr::core::ellipse::ORDER, "40000");
+    f.mitem[1].trigger();
+    ASSERT_EQ(prompter.messages().size(), 1u);
+    EXPECT_EQ(prompter.messages()[0].title, "FcDHseiSave");
+    EXPECT_EQ(prompter.messages()[0].icon, ui::vbCritical);
+    EXPECT_EQ(rows("SELECT * FROM KansokuSeikaDataDaen ORDER BY rowid"), daen);
+    EXPECT_EQ(rows("SELECT 自水準点番号, 至水準点番号, k FROM DaenHoseiChiHyouData"), sections);
+}
+
+TEST_F(Program, EllipseKindsOneAndFourComputeNothing) {
+    results({{"01A-1", 1, "K1", "1000", "5", "0.5", "  ", "1"}, {"01A-1", 2, "K2", vb::Null, vb::Null, vb::Null, "-1", "1"}});
+    openMenu();
+    forms::SeikMenu->Command2.click();
+    fDHsei& f = *forms::fDHsei;
+    choose(f.LstDataKubun, 1, f.cmbJIgyoBango1, f.cmbRosenBango1, "01A-1");
+    f.CmdKanSeiDataOpen.click();
+    EXPECT_EQ(f.lblDatakubun.Caption(), "1:2往復 基準水準点取付");
+    f.LstHyousekiNo1.setListIndex(0);
+    f.LstHyousekiNo2.setListIndex(1);
+    f.txtStartIdo.setText("36");
+    f.txtEndIdo.setText("35");
+    f.Grid1.setRow(3);
+    f.CmdDaenCal.click();
+    EXPECT_EQ(f.Grid2.Rows(), 2);
+    EXPECT_EQ(f.Grid1.TextMatrix(1, 3), "");
+    EXPECT_EQ(f.Grid1.Row(), 1);
+    EXPECT_EQ(f.Grid1.Col(), 0);
+}
+
+}  // namespace
