@@ -51,6 +51,7 @@ std::vector<std::filesystem::path> extractArchive(const std::filesystem::path& a
 
 // Reads the archive back completely (every member decompressed and CRC-checked) and compares each
 // member with its source file byte for byte; throws lha::Error naming the first difference.
+// `members` as given to writeArchive: the archive must hold exactly these, in this order.
 void verifyArchive(const std::filesystem::path& archive, const std::vector<Member>& members);
 
 }  // namespace lha
