@@ -1,5 +1,24 @@
 # Common compile settings and helpers for the suite's libraries, programs and tests.
 
+# Debug information: on by default (RelWithDebInfo). The CI build turns it off with
+# -DRAVO_DEBUG_INFO=OFF (scripts/test.sh): compiling and linking then take about a third less
+# time, and the optimisation, and so the programs, the tests and the benchmarks, stay the same.
+option(RAVO_DEBUG_INFO "Compile with debug information" ON)
+if(NOT RAVO_DEBUG_INFO)
+  add_compile_options(-g0)
+endif()
+
+# Linker: lld where it is installed (scripts/deps.sh installs it); it links the suite's many
+# test programs in a fraction of the default linker's time. -DRAVO_LLD=OFF keeps the default.
+option(RAVO_LLD "Link with lld when it is installed" ON)
+if(RAVO_LLD AND CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
+  include(CheckLinkerFlag)
+  check_linker_flag(CXX -fuse-ld=lld RAVO_HAVE_LLD)
+  if(RAVO_HAVE_LLD)
+    add_link_options(-fuse-ld=lld)
+  endif()
+endif()
+
 add_library(ravo_warnings INTERFACE)
 target_compile_options(ravo_warnings INTERFACE
   -Wall -Wextra -Wpedantic -Wno-unused-parameter
@@ -29,7 +48,13 @@ endfunction()
 # of its own (tests/support/PrivateFolders.cpp).
 function(ravo_test name)
   cmake_parse_arguments(A "" "" "SOURCES;LIBS" ${ARGN})
-  add_executable(${name} ${A_SOURCES} ${PROJECT_SOURCE_DIR}/tests/support/PrivateFolders.cpp)
+  # The private folders are compiled once and their object linked into every test program
+  # (an object, not an archive member, so that its start-up code is always kept).
+  if(NOT TARGET ravo_private_folders)
+    add_library(ravo_private_folders OBJECT ${PROJECT_SOURCE_DIR}/tests/support/PrivateFolders.cpp)
+    target_link_libraries(ravo_private_folders PRIVATE ravo_warnings)
+  endif()
+  add_executable(${name} ${A_SOURCES} $<TARGET_OBJECTS:ravo_private_folders>)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/src/platform)
   target_link_libraries(${name} PRIVATE ${A_LIBS} GTest::gtest GTest::gmock ravo_warnings)
   target_compile_definitions(${name} PRIVATE

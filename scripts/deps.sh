@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the suite builds and tests with, when any is missing.
 set -euo pipefail
-pkgs=(g++ cmake make pkg-config
+pkgs=(g++ cmake make ninja-build lld pkg-config
       libgtest-dev libgmock-dev libbenchmark-dev
       qt6-base-dev qt6-charts-dev qt6-serialport-dev
       libsqlite3-dev zlib1g-dev nlohmann-json3-dev libarchive-dev lhasa
