@@ -212,6 +212,14 @@ TEST_F(PrevWindow, GridKeysActOnTheirCellsOnly) {
     EXPECT_EQ(f.Grid1.TextMatrix(4, 5), "2");
 }
 
+TEST_F(PrevWindow, ResizingStretchesTheTabsAndTheGridOnly) {
+    fZenaki& f = open();
+    f.setWidth(2 * 8145);
+    EXPECT_EQ(f.Grid1.Width(), 15150);
+    EXPECT_EQ(f.Tab1.Width(), 15630);
+    EXPECT_EQ(f.txtFileName.Width(), 2415);
+}
+
 TEST_F(PrevWindow, SecondStartEndsAtOnce) {
     ASSERT_TRUE(ravoprev::Main());
     EXPECT_FALSE(ravoprev::Main());

@@ -116,6 +116,13 @@ TextLines fileOf(std::vector<std::string> masters, const std::vector<std::string
     return t;
 }
 
+// The file's text: every line ended by CR LF.
+std::string toFileBytesOf(const TextLines& t) {
+    std::string s;
+    for (const std::string& l : t.lines) s += l + "\r\n";
+    return s;
+}
+
 // Job rods: rod 1 with coefficient 5 and constant 20; counts the calls.
 struct JobRods {
     int calls = 0;
@@ -382,6 +389,21 @@ TEST_F(ZenkaiRoundTrip, ExportedFileReadsBackToTheSameBenchmarksHeightsAndDates)
     const ZenkaiRead w = readZenkaiFile(file, false, current, "B");
     EXPECT_EQ(column(w, zcDate), column(r, zcDate));
     EXPECT_EQ(column(w, zcMean), column(r, zcMean));
+}
+
+TEST_F(ZenkaiRoundTrip, AFileWithoutRodLinesTakesTheCurrentJobsRodMaster) {
+    ProgramFolder::insertRows(current, "ComShiyouHyoushakuMeiMst",
+                              {"JobId", "使用標尺名_分類番号", "使用標尺名", "膨張係数", "膨張定数"},
+                              {{"B", "1", "標尺", " 5 ", "20"}, {"A", "1", "他の作業", "0", "0"}});
+    Rec rec;
+    const std::string path = pf.path("norods.txt");
+    {
+        std::ofstream out(path, std::ios::binary);
+        out << vb::toSjis(toFileBytesOf(fileOf(kMastersWithoutRods, {longRecord(rec)})));
+    }
+    const ZenkaiRead r = readZenkaiFile(path, true, current, "B");
+    EXPECT_EQ(r.rods, RodSource::Job);
+    EXPECT_EQ(r.rows.at(1)[zcMean], "25.1255");
 }
 
 TEST_F(ZenkaiRoundTrip, MissingFileIsAFileError) {
