@@ -13,6 +13,9 @@
 #include <QSaveFile>
 
 #include <algorithm>
+#include <map>
+#include <set>
+#include <tuple>
 #include <cmath>
 
 namespace sheet {
@@ -52,8 +55,7 @@ QFont qfont(const Font& f, const QPaintDevice* device) {
     return q;
 }
 
-void drawEdge(QPainter& p, const Border& b, QPointF a, QPointF z) {
-    if (!b.visible()) return;
+void drawEdges(QPainter& p, const Border& b, const std::vector<QLineF>& lines) {
     QPen pen(paletteColor(b.colorIndex, Qt::black));
     pen.setCapStyle(Qt::FlatCap);
     double w = 0.5;
@@ -71,16 +73,20 @@ void drawEdge(QPainter& p, const Border& b, QPointF a, QPointF z) {
     case xlDashDotDot: pen.setStyle(Qt::DashDotDotLine); break;
     default: pen.setStyle(Qt::SolidLine); break;
     }
-    p.setPen(pen);
     if (b.lineStyle == xlDouble) {
         pen.setWidthF(0.4);
+        std::vector<QLineF> both;
+        for (const QLineF& l : lines) {
+            QPointF d = l.x1() == l.x2() ? QPointF(0.75, 0) : QPointF(0, 0.75);
+            both.emplace_back(l.p1() - d, l.p2() - d);
+            both.emplace_back(l.p1() + d, l.p2() + d);
+        }
         p.setPen(pen);
-        QPointF d = a.x() == z.x() ? QPointF(0.75, 0) : QPointF(0, 0.75);
-        p.drawLine(a - d, z - d);
-        p.drawLine(a + d, z + d);
+        p.drawLines(both.data(), static_cast<int>(both.size()));
         return;
     }
-    p.drawLine(a, z);
+    p.setPen(pen);
+    p.drawLines(lines.data(), static_cast<int>(lines.size()));
 }
 
 QImage adjustedPicture(const Shape& s) {
@@ -181,8 +187,9 @@ void drawCellText(QPainter& p, const Worksheet& ws, const Page& page, int r, int
     std::string text = formatValue(cell->value, st.numberFormat);
     if (text.empty()) return;
     QFont f = qfont(st.font, p.device());
-    p.setFont(f);
-    p.setPen(paletteColor(st.font.colorIndex, Qt::black));
+    if (p.font() != f) p.setFont(f);
+    QColor ink = paletteColor(st.font.colorIndex, Qt::black);
+    if (p.pen().color() != ink || p.pen().style() != Qt::SolidLine) p.setPen(ink);
     QFontMetricsF fm(f, p.device());
     QString qs = QString::fromStdString(text);
     bool numeric = isNumeric(cell->value);
@@ -196,10 +203,14 @@ void drawCellText(QPainter& p, const Worksheet& ws, const Page& page, int r, int
     int hflag = h == xlRight ? Qt::AlignRight : h == xlCenter || h == xlCenterAcrossSelection ? Qt::AlignHCenter
                                                                                              : Qt::AlignLeft;
     if (st.wrapText) {
-        p.save();
-        p.setClipRect(cellRect, Qt::IntersectClip);
+        QRectF needed = fm.boundingRect(inner, hflag | vflag | Qt::TextWordWrap, qs);
+        bool clip = !cellRect.contains(needed);
+        if (clip) {
+            p.save();
+            p.setClipRect(cellRect, Qt::IntersectClip);
+        }
         p.drawText(inner, hflag | vflag | Qt::TextWordWrap, qs);
-        p.restore();
+        if (clip) p.restore();
         return;
     }
     if (h == xlDistributed && qs.size() > 1) {
@@ -256,10 +267,14 @@ void drawCellText(QPainter& p, const Worksheet& ws, const Page& page, int r, int
             room.setLeft(std::max(left, pageLeft) + kPad);
         }
     }
-    p.save();
-    p.setClipRect(room.adjusted(-kPad, 0, kPad, 0), Qt::IntersectClip);
+    // Clipped only where the text does not fit the room it may take.
+    bool clip = textWidth > room.width() + kPad;
+    if (clip) {
+        p.save();
+        p.setClipRect(room.adjusted(-kPad, 0, kPad, 0), Qt::IntersectClip);
+    }
     p.drawText(room, hflag | vflag | Qt::TextSingleLine | Qt::TextDontClip, qs);
-    p.restore();
+    if (clip) p.restore();
 }
 
 }  // namespace
@@ -332,8 +347,9 @@ void renderPage(QPainter& p, const Page& page) {
     p.translate(g.x0, g.y0);
     p.scale(g.scale, g.scale);
     p.translate(-g.left, -g.top);
+    // No clip for the whole page: a clip path would be written again with every change of
+    // pen or font. Texts keep to the page by themselves; shapes that cross its edge are clipped.
     QRectF pageRect(g.left, g.top, g.width, g.height);
-    p.setClipRect(pageRect.adjusted(-2, -2, 2, 2));
 
     auto rectOf = [&](int r1, int c1, int r2, int c2) {
         double x = ws.columnLeft(c1), y = ws.rowTop(r1);
@@ -353,10 +369,7 @@ void renderPage(QPainter& p, const Page& page) {
         Area pa{page.firstRow, page.firstCol, page.lastRow, page.lastCol};
         if (!m.intersects(pa)) continue;
         QRectF rect = rectOf(m.row1, m.col1, m.row2, m.col2);
-        p.save();
-        p.setClipRect(pageRect.intersected(rect.adjusted(-0.5, -0.5, 0.5, 0.5)), Qt::IntersectClip);
         drawCellText(p, ws, page, m.row1, m.col1, rect, g, true);
-        p.restore();
     }
     for (int r = page.firstRow; r <= page.lastRow; ++r)
         for (int c = page.firstCol; c <= page.lastCol; ++c) {
@@ -364,7 +377,12 @@ void renderPage(QPainter& p, const Page& page) {
             drawCellText(p, ws, page, r, c, rectOf(r, c, r, c), g, false);
         }
 
-    // Borders; inside a merged area only its outline.
+    // Borders; inside a merged area only its outline. The lines are gathered by pen, an edge
+    // that two cells share drawn once, and each pen's lines drawn together.
+    std::map<std::tuple<int, int, int>, std::set<std::tuple<double, double, double, double>>> lines;
+    auto edge = [&](const Border& b, QPointF a, QPointF z) {
+        if (b.visible()) lines[{b.lineStyle, b.weight, b.colorIndex}].insert({a.x(), a.y(), z.x(), z.y()});
+    };
     for (int r = page.firstRow; r <= page.lastRow; ++r)
         for (int c = page.firstCol; c <= page.lastCol; ++c) {
             const Cell* cell = ws.cell(r, c);
@@ -372,18 +390,31 @@ void renderPage(QPainter& p, const Page& page) {
             const Style& st = *cell->style;
             QRectF rc = rectOf(r, c, r, c);
             const Area* m = ws.mergeAt(r, c);
-            if (!m || c == m->col1) drawEdge(p, st.left, rc.topLeft(), rc.bottomLeft());
-            if (!m || c == m->col2) drawEdge(p, st.right, rc.topRight(), rc.bottomRight());
-            if (!m || r == m->row1) drawEdge(p, st.top, rc.topLeft(), rc.topRight());
-            if (!m || r == m->row2) drawEdge(p, st.bottom, rc.bottomLeft(), rc.bottomRight());
-            drawEdge(p, st.diagonalDown, rc.topLeft(), rc.bottomRight());
-            drawEdge(p, st.diagonalUp, rc.bottomLeft(), rc.topRight());
+            if (!m || c == m->col1) edge(st.left, rc.topLeft(), rc.bottomLeft());
+            if (!m || c == m->col2) edge(st.right, rc.topRight(), rc.bottomRight());
+            if (!m || r == m->row1) edge(st.top, rc.topLeft(), rc.topRight());
+            if (!m || r == m->row2) edge(st.bottom, rc.bottomLeft(), rc.bottomRight());
+            edge(st.diagonalDown, rc.topLeft(), rc.bottomRight());
+            edge(st.diagonalUp, rc.bottomLeft(), rc.topRight());
         }
+    for (const auto& [key, set] : lines) {
+        Border b;
+        std::tie(b.lineStyle, b.weight, b.colorIndex) = key;
+        std::vector<QLineF> batch;
+        batch.reserve(set.size());
+        for (const auto& [x1, y1, x2, y2] : set) batch.emplace_back(x1, y1, x2, y2);
+        drawEdges(p, b, batch);
+    }
 
     // Shapes in their drawing order.
     for (const Shape& s : ws.shapes()) {
         QRectF rect(ws.shapeLeft(s), ws.shapeTop(s), s.width, s.height);
         if (!rect.intersects(pageRect)) continue;
+        const bool crosses = !pageRect.adjusted(-2, -2, 2, 2).contains(rect);
+        if (crosses) {
+            p.save();
+            p.setClipRect(pageRect.adjusted(-2, -2, 2, 2));
+        }
         if (s.kind == Shape::Kind::Picture && !s.image.isNull()) {
             p.save();
             p.setRenderHint(QPainter::SmoothPixmapTransform, true);
@@ -403,6 +434,7 @@ void renderPage(QPainter& p, const Page& page) {
                        QString::fromStdString(s.text));
             p.restore();
         }
+        if (crosses) p.restore();
     }
     p.restore();
 

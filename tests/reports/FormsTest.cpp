@@ -1,0 +1,207 @@
+// RAVOPRINT offscreen: the menu's load and rows, a report form shown, closed and shown again,
+// and the ellipse-correction form's checks and outputs.
+
+#include "Support.h"
+#include "reports/Reports.h"
+#include "reports/core/ReportOutput.h"
+#include "shared/Common.h"
+#include "sheet/Print.h"
+#include "support/CaseNames.h"
+#include "ui/ScriptedPrompter.h"
+#include "win/Path.h"
+
+#include <QCoreApplication>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using reports_test::kProject;
+
+class ReportProgram : public ::testing::Test {
+protected:
+    ravo::test::ProgramFolder pf;
+    std::string db;
+    ui::ScriptedPrompter prompter;
+    ui::PrompterScope scope{prompter};
+    int programEnds = 0;
+    struct Service : sheet::OutputService {
+        int previews = 0;
+        std::vector<std::string> printed;
+        std::vector<std::pair<std::string, std::string>> printers() override { return {}; }
+        void print(const std::vector<const sheet::Worksheet*>&, const std::string& d) override { printed.push_back(d); }
+        void preview(const std::vector<const sheet::Worksheet*>&) override { ++previews; }
+    } service;
+
+    void start(char job, const std::string& jobSel, std::vector<std::vector<vb::Variant>> exePath) {
+        Common::resetForTests();
+        reports::resetForTests();
+        Common::setProgramFolderForTests(pf.dir());
+        Common::setProgramEnd([this] { ++programEnds; });
+        ui::setAppTitle("RAVOPRINT");
+        db = pf.addJob(job);
+        if (!jobSel.empty()) pf.writeJobSel(jobSel);
+        const std::string self = QCoreApplication::applicationFilePath().toStdString();
+        const char* argv[] = {self.c_str(), db.c_str()};
+        win::setCommandLine(2, argv);
+        if (!exePath.empty()) pf.insertRows(db, "A_ExePath", {"Exe_Path", "Exe_Dir"}, exePath);
+        reports_test::installTemplate(pf);
+        sheet::installQtOutput();  // the PDF printer asks through the prompter
+        sheet::setOutputService(&service);
+        reports::Main();
+    }
+    void TearDown() override {
+        reports::resetForTests();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        sheet::setOutputService(nullptr);
+        sheet::setPdfFileQuestion(nullptr);
+        Common::resetForTests();
+    }
+    reports::frmRAVOPRINT& menu() { return *reports::forms::frmRAVOPRINT; }
+    reports::frmDaenHoseichiHyouPrint& openDaen() {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        menu().cmdDaenHoseichiHyouPrint.click();
+        return *reports::forms::frmDaenHoseichiHyouPrint;
+    }
+    void addSections(int n, const std::string& route = "01234567") {
+        pf.insertRows(db, "DaenHoseiChiHyouData", reports_test::kSectionColumns,
+                      reports_test::sections(std::string(1, Common::CurJobId.empty() ? 'A' : Common::CurJobId[0]), kProject,
+                                             route, n));
+    }
+};
+
+struct MenuCase {
+    std::string name;
+    std::string jobSel;  // empty: no current job
+    std::vector<std::vector<vb::Variant>> exePath;
+    std::string heightFormat, jobFolder, command;
+};
+
+class MenuLoad : public ReportProgram, public ::testing::WithParamInterface<MenuCase> {};
+
+TEST_P(MenuLoad, SetsTheStateEveryReportFormReads) {
+    const MenuCase& c = GetParam();
+    start('C', c.jobSel, c.exePath);
+    EXPECT_TRUE(menu().isVisible());
+    EXPECT_EQ(Common::DbPath, db);
+    EXPECT_EQ(reports::HeightFormat, c.heightFormat);
+    EXPECT_EQ(reports::JobFolder, c.jobFolder);
+    EXPECT_EQ(reports::ShuboPrintCommand, c.command);
+    EXPECT_EQ(reports::UserCompanyName, "テスト測量株式会社");
+    EXPECT_FALSE(Common::JobDb.isOpen());  // the menu keeps no database open
+    EXPECT_EQ(programEnds, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, MenuLoad,
+    ::testing::Values(
+        MenuCase{"grade1_with_folder", "C,1", {{"C:\\APP\\RAVOHOME.exe", "C:\\APP\\"}}, "###0.0000", "C:\\APP\\C\\",
+                 "\"C:\\APP\\Pellaro.exe\""},
+        MenuCase{"grade2", "C,2", {{"C:\\APP\\RAVOHOME.exe", "C:\\APP\\"}}, "###0.000", "C:\\APP\\C\\",
+                 "\"C:\\APP\\Pellaro.exe\""},
+        MenuCase{"folder_null", "C,1", {{"x", vb::Null}}, "###0.0000", "", "\"Pellaro.exe\""},
+        MenuCase{"no_exe_path_row", "C,1", {}, "###0.0000", "", ""},
+        // No current job: the job letter stays empty (the folder's separators collapse on use).
+        MenuCase{"no_current_job", "", {{"x", "C:\\APP\\"}}, "###0.000", "C:\\APP\\\\", "\"C:\\APP\\Pellaro.exe\""}),
+    testsupport::ByNameMember{});
+
+TEST_F(ReportProgram, MenuRowsInOrderAndTheFieldBookButtonReportsItsFailure) {
+    start('C', "C,1", {});
+    const char* labels[] = {"手簿", "速報", "成果表(正標高補正)", "成果表(楕円補正)", "成果表(変動補正)",
+                            "成果表(単路線閉合差補正)", "楕円補正量の計算", "変動補正計算",
+                            "観測者毎の１ｋｍ当たりの標準偏差", "全線の１ｋｍ当たりの標準偏差",
+                            "変動量計算簿・変動図(観測)", "変動量計算簿・変動図(成果)", "精度管理表", "観測地域図・路線図"};
+    EXPECT_EQ(menu().Caption(), "印刷メニュー");
+    for (int row = 1; row <= 14; ++row) {
+        EXPECT_EQ(menu().lblReport[row - 1].Caption(), labels[row - 1]);
+        EXPECT_EQ(menu().button(row).Caption(), "印刷(&" + std::string(1, char('A' + row - 1)) + ")");
+        EXPECT_EQ(menu().button(row).TabIndex(), row - 1);
+    }
+    EXPECT_EQ(menu().MainFrmCmdEnd.Caption(), "戻る(&U)");
+    // Without A_ExePath the launcher cannot be started: said, and the menu stays.
+    menu().cmdShuboPrint.click();
+    ASSERT_EQ(prompter.messages().size(), 1u);
+    EXPECT_EQ(prompter.messages()[0].title, "cmdShuboPrint_Clk");
+    EXPECT_EQ(prompter.messages()[0].icon, ui::vbCritical);
+    EXPECT_TRUE(menu().isVisible());
+    menu().MainFrmCmdEnd.click();
+    EXPECT_EQ(programEnds, 1);
+}
+
+TEST_F(ReportProgram, ReportFormHidesTheMenuAndIsLoadedAfreshEachTime) {
+    start('C', "C,1", {});
+    addSections(3);
+    reports::frmDaenHoseichiHyouPrint& f = openDaen();
+    EXPECT_FALSE(menu().isVisible());
+    EXPECT_TRUE(f.isVisible());
+    EXPECT_EQ(f.Caption(), "楕円補正値表の印刷");
+    EXPECT_TRUE(Common::JobDb.isOpen());
+    ASSERT_EQ(f.cmb事業番号.ListCount(), 1);
+    EXPECT_EQ(f.cmb事業番号.List(0), kProject);
+    EXPECT_EQ(f.cmb事業番号.ListIndex(), -1);  // nothing chosen
+    f.cmdClsBtn.click();
+    EXPECT_TRUE(menu().isVisible());
+    EXPECT_FALSE(Common::JobDb.isOpen());
+    // A project added meanwhile is offered by the next load; the window's close box closes too.
+    pf.insertRows(db, "DaenHoseiChiHyouData", {"JobId", "SaveOrder", "事業番号", "路線番号"}, {{"C", 1, "1 4151016", "01000001"}});
+    reports::frmDaenHoseichiHyouPrint& again = openDaen();
+    EXPECT_EQ(again.cmb事業番号.ListCount(), 2);
+    again.close();
+    EXPECT_TRUE(menu().isVisible());
+    EXPECT_FALSE(Common::JobDb.isOpen());
+}
+
+TEST_F(ReportProgram, ChecksThenPreviewPrintAndPdf) {
+    start('C', "C,1", {});
+    addSections(11);
+    reports::frmDaenHoseichiHyouPrint& f = openDaen();
+    // No project: the message, nothing built, no spreadsheet.
+    f.cmdPdf.click();
+    EXPECT_EQ(prompter.lastMessage(), "事業番号が未入力です。");
+    EXPECT_FALSE(reports::core::ExcelApp);
+    prompter.clear();
+
+    f.cmb事業番号.setText(kProject);
+    f.cmdPrvBtn.click();
+    EXPECT_EQ(service.previews, 1);
+    ASSERT_TRUE(reports::core::ExcelApp);  // left open with its copy after a preview
+    EXPECT_TRUE(reports::core::ExcelApp->Visible);
+    f.cmdPrtBtn.click();  // reuses it, prints and quits it
+    EXPECT_EQ(service.printed.size(), 1u);
+    EXPECT_FALSE(reports::core::ExcelApp);
+
+    const std::string file = pf.path("daen.pdf");
+    prompter.answerFileDialog(file);
+    f.cmdPdf.click();
+    ASSERT_EQ(prompter.calls().size(), 1u);
+    EXPECT_EQ(prompter.calls()[0].kind, ui::PromptRecord::FileDialog);
+    EXPECT_TRUE(prompter.calls()[0].file.save);
+    EXPECT_TRUE(QFile::exists(QString::fromStdString(file)));
+    EXPECT_TRUE(prompter.messages().empty());
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);  // the pointer is back to normal
+}
+
+TEST_F(ReportProgram, FailuresAreToldAndNothingIsPrinted) {
+    start('C', "C,1", {});
+    addSections(11);
+    reports::frmDaenHoseichiHyouPrint& f = openDaen();
+    // A project without sections.
+    f.cmb事業番号.setText("1 0000000");
+    f.cmdPrtBtn.click();
+    EXPECT_EQ(prompter.lastMessage(), "該当データは存在しません。");
+    EXPECT_EQ(prompter.messages().back().title, "RAVOPRINT");
+    EXPECT_TRUE(service.printed.empty());
+    prompter.clear();
+    // A builder that fails on the way: its message, and no output of a part of the table.
+    f.cmb事業番号.setText(kProject);
+    Common::JobDb.Execute("DROP TABLE HyousekiNo");
+    f.cmdPdf.click();
+    ASSERT_EQ(prompter.calls().size(), 1u);
+    EXPECT_EQ(prompter.calls()[0].title, "CreateDaenHoseiChiHyouRpt");
+    EXPECT_EQ(prompter.calls()[0].icon, ui::vbCritical);
+    EXPECT_FALSE(reports::core::ExcelApp);
+    EXPECT_EQ(programEnds, 0);
+}
+
+}  // namespace
