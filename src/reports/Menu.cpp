@@ -20,6 +20,7 @@ std::string UserCompanyName;
 namespace forms {
 ui::FormRef<reports::frmRAVOPRINT> frmRAVOPRINT;
 ui::FormRef<reports::frmDaenHoseichiHyouPrint> frmDaenHoseichiHyouPrint;
+ui::FormRef<reports::frmSyorityu> frmSyorityu;
 }  // namespace forms
 
 namespace {
@@ -69,6 +70,7 @@ void resetForTests() {
     ShuboPrintCommand.clear();
     UserCompanyName.clear();
     forms::frmDaenHoseichiHyouPrint.reset();
+    forms::frmSyorityu.reset();
     forms::frmRAVOPRINT.reset();
     core::ExcelApp.reset();
 }
@@ -154,6 +156,23 @@ void frmRAVOPRINT::MainFrmCmdEnd_Click() { Unload(); }
 void frmRAVOPRINT::Form_Unload(int& /*Cancel*/) {
     // The last form of the program: it ends with the menu.
     Common::EndProgram();
+}
+
+// ---- The notice form ----
+
+frmSyorityu::frmSyorityu() : ui::Form("frmSyorityu") {
+    setCaption("処理中");
+    setWidth(4200);
+    setHeight(1300);
+    Label1.Move(360, 300, 3600, 300);
+}
+
+void sub_UnloadSyorityu() {
+    for (ui::Form* f : ui::Forms())
+        if (f->objectName() == QStringLiteral("frmSyorityu")) {
+            f->Unload();
+            return;
+        }
 }
 
 // ---- What every report form shares ----

@@ -102,8 +102,19 @@ private:
     bool buildAndOutput(int mode, const std::string& printerText);
 };
 
+// The notice shown by some report forms while a preview is being made.
+class frmSyorityu : public ui::Form {
+public:
+    frmSyorityu();
+    ui::Label Label1{this, "処理中です．．．お待ちください"};
+};
+
+// Unloads the notice form when it is open; does nothing otherwise.
+void sub_UnloadSyorityu();
+
 namespace forms {
 extern ui::FormRef<frmRAVOPRINT> frmRAVOPRINT;
+extern ui::FormRef<reports::frmSyorityu> frmSyorityu;
 extern ui::FormRef<reports::frmDaenHoseichiHyouPrint> frmDaenHoseichiHyouPrint;
 }  // namespace forms
 

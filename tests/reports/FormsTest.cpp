@@ -2,6 +2,7 @@
 // and the ellipse-correction form's checks and outputs.
 
 #include "Support.h"
+#include "fakes/FakePrograms.h"
 #include "reports/Reports.h"
 #include "reports/core/ReportOutput.h"
 #include "shared/Common.h"
@@ -11,6 +12,7 @@
 #include "win/Path.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -127,6 +129,38 @@ TEST_F(ReportProgram, MenuRowsInOrderAndTheFieldBookButtonReportsItsFailure) {
     EXPECT_TRUE(menu().isVisible());
     menu().MainFrmCmdEnd.click();
     EXPECT_EQ(programEnds, 1);
+}
+
+TEST_F(ReportProgram, FieldBookButtonStartsALauncherAtEveryPress) {
+    start('C', "C,1", {{pf.dir() + "RAVOHOME", pf.dir()}});
+    const std::string runs = pf.path("runs.txt");
+    fakes::installFake(pf.dir(), "Pellaro", "append \"" + runs + "\" run\n");
+    menu().cmdShuboPrint.click();
+    menu().cmdShuboPrint.click();
+    EXPECT_TRUE(prompter.messages().empty());
+    EXPECT_TRUE(menu().isVisible());
+    QDeadlineTimer limit(5000);
+    QByteArray text;
+    while (!limit.hasExpired()) {
+        QFile f(QString::fromStdString(runs));
+        if (f.open(QIODevice::ReadOnly)) text = f.readAll();
+        if (text.count("run") >= 2) break;
+        QTest::qWait(20);
+    }
+    EXPECT_EQ(text.count("run"), 2);
+}
+
+TEST_F(ReportProgram, NoticeFormIsUnloadedOnlyWhenOpen) {
+    start('C', "C,1", {});
+    reports::sub_UnloadSyorityu();  // not open: nothing happens
+    reports::forms::frmSyorityu->Show();
+    EXPECT_EQ(reports::forms::frmSyorityu->Caption(), "処理中");
+    EXPECT_TRUE(reports::forms::frmSyorityu->Loaded());
+    reports::sub_UnloadSyorityu();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(reports::forms::frmSyorityu.exists());
+    EXPECT_TRUE(menu().isVisible());
+    EXPECT_EQ(programEnds, 0);
 }
 
 TEST_F(ReportProgram, ReportFormHidesTheMenuAndIsLoadedAfreshEachTime) {
