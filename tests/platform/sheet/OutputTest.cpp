@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QImage>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
@@ -173,6 +174,12 @@ TEST_F(Outputs, PdfPrinterAsksForTheFileAndWritesEveryPage) {
     QString text = QString::fromUtf8(p.readAllStandardOutput());
     EXPECT_TRUE(text.contains(QStringLiteral("水準点"))) << text.toStdString();  // real, searchable text
     EXPECT_EQ(text.count('\f'), 2);
+    // The IPA face is embedded in the file.
+    QProcess fonts;
+    fonts.start(QStandardPaths::findExecutable("pdffonts"), {QString::fromStdString(*answer)});
+    ASSERT_TRUE(fonts.waitForFinished(10000));
+    const QString list = QString::fromUtf8(fonts.readAllStandardOutput());
+    EXPECT_TRUE(list.contains(QRegularExpression(QStringLiteral("IPAPGothic.*yes")))) << list.toStdString();
 }
 
 TEST_F(Outputs, FailedOutputsSaySoAndLeaveNoFile) {
