@@ -194,7 +194,14 @@ TEST_F(ReportProgram, ChecksThenPreviewPrintAndPdf) {
     f.cmdPdf.click();
     EXPECT_EQ(prompter.lastMessage(), "事業番号が未入力です。");
     EXPECT_FALSE(reports::core::ExcelApp);
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);  // set back also after a failed check
     prompter.clear();
+    // Enter in the project box moves on as Tab does.
+    f.cmb事業番号.SetFocus();
+    QApplication::processEvents();
+    QTest::keyClick(&f.cmb事業番号, Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_EQ(f.ActiveControl(), &f.cmdPrvBtn);
 
     f.cmb事業番号.setText(kProject);
     f.cmdPrvBtn.click();

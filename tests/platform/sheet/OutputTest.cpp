@@ -182,6 +182,25 @@ TEST_F(Outputs, PdfPrinterAsksForTheFileAndWritesEveryPage) {
     EXPECT_TRUE(list.contains(QRegularExpression(QStringLiteral("IPAPGothic.*yes")))) << list.toStdString();
 }
 
+TEST_F(Outputs, PdfPagesTakeThePaperAndOrientationOfTheirSheet) {
+    Application app;
+    Worksheet& ws = filled(app);
+    ws.pageSetup.orientation = sheet::xlLandscape;
+    ws.pageSetup.paperSize = sheet::xlPaperA3;
+    app.setActivePrinter(pdfPrinter());
+    answer = (dir.path() + "/a3.pdf").toStdString();
+    // 100 rows of 13.5 pt do not fit the 698 pt of an A3 sheet lying on its side: two pages.
+    app.PrintOut();
+    const QString tool = QStandardPaths::findExecutable("pdfinfo");
+    if (tool.isEmpty()) GTEST_SKIP() << "pdfinfo is not installed";
+    QProcess p;
+    p.start(tool, {QString::fromStdString(*answer)});
+    ASSERT_TRUE(p.waitForFinished(10000));
+    const QString info = QString::fromUtf8(p.readAllStandardOutput());
+    EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Page size:\\s+1191 x 842 pts")))) << info.toStdString();
+    EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Pages:\\s+2\\b")))) << info.toStdString();
+}
+
 TEST_F(Outputs, FailedOutputsSaySoAndLeaveNoFile) {
     Application app;
     filled(app);
