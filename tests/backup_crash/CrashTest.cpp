@@ -281,4 +281,41 @@ TEST_F(BackupCrash, TextDumpRestoreKilledAtEveryStepLeavesTheOldOrTheNewJob) {
         });
 }
 
+// An archive of the old format replaces every job: killed at any step, the program folder
+// holds either all the old jobs with their lists, or the archive's jobs and master.
+TEST_F(BackupCrash, OldFormatRestoreKilledAtEveryStepLeavesAllOldOrAllNewJobs) {
+    const std::string archive = root + "/旧 & 100%.lzh";
+    Snapshot oldMaster;
+    {
+        ravo::test::ProgramFolder old;
+        fillEveryTable(old.masterPath(), 2, "C");
+        backup::DumpDataBase(old.masterPath(), old.path("DB.txt"), "t", "旧");
+        oldMaster = snapshot(old.masterPath());
+        writeBytes(old.path("C/bin_data/c.dat"), "c-data");
+        lha::writeArchive(P(archive), {{"DB.txt", P(old.path("DB.txt"))}, {"C/bin_data/c.dat", P(old.path("C/bin_data/c.dat"))}});
+    }
+    const Snapshot master = snapshot(pf.masterPath());
+    const Snapshot jobB = snapshot(pf.path("B/RAVOBASE.mdb"));
+    killAtEveryStep(
+        "restore", [&](const std::string&) { return archive; },
+        [&](const std::string& prog, const std::string& file, bool completed) {
+            EXPECT_TRUE(strays(prog).empty()) << ::testing::PrintToString(strays(prog));
+            EXPECT_TRUE(fs::exists(P(file)));
+            const bool isNew = fs::exists(P(prog + "C"));
+            if (completed) EXPECT_TRUE(isNew);
+            if (isNew) {
+                for (const char* gone : {"A", "B", "JobData.txt", "JobSel.txt"}) EXPECT_FALSE(fs::exists(P(prog + gone))) << gone;
+                EXPECT_EQ(readBytes(prog + "C/bin_data/c.dat"), "c-data");
+                EXPECT_EQ(snapshot(prog + "RAVOBASE.mdb"), oldMaster);
+            } else {
+                EXPECT_EQ(snapshot(prog + "A/RAVOBASE.mdb"), original);
+                EXPECT_EQ(snapshot(prog + "B/RAVOBASE.mdb"), jobB);
+                EXPECT_EQ(jobFiles(prog + "A"), originalFiles);
+                EXPECT_EQ(readBytes(prog + "JobData.txt"), originalList);
+                EXPECT_TRUE(fs::exists(P(prog + "JobSel.txt")));
+                EXPECT_EQ(snapshot(prog + "RAVOBASE.mdb"), master);
+            }
+        });
+}
+
 }  // namespace
