@@ -1,12 +1,22 @@
-// The automatic sort of a field book of 10,000 section rows (5,000 groups of one
-// section and its closing row, runs forward and back over 2,500 benchmarks, shuffled)
-// beside a plain std::sort of the same rows by label.
+// The section editor's heavy paths. The automatic sort of a field book of 10,000
+// section rows (5,000 groups of one section and its closing row, runs forward and back
+// over 2,500 benchmarks, shuffled) beside a plain std::sort of the same rows by label;
+// and a job of 10,000 sections (20,000 stored rows with their closing rows): its load,
+// its save and its automatic sort, each beside the most direct way (SQLite's C API, a
+// plain stable sort).
 
 #include <benchmark/benchmark.h>
 
 #include "fieldbook/core/SectionEdit.h"
+#include "fieldbook/core/Sections.h"
+#include "schema/Schema.h"
+
+#include <sqlite3.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
 #include <random>
 #include <string>
 
@@ -66,6 +76,191 @@ void BM_PlainSortByLabel(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_PlainSortByLabel)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+// ---- Loading and saving a job of 10,000 sections ----
+
+namespace {
+
+// 10,000 sections, each a group of its own with its closing row (20,000 stored rows):
+// forward and back over 5,000 intervals, with the project, route and date a save asks for.
+fieldbook::SectionGrid storedBook() {
+    using namespace fieldbook;
+    SectionGrid g;
+    g.rows.resize(2);  // heading row and the top separator row
+    char label[16];
+    int s = 0;
+    const auto add = [&](const std::string& from, const std::string& to) {
+        ++s;
+        for (const char* tail : {"-001", "-999"}) {
+            std::snprintf(label, sizeof label, "%04d%s", s % 10000, tail);
+            SectionRow r{};
+            r[colLabel] = label;
+            r[colJigyo] = "000004";
+            r[colRosen] = "01";
+            r[colKubun] = "0";
+            r[colFrom] = from;
+            r[colTo] = to;
+            r[colDate] = "2020/04/0" + std::to_string(1 + s % 9);
+            r[colDist] = "100";
+            r[colSetups] = "2";
+            r[colHeight] = "1.0000";
+            r[colMeanTemp] = "20.0";
+            r[colTemp1] = "19";
+            r[colTemp2] = "21";
+            r[colPage] = std::to_string(s);
+            g.rows.push_back(r);
+        }
+        g.rows.emplace_back();
+    };
+    for (int b = 0; b < 5000; ++b) {
+        const std::string a = "BM" + std::to_string(b), c = "BM" + std::to_string(b + 1);
+        add(a, c);
+        add(c, a);
+    }
+    return g;
+}
+
+// The same book with its groups shuffled (the first group stays first).
+fieldbook::SectionGrid shuffledStoredBook() {
+    fieldbook::SectionGrid book = storedBook();
+    std::mt19937 rng(11);
+    std::vector<std::vector<fieldbook::SectionRow>> groups;
+    for (std::size_t i = 2; i + 2 < book.rows.size(); i += 3) groups.push_back({book.rows[i], book.rows[i + 1]});
+    std::shuffle(groups.begin() + 1, groups.end(), rng);
+    book.rows.resize(2);
+    for (const auto& grp : groups) {
+        for (const auto& r : grp) book.rows.push_back(r);
+        book.rows.emplace_back();
+    }
+    return book;
+}
+
+struct JobFolder {
+    std::filesystem::path dir;
+    fieldbook::Job job;
+    fieldbook::SectionGrid book = storedBook();
+    JobFolder() {
+        dir = std::filesystem::temp_directory_path() /
+              ("ravo_section_bench_" + std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()));
+        std::filesystem::create_directories(dir);
+        job = {(dir / "RAVOBASE.mdb").string(), "A", 1};
+        schema::createMaster(job.dbPath);
+        fieldbook::Messages msgs;
+        fieldbook::SectionGrid g = book;
+        if (fieldbook::FcEditSaveGrid(job, g, msgs) != 0) std::abort();
+    }
+    ~JobFolder() { std::filesystem::remove_all(dir); }
+};
+
+JobFolder& jobFolder() {
+    static JobFolder f;
+    return f;
+}
+
+void BM_SectionLoad(benchmark::State& state) {
+    JobFolder& f = jobFolder();
+    for (auto _ : state) {
+        const fieldbook::SectionGrid g = fieldbook::loadSections(f.job);
+        if (g.Rows() < 30000) state.SkipWithError("rows missing");
+        benchmark::DoNotOptimize(g.rows.data());
+    }
+}
+BENCHMARK(BM_SectionLoad)->Unit(benchmark::kMillisecond);
+
+// The same rows read the most direct way: one prepared SELECT, every column as text.
+void BM_SectionLoadDirectSqlite(benchmark::State& state) {
+    JobFolder& f = jobFolder();
+    for (auto _ : state) {
+        sqlite3* h = nullptr;
+        sqlite3_open(f.job.dbPath.c_str(), &h);
+        sqlite3_stmt* st = nullptr;
+        sqlite3_prepare_v2(h, "SELECT * FROM EditData WHERE JobId = 'A' ORDER BY GroupCount,鎖部No", -1, &st, nullptr);
+        std::vector<fieldbook::SectionRow> rows;
+        while (sqlite3_step(st) == SQLITE_ROW) {
+            fieldbook::SectionRow r{};
+            for (int c = 0; c < fieldbook::SectionCols; ++c) {
+                const unsigned char* t = sqlite3_column_text(st, c + 1);
+                r[static_cast<std::size_t>(c)] = t ? reinterpret_cast<const char*>(t) : "";
+            }
+            rows.push_back(std::move(r));
+            rows.emplace_back();
+        }
+        sqlite3_finalize(st);
+        sqlite3_close(h);
+        benchmark::DoNotOptimize(rows.data());
+    }
+}
+BENCHMARK(BM_SectionLoadDirectSqlite)->Unit(benchmark::kMillisecond);
+
+void BM_SectionSave(benchmark::State& state) {
+    JobFolder& f = jobFolder();
+    for (auto _ : state) {
+        state.PauseTiming();
+        fieldbook::SectionGrid g = f.book;
+        state.ResumeTiming();
+        fieldbook::Messages msgs;
+        if (fieldbook::FcEditSaveGrid(f.job, g, msgs) != 0) state.SkipWithError("save failed");
+    }
+}
+BENCHMARK(BM_SectionSave)->Unit(benchmark::kMillisecond);
+
+// The same rows written the most direct way: delete and one prepared INSERT in one
+// transaction.
+void BM_SectionSaveDirectSqlite(benchmark::State& state) {
+    JobFolder& f = jobFolder();
+    for (auto _ : state) {
+        sqlite3* h = nullptr;
+        sqlite3_open(f.job.dbPath.c_str(), &h);
+        sqlite3_exec(h, "BEGIN", nullptr, nullptr, nullptr);
+        sqlite3_exec(h, "DELETE FROM EditData WHERE JobId = 'A'", nullptr, nullptr, nullptr);
+        sqlite3_stmt* st = nullptr;
+        sqlite3_prepare_v2(h,
+                           "INSERT INTO EditData (JobId,鎖部No,事業番号,路線番号,DataKubun,自水準点,至水準点,観測日,距離,"
+                           "測点数,比高,平均温度,前温度,後温度,頁,往路復路,編集,再測,GroupCount) VALUES "
+                           "('A',?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)",
+                           -1, &st, nullptr);
+        int group = 1;
+        for (std::size_t i = 1; i < f.book.rows.size(); ++i) {
+            const fieldbook::SectionRow& r = f.book.rows[i];
+            if (r[0].empty()) continue;
+            for (int c = 0; c <= fieldbook::colResurvey; ++c)
+                sqlite3_bind_text(st, c + 1, r[static_cast<std::size_t>(c)].empty() ? " " : r[static_cast<std::size_t>(c)].c_str(),
+                                  -1, SQLITE_STATIC);
+            sqlite3_bind_int(st, 18, group);
+            sqlite3_step(st);
+            sqlite3_reset(st);
+            if (r[0].size() >= 3 && r[0].compare(r[0].size() - 3, 3, "999") == 0) ++group;
+        }
+        sqlite3_finalize(st);
+        sqlite3_exec(h, "COMMIT", nullptr, nullptr, nullptr);
+        sqlite3_close(h);
+    }
+}
+BENCHMARK(BM_SectionSaveDirectSqlite)->Unit(benchmark::kMillisecond);
+
+// The automatic sort of the same 10,000 sections, shuffled, beside a plain stable sort
+// of the same rows by label.
+void BM_AutoSortTenThousandSections(benchmark::State& state) {
+    const fieldbook::SectionGrid book = shuffledStoredBook();
+    for (auto _ : state) {
+        fieldbook::SectionGrid g = book;
+        if (!fieldbook::FcAutoSortExecute(g, "BM0", "BM1")) state.SkipWithError("not sorted");
+        benchmark::DoNotOptimize(g.rows.data());
+    }
+}
+BENCHMARK(BM_AutoSortTenThousandSections)->Unit(benchmark::kMillisecond);
+
+void BM_PlainSortTenThousandSections(benchmark::State& state) {
+    const fieldbook::SectionGrid book = shuffledStoredBook();
+    for (auto _ : state) {
+        fieldbook::SectionGrid g = book;
+        std::stable_sort(g.rows.begin() + 1, g.rows.end(), [](const auto& a, const auto& b) { return a[0] < b[0]; });
+        benchmark::DoNotOptimize(g.rows.data());
+    }
+}
+BENCHMARK(BM_PlainSortTenThousandSections)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

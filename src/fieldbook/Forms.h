@@ -5,6 +5,7 @@
 
 #include "fieldbook/core/Fieldbook.h"
 #include "fieldbook/core/Pages.h"
+#include "fieldbook/core/SectionEdit.h"
 #include "fieldbook/core/Sections.h"
 #include "ui/Ui.h"
 
@@ -56,24 +57,58 @@ private:
     int polls_ = 0;
 };
 
-// The section editor fEdit: its grid, and the file menu that reads field books in and
-// saves the sections.
+// The section editor fEdit: its grid, the typing and setting buttons below it, the file
+// menu that reads field books in and saves the sections, and the edit menu with its
+// two-step edits (the rules themselves are the core's SectionEdit).
 class fEdit : public ui::Form {
 public:
     fEdit();
 
     ui::FlexGrid Grid1{this};
+    ui::Label lblJigyoNo{this, "事業番号"};
+    ui::ComboBox txtJigyobango{this};
+    ui::Label lblDataKbn{this, "データ形式"};
+    ui::ComboBox cmbDatakbn{this, ui::ComboBox::vbComboDropdownList};
+    ui::Label lblRosenNo{this, "路線番号"};
+    ui::ComboBox txtRosenBangou{this};
+    ui::Label lblOuhuku{this, "往路・復路"};
+    ui::ComboBox CMB_SetGB{this, ui::ComboBox::vbComboDropdownList};
+    std::array<std::unique_ptr<ui::CommandButton>, 4> cmdSetGrid;
     ui::Menu m1{*this, "ﾌｧｲﾙ(&F)"};
     std::array<std::unique_ptr<ui::Menu>, 6> m1item;
+    ui::Menu m2{*this, "編集(&E)"};
+    std::array<std::unique_ptr<ui::Menu>, 7> m2item;
+
+    // The pending two-step edit, the last section cut, and the row handed to the
+    // automatic re-ordering dialog.
+    EditState edit;
+    SectionRow ClipRow{};
+    long SelectedIndex = 0;
 
     void Form_Load() override;
     void Form_Unload(int& Cancel) override;
     void Form_Resize() override;
     void m1item_Click(int index);
+    void m2item_Click(int index);
+    void Grid1_Click();
+    void Grid1_KeyPress(int& KeyAscii);
+    void Grid1_GotFocus();
+    void cmdSetGrid_Click(int index);
+    void txtJigyobango_Click();
     // Sets up the empty grid: heading row and one empty row.
     void FcEditInitGrid();
-    // After stored pages were read into the grid: the save is offered.
+    bool FcEditSetLstDataKubun();
+    // Current cell (row, col), selection to the row's last column.
+    void FcEditSelectFrom(int row, int col);
+    // After stored pages were read into the grid: the save and edit items are offered.
     void pagesRead();
+
+private:
+    void setEditItems(bool on);
+    void runPending();
+    void scrollBack(int top, int offset);
+    SectionGrid model() const;
+    void show(const SectionGrid& g);
 };
 
 // The file-intake form fShubo.

@@ -247,6 +247,13 @@ TEST_F(FieldbookForms, StoredPagesReadIntoTheEditorAreSaved) {
     ui::FlexGrid& g = forms::fEdit->Grid1;
     EXPECT_EQ(g.TextMatrix(2, colLabel), "0001-001");
     EXPECT_EQ(g.TextMatrix(4, colDist), "0241");
+    // Sections read from field books get their project and route numbers by the buttons.
+    g.setRow(1);
+    g.setRowSel(g.Rows() - 1);
+    forms::fEdit->txtJigyobango.setText("P1");
+    forms::fEdit->cmdSetGrid[0]->click();
+    forms::fEdit->txtRosenBangou.setText("R1");
+    forms::fEdit->cmdSetGrid[1]->click();
     forms::fEdit->m1item[1]->Click();
     EXPECT_EQ(prompter.lastMessage(), "保存しました");
     EXPECT_EQ(rows("EditData"), 5);

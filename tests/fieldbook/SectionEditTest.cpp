@@ -453,3 +453,213 @@ TEST(SectionEditNumCheck, Table) {
     };
     for (const auto& [in, code] : cases) EXPECT_EQ(FcNumCheck(in), code) << '"' << in << '"';
 }
+
+// ---- Cutting and pasting single sections ----
+
+TEST(SectionEditCutSection, WhatIsLeftOfTheGroup) {
+    struct Case {
+        const char* name;
+        std::vector<R> rows;
+        std::string cut;
+        std::vector<std::string> labelsAfter;
+    };
+    const Case cases[] = {
+        {"middle member: two rows left as they are",
+         {{"0003-001", "A", "B", "2020/04/01", "100", "2", "1.0000", "", "20", "22", "000004", "1"},
+          {"0003-002", "B", "C", "2020/04/02", "200", "4", "2.0000", "", "18", "20", "000004", "2"},
+          {"0003-999", "A", "C", "2020/04/02", "300", "6", "3.0000", "", "", "", "000004", "3"},
+          sep},
+         "0003-002",
+         {"0003-001", "0003-999", ""}},
+        {"only member: the closing row stays alone with its number",
+         {{"0003-001", "A", "B", "2020/04/01", "100", "2", "1.0000", "", "20", "22", "000004", "1"},
+          {"0003-999", "A", "B", "2020/04/01", "100", "2", "1.0000", "", "", "", "000004", "2"},
+          sep},
+         "0003-001",
+         {"0003-999", ""}},
+        {"no closing row: the row left closes the group",
+         {{"0004-001", "A", "B", "2020/04/01", "100", "2", "1.0000", "", "20", "22", "000004", "1"},
+          {"0004-002", "B", "C", "2020/04/02", "200", "4", "2.0000", "", "18", "20", "000004", "2"},
+          {"0005-001", "C", "D", "2020/04/02", "200", "4", "2.0000", "", "18", "20", "000004", "3"}},
+         "0004-001",
+         {"0004-999", "0005-001"}},
+    };
+    for (const Case& c : cases) {
+        SectionGrid g = grid(c.rows);
+        EditState st;
+        Recorder rec;
+        rec.attach(st);
+        SectionRow clip{};
+        const int r = rowOf(g, c.cut);
+        const SectionRow cutRow = g.rows[static_cast<std::size_t>(r)];
+        ASSERT_TRUE(FcEditCutSection(g, st, r, clip)) << c.name;
+        EXPECT_EQ(labels(g), c.labelsAfter) << c.name;
+        EXPECT_EQ(clip, cutRow) << c.name;
+        EXPECT_EQ(rec.flagged, std::vector<std::string>{cutRow[colKey]}) << c.name;
+    }
+    // The totals follow the members left: 0003-001 alone.
+    SectionGrid g = grid(cases[0].rows);
+    EditState st;
+    SectionRow clip{};
+    ASSERT_TRUE(FcEditCutSection(g, st, 2, clip));
+    EXPECT_EQ(fbtest::rowText(g.rows[2]), "0003-999|A|C|2020/04/02|100|2|1.0000|21.0|||");
+    // A separator row is no section: nothing is cut.
+    const SectionGrid before = g;
+    EXPECT_FALSE(FcEditCutSection(g, st, 3, clip));
+    EXPECT_EQ(gridTexts(g), gridTexts(before));
+}
+
+TEST(SectionEditCutSection, PasteStandsAloneAndRenumbersTheGroupsBelow) {
+    struct Case {
+        const char* name;
+        int at;  // separator row picked
+        std::vector<std::string> labelsAfter;
+    };
+    const Case cases[] = {
+        {"top separator", 1,
+         {"", "0001-999", "", "0002-001", "0002-002", "0002-999", "", "0003-001", "0003-999", "", "0004-001",
+          "0004-999", ""}},
+        {"between the first and second group", 5,
+         {"", "0001-001", "0001-002", "0001-999", "", "0002-999", "", "0003-001", "0003-999", "", "0004-001",
+          "0004-999", ""}},
+        {"last separator", 11,
+         {"", "0001-001", "0001-002", "0001-999", "", "0002-001", "0002-999", "", "0003-001", "0003-999", "",
+          "0004-999", ""}},
+    };
+    for (const Case& c : cases) {
+        SectionGrid g = threeGroups();
+        g.rows.insert(g.rows.begin() + 1, SectionRow{});  // the top separator row of a loaded grid
+        ASSERT_TRUE(g.cell(c.at, colLabel).empty()) << c.name;
+        SectionRow clip = g.rows[3];  // 0001-002, cut before
+        ASSERT_TRUE(FcEditPasteSection(g, c.at, clip)) << c.name;
+        EXPECT_EQ(labels(g), c.labelsAfter) << c.name;
+        EXPECT_EQ(g.current, c.at + 1) << c.name;
+        EXPECT_EQ(g.cell(c.at + 1, colFrom), "B") << c.name;
+        EXPECT_EQ(g.cell(c.at + 1, colKey), "12") << c.name;
+    }
+    SectionGrid g = threeGroups();
+    const SectionGrid before = g;
+    EXPECT_FALSE(FcEditPasteSection(g, 1, g.rows[2]));       // a numbered row
+    EXPECT_FALSE(FcEditPasteSection(g, 4, SectionRow{}));     // nothing cut
+    EXPECT_EQ(gridTexts(g), gridTexts(before));
+}
+
+TEST(SectionEditCutSection, SumGroupsRecomputesEveryClosingRow) {
+    SectionGrid g = threeGroups();
+    g.cell(rowOf(g, "0001-999"), colDist) = "1";
+    g.cell(rowOf(g, "0003-999"), colHeight) = "9";
+    g.cell(rowOf(g, "0003-001"), colResurvey) = "再測";  // keeps its own mean
+    g.cell(rowOf(g, "0003-001"), colMeanTemp) = "12.0";
+    EditState st;
+    ASSERT_TRUE(FcEditSumGroups(g, st));
+    EXPECT_EQ(fbtest::rowText(g.rows[static_cast<std::size_t>(rowOf(g, "0001-999"))]),
+              "0001-999|A|C|2020/04/02|300|6|3.0000|20.0|||");
+    EXPECT_EQ(fbtest::rowText(g.rows[static_cast<std::size_t>(rowOf(g, "0003-999"))]),
+              "0003-999|B|C|2020/04/05|210|4|2.1000|12.0|||");
+    // A setup sum beyond the 16-bit range changes nothing and says so.
+    g.cell(1, colSetups) = "40000";
+    const SectionGrid before = g;
+    Message m;
+    EXPECT_FALSE(FcEditSumGroups(g, st, &m));
+    EXPECT_FALSE(m.text.empty());
+    EXPECT_EQ(gridTexts(g), gridTexts(before));
+}
+
+// ---- Typing and the setting buttons ----
+
+TEST(SectionEditTyping, ColumnLimitsAndTheDateColumnsKeys) {
+    struct Case {
+        int col;
+        int key;
+        bool taken;
+        int limit;
+    };
+    const Case cases[] = {
+        {colLabel, 'A', true, 8},  {colJigyo, '1', false, 0}, {colRosen, '1', false, 0},
+        {colKubun, '3', true, 1},  {colFrom, 'x', true, 11},  {colDate, '/', true, 10},
+        {colDate, '7', true, 10},  {colDate, 8, true, 10},    {colDate, '-', false, 10},
+        {colSetups, '1', true, 3}, {colPage, '1', true, 4},   {colRun, 'I', false, 0},
+        {colKey, '1', false, 0},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(sectionKeyTaken(c.col, c.key), c.taken) << c.col << " " << c.key;
+        EXPECT_EQ(sectionKeyLimit(c.col), c.limit) << c.col;
+    }
+}
+
+TEST(SectionEditTyping, SettingButtonsWriteTheSelectedRows) {
+    struct Case {
+        const char* name;
+        int button;
+        std::string chosen;
+        int col;
+        std::vector<std::string> after;  // the column over rows 1 to 4
+    };
+    const Case cases[] = {
+        {"run only into the closing row", 3, "復路", colRun, {"", "", "II", ""}},
+        {"project trimmed", 0, "  P-1  ", colJigyo, {"P-1", "P-1", "P-1", ""}},
+        {"empty project changes nothing", 0, "", colJigyo, {"000004", "000004", "000004", ""}},
+        {"data kind digit", 2, "3: 片道 検測", colKubun, {"3", "3", "3", ""}},
+        {"route", 1, "R'2", colRosen, {"R'2", "R'2", "R'2", ""}},
+    };
+    for (const Case& c : cases) {
+        SectionGrid g = threeGroups();
+        g.cell(3, colRun) = "I";
+        FcEditSetGridColumn(g, c.button, c.chosen, 4, 1);  // either order of the ends
+        std::vector<std::string> got;
+        for (int r = 1; r <= 4; ++r) got.push_back(g.cell(r, c.col));
+        EXPECT_EQ(got, c.after) << c.name;
+        EXPECT_EQ(g.cell(5, colJigyo), "000005") << c.name;  // outside the selection
+    }
+    SectionGrid g = threeGroups();
+    g.cell(3, colRun) = "II";
+    FcEditSetGridColumn(g, 3, "取消", 1, 3);
+    EXPECT_EQ(g.cell(3, colRun), "");
+}
+
+// ---- Save through the editor ----
+
+class SectionEditFormSave : public fbtest::JobDbTest {};
+
+TEST_F(SectionEditFormSave, ChecksThenSavesOrRollsBackWithTheStepsMessage) {
+    SectionGrid g = threeGroups();
+    g.cell(rowOf(g, "0002-999"), colDate) = "";
+    Messages msgs;
+    EXPECT_EQ(FcEditSaveGrid(job, g, msgs), -1);
+    ASSERT_EQ(msgs.size(), 1u);
+    EXPECT_EQ(msgs[0], (Message{"観測日を入力して下さい", "Information", Icon::Exclamation}));
+    EXPECT_EQ(count("EditData"), 0);
+
+    g = threeGroups();
+    g.cell(rowOf(g, "0001-999"), colDate) = "2020/04/09";
+    msgs.clear();
+    ASSERT_EQ(FcEditSaveGrid(job, g, msgs), 0);
+    ASSERT_EQ(msgs.size(), 1u);
+    EXPECT_EQ(msgs[0].text, "保存しました");
+    // Grade-four project: the closing row took the middle date of its members.
+    EXPECT_EQ(g.cell(rowOf(g, "0001-999"), colDate), "2020/04/02");
+    EXPECT_EQ(count("EditData"), 7);
+
+    // A project number too long for its column fails the insert: rolled back, the
+    // insert's own message first.
+    g.cell(1, colJigyo) = "0123456789";
+    msgs.clear();
+    EXPECT_EQ(FcEditSaveGrid(job, g, msgs), -1);
+    ASSERT_EQ(msgs.size(), 2u);
+    EXPECT_EQ(msgs[0].title, "FcEditSaveRows");
+    EXPECT_EQ(msgs[0].icon, Icon::Critical);
+    EXPECT_EQ(msgs[1], (Message{"システムエラーが発生しました", "Mission Incomplete!", Icon::Critical}));
+    EXPECT_EQ(column("SELECT 事業番号 FROM EditData ORDER BY GroupCount, 鎖部No", "事業番号")[0], "000004");
+    EXPECT_EQ(count("EditData"), 7);
+}
+
+TEST_F(SectionEditFormSave, AGridWithoutSectionsSavesAndDeletesNothing) {
+    SectionGrid stored = threeGroups();
+    Messages msgs;
+    ASSERT_EQ(FcEditSaveGrid(job, stored, msgs), 0);
+    SectionGrid empty;
+    msgs.clear();
+    EXPECT_EQ(FcEditSaveGrid(job, empty, msgs), 1);
+    EXPECT_TRUE(msgs.empty());
+    EXPECT_EQ(count("EditData"), 7);
+}

@@ -7,7 +7,9 @@
 #include "vb/DateTime.h"
 #include "vb/Format.h"
 
+#include <algorithm>
 #include <cmath>
+#include <map>
 #include <stdexcept>
 
 namespace fieldbook {
@@ -389,7 +391,7 @@ bool FcEditJoinChain(SectionGrid& g, EditState& st, int& r, Message* msg) {
     try {
         for (SectionRow row : copies) {
             ++count;
-            char no[8];
+            char no[16];
             std::snprintf(no, sizeof no, "%03d", count);
             row[colLabel] = tkey + "-" + no;
             row[colJigyo] = sProject;
@@ -470,6 +472,219 @@ void FcEditExecute(SectionGrid& g, EditState& st, Messages* msgs) {
     }
 }
 
+// ---- Cutting and pasting single sections, totals, numbering ----
+
+bool FcEditSumGroups(SectionGrid& g, const EditState& st, Message* msg) {
+    struct Sums {
+        double D = 0, H = 0, T = 0;
+        long S = 0;
+        int N = 0;
+    };
+    std::map<std::string, Sums> sums;
+    std::vector<std::pair<int, std::string>> means;  // member rows and their new mean
+    const auto meanText = [&](double t) {
+        return (st.tokyu == 1 || (st.tokyu == 2 && t != 0)) ? fmt(t, "##.0") : std::string();
+    };
+    try {
+        for (int i = 1; i < g.Rows(); ++i) {
+            const SectionRow& row = g.rows[sz(i)];
+            const std::string& label = row[colLabel];
+            if (label.empty() || ends999(label)) continue;
+            Sums& s = sums[groupKey(label)];
+            if (row[colResurvey] == MarkResurveyed) {
+                s.T += vb::Val(row[colMeanTemp]);
+            } else {
+                const double t = (vb::Val(row[colTemp1]) + vb::Val(row[colTemp2])) / 2.0;
+                means.emplace_back(i, meanText(t));
+                s.T += t;
+            }
+            ++s.N;
+            s.D += vb::Val(row[colDist]);
+            s.S = roundSetups(static_cast<double>(s.S) + vb::Val(row[colSetups]));
+            s.H += vb::Val(row[colHeight]);
+        }
+    } catch (const std::exception& e) {
+        if (msg) *msg = {e.what(), "FcEditSumGroups", Icon::Critical};
+        return false;
+    }
+    for (const auto& [i, m] : means) g.cell(i, colMeanTemp) = m;
+    for (int i = 1; i < g.Rows(); ++i) {
+        SectionRow& row = g.rows[sz(i)];
+        if (row[colLabel].empty() || !ends999(row[colLabel])) continue;
+        const auto it = sums.find(groupKey(row[colLabel]));
+        if (it == sums.end() || it->second.N == 0) continue;
+        const Sums& s = it->second;
+        row[colDist] = fmt(s.D, "####");
+        row[colSetups] = std::to_string(s.S);
+        row[colHeight] = fmt(s.H, heightFormat(st.tokyu).c_str());
+        row[colMeanTemp] = meanText(s.T / s.N);
+    }
+    return true;
+}
+
+bool FcEditCutSection(SectionGrid& g, EditState& st, int r, SectionRow& clip, Message* msg) {
+    if (r < 1 || r >= g.Rows() || g.cell(r, colLabel).empty()) return false;
+    const std::string cut = g.cell(r, colLabel);
+    st.EditSourceNo = cut;
+    flag(st, g.rows[sz(r)]);
+    clip = g.rows[sz(r)];
+    g.rows.erase(g.rows.begin() + r);
+    if (g.Rows() < 2) g.rows.emplace_back();
+    FcEditSumGroups(g, st, msg);
+    st.EditPending = false;
+    // The rest of the group around the removed row: from the last row of another group
+    // above it, count the rows of the cut row's group until another group begins.
+    const std::string key = groupKey(cut);
+    int start = 0;
+    for (int i = std::min(r - 1, g.Rows() - 1); i >= 1; --i) {
+        const std::string& l = g.cell(i, colLabel);
+        if (!l.empty() && groupKey(l) != key) {
+            start = i;
+            break;
+        }
+    }
+    int count = 0, only = -1;
+    for (int i = start + 1; i < g.Rows(); ++i) {
+        const std::string& l = g.cell(i, colLabel);
+        if (l.empty()) continue;
+        if (groupKey(l) != key) break;
+        ++count;
+        only = i;
+    }
+    if (count == 1) g.cell(only, colLabel) = key + "-999";
+    g.current = std::clamp(r, 1, g.Rows() - 1);
+    return true;
+}
+
+void FcEditRenumberGroups(SectionGrid& g, int row) {
+    int start = 1;
+    for (int i = row - 1; i >= 1; --i) {
+        if (!g.cell(i, colLabel).empty()) {
+            start = i;
+            break;
+        }
+        if (i < 2) break;
+    }
+    std::string number = groupKey(g.cell(start, colLabel));
+    int n = number.empty() ? 1 : static_cast<int>(vb::Val(number));
+    if (number.empty()) number = "0001";
+    for (int i = start; i < g.Rows(); ++i) {
+        std::string& label = g.cell(i, colLabel);
+        if (label.empty()) continue;
+        const bool closing = ends999(label);
+        label = number + right(label, 4);
+        if (closing) {
+            ++n;
+            number = fmt(n, "0000");
+        }
+    }
+}
+
+bool FcEditPasteSection(SectionGrid& g, int r, const SectionRow& clip) {
+    if (r < 1 || r >= g.Rows() || !trim(g.cell(r, colLabel)).empty() || clip[colLabel].empty()) return false;
+    SectionRow pasted = clip;
+    pasted[colLabel] = left(pasted[colLabel], 5) + "999";
+    g.rows.insert(g.rows.begin() + r, SectionRow{});
+    g.rows.insert(g.rows.begin() + r + 1, pasted);
+    FcEditRenumberGroups(g, r + 1);
+    g.current = r + 1;
+    return true;
+}
+
+// ---- Typing and the setting buttons ----
+
+int sectionKeyLimit(int col) {
+    static const int limits[SectionCols] = {8, 0, 0, 1, 11, 11, 10, 10, 3, 10, 5, 3, 3, 4, 0, 0, 0, 0, 0};
+    return col >= 0 && col < SectionCols ? limits[col] : 0;
+}
+
+bool sectionKeyTaken(int col, int keyAscii) {
+    if (sectionKeyLimit(col) == 0) return false;
+    if (col != colDate) return true;
+    return keyAscii == 8 || keyAscii == '/' || (keyAscii >= '0' && keyAscii <= '9');
+}
+
+void FcEditSetGridColumn(SectionGrid& g, int k, const std::string& chosen, int r1, int r2) {
+    if (r1 > r2) std::swap(r1, r2);
+    r1 = std::max(r1, 1);
+    r2 = std::min(r2, g.Rows() - 1);
+    if (chosen.empty()) return;
+    for (int r = r1; r <= r2; ++r) {
+        const std::string label = trim(g.cell(r, colLabel));
+        if (label.empty()) continue;
+        switch (k) {
+        case 0: g.cell(r, colJigyo) = trim(chosen); break;
+        case 1: g.cell(r, colRosen) = trim(chosen); break;
+        case 2: g.cell(r, colKubun) = left(chosen, 1); break;
+        case 3:
+            if (!isClosingLabel(label)) break;
+            if (chosen == "往路") g.cell(r, colRun) = "I";
+            else if (chosen == "復路") g.cell(r, colRun) = "II";
+            else if (chosen == "取消") g.cell(r, colRun).clear();
+            break;
+        default: break;
+        }
+    }
+}
+
+const std::vector<std::string>& sectionDataKinds() {
+    static const std::vector<std::string> kinds{"0:1往復 本作業、検測、取付", "1:2往復 基準水準点取付",
+                                                "2:1往復 電子基準点取付", "3: 片道 検測", "4:1往復 履歴ﾃﾞｰﾀ"};
+    return kinds;
+}
+
+// ---- Save ----
+
+bool FcEditCheckBeforeSave(const SectionGrid& g, Message* msg) {
+    static const std::pair<int, const char*> needed[] = {{colJigyo, "事業番号"}, {colRosen, "路線番号"}, {colDate, "観測日"}};
+    for (int r = 1; r < g.Rows(); ++r) {
+        if (g.cell(r, colLabel).empty()) continue;
+        for (const auto& [c, name] : needed) {
+            if (!g.cell(r, c).empty()) continue;
+            if (msg) *msg = {std::string(name) + "を入力して下さい", "Information", Icon::Exclamation};
+            return false;
+        }
+    }
+    return true;
+}
+
+std::int16_t FcEditSaveGrid(const Job& job, SectionGrid& g, Messages& msgs) {
+    // A grid without a section row would only empty the job's stored sections.
+    bool any = false;
+    for (int r = 1; r < g.Rows() && !any; ++r) any = !g.cell(r, colLabel).empty();
+    if (!any) return 1;
+    Message m;
+    if (!FcEditCheckBeforeSave(g, &m)) {
+        msgs.push_back(m);
+        return -1;
+    }
+    if (!FcKansokubiTyusu(g, &m)) {
+        msgs.push_back(m);
+        return -1;
+    }
+    TranRec tr;
+    tr.TranMode = 1;
+    if (FcAccTran(job, tr) == -1) {
+        msgs.push_back({tr.ErrText, "FcEditTransaction", Icon::Critical});
+        msgs.push_back(FcSaveMsg(-1));
+        return -1;
+    }
+    std::int16_t last = FcAccDelEditData(job, tr);
+    if (last == -1) {
+        msgs.push_back({tr.ErrText, "FcEditDeleteRows", Icon::Critical});
+    } else {
+        last = FcAccInsEditData(job, tr, g);
+        if (last == -1) msgs.push_back({tr.ErrText, "FcEditSaveRows", Icon::Critical});
+    }
+    tr.TranMode = last == -1 ? 3 : 2;
+    tr.ErrText.clear();
+    const std::int16_t closed = FcAccTran(job, tr);
+    if (closed == -1) msgs.push_back({tr.ErrText, "FcEditTransaction", Icon::Critical});
+    const std::int16_t result = (last == 0 && closed == 0) ? 0 : -1;
+    msgs.push_back(FcSaveMsg(result));
+    return result;
+}
+
 // ---- Automatic sort ----
 
 AutoSortList FcAccSetCmbHyouseki(const SectionGrid& g, int startRow) {
@@ -543,34 +758,67 @@ bool FcAutoSortExecute(SectionGrid& g, const std::string& fromIn, const std::str
         row[colEdit].clear();
         working.push_back(row);
     }
+    sorted.reserve(working.size());
+    // The closing rows in working order, looked up by their pair, their from- and their
+    // to-benchmark; each list is walked once, as a taken row stays taken. A group is the
+    // run of rows with its closing row's group number that ends at the closing row.
+    std::map<std::pair<std::string, std::string>, std::vector<int>> byPair;
+    std::map<std::string, std::vector<int>> byFrom, byTo;
+    std::vector<int> groupStart(working.size(), 0);
+    for (int r = 0; r < static_cast<int>(working.size()); ++r) {
+        const SectionRow& row = working[sz(r)];
+        if (!ends999(row[colLabel])) continue;
+        byPair[{row[colFrom], row[colTo]}].push_back(r);
+        byFrom[row[colFrom]].push_back(r);
+        byTo[row[colTo]].push_back(r);
+        const std::string k = groupKey(row[colLabel]);
+        int s = r - 1;
+        while (s >= 0 && !groupKey(working[sz(s)][colLabel]).empty() && groupKey(working[sz(s)][colLabel]) == k) --s;
+        groupStart[sz(r)] = s + 1;
+    }
+    const auto taken = [&](int r) { return working[sz(r)][colEdit] == MarkSorted; };
+    const auto take = [&](const std::string& from, const std::string& to, const std::string& run) {
+        const auto it = byPair.find({from, to});
+        if (it == byPair.end()) return false;
+        bool any = false;
+        for (int r : it->second) {
+            if (taken(r)) continue;
+            any = true;
+            working[sz(r)][colRun] = run;
+            for (int j = groupStart[sz(r)]; j <= r; ++j) {
+                working[sz(j)][colEdit] = MarkSorted;
+                sorted.push_back(working[sz(j)]);
+            }
+        }
+        return any;
+    };
+    std::map<const std::vector<int>*, std::size_t> cursors;
+    const auto firstUntaken = [&](const std::map<std::string, std::vector<int>>& index, const std::string& k) -> int {
+        const auto it = index.find(k);
+        if (it == index.end()) return -1;
+        std::size_t& at = cursors[&it->second];
+        while (at < it->second.size() && taken(it->second[at])) ++at;
+        return at < it->second.size() ? it->second[at] : -1;
+    };
     std::string from = J, to = T;
     const auto lastChar = [](const std::string& s) { return right(s, 1); };
     const auto withB = [](const std::string& s) { return left(s, chars(s).size() - 1) + "B"; };
     for (;;) {
-        FcAutoSortTakeChain(from, to, "I", working, sorted);
+        take(from, to, "I");
         std::swap(from, to);
-        if (!FcAutoSortTakeChain(from, to, "II", working, sorted)) break;
-        const SectionRow* next = nullptr;
-        const auto find = [&](auto pred) -> const SectionRow* {
-            for (const SectionRow& row : working)
-                if (ends999(row[colLabel]) && row[colEdit] != MarkSorted && pred(row)) return &row;
-            return nullptr;
-        };
-        std::string nf, nt;
-        if (!to.empty() && lastChar(to) == "F" &&
-            (next = find([&](const SectionRow& row) { return row[colFrom] == withB(to); }))) {
-            nf = (*next)[colFrom];
-            nt = (*next)[colTo];
-        } else if (!from.empty() && lastChar(from) == "F" &&
-                   (next = find([&](const SectionRow& row) { return row[colTo] == withB(from); }))) {
-            nf = (*next)[colFrom];
-            nt = (*next)[colTo];
-        } else if ((next = find([&](const SectionRow& row) { return row[colFrom] == from; }))) {
+        if (!take(from, to, "II")) break;
+        int next = -1;
+        std::string nf;
+        if (!to.empty() && lastChar(to) == "F" && (next = firstUntaken(byFrom, withB(to))) >= 0) {
+            nf = working[sz(next)][colFrom];
+        } else if (!from.empty() && lastChar(from) == "F" && (next = firstUntaken(byTo, withB(from))) >= 0) {
+            nf = working[sz(next)][colFrom];
+        } else if ((next = firstUntaken(byFrom, from)) >= 0) {
             nf = from;
-            nt = (*next)[colTo];
         } else {
             break;
         }
+        const std::string nt = working[sz(next)][colTo];
         from = nf;
         to = nt;
     }

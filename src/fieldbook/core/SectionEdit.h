@@ -135,6 +135,63 @@ bool FcAutoSortExecute(SectionGrid& g, const std::string& from, const std::strin
 // row carries it (the current row then stays).
 bool FcAutoSortSelectNoSearch(SectionGrid& g, const std::string& from, const std::string& to);
 
+// ---- Cutting and pasting single sections, totals, numbering ----
+
+// Recomputes, in one pass, the members' mean temperatures and the totals of every closing
+// row (distance "####", setups, height by grade, mean "##.0") from the rows of its group;
+// re-measured members ("再測") count with their own mean. A group without members keeps
+// its closing row. False with a message when a setup sum leaves the 16-bit range (the
+// grid is then unchanged).
+bool FcEditSumGroups(SectionGrid& g, const EditState& st, Message* msg = nullptr);
+
+// Cuts the section row r: flags its stored record, hands its 19 cells back in clip,
+// removes it, recomputes the totals and, when exactly one row of its group is left next
+// to where it stood, makes that row the group's closing row. False (nothing changed) for
+// a separator row or a row outside the grid.
+bool FcEditCutSection(SectionGrid& g, EditState& st, int r, SectionRow& clip, Message* msg = nullptr);
+
+// Renumbers the group part of the labels from the last numbered row above `row` on: each
+// numbered row takes the current group number and keeps its own "-NNN" tail; the number
+// goes up after every closing row.
+void FcEditRenumberGroups(SectionGrid& g, int row);
+
+// Pastes the cut section at the separator row r as a group of its own: an empty row at r,
+// the section below it as closing row (label "GGGG-999"), then the groups are renumbered
+// from there. The pasted row becomes current. False (nothing changed) when r is not a
+// separator row or nothing was cut.
+bool FcEditPasteSection(SectionGrid& g, int r, const SectionRow& clip);
+
+// ---- Typing and the setting buttons ----
+
+// Byte limit (Shift-JIS) of typing into column c; 0 when the column takes no key.
+int sectionKeyLimit(int col);
+// Whether column c takes the key: the date column takes backspace, "/" and digits only.
+bool sectionKeyTaken(int col, int keyAscii);
+
+// The four setting buttons: k 0 project (column 1), 1 route (2), 2 data kind (3, the
+// first character of the chosen text), 3 run (14, closing rows only: "往路" "I", "復路"
+// "II", "取消" empty). Rows r1 to r2 (either order); separator rows and an empty chosen
+// text are passed over; the value is trimmed.
+void FcEditSetGridColumn(SectionGrid& g, int k, const std::string& chosen, int r1, int r2);
+
+// The five data kinds of the data-kind list, in order.
+const std::vector<std::string>& sectionDataKinds();
+
+// ---- Save ----
+
+// The first numbered row without a project number, route number or observation date
+// gives "<column name>を入力して下さい" (exclamation, "Information"); nothing otherwise.
+bool FcEditCheckBeforeSave(const SectionGrid& g, Message* msg);
+
+// Writes the grid to EditData as the job's whole set of sections, in one transaction:
+// the middle dates of the closing rows first (FcKansokubiTyusu; a failure stops the
+// save before anything is written), then delete and insert. The messages to show, in
+// order: a failing step's own error, then the result ("保存しました" or
+// "システムエラーが発生しました"). A refused check gives its message alone. Returns 0
+// when saved, -1 otherwise (the stored rows are then unchanged), 1 without a message
+// when the grid holds no section row (nothing is deleted then).
+std::int16_t FcEditSaveGrid(const Job& job, SectionGrid& g, Messages& msgs);
+
 // ---- Numeric check ----
 // 0: empty or a signed decimal number; 1: a character other than "1234567890-.", or
 // no number at all ("-", ".", "1.2.3", "-."); 2: a "-" after the first character.
