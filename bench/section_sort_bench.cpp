@@ -7,10 +7,13 @@
 
 #include <benchmark/benchmark.h>
 
+#include "fieldbook/Forms.h"
 #include "fieldbook/core/SectionEdit.h"
 #include "fieldbook/core/Sections.h"
 #include "schema/Schema.h"
 
+#include <QApplication>
+#include <QStandardItemModel>
 #include <sqlite3.h>
 
 #include <algorithm>
@@ -261,6 +264,61 @@ void BM_PlainSortTenThousandSections(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_PlainSortTenThousandSections)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+// ---- The editor's grid control: showing the loaded job and reading it back ----
+
+namespace {
+
+QApplication& app() {
+    static int argc = 1;
+    static char name[] = "bench";
+    static char* argv[] = {name, nullptr};
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    static QApplication a(argc, argv);
+    return a;
+}
+
+void BM_SectionShowGrid(benchmark::State& state) {
+    app();
+    const fieldbook::SectionGrid g = fieldbook::loadSections(jobFolder().job);
+    for (auto _ : state) {
+        ui::FlexGrid grid;
+        grid.setCols(fieldbook::SectionCols);
+        fieldbook::showSections(grid, g);
+        benchmark::DoNotOptimize(grid.Rows());
+    }
+}
+BENCHMARK(BM_SectionShowGrid)->Unit(benchmark::kMillisecond);
+
+void BM_SectionShowDirect(benchmark::State& state) {
+    app();
+    const fieldbook::SectionGrid g = fieldbook::loadSections(jobFolder().job);
+    for (auto _ : state) {
+        QStandardItemModel model(g.Rows(), fieldbook::SectionCols);
+        for (int r = 1; r < g.Rows(); ++r)
+            for (int c = 0; c < fieldbook::SectionCols; ++c) {
+                const std::string& v = g.cell(r, c);
+                if (!v.empty()) model.setData(model.index(r, c), QString::fromStdString(v));
+            }
+        benchmark::DoNotOptimize(model.rowCount());
+    }
+}
+BENCHMARK(BM_SectionShowDirect)->Unit(benchmark::kMillisecond);
+
+// The grid read back into rows, as every edit of the form does before the core works.
+void BM_SectionReadGrid(benchmark::State& state) {
+    app();
+    ui::FlexGrid grid;
+    grid.setCols(fieldbook::SectionCols);
+    fieldbook::showSections(grid, fieldbook::loadSections(jobFolder().job));
+    for (auto _ : state) {
+        const fieldbook::SectionGrid g = fieldbook::sectionModel(grid);
+        benchmark::DoNotOptimize(g.rows.data());
+    }
+}
+BENCHMARK(BM_SectionReadGrid)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
