@@ -386,16 +386,19 @@ std::optional<Entry> readDate(const std::string& text) {
 
 }  // namespace
 
-std::string generalText(double v) {
+std::string generalText(double v, int width) {
     if (v == 0 || !std::isfinite(v)) return "0";
+    width = std::max(width, 5);
     std::string sign = v < 0 ? "-" : "";
     double a = std::fabs(v);
-    char buf[64];
     auto scientific = [&]() {
-        // Mantissa digits so that the whole text stays within 11 characters.
-        std::snprintf(buf, sizeof buf, "%.5E", a);
+        // Mantissa digits so that the whole text stays within the width ("d.dddddE+xx");
+        // written with to_chars, which takes no decimal sign from the process locale.
+        int decimals = std::max(0, width - 6);
+        char buf[64] = {};
+        std::to_chars(buf, buf + sizeof buf - 1, a, std::chars_format::scientific, decimals);
         std::string t = buf;
-        size_t e = t.find('E');
+        size_t e = t.find('e');
         std::string mant = t.substr(0, e), ex = t.substr(e + 1);
         if (mant.find('.') != std::string::npos) {
             while (mant.back() == '0') mant.pop_back();
@@ -406,12 +409,14 @@ std::string generalText(double v) {
         std::snprintf(eb, sizeof eb, "E%c%02d", en < 0 ? '-' : '+', std::abs(en));
         return sign + mant + eb;
     };
-    if (a >= 99999999999.5 || a < 1e-4) return scientific();
+    if (a < 1e-4) return scientific();
     int intDigits = a < 1 ? 1 : static_cast<int>(std::floor(std::log10(a))) + 1;
-    int decimals = std::max(0, 10 - intDigits);
+    if (intDigits > width || a >= 99999999999.5) return scientific();
+    int decimals = std::max(0, width - 1 - intDigits);
     std::string pattern = decimals > 0 ? "0." + std::string(static_cast<size_t>(decimals), '#') : "0";
     std::string t = vb::Format(vb::Variant(a), pattern);
     if (!t.empty() && t.back() == '.') t.pop_back();
+    if (static_cast<int>(t.size()) > width) return scientific();  // rounding added a digit
     if (t == "0") return "0";
     return sign + t;
 }
@@ -471,6 +476,16 @@ std::string fromLocalFormat(const std::string& local) {
                                                                                        : sections[i];
     }
     return out;
+}
+
+bool isGeneralFor(double value, const std::string& format) {
+    std::vector<std::string> sections = splitSections(format);
+    size_t numeric = std::min<size_t>(sections.size(), 3);
+    size_t s = 0;
+    if (value < 0 && numeric >= 2) s = 1;
+    else if (value == 0 && numeric >= 3) s = 2;
+    std::string sec = cleanSection(sections[s]);
+    return isGeneral(sec) || hasAt(sec);
 }
 
 bool isTextFormat(const std::string& format) {

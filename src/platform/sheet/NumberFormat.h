@@ -15,8 +15,13 @@ namespace sheet {
 // fills nothing.
 std::string formatValue(const vb::Variant& value, const std::string& numberFormat);
 
-// "General" of a number: up to 11 characters, scientific from 1E+11 and below 1E-04.
-std::string generalText(double value);
+// "General" of a number: up to `width` characters (11 in a column wide enough; a narrower
+// column shows fewer decimals), scientific from 1E+11, below 1E-04 and where the integer
+// digits do not fit.
+std::string generalText(double value, int width = 11);
+
+// True when the format shows numbers as "General" (the section that a number uses).
+bool isGeneralFor(double value, const std::string& numberFormat);
 
 // What a text written into a cell becomes. A text that reads as a number (signs, thousands
 // commas, decimals, exponent, percent, a negative in parentheses) or as a date or time

@@ -236,8 +236,16 @@ void drawCellText(QPainter& p, const Worksheet& ws, const Page& page, int r, int
         return;
     }
     double textWidth = fm.horizontalAdvance(qs);
-    if (numeric && textWidth > inner.width() + kEps && !merged) {
-        // A number too wide for its column shows as "#" signs, as the application shows it.
+    if (numeric && cell->value.isNumber() && textWidth > inner.width() + kEps &&
+        isGeneralFor(cell->value.toDouble(), st.numberFormat)) {
+        // A General number shows fewer decimals (or in scientific form) in a narrow column.
+        for (int width = 10; width >= 5 && textWidth > inner.width() + kEps; --width) {
+            qs = QString::fromStdString(generalText(cell->value.toDouble(), width));
+            textWidth = fm.horizontalAdvance(qs);
+        }
+    }
+    if (numeric && textWidth > inner.width() + kEps) {
+        // A number too wide for its cell shows as "#" signs, as the application shows it.
         int n = std::max(1, static_cast<int>(inner.width() / std::max(1.0, fm.horizontalAdvance('#'))));
         qs = QString(n, '#');
         textWidth = fm.horizontalAdvance(qs);

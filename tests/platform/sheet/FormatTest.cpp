@@ -143,6 +143,17 @@ INSTANTIATE_TEST_SUITE_P(
         EntryCase{"empty_text_empties", "###0.000", "", "", false, "###0.000"}),
     testsupport::ByNameMember{});
 
+TEST(GeneralFormat, NarrowColumnsShowFewerDigits) {
+    struct Case {
+        double value;
+        int width;
+        const char* expected;
+    } cases[] = {{1.0 / 3.0, 11, "0.333333333"}, {1.0 / 3.0, 8, "0.333333"}, {1234.56789, 7, "1234.57"},
+                 {-2.5, 5, "-2.5"}, {123456789.0, 5, "1E+08"}, {99999.96, 8, "99999.96"}, {99999.96, 7, "100000"},
+                 {0.00012345, 8, "0.000123"}, {0.00001234, 8, "1.23E-05"}};
+    for (const Case& c : cases) EXPECT_EQ(sheet::generalText(c.value, c.width), c.expected) << c.value << " " << c.width;
+}
+
 TEST(NumberFormatLocal, GeneralHasItsLocalName) {
     sheet::Application app;
     sheet::Worksheet& ws = app.addWorkbook().ActiveSheet();

@@ -201,6 +201,29 @@ TEST_F(Outputs, PdfPagesTakeThePaperAndOrientationOfTheirSheet) {
     EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Pages:\\s+2\\b")))) << info.toStdString();
 }
 
+TEST_F(Outputs, NumbersTooWideShortenInGeneralAndShowSignsOtherwise) {
+    Application app;
+    Worksheet& ws = app.addWorkbook().ActiveSheet();
+    ws.setColumnWidth(1, 5);
+    ws.setColumnWidth(2, 5);
+    ws.range("A1").setValue(Variant(1.0 / 3.0));  // General
+    ws.range("B1").setNumberFormatLocal("###0.0000");
+    ws.range("B1").setValue(Variant("123456.5"));
+    app.setActivePrinter(pdfPrinter());
+    answer = (dir.path() + "/narrow.pdf").toStdString();
+    app.PrintOut();
+    const QString tool = QStandardPaths::findExecutable("pdftotext");
+    if (tool.isEmpty()) GTEST_SKIP() << "pdftotext is not installed";
+    QProcess p;
+    p.start(tool, {"-layout", QString::fromStdString(*answer), "-"});
+    ASSERT_TRUE(p.waitForFinished(10000));
+    QString text = QString::fromUtf8(p.readAllStandardOutput());
+    EXPECT_TRUE(text.contains(QRegularExpression(QStringLiteral("\\b0\\.33\\d*\\b")))) << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("0.333333333"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("###"))) << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("123456"))) << text.toStdString();
+}
+
 TEST_F(Outputs, FailedOutputsSaySoAndLeaveNoFile) {
     Application app;
     filled(app);
