@@ -201,6 +201,29 @@ TEST_F(Outputs, PdfPagesTakeThePaperAndOrientationOfTheirSheet) {
     EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Pages:\\s+2\\b")))) << info.toStdString();
 }
 
+TEST_F(Outputs, TextBoxesAndFootersAreDrawnOnTheirPages) {
+    Application app;
+    Worksheet& ws = filled(app);
+    sheet::Shape& box = ws.addTextBox(100, 40, 120, 30);
+    box.text = "標高断面図";
+    EXPECT_EQ(box.name, "Text Box 1");
+    ws.pageSetup.centerFooter = "&P / &N";
+    app.setActivePrinter(pdfPrinter());
+    answer = (dir.path() + "/box.pdf").toStdString();
+    app.PrintOut();
+    const QString tool = QStandardPaths::findExecutable("pdftotext");
+    if (tool.isEmpty()) GTEST_SKIP() << "pdftotext is not installed";
+    QProcess p;
+    p.start(tool, {"-layout", QString::fromStdString(*answer), "-"});
+    ASSERT_TRUE(p.waitForFinished(10000));
+    const QStringList pages = QString::fromUtf8(p.readAllStandardOutput()).split('\f');
+    ASSERT_GE(pages.size(), 2);
+    EXPECT_TRUE(pages[0].contains(QStringLiteral("標高断面図")));
+    EXPECT_FALSE(pages[1].contains(QStringLiteral("標高断面図")));
+    EXPECT_TRUE(pages[0].contains(QRegularExpression(QStringLiteral("1\\s*/\\s*2"))));
+    EXPECT_TRUE(pages[1].contains(QRegularExpression(QStringLiteral("2\\s*/\\s*2"))));
+}
+
 TEST_F(Outputs, NumbersTooWideShortenInGeneralAndShowSignsOtherwise) {
     Application app;
     Worksheet& ws = app.addWorkbook().ActiveSheet();
