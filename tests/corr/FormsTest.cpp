@@ -10,6 +10,8 @@
 #include "win/Path.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
 #include <gtest/gtest.h>
 
 using namespace ravocorr;
@@ -285,6 +287,51 @@ TEST_F(Program, EllipseKindsOneAndFourComputeNothing) {
     EXPECT_EQ(f.Grid1.TextMatrix(1, 3), "");
     EXPECT_EQ(f.Grid1.Row(), 1);
     EXPECT_EQ(f.Grid1.Col(), 0);
+}
+
+
+TEST_F(Program, EllipseReferenceValueSectionRowsAndPicture) {
+    pf.insertRows(db, "DaenHoseiChiHyouData",
+                  {"JobId", "SaveOrder", "事業番号", "路線番号", "自水準点番号", "至水準点番号", "k", "DataKubun"},
+                  {{"A", 1, "R1", corr::core::route8("A-2"), "C", "D", "3.2", "0"}});
+    openMenu();
+    forms::SeikMenu->Command2.click();
+    fDHsei& f = *forms::fDHsei;
+    choose(f.LstDataKubun, 0, f.cmbJIgyoBango1, f.cmbRosenBango1, "A-1");
+    f.CmdKanSeiDataOpen.click();
+    ASSERT_EQ(f.LstSanshouDaen.ListCount(), 1);
+    f.LstSanshouDaen.setListIndex(0);
+    EXPECT_EQ(f.lblSanshouDaenHoseichi.Caption(), "3.2");
+    f.LstHyousekiNo1.setListIndex(0);
+    f.LstHyousekiNo2.setListIndex(2);
+    f.txtStartIdo.setText("36");
+    f.txtStartFun.setText("10");
+    f.txtEndIdo.setText("36");
+    f.txtEndFun.setText("0");
+    f.CmdDaenCal.click();
+    // The first section starts from the reference value.
+    EXPECT_EQ(column(f.Grid1, 3), (std::vector<std::string>{"3.2", "", "4.2", "", "4.8"}));
+    EXPECT_EQ(f.Grid2.TextMatrix(1, 8), "4.8");
+    // Typing a place name, then deleting the section row, keeps one empty row.
+    f.Grid2.setRow(1);
+    f.Grid2.setCol(0);
+    int k = 'X';
+    f.Grid2_KeyPress(k);
+    EXPECT_EQ(f.grid2.at(1, 0), "X");
+    f.CmdGrid2RowDel.click();
+    EXPECT_EQ(f.Grid2.Rows(), 2);
+    EXPECT_EQ(f.Grid2.TextMatrix(1, 2), "");
+
+    // The picture of the route is taken in under its name; without the tool the operator is told.
+    ASSERT_TRUE(QDir().mkpath(QString::fromStdString(pf.path("map_app"))));
+    QFile temp(QString::fromStdString(pf.path("map_app/temp.bmp")));
+    ASSERT_TRUE(temp.open(QIODevice::WriteOnly));
+    temp.write("BM");
+    temp.close();
+    prompter.clear();
+    f.cmdMap.click();
+    EXPECT_EQ(messages(), std::vector<std::string>{"オプション「画像貼付ツール」をインストールしてください"});
+    EXPECT_TRUE(QFile::exists(QString::fromStdString(pf.path("A/bmp_data/成果表楕円補正A-1.bmp"))));
 }
 
 }  // namespace

@@ -263,4 +263,19 @@ TEST_F(Ortho, SavesAreWholeOrNothing) {
     EXPECT_EQ(count("KansokuSeikaDataSeihyou"), 6);
 }
 
+
+TEST_F(Ortho, QuotesInProjectAndRouteNumbersAreOrdinaryText) {
+    addResults({{"A'1", 1, "BM1", "1", "10", "1", "  ", "0", "O'K"},
+                {"A'1", 2, "BM2", vb::Null, vb::Null, vb::Null, "-1", "0", "O'K"}});
+    EXPECT_EQ(projectNumbers(db, ChooserTable::Results, "A", "0"), std::vector<std::string>{"O'K"});
+    EXPECT_EQ(routeNumbers(db, ChooserTable::Results, "A", "O'K", "0"), std::vector<std::string>{"A'1"});
+    const SetKey key = makeKey("A", "O'K", "A'1", dataKindItems()[0]);
+    TextGrid g;
+    o::initGrid(g);
+    o::load(db, key, "", Formats(2), g);
+    EXPECT_EQ(column(g, o::RESULT), (std::vector<std::string>{"10.000", "", "11.000"}));
+    EXPECT_EQ(o::save(db, key, g), 2);
+    EXPECT_EQ(routeNumbers(db, ChooserTable::Orthometric, "A", "O'K", "0"), std::vector<std::string>{"A'1"});
+}
+
 }  // namespace
