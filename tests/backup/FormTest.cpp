@@ -4,6 +4,7 @@
 #include "Rows.h"
 
 #include "backup/frmBakUpRestore.h"
+#include "lha/Lha.h"
 #include "shared/Common.h"
 #include "support/ProgramFolder.h"
 #include "ui/ScriptedPrompter.h"
@@ -113,6 +114,30 @@ TEST_F(BackupWindow, BackupAndRestoreThroughTheButtons) {
     EXPECT_EQ(programEnds, 1);
     EXPECT_TRUE(fs::exists(pf.path("MENUEND.TMP")));
     EXPECT_EQ(readTable(db, "ShuboData").size(), before.size());
+}
+
+TEST_F(BackupWindow, OldFormatArchiveAsksWithOkAndCancelAndCancelKeepsEveryJob) {
+    const std::string dump = pf.path("old/DB.txt");
+    fs::create_directories(pf.path("old"));
+    backup::DumpDataBase(pf.masterPath(), dump, "t", "");
+    const std::string archive = pf.path("old/旧.lzh");
+    lha::writeArchive(archive, {{"DB.txt", dump}});
+    ASSERT_TRUE(ravosafe::Main());
+    frmBakUpRestore& f = *forms::frmBakUpRestore;
+    f.SSTab1.setTab(1);
+    prompter.answerFileDialog(archive);
+    f.Command2.click();
+    prompter.answerMsgBox(ui::vbCancel);
+    const auto rowsBefore = readTable(db, "ShuboData").size();
+    f.CmdRestore.click();
+    const ui::PromptRecord question = prompter.messages().back();
+    EXPECT_EQ(question.text.rfind("指定したファイルは、旧バージョンのバックアップにより作成されました。", 0), 0u);
+    EXPECT_EQ(question.buttons, ui::vbOKCancel);
+    EXPECT_EQ(question.icon, ui::vbQuestion);
+    EXPECT_EQ(question.title, "バックアップ・リストア");
+    EXPECT_EQ(programEnds, 0);
+    EXPECT_TRUE(fs::exists(pf.path("JobData.txt")));
+    EXPECT_EQ(readTable(db, "ShuboData").size(), rowsBefore);
 }
 
 TEST_F(BackupWindow, StartWithoutACurrentJobSaysSoAndEnds) {
