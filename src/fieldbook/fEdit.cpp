@@ -273,6 +273,9 @@ void fEdit::m1item_Click(int index) {
 // ---- Edit menu and the two-step edits ----
 
 void fEdit::scrollBack(int top, int offset) {
+    // The view's scroll range follows the removed rows first, so the top row set below
+    // is the one it keeps.
+    Grid1.doItemsLayout();
     const int last = Grid1.Rows() - 1;
     if (top + 13 > last) top = std::max(Grid1.Rows() - 14, 1);
     Grid1.setTopRow(top);

@@ -366,6 +366,35 @@ TEST_F(SectionEditor, AutomaticSortOfAShuffledBookThroughTheDialog) {
     EXPECT_EQ(grid().Row(), rowOf("0001-999"));
 }
 
+TEST_F(SectionEditor, ACutNearTheEndKeepsTheRowWhereItStoodInTheView) {
+    std::vector<std::vector<vb::Variant>> rows;
+    for (int k = 1; k <= 15; ++k) {
+        const std::string a = "B" + std::to_string(k), b = "B" + std::to_string(k + 1);
+        char no[16];
+        std::snprintf(no, sizeof no, "%04d", k);
+        rows.push_back(stored((std::string(no) + "-001").c_str(), a.c_str(), b.c_str(), "2020/04/01", "100", "2",
+                              "1.0000", "20.0", "20", "20", "", k));
+        rows.push_back(stored((std::string(no) + "-999").c_str(), a.c_str(), b.c_str(), "2020/04/01", "100", "2",
+                              "1.0000", "20.0", "", "", "", k));
+    }
+    pf.insertRows(jobDb, "EditData", editColumns, rows);
+    open();
+    ui::FlexGrid& g = grid();
+    ASSERT_EQ(g.Rows(), 47);
+    // The view scrolled down as far as it goes, a section a few rows below its top picked.
+    g.setTopRow(g.Rows() - 1);
+    const int top = g.TopRow();
+    ASSERT_GT(top, 1);
+    const int picked = top + 3 + (g.TextMatrix(top + 3, colLabel).empty() ? 1 : 0);
+    click(picked, colFrom);
+    const int offset = picked - g.TopRow();
+    choose(1);
+    EXPECT_EQ(g.Rows(), 46);
+    EXPECT_TRUE(g.Row() - g.TopRow() == offset || g.Row() == g.Rows() - 1)
+        << g.Row() << " " << g.TopRow() << " " << offset;
+    EXPECT_EQ(g.Col(), colFrom);
+}
+
 TEST_F(SectionEditor, AnEmptyJobAndTheLayoutOnResize) {
     fEdit& f = open();
     EXPECT_EQ(grid().Rows(), 2);
