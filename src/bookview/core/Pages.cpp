@@ -1,0 +1,258 @@
+#include "bookview/core/Pages.h"
+
+#include "bookview/core/BookView.h"
+#include "vb/Error.h"
+#include "vb/Sjis.h"
+#include "vb/TextFile.h"
+#include "win/Path.h"
+
+namespace bookview::core {
+
+namespace {
+
+bool isFormFeed(const std::string& line) { return !line.empty() && line[0] == '\f'; }
+
+QImage loadPicture(const std::string& curDir, const std::string& name, std::string& shownPath) {
+    shownPath = win::nativePath(curDir + "\\" + name);
+    QImage img(QString::fromStdString(win::resolvePath(shownPath)));
+    if (img.isNull()) throw vb::Error(kOwnMessage, "ファイル " + shownPath + " は開けません", "bookview");
+    return img;
+}
+
+Placed place(const std::string& curDir, const std::string& name, int left, int top) {
+    Placed p;
+    p.left = left;
+    p.top = top;
+    p.image = loadPicture(curDir, name, p.file);
+    return p;
+}
+
+// The lines of the first page (to the first form-feed line or the end of the file).
+std::vector<std::string> firstPageLines(const std::string& path) {
+    vb::TextFile f;
+    f.openInput(win::resolvePath(path));
+    std::vector<std::string> lines;
+    while (!f.eof()) {
+        std::string line = f.lineInput();
+        if (isFormFeed(line)) break;
+        lines.push_back(std::move(line));
+    }
+    return lines;
+}
+
+}  // namespace
+
+std::vector<std::string> loadTextPage(const std::string& path, int t) {
+    std::vector<std::string> rows(kTextRows);
+    vb::TextFile f;
+    f.openInput(win::resolvePath(path));
+    int p = 1, r = 1;
+    while (!f.eof()) {
+        std::string line = f.lineInput();
+        if (isFormFeed(line)) {
+            if (++p > t) break;
+        } else if (p == t) {
+            if (r <= kTextRows) rows[static_cast<size_t>(r - 1)] = std::move(line);
+            ++r;
+        }
+    }
+    return rows;
+}
+
+std::vector<PrintedPage> textPagesToPrint(const std::string& path, int pageCount, int first, int last) {
+    std::vector<PrintedPage> out;
+    vb::TextFile f;
+    f.openInput(win::resolvePath(path));
+    int p = 1;
+    bool hasRows = false;
+    std::vector<std::string> rows;
+    for (int rep = 0; rep < pageCount && !f.eof(); ++rep) {
+        rows.assign(kTextRows, std::string());
+        int r = 1;
+        while (!f.eof()) {
+            std::string line = f.lineInput();
+            if (isFormFeed(line)) {
+                if (hasRows) {
+                    hasRows = false;
+                    out.push_back({p, rows});
+                }
+                ++p;
+                break;
+            }
+            if (first <= p && p <= last) {
+                if (r <= kTextRows) rows[static_cast<size_t>(r - 1)] = std::move(line);
+                ++r;
+                hasRows = true;
+            }
+        }
+    }
+    // The file ended inside a page: that page is printed as well.
+    if (hasRows) out.push_back({p, rows});
+    return out;
+}
+
+KindPage loadSecondKind(const std::string& path, const std::string& curDir) {
+    KindPage page;
+    const std::vector<std::string> lines = firstPageLines(path);
+    const int n = static_cast<int>(lines.size());
+    for (int i = 0; i < n && i < kKindRows; ++i) page.rows[static_cast<size_t>(i)] = lines[static_cast<size_t>(i)];
+    page.lineCount = n;
+    if (n == 0) return page;
+    page.image1 = place(curDir, "測定器1.bmp", 220, 120 + 16 * n);
+    return page;
+}
+
+KindPage loadThirdKind(const std::string& path, const std::string& curDir) {
+    KindPage page;
+    vb::TextFile f;
+    f.openInput(win::resolvePath(path));
+    int n = 0;
+    std::string lastLine;
+    while (!f.eof()) {
+        std::string line = f.lineInput();
+        if (isFormFeed(line)) break;
+        std::string bytes = vb::toSjis(line);
+        if (bytes.size() >= 2 && static_cast<unsigned char>(bytes[0]) == 0x96 &&
+            static_cast<unsigned char>(bytes[1]) == 0xDA) {
+            const char digit = bytes.size() >= 3 ? bytes[2] : '\0';
+            const int top = 120 + 16 * n;
+            bytes[0] = bytes[1] = ' ';
+            if (digit == '1') {
+                page.image3 = place(curDir, "FrontEye.bmp", 130, top);
+            } else if (digit == '2') {
+                page.image4 = place(curDir, "RightEye.bmp", 130, top);
+                page.image2 = place(curDir, "Comp_R.bmp", 0, 0);
+            } else {
+                page.image4 = place(curDir, "DownEye.bmp", 130, top);
+                page.image2 = place(curDir, "Comp_D.bmp", 0, 0);
+            }
+            if (bytes.size() >= 3) bytes[2] = ' ';
+            line = vb::fromSjis(bytes);
+        }
+        if (n < kKindRows) page.rows[static_cast<size_t>(n)] = line;
+        lastLine = line;
+        ++n;
+    }
+    page.lineCount = n;
+    if (n == 0) return page;
+    if (n <= kKindRows) page.rows[static_cast<size_t>(n - 1)].clear();
+    page.image1 = place(curDir, "測定器2.bmp", 220, 120 + 16 * (n - 1));
+    page.textBox = TextBox{390, 370 + 16 * (n - 1), 100, 100, lastLine};
+    if (page.image2) {
+        page.image2->left = 370;
+        page.image2->top = 370 + 16 * (n + 2);
+    }
+    return page;
+}
+
+ReportPage textReport(int rowLeft, const std::vector<std::string>& rows) {
+    ReportPage r;
+    r.rowLeft = rowLeft;
+    r.rows = rows;
+    return r;
+}
+
+ReportPage kindReport(const KindPage& page) {
+    ReportPage r;
+    r.rowLeft = 80;
+    r.rows = page.rows;
+    r.textBox = page.textBox;
+    for (const auto* slot : {&page.image1, &page.image2, &page.image3, &page.image4})
+        if (*slot) r.pictures.push_back(**slot);
+    return r;
+}
+
+sheet::Page ReportSheet::page() const {
+    sheet::Page p;
+    p.sheet = sheet.get();
+    p.firstRow = 1;
+    p.lastRow = kTextRows + 1;
+    return p;
+}
+
+ReportSheet layOut(const ReportPage& report) {
+    constexpr double kPad = 1.5;   // the renderer's blank before a cell's text
+    constexpr double kInset = 3.6; // the renderer's inset of a text box
+    ReportSheet out;
+    out.sheet = std::make_unique<sheet::Worksheet>(nullptr, "page");
+    sheet::Worksheet& ws = *out.sheet;
+    sheet::PageSetup& ps = ws.pageSetup;
+    ps.orientation = sheet::xlPortrait;
+    ps.paperSize = sheet::xlPaperA4;
+    // The cells start at the rows' top-left corner; the margins carry the offset.
+    ps.leftMargin = pt(report.rowLeft) - kPad;
+    ps.topMargin = pt(120);
+    ps.rightMargin = ps.bottomMargin = ps.headerMargin = ps.footerMargin = 0;
+    const QSizeF paper = sheet::paperSize(ps);
+    // One column across the rest of the paper; rows of 16 pixels, a last one to the bottom.
+    ws.setColumnWidth(1, ((paper.width() - ps.leftMargin) / 0.75 - 5) / 8);
+    for (int r = 1; r <= kTextRows; ++r) ws.setRowHeight(r, pt(16));
+    ws.setRowHeight(kTextRows + 1, paper.height() - ps.topMargin - kTextRows * pt(16));
+    sheet::Style st;
+    st.font.name = "ＭＳ ゴシック";
+    st.font.size = 12;
+    st.numberFormat = "@";
+    st.horizontalAlignment = sheet::xlLeft;
+    st.verticalAlignment = sheet::xlTop;
+    for (int r = 1; r <= kTextRows + 1; ++r) ws.setStyle(r, 1, st);
+    for (size_t i = 0; i < report.rows.size() && i < static_cast<size_t>(kTextRows); ++i)
+        if (!report.rows[i].empty()) ws.cellRef(static_cast<int>(i) + 1, 1).value = vb::Variant(report.rows[i]);
+
+    auto anchor = [&](sheet::Shape& s, double leftPt, double topPt) {
+        s.row = s.col = 1;
+        s.dx = leftPt - ps.leftMargin;
+        s.dy = topPt - ps.topMargin;
+    };
+    if (report.textBox) {
+        sheet::Shape s;
+        s.kind = sheet::Shape::Kind::TextBox;
+        s.name = "Text Box 1";
+        anchor(s, pt(report.textBox->left) - kInset, pt(report.textBox->top) - kInset);
+        s.width = pt(report.textBox->width) + 2 * kInset;
+        s.height = pt(report.textBox->height) + 2 * kInset;
+        s.text = report.textBox->text;
+        s.font.name = "ＭＳ ゴシック";
+        s.font.size = pt(12);
+        s.border = false;
+        ws.shapes().push_back(s);
+    }
+    int n = 0;
+    for (const Placed& p : report.pictures) {
+        sheet::Shape s;
+        s.kind = sheet::Shape::Kind::Picture;
+        s.name = "Picture " + std::to_string(++n);
+        anchor(s, pt(p.left), pt(p.top));
+        s.width = s.originalWidth = pt(p.image.width());
+        s.height = s.originalHeight = pt(p.image.height());
+        s.image = p.image;
+        ws.shapes().push_back(s);
+    }
+    return out;
+}
+
+}  // namespace bookview::core
+
+namespace bookview::core {
+
+bool printReports(const std::vector<ReportPage>& pages, const std::string& printerName,
+                  const std::string& suggestedPdfName) {
+    if (pages.empty()) return true;
+    std::vector<ReportSheet> sheets;
+    sheets.reserve(pages.size());
+    for (const ReportPage& p : pages) sheets.push_back(layOut(p));
+    if (printerName == sheet::kPdfPrinterName) {
+        if (!sheet::pdfFileQuestion()) throw vb::Error(sheet::kAppError, "PDF ファイルの保存先を尋ねられません。", "bookview");
+        std::optional<std::string> file = sheet::pdfFileQuestion()(suggestedPdfName);
+        if (!file || file->empty()) return false;
+        std::vector<sheet::Page> all;
+        for (const ReportSheet& s : sheets) all.push_back(s.page());
+        sheet::writePdf(all, *file);
+        return true;
+    }
+    sheet::OutputService* out = sheet::outputService();
+    if (!out) throw vb::Error(sheet::kAppError, "印刷できません。プリンターがインストールされていません。", "bookview");
+    for (const ReportSheet& s : sheets) out->print({s.sheet.get()}, printerName);
+    return true;
+}
+
+}  // namespace bookview::core
