@@ -2,6 +2,7 @@
 
 #include "fieldbook/Forms.h"
 #include "fieldbook/fText.h"
+#include "fieldbook/fSuijyun.h"
 #include "ui/Application.h"
 #include "ui/Prompter.h"
 #include "win/Path.h"
@@ -14,6 +15,9 @@ int main(int argc, char** argv) {
     // The menu's third button opens the height-difference editor, which shows the menu again.
     fieldbook::fMain::TaskForms[2] = [] { fieldbook::forms::fText->Show(); };
     fieldbook::fText::ShowMenu = [] { fieldbook::forms::fMain->Show(); };
+    // The fourth button opens the levelling form, which shows the menu again.
+    fieldbook::fMain::TaskForms[3] = [] { fieldbook::forms::fSuijyun->Show(); };
+    fieldbook::fSuijyun::ShowMenu = [] { fieldbook::forms::fMain->Show(); };
     if (!fieldbook::Main()) return 0;
     return app.exec();
 }

@@ -449,6 +449,8 @@ TEST_F(LevellingDb, LoaderFillsPointAndIntervalRows) {
     EXPECT_EQ(g.cell(4, lcExpansion), "10");
     EXPECT_EQ(g.cell(3, lcBenchShown), "B");
     EXPECT_EQ(g.cell(6, lcSetups), "0");
+    // A blank temperature stays blank (its interval is not observed here).
+    EXPECT_EQ(g.cell(5, lcTemp), "");
 }
 
 TEST_F(LevellingDb, TwoRoutesCarryAtTheJunctionAndStoreRouteEndHeights) {
@@ -497,9 +499,9 @@ TEST_F(LevellingDb, StoredColumnForms) {
 }
 
 TEST_F(LevellingDb, SavedJobReopensToTheSameGrid) {
-    addRecords("P1", "0", twoRoutes());
+    for (const char* kind : {"0", "2", "4"}) addRecords("P1", kind, twoRoutes());
     addRecords("P1", "3", {{"7", "K1", "2019/06/01", 40, 0, -0.75, "18", "4"}, {"7", "K2", "", 0, 0, 0, " ", "0"}});
-    for (const std::string kind : {"0", "3"}) {
+    for (const std::string kind : {"0", "2", "3", "4"}) {
         LevelContext ctx = ctxOf(1, true, kind);
         LevelGrid g = load("P1", kind, ctx);
         g.cell(1, lcZu) = "図1";
@@ -514,7 +516,9 @@ TEST_F(LevellingDb, SavedJobReopensToTheSameGrid) {
         ASSERT_EQ(reopened.Rows(), g.Rows()) << kind;
         for (int r = 1; r < g.Rows(); ++r)
             for (int c = 0; c < LevelCols; ++c)
-                if (c != lcZu && c != lcKen) EXPECT_EQ(reopened.cell(r, c), g.cell(r, c)) << kind << " " << r << "," << c;
+                if (c != lcZu && c != lcKen) {
+                    EXPECT_EQ(reopened.cell(r, c), g.cell(r, c)) << kind << " " << r << "," << c;
+                }
         EXPECT_EQ(reopened.cell(1, lcZu), "図1");
     }
     // The one-way run: run I blank reads run II with its sign reversed.
@@ -582,6 +586,28 @@ TEST_F(LevellingDb, FailedSaveChangesNothing) {
     EXPECT_TRUE(ms.empty());
 }
 
+TEST_F(LevellingDb, PairMarksBecomeRouteMarkers) {
+    // The long-layout pair: the computation marks the anchor rows, the save stores the
+    // marks as route markers, and the route's last row is its end.
+    LevelGrid g = gridOf({P("1", "xF", "0"), I("2019/05/01", "100", "0.5000", "-0.5000", "10"), P("1", "Q"),
+                          I("2019/05/01", "90", "0.1000", "-0.1000", "9"), P("1", "xB"),
+                          I("2019/05/02", "102", "0.5002", "-0.5002", "12"), P("1", "Q"), I("", "", "", "", "4"),
+                          P("1", "Q")});
+    const LevelContext ctx = ctxOf(1, true, "0");
+    ASSERT_TRUE(FcCalculate(g, ctx));
+    ASSERT_TRUE(save("P1", "0", g, ctx));
+    EXPECT_EQ(stored("SaveOrder,標石番号,距離,RosenEndDataFlg", "JobId = ?", {"A"}),
+              (std::vector<std::string>{"1|xF|100|  ", "2|Q|90|-2", "3|xB|102|  ", "4|Q|101|-2", "5|Q|0|-1"}));
+}
+
+TEST_F(LevellingDb, GridThatLoadedNothingSavesNoRow) {
+    LevelContext ctx = ctxOf(1, true, "0");
+    LevelGrid g = load("P1", "0", ctx);
+    ASSERT_EQ(g.Rows(), 2);
+    ASSERT_TRUE(save("P1", "0", g, ctx));
+    EXPECT_EQ(count("KansokuSeikaData"), 0);
+}
+
 TEST_F(LevellingDb, SaveRecordsDisplayNumbers) {
     addRecords("P1", "0", twoRoutes());
     ravo::test::ProgramFolder::insertRows(job.dbPath, "HyousekiNo", {"JobId", "標石番号", "標石番号Dum"},
@@ -622,6 +648,8 @@ TEST_F(LevellingDb, TwoRoundTripsSaveByRouteKey) {
                      {"A", "1"}),
               (std::vector<std::string>{"X 0123|1|A|1.0001|  |1|0", "X 0123|2|B|-0.5000|  |<null>|<null>",
                                         "Y 0123|3|C|0.1000|  |<null>|<null>", "Y 0123|4|D|2.6001|-1|<null>|<null>"}));
+    LevelContext again = ctxOf(1, true, "1");
+    EXPECT_EQ(load("P1", "1", again).rows, g.rows);
 }
 
 TEST_F(LevellingDb, ResultsTableKeepsItsColumnsInOrder) {

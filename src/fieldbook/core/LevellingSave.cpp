@@ -121,7 +121,7 @@ private:
             params.push_back(values[k].second);
         }
         sql += " WHERE rowid = ?";
-        params.push_back(vb::Variant(e.rowid));
+        params.emplace_back(e.rowid);
         db_.Execute(sql, params);
         e.done = true;
     }
@@ -182,8 +182,10 @@ void saveObservedResults(dao::Database& db, const Job& job, const std::string& j
     std::vector<std::pair<const char*, vb::Variant>> values;
 
     for (int i = 1; i < R; i += 2) {
-        ++counter;
         const LevelRow& pt = grid.rows[static_cast<std::size_t>(i)];
+        // The empty row of a grid that loaded nothing is no benchmark of any route.
+        if (blank(pt[lcRosen]) && blank(pt[lcBench])) continue;
+        ++counter;
         const LevelRow& iv = i + 1 < R ? grid.rows[static_cast<std::size_t>(i + 1)] : emptyRow;
         const std::string& route = pt[lcRosen];
         const std::string& bench = pt[lcBench];

@@ -1,0 +1,297 @@
+// The levelling side on a job of 10,000 benchmarks (ten routes of 1,000, grade 1 with rod
+// temperatures, results already saved once): loading the grid from EditTextData with the
+// rod master and the stored results, computing it, and saving it to KansokuSeikaData and
+// HyousekiNo, each beside the same work done the direct way (SQLite's C API, a plain loop
+// over doubles).
+
+#include <benchmark/benchmark.h>
+
+#include "fieldbook/core/Levelling.h"
+#include "schema/Schema.h"
+
+#include <sqlite3.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace {
+
+constexpr int Routes = 10;
+constexpr int BenchmarksPerRoute = 1000;
+const char* const Project = "12 3101";
+
+void exec(sqlite3* db, const char* sql) {
+    char* err = nullptr;
+    if (sqlite3_exec(db, sql, nullptr, nullptr, &err) != SQLITE_OK) {
+        std::fprintf(stderr, "%s\n", err ? err : "sqlite error");
+        std::abort();
+    }
+}
+
+std::string text(sqlite3_stmt* st, int c) {
+    const unsigned char* t = sqlite3_column_text(st, c);
+    return t ? std::string(reinterpret_cast<const char*>(t)) : std::string();
+}
+
+fieldbook::LevelContext context() {
+    fieldbook::LevelContext c;
+    c.kind = "0";
+    return c;
+}
+
+struct Folder {
+    std::filesystem::path dir;
+    fieldbook::Job job;
+    fieldbook::LevelGrid loaded;    // as the loader leaves it
+    fieldbook::LevelGrid computed;  // after the computation
+    fieldbook::LevelContext ctx = context();
+
+    Folder() {
+        dir = std::filesystem::temp_directory_path() /
+              ("ravo_levelling_bench_" + std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()));
+        std::filesystem::create_directories(dir);
+        job.dbPath = (dir / "RAVOBASE.mdb").string();
+        job.jobId = "A";
+        job.tokyu = 1;
+        schema::createMaster(job.dbPath);
+        sqlite3* db = nullptr;
+        sqlite3_open(job.dbPath.c_str(), &db);
+        exec(db, "BEGIN");
+        exec(db, "INSERT INTO ComJigyoBangoMst (JobId,事業番号,等級名) VALUES ('A','12 3101','一等')");
+        exec(db, "INSERT INTO ComShiyouHyoushakuMeiMst (JobId,使用標尺名_分類番号,膨張係数,膨張定数) VALUES ('A','1','0.6','12')");
+        sqlite3_stmt* st = nullptr;
+        sqlite3_prepare_v2(db,
+                           "INSERT INTO EditTextData (RECNO,JobId,事業番号,路線番号,観測者,使用測器,使用標尺,観測日,水準点,"
+                           "距離,往復点数,比高Ⅰ,比高Ⅱ,温度,DataKubun) VALUES (?,'A','12 3101',?,'1','2','1',?,?,?,?,?,?,?,'0')",
+                           -1, &st, nullptr);
+        int recno = 0;
+        for (int route = 0; route < Routes; ++route) {
+            const std::string rosen = "R " + std::to_string(1000 + route);
+            for (int k = 0; k < BenchmarksPerRoute; ++k) {
+                const bool last = k == BenchmarksPerRoute - 1;
+                const std::string bench = "BM" + std::to_string(route * BenchmarksPerRoute + k);
+                const double h = (k % 2 ? -1 : 1) * (0.1234 + (k % 97) * 1e-4);
+                sqlite3_bind_int(st, 1, ++recno);
+                sqlite3_bind_text(st, 2, rosen.c_str(), -1, SQLITE_TRANSIENT);
+                sqlite3_bind_text(st, 3, last ? " " : "2019/05/01", -1, SQLITE_TRANSIENT);
+                sqlite3_bind_text(st, 4, bench.c_str(), -1, SQLITE_TRANSIENT);
+                sqlite3_bind_double(st, 5, last ? 0 : 512);
+                sqlite3_bind_text(st, 6, last ? "0" : "12", -1, SQLITE_TRANSIENT);
+                sqlite3_bind_double(st, 7, last ? 0 : h);
+                sqlite3_bind_double(st, 8, last ? 0 : -h - 0.0001);
+                sqlite3_bind_text(st, 9, last ? " " : "14", -1, SQLITE_TRANSIENT);
+                sqlite3_step(st);
+                sqlite3_reset(st);
+            }
+        }
+        sqlite3_finalize(st);
+        exec(db, "COMMIT");
+        sqlite3_close(db);
+
+        // One save first, so that loading finds stored results and saving rewrites in place.
+        load(loaded);
+        computed = loaded;
+        fieldbook::FcCalculate(computed, ctx);
+        fieldbook::Messages ms;
+        fieldbook::FcSuijyunSaveAll(job, Project, "0:", computed, ctx, ms);
+        load(loaded);
+        computed = loaded;
+        fieldbook::FcCalculate(computed, ctx);
+    }
+    bool load(fieldbook::LevelGrid& g) {
+        g = fieldbook::LevelGrid();
+        dao::Database db = dao::DBEngine::Workspaces(0).OpenDatabase(job.dbPath);
+        const bool ok = fieldbook::FcSuijyuntenOpen(db, job, Project, ctx, g);
+        db.Close();
+        return ok;
+    }
+    ~Folder() {
+        std::error_code ec;
+        std::filesystem::remove_all(dir, ec);
+    }
+};
+
+Folder& folder() {
+    static Folder f;
+    return f;
+}
+
+// ---- Loading ----
+
+void BM_Load(benchmark::State& state) {
+    Folder& f = folder();
+    for (auto _ : state) {
+        fieldbook::LevelGrid g;
+        benchmark::DoNotOptimize(f.load(g));
+    }
+    state.counters["benchmarks"] = Routes * BenchmarksPerRoute;
+}
+
+// The direct way: the records with their rod data and the stored results in a hash map,
+// one row of texts per point and per interval.
+void BM_LoadDirect(benchmark::State& state) {
+    Folder& f = folder();
+    for (auto _ : state) {
+        sqlite3* db = nullptr;
+        sqlite3_open(f.job.dbPath.c_str(), &db);
+        sqlite3_stmt* st = nullptr;
+        sqlite3_prepare_v2(db,
+                           "SELECT 標石番号,路線番号,図,都道府県,郡市,町村,標石番号Dum,標高 FROM KansokuSeikaData "
+                           "WHERE DataKubun='0' AND 事業番号='12 3101' AND JobId='A' ORDER BY SaveOrder",
+                           -1, &st, nullptr);
+        std::unordered_map<std::string, std::array<std::string, 6>> stored;
+        while (sqlite3_step(st) == SQLITE_ROW)
+            stored.emplace(text(st, 0) + '\x1f' + text(st, 1),
+                           std::array<std::string, 6>{text(st, 2), text(st, 3), text(st, 4), text(st, 5), text(st, 6),
+                                                      text(st, 7)});
+        sqlite3_finalize(st);
+        sqlite3_prepare_v2(db,
+                           "SELECT 路線番号,観測日,水準点,距離,往復点数,比高Ⅰ,比高Ⅱ,温度,観測者,使用測器,使用標尺,膨張係数,"
+                           "膨張定数 FROM EditTextData A LEFT JOIN ComShiyouHyoushakuMeiMst B ON A.使用標尺 = "
+                           "B.使用標尺名_分類番号 AND A.JobId = B.JobId WHERE A.DataKubun='0' AND A.事業番号='12 3101' "
+                           "AND A.JobId='A' ORDER BY 路線番号,RECNO",
+                           -1, &st, nullptr);
+        std::vector<fieldbook::LevelRow> rows(1);
+        char buf[2][32];
+        while (sqlite3_step(st) == SQLITE_ROW) {
+            fieldbook::LevelRow p{}, i{};
+            p[1] = text(st, 0);
+            p[6] = text(st, 2);
+            const auto it = stored.find(p[6] + '\x1f' + p[1]);
+            if (it != stored.end()) {
+                for (int c = 0; c < 4; ++c) p[static_cast<std::size_t>(2 + c)] = it->second[static_cast<std::size_t>(c)];
+                p[7] = it->second[4];
+                p[13] = it->second[5];
+            }
+            p[12] = text(st, 7);
+            p[18] = text(st, 11);
+            i[8] = text(st, 1);
+            i[9] = text(st, 3);
+            std::snprintf(buf[0], 32, "%.4f", sqlite3_column_double(st, 5));
+            std::snprintf(buf[1], 32, "%.4f", sqlite3_column_double(st, 6));
+            i[10] = buf[0];
+            i[11] = buf[1];
+            i[14] = text(st, 4);
+            i[18] = text(st, 12);
+            rows.push_back(std::move(p));
+            rows.push_back(std::move(i));
+        }
+        sqlite3_finalize(st);
+        sqlite3_close(db);
+        benchmark::DoNotOptimize(rows.data());
+    }
+}
+
+// ---- Computing ----
+
+void BM_Compute(benchmark::State& state) {
+    Folder& f = folder();
+    for (auto _ : state) {
+        state.PauseTiming();
+        fieldbook::LevelGrid g = f.loaded;
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(fieldbook::FcCalculate(g, f.ctx));
+    }
+}
+
+// The direct way: the same correction, rounding and formatting in a plain loop over the
+// grid's texts read with strtod.
+void BM_ComputeDirect(benchmark::State& state) {
+    Folder& f = folder();
+    for (auto _ : state) {
+        state.PauseTiming();
+        fieldbook::LevelGrid g = f.loaded;
+        state.ResumeTiming();
+        double running = 0;
+        char buf[32];
+        for (int r = 1; r + 1 < g.Rows(); r += 2) {
+            fieldbook::LevelRow& p = g.rows[static_cast<std::size_t>(r)];
+            fieldbook::LevelRow& i = g.rows[static_cast<std::size_t>(r + 1)];
+            if (i[8].empty()) continue;
+            const double t = std::strtod(p[12].c_str(), nullptr), coef = std::strtod(p[18].c_str(), nullptr);
+            const double r1 = std::strtod(i[10].c_str(), nullptr), r2 = std::strtod(i[11].c_str(), nullptr);
+            const double s = r1 < 0 ? -1 : 1;
+            const double m = std::fabs(r1 + std::fabs(r2) * s) / 2;
+            const double corr = std::round(1e-6 * ((t - 20) * coef + std::strtod(i[18].c_str(), nullptr)) * m * 1e4) / 10;
+            const double d = (std::round(m * 1e4) / 1e4 + corr / 1000) * s;
+            std::snprintf(buf, sizeof buf, "%.1f", corr);
+            i[12] = buf;
+            std::snprintf(buf, sizeof buf, "%.4f", d);
+            i[13] = buf;
+            running += d;
+        }
+        benchmark::DoNotOptimize(running);
+    }
+}
+
+// ---- Saving ----
+
+void BM_Save(benchmark::State& state) {
+    Folder& f = folder();
+    for (auto _ : state) {
+        state.PauseTiming();
+        fieldbook::LevelGrid g = f.computed;
+        state.ResumeTiming();
+        fieldbook::Messages ms;
+        benchmark::DoNotOptimize(fieldbook::FcSuijyunSaveAll(f.job, Project, "0:", g, f.ctx, ms));
+    }
+}
+
+// The direct way: in one transaction, the project's rows replaced by one prepared INSERT
+// per benchmark (nothing kept, no display numbers).
+void BM_SaveDirect(benchmark::State& state) {
+    Folder& f = folder();
+    for (auto _ : state) {
+        sqlite3* db = nullptr;
+        sqlite3_open(f.job.dbPath.c_str(), &db);
+        exec(db, "PRAGMA journal_mode=WAL");
+        exec(db, "PRAGMA synchronous=NORMAL");
+        exec(db, "BEGIN");
+        exec(db, "DELETE FROM KansokuSeikaData WHERE JobId='A' AND DataKubun='0' AND 事業番号='12 3101'");
+        sqlite3_stmt* st = nullptr;
+        sqlite3_prepare_v2(db,
+                           "INSERT INTO KansokuSeikaData (JobId,事業番号,路線番号,SaveOrder,DataKubun,標石番号,観測年月日,"
+                           "距離,往観側比高,往観側符号,復観側比高,復観側符号,温度,温度符号,標高,中数,補正値,RosenEndDataFlg) "
+                           "VALUES ('A','12 3101',?,?,'0',?,?,?,?,?,?,?,?,?,?,?,?,?)",
+                           -1, &st, nullptr);
+        const fieldbook::LevelGrid& g = f.computed;
+        int order = 0;
+        std::string route;
+        for (int r = 1; r + 1 < g.Rows(); r += 2) {
+            const fieldbook::LevelRow& p = g.rows[static_cast<std::size_t>(r)];
+            const fieldbook::LevelRow& i = g.rows[static_cast<std::size_t>(r + 1)];
+            if (p[1] != route) {
+                route = p[1];
+                order = 0;
+            }
+            const std::string values[] = {p[1], p[6], i[8], i[9], i[10], "-", i[11], " ", p[12], " ", p[13],
+                                          i[13], i[12], "  "};
+            sqlite3_bind_text(st, 1, values[0].c_str(), -1, SQLITE_TRANSIENT);
+            sqlite3_bind_int(st, 2, ++order);
+            for (int k = 1; k < 14; ++k)
+                sqlite3_bind_text(st, k + 2, values[k].c_str(), -1, SQLITE_TRANSIENT);
+            sqlite3_step(st);
+            sqlite3_reset(st);
+        }
+        sqlite3_finalize(st);
+        exec(db, "COMMIT");
+        sqlite3_close(db);
+    }
+}
+
+}  // namespace
+
+BENCHMARK(BM_Load)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadDirect)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Compute)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ComputeDirect)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Save)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SaveDirect)->Unit(benchmark::kMillisecond);
+
+BENCHMARK_MAIN();

@@ -1,0 +1,194 @@
+// The levelling form offscreen: choosing a data kind and project, the grid loaded and
+// computed, the height page's numeric check, typing into the grid, the reversal page and
+// the save.
+
+#include "fieldbook/fSuijyun.h"
+
+#include "fieldbook/Forms.h"
+#include "shared/Common.h"
+#include "support/ProgramFolder.h"
+#include "ui/ScriptedPrompter.h"
+#include "vb/Conversion.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace fieldbook;
+
+class LevellingForm : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Common::resetForTests();
+        fieldbook::resetForTests();
+        Common::setProgramFolderForTests(pf.dir());
+        Common::setProgramEnd([this] { ++programEnds; });
+        db = pf.addJob('A');
+        Common::DbPath = db;
+        Common::CurJobId = "A";
+        Common::CurTokyu = 1;
+        Common::AppDir = pf.dir();
+        fSuijyun::ShowMenu = [this] { ++menuShown; };
+    }
+    void TearDown() override {
+        if (forms::fSuijyun.exists()) forms::fSuijyun->Unload();
+        fSuijyun::ShowMenu = nullptr;
+        Common::resetForTests();
+    }
+    void addJobData() {
+        pf.insertRows(db, "ComJigyoBangoMst", {"JobId", "事業番号", "等級名"}, {{"A", "P1", "3級"}});
+        pf.insertRows(db, "EditTextData",
+                      {"RECNO", "JobId", "事業番号", "路線番号", "観測者", "使用測器", "使用標尺", "観測日", "水準点",
+                       "距離", "往復点数", "比高Ⅰ", "比高Ⅱ", "温度", "DataKubun"},
+                      {{1, "A", "P1", "1", "1", "2", "3", "2019/05/01", "A", 100.0, "10", 1.234, -1.235, "14", "0"},
+                       {2, "A", "P1", "1", "1", "2", "3", "2019/05/02", "B", 50.0, "5", -0.5, 0.5, "15", "0"},
+                       {3, "A", "P1", "1", "1", "2", "3", " ", "C", 0.0, "0", 0.0, 0.0, " ", "0"}});
+    }
+    // Opens the form, picks data kind 0 and project P1, and loads.
+    fSuijyun& openLoaded() {
+        forms::fSuijyun->Show();
+        fSuijyun& f = *forms::fSuijyun;
+        f.LstDataKubun.setListIndex(0);
+        EXPECT_EQ(f.cmbJIgyoBango1.ListCount(), 1);
+        f.cmbJIgyoBango1.setListIndex(0);
+        f.CmdSeiDataOpen.Click();
+        return f;
+    }
+    std::vector<std::string> stored(const std::string& column) {
+        dao::Workspace ws;
+        dao::Database d = ws.OpenDatabase(db);
+        dao::Recordset rs = d.OpenRecordset("SELECT * FROM KansokuSeikaData ORDER BY 路線番号,SaveOrder", dao::dbOpenSnapshot);
+        std::vector<std::string> out;
+        for (; !rs.IsEOF(); rs.MoveNext()) {
+            const vb::Variant v = rs[column].Value();
+            out.push_back(v.isNull() ? std::string("<null>") : vb::CStr(v));
+        }
+        rs.Close();
+        d.Close();
+        return out;
+    }
+
+    ravo::test::ProgramFolder pf;
+    std::string db;
+    ui::ScriptedPrompter prompter;
+    ui::PrompterScope scope{prompter};
+    int programEnds = 0;
+    int menuShown = 0;
+};
+
+TEST_F(LevellingForm, WithoutHeightDifferencesItSaysSoAndSavesNothing) {
+    forms::fSuijyun->Show();
+    fSuijyun& f = *forms::fSuijyun;
+    ASSERT_EQ(prompter.messages().size(), 1u);
+    EXPECT_EQ(prompter.messages()[0].text, "対象データが存在しません。テキスト編集画面にて処理を行ってください。");
+    EXPECT_EQ(f.SSTab1.Tab(), 1);
+    EXPECT_EQ(f.LstDataKubun.ListCount(), 5);
+    f.m1item[1]->Click();
+    EXPECT_EQ(prompter.messages().size(), 1u);
+    EXPECT_TRUE(stored("JobId").empty());
+    f.m1item[2]->Click();
+    EXPECT_EQ(menuShown, 1);
+}
+
+TEST_F(LevellingForm, LoadsComputesChecksTheHeightAndSaves) {
+    addJobData();
+    fSuijyun& f = openLoaded();
+    EXPECT_TRUE(prompter.messages().empty());
+    EXPECT_EQ(f.SSTab1.Tab(), 0);
+    EXPECT_EQ(f.lblJigyobango.Caption(), "P1");
+    EXPECT_EQ(f.Grid1.TextMatrix(0, lcHeight), "標高");
+    EXPECT_EQ(f.Grid1.TextMatrix(1, lcBench), "A");
+    // Grade 3 without temperatures: (1.234 + 1.235) / 2 = 1.2345 → 1.235.
+    EXPECT_EQ(f.Grid1.TextMatrix(2, lcHeight), "1.235");
+    EXPECT_EQ(f.Grid1.TextMatrix(4, lcHeight), "-0.500");
+    EXPECT_EQ(f.LstHyousekiNo3.ListCount(), 3);
+
+    // The height page on the route's first point: bad texts get their message and
+    // change nothing; a number is formatted and set.
+    f.SSTab2.setTab(2);
+    f.Grid1.setRow(1);
+    f.Grid1_Click();
+    ASSERT_TRUE(f.Cmdset3.isEnabled());
+    struct Typed {
+        std::string text, message;
+    };
+    for (const Typed& t : {Typed{"1a", "0～9 . - 以外は入力できません"}, Typed{"12-5", "-は先頭に入力してください"}}) {
+        prompter.clear();
+        f.txtHyoukou.setText(t.text);
+        f.Cmdset3.Click();
+        ASSERT_EQ(prompter.messages().size(), 1u) << t.text;
+        EXPECT_EQ(prompter.messages()[0].text, t.message);
+        EXPECT_EQ(f.Grid1.TextMatrix(1, lcHeight), "0");
+    }
+    f.txtHyoukou.setText("-12.5");
+    f.Cmdset3.Click();
+    EXPECT_EQ(f.txtHyoukou.Text(), "-12.500");
+    EXPECT_EQ(f.Grid1.TextMatrix(1, lcHeight), "-12.500");
+    // A point inside the route takes no height here.
+    f.Grid1.setRow(3);
+    f.Grid1_Click();
+    EXPECT_FALSE(f.Cmdset3.isEnabled());
+
+    // Place names on page 0.
+    f.SSTab2.setTab(0);
+    f.Grid1.setRow(1);
+    f.Grid1_Click();
+    f.txtZu.setText("図A");
+    f.txtKen.setText("県");
+    f.cmdSet1.Click();
+    EXPECT_EQ(f.Grid1.TextMatrix(1, lcZu), "図A");
+
+    prompter.clear();
+    f.m1item[1]->Click();
+    ASSERT_EQ(prompter.messages().size(), 1u);
+    EXPECT_EQ(prompter.messages()[0].text, "保存しました");
+    EXPECT_EQ(stored("標石番号"), (std::vector<std::string>{"A", "B", "C"}));
+    EXPECT_EQ(stored("標高"), (std::vector<std::string>{"-12.500", "<null>", "<null>"}));
+    EXPECT_EQ(stored("中数"), (std::vector<std::string>{"1.235", "-0.500", "-11.765"}));
+    EXPECT_EQ(stored("図"), (std::vector<std::string>{"図A", "図A", "図A"}));
+}
+
+TEST_F(LevellingForm, TypingTakesKeysOnlyWhereAllowed) {
+    addJobData();
+    fSuijyun& f = openLoaded();
+    auto type = [&](int row, int col, const std::string& keys) {
+        f.Grid1.setRow(row);
+        f.Grid1.setCol(col);
+        for (char c : keys) {
+            int k = static_cast<unsigned char>(c);
+            f.Grid1_KeyPress(k);
+        }
+        return f.Grid1.TextMatrix(row, col);
+    };
+    EXPECT_EQ(type(1, lcHeight, "5"), "05");   // the route's first point
+    EXPECT_EQ(type(3, lcHeight, "5"), "");     // a point inside the route
+    EXPECT_EQ(type(2, lcHeight, "5"), "1.235");  // an interval row
+    EXPECT_EQ(type(3, lcKen, "ABCDEFGHIJKL"), "ABCDEFGHIJ");
+    EXPECT_EQ(f.model().cell(3, lcKen), "ABCDEFGHIJ");
+}
+
+TEST_F(LevellingForm, ReversalPageTurnsAStretchAndRefusesTwoRoutes) {
+    addJobData();
+    fSuijyun& f = openLoaded();
+    f.SSTab1.setTab(2);
+    f.LstHyousekiNo3.setListIndex(0);
+    EXPECT_EQ(f.LstRosen.ListIndex(), 0);
+    f.CmdStartNo.Click();
+    f.LstHyousekiNo3.setListIndex(2);
+    f.CmdEndNo.Click();
+    EXPECT_EQ(f.lblStartNo.Caption(), "A");
+    EXPECT_EQ(f.lblEndNo.Caption(), "C");
+    f.CmdLstHyousekiNoSrt.Click();
+    EXPECT_EQ(f.SSTab1.Tab(), 0);
+    EXPECT_EQ(f.Grid1.TextMatrix(1, lcBench), "C");
+    EXPECT_EQ(f.Grid1.TextMatrix(2, lcHeight), "0.500");
+    EXPECT_EQ(f.LstHyousekiNo3.Text(), "");
+    EXPECT_EQ(f.LstHyousekiNo3.ListCount(), 3);
+
+    f.lblEndRosen.setCaption("2");
+    f.CmdLstHyousekiNoSrt.Click();
+    ASSERT_EQ(prompter.messages().size(), 1u);
+    EXPECT_EQ(prompter.messages()[0].text, "異なる路線間での並び替えは出来ません");
+}
+
+}  // namespace
