@@ -334,4 +334,29 @@ TEST_F(Program, EllipseReferenceValueSectionRowsAndPicture) {
     EXPECT_TRUE(QFile::exists(QString::fromStdString(pf.path("A/bmp_data/成果表楕円補正A-1.bmp"))));
 }
 
+
+TEST_F(Program, StartWithoutADatabaseEndsWithTheErrorReport) {
+    const std::string self = QCoreApplication::applicationFilePath().toStdString();
+    const char* argv[] = {self.c_str()};
+    win::setCommandLine(1, argv);
+    forms::SeikMenu->Show();
+    EXPECT_EQ(programEnds, 1);
+    ASSERT_EQ(prompter.messages().size(), 1u);
+    EXPECT_EQ(prompter.messages()[0].icon, ui::vbCritical);
+}
+
+TEST_F(Program, LatitudeBoxesKeepNumbersOnly) {
+    openMenu();
+    forms::SeikMenu->Command2.click();
+    fDHsei& f = *forms::fDHsei;
+    const struct {
+        const char* typed;
+        const char* kept;
+    } cases[] = {{"-", ""}, {".", ""}, {"35", "35"}, {"41.5", "41.5"}, {"4a", ""}};
+    for (const auto& c : cases) {
+        f.txtStartFun.setText(c.typed);
+        EXPECT_EQ(f.txtStartFun.Text(), c.kept) << c.typed;
+    }
+}
+
 }  // namespace
