@@ -1,0 +1,165 @@
+#pragma once
+// The variation editor of the field-book program: the 14-column variation grid, its two
+// loaders from the observed results (KansokuSeikaData), the passes that rebuild heights
+// around forward/backward pairs, the computation of previous heights and variations, the
+// entry of previous values and relocation amounts, and the save of the previous-survey
+// columns.
+//
+// Everything works on a plain grid model; the variation form copies it into its grid
+// control. Procedures that trap their errors return false with the message.
+
+#include "fieldbook/core/Fieldbook.h"
+#include "fieldbook/core/Levelling.h"
+
+#include "dao/Dao.h"
+
+#include <array>
+#include <string>
+#include <vector>
+
+namespace fieldbook {
+
+inline constexpr int VarCols = 14;
+using VarRow = std::array<std::string, VarCols>;
+
+// Column positions of the variation grid.
+enum VarCol : int {
+    vcStart = 0,       // "True" on the first point row of a route (hidden)
+    vcRosen = 1,       // 路線番号
+    vcBench = 2,       // 水準点
+    vcDate = 3,        // 観測日 of the interval below
+    vcRun1 = 4,        // 比高I (interval row)
+    vcRun2 = 5,        // 比高II (interval row)
+    vcTemp = 6,        // 温度 on a point row, rod correction on an interval row
+    vcHeight = 7,      // 標高 on a point row, mean difference on an interval row
+    vcPrevDate = 8,    // 前回観測日
+    vcPrevHeight = 9,  // 前回標高 on a point row, previous mean difference on an interval row
+    vcVariation = 10,  // (1)-(2)mm
+    vcRelocation = 11, // 移転量
+    vcSaveOrder = 12,  // SaveOrder (hidden)
+    vcMark = 13,       // "-3" on the marked point row (hidden)
+};
+
+// Header texts (positions 1 to 12; 0 and 13 have none) and widths in twips.
+const VarRow& variationHeadings();
+const std::array<int, VarCols>& variationColumnWidths();
+
+// The grid as plain rows: row 0 the headings; a point row at each odd row, its interval
+// row below it.
+struct VarGrid {
+    std::vector<VarRow> rows;
+
+    // Fnc_HendoInitGrid: the heading row and one empty data row.
+    VarGrid();
+    void clear();
+    int Rows() const { return static_cast<int>(rows.size()); }
+    // Grows the grid to r + 1 rows when row r does not exist yet.
+    void moveRow(int r);
+    std::string& cell(int r, int c) { return rows.at(static_cast<std::size_t>(r)).at(static_cast<std::size_t>(c)); }
+    const std::string& cell(int r, int c) const {
+        return rows.at(static_cast<std::size_t>(r)).at(static_cast<std::size_t>(c));
+    }
+    // Whether row r holds a loaded benchmark row (row 1 of a freshly laid-out grid does not).
+    bool hasData() const;
+};
+
+// What the loaders set and the passes, the computation, the entries and the save read.
+// The display formats come from the grade the form had when it opened; the millimetre
+// format of the variation is the correction format ("#0.0" grade 1, else "#0").
+struct VarContext {
+    bool useTemperature = false;
+    std::string kind;  // "0" to "4"
+    LevelFormats formats;
+    // Bases (benchmark number without its "F") of the forward/backward pair groups that
+    // the loader's pair pass completed, in grid order; read by the computation. It has
+    // no fixed size: a route may hold any number of pair groups.
+    std::vector<std::string> pairBases;
+};
+VarContext variationContext(int tokyu, const std::string& kind);
+
+// ---- Loading ----
+
+// Fnc_HendoOpen (kinds "0", "2", "3", "4") and Fnc_Hendo4AvrgFix (kind "1"): the stored
+// results of project `jigyo` and data kind ctx.kind into a freshly laid-out grid, one
+// point row and one interval row per stored row, in route and SaveOrder order.
+// Fnc_HendoOpen then runs the pair pass over heights (rows marked "-2") and the "-3"
+// pass. False with the message after an error while reading.
+bool Fnc_HendoOpen(dao::Database& db, const Job& job, const std::string& jigyo, VarContext& ctx, VarGrid& grid,
+                   Message* message = nullptr);
+bool Fnc_Hendo4AvrgFix(dao::Database& db, const Job& job, const std::string& jigyo, VarContext& ctx,
+                       VarGrid& grid, Message* message = nullptr);
+
+// The open sequence of the form without its windows: temperature use of the project
+// (grade formats stay those of ctx), the loader of the data kind, then the computation.
+// False with the message when the loader or the computation fails.
+bool openVariation(const Job& job, const std::string& jigyo, VarContext& ctx, VarGrid& grid,
+                   Message* message = nullptr);
+
+// ---- Mean-row passes ----
+
+// The pair pass over heights (position 7): rebuilds the heights of each forward/backward
+// pair group and lists its base in ctx.pairBases.
+void pairPassHeights(VarGrid& grid, VarContext& ctx);
+// The "-3" pass over position p (7 or 9) around the marked point row m. A group that
+// does not lie wholly inside the grid is left alone (false).
+bool minus3Pass(VarGrid& grid, const VarContext& ctx, int m, int p);
+
+// ---- Computation ----
+
+// Fnc_Calculate: carries the previous heights down each route, rebuilds them around pair
+// groups and the "-3" group, and writes the variation in mm of every point row. A point
+// row without a previous height gets no variation (an empty cell). False with the
+// message after an error, and on a grid that holds no loaded row.
+bool Fnc_Calculate(VarGrid& grid, const VarContext& ctx, Message* message = nullptr);
+
+// ---- Previous values and relocation entry ----
+
+// The check of a typed previous observation date: empty, or yyyy/mm/dd of a real date.
+bool Fnc_ChkZenkaiKansokubi(const std::string& date);
+
+// The previous height of point row `row` (cmdHyoko): checked, put in the height format
+// into position 9, then the computation. formatted receives the text written. False with
+// the message when the text is refused or the row is no point row; the grid is then
+// unchanged.
+bool setPreviousHeight(VarGrid& grid, const VarContext& ctx, int row, const std::string& text,
+                       std::string& formatted, Message* message = nullptr);
+// The previous mean difference (and, for kinds "0", "3", "4", the previous date on the
+// point row above) of interval row `row` (cmdZenkai), then the computation.
+bool setPreviousMean(VarGrid& grid, const VarContext& ctx, int row, const std::string& date,
+                     const std::string& mean, Message* message = nullptr);
+// The relocation amount of point row `row` (cmdIten): written as typed, and that row's
+// variation alone recomputed.
+bool setRelocation(VarGrid& grid, const VarContext& ctx, int row, const std::string& text,
+                   Message* message = nullptr);
+
+// The byte limit of a key typed into (row, col) of the grid: 10 in position 9 of a
+// route's first point row and of an interval row, 8 in position 11 of a point row, 0 in
+// every other cell (no key taken).
+int variationKeyLimit(const VarGrid& grid, int row, int col);
+// Enter after typing text into (row, col): positions 9 and 11 only. The text must pass
+// the numeric check; position 9 is put in the height format; then the computation.
+bool enterVariationCell(VarGrid& grid, const VarContext& ctx, int row, int col, const std::string& text,
+                        Message* message = nullptr);
+
+// The previous-survey list: one item of 35 characters per ZenkaiData row of the job in
+// SaveOrder order (benchmark 13, ":", date 10, ":", mean 10).
+bool Fnc_SetCmbZenkaiData(dao::Database& db, const Job& job, std::vector<std::string>& items,
+                          Message* message = nullptr);
+// The date and mean of a list item (characters 15-24 and 26-35, trimmed).
+void zenkaiItemValues(const std::string& item, std::string& date, std::string& mean);
+
+// ---- Save ----
+
+// Fnc_HendoSave: computes, then writes the previous-survey columns of every point row
+// (前回観測日, 前回標高, 移転量, 変動量 and, but at a route end, 前回中数) into the row of
+// the same key, adding a key-only row where none exists, in one transaction. Nothing
+// else of the table changes. False with the message when a key is empty, when the
+// computation fails (nothing is written then) or after a database error (nothing is
+// changed then).
+bool Fnc_HendoSave(const Job& job, const std::string& jigyo, const std::string& kindCaption, VarGrid& grid,
+                   const VarContext& ctx, Messages& messages);
+// The writing alone on an open database inside the caller's transaction.
+void saveVariation(dao::Database& db, const Job& job, const std::string& jigyo, const std::string& kind,
+                   VarGrid& grid, const VarContext& ctx);
+
+}  // namespace fieldbook

@@ -1,0 +1,230 @@
+// The variation computation (previous heights carried down each route, pair groups and
+// the "-3" group rebuilt, the variation of every benchmark) and the entry of previous
+// values and relocation amounts.
+
+#include "fieldbook/core/Variation.h"
+#include "fieldbook/core/LevellingText.h"
+
+#include "fieldbook/core/SectionEdit.h"
+#include "fieldbook/core/Text.h"
+
+#include "vb/Conversion.h"
+#include "vb/Error.h"
+#include "vb/Format.h"
+#include "vb/Strings.h"
+
+#include <cmath>
+
+namespace fieldbook {
+
+using namespace lv;
+
+namespace {
+
+// A cell's leading number; 0 for an empty or non-numeric cell.
+double lead(const std::string& cell) { return vb::Val(cell); }
+
+bool endsWithF(const std::string& s) { return !s.empty() && s.back() == 'F'; }
+
+std::string routeKey(const std::string& route, const std::string& kind) {
+    return kind == "1" ? vb::Mid(route, 3, 4) : route;
+}
+
+// The pair step over previous heights at the "F" row i of a listed pair group: the two
+// legs' estimates of X and their mean. Returns the mean.
+double pairStepPrevious(VarGrid& g, const VarContext& ctx, int i) {
+    const std::string& f = ctx.formats.height;
+    const double a = lead(g.cell(i, vcPrevHeight));
+    const double x1 = a + lead(g.cell(i + 1, vcPrevHeight));
+    g.cell(i + 2, vcPrevHeight) = fmt(x1, f);
+    g.cell(i + 4, vcPrevHeight) = fmt(a, f);
+    const double x2 = a + lead(g.cell(i + 5, vcPrevHeight));
+    g.cell(i + 6, vcPrevHeight) = fmt(x2, f);
+    const double mean = std::floor((x2 + x1) / 2 * 10000 + 0.5) / 10000;
+    g.cell(i + 8, vcPrevHeight) = fmt(mean, f);
+    return mean;
+}
+
+// The variation of point row i in mm: height − previous height − relocation. A row
+// without a previous height has none (its height alone is no variation).
+void writeVariation(VarGrid& g, const VarContext& ctx, int i) {
+    // A row without a benchmark number is no benchmark and has no variation either.
+    if (blank(g.cell(i, vcPrevHeight)) || blank(g.cell(i, vcBench))) {
+        g.cell(i, vcVariation).clear();
+        return;
+    }
+    const double h = lead(g.cell(i, vcHeight));
+    const double p = lead(g.cell(i, vcPrevHeight));
+    const double r = lead(g.cell(i, vcRelocation));
+    // Through the 15-digit text, so that 0.0034999999999998 reads as 0.0035.
+    const double v = vb::Val(vb::numberToText(h - p - r)) * 1000;
+    g.cell(i, vcVariation) = fmt(v, ctx.formats.correction);
+}
+
+bool refused(const std::string& text, Message* message) {
+    switch (FcNumCheck(text)) {
+    case 1:
+        if (message) *message = {"0～9 . - 以外は入力できません", "", Icon::None};
+        return true;
+    case 2:
+        if (message) *message = {"-は先頭に入力してください", "", Icon::None};
+        return true;
+    default: return false;
+    }
+}
+
+bool pointRow(const VarGrid& g, int row) { return row >= 1 && row < g.Rows() && row % 2 == 1; }
+bool intervalRow(const VarGrid& g, int row) { return row >= 2 && row < g.Rows() && row % 2 == 0; }
+
+}  // namespace
+
+bool Fnc_Calculate(VarGrid& g, const VarContext& ctx, Message* message) {
+    try {
+        // Nothing loaded: nothing to compute, and the form keeps its data tab in front.
+        if (!g.hasData()) vb::raise(5);
+        const int R = g.Rows();
+        std::string prevRoute, prevBench, lastText;
+        double P = 0;
+        bool broken = false;
+        std::size_t k = 0;
+        int minus3 = 0;
+        int i = 0;
+        while (i < R - 1) {
+            i += 1;
+            if (g.cell(i, vcMark) == "-3" && minus3 == 0) minus3 = i;
+            const std::string route = g.cell(i, vcRosen);
+            const std::string bench = g.cell(i, vcBench);
+            const bool routeChanged = routeKey(route, ctx.kind) != routeKey(prevRoute, ctx.kind);
+            if (g.cell(i, vcStart) == "True" || routeChanged || i == 1) {
+                std::string s;
+                if (bench != prevBench || i == 1) {
+                    s = g.cell(i, vcPrevHeight);
+                } else {
+                    g.cell(i, vcPrevHeight) = lastText;
+                    s = lastText;
+                }
+                P = lead(s);
+            } else {
+                const std::string t = fmt(P, ctx.formats.height);
+                if (broken) {
+                    if (!blank(g.cell(i, vcPrevHeight))) P = lead(g.cell(i, vcPrevHeight));
+                } else {
+                    g.cell(i, vcPrevHeight) = t;
+                }
+                lastText = g.cell(i, vcPrevHeight);
+            }
+            // A row without a benchmark number is no pair row; a pair group that does not
+            // lie wholly inside the grid is not rebuilt.
+            if (endsWithF(bench) && k < ctx.pairBases.size() && bench.substr(0, bench.size() - 1) == ctx.pairBases[k] &&
+                i + 8 <= R - 1) {
+                P = pairStepPrevious(g, ctx, i);
+                i += 8;
+                k += 1;
+            }
+            prevRoute = route;
+            prevBench = bench;
+            if (!g.cell(i, vcDate).empty() && i + 1 < R) {
+                const std::string p1 = g.cell(i, vcPrevHeight);
+                i += 1;
+                const std::string d = g.cell(i, vcPrevHeight);
+                broken = blank(d) || blank(p1);
+                P += lead(d);
+            } else {
+                i += 1;
+            }
+        }
+        if (minus3) minus3Pass(g, ctx, minus3, vcPrevHeight);
+        for (int r = 1; r < R - 1; r += 2) writeVariation(g, ctx, r);
+        return true;
+    } catch (const std::exception& e) {
+        return fail(e, "Fnc_Calculate", message);
+    }
+}
+
+bool Fnc_ChkZenkaiKansokubi(const std::string& d) {
+    if (d.empty()) return true;
+    if (d.size() != 10 || d[4] != '/' || d[7] != '/') return false;
+    for (std::size_t i = 0; i < d.size(); ++i)
+        if (i != 4 && i != 7 && (d[i] < '0' || d[i] > '9')) return false;
+    const int y = std::stoi(d.substr(0, 4)), m = std::stoi(d.substr(5, 2)), day = std::stoi(d.substr(8, 2));
+    if (y < 100 || m < 1 || m > 12 || day < 1) return false;
+    static const int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    const bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
+    return day <= days[m - 1] + (m == 2 && leap ? 1 : 0);
+}
+
+bool setPreviousHeight(VarGrid& g, const VarContext& ctx, int row, const std::string& text, std::string& formatted,
+                       Message* message) {
+    if (refused(text, message)) return false;
+    if (!pointRow(g, row)) return false;
+    formatted = text.empty() ? text : fmt(vb::Val(text), ctx.formats.height);
+    g.cell(row, vcPrevHeight) = formatted;
+    return Fnc_Calculate(g, ctx, message);
+}
+
+bool setPreviousMean(VarGrid& g, const VarContext& ctx, int row, const std::string& date, const std::string& mean,
+                     Message* message) {
+    if (refused(mean, message)) return false;
+    if (!intervalRow(g, row)) return false;
+    if (!Fnc_ChkZenkaiKansokubi(date)) {
+        if (message) *message = {"前回観測日を正しく入力してください", "", Icon::None};
+        return false;
+    }
+    g.cell(row, vcPrevHeight) = mean.empty() ? mean : fmt(vb::Val(mean), ctx.formats.height);
+    if (ctx.kind == "0" || ctx.kind == "3" || ctx.kind == "4") g.cell(row - 1, vcPrevDate) = date;
+    return Fnc_Calculate(g, ctx, message);
+}
+
+bool setRelocation(VarGrid& g, const VarContext& ctx, int row, const std::string& text, Message* message) {
+    if (refused(text, message)) return false;
+    if (!pointRow(g, row)) return false;
+    g.cell(row, vcRelocation) = text;
+    writeVariation(g, ctx, row);
+    return true;
+}
+
+int variationKeyLimit(const VarGrid& g, int row, int col) {
+    if (row < 1 || row >= g.Rows()) return 0;
+    // Point and interval rows are told apart by their row number: a point row without a
+    // benchmark number is still a point row.
+    if (col == vcPrevHeight) {
+        if (intervalRow(g, row)) return 10;
+        return !g.cell(row, vcStart).empty() ? 10 : 0;
+    }
+    if (col == vcRelocation) return pointRow(g, row) ? 8 : 0;
+    return 0;
+}
+
+bool enterVariationCell(VarGrid& g, const VarContext& ctx, int row, int col, const std::string& text,
+                        Message* message) {
+    if (variationKeyLimit(g, row, col) == 0) return false;
+    if (refused(text, message)) return false;
+    g.cell(row, col) = col == vcPrevHeight && !text.empty() ? fmt(vb::Val(text), ctx.formats.height) : text;
+    return Fnc_Calculate(g, ctx, message);
+}
+
+bool Fnc_SetCmbZenkaiData(dao::Database& db, const Job& job, std::vector<std::string>& items, Message* message) {
+    items.clear();
+    try {
+        dao::Recordset rs = db.OpenRecordset("SELECT 等級標石番号,前回観測日,前回中数 FROM " + TblZenkaiData +
+                                                 " WHERE JobId = ? ORDER BY SaveOrder",
+                                             dao::dbOpenSnapshot, job.jobId);
+        auto pad = [](const std::string& s, long n) { return vb::Left(s + std::string(static_cast<std::size_t>(n), ' '), n); };
+        while (!rs.IsEOF()) {
+            items.push_back(pad(trimOrEmpty(rs.Fields(0).Value()), 13) + ":" + pad(trimOrEmpty(rs.Fields(1).Value()), 10) +
+                            ":" + pad(trimOrEmpty(rs.Fields(2).Value()), 10));
+            rs.MoveNext();
+        }
+        rs.Close();
+        return true;
+    } catch (const std::exception& e) {
+        return fail(e, "Form_Load", message);
+    }
+}
+
+void zenkaiItemValues(const std::string& item, std::string& date, std::string& mean) {
+    date = text::trim(vb::Mid(item, 15, 10));
+    mean = text::trim(vb::Mid(item, 26, 10));
+}
+
+}  // namespace fieldbook

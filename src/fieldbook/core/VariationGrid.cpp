@@ -1,0 +1,313 @@
+// The variation grid: its layout, the two loaders from the observed results and the
+// passes that rebuild heights around forward/backward pairs and the "-3" group.
+
+#include "fieldbook/core/Variation.h"
+#include "fieldbook/core/LevellingText.h"
+
+#include "fieldbook/core/HeightDiff.h"
+#include "fieldbook/core/Text.h"
+
+#include "vb/Conversion.h"
+#include "vb/Error.h"
+#include "vb/Format.h"
+#include "vb/Strings.h"
+
+#include <cmath>
+
+namespace fieldbook {
+
+using namespace lv;
+
+const VarRow& variationHeadings() {
+    static const VarRow h = {"",       "路線番号",   "水準点",   "観測日",    "比高I",  "比高II",    "温度",
+                             "標高",   "前回観測日", "前回標高", "(1)-(2)mm", "移転量", "SaveOrder", ""};
+    return h;
+}
+
+const std::array<int, VarCols>& variationColumnWidths() {
+    static const std::array<int, VarCols> w = {0, 980, 1540, 1120, 1120, 1120, 700, 1050, 1120, 1050, 1120, 980, 0, 0};
+    return w;
+}
+
+VarGrid::VarGrid() { clear(); }
+
+void VarGrid::clear() {
+    rows.assign(2, VarRow{});
+    rows[0] = variationHeadings();
+}
+
+void VarGrid::moveRow(int r) {
+    if (r >= Rows()) rows.resize(static_cast<std::size_t>(r) + 1);
+}
+
+bool VarGrid::hasData() const {
+    for (int r = 1; r < Rows(); r += 2)
+        if (!cell(r, vcRosen).empty() || !cell(r, vcBench).empty() || !cell(r, vcSaveOrder).empty()) return true;
+    return false;
+}
+
+VarContext variationContext(int tokyu, const std::string& kind) {
+    VarContext c;
+    c.kind = kind;
+    c.formats = levelFormatsFor(tokyu);
+    return c;
+}
+
+namespace {
+
+// The columns of KansokuSeikaData the loaders read, in this order.
+enum Field : int {
+    fRosen, fBench, fHeight, fDate, fTempSign, fTemp, fPrevDate, fPrevHeight, fRelocation, fOrder,
+    fRun1, fRun1Sign, fRun2, fRun2Sign, fCorrection, fMean, fPrevMean, fEnd
+};
+
+dao::Recordset openResults(dao::Database& db, const Job& job, const std::string& jigyo, const std::string& kind) {
+    return db.OpenRecordset(
+        "SELECT 路線番号,標石番号,標高,観測年月日,温度符号,温度,前回観測日,前回標高,移転量,SaveOrder,"
+        "往観側比高,往観側符号,復観側比高,復観側符号,補正値,中数,前回中数,RosenEndDataFlg FROM " +
+            TblKansokuSeikaData + " WHERE JobId = ? AND DataKubun = ? AND 事業番号 = ? ORDER BY 路線番号,SaveOrder",
+        dao::dbOpenSnapshot, job.jobId, kind, jigyo);
+}
+
+std::string field(const dao::Recordset& rs, Field f) { return asText(rs.Fields(f).Value()); }
+std::string trimmed(const dao::Recordset& rs, Field f) { return trimOrEmpty(rs.Fields(f).Value()); }
+double number(const dao::Recordset& rs, Field f) { return cellNumber(trimOrZero(rs.Fields(f).Value())); }
+
+// A cell in a display format; an empty text stays empty.
+std::string formatted(const std::string& t, const std::string& pattern) {
+    return t.empty() ? t : fmt(cellNumber(t), pattern);
+}
+
+// "yyyy/mm/dd" from a stored eight-character date.
+std::string slashDate(const std::string& d) { return vb::Left(d, 4) + "/" + vb::Mid(d, 5, 2) + "/" + vb::Mid(d, 7, 2); }
+
+// The record's temperature with its sign, "##0".
+std::string temperature(const dao::Recordset& rs, const VarContext& ctx) {
+    const double t = number(rs, fTemp);
+    return fmt(trimmed(rs, fTempSign) == "-" ? -t : t, ctx.formats.temperature);
+}
+
+double signedRun(const dao::Recordset& rs, Field value, Field sign) {
+    const double v = number(rs, value);
+    return trimmed(rs, sign) == "-" ? -v : v;
+}
+
+// Rounded to four decimals through the "####0.####" text.
+double round4(double x) { return vb::Val(fmt(x, "####0.####")); }
+
+}  // namespace
+
+bool Fnc_HendoOpen(dao::Database& db, const Job& job, const std::string& jigyo, VarContext& ctx, VarGrid& grid,
+                   Message* message) {
+    ctx.pairBases.clear();
+    bool pairSeen = false;
+    int marked = 0;
+    try {
+        dao::Recordset rs = openResults(db, job, text::trim(jigyo), ctx.kind);
+        int n = 0;
+        std::string prevRoute, prevBench, prevMark;
+        double running = 0;
+        while (!rs.IsEOF()) {
+            // A Null route or benchmark number reads as an empty text.
+            const std::string route = field(rs, fRosen);
+            const std::string bench = field(rs, fBench);
+            const std::string date = trimmed(rs, fDate);
+            n += 1;
+            grid.moveRow(n);
+            const bool start = prevMark == "-1" || route != prevRoute || n == 1;
+            if (start && (bench != prevBench || n == 1)) running = number(rs, fHeight);
+            prevRoute = route;
+            prevBench = bench;
+
+            VarRow& pt = grid.rows[static_cast<std::size_t>(n)];
+            pt[vcStart] = start ? "True" : "";
+            pt[vcRosen] = route;
+            pt[vcBench] = bench;
+            pt[vcDate] = date.size() == 8 ? slashDate(date) : date;
+            pt[vcTemp] = ctx.useTemperature ? temperature(rs, ctx) : std::string();
+            pt[vcHeight] = fmt(running, ctx.formats.height);
+            pt[vcPrevDate] = trimmed(rs, fPrevDate);
+            pt[vcPrevHeight] = formatted(trimmed(rs, fPrevHeight), ctx.formats.height);
+            pt[vcRelocation] = trimmed(rs, fRelocation);
+            pt[vcSaveOrder] = trimmed(rs, fOrder);
+
+            n += 1;
+            grid.moveRow(n);
+            const std::string mark = trimmed(rs, fEnd);
+            if (!date.empty()) {
+                VarRow& iv = grid.rows[static_cast<std::size_t>(n)];
+                const double run1 = signedRun(rs, fRun1, fRun1Sign);
+                const double run2 = signedRun(rs, fRun2, fRun2Sign);
+                const bool oneWay = ctx.kind == "3";
+                iv[vcRun1] = oneWay && run1 == 0 ? std::string() : fmt(run1, ctx.formats.run);
+                iv[vcRun2] = oneWay && run2 == 0 ? std::string() : fmt(run2, ctx.formats.run);
+                iv[vcTemp] = ctx.useTemperature ? fmt(number(rs, fCorrection), ctx.formats.correction) : std::string();
+                iv[vcHeight] = formatted(trimmed(rs, fMean), ctx.formats.height);
+                iv[vcPrevHeight] = formatted(trimmed(rs, fPrevMean), ctx.formats.height);
+                running = round4(number(rs, fMean) + running);
+            } else if (mark == "-2") {
+                running = 0;
+            }
+            prevMark = mark;
+            if (mark == "-2") pairSeen = true;
+            if (mark == "-3" && marked == 0) {
+                marked = n - 1;
+                grid.cell(marked, vcMark) = "-3";
+            }
+            rs.MoveNext();
+        }
+        rs.Close();
+    } catch (const std::exception& e) {
+        return fail(e, "Fnc_HendoOpen", message);
+    }
+    try {
+        if (pairSeen) pairPassHeights(grid, ctx);
+        if (marked) {
+            minus3Pass(grid, ctx, marked, vcHeight);
+            minus3Pass(grid, ctx, marked, vcPrevHeight);
+        }
+    } catch (const std::exception& e) {
+        // The rows are read: the form goes on to the computation with the grid as it is.
+        fail(e, "Fnc_HendoOpen", message);
+    }
+    return true;
+}
+
+bool Fnc_Hendo4AvrgFix(dao::Database& db, const Job& job, const std::string& jigyo, VarContext& ctx,
+                       VarGrid& grid, Message* message) {
+    ctx.pairBases.clear();
+    try {
+        dao::Recordset rs = openResults(db, job, text::trim(jigyo), ctx.kind);
+        int n = 0;
+        std::string prevRoute, prevBench;
+        double running = 0;
+        while (!rs.IsEOF()) {
+            const std::string route = field(rs, fRosen);
+            const std::string bench = field(rs, fBench);
+            const std::string date = trimmed(rs, fDate);
+            n += 1;
+            grid.moveRow(n);
+            const bool start = n == 1 || vb::Mid(route, 3, 4) != vb::Mid(prevRoute, 3, 4);
+            if (start && (bench != prevBench || n == 1)) running = number(rs, fHeight);
+            prevRoute = route;
+
+            VarRow& pt = grid.rows[static_cast<std::size_t>(n)];
+            pt[vcStart] = start ? "True" : "";
+            pt[vcRosen] = route;
+            if (!text::trim(bench).empty()) {
+                prevBench = bench;
+                pt[vcBench] = bench;
+                pt[vcHeight] = fmt(running, ctx.formats.height);
+                pt[vcPrevHeight] = formatted(trimmed(rs, fPrevHeight), ctx.formats.height);
+                pt[vcRelocation] = trimmed(rs, fRelocation);
+            }
+            if (date.size() == 8) pt[vcDate] = slashDate(date);
+            pt[vcTemp] = temperature(rs, ctx);
+            pt[vcSaveOrder] = trimmed(rs, fOrder);
+
+            n += 1;
+            grid.moveRow(n);
+            if (!date.empty()) {
+                VarRow& iv = grid.rows[static_cast<std::size_t>(n)];
+                iv[vcRun1] = fmt(signedRun(rs, fRun1, fRun1Sign), ctx.formats.run);
+                iv[vcRun2] = fmt(signedRun(rs, fRun2, fRun2Sign), ctx.formats.run);
+                iv[vcTemp] = fmt(number(rs, fCorrection), ctx.formats.correction);
+                iv[vcHeight] = formatted(trimmed(rs, fMean), ctx.formats.height);
+                iv[vcPrevHeight] = formatted(trimmed(rs, fPrevMean), ctx.formats.height);
+            }
+            running += number(rs, fMean);
+            rs.MoveNext();
+        }
+        rs.Close();
+        return true;
+    } catch (const std::exception& e) {
+        return fail(e, "Fnc_Hendo4AvrgFix", message);
+    }
+}
+
+bool openVariation(const Job& job, const std::string& jigyo, VarContext& ctx, VarGrid& grid, Message* message) {
+    grid.clear();
+    const char* title = ctx.kind == "1" ? "Fnc_Hendo4AvrgFix" : "Fnc_HendoOpen";
+    try {
+        dao::Database db = dao::DBEngine::Workspaces(0).OpenDatabase(job.dbPath);
+        int tokyu = job.tokyu;
+        projectGrade(db, job, text::trim(jigyo), tokyu, ctx.useTemperature);
+        const bool loaded = ctx.kind == "1" ? Fnc_Hendo4AvrgFix(db, job, jigyo, ctx, grid, message)
+                                            : Fnc_HendoOpen(db, job, jigyo, ctx, grid, message);
+        db.Close();
+        if (!loaded) return false;
+    } catch (const std::exception& e) {
+        return fail(e, title, message);
+    }
+    return Fnc_Calculate(grid, ctx, message);
+}
+
+// ---- Mean-row passes ----
+
+namespace {
+
+bool endsWith(const std::string& s, char c) { return !s.empty() && s.back() == c; }
+std::string base(const std::string& s) { return s.substr(0, s.size() - 1); }
+
+}  // namespace
+
+void pairPassHeights(VarGrid& grid, VarContext& ctx) {
+    const int R = grid.Rows();
+    double hF = 0, h = 0;
+    std::string pairBase, expectX, curRoute, curBench;
+    int r = 1;
+    // Every point row, the grid's last one included, so that the benchmarks after the
+    // last pair group get the mean height carried on too.
+    while (r < R - 1) {
+        const int examined = r;
+        const std::string name = grid.cell(r, vcBench);
+        if (endsWith(name, 'F')) {
+            pairBase = base(name);
+            hF = cellNumber(grid.cell(r, vcHeight));
+            h = hF + cellNumber(grid.cell(r + 1, vcHeight));
+            if (r + 2 <= R - 1) expectX = grid.cell(r + 2, vcBench);
+            r += 4;
+        } else if (endsWith(name, 'B')) {
+            if (base(name) == pairBase && r + 4 <= R - 1 && grid.cell(r + 2, vcBench) == expectX &&
+                grid.cell(r + 4, vcBench) == expectX) {
+                h = hF + h;
+                const double mB = cellNumber(grid.cell(r + 1, vcHeight));
+                h = std::floor((h + mB) / 2 * 10000 + 0.5) / 10000;
+                grid.cell(r, vcHeight) = fmt(hF, ctx.formats.height);
+                grid.cell(r + 2, vcHeight) = fmt(hF + mB, ctx.formats.height);
+                grid.cell(r + 4, vcHeight) = vb::numberToText(h);
+                ctx.pairBases.push_back(pairBase);
+            }
+            r += 4;
+        } else {
+            if (grid.cell(r, vcRosen) != curRoute) {
+                if (grid.cell(r, vcBench) == curBench && r >= 3) grid.cell(r, vcHeight) = grid.cell(r - 2, vcHeight);
+                h = cellNumber(grid.cell(r, vcHeight));
+            } else {
+                grid.cell(r, vcHeight) = vb::numberToText(h);
+            }
+            h += cellNumber(grid.cell(r + 1, vcHeight));
+            r += 2;
+        }
+        curRoute = grid.cell(examined, vcRosen);
+        curBench = grid.cell(examined, vcBench);
+    }
+}
+
+bool minus3Pass(VarGrid& grid, const VarContext& ctx, int m, int p) {
+    if (m - 4 < 1 || m + 5 > grid.Rows() - 1) return false;
+    auto num = [&](int r) { return cellNumber(grid.cell(r, p)); };
+    grid.cell(m - 2, p) = grid.cell(m - 4, p);
+    const double a = num(m - 2) + num(m - 1);
+    grid.cell(m, p) = fmt(a, ctx.formats.height);
+    grid.cell(m + 2, p) = grid.cell(m - 4, p);
+    const double b = num(m + 2) + num(m + 3);
+    grid.cell(m + 4, p) = fmt(b, ctx.formats.height);
+    // The integer part taken on the value's 15-digit text, as the shared rounding does.
+    const double x = (a + b) / 2 * 10000 + 0.5;
+    const double c = std::floor(vb::Val(vb::numberToText(x))) / 10000;
+    grid.cell(m + 5, p) = fmt(c, ctx.formats.height);
+    return true;
+}
+
+}  // namespace fieldbook

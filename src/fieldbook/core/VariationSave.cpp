@@ -1,0 +1,134 @@
+// The save of the variation grid: the previous-survey columns of every point row into the
+// observed results row of the same key, in one transaction.
+
+#include "fieldbook/core/Variation.h"
+#include "fieldbook/core/LevellingText.h"
+
+#include "fieldbook/core/Text.h"
+
+#include "vb/Conversion.h"
+#include "vb/Error.h"
+#include "vb/Strings.h"
+
+#include <unordered_map>
+
+namespace fieldbook {
+
+using namespace lv;
+
+namespace {
+
+vb::Variant emptyToNull(const std::string& s) { return blank(s) ? vb::Variant::null() : vb::Variant(s); }
+
+// The stored rows of the project and data kind by route (folded, as the database
+// compares) and SaveOrder: the first row of each key, read once.
+class StoredKeys {
+public:
+    StoredKeys(dao::Database& db, const Job& job, const std::string& jigyo, const std::string& kind) {
+        dao::Recordset rs = db.OpenRecordset("SELECT rowid AS RID,路線番号,SaveOrder FROM " + TblKansokuSeikaData +
+                                                 " WHERE JobId = ? AND DataKubun = ? AND 事業番号 = ? ORDER BY rowid",
+                                             dao::dbOpenSnapshot, job.jobId, kind, jigyo);
+        while (!rs.IsEOF()) {
+            const vb::Variant order = rs.Fields(2).Value();
+            if (!order.isNull())
+                rows_.emplace(key(asText(rs.Fields(1).Value()), static_cast<long>(vb::CDbl(order))),
+                              vb::CDbl(rs.Fields(0).Value()));
+            rs.MoveNext();
+        }
+        rs.Close();
+    }
+    const double* find(const std::string& route, long order) const {
+        auto it = rows_.find(key(route, order));
+        return it == rows_.end() ? nullptr : &it->second;
+    }
+    void add(const std::string& route, long order, double rowid) { rows_.emplace(key(route, order), rowid); }
+
+private:
+    static std::string key(const std::string& route, long order) { return fold(route) + '\x1f' + std::to_string(order); }
+    std::unordered_map<std::string, double> rows_;
+};
+
+}  // namespace
+
+void saveVariation(dao::Database& db, const Job& job, const std::string& jigyo, const std::string& kind, VarGrid& g,
+                   const VarContext& ctx) {
+    StoredKeys stored(db, job, jigyo, kind);
+    const int n = g.Rows();
+    for (int r = 1; r < n; r += 2) {
+        VarRow& pt = g.rows[static_cast<std::size_t>(r)];
+        const std::string& route = pt[vcRosen];
+        const long order = static_cast<long>(vb::Val(pt[vcSaveOrder]));
+        if (!pt[vcPrevHeight].empty()) pt[vcPrevHeight] = fmt(vb::Val(pt[vcPrevHeight]), ctx.formats.height);
+        const bool routeEnd = r + 2 >= n || pt[vcDate].empty();
+
+        dao::Params values;
+        values.reserve(6);
+        values.push_back(emptyToNull(pt[vcPrevDate]));
+        values.push_back(emptyToNull(pt[vcPrevHeight]));
+        values.push_back(emptyToNull(pt[vcRelocation]));
+        values.push_back(emptyToNull(pt[vcVariation]));
+        std::string cols = "前回観測日,前回標高,移転量,変動量";
+        if (!routeEnd) {
+            values.push_back(emptyToNull(g.cell(r + 1, vcPrevHeight)));
+            cols += ",前回中数";
+        }
+        if (const double* rowid = stored.find(route, order)) {
+            std::string sql = "UPDATE " + TblKansokuSeikaData + " SET 前回観測日 = ?,前回標高 = ?,移転量 = ?,変動量 = ?";
+            if (!routeEnd) sql += ",前回中数 = ?";
+            values.push_back(vb::Variant(*rowid));
+            db.Execute(sql + " WHERE rowid = ?", values);
+        } else {
+            // A key the table does not hold: a row with the key and these columns only.
+            dao::Params params;
+            params.reserve(5 + values.size());
+            params.push_back(vb::Variant(job.jobId));
+            params.push_back(vb::Variant(kind));
+            params.push_back(vb::Variant(jigyo));
+            params.push_back(vb::Variant(route));
+            params.push_back(vb::Variant(static_cast<std::int32_t>(order)));
+            std::string marks = "?,?,?,?,?";
+            for (const vb::Variant& v : values) {
+                params.push_back(v);
+                marks += ",?";
+            }
+            db.Execute("INSERT INTO " + TblKansokuSeikaData + " (JobId,DataKubun,事業番号,路線番号,SaveOrder," + cols +
+                           ") VALUES (" + marks + ")",
+                       params);
+            dao::Recordset id = db.OpenRecordset("SELECT last_insert_rowid() AS RID", dao::dbOpenSnapshot);
+            stored.add(route, order, vb::CDbl(id.Fields(0).Value()));
+            id.Close();
+        }
+    }
+}
+
+bool Fnc_HendoSave(const Job& job, const std::string& jigyo, const std::string& kindCaption, VarGrid& grid,
+                   const VarContext& ctx, Messages& messages) {
+    const std::string project = text::trim(jigyo);
+    const std::string kind = vb::Left(kindCaption, 1);
+    if (project.empty() || kind.empty()) {
+        messages.push_back({"キー項目が入力されておりません。", "", Icon::None});
+        return false;
+    }
+    // The stored variations must be those of the grid as it stands: a computation that
+    // fails is reported and nothing is written.
+    Message m;
+    if (!Fnc_Calculate(grid, ctx, &m)) {
+        messages.push_back(m);
+        return false;
+    }
+    try {
+        dao::Database db = dao::DBEngine::Workspaces(0).OpenDatabase(job.dbPath);
+        {
+            dao::Transaction tx;
+            saveVariation(db, job, project, kind, grid, ctx);
+            tx.commit();
+        }
+        db.Close();
+        return true;
+    } catch (const std::exception& e) {
+        messages.push_back({vb::errorDescription(e), "Fnc_HendoSave", Icon::Critical});
+        return false;
+    }
+}
+
+}  // namespace fieldbook

@@ -1,0 +1,538 @@
+// The variation editor's core: the computation on hand-made grids (the worked example,
+// previous heights carried down a route, broken chains, route keys of two-round-trip
+// data), the entries of previous values and relocation amounts, and the loaders and the
+// save against a job database (forward/backward pairs, relocated and new benchmarks).
+
+#include "CoreSupport.h"
+
+#include "fieldbook/core/Variation.h"
+#include "support/CaseNames.h"
+
+using namespace fieldbook;
+
+namespace {
+
+// A point row: route, benchmark, date of the interval below, height, previous height,
+// relocation amount.
+VarRow Pt(const std::string& route, const std::string& bench, const std::string& date, const std::string& height,
+          const std::string& prev, const std::string& reloc = "", const std::string& start = "") {
+    VarRow r{};
+    r[vcStart] = start;
+    r[vcRosen] = route;
+    r[vcBench] = bench;
+    r[vcDate] = date;
+    r[vcHeight] = height;
+    r[vcPrevHeight] = prev;
+    r[vcRelocation] = reloc;
+    return r;
+}
+
+// An interval row: mean difference and previous mean difference.
+VarRow Iv(const std::string& mean = "", const std::string& prevMean = "") {
+    VarRow r{};
+    r[vcHeight] = mean;
+    r[vcPrevHeight] = prevMean;
+    return r;
+}
+
+VarGrid gridOf(const std::vector<VarRow>& rows) {
+    VarGrid g;
+    g.rows.resize(1);
+    for (const VarRow& r : rows) g.rows.push_back(r);
+    return g;
+}
+
+// ---- The variation of one benchmark: the worked example and its neighbours ----
+
+struct VariationCase {
+    std::string name;
+    int tokyu;
+    std::string height, prev, reloc;
+    std::string variation;
+};
+
+class OneBenchmark : public ::testing::TestWithParam<VariationCase> {};
+
+TEST_P(OneBenchmark, Variation) {
+    const VariationCase& c = GetParam();
+    VarGrid g = gridOf({Pt("R1", "BM1", "", c.height, c.prev, c.reloc, "True"), Iv()});
+    Message m;
+    ASSERT_TRUE(Fnc_Calculate(g, variationContext(c.tokyu, "0"), &m)) << m.text;
+    EXPECT_EQ(g.cell(1, vcVariation), c.variation);
+    EXPECT_EQ(g.cell(1, vcPrevHeight), c.prev);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Variation, OneBenchmark,
+    ::testing::Values(VariationCase{"worked_example_relocated", 1, "12.3456", "12.3401", "0.0020", "3.5"},
+                      VariationCase{"worked_example_no_relocation", 1, "12.3456", "12.3401", "", "5.5"},
+                      VariationCase{"grade2_whole_mm", 2, "12.346", "12.340", "", "6"},
+                      VariationCase{"negative", 1, "10.0000", "10.0100", "", "-10.0"},
+                      // No previous height: no variation, not the height times 1000.
+                      VariationCase{"no_previous_height", 1, "12.3456", "", "0.0020", ""}),
+    testsupport::ByNameMember());
+
+// ---- The chain of previous heights ----
+
+TEST(VariationChain, CarriesPreviousHeightsDownARouteAndKeepsTypedValuesWhereTheChainBreaks) {
+    VarGrid g = gridOf({
+        Pt("R1", "A", "2026/11/01", "100.0000", "100.0100", "", "True"), Iv("1.2345", "1.2300"),
+        Pt("R1", "B", "2026/11/02", "101.2345", "999.9999"), Iv("-0.5000", ""),     // overwritten; no mean below
+        Pt("R1", "C", "2026/11/03", "100.7345", "100.7000"), Iv("0.1000", "0.1000"), // typed: kept
+        Pt("R1", "D", "", "100.8345", ""), Iv(),
+        // A route starting where the last one ended takes over that benchmark's text.
+        Pt("R2", "D", "2026/11/04", "100.8345", "55.0000", "", "True"), Iv("1.0000", "1.0000"),
+        Pt("R2", "E", "", "101.8345", ""), Iv(),
+    });
+    ASSERT_TRUE(Fnc_Calculate(g, variationContext(1, "0")));
+    const std::vector<std::pair<std::string, std::string>> want = {
+        {"100.0100", "-10.0"}, {"101.2400", "-5.5"}, {"100.7000", "34.5"},
+        {"100.8000", "34.5"},  {"100.8000", "34.5"}, {"101.8000", "34.5"}};
+    for (std::size_t k = 0; k < want.size(); ++k) {
+        const int r = 1 + 2 * static_cast<int>(k);
+        EXPECT_EQ(g.cell(r, vcPrevHeight), want[k].first) << "row " << r;
+        EXPECT_EQ(g.cell(r, vcVariation), want[k].second) << "row " << r;
+    }
+}
+
+TEST(VariationChain, BlankCellAfterABrokenChainStaysBlankWithoutVariation) {
+    VarGrid g = gridOf({Pt("R1", "A", "2026/11/01", "10.0000", "10.0000", "", "True"), Iv("1.0000", ""),
+                        Pt("R1", "B", "", "11.0000", ""), Iv()});
+    ASSERT_TRUE(Fnc_Calculate(g, variationContext(1, "0")));
+    EXPECT_EQ(g.cell(3, vcPrevHeight), "");
+    EXPECT_EQ(g.cell(3, vcVariation), "");
+}
+
+// Kind "1" takes characters 3 to 6 as the route; the other kinds the whole number.
+TEST(VariationChain, RouteKeyOfTwoRoundTripData) {
+    const std::vector<VarRow> rows = {Pt("AB0001CD", "K1", "2026/11/01", "20.0000", "20.0010", "", "True"),
+                                      Iv("1.0000", "1.0000"), Pt("XY0001ZZ", "K2", "", "21.0000", "7.0000"), Iv()};
+    VarGrid kind1 = gridOf(rows), kind0 = gridOf(rows);
+    ASSERT_TRUE(Fnc_Calculate(kind1, variationContext(1, "1")));
+    ASSERT_TRUE(Fnc_Calculate(kind0, variationContext(1, "0")));
+    EXPECT_EQ(kind1.cell(3, vcPrevHeight), "21.0010");
+    EXPECT_EQ(kind0.cell(3, vcPrevHeight), "7.0000");
+}
+
+TEST(VariationChain, EmptyGridIsReportedNotComputed) {
+    VarGrid g;
+    Message m;
+    EXPECT_FALSE(Fnc_Calculate(g, variationContext(1, "0"), &m));
+    EXPECT_EQ(m.title, "Fnc_Calculate");
+    EXPECT_EQ(m.icon, Icon::Critical);
+    EXPECT_EQ(g.Rows(), 2);
+    EXPECT_EQ(g.rows[0][1], "路線番号");
+    EXPECT_EQ(g.rows[0][12], "SaveOrder");
+    EXPECT_EQ(g.rows[0][13], "");
+}
+
+// ---- Entries ----
+
+struct EntryCase {
+    std::string name;
+    std::string text;
+    std::string refusal;  // empty: accepted
+};
+
+class Entry : public ::testing::TestWithParam<EntryCase> {};
+
+TEST_P(Entry, PreviousHeightAndRelocationPassTheNumericCheck) {
+    const EntryCase& c = GetParam();
+    const VarContext ctx = variationContext(1, "0");
+    const VarGrid start = gridOf({Pt("R1", "A", "", "12.3456", "12.3401", "0.0020", "True"), Iv()});
+    VarGrid g = start;
+    std::string formatted;
+    Message m;
+    EXPECT_EQ(setPreviousHeight(g, ctx, 1, c.text, formatted, &m), c.refusal.empty());
+    VarGrid h = start;
+    Message m2;
+    EXPECT_EQ(setRelocation(h, ctx, 1, c.text, &m2), c.refusal.empty());
+    if (!c.refusal.empty()) {
+        EXPECT_EQ(m.text, c.refusal);
+        EXPECT_EQ(m2.text, c.refusal);
+        EXPECT_EQ(g.rows, start.rows);
+        EXPECT_EQ(h.rows, start.rows);
+    } else {
+        EXPECT_EQ(h.cell(1, vcRelocation), c.text);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Variation, Entry,
+                         ::testing::Values(EntryCase{"negative", "-12.5", ""}, EntryCase{"empty", "", ""},
+                                           EntryCase{"minus_inside", "1-2.5", "-は先頭に入力してください"},
+                                           EntryCase{"comma", "12,5", "0～9 . - 以外は入力できません"},
+                                           // Two decimal points are no number: refused rather than read as 1.2.
+                                           EntryCase{"two_points", "1.2.3", "0～9 . - 以外は入力できません"}),
+                         testsupport::ByNameMember());
+
+TEST(VariationEntry, PreviousHeightIsFormattedAndRecomputesTheRoute) {
+    VarGrid g = gridOf({Pt("R1", "A", "2026/11/01", "10.0000", "", "", "True"), Iv("1.0000", "1.0000"),
+                        Pt("R1", "B", "", "11.0000", ""), Iv()});
+    std::string formatted;
+    ASSERT_TRUE(setPreviousHeight(g, variationContext(1, "0"), 1, "9.99", formatted));
+    EXPECT_EQ(formatted, "9.9900");
+    EXPECT_EQ(g.cell(3, vcPrevHeight), "10.9900");
+    EXPECT_EQ(g.cell(3, vcVariation), "10.0");
+    // An empty entry empties the previous height, and the variation goes with it.
+    ASSERT_TRUE(setPreviousHeight(g, variationContext(1, "0"), 1, "", formatted));
+    EXPECT_EQ(g.cell(1, vcVariation), "");
+    // An interval row is no place for a previous height.
+    EXPECT_FALSE(setPreviousHeight(g, variationContext(1, "0"), 2, "1", formatted));
+}
+
+TEST(VariationEntry, RelocationChangesThatRowAlone) {
+    VarGrid g = gridOf({Pt("R1", "A", "2026/11/01", "10.0000", "10.0000", "", "True"), Iv("1.0000", "1.0000"),
+                        Pt("R1", "B", "", "11.0050", "11.0000"), Iv()});
+    ASSERT_TRUE(Fnc_Calculate(g, variationContext(1, "0")));
+    ASSERT_TRUE(setRelocation(g, variationContext(1, "0"), 3, "0.0020"));
+    EXPECT_EQ(g.cell(3, vcVariation), "3.0");
+    EXPECT_EQ(g.cell(1, vcVariation), "0.0");
+}
+
+struct DateCase {
+    std::string name, date;
+    bool ok;
+};
+class PreviousDate : public ::testing::TestWithParam<DateCase> {};
+
+TEST_P(PreviousDate, CheckedBeforeTheMeanIsWritten) {
+    const DateCase& c = GetParam();
+    for (const std::string kind : {"0", "2"}) {
+        VarGrid g = gridOf({Pt("R1", "A", "2026/11/01", "10.0000", "10.0000", "", "True"), Iv("1.0000", ""),
+                            Pt("R1", "B", "", "11.0000", ""), Iv()});
+        Message m;
+        EXPECT_EQ(setPreviousMean(g, variationContext(1, kind), 2, c.date, "0.998", &m), c.ok) << kind;
+        EXPECT_EQ(g.cell(2, vcPrevHeight), c.ok ? "0.9980" : "") << kind;
+        // Kinds "1" and "2" check the date but keep it off the grid.
+        EXPECT_EQ(g.cell(1, vcPrevDate), c.ok && kind == "0" ? c.date : "") << kind;
+        if (c.ok) EXPECT_EQ(g.cell(3, vcPrevHeight), "10.9980") << kind;
+        else EXPECT_EQ(m.text, "前回観測日を正しく入力してください") << kind;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Variation, PreviousDate,
+                         ::testing::Values(DateCase{"full", "2020/03/31", true}, DateCase{"empty", "", true},
+                                           DateCase{"leap_day", "2020/02/29", true},
+                                           DateCase{"one_digit_month", "2020/3/31", false},
+                                           DateCase{"no_such_day", "2021/02/29", false},
+                                           DateCase{"dashes", "2020-03-31", false}),
+                         testsupport::ByNameMember());
+
+TEST(VariationEntry, KeyLimitsGoByRowNumberNotByTheBenchmarkCell) {
+    // A point row without a benchmark number is still a point row.
+    const VarGrid g = gridOf({Pt("R1", "A", "2026/11/01", "1", "1", "", "True"), Iv("1", "1"),
+                              Pt("R1", "", "2026/11/02", "", ""), Iv("1", "1"), Pt("R1", "C", "", "", ""), Iv()});
+    EXPECT_EQ(variationKeyLimit(g, 1, vcPrevHeight), 10);
+    EXPECT_EQ(variationKeyLimit(g, 2, vcPrevHeight), 10);
+    EXPECT_EQ(variationKeyLimit(g, 3, vcPrevHeight), 0);
+    EXPECT_EQ(variationKeyLimit(g, 3, vcRelocation), 8);
+    EXPECT_EQ(variationKeyLimit(g, 4, vcRelocation), 0);
+    EXPECT_EQ(variationKeyLimit(g, 1, vcHeight), 0);
+
+    VarGrid e = g;
+    Message m;
+    EXPECT_FALSE(enterVariationCell(e, variationContext(1, "0"), 3, vcRelocation, "1x", &m));
+    EXPECT_EQ(m.text, "0～9 . - 以外は入力できません");
+    ASSERT_TRUE(enterVariationCell(e, variationContext(1, "0"), 2, vcPrevHeight, "2.5"));
+    EXPECT_EQ(e.cell(2, vcPrevHeight), "2.5000");
+}
+
+// ---- Against a job database ----
+
+struct Stored {
+    std::string route;
+    int order;
+    std::string bench;  // "" stored as Null
+    std::string height, date, mean, prevHeight, prevMean;
+    std::string end = "  ";
+    std::string run1 = "", run1Sign = " ", run2 = "", run2Sign = " ";
+};
+
+class VariationDb : public fbtest::JobDbTest {
+protected:
+    static vb::Variant val(const std::string& s) { return s.empty() ? vb::Variant::null() : vb::Variant(s); }
+
+    void store(const std::string& jigyo, const std::string& kind, const std::vector<Stored>& rows) {
+        dao::Database db = open();
+        for (const Stored& s : rows)
+            db.Execute("INSERT INTO KansokuSeikaData (JobId,事業番号,路線番号,SaveOrder,DataKubun,図,等級,標石番号,標高,"
+                       "観測年月日,中数,前回標高,前回中数,RosenEndDataFlg,往観側比高,往観側符号,復観側比高,復観側符号,"
+                       "温度符号,温度,補正値) VALUES (?,?,?,?,?,'Z1','1',?,?,?,?,?,?,?,?,?,?,?,' ','20','0.3')",
+                       dao::Params{vb::Variant(std::string("A")), vb::Variant(jigyo), vb::Variant(s.route),
+                                   vb::Variant(static_cast<std::int32_t>(s.order)), vb::Variant(kind), val(s.bench),
+                                   val(s.height), val(s.date), val(s.mean), val(s.prevHeight), val(s.prevMean),
+                                   vb::Variant(s.end), val(s.run1), vb::Variant(s.run1Sign), val(s.run2),
+                                   vb::Variant(s.run2Sign)});
+        db.Close();
+    }
+
+    // Every column but the five previous-survey ones, row by row, as one text.
+    std::vector<std::string> untouchedColumns() {
+        static const std::vector<std::string> cols = {
+            "JobId", "事業番号", "路線番号", "SaveOrder", "DataKubun", "図", "等級", "標石番号", "標高", "観測年月日",
+            "中数", "RosenEndDataFlg", "往観側比高", "往観側符号", "復観側比高", "復観側符号", "温度", "補正値"};
+        std::vector<std::string> out;
+        for (const std::string& c : cols) {
+            const auto v = column("SELECT " + c + " AS V FROM KansokuSeikaData ORDER BY rowid", "V");
+            std::string joined = c;
+            for (const std::string& x : v) joined += "|" + x;
+            out.push_back(joined);
+        }
+        return out;
+    }
+
+    std::vector<std::string> stored(const std::string& col) {
+        return column("SELECT " + col + " AS V FROM KansokuSeikaData ORDER BY 路線番号,SaveOrder", "V");
+    }
+
+    // Two routes: R001 A-B-C, R002 starting at C with a new benchmark D.
+    void storeTwoRoutes() {
+        store("P1", "0", {
+                             {"R001", 1, "A", "100.0000", "20261101", "1.2345", "100.0100", "1.2300", "  ", "1.2344",
+                              " ", "1.2346", " "},
+                             {"R001", 2, "B", "", "20261102", "-0.5000", "", "-0.5100", "  ", "0.5", "-", "0", " "},
+                             {"R001", 3, "C", "", "", "100.7345", "", "0.9999", "-1"},
+                             {"R002", 1, "C", "", "20261103", "2.0000", "", "", "  "},
+                             {"R002", 2, "D", "", "", "102.7345", "", "", "-1"},
+                         });
+    }
+};
+
+TEST_F(VariationDb, LoadComputeSaveAndReopen) {
+    storeTwoRoutes();
+    VarContext ctx = variationContext(1, "0");
+    VarGrid g;
+    Message m;
+    ASSERT_TRUE(openVariation(job, " P1 ", ctx, g, &m)) << m.text;
+    ASSERT_EQ(g.Rows(), 11);
+    // Heights carried down the routes; R002 continues from C.
+    EXPECT_EQ(g.cell(3, vcHeight), "101.2345");
+    EXPECT_EQ(g.cell(7, vcHeight), "100.7345");
+    EXPECT_EQ(g.cell(7, vcStart), "True");
+    EXPECT_EQ(g.cell(1, vcDate), "2026/11/01");
+    EXPECT_EQ(g.cell(4, vcRun1), "-0.5000");
+    EXPECT_EQ(g.cell(4, vcRun2), "0.0000");
+    EXPECT_EQ(g.cell(1, vcTemp), "");  // no project master: no temperatures
+    EXPECT_EQ(g.cell(5, vcSaveOrder), "3");
+    // Previous heights and variations.
+    EXPECT_EQ(g.cell(3, vcPrevHeight), "101.2400");
+    EXPECT_EQ(g.cell(5, vcPrevHeight), "100.7300");
+    EXPECT_EQ(g.cell(7, vcPrevHeight), "100.7300");
+    EXPECT_EQ(g.cell(1, vcVariation), "-10.0");
+    EXPECT_EQ(g.cell(3, vcVariation), "-5.5");
+    EXPECT_EQ(g.cell(5, vcVariation), "4.5");
+    EXPECT_EQ(g.cell(9, vcVariation), "");  // the new benchmark D
+
+    // C was relocated by 2 mm.
+    ASSERT_TRUE(setRelocation(g, ctx, 5, "0.0020"));
+    const auto before = untouchedColumns();
+    Messages msgs;
+    ASSERT_TRUE(Fnc_HendoSave(job, "P1", "0:1往復 本作業、検測、取付", g, ctx, msgs));
+    EXPECT_TRUE(msgs.empty());
+    EXPECT_EQ(untouchedColumns(), before);
+    EXPECT_EQ(stored("前回標高"), (std::vector<std::string>{"100.0100", "101.2400", "100.7300", "100.7300", ""}));
+    EXPECT_EQ(stored("変動量"), (std::vector<std::string>{"-10.0", "-5.5", "2.5", "4.5", ""}));
+    EXPECT_EQ(stored("移転量"), (std::vector<std::string>{"", "", "0.0020", "", ""}));
+    // Route ends keep their stored previous mean.
+    EXPECT_EQ(stored("前回中数"), (std::vector<std::string>{"1.2300", "-0.5100", "0.9999", "", ""}));
+    // Empty cells are stored as Null, not as empty texts.
+    EXPECT_EQ(column("SELECT COUNT(*) AS N FROM KansokuSeikaData WHERE 変動量 IS NULL AND 前回標高 IS NULL", "N"),
+              std::vector<std::string>{"1"});
+
+    // Reopened, the grid shows what was saved.
+    VarGrid again;
+    ASSERT_TRUE(openVariation(job, "P1", ctx, again, &m)) << m.text;
+    EXPECT_EQ(again.cell(5, vcRelocation), "0.0020");
+    EXPECT_EQ(again.cell(5, vcVariation), "2.5");
+    EXPECT_EQ(again.cell(3, vcPrevHeight), "101.2400");
+
+    // A second save writes the same values and adds no rows.
+    ASSERT_TRUE(Fnc_HendoSave(job, "P1", "0", again, ctx, msgs));
+    EXPECT_EQ(count("KansokuSeikaData"), 5);
+    EXPECT_EQ(stored("変動量"), (std::vector<std::string>{"-10.0", "-5.5", "2.5", "4.5", ""}));
+}
+
+TEST_F(VariationDb, KeyWithoutStoredRowGetsAKeyOnlyRow) {
+    storeTwoRoutes();
+    VarContext ctx = variationContext(1, "0");
+    VarGrid g;
+    ASSERT_TRUE(openVariation(job, "P1", ctx, g));
+    { dao::Database db = open(); db.Execute("DELETE FROM KansokuSeikaData WHERE 標石番号 = 'B'"); db.Close(); }
+    Messages msgs;
+    ASSERT_TRUE(Fnc_HendoSave(job, "P1", "0", g, ctx, msgs));
+    ASSERT_TRUE(Fnc_HendoSave(job, "P1", "0", g, ctx, msgs));
+    EXPECT_EQ(count("KansokuSeikaData"), 5);
+    EXPECT_EQ(column("SELECT 前回標高 AS V FROM KansokuSeikaData WHERE 路線番号 = 'R001' AND SaveOrder = 2"
+                     " AND 標石番号 IS NULL AND 標高 IS NULL AND DataKubun = '0' AND 事業番号 = 'P1'",
+                     "V"),
+              std::vector<std::string>{"101.2400"});
+}
+
+TEST_F(VariationDb, SaveRefusesMissingKeysAndFailedComputations) {
+    storeTwoRoutes();
+    const auto before = untouchedColumns();
+    VarGrid empty;
+    Messages msgs;
+    EXPECT_FALSE(Fnc_HendoSave(job, "  ", "0", empty, variationContext(1, "0"), msgs));
+    ASSERT_EQ(msgs.size(), 1u);
+    EXPECT_EQ(msgs[0].text, "キー項目が入力されておりません。");
+    // Nothing loaded: the computation fails, is reported, and no key-only row is added.
+    msgs.clear();
+    EXPECT_FALSE(Fnc_HendoSave(job, "P1", "0", empty, variationContext(1, "0"), msgs));
+    ASSERT_EQ(msgs.size(), 1u);
+    EXPECT_EQ(msgs[0].title, "Fnc_Calculate");
+    EXPECT_EQ(count("KansokuSeikaData"), 5);
+    EXPECT_EQ(untouchedColumns(), before);
+}
+
+TEST_F(VariationDb, DatabaseErrorPartWayChangesNothing) {
+    storeTwoRoutes();
+    VarContext ctx = variationContext(1, "0");
+    VarGrid g;
+    ASSERT_TRUE(openVariation(job, "P1", ctx, g));
+    // The last row's previous date does not fit its column: the database refuses it
+    // after the rows before it were written.
+    g.cell(9, vcPrevDate) = std::string(300, '9');
+    Messages msgs;
+    EXPECT_FALSE(Fnc_HendoSave(job, "P1", "0", g, ctx, msgs));
+    ASSERT_EQ(msgs.size(), 1u);
+    EXPECT_EQ(msgs[0].title, "Fnc_HendoSave");
+    EXPECT_EQ(stored("変動量"), (std::vector<std::string>{"", "", "", "", ""}));
+}
+
+// A forward/backward pair: 5F → X, X → 5B, 5B → X, X again, then C.
+TEST_F(VariationDb, PairGroupHeightsAndPreviousHeights) {
+    store("P2", "0", {
+                         {"R010", 1, "A", "50.0000", "20261101", "1.0000", "50.0000", "1.0010"},
+                         {"R010", 2, "5F", "", "20261101", "0.5000", "", "0.5010", "-2"},
+                         {"R010", 3, "X", "", "20261101", "0.2000", "", "0.2000"},
+                         {"R010", 4, "5B", "", "20261101", "0.5006", "", "0.5020"},
+                         {"R010", 5, "X", "", "20261101", "0.0000", "", "0.0000"},
+                         {"R010", 6, "X", "", "20261101", "1.0000", "", "1.0000"},
+                         {"R010", 7, "C", "", "", "", "", "", "-1"},
+                     });
+    VarContext ctx = variationContext(1, "0");
+    VarGrid g;
+    Message m;
+    ASSERT_TRUE(openVariation(job, "P2", ctx, g, &m)) << m.text;
+    EXPECT_EQ(ctx.pairBases, std::vector<std::string>{"5"});
+    const std::vector<std::string> heights = {"50.0000", "51.0000", "51.5000", "51.0000",
+                                              "51.5006", "51.5003", "52.5003"};
+    const std::vector<std::string> prev = {"50.0000", "51.0010", "51.5020", "51.0010",
+                                           "51.5030", "51.5025", "52.5025"};
+    const std::vector<std::string> vars = {"0.0", "-1.0", "-2.0", "-1.0", "-2.4", "-2.2", "-2.2"};
+    for (std::size_t k = 0; k < heights.size(); ++k) {
+        const int r = 1 + 2 * static_cast<int>(k);
+        EXPECT_EQ(g.cell(r, vcHeight), heights[k]) << "row " << r;
+        EXPECT_EQ(g.cell(r, vcPrevHeight), prev[k]) << "row " << r;
+        EXPECT_EQ(g.cell(r, vcVariation), vars[k]) << "row " << r;
+    }
+    Messages msgs;
+    ASSERT_TRUE(Fnc_HendoSave(job, "P2", "0", g, ctx, msgs));
+    EXPECT_EQ(stored("前回標高"), prev);
+    EXPECT_EQ(stored("変動量"), vars);
+}
+
+// Twelve pair groups in one route: every one is listed and rebuilt.
+TEST_F(VariationDb, MorePairGroupsThanElevenAreAllRebuilt) {
+    std::vector<Stored> rows;
+    int order = 0;
+    auto add = [&](const std::string& bench, const std::string& mean, const std::string& end = "  ") {
+        ++order;
+        rows.push_back({"R020", order, bench, order == 1 ? "10.0000" : "", "20261101", mean,
+                        order == 1 ? "10.0000" : "", mean, end});
+    };
+    for (int k = 0; k < 12; ++k) {
+        const std::string base = "P" + std::to_string(k);
+        const std::string x = "X" + std::to_string(k);
+        add(base + "F", "0.1000", "-2");
+        add(x, "0.0000");
+        add(base + "B", "0.1002");
+        add(x, "0.0000");
+        add(x, "0.0000");
+    }
+    ++order;
+    rows.push_back({"R020", order, "END", "", "", "", "", "", "-1"});
+    store("P3", "0", rows);
+    VarContext ctx = variationContext(1, "0");
+    VarGrid g;
+    Message m;
+    ASSERT_TRUE(openVariation(job, "P3", ctx, g, &m)) << m.text;
+    ASSERT_EQ(ctx.pairBases.size(), 12u);
+    // Group k's mean row: 10 + 0.1001 × (k + 1).
+    EXPECT_EQ(g.cell(1 + 10 * 10 + 8, vcPrevHeight), "11.1011");
+    EXPECT_EQ(g.cell(1 + 10 * 11 + 8, vcPrevHeight), "11.2012");
+    EXPECT_EQ(g.cell(1 + 10 * 11 + 4, vcPrevHeight), "11.1011");
+}
+
+// Kind "1": a row without a benchmark number keeps its benchmark cells empty, carries
+// the chain on, and has no variation.
+TEST_F(VariationDb, TwoRoundTripRowWithoutBenchmarkNumber) {
+    store("P4", "1", {
+                         {"AB0001CD", 1, "K1", "20.0000", "20261101", "1.0000", "20.0010", "1.0000"},
+                         {"XY0001ZZ", 2, "", "", "2026110", "0.5000", "", "0.5000"},
+                         {"AB0001CD", 3, "K2", "", "", "", "", ""},
+                     });
+    VarContext ctx = variationContext(2, "1");
+    VarGrid g;
+    Message m;
+    ASSERT_TRUE(openVariation(job, "P4", ctx, g, &m)) << m.text;
+    // Ordered by route number: AB0001CD rows first.
+    ASSERT_EQ(g.Rows(), 7);
+    EXPECT_EQ(g.cell(1, vcBench), "K1");
+    EXPECT_EQ(g.cell(3, vcBench), "K2");
+    EXPECT_EQ(g.cell(5, vcBench), "");
+    EXPECT_EQ(g.cell(5, vcHeight), "");
+    EXPECT_EQ(g.cell(5, vcDate), "");  // seven characters: not shown
+    EXPECT_EQ(g.cell(1, vcTemp), "20");
+    EXPECT_EQ(g.cell(2, vcRun1), "0.000");
+    EXPECT_EQ(g.cell(5, vcVariation), "");
+    EXPECT_EQ(g.cell(3, vcHeight), "21.000");
+    EXPECT_EQ(g.cell(3, vcPrevHeight), "21.001");
+    EXPECT_EQ(g.cell(3, vcVariation), "-1");
+    Messages msgs;
+    EXPECT_TRUE(Fnc_HendoSave(job, "P4", "1", g, ctx, msgs));
+}
+
+TEST_F(VariationDb, MinusThreeMarkOnTheFirstRowReadsNoRowOutsideTheGrid) {
+    store("P5", "0", {{"R1", 1, "A", "1.0000", "20261101", "1.0000", "1.0000", "1.0000", "-3"},
+                      {"R1", 2, "B", "", "", "", "", "", "-1"}});
+    VarContext ctx = variationContext(1, "0");
+    VarGrid g;
+    Message m;
+    ASSERT_TRUE(openVariation(job, "P5", ctx, g, &m)) << m.text;
+    EXPECT_EQ(g.cell(1, vcMark), "-3");
+    EXPECT_EQ(g.cell(3, vcPrevHeight), "2.0000");
+}
+
+TEST_F(VariationDb, PreviousSurveyListItems) {
+    {
+        dao::Database db = open();
+        const char* sql = "INSERT INTO ZenkaiData (JobId,FilName,等級標石番号,前回観測日,前回中数,SaveOrder) "
+                          "VALUES (?,?,?,?,?,?)";
+        db.Execute(sql, dao::Params{vb::Variant(std::string("A")), vb::Variant(std::string("f")),
+                                    vb::Variant(std::string("1234567890ABC")), vb::Variant(std::string("2020/03/31")),
+                                    vb::Variant(std::string("-1.2345")), vb::Variant(std::int32_t{2})});
+        db.Execute(sql, dao::Params{vb::Variant(std::string("A")), vb::Variant(std::string("g")),
+                                    vb::Variant(std::string(" BM1 ")), vb::Variant::null(),
+                                    vb::Variant(std::string("0.5")), vb::Variant(std::int32_t{1})});
+        db.Execute(sql, dao::Params{vb::Variant(std::string("B")), vb::Variant(std::string("g")),
+                                    vb::Variant(std::string("other job")), vb::Variant::null(), vb::Variant::null(),
+                                    vb::Variant(std::int32_t{0})});
+        db.Close();
+    }
+    dao::Database db = open();
+    std::vector<std::string> items;
+    ASSERT_TRUE(Fnc_SetCmbZenkaiData(db, job, items));
+    db.Close();
+    ASSERT_EQ(items.size(), 2u);
+    EXPECT_EQ(items[0], "BM1          :          :0.5       ");
+    EXPECT_EQ(items[1], "1234567890ABC:2020/03/31:-1.2345   ");
+    EXPECT_EQ(items[1].size(), 35u);
+    std::string date, mean;
+    zenkaiItemValues(items[1], date, mean);
+    EXPECT_EQ(date, "2020/03/31");
+    EXPECT_EQ(mean, "-1.2345");
+}
+
+}  // namespace
