@@ -1,0 +1,121 @@
+// RAVODEV: the start, the menu and what the two screens share.
+
+#include "deviation/Forms.h"
+
+#include "shared/Common.h"
+#include "vb/Error.h"
+
+namespace ravodev {
+
+StartValues Start;
+
+namespace forms {
+ui::FormRef<ravodev::frmHensaMenu> frmHensaMenu;
+ui::FormRef<ravodev::frmKansoku> frmKansoku;
+ui::FormRef<ravodev::frmZensen> frmZensen;
+
+void resetAll() {
+    frmHensaMenu.reset();
+    frmKansoku.reset();
+    frmZensen.reset();
+}
+}  // namespace forms
+
+void resetForTests() { Start = StartValues{}; }
+
+bool Main() {
+    forms::frmHensaMenu->Show();
+    return true;
+}
+
+frmHensaMenu::frmHensaMenu() : ui::Form("frmHensaMenu") {
+    setCaption("偏差表データ作成");
+    setWidth(5600);
+    setHeight(2800);
+    Label1.Move(120, 120, 5200, 1320);
+    Label1.setStyleSheet("background-color: #c0c0c0;");
+    Label2.Move(240, 300, 3300, 300);
+    CmdKanoskuOpen.Move(3720, 220, 1440, 450);
+    Label3.Move(240, 900, 3300, 300);
+    CmdZensenOpen.Move(3720, 820, 1440, 450);
+    Command2.Move(120, 1620, 5200, 450);
+    CmdKanoskuOpen.setTabIndex(0);
+    CmdZensenOpen.setTabIndex(1);
+    Command2.setTabIndex(2);
+    CmdKanoskuOpen.Click = [this] {
+        forms::frmKansoku->Show();
+        Unload();
+    };
+    CmdZensenOpen.Click = [this] {
+        forms::frmZensen->Show();
+        Unload();
+    };
+    Command2.Click = [this] {
+        Unload();
+        Common::EndProgram();
+    };
+}
+
+void frmHensaMenu::Form_Load() {
+    Start.DbPath = Common::GetCommandLine();
+    Common::DbPath = Start.DbPath;
+    // Without a current job the program goes on with an empty job id: every list stays empty.
+    Common::ReadCurrentJob();
+    Start.CurJobId = Common::CurJobId;
+    Start.CurTokyu = Common::CurTokyu;
+}
+
+void frmHensaMenu::Form_QueryUnload(int& /*Cancel*/, int UnloadMode) { unloadMode_ = UnloadMode; }
+
+void frmHensaMenu::Form_Unload(int& /*Cancel*/) {
+    const int mode = unloadMode_;
+    unloadMode_ = ui::vbFormCode;
+    // Closed by its close box: no window is left, the program ends.
+    if (mode == ui::vbFormControlMenu) Common::EndProgram();
+}
+
+// ---- What the screens share ----
+
+DeviationScreen::DeviationScreen(const std::string& name, const std::string& caption) : ui::Form(name) {
+    setCaption(caption);
+}
+
+void DeviationScreen::Form_Unload(int& /*Cancel*/) {
+    // Unsaved rows are dropped; the menu comes back.
+    forms::frmHensaMenu->Show();
+}
+
+dao::Database DeviationScreen::openJob() { return core::openJob(Start.DbPath); }
+
+void DeviationScreen::show(const core::TextGrid& g, ui::FlexGrid& grid) {
+    grid.setRedraw(false);
+    grid.setCols(g.Cols());
+    grid.setRows(g.Rows());
+    for (int r = 0; r < g.Rows(); ++r)
+        for (int c = 0; c < g.Cols(); ++c) grid.setTextMatrix(r, c, g.at(r, c));
+    grid.setRedraw(true);
+}
+
+void DeviationScreen::pull(ui::FlexGrid& grid, core::TextGrid& g) {
+    g.setRows(grid.Rows());
+    for (int r = 0; r < grid.Rows(); ++r)
+        for (int c = 0; c < g.Cols() && c < grid.Cols(); ++c) g.set(r, c, grid.TextMatrix(r, c));
+}
+
+void DeviationScreen::report(const std::exception& e, const std::string& routine) {
+    if (dynamic_cast<const core::Refused*>(&e)) {
+        ui::MsgBox(e.what());
+        return;
+    }
+    ui::MsgBox(vb::errorDescription(e), ui::vbCritical, routine);
+}
+
+void DeviationScreen::fill(ui::ComboBox& box, const std::vector<std::string>& items) {
+    for (const std::string& s : items) box.AddItem(s);
+}
+
+void DeviationScreen::fill(ui::ListBox& box, const std::vector<std::string>& items) {
+    for (const std::string& s : items) box.AddItem(s);
+}
+
+}  // namespace ravodev
