@@ -18,7 +18,7 @@ using deviation_test::Cells;
 
 namespace {
 
-class Program : public ::testing::Test {
+class Ravodev : public ::testing::Test {
 protected:
     void SetUp() override {
         Common::resetForTests();
@@ -86,7 +86,7 @@ protected:
     int programEnds = 0;
 };
 
-TEST_F(Program, MenuShowsOneWindowAtATime) {
+TEST_F(Ravodev, MenuShowsOneWindowAtATime) {
     openMenu();
     EXPECT_EQ(forms::frmHensaMenu->Caption(), "偏差表データ作成");
     EXPECT_EQ(Start.DbPath, db);
@@ -116,7 +116,7 @@ TEST_F(Program, MenuShowsOneWindowAtATime) {
     EXPECT_TRUE(prompter.messages().empty()) << prompter.lastMessage();
 }
 
-TEST_F(Program, WholeLineReadsComputesSavesAndReopens) {
+TEST_F(Ravodev, WholeLineReadsComputesSavesAndReopens) {
     openMenu();
     forms::frmHensaMenu->CmdZensenOpen.click();
     frmZensen& f = *forms::frmZensen;
@@ -161,7 +161,7 @@ TEST_F(Program, WholeLineReadsComputesSavesAndReopens) {
     EXPECT_EQ(f.lblDatakubun.Caption(), "0:1往復 本作業、検測、取付");
 }
 
-TEST_F(Program, PerObserverChecksTheNumberSavesAndReopens) {
+TEST_F(Ravodev, PerObserverChecksTheNumberSavesAndReopens) {
     openMenu();
     forms::frmHensaMenu->CmdKanoskuOpen.click();
     frmKansoku& f = *forms::frmKansoku;
@@ -203,7 +203,7 @@ TEST_F(Program, PerObserverChecksTheNumberSavesAndReopens) {
     EXPECT_EQ(f.lblKansokushaMei2.Caption(), "YAMADA");
 }
 
-TEST_F(Program, UnopenableDatabaseIsReportedByTheLists) {
+TEST_F(Ravodev, UnopenableDatabaseIsReportedByTheLists) {
     setCommandLine(pf.dir() + "missing/RAVOBASE.mdb");
     openMenu();
     forms::frmHensaMenu->CmdZensenOpen.click();
