@@ -166,6 +166,10 @@ struct Shape {
     // size, or of the size when inserted.
     void scaleWidth(double factor, bool relativeToOriginal = false);
     void scaleHeight(double factor, bool relativeToOriginal = false);
+    // IncrementLeft / IncrementTop: moves the shape by points; it stays anchored in its cell,
+    // so a row-block copy carries it with the same offset.
+    void incrementLeft(double points) { dx += points; }
+    void incrementTop(double points) { dy += points; }
 };
 
 struct PageSetup {
@@ -232,7 +236,8 @@ public:
     // The merged area that holds the cell, if any.
     const Area* mergeAt(int row, int column) const;
 
-    // Shapes in the order they were added (the drawing order).
+    // Shapes in the order they were added (the drawing order). A reference to a shape holds
+    // until the next shape is added.
     std::vector<Shape>& shapes() { return shapes_; }
     const std::vector<Shape>& shapes() const { return shapes_; }
     Shape& shape(const std::string& name);  // 1004 when there is none of that name

@@ -145,7 +145,10 @@ TEST(RowBlocks, CopiesCarryValuesStylesHeightsMergesAndPictures) {
     ws.range("B3").Select();
     sheet::Shape& pic = ws.insertPicture(f.path("map.bmp"));
     EXPECT_EQ(pic.name, "Picture 1");
+    const double insertedWidth = pic.originalWidth;  // the reference does not outlive later shapes
     ws.shape("Picture 1").scaleWidth(0.5);
+    ws.shape("Picture 1").incrementLeft(4.5);
+    ws.shape("Picture 1").incrementTop(2);
     ws.range("C2").setValue(Variant("2.25"));
 
     // Through the clipboard, as the forms do it: Rows("1:10").Copy, Rows("11:20").Select, Paste.
@@ -166,7 +169,9 @@ TEST(RowBlocks, CopiesCarryValuesStylesHeightsMergesAndPictures) {
     EXPECT_EQ(ws.shapes()[1].row, 13);
     EXPECT_EQ(ws.shapes()[2].row, 23);
     EXPECT_EQ(ws.shapes()[2].col, 2);
-    EXPECT_DOUBLE_EQ(ws.shapes()[2].width, pic.originalWidth * 0.5);
+    EXPECT_DOUBLE_EQ(ws.shapes()[2].width, insertedWidth * 0.5);
+    EXPECT_DOUBLE_EQ(ws.shapeLeft(ws.shapes()[2]), ws.columnLeft(2) + 4.5);  // moved with its offset
+    EXPECT_DOUBLE_EQ(ws.shapeTop(ws.shapes()[2]), ws.rowTop(23) + 2);
     // A later change of page 1 does not reach the copies.
     ws.range("C2").setValue(Variant("9"));
     EXPECT_EQ(ws.range("C12").Text(), "2.250");
