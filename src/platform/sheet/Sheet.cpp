@@ -613,20 +613,20 @@ void Range::BorderSetter::setLineStyle(int style) {
     case xlLineStyleNone: case 13: break;
     default: fail("Border クラスの LineStyle プロパティを設定できません。");
     }
-    range->changeEdge(index, [&](Border& b) { b.lineStyle = style; });
+    range.changeEdge(index, [&](Border& b) { b.lineStyle = style; });
 }
 void Range::BorderSetter::setWeight(int weight) {
     switch (weight) {
     case xlHairline: case xlThin: case xlMedium: case xlThick: break;
     default: fail("Border クラスの Weight プロパティを設定できません。");
     }
-    range->changeEdge(index, [&](Border& b) {
+    range.changeEdge(index, [&](Border& b) {
         b.weight = weight;
         if (b.lineStyle == xlLineStyleNone) b.lineStyle = xlContinuous;
     });
 }
 void Range::BorderSetter::setColorIndex(int color) {
-    range->changeEdge(index, [&](Border& b) {
+    range.changeEdge(index, [&](Border& b) {
         b.colorIndex = color;
         if (b.lineStyle == xlLineStyleNone) b.lineStyle = xlContinuous;
     });

@@ -344,14 +344,9 @@ public:
     // Borders(index): sets the line style, weight and colour of one edge kind of the
     // range (the outer edges, the inside lines or the diagonals). Borders() without an
     // index sets every edge of every cell.
-    struct BorderSetter {
-        Range* range;
-        int index;  // 0: all
-        void setLineStyle(int style);
-        void setWeight(int weight);
-        void setColorIndex(int color);
-    };
-    BorderSetter Borders(int index = 0) { return BorderSetter{this, index}; }
+    // The setter keeps its own copy of the range, so it may outlive a temporary Range.
+    struct BorderSetter;
+    BorderSetter Borders(int index = 0) const;
     Border border(int index) const;  // of the top-left cell
 
     void Merge();
@@ -372,6 +367,16 @@ private:
     Worksheet* sheet_;
     Area area_;
 };
+
+struct Range::BorderSetter {
+    Range range;
+    int index;  // 0: all
+    void setLineStyle(int style);
+    void setWeight(int weight);
+    void setColorIndex(int color);
+};
+
+inline Range::BorderSetter Range::Borders(int index) const { return BorderSetter{*this, index}; }
 
 class Workbook {
 public:
