@@ -237,6 +237,34 @@ TEST(VariationEntry, KeyLimitsGoByRowNumberNotByTheBenchmarkCell) {
     EXPECT_EQ(e.cell(2, vcPrevHeight), "2.5000");
 }
 
+TEST(VariationEntry, DetailOfTheCurrentRowByTab) {
+    const VarGrid g = gridOf({Pt("R1", "A", "2026/11/01", "1", "1.0000", "0.0020", "True"), Iv("1", "0.5000"),
+                              Pt("R1", "", "2026/11/02", "", ""), Iv("1", "0.7000"), Pt("R1", "C", "", "", ""), Iv()});
+    VarGrid withDate = g;
+    withDate.cell(3, vcPrevDate) = "2020/03/31";
+    struct Case {
+        std::string kind;
+        int row, tab;
+        bool enabled;
+        std::string shown;
+    };
+    const std::vector<Case> cases = {
+        {"0", 1, 0, true, "1.0000"},      {"0", 2, 0, false, ""},  // interval row: no previous height
+        {"0", 3, 0, false, ""},           // point row without a benchmark number
+        {"0", 2, 1, false, ""},           // the benchmark below has no number
+        {"0", 4, 1, true, "0.7000"},      {"2", 4, 1, true, "0.7000"}, {"0", 1, 1, false, ""},
+        {"0", 1, 2, true, "0.0020"},      {"0", 3, 2, false, ""},  {"0", 6, 2, false, ""},  // last row
+    };
+    for (const Case& c : cases) {
+        const VarDetail d = Fnc_HendoShowDetail(withDate, c.kind, c.row, c.tab);
+        EXPECT_EQ(d.enabled, c.enabled) << c.kind << " row " << c.row << " tab " << c.tab;
+        const std::string shown = c.tab == 0 ? d.height : c.tab == 1 ? d.mean : d.relocation;
+        EXPECT_EQ(shown, c.shown) << c.kind << " row " << c.row << " tab " << c.tab;
+    }
+    EXPECT_EQ(Fnc_HendoShowDetail(withDate, "0", 4, 1).date, "2020/03/31");
+    EXPECT_EQ(Fnc_HendoShowDetail(withDate, "2", 4, 1).date, "");
+}
+
 // ---- Against a job database ----
 
 struct Stored {

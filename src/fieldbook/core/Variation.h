@@ -132,6 +132,17 @@ bool setPreviousMean(VarGrid& grid, const VarContext& ctx, int row, const std::s
 bool setRelocation(VarGrid& grid, const VarContext& ctx, int row, const std::string& text,
                    Message* message = nullptr);
 
+// What the front tab of the entry pages shows for the grid's current row and whether its
+// button is enabled: tab 0 the previous height of a point row with a benchmark, tab 1
+// the previous mean of an interval row (with the previous date on the point row above for
+// kinds "0", "3", "4") when the benchmark below has a number, tab 2 the relocation amount
+// of a point row with a benchmark.
+struct VarDetail {
+    bool enabled = false;
+    std::string height, date, mean, relocation;
+};
+VarDetail Fnc_HendoShowDetail(const VarGrid& grid, const std::string& kind, int row, int tab);
+
 // The byte limit of a key typed into (row, col) of the grid: 10 in position 9 of a
 // route's first point row and of an interval row, 8 in position 11 of a point row, 0 in
 // every other cell (no key taken).

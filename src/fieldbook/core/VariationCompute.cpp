@@ -183,6 +183,39 @@ bool setRelocation(VarGrid& g, const VarContext& ctx, int row, const std::string
     return true;
 }
 
+VarDetail Fnc_HendoShowDetail(const VarGrid& g, const std::string& kind, int row, int tab) {
+    VarDetail d;
+    if (row < 1 || row >= g.Rows() - 1) return d;
+    switch (tab) {
+    case 0:
+        if (pointRow(g, row) && !g.cell(row, vcBench).empty()) {
+            d.height = g.cell(row, vcPrevHeight);
+            d.enabled = true;
+        }
+        break;
+    case 1:
+        if (intervalRow(g, row) && !g.cell(row + 1, vcBench).empty()) {
+            if (kind == "0" || kind == "3" || kind == "4") {
+                d.date = g.cell(row - 1, vcPrevDate);
+                d.mean = g.cell(row, vcPrevHeight);
+                d.enabled = true;
+            } else if (kind == "1" || kind == "2") {
+                d.mean = g.cell(row, vcPrevHeight);
+                d.enabled = true;
+            }
+        }
+        break;
+    case 2:
+        if (pointRow(g, row) && !blank(g.cell(row, vcBench))) {
+            d.relocation = g.cell(row, vcRelocation);
+            d.enabled = true;
+        }
+        break;
+    default: break;
+    }
+    return d;
+}
+
 int variationKeyLimit(const VarGrid& g, int row, int col) {
     if (row < 1 || row >= g.Rows()) return 0;
     // Point and interval rows are told apart by their row number: a point row without a
