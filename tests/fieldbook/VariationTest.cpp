@@ -459,6 +459,35 @@ TEST_F(VariationDb, PairGroupHeightsAndPreviousHeights) {
     ASSERT_TRUE(Fnc_HendoSave(job, "P2", "0", g, ctx, msgs));
     EXPECT_EQ(stored("前回標高"), prev);
     EXPECT_EQ(stored("変動量"), vars);
+
+    VarContext ctx2 = variationContext(1, "0");
+    VarGrid again;
+    ASSERT_TRUE(openVariation(job, "P2", ctx2, again, &m)) << m.text;
+    for (std::size_t k = 0; k < heights.size(); ++k) {
+        const int r = 1 + 2 * static_cast<int>(k);
+        EXPECT_EQ(again.cell(r, vcPrevHeight), prev[k]) << "row " << r;
+        EXPECT_EQ(again.cell(r, vcVariation), vars[k]) << "row " << r;
+    }
+}
+
+// One-way data with temperatures: runs of 0 stay empty, a date that is not yyyymmdd is
+// shown as stored, temperatures and corrections are shown.
+TEST_F(VariationDb, OneWayLoadWithTemperatures) {
+    store("P6", "3", {{"R1", 1, "A", "5.0000", "2026111", "1.0000", "", "", "  ", "1.0000", " ", "0", " "},
+                      {"R1", 2, "B", "", "", "", "", "", "-1"}});
+    dao::Database db = open();
+    VarContext ctx = variationContext(1, "3");
+    ctx.useTemperature = true;
+    VarGrid g;
+    Message m;
+    ASSERT_TRUE(Fnc_HendoOpen(db, job, "P6", ctx, g, &m)) << m.text;
+    db.Close();
+    EXPECT_EQ(g.cell(1, vcDate), "2026111");
+    EXPECT_EQ(g.cell(1, vcTemp), "20");
+    EXPECT_EQ(g.cell(2, vcTemp), "0.3");
+    EXPECT_EQ(g.cell(2, vcRun1), "1.0000");
+    EXPECT_EQ(g.cell(2, vcRun2), "");
+    EXPECT_EQ(g.cell(3, vcHeight), "6.0000");
 }
 
 // Twelve pair groups in one route: every one is listed and rebuilt.
