@@ -59,6 +59,12 @@ protected:
     static void report(const std::exception& e, const std::string& routine);
     static void fill(ui::ComboBox& box, const std::vector<std::string>& items);
     static void fill(ui::ListBox& box, const std::vector<std::string>& items);
+    // Gives the controls tab stops and the keyboard positions 1, 2, … in the order given.
+    template <class... C>
+    static void order(C&... c) {
+        int i = 1;
+        ((c.setTabStop(true), c.setTabIndex(i++)), ...);
+    }
 };
 
 class frmZensen : public DeviationScreen {
@@ -107,6 +113,7 @@ public:
     void CmdDel_Click();
     void Grid1_KeyPress(int& KeyAscii);
     void m0Item1_Click(int Index);
+    bool FcZenSetTabIndex();
 
     core::zensen::Screen model;
 
@@ -205,6 +212,7 @@ public:
     void SSTab1_Click(int PreviousTab);
     void Grid1_KeyPress(int& KeyAscii);
     void m0item0_Click(int Index);
+    bool FcKansokuSetTabIndex();
 
     // The processing mode of the screen: 0 per observer, 1 per instrument.
     int mode = 0;

@@ -166,6 +166,22 @@ void frmKansoku::Form_Load() {
     lblList2.setCaption(k::listHeader2(0));
     optSyori[0].setValue(true);
     optSyori_Click(0);
+    FcKansokuSetTabIndex();
+}
+
+bool frmKansoku::FcKansokuSetTabIndex() {
+    SSTab1.setTabStop(true);
+    SSTab1.setTabIndex(0);
+    switch (SSTab1.Tab()) {
+    case 0: order(Grid1, CmdHensa, Grid2); break;
+    case 1:
+        order(optSyori[0], optSyori[1], txtNo, LstKansokushaBango1, LstDataKubun, CmbJigyoBango1, CmbRosenBango1,
+              LstJISuiJunTen, LstItaruSuiJunTen, CmdOpen);
+        break;
+    case 2: order(CmbJigyoBango2, CmbRosenBango2, LstKansokushaBango2, CmbHensahyouNo, CmdReOpen); break;
+    default: break;
+    }
+    return true;
 }
 
 void frmKansoku::clearSource() {
@@ -384,6 +400,7 @@ void frmKansoku::CmdReOpen_Click() {
 }
 
 void frmKansoku::SSTab1_Click(int /*PreviousTab*/) {
+    FcKansokuSetTabIndex();
     if (SSTab1.Tab() == 0) setTitles();
 }
 

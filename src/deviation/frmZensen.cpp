@@ -52,6 +52,7 @@ frmZensen::frmZensen() : DeviationScreen("frmZensen", "全線１ｋｍ当たり�
     CmdHensa.Click = [this] { CmdHensa_Click(); };
     CmdDel.Click = [this] { CmdDel_Click(); };
     Grid1.KeyPress = [this](int& k) { Grid1_KeyPress(k); };
+    SSTab1.Click = [this](int) { FcZenSetTabIndex(); };
     Grid1.MouseUp = [this](int, int, double, double) { mdlGrid::FcGridSelectRow(Grid1); };
     for (int i = 0; i < 3; ++i) {
         m0Item1[i].Index = i;
@@ -90,6 +91,19 @@ void frmZensen::Form_Load() {
     LstDataKubun.Clear();
     fill(LstDataKubun, z::kindItems());
     SSTab1.setTab(1);
+    FcZenSetTabIndex();
+}
+
+bool frmZensen::FcZenSetTabIndex() {
+    SSTab1.setTabStop(true);
+    SSTab1.setTabIndex(0);
+    switch (SSTab1.Tab()) {
+    case 0: order(Grid1, CmdDel, CmdHensa, Grid2); break;
+    case 1: order(CmbJigyoBango1, CmbRosenBango1, LstJISuiJunTen, LstItaruSuiJunTen, CmdOpen, Grid3); break;
+    case 2: order(CmbJigyoBango2, CmdReOpen); break;
+    default: break;
+    }
+    return true;
 }
 
 void frmZensen::clearBenchmarks() {

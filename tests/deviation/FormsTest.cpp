@@ -132,6 +132,8 @@ TEST_F(Ravodev, WholeLineReadsComputesSavesAndReopens) {
     EXPECT_EQ(f.lblItaruSuiJunTen.Caption(), "D");
     f.CmdOpen.click();
     EXPECT_EQ(f.SSTab1.Tab(), 0);
+    EXPECT_EQ(f.Grid1.tabIndex(), 1) << "the keyboard order follows the tab shown";
+    EXPECT_EQ(f.Grid2.tabIndex(), 4);
     EXPECT_EQ(f.lblJigyoBango.Caption(), "P1");
     EXPECT_EQ(f.Grid1.TextMatrix(1, 2), "3.500");
     EXPECT_EQ(f.Grid3.TextMatrix(3, 2), "D");
