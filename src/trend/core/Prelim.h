@@ -1,0 +1,155 @@
+#pragma once
+// Preliminary report of the trend program: the 30-column report grid, the load of a
+// route's observed results (KansokuSeikaData) between a start and an end benchmark, and
+// the computation that completes the grid (run differences, heights carried down the
+// route, means of forward/backward benchmark pairs, cumulative distances).
+//
+// Everything works on a plain grid model; the report form copies it into its grid
+// control. Procedures that trap their errors return false with the message and leave
+// what they already wrote in the grid.
+
+#include "fieldbook/core/Fieldbook.h"
+
+#include "dao/Dao.h"
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace trend {
+
+using fieldbook::Job;
+using fieldbook::Message;
+
+// Table names of the program.
+inline constexpr const char* TblKansokuSeikaData = "KansokuSeikaData";
+inline constexpr const char* TblComJigyoBangoMst = "ComJigyoBangoMst";
+inline constexpr const char* TblComRosenBangoMst = "ComRosenBangoMst";
+inline constexpr const char* TblComShiyouHyoushakuMeiMst = "ComShiyouHyoushakuMeiMst";
+inline constexpr const char* TblComShiyouKIkaimeiMst = "ComShiyouKIkaimeiMst";
+inline constexpr const char* TblComKansokushameiMst = "ComKansokushameiMst";
+inline constexpr const char* TblKansokuHead = "KansokuHead";      // one row per saved report
+inline constexpr const char* TblKansokuData = "KansokuData";      // the rows of a saved report
+inline constexpr const char* TblHyousekiNo = "HyousekiNo";
+inline constexpr const char* TblSokuhouRenzokuHendouGraph = "SokuhouRenzokuHendouGraph";
+inline constexpr const char* TblZenkaiData = "ZenkaiData";
+inline constexpr const char* TblHendokansokuboData = "HendokansokuboData";
+
+inline constexpr int PrCols = 30;
+using PrRow = std::array<std::string, PrCols>;
+
+// Columns of the report grid. Odd rows are benchmark rows, the even row below each one
+// the interval to the next benchmark.
+enum PrCol : int {
+    pcBench = 0,       // 水準点
+    pcBenchShown = 1,  // 水準点(編集)
+    pcDate = 2,        // 観測日
+    pcDist = 3,        // 距離: interval distance; start or total distance on a benchmark row
+    pcRun1 = 4,        // I
+    pcRun2 = 5,        // II
+    pcHosei = 6,       // 補正: temperature on a benchmark row, correction on an interval row
+    pcChusu = 7,       // 中数(1): height on a benchmark row, mean difference on an interval row
+    pcPrevDate = 8,    // 前回観測日
+    pcPrev = 9,        // 前回(2)
+    pcHendo = 10,      // (1)-(2)mm
+    pcOufuku = 11,     // I-II mm
+    pcIten = 12,       // 移転量 m
+    pcBocho = 13,      // 膨張係数: coefficient on a benchmark row, constant on an interval row
+    pcBiko = 14,       // 備考
+    pcRuikei = 15,     // 累積
+    pcRod = 16,        // 標尺
+    pcSetups = 17,     // 測点数
+    pcNengoCode = 18,  // 年号Code
+    pcNengoKanji = 19, // 年号漢字
+    pcHenkoCode = 20,  // 変更Code
+    pcHenkoName = 21,  // 変更名
+    pcRireki = 22,     // 履歴Flg
+    pcAvgTemp = 23,    // 平均温度
+    pcKind = 24,       // データ形式
+    pcInstrument = 25, // 機械
+    pcObserver = 26,   // 観測者
+    pcRouteEnd = 27,   // hidden: RosenEndDataFlg
+    pcSaveOrder = 28,  // hidden: SaveOrder of the result row
+    pcRoute = 29,      // hidden: 路線番号
+};
+
+const PrRow& prHeadings();
+
+// The report grid: row 0 the headings, then the laid-out empty rows.
+struct PrGrid {
+    std::vector<PrRow> rows;
+    // The laid-out grid of 13 rows: the heading row and 12 empty rows.
+    PrGrid();
+    int Rows() const { return static_cast<int>(rows.size()); }
+    // Grows the grid to r + 1 rows when row r does not exist yet.
+    void moveRow(int r);
+    std::string& cell(int r, int c) { return rows.at(static_cast<std::size_t>(r)).at(static_cast<std::size_t>(c)); }
+    const std::string& cell(int r, int c) const {
+        return rows.at(static_cast<std::size_t>(r)).at(static_cast<std::size_t>(c));
+    }
+};
+
+// Display formats by grade.
+struct PrFormats {
+    std::string hikouI, hikouII, hosei, ondo, chusu, hyoko, hendo, oufukuSa, iten, bochoKeisu, bochoTeisu;
+};
+PrFormats prFormatsFor(int tokyu);
+
+// The choice of the new-report page. Positions are the SaveOrder values of the chosen
+// start and end benchmarks; 0 when none is chosen.
+struct PrSelection {
+    std::string kindCaption;  // its first character is the data kind
+    std::string jigyo;        // project number
+    std::string rosen;        // route number as shown
+    long start = 0;
+    long end = 0;
+};
+
+// What the load, the computation and the cumulative pass share.
+struct PrState {
+    std::int16_t recCount = 0;   // benchmark records in the grid
+    double startRuikei = 0;      // cumulative distance of the route at the first loaded benchmark
+    double startHyoko = 0;       // height at the first loaded benchmark
+    std::vector<std::string> pairNames;  // base numbers of the benchmark pairs found, in grid order
+    int tokyu = 1;
+    bool useTemperature = false;
+    PrFormats formats = prFormatsFor(1);
+    std::string jigyoBox, rosenBox;  // the key boxes the load fills
+};
+
+// The route number padded with blanks and cut to 8 characters.
+std::string padRoute(const std::string& rosen);
+
+// Cumulative distance and height of the route at `position`, reckoned from its first
+// result row; an out-and-back spur (xF, y, xB) adds nothing. startHyoko is added to the
+// first row's height. Errors pass to the caller.
+void FcPrAccStartRuikei(dao::Database& db, const Job& job, const std::string& kind, const std::string& paddedRoute,
+                        const std::string& jigyo, long position, double startHyoko, double& distance,
+                        double& height);
+
+// Loads the results of kinds "0", "1", "2", "4" from the start to the end benchmark into
+// a freshly laid-out grid; adds the records loaded to st.recCount and sets the start
+// values. False with the message for a missing or wrong benchmark choice, a range
+// without results, or an error.
+bool FcPrintDataNewOpen(dao::Database& db, const Job& job, const PrSelection& sel, PrState& st, PrGrid& grid,
+                        Message* message = nullptr);
+// The one-way load (kind "3").
+bool FcPrAccKatamichi(dao::Database& db, const Job& job, const PrSelection& sel, PrState& st, PrGrid& grid,
+                      Message* message = nullptr);
+
+// Run differences, heights down the route, pair means, missing previous values.
+bool FcPrCalculate(PrGrid& grid, PrState& st, Message* message = nullptr);
+// Cumulative distances after a new load.
+bool FcPrGridRuikeiCal(PrGrid& grid, const PrState& st, Message* message = nullptr);
+// One-way data: cumulative distance and heights down to the first benchmark without a date.
+bool FcPrCalculateKatamichi(PrGrid& grid, const PrState& st, Message* message = nullptr);
+
+// The load chain of the new-report button: load, then computation and cumulative
+// distances (kind "3": the one-way load and its computation), each step only after the
+// one before succeeded. False with the failing step's message; a caption without a data
+// kind is refused.
+bool loadNewReport(dao::Database& db, const Job& job, const PrSelection& sel, PrState& st, PrGrid& grid,
+                   Message* message = nullptr);
+
+}  // namespace trend

@@ -1,0 +1,200 @@
+// The computation of a loaded preliminary report: run differences, heights down the
+// route, forward/backward pair means and cumulative distances.
+#include "trend/core/Prelim.h"
+
+#include "vb/Conversion.h"
+#include "vb/Error.h"
+#include "vb/Format.h"
+
+#include <algorithm>
+#include <cmath>
+#include <exception>
+
+namespace trend {
+
+namespace {
+
+std::string trimBlanks(const std::string& s) {
+    const auto b = s.find_first_not_of(' ');
+    if (b == std::string::npos) return {};
+    return s.substr(b, s.find_last_not_of(' ') - b + 1);
+}
+// The cell as a number, an empty cell counting as 0; a non-numeric text is an error.
+double tz(const std::string& cell) {
+    const std::string t = trimBlanks(cell);
+    return vb::CDbl(vb::Variant(t.empty() ? std::string("0") : t));
+}
+// The cell converted as it stands: an empty cell is an error.
+double strict(const std::string& cell) { return vb::CDbl(vb::Variant(cell)); }
+double val(const std::string& cell) { return vb::Val(cell); }
+std::string fmt(double d, const std::string& pattern) { return vb::Format(vb::Variant(d), pattern); }
+std::string plain(double d) { return vb::numberToText(d); }
+// The floor of x written with at most 15 significant digits.
+double intOfString(double x) { return std::floor(vb::CDbl(vb::Variant(vb::numberToText(x)))); }
+double r4(double x) { return intOfString(x * 10000 + 0.5) / 10000; }
+
+bool endsWith(const std::string& s, char c) { return !s.empty() && s.back() == c; }
+std::string base(const std::string& s) { return s.empty() ? s : s.substr(0, s.size() - 1); }
+
+bool fail(Message* message, const std::exception& ex, const char* title) {
+    if (message) *message = Message{ex.what(), title, fieldbook::Icon::Critical};
+    return false;
+}
+
+// Row r starts a pair found by the computation: its number ends in "F", its base is one
+// of the pairs found and the benchmark four rows below is the same base with "B".
+bool pairStart(const PrGrid& g, const PrState& st, int r) {
+    const std::string& no = g.cell(r, pcBench);
+    if (no.size() < 2 || !endsWith(no, 'F')) return false;
+    const std::string b = base(no);
+    if (std::find(st.pairNames.begin(), st.pairNames.end(), b) == st.pairNames.end()) return false;
+    return r + 4 < g.Rows() && g.cell(r + 4, pcBench) == b + "B";
+}
+
+}  // namespace
+
+bool FcPrCalculate(PrGrid& g, PrState& st, Message* message) {
+    try {
+        const int n = st.recCount;
+        const PrFormats& f = st.formats;
+        // Pass 1: run I minus run II in millimetres, run II taking the sign of run I. When
+        // run I is 0 it has no sign to lend; the runs then differ by run II itself.
+        for (int i = 1; i <= n - 1; ++i) {
+            const int iv = 2 * i;
+            const double one = val(g.cell(iv, pcRun1)), two = val(g.cell(iv, pcRun2));
+            const double s = one > 0 ? 1 : one < 0 ? -1 : (two > 0 ? -1 : 1);
+            const double twoSigned = std::fabs(two) * s;
+            if (!g.cell(iv, pcRun2).empty()) g.cell(iv, pcOufuku) = fmt((one - twoSigned) * 1000, f.oufukuSa);
+        }
+
+        // Pass 2: heights down the route and the means of benchmark pairs.
+        st.pairNames.clear();
+        int r = 1;
+        while (r < 2 * n - 1) {
+            const std::string& no = g.cell(r, pcBench);
+            bool pair = false, tied = false;
+            std::string b;
+            if (endsWith(no, 'F') && r + 4 < g.Rows()) {
+                b = base(no);
+                const std::string& partner = g.cell(r + 4, pcBench);
+                if (!partner.empty() && endsWith(partner, 'B') && base(partner) == b) {
+                    pair = true;
+                    tied = trimBlanks(g.cell(r, pcRouteEnd)) == "-3";
+                }
+            }
+            if (!pair) {
+                g.cell(r + 2, pcChusu) = fmt(tz(g.cell(r, pcChusu)) + tz(g.cell(r + 1, pcChusu)), f.hyoko);
+                r += 2;
+            } else if (!tied) {
+                st.pairNames.push_back(b);
+                const double m = tz(g.cell(r, pcChusu)) + tz(g.cell(r + 1, pcChusu));
+                g.cell(r + 2, pcChusu) = fmt(m, f.hyoko);
+                const double p = tz(g.cell(r, pcPrev)) + tz(g.cell(r + 1, pcPrev));
+                double d = tz(g.cell(r + 1, pcDist));
+                g.cell(r + 4, pcChusu) = g.cell(r, pcChusu);
+                const double m2 = tz(g.cell(r + 4, pcChusu)) + tz(g.cell(r + 5, pcChusu));
+                g.cell(r + 6, pcChusu) = fmt(m2, f.hyoko);
+                g.cell(r + 4, pcPrev) = g.cell(r, pcPrev);
+                const double p2 = tz(g.cell(r + 4, pcPrev)) + tz(g.cell(r + 5, pcPrev));
+                d += tz(g.cell(r + 5, pcDist));
+                g.cell(r + 8, pcChusu) = fmt(r4((m2 + m) / 2), f.hyoko);
+                g.cell(r + 8, pcPrev) = fmt(r4((p2 + p) / 2), f.hyoko);
+                g.cell(r + 8, pcDist) = plain(intOfString(d / 2 + 0.5));
+                r += 8;
+            } else {
+                st.pairNames.push_back(b);
+                const double m = strict(g.cell(r - 2, pcChusu)) + strict(g.cell(r - 1, pcChusu));
+                g.cell(r, pcChusu) = fmt(m, f.hyoko);
+                g.cell(r + 2, pcChusu) = g.cell(r - 2, pcChusu);
+                const double m2 = strict(g.cell(r + 2, pcChusu)) + strict(g.cell(r + 3, pcChusu));
+                g.cell(r + 4, pcChusu) = fmt(m2, f.hyoko);
+                g.cell(r + 6, pcChusu) = fmt(r4((m2 + m) / 2), f.hyoko);
+                const double p = strict(g.cell(r - 2, pcPrev)) + strict(g.cell(r - 1, pcPrev));
+                g.cell(r, pcPrev) = fmt(p, f.hyoko);
+                g.cell(r + 2, pcPrev) = g.cell(r - 2, pcPrev);
+                const double p2 = strict(g.cell(r + 2, pcPrev)) + strict(g.cell(r + 3, pcPrev));
+                g.cell(r + 4, pcPrev) = fmt(p2, f.hyoko);
+                g.cell(r + 6, pcPrev) = fmt(r4((p2 + p) / 2), f.hyoko);
+                r += 6;
+            }
+        }
+
+        // Pass 3: a benchmark without a previous observation keeps no previous values.
+        for (int row = 1; row < g.Rows() - 1; row += 2) {
+            if (!g.cell(row, pcBench).empty() && g.cell(row, pcPrevDate).empty() && g.cell(row - 1, pcPrev).empty()) {
+                g.cell(row, pcPrev).clear();
+                g.cell(row, pcHendo).clear();
+            }
+        }
+        return true;
+    } catch (const std::exception& ex) {
+        return fail(message, ex, "FcPrCalculate");
+    }
+}
+
+bool FcPrGridRuikeiCal(PrGrid& g, const PrState& st, Message* message) {
+    try {
+        const int n = st.recCount;
+        double sum = st.startRuikei;
+        g.cell(1, pcDist) = plain(sum);
+        for (int i = 1; i <= n; ++i) {
+            const int r = 2 * i - 1;
+            g.cell(r, pcRuikei) = plain(sum);
+            const bool start = pairStart(g, st, r);
+            if (start && trimBlanks(g.cell(r, pcRouteEnd)) == "-3") {
+                // Tied pair: the mean of the two legs from the benchmark before it.
+                g.cell(r + 2, pcDist) = g.cell(r - 2, pcDist);
+                g.cell(r + 2, pcRuikei) = g.cell(r - 2, pcRuikei);
+                g.cell(r + 4, pcDist).clear();
+                const double d = intOfString((strict(g.cell(r - 1, pcDist)) + strict(g.cell(r + 3, pcDist))) / 2 + 0.5);
+                sum = d + strict(g.cell(r - 2, pcRuikei));
+                g.cell(r, pcRuikei) = plain(sum);
+                g.cell(r + 4, pcRuikei) = plain(sum);
+                i += 2;  // goes on at the mean row r + 6
+                continue;
+            }
+            if (start) {
+                // Plain pair: the mean distance written on the mean row r + 8.
+                sum += tz(g.cell(r + 8, pcDist));
+                g.cell(r + 8, pcRuikei) = plain(sum);
+                i += 3;  // goes on at the mean row r + 8
+                continue;
+            }
+            sum += val(trimBlanks(g.cell(r + 1, pcDist)));
+            if (i == n) g.cell(2 * n - 1, pcDist) = plain(sum);
+        }
+        return true;
+    } catch (const std::exception& ex) {
+        return fail(message, ex, "FcPrGridRuikeiCal");
+    }
+}
+
+bool FcPrCalculateKatamichi(PrGrid& g, const PrState& st, Message* message) {
+    try {
+        const int rows = g.Rows();
+        double sum = val(g.cell(1, pcDist));
+        g.cell(1, pcRuikei) = (sum >= 0 ? " " : "") + plain(sum);
+        for (int r = 1; r - 1 < rows - 1; r += 2) {
+            g.moveRow(r + 1);
+            const std::string date = g.cell(r, pcDate);
+            sum += val(g.cell(r + 1, pcDist));
+            if (date.empty()) {
+                g.cell(r, pcDist) = plain(sum);
+                g.cell(r, pcRuikei) = plain(sum);
+                break;
+            }
+        }
+        double h = val(g.cell(1, pcChusu));
+        for (int r = 1; r - 1 < rows - 1; r += 2) {
+            g.moveRow(r + 1);
+            g.cell(r, pcChusu) = fmt(h, st.formats.hyoko);
+            if (g.cell(r, pcDate).empty()) break;
+            h += val(g.cell(r + 1, pcChusu));
+        }
+        return true;
+    } catch (const std::exception& ex) {
+        return fail(message, ex, "FcPrCalculateKatamichi");
+    }
+}
+
+}  // namespace trend

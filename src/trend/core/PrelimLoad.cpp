@@ -1,0 +1,374 @@
+// Grid set-up and the loads of a new preliminary report from the observed results.
+#include "trend/core/Prelim.h"
+
+#include "fieldbook/core/Masters.h"
+#include "vb/Conversion.h"
+#include "vb/Error.h"
+#include "vb/Format.h"
+
+#include <exception>
+
+namespace trend {
+
+namespace {
+
+std::string trimBlanks(const std::string& s) {
+    const auto b = s.find_first_not_of(' ');
+    if (b == std::string::npos) return {};
+    return s.substr(b, s.find_last_not_of(' ') - b + 1);
+}
+std::string asText(const vb::Variant& v) { return v.isNull() ? std::string() : vb::CStr(v); }
+std::string trimmed(const vb::Variant& v) { return trimBlanks(asText(v)); }
+std::string readAs0(const vb::Variant& v) {
+    std::string t = trimmed(v);
+    return t.empty() ? "0" : t;
+}
+double number(const std::string& text) { return vb::CDbl(vb::Variant(text)); }
+double asNumber(const vb::Variant& v) { return number(readAs0(v)); }
+std::string fmt(double d, const std::string& pattern) { return vb::Format(vb::Variant(d), pattern); }
+// A text through a format: empty stays empty, otherwise the number it holds.
+std::string fmtText(const std::string& text, const std::string& pattern) {
+    return text.empty() ? std::string() : fmt(number(text), pattern);
+}
+std::string dateText(const std::string& d) {
+    if (d.size() < 8) return d;
+    return d.substr(0, 4) + "/" + d.substr(4, 2) + "/" + d.substr(d.size() - 2);
+}
+std::string kindOf(const std::string& caption) {
+    const std::string t = trimBlanks(caption);
+    return t.empty() ? std::string() : t.substr(0, 1);
+}
+
+// Kind "0" also takes rows whose data kind is Null; kind "1" matches the route core.
+std::string resultCondition(const std::string& kind, dao::Params& params, const std::string& padded) {
+    std::string sql = kind == "0" ? " (DataKubun = ? OR DataKubun IS NULL)" : " DataKubun = ?";
+    params.push_back(vb::Variant(kind));
+    if (kind == "1") {
+        sql += " AND substr(路線番号,3,4) = ?";
+        params.push_back(vb::Variant(padded.substr(2, 4)));
+    } else {
+        sql += " AND 路線番号 = ?";
+        params.push_back(vb::Variant(padded));
+    }
+    return sql;
+}
+
+bool fail(Message* message, const std::string& text, const std::string& title) {
+    if (message) *message = Message{text, title, fieldbook::Icon::Critical};
+    return false;
+}
+
+const char* const WrongChoice = "水準点の選択が間違っています";
+const char* const NoStart = "開始水準点が選択されていません。開始水準点を選択してください。";
+const char* const NoRows = "選択された範囲に観測成果がありません。";
+
+}  // namespace
+
+const PrRow& prHeadings() {
+    static const PrRow h{"水準点", "水準点(編集)", "観測日", "距離", "I", "II", "補正", "中数(1)", "前回観測日",
+                         "前回(2)", "(1)-(2)mm", "I-II mm", "移転量 m", "膨張係数", "備考", "累積", "標尺", "測点数",
+                         "年号Code", "年号漢字", "変更Code", "変更名", "履歴Flg", "平均温度", "データ形式", "機械",
+                         "観測者", "", "", ""};
+    return h;
+}
+
+PrGrid::PrGrid() : rows(13) { rows[0] = prHeadings(); }
+
+void PrGrid::moveRow(int r) {
+    if (r >= Rows()) rows.resize(static_cast<std::size_t>(r) + 1);
+}
+
+PrFormats prFormatsFor(int tokyu) {
+    const bool g1 = tokyu == 1;
+    const std::string h = g1 ? "###0.0000" : "###0.000";
+    return PrFormats{h, h, g1 ? "#0.0" : "#0", "##0", h, h, g1 ? "#0.0" : "#0", g1 ? "###0.0" : "###0", h, "#0.00",
+                     "###0.0"};
+}
+
+std::string padRoute(const std::string& rosen) {
+    std::string r = trimBlanks(rosen);
+    r.resize(8, ' ');
+    return r;
+}
+
+void FcPrAccStartRuikei(dao::Database& db, const Job& job, const std::string& kind, const std::string& paddedRoute,
+                        const std::string& jigyo, long position, double startHyoko, double& distance,
+                        double& height) {
+    distance = 0;
+    height = 0;
+    if (position <= 0) return;
+    dao::Params params;
+    std::string sql = std::string("SELECT * FROM ") + TblKansokuSeikaData + " WHERE JobId = ? AND 事業番号 = ? AND";
+    params = {vb::Variant(job.jobId), vb::Variant(jigyo)};
+    sql += resultCondition(kind, params, paddedRoute);
+    sql += " AND SaveOrder BETWEEN 1 AND ? ORDER BY SaveOrder";
+    params.push_back(vb::Variant(static_cast<long>(position == 1 ? 1 : position - 1)));
+    dao::Recordset rs = db.OpenRecordset(sql, dao::dbOpenSnapshot, params);
+    struct Leg {
+        std::string no;
+        double dist, mean;
+    };
+    std::vector<Leg> legs;
+    bool first = true;
+    while (!rs.IsEOF()) {
+        if (first) {
+            distance = trimmed(rs["変更Code"].Value()) == "1" ? asNumber(rs["変更名"].Value()) : 0;
+            height = asNumber(rs["標高"].Value()) + startHyoko;
+            first = false;
+            if (position == 1) return;
+        }
+        legs.push_back(Leg{trimmed(rs["標石番号"].Value()), asNumber(rs["距離"].Value()), asNumber(rs["中数"].Value())});
+        rs.MoveNext();
+    }
+    // An out-and-back spur xF, y, xB adds neither of its two legs.
+    for (std::size_t j = 0; j < legs.size(); ++j) {
+        const std::string& no = legs[j].no;
+        const bool spur = no.size() > 1 && no.back() == 'F' && j + 2 < legs.size() &&
+                          legs[j + 2].no == no.substr(0, no.size() - 1) + "B";
+        if (spur) {
+            j += 1;  // skips the leg back from y as well
+            continue;
+        }
+        distance += legs[j].dist;
+        height += legs[j].mean;
+    }
+}
+
+bool FcPrintDataNewOpen(dao::Database& db, const Job& job, const PrSelection& sel, PrState& st, PrGrid& grid,
+                        Message* message) {
+    const std::string title = "FcPrintDataNewOpen";
+    const long s = sel.start, e = sel.end;
+    // Without a start benchmark the heights would be carried from 0: refused.
+    if (s <= 0) return fail(message, NoStart, title);
+    if (s > e) return fail(message, WrongChoice, title);
+    try {
+        const std::string jigyo = trimBlanks(sel.jigyo);
+        const std::string padded = padRoute(sel.rosen);
+        const std::string classification = padded.substr(0, 1);
+        const std::string kind = kindOf(sel.kindCaption);
+        const PrFormats& f = st.formats;
+
+        dao::Params params{vb::Variant(job.jobId), vb::Variant(jigyo)};
+        std::string sql = std::string("SELECT * FROM ") + TblKansokuSeikaData + " WHERE JobId = ? AND 事業番号 = ? AND";
+        sql += resultCondition(kind, params, padded);
+        sql += " AND SaveOrder BETWEEN ? AND ? ORDER BY SaveOrder";
+        params.push_back(vb::Variant(s));
+        params.push_back(vb::Variant(e));
+        dao::Recordset rs = db.OpenRecordset(sql, dao::dbOpenSnapshot, params);
+        if (rs.IsEOF()) return fail(message, NoRows, title);
+        st.jigyoBox = jigyo;
+        st.rosenBox = padded;
+
+        double startRuikei = st.startRuikei, startHyoko = st.startHyoko;
+        if (s != 1) FcPrAccStartRuikei(db, job, kind, padded, jigyo, s, st.startHyoko, startRuikei, startHyoko);
+
+        const int n = st.recCount;
+        int k = 0;
+        PrGrid out = grid;
+        while (!rs.IsEOF()) {
+            ++k;
+            const std::string bench = asText(rs["標石番号"].Value());
+            const std::string rod = asText(rs["使用標尺名_分類番号"].Value());
+            const long saveOrder = vb::CLng(rs["SaveOrder"].Value());
+            const std::string date = trimmed(rs["観測年月日"].Value());
+            const bool section = !date.empty() && saveOrder != e;
+
+            // The remarks, era and change values of an earlier report that ended here.
+            std::array<std::string, 6> earlier;
+            {
+                dao::Recordset er = db.OpenRecordset(
+                    std::string("SELECT * FROM ") + TblKansokuData +
+                        " WHERE 事業番号 = ? AND 路線_分類番号 = ? AND 標石番号 = ? AND 速報EndDataFlg = '-1'",
+                    dao::dbOpenSnapshot, dao::Params{vb::Variant(jigyo), vb::Variant(classification), vb::Variant(bench)});
+                if (!er.IsEOF()) {
+                    const char* names[6] = {"備考1", "備考2", "年号Code", "年号漢字", "変更Code", "変更名"};
+                    for (int i = 0; i < 6; ++i) earlier[static_cast<std::size_t>(i)] = trimmed(er[names[i]].Value());
+                }
+            }
+            // Rod expansion data; a rod without a master row counts as 1 and 0.
+            double coefficient = 1, constant = 0;
+            {
+                dao::Recordset rr = db.OpenRecordset(std::string("SELECT 膨張係数,膨張定数 FROM ") +
+                                                         TblComShiyouHyoushakuMeiMst +
+                                                         " WHERE JobId = ? AND 使用標尺名_分類番号 = ?",
+                                                     dao::dbOpenSnapshot,
+                                                     dao::Params{vb::Variant(job.jobId), vb::Variant(rod)});
+                if (!rr.IsEOF()) {
+                    coefficient = asNumber(rr["膨張係数"].Value());
+                    constant = asNumber(rr["膨張定数"].Value());
+                }
+            }
+
+            out.rows.emplace_back();
+            const int b = 2 * (n + k) - 1;
+            out.moveRow(b);
+            out.cell(b, pcBench) = bench;
+            std::string shown = bench;
+            fieldbook::FcHyousekiNoLook(job, bench, shown);
+            out.cell(b, pcBenchShown) = shown;
+            if (section) out.cell(b, pcDate) = dateText(date);
+            if (section && st.useTemperature)
+                out.cell(b, pcHosei) =
+                    fmtText(trimmed(rs["温度符号"].Value()) + readAs0(rs["温度"].Value()), f.ondo);
+            out.cell(b, pcChusu) = (k == 1 && s != 1) ? fmt(startHyoko, f.hyoko)
+                                                      : fmt(asNumber(rs["標高"].Value()), f.hyoko);
+            if (section) out.cell(b, pcPrevDate) = trimmed(rs["前回観測日"].Value());
+            out.cell(b, pcPrev) = fmtText(trimmed(rs["前回標高"].Value()), f.hyoko);
+            out.cell(b, pcHendo) = fmtText(trimmed(rs["変動量"].Value()), f.hendo);
+            out.cell(b, pcIten) = fmtText(trimmed(rs["移転量"].Value()), f.iten);
+            out.cell(b, pcBocho) = fmt(coefficient, f.bochoKeisu);
+            out.cell(b, pcBiko) = earlier[0];
+            out.cell(b, pcRod) = rod;
+            if (section) out.cell(b, pcSetups) = readAs0(rs["測点数"].Value());
+            out.cell(b, pcNengoCode) = earlier[2];
+            out.cell(b, pcNengoKanji) = earlier[3];
+            out.cell(b, pcHenkoCode) = earlier[4];
+            out.cell(b, pcHenkoName) = earlier[5];
+            if (section && st.useTemperature) out.cell(b, pcAvgTemp) = readAs0(rs["温度"].Value());
+            out.cell(b, pcKind) = kind;
+            out.cell(b, pcInstrument) = asText(rs["使用機械名_分類番号"].Value());
+            out.cell(b, pcObserver) = asText(rs["観測者名_分類番号"].Value());
+            out.cell(b, pcRouteEnd) = trimmed(rs["RosenEndDataFlg"].Value());
+            out.cell(b, pcSaveOrder) = std::to_string(saveOrder);
+            out.cell(b, pcRoute) = asText(rs["路線番号"].Value());
+
+            out.rows.emplace_back();
+            const int iv = b + 1;
+            out.moveRow(iv);
+            if (section) {
+                out.cell(iv, pcDist) = readAs0(rs["距離"].Value());
+                const double run1 = asNumber(rs["往観側比高"].Value()) * (asText(rs["往観側符号"].Value()) == "-" ? -1 : 1);
+                const double run2 = asNumber(rs["復観側比高"].Value()) * (asText(rs["復観側符号"].Value()) == "-" ? -1 : 1);
+                out.cell(iv, pcRun1) = fmt(run1, f.hikouI);
+                out.cell(iv, pcRun2) = fmt(run2, f.hikouII);
+                if (st.useTemperature) out.cell(iv, pcHosei) = fmt(asNumber(rs["補正値"].Value()), f.hosei);
+                out.cell(iv, pcChusu) = fmt(asNumber(rs["中数"].Value()), f.chusu);
+                out.cell(iv, pcPrev) = fmtText(trimmed(rs["前回中数"].Value()), f.chusu);
+            }
+            out.cell(iv, pcBocho) = fmt(constant, f.bochoTeisu);
+            out.cell(iv, pcBiko) = earlier[1];
+            rs.MoveNext();
+        }
+        const int last = 2 * (n + k) - 1;
+        out.cell(last + 1, pcBocho).clear();
+        out.cell(last, pcBocho).clear();
+        grid = std::move(out);
+        st.recCount = static_cast<std::int16_t>(st.recCount + k);
+        st.startRuikei = startRuikei;
+        st.startHyoko = startHyoko;
+        return true;
+    } catch (const std::exception& ex) {
+        return fail(message, ex.what(), title);
+    }
+}
+
+bool FcPrAccKatamichi(dao::Database& db, const Job& job, const PrSelection& sel, PrState& st, PrGrid& grid,
+                      Message* message) {
+    const std::string title = "FcPrAccKatamichi";
+    const long s = sel.start, e = sel.end;
+    if (s <= 0) return fail(message, NoStart, title);
+    if (s > e) return fail(message, WrongChoice, title);
+    try {
+        const std::string jigyo = trimBlanks(sel.jigyo);
+        const std::string padded = padRoute(sel.rosen);
+        const std::string kind = kindOf(sel.kindCaption);
+        const PrFormats& f = st.formats;
+        dao::Recordset rs = db.OpenRecordset(
+            std::string("SELECT * FROM ") + TblKansokuSeikaData +
+                " WHERE DataKubun = ? AND 路線番号 = ? AND 事業番号 = ? AND JobId = ? AND SaveOrder BETWEEN ? AND ?"
+                " ORDER BY SaveOrder",
+            dao::dbOpenSnapshot,
+            dao::Params{vb::Variant(kind), vb::Variant(padded), vb::Variant(jigyo), vb::Variant(job.jobId),
+                        vb::Variant(s), vb::Variant(e)});
+        if (rs.IsEOF()) return fail(message, NoRows, title);
+        st.jigyoBox = jigyo;
+        st.rosenBox = padded;
+        PrGrid out = grid;
+        // A zero (or empty) height difference leaves its cell empty.
+        auto run = [&](const char* value, const char* sign, const std::string& pattern) {
+            const std::string t = trimmed(rs[value].Value());
+            double v = 0;
+            if (!vb::parseNumber(t, v) || v == 0) return std::string();
+            return fmt(v * (asText(rs[sign].Value()) == "-" ? -1 : 1), pattern);
+        };
+        int k = 0;
+        while (!rs.IsEOF()) {
+            ++k;
+            const std::string bench = trimmed(rs["標石番号"].Value());
+            const std::string rod = trimmed(rs["使用標尺名_分類番号"].Value());
+            // The end benchmark closes the stretch: the leg beyond it is not part of the report.
+            const std::string date =
+                vb::CLng(rs["SaveOrder"].Value()) == e ? std::string() : trimmed(rs["観測年月日"].Value());
+            std::string coefficient, constant;
+            {
+                dao::Recordset rr = db.OpenRecordset(std::string("SELECT 膨張係数,膨張定数 FROM ") +
+                                                         TblComShiyouHyoushakuMeiMst +
+                                                         " WHERE JobId = ? AND 使用標尺名_分類番号 = ?",
+                                                     dao::dbOpenSnapshot,
+                                                     dao::Params{vb::Variant(job.jobId), vb::Variant(rod)});
+                if (!rr.IsEOF()) {
+                    coefficient = trimmed(rr["膨張係数"].Value());
+                    constant = trimmed(rr["膨張定数"].Value());
+                }
+            }
+            const int b = 2 * k - 1;
+            out.moveRow(b);
+            out.cell(b, pcBench) = bench;
+            std::string shown = bench;
+            fieldbook::FcHyousekiNoLook(job, bench, shown);
+            out.cell(b, pcBenchShown) = shown;
+            out.cell(b, pcDate) = date.empty() ? std::string() : dateText(date);
+            out.cell(b, pcHosei) =
+                fmt(number([&] {
+                        std::string t = trimmed(rs["温度符号"].Value()) + trimmed(rs["温度"].Value());
+                        return t.empty() ? std::string("0") : t;
+                    }()),
+                    f.ondo);
+            out.cell(b, pcChusu) = fmtText(trimmed(rs["標高"].Value()), f.hyoko);
+            out.cell(b, pcPrevDate) = trimmed(rs["前回観測日"].Value());
+            out.cell(b, pcPrev) = fmtText(trimmed(rs["前回標高"].Value()), f.hyoko);
+            out.cell(b, pcHendo) = fmtText(trimmed(rs["変動量"].Value()), f.hendo);
+            out.cell(b, pcIten) = fmtText(trimmed(rs["移転量"].Value()), f.iten);
+            out.cell(b, pcBocho) = coefficient;
+            out.cell(b, pcRod) = rod;
+            out.cell(b, pcSetups) = trimmed(rs["測点数"].Value());
+            out.cell(b, pcKind) = trimmed(rs["DataKubun"].Value());
+            out.cell(b, pcInstrument) = trimmed(rs["使用機械名_分類番号"].Value());
+            out.cell(b, pcObserver) = trimmed(rs["観測者名_分類番号"].Value());
+            out.cell(b, pcRouteEnd) = trimmed(rs["RosenEndDataFlg"].Value());
+            const int iv = b + 1;
+            out.moveRow(iv);
+            if (!date.empty()) {
+                out.cell(iv, pcDist) = trimmed(rs["距離"].Value());
+                out.cell(iv, pcRun1) = run("往観側比高", "往観側符号", f.hikouI);
+                out.cell(iv, pcRun2) = run("復観側比高", "復観側符号", f.hikouII);
+                out.cell(iv, pcHosei) = fmt(asNumber(rs["補正値"].Value()), f.hosei);
+                out.cell(iv, pcChusu) = trimmed(rs["中数"].Value());
+                out.cell(iv, pcPrev) = fmtText(trimmed(rs["前回中数"].Value()), f.chusu);
+            }
+            out.cell(iv, pcBocho) = constant;
+            rs.MoveNext();
+        }
+        grid = std::move(out);
+        return true;
+    } catch (const std::exception& ex) {
+        return fail(message, ex.what(), title);
+    }
+}
+
+bool loadNewReport(dao::Database& db, const Job& job, const PrSelection& sel, PrState& st, PrGrid& grid,
+                   Message* message) {
+    const std::string kind = kindOf(sel.kindCaption);
+    if (kind.empty() || kind < "0" || kind > "4")
+        return fail(message, "データ形式が選択されていません。", "FcPrintDataNewOpen");
+    grid = PrGrid();
+    st.formats = prFormatsFor(st.tokyu);
+    st.recCount = 0;
+    st.startRuikei = 0;
+    st.startHyoko = 0;
+    if (kind == "3") return FcPrAccKatamichi(db, job, sel, st, grid, message) && FcPrCalculateKatamichi(grid, st, message);
+    return FcPrintDataNewOpen(db, job, sel, st, grid, message) && FcPrCalculate(grid, st, message) &&
+           FcPrGridRuikeiCal(grid, st, message);
+}
+
+}  // namespace trend

@@ -1,0 +1,269 @@
+// Preliminary report: loading hand-made observed results of a route and completing the
+// grid (heights, pair means, run differences, cumulative distances).
+#include <gtest/gtest.h>
+
+#include "dao/Dao.h"
+#include "support/CaseNames.h"
+#include "support/ProgramFolder.h"
+#include "trend/core/Prelim.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+using namespace trend;
+
+namespace {
+
+// One benchmark row of the observed results: the benchmark and the interval from it.
+struct Res {
+    std::string bench;
+    std::string date;    // empty: no interval from this benchmark
+    std::string dist;
+    std::string run1;    // signed, e.g. "-1.2345"
+    std::string run2;
+    std::string height;  // 標高
+    std::string mean;    // 中数
+    std::string flag = "  ";
+    std::string rod = "1";
+    std::string prevHeight, prevMean, prevDate;
+    std::string henkoCode, henkoName;
+};
+
+class PrelimTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        pf = std::make_unique<ravo::test::ProgramFolder>();
+        job.dbPath = pf->addJob('A');
+        job.jobId = "A";
+        job.tokyu = 1;
+        db = dao::DBEngine::Workspaces(0).OpenDatabase(job.dbPath);
+    }
+    void TearDown() override {
+        db.Close();
+        pf.reset();
+    }
+
+    // Stores the rows of a route from SaveOrder `from` on; kind may be "" for Null.
+    void addRoute(const std::string& route, const std::vector<Res>& rows, const std::string& kind = "0",
+                  long from = 1) {
+        long order = from;
+        for (const Res& r : rows) {
+            auto sign = [](const std::string& v) { return std::string(!v.empty() && v[0] == '-' ? "-" : " "); };
+            auto mag = [](const std::string& v) { return !v.empty() && v[0] == '-' ? v.substr(1) : v; };
+            auto opt = [](const std::string& v) { return v.empty() ? vb::Variant::null() : vb::Variant(v); };
+            db.Execute(
+                "INSERT INTO KansokuSeikaData (JobId, 事業番号, 路線番号, SaveOrder, DataKubun, 標石番号, 観測年月日,"
+                " 距離, 往観側符号, 往観側比高, 復観側符号, 復観側比高, 標高, 中数, RosenEndDataFlg, 使用標尺名_分類番号,"
+                " 前回標高, 前回中数, 前回観測日, 変更Code, 変更名, 測点数)"
+                " VALUES ('A', 'P1', ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, '4')",
+                dao::Params{vb::Variant(padRoute(route)), vb::Variant(order++), opt(kind), vb::Variant(r.bench),
+                            opt(r.date), vb::Variant(r.dist.empty() ? "0" : r.dist), vb::Variant(sign(r.run1)),
+                            vb::Variant(mag(r.run1)), vb::Variant(sign(r.run2)), vb::Variant(mag(r.run2)),
+                            opt(r.height), opt(r.mean), vb::Variant(r.flag), vb::Variant(r.rod), opt(r.prevHeight),
+                            opt(r.prevMean), opt(r.prevDate), opt(r.henkoCode), opt(r.henkoName)});
+        }
+    }
+
+    bool load(const std::string& kindCaption, long s, long e, Message* m = nullptr, const std::string& route = "0001") {
+        PrSelection sel{kindCaption, "P1", route, s, e};
+        st = PrState{};
+        st.tokyu = 1;
+        return loadNewReport(db, job, sel, st, grid, m);
+    }
+
+    std::string c(int r, int col) const { return grid.cell(r, col); }
+
+    std::unique_ptr<ravo::test::ProgramFolder> pf;
+    Job job;
+    dao::Database db;
+    PrState st;
+    PrGrid grid;
+};
+
+// A plain route from position 1: heights carried down with the interval means, rods
+// from the master or 1 and 0 without one, cumulative distances and the total; a row
+// without a data kind belongs to kind "0".
+TEST_F(PrelimTest, PlainRouteCarriesHeightsAndDistances) {
+    db.Execute("INSERT INTO ComShiyouHyoushakuMeiMst (JobId, 使用標尺名_分類番号, 膨張係数, 膨張定数) VALUES ('A', '2', '0.75', '12.5')");
+    addRoute("0001", {{"A", "20260501", "100", "1.2345", "-1.2332", "10.0000", "0.1234"},
+                      {"B", "20260502", "250", "-0.5004", "0.5000", "99", "-0.0234", "  ", "2"},
+                      {"C", "", "", "", "", "99", ""}});
+    db.Execute("UPDATE KansokuSeikaData SET DataKubun = NULL WHERE 標石番号 = 'B'");
+    Message m;
+    ASSERT_TRUE(load("0:1往復", 1, 3, &m)) << m.text;
+    EXPECT_EQ(st.recCount, 3);
+    EXPECT_EQ(c(1, pcDate), "2026/05/01");
+    EXPECT_EQ(c(3, pcBench), "B");
+    EXPECT_EQ(c(3, pcChusu), "10.1234");
+    EXPECT_EQ(c(5, pcChusu), "10.1000");
+    EXPECT_EQ(c(2, pcOufuku), "1.3");
+    EXPECT_EQ(c(4, pcOufuku), "-0.4");
+    EXPECT_EQ(c(1, pcBocho), "1.00");   // rod "1" has no master row
+    EXPECT_EQ(c(2, pcBocho), "0.0");
+    EXPECT_EQ(c(3, pcBocho), "0.75");
+    EXPECT_EQ(c(4, pcBocho), "12.5");
+    EXPECT_EQ(c(5, pcBocho), "");       // the last record's cells end empty
+    EXPECT_EQ(c(5, pcDate), "");        // the end benchmark has no interval
+    EXPECT_EQ(c(1, pcRuikei), "0");
+    EXPECT_EQ(c(3, pcRuikei), "100");
+    EXPECT_EQ(c(5, pcRuikei), "350");
+    EXPECT_EQ(c(5, pcDist), "350");
+    EXPECT_EQ(c(1, pcSaveOrder), "1");
+}
+
+// Two forward/backward pairs on one route: each mean row gets the rounded mean height
+// and distance, and the cumulative distance counts the mean distance of both pairs.
+TEST_F(PrelimTest, EveryPairOfARouteCountsInTheCumulativeDistance) {
+    addRoute("0001", {{"A", "20260501", "500", "", "", "10.0000", "1.0000"},
+                      {"XF", "20260501", "100", "", "", "", "0.5000"},
+                      {"Y", "20260501", "101", "", "", "", "-0.5000"},
+                      {"XB", "20260502", "103", "", "", "", "0.5001"},
+                      {"Y", "", "", "", "", "", ""},
+                      {"Y", "20260502", "400", "", "", "", "2.0000"},
+                      {"PF", "20260503", "50", "", "", "", "0.1000"},
+                      {"Q", "20260503", "50", "", "", "", "-0.1000"},
+                      {"PB", "20260503", "55", "", "", "", "0.1003"},
+                      {"Q", "", "", "", "", "", ""},
+                      {"Q", "20260503", "600", "", "", "", "1.0000"},
+                      {"E", "", "", "", "", "", ""}});
+    Message m;
+    ASSERT_TRUE(load("0", 1, 12, &m)) << m.text;
+    EXPECT_EQ(st.pairNames, (std::vector<std::string>{"X", "P"}));
+    EXPECT_EQ(c(11, pcChusu), "11.5001");  // R4 of (11.5000 + 11.5001) / 2 rounds the half up
+    EXPECT_EQ(c(11, pcDist), "102");       // (100 + 103) / 2 rounded
+    EXPECT_EQ(c(13, pcChusu), "13.5001");
+    EXPECT_EQ(c(21, pcDist), "53");        // (50 + 55) / 2 rounded
+    EXPECT_EQ(c(11, pcRuikei), "602");
+    EXPECT_EQ(c(13, pcRuikei), "1002");
+    EXPECT_EQ(c(21, pcRuikei), "1055");    // 1002 + 53
+    EXPECT_EQ(c(23, pcRuikei), "1655");
+    EXPECT_EQ(c(23, pcDist), "1655");
+}
+
+// A tied pair: the benchmark tied from the one before it forward and back; the mean of
+// the two determinations and of the two legs.
+TEST_F(PrelimTest, TiedPairMeansBothDeterminations) {
+    Res a{"A", "20260501", "300", "", "", "20.0000", "0.2000"};
+    a.prevHeight = "19.9000";
+    a.prevMean = "0.2000";
+    a.prevDate = "20200101";
+    Res xf{"XF", "", "", "", "", "", "", "-3"};
+    Res a2{"A", "20260502", "305", "", "", "", "0.2001"};
+    a2.prevMean = "0.2002";
+    a2.prevDate = "20200101";
+    Res xb{"XB", "20260502", "0", "", "", "", "0.0000"};
+    xb.prevMean = "0.0000";  // keeps the previous value of the mean row
+    Res xm{"X", "", "", "", "", "", ""};
+    addRoute("0001", {a, xf, a2, xb, xm});
+    Message m;
+    ASSERT_TRUE(load("0", 1, 5, &m)) << m.text;
+    EXPECT_EQ(c(3, pcChusu), "20.2000");
+    EXPECT_EQ(c(5, pcChusu), "20.0000");
+    EXPECT_EQ(c(7, pcChusu), "20.2001");
+    EXPECT_EQ(c(9, pcChusu), "20.2001");  // R4(20.20005)
+    EXPECT_EQ(c(9, pcPrev), "20.1001");   // R4((20.1000 + 20.1002) / 2)
+    EXPECT_EQ(c(3, pcRuikei), "303");
+    EXPECT_EQ(c(9, pcDist), "303");
+    EXPECT_EQ(c(7, pcDist), "");
+}
+
+// A load that starts inside the route takes the route's distance and height up to the
+// start benchmark; an out-and-back spur before it counts for neither.
+TEST_F(PrelimTest, StartInsideTheRouteCarriesDistanceAndHeightFromTheRouteStart) {
+    Res first{"A", "20260501", "100", "", "", "5.0000", "1.0000"};
+    first.henkoCode = "1";
+    first.henkoName = "2000";
+    addRoute("0001", {first,
+                      {"SF", "20260501", "40", "", "", "", "0.3000"},
+                      {"T", "20260501", "41", "", "", "", "-0.3000"},
+                      {"SB", "20260501", "200", "", "", "", "0.5000"},
+                      {"C", "20260502", "300", "", "", "99", "0.2500"},
+                      {"D", "", "", "", "", "99", ""}});
+    Message m;
+    ASSERT_TRUE(load("0", 5, 6, &m)) << m.text;
+    EXPECT_EQ(st.recCount, 2);
+    EXPECT_DOUBLE_EQ(st.startRuikei, 2300);  // 2000 + 100 + 200, the spur left out
+    EXPECT_EQ(c(1, pcBench), "C");
+    EXPECT_EQ(c(1, pcChusu), "6.5000");      // 5 + 1 + 0.5
+    EXPECT_EQ(c(3, pcChusu), "6.7500");
+    EXPECT_EQ(c(1, pcDist), "2300");
+    EXPECT_EQ(c(1, pcRuikei), "2300");
+    EXPECT_EQ(c(3, pcDist), "2600");
+}
+
+// One-way data: the heights and the total distance stop at the chosen end benchmark,
+// not at the first row without a date beyond it.
+TEST_F(PrelimTest, OneWayStretchStopsAtTheChosenEnd) {
+    addRoute("0001", {{"A", "20260501", "100", "0.1000", "", "5.0000", "0.1000"},
+                      {"B", "20260501", "200", "0", "", "", "0.2000"},
+                      {"C", "20260501", "999", "0.3000", "", "", "0.3000"},
+                      {"D", "", "", "", "", "", ""}},
+             "3");
+    Message m;
+    ASSERT_TRUE(load("3", 1, 3, &m)) << m.text;
+    EXPECT_EQ(c(2, pcRun1), "0.1000");
+    EXPECT_EQ(c(4, pcRun1), "");  // a zero run stays empty
+    EXPECT_EQ(c(1, pcRuikei), " 0");
+    EXPECT_EQ(c(5, pcBench), "C");
+    EXPECT_EQ(c(5, pcDist), "300");
+    EXPECT_EQ(c(5, pcRuikei), "300");
+    EXPECT_EQ(c(5, pcChusu), "5.3000");
+    EXPECT_EQ(c(6, pcDist), "");
+}
+
+// The run difference, run II taking the sign of run I; when run I is 0 the difference is
+// run II itself rather than a constant 0.
+struct RunCase {
+    const char* name;
+    const char* one;
+    const char* two;
+    const char* before;
+    const char* want;
+};
+class RunDifference : public ::testing::TestWithParam<RunCase> {};
+TEST_P(RunDifference, Shown) {
+    PrGrid g;
+    PrState st;
+    st.recCount = 2;
+    g.cell(1, pcChusu) = "1.0000";
+    g.cell(2, pcRun1) = GetParam().one;
+    g.cell(2, pcRun2) = GetParam().two;
+    g.cell(2, pcOufuku) = GetParam().before;
+    ASSERT_TRUE(FcPrCalculate(g, st));
+    EXPECT_EQ(g.cell(2, pcOufuku), GetParam().want);
+}
+INSTANTIATE_TEST_SUITE_P(Cases, RunDifference,
+                         ::testing::Values(RunCase{"positive", "1.2345", "-1.2332", "", "1.3"},
+                                           RunCase{"negative", "-0.5004", "0.5000", "", "-0.4"},
+                                           RunCase{"I_zero_II_negative", "0.0000", "-0.0003", "", "-0.3"},
+                                           RunCase{"I_zero_II_positive", "0.0000", "0.0004", "", "0.4"},
+                                           RunCase{"II_empty_keeps_cell", "1.0000", "", "x", "x"}),
+                         [](const auto& info) { return testsupport::caseName(info.index, info.param.name); });
+
+// Choices that cannot give a report are refused with a message and leave the grid alone.
+struct RefusalCase {
+    const char* name;
+    const char* kind;
+    long start, end;
+    const char* text;
+};
+class Refusal : public PrelimTest, public ::testing::WithParamInterface<RefusalCase> {};
+TEST_P(Refusal, RefusedWithMessage) {
+    addRoute("0001", {{"A", "20260501", "100", "", "", "5.0000", "0.1000"}, {"B", "", "", "", "", "", ""}});
+    Message m;
+    EXPECT_FALSE(load(GetParam().kind, GetParam().start, GetParam().end, &m));
+    EXPECT_EQ(m.text, GetParam().text);
+    EXPECT_EQ(st.recCount, 0);
+    EXPECT_EQ(grid.cell(1, pcBench), "");
+}
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Refusal,
+    ::testing::Values(RefusalCase{"no_start", "0", 0, 2, "開始水準点が選択されていません。開始水準点を選択してください。"},
+                      RefusalCase{"end_before_start", "0", 2, 1, "水準点の選択が間違っています"},
+                      RefusalCase{"no_end", "0", 1, 0, "水準点の選択が間違っています"},
+                      RefusalCase{"no_rows", "2", 1, 2, "選択された範囲に観測成果がありません。"},
+                      RefusalCase{"no_kind", "", 1, 2, "データ形式が選択されていません。"}),
+    [](const auto& info) { return testsupport::caseName(info.index, info.param.name); });
+
+}  // namespace
