@@ -210,4 +210,31 @@ SaveCounts save(dao::Database& db, const SetKey& key, const TextGrid& g1, const 
 std::string pictureName(const std::string& routeCaption);
 }  // namespace ellipse
 
+// ---- Single-route closure-error correction (8 columns, two lines a record) ----
+
+namespace tanrosen {
+enum Col : int { BM = 0, DIST = 1, HEIGHT = 2, CORR = 3, RESULT = 4, REMARK = 5, FLAG = 6, ROUTE = 7, COLS = 8 };
+const std::array<std::string, COLS>& headers();
+const std::array<int, COLS>& widths();
+// Header and one empty line.
+void initGrid(TextGrid& g);
+// The two benchmark lists: every benchmark of the route and the known points.
+struct Lists {
+    std::vector<std::string> all;
+    std::vector<std::string> known;
+};
+// Loads the set from the results with running heights, known heights and pair means;
+// appends to the lists.
+void load(dao::Database& db, const SetKey& key, const Formats& f, TextGrid& g, Lists& lists);
+// Loads a saved correction with the results' stored heights marking the known points.
+void reopen(dao::Database& db, const SetKey& key, const Formats& f, TextGrid& g, Lists& lists);
+// Spreads the closure at each known point over its section (two lines a benchmark for
+// data kinds "0" and "4", four for the others). Every known point found gets the whole
+// of its own closure, so it ends at its known height.
+void compute(TextGrid& g, const std::string& code, const std::vector<std::string>& known, const Formats& f);
+// Replaces the set in KansokuSeikaDataTanrosen by the grid's benchmark lines, in one
+// transaction. Returns the number of rows written.
+int save(dao::Database& db, const SetKey& key, const TextGrid& g);
+}  // namespace tanrosen
+
 }  // namespace corr::core

@@ -1,0 +1,287 @@
+// The single-route closure-error correction: the grid's records from the results or from a
+// saved correction, the spread of the closure at the known points, and the save of the set.
+
+#include "corr/core/Corr.h"
+#include "corr/core/SetSql.h"
+
+#include "vb/Conversion.h"
+#include "vb/Error.h"
+#include "vb/Strings.h"
+
+#include <map>
+#include <string>
+#include <utility>
+
+namespace corr::core::tanrosen {
+
+const std::array<std::string, COLS>& headers() {
+    static const std::array<std::string, COLS> h = {"水準点", "距離", "標高", "補正数", "補正結果", "備考", "", ""};
+    return h;
+}
+
+const std::array<int, COLS>& widths() {
+    static const std::array<int, COLS> w = {1540, 1540, 1540, 1540, 1540, 1540, 0, 0};
+    return w;
+}
+
+void initGrid(TextGrid& g) {
+    g = TextGrid(COLS);
+    g.setRows(2);
+    for (int c = 0; c < COLS; ++c) g.set(0, c, headers()[static_cast<size_t>(c)]);
+}
+
+namespace {
+
+vb::Variant emptyToNull(const std::string& s) { return vb::Trim(s).empty() ? vb::Null : vb::Variant(s); }
+
+bool pairOrEnd(const std::string& flag) { return flag == "-2" || flag == "-1"; }
+
+// Writes the mean of a completed pair on line r (height and distance) and restarts the sums.
+void writeMean(TextGrid& g, int r, const Formats& f, double& hsum, double& dsum, int& pairs) {
+    g.moveRow(r);
+    g.set(r, HEIGHT, f.fmtHeight(meanRound(hsum)));
+    g.set(r, DIST, f.fmtDistance(floor15(dsum / 2 * 1000 + 0.5) / 1000));
+    hsum = dsum = 0;
+    pairs = 0;
+}
+
+std::string unitsText(double v) { return std::to_string(static_cast<long long>(v)); }
+
+// Half a unit away from zero, read through the 15-digit text so that noise loses no unit.
+double roundUnits(double v) { return v < 0 ? -floor15(-v + 0.5) : floor15(v + 0.5); }
+
+}  // namespace
+
+void load(dao::Database& db, const SetKey& key, const Formats& f, TextGrid& g, Lists& lists) {
+    dao::Params params;
+    const std::string cond = detail::setCondition(key, "", params);
+    dao::Recordset rs = db.OpenRecordset(
+        "SELECT 標石番号, 標高, 距離, 中数, RosenEndDataFlg, 路線番号 FROM KansokuSeikaData" + cond +
+            " ORDER BY SaveOrder",
+        dao::dbOpenSnapshot, params);
+    int r = 0, pairs = 0;
+    double H = 0, hsum = 0, dsum = 0;
+    std::string prevFlag;
+    if (!rs.IsEOF()) H = value(trimOrEmpty(rs.Fields(1).Value()));
+    for (; !rs.IsEOF(); rs.MoveNext()) {
+        const std::string bm = trimOrEmpty(rs.Fields(0).Value());
+        const vb::Variant hv = rs.Fields(1).Value();
+        const std::string stored = trimOrEmpty(hv);
+        if (!bm.empty()) lists.all.push_back(bm);
+        std::string knownHeight;
+        if (!stored.empty() && vb::CStr(hv) != "0") {
+            knownHeight = stored;
+            lists.known.push_back(bm);
+        }
+        if (prevFlag == "-1") {
+            H = value(stored);
+        } else if (prevFlag == "-2") {
+            if (pairs <= 1) {
+                H = value(stored);
+            } else {
+                H = meanRound(hsum);
+                writeMean(g, r, f, hsum, dsum, pairs);
+                g.moveRow(++r);
+            }
+        }
+        const std::string flag = trimOrEmpty(rs.Fields(4).Value());
+        const std::string dist = f.fmtDistance(value(trimOrEmpty(rs.Fields(2).Value())) * 0.001);
+        const std::string interval = f.fmtHeightText(trimOrEmpty(rs.Fields(3).Value()));
+
+        g.moveRow(++r);
+        g.set(r, BM, bm);
+        if (!pairOrEnd(flag)) g.set(r, DIST, dist);
+        g.set(r, HEIGHT, f.fmtHeight(H));
+        if (!knownHeight.empty()) g.set(r, RESULT, knownHeight);
+        g.set(r, FLAG, flag);
+        const vb::Variant routev = rs.Fields(5).Value();
+        g.set(r, ROUTE, routev.isNull() ? std::string() : vb::CStr(routev));
+
+        g.moveRow(++r);
+        if (!pairOrEnd(flag)) g.set(r, HEIGHT, interval);
+        if (flag == "-2") {
+            // The previous record's distance: a blank one (a pair at the first row or right
+            // after a pair or a route end) counts as 0.
+            hsum += H;
+            dsum += value(g.at(r - 3, DIST));
+            ++pairs;
+        }
+        H += value(interval);
+        prevFlag = flag;
+    }
+    rs.Close();
+}
+
+void reopen(dao::Database& db, const SetKey& key, const Formats& f, TextGrid& g, Lists& lists) {
+    // The stored heights of the set's result records by route and benchmark number, in
+    // SaveOrder order: the n-th saved row of a benchmark pairs with its n-th result record,
+    // since the saved rows are numbered 1 … n whatever the results' numbers are.
+    std::map<std::pair<std::string, std::string>, std::vector<vb::Variant>> given;
+    {
+        dao::Params params;
+        const std::string cond = detail::setCondition(key, "", params);
+        dao::Recordset rs = db.OpenRecordset(
+            "SELECT 路線番号, 標石番号, 標高 FROM KansokuSeikaData" + cond + " ORDER BY SaveOrder", dao::dbOpenSnapshot,
+            params);
+        for (; !rs.IsEOF(); rs.MoveNext())
+            given[{vb::UCase(trimOrEmpty(rs.Fields(0).Value())), vb::UCase(trimOrEmpty(rs.Fields(1).Value()))}]
+                .push_back(rs.Fields(2).Value());
+        rs.Close();
+    }
+    std::map<std::pair<std::string, std::string>, size_t> seen;
+    auto givenOf = [&](const vb::Variant& route, const std::string& bm) -> vb::Variant {
+        const std::pair<std::string, std::string> k{vb::UCase(trimOrEmpty(route)), vb::UCase(bm)};
+        const size_t n = seen[k]++;
+        auto it = given.find(k);
+        if (it == given.end() || n >= it->second.size()) return vb::Null;
+        return it->second[n];
+    };
+
+    dao::Params params;
+    const std::string cond = detail::setCondition(key, "", params);
+    dao::Recordset rs = db.OpenRecordset(
+        "SELECT 水準点番号, 距離, 標高, 単路線補正数, 単路線補正結果, 備考1, 備考2, RosenEndDataFlg, 中数, 路線番号"
+        " FROM KansokuSeikaDataTanrosen" + cond + " ORDER BY SaveOrder",
+        dao::dbOpenSnapshot, params);
+    int r = 0, pairs = 0;
+    double hsum = 0, dsum = 0;
+    for (; !rs.IsEOF(); rs.MoveNext()) {
+        const std::string bm = trimOrEmpty(rs.Fields(0).Value());
+        lists.all.push_back(bm);
+        const vb::Variant stored = givenOf(rs.Fields(9).Value(), bm);
+        // A known point as the load marks it: a stored height that is neither blank nor "0".
+        if (!trimOrEmpty(stored).empty() && vb::CStr(stored) != "0") lists.known.push_back(bm);
+        const std::string flag = trimOrEmpty(rs.Fields(7).Value());
+        g.moveRow(++r);
+        g.set(r, BM, bm);
+        if (!pairOrEnd(flag)) g.set(r, DIST, f.fmtDistance(value(trimOrEmpty(rs.Fields(1).Value()))));
+        g.set(r, HEIGHT, f.fmtHeight(value(trimOrEmpty(rs.Fields(2).Value()))));
+        g.set(r, CORR, trimOrEmpty(rs.Fields(3).Value()));
+        const vb::Variant result = rs.Fields(4).Value();
+        if (!result.isNull()) g.set(r, RESULT, f.fmtHeightText(trimOrEmpty(result)));
+        g.set(r, REMARK, trimOrEmpty(rs.Fields(5).Value()));
+        g.set(r, FLAG, flag);
+        const vb::Variant routev = rs.Fields(9).Value();
+        g.set(r, ROUTE, routev.isNull() ? std::string() : vb::CStr(routev));
+
+        g.moveRow(++r);
+        g.set(r, REMARK, trimOrEmpty(rs.Fields(6).Value()));
+        const vb::Variant mean = rs.Fields(8).Value();
+        if (!pairOrEnd(flag) && !mean.isNull()) g.set(r, HEIGHT, f.fmtHeightText(trimOrEmpty(mean)));
+        if (flag == "-2") {
+            hsum += value(g.at(r - 1, HEIGHT));
+            dsum += value(g.at(r - 3, DIST));
+            if (++pairs == 2) {
+                writeMean(g, r, f, hsum, dsum, pairs);
+                g.moveRow(++r);
+            }
+        }
+    }
+    rs.Close();
+}
+
+void compute(TextGrid& g, const std::string& code, const std::vector<std::string>& known, const Formats& f) {
+    const double U = f.unitsPerMetre;
+    const int last = g.Rows() - 1;
+    const bool twoLine = code == "0" || code == "4";
+    const int step = twoLine ? 2 : 4;
+    int s = 1;
+    double D = 0, P = 0;
+    std::string twinBase;
+    for (const std::string& n : known) {
+        if (twoLine) {
+            const bool endsF = !n.empty() && n.back() == 'F';
+            const bool endsB = !n.empty() && n.back() == 'B';
+            if (endsF) twinBase = n.substr(0, n.size() - 1);
+            if (!twinBase.empty() && endsB && n.substr(0, n.size() - 1) == twinBase) {
+                int b = -1;
+                for (int r = s; r <= last; r += step)
+                    if (g.at(r, BM) == n) {
+                        b = r;
+                        break;
+                    }
+                if (b >= 0) {
+                    g.set(b, CORR, g.at(b - 4, CORR));
+                    twinBase.clear();
+                    s = b + 3;
+                    continue;
+                }
+            }
+        }
+        // The known line and the section's length up to it.
+        int k = -1;
+        double length = D;
+        for (int r = s; r <= last; r += step) {
+            if (g.at(r, BM) == n) {
+                k = r;
+                break;
+            }
+            length += value(g.at(r, DIST));
+        }
+        // A known point not found from the section start on changes nothing.
+        if (k < 0) continue;
+        D = length;
+        const double C = value(f.fmtHeight(value(g.at(k, RESULT)) - value(g.at(k, HEIGHT))));
+        int written = k;
+        if (k == 1) {
+            g.set(1, CORR, unitsText(vb::Fix(value(f.fmtHeight(C * U)))));
+        } else {
+            double c = 0;
+            for (int r = s; r <= k; r += step) {
+                if (twoLine && (g.at(r, BM).empty() || g.at(r, FLAG) == "-2")) continue;
+                c += value(g.at(r - 2, DIST));
+                // The closure runs linearly from the previous known point's closure to this
+                // one's, and the known point itself takes its whole closure.
+                double v = r == k ? C : (D == 0 ? P : P + (C - P) * c / D);
+                v = roundUnits(v * U);
+                g.set(r, CORR, unitsText(v));
+                g.set(r, RESULT, f.fmtHeight(v / U + value(g.at(r, HEIGHT))));
+                written = r;
+            }
+        }
+        P = C;
+        if (twoLine) {
+            D = twinBase.empty() ? value(g.at(written, DIST)) : 0;
+            s = k + 2;
+        } else {
+            D = value(g.at(written, DIST));
+            s = k + 4;
+        }
+    }
+    if (!twoLine) return;
+    for (int r = 1; r <= last; r += 2) {
+        if (g.at(r, BM).empty() || g.at(r, FLAG) == "-2" || !vb::Trim(g.at(r, CORR)).empty()) continue;
+        g.set(r, CORR, "0");
+        g.set(r, RESULT, g.at(r, HEIGHT));
+    }
+}
+
+int save(dao::Database& db, const SetKey& key, const TextGrid& g) {
+    dao::Transaction tx;
+    {
+        dao::Params params;
+        const std::string cond = detail::setCondition(key, "", params);
+        db.Execute("DELETE FROM KansokuSeikaDataTanrosen" + cond, params);
+    }
+    const std::string insert =
+        "INSERT INTO KansokuSeikaDataTanrosen (JobId, 事業番号, 路線番号, DataKubun, SaveOrder, 水準点番号, 距離,"
+        " 標高, 単路線補正数, 単路線補正結果, 備考1, 備考2, RosenEndDataFlg, 中数)"
+        " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)";
+    int order = 0;
+    const int last = g.Rows() - 1;
+    for (int i = 1; i <= last; ++i) {
+        if (g.at(i, BM).empty()) continue;
+        const std::string& flag = g.at(i, FLAG);
+        ++order;
+        if (order > 32767) vb::raise(3349);
+        db.Execute(insert, {key.job, key.project, g.at(i, ROUTE), key.code, static_cast<std::int16_t>(order),
+                            emptyToNull(g.at(i, BM)), emptyToNull(g.at(i, DIST)), emptyToNull(g.at(i, HEIGHT)),
+                            emptyToNull(g.at(i, CORR)), emptyToNull(g.at(i, RESULT)), emptyToNull(g.at(i, REMARK)),
+                            emptyToNull(g.at(i + 1, REMARK)), emptyToNull(flag),
+                            flag == "-1" ? vb::Null : emptyToNull(g.at(i + 1, HEIGHT))});
+    }
+    tx.commit();
+    return order;
+}
+
+}  // namespace corr::core::tanrosen
