@@ -106,7 +106,7 @@ TEST_F(Folder, StartReadsDirTmpAndWritesBothPathFilesIntoTheRootFolder) {
     EXPECT_EQ(st.CurDir, wf.cur);
     EXPECT_EQ(st.DataDir, wf.cur + "\\JOB");
     EXPECT_EQ(wf.readBytes("root/Path.tmp"), wf.cur + "\r\n");
-    EXPECT_EQ(wf.readBytes("root/Path_DIR.tmp"), wf.cur + "\\JOB\r\n");
+    EXPECT_EQ(wf.readBytes("root/Path_DIR.tmp"), wf.cur + "/JOB\r\n");
 }
 
 TEST_F(Folder, StartWithEmptyOrMissingDirTmp) {

@@ -70,8 +70,9 @@ void startUp(State& state, const std::string& curDir) {
         if (!f.eof()) first = f.lineInput();
     }
     state.DataDir = curDir + first;
-    writeListFile(rootFolder() + "\\Path.tmp", {state.CurDir});
-    writeListFile(rootFolder() + "\\Path_DIR.tmp", {state.DataDir});
+    // Outside programs read these: the folders as this system writes paths.
+    writeListFile(rootFolder() + "\\Path.tmp", {win::nativePath(state.CurDir)});
+    writeListFile(rootFolder() + "\\Path_DIR.tmp", {win::nativePath(state.DataDir)});
 }
 
 std::vector<std::string> readIdList(const Model& model, const std::string& dataDir) {

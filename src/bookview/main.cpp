@@ -1,0 +1,24 @@
+// Tarvikview and Morvikview: the same program built for two data collector models.
+#include <QApplication>
+#include <QDir>
+
+#include "bookview/Forms.h"
+#include "sheet/Print.h"
+#include "ui/Application.h"
+#include "win/Path.h"
+
+int main(int argc, char** argv) {
+    win::setCommandLine(argc, argv);
+    QApplication app(argc, argv);
+    ui::initApplication();
+    sheet::installQtOutput();
+#ifdef BOOKVIEW_SECOND_MODEL
+    bookview::Program program(bookview::core::secondModel());
+#else
+    bookview::Program program(bookview::core::firstModel());
+#endif
+    // The program ends when its start window closes.
+    QObject::connect(program.fileSelect.get(), &QDialog::finished, &app, &QApplication::quit);
+    program.start(QDir::currentPath().toStdString());
+    return app.exec();
+}

@@ -1,0 +1,231 @@
+// The display program's windows offscreen: start and data list, display with the check
+// hand-over, the message dialogs, print from the preview (jobs, refused driver, built-in PDF
+// printer), the PDF save and the delete windows with their outside programs (fakes).
+
+#include "Support.h"
+#include "bookview/Forms.h"
+#include "bookview/core/Check.h"
+#include "fakes/FakePrograms.h"
+#include "ui/ScriptedPrompter.h"
+#include "win/WaitLimit.h"
+
+#include <QCoreApplication>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+namespace bc = bookview::core;
+using bookview_test::idLine;
+using bookview_test::WorkFolder;
+
+struct Service : sheet::OutputService {
+    std::vector<std::string> jobs;  // printer and first row of each job
+    std::vector<std::pair<std::string, std::string>> printers() override { return {{"Office", "Office"}}; }
+    void print(const std::vector<const sheet::Worksheet*>& s, const std::string& d) override {
+        const sheet::Cell* c = s.front()->cell(1, 1);
+        jobs.push_back(d + ":" + (c ? c->value.toString() : std::string()));
+    }
+    void preview(const std::vector<const sheet::Worksheet*>&) override {}
+};
+
+class Program : public ::testing::Test {
+protected:
+    WorkFolder wf;
+    ui::ScriptedPrompter prompter;
+    ui::PrompterScope scope{prompter};
+    Service service;
+    std::unique_ptr<bookview::Program> app;
+    const bc::Model& m = bc::firstModel();
+    std::vector<std::string> ids;
+
+    void SetUp() override {
+        bc::setRootFolder(wf.root);
+        win::setWaitLimitForTests(std::chrono::milliseconds(2000));
+        sheet::setOutputService(&service);
+        ids = {idLine(m, "\x88\xEA", "0001", "0003", "A0000001.TXT"), idLine(m, "\x88\xEA", "0001", "0001", "A0000002.TXT"),
+               idLine(m, "\x93\xE0", "0001", "0001", "B0000001.TXT")};
+        wf.writeIdList(m, {ids[0], "", ids[1], ids[2]});
+        wf.writeText("JOB/dattarvik/A0000001.TXT", {"p1 r1", "p1 r2", "\f", "p2 r1", "\f", "p3 r1 no closing form feed"});
+        wf.writeText("JOB/dattarvik/A0000002.TXT", {"only page", "\f"});
+        wf.writeText("JOB/dattarvik/B0000001.TXT", {"second kind"});
+        wf.writePicture("測定器1.bmp", 30, 20, Qt::black);
+        app = std::make_unique<bookview::Program>(m);
+        app->start(wf.cur);
+    }
+    void TearDown() override {
+        app.reset();
+        sheet::setOutputService(nullptr);
+        sheet::setPdfFileQuestion(nullptr);
+        bc::setRootFolder({});
+        win::setWaitLimitForTests(std::nullopt);
+    }
+    void click(QAbstractButton* b) { QTest::mouseClick(b, Qt::LeftButton); }
+    void choose(int row) {
+        auto* list = app->dataSelect->ListBox1;
+        list->setCurrentRow(row);
+        emit list->itemClicked(list->item(row));
+    }
+    std::vector<std::string> listed(QListWidget* l) {
+        std::vector<std::string> out;
+        for (int i = 0; i < l->count(); ++i) out.push_back(l->item(i)->text().toStdString());
+        return out;
+    }
+};
+
+TEST_F(Program, OkTwiceListsEachSetOnceAndBackEnds) {
+    EXPECT_TRUE(app->fileSelect->isVisible());
+    click(app->fileSelect->Button1);
+    click(app->fileSelect->Button1);
+    EXPECT_EQ(listed(app->dataSelect->ListBox1), ids);
+    EXPECT_EQ(app->dataSelect->ListBox1->width(), 345);
+    EXPECT_TRUE(app->dataSelect->isVisible());
+    EXPECT_FALSE(app->fileSelect->onTop());
+    wf.writeText("check.tmp", {"1"});
+    click(app->dataSelect->Button3);
+    EXPECT_EQ(wf.readBytes("check.tmp"), "0\r\n");
+    EXPECT_FALSE(app->fileSelect->isVisible());
+}
+
+TEST_F(Program, DisplayRunsTheCheckAndReportsFailuresOnePerDialog) {
+    click(app->fileSelect->Button1);
+    // Nothing chosen.
+    std::vector<std::string> shown;
+    prompter.onModal("TErrDlg1", [&](QWidget*) {
+        shown.push_back(app->errDlg1->Label1->text().toStdString() + "/" + app->errDlg1->Label2->text().toStdString());
+        app->errDlg1->Button1->click();
+    });
+    click(app->dataSelect->Button1);
+    EXPECT_EQ(shown, std::vector<std::string>{"データ種別が選択されていません！/データを選択して下さい。"});
+
+    // Two failed checks: each dialog shows its own entry only.
+    fakes::installFake(wf.cur, "Pelquist", "write CheckEnd.Tmp 2\\r\\n");
+    std::vector<std::vector<std::string>> failed;
+    prompter.onModal("TErrDlg2", [&](QWidget*) {
+        failed.push_back(listed(app->errDlg2->ListBox1));
+        app->errDlg2->Button1->click();
+    });
+    for (int row : {0, 1}) {
+        choose(row);
+        click(app->dataSelect->Button1);
+    }
+    EXPECT_EQ(failed, (std::vector<std::vector<std::string>>{{ids[0]}, {ids[1]}}));
+    EXPECT_TRUE(app->dataSelect->onTop());
+    EXPECT_FALSE(app->preview1->isVisible());
+
+    // A passed check opens the text preview on page 1; the page buttons stop at PageCount.
+    fakes::installFake(wf.cur, "Pelquist", "write CheckEnd.Tmp 1\\r\\n");
+    choose(0);
+    click(app->dataSelect->Button1);
+    ASSERT_TRUE(app->preview1->isVisible());
+    EXPECT_EQ(app->preview1->rows[0], "p1 r1");
+    EXPECT_FALSE(app->preview1->pageLabel->pixmap().isNull());
+    EXPECT_EQ(app->preview1->QRPreview1->geometry(), QRect(174, 40, 349, 526 - 40));
+    click(app->preview1->BitBtn[7]);
+    EXPECT_EQ(app->preview1->CurrentPage, 3);
+    EXPECT_EQ(app->preview1->rows[0], "p3 r1 no closing form feed");
+    click(app->preview1->BitBtn[6]);
+    EXPECT_EQ(app->preview1->CurrentPage, 3);
+    click(app->preview1->BitBtn[5]);
+    EXPECT_EQ(app->preview1->rows[0], "p2 r1");
+    click(app->preview1->BitBtn[10]);
+    EXPECT_TRUE(app->dataSelect->onTop());
+
+    // The third entry is of the second kind.
+    choose(2);
+    click(app->dataSelect->Button1);
+    EXPECT_TRUE(app->preview2->isVisible());
+    ASSERT_TRUE(app->preview2->kindPage.image1);
+    EXPECT_EQ(app->preview2->kindPage.image1->top, 136);
+}
+
+TEST_F(Program, PrintFromThePreviewAndTheRefusedDriver) {
+    click(app->fileSelect->Button1);
+    wf.writeText("check.tmp", {"1"});  // written by another program: no checks
+    choose(0);
+    click(app->dataSelect->Button1);
+    ASSERT_TRUE(app->preview1->isVisible());
+    // Copies 2 of pages 2 to 3: four jobs; the last page has no closing form feed.
+    prompter.answerPrintDialog(ui::PrintDialogAnswer{"Office", false, 2, 3, 2});
+    click(app->preview1->BitBtn[9]);
+    EXPECT_EQ(service.jobs, (std::vector<std::string>{"Office:p2 r1", "Office:p3 r1 no closing form feed", "Office:p2 r1",
+                                                      "Office:p3 r1 no closing form feed"}));
+    EXPECT_EQ(app->preview1->CurrentPage, 1);
+
+    std::vector<std::string> shown;
+    prompter.onModal("TErrDlg1", [&](QWidget*) {
+        shown.push_back(app->errDlg1->Label1->text().toStdString());
+        app->errDlg1->Button1->click();
+    });
+    prompter.answerPrintDialog(ui::PrintDialogAnswer{"Acrobat Distiller", true, 1, 1, 1});
+    click(app->preview1->BitBtn[9]);
+    EXPECT_EQ(shown, std::vector<std::string>{"プリンタ選択エラーです！"});
+    EXPECT_EQ(app->printer, "Office");
+    EXPECT_EQ(service.jobs.size(), 4u);
+    EXPECT_FALSE(app->preview1->onTop());
+
+    // The built-in PDF printer writes every page into one file.
+    const std::string pdf = wf.path("book.pdf");
+    sheet::setPdfFileQuestion([&](const std::string&) -> std::optional<std::string> { return pdf; });
+    prompter.answerPrintDialog(ui::PrintDialogAnswer{sheet::kPdfPrinterName, true, 1, 1, 1});
+    click(app->preview1->BitBtn[9]);
+    const QString text = bookview_test::pdfText(pdf);
+    if (text.isEmpty()) GTEST_SKIP() << "pdftotext is not installed";
+    EXPECT_EQ(text.split(QChar('\f'), Qt::SkipEmptyParts).size(), 3);
+    EXPECT_TRUE(text.contains(QStringLiteral("closing form feed")));
+}
+
+TEST_F(Program, PdfSaveHandsThePassedPagesToThePdfProgram) {
+    fakes::installFake(wf.cur, "Folvant", "copy save_file_name.tmp handed.tmp\nrecord args.tmp\n");
+    click(app->fileSelect->Button1);
+    wf.writeText("check.tmp", {"1"});
+    click(app->dataSelect->Button5);
+    auto* w = app->dataSave.get();
+    ASSERT_TRUE(w->isVisible());
+    std::vector<std::string> shown;
+    prompter.onModal("TErrDlg1", [&](QWidget*) {
+        shown.push_back(app->errDlg1->Label1->text().toStdString());
+        app->errDlg1->Button1->click();
+    });
+    click(w->Button5);
+    EXPECT_EQ(shown, std::vector<std::string>{"ファイルが選択されていません！"});
+    w->ListBox1->item(2)->setSelected(true);
+    w->ListBox1->item(0)->setSelected(true);
+    click(w->Button1);
+    click(w->Button1);
+    EXPECT_EQ(listed(w->ListBox2), (std::vector<std::string>{ids[0], ids[2]}));
+    click(w->Button5);
+    EXPECT_EQ(wf.readBytes("handed.tmp"), wf.cur + "/JOB/dattarvik/A0000001.TXT\r\n" + wf.cur +
+                                              "/JOB/dattarvik/B0000001.TXT\r\n");
+    EXPECT_EQ(wf.readBytes("args.tmp"), "");
+    click(w->Button6);
+    EXPECT_TRUE(app->dataSelect->onTop());
+}
+
+TEST_F(Program, DeleteWritesTheListRunsTheDeleteProgramAndReloads) {
+    click(app->fileSelect->Button1);
+    // The delete program leaves the id list without the deleted set.
+    wf.writeText("after.tmp", {ids[0], "", ids[2]});
+    fakes::installFake(wf.cur, "Wendrix",
+                       "copy JOB/dattarvik/dattarvik_del_list.tmp handed.tmp\ncopy after.tmp JOB/dattarvik/dattarvikid.tmp\n");
+    click(app->dataSelect->Button4);
+    auto* e = app->dataEdit.get();
+    ASSERT_TRUE(e->isVisible());
+    e->ListBox1->item(1)->setSelected(true);
+    click(e->Button1);
+    EXPECT_EQ(listed(e->ListBox2), std::vector<std::string>{ids[1]});
+    EXPECT_EQ(listed(e->ListBox1), (std::vector<std::string>{ids[0], ids[2]}));
+    click(e->Button5);
+    ASSERT_TRUE(app->delFile->isVisible());
+    EXPECT_FALSE(e->onTop());
+    click(app->delFile->Button1);
+    EXPECT_EQ(wf.readBytes("handed.tmp"), vb::toSjis(ids[1]) + "\r\n");
+    EXPECT_FALSE(app->delFile->isVisible());
+    EXPECT_EQ(e->ListBox2->count(), 0);
+    click(e->Button6);
+    EXPECT_EQ(listed(app->dataSelect->ListBox1), (std::vector<std::string>{ids[0], ids[2]}));
+    EXPECT_EQ(app->state.DataCount(), 2);
+}
+
+}  // namespace
