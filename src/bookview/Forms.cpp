@@ -51,6 +51,11 @@ void Window::setOnTop(bool on) {
     if (shown) show();
 }
 
+void Window::setToolFrame() {
+    setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   (onTop_ ? Qt::WindowStaysOnTopHint : Qt::WindowType(0)));
+}
+
 QPushButton* Window::button(const QString& text, int x, int y, int w, int h) {
     auto* b = new QPushButton(text, this);
     b->setGeometry(x, y, w, h);
@@ -83,6 +88,7 @@ static void strip(Window* w, const QString& text, const char* colour = "#0000c0"
 // ------------------------------------------------------------------ message dialogs
 
 TErrDlg1::TErrDlg1(Program& a) : Window(a, "TErrDlg1", 346, 136) {
+    setToolFrame();
     strip(this, QStringLiteral("　　操作エラー"), "#c00000");
     Label1 = label({}, 24, 32, 16, true);
     Label1->setStyleSheet(QStringLiteral("color:red;"));
@@ -92,6 +98,7 @@ TErrDlg1::TErrDlg1(Program& a) : Window(a, "TErrDlg1", 346, 136) {
 }
 
 TErrDlg2::TErrDlg2(Program& a) : Window(a, "TErrDlg2", 346, 136) {
+    setToolFrame();
     strip(this, QStringLiteral("　　手簿チェックエラー"), "#c00000");
     Label1 = label({}, 24, 32, 16, true);
     Label1->setStyleSheet(QStringLiteral("color:red;"));
@@ -109,6 +116,7 @@ TErrDlg2::TErrDlg2(Program& a) : Window(a, "TErrDlg2", 346, 136) {
 
 TFileSelect::TFileSelect(Program& a)
     : Window(a, "TFileSelect", a.model.kindColumns ? 389 : 388, a.model.kindColumns ? 156 : 157) {
+    setToolFrame();
     strip(this, QStringLiteral("　　手簿の印刷"));
     label(QStringLiteral("保存されている全データを表示します"), 56, 40, 16, true);
     label(QStringLiteral("よろしいですか"), 136, 80, 16, true);
@@ -136,6 +144,7 @@ void TFileSelect::Button1Click() {
 TDataSelect::TDataSelect(Program& a)
     : Window(a, "TDataSelect", a.model.kindColumns ? 516 : 485, a.model.kindColumns ? 402 : 433) {
     const bool first = a.model.kindColumns;
+    setToolFrame();
     strip(this, QStringLiteral("　　手簿の印刷（データ選択）"));
     if (first) {
         label(QStringLiteral("観測日"), 32, 48);
@@ -218,6 +227,7 @@ TPreView::TPreView(Program& a, int k)
     : Window(a, "TPreView" + std::to_string(k), k == 1 ? a.model.previewWidth : k == 3 ? 747 : 690,
              k == 1 ? a.model.previewHeight : k == 3 ? 589 : 526),
       kind(k) {
+    setToolFrame();
     QRPreview1 = new QScrollArea(this);
     pageLabel = new QLabel;
     QRPreview1->setWidget(pageLabel);
@@ -543,6 +553,9 @@ void Program::start(const std::string& curDir) {
     } catch (const std::exception& e) {
         showError(e);
     }
+    fileSelect->onUnloaded = [this] {
+        if (onEnd) onEnd();
+    };
     fileSelect->Show();
 }
 

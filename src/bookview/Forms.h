@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 
+#include <functional>
 #include <memory>
 
 namespace bookview {
@@ -25,6 +26,8 @@ class Window : public ui::Form {
 public:
     Window(Program& app, const std::string& name, int width, int height);
     void setOnTop(bool on);
+    // Tool window frame without system buttons (no close box).
+    void setToolFrame();
     bool onTop() const { return onTop_; }
     QPushButton* button(const QString& text, int x, int y, int w, int h);
     QLabel* label(const QString& text, int x, int y, int px = 16, bool bold = false);
@@ -142,6 +145,7 @@ public:
     core::State state;
     std::string printer;  // the program's current printer
     bool busy = false;    // an outside program runs for a button
+    std::function<void()> onEnd;  // the start window was closed: the program ends
     std::unique_ptr<TFileSelect> fileSelect;
     std::unique_ptr<TDataSelect> dataSelect;
     std::unique_ptr<TErrDlg1> errDlg1;

@@ -18,7 +18,7 @@ int main(int argc, char** argv) {
     bookview::Program program(bookview::core::firstModel());
 #endif
     // The program ends when its start window closes.
-    QObject::connect(program.fileSelect.get(), &QDialog::finished, &app, &QApplication::quit);
+    program.onEnd = [] { QCoreApplication::quit(); };
     program.start(QDir::currentPath().toStdString());
     return app.exec();
 }

@@ -39,6 +39,7 @@ protected:
     std::unique_ptr<bookview::Program> app;
     const bc::Model& m = bc::firstModel();
     std::vector<std::string> ids;
+    int ends = 0;
 
     void SetUp() override {
         bc::setRootFolder(wf.root);
@@ -52,6 +53,7 @@ protected:
         wf.writeText("JOB/dattarvik/B0000001.TXT", {"second kind"});
         wf.writePicture("測定器1.bmp", 30, 20, Qt::black);
         app = std::make_unique<bookview::Program>(m);
+        app->onEnd = [this] { ++ends; };
         app->start(wf.cur);
     }
     void TearDown() override {
@@ -86,6 +88,7 @@ TEST_F(Program, OkTwiceListsEachSetOnceAndBackEnds) {
     click(app->dataSelect->Button3);
     EXPECT_EQ(wf.readBytes("check.tmp"), "0\r\n");
     EXPECT_FALSE(app->fileSelect->isVisible());
+    EXPECT_EQ(ends, 1);
 }
 
 TEST_F(Program, DisplayRunsTheCheckAndReportsFailuresOnePerDialog) {
