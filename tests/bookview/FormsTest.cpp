@@ -232,3 +232,36 @@ TEST_F(Program, DeleteWritesTheListRunsTheDeleteProgramAndReloads) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(SecondModel, ListsItsOwnFolderAndShowsEveryKindAsText) {
+    WorkFolder wf;
+    ui::ScriptedPrompter prompter;
+    ui::PrompterScope scope{prompter};
+    bc::setRootFolder(wf.root);
+    const bc::Model& m = bc::secondModel();
+    std::vector<std::string> ids;
+    for (int i = 0; i < 24; ++i) ids.push_back(idLine(m, "", "0001", "0002", "M000000" + std::to_string(i % 10) + ".TXT"));
+    wf.writeIdList(m, ids);
+    wf.writeText("JOB/datmorvik/M0000003.TXT", {"morvik row", "\f", "page two"});
+    {
+        bookview::Program app(m);
+        app.start(wf.cur);
+        EXPECT_EQ(app.dataSelect->windowTitle().toStdString(), "Ｍｏｒｖｉｋデータ処理プログラム");
+        EXPECT_FALSE(app.preview2);
+        app.fileSelect->Button1->click();
+        EXPECT_EQ(app.dataSelect->ListBox1->count(), 24);
+        EXPECT_EQ(app.dataSelect->ListBox1->width(), 289);
+        wf.writeText("check.tmp", {"1"});
+        app.dataSelect->Edit2->setText(QString::fromStdString(ids[3]));
+        app.dataSelect->Button1->click();
+        ASSERT_TRUE(app.preview1->isVisible());
+        EXPECT_EQ(app.preview1->rows[0], "morvik row");
+        EXPECT_EQ(app.preview1->report().rowLeft, 40);
+        EXPECT_EQ(app.preview1->size(), QSize(712, 609));
+    }
+    bc::setRootFolder({});
+}
+
+}  // namespace
