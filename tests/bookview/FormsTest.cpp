@@ -179,6 +179,26 @@ TEST_F(Program, PrintFromThePreviewAndTheRefusedDriver) {
     EXPECT_TRUE(text.contains(QStringLiteral("closing form feed")));
 }
 
+TEST_F(Program, PrintWindowChecksAndPrintsEveryChosenSetOncePerCopy) {
+    click(app->fileSelect->Button1);
+    fakes::installFake(wf.cur, "Pelquist", "append checks.log x\nwrite CheckEnd.Tmp 1\\r\\n\n");
+    click(app->dataSelect->Button2);
+    auto* w = app->dataPrint.get();
+    ASSERT_TRUE(w->isVisible());
+    EXPECT_FALSE(app->dataSelect->onTop());
+    click(w->Button3);  // All＞
+    EXPECT_EQ(listed(w->ListBox2), ids);
+    prompter.answerPrintDialog(ui::PrintDialogAnswer{"Office", true, 1, 1, 2});
+    click(w->Button5);
+    const std::vector<std::string> once = {"Office:p1 r1", "Office:p2 r1", "Office:p3 r1 no closing form feed",
+                                           "Office:only page", "Office:second kind"};
+    std::vector<std::string> twice = once;
+    twice.insert(twice.end(), once.begin(), once.end());
+    EXPECT_EQ(service.jobs, twice);
+    EXPECT_EQ(wf.readBytes("checks.log"), "xxxxxx");
+    EXPECT_TRUE(w->onTop());
+}
+
 TEST_F(Program, PdfSaveHandsThePassedPagesToThePdfProgram) {
     fakes::installFake(wf.cur, "Folvant", "copy save_file_name.tmp handed.tmp\nrecord args.tmp\n");
     click(app->fileSelect->Button1);
