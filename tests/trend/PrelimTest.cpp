@@ -90,6 +90,10 @@ TEST_F(PrelimTest, PlainRouteCarriesHeightsAndDistances) {
                       {"B", "20260502", "250", "-0.5004", "0.5000", "99", "-0.0234", "  ", "2"},
                       {"C", "", "", "", "", "99", ""}});
     db.Execute("UPDATE KansokuSeikaData SET DataKubun = NULL WHERE 標石番号 = 'B'");
+    db.Execute("INSERT INTO HyousekiNo (JobId, 標石番号, 標石番号Dum) VALUES ('A', 'B', '交B')");
+    db.Execute("INSERT INTO HyousekiNo (JobId, 標石番号, 標石番号Dum) VALUES ('A', 'C', NULL)");
+    db.Execute("INSERT INTO KansokuData (事業番号, 路線_分類番号, 標石番号, 速報EndDataFlg, 備考1, 備考2, 変更名)"
+               " VALUES ('P1', '0', 'B', '-1', '先回終点', '二', '12')");
     Message m;
     ASSERT_TRUE(load("0:1往復", 1, 3, &m)) << m.text;
     EXPECT_EQ(st.recCount, 3);
@@ -110,6 +114,13 @@ TEST_F(PrelimTest, PlainRouteCarriesHeightsAndDistances) {
     EXPECT_EQ(c(5, pcRuikei), "350");
     EXPECT_EQ(c(5, pcDist), "350");
     EXPECT_EQ(c(1, pcSaveOrder), "1");
+    EXPECT_EQ(c(1, pcBenchShown), "A");
+    EXPECT_EQ(c(3, pcBenchShown), "交B");
+    EXPECT_EQ(c(5, pcBenchShown), "C");
+    EXPECT_EQ(c(3, pcBiko), "先回終点");
+    EXPECT_EQ(c(4, pcBiko), "二");
+    EXPECT_EQ(c(3, pcHenkoName), "12");
+    EXPECT_EQ(c(5, pcBiko), "");  // no earlier report ended at C
 }
 
 // Two forward/backward pairs on one route: each mean row gets the rounded mean height

@@ -1,12 +1,12 @@
 // Grid set-up and the loads of a new preliminary report from the observed results.
 #include "trend/core/Prelim.h"
 
-#include "fieldbook/core/Masters.h"
 #include "vb/Conversion.h"
 #include "vb/Error.h"
 #include "vb/Format.h"
 
 #include <exception>
+#include <map>
 
 namespace trend {
 
@@ -56,6 +56,32 @@ std::string resultCondition(const std::string& kind, dao::Params& params, const 
 bool fail(Message* message, const std::string& text, const std::string& title) {
     if (message) *message = Message{text, title, fieldbook::Icon::Critical};
     return false;
+}
+
+// Expansion coefficient and constant texts by rod (the first master row of each rod).
+std::map<std::string, std::pair<std::string, std::string>> rodTable(dao::Database& db, const Job& job) {
+    std::map<std::string, std::pair<std::string, std::string>> out;
+    dao::Recordset rr = db.OpenRecordset(std::string("SELECT 使用標尺名_分類番号,膨張係数,膨張定数 FROM ") +
+                                             TblComShiyouHyoushakuMeiMst + " WHERE JobId = ?",
+                                         dao::dbOpenSnapshot, dao::Params{vb::Variant(job.jobId)});
+    for (; !rr.IsEOF(); rr.MoveNext())
+        out.emplace(asText(rr["使用標尺名_分類番号"].Value()),
+                    std::make_pair(trimmed(rr["膨張係数"].Value()), trimmed(rr["膨張定数"].Value())));
+    return out;
+}
+// Display numbers by benchmark: the first HyousekiNo row's number when it is not Null.
+std::map<std::string, std::string> displayNumbers(dao::Database& db, const Job& job) {
+    std::map<std::string, std::string> out;
+    dao::Recordset rs = db.OpenRecordset(std::string("SELECT 標石番号,標石番号Dum FROM ") + TblHyousekiNo +
+                                             " WHERE JobId = ?",
+                                         dao::dbOpenSnapshot, dao::Params{vb::Variant(job.jobId)});
+    for (; !rs.IsEOF(); rs.MoveNext()) {
+        const std::string no = asText(rs["標石番号"].Value());
+        const vb::Variant shown = rs["標石番号Dum"].Value();
+        if (out.count(no)) continue;
+        out.emplace(no, shown.isNull() ? no : vb::CStr(shown));
+    }
+    return out;
 }
 
 const char* const WrongChoice = "水準点の選択が間違っています";
@@ -162,6 +188,24 @@ bool FcPrintDataNewOpen(dao::Database& db, const Job& job, const PrSelection& se
         double startRuikei = st.startRuikei, startHyoko = st.startHyoko;
         if (s != 1) FcPrAccStartRuikei(db, job, kind, padded, jigyo, s, st.startHyoko, startRuikei, startHyoko);
 
+        // The look-ups of every benchmark, read once: the earlier reports' end rows (the
+        // first row of each benchmark), the rods and the display numbers.
+        std::map<std::string, std::array<std::string, 6>> earlierRows;
+        {
+            dao::Recordset er = db.OpenRecordset(
+                std::string("SELECT * FROM ") + TblKansokuData +
+                    " WHERE 事業番号 = ? AND 路線_分類番号 = ? AND 速報EndDataFlg = '-1'",
+                dao::dbOpenSnapshot, dao::Params{vb::Variant(jigyo), vb::Variant(classification)});
+            const char* names[6] = {"備考1", "備考2", "年号Code", "年号漢字", "変更Code", "変更名"};
+            for (; !er.IsEOF(); er.MoveNext()) {
+                std::array<std::string, 6> v;
+                for (int i = 0; i < 6; ++i) v[static_cast<std::size_t>(i)] = trimmed(er[names[i]].Value());
+                earlierRows.emplace(asText(er["標石番号"].Value()), v);
+            }
+        }
+        const auto rods = rodTable(db, job);
+        const auto shownNumbers = displayNumbers(db, job);
+
         const int n = st.recCount;
         int k = 0;
         PrGrid out = grid;
@@ -173,39 +217,20 @@ bool FcPrintDataNewOpen(dao::Database& db, const Job& job, const PrSelection& se
             const std::string date = trimmed(rs["観測年月日"].Value());
             const bool section = !date.empty() && saveOrder != e;
 
-            // The remarks, era and change values of an earlier report that ended here.
             std::array<std::string, 6> earlier;
-            {
-                dao::Recordset er = db.OpenRecordset(
-                    std::string("SELECT * FROM ") + TblKansokuData +
-                        " WHERE 事業番号 = ? AND 路線_分類番号 = ? AND 標石番号 = ? AND 速報EndDataFlg = '-1'",
-                    dao::dbOpenSnapshot, dao::Params{vb::Variant(jigyo), vb::Variant(classification), vb::Variant(bench)});
-                if (!er.IsEOF()) {
-                    const char* names[6] = {"備考1", "備考2", "年号Code", "年号漢字", "変更Code", "変更名"};
-                    for (int i = 0; i < 6; ++i) earlier[static_cast<std::size_t>(i)] = trimmed(er[names[i]].Value());
-                }
-            }
-            // Rod expansion data; a rod without a master row counts as 1 and 0.
+            if (auto it = earlierRows.find(bench); it != earlierRows.end()) earlier = it->second;
             double coefficient = 1, constant = 0;
-            {
-                dao::Recordset rr = db.OpenRecordset(std::string("SELECT 膨張係数,膨張定数 FROM ") +
-                                                         TblComShiyouHyoushakuMeiMst +
-                                                         " WHERE JobId = ? AND 使用標尺名_分類番号 = ?",
-                                                     dao::dbOpenSnapshot,
-                                                     dao::Params{vb::Variant(job.jobId), vb::Variant(rod)});
-                if (!rr.IsEOF()) {
-                    coefficient = asNumber(rr["膨張係数"].Value());
-                    constant = asNumber(rr["膨張定数"].Value());
-                }
+            if (auto it = rods.find(rod); it != rods.end()) {
+                coefficient = number(it->second.first.empty() ? "0" : it->second.first);
+                constant = number(it->second.second.empty() ? "0" : it->second.second);
             }
 
             out.rows.emplace_back();
             const int b = 2 * (n + k) - 1;
             out.moveRow(b);
             out.cell(b, pcBench) = bench;
-            std::string shown = bench;
-            fieldbook::FcHyousekiNoLook(job, bench, shown);
-            out.cell(b, pcBenchShown) = shown;
+            auto shownIt = shownNumbers.find(bench);
+            out.cell(b, pcBenchShown) = shownIt != shownNumbers.end() ? shownIt->second : bench;
             if (section) out.cell(b, pcDate) = dateText(date);
             if (section && st.useTemperature)
                 out.cell(b, pcHosei) =
@@ -283,6 +308,8 @@ bool FcPrAccKatamichi(dao::Database& db, const Job& job, const PrSelection& sel,
         if (rs.IsEOF()) return fail(message, NoRows, title);
         st.jigyoBox = jigyo;
         st.rosenBox = padded;
+        const auto rods = rodTable(db, job);
+        const auto shownNumbers = displayNumbers(db, job);
         PrGrid out = grid;
         // A zero (or empty) height difference leaves its cell empty.
         auto run = [&](const char* value, const char* sign, const std::string& pattern) {
@@ -300,23 +327,15 @@ bool FcPrAccKatamichi(dao::Database& db, const Job& job, const PrSelection& sel,
             const std::string date =
                 vb::CLng(rs["SaveOrder"].Value()) == e ? std::string() : trimmed(rs["観測年月日"].Value());
             std::string coefficient, constant;
-            {
-                dao::Recordset rr = db.OpenRecordset(std::string("SELECT 膨張係数,膨張定数 FROM ") +
-                                                         TblComShiyouHyoushakuMeiMst +
-                                                         " WHERE JobId = ? AND 使用標尺名_分類番号 = ?",
-                                                     dao::dbOpenSnapshot,
-                                                     dao::Params{vb::Variant(job.jobId), vb::Variant(rod)});
-                if (!rr.IsEOF()) {
-                    coefficient = trimmed(rr["膨張係数"].Value());
-                    constant = trimmed(rr["膨張定数"].Value());
-                }
+            if (auto it = rods.find(rod); it != rods.end()) {
+                coefficient = it->second.first;
+                constant = it->second.second;
             }
             const int b = 2 * k - 1;
             out.moveRow(b);
             out.cell(b, pcBench) = bench;
-            std::string shown = bench;
-            fieldbook::FcHyousekiNoLook(job, bench, shown);
-            out.cell(b, pcBenchShown) = shown;
+            auto shownIt = shownNumbers.find(bench);
+            out.cell(b, pcBenchShown) = shownIt != shownNumbers.end() ? shownIt->second : bench;
             out.cell(b, pcDate) = date.empty() ? std::string() : dateText(date);
             out.cell(b, pcHosei) =
                 fmt(number([&] {
