@@ -237,4 +237,36 @@ void compute(TextGrid& g, const std::string& code, const std::vector<std::string
 int save(dao::Database& db, const SetKey& key, const TextGrid& g);
 }  // namespace tanrosen
 
+// ---- Variation correction to a reference date (15 columns, two rows a record) ----
+
+namespace hend {
+enum Col : int {
+    BM = 0, NEW_DATE = 1, NEW_DIFF = 2, OLD_DATE = 3, OLD_DIFF = 4, CHANGE = 5, DAYS_OLD_NEW = 6, DAILY = 7,
+    DAYS_NEW_REF = 8, CORR = 9, REF_DIFF = 10, REMARK = 11, ORDER = 12, KIND = 13, MARK = 14, COLS = 15
+};
+const std::array<std::string, COLS>& headers();
+const std::array<int, COLS>& widths();
+// The display formats by grade (1 selects four decimals).
+struct HendFormats {
+    explicit HendFormats(std::int16_t tokyu);
+    std::string diff;   // height differences, changes, corrections, results
+    std::string daily = "0.00E+00";
+    std::string mean;   // a mean record's values
+    double meanUnits = 1000;
+};
+// Header and one empty row.
+void initGrid(TextGrid& g);
+// An observation date as the grid shows it: "yyyymmdd" becomes "yyyy/mm/dd", a text of 10
+// characters stays; any other text is "" (new date) or is read as a date (previous date).
+std::string newDateText(const std::string& stored);
+std::string previousDateText(const std::string& stored);
+// Loads the route's results of data kind "0".
+void load(dao::Database& db, const SetKey& key, const HendFormats& f, TextGrid& g);
+// Computes every section to the reference date. Each section uses the day counts of its
+// own benchmark (0 when its dates do not give them), never those of an earlier one.
+void compute(TextGrid& g, const std::string& referenceDate, const HendFormats& f);
+// A correction typed into row r: the row's result becomes its new difference plus it.
+void correctionTyped(TextGrid& g, int r, const HendFormats& f);
+}  // namespace hend
+
 }  // namespace corr::core

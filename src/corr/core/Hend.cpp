@@ -1,0 +1,245 @@
+// The variation correction to a reference date: the grid's records from the results and the
+// computation of each section's daily change, correction and height difference at the
+// reference date, with new points and the means of forward and backward runs.
+
+#include "corr/core/Corr.h"
+#include "corr/core/SetSql.h"
+
+#include "vb/Conversion.h"
+#include "vb/DateTime.h"
+#include "vb/Format.h"
+#include "vb/Strings.h"
+
+#include <cmath>
+#include <optional>
+#include <string>
+
+namespace corr::core::hend {
+
+const std::array<std::string, COLS>& headers() {
+    static const std::array<std::string, COLS> h = {
+        "水準点", "新観測年月日", "新観測比高", "旧観測年月日", "旧観測比高", "比高差",     "新－旧",    "比高変化",
+        "基－新", "変動補正量",   "基準日比高", "備考",         "SaveOrder",  "データ形式", "DataEndMark"};
+    return h;
+}
+
+const std::array<int, COLS>& widths() {
+    static const std::array<int, COLS> w = {1540, 1260, 1120, 1260, 1120, 1120, 840, 1120,
+                                            840,  1120, 1120, 1960, 0,    1120, 0};
+    return w;
+}
+
+HendFormats::HendFormats(std::int16_t tokyu)
+    : diff(tokyu == 1 ? "###0.0000" : "###0.000"),
+      mean(tokyu == 1 ? "0.0000" : "0.000"),
+      meanUnits(tokyu == 1 ? 10000 : 1000) {}
+
+void initGrid(TextGrid& g) {
+    g = TextGrid(COLS);
+    g.setRows(2);
+    for (int c = 0; c < COLS; ++c) g.set(0, c, headers()[static_cast<size_t>(c)]);
+}
+
+namespace {
+
+std::string fmt(double v, const std::string& pattern) { return vb::Format(v, pattern); }
+
+std::string slashed(const std::string& s) { return s.substr(0, 4) + "/" + s.substr(4, 2) + "/" + s.substr(6, 2); }
+
+std::optional<double> dateOf(const std::string& text) {
+    const std::string t = vb::Trim(text);
+    if (t.empty()) return std::nullopt;
+    const std::optional<double> d = vb::parseDate(t);
+    if (!d) return std::nullopt;
+    return std::floor(*d);
+}
+
+// Whole days from one date text to another; nullopt when either is empty or no date.
+std::optional<long> daysBetween(const std::string& from, const std::string& to) {
+    const std::optional<double> a = dateOf(from), b = dateOf(to);
+    if (!a || !b) return std::nullopt;
+    return static_cast<long>(*b - *a);
+}
+
+std::string daysText(long d) { return std::to_string(d); }
+
+
+bool eightDigits(const std::string& t) {
+    return t.size() == 8 && t.find_first_not_of("0123456789") == std::string::npos;
+}
+
+}  // namespace
+
+std::string newDateText(const std::string& stored) {
+    const std::string t = vb::Trim(stored);
+    if (eightDigits(t)) return slashed(t);
+    if (t.size() == 10) return t;
+    return {};
+}
+
+std::string previousDateText(const std::string& stored) {
+    const std::string t = vb::Trim(stored);
+    if (eightDigits(t)) return slashed(t);
+    const std::optional<double> d = dateOf(t);
+    if (!d) return {};
+    const std::string text = vb::dateToText(*d);
+    return text.size() == 10 ? text : std::string();
+}
+
+void load(dao::Database& db, const SetKey& key, const HendFormats& f, TextGrid& g) {
+    SetKey k = key;
+    k.code = "0";
+    dao::Params params;
+    const std::string cond = detail::setCondition(k, "", params);
+    dao::Recordset rs = db.OpenRecordset(
+        "SELECT 標石番号, 観測年月日, 中数, 前回観測日, 前回中数, SaveOrder, RosenEndDataFlg FROM KansokuSeikaData" +
+            cond + " ORDER BY DataKubun, SaveOrder",
+        dao::dbOpenSnapshot, params);
+    int r = 0;
+    for (; !rs.IsEOF(); rs.MoveNext()) {
+        const std::string bm = trimOrEmpty(rs.Fields(0).Value());
+        const std::string newDate = newDateText(trimOrEmpty(rs.Fields(1).Value()));
+        const std::string mean = trimOrEmpty(rs.Fields(2).Value());
+        const std::string oldDate = previousDateText(trimOrEmpty(rs.Fields(3).Value()));
+        const std::string oldMean = trimOrEmpty(rs.Fields(4).Value());
+        const std::string order = trimOrEmpty(rs.Fields(5).Value());
+        const std::string flag = trimOrEmpty(rs.Fields(6).Value());
+        g.moveRow(++r);
+        g.set(r, BM, bm);
+        g.set(r, ORDER, order);
+        g.set(r, KIND, "0");
+        g.set(r, MARK, flag);
+        if (flag == "-1") continue;
+        g.set(r, NEW_DATE, newDate);
+        g.set(r, OLD_DATE, oldDate);
+        g.moveRow(++r);
+        if (flag == "-2") continue;
+        g.set(r, NEW_DIFF, mean.empty() ? mean : vb::Format(vb::Variant(value(mean)), f.diff));
+        g.set(r, OLD_DIFF, oldMean.empty() ? oldMean : vb::Format(vb::Variant(value(oldMean)), f.diff));
+    }
+    rs.Close();
+}
+
+void compute(TextGrid& g, const std::string& referenceDate, const HendFormats& f) {
+    const int rows = g.Rows();
+    const std::string ref = vb::Trim(referenceDate);
+    std::string stem;
+    double Fn = 0, Fo = 0, Fd1 = 0, Fd2 = 0, Fc = 0;
+    for (int R = 1; R < rows; R += 2) {
+        const std::string flag = g.at(R, MARK);
+        const std::string newDate = g.at(R, NEW_DATE);
+        const std::string oldDate = g.at(R, OLD_DATE);
+        // The day counts of this benchmark only.
+        long D1 = 0, D2 = 0;
+        if (!newDate.empty() && !oldDate.empty()) {
+            if (const auto d = daysBetween(oldDate, newDate)) {
+                D1 = *d;
+                g.set(R, DAYS_OLD_NEW, daysText(D1));
+            }
+        }
+        if (!ref.empty() && !newDate.empty()) {
+            if (const auto d = daysBetween(newDate, ref)) {
+                D2 = *d;
+                g.set(R, DAYS_NEW_REF, daysText(D2));
+            }
+        }
+        if (flag == "-1") continue;
+        if (flag == "-2") {
+            const std::string S = g.at(R - 2, BM);
+            if (!S.empty() && S.back() == 'F') {
+                stem = S.substr(0, S.size() - 1);
+                Fn = value(g.at(R - 1, NEW_DIFF));
+                Fo = value(g.at(R - 1, OLD_DIFF));
+                Fd1 = value(g.at(R - 2, DAYS_OLD_NEW));
+                Fd2 = value(g.at(R - 2, DAYS_NEW_REF));
+                Fc = value(g.at(R - 1, CORR));
+                g.set(R - 1, REF_DIFF, "");
+            } else if (!S.empty() && S.back() == 'B' && S.substr(0, S.size() - 1) == stem && R + 1 < rows) {
+                const double k = f.meanUnits;
+                const double Bn = value(g.at(R - 1, NEW_DIFF));
+                const double Bo = value(g.at(R - 1, OLD_DIFF));
+                const double Bd1 = value(g.at(R - 2, DAYS_OLD_NEW));
+                const double Bd2 = value(g.at(R - 2, DAYS_NEW_REF));
+                const double Bc = value(g.at(R - 1, CORR));
+                const double n = floor15((Fn + Bn) / 2 * k + 0.5) / k;
+                const double o = floor15((Fo + Bo) / 2 * k + 0.5) / k;
+                const double c = floor15((Fc + Bc) / 2 * k + 0.5) / k;
+                const long d1 = static_cast<long>(floor15((Fd1 + Bd1) / 2 + 0.5));
+                const long d2 = static_cast<long>(floor15((Fd2 + Bd2) / 2 + 0.5));
+                const double delta = n - o;
+                const double daily = d1 == 0 ? 0 : delta / static_cast<double>(d1);
+                g.set(R - 1, REF_DIFF, "");
+                const int I = R + 1;
+                g.set(I, NEW_DIFF, fmt(n, f.mean));
+                g.set(I, OLD_DIFF, fmt(o, f.mean));
+                g.set(I, CHANGE, fmt(delta, f.mean));
+                g.set(I, CORR, fmt(c, f.mean));
+                g.set(I, REF_DIFF, fmt(c + n, f.mean));
+                g.set(I, DAYS_OLD_NEW, d1 == 0 ? std::string() : daysText(d1));
+                g.set(I, DAYS_NEW_REF, d2 == 0 ? std::string() : daysText(d2));
+                g.set(I, DAILY, fmt(daily, f.daily));
+            }
+            continue;
+        }
+        if (R + 1 >= rows) continue;
+        if (!oldDate.empty()) {
+            const int I = R + 1;
+            const double n = value(g.at(I, NEW_DIFF));
+            const double o = value(g.at(I, OLD_DIFF));
+            const double delta = (n * 10000 - o * 10000) / 10000;
+            g.set(I, CHANGE, fmt(delta, f.diff));
+            const double daily = D1 == 0 ? 0 : delta / static_cast<double>(D1);
+            g.set(I, DAILY, fmt(daily, f.daily));
+            const std::string corr = fmt(daily * static_cast<double>(D2), f.diff);
+            g.set(I, CORR, corr);
+            g.set(I, REF_DIFF, fmt(value(corr) + n, f.diff));
+        } else if (R >= 3) {
+            // A new point: the previous survey ran from the benchmark before it straight to
+            // the one after it, so the two new sections are combined, dated at their mean.
+            const int P = R - 2;
+            const std::string pDate = vb::Trim(g.at(P, NEW_DATE));
+            const std::string nDate = vb::Trim(newDate);
+            std::string working;
+            if (!pDate.empty() && !nDate.empty()) {
+                const std::optional<double> a = dateOf(pDate), b = dateOf(nDate);
+                if (a && b) {
+                    const double d = *b - *a;
+                    const double half = std::floor(std::fabs(d) / 2 + 0.5);
+                    working = vb::dateToText(std::min(*a, *b) + half);
+                    g.set(R - 1, NEW_DATE, working);
+                }
+            }
+            const double s = value(g.at(R - 1, NEW_DIFF)) + value(g.at(R + 1, NEW_DIFF));
+            g.set(R, NEW_DIFF, fmt(s, f.diff));
+            const double o = value(g.at(R - 1, OLD_DIFF));
+            const double delta = (s * 10000 - o * 10000) / 10000;
+            g.set(R - 1, CHANGE, fmt(delta, f.diff));
+            // The combined section's own day counts come from its mean date only.
+            long d1 = 0, d2 = 0;
+            if (!working.empty() && !vb::Trim(g.at(P, OLD_DATE)).empty()) {
+                if (const auto d = daysBetween(g.at(P, OLD_DATE), working)) {
+                    d1 = *d;
+                    g.set(P, DAYS_OLD_NEW, daysText(d1));
+                }
+            }
+            if (!ref.empty() && !working.empty()) {
+                if (const auto d = daysBetween(working, ref)) {
+                    d2 = *d;
+                    g.set(P, DAYS_NEW_REF, daysText(d2));
+                }
+            }
+            const double daily = d1 == 0 ? 0 : delta / static_cast<double>(d1);
+            g.set(R - 1, DAILY, fmt(daily, f.daily));
+            g.set(R, CORR, fmt(daily * static_cast<double>(d2), f.diff));
+            g.set(R, DAYS_NEW_REF, "");
+            g.set(R - 1, CORR, "");
+        }
+    }
+}
+
+void correctionTyped(TextGrid& g, int r, const HendFormats& f) {
+    if (r < 1 || r >= g.Rows()) return;
+    g.set(r, REF_DIFF, fmt(value(g.at(r, NEW_DIFF)) + value(g.at(r, CORR)), f.diff));
+}
+
+}  // namespace corr::core::hend

@@ -1,0 +1,186 @@
+// The variation correction without a window: day counts and corrections of ordinary
+// sections, new points dated at their mean, means of forward and backward runs, each
+// section on its own day counts, and the load of dates in both written forms.
+
+#include "Fixture.h"
+#include "support/CaseNames.h"
+
+using namespace corr::core;
+namespace h = corr::core::hend;
+
+namespace {
+
+using Cells = std::vector<std::pair<int, std::vector<std::pair<int, std::string>>>>;
+
+TextGrid gridOf(const Cells& cells, int rows) {
+    TextGrid g;
+    h::initGrid(g);
+    g.setRows(rows);
+    for (const auto& [r, cs] : cells)
+        for (const auto& [c, text] : cs) g.set(r, c, text);
+    return g;
+}
+
+struct HendCase {
+    const char* name;
+    std::int16_t grade;
+    Cells cells;
+    int rows;
+    std::string reference;
+    Cells expected;  // cells that must hold these texts after the computation
+};
+
+void PrintTo(const HendCase& c, std::ostream* os) { *os << c.name; }
+
+class HendCompute : public ::testing::TestWithParam<HendCase> {};
+
+TEST_P(HendCompute, ComputesEverySectionToTheReferenceDate) {
+    const HendCase& c = GetParam();
+    TextGrid g = gridOf(c.cells, c.rows);
+    const h::HendFormats f(c.grade);
+    h::compute(g, c.reference, f);
+    for (const auto& [r, cs] : c.expected)
+        for (const auto& [col, text] : cs) EXPECT_EQ(g.at(r, col), text) << "row " << r << " column " << col;
+    // A second run shows the same grid.
+    TextGrid again = g;
+    h::compute(again, c.reference, f);
+    EXPECT_EQ(again.cells(), g.cells());
+}
+
+// One section observed 2003/04/01 and 2004/04/01 (366 days), +1.0 mm, then the route end.
+Cells oneSection(const std::string& n, const std::string& o, const std::string& newDate = "2004/04/01") {
+    return {{1, {{h::BM, "BM1"}, {h::NEW_DATE, newDate}, {h::OLD_DATE, "2003/04/01"}, {h::DAYS_NEW_REF, "77"}}},
+            {2, {{h::NEW_DIFF, n}, {h::OLD_DIFF, o}}},
+            {3, {{h::BM, "BM2"}, {h::MARK, "-1"}}}};
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Routes, HendCompute,
+    ::testing::Values(
+        HendCase{"reference_after", 1, oneSection("1.2345", "1.2335"), 4, "2005/04/01",
+                 {{1, {{h::DAYS_OLD_NEW, "366"}, {h::DAYS_NEW_REF, "365"}}},
+                  {2, {{h::CHANGE, "0.0010"}, {h::DAILY, "2.73E-06"}, {h::CORR, "0.0010"}, {h::REF_DIFF, "1.2355"}}}}},
+        HendCase{"reference_before", 1, oneSection("1.2345", "1.2335"), 4, "2003/04/01",
+                 {{1, {{h::DAYS_NEW_REF, "-366"}}}, {2, {{h::CORR, "-0.0010"}, {h::REF_DIFF, "1.2335"}}}}},
+        HendCase{"grade2", 2, oneSection("1.235", "1.233"), 4, "2005/04/01",
+                 {{2, {{h::CHANGE, "0.002"}, {h::DAILY, "5.46E-06"}, {h::CORR, "0.002"}, {h::REF_DIFF, "1.237"}}}}},
+        // No reference date: no correction, and "基－新" keeps what it showed.
+        HendCase{"no_reference", 1, oneSection("1.2345", "1.2335"), 4, "",
+                 {{1, {{h::DAYS_NEW_REF, "77"}}}, {2, {{h::CORR, "0.0000"}, {h::REF_DIFF, "1.2345"}}}}},
+        HendCase{"same_day", 1, oneSection("1.2345", "1.2335", "2003/04/01"), 4, "2005/04/01",
+                 {{1, {{h::DAYS_OLD_NEW, "0"}}},
+                  {2, {{h::DAILY, "0.00E+00"}, {h::CORR, "0.0000"}, {h::REF_DIFF, "1.2345"}}}}},
+        // A new point 11 days after the benchmark before it: mean date 6 days after the
+        // earlier one; the combined section gets the correction on the new point's row.
+        HendCase{"new_point_11_days", 1,
+                 {{1, {{h::BM, "P"}, {h::NEW_DATE, "2004/04/01"}, {h::OLD_DATE, "2003/04/01"}}},
+                  {2, {{h::NEW_DIFF, "1.0000"}, {h::OLD_DIFF, "2.5000"}}},
+                  {3, {{h::BM, "N"}, {h::NEW_DATE, "2004/04/12"}}},
+                  {4, {{h::NEW_DIFF, "1.5010"}}},
+                  {5, {{h::BM, "E"}, {h::MARK, "-1"}}}},
+                 6, "2005/04/01",
+                 {{1, {{h::DAYS_OLD_NEW, "372"}, {h::DAYS_NEW_REF, "359"}}},
+                  {2, {{h::NEW_DATE, "2004/04/07"}, {h::CHANGE, "0.0010"}, {h::DAILY, "2.69E-06"}, {h::CORR, ""},
+                       {h::REF_DIFF, "-0.4959"}}},
+                  {3, {{h::NEW_DIFF, "2.5010"}, {h::DAYS_NEW_REF, ""}, {h::CORR, "0.0010"}}},
+                  {4, {{h::CORR, ""}, {h::REF_DIFF, ""}}}}},
+        HendCase{"new_point_10_days", 1,
+                 {{1, {{h::BM, "P"}, {h::NEW_DATE, "2004/04/11"}, {h::OLD_DATE, "2003/04/01"}}},
+                  {2, {{h::NEW_DIFF, "1.0000"}, {h::OLD_DIFF, "2.5000"}}},
+                  {3, {{h::BM, "N"}, {h::NEW_DATE, "2004/04/01"}}},
+                  {4, {{h::NEW_DIFF, "1.5000"}}}},
+                 5, "2005/04/01", {{2, {{h::NEW_DATE, "2004/04/06"}, {h::CHANGE, "0.0000"}}}}},
+        // Forward run of 365 days, backward of 366: the mean record shows 366 days.
+        HendCase{"forward_backward_mean", 1,
+                 {{1, {{h::BM, "X1F"}, {h::NEW_DATE, "2004/04/01"}, {h::OLD_DATE, "2003/04/02"}}},
+                  {2, {{h::NEW_DIFF, "1.0000"}, {h::OLD_DIFF, "0.9990"}}},
+                  {3, {{h::BM, "X1"}, {h::MARK, "-2"}}},
+                  {5, {{h::BM, "X1B"}, {h::NEW_DATE, "2004/04/01"}, {h::OLD_DATE, "2003/04/01"}}},
+                  {6, {{h::NEW_DIFF, "1.0004"}, {h::OLD_DIFF, "0.9992"}}},
+                  {7, {{h::BM, "X1"}, {h::MARK, "-2"}}},
+                  {9, {{h::BM, "E"}, {h::MARK, "-1"}}}},
+                 10, "2004/10/01",
+                 {{2, {{h::CORR, "0.0005"}, {h::REF_DIFF, ""}}},
+                  {4, {{h::NEW_DIFF, ""}, {h::CORR, ""}}},
+                  {6, {{h::CORR, "0.0006"}, {h::REF_DIFF, ""}}},
+                  {8, {{h::NEW_DIFF, "1.0002"}, {h::OLD_DIFF, "0.9991"}, {h::CHANGE, "0.0011"}, {h::DAYS_OLD_NEW, "366"},
+                       {h::DAILY, "3.01E-06"}, {h::DAYS_NEW_REF, "183"}, {h::CORR, "0.0006"},
+                       {h::REF_DIFF, "1.0008"}}}}},
+        // Runs of 0 days: the mean record's "新－旧" stays empty and its change per day is 0.
+        HendCase{"forward_backward_zero_days", 2,
+                 {{1, {{h::BM, "X1F"}, {h::NEW_DATE, "2004/04/01"}, {h::OLD_DATE, "2004/04/01"}}},
+                  {2, {{h::NEW_DIFF, "1.000"}, {h::OLD_DIFF, "0.999"}}},
+                  {3, {{h::BM, "X1"}, {h::MARK, "-2"}}},
+                  {5, {{h::BM, "X1B"}, {h::NEW_DATE, "2004/04/01"}, {h::OLD_DATE, "2004/04/01"}}},
+                  {6, {{h::NEW_DIFF, "1.002"}, {h::OLD_DIFF, "0.999"}}},
+                  {7, {{h::BM, "X1"}, {h::MARK, "-2"}}}},
+                 9, "",
+                 {{8, {{h::NEW_DIFF, "1.001"}, {h::DAYS_OLD_NEW, ""}, {h::DAILY, "0.00E+00"}, {h::DAYS_NEW_REF, ""},
+                       {h::REF_DIFF, "1.001"}}}}},
+        // A backward run of another stem changes nothing.
+        HendCase{"other_stem", 1,
+                 {{1, {{h::BM, "X1F"}, {h::NEW_DATE, "2004/04/01"}, {h::OLD_DATE, "2003/04/01"}}},
+                  {2, {{h::NEW_DIFF, "1.0000"}, {h::OLD_DIFF, "0.9990"}}},
+                  {3, {{h::BM, "X1"}, {h::MARK, "-2"}}},
+                  {5, {{h::BM, "Y1B"}, {h::NEW_DATE, "2004/04/01"}, {h::OLD_DATE, "2003/04/01"}}},
+                  {6, {{h::NEW_DIFF, "1.0004"}, {h::OLD_DIFF, "0.9992"}}},
+                  {7, {{h::BM, "Y1"}, {h::MARK, "-2"}}}},
+                 9, "2005/04/01", {{8, {{h::NEW_DIFF, ""}, {h::CORR, ""}, {h::REF_DIFF, ""}}}}},
+        // A section whose benchmark has no new date uses no day count of an earlier one.
+        HendCase{"own_day_counts", 1,
+                 {{1, {{h::BM, "BM1"}, {h::NEW_DATE, "2004/04/01"}, {h::OLD_DATE, "2003/04/01"}}},
+                  {2, {{h::NEW_DIFF, "1.0000"}, {h::OLD_DIFF, "0.9990"}}},
+                  {3, {{h::BM, "BM2"}, {h::OLD_DATE, "2003/04/01"}}},
+                  {4, {{h::NEW_DIFF, "1.0000"}, {h::OLD_DIFF, "0.9000"}}}},
+                 5, "2005/04/01",
+                 {{2, {{h::CORR, "0.0010"}}},
+                  {3, {{h::DAYS_OLD_NEW, ""}, {h::DAYS_NEW_REF, ""}}},
+                  {4, {{h::CHANGE, "0.1000"}, {h::DAILY, "0.00E+00"}, {h::CORR, "0.0000"}, {h::REF_DIFF, "1.0000"}}}}},
+        // The first benchmark without a previous date stays uncomputed.
+        HendCase{"first_row_new_point", 1,
+                 {{1, {{h::BM, "BM1"}, {h::NEW_DATE, "2004/04/01"}}}, {2, {{h::NEW_DIFF, "1.0000"}}}}, 3,
+                 "2005/04/01", {{1, {{h::NEW_DIFF, ""}, {h::DAYS_NEW_REF, "365"}}}, {2, {{h::CHANGE, ""}, {h::CORR, ""}}}}}),
+    [](const auto& info) { return testsupport::nameOf(info.param.name); });
+
+TEST(HendDates, BothWrittenFormsAndOthers) {
+    EXPECT_EQ(h::newDateText("20040401"), "2004/04/01");
+    EXPECT_EQ(h::newDateText("2004/04/01"), "2004/04/01");
+    EXPECT_EQ(h::newDateText("2004/4/1"), "");
+    EXPECT_EQ(h::newDateText(""), "");
+    EXPECT_EQ(h::previousDateText("20030401"), "2003/04/01");
+    EXPECT_EQ(h::previousDateText("2003/4/1"), "2003/04/01");
+    EXPECT_EQ(h::previousDateText("soon"), "");
+}
+
+TEST(HendEdit, TypedCorrectionGivesTheResult) {
+    TextGrid g = gridOf({{2, {{h::NEW_DIFF, "1.2345"}, {h::CORR, "0.0012"}}}}, 3);
+    h::correctionTyped(g, 2, h::HendFormats(1));
+    EXPECT_EQ(g.at(2, h::REF_DIFF), "1.2357");
+}
+
+class HendLoad : public corr_test::JobDb {};
+
+TEST_F(HendLoad, LoadsDatesRunsAndRouteEnd) {
+    ravo::test::ProgramFolder::insertRows(
+        path, "KansokuSeikaData",
+        {"JobId", "事業番号", "路線番号", "SaveOrder", "DataKubun", "標石番号", "観測年月日", "中数", "前回観測日",
+         "前回中数", "RosenEndDataFlg"},
+        {{"A", "R1", route8("A-1"), 1, "0", "BM1", "20040401", "1.23456", "2003/4/1", "1.2", "  "},
+         {"A", "R1", route8("A-1"), 2, "0", "X1", "20040402", "9", vb::Null, vb::Null, "-2"},
+         {"A", "R1", route8("A-1"), 3, "0", "BM2", vb::Null, vb::Null, vb::Null, vb::Null, "-1"},
+         {"A", "R1", route8("A-1"), 1, "2", "Z", "20040401", "1", "20030401", "1", "  "}});
+    TextGrid g;
+    h::initGrid(g);
+    h::load(db, SetKey{"A", "R1", route8("A-1"), "0"}, h::HendFormats(1), g);
+    ASSERT_EQ(g.Rows(), 6);
+    EXPECT_EQ(g.cells()[1], (std::vector<std::string>{"BM1", "2004/04/01", "", "2003/04/01", "", "", "", "", "", "",
+                                                      "", "", "1", "0", ""}));
+    EXPECT_EQ(g.at(2, h::NEW_DIFF), "1.2346");
+    EXPECT_EQ(g.at(2, h::OLD_DIFF), "1.2000");
+    EXPECT_EQ(g.at(3, h::NEW_DATE), "2004/04/02");
+    EXPECT_TRUE(g.rowEmpty(4));
+    EXPECT_EQ(g.at(5, h::BM), "BM2");
+    EXPECT_EQ(g.at(5, h::MARK), "-1");
+}
+
+}  // namespace
