@@ -46,11 +46,13 @@ const std::string& jobDatabase() {
         for (int i = 1; i <= kBenchmarks; ++i) {
             const bool last = i == kBenchmarks;
             db.Execute("INSERT INTO KansokuSeikaData (JobId, 事業番号, 路線番号, SaveOrder, DataKubun, 標石番号, 距離, 標高, "
-                       "中数, RosenEndDataFlg) VALUES ('A', 'R1', ?, ?, '0', ?, ?, ?, ?, ?)",
+                       "中数, RosenEndDataFlg, 観測年月日, 前回観測日, 前回中数) VALUES ('A', 'R1', ?, ?, '0', ?, ?, ?, ?, ?,"
+                       " '20040401', '20030401', ?)",
                        kKey.route, i, "BM" + std::to_string(i), last ? vb::Null : vb::Variant(std::to_string(800 + i % 400)),
                        i % 500 == 1 ? vb::Variant(std::to_string(100 + i / 100) + ".1234") : vb::Null,
                        last ? vb::Null : vb::Variant((i % 2 ? "1." : "-0.") + std::to_string(1000 + i % 9000)),
-                       last ? "-1" : "  ");
+                       last ? "-1" : "  ",
+                       last ? vb::Null : vb::Variant((i % 2 ? "1." : "-0.") + std::to_string(1003 + i % 9000)));
         }
         tx.commit();
         db.Close();
@@ -269,12 +271,101 @@ void BM_EllipseSave(benchmark::State& state) {
             [&] { saveDirect(fx.raw, rows, "KansokuSeikaDataDaen"); });
 }
 
+void BM_TanrosenLoad(benchmark::State& state) {
+    Fixture fx;
+    cc::TextGrid g;
+    compare(
+        state,
+        [&] {
+            cc::tanrosen::initGrid(g);
+            cc::tanrosen::Lists lists;
+            cc::tanrosen::load(fx.db, kKey, fx.f, g, lists);
+        },
+        [&] { loadDirect(fx.raw, fx.texts); });
+}
+
+// The closure spread over the whole route with a known point every 500 benchmarks.
+void BM_TanrosenCompute(benchmark::State& state) {
+    Fixture fx;
+    cc::TextGrid base, g;
+    cc::tanrosen::initGrid(base);
+    cc::tanrosen::Lists lists;
+    cc::tanrosen::load(fx.db, kKey, fx.f, base, lists);
+    const std::vector<Row> rows = loadDirect(fx.raw, fx.texts);
+    compare(
+        state,
+        [&] {
+            g = base;
+            cc::tanrosen::compute(g, "0", lists.known, fx.f);
+        },
+        [&] {
+            char buf[32];
+            double c = 0, total = 0;
+            for (const Row& r : rows) total += r.dist;
+            fx.texts.assign(rows.size() * 2, std::string());
+            for (size_t i = 0; i < rows.size(); ++i) {
+                c += rows[i].dist;
+                const double v = std::round(0.0012 * c / total * 10000);
+                std::snprintf(buf, sizeof buf, "%.0f", v);
+                fx.texts[2 * i] = buf;
+                std::snprintf(buf, sizeof buf, "%.4f", v / 10000 + rows[i].height);
+                fx.texts[2 * i + 1] = buf;
+            }
+        });
+}
+
+void BM_TanrosenSave(benchmark::State& state) {
+    Fixture fx;
+    cc::TextGrid g;
+    cc::tanrosen::initGrid(g);
+    cc::tanrosen::Lists lists;
+    cc::tanrosen::load(fx.db, kKey, fx.f, g, lists);
+    cc::tanrosen::compute(g, "0", lists.known, fx.f);
+    const std::vector<Row> rows = loadDirect(fx.raw, fx.texts);
+    compare(state, [&] { cc::tanrosen::save(fx.db, kKey, g); },
+            [&] { saveDirect(fx.raw, rows, "KansokuSeikaDataTanrosen"); });
+}
+
+// The variation correction: load with dates, then every section to a reference date.
+void BM_HendLoadCompute(benchmark::State& state) {
+    Fixture fx;
+    const cc::hend::HendFormats hf(1);
+    cc::TextGrid g;
+    const std::vector<Row> rows = loadDirect(fx.raw, fx.texts);
+    compare(
+        state,
+        [&] {
+            cc::hend::initGrid(g);
+            cc::hend::load(fx.db, kKey, hf, g);
+            cc::hend::compute(g, "2005/04/01", hf);
+        },
+        [&] {
+            loadDirect(fx.raw, fx.texts);
+            char buf[32];
+            fx.texts.assign(rows.size() * 3, std::string());
+            for (size_t i = 0; i < rows.size(); ++i) {
+                const double delta = 0.0003, daily = delta / 366, corr = std::round(daily * 365 * 10000) / 10000;
+                std::snprintf(buf, sizeof buf, "%.2E", daily);
+                fx.texts[3 * i] = buf;
+                std::snprintf(buf, sizeof buf, "%.4f", corr);
+                fx.texts[3 * i + 1] = buf;
+                std::snprintf(buf, sizeof buf, "%.4f", corr + rows[i].mean);
+                fx.texts[3 * i + 2] = buf;
+            }
+        });
+    if (g.at(2, cc::hend::DAYS_OLD_NEW).empty() && g.at(1, cc::hend::DAYS_OLD_NEW) != "366") state.SkipWithError("days");
+}
+
 BENCHMARK(BM_OrthoLoad)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_OrthoRecompute)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_OrthoSave)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_EllipseLoad)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_EllipseSection)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_EllipseSave)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_TanrosenLoad)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_TanrosenCompute)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_TanrosenSave)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_HendLoadCompute)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 }  // namespace
 
