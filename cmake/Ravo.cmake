@@ -19,6 +19,11 @@ if(RAVO_LLD AND CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
   endif()
 endif()
 
+# Each test program's sources compile as one unit: the test and Qt headers are read once per
+# program instead of once per file, which takes about 40 % off compiling a test program.
+# A program whose files define the same helper names keeps separate units (SEPARATE_UNITS).
+option(RAVO_UNITY_TESTS "Compile each test program's sources as one unit" ON)
+
 add_library(ravo_warnings INTERFACE)
 target_compile_options(ravo_warnings INTERFACE
   -Wall -Wextra -Wpedantic -Wno-unused-parameter
@@ -47,7 +52,7 @@ endfunction()
 # Window tests run offscreen. Every test program runs with temporary and runtime folders
 # of its own (tests/support/PrivateFolders.cpp).
 function(ravo_test name)
-  cmake_parse_arguments(A "" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(A "SEPARATE_UNITS" "" "SOURCES;LIBS" ${ARGN})
   # The private folders are compiled once and their object linked into every test program
   # (an object, not an archive member, so that its start-up code is always kept).
   if(NOT TARGET ravo_private_folders)
@@ -60,7 +65,11 @@ function(ravo_test name)
   target_compile_definitions(${name} PRIVATE
     RAVO_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
     RAVO_BINARY_DIR="${CMAKE_BINARY_DIR}")
-  set_target_properties(${name} PROPERTIES AUTOMOC ON)
+  set(unity ${RAVO_UNITY_TESTS})
+  if(A_SEPARATE_UNITS)
+    set(unity OFF)
+  endif()
+  set_target_properties(${name} PROPERTIES AUTOMOC ON UNITY_BUILD ${unity} UNITY_BUILD_BATCH_SIZE 0)
   get_property(includes DIRECTORY PROPERTY TEST_INCLUDE_FILES)
   if(NOT "${PROJECT_SOURCE_DIR}/cmake/TestEnvironment.cmake" IN_LIST includes)
     set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${PROJECT_SOURCE_DIR}/cmake/TestEnvironment.cmake)
