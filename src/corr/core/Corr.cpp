@@ -65,51 +65,6 @@ std::string Formats::fmtHeightText(const std::string& text) const {
 std::string Formats::fmtDistance(double v) const { return vb::Format(v, distance); }
 std::string Formats::fmtCorrection(double v) const { return vb::Format(v, correction); }
 
-// ---- Text grid ----
-
-void TextGrid::setRows(int n) {
-    if (n < 0) vb::raise(30009);
-    cells_.resize(static_cast<size_t>(n), std::vector<std::string>(static_cast<size_t>(cols_)));
-}
-
-void TextGrid::setCols(int n) {
-    cols_ = n;
-    for (auto& row : cells_) row.resize(static_cast<size_t>(n));
-}
-
-const std::string& TextGrid::at(int r, int c) const {
-    static const std::string empty;
-    if (r < 0 || r >= Rows() || c < 0 || c >= cols_) return empty;
-    return cells_[static_cast<size_t>(r)][static_cast<size_t>(c)];
-}
-
-void TextGrid::set(int r, int c, std::string text) {
-    if (r < 0 || r >= Rows() || c < 0 || c >= cols_) vb::raise(381);
-    cells_[static_cast<size_t>(r)][static_cast<size_t>(c)] = std::move(text);
-}
-
-void TextGrid::moveRow(int r) {
-    if (r < 1) return;
-    if (r > 32766) vb::raise(6);  // grid rows are counted in 16 bits
-    if (r >= Rows()) setRows(r + 1);
-}
-
-void TextGrid::addItem(std::vector<std::string> cells, int index) {
-    cells.resize(static_cast<size_t>(cols_));
-    if (index < 0 || index >= Rows()) cells_.push_back(std::move(cells));
-    else cells_.insert(cells_.begin() + index, std::move(cells));
-}
-
-void TextGrid::removeItem(int index) {
-    if (index < 0 || index >= Rows()) vb::raise(381);
-    cells_.erase(cells_.begin() + index);
-}
-
-bool TextGrid::rowEmpty(int r) const {
-    for (int c = 0; c < cols_; ++c)
-        if (!vb::Trim(at(r, c)).empty()) return false;
-    return true;
-}
 
 // ---- Sets and choosers ----
 

@@ -1,4 +1,5 @@
 #pragma once
+#include "vb/TextGrid.h"
 // The rules of the correction program RAVOCORR apart from its windows: the start-up values,
 // the data-kind list, the choosers' lists, the text grids of the orthometric and ellipse
 // screens with their loads, reopens, recomputations and saves, and the ellipse section
@@ -78,29 +79,9 @@ struct Formats {
 
 // ---- A grid of text cells, row 0 the header ----
 
-class TextGrid {
-public:
-    TextGrid() = default;
-    explicit TextGrid(int cols) : cols_(cols) {}
-    int Rows() const { return static_cast<int>(cells_.size()); }
-    int Cols() const { return cols_; }
-    void setRows(int n);
-    void setCols(int n);
-    // Cells outside the grid raise 381 when written, read as "".
-    const std::string& at(int r, int c) const;
-    void set(int r, int c, std::string text);
-    // The row becomes the current row, growing the grid to row + 1 rows when needed.
-    void moveRow(int r);
-    // Inserts a row (at the end when index is -1).
-    void addItem(std::vector<std::string> cells, int index = -1);
-    void removeItem(int index);
-    bool rowEmpty(int r) const;
-    const std::vector<std::vector<std::string>>& cells() const { return cells_; }
-
-private:
-    int cols_ = 0;
-    std::vector<std::vector<std::string>> cells_;
-};
+// Rows of these grids are counted in 16 bits: moving past this row raises 6.
+constexpr int kGridRowLimit = 32766;
+using TextGrid = vb::TextGrid;
 
 // ---- The chosen set ----
 

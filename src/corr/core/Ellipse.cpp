@@ -32,10 +32,10 @@ const std::array<std::string, SEC_COLS>& sectionHeaders() {
 }
 
 void initGrids(TextGrid& g1, TextGrid& g2) {
-    g1 = TextGrid(COLS);
+    g1 = TextGrid(COLS, kGridRowLimit);
     g1.setRows(3);
     for (int c = 0; c < COLS; ++c) g1.set(0, c, headers()[static_cast<size_t>(c)]);
-    g2 = TextGrid(SEC_COLS);
+    g2 = TextGrid(SEC_COLS, kGridRowLimit);
     g2.setRows(2);
     for (int c = 0; c < SEC_COLS; ++c) g2.set(0, c, sectionHeaders()[static_cast<size_t>(c)]);
 }

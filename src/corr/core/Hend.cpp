@@ -35,7 +35,7 @@ HendFormats::HendFormats(std::int16_t tokyu)
       meanUnits(tokyu == 1 ? 10000 : 1000) {}
 
 void initGrid(TextGrid& g) {
-    g = TextGrid(COLS);
+    g = TextGrid(COLS, kGridRowLimit);
     g.setRows(2);
     for (int c = 0; c < COLS; ++c) g.set(0, c, headers()[static_cast<size_t>(c)]);
 }

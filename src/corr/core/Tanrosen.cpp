@@ -25,7 +25,7 @@ const std::array<int, COLS>& widths() {
 }
 
 void initGrid(TextGrid& g) {
-    g = TextGrid(COLS);
+    g = TextGrid(COLS, kGridRowLimit);
     g.setRows(2);
     for (int c = 0; c < COLS; ++c) g.set(0, c, headers()[static_cast<size_t>(c)]);
 }

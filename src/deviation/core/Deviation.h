@@ -1,4 +1,5 @@
 #pragma once
+#include "vb/TextGrid.h"
 // The rules of the deviation program RAVODEV apart from its windows: the deviation table
 // per observer (or per instrument) and the deviation table over the whole line of a
 // project, each with its selection lists, its reading of sections from the
@@ -85,26 +86,7 @@ SectionValues sectionValues(double metres, double run1, double run2, std::int16_
 
 // ---- A grid of text cells, row 0 the heading ----
 
-class TextGrid {
-public:
-    TextGrid() = default;
-    explicit TextGrid(int cols) : cols_(cols) {}
-    int Rows() const { return static_cast<int>(cells_.size()); }
-    int Cols() const { return cols_; }
-    void setRows(int n);
-    // Cells outside the grid read as ""; writing one raises 381.
-    const std::string& at(int r, int c) const;
-    void set(int r, int c, std::string text);
-    // Grows the grid to r + 1 rows when it has no row r.
-    void moveRow(int r);
-    void addItem(std::vector<std::string> cells, int index = -1);
-    void removeItem(int index);
-    bool rowEmpty(int r) const;
-
-private:
-    int cols_ = 0;
-    std::vector<std::vector<std::string>> cells_;
-};
+using TextGrid = vb::TextGrid;
 
 // A benchmark of a route as the benchmark lists show it, with the row it stands in.
 struct BenchmarkItem {
