@@ -102,6 +102,24 @@ void DeviationScreen::pull(ui::FlexGrid& grid, core::TextGrid& g) {
         for (int c = 0; c < g.Cols() && c < grid.Cols(); ++c) g.set(r, c, grid.TextMatrix(r, c));
 }
 
+void DeviationScreen::saveGrid(ui::FlexGrid& grid, core::TextGrid& g,
+                               const std::function<void(dao::Database&)>& save, const std::string& routine) {
+    Common::SetMousePointer(11);
+    pull(grid, g);
+    bool saved = false;
+    try {
+        dao::Database db = openJob();
+        save(db);
+        db.Close();
+        saved = true;
+    } catch (const std::exception& e) {
+        Common::SetMousePointer(0);
+        report(e, routine);
+    }
+    if (saved) ui::MsgBox("保存しました");
+    Common::SetMousePointer(0);
+}
+
 void DeviationScreen::report(const std::exception& e, const std::string& routine) {
     if (dynamic_cast<const core::Refused*>(&e)) {
         ui::MsgBox(e.what());

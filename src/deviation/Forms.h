@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 // RAVODEV: the menu frmHensaMenu, the per-observer (or per-instrument) screen frmKansoku and
 // the whole-line screen frmZensen. One window is open at a time: a menu button shows its
 // screen and closes the menu; closing a screen shows the menu again, which reads the
@@ -57,6 +58,10 @@ protected:
     // The grid's cells as the operator left them.
     static void pull(ui::FlexGrid& grid, core::TextGrid& g);
     static void report(const std::exception& e, const std::string& routine);
+    // Takes the grid's cells as the operator left them and saves them on the job database with the
+    // busy pointer; then "保存しました", or the failure reported under the routine's name.
+    static void saveGrid(ui::FlexGrid& grid, core::TextGrid& g,
+                         const std::function<void(dao::Database&)>& save, const std::string& routine);
     static void fill(ui::ComboBox& box, const std::vector<std::string>& items);
     static void fill(ui::ListBox& box, const std::vector<std::string>& items);
     // Gives the controls tab stops and the keyboard positions 1, 2, … in the order given.

@@ -420,20 +420,7 @@ void frmKansoku::m0item0_Click(int Index) {
             ui::MsgBox(message);
             return;
         }
-        Common::SetMousePointer(11);
-        pull(Grid1, model.g1);
-        bool saved = false;
-        try {
-            dao::Database db = openJob();
-            k::save(db, Start.CurJobId, model);
-            db.Close();
-            saved = true;
-        } catch (const std::exception& e) {
-            Common::SetMousePointer(0);
-            report(e, "FcKanHensaKanoskuDataSave");
-        }
-        if (saved) ui::MsgBox("保存しました");
-        Common::SetMousePointer(0);
+        saveGrid(Grid1, model.g1, [&](dao::Database& db) { k::save(db, Start.CurJobId, model); }, "FcKanHensaKanoskuDataSave");
         break;
     }
     case 2:

@@ -233,20 +233,7 @@ void frmZensen::m0Item1_Click(int Index) {
         show(model.g3, Grid3);
         break;
     case 1: {
-        Common::SetMousePointer(11);
-        pull(Grid1, model.g1);
-        bool saved = false;
-        try {
-            dao::Database db = openJob();
-            z::save(db, Start.CurJobId, model);
-            db.Close();
-            saved = true;
-        } catch (const std::exception& e) {
-            Common::SetMousePointer(0);
-            report(e, "FcZenHensaDataSave");
-        }
-        if (saved) ui::MsgBox("保存しました");
-        Common::SetMousePointer(0);
+        saveGrid(Grid1, model.g1, [&](dao::Database& db) { z::save(db, Start.CurJobId, model); }, "FcZenHensaDataSave");
         break;
     }
     case 2:
