@@ -10,6 +10,7 @@ namespace h = corr::core::hend;
 
 namespace {
 
+using Rows = std::vector<std::vector<std::string>>;
 using Cells = std::vector<std::pair<int, std::vector<std::pair<int, std::string>>>>;
 
 TextGrid gridOf(const Cells& cells, int rows) {
@@ -181,6 +182,129 @@ TEST_F(HendLoad, LoadsDatesRunsAndRouteEnd) {
     EXPECT_TRUE(g.rowEmpty(4));
     EXPECT_EQ(g.at(5, h::BM), "BM2");
     EXPECT_EQ(g.at(5, h::MARK), "-1");
+}
+
+// ---- The table of saved corrections ----
+
+// A route P, N, Q with N new since the previous survey, then its end E; another route and
+// another data kind beside it.
+class HendTable : public corr_test::JobDb {
+protected:
+    void SetUp() override {
+        JobDb::SetUp();
+        ravo::test::ProgramFolder::insertRows(
+            path, "KansokuSeikaData",
+            {"JobId", "事業番号", "路線番号", "SaveOrder", "DataKubun", "標石番号", "観測年月日", "中数", "前回観測日",
+             "前回中数", "RosenEndDataFlg"},
+            {{"A", "R1", route8("A-1"), 11, "0", "P", "20040401", "1.0000", "20030401", "2.5000", "  "},
+             {"A", "R1", route8("A-1"), 12, "0", "N", "20040412", "1.5010", vb::Null, vb::Null, "  "},
+             {"A", "R1", route8("A-1"), 13, "0", "Q", "20040420", "0.5000", "20030420", "0.4990", "  "},
+             {"A", "R1", route8("A-1"), 14, "0", "E", vb::Null, vb::Null, vb::Null, vb::Null, "-1"}});
+        // Saved rows of another route and of another job stay untouched by every save.
+        ravo::test::ProgramFolder::insertRows(path, "KansokuSeikaDataHend",
+                                              {"JobId", "SaveOrder", "事業番号", "路線番号", "標石番号", "DataKubun"},
+                                              {{"A", 1, "R1", route8("A-2"), "Z", "0"}, {"B", 1, "R1", route8("A-1"), "Z", "0"}});
+        h::initGrid(g);
+        h::load(db, key, f, g);
+        h::compute(g, "2005/04/01", f);
+    }
+    Rows saved(const std::string& columns) {
+        return rows("SELECT " + columns + " FROM KansokuSeikaDataHend WHERE JobId = 'A' AND 路線番号 = 'A-1     '"
+                    " ORDER BY SaveOrder");
+    }
+    const SetKey key{"A", "R1", route8("A-1"), "0"};
+    const h::HendFormats f{1};
+    TextGrid g;
+};
+
+TEST_F(HendTable, SaveWritesEachRecordWithTheNewPointAndTheRouteEnd) {
+    EXPECT_EQ(h::save(db, key, "2005/04/01", g), 4);
+    EXPECT_EQ(saved("SaveOrder, 標石番号, 基準観測日, DataKubun, RosenEndDataFlg, 新観測年月日, 新観測比高, 旧測年月日,"
+                    " 新_旧経過日数, 日毎比高変化, 基準_新経過日数, 変動補正量, 変動補正結果, 新設点BrankFlg, 新設点Flg"),
+              (Rows{{"11", "P", "2005/04/01", "0", "<Null>", "2004/04/01", "1.0000", "2003/04/01", "372", "2.69E-06",
+                     "359", "<Null>", "-0.4959", "-1", "<Null>"},
+                    {"12", "N", "2005/04/01", "0", "<Null>", "2004/04/12", "1.5010", "<Null>", "<Null>", "<Null>",
+                     "<Null>", "<Null>", "<Null>", "<Null>", "-1"},
+                    {"13", "Q", "2005/04/01", "0", "<Null>", "2004/04/20", "0.5000", "2003/04/20", "366", "2.73E-06",
+                     "346", "0.0009", "0.5009", "<Null>", "<Null>"},
+                    {"14", "E", "2005/04/01", "0", "-1", "<Null>", "<Null>", "<Null>", "<Null>", "<Null>", "<Null>",
+                     "<Null>", "<Null>", "<Null>", "<Null>"}}));
+    // The new point's row carries its combined section; no other row does.
+    EXPECT_EQ(saved("新設点用変動補正量, 新設点用新観測比高, 新設点用旧測年月日, 新設点用旧観測比高, 新設点用比高差,"
+                    " 新設点用新_旧経過日数, 新設点用基準_新経過日数, 新設点用日毎比高変化, 新設点用変動補正結果,"
+                    " 新設点用平均_新観測年月日"),
+              (Rows{Rows::value_type(10, "<Null>"),
+                    {"0.0010", "2.5010", "2003/04/01", "2.5000", "0.0010", "372", "359", "2.69E-06", "-0.4959",
+                     "2004/04/07"},
+                    Rows::value_type(10, "<Null>"), Rows::value_type(10, "<Null>")}));
+
+    // A second save replaces the route: one row a record, with the second save's values.
+    g.set(1, h::REMARK, "again");
+    EXPECT_EQ(h::save(db, key, "2006/01/01", g), 4);
+    EXPECT_EQ(saved("標石番号, 基準観測日, 備考1"),
+              (Rows{{"P", "2006/01/01", "again"}, {"N", "2006/01/01", "<Null>"}, {"Q", "2006/01/01", "<Null>"},
+                    {"E", "2006/01/01", "<Null>"}}));
+    EXPECT_EQ(count("KansokuSeikaDataHend"), 6);
+}
+
+TEST_F(HendTable, ReopenAndRecomputeGiveTheSavedGridBack) {
+    g.set(1, h::REMARK, "first");
+    g.set(2, h::REMARK, "second");
+    g.set(7, h::REMARK, "end");
+    g.moveRow(8);
+    g.set(8, h::REMARK, "end 2");
+    h::save(db, key, "2005/04/01", g);
+
+    TextGrid back;
+    h::initGrid(back);
+    EXPECT_EQ(h::reopen(db, key, back), std::optional<std::string>("2005/04/01"));
+    TextGrid computed = back;
+    h::compute(computed, "2005/04/01", f);
+    EXPECT_EQ(computed.cells(), g.cells());
+    EXPECT_TRUE(h::typedRows(back, computed).empty());
+
+    // A route never saved leaves the grid and the reference date alone.
+    TextGrid none;
+    h::initGrid(none);
+    EXPECT_EQ(h::reopen(db, SetKey{"A", "R1", route8("A-9"), "0"}, none), std::nullopt);
+    EXPECT_EQ(none.Rows(), 2);
+}
+
+TEST_F(HendTable, TypedCorrectionsAreFoundAfterAReopenAndCanBeKept) {
+    // A correction typed and ended with Enter, one typed without Enter, one on the new point.
+    g.set(6, h::CORR, "0.0021");
+    h::correctionTyped(g, 6, f);
+    g.set(3, h::CORR, "0.0030");
+    h::save(db, key, "2005/04/01", g);
+    EXPECT_EQ(g.at(6, h::REF_DIFF), "0.5021");
+
+    TextGrid back;
+    h::initGrid(back);
+    const std::string ref = h::reopen(db, key, back).value();
+    TextGrid computed = back;
+    h::compute(computed, ref, f);
+    EXPECT_EQ(computed.at(6, h::CORR), "0.0009");
+    EXPECT_EQ(computed.at(3, h::CORR), "0.0010");
+    const std::vector<int> typed = h::typedRows(back, computed);
+    EXPECT_EQ(typed, (std::vector<int>{3, 6}));
+    h::keepTyped(computed, back, typed);
+    g.moveRow(8);  // the reopen gives the route end its line below, for its second remark
+    EXPECT_EQ(computed.cells(), g.cells());
+}
+
+TEST_F(HendTable, FailedSaveLeavesTheSavedRouteWhole) {
+    h::save(db, key, "2005/04/01", g);
+    const Rows before = rows("SELECT * FROM KansokuSeikaDataHend ORDER BY JobId, 路線番号, SaveOrder");
+    g.set(5, h::ORDER, "40000");  // past 16 bits: the table cannot hold it
+    EXPECT_THROW(h::save(db, key, "2006/01/01", g), std::exception);
+    EXPECT_EQ(rows("SELECT * FROM KansokuSeikaDataHend ORDER BY JobId, 路線番号, SaveOrder"), before);
+
+    // An empty grid holds no record: the save empties the route and writes nothing.
+    TextGrid empty;
+    h::initGrid(empty);
+    EXPECT_EQ(h::save(db, key, "", empty), 0);
+    EXPECT_TRUE(saved("標石番号").empty());
+    EXPECT_EQ(count("KansokuSeikaDataHend"), 2);
 }
 
 }  // namespace

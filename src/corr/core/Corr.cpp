@@ -80,6 +80,8 @@ const char* tableName(ChooserTable t) {
     case ChooserTable::Results: return tables::KansokuSeikaData;
     case ChooserTable::Orthometric: return tables::KansokuSeikaDataSeihyou;
     case ChooserTable::Ellipse: return tables::KansokuSeikaDataDaen;
+    case ChooserTable::Variation: return tables::KansokuSeikaDataHend;
+    case ChooserTable::ClosureCorrection: return tables::KansokuSeikaDataTanrosen;
     }
     return tables::KansokuSeikaData;
 }

@@ -96,7 +96,7 @@ SetKey makeKey(const std::string& job, const std::string& project, const std::st
                const std::string& kindItem);
 
 // The tables the choosers read.
-enum class ChooserTable { Results, Orthometric, Ellipse };
+enum class ChooserTable { Results, Orthometric, Ellipse, Variation, ClosureCorrection };
 // Distinct project numbers of the job and data kind, in order; trimmed unless `raw`.
 std::vector<std::string> projectNumbers(dao::Database& db, ChooserTable table, const std::string& job,
                                         const std::string& code, bool raw = false);
@@ -248,6 +248,17 @@ void load(dao::Database& db, const SetKey& key, const HendFormats& f, TextGrid& 
 void compute(TextGrid& g, const std::string& referenceDate, const HendFormats& f);
 // A correction typed into row r: the row's result becomes its new difference plus it.
 void correctionTyped(TextGrid& g, int r, const HendFormats& f);
+// Replaces the route's rows in KansokuSeikaDataHend by the grid, in one transaction: a row a
+// record up to the route end, the reference date in each, a new point with its combined
+// section and the benchmark before it marked. Returns the number of rows written.
+int save(dao::Database& db, const SetKey& key, const std::string& referenceDate, const TextGrid& g);
+// Fills a reset grid with the route's saved rows; returns the saved reference date (nullopt
+// when the route has no saved rows).
+std::optional<std::string> reopen(dao::Database& db, const SetKey& key, TextGrid& g);
+// The rows of a reopened grid whose saved correction or result is not what the computation
+// gives (typed before the save), and putting them back into the computed grid.
+std::vector<int> typedRows(const TextGrid& saved, const TextGrid& computed);
+void keepTyped(TextGrid& computed, const TextGrid& saved, const std::vector<int>& rows);
 }  // namespace hend
 
 }  // namespace corr::core

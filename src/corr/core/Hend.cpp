@@ -242,4 +242,136 @@ void correctionTyped(TextGrid& g, int r, const HendFormats& f) {
     g.set(r, REF_DIFF, fmt(value(g.at(r, NEW_DIFF)) + value(g.at(r, CORR)), f.diff));
 }
 
+// ---- The table of saved corrections ----
+
+namespace {
+
+vb::Variant emptyToNull(const std::string& s) { return vb::Trim(s).empty() ? vb::Null : vb::Variant(s); }
+
+// A benchmark row whose record the previous survey did not have; the first benchmark of a
+// route, a route end and a mean record never are (as the computation treats them).
+bool newPoint(const TextGrid& g, int r) {
+    const std::string& mark = g.at(r, MARK);
+    return r >= 3 && g.at(r, OLD_DATE).empty() && mark != "-1" && mark != "-2";
+}
+
+constexpr const char* kHendColumns =
+    "JobId, SaveOrder, 事業番号, 路線番号, 標石番号, 基準観測日, DataKubun, RosenEndDataFlg, 新観測年月日,"
+    " 新観測比高, 旧測年月日, 旧観測比高, 比高差, 新_旧経過日数, 日毎比高変化, 基準_新経過日数, 変動補正量,"
+    " 変動補正結果, 備考1, 備考2, 新設点BrankFlg, 新設点Flg, 新設点用変動補正量, 新設点用新観測比高,"
+    " 新設点用旧測年月日, 新設点用旧観測比高, 新設点用比高差, 新設点用新_旧経過日数, 新設点用基準_新経過日数,"
+    " 新設点用日毎比高変化, 新設点用変動補正結果, 新設点用平均_新観測年月日";
+
+SetKey kindZero(const SetKey& key) {
+    SetKey k = key;
+    k.code = "0";
+    return k;
+}
+
+}  // namespace
+
+int save(dao::Database& db, const SetKey& key, const std::string& referenceDate, const TextGrid& g) {
+    const SetKey k = kindZero(key);
+    dao::Transaction tx;
+    {
+        dao::Params params;
+        const std::string cond = detail::setCondition(k, "", params);
+        db.Execute(std::string("DELETE FROM ") + tables::KansokuSeikaDataHend + cond, params);
+    }
+    const std::string insert = std::string("INSERT INTO ") + tables::KansokuSeikaDataHend + " (" + kHendColumns +
+                               ") VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?,"
+                               " ?, ?, ?, ?, ?, ?, ?, ?)";
+    const vb::Variant ref = emptyToNull(referenceDate);
+    const int rows = g.Rows();
+    int written = 0;
+    for (int r = 1; r < rows; r += 2) {
+        const std::string& mark = g.at(r, MARK);
+        // A row that holds no record (the empty row of a reset grid) is not saved.
+        if (!(g.at(r, BM).empty() && g.at(r, ORDER).empty() && mark.empty())) {
+            // An order past 16 bits raises 6 and the whole save is undone.
+            const std::int16_t order = vb::CInt(vb::Variant(value(g.at(r, ORDER))));
+            // A route end has no interval row: a record after it is not part of its values.
+            const int i = mark == "-1" && !g.at(r + 1, BM).empty() ? -1 : r + 1;
+            const bool blank = r + 2 < rows && newPoint(g, r + 2);
+            const bool np = newPoint(g, r);
+            auto nv = [&](int row, int c) { return np ? emptyToNull(g.at(row, c)) : vb::Null; };
+            db.Execute(insert,
+                       {k.job, order, k.project, k.route, emptyToNull(g.at(r, BM)), ref, "0",
+                        emptyToNull(mark), emptyToNull(g.at(r, NEW_DATE)), emptyToNull(g.at(i, NEW_DIFF)),
+                        emptyToNull(g.at(r, OLD_DATE)), emptyToNull(g.at(i, OLD_DIFF)), emptyToNull(g.at(i, CHANGE)),
+                        emptyToNull(g.at(r, DAYS_OLD_NEW)), emptyToNull(g.at(i, DAILY)),
+                        emptyToNull(g.at(r, DAYS_NEW_REF)), emptyToNull(g.at(i, CORR)), emptyToNull(g.at(i, REF_DIFF)),
+                        emptyToNull(g.at(r, REMARK)), emptyToNull(g.at(i, REMARK)), blank ? vb::Variant("-1") : vb::Null,
+                        np ? vb::Variant("-1") : vb::Null, nv(r, CORR), nv(r, NEW_DIFF), nv(r - 2, OLD_DATE),
+                        nv(r - 1, OLD_DIFF), nv(r - 1, CHANGE), nv(r - 2, DAYS_OLD_NEW), nv(r - 2, DAYS_NEW_REF),
+                        nv(r - 1, DAILY), nv(r - 1, REF_DIFF), nv(r - 1, NEW_DATE)});
+            ++written;
+        }
+        if (mark == "-1") break;
+    }
+    tx.commit();
+    return written;
+}
+
+std::optional<std::string> reopen(dao::Database& db, const SetKey& key, TextGrid& g) {
+    dao::Params params;
+    const std::string cond = detail::setCondition(kindZero(key), "", params);
+    dao::Recordset rs = db.OpenRecordset(
+        std::string("SELECT SaveOrder, 標石番号, 基準観測日, RosenEndDataFlg, 新観測年月日, 新観測比高, 旧測年月日,"
+                    " 旧観測比高, 比高差, 新_旧経過日数, 日毎比高変化, 基準_新経過日数, 変動補正量, 変動補正結果,"
+                    " 新設点用変動補正量, 備考1, 備考2 FROM ") +
+            tables::KansokuSeikaDataHend + cond + " ORDER BY SaveOrder",
+        dao::dbOpenSnapshot, params);
+    std::optional<std::string> reference;
+    int r = 1;
+    for (; !rs.IsEOF(); rs.MoveNext()) {
+        auto text = [&rs](int i) { return trimOrEmpty(rs.Fields(i).Value()); };
+        reference = text(2);
+        const std::string mark = text(3);
+        g.moveRow(r);
+        g.set(r, ORDER, text(0));
+        g.set(r, BM, text(1));
+        g.set(r, NEW_DATE, text(4));
+        g.set(r, OLD_DATE, text(6));
+        g.set(r, MARK, mark);
+        g.set(r, REMARK, text(15));
+        g.set(r, KIND, "0");
+        if (mark == "-1") {
+            g.moveRow(r + 1);
+            g.set(r + 1, REMARK, text(16));
+            break;
+        }
+        g.set(r, DAYS_OLD_NEW, text(9));
+        g.set(r, DAYS_NEW_REF, text(11));
+        g.set(r, CORR, text(14));
+        g.moveRow(r + 1);
+        g.set(r + 1, NEW_DIFF, text(5));
+        g.set(r + 1, OLD_DIFF, text(7));
+        g.set(r + 1, CHANGE, text(8));
+        g.set(r + 1, DAILY, text(10));
+        g.set(r + 1, CORR, text(12));
+        g.set(r + 1, REF_DIFF, text(13));
+        g.set(r + 1, REMARK, text(16));
+        r += 2;
+    }
+    rs.Close();
+    return reference;
+}
+
+std::vector<int> typedRows(const TextGrid& saved, const TextGrid& computed) {
+    std::vector<int> out;
+    for (int r = 1; r < saved.Rows(); ++r)
+        if (vb::Trim(saved.at(r, CORR)) != vb::Trim(computed.at(r, CORR)) ||
+            vb::Trim(saved.at(r, REF_DIFF)) != vb::Trim(computed.at(r, REF_DIFF)))
+            out.push_back(r);
+    return out;
+}
+
+void keepTyped(TextGrid& computed, const TextGrid& saved, const std::vector<int>& rows) {
+    for (int r : rows) {
+        computed.set(r, CORR, saved.at(r, CORR));
+        computed.set(r, REF_DIFF, saved.at(r, REF_DIFF));
+    }
+}
+
 }  // namespace corr::core::hend
