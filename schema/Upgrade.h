@@ -21,6 +21,7 @@ inline constexpr ColumnAddition ZenkaiDataSaveOrder{"ZenkaiData", "SaveOrder", "
 inline constexpr ColumnAddition KansokuHeadRosenBango{"KansokuHead", "路線番号", "TEXT(8)"};
 inline constexpr ColumnAddition EditTextDataSuijunShubetsu{"EditTextData", "水準点種別", "TEXT(2)"};
 inline constexpr ColumnAddition RirekiSuijunShubetsu{"Rireki", "水準点種別", "TEXT(2)"};
+inline constexpr ColumnAddition KansokuSeikaDataHKSNBRosenEndFlg{"KansokuSeikaDataHKSNB", "RosenEndFlg", "TEXT(2)"};
 
 // A text column that programs bring to one size when a job database holds another.
 struct ColumnResize {

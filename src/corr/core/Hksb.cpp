@@ -1,0 +1,543 @@
+// The variation calculation book from results: build, variation, book table, stretch order.
+
+#include "corr/core/Hksb.h"
+
+#include "schema/Upgrade.h"
+#include "vb/Conversion.h"
+#include "vb/Error.h"
+#include "vb/Format.h"
+#include "vb/Strings.h"
+
+#include <cctype>
+#include <map>
+#include <utility>
+
+namespace corr::core::hksb {
+
+namespace {
+
+vb::Variant emptyToNull(const std::string& s) { return vb::Trim(s).empty() ? vb::Null : vb::Variant(s); }
+
+const char* basisFlag(bool orthometric) { return orthometric ? "0" : "1"; }
+const char* periodKind(bool orthometric) { return orthometric ? "1" : "2"; }
+
+bool allDigits(const std::string& s) {
+    if (s.empty()) return false;
+    for (unsigned char c : s)
+        if (!std::isdigit(c)) return false;
+    return true;
+}
+
+// A number that must be one (interval values of a stretch): 13 otherwise.
+double strict(const std::string& text) {
+    double d = 0;
+    if (!vb::parseNumber(text, d)) vb::raise(13);
+    return d;
+}
+
+// The negative of x, never -0 (which would show as "-0.000").
+double negated(double x) {
+    const double n = -x;
+    return n == 0 ? 0.0 : n;
+}
+
+std::string upperTrim(const vb::Variant& v) { return vb::UCase(trimOrEmpty(v)); }
+
+}  // namespace
+
+BookFormats::BookFormats(std::int16_t tokyu)
+    : height(tokyu == 1 ? "###0.0000" : "###0.000"),
+      mean(tokyu == 1 ? "###0.0000" : "###0.000"),
+      variation(tokyu == 1 ? "#0.0" : "#0") {}
+
+const std::array<int, COLS>& widths() {
+    static const std::array<int, COLS> w = {1134, 1134, 1134, 1134, 1134, 1134, 1134, 1134,
+                                            2268, 2268, 1134, 2268, 0,    0,    0};
+    return w;
+}
+
+std::array<std::string, COLS> headers(bool orthometric) {
+    return {"事業番号", "路線番号", "都道府県", "郡市",  "町村", "水準点番号", "観測比高",
+            orthometric ? "正標高補正" : "楕円補正", kResultHeader, kMeanHeader, "変動量", "備考",
+            "",         "",         ""};
+}
+
+void initGrid(TextGrid& g, bool orthometric) {
+    g = TextGrid(COLS, kGridRowLimit);
+    g.setRows(2);
+    const auto h = headers(orthometric);
+    for (int c = 0; c < COLS; ++c) g.set(0, c, h[static_cast<size_t>(c)]);
+}
+
+bool keyEdits(int r, int c) {
+    if (r < 1) return false;
+    if (c == MEAN) return r % 2 == 1;
+    return c == PREF || c == GUN || c == TOWN || c == REMARK;
+}
+
+// ---- Routes ----
+
+std::string routeItem(const std::string& project, const std::string& route) {
+    return vb::Left(vb::Trim(project) + std::string(9, ' '), 9) + ";" + vb::Left(vb::Trim(route) + std::string(8, ' '), 8);
+}
+
+std::vector<std::string> routeItems(dao::Database& db, const std::string& job, bool orthometric) {
+    const std::string table = orthometric ? tables::KansokuSeikaDataSeihyou : tables::KansokuSeikaDataDaen;
+    dao::Recordset rs = db.OpenRecordset(" SELECT DISTINCT 事業番号,路線番号 FROM " + table +
+                                             " WHERE JobId = ? AND DataKubun = '0'",
+                                         dao::dbOpenSnapshot, {job});
+    std::vector<std::string> out;
+    for (; !rs.IsEOF(); rs.MoveNext()) out.push_back(routeItem(trimOrEmpty(rs.Fields(0).Value()), trimOrEmpty(rs.Fields(1).Value())));
+    rs.Close();
+    return out;
+}
+
+bool upgradeBookTable(dao::Database& db) { return schema::addColumnIfMissing(db, schema::KansokuSeikaDataHKSNBRosenEndFlg); }
+
+// ---- Build ----
+
+std::string yearMonth(const std::string& year, const std::string& month) {
+    if (month.size() == 1 && std::isdigit(static_cast<unsigned char>(month[0]))) return year + "0" + month;
+    return year + month;
+}
+
+std::string dateYearMonth(const std::string& date) {
+    const std::string t = vb::Trim(date);
+    if (t.size() >= 6 && allDigits(t.substr(0, 6))) return t.substr(0, 6);
+    // yyyy/mm/dd, yyyy/m/d, and the same with "-".
+    if (t.size() >= 6 && allDigits(t.substr(0, 4)) && (t[4] == '/' || t[4] == '-')) {
+        const size_t sep = t.find(t[4], 5);
+        const std::string month = t.substr(5, sep == std::string::npos ? std::string::npos : sep - 5);
+        if ((month.size() == 1 || month.size() == 2) && allDigits(month)) {
+            const int m = std::stoi(month);
+            if (m >= 1 && m <= 12) return t.substr(0, 4) + (month.size() == 1 ? "0" + month : month);
+        }
+    }
+    return {};
+}
+
+namespace {
+
+// One results row of a book route with its correction values.
+struct BookRow {
+    std::string bm, pref, gun, town, mean, flag, date;
+    std::string height, corrValue, corrResult, remark1, remark2;
+};
+
+// The correction values of a route on the basis. The orthometric table numbers its rows
+// 1, 2, 3 … within the saved set, so its n-th row of a benchmark pairs with the route's
+// n-th results row of that benchmark; the ellipse table keeps the results' SaveOrder.
+class Corrections {
+public:
+    Corrections(dao::Database& db, const std::string& job, const std::string& project, const std::string& route,
+                bool orthometric)
+        : orthometric_(orthometric) {
+        const std::string sql =
+            orthometric ? "SELECT SaveOrder, 水準点番号, 標高, 正標高補正数, 正標高結果, 備考1, 備考2"
+                          " FROM KansokuSeikaDataSeihyou"
+                        : "SELECT SaveOrder, 標石番号, 標高, 楕円補正値, 楕円補正結果, 備考1, 備考2"
+                          " FROM KansokuSeikaDataDaen";
+        dao::Recordset rs = db.OpenRecordset(
+            sql + " WHERE JobId = ? AND 事業番号 = ? AND 路線番号 = ? AND DataKubun = '0' ORDER BY SaveOrder",
+            dao::dbOpenSnapshot, {job, project, route});
+        for (; !rs.IsEOF(); rs.MoveNext()) {
+            Values v{trimOrEmpty(rs.Fields(2).Value()), trimOrEmpty(rs.Fields(3).Value()),
+                     trimOrEmpty(rs.Fields(4).Value()), trimOrEmpty(rs.Fields(5).Value()),
+                     trimOrEmpty(rs.Fields(6).Value())};
+            const std::string bm = upperTrim(rs.Fields(1).Value());
+            if (orthometric_) {
+                byBenchmark_[bm].push_back(std::move(v));
+            } else {
+                byOrder_.emplace(std::make_pair(trimOrEmpty(rs.Fields(0).Value()), bm), std::move(v));
+            }
+        }
+        rs.Close();
+    }
+    // Fills the correction values of a results row (left empty when it has none).
+    void fill(const std::string& saveOrder, BookRow& row) {
+        const std::string bm = vb::UCase(row.bm);
+        const Values* v = nullptr;
+        if (orthometric_) {
+            const size_t n = seen_[bm]++;
+            auto it = byBenchmark_.find(bm);
+            if (it != byBenchmark_.end() && n < it->second.size()) v = &it->second[n];
+        } else {
+            auto it = byOrder_.find({saveOrder, bm});
+            if (it != byOrder_.end()) v = &it->second;
+        }
+        if (!v) return;
+        row.height = v->height;
+        row.corrValue = v->value;
+        row.corrResult = v->result;
+        row.remark1 = v->remark1;
+        row.remark2 = v->remark2;
+    }
+
+private:
+    struct Values {
+        std::string height, value, result, remark1, remark2;
+    };
+    bool orthometric_;
+    std::map<std::string, std::vector<Values>> byBenchmark_;
+    std::map<std::string, size_t> seen_;
+    std::map<std::pair<std::string, std::string>, Values> byOrder_;
+};
+
+class Builder {
+public:
+    Builder(bool orthometric, std::int16_t tokyu, TextGrid& g)
+        : orthometric_(orthometric), tokyu_(tokyu), f_(tokyu), g_(g) {}
+
+    // The benchmark row of a results row (steps 1 to 4 of a row).
+    void benchmarkRow(const BookRow& row, const std::string& project, const std::string& route, bool firstRowCase) {
+        g_.moveRow(++r_);
+        bmRow_ = r_;
+        g_.set(r_, MARK, row.flag);
+        const std::string places[5] = {project, route, row.pref, row.gun, row.town};
+        for (int c = 0; c < 5; ++c)
+            if (places[c] != last_[c]) {
+                g_.set(r_, c, places[c]);
+                last_[c] = places[c];
+            }
+        g_.set(r_, BM, row.bm);
+        g_.set(r_, HEIGHT, row.height);
+        if (!orthometric_) {
+            std::string cv = row.corrValue;
+            // Grade 1 shows the ellipse correction in tenths of a millimetre.
+            if (!cv.empty() && tokyu_ == 1) cv = vb::numberToText(value(cv) * 10);
+            g_.set(r_, CORR, cv);
+            g_.set(r_, RESULT, row.corrResult);
+        } else if (firstRowCase && r_ == 1) {
+            g_.set(r_, RESULT, row.height);
+        } else {
+            g_.set(r_, RESULT, vb::Format(value(prev8_) + value(prevResult_), f_.height));
+            g_.set(r_, HEIGHT, vb::Format(value(prev6_) + value(prevMean_), f_.height));
+        }
+        g_.set(r_, REMARK, row.remark1);
+    }
+
+    void intervalRow(const BookRow& row) {
+        g_.moveRow(++r_);
+        g_.set(r_, HEIGHT, row.mean);
+        if (orthometric_) {
+            g_.set(r_, CORR, row.corrValue);
+            g_.set(r_, RESULT, row.corrResult);
+        }
+        g_.set(r_, REMARK, row.remark2);
+        prev6_ = g_.at(bmRow_, HEIGHT);
+        prev8_ = g_.at(bmRow_, RESULT);
+        prevResult_ = row.corrResult;
+        prevMean_ = row.mean;
+    }
+
+    void closingRow(const BookRow& row, const std::string& project, const std::string& route) {
+        benchmarkRow(row, project, route, false);
+        g_.moveRow(++r_);
+        g_.set(r_, REMARK, row.remark2);
+    }
+
+private:
+    bool orthometric_;
+    std::int16_t tokyu_;
+    BookFormats f_;
+    TextGrid& g_;
+    int r_ = 0, bmRow_ = 0;
+    std::string last_[5];
+    std::string prev6_, prev8_, prevResult_, prevMean_;
+};
+
+}  // namespace
+
+void build(dao::Database& db, const std::string& job, bool orthometric, std::int16_t tokyu,
+           const std::vector<std::string>& items, TextGrid& g, Period& period) {
+    std::string start = period.yearFrom.empty() ? "999999" : yearMonth(period.yearFrom, period.monFrom);
+    std::string end = period.yearTo.empty() ? "000000" : yearMonth(period.yearTo, period.monTo);
+    Builder b(orthometric, tokyu, g);
+    bool lastWasClosing = false;
+    BookRow closing;
+    std::string closingProject, closingRoute;
+    for (const std::string& item : items) {
+        const std::string project = vb::Trim(vb::Left(item, 9));
+        const std::string route = route8(vb::Len(item) >= 11 ? vb::Mid(item, 11, 8) : std::string());
+        Corrections corrections(db, job, project, route, orthometric);
+        dao::Recordset rs = db.OpenRecordset(
+            "SELECT SaveOrder, 標石番号, 都道府県, 郡市, 町村, 中数, RosenEndDataFlg, 観測年月日"
+            " FROM KansokuSeikaData WHERE JobId = ? AND 事業番号 = ? AND 路線番号 = ? AND DataKubun = '0'"
+            " ORDER BY SaveOrder",
+            dao::dbOpenSnapshot, {job, project, route});
+        for (; !rs.IsEOF(); rs.MoveNext()) {
+            BookRow row;
+            row.bm = trimOrEmpty(rs.Fields(1).Value());
+            row.pref = trimOrEmpty(rs.Fields(2).Value());
+            row.gun = trimOrEmpty(rs.Fields(3).Value());
+            row.town = trimOrEmpty(rs.Fields(4).Value());
+            row.mean = trimOrEmpty(rs.Fields(5).Value());
+            row.flag = trimOrEmpty(rs.Fields(6).Value());
+            row.date = trimOrEmpty(rs.Fields(7).Value());
+            corrections.fill(trimOrEmpty(rs.Fields(0).Value()), row);
+            if (row.flag == "-1") {
+                // A route's closing row is shown only at the end of the book.
+                lastWasClosing = true;
+                closing = row;
+                closingProject = project;
+                closingRoute = route;
+                continue;
+            }
+            lastWasClosing = false;
+            b.benchmarkRow(row, project, route, true);
+            b.intervalRow(row);
+            const std::string ym = dateYearMonth(row.date);
+            if (!ym.empty()) {
+                if (ym < start) start = ym;
+                if (ym > end) end = ym;
+            }
+        }
+        rs.Close();
+    }
+    if (lastWasClosing) b.closingRow(closing, closingProject, closingRoute);
+    period.yearFrom = vb::Left(start, 4);
+    period.monFrom = vb::Right(start, 2);
+    period.yearTo = vb::Left(end, 4);
+    period.monTo = vb::Right(end, 2);
+}
+
+void computeVariation(TextGrid& g, const BookFormats& f) {
+    for (int r = 1; r <= g.Rows() - 1; r += 2) {
+        const std::string mean = g.at(r, MEAN);
+        if (!vb::Trim(mean).empty()) {
+            const double result = value(g.at(r, RESULT));
+            g.set(r, MEAN, vb::Format(vb::Variant(mean), f.mean));
+            g.set(r, VARIATION, vb::Format((result - value(mean)) * 1000, f.variation));
+        } else {
+            g.set(r, VARIATION, "");
+        }
+    }
+}
+
+void setYears(TextGrid& g, const std::string& resultYear, const std::string& meanYear) {
+    g.set(0, RESULT, kResultHeader + resultYear);
+    g.set(0, MEAN, kMeanHeader + meanYear);
+}
+
+// ---- Book table ----
+
+std::string bookNumber(const std::string& typed) { return vb::Trim(typed); }
+
+namespace {
+
+// The text after the first ":" of a header (its whole text without one), trimmed first.
+std::string afterColon(const std::string& header) {
+    const std::string t = vb::Trim(header);
+    const size_t p = t.find(':');
+    return p == std::string::npos ? t : t.substr(p + 1);
+}
+
+}  // namespace
+
+int save(dao::Database& db, const std::string& job, bool orthometric, const std::string& typedNumber,
+         const TextGrid& g, const Period& period) {
+    const std::string number = bookNumber(typedNumber);
+    if (number.empty()) vb::raise(5);
+    const char* flag = basisFlag(orthometric);
+    dao::Transaction tx;
+    // An earlier save may have stored the number with blanks: it is the same book.
+    db.Execute("DELETE FROM KansokuSeikaDataHKSNB WHERE JobId = ? AND 補正値フラグ = ? AND Trim(変動観測簿No) = ?",
+               {job, flag, number});
+    const vb::Variant resultYear = emptyToNull(afterColon(g.at(0, RESULT)));
+    const vb::Variant meanYear = emptyToNull(afterColon(g.at(0, MEAN)));
+    const std::string insert =
+        "INSERT INTO KansokuSeikaDataHKSNB (JobId, SaveOrder, 事業番号, 路線番号, 変動観測簿No, 補正値フラグ,"
+        " 都道府県, 郡市, 町村, 水準点番号, 観測比高, 今回観測成果, 前回観測成果, 今回中数, 正標高補正値,"
+        " 正標高補正結果, 変動量, 備考1, 備考2, 今回観測日付, 前回観測日付, RosenEndFlg)"
+        " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)";
+    std::string project, route;
+    int order = 0;
+    auto cell = [&g](int r, int c) { return vb::Trim(g.at(r, c)); };
+    for (int r = 1; r <= g.Rows() - 1; r += 2) {
+        if (!cell(r, PROJECT).empty()) project = cell(r, PROJECT);
+        if (!cell(r, ROUTE).empty()) route = cell(r, ROUTE);
+        const std::string bm = cell(r, BM);
+        if (bm.empty()) continue;
+        const std::string corrValue = orthometric ? cell(r + 1, CORR) : cell(r, CORR);
+        const std::string corrResult = orthometric ? cell(r + 1, RESULT) : cell(r, RESULT);
+        ++order;
+        if (order > 32767) vb::raise(6);
+        db.Execute(insert,
+                   {job, static_cast<std::int16_t>(order), emptyToNull(project), emptyToNull(route), number, flag,
+                    emptyToNull(cell(r, PREF)), emptyToNull(cell(r, GUN)), emptyToNull(cell(r, TOWN)), bm,
+                    emptyToNull(cell(r, HEIGHT)), emptyToNull(cell(r, RESULT)), emptyToNull(cell(r, MEAN)),
+                    emptyToNull(cell(r + 1, HEIGHT)), emptyToNull(corrValue), emptyToNull(corrResult),
+                    emptyToNull(cell(r, VARIATION)), emptyToNull(cell(r, REMARK)), emptyToNull(cell(r + 1, REMARK)),
+                    resultYear, meanYear, cell(r, MARK)});
+    }
+    const char* kind = periodKind(orthometric);
+    db.Execute("DELETE FROM KansokuKikan WHERE JobId = ? AND 観測簿種類 = ? AND Trim(変動観測簿No) = ?",
+               {job, kind, number});
+    db.Execute("INSERT INTO KansokuKikan (JobId, 観測簿種類, 変動観測簿No, 新観測年月From, 新観測年月To,"
+               " 旧観測年月From, 旧観測年月To) VALUES (?, ?, ?, ?, ?, ' ', ' ')",
+               {job, kind, number, yearMonth(period.yearFrom, period.monFrom),
+                yearMonth(period.yearTo, period.monTo)});
+    tx.commit();
+    return order;
+}
+
+std::vector<std::string> bookNumbers(dao::Database& db, const std::string& job, int basis) {
+    dao::Recordset rs = db.OpenRecordset(
+        "SELECT DISTINCT Trim(変動観測簿No) FROM KansokuSeikaDataHKSNB WHERE JobId = ? AND 補正値フラグ = ?"
+        " ORDER BY 1",
+        dao::dbOpenSnapshot, {job, std::to_string(basis)});
+    std::vector<std::string> out;
+    for (; !rs.IsEOF(); rs.MoveNext()) out.push_back(trimOrEmpty(rs.Fields(0).Value()));
+    rs.Close();
+    return out;
+}
+
+Reopened reopen(dao::Database& db, const std::string& job, bool orthometric, const std::string& typedNumber,
+                TextGrid& g) {
+    Reopened out;
+    out.number = bookNumber(typedNumber);
+    {
+        dao::Recordset rs = db.OpenRecordset(
+            "SELECT 事業番号, 路線番号, 都道府県, 郡市, 町村, 水準点番号, 観測比高, 今回観測成果, 前回観測成果,"
+            " 正標高補正値, 変動量, 備考1, RosenEndFlg, 今回中数, 正標高補正結果, 備考2, 今回観測日付, 前回観測日付"
+            " FROM KansokuSeikaDataHKSNB WHERE JobId = ? AND 補正値フラグ = ? AND Trim(変動観測簿No) = ?"
+            " ORDER BY SaveOrder",
+            dao::dbOpenSnapshot, {job, basisFlag(orthometric), out.number});
+        auto field = [&rs](int i) { return trimOrEmpty(rs.Fields(i).Value()); };
+        if (!rs.IsEOF()) {
+            out.found = true;
+            out.resultYear = field(16);
+            out.meanYear = field(17);
+            setYears(g, out.resultYear, out.meanYear);
+        }
+        int r = 0;
+        std::string lastProject, lastRoute;
+        for (; !rs.IsEOF(); rs.MoveNext()) {
+            g.moveRow(++r);
+            const std::string project = field(0), route = field(1);
+            if (project != lastProject) {
+                g.set(r, PROJECT, project);
+                lastProject = project;
+            }
+            if (route != lastRoute) {
+                g.set(r, ROUTE, route);
+                lastRoute = route;
+            }
+            g.set(r, PREF, field(2));
+            g.set(r, GUN, field(3));
+            g.set(r, TOWN, field(4));
+            g.set(r, BM, field(5));
+            g.set(r, HEIGHT, field(6));
+            g.set(r, RESULT, field(7));
+            g.set(r, MEAN, field(8));
+            if (!orthometric) g.set(r, CORR, field(9));
+            g.set(r, VARIATION, field(10));
+            g.set(r, REMARK, field(11));
+            g.set(r, MARK, field(12));
+            g.moveRow(++r);
+            g.set(r, HEIGHT, field(13));
+            if (orthometric) {
+                g.set(r, CORR, field(9));
+                g.set(r, RESULT, field(14));
+            }
+            g.set(r, REMARK, field(15));
+        }
+        rs.Close();
+    }
+    dao::Recordset rs = db.OpenRecordset(
+        "SELECT 新観測年月From, 新観測年月To, 旧観測年月From, 旧観測年月To FROM KansokuKikan"
+        " WHERE JobId = ? AND 観測簿種類 = ? AND Trim(変動観測簿No) = ?",
+        dao::dbOpenSnapshot, {job, periodKind(orthometric), out.number});
+    if (!rs.IsEOF()) {
+        auto text = [&rs](int i) {
+            const vb::Variant v = rs.Fields(i).Value();
+            return v.isNull() ? std::string() : vb::CStr(v);
+        };
+        out.hasPeriod = true;
+        out.current = {vb::Left(text(0), 4), vb::Right(text(0), 2), vb::Left(text(1), 4), vb::Right(text(1), 2)};
+        out.previous = {vb::Left(text(2), 4), vb::Right(text(2), 2), vb::Left(text(3), 4), vb::Right(text(3), 2)};
+    }
+    rs.Close();
+    return out;
+}
+
+// ---- Benchmark order ----
+
+std::vector<std::string> benchmarks(const TextGrid& g) {
+    std::vector<std::string> out;
+    for (int r = 1; r < g.Rows(); ++r)
+        if (!g.at(r, BM).empty()) out.push_back(g.at(r, BM));
+    return out;
+}
+
+Reverse reverseStretch(TextGrid& g, const std::string& startLabel, const std::string& endLabel,
+                       const BookFormats& f) {
+    const std::string start = vb::Trim(startLabel), end = vb::Trim(endLabel);
+    // An empty label would match an interval row.
+    if (start.empty() || end.empty()) return Reverse::NotFound;
+    int startRow = 0, endRow = 0;
+    for (int r = 1; r < g.Rows(); ++r) {
+        const std::string& bm = g.at(r, BM);
+        if (bm == start) startRow = r;
+        if (bm == end) endRow = r;
+    }
+    if (startRow == 0 || endRow == 0) return Reverse::NotFound;
+    if (startRow > endRow) return Reverse::StartBelowEnd;
+    if (endRow > kStretchRowLimit) vb::raise(9);
+
+    // The stretch as it stands, project and route numbers carried down within it.
+    const int n = endRow - startRow + 1;
+    std::vector<std::array<std::string, COLS>> work(static_cast<size_t>(n));
+    std::string project, route;
+    for (int i = 0; i < n; ++i) {
+        const int r = startRow + i;
+        auto& w = work[static_cast<size_t>(i)];
+        if (const std::string p = vb::Trim(g.at(r, PROJECT)); !p.empty()) project = p;
+        if (const std::string p = vb::Trim(g.at(r, ROUTE)); !p.empty()) route = p;
+        w[PROJECT] = project;
+        w[ROUTE] = route;
+        for (int c = PREF; c < COLS; ++c) w[static_cast<size_t>(c)] = g.at(r, c);
+    }
+
+    // The new rows, all worked out before the grid is touched.
+    std::vector<std::array<std::string, COLS>> out(static_cast<size_t>(n));
+    std::string h6 = work[0][HEIGHT], h8 = work[0][RESULT];
+    std::string lastProject, lastRoute;
+    for (int i = 0; i < n; ++i) {
+        const int s = endRow - i;
+        const auto& w = work[static_cast<size_t>(s - startRow)];
+        auto& o = out[static_cast<size_t>(i)];
+        if (w[PROJECT] != lastProject) {
+            o[PROJECT] = w[PROJECT];
+            lastProject = w[PROJECT];
+        }
+        if (w[ROUTE] != lastRoute) {
+            o[ROUTE] = w[ROUTE];
+            lastRoute = w[ROUTE];
+        }
+        for (int c : {PREF, GUN, TOWN, BM, MEAN, VARIATION, REMARK, MARK}) o[static_cast<size_t>(c)] = w[static_cast<size_t>(c)];
+        if (s % 2 == 1) {
+            o[HEIGHT] = h6;
+            o[RESULT] = h8;
+            // The benchmark's own correction (ellipse basis) stays with it.
+            o[CORR] = w[CORR];
+        } else {
+            const std::string v = vb::Format(negated(strict(w[HEIGHT])), f.height);
+            o[HEIGHT] = v;
+            h6 = vb::Format(value(h6) + strict(v), f.height);
+            o[CORR] = vb::numberToText(negated(strict(w[CORR])));
+            const std::string x = vb::Format(negated(strict(w[RESULT])), f.height);
+            o[RESULT] = x;
+            h8 = vb::Format(value(h8) + strict(x), f.height);
+        }
+    }
+    for (int i = 0; i < n; ++i)
+        for (int c = 0; c < COLS; ++c) g.set(startRow + i, c, out[static_cast<size_t>(i)][static_cast<size_t>(c)]);
+    return Reverse::Done;
+}
+
+std::string pictureName(bool orthometric, const std::string& number) {
+    return std::string(orthometric ? "成果変動図正標高" : "成果変動図楕円") + vb::Trim(number) + ".bmp";
+}
+
+}  // namespace corr::core::hksb
