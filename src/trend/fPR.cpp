@@ -1,0 +1,579 @@
+// The preliminary report form: choice of new data or of a saved report, the report grid,
+// remarks, years, the map picture, save and the closing question.
+
+#include "trend/fPR.h"
+
+#include "trend/Program.h"
+#include "trend/core/PrelimForm.h"
+
+#include "schema/Upgrade.h"
+#include "shared/Common.h"
+#include "shared/mdlGrid.h"
+#include "vb/Error.h"
+
+#include <algorithm>
+
+namespace ravotrend {
+
+namespace {
+
+using trend::PrCols;
+
+// Column widths of the report grid in twips; 0 hides a column.
+constexpr int ColWidths[PrCols] = {1540, 1540, 1120, 700,  1120, 1120, 700,  1050, 1120, 1050,
+                                   1050, 1260, 1260, 980,  1960, 1120, 700,  1120, 0,    0,
+                                   0,    0,    0,    1120, 1050, 700,  700,  0,    0,    0};
+constexpr int Headings = 27;  // columns 27 to 29 carry no heading
+constexpr int LaidOutRows = 13;
+constexpr int RowTwips = 260;
+
+std::string trimBlanks(const std::string& s) {
+    const auto b = s.find_first_not_of(' ');
+    if (b == std::string::npos) return {};
+    return s.substr(b, s.find_last_not_of(' ') - b + 1);
+}
+
+int iconOf(fieldbook::Icon icon) {
+    switch (icon) {
+    case fieldbook::Icon::Critical: return ui::vbCritical;
+    case fieldbook::Icon::Exclamation: return ui::vbExclamation;
+    case fieldbook::Icon::Information: return ui::vbInformation;
+    case fieldbook::Icon::Question: return ui::vbQuestion;
+    default: return 0;
+    }
+}
+
+void showMessage(const fieldbook::Message& m) { ui::MsgBox(m.text, iconOf(m.icon), m.title); }
+
+// The selected entry of a hidden SaveOrder list as a number; nothing selected reads 0.
+long selectedOrder(const ui::ListBox& list) {
+    const int i = list.ListIndex();
+    if (i < 0) return 0;
+    try {
+        return std::stol(trimBlanks(list.List(i)));
+    } catch (const std::exception&) {
+        return 0;
+    }
+}
+
+std::string listText(const ui::ListBox& list) { return list.ListIndex() < 0 ? std::string() : list.List(list.ListIndex()); }
+
+template <class... C>
+void order(C&... c) {
+    int i = 1;
+    ((c.setTabStop(true), c.setTabIndex(i++)), ...);
+}
+
+}  // namespace
+
+fPR::fPR() : ui::Form("fPR") {
+    setCaption("速報データ");
+    setWidth(10410);
+    setHeight(6210 + 600);
+    SSTab1.setTabCaption(0, "計算表(&A)");
+    SSTab1.setTabCaption(1, "元データ開く(&B)");
+    SSTab1.setTabCaption(2, "保存データ開く(&C)");
+    SSTab1.Move(40, 40, 10335, 5550);
+
+    // Page 0
+    Label1.Move(120, 120, 800, 270);
+    txtJigyobango.Move(920, 90, 1300, 300);
+    Label2.Move(2400, 120, 800, 270);
+    txtRosenBangou.Move(3200, 90, 1300, 300);
+    lblDatakubun.Move(4700, 120, 3600, 270);
+    Grid1.Move(120, 480, 9900, LaidOutRows * RowTwips);
+    Label3.Move(120, 4145, 500, 270);
+    txtDetBikou.Move(640, 4060, 3000, 300);
+    txtDetBikou.setMaxLength(20);
+    Command7.Move(3760, 4060, 1100, 330);
+    cmdMap.Move(5000, 4060, 1500, 330);
+    Label4.Move(120, 4645, 800, 270);
+    txtKansokuNen.Move(960, 4560, 500, 300);
+    txtKansokuNen.setMaxLength(2);
+    Label5.Move(1700, 4645, 1200, 270);
+    TxtKansokuZennen.Move(2940, 4560, 500, 300);
+    TxtKansokuZennen.setMaxLength(2);
+
+    // Page 1
+    LstDataKubun.Move(240, 240, 3000, 1500);
+    Label6.Move(3480, 240, 2000, 270);
+    cmbJIgyoBango.Move(3480, 540, 2400, 300);
+    Label7.Move(3480, 1000, 2000, 270);
+    cmbRosenBango.Move(3480, 1300, 2400, 300);
+    Label8.Move(240, 1900, 2000, 270);
+    lstHyousekiNoI.Move(240, 2200, 2400, 2200);
+    lstHyousekiNoII.Move(2760, 2200, 2400, 2200);
+    Label9.Move(5400, 2200, 800, 270);
+    lblStartNo.Move(6300, 2200, 2000, 270);
+    Label10.Move(5400, 2600, 800, 270);
+    lblEndNo.Move(6300, 2600, 2000, 270);
+    Label11.Move(6300, 240, 900, 270);
+    txtSokuhouNo.Move(7200, 210, 1200, 300);
+    cmdAccPrintData.Move(7200, 3900, 1200, 420);
+    for (QWidget* hidden : std::initializer_list<QWidget*>{&lstStart, &lstEnd, &txtRosenTop, &txtJigyo, &txtRosen,
+                                                            &txtDataK, &txtDataKubun, &LstHyousekiNo, &lstSrt})
+        hidden->setVisible(false);
+
+    // Page 2
+    LstDataKubun1.Move(240, 240, 3000, 1500);
+    Label12.Move(3480, 240, 2000, 270);
+    cmbJIgyoBango2.Move(3480, 540, 2400, 300);
+    Label13.Move(3480, 1000, 2000, 270);
+    cmbRosenBango2.Move(3480, 1300, 2400, 300);
+    Label14.Move(3480, 1760, 2000, 270);
+    cmbSokuhouNo.Move(3480, 2060, 2400, 300);
+    CmdPrDataOpen.Move(3480, 2700, 1200, 420);
+
+    const int indexes[3] = {0, 2, 8};
+    for (int i = 0; i < 3; ++i) {
+        m1item[i].Index = indexes[i];
+        m1item[i].Click = [this, idx = indexes[i]] { m1item_Click(idx); };
+    }
+
+    SSTab1.Click = [this](int previous) { SSTab1_Click(previous); };
+    LstDataKubun.Click = [this] { LstDataKubun_Click(); };
+    cmbJIgyoBango.Click = [this] { cmbJIgyoBango_Click(); };
+    cmbRosenBango.Click = [this] { cmbRosenBango_Click(); };
+    lstHyousekiNoI.Click = [this] { lstHyousekiNoI_Click(); };
+    lstHyousekiNoII.Click = [this] { lstHyousekiNoII_Click(); };
+    cmdAccPrintData.Click = [this] { cmdAccPrintData_Click(); };
+    LstDataKubun1.Click = [this] { LstDataKubun1_Click(); };
+    cmbJIgyoBango2.Click = [this] { cmbJIgyoBango2_Click(); };
+    cmbRosenBango2.Click = [this] { cmbRosenBango2_Click(); };
+    CmdPrDataOpen.Click = [this] { CmdPrDataOpen_Click(); };
+    Grid1.Click = [this] { Grid1_Click(); };
+    Grid1.KeyPress = [this](int& key) { Grid1_KeyPress(key); };
+    Grid1.GotFocus = [this] { FcPrGridSelectRow(); };
+    Command7.Click = [this] { Command7_Click(); };
+    cmdMap.Click = [this] { cmdMap_Click(); };
+    txtKansokuNen.Change = [this] {
+        Grid1.setTextMatrix(0, trend::pcChusu, "中数(1):" + txtKansokuNen.Text());
+        Grid1.setRow(1);
+        Grid1.setCol(0);
+    };
+    TxtKansokuZennen.Change = [this] {
+        Grid1.setTextMatrix(0, trend::pcPrev, "前回(2):" + TxtKansokuZennen.Text());
+        Grid1.setRow(1);
+        Grid1.setCol(0);
+    };
+}
+
+// ---- Start ----
+
+void fPR::Form_Load() {
+    Common::SetMousePointer(11);
+    // Older job databases lack the route number of the report heads.
+    try {
+        dao::Database db = openJob();
+        schema::addColumnIfMissing(db, schema::KansokuHeadRosenBango);
+        db.Close();
+    } catch (const std::exception& e) {
+        Common::SetMousePointer(0);
+        reportError(e, "sub_UpgradeKansokuHead");
+        Common::SetMousePointer(11);
+    }
+    Common::FcClearTabStop(*this);
+    FcPrSetTabIndex();
+    // The display formats follow the grade known now; later loads do not change them.
+    state = trend::PrState{};
+    state.tokyu = Start.CurTokyu;
+    state.formats = trend::prFormatsFor(state.tokyu);
+    FcPrInitGrid();
+    FcPrGridSelectRow();
+    LstDataKubun.Clear();
+    LstDataKubun1.Clear();
+    for (const std::string& k : trend::prDataKinds()) {
+        LstDataKubun.AddItem(k);
+        LstDataKubun1.AddItem(k);
+    }
+    Common::SetMousePointer(0);
+    bool exists = false;
+    try {
+        dao::Database db = openJob();
+        exists = trend::seikaDataExists(db, Start.CurJobId);
+        db.Close();
+    } catch (const std::exception&) {
+        exists = false;
+    }
+    if (!exists) ui::MsgBox("対象データが存在しません。テキスト編集画面にて処理を行ってください。", ui::vbCritical);
+    m1item[1].setEnabled(false);
+    SSTab1.setTab(1);
+}
+
+void fPR::FcPrInitGrid() {
+    Grid1.setRedraw(false);
+    Grid1.setRows(1);
+    Grid1.setCols(PrCols);
+    Grid1.setRows(LaidOutRows);
+    for (int c = 0; c < PrCols; ++c) {
+        Grid1.setColWidth(c, ColWidths[c]);
+        Grid1.setFixedAlignment(c, 2);
+        Grid1.setColAlignment(c, 1);
+        Grid1.setTextMatrix(0, c, c < Headings ? trend::prHeadings()[static_cast<std::size_t>(c)] : std::string());
+    }
+    for (int r = 1; r < LaidOutRows; ++r)
+        for (int c = 0; c < PrCols; ++c) Grid1.setTextMatrix(r, c, "");
+    Grid1.setRow(1);
+    Grid1.setCol(0);
+    Grid1.setRedraw(true);
+    grid = trend::PrGrid();
+}
+
+void fPR::FcPrGridSelectRow() {
+    Grid1.setRow(Grid1.Row());
+    Grid1.setRowSel(Grid1.Row());
+    Grid1.setCol(0);
+    Grid1.setColSel(PrCols - 1);
+}
+
+bool fPR::FcPrSetTabIndex() {
+    SSTab1.setTabIndex(0);
+    switch (SSTab1.Tab()) {
+    case 0:
+        order(txtJigyobango, txtRosenBangou, Grid1, txtDetBikou, Command7, cmdMap, txtKansokuNen, TxtKansokuZennen);
+        break;
+    case 1:
+        order(txtSokuhouNo, LstDataKubun, cmbJIgyoBango, cmbRosenBango, lstHyousekiNoI, lstHyousekiNoII,
+              cmdAccPrintData);
+        break;
+    case 2:
+        order(LstDataKubun1, cmbJIgyoBango2, cmbRosenBango2, cmbSokuhouNo, CmdPrDataOpen);
+        break;
+    default:
+        break;
+    }
+    return true;
+}
+
+void fPR::SSTab1_Click(int /*PreviousTab*/) {
+    Common::FcClearTabStop(*this);
+    FcPrSetTabIndex();
+    if (!isVisible()) return;
+    switch (SSTab1.Tab()) {
+    case 0: Grid1.setFocus(); break;
+    case 1: txtSokuhouNo.setFocus(); break;
+    case 2: LstDataKubun1.setFocus(); break;
+    default: break;
+    }
+}
+
+void fPR::Form_Resize() {
+    const double kw = ScaleWidth() / 10410.0;
+    const double kh = ScaleHeight() / 6210.0;
+    if (kw <= 0 || kh <= 0) return;
+    SSTab1.Move(SSTab1.Left(), SSTab1.Top(), static_cast<int>(10335 * kw), static_cast<int>(5550 * kh));
+    Grid1.Move(Grid1.Left(), Grid1.Top(), static_cast<int>(9900 * kw), static_cast<int>(3380 * kh));
+    const int y = Grid1.Top() + Grid1.Height() + 200;
+    txtDetBikou.setTop(y);
+    Command7.setTop(y);
+    cmdMap.setTop(y);
+    Label3.setTop(y + 85);
+    txtKansokuNen.setTop(y + 500);
+    TxtKansokuZennen.setTop(y + 500);
+    Label4.setTop(y + 585);
+    Label5.setTop(y + 585);
+}
+
+// ---- Page 1: new data ----
+
+void fPR::clearBenchmarkChoice() {
+    lstHyousekiNoI.Clear();
+    lstHyousekiNoII.Clear();
+    lblStartNo.setCaption("");
+    lblEndNo.setCaption("");
+    lstStart.Clear();
+    lstEnd.Clear();
+}
+
+void fPR::LstDataKubun_Click() {
+    cmbJIgyoBango.Clear();
+    try {
+        dao::Database db = openJob();
+        for (const std::string& p : trend::resultProjects(db, Start.CurJobId, trend::prKindOf(listText(LstDataKubun))))
+            cmbJIgyoBango.AddItem(p);
+        db.Close();
+    } catch (const std::exception& e) {
+        reportError(e, "FcPrAccKansokuSetCmbJIgyo");
+    }
+    cmbRosenBango.Clear();
+    clearBenchmarkChoice();
+}
+
+void fPR::cmbJIgyoBango_Click() {
+    clearBenchmarkChoice();
+    cmbRosenBango.Clear();
+    try {
+        dao::Database db = openJob();
+        for (const std::string& r : trend::resultRoutes(db, Start.CurJobId, cmbJIgyoBango.Text(),
+                                                        trend::prKindOf(listText(LstDataKubun))))
+            cmbRosenBango.AddItem(r);
+        db.Close();
+    } catch (const std::exception& e) {
+        reportError(e, "FcPrAccSetCmbRosenBango");
+    }
+}
+
+void fPR::cmbRosenBango_Click() {
+    clearBenchmarkChoice();
+    const std::string kind = trend::prKindOf(listText(LstDataKubun));
+    try {
+        dao::Database db = openJob();
+        const auto list = trend::routeBenchmarks(db, Start.CurJobId, cmbJIgyoBango.Text(), cmbRosenBango.Text(), kind);
+        db.Close();
+        for (const trend::PrBenchmark& b : list) {
+            if (kind != "1") {
+                lstHyousekiNoI.AddItem(b.bench);
+                lstHyousekiNoII.AddItem(b.bench);
+            }
+            lstStart.AddItem(std::to_string(b.saveOrder));
+            lstEnd.AddItem(std::to_string(b.saveOrder));
+        }
+    } catch (const std::exception& e) {
+        reportError(e, "FcPrAccSetCmbHyousekiNo");
+    }
+    // Kind "1" takes the whole route.
+    if (kind == "1" && lstStart.ListCount() > 0) {
+        lstStart.setListIndex(0);
+        lstEnd.setListIndex(lstEnd.ListCount() - 1);
+    }
+}
+
+void fPR::lstHyousekiNoI_Click() {
+    const int i = lstHyousekiNoI.ListIndex();
+    if (i < 0) return;
+    lblStartNo.setCaption(lstHyousekiNoI.List(i));
+    if (i < lstStart.ListCount()) lstStart.setListIndex(i);
+}
+
+void fPR::lstHyousekiNoII_Click() {
+    const int i = lstHyousekiNoII.ListIndex();
+    if (i < 0) return;
+    lblEndNo.setCaption(lstHyousekiNoII.List(i));
+    if (i < lstEnd.ListCount()) lstEnd.setListIndex(i);
+}
+
+void fPR::cmdAccPrintData_Click() {
+    Common::SetMousePointer(11);
+    const std::string caption = trimBlanks(listText(LstDataKubun));
+    const std::string kind = trend::prKindOf(caption);
+    // The load runs on a grid of its own: a refused or failed load leaves the report on
+    // the screen, and the key it would be saved under, as they were.
+    trend::PrState st = state;
+    trend::PrGrid g;
+    try {
+        Common::FcGetJigyoToukyu(cmbJIgyoBango.Text());
+        st.useTemperature = Common::UseTemperature;
+    } catch (const std::exception& e) {
+        Common::SetMousePointer(0);
+        reportError(e, "FcGetJigyoToukyu");
+        return;
+    }
+    trend::PrSelection sel{caption, cmbJIgyoBango.Text(), cmbRosenBango.Text(), selectedOrder(lstStart),
+                           selectedOrder(lstEnd)};
+    fieldbook::Message m;
+    bool loaded = false;
+    try {
+        dao::Database db = openJob();
+        loaded = trend::loadNewReport(db, fieldbook::Job{Start.DbPath, Start.CurJobId, Start.CurTokyu}, sel, st, g,
+                                      &m);
+        db.Close();
+    } catch (const std::exception& e) {
+        m = fieldbook::Message{vb::errorDescription(e), "FcPrintDataNewOpen", fieldbook::Icon::Critical};
+    }
+    if (!loaded) {
+        Common::SetMousePointer(0);
+        showMessage(m);
+        return;
+    }
+    FcPrInitGrid();
+    Form_Resize();
+    state = std::move(st);
+    grid = std::move(g);
+    lblDatakubun.setCaption(caption);
+    txtJigyo.setText(cmbJIgyoBango.Text());
+    txtRosen.setText(cmbRosenBango.Text());
+    txtDataK.setText(kind);
+    txtDataKubun.setText(kind);
+    if (kind == "0" || kind == "1" || kind == "2") txtRosenTop.setText(lstStart.ListIndex() == 0 ? "1" : "0");
+    txtJigyobango.setText(state.jigyoBox);
+    txtRosenBangou.setText(state.rosenBox);
+    showGrid();
+    PrDataUpdated = true;
+    m1item[1].setEnabled(true);
+    Grid1.setRow(1);
+    Grid1.setCol(0);
+    ui::MsgBox("読み込みました");
+    SSTab1.setTab(0);
+    Common::SetMousePointer(0);
+}
+
+// ---- Page 2: a saved report ----
+
+void fPR::LstDataKubun1_Click() {
+    cmbJIgyoBango2.Clear();
+    cmbRosenBango2.Clear();
+    cmbSokuhouNo.Clear();
+    try {
+        dao::Database db = openJob();
+        for (const std::string& p : trend::reportProjects(db, trend::prKindOf(listText(LstDataKubun1))))
+            cmbJIgyoBango2.AddItem(p);
+        db.Close();
+    } catch (const std::exception& e) {
+        reportError(e, "FcPrAccKansokuSetCmbJIgyo2");
+    }
+}
+
+void fPR::cmbJIgyoBango2_Click() {
+    cmbRosenBango2.Clear();
+    try {
+        dao::Database db = openJob();
+        for (const std::string& r : trend::reportRoutes(db, Start.CurJobId, cmbJIgyoBango2.Text(),
+                                                        trend::prKindOf(listText(LstDataKubun1))))
+            cmbRosenBango2.AddItem(r);
+        db.Close();
+    } catch (const std::exception& e) {
+        reportError(e, "FcPrAccSetCmbRosenBango2");
+    }
+}
+
+void fPR::cmbRosenBango2_Click() {
+    cmbSokuhouNo.Clear();
+    try {
+        dao::Database db = openJob();
+        for (const std::string& n : trend::reportNumbers(db, cmbJIgyoBango2.Text(), cmbRosenBango2.Text(),
+                                                         trend::prKindOf(listText(LstDataKubun1))))
+            cmbSokuhouNo.AddItem(n);
+        db.Close();
+    } catch (const std::exception& e) {
+        reportError(e, "FcPrAccSetCmbSokuhoNo");
+    }
+}
+
+void fPR::CmdPrDataOpen_Click() {
+    // Reopening a saved report comes with the report save.
+}
+
+// ---- The grid ----
+
+void fPR::showGrid() {
+    Grid1.setRedraw(false);
+    // Twelve empty rows stay below the report.
+    const int rows = std::max({grid.Rows(), LaidOutRows + 2 * static_cast<int>(state.recCount), LaidOutRows});
+    Grid1.setRows(rows);
+    for (int r = 1; r < grid.Rows(); ++r)
+        for (int c = 0; c < PrCols; ++c) Grid1.setTextMatrix(r, c, grid.cell(r, c));
+    Grid1.setRedraw(true);
+}
+
+void fPR::pullGrid() {
+    const int rows = Grid1.Rows();
+    grid.rows.resize(static_cast<std::size_t>(std::max(rows, 1)));
+    grid.rows[0] = trend::prHeadings();
+    for (int r = 1; r < rows; ++r)
+        for (int c = 0; c < PrCols && c < Grid1.Cols(); ++c) grid.cell(r, c) = Grid1.TextMatrix(r, c);
+}
+
+std::string fPR::kindOfLoad() const { return trend::prKindOf(lblDatakubun.Caption()); }
+
+void fPR::Grid1_Click() {
+    if (Grid1.Col() != trend::pcBiko) return;
+    remarks_ = Grid1.Text();
+    txtDetBikou.setText(remarks_);
+}
+
+void fPR::Grid1_KeyPress(int& KeyAscii) {
+    const int key = KeyAscii;
+    KeyAscii = 0;  // the grid itself takes no key
+    if (Grid1.Row() < 1) return;
+    if (Grid1.Col() == trend::pcBiko) {
+        mdlGrid::FcGridKeyEdit(Grid1, static_cast<std::int16_t>(key));
+        remarks_ = Grid1.Text();
+        txtDetBikou.setText(remarks_);
+        return;
+    }
+    const std::string kind = kindOfLoad();
+    if ((kind == "0" || kind == "2") && Grid1.Row() == 1 && Grid1.Col() == trend::pcDist &&
+        txtRosenTop.Text() == "1") {
+        mdlGrid::FcGridKeyEdit(Grid1, static_cast<std::int16_t>(key));
+    }
+}
+
+void fPR::Command7_Click() {
+    const int row = Grid1.Row();
+    const int col = Grid1.Col();
+    remarks_ = txtDetBikou.Text();
+    if (row >= 1) Grid1.setTextMatrix(row, trend::pcBiko, remarks_);
+    Grid1.setFocus();
+    Grid1.setCol(col);
+    Grid1.setRow(row);
+}
+
+void fPR::cmdMap_Click() {
+    try {
+        Common::RunImagePasteTool(this, Start.ExeDir + "map_app/Fotolay.exe",
+                                  "速報" + trimBlanks(txtSokuhouNo.Text()) + ".bmp");
+    } catch (const std::exception& e) {
+        reportError(e, "cmdMap_Click");
+    }
+}
+
+// ---- Menu, save and closing ----
+
+void fPR::m1item_Click(int Index) {
+    switch (Index) {
+    case 0:
+        FcPrInitGrid();
+        Form_Resize();
+        PrDataUpdated = false;
+        state.recCount = 0;
+        lblDatakubun.setCaption("");
+        txtJigyobango.setText("");
+        txtRosenBangou.setText("");
+        txtDetBikou.setText("");
+        m1item[1].setEnabled(false);
+        break;
+    case 2: {
+        if (saveReport()) {
+            ui::MsgBox("保存しました");
+            PrDataUpdated = false;
+        }
+        break;
+    }
+    case 8:
+        // One closing question; the form stays when the operator's save failed.
+        Unload();
+        break;
+    default:
+        break;
+    }
+}
+
+bool fPR::saveReport() {
+    // The report save is wired in with the save of the report tables.
+    return false;
+}
+
+bool fPR::FcPrUnloadCheck() {
+    if (!PrDataUpdated) return true;
+    const int answer =
+        ui::MsgBox("データが更新されています。\r保存しますか？", ui::vbYesNo + ui::vbQuestion);
+    if (answer != ui::vbYes) {
+        PrDataUpdated = false;
+        return true;
+    }
+    if (!saveReport()) return false;
+    PrDataUpdated = false;
+    return true;
+}
+
+void fPR::Form_QueryUnload(int& Cancel, int /*UnloadMode*/) {
+    // A save that failed at the question keeps the form open with the report.
+    if (!FcPrUnloadCheck()) Cancel = 1;
+}
+
+void fPR::Form_Unload(int& /*Cancel*/) {
+    state.recCount = 0;
+    showMenu();
+}
+
+}  // namespace ravotrend

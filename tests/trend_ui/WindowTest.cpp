@@ -1,0 +1,258 @@
+// RAVOTREND offscreen: the start with the job path and the menu, one window at a time,
+// the preliminary report form loading and computing hand-made results, and the loads it
+// refuses.
+
+#include "shared/Common.h"
+#include "support/ProgramFolder.h"
+#include "trend/Program.h"
+#include "trend/core/Prelim.h"
+#include "trend/fMain.h"
+#include "trend/fPR.h"
+#include "ui/ScriptedPrompter.h"
+#include "win/Path.h"
+#include "win/SingleInstance.h"
+
+#include <QCoreApplication>
+#include <QProcess>
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using namespace ravotrend;
+using trend::padRoute;
+
+namespace {
+
+// One benchmark of a route's observed results and the interval from it.
+struct Res {
+    std::string bench;
+    std::string date;  // empty: no interval from this benchmark
+    std::string dist;
+    std::string run1, run2;  // signed
+    std::string height, mean;
+};
+
+class TrendWindow : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Common::resetForTests();
+        ravotrend::resetForTests();
+        Common::setProgramFolderForTests(pf.dir());
+        Common::setProgramEnd([this] { ++programEnds; });
+        db = pf.addJob('A');
+        pf.writeJobSel("A,1");
+        setCommandLine(db);
+        pf.insertRows(db, "A_ExePath", {"Exe_Path", "Exe_Dir"}, {{"x", pf.dir()}});
+    }
+    void TearDown() override {
+        forms::resetAll();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ravotrend::resetForTests();
+        Common::resetForTests();
+    }
+    static void setCommandLine(const std::string& path) {
+        const std::string self = QCoreApplication::applicationFilePath().toStdString();
+        const char* argv[] = {self.c_str(), path.c_str()};
+        win::setCommandLine(2, argv);
+    }
+    void addRoute(const std::string& route, const std::vector<Res>& rows, const std::string& kind = "0") {
+        std::vector<std::vector<vb::Variant>> out;
+        long order = 1;
+        auto sign = [](const std::string& v) { return std::string(!v.empty() && v[0] == '-' ? "-" : " "); };
+        auto mag = [](const std::string& v) { return !v.empty() && v[0] == '-' ? v.substr(1) : v; };
+        auto opt = [](const std::string& v) { return v.empty() ? vb::Variant::null() : vb::Variant(v); };
+        for (const Res& r : rows)
+            out.push_back({"A", "P1", padRoute(route), order++, kind, r.bench, opt(r.date),
+                           r.dist.empty() ? "0" : r.dist, sign(r.run1), mag(r.run1), sign(r.run2), mag(r.run2),
+                           opt(r.height), opt(r.mean), "1"});
+        pf.insertRows(db, "KansokuSeikaData",
+                      {"JobId", "事業番号", "路線番号", "SaveOrder", "DataKubun", "標石番号", "観測年月日", "距離",
+                       "往観側符号", "往観側比高", "復観側符号", "復観側比高", "標高", "中数", "使用標尺名_分類番号"},
+                      out);
+    }
+    // A plain route A → B → C of 100 m and 250 m.
+    void plainRoute() {
+        addRoute("0001", {{"A", "20260501", "100", "1.2345", "-1.2332", "10.0000", "0.1234"},
+                          {"B", "20260502", "250", "-0.5004", "0.5000", "", "-0.0234"},
+                          {"C", "", "", "", "", "", ""}});
+    }
+    std::vector<std::string> messages() const {
+        std::vector<std::string> out;
+        for (const auto& m : prompter.messages()) out.push_back(m.text);
+        return out;
+    }
+    fPR& openReportForm() {
+        EXPECT_TRUE(ravotrend::Main());
+        forms::fMain->Command1[0].click();
+        return *forms::fPR;
+    }
+    // Chooses kind, project and route on the new-data page and the start and end entries.
+    static void choose(fPR& f, int kind, int start, int end) {
+        f.LstDataKubun.setListIndex(kind);
+        ASSERT_GT(f.cmbJIgyoBango.ListCount(), 0);
+        f.cmbJIgyoBango.setListIndex(0);
+        ASSERT_GT(f.cmbRosenBango.ListCount(), 0);
+        f.cmbRosenBango.setListIndex(0);
+        f.cmbRosenBango_Click();  // a route chosen again starts its benchmark choice afresh
+        if (start >= 0) f.lstHyousekiNoI.setListIndex(start);
+        if (end >= 0) f.lstHyousekiNoII.setListIndex(end);
+    }
+
+    ravo::test::ProgramFolder pf;
+    std::string db;
+    ui::ScriptedPrompter prompter;
+    ui::PrompterScope scope{prompter};
+    int programEnds = 0;
+};
+
+TEST_F(TrendWindow, StartsWithTheJobPathAndShowsOneWindowAtATime) {
+    plainRoute();
+    ASSERT_TRUE(ravotrend::Main());
+    fMain& menu = *forms::fMain;
+    EXPECT_TRUE(menu.isVisible());
+    EXPECT_EQ(menu.Caption(), "速報データ作成プログラムメニュー");
+    EXPECT_EQ(Start.DbPath, db);
+    EXPECT_EQ(Start.CurJobId, "A");
+    EXPECT_EQ(Start.CurTokyu, 1);
+    EXPECT_EQ(Start.ExeDir, pf.dir());
+    EXPECT_TRUE(menu.Command1[0].isEnabled());
+
+    menu.Command1[0].click();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(forms::fMain.exists() && forms::fMain->isVisible());
+    fPR& f = *forms::fPR;
+    ASSERT_TRUE(f.isVisible());
+    EXPECT_EQ(f.Caption(), "速報データ");
+    EXPECT_EQ(f.SSTab1.Tab(), 1);
+    ASSERT_EQ(f.LstDataKubun.ListCount(), 5);
+    EXPECT_EQ(f.LstDataKubun1.List(3), "3: 片道 検測");
+    EXPECT_FALSE(f.m1item[1].Enabled());
+    EXPECT_EQ(f.Grid1.Rows(), 13);
+    EXPECT_EQ(f.Grid1.Cols(), 30);
+    EXPECT_EQ(f.Grid1.TextMatrix(0, 26), "観測者");
+    EXPECT_EQ(f.Grid1.ColWidth(18), 0);
+    EXPECT_EQ(f.txtSokuhouNo.tabIndex(), 1) << "the keyboard order follows the page shown";
+    EXPECT_EQ(f.cmdAccPrintData.tabIndex(), 7);
+
+    f.m1item[2].trigger();  // nothing loaded: no question, the menu comes back
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_TRUE(forms::fMain.exists());
+    EXPECT_TRUE(forms::fMain->isVisible());
+    EXPECT_EQ(programEnds, 0);
+    forms::fMain->Command1[3].click();
+    EXPECT_EQ(programEnds, 1);
+    EXPECT_TRUE(prompter.messages().empty()) << prompter.lastMessage();
+}
+
+TEST_F(TrendWindow, AJobWithoutResultsIsToldSoAndTheFormStillOpens) {
+    fPR& f = openReportForm();
+    ASSERT_EQ(messages(), std::vector<std::string>{"対象データが存在しません。テキスト編集画面にて処理を行ってください。"});
+    EXPECT_EQ(prompter.messages()[0].icon, ui::vbCritical);
+    EXPECT_TRUE(f.isVisible());
+    EXPECT_EQ(f.Grid1.Rows(), 13);
+}
+
+TEST_F(TrendWindow, ASecondCopyEndsAtOnce) {
+    {
+        win::SingleInstance running("RAVOTREND");
+        ASSERT_FALSE(running.alreadyRunning());
+        EXPECT_FALSE(ravotrend::Main());
+        EXPECT_FALSE(forms::fMain.exists());
+        // The program itself, started with the job path while a copy runs, ends without a window.
+        QProcess second;
+        second.setProcessEnvironment(QProcessEnvironment::systemEnvironment());
+        second.start(QString::fromUtf8(RAVOTREND_PATH), {QString::fromStdString(db)});
+        ASSERT_TRUE(second.waitForStarted(10000));
+        const bool finished = second.waitForFinished(10000);
+        if (!finished) second.kill();
+        EXPECT_TRUE(finished);
+        EXPECT_EQ(second.exitCode(), 0);
+    }
+    EXPECT_TRUE(prompter.messages().empty());
+}
+
+TEST_F(TrendWindow, LoadsAndComputesTheChosenStretch) {
+    plainRoute();
+    fPR& f = openReportForm();
+    choose(f, 0, 0, 2);
+    EXPECT_EQ(f.lblStartNo.Caption(), "A");
+    EXPECT_EQ(f.lblEndNo.Caption(), "C");
+    f.cmdAccPrintData.click();
+    EXPECT_EQ(messages(), std::vector<std::string>{"読み込みました"});
+    EXPECT_EQ(f.SSTab1.Tab(), 0);
+    EXPECT_TRUE(f.m1item[1].Enabled());
+    EXPECT_TRUE(f.PrDataUpdated);
+    EXPECT_EQ(f.txtJigyobango.Text(), "P1");
+    EXPECT_EQ(f.txtRosenBangou.Text(), padRoute("0001"));
+    EXPECT_EQ(f.txtRosenTop.Text(), "1");
+    EXPECT_EQ(f.lblDatakubun.Caption(), "0:1往復 本作業、検測、取付");
+    EXPECT_EQ(f.Grid1.Rows(), 13 + 6) << "twelve empty rows stay below the report";
+    EXPECT_EQ(f.Grid1.TextMatrix(1, trend::pcDate), "2026/05/01");
+    EXPECT_EQ(f.Grid1.TextMatrix(3, trend::pcChusu), "10.1234");
+    EXPECT_EQ(f.Grid1.TextMatrix(5, trend::pcChusu), "10.1000");
+    EXPECT_EQ(f.Grid1.TextMatrix(2, trend::pcOufuku), "1.3");
+    EXPECT_EQ(f.Grid1.TextMatrix(5, trend::pcRuikei), "350");
+
+    // Keys reach the remarks and, at the route's start, the starting distance only.
+    f.Grid1.setRow(3);
+    f.Grid1.setCol(trend::pcChusu);
+    int key = '9';
+    f.Grid1_KeyPress(key);
+    EXPECT_EQ(f.Grid1.TextMatrix(3, trend::pcChusu), "10.1234");
+    f.Grid1.setCol(trend::pcBiko);
+    key = 'x';
+    f.Grid1_KeyPress(key);
+    EXPECT_EQ(f.Grid1.TextMatrix(3, trend::pcBiko), "x");
+    EXPECT_EQ(f.txtDetBikou.Text(), "x");
+    f.txtDetBikou.setText("終点");
+    f.Command7.click();
+    EXPECT_EQ(f.Grid1.TextMatrix(3, trend::pcBiko), "終点");
+    f.txtKansokuNen.setText("26");
+    EXPECT_EQ(f.Grid1.TextMatrix(0, trend::pcChusu), "中数(1):26");
+
+    // "クリア" empties the report without a question.
+    f.m1item[0].trigger();
+    EXPECT_FALSE(f.PrDataUpdated);
+    EXPECT_FALSE(f.m1item[1].Enabled());
+    EXPECT_EQ(f.Grid1.TextMatrix(1, 0), "");
+    EXPECT_EQ(f.Grid1.Rows(), 13);
+}
+
+TEST_F(TrendWindow, RefusedLoadsSayWhyAndKeepTheReportShown) {
+    plainRoute();
+    fPR& f = openReportForm();
+    choose(f, 0, 0, 2);
+    f.cmdAccPrintData.click();
+    ASSERT_EQ(messages(), std::vector<std::string>{"読み込みました"});
+    prompter.clear();
+
+    struct Case {
+        const char* name;
+        int kind, start, end;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"no start benchmark", 0, -1, 2, "開始水準点が選択されていません。開始水準点を選択してください。"},
+        {"start after end", 0, 2, 0, "水準点の選択が間違っています"},
+        {"no data kind", -1, -1, -1, "データ形式が選択されていません。"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.kind >= 0) {
+            choose(f, c.kind, c.start, c.end);
+        } else {
+            f.LstDataKubun.setListIndex(-1);
+        }
+        f.cmdAccPrintData.click();
+        ASSERT_EQ(messages(), std::vector<std::string>{c.message});
+        EXPECT_EQ(prompter.messages()[0].icon, ui::vbCritical);
+        // The report loaded before stays, still to be saved under its own key.
+        EXPECT_EQ(f.Grid1.TextMatrix(5, trend::pcRuikei), "350");
+        EXPECT_EQ(f.lblDatakubun.Caption(), "0:1往復 本作業、検測、取付");
+        EXPECT_TRUE(f.PrDataUpdated);
+        prompter.clear();
+    }
+}
+
+}  // namespace
