@@ -3,6 +3,7 @@
 #include "fieldbook/Forms.h"
 #include "fieldbook/fText.h"
 #include "fieldbook/fSuijyun.h"
+#include "fieldbook/fHendo.h"
 #include "ui/Application.h"
 #include "ui/Prompter.h"
 #include "win/Path.h"
@@ -18,6 +19,9 @@ int main(int argc, char** argv) {
     // The fourth button opens the levelling form, which shows the menu again.
     fieldbook::fMain::TaskForms[3] = [] { fieldbook::forms::fSuijyun->Show(); };
     fieldbook::fSuijyun::ShowMenu = [] { fieldbook::forms::fMain->Show(); };
+    // The fifth button opens the variation form, which shows the menu again.
+    fieldbook::fMain::TaskForms[4] = [] { fieldbook::forms::fHendo->Show(); };
+    fieldbook::fHendo::ShowMenu = [] { fieldbook::forms::fMain->Show(); };
     if (!fieldbook::Main()) return 0;
     return app.exec();
 }

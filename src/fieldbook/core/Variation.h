@@ -114,6 +114,11 @@ bool Fnc_Calculate(VarGrid& grid, const VarContext& ctx, Message* message = null
 
 // ---- Previous values and relocation entry ----
 
+// The numeric check of a typed previous value or relocation amount: true, with the
+// message, when the text holds a character outside "0123456789.-" or a "-" after its
+// first character. An empty text passes.
+bool refusedNumber(const std::string& text, Message* message = nullptr);
+
 // The check of a typed previous observation date: empty, or yyyy/mm/dd of a real date.
 bool Fnc_ChkZenkaiKansokubi(const std::string& date);
 

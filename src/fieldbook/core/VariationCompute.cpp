@@ -61,7 +61,12 @@ void writeVariation(VarGrid& g, const VarContext& ctx, int i) {
     g.cell(i, vcVariation) = fmt(v, ctx.formats.correction);
 }
 
-bool refused(const std::string& text, Message* message) {
+bool pointRow(const VarGrid& g, int row) { return row >= 1 && row < g.Rows() && row % 2 == 1; }
+bool intervalRow(const VarGrid& g, int row) { return row >= 2 && row < g.Rows() && row % 2 == 0; }
+
+}  // namespace
+
+bool refusedNumber(const std::string& text, Message* message) {
     switch (FcNumCheck(text)) {
     case 1:
         if (message) *message = {"0～9 . - 以外は入力できません", "", Icon::None};
@@ -72,11 +77,6 @@ bool refused(const std::string& text, Message* message) {
     default: return false;
     }
 }
-
-bool pointRow(const VarGrid& g, int row) { return row >= 1 && row < g.Rows() && row % 2 == 1; }
-bool intervalRow(const VarGrid& g, int row) { return row >= 2 && row < g.Rows() && row % 2 == 0; }
-
-}  // namespace
 
 bool Fnc_Calculate(VarGrid& g, const VarContext& ctx, Message* message) {
     try {
@@ -155,7 +155,7 @@ bool Fnc_ChkZenkaiKansokubi(const std::string& d) {
 
 bool setPreviousHeight(VarGrid& g, const VarContext& ctx, int row, const std::string& text, std::string& formatted,
                        Message* message) {
-    if (refused(text, message)) return false;
+    if (refusedNumber(text, message)) return false;
     if (!pointRow(g, row)) return false;
     formatted = text.empty() ? text : fmt(vb::Val(text), ctx.formats.height);
     g.cell(row, vcPrevHeight) = formatted;
@@ -164,7 +164,7 @@ bool setPreviousHeight(VarGrid& g, const VarContext& ctx, int row, const std::st
 
 bool setPreviousMean(VarGrid& g, const VarContext& ctx, int row, const std::string& date, const std::string& mean,
                      Message* message) {
-    if (refused(mean, message)) return false;
+    if (refusedNumber(mean, message)) return false;
     if (!intervalRow(g, row)) return false;
     if (!Fnc_ChkZenkaiKansokubi(date)) {
         if (message) *message = {"前回観測日を正しく入力してください", "", Icon::None};
@@ -176,7 +176,7 @@ bool setPreviousMean(VarGrid& g, const VarContext& ctx, int row, const std::stri
 }
 
 bool setRelocation(VarGrid& g, const VarContext& ctx, int row, const std::string& text, Message* message) {
-    if (refused(text, message)) return false;
+    if (refusedNumber(text, message)) return false;
     if (!pointRow(g, row)) return false;
     g.cell(row, vcRelocation) = text;
     writeVariation(g, ctx, row);
@@ -231,7 +231,7 @@ int variationKeyLimit(const VarGrid& g, int row, int col) {
 bool enterVariationCell(VarGrid& g, const VarContext& ctx, int row, int col, const std::string& text,
                         Message* message) {
     if (variationKeyLimit(g, row, col) == 0) return false;
-    if (refused(text, message)) return false;
+    if (refusedNumber(text, message)) return false;
     g.cell(row, col) = col == vcPrevHeight && !text.empty() ? fmt(vb::Val(text), ctx.formats.height) : text;
     return Fnc_Calculate(g, ctx, message);
 }

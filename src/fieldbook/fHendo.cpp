@@ -1,0 +1,453 @@
+// The variation form: loading and computing the grid, the entry pages of previous
+// heights, previous means and relocation amounts, typing into the grid and the save of
+// the previous-survey columns.
+
+#include "fieldbook/fHendo.h"
+
+#include "fieldbook/Forms.h"
+#include "fieldbook/core/HeightDiff.h"
+#include "fieldbook/core/Text.h"
+
+#include "shared/Common.h"
+#include "shared/mdlGrid.h"
+#include "vb/Error.h"
+#include "vb/Strings.h"
+
+#include <cmath>
+
+namespace fieldbook {
+
+std::function<void()> fHendo::ShowMenu;
+
+namespace forms {
+ui::FormRef<fieldbook::fHendo> fHendo;
+}
+
+void showVariationGrid(ui::FlexGrid& grid, const VarGrid& model) {
+    grid.setRedraw(false);
+    grid.setRows(std::max(model.Rows(), 2));
+    for (int r = 1; r < model.Rows(); ++r)
+        for (int c = 0; c < VarCols; ++c) {
+            const std::string& v = model.cell(r, c);
+            if (v != grid.TextMatrix(r, c)) grid.setTextMatrix(r, c, v);
+        }
+    grid.setRedraw(true);
+}
+
+fHendo::fHendo() : ui::Form("fHendo") {
+    setCaption("変動量編集");
+    setWidth(9315);
+    setHeight(6675);
+    static const char* const pages[] = {"計算表(&A)", "ﾃﾞｰﾀ開く(&B)"};
+    for (int t = 0; t < 2; ++t) SSTab1.setTabCaption(t, pages[t]);
+    static const char* const entry[] = {"前回標高(&H)", "前回中数(&J)", "移転量(&K)"};
+    for (int t = 0; t < 3; ++t) SSTab2.setTabCaption(t, entry[t]);
+    static const char* const items[] = {"クリア(&C)", "保存(&S)", "終了(&X)"};
+    for (int i = 0; i < 3; ++i) {
+        m1item0[static_cast<std::size_t>(i)] = std::make_unique<ui::Menu>(m1item, items[i]);
+        m1item0[static_cast<std::size_t>(i)]->Index = i;
+        m1item0[static_cast<std::size_t>(i)]->Click = [this, i] { m1item0_Click(i); };
+    }
+
+    // Page 0.
+    Label18.Move(120, 60, 900, 260);
+    lblJigyobango.Move(1080, 60, 2000, 260);
+    lblDatakubun.Move(3240, 60, 3600, 260);
+    txtZenkaiHyoko.Move(120, 380, 1800, 300);
+    cmdHyoko.Move(2040, 360, 1000, 340);
+    CmbZenkaiData.Move(120, 380, 4200, 300);
+    txtZenakiKansokubi.Move(4440, 380, 1400, 300);
+    txtDetZenkai.Move(5940, 380, 1300, 300);
+    cmdZenkai.Move(7340, 360, 1000, 340);
+    txtDetIten.Move(120, 380, 1800, 300);
+    cmdIten.Move(2040, 360, 1000, 340);
+    // Page 1.
+    LstDataKubun.Move(240, 240, 3600, 1500);
+    Label21.Move(4080, 240, 2400, 260);
+    cmbJIgyoBango1.Move(4080, 540, 2400, 300);
+    CmdSeiDataOpen.Move(4080, 1020, 1000, 380);
+    Label11.setVisible(false);
+    Label8.setVisible(false);
+    Label2.setVisible(false);
+
+    LstDataKubun.Click = [this] { LstDataKubun_Click(); };
+    CmdSeiDataOpen.Click = [this] { CmdSeiDataOpen_Click(); };
+    SSTab1.Click = [this](int p) { SSTab1_Click(p); };
+    SSTab2.Click = [this](int p) { SSTab2_Click(p); };
+    Grid1.Click = [this] { Grid1_Click(); };
+    Grid1.GotFocus = [this] { Grid1_GotFocus(); };
+    Grid1.KeyPress = [this](int& k) { Grid1_KeyPress(k); };
+    cmdHyoko.Click = [this] { cmdHyoko_Click(); };
+    cmdZenkai.Click = [this] { cmdZenkai_Click(); };
+    cmdIten.Click = [this] { cmdIten_Click(); };
+    CmbZenkaiData.Click = [this] { CmbZenkaiData_Click(); };
+    Form_Resize();
+}
+
+std::string fHendo::kind() const { return vb::Left(lblDatakubun.Caption(), 1); }
+
+void fHendo::showGrid() { showVariationGrid(Grid1, model_); }
+
+void fHendo::Fnc_HendoInitGrid() {
+    model_.clear();
+    typedRow_ = typedCol_ = -1;
+    Grid1.setFixedRows(0);
+    Grid1.setFixedCols(0);
+    Grid1.setRows(1);
+    Grid1.setRows(2);
+    Grid1.setFixedRows(1);
+    Grid1.setFixedCols(0);
+    Grid1.setRow(1);
+    Grid1.setRowSel(1);
+    Grid1.setCol(0);
+    Grid1.setColSel(Grid1.Cols() - 1);
+    Grid1.setText("");
+    Grid1.setCols(VarCols);
+    for (int c = 0; c < VarCols; ++c) {
+        if (c <= vcPrevHeight) {
+            Grid1.setFixedAlignment(c, ui::flexAlignLeftBottom);
+            Grid1.setColAlignment(c, ui::flexAlignLeftCenter);
+        }
+        Grid1.setColWidth(c, variationColumnWidths()[static_cast<std::size_t>(c)]);
+        Grid1.setTextMatrix(1, c, "");
+    }
+    // The headings of positions 1 to 12; the hidden 0 and 13 have none.
+    for (int c = vcRosen; c <= vcSaveOrder; ++c) Grid1.setTextMatrix(0, c, model_.cell(0, c));
+    Grid1.setCol(0);
+    Grid1.setRow(1);
+}
+
+bool fHendo::FcSeiSetTabindex() {
+    // A control whose tab stop was cleared twice no longer gets its own focus behaviour
+    // back from setTabStop(true); it takes the focus by click and by tab then.
+    auto stop = [](auto& control) {
+        control.setTabStop(true);
+        if (!control.TabStop()) control.setFocusPolicy(Qt::StrongFocus);
+    };
+    int index = 1;
+    stop(SSTab1);
+    SSTab1.setTabIndex(0);
+    auto order = [&index, &stop](auto& control) {
+        stop(control);
+        control.setTabIndex(index++);
+    };
+    if (SSTab1.Tab() == 1) {
+        order(LstDataKubun);
+        order(cmbJIgyoBango1);
+        order(CmdSeiDataOpen);
+        return true;
+    }
+    order(Grid1);
+    order(SSTab2);
+    switch (SSTab2.Tab()) {
+    case 0:
+        order(txtZenkaiHyoko);
+        order(cmdHyoko);
+        break;
+    case 1:
+        order(CmbZenkaiData);
+        order(txtZenakiKansokubi);
+        order(txtDetZenkai);
+        order(cmdZenkai);
+        break;
+    default:
+        order(txtDetIten);
+        order(cmdIten);
+        break;
+    }
+    return true;
+}
+
+void fHendo::Form_Load() {
+    try {
+        Common::JobDb = dao::DBEngine::Workspaces(0).OpenDatabase(Common::DbPath);
+        Common::SetMousePointer(ui::vbHourglass);
+        FcSeiSetTabindex();
+        LstDataKubun.Clear();
+        for (const std::string& k : levelDataKinds()) LstDataKubun.AddItem(k);
+        // The display formats follow the grade at this moment; a project looked up later
+        // changes the grade but not the formats.
+        ctx_ = variationContext(Common::CurTokyu, "");
+        ctx_.useTemperature = Common::UseTemperature;
+        loadFormats_ = ctx_.formats;
+        Fnc_HendoInitGrid();
+        std::vector<std::string> items;
+        Message m;
+        if (!Fnc_SetCmbZenkaiData(Common::JobDb, currentJob(), items, &m)) {
+            // Reported as the load's own failure: the form cannot work without its list.
+            Common::SetMousePointer(ui::vbDefault);
+            ui::MsgBox(m.text, ui::vbCritical, "Form_Load");
+            Common::EndProgram();
+            return;
+        }
+        CmbZenkaiData.Clear();
+        for (const std::string& it : items) CmbZenkaiData.AddItem(it);
+        cmdHyoko.setEnabled(false);
+        cmdZenkai.setEnabled(false);
+        cmdIten.setEnabled(false);
+        SSTab1.setTab(1);
+        Common::SetMousePointer(ui::vbDefault);
+    } catch (const std::exception& e) {
+        Common::SetMousePointer(ui::vbDefault);
+        ui::MsgBox(vb::errorDescription(e), ui::vbCritical, "Form_Load");
+        Common::EndProgram();
+    }
+}
+
+void fHendo::Form_Unload(int& /*Cancel*/) {
+    Common::SetMousePointer(ui::vbDefault);
+    if (Common::JobDb.isOpen()) Common::JobDb.Close();
+    Common::JobDb = dao::Database();
+    if (ShowMenu) ShowMenu();
+}
+
+void fHendo::Form_Resize() {
+    const float fx = static_cast<float>(Width()) / 9315.0f, fy = static_cast<float>(Height()) / 6675.0f;
+    const int tabW = static_cast<int>(std::lround(8970 * fx)), tabH = static_cast<int>(std::lround(5895 * fy));
+    const int gridW = static_cast<int>(std::lround(8355 * fx)), gridH = static_cast<int>(std::lround(3500 * fy));
+    SSTab1.Move(120, 120, tabW, tabH);
+    Grid1.Move(120, 400, gridW, gridH);
+    SSTab2.Move(120, Grid1.Top() + gridH + 100, gridW, 1100);
+}
+
+void fHendo::LstDataKubun_Click() {
+    cmbJIgyoBango1.Clear();
+    if (!Common::JobDb.isOpen()) return;
+    std::vector<std::string> items;
+    Message m;
+    const bool ok = Fc_SuijyunSetCmbJIgyo(Common::JobDb, currentJob(), TblKansokuSeikaData,
+                                          vb::Left(LstDataKubun.Text(), 1), items, &m);
+    for (const std::string& it : items) cmbJIgyoBango1.AddItem(it);
+    if (!ok) showMessages(m);
+}
+
+void fHendo::CmdSeiDataOpen_Click() {
+    Common::SetMousePointer(ui::vbHourglass);
+    lblJigyobango.setCaption(cmbJIgyoBango1.Text());
+    lblDatakubun.setCaption(LstDataKubun.Text());
+    const std::string k = kind();
+    ctx_.kind = k;
+    ctx_.formats = loadFormats_;
+    try {
+        int tokyu = Common::CurTokyu;
+        bool useTemperature = Common::UseTemperature;
+        projectGrade(Common::JobDb, currentJob(), text::trim(lblJigyobango.Caption()), tokyu, useTemperature);
+        Common::CurTokyu = static_cast<std::int16_t>(tokyu);
+        Common::UseTemperature = useTemperature;
+        ctx_.useTemperature = useTemperature;
+    } catch (const std::exception& e) {
+        Common::SetMousePointer(ui::vbDefault);
+        ui::MsgBox(vb::errorDescription(e), ui::vbCritical, "CmdSeiDataOpen_Click");
+        return;
+    }
+    Fnc_HendoInitGrid();
+    Form_Resize();
+    if (k == "0" || k == "1" || k == "2" || k == "3" || k == "4") {
+        Message m;
+        const std::string project = cmbJIgyoBango1.Text();
+        bool ok = k == "1" ? Fnc_Hendo4AvrgFix(Common::JobDb, currentJob(), project, ctx_, model_, &m)
+                           : Fnc_HendoOpen(Common::JobDb, currentJob(), project, ctx_, model_, &m);
+        if (ok) ok = Fnc_Calculate(model_, ctx_, &m);
+        // The grid keeps what was loaded, also when the computation stops.
+        showGrid();
+        if (!ok) {
+            Common::SetMousePointer(ui::vbDefault);
+            showMessages(m);
+            return;
+        }
+    }
+    SSTab1.setTab(0);
+    Fnc_HendoShowDetail();
+    Grid1.setRow(1);
+    mdlGrid::FcGridSelectRow(Grid1);
+    Common::SetMousePointer(ui::vbDefault);
+}
+
+void fHendo::SSTab1_Click(int /*previousTab*/) {
+    Common::SetMousePointer(ui::vbHourglass);
+    Common::FcClearTabStop(*this);
+    FcSeiSetTabindex();
+    Common::SetMousePointer(ui::vbDefault);
+}
+
+void fHendo::SSTab2_Click(int previousTab) {
+    SSTab1_Click(previousTab);
+    Fnc_HendoShowDetail();
+}
+
+void fHendo::Fnc_HendoShowDetail() {
+    const std::string k = kind();
+    const int col = Grid1.Col(), row = Grid1.Row();
+    cmdHyoko.setEnabled(false);
+    cmdIten.setEnabled(false);
+    cmdZenkai.setEnabled(false);
+    const int tab = SSTab2.Tab();
+    const VarDetail d = fieldbook::Fnc_HendoShowDetail(model_, k, row, tab);
+    if (d.enabled) {
+        switch (tab) {
+        case 0:
+            txtZenkaiHyoko.setText(d.height);
+            cmdHyoko.setEnabled(true);
+            break;
+        case 1:
+            // Only the kinds that keep a previous date per interval show it.
+            if (k == "0" || k == "3" || k == "4") txtZenakiKansokubi.setText(d.date);
+            txtDetZenkai.setText(d.mean);
+            cmdZenkai.setEnabled(true);
+            break;
+        default:
+            txtDetIten.setText(d.relocation);
+            cmdIten.setEnabled(true);
+            break;
+        }
+    }
+    Grid1.setCol(col);
+    Grid1.setRow(row);
+}
+
+void fHendo::Grid1_Click() { Fnc_HendoShowDetail(); }
+
+void fHendo::Grid1_GotFocus() {
+    Fnc_HendoShowDetail();
+    mdlGrid::FcGridSelectRow(Grid1);
+}
+
+void fHendo::restoreTypedCell() {
+    if (typedRow_ < 1 || typedRow_ >= model_.Rows()) return;
+    model_.cell(typedRow_, typedCol_) = typedBefore_;
+    Grid1.setTextMatrix(typedRow_, typedCol_, typedBefore_);
+}
+
+void fHendo::Grid1_KeyPress(int& KeyAscii) {
+    const int row = Grid1.Row(), col = Grid1.Col();
+    const int key = KeyAscii;
+    KeyAscii = 0;
+    if (row < 1 || row >= model_.Rows()) return;
+    if (key == 13) {
+        if (col != vcPrevHeight && col != vcRelocation) return;
+        const std::string text = model_.cell(row, col);
+        Message m;
+        // A typed number that fails the check gets its message and the cell goes back to
+        // what it held before the typing; nothing is computed.
+        if (refusedNumber(text, &m)) {
+            showMessages(m);
+            if (typedRow_ == row && typedCol_ == col) restoreTypedCell();
+            typedRow_ = typedCol_ = -1;
+            return;
+        }
+        typedRow_ = typedCol_ = -1;
+        const bool ok = enterVariationCell(model_, ctx_, row, col, text, &m);
+        showGrid();
+        if (!ok && !m.text.empty()) showMessages(m);
+        Grid1.setCol(col);
+        Grid1.setRow(row);
+        return;
+    }
+    const int limit = variationKeyLimit(model_, row, col);
+    if (limit <= 0) return;
+    if (typedRow_ != row || typedCol_ != col) {
+        typedRow_ = row;
+        typedCol_ = col;
+        typedBefore_ = model_.cell(row, col);
+    }
+    mdlGrid::FcGridKeyEditLimit(Grid1, static_cast<std::int16_t>(key), static_cast<std::int16_t>(limit));
+    model_.cell(row, col) = Grid1.TextMatrix(row, col);
+    Grid1.setCol(col);
+    Grid1.setRow(row);
+}
+
+void fHendo::cmdHyoko_Click() {
+    Message m;
+    if (refusedNumber(txtZenkaiHyoko.Text(), &m)) {
+        showMessages(m);
+        txtZenkaiHyoko.setFocus();
+        return;
+    }
+    const int col = Grid1.Col(), row = Grid1.Row();
+    std::string formatted = txtZenkaiHyoko.Text();
+    const bool ok = setPreviousHeight(model_, ctx_, row, txtZenkaiHyoko.Text(), formatted, &m);
+    txtZenkaiHyoko.setText(formatted);
+    showGrid();
+    if (!ok && !m.text.empty()) showMessages(m);
+    Grid1.setFocus();
+    Grid1.setCol(col);
+    Grid1.setRow(row);
+}
+
+void fHendo::cmdZenkai_Click() {
+    Message m;
+    if (refusedNumber(txtDetZenkai.Text(), &m)) {
+        showMessages(m);
+        txtDetZenkai.setFocus();
+        return;
+    }
+    const int col = Grid1.Col(), row = Grid1.Row();
+    if (!Fnc_ChkZenkaiKansokubi(txtZenakiKansokubi.Text())) {
+        ui::MsgBox("前回観測日を正しく入力してください");
+        txtZenakiKansokubi.setFocus();
+        return;
+    }
+    const bool ok = setPreviousMean(model_, ctx_, row, txtZenakiKansokubi.Text(), txtDetZenkai.Text(), &m);
+    showGrid();
+    if (!ok && !m.text.empty()) showMessages(m);
+    Grid1.setFocus();
+    Grid1.setCol(col);
+    Grid1.setRow(row);
+}
+
+void fHendo::cmdIten_Click() {
+    Message m;
+    if (refusedNumber(txtDetIten.Text(), &m)) {
+        showMessages(m);
+        txtDetIten.setFocus();
+        return;
+    }
+    const int col = Grid1.Col(), row = Grid1.Row();
+    setRelocation(model_, ctx_, row, txtDetIten.Text(), &m);
+    showGrid();
+    Grid1.setFocus();
+    Grid1.setCol(col);
+    Grid1.setRow(row);
+}
+
+void fHendo::CmbZenkaiData_Click() {
+    if (CmbZenkaiData.ListIndex() < 0) return;
+    std::string date, mean;
+    zenkaiItemValues(CmbZenkaiData.List(CmbZenkaiData.ListIndex()), date, mean);
+    txtZenakiKansokubi.setText(date);
+    txtDetZenkai.setText(mean);
+}
+
+void fHendo::m1item0_Click(int index) {
+    switch (index) {
+    case 0:
+        Common::SetMousePointer(ui::vbHourglass);
+        Fnc_HendoInitGrid();
+        Form_Resize();
+        mdlGrid::FcGridSelectRow(Grid1);
+        lblJigyobango.setCaption("");
+        lblDatakubun.setCaption("");
+        for (ui::TextBox* t : {&txtZenkaiHyoko, &txtZenakiKansokubi, &txtDetZenkai, &txtDetIten}) t->setText("");
+        cmdHyoko.setEnabled(false);
+        cmdZenkai.setEnabled(false);
+        cmdIten.setEnabled(false);
+        // Filled again only when the form is opened again.
+        CmbZenkaiData.Clear();
+        Common::SetMousePointer(ui::vbDefault);
+        break;
+    case 1: {
+        Common::SetMousePointer(ui::vbHourglass);
+        Messages ms;
+        const bool ok = Fnc_HendoSave(currentJob(), lblJigyobango.Caption(), lblDatakubun.Caption(), model_, ctx_, ms);
+        showGrid();
+        Common::SetMousePointer(ui::vbDefault);
+        showMessages(ms);
+        if (ok) ui::MsgBox("保存しました");
+        break;
+    }
+    case 2: Unload(); break;
+    default: break;
+    }
+}
+
+}  // namespace fieldbook

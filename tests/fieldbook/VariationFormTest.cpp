@@ -1,0 +1,324 @@
+// The variation form offscreen, driven as an operator does: a job with two routes and a
+// previous survey, a previous mean picked from the list, typed relocations and dates
+// (good and bad), typing into the grid, the save, and the same grid after reopening.
+
+#include "fieldbook/fHendo.h"
+
+#include "fieldbook/Forms.h"
+#include "shared/Common.h"
+#include "support/ProgramFolder.h"
+#include "ui/ScriptedPrompter.h"
+#include "vb/Conversion.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace fieldbook;
+
+const vb::Variant Null = vb::Variant::null();
+
+class VariationForm : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Common::resetForTests();
+        fieldbook::resetForTests();
+        Common::setProgramFolderForTests(pf.dir());
+        Common::setProgramEnd([this] { ++programEnds; });
+        db = pf.addJob('A');
+        Common::DbPath = db;
+        Common::CurJobId = "A";
+        Common::CurTokyu = 1;
+        Common::AppDir = pf.dir();
+        fHendo::ShowMenu = [this] { ++menuShown; };
+    }
+    void TearDown() override {
+        if (forms::fHendo.exists()) forms::fHendo->Unload();
+        fHendo::ShowMenu = nullptr;
+        Common::resetForTests();
+    }
+
+    // Project P1 (grade 1), data kind 0: route R001 A-B-C, route R002 from C to the new
+    // benchmark D. A has a previous height; the interval A-B has no previous mean yet, the
+    // interval B-C has one. The previous survey lists A-B and B-C.
+    void addJobData() {
+        pf.insertRows(db, "ComJigyoBangoMst", {"JobId", "事業番号", "等級名"}, {{"A", "P1", "1級"}});
+        const std::vector<std::string> cols = {"JobId", "事業番号", "路線番号", "SaveOrder", "DataKubun", "標石番号",
+                                               "標高", "観測年月日", "中数", "前回標高", "前回中数", "RosenEndDataFlg",
+                                               "往観側比高", "往観側符号", "復観側比高", "復観側符号", "温度符号", "温度",
+                                               "補正値", "図"};
+        pf.insertRows(db, "KansokuSeikaData", cols,
+                      {{"A", "P1", "R001", 1, "0", "A", "100.0000", "20261101", "1.2345", "100.0100", Null, "  ", "1.2344",
+                        " ", "1.2346", " ", " ", "20", "0.3", "Z1"},
+                       {"A", "P1", "R001", 2, "0", "B", Null, "20261102", "-0.5000", Null, "-0.5100", "  ", "0.5", "-",
+                        "0.5", "-", "-", "2", "0.1", "Z1"},
+                       {"A", "P1", "R001", 3, "0", "C", Null, Null, "100.7345", Null, "0.9999", "-1", Null, " ", Null,
+                        " ", " ", "18", Null, "Z1"},
+                       {"A", "P1", "R002", 1, "0", "C", Null, "20261103", "2.0000", Null, Null, "  ", "2", " ", "2", " ",
+                        " ", "19", "0.2", "Z2"},
+                       {"A", "P1", "R002", 2, "0", "D", Null, Null, "102.7345", Null, Null, "-1", Null, " ", Null, " ",
+                        " ", "19", Null, "Z2"}});
+        pf.insertRows(db, "ZenkaiData", {"JobId", "FilName", "等級標石番号", "前回観測日", "前回中数", "SaveOrder"},
+                      {{"A", "z.txt", "A", "2020/03/31", "1.2300", 1}, {"A", "z.txt", "B", "2020/04/01", "-0.5100", 2}});
+    }
+
+    fHendo& show() {
+        forms::fHendo->Show();
+        return *forms::fHendo;
+    }
+    // Picks data kind 0 and the project, and presses "OK".
+    void open(fHendo& f, const std::string& project = "P1") {
+        f.LstDataKubun.setListIndex(0);
+        if (project == "P1") {
+            EXPECT_EQ(f.cmbJIgyoBango1.ListCount(), 1);
+            f.cmbJIgyoBango1.setListIndex(0);
+        } else {
+            f.cmbJIgyoBango1.setText(project);
+        }
+        f.CmdSeiDataOpen.Click();
+    }
+    void select(fHendo& f, int row, int tab) {
+        f.SSTab2.setTab(tab);
+        f.Grid1.setRow(row);
+        f.Grid1_Click();
+    }
+    std::vector<std::string> gridCells(const fHendo& f) {
+        std::vector<std::string> out;
+        for (int r = 0; r < f.Grid1.Rows(); ++r) {
+            std::string line;
+            for (int c = 0; c < VarCols; ++c) line += f.Grid1.TextMatrix(r, c) + "|";
+            out.push_back(line);
+        }
+        return out;
+    }
+    std::vector<std::string> stored(const std::string& column) {
+        dao::Workspace ws;
+        dao::Database d = ws.OpenDatabase(db);
+        dao::Recordset rs =
+            d.OpenRecordset("SELECT * FROM KansokuSeikaData ORDER BY 路線番号,SaveOrder", dao::dbOpenSnapshot);
+        std::vector<std::string> out;
+        for (; !rs.IsEOF(); rs.MoveNext()) {
+            const vb::Variant v = rs[column].Value();
+            out.push_back(v.isNull() ? std::string("<null>") : vb::CStr(v));
+        }
+        rs.Close();
+        d.Close();
+        return out;
+    }
+    std::vector<std::string> messageTexts() {
+        std::vector<std::string> out;
+        for (const auto& m : prompter.messages()) out.push_back(m.text);
+        return out;
+    }
+
+    ravo::test::ProgramFolder pf;
+    std::string db;
+    ui::ScriptedPrompter prompter;
+    ui::PrompterScope scope{prompter};
+    int programEnds = 0;
+    int menuShown = 0;
+};
+
+TEST_F(VariationForm, OpensOnTheDataPageWithThePreviousSurveyListed) {
+    addJobData();
+    fHendo& f = show();
+    EXPECT_EQ(f.Caption(), "変動量編集");
+    EXPECT_TRUE(prompter.messages().empty());
+    EXPECT_EQ(f.SSTab1.Tab(), 1);
+    ASSERT_EQ(f.LstDataKubun.ListCount(), 5);
+    EXPECT_EQ(f.LstDataKubun.List(3), "3: 片道 検測");
+    ASSERT_EQ(f.CmbZenkaiData.ListCount(), 2);
+    EXPECT_EQ(f.CmbZenkaiData.List(0), "A            :2020/03/31:1.2300    ");
+    EXPECT_EQ(f.Grid1.Rows(), 2);
+    EXPECT_EQ(f.Grid1.Cols(), VarCols);
+    EXPECT_EQ(f.Grid1.TextMatrix(0, vcVariation), "(1)-(2)mm");
+    EXPECT_EQ(f.Grid1.ColWidth(vcSaveOrder), 0);
+    // The data page's controls are in the tab order; the grid's are not.
+    EXPECT_TRUE(f.LstDataKubun.TabStop());
+    EXPECT_EQ(f.CmdSeiDataOpen.TabIndex(), 3);
+    EXPECT_FALSE(f.Grid1.TabStop());
+    for (ui::CommandButton* b : {&f.cmdHyoko, &f.cmdZenkai, &f.cmdIten}) EXPECT_FALSE(b->isEnabled());
+
+    // "OK" without a data kind: the calculation page with the empty grid, nothing computed.
+    f.CmdSeiDataOpen.Click();
+    EXPECT_TRUE(prompter.messages().empty());
+    EXPECT_EQ(f.SSTab1.Tab(), 0);
+    EXPECT_EQ(f.Grid1.Rows(), 2);
+    EXPECT_TRUE(f.Grid1.TabStop());
+    EXPECT_EQ(f.SSTab2.TabIndex(), 2);
+
+    f.m1item0[2]->Click();
+    EXPECT_EQ(menuShown, 1);
+    EXPECT_FALSE(Common::JobDb.isOpen());
+}
+
+TEST_F(VariationForm, PickTypeComputeSaveAndReopenTheSameGrid) {
+    addJobData();
+    fHendo& f = show();
+    open(f);
+    ASSERT_TRUE(prompter.messages().empty()) << messageTexts()[0];
+    EXPECT_EQ(f.SSTab1.Tab(), 0);
+    EXPECT_EQ(f.lblJigyobango.Caption(), "P1");
+    EXPECT_EQ(f.lblDatakubun.Caption(), "0:1往復 本作業、検測、取付");
+    ASSERT_EQ(f.Grid1.Rows(), 11);
+    EXPECT_EQ(f.Grid1.TextMatrix(1, vcBench), "A");
+    EXPECT_EQ(f.Grid1.TextMatrix(1, vcTemp), "20");  // grade 1 uses temperatures
+    EXPECT_EQ(f.Grid1.TextMatrix(3, vcHeight), "101.2345");
+    EXPECT_EQ(f.Grid1.TextMatrix(1, vcVariation), "-10.0");
+    // No previous mean between A and B yet: B has no previous height and no variation.
+    EXPECT_EQ(f.Grid1.TextMatrix(3, vcPrevHeight), "");
+    EXPECT_EQ(f.Grid1.TextMatrix(3, vcVariation), "");
+
+    // The previous mean of A-B, picked from the previous survey.
+    select(f, 2, 1);
+    ASSERT_TRUE(f.cmdZenkai.isEnabled());
+    f.CmbZenkaiData.setListIndex(0);
+    EXPECT_EQ(f.txtZenakiKansokubi.Text(), "2020/03/31");
+    EXPECT_EQ(f.txtDetZenkai.Text(), "1.2300");
+    // A bad date and a bad mean are refused with their messages and change nothing.
+    struct Bad {
+        std::string date, mean, message;
+    };
+    for (const Bad& b : {Bad{"2020/3/31", "1.2300", "前回観測日を正しく入力してください"},
+                         Bad{"2020/02/30", "1.2300", "前回観測日を正しく入力してください"},
+                         Bad{"2020/03/31", "1,23", "0～9 . - 以外は入力できません"},
+                         Bad{"2020/03/31", "1-23", "-は先頭に入力してください"}}) {
+        prompter.clear();
+        f.txtZenakiKansokubi.setText(b.date);
+        f.txtDetZenkai.setText(b.mean);
+        f.cmdZenkai.Click();
+        EXPECT_EQ(messageTexts(), std::vector<std::string>{b.message}) << b.date << " " << b.mean;
+        EXPECT_EQ(f.Grid1.TextMatrix(2, vcPrevHeight), "");
+        EXPECT_EQ(f.Grid1.TextMatrix(1, vcPrevDate), "");
+    }
+    prompter.clear();
+    f.CmbZenkaiData.setListIndex(1);
+    f.CmbZenkaiData.setListIndex(0);
+    f.Grid1.setRow(2);
+    f.cmdZenkai.Click();
+    EXPECT_TRUE(prompter.messages().empty());
+    EXPECT_EQ(f.Grid1.TextMatrix(2, vcPrevHeight), "1.2300");
+    EXPECT_EQ(f.Grid1.TextMatrix(1, vcPrevDate), "2020/03/31");
+    // The chain now reaches B and C: 100.0100 + 1.2300, then − 0.5100.
+    EXPECT_EQ(f.Grid1.TextMatrix(3, vcPrevHeight), "101.2400");
+    EXPECT_EQ(f.Grid1.TextMatrix(3, vcVariation), "-5.5");
+    EXPECT_EQ(f.Grid1.TextMatrix(5, vcPrevHeight), "100.7300");
+    EXPECT_EQ(f.Grid1.TextMatrix(5, vcVariation), "4.5");
+
+    // C was relocated: bad amounts get their messages, a good one changes C's variation.
+    select(f, 5, 2);
+    ASSERT_TRUE(f.cmdIten.isEnabled());
+    for (const auto& [text, message] : std::vector<std::pair<std::string, std::string>>{
+             {"12,5", "0～9 . - 以外は入力できません"}, {"0.00-2", "-は先頭に入力してください"}}) {
+        prompter.clear();
+        f.txtDetIten.setText(text);
+        f.cmdIten.Click();
+        EXPECT_EQ(messageTexts(), std::vector<std::string>{message}) << text;
+        EXPECT_EQ(f.Grid1.TextMatrix(5, vcRelocation), "");
+        EXPECT_EQ(f.Grid1.TextMatrix(5, vcVariation), "4.5");
+    }
+    prompter.clear();
+    f.txtDetIten.setText("0.0020");
+    f.cmdIten.Click();
+    EXPECT_TRUE(prompter.messages().empty());
+    EXPECT_EQ(f.Grid1.TextMatrix(5, vcRelocation), "0.0020");
+    EXPECT_EQ(f.Grid1.TextMatrix(5, vcVariation), "2.5");
+
+    // The new benchmark D has no previous height and therefore no variation.
+    EXPECT_EQ(f.Grid1.TextMatrix(9, vcVariation), "");
+
+    f.m1item0[1]->Click();
+    EXPECT_EQ(messageTexts(), std::vector<std::string>{"保存しました"});
+    EXPECT_EQ(stored("前回標高"),
+              (std::vector<std::string>{"100.0100", "101.2400", "100.7300", "100.7300", "<null>"}));
+    EXPECT_EQ(stored("変動量"), (std::vector<std::string>{"-10.0", "-5.5", "2.5", "4.5", "<null>"}));
+    EXPECT_EQ(stored("移転量"), (std::vector<std::string>{"<null>", "<null>", "0.0020", "<null>", "<null>"}));
+    EXPECT_EQ(stored("前回観測日"),
+              (std::vector<std::string>{"2020/03/31", "<null>", "<null>", "<null>", "<null>"}));
+    // Route ends keep their stored previous mean.
+    EXPECT_EQ(stored("前回中数"), (std::vector<std::string>{"1.2300", "-0.5100", "0.9999", "<null>", "<null>"}));
+    EXPECT_EQ(stored("標石番号"), (std::vector<std::string>{"A", "B", "C", "C", "D"}));
+    EXPECT_EQ(stored("中数"), (std::vector<std::string>{"1.2345", "-0.5000", "100.7345", "2.0000", "102.7345"}));
+
+    const std::vector<std::string> saved = gridCells(f);
+    f.m1item0[2]->Click();
+    EXPECT_EQ(menuShown, 1);
+    prompter.clear();
+    fHendo& again = show();
+    open(again);
+    EXPECT_TRUE(prompter.messages().empty());
+    EXPECT_EQ(gridCells(again), saved);
+}
+
+TEST_F(VariationForm, TypingIntoTheGridAndEnter) {
+    addJobData();
+    fHendo& f = show();
+    open(f);
+    auto type = [&](int row, int col, const std::string& keys) {
+        f.Grid1.setRow(row);
+        f.Grid1.setCol(col);
+        for (char c : keys) {
+            int k = static_cast<unsigned char>(c);
+            f.Grid1_KeyPress(k);
+        }
+        return f.Grid1.TextMatrix(row, col);
+    };
+    // Keys go only where entries belong, within their byte limits.
+    EXPECT_EQ(type(3, vcPrevHeight, "9"), "");            // a point inside a route
+    EXPECT_EQ(type(2, vcRelocation, "9"), "");            // an interval row
+    EXPECT_EQ(type(1, vcHeight, "9"), "100.0000");        // not an entry column
+    EXPECT_EQ(type(3, vcRelocation, "123456789"), "12345678");
+    EXPECT_EQ(f.model().cell(3, vcRelocation), "12345678");
+
+    // A bad number typed into a cell after an entered one: the message on Enter, the cell
+    // back as it was entered, nothing computed.
+    type(3, vcRelocation, "\r");
+    type(3, vcRelocation, "\b\b\b\b\b\b\b\b1,5");
+    EXPECT_EQ(f.Grid1.TextMatrix(3, vcRelocation), "1,5");
+    prompter.clear();
+    type(3, vcRelocation, "\r");
+    EXPECT_EQ(messageTexts(), std::vector<std::string>{"0～9 . - 以外は入力できません"});
+    EXPECT_EQ(f.Grid1.TextMatrix(3, vcRelocation), "12345678");
+
+    // The previous mean of A-B typed into the interval row and entered: formatted, and
+    // the chain computed down to C.
+    prompter.clear();
+    type(2, vcPrevHeight, "1.23\r");
+    EXPECT_TRUE(prompter.messages().empty());
+    EXPECT_EQ(f.Grid1.TextMatrix(2, vcPrevHeight), "1.2300");
+    EXPECT_EQ(f.Grid1.TextMatrix(5, vcPrevHeight), "100.7300");
+    // The start of route R002 takes over C's previous height, whatever was typed there.
+    type(7, vcPrevHeight, "5\r");
+    EXPECT_EQ(f.Grid1.TextMatrix(7, vcPrevHeight), "100.7300");
+    EXPECT_EQ(f.Grid1.Row(), 7);
+    EXPECT_EQ(f.Grid1.Col(), vcPrevHeight);
+}
+
+TEST_F(VariationForm, AFailedComputationIsReportedAndNothingIsSaved) {
+    addJobData();
+    fHendo& f = show();
+    // A project without stored results: nothing to compute, the data page stays in front.
+    open(f, "P9");
+    ASSERT_EQ(prompter.messages().size(), 1u);
+    EXPECT_EQ(prompter.messages()[0].title, "Fnc_Calculate");
+    EXPECT_EQ(f.SSTab1.Tab(), 1);
+    EXPECT_EQ(f.lblJigyobango.Caption(), "P9");
+
+    const std::vector<std::string> before = stored("前回標高");
+    prompter.clear();
+    f.m1item0[1]->Click();
+    ASSERT_EQ(prompter.messages().size(), 1u);
+    EXPECT_EQ(prompter.messages()[0].title, "Fnc_Calculate");
+    EXPECT_EQ(stored("前回標高"), before);
+    EXPECT_EQ(stored("JobId").size(), 5u);
+
+    // After clearing, the save has no key and the previous-survey list stays empty.
+    prompter.clear();
+    f.m1item0[0]->Click();
+    EXPECT_EQ(f.CmbZenkaiData.ListCount(), 0);
+    EXPECT_EQ(f.lblDatakubun.Caption(), "");
+    f.m1item0[1]->Click();
+    EXPECT_EQ(messageTexts(), std::vector<std::string>{"キー項目が入力されておりません。"});
+}
+
+}  // namespace
