@@ -46,6 +46,8 @@ public:
     void Command1_Click();
     void Command2_Click();
     void Command3_Click();
+    void Command4_Click();
+    void Command5_Click();
 
     // The menu's connection, held while it is loaded.
     dao::Database db;
@@ -192,10 +194,86 @@ private:
     void latitudeChanged(ui::TextBox& box);
 };
 
+// The variation correction to a reference date (data kind "0" only).
+class fHHsei : public CorrectionScreen {
+public:
+    fHHsei();
+
+    ui::Label lblKijunCaption{SSTab1.page(0), "基準日"};
+    ui::TextBox txtKijunbi{SSTab1.page(0)};
+    ui::CommandButton CmdSettei{SSTab1.page(0), "設定"};
+    ui::CommandButton cmdMap{SSTab1.page(0), "画像貼付(&H)"};
+    ui::Label Label5{SSTab1.page(0), "１２０％"};
+    ui::CommandButton CmdHendDataOpen{SSTab1.page(1), "OK"};
+    ui::CommandButton CmdHendReOpen{SSTab1.page(2), "OK"};
+
+    void Form_Load() override;
+    void Form_Resize() override;
+    void cmbJIgyoBango1_Click();
+    void cmbJIgyoBango2_Click();
+    void CmdHendDataOpen_Click();
+    void CmdHendReOpen_Click();
+    void CmdSettei_Click();
+    void cmdMap_Click();
+    void Grid1_KeyPress(int& KeyAscii);
+    void m1item_Click(int Index);
+
+    core::TextGrid grid;
+    // "B" after a load from the results, "C" after a reopen; "" before either.
+    std::string openMode;
+
+private:
+    void FcHendInitGrid1();
+    core::SetKey routeKey() const;
+    void fillProjectList(ui::ComboBox& box, core::ChooserTable table, const std::string& routine);
+    void fillRouteList(ui::ComboBox& box, core::ChooserTable table, const std::string& project,
+                       const std::string& routine);
+};
+
+// The single-route closure-error correction.
+class fTHsei : public CorrectionScreen {
+public:
+    fTHsei();
+
+    ui::CommandButton CmdDataOpen{SSTab1.page(1), "OK"};
+    ui::CommandButton CmdReOpen{SSTab1.page(2), "OK"};
+    ui::Label lblSuijyun{SSTab1.page(0), "全水準点"};
+    ui::ListBox lstSuijyun{SSTab1.page(0)};
+    ui::CommandButton Command1{SSTab1.page(0), "追加"};
+    ui::CommandButton Command2{SSTab1.page(0), "削除"};
+    ui::Label lblKiti{SSTab1.page(0), "既知点"};
+    ui::ListBox lstKiti{SSTab1.page(0)};
+    ui::CommandButton cmdCalc{SSTab1.page(0), "計算"};
+
+    void Form_Load() override;
+    void Form_Resize() override;
+    void LstDataKubun_Click();
+    void LstDataKubun1_Click();
+    void cmbJIgyoBango1_Click();
+    void cmbJIgyoBango2_Click();
+    void CmdDataOpen_Click();
+    void CmdReOpen_Click();
+    void Command1_Click();
+    void Command2_Click();
+    void cmdCalc_Click();
+    void Grid1_Click();
+    void Grid1_KeyPress(int& KeyAscii);
+    void mitem_Click(int Index);
+
+    core::TextGrid grid;
+
+private:
+    void FcTanrosenInitGrid();
+    void placeBelowGrid();
+    void showLists(const core::tanrosen::Lists& lists);
+};
+
 namespace forms {
 extern ui::FormRef<SeikMenu> SeikMenu;
 extern ui::FormRef<fSHsei> fSHsei;
 extern ui::FormRef<fDHsei> fDHsei;
+extern ui::FormRef<fHHsei> fHHsei;
+extern ui::FormRef<fTHsei> fTHsei;
 // Deletes every form instance at once (tests).
 void resetAll();
 }  // namespace forms

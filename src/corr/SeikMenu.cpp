@@ -15,11 +15,15 @@ namespace forms {
 ui::FormRef<ravocorr::SeikMenu> SeikMenu;
 ui::FormRef<ravocorr::fSHsei> fSHsei;
 ui::FormRef<ravocorr::fDHsei> fDHsei;
+ui::FormRef<ravocorr::fHHsei> fHHsei;
+ui::FormRef<ravocorr::fTHsei> fTHsei;
 
 void resetAll() {
     SeikMenu.reset();
     fSHsei.reset();
     fDHsei.reset();
+    fHHsei.reset();
+    fTHsei.reset();
 }
 }  // namespace forms
 
@@ -71,6 +75,11 @@ SeikMenu::SeikMenu() : ui::Form("SeikMenu") {
     // The variation correction, the single-route correction and the variation book are
     // not part of this program yet.
     for (ui::CommandButton* b : {&Command4, &Command5, &Command6}) b->setEnabled(false);
+    // The variation correction and the single-route correction are.
+    Command4.setEnabled(true);
+    Command5.setEnabled(true);
+    Command4.Click = [this] { Command4_Click(); };
+    Command5.Click = [this] { Command5_Click(); };
     Command1.Click = [this] { Command1_Click(); };
     Command2.Click = [this] { Command2_Click(); };
     Command3.Click = [this] { Command3_Click(); };
@@ -102,6 +111,16 @@ void SeikMenu::Command1_Click() {
 
 void SeikMenu::Command2_Click() {
     forms::fDHsei->Show();
+    Unload();
+}
+
+void SeikMenu::Command4_Click() {
+    forms::fHHsei->Show();
+    Unload();
+}
+
+void SeikMenu::Command5_Click() {
+    forms::fTHsei->Show();
     Unload();
 }
 

@@ -1,0 +1,225 @@
+// The variation correction screen: a route of data kind "0" opened from its results or from
+// its saved correction, computed to the reference date, corrections typed, saved, and a
+// picture taken in for the printed results table.
+
+#include "corr/Forms.h"
+
+#include "shared/Common.h"
+#include "shared/mdlGrid.h"
+#include "ui/Prompter.h"
+#include "vb/Error.h"
+#include "vb/Strings.h"
+
+namespace ravocorr {
+
+namespace h = corr::core::hend;
+
+fHHsei::fHHsei() : CorrectionScreen("fHHsei", "変動補正計算", 3) {
+    setWidth(8955);
+    setHeight(6075);
+    SSTab1.Move(60, 60, 8655, 5295);
+    // No data-kind lists and no data-kind label: the screen works on data kind "0" only.
+    for (QWidget* w : std::initializer_list<QWidget*>{&LstDataKubun, &LstDataKubun1, &lblKubunCaption, &lblDatakubun})
+        w->setVisible(false);
+    lblKijunCaption.Move(120, 150, 600, 270);
+    txtKijunbi.Move(720, 120, 1300, 300);
+    CmdSettei.Move(2120, 100, 900, 360);
+    cmdMap.Move(3120, 100, 1300, 360);
+    Label5.Move(3120, 480, 1300, 240);
+    lblJigyoCaption.Move(4620, 150, 900, 270);
+    lblJigyobango.Move(5520, 150, 1400, 270);
+    lblRosenCaption.Move(4620, 450, 900, 270);
+    lblRosenbango.Move(5520, 450, 1400, 270);
+    Grid1.Move(120, 780, 8400, 3900);
+    placeChooserTab(1, LstDataKubun, lblJigyo1, cmbJIgyoBango1, lblRosen1, cmbRosenBango1, CmdHendDataOpen);
+    placeChooserTab(2, LstDataKubun1, lblJigyo2, cmbJIgyoBango2, lblRosen2, cmbRosenBango2, CmdHendReOpen);
+
+    cmbJIgyoBango1.Click = [this] { cmbJIgyoBango1_Click(); };
+    cmbJIgyoBango2.Click = [this] { cmbJIgyoBango2_Click(); };
+    CmdHendDataOpen.Click = [this] { CmdHendDataOpen_Click(); };
+    CmdHendReOpen.Click = [this] { CmdHendReOpen_Click(); };
+    CmdSettei.Click = [this] { CmdSettei_Click(); };
+    cmdMap.Click = [this] { cmdMap_Click(); };
+    Grid1.KeyPress = [this](int& k) { Grid1_KeyPress(k); };
+    for (int i = 0; i < 3; ++i) {
+        mitem[i].Index = i;
+        mitem[i].Click = [this, i] { m1item_Click(i); };
+    }
+}
+
+void fHHsei::FcHendInitGrid1() {
+    h::initGrid(grid);
+    Grid1.setFixedRows(0);
+    Grid1.setFixedCols(0);
+    Grid1.setRows(1);
+    Grid1.setRows(2);
+    Grid1.setFixedRows(1);
+    Grid1.setCols(h::COLS);
+    for (int c = 0; c < h::COLS; ++c) {
+        Grid1.setColAlignment(c, c == h::REMARK ? ui::flexAlignLeftCenter : ui::flexAlignRightCenter);
+        Grid1.setColWidth(c, h::widths()[static_cast<size_t>(c)]);
+    }
+    show(grid, Grid1);
+    Grid1.setRow(1);
+    Grid1.setCol(0);
+}
+
+core::SetKey fHHsei::routeKey() const {
+    return core::makeKey(Start.CurJobId, lblJigyobango.Caption(), lblRosenbango.Caption(), "0");
+}
+
+void fHHsei::fillProjectList(ui::ComboBox& box, core::ChooserTable table, const std::string& routine) {
+    box.Clear();
+    try {
+        fillProjects(box, table, "0", true);
+    } catch (const std::exception& e) {
+        report(e, routine);
+    }
+}
+
+void fHHsei::fillRouteList(ui::ComboBox& box, core::ChooserTable table, const std::string& project,
+                           const std::string& routine) {
+    try {
+        fillRoutes(box, table, project, "0", true);
+    } catch (const std::exception& e) {
+        report(e, routine);
+    }
+}
+
+void fHHsei::Form_Load() {
+    Common::SetMousePointer(11);
+    FcHendInitGrid1();
+    // A project saved for the first time is listed on tab 2 the next time the screen is shown.
+    fillProjectList(cmbJIgyoBango1, core::ChooserTable::Results, "FcHendSetCmbJIgyoBango1");
+    fillProjectList(cmbJIgyoBango2, core::ChooserTable::Variation, "FcHendSetCmbJIgyoBango2");
+    SSTab1.setTab(1);
+    Common::SetMousePointer(0);
+}
+
+void fHHsei::Form_Resize() {
+    const double w = Width() / 8955.0, h = Height() / 6075.0;
+    SSTab1.setWidth(static_cast<int>(static_cast<float>(w * 8655)));
+    SSTab1.setHeight(static_cast<int>(static_cast<float>(h * 5295)));
+    Grid1.setWidth(static_cast<int>(static_cast<float>(w * 8400)));
+    Grid1.setHeight(static_cast<int>(static_cast<float>(h * 3900)));
+}
+
+void fHHsei::cmbJIgyoBango1_Click() {
+    fillRouteList(cmbRosenBango1, core::ChooserTable::Results, cmbJIgyoBango1.Text(), "FcHendSetCmbRosenBango1");
+}
+
+void fHHsei::cmbJIgyoBango2_Click() {
+    fillRouteList(cmbRosenBango2, core::ChooserTable::Variation, cmbJIgyoBango2.Text(), "FcHendSetCmbRosenBango2");
+}
+
+void fHHsei::CmdHendDataOpen_Click() {
+    openMode = "B";
+    lblJigyobango.setCaption(cmbJIgyoBango1.Text());
+    lblRosenbango.setCaption(cmbRosenBango1.Text());
+    FcHendInitGrid1();
+    Common::SetMousePointer(11);
+    try {
+        dao::Database db = openJob();
+        h::load(db, routeKey(), h::HendFormats(Start.CurTokyu), grid);
+        db.Close();
+    } catch (const std::exception& e) {
+        report(e, "FcHendDBOpen");
+    }
+    Common::SetMousePointer(0);
+    h::compute(grid, txtKijunbi.Text(), h::HendFormats(Start.CurTokyu));
+    show(grid, Grid1);
+    Form_Resize();
+    SSTab1.setTab(0);
+}
+
+void fHHsei::CmdHendReOpen_Click() {
+    openMode = "C";
+    lblJigyobango.setCaption(cmbJIgyoBango2.Text());
+    lblRosenbango.setCaption(cmbRosenBango2.Text());
+    FcHendInitGrid1();
+    Common::SetMousePointer(11);
+    try {
+        dao::Database db = openJob();
+        if (const auto reference = h::reopen(db, routeKey(), grid)) txtKijunbi.setText(*reference);
+        db.Close();
+    } catch (const std::exception& e) {
+        report(e, "FcHendDBReOpen");
+    }
+    Common::SetMousePointer(0);
+    // The computation would replace corrections typed before the save: the operator
+    // chooses whether they stay.
+    const core::TextGrid saved = grid;
+    h::compute(grid, txtKijunbi.Text(), h::HendFormats(Start.CurTokyu));
+    const std::vector<int> typed = h::typedRows(saved, grid);
+    if (!typed.empty() &&
+        ui::MsgBox("保存された変動補正量のうち " + std::to_string(typed.size()) +
+                       " 行は計算値と異なります（手入力の値）。\r保存された値を残しますか？\r"
+                       "「いいえ」で計算値に置き換えます。",
+                   ui::vbYesNo + ui::vbQuestion) == ui::vbYes)
+        h::keepTyped(grid, saved, typed);
+    show(grid, Grid1);
+    Form_Resize();
+    SSTab1.setTab(0);
+}
+
+void fHHsei::CmdSettei_Click() {
+    h::compute(grid, txtKijunbi.Text(), h::HendFormats(Start.CurTokyu));
+    show(grid, Grid1);
+}
+
+void fHHsei::cmdMap_Click() {
+    try {
+        Common::RunImagePasteTool(this, Start.ExeDir + "map_app/Fotolay.exe",
+                                  "成果表変動補正" + vb::Trim(lblRosenbango.Caption()) + ".bmp");
+    } catch (const std::exception& e) {
+        ui::MsgBox(vb::errorDescription(e), ui::vbCritical, "cmdMap_Click");
+    }
+}
+
+void fHHsei::Grid1_KeyPress(int& KeyAscii) {
+    const int r = Grid1.Row(), c = Grid1.Col();
+    if (r < 1) return;
+    if (c == h::CORR) {
+        if (KeyAscii == 13) {
+            h::correctionTyped(grid, r, h::HendFormats(Start.CurTokyu));
+            Grid1.setTextMatrix(r, h::REF_DIFF, grid.at(r, h::REF_DIFF));
+            return;
+        }
+    } else if (!(c == h::REMARK || (openMode == "C" && ((c >= h::NEW_DATE && c <= h::DAYS_NEW_REF) || c == h::REF_DIFF)))) {
+        return;
+    }
+    mdlGrid::FcGridKeyEdit(Grid1, static_cast<std::int16_t>(KeyAscii));
+    grid.set(r, c, Grid1.TextMatrix(r, c));
+}
+
+void fHHsei::m1item_Click(int Index) {
+    switch (Index) {
+    case 0:
+        FcHendInitGrid1();
+        lblJigyobango.setCaption("");
+        lblRosenbango.setCaption("");
+        Form_Resize();
+        break;
+    case 1: {
+        // No route opened: there is nothing to save (the save would write a row without a
+        // project or route).
+        if (lblJigyobango.Caption().empty() && lblRosenbango.Caption().empty()) return;
+        Common::SetMousePointer(11);
+        bool saved = false;
+        try {
+            dao::Database db = openJob();
+            h::save(db, routeKey(), txtKijunbi.Text(), grid);
+            db.Close();
+            saved = true;
+        } catch (const std::exception& e) {
+            report(e, "FcHendDBSave");
+        }
+        Common::SetMousePointer(0);
+        if (saved) ui::MsgBox("保存しました", ui::vbOKOnly);
+        break;
+    }
+    default: Unload(); break;
+    }
+}
+
+}  // namespace ravocorr

@@ -1,0 +1,226 @@
+// The single-route closure-error correction screen: a set opened from the results or from
+// its saved correction, the known points chosen from the route's benchmarks, the closure
+// spread over each section, and the save of the set.
+
+#include "corr/Forms.h"
+
+#include "shared/Common.h"
+#include "shared/mdlGrid.h"
+#include "vb/Strings.h"
+
+namespace ravocorr {
+
+namespace t = corr::core::tanrosen;
+
+fTHsei::fTHsei() : CorrectionScreen("fTHsei", "単路線閉合差補正", 3) {
+    setWidth(8970);
+    setHeight(6075);
+    SSTab1.Move(60, 60, 8655, 5295);
+    Grid1.Move(120, 480, 8295, 2295);
+    placeBelowGrid();
+    placeChooserTab(1, LstDataKubun, lblJigyo1, cmbJIgyoBango1, lblRosen1, cmbRosenBango1, CmdDataOpen);
+    placeChooserTab(2, LstDataKubun1, lblJigyo2, cmbJIgyoBango2, lblRosen2, cmbRosenBango2, CmdReOpen);
+
+    LstDataKubun.Click = [this] { LstDataKubun_Click(); };
+    LstDataKubun1.Click = [this] { LstDataKubun1_Click(); };
+    cmbJIgyoBango1.Click = [this] { cmbJIgyoBango1_Click(); };
+    cmbJIgyoBango2.Click = [this] { cmbJIgyoBango2_Click(); };
+    CmdDataOpen.Click = [this] { CmdDataOpen_Click(); };
+    CmdReOpen.Click = [this] { CmdReOpen_Click(); };
+    Command1.Click = [this] { Command1_Click(); };
+    Command2.Click = [this] { Command2_Click(); };
+    cmdCalc.Click = [this] { cmdCalc_Click(); };
+    // A click puts the cursor on a cell and selects its whole line; the arrow keys then move
+    // to the cell to edit without losing it.
+    Grid1.Click = [this] { Grid1_Click(); };
+    Grid1.KeyPress = [this](int& k) { Grid1_KeyPress(k); };
+    for (int i = 0; i < 3; ++i) {
+        mitem[i].Index = i;
+        mitem[i].Click = [this, i] { mitem_Click(i); };
+    }
+}
+
+// The lists and buttons stand 100 twips under the grid.
+void fTHsei::placeBelowGrid() {
+    const int top = Grid1.Top() + Grid1.Height() + 100;
+    lblSuijyun.Move(120, top, 900, 270);
+    lstSuijyun.Move(1020, top, 1800, 1500);
+    Command1.Move(2940, top + 360, 900, 420);
+    Command2.Move(2940, top + 960, 900, 420);
+    lblKiti.Move(3960, top, 900, 270);
+    lstKiti.Move(4860, top, 1800, 1500);
+    cmdCalc.Move(6780, top, 1000, 420);
+}
+
+void fTHsei::FcTanrosenInitGrid() {
+    t::initGrid(grid);
+    Grid1.setFixedRows(0);
+    Grid1.setFixedCols(0);
+    Grid1.setRows(1);
+    Grid1.setRows(2);
+    Grid1.setFixedRows(1);
+    Grid1.setCols(t::COLS);
+    for (int c = 0; c < t::COLS; ++c) {
+        Grid1.setColAlignment(c, c == t::REMARK ? ui::flexAlignLeftCenter : ui::flexAlignRightCenter);
+        Grid1.setColWidth(c, t::widths()[static_cast<size_t>(c)]);
+    }
+    show(grid, Grid1);
+    Grid1.setRow(1);
+    Grid1.setCol(0);
+    mdlGrid::FcGridSelectRow(Grid1);
+}
+
+void fTHsei::showLists(const t::Lists& lists) {
+    for (const std::string& bm : lists.all) lstSuijyun.AddItem(bm);
+    for (const std::string& bm : lists.known) lstKiti.AddItem(bm);
+}
+
+void fTHsei::Form_Load() {
+    Common::SetMousePointer(11);
+    FcTanrosenInitGrid();
+    FcEditSetLstDataKubun(*this);
+    SSTab1.setTab(1);
+    Common::SetMousePointer(0);
+}
+
+void fTHsei::Form_Resize() {
+    const double w = Width() / 8970.0, h = Height() / 6075.0;
+    SSTab1.setWidth(static_cast<int>(static_cast<float>(w * 8655)));
+    SSTab1.setHeight(static_cast<int>(static_cast<float>(h * 5295)));
+    Grid1.setWidth(static_cast<int>(static_cast<float>(w * 8295)));
+    Grid1.setHeight(static_cast<int>(static_cast<float>(h * 2295)));
+    placeBelowGrid();
+}
+
+void fTHsei::LstDataKubun_Click() {
+    cmbJIgyoBango1.Clear();
+    cmbRosenBango1.Clear();
+    fillProjects(cmbJIgyoBango1, core::ChooserTable::Results, core::kindCode(LstDataKubun.Text()), false);
+}
+
+void fTHsei::LstDataKubun1_Click() {
+    cmbJIgyoBango2.Clear();
+    cmbRosenBango2.Clear();
+    fillProjects(cmbJIgyoBango2, core::ChooserTable::ClosureCorrection, core::kindCode(LstDataKubun1.Text()), false);
+}
+
+void fTHsei::cmbJIgyoBango1_Click() {
+    fillRoutes(cmbRosenBango1, core::ChooserTable::Results, cmbJIgyoBango1.Text(),
+               core::kindCode(LstDataKubun.Text()), false);
+}
+
+void fTHsei::cmbJIgyoBango2_Click() {
+    fillRoutes(cmbRosenBango2, core::ChooserTable::ClosureCorrection, cmbJIgyoBango2.Text(),
+               core::kindCode(LstDataKubun1.Text()), false);
+}
+
+void fTHsei::CmdDataOpen_Click() {
+    Common::SetMousePointer(11);
+    lblJigyobango.setCaption(cmbJIgyoBango1.Text());
+    lblRosenbango.setCaption(cmbRosenBango1.Text());
+    lblDatakubun.setCaption(LstDataKubun.Text());
+    lstSuijyun.Clear();
+    lstKiti.Clear();
+    FcTanrosenInitGrid();
+    t::Lists lists;
+    try {
+        dao::Database db = openJob();
+        t::load(db, labelKey(), core::Formats(Start.CurTokyu), grid, lists);
+        db.Close();
+    } catch (const std::exception& e) {
+        report(e, "FcDBOpen");
+    }
+    // What was read before a failure stays, as in the grid.
+    showLists(lists);
+    show(grid, Grid1);
+    Common::SetMousePointer(0);
+    SSTab1.setTab(0);
+}
+
+void fTHsei::CmdReOpen_Click() {
+    Common::SetMousePointer(11);
+    lblJigyobango.setCaption(cmbJIgyoBango2.Text());
+    lblRosenbango.setCaption(cmbRosenBango2.Text());
+    lblDatakubun.setCaption(LstDataKubun1.Text());
+    lstSuijyun.Clear();
+    lstKiti.Clear();
+    FcTanrosenInitGrid();
+    t::Lists lists;
+    try {
+        dao::Database db = openJob();
+        t::reopen(db, labelKey(), core::Formats(Start.CurTokyu), grid, lists);
+        db.Close();
+    } catch (const std::exception& e) {
+        report(e, "FcDBReOpen");
+    }
+    showLists(lists);
+    show(grid, Grid1);
+    Common::SetMousePointer(0);
+    SSTab1.setTab(0);
+}
+
+void fTHsei::Command1_Click() {
+    if (lstSuijyun.ListIndex() < 0) return;
+    const std::string bm = lstSuijyun.Text();
+    if (!vb::Trim(bm).empty()) lstKiti.AddItem(bm);
+}
+
+void fTHsei::Command2_Click() {
+    const int i = lstKiti.ListIndex();
+    if (i < 0 || vb::Trim(lstKiti.Text()).empty()) return;
+    lstKiti.RemoveItem(i);
+}
+
+void fTHsei::cmdCalc_Click() {
+    std::vector<std::string> known;
+    for (int i = 0; i < lstKiti.ListCount(); ++i) known.push_back(lstKiti.List(i));
+    t::compute(grid, core::kindCode(lblDatakubun.Caption()), known, core::Formats(Start.CurTokyu));
+    // The list's selection has moved to each entry in turn.
+    if (!known.empty()) lstKiti.setListIndex(static_cast<int>(known.size()) - 1);
+    show(grid, Grid1);
+}
+
+void fTHsei::Grid1_Click() { mdlGrid::FcGridSelectRow(Grid1); }
+
+void fTHsei::Grid1_KeyPress(int& KeyAscii) {
+    const int r = Grid1.Row(), c = Grid1.Col();
+    if (r < 1) return;
+    const bool editable =
+        c == t::REMARK || ((c == t::CORR || c == t::RESULT) && !grid.at(r, t::BM).empty());
+    if (!editable) return;
+    mdlGrid::FcGridKeyEdit(Grid1, static_cast<std::int16_t>(KeyAscii));
+    grid.set(r, c, Grid1.TextMatrix(r, c));
+}
+
+void fTHsei::mitem_Click(int Index) {
+    switch (Index) {
+    case 0:
+        FcTanrosenInitGrid();
+        lblJigyobango.setCaption("");
+        lblRosenbango.setCaption("");
+        lblDatakubun.setCaption("");
+        lstSuijyun.Clear();
+        lstKiti.Clear();
+        break;
+    case 1: {
+        if (lblJigyobango.Caption().empty() || lblRosenbango.Caption().empty() || lblDatakubun.Caption().empty())
+            return;
+        Common::SetMousePointer(11);
+        bool saved = false;
+        try {
+            dao::Database db = openJob();
+            t::save(db, labelKey(), grid);
+            db.Close();
+            saved = true;
+        } catch (const std::exception& e) {
+            report(e, "FcDbSave");
+        }
+        if (saved) ui::MsgBox("保存しました", ui::vbOKOnly);
+        Common::SetMousePointer(0);
+        break;
+    }
+    default: Unload(); break;
+    }
+}
+
+}  // namespace ravocorr

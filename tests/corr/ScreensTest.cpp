@@ -1,0 +1,365 @@
+// RAVOCORR offscreen: the variation correction screen (load, compute to the reference date,
+// typed corrections, save, reopen with the question about typed values) and the
+// single-route closure correction screen (lists, buttons, keys, compute, save, reopen, resize).
+
+#include "corr/Forms.h"
+#include "shared/Common.h"
+#include "support/ProgramFolder.h"
+#include "ui/ScriptedPrompter.h"
+#include "vb/Conversion.h"
+#include "win/Path.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <gtest/gtest.h>
+
+namespace corr_screens {
+
+using namespace ravocorr;
+using Rows = std::vector<std::vector<std::string>>;
+using Texts = std::vector<std::string>;
+
+class Screens : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Common::resetForTests();
+        ravocorr::resetForTests();
+        Common::setProgramFolderForTests(pf.dir());
+        Common::setProgramEnd([] {});
+        db = pf.addJob('A');
+        pf.writeJobSel("A,1");
+        const std::string self = QCoreApplication::applicationFilePath().toStdString();
+        const char* argv[] = {self.c_str(), db.c_str()};
+        win::setCommandLine(2, argv);
+        pf.insertRows(db, "A_ExePath", {"Exe_Path", "Exe_Dir"}, {{pf.dir() + "RAVOEXPORT.exe", pf.dir()}});
+        // A variation route P, N (new since the previous survey), Q, E.
+        results({{"H-1", 11, "P", vb::Null, vb::Null, "1.0000", "20040401", "20030401", "2.5000", "  "},
+                 {"H-1", 12, "N", vb::Null, vb::Null, "1.5010", "20040412", vb::Null, vb::Null, "  "},
+                 {"H-1", 13, "Q", vb::Null, vb::Null, "0.5000", "20040420", "2003/04/20", "0.4990", "  "},
+                 {"H-1", 14, "E", vb::Null, vb::Null, vb::Null, vb::Null, vb::Null, vb::Null, "-1"},
+                 // A closure route A, B, C: known heights at A and C, 1 km apart each.
+                 {"T-1", 1, "A", "1000", "10.0000", "1.0000", vb::Null, vb::Null, vb::Null, "  "},
+                 {"T-1", 2, "B", "1000", vb::Null, "1.0000", vb::Null, vb::Null, vb::Null, "  "},
+                 {"T-1", 3, "C", vb::Null, "12.0012", vb::Null, vb::Null, vb::Null, vb::Null, "-1"}});
+    }
+    void TearDown() override {
+        forms::resetAll();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ravocorr::resetForTests();
+        Common::resetForTests();
+    }
+    struct R {
+        std::string route;
+        int order;
+        vb::Variant bm, dist, height, mean, date, previousDate, previousMean;
+        std::string mark;
+    };
+    void results(const std::vector<R>& recs) {
+        std::vector<std::vector<vb::Variant>> rows;
+        for (const R& r : recs)
+            rows.push_back({"A", "R1", corr::core::route8(r.route), r.order, "0", r.bm, r.dist, r.height, r.mean, r.date,
+                            r.previousDate, r.previousMean, r.mark});
+        pf.insertRows(db, "KansokuSeikaData",
+                      {"JobId", "事業番号", "路線番号", "SaveOrder", "DataKubun", "標石番号", "距離", "標高", "中数",
+                       "観測年月日", "前回観測日", "前回中数", "RosenEndDataFlg"},
+                      rows);
+    }
+    Rows rows(const std::string& sql) const {
+        dao::Workspace ws;
+        dao::Database d = ws.OpenDatabase(db);
+        dao::Recordset rs = d.OpenRecordset(sql, dao::dbOpenSnapshot);
+        Rows out;
+        for (; !rs.IsEOF(); rs.MoveNext()) {
+            std::vector<std::string> r;
+            for (int i = 0; i < rs.Fields().Count(); ++i) {
+                const vb::Variant v = rs.Fields(i).Value();
+                r.push_back(v.isNull() ? "<Null>" : vb::CStr(v));
+            }
+            out.push_back(r);
+        }
+        rs.Close();
+        d.Close();
+        return out;
+    }
+    Texts messages() const {
+        Texts out;
+        for (const auto& m : prompter.messages()) out.push_back(m.text);
+        return out;
+    }
+    void openMenu() {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        if (!forms::SeikMenu.exists() || !forms::SeikMenu->isVisible()) forms::SeikMenu->Show();
+    }
+    static void chooseRoute(ui::ComboBox& projects, ui::ComboBox& routes, const std::string& route) {
+        ASSERT_GT(projects.ListCount(), 0);
+        projects.setListIndex(-1);
+        projects.setListIndex(0);
+        for (int i = 0; i < routes.ListCount(); ++i)
+            if (corr::core::route8(routes.List(i)) == corr::core::route8(route)) {
+                routes.setListIndex(i);
+                return;
+            }
+        FAIL() << "route not listed: " << route;
+    }
+    // Keys typed into cell (r, c), optionally ended with Enter.
+    template <class Form>
+    static void type(Form& f, int r, int c, const std::string& keys, bool enter = false) {
+        f.Grid1.setRow(r);
+        f.Grid1.setCol(c);
+        for (char ch : keys) {
+            int k = ch == '\b' ? 8 : static_cast<unsigned char>(ch);
+            f.Grid1_KeyPress(k);
+        }
+        if (enter) {
+            int k = 13;
+            f.Grid1_KeyPress(k);
+        }
+    }
+    static Texts column(ui::FlexGrid& g, int c) {
+        Texts out;
+        for (int r = 1; r < g.Rows(); ++r) out.push_back(g.TextMatrix(r, c));
+        return out;
+    }
+    static Texts items(const ui::ListBox& l) {
+        Texts out;
+        for (int i = 0; i < l.ListCount(); ++i) out.push_back(l.List(i));
+        return out;
+    }
+
+    ravo::test::ProgramFolder pf;
+    std::string db;
+    ui::ScriptedPrompter prompter;
+    ui::PrompterScope scope{prompter};
+};
+
+namespace h = corr::core::hend;
+namespace t = corr::core::tanrosen;
+
+TEST_F(Screens, VariationScreenComputesSavesAndKeepsTypedCorrectionsOnReopen) {
+    openMenu();
+    EXPECT_TRUE(forms::SeikMenu->Command4.isEnabled());
+    EXPECT_FALSE(forms::SeikMenu->Command6.isEnabled());
+    forms::SeikMenu->Command4.click();
+    ASSERT_TRUE(forms::fHHsei->isVisible());
+    EXPECT_FALSE(forms::SeikMenu.exists() && forms::SeikMenu->isVisible());
+    fHHsei& f = *forms::fHHsei;
+    EXPECT_EQ(f.Caption(), "変動補正計算");
+    EXPECT_EQ(f.SSTab1.Tab(), 1);
+    EXPECT_EQ(f.cmbJIgyoBango2.ListCount(), 0);
+    // Nothing opened: the save does nothing and says nothing.
+    f.mitem[1].trigger();
+    EXPECT_TRUE(prompter.messages().empty());
+
+    f.txtKijunbi.setText("2005/04/01");
+    chooseRoute(f.cmbJIgyoBango1, f.cmbRosenBango1, "H-1");
+    f.CmdHendDataOpen.click();
+    EXPECT_EQ(f.SSTab1.Tab(), 0);
+    EXPECT_EQ(f.lblRosenbango.Caption(), "H-1     ");
+    EXPECT_EQ(column(f.Grid1, h::CORR), (Texts{"", "", "0.0010", "", "", "0.0009", ""}));
+    EXPECT_EQ(f.Grid1.TextMatrix(2, h::NEW_DATE), "2004/04/07");  // the new point's mean date
+
+    // Opened from the results, the height differences take no keys; a correction ended with
+    // Enter gives its result; remarks take keys.
+    type(f, 6, h::NEW_DIFF, "9");
+    EXPECT_EQ(f.Grid1.TextMatrix(6, h::NEW_DIFF), "0.5000");
+    type(f, 6, h::CORR, "\b1", true);
+    EXPECT_EQ(f.Grid1.TextMatrix(6, h::CORR), "0.0001");
+    EXPECT_EQ(f.Grid1.TextMatrix(6, h::REF_DIFF), "0.5001");
+    type(f, 1, h::REMARK, "ok");
+
+    // The picture takes the route number without its blanks.
+    ASSERT_TRUE(QDir().mkpath(QString::fromStdString(pf.path("map_app"))));
+    QFile temp(QString::fromStdString(pf.path("map_app/temp.bmp")));
+    ASSERT_TRUE(temp.open(QIODevice::WriteOnly));
+    temp.write("BM");
+    temp.close();
+    f.cmdMap.click();
+    EXPECT_TRUE(QFile::exists(QString::fromStdString(pf.path("A/bmp_data/成果表変動補正H-1.bmp"))));
+
+    prompter.clear();
+    f.mitem[1].trigger();
+    EXPECT_EQ(messages(), Texts{"保存しました"});
+    EXPECT_EQ(rows("SELECT SaveOrder, 標石番号, 基準観測日, 変動補正量, 変動補正結果, 備考1, 新設点Flg"
+                   " FROM KansokuSeikaDataHend ORDER BY SaveOrder"),
+              (Rows{{"11", "P", "2005/04/01", "<Null>", "-0.4959", "ok", "<Null>"},
+                    {"12", "N", "2005/04/01", "<Null>", "<Null>", "<Null>", "-1"},
+                    {"13", "Q", "2005/04/01", "0.0001", "0.5001", "<Null>", "<Null>"},
+                    {"14", "E", "2005/04/01", "<Null>", "<Null>", "<Null>", "<Null>"}}));
+
+    // Shown again, the screen lists the saved route on tab 2. The reopen finds the typed
+    // correction and asks: kept.
+    f.mitem[2].trigger();
+    forms::SeikMenu->Command4.click();
+    fHHsei& g = *forms::fHHsei;
+    EXPECT_EQ(g.txtKijunbi.Text(), "");
+    chooseRoute(g.cmbJIgyoBango2, g.cmbRosenBango2, "H-1");
+    prompter.clear();
+    prompter.answerMsgBox(ui::vbYes);
+    g.CmdHendReOpen.click();
+    ASSERT_EQ(prompter.messages().size(), 1u);
+    EXPECT_NE(prompter.messages()[0].text.find("保存された値を残しますか"), std::string::npos);
+    EXPECT_EQ(g.txtKijunbi.Text(), "2005/04/01");
+    EXPECT_EQ(g.Grid1.TextMatrix(6, h::CORR), "0.0001");
+    EXPECT_EQ(g.Grid1.TextMatrix(6, h::REF_DIFF), "0.5001");
+    EXPECT_EQ(g.Grid1.TextMatrix(1, h::REMARK), "ok");
+    // Reopened, the height differences take keys; "設定" computes with them and replaces
+    // the typed correction.
+    type(g, 6, h::NEW_DIFF, "\b\b\b\b\b\b0.6000");
+    g.CmdSettei.click();
+    EXPECT_EQ(g.Grid1.TextMatrix(6, h::CHANGE), "0.1010");
+    EXPECT_NE(g.Grid1.TextMatrix(6, h::CORR), "0.0001");
+
+    // Answered "No", the reopen shows the computed correction.
+    prompter.clear();
+    prompter.answerMsgBox(ui::vbNo);
+    g.CmdHendReOpen.click();
+    EXPECT_EQ(prompter.messages().size(), 1u);
+    EXPECT_EQ(g.Grid1.TextMatrix(6, h::CORR), "0.0009");
+    EXPECT_EQ(g.Grid1.TextMatrix(6, h::REF_DIFF), "0.5009");
+
+    // Clear empties the grid and the route; a save then does nothing and the table stays.
+    prompter.clear();
+    g.mitem[0].trigger();
+    EXPECT_EQ(g.lblRosenbango.Caption(), "");
+    EXPECT_EQ(g.Grid1.Rows(), 2);
+    g.mitem[1].trigger();
+    EXPECT_TRUE(prompter.messages().empty());
+    EXPECT_EQ(rows("SELECT COUNT(*) FROM KansokuSeikaDataHend"), (Rows{{"4"}}));
+}
+
+TEST_F(Screens, VariationSaveThatFailsLeavesTheSavedRoute) {
+    openMenu();
+    forms::SeikMenu->Command4.click();
+    fHHsei& f = *forms::fHHsei;
+    chooseRoute(f.cmbJIgyoBango1, f.cmbRosenBango1, "H-1");
+    f.CmdHendDataOpen.click();
+    f.mitem[1].trigger();
+    const Rows before = rows("SELECT * FROM KansokuSeikaDataHend ORDER BY SaveOrder");
+    ASSERT_EQ(before.size(), 4u);
+    prompter.clear();
+    f.grid.set(5, h::ORDER, "40000");
+    f.txtKijunbi.setText("2006/01/01");
+    f.mitem[1].trigger();
+    ASSERT_EQ(prompter.messages().size(), 1u);
+    EXPECT_EQ(prompter.messages()[0].title, "FcHendDBSave");
+    EXPECT_EQ(prompter.messages()[0].icon, ui::vbCritical);
+    EXPECT_EQ(rows("SELECT * FROM KansokuSeikaDataHend ORDER BY SaveOrder"), before);
+}
+
+TEST_F(Screens, ClosureScreenListsComputesSavesAndReopens) {
+    openMenu();
+    EXPECT_TRUE(forms::SeikMenu->Command5.isEnabled());
+    forms::SeikMenu->Command5.click();
+    ASSERT_TRUE(forms::fTHsei->isVisible());
+    fTHsei& f = *forms::fTHsei;
+    EXPECT_EQ(f.Caption(), "単路線閉合差補正");
+    EXPECT_EQ(f.SSTab1.Tab(), 1);
+    f.LstDataKubun.setListIndex(0);
+    chooseRoute(f.cmbJIgyoBango1, f.cmbRosenBango1, "T-1");
+    f.CmdDataOpen.click();
+    EXPECT_EQ(f.SSTab1.Tab(), 0);
+    EXPECT_EQ(column(f.Grid1, t::HEIGHT), (Texts{"10.0000", "1.0000", "11.0000", "1.0000", "12.0000", ""}));
+    EXPECT_EQ(items(f.lstSuijyun), (Texts{"A", "B", "C"}));
+    EXPECT_EQ(items(f.lstKiti), (Texts{"A", "C"}));
+
+    // "追加" and "削除" act on the chosen entries only; an added entry goes to the end.
+    f.Command1.click();
+    f.lstKiti.setListIndex(-1);
+    f.Command2.click();
+    EXPECT_EQ(items(f.lstKiti), (Texts{"A", "C"}));
+    f.lstKiti.setListIndex(1);
+    f.Command2.click();
+    f.lstSuijyun.setListIndex(2);
+    f.Command1.click();
+    EXPECT_EQ(items(f.lstKiti), (Texts{"A", "C"}));
+
+    // +1.2 mm over 2 km at grade 1: 6 tenths of a millimetre at B, the whole at C.
+    f.cmdCalc.click();
+    EXPECT_EQ(column(f.Grid1, t::CORR), (Texts{"0", "", "6", "", "12", ""}));
+    EXPECT_EQ(column(f.Grid1, t::RESULT), (Texts{"10.0000", "", "11.0006", "", "12.0012", ""}));
+
+    // Corrections and results take keys on benchmark lines only, remarks on every line.
+    type(f, 2, t::CORR, "5");
+    type(f, 3, t::CORR, "\b7");
+    type(f, 4, t::REMARK, "r2");
+    type(f, 3, t::HEIGHT, "9");
+    EXPECT_EQ(column(f.Grid1, t::CORR), (Texts{"0", "", "7", "", "12", ""}));
+    EXPECT_EQ(f.Grid1.TextMatrix(3, t::HEIGHT), "11.0000");
+    // A click selects the whole line.
+    f.Grid1.setRow(3);
+    f.Grid1.setCol(3);
+    f.Grid1_Click();
+    EXPECT_EQ(f.Grid1.Col(), 0);
+    EXPECT_EQ(f.Grid1.ColSel(), t::COLS - 1);
+
+    f.mitem[1].trigger();
+    EXPECT_EQ(messages(), Texts{"保存しました"});
+    const Rows saved = rows("SELECT SaveOrder, 水準点番号, 単路線補正数, 単路線補正結果, 備考2"
+                            " FROM KansokuSeikaDataTanrosen ORDER BY SaveOrder");
+    EXPECT_EQ(saved, (Rows{{"1", "A", "0", "10.0000", "<Null>"},
+                           {"2", "B", "7", "11.0006", "r2"},
+                           {"3", "C", "12", "12.0012", "<Null>"}}));
+
+    // The reopen brings back the grid and both lists.
+    f.LstDataKubun1.setListIndex(0);
+    chooseRoute(f.cmbJIgyoBango2, f.cmbRosenBango2, "T-1");
+    f.CmdReOpen.click();
+    EXPECT_EQ(column(f.Grid1, t::CORR), (Texts{"0", "", "7", "", "12", ""}));
+    EXPECT_EQ(f.Grid1.TextMatrix(4, t::REMARK), "r2");
+    EXPECT_EQ(items(f.lstSuijyun), (Texts{"A", "B", "C"}));
+    EXPECT_EQ(items(f.lstKiti), (Texts{"A", "C"}));
+
+    // Clear empties the grid, the labels and both lists; a save then does nothing.
+    prompter.clear();
+    f.mitem[0].trigger();
+    EXPECT_EQ(f.Grid1.Rows(), 2);
+    EXPECT_EQ(f.lblDatakubun.Caption(), "");
+    EXPECT_EQ(f.lstSuijyun.ListCount(), 0);
+    EXPECT_EQ(f.lstKiti.ListCount(), 0);
+    f.mitem[1].trigger();
+    EXPECT_TRUE(prompter.messages().empty());
+    EXPECT_EQ(rows("SELECT SaveOrder, 水準点番号, 単路線補正数, 単路線補正結果, 備考2"
+                   " FROM KansokuSeikaDataTanrosen ORDER BY SaveOrder"),
+              saved);
+
+    // Closing brings the menu back.
+    f.mitem[2].trigger();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(forms::SeikMenu->isVisible());
+}
+
+TEST_F(Screens, ResizingScalesTheGridsAndKeepsTheListsUnderTheGrid) {
+    openMenu();
+    forms::SeikMenu->Command5.click();
+    fTHsei& closure = *forms::fTHsei;
+    closure.setWidth(8970 * 3 / 2);
+    closure.setHeight(6075 * 2);
+    closure.Form_Resize();
+    double w = closure.Width() / 8970.0, hf = closure.Height() / 6075.0;
+    ASSERT_GT(w, 1.1);
+    EXPECT_NEAR(closure.SSTab1.Width(), 8655 * w, 30);
+    EXPECT_NEAR(closure.Grid1.Width(), 8295 * w, 30);
+    EXPECT_NEAR(closure.Grid1.Height(), 2295 * hf, 30);
+    const int below = closure.Grid1.Top() + closure.Grid1.Height() + 100;
+    EXPECT_NEAR(closure.lstSuijyun.Top(), below, 30);
+    EXPECT_NEAR(closure.lblKiti.Top(), below, 30);
+    EXPECT_NEAR(closure.cmdCalc.Top(), below, 30);
+    EXPECT_NEAR(closure.Command1.Top(), below + 360, 30);
+    EXPECT_NEAR(closure.Command2.Top(), below + 960, 30);
+    closure.mitem[2].trigger();
+
+    forms::SeikMenu->Command4.click();
+    fHHsei& variation = *forms::fHHsei;
+    variation.setWidth(8955 * 3 / 2);
+    variation.setHeight(6075 * 2);
+    variation.Form_Resize();
+    w = variation.Width() / 8955.0;
+    hf = variation.Height() / 6075.0;
+    ASSERT_GT(w, 1.1);
+    EXPECT_NEAR(variation.SSTab1.Width(), 8655 * w, 30);
+    EXPECT_NEAR(variation.Grid1.Width(), 8400 * w, 30);
+    EXPECT_NEAR(variation.Grid1.Height(), 3900 * hf, 30);
+}
+
+}  // namespace corr_screens
