@@ -20,6 +20,7 @@ std::string UserCompanyName;
 namespace forms {
 ui::FormRef<reports::frmRAVOPRINT> frmRAVOPRINT;
 ui::FormRef<reports::frmDaenHoseichiHyouPrint> frmDaenHoseichiHyouPrint;
+ui::FormRef<reports::frmHendHoseichiHyouPrint> frmHendHoseichiHyouPrint;
 ui::FormRef<reports::frmSyorityu> frmSyorityu;
 }  // namespace forms
 
@@ -28,6 +29,7 @@ namespace {
 std::map<int, ReportFormShow>& registry() {
     static std::map<int, ReportFormShow> r = {
         {7, [] { forms::frmDaenHoseichiHyouPrint->Show(); }},
+        {8, [] { forms::frmHendHoseichiHyouPrint->Show(); }},
     };
     return r;
 }
@@ -70,6 +72,7 @@ void resetForTests() {
     ShuboPrintCommand.clear();
     UserCompanyName.clear();
     forms::frmDaenHoseichiHyouPrint.reset();
+    forms::frmHendHoseichiHyouPrint.reset();
     forms::frmSyorityu.reset();
     forms::frmRAVOPRINT.reset();
     core::ExcelApp.reset();

@@ -102,6 +102,33 @@ private:
     bool buildAndOutput(int mode, const std::string& printerText);
 };
 
+// The variation-correction computation table.
+class frmHendHoseichiHyouPrint : public ReportForm {
+public:
+    frmHendHoseichiHyouPrint();
+
+    ui::ComboBox cmb事業番号{this, ui::ComboBox::vbComboDropdown};
+    ui::ComboBox cmb路線番号{this, ui::ComboBox::vbComboDropdown};
+    ui::CommandButton cmdPrvBtn{this, "プレビュー"};
+    ui::CommandButton cmdPrtBtn{this, "印刷"};
+    ui::CommandButton cmdPdf{this, "PDF"};
+    ui::CommandButton cmdClsBtn{this, "閉じる"};
+    ui::Label lbl事業番号{this, "事業番号"};
+    ui::Label lbl路線番号{this, "路線番号"};
+
+    void Form_Load() override;
+    void cmb事業番号_Click();
+    bool fnc_CheckHendInput();
+    void cmdPrvBtn_Click();
+    void cmdPrtBtn_Click();
+    void cmdPdf_Click();
+    void cmdClsBtn_Click();
+
+private:
+    // The build, then the output; false when the report was not produced.
+    bool buildAndOutput(int mode, const std::string& printerText);
+};
+
 // The notice shown by some report forms while a preview is being made.
 class frmSyorityu : public ui::Form {
 public:
@@ -116,6 +143,7 @@ namespace forms {
 extern ui::FormRef<frmRAVOPRINT> frmRAVOPRINT;
 extern ui::FormRef<reports::frmSyorityu> frmSyorityu;
 extern ui::FormRef<reports::frmDaenHoseichiHyouPrint> frmDaenHoseichiHyouPrint;
+extern ui::FormRef<reports::frmHendHoseichiHyouPrint> frmHendHoseichiHyouPrint;
 }  // namespace forms
 
 }  // namespace reports

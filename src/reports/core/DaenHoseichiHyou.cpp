@@ -58,17 +58,14 @@ void CreateDaenHoseiChiHyouRpt(dao::Database& db, const std::string& jobId, cons
     dao::Recordset src = db.OpenRecordset(
         "SELECT * FROM DaenHoseiChiHyouData WHERE 事業番号 = ? AND JobId = ? ORDER BY 路線番号, SaveOrder",
         dao::dbOpenSnapshot, key, jobId);
-    int position = 0, page = 1;
+    RowPaging paging(kDaenSectionsPerPage);
     for (; !src.IsEOF(); src.MoveNext()) {
-        if (++position > kDaenSectionsPerPage) {
-            position = 1;
-            ++page;
-        }
+        paging.next();
         auto f = [&](const char* name) { return src[name].Value(); };
         db.Execute(
             "INSERT INTO DaenHoseiChiHyouRpt (SaveOrder, wPage, 事業番号, 路線番号, 自首末地, 至首末地, 自水準点番号, "
             "至水準点番号, B1, B2, B1_B2, B1plusB2, H, K, CalK) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
-            dao::Params{position, page, project, "(" + midOf(f("路線番号"), 3, 6) + ")", f("自首末地"), f("至首末地"),
+            dao::Params{paging.position(), paging.page(), project, "(" + midOf(f("路線番号"), 3, 6) + ")", f("自首末地"), f("至首末地"),
                         displayNumber(db, jobId, f("自水準点番号")), displayNumber(db, jobId, f("至水準点番号")),
                         f("B1"), f("B2"), f("B1_B2"), f("B1plusB2"), f("H"), f("k"), f("CalK")});
     }
@@ -80,15 +77,12 @@ void CreateDaneHoseiChiHyouCap(dao::Database& db) {
     dao::Transaction tx;
     db.Execute("DELETE FROM DaneHoseiChiHyouCap");
     dao::Recordset rs = db.OpenRecordset("SELECT SaveOrder FROM DaenHoseiChiHyouRpt", dao::dbOpenSnapshot);
-    int position = 0, page = 1;
+    RowPaging paging(kDaenSectionsPerPage);
     for (; !rs.IsEOF(); rs.MoveNext()) {
-        if (++position > kDaenSectionsPerPage) {
-            position = 1;
-            ++page;
-        }
-        if (position % 2 == 1)
+        paging.next();
+        if (paging.position() % 2 == 1)
             db.Execute("INSERT INTO DaneHoseiChiHyouCap (wPage, SaveOrder) VALUES (?, ?)",
-                       dao::Params{page, rs["SaveOrder"].Value()});
+                       dao::Params{paging.page(), rs["SaveOrder"].Value()});
     }
     rs.Close();
     tx.commit();

@@ -1,6 +1,9 @@
 #include "reports/core/ReportOutput.h"
 
+#include "vb/DateTime.h"
 #include "vb/Error.h"
+
+#include <cstdio>
 
 namespace reports::core {
 
@@ -9,6 +12,14 @@ std::unique_ptr<sheet::Application> ExcelApp;
 const char* const kNoDataMessage = "該当データは存在しません。";
 
 vb::Variant fnc_NullToSpace(const vb::Variant& value) { return value.isNull() ? vb::Variant(" ") : value; }
+
+vb::Variant reportDateText(const vb::Variant& value) {
+    if (value.isNull()) return vb::Null;
+    const vb::DateParts d = vb::partsFromSerial(vb::toDateSerial(value));
+    char text[16];
+    std::snprintf(text, sizeof text, "%04d/%02d/%02d", d.year, d.month, d.day);
+    return vb::Variant(std::string(text));
+}
 
 void fnc_GetExcelApp(std::unique_ptr<sheet::Application>& app, bool normalWindow) {
     // Only an application of this program is taken over: the one a preview left open.

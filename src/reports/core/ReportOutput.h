@@ -31,6 +31,38 @@ void fnc_GetExcelApp(std::unique_ptr<sheet::Application>& app, bool normalWindow
 // PDF printer stands in for the PDF printer driver the forms look for by the name "Acrobat".
 std::string choosePdfPrinter(const std::string& needle = "Acrobat");
 
+// Places the rows of a paged work table one after another, `perPage` to a page: the row's
+// number over the whole report (from 1), its page (from 1) and its place on the page (1 to
+// perPage). Rows that fill up the last page keep counting the numbers on, so no two rows of
+// a table share a number.
+class RowPaging {
+public:
+    explicit RowPaging(int perPage) : perPage_(perPage) {}
+    // Moves to the next row.
+    void next() {
+        ++number_;
+        if (++position_ > perPage_) {
+            position_ = 1;
+            ++page_;
+        }
+    }
+    long number() const { return number_; }
+    int page() const { return page_; }
+    int position() const { return position_; }
+    // Places left free on the last page: none when it is full, all of page 1 with no row.
+    int freeOnLastPage() const { return perPage_ - position_; }
+
+private:
+    int perPage_;
+    long number_ = 0;
+    int page_ = 1;
+    int position_ = 0;
+};
+
+// A value read as a date, as text "yyyy/mm/dd" with the year always in four digits (year 123
+// is "0123", never "23" or "123"). Null gives Null; a text that is no date raises error 13.
+vb::Variant reportDateText(const vb::Variant& value);
+
 // How an output ended.
 struct OutputResult {
     enum Status { Done, Empty, Failed } status = Done;

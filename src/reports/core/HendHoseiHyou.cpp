@@ -1,0 +1,333 @@
+#include "reports/core/HendHoseiHyou.h"
+
+#include "vb/Conversion.h"
+#include "vb/Error.h"
+#include "vb/Format.h"
+#include "vb/Strings.h"
+
+#include <array>
+#include <cmath>
+#include <map>
+
+namespace reports::core {
+
+const char* const kHendTemplate = "rptHendoHoseiKeisan.xls";
+const char* const kHendSheet = "rptHendoHoseiKeisan";
+
+namespace {
+
+std::vector<std::string> distinctTexts(dao::Recordset rs, const char* column) {
+    std::vector<std::string> out;
+    for (; !rs.IsEOF(); rs.MoveNext()) {
+        vb::Variant v = rs[column].Value();
+        out.push_back(v.isNull() ? std::string() : vb::CStr(v));
+    }
+    rs.Close();
+    return out;
+}
+
+// The columns of a work row, in the order the table holds them.
+enum Col {
+    cSaveOrder, cPage, cProject, cRoute, cMark, cRefDate, cNewDate, cNewDiff, cOldDate, cOldDiff, cChange,
+    cDaysOldNew, cDaily, cDaysRefNew, cCorr, cResult, cNpCorr, cNpNewDiff, cNpOldDate, cNpOldDiff, cNpChange,
+    cNpDaysOldNew, cNpDaysRefNew, cNpDaily, cNpResult, cNpMeanNewDate, kColumnCount
+};
+
+constexpr const char* kInsert =
+    "INSERT INTO HendHoseiChiHyouDataRpt (SaveOrder, wPage, 事業番号, 路線番号, 標石番号, 基準観測日, 新観測年月日, "
+    "新観測比高, 旧測年月日, 旧観測比高, 比高差, 新_旧経過日数, 日毎比高変化, 基準_新経過日数, 変動補正量, 変動補正結果, "
+    "新設点用変動補正量, 新設点用新観測比高, 新設点用旧測年月日, 新設点用旧観測比高, 新設点用比高差, "
+    "新設点用新_旧経過日数, 新設点用基準_新経過日数, 新設点用日毎比高変化, 新設点用変動補正結果, "
+    "新設点用平均_新観測年月日) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)";
+
+using WorkRow = std::array<vb::Variant, kColumnCount>;
+
+bool isText(const vb::Variant& v, const char* text) { return !v.isNull() && !v.isEmpty() && vb::CStr(v) == text; }
+
+// A figure for a number column: Null stays Null, a text is read as a number (error 13 when
+// it is none), as the engine converts a value assigned to a numeric field.
+vb::Variant asNumber(const vb::Variant& v) { return v.isNull() ? vb::Null : vb::Variant(vb::CDbl(v)); }
+vb::Variant asWhole(const vb::Variant& v) { return v.isNull() ? vb::Null : vb::Variant(vb::CLng(v)); }
+
+// A daily change as text "0.00E+00"; Null or empty is one blank, and a blank stays a blank.
+vb::Variant dailyChangeText(const vb::Variant& v) {
+    vb::Variant text = fnc_NullToSpace(v);
+    if (text.isString() && text.str().empty()) text = vb::Variant(" ");
+    return vb::Variant(vb::Format(text, "0.00E+00"));
+}
+
+// The display number of a benchmark: the first 11 characters of its 標石番号Dum, or the
+// number itself when HyousekiNo does not know it; Null when that is empty.
+vb::Variant displayNumber(dao::Database& db, const std::string& jobId, const vb::Variant& number) {
+    if (number.isNull()) vb::raise(94);  // a benchmark row without its number
+    dao::Recordset rs = db.OpenRecordset("SELECT 標石番号Dum FROM HyousekiNo WHERE 標石番号 = ? AND JobId = ?",
+                                         dao::dbOpenSnapshot, number, jobId);
+    std::string shown;
+    if (!rs.IsEOF()) {
+        vb::Variant dum = rs["標石番号Dum"].Value();
+        shown = dum.isNull() ? std::string() : vb::Left(vb::CStr(dum), 11);
+    } else {
+        shown = vb::CStr(number);
+    }
+    rs.Close();
+    return shown.empty() ? vb::Null : vb::Variant(shown);
+}
+
+// The figures a pair mean is made of, as the work row before the mean row holds them.
+struct PairFigures {
+    double newDiff = 0, oldDiff = 0, daysOldNew = 0, daysRefNew = 0, corr = 0;
+    static PairFigures of(const WorkRow& w) {
+        // A Null figure cannot enter a mean (error 94).
+        return {vb::CDbl(w[cNewDiff]), vb::CDbl(w[cOldDiff]), vb::CDbl(w[cDaysOldNew]), vb::CDbl(w[cDaysRefNew]),
+                vb::CDbl(w[cCorr])};
+    }
+};
+
+// The mean of a pair: the held figures of its "F" row and those of its "B" row (the work row
+// before the mean row) into the mean row.
+void writePairMean(WorkRow& mean, const PairFigures& f, const PairFigures& b, int tokyu) {
+    const double scale = tokyu == 1 ? 10000.0 : 1000.0;
+    const char* const decimals = tokyu == 1 ? "0.0000" : "0.000";
+    auto round = [scale](double x) { return std::floor(x * scale + 0.5) / scale; };
+    auto days = [](double sum) { return std::floor(sum / 2 + 0.5); };
+    const double newDiff = round((f.newDiff + b.newDiff) / 2);
+    const double oldDiff = round((f.oldDiff + b.oldDiff) / 2);
+    const double corr = round((f.corr + b.corr) / 2);
+    const double daysOldNew = days(f.daysOldNew + b.daysOldNew);
+    const double daysRefNew = days(f.daysRefNew + b.daysRefNew);
+    const double change = vb::CDbl(vb::Variant(vb::Format(vb::Variant(newDiff - oldDiff), decimals)));
+    if (daysOldNew == 0) vb::raise(11);  // the daily change of the pair would divide by zero
+    const double daily = change / daysOldNew;
+    const double result = vb::CDbl(vb::Variant(vb::Format(vb::Variant(corr + newDiff), decimals)));
+    mean[cNewDiff] = newDiff;
+    mean[cOldDiff] = oldDiff;
+    mean[cChange] = change;
+    mean[cDaysOldNew] = vb::Variant(vb::CLng(vb::Variant(daysOldNew)));
+    mean[cDaily] = vb::Variant(vb::Format(vb::Variant(daily), "0.00E+00"));
+    mean[cDaysRefNew] = vb::Variant(vb::CLng(vb::Variant(daysRefNew)));
+    mean[cCorr] = corr;
+    mean[cResult] = result;
+}
+
+}  // namespace
+
+std::vector<std::string> hendProjectNumbers(dao::Database& db, const std::string& jobId) {
+    return distinctTexts(db.OpenRecordset("SELECT DISTINCT KansokuSeikaDataHend.事業番号 FROM KansokuSeikaDataHend "
+                                          "WHERE JobId = ?",
+                                          dao::dbOpenSnapshot, jobId),
+                         "事業番号");
+}
+
+std::vector<std::string> hendRouteNumbers(dao::Database& db, const std::string& jobId, const std::string& projectText) {
+    return distinctTexts(db.OpenRecordset("SELECT DISTINCT KansokuSeikaDataHend.路線番号 FROM KansokuSeikaDataHend "
+                                          "WHERE KansokuSeikaDataHend.事業番号 = ? AND JobId = ?",
+                                          dao::dbOpenSnapshot, vb::Left(projectText, 9), jobId),
+                         "路線番号");
+}
+
+std::string hendProjectKey(const std::string& projectText) { return vb::Mid(vb::Left(projectText, 9), 3, 7); }
+
+std::string hendRouteKey(const std::string& routeText) { return vb::Mid(vb::Left(routeText + "        ", 8), 3, 6); }
+
+void sub_CreateHendHoseiChiHyouRpt(dao::Database& db, const std::string& jobId, int tokyu,
+                                   const std::string& projectText, const std::string& routeText) {
+    dao::Transaction tx;
+    db.Execute("DELETE FROM HendHoseiChiHyouDataRpt");
+    const std::string projectKey = vb::Left(projectText, 9);
+    const std::string routeKey = vb::Left(routeText + "        ", 8);
+    dao::Recordset src = db.OpenRecordset(
+        "SELECT * FROM KansokuSeikaDataHend WHERE 事業番号 = ? AND 路線番号 = ? AND JobId = ? ORDER BY SaveOrder",
+        dao::dbOpenSnapshot, projectKey, routeKey, jobId);
+    RowPaging paging(kHendRowsPerPage);
+    // The work row stored last (the one a mean row looks back to), and the held "F" row.
+    WorkRow previous;
+    bool hasPrevious = false;
+    PairFigures held;
+    std::string heldNumber;
+    for (; !src.IsEOF(); src.MoveNext()) {
+        paging.next();
+        auto f = [&](const char* name) { return src[name].Value(); };
+        WorkRow w;
+        w.fill(vb::Null);
+        w[cSaveOrder] = vb::Variant(paging.number());
+        w[cPage] = paging.page();
+        w[cProject] = hendProjectKey(projectText);
+        w[cRoute] = hendRouteKey(routeText);
+        w[cMark] = displayNumber(db, jobId, f("標石番号"));
+        w[cRefDate] = reportDateText(f("基準観測日"));
+        if (!f("新観測年月日").isNull()) {
+            w[cNewDate] = f("新観測年月日");
+            w[cNewDiff] = asNumber(f("新観測比高"));
+            if (!isText(f("新設点BrankFlg"), "-1")) {
+                w[cOldDate] = f("旧測年月日");
+                w[cOldDiff] = asNumber(f("旧観測比高"));
+                w[cChange] = asNumber(f("比高差"));
+                w[cDaysOldNew] = asWhole(f("新_旧経過日数"));
+                w[cDaily] = dailyChangeText(f("日毎比高変化"));
+                w[cDaysRefNew] = asWhole(f("基準_新経過日数"));
+            }
+            w[cCorr] = asNumber(f("変動補正量"));
+            w[cResult] = f("変動補正結果");
+        }
+        if (isText(f("RosenEndDataFlg"), "-2")) {
+            if (hasPrevious) {
+                if (previous[cMark].isNull()) vb::raise(94);  // the row before has no number to pair
+                const std::string p = vb::Trim(vb::CStr(previous[cMark]));
+                const std::string base = vb::Left(p, std::max(0L, vb::Len(p) - 1));
+                const std::string last = vb::Right(p, 1);
+                if (last == "F") {
+                    held = PairFigures::of(previous);
+                    heldNumber = base;
+                } else if (last == "B" && base == heldNumber) {
+                    writePairMean(w, held, PairFigures::of(previous), tokyu);
+                }
+                // The rows of a pair show no corrected result of their own: the mean row has it.
+                db.Execute("UPDATE HendHoseiChiHyouDataRpt SET 変動補正結果 = '' WHERE SaveOrder = ?",
+                           dao::Params{previous[cSaveOrder]});
+            }
+        } else if (isText(f("新設点Flg"), "-1")) {
+            w[cNpCorr] = f("新設点用変動補正量");
+            w[cNpNewDiff] = f("新設点用新観測比高");
+            w[cNpOldDate] = f("新設点用旧測年月日");
+            w[cNpOldDiff] = f("新設点用旧観測比高");
+            w[cNpChange] = f("新設点用比高差");
+            w[cNpDaysOldNew] = f("新設点用新_旧経過日数");
+            w[cNpDaysRefNew] = f("新設点用基準_新経過日数");
+            const vb::Variant npDaily = f("新設点用日毎比高変化");
+            if (npDaily.isNull()) vb::raise(94);  // a new point without its daily change
+            w[cNpDaily] = vb::Variant(vb::Format(npDaily, "0.00E+00"));
+            w[cNpResult] = f("新設点用変動補正結果");
+            w[cNpMeanNewDate] = f("新設点用平均_新観測年月日");
+        }
+        db.Execute(kInsert, dao::Params(w.begin(), w.end()));
+        previous = w;
+        hasPrevious = true;
+    }
+    src.Close();
+    // The rest of the last page: rows with their number and page only, numbered on from the
+    // last row so that no number of another page is used twice.
+    const int page = paging.page();
+    for (int free = paging.freeOnLastPage(); free > 0; --free) {
+        paging.next();
+        db.Execute("INSERT INTO HendHoseiChiHyouDataRpt (SaveOrder, wPage) VALUES (?, ?)",
+                   dao::Params{vb::Variant(paging.number()), page});
+    }
+    tx.commit();
+}
+
+namespace {
+
+// The columns of a work row the output writes.
+struct SheetRow {
+    long page = 0;
+    vb::Variant mark, refDate;
+    std::array<vb::Variant, 9> first;   // B to J of the first line
+    std::array<vb::Variant, 10> second;  // B to K of the second line
+};
+
+// Trimmed text of a value, empty for Null.
+std::string trimmedText(const vb::Variant& v) { return v.isNull() || v.isEmpty() ? std::string() : vb::Trim(vb::CStr(v)); }
+
+}  // namespace
+
+OutputResult fnc_PrintHendHoseichiHyou(dao::Database& db, int mode, const std::string& printerText,
+                                       const std::string& projectText, const std::string& routeText,
+                                       const std::string& heightFormat, const std::string& programFolder) {
+    // Reading the work table: the first failure path.
+    std::vector<SheetRow> rows;
+    std::map<long, int> rowsOnPage;
+    try {
+        dao::Recordset rs = db.OpenRecordset(
+            "SELECT * FROM HendHoseiChiHyouDataRpt WHERE 事業番号 = ? AND 路線番号 = ? ORDER BY wPage, SaveOrder",
+            dao::dbOpenSnapshot, hendProjectKey(projectText), hendRouteKey(routeText));
+        for (; !rs.IsEOF(); rs.MoveNext()) {
+            auto f = [&](const char* name) { return rs[name].Value(); };
+            SheetRow r;
+            r.page = vb::CLng(f("wPage"));
+            r.mark = f("標石番号");
+            r.refDate = f("基準観測日");
+            r.first = {f("新設点用平均_新観測年月日"), f("新設点用新観測比高"), f("新設点用旧測年月日"),
+                       f("新設点用旧観測比高"),       f("新設点用比高差"),     f("新設点用新_旧経過日数"),
+                       f("新設点用日毎比高変化"),     f("新設点用基準_新経過日数"), f("新設点用変動補正量")};
+            r.second = {f("新観測年月日"),  f("新観測比高"),     f("旧測年月日"),       f("旧観測比高"),
+                        f("比高差"),        f("新_旧経過日数"), f("日毎比高変化"),     f("基準_新経過日数"),
+                        f("変動補正量"),    f("変動補正結果")};
+            ++rowsOnPage[r.page];
+            rows.push_back(std::move(r));
+        }
+        rs.Close();
+    } catch (const std::exception& e) {
+        return {OutputResult::Failed, vb::errorDescription(e)};
+    }
+    if (rows.empty()) return {OutputResult::Empty, kNoDataMessage};
+
+    SheetOutputRequest rq;
+    rq.programFolder = programFolder;
+    rq.templateFile = kHendTemplate;
+    rq.sheetName = kHendSheet;
+    rq.orientation = sheet::xlPortrait;
+    rq.paperSize = sheet::xlPaperA4;
+    rq.mode = mode;
+    rq.printerText = printerText;
+    return runSheetOutput(rq, [&](sheet::Worksheet& ws) {
+        const long pages = rows.back().page;
+        ws.range("B3").setValue(vb::Variant(hendProjectKey(projectText)));
+        ws.range("B5").setValue(vb::Variant(hendRouteKey(routeText)));
+        if (pages >= 2) {
+            ws.range("1:72").Copy();
+            for (long p = 2; p <= pages; ++p) {
+                ws.rows(static_cast<int>(kHendPageRows * (p - 1) + 1), static_cast<int>(kHendPageRows * p)).Select();
+                ws.Paste();
+            }
+        }
+        // Number formats of the second line, C and E to K.
+        const std::string secondFormats[10] = {"", heightFormat, "", heightFormat, heightFormat, "###0", "G/標準",
+                                               "####", heightFormat, heightFormat};
+        auto put = [&](int r, int c, const vb::Variant& v) {
+            if (!v.isNull()) ws.cells(r, c).setValue(v);
+        };
+        int line = kHendFirstDataRow;
+        long previousPage = 1;
+        put(line, 11, rows.front().refDate);
+        for (const SheetRow& row : rows) {
+            if (row.page != previousPage) {
+                line = kHendFirstDataRow + kHendPageRows * static_cast<int>(row.page - 1);
+                put(line, 11, row.refDate);
+                previousPage = row.page;
+            }
+            put(line, 1, row.mark);
+            for (int i = 0; i < 9; ++i) put(line, 2 + i, row.first[static_cast<size_t>(i)]);
+            for (int i = 0; i < 10; ++i) {
+                const int c = 2 + i;
+                const vb::Variant& v = row.second[static_cast<size_t>(i)];
+                if (secondFormats[i].empty()) {
+                    put(line + 1, c, v);
+                } else {
+                    sheet::Range cell = ws.cells(line + 1, c);
+                    cell.setNumberFormatLocal(secondFormats[i]);
+                    cell.setValue(vb::Variant(trimmedText(v)));
+                }
+            }
+            line += 2;
+        }
+        // Page finishing: a break above every page after the first, the rest of a page that
+        // is not full cleared, and a line under the last benchmark row.
+        for (long p = 1; p <= pages; ++p) {
+            const int top = kHendPageRows * static_cast<int>(p - 1);
+            if (p > 1) {
+                ws.rows(top + 1, top + 1).Select();
+                ws.hPageBreaks.insert(ws.activeRow);
+            }
+            const int t = rowsOnPage.count(p) ? rowsOnPage[p] : 0;
+            const int u = top + kHendFirstDataRow + 2 * t;
+            const int l = top + kHendPageRows;
+            if (t != kHendRowsPerPage) ws.range("A" + std::to_string(u) + ":K" + std::to_string(l)).Clear();
+            auto edge = ws.range("A" + std::to_string(u) + ":K" + std::to_string(u)).Borders(sheet::xlEdgeTop);
+            edge.setLineStyle(sheet::xlContinuous);
+            edge.setWeight(sheet::xlThin);
+            edge.setColorIndex(sheet::xlColorIndexAutomatic);
+        }
+    });
+}
+
+}  // namespace reports::core
