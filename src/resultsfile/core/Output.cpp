@@ -1,0 +1,219 @@
+// The records of the results file and the writing of the whole file.
+
+#include "resultsfile/core/ResultsFile.h"
+
+#include "vb/AtomicFile.h"
+#include "vb/Conversion.h"
+#include "vb/Error.h"
+#include "vb/Sjis.h"
+#include "vb/Strings.h"
+
+#include <unordered_map>
+
+namespace resultsfile::core {
+
+namespace {
+
+// Builds one record line, refusing a value that would move the fields behind it.
+class Record {
+public:
+    Record(const char* code, const std::string& where) : where_(where), line_(code) { line_ += ','; }
+    Record& add(const std::string& value) {
+        ++n_;
+        if (value.find_first_of(",\r\n") != std::string::npos)
+            throw OutputError("区切り文字（カンマまたは改行）を含む値は書き出せません。\n" + where_ + "　" +
+                              line_.substr(0, 3) + " の " + std::to_string(n_) + " 番目の値：" + value);
+        line_ += value;
+        line_ += ',';
+        return *this;
+    }
+    std::string str() { return std::move(line_); }
+
+private:
+    std::string where_;
+    std::string line_;
+    int n_ = 0;
+};
+
+HeadValues readHead(dao::Database& db, const Request& r) {
+    dao::Recordset rs = db.OpenRecordset(
+        "SELECT 事業番号B, 事業番号C, 地区名漢字, 等級名 FROM ComJigyoBangoMst "
+        "WHERE TRIM(事業番号) = ? AND JobId = ? ORDER BY rowid",
+        dao::dbOpenSnapshot, vb::Trim(r.project), r.jobId);
+    if (rs.IsEOF()) {
+        rs.Close();
+        throw OutputError("事業番号「" + r.project +
+                          "」が事業番号マスタにないため、成果表ファイルの見出しを作れません。\n"
+                          "コメントマスタに事業番号を登録してください。");
+    }
+    const vb::Variant b = rs.Fields(0).Value(), c = rs.Fields(1).Value(), district = rs.Fields(2).Value(),
+                      grade = rs.Fields(3).Value();
+    rs.Close();
+    if (c.isNull())
+        throw OutputError("事業番号「" + r.project + "」の年度が事業番号マスタにないため、成果表ファイルの見出しを作れません。");
+    return headValues(b, c, district, grade);
+}
+
+// Observation day of an interval: month and day as numbers ("4/15"; "0/0" when empty).
+std::string observationDay(const std::string& date) {
+    const double month = numberOf(vb::Mid(date, 5, 2));
+    const double day = numberOf(vb::Right(date, 2));
+    return vb::numberToText(month) + "/" + vb::numberToText(day);
+}
+
+std::string temperatureOf(const ResultRow& row) {
+    // The magnitude is stored apart from its sign.
+    if (row.tempSign == "-" && !row.temperature.empty() && row.temperature[0] != '-') return "-" + row.temperature;
+    return row.temperature;
+}
+
+}  // namespace
+
+std::vector<std::string> buildLines(dao::Database& db, const Request& r) {
+    if (!knownCorrectionKind(r.kind)) throw OutputError(kUnknownCorrection);
+    const std::vector<Block> blocks = readBlocks(db, r.jobId, r.project);
+    if (blocks.empty()) throw OutputError(kNoData);
+    const HeadValues head = readHead(db, r);
+
+    CorrectionTable table;
+    table.load(db, r.kind, r.jobId, r.project);
+    Masters masters;
+    masters.load(db, r.jobId);
+
+    const double gradeDivisor = r.grade == 1 ? 10.0 : 1.0;
+    std::vector<std::string> lines;
+    size_t rowCount = 0;
+    for (const Block& b : blocks) rowCount += b.rows.size();
+    lines.reserve(rowCount * 2 + blocks.size() * 8 + 8);
+
+    std::string resultsTitle = head.resultsTitle;
+    if (r.kind == "3") {
+        const ResultRow& first = blocks.front().rows.front();
+        resultsTitle += "基準日" + table.referenceDate(first.route, first.bm);
+    }
+    const std::string headWhere = "見出し";
+    lines.push_back("Z00,SEIKA,4,02.00,");
+    lines.push_back(Record("Z01", headWhere).add(head.surveyTitle).str());
+    lines.push_back(Record("Z03", headWhere).add(resultsTitle).str());
+    lines.push_back("P00,");
+
+    static const Correction kNone;
+    double total = 0;
+    std::unordered_map<std::string, size_t> passes;
+    std::vector<const Correction*> found;
+    for (const Block& b : blocks) {
+        const std::string where = "路線 " + b.route;
+        const ResultRow& first = b.rows.front();
+        const ResultRow& last = b.rows.back();
+
+        // The correction of each row, for that row's pass of its benchmark.
+        passes.clear();
+        found.assign(b.rows.size(), &kNone);
+        for (size_t i = 0; i < b.rows.size(); ++i) {
+            const size_t n = passes[b.rows[i].bm]++;
+            if (const Correction* c = table.find(b, b.rows[i], n)) found[i] = c;
+        }
+
+        std::string route = first.route;
+        if (const size_t blank = route.find(' '); blank != std::string::npos) route = route.substr(blank + 1);
+        lines.push_back(Record("P01", where).add(route).str());
+        lines.push_back(Record("P02", where)
+                            .add(first.bmDum)
+                            .add(last.bmDum)
+                            .add(first.pref + first.city + first.town)
+                            .add(last.pref + last.city + last.town)
+                            .str());
+        for (const CrewEntry& e : crewEntries(b, masters)) {
+            if (!completeEntry(e)) continue;
+            Record rec("P03", where);
+            for (const std::string& v : e) rec.add(v);
+            lines.push_back(rec.str());
+        }
+
+        for (size_t i : intervalRows(b)) {
+            const ResultRow& row = b.rows[i];
+            const Correction& c = *found[i];
+            const std::string next = i + 1 < b.rows.size() ? b.rows[i + 1].bmDum : std::string();
+            Record rec("P05", where + "　標石 " + row.bmDum);
+            rec.add(row.bmDum)
+                .add(next)
+                .add(formatNumber(numberOf(row.distance) / 1000, "#0.000"))
+                .add(row.setups)
+                .add(row.fwdSign + formatText(row.fwdHeight, "#0.0000"))
+                .add(row.backSign + formatText(row.backHeight, "#0.0000"))
+                .add(r.useTemperature ? temperatureOf(row) : std::string())
+                .add(row.correction)
+                .add(row.mean)
+                .add(observationDay(row.date));
+            if (r.kind == "1") {
+                rec.add(formatNumber(numberOf(c.value) / gradeDivisor, "#0.0")).add("").add(c.result);
+            } else if (r.kind == "3") {
+                rec.add("").add(formatNumber(numberOf(c.value) * 1000, "#0.0")).add(c.result);
+            } else {
+                rec.add("").add("").add("");
+            }
+            rec.add(c.remark2);
+            lines.push_back(rec.str());
+        }
+
+        for (size_t i = 0; i < b.rows.size(); ++i) {
+            const ResultRow& row = b.rows[i];
+            const Correction& c = *found[i];
+            Record rec("P06", where + "　標石 " + row.bmDum);
+            rec.add(row.bmDum);
+            if (r.kind == "1") {
+                rec.add(formatText(c.height, "#0.0000")).add("").add("").add(formatText(c.height, "#0.0000"));
+            } else if (r.kind == "2") {
+                rec.add(formatText(c.height, "#0.0000")).add(c.value).add("").add(formatText(c.result, "#0.0000"));
+            } else if (r.kind == "3") {
+                rec.add("").add("").add("").add("");
+            } else {
+                rec.add(formatText(c.height, "#0.0000"))
+                    .add("")
+                    .add(formatNumber(numberOf(c.value) / gradeDivisor, "#0.0"))
+                    .add(formatText(c.result, "#0.0000"));
+            }
+            rec.add(row.height.empty() ? "0" : "1").add(c.remark1);
+            lines.push_back(rec.str());
+        }
+
+        double distance = 0;
+        for (const ResultRow& row : b.rows) distance += numberOf(row.distance);
+        const double km = distance / 1000;
+        total += km;
+        lines.push_back(Record("P07", where).add(formatNumber(km, "#0.000")).str());
+        lines.push_back("P04,");
+    }
+    lines.push_back(Record("P08", "").add(formatNumber(total, "#0.000")).str());
+    lines.push_back("P99,");
+    return lines;
+}
+
+Outcome writeResultsFile(dao::Database& db, const Request& r, const std::string& path) {
+    std::vector<std::string> lines;
+    try {
+        lines = buildLines(db, r);
+    } catch (const OutputError& e) {
+        return {std::string(e.what()) == kNoData ? Status::NoData : Status::Failed, e.what()};
+    } catch (const std::exception& e) {
+        return {Status::Failed, vb::errorDescription(e)};
+    }
+    try {
+        std::string bytes;
+        size_t size = 0;
+        for (const std::string& l : lines) size += l.size() + 2;
+        bytes.reserve(size);
+        for (const std::string& l : lines) {
+            bytes += vb::toSjis(l);
+            bytes += "\r\n";
+        }
+        vb::AtomicFile file(path);
+        file.write(bytes);
+        file.commit();
+    } catch (const std::exception& e) {
+        return {Status::Failed, vb::errorDescription(e)};
+    }
+    return {};
+}
+
+}  // namespace resultsfile::core

@@ -1,0 +1,84 @@
+// Texts, numbers, correction kinds and the two titles of the head.
+
+#include "resultsfile/core/ResultsFile.h"
+
+#include "vb/Conversion.h"
+#include "vb/Format.h"
+#include "vb/Strings.h"
+
+namespace resultsfile::core {
+
+const std::array<std::string, 4>& correctionItems() {
+    static const std::array<std::string, 4> items = {"1.正標高", "2.楕円", "3.変動", "4.単路線"};
+    return items;
+}
+
+std::string correctionKind(const std::string& text) {
+    // The first character, trimmed: a text that begins with a blank counts as empty.
+    return vb::Trim(vb::Left(text, 1));
+}
+
+bool knownCorrectionKind(const std::string& kind) {
+    return kind == "1" || kind == "2" || kind == "3" || kind == "4";
+}
+
+std::vector<std::string> projectNumbers(dao::Database& db, const std::string& jobId) {
+    std::vector<std::string> out;
+    dao::Recordset rs =
+        db.OpenRecordset("SELECT DISTINCT 事業番号 FROM KansokuSeikaData WHERE JobId = ?", dao::dbOpenDynaset, jobId);
+    for (; !rs.IsEOF(); rs.MoveNext()) {
+        const vb::Variant v = rs.Fields(0).Value();
+        if (!v.isNull()) out.push_back(vb::CStr(v));
+    }
+    rs.Close();
+    return out;
+}
+
+std::string nvl(const vb::Variant& v) {
+    if (v.isNull() || v.isEmpty()) return {};
+    if (v.isString()) return vb::Trim(v.str());
+    return vb::Trim(vb::CStr(v));
+}
+
+double numberOf(const std::string& text) { return vb::Val(text); }
+
+std::string formatNumber(double value, const char* pattern) { return vb::Format(vb::Variant(value), pattern); }
+
+std::string formatText(const std::string& text, const char* pattern) {
+    if (text.empty()) return text;
+    double d = 0;
+    if (!vb::parseNumber(text, d)) return text;
+    return formatNumber(d, pattern);
+}
+
+std::string toZenkakuDigits(const std::string& text) {
+    static const char* const digits[] = {"０", "１", "２", "３", "４", "５", "６", "７", "８", "９"};
+    std::string out;
+    for (char c : text)
+        if (c >= '0' && c <= '9') out += digits[c - '0'];
+    return out;
+}
+
+Era eraOf(const std::string& code) {
+    if (code == "1") return {"明治", 1867};
+    if (code == "2") return {"大正", 1911};
+    if (code == "3") return {"昭和", 1925};
+    if (code == "4") return {"平成", 1988};
+    return {"令和", 2018};
+}
+
+HeadValues headValues(const vb::Variant& eraCode, const vb::Variant& eraYear, const vb::Variant& districtKanji,
+                      const vb::Variant& gradeName) {
+    const std::string code = eraCode.isNull() || nvl(eraCode).empty() ? std::string("0") : nvl(eraCode);
+    const std::string yearText = nvl(eraYear);
+    const Era era = eraOf(code);
+    auto unchanged = [](const vb::Variant& v) { return v.isNull() || v.isEmpty() ? std::string() : vb::CStr(v); };
+    HeadValues h;
+    h.surveyTitle = era.name + toZenkakuDigits(yearText) + "年度" + unchanged(districtKanji) + unchanged(gradeName) +
+                    "水準測量";
+    const double western = era.offset + numberOf(yearText);
+    h.resultsTitle = toZenkakuDigits(vb::numberToText(western)) + "年度観測成果";
+    return h;
+}
+
+}  // namespace resultsfile::core

@@ -1,0 +1,15 @@
+#include <QApplication>
+
+#include "resultsfile/frmSeif.h"
+#include "ui/Application.h"
+#include "ui/Prompter.h"
+#include "win/Path.h"
+
+int main(int argc, char** argv) {
+    win::setCommandLine(argc, argv);
+    QApplication app(argc, argv);
+    ui::initApplication();
+    ui::setAppTitle("RAVOFILE");
+    ravofile::Main();
+    return app.exec();
+}
