@@ -1,5 +1,5 @@
-// The orthometric and ellipse corrections of a job with 10,000 benchmarks on one route: load,
-// recompute and save, each beside the most direct way of doing the same work (SQLite's C API,
+// The orthometric, ellipse, single-route and variation corrections of a job with 10,000
+// benchmarks on one route: load, recompute, save and reopen, each beside the most direct way of doing the same work (SQLite's C API,
 // snprintf, plain loops over doubles) on the same database file.
 //   layer_ms   time of the correction program's step per iteration
 //   direct_ms  time of the direct way per iteration
@@ -356,6 +356,105 @@ void BM_HendLoadCompute(benchmark::State& state) {
     if (g.at(2, cc::hend::DAYS_OLD_NEW).empty() && g.at(1, cc::hend::DAYS_OLD_NEW) != "366") state.SkipWithError("days");
 }
 
+// The direct save of a variation correction: the grid's texts bound straight into one
+// prepared insert per record, in one transaction.
+void saveHendDirect(sqlite3* db, const cc::TextGrid& g) {
+    namespace h = cc::hend;
+    sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+    sqlite3_exec(db, "DELETE FROM KansokuSeikaDataHend WHERE JobId = 'A' AND 事業番号 = 'R1' AND 路線番号 = 'A-1     '",
+                 nullptr, nullptr, nullptr);
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(db,
+                       "INSERT INTO KansokuSeikaDataHend (JobId, SaveOrder, 事業番号, 路線番号, 標石番号, 基準観測日,"
+                       " DataKubun, RosenEndDataFlg, 新観測年月日, 新観測比高, 旧測年月日, 旧観測比高, 比高差,"
+                       " 新_旧経過日数, 日毎比高変化, 基準_新経過日数, 変動補正量, 変動補正結果, 備考1, 備考2)"
+                       " VALUES ('A', ?, 'R1', 'A-1     ', ?, '2005/04/01', '0', ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
+                       -1, &st, nullptr);
+    auto bind = [st](int i, const std::string& t) {
+        if (t.empty())
+            sqlite3_bind_null(st, i);
+        else
+            sqlite3_bind_text(st, i, t.c_str(), static_cast<int>(t.size()), SQLITE_STATIC);
+    };
+    for (int r = 1; r < g.Rows(); r += 2) {
+        sqlite3_bind_int(st, 1, std::atoi(g.at(r, h::ORDER).c_str()));
+        bind(2, g.at(r, h::BM));
+        bind(3, g.at(r, h::MARK));
+        bind(4, g.at(r, h::NEW_DATE));
+        bind(5, g.at(r + 1, h::NEW_DIFF));
+        bind(6, g.at(r, h::OLD_DATE));
+        bind(7, g.at(r + 1, h::OLD_DIFF));
+        bind(8, g.at(r + 1, h::CHANGE));
+        bind(9, g.at(r, h::DAYS_OLD_NEW));
+        bind(10, g.at(r + 1, h::DAILY));
+        bind(11, g.at(r, h::DAYS_NEW_REF));
+        bind(12, g.at(r + 1, h::CORR));
+        bind(13, g.at(r + 1, h::REF_DIFF));
+        bind(14, g.at(r, h::REMARK));
+        bind(15, g.at(r + 1, h::REMARK));
+        sqlite3_step(st);
+        sqlite3_reset(st);
+        if (g.at(r, h::MARK) == "-1") break;
+    }
+    sqlite3_finalize(st);
+    sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+}
+
+void BM_HendSave(benchmark::State& state) {
+    Fixture fx;
+    const cc::hend::HendFormats hf(1);
+    cc::TextGrid g;
+    cc::hend::initGrid(g);
+    cc::hend::load(fx.db, kKey, hf, g);
+    cc::hend::compute(g, "2005/04/01", hf);
+    int written = 0;
+    compare(state, [&] { written = cc::hend::save(fx.db, kKey, "2005/04/01", g); }, [&] { saveHendDirect(fx.raw, g); });
+    if (written != kBenchmarks) state.SkipWithError("rows");
+}
+
+// The reopen of a saved variation correction, recomputed and checked for typed corrections,
+// beside one query whose texts are copied into rows.
+void BM_HendReopen(benchmark::State& state) {
+    Fixture fx;
+    const cc::hend::HendFormats hf(1);
+    cc::TextGrid g;
+    cc::hend::initGrid(g);
+    cc::hend::load(fx.db, kKey, hf, g);
+    cc::hend::compute(g, "2005/04/01", hf);
+    cc::hend::save(fx.db, kKey, "2005/04/01", g);
+    size_t typed = 1;
+    std::vector<std::vector<std::string>> direct;
+    compare(
+        state,
+        [&] {
+            cc::TextGrid back;
+            cc::hend::initGrid(back);
+            const auto reference = cc::hend::reopen(fx.db, kKey, back);
+            cc::TextGrid computed = back;
+            cc::hend::compute(computed, reference.value_or(""), hf);
+            typed = cc::hend::typedRows(back, computed).size();
+        },
+        [&] {
+            sqlite3_stmt* st = nullptr;
+            sqlite3_prepare_v2(fx.raw,
+                               "SELECT SaveOrder, 標石番号, 基準観測日, RosenEndDataFlg, 新観測年月日, 新観測比高,"
+                               " 旧測年月日, 旧観測比高, 比高差, 新_旧経過日数, 日毎比高変化, 基準_新経過日数,"
+                               " 変動補正量, 変動補正結果, 新設点用変動補正量, 備考1, 備考2 FROM KansokuSeikaDataHend"
+                               " WHERE JobId = 'A' AND 事業番号 = 'R1' AND 路線番号 = 'A-1     ' AND DataKubun = '0'"
+                               " ORDER BY SaveOrder",
+                               -1, &st, nullptr);
+            direct.clear();
+            while (sqlite3_step(st) == SQLITE_ROW) {
+                std::vector<std::string> row(17);
+                for (int i = 0; i < 17; ++i)
+                    if (const unsigned char* t = sqlite3_column_text(st, i)) row[static_cast<size_t>(i)] = reinterpret_cast<const char*>(t);
+                direct.push_back(std::move(row));
+            }
+            sqlite3_finalize(st);
+        });
+    if (typed != 0 || direct.size() != static_cast<size_t>(kBenchmarks)) state.SkipWithError("reopen");
+}
+
 BENCHMARK(BM_OrthoLoad)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_OrthoRecompute)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_OrthoSave)->Unit(benchmark::kMillisecond)->Iterations(5);
@@ -366,6 +465,8 @@ BENCHMARK(BM_TanrosenLoad)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_TanrosenCompute)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_TanrosenSave)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_HendLoadCompute)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_HendSave)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_HendReopen)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 }  // namespace
 
