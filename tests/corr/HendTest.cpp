@@ -307,4 +307,21 @@ TEST_F(HendTable, FailedSaveLeavesTheSavedRouteWhole) {
     EXPECT_EQ(count("KansokuSeikaDataHend"), 2);
 }
 
+// A mean record without a previous date is no new point (the computation never makes it
+// one), and a route end followed by another record takes nothing of that record.
+TEST_F(HendTable, MeanRecordIsNoNewPointAndRouteEndTakesNothingOfTheNextRecord) {
+    const TextGrid hand = gridOf({{1, {{h::BM, "X1F"}, {h::ORDER, "1"}, {h::OLD_DATE, "2003/04/01"}}},
+                                  {2, {{h::NEW_DIFF, "1.0000"}}},
+                                  {3, {{h::BM, "X1"}, {h::ORDER, "2"}, {h::MARK, "-2"}}},
+                                  {5, {{h::BM, "E"}, {h::ORDER, "3"}, {h::MARK, "-1"}}},
+                                  {6, {{h::BM, "Y"}, {h::ORDER, "4"}, {h::REMARK, "next"}}},
+                                  {7, {{h::NEW_DIFF, "2.0000"}, {h::REMARK, "next 2"}}}},
+                                 8);
+    EXPECT_EQ(h::save(db, key, "", hand), 3);
+    EXPECT_EQ(saved("標石番号, 新観測比高, 備考2, 新設点BrankFlg, 新設点Flg, 新設点用新観測比高"),
+              (Rows{{"X1F", "1.0000", "<Null>", "<Null>", "<Null>", "<Null>"},
+                    {"X1", "<Null>", "<Null>", "<Null>", "<Null>", "<Null>"},
+                    {"E", "<Null>", "<Null>", "<Null>", "<Null>", "<Null>"}}));
+}
+
 }  // namespace

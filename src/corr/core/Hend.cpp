@@ -292,7 +292,7 @@ int save(dao::Database& db, const SetKey& key, const std::string& referenceDate,
             const std::int16_t order = vb::CInt(vb::Variant(value(g.at(r, ORDER))));
             // A route end has no interval row: a record after it is not part of its values.
             const int i = mark == "-1" && !g.at(r + 1, BM).empty() ? -1 : r + 1;
-            const bool blank = r + 2 < rows && newPoint(g, r + 2);
+            const bool blank = mark != "-1" && r + 2 < rows && newPoint(g, r + 2);
             const bool np = newPoint(g, r);
             auto nv = [&](int row, int c) { return np ? emptyToNull(g.at(row, c)) : vb::Null; };
             db.Execute(insert,
