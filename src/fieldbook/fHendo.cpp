@@ -13,6 +13,8 @@
 #include "vb/Error.h"
 #include "vb/Strings.h"
 
+#include <QFont>
+
 #include <cmath>
 
 namespace fieldbook {
@@ -36,6 +38,10 @@ void showVariationGrid(ui::FlexGrid& grid, const VarGrid& model) {
 
 fHendo::fHendo() : ui::Form("fHendo") {
     setCaption("変動量編集");
+    // Every control of the form takes the form's font.
+    QFont font = this->font();
+    font.setFamily(QString::fromStdString(ui::mapFontName("ＭＳ ゴシック")));
+    setFont(font);
     setWidth(9315);
     setHeight(6675);
     static const char* const pages[] = {"計算表(&A)", "ﾃﾞｰﾀ開く(&B)"};

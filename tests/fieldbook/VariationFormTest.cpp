@@ -292,6 +292,44 @@ TEST_F(VariationForm, TypingIntoTheGridAndEnter) {
     EXPECT_EQ(f.Grid1.TextMatrix(7, vcPrevHeight), "100.7300");
     EXPECT_EQ(f.Grid1.Row(), 7);
     EXPECT_EQ(f.Grid1.Col(), vcPrevHeight);
+
+    // A bad number typed but never entered is refused by the save, which writes nothing.
+    type(5, vcRelocation, "1,5");
+    prompter.clear();
+    f.m1item0[1]->Click();
+    EXPECT_EQ(messageTexts(), std::vector<std::string>{"0～9 . - 以外は入力できません"});
+    EXPECT_EQ(stored("移転量"), std::vector<std::string>(5, "<null>"));
+    EXPECT_EQ(stored("変動量"), std::vector<std::string>(5, "<null>"));
+}
+
+// The display formats are those of the grade when the form opened; the project's own
+// grade and temperature use become the program's for what follows.
+TEST_F(VariationForm, FormatsFollowTheGradeAtOpeningAndTheProjectSetsTheProgramGrade) {
+    addJobData();
+    Common::CurTokyu = 2;
+    fHendo& f = show();
+    open(f);
+    ASSERT_TRUE(prompter.messages().empty()) << messageTexts()[0];
+    EXPECT_EQ(Common::CurTokyu, 1);
+    EXPECT_TRUE(Common::UseTemperature);
+    EXPECT_EQ(f.Grid1.TextMatrix(1, vcHeight), "100.000");
+    EXPECT_EQ(f.Grid1.TextMatrix(2, vcTemp), "0");
+    EXPECT_EQ(f.Grid1.TextMatrix(1, vcVariation), "-10");
+}
+
+// Without its previous-survey table the form cannot work: the load says why and the
+// program ends.
+TEST_F(VariationForm, ALoadThatCannotReadThePreviousSurveyEndsTheProgram) {
+    {
+        dao::Workspace ws;
+        dao::Database d = ws.OpenDatabase(db);
+        d.Execute("DROP TABLE ZenkaiData");
+        d.Close();
+    }
+    forms::fHendo->Show();
+    ASSERT_EQ(prompter.messages().size(), 1u);
+    EXPECT_EQ(prompter.messages()[0].title, "Form_Load");
+    EXPECT_EQ(programEnds, 1);
 }
 
 TEST_F(VariationForm, AFailedComputationIsReportedAndNothingIsSaved) {

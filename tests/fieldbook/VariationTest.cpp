@@ -413,6 +413,30 @@ TEST_F(VariationDb, SaveRefusesMissingKeysAndFailedComputations) {
     EXPECT_EQ(untouchedColumns(), before);
 }
 
+// Cells typed into the grid but never entered: a bad number is refused by the save as by
+// an entry, and nothing is written.
+TEST_F(VariationDb, SaveRefusesTypedNumbersThatFailTheCheck) {
+    storeTwoRoutes();
+    VarContext ctx = variationContext(1, "0");
+    struct Typed {
+        int row, col;
+        std::string text, message;
+    };
+    for (const Typed& t : {Typed{5, vcRelocation, "1,5", "0～9 . - 以外は入力できません"},
+                           Typed{2, vcPrevHeight, "1.2-3", "-は先頭に入力してください"},
+                           Typed{7, vcPrevHeight, "10O.5", "0～9 . - 以外は入力できません"}}) {
+        VarGrid g;
+        ASSERT_TRUE(openVariation(job, "P1", ctx, g));
+        g.cell(t.row, t.col) = t.text;
+        Messages msgs;
+        EXPECT_FALSE(Fnc_HendoSave(job, "P1", "0", g, ctx, msgs)) << t.text;
+        ASSERT_EQ(msgs.size(), 1u) << t.text;
+        EXPECT_EQ(msgs[0].text, t.message);
+        EXPECT_EQ(stored("変動量"), (std::vector<std::string>{"", "", "", "", ""})) << t.text;
+        EXPECT_EQ(stored("移転量"), (std::vector<std::string>{"", "", "", "", ""})) << t.text;
+    }
+}
+
 TEST_F(VariationDb, DatabaseErrorPartWayChangesNothing) {
     storeTwoRoutes();
     VarContext ctx = variationContext(1, "0");

@@ -169,9 +169,9 @@ void zenkaiItemValues(const std::string& item, std::string& date, std::string& m
 // Fnc_HendoSave: computes, then writes the previous-survey columns of every point row
 // (前回観測日, 前回標高, 移転量, 変動量 and, but at a route end, 前回中数) into the row of
 // the same key, adding a key-only row where none exists, in one transaction. Nothing
-// else of the table changes. False with the message when a key is empty, when the
-// computation fails (nothing is written then) or after a database error (nothing is
-// changed then).
+// else of the table changes. False with the message when a key is empty, when a previous
+// value or relocation cell fails the numeric check, when the computation fails (nothing
+// is written then) or after a database error (nothing is changed then).
 bool Fnc_HendoSave(const Job& job, const std::string& jigyo, const std::string& kindCaption, VarGrid& grid,
                    const VarContext& ctx, Messages& messages);
 // The writing alone on an open database inside the caller's transaction.

@@ -109,9 +109,17 @@ bool Fnc_HendoSave(const Job& job, const std::string& jigyo, const std::string& 
         messages.push_back({"キー項目が入力されておりません。", "", Icon::None});
         return false;
     }
+    // A previous value or relocation typed into the grid and never entered would be stored
+    // (and its variation computed from its leading digits only): refused like an entry.
+    Message m;
+    for (int r = 1; r < grid.Rows(); ++r)
+        for (int c : {int(vcPrevHeight), int(vcRelocation)})
+            if (refusedNumber(grid.cell(r, c), &m)) {
+                messages.push_back(m);
+                return false;
+            }
     // The stored variations must be those of the grid as it stands: a computation that
     // fails is reported and nothing is written.
-    Message m;
     if (!Fnc_Calculate(grid, ctx, &m)) {
         messages.push_back(m);
         return false;
