@@ -6,80 +6,17 @@
 #include "support/CaseNames.h"
 #include "support/ProgramFolder.h"
 #include "trend/core/Prelim.h"
+#include "PrelimFixture.h"
 
 #include <memory>
 #include <string>
 #include <vector>
 
 using namespace trend;
+using prelim_test::PrelimTest;
+using prelim_test::Res;
 
 namespace {
-
-// One benchmark row of the observed results: the benchmark and the interval from it.
-struct Res {
-    std::string bench;
-    std::string date;    // empty: no interval from this benchmark
-    std::string dist;
-    std::string run1;    // signed, e.g. "-1.2345"
-    std::string run2;
-    std::string height;  // 標高
-    std::string mean;    // 中数
-    std::string flag = "  ";
-    std::string rod = "1";
-    std::string prevHeight, prevMean, prevDate;
-    std::string henkoCode, henkoName;
-};
-
-class PrelimTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        pf = std::make_unique<ravo::test::ProgramFolder>();
-        job.dbPath = pf->addJob('A');
-        job.jobId = "A";
-        job.tokyu = 1;
-        db = dao::DBEngine::Workspaces(0).OpenDatabase(job.dbPath);
-    }
-    void TearDown() override {
-        db.Close();
-        pf.reset();
-    }
-
-    // Stores the rows of a route from SaveOrder `from` on; kind may be "" for Null.
-    void addRoute(const std::string& route, const std::vector<Res>& rows, const std::string& kind = "0",
-                  long from = 1) {
-        long order = from;
-        for (const Res& r : rows) {
-            auto sign = [](const std::string& v) { return std::string(!v.empty() && v[0] == '-' ? "-" : " "); };
-            auto mag = [](const std::string& v) { return !v.empty() && v[0] == '-' ? v.substr(1) : v; };
-            auto opt = [](const std::string& v) { return v.empty() ? vb::Variant::null() : vb::Variant(v); };
-            db.Execute(
-                "INSERT INTO KansokuSeikaData (JobId, 事業番号, 路線番号, SaveOrder, DataKubun, 標石番号, 観測年月日,"
-                " 距離, 往観側符号, 往観側比高, 復観側符号, 復観側比高, 標高, 中数, RosenEndDataFlg, 使用標尺名_分類番号,"
-                " 前回標高, 前回中数, 前回観測日, 変更Code, 変更名, 測点数)"
-                " VALUES ('A', 'P1', ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, '4')",
-                dao::Params{vb::Variant(padRoute(route)), vb::Variant(order++), opt(kind), vb::Variant(r.bench),
-                            opt(r.date), vb::Variant(r.dist.empty() ? "0" : r.dist), vb::Variant(sign(r.run1)),
-                            vb::Variant(mag(r.run1)), vb::Variant(sign(r.run2)), vb::Variant(mag(r.run2)),
-                            opt(r.height), opt(r.mean), vb::Variant(r.flag), vb::Variant(r.rod), opt(r.prevHeight),
-                            opt(r.prevMean), opt(r.prevDate), opt(r.henkoCode), opt(r.henkoName)});
-        }
-    }
-
-    bool load(const std::string& kindCaption, long s, long e, Message* m = nullptr, const std::string& route = "0001") {
-        PrSelection sel{kindCaption, "P1", route, s, e};
-        st = PrState{};
-        st.tokyu = 1;
-        return loadNewReport(db, job, sel, st, grid, m);
-    }
-
-    std::string c(int r, int col) const { return grid.cell(r, col); }
-
-    std::unique_ptr<ravo::test::ProgramFolder> pf;
-    Job job;
-    dao::Database db;
-    PrState st;
-    PrGrid grid;
-};
 
 // A plain route from position 1: heights carried down with the interval means, rods
 // from the master or 1 and 0 without one, cumulative distances and the total; a row

@@ -116,6 +116,12 @@ struct PrState {
     bool useTemperature = false;
     PrFormats formats = prFormatsFor(1);
     std::string jigyoBox, rosenBox;  // the key boxes the load fills
+    // What the form keeps beside the grid for a save and what a reopen gives back.
+    std::string kind;          // data kind digit of the loaded report
+    std::string sokuhouNo;     // report number
+    std::string rosenTop;      // "1" when the report begins at the first benchmark of its route
+    std::string kansokuNen;    // observation year
+    std::string kansokuZennen; // previous observation year
 };
 
 // The route number padded with blanks and cut to 8 characters.
@@ -151,5 +157,116 @@ bool FcPrCalculateKatamichi(PrGrid& grid, const PrState& st, Message* message = 
 // kind is refused.
 bool loadNewReport(dao::Database& db, const Job& job, const PrSelection& sel, PrState& st, PrGrid& grid,
                    Message* message = nullptr);
+
+// ---- Selection lists ----
+
+// The five items of both data-kind lists, in order.
+const std::vector<std::string>& prDataKindItems();
+// The data kind of a list item or caption: its first character after trimming.
+std::string prKindOf(const std::string& caption);
+
+// The list fills. Each clears `items` and fills it in the order given; false with the
+// message after an error (the items added before it stay). Kind "0" also takes rows
+// without a data kind. Rows whose listed value is Null are passed over.
+// Projects of the observed results of the job and kind, in project order.
+bool FcPrAccKansokuSetCmbJIgyo(dao::Database& db, const Job& job, const std::string& kind,
+                               std::vector<std::string>& items, Message* message = nullptr);
+// Routes of the observed results of a project and kind, in route order (as stored: 8 characters).
+bool FcPrAccSetCmbRosenBango(dao::Database& db, const Job& job, const std::string& kind, const std::string& jigyo,
+                             std::vector<std::string>& items, Message* message = nullptr);
+// Projects of the saved reports of the job and kind.
+bool FcPrAccKansokuSetCmbJIgyo2(dao::Database& db, const Job& job, const std::string& kind,
+                                std::vector<std::string>& items, Message* message = nullptr);
+// Routes of the saved reports of a project and kind.
+bool FcPrAccSetCmbRosenBango2(dao::Database& db, const Job& job, const std::string& kind, const std::string& jigyo,
+                              std::vector<std::string>& items, Message* message = nullptr);
+// Report numbers saved under a project, route and kind (trimmed; numbers in numeric order first).
+bool FcPrAccSetCmbSokuhoNo(dao::Database& db, const Job& job, const std::string& kind, const std::string& jigyo,
+                           const std::string& rosen, std::vector<std::string>& items, Message* message = nullptr);
+
+// Benchmarks of a route in SaveOrder order: the numbers to show and, entry for entry, their
+// SaveOrder (the positions a PrSelection takes).
+struct PrBenchList {
+    std::vector<std::string> names;
+    std::vector<long> orders;
+};
+// The start and end lists of the new-report page. Kind "1" gathers every route sharing
+// characters 3 to 6 and leaves `names` empty (the whole route is loaded: the first and
+// the last entry of `orders`).
+bool FcPrAccSetCmbHyousekiNo(dao::Database& db, const Job& job, const std::string& kind, const std::string& jigyo,
+                             const std::string& rosen, PrBenchList& list, Message* message = nullptr);
+// The route's benchmarks for a saved report (always the exact route number).
+bool sub_SetlstHyousekiNo(dao::Database& db, const Job& job, const std::string& kind, const std::string& jigyo,
+                          const std::string& rosen, PrBenchList& list, Message* message = nullptr);
+
+// Grade and temperature use of a project from ComJigyoBangoMst (the grade name of its first
+// row; grade 2 uses temperatures when one of the project's first five EditData rows carries
+// one). Sets st.tokyu, st.useTemperature and st.formats; an unknown project keeps them.
+bool FcGetJigyoToukyu(dao::Database& db, const Job& job, const std::string& jigyo, PrState& st,
+                      Message* message = nullptr);
+
+// Display number of a benchmark: 標石番号Dum of its HyousekiNo row, else the number itself.
+bool FcHyousekiNoLook(dao::Database& db, const Job& job, const std::string& number, std::string& shown,
+                      Message* message = nullptr);
+
+// ---- Save ----
+
+// Distance check and cumulative distances before a save: when the report begins at the
+// first benchmark of its route (st.rosenTop "1") the starting distance in row 1 must be
+// digits only ("距離に数字以外が入力されています。", exclamation, grid unchanged); then the
+// cumulative distances are rewritten from row 1's distance, counting every pair.
+bool FcPrAccKyoriRuikei(PrGrid& grid, const PrState& st, Message* message = nullptr);
+inline bool FcPrKyoriCheck(PrGrid& grid, const PrState& st, Message* message = nullptr) {
+    return FcPrAccKyoriRuikei(grid, st, message);
+}
+
+// Saves the report of the grid under its key (st.jigyoBox, st.rosenBox, st.sokuhouNo,
+// st.kind) in one transaction: the head row in KansokuHead, the report's old rows of
+// KansokuData replaced by one row per benchmark, and, when st.rosenTop is "1", the
+// starting distance on the route's first results row. Only the report's own rows are
+// replaced: the same project, report number, data kind and route (kind "1": every route
+// sharing characters 3 to 6). A blank key gives "キー項目を入力してください。"; an error
+// rolls everything back and gives its text with the title "FcPrintDataSave" (or
+// "FcPrintHeadDataSave"): what was stored before stays as it was. The grid is not changed.
+bool FcPrintDataSave(dao::Database& db, const Job& job, const PrGrid& grid, const PrState& st,
+                     Message* message = nullptr);
+
+// The save of the menu and of the closing question: kinds "0", "1", "2" run the distance
+// check first and stop when it refuses; then FcPrintDataSave. No data kind: false.
+bool saveReport(dao::Database& db, const Job& job, PrGrid& grid, const PrState& st, Message* message = nullptr);
+
+// ---- Reopen ----
+
+// The choice of the saved-report page.
+struct PrReopenSelection {
+    std::string kindCaption;  // its first character is the data kind
+    std::string jigyo;        // project number
+    std::string rosen;        // route number as shown
+    std::string sokuhouNo;    // report number
+};
+
+// Start values before a reopen: startRuikei 0, startHyoko the height on the report's first row.
+bool FcPrAccZenkaiSokuhouData(dao::Database& db, const Job& job, const PrReopenSelection& sel, PrState& st,
+                              Message* message = nullptr);
+// Loads a saved report of kind "0", "1", "2" or "4" into the grid from row 2 × recCount + 1
+// on; adds the records to st.recCount and fills the key boxes, the year boxes and
+// st.rosenTop. False without a message text when a key is missing; false with the
+// message after an error (the grid then stays as it was).
+bool FcPrintDataReOpen(dao::Database& db, const Job& job, const PrReopenSelection& sel, PrState& st, PrGrid& grid,
+                       Message* message = nullptr);
+// The reopen of a one-way report (kind "3").
+bool FcPrintDataReOpen4AvrgFix(dao::Database& db, const Job& job, const PrReopenSelection& sel, PrState& st,
+                               PrGrid& grid, Message* message = nullptr);
+// Cumulative distances after the reopen of kind "4": from row 1's distance, without the
+// digit check.
+bool FcPrGridRuikeiCalReOpen(PrGrid& grid, const PrState& st, Message* message = nullptr);
+
+// The chain of the reopen button on a freshly laid-out grid: kinds "0", "1", "2": previous
+// report, reopen, computation, distance pass; kind "4" the same with its own distance
+// pass; kind "3" the one-way reopen and its computation. Stops at the first failing step
+// and then leaves grid and state as they were. False with an empty message text when a
+// key is missing or no kind is chosen (nothing to show).
+bool reopenReport(dao::Database& db, const Job& job, const PrReopenSelection& sel, PrState& st, PrGrid& grid,
+                  Message* message = nullptr);
 
 }  // namespace trend

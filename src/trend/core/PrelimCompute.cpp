@@ -132,40 +132,81 @@ bool FcPrCalculate(PrGrid& g, PrState& st, Message* message) {
     }
 }
 
+namespace {
+
+// The cumulative-distance pass over the first n benchmarks from the starting distance.
+void ruikeiPass(PrGrid& g, const PrState& st, int n, double startDistance) {
+    double sum = startDistance;
+    g.cell(1, pcDist) = plain(sum);
+    for (int i = 1; i <= n; ++i) {
+        const int r = 2 * i - 1;
+        g.cell(r, pcRuikei) = plain(sum);
+        const bool start = pairStart(g, st, r);
+        if (start && trimBlanks(g.cell(r, pcRouteEnd)) == "-3") {
+            // Tied pair: the mean of the two legs from the benchmark before it.
+            g.cell(r + 2, pcDist) = g.cell(r - 2, pcDist);
+            g.cell(r + 2, pcRuikei) = g.cell(r - 2, pcRuikei);
+            g.cell(r + 4, pcDist).clear();
+            const double d = intOfString((strict(g.cell(r - 1, pcDist)) + strict(g.cell(r + 3, pcDist))) / 2 + 0.5);
+            sum = d + strict(g.cell(r - 2, pcRuikei));
+            g.cell(r, pcRuikei) = plain(sum);
+            g.cell(r + 4, pcRuikei) = plain(sum);
+            i += 2;  // goes on at the mean row r + 6
+            continue;
+        }
+        if (start) {
+            // Plain pair: the mean distance written on the mean row r + 8.
+            sum += tz(g.cell(r + 8, pcDist));
+            g.cell(r + 8, pcRuikei) = plain(sum);
+            i += 3;  // goes on at the mean row r + 8
+            continue;
+        }
+        sum += val(trimBlanks(g.cell(r + 1, pcDist)));
+        if (i == n) g.cell(2 * n - 1, pcDist) = plain(sum);
+    }
+}
+
+// Benchmarks in the grid: the benchmark rows from row 1 down to the first without a number.
+int benchmarkRows(const PrGrid& g) {
+    int n = 0;
+    for (int r = 1; r < g.Rows() && !trimBlanks(g.cell(r, pcBench)).empty(); r += 2) ++n;
+    return n;
+}
+
+}  // namespace
+
 bool FcPrGridRuikeiCal(PrGrid& g, const PrState& st, Message* message) {
     try {
-        const int n = st.recCount;
-        double sum = st.startRuikei;
-        g.cell(1, pcDist) = plain(sum);
-        for (int i = 1; i <= n; ++i) {
-            const int r = 2 * i - 1;
-            g.cell(r, pcRuikei) = plain(sum);
-            const bool start = pairStart(g, st, r);
-            if (start && trimBlanks(g.cell(r, pcRouteEnd)) == "-3") {
-                // Tied pair: the mean of the two legs from the benchmark before it.
-                g.cell(r + 2, pcDist) = g.cell(r - 2, pcDist);
-                g.cell(r + 2, pcRuikei) = g.cell(r - 2, pcRuikei);
-                g.cell(r + 4, pcDist).clear();
-                const double d = intOfString((strict(g.cell(r - 1, pcDist)) + strict(g.cell(r + 3, pcDist))) / 2 + 0.5);
-                sum = d + strict(g.cell(r - 2, pcRuikei));
-                g.cell(r, pcRuikei) = plain(sum);
-                g.cell(r + 4, pcRuikei) = plain(sum);
-                i += 2;  // goes on at the mean row r + 6
-                continue;
-            }
-            if (start) {
-                // Plain pair: the mean distance written on the mean row r + 8.
-                sum += tz(g.cell(r + 8, pcDist));
-                g.cell(r + 8, pcRuikei) = plain(sum);
-                i += 3;  // goes on at the mean row r + 8
-                continue;
-            }
-            sum += val(trimBlanks(g.cell(r + 1, pcDist)));
-            if (i == n) g.cell(2 * n - 1, pcDist) = plain(sum);
-        }
+        ruikeiPass(g, st, st.recCount, st.startRuikei);
         return true;
     } catch (const std::exception& ex) {
         return fail(message, ex, "FcPrGridRuikeiCal");
+    }
+}
+
+bool FcPrAccKyoriRuikei(PrGrid& g, const PrState& st, Message* message) {
+    const std::string& start = g.cell(1, pcDist);
+    // Only a starting distance the operator can type (at the start of a route) is checked.
+    if (trimBlanks(st.rosenTop) == "1" && start.find_first_not_of("1234567890") != std::string::npos) {
+        if (message) *message = Message{"距離に数字以外が入力されています。", "", fieldbook::Icon::Exclamation};
+        return false;
+    }
+    try {
+        const int n = benchmarkRows(g);
+        if (n > 0) ruikeiPass(g, st, n, val(trimBlanks(start)));
+        return true;
+    } catch (const std::exception& ex) {
+        return fail(message, ex, "FcPrAccKyoriRuikei");
+    }
+}
+
+bool FcPrGridRuikeiCalReOpen(PrGrid& g, const PrState& st, Message* message) {
+    try {
+        const int n = benchmarkRows(g);
+        if (n > 0) ruikeiPass(g, st, n, val(trimBlanks(g.cell(1, pcDist))));
+        return true;
+    } catch (const std::exception& ex) {
+        return fail(message, ex, "FcPrGridRuikeiCalReOpen");
     }
 }
 

@@ -186,7 +186,9 @@ bool FcPrintDataNewOpen(dao::Database& db, const Job& job, const PrSelection& se
         st.rosenBox = padded;
 
         double startRuikei = st.startRuikei, startHyoko = st.startHyoko;
-        if (s != 1) FcPrAccStartRuikei(db, job, kind, padded, jigyo, s, st.startHyoko, startRuikei, startHyoko);
+        // From the route's first benchmark on, its stored starting distance is read back
+        // too, so that a save without retyping it keeps it.
+        FcPrAccStartRuikei(db, job, kind, padded, jigyo, s, st.startHyoko, startRuikei, startHyoko);
 
         // The look-ups of every benchmark, read once: the earlier reports' end rows (the
         // first row of each benchmark), the rods and the display numbers.
@@ -385,6 +387,9 @@ bool loadNewReport(dao::Database& db, const Job& job, const PrSelection& sel, Pr
     st.recCount = 0;
     st.startRuikei = 0;
     st.startHyoko = 0;
+    st.kind = kind;
+    // Only a report from the route's first benchmark carries the route's starting distance.
+    st.rosenTop = kind != "3" && sel.start == 1 ? "1" : "0";
     if (kind == "3") return FcPrAccKatamichi(db, job, sel, st, grid, message) && FcPrCalculateKatamichi(grid, st, message);
     return FcPrintDataNewOpen(db, job, sel, st, grid, message) && FcPrCalculate(grid, st, message) &&
            FcPrGridRuikeiCal(grid, st, message);

@@ -1,0 +1,193 @@
+// The selection lists of the preliminary report screen, the benchmark range lists, the
+// grade of a project and the display number of a benchmark.
+#include "trend/core/Prelim.h"
+#include "trend/core/PrelimText.h"
+
+#include <algorithm>
+#include <exception>
+
+namespace trend {
+
+using namespace text;
+
+namespace {
+
+// Data kind "0" also stands for rows stored without a data kind.
+std::string kindTerm(const std::string& kind, dao::Params& params) {
+    params.push_back(vb::Variant(kind));
+    return kind == "0" ? " AND (DataKubun = ? OR DataKubun IS NULL)" : " AND DataKubun = ?";
+}
+
+// Runs a one-column list statement into items; Null values are passed over.
+bool fillList(dao::Database& db, const std::string& sql, const dao::Params& params, std::vector<std::string>& items,
+              const char* title, Message* message, bool trim = false) {
+    items.clear();
+    try {
+        dao::Recordset rs = db.OpenRecordset(sql, dao::dbOpenSnapshot, params);
+        for (; !rs.IsEOF(); rs.MoveNext()) {
+            const vb::Variant v = rs.Fields(0).Value();
+            if (v.isNull()) continue;
+            items.push_back(trim ? trimmed(v) : vb::CStr(v));
+        }
+        return true;
+    } catch (const std::exception& ex) {
+        return fail(message, ex.what(), title);
+    }
+}
+
+bool benchList(dao::Database& db, const Job& job, const std::string& kind, const std::string& jigyo,
+               const std::string& rosen, bool byCore, bool withNames, PrBenchList& list, const char* title,
+               Message* message) {
+    list = PrBenchList{};
+    try {
+        const std::string padded = padRoute(rosen);
+        dao::Params params{vb::Variant(job.jobId), vb::Variant(jigyo)};
+        std::string sql = std::string("SELECT DISTINCT SaveOrder, 標石番号 FROM ") + TblKansokuSeikaData +
+                          " WHERE JobId = ? AND 事業番号 = ?";
+        if (byCore) {
+            sql += " AND substr(路線番号,3,4) = ?";
+            params.push_back(vb::Variant(padded.substr(2, 4)));
+        } else {
+            sql += " AND 路線番号 = ?";
+            params.push_back(vb::Variant(padded));
+        }
+        sql += kindTerm(kind, params) + " ORDER BY SaveOrder";
+        dao::Recordset rs = db.OpenRecordset(sql, dao::dbOpenSnapshot, params);
+        for (; !rs.IsEOF(); rs.MoveNext()) {
+            if (withNames) list.names.push_back(asText(rs["標石番号"].Value()));
+            list.orders.push_back(vb::CLng(rs["SaveOrder"].Value()));
+        }
+        return true;
+    } catch (const std::exception& ex) {
+        return fail(message, ex.what(), title);
+    }
+}
+
+}  // namespace
+
+const std::vector<std::string>& prDataKindItems() {
+    static const std::vector<std::string> items{"0:1往復 本作業、検測、取付", "1:2往復 基準水準点取付",
+                                                "2:1往復 電子基準点取付", "3: 片道 検測", "4:1往復 履歴ﾃﾞｰﾀ"};
+    return items;
+}
+
+std::string prKindOf(const std::string& caption) {
+    const std::string t = trimBlanks(caption);
+    return t.empty() ? std::string() : t.substr(0, 1);
+}
+
+bool FcPrAccKansokuSetCmbJIgyo(dao::Database& db, const Job& job, const std::string& kind,
+                               std::vector<std::string>& items, Message* message) {
+    dao::Params params{vb::Variant(job.jobId)};
+    std::string sql = std::string("SELECT DISTINCT 事業番号 FROM ") + TblKansokuSeikaData + " WHERE JobId = ?";
+    sql += kindTerm(kind, params) + " ORDER BY 事業番号";
+    return fillList(db, sql, params, items, "FcPrAccKansokuSetCmbJIgyo", message);
+}
+
+bool FcPrAccSetCmbRosenBango(dao::Database& db, const Job& job, const std::string& kind, const std::string& jigyo,
+                             std::vector<std::string>& items, Message* message) {
+    dao::Params params{vb::Variant(job.jobId), vb::Variant(jigyo)};
+    std::string sql =
+        std::string("SELECT DISTINCT 路線番号 FROM ") + TblKansokuSeikaData + " WHERE JobId = ? AND 事業番号 = ?";
+    sql += kindTerm(kind, params) + " ORDER BY 路線番号";
+    return fillList(db, sql, params, items, "FcPrAccSetCmbRosenBango", message);
+}
+
+bool FcPrAccKansokuSetCmbJIgyo2(dao::Database& db, const Job& job, const std::string& kind,
+                                std::vector<std::string>& items, Message* message) {
+    dao::Params params{vb::Variant(job.jobId)};
+    std::string sql = std::string("SELECT DISTINCT 事業番号 FROM ") + TblKansokuData + " WHERE JobId = ?";
+    sql += kindTerm(kind, params) + " ORDER BY 事業番号";
+    return fillList(db, sql, params, items, "FcPrAccKansokuSetCmbJIgyo2", message);
+}
+
+bool FcPrAccSetCmbRosenBango2(dao::Database& db, const Job& job, const std::string& kind, const std::string& jigyo,
+                              std::vector<std::string>& items, Message* message) {
+    dao::Params params{vb::Variant(job.jobId), vb::Variant(jigyo)};
+    std::string sql =
+        std::string("SELECT DISTINCT 路線番号 FROM ") + TblKansokuData + " WHERE JobId = ? AND 事業番号 = ?";
+    sql += kindTerm(kind, params) + " ORDER BY 路線番号";
+    return fillList(db, sql, params, items, "FcPrAccSetCmbRosenBango2", message);
+}
+
+bool FcPrAccSetCmbSokuhoNo(dao::Database& db, const Job& job, const std::string& kind, const std::string& jigyo,
+                           const std::string& rosen, std::vector<std::string>& items, Message* message) {
+    dao::Params params{vb::Variant(job.jobId), vb::Variant(jigyo), vb::Variant(trimBlanks(padRoute(rosen)))};
+    std::string sql = std::string("SELECT DISTINCT 速報No FROM ") + TblKansokuData +
+                      " WHERE JobId = ? AND 事業番号 = ? AND rtrim(路線番号) = ? COLLATE NOCASE";
+    sql += kindTerm(kind, params);
+    if (!fillList(db, sql, params, items, "FcPrAccSetCmbSokuhoNo", message, true)) return false;
+    // Report numbers in numeric order, other texts after them in text order.
+    std::stable_sort(items.begin(), items.end(), [](const std::string& a, const std::string& b) {
+        double x = 0, y = 0;
+        const bool na = vb::parseNumber(a, x), nb = vb::parseNumber(b, y);
+        if (na != nb) return na;
+        return na ? x < y : a < b;
+    });
+    items.erase(std::unique(items.begin(), items.end()), items.end());
+    return true;
+}
+
+bool FcPrAccSetCmbHyousekiNo(dao::Database& db, const Job& job, const std::string& kind, const std::string& jigyo,
+                             const std::string& rosen, PrBenchList& list, Message* message) {
+    return benchList(db, job, kind, jigyo, rosen, kind == "1", kind != "1", list, "FcPrAccSetCmbHyousekiNo", message);
+}
+
+bool sub_SetlstHyousekiNo(dao::Database& db, const Job& job, const std::string& kind, const std::string& jigyo,
+                          const std::string& rosen, PrBenchList& list, Message* message) {
+    return benchList(db, job, kind, jigyo, rosen, false, true, list, "sub_SetlstHyousekiNo", message);
+}
+
+bool FcGetJigyoToukyu(dao::Database& db, const Job& job, const std::string& jigyo, PrState& st, Message* message) {
+    (void)job;
+    try {
+        const std::string no = trimBlanks(jigyo);
+        dao::Recordset project =
+            no.empty() ? db.OpenRecordset(std::string("SELECT 等級名 FROM ") + TblComJigyoBangoMst, dao::dbOpenSnapshot)
+                       : db.OpenRecordset(std::string("SELECT 等級名 FROM ") + TblComJigyoBangoMst +
+                                              " WHERE 事業番号 = ?",
+                                          dao::dbOpenSnapshot, dao::Params{vb::Variant(no)});
+        if (project.IsEOF()) return true;
+        const std::string name = trimmed(project["等級名"].Value());
+        if (name == "一等" || name == "1級") {
+            st.tokyu = 1;
+            st.useTemperature = true;
+        } else if (name == "二等" || name == "2級") {
+            st.tokyu = 2;
+            dao::Recordset rows =
+                no.empty() ? db.OpenRecordset("SELECT 前温度, 後温度 FROM EditData LIMIT 5", dao::dbOpenSnapshot)
+                           : db.OpenRecordset("SELECT 前温度, 後温度 FROM EditData WHERE 事業番号 = ? LIMIT 5",
+                                              dao::dbOpenSnapshot, dao::Params{vb::Variant(no)});
+            bool found = false;
+            for (; !rows.IsEOF() && !found; rows.MoveNext())
+                found = !trimmed(rows["前温度"].Value()).empty() || !trimmed(rows["後温度"].Value()).empty();
+            st.useTemperature = found;
+        } else if (name == "3級") {
+            st.tokyu = 3;
+            st.useTemperature = false;
+        } else if (name == "4級") {
+            st.tokyu = 4;
+            st.useTemperature = false;
+        }
+        st.formats = prFormatsFor(st.tokyu);
+        return true;
+    } catch (const std::exception& ex) {
+        return fail(message, ex.what(), "FcGetJigyoToukyu");
+    }
+}
+
+bool FcHyousekiNoLook(dao::Database& db, const Job& job, const std::string& number, std::string& shown,
+                      Message* message) {
+    try {
+        dao::Recordset rs = db.OpenRecordset(std::string("SELECT 標石番号Dum FROM ") + TblHyousekiNo +
+                                                 " WHERE 標石番号 = ? AND JobId = ?",
+                                             dao::dbOpenSnapshot, dao::Params{vb::Variant(number), vb::Variant(job.jobId)});
+        const vb::Variant v = rs.IsEOF() ? vb::Variant::null() : rs["標石番号Dum"].Value();
+        shown = v.isNull() ? number : vb::CStr(v);
+        return true;
+    } catch (const std::exception& ex) {
+        return fail(message, ex.what(), "FcHyousekiNoLook");
+    }
+}
+
+}  // namespace trend

@@ -1,0 +1,357 @@
+// Reopening a saved preliminary report into the report grid.
+#include "trend/core/Prelim.h"
+#include "trend/core/PrelimText.h"
+
+#include "vb/Strings.h"
+
+#include <exception>
+#include <map>
+
+namespace trend {
+
+using namespace text;
+
+namespace {
+
+struct ReopenKey {
+    std::string jigyo, chosenRoute, padded, trimmedRoute, cls, core, sokuhouNo, kind;
+};
+
+bool reopenKey(const PrReopenSelection& sel, ReopenKey& k) {
+    k.jigyo = trimBlanks(sel.jigyo);
+    k.chosenRoute = trimBlanks(sel.rosen);
+    k.sokuhouNo = trimBlanks(sel.sokuhouNo);
+    if (k.jigyo.empty() || k.chosenRoute.empty() || k.sokuhouNo.empty()) return false;
+    k.padded = padRoute(k.chosenRoute);
+    k.trimmedRoute = trimBlanks(k.padded);
+    k.cls = vb::Left(k.padded, 1);
+    k.core = vb::Mid(k.padded, 3, 4);
+    k.kind = prKindOf(sel.kindCaption);
+    return true;
+}
+
+// The report's own rows: kind "1" every route sharing characters 3 to 6, otherwise the route itself.
+std::string routeCondition(const ReopenKey& k, dao::Params& params) {
+    if (k.kind == "1") {
+        params.push_back(vb::Variant(k.core));
+        return " AND substr(路線番号,3,4) = ?";
+    }
+    params.push_back(vb::Variant(k.trimmedRoute));
+    return " AND rtrim(路線番号) = ? COLLATE NOCASE";
+}
+
+// The two year boxes from the report's head; a head saved before heads carried their
+// route is found by the route's first character.
+void readHead(dao::Database& db, const Job& job, const ReopenKey& k, PrState& st) {
+    dao::Params params{vb::Variant(k.jigyo)};
+    std::string sql = std::string("SELECT 観測年, 観測前年 FROM ") + TblKansokuHead + " WHERE 事業番号 = ?";
+    if (k.kind == "1") {
+        sql += " AND substr(路線番号,3,4) = ?";
+        params.push_back(vb::Variant(k.core));
+    } else {
+        sql += " AND (rtrim(路線番号) = ? COLLATE NOCASE OR (ifnull(rtrim(路線番号), '') = '' AND 路線_分類番号 = ?))";
+        params.push_back(vb::Variant(k.trimmedRoute));
+        params.push_back(vb::Variant(k.cls));
+    }
+    sql += " AND 速報No = ? AND JobId = ? ORDER BY ifnull(rtrim(路線番号), '') = ''";
+    params.push_back(vb::Variant(k.sokuhouNo));
+    params.push_back(vb::Variant(job.jobId));
+    dao::Recordset rs = db.OpenRecordset(sql, dao::dbOpenSnapshot, params);
+    if (rs.IsEOF()) return;
+    st.kansokuNen = trimmed(rs["観測年"].Value());
+    st.kansokuZennen = trimmed(rs["観測前年"].Value());
+}
+
+dao::Recordset reportRows(dao::Database& db, const Job& job, const ReopenKey& k, bool nullIsKind0) {
+    dao::Params params{vb::Variant(k.kind)};
+    std::string sql = std::string("SELECT * FROM ") + TblKansokuData + " WHERE";
+    sql += (nullIsKind0 && k.kind == "0") ? " (DataKubun = ? OR DataKubun IS NULL)" : " DataKubun = ?";
+    sql += " AND 事業番号 = ?";
+    params.push_back(vb::Variant(k.jigyo));
+    sql += routeCondition(k, params);
+    sql += " AND 速報No = ? AND JobId = ? ORDER BY SaveOrder";
+    params.push_back(vb::Variant(k.sokuhouNo));
+    params.push_back(vb::Variant(job.jobId));
+    return db.OpenRecordset(sql, dao::dbOpenSnapshot, params);
+}
+
+std::map<std::string, std::string> displayNumbers(dao::Database& db, const Job& job) {
+    std::map<std::string, std::string> out;
+    dao::Recordset rs = db.OpenRecordset(std::string("SELECT 標石番号, 標石番号Dum FROM ") + TblHyousekiNo +
+                                             " WHERE JobId = ?",
+                                         dao::dbOpenSnapshot, dao::Params{vb::Variant(job.jobId)});
+    for (; !rs.IsEOF(); rs.MoveNext()) {
+        const std::string no = asText(rs["標石番号"].Value());
+        if (out.count(no)) continue;
+        const vb::Variant shown = rs["標石番号Dum"].Value();
+        out.emplace(no, shown.isNull() ? no : vb::CStr(shown));
+    }
+    return out;
+}
+
+std::string dateText(const std::string& d) {
+    if (d.size() < 8) return d;
+    return d.substr(0, 4) + "/" + d.substr(4, 2) + "/" + d.substr(d.size() - 2);
+}
+// A sign column and its value joined and trimmed.
+std::string joined(const dao::Recordset& rs, const char* sign, const char* value) {
+    return trimBlanks(asText(rs[sign].Value()) + trimmed(rs[value].Value()));
+}
+// A signed value through a format; an empty value stays empty.
+std::string signedFmt(const dao::Recordset& rs, const char* sign, const char* value, const std::string& pattern) {
+    const std::string v = trimmed(rs[value].Value());
+    if (v.empty()) return {};
+    return fmtCell(trimBlanks(asText(rs[sign].Value()) + v), pattern);
+}
+
+}  // namespace
+
+bool FcPrAccZenkaiSokuhouData(dao::Database& db, const Job& job, const PrReopenSelection& sel, PrState& st,
+                              Message* message) {
+    st.startRuikei = 0;
+    st.startHyoko = 0;
+    try {
+        const std::string kind = prKindOf(sel.kindCaption);
+        dao::Params params{vb::Variant(trimBlanks(sel.jigyo)), vb::Variant(trimBlanks(padRoute(sel.rosen))),
+                           vb::Variant(trimBlanks(sel.sokuhouNo)), vb::Variant(kind), vb::Variant(job.jobId)};
+        dao::Recordset rs = db.OpenRecordset(
+            std::string("SELECT 標高 FROM ") + TblKansokuData +
+                " WHERE 事業番号 = ? AND rtrim(路線番号) = ? COLLATE NOCASE AND 速報No = ? AND " +
+                (kind == "0" ? "(DataKubun = ? OR DataKubun IS NULL)" : "DataKubun = ?") +
+                " AND JobId = ? ORDER BY SaveOrder LIMIT 1",
+            dao::dbOpenSnapshot, params);
+        if (rs.IsEOF()) return true;
+        const std::string h = trimmed(rs["標高"].Value());
+        st.startHyoko = h.empty() ? 0 : vb::CDbl(vb::Variant(h));
+        return true;
+    } catch (const std::exception& ex) {
+        return fail(message, ex.what(), "FcPrAccZenkaiSokuhouData");
+    }
+}
+
+bool FcPrintDataReOpen(dao::Database& db, const Job& job, const PrReopenSelection& sel, PrState& st, PrGrid& grid,
+                       Message* message) {
+    ReopenKey k;
+    if (!reopenKey(sel, k)) {
+        if (message) *message = Message{};
+        return false;
+    }
+    try {
+        PrState s = st;
+        PrGrid out = grid;
+        const PrFormats& f = s.formats;
+        s.jigyoBox = k.jigyo;
+        s.rosenBox = k.padded;
+        s.sokuhouNo = k.sokuhouNo;
+        s.kind = k.kind;
+        readHead(db, job, k, s);
+
+        PrBenchList list;
+        if (!sub_SetlstHyousekiNo(db, job, k.kind, k.jigyo, k.chosenRoute, list, message)) return false;
+        dao::Recordset rs = reportRows(db, job, k, true);
+        const auto shownNumbers = displayNumbers(db, job);
+
+        int r = 2 * s.recCount + 1;
+        int k2 = 0;
+        double startDistance = 0;
+        if (!rs.IsEOF()) {
+            // Where the report starts in its route: the stored position, else the first
+            // benchmark looked up in the route's list.
+            long position = 0;
+            const vb::Variant stored = rs["誤差"].Value();
+            const std::string first = trimmed(rs["標石番号"].Value());
+            const long routeStart = list.orders.empty() ? 1 : list.orders.front();
+            if (!stored.isNull()) {
+                position = vb::CLng(stored);
+            } else {
+                for (std::size_t i = 0; i < list.names.size(); ++i)
+                    if (trimBlanks(list.names[i]) == first) {
+                        position = list.orders[i];
+                        break;
+                    }
+            }
+            s.rosenTop = position > 0 && position == routeStart ? "1" : "0";
+            if (position > 0 && !list.orders.empty()) {
+                double height = 0;
+                FcPrAccStartRuikei(db, job, k.kind, k.padded, k.jigyo, position, s.startHyoko, startDistance, height);
+            } else {
+                // Without a position in the route's results the report's own start stands.
+                const std::string t = trimmed(rs["累計"].Value());
+                startDistance = t.empty() ? 0 : vb::Val(t);
+            }
+        }
+        for (; !rs.IsEOF(); rs.MoveNext(), ++k2) {
+            out.moveRow(r + 1);
+            const bool end = trimmed(rs["速報EndDataFlg"].Value()) == "-1";
+            const std::string bench = trimmed(rs["標石番号"].Value());
+            const std::string date = trimmed(rs["観測年月日"].Value());
+            auto T = [&](const char* name) { return trimmed(rs[name].Value()); };
+            out.cell(r, pcBench) = bench;
+            auto it = shownNumbers.find(bench);
+            std::string shown = it != shownNumbers.end() ? it->second : bench;
+            out.cell(r, pcBenchShown) = trimBlanks(shown).empty() ? bench : shown;
+            if (!end && !date.empty()) {
+                out.cell(r, pcDate) = dateText(date);
+                out.cell(r, pcPrevDate) = T("前回観測日");
+            }
+            if (r == 1) {
+                out.cell(r, pcDist) = vb::numberToText(startDistance);
+                out.cell(r, pcRuikei) = vb::numberToText(startDistance);
+            } else {
+                out.cell(r, pcRuikei) = T("累計");
+            }
+            out.cell(r, pcHosei) = joined(rs, "温度符号", "温度");
+            out.cell(r, pcChusu) = fmtOr0(T("標高"), f.hyoko);
+            out.cell(r, pcPrev) = fmtCell(T("前回標高"), f.hyoko);
+            // No stored variation stays empty: 0.0 would claim a previous survey agreed.
+            out.cell(r, pcHendo) = fmtCell(T("標高_前回標高"), f.hendo);
+            out.cell(r, pcIten) = fmtCell(T("移転量"), f.iten);
+            out.cell(r, pcBocho) = end ? std::string() : fmtOr0(T("膨張係数"), f.bochoKeisu);
+            out.cell(r, pcBiko) = T("備考1");
+            out.cell(r, pcRod) = T("使用標尺名_分類番号");
+            out.cell(r, pcSetups) = T("測点数");
+            out.cell(r, pcNengoCode) = T("年号Code");
+            out.cell(r, pcNengoKanji) = T("年号漢字");
+            out.cell(r, pcHenkoCode) = T("変更Code");
+            out.cell(r, pcHenkoName) = T("変更名");
+            {
+                const std::string avg = T("平均温度");
+                out.cell(r, pcAvgTemp) =
+                    avg.empty() ? std::string() : trimBlanks(asText(rs["平均温度符号"].Value()) + fmtCell(avg, "##0.0"));
+            }
+            out.cell(r, pcKind) = T("DataKubun");
+            out.cell(r, pcInstrument) = T("使用機械名_分類番号");
+            out.cell(r, pcObserver) = T("観測者名_分類番号");
+            out.cell(r, pcRouteEnd) = T("RosenEndDataFlg");
+            out.cell(r, pcSaveOrder) = T("誤差");
+            // The route number keeps its blanks: it is the report's key when saved again.
+            out.cell(r, pcRoute) = asText(rs["路線番号"].Value());
+
+            const int iv = r + 1;
+            if (!end) {
+                out.cell(iv, pcDist) = T("距離");
+                out.cell(iv, pcRun1) = signedFmt(rs, "往観側符号", "往観側比高", f.hikouI);
+                out.cell(iv, pcRun2) = signedFmt(rs, "復観側符号", "復観側比高", f.hikouII);
+                out.cell(iv, pcHosei) = fmtCell(T("補正値"), f.hosei);
+                out.cell(iv, pcChusu) = fmtCell(T("中数"), f.chusu);
+                out.cell(iv, pcPrev) = fmtCell(T("前回中数"), f.chusu);
+                out.cell(iv, pcOufuku) = fmtCell(T("I_II"), f.oufukuSa);
+                out.cell(iv, pcBocho) = fmtOr0(T("膨張定数"), f.bochoTeisu);
+                out.cell(iv, pcBiko) = T("備考2");
+            } else {
+                out.cell(iv, pcBocho).clear();
+            }
+            r += 2;
+        }
+        out.rows.emplace_back();
+        s.recCount = static_cast<std::int16_t>(s.recCount + k2);
+        st = std::move(s);
+        grid = std::move(out);
+        return true;
+    } catch (const std::exception& ex) {
+        return fail(message, ex.what(), "FcPrintDataReOpen");
+    }
+}
+
+bool FcPrintDataReOpen4AvrgFix(dao::Database& db, const Job& job, const PrReopenSelection& sel, PrState& st,
+                               PrGrid& grid, Message* message) {
+    ReopenKey k;
+    if (!reopenKey(sel, k)) return true;
+    try {
+        PrState s = st;
+        PrGrid out = grid;
+        const PrFormats& f = s.formats;
+        s.jigyoBox = k.jigyo;
+        s.rosenBox = k.padded;
+        s.sokuhouNo = k.sokuhouNo;
+        s.kind = k.kind;
+        readHead(db, job, k, s);
+        dao::Recordset rs = reportRows(db, job, k, false);
+        // A run of 0 or without a value shows its sign alone.
+        auto run = [&](const char* sign, const char* value, const std::string& pattern) {
+            const std::string v = trimmed(rs[value].Value());
+            double x = 0;
+            if (v.empty() || (vb::parseNumber(v, x) && x == 0)) return trimmed(rs[sign].Value());
+            return trimBlanks(asText(rs[sign].Value()) + fmtCell(v, pattern));
+        };
+        for (int r = 1; !rs.IsEOF(); rs.MoveNext(), r += 2) {
+            out.moveRow(r + 1);
+            auto T = [&](const char* name) { return trimmed(rs[name].Value()); };
+            const bool end = T("速報EndDataFlg") == "-1";
+            const std::string date = T("観測年月日");
+            out.cell(r, pcBench) = T("標石番号");
+            out.cell(r, pcBenchShown) = T("標石番号Dum");
+            if (!end && !date.empty()) out.cell(r, pcDate) = dateText(date);
+            if (r == 1) out.cell(r, pcDist) = T("累計");
+            out.cell(r, pcRuikei) = T("累計");
+            out.cell(r, pcHosei) = joined(rs, "温度符号", "温度");
+            out.cell(r, pcChusu) = fmtCell(T("標高"), f.hyoko);
+            out.cell(r, pcPrev) = fmtCell(T("前回標高"), f.hyoko);
+            out.cell(r, pcHendo) = fmtCell(T("標高_前回標高"), f.hendo);
+            out.cell(r, pcIten) = fmtCell(T("移転量"), f.iten);
+            out.cell(r, pcBocho) = fmtCell(T("膨張係数"), f.bochoKeisu);
+            out.cell(r, pcBiko) = T("備考1");
+            out.cell(r, pcRod) = T("詳細使用標尺名_分類番号");
+            out.cell(r, pcSetups) = T("測点数");
+            out.cell(r, pcNengoCode) = T("年号Code");
+            out.cell(r, pcNengoKanji) = T("年号漢字");
+            out.cell(r, pcHenkoCode) = T("変更Code");
+            out.cell(r, pcHenkoName) = T("変更名");
+            {
+                const std::string avg = T("平均温度");
+                out.cell(r, pcAvgTemp) =
+                    avg.empty() ? std::string() : trimBlanks(asText(rs["平均温度符号"].Value()) + fmtCell(avg, "##0.0"));
+            }
+            out.cell(r, pcKind) = T("DataKubun");
+            out.cell(r, pcInstrument) = T("使用機械名_分類番号");
+            out.cell(r, pcObserver) = T("観測者名_分類番号");
+            out.cell(r, pcRouteEnd) = T("RosenEndDataFlg");
+            if (end) continue;
+            const int iv = r + 1;
+            out.cell(iv, pcDist) = T("距離");
+            out.cell(iv, pcRun1) = run("往観側符号", "往観側比高", f.hikouI);
+            out.cell(iv, pcRun2) = run("復観側符号", "復観側比高", f.hikouII);
+            out.cell(iv, pcHosei) = fmtCell(T("補正値"), f.hosei);
+            out.cell(iv, pcChusu) = fmtCell(T("中数"), f.chusu);
+            out.cell(iv, pcPrev) = fmtCell(T("前回中数"), f.chusu);
+            out.cell(iv, pcOufuku) = fmtCell(T("I_II"), f.oufukuSa);
+            out.cell(iv, pcBocho) = fmtCell(T("膨張定数"), f.bochoTeisu);
+            out.cell(iv, pcBiko) = T("備考2");
+        }
+        st = std::move(s);
+        grid = std::move(out);
+        return true;
+    } catch (const std::exception& ex) {
+        return fail(message, ex.what(), "FcPrintDataReOpen4AvrgFix");
+    }
+}
+
+bool reopenReport(dao::Database& db, const Job& job, const PrReopenSelection& sel, PrState& st, PrGrid& grid,
+                  Message* message) {
+    const std::string kind = prKindOf(sel.kindCaption);
+    ReopenKey k;
+    if (kind.empty() || kind < "0" || kind > "4" || !reopenKey(sel, k)) {
+        if (message) *message = Message{};
+        return false;
+    }
+    PrState s = st;
+    PrGrid g;
+    s.formats = prFormatsFor(s.tokyu);
+    s.recCount = 0;
+    s.pairNames.clear();
+    bool ok = false;
+    if (kind == "3") {
+        ok = FcPrintDataReOpen4AvrgFix(db, job, sel, s, g, message) && FcPrCalculateKatamichi(g, s, message);
+    } else {
+        // The distances are recomputed from the report's own starting distance; the digit
+        // check belongs to what the operator types, before a save.
+        ok = FcPrAccZenkaiSokuhouData(db, job, sel, s, message) && FcPrintDataReOpen(db, job, sel, s, g, message) &&
+             FcPrCalculate(g, s, message) && FcPrGridRuikeiCalReOpen(g, s, message);
+    }
+    if (!ok) return false;
+    st = std::move(s);
+    grid = std::move(g);
+    return true;
+}
+
+}  // namespace trend

@@ -1,0 +1,40 @@
+#pragma once
+// Small text helpers shared by the report sources of the trend core.
+#include "fieldbook/core/Fieldbook.h"
+
+#include "vb/Conversion.h"
+#include "vb/Format.h"
+#include "vb/Variant.h"
+
+#include <string>
+
+namespace trend::text {
+
+inline std::string trimBlanks(const std::string& s) {
+    const auto b = s.find_first_not_of(' ');
+    if (b == std::string::npos) return {};
+    return s.substr(b, s.find_last_not_of(' ') - b + 1);
+}
+inline std::string asText(const vb::Variant& v) { return v.isNull() ? std::string() : vb::CStr(v); }
+inline std::string trimmed(const vb::Variant& v) { return trimBlanks(asText(v)); }
+inline std::string fmt(double d, const std::string& pattern) { return vb::Format(vb::Variant(d), pattern); }
+// A text through a display format: blank gives blank, a text that is not a number keeps
+// its text, otherwise the number formatted.
+inline std::string fmtCell(const std::string& cell, const std::string& pattern) {
+    const std::string t = trimBlanks(cell);
+    double v = 0;
+    if (t.empty() || !vb::parseNumber(t, v)) return t;
+    return fmt(v, pattern);
+}
+// As fmtCell, an empty text formatted as 0.
+inline std::string fmtOr0(const std::string& cell, const std::string& pattern) {
+    const std::string t = trimBlanks(cell);
+    return fmtCell(t.empty() ? std::string("0") : t, pattern);
+}
+inline bool fail(fieldbook::Message* message, const std::string& text, const std::string& title,
+                 fieldbook::Icon icon = fieldbook::Icon::Critical) {
+    if (message) *message = fieldbook::Message{text, title, icon};
+    return false;
+}
+
+}  // namespace trend::text
