@@ -219,6 +219,33 @@ TEST_F(TrendWindow, LoadsAndComputesTheChosenStretch) {
     EXPECT_EQ(f.Grid1.Rows(), 13);
 }
 
+TEST_F(TrendWindow, KindOneLoadsTheWholeRouteWithoutABenchmarkChoice) {
+    addRoute("0001", {{"A", "20260501", "100", "1.0000", "-1.0000", "10.0000", "1.0000"},
+                      {"B", "20260502", "200", "0.5000", "-0.5000", "", "0.5000"},
+                      {"C", "", "", "", "", "", ""}},
+             "1");
+    fPR& f = openReportForm();
+    choose(f, 1, -1, -1);
+    EXPECT_EQ(f.lstHyousekiNoI.ListCount(), 0);
+    EXPECT_EQ(f.lstStart.ListIndex(), 0);
+    EXPECT_EQ(f.lstEnd.ListIndex(), 2);
+    f.cmdAccPrintData.click();
+    EXPECT_EQ(messages(), std::vector<std::string>{"読み込みました"});
+    EXPECT_EQ(f.lblStartNo.Caption(), "");
+    EXPECT_EQ(f.Grid1.TextMatrix(5, 0), "C");
+    EXPECT_EQ(f.Grid1.TextMatrix(5, trend::pcChusu), "11.5000");
+    EXPECT_EQ(f.Grid1.TextMatrix(1, trend::pcKind), "1");
+}
+
+TEST_F(TrendWindow, AMenuThatCannotOpenTheJobSaysWhyAndEnds) {
+    setCommandLine(pf.dir() + "missing/RAVOBASE.mdb");
+    ASSERT_TRUE(ravotrend::Main());
+    ASSERT_EQ(prompter.messages().size(), 1u);
+    EXPECT_EQ(prompter.messages()[0].title, "fMain_Form_Load");
+    EXPECT_EQ(prompter.messages()[0].icon, ui::vbCritical);
+    EXPECT_EQ(programEnds, 1);
+}
+
 TEST_F(TrendWindow, RefusedLoadsSayWhyAndKeepTheReportShown) {
     plainRoute();
     fPR& f = openReportForm();
