@@ -58,6 +58,34 @@ long selectedOrder(const ui::ListBox& list) {
 
 std::string listText(const ui::ListBox& list) { return list.ListIndex() < 0 ? std::string() : list.List(list.ListIndex()); }
 
+fieldbook::Job currentJob() { return fieldbook::Job{Start.DbPath, Start.CurJobId, Start.CurTokyu}; }
+
+// Runs a core step on the job database; an error opening it comes back as the step's
+// message under `routine`.
+template <class Step>
+bool onJob(fieldbook::Message& m, const std::string& routine, Step step) {
+    try {
+        dao::Database db = openJob();
+        const bool ok = step(db);
+        db.Close();
+        return ok;
+    } catch (const std::exception& e) {
+        m = fieldbook::Message{vb::errorDescription(e), routine, fieldbook::Icon::Critical};
+        return false;
+    }
+}
+
+// A list fill of the core into a box; the items found before a failure stay, and the
+// failure is shown.
+template <class Box, class Fill>
+void fillBox(Box& box, const std::string& routine, Fill fill) {
+    std::vector<std::string> items;
+    fieldbook::Message m;
+    const bool ok = onJob(m, routine, [&](dao::Database& db) { return fill(db, items, m); });
+    for (const std::string& item : items) box.AddItem(item);
+    if (!ok && !m.text.empty()) showMessage(m);
+}
+
 template <class... C>
 void order(C&... c) {
     int i = 1;
@@ -182,7 +210,7 @@ void fPR::Form_Load() {
     FcPrGridSelectRow();
     LstDataKubun.Clear();
     LstDataKubun1.Clear();
-    for (const std::string& k : trend::prDataKinds()) {
+    for (const std::string& k : trend::prDataKindItems()) {
         LstDataKubun.AddItem(k);
         LstDataKubun1.AddItem(k);
     }
@@ -287,14 +315,10 @@ void fPR::clearBenchmarkChoice() {
 
 void fPR::LstDataKubun_Click() {
     cmbJIgyoBango.Clear();
-    try {
-        dao::Database db = openJob();
-        for (const std::string& p : trend::resultProjects(db, Start.CurJobId, trend::prKindOf(listText(LstDataKubun))))
-            cmbJIgyoBango.AddItem(p);
-        db.Close();
-    } catch (const std::exception& e) {
-        reportError(e, "FcPrAccKansokuSetCmbJIgyo");
-    }
+    const std::string kind = trend::prKindOf(listText(LstDataKubun));
+    fillBox(cmbJIgyoBango, "FcPrAccKansokuSetCmbJIgyo", [&](dao::Database& db, auto& items, auto& m) {
+        return trend::FcPrAccKansokuSetCmbJIgyo(db, currentJob(), kind, items, &m);
+    });
     cmbRosenBango.Clear();
     clearBenchmarkChoice();
 }
@@ -302,35 +326,30 @@ void fPR::LstDataKubun_Click() {
 void fPR::cmbJIgyoBango_Click() {
     clearBenchmarkChoice();
     cmbRosenBango.Clear();
-    try {
-        dao::Database db = openJob();
-        for (const std::string& r : trend::resultRoutes(db, Start.CurJobId, cmbJIgyoBango.Text(),
-                                                        trend::prKindOf(listText(LstDataKubun))))
-            cmbRosenBango.AddItem(r);
-        db.Close();
-    } catch (const std::exception& e) {
-        reportError(e, "FcPrAccSetCmbRosenBango");
-    }
+    const std::string kind = trend::prKindOf(listText(LstDataKubun));
+    fillBox(cmbRosenBango, "FcPrAccSetCmbRosenBango", [&](dao::Database& db, auto& items, auto& m) {
+        return trend::FcPrAccSetCmbRosenBango(db, currentJob(), kind, cmbJIgyoBango.Text(), items, &m);
+    });
 }
 
 void fPR::cmbRosenBango_Click() {
     clearBenchmarkChoice();
     const std::string kind = trend::prKindOf(listText(LstDataKubun));
-    try {
-        dao::Database db = openJob();
-        const auto list = trend::routeBenchmarks(db, Start.CurJobId, cmbJIgyoBango.Text(), cmbRosenBango.Text(), kind);
-        db.Close();
-        for (const trend::PrBenchmark& b : list) {
-            if (kind != "1") {
-                lstHyousekiNoI.AddItem(b.bench);
-                lstHyousekiNoII.AddItem(b.bench);
-            }
-            lstStart.AddItem(std::to_string(b.saveOrder));
-            lstEnd.AddItem(std::to_string(b.saveOrder));
-        }
-    } catch (const std::exception& e) {
-        reportError(e, "FcPrAccSetCmbHyousekiNo");
+    trend::PrBenchList list;
+    fieldbook::Message m;
+    const bool ok = onJob(m, "FcPrAccSetCmbHyousekiNo", [&](dao::Database& db) {
+        return trend::FcPrAccSetCmbHyousekiNo(db, currentJob(), kind, cmbJIgyoBango.Text(), cmbRosenBango.Text(), list,
+                                              &m);
+    });
+    for (const std::string& name : list.names) {
+        lstHyousekiNoI.AddItem(name);
+        lstHyousekiNoII.AddItem(name);
     }
+    for (long order : list.orders) {
+        lstStart.AddItem(std::to_string(order));
+        lstEnd.AddItem(std::to_string(order));
+    }
+    if (!ok && !m.text.empty()) showMessage(m);
     // Kind "1" takes the whole route.
     if (kind == "1" && lstStart.ListCount() > 0) {
         lstStart.setListIndex(0);
@@ -360,29 +379,19 @@ void fPR::cmdAccPrintData_Click() {
     // the screen, and the key it would be saved under, as they were.
     trend::PrState st = state;
     trend::PrGrid g;
-    try {
-        Common::FcGetJigyoToukyu(cmbJIgyoBango.Text());
-        st.useTemperature = Common::UseTemperature;
-    } catch (const std::exception& e) {
-        Common::SetMousePointer(0);
-        reportError(e, "FcGetJigyoToukyu");
-        return;
-    }
     trend::PrSelection sel{caption, cmbJIgyoBango.Text(), cmbRosenBango.Text(), selectedOrder(lstStart),
                            selectedOrder(lstEnd)};
     fieldbook::Message m;
-    bool loaded = false;
-    try {
-        dao::Database db = openJob();
-        loaded = trend::loadNewReport(db, fieldbook::Job{Start.DbPath, Start.CurJobId, Start.CurTokyu}, sel, st, g,
-                                      &m);
-        db.Close();
-    } catch (const std::exception& e) {
-        m = fieldbook::Message{vb::errorDescription(e), "FcPrintDataNewOpen", fieldbook::Icon::Critical};
-    }
+    const bool loaded = onJob(m, "FcPrintDataNewOpen", [&](dao::Database& db) {
+        // The project's use of temperatures; the display formats stay those of the form's start.
+        trend::PrState grade = st;
+        if (!trend::FcGetJigyoToukyu(db, currentJob(), cmbJIgyoBango.Text(), grade, &m)) return false;
+        st.useTemperature = grade.useTemperature;
+        return trend::loadNewReport(db, currentJob(), sel, st, g, &m);
+    });
     if (!loaded) {
         Common::SetMousePointer(0);
-        showMessage(m);
+        if (!m.text.empty()) showMessage(m);
         return;
     }
     FcPrInitGrid();
@@ -413,44 +422,67 @@ void fPR::LstDataKubun1_Click() {
     cmbJIgyoBango2.Clear();
     cmbRosenBango2.Clear();
     cmbSokuhouNo.Clear();
-    try {
-        dao::Database db = openJob();
-        for (const std::string& p : trend::reportProjects(db, trend::prKindOf(listText(LstDataKubun1))))
-            cmbJIgyoBango2.AddItem(p);
-        db.Close();
-    } catch (const std::exception& e) {
-        reportError(e, "FcPrAccKansokuSetCmbJIgyo2");
-    }
+    const std::string kind = trend::prKindOf(listText(LstDataKubun1));
+    fillBox(cmbJIgyoBango2, "FcPrAccKansokuSetCmbJIgyo2", [&](dao::Database& db, auto& items, auto& m) {
+        return trend::FcPrAccKansokuSetCmbJIgyo2(db, currentJob(), kind, items, &m);
+    });
 }
 
 void fPR::cmbJIgyoBango2_Click() {
     cmbRosenBango2.Clear();
-    try {
-        dao::Database db = openJob();
-        for (const std::string& r : trend::reportRoutes(db, Start.CurJobId, cmbJIgyoBango2.Text(),
-                                                        trend::prKindOf(listText(LstDataKubun1))))
-            cmbRosenBango2.AddItem(r);
-        db.Close();
-    } catch (const std::exception& e) {
-        reportError(e, "FcPrAccSetCmbRosenBango2");
-    }
+    const std::string kind = trend::prKindOf(listText(LstDataKubun1));
+    fillBox(cmbRosenBango2, "FcPrAccSetCmbRosenBango2", [&](dao::Database& db, auto& items, auto& m) {
+        return trend::FcPrAccSetCmbRosenBango2(db, currentJob(), kind, cmbJIgyoBango2.Text(), items, &m);
+    });
 }
 
 void fPR::cmbRosenBango2_Click() {
     cmbSokuhouNo.Clear();
-    try {
-        dao::Database db = openJob();
-        for (const std::string& n : trend::reportNumbers(db, cmbJIgyoBango2.Text(), cmbRosenBango2.Text(),
-                                                         trend::prKindOf(listText(LstDataKubun1))))
-            cmbSokuhouNo.AddItem(n);
-        db.Close();
-    } catch (const std::exception& e) {
-        reportError(e, "FcPrAccSetCmbSokuhoNo");
-    }
+    const std::string kind = trend::prKindOf(listText(LstDataKubun1));
+    fillBox(cmbSokuhouNo, "FcPrAccSetCmbSokuhoNo", [&](dao::Database& db, auto& items, auto& m) {
+        return trend::FcPrAccSetCmbSokuhoNo(db, currentJob(), kind, cmbJIgyoBango2.Text(), cmbRosenBango2.Text(),
+                                            items, &m);
+    });
 }
 
 void fPR::CmdPrDataOpen_Click() {
-    // Reopening a saved report comes with the report save.
+    Common::SetMousePointer(11);
+    const std::string caption = listText(LstDataKubun1);
+    const std::string kind = trend::prKindOf(caption);
+    // As the load: the reopen runs aside, and a reopen that finds nothing or fails leaves
+    // the report shown (and its changed-mark) as it was.
+    trend::PrState st = state;
+    trend::PrGrid g;
+    const trend::PrReopenSelection sel{caption, cmbJIgyoBango2.Text(), cmbRosenBango2.Text(), cmbSokuhouNo.Text()};
+    fieldbook::Message m;
+    const bool opened = onJob(m, "FcPrintDataReOpen", [&](dao::Database& db) {
+        return trend::reopenReport(db, currentJob(), sel, st, g, &m);
+    });
+    if (!opened) {
+        Common::SetMousePointer(0);
+        if (!m.text.empty()) showMessage(m);
+        return;
+    }
+    FcPrInitGrid();
+    Form_Resize();
+    state = std::move(st);
+    grid = std::move(g);
+    lblDatakubun.setCaption(caption);
+    txtJigyo.setText(cmbJIgyoBango2.Text());
+    txtRosen.setText(cmbRosenBango2.Text());
+    txtDataK.setText(kind);
+    txtDataKubun.setText(kind);
+    txtRosenTop.setText(state.rosenTop);
+    txtJigyobango.setText(state.jigyoBox);
+    txtRosenBangou.setText(state.rosenBox);
+    txtSokuhouNo.setText(state.sokuhouNo);
+    txtKansokuNen.setText(state.kansokuNen);
+    TxtKansokuZennen.setText(state.kansokuZennen);
+    showGrid();
+    PrDataUpdated = true;
+    m1item[1].setEnabled(true);
+    SSTab1.setTab(0);
+    Common::SetMousePointer(0);
 }
 
 // ---- The grid ----
@@ -494,7 +526,16 @@ void fPR::Grid1_KeyPress(int& KeyAscii) {
     const std::string kind = kindOfLoad();
     if ((kind == "0" || kind == "2") && Grid1.Row() == 1 && Grid1.Col() == trend::pcDist &&
         txtRosenTop.Text() == "1") {
-        mdlGrid::FcGridKeyEdit(Grid1, static_cast<std::int16_t>(key));
+        // Enter ends the edit and rewrites the distances from the starting distance typed.
+        if (!mdlGrid::FcGridKeyEdit(Grid1, static_cast<std::int16_t>(key))) {
+            pullGrid();
+            takeKeyBoxes();
+            fieldbook::Message m;
+            if (trend::FcPrAccKyoriRuikei(grid, state, &m))
+                showGrid();
+            else if (!m.text.empty())
+                showMessage(m);
+        }
     }
 }
 
@@ -548,9 +589,29 @@ void fPR::m1item_Click(int Index) {
     }
 }
 
+void fPR::takeKeyBoxes() {
+    state.jigyoBox = txtJigyobango.Text();
+    state.rosenBox = txtRosenBangou.Text();
+    state.sokuhouNo = txtSokuhouNo.Text();
+    state.kind = kindOfLoad();
+    state.rosenTop = txtRosenTop.Text();
+    state.kansokuNen = txtKansokuNen.Text();
+    state.kansokuZennen = TxtKansokuZennen.Text();
+}
+
 bool fPR::saveReport() {
-    // The report save is wired in with the save of the report tables.
-    return false;
+    Common::SetMousePointer(11);
+    pullGrid();
+    takeKeyBoxes();
+    fieldbook::Message m;
+    const bool saved = onJob(m, "FcPrintDataSave", [&](dao::Database& db) {
+        return trend::saveReport(db, currentJob(), grid, state, &m);
+    });
+    // The distance pass before the save rewrites the cumulative distances shown.
+    showGrid();
+    Common::SetMousePointer(0);
+    if (!saved && !m.text.empty()) showMessage(m);
+    return saved;
 }
 
 bool fPR::FcPrUnloadCheck() {

@@ -111,6 +111,8 @@ private:
     void showGrid();
     void pullGrid();
     void clearBenchmarkChoice();
+    // The report key and the years as the boxes show them now, for a save.
+    void takeKeyBoxes();
     std::string kindOfLoad() const;
     std::string remarks_;
 };

@@ -77,6 +77,21 @@ protected:
                           {"B", "20260502", "250", "-0.5004", "0.5000", "", "-0.0234"},
                           {"C", "", "", "", "", "", ""}});
     }
+    // The cells of grid rows 1 … last as the operator sees them.
+    static std::vector<std::vector<std::string>> cells(fPR& f, int last) {
+        std::vector<std::vector<std::string>> out;
+        for (int r = 1; r <= last; ++r) {
+            std::vector<std::string> row;
+            for (int c = 0; c < trend::PrCols; ++c) row.push_back(f.Grid1.TextMatrix(r, c));
+            out.push_back(row);
+        }
+        return out;
+    }
+    void execute(const std::string& sql) {
+        dao::Database d = dao::DBEngine::Workspaces(0).OpenDatabase(db);
+        d.Execute(sql);
+        d.Close();
+    }
     std::vector<std::string> messages() const {
         std::vector<std::string> out;
         for (const auto& m : prompter.messages()) out.push_back(m.text);
@@ -280,6 +295,91 @@ TEST_F(TrendWindow, RefusedLoadsSayWhyAndKeepTheReportShown) {
         EXPECT_TRUE(f.PrDataUpdated);
         prompter.clear();
     }
+}
+
+TEST_F(TrendWindow, SavesAndReopensTheSameReport) {
+    plainRoute();
+    fPR& f = openReportForm();
+    f.txtSokuhouNo.setText("7");
+    choose(f, 0, 0, 2);
+    f.cmdAccPrintData.click();
+    f.txtKansokuNen.setText("26");
+    f.TxtKansokuZennen.setText("20");
+    f.Grid1.setRow(3);
+    f.Grid1.setCol(trend::pcBiko);
+    f.txtDetBikou.setText("終点");
+    f.Command7.click();
+    const auto shown = cells(f, 6);
+    prompter.clear();
+    f.m1item[1].trigger();
+    ASSERT_EQ(messages(), std::vector<std::string>{"保存しました"});
+    EXPECT_FALSE(f.PrDataUpdated);
+
+    f.m1item[0].trigger();
+    EXPECT_EQ(f.Grid1.TextMatrix(1, 0), "");
+    f.txtKansokuNen.setText("");
+    f.LstDataKubun1.setListIndex(0);
+    ASSERT_EQ(f.cmbJIgyoBango2.ListCount(), 1);
+    f.cmbJIgyoBango2.setListIndex(0);
+    ASSERT_EQ(f.cmbRosenBango2.ListCount(), 1);
+    f.cmbRosenBango2.setListIndex(0);
+    ASSERT_EQ(f.cmbSokuhouNo.ListCount(), 1);
+    EXPECT_EQ(f.cmbSokuhouNo.List(0), "7");
+    f.cmbSokuhouNo.setListIndex(0);
+    prompter.clear();
+    f.CmdPrDataOpen.click();
+    EXPECT_TRUE(prompter.messages().empty()) << prompter.lastMessage();
+    EXPECT_EQ(f.SSTab1.Tab(), 0);
+    EXPECT_TRUE(f.PrDataUpdated);
+    EXPECT_TRUE(f.m1item[1].Enabled());
+    EXPECT_EQ(cells(f, 6), shown);
+    EXPECT_EQ(f.txtKansokuNen.Text(), "26");
+    EXPECT_EQ(f.TxtKansokuZennen.Text(), "20");
+    EXPECT_EQ(f.txtSokuhouNo.Text(), "7");
+    EXPECT_EQ(f.txtJigyobango.Text(), "P1");
+
+    // Closing asks; No drops the changed-mark and brings the menu back.
+    prompter.answerMsgBox(ui::vbNo);
+    f.m1item[2].trigger();
+    ASSERT_EQ(messages(), (std::vector<std::string>{"保存しました", "データが更新されています。\r保存しますか？"}));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(forms::fPR.exists());
+    ASSERT_TRUE(forms::fMain.exists());
+    EXPECT_TRUE(forms::fMain->isVisible());
+}
+
+TEST_F(TrendWindow, AFailedSaveOnClosingKeepsTheFormOpenWithTheReport) {
+    plainRoute();
+    fPR& f = openReportForm();
+    f.txtSokuhouNo.setText("7");
+    choose(f, 0, 0, 2);
+    f.cmdAccPrintData.click();
+    const auto shown = cells(f, 6);
+    execute("ALTER TABLE KansokuData RENAME TO KansokuDataAway");
+    prompter.clear();
+    prompter.answerMsgBox(ui::vbYes);
+    f.close();  // the close box
+    ASSERT_EQ(prompter.messages().size(), 2u);
+    EXPECT_EQ(prompter.messages()[0].text, "データが更新されています。\r保存しますか？");
+    EXPECT_EQ(prompter.messages()[1].icon, ui::vbCritical);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_TRUE(forms::fPR.exists());
+    EXPECT_TRUE(f.isVisible());
+    EXPECT_TRUE(f.PrDataUpdated);
+    EXPECT_EQ(cells(f, 6), shown);
+    EXPECT_FALSE(forms::fMain.exists() && forms::fMain->isVisible());
+    EXPECT_EQ(programEnds, 0);
+
+    // Once the table is back the same close saves and returns to the menu.
+    execute("ALTER TABLE KansokuDataAway RENAME TO KansokuData");
+    prompter.clear();
+    prompter.answerMsgBox(ui::vbYes);
+    f.close();
+    EXPECT_EQ(messages(), std::vector<std::string>{"データが更新されています。\r保存しますか？"});
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(forms::fPR.exists());
+    ASSERT_TRUE(forms::fMain.exists());
+    EXPECT_TRUE(forms::fMain->isVisible());
 }
 
 }  // namespace
