@@ -9,6 +9,7 @@
 #include "trend/fMain.h"
 #include "trend/fPR.h"
 #include "ui/ScriptedPrompter.h"
+#include "vb/Conversion.h"
 #include "win/Path.h"
 #include "win/SingleInstance.h"
 
@@ -87,10 +88,13 @@ protected:
         }
         return out;
     }
-    void execute(const std::string& sql) {
+    long count(const std::string& table) {
         dao::Database d = dao::DBEngine::Workspaces(0).OpenDatabase(db);
-        d.Execute(sql);
+        dao::Recordset rs = d.OpenRecordset("SELECT COUNT(*) FROM " + table, dao::dbOpenSnapshot);
+        const long n = vb::CLng(rs.Fields(0).Value());
+        rs.Close();
         d.Close();
+        return n;
     }
     std::vector<std::string> messages() const {
         std::vector<std::string> out;
@@ -226,6 +230,26 @@ TEST_F(TrendWindow, LoadsAndComputesTheChosenStretch) {
     f.txtKansokuNen.setText("26");
     EXPECT_EQ(f.Grid1.TextMatrix(0, trend::pcChusu), "中数(1):26");
 
+    // At the route's start the starting distance is typed; Enter carries it down the route.
+    f.Grid1.setRow(1);
+    f.Grid1.setCol(trend::pcDist);
+    for (int k : {8, int('5'), int('0'), 13}) {
+        int typed = k;
+        f.Grid1_KeyPress(typed);
+    }
+    EXPECT_EQ(f.Grid1.TextMatrix(1, trend::pcRuikei), "50");
+    EXPECT_EQ(f.Grid1.TextMatrix(3, trend::pcRuikei), "150");
+    EXPECT_EQ(f.Grid1.TextMatrix(5, trend::pcRuikei), "400");
+    // A starting distance that is not digits stops the save with its message.
+    key = 'a';
+    f.Grid1_KeyPress(key);
+    f.txtSokuhouNo.setText("1");
+    prompter.clear();
+    f.m1item[1].trigger();
+    EXPECT_EQ(messages(), std::vector<std::string>{"距離に数字以外が入力されています。"});
+    EXPECT_EQ(count("KansokuData"), 0);
+    EXPECT_TRUE(f.PrDataUpdated);
+
     // "クリア" empties the report without a question.
     f.m1item[0].trigger();
     EXPECT_FALSE(f.PrDataUpdated);
@@ -341,7 +365,7 @@ TEST_F(TrendWindow, SavesAndReopensTheSameReport) {
     // Closing asks; No drops the changed-mark and brings the menu back.
     prompter.answerMsgBox(ui::vbNo);
     f.m1item[2].trigger();
-    ASSERT_EQ(messages(), (std::vector<std::string>{"保存しました", "データが更新されています。\r保存しますか？"}));
+    ASSERT_EQ(messages(), std::vector<std::string>{"データが更新されています。\r保存しますか？"});
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(forms::fPR.exists());
     ASSERT_TRUE(forms::fMain.exists());
@@ -354,8 +378,9 @@ TEST_F(TrendWindow, AFailedSaveOnClosingKeepsTheFormOpenWithTheReport) {
     f.txtSokuhouNo.setText("7");
     choose(f, 0, 0, 2);
     f.cmdAccPrintData.click();
+    // A remark longer than its column makes the save fail (and roll back).
+    f.Grid1.setTextMatrix(3, trend::pcBiko, std::string(300, 'x'));
     const auto shown = cells(f, 6);
-    execute("ALTER TABLE KansokuData RENAME TO KansokuDataAway");
     prompter.clear();
     prompter.answerMsgBox(ui::vbYes);
     f.close();  // the close box
@@ -370,8 +395,11 @@ TEST_F(TrendWindow, AFailedSaveOnClosingKeepsTheFormOpenWithTheReport) {
     EXPECT_FALSE(forms::fMain.exists() && forms::fMain->isVisible());
     EXPECT_EQ(programEnds, 0);
 
-    // Once the table is back the same close saves and returns to the menu.
-    execute("ALTER TABLE KansokuDataAway RENAME TO KansokuData");
+    EXPECT_EQ(count("KansokuData"), 0);
+    EXPECT_EQ(count("KansokuHead"), 0);
+
+    // Once the remark fits the same close saves and returns to the menu.
+    f.Grid1.setTextMatrix(3, trend::pcBiko, "終点");
     prompter.clear();
     prompter.answerMsgBox(ui::vbYes);
     f.close();
@@ -380,6 +408,7 @@ TEST_F(TrendWindow, AFailedSaveOnClosingKeepsTheFormOpenWithTheReport) {
     EXPECT_FALSE(forms::fPR.exists());
     ASSERT_TRUE(forms::fMain.exists());
     EXPECT_TRUE(forms::fMain->isVisible());
+    EXPECT_EQ(count("KansokuData"), 3);
 }
 
 }  // namespace
