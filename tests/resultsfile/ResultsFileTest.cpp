@@ -8,6 +8,7 @@
 
 #include "dao/Dao.h"
 #include "support/CaseNames.h"
+#include "support/CommaLocale.h"
 #include "vb/Sjis.h"
 
 #include <gtest/gtest.h>
@@ -82,6 +83,15 @@ INSTANTIATE_TEST_SUITE_P(Kinds, GoldenFile,
                                            GoldenCase{"variation", "3", "results_variation.txt"},
                                            GoldenCase{"single_route", "4", "results_single.txt"}),
                          testsupport::ByNameMember());
+
+TEST_F(ResultsFile, NumbersKeepTheirPointUnderACommaDecimalLocale) {
+    // The program takes the user's locale at start; the file's numbers must not follow it.
+    testsupport::CommaDecimalLocale comma;
+    if (!comma.active()) GTEST_SKIP() << "no comma-decimal locale installed";
+    const std::string path = pf.path("comma_locale.txt");
+    ASSERT_EQ(core::writeResultsFile(open(), request("2"), path).status, core::Status::Written);
+    EXPECT_EQ(readBytes(path), golden("results_ellipse.txt"));
+}
 
 // ---- Head ----
 
