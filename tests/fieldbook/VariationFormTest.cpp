@@ -302,6 +302,44 @@ TEST_F(VariationForm, TypingIntoTheGridAndEnter) {
     EXPECT_EQ(stored("変動量"), std::vector<std::string>(5, "<null>"));
 }
 
+// Two round trips (data kind 1): the kind's own loader, whose route is characters 3 to 6
+// of the route number, and a previous mean whose date is checked but not shown or kept.
+TEST_F(VariationForm, TwoRoundTripDataUsesItsOwnLoaderAndKeepsNoPreviousDate) {
+    addJobData();
+    pf.insertRows(db, "KansokuSeikaData",
+                  {"JobId", "事業番号", "路線番号", "SaveOrder", "DataKubun", "標石番号", "標高", "観測年月日", "中数",
+                   "前回標高", "前回観測日"},
+                  {{"A", "Q1", "AB0001CD", 1, "1", "K1", "20.0000", "20261101", "1.0000", "20.0010", "2019/01/01"},
+                   {"A", "Q1", "XY0001ZZ", 2, "1", "K2", Null, Null, Null, Null, Null}});
+    fHendo& f = show();
+    f.LstDataKubun.setListIndex(1);
+    ASSERT_EQ(f.cmbJIgyoBango1.ListCount(), 1);
+    EXPECT_EQ(f.cmbJIgyoBango1.List(0), "Q1");
+    f.cmbJIgyoBango1.setListIndex(0);
+    f.CmdSeiDataOpen.Click();
+    ASSERT_TRUE(prompter.messages().empty()) << messageTexts()[0];
+    ASSERT_EQ(f.Grid1.Rows(), 5);
+    EXPECT_EQ(f.Grid1.TextMatrix(3, vcStart), "");     // the same route by its characters 3 to 6
+    EXPECT_EQ(f.Grid1.TextMatrix(1, vcPrevDate), "");  // not read for this kind
+    EXPECT_EQ(f.Grid1.TextMatrix(3, vcHeight), "21.0000");
+
+    select(f, 2, 1);
+    ASSERT_TRUE(f.cmdZenkai.isEnabled());
+    f.txtZenakiKansokubi.setText("2020/13/01");
+    f.txtDetZenkai.setText("1.0");
+    f.cmdZenkai.Click();
+    EXPECT_EQ(messageTexts(), std::vector<std::string>{"前回観測日を正しく入力してください"});
+    EXPECT_EQ(f.Grid1.TextMatrix(2, vcPrevHeight), "");
+    prompter.clear();
+    f.txtZenakiKansokubi.setText("2020/12/01");
+    f.cmdZenkai.Click();
+    EXPECT_TRUE(prompter.messages().empty());
+    EXPECT_EQ(f.Grid1.TextMatrix(2, vcPrevHeight), "1.0000");
+    EXPECT_EQ(f.Grid1.TextMatrix(1, vcPrevDate), "");
+    EXPECT_EQ(f.Grid1.TextMatrix(3, vcPrevHeight), "21.0010");
+    EXPECT_EQ(f.Grid1.TextMatrix(3, vcVariation), "-1.0");
+}
+
 // The display formats are those of the grade when the form opened; the project's own
 // grade and temperature use become the program's for what follows.
 TEST_F(VariationForm, FormatsFollowTheGradeAtOpeningAndTheProjectSetsTheProgramGrade) {
