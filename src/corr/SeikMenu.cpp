@@ -1,6 +1,7 @@
 // RAVOCORR: the start, the menu and what the correction screens share.
 
 #include "corr/Forms.h"
+#include "corr/fHHksb.h"
 
 #include "shared/Common.h"
 #include "shared/mdlGrid.h"
@@ -24,6 +25,8 @@ void resetAll() {
     fDHsei.reset();
     fHHsei.reset();
     fTHsei.reset();
+    fHHksb.reset();
+    HksbSeihyouFlg = false;
 }
 }  // namespace forms
 
@@ -80,6 +83,12 @@ SeikMenu::SeikMenu() : ui::Form("SeikMenu") {
     Command5.setEnabled(true);
     Command4.Click = [this] { Command4_Click(); };
     Command5.Click = [this] { Command5_Click(); };
+    // So is the variation calculation book.
+    Command6.setEnabled(true);
+    Command6.Click = [this] {
+        forms::fHHksb->Show();
+        Unload();
+    };
     Command1.Click = [this] { Command1_Click(); };
     Command2.Click = [this] { Command2_Click(); };
     Command3.Click = [this] { Command3_Click(); };

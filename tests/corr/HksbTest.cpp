@@ -496,6 +496,27 @@ TEST(BookStretchOrder, LaterRowOfARepeatedNumberCountsAndTheListFollows) {
     EXPECT_EQ(k::benchmarks(g), (std::vector<std::string>{"C", "B", "A"}));
 }
 
+TEST(BookStretchOrder, EveryBenchmarkKeepsItsRouteAcrossARouteChange) {
+    // A, B on R-1, then C, D on R-2; the stretch B to C crosses the change.
+    TextGrid g = threeBenchmarks();
+    g.setRows(9);
+    g.set(5, k::ROUTE, "R-2");
+    g.set(7, k::BM, "D");
+    g.set(7, k::HEIGHT, "10.900");
+    g.set(7, k::RESULT, "10.903");
+    ASSERT_EQ(k::reverseStretch(g, "B", "C", k::BookFormats(2)), k::Reverse::Done);
+    // Route of each benchmark row as the save carries the numbers down.
+    std::vector<std::string> routes;
+    std::string route;
+    for (int r = 1; r < g.Rows(); r += 2) {
+        if (!g.at(r, k::ROUTE).empty()) route = g.at(r, k::ROUTE);
+        routes.push_back(g.at(r, k::BM) + ":" + route);
+    }
+    EXPECT_EQ(routes, (std::vector<std::string>{"A:R-1", "C:R-2", "B:R-1", "D:R-2"}));
+    EXPECT_EQ(g.at(1, k::PROJECT), "P1");
+    EXPECT_EQ(g.at(3, k::PROJECT), "");
+}
+
 TEST(BookStretchOrder, AFailureLeavesTheStretchWhole) {
     struct Case {
         const char* name;

@@ -485,10 +485,16 @@ Reverse reverseStretch(TextGrid& g, const std::string& startLabel, const std::st
     if (startRow > endRow) return Reverse::StartBelowEnd;
     if (endRow > kStretchRowLimit) vb::raise(9);
 
-    // The stretch as it stands, project and route numbers carried down within it.
+    // The stretch as it stands, with the project and route numbers in effect on each row:
+    // a number is shown only where it changes, so a row takes the last one above it.
     const int n = endRow - startRow + 1;
     std::vector<std::array<std::string, COLS>> work(static_cast<size_t>(n));
     std::string project, route;
+    for (int r = 1; r < startRow; ++r) {
+        if (const std::string p = vb::Trim(g.at(r, PROJECT)); !p.empty()) project = p;
+        if (const std::string p = vb::Trim(g.at(r, ROUTE)); !p.empty()) route = p;
+    }
+    const std::string projectAbove = project, routeAbove = route;
     for (int i = 0; i < n; ++i) {
         const int r = startRow + i;
         auto& w = work[static_cast<size_t>(i)];
@@ -502,16 +508,18 @@ Reverse reverseStretch(TextGrid& g, const std::string& startLabel, const std::st
     // The new rows, all worked out before the grid is touched.
     std::vector<std::array<std::string, COLS>> out(static_cast<size_t>(n));
     std::string h6 = work[0][HEIGHT], h8 = work[0][RESULT];
-    std::string lastProject, lastRoute;
+    // Written where they change from the row above, so every benchmark keeps its own route.
+    std::string lastProject = projectAbove, lastRoute = routeAbove;
     for (int i = 0; i < n; ++i) {
         const int s = endRow - i;
         const auto& w = work[static_cast<size_t>(s - startRow)];
         auto& o = out[static_cast<size_t>(i)];
-        if (w[PROJECT] != lastProject) {
+        // Interval rows never show the numbers.
+        if (s % 2 == 1 && w[PROJECT] != lastProject) {
             o[PROJECT] = w[PROJECT];
             lastProject = w[PROJECT];
         }
-        if (w[ROUTE] != lastRoute) {
+        if (s % 2 == 1 && w[ROUTE] != lastRoute) {
             o[ROUTE] = w[ROUTE];
             lastRoute = w[ROUTE];
         }
@@ -533,6 +541,13 @@ Reverse reverseStretch(TextGrid& g, const std::string& startLabel, const std::st
     }
     for (int i = 0; i < n; ++i)
         for (int c = 0; c < COLS; ++c) g.set(startRow + i, c, out[static_cast<size_t>(i)][static_cast<size_t>(c)]);
+    // The benchmark below the stretch keeps the numbers it had when it showed none.
+    const int below = endRow + 2;
+    if (below < g.Rows()) {
+        const auto& last = work[static_cast<size_t>(n - 1)];
+        if (vb::Trim(g.at(below, PROJECT)).empty() && last[PROJECT] != lastProject) g.set(below, PROJECT, last[PROJECT]);
+        if (vb::Trim(g.at(below, ROUTE)).empty() && last[ROUTE] != lastRoute) g.set(below, ROUTE, last[ROUTE]);
+    }
     return Reverse::Done;
 }
 
