@@ -139,7 +139,7 @@ namespace t = corr::core::tanrosen;
 TEST_F(Screens, VariationScreenComputesSavesAndKeepsTypedCorrectionsOnReopen) {
     openMenu();
     EXPECT_TRUE(forms::SeikMenu->Command4.isEnabled());
-    EXPECT_FALSE(forms::SeikMenu->Command6.isEnabled());
+    EXPECT_TRUE(forms::SeikMenu->Command6.isEnabled());  // the variation calculation book
     forms::SeikMenu->Command4.click();
     ASSERT_TRUE(forms::fHHsei->isVisible());
     EXPECT_FALSE(forms::SeikMenu.exists() && forms::SeikMenu->isVisible());
