@@ -14,6 +14,8 @@
 #include "win/SingleInstance.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <gtest/gtest.h>
 
@@ -276,6 +278,41 @@ TEST_F(TrendWindow, KindOneLoadsTheWholeRouteWithoutABenchmarkChoice) {
     EXPECT_EQ(f.Grid1.TextMatrix(1, trend::pcKind), "1");
 }
 
+// The starting distance can be typed only where a report of kind "0" or "2" begins at the
+// first benchmark of its route.
+TEST_F(TrendWindow, StartingDistanceIsTypedOnlyAtTheRouteStart) {
+    plainRoute();
+    addRoute("0001", {{"A", "20260501", "100", "1.0000", "-1.0000", "10.0000", "1.0000"},
+                      {"B", "", "", "", "", "", ""}},
+             "1");
+    fPR& f = openReportForm();
+    struct Case {
+        const char* name;
+        int kind, start, end;
+        const char* rosenTop;
+        bool typed;
+    };
+    const Case cases[] = {
+        {"kind 0 from the route start", 0, 0, 2, "1", true},
+        {"kind 0 from inside the route", 0, 1, 2, "0", false},
+        {"kind 1", 1, -1, -1, "1", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        choose(f, c.kind, c.start, c.end);
+        f.cmdAccPrintData.click();
+        ASSERT_EQ(prompter.lastMessage(), "読み込みました");
+        EXPECT_EQ(f.txtRosenTop.Text(), c.rosenTop);
+        const std::string before = f.Grid1.TextMatrix(1, trend::pcDist);
+        f.Grid1.setRow(1);
+        f.Grid1.setCol(trend::pcDist);
+        int key = '7';
+        f.Grid1_KeyPress(key);
+        EXPECT_EQ(f.Grid1.TextMatrix(1, trend::pcDist), c.typed ? before + "7" : before);
+        prompter.clear();
+    }
+}
+
 TEST_F(TrendWindow, AMenuThatCannotOpenTheJobSaysWhyAndEnds) {
     setCommandLine(pf.dir() + "missing/RAVOBASE.mdb");
     ASSERT_TRUE(ravotrend::Main());
@@ -318,6 +355,37 @@ TEST_F(TrendWindow, RefusedLoadsSayWhyAndKeepTheReportShown) {
         EXPECT_EQ(f.lblDatakubun.Caption(), "0:1往復 本作業、検測、取付");
         EXPECT_TRUE(f.PrDataUpdated);
         prompter.clear();
+    }
+}
+
+// The map picture the paste tool leaves is taken into the job under the report's number;
+// a report number that would lead out of the picture folder is refused.
+TEST_F(TrendWindow, MapPictureIsNamedAfterTheReportNumber) {
+    plainRoute();
+    fPR& f = openReportForm();
+    QDir().mkpath(QString::fromStdString(pf.path("map_app")));
+    struct Case {
+        const char* number;
+        const char* picture;  // "" when refused
+    };
+    const Case cases[] = {{" 12 ", "A/bmp_data/速報12.bmp"}, {"/../../x", ""}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.number);
+        QFile temp(QString::fromStdString(pf.path("map_app/temp.bmp")));
+        ASSERT_TRUE(temp.open(QIODevice::WriteOnly));
+        temp.write("BM");
+        temp.close();
+        prompter.clear();
+        f.txtSokuhouNo.setText(c.number);
+        f.cmdMap.click();
+        if (*c.picture) {
+            EXPECT_TRUE(QFile::exists(QString::fromStdString(pf.path(c.picture))));
+            EXPECT_FALSE(temp.exists());
+        } else {
+            EXPECT_FALSE(prompter.messages().empty());
+            EXPECT_TRUE(temp.exists()) << "the picture stays where the tool left it";
+        }
+        QFile::remove(temp.fileName());
     }
 }
 
