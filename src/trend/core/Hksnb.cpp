@@ -1,0 +1,344 @@
+// Variation calculation book: build from the observed results, save, reopen, list.
+#include "trend/core/Hksnb.h"
+
+#include "schema/Upgrade.h"
+#include "vb/Conversion.h"
+#include "vb/Error.h"
+#include "vb/Format.h"
+#include "vb/Strings.h"
+
+#include <array>
+#include <cmath>
+#include <exception>
+
+namespace trend {
+
+using detail::numberOf;
+using detail::textOf;
+using detail::textOrNull;
+using detail::trimText;
+
+namespace {
+
+constexpr const char* Kind0 = " AND (DataKubun = '0' OR DataKubun IS NULL)";
+constexpr const char* HendoFormat = "#0.0";
+
+bool trapped(Message* message, const std::exception& e, const char* title) {
+    if (message) *message = Message{e.what(), title, fieldbook::Icon::Critical};
+    return false;
+}
+bool refused(Message* message, const std::string& text, const char* title) {
+    if (message) *message = Message{text, title, fieldbook::Icon::Exclamation};
+    return false;
+}
+
+bool allDigits(const std::string& s) {
+    if (s.empty()) return false;
+    for (char ch : s)
+        if (ch < '0' || ch > '9') return false;
+    return true;
+}
+
+// A decimal text read as a number; empty counts as 0; anything else raises 13.
+double decimal(const std::string& text) {
+    const std::string t = trimText(text);
+    return t.empty() ? 0.0 : vb::CDbl(vb::Variant(t));
+}
+
+// "year" + "month" of a bound, or the default when the year box is empty.
+std::string bound(const std::string& year, const std::string& month, const char* dflt) {
+    return year.empty() ? std::string(dflt) : year + month;
+}
+void setBoxes(const std::string& b, std::string& year, std::string& month) {
+    year = vb::Left(b, 4);
+    month = vb::Right(b, 2);
+}
+
+struct Group {
+    std::array<std::string, 4> shown{};  // last written project, route, prefecture, town
+    void write(vb::TextGrid& g, int r, const std::array<std::string, 4>& v) {
+        for (int c = 0; c < 4; ++c)
+            if (v[static_cast<std::size_t>(c)] != shown[static_cast<std::size_t>(c)]) {
+                g.set(r, c, v[static_cast<std::size_t>(c)]);
+                shown[static_cast<std::size_t>(c)] = v[static_cast<std::size_t>(c)];
+            }
+    }
+};
+
+}  // namespace
+
+std::string hksnbVariation(const std::string& newHeight, const std::string& oldHeight, const std::string& stored) {
+    if (trimText(oldHeight).empty()) return {};
+    double h = 0, o = 0;
+    if (!numberOf(newHeight, h) || !numberOf(oldHeight, o)) return stored;
+    const double mm = (h - o) * 1000.0;
+    double s = 0;
+    if (numberOf(stored, s) && std::fabs(s - mm) <= 0.05 + 1e-9) return stored;
+    return vb::Format(vb::Variant(vb::Round(mm, 1)), HendoFormat);
+}
+
+bool checkPeriods(HksnbPeriods& p, const char* title, Message* message) {
+    struct Box {
+        std::string* year;
+        std::string* month;
+        const char* name;
+    };
+    const Box boxes[] = {{&p.fresh.yearFr, &p.fresh.monFr, "新観測年月（開始）"},
+                         {&p.fresh.yearTo, &p.fresh.monTo, "新観測年月（終了）"},
+                         {&p.old.yearFr, &p.old.monFr, "旧観測年月（開始）"},
+                         {&p.old.yearTo, &p.old.monTo, "旧観測年月（終了）"}};
+    for (const Box& b : boxes) {
+        const std::string y = trimText(*b.year), m = trimText(*b.month);
+        if (y.empty() && m.empty()) {
+            b.year->clear();
+            b.month->clear();
+            continue;
+        }
+        if (y.empty() || m.empty())
+            return refused(message, std::string(b.name) + "は年と月を両方入力してください。", title);
+        if (y.size() != 4 || !allDigits(y) || m.size() > 2 || !allDigits(m) || std::stoi(m) < 1 || std::stoi(m) > 12)
+            return refused(message, std::string(b.name) + "の年は4桁、月は1～12で入力してください。", title);
+        *b.year = y;
+        *b.month = m.size() == 1 ? "0" + m : m;
+    }
+    return true;
+}
+
+bool FcAddRosenEndFlg(dao::Database& db, Message* message) {
+    try {
+        schema::addColumnIfMissing(db, schema::ColumnAddition{TblHendokansokuboData, "RosenEndFlg", "TEXT(2)"});
+        return true;
+    } catch (const std::exception& e) {
+        return trapped(message, e, "FcAddRosenEndFlg");
+    }
+}
+
+bool HKsnbGetDbGrid1FromKansokuData(dao::Database& db, const Job& job, const std::vector<std::string>& routeItems,
+                                    vb::TextGrid& grid, HksnbPeriods& periods, Message* message) {
+    const char* title = "HKsnbGetDbGrid1FromKansokuData";
+    HksnbPeriods start = periods;
+    if (!checkPeriods(start, title, message)) return false;
+    std::string newFr = bound(start.fresh.yearFr, start.fresh.monFr, "999999");
+    std::string newTo = bound(start.fresh.yearTo, start.fresh.monTo, "000000");
+    std::string oldFr = bound(start.old.yearFr, start.old.monFr, "999999");
+    std::string oldTo = bound(start.old.yearTo, start.old.monTo, "000000");
+    const std::string fmt = hksnbFormat(job.tokyu);
+    try {
+        Group group;
+        int r = 1;  // next benchmark row
+        std::string carriedHeight, carriedMean;
+        bool lastWasEnd = false;
+        std::array<std::string, 4> endGroup{};
+        std::string endBench, endPrev, endHendo;
+        for (const std::string& item : routeItems) {
+            const ItemKey k = parseRouteItem(item);
+            dao::Recordset rs = db.OpenRecordset(
+                std::string("SELECT 都道府県, 郡市, 町村, 標石番号, 標高, 前回標高, 変動量, 中数, 前回中数,"
+                            " RosenEndDataFlg, 観測年月日, 前回観測日 FROM ") +
+                    TblKansokuSeikaData + " WHERE JobId = ? AND 事業番号 = ? AND 路線番号 = ?" + Kind0 +
+                    " ORDER BY SaveOrder",
+                dao::dbOpenSnapshot, dao::Params{vb::Variant(job.jobId), vb::Variant(k.jigyo), vb::Variant(k.rosen)});
+            for (; !rs.IsEOF(); rs.MoveNext()) {
+                std::array<std::string, 12> t;
+                for (int c = 0; c < 12; ++c) t[static_cast<std::size_t>(c)] = textOf(rs.Fields(c).Value());
+                const std::string& flag = t[9];
+                const std::array<std::string, 4> g{k.jigyo, k.rosen, t[0], t[1] + t[2]};
+                lastWasEnd = flag == "-1";
+                if (lastWasEnd) {
+                    endGroup = g;
+                    endBench = t[3];
+                    endPrev = t[5];
+                    endHendo = t[6];
+                    continue;
+                }
+                grid.moveRow(r + 1);
+                grid.set(r, kcEndFlg, flag);
+                group.write(grid, r, g);
+                grid.set(r, kcBench, t[3]);
+                const std::string height =
+                    r == 1 ? t[4] : vb::Format(vb::Variant(decimal(carriedHeight) + decimal(carriedMean)), fmt);
+                grid.set(r, kcNew, height);
+                grid.set(r, kcOld, t[5]);
+                grid.set(r, kcHendo, hksnbVariation(height, t[5], t[6]));
+                grid.set(r + 1, kcNew, t[7]);
+                grid.set(r + 1, kcOld, t[8]);
+                carriedMean = t[7];
+                // A further row of a route goes on from the benchmark before it.
+                carriedHeight = flag == "-3" && r > 1 ? grid.at(r - 2, kcNew) : height;
+                const std::string newDate = vb::Left(t[10], 6);
+                if (!newDate.empty()) {
+                    if (newDate < newFr) newFr = newDate;
+                    if (newDate > newTo) newTo = newDate;
+                }
+                const std::string oldDate =
+                    t[11].empty() ? std::string() : vb::Left(t[11], 4) + (vb::Len(t[11]) >= 6 ? vb::Mid(t[11], 6, 2) : "");
+                if (!oldDate.empty()) {
+                    if (oldDate < oldFr) oldFr = oldDate;
+                    if (oldDate > oldTo) oldTo = oldDate;
+                }
+                r += 2;
+            }
+        }
+        if (lastWasEnd) {
+            grid.moveRow(r);
+            grid.set(r, kcEndFlg, "-1");
+            group.write(grid, r, endGroup);
+            grid.set(r, kcBench, endBench);
+            const std::string height = vb::Format(vb::Variant(decimal(carriedHeight) + decimal(carriedMean)), fmt);
+            grid.set(r, kcNew, height);
+            grid.set(r, kcOld, endPrev);
+            grid.set(r, kcHendo, hksnbVariation(height, endPrev, endHendo));
+        }
+    } catch (const std::exception& e) {
+        return trapped(message, e, title);
+    }
+    setBoxes(newFr, periods.fresh.yearFr, periods.fresh.monFr);
+    setBoxes(newTo, periods.fresh.yearTo, periods.fresh.monTo);
+    setBoxes(oldFr, periods.old.yearFr, periods.old.monFr);
+    setBoxes(oldTo, periods.old.yearTo, periods.old.monTo);
+    return true;
+}
+
+namespace {
+
+std::string labelOf(const std::string& header) {
+    const std::string h = trimText(header);
+    const auto colon = h.find(':');
+    return trimText(colon == std::string::npos ? h : h.substr(colon + 1));
+}
+
+// A cell of the height or mean columns must be empty or a number.
+bool numericCell(const std::string& text) {
+    double v = 0;
+    return trimText(text).empty() || numberOf(text, v);
+}
+
+}  // namespace
+
+bool HKsnbSave(dao::Database& db, const Job& job, const std::string& bookNo, const vb::TextGrid& grid,
+               HksnbPeriods periods, Message* message) {
+    const char* title = "HKsnbSave";
+    const std::string no = trimText(bookNo);
+    if (no.empty()) return refused(message, "変動図Noを入力してください。", title);
+    if (!checkPeriods(periods, title, message)) return false;
+    const std::string newLabel = labelOf(grid.at(0, kcNew)), oldLabel = labelOf(grid.at(0, kcOld));
+
+    // The rows of the book, checked before anything is written.
+    std::vector<dao::Params> rows;
+    std::string project, route;
+    for (int r = 1; r < grid.Rows(); r += 2) {
+        auto cell = [&](int row, int c) { return trimText(grid.at(row, c)); };
+        if (!cell(r, kcJigyo).empty()) project = cell(r, kcJigyo);
+        if (!cell(r, kcRosen).empty()) route = cell(r, kcRosen);
+        const std::string bench = cell(r, kcBench);
+        if (!bench.empty()) {
+            for (auto [row, c] : {std::pair{r, int(kcNew)}, std::pair{r, int(kcOld)}, std::pair{r, int(kcHendo)},
+                                  std::pair{r + 1, int(kcNew)}, std::pair{r + 1, int(kcOld)}})
+                if (!numericCell(grid.at(row, c)))
+                    return refused(message,
+                                   "水準点 " + bench + " の「" + grid.at(0, c).substr(0, grid.at(0, c).find(':')) +
+                                       "」欄が数値ではありません。保存できません。",
+                                   title);
+            rows.push_back(dao::Params{
+                vb::Variant(job.jobId), vb::Variant(static_cast<long>(rows.size() + 1)), textOrNull(project),
+                textOrNull(route), vb::Variant(no), textOrNull(cell(r, kcPref)), textOrNull(cell(r, kcCity)),
+                vb::Variant(bench), textOrNull(cell(r, kcNew)), textOrNull(cell(r, kcOld)),
+                textOrNull(cell(r + 1, kcNew)), textOrNull(cell(r + 1, kcOld)), textOrNull(cell(r, kcHendo)),
+                textOrNull(cell(r, kcBiko)), textOrNull(cell(r + 1, kcBiko)), textOrNull(newLabel),
+                textOrNull(oldLabel), vb::Variant(grid.at(r, kcEndFlg))});
+        }
+        if (!cell(r + 1, kcJigyo).empty()) project = cell(r + 1, kcJigyo);
+        if (!cell(r + 1, kcRosen).empty()) route = cell(r + 1, kcRosen);
+    }
+    if (rows.empty()) return refused(message, "保存する変動量計算簿のデータがありません。", title);
+    try {
+        dao::Transaction tx;
+        db.Execute(std::string("DELETE FROM ") + TblHendokansokuboData + " WHERE JobId = ? AND 変動観測簿No = ?",
+                   dao::Params{vb::Variant(job.jobId), vb::Variant(no)});
+        const std::string insert = std::string("INSERT INTO ") + TblHendokansokuboData +
+                                   " (JobId, SaveOrder, 事業番号, 路線番号, 変動観測簿No, 都道府県, 郡市町, 水準点番号,"
+                                   " 今回観測成果, 前回観測成果, 今回中数, 前回中数, 変動量, 備考1, 備考2, 今回観測日付,"
+                                   " 前回観測日付, RosenEndFlg) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)";
+        for (const dao::Params& p : rows) db.Execute(insert, p);
+        db.Execute(std::string("DELETE FROM ") + TblKansokuKikan +
+                       " WHERE JobId = ? AND 観測簿種類 = '0' AND 変動観測簿No = ?",
+                   dao::Params{vb::Variant(job.jobId), vb::Variant(no)});
+        db.Execute(std::string("INSERT INTO ") + TblKansokuKikan + " VALUES (?, '0', ?, ?, ?, ?, ?)",
+                   dao::Params{vb::Variant(job.jobId), vb::Variant(no),
+                               vb::Variant(periods.fresh.yearFr + periods.fresh.monFr),
+                               vb::Variant(periods.fresh.yearTo + periods.fresh.monTo),
+                               vb::Variant(periods.old.yearFr + periods.old.monFr),
+                               vb::Variant(periods.old.yearTo + periods.old.monTo)});
+        tx.commit();
+    } catch (const std::exception& e) {
+        return trapped(message, e, title);
+    }
+    if (message) *message = Message{"保存しました", "", fieldbook::Icon::None};
+    return true;
+}
+
+bool HKsnbReopen(dao::Database& db, const Job& job, const std::string& bookNo, vb::TextGrid& grid,
+                 HksnbPeriods& periods, Message* message) {
+    const std::string no = trimText(bookNo);
+    try {
+        dao::Recordset rs = db.OpenRecordset(std::string("SELECT * FROM ") + TblHendokansokuboData +
+                                                 " WHERE JobId = ? AND 変動観測簿No = ? ORDER BY SaveOrder",
+                                             dao::dbOpenSnapshot, dao::Params{vb::Variant(job.jobId), vb::Variant(no)});
+        if (!rs.IsEOF()) {
+            grid.set(0, kcNew, "新観測:" + textOf(rs["今回観測日付"].Value()));
+            grid.set(0, kcOld, "旧観測:" + textOf(rs["前回観測日付"].Value()));
+        }
+        int r = 1;
+        std::string lastProject, lastRoute;
+        bool first = true;
+        for (; !rs.IsEOF(); rs.MoveNext(), r += 2) {
+            auto v = [&](const char* name) { return textOf(rs[name].Value()); };
+            grid.moveRow(r + 1);
+            const std::string project = v("事業番号"), route = v("路線番号");
+            if (first || project != lastProject) grid.set(r, kcJigyo, project);
+            if (first || route != lastRoute) grid.set(r, kcRosen, route);
+            lastProject = project;
+            lastRoute = route;
+            first = false;
+            grid.set(r, kcPref, v("都道府県"));
+            grid.set(r, kcCity, v("郡市町"));
+            grid.set(r, kcBench, v("水準点番号"));
+            grid.set(r, kcNew, v("今回観測成果"));
+            grid.set(r, kcOld, v("前回観測成果"));
+            grid.set(r, kcHendo, v("変動量"));
+            grid.set(r, kcBiko, v("備考1"));
+            grid.set(r, kcEndFlg, v("RosenEndFlg"));
+            grid.set(r + 1, kcNew, v("今回中数"));
+            grid.set(r + 1, kcOld, v("前回中数"));
+            grid.set(r + 1, kcBiko, v("備考2"));
+        }
+        dao::Recordset pk = db.OpenRecordset(std::string("SELECT * FROM ") + TblKansokuKikan +
+                                                 " WHERE JobId = ? AND 観測簿種類 = '0' AND 変動観測簿No = ?",
+                                             dao::dbOpenSnapshot, dao::Params{vb::Variant(job.jobId), vb::Variant(no)});
+        if (!pk.IsEOF()) {
+            setBoxes(textOf(pk["新観測年月From"].Value()), periods.fresh.yearFr, periods.fresh.monFr);
+            setBoxes(textOf(pk["新観測年月To"].Value()), periods.fresh.yearTo, periods.fresh.monTo);
+            setBoxes(textOf(pk["旧観測年月From"].Value()), periods.old.yearFr, periods.old.monFr);
+            setBoxes(textOf(pk["旧観測年月To"].Value()), periods.old.yearTo, periods.old.monTo);
+        }
+        return true;
+    } catch (const std::exception& e) {
+        return trapped(message, e, "HKsnbReopen");
+    }
+}
+
+bool HKsnbGetDbLstFromHendokansokuboData(dao::Database& db, const Job& job, std::vector<std::string>& out,
+                                         Message* message) {
+    out.clear();
+    try {
+        dao::Recordset rs = db.OpenRecordset(std::string("SELECT DISTINCT 変動観測簿No FROM ") + TblHendokansokuboData +
+                                                 " WHERE JobId = ? ORDER BY 変動観測簿No",
+                                             dao::dbOpenSnapshot, dao::Params{vb::Variant(job.jobId)});
+        for (; !rs.IsEOF(); rs.MoveNext()) out.push_back(textOf(rs.Fields(0).Value()));
+        return true;
+    } catch (const std::exception& e) {
+        return trapped(message, e, "HKsnbGetDbLstFromHendokansokuboData");
+    }
+}
+
+}  // namespace trend
