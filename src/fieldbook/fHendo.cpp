@@ -124,12 +124,7 @@ void fHendo::Fnc_HendoInitGrid() {
 }
 
 bool fHendo::FcSeiSetTabindex() {
-    // A control whose tab stop was cleared twice no longer gets its own focus behaviour
-    // back from setTabStop(true); it takes the focus by click and by tab then.
-    auto stop = [](auto& control) {
-        control.setTabStop(true);
-        if (!control.TabStop()) control.setFocusPolicy(Qt::StrongFocus);
-    };
+    auto stop = [](auto& control) { control.setTabStop(true); };
     int index = 1;
     stop(SSTab1);
     SSTab1.setTabIndex(0);

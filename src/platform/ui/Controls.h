@@ -86,7 +86,9 @@ public:
     void setTabStop(bool on) {
         if (on) {
             if (savedPolicy_ != Qt::NoFocus) W::setFocusPolicy(savedPolicy_);
-        } else if (W::focusPolicy() != Qt::NoFocus) {
+        } else if (TabStop()) {
+            // Only a control that still takes the tab keeps its policy: clearing the tab stop
+            // twice must not overwrite the saved policy with the click-only one.
             savedPolicy_ = W::focusPolicy();
             W::setFocusPolicy(Qt::ClickFocus);
         }

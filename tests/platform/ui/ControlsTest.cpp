@@ -291,6 +291,20 @@ TEST(UiFileLists, PatternFilterAndFolderEntries) {
     EXPECT_THROW(drives.setDrive("/no/such/volume"), vb::Error);
 }
 
+TEST_F(UiControls, TabStopClearedTwiceComesBackWithItsOwnPolicy) {
+    // Forms clear every tab stop before each new tab order, so a control can be cleared
+    // several times before it is given its tab stop back.
+    ASSERT_TRUE(txt2.TabStop());
+    const Qt::FocusPolicy own = txt2.focusPolicy();
+    txt2.setTabStop(false);
+    txt2.setTabStop(false);
+    EXPECT_FALSE(txt2.TabStop());
+    EXPECT_EQ(txt2.focusPolicy(), Qt::ClickFocus);
+    txt2.setTabStop(true);
+    EXPECT_TRUE(txt2.TabStop());
+    EXPECT_EQ(txt2.focusPolicy(), own);
+}
+
 TEST(UiUnits, TwipsFontsAndPointer) {
     EXPECT_EQ(twipsToPixels(1500), 100);
     EXPECT_EQ(twipsToPixels(850.5), 57);
