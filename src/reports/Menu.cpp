@@ -21,6 +21,8 @@ namespace forms {
 ui::FormRef<reports::frmRAVOPRINT> frmRAVOPRINT;
 ui::FormRef<reports::frmDaenHoseichiHyouPrint> frmDaenHoseichiHyouPrint;
 ui::FormRef<reports::frmHendHoseichiHyouPrint> frmHendHoseichiHyouPrint;
+ui::FormRef<reports::frmTiikiRosen> frmTiikiRosen;
+ui::FormRef<reports::frmSeidoKanri> frmSeidoKanri;
 ui::FormRef<reports::frmSyorityu> frmSyorityu;
 }  // namespace forms
 
@@ -30,6 +32,8 @@ std::map<int, ReportFormShow>& registry() {
     static std::map<int, ReportFormShow> r = {
         {7, [] { forms::frmDaenHoseichiHyouPrint->Show(); }},
         {8, [] { forms::frmHendHoseichiHyouPrint->Show(); }},
+        {13, [] { forms::frmSeidoKanri->Show(); }},
+        {14, [] { forms::frmTiikiRosen->Show(); }},
     };
     return r;
 }
@@ -73,6 +77,8 @@ void resetForTests() {
     UserCompanyName.clear();
     forms::frmDaenHoseichiHyouPrint.reset();
     forms::frmHendHoseichiHyouPrint.reset();
+    forms::frmTiikiRosen.reset();
+    forms::frmSeidoKanri.reset();
     forms::frmSyorityu.reset();
     forms::frmRAVOPRINT.reset();
     core::ExcelApp.reset();

@@ -129,6 +129,64 @@ private:
     bool buildAndOutput(int mode, const std::string& printerText);
 };
 
+// The area and route-map cover sheets: one of four sheet kinds for a project.
+class frmTiikiRosen : public ReportForm {
+public:
+    frmTiikiRosen();
+
+    ui::Frame Frame1{this};
+    ui::OptionButton optSentaku[4] = {ui::OptionButton(&Frame1), ui::OptionButton(&Frame1), ui::OptionButton(&Frame1),
+                                      ui::OptionButton(&Frame1)};
+    ui::Label lbl事業番号{this, "事業番号"};
+    ui::ComboBox cmb事業番号{this, ui::ComboBox::vbComboDropdown};
+    ui::CommandButton cmdPrvBtn{this, "プレビュー"};
+    ui::CommandButton cmdPrtBtn{this, "印刷"};
+    ui::CommandButton cmdPdf{this, "PDF"};
+    ui::CommandButton cmdClsBtn{this, "閉じる"};
+
+    void Form_Load() override;
+    void optSentaku_Click(int index);
+    bool fnc_InputCheck();
+    // The sheet of the chosen kind; false after a message.
+    bool fnc_SheetOutput(int kind, int mode, const std::string& printerName);
+    void cmdPrvBtn_Click();
+    void cmdPrtBtn_Click();
+    void cmdPdf_Click();
+    void cmdClsBtn_Click();
+
+private:
+    // Fills the project list for the kind of the option index.
+    void fillProjects(int index);
+    // The kind of the option selected at the moment.
+    int chosenKind() const;
+    void output(int mode);
+};
+
+// The accuracy-control sheet of a project.
+class frmSeidoKanri : public ReportForm {
+public:
+    frmSeidoKanri();
+
+    ui::Label lbl事業番号{this, "事業番号"};
+    ui::ComboBox cmb事業番号{this, ui::ComboBox::vbComboDropdown};
+    ui::CommandButton cmdPrvBtn{this, "プレビュー"};
+    ui::CommandButton cmdPrtBtn{this, "印刷"};
+    ui::CommandButton cmdPdf{this, "PDF"};
+    ui::CommandButton cmdClsBtn{this, "閉じる"};
+
+    void Form_Load() override;
+    bool fnc_InputCheck();
+    // The sheet of the chosen project; false after a message.
+    bool fnc_SheetOutput(int mode, const std::string& printerName);
+    void cmdPrvBtn_Click();
+    void cmdPrtBtn_Click();
+    void cmdPdf_Click();
+    void cmdClsBtn_Click();
+
+private:
+    void output(int mode);
+};
+
 // The notice shown by some report forms while a preview is being made.
 class frmSyorityu : public ui::Form {
 public:
@@ -144,6 +202,8 @@ extern ui::FormRef<frmRAVOPRINT> frmRAVOPRINT;
 extern ui::FormRef<reports::frmSyorityu> frmSyorityu;
 extern ui::FormRef<reports::frmDaenHoseichiHyouPrint> frmDaenHoseichiHyouPrint;
 extern ui::FormRef<reports::frmHendHoseichiHyouPrint> frmHendHoseichiHyouPrint;
+extern ui::FormRef<reports::frmTiikiRosen> frmTiikiRosen;
+extern ui::FormRef<reports::frmSeidoKanri> frmSeidoKanri;
 }  // namespace forms
 
 }  // namespace reports

@@ -1,0 +1,157 @@
+#include "reports/core/CoverSheet.h"
+
+#include "reports/core/ReportPicture.h"
+#include "vb/Conversion.h"
+#include "vb/Error.h"
+#include "vb/Format.h"
+#include "vb/Strings.h"
+
+namespace reports::core {
+
+const char* const kCoverTemplate = "地域図.xls";
+
+namespace {
+
+const CoverKind kKinds[kCoverKindCount] = {
+    {"観測略図(観測手簿表紙)", "wShuboHyousi", "手簿", "手簿表紙.bmp", CoverLayout::Cover, "D19", 0.33},
+    {"観測地域図(速報別紙)", "wSokuhouBessi", "速報", "速報別紙.bmp", CoverLayout::Attachment, "B5", 0.67},
+    {"観測略図(観測成果表表紙)", "wSeikahyouHyousi", "成果表略図", "成果表表紙.bmp", CoverLayout::Cover, "D19", 0.33},
+    {"観測路線図(観測成果表表紙裏)", "wSeikahyouUra", "成果表路線図", "成果表表紙裏.bmp", CoverLayout::Back, "B4", 0.74},
+};
+
+std::string textOf(const vb::Variant& v) { return v.isNull() || v.isEmpty() ? std::string() : vb::CStr(v); }
+
+// The columns of one stored row that the layouts write.
+struct CoverRow {
+    vb::Variant year, from, to, area, grade, company;  // cover
+    vb::Variant fixedPoint;                            // attachment (area and year as above)
+    vb::Variant scale, cost, purpose, result;          // back
+};
+
+}  // namespace
+
+const CoverKind& coverKind(int index) {
+    if (index < 0 || index >= kCoverKindCount) throw vb::Error(9, vb::errorText(9));
+    return kKinds[index];
+}
+
+void coverProjectNumbers(dao::Database& db, const std::string& jobId, int kind,
+                         const std::function<void(const std::string&)>& add) {
+    const CoverKind& k = coverKind(kind);
+    // The table name comes from the fixed list of kinds; the job is a bound value.
+    dao::Recordset rs = db.OpenRecordset(std::string("SELECT DISTINCT 事業番号 FROM ") + k.table +
+                                             " WHERE JobId = ? ORDER BY 事業番号",
+                                         dao::dbOpenSnapshot, jobId);
+    for (; !rs.IsEOF(); rs.MoveNext()) add(textOf(rs["事業番号"].Value()));
+    rs.Close();
+}
+
+std::string coverEraDate(const vb::Variant& value) {
+    const std::string text = value.isNull() ? std::string() : vb::Trim(vb::CStr(value));
+    if (text.empty()) return {};
+    return vb::Format(vb::CDate(vb::Variant(text)), "ggge年mm月dd日");
+}
+
+std::vector<std::string> coverRouteTexts(dao::Database& db, const std::string& jobId, const std::string& project) {
+    std::vector<std::string> out;
+    dao::Recordset rs = db.OpenRecordset(
+        "SELECT DISTINCT 路線番号 FROM EditData WHERE JobId = ? AND 事業番号 = ? AND 路線番号 IS NOT NULL "
+        "AND 路線番号 <> '' ORDER BY 路線番号",
+        dao::dbOpenSnapshot, jobId, project);
+    for (; !rs.IsEOF(); rs.MoveNext()) {
+        const std::string route = textOf(rs["路線番号"].Value());
+        out.push_back("（" + (vb::Len(route) >= 3 ? vb::Mid(route, 3) : std::string()) + ")");
+    }
+    rs.Close();
+    return out;
+}
+
+std::string coverRouteCell(int n) {
+    static const char* const kColumns[3] = {"D", "E", "F"};
+    return kColumns[(n - 1) % 3] + std::to_string(52 + (n - 1) / 3);
+}
+
+OutputResult coverSheetOutput(dao::Database& db, int kind, const std::string& project, const SheetOutputContext& ctx) {
+    std::vector<CoverRow> rows;
+    std::string picturePath;
+    bool hasPicture = false;
+    const CoverKind* k = nullptr;
+    // Before the application is taken: the first failure path.
+    try {
+        k = &coverKind(kind);
+        picturePath = reportPicturePath(ctx.jobFolder, k->picture);
+        hasPicture = reportPictureExists(picturePath);
+        dao::Recordset rs = db.OpenRecordset(std::string("SELECT * FROM ") + k->table +
+                                                 " WHERE JobId = ? AND 事業番号 = ? ORDER BY 事業番号",
+                                             dao::dbOpenSnapshot, ctx.jobId, project);
+        for (; !rs.IsEOF(); rs.MoveNext()) {
+            auto f = [&](const char* name) { return rs[name].Value(); };
+            CoverRow row;
+            switch (k->layout) {
+            case CoverLayout::Cover:
+                row = {f("観測年度"), f("観測期間From"), f("観測期間To"), f("地区名"), f("等級名"), f("会社名")};
+                break;
+            case CoverLayout::Attachment:
+                row.area = f("地区名");
+                row.year = f("観測年度");
+                row.fixedPoint = f("不動点名");
+                break;
+            case CoverLayout::Back:
+                row.scale = f("縮尺");
+                row.cost = f("作業経費");
+                row.purpose = f("作業目的");
+                row.result = f("作業結果");
+                break;
+            }
+            rows.push_back(std::move(row));
+        }
+        rs.Close();
+    } catch (const std::exception& e) {
+        return {OutputResult::Failed, vb::errorDescription(e)};
+    }
+    if (rows.empty()) return {OutputResult::Empty, kNoDataMessage};
+    if (!hasPicture && ctx.notice) ctx.notice(missingPictureMessage(picturePath));
+
+    SheetOutputRequest rq;
+    rq.programFolder = ctx.programFolder;
+    rq.templateFile = kCoverTemplate;
+    rq.sheetName = k->sheetName;
+    rq.orientation = sheet::xlPortrait;
+    rq.paperSize = sheet::xlPaperA4;
+    rq.mode = ctx.mode;
+    rq.printerText = ctx.printerText;
+    return runSheetOutput(rq, [&](sheet::Worksheet& ws) {
+        auto put = [&](const char* cell, const std::string& text) { ws.range(cell).setValue(vb::Variant(text)); };
+        for (const CoverRow& row : rows) {
+            switch (k->layout) {
+            case CoverLayout::Cover: {
+                ws.range("B3").setValue(fnc_NullToSpace(row.year));
+                put("D5", "自　" + coverEraDate(row.from));
+                put("D7", "至　" + coverEraDate(row.to));
+                put("F10", vb::CStr(fnc_NullToSpace(row.area)) + "　　地区");
+                put("E12", "（" + textOf(row.grade) + "水準測量）");
+                ws.range("A48").setValue(fnc_NullToSpace(row.company));
+                // Every route is listed: a cover that drops routes without a word misleads.
+                const std::vector<std::string> routes = coverRouteTexts(db, ctx.jobId, project);
+                for (size_t n = 1; n <= routes.size(); ++n)
+                    put(coverRouteCell(static_cast<int>(n)).c_str(), routes[n - 1]);
+                break;
+            }
+            case CoverLayout::Attachment:
+                ws.range("A1").setValue(fnc_NullToSpace(row.area));
+                put("D1", "（" + vb::CStr(fnc_NullToSpace(row.year)) + "年度観測）");
+                ws.range("H4").setValue(fnc_NullToSpace(row.fixedPoint));
+                break;
+            case CoverLayout::Back:
+                put("H3", "１：" + vb::CStr(fnc_NullToSpace(row.scale)));
+                ws.range("C54").setValue(fnc_NullToSpace(row.cost));
+                ws.range("C55").setValue(fnc_NullToSpace(row.purpose));
+                ws.range("C56").setValue(fnc_NullToSpace(row.result));
+                break;
+            }
+            if (hasPicture) placeReportPicture(ws, k->pictureAnchor, picturePath, k->pictureFactor);
+        }
+    });
+}
+
+}  // namespace reports::core

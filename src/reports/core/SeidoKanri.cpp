@@ -1,0 +1,233 @@
+#include "reports/core/SeidoKanri.h"
+
+#include "reports/core/ReportPicture.h"
+#include "vb/Conversion.h"
+#include "vb/Error.h"
+#include "vb/Strings.h"
+
+#include <map>
+
+namespace reports::core {
+
+const char* const kSeidoTemplate = "地域図精度管理.xls";
+const char* const kSeidoSheet = "精度管理";
+const char* const kSeidoPicture = "精度管理表.bmp";
+
+namespace {
+
+// A value as "&" joins it: Null adds nothing.
+std::string textOf(const vb::Variant& v) { return v.isNull() || v.isEmpty() ? std::string() : vb::CStr(v); }
+std::string trimmed(const vb::Variant& v) { return vb::Trim(textOf(v)); }
+std::string midOf(const vb::Variant& v, long start, long length) { return vb::Mid(textOf(v), start, length); }
+
+// The header row: every column by name.
+using HeaderRow = std::map<std::string, vb::Variant>;
+
+}  // namespace
+
+void seidoProjectNumbers(dao::Database& db, const std::string& jobId, const std::function<void(const std::string&)>& add) {
+    dao::Recordset rs =
+        db.OpenRecordset("SELECT 事業番号 FROM wSeidoKanri WHERE JobId = ? ORDER BY 事業番号", dao::dbOpenSnapshot, jobId);
+    for (; !rs.IsEOF(); rs.MoveNext()) add(textOf(rs["事業番号"].Value()));
+    rs.Close();
+}
+
+std::string seidoSurveyKind(const std::string& project) {
+    switch (static_cast<int>(vb::Val(vb::Mid(project, 6, 1)))) {
+    case 1: return "改測";
+    case 2: return "検測";
+    case 3: return "特定";
+    case 4: return "地盤沈下";
+    case 7: return "本作業での検測";
+    default: return {};
+    }
+}
+
+std::string seidoExperienceText(const vb::Variant& years) {
+    const std::string value = trimmed(years);
+    // Right-aligned in two characters; a value of more characters is not cut.
+    const std::string shown = vb::Len(value) >= 2 ? value : vb::Right("　　" + value, 2);
+    return "水準" + shown + "年";
+}
+
+std::string seidoCheckDateText(const vb::Variant& date) {
+    return "検定年月日：" + midOf(date, 1, 4) + "年" + midOf(date, 6, 2) + "月" + midOf(date, 9, 2) + "日";
+}
+
+OutputResult seidoSheetOutput(dao::Database& db, const std::string& projectText, const std::string& companyName,
+                              const SheetOutputContext& ctx) {
+    const std::string project = vb::Trim(projectText);
+    HeaderRow header;
+    std::string picturePath;
+    bool hasPicture = false;
+    // Before the application is taken: the first failure path.
+    try {
+        picturePath = reportPicturePath(ctx.jobFolder, kSeidoPicture);
+        hasPicture = reportPictureExists(picturePath);
+        dao::Recordset rs = db.OpenRecordset("SELECT * FROM wSeidoKanri WHERE 事業番号 = ? AND JobId = ?",
+                                             dao::dbOpenSnapshot, project, ctx.jobId);
+        if (!rs.IsEOF()) {
+            dao::Fields fields = rs.Fields();
+            for (int i = 0; i < fields.Count(); ++i) header[fields(i).Name()] = fields(i).Value();
+        }
+        rs.Close();
+    } catch (const std::exception& e) {
+        return {OutputResult::Failed, vb::errorDescription(e)};
+    }
+    if (header.empty()) return {OutputResult::Empty, kNoDataMessage};
+    if (!hasPicture && ctx.notice) ctx.notice(missingPictureMessage(picturePath));
+
+    SheetOutputRequest rq;
+    rq.programFolder = ctx.programFolder;
+    rq.templateFile = kSeidoTemplate;
+    rq.sheetName = kSeidoSheet;
+    rq.orientation = sheet::xlPortrait;
+    rq.paperSize = sheet::xlPaperA4;
+    rq.mode = ctx.mode;
+    rq.printerText = ctx.printerText;
+    return runSheetOutput(rq, [&](sheet::Worksheet& ws) {
+        auto h = [&](const char* column) -> const vb::Variant& {
+            auto it = header.find(column);
+            if (it == header.end()) throw vb::Error(3265, std::string("この項目はコレクションにありません。(") + column + ")");
+            return it->second;
+        };
+        auto put = [&](const std::string& cell, const vb::Variant& v) { ws.range(cell).setValue(v); };
+        auto text = [&](const std::string& cell, const std::string& t) { ws.range(cell).setValue(vb::Variant(t)); };
+        auto number = [&](const std::string& cell, const vb::Variant& v) {
+            ws.range(cell).setNumberFormat("#0.000");
+            ws.range(cell).setValue(v);
+        };
+
+        // Header cells.
+        put("E3", h("作業名"));
+        text("E4", seidoSurveyKind(project));
+        put("E5", h("作業計画機関名"));
+        text("E8", companyName);
+        text("E9", "主任技術者　" + textOf(h("主任技術者")) + "　　作業班長　" + textOf(h("作業班長")) + "　　点検者　" +
+                       textOf(h("点検者")));
+        put("E12", h("閉合差"));
+        text("G12", textOf(h("許容範囲")) + "mm");
+        text("G13", "(" + textOf(h("総距離")) + "km)");
+        put("I12", h("摘要"));
+        text("A17", seidoExperienceText(h("経験年数１")));
+        text("A19", seidoExperienceText(h("経験年数２")));
+        text("A21", seidoExperienceText(h("経験年数３")));
+        text("A27", seidoCheckDateText(h("測器１検定年月日")));
+        text("A29", seidoCheckDateText(h("測器２検定年月日")));
+        text("A32", seidoCheckDateText(h("標尺１検定年月日")));
+        text("A34", seidoCheckDateText(h("標尺２検定年月日")));
+        text("A45", "埋標点数：" + textOf(h("埋標点数")) + "点");
+        text("A46", "標　石：" + textOf(h("標石")) + "点");
+        text("A47", "金属標：" + textOf(h("金属標")) + "点");
+        text("A48", "再測率：" + textOf(h("再測量")) + "/" + textOf(h("総測点数")) + "=" + textOf(h("再測率")) + "％");
+        text("A50", "標準偏差　ｍ0＝ " + textOf(h("１ｋｍ当りの標準偏差")) + "mm/km");
+        text("A51", "交点の標準偏差　Ｍi＝ " + textOf(h("交点の標準偏差")));
+
+        // Area name of the project.
+        {
+            dao::Recordset rs = db.OpenRecordset("SELECT 地区名漢字 FROM ComJigyoBangoMst WHERE 事業番号 = ? AND JobId = ?",
+                                                 dao::dbOpenSnapshot, project, ctx.jobId);
+            if (!rs.IsEOF()) put("I3", rs["地区名漢字"].Value());
+            rs.Close();
+        }
+
+        // Observers: name and figure rows packed from rows 16 and 17.
+        int r = 17;
+        for (const char* slot : {"観測者１", "観測者２", "観測者３"}) {
+            const std::string code = textOf(h(slot));
+            if (code.empty()) continue;
+            dao::Recordset rs = db.OpenRecordset(
+                "SELECT Masta.観測者名漢字, Hensa.* FROM ComKansokushameiMst Masta LEFT JOIN "
+                "(SELECT * FROM HensaKansokuFoot WHERE 処理区分 = '0' AND 事業番号 = ?) Hensa "
+                "ON Masta.JobId = Hensa.JobId AND Masta.観測者名_分類番号 = Hensa.観測者名_分類番号 "
+                "WHERE Masta.観測者名_分類番号 = ? AND Masta.JobId = ?",
+                dao::dbOpenSnapshot, project, code, ctx.jobId);
+            if (!rs.IsEOF()) {
+                auto f = [&](const char* name) { return rs[name].Value(); };
+                put("A" + std::to_string(r - 1), f("観測者名漢字"));
+                const std::string row = std::to_string(r);
+                number("C" + row, f("距離の総和"));
+                put("E" + row, f("計"));
+                put("G" + row, f("標準偏差"));
+                put("I" + row, f("正の回数"));
+                put("J" + row, f("負の回数"));
+                put("K" + row, f("零の回数"));
+                put("L" + row, f("正の総和"));
+                put("M" + row, f("負の総和"));
+                r += 2;
+            }
+            rs.Close();
+        }
+
+        // Instruments: list rows from 26, deviation blocks from 37 for those with figures.
+        int s = 26, b = 37;
+        for (const char* slot : {"測器１", "測器２"}) {
+            const std::string code = textOf(h(slot));
+            if (code.empty()) continue;
+            dao::Recordset rs = db.OpenRecordset(
+                "SELECT Masta.使用機械名, Masta.使用機械番号, Hensa.* FROM ComShiyouKIkaimeiMst Masta LEFT JOIN "
+                "(SELECT * FROM HensaKansokuFoot WHERE 処理区分 = '1' AND 事業番号 = ?) Hensa "
+                "ON Masta.JobId = Hensa.JobId AND Masta.使用機械名_分類番号 = Hensa.観測者名_分類番号 "
+                "WHERE Masta.使用機械名_分類番号 = ? AND Masta.JobId = ?",
+                dao::dbOpenSnapshot, project, code, ctx.jobId);
+            if (!rs.IsEOF()) {
+                auto f = [&](const char* name) { return rs[name].Value(); };
+                const std::string name = vb::Trim(vb::Left(textOf(f("使用機械名")), 18));
+                text("A" + std::to_string(s), name);
+                put("D" + std::to_string(s), f("使用機械番号"));
+                if (!f("標準偏差").isNull() || !f("距離の総和").isNull() || !f("計").isNull()) {
+                    text("A" + std::to_string(b), name);
+                    put("D" + std::to_string(b), f("使用機械番号"));
+                    put("A" + std::to_string(b + 2), f("標準偏差"));
+                    number("C" + std::to_string(b + 2), f("距離の総和"));
+                    put("E" + std::to_string(b + 2), f("計"));
+                    b += 4;
+                }
+                s += 2;
+            }
+            rs.Close();
+        }
+
+        // Rods: rows from 31.
+        int t = 31;
+        for (const char* slot : {"標尺１", "標尺２"}) {
+            const std::string code = textOf(h(slot));
+            if (code.empty()) continue;
+            dao::Recordset rs = db.OpenRecordset(
+                "SELECT Masta.使用標尺名, Masta.A標尺番号, Masta.B標尺番号 FROM ComShiyouHyoushakuMeiMst Masta "
+                "WHERE Masta.使用標尺名_分類番号 = ? AND Masta.JobId = ?",
+                dao::dbOpenSnapshot, code, ctx.jobId);
+            if (!rs.IsEOF()) {
+                const std::string row = std::to_string(t);
+                text("A" + row, vb::Trim(vb::Left(textOf(rs["使用標尺名"].Value()), 10)));
+                put("D" + row, rs["A標尺番号"].Value());
+                put("F" + row, rs["B標尺番号"].Value());
+                t += 2;
+            }
+            rs.Close();
+        }
+
+        // The whole line.
+        {
+            dao::Recordset rs = db.OpenRecordset("SELECT * FROM HensaZensenFoot WHERE 事業番号 = ? AND JobId = ?",
+                                                 dao::dbOpenSnapshot, project, ctx.jobId);
+            if (!rs.IsEOF()) {
+                auto f = [&](const char* name) { return rs[name].Value(); };
+                ws.range("E7").setNumberFormat("#0.000");
+                text("E7", textOf(f("距離の総和")) + "km");
+                number("C12", f("距離の総和"));
+                number("C23", f("距離の総和"));
+                put("E23", f("鎖部数の総和"));
+                put("G23", f("標準偏差"));
+                put("I23", f("正の回数総和"));
+                put("J23", f("負の回数総和"));
+                put("K23", f("零の回数総和"));
+            }
+            rs.Close();
+        }
+
+        if (hasPicture) placeReportPicture(ws, "H26", picturePath, 0.5);
+    });
+}
+
+}  // namespace reports::core
