@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <map>
+#include <optional>
 #include <set>
 #include <tuple>
 #include <cmath>
@@ -179,18 +180,34 @@ bool cellEmpty(const Worksheet& ws, int r, int c) {
     return !cell || cell->value.isEmpty();
 }
 
+// The font of the cells drawn last and its metrics, made again only when a cell's font
+// differs (the cells of a page mostly share a few fonts). Lives for one page.
+struct CellFont {
+    Font font;
+    QFont qf;
+    std::optional<QFontMetricsF> fm;
+    const QFontMetricsF& of(const Font& wanted, const QPaintDevice* device) {
+        if (!fm || !(font == wanted)) {
+            font = wanted;
+            qf = qfont(wanted, device);
+            fm.emplace(qf, device);
+        }
+        return *fm;
+    }
+};
+
 void drawCellText(QPainter& p, const Worksheet& ws, const Page& page, int r, int c, const QRectF& cellRect,
-                  const PageGeometry& g, bool merged) {
+                  const PageGeometry& g, bool merged, CellFont& cellFont) {
     const Cell* cell = ws.cell(r, c);
     if (!cell || cell->value.isEmpty()) return;
     const Style& st = ws.styleAt(r, c);
     std::string text = formatValue(cell->value, st.numberFormat);
     if (text.empty()) return;
-    QFont f = qfont(st.font, p.device());
+    const QFontMetricsF& fm = cellFont.of(st.font, p.device());
+    const QFont& f = cellFont.qf;
     if (p.font() != f) p.setFont(f);
     QColor ink = paletteColor(st.font.colorIndex, Qt::black);
     if (p.pen().color() != ink || p.pen().style() != Qt::SolidLine) p.setPen(ink);
-    QFontMetricsF fm(f, p.device());
     QString qs = QString::fromStdString(text);
     bool numeric = isNumeric(cell->value);
     int h = st.horizontalAlignment;
@@ -373,16 +390,17 @@ void renderPage(QPainter& p, const Page& page) {
         }
 
     // Texts: merged areas once, from their top-left cell.
+    CellFont cellFont;
     for (const Area& m : ws.merges()) {
         Area pa{page.firstRow, page.firstCol, page.lastRow, page.lastCol};
         if (!m.intersects(pa)) continue;
         QRectF rect = rectOf(m.row1, m.col1, m.row2, m.col2);
-        drawCellText(p, ws, page, m.row1, m.col1, rect, g, true);
+        drawCellText(p, ws, page, m.row1, m.col1, rect, g, true, cellFont);
     }
     for (int r = page.firstRow; r <= page.lastRow; ++r)
         for (int c = page.firstCol; c <= page.lastCol; ++c) {
             if (ws.mergeAt(r, c)) continue;
-            drawCellText(p, ws, page, r, c, rectOf(r, c, r, c), g, false);
+            drawCellText(p, ws, page, r, c, rectOf(r, c, r, c), g, false, cellFont);
         }
 
     // Borders; inside a merged area only its outline. The lines are gathered by pen, an edge
