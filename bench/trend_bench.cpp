@@ -1,6 +1,12 @@
-// A preliminary report of 10,000 benchmarks on one route: loading the observed results
-// and computing the report grid, beside the direct way (one SQLite C API query, strtod
-// and snprintf over a plain loop carrying the heights and distances) on the same file.
+// A preliminary report of 10,000 benchmarks on one route, in three steps, each beside the
+// direct way on the same file:
+//   Load     the observed results into the report grid; direct: one SQLite C API query
+//            whose texts go into the same grid cells through snprintf.
+//   Compute  run differences, heights, pair means and cumulative distances on the loaded
+//            grid; direct: strtod over the cells and a plain loop carrying the sums.
+//   Save     the report's head and rows, replacing the stored report, in one transaction;
+//            direct: a prepared INSERT of the same 51 columns bound from the grid cells.
+//   LoadAndCompute  the load button's whole chain.
 //   layer_ms   time of the program's step per iteration
 //   direct_ms  time of the direct way per iteration
 //   ratio      layer / direct over all iterations
@@ -116,6 +122,215 @@ void BM_LoadAndCompute(benchmark::State& state) {
     db.Close();
 }
 BENCHMARK(BM_LoadAndCompute)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+
+void report(benchmark::State& state, double layer, double plain) {
+    const double n = static_cast<double>(state.iterations());
+    state.counters["layer_ms"] = layer / n;
+    state.counters["direct_ms"] = plain / n;
+    state.counters["ratio"] = plain > 0 ? layer / plain : 0;
+}
+
+// The direct load: the result rows straight into the grid's cells.
+void directLoad(sqlite3* db, trend::PrGrid& grid) {
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(db,
+                       "SELECT 標石番号, 観測年月日, 距離, 往観側符号, 往観側比高, 復観側符号, 復観側比高, 標高, 中数,"
+                       " 使用標尺名_分類番号, 測点数, SaveOrder, 路線番号 FROM KansokuSeikaData"
+                       " WHERE JobId = 'A' AND 事業番号 = 'P1' AND 路線番号 = 'R1      ' AND DataKubun = '0'"
+                       " AND SaveOrder BETWEEN 1 AND 10000 ORDER BY SaveOrder",
+                       -1, &st, nullptr);
+    grid = trend::PrGrid();
+    char buf[64];
+    auto text = [&](int c) {
+        const unsigned char* t = sqlite3_column_text(st, c);
+        return t ? std::string(reinterpret_cast<const char*>(t)) : std::string();
+    };
+    auto num = [&](int c) {
+        const unsigned char* t = sqlite3_column_text(st, c);
+        return t ? std::strtod(reinterpret_cast<const char*>(t), nullptr) : 0.0;
+    };
+    int b = 1;
+    while (sqlite3_step(st) == SQLITE_ROW) {
+        grid.moveRow(b + 1);
+        auto& B = grid.rows[static_cast<std::size_t>(b)];
+        auto& S = grid.rows[static_cast<std::size_t>(b + 1)];
+        B[trend::pcBench] = text(0);
+        B[trend::pcBenchShown] = B[trend::pcBench];
+        const std::string date = text(1);
+        if (date.size() == 8) B[trend::pcDate] = date.substr(0, 4) + "/" + date.substr(4, 2) + "/" + date.substr(6, 2);
+        std::snprintf(buf, sizeof buf, "%.4f", num(7));
+        B[trend::pcChusu] = buf;
+        B[trend::pcRod] = text(9);
+        B[trend::pcSetups] = text(10);
+        B[trend::pcSaveOrder] = text(11);
+        B[trend::pcRoute] = text(12);
+        B[trend::pcBocho] = "1.00";
+        S[trend::pcDist] = text(2);
+        std::snprintf(buf, sizeof buf, "%.4f", num(4) * (text(3) == "-" ? -1 : 1));
+        S[trend::pcRun1] = buf;
+        std::snprintf(buf, sizeof buf, "%.4f", num(6) * (text(5) == "-" ? -1 : 1));
+        S[trend::pcRun2] = buf;
+        std::snprintf(buf, sizeof buf, "%.4f", num(8));
+        S[trend::pcChusu] = buf;
+        S[trend::pcBocho] = "0.0";
+        b += 2;
+    }
+    sqlite3_finalize(st);
+}
+
+// The direct computation: run differences, heights and cumulative distances.
+void directCompute(trend::PrGrid& g, int n) {
+    char buf[64];
+    double h = std::strtod(g.cell(1, trend::pcChusu).c_str(), nullptr), sum = 0;
+    for (int i = 1; i <= n; ++i) {
+        const int r = 2 * i - 1;
+        std::snprintf(buf, sizeof buf, "%.4f", h);
+        g.cell(r, trend::pcChusu) = buf;
+        std::snprintf(buf, sizeof buf, "%.0f", sum);
+        g.cell(r, trend::pcRuikei) = buf;
+        if (i == n) break;
+        const double one = std::strtod(g.cell(r + 1, trend::pcRun1).c_str(), nullptr);
+        const double two = std::strtod(g.cell(r + 1, trend::pcRun2).c_str(), nullptr);
+        std::snprintf(buf, sizeof buf, "%.1f", (one + two) * 1000);
+        g.cell(r + 1, trend::pcOufuku) = buf;
+        h += std::strtod(g.cell(r + 1, trend::pcChusu).c_str(), nullptr);
+        sum += std::strtod(g.cell(r + 1, trend::pcDist).c_str(), nullptr);
+    }
+}
+
+// The direct save: delete the report, then one prepared INSERT per benchmark.
+void directSave(sqlite3* db, const trend::PrGrid& g) {
+    sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+    sqlite3_exec(db, "DELETE FROM KansokuData WHERE 速報No = 'D1' AND JobId = 'A'", nullptr, nullptr, nullptr);
+    std::string sql = "INSERT INTO KansokuData (SaveOrder, JobId, 事業番号, 事業番号A, 路線_分類番号, 路線番号, 速報No,"
+                      " 観測者名_分類番号, 使用機械名_分類番号, 使用標尺名_分類番号, 年号, 観測年月日, 前回観測日, 等級,"
+                      " 標石番号, 等級標石番号, 標石番号Dum, 基本路線番号, 距離, 往観側符号, 往観側比高, 復観側符号,"
+                      " 復観側比高, 温度符号, 温度, 補正値, 標高, 中数, 前回標高, 前回中数, 標高_前回標高, 移転量, I_II,"
+                      " 膨張係数, 膨張べき数, 膨張定数, 備考1, 備考2, 累計, 詳細使用標尺名_分類番号, 測点数, 年号Code,"
+                      " 年号漢字, 変更Code, 変更名, DataKubun, RosenEndDataFlg, 誤差, 速報EndDataFlg, 平均温度符号,"
+                      " 平均温度) VALUES (?";
+    for (int i = 1; i < 51; ++i) sql += ", ?";
+    sql += ")";
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr);
+    long order = 0;
+    for (int b = 1; b + 1 < g.Rows(); b += 2) {
+        const auto& B = g.rows[static_cast<std::size_t>(b)];
+        const auto& S = g.rows[static_cast<std::size_t>(b + 1)];
+        if (B[trend::pcBench].empty()) break;
+        auto bind = [&](int i, const std::string& t) {
+            if (t.empty())
+                sqlite3_bind_null(st, i);
+            else
+                sqlite3_bind_text(st, i, t.c_str(), static_cast<int>(t.size()), SQLITE_TRANSIENT);
+        };
+        sqlite3_bind_int64(st, 1, ++order);
+        bind(2, "A");
+        bind(3, "P1");
+        bind(4, "P");
+        bind(5, "R");
+        bind(6, B[trend::pcRoute]);
+        bind(7, "D1");
+        for (int i = 8; i <= 51; ++i) sqlite3_bind_null(st, i);
+        bind(10, B[trend::pcRod]);
+        bind(15, B[trend::pcBench]);
+        bind(19, S[trend::pcDist]);
+        bind(21, S[trend::pcRun1]);
+        bind(23, S[trend::pcRun2]);
+        bind(27, B[trend::pcChusu]);
+        bind(28, S[trend::pcChusu]);
+        bind(33, S[trend::pcOufuku]);
+        bind(34, B[trend::pcBocho]);
+        bind(36, S[trend::pcBocho]);
+        bind(39, B[trend::pcRuikei]);
+        bind(41, B[trend::pcSetups]);
+        bind(46, "0");
+        sqlite3_bind_int64(st, 48, std::atol(B[trend::pcSaveOrder].c_str()));
+        bind(49, B[trend::pcDate].empty() ? "-1" : " ");
+        sqlite3_step(st);
+        sqlite3_reset(st);
+    }
+    sqlite3_finalize(st);
+    sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+}
+
+struct Fixture {
+    dao::Database db = dao::DBEngine::Workspaces(0).OpenDatabase(jobDatabase());
+    sqlite3* raw = nullptr;
+    trend::Job job{jobDatabase(), "A", 1};
+    Fixture() { sqlite3_open(jobDatabase().c_str(), &raw); }
+    ~Fixture() {
+        sqlite3_close(raw);
+        db.Close();
+    }
+    trend::PrSelection sel() const { return trend::PrSelection{"0", "P1", "R1", 1, kBenchmarks}; }
+};
+
+void BM_Load(benchmark::State& state) {
+    Fixture fx;
+    double layer = 0, plain = 0;
+    for (auto _ : state) {
+        trend::PrState st;
+        trend::PrGrid grid, direct;
+        const auto t0 = Clock::now();
+        const bool ok = trend::FcPrintDataNewOpen(fx.db, fx.job, fx.sel(), st, grid);
+        const auto t1 = Clock::now();
+        directLoad(fx.raw, direct);
+        const auto t2 = Clock::now();
+        if (!ok || st.recCount != kBenchmarks || direct.Rows() < 2 * kBenchmarks) state.SkipWithError("load failed");
+        layer += ms(t0, t1);
+        plain += ms(t1, t2);
+        benchmark::DoNotOptimize(grid);
+    }
+    report(state, layer, plain);
+}
+BENCHMARK(BM_Load)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_Compute(benchmark::State& state) {
+    Fixture fx;
+    trend::PrState loadedState;
+    trend::PrGrid loaded;
+    if (!trend::FcPrintDataNewOpen(fx.db, fx.job, fx.sel(), loadedState, loaded)) state.SkipWithError("load failed");
+    double layer = 0, plain = 0;
+    for (auto _ : state) {
+        trend::PrState st = loadedState;
+        trend::PrGrid grid = loaded, direct = loaded;
+        const auto t0 = Clock::now();
+        const bool ok = trend::FcPrCalculate(grid, st) && trend::FcPrGridRuikeiCal(grid, st);
+        const auto t1 = Clock::now();
+        directCompute(direct, kBenchmarks);
+        const auto t2 = Clock::now();
+        if (!ok) state.SkipWithError("computation failed");
+        layer += ms(t0, t1);
+        plain += ms(t1, t2);
+        benchmark::DoNotOptimize(grid);
+    }
+    report(state, layer, plain);
+}
+BENCHMARK(BM_Compute)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_Save(benchmark::State& state) {
+    Fixture fx;
+    trend::PrState st;
+    trend::PrGrid grid;
+    if (!trend::loadNewReport(fx.db, fx.job, fx.sel(), st, grid)) state.SkipWithError("load failed");
+    st.sokuhouNo = "1";
+    double layer = 0, plain = 0;
+    for (auto _ : state) {
+        trend::Message m;
+        const auto t0 = Clock::now();
+        const bool ok = trend::FcPrintDataSave(fx.db, fx.job, grid, st, &m);
+        const auto t1 = Clock::now();
+        directSave(fx.raw, grid);
+        const auto t2 = Clock::now();
+        if (!ok) state.SkipWithError(("save failed: " + m.text).c_str());
+        layer += ms(t0, t1);
+        plain += ms(t1, t2);
+    }
+    report(state, layer, plain);
+}
+BENCHMARK(BM_Save)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
 

@@ -123,6 +123,28 @@ TEST_F(PrelimSaveTest, TiedPairRoundTrip) {
     expectRoundTrip("0", 1, 5, "7");
 }
 
+// A one-way report comes back with its runs, heights and total distance.
+TEST_F(PrelimSaveTest, OneWayReportRoundTrip) {
+    addRoute("0001", {{"A", "20260501", "100", "0.1000", "", "5.0000", "0.1000"},
+                      {"B", "20260501", "200", "0", "", "", "0.2000"},
+                      {"C", "20260501", "300", "-0.3000", "", "", "-0.3000"},
+                      {"D", "", "", "", "", "", ""}},
+             "3");
+    Message m;
+    ASSERT_TRUE(load("3", 1, 4, &m)) << m.text;
+    ASSERT_TRUE(save("1", &m)) << m.text;
+    PrState back;
+    back.tokyu = 1;
+    PrGrid g;
+    ASSERT_TRUE(reopenReport(db, job, PrReopenSelection{"3: 片道 検測", "P1", "0001", "1"}, back, g, &m)) << m.text;
+    for (int r = 1; r <= 7; ++r)
+        for (int col : {pcBench, pcDate, pcDist, pcRun1, pcRun2, pcRuikei})
+            EXPECT_EQ(g.cell(r, col), grid.cell(r, col)) << "row " << r << " column " << prHeadings()[col];
+    for (int r : {1, 3, 5, 7}) EXPECT_EQ(g.cell(r, pcChusu), grid.cell(r, pcChusu)) << "row " << r;
+    EXPECT_EQ(g.cell(7, pcChusu), "5.0000");
+    EXPECT_EQ(g.cell(7, pcDist), "600");
+}
+
 // A save replaces its own report only: routes sharing a first character, data kinds "0"
 // and "2" of one route and other report numbers keep their rows and heads. A kind "0"
 // save also replaces its own rows stored without a data kind.

@@ -144,6 +144,7 @@ bool FcPrintDataReOpen(dao::Database& db, const Job& job, const PrReopenSelectio
         s.rosenBox = k.padded;
         s.sokuhouNo = k.sokuhouNo;
         s.kind = k.kind;
+        s.rosenTop = "0";  // until the report's start is found at the route's first benchmark
         readHead(db, job, k, s);
 
         PrBenchList list;
@@ -265,6 +266,7 @@ bool FcPrintDataReOpen4AvrgFix(dao::Database& db, const Job& job, const PrReopen
         s.rosenBox = k.padded;
         s.sokuhouNo = k.sokuhouNo;
         s.kind = k.kind;
+        s.rosenTop = "0";  // a one-way report never carries the route's starting distance
         readHead(db, job, k, s);
         dao::Recordset rs = reportRows(db, job, k, false);
         // A run of 0 or without a value shows its sign alone.
