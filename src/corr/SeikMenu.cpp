@@ -75,16 +75,8 @@ SeikMenu::SeikMenu() : ui::Form("SeikMenu") {
     Command3.Move(240, top + 120, 4800, 450);
     Command3.setTabIndex(tab);
     setHeight(top + 1300);
-    // The variation correction, the single-route correction and the variation book are
-    // not part of this program yet.
-    for (ui::CommandButton* b : {&Command4, &Command5, &Command6}) b->setEnabled(false);
-    // The variation correction and the single-route correction are.
-    Command4.setEnabled(true);
-    Command5.setEnabled(true);
     Command4.Click = [this] { Command4_Click(); };
     Command5.Click = [this] { Command5_Click(); };
-    // So is the variation calculation book.
-    Command6.setEnabled(true);
     Command6.Click = [this] {
         forms::fHHksb->Show();
         Unload();
