@@ -5,6 +5,7 @@
 #include "trend/Program.h"
 #include "trend/core/PrelimForm.h"
 #include "trend/fPR.h"
+#include "trend/VariationForms.h"
 
 #include "shared/Common.h"
 #include "vb/Error.h"
@@ -27,6 +28,8 @@ ui::FormRef<ravotrend::fPR> fPR;
 void resetAll() {
     fMain.reset();
     fPR.reset();
+    frmHeoduGuraph.reset();
+    fHKsnb.reset();
 }
 }  // namespace forms
 
@@ -56,8 +59,10 @@ std::function<void()> workFormOpener(int index) {
     switch (index) {
     case 0:
         return [] { forms::fPR->Show(); };
-    // 1: the continuous variation diagram, 2: the variation calculation book. Each is
-    // enabled by returning its form's Show here.
+    case 1:
+        return [] { forms::frmHeoduGuraph->Show(); };
+    case 2:
+        return [] { forms::fHKsnb->Show(); };
     default:
         return {};
     }

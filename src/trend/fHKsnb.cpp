@@ -1,0 +1,313 @@
+// The variation calculation book form: step A chooses the project/route pairs, step B
+// shows the book (order, observation labels), step C takes the periods and the book
+// number and saves; the fourth tab reopens a saved book.
+
+#include "trend/Program.h"
+#include "trend/VariationForms.h"
+
+#include "shared/Common.h"
+#include "shared/mdlGrid.h"
+#include "vb/Error.h"
+
+namespace ravotrend {
+
+using variation::currentJob;
+using variation::showMessage;
+
+namespace {
+
+std::string trimmed(const std::string& s) { return trend::detail::trimText(s); }
+
+// Opens the job for one call of the core and shows its message when it fails.
+template <class F>
+bool onJob(const char* routine, F&& call) {
+    dao::Database db;
+    try {
+        db = openJob();
+    } catch (const std::exception& e) {
+        reportError(e, routine);
+        return false;
+    }
+    trend::Message m;
+    const bool ok = call(db, m);
+    db.Close();
+    if (!ok && !m.text.empty()) showMessage(m);
+    return ok;
+}
+
+}  // namespace
+
+fHKsnb::fHKsnb() : ui::Form("fHKsnb") {
+    setCaption("変動量計算簿・変動図");
+    setWidth(9360);
+    setHeight(6885);
+    lblShoriShiji.Move(120, 60, 1500, 270);
+    SSTab1.Move(120, 360, 9015, 5895);
+    const char* captions[4] = {"処理(&A)", "処理(&B)", "処理(&C)", "保存データ開く(&D)"};
+    for (int i = 0; i < 4; ++i) SSTab1.setTabCaption(i, captions[i]);
+
+    Label1.Move(240, 240, 3000, 270);
+    LstSokuhouNo1.Move(240, 540, 3200, 3600);
+    CmdExeC3.Move(3600, 1500, 500, 420);
+    CmdExeC4.Move(3600, 2100, 500, 420);
+    Label2.Move(4300, 240, 3000, 270);
+    LstSokuhouNo2.Move(4300, 540, 3200, 3600);
+    CmdExeC2.Move(7500, 4800, 1300, 420);
+
+    Grid1.Move(120, 120, 8775, 2600);
+    Label3.Move(120, 2820, 1800, 270);
+    LstHyousekiNo.Move(120, 3100, 1800, 1500);
+    CmdExeD3.Move(2000, 3100, 500, 300);
+    lblStartNo.Move(2550, 3100, 1500, 300);
+    lblUe.Move(2600, 3655, 300, 270);
+    lblSita.Move(3000, 3655, 300, 270);
+    CmdExeD5.Move(3400, 3655, 1200, 360);
+    CmdExeD4.Move(2000, 4180, 500, 300);
+    lblEndNo.Move(2550, 4180, 1500, 300);
+    Label4.Move(4900, 3100, 1200, 270);
+    txtKansokuNen.Move(6150, 3060, 1500, 300);
+    Label5.Move(4900, 3500, 1200, 270);
+    txtHeikinNen.Move(6150, 3460, 1500, 300);
+    cmdSetNen.Move(7800, 3260, 900, 420);
+    CmdExeD1.Move(6000, 4180, 1300, 420);
+    CmdExeD2.Move(7500, 4180, 1300, 420);
+
+    Label6.Move(240, 360, 1400, 270);
+    Label12.Move(240, 900, 1400, 270);
+    struct Row {
+        ui::TextBox *yf, *mf, *yt, *mt;
+        ui::Label *l1, *l2, *l3, *l4, *l5;
+        int top;
+    };
+    for (const Row& r : {Row{&txtNewYearFr, &txtNewMonFr, &txtNewYearTo, &txtNewMonTo, &Label7, &Label8, &Label9,
+                             &Label10, &Label11, 320},
+                         Row{&txtOldYearFr, &txtOldMonFr, &txtOldYearTo, &txtOldMonTo, &Label13, &Label14, &Label15,
+                             &Label16, &Label17, 860}}) {
+        r.yf->Move(1700, r.top, 700, 300);
+        r.l1->Move(2420, r.top + 30, 250, 270);
+        r.mf->Move(2700, r.top, 450, 300);
+        r.l2->Move(3170, r.top + 30, 250, 270);
+        r.l3->Move(3450, r.top + 30, 300, 270);
+        r.yt->Move(3800, r.top, 700, 300);
+        r.l4->Move(4520, r.top + 30, 250, 270);
+        r.mt->Move(4800, r.top, 450, 300);
+        r.l5->Move(5270, r.top + 30, 250, 270);
+        r.yf->setMaxLength(4);
+        r.yt->setMaxLength(4);
+        r.mf->setMaxLength(2);
+        r.mt->setMaxLength(2);
+    }
+    Label18.Move(240, 1500, 2600, 270);
+    txtHksnbNo.Move(2900, 1460, 700, 300);
+    txtHksnbNo.setMaxLength(3);
+    cmdMap.Move(240, 2200, 1600, 420);
+    CmdExeE1.Move(6000, 4800, 1300, 420);
+    CmdExeE2.Move(7500, 4800, 1300, 420);
+
+    Label19.Move(240, 240, 2600, 270);
+    LstHksnbNo.Move(240, 540, 2600, 3600);
+    Command1.Move(3100, 540, 1200, 420);
+
+    CmdExeC3.Click = [this] { variation::moveSelected(LstSokuhouNo1, LstSokuhouNo2); };
+    CmdExeC4.Click = [this] { variation::moveSelected(LstSokuhouNo2, LstSokuhouNo1); };
+    CmdExeC2.Click = [this] { CmdExeC2_Click(); };
+    CmdExeD1.Click = [this] { CmdExeD1_Click(); };
+    CmdExeD2.Click = [this] { CmdExeD2_Click(); };
+    CmdExeD3.Click = [this] { CmdExeD3_Click(); };
+    CmdExeD4.Click = [this] { CmdExeD4_Click(); };
+    CmdExeD5.Click = [this] { CmdExeD5_Click(); };
+    cmdSetNen.Click = [this] { cmdSetNen_Click(); };
+    CmdExeE1.Click = [this] { CmdExeE1_Click(); };
+    CmdExeE2.Click = [this] { CmdExeE2_Click(); };
+    cmdMap.Click = [this] { cmdMap_Click(); };
+    Command1.Click = [this] { Command1_Click(); };
+    Grid1.KeyPress = [this](int& k) { Grid1_KeyPress(k); };
+    m1item.Click = [this] { Unload(); };
+}
+
+void fHKsnb::Form_Load() {
+    Common::SetMousePointer(11);
+    onJob("FcAddRosenEndFlg", [](dao::Database& db, trend::Message& m) { return trend::FcAddRosenEndFlg(db, &m); });
+    onJob("HndzGetDbLstFromKansokuSeikaData", [this](dao::Database& db, trend::Message& m) {
+        std::vector<std::string> items;
+        const bool ok = trend::HndzGetDbLstFromKansokuSeikaData(db, currentJob(), items, &m);
+        variation::fillList(LstSokuhouNo1, items);
+        return ok;
+    });
+    LstSokuhouNo2.Clear();
+    refreshBooks();
+    initGrid();
+    Common::SetMousePointer(0);
+    SSTab1.setTab(0);
+}
+
+void fHKsnb::Form_Unload(int& /*Cancel*/) { showMenu(); }
+
+void fHKsnb::Form_Resize() {
+    const double wr = Width() / 9360.0, hr = Height() / 6885.0;
+    SSTab1.setWidth(static_cast<int>(9015 * wr));
+    SSTab1.setHeight(static_cast<int>(5895 * hr));
+    Grid1.setWidth(static_cast<int>(8775 * wr));
+    Grid1.setHeight(static_cast<int>(2600 * hr));
+    const int y = Grid1.Top() + Grid1.Height() + 100;
+    LstHyousekiNo.setTop(y);
+    CmdExeD3.setTop(y);
+    lblStartNo.setTop(y);
+    lblUe.setTop(y + 555);
+    lblSita.setTop(y + 555);
+    CmdExeD5.setTop(y + 555);
+    CmdExeD4.setTop(y + 1080);
+    lblEndNo.setTop(y + 1080);
+    CmdExeD1.setTop(y + 1080);
+    CmdExeD2.setTop(y + 1080);
+}
+
+void fHKsnb::refreshBooks() {
+    onJob("HKsnbGetDbLstFromHendokansokuboData", [this](dao::Database& db, trend::Message& m) {
+        std::vector<std::string> items;
+        const bool ok = trend::HKsnbGetDbLstFromHendokansokuboData(db, currentJob(), items, &m);
+        variation::fillList(LstHksnbNo, items);
+        return ok;
+    });
+}
+
+void fHKsnb::initGrid() {
+    grid = trend::HKsnbSetFcInitToGrid1();
+    Grid1.setFixedRows(0);
+    Grid1.setFixedCols(0);
+    Grid1.setRows(1);
+    Grid1.setRows(2);
+    Grid1.setFixedRows(1);
+    Grid1.setCols(trend::HksnbLastCol + 1);
+    const auto& cols = trend::hksnbColumns();
+    for (int c = 0; c <= trend::HksnbLastCol; ++c) {
+        Grid1.setColWidth(c, cols[static_cast<std::size_t>(c)].width);
+        Grid1.setFixedAlignment(c, ui::flexAlignLeftBottom);
+        Grid1.setColAlignment(c, ui::flexAlignLeftCenter);
+    }
+    showBook();
+    Grid1.setRow(1);
+    Grid1.setCol(0);
+}
+
+void fHKsnb::showBook() {
+    variation::showGrid(grid, Grid1);
+    variation::fillList(LstHyousekiNo, trend::HKsnbSetFcGrid1ToHyousekiNo(grid));
+}
+
+trend::HksnbPeriods fHKsnb::periods() const {
+    return trend::HksnbPeriods{
+        {txtNewYearFr.Text(), txtNewMonFr.Text(), txtNewYearTo.Text(), txtNewMonTo.Text()},
+        {txtOldYearFr.Text(), txtOldMonFr.Text(), txtOldYearTo.Text(), txtOldMonTo.Text()}};
+}
+
+void fHKsnb::setPeriods(const trend::HksnbPeriods& p) {
+    txtNewYearFr.setText(p.fresh.yearFr);
+    txtNewMonFr.setText(p.fresh.monFr);
+    txtNewYearTo.setText(p.fresh.yearTo);
+    txtNewMonTo.setText(p.fresh.monTo);
+    txtOldYearFr.setText(p.old.yearFr);
+    txtOldMonFr.setText(p.old.monFr);
+    txtOldYearTo.setText(p.old.yearTo);
+    txtOldMonTo.setText(p.old.monTo);
+}
+
+void fHKsnb::goStep(char step, int tab) {
+    lblShoriShiji.setCaption(std::string("処理") + step);
+    SSTab1.setTab(tab);
+}
+
+void fHKsnb::CmdExeC2_Click() {
+    goStep('B', 1);
+    Common::SetMousePointer(11);
+    initGrid();
+    trend::HksnbPeriods p = periods();
+    const std::vector<std::string> items = variation::listItems(LstSokuhouNo2);
+    onJob("HKsnbGetDbGrid1FromKansokuData", [&](dao::Database& db, trend::Message& m) {
+        const bool ok = trend::HKsnbGetDbGrid1FromKansokuData(db, currentJob(), items, grid, p, &m);
+        if (ok) setPeriods(p);
+        return ok;
+    });
+    showBook();
+    Common::SetMousePointer(0);
+}
+
+void fHKsnb::CmdExeD1_Click() { goStep('A', 0); }
+void fHKsnb::CmdExeD2_Click() { goStep('C', 2); }
+void fHKsnb::CmdExeE1_Click() { goStep('B', 1); }
+
+void fHKsnb::CmdExeD3_Click() {
+    lblStartNo.setCaption(LstHyousekiNo.ListIndex() >= 0 ? trimmed(LstHyousekiNo.Text()) : std::string());
+}
+
+void fHKsnb::CmdExeD4_Click() {
+    lblEndNo.setCaption(LstHyousekiNo.ListIndex() >= 0 ? trimmed(LstHyousekiNo.Text()) : std::string());
+}
+
+void fHKsnb::CmdExeD5_Click() {
+    trend::Message m;
+    if (!trend::HKsnbSetFcSortToGrid1(grid, lblStartNo.Caption(), lblEndNo.Caption(), Start.CurTokyu, &m))
+        showMessage(m);
+    showBook();
+}
+
+void fHKsnb::cmdSetNen_Click() {
+    grid.set(0, trend::kcNew, "新観測:" + txtKansokuNen.Text());
+    grid.set(0, trend::kcOld, "旧観測:" + txtHeikinNen.Text());
+    Grid1.setTextMatrix(0, trend::kcNew, grid.at(0, trend::kcNew));
+    Grid1.setTextMatrix(0, trend::kcOld, grid.at(0, trend::kcOld));
+}
+
+void fHKsnb::CmdExeE2_Click() {
+    const std::string no = trimmed(txtHksnbNo.Text());
+    if (no.empty()) {
+        ui::MsgBox("変動図Noを入力してください。");
+        return;
+    }
+    Common::SetMousePointer(11);
+    trend::Message done;
+    const trend::HksnbPeriods p = periods();
+    onJob("HKsnbSave", [&](dao::Database& db, trend::Message& m) {
+        const bool ok = trend::HKsnbSave(db, currentJob(), no, grid, p, &m);
+        if (ok) done = m;
+        return ok;
+    });
+    Common::SetMousePointer(0);
+    if (!done.text.empty()) showMessage(done);
+    refreshBooks();
+}
+
+void fHKsnb::cmdMap_Click() {
+    try {
+        Common::RunImagePasteTool(this, Start.ExeDir + "map_app/Fotolay.exe",
+                                  "観測変動図" + trimmed(txtHksnbNo.Text()) + ".bmp");
+    } catch (const std::exception& e) {
+        ui::MsgBox(vb::errorDescription(e), ui::vbCritical, "cmdMap_Click");
+    }
+}
+
+void fHKsnb::Command1_Click() {
+    initGrid();
+    const std::string no = LstHksnbNo.ListIndex() >= 0 ? trimmed(LstHksnbNo.Text()) : std::string();
+    txtHksnbNo.setText(no);
+    Common::SetMousePointer(11);
+    trend::HksnbPeriods p = periods();
+    onJob("HKsnbReopen", [&](dao::Database& db, trend::Message& m) {
+        const bool ok = trend::HKsnbReopen(db, currentJob(), no, grid, p, &m);
+        setPeriods(p);
+        return ok;
+    });
+    Common::SetMousePointer(0);
+    showBook();
+    goStep('B', 1);
+}
+
+// Typing reaches the prefecture, town and remark columns only.
+void fHKsnb::Grid1_KeyPress(int& KeyAscii) {
+    const int r = Grid1.Row(), c = Grid1.Col();
+    if (r < 1 || (c != trend::kcPref && c != trend::kcCity && c != trend::kcBiko)) return;
+    mdlGrid::FcGridKeyEdit(Grid1, static_cast<std::int16_t>(KeyAscii));
+    if (r < grid.Rows()) grid.set(r, c, Grid1.TextMatrix(r, c));
+}
+
+}  // namespace ravotrend
