@@ -336,3 +336,14 @@ TEST_F(DiagramSeriesTest, ListsFilterByJobAndKind) {
     ASSERT_TRUE(HndzGetDbCmbJIgyoBangoFromKansokuData(db, other, out));
     EXPECT_EQ(out, std::vector<std::string>{"P9"});
 }
+
+// Blank grid rows are no points; a point without a height is stored with a Null height,
+// and the positions run on without a gap.
+TEST_F(DiagramSeriesTest, BlankRowsAreLeftOutAndPositionsRunOn) {
+    vb::TextGrid g = dgGrid({{"A", "20240501", "", ""}, {"", "", "", " "}, {"B", "20240502", "1.5", "-0.2"}});
+    Message m;
+    ASSERT_TRUE(HndzSetDbRenzokuGraphFromGrid1(db, job, "P1", "0001", "1", "CODE", g, &m)) << m.text;
+    EXPECT_EQ(count(), 2);
+    EXPECT_EQ(count(" WHERE XOrder = 1 AND 標石番号 = 'A' AND 標高 IS NULL AND 中数_前回 IS NULL"), 1);
+    EXPECT_EQ(count(" WHERE XOrder = 2 AND 標石番号 = 'B' AND 標高 = 1.5 AND 中数_前回 = -0.2"), 1);
+}

@@ -292,8 +292,10 @@ TEST_F(VariationFormsWindow, BookFormBuildsReversesSavesAndReopens) {
                 << r << "," << c;
     EXPECT_EQ(f.Grid1.TextMatrix(0, 6), "旧観測:令和元年");
 
-    f.m1item.trigger();
+    // Closing the window brings the menu back.
+    f.close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     ASSERT_TRUE(forms::fMain.exists());
     EXPECT_TRUE(forms::fMain->isVisible());
+    EXPECT_EQ(programEnds, 0);
 }
