@@ -6,6 +6,8 @@
 //            grid; direct: strtod over the cells and a plain loop carrying the sums.
 //   Save     the report's head and rows, replacing the stored report, in one transaction;
 //            direct: a prepared INSERT of the same 51 columns bound from the grid cells.
+//   Reopen   the saved report back into the grid with its computation; direct: one query of
+//            the report's rows whose texts go into the grid cells.
 //   LoadAndCompute  the load button's whole chain.
 //   layer_ms   time of the program's step per iteration
 //   direct_ms  time of the direct way per iteration
@@ -141,6 +143,7 @@ void directLoad(sqlite3* db, trend::PrGrid& grid) {
                        " AND SaveOrder BETWEEN 1 AND 10000 ORDER BY SaveOrder",
                        -1, &st, nullptr);
     grid = trend::PrGrid();
+    grid.rows.reserve(2 * kBenchmarks + 14);
     char buf[64];
     auto text = [&](int c) {
         const unsigned char* t = sqlite3_column_text(st, c);
@@ -331,6 +334,77 @@ void BM_Save(benchmark::State& state) {
     report(state, layer, plain);
 }
 BENCHMARK(BM_Save)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The direct reopen: the report's rows straight into the grid's cells.
+void directReopen(sqlite3* db, trend::PrGrid& grid) {
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(db,
+                       "SELECT 標石番号, 観測年月日, 距離, 往観側符号, 往観側比高, 復観側符号, 復観側比高, 標高, 中数, I_II,"
+                       " 膨張係数, 膨張定数, 累計, 使用標尺名_分類番号, 誤差, 路線番号 FROM KansokuData"
+                       " WHERE DataKubun = '0' AND 事業番号 = 'P1' AND 路線番号 = 'R1      ' AND 速報No = 'D1'"
+                       " AND JobId = 'A' ORDER BY SaveOrder",
+                       -1, &st, nullptr);
+    grid = trend::PrGrid();
+    grid.rows.reserve(2 * kBenchmarks + 14);
+    auto text = [&](int c) {
+        const unsigned char* t = sqlite3_column_text(st, c);
+        return t ? std::string(reinterpret_cast<const char*>(t)) : std::string();
+    };
+    int b = 1;
+    while (sqlite3_step(st) == SQLITE_ROW) {
+        grid.moveRow(b + 1);
+        auto& B = grid.rows[static_cast<std::size_t>(b)];
+        auto& S = grid.rows[static_cast<std::size_t>(b + 1)];
+        B[trend::pcBench] = text(0);
+        const std::string date = text(1);
+        if (date.size() == 8) B[trend::pcDate] = date.substr(0, 4) + "/" + date.substr(4, 2) + "/" + date.substr(6, 2);
+        B[trend::pcChusu] = text(7);
+        B[trend::pcBocho] = text(10);
+        B[trend::pcRuikei] = text(12);
+        B[trend::pcRod] = text(13);
+        B[trend::pcSaveOrder] = text(14);
+        B[trend::pcRoute] = text(15);
+        S[trend::pcDist] = text(2);
+        S[trend::pcRun1] = text(3) + text(4);
+        S[trend::pcRun2] = text(5) + text(6);
+        S[trend::pcChusu] = text(8);
+        S[trend::pcOufuku] = text(9);
+        S[trend::pcBocho] = text(11);
+        b += 2;
+    }
+    sqlite3_finalize(st);
+}
+
+void BM_Reopen(benchmark::State& state) {
+    Fixture fx;
+    {
+        trend::PrState st;
+        trend::PrGrid grid;
+        st.sokuhouNo = "1";
+        if (!trend::loadNewReport(fx.db, fx.job, fx.sel(), st, grid)) state.SkipWithError("load failed");
+        st.sokuhouNo = "1";
+        if (!trend::FcPrintDataSave(fx.db, fx.job, grid, st)) state.SkipWithError("save failed");
+        directSave(fx.raw, grid);
+    }
+    double layer = 0, plain = 0;
+    for (auto _ : state) {
+        trend::PrState st;
+        trend::PrGrid grid, direct;
+        trend::Message m;
+        const auto t0 = Clock::now();
+        const bool ok = trend::reopenReport(fx.db, fx.job, trend::PrReopenSelection{"0", "P1", "R1", "1"}, st, grid, &m);
+        const auto t1 = Clock::now();
+        directReopen(fx.raw, direct);
+        directCompute(direct, kBenchmarks);
+        const auto t2 = Clock::now();
+        if (!ok || st.recCount != kBenchmarks) state.SkipWithError(("reopen failed: " + m.text).c_str());
+        layer += ms(t0, t1);
+        plain += ms(t1, t2);
+        benchmark::DoNotOptimize(grid);
+    }
+    report(state, layer, plain);
+}
+BENCHMARK(BM_Reopen)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
 

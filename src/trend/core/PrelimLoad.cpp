@@ -42,14 +42,10 @@ std::string kindOf(const std::string& caption) {
 // Kind "0" also takes rows whose data kind is Null; kind "1" matches the route core.
 std::string resultCondition(const std::string& kind, dao::Params& params, const std::string& padded) {
     std::string sql = kind == "0" ? " (DataKubun = ? OR DataKubun IS NULL)" : " DataKubun = ?";
-    params.push_back(vb::Variant(kind));
-    if (kind == "1") {
-        sql += " AND substr(路線番号,3,4) = ?";
-        params.push_back(vb::Variant(padded.substr(2, 4)));
-    } else {
-        sql += " AND 路線番号 = ?";
-        params.push_back(vb::Variant(padded));
-    }
+    params.emplace_back(kind);
+    const bool core = kind == "1";
+    sql += core ? " AND substr(路線番号,3,4) = ?" : " AND 路線番号 = ?";
+    params.emplace_back(core ? padded.substr(2, 4) : padded);
     return sql;
 }
 
@@ -211,6 +207,8 @@ bool FcPrintDataNewOpen(dao::Database& db, const Job& job, const PrSelection& se
         const int n = st.recCount;
         int k = 0;
         PrGrid out = grid;
+        // Two rows per benchmark of the range, grown once.
+        out.rows.reserve(out.rows.size() + 2 * static_cast<std::size_t>(e - s + 1) + 2);
         while (!rs.IsEOF()) {
             ++k;
             const std::string bench = asText(rs["標石番号"].Value());
@@ -313,6 +311,8 @@ bool FcPrAccKatamichi(dao::Database& db, const Job& job, const PrSelection& sel,
         const auto rods = rodTable(db, job);
         const auto shownNumbers = displayNumbers(db, job);
         PrGrid out = grid;
+        // Two rows per benchmark of the range, grown once.
+        out.rows.reserve(out.rows.size() + 2 * static_cast<std::size_t>(e - s + 1) + 2);
         // A zero (or empty) height difference leaves its cell empty.
         auto run = [&](const char* value, const char* sign, const std::string& pattern) {
             const std::string t = trimmed(rs[value].Value());

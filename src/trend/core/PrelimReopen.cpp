@@ -151,6 +151,8 @@ bool FcPrintDataReOpen(dao::Database& db, const Job& job, const PrReopenSelectio
         if (!sub_SetlstHyousekiNo(db, job, k.kind, k.jigyo, k.chosenRoute, list, message)) return false;
         dao::Recordset rs = reportRows(db, job, k, true);
         const auto shownNumbers = displayNumbers(db, job);
+        // A report holds at most the route's benchmarks: two rows each, grown once.
+        out.rows.reserve(out.rows.size() + 2 * list.orders.size() + 2);
 
         int r = 2 * s.recCount + 1;
         int k2 = 0;
