@@ -149,6 +149,34 @@ TEST_F(CoverForms, KindOptionsRefillTheProjectListAndEachKindPrintsItsSheet) {
     EXPECT_EQ(programEnds, 0);
 }
 
+TEST_F(CoverForms, ListFailureLoadFailureAndTheEnterKey) {
+    reports::frmTiikiRosen& f = openCovers();
+    // Enter in the project list moves on to the preview button.
+    f.cmb事業番号.SetFocus();
+    QApplication::processEvents();
+    QTest::keyClick(&f.cmb事業番号, Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_EQ(f.ActiveControl(), &f.cmdPrvBtn);
+    // The kind's table cannot be read: its message, an empty list, the form stays.
+    Common::JobDb.Execute("DROP TABLE wSeikahyouUra");
+    f.optSentaku[3].setValue(true);
+    ASSERT_EQ(prompter.messages().size(), 1u);
+    EXPECT_EQ(prompter.messages()[0].icon, 0);
+    EXPECT_EQ(f.cmb事業番号.ListCount(), 0);
+    EXPECT_TRUE(f.isVisible());
+    f.cmdClsBtn.click();
+    prompter.clear();
+    // A database that cannot be opened at the load: told, the form closes, the menu is back.
+    const std::string saved = Common::DbPath;
+    Common::DbPath = pf.path("no-such-folder/none.mdb");
+    menu().cmdTiikiRosen.click();
+    EXPECT_EQ(prompter.messages().size(), 1u);
+    EXPECT_TRUE(menu().isVisible());
+    EXPECT_FALSE(Common::JobDb.isOpen());
+    EXPECT_EQ(programEnds, 0);
+    Common::DbPath = saved;
+}
+
 TEST_F(CoverForms, AccuracyControlFormChecksPrintsAndFails) {
     ASSERT_TRUE(menu().cmdSeiKan.isEnabled());
     reports::frmSeidoKanri& f = openSeido();
