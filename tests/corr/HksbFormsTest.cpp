@@ -163,6 +163,14 @@ TEST_F(BookScreen, ThreeStepsBuildOrderSaveAndReopenABook) {
     f.LstRosenNo1.setListIndex(-1);
     f.CmdExeC3.click();
     EXPECT_EQ(f.LstRosenNo2.ListCount(), 0);
+    // A route moved in and back goes to the end of the offered routes.
+    select(f.LstRosenNo1, items(f.LstRosenNo1)[0]);
+    const std::string first = f.LstRosenNo1.Text();
+    f.CmdExeC3.click();
+    select(f.LstRosenNo2, first);
+    f.CmdExeC4.click();
+    EXPECT_EQ(f.LstRosenNo2.ListCount(), 0);
+    EXPECT_EQ(items(f.LstRosenNo1).back(), first);
     select(f.LstRosenNo1, kA1);
     f.CmdExeC3.click();
     select(f.LstRosenNo1, kA2);
