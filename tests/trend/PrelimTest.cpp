@@ -116,6 +116,21 @@ TEST_F(PrelimTest, TiedPairMeansBothDeterminations) {
     EXPECT_EQ(c(7, pcDist), "");
 }
 
+// A tied pair on a route the previous survey did not cover: the heights are meaned and
+// the previous cells stay empty instead of the computation failing on them.
+TEST_F(PrelimTest, TiedPairWithoutPreviousValues) {
+    addRoute("0001", {{"A", "20260501", "300", "", "", "20.0000", "0.2000"},
+                      {"XF", "", "", "", "", "", "", "-3"},
+                      {"A", "20260502", "305", "", "", "", "0.2001"},
+                      {"XB", "20260502", "0", "", "", "", "0.0000"},
+                      {"X", "", "", "", "", "", ""}});
+    Message m;
+    ASSERT_TRUE(load("0", 1, 5, &m)) << m.text;
+    EXPECT_EQ(c(9, pcChusu), "20.2001");
+    for (int r : {3, 5, 7, 9}) EXPECT_EQ(c(r, pcPrev), "") << "row " << r;
+    EXPECT_EQ(c(9, pcDist), "303");
+}
+
 // A load that starts inside the route takes the route's distance and height up to the
 // start benchmark; an out-and-back spur before it counts for neither.
 TEST_F(PrelimTest, StartInsideTheRouteCarriesDistanceAndHeightFromTheRouteStart) {
