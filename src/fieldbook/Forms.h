@@ -9,6 +9,7 @@
 #include "fieldbook/core/Sections.h"
 #include "ui/Ui.h"
 
+#include <algorithm>
 #include <array>
 #include <functional>
 #include <memory>
@@ -25,6 +26,59 @@ void showMessages(const Messages& m);
 // Copies between the section grid control and the core's rows.
 SectionGrid sectionModel(const ui::FlexGrid& grid);
 void showSections(ui::FlexGrid& grid, const SectionGrid& model);
+
+// Copies a core grid model's data rows (from row 1, `cols` columns) into the grid
+// control, writing only the cells whose text changes.
+template <class Model>
+void showGridModel(ui::FlexGrid& grid, const Model& model, int cols) {
+    grid.setRedraw(false);
+    grid.setRows(std::max(model.Rows(), 2));
+    for (int r = 1; r < model.Rows(); ++r)
+        for (int c = 0; c < cols; ++c) {
+            const std::string& v = model.cell(r, c);
+            if (v != grid.TextMatrix(r, c)) grid.setTextMatrix(r, c, v);
+        }
+    grid.setRedraw(true);
+}
+
+// Lays a grid out as a heading row over one empty data row: `N` columns of the given
+// widths, columns 0 to lastLeftAligned left-aligned, the whole data row selected from
+// column 0. The headings are the caller's.
+void resetHeadedGrid(ui::FlexGrid& grid, const int* widths, int cols, int lastLeftAligned);
+template <std::size_t N>
+void resetHeadedGrid(ui::FlexGrid& grid, const std::array<int, N>& widths, int lastLeftAligned) {
+    resetHeadedGrid(grid, widths.data(), static_cast<int>(N), lastLeftAligned);
+}
+
+// Creates the items of a menu from `first` on: captioned from `captions`, numbered by
+// Index, and each calling click(index).
+template <std::size_t N>
+void addMenuItems(ui::Menu& menu, std::array<std::unique_ptr<ui::Menu>, N>& items,
+                  const char* const (&captions)[N], const std::function<void(int)>& click, int first = 0) {
+    for (int i = first; i < static_cast<int>(N); ++i) {
+        auto& item = items[static_cast<std::size_t>(i)];
+        item = std::make_unique<ui::Menu>(menu, captions[i]);
+        item->Index = i;
+        item->Click = [click, i] { click(i); };
+    }
+}
+
+// Gives controls tab stops and tab indexes in the order they are passed, from `next` on.
+struct TabOrder {
+    int next = 1;
+    template <class Control>
+    void operator()(Control& control) {
+        control.setTabStop(true);
+        control.setTabIndex(next++);
+    }
+};
+
+// Fills a project list with the projects of a data kind (the kind's item text) in one of
+// the job's tables; a failure is shown and leaves the list with what was found.
+void listProjects(ui::ComboBox& projects, const std::string& table, const std::string& kindItem);
+
+// The unload of a task form: normal pointer, the job database closed, the menu shown.
+void closeTaskForm(const std::function<void()>& showMenu);
 
 // Waits of the program that a test can shorten: the poll of the receive answer, and the
 // wait for the converter's hand-over file.

@@ -44,19 +44,11 @@ fEdit::fEdit() : ui::Form("fEdit") {
     setHeight(7125);
     static const char* const files[] = {nullptr, "保存(&S)", "手簿データ読込(&R)", "手簿データファイル読込(&D)", "-",
                                         "終了(&X)"};
-    for (int i = 1; i < 6; ++i) {
-        m1item[static_cast<std::size_t>(i)] = std::make_unique<ui::Menu>(m1, files[i]);
-        m1item[static_cast<std::size_t>(i)]->Index = i;
-        m1item[static_cast<std::size_t>(i)]->Click = [this, i] { m1item_Click(i); };
-    }
+    addMenuItems(m1, m1item, files, [this](int i) { m1item_Click(i); }, 1);
     static const char* const edits[] = {"自動並替え(&S)",      "切り取り(区間単位)(&C)", "切り取り(鎖部単位)(&D)",
                                         "貼り付け（区間単位）(&P)", "移動(区間単位)(&M)",     "移動(鎖部単位)(&A)",
                                         "鎖部の接合(&J)"};
-    for (int i = 0; i < 7; ++i) {
-        m2item[static_cast<std::size_t>(i)] = std::make_unique<ui::Menu>(m2, edits[i]);
-        m2item[static_cast<std::size_t>(i)]->Index = i;
-        m2item[static_cast<std::size_t>(i)]->Click = [this, i] { m2item_Click(i); };
-    }
+    addMenuItems(m2, m2item, edits, [this](int i) { m2item_Click(i); });
     Grid1.Move(120, 120, 9800, 4500);
     const int T = 120 + 4500 + 240;
     lblJigyoNo.Move(240, T + 50, 1000, 300);

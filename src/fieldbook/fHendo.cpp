@@ -25,16 +25,7 @@ namespace forms {
 ui::FormRef<fieldbook::fHendo> fHendo;
 }
 
-void showVariationGrid(ui::FlexGrid& grid, const VarGrid& model) {
-    grid.setRedraw(false);
-    grid.setRows(std::max(model.Rows(), 2));
-    for (int r = 1; r < model.Rows(); ++r)
-        for (int c = 0; c < VarCols; ++c) {
-            const std::string& v = model.cell(r, c);
-            if (v != grid.TextMatrix(r, c)) grid.setTextMatrix(r, c, v);
-        }
-    grid.setRedraw(true);
-}
+void showVariationGrid(ui::FlexGrid& grid, const VarGrid& model) { showGridModel(grid, model, VarCols); }
 
 fHendo::fHendo() : ui::Form("fHendo") {
     setCaption("変動量編集");
@@ -49,11 +40,7 @@ fHendo::fHendo() : ui::Form("fHendo") {
     static const char* const entry[] = {"前回標高(&H)", "前回中数(&J)", "移転量(&K)"};
     for (int t = 0; t < 3; ++t) SSTab2.setTabCaption(t, entry[t]);
     static const char* const items[] = {"クリア(&C)", "保存(&S)", "終了(&X)"};
-    for (int i = 0; i < 3; ++i) {
-        m1item0[static_cast<std::size_t>(i)] = std::make_unique<ui::Menu>(m1item, items[i]);
-        m1item0[static_cast<std::size_t>(i)]->Index = i;
-        m1item0[static_cast<std::size_t>(i)]->Click = [this, i] { m1item0_Click(i); };
-    }
+    addMenuItems(m1item, m1item0, items, [this](int i) { m1item0_Click(i); });
 
     // Page 0.
     Label18.Move(120, 60, 900, 260);
@@ -97,26 +84,7 @@ void fHendo::showGrid() { showVariationGrid(Grid1, model_); }
 void fHendo::Fnc_HendoInitGrid() {
     model_.clear();
     typedRow_ = typedCol_ = -1;
-    Grid1.setFixedRows(0);
-    Grid1.setFixedCols(0);
-    Grid1.setRows(1);
-    Grid1.setRows(2);
-    Grid1.setFixedRows(1);
-    Grid1.setFixedCols(0);
-    Grid1.setRow(1);
-    Grid1.setRowSel(1);
-    Grid1.setCol(0);
-    Grid1.setColSel(Grid1.Cols() - 1);
-    Grid1.setText("");
-    Grid1.setCols(VarCols);
-    for (int c = 0; c < VarCols; ++c) {
-        if (c <= vcPrevHeight) {
-            Grid1.setFixedAlignment(c, ui::flexAlignLeftBottom);
-            Grid1.setColAlignment(c, ui::flexAlignLeftCenter);
-        }
-        Grid1.setColWidth(c, variationColumnWidths()[static_cast<std::size_t>(c)]);
-        Grid1.setTextMatrix(1, c, "");
-    }
+    resetHeadedGrid(Grid1, variationColumnWidths(), vcPrevHeight);
     // The headings of positions 1 to 12; the hidden 0 and 13 have none.
     for (int c = vcRosen; c <= vcSaveOrder; ++c) Grid1.setTextMatrix(0, c, model_.cell(0, c));
     Grid1.setCol(0);
@@ -124,14 +92,9 @@ void fHendo::Fnc_HendoInitGrid() {
 }
 
 bool fHendo::FcSeiSetTabindex() {
-    auto stop = [](auto& control) { control.setTabStop(true); };
-    int index = 1;
-    stop(SSTab1);
+    SSTab1.setTabStop(true);
     SSTab1.setTabIndex(0);
-    auto order = [&index, &stop](auto& control) {
-        stop(control);
-        control.setTabIndex(index++);
-    };
+    TabOrder order;
     if (SSTab1.Tab() == 1) {
         order(LstDataKubun);
         order(cmbJIgyoBango1);
@@ -195,12 +158,7 @@ void fHendo::Form_Load() {
     }
 }
 
-void fHendo::Form_Unload(int& /*Cancel*/) {
-    Common::SetMousePointer(ui::vbDefault);
-    if (Common::JobDb.isOpen()) Common::JobDb.Close();
-    Common::JobDb = dao::Database();
-    if (ShowMenu) ShowMenu();
-}
+void fHendo::Form_Unload(int& /*Cancel*/) { closeTaskForm(ShowMenu); }
 
 void fHendo::Form_Resize() {
     const float fx = static_cast<float>(Width()) / 9315.0f, fy = static_cast<float>(Height()) / 6675.0f;
@@ -211,16 +169,7 @@ void fHendo::Form_Resize() {
     SSTab2.Move(120, Grid1.Top() + gridH + 100, gridW, 1100);
 }
 
-void fHendo::LstDataKubun_Click() {
-    cmbJIgyoBango1.Clear();
-    if (!Common::JobDb.isOpen()) return;
-    std::vector<std::string> items;
-    Message m;
-    const bool ok = Fc_SuijyunSetCmbJIgyo(Common::JobDb, currentJob(), TblKansokuSeikaData,
-                                          vb::Left(LstDataKubun.Text(), 1), items, &m);
-    for (const std::string& it : items) cmbJIgyoBango1.AddItem(it);
-    if (!ok) showMessages(m);
-}
+void fHendo::LstDataKubun_Click() { listProjects(cmbJIgyoBango1, TblKansokuSeikaData, LstDataKubun.Text()); }
 
 void fHendo::CmdSeiDataOpen_Click() {
     Common::SetMousePointer(ui::vbHourglass);

@@ -56,11 +56,7 @@ fShubo::fShubo() : ui::Form("fShubo") {
     LblDateTo.setBorderStyle(1);
     CmdOk.Move(5040, 3600, 1200, 420);
     static const char* const items[] = {"クリア(&C)", "保存(&S)", "終了(&X)"};
-    for (int i = 0; i < 3; ++i) {
-        m1item[static_cast<std::size_t>(i)] = std::make_unique<ui::Menu>(m1, items[i]);
-        m1item[static_cast<std::size_t>(i)]->Index = i;
-        m1item[static_cast<std::size_t>(i)]->Click = [this, i] { m1item_Click(i); };
-    }
+    addMenuItems(m1, m1item, items, [this](int i) { m1item_Click(i); });
     Dir1.Change = [this] { folderChanged(Dir1.Path()); };
     SSTab1.Click = [this](int) { folderChanged(Dir1.Path()); };
     Drive1.Change = [this] {

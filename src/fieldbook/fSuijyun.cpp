@@ -20,16 +20,7 @@ namespace forms {
 ui::FormRef<fieldbook::fSuijyun> fSuijyun;
 }
 
-void showLevelGrid(ui::FlexGrid& grid, const LevelGrid& model) {
-    grid.setRedraw(false);
-    grid.setRows(std::max(model.Rows(), 2));
-    for (int r = 1; r < model.Rows(); ++r)
-        for (int c = 0; c < LevelCols; ++c) {
-            const std::string& v = model.cell(r, c);
-            if (!v.empty() || !grid.TextMatrix(r, c).empty()) grid.setTextMatrix(r, c, v);
-        }
-    grid.setRedraw(true);
-}
+void showLevelGrid(ui::FlexGrid& grid, const LevelGrid& model) { showGridModel(grid, model, LevelCols); }
 
 fSuijyun::fSuijyun() : ui::Form("fSuijyun") {
     setCaption("水準点編集");
@@ -40,11 +31,7 @@ fSuijyun::fSuijyun() : ui::Form("fSuijyun") {
     static const char* const entry[] = {"図、所在地(&I)", "水準点編集(&J)", "標高(&K)"};
     for (int t = 0; t < 3; ++t) SSTab2.setTabCaption(t, entry[t]);
     static const char* const items[] = {"クリア(&C)", "保存(&S)", "終了(&X)"};
-    for (int i = 0; i < 3; ++i) {
-        m1item[static_cast<std::size_t>(i)] = std::make_unique<ui::Menu>(m1, items[i]);
-        m1item[static_cast<std::size_t>(i)]->Index = i;
-        m1item[static_cast<std::size_t>(i)]->Click = [this, i] { m1item_Click(i); };
-    }
+    addMenuItems(m1, m1item, items, [this](int i) { m1item_Click(i); });
 
     // Page 0.
     lblJigyobangoCaption.Move(120, 60, 900, 260);
@@ -110,26 +97,8 @@ std::string fSuijyun::kind() const { return vb::Left(lblDatakubun.Caption(), 1);
 
 bool fSuijyun::FcSuijyunInitGrid() {
     model_ = LevelGrid();
-    Grid1.setFixedRows(0);
-    Grid1.setFixedCols(0);
-    Grid1.setRows(1);
-    Grid1.setRows(2);
-    Grid1.setFixedRows(1);
-    Grid1.setFixedCols(0);
-    Grid1.setCols(LevelCols);
-    Grid1.setRow(1);
-    Grid1.setRowSel(1);
-    Grid1.setCol(0);
-    Grid1.setColSel(LevelCols - 1);
-    for (int c = 0; c < LevelCols; ++c) {
-        if (c <= 16) {
-            Grid1.setFixedAlignment(c, ui::flexAlignLeftBottom);
-            Grid1.setColAlignment(c, ui::flexAlignLeftCenter);
-        }
-        Grid1.setColWidth(c, levelColumnWidths()[static_cast<std::size_t>(c)]);
-        Grid1.setTextMatrix(0, c, model_.cell(0, c));
-        Grid1.setTextMatrix(1, c, "");
-    }
+    resetHeadedGrid(Grid1, levelColumnWidths(), 16);
+    for (int c = 0; c < LevelCols; ++c) Grid1.setTextMatrix(0, c, model_.cell(0, c));
     Grid1.setRow(1);
     Grid1.setCol(0);
     return true;
@@ -172,12 +141,7 @@ void fSuijyun::Form_Load() {
     Common::SetMousePointer(ui::vbDefault);
 }
 
-void fSuijyun::Form_Unload(int& /*Cancel*/) {
-    Common::SetMousePointer(ui::vbDefault);
-    if (Common::JobDb.isOpen()) Common::JobDb.Close();
-    Common::JobDb = dao::Database();
-    if (ShowMenu) ShowMenu();
-}
+void fSuijyun::Form_Unload(int& /*Cancel*/) { closeTaskForm(ShowMenu); }
 
 void fSuijyun::Form_Resize() {
     const double rw = Width() / 9315.0, rh = Height() / 6675.0;
@@ -188,16 +152,7 @@ void fSuijyun::Form_Resize() {
     SSTab2.Move(120, 400 + gridH + 100, gridW, std::max(900, tabH - gridH - 900));
 }
 
-void fSuijyun::LstDataKubun_Click() {
-    cmbJIgyoBango1.Clear();
-    if (!Common::JobDb.isOpen()) return;
-    std::vector<std::string> items;
-    Message m;
-    const bool ok = Fc_SuijyunSetCmbJIgyo(Common::JobDb, currentJob(), TblEditTextData,
-                                          vb::Left(LstDataKubun.Text(), 1), items, &m);
-    for (const std::string& it : items) cmbJIgyoBango1.AddItem(it);
-    if (!ok) showMessages(m);
-}
+void fSuijyun::LstDataKubun_Click() { listProjects(cmbJIgyoBango1, TblEditTextData, LstDataKubun.Text()); }
 
 void fSuijyun::CmdSeiDataOpen_Click() {
     Common::SetMousePointer(ui::vbHourglass);
@@ -277,13 +232,9 @@ void fSuijyun::CmdLstHyousekiNoSrt_Click() {
 
 void fSuijyun::SSTab1_Click(int /*previousTab*/) {
     Common::FcClearTabStop(*this);
-    int index = 1;
     SSTab1.setTabStop(true);
     SSTab1.setTabIndex(0);
-    auto order = [&index](auto& control) {
-        control.setTabStop(true);
-        control.setTabIndex(index++);
-    };
+    TabOrder order;
     switch (SSTab1.Tab()) {
     case 0:
         order(Grid1);
@@ -305,12 +256,8 @@ void fSuijyun::SSTab1_Click(int /*previousTab*/) {
 }
 
 void fSuijyun::SSTab2_Click(int /*previousTab*/) {
-    int index = 1;
     SSTab2.setTabIndex(0);
-    auto order = [&index](auto& control) {
-        control.setTabStop(true);
-        control.setTabIndex(index++);
-    };
+    TabOrder order;
     switch (SSTab2.Tab()) {
     case 0:
         order(txtZu);

@@ -30,27 +30,14 @@ std::string programFolder() {
 
 }  // namespace
 
-void showTextGrid(ui::FlexGrid& grid, const TextGrid& model) {
-    grid.setRedraw(false);
-    grid.setRows(std::max(model.Rows(), 2));
-    for (int r = 1; r < model.Rows(); ++r)
-        for (int c = 0; c < TextCols; ++c) {
-            const std::string& v = model.cell(r, c);
-            if (!v.empty() || !grid.TextMatrix(r, c).empty()) grid.setTextMatrix(r, c, v);
-        }
-    grid.setRedraw(true);
-}
+void showTextGrid(ui::FlexGrid& grid, const TextGrid& model) { showGridModel(grid, model, TextCols); }
 
 fText::fText() : ui::Form("fText") {
     setCaption("比高データファイル編集");
     setWidth(10125);
     setHeight(7395);
     static const char* const captions[] = {nullptr, "保存(&S)", "-", "終了(&X)"};
-    for (int i = 1; i < 4; ++i) {
-        m1item[static_cast<std::size_t>(i)] = std::make_unique<ui::Menu>(m1, captions[i]);
-        m1item[static_cast<std::size_t>(i)]->Index = i;
-        m1item[static_cast<std::size_t>(i)]->Click = [this, i] { m1item_Click(i); };
-    }
+    addMenuItems(m1, m1item, captions, [this](int i) { m1item_Click(i); }, 1);
     static const char* const tabs[] = {"観測者(&A)", "使用測器(&B)", "使用標尺(&C)", "水準点等級(&D)", "新旧区分(&E)"};
     for (int t = 0; t < 5; ++t) {
         SSTab2.setTabCaption(t, tabs[t]);
@@ -164,12 +151,7 @@ void fText::Form_Load() {
     Common::SetMousePointer(ui::vbDefault);
 }
 
-void fText::Form_Unload(int& /*Cancel*/) {
-    Common::SetMousePointer(ui::vbDefault);
-    if (Common::JobDb.isOpen()) Common::JobDb.Close();
-    Common::JobDb = dao::Database();
-    if (ShowMenu) ShowMenu();
-}
+void fText::Form_Unload(int& /*Cancel*/) { closeTaskForm(ShowMenu); }
 
 void fText::Form_Resize() {
     const int w = static_cast<int>(std::lround(Width() * 9800.0 / 10125.0));
