@@ -69,6 +69,7 @@ protected:
         PrSelection sel{kindCaption, "P1", route, s, e};
         st = PrState{};
         st.tokyu = 1;
+        st.useTemperature = useTemperature;
         return loadNewReport(db, job, sel, st, grid, m);
     }
 
@@ -87,6 +88,7 @@ protected:
     dao::Database db;
     PrState st;
     PrGrid grid;
+    bool useTemperature = false;  // what the project's grade gives the load
 };
 
 }  // namespace prelim_test

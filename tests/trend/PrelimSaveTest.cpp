@@ -123,6 +123,23 @@ TEST_F(PrelimSaveTest, TiedPairRoundTrip) {
     expectRoundTrip("0", 1, 5, "7");
 }
 
+// With temperatures in use: the temperatures keep their signs through load, save and
+// reopen, and the corrections come back.
+TEST_F(PrelimSaveTest, TemperaturesRoundTrip) {
+    addRoute("0001", {{"A", "20260501", "100", "0.1000", "-0.1001", "10.0000", "0.1000"},
+                      {"B", "20260502", "200", "-0.2000", "0.2000", "", "-0.2000"},
+                      {"C", "", "", "", "", "", ""}});
+    db.Execute("UPDATE KansokuSeikaData SET 温度符号 = '-', 温度 = '3.5', 補正値 = '0.12' WHERE 標石番号 = 'A'");
+    db.Execute("UPDATE KansokuSeikaData SET 温度符号 = ' ', 温度 = '12.6', 補正値 = '-0.25' WHERE 標石番号 = 'B'");
+    useTemperature = true;
+    expectRoundTrip(Kind0, 1, 3, "4");
+    EXPECT_EQ(c(1, pcAvgTemp), "-3.5");
+    EXPECT_EQ(c(1, pcHosei), "-4");
+    EXPECT_EQ(c(3, pcAvgTemp), "12.6");
+    EXPECT_EQ(c(4, pcHosei), "-0.3");
+    EXPECT_EQ(q("SELECT 平均温度符号 || 平均温度 FROM KansokuData WHERE SaveOrder = 1"), "-3.5");
+}
+
 // A one-way report comes back with its runs, heights and total distance.
 TEST_F(PrelimSaveTest, OneWayReportRoundTrip) {
     addRoute("0001", {{"A", "20260501", "100", "0.1000", "", "5.0000", "0.1000"},

@@ -249,7 +249,9 @@ bool FcPrintDataNewOpen(dao::Database& db, const Job& job, const PrSelection& se
             out.cell(b, pcNengoKanji) = earlier[3];
             out.cell(b, pcHenkoCode) = earlier[4];
             out.cell(b, pcHenkoName) = earlier[5];
-            if (section && st.useTemperature) out.cell(b, pcAvgTemp) = readAs0(rs["温度"].Value());
+            // The temperature with its sign: without it a save would store a frost as a thaw.
+            if (section && st.useTemperature)
+                out.cell(b, pcAvgTemp) = trimBlanks(trimmed(rs["温度符号"].Value()) + readAs0(rs["温度"].Value()));
             out.cell(b, pcKind) = kind;
             out.cell(b, pcInstrument) = asText(rs["使用機械名_分類番号"].Value());
             out.cell(b, pcObserver) = asText(rs["観測者名_分類番号"].Value());
