@@ -7,6 +7,8 @@
 #include "corr/core/Corr.h"
 #include "ui/Ui.h"
 
+#include <functional>
+#include <span>
 #include <string>
 
 namespace ravocorr {
@@ -56,6 +58,24 @@ private:
     int unloadMode_ = ui::vbFormCode;
 };
 
+// ---- What the program's windows share ----
+
+// Opens the job database for one operation.
+dao::Database openJob();
+// Shows the error of a routine that traps its errors.
+void report(const std::exception& e, const std::string& routine);
+// Runs one operation on its own connection to the job database. An error is shown under the
+// routine's name and leaves what the operation had filled so far; true when it ran through.
+bool withJob(const std::string& routine, const std::function<void(dao::Database&)>& op);
+// Copies a text grid into a grid control.
+void copyToGrid(const core::TextGrid& g, ui::FlexGrid& grid);
+// Empties a grid control to a header row over one blank line, a column for each width: the
+// columns `leftAligned` names aligned left, the others right; the headers left-bottom on request.
+void setUpGrid(ui::FlexGrid& g, std::span<const int> widths, const std::function<bool(int)>& leftAligned,
+               bool headersLeftBottom = false);
+// A design length in twips scaled by the form's size ratio.
+int scaled(double ratio, int twips);
+
 // What the correction screens share: the tab control with the table tab and the two
 // chooser tabs, the labels of the set in the grid, the file menu.
 class CorrectionScreen : public ui::Form {
@@ -89,14 +109,20 @@ public:
     void Form_Unload(int& Cancel) override;
 
 protected:
-    // Opens the job database for one operation.
-    static dao::Database openJob();
     // The set named by the three labels.
     core::SetKey labelKey() const;
-    // Copies a text grid into a grid control.
-    static void show(const core::TextGrid& g, ui::FlexGrid& grid);
-    // Shows the error of a routine that traps its errors.
-    static void report(const std::exception& e, const std::string& routine);
+    // True when all three labels name the set; clearSet empties them.
+    bool setNamed() const;
+    void clearSet();
+    // The set chosen on chooser tab 1 (results) or 2 (saved sets) goes to the three labels.
+    void takeChosenSet(int tab);
+    // A data kind chosen on a chooser tab empties both choosers and lists the kind's projects;
+    // a project chosen lists its routes.
+    void kindChosen(int tab, core::ChooserTable table, bool raw);
+    void projectChosen(int tab, core::ChooserTable table, bool raw);
+    // Scales the tab control and the grid by the form's size against its design size.
+    void scaleTabAndGrid(int designWidth, int designHeight, int tabWidth, int tabHeight, int gridWidth,
+                         int gridHeight);
     // Fills a project chooser (the list is not emptied first) and a route chooser.
     void fillProjects(ui::ComboBox& box, core::ChooserTable table, const std::string& code, bool raw);
     void fillRoutes(ui::ComboBox& box, core::ChooserTable table, const std::string& project, const std::string& code,
@@ -128,7 +154,8 @@ public:
 
 private:
     void FcInitGrid1();
-    void setUpGrid();
+    // Opens the set chosen on a chooser tab into the grid with `read`.
+    void openSet(int tab, const std::string& routine, const std::function<void(dao::Database&)>& read);
 };
 
 // The ellipse correction.
@@ -265,6 +292,10 @@ public:
 private:
     void FcTanrosenInitGrid();
     void placeBelowGrid();
+    // Opens the set chosen on a chooser tab into the grid and the benchmark lists with `read`.
+    using Reader = void (*)(dao::Database&, const core::SetKey&, const core::Formats&, core::TextGrid&,
+                            core::tanrosen::Lists&);
+    void openSet(int tab, const std::string& routine, Reader read);
     void showLists(const core::tanrosen::Lists& lists);
 };
 

@@ -179,13 +179,66 @@ void CorrectionScreen::Form_Unload(int& /*Cancel*/) {
     forms::SeikMenu->Show();
 }
 
-dao::Database CorrectionScreen::openJob() { return dao::DBEngine::Workspaces(0).OpenDatabase(Start.DbPath); }
-
 core::SetKey CorrectionScreen::labelKey() const {
     return core::makeKey(Start.CurJobId, lblJigyobango.Caption(), lblRosenbango.Caption(), lblDatakubun.Caption());
 }
 
-void CorrectionScreen::show(const core::TextGrid& g, ui::FlexGrid& grid) {
+bool CorrectionScreen::setNamed() const {
+    return !lblJigyobango.Caption().empty() && !lblRosenbango.Caption().empty() && !lblDatakubun.Caption().empty();
+}
+
+void CorrectionScreen::clearSet() {
+    lblJigyobango.setCaption("");
+    lblRosenbango.setCaption("");
+    lblDatakubun.setCaption("");
+}
+
+void CorrectionScreen::takeChosenSet(int tab) {
+    lblJigyobango.setCaption((tab == 1 ? cmbJIgyoBango1 : cmbJIgyoBango2).Text());
+    lblRosenbango.setCaption((tab == 1 ? cmbRosenBango1 : cmbRosenBango2).Text());
+    lblDatakubun.setCaption((tab == 1 ? LstDataKubun : LstDataKubun1).Text());
+}
+
+void CorrectionScreen::kindChosen(int tab, core::ChooserTable table, bool raw) {
+    ui::ComboBox& projects = tab == 1 ? cmbJIgyoBango1 : cmbJIgyoBango2;
+    projects.Clear();
+    (tab == 1 ? cmbRosenBango1 : cmbRosenBango2).Clear();
+    fillProjects(projects, table, core::kindCode((tab == 1 ? LstDataKubun : LstDataKubun1).Text()), raw);
+}
+
+void CorrectionScreen::projectChosen(int tab, core::ChooserTable table, bool raw) {
+    fillRoutes(tab == 1 ? cmbRosenBango1 : cmbRosenBango2, table, (tab == 1 ? cmbJIgyoBango1 : cmbJIgyoBango2).Text(),
+               core::kindCode((tab == 1 ? LstDataKubun : LstDataKubun1).Text()), raw);
+}
+
+void CorrectionScreen::scaleTabAndGrid(int designWidth, int designHeight, int tabWidth, int tabHeight,
+                                       int gridWidth, int gridHeight) {
+    const double w = Width() / static_cast<double>(designWidth), h = Height() / static_cast<double>(designHeight);
+    SSTab1.setWidth(scaled(w, tabWidth));
+    SSTab1.setHeight(scaled(h, tabHeight));
+    Grid1.setWidth(scaled(w, gridWidth));
+    Grid1.setHeight(scaled(h, gridHeight));
+}
+
+dao::Database openJob() { return dao::DBEngine::Workspaces(0).OpenDatabase(Start.DbPath); }
+
+void report(const std::exception& e, const std::string& routine) {
+    ui::MsgBox(vb::errorDescription(e), ui::vbCritical, routine);
+}
+
+bool withJob(const std::string& routine, const std::function<void(dao::Database&)>& op) {
+    try {
+        dao::Database db = openJob();
+        op(db);
+        db.Close();
+        return true;
+    } catch (const std::exception& e) {
+        report(e, routine);
+        return false;
+    }
+}
+
+void copyToGrid(const core::TextGrid& g, ui::FlexGrid& grid) {
     grid.setRedraw(false);
     grid.setRows(g.Rows());
     for (int r = 0; r < g.Rows(); ++r)
@@ -193,9 +246,23 @@ void CorrectionScreen::show(const core::TextGrid& g, ui::FlexGrid& grid) {
     grid.setRedraw(true);
 }
 
-void CorrectionScreen::report(const std::exception& e, const std::string& routine) {
-    ui::MsgBox(vb::errorDescription(e), ui::vbCritical, routine);
+void setUpGrid(ui::FlexGrid& g, std::span<const int> widths, const std::function<bool(int)>& leftAligned,
+               bool headersLeftBottom) {
+    const int cols = static_cast<int>(widths.size());
+    g.setFixedRows(0);
+    g.setFixedCols(0);
+    g.setRows(1);
+    g.setRows(2);
+    g.setFixedRows(1);
+    g.setCols(cols);
+    for (int c = 0; c < cols; ++c) {
+        g.setColAlignment(c, leftAligned(c) ? ui::flexAlignLeftCenter : ui::flexAlignRightCenter);
+        if (headersLeftBottom) g.setFixedAlignment(c, ui::flexAlignLeftBottom);
+        g.setColWidth(c, widths[static_cast<size_t>(c)]);
+    }
 }
+
+int scaled(double ratio, int twips) { return static_cast<int>(static_cast<float>(ratio * twips)); }
 
 void CorrectionScreen::fillProjects(ui::ComboBox& box, core::ChooserTable table, const std::string& code, bool raw) {
     dao::Database db = openJob();

@@ -7,6 +7,8 @@
 #include "vb/Conversion.h"
 #include "vb/Error.h"
 
+#include <array>
+
 namespace ravocorr {
 
 namespace e = corr::core::ellipse;
@@ -72,22 +74,10 @@ fDHsei::fDHsei() : CorrectionScreen("fDHsei", "楕円補正量の計算", 4) {
 
 void fDHsei::FcDHseiInitGrid() {
     e::initGrids(grid1, grid2);
-    auto setUp = [](ui::FlexGrid& g, int cols, const auto& widths, int left) {
-        g.setFixedRows(0);
-        g.setFixedCols(0);
-        g.setRows(1);
-        g.setRows(2);
-        g.setFixedRows(1);
-        g.setCols(cols);
-        for (int c = 0; c < cols; ++c) {
-            g.setColAlignment(c, c == left ? ui::flexAlignLeftCenter : ui::flexAlignRightCenter);
-            g.setFixedAlignment(c, ui::flexAlignLeftBottom);
-            g.setColWidth(c, widths(c));
-        }
-    };
-    setUp(Grid1, e::COLS, [](int c) { return e::widths()[static_cast<size_t>(c)]; }, e::REMARK);
-    setUp(Grid2, e::SEC_COLS, [](int) { return 1134; }, -1);
-    for (int c = 0; c < e::SEC_COLS; ++c) Grid2.setColAlignment(c, ui::flexAlignLeftCenter);
+    setUpGrid(Grid1, e::widths(), [](int c) { return c == e::REMARK; }, true);
+    std::array<int, e::SEC_COLS> sectionWidths;
+    sectionWidths.fill(1134);
+    setUpGrid(Grid2, sectionWidths, [](int) { return true; }, true);
     showGrids();
     Grid1.setRow(1);
     Grid1.setCol(0);
@@ -99,8 +89,8 @@ void fDHsei::FcDHseiInitGrid() {
 }
 
 void fDHsei::showGrids() {
-    show(grid1, Grid1);
-    show(grid2, Grid2);
+    copyToGrid(grid1, Grid1);
+    copyToGrid(grid2, Grid2);
 }
 
 void fDHsei::Form_Load() {
@@ -111,29 +101,19 @@ void fDHsei::Form_Load() {
     Common::SetMousePointer(0);
 }
 
-void fDHsei::Form_Resize() {
-    const double w = Width() / 8955.0, h = Height() / 6105.0;
-    SSTab1.setWidth(static_cast<int>(static_cast<float>(w * 8610)));
-    SSTab1.setHeight(static_cast<int>(static_cast<float>(h * 5295)));
-    Grid1.setWidth(static_cast<int>(static_cast<float>(w * 7395)));
-    Grid1.setHeight(static_cast<int>(static_cast<float>(h * 3900)));
-}
+void fDHsei::Form_Resize() { scaleTabAndGrid(8955, 6105, 8610, 5295, 7395, 3900); }
 
 void fDHsei::LstDataKubun_Click() {
-    cmbJIgyoBango1.Clear();
-    cmbRosenBango1.Clear();
     try {
-        fillProjects(cmbJIgyoBango1, core::ChooserTable::Results, core::kindCode(LstDataKubun.Text()), true);
+        kindChosen(1, core::ChooserTable::Results, true);
     } catch (const std::exception& ex) {
         ui::MsgBox(vb::errorDescription(ex));
     }
 }
 
 void fDHsei::LstDataKubun1_Click() {
-    cmbJIgyoBango2.Clear();
-    cmbRosenBango2.Clear();
     try {
-        fillProjects(cmbJIgyoBango2, core::ChooserTable::Ellipse, core::kindCode(LstDataKubun1.Text()), true);
+        kindChosen(2, core::ChooserTable::Ellipse, true);
     } catch (const std::exception& ex) {
         ui::MsgBox(vb::errorDescription(ex));
     }
@@ -141,8 +121,7 @@ void fDHsei::LstDataKubun1_Click() {
 
 void fDHsei::cmbJIgyoBango1_Click() {
     try {
-        fillRoutes(cmbRosenBango1, core::ChooserTable::Results, cmbJIgyoBango1.Text(),
-                   core::kindCode(LstDataKubun.Text()), true);
+        projectChosen(1, core::ChooserTable::Results, true);
     } catch (const std::exception& ex) {
         ui::MsgBox(vb::errorDescription(ex), ui::vbCritical);
     }
@@ -150,8 +129,7 @@ void fDHsei::cmbJIgyoBango1_Click() {
 
 void fDHsei::cmbJIgyoBango2_Click() {
     try {
-        fillRoutes(cmbRosenBango2, core::ChooserTable::Ellipse, cmbJIgyoBango2.Text(),
-                   core::kindCode(LstDataKubun1.Text()), true);
+        projectChosen(2, core::ChooserTable::Ellipse, true);
     } catch (const std::exception& ex) {
         ui::MsgBox(vb::errorDescription(ex), ui::vbCritical);
     }
@@ -160,13 +138,9 @@ void fDHsei::cmbJIgyoBango2_Click() {
 void fDHsei::afterLoad() {
     const core::SetKey key = labelKey();
     LstSanshouDaen.Clear();
-    try {
-        dao::Database db = openJob();
+    withJob("FcSetLstSanshouDaen", [&](dao::Database& db) {
         for (const std::string& line : e::referenceLines(db, key)) LstSanshouDaen.AddItem(line);
-        db.Close();
-    } catch (const std::exception& ex) {
-        report(ex, "FcSetLstSanshouDaen");
-    }
+    });
     LstHyousekiNo1.Clear();
     LstHyousekiNo2.Clear();
     for (const std::string& bm : e::benchmarks(grid1)) {
@@ -182,37 +156,24 @@ void fDHsei::afterLoad() {
 
 void fDHsei::CmdKanSeiDataOpen_Click() {
     openMode = "B";
-    lblJigyobango.setCaption(cmbJIgyoBango1.Text());
-    lblRosenbango.setCaption(cmbRosenBango1.Text());
+    takeChosenSet(1);
     FcDHseiInitGrid();
     Common::SetMousePointer(11);
-    lblDatakubun.setCaption(LstDataKubun.Text());
-    try {
-        dao::Database db = openJob();
-        e::load(db, labelKey(), core::Formats(Start.CurTokyu), grid1);
-        db.Close();
-    } catch (const std::exception& ex) {
-        report(ex, "FcDHseiDBOpen");
-    }
+    withJob("FcDHseiDBOpen",
+            [&](dao::Database& db) { e::load(db, labelKey(), core::Formats(Start.CurTokyu), grid1); });
     Common::SetMousePointer(0);
     afterLoad();
 }
 
 void fDHsei::CmdKanDaenReOpen_Click() {
     openMode = "C";
-    lblJigyobango.setCaption(cmbJIgyoBango2.Text());
-    lblRosenbango.setCaption(cmbRosenBango2.Text());
+    takeChosenSet(2);
     FcDHseiInitGrid();
     Common::SetMousePointer(11);
-    lblDatakubun.setCaption(LstDataKubun1.Text());
-    try {
-        dao::Database db = openJob();
+    withJob("FcDHseiDBReOpen", [&](dao::Database& db) {
         e::reopen(db, labelKey(), core::Formats(Start.CurTokyu), grid1);
         e::reopenSections(db, labelKey(), grid2);
-        db.Close();
-    } catch (const std::exception& ex) {
-        report(ex, "FcDHseiDBReOpen");
-    }
+    });
     Common::SetMousePointer(0);
     afterLoad();
 }
@@ -236,7 +197,7 @@ void fDHsei::CmdDaenCal_Click() {
 
 void fDHsei::CmdGrid2RowDel_Click() {
     e::deleteSectionRow(grid2, Grid2.Row());
-    show(grid2, Grid2);
+    copyToGrid(grid2, Grid2);
 }
 
 void fDHsei::LstSanshouDaen_Click() {
@@ -282,15 +243,7 @@ void fDHsei::m1item_Click(int Index) {
         if (lblJigyobango.Caption().empty() && lblRosenbango.Caption().empty() && lblDatakubun.Caption().empty())
             return;
         Common::SetMousePointer(11);
-        bool saved = false;
-        try {
-            dao::Database db = openJob();
-            e::save(db, labelKey(), grid1, grid2);
-            db.Close();
-            saved = true;
-        } catch (const std::exception& ex) {
-            report(ex, "FcDHseiSave");
-        }
+        const bool saved = withJob("FcDHseiSave", [&](dao::Database& db) { e::save(db, labelKey(), grid1, grid2); });
         Common::SetMousePointer(0);
         // Said only once both tables of the save are written.
         if (saved) ui::MsgBox("保存しました", ui::vbOKOnly);

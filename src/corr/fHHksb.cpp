@@ -20,18 +20,6 @@ namespace forms {
 ui::FormRef<ravocorr::fHHksb> fHHksb;
 }  // namespace forms
 
-namespace {
-
-dao::Database openJob() { return dao::DBEngine::Workspaces(0).OpenDatabase(Start.DbPath); }
-
-void report(const std::exception& e, const std::string& routine) {
-    ui::MsgBox(vb::errorDescription(e), ui::vbCritical, routine);
-}
-
-int toInt(double twips) { return static_cast<int>(static_cast<float>(twips)); }
-
-}  // namespace
-
 fHHksb::fHHksb() : ui::Form("fHHksb") {
     setCaption("変動量計算簿・変動図");
     setWidth(8955);
@@ -165,10 +153,10 @@ void fHHksb::Form_Load() {
 
 void fHHksb::Form_Resize() {
     const double w = Width() / 8955.0, h = Height() / 6885.0;
-    SSTab1.setWidth(toInt(w * 8775));
-    SSTab1.setHeight(toInt(h * 5895));
-    Grid1.setWidth(toInt(w * 8535));
-    Grid1.setHeight(toInt(h * 2600));
+    SSTab1.setWidth(scaled(w, 8775));
+    SSTab1.setHeight(scaled(h, 5895));
+    Grid1.setWidth(scaled(w, 8535));
+    Grid1.setHeight(scaled(h, 2600));
     const int y = static_cast<int>(std::lround(Grid1.Top() + Grid1.Height() + 200.0));
     LstHyousekiNo.setTop(y);
     CmdExeD3.setTop(y);
@@ -190,28 +178,12 @@ void fHHksb::Form_Unload(int& /*Cancel*/) {
 
 // ---- Grid ----
 
-void fHHksb::showGrid() {
-    Grid1.setRedraw(false);
-    Grid1.setRows(grid.Rows());
-    for (int r = 0; r < grid.Rows(); ++r)
-        for (int c = 0; c < grid.Cols(); ++c) Grid1.setTextMatrix(r, c, grid.at(r, c));
-    Grid1.setRedraw(true);
-}
+void fHHksb::showGrid() { copyToGrid(grid, Grid1); }
 
 bool fHHksb::FcHHKSB_InitGrid1() {
     try {
         k::initGrid(grid, HksbSeihyouFlg);
-        Grid1.setFixedRows(0);
-        Grid1.setFixedCols(0);
-        Grid1.setRows(1);
-        Grid1.setRows(2);
-        Grid1.setFixedRows(1);
-        Grid1.setCols(k::COLS);
-        for (int c = 0; c < k::COLS; ++c) {
-            Grid1.setColWidth(c, k::widths()[static_cast<size_t>(c)]);
-            Grid1.setFixedAlignment(c, ui::flexAlignLeftBottom);
-            Grid1.setColAlignment(c, ui::flexAlignLeftCenter);
-        }
+        setUpGrid(Grid1, k::widths(), [](int) { return true; }, true);
         Grid1.setWidth(8535);
         Grid1.setHeight(2600);
         showGrid();
@@ -304,14 +276,10 @@ void fHHksb::CmdExeC2_Click() {
     std::vector<std::string> items;
     for (int i = 0; i < LstRosenNo2.ListCount(); ++i) items.push_back(LstRosenNo2.List(i));
     k::Period p = period();
-    try {
-        dao::Database db = openJob();
-        k::build(db, Start.CurJobId, HksbSeihyouFlg, Start.CurTokyu, items, grid, p);
-        db.Close();
+    if (withJob("FcHHKSB_SetGrid1FromSeikaData", [&](dao::Database& db) {
+            k::build(db, Start.CurJobId, HksbSeihyouFlg, Start.CurTokyu, items, grid, p);
+        }))
         setPeriod(p, false);
-    } catch (const std::exception& e) {
-        report(e, "FcHHKSB_SetGrid1FromSeikaData");
-    }
     showGrid();
     HKsnbSetFcGrid1ToHyousekiNo();
     Common::SetMousePointer(0);
@@ -387,15 +355,9 @@ void fHHksb::txtHksnbNo_Change() {
 void fHHksb::CmdExeE2_Click() {
     if (vb::Trim(txtHksnbNo.Text()).empty()) return;
     Common::SetMousePointer(11);
-    bool saved = false;
-    try {
-        dao::Database db = openJob();
+    const bool saved = withJob("FcHHKSB_HKSNBSave", [&](dao::Database& db) {
         k::save(db, Start.CurJobId, HksbSeihyouFlg, txtHksnbNo.Text(), grid, period());
-        db.Close();
-        saved = true;
-    } catch (const std::exception& e) {
-        report(e, "FcHHKSB_HKSNBSave");
-    }
+    });
     Common::SetMousePointer(0);
     if (saved) ui::MsgBox("保存しました", ui::vbOKOnly);
 }
@@ -413,14 +375,10 @@ void fHHksb::cmdMap_Click() {
 
 void fHHksb::FcHHKSB_SetLstHksnbNo(int flag) {
     LstHksnbNo.Clear();
-    try {
-        dao::Database db = openJob();
-        const auto numbers = k::bookNumbers(db, Start.CurJobId, flag);
-        db.Close();
+    std::vector<std::string> numbers;
+    if (withJob("FcHHKSB_SetLstHksnbNo",
+                [&](dao::Database& db) { numbers = k::bookNumbers(db, Start.CurJobId, flag); }))
         for (const std::string& n : numbers) LstHksnbNo.AddItem(n);
-    } catch (const std::exception& e) {
-        report(e, "FcHHKSB_SetLstHksnbNo");
-    }
 }
 
 void fHHksb::optSeika2_Click(int Index) { FcHHKSB_SetLstHksnbNo(Index); }
@@ -430,10 +388,10 @@ void fHHksb::Command1_Click() {
     Common::SetMousePointer(11);
     FcHHKSB_InitGrid1();
     Form_Resize();
-    try {
-        dao::Database db = openJob();
-        const k::Reopened book = k::reopen(db, Start.CurJobId, HksbSeihyouFlg, LstHksnbNo.Text(), grid);
-        db.Close();
+    k::Reopened book;
+    if (withJob("FcHHKSB_Reopen", [&](dao::Database& db) {
+            book = k::reopen(db, Start.CurJobId, HksbSeihyouFlg, LstHksnbNo.Text(), grid);
+        })) {
         txtHksnbNo.setText(book.number);
         if (book.found) {
             txtKansokuNen.setText(book.resultYear);
@@ -443,8 +401,6 @@ void fHHksb::Command1_Click() {
             setPeriod(book.current, false);
             setPeriod(book.previous, true);
         }
-    } catch (const std::exception& e) {
-        report(e, "FcHHKSB_Reopen");
     }
     showGrid();
     HKsnbSetFcGrid1ToHyousekiNo();

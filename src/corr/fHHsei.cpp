@@ -49,17 +49,8 @@ fHHsei::fHHsei() : CorrectionScreen("fHHsei", "変動補正計算", 3) {
 
 void fHHsei::FcHendInitGrid1() {
     h::initGrid(grid);
-    Grid1.setFixedRows(0);
-    Grid1.setFixedCols(0);
-    Grid1.setRows(1);
-    Grid1.setRows(2);
-    Grid1.setFixedRows(1);
-    Grid1.setCols(h::COLS);
-    for (int c = 0; c < h::COLS; ++c) {
-        Grid1.setColAlignment(c, c == h::REMARK ? ui::flexAlignLeftCenter : ui::flexAlignRightCenter);
-        Grid1.setColWidth(c, h::widths()[static_cast<size_t>(c)]);
-    }
-    show(grid, Grid1);
+    setUpGrid(Grid1, h::widths(), [](int c) { return c == h::REMARK; });
+    copyToGrid(grid, Grid1);
     Grid1.setRow(1);
     Grid1.setCol(0);
 }
@@ -96,13 +87,7 @@ void fHHsei::Form_Load() {
     Common::SetMousePointer(0);
 }
 
-void fHHsei::Form_Resize() {
-    const double w = Width() / 8955.0, h = Height() / 6075.0;
-    SSTab1.setWidth(static_cast<int>(static_cast<float>(w * 8655)));
-    SSTab1.setHeight(static_cast<int>(static_cast<float>(h * 5295)));
-    Grid1.setWidth(static_cast<int>(static_cast<float>(w * 8400)));
-    Grid1.setHeight(static_cast<int>(static_cast<float>(h * 3900)));
-}
+void fHHsei::Form_Resize() { scaleTabAndGrid(8955, 6075, 8655, 5295, 8400, 3900); }
 
 void fHHsei::cmbJIgyoBango1_Click() {
     fillRouteList(cmbRosenBango1, core::ChooserTable::Results, cmbJIgyoBango1.Text(), "FcHendSetCmbRosenBango1");
@@ -118,16 +103,11 @@ void fHHsei::CmdHendDataOpen_Click() {
     lblRosenbango.setCaption(cmbRosenBango1.Text());
     FcHendInitGrid1();
     Common::SetMousePointer(11);
-    try {
-        dao::Database db = openJob();
-        h::load(db, routeKey(), h::HendFormats(Start.CurTokyu), grid);
-        db.Close();
-    } catch (const std::exception& e) {
-        report(e, "FcHendDBOpen");
-    }
+    withJob("FcHendDBOpen",
+            [&](dao::Database& db) { h::load(db, routeKey(), h::HendFormats(Start.CurTokyu), grid); });
     Common::SetMousePointer(0);
     h::compute(grid, txtKijunbi.Text(), h::HendFormats(Start.CurTokyu));
-    show(grid, Grid1);
+    copyToGrid(grid, Grid1);
     Form_Resize();
     SSTab1.setTab(0);
 }
@@ -138,13 +118,9 @@ void fHHsei::CmdHendReOpen_Click() {
     lblRosenbango.setCaption(cmbRosenBango2.Text());
     FcHendInitGrid1();
     Common::SetMousePointer(11);
-    try {
-        dao::Database db = openJob();
+    withJob("FcHendDBReOpen", [&](dao::Database& db) {
         if (const auto reference = h::reopen(db, routeKey(), grid)) txtKijunbi.setText(*reference);
-        db.Close();
-    } catch (const std::exception& e) {
-        report(e, "FcHendDBReOpen");
-    }
+    });
     Common::SetMousePointer(0);
     // The computation would replace corrections typed before the save: the operator
     // chooses whether they stay.
@@ -157,14 +133,14 @@ void fHHsei::CmdHendReOpen_Click() {
                        "「いいえ」で計算値に置き換えます。",
                    ui::vbYesNo + ui::vbQuestion) == ui::vbYes)
         h::keepTyped(grid, saved, typed);
-    show(grid, Grid1);
+    copyToGrid(grid, Grid1);
     Form_Resize();
     SSTab1.setTab(0);
 }
 
 void fHHsei::CmdSettei_Click() {
     h::compute(grid, txtKijunbi.Text(), h::HendFormats(Start.CurTokyu));
-    show(grid, Grid1);
+    copyToGrid(grid, Grid1);
 }
 
 void fHHsei::cmdMap_Click() {
@@ -196,8 +172,8 @@ void fHHsei::m1item_Click(int Index) {
     switch (Index) {
     case 0:
         FcHendInitGrid1();
-        lblJigyobango.setCaption("");
-        lblRosenbango.setCaption("");
+        // The data-kind label stays empty on this screen.
+        clearSet();
         Form_Resize();
         break;
     case 1: {
@@ -205,15 +181,8 @@ void fHHsei::m1item_Click(int Index) {
         // project or route).
         if (lblJigyobango.Caption().empty() && lblRosenbango.Caption().empty()) return;
         Common::SetMousePointer(11);
-        bool saved = false;
-        try {
-            dao::Database db = openJob();
-            h::save(db, routeKey(), txtKijunbi.Text(), grid);
-            db.Close();
-            saved = true;
-        } catch (const std::exception& e) {
-            report(e, "FcHendDBSave");
-        }
+        const bool saved =
+            withJob("FcHendDBSave", [&](dao::Database& db) { h::save(db, routeKey(), txtKijunbi.Text(), grid); });
         Common::SetMousePointer(0);
         if (saved) ui::MsgBox("保存しました", ui::vbOKOnly);
         break;

@@ -54,17 +54,8 @@ void fTHsei::placeBelowGrid() {
 
 void fTHsei::FcTanrosenInitGrid() {
     t::initGrid(grid);
-    Grid1.setFixedRows(0);
-    Grid1.setFixedCols(0);
-    Grid1.setRows(1);
-    Grid1.setRows(2);
-    Grid1.setFixedRows(1);
-    Grid1.setCols(t::COLS);
-    for (int c = 0; c < t::COLS; ++c) {
-        Grid1.setColAlignment(c, c == t::REMARK ? ui::flexAlignLeftCenter : ui::flexAlignRightCenter);
-        Grid1.setColWidth(c, t::widths()[static_cast<size_t>(c)]);
-    }
-    show(grid, Grid1);
+    setUpGrid(Grid1, t::widths(), [](int c) { return c == t::REMARK; });
+    copyToGrid(grid, Grid1);
     Grid1.setRow(1);
     Grid1.setCol(0);
     mdlGrid::FcGridSelectRow(Grid1);
@@ -84,80 +75,32 @@ void fTHsei::Form_Load() {
 }
 
 void fTHsei::Form_Resize() {
-    const double w = Width() / 8970.0, h = Height() / 6075.0;
-    SSTab1.setWidth(static_cast<int>(static_cast<float>(w * 8655)));
-    SSTab1.setHeight(static_cast<int>(static_cast<float>(h * 5295)));
-    Grid1.setWidth(static_cast<int>(static_cast<float>(w * 8295)));
-    Grid1.setHeight(static_cast<int>(static_cast<float>(h * 2295)));
+    scaleTabAndGrid(8970, 6075, 8655, 5295, 8295, 2295);
     placeBelowGrid();
 }
 
-void fTHsei::LstDataKubun_Click() {
-    cmbJIgyoBango1.Clear();
-    cmbRosenBango1.Clear();
-    fillProjects(cmbJIgyoBango1, core::ChooserTable::Results, core::kindCode(LstDataKubun.Text()), false);
-}
+void fTHsei::LstDataKubun_Click() { kindChosen(1, core::ChooserTable::Results, false); }
+void fTHsei::LstDataKubun1_Click() { kindChosen(2, core::ChooserTable::ClosureCorrection, false); }
+void fTHsei::cmbJIgyoBango1_Click() { projectChosen(1, core::ChooserTable::Results, false); }
+void fTHsei::cmbJIgyoBango2_Click() { projectChosen(2, core::ChooserTable::ClosureCorrection, false); }
 
-void fTHsei::LstDataKubun1_Click() {
-    cmbJIgyoBango2.Clear();
-    cmbRosenBango2.Clear();
-    fillProjects(cmbJIgyoBango2, core::ChooserTable::ClosureCorrection, core::kindCode(LstDataKubun1.Text()), false);
-}
-
-void fTHsei::cmbJIgyoBango1_Click() {
-    fillRoutes(cmbRosenBango1, core::ChooserTable::Results, cmbJIgyoBango1.Text(),
-               core::kindCode(LstDataKubun.Text()), false);
-}
-
-void fTHsei::cmbJIgyoBango2_Click() {
-    fillRoutes(cmbRosenBango2, core::ChooserTable::ClosureCorrection, cmbJIgyoBango2.Text(),
-               core::kindCode(LstDataKubun1.Text()), false);
-}
-
-void fTHsei::CmdDataOpen_Click() {
+void fTHsei::openSet(int tab, const std::string& routine, Reader read) {
     Common::SetMousePointer(11);
-    lblJigyobango.setCaption(cmbJIgyoBango1.Text());
-    lblRosenbango.setCaption(cmbRosenBango1.Text());
-    lblDatakubun.setCaption(LstDataKubun.Text());
+    takeChosenSet(tab);
     lstSuijyun.Clear();
     lstKiti.Clear();
     FcTanrosenInitGrid();
     t::Lists lists;
-    try {
-        dao::Database db = openJob();
-        t::load(db, labelKey(), core::Formats(Start.CurTokyu), grid, lists);
-        db.Close();
-    } catch (const std::exception& e) {
-        report(e, "FcDBOpen");
-    }
+    withJob(routine, [&](dao::Database& db) { read(db, labelKey(), core::Formats(Start.CurTokyu), grid, lists); });
     // What was read before a failure stays, as in the grid.
     showLists(lists);
-    show(grid, Grid1);
+    copyToGrid(grid, Grid1);
     Common::SetMousePointer(0);
     SSTab1.setTab(0);
 }
 
-void fTHsei::CmdReOpen_Click() {
-    Common::SetMousePointer(11);
-    lblJigyobango.setCaption(cmbJIgyoBango2.Text());
-    lblRosenbango.setCaption(cmbRosenBango2.Text());
-    lblDatakubun.setCaption(LstDataKubun1.Text());
-    lstSuijyun.Clear();
-    lstKiti.Clear();
-    FcTanrosenInitGrid();
-    t::Lists lists;
-    try {
-        dao::Database db = openJob();
-        t::reopen(db, labelKey(), core::Formats(Start.CurTokyu), grid, lists);
-        db.Close();
-    } catch (const std::exception& e) {
-        report(e, "FcDBReOpen");
-    }
-    showLists(lists);
-    show(grid, Grid1);
-    Common::SetMousePointer(0);
-    SSTab1.setTab(0);
-}
+void fTHsei::CmdDataOpen_Click() { openSet(1, "FcDBOpen", t::load); }
+void fTHsei::CmdReOpen_Click() { openSet(2, "FcDBReOpen", t::reopen); }
 
 void fTHsei::Command1_Click() {
     if (lstSuijyun.ListIndex() < 0) return;
@@ -177,7 +120,7 @@ void fTHsei::cmdCalc_Click() {
     t::compute(grid, core::kindCode(lblDatakubun.Caption()), known, core::Formats(Start.CurTokyu));
     // The list's selection has moved to each entry in turn.
     if (!known.empty()) lstKiti.setListIndex(static_cast<int>(known.size()) - 1);
-    show(grid, Grid1);
+    copyToGrid(grid, Grid1);
 }
 
 void fTHsei::Grid1_Click() { mdlGrid::FcGridSelectRow(Grid1); }
@@ -196,25 +139,14 @@ void fTHsei::mitem_Click(int Index) {
     switch (Index) {
     case 0:
         FcTanrosenInitGrid();
-        lblJigyobango.setCaption("");
-        lblRosenbango.setCaption("");
-        lblDatakubun.setCaption("");
+        clearSet();
         lstSuijyun.Clear();
         lstKiti.Clear();
         break;
     case 1: {
-        if (lblJigyobango.Caption().empty() || lblRosenbango.Caption().empty() || lblDatakubun.Caption().empty())
-            return;
+        if (!setNamed()) return;
         Common::SetMousePointer(11);
-        bool saved = false;
-        try {
-            dao::Database db = openJob();
-            t::save(db, labelKey(), grid);
-            db.Close();
-            saved = true;
-        } catch (const std::exception& e) {
-            report(e, "FcDbSave");
-        }
+        const bool saved = withJob("FcDbSave", [&](dao::Database& db) { t::save(db, labelKey(), grid); });
         if (saved) ui::MsgBox("保存しました", ui::vbOKOnly);
         Common::SetMousePointer(0);
         break;
