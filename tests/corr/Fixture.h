@@ -13,6 +13,24 @@
 
 namespace corr_test {
 
+using Rows = std::vector<std::vector<std::string>>;
+
+// Every row a query returns, each value's text ("<Null>" for Null).
+inline Rows recordRows(dao::Database& db, const std::string& sql) {
+    dao::Recordset rs = db.OpenRecordset(sql, dao::dbOpenSnapshot);
+    Rows out;
+    for (; !rs.IsEOF(); rs.MoveNext()) {
+        std::vector<std::string> r;
+        for (int i = 0; i < rs.Fields().Count(); ++i) {
+            const vb::Variant v = rs.Fields(i).Value();
+            r.push_back(v.isNull() ? "<Null>" : vb::CStr(v));
+        }
+        out.push_back(r);
+    }
+    rs.Close();
+    return out;
+}
+
 // One result record: route, SaveOrder, benchmark, distance (m), given height, mean height
 // difference, mark ("  " unmarked, "-1" route end, "-2" pair member).
 struct Rec {
@@ -48,20 +66,7 @@ protected:
             rows);
     }
     // Every row of a table, ordered by rowid, each value's text ("<Null>" for Null).
-    std::vector<std::vector<std::string>> rows(const std::string& sql) {
-        dao::Recordset rs = db.OpenRecordset(sql, dao::dbOpenSnapshot);
-        std::vector<std::vector<std::string>> out;
-        for (; !rs.IsEOF(); rs.MoveNext()) {
-            std::vector<std::string> r;
-            for (int i = 0; i < rs.Fields().Count(); ++i) {
-                const vb::Variant v = rs.Fields(i).Value();
-                r.push_back(v.isNull() ? "<Null>" : vb::CStr(v));
-            }
-            out.push_back(r);
-        }
-        rs.Close();
-        return out;
-    }
+    Rows rows(const std::string& sql) { return recordRows(db, sql); }
     long count(const std::string& table) {
         dao::Recordset rs = db.OpenRecordset("SELECT COUNT(*) FROM " + table, dao::dbOpenSnapshot);
         const long n = vb::CLng(rs.Fields(0).Value());

@@ -2,6 +2,7 @@
 // orthometric screen from choosing a set to saving and reopening it, and the ellipse screen
 // with a computed section, whole-or-nothing saves and its key and input rules.
 
+#include "WindowFixture.h"
 #include "corr/Forms.h"
 #include "shared/Common.h"
 #include "support/ProgramFolder.h"
@@ -19,30 +20,15 @@ using Rows = std::vector<std::vector<std::string>>;
 
 namespace {
 
-class Program : public ::testing::Test {
+class Program : public corr_test::ProgramWindows {
 protected:
     void SetUp() override {
-        Common::resetForTests();
-        ravocorr::resetForTests();
-        Common::setProgramFolderForTests(pf.dir());
-        Common::setProgramEnd([this] { ++programEnds; });
-        db = pf.addJob('A');
-        pf.writeJobSel("A,1");
-        const std::string self = QCoreApplication::applicationFilePath().toStdString();
-        const char* argv[] = {self.c_str(), db.c_str()};
-        win::setCommandLine(2, argv);
-        pf.insertRows(db, "A_ExePath", {"Exe_Path", "Exe_Dir"}, {{pf.dir() + "RAVOEXPORT.exe", pf.dir()}});
+        ProgramWindows::SetUp();
         results({{"A-1", 1, "A", "1200", "120.3400", "-10.34", "  "},
                  {"A-1", 2, "B", "800", vb::Null, "-11.24", "  "},
                  {"A-1", 3, "C", vb::Null, vb::Null, vb::Null, "-1"},
                  {"A-2", 1, "C", "1000", vb::Null, "1", "  "},
                  {"A-2", 2, "D", vb::Null, vb::Null, vb::Null, "-1"}});
-    }
-    void TearDown() override {
-        forms::resetAll();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        ravocorr::resetForTests();
-        Common::resetForTests();
     }
     struct R {
         std::string route;
@@ -61,45 +47,11 @@ protected:
                        "RosenEndDataFlg"},
                       rows);
     }
-    Rows rows(const std::string& sql) const {
-        dao::Workspace ws;
-        dao::Database d = ws.OpenDatabase(db);
-        dao::Recordset rs = d.OpenRecordset(sql, dao::dbOpenSnapshot);
-        Rows out;
-        for (; !rs.IsEOF(); rs.MoveNext()) {
-            std::vector<std::string> r;
-            for (int i = 0; i < rs.Fields().Count(); ++i) {
-                const vb::Variant v = rs.Fields(i).Value();
-                r.push_back(v.isNull() ? "<Null>" : vb::CStr(v));
-            }
-            out.push_back(r);
-        }
-        rs.Close();
-        d.Close();
-        return out;
-    }
-    std::vector<std::string> messages() const {
-        std::vector<std::string> out;
-        for (const auto& m : prompter.messages()) out.push_back(m.text);
-        return out;
-    }
-    void openMenu() {
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        if (!forms::SeikMenu.exists() || !forms::SeikMenu->isVisible()) forms::SeikMenu->Show();
-    }
     // Chooses data kind, project and route on a chooser tab.
     static void choose(ui::ListBox& kinds, int kind, ui::ComboBox& projects, ui::ComboBox& routes,
                        const std::string& route) {
         kinds.setListIndex(kind);
-        ASSERT_GT(projects.ListCount(), 0);
-        projects.setListIndex(-1);
-        projects.setListIndex(0);
-        for (int i = 0; i < routes.ListCount(); ++i)
-            if (corr::core::route8(routes.List(i)) == corr::core::route8(route)) {
-                routes.setListIndex(i);
-                return;
-            }
-        FAIL() << "route not listed: " << route;
+        chooseRoute(projects, routes, route);
     }
     static void type(ui::FlexGrid& g, int r, int c, const std::string& keys, bool enter,
                      const std::function<void(int&)>& press) {
@@ -114,17 +66,6 @@ protected:
             press(k);
         }
     }
-    static std::vector<std::string> column(ui::FlexGrid& g, int c) {
-        std::vector<std::string> out;
-        for (int r = 1; r < g.Rows(); ++r) out.push_back(g.TextMatrix(r, c));
-        return out;
-    }
-
-    ravo::test::ProgramFolder pf;
-    std::string db;
-    ui::ScriptedPrompter prompter;
-    ui::PrompterScope scope{prompter};
-    int programEnds = 0;
 };
 
 TEST_F(Program, MenuReadsStartValuesAndShowsOneWindowAtATime) {

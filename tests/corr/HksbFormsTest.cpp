@@ -2,6 +2,7 @@
 // the saved book with its picture, the reopen page, the route-end column added to an older
 // job database, and a stretch that cannot be turned round left whole.
 
+#include "WindowFixture.h"
 #include "corr/fHHksb.h"
 #include "fakes/FakePrograms.h"
 #include "shared/Common.h"
@@ -21,19 +22,10 @@ namespace {
 
 using Rows = std::vector<std::vector<std::string>>;
 
-class BookScreen : public ::testing::Test {
+class BookScreen : public corr_test::ProgramWindows {
 protected:
     void SetUp() override {
-        Common::resetForTests();
-        ravocorr::resetForTests();
-        Common::setProgramFolderForTests(pf.dir());
-        Common::setProgramEnd([this] { ++programEnds; });
-        db = pf.addJob('A');
-        pf.writeJobSel("A,1");
-        const std::string self = QCoreApplication::applicationFilePath().toStdString();
-        const char* argv[] = {self.c_str(), db.c_str()};
-        win::setCommandLine(2, argv);
-        pf.insertRows(db, "A_ExePath", {"Exe_Path", "Exe_Dir"}, {{pf.dir() + "RAVOEXPORT.exe", pf.dir()}});
+        ProgramWindows::SetUp();
         execute("ALTER TABLE KansokuSeikaData ALTER COLUMN 観測年月日 TEXT(10)");
         pf.insertRows(db, "KansokuSeikaData",
                       {"JobId", "事業番号", "路線番号", "SaveOrder", "DataKubun", "標石番号", "都道府県", "中数",
@@ -59,34 +51,11 @@ protected:
                       {{"A", "R1", "E-1     ", 1, "0", "P", "20.000", "0.3", "20.0003"},
                        {"A", "R1", "E-1     ", 2, "0", "Q", "22.000", "0.5", "22.0005"}});
     }
-    void TearDown() override {
-        forms::resetAll();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        ravocorr::resetForTests();
-        Common::resetForTests();
-    }
     void execute(const std::string& sql) const {
         dao::Workspace ws;
         dao::Database d = ws.OpenDatabase(db);
         d.Execute(sql);
         d.Close();
-    }
-    Rows rows(const std::string& sql) const {
-        dao::Workspace ws;
-        dao::Database d = ws.OpenDatabase(db);
-        dao::Recordset rs = d.OpenRecordset(sql, dao::dbOpenSnapshot);
-        Rows out;
-        for (; !rs.IsEOF(); rs.MoveNext()) {
-            std::vector<std::string> r;
-            for (int i = 0; i < rs.Fields().Count(); ++i) {
-                const vb::Variant v = rs.Fields(i).Value();
-                r.push_back(v.isNull() ? "<Null>" : vb::CStr(v));
-            }
-            out.push_back(r);
-        }
-        rs.Close();
-        d.Close();
-        return out;
     }
     bool hasRouteEndColumn() const {
         dao::Workspace ws;
@@ -95,21 +64,10 @@ protected:
         d.Close();
         return has;
     }
-    std::vector<std::string> messages() const {
-        std::vector<std::string> out;
-        for (const auto& m : prompter.messages()) out.push_back(m.text);
-        return out;
-    }
     fHHksb& openBook() {
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        if (!forms::SeikMenu.exists() || !forms::SeikMenu->isVisible()) forms::SeikMenu->Show();
+        openMenu();
         forms::SeikMenu->Command6.click();
         return *forms::fHHksb;
-    }
-    static std::vector<std::string> items(const ui::ListBox& l) {
-        std::vector<std::string> out;
-        for (int i = 0; i < l.ListCount(); ++i) out.push_back(l.List(i));
-        return out;
     }
     static void select(ui::ListBox& l, const std::string& text) {
         for (int i = 0; i < l.ListCount(); ++i)
@@ -119,11 +77,6 @@ protected:
             }
         FAIL() << "not listed: " << text;
     }
-    static std::vector<std::string> column(ui::FlexGrid& g, int c) {
-        std::vector<std::string> out;
-        for (int r = 1; r < g.Rows(); ++r) out.push_back(g.TextMatrix(r, c));
-        return out;
-    }
     static void type(fHHksb& f, int r, int c, const std::string& keys) {
         f.Grid1.setRow(r);
         f.Grid1.setCol(c);
@@ -132,12 +85,6 @@ protected:
             f.Grid1_KeyPress(k);
         }
     }
-
-    ravo::test::ProgramFolder pf;
-    std::string db;
-    ui::ScriptedPrompter prompter;
-    ui::PrompterScope scope{prompter};
-    int programEnds = 0;
 };
 
 const std::string kA1 = "R1       ;A-1     ";

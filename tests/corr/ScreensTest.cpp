@@ -2,6 +2,7 @@
 // typed corrections, save, reopen with the question about typed values) and the
 // single-route closure correction screen (lists, buttons, keys, compute, save, reopen, resize).
 
+#include "WindowFixture.h"
 #include "corr/Forms.h"
 #include "shared/Common.h"
 #include "support/ProgramFolder.h"
@@ -20,19 +21,10 @@ using namespace ravocorr;
 using Rows = std::vector<std::vector<std::string>>;
 using Texts = std::vector<std::string>;
 
-class Screens : public ::testing::Test {
+class Screens : public corr_test::ProgramWindows {
 protected:
     void SetUp() override {
-        Common::resetForTests();
-        ravocorr::resetForTests();
-        Common::setProgramFolderForTests(pf.dir());
-        Common::setProgramEnd([] {});
-        db = pf.addJob('A');
-        pf.writeJobSel("A,1");
-        const std::string self = QCoreApplication::applicationFilePath().toStdString();
-        const char* argv[] = {self.c_str(), db.c_str()};
-        win::setCommandLine(2, argv);
-        pf.insertRows(db, "A_ExePath", {"Exe_Path", "Exe_Dir"}, {{pf.dir() + "RAVOEXPORT.exe", pf.dir()}});
+        ProgramWindows::SetUp();
         // A variation route P, N (new since the previous survey), Q, E.
         results({{"H-1", 11, "P", vb::Null, vb::Null, "1.0000", "20040401", "20030401", "2.5000", "  "},
                  {"H-1", 12, "N", vb::Null, vb::Null, "1.5010", "20040412", vb::Null, vb::Null, "  "},
@@ -42,12 +34,6 @@ protected:
                  {"T-1", 1, "A", "1000", "10.0000", "1.0000", vb::Null, vb::Null, vb::Null, "  "},
                  {"T-1", 2, "B", "1000", vb::Null, "1.0000", vb::Null, vb::Null, vb::Null, "  "},
                  {"T-1", 3, "C", vb::Null, "12.0012", vb::Null, vb::Null, vb::Null, vb::Null, "-1"}});
-    }
-    void TearDown() override {
-        forms::resetAll();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        ravocorr::resetForTests();
-        Common::resetForTests();
     }
     struct R {
         std::string route;
@@ -65,43 +51,6 @@ protected:
                        "観測年月日", "前回観測日", "前回中数", "RosenEndDataFlg"},
                       rows);
     }
-    Rows rows(const std::string& sql) const {
-        dao::Workspace ws;
-        dao::Database d = ws.OpenDatabase(db);
-        dao::Recordset rs = d.OpenRecordset(sql, dao::dbOpenSnapshot);
-        Rows out;
-        for (; !rs.IsEOF(); rs.MoveNext()) {
-            std::vector<std::string> r;
-            for (int i = 0; i < rs.Fields().Count(); ++i) {
-                const vb::Variant v = rs.Fields(i).Value();
-                r.push_back(v.isNull() ? "<Null>" : vb::CStr(v));
-            }
-            out.push_back(r);
-        }
-        rs.Close();
-        d.Close();
-        return out;
-    }
-    Texts messages() const {
-        Texts out;
-        for (const auto& m : prompter.messages()) out.push_back(m.text);
-        return out;
-    }
-    void openMenu() {
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        if (!forms::SeikMenu.exists() || !forms::SeikMenu->isVisible()) forms::SeikMenu->Show();
-    }
-    static void chooseRoute(ui::ComboBox& projects, ui::ComboBox& routes, const std::string& route) {
-        ASSERT_GT(projects.ListCount(), 0);
-        projects.setListIndex(-1);
-        projects.setListIndex(0);
-        for (int i = 0; i < routes.ListCount(); ++i)
-            if (corr::core::route8(routes.List(i)) == corr::core::route8(route)) {
-                routes.setListIndex(i);
-                return;
-            }
-        FAIL() << "route not listed: " << route;
-    }
     // Keys typed into cell (r, c), optionally ended with Enter.
     template <class Form>
     static void type(Form& f, int r, int c, const std::string& keys, bool enter = false) {
@@ -116,21 +65,6 @@ protected:
             f.Grid1_KeyPress(k);
         }
     }
-    static Texts column(ui::FlexGrid& g, int c) {
-        Texts out;
-        for (int r = 1; r < g.Rows(); ++r) out.push_back(g.TextMatrix(r, c));
-        return out;
-    }
-    static Texts items(const ui::ListBox& l) {
-        Texts out;
-        for (int i = 0; i < l.ListCount(); ++i) out.push_back(l.List(i));
-        return out;
-    }
-
-    ravo::test::ProgramFolder pf;
-    std::string db;
-    ui::ScriptedPrompter prompter;
-    ui::PrompterScope scope{prompter};
 };
 
 namespace h = corr::core::hend;

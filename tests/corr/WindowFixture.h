@@ -1,0 +1,91 @@
+#pragma once
+// The correction program's windows offscreen: a program folder with job A selected and the
+// command line naming its database, the program's start-up paths, a scripted prompter, and
+// readers of the database and of the controls. Each test adds its own result records.
+
+#include "Fixture.h"
+#include "corr/Forms.h"
+#include "shared/Common.h"
+#include "support/ProgramFolder.h"
+#include "ui/ScriptedPrompter.h"
+#include "win/Path.h"
+
+#include <QCoreApplication>
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace corr_test {
+
+class ProgramWindows : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Common::resetForTests();
+        ravocorr::resetForTests();
+        Common::setProgramFolderForTests(pf.dir());
+        Common::setProgramEnd([this] { ++programEnds; });
+        db = pf.addJob('A');
+        pf.writeJobSel("A,1");
+        const std::string self = QCoreApplication::applicationFilePath().toStdString();
+        const char* argv[] = {self.c_str(), db.c_str()};
+        win::setCommandLine(2, argv);
+        pf.insertRows(db, "A_ExePath", {"Exe_Path", "Exe_Dir"}, {{pf.dir() + "RAVOEXPORT.exe", pf.dir()}});
+    }
+    void TearDown() override {
+        ravocorr::forms::resetAll();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ravocorr::resetForTests();
+        Common::resetForTests();
+    }
+    // Every row of a query on its own connection, each value's text ("<Null>" for Null).
+    Rows rows(const std::string& sql) const {
+        dao::Workspace ws;
+        dao::Database d = ws.OpenDatabase(db);
+        Rows out = recordRows(d, sql);
+        d.Close();
+        return out;
+    }
+    std::vector<std::string> messages() const {
+        std::vector<std::string> out;
+        for (const auto& m : prompter.messages()) out.push_back(m.text);
+        return out;
+    }
+    // Shows the menu unless it is already shown.
+    static void openMenu() {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        if (!ravocorr::forms::SeikMenu.exists() || !ravocorr::forms::SeikMenu->isVisible())
+            ravocorr::forms::SeikMenu->Show();
+    }
+    // Chooses the first project and then the route in a pair of choosers.
+    static void chooseRoute(ui::ComboBox& projects, ui::ComboBox& routes, const std::string& route) {
+        ASSERT_GT(projects.ListCount(), 0);
+        projects.setListIndex(-1);
+        projects.setListIndex(0);
+        for (int i = 0; i < routes.ListCount(); ++i)
+            if (corr::core::route8(routes.List(i)) == corr::core::route8(route)) {
+                routes.setListIndex(i);
+                return;
+            }
+        FAIL() << "route not listed: " << route;
+    }
+    // One column of a grid control's rows 1 …
+    static std::vector<std::string> column(ui::FlexGrid& g, int c) {
+        std::vector<std::string> out;
+        for (int r = 1; r < g.Rows(); ++r) out.push_back(g.TextMatrix(r, c));
+        return out;
+    }
+    static std::vector<std::string> items(const ui::ListBox& l) {
+        std::vector<std::string> out;
+        for (int i = 0; i < l.ListCount(); ++i) out.push_back(l.List(i));
+        return out;
+    }
+
+    ravo::test::ProgramFolder pf;
+    std::string db;
+    ui::ScriptedPrompter prompter;
+    ui::PrompterScope scope{prompter};
+    int programEnds = 0;
+};
+
+}  // namespace corr_test
