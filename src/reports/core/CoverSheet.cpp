@@ -112,14 +112,7 @@ OutputResult coverSheetOutput(dao::Database& db, int kind, const std::string& pr
     if (rows.empty()) return {OutputResult::Empty, kNoDataMessage};
     if (!hasPicture && ctx.notice) ctx.notice(missingPictureMessage(picturePath));
 
-    SheetOutputRequest rq;
-    rq.programFolder = ctx.programFolder;
-    rq.templateFile = kCoverTemplate;
-    rq.sheetName = k->sheetName;
-    rq.orientation = sheet::xlPortrait;
-    rq.paperSize = sheet::xlPaperA4;
-    rq.mode = ctx.mode;
-    rq.printerText = ctx.printerText;
+    const SheetOutputRequest rq = a4PortraitRequest(ctx.programFolder, kCoverTemplate, k->sheetName, ctx.mode, ctx.printerText);
     return runSheetOutput(rq, [&](sheet::Worksheet& ws) {
         auto put = [&](const char* cell, const std::string& text) { ws.range(cell).setValue(vb::Variant(text)); };
         for (const CoverRow& row : rows) {

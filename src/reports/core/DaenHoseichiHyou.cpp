@@ -114,24 +114,11 @@ OutputResult fnc_PrintDaenHoseichiHyou(dao::Database& db, int mode, const std::s
     }
     if (rows.empty()) return {OutputResult::Empty, kNoDataMessage};
 
-    SheetOutputRequest rq;
-    rq.programFolder = programFolder;
-    rq.templateFile = kDaenTemplate;
-    rq.sheetName = kDaenSheet;
-    rq.orientation = sheet::xlPortrait;
-    rq.paperSize = sheet::xlPaperA4;
-    rq.mode = mode;
-    rq.printerText = printerText;
+    const SheetOutputRequest rq = a4PortraitRequest(programFolder, kDaenTemplate, kDaenSheet, mode, printerText);
     return runSheetOutput(rq, [&](sheet::Worksheet& ws) {
         const long pages = vb::CLng(rows.back().wPage);
         ws.range("A5").setValue(vb::Variant("事業番号   " + vb::Mid(projectText, 3, 7)));
-        if (pages >= 2) {
-            ws.range("1:60").Copy();
-            for (long p = 2; p <= pages; ++p) {
-                ws.rows(static_cast<int>(kDaenPageRows * (p - 1) + 1), static_cast<int>(kDaenPageRows * p)).Select();
-                ws.Paste();
-            }
-        }
+        repeatFirstPage(ws, kDaenPageRows, pages);
         auto pageHeading = [](const vb::Variant& page) {
             return vb::Variant("Page:     " + vb::CStr(fnc_NullToSpace(page)));
         };

@@ -261,25 +261,12 @@ OutputResult fnc_PrintHendHoseichiHyou(dao::Database& db, int mode, const std::s
     }
     if (rows.empty()) return {OutputResult::Empty, kNoDataMessage};
 
-    SheetOutputRequest rq;
-    rq.programFolder = programFolder;
-    rq.templateFile = kHendTemplate;
-    rq.sheetName = kHendSheet;
-    rq.orientation = sheet::xlPortrait;
-    rq.paperSize = sheet::xlPaperA4;
-    rq.mode = mode;
-    rq.printerText = printerText;
+    const SheetOutputRequest rq = a4PortraitRequest(programFolder, kHendTemplate, kHendSheet, mode, printerText);
     return runSheetOutput(rq, [&](sheet::Worksheet& ws) {
         const long pages = rows.back().page;
         ws.range("B3").setValue(vb::Variant(hendProjectKey(projectText)));
         ws.range("B5").setValue(vb::Variant(hendRouteKey(routeText)));
-        if (pages >= 2) {
-            ws.range("1:72").Copy();
-            for (long p = 2; p <= pages; ++p) {
-                ws.rows(static_cast<int>(kHendPageRows * (p - 1) + 1), static_cast<int>(kHendPageRows * p)).Select();
-                ws.Paste();
-            }
-        }
+        repeatFirstPage(ws, kHendPageRows, pages);
         // Number formats of the second line, C and E to K.
         const std::string secondFormats[10] = {"", heightFormat, "", heightFormat, heightFormat, "###0", "G/標準",
                                                "####", heightFormat, heightFormat};

@@ -81,4 +81,26 @@ OutputResult runSheetOutput(const SheetOutputRequest& rq, const std::function<vo
     }
 }
 
+SheetOutputRequest a4PortraitRequest(const std::string& programFolder, const std::string& templateFile,
+                                     const std::string& sheetName, int mode, const std::string& printerText) {
+    SheetOutputRequest rq;
+    rq.programFolder = programFolder;
+    rq.templateFile = templateFile;
+    rq.sheetName = sheetName;
+    rq.orientation = sheet::xlPortrait;
+    rq.paperSize = sheet::xlPaperA4;
+    rq.mode = mode;
+    rq.printerText = printerText;
+    return rq;
+}
+
+void repeatFirstPage(sheet::Worksheet& ws, int pageRows, long pages) {
+    if (pages < 2) return;
+    ws.range("1:" + std::to_string(pageRows)).Copy();
+    for (long p = 2; p <= pages; ++p) {
+        ws.rows(static_cast<int>(pageRows * (p - 1) + 1), static_cast<int>(pageRows * p)).Select();
+        ws.Paste();
+    }
+}
+
 }  // namespace reports::core

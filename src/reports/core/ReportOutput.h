@@ -91,4 +91,12 @@ struct SheetOutputRequest {
 // result carries the error's text.
 OutputResult runSheetOutput(const SheetOutputRequest& request, const std::function<void(sheet::Worksheet&)>& fill);
 
+// The request of an A4 portrait sheet, the page set-up of every report of the program.
+SheetOutputRequest a4PortraitRequest(const std::string& programFolder, const std::string& templateFile,
+                                     const std::string& sheetName, int mode, const std::string& printerText);
+
+// Repeats the template's first page (rows 1 to `pageRows`) below itself until the sheet has
+// `pages` pages; a single page is left as it is.
+void repeatFirstPage(sheet::Worksheet& ws, int pageRows, long pages);
+
 }  // namespace reports::core

@@ -77,14 +77,8 @@ OutputResult seidoSheetOutput(dao::Database& db, const std::string& projectText,
     if (header.empty()) return {OutputResult::Empty, kNoDataMessage};
     if (!hasPicture && ctx.notice) ctx.notice(missingPictureMessage(picturePath));
 
-    SheetOutputRequest rq;
-    rq.programFolder = ctx.programFolder;
-    rq.templateFile = kSeidoTemplate;
-    rq.sheetName = kSeidoSheet;
-    rq.orientation = sheet::xlPortrait;
-    rq.paperSize = sheet::xlPaperA4;
-    rq.mode = ctx.mode;
-    rq.printerText = ctx.printerText;
+    const SheetOutputRequest rq =
+        a4PortraitRequest(ctx.programFolder, kSeidoTemplate, kSeidoSheet, ctx.mode, ctx.printerText);
     return runSheetOutput(rq, [&](sheet::Worksheet& ws) {
         auto h = [&](const char* column) -> const vb::Variant& {
             auto it = header.find(column);
