@@ -15,16 +15,8 @@ frmDaenHoseichiHyouPrint::frmDaenHoseichiHyouPrint() : ReportForm("frmDaenHoseic
     setHeight(2900);
     lbl事業番号.Move(240, 300, 900, 300);
     cmb事業番号.Move(1140, 240, 2000, 330);
-    int top = 240;
-    for (ui::CommandButton* b : {&cmdPrvBtn, &cmdPrtBtn, &cmdPdf, &cmdClsBtn}) {
-        b->Move(3420, top, 1440, 420);
-        top += 540;
-    }
     cmb事業番号.setTabIndex(0);
-    cmdPrvBtn.setTabIndex(1);
-    cmdPrtBtn.setTabIndex(2);
-    cmdPdf.setTabIndex(3);
-    cmdClsBtn.setTabIndex(4);
+    placeButtonColumn({&cmdPrvBtn, &cmdPrtBtn, &cmdPdf, &cmdClsBtn}, 3420, 1);
     cmb事業番号.EnterMovesFocus = true;
     cmdPrvBtn.Click = [this] { cmdPrvBtn_Click(); };
     cmdPrtBtn.Click = [this] { cmdPrtBtn_Click(); };
@@ -33,14 +25,10 @@ frmDaenHoseichiHyouPrint::frmDaenHoseichiHyouPrint() : ReportForm("frmDaenHoseic
 }
 
 void frmDaenHoseichiHyouPrint::Form_Load() {
-    try {
+    runUntrapped([this] {
         openJobDatabase();
-        cmb事業番号.Clear();
-        for (const std::string& no : rc::daenProjectNumbers(Common::JobDb, Common::CurJobId)) cmb事業番号.AddItem(no);
-    } catch (const std::exception& e) {
-        reportUntrapped(e);
-        Common::EndProgram();
-    }
+        fillList(cmb事業番号, [] { return rc::daenProjectNumbers(Common::JobDb, Common::CurJobId); });
+    });
 }
 
 bool frmDaenHoseichiHyouPrint::fnc_CheckDaenInput() {
@@ -66,41 +54,14 @@ bool frmDaenHoseichiHyouPrint::buildAndOutput(int mode, const std::string& print
     return r.ok();
 }
 
-void frmDaenHoseichiHyouPrint::cmdPrvBtn_Click() {
-    try {
-        if (!fnc_CheckDaenInput()) return;
-        Common::SetMousePointer(11);
-        buildAndOutput(rc::ModePreview, {});
-        Common::SetMousePointer(0);
-    } catch (const std::exception& e) {
-        reportUntrapped(e);
-        Common::EndProgram();
-    }
+void frmDaenHoseichiHyouPrint::output(int mode) {
+    runOutput(mode, Hourglass::DuringPdfCheck, [this] { return fnc_CheckDaenInput(); },
+              [this, mode](const std::string& printer) { buildAndOutput(mode, printer); });
 }
 
-void frmDaenHoseichiHyouPrint::cmdPrtBtn_Click() {
-    try {
-        if (!fnc_CheckDaenInput()) return;
-        Common::SetMousePointer(11);
-        buildAndOutput(rc::ModePrint, {});
-        Common::SetMousePointer(0);
-    } catch (const std::exception& e) {
-        reportUntrapped(e);
-        Common::EndProgram();
-    }
-}
-
-void frmDaenHoseichiHyouPrint::cmdPdf_Click() {
-    try {
-        Common::SetMousePointer(11);
-        if (fnc_CheckDaenInput()) buildAndOutput(rc::ModePdf, rc::choosePdfPrinter());
-        Common::SetMousePointer(0);
-    } catch (const std::exception& e) {
-        reportUntrapped(e);
-        Common::EndProgram();
-    }
-}
-
+void frmDaenHoseichiHyouPrint::cmdPrvBtn_Click() { output(rc::ModePreview); }
+void frmDaenHoseichiHyouPrint::cmdPrtBtn_Click() { output(rc::ModePrint); }
+void frmDaenHoseichiHyouPrint::cmdPdf_Click() { output(rc::ModePdf); }
 void frmDaenHoseichiHyouPrint::cmdClsBtn_Click() { Unload(); }
 
 }  // namespace reports

@@ -18,17 +18,9 @@ frmHendHoseichiHyouPrint::frmHendHoseichiHyouPrint() : ReportForm("frmHendHoseic
     cmb事業番号.Move(1140, 240, 2000, 330);
     lbl路線番号.Move(240, 840, 900, 300);
     cmb路線番号.Move(1140, 780, 2000, 330);
-    int top = 240;
-    for (ui::CommandButton* b : {&cmdPrvBtn, &cmdPrtBtn, &cmdPdf, &cmdClsBtn}) {
-        b->Move(3420, top, 1440, 420);
-        top += 540;
-    }
     cmb事業番号.setTabIndex(0);
     cmb路線番号.setTabIndex(1);
-    cmdPrvBtn.setTabIndex(2);
-    cmdPrtBtn.setTabIndex(3);
-    cmdPdf.setTabIndex(4);
-    cmdClsBtn.setTabIndex(5);
+    placeButtonColumn({&cmdPrvBtn, &cmdPrtBtn, &cmdPdf, &cmdClsBtn}, 3420, 2);
     cmb事業番号.EnterMovesFocus = true;
     cmb路線番号.EnterMovesFocus = true;
     cmb事業番号.Click = [this] { cmb事業番号_Click(); };
@@ -39,25 +31,16 @@ frmHendHoseichiHyouPrint::frmHendHoseichiHyouPrint() : ReportForm("frmHendHoseic
 }
 
 void frmHendHoseichiHyouPrint::Form_Load() {
-    try {
+    runUntrapped([this] {
         openJobDatabase();
-        cmb事業番号.Clear();
-        for (const std::string& no : rc::hendProjectNumbers(Common::JobDb, Common::CurJobId)) cmb事業番号.AddItem(no);
-    } catch (const std::exception& e) {
-        reportUntrapped(e);
-        Common::EndProgram();
-    }
+        fillList(cmb事業番号, [] { return rc::hendProjectNumbers(Common::JobDb, Common::CurJobId); });
+    });
 }
 
 void frmHendHoseichiHyouPrint::cmb事業番号_Click() {
-    try {
-        cmb路線番号.Clear();
-        for (const std::string& no : rc::hendRouteNumbers(Common::JobDb, Common::CurJobId, cmb事業番号.Text()))
-            cmb路線番号.AddItem(no);
-    } catch (const std::exception& e) {
-        reportUntrapped(e);
-        Common::EndProgram();
-    }
+    runUntrapped([this] {
+        fillList(cmb路線番号, [this] { return rc::hendRouteNumbers(Common::JobDb, Common::CurJobId, cmb事業番号.Text()); });
+    });
 }
 
 bool frmHendHoseichiHyouPrint::fnc_CheckHendInput() {
@@ -88,41 +71,14 @@ bool frmHendHoseichiHyouPrint::buildAndOutput(int mode, const std::string& print
     return r.ok();
 }
 
-void frmHendHoseichiHyouPrint::cmdPrvBtn_Click() {
-    try {
-        if (!fnc_CheckHendInput()) return;
-        Common::SetMousePointer(11);
-        buildAndOutput(rc::ModePreview, {});
-        Common::SetMousePointer(0);
-    } catch (const std::exception& e) {
-        reportUntrapped(e);
-        Common::EndProgram();
-    }
+void frmHendHoseichiHyouPrint::output(int mode) {
+    runOutput(mode, Hourglass::DuringPdfCheck, [this] { return fnc_CheckHendInput(); },
+              [this, mode](const std::string& printer) { buildAndOutput(mode, printer); });
 }
 
-void frmHendHoseichiHyouPrint::cmdPrtBtn_Click() {
-    try {
-        if (!fnc_CheckHendInput()) return;
-        Common::SetMousePointer(11);
-        buildAndOutput(rc::ModePrint, {});
-        Common::SetMousePointer(0);
-    } catch (const std::exception& e) {
-        reportUntrapped(e);
-        Common::EndProgram();
-    }
-}
-
-void frmHendHoseichiHyouPrint::cmdPdf_Click() {
-    try {
-        Common::SetMousePointer(11);
-        if (fnc_CheckHendInput()) buildAndOutput(rc::ModePdf, rc::choosePdfPrinter());
-        Common::SetMousePointer(0);
-    } catch (const std::exception& e) {
-        reportUntrapped(e);
-        Common::EndProgram();
-    }
-}
-
+void frmHendHoseichiHyouPrint::cmdPrvBtn_Click() { output(rc::ModePreview); }
+void frmHendHoseichiHyouPrint::cmdPrtBtn_Click() { output(rc::ModePrint); }
+void frmHendHoseichiHyouPrint::cmdPdf_Click() { output(rc::ModePdf); }
 void frmHendHoseichiHyouPrint::cmdClsBtn_Click() { Unload(); }
 
 }  // namespace reports

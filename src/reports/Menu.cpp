@@ -2,6 +2,7 @@
 
 #include "reports/Reports.h"
 
+#include "reports/core/CoverSheet.h"
 #include "reports/core/ReportOutput.h"
 #include "shared/Common.h"
 #include "vb/Conversion.h"
@@ -192,6 +193,65 @@ void ReportForm::openJobDatabase() {
     Common::DbPath = Common::GetCommandLine();
     if (Common::JobDb.isOpen()) Common::JobDb.Close();
     Common::JobDb = dao::DBEngine::Workspaces(0).OpenDatabase(Common::DbPath);
+}
+
+void ReportForm::reopenJobDatabase() {
+    if (Common::JobDb.isOpen()) Common::JobDb.Close();
+    Common::JobDb = dao::DBEngine::Workspaces(0).OpenDatabase(Common::DbPath);
+}
+
+void ReportForm::runUntrapped(const std::function<void()>& work) {
+    try {
+        work();
+    } catch (const std::exception& e) {
+        reportUntrapped(e);
+        Common::EndProgram();
+    }
+}
+
+void ReportForm::fillList(ui::ComboBox& list, const std::function<std::vector<std::string>()>& items) {
+    list.Clear();
+    for (const std::string& item : items()) list.AddItem(item);
+}
+
+void ReportForm::placeButtonColumn(std::initializer_list<ui::CommandButton*> buttons, int left, int firstTab) {
+    int top = 240;
+    int tab = firstTab;
+    for (ui::CommandButton* b : buttons) {
+        b->Move(left, top, 1440, 420);
+        b->setTabIndex(tab++);
+        top += 540;
+    }
+}
+
+void ReportForm::runOutput(int mode, Hourglass hourglass, const std::function<bool()>& inputOk,
+                           const std::function<void(const std::string& printer)>& produce) {
+    const bool early = hourglass == Hourglass::DuringPdfCheck && mode == core::ModePdf;
+    try {
+        if (early) Common::SetMousePointer(11);
+        const bool ok = inputOk();
+        if (!ok && !early) return;
+        if (ok) {
+            if (!early) Common::SetMousePointer(11);
+            produce(mode == core::ModePdf ? core::choosePdfPrinter() : std::string());
+        }
+        Common::SetMousePointer(0);
+    } catch (const std::exception& e) {
+        if (hourglass == Hourglass::AfterCheck) Common::SetMousePointer(0);
+        reportUntrapped(e);
+        Common::EndProgram();
+    }
+}
+
+core::SheetOutputContext ReportForm::sheetContext(int mode, const std::string& printerName) {
+    core::SheetOutputContext ctx;
+    ctx.jobId = Common::CurJobId;
+    ctx.programFolder = Common::ProgramFolder();
+    ctx.jobFolder = JobFolder;
+    ctx.mode = mode;
+    ctx.printerText = printerName;
+    ctx.notice = [](const std::string& message) { ui::MsgBox(message); };
+    return ctx;
 }
 
 void ReportForm::Form_Unload(int& /*Cancel*/) {

@@ -6,7 +6,13 @@
 #include "ui/Ui.h"
 
 #include <functional>
+#include <initializer_list>
 #include <string>
+#include <vector>
+
+namespace reports::core {
+struct SheetOutputContext;
+}
 
 namespace reports {
 
@@ -76,6 +82,25 @@ public:
 protected:
     // Takes DbPath from the command line again and opens the job database into JobDb.
     void openJobDatabase();
+    // Closes JobDb when open and opens the database at the DbPath the menu left.
+    void reopenJobDatabase();
+    // Runs `work`; an error nobody traps is told and ends the program.
+    static void runUntrapped(const std::function<void()>& work);
+    // The list emptied, then filled with what `items` gives, in its order.
+    static void fillList(ui::ComboBox& list, const std::function<std::vector<std::string>()>& items);
+    // Places the buttons one below another from the top at `left`, tab indexes from `firstTab` on.
+    static void placeButtonColumn(std::initializer_list<ui::CommandButton*> buttons, int left, int firstTab);
+
+    // When a report button shows the hourglass: after the input check and back on an error
+    // (the sheet reports), or already during the PDF button's check (the table reports).
+    enum class Hourglass { AfterCheck, DuringPdfCheck };
+    // A preview, print or PDF button (by `mode`): `inputOk` first, then `produce` under the
+    // hourglass with the PDF printer for a PDF output (else empty text). An error nobody traps
+    // is told and ends the program.
+    static void runOutput(int mode, Hourglass hourglass, const std::function<bool()>& inputOk,
+                          const std::function<void(const std::string& printer)>& produce);
+    // The output context of a sheet report for the current job; its notices are shown.
+    static core::SheetOutputContext sheetContext(int mode, const std::string& printerName);
 };
 
 // The ellipse-correction amount table.
@@ -100,6 +125,7 @@ public:
 private:
     // The builders, then the output; false when the report was not produced.
     bool buildAndOutput(int mode, const std::string& printerText);
+    void output(int mode);
 };
 
 // The variation-correction computation table.
@@ -127,6 +153,7 @@ public:
 private:
     // The build, then the output; false when the report was not produced.
     bool buildAndOutput(int mode, const std::string& printerText);
+    void output(int mode);
 };
 
 // The area and route-map cover sheets: one of four sheet kinds for a project.

@@ -17,13 +17,7 @@ frmSeidoKanri::frmSeidoKanri() : ReportForm("frmSeidoKanri", "精度管理表の
     cmb事業番号.Move(1140, 240, 2000, 330);
     cmb事業番号.setTabIndex(0);
     cmb事業番号.EnterMovesFocus = true;
-    int top = 240;
-    int tab = 1;
-    for (ui::CommandButton* b : {&cmdPrvBtn, &cmdPrtBtn, &cmdPdf, &cmdClsBtn}) {
-        b->Move(3420, top, 1440, 420);
-        b->setTabIndex(tab++);
-        top += 540;
-    }
+    placeButtonColumn({&cmdPrvBtn, &cmdPrtBtn, &cmdPdf, &cmdClsBtn}, 3420, 1);
     cmdPrvBtn.Click = [this] { cmdPrvBtn_Click(); };
     cmdPrtBtn.Click = [this] { cmdPrtBtn_Click(); };
     cmdPdf.Click = [this] { cmdPdf_Click(); };
@@ -34,8 +28,7 @@ void frmSeidoKanri::Form_Load() {
     // The database at the path the menu left, then the project list. A failure is told and
     // the form closes, which shows the menu again.
     try {
-        if (Common::JobDb.isOpen()) Common::JobDb.Close();
-        Common::JobDb = dao::DBEngine::Workspaces(0).OpenDatabase(Common::DbPath);
+        reopenJobDatabase();
         cmb事業番号.Clear();
         rc::seidoProjectNumbers(Common::JobDb, Common::CurJobId, [this](const std::string& no) { cmb事業番号.AddItem(no); });
     } catch (const std::exception& e) {
@@ -53,30 +46,14 @@ bool frmSeidoKanri::fnc_InputCheck() {
 }
 
 bool frmSeidoKanri::fnc_SheetOutput(int mode, const std::string& printerName) {
-    rc::SheetOutputContext ctx;
-    ctx.jobId = Common::CurJobId;
-    ctx.programFolder = Common::ProgramFolder();
-    ctx.jobFolder = JobFolder;
-    ctx.mode = mode;
-    ctx.printerText = printerName;
-    ctx.notice = [](const std::string& message) { ui::MsgBox(message); };
-    rc::OutputResult r = rc::seidoSheetOutput(Common::JobDb, cmb事業番号.Text(), UserCompanyName, ctx);
+    rc::OutputResult r = rc::seidoSheetOutput(Common::JobDb, cmb事業番号.Text(), UserCompanyName, sheetContext(mode, printerName));
     if (!r.ok()) ui::MsgBox(r.message);
     return r.ok();
 }
 
 void frmSeidoKanri::output(int mode) {
-    try {
-        if (!fnc_InputCheck()) return;
-        Common::SetMousePointer(11);
-        const std::string printer = mode == rc::ModePdf ? rc::choosePdfPrinter() : std::string();
-        fnc_SheetOutput(mode, printer);
-        Common::SetMousePointer(0);
-    } catch (const std::exception& e) {
-        Common::SetMousePointer(0);
-        reportUntrapped(e);
-        Common::EndProgram();
-    }
+    runOutput(mode, Hourglass::AfterCheck, [this] { return fnc_InputCheck(); },
+              [this, mode](const std::string& printer) { fnc_SheetOutput(mode, printer); });
 }
 
 void frmSeidoKanri::cmdPrvBtn_Click() { output(rc::ModePreview); }

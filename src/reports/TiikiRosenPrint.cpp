@@ -25,13 +25,7 @@ frmTiikiRosen::frmTiikiRosen() : ReportForm("frmTiikiRosen", "観測地域図・
     cmb事業番号.Move(1140, 2400, 2000, 330);
     cmb事業番号.setTabIndex(4);
     cmb事業番号.EnterMovesFocus = true;
-    int top = 240;
-    int tab = 5;
-    for (ui::CommandButton* b : {&cmdPrvBtn, &cmdPrtBtn, &cmdPdf, &cmdClsBtn}) {
-        b->Move(4500, top, 1440, 420);
-        b->setTabIndex(tab++);
-        top += 540;
-    }
+    placeButtonColumn({&cmdPrvBtn, &cmdPrtBtn, &cmdPdf, &cmdClsBtn}, 4500, 5);
     cmdPrvBtn.Click = [this] { cmdPrvBtn_Click(); };
     cmdPrtBtn.Click = [this] { cmdPrtBtn_Click(); };
     cmdPdf.Click = [this] { cmdPdf_Click(); };
@@ -42,8 +36,7 @@ void frmTiikiRosen::Form_Load() {
     // The database at the path the menu left; a database that cannot be opened is told and
     // the form closes, which shows the menu again.
     try {
-        if (Common::JobDb.isOpen()) Common::JobDb.Close();
-        Common::JobDb = dao::DBEngine::Workspaces(0).OpenDatabase(Common::DbPath);
+        reopenJobDatabase();
     } catch (const std::exception& e) {
         ui::MsgBox(vb::errorDescription(e));
         Unload();
@@ -83,31 +76,14 @@ bool frmTiikiRosen::fnc_InputCheck() {
 }
 
 bool frmTiikiRosen::fnc_SheetOutput(int kind, int mode, const std::string& printerName) {
-    rc::SheetOutputContext ctx;
-    ctx.jobId = Common::CurJobId;
-    ctx.programFolder = Common::ProgramFolder();
-    ctx.jobFolder = JobFolder;
-    ctx.mode = mode;
-    ctx.printerText = printerName;
-    ctx.notice = [](const std::string& message) { ui::MsgBox(message); };
-    rc::OutputResult r = rc::coverSheetOutput(Common::JobDb, kind, cmb事業番号.Text(), ctx);
+    rc::OutputResult r = rc::coverSheetOutput(Common::JobDb, kind, cmb事業番号.Text(), sheetContext(mode, printerName));
     if (!r.ok()) ui::MsgBox(r.message);
     return r.ok();
 }
 
 void frmTiikiRosen::output(int mode) {
-    try {
-        if (!fnc_InputCheck()) return;
-        const int kind = chosenKind();
-        Common::SetMousePointer(11);
-        const std::string printer = mode == rc::ModePdf ? rc::choosePdfPrinter() : std::string();
-        fnc_SheetOutput(kind, mode, printer);
-        Common::SetMousePointer(0);
-    } catch (const std::exception& e) {
-        Common::SetMousePointer(0);
-        reportUntrapped(e);
-        Common::EndProgram();
-    }
+    runOutput(mode, Hourglass::AfterCheck, [this] { return fnc_InputCheck(); },
+              [this, mode](const std::string& printer) { fnc_SheetOutput(chosenKind(), mode, printer); });
 }
 
 void frmTiikiRosen::cmdPrvBtn_Click() { output(rc::ModePreview); }
