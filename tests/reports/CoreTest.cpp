@@ -1,7 +1,7 @@
 // The ellipse-correction amount table without a window: the two work tables, the cells of
 // the sheet, the PDF read back, a page image beside the reference, and failed outputs.
 
-#include "Support.h"
+#include "SheetFixture.h"
 #include "reports/core/DaenHoseichiHyou.h"
 #include "sheet/Render.h"
 #include "support/CaseNames.h"
@@ -18,29 +18,9 @@ namespace {
 namespace rc = reports::core;
 using reports_test::kProject;
 
-class DaenTable : public ::testing::Test {
+class DaenTable : public reports_test::JobSheetFixture {
 protected:
-    ravo::test::ProgramFolder pf;
-    std::string dbPath;
-    dao::Database db;
-    std::vector<std::string> asked;
-    std::optional<std::string> pdfAnswer;
-
-    void SetUp() override {
-        dbPath = pf.addJob('A');
-        reports_test::installTemplate(pf);
-        db = dao::DBEngine::Workspaces(0).OpenDatabase(dbPath);
-        rc::ExcelApp.reset();
-        sheet::setPdfFileQuestion([this](const std::string& s) {
-            asked.push_back(s);
-            return pdfAnswer;
-        });
-    }
-    void TearDown() override {
-        sheet::setPdfFileQuestion(nullptr);
-        rc::ExcelApp.reset();
-        db.Close();
-    }
+    void SetUp() override { openJob("rptDaenHoseichiHyou.json"); }
     void addSections(const std::string& route, int n, int first = 1, const std::string& job = "A",
                      const std::string& project = kProject) {
         pf.insertRows(dbPath, "DaenHoseiChiHyouData", reports_test::kSectionColumns,
@@ -208,25 +188,7 @@ TEST_F(DaenTable, FirstPageLooksAsTheReferenceImage) {
     addSections("01234567", 12);
     build();
     sheet::Worksheet& ws = filledSheet();
-    QImage page = sheet::pageImage(sheet::paginate(ws)[0], 50).convertToFormat(QImage::Format_Grayscale8);
-    const QString reference = QStringLiteral(RAVO_SOURCE_DIR "/tests/reports/data/daen_page1.png");
-    if (qEnvironmentVariableIsSet("RAVO_UPDATE_TEST_IMAGES")) page.save(reference);
-    QImage ref(reference);
-    ASSERT_FALSE(ref.isNull()) << "no reference image; run once with RAVO_UPDATE_TEST_IMAGES=1";
-    ref = ref.convertToFormat(QImage::Format_Grayscale8);
-    ASSERT_EQ(ref.size(), page.size());
-    // Tolerance: small differences of font rasterising, no moved or missing block.
-    long differing = 0;
-    double sum = 0;
-    for (int y = 0; y < page.height(); ++y)
-        for (int x = 0; x < page.width(); ++x) {
-            int d = std::abs(qGray(page.pixel(x, y)) - qGray(ref.pixel(x, y)));
-            sum += d;
-            if (d > 64) ++differing;
-        }
-    const double pixels = double(page.width()) * page.height();
-    EXPECT_LT(sum / pixels, 2.0);
-    EXPECT_LT(differing / pixels, 0.01);
+    reports_test::expectFirstPageLooksAsReference(ws, "daen_page1.png");
 }
 
 TEST_F(DaenTable, FailedOutputsSaySoQuitAndPrintNothing) {

@@ -2,7 +2,7 @@
 // project lists, the checks, preview, print and PDF with the job's picture, a missing
 // picture, and a load that fails.
 
-#include "Support.h"
+#include "FormFixture.h"
 #include "reports/Reports.h"
 #include "reports/core/ReportOutput.h"
 #include "shared/Common.h"
@@ -20,37 +20,10 @@ namespace cover_form_test {
 
 const char* const kProjectText = "1 4151015";
 
-class CoverForms : public ::testing::Test {
+class CoverForms : public reports_test::ReportFormsFixture {
 protected:
-    ravo::test::ProgramFolder pf;
-    std::string db;
-    ui::ScriptedPrompter prompter;
-    ui::PrompterScope scope{prompter};
-    int programEnds = 0;
-    struct Service : sheet::OutputService {
-        int previews = 0;
-        std::vector<std::string> printed;
-        std::vector<std::pair<std::string, std::string>> printers() override { return {}; }
-        void print(const std::vector<const sheet::Worksheet*>&, const std::string& d) override { printed.push_back(d); }
-        void preview(const std::vector<const sheet::Worksheet*>&) override { ++previews; }
-    } service;
-
     void SetUp() override {
-        Common::resetForTests();
-        reports::resetForTests();
-        Common::setProgramFolderForTests(pf.dir());
-        Common::setProgramEnd([this] { ++programEnds; });
-        ui::setAppTitle("RAVOPRINT");
-        db = pf.addJob('C');
-        pf.writeJobSel("C,1");
-        const std::string self = QCoreApplication::applicationFilePath().toStdString();
-        const char* argv[] = {self.c_str(), db.c_str()};
-        win::setCommandLine(2, argv);
-        pf.insertRows(db, "A_ExePath", {"Exe_Path", "Exe_Dir"}, {{pf.dir() + "RAVOHOME", pf.dir()}});
-        reports_test::installTemplate(pf, "地域図.json");
-        reports_test::installTemplate(pf, "地域図精度管理.json");
-        sheet::installQtOutput();
-        sheet::setOutputService(&service);
+        prepareProgram('C', "C,1", {{pf.dir() + "RAVOHOME", pf.dir()}}, {"地域図.json", "地域図精度管理.json"});
         const std::vector<std::string> cover = {"JobId", "事業番号", "地区名", "等級名", "会社名", "作業経費", "観測年度",
                                                 "観測期間From", "観測期間To"};
         pf.insertRows(db, "wShuboHyousi", cover,
@@ -66,29 +39,8 @@ protected:
         img.save(QString::fromStdString(pf.path("C/bmp_data/手簿表紙.bmp")), "BMP");
         reports::Main();
     }
-    void TearDown() override {
-        reports::resetForTests();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        sheet::setOutputService(nullptr);
-        sheet::setPdfFileQuestion(nullptr);
-        Common::resetForTests();
-    }
-    reports::frmRAVOPRINT& menu() { return *reports::forms::frmRAVOPRINT; }
-    reports::frmTiikiRosen& openCovers() {
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        menu().cmdTiikiRosen.click();
-        return *reports::forms::frmTiikiRosen;
-    }
-    reports::frmSeidoKanri& openSeido() {
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        menu().cmdSeiKan.click();
-        return *reports::forms::frmSeidoKanri;
-    }
-    static std::vector<std::string> items(const ui::ComboBox& c) {
-        std::vector<std::string> out;
-        for (int i = 0; i < c.ListCount(); ++i) out.push_back(c.List(i));
-        return out;
-    }
+    reports::frmTiikiRosen& openCovers() { return openFrom(menu().cmdTiikiRosen, reports::forms::frmTiikiRosen); }
+    reports::frmSeidoKanri& openSeido() { return openFrom(menu().cmdSeiKan, reports::forms::frmSeidoKanri); }
 };
 
 TEST_F(CoverForms, KindOptionsRefillTheProjectListAndEachKindPrintsItsSheet) {

@@ -31,37 +31,10 @@ void writeBitmap(const std::string& path, QColor colour = QColor(200, 40, 40)) {
 const std::vector<std::string> kCoverColumns = {"JobId", "事業番号", "地区名", "等級名", "会社名", "作業経費",
                                                 "観測年度", "観測期間From", "観測期間To"};
 
-class CoverSheets : public ::testing::Test {
+class CoverSheets : public reports_test::JobSheetFixture {
 protected:
-    ravo::test::ProgramFolder pf;
-    std::string dbPath;
-    dao::Database db;
-    std::vector<std::string> notices;
-    std::optional<std::string> pdfAnswer;
-
-    void SetUp() override {
-        dbPath = pf.addJob('A');
-        reports_test::installTemplate(pf, "地域図.json");
-        db = dao::DBEngine::Workspaces(0).OpenDatabase(dbPath);
-        rc::ExcelApp.reset();
-        sheet::setPdfFileQuestion([this](const std::string&) { return pdfAnswer; });
-    }
-    void TearDown() override {
-        sheet::setPdfFileQuestion(nullptr);
-        rc::ExcelApp.reset();
-        db.Close();
-    }
+    void SetUp() override { openJob("地域図.json"); }
     std::string picture(const char* name) { return pf.path(std::string("A/bmp_data/") + name); }
-    rc::SheetOutputContext context(int mode = 9) {
-        rc::SheetOutputContext ctx;
-        ctx.jobId = "A";
-        ctx.programFolder = pf.dir();
-        ctx.jobFolder = pf.dir() + "A\\";  // as the menu builds it: Exe_Dir, job id, "\"
-        ctx.mode = mode;
-        if (mode == rc::ModePdf) ctx.printerText = rc::choosePdfPrinter();
-        ctx.notice = [this](const std::string& m) { notices.push_back(m); };
-        return ctx;
-    }
     void addCover(const char* table, const std::vector<vb::Variant>& values) {
         pf.insertRows(dbPath, table, kCoverColumns, {values});
     }

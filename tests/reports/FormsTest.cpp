@@ -1,7 +1,7 @@
 // RAVOPRINT offscreen: the menu's load and rows, a report form shown, closed and shown again,
 // and the ellipse-correction form's checks and outputs.
 
-#include "Support.h"
+#include "FormFixture.h"
 #include "fakes/FakePrograms.h"
 #include "reports/Reports.h"
 #include "reports/core/ReportOutput.h"
@@ -21,50 +21,14 @@ namespace {
 
 using reports_test::kProject;
 
-class ReportProgram : public ::testing::Test {
+class ReportProgram : public reports_test::ReportFormsFixture {
 protected:
-    ravo::test::ProgramFolder pf;
-    std::string db;
-    ui::ScriptedPrompter prompter;
-    ui::PrompterScope scope{prompter};
-    int programEnds = 0;
-    struct Service : sheet::OutputService {
-        int previews = 0;
-        std::vector<std::string> printed;
-        std::vector<std::pair<std::string, std::string>> printers() override { return {}; }
-        void print(const std::vector<const sheet::Worksheet*>&, const std::string& d) override { printed.push_back(d); }
-        void preview(const std::vector<const sheet::Worksheet*>&) override { ++previews; }
-    } service;
-
     void start(char job, const std::string& jobSel, std::vector<std::vector<vb::Variant>> exePath) {
-        Common::resetForTests();
-        reports::resetForTests();
-        Common::setProgramFolderForTests(pf.dir());
-        Common::setProgramEnd([this] { ++programEnds; });
-        ui::setAppTitle("RAVOPRINT");
-        db = pf.addJob(job);
-        if (!jobSel.empty()) pf.writeJobSel(jobSel);
-        const std::string self = QCoreApplication::applicationFilePath().toStdString();
-        const char* argv[] = {self.c_str(), db.c_str()};
-        win::setCommandLine(2, argv);
-        if (!exePath.empty()) pf.insertRows(db, "A_ExePath", {"Exe_Path", "Exe_Dir"}, exePath);
-        reports_test::installTemplate(pf);
-        sheet::installQtOutput();  // the PDF printer asks through the prompter
-        sheet::setOutputService(&service);
+        prepareProgram(job, jobSel, exePath, {"rptDaenHoseichiHyou.json"});
         reports::Main();
     }
-    void TearDown() override {
-        reports::resetForTests();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        sheet::setOutputService(nullptr);
-        sheet::setPdfFileQuestion(nullptr);
-        Common::resetForTests();
-    }
-    reports::frmRAVOPRINT& menu() { return *reports::forms::frmRAVOPRINT; }
     reports::frmDaenHoseichiHyouPrint& openDaen() {
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        menu().cmdDaenHoseichiHyouPrint.click();
-        return *reports::forms::frmDaenHoseichiHyouPrint;
+        return openFrom(menu().cmdDaenHoseichiHyouPrint, reports::forms::frmDaenHoseichiHyouPrint);
     }
     void addSections(int n, const std::string& route = "01234567") {
         pf.insertRows(db, "DaenHoseiChiHyouData", reports_test::kSectionColumns,

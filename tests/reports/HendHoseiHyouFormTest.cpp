@@ -1,7 +1,7 @@
 // The variation-correction computation form offscreen: its menu row, the project and route
 // boxes, the checks, preview, print and PDF, and a build that fails.
 
-#include "Support.h"
+#include "FormFixture.h"
 #include "reports/Reports.h"
 #include "reports/core/ReportOutput.h"
 #include "shared/Common.h"
@@ -18,35 +18,10 @@ namespace hend_form_test {
 
 const char* const kProjectText = "1 4151015";
 
-class HendForm : public ::testing::Test {
+class HendForm : public reports_test::ReportFormsFixture {
 protected:
-    ravo::test::ProgramFolder pf;
-    std::string db;
-    ui::ScriptedPrompter prompter;
-    ui::PrompterScope scope{prompter};
-    int programEnds = 0;
-    struct Service : sheet::OutputService {
-        int previews = 0;
-        std::vector<std::string> printed;
-        std::vector<std::pair<std::string, std::string>> printers() override { return {}; }
-        void print(const std::vector<const sheet::Worksheet*>&, const std::string& d) override { printed.push_back(d); }
-        void preview(const std::vector<const sheet::Worksheet*>&) override { ++previews; }
-    } service;
-
     void SetUp() override {
-        Common::resetForTests();
-        reports::resetForTests();
-        Common::setProgramFolderForTests(pf.dir());
-        Common::setProgramEnd([this] { ++programEnds; });
-        ui::setAppTitle("RAVOPRINT");
-        db = pf.addJob('C');
-        pf.writeJobSel("C,1");
-        const std::string self = QCoreApplication::applicationFilePath().toStdString();
-        const char* argv[] = {self.c_str(), db.c_str()};
-        win::setCommandLine(2, argv);
-        reports_test::installTemplate(pf, "rptHendoHoseiKeisan.json");
-        sheet::installQtOutput();
-        sheet::setOutputService(&service);
+        prepareProgram('C', "C,1", {}, {"rptHendoHoseiKeisan.json"});
         std::vector<reports_test::HendRow> rows;
         for (int k = 1; k <= 33; ++k) rows.push_back(reports_test::hendOrdinary(k));
         reports_test::insertHendRoute(db, rows, "C", kProjectText, "01234567", "2023/04/01");
@@ -55,23 +30,8 @@ protected:
         reports_test::insertHendRoute(db, {reports_test::hendOrdinary(1)}, "A", "1 9999999", "09000001", "2023/04/01");
         reports::Main();
     }
-    void TearDown() override {
-        reports::resetForTests();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        sheet::setOutputService(nullptr);
-        sheet::setPdfFileQuestion(nullptr);
-        Common::resetForTests();
-    }
-    reports::frmRAVOPRINT& menu() { return *reports::forms::frmRAVOPRINT; }
     reports::frmHendHoseichiHyouPrint& open() {
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        menu().cmdHendHoseichiHyouPrint.click();
-        return *reports::forms::frmHendHoseichiHyouPrint;
-    }
-    static std::vector<std::string> items(const ui::ComboBox& c) {
-        std::vector<std::string> out;
-        for (int i = 0; i < c.ListCount(); ++i) out.push_back(c.List(i));
-        return out;
+        return openFrom(menu().cmdHendHoseichiHyouPrint, reports::forms::frmHendHoseichiHyouPrint);
     }
 };
 

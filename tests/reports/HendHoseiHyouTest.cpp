@@ -2,7 +2,7 @@
 // filling of the last page, pair means by grade, new points, blanks), the cells of the sheet
 // page by page, builds that fail, and the PDF read back.
 
-#include "Support.h"
+#include "SheetFixture.h"
 #include "reports/core/HendHoseiHyou.h"
 #include "sheet/Render.h"
 #include "support/CaseNames.h"
@@ -25,25 +25,9 @@ using reports_test::hendOrdinary;
 const char* const kProjectText = "1 4151015";
 const char* const kRoute = "01234567";
 
-class HendTable : public ::testing::Test {
+class HendTable : public reports_test::JobSheetFixture {
 protected:
-    ravo::test::ProgramFolder pf;
-    std::string dbPath;
-    dao::Database db;
-    std::optional<std::string> pdfAnswer;
-
-    void SetUp() override {
-        dbPath = pf.addJob('A');
-        reports_test::installTemplate(pf, "rptHendoHoseiKeisan.json");
-        db = dao::DBEngine::Workspaces(0).OpenDatabase(dbPath);
-        rc::ExcelApp.reset();
-        sheet::setPdfFileQuestion([this](const std::string&) { return pdfAnswer; });
-    }
-    void TearDown() override {
-        sheet::setPdfFileQuestion(nullptr);
-        rc::ExcelApp.reset();
-        db.Close();
-    }
+    void SetUp() override { openJob("rptHendoHoseiKeisan.json"); }
     void addRoute(const std::vector<HendRow>& rows, const std::string& route = kRoute,
                   const vb::Variant& refDate = vb::Variant("2023/04/01"), const std::string& job = "A") {
         reports_test::insertHendRoute(dbPath, rows, job, kProjectText, route, refDate);
@@ -421,25 +405,7 @@ TEST_F(HendTable, FirstPageLooksAsTheReferenceImage) {
     addRoute(rows);
     build();
     sheet::Worksheet& ws = filledSheet();
-    QImage page = sheet::pageImage(sheet::paginate(ws)[0], 50).convertToFormat(QImage::Format_Grayscale8);
-    const QString reference = QStringLiteral(RAVO_SOURCE_DIR "/tests/reports/data/hend_page1.png");
-    if (qEnvironmentVariableIsSet("RAVO_UPDATE_TEST_IMAGES")) page.save(reference);
-    QImage ref(reference);
-    ASSERT_FALSE(ref.isNull()) << "no reference image; run once with RAVO_UPDATE_TEST_IMAGES=1";
-    ref = ref.convertToFormat(QImage::Format_Grayscale8);
-    ASSERT_EQ(ref.size(), page.size());
-    // Tolerance: small differences of font rasterising, no moved or missing block.
-    long differing = 0;
-    double sum = 0;
-    for (int y = 0; y < page.height(); ++y)
-        for (int x = 0; x < page.width(); ++x) {
-            int d = std::abs(qGray(page.pixel(x, y)) - qGray(ref.pixel(x, y)));
-            sum += d;
-            if (d > 64) ++differing;
-        }
-    const double pixels = double(page.width()) * page.height();
-    EXPECT_LT(sum / pixels, 2.0);
-    EXPECT_LT(differing / pixels, 0.01);
+    reports_test::expectFirstPageLooksAsReference(ws, "hend_page1.png");
 }
 
 }  // namespace hend_test

@@ -23,36 +23,9 @@ const std::vector<std::string> kSeidoColumns = {
     "測器２検定年月日", "標尺１", "標尺１検定年月日", "標尺２", "標尺２検定年月日", "埋標点数", "標石", "金属標", "再測量",
     "総測点数", "再測率", "１ｋｍ当りの標準偏差", "交点の標準偏差"};
 
-class SeidoSheet : public ::testing::Test {
+class SeidoSheet : public reports_test::JobSheetFixture {
 protected:
-    ravo::test::ProgramFolder pf;
-    std::string dbPath;
-    dao::Database db;
-    std::vector<std::string> notices;
-    std::optional<std::string> pdfAnswer;
-
-    void SetUp() override {
-        dbPath = pf.addJob('A');
-        reports_test::installTemplate(pf, "地域図精度管理.json");
-        db = dao::DBEngine::Workspaces(0).OpenDatabase(dbPath);
-        rc::ExcelApp.reset();
-        sheet::setPdfFileQuestion([this](const std::string&) { return pdfAnswer; });
-    }
-    void TearDown() override {
-        sheet::setPdfFileQuestion(nullptr);
-        rc::ExcelApp.reset();
-        db.Close();
-    }
-    rc::SheetOutputContext context(int mode = 9) {
-        rc::SheetOutputContext ctx;
-        ctx.jobId = "A";
-        ctx.programFolder = pf.dir();
-        ctx.jobFolder = pf.dir() + "A\\";
-        ctx.mode = mode;
-        if (mode == rc::ModePdf) ctx.printerText = rc::choosePdfPrinter();
-        ctx.notice = [this](const std::string& m) { notices.push_back(m); };
-        return ctx;
-    }
+    void SetUp() override { openJob("地域図精度管理.json"); }
     // A header whose observer slot 1 is free, observer 3 has no deviation row, instrument 1
     // has no deviation row, and both rods are set; the masters, deviations and area name of
     // job A, and rows of another job and project that must not show.

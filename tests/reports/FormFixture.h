@@ -1,0 +1,81 @@
+#pragma once
+// The report program offscreen: a program folder with a job, the command line naming its
+// database, the output service that counts previews and keeps the printed documents, and the
+// prompter that answers the forms' questions.
+
+#include "Support.h"
+#include "reports/Reports.h"
+#include "shared/Common.h"
+#include "sheet/Print.h"
+#include "ui/ScriptedPrompter.h"
+#include "win/Path.h"
+
+#include <QCoreApplication>
+
+#include <gtest/gtest.h>
+
+#include <initializer_list>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace reports_test {
+
+class ReportFormsFixture : public ::testing::Test {
+protected:
+    ravo::test::ProgramFolder pf;
+    std::string db;
+    ui::ScriptedPrompter prompter;
+    ui::PrompterScope scope{prompter};
+    int programEnds = 0;
+    struct Service : sheet::OutputService {
+        int previews = 0;
+        std::vector<std::string> printed;
+        std::vector<std::pair<std::string, std::string>> printers() override { return {}; }
+        void print(const std::vector<const sheet::Worksheet*>&, const std::string& d) override { printed.push_back(d); }
+        void preview(const std::vector<const sheet::Worksheet*>&) override { ++previews; }
+    } service;
+
+    // Everything before the menu's load: the program state reset, job `job` added (the current
+    // one when `jobSel` names it; empty: no current job), the command line naming its database,
+    // the A_ExePath rows when any, the templates copied and the outputs going to the service.
+    void prepareProgram(char job, const std::string& jobSel, const std::vector<std::vector<vb::Variant>>& exePath,
+                        std::initializer_list<const char*> templates) {
+        Common::resetForTests();
+        reports::resetForTests();
+        Common::setProgramFolderForTests(pf.dir());
+        Common::setProgramEnd([this] { ++programEnds; });
+        ui::setAppTitle("RAVOPRINT");
+        db = pf.addJob(job);
+        if (!jobSel.empty()) pf.writeJobSel(jobSel);
+        const std::string self = QCoreApplication::applicationFilePath().toStdString();
+        const char* argv[] = {self.c_str(), db.c_str()};
+        win::setCommandLine(2, argv);
+        if (!exePath.empty()) pf.insertRows(db, "A_ExePath", {"Exe_Path", "Exe_Dir"}, exePath);
+        for (const char* name : templates) installTemplate(pf, name);
+        sheet::installQtOutput();  // the PDF printer asks through the prompter
+        sheet::setOutputService(&service);
+    }
+    void TearDown() override {
+        reports::resetForTests();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        sheet::setOutputService(nullptr);
+        sheet::setPdfFileQuestion(nullptr);
+        Common::resetForTests();
+    }
+    reports::frmRAVOPRINT& menu() { return *reports::forms::frmRAVOPRINT; }
+    // Clicks a menu row's button, the forms unloaded before gone first, and gives the form it shows.
+    template <class F>
+    F& openFrom(ui::CommandButton& menuButton, ui::FormRef<F>& form) {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        menuButton.click();
+        return *form;
+    }
+    static std::vector<std::string> items(const ui::ComboBox& c) {
+        std::vector<std::string> out;
+        for (int i = 0; i < c.ListCount(); ++i) out.push_back(c.List(i));
+        return out;
+    }
+};
+
+}  // namespace reports_test
