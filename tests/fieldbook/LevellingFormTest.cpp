@@ -4,6 +4,7 @@
 
 #include "fieldbook/fSuijyun.h"
 
+#include "FormSupport.h"
 #include "fieldbook/Forms.h"
 #include "shared/Common.h"
 #include "support/ProgramFolder.h"
@@ -16,25 +17,8 @@ namespace {
 
 using namespace fieldbook;
 
-class LevellingForm : public ::testing::Test {
+class LevellingForm : public fbtest::TaskFormTest<fSuijyun, forms::fSuijyun> {
 protected:
-    void SetUp() override {
-        Common::resetForTests();
-        fieldbook::resetForTests();
-        Common::setProgramFolderForTests(pf.dir());
-        Common::setProgramEnd([this] { ++programEnds; });
-        db = pf.addJob('A');
-        Common::DbPath = db;
-        Common::CurJobId = "A";
-        Common::CurTokyu = 1;
-        Common::AppDir = pf.dir();
-        fSuijyun::ShowMenu = [this] { ++menuShown; };
-    }
-    void TearDown() override {
-        if (forms::fSuijyun.exists()) forms::fSuijyun->Unload();
-        fSuijyun::ShowMenu = nullptr;
-        Common::resetForTests();
-    }
     void addJobData() {
         pf.insertRows(db, "ComJigyoBangoMst", {"JobId", "事業番号", "等級名"}, {{"A", "P1", "3級"}});
         pf.insertRows(db, "EditTextData",
@@ -55,25 +39,8 @@ protected:
         return f;
     }
     std::vector<std::string> stored(const std::string& column) {
-        dao::Workspace ws;
-        dao::Database d = ws.OpenDatabase(db);
-        dao::Recordset rs = d.OpenRecordset("SELECT * FROM KansokuSeikaData ORDER BY 路線番号,SaveOrder", dao::dbOpenSnapshot);
-        std::vector<std::string> out;
-        for (; !rs.IsEOF(); rs.MoveNext()) {
-            const vb::Variant v = rs[column].Value();
-            out.push_back(v.isNull() ? std::string("<null>") : vb::CStr(v));
-        }
-        rs.Close();
-        d.Close();
-        return out;
+        return storedColumn("SELECT * FROM KansokuSeikaData ORDER BY 路線番号,SaveOrder", column);
     }
-
-    ravo::test::ProgramFolder pf;
-    std::string db;
-    ui::ScriptedPrompter prompter;
-    ui::PrompterScope scope{prompter};
-    int programEnds = 0;
-    int menuShown = 0;
 };
 
 TEST_F(LevellingForm, WithoutHeightDifferencesItSaysSoAndSavesNothing) {

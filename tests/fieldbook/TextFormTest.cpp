@@ -3,6 +3,8 @@
 
 #include "fieldbook/fText.h"
 
+#include "FormSupport.h"
+
 #include "shared/Common.h"
 #include "support/ProgramFolder.h"
 #include "ui/ScriptedPrompter.h"
@@ -16,18 +18,10 @@ namespace {
 
 using namespace fieldbook;
 
-class TextForm : public ::testing::Test {
+class TextForm : public fbtest::TaskFormTest<fText, forms::fText> {
 protected:
     void SetUp() override {
-        Common::resetForTests();
-        fieldbook::resetForTests();
-        Common::setProgramFolderForTests(pf.dir());
-        Common::setProgramEnd([this] { ++programEnds; });
-        db = pf.addJob('A');
-        Common::DbPath = db;
-        Common::CurJobId = "A";
-        Common::CurTokyu = 1;
-        Common::AppDir = pf.dir();
+        TaskFormTest::SetUp();
         pf.insertRows(db, "ComJigyoBangoMst", {"JobId", "事業番号", "等級名"}, {{"A", "P", "一等"}});
         pf.insertRows(db, "ComKansokushameiMst", {"JobId", "観測者名_分類番号", "観測者名"}, {{"A", "3", "山田"}});
         pf.insertRows(db, "ComShiyouKIkaimeiMst", {"JobId", "使用機械名_分類番号", "使用機械名"}, {{"A", "4", "Ni002"}});
@@ -40,22 +34,9 @@ protected:
                        {"A", "0002-999", "P", "R", "0", "B", "C", "2019/05/01", "1", "10", "0.25", "14", "I", 2},
                        {"A", "0003-999", "P", "R", "0", "C", "B", "2019/05/02", "1", "10", "-0.25", "14", "II", 3},
                        {"A", "0004-999", "P", "R", "0", "B", "A", "2019/05/02", "1", "10", "-0.5", "14", "II", 4}});
-        fText::ShowMenu = [this] { ++menuShown; };
-    }
-    void TearDown() override {
-        if (forms::fText.exists()) forms::fText->Unload();
-        fText::ShowMenu = nullptr;
-        Common::resetForTests();
     }
     std::vector<std::string> stored(const std::string& column) {
-        dao::Workspace ws;
-        dao::Database d = ws.OpenDatabase(db);
-        dao::Recordset rs = d.OpenRecordset("SELECT * FROM EditTextData ORDER BY RECNO", dao::dbOpenSnapshot);
-        std::vector<std::string> out;
-        for (; !rs.IsEOF(); rs.MoveNext()) out.push_back(vb::CStr(rs[column].Value()));
-        rs.Close();
-        d.Close();
-        return out;
+        return storedColumn("SELECT * FROM EditTextData ORDER BY RECNO", column);
     }
     // Chooses the tab's first item and sets it on rows 1 to 5.
     void setAll(fText& f, ui::ComboBox& combo, int tab, int item = 0) {
@@ -64,13 +45,6 @@ protected:
         f.Grid1.setRowSel(5);
         f.cmdSetGrid[static_cast<std::size_t>(tab)]->Click();
     }
-
-    ravo::test::ProgramFolder pf;
-    std::string db;
-    ui::ScriptedPrompter prompter;
-    ui::PrompterScope scope{prompter};
-    int programEnds = 0;
-    int menuShown = 0;
 };
 
 TEST_F(TextForm, OpensWithTheBuiltRowsAndSavesTheCodesTheTabsSet) {

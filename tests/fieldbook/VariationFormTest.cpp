@@ -4,6 +4,7 @@
 
 #include "fieldbook/fHendo.h"
 
+#include "FormSupport.h"
 #include "fieldbook/Forms.h"
 #include "shared/Common.h"
 #include "support/ProgramFolder.h"
@@ -18,25 +19,8 @@ using namespace fieldbook;
 
 const vb::Variant Null = vb::Variant::null();
 
-class VariationForm : public ::testing::Test {
+class VariationForm : public fbtest::TaskFormTest<fHendo, forms::fHendo> {
 protected:
-    void SetUp() override {
-        Common::resetForTests();
-        fieldbook::resetForTests();
-        Common::setProgramFolderForTests(pf.dir());
-        Common::setProgramEnd([this] { ++programEnds; });
-        db = pf.addJob('A');
-        Common::DbPath = db;
-        Common::CurJobId = "A";
-        Common::CurTokyu = 1;
-        Common::AppDir = pf.dir();
-        fHendo::ShowMenu = [this] { ++menuShown; };
-    }
-    void TearDown() override {
-        if (forms::fHendo.exists()) forms::fHendo->Unload();
-        fHendo::ShowMenu = nullptr;
-        Common::resetForTests();
-    }
 
     // Project P1 (grade 1), data kind 0: route R001 A-B-C, route R002 from C to the new
     // benchmark D. A has a previous height; the interval A-B has no previous mean yet, the
@@ -92,31 +76,13 @@ protected:
         return out;
     }
     std::vector<std::string> stored(const std::string& column) {
-        dao::Workspace ws;
-        dao::Database d = ws.OpenDatabase(db);
-        dao::Recordset rs =
-            d.OpenRecordset("SELECT * FROM KansokuSeikaData ORDER BY 路線番号,SaveOrder", dao::dbOpenSnapshot);
-        std::vector<std::string> out;
-        for (; !rs.IsEOF(); rs.MoveNext()) {
-            const vb::Variant v = rs[column].Value();
-            out.push_back(v.isNull() ? std::string("<null>") : vb::CStr(v));
-        }
-        rs.Close();
-        d.Close();
-        return out;
+        return storedColumn("SELECT * FROM KansokuSeikaData ORDER BY 路線番号,SaveOrder", column);
     }
     std::vector<std::string> messageTexts() {
         std::vector<std::string> out;
         for (const auto& m : prompter.messages()) out.push_back(m.text);
         return out;
     }
-
-    ravo::test::ProgramFolder pf;
-    std::string db;
-    ui::ScriptedPrompter prompter;
-    ui::PrompterScope scope{prompter};
-    int programEnds = 0;
-    int menuShown = 0;
 };
 
 TEST_F(VariationForm, OpensOnTheDataPageWithThePreviousSurveyListed) {

@@ -1,0 +1,64 @@
+#pragma once
+// Fixture of the field-book task forms' offscreen tests: job A (grade 1) in its own
+// program folder, the scripted prompter, and counts of the program's end and of the menu
+// the form shows when it unloads.
+
+#include "dao/Dao.h"
+#include "fieldbook/core/Fieldbook.h"
+#include "shared/Common.h"
+#include "support/ProgramFolder.h"
+#include "ui/ScriptedPrompter.h"
+#include "ui/Ui.h"
+#include "vb/Conversion.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace fbtest {
+
+template <class Form, ui::FormRef<Form>& form>
+class TaskFormTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Common::resetForTests();
+        fieldbook::resetForTests();
+        Common::setProgramFolderForTests(pf.dir());
+        Common::setProgramEnd([this] { ++programEnds; });
+        db = pf.addJob('A');
+        Common::DbPath = db;
+        Common::CurJobId = "A";
+        Common::CurTokyu = 1;
+        Common::AppDir = pf.dir();
+        Form::ShowMenu = [this] { ++menuShown; };
+    }
+    void TearDown() override {
+        if (form.exists()) form->Unload();
+        Form::ShowMenu = nullptr;
+        Common::resetForTests();
+    }
+    // One column of the rows a query reads from the job database, Null as "<null>".
+    std::vector<std::string> storedColumn(const std::string& sql, const std::string& column) {
+        dao::Workspace ws;
+        dao::Database d = ws.OpenDatabase(db);
+        dao::Recordset rs = d.OpenRecordset(sql, dao::dbOpenSnapshot);
+        std::vector<std::string> out;
+        for (; !rs.IsEOF(); rs.MoveNext()) {
+            const vb::Variant v = rs[column].Value();
+            out.push_back(v.isNull() ? std::string("<null>") : vb::CStr(v));
+        }
+        rs.Close();
+        d.Close();
+        return out;
+    }
+
+    ravo::test::ProgramFolder pf;
+    std::string db;
+    ui::ScriptedPrompter prompter;
+    ui::PrompterScope scope{prompter};
+    int programEnds = 0;
+    int menuShown = 0;
+};
+
+}  // namespace fbtest
