@@ -17,22 +17,10 @@ std::string midOf(const vb::Variant& v, long start, long length) {
     return vb::Mid(vb::CStr(v), start, length);
 }
 
-// The display number of a benchmark: the first 11 characters of its 標石番号Dum, or the
-// number itself when HyousekiNo does not know it. Null stays Null (no lookup).
+// The display number of a benchmark. Null stays Null (no lookup).
 vb::Variant displayNumber(dao::Database& db, const std::string& jobId, const vb::Variant& number) {
     if (number.isNull()) return vb::Null;
-    dao::Recordset rs = db.OpenRecordset("SELECT 標石番号Dum FROM HyousekiNo WHERE 標石番号 = ? AND JobId = ?",
-                                         dao::dbOpenSnapshot, number, jobId);
-    std::string shown;
-    if (!rs.IsEOF()) {
-        vb::Variant dum = rs["標石番号Dum"].Value();
-        shown = dum.isNull() ? std::string() : vb::Left(vb::CStr(dum), 11);
-    } else {
-        shown = vb::CStr(number);
-    }
-    rs.Close();
-    // Written only when not empty.
-    return shown.empty() ? vb::Null : vb::Variant(shown);
+    return benchmarkDisplayNumber(db, jobId, number);
 }
 
 }  // namespace

@@ -56,21 +56,10 @@ vb::Variant dailyChangeText(const vb::Variant& v) {
     return vb::Variant(vb::Format(text, "0.00E+00"));
 }
 
-// The display number of a benchmark: the first 11 characters of its 標石番号Dum, or the
-// number itself when HyousekiNo does not know it; Null when that is empty.
+// The display number of a benchmark; a row without its number raises error 94.
 vb::Variant displayNumber(dao::Database& db, const std::string& jobId, const vb::Variant& number) {
-    if (number.isNull()) vb::raise(94);  // a benchmark row without its number
-    dao::Recordset rs = db.OpenRecordset("SELECT 標石番号Dum FROM HyousekiNo WHERE 標石番号 = ? AND JobId = ?",
-                                         dao::dbOpenSnapshot, number, jobId);
-    std::string shown;
-    if (!rs.IsEOF()) {
-        vb::Variant dum = rs["標石番号Dum"].Value();
-        shown = dum.isNull() ? std::string() : vb::Left(vb::CStr(dum), 11);
-    } else {
-        shown = vb::CStr(number);
-    }
-    rs.Close();
-    return shown.empty() ? vb::Null : vb::Variant(shown);
+    if (number.isNull()) vb::raise(94);
+    return benchmarkDisplayNumber(db, jobId, number);
 }
 
 // The figures a pair mean is made of, as the work row before the mean row holds them.

@@ -1,7 +1,9 @@
 #include "reports/core/ReportOutput.h"
 
+#include "vb/Conversion.h"
 #include "vb/DateTime.h"
 #include "vb/Error.h"
+#include "vb/Strings.h"
 
 #include <cstdio>
 
@@ -79,6 +81,20 @@ OutputResult runSheetOutput(const SheetOutputRequest& rq, const std::function<vo
         ExcelApp.reset();
         return {OutputResult::Failed, vb::errorDescription(e)};
     }
+}
+
+vb::Variant benchmarkDisplayNumber(dao::Database& db, const std::string& jobId, const vb::Variant& number) {
+    dao::Recordset rs = db.OpenRecordset("SELECT 標石番号Dum FROM HyousekiNo WHERE 標石番号 = ? AND JobId = ?",
+                                         dao::dbOpenSnapshot, number, jobId);
+    std::string shown;
+    if (!rs.IsEOF()) {
+        vb::Variant dum = rs["標石番号Dum"].Value();
+        shown = dum.isNull() ? std::string() : vb::Left(vb::CStr(dum), 11);
+    } else {
+        shown = vb::CStr(number);
+    }
+    rs.Close();
+    return shown.empty() ? vb::Null : vb::Variant(shown);
 }
 
 SheetOutputRequest a4PortraitRequest(const std::string& programFolder, const std::string& templateFile,

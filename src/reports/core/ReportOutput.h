@@ -3,6 +3,7 @@
 // (fnc_NullToSpace, fnc_GetExcelApp), the choice of the PDF printer, and the common skeleton
 // of a sheet output (template copy, page set-up, fill, end by mode, the two failure paths).
 
+#include "dao/Dao.h"
 #include "sheet/Sheet.h"
 #include "vb/Variant.h"
 
@@ -62,6 +63,11 @@ private:
 // A value read as a date, as text "yyyy/mm/dd" with the year always in four digits (year 123
 // is "0123", never "23" or "123"). Null gives Null; a text that is no date raises error 13.
 vb::Variant reportDateText(const vb::Variant& value);
+
+// The display number of a benchmark (`number` not Null): the first 11 characters of its
+// 標石番号Dum, or the number itself when HyousekiNo does not know it; Null when that is empty
+// (an empty number is written only as Null).
+vb::Variant benchmarkDisplayNumber(dao::Database& db, const std::string& jobId, const vb::Variant& number);
 
 // How an output ended.
 struct OutputResult {
