@@ -7,44 +7,22 @@
 //   ratio      layer / direct over all iterations
 
 #include "reports/core/CoverSheet.h"
-#include "schema/Schema.h"
-#include "sheet/Sheet.h"
+#include "ReportBench.h"
 
-#include "dao/Dao.h"
-
-#include <QGuiApplication>
-#include <QPageLayout>
-#include <QPageSize>
-#include <QPainter>
-#include <QPdfWriter>
-
-#include <benchmark/benchmark.h>
-#include <sqlite3.h>
-
-#include <chrono>
-#include <filesystem>
 #include <string>
-#include <unistd.h>
 
 namespace {
 
 constexpr int kSections = 20000;
 constexpr int kRoutes = 60;
 const char* const kProject = "1 4151015";
-using Clock = std::chrono::steady_clock;
+using report_bench::Clock;
+using report_bench::millisecondsBetween;
 
-std::string tempPath(const std::string& name) {
-    return (std::filesystem::temp_directory_path() / ("ravo_coverbench_" + std::to_string(::getpid()) + "_" + name))
-        .string();
-}
+std::string tempPath(const std::string& name) { return report_bench::tempPath("cover", name); }
 
 const std::string& jobDatabase() {
-    static const std::string path = [] {
-        const std::string p = tempPath("job.mdb");
-        for (const char* s : {"", "-wal", "-shm"}) std::filesystem::remove(p + s);
-        schema::createMaster(p);
-        dao::Database db = dao::DBEngine::Workspaces(0).OpenDatabase(p);
-        dao::Transaction tx;
+    static const std::string path = report_bench::createJobDatabase(tempPath("job.mdb"), [](dao::Database& db) {
         db.Execute("INSERT INTO wShuboHyousi VALUES ('A', ?, '房総', '一等', 'テスト測量株式会社', '', '令和５年度', "
                    "'2023/04/01', '2023/09/30')",
                    dao::Params{kProject});
@@ -54,31 +32,18 @@ const std::string& jobDatabase() {
                        dao::Params{"0001-" + std::to_string(100 + i % 900), kProject,
                                    "01" + std::to_string(100000 + i % kRoutes), "BM" + std::to_string(i),
                                    "BM" + std::to_string(i + 1), i});
-        tx.commit();
-        db.Close();
-        return p;
-    }();
+    });
     return path;
 }
 
 // The same page drawn directly: the distinct routes read with SQLite, the texts at fixed places.
 void writeDirect(const std::string& file) {
-    sqlite3* db = nullptr;
-    sqlite3_open_v2(jobDatabase().c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
-    sqlite3_stmt* st = nullptr;
-    sqlite3_prepare_v2(db,
-                       "SELECT DISTINCT 路線番号 FROM EditData WHERE JobId = 'A' AND 事業番号 = ? "
-                       "AND 路線番号 IS NOT NULL AND 路線番号 <> '' ORDER BY 路線番号",
-                       -1, &st, nullptr);
-    sqlite3_bind_text(st, 1, kProject, -1, SQLITE_STATIC);
-    QPdfWriter writer(QString::fromStdString(file));
-    writer.setResolution(1200);
-    writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(0, 0, 0, 0)));
-    QPainter p(&writer);
-    p.scale(1200 / 72.0, 1200 / 72.0);
-    QFont f(QStringLiteral("IPAMincho"));
-    f.setPointSizeF(11 * 72.0 / writer.logicalDpiY());
-    p.setFont(f);
+    report_bench::DirectRows rows(jobDatabase(),
+                                  "SELECT DISTINCT 路線番号 FROM EditData WHERE JobId = 'A' AND 事業番号 = ? "
+                                  "AND 路線番号 IS NOT NULL AND 路線番号 <> '' ORDER BY 路線番号",
+                                  {kProject});
+    report_bench::DirectPdf out(file, 11);
+    QPainter& p = out.painter;
     p.drawText(QPointF(60, 60), QStringLiteral("令和５年度"));
     p.drawText(QPointF(150, 90), QStringLiteral("観測期間 自　令和5年04月01日"));
     p.drawText(QPointF(150, 110), QStringLiteral("至　令和5年09月30日"));
@@ -88,57 +53,40 @@ void writeDirect(const std::string& file) {
     p.drawRect(QRectF(60, 260, 470, 330));
     p.drawText(QPointF(45, 620), QStringLiteral("テスト測量株式会社"));
     int n = 0;
-    while (sqlite3_step(st) == SQLITE_ROW) {
-        const QString route = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+    while (rows.next()) {
+        const QString route = rows.text(0);
         p.drawText(QPointF(150 + (n % 3) * 88, 660 + (n / 3) * 14), QStringLiteral("（") + route.mid(2) + ")");
         ++n;
     }
     p.end();
-    sqlite3_finalize(st);
-    sqlite3_close(db);
 }
 
 void BM_CoverOfTwentyThousandSectionsToPdf(benchmark::State& state) {
     dao::Database db = dao::DBEngine::Workspaces(0).OpenDatabase(jobDatabase());
-    const std::string pdf = tempPath("layer.pdf"), direct = tempPath("direct.pdf");
-    sheet::setPdfFileQuestion([&](const std::string&) { return std::optional<std::string>(pdf); });
+    const report_bench::PdfOutputs files("cover");
     reports::core::SheetOutputContext ctx;
     ctx.jobId = "A";
     ctx.programFolder = RAVO_SOURCE_DIR "/templates";
     ctx.jobFolder = tempPath("nojob/");
     ctx.mode = reports::core::ModePdf;
     ctx.printerText = reports::core::choosePdfPrinter();
-    double layerTotal = 0, directTotal = 0;
+    report_bench::LayerAgainstDirect times;
     for (auto _ : state) {
         auto t0 = Clock::now();
         auto r = reports::core::coverSheetOutput(db, 0, kProject, ctx);
         if (!r.ok()) state.SkipWithError(r.message.c_str());
         auto t1 = Clock::now();
-        writeDirect(direct);
+        writeDirect(files.direct);
         auto t2 = Clock::now();
-        layerTotal += std::chrono::duration<double, std::milli>(t1 - t0).count();
-        directTotal += std::chrono::duration<double, std::milli>(t2 - t1).count();
+        times.layer += millisecondsBetween(t0, t1);
+        times.direct += millisecondsBetween(t1, t2);
     }
-    const double n = static_cast<double>(state.iterations());
-    state.counters["layer_ms"] = layerTotal / n;
-    state.counters["direct_ms"] = directTotal / n;
-    state.counters["ratio"] = directTotal > 0 ? layerTotal / directTotal : 0;
+    times.report(state);
     db.Close();
-    sheet::setPdfFileQuestion(nullptr);
-    std::filesystem::remove(pdf);
-    std::filesystem::remove(direct);
 }
 
 BENCHMARK(BM_CoverOfTwentyThousandSectionsToPdf)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    for (const char* s : {"", "-wal", "-shm"}) std::filesystem::remove(tempPath("job.mdb") + s);
-    return 0;
-}
+int main(int argc, char** argv) { return report_bench::runReportBenchmarks(argc, argv, tempPath("job.mdb")); }

@@ -7,43 +7,21 @@
 //   ratio      layer / direct over all iterations
 
 #include "reports/core/DaenHoseichiHyou.h"
-#include "schema/Schema.h"
-#include "sheet/Sheet.h"
+#include "ReportBench.h"
 
-#include "dao/Dao.h"
-
-#include <QGuiApplication>
-#include <QPageLayout>
-#include <QPageSize>
-#include <QPainter>
-#include <QPdfWriter>
-
-#include <benchmark/benchmark.h>
-#include <sqlite3.h>
-
-#include <chrono>
-#include <filesystem>
 #include <string>
-#include <unistd.h>
 
 namespace {
 
 constexpr int kSections = 4000;
 const char* const kProject = "1 4151015";
-using Clock = std::chrono::steady_clock;
+using report_bench::Clock;
+using report_bench::millisecondsBetween;
 
-std::string tempPath(const std::string& name) {
-    return (std::filesystem::temp_directory_path() / ("ravo_rptbench_" + std::to_string(::getpid()) + "_" + name))
-        .string();
-}
+std::string tempPath(const std::string& name) { return report_bench::tempPath("rpt", name); }
 
 const std::string& jobDatabase() {
-    static const std::string path = [] {
-        const std::string p = tempPath("job.mdb");
-        for (const char* s : {"", "-wal", "-shm"}) std::filesystem::remove(p + s);
-        schema::createMaster(p);
-        dao::Database db = dao::DBEngine::Workspaces(0).OpenDatabase(p);
-        dao::Transaction tx;
+    static const std::string path = report_bench::createJobDatabase(tempPath("job.mdb"), [](dao::Database& db) {
         for (int i = 1; i <= kSections; ++i) {
             const std::string n = std::to_string(i);
             db.Execute("INSERT INTO DaenHoseiChiHyouData (JobId, SaveOrder, 事業番号, 路線番号, 自首末地, 至首末地, "
@@ -53,44 +31,32 @@ const std::string& jobDatabase() {
                                    "地点" + n + "の先", "BM" + n, "BM" + std::to_string(i + 1),
                                    std::to_string(10 + i % 90) + ".25", "-" + n + ".5"});
         }
-        tx.commit();
-        db.Close();
-        return p;
-    }();
+    });
     return path;
 }
 
 // The same 400 pages drawn directly: rows read with SQLite, texts and rules at fixed places.
 void writeDirect(const std::string& file) {
-    sqlite3* db = nullptr;
-    sqlite3_open_v2(jobDatabase().c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
-    sqlite3_stmt* st = nullptr;
-    sqlite3_prepare_v2(db,
-                       "SELECT 路線番号, 自首末地, 至首末地, 自水準点番号, 至水準点番号, B1, B2, B1_B2, B1plusB2, H, CalK "
-                       "FROM DaenHoseiChiHyouData WHERE JobId = 'A' AND 事業番号 = ? ORDER BY 路線番号, SaveOrder",
-                       -1, &st, nullptr);
-    sqlite3_bind_text(st, 1, kProject, -1, SQLITE_STATIC);
-    QPdfWriter writer(QString::fromStdString(file));
-    writer.setResolution(1200);
-    writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(0, 0, 0, 0)));
-    QPainter p(&writer);
-    p.scale(1200 / 72.0, 1200 / 72.0);
-    QFont f(QStringLiteral("IPAMincho"));
-    f.setPointSizeF(10 * 72.0 / writer.logicalDpiY());
-    p.setFont(f);
+    report_bench::DirectRows rows(jobDatabase(),
+                                  "SELECT 路線番号, 自首末地, 至首末地, 自水準点番号, 至水準点番号, B1, B2, B1_B2, B1plusB2, H, CalK "
+                                  "FROM DaenHoseiChiHyouData WHERE JobId = 'A' AND 事業番号 = ? ORDER BY 路線番号, SaveOrder",
+                                  {kProject});
+    report_bench::DirectPdf out(file, 10);
+    QPainter& p = out.painter;
+    const QFont& f = out.font;
     QFont title = f;
-    title.setPointSizeF(16 * 72.0 / writer.logicalDpiY());
+    title.setPointSizeF(out.sized(16));
     title.setBold(true);
     const QString captions[10] = {QStringLiteral("路線番号"), QStringLiteral("区　間"), QStringLiteral("首末地"),
                                   QStringLiteral("水準点番号"), QStringLiteral("φ１"), QStringLiteral("φ２"),
                                   QStringLiteral("φ１－φ２"), QStringLiteral("φ１＋φ２"), QStringLiteral("Ｈ（ｍ）"),
                                   QStringLiteral("補正量（mm）")};
     int n = 0;
-    auto text = [&](int col) { return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, col))); };
-    while (sqlite3_step(st) == SQLITE_ROW) {
+    auto text = [&](int col) { return rows.text(col); };
+    while (rows.next()) {
         const int pos = n % 10;
         if (pos == 0) {
-            if (n > 0) writer.newPage();
+            if (n > 0) out.writer.newPage();
             p.setFont(title);
             p.drawText(QPointF(250, 60), QStringLiteral("楕円補正量計算表"));
             p.setFont(f);
@@ -113,16 +79,13 @@ void writeDirect(const std::string& file) {
         ++n;
     }
     p.end();
-    sqlite3_finalize(st);
-    sqlite3_close(db);
 }
 
 void BM_DaenTable400PagesToPdf(benchmark::State& state) {
     dao::Database db = dao::DBEngine::Workspaces(0).OpenDatabase(jobDatabase());
-    const std::string pdf = tempPath("layer.pdf"), direct = tempPath("direct.pdf");
-    sheet::setPdfFileQuestion([&](const std::string&) { return std::optional<std::string>(pdf); });
+    const report_bench::PdfOutputs files("rpt");
     const std::string printer = reports::core::choosePdfPrinter();
-    double layerTotal = 0, directTotal = 0;
+    report_bench::LayerAgainstDirect times;
     for (auto _ : state) {
         auto t0 = Clock::now();
         reports::core::CreateDaenHoseiChiHyouRpt(db, "A", kProject);
@@ -131,31 +94,18 @@ void BM_DaenTable400PagesToPdf(benchmark::State& state) {
                                                           RAVO_SOURCE_DIR "/templates");
         if (!r.ok()) state.SkipWithError(r.message.c_str());
         auto t1 = Clock::now();
-        writeDirect(direct);
+        writeDirect(files.direct);
         auto t2 = Clock::now();
-        layerTotal += std::chrono::duration<double, std::milli>(t1 - t0).count();
-        directTotal += std::chrono::duration<double, std::milli>(t2 - t1).count();
+        times.layer += millisecondsBetween(t0, t1);
+        times.direct += millisecondsBetween(t1, t2);
     }
-    const double n = static_cast<double>(state.iterations());
-    state.counters["layer_ms"] = layerTotal / n;
-    state.counters["direct_ms"] = directTotal / n;
-    state.counters["ratio"] = directTotal > 0 ? layerTotal / directTotal : 0;
-    state.counters["pdf_kB"] = static_cast<double>(std::filesystem::file_size(pdf)) / 1024.0;
+    times.report(state);
+    state.counters["pdf_kB"] = static_cast<double>(std::filesystem::file_size(files.pdf)) / 1024.0;
     db.Close();
-    sheet::setPdfFileQuestion(nullptr);
-    std::filesystem::remove(pdf);
-    std::filesystem::remove(direct);
 }
 
 BENCHMARK(BM_DaenTable400PagesToPdf)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return report_bench::runReportBenchmarks(argc, argv, tempPath("job.mdb")); }

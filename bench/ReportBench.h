@@ -1,0 +1,149 @@
+#pragma once
+// What the report benchmarks share: temporary paths of the run, the job database made once,
+// the direct writer's A4 page, the PDF outputs of one benchmark, the timing of the report
+// layer beside the direct writer, and main.
+
+#include "schema/Schema.h"
+#include "sheet/Sheet.h"
+
+#include "dao/Dao.h"
+
+#include <QFont>
+#include <QGuiApplication>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfWriter>
+
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <initializer_list>
+#include <optional>
+#include <string>
+#include <unistd.h>
+
+namespace report_bench {
+
+using Clock = std::chrono::steady_clock;
+
+inline double millisecondsBetween(Clock::time_point from, Clock::time_point to) {
+    return std::chrono::duration<double, std::milli>(to - from).count();
+}
+
+// A file of this run in the temporary folder: "ravo_<kind>bench_<pid>_<name>".
+inline std::string tempPath(const std::string& kind, const std::string& name) {
+    return (std::filesystem::temp_directory_path() /
+            ("ravo_" + kind + "bench_" + std::to_string(::getpid()) + "_" + name))
+        .string();
+}
+
+inline void removeDatabase(const std::string& path) {
+    for (const char* s : {"", "-wal", "-shm"}) std::filesystem::remove(path + s);
+}
+
+// A new job database with every table at `path`, filled by `fill` in one transaction; gives
+// the path.
+inline std::string createJobDatabase(const std::string& path, const std::function<void(dao::Database&)>& fill) {
+    removeDatabase(path);
+    schema::createMaster(path);
+    dao::Database db = dao::DBEngine::Workspaces(0).OpenDatabase(path);
+    dao::Transaction tx;
+    fill(db);
+    tx.commit();
+    db.Close();
+    return path;
+}
+
+// The rows of one query read straight with SQLite's C API from the database at `path`
+// (read-only), the texts bound to its parameters in order.
+class DirectRows {
+public:
+    DirectRows(const std::string& path, const char* sql, std::initializer_list<const char*> texts) {
+        sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READONLY, nullptr);
+        sqlite3_prepare_v2(db_, sql, -1, &st_, nullptr);
+        int index = 0;
+        for (const char* t : texts) sqlite3_bind_text(st_, ++index, t, -1, SQLITE_STATIC);
+    }
+    ~DirectRows() {
+        sqlite3_finalize(st_);
+        sqlite3_close(db_);
+    }
+    DirectRows(const DirectRows&) = delete;
+    DirectRows& operator=(const DirectRows&) = delete;
+    // Moves to the next row; false after the last.
+    bool next() { return sqlite3_step(st_) == SQLITE_ROW; }
+    // The text of a column of the row; empty for Null.
+    QString text(int column) const {
+        const unsigned char* t = sqlite3_column_text(st_, column);
+        return t ? QString::fromUtf8(reinterpret_cast<const char*>(t)) : QString();
+    }
+
+private:
+    sqlite3* db_ = nullptr;
+    sqlite3_stmt* st_ = nullptr;
+};
+
+// The direct writer's PDF: A4 portrait without margins at 1200 dpi, drawn in points, with
+// the Mincho font of `points` points set.
+struct DirectPdf {
+    QPdfWriter writer;
+    QPainter painter;
+    QFont font;
+
+    DirectPdf(const std::string& file, double points) : writer(QString::fromStdString(file)) {
+        writer.setResolution(1200);
+        writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(0, 0, 0, 0)));
+        painter.begin(&writer);
+        painter.scale(1200 / 72.0, 1200 / 72.0);
+        font = QFont(QStringLiteral("IPAMincho"));
+        font.setPointSizeF(sized(points));
+        painter.setFont(font);
+    }
+    // A size in points as the font wants it on this writer.
+    double sized(double points) { return points * 72.0 / writer.logicalDpiY(); }
+};
+
+// The report's PDF and the direct writer's file of one benchmark: the PDF file question is
+// answered with the report's file while the object lives; both files are removed after.
+struct PdfOutputs {
+    std::string pdf, direct;
+    explicit PdfOutputs(const std::string& kind) : pdf(tempPath(kind, "layer.pdf")), direct(tempPath(kind, "direct.pdf")) {
+        sheet::setPdfFileQuestion([file = pdf](const std::string&) { return std::optional<std::string>(file); });
+    }
+    ~PdfOutputs() {
+        sheet::setPdfFileQuestion(nullptr);
+        std::filesystem::remove(pdf);
+        std::filesystem::remove(direct);
+    }
+    PdfOutputs(const PdfOutputs&) = delete;
+    PdfOutputs& operator=(const PdfOutputs&) = delete;
+};
+
+// Milliseconds of the report layer and of the direct writer over the iterations.
+struct LayerAgainstDirect {
+    double layer = 0, direct = 0;
+    // layer_ms and direct_ms per iteration, and their ratio over all iterations.
+    void report(benchmark::State& state) const {
+        const double n = static_cast<double>(state.iterations());
+        state.counters["layer_ms"] = layer / n;
+        state.counters["direct_ms"] = direct / n;
+        state.counters["ratio"] = direct > 0 ? layer / direct : 0;
+    }
+};
+
+// Runs the benchmarks offscreen, then removes the job database at `jobDatabase`.
+inline int runReportBenchmarks(int argc, char** argv, const std::string& jobDatabase) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    removeDatabase(jobDatabase);
+    return 0;
+}
+
+}  // namespace report_bench
