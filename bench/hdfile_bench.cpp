@@ -1,9 +1,9 @@
 // ws.txt of a job with 10,000 benchmark rows: the export writer (database layer, pictures
 // that refuse to cut, Shift-JIS, write-then-rename) beside the most direct way of writing the
 // same records (SQLite's C API, snprintf, one fwrite). Both read the same database file.
-//   layer_ms   time of the writer per iteration
-//   direct_ms  time of the direct loop per iteration
-//   ratio      layer / direct over all iterations
+// Counters: layer_ms, direct_ms and ratio (see FileBench.h).
+
+#include "FileBench.h"
 
 #include "hdfile/core/WsFile.h"
 #include "schema/Schema.h"
@@ -13,27 +13,22 @@
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <string>
-#include <unistd.h>
 
 namespace {
 
 constexpr int kBenchmarks = 10000;
-using Clock = std::chrono::steady_clock;
 
-std::string tempPath(const std::string& name) {
-    return (std::filesystem::temp_directory_path() / ("ravo_hdbench_" + std::to_string(::getpid()) + "_" + name))
-        .string();
-}
+std::string tempPath(const std::string& name) { return filebench::tempPath("ravo_hdbench_", name); }
 
 const std::string& jobDatabase() {
     static const std::string path = [] {
         const std::string p = tempPath("job.mdb");
-        for (const char* s : {"", "-wal", "-shm"}) std::filesystem::remove(p + s);
+        filebench::removeDatabase(p);
         schema::createMaster(p);
         dao::Database db = dao::DBEngine::Workspaces(0).OpenDatabase(p);
         auto& ws = dao::DBEngine::Workspaces(0);
@@ -95,33 +90,20 @@ void writeDirect(const std::string& dbPath, const std::string& out) {
     }
     sqlite3_finalize(st);
     sqlite3_close(db);
-    const std::string temp = out + ".tmp";
-    FILE* f = std::fopen(temp.c_str(), "wb");
-    std::fwrite(text.data(), 1, text.size(), f);
-    std::fflush(f);
-    ::fsync(::fileno(f));
-    std::fclose(f);
-    std::rename(temp.c_str(), out.c_str());
+    filebench::writeThenRename(text, out);
 }
 
 void BM_WsTxtOf10000Benchmarks(benchmark::State& state) {
     const std::string db = jobDatabase();
     const std::string layerOut = tempPath("layer_ws.txt"), directOut = tempPath("direct_ws.txt");
-    double layer = 0, direct = 0;
-    for (auto _ : state) {
-        auto t0 = Clock::now();
-        const hdfile::core::WsResult r = hdfile::core::writeWsFile(db, layerOut, "A", {true, 1});
-        auto t1 = Clock::now();
-        writeDirect(db, directOut);
-        auto t2 = Clock::now();
-        if (!r.ok) state.SkipWithError(r.message.c_str());
-        layer += std::chrono::duration<double, std::milli>(t1 - t0).count();
-        direct += std::chrono::duration<double, std::milli>(t2 - t1).count();
-    }
-    const double n = static_cast<double>(state.iterations());
-    state.counters["layer_ms"] = layer / n;
-    state.counters["direct_ms"] = direct / n;
-    state.counters["ratio"] = direct > 0 ? layer / direct : 0;
+    filebench::timeBesideDirect(
+        state,
+        [&]() -> std::optional<std::string> {
+            const hdfile::core::WsResult r = hdfile::core::writeWsFile(db, layerOut, "A", {true, 1});
+            if (!r.ok) return r.message;
+            return std::nullopt;
+        },
+        [&] { writeDirect(db, directOut); });
     std::filesystem::remove(layerOut);
     std::filesystem::remove(directOut);
 }
@@ -133,6 +115,6 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    for (const char* s : {"", "-wal", "-shm"}) std::filesystem::remove(jobDatabase() + s);
+    filebench::removeDatabase(jobDatabase());
     return 0;
 }

@@ -2,9 +2,9 @@
 // corrections: the RAVOFILE writer (database layer, blocks in memory, look-ups matched in
 // memory, Shift-JIS, write-then-rename) beside the most direct way of writing the same kind
 // of records (SQLite's C API, one hash of the corrections, snprintf, one fwrite).
-//   layer_ms   time of the writer per iteration
-//   direct_ms  time of the direct loop per iteration
-//   ratio      layer / direct over all iterations
+// Counters: layer_ms, direct_ms and ratio (see FileBench.h).
+
+#include "FileBench.h"
 
 #include "resultsfile/core/ResultsFile.h"
 #include "schema/Schema.h"
@@ -14,12 +14,11 @@
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
-#include <unistd.h>
 #include <unordered_map>
 
 namespace {
@@ -27,12 +26,8 @@ namespace {
 constexpr int kRoutes = 100;
 constexpr int kPerRoute = 100;
 constexpr const char* kProject = "1 4301011";
-using Clock = std::chrono::steady_clock;
 
-std::string tempPath(const std::string& name) {
-    return (std::filesystem::temp_directory_path() / ("ravo_rfbench_" + std::to_string(::getpid()) + "_" + name))
-        .string();
-}
+std::string tempPath(const std::string& name) { return filebench::tempPath("ravo_rfbench_", name); }
 
 std::string routeOf(int r) {
     char b[16];
@@ -43,7 +38,7 @@ std::string routeOf(int r) {
 const std::string& jobDatabase() {
     static const std::string path = [] {
         const std::string p = tempPath("job.mdb");
-        for (const char* s : {"", "-wal", "-shm"}) std::filesystem::remove(p + s);
+        filebench::removeDatabase(p);
         schema::createMaster(p);
         dao::Database db = dao::DBEngine::Workspaces(0).OpenDatabase(p);
         auto& ws = dao::DBEngine::Workspaces(0);
@@ -117,13 +112,7 @@ void writeDirect(const std::string& dbPath, const std::string& out) {
     sqlite3_finalize(st);
     sqlite3_close(db);
     file += "P08,0.000,\r\nP99,\r\n";
-    const std::string temp = out + ".tmp";
-    FILE* f = std::fopen(temp.c_str(), "wb");
-    std::fwrite(file.data(), 1, file.size(), f);
-    std::fflush(f);
-    ::fsync(::fileno(f));
-    std::fclose(f);
-    std::rename(temp.c_str(), out.c_str());
+    filebench::writeThenRename(file, out);
 }
 
 void BM_ResultsFileOf10000Benchmarks(benchmark::State& state) {
@@ -131,22 +120,15 @@ void BM_ResultsFileOf10000Benchmarks(benchmark::State& state) {
     const std::string layerOut = tempPath("layer.txt"), directOut = tempPath("direct.txt");
     dao::Database db = dao::DBEngine::Workspaces(0).OpenDatabase(dbPath);
     const resultsfile::core::Request req{"A", kProject, "1", 1, true};
-    double layer = 0, direct = 0;
-    for (auto _ : state) {
-        auto t0 = Clock::now();
-        const resultsfile::core::Outcome out = resultsfile::core::writeResultsFile(db, req, layerOut);
-        auto t1 = Clock::now();
-        writeDirect(dbPath, directOut);
-        auto t2 = Clock::now();
-        if (out.status != resultsfile::core::Status::Written) state.SkipWithError(out.message.c_str());
-        layer += std::chrono::duration<double, std::milli>(t1 - t0).count();
-        direct += std::chrono::duration<double, std::milli>(t2 - t1).count();
-    }
+    filebench::timeBesideDirect(
+        state,
+        [&]() -> std::optional<std::string> {
+            const resultsfile::core::Outcome out = resultsfile::core::writeResultsFile(db, req, layerOut);
+            if (out.status != resultsfile::core::Status::Written) return out.message;
+            return std::nullopt;
+        },
+        [&] { writeDirect(dbPath, directOut); });
     db.Close();
-    const double n = static_cast<double>(state.iterations());
-    state.counters["layer_ms"] = layer / n;
-    state.counters["direct_ms"] = direct / n;
-    state.counters["ratio"] = direct > 0 ? layer / direct : 0;
     std::filesystem::remove(layerOut);
     std::filesystem::remove(directOut);
 }
@@ -158,6 +140,6 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    for (const char* s : {"", "-wal", "-shm"}) std::filesystem::remove(jobDatabase() + s);
+    filebench::removeDatabase(jobDatabase());
     return 0;
 }

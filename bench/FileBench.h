@@ -1,0 +1,63 @@
+#pragma once
+// Parts the benchmarks of a file writer share: a private temporary path, the direct
+// write-then-rename of the text the direct way builds, the timing of the writer beside the
+// direct way, and the removal of the benchmark's job database.
+//   layer_ms   time of the writer per iteration
+//   direct_ms  time of the direct way per iteration
+//   ratio      layer / direct over all iterations
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <unistd.h>
+
+namespace filebench {
+
+// A file in the temporary folder, named by the benchmark's prefix and this process.
+inline std::string tempPath(const std::string& prefix, const std::string& name) {
+    return (std::filesystem::temp_directory_path() / (prefix + std::to_string(::getpid()) + "_" + name)).string();
+}
+
+// Writes text to a temporary file beside `out`, flushes it to the disk and renames it.
+inline void writeThenRename(const std::string& text, const std::string& out) {
+    const std::string temp = out + ".tmp";
+    FILE* f = std::fopen(temp.c_str(), "wb");
+    std::fwrite(text.data(), 1, text.size(), f);
+    std::fflush(f);
+    ::fsync(::fileno(f));
+    std::fclose(f);
+    std::rename(temp.c_str(), out.c_str());
+}
+
+// Removes a database file with its -wal and -shm companions.
+inline void removeDatabase(const std::string& path) {
+    for (const char* s : {"", "-wal", "-shm"}) std::filesystem::remove(path + s);
+}
+
+// Runs `layer` then `direct` on each iteration and reports their times. `layer` returns
+// the writer's error, which skips the benchmark, or nothing when it wrote.
+template <class Layer, class Direct>
+void timeBesideDirect(benchmark::State& state, Layer&& layer, Direct&& direct) {
+    using Clock = std::chrono::steady_clock;
+    double layerMs = 0, directMs = 0;
+    for (auto _ : state) {
+        auto t0 = Clock::now();
+        const std::optional<std::string> error = layer();
+        auto t1 = Clock::now();
+        direct();
+        auto t2 = Clock::now();
+        if (error) state.SkipWithError(error->c_str());
+        layerMs += std::chrono::duration<double, std::milli>(t1 - t0).count();
+        directMs += std::chrono::duration<double, std::milli>(t2 - t1).count();
+    }
+    const double n = static_cast<double>(state.iterations());
+    state.counters["layer_ms"] = layerMs / n;
+    state.counters["direct_ms"] = directMs / n;
+    state.counters["ratio"] = directMs > 0 ? layerMs / directMs : 0;
+}
+
+}  // namespace filebench
