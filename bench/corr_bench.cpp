@@ -1,24 +1,16 @@
 // The orthometric, ellipse, single-route and variation corrections of a job with 10,000
 // benchmarks on one route: load, recompute, save and reopen, each beside the most direct way of doing the same work (SQLite's C API,
 // snprintf, plain loops over doubles) on the same database file.
-//   layer_ms   time of the correction program's step per iteration
-//   direct_ms  time of the direct way per iteration
-//   ratio      layer / direct over all iterations
+// The counters are those of corr_bench_support.h.
+
+#include "corr_bench_support.h"
 
 #include "corr/core/Corr.h"
-#include "schema/Schema.h"
 
-#include "dao/Dao.h"
-
-#include <benchmark/benchmark.h>
-#include <sqlite3.h>
-
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <functional>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -26,21 +18,14 @@
 namespace {
 
 namespace cc = corr::core;
+using namespace corr_bench;
 constexpr int kBenchmarks = 10000;
-using Clock = std::chrono::steady_clock;
-
-std::string tempPath(const std::string& name) {
-    return (std::filesystem::temp_directory_path() / ("ravo_corrbench_" + std::to_string(::getpid()) + "_" + name))
-        .string();
-}
 
 const cc::SetKey kKey{"A", "R1", cc::route8("A-1"), "0"};
 
 const std::string& jobDatabase() {
     static const std::string path = [] {
-        const std::string p = tempPath("job.mdb");
-        for (const char* s : {"", "-wal", "-shm"}) std::filesystem::remove(p + s);
-        schema::createMaster(p);
+        const std::string p = newJobDatabase("ravo_corrbench_" + std::to_string(::getpid()) + "_job.mdb");
         dao::Database db = dao::DBEngine::Workspaces(0).OpenDatabase(p);
         dao::Transaction tx;
         for (int i = 1; i <= kBenchmarks; ++i) {
@@ -140,42 +125,8 @@ void recomputeDirect(const std::vector<Row>& rows, std::vector<std::string>& tex
     }
 }
 
-void report(benchmark::State& state, double layer, double direct) {
-    const double n = static_cast<double>(state.iterations());
-    state.counters["layer_ms"] = layer / n;
-    state.counters["direct_ms"] = direct / n;
-    state.counters["ratio"] = direct > 0 ? layer / direct : 0;
-}
-
-double ms(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double, std::milli>(b - a).count(); }
-
-// Runs the step of the program and the direct way once per iteration.
-void compare(benchmark::State& state, const std::function<void()>& layerStep, const std::function<void()>& directStep) {
-    double layer = 0, direct = 0;
-    for (auto _ : state) {
-        const auto t0 = Clock::now();
-        layerStep();
-        const auto t1 = Clock::now();
-        directStep();
-        const auto t2 = Clock::now();
-        layer += ms(t0, t1);
-        direct += ms(t1, t2);
-    }
-    report(state, layer, direct);
-}
-
-struct Fixture {
-    Fixture() {
-        db = dao::DBEngine::Workspaces(0).OpenDatabase(jobDatabase());
-        sqlite3_open(jobDatabase().c_str(), &raw);
-        sqlite3_exec(raw, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
-    }
-    ~Fixture() {
-        sqlite3_close(raw);
-        db.Close();
-    }
-    dao::Database db;
-    sqlite3* raw = nullptr;
+struct Fixture : Connections {
+    Fixture() : Connections(jobDatabase()) {}
     std::vector<std::string> texts;
     const cc::Formats f{1};
 };

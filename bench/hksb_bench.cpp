@@ -2,23 +2,14 @@
 // their orthometric corrections: building the book from the results and saving it, each beside
 // the most direct way of doing the same work (SQLite's C API, a hash of the corrections,
 // snprintf) on the same database file.
-//   layer_ms   time of the correction program's step per iteration
-//   direct_ms  time of the direct way per iteration
-//   ratio      layer / direct over all iterations
+// The counters are those of corr_bench_support.h.
+
+#include "corr_bench_support.h"
 
 #include "corr/core/Hksb.h"
-#include "schema/Schema.h"
 
-#include "dao/Dao.h"
-
-#include <benchmark/benchmark.h>
-#include <sqlite3.h>
-
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
-#include <functional>
 #include <string>
 #include <unistd.h>
 #include <unordered_map>
@@ -28,18 +19,15 @@ namespace {
 
 namespace cc = corr::core;
 namespace k = corr::core::hksb;
+using namespace corr_bench;
 constexpr int kRoutes = 20;
 constexpr int kPerRoute = 500;
-using Clock = std::chrono::steady_clock;
 
 std::string routeName(int r) { return cc::route8("A-" + std::to_string(r)); }
 
 const std::string& jobDatabase() {
     static const std::string path = [] {
-        const std::string p =
-            (std::filesystem::temp_directory_path() / ("ravo_hksbbench_" + std::to_string(::getpid()) + ".mdb")).string();
-        for (const char* s : {"", "-wal", "-shm"}) std::filesystem::remove(p + s);
-        schema::createMaster(p);
+        const std::string p = newJobDatabase("ravo_hksbbench_" + std::to_string(::getpid()) + ".mdb");
         dao::Database db = dao::DBEngine::Workspaces(0).OpenDatabase(p);
         // Dates come as "yyyymmdd" and as "yyyy/mm/dd".
         db.Execute("ALTER TABLE KansokuSeikaData ALTER COLUMN 観測年月日 TEXT(10)");
@@ -71,30 +59,6 @@ std::vector<std::string> routeItems() {
     std::vector<std::string> out;
     for (int r = 1; r <= kRoutes; ++r) out.push_back(k::routeItem("R1", routeName(r)));
     return out;
-}
-
-double ms(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double, std::milli>(b - a).count(); }
-
-void compare(benchmark::State& state, const std::function<void()>& layerStep, const std::function<void()>& directStep) {
-    double layer = 0, direct = 0;
-    for (auto _ : state) {
-        const auto t0 = Clock::now();
-        layerStep();
-        const auto t1 = Clock::now();
-        directStep();
-        const auto t2 = Clock::now();
-        layer += ms(t0, t1);
-        direct += ms(t1, t2);
-    }
-    const double n = static_cast<double>(state.iterations());
-    state.counters["layer_ms"] = layer / n;
-    state.counters["direct_ms"] = direct / n;
-    state.counters["ratio"] = direct > 0 ? layer / direct : 0;
-}
-
-const char* text(sqlite3_stmt* st, int i) {
-    const unsigned char* t = sqlite3_column_text(st, i);
-    return t ? reinterpret_cast<const char*>(t) : "";
 }
 
 struct DirectRow {
@@ -184,18 +148,8 @@ void saveDirect(sqlite3* db, const std::vector<DirectRow>& rows) {
     sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
 }
 
-struct Fixture {
-    Fixture() {
-        db = dao::DBEngine::Workspaces(0).OpenDatabase(jobDatabase());
-        sqlite3_open(jobDatabase().c_str(), &raw);
-        sqlite3_exec(raw, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
-    }
-    ~Fixture() {
-        sqlite3_close(raw);
-        db.Close();
-    }
-    dao::Database db;
-    sqlite3* raw = nullptr;
+struct Fixture : Connections {
+    Fixture() : Connections(jobDatabase()) {}
 };
 
 void BM_BookBuild(benchmark::State& state) {

@@ -1,0 +1,81 @@
+#pragma once
+// What the correction program's benchmarks share: a fresh job database in the temporary
+// folder, the program's connection beside SQLite's own on it, and the timing of the program's
+// step beside the direct way of doing the same work.
+//   layer_ms   time of the correction program's step per iteration
+//   direct_ms  time of the direct way per iteration
+//   ratio      layer / direct over all iterations
+
+#include "schema/Schema.h"
+
+#include "dao/Dao.h"
+
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <string>
+
+namespace corr_bench {
+
+using Clock = std::chrono::steady_clock;
+
+// An empty job database of the current layout at the temporary folder's `fileName`, whatever
+// an earlier run left there removed first.
+inline std::string newJobDatabase(const std::string& fileName) {
+    const std::string p = (std::filesystem::temp_directory_path() / fileName).string();
+    for (const char* s : {"", "-wal", "-shm"}) std::filesystem::remove(p + s);
+    schema::createMaster(p);
+    return p;
+}
+
+// The program's connection and SQLite's own on the same database file.
+struct Connections {
+    explicit Connections(const std::string& path) {
+        db = dao::DBEngine::Workspaces(0).OpenDatabase(path);
+        sqlite3_open(path.c_str(), &raw);
+        sqlite3_exec(raw, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
+    }
+    ~Connections() {
+        sqlite3_close(raw);
+        db.Close();
+    }
+    Connections(const Connections&) = delete;
+    Connections& operator=(const Connections&) = delete;
+
+    dao::Database db;
+    sqlite3* raw = nullptr;
+};
+
+// A column's text, "" for Null.
+inline const char* text(sqlite3_stmt* st, int i) {
+    const unsigned char* t = sqlite3_column_text(st, i);
+    return t ? reinterpret_cast<const char*>(t) : "";
+}
+
+inline double ms(Clock::time_point a, Clock::time_point b) {
+    return std::chrono::duration<double, std::milli>(b - a).count();
+}
+
+// Runs the step of the program and the direct way once per iteration.
+inline void compare(benchmark::State& state, const std::function<void()>& layerStep,
+                    const std::function<void()>& directStep) {
+    double layer = 0, direct = 0;
+    for (auto _ : state) {
+        const auto t0 = Clock::now();
+        layerStep();
+        const auto t1 = Clock::now();
+        directStep();
+        const auto t2 = Clock::now();
+        layer += ms(t0, t1);
+        direct += ms(t1, t2);
+    }
+    const double n = static_cast<double>(state.iterations());
+    state.counters["layer_ms"] = layer / n;
+    state.counters["direct_ms"] = direct / n;
+    state.counters["ratio"] = direct > 0 ? layer / direct : 0;
+}
+
+}  // namespace corr_bench
