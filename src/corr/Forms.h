@@ -114,6 +114,11 @@ protected:
     // True when all three labels name the set; clearSet empties them.
     bool setNamed() const;
     void clearSet();
+    // The load of a screen with both chooser tabs: the empty grid, the data kinds listed, the
+    // results chooser shown.
+    void loadOnChooser(const std::function<void()>& initGrid);
+    // Saves the set the three labels name with `save` and says so; nothing when one is empty.
+    void saveNamedSet(const std::function<void(dao::Database&)>& save);
     // The set chosen on chooser tab 1 (results) or 2 (saved sets) goes to the three labels.
     void takeChosenSet(int tab);
     // A data kind chosen on a chooser tab empties both choosers and lists the kind's projects;

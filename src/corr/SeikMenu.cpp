@@ -193,6 +193,22 @@ void CorrectionScreen::clearSet() {
     lblDatakubun.setCaption("");
 }
 
+void CorrectionScreen::loadOnChooser(const std::function<void()>& initGrid) {
+    Common::SetMousePointer(11);
+    initGrid();
+    FcEditSetLstDataKubun(*this);
+    SSTab1.setTab(1);
+    Common::SetMousePointer(0);
+}
+
+void CorrectionScreen::saveNamedSet(const std::function<void(dao::Database&)>& save) {
+    if (!setNamed()) return;
+    Common::SetMousePointer(11);
+    const bool saved = withJob("FcDbSave", save);
+    if (saved) ui::MsgBox("保存しました", ui::vbOKOnly);
+    Common::SetMousePointer(0);
+}
+
 void CorrectionScreen::takeChosenSet(int tab) {
     lblJigyobango.setCaption((tab == 1 ? cmbJIgyoBango1 : cmbJIgyoBango2).Text());
     lblRosenbango.setCaption((tab == 1 ? cmbRosenBango1 : cmbRosenBango2).Text());

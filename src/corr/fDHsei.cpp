@@ -93,13 +93,7 @@ void fDHsei::showGrids() {
     copyToGrid(grid2, Grid2);
 }
 
-void fDHsei::Form_Load() {
-    Common::SetMousePointer(11);
-    FcDHseiInitGrid();
-    FcEditSetLstDataKubun(*this);
-    SSTab1.setTab(1);
-    Common::SetMousePointer(0);
-}
+void fDHsei::Form_Load() { loadOnChooser([this] { FcDHseiInitGrid(); }); }
 
 void fDHsei::Form_Resize() { scaleTabAndGrid(8955, 6105, 8610, 5295, 7395, 3900); }
 

@@ -37,13 +37,7 @@ void fSHsei::FcInitGrid1() {
     Grid1.setCol(0);
 }
 
-void fSHsei::Form_Load() {
-    Common::SetMousePointer(11);
-    FcInitGrid1();
-    FcEditSetLstDataKubun(*this);
-    SSTab1.setTab(1);
-    Common::SetMousePointer(0);
-}
+void fSHsei::Form_Load() { loadOnChooser([this] { FcInitGrid1(); }); }
 
 void fSHsei::Form_Resize() { scaleTabAndGrid(8970, 6075, 8655, 5295, 8400, 3700); }
 
@@ -101,14 +95,7 @@ void fSHsei::mitem_Click(int Index) {
         Form_Resize();
         clearSet();
         break;
-    case 1: {
-        if (!setNamed()) return;
-        Common::SetMousePointer(11);
-        const bool saved = withJob("FcDbSave", [&](dao::Database& db) { o::save(db, labelKey(), grid); });
-        if (saved) ui::MsgBox("保存しました", ui::vbOKOnly);
-        Common::SetMousePointer(0);
-        break;
-    }
+    case 1: saveNamedSet([this](dao::Database& db) { o::save(db, labelKey(), grid); }); break;
     default: Unload(); break;
     }
 }

@@ -66,13 +66,7 @@ void fTHsei::showLists(const t::Lists& lists) {
     for (const std::string& bm : lists.known) lstKiti.AddItem(bm);
 }
 
-void fTHsei::Form_Load() {
-    Common::SetMousePointer(11);
-    FcTanrosenInitGrid();
-    FcEditSetLstDataKubun(*this);
-    SSTab1.setTab(1);
-    Common::SetMousePointer(0);
-}
+void fTHsei::Form_Load() { loadOnChooser([this] { FcTanrosenInitGrid(); }); }
 
 void fTHsei::Form_Resize() {
     scaleTabAndGrid(8970, 6075, 8655, 5295, 8295, 2295);
@@ -143,14 +137,7 @@ void fTHsei::mitem_Click(int Index) {
         lstSuijyun.Clear();
         lstKiti.Clear();
         break;
-    case 1: {
-        if (!setNamed()) return;
-        Common::SetMousePointer(11);
-        const bool saved = withJob("FcDbSave", [&](dao::Database& db) { t::save(db, labelKey(), grid); });
-        if (saved) ui::MsgBox("保存しました", ui::vbOKOnly);
-        Common::SetMousePointer(0);
-        break;
-    }
+    case 1: saveNamedSet([this](dao::Database& db) { t::save(db, labelKey(), grid); }); break;
     default: Unload(); break;
     }
 }
