@@ -278,18 +278,20 @@ void BM_TanrosenSave(benchmark::State& state) {
 }
 
 // The variation correction: load with dates, then every section to a reference date.
+// The variation correction of the route loaded and computed to 2005/04/01 into `g`.
+void loadVariation(Fixture& fx, cc::TextGrid& g) {
+    const cc::hend::HendFormats hf(1);
+    cc::hend::initGrid(g);
+    cc::hend::load(fx.db, kKey, hf, g);
+    cc::hend::compute(g, "2005/04/01", hf);
+}
+
 void BM_HendLoadCompute(benchmark::State& state) {
     Fixture fx;
-    const cc::hend::HendFormats hf(1);
     cc::TextGrid g;
     const std::vector<Row> rows = loadDirect(fx.raw, fx.texts);
     compare(
-        state,
-        [&] {
-            cc::hend::initGrid(g);
-            cc::hend::load(fx.db, kKey, hf, g);
-            cc::hend::compute(g, "2005/04/01", hf);
-        },
+        state, [&] { loadVariation(fx, g); },
         [&] {
             loadDirect(fx.raw, fx.texts);
             char buf[32];
@@ -353,11 +355,8 @@ void saveHendDirect(sqlite3* db, const cc::TextGrid& g) {
 
 void BM_HendSave(benchmark::State& state) {
     Fixture fx;
-    const cc::hend::HendFormats hf(1);
     cc::TextGrid g;
-    cc::hend::initGrid(g);
-    cc::hend::load(fx.db, kKey, hf, g);
-    cc::hend::compute(g, "2005/04/01", hf);
+    loadVariation(fx, g);
     int written = 0;
     compare(state, [&] { written = cc::hend::save(fx.db, kKey, "2005/04/01", g); }, [&] { saveHendDirect(fx.raw, g); });
     if (written != kBenchmarks) state.SkipWithError("rows");
@@ -369,9 +368,7 @@ void BM_HendReopen(benchmark::State& state) {
     Fixture fx;
     const cc::hend::HendFormats hf(1);
     cc::TextGrid g;
-    cc::hend::initGrid(g);
-    cc::hend::load(fx.db, kKey, hf, g);
-    cc::hend::compute(g, "2005/04/01", hf);
+    loadVariation(fx, g);
     cc::hend::save(fx.db, kKey, "2005/04/01", g);
     size_t typed = 1;
     std::vector<std::vector<std::string>> direct;

@@ -170,12 +170,17 @@ void BM_BookBuild(benchmark::State& state) {
     if (direct.size() != static_cast<size_t>(kRoutes * (kPerRoute - 1))) state.SkipWithError("direct rows");
 }
 
+// The orthometric book of every route built into `g`, its period into `p`.
+void buildBook(Fixture& fx, cc::TextGrid& g, k::Period& p) {
+    k::initGrid(g, true);
+    k::build(fx.db, "A", true, 1, routeItems(), g, p);
+}
+
 void BM_BookSave(benchmark::State& state) {
     Fixture fx;
     cc::TextGrid g;
-    k::initGrid(g, true);
     k::Period p;
-    k::build(fx.db, "A", true, 1, routeItems(), g, p);
+    buildBook(fx, g, p);
     k::setYears(g, "2004", "2000");
     const std::vector<DirectRow> direct = buildDirect(fx.raw);
     compare(state, [&] { k::save(fx.db, "A", true, "7", g, p); }, [&] { saveDirect(fx.raw, direct); });
@@ -184,9 +189,8 @@ void BM_BookSave(benchmark::State& state) {
 void BM_BookReopen(benchmark::State& state) {
     Fixture fx;
     cc::TextGrid g;
-    k::initGrid(g, true);
     k::Period p;
-    k::build(fx.db, "A", true, 1, routeItems(), g, p);
+    buildBook(fx, g, p);
     k::save(fx.db, "A", true, "7", g, p);
     saveDirect(fx.raw, buildDirect(fx.raw));
     std::vector<std::string> texts;
