@@ -62,6 +62,19 @@ void readHead(dao::Database& db, const Job& job, const ReopenKey& k, PrState& st
     st.kansokuZennen = trimmed(rs["観測前年"].Value());
 }
 
+// The state a reopen starts from: the report's key in the boxes, the route's start not
+// yet found ("0") and the two years from the report's head.
+PrState reopenedState(dao::Database& db, const Job& job, const ReopenKey& k, const PrState& st) {
+    PrState s = st;
+    s.jigyoBox = k.jigyo;
+    s.rosenBox = k.padded;
+    s.sokuhouNo = k.sokuhouNo;
+    s.kind = k.kind;
+    s.rosenTop = "0";
+    readHead(db, job, k, s);
+    return s;
+}
+
 dao::Recordset reportRows(dao::Database& db, const Job& job, const ReopenKey& k, bool nullIsKind0) {
     dao::Params params{vb::Variant(k.kind)};
     std::string sql = std::string("SELECT * FROM ") + TblKansokuData + " WHERE";
@@ -104,6 +117,24 @@ std::string signedFmt(const dao::Recordset& rs, const char* sign, const char* va
     return fmtCell(trimBlanks(asText(rs[sign].Value()) + v), pattern);
 }
 
+// The cells of a benchmark row both reopens copy alike: setups, era, change, mean
+// temperature with its sign, data kind, instrument, observer and route end.
+void benchTail(const dao::Recordset& rs, PrGrid& out, int r) {
+    auto T = [&](const char* name) { return trimmed(rs[name].Value()); };
+    out.cell(r, pcSetups) = T("測点数");
+    out.cell(r, pcNengoCode) = T("年号Code");
+    out.cell(r, pcNengoKanji) = T("年号漢字");
+    out.cell(r, pcHenkoCode) = T("変更Code");
+    out.cell(r, pcHenkoName) = T("変更名");
+    const std::string avg = T("平均温度");
+    out.cell(r, pcAvgTemp) =
+        avg.empty() ? std::string() : trimBlanks(asText(rs["平均温度符号"].Value()) + fmtCell(avg, "##0.0"));
+    out.cell(r, pcKind) = T("DataKubun");
+    out.cell(r, pcInstrument) = T("使用機械名_分類番号");
+    out.cell(r, pcObserver) = T("観測者名_分類番号");
+    out.cell(r, pcRouteEnd) = T("RosenEndDataFlg");
+}
+
 }  // namespace
 
 bool FcPrAccZenkaiSokuhouData(dao::Database& db, const Job& job, const PrReopenSelection& sel, PrState& st,
@@ -137,15 +168,10 @@ bool FcPrintDataReOpen(dao::Database& db, const Job& job, const PrReopenSelectio
         return false;
     }
     try {
-        PrState s = st;
+        // The route's start mark stays "0" until the start is found at the route's first benchmark.
+        PrState s = reopenedState(db, job, k, st);
         PrGrid out = grid;
         const PrFormats& f = s.formats;
-        s.jigyoBox = k.jigyo;
-        s.rosenBox = k.padded;
-        s.sokuhouNo = k.sokuhouNo;
-        s.kind = k.kind;
-        s.rosenTop = "0";  // until the report's start is found at the route's first benchmark
-        readHead(db, job, k, s);
 
         PrBenchList list;
         if (!sub_SetlstHyousekiNo(db, job, k.kind, k.jigyo, k.chosenRoute, list, message)) return false;
@@ -212,20 +238,7 @@ bool FcPrintDataReOpen(dao::Database& db, const Job& job, const PrReopenSelectio
             out.cell(r, pcBocho) = end ? std::string() : fmtOr0(T("膨張係数"), f.bochoKeisu);
             out.cell(r, pcBiko) = T("備考1");
             out.cell(r, pcRod) = T("使用標尺名_分類番号");
-            out.cell(r, pcSetups) = T("測点数");
-            out.cell(r, pcNengoCode) = T("年号Code");
-            out.cell(r, pcNengoKanji) = T("年号漢字");
-            out.cell(r, pcHenkoCode) = T("変更Code");
-            out.cell(r, pcHenkoName) = T("変更名");
-            {
-                const std::string avg = T("平均温度");
-                out.cell(r, pcAvgTemp) =
-                    avg.empty() ? std::string() : trimBlanks(asText(rs["平均温度符号"].Value()) + fmtCell(avg, "##0.0"));
-            }
-            out.cell(r, pcKind) = T("DataKubun");
-            out.cell(r, pcInstrument) = T("使用機械名_分類番号");
-            out.cell(r, pcObserver) = T("観測者名_分類番号");
-            out.cell(r, pcRouteEnd) = T("RosenEndDataFlg");
+            benchTail(rs, out, r);
             out.cell(r, pcSaveOrder) = T("誤差");
             // The route number keeps its blanks: it is the report's key when saved again.
             out.cell(r, pcRoute) = asText(rs["路線番号"].Value());
@@ -261,15 +274,10 @@ bool FcPrintDataReOpen4AvrgFix(dao::Database& db, const Job& job, const PrReopen
     ReopenKey k;
     if (!reopenKey(sel, k)) return true;
     try {
-        PrState s = st;
+        // A one-way report never carries the route's starting distance: its start mark stays "0".
+        PrState s = reopenedState(db, job, k, st);
         PrGrid out = grid;
         const PrFormats& f = s.formats;
-        s.jigyoBox = k.jigyo;
-        s.rosenBox = k.padded;
-        s.sokuhouNo = k.sokuhouNo;
-        s.kind = k.kind;
-        s.rosenTop = "0";  // a one-way report never carries the route's starting distance
-        readHead(db, job, k, s);
         dao::Recordset rs = reportRows(db, job, k, false);
         // A run of 0 or without a value shows its sign alone.
         auto run = [&](const char* sign, const char* value, const std::string& pattern) {
@@ -296,20 +304,7 @@ bool FcPrintDataReOpen4AvrgFix(dao::Database& db, const Job& job, const PrReopen
             out.cell(r, pcBocho) = fmtCell(T("膨張係数"), f.bochoKeisu);
             out.cell(r, pcBiko) = T("備考1");
             out.cell(r, pcRod) = T("詳細使用標尺名_分類番号");
-            out.cell(r, pcSetups) = T("測点数");
-            out.cell(r, pcNengoCode) = T("年号Code");
-            out.cell(r, pcNengoKanji) = T("年号漢字");
-            out.cell(r, pcHenkoCode) = T("変更Code");
-            out.cell(r, pcHenkoName) = T("変更名");
-            {
-                const std::string avg = T("平均温度");
-                out.cell(r, pcAvgTemp) =
-                    avg.empty() ? std::string() : trimBlanks(asText(rs["平均温度符号"].Value()) + fmtCell(avg, "##0.0"));
-            }
-            out.cell(r, pcKind) = T("DataKubun");
-            out.cell(r, pcInstrument) = T("使用機械名_分類番号");
-            out.cell(r, pcObserver) = T("観測者名_分類番号");
-            out.cell(r, pcRouteEnd) = T("RosenEndDataFlg");
+            benchTail(rs, out, r);
             if (end) continue;
             const int iv = r + 1;
             out.cell(iv, pcDist) = T("距離");
