@@ -371,6 +371,31 @@ void fPR::lstHyousekiNoII_Click() {
     if (i < lstEnd.ListCount()) lstEnd.setListIndex(i);
 }
 
+// A report loaded or reopened aside becomes the form's: on failure the cursor comes back
+// and the message shows, and the report on the screen stays; otherwise the grid is laid
+// out anew and the report, its data kind and its key boxes are taken.
+bool fPR::takeReport(bool ok, const fieldbook::Message& m, trend::PrState& st, trend::PrGrid& g,
+                     const std::string& caption, const std::string& jigyo, const std::string& rosen) {
+    if (!ok) {
+        Common::SetMousePointer(0);
+        if (!m.text.empty()) showMessage(m);
+        return false;
+    }
+    FcPrInitGrid();
+    Form_Resize();
+    state = std::move(st);
+    grid = std::move(g);
+    const std::string kind = trend::prKindOf(caption);
+    lblDatakubun.setCaption(caption);
+    txtJigyo.setText(jigyo);
+    txtRosen.setText(rosen);
+    txtDataK.setText(kind);
+    txtDataKubun.setText(kind);
+    txtJigyobango.setText(state.jigyoBox);
+    txtRosenBangou.setText(state.rosenBox);
+    return true;
+}
+
 void fPR::cmdAccPrintData_Click() {
     Common::SetMousePointer(11);
     const std::string caption = trimBlanks(listText(LstDataKubun));
@@ -389,23 +414,8 @@ void fPR::cmdAccPrintData_Click() {
         st.useTemperature = grade.useTemperature;
         return trend::loadNewReport(db, currentJob(), sel, st, g, &m);
     });
-    if (!loaded) {
-        Common::SetMousePointer(0);
-        if (!m.text.empty()) showMessage(m);
-        return;
-    }
-    FcPrInitGrid();
-    Form_Resize();
-    state = std::move(st);
-    grid = std::move(g);
-    lblDatakubun.setCaption(caption);
-    txtJigyo.setText(cmbJIgyoBango.Text());
-    txtRosen.setText(cmbRosenBango.Text());
-    txtDataK.setText(kind);
-    txtDataKubun.setText(kind);
+    if (!takeReport(loaded, m, st, g, caption, cmbJIgyoBango.Text(), cmbRosenBango.Text())) return;
     if (kind == "0" || kind == "1" || kind == "2") txtRosenTop.setText(lstStart.ListIndex() == 0 ? "1" : "0");
-    txtJigyobango.setText(state.jigyoBox);
-    txtRosenBangou.setText(state.rosenBox);
     showGrid();
     PrDataUpdated = true;
     m1item[1].setEnabled(true);
@@ -448,7 +458,6 @@ void fPR::cmbRosenBango2_Click() {
 void fPR::CmdPrDataOpen_Click() {
     Common::SetMousePointer(11);
     const std::string caption = listText(LstDataKubun1);
-    const std::string kind = trend::prKindOf(caption);
     // As the load: the reopen runs aside, and a reopen that finds nothing or fails leaves
     // the report shown (and its changed-mark) as it was.
     trend::PrState st = state;
@@ -458,23 +467,8 @@ void fPR::CmdPrDataOpen_Click() {
     const bool opened = onJob(m, "FcPrintDataReOpen", [&](dao::Database& db) {
         return trend::reopenReport(db, currentJob(), sel, st, g, &m);
     });
-    if (!opened) {
-        Common::SetMousePointer(0);
-        if (!m.text.empty()) showMessage(m);
-        return;
-    }
-    FcPrInitGrid();
-    Form_Resize();
-    state = std::move(st);
-    grid = std::move(g);
-    lblDatakubun.setCaption(caption);
-    txtJigyo.setText(cmbJIgyoBango2.Text());
-    txtRosen.setText(cmbRosenBango2.Text());
-    txtDataK.setText(kind);
-    txtDataKubun.setText(kind);
+    if (!takeReport(opened, m, st, g, caption, cmbJIgyoBango2.Text(), cmbRosenBango2.Text())) return;
     txtRosenTop.setText(state.rosenTop);
-    txtJigyobango.setText(state.jigyoBox);
-    txtRosenBangou.setText(state.rosenBox);
     txtSokuhouNo.setText(state.sokuhouNo);
     txtKansokuNen.setText(state.kansokuNen);
     TxtKansokuZennen.setText(state.kansokuZennen);
