@@ -7,6 +7,7 @@
 #include "trend/core/Hksnb.h"
 #include "ui/Ui.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,13 @@ void fillList(ui::ListBox& list, const std::vector<std::string>& items);
 void moveSelected(ui::ListBox& from, ui::ListBox& to);
 // The current job as the core takes it.
 trend::Job currentJob();
+// Runs one core call on a connection of its own; a connection that cannot be opened is
+// reported under the routine's name, and a failed call's message is shown.
+bool withJob(const char* routine, const std::function<bool(dao::Database&, trend::Message&)>& call);
+// Lays out a flex grid as the headed empty grid of the core's columns (widths, alignments).
+void layOutGrid(ui::FlexGrid& grid, const std::vector<trend::GridColumn>& cols);
+// The selected entry of a list, trimmed; nothing selected reads empty.
+std::string selectedText(const ui::ListBox& list);
 }  // namespace variation
 
 class frmHeoduGuraph : public ui::Form {

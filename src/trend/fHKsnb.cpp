@@ -13,27 +13,11 @@ namespace ravotrend {
 
 using variation::currentJob;
 using variation::showMessage;
+using variation::withJob;
 
 namespace {
 
 std::string trimmed(const std::string& s) { return trend::detail::trimText(s); }
-
-// Opens the job for one call of the core and shows its message when it fails.
-template <class F>
-bool onJob(const char* routine, F&& call) {
-    dao::Database db;
-    try {
-        db = openJob();
-    } catch (const std::exception& e) {
-        reportError(e, routine);
-        return false;
-    }
-    trend::Message m;
-    const bool ok = call(db, m);
-    db.Close();
-    if (!ok && !m.text.empty()) showMessage(m);
-    return ok;
-}
 
 }  // namespace
 
@@ -127,8 +111,8 @@ fHKsnb::fHKsnb() : ui::Form("fHKsnb") {
 
 void fHKsnb::Form_Load() {
     Common::SetMousePointer(11);
-    onJob("FcAddRosenEndFlg", [](dao::Database& db, trend::Message& m) { return trend::FcAddRosenEndFlg(db, &m); });
-    onJob("HndzGetDbLstFromKansokuSeikaData", [this](dao::Database& db, trend::Message& m) {
+    withJob("FcAddRosenEndFlg", [](dao::Database& db, trend::Message& m) { return trend::FcAddRosenEndFlg(db, &m); });
+    withJob("HndzGetDbLstFromKansokuSeikaData", [this](dao::Database& db, trend::Message& m) {
         std::vector<std::string> items;
         const bool ok = trend::HndzGetDbLstFromKansokuSeikaData(db, currentJob(), items, &m);
         variation::fillList(LstSokuhouNo1, items);
@@ -163,7 +147,7 @@ void fHKsnb::Form_Resize() {
 }
 
 void fHKsnb::refreshBooks() {
-    onJob("HKsnbGetDbLstFromHendokansokuboData", [this](dao::Database& db, trend::Message& m) {
+    withJob("HKsnbGetDbLstFromHendokansokuboData", [this](dao::Database& db, trend::Message& m) {
         std::vector<std::string> items;
         const bool ok = trend::HKsnbGetDbLstFromHendokansokuboData(db, currentJob(), items, &m);
         variation::fillList(LstHksnbNo, items);
@@ -173,18 +157,7 @@ void fHKsnb::refreshBooks() {
 
 void fHKsnb::initGrid() {
     grid = trend::HKsnbSetFcInitToGrid1();
-    Grid1.setFixedRows(0);
-    Grid1.setFixedCols(0);
-    Grid1.setRows(1);
-    Grid1.setRows(2);
-    Grid1.setFixedRows(1);
-    Grid1.setCols(trend::HksnbLastCol + 1);
-    const auto& cols = trend::hksnbColumns();
-    for (int c = 0; c <= trend::HksnbLastCol; ++c) {
-        Grid1.setColWidth(c, cols[static_cast<std::size_t>(c)].width);
-        Grid1.setFixedAlignment(c, ui::flexAlignLeftBottom);
-        Grid1.setColAlignment(c, ui::flexAlignLeftCenter);
-    }
+    variation::layOutGrid(Grid1, trend::hksnbColumns());
     showBook();
     Grid1.setRow(1);
     Grid1.setCol(0);
@@ -223,7 +196,7 @@ void fHKsnb::CmdExeC2_Click() {
     initGrid();
     trend::HksnbPeriods p = periods();
     const std::vector<std::string> items = variation::listItems(LstSokuhouNo2);
-    onJob("HKsnbGetDbGrid1FromKansokuData", [&](dao::Database& db, trend::Message& m) {
+    withJob("HKsnbGetDbGrid1FromKansokuData", [&](dao::Database& db, trend::Message& m) {
         const bool ok = trend::HKsnbGetDbGrid1FromKansokuData(db, currentJob(), items, grid, p, &m);
         if (ok) setPeriods(p);
         return ok;
@@ -236,13 +209,8 @@ void fHKsnb::CmdExeD1_Click() { goStep('A', 0); }
 void fHKsnb::CmdExeD2_Click() { goStep('C', 2); }
 void fHKsnb::CmdExeE1_Click() { goStep('B', 1); }
 
-void fHKsnb::CmdExeD3_Click() {
-    lblStartNo.setCaption(LstHyousekiNo.ListIndex() >= 0 ? trimmed(LstHyousekiNo.Text()) : std::string());
-}
-
-void fHKsnb::CmdExeD4_Click() {
-    lblEndNo.setCaption(LstHyousekiNo.ListIndex() >= 0 ? trimmed(LstHyousekiNo.Text()) : std::string());
-}
+void fHKsnb::CmdExeD3_Click() { lblStartNo.setCaption(variation::selectedText(LstHyousekiNo)); }
+void fHKsnb::CmdExeD4_Click() { lblEndNo.setCaption(variation::selectedText(LstHyousekiNo)); }
 
 void fHKsnb::CmdExeD5_Click() {
     trend::Message m;
@@ -267,7 +235,7 @@ void fHKsnb::CmdExeE2_Click() {
     Common::SetMousePointer(11);
     trend::Message done;
     const trend::HksnbPeriods p = periods();
-    onJob("HKsnbSave", [&](dao::Database& db, trend::Message& m) {
+    withJob("HKsnbSave", [&](dao::Database& db, trend::Message& m) {
         const bool ok = trend::HKsnbSave(db, currentJob(), no, grid, p, &m);
         if (ok) done = m;
         return ok;
@@ -288,11 +256,11 @@ void fHKsnb::cmdMap_Click() {
 
 void fHKsnb::Command1_Click() {
     initGrid();
-    const std::string no = LstHksnbNo.ListIndex() >= 0 ? trimmed(LstHksnbNo.Text()) : std::string();
+    const std::string no = variation::selectedText(LstHksnbNo);
     txtHksnbNo.setText(no);
     Common::SetMousePointer(11);
     trend::HksnbPeriods p = periods();
-    onJob("HKsnbReopen", [&](dao::Database& db, trend::Message& m) {
+    withJob("HKsnbReopen", [&](dao::Database& db, trend::Message& m) {
         const bool ok = trend::HKsnbReopen(db, currentJob(), no, grid, p, &m);
         setPeriods(p);
         return ok;

@@ -64,17 +64,7 @@ void moveSelected(ui::ListBox& from, ui::ListBox& to) {
 
 trend::Job currentJob() { return trend::Job{Start.DbPath, Start.CurJobId, Start.CurTokyu}; }
 
-}  // namespace variation
-
-using variation::currentJob;
-using variation::showMessage;
-
-namespace {
-
-// Runs one core call on a connection of its own; a connection that cannot be opened is
-// reported under the procedure's name.
-template <class F>
-bool withJob(const char* routine, F&& call) {
+bool withJob(const char* routine, const std::function<bool(dao::Database&, trend::Message&)>& call) {
     dao::Database db;
     try {
         db = openJob();
@@ -88,6 +78,33 @@ bool withJob(const char* routine, F&& call) {
     if (!ok && !m.text.empty()) showMessage(m);
     return ok;
 }
+
+void layOutGrid(ui::FlexGrid& grid, const std::vector<trend::GridColumn>& cols) {
+    grid.setFixedRows(0);
+    grid.setFixedCols(0);
+    grid.setRows(1);
+    grid.setRows(2);
+    grid.setFixedRows(1);
+    const int n = static_cast<int>(cols.size());
+    grid.setCols(n);
+    for (int c = 0; c < n; ++c) {
+        grid.setColWidth(c, cols[static_cast<std::size_t>(c)].width);
+        grid.setFixedAlignment(c, ui::flexAlignLeftBottom);
+        grid.setColAlignment(c, ui::flexAlignLeftCenter);
+    }
+}
+
+std::string selectedText(const ui::ListBox& list) {
+    return list.ListIndex() >= 0 ? trend::detail::trimText(list.Text()) : std::string();
+}
+
+}  // namespace variation
+
+using variation::currentJob;
+using variation::showMessage;
+using variation::withJob;
+
+namespace {
 
 void fillCombo(ui::ComboBox& box, const std::vector<std::string>& items) {
     box.Clear();
@@ -192,18 +209,7 @@ void frmHeoduGuraph::Form_Unload(int& /*Cancel*/) { showMenu(); }
 
 void frmHeoduGuraph::initGrid() {
     grid = trend::HndzSetFcInitToGrid1();
-    Grid1.setFixedRows(0);
-    Grid1.setFixedCols(0);
-    Grid1.setRows(1);
-    Grid1.setRows(2);
-    Grid1.setFixedRows(1);
-    Grid1.setCols(trend::HndzLastCol + 1);
-    const auto& cols = trend::hndzColumns();
-    for (int c = 0; c <= trend::HndzLastCol; ++c) {
-        Grid1.setColWidth(c, cols[static_cast<std::size_t>(c)].width);
-        Grid1.setFixedAlignment(c, ui::flexAlignLeftBottom);
-        Grid1.setColAlignment(c, ui::flexAlignLeftCenter);
-    }
+    variation::layOutGrid(Grid1, trend::hndzColumns());
     showSeries();
     Grid1.setRow(1);
     Grid1.setCol(0);
@@ -345,13 +351,8 @@ void frmHeoduGuraph::CmdExeD2_Click() {
     lblHendouzCode.setCaption(trend::diagramCode(project(), route(), report()));
 }
 
-void frmHeoduGuraph::CmdExeD3_Click() {
-    lblStartNo.setCaption(LstHyousekiNo.ListIndex() >= 0 ? trimmed(LstHyousekiNo.Text()) : std::string());
-}
-
-void frmHeoduGuraph::CmdExeD4_Click() {
-    lblEndNo.setCaption(LstHyousekiNo.ListIndex() >= 0 ? trimmed(LstHyousekiNo.Text()) : std::string());
-}
+void frmHeoduGuraph::CmdExeD3_Click() { lblStartNo.setCaption(variation::selectedText(LstHyousekiNo)); }
+void frmHeoduGuraph::CmdExeD4_Click() { lblEndNo.setCaption(variation::selectedText(LstHyousekiNo)); }
 
 void frmHeoduGuraph::CmdExeD5_Click() {
     trend::Message m;
