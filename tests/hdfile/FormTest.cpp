@@ -6,6 +6,7 @@
 #include "JobRows.h"
 
 #include "shared/Common.h"
+#include "support/JobProgram.h"
 #include "support/ProgramFolder.h"
 #include "ui/ScriptedPrompter.h"
 #include "vb/Conversion.h"
@@ -33,17 +34,10 @@ std::string readBytes(const std::string& path) {
     return s.str();
 }
 
-class ExportWindow : public ::testing::Test {
+class ExportWindow : public ravo::test::JobProgramTest {
 protected:
     void SetUp() override {
-        Common::resetForTests();
-        Common::setProgramFolderForTests(pf.dir());
-        Common::setProgramEnd([this] { ++programEnds; });
-        db = pf.addJob('A');
-        pf.writeJobSel("A,1");
-        const std::string self = QCoreApplication::applicationFilePath().toStdString();
-        const char* argv[] = {self.c_str(), db.c_str()};
-        win::setCommandLine(2, argv);
+        startOnJobA("A,1");
         hdfile_test::fillMasters(db);
         ui::setAppTitle("RAVOEXPORT");
     }
@@ -55,11 +49,6 @@ protected:
     frmCSV& open() {
         forms::frmCSV->Show();
         return *forms::frmCSV;
-    }
-    std::vector<std::string> messageTexts() const {
-        std::vector<std::string> out;
-        for (const auto& m : prompter.messages()) out.push_back(m.text);
-        return out;
     }
     std::vector<std::string> rireki(const std::string& columns) {
         dao::Database d = dao::DBEngine::Workspaces(0).OpenDatabase(db);
@@ -83,12 +72,6 @@ protected:
         for (int c = 1; c < f.Grid1.Cols(); ++c) t += f.Grid1.TextMatrix(row, c);
         return t;
     }
-
-    ravo::test::ProgramFolder pf;
-    std::string db;
-    ui::ScriptedPrompter prompter;
-    ui::PrompterScope scope{prompter};
-    int programEnds = 0;
 };
 
 }  // namespace

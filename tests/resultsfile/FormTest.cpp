@@ -8,6 +8,7 @@
 
 #include "dao/Dao.h"
 #include "shared/Common.h"
+#include "support/JobProgram.h"
 #include "ui/ScriptedPrompter.h"
 #include "win/Path.h"
 
@@ -22,17 +23,10 @@ namespace forms = ravofile::forms;
 
 namespace {
 
-class ResultsFileWindow : public ::testing::Test {
+class ResultsFileWindow : public ravo::test::JobProgramTest {
 protected:
     void SetUp() override {
-        Common::resetForTests();
-        Common::setProgramFolderForTests(pf.dir());
-        Common::setProgramEnd([this] { ++programEnds; });
-        db = pf.addJob('A');
-        pf.writeJobSel("A,3");
-        const std::string self = QCoreApplication::applicationFilePath().toStdString();
-        const char* argv[] = {self.c_str(), db.c_str()};
-        win::setCommandLine(2, argv);
+        startOnJobA("A,3");
         fillMasters(db);
         fillResults(db);
         fillCorrections(db);
@@ -46,22 +40,11 @@ protected:
         forms::frmSeif->Show();
         return *forms::frmSeif;
     }
-    std::vector<std::string> messageTexts() const {
-        std::vector<std::string> out;
-        for (const auto& m : prompter.messages()) out.push_back(m.text);
-        return out;
-    }
     int fileDialogs() const {
         int n = 0;
         for (const auto& c : prompter.calls()) n += c.kind == ui::PromptRecord::FileDialog;
         return n;
     }
-
-    ProgramFolder pf;
-    std::string db;
-    ui::ScriptedPrompter prompter;
-    ui::PrompterScope scope{prompter};
-    int programEnds = 0;
 };
 
 TEST_F(ResultsFileWindow, StartsWithBothListsFilledAndNothingChosen) {

@@ -1,0 +1,48 @@
+#pragma once
+// A fixture of window tests of a program started on a job database: the program's state
+// reset, its own program folder with job A, the JobSel line, the command line naming the
+// job database as the program's argument, and the scripted prompter.
+
+#include "shared/Common.h"
+#include "support/ProgramFolder.h"
+#include "ui/ScriptedPrompter.h"
+#include "win/Path.h"
+
+#include <QCoreApplication>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace ravo::test {
+
+class JobProgramTest : public ::testing::Test {
+protected:
+    // Resets the program, adds job A, writes `jobSel` (as "A,1") and starts the command
+    // line with the job database; the end of the program is counted in programEnds.
+    void startOnJobA(const std::string& jobSel) {
+        Common::resetForTests();
+        Common::setProgramFolderForTests(pf.dir());
+        Common::setProgramEnd([this] { ++programEnds; });
+        db = pf.addJob('A');
+        pf.writeJobSel(jobSel);
+        const std::string self = QCoreApplication::applicationFilePath().toStdString();
+        const char* argv[] = {self.c_str(), db.c_str()};
+        win::setCommandLine(2, argv);
+    }
+    // The texts of the messages shown so far.
+    std::vector<std::string> messageTexts() const {
+        std::vector<std::string> out;
+        for (const auto& m : prompter.messages()) out.push_back(m.text);
+        return out;
+    }
+
+    ProgramFolder pf;
+    std::string db;
+    ui::ScriptedPrompter prompter;
+    ui::PrompterScope scope{prompter};
+    int programEnds = 0;
+};
+
+}  // namespace ravo::test
