@@ -53,6 +53,17 @@ protected:
         return out;
     }
 
+    // Types keys into a cell of the form's grid through its key handler; gives the cell's text.
+    static std::string typeInto(Form& f, int row, int col, const std::string& keys) {
+        f.Grid1.setRow(row);
+        f.Grid1.setCol(col);
+        for (char c : keys) {
+            int k = static_cast<unsigned char>(c);
+            f.Grid1_KeyPress(k);
+        }
+        return f.Grid1.TextMatrix(row, col);
+    }
+
     ravo::test::ProgramFolder pf;
     std::string db;
     ui::ScriptedPrompter prompter;

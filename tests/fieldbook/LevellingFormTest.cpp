@@ -118,15 +118,7 @@ TEST_F(LevellingForm, LoadsComputesChecksTheHeightAndSaves) {
 TEST_F(LevellingForm, TypingTakesKeysOnlyWhereAllowed) {
     addJobData();
     fSuijyun& f = openLoaded();
-    auto type = [&](int row, int col, const std::string& keys) {
-        f.Grid1.setRow(row);
-        f.Grid1.setCol(col);
-        for (char c : keys) {
-            int k = static_cast<unsigned char>(c);
-            f.Grid1_KeyPress(k);
-        }
-        return f.Grid1.TextMatrix(row, col);
-    };
+    auto type = [&](int row, int col, const std::string& keys) { return typeInto(f, row, col, keys); };
     EXPECT_EQ(type(1, lcHeight, "5"), "05");   // the route's first point
     EXPECT_EQ(type(3, lcHeight, "5"), "");     // a point inside the route
     EXPECT_EQ(type(2, lcHeight, "5"), "1.235");  // an interval row

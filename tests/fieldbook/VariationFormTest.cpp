@@ -220,15 +220,7 @@ TEST_F(VariationForm, TypingIntoTheGridAndEnter) {
     addJobData();
     fHendo& f = show();
     open(f);
-    auto type = [&](int row, int col, const std::string& keys) {
-        f.Grid1.setRow(row);
-        f.Grid1.setCol(col);
-        for (char c : keys) {
-            int k = static_cast<unsigned char>(c);
-            f.Grid1_KeyPress(k);
-        }
-        return f.Grid1.TextMatrix(row, col);
-    };
+    auto type = [&](int row, int col, const std::string& keys) { return typeInto(f, row, col, keys); };
     // Keys go only where entries belong, within their byte limits.
     EXPECT_EQ(type(3, vcPrevHeight, "9"), "");            // a point inside a route
     EXPECT_EQ(type(2, vcRelocation, "9"), "");            // an interval row
