@@ -38,6 +38,16 @@ inline void removeDatabase(const std::string& path) {
     for (const char* s : {"", "-wal", "-shm"}) std::filesystem::remove(path + s);
 }
 
+// The benchmark program's main: runs the benchmarks asked for, then cleans up.
+template <class CleanUp>
+int runBenchmarks(int argc, char** argv, CleanUp&& cleanUp) {
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    cleanUp();
+    return 0;
+}
+
 // Runs `layer` then `direct` on each iteration and reports their times. `layer` returns
 // the writer's error, which skips the benchmark, or nothing when it wrote.
 template <class Layer, class Direct>

@@ -112,9 +112,5 @@ BENCHMARK(BM_WsTxtOf10000Benchmarks)->Unit(benchmark::kMillisecond)->Iterations(
 }  // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    filebench::removeDatabase(jobDatabase());
-    return 0;
+    return filebench::runBenchmarks(argc, argv, [] { filebench::removeDatabase(jobDatabase()); });
 }

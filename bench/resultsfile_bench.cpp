@@ -137,9 +137,5 @@ BENCHMARK(BM_ResultsFileOf10000Benchmarks)->Unit(benchmark::kMillisecond)->Itera
 }  // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    filebench::removeDatabase(jobDatabase());
-    return 0;
+    return filebench::runBenchmarks(argc, argv, [] { filebench::removeDatabase(jobDatabase()); });
 }
