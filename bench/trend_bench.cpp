@@ -13,34 +13,22 @@
 //   direct_ms  time of the direct way per iteration
 //   ratio      layer / direct over all iterations
 
-#include "schema/Schema.h"
-#include "trend/core/Prelim.h"
+#include "trend_bench_support.h"
 
-#include "dao/Dao.h"
-
-#include <benchmark/benchmark.h>
-#include <sqlite3.h>
-
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 namespace {
 
+using namespace trendbench;
+
 constexpr int kBenchmarks = 10000;
-using Clock = std::chrono::steady_clock;
 
 const std::string& jobDatabase() {
     static const std::string path = [] {
-        const std::string p =
-            (std::filesystem::temp_directory_path() / ("ravo_trendbench_" + std::to_string(::getpid()) + ".mdb"))
-                .string();
-        for (const char* s : {"", "-wal", "-shm"}) std::filesystem::remove(p + s);
-        schema::createMaster(p);
+        const std::string p = freshJobFile("ravo_trendbench");
         dao::Database db = dao::DBEngine::Workspaces(0).OpenDatabase(p);
         dao::Transaction tx;
         for (int i = 1; i <= kBenchmarks; ++i) {
@@ -63,8 +51,6 @@ const std::string& jobDatabase() {
     return path;
 }
 
-double ms(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double, std::milli>(b - a).count(); }
-
 // The direct way: one query, heights and distances carried in doubles, texts by snprintf.
 void direct(sqlite3* db, std::vector<std::string>& texts) {
     sqlite3_stmt* st = nullptr;
@@ -78,10 +64,7 @@ void direct(sqlite3* db, std::vector<std::string>& texts) {
     double h = 0, sum = 0;
     bool first = true;
     while (sqlite3_step(st) == SQLITE_ROW) {
-        auto num = [&](int c) {
-            const unsigned char* t = sqlite3_column_text(st, c);
-            return t ? std::strtod(reinterpret_cast<const char*>(t), nullptr) : 0.0;
-        };
+        auto num = [st](int c) { return columnNumber(st, c); };
         if (first) h = num(5);
         first = false;
         std::snprintf(buf, sizeof buf, "%.4f", h);
@@ -96,90 +79,76 @@ void direct(sqlite3* db, std::vector<std::string>& texts) {
     sqlite3_finalize(st);
 }
 
+struct Fixture : Handles {
+    Fixture() : Handles(jobDatabase()) {}
+    trend::PrSelection sel() const { return trend::PrSelection{"0", "P1", "R1", 1, kBenchmarks}; }
+};
+
 void BM_LoadAndCompute(benchmark::State& state) {
-    dao::Database db = dao::DBEngine::Workspaces(0).OpenDatabase(jobDatabase());
-    sqlite3* raw = nullptr;
-    sqlite3_open(jobDatabase().c_str(), &raw);
-    trend::Job job{jobDatabase(), "A", 1};
+    Fixture fx;
     std::vector<std::string> texts;
-    double layer = 0, plain = 0;
+    Timing t;
     for (auto _ : state) {
         trend::PrState st;
         trend::PrGrid grid;
-        const auto t0 = Clock::now();
-        const bool ok = trend::loadNewReport(db, job, trend::PrSelection{"0", "P1", "R1", 1, kBenchmarks}, st, grid);
-        const auto t1 = Clock::now();
-        direct(raw, texts);
-        const auto t2 = Clock::now();
+        const bool ok = t.time([&] { return trend::loadNewReport(fx.db, fx.job, fx.sel(), st, grid); },
+                               [&] { direct(fx.raw, texts); });
         if (!ok || st.recCount != kBenchmarks) state.SkipWithError("load failed");
-        layer += ms(t0, t1);
-        plain += ms(t1, t2);
         benchmark::DoNotOptimize(grid);
     }
-    const double n = static_cast<double>(state.iterations());
-    state.counters["layer_ms"] = layer / n;
-    state.counters["direct_ms"] = plain / n;
-    state.counters["ratio"] = plain > 0 ? layer / plain : 0;
-    sqlite3_close(raw);
-    db.Close();
+    t.report(state);
 }
 BENCHMARK(BM_LoadAndCompute)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-
-void report(benchmark::State& state, double layer, double plain) {
-    const double n = static_cast<double>(state.iterations());
-    state.counters["layer_ms"] = layer / n;
-    state.counters["direct_ms"] = plain / n;
-    state.counters["ratio"] = plain > 0 ? layer / plain : 0;
-}
-
 // The direct load: the result rows straight into the grid's cells.
-void directLoad(sqlite3* db, trend::PrGrid& grid) {
+// A direct query's rows straight into a fresh report grid, a benchmark row and the interval
+// row below it per result row: column 0 is the benchmark, column 1 the date (its slashes
+// put in here); `fill` copies the other columns.
+template <class Fill>
+void directRows(sqlite3* db, const char* sql, trend::PrGrid& grid, Fill fill) {
     sqlite3_stmt* st = nullptr;
-    sqlite3_prepare_v2(db,
-                       "SELECT 標石番号, 観測年月日, 距離, 往観側符号, 往観側比高, 復観側符号, 復観側比高, 標高, 中数,"
-                       " 使用標尺名_分類番号, 測点数, SaveOrder, 路線番号 FROM KansokuSeikaData"
-                       " WHERE JobId = 'A' AND 事業番号 = 'P1' AND 路線番号 = 'R1      ' AND DataKubun = '0'"
-                       " AND SaveOrder BETWEEN 1 AND 10000 ORDER BY SaveOrder",
-                       -1, &st, nullptr);
+    sqlite3_prepare_v2(db, sql, -1, &st, nullptr);
     grid = trend::PrGrid();
     grid.rows.reserve(2 * kBenchmarks + 14);
-    char buf[64];
-    auto text = [&](int c) {
-        const unsigned char* t = sqlite3_column_text(st, c);
-        return t ? std::string(reinterpret_cast<const char*>(t)) : std::string();
-    };
-    auto num = [&](int c) {
-        const unsigned char* t = sqlite3_column_text(st, c);
-        return t ? std::strtod(reinterpret_cast<const char*>(t), nullptr) : 0.0;
-    };
-    int b = 1;
-    while (sqlite3_step(st) == SQLITE_ROW) {
+    for (int b = 1; sqlite3_step(st) == SQLITE_ROW; b += 2) {
         grid.moveRow(b + 1);
         auto& B = grid.rows[static_cast<std::size_t>(b)];
         auto& S = grid.rows[static_cast<std::size_t>(b + 1)];
-        B[trend::pcBench] = text(0);
-        B[trend::pcBenchShown] = B[trend::pcBench];
-        const std::string date = text(1);
+        B[trend::pcBench] = columnText(st, 0);
+        const std::string date = columnText(st, 1);
         if (date.size() == 8) B[trend::pcDate] = date.substr(0, 4) + "/" + date.substr(4, 2) + "/" + date.substr(6, 2);
-        std::snprintf(buf, sizeof buf, "%.4f", num(7));
-        B[trend::pcChusu] = buf;
-        B[trend::pcRod] = text(9);
-        B[trend::pcSetups] = text(10);
-        B[trend::pcSaveOrder] = text(11);
-        B[trend::pcRoute] = text(12);
-        B[trend::pcBocho] = "1.00";
-        S[trend::pcDist] = text(2);
-        std::snprintf(buf, sizeof buf, "%.4f", num(4) * (text(3) == "-" ? -1 : 1));
-        S[trend::pcRun1] = buf;
-        std::snprintf(buf, sizeof buf, "%.4f", num(6) * (text(5) == "-" ? -1 : 1));
-        S[trend::pcRun2] = buf;
-        std::snprintf(buf, sizeof buf, "%.4f", num(8));
-        S[trend::pcChusu] = buf;
-        S[trend::pcBocho] = "0.0";
-        b += 2;
+        fill(st, B, S);
     }
     sqlite3_finalize(st);
+}
+
+void directLoad(sqlite3* db, trend::PrGrid& grid) {
+    char buf[64];
+    directRows(db,
+               "SELECT 標石番号, 観測年月日, 距離, 往観側符号, 往観側比高, 復観側符号, 復観側比高, 標高, 中数,"
+               " 使用標尺名_分類番号, 測点数, SaveOrder, 路線番号 FROM KansokuSeikaData"
+               " WHERE JobId = 'A' AND 事業番号 = 'P1' AND 路線番号 = 'R1      ' AND DataKubun = '0'"
+               " AND SaveOrder BETWEEN 1 AND 10000 ORDER BY SaveOrder",
+               grid, [&](sqlite3_stmt* st, auto& B, auto& S) {
+                   auto text = [st](int c) { return columnText(st, c); };
+                   auto num = [st](int c) { return columnNumber(st, c); };
+                   B[trend::pcBenchShown] = B[trend::pcBench];
+                   std::snprintf(buf, sizeof buf, "%.4f", num(7));
+                   B[trend::pcChusu] = buf;
+                   B[trend::pcRod] = text(9);
+                   B[trend::pcSetups] = text(10);
+                   B[trend::pcSaveOrder] = text(11);
+                   B[trend::pcRoute] = text(12);
+                   B[trend::pcBocho] = "1.00";
+                   S[trend::pcDist] = text(2);
+                   std::snprintf(buf, sizeof buf, "%.4f", num(4) * (text(3) == "-" ? -1 : 1));
+                   S[trend::pcRun1] = buf;
+                   std::snprintf(buf, sizeof buf, "%.4f", num(6) * (text(5) == "-" ? -1 : 1));
+                   S[trend::pcRun2] = buf;
+                   std::snprintf(buf, sizeof buf, "%.4f", num(8));
+                   S[trend::pcChusu] = buf;
+                   S[trend::pcBocho] = "0.0";
+               });
 }
 
 // The direct computation: run differences, heights and cumulative distances.
@@ -258,35 +227,18 @@ void directSave(sqlite3* db, const trend::PrGrid& g) {
     sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
 }
 
-struct Fixture {
-    dao::Database db = dao::DBEngine::Workspaces(0).OpenDatabase(jobDatabase());
-    sqlite3* raw = nullptr;
-    trend::Job job{jobDatabase(), "A", 1};
-    Fixture() { sqlite3_open(jobDatabase().c_str(), &raw); }
-    ~Fixture() {
-        sqlite3_close(raw);
-        db.Close();
-    }
-    trend::PrSelection sel() const { return trend::PrSelection{"0", "P1", "R1", 1, kBenchmarks}; }
-};
-
 void BM_Load(benchmark::State& state) {
     Fixture fx;
-    double layer = 0, plain = 0;
+    Timing t;
     for (auto _ : state) {
         trend::PrState st;
         trend::PrGrid grid, direct;
-        const auto t0 = Clock::now();
-        const bool ok = trend::FcPrintDataNewOpen(fx.db, fx.job, fx.sel(), st, grid);
-        const auto t1 = Clock::now();
-        directLoad(fx.raw, direct);
-        const auto t2 = Clock::now();
+        const bool ok = t.time([&] { return trend::FcPrintDataNewOpen(fx.db, fx.job, fx.sel(), st, grid); },
+                               [&] { directLoad(fx.raw, direct); });
         if (!ok || st.recCount != kBenchmarks || direct.Rows() < 2 * kBenchmarks) state.SkipWithError("load failed");
-        layer += ms(t0, t1);
-        plain += ms(t1, t2);
         benchmark::DoNotOptimize(grid);
     }
-    report(state, layer, plain);
+    t.report(state);
 }
 BENCHMARK(BM_Load)->Unit(benchmark::kMillisecond)->Iterations(3);
 
@@ -295,21 +247,16 @@ void BM_Compute(benchmark::State& state) {
     trend::PrState loadedState;
     trend::PrGrid loaded;
     if (!trend::FcPrintDataNewOpen(fx.db, fx.job, fx.sel(), loadedState, loaded)) state.SkipWithError("load failed");
-    double layer = 0, plain = 0;
+    Timing t;
     for (auto _ : state) {
         trend::PrState st = loadedState;
         trend::PrGrid grid = loaded, direct = loaded;
-        const auto t0 = Clock::now();
-        const bool ok = trend::FcPrCalculate(grid, st) && trend::FcPrGridRuikeiCal(grid, st);
-        const auto t1 = Clock::now();
-        directCompute(direct, kBenchmarks);
-        const auto t2 = Clock::now();
+        const bool ok = t.time([&] { return trend::FcPrCalculate(grid, st) && trend::FcPrGridRuikeiCal(grid, st); },
+                               [&] { directCompute(direct, kBenchmarks); });
         if (!ok) state.SkipWithError("computation failed");
-        layer += ms(t0, t1);
-        plain += ms(t1, t2);
         benchmark::DoNotOptimize(grid);
     }
-    report(state, layer, plain);
+    t.report(state);
 }
 BENCHMARK(BM_Compute)->Unit(benchmark::kMillisecond)->Iterations(3);
 
@@ -319,60 +266,39 @@ void BM_Save(benchmark::State& state) {
     trend::PrGrid grid;
     if (!trend::loadNewReport(fx.db, fx.job, fx.sel(), st, grid)) state.SkipWithError("load failed");
     st.sokuhouNo = "1";
-    double layer = 0, plain = 0;
+    Timing t;
     for (auto _ : state) {
         trend::Message m;
-        const auto t0 = Clock::now();
-        const bool ok = trend::FcPrintDataSave(fx.db, fx.job, grid, st, &m);
-        const auto t1 = Clock::now();
-        directSave(fx.raw, grid);
-        const auto t2 = Clock::now();
+        const bool ok = t.time([&] { return trend::FcPrintDataSave(fx.db, fx.job, grid, st, &m); },
+                               [&] { directSave(fx.raw, grid); });
         if (!ok) state.SkipWithError(("save failed: " + m.text).c_str());
-        layer += ms(t0, t1);
-        plain += ms(t1, t2);
     }
-    report(state, layer, plain);
+    t.report(state);
 }
 BENCHMARK(BM_Save)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // The direct reopen: the report's rows straight into the grid's cells.
 void directReopen(sqlite3* db, trend::PrGrid& grid) {
-    sqlite3_stmt* st = nullptr;
-    sqlite3_prepare_v2(db,
-                       "SELECT 標石番号, 観測年月日, 距離, 往観側符号, 往観側比高, 復観側符号, 復観側比高, 標高, 中数, I_II,"
-                       " 膨張係数, 膨張定数, 累計, 使用標尺名_分類番号, 誤差, 路線番号 FROM KansokuData"
-                       " WHERE DataKubun = '0' AND 事業番号 = 'P1' AND 路線番号 = 'R1      ' AND 速報No = 'D1'"
-                       " AND JobId = 'A' ORDER BY SaveOrder",
-                       -1, &st, nullptr);
-    grid = trend::PrGrid();
-    grid.rows.reserve(2 * kBenchmarks + 14);
-    auto text = [&](int c) {
-        const unsigned char* t = sqlite3_column_text(st, c);
-        return t ? std::string(reinterpret_cast<const char*>(t)) : std::string();
-    };
-    int b = 1;
-    while (sqlite3_step(st) == SQLITE_ROW) {
-        grid.moveRow(b + 1);
-        auto& B = grid.rows[static_cast<std::size_t>(b)];
-        auto& S = grid.rows[static_cast<std::size_t>(b + 1)];
-        B[trend::pcBench] = text(0);
-        const std::string date = text(1);
-        if (date.size() == 8) B[trend::pcDate] = date.substr(0, 4) + "/" + date.substr(4, 2) + "/" + date.substr(6, 2);
-        B[trend::pcChusu] = text(7);
-        B[trend::pcBocho] = text(10);
-        B[trend::pcRuikei] = text(12);
-        B[trend::pcRod] = text(13);
-        B[trend::pcSaveOrder] = text(14);
-        B[trend::pcRoute] = text(15);
-        S[trend::pcDist] = text(2);
-        S[trend::pcRun1] = text(3) + text(4);
-        S[trend::pcRun2] = text(5) + text(6);
-        S[trend::pcChusu] = text(8);
-        S[trend::pcOufuku] = text(9);
-        S[trend::pcBocho] = text(11);
-        b += 2;
-    }
-    sqlite3_finalize(st);
+    directRows(db,
+               "SELECT 標石番号, 観測年月日, 距離, 往観側符号, 往観側比高, 復観側符号, 復観側比高, 標高, 中数, I_II,"
+               " 膨張係数, 膨張定数, 累計, 使用標尺名_分類番号, 誤差, 路線番号 FROM KansokuData"
+               " WHERE DataKubun = '0' AND 事業番号 = 'P1' AND 路線番号 = 'R1      ' AND 速報No = 'D1'"
+               " AND JobId = 'A' ORDER BY SaveOrder",
+               grid, [](sqlite3_stmt* st, auto& B, auto& S) {
+                   auto text = [st](int c) { return columnText(st, c); };
+                   B[trend::pcChusu] = text(7);
+                   B[trend::pcBocho] = text(10);
+                   B[trend::pcRuikei] = text(12);
+                   B[trend::pcRod] = text(13);
+                   B[trend::pcSaveOrder] = text(14);
+                   B[trend::pcRoute] = text(15);
+                   S[trend::pcDist] = text(2);
+                   S[trend::pcRun1] = text(3) + text(4);
+                   S[trend::pcRun2] = text(5) + text(6);
+                   S[trend::pcChusu] = text(8);
+                   S[trend::pcOufuku] = text(9);
+                   S[trend::pcBocho] = text(11);
+               });
 }
 
 void BM_Reopen(benchmark::State& state) {
@@ -386,23 +312,23 @@ void BM_Reopen(benchmark::State& state) {
         if (!trend::FcPrintDataSave(fx.db, fx.job, grid, st)) state.SkipWithError("save failed");
         directSave(fx.raw, grid);
     }
-    double layer = 0, plain = 0;
+    Timing t;
     for (auto _ : state) {
         trend::PrState st;
         trend::PrGrid grid, direct;
         trend::Message m;
-        const auto t0 = Clock::now();
-        const bool ok = trend::reopenReport(fx.db, fx.job, trend::PrReopenSelection{"0", "P1", "R1", "1"}, st, grid, &m);
-        const auto t1 = Clock::now();
-        directReopen(fx.raw, direct);
-        directCompute(direct, kBenchmarks);
-        const auto t2 = Clock::now();
+        const bool ok = t.time(
+            [&] {
+                return trend::reopenReport(fx.db, fx.job, trend::PrReopenSelection{"0", "P1", "R1", "1"}, st, grid, &m);
+            },
+            [&] {
+                directReopen(fx.raw, direct);
+                directCompute(direct, kBenchmarks);
+            });
         if (!ok || st.recCount != kBenchmarks) state.SkipWithError(("reopen failed: " + m.text).c_str());
-        layer += ms(t0, t1);
-        plain += ms(t1, t2);
         benchmark::DoNotOptimize(grid);
     }
-    report(state, layer, plain);
+    t.report(state);
 }
 BENCHMARK(BM_Reopen)->Unit(benchmark::kMillisecond)->Iterations(3);
 

@@ -1,40 +1,27 @@
 // A continuous variation series and a variation calculation book of 10,000 benchmarks:
 // building and saving each, beside the direct way (SQLite's C API, one query or one
-// prepared insert in one transaction, over a plain loop) on the same file.
-//   layer_ms   time of the program's step per iteration
-//   direct_ms  time of the direct way per iteration
-//   ratio      layer / direct over all iterations
+// prepared insert in one transaction, over a plain loop) on the same file; the counters
+// are those of trend_bench_support.h.
 
-#include "schema/Schema.h"
 #include "trend/core/Diagram.h"
 #include "trend/core/Hksnb.h"
+#include "trend_bench_support.h"
 
-#include "dao/Dao.h"
-
-#include <benchmark/benchmark.h>
-#include <sqlite3.h>
-
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 namespace {
 
+using namespace trendbench;
+
 constexpr int kBenchmarks = 10000;
-using Clock = std::chrono::steady_clock;
 
 // One stored report and one route of results, 10,000 benchmarks each.
 const std::string& jobDatabase() {
     static const std::string path = [] {
-        const std::string p =
-            (std::filesystem::temp_directory_path() / ("ravo_diagrambench_" + std::to_string(::getpid()) + ".mdb"))
-                .string();
-        for (const char* s : {"", "-wal", "-shm"}) std::filesystem::remove(p + s);
-        schema::createMaster(p);
+        const std::string p = freshJobFile("ravo_diagrambench");
         dao::Database db = dao::DBEngine::Workspaces(0).OpenDatabase(p);
         dao::Transaction tx;
         for (int i = 1; i <= kBenchmarks; ++i) {
@@ -62,22 +49,7 @@ const std::string& jobDatabase() {
     return path;
 }
 
-double ms(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double, std::milli>(b - a).count(); }
-
-struct Timing {
-    double layer = 0, plain = 0;
-    void report(benchmark::State& state) const {
-        const double n = static_cast<double>(state.iterations());
-        state.counters["layer_ms"] = layer / n;
-        state.counters["direct_ms"] = plain / n;
-        state.counters["ratio"] = plain > 0 ? layer / plain : 0;
-    }
-};
-
-std::string text(sqlite3_stmt* st, int c) {
-    const unsigned char* t = sqlite3_column_text(st, c);
-    return t ? reinterpret_cast<const char*>(t) : "";
-}
+std::string text(sqlite3_stmt* st, int c) { return columnText(st, c); }
 
 // The direct series: one query, points into a vector of rows.
 void directSeries(sqlite3* db, std::vector<std::vector<std::string>>& rows) {
@@ -157,39 +129,27 @@ void directBookSave(sqlite3* db, const std::vector<std::vector<std::string>>& ro
     sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
 }
 
-struct Handles {
-    dao::Database db = dao::DBEngine::Workspaces(0).OpenDatabase(jobDatabase());
-    sqlite3* raw = nullptr;
-    trend::Job job{jobDatabase(), "A", 1};
-    Handles() { sqlite3_open(jobDatabase().c_str(), &raw); }
-    ~Handles() {
-        sqlite3_close(raw);
-        db.Close();
-    }
+struct Fixture : Handles {
+    Fixture() : Handles(jobDatabase()) {}
 };
 
 void BM_SeriesBuild(benchmark::State& state) {
-    Handles h;
+    Fixture h;
     const std::vector<std::string> items{trend::reportItem("P1", "R1", "1")};
     std::vector<std::vector<std::string>> rows;
     Timing t;
     for (auto _ : state) {
         vb::TextGrid grid = trend::HndzSetFcInitToGrid1();
-        const auto t0 = Clock::now();
-        const bool ok = trend::HndzGetDbGrid1FromKansokuData(h.db, h.job, items, grid);
-        const auto t1 = Clock::now();
-        directSeries(h.raw, rows);
-        const auto t2 = Clock::now();
+        const bool ok = t.time([&] { return trend::HndzGetDbGrid1FromKansokuData(h.db, h.job, items, grid); },
+                               [&] { directSeries(h.raw, rows); });
         if (!ok || grid.Rows() != kBenchmarks + 1) state.SkipWithError("build failed");
-        t.layer += ms(t0, t1);
-        t.plain += ms(t1, t2);
     }
     t.report(state);
 }
 BENCHMARK(BM_SeriesBuild)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_SeriesSave(benchmark::State& state) {
-    Handles h;
+    Fixture h;
     const std::vector<std::string> items{trend::reportItem("P1", "R1", "1")};
     vb::TextGrid grid = trend::HndzSetFcInitToGrid1();
     trend::HndzGetDbGrid1FromKansokuData(h.db, h.job, items, grid);
@@ -198,42 +158,33 @@ void BM_SeriesSave(benchmark::State& state) {
     const std::string code = trend::diagramCode("P1", "R1", "1");
     Timing t;
     for (auto _ : state) {
-        const auto t0 = Clock::now();
-        const bool ok = trend::HndzSetDbRenzokuGraphFromGrid1(h.db, h.job, "P1", "R1", "1", code, grid);
-        const auto t1 = Clock::now();
-        directSeriesSave(h.raw, rows);
-        const auto t2 = Clock::now();
+        const bool ok = t.time(
+            [&] { return trend::HndzSetDbRenzokuGraphFromGrid1(h.db, h.job, "P1", "R1", "1", code, grid); },
+            [&] { directSeriesSave(h.raw, rows); });
         if (!ok) state.SkipWithError("save failed");
-        t.layer += ms(t0, t1);
-        t.plain += ms(t1, t2);
     }
     t.report(state);
 }
 BENCHMARK(BM_SeriesSave)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_BookBuild(benchmark::State& state) {
-    Handles h;
+    Fixture h;
     const std::vector<std::string> items{trend::routeItem("P1", "R1")};
     std::vector<std::vector<std::string>> rows;
     Timing t;
     for (auto _ : state) {
         vb::TextGrid grid = trend::HKsnbSetFcInitToGrid1();
         trend::HksnbPeriods periods;
-        const auto t0 = Clock::now();
-        const bool ok = trend::HKsnbGetDbGrid1FromKansokuData(h.db, h.job, items, grid, periods);
-        const auto t1 = Clock::now();
-        directBook(h.raw, rows);
-        const auto t2 = Clock::now();
+        const bool ok = t.time([&] { return trend::HKsnbGetDbGrid1FromKansokuData(h.db, h.job, items, grid, periods); },
+                               [&] { directBook(h.raw, rows); });
         if (!ok || grid.Rows() != 2 * kBenchmarks) state.SkipWithError("build failed");
-        t.layer += ms(t0, t1);
-        t.plain += ms(t1, t2);
     }
     t.report(state);
 }
 BENCHMARK(BM_BookBuild)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_BookSave(benchmark::State& state) {
-    Handles h;
+    Fixture h;
     const std::vector<std::string> items{trend::routeItem("P1", "R1")};
     vb::TextGrid grid = trend::HKsnbSetFcInitToGrid1();
     trend::HksnbPeriods periods;
@@ -242,14 +193,9 @@ void BM_BookSave(benchmark::State& state) {
     directBook(h.raw, rows);
     Timing t;
     for (auto _ : state) {
-        const auto t0 = Clock::now();
-        const bool ok = trend::HKsnbSave(h.db, h.job, "1", grid, periods);
-        const auto t1 = Clock::now();
-        directBookSave(h.raw, rows);
-        const auto t2 = Clock::now();
+        const bool ok = t.time([&] { return trend::HKsnbSave(h.db, h.job, "1", grid, periods); },
+                               [&] { directBookSave(h.raw, rows); });
         if (!ok) state.SkipWithError("save failed");
-        t.layer += ms(t0, t1);
-        t.plain += ms(t1, t2);
     }
     t.report(state);
 }

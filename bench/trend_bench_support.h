@@ -1,0 +1,92 @@
+#pragma once
+// What the trend program's benchmarks share: a job database file of their own, the
+// program's connection beside a raw SQLite handle on it, and the timing of the program's
+// step beside the direct way.
+//   layer_ms   time of the program's step per iteration
+//   direct_ms  time of the direct way per iteration
+//   ratio      layer / direct over all iterations
+
+#include "schema/Schema.h"
+#include "trend/core/Prelim.h"
+
+#include "dao/Dao.h"
+
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <unistd.h>
+
+namespace trendbench {
+
+using Clock = std::chrono::steady_clock;
+
+inline double ms(Clock::time_point a, Clock::time_point b) {
+    return std::chrono::duration<double, std::milli>(b - a).count();
+}
+
+// A result column as text; Null reads empty.
+inline std::string columnText(sqlite3_stmt* st, int c) {
+    const unsigned char* t = sqlite3_column_text(st, c);
+    return t ? std::string(reinterpret_cast<const char*>(t)) : std::string();
+}
+
+// A result column's text as a number; Null reads 0.
+inline double columnNumber(sqlite3_stmt* st, int c) {
+    const unsigned char* t = sqlite3_column_text(st, c);
+    return t ? std::strtod(reinterpret_cast<const char*>(t), nullptr) : 0.0;
+}
+
+// A new, empty job database under the temporary folder, named `stem` and this process.
+inline std::string freshJobFile(const std::string& stem) {
+    const std::string p =
+        (std::filesystem::temp_directory_path() / (stem + "_" + std::to_string(::getpid()) + ".mdb")).string();
+    for (const char* s : {"", "-wal", "-shm"}) std::filesystem::remove(p + s);
+    schema::createMaster(p);
+    return p;
+}
+
+// The program's connection and a raw SQLite handle on one job file, and job "A" of it.
+struct Handles {
+    dao::Database db;
+    sqlite3* raw = nullptr;
+    trend::Job job;
+    explicit Handles(const std::string& path)
+        : db(dao::DBEngine::Workspaces(0).OpenDatabase(path)), job{path, "A", 1} {
+        sqlite3_open(path.c_str(), &raw);
+    }
+    ~Handles() {
+        sqlite3_close(raw);
+        db.Close();
+    }
+    Handles(const Handles&) = delete;
+    Handles& operator=(const Handles&) = delete;
+};
+
+// The program's step and the direct way, timed one after the other in each iteration.
+struct Timing {
+    double layer = 0, plain = 0;
+    // Runs the program's step, then the direct way; gives back what the step gave.
+    template <class Layer, class Direct>
+    auto time(Layer&& step, Direct&& direct) {
+        const auto t0 = Clock::now();
+        auto result = step();
+        const auto t1 = Clock::now();
+        direct();
+        const auto t2 = Clock::now();
+        layer += ms(t0, t1);
+        plain += ms(t1, t2);
+        return result;
+    }
+    void report(benchmark::State& state) const {
+        const double n = static_cast<double>(state.iterations());
+        state.counters["layer_ms"] = layer / n;
+        state.counters["direct_ms"] = plain / n;
+        state.counters["ratio"] = plain > 0 ? layer / plain : 0;
+    }
+};
+
+}  // namespace trendbench
