@@ -2,8 +2,7 @@
 // A to E and its save, and the variation calculation book form from the choice of routes
 // through the reversal, the labels, the save and the reopen.
 
-#include "shared/Common.h"
-#include "support/ProgramFolder.h"
+#include "WindowFixture.h"
 #include "trend/Program.h"
 #include "trend/VariationForms.h"
 #include "trend/fMain.h"
@@ -19,26 +18,8 @@
 
 using namespace ravotrend;
 
-class VariationFormsWindow : public ::testing::Test {
+class VariationFormsWindow : public trend_window_test::ProgramWindow {
 protected:
-    void SetUp() override {
-        Common::resetForTests();
-        ravotrend::resetForTests();
-        Common::setProgramFolderForTests(pf.dir());
-        Common::setProgramEnd([this] { ++programEnds; });
-        db = pf.addJob('A');
-        pf.writeJobSel("A,1");
-        const std::string self = QCoreApplication::applicationFilePath().toStdString();
-        const char* argv[] = {self.c_str(), db.c_str()};
-        win::setCommandLine(2, argv);
-        pf.insertRows(db, "A_ExePath", {"Exe_Path", "Exe_Dir"}, {{"x", pf.dir()}});
-    }
-    void TearDown() override {
-        forms::resetAll();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        ravotrend::resetForTests();
-        Common::resetForTests();
-    }
     // Reports 1 and 2 of route 0001, the second beginning where the first ends.
     void addReports() {
         std::vector<std::vector<vb::Variant>> rows;
@@ -76,26 +57,13 @@ protected:
                        "前回標高", "変動量", "RosenEndDataFlg", "観測年月日", "前回観測日"},
                       rows);
     }
-    long count(const std::string& sql) {
-        dao::Database d = dao::DBEngine::Workspaces(0).OpenDatabase(db);
-        dao::Recordset rs = d.OpenRecordset(sql, dao::dbOpenSnapshot);
-        const long n = vb::CLng(rs.Fields(0).Value());
-        rs.Close();
-        d.Close();
-        return n;
-    }
+    long count(const std::string& sql) { return countOf(sql); }
     static std::vector<std::string> items(const ui::ListBox& l) { return variation::listItems(l); }
     static void choose(ui::ListBox& l, const std::string& item) {
         for (int i = 0; i < l.ListCount(); ++i)
             if (l.List(i) == item) return l.setListIndex(i);
         ADD_FAILURE() << "no item " << item;
     }
-
-    ravo::test::ProgramFolder pf;
-    std::string db;
-    ui::ScriptedPrompter prompter;
-    ui::PrompterScope scope{prompter};
-    int programEnds = 0;
 };
 
 TEST_F(VariationFormsWindow, DiagramWizardStepsAThroughEAndSaves) {

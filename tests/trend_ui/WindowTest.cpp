@@ -2,8 +2,7 @@
 // the preliminary report form loading and computing hand-made results, and the loads it
 // refuses.
 
-#include "shared/Common.h"
-#include "support/ProgramFolder.h"
+#include "WindowFixture.h"
 #include "trend/Program.h"
 #include "trend/core/Prelim.h"
 #include "trend/fMain.h"
@@ -36,29 +35,8 @@ struct Res {
     std::string height, mean;
 };
 
-class TrendWindow : public ::testing::Test {
+class TrendWindow : public trend_window_test::ProgramWindow {
 protected:
-    void SetUp() override {
-        Common::resetForTests();
-        ravotrend::resetForTests();
-        Common::setProgramFolderForTests(pf.dir());
-        Common::setProgramEnd([this] { ++programEnds; });
-        db = pf.addJob('A');
-        pf.writeJobSel("A,1");
-        setCommandLine(db);
-        pf.insertRows(db, "A_ExePath", {"Exe_Path", "Exe_Dir"}, {{"x", pf.dir()}});
-    }
-    void TearDown() override {
-        forms::resetAll();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        ravotrend::resetForTests();
-        Common::resetForTests();
-    }
-    static void setCommandLine(const std::string& path) {
-        const std::string self = QCoreApplication::applicationFilePath().toStdString();
-        const char* argv[] = {self.c_str(), path.c_str()};
-        win::setCommandLine(2, argv);
-    }
     void addRoute(const std::string& route, const std::vector<Res>& rows, const std::string& kind = "0") {
         std::vector<std::vector<vb::Variant>> out;
         long order = 1;
@@ -90,19 +68,7 @@ protected:
         }
         return out;
     }
-    long count(const std::string& table) {
-        dao::Database d = dao::DBEngine::Workspaces(0).OpenDatabase(db);
-        dao::Recordset rs = d.OpenRecordset("SELECT COUNT(*) FROM " + table, dao::dbOpenSnapshot);
-        const long n = vb::CLng(rs.Fields(0).Value());
-        rs.Close();
-        d.Close();
-        return n;
-    }
-    std::vector<std::string> messages() const {
-        std::vector<std::string> out;
-        for (const auto& m : prompter.messages()) out.push_back(m.text);
-        return out;
-    }
+    long count(const std::string& table) { return countOf("SELECT COUNT(*) FROM " + table); }
     fPR& openReportForm() {
         EXPECT_TRUE(ravotrend::Main());
         forms::fMain->Command1[0].click();
@@ -119,12 +85,6 @@ protected:
         if (start >= 0) f.lstHyousekiNoI.setListIndex(start);
         if (end >= 0) f.lstHyousekiNoII.setListIndex(end);
     }
-
-    ravo::test::ProgramFolder pf;
-    std::string db;
-    ui::ScriptedPrompter prompter;
-    ui::PrompterScope scope{prompter};
-    int programEnds = 0;
 };
 
 TEST_F(TrendWindow, StartsWithTheJobPathAndShowsOneWindowAtATime) {
