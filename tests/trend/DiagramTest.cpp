@@ -5,7 +5,7 @@
 #include "dao/Dao.h"
 #include "vb/Conversion.h"
 #include "support/CaseNames.h"
-#include "support/ProgramFolder.h"
+#include "JobFixture.h"
 #include "trend/core/Diagram.h"
 
 #include <memory>
@@ -41,19 +41,8 @@ std::vector<std::string> dgColumn(const vb::TextGrid& g, int col) {
 
 }  // namespace
 
-class DiagramSeriesTest : public ::testing::Test {
+class DiagramSeriesTest : public trend_test::JobDatabaseTest {
 protected:
-    void SetUp() override {
-        pf = std::make_unique<ravo::test::ProgramFolder>();
-        job.dbPath = pf->addJob('A');
-        job.jobId = "A";
-        db = dao::DBEngine::Workspaces(0).OpenDatabase(job.dbPath);
-    }
-    void TearDown() override {
-        db.Close();
-        pf.reset();
-    }
-
     void addReport(const std::string& sokuhou, const std::vector<DgRow>& rows, const std::string& jobId = "A",
                    const std::string& kind = "0", const std::string& jigyo = "P1", const std::string& route = "0001") {
         long order = 1;
@@ -81,10 +70,6 @@ protected:
         dao::Recordset rs = db.OpenRecordset("SELECT COUNT(*) FROM SokuhouRenzokuHendouGraph" + where, dao::dbOpenSnapshot);
         return vb::CLng(rs.Fields(0).Value());
     }
-
-    std::unique_ptr<ravo::test::ProgramFolder> pf;
-    Job job;
-    dao::Database db;
 };
 
 

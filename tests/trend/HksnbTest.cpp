@@ -5,7 +5,7 @@
 #include "dao/Dao.h"
 #include "vb/Conversion.h"
 #include "schema/Upgrade.h"
-#include "support/ProgramFolder.h"
+#include "JobFixture.h"
 #include "trend/core/Hksnb.h"
 
 #include <memory>
@@ -23,20 +23,8 @@ struct SeikaRow {
 
 }  // namespace
 
-class HksnbBookTest : public ::testing::Test {
+class HksnbBookTest : public trend_test::JobDatabaseTest {
 protected:
-    void SetUp() override {
-        pf = std::make_unique<ravo::test::ProgramFolder>();
-        job.dbPath = pf->addJob('A');
-        job.jobId = "A";
-        job.tokyu = 1;
-        db = dao::DBEngine::Workspaces(0).OpenDatabase(job.dbPath);
-    }
-    void TearDown() override {
-        db.Close();
-        pf.reset();
-    }
-
     void addResults(const std::vector<SeikaRow>& rows) {
         long order = 1;
         auto opt = [](const std::string& v) { return v.empty() ? vb::Variant::null() : vb::Variant(v); };
@@ -66,10 +54,6 @@ protected:
         dao::Recordset rs = db.OpenRecordset(sql, dao::dbOpenSnapshot);
         return vb::CLng(rs.Fields(0).Value());
     }
-
-    std::unique_ptr<ravo::test::ProgramFolder> pf;
-    Job job;
-    dao::Database db;
 };
 
 

@@ -1,10 +1,10 @@
 #pragma once
-// Fixture of the preliminary report tests: a job database with hand-made observed results.
+// Fixture of the preliminary report tests: the job database with hand-made observed results.
 #include <gtest/gtest.h>
 
 #include "dao/Dao.h"
 #include "vb/Conversion.h"
-#include "support/ProgramFolder.h"
+#include "JobFixture.h"
 #include "trend/core/Prelim.h"
 
 #include <memory>
@@ -30,20 +30,8 @@ struct Res {
     std::string henkoCode, henkoName;
 };
 
-class PrelimTest : public ::testing::Test {
+class PrelimTest : public trend_test::JobDatabaseTest {
 protected:
-    void SetUp() override {
-        pf = std::make_unique<ravo::test::ProgramFolder>();
-        job.dbPath = pf->addJob('A');
-        job.jobId = "A";
-        job.tokyu = 1;
-        db = dao::DBEngine::Workspaces(0).OpenDatabase(job.dbPath);
-    }
-    void TearDown() override {
-        db.Close();
-        pf.reset();
-    }
-
     // Stores the rows of a route from SaveOrder `from` on; kind may be "" for Null.
     void addRoute(const std::string& route, const std::vector<Res>& rows, const std::string& kind = "0",
                   long from = 1) {
@@ -83,9 +71,6 @@ protected:
         return v.isNull() ? std::string("NULL") : vb::CStr(v);
     }
 
-    std::unique_ptr<ravo::test::ProgramFolder> pf;
-    Job job;
-    dao::Database db;
     PrState st;
     PrGrid grid;
     bool useTemperature = false;  // what the project's grade gives the load
