@@ -35,6 +35,24 @@ bool fillList(dao::Database& db, const std::string& sql, const dao::Params& para
     }
 }
 
+// The projects of a data kind in `table` (the observed results or the saved reports).
+bool projectList(dao::Database& db, const Job& job, const char* table, const std::string& kind,
+                 std::vector<std::string>& items, const char* title, Message* message) {
+    dao::Params params{vb::Variant(job.jobId)};
+    std::string sql = std::string("SELECT DISTINCT 事業番号 FROM ") + table + " WHERE JobId = ?";
+    sql += kindTerm(kind, params) + " ORDER BY 事業番号";
+    return fillList(db, sql, params, items, title, message);
+}
+
+// The routes of a project and a data kind in `table`.
+bool routeList(dao::Database& db, const Job& job, const char* table, const std::string& kind,
+               const std::string& jigyo, std::vector<std::string>& items, const char* title, Message* message) {
+    dao::Params params{vb::Variant(job.jobId), vb::Variant(jigyo)};
+    std::string sql = std::string("SELECT DISTINCT 路線番号 FROM ") + table + " WHERE JobId = ? AND 事業番号 = ?";
+    sql += kindTerm(kind, params) + " ORDER BY 路線番号";
+    return fillList(db, sql, params, items, title, message);
+}
+
 bool benchList(dao::Database& db, const Job& job, const std::string& kind, const std::string& jigyo,
                const std::string& rosen, bool byCore, bool withNames, PrBenchList& list, const char* title,
                Message* message) {
@@ -78,36 +96,22 @@ std::string prKindOf(const std::string& caption) {
 
 bool FcPrAccKansokuSetCmbJIgyo(dao::Database& db, const Job& job, const std::string& kind,
                                std::vector<std::string>& items, Message* message) {
-    dao::Params params{vb::Variant(job.jobId)};
-    std::string sql = std::string("SELECT DISTINCT 事業番号 FROM ") + TblKansokuSeikaData + " WHERE JobId = ?";
-    sql += kindTerm(kind, params) + " ORDER BY 事業番号";
-    return fillList(db, sql, params, items, "FcPrAccKansokuSetCmbJIgyo", message);
+    return projectList(db, job, TblKansokuSeikaData, kind, items, "FcPrAccKansokuSetCmbJIgyo", message);
 }
 
 bool FcPrAccSetCmbRosenBango(dao::Database& db, const Job& job, const std::string& kind, const std::string& jigyo,
                              std::vector<std::string>& items, Message* message) {
-    dao::Params params{vb::Variant(job.jobId), vb::Variant(jigyo)};
-    std::string sql =
-        std::string("SELECT DISTINCT 路線番号 FROM ") + TblKansokuSeikaData + " WHERE JobId = ? AND 事業番号 = ?";
-    sql += kindTerm(kind, params) + " ORDER BY 路線番号";
-    return fillList(db, sql, params, items, "FcPrAccSetCmbRosenBango", message);
+    return routeList(db, job, TblKansokuSeikaData, kind, jigyo, items, "FcPrAccSetCmbRosenBango", message);
 }
 
 bool FcPrAccKansokuSetCmbJIgyo2(dao::Database& db, const Job& job, const std::string& kind,
                                 std::vector<std::string>& items, Message* message) {
-    dao::Params params{vb::Variant(job.jobId)};
-    std::string sql = std::string("SELECT DISTINCT 事業番号 FROM ") + TblKansokuData + " WHERE JobId = ?";
-    sql += kindTerm(kind, params) + " ORDER BY 事業番号";
-    return fillList(db, sql, params, items, "FcPrAccKansokuSetCmbJIgyo2", message);
+    return projectList(db, job, TblKansokuData, kind, items, "FcPrAccKansokuSetCmbJIgyo2", message);
 }
 
 bool FcPrAccSetCmbRosenBango2(dao::Database& db, const Job& job, const std::string& kind, const std::string& jigyo,
                               std::vector<std::string>& items, Message* message) {
-    dao::Params params{vb::Variant(job.jobId), vb::Variant(jigyo)};
-    std::string sql =
-        std::string("SELECT DISTINCT 路線番号 FROM ") + TblKansokuData + " WHERE JobId = ? AND 事業番号 = ?";
-    sql += kindTerm(kind, params) + " ORDER BY 路線番号";
-    return fillList(db, sql, params, items, "FcPrAccSetCmbRosenBango2", message);
+    return routeList(db, job, TblKansokuData, kind, jigyo, items, "FcPrAccSetCmbRosenBango2", message);
 }
 
 bool FcPrAccSetCmbSokuhoNo(dao::Database& db, const Job& job, const std::string& kind, const std::string& jigyo,
