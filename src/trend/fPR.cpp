@@ -5,6 +5,7 @@
 
 #include "trend/Program.h"
 #include "trend/core/PrelimForm.h"
+#include "trend/core/PrelimText.h"
 
 #include "schema/Upgrade.h"
 #include "shared/Common.h"
@@ -27,11 +28,7 @@ constexpr int Headings = 27;  // columns 27 to 29 carry no heading
 constexpr int LaidOutRows = 13;
 constexpr int RowTwips = 260;
 
-std::string trimBlanks(const std::string& s) {
-    const auto b = s.find_first_not_of(' ');
-    if (b == std::string::npos) return {};
-    return s.substr(b, s.find_last_not_of(' ') - b + 1);
-}
+using trend::text::trimBlanks;
 
 int iconOf(fieldbook::Icon icon) {
     switch (icon) {

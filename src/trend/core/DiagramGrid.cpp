@@ -1,6 +1,7 @@
 // Grids of the variation diagram and the variation calculation book: layouts, the
 // benchmark list and the reversal of a block of benchmarks.
 #include "trend/core/Diagram.h"
+#include "trend/core/PrelimText.h"
 
 #include "vb/Conversion.h"
 #include "vb/Format.h"
@@ -12,11 +13,7 @@ namespace trend {
 
 namespace detail {
 
-std::string trimText(const std::string& s) {
-    const auto b = s.find_first_not_of(' ');
-    if (b == std::string::npos) return {};
-    return s.substr(b, s.find_last_not_of(' ') - b + 1);
-}
+std::string trimText(const std::string& s) { return text::trimBlanks(s); }
 std::string textOf(const vb::Variant& v) { return v.isNull() ? std::string() : trimText(vb::CStr(v)); }
 vb::Variant textOrNull(const std::string& s) { return s.empty() ? vb::Null : vb::Variant(s); }
 bool numberOf(const std::string& text, double& out) {

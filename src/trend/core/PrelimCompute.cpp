@@ -1,6 +1,7 @@
 // The computation of a loaded preliminary report: run differences, heights down the
 // route, forward/backward pair means and cumulative distances.
 #include "trend/core/Prelim.h"
+#include "trend/core/PrelimText.h"
 
 #include "vb/Conversion.h"
 #include "vb/Error.h"
@@ -12,13 +13,11 @@
 
 namespace trend {
 
+using text::fmt;
+using text::trimBlanks;
+
 namespace {
 
-std::string trimBlanks(const std::string& s) {
-    const auto b = s.find_first_not_of(' ');
-    if (b == std::string::npos) return {};
-    return s.substr(b, s.find_last_not_of(' ') - b + 1);
-}
 // The cell as a number, an empty cell counting as 0; a non-numeric text is an error.
 double tz(const std::string& cell) {
     const std::string t = trimBlanks(cell);
@@ -27,7 +26,6 @@ double tz(const std::string& cell) {
 // The cell converted as it stands: an empty cell is an error.
 double strict(const std::string& cell) { return vb::CDbl(vb::Variant(cell)); }
 double val(const std::string& cell) { return vb::Val(cell); }
-std::string fmt(double d, const std::string& pattern) { return vb::Format(vb::Variant(d), pattern); }
 std::string plain(double d) { return vb::numberToText(d); }
 // The floor of x written with at most 15 significant digits.
 double intOfString(double x) { return std::floor(vb::CDbl(vb::Variant(vb::numberToText(x)))); }

@@ -1,5 +1,6 @@
 // Grid set-up and the loads of a new preliminary report from the observed results.
 #include "trend/core/Prelim.h"
+#include "trend/core/PrelimShared.h"
 
 #include "vb/Conversion.h"
 #include "vb/Error.h"
@@ -10,33 +11,19 @@
 
 namespace trend {
 
+using namespace text;
+
 namespace {
 
-std::string trimBlanks(const std::string& s) {
-    const auto b = s.find_first_not_of(' ');
-    if (b == std::string::npos) return {};
-    return s.substr(b, s.find_last_not_of(' ') - b + 1);
-}
-std::string asText(const vb::Variant& v) { return v.isNull() ? std::string() : vb::CStr(v); }
-std::string trimmed(const vb::Variant& v) { return trimBlanks(asText(v)); }
 std::string readAs0(const vb::Variant& v) {
     std::string t = trimmed(v);
     return t.empty() ? "0" : t;
 }
 double number(const std::string& text) { return vb::CDbl(vb::Variant(text)); }
 double asNumber(const vb::Variant& v) { return number(readAs0(v)); }
-std::string fmt(double d, const std::string& pattern) { return vb::Format(vb::Variant(d), pattern); }
 // A text through a format: empty stays empty, otherwise the number it holds.
 std::string fmtText(const std::string& text, const std::string& pattern) {
     return text.empty() ? std::string() : fmt(number(text), pattern);
-}
-std::string dateText(const std::string& d) {
-    if (d.size() < 8) return d;
-    return d.substr(0, 4) + "/" + d.substr(4, 2) + "/" + d.substr(d.size() - 2);
-}
-std::string kindOf(const std::string& caption) {
-    const std::string t = trimBlanks(caption);
-    return t.empty() ? std::string() : t.substr(0, 1);
 }
 
 // Kind "0" also takes rows whose data kind is Null; kind "1" matches the route core.
@@ -49,11 +36,6 @@ std::string resultCondition(const std::string& kind, dao::Params& params, const 
     return sql;
 }
 
-bool fail(Message* message, const std::string& text, const std::string& title) {
-    if (message) *message = Message{text, title, fieldbook::Icon::Critical};
-    return false;
-}
-
 // Expansion coefficient and constant texts by rod (the first master row of each rod).
 std::map<std::string, std::pair<std::string, std::string>> rodTable(dao::Database& db, const Job& job) {
     std::map<std::string, std::pair<std::string, std::string>> out;
@@ -63,20 +45,6 @@ std::map<std::string, std::pair<std::string, std::string>> rodTable(dao::Databas
     for (; !rr.IsEOF(); rr.MoveNext())
         out.emplace(asText(rr["使用標尺名_分類番号"].Value()),
                     std::make_pair(trimmed(rr["膨張係数"].Value()), trimmed(rr["膨張定数"].Value())));
-    return out;
-}
-// Display numbers by benchmark: the first HyousekiNo row's number when it is not Null.
-std::map<std::string, std::string> displayNumbers(dao::Database& db, const Job& job) {
-    std::map<std::string, std::string> out;
-    dao::Recordset rs = db.OpenRecordset(std::string("SELECT 標石番号,標石番号Dum FROM ") + TblHyousekiNo +
-                                             " WHERE JobId = ?",
-                                         dao::dbOpenSnapshot, dao::Params{vb::Variant(job.jobId)});
-    for (; !rs.IsEOF(); rs.MoveNext()) {
-        const std::string no = asText(rs["標石番号"].Value());
-        const vb::Variant shown = rs["標石番号Dum"].Value();
-        if (out.count(no)) continue;
-        out.emplace(no, shown.isNull() ? no : vb::CStr(shown));
-    }
     return out;
 }
 
@@ -167,7 +135,7 @@ bool FcPrintDataNewOpen(dao::Database& db, const Job& job, const PrSelection& se
         const std::string jigyo = trimBlanks(sel.jigyo);
         const std::string padded = padRoute(sel.rosen);
         const std::string classification = padded.substr(0, 1);
-        const std::string kind = kindOf(sel.kindCaption);
+        const std::string kind = prKindOf(sel.kindCaption);
         const PrFormats& f = st.formats;
 
         dao::Params params{vb::Variant(job.jobId), vb::Variant(jigyo)};
@@ -298,7 +266,7 @@ bool FcPrAccKatamichi(dao::Database& db, const Job& job, const PrSelection& sel,
     try {
         const std::string jigyo = trimBlanks(sel.jigyo);
         const std::string padded = padRoute(sel.rosen);
-        const std::string kind = kindOf(sel.kindCaption);
+        const std::string kind = prKindOf(sel.kindCaption);
         const PrFormats& f = st.formats;
         dao::Recordset rs = db.OpenRecordset(
             std::string("SELECT * FROM ") + TblKansokuSeikaData +
@@ -381,7 +349,7 @@ bool FcPrAccKatamichi(dao::Database& db, const Job& job, const PrSelection& sel,
 
 bool loadNewReport(dao::Database& db, const Job& job, const PrSelection& sel, PrState& st, PrGrid& grid,
                    Message* message) {
-    const std::string kind = kindOf(sel.kindCaption);
+    const std::string kind = prKindOf(sel.kindCaption);
     if (kind.empty() || kind < "0" || kind > "4")
         return fail(message, "データ形式が選択されていません。", "FcPrintDataNewOpen");
     grid = PrGrid();

@@ -1,6 +1,6 @@
 // Reopening a saved preliminary report into the report grid.
 #include "trend/core/Prelim.h"
-#include "trend/core/PrelimText.h"
+#include "trend/core/PrelimShared.h"
 
 #include "vb/Strings.h"
 
@@ -13,8 +13,9 @@ using namespace text;
 
 namespace {
 
-struct ReopenKey {
-    std::string jigyo, chosenRoute, padded, trimmedRoute, cls, core, sokuhouNo, kind;
+// The report's key and the route as chosen.
+struct ReopenKey : ReportKey {
+    std::string chosenRoute;
 };
 
 bool reopenKey(const PrReopenSelection& sel, ReopenKey& k) {
@@ -22,22 +23,9 @@ bool reopenKey(const PrReopenSelection& sel, ReopenKey& k) {
     k.chosenRoute = trimBlanks(sel.rosen);
     k.sokuhouNo = trimBlanks(sel.sokuhouNo);
     if (k.jigyo.empty() || k.chosenRoute.empty() || k.sokuhouNo.empty()) return false;
-    k.padded = padRoute(k.chosenRoute);
-    k.trimmedRoute = trimBlanks(k.padded);
-    k.cls = vb::Left(k.padded, 1);
-    k.core = vb::Mid(k.padded, 3, 4);
+    k.setRoute(k.chosenRoute);
     k.kind = prKindOf(sel.kindCaption);
     return true;
-}
-
-// The report's own rows: kind "1" every route sharing characters 3 to 6, otherwise the route itself.
-std::string routeCondition(const ReopenKey& k, dao::Params& params) {
-    if (k.kind == "1") {
-        params.push_back(vb::Variant(k.core));
-        return " AND substr(路線番号,3,4) = ?";
-    }
-    params.push_back(vb::Variant(k.trimmedRoute));
-    return " AND rtrim(路線番号) = ? COLLATE NOCASE";
 }
 
 // The two year boxes from the report's head; a head saved before heads carried their
@@ -81,31 +69,13 @@ dao::Recordset reportRows(dao::Database& db, const Job& job, const ReopenKey& k,
     sql += (nullIsKind0 && k.kind == "0") ? " (DataKubun = ? OR DataKubun IS NULL)" : " DataKubun = ?";
     sql += " AND 事業番号 = ?";
     params.push_back(vb::Variant(k.jigyo));
-    sql += routeCondition(k, params);
+    sql += k.routeCondition(params);
     sql += " AND 速報No = ? AND JobId = ? ORDER BY SaveOrder";
     params.push_back(vb::Variant(k.sokuhouNo));
     params.push_back(vb::Variant(job.jobId));
     return db.OpenRecordset(sql, dao::dbOpenSnapshot, params);
 }
 
-std::map<std::string, std::string> displayNumbers(dao::Database& db, const Job& job) {
-    std::map<std::string, std::string> out;
-    dao::Recordset rs = db.OpenRecordset(std::string("SELECT 標石番号, 標石番号Dum FROM ") + TblHyousekiNo +
-                                             " WHERE JobId = ?",
-                                         dao::dbOpenSnapshot, dao::Params{vb::Variant(job.jobId)});
-    for (; !rs.IsEOF(); rs.MoveNext()) {
-        const std::string no = asText(rs["標石番号"].Value());
-        if (out.count(no)) continue;
-        const vb::Variant shown = rs["標石番号Dum"].Value();
-        out.emplace(no, shown.isNull() ? no : vb::CStr(shown));
-    }
-    return out;
-}
-
-std::string dateText(const std::string& d) {
-    if (d.size() < 8) return d;
-    return d.substr(0, 4) + "/" + d.substr(4, 2) + "/" + d.substr(d.size() - 2);
-}
 // A sign column and its value joined and trimmed.
 std::string joined(const dao::Recordset& rs, const char* sign, const char* value) {
     return trimBlanks(asText(rs[sign].Value()) + trimmed(rs[value].Value()));

@@ -1,7 +1,7 @@
 // The save of a preliminary report (head and rows, one transaction) and the distance
 // check that runs before it.
 #include "trend/core/Prelim.h"
-#include "trend/core/PrelimText.h"
+#include "trend/core/PrelimShared.h"
 
 #include "vb/Strings.h"
 
@@ -22,19 +22,7 @@ vb::Variant orNull(const std::string& t) { return t.empty() ? vb::Variant::null(
 vb::Variant trimmedOrNull(const std::string& cell) { return orNull(trimBlanks(cell)); }
 
 // The key of the report being saved.
-struct Key {
-    std::string jigyo, padded, trimmedRoute, cls, core, sokuhouNo, kind;
-};
-
-// The route condition: kind "1" every route sharing characters 3 to 6, otherwise the route itself.
-std::string routeCondition(const Key& k, dao::Params& params) {
-    if (k.kind == "1") {
-        params.push_back(vb::Variant(k.core));
-        return " AND substr(路線番号,3,4) = ?";
-    }
-    params.push_back(vb::Variant(k.trimmedRoute));
-    return " AND rtrim(路線番号) = ? COLLATE NOCASE";
-}
+using Key = ReportKey;
 
 std::string masterName(dao::Database& db, const Job& job, const char* table, const char* codeColumn,
                        const char* nameColumn, const std::string& code) {
@@ -75,7 +63,7 @@ void saveHead(dao::Database& db, const Job& job, const PrGrid& g, const PrState&
 
     dao::Params params{vb::Variant(job.jobId), vb::Variant(k.jigyo)};
     std::string where = " WHERE JobId = ? AND 事業番号 = ?";
-    where += routeCondition(k, params);
+    where += k.routeCondition(params);
     where += " AND 速報No = ?";
     params.push_back(vb::Variant(k.sokuhouNo));
     db.Execute(std::string("DELETE FROM ") + TblKansokuHead + where, params);
@@ -133,7 +121,7 @@ void saveRows(dao::Database& db, const Job& job, const PrGrid& g, const PrState&
     std::string where = " WHERE";
     params.push_back(vb::Variant(k.kind));
     where += k.kind == "0" ? " (DataKubun = ? OR DataKubun IS NULL)" : " DataKubun = ?";
-    where += routeCondition(k, params);
+    where += k.routeCondition(params);
     where += " AND 事業番号 = ? AND 速報No = ? AND JobId = ?";
     params.push_back(vb::Variant(k.jigyo));
     params.push_back(vb::Variant(k.sokuhouNo));
@@ -250,10 +238,7 @@ bool keyOf(const PrState& st, Key& k, Message* message) {
     k.sokuhouNo = trimBlanks(st.sokuhouNo);
     if (k.jigyo.empty() || k.trimmedRoute.empty() || k.sokuhouNo.empty())
         return fail(message, "キー項目を入力してください。", "", fieldbook::Icon::None);
-    k.padded = padRoute(k.trimmedRoute);
-    k.trimmedRoute = trimBlanks(k.padded);
-    k.cls = vb::Left(k.padded, 1);
-    k.core = vb::Mid(k.padded, 3, 4);
+    k.setRoute(k.trimmedRoute);
     k.kind = prKindOf(st.kind);
     if (k.kind.empty() || k.kind < "0" || k.kind > "4")
         return fail(message, "データ形式が選択されていません。", "FcPrintDataSave");

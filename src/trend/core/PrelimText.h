@@ -31,6 +31,11 @@ inline std::string fmtOr0(const std::string& cell, const std::string& pattern) {
     const std::string t = trimBlanks(cell);
     return fmtCell(t.empty() ? std::string("0") : t, pattern);
 }
+// A stored date (yyyymmdd) as the report shows it (yyyy/mm/dd); a shorter text as it is.
+inline std::string dateText(const std::string& d) {
+    if (d.size() < 8) return d;
+    return d.substr(0, 4) + "/" + d.substr(4, 2) + "/" + d.substr(d.size() - 2);
+}
 inline bool fail(fieldbook::Message* message, const std::string& text, const std::string& title,
                  fieldbook::Icon icon = fieldbook::Icon::Critical) {
     if (message) *message = fieldbook::Message{text, title, icon};

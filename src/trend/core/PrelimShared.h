@@ -1,0 +1,54 @@
+#pragma once
+// What the report sources of the trend core share beyond text helpers: the key of a
+// stored report and the display numbers of the job's benchmarks.
+#include "trend/core/Prelim.h"
+#include "trend/core/PrelimText.h"
+
+#include "vb/Strings.h"
+
+#include <map>
+#include <string>
+
+namespace trend::text {
+
+// The key of a stored report: project, route (padded, trimmed, class character and
+// characters 3 to 6), report number and data kind.
+struct ReportKey {
+    std::string jigyo, padded, trimmedRoute, cls, core, sokuhouNo, kind;
+
+    // Fills the route's forms from a route as chosen or typed.
+    void setRoute(const std::string& route) {
+        padded = padRoute(route);
+        trimmedRoute = trimBlanks(padded);
+        cls = vb::Left(padded, 1);
+        core = vb::Mid(padded, 3, 4);
+    }
+    // The report's route condition: kind "1" every route sharing characters 3 to 6,
+    // otherwise the route itself.
+    std::string routeCondition(dao::Params& params) const {
+        if (kind == "1") {
+            params.push_back(vb::Variant(core));
+            return " AND substr(路線番号,3,4) = ?";
+        }
+        params.push_back(vb::Variant(trimmedRoute));
+        return " AND rtrim(路線番号) = ? COLLATE NOCASE";
+    }
+};
+
+// Display numbers by benchmark: the first HyousekiNo row's number when it is not Null,
+// else the benchmark number itself.
+inline std::map<std::string, std::string> displayNumbers(dao::Database& db, const Job& job) {
+    std::map<std::string, std::string> out;
+    dao::Recordset rs = db.OpenRecordset(std::string("SELECT 標石番号, 標石番号Dum FROM ") + TblHyousekiNo +
+                                             " WHERE JobId = ?",
+                                         dao::dbOpenSnapshot, dao::Params{vb::Variant(job.jobId)});
+    for (; !rs.IsEOF(); rs.MoveNext()) {
+        const std::string no = asText(rs["標石番号"].Value());
+        if (out.count(no)) continue;
+        const vb::Variant shown = rs["標石番号Dum"].Value();
+        out.emplace(no, shown.isNull() ? no : vb::CStr(shown));
+    }
+    return out;
+}
+
+}  // namespace trend::text
