@@ -30,6 +30,16 @@ struct Res {
     std::string henkoCode, henkoName;
 };
 
+// Benchmark A opening a route whose starting distance is stored with it (変更Code "1",
+// the distance in 変更名), 100 m to the next benchmark.
+inline Res routeStart(const std::string& distance, const std::string& height = "5.0000",
+                      const std::string& mean = "1.0000") {
+    Res r{"A", "20260501", "100", "", "", height, mean};
+    r.henkoCode = "1";
+    r.henkoName = distance;
+    return r;
+}
+
 class PrelimTest : public trend_test::JobDatabaseTest {
 protected:
     // Stores the rows of a route from SaveOrder `from` on; kind may be "" for Null.

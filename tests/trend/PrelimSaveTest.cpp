@@ -13,6 +13,7 @@
 using namespace trend;
 using prelim_test::PrelimTest;
 using prelim_test::Res;
+using prelim_test::routeStart;
 
 namespace {
 
@@ -91,9 +92,7 @@ TEST_F(PrelimSaveTest, SaveThenReopenGivesBackTheSameReport) {
 // A report that starts inside its route: the reopen finds the start in the route's
 // results again (distance and height at position 5).
 TEST_F(PrelimSaveTest, ReportStartingInsideTheRouteReopensWithItsStart) {
-    Res first{"A", "20260501", "100", "", "", "5.0000", "1.0000"};
-    first.henkoCode = "1";
-    first.henkoName = "2000";
+    const Res first = routeStart("2000");
     addRoute("0001", {first,
                       {"SF", "20260501", "40", "", "", "", "0.3000"},
                       {"T", "20260501", "41", "", "", "", "-0.3000"},
@@ -211,9 +210,7 @@ struct FailureCase {
 };
 class SaveFailure : public PrelimSaveTest, public ::testing::WithParamInterface<FailureCase> {};
 TEST_P(SaveFailure, KeepsWhatWasStored) {
-    Res first{"A", "20260501", "100", "", "", "1.0000", "0.1000"};
-    first.henkoCode = "1";
-    first.henkoName = "700";
+    const Res first = routeStart("700", "1.0000", "0.1000");
     addRoute("0001", {first, {"B", "20260501", "200", "", "", "", "0.2000"}, {"C", "", "", "", "", "", ""}});
     Message m;
     ASSERT_TRUE(load("0", 1, 3, &m)) << m.text;
@@ -251,9 +248,7 @@ INSTANTIATE_TEST_SUITE_P(
 // The route's starting distance is read back on load, so a save without retyping keeps
 // it; a typed one is stored; a report starting further on leaves it alone.
 TEST_F(PrelimSaveTest, RouteStartingDistanceSurvivesASave) {
-    Res first{"A", "20260501", "100", "", "", "5.0000", "1.0000"};
-    first.henkoCode = "1";
-    first.henkoName = "1500";
+    const Res first = routeStart("1500");
     addRoute("0001", {first, {"B", "20260501", "200", "", "", "", "0.5000"}, {"C", "", "", "", "", "", ""}});
     const std::string stored = "SELECT 変更名 || '/' || 変更Code FROM KansokuSeikaData WHERE SaveOrder = 1";
     Message m;
@@ -317,9 +312,7 @@ struct StartCase {
 };
 class ReopenStart : public PrelimSaveTest, public ::testing::WithParamInterface<StartCase> {};
 TEST_P(ReopenStart, StartDistance) {
-    Res first{"A", "20260501", "100", "", "", "5.0000", "1.0000"};
-    first.henkoCode = "1";
-    first.henkoName = "1000";
+    const Res first = routeStart("1000");
     addRoute("0001", {first,
                       {"B", "20260501", "200", "", "", "", "0.5000"},
                       {"C", "20260501", "300", "", "", "", "0.5000"},

@@ -15,6 +15,7 @@
 using namespace trend;
 using prelim_test::PrelimTest;
 using prelim_test::Res;
+using prelim_test::routeStart;
 
 namespace {
 
@@ -134,9 +135,7 @@ TEST_F(PrelimTest, TiedPairWithoutPreviousValues) {
 // A load that starts inside the route takes the route's distance and height up to the
 // start benchmark; an out-and-back spur before it counts for neither.
 TEST_F(PrelimTest, StartInsideTheRouteCarriesDistanceAndHeightFromTheRouteStart) {
-    Res first{"A", "20260501", "100", "", "", "5.0000", "1.0000"};
-    first.henkoCode = "1";
-    first.henkoName = "2000";
+    const Res first = routeStart("2000");
     addRoute("0001", {first,
                       {"SF", "20260501", "40", "", "", "", "0.3000"},
                       {"T", "20260501", "41", "", "", "", "-0.3000"},
