@@ -26,6 +26,18 @@ trend::Job currentJob();
 // Runs one core call on a connection of its own; a connection that cannot be opened is
 // reported under the routine's name, and a failed call's message is shown.
 bool withJob(const char* routine, const std::function<bool(dao::Database&, trend::Message&)>& call);
+// Fills a list or combo box with what a core list call gives on the job (the items found
+// before a failure too); false when the call failed, its message shown.
+template <class Box, class List>
+bool fillFromJob(const char* routine, Box& box, List list) {
+    return withJob(routine, [&](dao::Database& db, trend::Message& m) {
+        std::vector<std::string> items;
+        const bool ok = list(db, items, m);
+        box.Clear();
+        for (const std::string& s : items) box.AddItem(s);
+        return ok;
+    });
+}
 // Lays out a flex grid as the headed empty grid of the core's columns (widths, alignments).
 void layOutGrid(ui::FlexGrid& grid, const std::vector<trend::GridColumn>& cols);
 // The selected entry of a list, trimmed; nothing selected reads empty.

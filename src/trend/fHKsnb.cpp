@@ -112,12 +112,10 @@ fHKsnb::fHKsnb() : ui::Form("fHKsnb") {
 void fHKsnb::Form_Load() {
     Common::SetMousePointer(11);
     withJob("FcAddRosenEndFlg", [](dao::Database& db, trend::Message& m) { return trend::FcAddRosenEndFlg(db, &m); });
-    withJob("HndzGetDbLstFromKansokuSeikaData", [this](dao::Database& db, trend::Message& m) {
-        std::vector<std::string> items;
-        const bool ok = trend::HndzGetDbLstFromKansokuSeikaData(db, currentJob(), items, &m);
-        variation::fillList(LstSokuhouNo1, items);
-        return ok;
-    });
+    variation::fillFromJob("HndzGetDbLstFromKansokuSeikaData", LstSokuhouNo1,
+                           [](dao::Database& db, auto& items, trend::Message& m) {
+                               return trend::HndzGetDbLstFromKansokuSeikaData(db, currentJob(), items, &m);
+                           });
     LstSokuhouNo2.Clear();
     refreshBooks();
     initGrid();
@@ -147,12 +145,10 @@ void fHKsnb::Form_Resize() {
 }
 
 void fHKsnb::refreshBooks() {
-    withJob("HKsnbGetDbLstFromHendokansokuboData", [this](dao::Database& db, trend::Message& m) {
-        std::vector<std::string> items;
-        const bool ok = trend::HKsnbGetDbLstFromHendokansokuboData(db, currentJob(), items, &m);
-        variation::fillList(LstHksnbNo, items);
-        return ok;
-    });
+    variation::fillFromJob("HKsnbGetDbLstFromHendokansokuboData", LstHksnbNo,
+                           [](dao::Database& db, auto& items, trend::Message& m) {
+                               return trend::HKsnbGetDbLstFromHendokansokuboData(db, currentJob(), items, &m);
+                           });
 }
 
 void fHKsnb::initGrid() {

@@ -106,11 +106,6 @@ using variation::withJob;
 
 namespace {
 
-void fillCombo(ui::ComboBox& box, const std::vector<std::string>& items) {
-    box.Clear();
-    for (const std::string& s : items) box.AddItem(s);
-}
-
 std::string trimmed(const std::string& s) { return trend::detail::trimText(s); }
 
 }  // namespace
@@ -195,12 +190,10 @@ void frmHeoduGuraph::Form_Load() {
     Common::SetMousePointer(11);
     Common::FcClearTabStop(*this);
     HndzSetFcTabindexToCtrl();
-    withJob("HndzGetDbCmbJIgyoBangoFromKansokuData", [this](dao::Database& db, trend::Message& m) {
-        std::vector<std::string> items;
-        const bool ok = trend::HndzGetDbCmbJIgyoBangoFromKansokuData(db, currentJob(), items, &m);
-        fillCombo(cmbJIgyoBango1, items);
-        return ok;
-    });
+    variation::fillFromJob("HndzGetDbCmbJIgyoBangoFromKansokuData", cmbJIgyoBango1,
+                           [](dao::Database& db, auto& items, trend::Message& m) {
+                               return trend::HndzGetDbCmbJIgyoBangoFromKansokuData(db, currentJob(), items, &m);
+                           });
     initGrid();
     Common::SetMousePointer(0);
 }
@@ -276,32 +269,27 @@ void frmHeoduGuraph::goStep(char step) {
 }
 
 void frmHeoduGuraph::cmbJIgyoBango1_LostFocus() {
-    withJob("HndzGetDbCmbRosenBangoFromKansokuData", [this](dao::Database& db, trend::Message& m) {
-        std::vector<std::string> items;
-        const bool ok = trend::HndzGetDbCmbRosenBangoFromKansokuData(db, currentJob(), project(), items, &m);
-        fillCombo(cmbRosenBango1, items);
-        return ok;
-    });
+    variation::fillFromJob("HndzGetDbCmbRosenBangoFromKansokuData", cmbRosenBango1,
+                           [this](dao::Database& db, auto& items, trend::Message& m) {
+                               return trend::HndzGetDbCmbRosenBangoFromKansokuData(db, currentJob(), project(), items, &m);
+                           });
 }
 
 void frmHeoduGuraph::cmbRosenBango1_LostFocus() {
-    withJob("HndzGetDbCmbSokuhouNoFromKansokuData", [this](dao::Database& db, trend::Message& m) {
-        std::vector<std::string> items;
-        const bool ok = trend::HndzGetDbCmbSokuhouNoFromKansokuData(db, currentJob(), project(), route(), items, &m);
-        fillCombo(cmbSokuhouNo1, items);
-        return ok;
-    });
+    variation::fillFromJob("HndzGetDbCmbSokuhouNoFromKansokuData", cmbSokuhouNo1,
+                           [this](dao::Database& db, auto& items, trend::Message& m) {
+                               return trend::HndzGetDbCmbSokuhouNoFromKansokuData(db, currentJob(), project(), route(),
+                                                                                   items, &m);
+                           });
 }
 
 void frmHeoduGuraph::CmdExeA1_Click() {
     if (trimmed(project()).empty() || trimmed(route()).empty() || trimmed(report()).empty()) return;
     goStep('B');
-    withJob("HndzGetDbLsthendouzCodeFromHendouGraph", [this](dao::Database& db, trend::Message& m) {
-        std::vector<std::string> items;
-        const bool ok = trend::HndzGetDbLsthendouzCodeFromHendouGraph(db, currentJob(), items, &m);
-        variation::fillList(LstHendouzCode, items);
-        return ok;
-    });
+    variation::fillFromJob("HndzGetDbLsthendouzCodeFromHendouGraph", LstHendouzCode,
+                           [](dao::Database& db, auto& items, trend::Message& m) {
+                               return trend::HndzGetDbLsthendouzCodeFromHendouGraph(db, currentJob(), items, &m);
+                           });
 }
 
 void frmHeoduGuraph::CmdExeB1_Click() { goStep('A'); }
@@ -309,12 +297,10 @@ void frmHeoduGuraph::CmdExeB1_Click() { goStep('A'); }
 void frmHeoduGuraph::CmdExeB3_Click() {
     goStep('C');
     lblSelectSokuhou.setCaption(trend::reportItem(project(), route(), report()));
-    withJob("HndzGetDbLstSokuhouNoFromKansokuData", [this](dao::Database& db, trend::Message& m) {
-        std::vector<std::string> items;
-        const bool ok = trend::HndzGetDbLstSokuhouNoFromKansokuData(db, currentJob(), items, &m);
-        variation::fillList(LstSokuhouNo1, items);
-        return ok;
-    });
+    variation::fillFromJob("HndzGetDbLstSokuhouNoFromKansokuData", LstSokuhouNo1,
+                           [](dao::Database& db, auto& items, trend::Message& m) {
+                               return trend::HndzGetDbLstSokuhouNoFromKansokuData(db, currentJob(), items, &m);
+                           });
 }
 
 void frmHeoduGuraph::CmdExeB4_Click() {
