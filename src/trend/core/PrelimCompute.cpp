@@ -101,25 +101,23 @@ bool FcPrCalculate(PrGrid& g, PrState& st, Message* message) {
                 r += 8;
             } else {
                 st.pairNames.push_back(b);
-                const double m = strict(g.cell(r - 2, pcChusu)) + strict(g.cell(r - 1, pcChusu));
-                g.cell(r, pcChusu) = fmt(m, f.hyoko);
-                g.cell(r + 2, pcChusu) = g.cell(r - 2, pcChusu);
-                const double m2 = strict(g.cell(r + 2, pcChusu)) + strict(g.cell(r + 3, pcChusu));
-                g.cell(r + 4, pcChusu) = fmt(m2, f.hyoko);
-                g.cell(r + 6, pcChusu) = fmt(r4((m2 + m) / 2), f.hyoko);
+                // The heights of column `col` at the tied benchmark: one determination from
+                // each leg, from the benchmark before it, and their mean.
+                auto tiedMeans = [&](int col) {
+                    const double m = strict(g.cell(r - 2, col)) + strict(g.cell(r - 1, col));
+                    g.cell(r, col) = fmt(m, f.hyoko);
+                    g.cell(r + 2, col) = g.cell(r - 2, col);
+                    const double m2 = strict(g.cell(r + 2, col)) + strict(g.cell(r + 3, col));
+                    g.cell(r + 4, col) = fmt(m2, f.hyoko);
+                    g.cell(r + 6, col) = fmt(r4((m2 + m) / 2), f.hyoko);
+                };
+                tiedMeans(pcChusu);
                 // Without previous values (a benchmark or leg the previous survey did not
                 // have) the pair has no previous mean: its previous cells stay as loaded.
                 const bool previous = !trimBlanks(g.cell(r - 2, pcPrev)).empty() &&
                                       !trimBlanks(g.cell(r - 1, pcPrev)).empty() &&
                                       !trimBlanks(g.cell(r + 3, pcPrev)).empty();
-                if (previous) {
-                    const double p = strict(g.cell(r - 2, pcPrev)) + strict(g.cell(r - 1, pcPrev));
-                    g.cell(r, pcPrev) = fmt(p, f.hyoko);
-                    g.cell(r + 2, pcPrev) = g.cell(r - 2, pcPrev);
-                    const double p2 = strict(g.cell(r + 2, pcPrev)) + strict(g.cell(r + 3, pcPrev));
-                    g.cell(r + 4, pcPrev) = fmt(p2, f.hyoko);
-                    g.cell(r + 6, pcPrev) = fmt(r4((p2 + p) / 2), f.hyoko);
-                }
+                if (previous) tiedMeans(pcPrev);
                 r += 6;
             }
         }
