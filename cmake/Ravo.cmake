@@ -29,13 +29,21 @@ target_compile_options(ravo_warnings INTERFACE
   -Wall -Wextra -Wpedantic -Wno-unused-parameter
   $<$<CXX_COMPILER_ID:GNU>:-Wno-missing-field-initializers>)
 
-# ravo_library(name SOURCES ... LIBS ...): a static library of the suite.
+# Each library's sources compile in units of up to eight files, for the same reason; a library
+# whose files define the same helper names keeps separate units (SEPARATE_UNITS).
+option(RAVO_UNITY_LIBS "Compile each library's sources in units of several files" ON)
+
+# ravo_library(name [SEPARATE_UNITS] SOURCES ... LIBS ...): a static library of the suite.
 function(ravo_library name)
-  cmake_parse_arguments(A "" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(A "SEPARATE_UNITS" "" "SOURCES;LIBS" ${ARGN})
   add_library(${name} STATIC ${A_SOURCES})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/src/platform)
   target_link_libraries(${name} PUBLIC ${A_LIBS} PRIVATE ravo_warnings)
-  set_target_properties(${name} PROPERTIES AUTOMOC ON)
+  set(unity ${RAVO_UNITY_LIBS})
+  if(A_SEPARATE_UNITS)
+    set(unity OFF)
+  endif()
+  set_target_properties(${name} PROPERTIES AUTOMOC ON UNITY_BUILD ${unity} UNITY_BUILD_BATCH_SIZE 8)
 endfunction()
 
 # ravo_program(NAME SOURCES ... LIBS ...): an executable of the program folder.

@@ -15,6 +15,11 @@ fi
 debug_info=ON
 [ -z "${CI:-}" ] || debug_info=OFF
 config+=(-DRAVO_DEBUG_INFO="${RAVO_DEBUG_INFO:-$debug_info}")
+# CI runs the tests only: the benchmarks (run by hand) are not built there.
+# RAVO_BUILD_BENCH=ON|OFF chooses either way.
+build_bench=ON
+[ -z "${CI:-}" ] || build_bench=OFF
+config+=(-DRAVO_BUILD_BENCH="${RAVO_BUILD_BENCH:-$build_bench}")
 cmake -S "$here" -B "$build" "${config[@]}"
 cmake --build "$build" -j "$jobs"
 cd "$build"
