@@ -1,5 +1,6 @@
 #include "sheet/Render.h"
 
+#include "sheet/ChartPaint.h"
 #include "sheet/NumberFormat.h"
 #include "vb/Error.h"
 
@@ -196,6 +197,63 @@ struct CellFont {
     }
 };
 
+// A cell's text turned by its orientation (degrees, upward, downward) or stacked one character
+// below the other (vertical), placed by the cell's alignment and kept inside the cell; shrink
+// to fit makes it smaller where it is longer than the cell.
+void drawTurnedCellText(QPainter& p, const Style& st, const QString& text, const QFont& font, const QRectF& cellRect,
+                        bool numeric) {
+    QRectF inner = cellRect.adjusted(kPad, kPad, -kPad, -kPad);
+    if (inner.width() <= 0 || inner.height() <= 0) return;
+    QFont f = font;
+    const QFontMetricsF fm(f, p.device());
+    int h = st.horizontalAlignment;
+    if (h == xlGeneral) h = numeric ? xlRight : xlLeft;
+    const double ax = h == xlRight ? 1 : h == xlCenter || h == xlCenterAcrossSelection ? 0.5 : 0;
+    const double ay = st.verticalAlignment == xlTop ? 0 : st.verticalAlignment == xlCenter ? 0.5 : 1;
+    const QPointF anchor(inner.left() + ax * inner.width(), inner.top() + ay * inner.height());
+    p.save();
+    p.setClipRect(cellRect, Qt::IntersectClip);
+    if (st.orientation == xlVertical) {
+        std::vector<QString> chars;
+        for (int i = 0; i < text.size(); ++i) {
+            int n = text.at(i).isHighSurrogate() && i + 1 < text.size() ? 2 : 1;
+            chars.push_back(text.mid(i, n));
+            i += n - 1;
+        }
+        double line = fm.height();
+        double total = line * static_cast<double>(chars.size());
+        if (st.shrinkToFit && total > inner.height()) {
+            f.setPointSizeF(f.pointSizeF() * inner.height() / total);
+            line = QFontMetricsF(f, p.device()).height();
+            total = line * static_cast<double>(chars.size());
+        }
+        double y = anchor.y() - ay * total;
+        for (const QString& ch : chars) {
+            drawTurnedText(p, ch, f, QPointF(anchor.x(), y), ax, 0, 0);
+            y += line;
+        }
+    } else {
+        const double deg = orientationDegrees(st.orientation);
+        QSizeF box = turnedTextSize(text, f, p.device(), deg);
+        if (st.shrinkToFit && (box.width() > inner.width() + kEps || box.height() > inner.height() + kEps)) {
+            double k = std::min(inner.width() / box.width(), inner.height() / box.height());
+            f.setPointSizeF(f.pointSizeF() * k);
+        }
+        drawTurnedText(p, text, f, anchor, ax, ay, deg);
+    }
+    p.restore();
+}
+
+// A single-line text longer than its cell, drawn smaller to fit it (shrink to fit).
+void drawShrunkText(QPainter& p, const QString& text, const QRectF& inner, int flags, double textWidth) {
+    QFont f = p.font();
+    f.setPointSizeF(f.pointSizeF() * inner.width() / textWidth * 0.98);
+    p.save();
+    p.setFont(f);
+    p.drawText(inner, flags | Qt::TextSingleLine | Qt::TextDontClip, text);
+    p.restore();
+}
+
 void drawCellText(QPainter& p, const Worksheet& ws, const Page& page, int r, int c, const QRectF& cellRect,
                   const PageGeometry& g, bool merged, CellFont& cellFont) {
     const Cell* cell = ws.cell(r, c);
@@ -213,6 +271,10 @@ void drawCellText(QPainter& p, const Worksheet& ws, const Page& page, int r, int
     int h = st.horizontalAlignment;
     if (h == xlGeneral) h = numeric ? xlRight : (cell->value.isBoolean() ? xlCenter : xlLeft);
     QRectF inner = cellRect.adjusted(kPad, 0, -kPad, 0);
+    if (st.orientation != xlHorizontal) {
+        drawTurnedCellText(p, st, qs, f, cellRect, numeric);
+        return;
+    }
 
     int vflag = st.verticalAlignment == xlTop ? Qt::AlignTop
                 : st.verticalAlignment == xlCenter ? Qt::AlignVCenter
@@ -253,6 +315,10 @@ void drawCellText(QPainter& p, const Worksheet& ws, const Page& page, int r, int
         return;
     }
     double textWidth = fm.horizontalAdvance(qs);
+    if (st.shrinkToFit && textWidth > inner.width() + kEps && inner.width() > 0) {
+        drawShrunkText(p, qs, inner, hflag | vflag, textWidth);
+        return;
+    }
     if (numeric && cell->value.isNumber() && textWidth > inner.width() + kEps &&
         isGeneralFor(cell->value.toDouble(), st.numberFormat)) {
         // A General number shows fewer decimals (or in scientific form) in a narrow column.
@@ -448,7 +514,7 @@ void renderPage(QPainter& p, const Page& page) {
             p.restore();
         } else if (s.kind == Shape::Kind::TextBox) {
             p.save();
-            p.fillRect(rect, Qt::white);
+            if (s.fill) p.fillRect(rect, Qt::white);
             if (s.border) {
                 p.setPen(QPen(Qt::black, 0.5));
                 p.drawRect(rect);
@@ -459,6 +525,8 @@ void renderPage(QPainter& p, const Page& page) {
             p.drawText(rect.adjusted(3.6, 3.6, -3.6, -3.6), Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap,
                        QString::fromStdString(s.text));
             p.restore();
+        } else if (s.kind == Shape::Kind::Chart && s.chart) {
+            drawChart(p, *s.chart, rect);
         }
         if (crosses) p.restore();
     }

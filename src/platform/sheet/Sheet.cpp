@@ -1,5 +1,6 @@
 #include "sheet/Sheet.h"
 
+#include "sheet/Chart.h"
 #include "sheet/NumberFormat.h"
 #include "vb/Error.h"
 
@@ -303,6 +304,34 @@ Shape& Worksheet::addTextBox(double left, double top, double width, double heigh
     Shape s;
     s.kind = Shape::Kind::TextBox;
     s.name = nextShapeName("Text Box");
+    s.width = s.originalWidth = width;
+    s.height = s.originalHeight = height;
+    return addAnchored(std::move(s), left, top);
+}
+
+Shape& Worksheet::addChart(double left, double top, double width, double height) {
+    if (width <= 0 || height <= 0) fail("ChartObjects クラスの Add メソッドが失敗しました。");
+    Shape s;
+    s.kind = Shape::Kind::Chart;
+    s.name = nextShapeName("Chart");
+    s.width = s.originalWidth = width;
+    s.height = s.originalHeight = height;
+    s.chart = ChartHandle::make();
+    return addAnchored(std::move(s), left, top);
+}
+
+Shape& Worksheet::chartObject(int index) {
+    int n = 0;
+    for (Shape& s : shapes_)
+        if (s.kind == Shape::Kind::Chart && ++n == index) return s;
+    fail("ChartObjects メソッドは失敗しました: インデックス " + std::to_string(index) + " のグラフがありません。");
+}
+
+int Worksheet::chartObjectCount() const {
+    return static_cast<int>(std::count_if(shapes_.begin(), shapes_.end(), [](const Shape& s) { return s.kind == Shape::Kind::Chart; }));
+}
+
+Shape& Worksheet::addAnchored(Shape s, double left, double top) {
     // Anchor: the cell under the top-left corner.
     int c = 1;
     while (columnLeft(c + 1) <= left && c < kMaxCols) ++c;
@@ -312,8 +341,6 @@ Shape& Worksheet::addTextBox(double left, double top, double width, double heigh
     s.col = c;
     s.dx = left - columnLeft(c);
     s.dy = top - rowTop(r);
-    s.width = s.originalWidth = width;
-    s.height = s.originalHeight = height;
     shapes_.push_back(std::move(s));
     return shapes_.back();
 }
@@ -562,6 +589,17 @@ int Range::VerticalAlignment() const { return sheet_->styleAt(area_.row1, area_.
 void Range::setWrapText(bool w) {
     changeStyle([&](Style& s) { s.wrapText = w; });
 }
+void Range::setShrinkToFit(bool s) {
+    changeStyle([&](Style& st) { st.shrinkToFit = s; });
+}
+bool Range::ShrinkToFit() const { return sheet_->styleAt(area_.row1, area_.col1).shrinkToFit; }
+void Range::setOrientation(int o) {
+    if (o != xlHorizontal && o != xlVertical && o != xlUpward && o != xlDownward && (o < -90 || o > 90))
+        fail("Range クラスの Orientation プロパティを設定できません。");
+    if (o == 0) o = xlHorizontal;
+    changeStyle([&](Style& st) { st.orientation = o; });
+}
+int Range::Orientation() const { return sheet_->styleAt(area_.row1, area_.col1).orientation; }
 void Range::setFont(const std::function<void(Font&)>& change) {
     changeStyle([&](Style& s) { change(s.font); });
 }
@@ -702,6 +740,22 @@ std::vector<Worksheet*> Workbook::SelectedSheets() {
     if (selected_.empty()) return {&ActiveSheet()};
     return selected_;
 }
+Workbook& Workbook::CopyWorksheets() {
+    Workbook& nb = app_->addWorkbook();
+    nb.sheets_.clear();
+    nb.active_ = nullptr;
+    for (const auto& s : sheets_) {
+        auto copy = std::make_unique<Worksheet>(*s);
+        copy->book_ = &nb;
+        if (s.get() == active_) nb.active_ = copy.get();
+        nb.sheets_.push_back(std::move(copy));
+    }
+    if (!nb.active_ && !nb.sheets_.empty()) nb.active_ = nb.sheets_.front().get();
+    nb.selected_.clear();
+    nb.Activate();
+    return nb;
+}
+
 void Workbook::Activate() { app_->active_ = this; }
 void Workbook::Close(bool) { app_->removeBook(this); }
 

@@ -35,6 +35,11 @@ enum : int {
     xlCenterAcrossSelection = 7,
     xlDistributed = -4117,
     xlJustify = -4130,
+    // Orientation of a cell's text (or degrees from -90 to 90)
+    xlHorizontal = -4128,
+    xlVertical = -4166,  // characters stacked one below the other
+    xlUpward = -4171,    // turned 90 degrees, read from the bottom
+    xlDownward = -4170,  // turned -90 degrees, read from the top
     // VerticalAlignment
     xlTop = -4160,
     xlBottom = -4107,
@@ -110,6 +115,7 @@ struct Style {
     int verticalAlignment = xlBottom;
     bool wrapText = false;
     bool shrinkToFit = false;
+    int orientation = xlHorizontal;  // xlHorizontal, xlVertical, xlUpward, xlDownward or degrees
     Font font;
     // left, top, bottom, right, diagonal down, diagonal up
     Border left, top, bottom, right, diagonalDown, diagonalUp;
@@ -140,7 +146,27 @@ std::string columnLetters(int column);
 // "C7" for row 7, column 3.
 std::string cellAddress(int row, int column);
 
-class Chart;  // drawn by the chart module of a later report; held by a shape
+class Chart;  // sheet/Chart.h
+
+// The chart of a chart object; copying a shape copies its chart, so a pasted row block or a
+// copied sheet gets charts of its own.
+class ChartHandle {
+public:
+    ChartHandle();
+    ~ChartHandle();
+    ChartHandle(const ChartHandle& o);
+    ChartHandle& operator=(const ChartHandle& o);
+    ChartHandle(ChartHandle&&) noexcept;
+    ChartHandle& operator=(ChartHandle&&) noexcept;
+    static ChartHandle make();
+    Chart* get() const { return p_.get(); }
+    Chart& operator*() const { return *p_; }
+    Chart* operator->() const { return p_.get(); }
+    explicit operator bool() const { return p_ != nullptr; }
+
+private:
+    std::unique_ptr<Chart> p_;
+};
 
 // A drawing object anchored in a cell: a picture, a text box or an embedded chart.
 struct Shape {
@@ -155,12 +181,14 @@ struct Shape {
     QImage image;
     double brightness = 0.5;            // 0 to 1; 0.5 leaves the picture as it is
     int colorType = msoPictureAutomatic;
-    // Text box
+    // Text box: Line.Visible (border) and Fill.Visible (fill); a box with neither shows only
+    // its text, so a caption laid over a chart hides nothing of it.
     std::string text;
     Font font;
     bool border = true;
-    // Chart (null until a chart module fills it)
-    std::shared_ptr<Chart> chart;
+    bool fill = true;
+    // Chart object: its chart (ChartObject.Chart).
+    ChartHandle chart;
 
     // ScaleWidth / ScaleHeight with the top-left corner fixed: by a factor of the present
     // size, or of the size when inserted.
@@ -244,6 +272,12 @@ public:
     // Inserts a picture file at the active cell ("Picture n"); 1004 when it cannot be read.
     Shape& insertPicture(const std::string& path);
     Shape& addTextBox(double left, double top, double width, double height);
+    // ChartObjects.Add: an empty line chart ("Chart n") at a position in points; the chart
+    // is filled through shape.chart (sheet/Chart.h).
+    Shape& addChart(double left, double top, double width, double height);
+    // ChartObjects(index), 1-based in the order the charts were added; 1004 when missing.
+    Shape& chartObject(int index);
+    int chartObjectCount() const;
     // Top-left position of a shape on the sheet, in points.
     double shapeLeft(const Shape& s) const { return columnLeft(s.col) + s.dx; }
     double shapeTop(const Shape& s) const { return rowTop(s.row) + s.dy; }
@@ -296,6 +330,7 @@ private:
     mutable std::map<int, std::vector<size_t>> mergeRows_;
     mutable bool mergeIndexValid_ = false;
     std::string nextShapeName(const char* kind);
+    Shape& addAnchored(Shape s, double left, double top);
 };
 
 // The clipboard's content: a block of rows or of cells.
@@ -337,6 +372,11 @@ public:
     void setVerticalAlignment(int a);
     int VerticalAlignment() const;
     void setWrapText(bool w);
+    void setShrinkToFit(bool s);
+    bool ShrinkToFit() const;
+    // xlHorizontal, xlVertical, xlUpward, xlDownward or degrees from -90 to 90; 1004 otherwise.
+    void setOrientation(int o);
+    int Orientation() const;
     void setFont(const std::function<void(Font&)>& change);
     Font font() const;
     void setInteriorColorIndex(int c);
@@ -395,6 +435,9 @@ public:
     // Selected sheets (what the window's SelectedSheets prints); the active one by default.
     std::vector<Worksheet*> SelectedSheets();
     void setSelectedSheets(std::vector<Worksheet*> s) { selected_ = std::move(s); }
+    // Worksheets.Copy: copies every sheet (with its shapes and charts) into a new workbook,
+    // which becomes the active workbook; its active sheet is the copy of this one's.
+    Workbook& CopyWorksheets();
 
     void Activate();
     // Closes the workbook. Saving is not supported: a workbook is closed without saving

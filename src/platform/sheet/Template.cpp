@@ -51,6 +51,21 @@ int vAlignOf(const std::string& file, const std::string& s) {
     bad(file, "縦位置 '" + s + "'");
 }
 
+// "horizontal", "vertical" (stacked), "upward", "downward" or degrees from -90 to 90.
+int orientationOf(const std::string& file, const json& j) {
+    if (j.is_number_integer()) {
+        int d = j.get<int>();
+        if (d < -90 || d > 90) bad(file, "文字の向き " + std::to_string(d) + " (-90 から 90 まで)");
+        return d == 0 ? xlHorizontal : d;
+    }
+    std::string s = j.get<std::string>();
+    if (s == "horizontal") return xlHorizontal;
+    if (s == "vertical") return xlVertical;
+    if (s == "upward") return xlUpward;
+    if (s == "downward") return xlDownward;
+    bad(file, "文字の向き '" + s + "'");
+}
+
 void applyFont(const json& j, Font& f) {
     if (j.contains("name")) f.name = j.at("name").get<std::string>();
     if (j.contains("size")) f.size = j.at("size").get<double>();
@@ -65,6 +80,8 @@ void applyStyle(const std::string& file, Worksheet& ws, const json& j) {
     if (j.contains("align")) r.setHorizontalAlignment(hAlignOf(file, j.at("align").get<std::string>()));
     if (j.contains("valign")) r.setVerticalAlignment(vAlignOf(file, j.at("valign").get<std::string>()));
     if (j.contains("wrap")) r.setWrapText(j.at("wrap").get<bool>());
+    if (j.contains("shrink")) r.setShrinkToFit(j.at("shrink").get<bool>());
+    if (j.contains("orientation")) r.setOrientation(orientationOf(file, j.at("orientation")));
     if (j.contains("fill")) r.setInteriorColorIndex(j.at("fill").get<int>());
     if (j.contains("font")) {
         const json& f = j.at("font");
