@@ -44,18 +44,7 @@ QColor paletteColor(int index, QColor automatic) {
     }
 }
 
-QFont qfont(const Font& f, const QPaintDevice* device) {
-    QFont q(fontFamily(f.name));
-    // The painter's user unit is a point: a font of n points is n units high whatever the
-    // device's resolution.
-    double dpi = device ? device->logicalDpiY() : 72.0;
-    q.setPointSizeF(std::max(1.0, f.size) * 72.0 / dpi);
-    q.setBold(f.bold);
-    q.setItalic(f.italic);
-    q.setUnderline(f.underline);
-    q.setHintingPreference(QFont::PreferNoHinting);
-    return q;
-}
+QFont qfont(const Font& f, const QPaintDevice* device) { return paintFont(f, device); }
 
 void drawEdges(QPainter& p, const Border& b, const std::vector<QLineF>& lines) {
     QPen pen(paletteColor(b.colorIndex, Qt::black));
