@@ -259,6 +259,63 @@ TEST_F(ChartPages, CopiedWorkbookPrintsOnlyTheSelectedSheetWithItsCharts) {
     EXPECT_TRUE(text.contains(QStringLiteral("速報"))) << text.toStdString();
 }
 
+// The continuous chart's category labels: every n-th as the chart says, or as many as fit.
+struct SpacingCase {
+    const char* name;
+    int points;
+    int spacing;  // 0: chosen to fit
+    double fontSize;
+    std::vector<const char*> shown, hidden;
+};
+
+class CategorySpacing : public ::testing::TestWithParam<SpacingCase> {
+protected:
+    QTemporaryDir dir;
+    void TearDown() override { sheet::setPdfFileQuestion(nullptr); }
+};
+
+TEST_P(CategorySpacing, PrintsEveryNthLabel) {
+    const SpacingCase& c = GetParam();
+    Application app;
+    sheet::Workbook& book = app.addWorkbook();
+    Worksheet& report = book.ActiveSheet();
+    Worksheet& data = book.addSheet("data");
+    data.range("F2").setValue(Variant("標高"));
+    for (int i = 0; i < c.points; ++i) {
+        const std::string row = std::to_string(i + 3);
+        data.range("E" + row).setValue(Variant("BM" + std::to_string(1001 + i)));
+        data.range("F" + row).setValue(Variant(100.0 + i));
+    }
+    report.pageSetup.leftMargin = report.pageSetup.rightMargin = 20;
+    Chart& chart = *report.addChart(1, 20, 546.3, 162).chart;
+    chart.ChartWizard(data, "E2:F" + std::to_string(c.points + 2), sheet::xlLine, sheet::xlColumns, 1, 1, false);
+    chart.PlotArea.width = 526.2;
+    chart.PlotArea.height = 170;
+    sheet::Axis& cat = chart.Axes(sheet::xlCategory);
+    cat.tickLabelSpacing = c.spacing;
+    cat.tickLabelPosition = sheet::xlTickLabelPositionLow;
+    cat.tickLabels.orientation = sheet::xlUpward;
+    cat.tickLabels.font = {"ＭＳ ゴシック", c.fontSize};
+    const QString file = dir.filePath("spacing.pdf");
+    sheet::setPdfFileQuestion([&](const std::string&) { return file.toStdString(); });
+    app.setActivePrinter(std::string(sheet::kPdfPrinterName) + " on " + sheet::kPdfPrinterPort);
+    report.Select();
+    app.PrintOut();
+    if (QStandardPaths::findExecutable("pdftotext").isEmpty()) GTEST_SKIP() << "pdftotext is not installed";
+    const QString text = pdfText(file, {"-raw"});
+    for (const char* label : c.shown) EXPECT_TRUE(text.contains(QString(label))) << label << "\n" << text.toStdString();
+    for (const char* label : c.hidden) EXPECT_FALSE(text.contains(QString(label))) << label << "\n" << text.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CategorySpacing,
+    ::testing::Values(SpacingCase{"every_label", 48, 1, 5, {"BM1001", "BM1002", "BM1048"}, {}},
+                      SpacingCase{"every_second", 60, 2, 5, {"BM1001", "BM1003", "BM1059"}, {"BM1002", "BM1060"}},
+                      SpacingCase{"every_third", 75, 3, 5, {"BM1001", "BM1004", "BM1073"}, {"BM1002", "BM1003", "BM1075"}},
+                      SpacingCase{"fitted_small_font", 48, 0, 5, {"BM1001", "BM1002", "BM1048"}, {}},
+                      SpacingCase{"fitted_large_font", 75, 0, 8, {"BM1001", "BM1003"}, {"BM1002", "BM1004"}}),
+    testsupport::ByNameMember{});
+
 // Turned, stacked and shrunk texts of a cell keep to the cell.
 struct CellTextCase {
     const char* name;
@@ -309,6 +366,6 @@ INSTANTIATE_TEST_SUITE_P(
                       CellTextCase{"stacked", sheet::xlVertical, false, false, true},
                       CellTextCase{"stacked_shrunk", sheet::xlVertical, true, false, true},
                       CellTextCase{"degrees_90", 90, false, false, true}),
-    [](const auto& info) { return std::string(info.param.name); });
+    testsupport::ByNameMember{});
 
 }  // namespace
