@@ -184,7 +184,8 @@ TEST_P(HensaGrade, TotalsFormulaAndCellsFollowTheGrade) {
             db.Execute(std::string("UPDATE HensaKansokuFoot SET ") + columns[i] + " = ?", {s.g2.at(1, i)});
     }
     pf.insertRows(dbPath, "HyousekiNo", {"JobId", "標石番号", "標石番号Dum"},
-                  {{"A", "BM1", "交点1-ABCDEFGHIJ"}, {"A", "BM3", "3"}, {"B", "BM2", "other job"}});
+                  {{"A", "BM1", "交点1-ABCDEFGHIJ"}, {"A", "BM3", "3"}, {"B", "BM2", "other job"},
+                   {"A", "bm4", "4号"}, {"A", "BM4", "not the first row"}});
     rc::buildKansokushaWorkTables(db, "A", choiceOf(set));
     const Rows foot = workRows("HensaKansokuFootRpt", "wPage");
     ASSERT_EQ(foot.size(), 1u);
@@ -199,10 +200,13 @@ TEST_P(HensaGrade, TotalsFormulaAndCellsFollowTheGrade) {
     EXPECT_EQ(lines[0].at("事業番号"), kProject);  // the detail rows keep the whole number
     EXPECT_EQ(lines[1].at("自水準点番号"), "BM2");  // another job's display number is not taken
     EXPECT_EQ(lines[1].at("至水準点番号"), "3");
+    // Numbers compare as the database compares them, and the first row found counts.
+    EXPECT_EQ(head[0].at("至水準点番号"), "4号");
+    EXPECT_EQ(lines[2].at("至水準点番号"), "4号");
 
     sheet::Worksheet& ws = kansokuSheet(set);
     const std::vector<std::pair<std::string, std::string>> common = {
-        {"B5", "交点1-ABCDEFG"}, {"D5", "BM4"}, {"B6", "YAMADA"}, {"D6", "山田太郎"},
+        {"B5", "交点1-ABCDEFG"}, {"D5", "4号"}, {"B6", "YAMADA"}, {"D6", "山田太郎"},
         {"B7", "2023/04/03 ～ 2023/05/21"}, {"B8", "DiNi12"}, {"B9", "LD13"}, {"A12", "1"},
         {"B12", "交点1-ABCDEFG"}, {"C13", "3"}, {"E12", "0.337"}, {"H13", "再測"}, {"A15", ""}, {"E17", "1.122"}};
     for (const auto& [address, text] : common) EXPECT_EQ(ws.range(address).Text(), text) << address;

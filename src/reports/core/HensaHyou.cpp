@@ -8,6 +8,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <unordered_map>
 
 namespace reports::core {
 
@@ -34,11 +35,46 @@ std::string project9(const std::string& projectText) { return vb::Left(projectTe
 // Characters 3 to 9 of the project: the key of the head and totals rows and the sheet's caption.
 std::string projectShown(const std::string& projectText) { return vb::Mid(project9(projectText), 3, 7); }
 
-// The display number of a stored benchmark number; Null (the column left unset) for an empty one.
+// The display number of one stored benchmark number; Null (the column left unset) for an empty one.
 vb::Variant displayNumber(dao::Database& db, const std::string& jobId, const vb::Variant& number) {
     if (number.isNull() || vb::CStr(number).empty()) return vb::Null;
     return benchmarkDisplayNumber(db, jobId, number);
 }
+
+// The display numbers of the job's benchmarks (benchmarkDisplayNumber for every row of a
+// build), read once instead of one query per benchmark: the first row of each number counts,
+// and numbers compare as the database compares texts (ASCII letters without regard to case).
+class DisplayNumbers {
+public:
+    DisplayNumbers(dao::Database& db, const std::string& jobId) {
+        dao::Recordset rs = db.OpenRecordset(
+            "SELECT 標石番号, 標石番号Dum FROM HyousekiNo WHERE JobId = ? ORDER BY rowid", dao::dbOpenSnapshot, jobId);
+        for (; !rs.IsEOF(); rs.MoveNext()) {
+            const vb::Variant number = rs.Fields(0).Value();
+            if (number.isNull()) continue;  // Null equals no number
+            const vb::Variant dum = rs.Fields(1).Value();
+            shown_.try_emplace(folded(vb::CStr(number)), dum.isNull() ? std::string() : vb::Left(vb::CStr(dum), 11));
+        }
+        rs.Close();
+    }
+    // The display number of a stored number; Null (the column left unset) for an empty one.
+    vb::Variant of(const vb::Variant& number) const {
+        if (number.isNull()) return vb::Null;
+        const std::string text = vb::CStr(number);
+        if (text.empty()) return vb::Null;
+        const auto it = shown_.find(folded(text));
+        const std::string& shown = it == shown_.end() ? text : it->second;
+        return shown.empty() ? vb::Null : vb::Variant(shown);
+    }
+
+private:
+    static std::string folded(std::string s) {
+        for (char& c : s)
+            if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+        return s;
+    }
+    std::unordered_map<std::string, std::string> shown_;
+};
 
 // The next detail row's page; a page beyond the 16-bit page number is an overflow.
 int nextPage(RowPaging& paging) {
@@ -118,6 +154,7 @@ int sub_CreateKansokushaDetRpt(dao::Database& db, const std::string& jobId, cons
     dao::Recordset src = db.OpenRecordset(std::string("SELECT * FROM HensaKansokuDet") + kKansokuWhere +
                                               " ORDER BY LENGTH(鎖部数), 鎖部数",
                                           dao::dbOpenSnapshot, kansokuKey(jobId, choice));
+    const DisplayNumbers shown(db, jobId);
     RowPaging paging(kHensaRowsPerPage);
     for (; !src.IsEOF(); src.MoveNext()) {
         auto f = [&](const char* name) { return src[name].Value(); };
@@ -125,7 +162,7 @@ int sub_CreateKansokushaDetRpt(dao::Database& db, const std::string& jobId, cons
         db.Execute("INSERT INTO HensaKansokuDetRpt (wPage, 偏差表No, 事業番号, 観測者名_分類番号, 鎖部数, 自水準点番号, "
                    "至水準点番号, 距離, 往復差, UUperS, 備考) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
                    {page, f("偏差表No"), f("事業番号"), f("観測者名_分類番号"), f("鎖部数"),
-                    displayNumber(db, jobId, f("自水準点番号")), displayNumber(db, jobId, f("至水準点番号")), f("距離"),
+                    shown.of(f("自水準点番号")), shown.of(f("至水準点番号")), f("距離"),
                     f("往復差"), f("UUperS"), f("備考")});
     }
     src.Close();
@@ -185,14 +222,14 @@ int sub_CreateZensenDetRpt(dao::Database& db, const std::string& jobId, const st
     dao::Recordset src = db.OpenRecordset(
         "SELECT * FROM HensaZensenDet WHERE 事業番号 = ? AND JobId = ? ORDER BY SaveOrder", dao::dbOpenSnapshot,
         project9(projectText), jobId);
+    const DisplayNumbers shown(db, jobId);
     RowPaging paging(kHensaRowsPerPage);
     for (; !src.IsEOF(); src.MoveNext()) {
         auto f = [&](const char* name) { return src[name].Value(); };
         const int page = nextPage(paging);
         db.Execute("INSERT INTO HensaZensenDetRpt (wPage, SaveOrder, 事業番号, 自水準点番号, 至水準点番号, 距離, 鎖部数, "
                    "正の回数, 負の回数, 零の回数, UUperS, 備考) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
-                   {page, f("SaveOrder"), f("事業番号"), displayNumber(db, jobId, f("自水準点番号")),
-                    displayNumber(db, jobId, f("至水準点番号")), f("距離"), f("鎖部数"), f("正の回数"), f("負の回数"),
+                   {page, f("SaveOrder"), f("事業番号"), shown.of(f("自水準点番号")), shown.of(f("至水準点番号")), f("距離"), f("鎖部数"), f("正の回数"), f("負の回数"),
                     f("零の回数"), f("UUperS"), f("備考")});
     }
     src.Close();
