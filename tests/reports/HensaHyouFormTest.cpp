@@ -78,6 +78,18 @@ TEST_F(HensaForms, ListsChainAndTheInstrumentSwitchOffersTheInstrumentProjects) 
     choose(f.cmb観測者名_分類番号, "1");
     EXPECT_EQ(items(f.cmb偏差表No), (V{"1", "2"}));
     choose(f.cmb偏差表No, "1");
+    // Another project: the classification numbers anew, the table number stays until a
+    // classification number is chosen again.
+    f.cmb事業番号.AddItem("1 4151099");
+    choose(f.cmb事業番号, "1 4151099");
+    EXPECT_EQ(f.cmb観測者名_分類番号.ListCount(), 0);
+    EXPECT_EQ(f.cmb偏差表No.Text(), "1");
+    f.cmdPrtBtn.click();
+    EXPECT_EQ(prompter.lastMessage(), "観測者名分類番号が未入力です。");
+    prompter.clear();
+    choose(f.cmb事業番号, kProject);
+    choose(f.cmb観測者名_分類番号, "1");
+    choose(f.cmb偏差表No, "1");
     // Enter moves through the three lists to the preview button.
     f.cmb事業番号.SetFocus();
     QApplication::processEvents();

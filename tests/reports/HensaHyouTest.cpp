@@ -394,11 +394,21 @@ TEST_F(HensaTable, WholeLineWithoutStretchesOrAnotherJobsProjectPrintsNothing) {
     EXPECT_EQ(workRows("HensaZensenFootRpt", "wPage").size(), 0u);  // the other job's totals are not taken
 }
 
-TEST_F(HensaTable, TemplateMissingFailsWithoutPrinting) {
+// An output that cannot finish fails whole: no PDF, the application quit.
+struct OutputFailureCase {
+    std::string name;
+    bool removeTemplate;
+    std::string spoil;  // a statement run after the build (empty: none)
+};
+
+class HensaOutputFailure : public HensaTable, public ::testing::WithParamInterface<OutputFailureCase> {};
+
+TEST_P(HensaOutputFailure, PrintsNothing) {
     KansokuSet set;
     saveKansoku(db, "A", set);
     rc::buildKansokushaWorkTables(db, "A", choiceOf(set));
-    QFile::remove(QString::fromStdString(pf.path("rptKansokuHensaHyou.json")));
+    if (GetParam().removeTemplate) QFile::remove(QString::fromStdString(pf.path("rptKansokuHensaHyou.json")));
+    if (!GetParam().spoil.empty()) db.Execute(GetParam().spoil);
     pdfAnswer = pf.path("none.pdf");
     const rc::OutputResult r =
         rc::fnc_Print_KansokushaHensahyou(db, choiceOf(set), 1, rc::ModePdf, rc::choosePdfPrinter(), pf.dir());
@@ -407,6 +417,14 @@ TEST_F(HensaTable, TemplateMissingFailsWithoutPrinting) {
     EXPECT_FALSE(rc::ExcelApp);
     EXPECT_FALSE(QFile::exists(QString::fromStdString(*pdfAnswer)));
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, HensaOutputFailure,
+    ::testing::Values(
+        OutputFailureCase{"template_missing", true, ""},
+        // A count that cannot be shown after its caption.
+        OutputFailureCase{"count_null", false, "UPDATE HensaKansokuFootRpt SET 負の回数 = NULL"}),
+    testsupport::ByNameMember{});
 
 // ---- The PDFs read back page by page ----
 
