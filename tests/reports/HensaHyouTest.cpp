@@ -428,23 +428,22 @@ INSTANTIATE_TEST_SUITE_P(
 
 // ---- The PDFs read back page by page ----
 
-// The data lines of a page of the per-observer table: section, two benchmarks, difference,
-// distance, UU/S.
-int kansokuLines(const QString& page) {
-    static const QRegularExpression line(
-        QStringLiteral("^\\s*\\d+\\s+\\S+\\s+\\S+\\s+-?\\d+\\.\\d\\s+\\d+\\.\\d{3}\\s+\\d+\\.\\d{3}"),
-        QRegularExpression::MultilineOption);
+// How many lines of a page match a pattern.
+int linesMatching(const QString& page, const QString& pattern) {
+    const QRegularExpression line(pattern, QRegularExpression::MultilineOption);
     int n = 0;
     for (auto it = line.globalMatch(page); it.hasNext(); it.next()) ++n;
     return n;
 }
+// The data lines of a page of the per-observer table (section, two benchmarks, difference,
+// distance, UU/S) and of the whole-line table (two benchmarks, distance, UU/S, four counts).
+int kansokuLines(const QString& page) {
+    return linesMatching(
+        page, QStringLiteral("^\\s*\\d+\\s+\\S+\\s+\\S+\\s+-?\\d+\\.\\d\\s+\\d+\\.\\d{3}\\s+\\d+\\.\\d{3}"));
+}
 int zensenLines(const QString& page) {
-    static const QRegularExpression line(
-        QStringLiteral("^\\s*BM\\d+\\s+BM\\d+\\s+\\d+\\.\\d{3}\\s+\\d+\\.\\d{3}\\s+\\d+\\s+\\d+\\s+\\d+\\s+\\d+"),
-        QRegularExpression::MultilineOption);
-    int n = 0;
-    for (auto it = line.globalMatch(page); it.hasNext(); it.next()) ++n;
-    return n;
+    return linesMatching(
+        page, QStringLiteral("^\\s*BM\\d+\\s+BM\\d+\\s+\\d+\\.\\d{3}\\s+\\d+\\.\\d{3}\\s+\\d+\\s+\\d+\\s+\\d+\\s+\\d+"));
 }
 
 TEST_F(HensaTable, PerObserverAndInstrumentPdfsReadBackPageByPage) {
