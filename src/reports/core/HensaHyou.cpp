@@ -1,0 +1,527 @@
+#include "reports/core/HensaHyou.h"
+
+#include "vb/Conversion.h"
+#include "vb/Error.h"
+#include "vb/Format.h"
+#include "vb/Strings.h"
+
+#include <functional>
+#include <map>
+#include <optional>
+#include <unordered_map>
+
+namespace reports::core {
+
+const char* const kKansokuObserverTemplate = "rptKansokuHensaHyou";
+const char* const kKansokuInstrumentTemplate = "rptKansokuHensaHyou2";
+const char* const kZensenTemplate = "rptHensaZensen";
+
+namespace {
+
+constexpr int kMaxPage = 32767;
+
+std::vector<std::string> textColumn(dao::Recordset rs) {
+    std::vector<std::string> out;
+    for (; !rs.IsEOF(); rs.MoveNext()) {
+        const vb::Variant v = rs.Fields(0).Value();
+        out.push_back(v.isNull() ? std::string() : vb::CStr(v));
+    }
+    rs.Close();
+    return out;
+}
+
+std::string kindText(int kind) { return kind == 0 ? "0" : "1"; }
+std::string project9(const std::string& projectText) { return vb::Left(projectText, 9); }
+// Characters 3 to 9 of the project: the key of the head and totals rows and the sheet's caption.
+std::string projectShown(const std::string& projectText) { return vb::Mid(project9(projectText), 3, 7); }
+
+// The display number of one stored benchmark number; Null (the column left unset) for an empty one.
+vb::Variant displayNumber(dao::Database& db, const std::string& jobId, const vb::Variant& number) {
+    if (number.isNull() || vb::CStr(number).empty()) return vb::Null;
+    return benchmarkDisplayNumber(db, jobId, number);
+}
+
+// The display numbers of the job's benchmarks (benchmarkDisplayNumber for every row of a
+// build), read once instead of one query per benchmark: the first row of each number counts,
+// and numbers compare as the database compares texts (ASCII letters without regard to case).
+class DisplayNumbers {
+public:
+    DisplayNumbers(dao::Database& db, const std::string& jobId) {
+        dao::Recordset rs = db.OpenRecordset(
+            "SELECT 標石番号, 標石番号Dum FROM HyousekiNo WHERE JobId = ? ORDER BY rowid", dao::dbOpenSnapshot, jobId);
+        for (; !rs.IsEOF(); rs.MoveNext()) {
+            const vb::Variant number = rs.Fields(0).Value();
+            if (number.isNull()) continue;  // Null equals no number
+            const vb::Variant dum = rs.Fields(1).Value();
+            shown_.try_emplace(folded(vb::CStr(number)), dum.isNull() ? std::string() : vb::Left(vb::CStr(dum), 11));
+        }
+        rs.Close();
+    }
+    // The display number of a stored number; Null (the column left unset) for an empty one.
+    vb::Variant of(const vb::Variant& number) const {
+        if (number.isNull()) return vb::Null;
+        const std::string text = vb::CStr(number);
+        if (text.empty()) return vb::Null;
+        const auto it = shown_.find(folded(text));
+        const std::string& shown = it == shown_.end() ? text : it->second;
+        return shown.empty() ? vb::Null : vb::Variant(shown);
+    }
+
+private:
+    static std::string folded(std::string s) {
+        for (char& c : s)
+            if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+        return s;
+    }
+    std::unordered_map<std::string, std::string> shown_;
+};
+
+// The next detail row's page; a page beyond the 16-bit page number is an overflow.
+int nextPage(RowPaging& paging) {
+    paging.next();
+    if (paging.page() > kMaxPage) vb::raise(6);
+    return paging.page();
+}
+
+// A stored number text in a fixed format; Null stays Null, a text that is no number as stored.
+vb::Variant formatted(const vb::Variant& v, const char* pattern) {
+    return v.isNull() ? vb::Null : vb::Variant(vb::Format(v, pattern));
+}
+
+// The selection of the per-observer source tables, bound in this order.
+const char* const kKansokuWhere =
+    " WHERE 事業番号 = ? AND 観測者名_分類番号 = ? AND 偏差表No = ? AND 処理区分 = ? AND JobId = ?";
+dao::Params kansokuKey(const std::string& jobId, const KansokuChoice& c) {
+    return {project9(c.project), c.classNo, c.tableNo, kindText(c.kind), jobId};
+}
+
+// Inserts `pages` copies of one row (wPage 1 to pages) built from the first source row.
+void insertPerPage(dao::Database& db, const std::string& insert, int pages, const dao::Params& values) {
+    for (int page = 1; page <= pages; ++page) {
+        dao::Params p{vb::Variant(page)};
+        p.insert(p.end(), values.begin(), values.end());
+        db.Execute(insert, p);
+    }
+}
+
+}  // namespace
+
+const char* kansokuTemplateName(int kind) { return kind == 0 ? kKansokuObserverTemplate : kKansokuInstrumentTemplate; }
+
+std::vector<std::string> kansokuProjectNumbers(dao::Database& db, const std::string& jobId, int kind) {
+    return textColumn(db.OpenRecordset(
+        "SELECT DISTINCT 事業番号 FROM HensaKansokuHead WHERE 処理区分 = ? AND JobId = ? ORDER BY 事業番号",
+        dao::dbOpenSnapshot, kindText(kind), jobId));
+}
+
+std::vector<std::string> kansokuClassNumbers(dao::Database& db, const std::string& jobId, int kind,
+                                             const std::string& projectText) {
+    return textColumn(db.OpenRecordset("SELECT DISTINCT 観測者名_分類番号 FROM HensaKansokuHead "
+                                       "WHERE 事業番号 = ? AND 処理区分 = ? AND JobId = ?",
+                                       dao::dbOpenSnapshot, project9(projectText), kindText(kind), jobId));
+}
+
+std::vector<std::string> kansokuTableNumbers(dao::Database& db, const std::string& jobId, int kind,
+                                             const std::string& projectText, const std::string& classNo) {
+    return textColumn(db.OpenRecordset(
+        "SELECT DISTINCT 偏差表No FROM HensaKansokuHead "
+        "WHERE 観測者名_分類番号 = ? AND 事業番号 = ? AND 処理区分 = ? AND JobId = ? ORDER BY 偏差表No",
+        dao::dbOpenSnapshot, classNo, project9(projectText), kindText(kind), jobId));
+}
+
+std::vector<std::string> zensenProjectNumbers(dao::Database& db, const std::string& jobId) {
+    return textColumn(db.OpenRecordset("SELECT DISTINCT 事業番号 FROM HensaZensenDet WHERE JobId = ? ORDER BY 事業番号",
+                                       dao::dbOpenSnapshot, jobId));
+}
+
+std::string fnc_RightAlign6(const std::string& text) { return vb::Right("      " + text, 6); }
+
+vb::Variant hensaDateText(const vb::Variant& stored) {
+    if (stored.isNull() || !vb::IsNumeric(stored)) return stored;
+    return vb::Variant(vb::Format(vb::Variant(vb::CDbl(stored)), "##/##/##"));
+}
+
+std::string squaredDeviationFormula(const vb::Variant& sum, const vb::Variant& count) {
+    auto text = [](const vb::Variant& v) { return v.isNull() ? std::string() : vb::CStr(v); };
+    return "ｍの２乗＝(0.25×" + text(sum) + ")÷" + text(count);
+}
+
+// ---- Per-observer work tables ----
+
+int sub_CreateKansokushaDetRpt(dao::Database& db, const std::string& jobId, const KansokuChoice& choice) {
+    dao::Transaction tx;
+    db.Execute("DELETE FROM HensaKansokuDetRpt");
+    dao::Recordset src = db.OpenRecordset(std::string("SELECT * FROM HensaKansokuDet") + kKansokuWhere +
+                                              " ORDER BY LENGTH(鎖部数), 鎖部数",
+                                          dao::dbOpenSnapshot, kansokuKey(jobId, choice));
+    const DisplayNumbers shown(db, jobId);
+    RowPaging paging(kHensaRowsPerPage);
+    for (; !src.IsEOF(); src.MoveNext()) {
+        auto f = [&](const char* name) { return src[name].Value(); };
+        const int page = nextPage(paging);
+        db.Execute("INSERT INTO HensaKansokuDetRpt (wPage, 偏差表No, 事業番号, 観測者名_分類番号, 鎖部数, 自水準点番号, "
+                   "至水準点番号, 距離, 往復差, UUperS, 備考) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
+                   {page, f("偏差表No"), f("事業番号"), f("観測者名_分類番号"), f("鎖部数"),
+                    shown.of(f("自水準点番号")), shown.of(f("至水準点番号")), f("距離"),
+                    f("往復差"), f("UUperS"), f("備考")});
+    }
+    src.Close();
+    tx.commit();
+    return paging.page();
+}
+
+void CreateKansokushaHeadRpt(dao::Database& db, const std::string& jobId, const KansokuChoice& choice, int pages) {
+    dao::Transaction tx;
+    db.Execute("DELETE FROM HensaKansokuHeadRpt");
+    dao::Recordset src = db.OpenRecordset(std::string("SELECT * FROM HensaKansokuHead") + kKansokuWhere,
+                                          dao::dbOpenSnapshot, kansokuKey(jobId, choice));
+    if (!src.IsEOF()) {
+        auto f = [&](const char* name) { return src[name].Value(); };
+        const vb::Variant project = f("事業番号");
+        insertPerPage(db,
+                      "INSERT INTO HensaKansokuHeadRpt (wPage, 偏差表No, 事業番号, 自水準点番号, 至水準点番号, "
+                      "自観測年月日, 至観測年月日, 観測者名_分類番号, 観測者名, 観測者名漢字, 使用機械名, 使用標尺名) "
+                      "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
+                      pages,
+                      {f("偏差表No"), project.isNull() ? vb::Null : vb::Variant(vb::Mid(vb::CStr(project), 3, 7)),
+                       displayNumber(db, jobId, f("自水準点番号")), displayNumber(db, jobId, f("至水準点番号")),
+                       hensaDateText(f("自観測年月日")), hensaDateText(f("至観測年月日")), f("観測者名_分類番号"),
+                       f("観測者名"), f("観測者名漢字"), f("使用機械名"), f("使用標尺名")});
+    }
+    src.Close();
+    tx.commit();
+}
+
+void sub_CreateKansokushaFootRpt(dao::Database& db, const std::string& jobId, const KansokuChoice& choice, int pages) {
+    dao::Transaction tx;
+    db.Execute("DELETE FROM HensaKansokuFootRpt");
+    dao::Recordset src = db.OpenRecordset(std::string("SELECT * FROM HensaKansokuFoot") + kKansokuWhere,
+                                          dao::dbOpenSnapshot, kansokuKey(jobId, choice));
+    if (!src.IsEOF()) {
+        auto f = [&](const char* name) { return src[name].Value(); };
+        insertPerPage(db,
+                      "INSERT INTO HensaKansokuFootRpt (wPage, 偏差表No, 事業番号, 観測者名_分類番号, 計, 正の回数, "
+                      "正の総和, 負の回数, 負の総和, 零の回数, 往復差の総和, 距離の総和, UUperSの総和, 標準偏差, "
+                      "mの二乗式) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
+                      pages,
+                      {f("偏差表No"), f("事業番号"), f("観測者名_分類番号"), f("計"), f("正の回数"),
+                       formatted(f("正の総和"), "#0.0#"), f("負の回数"), formatted(f("負の総和"), "#0.0#"),
+                       f("零の回数"), formatted(f("往復差の総和"), "#0.0#"), formatted(f("距離の総和"), "#0.000"),
+                       formatted(f("UUperSの総和"), "#0.000"), formatted(f("標準偏差"), "#0.00#"),
+                       squaredDeviationFormula(f("UUperSの総和"), f("計"))});
+    }
+    src.Close();
+    tx.commit();
+}
+
+// ---- Whole-line work tables ----
+
+int sub_CreateZensenDetRpt(dao::Database& db, const std::string& jobId, const std::string& projectText) {
+    dao::Transaction tx;
+    db.Execute("DELETE FROM HensaZensenDetRpt");
+    dao::Recordset src = db.OpenRecordset(
+        "SELECT * FROM HensaZensenDet WHERE 事業番号 = ? AND JobId = ? ORDER BY SaveOrder", dao::dbOpenSnapshot,
+        project9(projectText), jobId);
+    const DisplayNumbers shown(db, jobId);
+    RowPaging paging(kHensaRowsPerPage);
+    for (; !src.IsEOF(); src.MoveNext()) {
+        auto f = [&](const char* name) { return src[name].Value(); };
+        const int page = nextPage(paging);
+        db.Execute("INSERT INTO HensaZensenDetRpt (wPage, SaveOrder, 事業番号, 自水準点番号, 至水準点番号, 距離, 鎖部数, "
+                   "正の回数, 負の回数, 零の回数, UUperS, 備考) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
+                   {page, f("SaveOrder"), f("事業番号"), shown.of(f("自水準点番号")), shown.of(f("至水準点番号")), f("距離"), f("鎖部数"), f("正の回数"), f("負の回数"),
+                    f("零の回数"), f("UUperS"), f("備考")});
+    }
+    src.Close();
+    tx.commit();
+    return paging.page();
+}
+
+void sub_CreateZensenFootRpt(dao::Database& db, const std::string& jobId, const std::string& projectText, int pages) {
+    dao::Transaction tx;
+    db.Execute("DELETE FROM HensaZensenFootRpt");
+    dao::Recordset src = db.OpenRecordset("SELECT * FROM HensaZensenFoot WHERE 事業番号 = ? AND JobId = ?",
+                                          dao::dbOpenSnapshot, project9(projectText), jobId);
+    if (!src.IsEOF()) {
+        auto f = [&](const char* name) { return src[name].Value(); };
+        insertPerPage(db,
+                      "INSERT INTO HensaZensenFootRpt (wPage, 事業番号, 距離の総和, 鎖部数の総和, 正の回数総和, "
+                      "負の回数総和, 零の回数総和, UUperSの総和, 標準偏差, mの二乗式) "
+                      "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
+                      pages,
+                      {projectShown(projectText), f("距離の総和"), f("鎖部数の総和"), f("正の回数総和"),
+                       f("負の回数総和"), f("零の回数総和"), f("UUperSの総和"), f("標準偏差"),
+                       squaredDeviationFormula(f("UUperSの総和"), f("鎖部数の総和"))});
+    }
+    src.Close();
+    tx.commit();
+}
+
+// ---- A report's work tables as one change ----
+
+namespace {
+
+// Runs the builders in order inside one transaction; the first failure undoes them all.
+void buildAll(const std::vector<std::pair<const char*, std::function<void()>>>& steps) {
+    dao::Transaction tx;
+    for (const auto& [name, step] : steps) {
+        try {
+            step();
+        } catch (const std::exception& e) {
+            throw WorkTableError(name, vb::errorDescription(e));
+        }
+    }
+    tx.commit();
+}
+
+}  // namespace
+
+void buildKansokushaWorkTables(dao::Database& db, const std::string& jobId, const KansokuChoice& choice) {
+    int pages = 0;
+    buildAll({{"sub_CreateKansokushaDetRpt", [&] { pages = sub_CreateKansokushaDetRpt(db, jobId, choice); }},
+              {"CreateKansokushaHeadRpt", [&] { CreateKansokushaHeadRpt(db, jobId, choice, pages); }},
+              {"sub_CreateKansokushaFootRpt", [&] { sub_CreateKansokushaFootRpt(db, jobId, choice, pages); }}});
+}
+
+void buildZensenWorkTables(dao::Database& db, const std::string& jobId, const std::string& projectText) {
+    int pages = 0;
+    buildAll({{"sub_CreateZensenDetRpt", [&] { pages = sub_CreateZensenDetRpt(db, jobId, projectText); }},
+              {"sub_CreateZensenFootRpt", [&] { sub_CreateZensenFootRpt(db, jobId, projectText, pages); }}});
+}
+
+// ---- Sheet outputs ----
+
+namespace {
+
+using Row = std::map<std::string, vb::Variant>;
+
+// Every row of a work-table query, column by name.
+std::vector<Row> readRows(dao::Database& db, const std::string& sql, const dao::Params& params) {
+    std::vector<Row> rows;
+    dao::Recordset rs = db.OpenRecordset(sql, dao::dbOpenSnapshot, params);
+    const int columns = rs.Fields().Count();
+    for (; !rs.IsEOF(); rs.MoveNext()) {
+        Row row;
+        for (int i = 0; i < columns; ++i) row[rs.Fields(i).Name()] = rs.Fields(i).Value();
+        rows.push_back(std::move(row));
+    }
+    rs.Close();
+    return rows;
+}
+
+long pageOf(const Row& row) { return vb::CLng(row.at("wPage")); }
+
+// The work tables of an output read whole before the spreadsheet is touched; the first
+// table without a row ends the output as Empty, an error as Failed.
+struct Loaded {
+    std::vector<std::vector<Row>> tables;
+    std::optional<OutputResult> stop;
+};
+Loaded loadWorkTables(dao::Database& db, const std::vector<std::pair<std::string, dao::Params>>& queries) {
+    Loaded out;
+    try {
+        for (const auto& [sql, params] : queries) {
+            out.tables.push_back(readRows(db, sql, params));
+            if (out.tables.back().empty()) {
+                out.stop = OutputResult{OutputResult::Empty, kNoDataMessage};
+                return out;
+            }
+        }
+    } catch (const std::exception& e) {
+        out.stop = OutputResult{OutputResult::Failed, vb::errorDescription(e)};
+    }
+    return out;
+}
+
+// Cell writing as the outputs do it: a value as stored (Null leaves the cell), a trimmed value
+// under a number format set first, and the text of a value joined to captions.
+struct Writer {
+    sheet::Worksheet& ws;
+    void put(int row, int col, const vb::Variant& v) {
+        if (!v.isNull()) ws.cells(row, col).setValue(v);
+    }
+    void number(int row, int col, const vb::Variant& v, const std::string& format) {
+        sheet::Range cell = ws.cells(row, col);
+        cell.setNumberFormatLocal(format);
+        cell.setValue(vb::Variant(v.isNull() || v.isEmpty() ? std::string() : vb::Trim(vb::CStr(v))));
+    }
+    void aligned(int row, int col, const vb::Variant& v, int alignment) {
+        sheet::Range cell = ws.cells(row, col);
+        cell.setValue(v);
+        cell.setHorizontalAlignment(alignment);
+    }
+    void dottedBottom(int row, int lastCol) {
+        auto edge = ws.range("A" + std::to_string(row) + ":" + sheet::columnLetters(lastCol) + std::to_string(row))
+                        .Borders(sheet::xlEdgeBottom);
+        edge.setLineStyle(sheet::xlDot);
+        edge.setWeight(sheet::xlThin);
+        edge.setColorIndex(sheet::xlColorIndexAutomatic);
+    }
+    // A page break above the first row of every page after the first.
+    void breakPages(int pageRows, long pages) {
+        for (long p = 2; p <= pages; ++p) ws.hPageBreaks.insert(static_cast<int>(pageRows * (p - 1) + 1));
+    }
+};
+
+std::string text(const vb::Variant& v) { return v.isNull() ? std::string() : vb::CStr(v); }
+
+// A count or sum right-aligned in six characters; Null cannot be printed (error 94).
+std::string pad6(const vb::Variant& v) {
+    if (v.isNull()) vb::raise(94);
+    return fnc_RightAlign6(vb::CStr(v));
+}
+
+}  // namespace
+
+OutputResult fnc_Print_KansokushaHensahyou(dao::Database& db, const KansokuChoice& choice, int tokyu, int mode,
+                                           const std::string& printerText, const std::string& programFolder) {
+    const std::string where9 = " WHERE 事業番号 = ? AND 観測者名_分類番号 = ? AND 偏差表No = ?";
+    const dao::Params key9 = {project9(choice.project), choice.classNo, choice.tableNo};
+    Loaded loaded = loadWorkTables(
+        db, {{"SELECT * FROM HensaKansokuHeadRpt" + where9 + " ORDER BY wPage",
+              {projectShown(choice.project), choice.classNo, choice.tableNo}},
+             {"SELECT * FROM HensaKansokuDetRpt" + where9 + " ORDER BY wPage, LENGTH(鎖部数), 鎖部数", key9},
+             {"SELECT * FROM HensaKansokuFootRpt" + where9 + " ORDER BY wPage", key9}});
+    if (loaded.stop) return *loaded.stop;
+    const std::vector<Row>& heads = loaded.tables[0];
+    const std::vector<Row>& lines = loaded.tables[1];
+    const std::vector<Row>& feet = loaded.tables[2];
+
+    const std::string name = kansokuTemplateName(choice.kind);
+    const SheetOutputRequest rq = a4PortraitRequest(programFolder, name + ".xls", name, mode, printerText);
+    return runSheetOutput(rq, [&](sheet::Worksheet& ws) {
+        Writer w{ws};
+        const long pages = pageOf(heads.back());
+        ws.range("B3").setValue(vb::Variant(projectShown(choice.project)));
+        repeatFirstPage(ws, kKansokuPageRows, pages);
+        w.breakPages(kKansokuPageRows, pages);
+        const std::string diffFormat = tokyu == 1 ? "###0.0" : "###0";
+        const std::string sumFormat = tokyu == 1 ? "#0.0" : "#0";
+
+        size_t head = 0, foot = 0;
+        auto writeHead = [&](int o) {
+            const Row& h = heads.at(head);
+            w.put(1 + o, 6, vb::Variant("Ｎｏ.  " + text(h.at("偏差表No"))));
+            w.put(1 + o, 8, vb::Variant("Page  " + text(h.at("wPage"))));
+            w.put(5 + o, 2, h.at("自水準点番号"));
+            w.put(5 + o, 4, h.at("至水準点番号"));
+            w.put(6 + o, 2, h.at("観測者名"));
+            w.put(6 + o, 4, h.at("観測者名漢字"));
+            w.put(7 + o, 2, vb::Variant(text(h.at("自観測年月日")) + " ～ " + text(h.at("至観測年月日"))));
+            w.put(8 + o, 2, h.at("使用機械名"));
+            w.put(9 + o, 2, h.at("使用標尺名"));
+        };
+        writeHead(0);
+        long current = 1;
+        int first = kKansokuFirstDataRow, r = first;
+        for (const Row& line : lines) {
+            if (pageOf(line) != current) {
+                // The head and totals rows of the next page (one of each per page).
+                ++foot;
+                ++head;
+                if (head >= heads.size() || foot >= feet.size()) vb::raise(3021);
+                first += kKansokuPageRows;
+                r = first;
+                writeHead(first - kKansokuFirstDataRow);
+            }
+            w.put(r, 1, line.at("鎖部数"));
+            w.put(r, 2, line.at("自水準点番号"));
+            w.put(r, 3, line.at("至水準点番号"));
+            w.number(r, 4, line.at("往復差"), diffFormat);
+            w.number(r, 5, line.at("距離"), "###0.000");
+            w.number(r, 6, line.at("UUperS"), "###0.000");
+            w.put(r, 8, line.at("備考"));
+            ++r;
+            current = pageOf(line);
+        }
+
+        // The totals, once, below the last line.
+        const Row& t = feet.at(foot);
+        const int q = r;
+        w.dottedBottom(q, 8);
+        w.aligned(q + 2, 1, vb::Variant("　　　計＝" + pad6(t.at("計"))), sheet::xlLeft);
+        w.number(q + 2, 4, t.at("往復差の総和"), diffFormat);
+        ws.cells(q + 2, 4).setHorizontalAlignment(sheet::xlRight);
+        w.number(q + 2, 5, t.at("距離の総和"), "###0.000");
+        ws.cells(q + 2, 5).setHorizontalAlignment(sheet::xlRight);
+        w.number(q + 2, 6, t.at("UUperSの総和"), "###0.000");
+        ws.cells(q + 2, 6).setHorizontalAlignment(sheet::xlRight);
+        auto sum = [&](const char* column) {
+            const vb::Variant v = t.at(column);
+            return pad6(v.isNull() ? v : vb::Variant(vb::Format(v, sumFormat)));
+        };
+        w.aligned(q + 4, 1, vb::Variant("正の回数＝" + pad6(t.at("正の回数"))), sheet::xlLeft);
+        w.aligned(q + 4, 3, vb::Variant("正の総和＝" + sum("正の総和")), sheet::xlLeft);
+        w.aligned(q + 4, 5, t.at("mの二乗式"), sheet::xlLeft);
+        w.aligned(q + 5, 1, vb::Variant("負の回数＝" + pad6(t.at("負の回数"))), sheet::xlLeft);
+        w.aligned(q + 5, 3, vb::Variant("負の総和＝" + sum("負の総和")), sheet::xlLeft);
+        w.aligned(q + 5, 5, vb::Variant("ｍ＝     " + text(t.at("標準偏差"))), sheet::xlLeft);
+        w.aligned(q + 6, 1, vb::Variant("零の回数＝" + pad6(t.at("零の回数"))), sheet::xlLeft);
+    });
+}
+
+OutputResult fnc_Print_ZensenHensahyou(dao::Database& db, const std::string& projectText, int mode,
+                                       const std::string& printerText, const std::string& programFolder) {
+    Loaded loaded = loadWorkTables(
+        db, {{"SELECT * FROM HensaZensenFootRpt WHERE 事業番号 = ? ORDER BY wPage", {projectShown(projectText)}},
+             {"SELECT * FROM HensaZensenDetRpt WHERE 事業番号 = ? ORDER BY wPage, SaveOrder", {project9(projectText)}}});
+    if (loaded.stop) return *loaded.stop;
+    const std::vector<Row>& feet = loaded.tables[0];
+    const std::vector<Row>& lines = loaded.tables[1];
+
+    const SheetOutputRequest rq =
+        a4PortraitRequest(programFolder, std::string(kZensenTemplate) + ".xls", kZensenTemplate, mode, printerText);
+    return runSheetOutput(rq, [&](sheet::Worksheet& ws) {
+        Writer w{ws};
+        const long pages = pageOf(feet.back());
+        ws.range("B1").setValue(vb::Variant(projectShown(projectText)));
+        repeatFirstPage(ws, kZensenPageRows, pages);
+        w.breakPages(kZensenPageRows, pages);
+
+        // The totals block of a page below its last line: as stored at the end of a page that
+        // another page follows, trimmed under number formats at the end of the last page.
+        auto totals = [&](int q, const Row& t, bool last) {
+            w.dottedBottom(q, 10);
+            w.put(q + 2, 1, vb::Variant("計"));
+            const std::pair<int, const char*> sums[] = {{3, "距離の総和"},   {4, "UUperSの総和"},
+                                                        {5, "鎖部数の総和"}, {6, "正の回数総和"},
+                                                        {7, "負の回数総和"}, {8, "零の回数総和"}};
+            for (const auto& [col, column] : sums) {
+                if (last) w.number(q + 2, col, t.at(column), col <= 4 ? "###0.000" : "###0");
+                else w.put(q + 2, col, t.at(column));
+            }
+            ws.cells(q + 3, 7).setHorizontalAlignment(sheet::xlLeft);
+            w.put(q + 3, 7, t.at("mの二乗式"));
+            ws.cells(q + 4, 7).setHorizontalAlignment(sheet::xlLeft);
+            w.put(q + 4, 7, vb::Variant("ｍ＝"));
+            if (last) w.number(q + 4, 8, t.at("標準偏差"), "###0.00");
+            else w.put(q + 4, 8, t.at("標準偏差"));
+        };
+
+        size_t foot = 0;
+        long current = 1;
+        int first = kZensenFirstDataRow, r = first;
+        for (const Row& line : lines) {
+            if (pageOf(line) != current) {
+                totals(r, feet.at(foot), false);
+                if (++foot >= feet.size()) vb::raise(3021);
+                first += kZensenPageRows;
+                r = first;
+            }
+            w.put(r, 1, line.at("自水準点番号"));
+            w.put(r, 2, line.at("至水準点番号"));
+            w.number(r, 3, line.at("距離"), "###0.000");
+            w.number(r, 4, line.at("UUperS"), "###0.000");
+            w.number(r, 5, line.at("鎖部数"), "###0");
+            w.number(r, 6, line.at("正の回数"), "###0");
+            w.number(r, 7, line.at("負の回数"), "###0");
+            w.number(r, 8, line.at("零の回数"), "###0");
+            w.put(r, 10, line.at("備考"));
+            ++r;
+            current = pageOf(line);
+        }
+        totals(r, feet.at(foot), true);
+    });
+}
+
+}  // namespace reports::core
