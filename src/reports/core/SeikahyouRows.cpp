@@ -168,6 +168,7 @@ public:
         }
         bind(rs);
         start();
+        rows_.reserve(1024);
         for (; !rs.IsEOF(); rs.MoveNext()) {
             for (int i = 0; i < kSrcCount; ++i) v_[i] = fields_[static_cast<size_t>(i)].Value();
             step();

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <map>
 #include <set>
 #include <utility>
 
@@ -89,7 +90,13 @@ vb::Variant expansionText(const vb::Variant& v) {
     return vb::Variant(vb::Format(vb::Variant(vb::Val(std::string_view(textOf(v)))), "####0.0###"));
 }
 
-void buildFooterRows(dao::Database& db, const SeikahyouRequest& rq) {
+// The place names of a route's two ends (自, 至), by data kind and route.
+using RouteKey = std::pair<std::string, std::string>;
+using RouteEnds = std::map<RouteKey, std::pair<std::string, std::string>>;
+// Routes compare as the database compares them: without regard to case or trailing blanks.
+RouteKey routeKey(const std::string& kind, const std::string& route) { return {kind, vb::UCase(vb::RTrim(route))}; }
+
+void buildFooterRows(dao::Database& db, const SeikahyouRequest& rq, const RouteEnds& ends) {
     const char* table = seikahyouFootTable(rq.kind);
     const bool portrait = portraitOf(rq);
     const bool asRead = rq.kind == SeikahyouKind::Daen;  // the ellipse table keeps Null names
@@ -114,7 +121,7 @@ void buildFooterRows(dao::Database& db, const SeikahyouRequest& rq) {
     p.emplace_back(rq.jobId);
     const std::string insert = std::string("INSERT INTO ") + table +
                                " (路線番号, 観測者名, 観測者名漢字, 使用標尺名, 膨張係数, 膨張定数, 使用機械名, DataKubun,"
-                               " 標石番号) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)";
+                               " 標石番号, 自, 至) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)";
     auto name = [&](const vb::Variant& v) { return asRead ? v : nullToSpace(v); };
     dao::Recordset rs = db.OpenRecordset(sql, dao::dbOpenSnapshot, p);
     std::string groupRoute;
@@ -126,11 +133,16 @@ void buildFooterRows(dao::Database& db, const SeikahyouRequest& rq) {
             if (vb::Mid(route, 3, 4) != vb::Mid(groupRoute, 3, 4)) groupRoute = route;
             written = groupRoute;
         }
-        db.Execute(insert, dao::Params{vb::Variant(vb::Left(written + "        ", 8)), name(rs["観測者名"].Value()),
+        const std::string route8 = vb::Left(written + "        ", 8);
+        const auto end = ends.find(routeKey(textOf(kind), route8));
+        const bool placed = end != ends.end();
+        db.Execute(insert, dao::Params{vb::Variant(route8), name(rs["観測者名"].Value()),
                                        name(rs["観測者名漢字"].Value()), name(rs["使用標尺名"].Value()),
                                        expansionText(rs["膨張係数"].Value()), expansionText(rs["膨張定数"].Value()),
                                        name(rs["使用機械名"].Value()), name(kind),
-                                       portrait ? vb::Null : name(rs["標石番号"].Value())});
+                                       portrait ? vb::Null : name(rs["標石番号"].Value()),
+                                       placed ? vb::Variant(end->second.first) : vb::Null,
+                                       placed ? vb::Variant(end->second.second) : vb::Null});
     }
     rs.Close();
 }
@@ -202,39 +214,53 @@ void writeRows(dao::Database& db, SeikahyouKind kind, const std::vector<Seikahyo
 
 // ---- place names of the route ends ----
 
-void updateFootPlaceNames(dao::Database& db, SeikahyouKind kind) {
-    const std::string update = std::string("UPDATE ") + seikahyouFootTable(kind) +
-                               " SET 自 = ?, 至 = ? WHERE DataKubun = ? AND RTRIM(路線番号) = RTRIM(?)";
-    dao::Recordset rs = db.OpenRecordset(std::string("SELECT DataKubun, 路線番号, 都道府県, 郡市, 町村 FROM ") +
-                                             seikahyouDataTable(kind) + " ORDER BY DataKubun, 路線番号, SaveOrder",
-                                         dao::dbOpenSnapshot);
+// Walks the work rows in the order the landscape sheet reads them (data kind, route,
+// SaveOrder) and takes for each route the place of its first row (自) and of its last (至):
+// prefecture, city and town trimmed, joined by one blank each. A Null kind or route is no
+// change of route.
+RouteEnds routeEndPlaces(const std::vector<SeikahyouRow>& rows) {
+    struct Key {
+        std::string kind, route;
+        double order;
+        size_t index;
+    };
+    std::vector<Key> keys;
+    keys.reserve(rows.size());
+    for (size_t i = 0; i < rows.size(); ++i)
+        keys.push_back({textOf(rows[i][wDataKubun]), vb::UCase(textOf(rows[i][w路線番号])),
+                        rows[i][wSaveOrder].isNull() ? 0.0 : vb::CDbl(rows[i][wSaveOrder]), i});
+    std::sort(keys.begin(), keys.end(), [](const Key& a, const Key& b) {
+        if (a.kind != b.kind) return a.kind < b.kind;
+        if (a.route != b.route) return a.route < b.route;
+        if (a.order != b.order) return a.order < b.order;
+        return a.index < b.index;
+    });
+    RouteEnds ends;
     auto trimmed = [](const vb::Variant& v) { return vb::Trim(textOf(v)); };
     std::string curKind, curRoute, from, to;
     bool any = false;
     auto write = [&] {
-        if (any) db.Execute(update, dao::Params{vb::Variant(from), vb::Variant(to), vb::Variant(curKind), vb::Variant(curRoute)});
+        if (any) ends[routeKey(curKind, curRoute)] = {from, to};
     };
-    for (; !rs.IsEOF(); rs.MoveNext()) {
-        const vb::Variant kindV = rs["DataKubun"].Value();
-        const vb::Variant routeV = rs["路線番号"].Value();
-        const std::string place = trimmed(rs["都道府県"].Value()) + " " + trimmed(rs["郡市"].Value()) + " " +
-                                  trimmed(rs["町村"].Value());
+    for (const Key& k : keys) {
+        const SeikahyouRow& w = rows[k.index];
+        const std::string place = trimmed(w[w都道府県]) + " " + trimmed(w[w郡市]) + " " + trimmed(w[w町村]);
         if (!any) {
             any = true;
-            curKind = textOf(kindV);
-            curRoute = textOf(routeV);
+            curKind = textOf(w[wDataKubun]);
+            curRoute = textOf(w[w路線番号]);
             from = place;
-        } else if ((!kindV.isNull() && textOf(kindV) != curKind) ||
-                   (!routeV.isNull() && vb::RTrim(textOf(routeV)) != vb::RTrim(curRoute))) {
+        } else if ((!w[wDataKubun].isNull() && textOf(w[wDataKubun]) != curKind) ||
+                   (!w[w路線番号].isNull() && routeKey("", textOf(w[w路線番号])) != routeKey("", curRoute))) {
             write();
             from = place;
-            curKind = textOf(kindV);
-            curRoute = textOf(routeV);
+            curKind = textOf(w[wDataKubun]);
+            curRoute = textOf(w[w路線番号]);
         }
         to = place;
     }
-    rs.Close();
     write();
+    return ends;
 }
 
 }  // namespace
@@ -299,11 +325,14 @@ void addLandscapeSubtotals(std::vector<SeikahyouRow>& rows) {
     for (size_t i = 0; i < rows.size(); ++i)
         if (isText(rows[i][wDataKubun], "0") && vb::Trim(textOf(rows[i][wCol201])) != "合計") k0.push_back(i);
     if (k0.empty()) return;
-    std::stable_sort(k0.begin(), k0.end(), [&](size_t a, size_t b) {
-        const std::string ra = vb::UCase(textOf(rows[a][w路線番号])), rb = vb::UCase(textOf(rows[b][w路線番号]));
-        if (ra != rb) return ra < rb;
-        return vb::CDbl(rows[a][wSaveOrder]) < vb::CDbl(rows[b][wSaveOrder]);
-    });
+    {
+        std::vector<std::pair<std::pair<std::string, double>, size_t>> order;
+        order.reserve(k0.size());
+        for (size_t i : k0) order.push_back({{vb::UCase(textOf(rows[i][w路線番号])), vb::CDbl(rows[i][wSaveOrder])}, i});
+        std::stable_sort(order.begin(), order.end(),
+                         [](const auto& a, const auto& b) { return a.first < b.first; });
+        for (size_t n = 0; n < order.size(); ++n) k0[n] = order[n].second;
+    }
     std::vector<std::pair<size_t, SeikahyouRow>> totals;  // a total row to put after row index
     double pageDistance = 0, routeDistance = 0;
     std::int16_t pageSetups = 0, routeSetups = 0;
@@ -368,8 +397,16 @@ void addLandscapeSubtotals(std::vector<SeikahyouRow>& rows) {
     }
     finishRoute(k0.back());
     // Each total row follows its route's last row.
-    std::sort(totals.begin(), totals.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
-    for (auto& [after, row] : totals) rows.insert(rows.begin() + static_cast<long>(after) + 1, std::move(row));
+    if (totals.empty()) return;
+    std::sort(totals.begin(), totals.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<SeikahyouRow> merged;
+    merged.reserve(rows.size() + totals.size());
+    size_t next = 0;
+    for (size_t i = 0; i < rows.size(); ++i) {
+        merged.push_back(std::move(rows[i]));
+        for (; next < totals.size() && totals[next].first == i; ++next) merged.push_back(std::move(totals[next].second));
+    }
+    rows = std::move(merged);
 }
 
 // ---- the chain ----
@@ -383,8 +420,6 @@ SeikahyouResult buildSeikahyouWork(dao::Database& db, const SeikahyouRequest& rq
         dao::Transaction tx;
         step = builderName(rq.kind);
         std::vector<SeikahyouRow> rows = buildSeikahyouRows(db, rq, result.firstDataKubun);
-        step = footerName(rq.kind);
-        buildFooterRows(db, rq);
         if (seikahyouHeadTable(rq.kind)) {
             step = headName(rq.kind);
             buildHeadRows(db, rq, rows, result.firstDataKubun);
@@ -396,10 +431,10 @@ SeikahyouResult buildSeikahyouWork(dao::Database& db, const SeikahyouRequest& rq
             step = "CreateSeikaYokoShokei";
             addLandscapeSubtotals(rows);
         }
+        step = footerName(rq.kind);
+        buildFooterRows(db, rq, routeEndPlaces(rows));
         step = builderName(rq.kind);
         writeRows(db, rq.kind, rows);
-        step = "UpdateSeikaFootChimei";
-        updateFootPlaceNames(db, rq.kind);
         tx.commit();
     } catch (const std::exception& e) {
         result.ok = false;
