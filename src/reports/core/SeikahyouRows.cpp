@@ -168,7 +168,7 @@ public:
         }
         bind(rs);
         start();
-        rows_.reserve(1024);
+        rows_.reserve(expectedRows(db, project, route8));
         for (; !rs.IsEOF(); rs.MoveNext()) {
             for (int i = 0; i < kSrcCount; ++i) v_[i] = fields_[static_cast<size_t>(i)].Value();
             step();
@@ -197,6 +197,25 @@ private:
     long running_ = 1;  // variation kind: SaveOrder of the next work row
     int count3_ = 1;    // orthometric kind: SaveOrder of the next row of data kind "3"
     bool dated3_ = false;
+
+    // Room for the work rows of the selection: one a result row, the rows repeated at page
+    // tops, carried-height rows and the landscape total rows.
+    size_t expectedRows(dao::Database& db, const std::string& project, const std::string& route8) {
+        std::string sql = "SELECT COUNT(*) AS n, SUM(CASE WHEN DataKubun = '3' THEN 1 ELSE 0 END) AS n3"
+                          " FROM KansokuSeikaData WHERE JobId = ? AND 事業番号 = ?";
+        dao::Params p{vb::Variant(rq_.jobId), vb::Variant(project)};
+        if (portrait_) {
+            sql += " AND (RTRIM(路線番号) = RTRIM(?) OR SUBSTR(路線番号, 3, 4) = ?)";
+            p.emplace_back(route8);
+            p.emplace_back(vb::Mid(route8, 3, 4));
+        }
+        dao::Recordset rs = db.OpenRecordset(sql, dao::dbOpenSnapshot, p);
+        const size_t n = static_cast<size_t>(vb::CLng(rs["n"].Value()));
+        const vb::Variant n3 = rs["n3"].Value();
+        rs.Close();
+        const size_t carried = orthometric() && !n3.isNull() ? static_cast<size_t>(vb::CLng(n3)) : 0;
+        return n + carried + n / 8 + 64;
+    }
 
     dao::Recordset open(dao::Database& db, RouteFilter filter, const std::string& project, const std::string& route) {
         dao::Params p{vb::Variant(rq_.jobId), vb::Variant(project)};

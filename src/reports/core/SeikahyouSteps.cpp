@@ -396,17 +396,19 @@ void addLandscapeSubtotals(std::vector<SeikahyouRow>& rows) {
         }
     }
     finishRoute(k0.back());
-    // Each total row follows its route's last row.
+    // Each total row follows its route's last row: merged in place from the back, so that
+    // the rows move once and no second table of rows is made.
     if (totals.empty()) return;
     std::sort(totals.begin(), totals.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-    std::vector<SeikahyouRow> merged;
-    merged.reserve(rows.size() + totals.size());
-    size_t next = 0;
-    for (size_t i = 0; i < rows.size(); ++i) {
-        merged.push_back(std::move(rows[i]));
-        for (; next < totals.size() && totals[next].first == i; ++next) merged.push_back(std::move(totals[next].second));
+    const size_t oldSize = rows.size();
+    rows.resize(oldSize + totals.size());
+    size_t dst = rows.size();
+    size_t t = totals.size();
+    for (size_t i = oldSize; i-- > 0;) {
+        if (t > 0 && totals[t - 1].first == i) rows[--dst] = std::move(totals[--t].second);
+        --dst;
+        if (dst != i) rows[dst] = std::move(rows[i]);
     }
-    rows = std::move(merged);
 }
 
 // ---- the chain ----
