@@ -404,7 +404,7 @@ private:
                 reread_ = false;
             }
             w[wCol108] = vb::Variant(num(height_));
-            w[wCol109] = vb::Variant(fmt(missing(s補正数) ? vb::Variant(0) : f(s補正数), "##0.0"));
+            w[wCol109] = vb::Variant(amount("##0.0"));
             w[wCol110] = vb::Variant(missing(s補正結果) ? num(height_) : fmt(f(s補正結果), numFormat_));
         }
         sectionCells(w, curKind_ == "3");
@@ -414,16 +414,23 @@ private:
         w[wCol208] = vb::Variant(num(increment_));
         firstRow_ = false;
     }
-    void daenEnd(SeikahyouRow& w, const std::string& flag) {
+    // The correction amount formatted, "0" where the correction table has none.
+    std::string amount(const char* pattern) const { return fmt(missing(s補正数) ? vb::Variant("0") : f(s補正数), pattern); }
+
+    // Route-end and mean rows of the kinds that carry the height by the mean and show the
+    // correction on the route end (ellipse: Col109/Col110; single-route: Col209/Col210).
+    void heightCarryingEnd(SeikahyouRow& w, const std::string& flag, SeikahyouCol amountCell, SeikahyouCol resultCell,
+                           const char* amountPattern) {
         const bool routeEnd = flag == "-1";
         if (missing(s観測標高)) height_ += increment_;
         else height_ = numberOf(f(s観測標高));
         w[wCol108] = vb::Variant(num(height_));
-        if (routeEnd) w[wCol109] = vb::Variant(fmt(missing(s補正数) ? vb::Variant("0") : f(s補正数), "##0.0"));
-        if (kind34()) w[wCol110] = vb::Variant(num(height_));
-        else if (routeEnd) w[wCol110] = vb::Variant(missing(s補正結果) ? num(height_) : fmt(f(s補正結果), numFormat_));
+        if (routeEnd) w[amountCell] = vb::Variant(amount(amountPattern));
+        if (kind34()) w[resultCell] = vb::Variant(num(height_));
+        else if (routeEnd) w[resultCell] = vb::Variant(missing(s補正結果) ? num(height_) : fmt(f(s補正結果), numFormat_));
         if (!routeEnd) closeHeightSet(w, wCol208);
     }
+    void daenEnd(SeikahyouRow& w, const std::string& flag) { heightCarryingEnd(w, flag, wCol109, wCol110, "##0.0"); }
     // Mean rows of the kinds whose set mean is formed from heights.
     void closeHeightSet(SeikahyouRow& w, SeikahyouCol meanCell) {
         setSum_ += height_;
@@ -560,7 +567,7 @@ private:
         firstRow_ = false;
         mean_ = missing(s中数) ? 0 : valueOf(f(s中数));
         w[wCol208] = vb::Variant(fmt(mean_, "####0.0000"));
-        w[wCol209] = vb::Variant(fmt(missing(s補正数) ? vb::Variant("0") : f(s補正数), "##0"));
+        w[wCol209] = vb::Variant(amount("##0"));
         if (!kind34()) {
             if (missing(s補正結果)) increment_ = mean_;
             else increment_ = vb::Trim(t(s補正結果)).empty() ? 0 : valueOf(f(s補正結果));
@@ -591,7 +598,7 @@ private:
         increment_ = missing(s中数) ? 0 : valueOf(f(s中数));
         w[wCol208] = vb::Variant(num(increment_));
         if (!noHeight) {
-            w[wCol209] = vb::Variant(fmt(missing(s補正数) ? vb::Variant("0") : f(s補正数), "##0"));
+            w[wCol209] = vb::Variant(amount("##0"));
             const double result = kind34() || missing(s補正結果) ? height_ : valueOf(f(s補正結果));
             w[wCol210] = vb::Variant(num(result));
         }
@@ -599,16 +606,7 @@ private:
         temperatureAndCorrection(w, true);
         firstRow_ = false;
     }
-    void tanrosenEnd(SeikahyouRow& w, const std::string& flag) {
-        const bool routeEnd = flag == "-1";
-        if (missing(s観測標高)) height_ += increment_;
-        else height_ = numberOf(f(s観測標高));
-        w[wCol108] = vb::Variant(num(height_));
-        if (routeEnd) w[wCol209] = vb::Variant(fmt(missing(s補正数) ? vb::Variant("0") : f(s補正数), "##0"));
-        if (kind34()) w[wCol210] = vb::Variant(num(height_));
-        else if (routeEnd) w[wCol210] = vb::Variant(missing(s補正結果) ? num(height_) : fmt(f(s補正結果), numFormat_));
-        if (!routeEnd) closeHeightSet(w, wCol208);
-    }
+    void tanrosenEnd(SeikahyouRow& w, const std::string& flag) { heightCarryingEnd(w, flag, wCol209, wCol210, "##0"); }
 };
 
 std::vector<SeikahyouRow> buildSeikahyouRows(dao::Database& db, const SeikahyouRequest& rq,

@@ -267,6 +267,38 @@ RouteEnds routeEndPlaces(const std::vector<SeikahyouRow>& rows) {
 
 // ---- subtotals ----
 
+namespace {
+
+// Distance and setups summed over a page and over the whole (portrait sheet) or the route
+// (landscape sheet).
+struct SectionSums {
+    double pageDistance = 0, distance = 0;
+    std::int16_t pageSetups = 0, setups = 0;
+
+    void add(const SeikahyouRow& w) {
+        const double d = distanceOf(w[wCol202]);
+        const std::int16_t s = setupsOf(w[wCol203]);
+        pageDistance += d;
+        distance += d;
+        addSetups(pageSetups, s);
+        addSetups(setups, s);
+    }
+    // A closed forward/backward set carries its own distance and setups: every sum restarts
+    // from them.
+    void restartAtSet(const SeikahyouRow& w) {
+        if (!isText(w[wCol201], "FBSET")) return;
+        if (w[wCol202].isNull() || w[wCol203].isNull()) vb::raise(94);
+        pageDistance = distance = vb::CDbl(w[wCol202]);
+        pageSetups = setups = vb::CInt(w[wCol203]);
+    }
+    void newPage() {
+        pageDistance = 0;
+        pageSetups = 0;
+    }
+};
+
+}  // namespace
+
 void addPortraitSubtotals(std::vector<SeikahyouRow>& rows, SeikahyouKind kind) {
     std::vector<size_t> k0;
     for (size_t i = 0; i < rows.size(); ++i)
@@ -274,8 +306,7 @@ void addPortraitSubtotals(std::vector<SeikahyouRow>& rows, SeikahyouKind kind) {
     if (k0.empty()) return;
     const SeikahyouCol lastCleared = kind == SeikahyouKind::Daen ? wCol208 : wCol210;
     auto pageOf = [&](size_t n) { return vb::CLng(rows[k0[n]][wPageNo]); };
-    double pageDistance = 0, runningDistance = 0;
-    std::int16_t pageSetups = 0, runningSetups = 0;
+    SectionSums sums;
     for (size_t n = 0; n < k0.size(); ++n) {
         SeikahyouRow& w = rows[k0[n]];
         // The rows of the builder's pages: the last row of a page that another follows closes
@@ -284,39 +315,28 @@ void addPortraitSubtotals(std::vector<SeikahyouRow>& rows, SeikahyouKind kind) {
         const bool opens = n > 0 && pageOf(n - 1) != pageOf(n);
         if (closes) {
             w[wCol101] = vb::Variant("[小計]");
-            w[wCol102] = vb::Variant(distanceText(pageDistance));
-            w[wCol103] = vb::Variant(pageSetups);
+            w[wCol102] = vb::Variant(distanceText(sums.pageDistance));
+            w[wCol103] = vb::Variant(sums.pageSetups);
             for (int c = wCol201; c <= lastCleared; ++c) w.cell[static_cast<size_t>(c)] = vb::Null;
-            pageDistance = 0;
-            pageSetups = 0;
+            sums.newPage();
         } else {
             if (opens) {
                 w[wCol101] = vb::Variant("[累計]");
-                w[wCol102] = vb::Variant(distanceText(runningDistance));
-                w[wCol103] = vb::Variant(runningSetups);
+                w[wCol102] = vb::Variant(distanceText(sums.distance));
+                w[wCol103] = vb::Variant(sums.setups);
             }
-            const double d = distanceOf(w[wCol202]);
-            const std::int16_t s = setupsOf(w[wCol203]);
-            pageDistance += d;
-            runningDistance += d;
-            addSetups(pageSetups, s);
-            addSetups(runningSetups, s);
+            sums.add(w);
         }
-        if (isText(w[wCol201], "FBSET")) {
-            // A closed forward/backward set carries its own distance and setups.
-            if (w[wCol202].isNull() || w[wCol203].isNull()) vb::raise(94);
-            pageDistance = runningDistance = vb::CDbl(w[wCol202]);
-            pageSetups = runningSetups = vb::CInt(w[wCol203]);
-        }
+        sums.restartAtSet(w);
     }
     SeikahyouRow& last = rows[k0.back()];
     const bool daen = kind == SeikahyouKind::Daen;
     last[wCol101] = vb::Variant(daen ? "[小計]" : "小計");
-    last[wCol102] = vb::Variant(distanceText(pageDistance));
-    last[wCol103] = vb::Variant(pageSetups);
+    last[wCol102] = vb::Variant(distanceText(sums.pageDistance));
+    last[wCol103] = vb::Variant(sums.pageSetups);
     last[wCol201] = vb::Variant(daen ? "[合計]" : "合計");
-    last[wCol202] = vb::Variant(distanceText(runningDistance));
-    last[wCol203] = vb::Variant(runningSetups);
+    last[wCol202] = vb::Variant(distanceText(sums.distance));
+    last[wCol203] = vb::Variant(sums.setups);
 }
 
 void addLandscapeSubtotals(std::vector<SeikahyouRow>& rows) {
@@ -334,16 +354,15 @@ void addLandscapeSubtotals(std::vector<SeikahyouRow>& rows) {
         for (size_t n = 0; n < order.size(); ++n) k0[n] = order[n].second;
     }
     std::vector<std::pair<size_t, SeikahyouRow>> totals;  // a total row to put after row index
-    double pageDistance = 0, routeDistance = 0;
-    std::int16_t pageSetups = 0, routeSetups = 0;
+    SectionSums sums;
     int counter = 0;
     bool pageBreak = false;
     std::string route = textOf(rows[k0.front()][w路線番号]);
     auto finishRoute = [&](size_t lastIndex) {
         SeikahyouRow& l = rows[lastIndex];
         l[wCol201] = vb::Variant("小計");
-        l[wCol202] = vb::Variant(distanceText(pageDistance));
-        l[wCol203] = vb::Variant(pageSetups);
+        l[wCol202] = vb::Variant(distanceText(sums.pageDistance));
+        l[wCol203] = vb::Variant(sums.pageSetups);
         if (!pageBreak) return;
         SeikahyouRow t;
         t[wSaveOrder] = vb::Variant(vb::CLng(l[wSaveOrder]) + 1);
@@ -356,8 +375,8 @@ void addLandscapeSubtotals(std::vector<SeikahyouRow>& rows) {
         t[w郡市] = nullToSpace(l[w郡市]);
         t[w町村] = nullToSpace(l[w町村]);
         t[wCol201] = vb::Variant("合計");
-        t[wCol202] = vb::Variant(distanceText(routeDistance));
-        t[wCol203] = vb::Variant(routeSetups);
+        t[wCol202] = vb::Variant(distanceText(sums.distance));
+        t[wCol203] = vb::Variant(sums.setups);
         totals.emplace_back(lastIndex, std::move(t));
         pageBreak = false;
     };
@@ -368,32 +387,21 @@ void addLandscapeSubtotals(std::vector<SeikahyouRow>& rows) {
         if (r != route) {
             finishRoute(k0[n - 1]);
             route = r;
-            pageDistance = routeDistance = 0;
-            pageSetups = routeSetups = 0;
+            sums = SectionSums();
             counter = 1;
         } else if (counter > kLandscapeLines) {
             w[wCol101] = vb::Variant("累計");
-            w[wCol102] = vb::Variant(distanceText(routeDistance));
-            w[wCol103] = vb::Variant(routeSetups);
+            w[wCol102] = vb::Variant(distanceText(sums.distance));
+            w[wCol103] = vb::Variant(sums.setups);
             SeikahyouRow& prev = rows[k0[n - 1]];
-            prev[wCol104] = vb::Variant(distanceText(pageDistance));
-            prev[wCol105] = vb::Variant(pageSetups);
-            pageDistance = 0;
-            pageSetups = 0;
+            prev[wCol104] = vb::Variant(distanceText(sums.pageDistance));
+            prev[wCol105] = vb::Variant(sums.pageSetups);
+            sums.newPage();
             counter = 1;
             pageBreak = true;
         }
-        const double d = distanceOf(w[wCol202]);
-        const std::int16_t s = setupsOf(w[wCol203]);
-        pageDistance += d;
-        routeDistance += d;
-        addSetups(pageSetups, s);
-        addSetups(routeSetups, s);
-        if (isText(w[wCol201], "FBSET")) {
-            if (w[wCol202].isNull() || w[wCol203].isNull()) vb::raise(94);
-            pageDistance = routeDistance = vb::CDbl(w[wCol202]);
-            pageSetups = routeSetups = vb::CInt(w[wCol203]);
-        }
+        sums.add(w);
+        sums.restartAtSet(w);
     }
     finishRoute(k0.back());
     // Each total row follows its route's last row: merged in place from the back, so that
