@@ -395,15 +395,8 @@ private:
             increment_ = 0;
             firstRow_ = true;
         }
-        if (missing(s観測標高)) height_ += increment_;
-        else height_ = numberOf(f(s観測標高));
-        const bool noHeight = firstRow_ && missing(s標高);
-        if (!noHeight) {
-            if (reread_) {
-                height_ = numberOf(f(s標高));
-                reread_ = false;
-            }
-            w[wCol108] = vb::Variant(num(height_));
+        observedOrCarried();
+        if (heightCell(w)) {
             w[wCol109] = vb::Variant(amount("##0.0"));
             w[wCol110] = vb::Variant(missing(s補正結果) ? num(height_) : fmt(f(s補正結果), numFormat_));
         }
@@ -414,6 +407,24 @@ private:
         w[wCol208] = vb::Variant(num(increment_));
         firstRow_ = false;
     }
+    // The height of a benchmark: its corrected (observed) height where the correction table
+    // has one, else the height before it carried by the mean.
+    void observedOrCarried() {
+        if (missing(s観測標高)) height_ += increment_;
+        else height_ = numberOf(f(s観測標高));
+    }
+    // Col108 of a data row: empty on a route's first row without a stored height; the row
+    // after the first mean row of a set takes its stored height. False when left empty.
+    bool heightCell(SeikahyouRow& w) {
+        if (firstRow_ && missing(s標高)) return false;
+        if (reread_) {
+            height_ = numberOf(f(s標高));
+            reread_ = false;
+        }
+        w[wCol108] = vb::Variant(num(height_));
+        return true;
+    }
+
     // The correction amount formatted, "0" where the correction table has none.
     std::string amount(const char* pattern) const { return fmt(missing(s補正数) ? vb::Variant("0") : f(s補正数), pattern); }
 
@@ -422,8 +433,7 @@ private:
     void heightCarryingEnd(SeikahyouRow& w, const std::string& flag, SeikahyouCol amountCell, SeikahyouCol resultCell,
                            const char* amountPattern) {
         const bool routeEnd = flag == "-1";
-        if (missing(s観測標高)) height_ += increment_;
-        else height_ = numberOf(f(s観測標高));
+        observedOrCarried();
         w[wCol108] = vb::Variant(num(height_));
         if (routeEnd) w[amountCell] = vb::Variant(amount(amountPattern));
         if (kind34()) w[resultCell] = vb::Variant(num(height_));
@@ -461,13 +471,7 @@ private:
         }
     }
     void hendData(SeikahyouRow& w) {
-        if (!(firstRow_ && missing(s標高))) {
-            if (reread_) {
-                height_ = numberOf(f(s標高));
-                reread_ = false;
-            }
-            w[wCol108] = vb::Variant(num(height_));
-        }
+        heightCell(w);
         firstRow_ = false;
         mean_ = missing(s中数) ? 0 : valueOf(f(s中数));
         w[wCol208] = vb::Variant(num(mean_));
@@ -557,12 +561,8 @@ private:
         if (curKind_ == "3") {
             if (!missing(s標高)) w[wCol108] = vb::Variant(fmt(f(s標高), numFormat_));
             height_ = numberOf(f(s標高));
-        } else if (!(firstRow_ && missing(s標高))) {
-            if (reread_) {
-                height_ = numberOf(f(s標高));
-                reread_ = false;
-            }
-            w[wCol108] = vb::Variant(num(height_));
+        } else {
+            heightCell(w);
         }
         firstRow_ = false;
         mean_ = missing(s中数) ? 0 : valueOf(f(s中数));
@@ -585,16 +585,8 @@ private:
         if (!routeEnd) closeHeightSet(w, wCol210);
     }
     void tanrosenData(SeikahyouRow& w) {
-        if (missing(s観測標高)) height_ += increment_;
-        else height_ = numberOf(f(s観測標高));
-        const bool noHeight = firstRow_ && missing(s標高);
-        if (!noHeight) {
-            if (reread_) {
-                height_ = numberOf(f(s標高));
-                reread_ = false;
-            }
-            w[wCol108] = vb::Variant(num(height_));
-        }
+        observedOrCarried();
+        const bool noHeight = !heightCell(w);
         increment_ = missing(s中数) ? 0 : valueOf(f(s中数));
         w[wCol208] = vb::Variant(num(increment_));
         if (!noHeight) {
