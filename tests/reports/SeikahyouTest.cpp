@@ -281,6 +281,31 @@ TEST_F(FixtureJob, FooterRowsCarryNamesAndRouteEndPlaces) {
     EXPECT_EQ(got, want);
 }
 
+// Page heads of the variation kind: one per page and data kind, titled with the project's grade
+// name ("(履歴)" for history data); without a grade row of the job the title stands alone.
+TEST_F(FixtureJob, PageHeadsTitleEachPageByItsDataKind) {
+    addRoute("4", "04000004", plainRows(2));
+    build(request(K::Hend));
+    EXPECT_EQ(read("SeikahyouHendHead", {"事業番号", "路線番号", "wPage", "DataKubun", "表題"}, "wPage"),
+              (std::vector<std::string>{"4151015|      |1|0|1級水準測量観測成果表", "4151015|      |2|1|1級水準測量観測成果表",
+                                        "4151015|      |3|3|1級水準測量観測成果表",
+                                        "4151015|      |4|4|1級水準測量観測成果表(履歴)"}));
+    db.Execute("UPDATE ComJigyoBangoMst SET JobId = 'B'");
+    build(request(K::Hend));
+    EXPECT_EQ(read("SeikahyouHendHead", {"表題"}, "wPage").back(), "水準測量観測成果表(履歴)");
+}
+
+// A footer table of an older job database without the benchmark and place-name columns gets
+// them at the first build.
+TEST_F(FixtureJob, AnOlderFooterTableGetsItsThreeColumns) {
+    db.Execute("DROP TABLE SeikahyouHendFoot");
+    db.Execute("CREATE TABLE SeikahyouHendFoot (路線番号 TEXT(8), DataKubun TEXT(1), 観測者名 TEXT(255), "
+               "観測者名漢字 TEXT(255), 使用機械名 TEXT(255), 使用標尺名 TEXT(255), 膨張係数 TEXT(255), 膨張定数 TEXT(255))");
+    build(request(K::Tanrosen));
+    EXPECT_EQ(read("SeikahyouHendFoot", {"標石番号", "自", "至"}, "路線番号, 標石番号").front(),
+              "BM1|東京都 千代田区 丸の内|神奈川県  O'Hara");
+}
+
 // Portrait footer: one row per route group, the chosen route only; a route typed shorter than
 // its stored, padded number is found.
 TEST_F(FixtureJob, PortraitBuildFindsThePaddedRouteAndHeadsItsPage) {
