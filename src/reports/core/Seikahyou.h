@@ -10,7 +10,8 @@
 //
 // and then the subtotal cells (portrait or landscape) and the place names of each route's
 // ends. A failing step stops the build: nothing of it stays, the tables keep their last
-// whole content, and the result names the step and the error.
+// whole content, and the result names the step and the error. (A footer table of an older
+// job database that lacks 標石番号 gets 標石番号, 自 and 至 first; that change stays.)
 //
 // What the sheet outputs read (every cell already formatted text unless said otherwise):
 //
@@ -39,9 +40,12 @@
 //    in Col201..Col203 on the route's last row, and an added total row ("合計" in Col201,
 //    wPage Null) after every route that ran over a page.
 //  * Footer rows: one per data kind, route (padded to 8), observer, instrument, rod (and
-//    benchmark, landscape) with the master names, 自 and 至 filled with the place names of
-//    the route's first and last work rows. Footer and work rows match by DataKubun and
-//    路線番号 with trailing blanks ignored.
+//    benchmark, landscape) with the master names, 自 and 至 the place names ("prefecture
+//    city town", trimmed parts joined by one blank) of the route's first and last work rows
+//    read by (DataKubun, 路線番号, SaveOrder); Null for a route without work rows. Footer and
+//    work rows match by DataKubun and 路線番号 with trailing blanks ignored.
+//  * Orthometric landscape sheet: a check-survey route (data kind "3") of n work rows takes
+//    checkSurveyLines(n) lines (every third line blank).
 //  * Head rows: one per page and data kind with its title 表題.
 
 #include "dao/Dao.h"
