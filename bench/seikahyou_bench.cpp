@@ -1,0 +1,264 @@
+// The work data of the results tables for a job of 10,000 benchmarks (100 routes of 100,
+// every benchmark corrected in all four correction tables): the whole build of one output
+// of each kind (work rows, footers, heads, landscape subtotals, place names, one transaction)
+// beside the most direct way of writing the same work rows and footers with SQLite's C API
+// (one prepared selection, the height chain and the cells formatted with snprintf, one
+// prepared insert, footers and place names by plain statements).
+//   layer_ms   time of the build per iteration
+//   direct_ms  time of the direct way per iteration
+//   ratio      layer / direct over all iterations
+//   rows_ms    time of the work rows alone (selection, walk, cells; part of layer_ms, measured apart)
+//   rows       work rows written by the build
+
+#include "reports/core/Seikahyou.h"
+#include "ReportBench.h"
+
+#include <cmath>
+#include <cstdio>
+#include <map>
+#include <string>
+
+namespace {
+
+constexpr int kRoutes = 100;
+constexpr int kPerRoute = 100;
+const char* const kProject = "1 4151015";
+using report_bench::Clock;
+using report_bench::millisecondsBetween;
+namespace rc = reports::core;
+
+std::string tempPath(const std::string& name) { return report_bench::tempPath("seikahyou", name); }
+
+std::string routeOf(int r) {
+    char s[16];
+    std::snprintf(s, sizeof s, "01%06d", r);
+    return s;
+}
+
+const std::string& jobDatabase() {
+    static const std::string path = report_bench::createJobDatabase(tempPath("job.mdb"), [](dao::Database& db) {
+        char buf[64];
+        for (int r = 1; r <= kRoutes; ++r) {
+            const std::string route = routeOf(r);
+            for (int k = 1; k <= kPerRoute; ++k) {
+                const bool end = k == kPerRoute;
+                const std::string mark = "BM" + std::to_string(r) + "-" + std::to_string(k);
+                std::snprintf(buf, sizeof buf, "%.4f", 100.0 + 0.1234 * k);
+                const std::string height = buf;
+                db.Execute("INSERT INTO KansokuSeikaData (JobId, 事業番号, 路線番号, SaveOrder, DataKubun, 図, 都道府県, "
+                           "郡市, 町村, 標石番号, 測点数, 観測年月日, 観測者名_分類番号, 使用機械名_分類番号, "
+                           "使用標尺名_分類番号, 距離, 往観側符号, 往観側比高, 復観側符号, 復観側比高, 温度符号, 温度, "
+                           "標高, 中数, 補正値, RosenEndDataFlg) VALUES ('A', ?, ?, ?, '0', '東京', '東京都', '千代田区', "
+                           "?, ?, ?, ?, '1', '1', '1', ?, '+', '0.1235', '-', '0.1233', '+', '15.5', ?, ?, '0.1', ?)",
+                           dao::Params{kProject, route, k, "町" + std::to_string(k % 7), mark,
+                                       end ? vb::Null : vb::Variant("12"), end ? vb::Null : vb::Variant("20230501"),
+                                       end ? vb::Null : vb::Variant("1234.5"), height,
+                                       end ? vb::Null : vb::Variant("0.1234"), end ? vb::Variant("-1") : vb::Variant("0")});
+                const dao::Params key{kProject, route, k, mark};
+                db.Execute("INSERT INTO KansokuSeikaDataDaen (JobId, DataKubun, 事業番号, 路線番号, SaveOrder, 標石番号, "
+                           "標高, 楕円補正値, 楕円補正結果, 備考1) VALUES ('A', '0', ?, ?, ?, ?, ?, '0.2', ?, '備考')",
+                           dao::Params{kProject, route, k, mark, height, height});
+                db.Execute("INSERT INTO KansokuSeikaDataHend (JobId, DataKubun, 事業番号, 路線番号, SaveOrder, 標石番号, "
+                           "変動補正量, 変動補正結果, 基準観測日) VALUES ('A', '0', ?, ?, ?, ?, '0.0001', '0.1235', "
+                           "'2023/04/01')",
+                           key);
+                db.Execute("INSERT INTO KansokuSeikaDataSeihyou (JobId, DataKubun, 事業番号, 路線番号, SaveOrder, "
+                           "水準点番号, 標高, 正標高補正数, 正標高結果) VALUES ('A', '0', ?, ?, ?, ?, ?, '2', '0.1236')",
+                           dao::Params{kProject, route, k, mark, height});
+                db.Execute("INSERT INTO KansokuSeikaDataTanrosen (JobId, Datakubun, 事業番号, 路線番号, SaveOrder, "
+                           "水準点番号, 標高, 単路線補正数, 単路線補正結果) VALUES ('A', '0', ?, ?, ?, ?, ?, '3', ?)",
+                           dao::Params{kProject, route, k, mark, height, height});
+            }
+        }
+        db.Execute("INSERT INTO ComKansokushameiMst (JobId, 観測者名_分類番号, 観測者名, 観測者名漢字) VALUES "
+                   "('A', '1', 'YAMADA', '山田太郎')");
+        db.Execute("INSERT INTO ComShiyouKIkaimeiMst (JobId, 使用機械名_分類番号, 使用機械名) VALUES ('A', '1', 'N-3')");
+        db.Execute("INSERT INTO ComShiyouHyoushakuMeiMst (JobId, 使用標尺名_分類番号, 使用標尺名, 膨張係数, 膨張定数) "
+                   "VALUES ('A', '1', 'BIS', '5', '0.5')");
+        db.Execute("INSERT INTO ComJigyoBangoMst (JobId, 事業番号, 等級名) VALUES ('A', ?, '1級')", dao::Params{kProject});
+    });
+    return path;
+}
+
+// The correction table and columns of each kind, for the direct way.
+struct DirectKind {
+    const char* table;
+    const char* mark;
+    const char* amount;
+    const char* result;
+    const char* workTable;
+    const char* footTable;
+};
+DirectKind directKind(rc::SeikahyouKind k) {
+    switch (k) {
+    case rc::SeikahyouKind::Daen:
+        return {"KansokuSeikaDataDaen", "標石番号", "楕円補正値", "楕円補正結果", "SeikahyouData", "SeikahyouFoot"};
+    case rc::SeikahyouKind::Hend:
+        return {"KansokuSeikaDataHend", "標石番号", "変動補正量", "変動補正結果", "SeikahyouHendData", "SeikahyouHendFoot"};
+    case rc::SeikahyouKind::Seihyou:
+        return {"KansokuSeikaDataSeihyou", "水準点番号", "正標高補正数", "正標高結果", "SeikahyouHendData",
+                "SeikahyouHendFoot"};
+    default:
+        return {"KansokuSeikaDataTanrosen", "水準点番号", "単路線補正数", "単路線補正結果", "SeikahyouHendData",
+                "SeikahyouHendFoot"};
+    }
+}
+
+// The direct way: the work rows of the project (heights carried by the mean, the cells
+// formatted with snprintf), one footer row per benchmark and the place names of each route.
+void buildDirect(sqlite3* db, rc::SeikahyouKind kind) {
+    const DirectKind d = directKind(kind);
+    sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+    sqlite3_exec(db, (std::string("DELETE FROM ") + d.workTable).c_str(), nullptr, nullptr, nullptr);
+    sqlite3_exec(db, (std::string("DELETE FROM ") + d.footTable).c_str(), nullptr, nullptr, nullptr);
+    const std::string select =
+        std::string("SELECT K.SaveOrder, K.事業番号, K.路線番号, K.DataKubun, K.図, K.都道府県, K.郡市, K.町村, "
+                    "K.標石番号, K.観測年月日, K.距離, K.測点数, K.往観側符号 || K.往観側比高, K.復観側符号 || K.復観側比高, "
+                    "K.温度符号 || K.温度, K.補正値, K.中数, K.標高, C.") +
+        d.amount + ", C." + d.result + ", C.備考1, C.備考2, K.RosenEndDataFlg FROM KansokuSeikaData K LEFT JOIN " + d.table +
+        " C ON K.JobId = C.JobId AND K.DataKubun = C.DataKubun AND K.SaveOrder = C.SaveOrder AND K.事業番号 = C.事業番号"
+        " AND K.路線番号 = C.路線番号 AND K.標石番号 = C." + d.mark +
+        " WHERE K.JobId = 'A' AND K.事業番号 = ? ORDER BY K.DataKubun, K.路線番号, K.SaveOrder";
+    sqlite3_stmt* sel = nullptr;
+    sqlite3_prepare_v2(db, select.c_str(), -1, &sel, nullptr);
+    sqlite3_bind_text(sel, 1, kProject, -1, SQLITE_STATIC);
+    const std::string insert =
+        std::string("INSERT INTO ") + d.workTable +
+        " (SaveOrder, 事業番号, 路線番号, 編集路線番号, wPage, DataKubun, 図, 都道府県, 郡市, 町村, Col100, Col107, "
+        "Col108, Col109, Col110, Col111, Col201, Col202, Col203, Col204, Col205, Col206, Col207, Col208, Col209, Col210, "
+        "Col211) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, '111', ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)";
+    sqlite3_stmt* ins = nullptr;
+    sqlite3_prepare_v2(db, insert.c_str(), -1, &ins, nullptr);
+    auto text = [&](int c) {
+        const unsigned char* t = sqlite3_column_text(sel, c);
+        return t ? std::string(reinterpret_cast<const char*>(t)) : std::string();
+    };
+    auto bindText = [&](int i, const std::string& s) { sqlite3_bind_text(ins, i, s.c_str(), -1, SQLITE_TRANSIENT); };
+    char buf[64];
+    auto fmt = [&](const char* pattern, double v) {
+        std::snprintf(buf, sizeof buf, pattern, v);
+        return std::string(buf);
+    };
+    std::string route;
+    std::map<std::string, std::pair<std::string, std::string>> routeEnds;  // route -> from, to
+    double height = 0, increment = 0;
+    int count = 0, page = 1;
+    while (sqlite3_step(sel) == SQLITE_ROW) {
+        if (++count > 18) {
+            ++page;
+            count = 1;
+        }
+        const std::string r = text(2);
+        const std::string place = text(5) + " " + text(6) + " " + text(7);
+        auto& ends = routeEnds[r];
+        if (ends.first.empty()) ends.first = place;
+        ends.second = place;
+        if (r != route) {
+            route = r;
+            height = std::atof(text(17).c_str());
+            increment = 0;
+        } else {
+            height += increment;
+        }
+        increment = std::atof(text(16).c_str());
+        sqlite3_reset(ins);
+        sqlite3_bind_int(ins, 1, sqlite3_column_int(sel, 0));
+        for (int c = 1; c <= 3; ++c) bindText(c + 1, text(c));
+        bindText(4, "( " + r.substr(2, 6) + " )");
+        sqlite3_bind_int(ins, 5, page);
+        bindText(6, text(3));
+        for (int c = 4; c <= 8; ++c) bindText(c + 3, text(c));  // 図, places, benchmark
+        bindText(12, fmt("%.4f", height));
+        bindText(13, fmt("%.1f", std::atof(text(18).c_str())));
+        bindText(14, fmt("%.4f", std::atof(text(19).c_str())));
+        bindText(15, text(20));
+        const std::string date = text(9);
+        bindText(16, date.size() > 6 ? date.substr(date.size() - 6) : date);
+        bindText(17, fmt("%.3f", std::atof(text(10).c_str()) / 1000));
+        bindText(18, text(11));
+        bindText(19, fmt("%.4f", std::atof(text(12).c_str())));
+        bindText(20, fmt("%.4f", std::atof(text(13).c_str())));
+        bindText(21, fmt("%g", std::atof(text(14).c_str())));
+        bindText(22, fmt("%.1f", std::atof(text(15).c_str())));
+        bindText(23, fmt("%.4f", increment));
+        bindText(24, fmt("%.1f", std::atof(text(18).c_str()) * 1000));
+        bindText(25, fmt("%.4f", std::atof(text(19).c_str())));
+        bindText(26, text(21));
+        sqlite3_step(ins);
+    }
+    sqlite3_finalize(ins);
+    sqlite3_finalize(sel);
+    const std::string foot =
+        std::string("INSERT INTO ") + d.footTable +
+        " (路線番号, DataKubun, 観測者名, 観測者名漢字, 使用機械名, 使用標尺名, 膨張係数, 膨張定数, 標石番号)"
+        " SELECT DISTINCT K.路線番号, K.DataKubun, O.観測者名, O.観測者名漢字, I.使用機械名, R.使用標尺名, R.膨張係数,"
+        " R.膨張定数, K.標石番号 FROM KansokuSeikaData K"
+        " LEFT JOIN ComKansokushameiMst O ON K.JobId = O.JobId AND K.観測者名_分類番号 = O.観測者名_分類番号"
+        " LEFT JOIN ComShiyouHyoushakuMeiMst R ON K.JobId = R.JobId AND K.使用標尺名_分類番号 = R.使用標尺名_分類番号"
+        " LEFT JOIN ComShiyouKIkaimeiMst I ON K.JobId = I.JobId AND K.使用機械名_分類番号 = I.使用機械名_分類番号"
+        " WHERE K.JobId = 'A' AND K.事業番号 = '1 4151015'";
+    sqlite3_exec(db, foot.c_str(), nullptr, nullptr, nullptr);
+    sqlite3_stmt* up = nullptr;
+    sqlite3_prepare_v2(db, (std::string("UPDATE ") + d.footTable + " SET 自 = ?, 至 = ? WHERE 路線番号 = ?").c_str(), -1,
+                       &up, nullptr);
+    for (const auto& [r, ends] : routeEnds) {
+        sqlite3_reset(up);
+        sqlite3_bind_text(up, 1, ends.first.c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_text(up, 2, ends.second.c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_text(up, 3, r.c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_step(up);
+    }
+    sqlite3_finalize(up);
+    sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+}
+
+void BM_SeikahyouWork(benchmark::State& state) {
+    const auto kind = static_cast<rc::SeikahyouKind>(state.range(0));
+    dao::Database db = dao::DBEngine::Workspaces(0).OpenDatabase(jobDatabase());
+    sqlite3* direct = nullptr;
+    sqlite3_open(jobDatabase().c_str(), &direct);
+    rc::SeikahyouRequest rq;
+    rq.kind = kind;
+    rq.jobId = "A";
+    rq.tokyu = 1;
+    rq.projectText = kProject;
+    report_bench::LayerAgainstDirect times;
+    double rowsTotal = 0;
+    for (auto _ : state) {
+        // The work rows alone (selection, walk and cells), measured apart.
+        auto tr = Clock::now();
+        std::string first;
+        benchmark::DoNotOptimize(rc::buildSeikahyouRows(db, rq, first));
+        rowsTotal += millisecondsBetween(tr, Clock::now());
+        auto t0 = Clock::now();
+        const rc::SeikahyouResult r = rc::buildSeikahyouWork(db, rq);
+        auto t1 = Clock::now();
+        if (!r.ok) state.SkipWithError((r.step + ": " + r.message).c_str());
+        buildDirect(direct, kind);
+        auto t2 = Clock::now();
+        times.layer += millisecondsBetween(t0, t1);
+        times.direct += millisecondsBetween(t1, t2);
+    }
+    times.report(state);
+    state.counters["rows_ms"] = rowsTotal / static_cast<double>(state.iterations());
+    rc::buildSeikahyouWork(db, rq);
+    dao::Recordset rs = db.OpenRecordset(std::string("SELECT COUNT(*) AS n FROM ") + rc::seikahyouDataTable(kind),
+                                         dao::dbOpenSnapshot);
+    state.counters["rows"] = rs["n"].Value().toDouble();
+    rs.Close();
+    sqlite3_close(direct);
+    db.Close();
+}
+
+BENCHMARK(BM_SeikahyouWork)
+    ->ArgName("kind")
+    ->Arg(static_cast<int>(rc::SeikahyouKind::Daen))
+    ->Arg(static_cast<int>(rc::SeikahyouKind::Hend))
+    ->Arg(static_cast<int>(rc::SeikahyouKind::Seihyou))
+    ->Arg(static_cast<int>(rc::SeikahyouKind::Tanrosen))
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
+
+}  // namespace
+
+int main(int argc, char** argv) { return report_bench::runReportBenchmarks(argc, argv, tempPath("job.mdb")); }

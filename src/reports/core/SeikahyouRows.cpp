@@ -1,0 +1,610 @@
+// The work data rows of the four results tables: one pass over the observed results of the
+// project (and route) joined with the kind's correction table, each result row formatted
+// into one work row, pages numbered for the portrait sheet.
+
+#include "reports/core/Seikahyou.h"
+
+#include "vb/Conversion.h"
+#include "vb/Error.h"
+#include "vb/Format.h"
+#include "vb/Strings.h"
+
+#include <cmath>
+
+namespace reports::core {
+
+const std::array<const char*, kSeikahyouColumns> kSeikahyouColumnNames = {
+    "SaveOrder", "事業番号", "路線番号", "編集路線番号", "wPage", "DataKubun", "図", "都道府県", "郡市", "町村",
+    "基準観測日", "Col100", "Col101", "Col102", "Col103", "Col104", "Col105", "Col106", "Col107", "Col108",
+    "Col109", "Col110", "Col111", "Col200", "Col201", "Col202", "Col203", "Col204", "Col205", "Col206",
+    "Col207", "Col208", "Col209", "Col210", "Col211"};
+
+std::string seikahyouNumFormat(int tokyu) { return tokyu == 1 ? "###0.0000" : "###0.000"; }
+
+const char* seikahyouDataTable(SeikahyouKind kind) {
+    return kind == SeikahyouKind::Daen ? "SeikahyouData" : "SeikahyouHendData";
+}
+const char* seikahyouFootTable(SeikahyouKind kind) {
+    return kind == SeikahyouKind::Daen ? "SeikahyouFoot" : "SeikahyouHendFoot";
+}
+const char* seikahyouHeadTable(SeikahyouKind kind) {
+    switch (kind) {
+    case SeikahyouKind::Daen: return "SeikahyouHead";
+    case SeikahyouKind::Hend: return "SeikahyouHendHead";
+    default: return nullptr;
+    }
+}
+
+int portraitLinesOf(const vb::Variant& col201) {
+    return col201.isString() && col201.str() == "FBSET" ? kLinesOfSetRow : 1;
+}
+
+int checkSurveyLines(int n) { return n <= 0 ? 0 : n + (n - 1) / 2; }
+
+namespace {
+
+// Text of a value; Null reads as the empty text, as "&" joins it.
+std::string textOf(const vb::Variant& v) { return v.isNull() || v.isEmpty() ? std::string() : vb::CStr(v); }
+
+// The number of a value: "0" for Null or blanks, else its trimmed text read as a number
+// (error 13 when it is none).
+double numberOf(const vb::Variant& v) {
+    const std::string t = vb::Trim(textOf(v));
+    if (t.empty()) return 0;
+    double d = 0;
+    if (!vb::parseNumber(t, d)) vb::raise(13);
+    return d;
+}
+
+// The leading number of a text (0 when it starts with none).
+double valueOf(const std::string& s) { return vb::Val(std::string_view(s)); }
+double valueOf(const vb::Variant& v) { return valueOf(textOf(v)); }
+
+std::string fmt(double d, const std::string& pattern) { return vb::Format(vb::Variant(d), pattern); }
+std::string fmt(const vb::Variant& v, const std::string& pattern) { return vb::Format(v, pattern); }
+
+// One blank for Null or the empty text, else the value as text.
+vb::Variant nullToSpace(const vb::Variant& v) {
+    if (v.isNull() || v.isEmpty() || (v.isString() && v.str().empty())) return vb::Variant(" ");
+    return vb::Variant(textOf(v));
+}
+
+// Rounds to four decimals with halves upward.
+double round4(double x) { return std::floor(x * 10000 + 0.5) / 10000; }
+
+// Two routes are the same when they agree but for trailing blanks; for data kind "1" only
+// their third to sixth characters count.
+bool sameRoute(const std::string& a, const std::string& b, bool groupKind) {
+    if (groupKind) return vb::Mid(a, 3, 4) == vb::Mid(b, 3, 4);
+    return vb::RTrim(a) == vb::RTrim(b);
+}
+
+// The columns read from the selection.
+enum Src : int {
+    sDataKubun, s事業番号, s路線番号, sSaveOrder, s標石番号, sFlag, s標高, s図, s都道府県, s郡市, s町村, s観測年月日,
+    s距離, s測点数, s往比高, s往符号, s復比高, s復符号, s温度, s温度符号, s補正値, s中数, s観測者, s機械, s標尺,
+    s観測標高, s補正数, s補正結果, s基準観測日, s備考1, s備考2, kSrcCount
+};
+const char* const kSrcNames[kSrcCount] = {
+    "DataKubun", "事業番号", "路線番号", "SaveOrder", "標石番号", "RosenEndDataFlg", "標高", "図", "都道府県", "郡市",
+    "町村", "観測年月日", "距離", "測点数", "往観側比高", "往観側符号", "復観側比高", "復観側符号", "温度", "温度符号",
+    "補正値", "中数", "観測者名_分類番号", "使用機械名_分類番号", "使用標尺名_分類番号", "観測標高", "補正数", "補正結果",
+    "基準観測日", "備考1", "備考2"};
+
+// The correction table of each kind and the columns taken from it (fixed list).
+struct CorrectionSource {
+    const char* table;
+    const char* markColumn;  // the column matched with 標石番号
+    const char* height;      // its height, as 観測標高 (nullptr: none)
+    const char* amount;
+    const char* result;
+    bool referenceDate;
+    bool orderByProject;
+};
+const CorrectionSource& correctionOf(SeikahyouKind kind) {
+    static const CorrectionSource daen{"KansokuSeikaDataDaen", "標石番号", "標高", "楕円補正値", "楕円補正結果", false, false};
+    static const CorrectionSource hend{"KansokuSeikaDataHend", "標石番号", nullptr, "変動補正量", "変動補正結果", true, false};
+    static const CorrectionSource seihyou{"KansokuSeikaDataSeihyou", "水準点番号", "標高", "正標高補正数", "正標高結果", false, true};
+    static const CorrectionSource tanrosen{"KansokuSeikaDataTanrosen", "水準点番号", "標高", "単路線補正数", "単路線補正結果", false, true};
+    switch (kind) {
+    case SeikahyouKind::Daen: return daen;
+    case SeikahyouKind::Hend: return hend;
+    case SeikahyouKind::Seihyou: return seihyou;
+    default: return tanrosen;
+    }
+}
+
+
+enum class RouteFilter { None, Exact, Group };
+
+// The selection of a kind: every result row of the job and project (and route), with or
+// without a correction row. Values are bound: job, project, then the route.
+std::string selectionSql(SeikahyouKind kind, RouteFilter filter) {
+    const CorrectionSource& c = correctionOf(kind);
+    std::string sql = "SELECT";
+    for (int i = 0; i <= s標尺; ++i) sql += std::string(i ? ", " : " ") + "K." + kSrcNames[i];
+    sql += std::string(", ") + (c.height ? std::string("C.") + c.height : std::string("NULL")) + " AS 観測標高";
+    sql += std::string(", C.") + c.amount + " AS 補正数, C." + c.result + " AS 補正結果";
+    sql += std::string(", ") + (c.referenceDate ? "C.基準観測日" : "NULL") + " AS 基準観測日";
+    sql += ", C.備考1 AS 備考1, C.備考2 AS 備考2";
+    sql += std::string(" FROM KansokuSeikaData K LEFT JOIN ") + c.table +
+           " C ON K.JobId = C.JobId AND K.DataKubun = C.DataKubun AND K.SaveOrder = C.SaveOrder"
+           " AND K.事業番号 = C.事業番号 AND K.路線番号 = C.路線番号 AND K.標石番号 = C." + c.markColumn;
+    sql += " WHERE K.JobId = ? AND K.事業番号 = ?";
+    if (filter == RouteFilter::Exact) sql += " AND RTRIM(K.路線番号) = RTRIM(?)";
+    if (filter == RouteFilter::Group) sql += " AND SUBSTR(K.路線番号, 3, 4) = ?";
+    sql += c.orderByProject ? " ORDER BY K.DataKubun, K.事業番号, K.路線番号, K.SaveOrder"
+                            : " ORDER BY K.DataKubun, K.路線番号, K.SaveOrder";
+    return sql;
+}
+}  // namespace
+
+// The walk over the selection: the working values of one build and the row writers of
+// each kind.
+class SeikahyouWalk {
+public:
+    SeikahyouWalk(const SeikahyouRequest& rq)
+        : rq_(rq), kind_(rq.kind), numFormat_(seikahyouNumFormat(rq.tokyu)),
+          portrait_(rq.portrait && (rq.kind == SeikahyouKind::Daen || rq.kind == SeikahyouKind::Hend)) {}
+
+    std::vector<SeikahyouRow> run(dao::Database& db, std::string& firstDataKubun) {
+        const std::string project = vb::Left(rq_.projectText, 9);
+        const std::string route8 = vb::Left(rq_.routeText + "        ", 8);
+        dao::Recordset rs = open(db, portrait_ ? RouteFilter::Exact : RouteFilter::None, project, route8);
+        if (rs.IsEOF()) {
+            rs.Close();
+            return {};
+        }
+        curKind_ = textOf(rs["DataKubun"].Value());
+        firstDataKubun = curKind_;
+        if (portrait_ && curKind_ == "1") {
+            // Routes of data kind "1" that agree in their third to sixth characters print as one.
+            rs.Close();
+            rs = open(db, RouteFilter::Group, project, vb::Mid(route8, 3, 4));
+            if (rs.IsEOF()) {
+                rs.Close();
+                return {};
+            }
+        }
+        bind(rs);
+        start();
+        rows_.reserve(expectedRows(db, project, route8));
+        for (; !rs.IsEOF(); rs.MoveNext()) {
+            for (int i = 0; i < kSrcCount; ++i) v_[i] = fields_[static_cast<size_t>(i)].Value();
+            step();
+        }
+        rs.Close();
+        return std::move(rows_);
+    }
+
+private:
+    const SeikahyouRequest& rq_;
+    SeikahyouKind kind_;
+    std::string numFormat_;
+    bool portrait_;
+    std::vector<dao::Field> fields_;
+    std::array<vb::Variant, kSrcCount> v_;
+    std::vector<SeikahyouRow> rows_;
+
+    std::string curKind_, curRoute_, displayRoute_, groupRoute_;
+    int count_ = 0;
+    int page_ = 1;
+    bool firstRow_ = true;
+    double height_ = 0, increment_ = 0, mean_ = 0, correction_ = 0;
+    bool reread_ = false;
+    double setSum_ = 0, setCorrectionSum_ = 0;
+    bool lastWasRouteEnd_ = false;
+    long running_ = 1;  // variation kind: SaveOrder of the next work row
+    int count3_ = 1;    // orthometric kind: SaveOrder of the next row of data kind "3"
+    bool dated3_ = false;
+
+    // Room for the work rows of the selection: one a result row, the rows repeated at page
+    // tops, carried-height rows and the landscape total rows.
+    size_t expectedRows(dao::Database& db, const std::string& project, const std::string& route8) {
+        std::string sql = "SELECT COUNT(*) AS n, SUM(CASE WHEN DataKubun = '3' THEN 1 ELSE 0 END) AS n3"
+                          " FROM KansokuSeikaData WHERE JobId = ? AND 事業番号 = ?";
+        dao::Params p{vb::Variant(rq_.jobId), vb::Variant(project)};
+        if (portrait_) {
+            sql += " AND (RTRIM(路線番号) = RTRIM(?) OR SUBSTR(路線番号, 3, 4) = ?)";
+            p.emplace_back(route8);
+            p.emplace_back(vb::Mid(route8, 3, 4));
+        }
+        dao::Recordset rs = db.OpenRecordset(sql, dao::dbOpenSnapshot, p);
+        const size_t n = static_cast<size_t>(vb::CLng(rs["n"].Value()));
+        const vb::Variant n3 = rs["n3"].Value();
+        rs.Close();
+        const size_t carried = orthometric() && !n3.isNull() ? static_cast<size_t>(vb::CLng(n3)) : 0;
+        return n + carried + n / 8 + 64;
+    }
+
+    dao::Recordset open(dao::Database& db, RouteFilter filter, const std::string& project, const std::string& route) {
+        dao::Params p{vb::Variant(rq_.jobId), vb::Variant(project)};
+        if (filter != RouteFilter::None) p.emplace_back(route);
+        return db.OpenRecordset(selectionSql(kind_, filter), dao::dbOpenSnapshot, p);
+    }
+    void bind(dao::Recordset& rs) {
+        fields_.clear();
+        for (int i = 0; i < kSrcCount; ++i) fields_.push_back(rs[kSrcNames[i]]);
+    }
+    const vb::Variant& f(Src s) const { return v_[static_cast<size_t>(s)]; }
+    std::string t(Src s) const { return textOf(f(s)); }
+    bool missing(Src s) const { return f(s).isNull(); }
+    std::string num(double d) const { return fmt(d, numFormat_); }
+
+    bool ellipse() const { return kind_ == SeikahyouKind::Daen; }
+    bool variation() const { return kind_ == SeikahyouKind::Hend; }
+    bool orthometric() const { return kind_ == SeikahyouKind::Seihyou; }
+    bool singleRoute() const { return kind_ == SeikahyouKind::Tanrosen; }
+    bool kind34() const { return curKind_ == "3" || curKind_ == "4"; }
+    bool writesGroupKey() const { return !rq_.portrait || orthometric() || singleRoute(); }
+
+    // Start values, from the first selected row (read below by the first step).
+    bool started_ = false;
+    void start() { started_ = false; }
+
+    void firstRowValues() {
+        curKind_ = t(sDataKubun);
+        if (ellipse()) {
+            curRoute_ = t(s路線番号);
+            height_ = numberOf(f(s標高));
+        } else if (orthometric()) {
+            curRoute_ = t(s路線番号);
+            height_ = numberOf(f(s観測標高));
+            if (height_ == 0) height_ = numberOf(f(s標高));
+        } else if (singleRoute()) {
+            curRoute_ = t(s路線番号);
+            height_ = numberOf(f(s標高));
+        }
+    }
+
+    // A set-closing row: a mean row that carries 中数.
+    bool closesSet() const { return t(sFlag) == "-2" && !missing(s中数); }
+
+    void step() {
+        if (!started_) {
+            firstRowValues();
+            started_ = true;
+        }
+        // Paging: a change of data kind opens a page of its own (the page number goes up
+        // once, also when the row would have passed the page's limit); otherwise a row that
+        // no longer fits opens the next page, which a portrait sheet opens with a repeat of
+        // the page's last row.
+        const std::string rowKind = t(sDataKubun);
+        const int lines = portrait_ && closesSet() ? kLinesOfSetRow : 1;
+        if (rowKind != curKind_) {
+            curKind_ = rowKind;
+            ++page_;
+            count_ = lines;
+            if (ellipse() || orthometric()) curRoute_.clear();
+            if (variation()) firstRow_ = true;
+            if (singleRoute()) {
+                curRoute_ = t(s路線番号);
+                height_ = numberOf(f(s標高));
+                increment_ = 0;
+            }
+        } else if (count_ + lines > kPortraitLines) {
+            ++page_;
+            count_ = lines;
+            if (portrait_ && !rows_.empty()) repeatLastRow();
+        } else {
+            count_ += lines;
+        }
+        if ((ellipse() || singleRoute()) && lastWasRouteEnd_) curRoute_.clear();
+        const std::string flag = t(sFlag);
+        const bool endOrMean = flag == "-1" || flag == "-2";
+        lastWasRouteEnd_ = flag == "-1";
+
+        if (variation()) variationHeights();
+        if (orthometric() || singleRoute()) routeCheck();
+        if (orthometric()) height_ += increment_;
+
+        SeikahyouRow w = commonCells();
+        if (orthometric()) {
+            if (curKind_ == "3") {
+                if (dated3_ && !missing(s観測年月日)) carriedHeightRow();
+                dated3_ = !missing(s観測年月日);
+                w[wSaveOrder] = vb::Variant(count3_++);
+                w[wPageNo] = vb::Variant(page_);
+            }
+        }
+        switch (kind_) {
+        case SeikahyouKind::Daen: endOrMean ? daenEnd(w, flag) : daenData(w); break;
+        case SeikahyouKind::Hend: endOrMean ? hendEnd(w, flag) : hendData(w); break;
+        case SeikahyouKind::Seihyou: endOrMean ? seihyouEnd(w, flag) : seihyouData(w); break;
+        case SeikahyouKind::Tanrosen: endOrMean ? tanrosenEnd(w, flag) : tanrosenData(w); break;
+        }
+        rows_.push_back(std::move(w));
+        if (variation()) ++running_;
+    }
+
+    // The row written last, once more as the first row of the new page. It is copied, not
+    // built again, so a set that it closes is not closed a second time.
+    void repeatLastRow() {
+        SeikahyouRow copy = rows_.back();
+        copy[wPageNo] = vb::Variant(page_);
+        if (variation()) copy[wSaveOrder] = vb::Variant(running_++);
+        count_ += portraitLinesOf(copy[wCol201]);
+        rows_.push_back(std::move(copy));
+    }
+
+    // Key, route and place cells of every row, and the cells taken as they stand.
+    SeikahyouRow commonCells() {
+        SeikahyouRow w;
+        w[wSaveOrder] = variation() ? vb::Variant(running_) : vb::Variant(vb::CLng(f(sSaveOrder)));
+        w[w事業番号] = f(s事業番号);
+        const std::string route = t(s路線番号);
+        if (t(sDataKubun) == "1") {
+            if (vb::Mid(route, 3, 4) != vb::Mid(groupRoute_, 3, 4)) groupRoute_ = route;
+            w[w路線番号] = vb::Variant(groupRoute_);
+            w[w編集路線番号] = vb::Variant("( " + vb::Mid(route, 3, 4) + " )");
+        } else {
+            w[w路線番号] = f(s路線番号);
+            w[w編集路線番号] = vb::Variant("( " + vb::Mid(route, 3, 6) + " )");
+        }
+        w[wPageNo] = vb::Variant(page_);
+        w[wCol100] = f(s標石番号);
+        w[wDataKubun] = f(sDataKubun);
+        w[w図] = nullToSpace(f(s図));
+        w[w都道府県] = nullToSpace(f(s都道府県));
+        w[w郡市] = nullToSpace(f(s郡市));
+        w[w町村] = nullToSpace(f(s町村));
+        if (variation()) w[w基準観測日] = f(s基準観測日);
+        w[wCol111] = f(s備考1);
+        if (!missing(s観測年月日)) w[wCol201] = vb::Variant(vb::Right(t(s観測年月日), 6));
+        w[wCol211] = f(s備考2);
+        if (writesGroupKey()) w[wCol107] = vb::Variant(t(s観測者) + t(s機械) + t(s標尺));
+        return w;
+    }
+
+    // Distance, setups and the two height differences of a section.
+    void sectionCells(SeikahyouRow& w, bool blankZeroDifferences) {
+        if (!missing(s距離)) w[wCol202] = vb::Variant(fmt(valueOf(f(s距離)) / 1000, "###0.000"));
+        w[wCol203] = f(s測点数);
+        auto difference = [&](Src sign, Src value) -> vb::Variant {
+            if (missing(value)) return vb::Null;
+            const double d = valueOf(t(sign) + t(value));
+            if (blankZeroDifferences && d == 0) return vb::Null;
+            return vb::Variant(num(d));
+        };
+        w[wCol204] = difference(s往符号, s往比高);
+        w[wCol205] = difference(s復符号, s復比高);
+    }
+    // Temperature and correction as the variation kind writes them: "0" and "0.0" where
+    // missing, both empty text in a grade-2 job when they are zero.
+    void temperatureAndCorrection(SeikahyouRow& w, bool blankZerosInGrade2) {
+        std::string temperature = missing(s温度) ? std::string("0") : vb::CStr(vb::Variant(valueOf(t(s温度符号) + t(s温度))));
+        if (blankZerosInGrade2 && rq_.tokyu == 2 && vb::Trim(temperature) == "0") temperature.clear();
+        w[wCol206] = vb::Variant(temperature);
+        std::string correction = fmt(missing(s補正値) ? vb::Variant("0") : f(s補正値), "##0.0");
+        if (blankZerosInGrade2 && rq_.tokyu == 2 && correction == "0.0") correction.clear();
+        w[wCol207] = vb::Variant(correction);
+    }
+    // Closes a forward/backward set on its second mean row: the marker and the set's section.
+    void setCells(SeikahyouRow& w) {
+        w[wCol201] = vb::Variant("FBSET");
+        w[wCol202] = vb::Variant(fmt(valueOf(f(s距離)) / 1000, "###0.000"));
+        w[wCol203] = f(s測点数);
+    }
+
+    // ---- ellipse kind ----
+    void daenData(SeikahyouRow& w) {
+        const std::string route = t(s路線番号);
+        if (!sameRoute(route, curRoute_, t(sDataKubun) == "1")) {
+            curRoute_ = route;
+            height_ = numberOf(f(s標高));
+            increment_ = 0;
+            firstRow_ = true;
+        }
+        observedOrCarried();
+        if (heightCell(w)) {
+            w[wCol109] = vb::Variant(amount("##0.0"));
+            w[wCol110] = vb::Variant(missing(s補正結果) ? num(height_) : fmt(f(s補正結果), numFormat_));
+        }
+        sectionCells(w, curKind_ == "3");
+        if (!missing(s温度)) w[wCol206] = vb::Variant(vb::CStr(vb::Variant(valueOf(t(s温度符号) + t(s温度)))));
+        w[wCol207] = vb::Variant(fmt(missing(s補正値) ? vb::Variant("0") : f(s補正値), "##0.0"));
+        increment_ = missing(s中数) ? 0 : valueOf(f(s中数));
+        w[wCol208] = vb::Variant(num(increment_));
+        firstRow_ = false;
+    }
+    // The height of a benchmark: its corrected (observed) height where the correction table
+    // has one, else the height before it carried by the mean.
+    void observedOrCarried() {
+        if (missing(s観測標高)) height_ += increment_;
+        else height_ = numberOf(f(s観測標高));
+    }
+    // Col108 of a data row: empty on a route's first row without a stored height; the row
+    // after the first mean row of a set takes its stored height. False when left empty.
+    bool heightCell(SeikahyouRow& w) {
+        if (firstRow_ && missing(s標高)) return false;
+        if (reread_) {
+            height_ = numberOf(f(s標高));
+            reread_ = false;
+        }
+        w[wCol108] = vb::Variant(num(height_));
+        return true;
+    }
+
+    // The correction amount formatted, "0" where the correction table has none.
+    std::string amount(const char* pattern) const { return fmt(missing(s補正数) ? vb::Variant("0") : f(s補正数), pattern); }
+
+    // Route-end and mean rows of the kinds that carry the height by the mean and show the
+    // correction on the route end (ellipse: Col109/Col110; single-route: Col209/Col210).
+    void heightCarryingEnd(SeikahyouRow& w, const std::string& flag, SeikahyouCol amountCell, SeikahyouCol resultCell,
+                           const char* amountPattern) {
+        const bool routeEnd = flag == "-1";
+        observedOrCarried();
+        w[wCol108] = vb::Variant(num(height_));
+        if (routeEnd) w[amountCell] = vb::Variant(amount(amountPattern));
+        if (kind34()) w[resultCell] = vb::Variant(num(height_));
+        else if (routeEnd) w[resultCell] = vb::Variant(missing(s補正結果) ? num(height_) : fmt(f(s補正結果), numFormat_));
+        if (!routeEnd) closeHeightSet(w, wCol208);
+    }
+    void daenEnd(SeikahyouRow& w, const std::string& flag) { heightCarryingEnd(w, flag, wCol109, wCol110, "##0.0"); }
+    // Mean rows of the kinds whose set mean is formed from heights.
+    void closeHeightSet(SeikahyouRow& w, SeikahyouCol meanCell) {
+        setSum_ += height_;
+        if (missing(s中数)) {
+            reread_ = true;
+            return;
+        }
+        height_ = round4(setSum_ / 2);
+        setCells(w);
+        w[meanCell] = vb::Variant(fmt(height_, "####0.0000"));
+        setSum_ = 0;
+    }
+
+    // ---- variation kind ----
+    void variationHeights() {
+        const std::string route = t(s路線番号);
+        if (curKind_ != "0") {
+            height_ = numberOf(f(s標高));
+        } else if (route == curRoute_) {
+            height_ += increment_;
+        } else {
+            curRoute_ = route;
+            height_ = numberOf(f(s標高));
+        }
+        if (!sameRoute(route, displayRoute_, t(sDataKubun) == "1")) {
+            firstRow_ = true;
+            displayRoute_ = route;
+        }
+    }
+    void hendData(SeikahyouRow& w) {
+        heightCell(w);
+        firstRow_ = false;
+        mean_ = missing(s中数) ? 0 : valueOf(f(s中数));
+        w[wCol208] = vb::Variant(num(mean_));
+        const std::string corrText =
+            missing(s補正数) ? std::string("0") : vb::CStr(vb::Variant(valueOf(f(s補正数)) * 1000));
+        correction_ = valueOf(corrText);
+        if (!missing(s中数)) w[wCol209] = vb::Variant(fmt(vb::Variant(corrText), "##0.0"));
+        if (!kind34()) {
+            increment_ = missing(s補正結果) ? mean_ : valueOf(f(s補正結果));
+            if (!missing(s中数)) w[wCol210] = vb::Variant(num(increment_));
+        } else {
+            increment_ = mean_;
+            w[wCol210] = vb::Variant(num(mean_));
+        }
+        sectionCells(w, false);
+        temperatureAndCorrection(w, true);
+    }
+    void hendEnd(SeikahyouRow& w, const std::string& flag) {
+        const bool meanRow = flag == "-2";
+        if (meanRow && !rows_.empty()) {
+            // The section of a set is printed on its closing row, not on the row before it.
+            rows_.back()[wCol209] = vb::Variant("");
+            rows_.back()[wCol210] = vb::Variant("");
+        }
+        w[wCol108] = vb::Variant(num(height_));
+        increment_ = missing(s補正結果) ? mean_ : valueOf(f(s補正結果));
+        if (!meanRow) return;
+        setSum_ += mean_;
+        setCorrectionSum_ += correction_;
+        if (missing(s中数)) {
+            reread_ = true;
+            return;
+        }
+        mean_ = round4(setSum_ / 2);
+        setCells(w);
+        const double s = setCorrectionSum_ >= 0 ? 1 : -1;
+        const double setCorrection = s * std::floor(std::fabs(setCorrectionSum_) / 2 * 10 + 0.5) / 10;
+        w[wCol208] = vb::Variant(fmt(mean_, "####0.0000"));
+        w[wCol209] = vb::Variant(fmt(setCorrection, "##0.0"));
+        mean_ += setCorrection / 1000;
+        w[wCol210] = vb::Variant(fmt(mean_, "####0.0000"));
+        setSum_ = 0;
+        setCorrectionSum_ = 0;
+    }
+
+    // ---- orthometric and single-route kinds ----
+    void routeCheck() {
+        const std::string route = t(s路線番号);
+        if (sameRoute(route, curRoute_, curKind_ == "1") && !curRoute_.empty()) return;
+        curRoute_ = route;
+        firstRow_ = true;
+        increment_ = 0;
+        if (orthometric()) {
+            height_ = numberOf(f(s観測標高));
+            if (height_ == 0) height_ = numberOf(f(s標高));
+            count3_ = 1;
+        } else {
+            height_ = numberOf(f(s標高));
+        }
+    }
+    // Orthometric kind: the height carried to a dated check-survey row from the dated row before.
+    void carriedHeightRow() {
+        SeikahyouRow w;
+        w[wSaveOrder] = vb::Variant(count3_++);
+        w[w事業番号] = f(s事業番号);
+        w[w路線番号] = f(s路線番号);
+        w[wDataKubun] = f(sDataKubun);
+        w[w編集路線番号] = vb::Variant("( " + vb::Mid(t(s路線番号), 3, 6) + " )");
+        w[wPageNo] = vb::Variant(page_);
+        w[wCol100] = f(s標石番号);
+        w[w図] = nullToSpace(f(s図));
+        w[w都道府県] = nullToSpace(f(s都道府県));
+        w[w郡市] = nullToSpace(f(s郡市));
+        w[w町村] = nullToSpace(f(s町村));
+        w[wCol108] = vb::Variant(num(height_));
+        w[wCol107] = vb::Variant(t(s観測者) + t(s機械) + t(s標尺));
+        increment_ = missing(s補正結果) ? 0 : valueOf(f(s補正結果));
+        w[wCol211] = f(s備考2);
+        rows_.push_back(std::move(w));
+        if (++count_ > kPortraitLines) {
+            ++page_;
+            count_ = 1;
+        }
+        height_ += increment_;
+    }
+    void seihyouData(SeikahyouRow& w) {
+        if (curKind_ == "3") {
+            if (!missing(s標高)) w[wCol108] = vb::Variant(fmt(f(s標高), numFormat_));
+            height_ = numberOf(f(s標高));
+        } else {
+            heightCell(w);
+        }
+        firstRow_ = false;
+        mean_ = missing(s中数) ? 0 : valueOf(f(s中数));
+        w[wCol208] = vb::Variant(fmt(mean_, "####0.0000"));
+        w[wCol209] = vb::Variant(amount("##0"));
+        if (!kind34()) {
+            if (missing(s補正結果)) increment_ = mean_;
+            else increment_ = vb::Trim(t(s補正結果)).empty() ? 0 : valueOf(f(s補正結果));
+        } else {
+            increment_ = mean_;
+        }
+        w[wCol210] = vb::Variant(num(increment_));
+        sectionCells(w, false);
+        temperatureAndCorrection(w, false);
+    }
+    void seihyouEnd(SeikahyouRow& w, const std::string& flag) {
+        const bool routeEnd = flag == "-1";
+        if (routeEnd) w[wCol108] = vb::Variant(num(height_));
+        increment_ = missing(s補正結果) || vb::Trim(t(s補正結果)).empty() ? 0 : valueOf(f(s補正結果));
+        if (!routeEnd) closeHeightSet(w, wCol210);
+    }
+    void tanrosenData(SeikahyouRow& w) {
+        observedOrCarried();
+        const bool noHeight = !heightCell(w);
+        increment_ = missing(s中数) ? 0 : valueOf(f(s中数));
+        w[wCol208] = vb::Variant(num(increment_));
+        if (!noHeight) {
+            w[wCol209] = vb::Variant(amount("##0"));
+            const double result = kind34() || missing(s補正結果) ? height_ : valueOf(f(s補正結果));
+            w[wCol210] = vb::Variant(num(result));
+        }
+        sectionCells(w, false);
+        temperatureAndCorrection(w, true);
+        firstRow_ = false;
+    }
+    void tanrosenEnd(SeikahyouRow& w, const std::string& flag) { heightCarryingEnd(w, flag, wCol209, wCol210, "##0"); }
+};
+
+std::vector<SeikahyouRow> buildSeikahyouRows(dao::Database& db, const SeikahyouRequest& rq,
+                                             std::string& firstDataKubun) {
+    SeikahyouWalk walk(rq);
+    return walk.run(db, firstDataKubun);
+}
+
+}  // namespace reports::core

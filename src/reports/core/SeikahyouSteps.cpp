@@ -1,0 +1,474 @@
+// The steps of a results-table output after the work data rows: footer rows, page heads,
+// portrait and landscape subtotals, place names of the route ends; and the whole chain in
+// one transaction.
+
+#include "reports/core/Seikahyou.h"
+
+#include "vb/Conversion.h"
+#include "vb/Error.h"
+#include "vb/Format.h"
+#include "vb/Strings.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <map>
+#include <set>
+#include <utility>
+
+namespace reports::core {
+
+namespace {
+
+std::string textOf(const vb::Variant& v) { return v.isNull() || v.isEmpty() ? std::string() : vb::CStr(v); }
+bool isText(const vb::Variant& v, const char* text) { return v.isString() && v.str() == text; }
+
+vb::Variant nullToSpace(const vb::Variant& v) {
+    if (v.isNull() || v.isEmpty() || (v.isString() && v.str().empty())) return vb::Variant(" ");
+    return vb::Variant(textOf(v));
+}
+
+std::string distanceText(double d) { return vb::Format(vb::Variant(d), "###0.000"); }
+
+// A distance cell as a number: 0 for Null, error 13 for a text that is no number.
+double distanceOf(const vb::Variant& v) { return v.isNull() ? 0.0 : vb::CDbl(v); }
+// A setups cell as a 16-bit count: 0 for Null, error 6 beyond the count's range.
+std::int16_t setupsOf(const vb::Variant& v) { return v.isNull() ? std::int16_t(0) : vb::CInt(v); }
+// A sum of setups kept in 16 bits, as the printed tables count them (error 6 past 32767).
+void addSetups(std::int16_t& sum, std::int16_t n) {
+    const int s = int(sum) + int(n);
+    if (s > 32767 || s < -32768) vb::raise(6);
+    sum = static_cast<std::int16_t>(s);
+}
+
+std::string projectOf(const SeikahyouRequest& rq) { return vb::Left(rq.projectText, 9); }
+std::string route8Of(const SeikahyouRequest& rq) { return vb::Left(rq.routeText + "        ", 8); }
+bool portraitOf(const SeikahyouRequest& rq) {
+    return rq.portrait && (rq.kind == SeikahyouKind::Daen || rq.kind == SeikahyouKind::Hend);
+}
+
+// The names of the steps, which title their failure messages.
+const char* builderName(SeikahyouKind k) {
+    switch (k) {
+    case SeikahyouKind::Daen: return "CreateSeikaData";
+    case SeikahyouKind::Seihyou: return "sub_CreateSeikaSeihyouData";
+    default: return "sub_CreateSeikaHendData";
+    }
+}
+const char* footerName(SeikahyouKind k) {
+    switch (k) {
+    case SeikahyouKind::Daen: return "CreateSeikahyouFoot";
+    case SeikahyouKind::Tanrosen: return "sub_CreateSeikaTanrosenFoot";
+    default: return "sub_CreateSeikaHendFoot";
+    }
+}
+const char* headName(SeikahyouKind k) {
+    return k == SeikahyouKind::Daen ? "CreateSeikahyouHeadData" : "sub_CreateSeikaHendHead";
+}
+const char* rebuildName(SeikahyouKind k) {
+    return k == SeikahyouKind::Daen ? "KaiPageCreateSeikaData" : "sub_KaiPageCreateSeikaHendData";
+}
+
+// ---- footer rows ----
+
+// Gives the footer table the benchmark number and the two place-name columns when it lacks
+// the first of them.
+void ensureFooterColumns(dao::Database& db, const char* table) {
+    dao::TableDefs defs = db.TableDefs();
+    dao::TableDef& def = defs(table);
+    for (const dao::FieldDef& fd : def.Fields())
+        if (fd.Name == "標石番号") return;
+    const std::pair<const char*, long> added[] = {{"標石番号", 12}, {"自", 50}, {"至", 50}};
+    for (const auto& [name, size] : added) {
+        dao::FieldDef fd = def.CreateField(name, dao::dbText, size);
+        fd.AllowZeroLength = true;
+        def.Fields().Append(fd);
+    }
+}
+
+vb::Variant expansionText(const vb::Variant& v) {
+    if (v.isNull()) return vb::Null;
+    return vb::Variant(vb::Format(vb::Variant(vb::Val(std::string_view(textOf(v)))), "####0.0###"));
+}
+
+// The place names of a route's two ends (自, 至), by data kind and route.
+using RouteKey = std::pair<std::string, std::string>;
+using RouteEnds = std::map<RouteKey, std::pair<std::string, std::string>>;
+// Routes compare as the database compares them: without regard to case or trailing blanks.
+RouteKey routeKey(const std::string& kind, const std::string& route) { return {kind, vb::UCase(vb::RTrim(route))}; }
+
+void buildFooterRows(dao::Database& db, const SeikahyouRequest& rq, const RouteEnds& ends) {
+    const char* table = seikahyouFootTable(rq.kind);
+    const bool portrait = portraitOf(rq);
+    const bool asRead = rq.kind == SeikahyouKind::Daen;  // the ellipse table keeps Null names
+    db.Execute(std::string("DELETE FROM ") + table);
+    std::string sql =
+        "SELECT DISTINCT K.事業番号, K.路線番号, K.DataKubun, K.観測者名_分類番号, K.使用機械名_分類番号,"
+        " K.使用標尺名_分類番号,";
+    if (!portrait) sql += " K.標石番号,";
+    sql += " O.観測者名, O.観測者名漢字, R.使用標尺名, R.膨張係数, R.膨張定数, I.使用機械名"
+           " FROM KansokuSeikaData K"
+           " LEFT JOIN ComKansokushameiMst O ON K.JobId = O.JobId AND K.観測者名_分類番号 = O.観測者名_分類番号"
+           " LEFT JOIN ComShiyouHyoushakuMeiMst R ON K.JobId = R.JobId AND K.使用標尺名_分類番号 = R.使用標尺名_分類番号"
+           " LEFT JOIN ComShiyouKIkaimeiMst I ON K.JobId = I.JobId AND K.使用機械名_分類番号 = I.使用機械名_分類番号"
+           " WHERE K.事業番号 = ?";
+    dao::Params p{vb::Variant(projectOf(rq))};
+    if (portrait) {
+        sql += " AND RTRIM(K.路線番号) = RTRIM(?)";
+        p.emplace_back(route8Of(rq));
+    }
+    sql += " AND K.JobId = ? ORDER BY K.事業番号, K.DataKubun, K.路線番号, K.観測者名_分類番号,"
+           " K.使用機械名_分類番号, K.使用標尺名_分類番号";
+    p.emplace_back(rq.jobId);
+    const std::string insert = std::string("INSERT INTO ") + table +
+                               " (路線番号, 観測者名, 観測者名漢字, 使用標尺名, 膨張係数, 膨張定数, 使用機械名, DataKubun,"
+                               " 標石番号, 自, 至) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)";
+    auto name = [&](const vb::Variant& v) { return asRead ? v : nullToSpace(v); };
+    dao::Recordset rs = db.OpenRecordset(sql, dao::dbOpenSnapshot, p);
+    std::string groupRoute;
+    for (; !rs.IsEOF(); rs.MoveNext()) {
+        const std::string route = textOf(rs["路線番号"].Value());
+        const vb::Variant kind = rs["DataKubun"].Value();
+        std::string written = route;
+        if (isText(kind, "1")) {
+            if (vb::Mid(route, 3, 4) != vb::Mid(groupRoute, 3, 4)) groupRoute = route;
+            written = groupRoute;
+        }
+        const std::string route8 = vb::Left(written + "        ", 8);
+        const auto end = ends.find(routeKey(textOf(kind), route8));
+        const bool placed = end != ends.end();
+        db.Execute(insert, dao::Params{vb::Variant(route8), name(rs["観測者名"].Value()),
+                                       name(rs["観測者名漢字"].Value()), name(rs["使用標尺名"].Value()),
+                                       expansionText(rs["膨張係数"].Value()), expansionText(rs["膨張定数"].Value()),
+                                       name(rs["使用機械名"].Value()), name(kind),
+                                       portrait ? vb::Null : name(rs["標石番号"].Value()),
+                                       placed ? vb::Variant(end->second.first) : vb::Null,
+                                       placed ? vb::Variant(end->second.second) : vb::Null});
+    }
+    rs.Close();
+}
+
+// ---- page heads ----
+
+void buildHeadRows(dao::Database& db, const SeikahyouRequest& rq, const std::vector<SeikahyouRow>& rows,
+                   const std::string& firstDataKubun) {
+    const char* table = seikahyouHeadTable(rq.kind);
+    db.Execute(std::string("DELETE FROM ") + table);
+    const std::string p = projectOf(rq);
+    const std::string r8 = route8Of(rq);
+    dao::Recordset g = rq.kind == SeikahyouKind::Daen
+                           ? db.OpenRecordset("SELECT 等級名 FROM ComJigyoBangoMst WHERE 事業番号 = ?",
+                                              dao::dbOpenSnapshot, p)
+                           : db.OpenRecordset("SELECT 等級名 FROM ComJigyoBangoMst WHERE JobId = ? AND 事業番号 = ?",
+                                              dao::dbOpenSnapshot, rq.jobId, p);
+    std::string grade;
+    if (!g.IsEOF()) {
+        const vb::Variant v = g["等級名"].Value();
+        if (v.isNull())
+            vb::raise(94, "事業番号 " + vb::RTrim(p) + " の等級名が登録されていません（事業番号マスタ）。");
+        grade = textOf(v);
+    }
+    g.Close();
+    const bool routeCondition = portraitOf(rq);
+    const bool group = firstDataKubun == "1";
+    std::vector<std::pair<long, std::string>> pages;
+    std::set<std::pair<long, std::string>> seen;
+    for (const SeikahyouRow& w : rows) {
+        if (textOf(w[w事業番号]) != p) continue;
+        if (routeCondition) {
+            const std::string route = textOf(w[w路線番号]);
+            if (group ? vb::Mid(route, 3, 4) != vb::Mid(r8, 3, 4) : vb::RTrim(route) != vb::RTrim(r8)) continue;
+        }
+        std::pair<long, std::string> key{vb::CLng(w[wPageNo]), textOf(w[wDataKubun])};
+        if (seen.insert(key).second) pages.push_back(key);
+    }
+    std::stable_sort(pages.begin(), pages.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    const std::string insert = std::string("INSERT INTO ") + table +
+                               " (事業番号, 路線番号, wPage, DataKubun, 表題) VALUES (?, ?, ?, ?, ?)";
+    for (const auto& [page, kind] : pages) {
+        vb::Variant title = vb::Null;
+        if (kind == "0" || kind == "1" || kind == "2" || kind == "3") title = vb::Variant(grade + "水準測量観測成果表");
+        if (kind == "4") title = vb::Variant(grade + "水準測量観測成果表(履歴)");
+        db.Execute(insert, dao::Params{vb::Variant(vb::Mid(p, 3, 7)), vb::Variant(vb::Mid(r8, 3, 6)),
+                                       vb::Variant(page), vb::Variant(kind), title});
+    }
+}
+
+// ---- the work data table ----
+
+void writeRows(dao::Database& db, SeikahyouKind kind, const std::vector<SeikahyouRow>& rows) {
+    const char* table = seikahyouDataTable(kind);
+    db.Execute(std::string("DELETE FROM ") + table);
+    std::string insert = std::string("INSERT INTO ") + table + " (";
+    std::string marks;
+    for (int i = 0; i < kSeikahyouColumns; ++i) {
+        insert += std::string(i ? ", " : "") + kSeikahyouColumnNames[static_cast<size_t>(i)];
+        marks += i ? ", ?" : "?";
+    }
+    insert += ") VALUES (" + marks + ")";
+    dao::Params params(kSeikahyouColumns);
+    for (const SeikahyouRow& w : rows) {
+        std::copy(w.cell.begin(), w.cell.end(), params.begin());
+        db.Execute(insert, params);
+    }
+}
+
+// ---- place names of the route ends ----
+
+// Walks the work rows in the order the landscape sheet reads them (data kind, route,
+// SaveOrder) and takes for each route the place of its first row (自) and of its last (至):
+// prefecture, city and town trimmed, joined by one blank each. A Null kind or route is no
+// change of route.
+RouteEnds routeEndPlaces(const std::vector<SeikahyouRow>& rows) {
+    struct Key {
+        std::string kind, route;
+        double order;
+        size_t index;
+    };
+    std::vector<Key> keys;
+    keys.reserve(rows.size());
+    for (size_t i = 0; i < rows.size(); ++i)
+        keys.push_back({textOf(rows[i][wDataKubun]), vb::UCase(textOf(rows[i][w路線番号])),
+                        rows[i][wSaveOrder].isNull() ? 0.0 : vb::CDbl(rows[i][wSaveOrder]), i});
+    std::sort(keys.begin(), keys.end(), [](const Key& a, const Key& b) {
+        if (a.kind != b.kind) return a.kind < b.kind;
+        if (a.route != b.route) return a.route < b.route;
+        if (a.order != b.order) return a.order < b.order;
+        return a.index < b.index;
+    });
+    RouteEnds ends;
+    auto trimmed = [](const vb::Variant& v) { return vb::Trim(textOf(v)); };
+    std::string curKind, curRoute, from, to;
+    bool any = false;
+    auto write = [&] {
+        if (any) ends[routeKey(curKind, curRoute)] = {from, to};
+    };
+    for (const Key& k : keys) {
+        const SeikahyouRow& w = rows[k.index];
+        const std::string place = trimmed(w[w都道府県]) + " " + trimmed(w[w郡市]) + " " + trimmed(w[w町村]);
+        if (!any) {
+            any = true;
+            curKind = textOf(w[wDataKubun]);
+            curRoute = textOf(w[w路線番号]);
+            from = place;
+        } else if ((!w[wDataKubun].isNull() && textOf(w[wDataKubun]) != curKind) ||
+                   (!w[w路線番号].isNull() && routeKey("", textOf(w[w路線番号])) != routeKey("", curRoute))) {
+            write();
+            from = place;
+            curKind = textOf(w[wDataKubun]);
+            curRoute = textOf(w[w路線番号]);
+        }
+        to = place;
+    }
+    write();
+    return ends;
+}
+
+}  // namespace
+
+// ---- subtotals ----
+
+namespace {
+
+// Distance and setups summed over a page and over the whole (portrait sheet) or the route
+// (landscape sheet).
+struct SectionSums {
+    double pageDistance = 0, distance = 0;
+    std::int16_t pageSetups = 0, setups = 0;
+
+    void add(const SeikahyouRow& w) {
+        const double d = distanceOf(w[wCol202]);
+        const std::int16_t s = setupsOf(w[wCol203]);
+        pageDistance += d;
+        distance += d;
+        addSetups(pageSetups, s);
+        addSetups(setups, s);
+    }
+    // A closed forward/backward set carries its own distance and setups: every sum restarts
+    // from them.
+    void restartAtSet(const SeikahyouRow& w) {
+        if (!isText(w[wCol201], "FBSET")) return;
+        if (w[wCol202].isNull() || w[wCol203].isNull()) vb::raise(94);
+        pageDistance = distance = vb::CDbl(w[wCol202]);
+        pageSetups = setups = vb::CInt(w[wCol203]);
+    }
+    void newPage() {
+        pageDistance = 0;
+        pageSetups = 0;
+    }
+};
+
+}  // namespace
+
+void addPortraitSubtotals(std::vector<SeikahyouRow>& rows, SeikahyouKind kind) {
+    std::vector<size_t> k0;
+    for (size_t i = 0; i < rows.size(); ++i)
+        if (isText(rows[i][wDataKubun], "0")) k0.push_back(i);
+    if (k0.empty()) return;
+    const SeikahyouCol lastCleared = kind == SeikahyouKind::Daen ? wCol208 : wCol210;
+    auto pageOf = [&](size_t n) { return vb::CLng(rows[k0[n]][wPageNo]); };
+    SectionSums sums;
+    for (size_t n = 0; n < k0.size(); ++n) {
+        SeikahyouRow& w = rows[k0[n]];
+        // The rows of the builder's pages: the last row of a page that another follows closes
+        // it (its section is printed again on the repeat that opens the next page).
+        const bool closes = n + 1 < k0.size() && pageOf(n + 1) != pageOf(n);
+        const bool opens = n > 0 && pageOf(n - 1) != pageOf(n);
+        if (closes) {
+            w[wCol101] = vb::Variant("[小計]");
+            w[wCol102] = vb::Variant(distanceText(sums.pageDistance));
+            w[wCol103] = vb::Variant(sums.pageSetups);
+            for (int c = wCol201; c <= lastCleared; ++c) w.cell[static_cast<size_t>(c)] = vb::Null;
+            sums.newPage();
+        } else {
+            if (opens) {
+                w[wCol101] = vb::Variant("[累計]");
+                w[wCol102] = vb::Variant(distanceText(sums.distance));
+                w[wCol103] = vb::Variant(sums.setups);
+            }
+            sums.add(w);
+        }
+        sums.restartAtSet(w);
+    }
+    SeikahyouRow& last = rows[k0.back()];
+    const bool daen = kind == SeikahyouKind::Daen;
+    last[wCol101] = vb::Variant(daen ? "[小計]" : "小計");
+    last[wCol102] = vb::Variant(distanceText(sums.pageDistance));
+    last[wCol103] = vb::Variant(sums.pageSetups);
+    last[wCol201] = vb::Variant(daen ? "[合計]" : "合計");
+    last[wCol202] = vb::Variant(distanceText(sums.distance));
+    last[wCol203] = vb::Variant(sums.setups);
+}
+
+void addLandscapeSubtotals(std::vector<SeikahyouRow>& rows) {
+    // The rows of data kind "0" in the order of route and SaveOrder.
+    std::vector<size_t> k0;
+    for (size_t i = 0; i < rows.size(); ++i)
+        if (isText(rows[i][wDataKubun], "0") && vb::Trim(textOf(rows[i][wCol201])) != "合計") k0.push_back(i);
+    if (k0.empty()) return;
+    {
+        std::vector<std::pair<std::pair<std::string, double>, size_t>> order;
+        order.reserve(k0.size());
+        for (size_t i : k0) order.push_back({{vb::UCase(textOf(rows[i][w路線番号])), vb::CDbl(rows[i][wSaveOrder])}, i});
+        std::stable_sort(order.begin(), order.end(),
+                         [](const auto& a, const auto& b) { return a.first < b.first; });
+        for (size_t n = 0; n < order.size(); ++n) k0[n] = order[n].second;
+    }
+    std::vector<std::pair<size_t, SeikahyouRow>> totals;  // a total row to put after row index
+    SectionSums sums;
+    int counter = 0;
+    bool pageBreak = false;
+    std::string route = textOf(rows[k0.front()][w路線番号]);
+    auto finishRoute = [&](size_t lastIndex) {
+        SeikahyouRow& l = rows[lastIndex];
+        l[wCol201] = vb::Variant("小計");
+        l[wCol202] = vb::Variant(distanceText(sums.pageDistance));
+        l[wCol203] = vb::Variant(sums.pageSetups);
+        if (!pageBreak) return;
+        SeikahyouRow t;
+        t[wSaveOrder] = vb::Variant(vb::CLng(l[wSaveOrder]) + 1);
+        t[w事業番号] = l[w事業番号];
+        t[w路線番号] = l[w路線番号];
+        t[w編集路線番号] = vb::Variant("( " + vb::Mid(textOf(l[w路線番号]), 3, 6) + " )");
+        t[wDataKubun] = l[wDataKubun];
+        t[w図] = nullToSpace(l[w図]);
+        t[w都道府県] = nullToSpace(l[w都道府県]);
+        t[w郡市] = nullToSpace(l[w郡市]);
+        t[w町村] = nullToSpace(l[w町村]);
+        t[wCol201] = vb::Variant("合計");
+        t[wCol202] = vb::Variant(distanceText(sums.distance));
+        t[wCol203] = vb::Variant(sums.setups);
+        totals.emplace_back(lastIndex, std::move(t));
+        pageBreak = false;
+    };
+    for (size_t n = 0; n < k0.size(); ++n) {
+        SeikahyouRow& w = rows[k0[n]];
+        ++counter;
+        const std::string r = textOf(w[w路線番号]);
+        if (r != route) {
+            finishRoute(k0[n - 1]);
+            route = r;
+            sums = SectionSums();
+            counter = 1;
+        } else if (counter > kLandscapeLines) {
+            w[wCol101] = vb::Variant("累計");
+            w[wCol102] = vb::Variant(distanceText(sums.distance));
+            w[wCol103] = vb::Variant(sums.setups);
+            SeikahyouRow& prev = rows[k0[n - 1]];
+            prev[wCol104] = vb::Variant(distanceText(sums.pageDistance));
+            prev[wCol105] = vb::Variant(sums.pageSetups);
+            sums.newPage();
+            counter = 1;
+            pageBreak = true;
+        }
+        sums.add(w);
+        sums.restartAtSet(w);
+    }
+    finishRoute(k0.back());
+    // Each total row follows its route's last row: merged in place from the back, so that
+    // the rows move once and no second table of rows is made.
+    if (totals.empty()) return;
+    std::sort(totals.begin(), totals.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    const size_t oldSize = rows.size();
+    rows.resize(oldSize + totals.size());
+    size_t dst = rows.size();
+    size_t t = totals.size();
+    for (size_t i = oldSize; i-- > 0;) {
+        if (t > 0 && totals[t - 1].first == i) rows[--dst] = std::move(totals[--t].second);
+        --dst;
+        if (dst != i) rows[dst] = std::move(rows[i]);
+    }
+}
+
+// ---- the chain ----
+
+SeikahyouResult buildSeikahyouWork(dao::Database& db, const SeikahyouRequest& rq) {
+    SeikahyouResult result;
+    const char* step = footerName(rq.kind);
+    try {
+        // A table definition change, kept even when the build fails later.
+        ensureFooterColumns(db, seikahyouFootTable(rq.kind));
+        dao::Transaction tx;
+        step = builderName(rq.kind);
+        std::vector<SeikahyouRow> rows = buildSeikahyouRows(db, rq, result.firstDataKubun);
+        if (seikahyouHeadTable(rq.kind)) {
+            step = headName(rq.kind);
+            buildHeadRows(db, rq, rows, result.firstDataKubun);
+        }
+        if (portraitOf(rq)) {
+            step = "CreateSeikaTateShokei";
+            addPortraitSubtotals(rows, rq.kind);
+        } else {
+            step = "CreateSeikaYokoShokei";
+            addLandscapeSubtotals(rows);
+        }
+        step = footerName(rq.kind);
+        buildFooterRows(db, rq, routeEndPlaces(rows));
+        step = builderName(rq.kind);
+        writeRows(db, rq.kind, rows);
+        tx.commit();
+    } catch (const std::exception& e) {
+        result.ok = false;
+        result.step = step;
+        result.message = vb::errorDescription(e);
+    }
+    return result;
+}
+
+void rebuildPortraitPages(dao::Database& db, const SeikahyouRequest& rq) {
+    try {
+        dao::Transaction tx;
+        std::string firstDataKubun;
+        SeikahyouRequest portrait = rq;
+        portrait.portrait = true;
+        std::vector<SeikahyouRow> rows = buildSeikahyouRows(db, portrait, firstDataKubun);
+        addPortraitSubtotals(rows, rq.kind);
+        writeRows(db, rq.kind, rows);
+        tx.commit();
+    } catch (const vb::Error&) {
+        throw;
+    } catch (const std::exception& e) {
+        vb::raise(3000, std::string(rebuildName(rq.kind)) + ": " + e.what());
+    }
+}
+
+}  // namespace reports::core
