@@ -10,6 +10,8 @@
 #include "fieldbook/core/Pages.h"
 #include "fieldbook/core/Parsers.h"
 #include "fieldbook/core/ReceivedImport.h"
+#include "fieldbook/core/SectionEdit.h"
+#include "fieldbook/core/Text.h"
 #include "vb/Sjis.h"
 
 #include <functional>
@@ -318,6 +320,28 @@ TEST(PageHandOver, ASecondLayoutHeadIsKnownByItsWordsWhereverPageStands) {
     ASSERT_FALSE(secondOnly.empty());
     expected.insert(expected.end(), secondOnly.begin(), secondOnly.end());
     EXPECT_EQ(closings(parse(both)), expected);
+}
+
+}  // namespace
+
+namespace {
+
+// The section editor takes a typed date only when it is a day of the calendar.
+TEST(SectionDates, TheSaveCheckRefusesDatesThatAreNoCalendarDays) {
+    const std::vector<std::pair<std::string, bool>> dates = {
+        {"2005/01/09", true},  {" 2005/01/09", true}, {"2004/02/29", true},  {"2005/02/29", false},
+        {"2005/13/45", false}, {"2005/9/11", false},  {"yyyy/mm/dd", false}, {"20050109", false}};
+    for (const auto& [date, taken] : dates) {
+        SCOPED_TRACE(date);
+        SectionGrid g;
+        g.cell(1, colLabel) = "0001-999";
+        g.cell(1, colJigyo) = "1";
+        g.cell(1, colRosen) = "1";
+        g.cell(1, colDate) = date;
+        Message m;
+        EXPECT_EQ(FcEditCheckBeforeSave(g, &m), taken);
+        if (!taken) EXPECT_NE(m.text.find("0001-999 の観測日「" + text::trim(date) + "」"), std::string::npos) << m.text;
+    }
 }
 
 }  // namespace
