@@ -21,14 +21,22 @@ std::string pageName(const ListingPage& p) {
     return "頁 " + std::to_string(p.page) + "（" + lineNo(p.head) + "から）";
 }
 
+// At most n bytes of s from pos, ending on a whole character.
+std::string cutText(const std::string& s, std::size_t pos, std::size_t n) {
+    std::size_t end = std::min(s.size(), pos + n);
+    while (end > pos && end < s.size() && (static_cast<unsigned char>(s[end]) & 0xC0) == 0x80) --end;
+    return s.substr(pos, end - pos);
+}
+
 // The number after "PAGE" of a page head: blanks, "=", blanks, then digits that end the
-// line or stand before a blank. Empty with why set when there is none.
+// line or stand before a blank. False, with what stands there in shown, when it is no
+// whole number of 0 to 32767.
 bool pageNumber(const std::string& line, std::int16_t& page, std::string& shown) {
     std::size_t i = line.find("PAGE");
     i += 4;
     while (i < line.size() && line[i] == ' ') ++i;
     if (i >= line.size() || line[i] != '=') {
-        shown = line.substr(line.find("PAGE"), 12);
+        shown = cutText(line, line.find("PAGE"), 12);
         return false;
     }
     ++i;
@@ -37,7 +45,7 @@ bool pageNumber(const std::string& line, std::int16_t& page, std::string& shown)
     while (i < line.size() && line[i] >= '0' && line[i] <= '9') ++i;
     std::size_t stop = i;
     while (stop < line.size() && line[stop] != ' ') ++stop;
-    shown = line.substr(from, std::min<std::size_t>(stop - from, 12));
+    shown = cutText(line, from, std::min<std::size_t>(stop - from, 12));
     if (i == from || i != stop || i - from > 5) return false;
     const long v = std::stol(line.substr(from, i - from));
     if (v > 32767) return false;
