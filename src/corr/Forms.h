@@ -302,6 +302,8 @@ private:
                             core::tanrosen::Lists&);
     void openSet(int tab, const std::string& routine, Reader read);
     void showLists(const core::tanrosen::Lists& lists);
+    // The cell being typed into: the first key typed into another cell replaces its text.
+    int typingRow_ = -1, typingCol_ = -1;
 };
 
 namespace forms {

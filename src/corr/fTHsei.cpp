@@ -80,6 +80,7 @@ void fTHsei::cmbJIgyoBango2_Click() { projectChosen(2, core::ChooserTable::Closu
 
 void fTHsei::openSet(int tab, const std::string& routine, Reader read) {
     Common::SetMousePointer(11);
+    typingRow_ = typingCol_ = -1;
     takeChosenSet(tab);
     lstSuijyun.Clear();
     lstKiti.Clear();
@@ -111,13 +112,23 @@ void fTHsei::Command2_Click() {
 void fTHsei::cmdCalc_Click() {
     std::vector<std::string> known;
     for (int i = 0; i < lstKiti.ListCount(); ++i) known.push_back(lstKiti.List(i));
+    const std::string missing = t::knownWithoutHeight(grid, core::kindCode(lblDatakubun.Caption()), known);
+    if (!missing.empty()) {
+        ui::MsgBox("既知点 " + missing + " に既知標高がありません。\r既知標高を入力してから計算してください。",
+                   ui::vbExclamation, "cmdCalc_Click");
+        return;
+    }
+    typingRow_ = typingCol_ = -1;
     t::compute(grid, core::kindCode(lblDatakubun.Caption()), known, core::Formats(Start.CurTokyu));
     // The list's selection has moved to each entry in turn.
     if (!known.empty()) lstKiti.setListIndex(static_cast<int>(known.size()) - 1);
     copyToGrid(grid, Grid1);
 }
 
-void fTHsei::Grid1_Click() { mdlGrid::FcGridSelectRow(Grid1); }
+void fTHsei::Grid1_Click() {
+    typingRow_ = typingCol_ = -1;
+    mdlGrid::FcGridSelectRow(Grid1);
+}
 
 void fTHsei::Grid1_KeyPress(int& KeyAscii) {
     const int r = Grid1.Row(), c = Grid1.Col();
@@ -125,6 +136,14 @@ void fTHsei::Grid1_KeyPress(int& KeyAscii) {
     const bool editable =
         c == t::REMARK || ((c == t::CORR || c == t::RESULT) && !grid.at(r, t::BM).empty());
     if (!editable) return;
+    if (KeyAscii == 13) {
+        typingRow_ = typingCol_ = -1;
+        return;
+    }
+    // A value typed into a cell replaces what it showed; later keys add to it.
+    if (KeyAscii != 8 && (r != typingRow_ || c != typingCol_)) Grid1.setTextMatrix(r, c, "");
+    typingRow_ = r;
+    typingCol_ = c;
     mdlGrid::FcGridKeyEdit(Grid1, static_cast<std::int16_t>(KeyAscii));
     grid.set(r, c, Grid1.TextMatrix(r, c));
 }

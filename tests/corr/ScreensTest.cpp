@@ -263,6 +263,46 @@ TEST_F(Screens, ClosureScreenListsComputesSavesAndReopens) {
     EXPECT_TRUE(forms::SeikMenu->isVisible());
 }
 
+// A benchmark chosen as a known point before it has a known height is named and nothing is
+// computed; a height typed into its cell replaces what the cell showed, and the closure then
+// meets it.
+TEST_F(Screens, ClosureScreenRefusesAKnownPointWithoutHeightAndTypedHeightsReplaceTheCell) {
+    openMenu();
+    forms::SeikMenu->Command5.click();
+    fTHsei& f = *forms::fTHsei;
+    f.LstDataKubun.setListIndex(0);
+    chooseRoute(f.cmbJIgyoBango1, f.cmbRosenBango1, "T-1");
+    f.CmdDataOpen.click();
+    f.lstKiti.setListIndex(1);
+    f.Command2.click();
+    f.lstSuijyun.setListIndex(1);
+    f.Command1.click();
+    ASSERT_EQ(items(f.lstKiti), (Texts{"A", "B"}));
+    const Texts corrections = column(f.Grid1, t::CORR), results = column(f.Grid1, t::RESULT);
+
+    prompter.clear();
+    f.cmdCalc.click();
+    ASSERT_EQ(prompter.messages().size(), 1u);
+    EXPECT_NE(prompter.messages()[0].text.find("既知点 B に既知標高がありません"), std::string::npos)
+        << prompter.messages()[0].text;
+    EXPECT_EQ(prompter.messages()[0].icon, ui::vbExclamation);
+    EXPECT_EQ(column(f.Grid1, t::CORR), corrections);
+    EXPECT_EQ(column(f.Grid1, t::RESULT), results);
+
+    // A cell that shows a value is typed over, not added to; Backspace still edits.
+    f.Grid1.setTextMatrix(3, t::RESULT, "0.0000");
+    type(f, 3, t::RESULT, "11.00077\b", true);
+    EXPECT_EQ(f.Grid1.TextMatrix(3, t::RESULT), "11.0007");
+    type(f, 3, t::RESULT, "11.0006");
+    EXPECT_EQ(f.Grid1.TextMatrix(3, t::RESULT), "11.0006");
+    prompter.clear();
+    f.cmdCalc.click();
+    EXPECT_TRUE(prompter.messages().empty());
+    EXPECT_EQ(column(f.Grid1, t::CORR).at(2), "6");
+    EXPECT_EQ(column(f.Grid1, t::RESULT).at(2), "11.0006");
+    f.mitem[2].trigger();
+}
+
 TEST_F(Screens, ResizingScalesTheGridsAndKeepsTheListsUnderTheGrid) {
     openMenu();
     forms::SeikMenu->Command5.click();

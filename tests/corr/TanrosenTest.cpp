@@ -272,3 +272,38 @@ TEST_F(Tanrosen, QuotesInTheSetAreValues) {
 }
 
 }  // namespace
+
+namespace {
+
+// A known point chosen before it has a known height would be taken as 0 m; the first such
+// point of the list is named, whether its cell is empty or no number. A twin pair's second
+// half needs no height of its own.
+TEST(TanrosenKnown, AKnownPointWithoutAKnownHeightIsNamed) {
+    const struct {
+        const char* name;
+        std::string kind;
+        std::vector<Line> lines;
+        std::vector<std::string> known;
+        const char* missing;
+    } cases[] = {
+        {"end point without height", "0", route4("", 1), {"BM1", "BM4"}, "BM4"},
+        {"end point with blanks", "0", route4("  ", 1), {"BM1", "BM4"}, "BM4"},
+        {"end point with text", "0", route4("abc", 1), {"BM1", "BM4"}, "BM4"},
+        {"first of two missing", "0", route4("", 1), {"BM1", "BM3", "BM4"}, "BM3"},
+        {"all heights there", "0", route4("30.1620", 1), {"BM1", "BM4"}, ""},
+        {"known point not on the route", "0", route4("13", 1), {"BM1", "BM9", "BM4"}, ""},
+        {"twin pair: the B half takes the F half's correction", "0",
+         {{1, "BM1", "1.000", "10.0000", "10", ""}, {3, "P1F", "1.000", "11.0000", "11", ""},
+          {5, "P1B", "1.000", "11.0000", "", ""}},
+         {"BM1", "P1F", "P1B"}, ""},
+        {"four lines a record", "2",
+         {{1, "BM1", "1.000", "10.0000", "10", ""}, {5, "BM2", "1.000", "11.0000", "", ""}}, {"BM1", "BM2"}, "BM2"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const TextGrid g = gridOf(c.lines, 9);
+        EXPECT_EQ(t::knownWithoutHeight(g, c.kind, c.known), c.missing);
+    }
+}
+
+}  // namespace

@@ -5,6 +5,8 @@
 
 #include "fieldbook/core/ReceivedImport.h"
 
+#include <sqlite3.h>
+
 using namespace fieldbook;
 using fbtest::fixtureLines;
 
@@ -112,14 +114,39 @@ TEST_F(Import, MissingEmptyAndBrokenListingsStoreNothing) {
 }
 
 TEST_F(Import, AFailingWriteRollsTheWholeListingBack) {
-    std::vector<std::string> lines = fixtureLines("second_grade1.txt");
-    lines.push_back(std::string(300, 'x'));  // longer than the stored line may be
-    fbtest::writeLines(listing(), lines);
+    // The database refuses the listing's last line: the lines written before it go too.
+    {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(job.dbPath.c_str(), &db), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(db,
+                               "CREATE TRIGGER refuse BEFORE INSERT ON ShuboData WHEN NEW.FilData LIKE 'S.P.%' "
+                               "BEGIN SELECT RAISE(ABORT, 'refused'); END",
+                               nullptr, nullptr, nullptr),
+                  SQLITE_OK);
+        sqlite3_close(db);
+    }
+    fbtest::writeLines(listing(), fixtureLines("second_grade1.txt"));
     const ImportOutcome o = FcTempImport(job, listing());
     EXPECT_FALSE(o.stored);
     ASSERT_EQ(o.messages.size(), 1u);
     EXPECT_EQ(o.messages[0].title, "FcShSave");
     EXPECT_EQ(count("ShuboData"), 0);
+}
+
+TEST_F(Import, ALineLongerThanTheStoreTakesIsNamedBeforeAnythingIsWritten) {
+    std::vector<std::string> lines = fixtureLines("second_grade1.txt");
+    lines.push_back(std::string(256, 'x'));
+    fbtest::writeLines(listing(), lines);
+    const ImportOutcome o = FcTempImport(job, listing());
+    EXPECT_FALSE(o.stored);
+    ASSERT_EQ(o.messages.size(), 1u);
+    EXPECT_EQ(o.messages[0].title, "FcTempImport");
+    EXPECT_NE(o.messages[0].text.find("47行目に長さが 256 文字"), std::string::npos) << o.messages[0].text;
+    EXPECT_EQ(count("ShuboData"), 0);
+    // 255 characters are still taken.
+    lines.back().pop_back();
+    fbtest::writeLines(listing(), lines);
+    EXPECT_TRUE(FcTempImport(job, listing()).stored);
 }
 
 TEST(ReceiveAnswer, OnlyAnExactOkFirstLineCounts) {

@@ -48,11 +48,15 @@ TEST_F(PageFiles, KindBFileDatesGetTheirCenturyAndHeadsBeforeAnyKindAreDropped) 
     ASSERT_EQ(readFieldBookFile(fixturePath("file_kindB.txt"), "b.dat", grid).result, ReadResult::Read);
     EXPECT_EQ(heads(grid), (std::vector<std::string>{"b.dat|2003/05/12|  1", "b.dat|1998/05/12|  2"}));
 
+    // A file that never shows its layout is no field book: refused, the grid unchanged.
     PageGrid other;
     const std::string path = write("nokind.txt", {"PAGE= 1 before any kind", "plain line"});
-    ASSERT_EQ(readFieldBookFile(path, "nokind.txt", other).result, ReadResult::Read);
+    const ReadOutcome o = readFieldBookFile(path, "nokind.txt", other);
+    ASSERT_EQ(o.result, ReadResult::Failed);
+    ASSERT_EQ(o.messages.size(), 1u);
+    EXPECT_NE(o.messages[0].text.find("手簿の形式を示す行"), std::string::npos);
     ASSERT_EQ(other.Rows(), 2);
-    EXPECT_EQ(other.cell(1, pcData), "plain line");
+    EXPECT_EQ(other.cell(1, pcData), "");
 }
 
 TEST_F(PageFiles, BrokenPagesLeaveTheGridAsItWas) {

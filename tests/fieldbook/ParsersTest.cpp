@@ -143,8 +143,8 @@ TEST(PageLayout, IsChosenByTheByteWherePageStands) {
 TEST(PageLayout, APageSentToTheWrongParserDoesNotTakeTheFollowingPages) {
     resetForTests();
     // The first second-layout page has one more full-width character before "PAGE"
-    // (byte 69), so it goes to the first-layout parser. The field book has no stop line,
-    // and a first-layout page follows the second-layout ones.
+    // (byte 69). The field book has no stop line, and a first-layout page follows the
+    // second-layout ones.
     std::vector<LineRow> rows;
     bool first = true;
     for (const LineRow& r : storedLines(fixtureLines("second_grade1.txt"))) {
@@ -159,14 +159,18 @@ TEST(PageLayout, APageSentToTheWrongParserDoesNotTakeTheFollowingPages) {
     Messages messages;
     parsePages(rows, grid, 1, messages);
     const std::vector<std::string> texts = gridTexts(grid, 2);
-    // The misplaced page gives nothing; the next second-layout pages and the grade-1
-    // first-layout page 7 give their rows, each in its own group.
-    ASSERT_EQ(texts.size(), 5u);
-    EXPECT_EQ(texts[0], "0001-999|BM302|BM303|2005/01/09|0100|1| +1.00000|12.2|12.0|12.4|  2");
-    EXPECT_EQ(texts[1], "");
-    EXPECT_EQ(texts[2].substr(0, 18), "0002-001|BM303|01|");
-    EXPECT_EQ(texts[3].rfind("0003-999|BM001|BM002|2005/01/09|0010||     +1.0|10.0|10.0|10.0|  7", 0), 0u) << texts[3];
-    EXPECT_EQ(texts[4], "");
+    // The misplaced page is still read by the second layout, its words naming it (its page
+    // number stands out of place and reads blank); the next second-layout pages and the
+    // grade-1 first-layout page 7 give their rows, each in its own group.
+    ASSERT_EQ(texts.size(), 9u);
+    EXPECT_EQ(texts[0], "0001-001|BM301|01|2005/01/09| 150|2| +0.23456|10.8|10.5|11.0|   ");
+    EXPECT_EQ(texts[2], "0001-999|BM301|BM302|2005/01/09|0241|4| +0.22222|11.2|||   ");
+    EXPECT_EQ(texts[3], "");
+    EXPECT_EQ(texts[4], "0002-999|BM302|BM303|2005/01/09|0100|1| +1.00000|12.2|12.0|12.4|  2");
+    EXPECT_EQ(texts[5], "");
+    EXPECT_EQ(texts[6].substr(0, 18), "0003-001|BM303|01|");
+    EXPECT_EQ(texts[7].rfind("0004-999|BM001|BM002|2005/01/09|0010||     +1.0|10.0|10.0|10.0|  7", 0), 0u) << texts[7];
+    EXPECT_EQ(texts[8], "");
 }
 
 TEST(FirstLayout, WeatherDatesGetTheirCentury) {

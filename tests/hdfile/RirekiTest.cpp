@@ -250,3 +250,42 @@ TEST_F(Rireki, ColumnUpgradeRunsOnlyWhatIsMissing) {
     make("DOUBLE", ", 測定方法 SHORT");
     EXPECT_TRUE(FcRirekiColumnUpgrade(db).empty());
 }
+
+namespace {
+
+// The change date is an era date: a day that era's calendar does not have is refused and
+// nothing is stored; the last day of February of a leap year is taken.
+TEST_F(Rireki, ChangeDatesThatAreNoCalendarDaysAreRefused) {
+    const struct {
+        const char* era;
+        const char* nen;
+        const char* tuki;
+        const char* niti;
+        bool taken;
+    } cases[] = {
+        {"4:平成", "31", "2", "29", false}, {"4:平成", "30", "13", "1", false}, {"5:令和", "0", "6", "1", false},
+        {"5:令和", "1", "4", "31", false},  {"5:令和", "1", "6", "0", false},   {"", "1", "6", "1", false},
+        {"4:平成", "1.5", "6", "1", false}, {"5:令和", "2", "2", "29", true},   {"3:昭和", "64", "1", "7", true},
+    };
+    int number = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.era) + c.nen + "/" + c.tuki + "/" + c.niti);
+        RirekiInput in = input();
+        in.nengo = c.era;
+        in.nen = c.nen;
+        in.tuki = c.tuki;
+        in.niti = c.niti;
+        const Rows before = rows();
+        const std::string key = std::to_string(++number);
+        if (c.taken) {
+            save("L01", key, in);
+            EXPECT_EQ(rows().size(), before.size() + 1);
+        } else {
+            EXPECT_THROW(save("L01", key, in), vb::Error);
+            EXPECT_EQ(rows(), before);
+        }
+    }
+    EXPECT_EQ(dao::DBEngine::Workspaces(0).transactionLevel(), 0);
+}
+
+}  // namespace

@@ -154,3 +154,30 @@ TEST_F(ZenkaiSets, ColumnUpgradesOfAnOldTable) {
 }
 
 }  // namespace
+
+namespace {
+
+// A date typed into the grid that is no day of the calendar, or not in "yyyy/mm/dd", is
+// refused with its row named before anything is stored; the set saved before stays whole.
+TEST_F(ZenkaiSets, DatesThatAreNoCalendarDaysAreRefusedBeforeTheSave) {
+    FcZeSaveDB(db, "A", "K1", grid);
+    const std::vector<std::string> before = stored();
+    for (const char* date : {"2019/02/29", "2019/13/01", "2019/06/1", "R1/06/01", "2019-06-01"}) {
+        SCOPED_TRACE(date);
+        std::vector<ZenkaiRow> typed = grid;
+        typed[2][zcDate] = date;
+        try {
+            FcZeSaveDB(db, "A", "K1", typed);
+            ADD_FAILURE() << "saved";
+        } catch (const vb::Error& e) {
+            EXPECT_NE(e.Description.find("3 行目の観測日「" + std::string(date) + "」"), std::string::npos)
+                << e.Description;
+        }
+        EXPECT_EQ(stored(), before);
+    }
+    std::vector<ZenkaiRow> leap = grid;
+    leap[2][zcDate] = "2020/02/29";
+    EXPECT_EQ(FcZeSaveDB(db, "A", "K1", leap), 3);
+}
+
+}  // namespace

@@ -141,7 +141,7 @@ std::vector<std::string> column(const ZenkaiRead& r, int col) {
     return out;
 }
 
-TEST(ZenkaiRead, LongAndShortLayoutsAndOtherLengthsSkipped) {
+TEST(ZenkaiRead, LongAndShortLayoutsAreRead) {
     Rec a, b;
     b.bench = "L0 0000000034";
     b.run1 = "-0001.5000";
@@ -151,9 +151,9 @@ TEST(ZenkaiRead, LongAndShortLayoutsAndOtherLengthsSkipped) {
     ASSERT_EQ(longA.size(), 77u);
     ASSERT_EQ(shortB.size(), 74u);
     JobRods rods;
-    const ZenkaiRead r = readZenkai(fileOf(kMastersWithoutRods, {longA, shortB, longA + " ", shortB + " ", longA.substr(0, 76),
-                                                                 longA + "  ", "x", ""}),
-                                    true, std::ref(rods));
+    // A record with one blank after it still reads; an empty line is passed over.
+    const ZenkaiRead r = readZenkai(fileOf(kMastersWithoutRods, {longA, shortB, longA + " ", shortB + " ", ""}), true,
+                                    std::ref(rods));
     EXPECT_EQ(r.records, 4);
     ASSERT_EQ(r.rows.size(), 8u);
     EXPECT_EQ(column(r, zcHyoseki), (std::vector<std::string>{"L0 0000000012", "", "L0 00000000", "", "L0 0000000012",
@@ -175,30 +175,70 @@ TEST(ZenkaiRead, LongAndShortLayoutsAndOtherLengthsSkipped) {
 }
 
 TEST(ZenkaiRead, DatesInEraAndWesternForm) {
+    // A western year takes its century from the era code written beside it.
     struct Case {
         const char* era;
         const char* six;
         bool wareki;
-        const char* date;
+        const char* date;  // nullptr: refused
     } cases[] = {
-        {"4", "300512", true, "2018/05/12"},  {"4", "300512", false, "2030/05/12"},
-        {"4", "990512", false, "1999/05/12"}, {"4", "500101", false, "1950/01/01"},
+        {"4", "300512", true, "2018/05/12"},  {"5", "300512", false, "2030/05/12"},
+        {"4", "990512", false, "1999/05/12"}, {"3", "500101", false, "1950/01/01"},
+        {"1", "000101", false, "1900/01/01"}, {"1", "050101", false, "1905/01/01"},
+        {"1", "900101", false, "1890/01/01"}, {"3", "270101", false, "1927/01/01"},
+        {"5", "500101", false, "2050/01/01"}, {"5", "190501", false, "2019/05/01"},
         {"3", "640107", true, "1989/01/07"},  {"5", "010601", true, "2019/06/01"},
-        {"1", "450729", true, "1912/07/29"},  {"4", "310229", false, "2031/02/29"},
+        {"1", "450729", true, "1912/07/29"},  {"5", "310229", false, nullptr},
+        {"4", "300512", false, nullptr},      {"5", "190430", false, nullptr},
+        {"2", "261225", false, nullptr},      {" ", "990512", false, nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.era) + c.six + (c.wareki ? " era" : " western"));
         Rec rec;
         rec.era = c.era;
         rec.six = c.six;
-        if (std::string(c.six) == "310229") {
-            // 2031 is no leap year: refused, not shown as a date that does not exist.
+        if (!c.date) {
+            // 2031 is no leap year, 2030 no year of 平成, 2019/04/30 still 平成, 1926/12/25
+            // already 昭和, and a blank era code gives no century: refused.
             EXPECT_THROW(readZenkai(fileOf(kMastersWithoutRods, {longRecord(rec)}), c.wareki, JobRods{}), ZenkaiReadError);
             continue;
         }
         const ZenkaiRead r = readZenkai(fileOf(kMastersWithoutRods, {longRecord(rec)}), c.wareki, JobRods{});
         ASSERT_EQ(r.rows.size(), 2u);
         EXPECT_EQ(r.rows[0][zcDate], c.date);
+    }
+}
+
+TEST(ZenkaiRead, RecordsOfOtherLengthsOrOutOfPlaceAreRefused) {
+    Rec a, run;
+    run.run1 = "-9999.4999";
+    const std::string longA = longRecord(a), shortA = shortRecord(a);
+    // A 78-character record with one more digit in its benchmark number: every later field
+    // stands one place to the right.
+    std::string shifted = longRecord(run);
+    shifted.insert(25, "0");
+    const struct {
+        const char* what;
+        std::string record;
+        const char* words;
+    } cases[] = {
+        {"76 characters", longA.substr(0, 76), "長さが 76 文字"},
+        {"79 characters", longA + "xy", "長さが 79 文字"},
+        {"73 characters", shortA.substr(0, 73), "長さが 73 文字"},
+        {"one character", "x", "長さが 1 文字"},
+        {"78 characters, fields one place right", shifted, "決まった位置"},
+        {"78 characters, a mark after the record", longA + "*", "決まった位置"},
+        {"75 characters, a mark after the record", shortA + "*", "決まった位置"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        try {
+            readZenkai(fileOf(kMastersWithoutRods, {longA, c.record}), true, JobRods{});
+            ADD_FAILURE() << "read without error";
+        } catch (const ZenkaiReadError& e) {
+            EXPECT_EQ(e.line, 8);
+            EXPECT_NE(e.Description.find(c.words), std::string::npos) << e.Description;
+        }
     }
 }
 
@@ -261,10 +301,22 @@ TEST(ZenkaiRead, TheFilesOwnRodsOutrankTheJobs) {
     EXPECT_EQ(j.rows[1][zcMean], "25.1236");
 }
 
-TEST(ZenkaiRead, NoHikoPartReadsNothing) {
+TEST(ZenkaiRead, AFileWithoutHikoPartIsRefusedAndAnEmptyPartReadsNothing) {
     TextLines noHiko;
     noHiko.lines = kMastersWithoutRods;
-    EXPECT_TRUE(readZenkai(noHiko, true, JobRods{}).rows.empty());
+    EXPECT_THROW(readZenkai(noHiko, true, JobRods{}), ZenkaiReadError);
+    // Binary junk, an empty file and one long line are no height-difference file either.
+    for (const std::string bytes : {std::string("\x00\x01\xFF\xFEjunk\n\x1A", 10), std::string(),
+                                    std::string(1 << 20, 'A')}) {
+        try {
+            readZenkai(textLinesFromBytes(bytes), true, JobRods{});
+            ADD_FAILURE() << "read without error";
+        } catch (const ZenkaiReadError& e) {
+            EXPECT_NE(e.Description.find(bytes.empty() ? "ファイルが空です" : "\"HIKO\" の行がありません"),
+                      std::string::npos)
+                << e.Description;
+        }
+    }
     EXPECT_TRUE(readZenkai(fileOf(kMastersWithoutRods, {}), true, JobRods{}).rows.empty());
 }
 

@@ -213,6 +213,11 @@ void reopen(dao::Database& db, const SetKey& key, const Formats& f, TextGrid& g,
 // data kinds "0" and "4", four for the others). Every known point found gets the whole
 // of its own closure, so it ends at its known height.
 void compute(TextGrid& g, const std::string& code, const std::vector<std::string>& known, const Formats& f);
+// The first known point that lies on the route but has no known height (its result cell
+// is empty or no number), empty when every one has. The second of a twin pair ("…F" then
+// "…B") takes its correction from the first and needs no height of its own. A closure
+// computed against a missing height would take it as 0 m and move the whole route.
+std::string knownWithoutHeight(const TextGrid& g, const std::string& code, const std::vector<std::string>& known);
 // Replaces the set in KansokuSeikaDataTanrosen by the grid's benchmark lines, in one
 // transaction. Returns the number of rows written.
 int save(dao::Database& db, const SetKey& key, const TextGrid& g);

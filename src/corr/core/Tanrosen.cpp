@@ -180,6 +180,29 @@ void reopen(dao::Database& db, const SetKey& key, const Formats& f, TextGrid& g,
     rs.Close();
 }
 
+std::string knownWithoutHeight(const TextGrid& g, const std::string& code, const std::vector<std::string>& known) {
+    const bool twoLine = code == "0" || code == "4";
+    const int step = twoLine ? 2 : 4;
+    std::string twinBase;
+    for (const std::string& n : known) {
+        if (twoLine && !n.empty()) {
+            const std::string base = n.substr(0, n.size() - 1);
+            if (n.back() == 'B' && !twinBase.empty() && base == twinBase) {
+                twinBase.clear();
+                continue;
+            }
+            if (n.back() == 'F') twinBase = base;
+        }
+        for (int r = 1; r < g.Rows(); r += step) {
+            if (g.at(r, BM) != n) continue;
+            const std::string h = vb::Trim(g.at(r, RESULT));
+            if (h.empty() || !vb::IsNumeric(vb::Variant(h))) return n;
+            break;
+        }
+    }
+    return {};
+}
+
 void compute(TextGrid& g, const std::string& code, const std::vector<std::string>& known, const Formats& f) {
     const double U = f.unitsPerMetre;
     const int last = g.Rows() - 1;

@@ -1,5 +1,6 @@
 #include "fieldbook/core/Pages.h"
 
+#include "fieldbook/core/Listing.h"
 #include "fieldbook/core/Text.h"
 
 #include "dao/Dao.h"
@@ -17,21 +18,6 @@ namespace {
 
 const char* const LimitMessage =
     "１度に表示できる行数の限界に近づきました\rデータを保存後,[ファイル(F)][クリア(C)]を指定してください";
-
-std::vector<std::string> readLines(const std::string& path) {
-    vb::TextFile f;
-    f.openInput(path);
-    std::vector<std::string> lines;
-    while (!f.eof()) lines.push_back(f.lineInput());
-    return lines;
-}
-
-bool allDigits(const std::string& s) {
-    if (s.empty() || s.size() > 5) return false;
-    for (char c : s)
-        if (c < '0' || c > '9') return false;
-    return std::stol(s) <= 32767;
-}
 
 bool rowEmpty(const PageRow& r) {
     for (const std::string& c : r)
@@ -70,38 +56,54 @@ ReadOutcome refusedByLimit() {
     return o;
 }
 
-std::string lineNo(std::size_t i) { return std::to_string(i + 1) + "行目"; }
+// The rows a checked listing gives the page grid: lines before the first page head as
+// they stand (page heads shown before any layout have no place and are dropped); every
+// page head with the file name, its date and its page number; a line where the date
+// changes inside a page with its date, so that the save stores it as the received import
+// does.
+std::vector<PageRow> pageRows(const ListingText& text, const ListingPages& pages, const std::string& fileName) {
+    std::vector<PageRow> rows;
+    const std::size_t first = pages.pages.front().head;
+    for (std::size_t i = 0; i < first; ++i)
+        if (text.lines[i].find("PAGE") == std::string::npos) rows.push_back({"", "", "", "", text.lines[i]});
+    for (const ListingPage& p : pages.pages) {
+        const std::string number = std::to_string(p.page);
+        rows.push_back({"", fileName, p.date, number.size() < 3 ? text::rightAlign(number, 3) : number,
+                        text.lines[p.head]});
+        for (std::size_t i = p.head + 1; i < p.end; ++i)
+            rows.push_back({"", "", pages.lineDate[i] != pages.lineDate[i - 1] ? pages.lineDate[i] : std::string(), "",
+                            text.lines[i]});
+    }
+    return rows;
+}
 
-// A page head and the two lines after it, read by the full-width layout's rules: the
-// page number `offset` characters after the start of "PAGE=", the date from whichever of
-// the two lines holds "観測日" (the second when both do).
-bool fullWidthHead(const std::vector<std::string>& lines, std::size_t& i, const std::string& fileName, long offset,
-                   std::vector<PageRow>& rows, std::string& error) {
-    const text::Line head(lines[i]);
-    const std::string page = head.mid(head.find("PAGE=") + offset, 3);
-    if (!allDigits(text::trim(page))) {
-        error = lineNo(i) + "の頁番号「" + page + "」が数値ではありません。";
-        return false;
+// Reads and checks a field-book file for the page grid (both readers).
+ReadOutcome readPages(const std::string& path, const std::string& fileName, PageGrid& grid, bool converted) {
+    if (grid.Rows() - 2 > PageGridReadLimit) return refusedByLimit();
+    ListingText text;
+    try {
+        text = readListing(path);
+    } catch (const std::exception& e) {
+        return failed(e);
     }
-    if (i + 2 >= lines.size()) {
-        error = lineNo(i) + "の頁の途中でファイルが終わっています。";
-        return false;
+    if (text.empty) return broken(path, EmptyListing);
+    ListingPages pages;
+    std::string error;
+    if (!cutPages(text, pages, error)) return broken(path, error);
+    std::vector<PageRow> rows = pageRows(text, pages, fileName);
+    if (grid.Rows() + static_cast<long>(rows.size()) + (converted ? 1 : 0) > 32768) {
+        ReadOutcome o;
+        o.messages.push_back({vb::errorText(6), "FcShRead", Icon::Critical});
+        return o;
     }
-    const std::size_t headRow = rows.size();
-    rows.push_back({"", "", "", page, lines[i]});
-    std::string date;
-    for (int k = 0; k < 2; ++k) {
-        const text::Line l(lines[++i]);
-        rows.push_back({"", "", "", "", l.str()});
-        if (l.contains("観測日")) date = l.mid(11, 10);
-    }
-    if (text::trim(date).empty()) {
-        error = "頁 " + text::trim(page) + " に観測日がありません。";
-        return false;
-    }
-    rows[headRow][pcFile] = fileName;
-    rows[headRow][pcDate] = date;
-    return true;
+    const bool any = !rows.empty();
+    placeRows(grid, rows);
+    if (converted && any) grid.rows.emplace_back();
+    grid.filesRead.insert(fileName);
+    ReadOutcome o;
+    o.result = ReadResult::Read;
+    o.messages.push_back({path + "を読み込みました", "", Icon::None});
+    return o;
 }
 
 }  // namespace
@@ -123,89 +125,11 @@ void PageGrid::clear() {
 }
 
 ReadOutcome readFieldBookFile(const std::string& path, const std::string& fileName, PageGrid& grid) {
-    if (grid.Rows() - 2 > PageGridReadLimit) return refusedByLimit();
-    std::vector<std::string> lines;
-    try {
-        lines = readLines(path);
-    } catch (const std::exception& e) {
-        return failed(e);
-    }
-    enum Kind { None, A, B } kind = None;
-    std::vector<PageRow> rows;
-    std::string error;
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        const std::string& s = lines[i];
-        if (kind == None) {
-            if (s.find("水準観測") != std::string::npos || s.find("点検") != std::string::npos)
-                kind = A;
-            else if (s.find("ﾄｳｷｭｳ") != std::string::npos)
-                kind = B;
-        }
-        if (s.find("PAGE=") == std::string::npos) {
-            rows.push_back({"", "", "", "", s});
-            continue;
-        }
-        if (kind == None) continue;  // a page head before the kind is known has no place
-        if (kind == A) {
-            if (!fullWidthHead(lines, i, fileName, 6, rows, error)) return broken(path, error);
-            continue;
-        }
-        const text::Line head(s);
-        const std::string page = head.mid(76, 3);
-        if (!allDigits(text::trim(page))) return broken(path, lineNo(i) + "の頁番号「" + page + "」が数値ではありません。");
-        if (i + 2 >= lines.size()) return broken(path, lineNo(i) + "の頁の途中でファイルが終わっています。");
-        const std::string d = text::Line(lines[i + 2]).mid(11, 8);
-        const std::string yy = text::Line(d).mid(1, 2);
-        if (yy.size() != 2 || !std::isdigit(static_cast<unsigned char>(yy[0])) ||
-            !std::isdigit(static_cast<unsigned char>(yy[1])))
-            return broken(path, lineNo(i + 2) + "の観測日「" + d + "」が日付ではありません。");
-        rows.push_back({"", fileName, (std::stoi(yy) >= 50 ? "19" : "20") + d, page, s});
-        rows.push_back({"", "", "", "", lines[++i]});
-        rows.push_back({"", "", "", "", lines[++i]});
-    }
-    if (grid.Rows() + static_cast<long>(rows.size()) > 32768) {
-        ReadOutcome o;
-        o.messages.push_back({vb::errorText(6), "FcShRead", Icon::Critical});
-        return o;
-    }
-    placeRows(grid, rows);
-    grid.filesRead.insert(fileName);
-    ReadOutcome o;
-    o.result = ReadResult::Read;
-    o.messages.push_back({path + "を読み込みました", "", Icon::None});
-    return o;
+    return readPages(path, fileName, grid, false);
 }
 
 ReadOutcome readConvertedFile(const std::string& path, const std::string& fileName, PageGrid& grid) {
-    if (grid.Rows() - 2 > PageGridReadLimit) return refusedByLimit();
-    std::vector<std::string> lines;
-    try {
-        lines = readLines(path);
-    } catch (const std::exception& e) {
-        return failed(e);
-    }
-    std::vector<PageRow> rows;
-    std::string error;
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        if (lines[i].find("PAGE=") == std::string::npos) {
-            rows.push_back({"", "", "", "", lines[i]});
-            continue;
-        }
-        if (!fullWidthHead(lines, i, fileName, 8, rows, error)) return broken(path, error);
-    }
-    if (grid.Rows() + static_cast<long>(rows.size()) + 1 > 32768) {
-        ReadOutcome o;
-        o.messages.push_back({vb::errorText(6), "FcShRead", Icon::Critical});
-        return o;
-    }
-    const bool any = !rows.empty();
-    placeRows(grid, rows);
-    if (any) grid.rows.emplace_back();
-    grid.filesRead.insert(fileName);
-    ReadOutcome o;
-    o.result = ReadResult::Read;
-    o.messages.push_back({path + "を読み込みました", "", Icon::None});
-    return o;
+    return readPages(path, fileName, grid, true);
 }
 
 std::vector<std::string> FcShSetListDate(const Job& job, Message* message) {
@@ -235,8 +159,9 @@ bool FcShOpenSaved(const Job& job, const std::string& fromText, const std::strin
     try {
         dao::Database db = dao::DBEngine::Workspaces(0).OpenDatabase(job.dbPath);
         dao::Recordset rs = db.OpenRecordset("SELECT * FROM " + TblShuboData +
-                                                 " WHERE Fil観測日 BETWEEN ? AND ? ORDER BY Fil観測日,FilPAGE,SaveOrder",
-                                             dao::dbOpenSnapshot, from, to);
+                                                 " WHERE JobId = ? AND TRIM(Fil観測日) BETWEEN ? AND ?"
+                                                 " ORDER BY Fil観測日,FilPAGE,SaveOrder",
+                                             dao::dbOpenSnapshot, job.jobId, from, to);
         if (rs.IsEOF()) {
             rs.Close();
             db.Close();

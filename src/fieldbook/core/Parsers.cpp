@@ -504,7 +504,16 @@ bool secondLayoutHead(const text::Line& line) {
     return hasPage(line) && (line.contains("水準観測") || line.contains("点検") || byteLayout(line.str()) == 1);
 }
 bool firstLayoutHead(const text::Line& line) {
-    return hasPage(line) && line.contains("ﾄｳｷｭｳ") && byteLayout(line.str()) == 0;
+    return hasPage(line) && line.contains("ﾄｳｷｭｳ") && !line.contains("水準観測") && !line.contains("点検");
+}
+
+// The parser of a page head: the layout its words show ("水準観測" or "点検" the second,
+// "ﾄｳｷｭｳ" the first), else where "PAGE" stands. A head whose words name its layout is
+// read in that layout wherever its "PAGE" stands.
+std::int16_t headLayout(const std::string& data) {
+    if (data.find("水準観測") != std::string::npos || data.find("点検") != std::string::npos) return 1;
+    if (data.find("ﾄｳｷｭｳ") != std::string::npos) return 0;
+    return byteLayout(data);
 }
 
 template <class Parser, class Make>
@@ -571,7 +580,9 @@ void parsePages(const std::vector<LineRow>& lines, SectionGrid& grid, std::int16
     LineCursor rs{lines, 0};
     while (!rs.atEnd()) {
         ParseStop stop = ParseStop::End;
-        if (FcGetPageLayout(rs) == 1)
+        FcGetPageLayout(rs);
+        if (rs.atEnd()) break;
+        if (headLayout(rs.row().data) == 1)
             FcSaigDbOpenSecond(grid, rs, curDate, tokyu, messages, &stop);
         else
             FcSaigDbOpenFirst(grid, rs, curDate, tokyu, messages, &stop);
@@ -584,7 +595,7 @@ std::vector<LineRow> loadLineRows(const Job& job, const std::string& from, const
     std::vector<LineRow> lines;
     dao::Database db = dao::DBEngine::Workspaces(0).OpenDatabase(job.dbPath);
     dao::Recordset rs = db.OpenRecordset("SELECT FilData, Fil観測日 FROM " + TblShuboData +
-                                             " WHERE Fil観測日 BETWEEN ? AND ? AND JobId = ?"
+                                             " WHERE TRIM(Fil観測日) BETWEEN ? AND ? AND JobId = ?"
                                              " ORDER BY Fil観測日,SaveOrder,FilPAGE",
                                          dao::dbOpenSnapshot, from, to, job.jobId);
     while (!rs.IsEOF()) {

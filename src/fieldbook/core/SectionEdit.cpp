@@ -3,6 +3,7 @@
 #include "fieldbook/core/HeightDiff.h"
 #include "fieldbook/core/Text.h"
 
+#include "vb/CalendarDate.h"
 #include "vb/Conversion.h"
 #include "vb/DateTime.h"
 #include "vb/Format.h"
@@ -642,6 +643,14 @@ bool FcEditCheckBeforeSave(const SectionGrid& g, Message* msg) {
         for (const auto& [c, name] : needed) {
             if (!g.cell(r, c).empty()) continue;
             if (msg) *msg = {std::string(name) + "を入力して下さい", "Information", Icon::Exclamation};
+            return false;
+        }
+        // A typed date must be a day of the calendar, written yyyy/mm/dd.
+        const std::string date = trim(g.cell(r, colDate));
+        if (!vb::readDate(date, vb::DateForm::Slashed)) {
+            if (msg)
+                *msg = {trim(g.cell(r, colLabel)) + " の観測日「" + date + "」は yyyy/mm/dd の形の暦にある日付ではありません",
+                        "Information", Icon::Exclamation};
             return false;
         }
     }

@@ -8,6 +8,7 @@
 #include "fieldbook/core/SectionEdit.h"
 #include "fieldbook/core/Text.h"
 
+#include "vb/CalendarDate.h"
 #include "vb/Conversion.h"
 #include "vb/Error.h"
 #include "vb/Format.h"
@@ -143,14 +144,8 @@ bool Fnc_Calculate(VarGrid& g, const VarContext& ctx, Message* message) {
 
 bool Fnc_ChkZenkaiKansokubi(const std::string& d) {
     if (d.empty()) return true;
-    if (d.size() != 10 || d[4] != '/' || d[7] != '/') return false;
-    for (std::size_t i = 0; i < d.size(); ++i)
-        if (i != 4 && i != 7 && (d[i] < '0' || d[i] > '9')) return false;
-    const int y = std::stoi(d.substr(0, 4)), m = std::stoi(d.substr(5, 2)), day = std::stoi(d.substr(8, 2));
-    if (y < 100 || m < 1 || m > 12 || day < 1) return false;
-    static const int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    const bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
-    return day <= days[m - 1] + (m == 2 && leap ? 1 : 0);
+    const std::optional<vb::CalendarDate> day = vb::readDate(d, vb::DateForm::Slashed);
+    return day && day->year >= 100;
 }
 
 bool setPreviousHeight(VarGrid& g, const VarContext& ctx, int row, const std::string& text, std::string& formatted,

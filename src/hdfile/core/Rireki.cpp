@@ -1,5 +1,8 @@
 #include "hdfile/core/Rireki.h"
 
+#include "hdfile/core/Era.h"
+
+#include "vb/CalendarDate.h"
 #include "vb/Conversion.h"
 #include "vb/Error.h"
 #include "vb/Format.h"
@@ -121,6 +124,16 @@ std::string cutSeconds(const std::string& text, char method) {
 std::string twoDigitBox(const std::string& text) { return vb::Format(vb::Variant(text), "00"); }
 
 void saveRireki(dao::Database& db, const std::string& jobId, bool found, const RirekiKey& key, RirekiInput& in) {
+    // The change date is an era date: era year, month and day must name a day of the calendar.
+    const std::string eraText = firstCharOf(in.nengo);
+    const Era* era = eraText.size() == 1 ? eraByCode(eraText[0]) : nullptr;
+    const double nen = vb::Val(in.nen), tuki = vb::Val(in.tuki), niti = vb::Val(in.niti);
+    const bool inRange = nen >= 1 && nen <= 99 && tuki >= 1 && tuki <= 12 && niti >= 1 && niti <= 31;
+    const int year = era && inRange ? std::stoi(std::string(era->first, 4)) + static_cast<int>(nen) - 1 : 0;
+    if (!era || !inRange || nen != static_cast<int>(nen) || tuki != static_cast<int>(tuki) ||
+        niti != static_cast<int>(niti) || !vb::isCalendarDate(year, static_cast<int>(tuki), static_cast<int>(niti)))
+        vb::raise(13, "変更年月日「" + in.nengo + " " + in.nen + "年" + in.tuki + "月" + in.niti +
+                          "日」は暦にある日付ではありません。");
     dao::Transaction tx;
     const long recNo = nextRecNo(db, jobId);
     const std::string method = firstCharOf(in.sokutei);

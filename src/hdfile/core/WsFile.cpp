@@ -3,6 +3,7 @@
 #include "hdfile/core/Era.h"
 
 #include "vb/AtomicFile.h"
+#include "vb/CalendarDate.h"
 #include "vb/Conversion.h"
 #include "vb/Sjis.h"
 #include "vb/Strings.h"
@@ -17,12 +18,6 @@ const std::string kNineBlanks(9, ' ');
 
 std::string firstChar(const std::string& s) { return s.empty() ? std::string(" ") : vb::Left(s, 1); }
 std::string lastChar(const std::string& s) { return s.empty() ? std::string(" ") : vb::Right(s, 1); }
-
-bool digitsAt(const std::string& s, size_t from, size_t count) {
-    for (size_t i = from; i < from + count; ++i)
-        if (i >= s.size() || !std::isdigit(static_cast<unsigned char>(s[i]))) return false;
-    return true;
-}
 
 // A signed field: the sign position ("-" or a blank) and the picture of the absolute value.
 struct Signed {
@@ -46,11 +41,9 @@ std::string signOf(const std::string& text) {
 
 // The date field of a dated row: era code and six digits.
 std::string dateField(const FieldPlace& at, const std::string& date, bool wareki) {
-    const bool form = date.size() == 10 && digitsAt(date, 0, 4) && date[4] == '/' && digitsAt(date, 5, 2) &&
-                      date[7] == '/' && digitsAt(date, 8, 2);
-    const bool century = date.rfind("19", 0) == 0 || date.rfind("20", 0) == 0;
-    if (!form || !century)
-        throw FieldTooWide(at, "観測日", date, "は 1900/01/01 から 2099/12/31 までの yyyy/mm/dd の形ではありません。");
+    const std::optional<vb::CalendarDate> day = vb::readDate(date, vb::DateForm::Slashed);
+    if (!day || day->year < 1900 || day->year > 2099)
+        throw FieldTooWide(at, "観測日", date, "は 1900/01/01 から 2099/12/31 までの yyyy/mm/dd の形の暦にある日付ではありません。");
     const std::string six = date.substr(2, 2) + date.substr(5, 2) + date.substr(8, 2);
     const WarekiParts parts = splitWareki(FcToWareki(six, date.rfind("20", 0) == 0));
     const char code = eraCode(parts.eraName);

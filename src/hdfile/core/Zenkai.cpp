@@ -3,10 +3,12 @@
 #include "hdfile/core/Era.h"
 #include "hdfile/core/Pictures.h"
 
+#include "vb/CalendarDate.h"
 #include "vb/Conversion.h"
 #include "vb/Sjis.h"
 #include "vb/Strings.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -70,7 +72,23 @@ std::string formatMean(double mean) {
 // ---- errors and file lines -----------------------------------------------------------
 
 ZenkaiReadError::ZenkaiReadError(long lineNo, const std::string& what)
-    : vb::Error(13, std::to_string(lineNo) + " 行目: " + what), line(lineNo) {}
+    : vb::Error(13, (lineNo > 0 ? std::to_string(lineNo) + " 行目: " : std::string()) + what), line(lineNo) {}
+
+TextLines textLinesFromBytes(std::string_view bytes) {
+    TextLines t;
+    t.lastEnded = bytes.empty() || bytes.back() == '\n';
+    size_t from = 0;
+    while (from < bytes.size()) {
+        size_t end = bytes.find('\n', from);
+        const bool ended = end != std::string_view::npos;
+        if (!ended) end = bytes.size();
+        size_t stop = end;
+        if (stop > from && bytes[stop - 1] == '\r') --stop;
+        t.lines.push_back(vb::fromSjis(bytes.substr(from, stop - from)));
+        from = ended ? end + 1 : end;
+    }
+    return t;
+}
 
 TextLines readTextLines(const std::string& path) {
     std::ifstream f(path, std::ios::binary);
@@ -78,20 +96,7 @@ TextLines readTextLines(const std::string& path) {
     std::ostringstream s;
     s << f.rdbuf();
     if (f.bad()) vb::raise(57, "デバイス I/O エラーです。");
-    const std::string bytes = s.str();
-    TextLines t;
-    t.lastEnded = bytes.empty() || bytes.back() == '\n';
-    size_t from = 0;
-    while (from < bytes.size()) {
-        size_t end = bytes.find('\n', from);
-        const bool ended = end != std::string::npos;
-        if (!ended) end = bytes.size();
-        size_t stop = end;
-        if (stop > from && bytes[stop - 1] == '\r') --stop;
-        t.lines.push_back(vb::fromSjis(std::string_view(bytes).substr(from, stop - from)));
-        from = ended ? end + 1 : end;
-    }
-    return t;
+    return textLinesFromBytes(s.str());
 }
 
 namespace {
@@ -151,41 +156,34 @@ std::string plainNumber(double v) {
     return vb::numberToText(v);
 }
 
-bool leapYear(int y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
-
-bool validDate(int y, int m, int d) {
-    static const int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    if (y < 1 || y > 9999 || m < 1 || m > 12 || d < 1) return false;
-    return d <= days[m - 1] + (m == 2 && leapYear(y) ? 1 : 0);
-}
-
-std::string ymd(int y, int m, int d) {
-    char buf[16];
-    std::snprintf(buf, sizeof buf, "%04d/%02d/%02d", y, m, d);
-    return buf;
-}
-
-// The date of a record: era code and six digits, read as an era date or as a western date
-// (two-digit years below 50 in the 2000s).
+// The date of a record: era code and six digits, read as an era date (era year, month,
+// day) or as a western date (the year's last two digits, month, day). A western year takes
+// its century from the era code: the year of that era whose last two digits are written
+// (era 1 with 05 is 1905, era 1 with 90 is 1890, era 5 with 50 is 2050), and the date must
+// lie within that era.
 std::string recordDate(long lineNo, const std::string& eraCodeText, const std::string& six, bool wareki) {
-    if (six.size() != 6 || !isDigit(six[0]) || !isDigit(six[1]) || !isDigit(six[2]) || !isDigit(six[3]) ||
-        !isDigit(six[4]) || !isDigit(six[5]))
+    if (six.size() != 6 || !std::all_of(six.begin(), six.end(), isDigit))
         throw ZenkaiReadError(lineNo, "観測日「" + six + "」は 6 桁の数字ではありません。");
     const int yy = std::stoi(six.substr(0, 2)), mm = std::stoi(six.substr(2, 2)), dd = std::stoi(six.substr(4, 2));
-    int year;
+    const Era* era = eraCodeText.size() == 1 ? eraByCode(eraCodeText[0]) : nullptr;
+    if (!era) throw ZenkaiReadError(lineNo, "元号コード「" + eraCodeText + "」は 1 から 5 のどれでもありません。");
+    const int firstYear = std::stoi(std::string(era->first, 4));
     if (wareki) {
-        const Era* era = eraCodeText.size() == 1 ? eraByCode(eraCodeText[0]) : nullptr;
-        if (!era) throw ZenkaiReadError(lineNo, "元号コード「" + eraCodeText + "」は 1 から 5 のどれでもありません。");
-        year = std::stoi(std::string(era->first, 4)) + yy - 1;
-        if (yy < 1 || !validDate(year, mm, dd))
+        const int year = firstYear + yy - 1;
+        if (yy < 1 || !vb::isCalendarDate(year, mm, dd))
             throw ZenkaiReadError(lineNo, std::string("観測日「") + era->name + six.substr(0, 2) + "年" +
                                               six.substr(2, 2) + "月" + six.substr(4, 2) + "日」はありえない日付です。");
-    } else {
-        year = (six.substr(0, 2) < "50" ? 2000 : 1900) + yy;
-        if (!validDate(year, mm, dd))
-            throw ZenkaiReadError(lineNo, "観測日「" + six + "」はありえない日付です。");
+        return vb::slashedDate({year, mm, dd});
     }
-    return ymd(year, mm, dd);
+    int year = firstYear - firstYear % 100 + yy;
+    if (year < firstYear) year += 100;
+    const std::string date = vb::slashedDate({year, mm, dd});
+    if (!vb::isCalendarDate(year, mm, dd)) throw ZenkaiReadError(lineNo, "観測日「" + six + "」はありえない日付です。");
+    const Era* next = era->code < '5' ? eraByCode(static_cast<char>(era->code + 1)) : nullptr;
+    if (date < era->first || (next && date >= next->first) || year > 2099)
+        throw ZenkaiReadError(lineNo, "観測日「" + six + "」（" + date + "）は元号コード " + eraCodeText + "（" +
+                                          era->name + "）の期間にありません。");
+    return date;
 }
 
 // The shape of a rod line of the master part, read from its end (see the header).
@@ -275,6 +273,20 @@ struct Layout {
 constexpr Layout kLong{19, 13, 44, 55, 66};
 constexpr Layout kShort{19, 11, 41, 52, 63};
 
+// A record whose fields stand at their places: blanks between the leading one-character
+// fields, after the date, before each run and the temperature and after the temperature,
+// and nothing but a blank after the last field of the layout. A record with one character
+// too many inside it (a run or a number one wider) fails here instead of being read
+// shifted.
+bool fieldsInPlace(const Chars& c, const Layout& l) {
+    const long tail = l.temperature + 5;
+    for (long p : {2L, 4L, 6L, 8L, 10L, 18L, l.run1 - 1, l.run2 - 1, l.temperature - 1, tail})
+        if (c.mid(p, 1) != " ") return false;
+    for (long p = tail + 2; p <= c.size(); ++p)
+        if (c.mid(p, 1) != " ") return false;
+    return true;
+}
+
 bool closingFiller(const std::string& run1Field) {
     std::string v = vb::Trim(run1Field);
     if (!v.empty() && (v[0] == '-' || v[0] == '+')) v = vb::Trim(v.substr(1));
@@ -310,13 +322,21 @@ ZenkaiRead readZenkai(const TextLines& text, bool wareki, const std::function<Ro
         }
         if (!inHiko) continue;
 
+        if (line.empty()) continue;
         const Chars c(line);
         const Layout* layout = nullptr;
         bool dateless = false;
         if (c.size() == 77 || c.size() == 78) layout = &kLong;
         else if (c.size() == 74 || c.size() == 75) layout = &kShort;
         else if (datelessClosing(c)) dateless = true;
-        else continue;
+        else if (i + 1 == lines.size() && !text.lastEnded)
+            throw ZenkaiReadError(lineNo, "ファイルが途中で終わっています（最後の行に改行がなく、\"RIREKI\" の行がありません）。");
+        else
+            throw ZenkaiReadError(lineNo, "レコードの長さが " + std::to_string(c.size()) +
+                                              " 文字です（比高レコードは 77 文字、短い形は 74 文字）。");
+        if (layout && !fieldsInPlace(c, *layout))
+            throw ZenkaiReadError(lineNo, "レコードの項目が決まった位置にありません（" + std::to_string(c.size()) +
+                                              " 文字のレコードの区切りの空白が欠けています）。");
 
         if (!rods) {
             if (std::optional<RodTable> f = fileRods(lines)) rods = f, out.rods = RodSource::File;
@@ -360,6 +380,11 @@ ZenkaiRead readZenkai(const TextLines& text, bool wareki, const std::function<Ro
         interval[zcRun2] = plainNumber(run2);
         interval[zcMean] = formatMean(m.mean);
         out.rows.push_back(interval);
+    }
+    if (!inHiko) {
+        if (lines.empty()) throw ZenkaiReadError(0, "ファイルが空です。");
+        throw ZenkaiReadError(static_cast<long>(lines.size()),
+                              "観測比高データファイルではありません（\"HIKO\" の行がありません）。");
     }
     if (inHiko && !ended) {
         const long last = static_cast<long>(lines.size());

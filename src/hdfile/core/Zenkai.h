@@ -24,6 +24,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace hdfile::core {
@@ -92,6 +93,8 @@ struct TextLines {
 };
 // Reads a Shift-JIS file; raises the file error (53 when it does not exist).
 TextLines readTextLines(const std::string& path);
+// The same from the file's bytes (a line ends at LF, a CR before it dropped).
+TextLines textLinesFromBytes(std::string_view bytes);
 
 // The rods of the file's master part (the rod lines directly before the first "HIKO"), or
 // nothing when the file has none. Raises ZenkaiReadError for a rod number outside 0 to 100.

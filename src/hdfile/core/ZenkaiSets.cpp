@@ -3,6 +3,7 @@
 #include "hdfile/core/Pictures.h"
 
 #include "schema/Upgrade.h"
+#include "vb/CalendarDate.h"
 #include "vb/Strings.h"
 
 namespace hdfile::core {
@@ -57,6 +58,12 @@ long zenkaiRowsToSave(const std::vector<ZenkaiRow>& grid) {
 long FcZeSaveDB(dao::Database& db, const std::string& jobId, const std::string& key,
                 const std::vector<ZenkaiRow>& grid) {
     const std::string k = zenkaiKey(key);
+    // Every date typed or read must be a calendar date "yyyy/mm/dd" before anything is stored.
+    for (size_t r = 0; r < grid.size() && !noBenchmark(grid, r); r += 2) {
+        const std::string& d = cell(grid, r, zcDate);
+        if (!d.empty() && !vb::readDate(d, vb::DateForm::Slashed))
+            vb::raise(13, std::to_string(r + 1) + " 行目の観測日「" + d + "」は yyyy/mm/dd の形の暦にある日付ではありません。");
+    }
     AddColumn(db);
     dao::Transaction t;
     db.Execute("DELETE FROM ZenkaiData WHERE JobId = ? AND TRIM(FilName) = ? COLLATE NOCASE", jobId, k);
