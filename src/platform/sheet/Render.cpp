@@ -90,10 +90,16 @@ void drawEdges(QPainter& p, const Border& b, const std::vector<QLineF>& lines) {
     p.drawLines(lines.data(), static_cast<int>(lines.size()));
 }
 
+// The grey level of a pixel as it shows on white paper (a transparent pixel is paper).
+int greyOnWhite(QRgb c) {
+    int a = qAlpha(c);
+    return (qGray(c) * a + 255 * (255 - a)) / 255;
+}
+
+// A picture in grey, colour or as a watermark, with its brightness applied.
 QImage adjustedPicture(const Shape& s) {
     QImage img = s.image.convertToFormat(QImage::Format_ARGB32);
-    bool grey = s.colorType == msoPictureGrayscale || s.colorType == msoPictureBlackAndWhite ||
-                s.colorType == msoPictureWatermark;
+    bool grey = s.colorType == msoPictureGrayscale || s.colorType == msoPictureWatermark;
     double shift = (s.brightness - 0.5) * 2 * 255;  // brightness 0.5 leaves the picture as it is
     if (s.colorType == msoPictureWatermark) shift += 0.35 * 255;
     if (!grey && std::fabs(shift) < 0.5) return img;
@@ -102,16 +108,44 @@ QImage adjustedPicture(const Shape& s) {
         for (int x = 0; x < img.width(); ++x) {
             QRgb c = line[x];
             int r = qRed(c), g = qGreen(c), b = qBlue(c);
-            if (grey) {
-                int v = qGray(r, g, b);
-                if (s.colorType == msoPictureBlackAndWhite) v = v < 128 ? 0 : 255;
-                r = g = b = v;
-            }
+            if (grey) r = g = b = qGray(r, g, b);
             auto clamp = [&](double v) { return static_cast<int>(std::clamp(v + shift, 0.0, 255.0)); };
             line[x] = qRgba(clamp(r), clamp(g), clamp(b), qAlpha(c));
         }
     }
     return img;
+}
+
+// A black-and-white picture: the brightness is applied to the grey levels first and the
+// result cut at the middle into black and white, so white stays white and the print holds
+// no grey. The picture is brought to the device's pixel size before the cut (a smooth
+// reduction, where the device has fewer pixels than the picture) and drawn pixel for pixel,
+// so no smoothing between pixels adds grey back.
+void drawBlackAndWhite(QPainter& p, const QRectF& rect, const Shape& s) {
+    const QRectF device = p.worldTransform().mapRect(rect);
+    const int w = std::max(1, static_cast<int>(std::lround(device.width())));
+    const int h = std::max(1, static_cast<int>(std::lround(device.height())));
+    QImage grey(s.image.size(), QImage::Format_Grayscale8);
+    const QImage src = s.image.convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < src.height(); ++y) {
+        const QRgb* in = reinterpret_cast<const QRgb*>(src.constScanLine(y));
+        uchar* out = grey.scanLine(y);
+        for (int x = 0; x < src.width(); ++x) out[x] = static_cast<uchar>(greyOnWhite(in[x]));
+    }
+    if (w < grey.width() && h < grey.height())
+        grey = grey.scaled(w, h, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    const double shift = (s.brightness - 0.5) * 2 * 255;
+    QImage bw(grey.size(), QImage::Format_Grayscale8);
+    for (int y = 0; y < grey.height(); ++y) {
+        const uchar* in = grey.constScanLine(y);
+        uchar* out = bw.scanLine(y);
+        for (int x = 0; x < grey.width(); ++x) out[x] = in[x] + shift < 128 ? 0 : 255;
+    }
+    p.save();
+    p.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    p.setRenderHint(QPainter::Antialiasing, false);
+    p.drawImage(rect, bw);
+    p.restore();
 }
 
 bool isNumeric(const vb::Variant& v) { return v.isNumber() || v.isDate(); }
@@ -324,9 +358,46 @@ QSizeF paperSize(const PageSetup& setup) {
     return setup.orientation == xlLandscape ? QSizeF(h, w) : QSizeF(w, h);
 }
 
+namespace {
+
+bool cellUsed(const Worksheet& ws, int r, int c) {
+    const Cell* cell = ws.cell(r, c);
+    return cell && (!cell->value.isEmpty() || cell->style);
+}
+
+// The last row and column the printed pages cover: those of the cells (values, styles,
+// merged areas). Shapes do not widen it: a picture or box reaching past the cells is
+// clipped at the page edge rather than printed on a page of its own. A sheet that holds
+// shapes only prints the range they cover.
+std::pair<int, int> printedExtent(const Worksheet& ws) {
+    int lastRow = ws.lastRow(), lastCol = ws.lastColumn();
+    if (ws.shapes().empty() || lastRow == 0 || lastCol == 0) return {lastRow, lastCol};
+    auto rowUsed = [&](int r) {
+        for (const Area& m : ws.merges())
+            if (m.row2 >= r) return true;
+        for (int c = 1; c <= lastCol; ++c)
+            if (cellUsed(ws, r, c)) return true;
+        return false;
+    };
+    auto colUsed = [&](int c) {
+        for (const Area& m : ws.merges())
+            if (m.col2 >= c) return true;
+        for (int r = 1; r <= lastRow; ++r)
+            if (cellUsed(ws, r, c)) return true;
+        return false;
+    };
+    int row = lastRow, col = lastCol;
+    while (row > 0 && !rowUsed(row)) --row;
+    while (col > 0 && !colUsed(col)) --col;
+    if (row == 0 || col == 0) return {lastRow, lastCol};
+    return {row, col};
+}
+
+}  // namespace
+
 std::vector<Page> paginate(const Worksheet& ws) {
     std::vector<Page> pages;
-    int lastRow = ws.lastRow(), lastCol = ws.lastColumn();
+    auto [lastRow, lastCol] = printedExtent(ws);
     if (lastRow == 0 || lastCol == 0) return pages;
     const PageSetup& ps = ws.pageSetup;
     QSizeF paper = paperSize(ps);
@@ -441,7 +512,9 @@ void renderPage(QPainter& p, const Page& page) {
             p.save();
             p.setClipRect(pageRect.adjusted(-2, -2, 2, 2));
         }
-        if (s.kind == Shape::Kind::Picture && !s.image.isNull()) {
+        if (s.kind == Shape::Kind::Picture && !s.image.isNull() && s.colorType == msoPictureBlackAndWhite) {
+            drawBlackAndWhite(p, rect, s);
+        } else if (s.kind == Shape::Kind::Picture && !s.image.isNull()) {
             p.save();
             p.setRenderHint(QPainter::SmoothPixmapTransform, true);
             p.drawImage(rect, adjustedPicture(s));
@@ -533,7 +606,7 @@ void writePdf(const std::vector<Page>& pages, const std::string& path, const std
 
 // ------------------------------------------------------------ printing of the application
 
-void Application::PrintOut() {
+void Application::PrintOut(const std::string& title) {
     Workbook& book = ActiveWorkbook();
     std::vector<const Worksheet*> sheets;
     for (Worksheet* s : book.SelectedSheets()) sheets.push_back(s);
@@ -545,14 +618,14 @@ void Application::PrintOut() {
         std::string suggested = sheets.front()->Name() + ".pdf";
         std::optional<std::string> file = pdfFileQuestion()(suggested);
         if (!file || file->empty()) throw vb::Error(kAppError, "PDF ファイルの作成は取り消されました。", "sheet");
-        writePdf(pages, *file, sheets.front()->Name());
+        writePdf(pages, *file, title.empty() ? sheets.front()->Name() : title);
         return;
     }
     OutputService* s = outputService();
     if (!s) throw vb::Error(kAppError, "印刷できません。プリンターがインストールされていません。", "sheet");
     std::string device = activePrinter_;
     if (size_t on = device.rfind(" on "); on != std::string::npos) device.resize(on);
-    s->print(sheets, device);
+    s->print(sheets, device, title.empty() ? sheets.front()->Name() : title);
 }
 
 void Application::PrintPreview() {

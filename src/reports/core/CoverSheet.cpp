@@ -13,10 +13,10 @@ const char* const kCoverTemplate = "地域図.xls";
 namespace {
 
 const CoverKind kKinds[kCoverKindCount] = {
-    {"観測略図(観測手簿表紙)", "wShuboHyousi", "手簿", "手簿表紙.bmp", CoverLayout::Cover, "D19", 0.33},
-    {"観測地域図(速報別紙)", "wSokuhouBessi", "速報", "速報別紙.bmp", CoverLayout::Attachment, "B5", 0.67},
-    {"観測略図(観測成果表表紙)", "wSeikahyouHyousi", "成果表略図", "成果表表紙.bmp", CoverLayout::Cover, "D19", 0.33},
-    {"観測路線図(観測成果表表紙裏)", "wSeikahyouUra", "成果表路線図", "成果表表紙裏.bmp", CoverLayout::Back, "B4", 0.74},
+    {"観測略図(観測手簿表紙)", "wShuboHyousi", "手簿", "手簿表紙.bmp", CoverLayout::Cover, "D19", "B17:H46", 0.33},
+    {"観測地域図(速報別紙)", "wSokuhouBessi", "速報", "速報別紙.bmp", CoverLayout::Attachment, "B5", "B5:H60", 0.67},
+    {"観測略図(観測成果表表紙)", "wSeikahyouHyousi", "成果表略図", "成果表表紙.bmp", CoverLayout::Cover, "D19", "B17:H46", 0.33},
+    {"観測路線図(観測成果表表紙裏)", "wSeikahyouUra", "成果表路線図", "成果表表紙裏.bmp", CoverLayout::Back, "B4", "B4:H52", 0.74},
 };
 
 std::string textOf(const vb::Variant& v) { return v.isNull() || v.isEmpty() ? std::string() : vb::CStr(v); }
@@ -112,7 +112,8 @@ OutputResult coverSheetOutput(dao::Database& db, int kind, const std::string& pr
     if (rows.empty()) return {OutputResult::Empty, kNoDataMessage};
     if (!hasPicture && ctx.notice) ctx.notice(missingPictureMessage(picturePath));
 
-    const SheetOutputRequest rq = a4PortraitRequest(ctx.programFolder, kCoverTemplate, k->sheetName, ctx.mode, ctx.printerText);
+    SheetOutputRequest rq = a4PortraitRequest(ctx.programFolder, kCoverTemplate, k->sheetName, ctx.mode, ctx.printerText);
+    rq.title = printJobTitle(k->caption, "事業番号 " + project + " ジョブ " + ctx.jobId);
     return runSheetOutput(rq, [&](sheet::Worksheet& ws) {
         auto put = [&](const char* cell, const std::string& text) { ws.range(cell).setValue(vb::Variant(text)); };
         for (const CoverRow& row : rows) {
@@ -142,7 +143,7 @@ OutputResult coverSheetOutput(dao::Database& db, int kind, const std::string& pr
                 ws.range("C56").setValue(fnc_NullToSpace(row.result));
                 break;
             }
-            if (hasPicture) placeReportPicture(ws, k->pictureAnchor, picturePath, k->pictureFactor);
+            if (hasPicture) placeReportPicture(ws, k->pictureAnchor, k->pictureFrame, picturePath, k->pictureFactor);
         }
     });
 }
