@@ -230,18 +230,30 @@ struct CellFont {
     }
 };
 
-void drawCellText(QPainter& p, const Worksheet& ws, const Page& page, int r, int c, const QRectF& cellRect,
-                  const PageGeometry& g, bool merged, CellFont& cellFont) {
+// Where a cell's text goes: the layout the drawing follows and the checks read.
+struct CellTextLayout {
+    QString text;
+    QRectF box;     // the cell or merged area
+    QRectF room;    // where the text is laid out (the box less its blanks, or wider over empty neighbours)
+    QRectF clip;    // the clip, when the text is cut
+    QRectF needed;  // what the text's ink takes
+    int flags = 0;
+    bool wrap = false, distributed = false, cut = false;
+    QColor ink;
+};
+
+std::optional<CellTextLayout> layoutCellText(const Worksheet& ws, const Page& page, int r, int c,
+                                             const QRectF& cellRect, const PageGeometry& g, bool merged,
+                                             CellFont& cellFont, const QPaintDevice* device) {
     const Cell* cell = ws.cell(r, c);
-    if (!cell || cell->value.isEmpty()) return;
+    if (!cell || cell->value.isEmpty()) return std::nullopt;
     const Style& st = ws.styleAt(r, c);
     std::string text = formatValue(cell->value, st.numberFormat);
-    if (text.empty()) return;
-    const QFontMetricsF& fm = cellFont.of(st.font, p.device());
-    const QFont& f = cellFont.qf;
-    if (p.font() != f) p.setFont(f);
-    QColor ink = paletteColor(st.font.colorIndex, Qt::black);
-    if (p.pen().color() != ink || p.pen().style() != Qt::SolidLine) p.setPen(ink);
+    if (text.empty()) return std::nullopt;
+    const QFontMetricsF& fm = cellFont.of(st.font, device);
+    CellTextLayout out;
+    out.box = cellRect;
+    out.ink = paletteColor(st.font.colorIndex, Qt::black);
     QString qs = QString::fromStdString(text);
     bool numeric = isNumeric(cell->value);
     int h = st.horizontalAlignment;
@@ -254,37 +266,25 @@ void drawCellText(QPainter& p, const Worksheet& ws, const Page& page, int r, int
     int hflag = h == xlRight ? Qt::AlignRight : h == xlCenter || h == xlCenterAcrossSelection ? Qt::AlignHCenter
                                                                                              : Qt::AlignLeft;
     if (st.wrapText) {
-        QRectF needed = fm.boundingRect(inner, hflag | vflag | Qt::TextWordWrap, qs);
-        bool clip = !cellRect.contains(needed);
-        if (clip) {
-            p.save();
-            p.setClipRect(cellRect, Qt::IntersectClip);
-        }
-        p.drawText(inner, hflag | vflag | Qt::TextWordWrap, qs);
-        if (clip) p.restore();
-        return;
+        out.text = qs;
+        out.wrap = true;
+        out.flags = hflag | vflag | Qt::TextWordWrap;
+        out.room = inner;
+        out.needed = fm.boundingRect(inner, out.flags, qs);
+        out.cut = !cellRect.contains(out.needed);
+        out.clip = cellRect;
+        return out;
     }
     if (h == xlDistributed && qs.size() > 1) {
-        // Characters spread evenly over the cell (captions of Japanese forms).
-        std::vector<QString> chars;
-        for (int i = 0; i < qs.size(); ++i) {
-            int n = qs.at(i).isHighSurrogate() && i + 1 < qs.size() ? 2 : 1;
-            chars.push_back(qs.mid(i, n));
-            i += n - 1;
-        }
-        double total = 0;
-        for (const QString& ch : chars) total += fm.horizontalAdvance(ch);
-        double gap = chars.size() > 1 ? std::max(0.0, (inner.width() - total) / (chars.size() - 1)) : 0;
-        double x = inner.left();
-        p.save();
-        p.setClipRect(cellRect, Qt::IntersectClip);
-        for (const QString& ch : chars) {
-            double w = fm.horizontalAdvance(ch);
-            p.drawText(QRectF(x, inner.top(), w + 1, inner.height()), Qt::AlignLeft | vflag | Qt::TextDontClip, ch);
-            x += w + gap;
-        }
-        p.restore();
-        return;
+        out.text = qs;
+        out.distributed = true;
+        out.flags = vflag;
+        out.room = inner;
+        const double total = fm.horizontalAdvance(qs);
+        out.needed = QRectF(inner.left(), inner.top(), total, inner.height());
+        out.cut = total > inner.width() + kEps;
+        out.clip = cellRect;
+        return out;
     }
     double textWidth = fm.horizontalAdvance(qs);
     if (numeric && cell->value.isNumber() && textWidth > inner.width() + kEps &&
@@ -300,39 +300,97 @@ void drawCellText(QPainter& p, const Worksheet& ws, const Page& page, int r, int
         int n = std::max(1, static_cast<int>(inner.width() / std::max(1.0, fm.horizontalAdvance('#'))));
         qs = QString(n, '#');
         textWidth = fm.horizontalAdvance(qs);
+        out.cut = true;  // the number itself cannot be read
     }
     // Text that does not fit runs on over empty neighbours (not for merged cells).
     QRectF room = inner;
     if (!merged && !numeric && textWidth > inner.width()) {
         double pageLeft = g.left, pageRight = g.left + g.width;
+        double right = cellRect.right(), left = cellRect.left();
         if (hflag == Qt::AlignLeft || hflag == Qt::AlignHCenter) {
             int cc = c + 1;
-            double right = cellRect.right();
             while (right < pageRight - kEps && cellEmpty(ws, r, cc) && !ws.mergeAt(r, cc) &&
                    right - inner.left() < textWidth + kPad) {
                 right += ws.columnWidthPoints(cc);
                 ++cc;
             }
-            room.setRight(std::min(right, pageRight) - kPad);
+            right = std::min(right, pageRight);
+            room.setRight(right - kPad);
         }
         if (hflag == Qt::AlignRight || hflag == Qt::AlignHCenter) {
             int cc = c - 1;
-            double left = cellRect.left();
             while (cc >= page.firstCol && left > pageLeft + kEps && cellEmpty(ws, r, cc) && !ws.mergeAt(r, cc) &&
                    inner.right() - left < textWidth + kPad) {
                 left -= ws.columnWidthPoints(cc);
                 --cc;
             }
-            room.setLeft(std::max(left, pageLeft) + kPad);
+            left = std::max(left, pageLeft);
+            room.setLeft(left + kPad);
         }
+        if (hflag == Qt::AlignHCenter) {
+            // A centred text spreads evenly over both sides; where one side is taken, it is
+            // moved into the room there is rather than cut at the taken side.
+            const double centre = cellRect.center().x();
+            double x = centre - textWidth / 2;
+            x = std::max(x, room.left());
+            x = std::min(x, room.right() - textWidth);
+            x = std::max(x, room.left());
+            room = QRectF(x, room.top(), std::min(textWidth, room.right() - x), room.height());
+            hflag = Qt::AlignLeft;
+        }
+    } else if (merged && !numeric && hflag == Qt::AlignHCenter && textWidth > inner.width()) {
+        // A merged area's centred text too wide for it keeps its beginning in sight.
+        hflag = Qt::AlignLeft;
     }
-    // Clipped only where the text does not fit the room it may take.
-    bool clip = textWidth > room.width() + kPad;
+    out.text = qs;
+    out.room = room;
+    out.flags = hflag | vflag | Qt::TextSingleLine | Qt::TextDontClip;
+    const double x = hflag == Qt::AlignRight    ? room.right() - textWidth
+                     : hflag == Qt::AlignHCenter ? room.center().x() - textWidth / 2
+                                                 : room.left();
+    out.needed = QRectF(x, room.top(), textWidth, room.height());
+    // Cut only where the text does not fit the room it may take: at the room's blanks, so
+    // no part of a glyph reaches the rule or the cell beside.
+    if (textWidth > room.width() + kEps) {
+        out.cut = true;
+        out.clip = room;
+    }
+    return out;
+}
+
+void drawCellText(QPainter& p, const Worksheet& ws, const Page& page, int r, int c, const QRectF& cellRect,
+                  const PageGeometry& g, bool merged, CellFont& cellFont) {
+    std::optional<CellTextLayout> l = layoutCellText(ws, page, r, c, cellRect, g, merged, cellFont, p.device());
+    if (!l) return;
+    if (p.font() != cellFont.qf) p.setFont(cellFont.qf);
+    if (p.pen().color() != l->ink || p.pen().style() != Qt::SolidLine) p.setPen(l->ink);
+    const bool clip = !l->clip.isNull() && (l->cut || l->distributed);
     if (clip) {
         p.save();
-        p.setClipRect(room.adjusted(-kPad, 0, kPad, 0), Qt::IntersectClip);
+        p.setClipRect(l->clip, Qt::IntersectClip);
     }
-    p.drawText(room, hflag | vflag | Qt::TextSingleLine | Qt::TextDontClip, qs);
+    if (l->distributed) {
+        // Characters spread evenly over the cell (captions of Japanese forms).
+        const QFontMetricsF& fm = *cellFont.fm;
+        std::vector<QString> chars;
+        const QString& qs = l->text;
+        for (int i = 0; i < qs.size(); ++i) {
+            int n = qs.at(i).isHighSurrogate() && i + 1 < qs.size() ? 2 : 1;
+            chars.push_back(qs.mid(i, n));
+            i += n - 1;
+        }
+        double total = 0;
+        for (const QString& ch : chars) total += fm.horizontalAdvance(ch);
+        double gap = chars.size() > 1 ? std::max(0.0, (l->room.width() - total) / (chars.size() - 1)) : 0;
+        double x = l->room.left();
+        for (const QString& ch : chars) {
+            double w = fm.horizontalAdvance(ch);
+            p.drawText(QRectF(x, l->room.top(), w + 1, l->room.height()), Qt::AlignLeft | l->flags | Qt::TextDontClip, ch);
+            x += w + gap;
+        }
+    } else {
+        p.drawText(l->room, l->flags, l->text);
+    }
     if (clip) p.restore();
 }
 
@@ -550,6 +608,37 @@ void renderPage(QPainter& p, const Page& page) {
         p.drawText(box, Qt::AlignHCenter | Qt::AlignBottom, QString::fromStdString(footerText(ws.pageSetup.centerFooter, page)));
         p.restore();
     }
+}
+
+std::vector<TextPlacement> textPlacements(const Page& page) {
+    const Worksheet& ws = *page.sheet;
+    PageGeometry g = geometry(page);
+    // Metrics in points, as the page is drawn on any device.
+    QImage device(1, 1, QImage::Format_RGB32);
+    device.setDotsPerMeterX(static_cast<int>(std::lround(72 / 0.0254)));
+    device.setDotsPerMeterY(static_cast<int>(std::lround(72 / 0.0254)));
+    CellFont cellFont;
+    std::vector<TextPlacement> out;
+    auto add = [&](int r, int c, const QRectF& rect, bool merged) {
+        std::optional<CellTextLayout> l = layoutCellText(ws, page, r, c, rect, g, merged, cellFont, &device);
+        if (!l) return;
+        QRectF room = l->room;
+        if (l->wrap || l->distributed) room = l->box;
+        out.push_back({r, c, l->text, l->box, room, l->needed, l->cut});
+    };
+    Area pa{page.firstRow, page.firstCol, page.lastRow, page.lastCol};
+    for (const Area& m : ws.merges()) {
+        if (!m.intersects(pa)) continue;
+        double x = ws.columnLeft(m.col1), y = ws.rowTop(m.row1);
+        add(m.row1, m.col1, QRectF(x, y, ws.columnLeft(m.col2 + 1) - x, ws.rowTop(m.row2 + 1) - y), true);
+    }
+    for (int r = page.firstRow; r <= page.lastRow; ++r)
+        for (int c = page.firstCol; c <= page.lastCol; ++c) {
+            if (ws.mergeAt(r, c)) continue;
+            double x = ws.columnLeft(c), y = ws.rowTop(r);
+            add(r, c, QRectF(x, y, ws.columnLeft(c + 1) - x, ws.rowTop(r + 1) - y), false);
+        }
+    return out;
 }
 
 QImage pageImage(const Page& page, double dpi) {

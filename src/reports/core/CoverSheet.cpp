@@ -129,6 +129,19 @@ OutputResult coverSheetOutput(dao::Database& db, int kind, const std::string& pr
                 const std::vector<std::string> routes = coverRouteTexts(db, ctx.jobId, project);
                 for (size_t n = 1; n <= routes.size(); ++n)
                     put(coverRouteCell(static_cast<int>(n)).c_str(), routes[n - 1]);
+                // The ruled box of the template holds five rows (fifteen routes); a longer list
+                // takes its rules along to the row of its last route.
+                const int lastRouteRow = 51 + static_cast<int>((routes.size() + 2) / 3);
+                if (lastRouteRow > 56) {
+                    const sheet::Range box = ws.range("D52:F" + std::to_string(lastRouteRow));
+                    auto rule = [&](int edge, int weight) {
+                        box.Borders(edge).setLineStyle(sheet::xlContinuous);
+                        box.Borders(edge).setWeight(weight);
+                    };
+                    rule(sheet::xlInsideHorizontal, sheet::xlHairline);
+                    for (int edge : {sheet::xlEdgeLeft, sheet::xlEdgeRight, sheet::xlEdgeTop, sheet::xlEdgeBottom})
+                        rule(edge, sheet::xlThin);
+                }
                 break;
             }
             case CoverLayout::Attachment:
