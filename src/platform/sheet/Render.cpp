@@ -17,6 +17,7 @@
 #include <optional>
 #include <set>
 #include <tuple>
+#include <unordered_map>
 #include <cmath>
 
 namespace sheet {
@@ -148,6 +149,41 @@ void drawBlackAndWhite(QPainter& p, const QRectF& rect, const Shape& s) {
     p.restore();
 }
 
+// The cell edges of one pen as lines: edges that continue one another along a row or a column
+// are drawn as one line (a ruled table is a few long lines, not one short line per cell).
+std::vector<QLineF> joinedEdges(const std::set<std::tuple<double, double, double, double>>& edges) {
+    std::map<double, std::vector<std::pair<double, double>>> across, down;  // by y, by x
+    std::vector<QLineF> out;
+    for (const auto& [x1, y1, x2, y2] : edges) {
+        if (y1 == y2) across[y1].push_back({std::min(x1, x2), std::max(x1, x2)});
+        else if (x1 == x2) down[x1].push_back({std::min(y1, y2), std::max(y1, y2)});
+        else out.emplace_back(x1, y1, x2, y2);  // diagonals
+    }
+    auto join = [&](std::map<double, std::vector<std::pair<double, double>>>& lines, bool horizontal) {
+        for (auto& line : lines) {
+            const double at = line.first;
+            std::vector<std::pair<double, double>>& spans = line.second;
+            std::sort(spans.begin(), spans.end());
+            std::pair<double, double> run = spans.front();
+            auto flush = [&] {
+                out.push_back(horizontal ? QLineF(run.first, at, run.second, at) : QLineF(at, run.first, at, run.second));
+            };
+            for (size_t i = 1; i < spans.size(); ++i) {
+                if (spans[i].first <= run.second + kEps) {
+                    run.second = std::max(run.second, spans[i].second);
+                } else {
+                    flush();
+                    run = spans[i];
+                }
+            }
+            flush();
+        }
+    };
+    join(across, true);
+    join(down, false);
+    return out;
+}
+
 bool isNumeric(const vb::Variant& v) { return v.isNumber() || v.isDate(); }
 
 struct PageGeometry {
@@ -228,6 +264,31 @@ struct CellFont {
         }
         return *fm;
     }
+    // The width of a one-line text in the current font: the sum of its characters' advances,
+    // each measured once per font and kept for the process (a page of figures repeats a few
+    // characters; shaping every text twice, to measure and to draw, doubled the drawing's
+    // cost). A text with characters beyond the basic plane is measured whole.
+    double width(const QString& text, const QPaintDevice* device) {
+        using Key = std::tuple<std::string, double, bool, bool, int>;
+        static std::map<Key, std::unordered_map<char16_t, double>> advances;
+        const Key key{font.name, font.size, font.bold, font.italic, device ? device->logicalDpiY() : 72};
+        if (!widths || widthsKey != key) {
+            widths = &advances[key];
+            widthsKey = key;
+        }
+        double total = 0;
+        for (QChar ch : text) {
+            if (ch.isSurrogate()) return fm->horizontalAdvance(text);
+            auto [it, added] = widths->try_emplace(ch.unicode(), 0.0);
+            if (added) it->second = fm->horizontalAdvance(ch);
+            total += it->second;
+        }
+        return total;
+    }
+
+private:
+    std::unordered_map<char16_t, double>* widths = nullptr;
+    std::tuple<std::string, double, bool, bool, int> widthsKey;
 };
 
 // Where a cell's text goes: the layout the drawing follows and the checks read.
@@ -280,26 +341,26 @@ std::optional<CellTextLayout> layoutCellText(const Worksheet& ws, const Page& pa
         out.distributed = true;
         out.flags = vflag;
         out.room = inner;
-        const double total = fm.horizontalAdvance(qs);
+        const double total = cellFont.width(qs, device);
         out.needed = QRectF(inner.left(), inner.top(), total, inner.height());
         out.cut = total > inner.width() + kEps;
         out.clip = cellRect;
         return out;
     }
-    double textWidth = fm.horizontalAdvance(qs);
+    double textWidth = cellFont.width(qs, device);
     if (numeric && cell->value.isNumber() && textWidth > inner.width() + kEps &&
         isGeneralFor(cell->value.toDouble(), st.numberFormat)) {
         // A General number shows fewer decimals (or in scientific form) in a narrow column.
         for (int width = 10; width >= 5 && textWidth > inner.width() + kEps; --width) {
             qs = QString::fromStdString(generalText(cell->value.toDouble(), width));
-            textWidth = fm.horizontalAdvance(qs);
+            textWidth = cellFont.width(qs, device);
         }
     }
     if (numeric && textWidth > inner.width() + kEps) {
         // A number too wide for its cell shows as "#" signs, as the application shows it.
         int n = std::max(1, static_cast<int>(inner.width() / std::max(1.0, fm.horizontalAdvance('#'))));
         qs = QString(n, '#');
-        textWidth = fm.horizontalAdvance(qs);
+        textWidth = cellFont.width(qs, device);
         out.cut = true;  // the number itself cannot be read
     }
     // Text that does not fit runs on over empty neighbours (not for merged cells).
@@ -388,8 +449,16 @@ void drawCellText(QPainter& p, const Worksheet& ws, const Page& page, int r, int
             p.drawText(QRectF(x, l->room.top(), w + 1, l->room.height()), Qt::AlignLeft | l->flags | Qt::TextDontClip, ch);
             x += w + gap;
         }
-    } else {
+    } else if (l->wrap) {
         p.drawText(l->room, l->flags, l->text);
+    } else {
+        // One line at its baseline: the layout already knows where the text goes, so the
+        // painter is spared a second layout of the text in a rectangle.
+        const QFontMetricsF& fm = *cellFont.fm;
+        const double y = (l->flags & Qt::AlignTop)       ? l->room.top() + fm.ascent()
+                         : (l->flags & Qt::AlignVCenter) ? l->room.center().y() + (fm.ascent() - fm.descent()) / 2
+                                                         : l->room.bottom() - fm.descent();
+        p.drawText(QPointF(l->needed.left(), y), l->text);
     }
     if (clip) p.restore();
 }
@@ -555,10 +624,7 @@ void renderPage(QPainter& p, const Page& page) {
     for (const auto& [key, set] : lines) {
         Border b;
         std::tie(b.lineStyle, b.weight, b.colorIndex) = key;
-        std::vector<QLineF> batch;
-        batch.reserve(set.size());
-        for (const auto& [x1, y1, x2, y2] : set) batch.emplace_back(x1, y1, x2, y2);
-        drawEdges(p, b, batch);
+        drawEdges(p, b, joinedEdges(set));
     }
 
     // Shapes in their drawing order.
