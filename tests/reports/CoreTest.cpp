@@ -188,7 +188,7 @@ TEST_F(DaenTable, FirstPageLooksAsTheReferenceImage) {
     addSections("01234567", 12);
     build();
     sheet::Worksheet& ws = filledSheet();
-    reports_test::expectFirstPageLooksAsReference(ws, "daen_page1.png");
+    reports_test::expectFirstPageLooksAsReference(ws, "daen_page1.png", "ellipse_correction");
 }
 
 TEST_F(DaenTable, FailedOutputsSaySoQuitAndPrintNothing) {
