@@ -1,7 +1,7 @@
 // The field-book cover of a project of 20,000 sections on 60 routes: the route list read and
 // the cover filled through the spreadsheet stand-in and written as PDF through the page
 // renderer, beside the most direct way of writing the same page (the distinct routes read
-// with SQLite's C API and the same texts drawn with QPdfWriter at fixed places).
+// with SQLite's C API and the same texts and rules drawn with QPdfWriter at fixed places).
 //   layer_ms   time of the report output per iteration
 //   direct_ms  time of the direct writer per iteration
 //   ratio      layer / direct over all iterations
@@ -9,6 +9,7 @@
 #include "reports/core/CoverSheet.h"
 #include "ReportBench.h"
 
+#include <algorithm>
 #include <string>
 
 namespace {
@@ -36,7 +37,10 @@ const std::string& jobDatabase() {
     return path;
 }
 
-// The same page drawn directly: the distinct routes read with SQLite, the texts at fixed places.
+// The same page drawn directly: the distinct routes read with SQLite, and every text and rule
+// of the cover at fixed places in the fonts the sheet gives them (year, period with its
+// caption, district, grade, title, picture frame with its caption, company with its caption,
+// the route list three to a row in its ruled box that grows with the list).
 void writeDirect(const std::string& file) {
     report_bench::DirectRows rows(jobDatabase(),
                                   "SELECT DISTINCT 路線番号 FROM EditData WHERE JobId = 'A' AND 事業番号 = ? "
@@ -44,20 +48,47 @@ void writeDirect(const std::string& file) {
                                   {kProject});
     report_bench::DirectPdf out(file, 11);
     QPainter& p = out.painter;
+    auto font = [&](double size, bool bold) {
+        QFont f = out.font;
+        f.setPointSizeF(out.sized(size));
+        f.setBold(bold);
+        p.setFont(f);
+    };
+    font(14, true);
     p.drawText(QPointF(60, 60), QStringLiteral("令和５年度"));
-    p.drawText(QPointF(150, 90), QStringLiteral("観測期間 自　令和5年04月01日"));
-    p.drawText(QPointF(150, 110), QStringLiteral("至　令和5年09月30日"));
+    font(11, false);
+    p.drawText(QPointF(100, 90), QStringLiteral("観測期間"));
+    font(12, false);
+    p.drawText(QPointF(150, 90), QStringLiteral("自　令和05年04月01日"));
+    p.drawText(QPointF(150, 110), QStringLiteral("至　令和05年09月30日"));
+    font(16, true);
     p.drawText(QPointF(320, 150), QStringLiteral("房総　　地区"));
+    font(14, false);
     p.drawText(QPointF(230, 185), QStringLiteral("（一等水準測量）"));
+    font(26, true);
     p.drawText(QPointF(200, 230), QStringLiteral("観　測　手　簿"));
+    font(11, false);
+    p.drawText(QPointF(60, 255), QStringLiteral("観測略図"));
+    p.setPen(QPen(Qt::black, 0.5));
     p.drawRect(QRectF(60, 260, 470, 330));
+    font(9, false);
+    p.drawText(QPointF(45, 605), QStringLiteral("作業機関"));
+    font(14, true);
     p.drawText(QPointF(45, 620), QStringLiteral("テスト測量株式会社"));
+    font(11, false);
+    p.drawText(QPointF(100, 660), QStringLiteral("観測路線"));
+    font(10, false);
     int n = 0;
     while (rows.next()) {
         const QString route = rows.text(0);
         p.drawText(QPointF(150 + (n % 3) * 88, 660 + (n / 3) * 14), QStringLiteral("（") + route.mid(2) + ")");
         ++n;
     }
+    const int lines = std::max(5, (n + 2) / 3);
+    p.setPen(QPen(Qt::black, 0.25));
+    for (int r = 1; r < lines; ++r) p.drawLine(QPointF(148, 649 + r * 14), QPointF(412, 649 + r * 14));
+    p.setPen(QPen(Qt::black, 0.5));
+    p.drawRect(QRectF(148, 649, 264, lines * 14));
     p.end();
 }
 

@@ -1,12 +1,12 @@
 // The variation-correction computation table of one route of 12,000 benchmark rows (400
 // pages): building the work rows, filling the sheet through the spreadsheet stand-in and
 // writing the PDF through the page renderer, beside the most direct way of writing the same
-// pages (the source rows read with SQLite's C API and the same texts and rules drawn with
+// pages (the work table read with SQLite's C API and the same texts and rules drawn with
 // QPdfWriter at fixed places).
-//   build_ms   time of the work-row build per iteration (part of layer_ms)
+//   build_ms   time of the work-row build per iteration (before both outputs, in neither)
 //   fill_ms    time of filling the sheet without printing, measured apart
-//   layer_ms   time of the build and the report output per iteration
-//   direct_ms  time of the direct writer per iteration
+//   layer_ms   time of the report output from the work table per iteration
+//   direct_ms  time of the direct writer, from the same work table, per iteration
 //   ratio      layer / direct over all iterations
 
 #include "reports/core/HendHoseiHyou.h"
@@ -65,51 +65,88 @@ const std::string& jobDatabase() {
     return path;
 }
 
-// The same 400 pages drawn directly: source rows read with SQLite, texts and rules at fixed
-// places (no display-number lookup and no pair means: the direct way only writes out).
+// The same 400 pages drawn directly from the same work table the report prints (display
+// numbers and pair means already in it): its rows read with SQLite, and every text and rule
+// the sheet shows drawn with QPdfWriter at fixed places: the title, project and route with
+// their rules, the eleven two-line headings with their units, the reference date, both lines
+// of every benchmark aligned as the sheet aligns them, the column rules, the hair rule under
+// every benchmark and the medium frame.
 void writeDirect(const std::string& file) {
     report_bench::DirectRows rows(jobDatabase(),
-                                  "SELECT 標石番号, 新観測年月日, 新観測比高, 旧測年月日, 旧観測比高, 比高差, 新_旧経過日数, "
-                                  "日毎比高変化, 基準_新経過日数, 変動補正量, 変動補正結果, 新設点用平均_新観測年月日, "
-                                  "新設点用新観測比高, 新設点用旧測年月日, 新設点用旧観測比高, 新設点用比高差, "
-                                  "新設点用新_旧経過日数, 新設点用日毎比高変化, 新設点用基準_新経過日数, 新設点用変動補正量 "
-                                  "FROM KansokuSeikaDataHend WHERE JobId = 'A' AND 事業番号 = ? AND 路線番号 = ? ORDER BY SaveOrder",
-                                  {kProject, kRoute});
+                                  "SELECT wPage, 標石番号, 基準観測日, 新設点用平均_新観測年月日, 新設点用新観測比高, "
+                                  "新設点用旧測年月日, 新設点用旧観測比高, 新設点用比高差, 新設点用新_旧経過日数, "
+                                  "新設点用日毎比高変化, 新設点用基準_新経過日数, 新設点用変動補正量, 新観測年月日, "
+                                  "新観測比高, 旧測年月日, 旧観測比高, 比高差, 新_旧経過日数, 日毎比高変化, "
+                                  "基準_新経過日数, 変動補正量, 変動補正結果 FROM HendHoseiChiHyouDataRpt "
+                                  "WHERE 事業番号 = ? AND 路線番号 = ? ORDER BY wPage, SaveOrder",
+                                  {"4151015", "234567"});
     report_bench::DirectPdf out(file, 9);
     QPainter& p = out.painter;
-    const QFont& f = out.font;
-    QFont title = f;
+    const QFont body = out.font;
+    QFont title = body, caption = body, head = body, small = body;
     title.setPointSizeF(out.sized(14));
     title.setBold(true);
-    const QString heads[11] = {QStringLiteral("水準点番号"), QStringLiteral("新観測年月日"), QStringLiteral("新観測比高"),
-                               QStringLiteral("旧観測年月日"), QStringLiteral("旧観測比高"), QStringLiteral("比高差"),
-                               QStringLiteral("経過日数"), QStringLiteral("比高変化"), QStringLiteral("経過日数"),
-                               QStringLiteral("補正量"), QStringLiteral("補正後比高")};
-    const double x[11] = {36, 90, 140, 185, 235, 280, 320, 355, 400, 435, 480};
-    int n = 0;
-    auto text = [&](int col) { return rows.text(col); };
+    caption.setPointSizeF(out.sized(10));
+    head.setPointSizeF(out.sized(8));
+    small.setPointSizeF(out.sized(7));
+    const QString heads[11] = {QStringLiteral("水準点番号"), QStringLiteral("新観測\n年月日"), QStringLiteral("新観測\n比高"),
+                               QStringLiteral("旧観測\n年月日"), QStringLiteral("旧観測\n比高"), QStringLiteral("比高差"),
+                               QStringLiteral("新－旧\n経過日数"), QStringLiteral("日毎\n比高変化"),
+                               QStringLiteral("基準－新\n経過日数"), QStringLiteral("変動\n補正量"), QStringLiteral("補正後\n比高")};
+    const QString units[11] = {{}, {}, QStringLiteral("(m)"), {}, QStringLiteral("(m)"), QStringLiteral("(m)"),
+                               QStringLiteral("(日)"), QStringLiteral("(m/日)"), QStringLiteral("(日)"),
+                               QStringLiteral("(m)"), QStringLiteral("(m)")};
+    // Column edges from the template's widths (characters) over the printable width.
+    const double widths[11] = {8.5, 8.5, 7.5, 8.5, 7.5, 7, 5.5, 7.5, 5.5, 7, 8};
+    double x[12] = {36};
+    for (int c = 0; c < 11; ++c) x[c + 1] = x[c] + widths[c] * 523.0 / 81.0;
+    // Alignment of each column's first and second line: left, centred dates, right figures.
+    auto align = [](int c) { return c == 0 ? Qt::AlignLeft : (c == 1 || c == 3 || c == 10) ? Qt::AlignHCenter : Qt::AlignRight; };
+    const double top = 110, headBottom = 154, bottom = 814;
+    int page = 0, pos = 0;
     while (rows.next()) {
-        const int pos = n % 30;
-        if (pos == 0) {
-            if (n > 0) out.writer.newPage();
+        const int rowPage = rows.text(0).toInt();
+        if (rowPage != page) {
+            if (page > 0) out.writer.newPage();
+            page = rowPage;
+            pos = 0;
             p.setFont(title);
-            p.drawText(QPointF(240, 50), QStringLiteral("変動補正計算表"));
-            p.setFont(f);
-            p.drawText(QPointF(36, 75), QStringLiteral("事業番号  4151015"));
-            p.drawText(QPointF(36, 93), QStringLiteral("路線番号  234567"));
-            p.drawRect(QRectF(36, 110, 523, 704));
+            p.drawText(QRectF(36, 28, 523, 22), Qt::AlignCenter, QStringLiteral("変動補正計算表"));
+            p.setFont(caption);
+            p.drawText(QRectF(36, 54, 60, 14), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("事業番号"));
+            p.drawText(QRectF(x[1] + 2, 54, 100, 14), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("4151015"));
+            p.drawText(QRectF(36, 72, 60, 14), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("路線番号"));
+            p.drawText(QRectF(x[1] + 2, 72, 100, 14), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("234567"));
+            p.setPen(QPen(Qt::black, 0.5));
+            p.drawLine(QPointF(x[1], 68), QPointF(x[3], 68));
+            p.drawLine(QPointF(x[1], 86), QPointF(x[3], 86));
             for (int c = 0; c < 11; ++c) {
-                p.drawText(QPointF(x[c] + 2, 130), heads[c]);
-                if (c > 0) p.drawLine(QPointF(x[c], 110), QPointF(x[c], 814));
+                p.setFont(c == 6 || c == 8 ? small : head);
+                p.drawText(QRectF(x[c], top, x[c + 1] - x[c], 22), Qt::AlignCenter | Qt::TextWordWrap, heads[c]);
+                p.setFont(head);
+                if (!units[c].isEmpty()) p.drawText(QRectF(x[c], top + 22, x[c + 1] - x[c], 11), Qt::AlignCenter, units[c]);
+                if (c > 0) p.drawLine(QPointF(x[c], top), QPointF(x[c], bottom));
             }
-            p.drawText(QPointF(482, 150), QStringLiteral("2023/04/01"));
+            p.setFont(small);
+            p.drawText(QRectF(x[1], top + 33, x[10] - x[1], 11), Qt::AlignCenter, QStringLiteral("上段：新設点　　下段：各区間"));
+            p.drawText(QRectF(x[10], top + 33, x[11] - x[10], 11), Qt::AlignCenter, QStringLiteral("基準日"));
+            p.setPen(QPen(Qt::black, 0.25));
+            p.drawLine(QPointF(x[1], top + 22), QPointF(x[10], top + 22));
+            p.setPen(QPen(Qt::black, 1.25));
+            p.drawRect(QRectF(x[0], top, x[11] - x[0], bottom - top));
+            p.drawLine(QPointF(x[0], headBottom), QPointF(x[11], headBottom));
+            p.setFont(body);
+            p.setPen(QPen(Qt::black, 0.25));
+            p.drawText(QRectF(x[10] + 1.5, headBottom, x[11] - x[10] - 3, 11), Qt::AlignHCenter | Qt::AlignVCenter, rows.text(2));
         }
-        const double y = 154 + pos * 22;
-        p.drawText(QPointF(x[0] + 2, y), text(0));
-        for (int c = 1; c < 10; ++c) p.drawText(QPointF(x[c] + 2, y), text(10 + c));
-        for (int c = 1; c < 11; ++c) p.drawText(QPointF(x[c] + 2, y + 11), text(c));
-        p.drawLine(QPointF(36, y + 13), QPointF(559, y + 13));
-        ++n;
+        const double y = headBottom + pos * 22;
+        p.drawText(QRectF(x[0] + 1.5, y, x[1] - x[0] - 3, 11), Qt::AlignLeft | Qt::AlignVCenter, rows.text(1));
+        for (int c = 1; c < 10; ++c)
+            p.drawText(QRectF(x[c] + 1.5, y, x[c + 1] - x[c] - 3, 11), align(c) | Qt::AlignVCenter, rows.text(2 + c));
+        for (int c = 1; c < 11; ++c)
+            p.drawText(QRectF(x[c] + 1.5, y + 11, x[c + 1] - x[c] - 3, 11), align(c) | Qt::AlignVCenter, rows.text(11 + c));
+        p.drawLine(QPointF(x[0], y + 22), QPointF(x[11], y + 22));
+        ++pos;
     }
     p.end();
 }
@@ -121,6 +158,8 @@ void BM_HendTable400PagesToPdf(benchmark::State& state) {
     double buildTotal = 0, fillTotal = 0;
     report_bench::LayerAgainstDirect times;
     for (auto _ : state) {
+        // The work table is built first (its time reported as build_ms); both outputs then
+        // print from it, so the ratio compares drawing the same pages.
         auto t0 = Clock::now();
         reports::core::sub_CreateHendHoseiChiHyouRpt(db, "A", 1, kProject, kRoute);
         auto tb = Clock::now();
@@ -137,7 +176,7 @@ void BM_HendTable400PagesToPdf(benchmark::State& state) {
         writeDirect(files.direct);
         auto t2 = Clock::now();
         buildTotal += millisecondsBetween(t0, tb);
-        times.layer += millisecondsBetween(t0, t1);
+        times.layer += millisecondsBetween(tb, t1);
         times.direct += millisecondsBetween(td, t2);
     }
     const double n = static_cast<double>(state.iterations());
@@ -145,6 +184,7 @@ void BM_HendTable400PagesToPdf(benchmark::State& state) {
     state.counters["fill_ms"] = fillTotal / n;
     times.report(state);
     state.counters["pdf_kB"] = static_cast<double>(std::filesystem::file_size(files.pdf)) / 1024.0;
+    state.counters["direct_kB"] = static_cast<double>(std::filesystem::file_size(files.direct)) / 1024.0;
     db.Close();
 }
 

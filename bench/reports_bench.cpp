@@ -1,12 +1,17 @@
-// The ellipse-correction amount table of 4,000 sections (400 pages): building the work
-// tables, filling the sheet through the spreadsheet stand-in and writing the PDF through the
-// page renderer, beside the most direct way of writing the same pages (the rows read with
-// SQLite's C API and the same texts and rules drawn with QPdfWriter at fixed places).
+// The ellipse-correction amount table of 4,000 sections (400 pages) in a job with 3,000
+// display numbers: building the work tables (timed apart), then filling the sheet through the
+// spreadsheet stand-in and writing the PDF through the page renderer, beside the most direct
+// way of writing the same pages (the same work table read with SQLite's C API and the same
+// texts and rules drawn with QPdfWriter at fixed places).
+//   build_ms   time of the work-table build per iteration (before both outputs, in neither)
 //   layer_ms   time of the report output per iteration
 //   direct_ms  time of the direct writer per iteration
 //   ratio      layer / direct over all iterations
+// The display-number look-up alone: one shared look-up of the job's numbers against one
+// query per benchmark, the way the reports looked them up before.
 
 #include "reports/core/DaenHoseichiHyou.h"
+#include "reports/core/ReportOutput.h"
 #include "ReportBench.h"
 
 #include <string>
@@ -31,16 +36,21 @@ const std::string& jobDatabase() {
                                    "地点" + n + "の先", "BM" + n, "BM" + std::to_string(i + 1),
                                    std::to_string(10 + i % 90) + ".25", "-" + n + ".5"});
         }
+        // Display numbers of most benchmarks, as a levelling save records them.
+        for (int i = 1; i <= 3000; ++i)
+            db.Execute("INSERT INTO HyousekiNo (JobId, 標石番号, 標石番号Dum) VALUES ('A', ?, ?)",
+                       dao::Params{"BM" + std::to_string(i), "交" + std::to_string(i)});
     });
     return path;
 }
 
-// The same 400 pages drawn directly: rows read with SQLite, texts and rules at fixed places.
+// The same 400 pages drawn directly: the work table the report prints (display numbers in
+// it) read with SQLite, texts and rules at fixed places.
 void writeDirect(const std::string& file) {
     report_bench::DirectRows rows(jobDatabase(),
                                   "SELECT 路線番号, 自首末地, 至首末地, 自水準点番号, 至水準点番号, B1, B2, B1_B2, B1plusB2, H, CalK "
-                                  "FROM DaenHoseiChiHyouData WHERE JobId = 'A' AND 事業番号 = ? ORDER BY 路線番号, SaveOrder",
-                                  {kProject});
+                                  "FROM DaenHoseiChiHyouRpt ORDER BY wPage, SaveOrder",
+                                  {});
     report_bench::DirectPdf out(file, 10);
     QPainter& p = out.painter;
     const QFont& f = out.font;
@@ -86,25 +96,64 @@ void BM_DaenTable400PagesToPdf(benchmark::State& state) {
     const report_bench::PdfOutputs files("rpt");
     const std::string printer = reports::core::choosePdfPrinter();
     report_bench::LayerAgainstDirect times;
+    double buildTotal = 0;
     for (auto _ : state) {
         auto t0 = Clock::now();
         reports::core::CreateDaenHoseiChiHyouRpt(db, "A", kProject);
         reports::core::CreateDaneHoseiChiHyouCap(db);
+        auto tb = Clock::now();
         auto r = reports::core::fnc_PrintDaenHoseichiHyou(db, reports::core::ModePdf, printer, kProject,
                                                           RAVO_SOURCE_DIR "/templates");
         if (!r.ok()) state.SkipWithError(r.message.c_str());
         auto t1 = Clock::now();
         writeDirect(files.direct);
         auto t2 = Clock::now();
-        times.layer += millisecondsBetween(t0, t1);
+        buildTotal += millisecondsBetween(t0, tb);
+        times.layer += millisecondsBetween(tb, t1);
         times.direct += millisecondsBetween(t1, t2);
     }
+    state.counters["build_ms"] = buildTotal / static_cast<double>(state.iterations());
     times.report(state);
     state.counters["pdf_kB"] = static_cast<double>(std::filesystem::file_size(files.pdf)) / 1024.0;
+    state.counters["direct_kB"] = static_cast<double>(std::filesystem::file_size(files.direct)) / 1024.0;
     db.Close();
 }
 
 BENCHMARK(BM_DaenTable400PagesToPdf)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+// The display numbers of the 8,000 section ends: read once into the shared look-up, and one
+// query per benchmark (the table has no index) as the reports did before.
+void BM_DisplayNumbersOfEverySectionEnd(benchmark::State& state) {
+    dao::Database db = dao::DBEngine::Workspaces(0).OpenDatabase(jobDatabase());
+    report_bench::LayerAgainstDirect times;  // layer: the shared look-up; direct: a query each
+    for (auto _ : state) {
+        auto t0 = Clock::now();
+        const reports::core::DisplayNumbers numbers(db, "A");
+        size_t shown = 0;
+        for (int i = 1; i <= 2 * kSections; ++i) shown += !numbers.of(vb::Variant("BM" + std::to_string(i / 2 + 1))).isNull();
+        auto t1 = Clock::now();
+        sqlite3* raw = nullptr;
+        sqlite3_open_v2(jobDatabase().c_str(), &raw, SQLITE_OPEN_READONLY, nullptr);
+        sqlite3_stmt* st = nullptr;
+        sqlite3_prepare_v2(raw, "SELECT 標石番号Dum FROM HyousekiNo WHERE 標石番号 = ? AND JobId = 'A'", -1, &st, nullptr);
+        for (int i = 1; i <= 2 * kSections; ++i) {
+            const std::string number = "BM" + std::to_string(i / 2 + 1);
+            sqlite3_bind_text(st, 1, number.c_str(), -1, SQLITE_TRANSIENT);
+            shown += sqlite3_step(st) == SQLITE_ROW;
+            sqlite3_reset(st);
+        }
+        sqlite3_finalize(st);
+        sqlite3_close(raw);
+        auto t2 = Clock::now();
+        benchmark::DoNotOptimize(shown);
+        times.layer += millisecondsBetween(t0, t1);
+        times.direct += millisecondsBetween(t1, t2);
+    }
+    times.report(state);
+    db.Close();
+}
+
+BENCHMARK(BM_DisplayNumbersOfEverySectionEnd)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
 

@@ -6,7 +6,7 @@ pkgs=(g++ cmake make ninja-build lld pkg-config
       qt6-base-dev qt6-charts-dev qt6-serialport-dev
       libsqlite3-dev zlib1g-dev nlohmann-json3-dev libarchive-dev lhasa
       fonts-ipafont-gothic fonts-ipafont-mincho qt6-translations-l10n
-      poppler-utils
+      poppler-utils libcups2-dev
       locales)
 missing=()
 for p in "${pkgs[@]}"; do

@@ -125,6 +125,32 @@ TEST_F(DaenTable, WorkRowsFollowRoutesDisplayNumbersAndTheProjectKey) {
     EXPECT_EQ(caps, (std::vector<std::string>{"1/1", "1/3", "1/5", "1/7", "1/9", "2/1", "2/3"}));
 }
 
+// The shared look-up answers as the query per benchmark did: numbers match without regard to
+// the case of Latin letters, the first row stored for a number holds, an unknown number shows
+// itself, a known one without a display number is Null, and other jobs' rows do not count.
+TEST_F(DaenTable, DisplayNumbersAreLookedUpAsTheTableComparesThem) {
+    pf.insertRows(dbPath, "HyousekiNo", {"JobId", "標石番号", "標石番号Dum"},
+                  {{"A", "bm7", "交点七-ABCDEFGHIJKL"}, {"A", "BM7", "second row"}, {"A", "BM8", vb::Null},
+                   {"A", "BM9", ""}, {"B", "BM10", "other job"}, {"A", "120", "百二十"}});
+    const rc::DisplayNumbers numbers(db, "A");
+    const std::vector<std::pair<vb::Variant, std::string>> cases = {
+        {vb::Variant("BM7"), "交点七-ABCDEFG"},  // first row, first 11 characters
+        {vb::Variant("Bm7"), "交点七-ABCDEFG"},
+        {vb::Variant("BM8"), "<Null>"},
+        {vb::Variant("BM9"), "<Null>"},
+        {vb::Variant("BM10"), "BM10"},  // only another job knows it
+        {vb::Variant("BM11"), "BM11"},
+        {vb::Variant(120.0), "百二十"},  // a number read as text
+        {vb::Variant(""), "<Null>"},
+    };
+    for (const auto& [number, shown] : cases) {
+        const vb::Variant v = numbers.of(number);
+        EXPECT_EQ(v.isNull() ? std::string("<Null>") : vb::CStr(v), shown) << vb::CStr(number);
+        const vb::Variant single = rc::benchmarkDisplayNumber(db, "A", number);
+        EXPECT_EQ(single.isNull() ? std::string("<Null>") : vb::CStr(single), shown) << vb::CStr(number);
+    }
+}
+
 TEST_F(DaenTable, ABuilderThatFailsHalfwayLeavesTheLastTableWhole) {
     addSections("01234567", 12);
     build();
@@ -188,7 +214,7 @@ TEST_F(DaenTable, FirstPageLooksAsTheReferenceImage) {
     addSections("01234567", 12);
     build();
     sheet::Worksheet& ws = filledSheet();
-    reports_test::expectFirstPageLooksAsReference(ws, "daen_page1.png");
+    reports_test::expectFirstPageLooksAsReference(ws, "daen_page1.png", "ellipse_correction");
 }
 
 TEST_F(DaenTable, FailedOutputsSaySoQuitAndPrintNothing) {

@@ -405,7 +405,7 @@ TEST_F(HendTable, FirstPageLooksAsTheReferenceImage) {
     addRoute(rows);
     build();
     sheet::Worksheet& ws = filledSheet();
-    reports_test::expectFirstPageLooksAsReference(ws, "hend_page1.png");
+    reports_test::expectFirstPageLooksAsReference(ws, "hend_page1.png", "variation_correction");
 }
 
 }  // namespace hend_test

@@ -7,6 +7,7 @@
 #include "reports/core/CoverSheet.h"
 #include "sheet/Render.h"
 
+#include <QDir>
 #include <QImage>
 
 #include <gtest/gtest.h>
@@ -57,8 +58,14 @@ protected:
 };
 
 // The first page of the sheet, drawn at 50 dpi in grey, against tests/reports/data/<name>
-// (written anew when RAVO_UPDATE_TEST_IMAGES is set).
-inline void expectFirstPageLooksAsReference(sheet::Worksheet& ws, const char* name) {
+// (written anew when RAVO_UPDATE_TEST_IMAGES is set). With a report name, the first page is
+// also kept at 100 dpi as <build>/reports/<report>.png (the pictures of the README).
+inline void expectFirstPageLooksAsReference(sheet::Worksheet& ws, const char* name, const char* report = nullptr) {
+    if (report) {
+        const QString dir = QStringLiteral(RAVO_BINARY_DIR "/reports");
+        QDir().mkpath(dir);
+        sheet::pageImage(sheet::paginate(ws)[0], 100).save(dir + "/" + QString::fromUtf8(report) + ".png");
+    }
     QImage page = sheet::pageImage(sheet::paginate(ws)[0], 50).convertToFormat(QImage::Format_Grayscale8);
     const QString reference = QStringLiteral(RAVO_SOURCE_DIR "/tests/reports/data/") + QString::fromUtf8(name);
     if (qEnvironmentVariableIsSet("RAVO_UPDATE_TEST_IMAGES")) page.save(reference);

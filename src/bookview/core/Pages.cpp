@@ -251,7 +251,10 @@ bool printReports(const std::vector<ReportPage>& pages, const std::string& print
     }
     sheet::OutputService* out = sheet::outputService();
     if (!out) throw vb::Error(sheet::kAppError, "印刷できません。プリンターがインストールされていません。", "bookview");
-    for (const ReportSheet& s : sheets) out->print({s.sheet.get()}, printerName);
+    // Each job carries the data set's name, so the jobs of a shared queue can be told apart.
+    std::string title = suggestedPdfName;
+    if (title.size() > 4 && title.compare(title.size() - 4, 4, ".pdf") == 0) title.resize(title.size() - 4);
+    for (const ReportSheet& s : sheets) out->print({s.sheet.get()}, printerName, title);
     return true;
 }
 

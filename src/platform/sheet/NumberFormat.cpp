@@ -387,7 +387,8 @@ std::optional<Entry> readDate(const std::string& text) {
 }  // namespace
 
 std::string generalText(double v, int width) {
-    if (v == 0 || !std::isfinite(v)) return "0";
+    if (!std::isfinite(v)) return "#NUM!";
+    if (v == 0) return "0";
     width = std::max(width, 5);
     std::string sign = v < 0 ? "-" : "";
     double a = std::fabs(v);
@@ -433,6 +434,9 @@ std::string formatValue(const vb::Variant& value, const std::string& numberForma
     }
     if (value.isBoolean()) return value.toBool() ? "TRUE" : "FALSE";
     double d = value.isDate() ? value.dateSerial() : value.toDouble();
+    // A value that is no finite number (NaN, infinity) belongs to no section: it shows as the
+    // application's error value instead of being compared against the sections' signs.
+    if (!std::isfinite(d)) return "#NUM!";
     size_t numeric = std::min<size_t>(sections.size(), 3);
     if (numeric == 1 || (numeric >= 2 && d >= 0 && (d != 0 || numeric == 2))) {
         if (numeric >= 2) return formatNumberSection(d, sections[0]);

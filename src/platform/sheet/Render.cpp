@@ -18,6 +18,7 @@
 #include <optional>
 #include <set>
 #include <tuple>
+#include <unordered_map>
 #include <cmath>
 
 namespace sheet {
@@ -80,10 +81,16 @@ void drawEdges(QPainter& p, const Border& b, const std::vector<QLineF>& lines) {
     p.drawLines(lines.data(), static_cast<int>(lines.size()));
 }
 
+// The grey level of a pixel as it shows on white paper (a transparent pixel is paper).
+int greyOnWhite(QRgb c) {
+    int a = qAlpha(c);
+    return (qGray(c) * a + 255 * (255 - a)) / 255;
+}
+
+// A picture in grey, colour or as a watermark, with its brightness applied.
 QImage adjustedPicture(const Shape& s) {
     QImage img = s.image.convertToFormat(QImage::Format_ARGB32);
-    bool grey = s.colorType == msoPictureGrayscale || s.colorType == msoPictureBlackAndWhite ||
-                s.colorType == msoPictureWatermark;
+    bool grey = s.colorType == msoPictureGrayscale || s.colorType == msoPictureWatermark;
     double shift = (s.brightness - 0.5) * 2 * 255;  // brightness 0.5 leaves the picture as it is
     if (s.colorType == msoPictureWatermark) shift += 0.35 * 255;
     if (!grey && std::fabs(shift) < 0.5) return img;
@@ -92,16 +99,79 @@ QImage adjustedPicture(const Shape& s) {
         for (int x = 0; x < img.width(); ++x) {
             QRgb c = line[x];
             int r = qRed(c), g = qGreen(c), b = qBlue(c);
-            if (grey) {
-                int v = qGray(r, g, b);
-                if (s.colorType == msoPictureBlackAndWhite) v = v < 128 ? 0 : 255;
-                r = g = b = v;
-            }
+            if (grey) r = g = b = qGray(r, g, b);
             auto clamp = [&](double v) { return static_cast<int>(std::clamp(v + shift, 0.0, 255.0)); };
             line[x] = qRgba(clamp(r), clamp(g), clamp(b), qAlpha(c));
         }
     }
     return img;
+}
+
+// A black-and-white picture: the brightness is applied to the grey levels first and the
+// result cut at the middle into black and white, so white stays white and the print holds
+// no grey. The picture is brought to the device's pixel size before the cut (a smooth
+// reduction, where the device has fewer pixels than the picture) and drawn pixel for pixel,
+// so no smoothing between pixels adds grey back.
+void drawBlackAndWhite(QPainter& p, const QRectF& rect, const Shape& s) {
+    const QRectF device = p.worldTransform().mapRect(rect);
+    const int w = std::max(1, static_cast<int>(std::lround(device.width())));
+    const int h = std::max(1, static_cast<int>(std::lround(device.height())));
+    QImage grey(s.image.size(), QImage::Format_Grayscale8);
+    const QImage src = s.image.convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < src.height(); ++y) {
+        const QRgb* in = reinterpret_cast<const QRgb*>(src.constScanLine(y));
+        uchar* out = grey.scanLine(y);
+        for (int x = 0; x < src.width(); ++x) out[x] = static_cast<uchar>(greyOnWhite(in[x]));
+    }
+    if (w < grey.width() && h < grey.height())
+        grey = grey.scaled(w, h, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    const double shift = (s.brightness - 0.5) * 2 * 255;
+    QImage bw(grey.size(), QImage::Format_Grayscale8);
+    for (int y = 0; y < grey.height(); ++y) {
+        const uchar* in = grey.constScanLine(y);
+        uchar* out = bw.scanLine(y);
+        for (int x = 0; x < grey.width(); ++x) out[x] = in[x] + shift < 128 ? 0 : 255;
+    }
+    p.save();
+    p.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    p.setRenderHint(QPainter::Antialiasing, false);
+    p.drawImage(rect, bw);
+    p.restore();
+}
+
+// The cell edges of one pen as lines: edges that continue one another along a row or a column
+// are drawn as one line (a ruled table is a few long lines, not one short line per cell).
+std::vector<QLineF> joinedEdges(const std::set<std::tuple<double, double, double, double>>& edges) {
+    std::map<double, std::vector<std::pair<double, double>>> across, down;  // by y, by x
+    std::vector<QLineF> out;
+    for (const auto& [x1, y1, x2, y2] : edges) {
+        if (y1 == y2) across[y1].push_back({std::min(x1, x2), std::max(x1, x2)});
+        else if (x1 == x2) down[x1].push_back({std::min(y1, y2), std::max(y1, y2)});
+        else out.emplace_back(x1, y1, x2, y2);  // diagonals
+    }
+    auto join = [&](std::map<double, std::vector<std::pair<double, double>>>& lines, bool horizontal) {
+        for (auto& line : lines) {
+            const double at = line.first;
+            std::vector<std::pair<double, double>>& spans = line.second;
+            std::sort(spans.begin(), spans.end());
+            std::pair<double, double> run = spans.front();
+            auto flush = [&] {
+                out.push_back(horizontal ? QLineF(run.first, at, run.second, at) : QLineF(at, run.first, at, run.second));
+            };
+            for (size_t i = 1; i < spans.size(); ++i) {
+                if (spans[i].first <= run.second + kEps) {
+                    run.second = std::max(run.second, spans[i].second);
+                } else {
+                    flush();
+                    run = spans[i];
+                }
+            }
+            flush();
+        }
+    };
+    join(across, true);
+    join(down, false);
+    return out;
 }
 
 bool isNumeric(const vb::Variant& v) { return v.isNumber() || v.isDate(); }
@@ -184,6 +254,31 @@ struct CellFont {
         }
         return *fm;
     }
+    // The width of a one-line text in the current font: the sum of its characters' advances,
+    // each measured once per font and kept for the process (a page of figures repeats a few
+    // characters; shaping every text twice, to measure and to draw, doubled the drawing's
+    // cost). A text with characters beyond the basic plane is measured whole.
+    double width(const QString& text, const QPaintDevice* device) {
+        using Key = std::tuple<std::string, double, bool, bool, int>;
+        static std::map<Key, std::unordered_map<char16_t, double>> advances;
+        const Key key{font.name, font.size, font.bold, font.italic, device ? device->logicalDpiY() : 72};
+        if (!widths || widthsKey != key) {
+            widths = &advances[key];
+            widthsKey = key;
+        }
+        double total = 0;
+        for (QChar ch : text) {
+            if (ch.isSurrogate()) return fm->horizontalAdvance(text);
+            auto [it, added] = widths->try_emplace(ch.unicode(), 0.0);
+            if (added) it->second = fm->horizontalAdvance(ch);
+            total += it->second;
+        }
+        return total;
+    }
+
+private:
+    std::unordered_map<char16_t, double>* widths = nullptr;
+    std::tuple<std::string, double, bool, bool, int> widthsKey;
 };
 
 // A cell's text turned by its orientation (degrees, upward, downward) or stacked one character
@@ -243,26 +338,43 @@ void drawShrunkText(QPainter& p, const QString& text, const QRectF& inner, int f
     p.restore();
 }
 
-void drawCellText(QPainter& p, const Worksheet& ws, const Page& page, int r, int c, const QRectF& cellRect,
-                  const PageGeometry& g, bool merged, CellFont& cellFont) {
+// Where a cell's text goes: the layout the drawing follows and the checks read.
+struct CellTextLayout {
+    QString text;
+    QRectF box;     // the cell or merged area
+    QRectF room;    // where the text is laid out (the box less its blanks, or wider over empty neighbours)
+    QRectF clip;    // the clip, when the text is cut
+    QRectF needed;  // what the text's ink takes
+    int flags = 0;
+    bool wrap = false, distributed = false, cut = false;
+    bool turned = false, numeric = false;  // turned or stacked text (drawn inside its cell)
+    double shrunkFrom = 0;                  // shrink to fit: the width the text would take
+    QColor ink;
+};
+
+std::optional<CellTextLayout> layoutCellText(const Worksheet& ws, const Page& page, int r, int c,
+                                             const QRectF& cellRect, const PageGeometry& g, bool merged,
+                                             CellFont& cellFont, const QPaintDevice* device) {
     const Cell* cell = ws.cell(r, c);
-    if (!cell || cell->value.isEmpty()) return;
+    if (!cell || cell->value.isEmpty()) return std::nullopt;
     const Style& st = ws.styleAt(r, c);
     std::string text = formatValue(cell->value, st.numberFormat);
-    if (text.empty()) return;
-    const QFontMetricsF& fm = cellFont.of(st.font, p.device());
-    const QFont& f = cellFont.qf;
-    if (p.font() != f) p.setFont(f);
-    QColor ink = paletteColor(st.font.colorIndex, Qt::black);
-    if (p.pen().color() != ink || p.pen().style() != Qt::SolidLine) p.setPen(ink);
+    if (text.empty()) return std::nullopt;
+    const QFontMetricsF& fm = cellFont.of(st.font, device);
+    CellTextLayout out;
+    out.box = cellRect;
+    out.ink = paletteColor(st.font.colorIndex, Qt::black);
     QString qs = QString::fromStdString(text);
     bool numeric = isNumeric(cell->value);
     int h = st.horizontalAlignment;
     if (h == xlGeneral) h = numeric ? xlRight : (cell->value.isBoolean() ? xlCenter : xlLeft);
     QRectF inner = cellRect.adjusted(kPad, 0, -kPad, 0);
     if (st.orientation != xlHorizontal) {
-        drawTurnedCellText(p, st, qs, f, cellRect, numeric);
-        return;
+        out.text = qs;
+        out.turned = true;
+        out.numeric = numeric;
+        out.room = out.needed = cellRect;
+        return out;
     }
 
     int vflag = st.verticalAlignment == xlTop ? Qt::AlignTop
@@ -271,19 +383,129 @@ void drawCellText(QPainter& p, const Worksheet& ws, const Page& page, int r, int
     int hflag = h == xlRight ? Qt::AlignRight : h == xlCenter || h == xlCenterAcrossSelection ? Qt::AlignHCenter
                                                                                              : Qt::AlignLeft;
     if (st.wrapText) {
-        QRectF needed = fm.boundingRect(inner, hflag | vflag | Qt::TextWordWrap, qs);
-        bool clip = !cellRect.contains(needed);
-        if (clip) {
-            p.save();
-            p.setClipRect(cellRect, Qt::IntersectClip);
-        }
-        p.drawText(inner, hflag | vflag | Qt::TextWordWrap, qs);
-        if (clip) p.restore();
-        return;
+        out.text = qs;
+        out.wrap = true;
+        out.flags = hflag | vflag | Qt::TextWordWrap;
+        out.room = inner;
+        out.needed = fm.boundingRect(inner, out.flags, qs);
+        out.cut = !cellRect.contains(out.needed);
+        out.clip = cellRect;
+        return out;
     }
     if (h == xlDistributed && qs.size() > 1) {
+        out.text = qs;
+        out.distributed = true;
+        out.flags = vflag;
+        out.room = inner;
+        const double total = cellFont.width(qs, device);
+        out.needed = QRectF(inner.left(), inner.top(), total, inner.height());
+        out.cut = total > inner.width() + kEps;
+        out.clip = cellRect;
+        return out;
+    }
+    double textWidth = cellFont.width(qs, device);
+    if (st.shrinkToFit && textWidth > inner.width() + kEps && inner.width() > 0) {
+        out.text = qs;
+        out.room = out.needed = inner;
+        out.flags = hflag | vflag;
+        out.shrunkFrom = textWidth;
+        return out;
+    }
+    if (numeric && cell->value.isNumber() && textWidth > inner.width() + kEps &&
+        isGeneralFor(cell->value.toDouble(), st.numberFormat)) {
+        // A General number shows fewer decimals (or in scientific form) in a narrow column.
+        for (int width = 10; width >= 5 && textWidth > inner.width() + kEps; --width) {
+            qs = QString::fromStdString(generalText(cell->value.toDouble(), width));
+            textWidth = cellFont.width(qs, device);
+        }
+    }
+    if (numeric && textWidth > inner.width() + kEps) {
+        // A number too wide for its cell shows as "#" signs, as the application shows it.
+        int n = std::max(1, static_cast<int>(inner.width() / std::max(1.0, fm.horizontalAdvance('#'))));
+        qs = QString(n, '#');
+        textWidth = cellFont.width(qs, device);
+        out.cut = true;  // the number itself cannot be read
+    }
+    // Text that does not fit runs on over empty neighbours (not for merged cells).
+    QRectF room = inner;
+    if (!merged && !numeric && textWidth > inner.width()) {
+        double pageLeft = g.left, pageRight = g.left + g.width;
+        double right = cellRect.right(), left = cellRect.left();
+        if (hflag == Qt::AlignLeft || hflag == Qt::AlignHCenter) {
+            int cc = c + 1;
+            while (right < pageRight - kEps && cellEmpty(ws, r, cc) && !ws.mergeAt(r, cc) &&
+                   right - inner.left() < textWidth + kPad) {
+                right += ws.columnWidthPoints(cc);
+                ++cc;
+            }
+            right = std::min(right, pageRight);
+            room.setRight(right - kPad);
+        }
+        if (hflag == Qt::AlignRight || hflag == Qt::AlignHCenter) {
+            int cc = c - 1;
+            while (cc >= page.firstCol && left > pageLeft + kEps && cellEmpty(ws, r, cc) && !ws.mergeAt(r, cc) &&
+                   inner.right() - left < textWidth + kPad) {
+                left -= ws.columnWidthPoints(cc);
+                --cc;
+            }
+            left = std::max(left, pageLeft);
+            room.setLeft(left + kPad);
+        }
+        if (hflag == Qt::AlignHCenter) {
+            // A centred text spreads evenly over both sides; where one side is taken, it is
+            // moved into the room there is rather than cut at the taken side.
+            const double centre = cellRect.center().x();
+            double x = centre - textWidth / 2;
+            x = std::max(x, room.left());
+            x = std::min(x, room.right() - textWidth);
+            x = std::max(x, room.left());
+            room = QRectF(x, room.top(), std::min(textWidth, room.right() - x), room.height());
+            hflag = Qt::AlignLeft;
+        }
+    } else if (merged && !numeric && hflag == Qt::AlignHCenter && textWidth > inner.width()) {
+        // A merged area's centred text too wide for it keeps its beginning in sight.
+        hflag = Qt::AlignLeft;
+    }
+    out.text = qs;
+    out.room = room;
+    out.flags = hflag | vflag | Qt::TextSingleLine | Qt::TextDontClip;
+    const double x = hflag == Qt::AlignRight    ? room.right() - textWidth
+                     : hflag == Qt::AlignHCenter ? room.center().x() - textWidth / 2
+                                                 : room.left();
+    out.needed = QRectF(x, room.top(), textWidth, room.height());
+    // Cut only where the text does not fit the room it may take: at the room's blanks, so
+    // no part of a glyph reaches the rule or the cell beside.
+    if (textWidth > room.width() + kEps) {
+        out.cut = true;
+        out.clip = room;
+    }
+    return out;
+}
+
+void drawCellText(QPainter& p, const Worksheet& ws, const Page& page, int r, int c, const QRectF& cellRect,
+                  const PageGeometry& g, bool merged, CellFont& cellFont) {
+    std::optional<CellTextLayout> l = layoutCellText(ws, page, r, c, cellRect, g, merged, cellFont, p.device());
+    if (!l) return;
+    if (p.font() != cellFont.qf) p.setFont(cellFont.qf);
+    if (p.pen().color() != l->ink || p.pen().style() != Qt::SolidLine) p.setPen(l->ink);
+    if (l->turned) {
+        drawTurnedCellText(p, ws.styleAt(r, c), l->text, cellFont.qf, cellRect, l->numeric);
+        return;
+    }
+    if (l->shrunkFrom > 0) {
+        drawShrunkText(p, l->text, l->room, l->flags, l->shrunkFrom);
+        return;
+    }
+    const bool clip = !l->clip.isNull() && (l->cut || l->distributed);
+    if (clip) {
+        p.save();
+        p.setClipRect(l->clip, Qt::IntersectClip);
+    }
+    if (l->distributed) {
         // Characters spread evenly over the cell (captions of Japanese forms).
+        const QFontMetricsF& fm = *cellFont.fm;
         std::vector<QString> chars;
+        const QString& qs = l->text;
         for (int i = 0; i < qs.size(); ++i) {
             int n = qs.at(i).isHighSurrogate() && i + 1 < qs.size() ? 2 : 1;
             chars.push_back(qs.mid(i, n));
@@ -291,69 +513,24 @@ void drawCellText(QPainter& p, const Worksheet& ws, const Page& page, int r, int
         }
         double total = 0;
         for (const QString& ch : chars) total += fm.horizontalAdvance(ch);
-        double gap = chars.size() > 1 ? std::max(0.0, (inner.width() - total) / (chars.size() - 1)) : 0;
-        double x = inner.left();
-        p.save();
-        p.setClipRect(cellRect, Qt::IntersectClip);
+        double gap = chars.size() > 1 ? std::max(0.0, (l->room.width() - total) / (chars.size() - 1)) : 0;
+        double x = l->room.left();
         for (const QString& ch : chars) {
             double w = fm.horizontalAdvance(ch);
-            p.drawText(QRectF(x, inner.top(), w + 1, inner.height()), Qt::AlignLeft | vflag | Qt::TextDontClip, ch);
+            p.drawText(QRectF(x, l->room.top(), w + 1, l->room.height()), Qt::AlignLeft | l->flags | Qt::TextDontClip, ch);
             x += w + gap;
         }
-        p.restore();
-        return;
+    } else if (l->wrap) {
+        p.drawText(l->room, l->flags, l->text);
+    } else {
+        // One line at its baseline: the layout already knows where the text goes, so the
+        // painter is spared a second layout of the text in a rectangle.
+        const QFontMetricsF& fm = *cellFont.fm;
+        const double y = (l->flags & Qt::AlignTop)       ? l->room.top() + fm.ascent()
+                         : (l->flags & Qt::AlignVCenter) ? l->room.center().y() + (fm.ascent() - fm.descent()) / 2
+                                                         : l->room.bottom() - fm.descent();
+        p.drawText(QPointF(l->needed.left(), y), l->text);
     }
-    double textWidth = fm.horizontalAdvance(qs);
-    if (st.shrinkToFit && textWidth > inner.width() + kEps && inner.width() > 0) {
-        drawShrunkText(p, qs, inner, hflag | vflag, textWidth);
-        return;
-    }
-    if (numeric && cell->value.isNumber() && textWidth > inner.width() + kEps &&
-        isGeneralFor(cell->value.toDouble(), st.numberFormat)) {
-        // A General number shows fewer decimals (or in scientific form) in a narrow column.
-        for (int width = 10; width >= 5 && textWidth > inner.width() + kEps; --width) {
-            qs = QString::fromStdString(generalText(cell->value.toDouble(), width));
-            textWidth = fm.horizontalAdvance(qs);
-        }
-    }
-    if (numeric && textWidth > inner.width() + kEps) {
-        // A number too wide for its cell shows as "#" signs, as the application shows it.
-        int n = std::max(1, static_cast<int>(inner.width() / std::max(1.0, fm.horizontalAdvance('#'))));
-        qs = QString(n, '#');
-        textWidth = fm.horizontalAdvance(qs);
-    }
-    // Text that does not fit runs on over empty neighbours (not for merged cells).
-    QRectF room = inner;
-    if (!merged && !numeric && textWidth > inner.width()) {
-        double pageLeft = g.left, pageRight = g.left + g.width;
-        if (hflag == Qt::AlignLeft || hflag == Qt::AlignHCenter) {
-            int cc = c + 1;
-            double right = cellRect.right();
-            while (right < pageRight - kEps && cellEmpty(ws, r, cc) && !ws.mergeAt(r, cc) &&
-                   right - inner.left() < textWidth + kPad) {
-                right += ws.columnWidthPoints(cc);
-                ++cc;
-            }
-            room.setRight(std::min(right, pageRight) - kPad);
-        }
-        if (hflag == Qt::AlignRight || hflag == Qt::AlignHCenter) {
-            int cc = c - 1;
-            double left = cellRect.left();
-            while (cc >= page.firstCol && left > pageLeft + kEps && cellEmpty(ws, r, cc) && !ws.mergeAt(r, cc) &&
-                   inner.right() - left < textWidth + kPad) {
-                left -= ws.columnWidthPoints(cc);
-                --cc;
-            }
-            room.setLeft(std::max(left, pageLeft) + kPad);
-        }
-    }
-    // Clipped only where the text does not fit the room it may take.
-    bool clip = textWidth > room.width() + kPad;
-    if (clip) {
-        p.save();
-        p.setClipRect(room.adjusted(-kPad, 0, kPad, 0), Qt::IntersectClip);
-    }
-    p.drawText(room, hflag | vflag | Qt::TextSingleLine | Qt::TextDontClip, qs);
     if (clip) p.restore();
 }
 
@@ -379,9 +556,46 @@ QSizeF paperSize(const PageSetup& setup) {
     return setup.orientation == xlLandscape ? QSizeF(h, w) : QSizeF(w, h);
 }
 
+namespace {
+
+bool cellUsed(const Worksheet& ws, int r, int c) {
+    const Cell* cell = ws.cell(r, c);
+    return cell && (!cell->value.isEmpty() || cell->style);
+}
+
+// The last row and column the printed pages cover: those of the cells (values, styles,
+// merged areas). Shapes do not widen it: a picture or box reaching past the cells is
+// clipped at the page edge rather than printed on a page of its own. A sheet that holds
+// shapes only prints the range they cover.
+std::pair<int, int> printedExtent(const Worksheet& ws) {
+    int lastRow = ws.lastRow(), lastCol = ws.lastColumn();
+    if (ws.shapes().empty() || lastRow == 0 || lastCol == 0) return {lastRow, lastCol};
+    auto rowUsed = [&](int r) {
+        for (const Area& m : ws.merges())
+            if (m.row2 >= r) return true;
+        for (int c = 1; c <= lastCol; ++c)
+            if (cellUsed(ws, r, c)) return true;
+        return false;
+    };
+    auto colUsed = [&](int c) {
+        for (const Area& m : ws.merges())
+            if (m.col2 >= c) return true;
+        for (int r = 1; r <= lastRow; ++r)
+            if (cellUsed(ws, r, c)) return true;
+        return false;
+    };
+    int row = lastRow, col = lastCol;
+    while (row > 0 && !rowUsed(row)) --row;
+    while (col > 0 && !colUsed(col)) --col;
+    if (row == 0 || col == 0) return {lastRow, lastCol};
+    return {row, col};
+}
+
+}  // namespace
+
 std::vector<Page> paginate(const Worksheet& ws) {
     std::vector<Page> pages;
-    int lastRow = ws.lastRow(), lastCol = ws.lastColumn();
+    auto [lastRow, lastCol] = printedExtent(ws);
     if (lastRow == 0 || lastCol == 0) return pages;
     const PageSetup& ps = ws.pageSetup;
     QSizeF paper = paperSize(ps);
@@ -481,10 +695,7 @@ void renderPage(QPainter& p, const Page& page) {
     for (const auto& [key, set] : lines) {
         Border b;
         std::tie(b.lineStyle, b.weight, b.colorIndex) = key;
-        std::vector<QLineF> batch;
-        batch.reserve(set.size());
-        for (const auto& [x1, y1, x2, y2] : set) batch.emplace_back(x1, y1, x2, y2);
-        drawEdges(p, b, batch);
+        drawEdges(p, b, joinedEdges(set));
     }
 
     // Shapes in their drawing order.
@@ -496,7 +707,9 @@ void renderPage(QPainter& p, const Page& page) {
             p.save();
             p.setClipRect(pageRect.adjusted(-2, -2, 2, 2));
         }
-        if (s.kind == Shape::Kind::Picture && !s.image.isNull()) {
+        if (s.kind == Shape::Kind::Picture && !s.image.isNull() && s.colorType == msoPictureBlackAndWhite) {
+            drawBlackAndWhite(p, rect, s);
+        } else if (s.kind == Shape::Kind::Picture && !s.image.isNull()) {
             p.save();
             p.setRenderHint(QPainter::SmoothPixmapTransform, true);
             p.drawImage(rect, adjustedPicture(s));
@@ -534,6 +747,37 @@ void renderPage(QPainter& p, const Page& page) {
         p.drawText(box, Qt::AlignHCenter | Qt::AlignBottom, QString::fromStdString(footerText(ws.pageSetup.centerFooter, page)));
         p.restore();
     }
+}
+
+std::vector<TextPlacement> textPlacements(const Page& page) {
+    const Worksheet& ws = *page.sheet;
+    PageGeometry g = geometry(page);
+    // Metrics in points, as the page is drawn on any device.
+    QImage device(1, 1, QImage::Format_RGB32);
+    device.setDotsPerMeterX(static_cast<int>(std::lround(72 / 0.0254)));
+    device.setDotsPerMeterY(static_cast<int>(std::lround(72 / 0.0254)));
+    CellFont cellFont;
+    std::vector<TextPlacement> out;
+    auto add = [&](int r, int c, const QRectF& rect, bool merged) {
+        std::optional<CellTextLayout> l = layoutCellText(ws, page, r, c, rect, g, merged, cellFont, &device);
+        if (!l) return;
+        QRectF room = l->room;
+        if (l->wrap || l->distributed) room = l->box;
+        out.push_back({r, c, l->text, l->box, room, l->needed, l->cut});
+    };
+    Area pa{page.firstRow, page.firstCol, page.lastRow, page.lastCol};
+    for (const Area& m : ws.merges()) {
+        if (!m.intersects(pa)) continue;
+        double x = ws.columnLeft(m.col1), y = ws.rowTop(m.row1);
+        add(m.row1, m.col1, QRectF(x, y, ws.columnLeft(m.col2 + 1) - x, ws.rowTop(m.row2 + 1) - y), true);
+    }
+    for (int r = page.firstRow; r <= page.lastRow; ++r)
+        for (int c = page.firstCol; c <= page.lastCol; ++c) {
+            if (ws.mergeAt(r, c)) continue;
+            double x = ws.columnLeft(c), y = ws.rowTop(r);
+            add(r, c, QRectF(x, y, ws.columnLeft(c + 1) - x, ws.rowTop(r + 1) - y), false);
+        }
+    return out;
 }
 
 QImage pageImage(const Page& page, double dpi) {
@@ -590,7 +834,7 @@ void writePdf(const std::vector<Page>& pages, const std::string& path, const std
 
 // ------------------------------------------------------------ printing of the application
 
-void Application::PrintOut() {
+void Application::PrintOut(const std::string& title) {
     Workbook& book = ActiveWorkbook();
     std::vector<const Worksheet*> sheets;
     for (Worksheet* s : book.SelectedSheets()) sheets.push_back(s);
@@ -602,14 +846,14 @@ void Application::PrintOut() {
         std::string suggested = sheets.front()->Name() + ".pdf";
         std::optional<std::string> file = pdfFileQuestion()(suggested);
         if (!file || file->empty()) throw vb::Error(kAppError, "PDF ファイルの作成は取り消されました。", "sheet");
-        writePdf(pages, *file, sheets.front()->Name());
+        writePdf(pages, *file, title.empty() ? sheets.front()->Name() : title);
         return;
     }
     OutputService* s = outputService();
     if (!s) throw vb::Error(kAppError, "印刷できません。プリンターがインストールされていません。", "sheet");
     std::string device = activePrinter_;
     if (size_t on = device.rfind(" on "); on != std::string::npos) device.resize(on);
-    s->print(sheets, device);
+    s->print(sheets, device, title.empty() ? sheets.front()->Name() : title);
 }
 
 void Application::PrintPreview() {

@@ -6,6 +6,7 @@
 #include "sheet/Sheet.h"
 
 #include <QImage>
+#include <QRectF>
 #include <QString>
 
 class QPainter;
@@ -33,6 +34,19 @@ QSizeF paperSize(const PageSetup& setup);
 // top-left corner (the caller scales the painter to its device). Fonts named as the
 // original application named them are drawn with the IPA faces.
 void renderPage(QPainter& painter, const Page& page);
+
+// Where the renderer puts the text of a written cell of the page (sheet coordinates in
+// points): the cell's box (its merged area), the room the text may take (wider than the box
+// where it runs on over empty neighbours), the rectangle the text takes and whether it is cut
+// (does not fit its room, or a number shown as "#" signs). Lets a check find texts that are
+// cut or run into another cell.
+struct TextPlacement {
+    int row = 1, col = 1;
+    QString text;
+    QRectF box, room, needed;
+    bool cut = false;
+};
+std::vector<TextPlacement> textPlacements(const Page& page);
 
 // Sets up a painter on a device of `dpi` so that one user unit is one point.
 void scaleToPoints(QPainter& painter, double dpi);

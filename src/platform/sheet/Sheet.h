@@ -465,6 +465,13 @@ public:
     virtual std::vector<std::pair<std::string, std::string>> printers() = 0;
     // Prints the sheets on the named system printer; raises vb::Error when it cannot.
     virtual void print(const std::vector<const Worksheet*>& sheets, const std::string& deviceName) = 0;
+    // The same as one job carrying `title` (what a shared queue shows); a service that keeps
+    // no titles prints without it.
+    virtual void print(const std::vector<const Worksheet*>& sheets, const std::string& deviceName,
+                       const std::string& title) {
+        (void)title;
+        print(sheets, deviceName);
+    }
     // Shows the print preview of the sheets; returns when the user closes it.
     virtual void preview(const std::vector<const Worksheet*>& sheets) = 0;
 };
@@ -514,8 +521,9 @@ public:
 
     // Prints the selected sheets of the active workbook on the active printer: the built-in
     // PDF printer asks for the file name and writes the PDF; any other goes to the output
-    // service. Raises vb::Error on failure (no printer, file not written, cancelled).
-    void PrintOut();
+    // service. Raises vb::Error on failure (no printer, file not written, cancelled). The
+    // job (or PDF document) carries `title`, by default the first sheet's name.
+    void PrintOut(const std::string& title = {});
     // Print preview of the selected sheets; returns when the preview is closed.
     void PrintPreview();
     // Closes every workbook without saving.

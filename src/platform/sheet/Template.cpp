@@ -6,6 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cmath>
 #include <fstream>
 #include <sstream>
 
@@ -17,6 +18,33 @@ using json = nlohmann::json;
 
 [[noreturn]] void bad(const std::string& file, const std::string& why) {
     throw vb::Error(kAppError, "テンプレート '" + file + "' を読めません: " + why, "sheet");
+}
+
+// A whole number of the template within [lo, hi]. A number written with a fraction, or one
+// outside the range (too large for an int, say), is refused with its name rather than
+// converted, which would be undefined for a value beyond the int's range.
+int intIn(const std::string& file, const json& v, const char* what, long long lo, long long hi) {
+    if (v.is_number_integer()) {
+        // Either as signed or as unsigned: a huge positive number may only fit the latter.
+        if (v.is_number_unsigned()) {
+            auto u = v.get<unsigned long long>();
+            if (u <= static_cast<unsigned long long>(hi) && static_cast<long long>(u) >= lo) return static_cast<int>(u);
+        } else {
+            auto n = v.get<long long>();
+            if (n >= lo && n <= hi) return static_cast<int>(n);
+        }
+    }
+    bad(file, std::string(what) + " は " + std::to_string(lo) + " から " + std::to_string(hi) +
+                  " までの整数で書いてください。");
+}
+
+// A number of the template within [lo, hi] (a size or distance in points or characters).
+double numberIn(const std::string& file, const json& v, const char* what, double lo, double hi) {
+    if (v.is_number()) {
+        double d = v.get<double>();
+        if (std::isfinite(d) && d >= lo && d <= hi) return d;
+    }
+    bad(file, std::string(what) + " の値が範囲外です。");
 }
 
 Border borderOf(const std::string& file, const std::string& s) {
@@ -53,10 +81,13 @@ int vAlignOf(const std::string& file, const std::string& s) {
 
 // "horizontal", "vertical" (stacked), "upward", "downward" or degrees from -90 to 90.
 int orientationOf(const std::string& file, const json& j) {
-    if (j.is_number_integer()) {
-        int d = j.get<int>();
-        if (d < -90 || d > 90) bad(file, "文字の向き " + std::to_string(d) + " (-90 から 90 まで)");
-        return d == 0 ? xlHorizontal : d;
+    if (j.is_number()) {
+        // Read as a double first: no integer conversion of a number out of range.
+        const double d = j.get<double>();
+        if (!(d >= -90 && d <= 90) || d != std::floor(d))
+            bad(file, "文字の向き " + j.dump() + " (-90 から 90 までの整数)");
+        const int deg = static_cast<int>(d);
+        return deg == 0 ? xlHorizontal : deg;
     }
     std::string s = j.get<std::string>();
     if (s == "horizontal") return xlHorizontal;
@@ -66,9 +97,9 @@ int orientationOf(const std::string& file, const json& j) {
     bad(file, "文字の向き '" + s + "'");
 }
 
-void applyFont(const json& j, Font& f) {
+void applyFont(const std::string& file, const json& j, Font& f) {
     if (j.contains("name")) f.name = j.at("name").get<std::string>();
-    if (j.contains("size")) f.size = j.at("size").get<double>();
+    if (j.contains("size")) f.size = numberIn(file, j.at("size"), "size", 1, 409);
     if (j.contains("bold")) f.bold = j.at("bold").get<bool>();
     if (j.contains("italic")) f.italic = j.at("italic").get<bool>();
     if (j.contains("underline")) f.underline = j.at("underline").get<bool>();
@@ -82,10 +113,10 @@ void applyStyle(const std::string& file, Worksheet& ws, const json& j) {
     if (j.contains("wrap")) r.setWrapText(j.at("wrap").get<bool>());
     if (j.contains("shrink")) r.setShrinkToFit(j.at("shrink").get<bool>());
     if (j.contains("orientation")) r.setOrientation(orientationOf(file, j.at("orientation")));
-    if (j.contains("fill")) r.setInteriorColorIndex(j.at("fill").get<int>());
+    if (j.contains("fill")) r.setInteriorColorIndex(intIn(file, j.at("fill"), "fill", -4142, 56));
     if (j.contains("font")) {
         const json& f = j.at("font");
-        r.setFont([&](Font& font) { applyFont(f, font); });
+        r.setFont([&](Font& font) { applyFont(file, f, font); });
     }
     if (j.contains("borders")) {
         static const std::pair<const char*, int> edges[] = {
@@ -120,16 +151,18 @@ void applyStyle(const std::string& file, Worksheet& ws, const json& j) {
 }
 
 void loadSheet(const std::string& file, Worksheet& ws, const json& j) {
-    if (j.contains("standardWidth")) ws.standardWidth = j.at("standardWidth").get<double>();
-    if (j.contains("standardHeight")) ws.standardHeight = j.at("standardHeight").get<double>();
-    if (j.contains("font")) applyFont(j.at("font"), ws.standardStyle.font);
+    if (j.contains("standardWidth")) ws.standardWidth = numberIn(file, j.at("standardWidth"), "standardWidth", 0, 255);
+    if (j.contains("standardHeight")) ws.standardHeight = numberIn(file, j.at("standardHeight"), "standardHeight", 0, 409);
+    if (j.contains("font")) applyFont(file, j.at("font"), ws.standardStyle.font);
     for (const json& c : j.value("columns", json::array())) {
         Area a = parseAddress(c.at("columns").get<std::string>());
-        for (int col = a.col1; col <= a.col2; ++col) ws.setColumnWidth(col, c.at("width").get<double>());
+        const double width = numberIn(file, c.at("width"), "width", 0, 255);
+        for (int col = a.col1; col <= a.col2; ++col) ws.setColumnWidth(col, width);
     }
     for (const json& r : j.value("rows", json::array())) {
         Area a = parseAddress(r.at("rows").get<std::string>());
-        for (int row = a.row1; row <= a.row2; ++row) ws.setRowHeight(row, r.at("height").get<double>());
+        const double height = numberIn(file, r.at("height"), "height", 0, 409);
+        for (int row = a.row1; row <= a.row2; ++row) ws.setRowHeight(row, height);
     }
     for (const json& s : j.value("styles", json::array())) applyStyle(file, ws, s);
     for (const json& m : j.value("merges", json::array())) ws.merge(parseAddress(m.get<std::string>()));
@@ -143,23 +176,26 @@ void loadSheet(const std::string& file, Worksheet& ws, const json& j) {
     if (j.contains("pageSetup")) {
         const json& p = j.at("pageSetup");
         PageSetup& ps = ws.pageSetup;
-        ps.orientation = p.value("orientation", ps.orientation);
-        ps.paperSize = p.value("paperSize", ps.paperSize);
-        ps.zoom = p.value("zoom", ps.zoom);
+        if (p.contains("orientation")) ps.orientation = intIn(file, p.at("orientation"), "orientation", 1, 2);
+        if (p.contains("paperSize")) ps.paperSize = intIn(file, p.at("paperSize"), "paperSize", 1, 118);
+        if (p.contains("zoom")) ps.zoom = intIn(file, p.at("zoom"), "zoom", 10, 400);
         ps.centerHorizontally = p.value("centerHorizontally", ps.centerHorizontally);
         ps.centerVertically = p.value("centerVertically", ps.centerVertically);
         ps.centerFooter = p.value("centerFooter", ps.centerFooter);
         if (p.contains("margins")) {
             const json& m = p.at("margins");
-            ps.leftMargin = m.value("left", ps.leftMargin);
-            ps.rightMargin = m.value("right", ps.rightMargin);
-            ps.topMargin = m.value("top", ps.topMargin);
-            ps.bottomMargin = m.value("bottom", ps.bottomMargin);
-            ps.headerMargin = m.value("header", ps.headerMargin);
-            ps.footerMargin = m.value("footer", ps.footerMargin);
+            auto margin = [&](const char* key, double& into) {
+                if (m.contains(key)) into = numberIn(file, m.at(key), key, 0, 1000);
+            };
+            margin("left", ps.leftMargin);
+            margin("right", ps.rightMargin);
+            margin("top", ps.topMargin);
+            margin("bottom", ps.bottomMargin);
+            margin("header", ps.headerMargin);
+            margin("footer", ps.footerMargin);
         }
     }
-    for (const json& b : j.value("pageBreaks", json::array())) ws.hPageBreaks.insert(b.get<int>());
+    for (const json& b : j.value("pageBreaks", json::array())) ws.hPageBreaks.insert(intIn(file, b, "pageBreaks", 1, 1048576));
 }
 
 }  // namespace

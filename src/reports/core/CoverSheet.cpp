@@ -13,10 +13,10 @@ const char* const kCoverTemplate = "地域図.xls";
 namespace {
 
 const CoverKind kKinds[kCoverKindCount] = {
-    {"観測略図(観測手簿表紙)", "wShuboHyousi", "手簿", "手簿表紙.bmp", CoverLayout::Cover, "D19", 0.33},
-    {"観測地域図(速報別紙)", "wSokuhouBessi", "速報", "速報別紙.bmp", CoverLayout::Attachment, "B5", 0.67},
-    {"観測略図(観測成果表表紙)", "wSeikahyouHyousi", "成果表略図", "成果表表紙.bmp", CoverLayout::Cover, "D19", 0.33},
-    {"観測路線図(観測成果表表紙裏)", "wSeikahyouUra", "成果表路線図", "成果表表紙裏.bmp", CoverLayout::Back, "B4", 0.74},
+    {"観測略図(観測手簿表紙)", "wShuboHyousi", "手簿", "手簿表紙.bmp", CoverLayout::Cover, "D19", "B17:H46", 0.33},
+    {"観測地域図(速報別紙)", "wSokuhouBessi", "速報", "速報別紙.bmp", CoverLayout::Attachment, "B5", "B5:H60", 0.67},
+    {"観測略図(観測成果表表紙)", "wSeikahyouHyousi", "成果表略図", "成果表表紙.bmp", CoverLayout::Cover, "D19", "B17:H46", 0.33},
+    {"観測路線図(観測成果表表紙裏)", "wSeikahyouUra", "成果表路線図", "成果表表紙裏.bmp", CoverLayout::Back, "B4", "B4:H52", 0.74},
 };
 
 std::string textOf(const vb::Variant& v) { return v.isNull() || v.isEmpty() ? std::string() : vb::CStr(v); }
@@ -112,7 +112,8 @@ OutputResult coverSheetOutput(dao::Database& db, int kind, const std::string& pr
     if (rows.empty()) return {OutputResult::Empty, kNoDataMessage};
     if (!hasPicture && ctx.notice) ctx.notice(missingPictureMessage(picturePath));
 
-    const SheetOutputRequest rq = a4PortraitRequest(ctx.programFolder, kCoverTemplate, k->sheetName, ctx.mode, ctx.printerText);
+    SheetOutputRequest rq = a4PortraitRequest(ctx.programFolder, kCoverTemplate, k->sheetName, ctx.mode, ctx.printerText);
+    rq.title = printJobTitle(k->caption, "事業番号 " + project + " ジョブ " + ctx.jobId);
     return runSheetOutput(rq, [&](sheet::Worksheet& ws) {
         auto put = [&](const char* cell, const std::string& text) { ws.range(cell).setValue(vb::Variant(text)); };
         for (const CoverRow& row : rows) {
@@ -128,6 +129,19 @@ OutputResult coverSheetOutput(dao::Database& db, int kind, const std::string& pr
                 const std::vector<std::string> routes = coverRouteTexts(db, ctx.jobId, project);
                 for (size_t n = 1; n <= routes.size(); ++n)
                     put(coverRouteCell(static_cast<int>(n)).c_str(), routes[n - 1]);
+                // The ruled box of the template holds five rows (fifteen routes); a longer list
+                // takes its rules along to the row of its last route.
+                const int lastRouteRow = 51 + static_cast<int>((routes.size() + 2) / 3);
+                if (lastRouteRow > 56) {
+                    const sheet::Range box = ws.range("D52:F" + std::to_string(lastRouteRow));
+                    auto rule = [&](int edge, int weight) {
+                        box.Borders(edge).setLineStyle(sheet::xlContinuous);
+                        box.Borders(edge).setWeight(weight);
+                    };
+                    rule(sheet::xlInsideHorizontal, sheet::xlHairline);
+                    for (int edge : {sheet::xlEdgeLeft, sheet::xlEdgeRight, sheet::xlEdgeTop, sheet::xlEdgeBottom})
+                        rule(edge, sheet::xlThin);
+                }
                 break;
             }
             case CoverLayout::Attachment:
@@ -142,7 +156,7 @@ OutputResult coverSheetOutput(dao::Database& db, int kind, const std::string& pr
                 ws.range("C56").setValue(fnc_NullToSpace(row.result));
                 break;
             }
-            if (hasPicture) placeReportPicture(ws, k->pictureAnchor, picturePath, k->pictureFactor);
+            if (hasPicture) placeReportPicture(ws, k->pictureAnchor, k->pictureFrame, picturePath, k->pictureFactor);
         }
     });
 }

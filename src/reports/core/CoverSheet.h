@@ -26,6 +26,7 @@ struct CoverKind {
     const char* picture;
     CoverLayout layout;
     const char* pictureAnchor;
+    const char* pictureFrame;  // the ruled box the picture is fitted in
     double pictureFactor;
 };
 

@@ -18,9 +18,9 @@ std::string midOf(const vb::Variant& v, long start, long length) {
 }
 
 // The display number of a benchmark. Null stays Null (no lookup).
-vb::Variant displayNumber(dao::Database& db, const std::string& jobId, const vb::Variant& number) {
+vb::Variant displayNumber(const DisplayNumbers& numbers, const vb::Variant& number) {
     if (number.isNull()) return vb::Null;
-    return benchmarkDisplayNumber(db, jobId, number);
+    return numbers.of(number);
 }
 
 }  // namespace
@@ -46,6 +46,7 @@ void CreateDaenHoseiChiHyouRpt(dao::Database& db, const std::string& jobId, cons
     dao::Recordset src = db.OpenRecordset(
         "SELECT * FROM DaenHoseiChiHyouData WHERE 事業番号 = ? AND JobId = ? ORDER BY 路線番号, SaveOrder",
         dao::dbOpenSnapshot, key, jobId);
+    const DisplayNumbers numbers(db, jobId);
     RowPaging paging(kDaenSectionsPerPage);
     for (; !src.IsEOF(); src.MoveNext()) {
         paging.next();
@@ -54,7 +55,7 @@ void CreateDaenHoseiChiHyouRpt(dao::Database& db, const std::string& jobId, cons
             "INSERT INTO DaenHoseiChiHyouRpt (SaveOrder, wPage, 事業番号, 路線番号, 自首末地, 至首末地, 自水準点番号, "
             "至水準点番号, B1, B2, B1_B2, B1plusB2, H, K, CalK) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
             dao::Params{paging.position(), paging.page(), project, "(" + midOf(f("路線番号"), 3, 6) + ")", f("自首末地"), f("至首末地"),
-                        displayNumber(db, jobId, f("自水準点番号")), displayNumber(db, jobId, f("至水準点番号")),
+                        displayNumber(numbers, f("自水準点番号")), displayNumber(numbers, f("至水準点番号")),
                         f("B1"), f("B2"), f("B1_B2"), f("B1plusB2"), f("H"), f("k"), f("CalK")});
     }
     src.Close();
@@ -102,7 +103,8 @@ OutputResult fnc_PrintDaenHoseichiHyou(dao::Database& db, int mode, const std::s
     }
     if (rows.empty()) return {OutputResult::Empty, kNoDataMessage};
 
-    const SheetOutputRequest rq = a4PortraitRequest(programFolder, kDaenTemplate, kDaenSheet, mode, printerText);
+    SheetOutputRequest rq = a4PortraitRequest(programFolder, kDaenTemplate, kDaenSheet, mode, printerText);
+    rq.title = printJobTitle("楕円補正量の計算", "事業番号 " + vb::Mid(projectText, 3, 7));
     return runSheetOutput(rq, [&](sheet::Worksheet& ws) {
         const long pages = vb::CLng(rows.back().wPage);
         ws.range("A5").setValue(vb::Variant("事業番号   " + vb::Mid(projectText, 3, 7)));

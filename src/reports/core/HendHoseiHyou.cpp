@@ -57,9 +57,9 @@ vb::Variant dailyChangeText(const vb::Variant& v) {
 }
 
 // The display number of a benchmark; a row without its number raises error 94.
-vb::Variant displayNumber(dao::Database& db, const std::string& jobId, const vb::Variant& number) {
+vb::Variant displayNumber(const DisplayNumbers& numbers, const vb::Variant& number) {
     if (number.isNull()) vb::raise(94);
-    return benchmarkDisplayNumber(db, jobId, number);
+    return numbers.of(number);
 }
 
 // The figures a pair mean is made of, as the work row before the mean row holds them.
@@ -127,6 +127,7 @@ void sub_CreateHendHoseiChiHyouRpt(dao::Database& db, const std::string& jobId, 
     dao::Recordset src = db.OpenRecordset(
         "SELECT * FROM KansokuSeikaDataHend WHERE 事業番号 = ? AND 路線番号 = ? AND JobId = ? ORDER BY SaveOrder",
         dao::dbOpenSnapshot, projectKey, routeKey, jobId);
+    const DisplayNumbers numbers(db, jobId);
     RowPaging paging(kHendRowsPerPage);
     // The work row stored last (the one a mean row looks back to), and the held "F" row.
     WorkRow previous;
@@ -142,7 +143,7 @@ void sub_CreateHendHoseiChiHyouRpt(dao::Database& db, const std::string& jobId, 
         w[cPage] = paging.page();
         w[cProject] = hendProjectKey(projectText);
         w[cRoute] = hendRouteKey(routeText);
-        w[cMark] = displayNumber(db, jobId, f("標石番号"));
+        w[cMark] = displayNumber(numbers, f("標石番号"));
         w[cRefDate] = reportDateText(f("基準観測日"));
         if (!f("新観測年月日").isNull()) {
             w[cNewDate] = f("新観測年月日");
@@ -250,7 +251,8 @@ OutputResult fnc_PrintHendHoseichiHyou(dao::Database& db, int mode, const std::s
     }
     if (rows.empty()) return {OutputResult::Empty, kNoDataMessage};
 
-    const SheetOutputRequest rq = a4PortraitRequest(programFolder, kHendTemplate, kHendSheet, mode, printerText);
+    SheetOutputRequest rq = a4PortraitRequest(programFolder, kHendTemplate, kHendSheet, mode, printerText);
+    rq.title = printJobTitle("変動補正計算", "事業番号 " + hendProjectKey(projectText) + " 路線 " + hendRouteKey(routeText));
     return runSheetOutput(rq, [&](sheet::Worksheet& ws) {
         const long pages = rows.back().page;
         ws.range("B3").setValue(vb::Variant(hendProjectKey(projectText)));

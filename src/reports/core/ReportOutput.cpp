@@ -68,7 +68,7 @@ OutputResult runSheetOutput(const SheetOutputRequest& rq, const std::function<vo
         case ModePrint:
         case ModePdf:
             if (rq.mode == ModePdf) app.setActivePrinter(rq.printerText);
-            app.PrintOut();
+            app.PrintOut(rq.title);
             app.ActiveWorkbook().Close(false);
             app.Quit();
             ExcelApp.reset();
@@ -83,18 +83,47 @@ OutputResult runSheetOutput(const SheetOutputRequest& rq, const std::function<vo
     }
 }
 
-vb::Variant benchmarkDisplayNumber(dao::Database& db, const std::string& jobId, const vb::Variant& number) {
-    dao::Recordset rs = db.OpenRecordset("SELECT 標石番号Dum FROM HyousekiNo WHERE 標石番号 = ? AND JobId = ?",
-                                         dao::dbOpenSnapshot, number, jobId);
-    std::string shown;
-    if (!rs.IsEOF()) {
-        vb::Variant dum = rs["標石番号Dum"].Value();
-        shown = dum.isNull() ? std::string() : vb::Left(vb::CStr(dum), 11);
-    } else {
-        shown = vb::CStr(number);
+namespace {
+
+// The key a number is found under: ASCII letters upper-cased, as the table's text columns
+// compare without regard to case.
+std::string numberKey(const vb::Variant& number) {
+    std::string key = vb::CStr(number);
+    for (char& ch : key)
+        if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 'a' + 'A');
+    return key;
+}
+
+}  // namespace
+
+DisplayNumbers::DisplayNumbers(dao::Database& db, const std::string& jobId) {
+    dao::Recordset rs = db.OpenRecordset(
+        "SELECT 標石番号, 標石番号Dum FROM HyousekiNo WHERE JobId = ? ORDER BY rowid", dao::dbOpenSnapshot, jobId);
+    for (; !rs.IsEOF(); rs.MoveNext()) {
+        const vb::Variant number = rs["標石番号"].Value();
+        if (number.isNull()) continue;
+        // The first row stored for a number is the one a look-up finds.
+        byNumber_.emplace(numberKey(number), rs["標石番号Dum"].Value());
     }
     rs.Close();
+}
+
+vb::Variant DisplayNumbers::of(const vb::Variant& number) const {
+    std::string shown;
+    if (auto it = byNumber_.find(numberKey(number)); it != byNumber_.end())
+        shown = it->second.isNull() ? std::string() : vb::Left(vb::CStr(it->second), 11);
+    else
+        shown = vb::CStr(number);
     return shown.empty() ? vb::Null : vb::Variant(shown);
+}
+
+vb::Variant benchmarkDisplayNumber(dao::Database& db, const std::string& jobId, const vb::Variant& number) {
+    return DisplayNumbers(db, jobId).of(number);
+}
+
+std::string printJobTitle(const std::string& report, const std::string& detail) {
+    std::string d = vb::Trim(detail);
+    return d.empty() ? report : report + " " + d;
 }
 
 SheetOutputRequest a4PortraitRequest(const std::string& programFolder, const std::string& templateFile,

@@ -8,6 +8,7 @@
 #include "vb/Variant.h"
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -64,9 +65,24 @@ private:
 // is "0123", never "23" or "123"). Null gives Null; a text that is no date raises error 13.
 vb::Variant reportDateText(const vb::Variant& value);
 
-// The display number of a benchmark (`number` not Null): the first 11 characters of its
-// 標石番号Dum, or the number itself when HyousekiNo does not know it; Null when that is empty
-// (an empty number is written only as Null).
+// The display numbers of a job's benchmarks, read from HyousekiNo once: a report looks up
+// every benchmark it prints in memory rather than asking the database once per row (the
+// table has no index, so each question read it whole).
+class DisplayNumbers {
+public:
+    DisplayNumbers(dao::Database& db, const std::string& jobId);
+    // The display number of a benchmark (`number` not Null): the first 11 characters of its
+    // 標石番号Dum (of the first row stored for it), or the number itself when HyousekiNo does
+    // not know it; Null when that is empty (an empty number is written only as Null).
+    // Numbers match without regard to the case of Latin letters, as the table compares them.
+    vb::Variant of(const vb::Variant& number) const;
+
+private:
+    std::map<std::string, vb::Variant> byNumber_;  // key: the number with Latin letters upper-cased
+};
+
+// One look-up of a single benchmark (reads the job's display numbers; a report uses
+// DisplayNumbers once for all its rows).
 vb::Variant benchmarkDisplayNumber(dao::Database& db, const std::string& jobId, const vb::Variant& number);
 
 // How an output ended.
@@ -88,7 +104,12 @@ struct SheetOutputRequest {
     int paperSize = sheet::xlPaperA4;
     int mode = ModePreview;
     std::string printerText;    // mode 2: the PDF printer's "device on port"
+    std::string title;          // the print job's (and PDF document's) title; the sheet's name when empty
 };
+
+// The title of a report's print job: the report's name and what it was printed for (project,
+// route, job), so that the jobs of a shared queue can be told apart.
+std::string printJobTitle(const std::string& report, const std::string& detail);
 
 // Steps 5 to 13 of the skeleton, from taking the application on: the template's sheet is
 // copied into a new workbook, its page set-up made, the template closed, `fill` writes the

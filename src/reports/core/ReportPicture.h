@@ -20,10 +20,12 @@ bool reportPictureExists(const std::string& path);
 std::string missingPictureMessage(const std::string& path);
 
 // Selects the anchor cell, inserts the picture there and scales that very picture (width,
-// then height, by the factor of its present size, top-left corner fixed), then sets its
-// brightness to 0.4 and its colour to black and white. A picture already on the sheet is
-// neither moved nor scaled again. A file that is no picture raises the application's error.
-sheet::Shape& placeReportPicture(sheet::Worksheet& ws, const std::string& anchor, const std::string& path,
-                                 double factor);
+// then height, by the factor of its present size, top-left corner fixed), then fits it inside
+// the frame (an area such as "B17:H46": the picture keeps clear of its rules and is made
+// smaller, proportions kept, where it would reach past them), sets its brightness to 0.4 and
+// its colour to black and white. A picture already on the sheet is neither moved nor scaled
+// again. A file that is no picture raises the application's error.
+sheet::Shape& placeReportPicture(sheet::Worksheet& ws, const std::string& anchor, const std::string& frame,
+                                 const std::string& path, double factor);
 
 }  // namespace reports::core

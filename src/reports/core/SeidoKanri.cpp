@@ -77,8 +77,8 @@ OutputResult seidoSheetOutput(dao::Database& db, const std::string& projectText,
     if (header.empty()) return {OutputResult::Empty, kNoDataMessage};
     if (!hasPicture && ctx.notice) ctx.notice(missingPictureMessage(picturePath));
 
-    const SheetOutputRequest rq =
-        a4PortraitRequest(ctx.programFolder, kSeidoTemplate, kSeidoSheet, ctx.mode, ctx.printerText);
+    SheetOutputRequest rq = a4PortraitRequest(ctx.programFolder, kSeidoTemplate, kSeidoSheet, ctx.mode, ctx.printerText);
+    rq.title = printJobTitle("精度管理表", "事業番号 " + projectText + " ジョブ " + ctx.jobId);
     return runSheetOutput(rq, [&](sheet::Worksheet& ws) {
         auto h = [&](const char* column) -> const vb::Variant& {
             auto it = header.find(column);
@@ -220,7 +220,7 @@ OutputResult seidoSheetOutput(dao::Database& db, const std::string& projectText,
             rs.Close();
         }
 
-        if (hasPicture) placeReportPicture(ws, "H26", picturePath, 0.5);
+        if (hasPicture) placeReportPicture(ws, "H26", "H26:M44", picturePath, 0.5);
     });
 }
 

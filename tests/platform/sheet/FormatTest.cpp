@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace {
 
 using sheet::formatValue;
@@ -85,7 +87,15 @@ INSTANTIATE_TEST_SUITE_P(
         FormatCase{"text_format", Variant("abc"), "@", "abc"},
         FormatCase{"text_section", Variant("abc"), "0;0;0;\"[\"@\"]\"", "[abc]"},
         FormatCase{"number_under_text_format", Variant(12.5), "@", "12.5"},
-        FormatCase{"empty_cell", Variant(), "###0.000", ""}),
+        FormatCase{"empty_cell", Variant(), "###0.000", ""},
+        // A value that is no finite number belongs to no section (a two-section format has
+        // no zero section to fall to): the application's error value.
+        FormatCase{"nan_two_sections", Variant(std::nan("")), "0.0;-0.0", "#NUM!"},
+        FormatCase{"nan_one_section", Variant(std::nan("")), "0.0", "#NUM!"},
+        FormatCase{"nan_three_sections", Variant(std::nan("")), "0.0;-0.0;\"zero\"", "#NUM!"},
+        FormatCase{"nan_general", Variant(std::nan("")), "General", "#NUM!"},
+        FormatCase{"infinity_two_sections", Variant(HUGE_VAL), "0.0;-0.0", "#NUM!"},
+        FormatCase{"minus_infinity_two_sections", Variant(-HUGE_VAL), "0.0;-0.0", "#NUM!"}),
     testsupport::ByNameMember{});
 
 // A text written into a cell whose format was set before.

@@ -108,7 +108,25 @@ INSTANTIATE_TEST_SUITE_P(
                       BadTemplate{"no_sheets", R"({"sheets": []})", "シートがありません"},
                       BadTemplate{"bad_border", R"({"sheets":[{"name":"s","styles":[{"range":"A1","borders":{"top":"wavy"}}]}]})",
                                   "wavy"},
-                      BadTemplate{"bad_address", R"({"sheets":[{"name":"s","values":[{"cell":"1A","value":1}]}]})", "1A"}),
+                      BadTemplate{"bad_address", R"({"sheets":[{"name":"s","values":[{"cell":"1A","value":1}]}]})", "1A"},
+                      // Numbers beyond an int, or with a fraction where a whole number belongs,
+                      // are refused by name instead of converted.
+                      BadTemplate{"page_break_beyond_int", R"({"sheets":[{"name":"s","pageBreaks":[99999999999]}]})",
+                                  "pageBreaks"},
+                      BadTemplate{"page_break_huge_unsigned",
+                                  R"({"sheets":[{"name":"s","pageBreaks":[18446744073709551615]}]})", "pageBreaks"},
+                      BadTemplate{"page_break_fraction", R"({"sheets":[{"name":"s","pageBreaks":[1e300]}]})", "pageBreaks"},
+                      BadTemplate{"page_break_zero", R"({"sheets":[{"name":"s","pageBreaks":[0]}]})", "pageBreaks"},
+                      BadTemplate{"zoom_beyond_int", R"({"sheets":[{"name":"s","pageSetup":{"zoom":4294967396}}]})", "zoom"},
+                      BadTemplate{"orientation_negative", R"({"sheets":[{"name":"s","pageSetup":{"orientation":-1}}]})",
+                                  "orientation"},
+                      BadTemplate{"fill_fraction", R"({"sheets":[{"name":"s","styles":[{"range":"A1","fill":3.5}]}]})",
+                                  "fill"},
+                      BadTemplate{"width_huge", R"({"sheets":[{"name":"s","columns":[{"columns":"A","width":1e300}]}]})",
+                                  "width"},
+                      BadTemplate{"font_size_text", R"({"sheets":[{"name":"s","font":{"size":"11"}}]})", "size"},
+                      BadTemplate{"margin_negative",
+                                  R"({"sheets":[{"name":"s","pageSetup":{"margins":{"left":-5}}}]})", "left"}),
     testsupport::ByNameMember{});
 
 TEST(Workbooks, SheetCopyGoesIntoANewActiveWorkbookAndLeavesTheTemplateAsItWas) {

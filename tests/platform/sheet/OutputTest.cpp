@@ -204,6 +204,8 @@ TEST_F(Outputs, PdfPagesTakeThePaperAndOrientationOfTheirSheet) {
 TEST_F(Outputs, TextBoxesAndFootersAreDrawnOnTheirPages) {
     Application app;
     Worksheet& ws = filled(app);
+    // The box lies over the printed cells (shapes do not widen the printed range).
+    ws.range("E1").setValue(Variant("備考"));
     sheet::Shape& box = ws.addTextBox(100, 40, 120, 30);
     box.text = "標高断面図";
     EXPECT_EQ(box.name, "Text Box 1");
