@@ -83,12 +83,21 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         // grade 1: m = 1.23455 rounds half up to 1.2346
         HoseiCase{"grade1_mean_rounds_half_up", 1, true, "0", 20, 1.2345, -1.2346, 0, 0, 0.0, 1.2346},
+        // grade 1 judges the fifth decimal: 4 goes down, 5 goes up, in both signs
+        HoseiCase{"grade1_fifth_decimal_4_rounds_down", 1, true, "0", 20, 1.23454, -1.23454, 0, 0, 0.0, 1.2345},
+        HoseiCase{"grade1_fifth_decimal_5_rounds_up", 1, true, "0", 20, 1.23455, -1.23455, 0, 0, 0.0, 1.2346},
+        HoseiCase{"grade1_negative_fifth_decimal_4", 1, true, "0", 20, -1.23454, 1.23454, 0, 0, 0.0, -1.2345},
+        HoseiCase{"grade1_negative_fifth_decimal_5", 1, true, "0", 20, -1.23455, 1.23455, 0, 0, 0.0, -1.2346},
+        HoseiCase{"grade1_fifth_decimal_9_carries", 1, true, "0", 20, 0.99999, -0.99999, 0, 0, 0.0, 1.0},
         // the correction is added to the rounded mean: 1e-6 * (10 * 100) * 1.23455 * 1000 = 1.2 mm
         HoseiCase{"grade1_correction_added", 1, true, "0", 30, 1.2345, -1.2346, 100, 0, 1.2, 1.2358},
         HoseiCase{"grade1_adds_correction_without_temperatures", 1, false, "0", 30, 1.2345, -1.2346, 100, 0, 1.2,
                   1.2358},
         // other grades: m = 1.2345 rounds on its fourth decimal to 1.235
         HoseiCase{"grade3_mean_rounds_on_fourth_decimal", 3, false, "0", 20, 1.234, -1.235, 0, 0, 0.0, 1.235},
+        HoseiCase{"grade3_fourth_decimal_4_is_cut", 3, false, "0", 20, 1.234, -1.2348, 0, 0, 0.0, 1.234},
+        HoseiCase{"grade3_fourth_decimal_9_carries", 3, false, "0", 20, 1.2349, -1.2349, 0, 0, 0.0, 1.235},
+        HoseiCase{"grade3_negative_fourth_decimal_5", 3, false, "0", 20, -1.234, 1.235, 0, 0, 0.0, -1.235},
         HoseiCase{"grade2_without_temperatures_adds_no_correction", 2, false, "0", 30, 1.234, -1.235, 100, 0, 1.2,
                   1.235},
         HoseiCase{"grade2_with_temperatures_adds_correction", 2, true, "0", 30, 1.234, -1.235, 100, 0, 1.2, 1.2362},
@@ -221,6 +230,14 @@ LevelGrid reversalGrid() {
 
 TEST(LevellingReversal, ThreeBenchmarksAreTurnedUpsideDown) {
     LevelGrid g = reversalGrid();
+    // Every row's own text in the first and last columns of both copied ranges.
+    for (int r = 3; r <= 7; ++r)
+        for (int c : {lcZu, lcDate, lcSetups, lcExpansion}) g.cell(r, c) = "r" + std::to_string(r);
+    ASSERT_TRUE(FcSeiSort(g, ctxOf(1, true, "0"), "1", "B", "1", "D"));
+    for (int r = 3; r <= 7; ++r)
+        for (int c : {lcZu, lcDate, lcSetups, lcExpansion})
+            EXPECT_EQ(g.cell(r, c), "r" + std::to_string(10 - r)) << "row " << r << " column " << c;
+    g = reversalGrid();
     ASSERT_TRUE(FcSeiSort(g, ctxOf(1, true, "0"), "1", "B", "1", "D"));
     EXPECT_EQ(g.cell(3, lcBench), "D");
     EXPECT_EQ(g.cell(5, lcBench), "C");

@@ -99,6 +99,9 @@ TEST(SectionEditOverwrite, ReMeasurementReplacesTargetAndRecomputesBothGroups) {
     st.EditTargetNo = "0001-002";
     st.EditApplyMode = applyOverwrite;
     g.current = rowOf(g, "0001-002");
+    // Source and target differ in the last copied column too.
+    g.cell(rowOf(g, "0003-001"), colPage) = "7";
+    g.cell(rowOf(g, "0001-002"), colPage) = "2";
     const int before = g.Rows();
     Messages msgs;
     FcEditExecute(g, st, &msgs);
@@ -113,7 +116,7 @@ TEST(SectionEditOverwrite, ReMeasurementReplacesTargetAndRecomputesBothGroups) {
     ASSERT_EQ(t, 2);
     EXPECT_EQ(g.current, t);
     // label|from|to|date|dist|setups|height|mean|t1|t2|page
-    EXPECT_EQ(fbtest::rowText(g.rows[2]), "0001-002|B|C|2020/04/05|200|4|2.1000|15.0|14|16|");
+    EXPECT_EQ(fbtest::rowText(g.rows[2]), "0001-002|B|C|2020/04/05|200|4|2.1000|15.0|14|16|7");
     EXPECT_EQ(g.cell(t, colResurvey), "再測");
     EXPECT_EQ(g.cell(t, colRun), "");
     EXPECT_EQ(g.cell(t, colKey), "12");
