@@ -134,9 +134,10 @@ TEST(LevellingWalk, LongLayoutPairIsAveraged) {
 }
 
 TEST(LevellingWalk, ShortLayoutPairIsAveraged) {
+    // The pair's distances 50 m and 51 m: their mean of 50.5 m rounds half up.
     LevelGrid g = gridOf({P("1", "P", "0"), I("2019/05/01", "50", "0.2000", "-0.2000", "5"), P("1", "xF"),
                           I("2019/05/01", "", "-0.3000", "0.3000", "6"), P("1", "P"),
-                          I("2019/05/01", "52", "0.2000", "-0.2000", "7"), P("1", "xB"),
+                          I("2019/05/01", "51", "0.2000", "-0.2000", "7"), P("1", "xB"),
                           I("2019/05/02", "", "-0.3002", "0.3002", "8")});
     ASSERT_TRUE(FcCalculate(g, ctxOf(1, true, "0")));
     EXPECT_EQ(g.cell(8, lcHeight), "-0.3001");
@@ -195,6 +196,12 @@ TEST(LevellingWalk, BlankTemperatureIsReportedNotReadAsZero) {
     // Without temperatures in use (grade 2) the same grid computes.
     EXPECT_TRUE(FcCalculate(g, ctxOf(2, false, "0")));
     EXPECT_EQ(g.cell(4, lcHeight), "1.000");
+    // B's observed interval as the grid's last row is still B's.
+    LevelGrid shorter = gridOf({P("1", "A", "0", "18"), I("2019/05/01", "100", "1.0000", "-1.0000"), P("1", "B", "", ""),
+                                I("2019/05/01", "100", "1.0000", "-1.0000")});
+    Message m2;
+    EXPECT_FALSE(FcCalculate(shorter, ctxOf(2, true, "0"), &m2));
+    EXPECT_NE(m2.text.find("1 B"), std::string::npos) << m2.text;
 }
 
 TEST(LevellingWalk, TextWhereANumberIsNeededStopsWithItsMessage) {

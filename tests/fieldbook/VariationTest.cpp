@@ -598,6 +598,40 @@ TEST_F(VariationDb, TwoRoundTripRowWithoutBenchmarkNumber) {
     EXPECT_TRUE(Fnc_HendoSave(job, "P4", "1", g, ctx, msgs));
 }
 
+// A "-3" group whose last point is the grid's last point row is rebuilt as it is when
+// another benchmark follows it: heights, previous heights and the mean written below it.
+TEST_F(VariationDb, MinusThreeGroupEndingTheGridIsRebuiltAsInsideIt) {
+    const std::vector<Stored> group = {
+        {"R1", 1, "A", "10.0000", "20261101", "1.0000", "10.0100", "1.0010"},
+        {"R1", 2, "B", "", "20261101", "0.5000", "", "0.5010"},
+        {"R1", 3, "C", "", "20261101", "0.2000", "", "0.2010", "-3"},
+        {"R1", 4, "D", "", "20261101", "0.3000", "", "0.3010"},
+    };
+    auto computed = [&](const std::vector<Stored>& last) {
+        dao::Database db = open();
+        db.Execute("DELETE FROM KansokuSeikaData");
+        db.Close();
+        std::vector<Stored> rows = group;
+        rows.insert(rows.end(), last.begin(), last.end());
+        store("P7", "0", rows);
+        VarContext ctx = variationContext(1, "0");
+        VarGrid g;
+        Message m;
+        EXPECT_TRUE(openVariation(job, "P7", ctx, g, &m)) << m.text;
+        EXPECT_EQ(g.cell(5, vcMark), "-3");
+        return g;
+    };
+    const VarGrid inside = computed({{"R1", 5, "E", "", "20261101", "0.4000", "", "0.4010"},
+                                     {"R1", 6, "F", "", "", "", "", "", "-1"}});
+    const VarGrid ending = computed({{"R1", 5, "E", "", "", "", "", "", "-1"}});
+    ASSERT_EQ(ending.Rows(), 11);
+    // The pass changed the group's rows from the running sums the loader wrote.
+    EXPECT_EQ(inside.cell(3, vcHeight), inside.cell(1, vcHeight));
+    for (int r = 1; r <= 10; ++r)
+        for (int c : {vcHeight, vcPrevHeight, vcVariation})
+            EXPECT_EQ(ending.cell(r, c), inside.cell(r, c)) << "row " << r << " column " << c;
+}
+
 TEST_F(VariationDb, MinusThreeMarkOnTheFirstRowReadsNoRowOutsideTheGrid) {
     store("P5", "0", {{"R1", 1, "A", "1.0000", "20261101", "1.0000", "1.0000", "1.0000", "-3"},
                       {"R1", 2, "B", "", "", "", "", "", "-1"}});

@@ -410,6 +410,9 @@ TEST_F(LhaTest, FailedWriteKeepsTheOldArchiveAndLeavesNoPart) {
         {"absolute name", {{"/etc/x", root_ / "src" / "a.txt"}}, "/etc/x"},
         {"climbing name", {{"A/../x", root_ / "src" / "a.txt"}}, "A/../x"},
         {"twice the same name", {file("c.txt", "1"), file("c.txt", "1")}, "c.txt"},
+        // Shift-JIS 0x5C is the archive's folder separator.
+        {"backslash in a name", {file("a\\b.txt", "1")}, "a\\b.txt"},
+        {"yen sign in a name", {file("a¥b.txt", "1")}, "a¥b.txt"},
         {"no members", {}, "backup.lzh"},
     };
     for (const auto& c : cases) {
