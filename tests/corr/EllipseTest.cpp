@@ -168,6 +168,9 @@ TEST_F(Ellipse, LatitudeTexts) {
         {section("A", "36", "40", "C", "36", "30"), "0°10", " 73°10.0"},
         {section("A", "35", "0", "C", "36", "15.35"), "-1°15.35", " 71°15.4"},
         {section("A", "36", "0.5", "C", "36", "0"), "0°.5", " 72°0.5"},
+        // minutes summing to 60 carry one degree; 59.9 do not
+        {section("A", "36", "30", "C", "36", "30"), "0°0", " 73°0.0"},
+        {section("A", "36", "30", "C", "36", "29.9"), "0°.1", " 72°59.9"},
     };
     for (const auto& c : cases) {
         const auto row = e::sectionRow(c.in, 1, 1);

@@ -107,6 +107,17 @@ INSTANTIATE_TEST_SUITE_P(
                   {8, {{h::NEW_DIFF, "1.0002"}, {h::OLD_DIFF, "0.9991"}, {h::CHANGE, "0.0011"}, {h::DAYS_OLD_NEW, "366"},
                        {h::DAILY, "3.01E-06"}, {h::DAYS_NEW_REF, "183"}, {h::CORR, "0.0006"},
                        {h::REF_DIFF, "1.0008"}}}}},
+        // Means of exact halves go up: 1.00015 and 0.99915.
+        HendCase{"forward_backward_mean_of_halves", 1,
+                 {{1, {{h::BM, "X1F"}, {h::NEW_DATE, "2004/04/01"}, {h::OLD_DATE, "2003/04/02"}}},
+                  {2, {{h::NEW_DIFF, "1.0000"}, {h::OLD_DIFF, "0.9990"}}},
+                  {3, {{h::BM, "X1"}, {h::MARK, "-2"}}},
+                  {5, {{h::BM, "X1B"}, {h::NEW_DATE, "2004/04/01"}, {h::OLD_DATE, "2003/04/01"}}},
+                  {6, {{h::NEW_DIFF, "1.0003"}, {h::OLD_DIFF, "0.9993"}}},
+                  {7, {{h::BM, "X1"}, {h::MARK, "-2"}}},
+                  {9, {{h::BM, "E"}, {h::MARK, "-1"}}}},
+                 10, "2004/10/01",
+                 {{8, {{h::NEW_DIFF, "1.0002"}, {h::OLD_DIFF, "0.9992"}, {h::CHANGE, "0.0010"}}}}},
         // Runs of 0 days: the mean record's "新－旧" stays empty and its change per day is 0.
         HendCase{"forward_backward_zero_days", 2,
                  {{1, {{h::BM, "X1F"}, {h::NEW_DATE, "2004/04/01"}, {h::OLD_DATE, "2004/04/01"}}},

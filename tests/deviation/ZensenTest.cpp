@@ -78,6 +78,12 @@ const std::vector<ReadCase> kReadCases = {
      "B", "A", {}, {}, 1,
      {{"1", "B", "C", "1.000", "-2.0", "4.000"}, {"2", "C", "A", "1.000", "0.0", "0.000"}},
      {"B", "A", "2.000", "2", "0", "1", "1", "4.000", ""}},
+    // The loop's benchmark chosen twice by name: the stretch starts and ends on its first row.
+    {"LoopSameEndsByName",
+     {{1, "A", "2024/05/01", "1000", 0.001, 0.0}, {2, "B", "2024/05/01", "1000", -0.002, 0.0},
+      {3, "C", "2024/05/02", "1000", 0.0, 0.0}, {4, "A", ""}},
+     "A", "A", {}, {}, 1, {},
+     {"A", "A", "0.000", "", "0", "0", "0", "0.000", ""}},
     // The whole loop, chosen by its two list entries.
     {"LoopByListEntries",
      {{1, "A", "2024/05/01", "1000", 0.001, 0.0}, {2, "B", "2024/05/01", "1000", -0.002, 0.0},

@@ -135,6 +135,10 @@ TEST_F(HeightDiff, WorkedExamplesOfTheThreeBuilders) {
           total(2, "II", "B", "A", "1.3", "14", "-0.5", "14.6", d4)},
          {"1:A|2019/05/04|2.5|26|0.5000|-0.5000|15", "3:B||||||"},
          2},
+        {"below zero: both roundings go away from zero", FcPrintDataNewOpen, "0", "P", 1, true, 0,
+         {total(1, "I", "A", "B", "1.2", "12", "0.5", "-14.3", d1), total(2, "II", "B", "A", "1.3", "14", "-0.5", "-14.6", d1)},
+         {"1:A|2019/05/01|2.5|26|0.5000|-0.5000|-15", "3:B||||||"},
+         2},
         {"grade 2: three decimals; no temperature in use", FcPrintDataNewOpen, "2", "P", 2, false, 0,
          {total(1, "I", "A", "B", "1", "1", "-1.234", "14.3", d1), total(2, "II", "B", "A", "1", "1", "1.234", "14.6", d1)},
          {"1:A|2019/05/01|2|2|-1.234|1.234|", "3:B||||||"},
@@ -224,15 +228,34 @@ TEST_F(HeightDiff, WorkedExamplesOfTheThreeBuilders) {
 }
 
 TEST_F(HeightDiff, MeansOfTwoRoundTripsRoundHalvesAwayFromZero) {
-    // Group 3 against group 1 gives run I's mean, group 4 against group 2 run II's.
-    addSections("P", "R", "1",
-                {section(1, 1, "A", "B", "1", "1", "0.1234", ""), section(2, 1, "B", "A", "1", "1", "-0.1234", ""),
-                 section(3, 1, "A", "B", "1", "1", "0.1237", ""), section(4, 1, "B", "A", "1", "1", "-0.1237", "")});
-    TextGrid g;
-    int n = 0;
-    ASSERT_TRUE(run(FcPrAcc4AvrgFix, g, n, "1"));
-    EXPECT_EQ(g.cell(1, tcHeight1), "0.1236");
-    EXPECT_EQ(g.cell(1, tcHeight2), "-0.1236");
+    // Group 3 against group 1 gives run I's mean, group 4 against group 2 run II's. An exact
+    // half goes away from zero whether the digit before it is odd or even, in both signs.
+    struct Case {
+        const char *first, *second, *mean;
+    };
+    const std::vector<Case> cases = {
+        {"0.1234", "0.1237", "0.1236"},    // half after an odd digit
+        {"0.1234", "0.1235", "0.1235"},    // half after an even digit
+        {"-0.1234", "-0.1235", "-0.1235"},
+        {"2.0000", "2.0001", "2.0001"},    // half after a 0
+        {"-2.0000", "-2.0001", "-2.0001"},
+        {"0.0000", "-0.0001", "-0.0001"},  // the smallest half
+        {"0.1234", "0.1236", "0.1235"},    // no half
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.first) + " and " + c.second);
+        clearSections();
+        auto negated = [](const char* t) { return t[0] == '-' ? std::string(t + 1) : "-" + std::string(t); };
+        const std::string back1 = negated(c.first), back2 = negated(c.second), backMean = negated(c.mean);
+        addSections("P", "R", "1",
+                    {section(1, 1, "A", "B", "1", "1", c.first, ""), section(2, 1, "B", "A", "1", "1", back1, ""),
+                     section(3, 1, "A", "B", "1", "1", c.second, ""), section(4, 1, "B", "A", "1", "1", back2, "")});
+        TextGrid g;
+        int n = 0;
+        ASSERT_TRUE(run(FcPrAcc4AvrgFix, g, n, "1"));
+        EXPECT_EQ(g.cell(1, tcHeight1), c.mean);
+        EXPECT_EQ(g.cell(1, tcHeight2), backMean);
+    }
 }
 
 TEST_F(HeightDiff, BackwardRunsWithMoreSectionsStopTheBuildWithoutTouchingEarlierRows) {

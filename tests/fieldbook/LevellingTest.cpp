@@ -83,12 +83,21 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         // grade 1: m = 1.23455 rounds half up to 1.2346
         HoseiCase{"grade1_mean_rounds_half_up", 1, true, "0", 20, 1.2345, -1.2346, 0, 0, 0.0, 1.2346},
+        // grade 1 judges the fifth decimal: 4 goes down, 5 goes up, in both signs
+        HoseiCase{"grade1_fifth_decimal_4_rounds_down", 1, true, "0", 20, 1.23454, -1.23454, 0, 0, 0.0, 1.2345},
+        HoseiCase{"grade1_fifth_decimal_5_rounds_up", 1, true, "0", 20, 1.23455, -1.23455, 0, 0, 0.0, 1.2346},
+        HoseiCase{"grade1_negative_fifth_decimal_4", 1, true, "0", 20, -1.23454, 1.23454, 0, 0, 0.0, -1.2345},
+        HoseiCase{"grade1_negative_fifth_decimal_5", 1, true, "0", 20, -1.23455, 1.23455, 0, 0, 0.0, -1.2346},
+        HoseiCase{"grade1_fifth_decimal_9_carries", 1, true, "0", 20, 0.99999, -0.99999, 0, 0, 0.0, 1.0},
         // the correction is added to the rounded mean: 1e-6 * (10 * 100) * 1.23455 * 1000 = 1.2 mm
         HoseiCase{"grade1_correction_added", 1, true, "0", 30, 1.2345, -1.2346, 100, 0, 1.2, 1.2358},
         HoseiCase{"grade1_adds_correction_without_temperatures", 1, false, "0", 30, 1.2345, -1.2346, 100, 0, 1.2,
                   1.2358},
         // other grades: m = 1.2345 rounds on its fourth decimal to 1.235
         HoseiCase{"grade3_mean_rounds_on_fourth_decimal", 3, false, "0", 20, 1.234, -1.235, 0, 0, 0.0, 1.235},
+        HoseiCase{"grade3_fourth_decimal_4_is_cut", 3, false, "0", 20, 1.234, -1.2348, 0, 0, 0.0, 1.234},
+        HoseiCase{"grade3_fourth_decimal_9_carries", 3, false, "0", 20, 1.2349, -1.2349, 0, 0, 0.0, 1.235},
+        HoseiCase{"grade3_negative_fourth_decimal_5", 3, false, "0", 20, -1.234, 1.235, 0, 0, 0.0, -1.235},
         HoseiCase{"grade2_without_temperatures_adds_no_correction", 2, false, "0", 30, 1.234, -1.235, 100, 0, 1.2,
                   1.235},
         HoseiCase{"grade2_with_temperatures_adds_correction", 2, true, "0", 30, 1.234, -1.235, 100, 0, 1.2, 1.2362},
@@ -125,9 +134,10 @@ TEST(LevellingWalk, LongLayoutPairIsAveraged) {
 }
 
 TEST(LevellingWalk, ShortLayoutPairIsAveraged) {
+    // The pair's distances 50 m and 51 m: their mean of 50.5 m rounds half up.
     LevelGrid g = gridOf({P("1", "P", "0"), I("2019/05/01", "50", "0.2000", "-0.2000", "5"), P("1", "xF"),
                           I("2019/05/01", "", "-0.3000", "0.3000", "6"), P("1", "P"),
-                          I("2019/05/01", "52", "0.2000", "-0.2000", "7"), P("1", "xB"),
+                          I("2019/05/01", "51", "0.2000", "-0.2000", "7"), P("1", "xB"),
                           I("2019/05/02", "", "-0.3002", "0.3002", "8")});
     ASSERT_TRUE(FcCalculate(g, ctxOf(1, true, "0")));
     EXPECT_EQ(g.cell(8, lcHeight), "-0.3001");
@@ -186,6 +196,12 @@ TEST(LevellingWalk, BlankTemperatureIsReportedNotReadAsZero) {
     // Without temperatures in use (grade 2) the same grid computes.
     EXPECT_TRUE(FcCalculate(g, ctxOf(2, false, "0")));
     EXPECT_EQ(g.cell(4, lcHeight), "1.000");
+    // B's observed interval as the grid's last row is still B's.
+    LevelGrid shorter = gridOf({P("1", "A", "0", "18"), I("2019/05/01", "100", "1.0000", "-1.0000"), P("1", "B", "", ""),
+                                I("2019/05/01", "100", "1.0000", "-1.0000")});
+    Message m2;
+    EXPECT_FALSE(FcCalculate(shorter, ctxOf(2, true, "0"), &m2));
+    EXPECT_NE(m2.text.find("1 B"), std::string::npos) << m2.text;
 }
 
 TEST(LevellingWalk, TextWhereANumberIsNeededStopsWithItsMessage) {
@@ -221,6 +237,14 @@ LevelGrid reversalGrid() {
 
 TEST(LevellingReversal, ThreeBenchmarksAreTurnedUpsideDown) {
     LevelGrid g = reversalGrid();
+    // Every row's own text in the first and last columns of both copied ranges.
+    for (int r = 3; r <= 7; ++r)
+        for (int c : {lcZu, lcDate, lcSetups, lcExpansion}) g.cell(r, c) = "r" + std::to_string(r);
+    ASSERT_TRUE(FcSeiSort(g, ctxOf(1, true, "0"), "1", "B", "1", "D"));
+    for (int r = 3; r <= 7; ++r)
+        for (int c : {lcZu, lcDate, lcSetups, lcExpansion})
+            EXPECT_EQ(g.cell(r, c), "r" + std::to_string(10 - r)) << "row " << r << " column " << c;
+    g = reversalGrid();
     ASSERT_TRUE(FcSeiSort(g, ctxOf(1, true, "0"), "1", "B", "1", "D"));
     EXPECT_EQ(g.cell(3, lcBench), "D");
     EXPECT_EQ(g.cell(5, lcBench), "C");

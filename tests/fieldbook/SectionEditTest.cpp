@@ -99,6 +99,10 @@ TEST(SectionEditOverwrite, ReMeasurementReplacesTargetAndRecomputesBothGroups) {
     st.EditTargetNo = "0001-002";
     st.EditApplyMode = applyOverwrite;
     g.current = rowOf(g, "0001-002");
+    // Source and target differ in the first and the last copied columns too.
+    g.cell(rowOf(g, "0003-001"), colPage) = "7";
+    g.cell(rowOf(g, "0001-002"), colPage) = "2";
+    g.cell(rowOf(g, "0003-001"), colJigyo) = "000006";
     const int before = g.Rows();
     Messages msgs;
     FcEditExecute(g, st, &msgs);
@@ -113,8 +117,9 @@ TEST(SectionEditOverwrite, ReMeasurementReplacesTargetAndRecomputesBothGroups) {
     ASSERT_EQ(t, 2);
     EXPECT_EQ(g.current, t);
     // label|from|to|date|dist|setups|height|mean|t1|t2|page
-    EXPECT_EQ(fbtest::rowText(g.rows[2]), "0001-002|B|C|2020/04/05|200|4|2.1000|15.0|14|16|");
+    EXPECT_EQ(fbtest::rowText(g.rows[2]), "0001-002|B|C|2020/04/05|200|4|2.1000|15.0|14|16|7");
     EXPECT_EQ(g.cell(t, colResurvey), "再測");
+    EXPECT_EQ(g.cell(t, colJigyo), "000006");
     EXPECT_EQ(g.cell(t, colRun), "");
     EXPECT_EQ(g.cell(t, colKey), "12");
     // Target closing row: later date, own distance and setups, new height and mean

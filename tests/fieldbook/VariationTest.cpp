@@ -453,44 +453,67 @@ TEST_F(VariationDb, DatabaseErrorPartWayChangesNothing) {
 }
 
 // A forward/backward pair: 5F → X, X → 5B, 5B → X, X again, then C.
+// A pair group (forward point, X, backward point, X, mean row X) rebuilt in the heights
+// and in the previous heights: followed by another benchmark, and as the grid's last rows,
+// where its mean row is the last point row of the grid.
 TEST_F(VariationDb, PairGroupHeightsAndPreviousHeights) {
-    store("P2", "0", {
-                         {"R010", 1, "A", "50.0000", "20261101", "1.0000", "50.0000", "1.0010"},
-                         {"R010", 2, "5F", "", "20261101", "0.5000", "", "0.5010", "-2"},
-                         {"R010", 3, "X", "", "20261101", "0.2000", "", "0.2000"},
-                         {"R010", 4, "5B", "", "20261101", "0.5006", "", "0.5020"},
-                         {"R010", 5, "X", "", "20261101", "0.0000", "", "0.0000"},
-                         {"R010", 6, "X", "", "20261101", "1.0000", "", "1.0000"},
-                         {"R010", 7, "C", "", "", "", "", "", "-1"},
-                     });
-    VarContext ctx = variationContext(1, "0");
-    VarGrid g;
-    Message m;
-    ASSERT_TRUE(openVariation(job, "P2", ctx, g, &m)) << m.text;
-    EXPECT_EQ(ctx.pairBases, std::vector<std::string>{"5"});
-    const std::vector<std::string> heights = {"50.0000", "51.0000", "51.5000", "51.0000",
-                                              "51.5006", "51.5003", "52.5003"};
-    const std::vector<std::string> prev = {"50.0000", "51.0010", "51.5020", "51.0010",
-                                           "51.5030", "51.5025", "52.5025"};
-    const std::vector<std::string> vars = {"0.0", "-1.0", "-2.0", "-1.0", "-2.4", "-2.2", "-2.2"};
-    for (std::size_t k = 0; k < heights.size(); ++k) {
-        const int r = 1 + 2 * static_cast<int>(k);
-        EXPECT_EQ(g.cell(r, vcHeight), heights[k]) << "row " << r;
-        EXPECT_EQ(g.cell(r, vcPrevHeight), prev[k]) << "row " << r;
-        EXPECT_EQ(g.cell(r, vcVariation), vars[k]) << "row " << r;
-    }
-    Messages msgs;
-    ASSERT_TRUE(Fnc_HendoSave(job, "P2", "0", g, ctx, msgs));
-    EXPECT_EQ(stored("前回標高"), prev);
-    EXPECT_EQ(stored("変動量"), vars);
+    const std::vector<Stored> group = {
+        {"R010", 1, "A", "50.0000", "20261101", "1.0000", "50.0000", "1.0010"},
+        {"R010", 2, "5F", "", "20261101", "0.5000", "", "0.5010", "-2"},
+        {"R010", 3, "X", "", "20261101", "0.2000", "", "0.2000"},
+        {"R010", 4, "5B", "", "20261101", "0.5006", "", "0.5020"},
+        {"R010", 5, "X", "", "20261101", "0.0000", "", "0.0000"},
+    };
+    struct Case {
+        const char* what;
+        std::vector<Stored> last;
+        std::vector<std::string> heights, prev, vars;
+    };
+    const std::vector<Case> cases = {
+        {"benchmark after the group",
+         {{"R010", 6, "X", "", "20261101", "1.0000", "", "1.0000"}, {"R010", 7, "C", "", "", "", "", "", "-1"}},
+         {"50.0000", "51.0000", "51.5000", "51.0000", "51.5006", "51.5003", "52.5003"},
+         {"50.0000", "51.0010", "51.5020", "51.0010", "51.5030", "51.5025", "52.5025"},
+         {"0.0", "-1.0", "-2.0", "-1.0", "-2.4", "-2.2", "-2.2"}},
+        {"grid ending on the group",
+         {{"R010", 6, "X", "", "", "", "", "", "-1"}},
+         {"50.0000", "51.0000", "51.5000", "51.0000", "51.5006", "51.5003"},
+         {"50.0000", "51.0010", "51.5020", "51.0010", "51.5030", "51.5025"},
+         {"0.0", "-1.0", "-2.0", "-1.0", "-2.4", "-2.2"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        dao::Database db = open();
+        db.Execute("DELETE FROM KansokuSeikaData");
+        db.Close();
+        std::vector<Stored> rows = group;
+        rows.insert(rows.end(), c.last.begin(), c.last.end());
+        store("P2", "0", rows);
+        VarContext ctx = variationContext(1, "0");
+        VarGrid g;
+        Message m;
+        ASSERT_TRUE(openVariation(job, "P2", ctx, g, &m)) << m.text;
+        ASSERT_EQ(g.Rows(), 1 + 2 * static_cast<int>(rows.size()));
+        EXPECT_EQ(ctx.pairBases, std::vector<std::string>{"5"});
+        for (std::size_t k = 0; k < c.heights.size(); ++k) {
+            const int r = 1 + 2 * static_cast<int>(k);
+            EXPECT_EQ(g.cell(r, vcHeight), c.heights[k]) << "row " << r;
+            EXPECT_EQ(g.cell(r, vcPrevHeight), c.prev[k]) << "row " << r;
+            EXPECT_EQ(g.cell(r, vcVariation), c.vars[k]) << "row " << r;
+        }
+        Messages msgs;
+        ASSERT_TRUE(Fnc_HendoSave(job, "P2", "0", g, ctx, msgs));
+        EXPECT_EQ(stored("前回標高"), c.prev);
+        EXPECT_EQ(stored("変動量"), c.vars);
 
-    VarContext ctx2 = variationContext(1, "0");
-    VarGrid again;
-    ASSERT_TRUE(openVariation(job, "P2", ctx2, again, &m)) << m.text;
-    for (std::size_t k = 0; k < heights.size(); ++k) {
-        const int r = 1 + 2 * static_cast<int>(k);
-        EXPECT_EQ(again.cell(r, vcPrevHeight), prev[k]) << "row " << r;
-        EXPECT_EQ(again.cell(r, vcVariation), vars[k]) << "row " << r;
+        VarContext ctx2 = variationContext(1, "0");
+        VarGrid again;
+        ASSERT_TRUE(openVariation(job, "P2", ctx2, again, &m)) << m.text;
+        for (std::size_t k = 0; k < c.heights.size(); ++k) {
+            const int r = 1 + 2 * static_cast<int>(k);
+            EXPECT_EQ(again.cell(r, vcPrevHeight), c.prev[k]) << "row " << r;
+            EXPECT_EQ(again.cell(r, vcVariation), c.vars[k]) << "row " << r;
+        }
     }
 }
 
@@ -573,6 +596,40 @@ TEST_F(VariationDb, TwoRoundTripRowWithoutBenchmarkNumber) {
     EXPECT_EQ(g.cell(3, vcVariation), "-1");
     Messages msgs;
     EXPECT_TRUE(Fnc_HendoSave(job, "P4", "1", g, ctx, msgs));
+}
+
+// A "-3" group whose last point is the grid's last point row is rebuilt as it is when
+// another benchmark follows it: heights, previous heights and the mean written below it.
+TEST_F(VariationDb, MinusThreeGroupEndingTheGridIsRebuiltAsInsideIt) {
+    const std::vector<Stored> group = {
+        {"R1", 1, "A", "10.0000", "20261101", "1.0000", "10.0100", "1.0010"},
+        {"R1", 2, "B", "", "20261101", "0.5000", "", "0.5010"},
+        {"R1", 3, "C", "", "20261101", "0.2000", "", "0.2010", "-3"},
+        {"R1", 4, "D", "", "20261101", "0.3000", "", "0.3010"},
+    };
+    auto computed = [&](const std::vector<Stored>& last) {
+        dao::Database db = open();
+        db.Execute("DELETE FROM KansokuSeikaData");
+        db.Close();
+        std::vector<Stored> rows = group;
+        rows.insert(rows.end(), last.begin(), last.end());
+        store("P7", "0", rows);
+        VarContext ctx = variationContext(1, "0");
+        VarGrid g;
+        Message m;
+        EXPECT_TRUE(openVariation(job, "P7", ctx, g, &m)) << m.text;
+        EXPECT_EQ(g.cell(5, vcMark), "-3");
+        return g;
+    };
+    const VarGrid inside = computed({{"R1", 5, "E", "", "20261101", "0.4000", "", "0.4010"},
+                                     {"R1", 6, "F", "", "", "", "", "", "-1"}});
+    const VarGrid ending = computed({{"R1", 5, "E", "", "", "", "", "", "-1"}});
+    ASSERT_EQ(ending.Rows(), 11);
+    // The pass changed the group's rows from the running sums the loader wrote.
+    EXPECT_EQ(inside.cell(3, vcHeight), inside.cell(1, vcHeight));
+    for (int r = 1; r <= 10; ++r)
+        for (int c : {vcHeight, vcPrevHeight, vcVariation})
+            EXPECT_EQ(ending.cell(r, c), inside.cell(r, c)) << "row " << r << " column " << c;
 }
 
 TEST_F(VariationDb, MinusThreeMarkOnTheFirstRowReadsNoRowOutsideTheGrid) {

@@ -66,6 +66,11 @@ TEST(HksnbVariation, AgreesWithTheHeights) {
         {"stored_agrees_kept", "10.6234", "10.6200", "3.4", "3.4"},
         {"stored_agrees_other_digits_kept", "10.6234", "10.6200", "3.40", "3.40"},
         {"stored_contradicts_computed", "10.6234", "10.6200", "9.9", "3.4"},
+        // a stored value up to 0.05 mm off either way is kept, 0.06 mm off is not
+        {"stored_0_05_above_kept", "10.6234", "10.6200", "3.45", "3.45"},
+        {"stored_0_05_below_kept", "10.6234", "10.6200", "3.35", "3.35"},
+        {"stored_0_06_above_computed", "10.6234", "10.6200", "3.46", "3.4"},
+        {"stored_0_06_below_computed", "10.6234", "10.6200", "3.34", "3.4"},
         {"stored_empty_computed", "10.600", "10.612", "", "-12.0"},
         {"no_previous_height_empty", "10.6234", "", "9.9", ""},
     };

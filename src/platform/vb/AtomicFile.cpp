@@ -1,6 +1,7 @@
 #include "vb/AtomicFile.h"
 
 #include "vb/Error.h"
+#include "vb/FileCalls.h"
 
 #include <atomic>
 #include <cerrno>
@@ -8,13 +9,8 @@
 #include <string>
 
 #ifdef _WIN32
-#include <fcntl.h>
-#include <io.h>
-#include <sys/stat.h>
 #include <windows.h>
 #else
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -51,32 +47,8 @@ long errorForErrno(int err) {
 std::atomic<unsigned> g_counter{0};
 
 #ifdef _WIN32
-int openTemp(const fs::path& p) {
-    return _wopen(p.c_str(), _O_CREAT | _O_EXCL | _O_WRONLY | _O_BINARY, _S_IREAD | _S_IWRITE);
-}
-int writeSome(int fd, const char* data, std::size_t n) {
-    return _write(fd, data, static_cast<unsigned>(n > 0x40000000 ? 0x40000000 : n));
-}
-bool syncFile(int fd) { return _commit(fd) == 0; }
-int closeFile(int fd) { return _close(fd); }
-bool renameOver(const fs::path& from, const fs::path& to) {
-    return MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
-}
-void syncFolder(const fs::path&) {}
 unsigned processId() { return static_cast<unsigned>(GetCurrentProcessId()); }
 #else
-int openTemp(const fs::path& p) { return ::open(p.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0666); }
-int writeSome(int fd, const char* data, std::size_t n) { return static_cast<int>(::write(fd, data, n > 0x40000000 ? 0x40000000 : n)); }
-bool syncFile(int fd) { return ::fsync(fd) == 0; }
-int closeFile(int fd) { return ::close(fd); }
-bool renameOver(const fs::path& from, const fs::path& to) { return ::rename(from.c_str(), to.c_str()) == 0; }
-// The rename itself is made durable by syncing the folder that holds both names.
-void syncFolder(const fs::path& folder) {
-    const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return;
-    ::fsync(fd);
-    ::close(fd);
-}
 unsigned processId() { return static_cast<unsigned>(::getpid()); }
 #endif
 
@@ -101,7 +73,7 @@ void AtomicFile::open(std::string_view path) {
         const std::string name = "." + base + "." + std::to_string(processId()) + "-" +
                                  std::to_string(g_counter.fetch_add(1)) + ".tmp";
         const fs::path t = folder / toPath(name);
-        const int fd = openTemp(t);
+        const int fd = fileCalls().createNew(t);
         if (fd >= 0) {
             fd_ = fd;
             const std::u8string u = t.u8string();
@@ -128,7 +100,7 @@ void AtomicFile::write(std::string_view bytes) {
     const char* p = bytes.data();
     std::size_t left = bytes.size();
     while (left > 0) {
-        const int n = writeSome(fd_, p, left);
+        const long n = fileCalls().write(fd_, p, left);
         if (n < 0) {
             if (errno == EINTR) continue;
             fail(errorForErrno(errno));
@@ -141,10 +113,10 @@ void AtomicFile::write(std::string_view bytes) {
 
 void AtomicFile::commit() {
     if (fd_ < 0) raise(52);
-    if (!syncFile(fd_)) fail(errorForErrno(errno));
+    if (!fileCalls().sync(fd_)) fail(errorForErrno(errno));
     const int fd = fd_;
     fd_ = -1;
-    if (closeFile(fd) != 0) {
+    if (fileCalls().close(fd) != 0) {
         const int err = errno;
         fd_ = -1;
         std::error_code ec;
@@ -153,7 +125,7 @@ void AtomicFile::commit() {
         raise(errorForErrno(err));
     }
     const fs::path target = toPath(path_);
-    if (!renameOver(toPath(temp_), target)) {
+    if (!fileCalls().rename(toPath(temp_), target)) {
         const int err = errno;
         std::error_code ec;
         fs::remove(toPath(temp_), ec);
@@ -161,12 +133,13 @@ void AtomicFile::commit() {
         raise(errorForErrno(err) == 57 ? 75 : errorForErrno(err));
     }
     temp_.clear();
-    syncFolder(target.parent_path());
+    // The rename itself is made durable by syncing the folder that holds both names.
+    fileCalls().syncFolder(target.parent_path());
 }
 
 void AtomicFile::discard() noexcept {
     if (fd_ >= 0) {
-        closeFile(fd_);
+        fileCalls().close(fd_);
         fd_ = -1;
     }
     if (!temp_.empty()) {

@@ -2,7 +2,8 @@
 // Replacing a file as a whole, so that a crash, a full disk or a failed write never leaves
 // it half written: the new content goes to a temporary file in the same folder, which is
 // flushed and synced to disk and then renamed over the old file (the folder is synced too).
-// Until the rename the old file is untouched; after it the new file is complete.
+// Until the rename the old file is untouched; after it the new file is complete. The system
+// calls go through the layer of FileCalls.h.
 //
 //   vb::AtomicFile f("/prog/JobData.txt");   // raises at once when it cannot be written
 //   f.write("A,x,y,1\r\n");

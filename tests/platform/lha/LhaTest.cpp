@@ -244,7 +244,23 @@ INSTANTIATE_TEST_SUITE_P(
                      {"ｶﾅ.txt", "half-width"}}},
         ContentCase{"folders",
                     {{"A/", ""}, {"A/Data/", ""}, {"A/Data/Sub/", ""}, {"A/Data/Sub/deep.txt", dumpText(10'000, 7)},
-                     {"A/Empty/", ""}, {"A/DB.txt", dumpText(20'000, 8)}}}),
+                     {"A/Empty/", ""}, {"A/DB.txt", dumpText(20'000, 8)}}},
+        // Long names whose header comes to a multiple of 256 bytes, each followed by another
+        // member: without its byte of padding such a header would read as the end mark. A
+        // level-2 file header is 39 bytes plus its Shift-JIS name, plus 3 and the folder
+        // parts each ended by 0xFF when it has a folder. (Names in small letters: lhasa writes a
+        // name that is all capitals in an MS-DOS archive in small letters.)
+        ContentCase{"long_name_header_of_256_bytes",
+                    {{"A/" + std::string(212, 'n'), "long"}, {"after.txt", "after"}}},
+        ContentCase{"long_folder_header_of_256_bytes",
+                    {{std::string(213, 'd') + "/", ""}, {"after.txt", "after"}}},
+        ContentCase{"long_japanese_names_header_of_512_bytes",
+                    {{"観測" + std::string(190, 'd') + "/" + std::string(200, 'e') + "/手簿" + std::string(70, 'f'),
+                      dumpText(2'000, 12)},
+                     {"観測" + std::string(190, 'd') + "/after.txt", "after"}}},
+        ContentCase{"long_name_header_of_255_and_257_bytes",
+                    {{"A/" + std::string(211, 'n'), "short by one"}, {"B/" + std::string(213, 'n'), "long by one"},
+                     {"after.txt", "after"}}}),
     testsupport::ByNameMember{});
 
 // Text shrinks and is packed; what does not shrink is stored.
@@ -394,6 +410,9 @@ TEST_F(LhaTest, FailedWriteKeepsTheOldArchiveAndLeavesNoPart) {
         {"absolute name", {{"/etc/x", root_ / "src" / "a.txt"}}, "/etc/x"},
         {"climbing name", {{"A/../x", root_ / "src" / "a.txt"}}, "A/../x"},
         {"twice the same name", {file("c.txt", "1"), file("c.txt", "1")}, "c.txt"},
+        // Shift-JIS 0x5C is the archive's folder separator.
+        {"backslash in a name", {file("a\\b.txt", "1")}, "a\\b.txt"},
+        {"yen sign in a name", {file("a¥b.txt", "1")}, "a¥b.txt"},
         {"no members", {}, "backup.lzh"},
     };
     for (const auto& c : cases) {

@@ -6,6 +6,7 @@
 #include "vb/Sjis.h"
 #include "vb/TextFile.h"
 #include "vb/AtomicFile.h"
+#include "vb/FileCalls.h"
 #include "support/FileSizeLimit.h"
 
 #include <gtest/gtest.h>
@@ -13,6 +14,8 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <cerrno>
+#include <functional>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -227,9 +230,143 @@ TEST_F(VbFiles, AFailedWriteReportsTheErrorAndKeepsTheOldFile) {
 
     vb::replaceFile(path("list.txt"), big);
     EXPECT_EQ(readBytes("list.txt"), big);
-    EXPECT_EQ(errorNumberOf([&] { vb::replaceFile(path("nodir/x.txt"), "x"); }), 76);
-    fs::create_directory(path("folder"));
-    EXPECT_EQ(errorNumberOf([&] { vb::replaceFile(path("folder"), "x"); }), 75);
+}
+
+// A target that cannot be replaced is refused before anything is written, and whatever
+// stands under its name keeps its bytes. A read-only file is refused by its permission bits,
+// as writing it in place would be: a rename over it would otherwise succeed, even for root.
+TEST_F(VbFiles, TargetsThatCannotBeReplacedAreRefusedAndKeepTheirBytes) {
+    struct Case {
+        const char* what;
+        const char* name;
+        std::function<void()> prepare;
+        long error;
+    };
+    const std::vector<Case> cases = {
+        {"missing folder", "nodir/x.txt", [] {}, 76},
+        {"folder in the file's place", "folder", [&] { fs::create_directory(path("folder")); }, 75},
+        {"read-only file", "locked.txt",
+         [&] {
+             writeBytes("locked.txt", "KEEP\r\n");
+             fs::permissions(path("locked.txt"), fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+         },
+         75},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.prepare();
+        const std::vector<std::string> before = namesIn(tmp_.path().toStdString());
+        EXPECT_EQ(errorNumberOf([&] { vb::replaceFile(path(c.name), "NEW"); }), c.error);
+        vb::TextFile f;
+        EXPECT_EQ(errorNumberOf([&] { f.openOutput(path(c.name)); }), c.error);
+        EXPECT_EQ(namesIn(tmp_.path().toStdString()), before);  // no temporary file left
+    }
+    EXPECT_EQ(readBytes("locked.txt"), "KEEP\r\n");
+    EXPECT_TRUE(fs::is_directory(path("folder")));
+}
+
+// A layer under the writer that records every call (and can make one fail) before passing
+// it on to the system: the order of sync and rename shows in no file's content.
+class RecordedCalls : public vb::FileCalls {
+public:
+    std::vector<std::string> calls;
+    std::string failing;  // the call that fails, with failError
+    int failError = EIO;
+    std::size_t writeChunk = 0;  // at most this many bytes per write, 0: all
+
+    int createNew(const fs::path& p) override {
+        calls.push_back("create " + shortName(p));
+        if (failing == "create") return failWith(-1);
+        return vb::FileCalls::createNew(p);
+    }
+    long write(int fd, const char* data, std::size_t n) override {
+        calls.push_back("write");
+        if (failing == "write") return failWith(-1);
+        return vb::FileCalls::write(fd, data, writeChunk ? std::min(n, writeChunk) : n);
+    }
+    bool sync(int fd) override {
+        calls.push_back("sync");
+        if (failing == "sync") return failWith(false);
+        return vb::FileCalls::sync(fd);
+    }
+    int close(int fd) override {
+        calls.push_back("close");
+        return vb::FileCalls::close(fd);
+    }
+    bool rename(const fs::path& from, const fs::path& to) override {
+        calls.push_back("rename " + shortName(from) + " " + shortName(to));
+        if (failing == "rename") return failWith(false);
+        return vb::FileCalls::rename(from, to);
+    }
+    void syncFolder(const fs::path& folder) override {
+        calls.push_back("sync folder " + folder.filename().string());
+        vb::FileCalls::syncFolder(folder);
+    }
+
+private:
+    // A temporary file (".name.pid-n.tmp") recorded as "temp", any other by its name.
+    static std::string shortName(const fs::path& p) {
+        const std::string name = p.filename().string();
+        return name.size() > 4 && name.front() == '.' && name.ends_with(".tmp") ? "temp" : name;
+    }
+    template <class T>
+    T failWith(T result) {
+        errno = failError;
+        return result;
+    }
+};
+
+TEST_F(VbFiles, TheNewContentIsSyncedBeforeItIsRenamedIntoPlace) {
+    writeBytes("list.txt", "OLD\r\n");
+    RecordedCalls layer;
+    layer.writeChunk = 3;  // short writes are carried on until every byte is written
+    {
+        vb::UseFileCalls use(layer);
+        vb::replaceFile(path("list.txt"), "NEW CONTENT");
+    }
+    const std::string folder = fs::path(tmp_.path().toStdString()).filename().string();
+    EXPECT_EQ(layer.calls, (std::vector<std::string>{"create temp", "write", "write", "write", "write", "sync", "close",
+                                                     "rename temp list.txt", "sync folder " + folder}));
+    EXPECT_EQ(readBytes("list.txt"), "NEW CONTENT");
+    EXPECT_EQ(namesIn(tmp_.path().toStdString()), std::vector<std::string>{"list.txt"});
+
+    // Without a layer of its own the writer is back on the system's calls.
+    vb::replaceFile(path("list.txt"), "AGAIN");
+    EXPECT_EQ(layer.calls.size(), 9u);
+    EXPECT_EQ(readBytes("list.txt"), "AGAIN");
+}
+
+// A call that fails reports its error number, keeps the old file and leaves no temporary file;
+// nothing is renamed into place after a failed sync.
+TEST_F(VbFiles, AFailedSystemCallKeepsTheOldFile) {
+    struct Case {
+        const char* failing;
+        int error;
+        long number;
+    };
+    const std::vector<Case> cases = {
+        {"create", EACCES, 75}, {"write", ENOSPC, 61}, {"write", EIO, 57},
+        {"sync", EIO, 57},      {"sync", ENOSPC, 61},  {"rename", EIO, 75},
+        {"rename", EXDEV, 75},  {"rename", ENOSPC, 61},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.failing) + " " + std::to_string(c.error));
+        writeBytes("list.txt", "OLD\r\n");
+        RecordedCalls layer;
+        layer.failing = c.failing;
+        layer.failError = c.error;
+        {
+            vb::UseFileCalls use(layer);
+            EXPECT_EQ(errorNumberOf([&] { vb::replaceFile(path("list.txt"), "NEW"); }), c.number);
+        }
+        EXPECT_EQ(readBytes("list.txt"), "OLD\r\n");
+        EXPECT_EQ(namesIn(tmp_.path().toStdString()), std::vector<std::string>{"list.txt"});
+        if (std::string(c.failing) != "rename") {
+            EXPECT_EQ(std::count_if(layer.calls.begin(), layer.calls.end(),
+                                    [](const std::string& call) { return call.rfind("rename", 0) == 0; }),
+                      0);
+        }
+    }
 }
 
 }  // namespace
