@@ -9,6 +9,8 @@
 #include <QKeyEvent>
 #include <QMenuBar>
 #include <QPointer>
+#include <QThread>
+#include <QTimer>
 
 #include <algorithm>
 
@@ -18,6 +20,33 @@ namespace {
 std::vector<Form*>& registry() {
     static std::vector<Form*> forms;
     return forms;
+}
+
+// The program's main loop (exec): its nesting level while it runs, 0 otherwise.
+int g_mainLoopLevel = 0;
+bool g_endCheckPending = false;
+
+int loopLevel() { return QThread::currentThread()->loopLevel(); }
+
+void checkProgramEnd();
+
+// Looks again once control is back in the event loop: the unloading code may still show
+// the next form.
+void scheduleEndCheck(int delayMs) {
+    if (g_mainLoopLevel == 0 || g_endCheckPending) return;
+    g_endCheckPending = true;
+    QTimer::singleShot(delayMs, qApp, checkProgramEnd);
+}
+
+void checkProgramEnd() {
+    g_endCheckPending = false;
+    if (g_mainLoopLevel == 0 || !registry().empty()) return;
+    if (loopLevel() > g_mainLoopLevel) {
+        // A message box or another modal loop is still up: the code that opened it runs on.
+        scheduleEndCheck(50);
+        return;
+    }
+    QCoreApplication::exit(0);
 }
 }  // namespace
 
@@ -80,6 +109,7 @@ bool Form::unloadWith(int mode) {
     r.erase(std::remove(r.begin(), r.end(), this), r.end());
     if (mode != vbFormControlMenu) hide();  // the close box hides the window itself
     unloading_ = false;
+    if (r.empty()) scheduleEndCheck(0);
     if (onUnloaded) {
         auto done = onUnloaded;
         done();
@@ -228,6 +258,19 @@ Form* formOf(const QWidget* w) {
 }
 
 std::vector<Form*> Forms() { return registry(); }
+
+int exec() {
+    // Forms replace each other, hiding one before the next shows: only the unload of the
+    // last form ends the program.
+    QApplication::setQuitOnLastWindowClosed(false);
+    if (registry().empty()) return 0;
+    const int outer = g_mainLoopLevel;
+    g_mainLoopLevel = loopLevel() + 1;
+    const int code = QApplication::exec();
+    g_mainLoopLevel = outer;
+    g_endCheckPending = false;
+    return code;
+}
 
 int clientTopOffset(const QWidget* parent) {
     if (auto* f = dynamic_cast<const Form*>(parent)) return f->clientTopPixels();
