@@ -9,6 +9,7 @@
 #include <QKeyEvent>
 #include <QMenuBar>
 #include <QPointer>
+#include <QShowEvent>
 #include <QThread>
 #include <QTimer>
 
@@ -165,6 +166,24 @@ void Form::resizeEvent(QResizeEvent* e) {
     if (loaded_) Form_Resize();
 }
 
+void Form::showEvent(QShowEvent* e) {
+    QDialog::showEvent(e);
+    if (minimumSet_) return;
+    minimumSet_ = true;
+    // The operator cannot shrink the window below the controls it was shown with (nor below
+    // its own size where controls reach beyond it), so none of them can be pushed out of
+    // sight.
+    QRect used;
+    for (QObject* o : children()) {
+        auto* w = qobject_cast<QWidget*>(o);
+        if (!w || w->isWindow() || w->isHidden() || w == menuBar_) continue;
+        used = used.united(w->geometry());
+    }
+    if (used.isEmpty()) return;
+    const QSize least(std::min(used.right() + 1, width()), std::min(used.bottom() + 1, height()));
+    setMinimumSize(minimumSize().expandedTo(least));
+}
+
 std::string Form::Caption() const { return windowTitle().toStdString(); }
 void Form::setCaption(const std::string& caption) { setWindowTitle(QString::fromStdString(caption)); }
 
@@ -188,12 +207,17 @@ int Form::Width() const { return static_cast<int>(pixelsToTwips(width())); }
 int Form::Height() const { return static_cast<int>(pixelsToTwips(height())); }
 void Form::setLeft(int t) { move(twipsToPixels(t), y()); }
 void Form::setTop(int t) { move(x(), twipsToPixels(t)); }
-void Form::setWidth(int t) { resize(twipsToPixels(t), height()); }
-void Form::setHeight(int t) { resize(width(), twipsToPixels(t)); }
+// A size set in code is taken as it is: the least size shrinks to it where needed.
+void Form::resizeInCode(int w, int h) {
+    setMinimumSize(minimumSize().boundedTo(QSize(w, h)));
+    resize(w, h);
+}
+void Form::setWidth(int t) { resizeInCode(twipsToPixels(t), height()); }
+void Form::setHeight(int t) { resizeInCode(width(), twipsToPixels(t)); }
 void Form::Move(int left, int top, int w, int h) {
     move(twipsToPixels(left), twipsToPixels(top));
     if (w >= 0 || h >= 0)
-        resize(w >= 0 ? twipsToPixels(w) : width(), h >= 0 ? twipsToPixels(h) : height());
+        resizeInCode(w >= 0 ? twipsToPixels(w) : width(), h >= 0 ? twipsToPixels(h) : height());
 }
 int Form::ScaleWidth() const { return static_cast<int>(pixelsToTwips(width())); }
 int Form::ScaleHeight() const {

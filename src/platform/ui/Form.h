@@ -97,13 +97,16 @@ protected:
     void closeEvent(QCloseEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;
+    void showEvent(QShowEvent* e) override;
     void reject() override;
 
 private:
     bool unloadWith(int mode);
+    void resizeInCode(int w, int h);
 
     bool loaded_ = false;
     bool unloading_ = false;
+    bool minimumSet_ = false;
     int mousePointer_ = 0;
     QMenuBar* menuBar_ = nullptr;
 };
