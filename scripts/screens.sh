@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Draws every form of the main frame and the receiver offscreen and writes the pictures
+# Draws every form of every program offscreen and writes the pictures
 # into docs/screens (shown in the README). Run it after changing a form, then commit them.
 set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"

@@ -19,8 +19,8 @@ fDHsei::fDHsei() : CorrectionScreen("fDHsei", "楕円補正量の計算", 4) {
     SSTab1.Move(60, 60, 8610, 5295);
     SSTab1.setTabCaption(3, "楕円(&D)");
     Grid1.Move(120, 480, 7395, 3900);
-    cmdMap.Move(7560, 480, 1000, 420);
-    Label12.Move(7560, 1000, 1000, 270);
+    cmdMap.Move(7500, 480, 1000, 420);
+    Label12.Move(7500, 1000, 1000, 270);
     placeChooserTab(1, LstDataKubun, lblJigyo1, cmbJIgyoBango1, lblRosen1, cmbRosenBango1, CmdKanSeiDataOpen);
     placeChooserTab(2, LstDataKubun1, lblJigyo2, cmbJIgyoBango2, lblRosen2, cmbRosenBango2, CmdKanDaenReOpen);
 

@@ -41,7 +41,7 @@ frmKansoku::frmKansoku() : DeviationScreen("frmKansoku", "観測者毎の１km�
     lblKikanTo.Move(2700, 1560, 1300, 300);
     Grid1.Move(120, 1920, 9600, 2860);
     CmdHensa.Move(120, 5000, 900, 420);
-    Grid2.Move(1140, 4900, 9000, 600);
+    Grid2.Move(1140, 4900, 8600, 600);
     // Tab 1: the source chain.
     Label13.Move(120, 120, 1000, 300);
     Frame1.Move(1200, 60, 2400, 420);

@@ -166,7 +166,7 @@ void fHendo::Form_Resize() {
     const int gridW = static_cast<int>(std::lround(8355 * fx)), gridH = static_cast<int>(std::lround(3500 * fy));
     SSTab1.Move(120, 120, tabW, tabH);
     Grid1.Move(120, 400, gridW, gridH);
-    SSTab2.Move(120, Grid1.Top() + gridH + 100, gridW, 1100);
+    SSTab2.Move(120, Grid1.Top() + gridH + 100, gridW, 1200);
 }
 
 void fHendo::LstDataKubun_Click() { listProjects(cmbJIgyoBango1, TblKansokuSeikaData, LstDataKubun.Text()); }

@@ -149,7 +149,7 @@ void fSuijyun::Form_Resize() {
     const int gridW = static_cast<int>(std::lround(8355 * rw)), gridH = static_cast<int>(std::lround(3500 * rh));
     SSTab1.Move(120, 120, tabW, tabH);
     Grid1.Move(120, 400, gridW, gridH);
-    SSTab2.Move(120, 400 + gridH + 100, gridW, std::max(900, tabH - gridH - 900));
+    SSTab2.Move(120, 400 + gridH + 100, gridW, std::max(900, tabH - gridH - 1000));
 }
 
 void fSuijyun::LstDataKubun_Click() { listProjects(cmbJIgyoBango1, TblEditTextData, LstDataKubun.Text()); }

@@ -5,6 +5,7 @@
 #include "fieldbook/fSuijyun.h"
 #include "fieldbook/fHendo.h"
 #include "ui/Application.h"
+#include "ui/Form.h"
 #include "ui/Prompter.h"
 #include "win/Path.h"
 
@@ -23,5 +24,6 @@ int main(int argc, char** argv) {
     fieldbook::fMain::TaskForms[4] = [] { fieldbook::forms::fHendo->Show(); };
     fieldbook::fHendo::ShowMenu = [] { fieldbook::forms::fMain->Show(); };
     if (!fieldbook::Main()) return 0;
-    return app.exec();
+    // The program ends when its last form is unloaded.
+    return ui::exec();
 }

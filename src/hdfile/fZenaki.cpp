@@ -82,6 +82,8 @@ fZenaki::fZenaki() : ui::Form("fZenaki") {
 void fZenaki::layout() {
     setWidth(8145);
     setHeight(6315);
+    // The page controls' places count from the tab control's top, the strip included.
+    Tab1.CountFromTop = true;
     Tab1.Move(120, 0, 7815, 5535);
     txtFileName.Move(120, 480, 2415, 285);
     Grid1.Move(120, 1200, 7575, 4095);

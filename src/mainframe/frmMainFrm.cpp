@@ -50,10 +50,12 @@ frmMainFrm::frmMainFrm()
     top = placeGroup(fraSakusei, "データ作成",
                      {&cmdSyubo, &cmdSokuhou, &cmdSeikahyou, &cmdHensahyou, &cmdKanri, &cmdTizu, &cmdDelDB}, top);
     top = placeGroup(fraSyutsuryoku, "データ出力", {&cmdPrintMenyu, &cmdSeikFile, &cmdCSV}, top);
-    Frame1.Move(120, 60, groupWidth + 240, top + 60);
+    // The box and the buttons below it stand in the middle of the window.
+    const int outerLeft = (6000 - (groupWidth + 240)) / 2;
+    Frame1.Move(outerLeft, 60, groupWidth + 240, top + 60);
     const int below = 60 + top + 60 + gap;
-    cmdBackup.Move(120, below, groupWidth + 240, buttonHeight);
-    cmdSyuryo.Move(120, below + buttonHeight + gap, groupWidth + 240, buttonHeight);
+    cmdBackup.Move(outerLeft, below, groupWidth + 240, buttonHeight);
+    cmdSyuryo.Move(outerLeft, below + buttonHeight + gap, groupWidth + 240, buttonHeight);
     setHeight(below + 2 * (buttonHeight + gap) + 600);
 
     cmdComment.setCaption("コメント入力（&A)");

@@ -3,6 +3,7 @@
 #include "Mainframe.h"
 #include "mainframe/masters/Masters.h"
 #include "ui/Application.h"
+#include "ui/Form.h"
 #include "ui/Prompter.h"
 #include "win/Path.h"
 
@@ -14,5 +15,6 @@ int main(int argc, char** argv) {
     // The job selection opens the job catalogue and the main menu the comment masters.
     masters::installHooks();
     if (!mainframe::Main()) return 0;
-    return app.exec();
+    // The program ends when its last form is unloaded.
+    return ui::exec();
 }

@@ -3,6 +3,7 @@
 #include "reports/Reports.h"
 #include "sheet/Print.h"
 #include "ui/Application.h"
+#include "ui/Form.h"
 #include "ui/Prompter.h"
 #include "win/Path.h"
 
@@ -12,8 +13,7 @@ int main(int argc, char** argv) {
     ui::initApplication();
     ui::setAppTitle("RAVOPRINT");
     sheet::installQtOutput();
-    // The menu hides while a report form is open; the program ends with the menu.
-    app.setQuitOnLastWindowClosed(false);
     reports::Main();
-    return app.exec();
+    // The program ends when its last form is unloaded.
+    return ui::exec();
 }

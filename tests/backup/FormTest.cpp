@@ -12,9 +12,12 @@
 #include "win/SingleInstance.h"
 
 #include <QCoreApplication>
+#include <QTest>
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 
 using ravosafe::frmBakUpRestore;
 namespace forms = ravosafe::forms;
@@ -155,3 +158,29 @@ TEST_F(BackupWindow, StartWithoutACurrentJobSaysSoAndEnds) {
 }
 
 }  // namespace
+
+// The keyboard order of the backup tab is the chooser, the start button, then the delete
+// box: a Tab and a Space from the start button tick the box, but the job is removed only
+// after a backup file was chosen in the save dialog and the start button pressed.
+TEST_F(BackupWindow, TickedDeleteBoxRemovesNothingWithoutAChosenFileAndStart) {
+    ASSERT_TRUE(ravosafe::Main());
+    frmBakUpRestore& f = *forms::frmBakUpRestore;
+    f.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
+    f.CmdBackUp.setFocus();
+    QTest::keyClick(&f.CmdBackUp, Qt::Key_Tab);
+    ASSERT_TRUE(f.ChkDatabaseClear1.hasFocus());
+    QTest::keyClick(&f.ChkDatabaseClear1, Qt::Key_Space);
+    EXPECT_EQ(f.ChkDatabaseClear1.Value(), ui::vbChecked);
+
+    f.CmdBackUp.click();  // no backup file chosen yet
+    prompter.answerFileDialog(std::nullopt);
+    f.Command1.click();  // the save dialog cancelled
+    f.CmdBackUp.click();
+    EXPECT_TRUE(prompter.messages().empty());
+    EXPECT_TRUE(fs::exists(pf.path("A/RAVOBASE.mdb")));
+    std::ifstream jobs(pf.path("JobData.txt"), std::ios::binary);
+    const std::string listed((std::istreambuf_iterator<char>(jobs)), std::istreambuf_iterator<char>());
+    EXPECT_NE(listed.find("A,AAA"), std::string::npos);
+    EXPECT_EQ(programEnds, 0);
+}

@@ -118,7 +118,7 @@ TEST_F(Folder, StartWithEmptyOrMissingDirTmp) {
     QFile::remove(QString::fromStdString(wf.path("dir.tmp")));
     QFile::remove(QString::fromStdString(wf.path("root/Path.tmp")));
     bc::State missing;
-    EXPECT_EQ(errorOf([&] { bc::startUp(missing, wf.cur); }), "ファイルが見つかりません.");
+    EXPECT_EQ(errorOf([&] { bc::startUp(missing, wf.cur); }), "ファイルが見つかりません。\r" + wf.path("dir.tmp"));
     EXPECT_EQ(missing.DataDir, "");
     EXPECT_EQ(wf.readBytes("root/Path.tmp"), "<missing>");
 }
@@ -143,20 +143,24 @@ TEST_F(Folder, MissingIdListLeavesListAndCheckFlag) {
     bc::State st;
     bc::startUp(st, wf.cur);
     st.dataList = {"kept"};
-    EXPECT_EQ(errorOf([&] { bc::loadDataList(bc::firstModel(), st); }), "ファイルが見つかりません.");
+    const std::string shown = errorOf([&] { bc::loadDataList(bc::firstModel(), st); });
+    EXPECT_EQ(shown.rfind("ファイルが見つかりません。\r" + wf.cur, 0), 0u) << shown;
     EXPECT_EQ(st.dataList, std::vector<std::string>{"kept"});
     EXPECT_EQ(wf.readBytes("check.tmp"), "1\r\n");
 }
 
 TEST(ErrorMessages, FileErrorsReadAsTheProgramShowsThem) {
     auto text = [](long n, const std::string& d = {}) { return bc::errorMessage(vb::Error(n, d)); };
-    EXPECT_EQ(text(53), "ファイルが見つかりません.");
-    EXPECT_EQ(text(76), "不正なファイル名です.");
-    EXPECT_EQ(text(75), "ファイルへのアクセスが拒否されました.");
-    EXPECT_EQ(text(62), "ファイルの末尾以降を読み込みました.");
-    EXPECT_EQ(text(61), "ディスクがいっぱいです.");
+    EXPECT_EQ(text(53), "ファイルが見つかりません。");
+    EXPECT_EQ(text(76), "不正なファイル名です。");
+    EXPECT_EQ(text(75), "ファイルへのアクセスが拒否されました。");
+    EXPECT_EQ(text(62), "ファイルの末尾以降を読み込みました。");
+    EXPECT_EQ(text(61), "ディスクがいっぱいです。");
     EXPECT_EQ(text(57), "I/O エラー (57)");
-    EXPECT_EQ(text(bc::kOwnMessage, "\\Pelquist.exeを起動できません"), "\\Pelquist.exeを起動できません.");
+    EXPECT_EQ(text(bc::kOwnMessage, "\\Pelquist.exeを起動できません"), "\\Pelquist.exeを起動できません。");
+    EXPECT_EQ(text(bc::kOwnMessage, "ファイル a.bmp は開けません。"), "ファイル a.bmp は開けません。");
+    // The file that a failed opening was for follows on a line of its own.
+    EXPECT_EQ(bc::errorMessage(vb::Error(53, "", "/data/A/dir.tmp")), "ファイルが見つかりません。\r/data/A/dir.tmp");
 }
 
 // ------------------------------------------------------------------ check hand-over
@@ -229,11 +233,11 @@ TEST_F(Check, ASecondCheckCannotStartWhileOneRuns) {
 
 TEST_F(Check, MissingCheckProgramOrFlagFile) {
     wf.writeText("check.tmp", {"0"});
-    EXPECT_EQ(errorOf([&] { bc::CheckProc(bc::secondModel(), wf.cur, line); }), "\\Pelquor.exeを起動できません.");
+    EXPECT_EQ(errorOf([&] { bc::CheckProc(bc::secondModel(), wf.cur, line); }), "\\Pelquor.exeを起動できません。");
     EXPECT_EQ(wf.readBytes("CheckEnd.Tmp"), "0\r\n");
     EXPECT_FALSE(bc::checkRunning());
     QFile::remove(QString::fromStdString(wf.path("check.tmp")));
-    EXPECT_EQ(errorOf([&] { bc::CheckProc(m, wf.cur, line); }), "ファイルが見つかりません.");
+    EXPECT_EQ(errorOf([&] { bc::CheckProc(m, wf.cur, line); }), "ファイルが見つかりません。\r" + wf.path("check.tmp"));
 }
 
 // ------------------------------------------------------------------ outside programs and list files
@@ -247,7 +251,7 @@ TEST_F(Folder, OutsideProgramGetsNoArgumentsAndTheWorkingFolder) {
               QDir(QString::fromStdString(wf.cur)).canonicalPath());
     EXPECT_EQ(wf.readBytes("save_file_name.tmp"),
               vb::toSjis(wf.cur + "\\JOB\\dattarvik\\観測1.TXT") + "\r\nb; rm -rf x\r\n");
-    EXPECT_EQ(errorOf([&] { bc::runOutsideProgram(wf.cur, "Wendrax.exe"); }), "\\Wendrax.exeを起動できません.");
+    EXPECT_EQ(errorOf([&] { bc::runOutsideProgram(wf.cur, "Wendrax.exe"); }), "\\Wendrax.exeを起動できません。");
 }
 
 // ------------------------------------------------------------------ selection lists

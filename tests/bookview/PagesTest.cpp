@@ -89,7 +89,7 @@ TEST(TextPagesFile, MissingFileRaisesTheFileError) {
         bc::loadTextPage(wf.path("none.txt"), 1);
         FAIL();
     } catch (const vb::Error& e) {
-        EXPECT_EQ(bc::errorMessage(e), "ファイルが見つかりません.");
+        EXPECT_EQ(bc::errorMessage(e), "ファイルが見つかりません。\r" + wf.path("none.txt"));
     }
 }
 
@@ -223,7 +223,7 @@ TEST_F(Kinds, MissingPictureNamesItsPath) {
         bc::loadSecondKind(wf.path("k2.txt"), wf.cur);
         FAIL();
     } catch (const vb::Error& e) {
-        EXPECT_EQ(bc::errorMessage(e), "ファイル " + wf.cur + "/測定器1.bmp は開けません.");
+        EXPECT_EQ(bc::errorMessage(e), "ファイル " + wf.cur + "/測定器1.bmp は開けません。");
     }
 }
 

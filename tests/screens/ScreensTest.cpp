@@ -12,6 +12,7 @@
 #include "receiver/RavorecvApp.h"
 #include "receiver/RavorecvDlg.h"
 #include "support/ModalCatcher.h"
+#include "Shots.h"
 #include "ui/Application.h"
 #include "ui/Units.h"
 
@@ -55,35 +56,9 @@ const std::set<std::string> kScreens = {
     "CRavorecvDlg-no-display",
 };
 
-QString screensDir() {
-    const QByteArray env = qgetenv("RAVO_SCREENS_DIR");
-    return env.isEmpty() ? QStringLiteral(RAVO_BINARY_DIR "/screens") : QString::fromLocal8Bit(env);
-}
-
-// The window as the desktop shows it: a title bar with the window's title above its content.
-QImage framed(QWidget& w) {
-    const QImage content = w.grab().toImage();
-    const QFont titleFont = ui::dialogFont();
-    const int bar = QFontMetrics(titleFont).height() + 10;
-    QImage out(content.width() + 2, content.height() + bar + 1, QImage::Format_RGB32);
-    out.fill(QColor(0x6a, 0x7b, 0x8c));
-    QPainter p(&out);
-    p.fillRect(1, 1, content.width(), bar - 1, QColor(0x2f, 0x5f, 0x9f));
-    p.setPen(Qt::white);
-    p.setFont(titleFont);
-    p.drawText(QRect(8, 1, content.width() - 8, bar - 1), Qt::AlignLeft | Qt::AlignVCenter, w.windowTitle());
-    p.drawImage(1, bar, content);
-    return out;
-}
-
 void save(QWidget& w, const std::string& name) {
     ASSERT_TRUE(kScreens.count(name)) << name << " is not in the list of screens";
-    if (!w.isVisible()) w.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w)) << name;
-    QApplication::processEvents();
-    ASSERT_TRUE(QDir().mkpath(screensDir()));
-    const QString file = QDir(screensDir()).filePath(QString::fromStdString(name) + ".png");
-    ASSERT_TRUE(framed(w).save(file, "PNG")) << file.toStdString();
+    ravo::test::saveScreen(w, name);
 }
 
 // The programs' look: the dialog face and the fixed-width face resolve to the IPA fonts,

@@ -2,6 +2,7 @@
 
 #include "backup/frmBakUpRestore.h"
 #include "ui/Application.h"
+#include "ui/Form.h"
 #include "ui/Prompter.h"
 #include "win/Path.h"
 
@@ -11,5 +12,6 @@ int main(int argc, char** argv) {
     ui::initApplication();
     ui::setAppTitle("RAVOSAFE");
     if (!ravosafe::Main()) return 0;
-    return app.exec();
+    // The program ends when its last form is unloaded.
+    return ui::exec();
 }

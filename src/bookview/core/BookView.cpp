@@ -43,9 +43,26 @@ std::string errorMessage(const std::exception& e) {
         default: text = "I/O エラー (" + std::to_string(v->Number) + ")"; break;
         }
     }
-    // A full stop follows unless the text already ends in a stop or a closing parenthesis.
-    if (!text.empty() && static_cast<unsigned char>(text.back()) > '.') text += '.';
+    // The full stop follows unless the text already ends in one or in a closing parenthesis.
+    static const std::string stop = "。";
+    const bool stopped = text.size() >= stop.size() && text.compare(text.size() - stop.size(), stop.size(), stop) == 0;
+    if (!text.empty() && !stopped && text.back() != ')') {
+        if (text.back() == '.') text.pop_back();
+        text += stop;
+    }
+    if (v && v->Number != kOwnMessage && !v->Source.empty()) text += "\r" + win::nativePath(v->Source);
     return text;
+}
+
+void openFile(vb::TextFile& f, const std::string& path, bool forOutput) {
+    try {
+        if (forOutput)
+            f.openOutput(win::resolvePath(path));
+        else
+            f.openInput(win::resolvePath(path));
+    } catch (const vb::Error& e) {
+        throw vb::Error(e.Number, e.Description, path);
+    }
 }
 
 std::string rootFolder() {
@@ -66,7 +83,7 @@ void startUp(State& state, const std::string& curDir) {
     std::string first;
     {
         vb::TextFile f;
-        f.openInput(win::resolvePath(curDir + "\\dir.tmp"));
+        openFile(f, curDir + "\\dir.tmp");
         if (!f.eof()) first = f.lineInput();
     }
     state.DataDir = curDir + first;
@@ -77,7 +94,7 @@ void startUp(State& state, const std::string& curDir) {
 
 std::vector<std::string> readIdList(const Model& model, const std::string& dataDir) {
     vb::TextFile f;
-    f.openInput(win::resolvePath(model.dataPath(dataDir, model.idList)));
+    openFile(f, model.dataPath(dataDir, model.idList));
     std::vector<std::string> lines;
     while (!f.eof()) {
         std::string line = f.lineInput();
@@ -139,7 +156,7 @@ std::string dataFilePath(const Model& model, const std::string& dataDir, const s
 
 void writeListFile(const std::string& path, const std::vector<std::string>& lines) {
     vb::TextFile f;
-    f.openOutput(win::resolvePath(path));
+    openFile(f, path, true);
     for (const std::string& l : lines) f.print(l);
     f.close();
 }

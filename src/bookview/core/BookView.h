@@ -13,6 +13,10 @@
 #include <string>
 #include <vector>
 
+namespace vb {
+class TextFile;
+}
+
 namespace bookview::core {
 
 // Error number of the program's own messages (start failures, pictures that cannot be opened):
@@ -20,8 +24,14 @@ namespace bookview::core {
 inline constexpr long kOwnMessage = 1000;
 
 // The text of a message box for a failed step: the file error's text (or the program's own
-// message) followed by a full stop, except after a closing parenthesis ("I/O エラー (n)").
+// message) followed by the Japanese full stop "。", except after a closing parenthesis
+// ("I/O エラー (n)"); when the step was opening a file, its path follows on a line of its own.
 std::string errorMessage(const std::exception& e);
+
+// Opens `f` on the file at `path` (a path as this system writes it) for reading, or for
+// writing anew; a failure raises the file error with the path as its source, so that the
+// message names the file.
+void openFile(vb::TextFile& f, const std::string& path, bool forOutput = false);
 
 // Folder that holds the two path files that the original wrote to the root of drive C:.
 // Set by setRootFolder, else by the environment variable RAVO_BOOKVIEW_ROOT, else "C:\" on

@@ -27,7 +27,7 @@ std::chrono::milliseconds resultWaitBound() {
 
 std::string readFirstLine(const std::string& path) {
     vb::TextFile f;
-    f.openInput(win::resolvePath(path));
+    openFile(f, path);
     return f.eof() ? std::string() : f.lineInput();
 }
 

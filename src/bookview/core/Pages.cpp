@@ -30,7 +30,7 @@ Placed place(const std::string& curDir, const std::string& name, int left, int t
 // The lines of the first page (to the first form-feed line or the end of the file).
 std::vector<std::string> firstPageLines(const std::string& path) {
     vb::TextFile f;
-    f.openInput(win::resolvePath(path));
+    openFile(f, path);
     std::vector<std::string> lines;
     while (!f.eof()) {
         std::string line = f.lineInput();
@@ -45,7 +45,7 @@ std::vector<std::string> firstPageLines(const std::string& path) {
 std::vector<std::string> loadTextPage(const std::string& path, int t) {
     std::vector<std::string> rows(kTextRows);
     vb::TextFile f;
-    f.openInput(win::resolvePath(path));
+    openFile(f, path);
     int p = 1, r = 1;
     while (!f.eof()) {
         std::string line = f.lineInput();
@@ -62,7 +62,7 @@ std::vector<std::string> loadTextPage(const std::string& path, int t) {
 std::vector<PrintedPage> textPagesToPrint(const std::string& path, int pageCount, int first, int last) {
     std::vector<PrintedPage> out;
     vb::TextFile f;
-    f.openInput(win::resolvePath(path));
+    openFile(f, path);
     int p = 1;
     bool hasRows = false;
     std::vector<std::string> rows;
@@ -105,7 +105,7 @@ KindPage loadSecondKind(const std::string& path, const std::string& curDir) {
 KindPage loadThirdKind(const std::string& path, const std::string& curDir) {
     KindPage page;
     vb::TextFile f;
-    f.openInput(win::resolvePath(path));
+    openFile(f, path);
     int n = 0;
     std::string lastLine;
     while (!f.eof()) {

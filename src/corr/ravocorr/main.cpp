@@ -2,6 +2,7 @@
 
 #include "corr/Forms.h"
 #include "ui/Application.h"
+#include "ui/Form.h"
 #include "ui/Prompter.h"
 #include "win/Path.h"
 
@@ -10,9 +11,7 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     ui::initApplication();
     ui::setAppTitle("RAVOCORR");
-    // The menu and the screens replace each other; the program ends through the menu's
-    // return button or its close box, never because no window is showing for a moment.
-    app.setQuitOnLastWindowClosed(false);
     if (!ravocorr::Main()) return 0;
-    return app.exec();
+    // The program ends when its last form is unloaded.
+    return ui::exec();
 }

@@ -2,6 +2,7 @@
 
 #include "deviation/Forms.h"
 #include "ui/Application.h"
+#include "ui/Form.h"
 #include "ui/Prompter.h"
 #include "win/Path.h"
 #include "win/SingleInstance.h"
@@ -14,8 +15,7 @@ int main(int argc, char** argv) {
     if (guard.alreadyRunning()) return 0;
     ui::initApplication();
     ui::setAppTitle("RAVODEV");
-    // The menu and the screens replace each other; the program ends through the menu.
-    app.setQuitOnLastWindowClosed(false);
     if (!ravodev::Main()) return 0;
-    return app.exec();
+    // The program ends when its last form is unloaded.
+    return ui::exec();
 }

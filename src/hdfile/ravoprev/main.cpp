@@ -2,6 +2,7 @@
 
 #include "hdfile/fZenaki.h"
 #include "ui/Application.h"
+#include "ui/Form.h"
 #include "ui/Prompter.h"
 #include "win/Path.h"
 
@@ -11,5 +12,6 @@ int main(int argc, char** argv) {
     ui::initApplication();
     ui::setAppTitle("RAVOPREV");
     if (!ravoprev::Main()) return 0;
-    return app.exec();
+    // The program ends when its last form is unloaded.
+    return ui::exec();
 }

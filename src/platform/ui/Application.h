@@ -5,6 +5,7 @@
 #include <string>
 
 class QFont;
+class QStyle;
 
 namespace ui {
 
@@ -19,6 +20,12 @@ inline constexpr const char* FixedFaceName = "ＭＳ ゴシック";
 // dialog face as the application font. Returns false when the translations could not be
 // loaded (the programs then run with Qt's English standard texts).
 bool initApplication();
+
+// The suite's widget style (installed by initApplication): the platform's style, except that
+// a command button draws the focus as a dotted rectangle inside it, and the thick frame of a
+// default button only on the button that the form made its Default button (not on the one
+// that has the focus, nor on the first button of a form without one).
+QStyle* makeSuiteStyle();
 
 // The application font: the mapped dialog face at DialogFacePoints.
 QFont dialogFont();

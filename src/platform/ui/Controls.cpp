@@ -1,4 +1,5 @@
 #include "Controls.h"
+#include "TabControl.h"
 
 #include "Form.h"
 #include "vb/Error.h"
@@ -25,8 +26,13 @@ QString q(const std::string& s) { return QString::fromStdString(s); }
 namespace detail {
 
 void placeTwips(QWidget* w, int left, int top, int width, int height) {
-    w->setGeometry(twipsToPixels(left), twipsToPixels(top) + clientTopOffset(w->parentWidget()),
-                   twipsToPixels(width), twipsToPixels(height));
+    QPoint shift(0, clientTopOffset(w->parentWidget()));
+    if (const auto origin = tabPageOrigin(w->parentWidget())) {
+        shift = -*origin;
+        w->setProperty(kTwipsPlace, QRect(left, top, width, height));
+    }
+    w->setGeometry(twipsToPixels(left) + shift.x(), twipsToPixels(top) + shift.y(), twipsToPixels(width),
+                   twipsToPixels(height));
 }
 
 void reapplyTabOrder(QWidget* w) {
@@ -58,7 +64,15 @@ void controlArrayExists(int /*index*/) { vb::raise(360, "Object already loaded")
 }  // namespace detail
 
 int controlTopTwips(const QWidget* w) {
+    if (const auto origin = tabPageOrigin(w->parentWidget()))
+        return static_cast<int>(pixelsToTwips(w->y() + origin->y()));
     return static_cast<int>(pixelsToTwips(w->y() - clientTopOffset(w->parentWidget())));
+}
+
+int controlLeftTwips(const QWidget* w) {
+    if (const auto origin = tabPageOrigin(w->parentWidget()))
+        return static_cast<int>(pixelsToTwips(w->x() + origin->x()));
+    return static_cast<int>(pixelsToTwips(w->x()));
 }
 
 // ---- TextBox -------------------------------------------------------------------------

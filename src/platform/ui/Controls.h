@@ -48,8 +48,16 @@ protected:
     int tabIndex_ = -1;
 };
 
+// A control's place in twips inside its parent's client area (below a form's menu bar; on a
+// tab page counted from the tab control's corner).
+int controlTopTwips(const QWidget* w);
+int controlLeftTwips(const QWidget* w);
+
 namespace detail {
 void placeTwips(QWidget* w, int left, int top, int width, int height);
+// The property holding the twips place of a control on a tab page (placed anew when the
+// tab control's strip changes).
+inline constexpr const char* kTwipsPlace = "ravoTwipsPlace";
 void reapplyTabOrder(QWidget* w);
 // Raises error 5 when `w` cannot take the focus: it, or a container it sits in, is
 // hidden or disabled. (Pages of a tab control that are not showing count as shown.)
@@ -99,7 +107,7 @@ public:
         detail::reapplyTabOrder(this);
     }
 
-    int Left() const { return static_cast<int>(pixelsToTwips(W::x())); }
+    int Left() const { return controlLeftTwips(this); }
     int Top() const;
     int Width() const { return static_cast<int>(pixelsToTwips(W::width())); }
     int Height() const { return static_cast<int>(pixelsToTwips(W::height())); }
@@ -170,7 +178,6 @@ private:
     Qt::FocusPolicy savedPolicy_ = Qt::NoFocus;
 };
 
-int controlTopTwips(const QWidget* w);
 template <class W>
 int Control<W>::Top() const {
     return controlTopTwips(this);

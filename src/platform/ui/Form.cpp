@@ -9,6 +9,9 @@
 #include <QKeyEvent>
 #include <QMenuBar>
 #include <QPointer>
+#include <QShowEvent>
+#include <QThread>
+#include <QTimer>
 
 #include <algorithm>
 
@@ -18,6 +21,33 @@ namespace {
 std::vector<Form*>& registry() {
     static std::vector<Form*> forms;
     return forms;
+}
+
+// The program's main loop (exec): its nesting level while it runs, 0 otherwise.
+int g_mainLoopLevel = 0;
+bool g_endCheckPending = false;
+
+int loopLevel() { return QThread::currentThread()->loopLevel(); }
+
+void checkProgramEnd();
+
+// Looks again once control is back in the event loop: the unloading code may still show
+// the next form.
+void scheduleEndCheck(int delayMs) {
+    if (g_mainLoopLevel == 0 || g_endCheckPending) return;
+    g_endCheckPending = true;
+    QTimer::singleShot(delayMs, qApp, checkProgramEnd);
+}
+
+void checkProgramEnd() {
+    g_endCheckPending = false;
+    if (g_mainLoopLevel == 0 || !registry().empty()) return;
+    if (loopLevel() > g_mainLoopLevel) {
+        // A message box or another modal loop is still up: the code that opened it runs on.
+        scheduleEndCheck(50);
+        return;
+    }
+    QCoreApplication::exit(0);
 }
 }  // namespace
 
@@ -80,6 +110,7 @@ bool Form::unloadWith(int mode) {
     r.erase(std::remove(r.begin(), r.end(), this), r.end());
     if (mode != vbFormControlMenu) hide();  // the close box hides the window itself
     unloading_ = false;
+    if (r.empty()) scheduleEndCheck(0);
     if (onUnloaded) {
         auto done = onUnloaded;
         done();
@@ -135,6 +166,24 @@ void Form::resizeEvent(QResizeEvent* e) {
     if (loaded_) Form_Resize();
 }
 
+void Form::showEvent(QShowEvent* e) {
+    QDialog::showEvent(e);
+    if (minimumSet_) return;
+    minimumSet_ = true;
+    // The operator cannot shrink the window below the controls it was shown with (nor below
+    // its own size where controls reach beyond it), so none of them can be pushed out of
+    // sight.
+    QRect used;
+    for (QObject* o : children()) {
+        auto* w = qobject_cast<QWidget*>(o);
+        if (!w || w->isWindow() || w->isHidden() || w == menuBar_) continue;
+        used = used.united(w->geometry());
+    }
+    if (used.isEmpty()) return;
+    const QSize least(std::min(used.right() + 1, width()), std::min(used.bottom() + 1, height()));
+    setMinimumSize(minimumSize().expandedTo(least));
+}
+
 std::string Form::Caption() const { return windowTitle().toStdString(); }
 void Form::setCaption(const std::string& caption) { setWindowTitle(QString::fromStdString(caption)); }
 
@@ -158,12 +207,17 @@ int Form::Width() const { return static_cast<int>(pixelsToTwips(width())); }
 int Form::Height() const { return static_cast<int>(pixelsToTwips(height())); }
 void Form::setLeft(int t) { move(twipsToPixels(t), y()); }
 void Form::setTop(int t) { move(x(), twipsToPixels(t)); }
-void Form::setWidth(int t) { resize(twipsToPixels(t), height()); }
-void Form::setHeight(int t) { resize(width(), twipsToPixels(t)); }
+// A size set in code is taken as it is: the least size shrinks to it where needed.
+void Form::resizeInCode(int w, int h) {
+    setMinimumSize(minimumSize().boundedTo(QSize(w, h)));
+    resize(w, h);
+}
+void Form::setWidth(int t) { resizeInCode(twipsToPixels(t), height()); }
+void Form::setHeight(int t) { resizeInCode(width(), twipsToPixels(t)); }
 void Form::Move(int left, int top, int w, int h) {
     move(twipsToPixels(left), twipsToPixels(top));
     if (w >= 0 || h >= 0)
-        resize(w >= 0 ? twipsToPixels(w) : width(), h >= 0 ? twipsToPixels(h) : height());
+        resizeInCode(w >= 0 ? twipsToPixels(w) : width(), h >= 0 ? twipsToPixels(h) : height());
 }
 int Form::ScaleWidth() const { return static_cast<int>(pixelsToTwips(width())); }
 int Form::ScaleHeight() const {
@@ -228,6 +282,19 @@ Form* formOf(const QWidget* w) {
 }
 
 std::vector<Form*> Forms() { return registry(); }
+
+int exec() {
+    // Forms replace each other, hiding one before the next shows: only the unload of the
+    // last form ends the program.
+    QApplication::setQuitOnLastWindowClosed(false);
+    if (registry().empty()) return 0;
+    const int outer = g_mainLoopLevel;
+    g_mainLoopLevel = loopLevel() + 1;
+    const int code = QApplication::exec();
+    g_mainLoopLevel = outer;
+    g_endCheckPending = false;
+    return code;
+}
 
 int clientTopOffset(const QWidget* parent) {
     if (auto* f = dynamic_cast<const Form*>(parent)) return f->clientTopPixels();

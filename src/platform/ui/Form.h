@@ -97,13 +97,16 @@ protected:
     void closeEvent(QCloseEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;
+    void showEvent(QShowEvent* e) override;
     void reject() override;
 
 private:
     bool unloadWith(int mode);
+    void resizeInCode(int w, int h);
 
     bool loaded_ = false;
     bool unloading_ = false;
+    bool minimumSet_ = false;
     int mousePointer_ = 0;
     QMenuBar* menuBar_ = nullptr;
 };
@@ -112,6 +115,14 @@ private:
 Form* formOf(const QWidget* w);
 // The loaded forms, in load order.
 std::vector<Form*> Forms();
+// The program's main loop. Runs the application's event loop until no form is loaded any
+// more, however the last one went (its exit control, the close box or Unload in code), and
+// returns the loop's code. The check waits until control is back in this loop, so a form
+// unloaded just before the next one is shown ("Unload Me" then "frmNext.Show") does not end
+// the program, nor does one unloaded while a message box is up. Returns 0 at once when no
+// form is loaded (a program whose start form unloaded itself). Showing or hiding windows
+// never ends the program by itself.
+int exec();
 // Menu bar height of `parent` when it is a form with a menu, else 0 (pixels).
 int clientTopOffset(const QWidget* parent);
 

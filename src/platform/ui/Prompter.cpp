@@ -3,7 +3,14 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QDateTime>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QFileSystemModel>
+#include <QHeaderView>
+#include <QIdentityProxyModel>
+#include <QLocale>
+#include <QTreeView>
 #include <QFontMetrics>
 #include <QGridLayout>
 #include <QInputDialog>
@@ -55,10 +62,14 @@ QWidget* dialogParent() {
 }
 
 // "Text (*.txt)|*.txt|All|*.*" -> "Text (*.txt);;All (*.*)". Qt reads the patterns from the
-// trailing parentheses of each entry, so they are added where the caption lacks them.
+// trailing parentheses of each entry, so they are added where the caption lacks them. A
+// pattern given without its description ("*.txt", or a last entry without a pair) is its
+// own description.
 QStringList qtFilters(const std::string& filter) {
     QStringList out;
-    const QStringList parts = q(filter).split(QLatin1Char('|'));
+    QStringList parts = q(filter).split(QLatin1Char('|'));
+    if (parts.size() == 1 && parts[0].trimmed().isEmpty()) return out;
+    if (parts.size() % 2 == 1) parts.insert(parts.size() - 1, parts.back().trimmed());
     for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
         const QString caption = parts[i].trimmed();
         QStringList patterns = parts[i + 1].split(QLatin1Char(';'), Qt::SkipEmptyParts);
@@ -74,10 +85,50 @@ QStringList qtFilters(const std::string& filter) {
                 continue;
             }
         }
-        out << caption + QStringLiteral(" (") + joined + QLatin1Char(')');
+        out << (caption == parts[i + 1].trimmed() ? joined + QStringLiteral(" (") + joined + QLatin1Char(')')
+                                                  : caption + QStringLiteral(" (") + joined + QLatin1Char(')'));
     }
     return out;
 }
+
+// The file list as a Japanese desktop shows it: Japanese column heads, the kind of each
+// entry in Japanese, sizes in KB and dates written yyyy/MM/dd H:mm, whatever the
+// system's locale.
+class JapaneseFileColumns : public QIdentityProxyModel {
+public:
+    using QIdentityProxyModel::QIdentityProxyModel;
+
+    QVariant headerData(int section, Qt::Orientation o, int role) const override {
+        if (o == Qt::Horizontal && role == Qt::DisplayRole) {
+            switch (section) {
+            case 0: return QStringLiteral("名前");
+            case 1: return QStringLiteral("サイズ");
+            case 2: return QStringLiteral("種類");
+            case 3: return QStringLiteral("更新日時");
+            default: break;
+            }
+        }
+        return QIdentityProxyModel::headerData(section, o, role);
+    }
+
+    QVariant data(const QModelIndex& index, int role) const override {
+        const auto* files = qobject_cast<const QFileSystemModel*>(sourceModel());
+        if (!files || role != Qt::DisplayRole || index.column() == 0) return QIdentityProxyModel::data(index, role);
+        const QModelIndex source = mapToSource(index);
+        const QFileInfo info = files->fileInfo(source);
+        switch (index.column()) {
+        case 1: return info.isDir() ? QString() : fileDialogSizeText(info.size());
+        case 2: return q(fileDialogKindText(info.isDir(), info.suffix().toStdString()));
+        case 3: return q(fileDialogDateText(info.lastModified()));
+        default: return QIdentityProxyModel::data(index, role);
+        }
+    }
+
+private:
+    static QString fileDialogSizeText(qint64 bytes) {
+        return QLocale(QLocale::Japanese, QLocale::Japan).toString((bytes + 1023) / 1024) + QStringLiteral(" KB");
+    }
+};
 
 }  // namespace
 
@@ -91,8 +142,41 @@ int msgBoxMinimumWidth(const std::string& title, const QFont& font) {
     return QFontMetrics(font).horizontalAdvance(q(title)) + 120;
 }
 
+std::string fileDialogTitle(const FileDialogRequest& r) {
+    if (!r.title.empty()) return r.title;
+    if (r.folderOnly) return "フォルダーの参照";
+    return r.save ? "名前を付けて保存" : "ファイルを開く";
+}
+
+std::string fileDialogKindText(bool folder, const std::string& suffix) {
+    if (folder) return "ファイル フォルダー";
+    if (suffix.empty()) return "ファイル";
+    return QString::fromStdString(suffix).toUpper().toStdString() + " ファイル";
+}
+
+std::string fileDialogDateText(const QDateTime& when) {
+    return when.isValid() ? when.toString(QStringLiteral("yyyy/MM/dd H:mm")).toStdString() : std::string();
+}
+
 void setUpFileDialog(QFileDialog& dlg, const FileDialogRequest& r) {
-    dlg.setWindowTitle(q(r.title));
+    // The suite's own dialog everywhere, so that its texts and columns are those below.
+    dlg.setOption(QFileDialog::DontUseNativeDialog, true);
+    dlg.setWindowTitle(q(fileDialogTitle(r)));
+    if (!dlg.proxyModel()) dlg.setProxyModel(new JapaneseFileColumns(&dlg));
+    dlg.setViewMode(QFileDialog::Detail);
+    dlg.setLabelText(QFileDialog::LookIn, QStringLiteral("ファイルの場所(&I):"));
+    dlg.setLabelText(QFileDialog::FileName, QStringLiteral("ファイル名(&N):"));
+    dlg.setLabelText(QFileDialog::FileType, QStringLiteral("ファイルの種類(&T):"));
+    dlg.setLabelText(QFileDialog::Accept, r.save ? QStringLiteral("保存(&S)") : QStringLiteral("開く(&O)"));
+    dlg.setLabelText(QFileDialog::Reject, QStringLiteral("キャンセル"));
+    // Wide enough for the name, size, kind and date columns side by side.
+    dlg.resize(std::max(dlg.width(), 760), std::max(dlg.height(), 460));
+    if (auto* list = dlg.findChild<QTreeView*>(QStringLiteral("treeView"))) {
+        list->header()->resizeSection(0, 300);
+        list->header()->resizeSection(1, 90);
+        list->header()->resizeSection(2, 130);
+        list->header()->resizeSection(3, 140);
+    }
     dlg.setDirectory(q(fileDialogFolder(r.initDir)));
     if (r.folderOnly) {
         dlg.setFileMode(QFileDialog::Directory);

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+class QDateTime;
 class QFileDialog;
 class QFont;
 class QWidget;
@@ -126,6 +127,13 @@ int msgBoxMinimumWidth(const std::string& title, const QFont& font);
 // extension; a save dialog confirms overwriting only with cdlOFNOverwritePrompt and takes
 // only existing files with cdlOFNFileMustExist; an open dialog takes only existing files.
 void setUpFileDialog(QFileDialog& dlg, const FileDialogRequest& request);
+// The dialog's title: the request's, else "ファイルを開く", "名前を付けて保存" or
+// "フォルダーの参照".
+std::string fileDialogTitle(const FileDialogRequest& request);
+// The file list's kind column ("ファイル フォルダー", "TXT ファイル") and date column
+// ("2024/01/05 9:07").
+std::string fileDialogKindText(bool folder, const std::string& suffix);
+std::string fileDialogDateText(const QDateTime& when);
 
 // The application's title, used when a message box is given no title.
 void setAppTitle(const std::string& title);

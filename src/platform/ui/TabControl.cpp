@@ -2,9 +2,18 @@
 
 #include "vb/Error.h"
 
+#include <QResizeEvent>
+#include <QStyle>
+#include <QStyleOptionTabWidgetFrame>
 #include <QTabBar>
+#include <QVariant>
 
 namespace ui {
+
+namespace {
+// Marks a page widget as belonging to its tab control.
+constexpr const char* kPageOf = "ravoTabPageOf";
+}  // namespace
 
 SSTab::SSTab(QWidget* parent, int tabs) : Control<QTabWidget>(parent) {
     setTabs(tabs);
@@ -29,6 +38,7 @@ void SSTab::setTabs(int n) {
     if (n < 1) vb::raise(380, "Invalid property value");
     while (count() < n) {
         auto* page = new QWidget;
+        page->setProperty(kPageOf, QVariant::fromValue(static_cast<QObject*>(this)));
         addTab(page, QStringLiteral("Tab %1").arg(count()));
     }
     while (count() > n) {
@@ -65,6 +75,31 @@ void SSTab::setTabVisible(int i, bool on) {
 QWidget* SSTab::page(int i) const {
     checkTab(i);
     return widget(i);
+}
+
+QPoint SSTab::pageOrigin() const {
+    QStyleOptionTabWidgetFrame option;
+    initStyleOption(&option);
+    return style()->subElementRect(QStyle::SE_TabWidgetTabContents, &option, this).topLeft();
+}
+
+void SSTab::resizeEvent(QResizeEvent* e) {
+    QTabWidget::resizeEvent(e);
+    // The strip's height can change with the control's size (tabs in more rows): the pages'
+    // controls keep their place counted from the control's corner.
+    for (int i = 0; i < count(); ++i)
+        for (QObject* o : widget(i)->children())
+            if (auto* w = qobject_cast<QWidget*>(o); w && w->property(detail::kTwipsPlace).isValid()) {
+                const QRect t = w->property(detail::kTwipsPlace).toRect();
+                detail::placeTwips(w, t.x(), t.y(), t.width(), t.height());
+            }
+}
+
+std::optional<QPoint> tabPageOrigin(const QWidget* w) {
+    if (!w) return std::nullopt;
+    auto* tab = dynamic_cast<SSTab*>(w->property(kPageOf).value<QObject*>());
+    if (!tab || !tab->CountFromTop) return std::nullopt;
+    return tab->pageOrigin();
 }
 
 }  // namespace ui

@@ -1,10 +1,16 @@
 #pragma once
 // Tab control: one page (container) per tab; setting Tab, or clicking a tab, raises
-// Click with the tab that was showing before.
+// Click with the tab that was showing before. The controls of a page are placed by
+// coordinates counted from the page's own corner, below the tab strip; a form whose
+// coordinates count from the tab control's corner (the strip included, as the form
+// designer gives them) sets CountFromTop before placing the page's controls, and they are
+// then moved up by the strip (see tabPageOrigin).
 
 #include "Controls.h"
 
 #include <QTabWidget>
+
+#include <optional>
 
 namespace ui {
 
@@ -27,9 +33,21 @@ public:
     // The container of tab i, the parent of that page's controls.
     QWidget* page(int i) const;
 
+    // Where the pages start inside the tab control (below the tab strip), in pixels.
+    QPoint pageOrigin() const;
+    // Coordinates of the pages' controls count from the tab control's corner.
+    bool CountFromTop = false;
+
+protected:
+    void resizeEvent(QResizeEvent* e) override;
+
 private:
     void checkTab(int i) const;
     int previous_ = 0;
 };
+
+// When `w` is a page of a tab control: the page's top-left corner inside its tab control
+// (pixels). Controls on the page are placed by tab-control coordinates less this offset.
+std::optional<QPoint> tabPageOrigin(const QWidget* w);
 
 }  // namespace ui

@@ -2,6 +2,7 @@
 
 #include "sheets/SheetForms.h"
 #include "ui/Application.h"
+#include "ui/Form.h"
 #include "ui/Prompter.h"
 #include "win/Path.h"
 
@@ -10,9 +11,7 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     ui::initApplication();
     ui::setAppTitle("RAVOSHEET");
-    // The forms replace each other; the program ends through its return button or the
-    // menu's close box, never because no window is showing for a moment.
-    app.setQuitOnLastWindowClosed(false);
     if (!ravosheet::Main()) return 0;
-    return app.exec();
+    // The program ends when its last form is unloaded.
+    return ui::exec();
 }

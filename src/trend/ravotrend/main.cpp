@@ -2,6 +2,7 @@
 
 #include "trend/Program.h"
 #include "ui/Application.h"
+#include "ui/Form.h"
 #include "ui/Prompter.h"
 #include "win/Path.h"
 
@@ -10,9 +11,7 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     ui::initApplication();
     ui::setAppTitle("RAVOTREND");
-    // The menu and the work forms replace each other; the program ends through the menu's
-    // return button or its close box, never because no window shows for a moment.
-    app.setQuitOnLastWindowClosed(false);
     if (!ravotrend::Main()) return 0;
-    return app.exec();
+    // The program ends when its last form is unloaded.
+    return ui::exec();
 }

@@ -1,9 +1,13 @@
+#include "ui/Application.h"
 #include "ui/ScriptedPrompter.h"
 #include "ui/Ui.h"
 
 #include <QApplication>
 #include <QCloseEvent>
 #include <QMenu>
+#include <QStyle>
+
+#include <memory>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -156,4 +160,69 @@ TEST_F(UiForm, MenusRaiseClickAndKeepState) {
     t.Move(0, 150, 1500, 300);
     EXPECT_EQ(t.Top(), 150);
     EXPECT_GT(t.y(), 10);
+}
+
+namespace {
+
+class frmShrink : public Form {
+public:
+    frmShrink() : Form("frmShrink") {
+        txt.Move(120, 120, 2400, 300);
+        cmdEnd.Move(1200, 1800, 1200, 420);
+        setWidth(3000);
+        setHeight(3000);
+    }
+    TextBox txt{this};
+    CommandButton cmdEnd{this, "終了"};
+};
+
+}  // namespace
+
+// The operator cannot shrink a form until a control disappears; code still sets any size.
+TEST_F(UiForm, FormKeepsTheLeastSizeOfItsControls) {
+    frmShrink f;
+    f.Show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&f));
+    const QRect button = f.cmdEnd.geometry();
+    f.resize(50, 50);  // as a drag of the window's edge asks
+    EXPECT_GE(f.width(), button.right() + 1);
+    EXPECT_GE(f.height(), button.bottom() + 1);
+    f.setHeight(600);  // in code: taken as it is
+    EXPECT_EQ(f.height(), twipsToPixels(600));
+}
+
+// A focused button shows a focus mark of its own, different from the default button's
+// frame; a button that is not the form's Default button never draws that frame, even
+// where Qt made it the dialog's default.
+TEST_F(UiForm, FocusAndDefaultButtonLookDifferent) {
+    Form f("frmLook");
+    CommandButton plain(&f, "参照");
+    CommandButton other(&f, "開く");
+    CommandButton def(&f, "OK");
+    def.setDefaultButton(true);
+    std::unique_ptr<QStyle> style(makeSuiteStyle());
+    for (CommandButton* b : {&plain, &other, &def}) {
+        b->setStyle(style.get());
+        b->resize(80, 28);
+    }
+    plain.Move(0, 0, 1200, 420);
+    other.Move(0, 600, 1200, 420);
+    def.Move(0, 1200, 1200, 420);
+    f.Show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&f));
+    other.setFocus();
+    QApplication::processEvents();
+    const QImage unfocused = plain.grab().toImage();
+    plain.setDefault(true);  // Qt's own default marking of a button that is not Default
+    EXPECT_EQ(plain.grab().toImage(), unfocused);
+    plain.setDefault(false);
+    plain.setFocus();
+    QApplication::processEvents();
+    ASSERT_TRUE(plain.hasFocus());
+    const QImage focused = plain.grab().toImage();
+    EXPECT_NE(focused, unfocused);
+    other.setFocus();
+    QApplication::processEvents();
+    EXPECT_NE(def.grab().toImage(), focused);
+    EXPECT_NE(def.grab().toImage(), unfocused);
 }

@@ -2,7 +2,10 @@
 #include "ui/ScriptedPrompter.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
+#include <QAbstractProxyModel>
+#include <QFileDialog>
 #include <QMessageBox>
 #include <gtest/gtest.h>
 
@@ -99,6 +102,10 @@ TEST(UiFileFilter, TranslatesTheOriginalSyntax) {
         {"Data|*.txt;*.dat|All (*.*)|*.*", "Data (*.txt *.dat);;All (*.*)"},
         {"CSV(*.csv)|*.csv", "CSV(*.csv)"},
         {"", ""},
+        // A pattern without its description filters by itself.
+        {"*.txt", "*.txt (*.txt)"},
+        {"*.lzh;*.txt|*.lzh;*.txt", "*.lzh *.txt (*.lzh *.txt)"},
+        {"テキスト|*.txt|*.dat", "テキスト (*.txt);;*.dat (*.dat)"},
     };
     for (const auto& c : cases) EXPECT_EQ(qtFileFilter(c.in), c.out) << c.in;
 }
@@ -144,4 +151,37 @@ TEST(UiRealPrompter, FileDialogOpensInAnExistingFolder) {
     const std::string programFolder = QCoreApplication::applicationDirPath().toStdString();
     EXPECT_EQ(fileDialogFolder(""), programFolder);
     EXPECT_EQ(fileDialogFolder("/no/such/folder/here"), programFolder);
+}
+
+// The file dialog speaks Japanese: its title, its column heads, the kind and date of each
+// entry; it opens wide enough for its columns and filters by a bare pattern.
+TEST(UiFileDialog, JapaneseTitleColumnsAndBarePatternFilter) {
+    struct Case { bool save; bool folder; const char* title; const char* shown; } cases[] = {
+        {false, false, "", "ファイルを開く"},
+        {true, false, "", "名前を付けて保存"},
+        {false, true, "", "フォルダーの参照"},
+        {false, false, "手簿データを選択してください", "手簿データを選択してください"},
+    };
+    for (const Case& c : cases) {
+        FileDialogRequest r;
+        r.save = c.save;
+        r.folderOnly = c.folder;
+        r.title = c.title;
+        r.filter = "*.txt";
+        QFileDialog dlg;
+        setUpFileDialog(dlg, r);
+        EXPECT_EQ(dlg.windowTitle().toStdString(), c.shown);
+        if (c.folder) continue;
+        EXPECT_EQ(dlg.nameFilters(), QStringList{"*.txt (*.txt)"});
+        EXPECT_GE(dlg.width(), 760);
+        ASSERT_NE(dlg.proxyModel(), nullptr);
+        QStringList heads;
+        for (int col = 0; col < 4; ++col)
+            heads << dlg.proxyModel()->headerData(col, Qt::Horizontal, Qt::DisplayRole).toString();
+        EXPECT_EQ(heads, (QStringList{"名前", "サイズ", "種類", "更新日時"}));
+    }
+    EXPECT_EQ(fileDialogKindText(true, ""), "ファイル フォルダー");
+    EXPECT_EQ(fileDialogKindText(false, "txt"), "TXT ファイル");
+    EXPECT_EQ(fileDialogKindText(false, ""), "ファイル");
+    EXPECT_EQ(fileDialogDateText(QDateTime(QDate(2024, 1, 5), QTime(9, 7))), "2024/01/05 9:07");
 }
