@@ -35,47 +35,6 @@ std::string project9(const std::string& projectText) { return vb::Left(projectTe
 // Characters 3 to 9 of the project: the key of the head and totals rows and the sheet's caption.
 std::string projectShown(const std::string& projectText) { return vb::Mid(project9(projectText), 3, 7); }
 
-// The display number of one stored benchmark number; Null (the column left unset) for an empty one.
-vb::Variant displayNumber(dao::Database& db, const std::string& jobId, const vb::Variant& number) {
-    if (number.isNull() || vb::CStr(number).empty()) return vb::Null;
-    return benchmarkDisplayNumber(db, jobId, number);
-}
-
-// The display numbers of the job's benchmarks (benchmarkDisplayNumber for every row of a
-// build), read once instead of one query per benchmark: the first row of each number counts,
-// and numbers compare as the database compares texts (ASCII letters without regard to case).
-class DisplayNumbers {
-public:
-    DisplayNumbers(dao::Database& db, const std::string& jobId) {
-        dao::Recordset rs = db.OpenRecordset(
-            "SELECT 標石番号, 標石番号Dum FROM HyousekiNo WHERE JobId = ? ORDER BY rowid", dao::dbOpenSnapshot, jobId);
-        for (; !rs.IsEOF(); rs.MoveNext()) {
-            const vb::Variant number = rs.Fields(0).Value();
-            if (number.isNull()) continue;  // Null equals no number
-            const vb::Variant dum = rs.Fields(1).Value();
-            shown_.try_emplace(folded(vb::CStr(number)), dum.isNull() ? std::string() : vb::Left(vb::CStr(dum), 11));
-        }
-        rs.Close();
-    }
-    // The display number of a stored number; Null (the column left unset) for an empty one.
-    vb::Variant of(const vb::Variant& number) const {
-        if (number.isNull()) return vb::Null;
-        const std::string text = vb::CStr(number);
-        if (text.empty()) return vb::Null;
-        const auto it = shown_.find(folded(text));
-        const std::string& shown = it == shown_.end() ? text : it->second;
-        return shown.empty() ? vb::Null : vb::Variant(shown);
-    }
-
-private:
-    static std::string folded(std::string s) {
-        for (char& c : s)
-            if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-        return s;
-    }
-    std::unordered_map<std::string, std::string> shown_;
-};
-
 // The next detail row's page; a page beyond the 16-bit page number is an overflow.
 int nextPage(RowPaging& paging) {
     paging.next();
@@ -177,6 +136,7 @@ void CreateKansokushaHeadRpt(dao::Database& db, const std::string& jobId, const 
                                           dao::dbOpenSnapshot, kansokuKey(jobId, choice));
     if (!src.IsEOF()) {
         auto f = [&](const char* name) { return src[name].Value(); };
+        const DisplayNumbers shown(db, jobId);
         const vb::Variant project = f("事業番号");
         insertPerPage(db,
                       "INSERT INTO HensaKansokuHeadRpt (wPage, 偏差表No, 事業番号, 自水準点番号, 至水準点番号, "
@@ -184,7 +144,7 @@ void CreateKansokushaHeadRpt(dao::Database& db, const std::string& jobId, const 
                       "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
                       pages,
                       {f("偏差表No"), project.isNull() ? vb::Null : vb::Variant(vb::Mid(vb::CStr(project), 3, 7)),
-                       displayNumber(db, jobId, f("自水準点番号")), displayNumber(db, jobId, f("至水準点番号")),
+                       shown.of(f("自水準点番号")), shown.of(f("至水準点番号")),
                        hensaDateText(f("自観測年月日")), hensaDateText(f("至観測年月日")), f("観測者名_分類番号"),
                        f("観測者名"), f("観測者名漢字"), f("使用機械名"), f("使用標尺名")});
     }

@@ -109,6 +109,7 @@ DisplayNumbers::DisplayNumbers(dao::Database& db, const std::string& jobId) {
 }
 
 vb::Variant DisplayNumbers::of(const vb::Variant& number) const {
+    if (number.isNull()) return vb::Null;  // no benchmark: the column is left unset
     std::string shown;
     if (auto it = byNumber_.find(numberKey(number)); it != byNumber_.end())
         shown = it->second.isNull() ? std::string() : vb::Left(vb::CStr(it->second), 11);

@@ -71,7 +71,7 @@ vb::Variant reportDateText(const vb::Variant& value);
 class DisplayNumbers {
 public:
     DisplayNumbers(dao::Database& db, const std::string& jobId);
-    // The display number of a benchmark (`number` not Null): the first 11 characters of its
+    // The display number of a benchmark (Null for Null): the first 11 characters of its
     // 標石番号Dum (of the first row stored for it), or the number itself when HyousekiNo does
     // not know it; Null when that is empty (an empty number is written only as Null).
     // Numbers match without regard to the case of Latin letters, as the table compares them.
