@@ -2,6 +2,7 @@
 
 #include "fieldbook/Forms.h"
 
+#include "fieldbook/core/HeightDiff.h"
 #include "fieldbook/core/ReceivedImport.h"
 #include "shared/Common.h"
 #include "vb/Error.h"
@@ -138,6 +139,13 @@ void fMain::Timer1_Timer() {
 bool Main() {
     static win::SingleInstance guard("RAVOBOOK");
     if (guard.alreadyRunning()) return false;
+    // A height-difference save killed part-way is finished or undone before anything is shown;
+    // a journal that cannot be read now stays for the next start.
+    try {
+        const std::string folder = Common::AppDir.empty() ? Common::ProgramFolder() + "/" : Common::AppDir;
+        recoverTextSave(folder + "Ravotext.txt");
+    } catch (const std::exception&) {
+    }
     forms::fMain->Show();
     return forms::fMain.exists() && forms::fMain->Loaded();
 }
