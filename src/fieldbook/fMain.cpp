@@ -6,6 +6,7 @@
 #include "fieldbook/core/ReceivedImport.h"
 #include "shared/Common.h"
 #include "vb/Error.h"
+#include "vb/TempSweep.h"
 #include "win/FileSystemObject.h"
 #include "win/SingleInstance.h"
 
@@ -146,6 +147,7 @@ bool Main() {
         recoverTextSave(folder + "Ravotext.txt");
     } catch (const std::exception&) {
     }
+    vb::sweepStaleTemporaries(Common::AppDir.empty() ? Common::ProgramFolder() + "/" : Common::AppDir, false);
     forms::fMain->Show();
     return forms::fMain.exists() && forms::fMain->Loaded();
 }

@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -216,6 +218,37 @@ TEST_F(Runs, ArchiveRoundTripRestoresTheJobFolderAndEveryTable) {
     EXPECT_TRUE(exists(b.dest));
     EXPECT_TRUE(exists(pf.path("MENUEND.TMP")));
     EXPECT_EQ(readBytes(pf.path("JobData.txt")), vb::toSjis("A,NEWNAME,新地区,1\r\n\r\nB,BBB,BBB漢字,1\r\n"));
+}
+
+// Temporaries of writes killed part-way are no part of a job: the archive never holds them.
+// Empty folders are part of it and come back with a restore.
+TEST_F(Runs, ArchiveLeavesOutWriteTemporariesAndKeepsEmptyFolders) {
+    const std::string dead = "999999999";  // above any process id the system gives
+    const std::string live = std::to_string(::getpid());
+    writeBytes(pf.path("A/.JobNote.txt." + dead + "-3.tmp"), "half written");
+    writeBytes(pf.path("A/bin_data/.手簿.dat." + dead + ".tmp"), "half written");
+    writeBytes(pf.path("A/bin_data/.now.dat." + live + "-0.tmp"), "being written");
+    fs::create_directories(P(pf.path("A/bmp_data/空/深い")));
+    fs::create_directories(P(pf.path("A/empty")));
+    // A temporary of an earlier killed write of the same backup file, beside it.
+    writeBytes(outside + "/.t.lzh." + dead + "-0.tmp", "half an archive");
+    writeBytes(outside + "/.other.lzh." + dead + "-0.tmp", "someone else's");
+    const auto b = backup(outside + "/t.lzh");
+    ASSERT_TRUE(b.ok) << ::testing::PrintToString(texts());
+    std::vector<std::string> names;
+    for (const auto& m : lha::listArchive(P(b.dest))) names.push_back(m.name + (m.directory ? "/" : ""));
+    for (const std::string& n : names) EXPECT_EQ(n.find(".tmp"), std::string::npos) << n;
+    EXPECT_NE(std::find(names.begin(), names.end(), "A/bmp_data/空/深い/"), names.end()) << ::testing::PrintToString(names);
+    EXPECT_NE(std::find(names.begin(), names.end(), "A/empty/"), names.end());
+    EXPECT_FALSE(exists(outside + "/.t.lzh." + dead + "-0.tmp"));
+    EXPECT_TRUE(exists(outside + "/.other.lzh." + dead + "-0.tmp"));
+
+    fs::remove_all(P(pf.path("A/bmp_data/空")));
+    fs::remove_all(P(pf.path("A/empty")));
+    const auto r = restore(b.dest);
+    ASSERT_TRUE(r.ok) << ::testing::PrintToString(texts());
+    EXPECT_TRUE(fs::is_directory(P(pf.path("A/bmp_data/空/深い"))));
+    EXPECT_TRUE(fs::is_directory(P(pf.path("A/empty"))));
 }
 
 TEST_F(Runs, EditDataOnlyArchiveHoldsTheFlagAndTheDumpAndRestores) {

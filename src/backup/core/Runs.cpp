@@ -12,6 +12,7 @@
 #include "vb/AtomicFile.h"
 #include "vb/Error.h"
 #include "vb/Sjis.h"
+#include "vb/TempSweep.h"
 
 #include <algorithm>
 #include <array>
@@ -155,15 +156,30 @@ bool isDatabaseFileName(const std::string& name) {
     return false;
 }
 
-// The job folder's files as archive members under the job letter, without the database.
+// The job folder's files as archive members under the job letter, without the database and
+// without the temporaries of unfinished writes; a folder under which no such file lies is a
+// folder member of its own, so that empty folders come back with a restore.
 std::vector<lha::Member> jobFolderMembers(const std::string& jobFolder, const std::string& jobId) {
     std::vector<lha::Member> members;
+    std::vector<lha::Member> folders;
     const fs::path root = P(jobFolder);
     for (auto it = fs::recursive_directory_iterator(root); it != fs::recursive_directory_iterator(); ++it) {
         const fs::file_status st = it->symlink_status();
-        if (!fs::is_regular_file(st)) continue;  // folders come with their files; links are not followed
-        if (isDatabaseFileName(U(it->path().filename()))) continue;
-        members.push_back({jobId + "/" + U(it->path().lexically_relative(root).generic_u8string()), it->path()});
+        const std::string name = jobId + "/" + U(it->path().lexically_relative(root).generic_u8string());
+        if (fs::is_directory(st)) {
+            folders.push_back({name, it->path()});
+            continue;
+        }
+        if (!fs::is_regular_file(st)) continue;  // links are not followed
+        const std::string file = U(it->path().filename());
+        if (isDatabaseFileName(file) || vb::isWriteTemporaryName(file)) continue;
+        members.push_back({name, it->path()});
+    }
+    for (lha::Member& f : folders) {
+        const std::string prefix = f.name + "/";
+        const bool holdsFile = std::any_of(members.begin(), members.end(),
+                                           [&](const lha::Member& m) { return m.name.rfind(prefix, 0) == 0; });
+        if (!holdsFile) members.push_back(std::move(f));
     }
     std::sort(members.begin(), members.end(), [](const lha::Member& a, const lha::Member& b) { return a.name < b.name; });
     return members;
@@ -229,6 +245,8 @@ RunOutcome backupRun(const BackupRequest& rq, const NoticeSink& notices, const C
     std::string label;
     const auto failure = runSteps(label, [&] {
         recoverInterrupted(rq.appDir);
+        // Temporaries that an earlier killed write of this backup file left beside it go.
+        vb::sweepStaleTemporaries(U(P(dest).parent_path()), false, U(P(dest).filename()));
         copyFolderOver(rq.appDir + "map_data", jobFolder + "/map_data");
         RAVO_CRASH_POINT("backup: map data copied");
 
