@@ -13,6 +13,7 @@
 #include "vb/Format.h"
 #include "vb/TextFile.h"
 #include "win/SingleInstance.h"
+#include "vb/TempSweep.h"
 
 #include <filesystem>
 #include <memory>
@@ -125,6 +126,8 @@ void frmBakUpRestore::Form_Load() {
         systemError();
         return;
     }
+    // Temporaries of writes that a killed program left (none of a running one) go.
+    vb::sweepProgramFolder(Common::AppDir);
     if (!Common::ReadCurrentJob()) {
         systemError();
         return;

@@ -2,9 +2,11 @@
 
 #include "fieldbook/Forms.h"
 
+#include "fieldbook/core/HeightDiff.h"
 #include "fieldbook/core/ReceivedImport.h"
 #include "shared/Common.h"
 #include "vb/Error.h"
+#include "vb/TempSweep.h"
 #include "win/FileSystemObject.h"
 #include "win/SingleInstance.h"
 
@@ -138,6 +140,14 @@ void fMain::Timer1_Timer() {
 bool Main() {
     static win::SingleInstance guard("RAVOBOOK");
     if (guard.alreadyRunning()) return false;
+    // A height-difference save killed part-way is finished or undone before anything is shown;
+    // a journal that cannot be read now stays for the next start.
+    try {
+        const std::string folder = Common::AppDir.empty() ? Common::ProgramFolder() + "/" : Common::AppDir;
+        recoverTextSave(folder + "Ravotext.txt");
+    } catch (const std::exception&) {
+    }
+    vb::sweepStaleTemporaries(Common::AppDir.empty() ? Common::ProgramFolder() + "/" : Common::AppDir, false);
     forms::fMain->Show();
     return forms::fMain.exists() && forms::fMain->Loaded();
 }

@@ -14,6 +14,7 @@
 #include "win/FileSystemObject.h"
 #include "win/Path.h"
 #include "win/SingleInstance.h"
+#include "vb/TempSweep.h"
 
 #include <QCoreApplication>
 
@@ -105,6 +106,8 @@ bool Main() {
         Common::EndProgram();
         return false;
     }
+    // Temporaries of writes that a killed program left (none of a running one) go.
+    vb::sweepProgramFolder(Common::AppDir);
     win::FileSystemObject fso;
     if (!fso.FileExists(Common::AppDir + JobListFile)) {
         sub_SetupFirstRun();

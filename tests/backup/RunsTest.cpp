@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -216,6 +218,37 @@ TEST_F(Runs, ArchiveRoundTripRestoresTheJobFolderAndEveryTable) {
     EXPECT_TRUE(exists(b.dest));
     EXPECT_TRUE(exists(pf.path("MENUEND.TMP")));
     EXPECT_EQ(readBytes(pf.path("JobData.txt")), vb::toSjis("A,NEWNAME,新地区,1\r\n\r\nB,BBB,BBB漢字,1\r\n"));
+}
+
+// Temporaries of writes killed part-way are no part of a job: the archive never holds them.
+// Empty folders are part of it and come back with a restore.
+TEST_F(Runs, ArchiveLeavesOutWriteTemporariesAndKeepsEmptyFolders) {
+    const std::string dead = "999999999";  // above any process id the system gives
+    const std::string live = std::to_string(::getpid());
+    writeBytes(pf.path("A/.JobNote.txt." + dead + "-3.tmp"), "half written");
+    writeBytes(pf.path("A/bin_data/.手簿.dat." + dead + ".tmp"), "half written");
+    writeBytes(pf.path("A/bin_data/.now.dat." + live + "-0.tmp"), "being written");
+    fs::create_directories(P(pf.path("A/bmp_data/空/深い")));
+    fs::create_directories(P(pf.path("A/empty")));
+    // A temporary of an earlier killed write of the same backup file, beside it.
+    writeBytes(outside + "/.t.lzh." + dead + "-0.tmp", "half an archive");
+    writeBytes(outside + "/.other.lzh." + dead + "-0.tmp", "someone else's");
+    const auto b = backup(outside + "/t.lzh");
+    ASSERT_TRUE(b.ok) << ::testing::PrintToString(texts());
+    std::vector<std::string> names;
+    for (const auto& m : lha::listArchive(P(b.dest))) names.push_back(m.name + (m.directory ? "/" : ""));
+    for (const std::string& n : names) EXPECT_EQ(n.find(".tmp"), std::string::npos) << n;
+    EXPECT_NE(std::find(names.begin(), names.end(), "A/bmp_data/空/深い/"), names.end()) << ::testing::PrintToString(names);
+    EXPECT_NE(std::find(names.begin(), names.end(), "A/empty/"), names.end());
+    EXPECT_FALSE(exists(outside + "/.t.lzh." + dead + "-0.tmp"));
+    EXPECT_TRUE(exists(outside + "/.other.lzh." + dead + "-0.tmp"));
+
+    fs::remove_all(P(pf.path("A/bmp_data/空")));
+    fs::remove_all(P(pf.path("A/empty")));
+    const auto r = restore(b.dest);
+    ASSERT_TRUE(r.ok) << ::testing::PrintToString(texts());
+    EXPECT_TRUE(fs::is_directory(P(pf.path("A/bmp_data/空/深い"))));
+    EXPECT_TRUE(fs::is_directory(P(pf.path("A/empty"))));
 }
 
 TEST_F(Runs, EditDataOnlyArchiveHoldsTheFlagAndTheDumpAndRestores) {
@@ -438,6 +471,72 @@ TEST_F(OldFormat, OkReplacesEveryJobAndReloadsTheMaster) {
     EXPECT_EQ(snapshot(pf.masterPath()), master);
     EXPECT_TRUE(exists(pf.path("MENUEND.TMP")));
     EXPECT_TRUE(exists(archive));
+}
+
+// An old-format archive may hold the dump, the master, the job lists, the job folders and the
+// working map, and the old ones of all of these are restored. A member named like one of the
+// suite's programs, its ini files, its journals or any other top-level name refuses the whole
+// archive before the question: nothing is moved and no program or setting is replaced.
+TEST_F(OldFormat, MembersThatNoOldBackupHoldsRefuseTheArchive) {
+    const std::string dumpPath = outside + "/DB.txt";
+    {
+        ravo::test::ProgramFolder old;
+        backup::DumpDataBase(old.masterPath(), dumpPath, "t", "旧");
+    }
+    writeBytes(outside + "/evil", "#!/bin/sh\necho replaced\n");
+    writeBytes(pf.path("RAVOHOME"), "the real program");
+    const std::string iniBefore = readBytes(pf.path("RAVOinf.ini"));
+    const Snapshot before = snapshot(dbA);
+    const struct {
+        const char* member;  // added beside DB.txt
+        const char* told;    // the top-level name in the message
+    } cases[] = {
+        {"RAVOHOME", "RAVOHOME"},
+        {"RAVOinf.ini", "RAVOinf.ini"},
+        {"RAVOSAFE.journal", "RAVOSAFE.journal"},
+        {"templates/x.json", "templates"},
+        {"K/x.dat", "K"},
+        {"a/x.dat", "a"},
+        {"A", "A"},                      // a job letter that is a file, not a folder
+        {"map_data", "map_data"},        // the map folder as a file
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.member);
+        const std::string bad = outside + "/bad.lzh";
+        lha::writeArchive(P(bad), {{"DB.txt", P(dumpPath)}, {"C/bin_data/c.dat", P(outside + "/evil")}, {c.member, P(outside + "/evil")}});
+        const auto r = restore(bad);
+        EXPECT_FALSE(r.ok);
+        EXPECT_TRUE(questions.empty()) << "refused before the question";
+        EXPECT_EQ(texts(), (std::vector<std::string>{"指定したファイルには、旧バージョンのバックアップにないもの「" +
+                                                     std::string(c.told) + "」が入っています。\rリストアを中止します。"}));
+        EXPECT_EQ(readBytes(pf.path("RAVOHOME")), "the real program");
+        EXPECT_EQ(readBytes(pf.path("RAVOinf.ini")), iniBefore);
+        EXPECT_FALSE(exists(pf.path("RAVOver.ini.old")));
+        EXPECT_FALSE(exists(pf.path("C")));
+        EXPECT_FALSE(exists(pf.path("templates")));
+        EXPECT_FALSE(exists(pf.path("RAVOSAFE.journal")));
+        EXPECT_FALSE(exists(pf.path(".RAVOSAFE.unpack")));
+        EXPECT_FALSE(exists(pf.path("MENUEND.TMP")));
+        EXPECT_EQ(snapshot(dbA), before);
+        EXPECT_TRUE(exists(pf.path("JobData.txt")));
+    }
+    // Every name such a backup may hold is restored where it belongs.
+    writeBytes(outside + "/list", "C,CCC,地区,1\r\n");
+    writeBytes(outside + "/map", "old map");
+    const std::string good = outside + "/good.lzh";
+    lha::writeArchive(P(good), {{"DB.txt", P(dumpPath)},
+                                {"JobData.txt", P(outside + "/list")},
+                                {"JobSel.txt", P(outside + "/list")},
+                                {"J/bin_data/j.dat", P(outside + "/evil")},
+                                {"map_data/old.bmp", P(outside + "/map")}});
+    const auto r = restore(good);
+    ASSERT_TRUE(r.ok) << ::testing::PrintToString(texts());
+    EXPECT_EQ(readBytes(pf.path("JobData.txt")), "C,CCC,地区,1\r\n");
+    EXPECT_EQ(readBytes(pf.path("map_data/old.bmp")), "old map");
+    EXPECT_FALSE(exists(pf.path("map_data/地図 1.bmp")));
+    EXPECT_TRUE(exists(pf.path("J/bin_data/j.dat")));
+    EXPECT_EQ(readBytes(pf.path("RAVOHOME")), "the real program");
+    EXPECT_EQ(readBytes(pf.path("RAVOinf.ini")), iniBefore);
 }
 
 TEST_F(Runs, AJobLetterThatNamesNoJobFolderRemovesNothing) {

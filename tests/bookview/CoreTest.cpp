@@ -123,6 +123,32 @@ TEST_F(Folder, StartWithEmptyOrMissingDirTmp) {
     EXPECT_EQ(wf.readBytes("root/Path.tmp"), "<missing>");
 }
 
+// The first line of dir.tmp names one folder inside the working folder; a line that would lead
+// elsewhere is told, and the start then goes on as after a missing dir.tmp: DataDir empty and
+// neither path file written.
+TEST_F(Folder, DirTmpThatLeadsOutOfTheWorkingFolderIsRefused) {
+    for (const std::string line : {"\\..", "..", "\\JOB\\..\\..", "/JOB/../x", "\\A\\B", "JOB/sub", "\\",
+                                   "C:\\JOB", "\\.", "\\\\server"}) {
+        SCOPED_TRACE(line);
+        wf.writeText("dir.tmp", {line});
+        QFile::remove(QString::fromStdString(wf.path("root/Path.tmp")));
+        QFile::remove(QString::fromStdString(wf.path("root/Path_DIR.tmp")));
+        bc::State st;
+        EXPECT_EQ(errorOf([&] { bc::startUp(st, wf.cur); }),
+                  "dir.tmp の1行目「" + line + "」は作業フォルダの中のフォルダ名ではありません.");
+        EXPECT_EQ(st.CurDir, wf.cur);
+        EXPECT_EQ(st.DataDir, "");
+        EXPECT_EQ(wf.readBytes("root/Path.tmp"), "<missing>");
+        EXPECT_EQ(wf.readBytes("root/Path_DIR.tmp"), "<missing>");
+    }
+    for (const std::string line : {"\\JOB", "/JOB", "JOB", "\\ジョブ..A"}) {
+        wf.writeText("dir.tmp", {line});
+        bc::State st;
+        bc::startUp(st, wf.cur);
+        EXPECT_EQ(st.DataDir, wf.cur + line);
+    }
+}
+
 TEST_F(Folder, DataListSkipsEmptyLinesAndASecondOkDoesNotListSetsTwice) {
     for (const bc::Model* m : {&bc::firstModel(), &bc::secondModel()}) {
         SCOPED_TRACE(m->program);

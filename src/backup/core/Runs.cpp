@@ -12,6 +12,7 @@
 #include "vb/AtomicFile.h"
 #include "vb/Error.h"
 #include "vb/Sjis.h"
+#include "vb/TempSweep.h"
 
 #include <algorithm>
 #include <array>
@@ -155,15 +156,30 @@ bool isDatabaseFileName(const std::string& name) {
     return false;
 }
 
-// The job folder's files as archive members under the job letter, without the database.
+// The job folder's files as archive members under the job letter, without the database and
+// without the temporaries of unfinished writes; a folder under which no such file lies is a
+// folder member of its own, so that empty folders come back with a restore.
 std::vector<lha::Member> jobFolderMembers(const std::string& jobFolder, const std::string& jobId) {
     std::vector<lha::Member> members;
+    std::vector<lha::Member> folders;
     const fs::path root = P(jobFolder);
     for (auto it = fs::recursive_directory_iterator(root); it != fs::recursive_directory_iterator(); ++it) {
         const fs::file_status st = it->symlink_status();
-        if (!fs::is_regular_file(st)) continue;  // folders come with their files; links are not followed
-        if (isDatabaseFileName(U(it->path().filename()))) continue;
-        members.push_back({jobId + "/" + U(it->path().lexically_relative(root).generic_u8string()), it->path()});
+        const std::string name = jobId + "/" + U(it->path().lexically_relative(root).generic_u8string());
+        if (fs::is_directory(st)) {
+            folders.push_back({name, it->path()});
+            continue;
+        }
+        if (!fs::is_regular_file(st)) continue;  // links are not followed
+        const std::string file = U(it->path().filename());
+        if (isDatabaseFileName(file) || vb::isWriteTemporaryName(file)) continue;
+        members.push_back({name, it->path()});
+    }
+    for (lha::Member& f : folders) {
+        const std::string prefix = f.name + "/";
+        const bool holdsFile = std::any_of(members.begin(), members.end(),
+                                           [&](const lha::Member& m) { return m.name.rfind(prefix, 0) == 0; });
+        if (!holdsFile) members.push_back(std::move(f));
     }
     std::sort(members.begin(), members.end(), [](const lha::Member& a, const lha::Member& b) { return a.name < b.name; });
     return members;
@@ -229,6 +245,8 @@ RunOutcome backupRun(const BackupRequest& rq, const NoticeSink& notices, const C
     std::string label;
     const auto failure = runSteps(label, [&] {
         recoverInterrupted(rq.appDir);
+        // Temporaries that an earlier killed write of this backup file left beside it go.
+        vb::sweepStaleTemporaries(U(P(dest).parent_path()), false, U(P(dest).filename()));
         copyFolderOver(rq.appDir + "map_data", jobFolder + "/map_data");
         RAVO_CRASH_POINT("backup: map data copied");
 
@@ -381,6 +399,26 @@ bool holdsDumpOnly(const std::string& folder) {
     return true;
 }
 
+// What an archive of the old format may hold at its top: the program folder's dump and master
+// database, the two job lists, the job folders and the working map. Anything else (a program,
+// an ini file, a journal) is no part of such a backup and refuses the archive.
+constexpr std::array<const char*, 4> OldFormatFiles = {DumpFile, DatabaseFile, JobListFile, "JobSel.txt"};
+constexpr const char* OldFormatMapFolder = "map_data";
+
+// The first top-level member of an old-format archive that may not be restored, or empty.
+std::string oldFormatStranger(const std::vector<lha::Listed>& listed) {
+    for (const lha::Listed& m : listed) {
+        const size_t slash = m.name.find('/');
+        const std::string top = m.name.substr(0, slash);
+        const bool folder = slash != std::string::npos || m.directory;
+        const bool jobFolder = top.size() == 1 && std::string(JobLetters).find(top[0]) != std::string::npos;
+        const bool fits = folder ? (jobFolder || top == OldFormatMapFolder)
+                                 : std::find(OldFormatFiles.begin(), OldFormatFiles.end(), top) != OldFormatFiles.end();
+        if (!fits) return top;
+    }
+    return {};
+}
+
 void copyDatabase(const std::string& from, const std::string& to) {
     for (const char* s : {"", "-wal", "-shm"}) removeFile(to + s);
     dao::copyDatabaseFile(from, to);
@@ -421,6 +459,7 @@ RestoreOutcome restoreRun(const RestoreRequest& rq, const QuestionSink& ask, con
     out.kind = textDump ? 0 : -1;
     bool cancelled = false;
     bool otherJob = false;
+    std::string strangerMember;  // an old-format archive's member that is no part of such a backup
 
     const auto failure = runSteps(label, [&] {
         if (!fs::is_regular_file(P(rq.source))) vb::raise(53, "File not found: " + rq.source);
@@ -458,7 +497,7 @@ RestoreOutcome restoreRun(const RestoreRequest& rq, const QuestionSink& ask, con
         }
 
         label = "アーカイブ展開時エラー";
-        lha::listArchive(P(rq.source));
+        const std::vector<lha::Listed> listed = lha::listArchive(P(rq.source));
         lha::extractArchive(P(rq.source), P(unpack));
         RAVO_CRASH_POINT("restore: archive unpacked");
         const std::string flag = unpack + "/" + FlagFile;
@@ -503,8 +542,13 @@ RestoreOutcome restoreRun(const RestoreRequest& rq, const QuestionSink& ask, con
             return;
         }
 
-        // An archive of the old format: every job is replaced by the archive's content.
+        // An archive of the old format: every job is replaced by the archive's content. Its
+        // members are checked before the question: only what such a backup holds is restored.
         out.kind = 2;
+        if (const std::string stranger = oldFormatStranger(listed); !stranger.empty()) {
+            strangerMember = stranger;
+            return;
+        }
         if (!ask || !ask({"指定したファイルは、旧バージョンのバックアップにより作成されました。\r"
                           "全てのジョブをリストアします。続行しますか？",
                           WindowCaption, Icon::Question})) {
@@ -544,8 +588,6 @@ RestoreOutcome restoreRun(const RestoreRequest& rq, const QuestionSink& ask, con
         for (const auto& e : fs::directory_iterator(P(unpack))) entries.push_back(U(e.path().filename()));
         std::sort(entries.begin(), entries.end());
         for (const std::string& name : entries) {
-            // The runs' own journals and work names are never taken from an archive.
-            if (name == RunJournalFile || name.rfind("RAVOHOME.", 0) == 0 || name.rfind(".RAVOSAFE", 0) == 0) continue;
             const std::string live = appDir + name;
             const std::string staged = unpack + "/" + name;
             if (isInside(rq.source, live)) vb::raise(75, InJobFolderText);
@@ -565,6 +607,10 @@ RestoreOutcome restoreRun(const RestoreRequest& rq, const QuestionSink& ask, con
     });
 
     if (otherJob) return refuse(OtherJobText, Icon::Critical, WindowCaption);
+    if (!strangerMember.empty())
+        return refuse("指定したファイルには、旧バージョンのバックアップにないもの「" + strangerMember +
+                          "」が入っています。\rリストアを中止します。",
+                      Icon::Critical, WindowCaption);
     if (cancelled) {
         undoStaging();
         return out;

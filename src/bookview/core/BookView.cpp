@@ -77,6 +77,18 @@ std::string rootFolder() {
 
 void setRootFolder(const std::string& folder) { rootSetting() = folder; }
 
+void checkDataFolderLine(const std::string& line) {
+    // One folder inside the working folder, with or without the separator before it: no
+    // further separator, no drive, no "." or "..", so the path stays inside the working folder.
+    std::string name = line;
+    if (!name.empty() && (name[0] == '\\' || name[0] == '/')) name.erase(0, 1);
+    const bool bad = (!line.empty() && name.empty()) || name == "." || name == ".." ||
+                     name.find_first_of("\\/:") != std::string::npos ||
+                     std::any_of(name.begin(), name.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20; });
+    if (bad)
+        throw vb::Error(kOwnMessage, "dir.tmp の1行目「" + line + "」は作業フォルダの中のフォルダ名ではありません");
+}
+
 void startUp(State& state, const std::string& curDir) {
     state.CurDir = curDir;
     state.DataDir.clear();
@@ -86,6 +98,7 @@ void startUp(State& state, const std::string& curDir) {
         openFile(f, curDir + "\\dir.tmp");
         if (!f.eof()) first = f.lineInput();
     }
+    checkDataFolderLine(first);
     state.DataDir = curDir + first;
     // Outside programs read these: the folders as this system writes paths.
     writeListFile(rootFolder() + "\\Path.tmp", {win::nativePath(state.CurDir)});

@@ -48,9 +48,13 @@ struct State {
 };
 
 // Creation of the start window: CurDir := curDir, DataDir from dir.tmp, and Path.tmp and
-// Path_DIR.tmp written anew in rootFolder(). Raises on a failed file step; CurDir is set
-// before dir.tmp is read, DataDir only once it was read.
+// Path_DIR.tmp written anew in rootFolder(). Raises on a failed file step and on a first line
+// that checkDataFolderLine refuses; CurDir is set before dir.tmp is read, DataDir only once it
+// was read and checked.
 void startUp(State& state, const std::string& curDir);
+// Refuses (kOwnMessage) a first line of dir.tmp that does not name one folder inside the
+// working folder: a separator other than the leading one, a drive, "." or "..".
+void checkDataFolderLine(const std::string& line);
 
 // The non-empty lines of the model's id list, unchanged. Raises (53 when it is missing).
 std::vector<std::string> readIdList(const Model& model, const std::string& dataDir);

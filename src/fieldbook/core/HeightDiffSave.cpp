@@ -5,11 +5,18 @@
 
 #include "fieldbook/core/Text.h"
 
+#include "mainframe/core/CrashPoint.h"
 #include "vb/AtomicFile.h"
 #include "vb/Conversion.h"
 #include "vb/Error.h"
 #include "vb/Sjis.h"
 #include "vb/Strings.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 
 namespace fieldbook {
 
@@ -47,7 +54,85 @@ int routeIndex(const TextGrid& g, int r, const std::vector<FailedRoute>& routes)
     return -1;
 }
 
+// ---- The save's journal ----
+//
+// The table and the text file are two stores: the save writes down, before the database
+// commits, what the file is to hold and a fingerprint of the job's rows as the committed
+// transaction leaves them. The next start compares the fingerprint with the database: equal,
+// the transaction went through and the file is written; different, it did not and the file
+// stays. Either way the table and the file agree.
+
+constexpr const char* JournalHead = "RAVOBOOK height-difference save 1";
+
+std::filesystem::path fsPath(const std::string& s) { return std::filesystem::path(std::u8string(s.begin(), s.end())); }
+
+std::string journalPathOf(const std::string& textPath) {
+    const std::filesystem::path p = fsPath(textPath);
+    const std::u8string s = (p.parent_path() / "RAVOBOOK.journal").u8string();
+    return std::string(s.begin(), s.end());
+}
+
+// The job's stored rows as one text, in RECNO order (the same connection sees its own
+// uncommitted rows).
+std::uint64_t rowsFingerprint(dao::Database& db, const std::string& jobId) {
+    dao::Recordset rs = db.OpenRecordset("SELECT RECNO,事業番号,路線番号,観測者,使用測器,使用標尺,観測日,水準点等級,水準点,距離,"
+                                         "往復点数,比高Ⅰ,比高Ⅱ,温度,新旧区分,DataKubun,水準点種別 FROM " + TblEditTextData +
+                                             " WHERE JobId = ? ORDER BY RECNO",
+                                         dao::dbOpenSnapshot, jobId);
+    std::uint64_t h = 1469598103934665603ull;  // FNV-1a, 64 bits
+    const auto add = [&](const std::string& t) {
+        for (unsigned char c : t) h = (h ^ c) * 1099511628211ull;
+        h = (h ^ 0xFFu) * 1099511628211ull;  // a separator no text byte of UTF-8 holds
+    };
+    while (!rs.IsEOF()) {
+        for (int c = 0; c < 17; ++c) {
+            const vb::Variant v = rs.Fields(c).Value();
+            add(v.isNull() ? std::string("\x01null") : vb::CStr(v));
+        }
+        rs.MoveNext();
+    }
+    rs.Close();
+    return h;
+}
+
+std::string hex(std::uint64_t v) {
+    char b[17];
+    std::snprintf(b, sizeof b, "%016llx", static_cast<unsigned long long>(v));
+    return b;
+}
+
 }  // namespace
+
+bool recoverTextSave(const std::string& textPath) {
+    const std::string journal = journalPathOf(textPath);
+    std::error_code ec;
+    if (!std::filesystem::exists(fsPath(journal), ec)) return false;
+    std::string bytes;
+    {
+        std::ifstream in(fsPath(journal), std::ios::binary);
+        std::stringstream ss;
+        ss << in.rdbuf();
+        bytes = ss.str();
+    }
+    // Head, database, job, fingerprint, then the file's bytes.
+    std::vector<std::string> fields;
+    std::size_t pos = 0;
+    while (fields.size() < 4) {
+        const std::size_t end = bytes.find('\n', pos);
+        if (end == std::string::npos) break;
+        fields.push_back(bytes.substr(pos, end - pos));
+        pos = end + 1;
+    }
+    if (fields.size() == 4 && fields[0] == JournalHead && std::filesystem::exists(fsPath(fields[1]), ec)) {
+        dao::Database db = dao::DBEngine::Workspaces(0).OpenDatabase(fields[1]);
+        const bool committed = hex(rowsFingerprint(db, fields[2])) == fields[3];
+        db.Close();
+        if (committed) vb::replaceFile(textPath, std::string_view(bytes).substr(pos));
+    }
+    // A journal that is not whole was never acted on: the save wrote it as a whole first.
+    std::filesystem::remove(fsPath(journal), ec);
+    return true;
+}
 
 std::string textForm(const std::string& cell) { return cell.empty() ? std::string(" ") : cell; }
 
@@ -58,6 +143,8 @@ bool FcTextSave(const Job& job, const TextGrid& grid, const std::string& textPat
     dao::Workspace& ws = dao::DBEngine::Workspaces(0);
     bool inTransaction = false;
     bool tableSaved = false;
+    bool journalWritten = false;
+    const std::string journalPath = journalPathOf(textPath);
     try {
         dao::Database db = ws.OpenDatabase(job.dbPath);
         ws.BeginTrans();
@@ -79,7 +166,6 @@ bool FcTextSave(const Job& job, const TextGrid& grid, const std::string& textPat
         }
 
         db.Execute("DELETE FROM " + TblEditTextData + " WHERE JobId = ?", job.jobId);
-        vb::AtomicFile file(textPath);
         std::string lines;
         const std::string insert = insertSql();
         long recno = 0;
@@ -129,17 +215,36 @@ bool FcTextSave(const Job& job, const TextGrid& grid, const std::string& textPat
         }
         for (std::size_t i = 0; i < keep.size(); ++i) emitKept(i);
 
-        file.write(vb::toSjis(lines));
+        const std::string bytes = vb::toSjis(lines);
+        // The file is checked for writing before anything is written down.
+        vb::AtomicFile(textPath).discard();
+        vb::replaceFile(journalPath, std::string(JournalHead) + "\n" + job.dbPath + "\n" + job.jobId + "\n" +
+                                         hex(rowsFingerprint(db, job.jobId)) + "\n" + bytes);
+        journalWritten = true;
+        RAVO_CRASH_POINT("height-difference save: journal written");
         ws.CommitTrans();
         inTransaction = false;
         tableSaved = true;
+        RAVO_CRASH_POINT("height-difference save: database committed");
         db.Close();
-        file.commit();
+        vb::replaceFile(textPath, bytes);
+        RAVO_CRASH_POINT("height-difference save: file written");
+        std::error_code ec;
+        std::filesystem::remove(fsPath(journalPath), ec);
         return true;
     } catch (const std::exception& e) {
         if (inTransaction) {
             try {
                 ws.Rollback();
+            } catch (const std::exception&) {
+            }
+        }
+        // The journal decides now what it would decide at the next start; when it cannot, it
+        // stays for that start.
+        if (journalWritten) {
+            try {
+                recoverTextSave(textPath);
+                tableSaved = false;
             } catch (const std::exception&) {
             }
         }

@@ -17,6 +17,7 @@
 #include <cstring>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <system_error>
 
 #include <fcntl.h>
@@ -120,14 +121,14 @@ public:
         std::error_code ec;
         if (!fs::exists(archive, ec)) broken(archive, "ファイルがありません");
         if (!fs::is_regular_file(archive, ec)) broken(archive, "ファイルではありません");
-        a_ = archive_read_new();
+        // Held by its owner at once: a constructor that throws below runs no destructor, but
+        // its members are destroyed.
+        handle_.reset(archive_read_new());
+        a_ = handle_.get();
         if (!a_) broken(archive, "メモリが足りません");
         archive_read_support_format_lha(a_);
         if (archive_read_set_format_option(a_, "lha", "hdrcharset", "CP932") != ARCHIVE_OK) fail();
         if (archive_read_open_filename(a_, archive.c_str(), kChunk) != ARCHIVE_OK) fail();
-    }
-    ~Reader() {
-        if (a_) archive_read_free(a_);
     }
     Reader(const Reader&) = delete;
     Reader& operator=(const Reader&) = delete;
@@ -188,7 +189,11 @@ private:
 
     Utf8Locale locale_;  // before a_: libarchive takes the locale's character set when it starts
     fs::path archive_;
-    archive* a_ = nullptr;
+    struct Free {
+        void operator()(archive* a) const { archive_read_free(a); }
+    };
+    std::unique_ptr<archive, Free> handle_;
+    archive* a_ = nullptr;  // handle_'s archive
 };
 
 // The parts of a member name that is safe to extract; throws for an absolute name or a name that

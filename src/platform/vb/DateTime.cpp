@@ -171,7 +171,8 @@ Variant Time() {
 Variant DateSerial(int year, int month, int day) {
     if (year >= 0 && year <= 29) year += 2000;
     else if (year >= 30 && year <= 99) year += 1900;
-    long long total = static_cast<long long>(year) * 12 + (month - 1);
+    // In 64 bits throughout: month - 1 does not fit an int for the lowest month.
+    long long total = static_cast<long long>(year) * 12 + (static_cast<long long>(month) - 1);
     long long y = total >= 0 ? total / 12 : (total - 11) / 12;
     int m = static_cast<int>(total - y * 12) + 1;
     if (y < -1000000 || y > 1000000) raise(5);

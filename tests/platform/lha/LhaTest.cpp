@@ -19,6 +19,7 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <malloc.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -514,6 +515,21 @@ TEST_F(LhaDamageTest, DamagedArchivesAreRefused) {
         expectRefused(what, bytes);
     }
     expectRefused("not an archive", dumpText(5000, 3));
+}
+
+// A refused file gives back everything the reader took for it: the heap does not grow over
+// many refusals (a reader handle is about 37 KB). Under AddressSanitizer the heap counters
+// read zero and the leak checker does the same check at exit.
+TEST_F(LhaDamageTest, RefusedFilesLeaveNoReaderBehind) {
+    for (const auto& [what, bytes] : std::vector<std::pair<std::string, std::string>>{
+             {"empty file", ""}, {"not an archive", dumpText(5000, 3)}, {"cut header", bytes_.substr(0, 10)}}) {
+        const fs::path bad = root_ / "bad.lzh";
+        writeFile(bad, bytes);
+        EXPECT_THROW(lha::listArchive(bad), lha::Error) << what;  // the first call's lasting allocations
+        const std::size_t before = mallinfo2().uordblks;
+        for (int i = 0; i < 60; ++i) EXPECT_THROW(lha::listArchive(bad), lha::Error) << what;
+        EXPECT_LT(mallinfo2().uordblks, before + 512 * 1024) << what;
+    }
 }
 
 TEST_F(LhaDamageTest, MissingArchiveIsAnError) {

@@ -145,6 +145,9 @@ TEST(VbDates, FarOutsideTheCalendarIsAnError) {
         {"DateAdd d NaN", [&] { vb::DateAdd("d", nan, day); }},
         {"DateSerial max", [] { vb::DateSerial(2147483647, 2147483647, 2147483647); }},
         {"DateSerial min", [] { vb::DateSerial(-2147483647 - 1, -2147483647 - 1, -2147483647 - 1); }},
+        // The lowest month counts as it is: a month - 1 that wrapped round in 32 bits would land
+        // this far-back year in August 2024.
+        {"DateSerial lowest month", [] { vb::DateSerial(-178954946, -2147483647 - 1, 1); }},
         {"TimeSerial max", [] { vb::TimeSerial(2147483647, 2147483647, 2147483647); }},
     };
     for (const auto& [name, f] : fives) EXPECT_EQ(errorNumberOf(f), 5) << name;

@@ -1,0 +1,35 @@
+#!/usr/bin/env bash
+# Builds the suite with AddressSanitizer and UndefinedBehaviorSanitizer into a folder of its
+# own (build-sanitize, or RAVO_SANITIZE_DIR) and runs every test under them, window tests
+# included. Not part of CI: run it by hand before a change that touches memory handling is
+# resolved. Any report fails the run.
+#
+# Leaks that belong to fontconfig and Qt (caches they keep until the process ends) are
+# suppressed by scripts/sanitize-lsan.supp; each entry there says why. Nothing of the suite's
+# own code is suppressed.
+set -euo pipefail
+here="$(cd "$(dirname "$0")/.." && pwd)"
+build="${RAVO_SANITIZE_DIR:-$here/build-sanitize}"
+jobs="${RAVO_JOBS:-$(nproc)}"
+flags="-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined"
+config=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DRAVO_DEBUG_INFO=ON -DRAVO_BUILD_BENCH=OFF
+        "-DCMAKE_C_FLAGS=$flags" "-DCMAKE_CXX_FLAGS=$flags"
+        "-DCMAKE_EXE_LINKER_FLAGS=-fsanitize=address,undefined"
+        "-DCMAKE_SHARED_LINKER_FLAGS=-fsanitize=address,undefined")
+if [ ! -f "$build/CMakeCache.txt" ] && command -v ninja >/dev/null 2>&1; then
+  config+=(-G Ninja)
+fi
+if command -v ccache >/dev/null 2>&1; then
+  config+=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
+fi
+cmake -S "$here" -B "$build" "${config[@]}"
+cmake --build "$build" -j "$jobs"
+
+# halt_on_error: the first finding stops the program, so CTest fails the test that made it.
+# detect_leaks: on, with the third-party suppressions. The programs the tests start (crash
+# subjects, fakes, the suite's own executables) inherit the same settings.
+export ASAN_OPTIONS="halt_on_error=1:detect_leaks=1:abort_on_error=0:detect_stack_use_after_return=0:strict_string_checks=0"
+export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
+export LSAN_OPTIONS="suppressions=$here/scripts/sanitize-lsan.supp:print_suppressions=0"
+cd "$build"
+QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j "$jobs" "$@"

@@ -1,0 +1,96 @@
+#include "vb/TempSweep.h"
+
+#include <filesystem>
+
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <cerrno>
+#include <csignal>
+#include <sys/types.h>
+#endif
+
+namespace vb {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+fs::path toPath(const std::string& s) { return fs::path(std::u8string(s.begin(), s.end())); }
+
+bool allDigits(std::string_view s) {
+    if (s.empty() || s.size() > 18) return false;
+    for (char c : s)
+        if (c < '0' || c > '9') return false;
+    return true;
+}
+
+bool sweepOne(const fs::path& p, std::string_view baseName) {
+    const std::u8string u = p.filename().u8string();
+    const std::string name(u.begin(), u.end());
+    long long pid = 0;
+    if (!isWriteTemporaryName(name, &pid)) return false;
+    if (!baseName.empty() && name.compare(1, baseName.size() + 1, std::string(baseName) + ".") != 0) return false;
+    if (processRunning(pid)) return false;
+    std::error_code ec;
+    return fs::remove(p, ec) && !ec;
+}
+
+}  // namespace
+
+bool isWriteTemporaryName(std::string_view name, long long* pid) {
+    constexpr std::string_view ext = ".tmp";
+    if (name.size() < 1 + 1 + 1 + 1 + ext.size() || name.front() != '.' ||
+        name.substr(name.size() - ext.size()) != ext)
+        return false;
+    const std::string_view inner = name.substr(1, name.size() - 1 - ext.size());  // <name>.<pid>[-<n>]
+    const std::size_t dot = inner.rfind('.');
+    if (dot == std::string_view::npos || dot == 0) return false;
+    std::string_view tail = inner.substr(dot + 1);
+    const std::size_t dash = tail.find('-');
+    const std::string_view id = tail.substr(0, dash);
+    if (!allDigits(id)) return false;
+    if (dash != std::string_view::npos && !allDigits(tail.substr(dash + 1))) return false;
+    if (pid) *pid = std::stoll(std::string(id));
+    return true;
+}
+
+bool processRunning(long long pid) {
+    if (pid <= 0) return false;
+#ifdef _WIN32
+    HANDLE h = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, static_cast<DWORD>(pid));
+    if (!h) return GetLastError() == ERROR_ACCESS_DENIED;
+    DWORD code = 0;
+    const bool running = GetExitCodeProcess(h, &code) && code == STILL_ACTIVE;
+    CloseHandle(h);
+    return running;
+#else
+    if (pid > 0x7fffffffLL) return false;
+    return ::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM;
+#endif
+}
+
+int sweepStaleTemporaries(const std::string& folder, bool deep, std::string_view baseName) {
+    int removed = 0;
+    std::error_code ec;
+    const fs::path root = toPath(folder);
+    if (!fs::is_directory(root, ec)) return 0;
+    if (deep) {
+        for (auto it = fs::recursive_directory_iterator(root, fs::directory_options::skip_permission_denied, ec);
+             !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
+            if (it->is_regular_file(ec) && !it->is_symlink(ec) && sweepOne(it->path(), baseName)) ++removed;
+        }
+    } else {
+        for (auto it = fs::directory_iterator(root, ec); !ec && it != fs::directory_iterator(); it.increment(ec))
+            if (it->is_regular_file(ec) && !it->is_symlink(ec) && sweepOne(it->path(), baseName)) ++removed;
+    }
+    return removed;
+}
+
+int sweepProgramFolder(const std::string& appDir) {
+    int removed = sweepStaleTemporaries(appDir, false);
+    for (char letter = 'A'; letter <= 'J'; ++letter) removed += sweepStaleTemporaries(appDir + letter, true);
+    return removed;
+}
+
+}  // namespace vb

@@ -1,0 +1,30 @@
+#pragma once
+// Removing the temporaries that killed write-then-rename writes leave behind.
+//
+// vb::AtomicFile writes a file's new content under ".<name>.<pid>-<n>.tmp" (older writes:
+// ".<name>.<pid>.tmp") beside it and renames it into place. A process killed before the
+// rename leaves that file. At the next start, a temporary whose process is no longer running
+// belongs to nobody and is removed; one of a running process is still being written and stays.
+
+#include <string>
+#include <string_view>
+
+namespace vb {
+
+// Whether name (a file name without folder) is a write-then-rename temporary; its process id
+// into *pid when given.
+bool isWriteTemporaryName(std::string_view name, long long* pid = nullptr);
+
+// Whether a process with this id is running (also one of another user).
+bool processRunning(long long pid);
+
+// Removes the temporaries of processes that are no longer running from folder, and from its
+// subfolders when deep (links are not followed). With baseName, only the temporaries of that
+// file name. Returns how many were removed; never throws (what cannot be removed stays).
+int sweepStaleTemporaries(const std::string& folder, bool deep, std::string_view baseName = {});
+
+// The sweep of a program folder at a program's start: the folder itself (its lists, ini files
+// and journals) and, with their subfolders, the job folders A to J.
+int sweepProgramFolder(const std::string& appDir);
+
+}  // namespace vb

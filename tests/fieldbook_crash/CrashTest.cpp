@@ -1,0 +1,153 @@
+// The height-difference save killed at every step: after the next start's recovery the job's
+// EditTextData rows and Ravotext.txt are both as before the save or both as it left them, and
+// no journal stays behind.
+
+#include "fieldbook/core/HeightDiff.h"
+#include "support/ProgramFolder.h"
+#include "vb/Conversion.h"
+
+#include <QProcess>
+#include <QStringList>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace fieldbook;
+
+constexpr int kStoppedCode = 86;
+
+fs::path P(const std::string& s) { return fs::path(std::u8string(s.begin(), s.end())); }
+
+std::string readBytes(const std::string& path) {
+    std::ifstream in(P(path), std::ios::binary);
+    if (!in) return "<missing>";
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+// The job's stored rows, every column, in RECNO order.
+std::vector<std::string> storedRows(const std::string& dbPath) {
+    dao::Database db = dao::DBEngine::Workspaces(0).OpenDatabase(dbPath);
+    dao::Recordset rs = db.OpenRecordset("SELECT * FROM EditTextData ORDER BY JobId, RECNO", dao::dbOpenSnapshot);
+    std::vector<std::string> out;
+    while (!rs.IsEOF()) {
+        std::string s;
+        for (int c = 0; c < rs.Fields().Count(); ++c) {
+            const vb::Variant v = rs.Fields(c).Value();
+            s += (c ? "|" : "") + (v.isNull() ? std::string("<null>") : vb::CStr(v));
+        }
+        out.push_back(s);
+        rs.MoveNext();
+    }
+    rs.Close();
+    db.Close();
+    return out;
+}
+
+struct State {
+    std::vector<std::string> rows;
+    std::string file;
+    bool operator==(const State&) const = default;
+};
+
+// Runs the subject; its exit code and the steps it passed.
+std::pair<int, int> runSubject(const QStringList& args, int stopAt) {
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("RAVO_CRASH_AT", QString::number(stopAt));
+    p.setProcessEnvironment(env);
+    p.start(CRASH_SUBJECT, args);
+    if (!p.waitForFinished(30000)) {
+        p.kill();
+        p.waitForFinished(1000);
+        return {-1, -1};
+    }
+    const QString out = QString::fromUtf8(p.readAllStandardOutput());
+    const int steps = out.startsWith("steps ") ? out.mid(6).trimmed().toInt() : -1;
+    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, steps};
+}
+
+class TextSaveCrash : public ::testing::Test {
+protected:
+    ravo::test::ProgramFolder pf;
+    std::string db;
+    State before;
+
+    void SetUp() override {
+        db = pf.addJob('A');
+        // Rows of another job stay whatever happens.
+        ravo::test::ProgramFolder::insertRows(db, "EditTextData", {"RECNO", "JobId", "事業番号"}, {{1, "B", "other"}});
+        // The earlier save: table and file agree.
+        TextGrid g;
+        g.cell(1, tcJigyo) = "OLD";
+        g.cell(1, tcBench) = "旧１";
+        ASSERT_TRUE(FcTextSave(Job{db, "A"}, g, pf.path("Ravotext.txt")));
+        before = stateOf(pf.dir());
+    }
+
+    std::string copyOf(int n) const {
+        const std::string to = pf.path("copy" + std::to_string(n));
+        fs::create_directories(P(to));
+        for (const char* f : {"Ravotext.txt", "A"})
+            fs::copy(P(pf.path(f)), P(to + "/" + f), fs::copy_options::recursive);
+        return to + "/";
+    }
+    static State stateOf(const std::string& prog) {
+        return {storedRows(prog + "A/RAVOBASE.mdb"), readBytes(prog + "Ravotext.txt")};
+    }
+    static QStringList save(const std::string& prog) {
+        return {"save", QString::fromStdString(prog + "A/RAVOBASE.mdb"), QString::fromStdString(prog + "Ravotext.txt")};
+    }
+};
+
+TEST_F(TextSaveCrash, KilledAtEveryStepLeavesTableAndFileBothOldOrBothNew) {
+    const std::string whole = copyOf(0);
+    const auto [code, steps] = runSubject(save(whole), 0);
+    ASSERT_EQ(code, 0);
+    ASSERT_GE(steps, 3);
+    const State after = stateOf(whole);
+    ASSERT_NE(after.rows, before.rows);
+    ASSERT_NE(after.file, before.file);
+    ASSERT_FALSE(fs::exists(P(whole + "RAVOBOOK.journal")));
+
+    int sawOld = 0, sawNew = 0;
+    for (int stop = 1; stop <= steps; ++stop) {
+        SCOPED_TRACE("stopped at step " + std::to_string(stop));
+        const std::string prog = copyOf(stop);
+        EXPECT_EQ(runSubject(save(prog), stop).first, kStoppedCode);
+        // The next start.
+        EXPECT_EQ(runSubject({"recover", QString::fromStdString(prog + "Ravotext.txt")}, 0).first, 0);
+        const State now = stateOf(prog);
+        EXPECT_TRUE(now == before || now == after) << ::testing::PrintToString(now.rows);
+        (now == before ? sawOld : sawNew) += 1;
+        EXPECT_FALSE(fs::exists(P(prog + "RAVOBOOK.journal")));
+        // A second start finds nothing more to do.
+        EXPECT_EQ(runSubject({"recover", QString::fromStdString(prog + "Ravotext.txt")}, 0).first, 0);
+        EXPECT_TRUE(stateOf(prog) == now);
+    }
+    // Steps before the commit undo, steps after it finish.
+    EXPECT_GT(sawOld, 0);
+    EXPECT_GT(sawNew, 0);
+}
+
+// A journal left by a save whose transaction never committed, beside a database another save
+// changed since: the file is left alone (the journal's bytes belong to rows that were never
+// stored), and the journal goes.
+TEST_F(TextSaveCrash, AJournalWhoseRowsWereNeverStoredIsDropped) {
+    const std::string prog = copyOf(0);
+    ASSERT_EQ(runSubject(save(prog), 1).first, kStoppedCode);  // stopped with the journal written
+    ASSERT_TRUE(fs::exists(P(prog + "RAVOBOOK.journal")));
+    EXPECT_TRUE(recoverTextSave(prog + "Ravotext.txt"));
+    EXPECT_TRUE(stateOf(prog) == before);
+    EXPECT_FALSE(fs::exists(P(prog + "RAVOBOOK.journal")));
+    EXPECT_FALSE(recoverTextSave(prog + "Ravotext.txt"));
+}
+
+}  // namespace

@@ -1,0 +1,45 @@
+// Fuzz target of the text dump reader: an input is a restore's DB.txt. The restore's check
+// (readDumpSummary) and the reload into an empty job database (LoadDataBase) read any bytes
+// without crashing; a value is only ever refused. The escape reader gets the input too.
+#include "backup/core/Dump.h"
+#include "schema/Schema.h"
+
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const fs::path& workFolder() {
+    static const fs::path dir = [] {
+        const fs::path d = fs::temp_directory_path() / ("ravo-fuzz-dump-" + std::to_string(::getpid()));
+        fs::create_directories(d);
+        schema::createMaster((d / "empty.mdb").string());
+        std::atexit([] { fs::remove_all(workFolder()); });
+        return d;
+    }();
+    return dir;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    const std::string bytes(reinterpret_cast<const char*>(data), size);
+    const fs::path dump = workFolder() / "DB.txt";
+    const fs::path db = workFolder() / "job.mdb";
+    std::ofstream(dump, std::ios::binary | std::ios::trunc) << bytes;
+    backup::unescapeDumpText(bytes);
+    const backup::DumpSummary summary = backup::readDumpSummary(dump.string());
+    if (!summary.readable) std::abort();
+    for (const char* side : {"", "-wal", "-shm"}) fs::remove(db.string() + side);
+    fs::copy_file(workFolder() / "empty.mdb", db);
+    const backup::LoadResult loaded = backup::LoadDataBase(dump.string(), db.string());
+    if (!loaded.ok) std::abort();  // the file and the database both open
+    return 0;
+}

@@ -1,0 +1,72 @@
+// The start-time sweep of write-then-rename temporaries: those of processes that no longer run
+// go, those of a running process and every other file stay.
+#include "vb/AtomicFile.h"
+#include "vb/TempSweep.h"
+
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+
+#include <filesystem>
+#include <fstream>
+
+#include <unistd.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(TempSweep, NamesOfWriteTemporaries) {
+    const struct {
+        const char* name;
+        bool temporary;
+        long long pid;
+    } cases[] = {
+        {".JobData.txt.1234.tmp", true, 1234},   {".JobData.txt.1234-7.tmp", true, 1234},
+        {".手簿.dat.42-0.tmp", true, 42},          {".a.b.c.99.tmp", true, 99},
+        {"JobData.txt.1234.tmp", false, 0},      {".JobData.txt.tmp", false, 0},
+        {".1234.tmp", false, 0},                 {".x.12a.tmp", false, 0},
+        {".x.12-.tmp", false, 0},                {".x.12-3.TMP", false, 0},
+        {".x.-3.tmp", false, 0},                 {"check.tmp", false, 0},
+    };
+    for (const auto& c : cases) {
+        long long pid = 0;
+        EXPECT_EQ(vb::isWriteTemporaryName(c.name, &pid), c.temporary) << c.name;
+        if (c.temporary) {
+            EXPECT_EQ(pid, c.pid) << c.name;
+        }
+    }
+}
+
+TEST(TempSweep, RemovesOnlyTemporariesOfProcessesThatAreGone) {
+    QTemporaryDir dir;
+    const std::string app = dir.path().toStdString() + "/";
+    const std::string dead = "999999999";  // above any process id the system gives
+    const std::string live = std::to_string(::getpid());
+    const auto put = [&](const std::string& rel) {
+        fs::create_directories(fs::path(app + rel).parent_path());
+        std::ofstream(app + rel) << "x";
+    };
+    const std::vector<std::string> gone = {".JobData.txt." + dead + "-0.tmp", ".RAVOSAFE.journal." + dead + ".tmp",
+                                           "A/.JobNote.txt." + dead + "-1.tmp", "J/bin_data/sub/.x.dat." + dead + "-2.tmp"};
+    const std::vector<std::string> kept = {".JobData.txt." + live + "-0.tmp",  // still being written
+                                           "JobData.txt", "check.tmp", "A/RAVOBASE.mdb", "A/.hidden",
+                                           "K/.x." + dead + ".tmp",             // no job folder
+                                           "map_data/.m.bmp." + dead + ".tmp"}; // only the job folders go deep
+    for (const auto& f : gone) put(f);
+    for (const auto& f : kept) put(f);
+    EXPECT_EQ(vb::sweepProgramFolder(app), static_cast<int>(gone.size()));
+    for (const auto& f : gone) EXPECT_FALSE(fs::exists(app + f)) << f;
+    for (const auto& f : kept) EXPECT_TRUE(fs::exists(app + f)) << f;
+    // A write in progress keeps its temporary through a sweep and still lands.
+    vb::AtomicFile w(app + "A/new.txt");
+    w.write("whole");
+    EXPECT_EQ(vb::sweepProgramFolder(app), 0);
+    w.commit();
+    std::ifstream in(app + "A/new.txt");
+    std::string text;
+    in >> text;
+    EXPECT_EQ(text, "whole");
+}
+
+}  // namespace
