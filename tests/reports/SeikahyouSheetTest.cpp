@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QStandardPaths>
 #include <QRegularExpression>
 
@@ -310,6 +311,36 @@ INSTANTIATE_TEST_SUITE_P(
                  },
                  rc::OutputResult::Failed, "sub_CreateSeikaHendHead", false}),
     [](const auto& info) { return info.param.name; });
+
+// Grade 2 on the ellipse sheet: the temperature with "℃" in the upper row (empty for none),
+// whole-number corrections with a zero one left empty; the lower row's J keeps the template's.
+TEST_F(SeikahyouSheet, Grade2EllipseShowsTheTemperatureAboveAndLeavesAZeroCorrectionEmpty) {
+    ASSERT_TRUE(rc::outputSeikahyou(db, request(K::Daen, true, "01000001", 2), output(9)).ok());
+    sheet::Worksheet& ws = rc::ExcelApp->ActiveSheet();
+    // Rows 10/11 BM1 (15.5 degrees, correction 0.3), 12/13 BM2 (-2 degrees, no correction),
+    // 14/15 the first BM3 (neither).
+    EXPECT_EQ(ws.range("J10").Text(), "15.5℃");
+    EXPECT_EQ(ws.range("K11").Text(), "0");
+    EXPECT_EQ(ws.range("J12").Text(), "-2℃");
+    EXPECT_EQ(ws.range("K13").Text(), "");
+    EXPECT_EQ(ws.range("J14").Text(), "");
+    for (const char* cell : {"J11", "J13"}) EXPECT_EQ(ws.range(cell).Text(), "") << cell;
+    EXPECT_EQ(ws.range("L10").Text(), "10.000");  // heights with three decimals below grade 1
+}
+
+// The route picture: found with the route's blanks removed, placed at L48 and moved right.
+TEST_F(SeikahyouSheet, TheRoutePictureGoesBesideTheFooter) {
+    QDir().mkpath(QString::fromStdString(pf.path("A/bmp_data")));
+    QImage picture(60, 40, QImage::Format_RGB32);
+    picture.fill(Qt::darkGray);
+    ASSERT_TRUE(picture.save(QString::fromStdString(pf.path("A/bmp_data/成果表変動補正01000001.bmp")), "BMP"));
+    ASSERT_TRUE(rc::outputSeikahyou(db, request(K::Hend, true, "01000001  "), output(9)).ok());
+    const auto& shapes = rc::ExcelApp->ActiveSheet().shapes();
+    ASSERT_EQ(shapes.size(), 1u);
+    EXPECT_EQ(shapes[0].row, 48);
+    EXPECT_EQ(shapes[0].col, 12);
+    EXPECT_DOUBLE_EQ(shapes[0].dx, 12.75);
+}
 
 // The first page of each kind as a picture: the reference in the test data, a copy for review
 // in <build>/reports.
