@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <map>
+#include <span>
 #include <vector>
 
 namespace reports::core {
@@ -124,76 +125,77 @@ void put(sheet::Worksheet& ws, int row, int col, const vb::Variant& v) {
 
 enum Col { B = 2, C, D, E, F, G, H, I, J, K, L, M, N, O };
 
-// One data line of the variation kind, upper row u and lower row u + 1.
-void writeHendLine(sheet::Worksheet& ws, int u, const DataRow& d, int tokyu, const std::string& numFormat,
-                   const char* setCaption) {
-    const SeikahyouRow& r = d.row;
-    const std::string corrFormat = tokyu == 1 ? "##0.0" : "##0";
-    put(ws, u, B, d.printedNumber);
-    put(ws, u, C, r[wCol101]);
-    putTrimmed(ws, u, D, "###0.000", r[wCol102]);
-    putTrimmed(ws, u, E, "###", r[wCol103]);
-    put(ws, u, J, r[wCol106]);
-    put(ws, u, K, r[wCol107]);
-    put(ws, u, M, r[wCol109]);
-    put(ws, u, N, r[wCol110]);
-    put(ws, u, O, r[wCol111]);
-    const int w = u + 1;
-    put(ws, w, B, r[wCol200]);
-    put(ws, w, C, trimOrEmpty(r[wCol201]) == "FBSET" ? vb::Variant(setCaption) : r[wCol201]);
-    putTrimmed(ws, w, D, "###0.000", r[wCol202]);
-    putTrimmed(ws, w, E, "###", r[wCol203]);
-    putTrimmed(ws, w, H, numFormat, r[wCol204]);
-    putTrimmed(ws, w, I, numFormat, r[wCol205]);
-    putTrimmed(ws, w, J, "###", r[wCol206]);
-    putTrimmed(ws, w, K, corrFormat, r[wCol207]);
-    putTrimmed(ws, w, L, numFormat, r[wCol208]);
-    putTrimmed(ws, w, M, corrFormat, r[wCol209]);
-    putTrimmed(ws, w, N, numFormat, r[wCol210]);
-    put(ws, w, O, r[wCol211]);
-}
+// How a cell of a data line is written: unchanged (Null leaves it empty), or with a number
+// format set first and the value through trimOrEmpty.
+enum class Fmt { Unchanged, Height, Correction, Distance, Count, Whole, Tenth };
 
-// One data line of the ellipse kind. Grade 2 shows the temperature with "℃" in the upper row
-// and leaves a zero correction empty.
-void writeDaenLine(sheet::Worksheet& ws, int u, const DataRow& d, int tokyu, const std::string& numFormat,
-                   const char* setCaption) {
+struct LineCell {
+    int col;
+    bool lower;        // the lower (section) row of the line
+    SeikahyouCol src;
+    Fmt fmt;
+    bool notGrade2;    // left out in grade 2, which writes the temperature cells itself
+};
+
+// The cells of a data line besides B of the upper row (the printed number) and C of the lower
+// row (the date, or the set caption of a set-closing row).
+const LineCell kHendLine[] = {
+    {C, false, wCol101, Fmt::Unchanged, false},  {D, false, wCol102, Fmt::Distance, false},
+    {E, false, wCol103, Fmt::Count, false},      {J, false, wCol106, Fmt::Unchanged, false},
+    {K, false, wCol107, Fmt::Unchanged, false},  {M, false, wCol109, Fmt::Unchanged, false},
+    {N, false, wCol110, Fmt::Unchanged, false},  {O, false, wCol111, Fmt::Unchanged, false},
+    {B, true, wCol200, Fmt::Unchanged, false},   {D, true, wCol202, Fmt::Distance, false},
+    {E, true, wCol203, Fmt::Count, false},       {H, true, wCol204, Fmt::Height, false},
+    {I, true, wCol205, Fmt::Height, false},      {J, true, wCol206, Fmt::Count, false},
+    {K, true, wCol207, Fmt::Correction, false},  {L, true, wCol208, Fmt::Height, false},
+    {M, true, wCol209, Fmt::Correction, false},  {N, true, wCol210, Fmt::Height, false},
+    {O, true, wCol211, Fmt::Unchanged, false},
+};
+const LineCell kDaenLine[] = {
+    {C, false, wCol101, Fmt::Unchanged, false},  {D, false, wCol102, Fmt::Distance, false},
+    {E, false, wCol103, Fmt::Count, false},      {H, false, wCol104, Fmt::Unchanged, false},
+    {I, false, wCol105, Fmt::Unchanged, false},  {J, false, wCol106, Fmt::Count, false},
+    {K, false, wCol107, Fmt::Unchanged, false},  {L, false, wCol108, Fmt::Height, false},
+    {M, false, wCol109, Fmt::Correction, false}, {N, false, wCol110, Fmt::Height, false},
+    {O, false, wCol111, Fmt::Unchanged, false},  {B, true, wCol200, Fmt::Unchanged, false},
+    {D, true, wCol202, Fmt::Distance, false},    {E, true, wCol203, Fmt::Count, false},
+    {H, true, wCol204, Fmt::Height, false},      {I, true, wCol205, Fmt::Height, false},
+    {J, true, wCol206, Fmt::Whole, true},        {K, true, wCol207, Fmt::Tenth, true},
+    {L, true, wCol208, Fmt::Height, false},      {M, true, wCol209, Fmt::Unchanged, false},
+    {N, true, wCol210, Fmt::Unchanged, false},   {O, true, wCol211, Fmt::Unchanged, false},
+};
+
+// One data line, upper row u and lower row u + 1. Grade 2 on the ellipse sheet shows the
+// temperature with "℃" in the upper row and leaves a zero correction empty.
+void writeLine(sheet::Worksheet& ws, int u, const DataRow& d, int tokyu, const std::string& numFormat,
+               const PortraitSheetKind& k) {
     const SeikahyouRow& r = d.row;
+    const bool grade2 = k.kind == SeikahyouKind::Daen && tokyu == 2;
     put(ws, u, B, d.printedNumber);
-    put(ws, u, C, r[wCol101]);
-    putTrimmed(ws, u, D, "###0.000", r[wCol102]);
-    putTrimmed(ws, u, E, "###", r[wCol103]);
-    put(ws, u, H, r[wCol104]);
-    put(ws, u, I, r[wCol105]);
-    putTrimmed(ws, u, J, "###", r[wCol106]);
-    put(ws, u, K, r[wCol107]);
-    putTrimmed(ws, u, L, numFormat, r[wCol108]);
-    putTrimmed(ws, u, M, tokyu == 1 ? "##0.0" : "##0", r[wCol109]);
-    putTrimmed(ws, u, N, numFormat, r[wCol110]);
-    put(ws, u, O, r[wCol111]);
-    const int w = u + 1;
-    put(ws, w, B, r[wCol200]);
-    put(ws, w, C, trimOrEmpty(r[wCol201]) == "FBSET" ? vb::Variant(setCaption) : r[wCol201]);
-    putTrimmed(ws, w, D, "###0.000", r[wCol202]);
-    putTrimmed(ws, w, E, "###", r[wCol203]);
-    putTrimmed(ws, w, H, numFormat, r[wCol204]);
-    putTrimmed(ws, w, I, numFormat, r[wCol205]);
-    if (tokyu == 2) {
+    for (const LineCell& c : k.kind == SeikahyouKind::Daen ? std::span<const LineCell>(kDaenLine)
+                                                           : std::span<const LineCell>(kHendLine)) {
+        if (grade2 && c.notGrade2) continue;
+        const int row = c.lower ? u + 1 : u;
+        switch (c.fmt) {
+        case Fmt::Unchanged: put(ws, row, c.col, r[c.src]); break;
+        case Fmt::Height: putTrimmed(ws, row, c.col, numFormat, r[c.src]); break;
+        case Fmt::Correction: putTrimmed(ws, row, c.col, tokyu == 1 ? "##0.0" : "##0", r[c.src]); break;
+        case Fmt::Distance: putTrimmed(ws, row, c.col, "###0.000", r[c.src]); break;
+        case Fmt::Count: putTrimmed(ws, row, c.col, "###", r[c.src]); break;
+        case Fmt::Whole: putTrimmed(ws, row, c.col, "#0", r[c.src]); break;
+        case Fmt::Tenth: putTrimmed(ws, row, c.col, "#0.0", r[c.src]); break;
+        }
+    }
+    put(ws, u + 1, C, trimOrEmpty(r[wCol201]) == "FBSET" ? vb::Variant(k.setCaption) : r[wCol201]);
+    if (grade2) {
         const std::string t = trimOrEmpty(r[wCol206]);
         ws.cells(u, J).setValue(vb::Variant(t.empty() || t == "0" ? std::string() : t + "℃"));
-        const std::string k = trimOrEmpty(r[wCol207]);
-        if (k.empty() || k == "0.0") {
-            ws.cells(w, K).setValue(vb::Variant(std::string()));
-        } else {
-            putTrimmed(ws, w, K, "#0", r[wCol207]);
-        }
-    } else {
-        putTrimmed(ws, w, J, "#0", r[wCol206]);
-        putTrimmed(ws, w, K, "#0.0", r[wCol207]);
+        const std::string corr = trimOrEmpty(r[wCol207]);
+        if (corr.empty() || corr == "0.0")
+            ws.cells(u + 1, K).setValue(vb::Variant(std::string()));
+        else
+            putTrimmed(ws, u + 1, K, "#0", r[wCol207]);
     }
-    putTrimmed(ws, w, L, numFormat, r[wCol208]);
-    put(ws, w, M, r[wCol209]);
-    put(ws, w, N, r[wCol210]);
-    put(ws, w, O, r[wCol211]);
 }
 
 void writeFooterGroup(sheet::Worksheet& ws, int top, const FootRow& f) {
@@ -285,10 +287,7 @@ OutputResult printPortrait(dao::Database& db, const SeikahyouRequest& rq, const 
                 pageHead(d);
                 page = d.page;
             }
-            if (k.kind == SeikahyouKind::Daen)
-                writeDaenLine(ws, upper, d, rq.tokyu, numFormat, k.setCaption);
-            else
-                writeHendLine(ws, upper, d, rq.tokyu, numFormat, k.setCaption);
+            writeLine(ws, upper, d, rq.tokyu, numFormat, k);
             const int used = portraitLinesOf(d.row[wCol201]);
             upper += 2 * used;
             lines[index] += used;
