@@ -1,0 +1,332 @@
+// The results-table output driver and the portrait sheet of the ellipse and variation kinds.
+
+#include "reports/core/SeikahyouSheet.h"
+
+#include "reports/core/ReportPicture.h"
+#include "vb/Conversion.h"
+#include "vb/Error.h"
+#include "vb/Strings.h"
+
+#include <algorithm>
+#include <map>
+#include <span>
+#include <vector>
+
+namespace reports::core {
+
+namespace {
+
+const PortraitSheetKind kPortraitKinds[] = {
+    {SeikahyouKind::Daen, "rptSeikahyou.xls", "rptSeikahyou", "成果表楕円補正", "[小計]", false, true},
+    {SeikahyouKind::Hend, "rptSeikaHendhyou.xls", "rptSeikaHendhyou", "成果表変動補正", "小計", true, false},
+};
+
+// A work data row as the sheet reads it: its cells and the printed benchmark number.
+struct DataRow {
+    SeikahyouRow row;
+    vb::Variant printedNumber;  // 標石番号Dum of HyousekiNo, Null when the benchmark has none
+    long page = 0;
+};
+
+struct HeadRow {
+    long page = 0;
+    vb::Variant title;
+    vb::Variant dataKubun;
+};
+
+struct FootRow {
+    vb::Variant observer, observerKanji, instrument, rod, expansion, constant;
+};
+
+// Empty text for Null or blanks, else the text without its leading and trailing blanks.
+std::string trimOrEmpty(const vb::Variant& v) { return v.isNull() || v.isEmpty() ? std::string() : vb::Trim(vb::CStr(v)); }
+
+// The route combo's text filled with blanks to eight characters.
+std::string paddedRoute(const std::string& routeText) {
+    std::string r = routeText;
+    for (long n = vb::Len(r); n < 8; ++n) r += ' ';
+    return r;
+}
+
+std::string projectOf(const std::string& projectText) { return vb::Left(projectText, 9); }
+
+std::vector<FootRow> readFootRows(dao::Database& db, const char* table, const vb::Variant& dataKubun) {
+    std::vector<FootRow> rows;
+    dao::Recordset rs = db.OpenRecordset(std::string("SELECT * FROM ") + table + " WHERE DataKubun = ? ORDER BY 路線番号",
+                                         dao::dbOpenSnapshot, dataKubun);
+    for (; !rs.IsEOF(); rs.MoveNext())
+        rows.push_back({rs["観測者名"].Value(), rs["観測者名漢字"].Value(), rs["使用機械名"].Value(),
+                        rs["使用標尺名"].Value(), rs["膨張係数"].Value(), rs["膨張定数"].Value()});
+    rs.Close();
+    return rows;
+}
+
+// The selections of a portrait sheet, read whole before the sheet is touched.
+struct PortraitRows {
+    std::vector<HeadRow> heads;
+    std::vector<DataRow> data;
+    std::vector<FootRow> feet;
+};
+
+std::vector<DataRow> readDataRows(dao::Database& db, const SeikahyouRequest& rq, const std::string& firstDataKubun) {
+    const char* table = seikahyouDataTable(rq.kind);
+    // The printed number is looked up per row, so that a benchmark listed twice in
+    // HyousekiNo cannot print its row twice.
+    std::string sql = std::string("SELECT d.*, (SELECT h.標石番号Dum FROM HyousekiNo AS h WHERE h.JobId = ? AND "
+                                  "h.標石番号 = d.Col100 LIMIT 1) AS 標石番号Dum FROM ") +
+                      table + " AS d WHERE d.事業番号 = ?";
+    dao::Params params{vb::Variant(rq.jobId), vb::Variant(projectOf(rq.projectText))};
+    const std::string route = paddedRoute(rq.routeText);
+    if (firstDataKubun == "1") {
+        // A route of data kind "1" prints every route of its group: characters 3 to 6 alike.
+        sql += " AND substr(d.路線番号, 3, 4) = ?";
+        params.push_back(vb::Variant(vb::Mid(route, 3, 4)));
+    } else {
+        sql += " AND rtrim(d.路線番号) = rtrim(?)";
+        params.push_back(vb::Variant(route));
+    }
+    sql += " ORDER BY d.wPage, d.SaveOrder";
+    std::vector<DataRow> rows;
+    dao::Recordset rs = db.OpenRecordset(sql, dao::dbOpenSnapshot, params);
+    for (; !rs.IsEOF(); rs.MoveNext()) {
+        DataRow r;
+        for (int c = 0; c < kSeikahyouColumns; ++c)
+            r.row.cell[static_cast<size_t>(c)] = rs[kSeikahyouColumnNames[static_cast<size_t>(c)]].Value();
+        r.printedNumber = rs["標石番号Dum"].Value();
+        r.page = r.row[wPageNo].isNull() ? 0 : vb::CLng(r.row[wPageNo]);
+        rows.push_back(std::move(r));
+    }
+    rs.Close();
+    return rows;
+}
+
+std::vector<HeadRow> readHeadRows(dao::Database& db, const SeikahyouRequest& rq) {
+    std::vector<HeadRow> rows;
+    dao::Recordset rs = db.OpenRecordset(std::string("SELECT * FROM ") + seikahyouHeadTable(rq.kind) +
+                                             " WHERE 事業番号 = ? AND rtrim(路線番号) = rtrim(?) ORDER BY wPage",
+                                         dao::dbOpenSnapshot, vb::Variant(vb::Mid(projectOf(rq.projectText), 3, 7)),
+                                         vb::Variant(vb::Mid(paddedRoute(rq.routeText), 3, 6)));
+    for (; !rs.IsEOF(); rs.MoveNext())
+        rows.push_back({vb::CLng(rs["wPage"].Value()), rs["表題"].Value(), rs["DataKubun"].Value()});
+    rs.Close();
+    return rows;
+}
+
+// Sets a cell's format, then writes the value through trimOrEmpty.
+void putTrimmed(sheet::Worksheet& ws, int row, int col, const std::string& format, const vb::Variant& v) {
+    sheet::Range cell = ws.cells(row, col);
+    if (!format.empty()) cell.setNumberFormatLocal(format);
+    cell.setValue(vb::Variant(trimOrEmpty(v)));
+}
+// Writes a value as it is; Null leaves the cell empty.
+void put(sheet::Worksheet& ws, int row, int col, const vb::Variant& v) {
+    if (!v.isNull()) ws.cells(row, col).setValue(v);
+}
+
+enum Col { B = 2, C, D, E, F, G, H, I, J, K, L, M, N, O };
+
+// How a cell of a data line is written: unchanged (Null leaves it empty), or with a number
+// format set first and the value through trimOrEmpty.
+enum class Fmt { Unchanged, Height, Correction, Distance, Count, Whole, Tenth };
+
+struct LineCell {
+    int col;
+    bool lower;        // the lower (section) row of the line
+    SeikahyouCol src;
+    Fmt fmt;
+    bool notGrade2;    // left out in grade 2, which writes the temperature cells itself
+};
+
+// The cells of a data line besides B of the upper row (the printed number) and C of the lower
+// row (the date, or the set caption of a set-closing row).
+const LineCell kHendLine[] = {
+    {C, false, wCol101, Fmt::Unchanged, false},  {D, false, wCol102, Fmt::Distance, false},
+    {E, false, wCol103, Fmt::Count, false},      {J, false, wCol106, Fmt::Unchanged, false},
+    {K, false, wCol107, Fmt::Unchanged, false},  {M, false, wCol109, Fmt::Unchanged, false},
+    {N, false, wCol110, Fmt::Unchanged, false},  {O, false, wCol111, Fmt::Unchanged, false},
+    {B, true, wCol200, Fmt::Unchanged, false},   {D, true, wCol202, Fmt::Distance, false},
+    {E, true, wCol203, Fmt::Count, false},       {H, true, wCol204, Fmt::Height, false},
+    {I, true, wCol205, Fmt::Height, false},      {J, true, wCol206, Fmt::Count, false},
+    {K, true, wCol207, Fmt::Correction, false},  {L, true, wCol208, Fmt::Height, false},
+    {M, true, wCol209, Fmt::Correction, false},  {N, true, wCol210, Fmt::Height, false},
+    {O, true, wCol211, Fmt::Unchanged, false},
+};
+const LineCell kDaenLine[] = {
+    {C, false, wCol101, Fmt::Unchanged, false},  {D, false, wCol102, Fmt::Distance, false},
+    {E, false, wCol103, Fmt::Count, false},      {H, false, wCol104, Fmt::Unchanged, false},
+    {I, false, wCol105, Fmt::Unchanged, false},  {J, false, wCol106, Fmt::Count, false},
+    {K, false, wCol107, Fmt::Unchanged, false},  {L, false, wCol108, Fmt::Height, false},
+    {M, false, wCol109, Fmt::Correction, false}, {N, false, wCol110, Fmt::Height, false},
+    {O, false, wCol111, Fmt::Unchanged, false},  {B, true, wCol200, Fmt::Unchanged, false},
+    {D, true, wCol202, Fmt::Distance, false},    {E, true, wCol203, Fmt::Count, false},
+    {H, true, wCol204, Fmt::Height, false},      {I, true, wCol205, Fmt::Height, false},
+    {J, true, wCol206, Fmt::Whole, true},        {K, true, wCol207, Fmt::Tenth, true},
+    {L, true, wCol208, Fmt::Height, false},      {M, true, wCol209, Fmt::Unchanged, false},
+    {N, true, wCol210, Fmt::Unchanged, false},   {O, true, wCol211, Fmt::Unchanged, false},
+};
+
+// One data line, upper row u and lower row u + 1. Grade 2 on the ellipse sheet shows the
+// temperature with "℃" in the upper row and leaves a zero correction empty.
+void writeLine(sheet::Worksheet& ws, int u, const DataRow& d, int tokyu, const std::string& numFormat,
+               const PortraitSheetKind& k) {
+    const SeikahyouRow& r = d.row;
+    const bool grade2 = k.kind == SeikahyouKind::Daen && tokyu == 2;
+    put(ws, u, B, d.printedNumber);
+    for (const LineCell& c : k.kind == SeikahyouKind::Daen ? std::span<const LineCell>(kDaenLine)
+                                                           : std::span<const LineCell>(kHendLine)) {
+        if (grade2 && c.notGrade2) continue;
+        const int row = c.lower ? u + 1 : u;
+        switch (c.fmt) {
+        case Fmt::Unchanged: put(ws, row, c.col, r[c.src]); break;
+        case Fmt::Height: putTrimmed(ws, row, c.col, numFormat, r[c.src]); break;
+        case Fmt::Correction: putTrimmed(ws, row, c.col, tokyu == 1 ? "##0.0" : "##0", r[c.src]); break;
+        case Fmt::Distance: putTrimmed(ws, row, c.col, "###0.000", r[c.src]); break;
+        case Fmt::Count: putTrimmed(ws, row, c.col, "###", r[c.src]); break;
+        case Fmt::Whole: putTrimmed(ws, row, c.col, "#0", r[c.src]); break;
+        case Fmt::Tenth: putTrimmed(ws, row, c.col, "#0.0", r[c.src]); break;
+        }
+    }
+    put(ws, u + 1, C, trimOrEmpty(r[wCol201]) == "FBSET" ? vb::Variant(k.setCaption) : r[wCol201]);
+    if (grade2) {
+        const std::string t = trimOrEmpty(r[wCol206]);
+        ws.cells(u, J).setValue(vb::Variant(t.empty() || t == "0" ? std::string() : t + "℃"));
+        const std::string corr = trimOrEmpty(r[wCol207]);
+        if (corr.empty() || corr == "0.0")
+            ws.cells(u + 1, K).setValue(vb::Variant(std::string()));
+        else
+            putTrimmed(ws, u + 1, K, "#0", r[wCol207]);
+    }
+}
+
+void writeFooterGroup(sheet::Worksheet& ws, int top, const FootRow& f) {
+    put(ws, top, 1, vb::Variant("観測者"));
+    put(ws, top, C, f.observer);
+    put(ws, top, E, f.observerKanji);
+    put(ws, top + 1, 1, vb::Variant("測器"));
+    put(ws, top + 1, C, f.instrument);
+    put(ws, top + 2, 1, vb::Variant("標尺"));
+    put(ws, top + 2, C, f.rod);
+    put(ws, top + 3, 1, vb::Variant("膨張係数"));
+    put(ws, top + 3, C, f.expansion);
+    put(ws, top + 3, E, vb::Variant("(１０"));
+    put(ws, top + 3, G, vb::Variant("-6"));
+    put(ws, top + 3, H, vb::Variant("）"));
+    put(ws, top + 4, 1, vb::Variant("定数"));
+    put(ws, top + 4, C, f.constant);
+    put(ws, top + 4, E, vb::Variant("(μm/m２０℃）"));
+}
+
+// The portrait sheet: the rows are read whole; the page count covers every page the data rows
+// run over, so no line is ever written below the last page block.
+OutputResult printPortrait(dao::Database& db, const SeikahyouRequest& rq, const SeikahyouOutputRequest& out,
+                           const PortraitSheetKind& k) {
+    PortraitRows sel;
+    try {
+        sel.heads = readHeadRows(db, rq);
+        if (!sel.heads.empty()) sel.data = readDataRows(db, rq, out.firstDataKubun);
+        if (!sel.data.empty()) sel.feet = readFootRows(db, seikahyouFootTable(rq.kind), sel.heads.front().dataKubun);
+    } catch (const std::exception& e) {
+        return {OutputResult::Failed, vb::errorDescription(e)};
+    }
+    if (sel.heads.empty() || sel.data.empty() || sel.feet.empty()) return {OutputResult::Empty, kNoDataMessage};
+
+    // Each change of wPage begins the next page block.
+    long dataPages = 1;
+    for (size_t i = 1; i < sel.data.size(); ++i)
+        if (sel.data[i].page != sel.data[i - 1].page) ++dataPages;
+    const long pages = std::max<long>(std::max<long>(sel.heads.back().page, 1), dataPages);
+
+    // The footers of the later pages' data kinds (ellipse kind), read before the sheet is opened.
+    std::map<std::string, std::vector<FootRow>> footOfKind;
+    if (k.footerOnEveryPage) {
+        try {
+            for (const HeadRow& h : sel.heads) {
+                const std::string kubun = h.dataKubun.isNull() ? std::string() : vb::CStr(h.dataKubun);
+                if (!footOfKind.count(kubun)) footOfKind[kubun] = readFootRows(db, seikahyouFootTable(rq.kind), h.dataKubun);
+            }
+        } catch (const std::exception& e) {
+            return {OutputResult::Failed, vb::errorDescription(e)};
+        }
+    }
+
+    const std::string numFormat = seikahyouNumFormat(rq.tokyu);
+    const std::string picture =
+        reportPicturePath(out.jobFolder, std::string(k.picturePrefix) + vb::Trim(rq.routeText) + ".bmp");
+    const SheetOutputRequest sheetRq =
+        a4PortraitRequest(out.programFolder, k.templateFile, k.sheetName, out.mode, out.printerText);
+    return runSheetOutput(sheetRq, [&](sheet::Worksheet& ws) {
+        ws.range("C2").setValue(vb::Variant(vb::Mid(projectOf(rq.projectText), 3, 7)));
+        for (size_t g = 0; g < sel.feet.size(); ++g)
+            writeFooterGroup(ws, kPortraitFooterRow + kPortraitFooterGroupRows * static_cast<int>(g), sel.feet[g]);
+        if (reportPictureExists(picture)) placeReportPicture(ws, "L48", picture, 0.33).incrementLeft(12.75);
+        repeatFirstPage(ws, kPortraitPageRows, pages);
+        for (long p = 2; p <= pages; ++p) ws.hPageBreaks.insert(static_cast<int>(kPortraitPageRows * (p - 1) + 1));
+
+        std::vector<int> lines(static_cast<size_t>(pages), 0);
+        size_t index = 0;
+        auto pageHead = [&](const DataRow& first) {
+            const int r = kPortraitPageRows * static_cast<int>(index);
+            // A page beyond the last head row keeps the last title.
+            const HeadRow& h = sel.heads[std::min(index, sel.heads.size() - 1)];
+            put(ws, 2 + r, E, h.title);
+            put(ws, 9 + r, B, first.row[w編集路線番号]);
+            if (k.referenceDate) put(ws, 9 + r, O, first.row[w基準観測日]);
+            if (k.footerOnEveryPage && index > 0) {
+                const std::string kubun = h.dataKubun.isNull() ? std::string() : vb::CStr(h.dataKubun);
+                const std::vector<FootRow>& f = footOfKind[kubun];
+                if (!f.empty()) writeFooterGroup(ws, kPortraitFooterRow + r, f.front());
+            }
+        };
+        pageHead(sel.data.front());
+        int upper = kPortraitFirstDataRow;
+        long page = sel.data.front().page;
+        for (const DataRow& d : sel.data) {
+            if (d.page != page) {
+                ++index;
+                upper = kPortraitFirstDataRow + kPortraitPageRows * static_cast<int>(index);
+                pageHead(d);
+                page = d.page;
+            }
+            writeLine(ws, upper, d, rq.tokyu, numFormat, k);
+            const int used = portraitLinesOf(d.row[wCol201]);
+            upper += 2 * used;
+            lines[index] += used;
+        }
+        // Each page ends below its last line: what is left of the data area is cleared and
+        // a hairline closes the table.
+        for (long p = 1; p <= pages; ++p) {
+            const int off = kPortraitPageRows * static_cast<int>(p - 1);
+            const int c = std::min(lines[static_cast<size_t>(p - 1)], kPortraitLines);
+            const int f = kPortraitFirstDataRow + off + 2 * c;
+            if (c < kPortraitLines)
+                ws.range("B" + std::to_string(f) + ":O" + std::to_string(kPortraitLastDataRow + off)).Clear();
+            auto edge = ws.range("B" + std::to_string(f) + ":O" + std::to_string(f)).Borders(sheet::xlEdgeTop);
+            edge.setLineStyle(sheet::xlContinuous);
+            edge.setWeight(sheet::xlHairline);
+            edge.setColorIndex(sheet::xlColorIndexAutomatic);
+        }
+    });
+}
+
+}  // namespace
+
+const PortraitSheetKind* portraitSheetKind(SeikahyouKind kind) {
+    for (const PortraitSheetKind& k : kPortraitKinds)
+        if (k.kind == kind) return &k;
+    return nullptr;
+}
+
+OutputResult PrintSeikahyou(dao::Database& db, const SeikahyouRequest& rq, const SeikahyouOutputRequest& out) {
+    const PortraitSheetKind* k = portraitSheetKind(rq.kind);
+    if (!rq.portrait || !k) return {OutputResult::Failed, "この成果表の横帳票はまだ出力できません。"};
+    return printPortrait(db, rq, out, *k);
+}
+
+OutputResult outputSeikahyou(dao::Database& db, const SeikahyouRequest& rq, SeikahyouOutputRequest out) {
+    const SeikahyouResult built = buildSeikahyouWork(db, rq);
+    if (!built.ok) return {OutputResult::Failed, built.step + ": " + built.message};
+    out.firstDataKubun = built.firstDataKubun;
+    return PrintSeikahyou(db, rq, out);
+}
+
+}  // namespace reports::core
