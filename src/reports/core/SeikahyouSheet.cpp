@@ -258,7 +258,7 @@ OutputResult printPortrait(dao::Database& db, const SeikahyouRequest& rq, const 
         ws.range("C2").setValue(vb::Variant(vb::Mid(projectOf(rq.projectText), 3, 7)));
         for (size_t g = 0; g < sel.feet.size(); ++g)
             writeFooterGroup(ws, kPortraitFooterRow + kPortraitFooterGroupRows * static_cast<int>(g), sel.feet[g]);
-        if (reportPictureExists(picture)) placeReportPicture(ws, "L48", picture, 0.33).incrementLeft(12.75);
+        if (reportPictureExists(picture)) placeReportPicture(ws, "L48", "L48:O67", picture, 0.33).incrementLeft(12.75);
         repeatFirstPage(ws, kPortraitPageRows, pages);
         for (long p = 2; p <= pages; ++p) ws.hPageBreaks.insert(static_cast<int>(kPortraitPageRows * (p - 1) + 1));
 
