@@ -8,6 +8,7 @@
 #include "support/CaseNames.h"
 
 #include <QDir>
+#include <QImage>
 #include <QRegularExpression>
 
 #include <gtest/gtest.h>
@@ -99,8 +100,34 @@ TEST_F(SokuhouJob, KindOneMatchesTheRouteOnItsMiddleCharacters) {
     EXPECT_EQ(workColumn("SokuhoData", "Col100"), (std::vector<std::string>{"BM1", "BM2", "BM3", "BM4"}));
     EXPECT_EQ(workColumn("SokuhoHendouData", "標石番号", "XOrder"),
               (std::vector<std::string>{"      No.1", "      No.2", "      No.3", "      No.4"}));
+    // The sheet shows the route's characters 3 to 6 and the lines of both routes.
+    ASSERT_TRUE(print(chain("1")).ok());
+    EXPECT_EQ(shown("C3"), "0203");
+    EXPECT_EQ(shown("B19"), "No.4");
     chain("0");
     EXPECT_EQ(workColumn("SokuhoData", "Col100"), (std::vector<std::string>{"BM6"}));
+}
+
+// The report's picture "速報<number>.bmp" of the job's bmp_data sits at L43, scaled to 32 %
+// and turned black and white, on every page; without the file the report prints all the same.
+TEST_F(SokuhouJob, ReportPictureOnEveryPage) {
+    addReport(ordinaryRows(15));
+    ASSERT_TRUE(print(chain()).ok());
+    EXPECT_EQ(reportSheet().shapes().size(), 2u);  // the single-report chart on both pages
+    QImage picture(200, 100, QImage::Format_RGB32);
+    picture.fill(Qt::gray);
+    ASSERT_TRUE(picture.save(QString::fromStdString(pf.path("A/bmp_data/速報5.bmp")), "BMP"));
+    ASSERT_TRUE(print(chain()).ok());
+    sheet::Worksheet& ws = reportSheet();
+    std::vector<int> rows;
+    for (const sheet::Shape& s : ws.shapes())
+        if (s.kind == sheet::Shape::Kind::Picture) {
+            rows.push_back(s.row);
+            EXPECT_EQ(s.col, 12);
+            EXPECT_NEAR(s.width, s.originalWidth * 0.32, 0.01);
+            EXPECT_EQ(s.colorType, sheet::msoPictureBlackAndWhite);
+        }
+    EXPECT_EQ(rows, (std::vector<int>{43, 43 + 76}));
 }
 
 // ---- Page heads ---------------------------------------------------------------------------
