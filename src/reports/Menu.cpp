@@ -1,6 +1,7 @@
 // RAVOPRINT's menu: the program-wide state of the report forms and the fourteen report rows.
 
 #include "reports/Reports.h"
+#include "reports/SokuhouPrint.h"
 
 #include "reports/HensaHyouPrint.h"
 #include "reports/core/CoverSheet.h"
@@ -32,6 +33,7 @@ namespace {
 
 std::map<int, ReportFormShow>& registry() {
     static std::map<int, ReportFormShow> r = {
+        {2, [] { showSokuhouPrint(); }},
         {7, [] { forms::frmDaenHoseichiHyouPrint->Show(); }},
         {8, [] { forms::frmHendHoseichiHyouPrint->Show(); }},
         {9, [] { forms::frmKansokushaHensahyouPrint->Show(); }},
@@ -79,6 +81,7 @@ void resetForTests() {
     HeightFormat.clear();
     ShuboPrintCommand.clear();
     UserCompanyName.clear();
+    resetSokuhouPrintForTests();
     forms::frmDaenHoseichiHyouPrint.reset();
     forms::frmHendHoseichiHyouPrint.reset();
     forms::frmKansokushaHensahyouPrint.reset();

@@ -1,0 +1,337 @@
+// The preliminary report's sheet output: the template's two sheets copied into a new workbook,
+// the chart data and the two charts, the picture, one 76-row block a page, heads and lines.
+
+#include "reports/core/ReportPicture.h"
+#include "reports/core/Sokuhou.h"
+
+#include "sheet/Chart.h"
+#include "vb/Conversion.h"
+#include "vb/Error.h"
+#include "vb/Strings.h"
+
+#include <map>
+
+namespace reports::core {
+
+const char* const kSokuhouTemplate = "rptSokuhou.xls";
+const char* const kSokuhouSheet = "rptSokuhou";
+const char* const kSokuhouDataSheet = "rptSokuhouData";
+
+namespace {
+
+std::string text(const vb::Variant& v) { return v.isNull() || v.isEmpty() ? std::string() : vb::CStr(v); }
+std::string trimmed(const vb::Variant& v) { return vb::Trim(text(v)); }
+
+struct Head {
+    long page = 0;
+    std::map<std::string, std::string> values;
+};
+struct Line {
+    long page = 0;
+    vb::Variant number;          // the benchmark's display number
+    std::vector<vb::Variant> c;  // Col100 .. Col113, Col200 .. Col213 (index 0 .. 27)
+    const vb::Variant& first(int n) const { return c[static_cast<size_t>(n)]; }        // Col1nn
+    const vb::Variant& second(int n) const { return c[static_cast<size_t>(14 + n)]; }  // Col2nn
+};
+
+const char* const kHeadColumns[] = {"地区名漢字", "路線番号",     "事業番号",       "観測年月日From", "観測年月日To",
+                                    "等級名",     "速報No",       "UserName",       "観測者名漢字",   "使用機械名",
+                                    "使用標尺名", "初期値膨張係数", "初期値膨張定数", "観測年",       "観測前年"};
+
+// One point of a chart series.
+struct Point {
+    std::string label;
+    double height = 0;
+    vb::Variant change;  // Null: no previous value
+};
+
+std::vector<Point> readSeries(dao::Database& db, const char* table) {
+    std::vector<Point> out;
+    dao::Recordset rs = db.OpenRecordset(std::string("SELECT 標石番号, Sum(標高) AS 標高, Sum(中数_前回) AS 中数_前回 "
+                                                     "FROM ") + table + " GROUP BY 標石番号, XOrder ORDER BY XOrder",
+                                         dao::dbOpenSnapshot);
+    for (; !rs.IsEOF(); rs.MoveNext()) {
+        const vb::Variant h = rs["標高"].Value();
+        out.push_back({text(rs["標石番号"].Value()), h.isNull() ? 0.0 : vb::CDbl(h), rs["中数_前回"].Value()});
+    }
+    rs.Close();
+    return out;
+}
+
+// How the two charts differ.
+struct ChartLayout {
+    int firstColumn;  // A or E of the data sheet
+    double left, top, width, height;
+    bool single;      // the single report's chart: legend, data labels, default label spacing
+};
+const ChartLayout kSingleChart{1, 1, 395, 340, 290, true};
+const ChartLayout kContinuousChart{5, 1, 693, 546.3, 162, false};
+
+// Writes a series into its block of the data sheet and draws its chart on the report sheet.
+// A series without points gets no chart.
+void drawChart(sheet::Worksheet& report, sheet::Worksheet& data, const std::vector<Point>& points,
+               const ChartLayout& k, double hendoMin, double hyokoMin) {
+    if (points.empty()) return;
+    bool previous = false;
+    int row = 3;
+    for (const Point& p : points) {
+        // The labels stay texts: a display number of digits is no value of the chart.
+        sheet::Range label = data.cells(row, k.firstColumn);
+        label.setNumberFormat("@");
+        label.setValue(vb::Variant(p.label));
+        data.cells(row, k.firstColumn + 1).setValue(vb::Variant(p.height));
+        if (!p.change.isNull()) {
+            data.cells(row, k.firstColumn + 2).setValue(p.change);
+            previous = true;
+        }
+        ++row;
+    }
+    const int lastRow = row - 1;
+    const std::string source = sheet::cellAddress(2, k.firstColumn) + ":" + sheet::cellAddress(lastRow, k.firstColumn + 2);
+    sheet::Chart& c = *report.addChart(k.left, k.top, k.width, k.height).chart;
+    c.ChartWizard(data, source, sheet::xlLine, sheet::xlColumns, 1, 1, k.single);
+    c.ChartArea.border = {sheet::xlContinuous, sheet::xlMedium, 1};
+    c.PlotArea.interior.setColor(16777215);
+    if (k.single) {
+        c.legend.position = sheet::xlLegendPositionTop;
+        c.legend.font.size = 8;
+    }
+    c.SeriesCollection("標高").markerStyle = sheet::xlMarkerStyleNone;
+    if (previous) {
+        sheet::Series& v = c.SeriesCollection("(1)-(2)");
+        v.border.colorIndex = 1;
+        v.setMarkerSize(k.single ? 4 : 3);
+        if (k.single) {
+            v.ApplyDataLabels(sheet::xlDataLabelsShowValue, true);
+            v.dataLabels.font.size = 8;
+        }
+        v.markerBackgroundColorIndex = v.markerForegroundColorIndex = 1;
+        v.markerStyle = sheet::xlMarkerStyleCircle;
+    }
+    sheet::Axis& variation = c.Axes(sheet::xlValue, sheet::xlPrimary);
+    variation.setMinimumScale(hendoMin);
+    variation.setMaximumScale(hendoMin + 60);
+    variation.setMajorUnit(10);
+    variation.hasMajorGridlines = false;
+    variation.tickLabels.font = {"ＭＳ ゴシック", k.single ? 8.0 : 7.0};
+    c.setAxisGroup(c.SeriesCollection(1), sheet::xlSecondary);
+    sheet::Axis& elevation = c.Axes(sheet::xlValue, sheet::xlSecondary);
+    elevation.setMinimumScale(hyokoMin);
+    elevation.setMaximumScale(hyokoMin + 500);
+    elevation.setMajorUnit(100);
+    elevation.tickLabels.font = {"ＭＳ ゴシック", 8};
+    if (k.single && previous) {
+        sheet::Series& v = c.SeriesCollection(2);
+        v.setHasDataLabels(true);
+        v.dataLabels.horizontalAlignment = sheet::xlCenter;
+        v.dataLabels.verticalAlignment = sheet::xlCenter;
+        v.dataLabels.position = sheet::xlLabelPositionAbove;
+        v.dataLabels.orientation = 90;
+    }
+    sheet::Axis& category = c.Axes(sheet::xlCategory);
+    if (!k.single) category.tickLabelSpacing = lastRow > 70 ? 3 : lastRow > 50 ? 2 : 1;
+    category.tickLabelPosition = sheet::xlTickLabelPositionLow;
+    category.tickLabels.orientation = sheet::xlUpward;
+    category.tickLabels.font = {"ＭＳ ゴシック", k.single ? 8.0 : 5.0};
+    if (k.single) {
+        c.PlotArea.width = 319;
+    } else {
+        c.PlotArea.width = 526.2;
+        c.PlotArea.height = 170;
+    }
+}
+
+}  // namespace
+
+OutputResult fnc_PrintSokuhou(dao::Database& db, const SokuhouPrintRequest& rq, const SheetOutputContext& ctx) {
+    const SokuhouRun& run = rq.run;
+    std::vector<Head> heads;
+    std::vector<Line> lines;
+    std::vector<Point> single, continuous;
+    MemoriTexts memori;
+    try {
+        dao::Recordset h = db.OpenRecordset("SELECT * FROM SokuhoHead WHERE 事業番号 = ? AND 路線番号 = ? AND 速報No = ? "
+                                            "ORDER BY wPage",
+                                            dao::dbOpenSnapshot, run.project, run.route, run.reportNo);
+        for (; !h.IsEOF(); h.MoveNext()) {
+            Head head;
+            head.page = vb::CLng(h["wPage"].Value());
+            for (const char* c : kHeadColumns) head.values[c] = text(h[c].Value());
+            heads.push_back(std::move(head));
+        }
+        h.Close();
+        if (heads.empty()) return {OutputResult::Empty, kNoDataMessage};
+        // The lines of the run's own key: data kind "1" matches the route on characters 3 to 6.
+        std::string sql =
+            "SELECT d.*, (SELECT y.標石番号Dum FROM HyousekiNo AS y WHERE y.JobId = ? AND y.標石番号 = d.Col100 "
+            "ORDER BY y.rowid LIMIT 1) AS 標石番号Dum FROM SokuhoData AS d WHERE d.事業番号 = ?";
+        sql += run.kind == "1" ? " AND substr(d.路線番号, 3, 4) = substr(?, 3, 4)" : " AND d.路線番号 = ?";
+        sql += " AND d.速報No = ? ORDER BY d.wPage, d.SaveOrder";
+        dao::Recordset d = db.OpenRecordset(sql, dao::dbOpenSnapshot, ctx.jobId, run.project, run.route, run.reportNo);
+        for (; !d.IsEOF(); d.MoveNext()) {
+            Line line;
+            line.page = vb::CLng(d["wPage"].Value());
+            line.number = d["標石番号Dum"].Value();
+            line.c.reserve(28);
+            for (int block : {100, 200})
+                for (int n = 0; n < 14; ++n) line.c.push_back(d["Col" + std::to_string(block + n)].Value());
+            lines.push_back(std::move(line));
+        }
+        d.Close();
+        if (lines.empty()) return {OutputResult::Empty, kNoDataMessage};
+        single = readSeries(db, "SokuhoHendouData");
+        continuous = readSeries(db, "SokuhouGraph");
+        memori = readMemori(db);
+    } catch (const std::exception& e) {
+        return {OutputResult::Failed, vb::errorDescription(e)};
+    }
+    const long pages = heads.back().page;
+    const bool grade1 = rq.tokyu == 1;
+    const std::string& hf = rq.heightFormat;
+    const std::string tenths = grade1 ? "#0.0" : "#0";
+
+    try {
+        fnc_GetExcelApp(ExcelApp, false);
+        sheet::Application& app = *ExcelApp;
+        app.Visible = false;
+        std::string folder = ctx.programFolder;
+        if (!folder.empty() && folder.back() != '/' && folder.back() != '\\') folder += '/';
+        app.open(folder + kSokuhouTemplate);
+        app.activateWindow(kSokuhouTemplate);
+        app.ActiveWorkbook().sheet(kSokuhouSheet).Activate();
+        sheet::Workbook& book = app.ActiveWorkbook().CopyWorksheets();
+        app.DisplayAlerts = false;
+        sheet::Worksheet& ws = book.sheet(kSokuhouSheet);
+        ws.pageSetup.orientation = sheet::xlPortrait;
+        ws.pageSetup.paperSize = sheet::xlPaperA4;
+        if (!rq.pdf) {
+            ws.pageSetup.leftMargin = 56.7;
+            ws.pageSetup.topMargin = 28.35;
+        }
+        const std::string bookName = book.Name();
+        app.closeWindow(kSokuhouTemplate);
+        app.activateWindow(bookName);
+        ws.Select();
+
+        const Head& firstHead = heads.front();
+        ws.range("O4").setValue(vb::Variant("（１０ -6）"));
+        ws.range("O5").setValue(vb::Variant("（μm/m２０℃）"));
+        ws.range("I9").setValue(vb::Variant("中数(" + firstHead.values.at("観測年") + ")"));
+        ws.range("J9").setValue(vb::Variant("前回値(" + firstHead.values.at("観測前年") + ")"));
+
+        // The charts, from the minima the form stored (a blank counts as 0).
+        sheet::Worksheet& data = book.sheet(kSokuhouDataSheet);
+        const double hendoMin = vb::Val(memori.hendo), hyokoMin = vb::Val(memori.hyoko);
+        drawChart(ws, data, single, kSingleChart, hendoMin, hyokoMin);
+        drawChart(ws, data, continuous, kContinuousChart, hendoMin, hyokoMin);
+        ws.Activate();
+
+        const std::string picture = reportPicturePath(ctx.jobFolder, "速報" + vb::Trim(run.reportNo) + ".bmp");
+        if (reportPictureExists(picture)) placeReportPicture(ws, "L43", picture, 0.32);
+
+        repeatFirstPage(ws, kSokuhouPageRows, pages);
+
+        auto put = [&](int r, const char* col, const vb::Variant& v) {
+            if (!v.isNull()) ws.range(col + std::to_string(r)).setValue(v);
+        };
+        auto putFormatted = [&](int r, const char* col, const std::string& format, const std::string& value) {
+            sheet::Range cell = ws.range(col + std::to_string(r));
+            cell.setNumberFormatLocal(format);
+            cell.setValue(vb::Variant(value));
+        };
+        auto writeHead = [&](const Head& h, long page) {
+            const int top = kSokuhouPageRows * static_cast<int>(page - 1);
+            const auto& v = h.values;
+            const std::string route = v.at("路線番号");
+            put(top + 2, "C", vb::Variant(v.at("地区名漢字")));
+            put(top + 3, "C", vb::Variant(run.kind == "1" ? vb::Mid(route, 3, 4) : vb::Mid(route, 3, 7)));
+            put(top + 4, "C", vb::Variant(vb::Mid(v.at("事業番号"), 3, 7)));
+            put(top + 5, "C",
+                vb::Variant(v.at("観測年月日From") + (page == 1 ? " ～" : "  ～ ") + v.at("観測年月日To")));
+            put(top + 1, "F", vb::Variant(v.at("等級名")));
+            put(top + 1, "K", vb::Variant(v.at("速報No")));
+            put(top + 3, "E", vb::Variant(v.at("UserName")));
+            put(top + 5, "I", vb::Variant(v.at("観測者名漢字")));
+            put(top + 2, "M", vb::Variant(v.at("使用機械名")));
+            put(top + 3, "M", vb::Variant(v.at("使用標尺名")));
+            put(top + 4, "M", vb::Variant(v.at("初期値膨張係数")));
+            put(top + 5, "M", vb::Variant(v.at("初期値膨張定数")));
+        };
+        std::map<long, int> linesOnPage;
+        for (const Head& h : heads) writeHead(h, h.page);
+        for (const Line& line : lines) {
+            const int position = ++linesOnPage[line.page];
+            const int r = kSokuhouPageRows * static_cast<int>(line.page - 1) + kSokuhouFirstLineRow + 2 * (position - 1);
+            put(r, "B", line.number);
+            put(r, "C", line.first(1));
+            putFormatted(r, "D", "###0", trimmed(line.first(2)));
+            put(r, "E", line.first(3));
+            put(r, "F", line.first(4));
+            put(r, "G", line.first(5));
+            put(r, "H", line.first(6));
+            putFormatted(r, "I", hf, trimmed(line.first(7)));
+            // A benchmark without a previous height shows an empty cell on every grade.
+            putFormatted(r, "J", hf, trimmed(line.first(8)));
+            putFormatted(r, "K", tenths, trimmed(line.first(9)));
+            put(r, "L", line.first(10));
+            putFormatted(r, "M", hf, trimmed(line.first(11)));
+            putFormatted(r, "N", "#0.00", trimmed(line.first(12)));
+            put(r, "O", line.first(13));
+
+            const int s = r + 1;
+            put(s, "B", line.second(0));
+            put(s, "C", line.second(1));
+            putFormatted(s, "D", "###0", trimmed(line.second(2)));
+            putFormatted(s, "E", hf, trimmed(line.second(3)));
+            putFormatted(s, "F", hf, trimmed(line.second(4)));
+            // Grade 2 has no temperature correction: a 0 there is left blank.
+            if (rq.tokyu == 2 && trimmed(line.second(5)) == "0") ws.range("G" + std::to_string(s)).setValue(vb::Variant("  "));
+            else putFormatted(s, "G", "#0", trimmed(line.second(5)));
+            if (rq.tokyu == 2 && trimmed(line.second(6)) == "0") ws.range("H" + std::to_string(s)).setValue(vb::Variant("  "));
+            else putFormatted(s, "H", tenths, trimmed(line.second(6)));
+            putFormatted(s, "I", hf, trimmed(line.second(7)));
+            putFormatted(s, "J", hf, trimmed(line.second(8)));
+            put(s, "K", line.second(9));
+            putFormatted(s, "L", tenths, trimmed(line.second(10)));
+            put(s, "M", line.second(11));
+            putFormatted(s, "N", "#0.0", trimmed(line.second(12)));
+            put(s, "O", line.second(13));
+        }
+        // Every page closed off: the grid of the lines left empty cleared, a line under the last.
+        for (long p = 1; p <= pages; ++p) {
+            const int top = kSokuhouPageRows * static_cast<int>(p - 1);
+            if (p > 1) ws.hPageBreaks.insert(top + 1);
+            const int n = linesOnPage.count(p) ? linesOnPage[p] : 0;
+            const int u = top + 2 * n + kSokuhouFirstLineRow;
+            if (n != kSokuhouLinesPerPage)
+                ws.range("B" + std::to_string(u) + ":O" + std::to_string(top + 40)).Clear();
+            auto edge = ws.range("B" + std::to_string(u) + ":O" + std::to_string(u)).Borders(sheet::xlEdgeTop);
+            edge.setLineStyle(sheet::xlContinuous);
+            edge.setColorIndex(sheet::xlColorIndexAutomatic);
+        }
+        ws.Select();
+        switch (ctx.mode) {
+        case ModePreview:
+            app.Visible = true;
+            app.WindowState = sheet::xlNormal;
+            app.PrintPreview();
+            break;
+        case ModePrint:
+        case ModePdf:
+            if (ctx.mode == ModePdf) app.setActivePrinter(ctx.printerText);
+            app.PrintOut();
+            app.ActiveWorkbook().Close(false);
+            app.Quit();
+            ExcelApp.reset();
+            break;
+        default: break;
+        }
+        return {};
+    } catch (const std::exception& e) {
+        if (ExcelApp) ExcelApp->Quit();
+        ExcelApp.reset();
+        return {OutputResult::Failed, vb::errorDescription(e)};
+    }
+}
+
+}  // namespace reports::core
