@@ -1,0 +1,291 @@
+#include "reports/core/HendKnsb.h"
+
+#include "vb/Conversion.h"
+#include "vb/Error.h"
+#include "vb/Format.h"
+#include "vb/Strings.h"
+
+#include <cstdint>
+
+namespace reports::core {
+
+namespace {
+
+bool isText(const vb::Variant& v, const char* text) { return !v.isNull() && !v.isEmpty() && vb::CStr(v) == text; }
+
+const vb::Variant& col(const KnsbSourceRow& row, const char* name) {
+    static const vb::Variant null = vb::Null;
+    auto it = row.find(name);
+    return it == row.end() ? null : it->second;
+}
+
+// The mean of two section values rounded half up to 0.0001 m; the sum is read back through
+// its 15-digit text first so binary noise cannot move the rounding (0.12355 rounds up).
+double meanSection(double sum) {
+    const double scaled = sum / 2 * 10000 + 0.5;
+    return vb::Int(vb::CDbl(vb::Variant(vb::CStr(vb::Variant(scaled))))) / 10000;
+}
+
+// Results book: a row numbered "...F" (capital F) followed by a "-2" row opens a group.
+bool opensResultsGroup(const std::vector<KnsbSourceRow>& rows, std::size_t i) {
+    const vb::Variant& number = col(rows[i], "水準点番号");
+    if (number.isNull()) vb::raise(94);
+    return vb::Right(vb::CStr(number), 1) == "F" && i + 1 < rows.size() && isText(col(rows[i + 1], "RosenEndFlg"), "-2");
+}
+
+}  // namespace
+
+std::string knsbBookNumber(const std::string& comboText) {
+    const auto blank = comboText.find(' ');
+    return blank == std::string::npos ? comboText : comboText.substr(0, blank);
+}
+
+std::vector<KnsbSourceRow> readKnsbRows(dao::Database& db, KnsbKind kind, const std::string& jobId,
+                                        const std::string& bookNo, int hoseiFlg) {
+    dao::Recordset rs =
+        kind == KnsbKind::Observed
+            ? db.OpenRecordset("SELECT HendokansokuboData.*, HyousekiNo.標石番号Dum FROM HendokansokuboData "
+                               "LEFT JOIN HyousekiNo ON HendokansokuboData.水準点番号 = HyousekiNo.標石番号 "
+                               "AND HendokansokuboData.JobId = HyousekiNo.JobId "
+                               "WHERE HendokansokuboData.変動観測簿No = ? AND HendokansokuboData.JobId = ? "
+                               "ORDER BY HendokansokuboData.SaveOrder",
+                               dao::dbOpenSnapshot, bookNo, jobId)
+            : db.OpenRecordset("SELECT KansokuSeikaDataHKSNB.*, HyousekiNo.標石番号Dum FROM KansokuSeikaDataHKSNB "
+                               "LEFT JOIN HyousekiNo ON KansokuSeikaDataHKSNB.水準点番号 = HyousekiNo.標石番号 "
+                               "AND KansokuSeikaDataHKSNB.JobId = HyousekiNo.JobId "
+                               "WHERE KansokuSeikaDataHKSNB.変動観測簿No = ? AND KansokuSeikaDataHKSNB.補正値フラグ = ? "
+                               "AND KansokuSeikaDataHKSNB.JobId = ? ORDER BY KansokuSeikaDataHKSNB.SaveOrder",
+                               dao::dbOpenSnapshot, bookNo, std::to_string(hoseiFlg), jobId);
+    std::vector<KnsbSourceRow> rows;
+    for (; !rs.IsEOF(); rs.MoveNext()) {
+        KnsbSourceRow row;
+        for (int i = 0; i < rs.Fields().Count(); ++i) row[rs.Fields(i).Name()] = rs.Fields(i).Value();
+        rows.push_back(std::move(row));
+    }
+    rs.Close();
+    return rows;
+}
+
+std::vector<KnsbKept> foldKnsbRows(const std::vector<KnsbSourceRow>& rows, KnsbKind kind,
+                                   const std::string& heightFormat) {
+    std::vector<KnsbKept> kept;
+    bool pending = false;
+    double carriedNow = 0, carriedPrev = 0;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        KnsbKept k;
+        k.row = i;
+        if (pending) {
+            k.recomputed = true;
+            k.heightNow = carriedNow;
+            k.heightPrev = carriedPrev;
+            pending = false;
+        }
+        if (kind == KnsbKind::Observed) {
+            const bool group = i + 2 < rows.size() && isText(col(rows[i + 2], "RosenEndFlg"), "-3");
+            if (group) {
+                double now = vb::CDbl(col(rows[i], "今回観測成果"));
+                double prev = vb::CDbl(col(rows[i], "前回観測成果"));
+                double a = vb::CDbl(col(rows[i + 1], "今回中数"));
+                double b = vb::CDbl(col(rows[i + 1], "前回中数"));
+                if (i + 3 >= rows.size()) {
+                    // Cut short by the end of the book: the opener alone, nothing recomputed.
+                    kept.push_back(k);
+                    break;
+                }
+                a = meanSection(a + vb::CDbl(col(rows[i + 3], "今回中数")));
+                b = meanSection(b + vb::CDbl(col(rows[i + 3], "前回中数")));
+                k.hasMeans = true;
+                k.meanNow = vb::Format(vb::Variant(a), heightFormat);
+                k.meanPrev = vb::Format(vb::Variant(b), heightFormat);
+                carriedNow = now + a;
+                carriedPrev = prev + b;
+                pending = true;
+                kept.push_back(k);
+                i += 3;  // the loop goes on with the row after the group
+                continue;
+            }
+        } else if (opensResultsGroup(rows, i)) {
+            int marks = 0;
+            std::size_t j = i;
+            for (; j < rows.size(); ++j) {
+                if (isText(col(rows[j], "RosenEndFlg"), "-2") && ++marks == 2) break;
+            }
+            if (j < rows.size()) {
+                k.hasSection = true;
+                k.section = col(rows[j], "今回中数");
+            }
+            kept.push_back(k);
+            i = j;  // past the end when the group was cut short
+            continue;
+        }
+        kept.push_back(k);
+    }
+    return kept;
+}
+
+std::vector<KnsbPlace> pageKnsbEntries(std::size_t keptCount) {
+    std::vector<KnsbPlace> places;
+    int page = 1, place = 0;
+    for (std::size_t k = 0; k < keptCount; ++k) {
+        if (++place > kKnsbEntriesPerPage) {
+            // A new page opens with the previous page's last entry, then this one.
+            ++page;
+            places.push_back({k - 1, page, 1});
+            place = 2;
+        }
+        places.push_back({k, page, place});
+    }
+    return places;
+}
+
+namespace {
+
+// The columns of a work row, in the order of the INSERT statements below.
+enum WorkCol {
+    wSaveOrder, wProject, wRoute, wRouteLabel, wPage, wCol102, wCol103, wCol104, wCol105, wCol106, wNowDate,
+    wPrevDate, wCol200, wCol201, wCol203, wCol204, wCol206, wCol108, wCol109, wCol208, wCol209, kWorkCols
+};
+
+constexpr const char* kObservedInsert =
+    "INSERT INTO HendKnsbRpt (SaveOrder, 事業番号, 路線番号, 編集路線番号, wPage, Col102, Col103, Col104, Col105, "
+    "Col106, 今回観測日付, 前回観測日付, Col200, Col201, Col203, Col204, Col206) "
+    "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)";
+constexpr const char* kResultsInsert =
+    "INSERT INTO SeikaHendKnsbRpt (SaveOrder, 事業番号, 路線番号, 編集路線番号, wPage, Col102, Col103, Col104, "
+    "Col105, Col106, 今回観測日付, 前回観測日付, Col200, Col201, Col203, Col204, Col206, Col108, Col109, Col208, "
+    "Col209) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)";
+
+// 郡市 followed by 町村; a Null part counts as empty, both Null leave the cell empty.
+vb::Variant joinedPlace(const KnsbSourceRow& r) {
+    const vb::Variant& a = col(r, "郡市");
+    const vb::Variant& b = col(r, "町村");
+    if (a.isNull() && b.isNull()) return vb::Null;
+    return vb::Variant((a.isNull() ? std::string() : vb::CStr(a)) + (b.isNull() ? std::string() : vb::CStr(b)));
+}
+
+}  // namespace
+
+void buildKnsbWorkRows(dao::Database& db, KnsbKind kind, const std::string& jobId, const std::string& bookNo,
+                       int hoseiFlg, const std::string& heightFormat) {
+    dao::Transaction tx;
+    const bool observed = kind == KnsbKind::Observed;
+    db.Execute(observed ? "DELETE FROM HendKnsbRpt" : "DELETE FROM SeikaHendKnsbRpt");
+    const std::vector<KnsbSourceRow> rows = readKnsbRows(db, kind, jobId, bookNo, hoseiFlg);
+    const std::vector<KnsbKept> kept = foldKnsbRows(rows, kind, heightFormat);
+    std::string route;  // the route last labelled on this page
+    int lastPage = 0;
+    for (const KnsbPlace& at : pageKnsbEntries(kept.size())) {
+        const KnsbKept& k = kept[at.kept];
+        const KnsbSourceRow& r = rows[k.row];
+        auto f = [&](const char* name) { return col(r, name); };
+        if (at.page != lastPage) {
+            route.clear();
+            lastPage = at.page;
+        }
+        std::vector<vb::Variant> w(kWorkCols, vb::Null);
+        w[wSaveOrder] = f("SaveOrder");
+        if (!f("事業番号").isNull()) w[wProject] = vb::Variant(vb::Mid(vb::CStr(f("事業番号")), 3, 7));
+        w[wRoute] = f("路線番号");
+        if (!f("路線番号").isNull()) {
+            const std::string text = vb::CStr(f("路線番号"));
+            if (text != route) {
+                route = text;
+                w[wRouteLabel] = vb::Variant("( " + vb::Mid(text, 3, 6) + " )");
+            }
+        }
+        w[wPage] = at.page;
+        w[wCol102] = f("標石番号Dum");
+        w[wCol105] = f("変動量");
+        w[wCol106] = f("備考1");
+        w[wNowDate] = f("今回観測日付");
+        w[wPrevDate] = f("前回観測日付");
+        const bool full = at.place < kKnsbEntriesPerPage;  // entry 30 leaves out the second line's extras
+        if (observed) {
+            w[wCol103] = f("今回観測成果");
+            w[wCol104] = f("前回観測成果");
+            if (k.recomputed) {
+                w[wCol103] = vb::Variant(vb::Format(vb::Variant(k.heightNow), heightFormat));
+                w[wCol104] = vb::Variant(vb::Format(vb::Variant(k.heightPrev), heightFormat));
+                w[wCol105] = vb::Variant(vb::Format(vb::Variant((k.heightNow - k.heightPrev) * 1000), "#0.0"));
+            }
+            if (full) {
+                w[wCol200] = f("都道府県");
+                w[wCol201] = f("郡市町");
+                w[wCol203] = f("今回中数");
+                w[wCol204] = f("前回中数");
+                w[wCol206] = f("備考2");
+            }
+            if (k.hasMeans) {
+                w[wCol203] = vb::Variant(k.meanNow);
+                w[wCol204] = vb::Variant(k.meanPrev);
+            }
+        } else {
+            w[wCol200] = f("都道府県");
+            w[wCol201] = joinedPlace(r);
+            w[wCol103] = f("観測比高");
+            w[wCol104] = f("前回観測成果");
+            w[wCol109] = f("今回観測成果");
+            if (hoseiFlg == kHoseiEllipse) w[wCol108] = f("正標高補正値");
+            if (full) {
+                w[wCol203] = f("今回中数");
+                if (hoseiFlg == kHoseiOrthometric) {
+                    w[wCol208] = f("正標高補正値");
+                    w[wCol209] = f("正標高補正結果");
+                }
+                w[wCol206] = f("備考2");
+            }
+            if (k.hasSection) w[wCol203] = k.section;
+        }
+        if (observed) {
+            db.Execute(kObservedInsert, dao::Params(w.begin(), w.begin() + wCol108));
+        } else {
+            std::vector<vb::Variant> p(w.begin(), w.begin() + wCol108);
+            p[wCol204] = vb::Null;  // the results book has no previous section value
+            p.insert(p.end(), w.begin() + wCol108, w.end());
+            db.Execute(kResultsInsert, p);
+        }
+    }
+    tx.commit();
+}
+
+void buildKnsbGraph(dao::Database& db, KnsbKind kind, const std::string& jobId, const std::string& bookNo,
+                    int hoseiFlg, const std::string& heightFormat) {
+    dao::Transaction tx;
+    db.Execute("DELETE FROM HendKnsbGraph");
+    const std::vector<KnsbSourceRow> rows = readKnsbRows(db, kind, jobId, bookNo, hoseiFlg);
+    const std::vector<KnsbKept> kept = foldKnsbRows(rows, kind, heightFormat);
+    if (kept.size() > INT16_MAX) vb::raise(6);  // point numbers are 16-bit
+    std::string series;
+    if (!rows.empty()) {
+        const vb::Variant& d = col(rows.front(), "今回観測日付");
+        series = "(" + (d.isNull() ? std::string() : vb::CStr(d)) + ")";
+    }
+    int point = 0;
+    for (const KnsbKept& k : kept) {
+        const KnsbSourceRow& r = rows[k.row];
+        const vb::Variant& dum = col(r, "標石番号Dum");
+        vb::Variant height = col(r, "今回観測成果");
+        vb::Variant change = col(r, "変動量");
+        if (k.recomputed) {
+            height = vb::Variant(vb::Format(vb::Variant(k.heightNow), heightFormat));
+            change = vb::Variant(vb::Format(vb::Variant((k.heightNow - k.heightPrev) * 1000), "#0.0"));
+        }
+        auto number = [](const vb::Variant& v) {
+            return v.isNull() || (v.isString() && vb::Trim(v.str()).empty()) ? vb::Null : vb::Variant(vb::CDbl(v));
+        };
+        db.Execute("INSERT INTO HendKnsbGraph (SaveOrder, 水準点番号, 標高, 変動量, 今回観測日付) VALUES (?, ?, ?, ?, ?)",
+                   dao::Params{vb::Variant(++point), vb::Variant(" " + (dum.isNull() ? std::string() : vb::CStr(dum))),
+                               number(height), number(change), vb::Variant(series)});
+    }
+    tx.commit();
+}
+
+const char* knsbWorkRowsProcedure(KnsbKind kind) {
+    return kind == KnsbKind::Observed ? "sub_CreateHendKansobo" : "sub_CreateSeikaHKnsb";
+}
+
+const char* knsbGraphProcedure(KnsbKind kind) {
+    return kind == KnsbKind::Observed ? "sub_CreateHyoukouDanmenGraph" : "sub_CreateSeikaHyoukouDanmenGraph";
+}
+
+}  // namespace reports::core

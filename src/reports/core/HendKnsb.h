@@ -1,0 +1,85 @@
+#pragma once
+// The variation calculation book of RAVOPRINT without its windows: the book's work rows (the
+// printed entries, 30 a page, each later page opening with the previous page's last entry
+// carried over), the points of its variation diagram and elevation profile, and the folding
+// of route ends that both share.
+//
+// The two kinds of book, observed (HendokansokuboData) and results (KansokuSeikaDataHKSNB,
+// on the orthometric or the ellipse basis), differ in their table, their route-end marks and
+// a few columns; the rest is one design.
+
+#include "dao/Dao.h"
+#include "vb/Variant.h"
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace reports::core {
+
+enum class KnsbKind { Observed, Results };
+
+// Correction basis of a results book: 0 orthometric ("正標高"), 1 ellipse ("楕円").
+constexpr int kHoseiOrthometric = 0;
+constexpr int kHoseiEllipse = 1;
+
+// Entries on a page of the book.
+constexpr int kKnsbEntriesPerPage = 30;
+
+// The book number of a combo text: the text before its first blank, the whole text when it
+// has none. Kept as the stored text ("01" stays "01").
+std::string knsbBookNumber(const std::string& comboText);
+
+// One source row of a book, by column name.
+using KnsbSourceRow = std::map<std::string, vb::Variant>;
+
+// The rows of one book in book order (SaveOrder), with 標石番号Dum of HyousekiNo joined
+// (Null when the benchmark is unknown). `hoseiFlg` is used by the results book only.
+std::vector<KnsbSourceRow> readKnsbRows(dao::Database& db, KnsbKind kind, const std::string& jobId,
+                                        const std::string& bookNo, int hoseiFlg);
+
+// A source row that the book shows, after route ends are folded.
+struct KnsbKept {
+    std::size_t row = 0;           // index into the source rows
+    bool hasMeans = false;         // observed: the row opens a route-end group; means below
+    std::string meanNow, meanPrev; // the averaged section values in the height format
+    bool recomputed = false;       // observed: the row after a group; heights below
+    double heightNow = 0, heightPrev = 0;
+    bool hasSection = false;       // results: the section value of the group's second "-2" row
+    vb::Variant section;
+};
+
+// Folds the route ends of a book: the rows it shows, in order. Observed: a row whose row two
+// places on is marked "-3" opens a group; the next three rows are left out and the row after
+// them gets the heights carried by the mean section values. Results: a row numbered "...F"
+// followed by a "-2" row opens a group that runs to the second "-2" row. A group cut short by
+// the end of the book ends it. Raises the vb error of a value that is no number.
+std::vector<KnsbKept> foldKnsbRows(const std::vector<KnsbSourceRow>& rows, KnsbKind kind,
+                                   const std::string& heightFormat);
+
+// Where each shown entry stands: page and place (1 to 30). Page 1 holds entries 1 to 30;
+// every later page opens with the previous page's last entry again, then 29 new ones.
+struct KnsbPlace {
+    std::size_t kept = 0;  // index into the folded rows
+    int page = 1;
+    int place = 1;
+};
+std::vector<KnsbPlace> pageKnsbEntries(std::size_t keptCount);
+
+// Empties the work table of the kind (HendKnsbRpt or SeikaHendKnsbRpt) and fills it with the
+// book's entries, page by page. One transaction: on an error nothing of it stays (the table is
+// left empty and no stale rows of an earlier book remain) and the error passes to the caller.
+void buildKnsbWorkRows(dao::Database& db, KnsbKind kind, const std::string& jobId, const std::string& bookNo,
+                       int hoseiFlg, const std::string& heightFormat);
+
+// Empties HendKnsbGraph and fills it with the book's diagram points: one per shown row, with
+// the label " " + display number, the height and the variation, and the series label "(" +
+// the first row's present date + ")". One transaction, as the work rows.
+void buildKnsbGraph(dao::Database& db, KnsbKind kind, const std::string& jobId, const std::string& bookNo,
+                    int hoseiFlg, const std::string& heightFormat);
+
+// The title of a builder's error box.
+const char* knsbWorkRowsProcedure(KnsbKind kind);
+const char* knsbGraphProcedure(KnsbKind kind);
+
+}  // namespace reports::core

@@ -1,0 +1,372 @@
+// The variation calculation book without a window: the book number of the combo, the work
+// rows page by page (30 a page, the carried entry), route ends folded (also where they meet a
+// page boundary), both kinds of book, the diagram points, and builds that fail.
+
+#include "reports/core/HendKnsb.h"
+#include "support/CaseNames.h"
+#include "support/ProgramFolder.h"
+#include "vb/Conversion.h"
+#include "vb/Error.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace knsb_test {
+
+namespace rc = reports::core;
+using rc::KnsbKind;
+using Row = std::map<std::string, vb::Variant>;
+
+// An ordinary observed row k: benchmark "BM<k>" (display "D<k>"), heights and values that
+// differ from row to row, route "R-000001" unless given.
+inline Row observedRow(int k) {
+    return {{"水準点番号", "BM" + std::to_string(k)},
+            {"事業番号", "1 4151015"},
+            {"路線番号", "R-000001"},
+            {"都道府県", "県" + std::to_string(k)},
+            {"郡市町", "町" + std::to_string(k)},
+            {"今回観測成果", std::to_string(10 + k) + ".1000"},
+            {"前回観測成果", std::to_string(10 + k) + ".1010"},
+            {"今回中数", "0." + std::to_string(1000 + k)},
+            {"前回中数", "0." + std::to_string(2000 + k)},
+            {"変動量", "-1.0"},
+            {"備考1", "a" + std::to_string(k)},
+            {"備考2", "b" + std::to_string(k)},
+            {"今回観測日付", "2024/05/01"},
+            {"前回観測日付", "2019/05/01"}};
+}
+
+inline std::vector<Row> ordinary(int n) {
+    std::vector<Row> rows;
+    for (int k = 1; k <= n; ++k) rows.push_back(observedRow(k));
+    return rows;
+}
+
+class KnsbBook : public ::testing::Test {
+protected:
+    ravo::test::ProgramFolder pf;
+    dao::Database db;
+    void SetUp() override { db = dao::DBEngine::Workspaces(0).OpenDatabase(pf.addJob('A')); }
+    void TearDown() override { db.Close(); }
+
+    // Rows of a book, SaveOrder 1..n in the given order; every benchmark but "BMx" known to
+    // HyousekiNo with the display number "D<k>".
+    void insert(const char* table, const std::vector<Row>& rows, const std::string& book = "1",
+                const Row& common = {}) {
+        int order = 0;
+        for (Row r : rows) {
+            r["JobId"] = "A";
+            r["変動観測簿No"] = book;
+            r["SaveOrder"] = ++order;
+            for (const auto& [k, v] : common) r.emplace(k, v);
+            std::string cols, marks;
+            dao::Params values;
+            for (const auto& [k, v] : r) {
+                cols += (cols.empty() ? "" : ", ") + k;
+                marks += marks.empty() ? "?" : ", ?";
+                values.push_back(v);
+            }
+            db.Execute(std::string("INSERT INTO ") + table + " (" + cols + ") VALUES (" + marks + ")", values);
+            const std::string bm = vb::CStr(r["水準点番号"]);
+            if (bm != "BMx")
+                db.Execute("INSERT INTO HyousekiNo (JobId, 標石番号, 標石番号Dum) SELECT 'A', ?, ? WHERE NOT EXISTS "
+                           "(SELECT 1 FROM HyousekiNo WHERE JobId = 'A' AND 標石番号 = ?)",
+                           dao::Params{bm, "D" + bm.substr(2), bm});
+        }
+    }
+    // Every work row in print order as column -> text ("" for Null).
+    std::vector<std::map<std::string, std::string>> workRows(const char* table = "HendKnsbRpt") {
+        std::vector<std::map<std::string, std::string>> out;
+        dao::Recordset rs = db.OpenRecordset(std::string("SELECT * FROM ") + table + " ORDER BY wPage, SaveOrder",
+                                             dao::dbOpenSnapshot);
+        for (; !rs.IsEOF(); rs.MoveNext()) {
+            std::map<std::string, std::string> row;
+            for (int i = 0; i < rs.Fields().Count(); ++i) {
+                vb::Variant v = rs.Fields(i).Value();
+                row[rs.Fields(i).Name()] = v.isNull() ? std::string() : vb::CStr(v);
+            }
+            out.push_back(std::move(row));
+        }
+        return out;
+    }
+    // The pages as "page:first-last" of their SaveOrders (the rows of a page are consecutive).
+    static std::vector<std::string> pageSpans(const std::vector<std::map<std::string, std::string>>& rows) {
+        std::vector<std::string> spans;
+        std::string page, first, last;
+        auto flush = [&] {
+            if (!page.empty()) spans.push_back(page + ":" + first + "-" + last);
+        };
+        for (const auto& r : rows) {
+            if (r.at("wPage") != page) {
+                flush();
+                page = r.at("wPage");
+                first = r.at("SaveOrder");
+            }
+            last = r.at("SaveOrder");
+        }
+        flush();
+        return spans;
+    }
+    void buildObserved(const std::string& book = "1", const std::string& fmt = "###0.0000") {
+        rc::buildKnsbWorkRows(db, KnsbKind::Observed, "A", book, 0, fmt);
+    }
+};
+
+TEST(KnsbBookNumber, TextBeforeTheFirstBlankKeptAsStored) {
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"01 第1回 変動観測簿", "01"}, {"12", "12"}, {"007", "007"}, {" 3 x", ""}, {"", ""}, {"A-1 x y", "A-1"}};
+    for (const auto& [text, number] : cases) EXPECT_EQ(rc::knsbBookNumber(text), number) << text;
+}
+
+// Pages of 30 entries; every later page opens with the previous page's last entry again.
+struct PagingCase {
+    int rows;
+    std::vector<std::string> pages;
+};
+
+class KnsbPaging : public KnsbBook, public ::testing::WithParamInterface<PagingCase> {};
+
+TEST_P(KnsbPaging, ThirtyEntriesAPageAndTheLastEntryCarriedOver) {
+    insert("HendokansokuboData", ordinary(GetParam().rows));
+    buildObserved();
+    const auto rows = workRows();
+    EXPECT_EQ(pageSpans(rows), GetParam().pages);
+    // Entry 30 of a page leaves out the second line's place names, section values and remark;
+    // its carried entry on the next page shows them, with the route labelled again.
+    for (std::size_t i = 0; i + 1 < rows.size(); ++i) {
+        if (rows[i].at("wPage") == rows[i + 1].at("wPage")) continue;
+        const auto& last = rows[i];
+        const auto& carried = rows[i + 1];
+        EXPECT_EQ(last.at("SaveOrder"), carried.at("SaveOrder"));
+        EXPECT_EQ(last.at("Col200"), "");
+        EXPECT_EQ(last.at("Col203"), "");
+        EXPECT_EQ(last.at("Col206"), "");
+        EXPECT_EQ(last.at("Col103"), carried.at("Col103"));
+        const int k = std::stoi(carried.at("SaveOrder"));
+        EXPECT_EQ(carried.at("Col200"), "県" + std::to_string(k));
+        EXPECT_EQ(carried.at("Col203"), "0." + std::to_string(1000 + k));
+        EXPECT_EQ(carried.at("Col206"), "b" + std::to_string(k));
+        EXPECT_EQ(carried.at("編集路線番号"), "( 000001 )");
+    }
+    ASSERT_FALSE(rows.empty());
+    EXPECT_EQ(rows[0].at("編集路線番号"), "( 000001 )");
+    EXPECT_EQ(rows[0].at("事業番号"), "4151015");
+    EXPECT_EQ(rows[0].at("Col102"), "D1");
+    if (rows.size() > 1) {
+        EXPECT_EQ(rows[1].at("編集路線番号"), "");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Books, KnsbPaging,
+                         ::testing::Values(PagingCase{1, {"1:1-1"}}, PagingCase{30, {"1:1-30"}},
+                                           PagingCase{31, {"1:1-30", "2:30-31"}},
+                                           PagingCase{59, {"1:1-30", "2:30-59"}},
+                                           PagingCase{60, {"1:1-30", "2:30-59", "3:59-60"}}),
+                         [](const auto& info) { return "rows" + std::to_string(info.param.rows); });
+
+// An observed route end: rows R..R+4 with R+2 marked "-3". R shows the mean section values;
+// R+1 to R+3 give no entries; R+4 shows R's heights carried by the means.
+std::vector<Row> withRouteEndAt(int n, int r) {
+    std::vector<Row> rows = ordinary(n);
+    Row& R = rows[r - 1];
+    R["今回観測成果"] = "12.2221";
+    R["前回観測成果"] = "12.2265";
+    rows[r]["今回中数"] = "0.1234";
+    rows[r]["前回中数"] = "0.1234";
+    rows[r + 1]["RosenEndFlg"] = "-3";
+    rows[r + 2]["今回中数"] = "0.1237";  // mean 0.12355 rounds up to 0.1236
+    rows[r + 2]["前回中数"] = "0.1235";  // mean 0.12345 rounds up to 0.1235
+    return rows;
+}
+
+TEST_F(KnsbBook, ObservedRouteEndFoldsItsRowsAndCarriesTheHeights) {
+    insert("HendokansokuboData", withRouteEndAt(7, 2));
+    buildObserved();
+    const auto rows = workRows();
+    std::vector<std::string> orders;
+    for (const auto& r : rows) orders.push_back(r.at("SaveOrder"));
+    EXPECT_EQ(orders, (std::vector<std::string>{"1", "2", "6", "7"}));
+    EXPECT_EQ(rows[1].at("Col103"), "12.2221");
+    EXPECT_EQ(rows[1].at("Col203"), "0.1236");
+    EXPECT_EQ(rows[1].at("Col204"), "0.1235");
+    EXPECT_EQ(rows[2].at("Col103"), "12.3457");
+    EXPECT_EQ(rows[2].at("Col104"), "12.3500");
+    EXPECT_EQ(rows[2].at("Col105"), "-4.3");
+    EXPECT_EQ(rows[3].at("Col103"), "17.1000");  // the row after is its own again
+}
+
+TEST_F(KnsbBook, ObservedMeansRoundHalfUpAndHeightsFollowTheGrade) {
+    std::vector<Row> rows = withRouteEndAt(5, 1);
+    rows[1]["今回中数"] = "-0.1234";
+    rows[3]["今回中数"] = "-0.1237";  // mean -0.12355: adding a half and taking the integer gives -0.1235
+    insert("HendokansokuboData", rows);
+    buildObserved("1", "###0.0000");
+    auto w = workRows();
+    ASSERT_EQ(w.size(), 2u);
+    EXPECT_EQ(w[0].at("Col203"), "-0.1235");
+    EXPECT_EQ(w[1].at("Col103"), "12.0986");
+    buildObserved("1", "###0.000");
+    w = workRows();
+    ASSERT_EQ(w.size(), 2u);
+    EXPECT_EQ(w[1].at("Col103"), "12.099");
+    EXPECT_EQ(w[1].at("Col104"), "12.350");
+}
+
+// A route end meeting a page boundary: the carried entry is the previous page's last entry
+// as printed there (its own heights or the carried ones), never a left-out row.
+struct BoundaryCase {
+    const char* name;
+    int opener;         // source row that opens the group
+    std::string last;   // SaveOrder of page 1's last entry, and of page 2's carried entry
+    std::string col103; // its present height
+    std::string col203; // its section value on the carried entry
+};
+
+class KnsbBoundary : public KnsbBook, public ::testing::WithParamInterface<BoundaryCase> {};
+
+TEST_P(KnsbBoundary, CarriedEntryIsThePreviousPagesLastEntry) {
+    insert("HendokansokuboData", withRouteEndAt(40, GetParam().opener));
+    buildObserved();
+    const auto rows = workRows();
+    ASSERT_EQ(rows[29].at("wPage"), "1");
+    ASSERT_EQ(rows[30].at("wPage"), "2");
+    EXPECT_EQ(rows[29].at("SaveOrder"), GetParam().last);
+    EXPECT_EQ(rows[30].at("SaveOrder"), GetParam().last);
+    EXPECT_EQ(rows[29].at("Col103"), GetParam().col103);
+    EXPECT_EQ(rows[30].at("Col103"), GetParam().col103);
+    EXPECT_EQ(rows[30].at("Col203"), GetParam().col203);
+    for (const char* c : {"Col104", "Col105", "Col102"}) EXPECT_EQ(rows[29].at(c), rows[30].at(c)) << c;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Groups, KnsbBoundary,
+    ::testing::Values(BoundaryCase{"OpenerIsEntry30", 30, "30", "12.2221", "0.1236"},
+                      BoundaryCase{"RowAfterGroupIsEntry30", 29, "33", "12.3457", "0.1033"},
+                      BoundaryCase{"GroupBeforeTheBoundary", 28, "33", "43.1000", "0.1033"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(KnsbBook, ObservedGroupCutShortByTheEndOfTheBookEndsIt) {
+    std::vector<Row> rows = ordinary(4);
+    rows[3]["RosenEndFlg"] = "-3";  // the marker is the last row: row 2 opens a group with no fourth row
+    insert("HendokansokuboData", rows);
+    buildObserved();
+    std::vector<std::string> orders;
+    for (const auto& r : workRows()) orders.push_back(r.at("SaveOrder"));
+    EXPECT_EQ(orders, (std::vector<std::string>{"1", "2"}));
+}
+
+// Results book on both bases: which correction columns an entry fills, entry 30's columns,
+// place names joined, and an "F" row folding its two "-2" rows.
+std::vector<Row> resultsRows(int n) {
+    std::vector<Row> rows;
+    for (int k = 1; k <= n; ++k) {
+        Row r = observedRow(k);
+        r.erase("郡市町");
+        r.erase("前回中数");
+        r["郡市"] = "郡" + std::to_string(k);
+        r["町村"] = k == 2 ? vb::Null : vb::Variant("村" + std::to_string(k));
+        r["観測比高"] = "1." + std::to_string(100 + k);
+        r["正標高補正値"] = "0.000" + std::to_string(k % 10);
+        r["正標高補正結果"] = "9." + std::to_string(100 + k);
+        rows.push_back(r);
+    }
+    return rows;
+}
+
+TEST_F(KnsbBook, ResultsBasesFillTheirCorrectionColumns) {
+    const std::vector<Row> rows = resultsRows(31);
+    insert("KansokuSeikaDataHKSNB", rows, "1", {{"補正値フラグ", "0"}});
+    insert("KansokuSeikaDataHKSNB", rows, "1", {{"補正値フラグ", "1"}});
+    for (int basis : {0, 1}) {
+        SCOPED_TRACE(basis);
+        rc::buildKnsbWorkRows(db, KnsbKind::Results, "A", "1", basis, "###0.0000");
+        const auto w = workRows("SeikaHendKnsbRpt");
+        ASSERT_EQ(w.size(), 32u);
+        EXPECT_EQ(w[0].at("Col208"), basis == 0 ? "0.0001" : "");
+        EXPECT_EQ(w[0].at("Col209"), basis == 0 ? "9.101" : "");
+        EXPECT_EQ(w[0].at("Col108"), basis == 1 ? "0.0001" : "");
+        EXPECT_EQ(w[0].at("Col201"), "郡1村1");
+        EXPECT_EQ(w[1].at("Col201"), "郡2");
+        EXPECT_EQ(w[0].at("Col109"), "11.1000");
+        EXPECT_EQ(w[0].at("Col103"), "1.101");
+        // Entry 30: place names and heights, no section value, remark or basis-0 corrections.
+        const auto& e30 = w[29];
+        EXPECT_EQ(e30.at("Col200"), "県30");
+        EXPECT_EQ(e30.at("Col109"), "40.1000");
+        EXPECT_EQ(e30.at("Col203"), "");
+        EXPECT_EQ(e30.at("Col206"), "");
+        EXPECT_EQ(e30.at("Col208"), "");
+        EXPECT_EQ(e30.at("Col108"), basis == 1 ? "0.0000" : "");
+        EXPECT_EQ(w[30].at("Col203"), "0.1030");
+    }
+}
+
+TEST_F(KnsbBook, ResultsRouteEndTakesTheSecondMarkedRowsSectionValue) {
+    std::vector<Row> rows = resultsRows(8);
+    rows[1]["水準点番号"] = "BM2F";
+    rows[2]["RosenEndFlg"] = "-2";
+    rows[3]["RosenEndFlg"] = "-2";
+    rows[3]["今回中数"] = "0.7777";
+    rows[5]["水準点番号"] = "BM6f";  // lower-case f opens nothing
+    rows[6]["RosenEndFlg"] = "-2";
+    insert("KansokuSeikaDataHKSNB", rows, "1", {{"補正値フラグ", "0"}});
+    rc::buildKnsbWorkRows(db, KnsbKind::Results, "A", "1", 0, "###0.0000");
+    const auto w = workRows("SeikaHendKnsbRpt");
+    std::vector<std::string> orders;
+    for (const auto& r : w) orders.push_back(r.at("SaveOrder"));
+    EXPECT_EQ(orders, (std::vector<std::string>{"1", "2", "5", "6", "7", "8"}));
+    EXPECT_EQ(w[1].at("Col203"), "0.7777");
+}
+
+// A failing build leaves the work table as it was: no partial book, and the error passes on.
+TEST_F(KnsbBook, FailingBuildRaisesAndLeavesNothingPartial) {
+    insert("HendokansokuboData", ordinary(3), "1");
+    std::vector<Row> bad = withRouteEndAt(6, 3);
+    bad[3]["今回中数"] = vb::Null;  // a group value that is no number
+    insert("HendokansokuboData", bad, "2");
+    buildObserved("1");
+    EXPECT_THROW(buildObserved("2"), vb::Error);
+    EXPECT_EQ(pageSpans(workRows()), (std::vector<std::string>{"1:1-3"}));
+    EXPECT_THROW(rc::buildKnsbGraph(db, KnsbKind::Observed, "A", "2", 0, "###0.0000"), vb::Error);
+}
+
+// Diagram points: one per shown row, labels, series label, recomputed points, book "01".
+TEST_F(KnsbBook, GraphPointsFollowTheShownRows) {
+    std::vector<Row> rows = withRouteEndAt(7, 2);
+    rows[0]["水準点番号"] = "BMx";  // unknown to HyousekiNo
+    insert("HendokansokuboData", rows, "01");
+    insert("HendokansokuboData", ordinary(2), "1");
+    rc::buildKnsbGraph(db, KnsbKind::Observed, "A", "01", 0, "###0.0000");
+    dao::Recordset rs = db.OpenRecordset("SELECT * FROM HendKnsbGraph ORDER BY SaveOrder", dao::dbOpenSnapshot);
+    std::vector<std::string> got;
+    for (; !rs.IsEOF(); rs.MoveNext())
+        got.push_back(vb::CStr(rs["SaveOrder"].Value()) + "|" + vb::CStr(rs["水準点番号"].Value()) + "|" +
+                      vb::CStr(rs["標高"].Value()) + "|" + vb::CStr(rs["変動量"].Value()) + "|" +
+                      vb::CStr(rs["今回観測日付"].Value()));
+    rs.Close();
+    EXPECT_EQ(got, (std::vector<std::string>{"1| |11.1|-1|(2024/05/01)", "2| D2|12.2221|-1|(2024/05/01)",
+                                             "3| D6|12.3457|-4.3|(2024/05/01)", "4| D7|17.1|-1|(2024/05/01)"}));
+}
+
+TEST_F(KnsbBook, GraphOfAResultsBookReplacesTheObservedSeries) {
+    insert("HendokansokuboData", ordinary(3));
+    std::vector<Row> rows = resultsRows(5);
+    rows[0]["今回観測日付"] = "";
+    rows[1]["水準点番号"] = "BM2F";
+    rows[1]["RosenEndFlg"] = "-2";  // the "F" row marked itself: the group is the next row alone
+    rows[2]["RosenEndFlg"] = "-2";
+    insert("KansokuSeikaDataHKSNB", rows, "1", {{"補正値フラグ", "1"}});
+    rc::buildKnsbGraph(db, KnsbKind::Observed, "A", "1", 0, "###0.0000");
+    rc::buildKnsbGraph(db, KnsbKind::Results, "A", "1", 1, "###0.0000");
+    dao::Recordset rs = db.OpenRecordset("SELECT * FROM HendKnsbGraph ORDER BY SaveOrder", dao::dbOpenSnapshot);
+    std::vector<std::string> got;
+    for (; !rs.IsEOF(); rs.MoveNext())
+        got.push_back(vb::CStr(rs["水準点番号"].Value()) + "|" + vb::CStr(rs["今回観測日付"].Value()));
+    rs.Close();
+    EXPECT_EQ(got, (std::vector<std::string>{" D1|()", " D2F|()", " D4|()", " D5|()"}));
+}
+
+}  // namespace knsb_test
