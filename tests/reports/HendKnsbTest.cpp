@@ -2,15 +2,19 @@
 // rows page by page (30 a page, the carried entry), route ends folded (also where they meet a
 // page boundary), both kinds of book, the diagram points, and builds that fail.
 
+#include "SheetFixture.h"
 #include "reports/core/HendKnsb.h"
 #include "support/CaseNames.h"
-#include "support/ProgramFolder.h"
 #include "vb/Conversion.h"
 #include "vb/Error.h"
+
+#include <QDir>
+#include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -45,12 +49,12 @@ inline std::vector<Row> ordinary(int n) {
     return rows;
 }
 
-class KnsbBook : public ::testing::Test {
+class KnsbBook : public reports_test::JobSheetFixture {
 protected:
-    ravo::test::ProgramFolder pf;
-    dao::Database db;
-    void SetUp() override { db = dao::DBEngine::Workspaces(0).OpenDatabase(pf.addJob('A')); }
-    void TearDown() override { db.Close(); }
+    void SetUp() override {
+        openJob("rptHendKnsb.json");
+        reports_test::installTemplate(pf, "rptSeikHendKnsb.json");
+    }
 
     // Rows of a book, SaveOrder 1..n in the given order; every benchmark but "BMx" known to
     // HyousekiNo with the display number "D<k>".
@@ -367,6 +371,113 @@ TEST_F(KnsbBook, GraphOfAResultsBookReplacesTheObservedSeries) {
         got.push_back(vb::CStr(rs["水準点番号"].Value()) + "|" + vb::CStr(rs["今回観測日付"].Value()));
     rs.Close();
     EXPECT_EQ(got, (std::vector<std::string>{" D1|()", " D2F|()", " D4|()", " D5|()"}));
+}
+
+// The sheet: one 70-row block a page, each page's header, the carried entry on block rows
+// 10 and 11, the carried place names, the rest of a page cleared and closed by a line.
+TEST_F(KnsbBook, SheetLaysOutPagesWithHeadersAndCarriedPlaceNames) {
+    std::vector<Row> rows = ordinary(31);
+    rows[29]["都道府県"] = "";  // entry 30's own name is empty: the carried entry shows 県29
+    insert("HendokansokuboData", rows);
+    buildObserved();
+    rc::OutputResult r = rc::fnc_Print_HendKnsb(db, KnsbKind::Observed, 9, "", 0, pf.dir());
+    ASSERT_TRUE(r.ok()) << r.message;
+    sheet::Worksheet& ws = rc::ExcelApp->ActiveSheet();
+    const std::vector<std::pair<std::string, std::string>> cells = {
+        {"A1", "地盤沈下調査水準測量成果表（変動計算簿）"},
+        {"B3", "4151015"}, {"E8", "2024/05/01"}, {"F8", "2019/05/01"},
+        {"C10", "( 000001 )"}, {"D10", "D1"}, {"E10", "11.1000"}, {"F10", "11.1010"}, {"G10", "-1.0"},
+        {"H10", "a1"}, {"A11", "県1"}, {"B11", "町1"}, {"E11", "0.1001"}, {"F11", "0.2001"}, {"H11", "b1"},
+        {"C12", ""}, {"D68", "D30"}, {"A69", ""}, {"E69", ""},
+        {"A71", "地盤沈下調査水準測量成果表（変動計算簿）"}, {"B73", "4151015"}, {"E78", "2024/05/01"},
+        {"C80", "( 000001 )"}, {"D80", "D30"}, {"E80", "40.1000"}, {"A81", "県29"}, {"B81", "町30"},
+        {"E81", "0.1030"}, {"D82", "D31"}, {"A83", "県31"}, {"D84", ""}, {"A100", ""}};
+    for (const auto& [address, text] : cells) EXPECT_EQ(ws.range(address).Text(), text) << address;
+}
+
+TEST_F(KnsbBook, ResultsSheetShowsTheBasisOnEveryPage) {
+    const std::vector<Row> rows = resultsRows(31);
+    insert("KansokuSeikaDataHKSNB", rows, "1", {{"補正値フラグ", "0"}});
+    insert("KansokuSeikaDataHKSNB", rows, "1", {{"補正値フラグ", "1"}});
+    for (int basis : {0, 1}) {
+        SCOPED_TRACE(basis);
+        rc::buildKnsbWorkRows(db, KnsbKind::Results, "A", "1", basis, "###0.0000");
+        rc::OutputResult r = rc::fnc_Print_HendKnsb(db, KnsbKind::Results, 9, "", basis, pf.dir());
+        ASSERT_TRUE(r.ok()) << r.message;
+        sheet::Worksheet& ws = rc::ExcelApp->ActiveSheet();
+        const std::string shown = basis == 1 ? "楕円" : "正標高";
+        EXPECT_EQ(ws.range("F6").Text(), shown);
+        EXPECT_EQ(ws.range("F76").Text(), shown);
+        EXPECT_EQ(ws.range("G8").Text(), "2024/05/01");
+        EXPECT_EQ(ws.range("H78").Text(), "2019/05/01");
+        EXPECT_EQ(ws.range("E10").Text(), "1.101");
+        EXPECT_EQ(ws.range("G10").Text(), "11.1000");
+        EXPECT_EQ(ws.range("F10").Text(), basis == 1 ? "0.0001" : "");
+        EXPECT_EQ(ws.range("F11").Text(), basis == 0 ? "0.0001" : "");
+        EXPECT_EQ(ws.range("B11").Text(), "郡1村1");
+        rc::ExcelApp.reset();
+    }
+}
+
+TEST_F(KnsbBook, EmptyBookStartsNoApplication) {
+    buildObserved("9");
+    rc::OutputResult r = rc::fnc_Print_HendKnsb(db, KnsbKind::Observed, rc::ModePreview, "", 0, pf.dir());
+    EXPECT_EQ(r.status, rc::OutputResult::Empty);
+    EXPECT_EQ(r.message, "該当データは存在しません。");
+    EXPECT_FALSE(rc::ExcelApp);
+}
+
+// Books printed to PDF and read back page by page: the benchmarks each page holds, written
+// out by hand, and the header on every page.
+struct PdfCase {
+    int rows;
+    std::vector<std::pair<int, int>> pages;  // first and last benchmark of each page
+};
+
+class KnsbPdf : public KnsbBook, public ::testing::WithParamInterface<PdfCase> {};
+
+TEST_P(KnsbPdf, EveryPageHoldsItsBenchmarks) {
+    insert("HendokansokuboData", ordinary(GetParam().rows));
+    buildObserved();
+    pdfAnswer = pf.path("book.pdf");
+    rc::OutputResult r = rc::fnc_Print_HendKnsb(db, KnsbKind::Observed, rc::ModePdf, rc::choosePdfPrinter(), 0, pf.dir());
+    ASSERT_TRUE(r.ok()) << r.message;
+    EXPECT_FALSE(rc::ExcelApp);
+    const QString text = reports_test::pdfText(*pdfAnswer);
+    if (text.isEmpty()) GTEST_SKIP() << "pdftotext is not installed";
+    const QStringList pages = text.split('\f');
+    ASSERT_EQ(pages.size(), static_cast<int>(GetParam().pages.size()) + 1);
+    for (std::size_t p = 0; p < GetParam().pages.size(); ++p) {
+        SCOPED_TRACE(p + 1);
+        std::set<int> shown, expected;
+        auto it = QRegularExpression(QStringLiteral("\\bD(\\d+)\\b")).globalMatch(pages[static_cast<int>(p)]);
+        while (it.hasNext()) shown.insert(it.next().captured(1).toInt());
+        for (int k = GetParam().pages[p].first; k <= GetParam().pages[p].second; ++k) expected.insert(k);
+        EXPECT_EQ(shown, expected);
+        EXPECT_TRUE(pages[static_cast<int>(p)].contains(QStringLiteral("変動計算簿")));
+        EXPECT_TRUE(pages[static_cast<int>(p)].contains(QRegularExpression(QStringLiteral("事業番号\\s+4151015"))));
+        EXPECT_TRUE(pages[static_cast<int>(p)].contains(QStringLiteral("2019/05/01")));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Books, KnsbPdf,
+                         ::testing::Values(PdfCase{1, {{1, 1}}}, PdfCase{30, {{1, 30}}},
+                                           PdfCase{31, {{1, 30}, {30, 31}}}, PdfCase{59, {{1, 30}, {30, 59}}},
+                                           PdfCase{60, {{1, 30}, {30, 59}, {59, 60}}}),
+                         [](const auto& info) { return "rows" + std::to_string(info.param.rows); });
+
+// The first page as an image: kept in <build>/reports and held against the reference.
+TEST_F(KnsbBook, FirstPageLooksAsReference) {
+    std::vector<Row> rows = withRouteEndAt(34, 10);
+    rows[20]["路線番号"] = "R-000002";
+    insert("HendokansokuboData", rows);
+    buildObserved();
+    rc::OutputResult r = rc::fnc_Print_HendKnsb(db, KnsbKind::Observed, 9, "", 0, pf.dir());
+    ASSERT_TRUE(r.ok()) << r.message;
+    sheet::Worksheet& ws = rc::ExcelApp->ActiveSheet();
+    QDir().mkpath(QStringLiteral(RAVO_BINARY_DIR "/reports"));
+    sheet::pageImage(sheet::paginate(ws)[0], 100).save(QStringLiteral(RAVO_BINARY_DIR "/reports/hendknsb_page1.png"));
+    reports_test::expectFirstPageLooksAsReference(ws, "hendknsb_page1.png");
 }
 
 }  // namespace knsb_test

@@ -289,3 +289,112 @@ const char* knsbGraphProcedure(KnsbKind kind) {
 }
 
 }  // namespace reports::core
+
+namespace reports::core {
+
+const char* knsbTemplate(KnsbKind kind) {
+    return kind == KnsbKind::Observed ? "rptHendKnsb.xls" : "rptSeikHendKnsb.xls";
+}
+
+const char* knsbSheet(KnsbKind kind) { return kind == KnsbKind::Observed ? "rptHendKnsb" : "rptSeikHendKnsb"; }
+
+namespace {
+
+// One work row as the sheet shows it: its page, its header values and its two lines.
+struct KnsbSheetRow {
+    long page = 0;
+    vb::Variant project, nowDate, prevDate;
+    std::vector<vb::Variant> first, second;  // columns A.. of the two lines
+};
+
+bool isBlank(const vb::Variant& v) { return v.isNull() || (v.isString() && v.str().empty()); }
+
+}  // namespace
+
+OutputResult fnc_Print_HendKnsb(dao::Database& db, KnsbKind kind, int mode, const std::string& printerText,
+                                int hoseiFlg, const std::string& programFolder) {
+    const bool observed = kind == KnsbKind::Observed;
+    std::vector<KnsbSheetRow> rows;
+    try {
+        dao::Recordset rs = db.OpenRecordset(observed ? "SELECT * FROM HendKnsbRpt ORDER BY wPage, SaveOrder"
+                                                      : "SELECT * FROM SeikaHendKnsbRpt ORDER BY wPage, SaveOrder",
+                                             dao::dbOpenSnapshot);
+        for (; !rs.IsEOF(); rs.MoveNext()) {
+            auto f = [&](const char* name) { return rs[name].Value(); };
+            KnsbSheetRow r;
+            r.page = vb::CLng(f("wPage"));
+            r.project = f("事業番号");
+            r.nowDate = f("今回観測日付");
+            r.prevDate = f("前回観測日付");
+            if (observed) {
+                r.first = {f("Col100"), f("Col101"), f("編集路線番号"), f("Col102"), f("Col103"), f("Col104"),
+                           f("Col105"), f("Col106")};
+                r.second = {f("Col200"), f("Col201"), f("Col207"), f("Col202"), f("Col203"), f("Col204"),
+                            f("Col205"), f("Col206")};
+            } else {
+                r.first = {f("Col100"), f("Col101"), f("編集路線番号"), f("Col102"), f("Col103"),
+                           f("Col108"), f("Col109"), f("Col104"),       f("Col105"), f("Col106")};
+                r.second = {f("Col200"), f("Col201"), f("Col207"), f("Col202"), f("Col203"),
+                            f("Col208"), f("Col209"), f("Col204"), f("Col205"), f("Col206")};
+            }
+            rows.push_back(std::move(r));
+        }
+        rs.Close();
+    } catch (const std::exception& e) {
+        return {OutputResult::Failed, vb::errorDescription(e)};
+    }
+    if (rows.empty()) return {OutputResult::Empty, kNoDataMessage};
+
+    const SheetOutputRequest rq = a4PortraitRequest(programFolder, knsbTemplate(kind), knsbSheet(kind), mode, printerText);
+    return runSheetOutput(rq, [&](sheet::Worksheet& ws) {
+        const long pages = rows.back().page;
+        const std::string last = observed ? "H" : "J";
+        const int nowCol = observed ? 5 : 7;
+        if (!observed && hoseiFlg == kHoseiEllipse) ws.range("F6").setValue(vb::Variant("楕円"));
+        repeatFirstPage(ws, kKnsbPageRows, pages);
+        auto put = [&](long r, int c, const vb::Variant& v) {
+            if (!v.isNull()) ws.cells(static_cast<int>(r), c).setValue(v);
+        };
+        auto header = [&](long page, const KnsbSheetRow& r) {
+            const long top = kKnsbPageRows * (page - 1);
+            put(top + 3, 2, r.project);
+            put(top + 8, nowCol, r.nowDate);
+            put(top + 8, nowCol + 1, r.prevDate);
+        };
+        std::map<long, int> onPage;
+        vb::Variant place1, place2;  // the last place names that were not empty
+        long page = 0;
+        long line = 0;
+        for (const KnsbSheetRow& r : rows) {
+            if (!isBlank(r.second[0])) place1 = r.second[0];
+            if (!isBlank(r.second[1])) place2 = r.second[1];
+            const bool opens = r.page != page;
+            if (opens) {
+                page = r.page;
+                header(page, r);
+                line = kKnsbPageRows * (page - 1) + 10;
+            }
+            for (std::size_t c = 0; c < r.first.size(); ++c) put(line, static_cast<int>(c) + 1, r.first[c]);
+            for (std::size_t c = 0; c < r.second.size(); ++c) {
+                vb::Variant v = r.second[c];
+                // A page after the first shows the place names carried from the rows before.
+                if (opens && page > 1 && c < 2) v = c == 0 ? place1 : place2;
+                put(line + 1, static_cast<int>(c) + 1, v);
+            }
+            line += 2;
+            ++onPage[page];
+        }
+        for (long p = 1; p <= pages; ++p) {
+            const int n = onPage.count(p) ? onPage[p] : 0;
+            const long f = kKnsbPageRows * (p - 1) + 10 + 2L * n;
+            const long end = kKnsbPageRows * p;
+            if (n != kKnsbEntriesPerPage) ws.range("A" + std::to_string(f) + ":" + last + std::to_string(end)).Clear();
+            auto edge = ws.range("A" + std::to_string(f) + ":" + last + std::to_string(f)).Borders(sheet::xlEdgeTop);
+            edge.setLineStyle(sheet::xlContinuous);
+            edge.setWeight(sheet::xlMedium);
+            edge.setColorIndex(sheet::xlColorIndexAutomatic);
+        }
+    });
+}
+
+}  // namespace reports::core

@@ -9,6 +9,7 @@
 // a few columns; the rest is one design.
 
 #include "dao/Dao.h"
+#include "reports/core/ReportOutput.h"
 #include "vb/Variant.h"
 
 #include <map>
@@ -77,6 +78,19 @@ void buildKnsbWorkRows(dao::Database& db, KnsbKind kind, const std::string& jobI
 // the first row's present date + ")". One transaction, as the work rows.
 void buildKnsbGraph(dao::Database& db, KnsbKind kind, const std::string& jobId, const std::string& bookNo,
                     int hoseiFlg, const std::string& heightFormat);
+
+// Template files and sheets of the two books; one page is rows 1 to 70, entry i of a page on
+// block rows 8 + 2i and 9 + 2i.
+const char* knsbTemplate(KnsbKind kind);
+const char* knsbSheet(KnsbKind kind);
+constexpr int kKnsbPageRows = 70;
+
+// The sheet output of the book: the work rows into a copy of the template, one block of 70
+// rows a page, then preview, print or PDF by mode. No work row: status Empty with the message.
+// The ellipse basis (results book, `hoseiFlg` 1) shows "楕円" in F6 of every page. Pages are
+// not limited by 16-bit row numbers.
+OutputResult fnc_Print_HendKnsb(dao::Database& db, KnsbKind kind, int mode, const std::string& printerText,
+                                int hoseiFlg, const std::string& programFolder);
 
 // The title of a builder's error box.
 const char* knsbWorkRowsProcedure(KnsbKind kind);
