@@ -4,6 +4,7 @@
 
 #include "SheetFixture.h"
 #include "reports/core/HendKnsb.h"
+#include "sheet/Chart.h"
 #include "support/CaseNames.h"
 #include "vb/Conversion.h"
 #include "vb/Error.h"
@@ -53,7 +54,8 @@ class KnsbBook : public reports_test::JobSheetFixture {
 protected:
     void SetUp() override {
         openJob("rptHendKnsb.json");
-        reports_test::installTemplate(pf, "rptSeikHendKnsb.json");
+        for (const char* t : {"rptSeikHendKnsb.json", "変動図（観測）.json", "観測変動図.json"})
+            reports_test::installTemplate(pf, t);
     }
 
     // Rows of a book, SaveOrder 1..n in the given order; every benchmark but "BMx" known to
@@ -478,6 +480,225 @@ TEST_F(KnsbBook, FirstPageLooksAsReference) {
     QDir().mkpath(QStringLiteral(RAVO_BINARY_DIR "/reports"));
     sheet::pageImage(sheet::paginate(ws)[0], 100).save(QStringLiteral(RAVO_BINARY_DIR "/reports/hendknsb_page1.png"));
     reports_test::expectFirstPageLooksAsReference(ws, "hendknsb_page1.png");
+}
+
+// ---- Variation diagram and elevation profile ----
+
+// Axis label widths and chart places: the widths the charts have always had for two to four
+// characters, and labels of five characters and more (minima 9930 and 9800 and beyond) that
+// still give a chart whose plot stands under the benchmark columns.
+TEST(KnsbDiagramAxes, LabelWidthsOfAnyMinimumPlaceTheCharts) {
+    struct Case {
+        long min, span;
+        int width;
+    };
+    for (const Case& c : {Case{0, 70, 2}, Case{50, 70, 3}, Case{-100, 70, 4}, Case{9930, 70, 5}, Case{0, 200, 3},
+                          Case{800, 200, 4}, Case{9800, 200, 5}, Case{-30000, 200, 6}})
+        EXPECT_EQ(rc::knsbLabelWidth(c.min, c.min + c.span), c.width) << c.min;
+    struct Place {
+        bool variation;
+        int width;
+        double left, chartWidth;
+    };
+    for (const Place& p : {Place{true, 2, 11, 488}, Place{true, 3, 6, 492}, Place{true, 4, 2, 496},
+                           Place{false, 3, 6, 493}, Place{false, 4, 2, 497}, Place{true, 5, 0, 498},
+                           Place{false, 6, 0, 499}}) {
+        const rc::KnsbChartPlace got = rc::knsbChartPlace(p.variation, p.width, 30);
+        EXPECT_EQ(got.left, p.left) << p.variation << p.width;
+        EXPECT_EQ(got.width, p.chartWidth) << p.variation << p.width;
+        // The plot's right edge stays where the benchmark columns end, whatever the labels.
+        EXPECT_NEAR(got.left + got.width, 498.5, 0.5) << p.width;
+    }
+    EXPECT_EQ(rc::knsbAxisMinimum("-30"), -30);
+    EXPECT_EQ(rc::knsbAxisMinimum(""), 0);
+    EXPECT_EQ(rc::knsbAxisMinimum("12x"), 12);
+}
+
+TEST(KnsbDiagramPages, OnePagePerFiftyPointsAndThePictureWhereItFits) {
+    struct Case {
+        int points;
+        bool picture;
+        int pages;
+    };
+    for (const Case& c : {Case{1, false, 1}, Case{35, false, 1}, Case{36, false, 1}, Case{50, false, 1},
+                          Case{51, false, 2}, Case{100, false, 2}, Case{101, false, 3}, Case{36, true, 2},
+                          Case{85, true, 2}, Case{86, true, 3}}) {
+        const int last = c.points - 50 * ((c.points - 1) / 50);
+        EXPECT_EQ(rc::knsbDiagramPages(c.points, c.picture && !rc::knsbPictureBesideCharts(last)), c.pages)
+            << c.points << " " << c.picture;
+    }
+    EXPECT_EQ(rc::knsbPeriodText(vb::Variant("202404"), vb::Variant("202406")), "2024年 04月 ～ 2024年 06月");
+    EXPECT_EQ(rc::knsbPeriodText(vb::Null, vb::Variant("2024")), " ～ 2024年 24月");
+}
+
+class KnsbDiagram : public KnsbBook {
+protected:
+    rc::KnsbDiagramRequest request(const std::string& book = "1", int mode = 9) {
+        rc::KnsbDiagramRequest rq;
+        rq.jobId = "A";
+        rq.bookNo = book;
+        rq.jobFolder = pf.dir() + "A\\";
+        rq.programFolder = pf.dir();
+        rq.hendoMin = "-30";
+        rq.hyokoMin = "0";
+        rq.heightFormat = "###0.0000";
+        rq.mode = mode;
+        if (mode == rc::ModePdf) rq.printerText = rc::choosePdfPrinter();
+        return rq;
+    }
+    void buildAll(const std::string& book = "1") {
+        buildObserved(book);
+        rc::buildKnsbGraph(db, KnsbKind::Observed, "A", book, 0, "###0.0000");
+    }
+    sheet::Worksheet& diagram(const rc::KnsbDiagramRequest& rq) {
+        rc::OutputResult r = rc::fnc_Print_Hendouzu2(db, rq);
+        EXPECT_TRUE(r.ok()) << r.message;
+        return rc::ExcelApp->ActiveWorkbook().sheet("rptHendouzuGraph");
+    }
+    void addPeriods(const std::string& book) {
+        db.Execute("INSERT INTO KansokuKikan (JobId, 観測簿種類, 変動観測簿No, 新観測年月From, 新観測年月To, "
+                   "旧観測年月From, 旧観測年月To) VALUES ('A', '0', ?, '202404', '202406', '201904', '201906')",
+                   dao::Params{book});
+    }
+    void addPicture(const std::string& name) {
+        QDir().mkpath(QString::fromStdString(pf.path("A/bmp_data")));
+        QImage img(300, 200, QImage::Format_RGB32);
+        img.fill(Qt::darkGreen);
+        ASSERT_TRUE(img.save(QString::fromStdString(pf.path("A/bmp_data/" + name)), "BMP"));
+    }
+    static int pictures(const sheet::Worksheet& ws) {
+        int n = 0;
+        for (const auto& s : ws.shapes()) n += !s.image.isNull();
+        return n;
+    }
+};
+
+// Every point is charted, 50 to a page: 51 points give a second page whose charts show the
+// 51st point alone; a book of one point gets its charts.
+TEST_F(KnsbDiagram, EveryPointIsChartedFiftyToAPage) {
+    for (int n : {1, 50, 51}) {
+        SCOPED_TRACE(n);
+        db.Execute("DELETE FROM HendokansokuboData");
+        insert("HendokansokuboData", ordinary(n));
+        buildAll();
+        sheet::Worksheet& ws = diagram(request());
+        const int blocks = (n + 49) / 50;
+        ASSERT_EQ(ws.chartObjectCount(), 2 * blocks);
+        EXPECT_EQ(sheet::paginate(ws).size(), static_cast<std::size_t>(blocks));
+        int charted = 0;
+        for (int i = 1; i <= ws.chartObjectCount(); i += 2) {
+            const sheet::Shape& v = ws.chartObject(i);
+            charted += static_cast<int>(v.chart->SeriesCollection(1).values.size());
+            EXPECT_DOUBLE_EQ(ws.shapeTop(v), 161 + 555.0 * (i / 2));
+            EXPECT_DOUBLE_EQ(ws.shapeTop(ws.chartObject(i + 1)), 391 + 555.0 * (i / 2));
+        }
+        EXPECT_EQ(charted, n);
+        const sheet::Chart& last = *ws.chartObject(ws.chartObjectCount()).chart;
+        EXPECT_EQ(last.categories().back(), " D" + std::to_string(n));
+        // The caption box of every page stands on its page's profile.
+        std::vector<double> boxTops;
+        for (const auto& s : ws.shapes())
+            if (s.text == "標高断面図") boxTops.push_back(ws.shapeTop(s) - 555.0 * boxTops.size());
+        EXPECT_EQ(boxTops, std::vector<double>(static_cast<std::size_t>(blocks), 420.0));
+        EXPECT_EQ(ws.range("B2").Text(), "D1");
+        if (n == 51) EXPECT_EQ(ws.range("B36").Text(), "D51");
+        rc::ExcelApp.reset();
+    }
+}
+
+// The pages come from the points: route ends fold rows away and add no empty page.
+TEST_F(KnsbDiagram, PagesComeFromThePointsNotTheBookRows) {
+    std::vector<Row> rows = withRouteEndAt(40, 5);  // 40 rows, 37 points
+    insert("HendokansokuboData", rows);
+    buildAll();
+    sheet::Worksheet& ws = diagram(request());
+    EXPECT_EQ(sheet::paginate(ws).size(), 1u);
+    EXPECT_EQ(ws.range("F2").Text(), "D5");
+    EXPECT_EQ(ws.range("G2").Text(), "D9");  // rows 6 to 8 folded into the route end
+    sheet::Chart& v = *ws.chartObject(1).chart;
+    ASSERT_EQ(v.SeriesCollection(1).values.size(), 37u);
+    EXPECT_EQ(vb::CStr(v.SeriesCollection(1).values[5]), "-4.3");
+}
+
+// Book "01": its periods and its picture are found under its own number.
+TEST_F(KnsbDiagram, BookZeroOneFindsItsPeriodsAndPicture) {
+    insert("HendokansokuboData", ordinary(3), "01");
+    addPeriods("01");
+    addPeriods("1");
+    db.Execute("UPDATE KansokuKikan SET 新観測年月From = '199901' WHERE 変動観測簿No = '1'");
+    addPicture("観測変動図01.bmp");
+    buildAll("01");
+    sheet::Worksheet& ws = diagram(request("01"));
+    EXPECT_EQ(ws.range("B4").Text(), "2024年 04月 ～ 2024年 06月");
+    EXPECT_EQ(ws.range("B5").Text(), "2019年 04月 ～ 2019年 06月");
+    ASSERT_EQ(pictures(ws), 1);
+    for (const auto& s : ws.shapes())
+        if (!s.image.isNull()) {
+            EXPECT_EQ(s.row, 7);
+            EXPECT_EQ(s.col, 3 + 4);  // right of the charts of 3 points
+        }
+    EXPECT_EQ(ws.range("A1").Text(), "自 県1町1　　　至 県3町3");
+}
+
+// Place groups: a row without a place joins the group before; the last group of a page is
+// merged also with 48 or more benchmarks on it.
+TEST_F(KnsbDiagram, PlaceGroupsAreMergedUpToTheLastBenchmark) {
+    for (int n : {12, 49}) {
+        SCOPED_TRACE(n);
+        std::vector<Row> rows = ordinary(n);
+        for (int k = n - 3; k < n; ++k) rows[static_cast<std::size_t>(k)]["都道府県"] = "", rows[static_cast<std::size_t>(k)]["郡市町"] = "";
+        db.Execute("DELETE FROM HendokansokuboData");
+        insert("HendokansokuboData", rows);
+        buildAll();
+        sheet::Worksheet& ws = diagram(request());
+        const sheet::Area* last = ws.mergeAt(3, n + 1);
+        ASSERT_NE(last, nullptr);
+        EXPECT_EQ(ws.range(sheet::columnLetters(n - 2) + "3").Text(), "町" + std::to_string(n - 3) + " 県" + std::to_string(n - 3));
+        const sheet::Area* period = ws.mergeAt(4, 2);
+        ASSERT_NE(period, nullptr);
+        rc::ExcelApp.reset();
+    }
+}
+
+TEST_F(KnsbDiagram, EmptySeriesStartsNoApplication) {
+    rc::buildKnsbGraph(db, KnsbKind::Observed, "A", "1", 0, "###0.0000");
+    rc::OutputResult r = rc::fnc_Print_Hendouzu2(db, request("1", rc::ModePreview));
+    EXPECT_EQ(r.status, rc::OutputResult::Empty);
+    EXPECT_FALSE(rc::ExcelApp);
+}
+
+// The diagram printed to PDF: its pages, the axis labels of both charts (five-character labels
+// too) and the benchmark numbers read back; the first page kept as an image.
+TEST_F(KnsbDiagram, PdfShowsTheAxesAndLabelsOfBothCharts) {
+    std::vector<Row> rows = withRouteEndAt(60, 20);
+    insert("HendokansokuboData", rows);
+    addPeriods("1");
+    addPicture("観測変動図1.bmp");
+    buildAll();
+    rc::KnsbDiagramRequest rq = request("1", 9);
+    rq.hyokoMin = "9800";
+    sheet::Worksheet& ws = diagram(rq);
+    QDir().mkpath(QStringLiteral(RAVO_BINARY_DIR "/reports"));
+    sheet::pageImage(sheet::paginate(ws)[0], 100).save(QStringLiteral(RAVO_BINARY_DIR "/reports/hendouzu_page1.png"));
+    reports_test::expectFirstPageLooksAsReference(ws, "hendouzu_page1.png");
+    rc::ExcelApp.reset();
+
+    pdfAnswer = pf.path("diagram.pdf");
+    rq.mode = rc::ModePdf;
+    rq.printerText = rc::choosePdfPrinter();
+    rc::OutputResult r = rc::fnc_Print_Hendouzu2(db, rq);
+    ASSERT_TRUE(r.ok()) << r.message;
+    EXPECT_FALSE(rc::ExcelApp);
+    const QString text = reports_test::pdfText(*pdfAnswer);
+    if (text.isEmpty()) GTEST_SKIP() << "pdftotext is not installed";
+    const QStringList pages = text.split('\f');
+    ASSERT_EQ(pages.size(), 3);  // 57 points: two pages
+    for (const char* label : {"-30", "40", "9800", "9850", "10000"})
+        EXPECT_TRUE(pages[0].contains(QRegularExpression(QStringLiteral("(^|\\s)") + label + "(\\s|$)"))) << label;
+    EXPECT_TRUE(pages[0].contains(QStringLiteral("標高断面図")));
+    EXPECT_TRUE(pages[0].contains(QStringLiteral("-4.3")));  // the recomputed point's data label
+    EXPECT_TRUE(pages[0].contains(QStringLiteral("2024年 04月")));
+    EXPECT_TRUE(pages[1].contains(QStringLiteral("標高断面図")));
 }
 
 }  // namespace knsb_test

@@ -1,10 +1,15 @@
 #include "reports/core/HendKnsb.h"
 
+#include "reports/core/ReportPicture.h"
+#include "sheet/Chart.h"
+
 #include "vb/Conversion.h"
 #include "vb/Error.h"
 #include "vb/Format.h"
 #include "vb/Strings.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 
 namespace reports::core {
@@ -395,6 +400,306 @@ OutputResult fnc_Print_HendKnsb(dao::Database& db, KnsbKind kind, int mode, cons
             edge.setColorIndex(sheet::xlColorIndexAutomatic);
         }
     });
+}
+
+}  // namespace reports::core
+
+// ---- Variation diagram and elevation profile ----
+
+namespace reports::core {
+
+const char* knsbDiagramTemplate(KnsbKind kind) {
+    return kind == KnsbKind::Observed ? "変動図（観測）.xls" : "観測変動図.xls";
+}
+
+long knsbAxisMinimum(const std::string& text) { return std::lround(vb::Val(text)); }
+
+int knsbLabelWidth(long minimum, long maximum) {
+    return static_cast<int>(std::max(std::to_string(minimum).size(), std::to_string(maximum).size()));
+}
+
+KnsbChartPlace knsbChartPlace(bool variation, int labelWidth, int points) {
+    // Two-, three- and four-character labels as the charts have always stood; each further
+    // character widens the chart by 4 pt to the left (the sheet's left edge bounds it).
+    const double lefts[] = {variation ? 11.0 : 10.0, 6, 2};
+    const double extra = variation ? 38 : 39;
+    const int w = std::max(labelWidth, 2);
+    double left = w <= 4 ? lefts[w - 2] : 2 - 4.0 * (w - 4);
+    double width = 15.0 * points + extra + 4.0 * (w - 2);
+    if (left < 0) {
+        width += left;  // the plot keeps its place; only the labels' room shrinks
+        left = 0;
+    }
+    return {left, width};
+}
+
+bool knsbPictureBesideCharts(int points) { return points <= 35; }
+
+int knsbDiagramPages(int points, bool pictureNeedsOwnPage) {
+    const int chartPages = std::max(1, (points + kKnsbPointsPerPage - 1) / kKnsbPointsPerPage);
+    return chartPages + (pictureNeedsOwnPage ? 1 : 0);
+}
+
+std::string knsbPeriodText(const vb::Variant& from, const vb::Variant& to) {
+    auto ym = [](const vb::Variant& v) {
+        if (v.isNull()) return std::string();
+        const std::string t = vb::CStr(v);
+        return vb::Left(t, 4) + "年 " + vb::Right(t, 2) + "月";
+    };
+    return ym(from) + " ～ " + ym(to);
+}
+
+namespace {
+
+std::string trimOrEmpty(const vb::Variant& v) { return v.isNull() ? std::string() : vb::Trim(vb::CStr(v)); }
+
+struct DiagramPoint {
+    vb::Variant label, height, change;
+};
+
+void mergeWithRightLine(sheet::Worksheet& ws, int row, int from, int to) {
+    if (to < from) return;
+    sheet::Range r = ws.range(sheet::columnLetters(from) + std::to_string(row) + ":" + sheet::columnLetters(to) +
+                              std::to_string(row));
+    r.Merge();
+    auto edge = r.Borders(sheet::xlEdgeRight);
+    edge.setLineStyle(sheet::xlContinuous);
+}
+
+// The benchmark table over the charts: display numbers, place groups, periods, place line.
+void writeDiagramTable(sheet::Worksheet& ws, KnsbKind kind, const std::vector<KnsbSourceRow>& rows,
+                       const std::vector<KnsbKept>& kept, int pages, const std::string& nowPeriod,
+                       const std::string& prevPeriod) {
+    const bool observed = kind == KnsbKind::Observed;
+    std::string curCity, curPref, firstCity, firstPref, lastCity, lastPref;
+    bool haveFirstCity = false, haveFirstPref = false;
+    auto closePage = [&](int top, int lastColumn, int groupStart, bool lastPage) {
+        if (lastPage) {
+            mergeWithRightLine(ws, top + 3, groupStart, lastColumn);
+        } else if (lastColumn >= groupStart) {
+            ws.range(sheet::columnLetters(groupStart) + std::to_string(top + 3) + ":" + sheet::columnLetters(lastColumn) +
+                     std::to_string(top + 3)).Merge();
+        }
+        const int periodEnd = std::max(lastColumn, 13);  // at least to column M
+        ws.cells(top + 4, 2).setValue(vb::Variant(nowPeriod));
+        mergeWithRightLine(ws, top + 4, 2, periodEnd);
+        if (observed) ws.cells(top + 5, 2).setValue(vb::Variant(prevPeriod));
+        mergeWithRightLine(ws, top + 5, 2, periodEnd);
+    };
+    int top = 0, c = 2, g = 2;
+    for (const KnsbKept& k : kept) {
+        const KnsbSourceRow& r = rows[k.row];
+        if (c > 1 + kKnsbPointsPerPage) {
+            closePage(top, c - 1, g, false);
+            top += kKnsbDiagramPageRows;
+            c = g = 2;
+        }
+        const vb::Variant& dum = col(r, "標石番号Dum");
+        if (!dum.isNull()) ws.cells(top + 2, c).setValue(dum);
+        std::string place;
+        const std::string city =
+            observed ? trimOrEmpty(col(r, "郡市町")) : trimOrEmpty(col(r, "郡市")) + trimOrEmpty(col(r, "町村"));
+        const std::string pref = trimOrEmpty(col(r, "都道府県"));
+        if (!city.empty()) {
+            curCity = lastCity = city;
+            if (!haveFirstCity) firstCity = city, haveFirstCity = true;
+        }
+        if (!pref.empty()) {
+            curPref = lastPref = pref;
+            if (!haveFirstPref) firstPref = pref, haveFirstPref = true;
+        }
+        if (observed) {
+            place = city;
+            if (!pref.empty()) place += " " + pref;
+        } else if (!pref.empty() || !city.empty()) {
+            place = pref + city;
+        }
+        if (c == 2) {
+            ws.cells(top + 3, 2).setValue(vb::Variant(observed ? curCity + " " + curPref : curPref + curCity));
+            g = 2;
+        } else if (!place.empty()) {
+            ws.cells(top + 3, c).setValue(vb::Variant(place));
+            mergeWithRightLine(ws, top + 3, g, c - 1);
+            g = c;
+        }
+        ++c;
+    }
+    // The last page: its last place group merged too, however many benchmarks it holds.
+    closePage(top, c - 1, g, true);
+    const std::string line = "自 " + firstPref + firstCity + "　　　至 " + lastPref + lastCity;
+    for (int j = 0; j < pages; ++j) ws.cells(kKnsbDiagramPageRows * j + 1, 1).setValue(vb::Variant(line));
+}
+
+void formatValueAxis(sheet::Axis& a, long minimum, long maximum, double unit) {
+    a.setMinimumScale(static_cast<double>(minimum));
+    a.setMaximumScale(static_cast<double>(maximum));
+    a.setMajorUnit(unit);
+    a.border.weight = sheet::xlMedium;
+    a.hasMajorGridlines = true;
+    a.majorGridlines.lineStyle = sheet::xlContinuous;
+    a.tickLabels.font = {"ＭＳ ゴシック", 9};
+}
+
+}  // namespace
+
+OutputResult fnc_Print_Hendouzu2(dao::Database& db, const KnsbDiagramRequest& rq) {
+    const bool observed = rq.kind == KnsbKind::Observed;
+    std::vector<DiagramPoint> points;
+    std::string series;
+    try {
+        dao::Recordset rs = db.OpenRecordset(
+            "SELECT 水準点番号, 標高, 変動量, 今回観測日付 FROM HendKnsbGraph ORDER BY SaveOrder", dao::dbOpenSnapshot);
+        for (; !rs.IsEOF(); rs.MoveNext()) {
+            if (points.empty()) series = vb::CStr(fnc_NullToSpace(rs["今回観測日付"].Value()));
+            points.push_back({rs["水準点番号"].Value(), rs["標高"].Value(), rs["変動量"].Value()});
+        }
+        rs.Close();
+    } catch (const std::exception& e) {
+        return {OutputResult::Failed, vb::errorDescription(e)};
+    }
+    if (points.empty()) return {OutputResult::Empty, kNoDataMessage};
+
+    try {
+        // The book's rows (folded as the points were), its periods and its picture.
+        const std::vector<KnsbSourceRow> rows = readKnsbRows(db, rq.kind, rq.jobId, rq.bookNo, rq.hoseiFlg);
+        const std::vector<KnsbKept> kept = foldKnsbRows(rows, rq.kind, rq.heightFormat);
+        std::string nowPeriod, prevPeriod;
+        {
+            dao::Recordset k = db.OpenRecordset(
+                "SELECT * FROM KansokuKikan WHERE 変動観測簿No = ? AND 観測簿種類 = ? AND JobId = ?", dao::dbOpenSnapshot,
+                rq.bookNo, std::to_string(observed ? 0 : rq.hoseiFlg + 1), rq.jobId);
+            if (!k.IsEOF()) {
+                nowPeriod = knsbPeriodText(k["新観測年月From"].Value(), k["新観測年月To"].Value());
+                if (observed) prevPeriod = knsbPeriodText(k["旧観測年月From"].Value(), k["旧観測年月To"].Value());
+            }
+            k.Close();
+        }
+        const std::string picture = reportPicturePath(
+            rq.jobFolder, (observed ? std::string("観測変動図")
+                                    : std::string(rq.hoseiFlg == kHoseiOrthometric ? "成果変動図正標高" : "成果変動図楕円")) +
+                              rq.bookNo + ".bmp");
+        const bool hasPicture = reportPictureExists(picture);
+
+        const int n = static_cast<int>(points.size());
+        const int blocks = (n + kKnsbPointsPerPage - 1) / kKnsbPointsPerPage;
+        const int lastPoints = n - kKnsbPointsPerPage * (blocks - 1);
+        const bool ownPage = hasPicture && !knsbPictureBesideCharts(lastPoints);
+        const int pages = knsbDiagramPages(n, ownPage);
+
+        fnc_GetExcelApp(ExcelApp, false);
+        sheet::Application& app = *ExcelApp;
+        app.Visible = false;
+        std::string folder = rq.programFolder;
+        if (!folder.empty() && folder.back() != '/' && folder.back() != '\\') folder += '/';
+        const std::string templ = knsbDiagramTemplate(rq.kind);
+        app.open(folder + templ);
+        app.activateWindow(templ);
+        sheet::Workbook& book = app.ActiveWorkbook().CopyWorksheets();
+        const std::string newBook = book.Name();
+        app.DisplayAlerts = false;
+        sheet::Worksheet& ws = book.sheet("rptHendouzuGraph");
+        ws.Activate();
+        ws.pageSetup.orientation = sheet::xlLandscape;
+        ws.pageSetup.paperSize = sheet::xlPaperA4;
+        app.closeWindow(templ);
+        app.activateWindow(newBook);
+
+        repeatFirstPage(ws, kKnsbDiagramPageRows, pages);
+        writeDiagramTable(ws, rq.kind, rows, kept, pages, nowPeriod, prevPeriod);
+
+        sheet::Worksheet& data = book.sheet("rptHendouzuData");
+        for (int i = 0; i < n; ++i) {
+            const int s = 3 + i;
+            const DiagramPoint& p = points[static_cast<std::size_t>(i)];
+            data.cells(s, 1).setValue(p.label);
+            data.cells(s, 3).setValue(p.label);
+            data.cells(s, 2).setValue(p.height.isNull() ? vb::Variant(0) : p.height);
+            if (!p.change.isNull()) data.cells(s, 4).setValue(p.change);
+            else if (!observed) data.cells(s, 4).setValue(vb::Variant(0));
+        }
+        const int last = 2 + n;
+
+        const long hendoMin = knsbAxisMinimum(rq.hendoMin), hendoMax = hendoMin + 70;
+        const long hyokoMin = knsbAxisMinimum(rq.hyokoMin), hyokoMax = hyokoMin + 200;
+        const int hendoWidth = knsbLabelWidth(hendoMin, hendoMax);
+        const int hyokoWidth = knsbLabelWidth(hyokoMin, hyokoMax);
+        for (int k = 0; k < blocks; ++k) {
+            const int f = 3 + kKnsbPointsPerPage * k;
+            const int t = std::min(f + kKnsbPointsPerPage - 1, last);
+            const int count = t - f + 1;
+            const double pageTop = kKnsbDiagramPageHeight * k;
+
+            const KnsbChartPlace vp = knsbChartPlace(true, hendoWidth, count);
+            sheet::Chart& v = *ws.addChart(vp.left, 161 + pageTop, vp.width, 258).chart;
+            v.ChartWizard(data, "C1:D2,C" + std::to_string(f) + ":D" + std::to_string(t), sheet::xlLine,
+                          sheet::xlColumns, 1, 1, true, "変動図          " + series);
+            v.ChartArea.border.lineStyle = sheet::xlLineStyleNone;
+            v.ChartArea.interior.setColorIndex(sheet::xlNone);
+            v.PlotArea.border.lineStyle = sheet::xlLineStyleNone;
+            v.PlotArea.interior.setColorIndex(sheet::xlNone);
+            v.deleteLegend();
+            v.deleteTitle();
+            formatValueAxis(v.Axes(sheet::xlValue), hendoMin, hendoMax, 10);
+            sheet::Series& d = v.SeriesCollection(1);
+            d.setHasDataLabels(true);
+            d.dataLabels.horizontalAlignment = sheet::xlCenter;
+            d.dataLabels.verticalAlignment = sheet::xlCenter;
+            d.dataLabels.position = sheet::xlLabelPositionAbove;
+            d.dataLabels.orientation = -90;
+            v.setHasAxis(sheet::xlCategory, sheet::xlPrimary, false);
+            d.setMarkerSize(3);
+
+            const KnsbChartPlace hp = knsbChartPlace(false, hyokoWidth, count);
+            sheet::Chart& h = *ws.addChart(hp.left, 391 + pageTop, hp.width, 164).chart;
+            h.ChartWizard(data, "A1:B2,A" + std::to_string(f) + ":B" + std::to_string(t), sheet::xlLine,
+                          sheet::xlColumns, 1, 1, true, "標高断面図");
+            h.ChartArea.border.lineStyle = sheet::xlLineStyleNone;
+            h.ChartArea.interior.setColorIndex(sheet::xlNone);
+            h.PlotArea.border.lineStyle = sheet::xlLineStyleNone;
+            h.PlotArea.interior.setColorIndex(sheet::xlNone);
+            h.deleteLegend();
+            h.deleteTitle();
+            h.SeriesCollection("標高").markerStyle = sheet::xlMarkerStyleNone;
+            formatValueAxis(h.Axes(sheet::xlValue), hyokoMin, hyokoMax, 50);
+            h.setHasAxis(sheet::xlCategory, sheet::xlPrimary, false);
+
+            if (observed) {
+                // The caption stands at the same height on every page as its chart.
+                sheet::Shape& box = ws.addTextBox(80, 420 + pageTop, 70, 20);
+                box.text = "標高断面図";
+                box.fill = box.border = false;
+            }
+        }
+
+        if (hasPicture) {
+            const int row = ownPage ? kKnsbDiagramPageRows * blocks + 7 : kKnsbDiagramPageRows * (blocks - 1) + 7;
+            const int column = ownPage ? 3 : lastPoints + (observed ? 4 : 5);
+            placeReportPicture(ws, sheet::columnLetters(column) + std::to_string(row), picture, 0.33);
+        }
+
+        ws.Select();
+        switch (rq.mode) {
+        case ModePreview:
+            app.Visible = true;
+            app.WindowState = sheet::xlNormal;
+            app.PrintPreview();
+            break;
+        case ModePrint:
+        case ModePdf:
+            if (rq.mode == ModePdf) app.setActivePrinter(rq.printerText);
+            app.PrintOut();
+            app.ActiveWorkbook().Close(false);
+            app.Quit();
+            ExcelApp.reset();
+            break;
+        default: break;
+        }
+        return {};
+    } catch (const std::exception& e) {
+        if (ExcelApp) ExcelApp->Quit();
+        ExcelApp.reset();
+        return {OutputResult::Failed, vb::errorDescription(e)};
+    }
 }
 
 }  // namespace reports::core

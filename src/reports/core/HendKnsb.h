@@ -92,6 +92,51 @@ constexpr int kKnsbPageRows = 70;
 OutputResult fnc_Print_HendKnsb(dao::Database& db, KnsbKind kind, int mode, const std::string& printerText,
                                 int hoseiFlg, const std::string& programFolder);
 
+// The variation diagram and elevation profile of the book: a table of the benchmarks (display
+// numbers, place groups, the observation periods) over two line charts a page, 50 points a
+// page, every point charted; the data sheet holds the points of HendKnsbGraph.
+const char* knsbDiagramTemplate(KnsbKind kind);
+constexpr int kKnsbDiagramPageRows = 34;
+constexpr double kKnsbDiagramPageHeight = 555;  // points from one page block to the next
+constexpr int kKnsbPointsPerPage = 50;
+
+// An axis minimum typed in a box: its leading number (0 for none), rounded.
+long knsbAxisMinimum(const std::string& text);
+// The width of an axis's tick labels in characters: the longer of its minimum and maximum.
+int knsbLabelWidth(long minimum, long maximum);
+// Left and width of a chart of `points` points whose value axis labels are `labelWidth`
+// characters wide: the plot keeps its place under the benchmark columns (15 pt a point) and
+// the chart grows to the left by the labels' width, for labels of any width.
+struct KnsbChartPlace {
+    double left = 0, width = 0;
+};
+KnsbChartPlace knsbChartPlace(bool variation, int labelWidth, int points);
+// Pages of the diagram: one per 50 points (at least one); one more when a picture must go on
+// a page of its own because the last chart page has no room right of its charts.
+int knsbDiagramPages(int points, bool pictureNeedsOwnPage);
+// Whether the picture finds room right of the charts of a page of `points` points.
+bool knsbPictureBesideCharts(int points);
+// The period text "YYYY年 MM月 ～ YYYY年 MM月" of two year-month fields; a Null field gives nothing.
+std::string knsbPeriodText(const vb::Variant& from, const vb::Variant& to);
+
+struct KnsbDiagramRequest {
+    KnsbKind kind = KnsbKind::Observed;
+    int hoseiFlg = 0;            // results book: the basis
+    std::string jobId;
+    std::string bookNo;          // the book number as stored ("01" stays "01")
+    std::string jobFolder;       // the job's folder (its bmp_data holds the pictures)
+    std::string programFolder;   // templates are there
+    std::string hendoMin, hyokoMin;  // the two axis-minimum boxes
+    std::string heightFormat = "###0.000";
+    int mode = ModePreview;
+    std::string printerText;
+};
+
+// The diagram output: reads HendKnsbGraph and the book, fills a copy of the template's two
+// sheets and goes out by mode. No point: status Empty with the message; an error: the
+// application is quit and the result carries the error's text.
+OutputResult fnc_Print_Hendouzu2(dao::Database& db, const KnsbDiagramRequest& rq);
+
 // The title of a builder's error box.
 const char* knsbWorkRowsProcedure(KnsbKind kind);
 const char* knsbGraphProcedure(KnsbKind kind);
