@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <set>
 #include <string>
@@ -480,6 +481,36 @@ TEST_F(KnsbBook, FirstPageLooksAsReference) {
     QDir().mkpath(QStringLiteral(RAVO_BINARY_DIR "/reports"));
     sheet::pageImage(sheet::paginate(ws)[0], 100).save(QStringLiteral(RAVO_BINARY_DIR "/reports/hendknsb_page1.png"));
     reports_test::expectFirstPageLooksAsReference(ws, "hendknsb_page1.png");
+}
+
+// Axis minima kept per job and kind of book; book lists per kind and basis.
+TEST_F(KnsbBook, MinimaAreKeptPerJobAndKindAndBookListsPerBasis) {
+    EXPECT_EQ(rc::loadKnsbMinValues(db, KnsbKind::Observed, "A"), (std::pair<std::string, std::string>{"0", "0"}));
+    struct Case {
+        const char* text;
+        long value;
+    };
+    for (const Case& c : {Case{"", 0}, Case{"-", 0}, Case{"-25", -25}, Case{"12-3", 12}, Case{"9999", 9999}})
+        EXPECT_EQ(rc::knsbMinValueOf(c.text), c.value) << c.text;
+    rc::saveKnsbMinValues(db, KnsbKind::Observed, "A", "-25", "800");
+    rc::saveKnsbMinValues(db, KnsbKind::Observed, "A", "-30", "12-3");
+    rc::saveKnsbMinValues(db, KnsbKind::Results, "A", "5", "");
+    EXPECT_EQ(rc::loadKnsbMinValues(db, KnsbKind::Observed, "A"), (std::pair<std::string, std::string>{"-30", "12"}));
+    EXPECT_EQ(rc::loadKnsbMinValues(db, KnsbKind::Results, "A"), (std::pair<std::string, std::string>{"5", "0"}));
+    dao::Recordset rs = db.OpenRecordset("SELECT COUNT(*) FROM Knsb_MinValue", dao::dbOpenSnapshot);
+    EXPECT_EQ(vb::CLng(rs.Fields(0).Value()), 2);
+    rs.Close();
+
+    insert("HendokansokuboData", ordinary(2), "01");
+    insert("HendokansokuboData", ordinary(1), "1");
+    insert("KansokuSeikaDataHKSNB", resultsRows(1), "2", {{"補正値フラグ", "1"}});
+    insert("KansokuSeikaDataHKSNB", resultsRows(1), "10", {{"補正値フラグ", "0"}});
+    insert("KansokuSeikaDataHKSNB", resultsRows(1), "03", {{"補正値フラグ", "0"}});
+    std::vector<std::string> observed = rc::knsbBookNumbers(db, KnsbKind::Observed, "A", 0);
+    std::sort(observed.begin(), observed.end());
+    EXPECT_EQ(observed, (std::vector<std::string>{"01", "1"}));
+    EXPECT_EQ(rc::knsbBookNumbers(db, KnsbKind::Results, "A", 0), (std::vector<std::string>{"03", "10"}));
+    EXPECT_EQ(rc::knsbBookNumbers(db, KnsbKind::Results, "A", 1), (std::vector<std::string>{"2"}));
 }
 
 // ---- Variation diagram and elevation profile ----

@@ -703,3 +703,67 @@ OutputResult fnc_Print_Hendouzu2(dao::Database& db, const KnsbDiagramRequest& rq
 }
 
 }  // namespace reports::core
+
+namespace reports::core {
+
+std::vector<std::string> knsbBookNumbers(dao::Database& db, KnsbKind kind, const std::string& jobId, int hoseiFlg) {
+    dao::Recordset rs =
+        kind == KnsbKind::Observed
+            ? db.OpenRecordset("SELECT DISTINCT 変動観測簿No FROM HendokansokuboData WHERE JobId = ?", dao::dbOpenSnapshot,
+                               jobId)
+            : db.OpenRecordset("SELECT DISTINCT 変動観測簿No FROM KansokuSeikaDataHKSNB WHERE JobId = ? AND 補正値フラグ = ? "
+                               "ORDER BY 変動観測簿No",
+                               dao::dbOpenSnapshot, jobId, std::to_string(hoseiFlg));
+    std::vector<std::string> out;
+    for (; !rs.IsEOF(); rs.MoveNext()) {
+        const vb::Variant v = rs["変動観測簿No"].Value();
+        if (!v.isNull()) out.push_back(vb::CStr(v));
+    }
+    rs.Close();
+    return out;
+}
+
+int knsbRptIndex(KnsbKind kind) { return kind == KnsbKind::Observed ? 1 : 2; }
+
+std::pair<std::string, std::string> loadKnsbMinValues(dao::Database& db, KnsbKind kind, const std::string& jobId) {
+    dao::Recordset rs = db.OpenRecordset("SELECT Hendo, Hyoko FROM Knsb_MinValue WHERE RptIndex = ? AND JobId = ?",
+                                         dao::dbOpenSnapshot, knsbRptIndex(kind), jobId);
+    std::pair<std::string, std::string> out{"0", "0"};
+    if (!rs.IsEOF()) {
+        const vb::Variant h = rs["Hendo"].Value(), y = rs["Hyoko"].Value();
+        out = {h.isNull() ? std::string() : vb::CStr(h), y.isNull() ? std::string() : vb::CStr(y)};
+    }
+    rs.Close();
+    return out;
+}
+
+long knsbMinValueOf(const std::string& text) {
+    std::size_t i = 0;
+    const bool negative = !text.empty() && text[0] == '-';
+    if (negative) ++i;
+    long value = 0;
+    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) value = value * 10 + (text[i] - '0');
+    return negative ? -value : value;
+}
+
+void saveKnsbMinValues(dao::Database& db, KnsbKind kind, const std::string& jobId, const std::string& hendoText,
+                       const std::string& hyokoText) {
+    const long hendo = knsbMinValueOf(hendoText), hyoko = knsbMinValueOf(hyokoText);
+    if (hendo < INT16_MIN || hendo > INT16_MAX || hyoko < INT16_MIN || hyoko > INT16_MAX) vb::raise(6);
+    dao::Transaction tx;
+    dao::Recordset rs = db.OpenRecordset("SELECT rowid FROM Knsb_MinValue WHERE RptIndex = ? AND JobId = ? LIMIT 1",
+                                         dao::dbOpenSnapshot, knsbRptIndex(kind), jobId);
+    const bool found = !rs.IsEOF();
+    const vb::Variant rowid = found ? rs.Fields(0).Value() : vb::Null;
+    rs.Close();
+    if (found) {
+        db.Execute("UPDATE Knsb_MinValue SET Hendo = ?, Hyoko = ? WHERE rowid = ?",
+                   dao::Params{vb::Variant(hendo), vb::Variant(hyoko), rowid});
+    } else {
+        db.Execute("INSERT INTO Knsb_MinValue (JobId, RptIndex, Hendo, Hyoko) VALUES (?, ?, ?, ?)",
+                   dao::Params{jobId, knsbRptIndex(kind), vb::Variant(hendo), vb::Variant(hyoko)});
+    }
+    tx.commit();
+}
+
+}  // namespace reports::core

@@ -137,6 +137,20 @@ struct KnsbDiagramRequest {
 // application is quit and the result carries the error's text.
 OutputResult fnc_Print_Hendouzu2(dao::Database& db, const KnsbDiagramRequest& rq);
 
+// The book numbers of the job for the book list: observed books as the table returns them
+// (Null skipped); results books of the basis in number order.
+std::vector<std::string> knsbBookNumbers(dao::Database& db, KnsbKind kind, const std::string& jobId, int hoseiFlg);
+
+// The axis minima kept per job and kind of book (Knsb_MinValue, RptIndex 1 observed, 2
+// results): as box texts, "0" and "0" without a row.
+int knsbRptIndex(KnsbKind kind);
+std::pair<std::string, std::string> loadKnsbMinValues(dao::Database& db, KnsbKind kind, const std::string& jobId);
+// A box text as the whole number it starts with ("-25" -25, "12-3" 12, "" and "-" 0).
+long knsbMinValueOf(const std::string& text);
+// Stores the two minima: adds the row of the job and kind, or changes the first one.
+void saveKnsbMinValues(dao::Database& db, KnsbKind kind, const std::string& jobId, const std::string& hendoText,
+                       const std::string& hyokoText);
+
 // The title of a builder's error box.
 const char* knsbWorkRowsProcedure(KnsbKind kind);
 const char* knsbGraphProcedure(KnsbKind kind);
