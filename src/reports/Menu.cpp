@@ -2,6 +2,7 @@
 
 #include "reports/Reports.h"
 
+#include "reports/HendKnsbPrint.h"
 #include "reports/core/CoverSheet.h"
 #include "reports/core/ReportOutput.h"
 #include "shared/Common.h"
@@ -33,6 +34,8 @@ std::map<int, ReportFormShow>& registry() {
     static std::map<int, ReportFormShow> r = {
         {7, [] { forms::frmDaenHoseichiHyouPrint->Show(); }},
         {8, [] { forms::frmHendHoseichiHyouPrint->Show(); }},
+        {11, [] { forms::frmHendKnsbPrint->Show(); }},
+        {12, [] { forms::frmSeikHKNSBPrint->Show(); }},
         {13, [] { forms::frmSeidoKanri->Show(); }},
         {14, [] { forms::frmTiikiRosen->Show(); }},
     };
@@ -78,6 +81,8 @@ void resetForTests() {
     UserCompanyName.clear();
     forms::frmDaenHoseichiHyouPrint.reset();
     forms::frmHendHoseichiHyouPrint.reset();
+    forms::frmHendKnsbPrint.reset();
+    forms::frmSeikHKNSBPrint.reset();
     forms::frmTiikiRosen.reset();
     forms::frmSeidoKanri.reset();
     forms::frmSyorityu.reset();

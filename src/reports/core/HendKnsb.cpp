@@ -680,6 +680,7 @@ OutputResult fnc_Print_Hendouzu2(dao::Database& db, const KnsbDiagramRequest& rq
         ws.Select();
         switch (rq.mode) {
         case ModePreview:
+            if (rq.beforePreview) rq.beforePreview();
             app.Visible = true;
             app.WindowState = sheet::xlNormal;
             app.PrintPreview();

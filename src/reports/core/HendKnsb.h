@@ -12,6 +12,7 @@
 #include "reports/core/ReportOutput.h"
 #include "vb/Variant.h"
 
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -130,6 +131,7 @@ struct KnsbDiagramRequest {
     std::string heightFormat = "###0.000";
     int mode = ModePreview;
     std::string printerText;
+    std::function<void()> beforePreview;  // called just before a preview is shown
 };
 
 // The diagram output: reads HendKnsbGraph and the book, fills a copy of the template's two
