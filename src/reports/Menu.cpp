@@ -4,6 +4,7 @@
 #include "reports/SokuhouPrint.h"
 
 #include "reports/HensaHyouPrint.h"
+#include "reports/HendKnsbPrint.h"
 #include "reports/core/CoverSheet.h"
 #include "reports/core/ReportOutput.h"
 #include "shared/Common.h"
@@ -38,6 +39,8 @@ std::map<int, ReportFormShow>& registry() {
         {8, [] { forms::frmHendHoseichiHyouPrint->Show(); }},
         {9, [] { forms::frmKansokushaHensahyouPrint->Show(); }},
         {10, [] { forms::frmZensenHensahyouPrint->Show(); }},
+        {11, [] { forms::frmHendKnsbPrint->Show(); }},
+        {12, [] { forms::frmSeikHKNSBPrint->Show(); }},
         {13, [] { forms::frmSeidoKanri->Show(); }},
         {14, [] { forms::frmTiikiRosen->Show(); }},
     };
@@ -86,6 +89,8 @@ void resetForTests() {
     forms::frmHendHoseichiHyouPrint.reset();
     forms::frmKansokushaHensahyouPrint.reset();
     forms::frmZensenHensahyouPrint.reset();
+    forms::frmHendKnsbPrint.reset();
+    forms::frmSeikHKNSBPrint.reset();
     forms::frmTiikiRosen.reset();
     forms::frmSeidoKanri.reset();
     forms::frmSyorityu.reset();

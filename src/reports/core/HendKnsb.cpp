@@ -1,0 +1,770 @@
+#include "reports/core/HendKnsb.h"
+
+#include "reports/core/ReportPicture.h"
+#include "sheet/Chart.h"
+
+#include "vb/Conversion.h"
+#include "vb/Error.h"
+#include "vb/Format.h"
+#include "vb/Strings.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+
+namespace reports::core {
+
+namespace {
+
+bool isText(const vb::Variant& v, const char* text) { return !v.isNull() && !v.isEmpty() && vb::CStr(v) == text; }
+
+const vb::Variant& col(const KnsbSourceRow& row, const char* name) {
+    static const vb::Variant null = vb::Null;
+    auto it = row.find(name);
+    return it == row.end() ? null : it->second;
+}
+
+// The mean of two section values rounded half up to 0.0001 m; the sum is read back through
+// its 15-digit text first so binary noise cannot move the rounding (0.12355 rounds up).
+double meanSection(double sum) {
+    const double scaled = sum / 2 * 10000 + 0.5;
+    return vb::Int(vb::CDbl(vb::Variant(vb::CStr(vb::Variant(scaled))))) / 10000;
+}
+
+// Results book: a row numbered "...F" (capital F) followed by a "-2" row opens a group.
+bool opensResultsGroup(const std::vector<KnsbSourceRow>& rows, std::size_t i) {
+    const vb::Variant& number = col(rows[i], "水準点番号");
+    if (number.isNull()) vb::raise(94);
+    return vb::Right(vb::CStr(number), 1) == "F" && i + 1 < rows.size() && isText(col(rows[i + 1], "RosenEndFlg"), "-2");
+}
+
+}  // namespace
+
+std::string knsbBookNumber(const std::string& comboText) {
+    const auto blank = comboText.find(' ');
+    return blank == std::string::npos ? comboText : comboText.substr(0, blank);
+}
+
+std::vector<KnsbSourceRow> readKnsbRows(dao::Database& db, KnsbKind kind, const std::string& jobId,
+                                        const std::string& bookNo, int hoseiFlg) {
+    dao::Recordset rs =
+        kind == KnsbKind::Observed
+            ? db.OpenRecordset("SELECT HendokansokuboData.*, HyousekiNo.標石番号Dum FROM HendokansokuboData "
+                               "LEFT JOIN HyousekiNo ON HendokansokuboData.水準点番号 = HyousekiNo.標石番号 "
+                               "AND HendokansokuboData.JobId = HyousekiNo.JobId "
+                               "WHERE HendokansokuboData.変動観測簿No = ? AND HendokansokuboData.JobId = ? "
+                               "ORDER BY HendokansokuboData.SaveOrder",
+                               dao::dbOpenSnapshot, bookNo, jobId)
+            : db.OpenRecordset("SELECT KansokuSeikaDataHKSNB.*, HyousekiNo.標石番号Dum FROM KansokuSeikaDataHKSNB "
+                               "LEFT JOIN HyousekiNo ON KansokuSeikaDataHKSNB.水準点番号 = HyousekiNo.標石番号 "
+                               "AND KansokuSeikaDataHKSNB.JobId = HyousekiNo.JobId "
+                               "WHERE KansokuSeikaDataHKSNB.変動観測簿No = ? AND KansokuSeikaDataHKSNB.補正値フラグ = ? "
+                               "AND KansokuSeikaDataHKSNB.JobId = ? ORDER BY KansokuSeikaDataHKSNB.SaveOrder",
+                               dao::dbOpenSnapshot, bookNo, std::to_string(hoseiFlg), jobId);
+    std::vector<KnsbSourceRow> rows;
+    for (; !rs.IsEOF(); rs.MoveNext()) {
+        KnsbSourceRow row;
+        for (int i = 0; i < rs.Fields().Count(); ++i) row[rs.Fields(i).Name()] = rs.Fields(i).Value();
+        rows.push_back(std::move(row));
+    }
+    rs.Close();
+    return rows;
+}
+
+std::vector<KnsbKept> foldKnsbRows(const std::vector<KnsbSourceRow>& rows, KnsbKind kind,
+                                   const std::string& heightFormat) {
+    std::vector<KnsbKept> kept;
+    bool pending = false;
+    double carriedNow = 0, carriedPrev = 0;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        KnsbKept k;
+        k.row = i;
+        if (pending) {
+            k.recomputed = true;
+            k.heightNow = carriedNow;
+            k.heightPrev = carriedPrev;
+            pending = false;
+        }
+        if (kind == KnsbKind::Observed) {
+            const bool group = i + 2 < rows.size() && isText(col(rows[i + 2], "RosenEndFlg"), "-3");
+            if (group) {
+                double now = vb::CDbl(col(rows[i], "今回観測成果"));
+                double prev = vb::CDbl(col(rows[i], "前回観測成果"));
+                double a = vb::CDbl(col(rows[i + 1], "今回中数"));
+                double b = vb::CDbl(col(rows[i + 1], "前回中数"));
+                if (i + 3 >= rows.size()) {
+                    // Cut short by the end of the book: the opener alone, nothing recomputed.
+                    kept.push_back(k);
+                    break;
+                }
+                a = meanSection(a + vb::CDbl(col(rows[i + 3], "今回中数")));
+                b = meanSection(b + vb::CDbl(col(rows[i + 3], "前回中数")));
+                k.hasMeans = true;
+                k.meanNow = vb::Format(vb::Variant(a), heightFormat);
+                k.meanPrev = vb::Format(vb::Variant(b), heightFormat);
+                carriedNow = now + a;
+                carriedPrev = prev + b;
+                pending = true;
+                kept.push_back(k);
+                i += 3;  // the loop goes on with the row after the group
+                continue;
+            }
+        } else if (opensResultsGroup(rows, i)) {
+            int marks = 0;
+            std::size_t j = i;
+            for (; j < rows.size(); ++j) {
+                if (isText(col(rows[j], "RosenEndFlg"), "-2") && ++marks == 2) break;
+            }
+            if (j < rows.size()) {
+                k.hasSection = true;
+                k.section = col(rows[j], "今回中数");
+            }
+            kept.push_back(k);
+            i = j;  // past the end when the group was cut short
+            continue;
+        }
+        kept.push_back(k);
+    }
+    return kept;
+}
+
+std::vector<KnsbPlace> pageKnsbEntries(std::size_t keptCount) {
+    std::vector<KnsbPlace> places;
+    int page = 1, place = 0;
+    for (std::size_t k = 0; k < keptCount; ++k) {
+        if (++place > kKnsbEntriesPerPage) {
+            // A new page opens with the previous page's last entry, then this one.
+            ++page;
+            places.push_back({k - 1, page, 1});
+            place = 2;
+        }
+        places.push_back({k, page, place});
+    }
+    return places;
+}
+
+namespace {
+
+// The columns of a work row, in the order of the INSERT statements below.
+enum WorkCol {
+    wSaveOrder, wProject, wRoute, wRouteLabel, wPage, wCol102, wCol103, wCol104, wCol105, wCol106, wNowDate,
+    wPrevDate, wCol200, wCol201, wCol203, wCol204, wCol206, wCol108, wCol109, wCol208, wCol209, kWorkCols
+};
+
+constexpr const char* kObservedInsert =
+    "INSERT INTO HendKnsbRpt (SaveOrder, 事業番号, 路線番号, 編集路線番号, wPage, Col102, Col103, Col104, Col105, "
+    "Col106, 今回観測日付, 前回観測日付, Col200, Col201, Col203, Col204, Col206) "
+    "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)";
+constexpr const char* kResultsInsert =
+    "INSERT INTO SeikaHendKnsbRpt (SaveOrder, 事業番号, 路線番号, 編集路線番号, wPage, Col102, Col103, Col104, "
+    "Col105, Col106, 今回観測日付, 前回観測日付, Col200, Col201, Col203, Col204, Col206, Col108, Col109, Col208, "
+    "Col209) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)";
+
+// 郡市 followed by 町村; a Null part counts as empty, both Null leave the cell empty.
+vb::Variant joinedPlace(const KnsbSourceRow& r) {
+    const vb::Variant& a = col(r, "郡市");
+    const vb::Variant& b = col(r, "町村");
+    if (a.isNull() && b.isNull()) return vb::Null;
+    return vb::Variant((a.isNull() ? std::string() : vb::CStr(a)) + (b.isNull() ? std::string() : vb::CStr(b)));
+}
+
+}  // namespace
+
+void buildKnsbWorkRows(dao::Database& db, KnsbKind kind, const std::string& jobId, const std::string& bookNo,
+                       int hoseiFlg, const std::string& heightFormat) {
+    dao::Transaction tx;
+    const bool observed = kind == KnsbKind::Observed;
+    db.Execute(observed ? "DELETE FROM HendKnsbRpt" : "DELETE FROM SeikaHendKnsbRpt");
+    const std::vector<KnsbSourceRow> rows = readKnsbRows(db, kind, jobId, bookNo, hoseiFlg);
+    const std::vector<KnsbKept> kept = foldKnsbRows(rows, kind, heightFormat);
+    std::string route;  // the route last labelled on this page
+    int lastPage = 0;
+    for (const KnsbPlace& at : pageKnsbEntries(kept.size())) {
+        const KnsbKept& k = kept[at.kept];
+        const KnsbSourceRow& r = rows[k.row];
+        auto f = [&](const char* name) { return col(r, name); };
+        if (at.page != lastPage) {
+            route.clear();
+            lastPage = at.page;
+        }
+        std::vector<vb::Variant> w(kWorkCols, vb::Null);
+        w[wSaveOrder] = f("SaveOrder");
+        if (!f("事業番号").isNull()) w[wProject] = vb::Variant(vb::Mid(vb::CStr(f("事業番号")), 3, 7));
+        w[wRoute] = f("路線番号");
+        if (!f("路線番号").isNull()) {
+            const std::string text = vb::CStr(f("路線番号"));
+            if (text != route) {
+                route = text;
+                w[wRouteLabel] = vb::Variant("( " + vb::Mid(text, 3, 6) + " )");
+            }
+        }
+        w[wPage] = at.page;
+        w[wCol102] = f("標石番号Dum");
+        w[wCol105] = f("変動量");
+        w[wCol106] = f("備考1");
+        w[wNowDate] = f("今回観測日付");
+        w[wPrevDate] = f("前回観測日付");
+        const bool full = at.place < kKnsbEntriesPerPage;  // entry 30 leaves out the second line's extras
+        if (observed) {
+            w[wCol103] = f("今回観測成果");
+            w[wCol104] = f("前回観測成果");
+            if (k.recomputed) {
+                w[wCol103] = vb::Variant(vb::Format(vb::Variant(k.heightNow), heightFormat));
+                w[wCol104] = vb::Variant(vb::Format(vb::Variant(k.heightPrev), heightFormat));
+                w[wCol105] = vb::Variant(vb::Format(vb::Variant((k.heightNow - k.heightPrev) * 1000), "#0.0"));
+            }
+            if (full) {
+                w[wCol200] = f("都道府県");
+                w[wCol201] = f("郡市町");
+                w[wCol203] = f("今回中数");
+                w[wCol204] = f("前回中数");
+                w[wCol206] = f("備考2");
+            }
+            if (k.hasMeans) {
+                w[wCol203] = vb::Variant(k.meanNow);
+                w[wCol204] = vb::Variant(k.meanPrev);
+            }
+        } else {
+            w[wCol200] = f("都道府県");
+            w[wCol201] = joinedPlace(r);
+            w[wCol103] = f("観測比高");
+            w[wCol104] = f("前回観測成果");
+            w[wCol109] = f("今回観測成果");
+            if (hoseiFlg == kHoseiEllipse) w[wCol108] = f("正標高補正値");
+            if (full) {
+                w[wCol203] = f("今回中数");
+                if (hoseiFlg == kHoseiOrthometric) {
+                    w[wCol208] = f("正標高補正値");
+                    w[wCol209] = f("正標高補正結果");
+                }
+                w[wCol206] = f("備考2");
+            }
+            if (k.hasSection) w[wCol203] = k.section;
+        }
+        if (observed) {
+            db.Execute(kObservedInsert, dao::Params(w.begin(), w.begin() + wCol108));
+        } else {
+            std::vector<vb::Variant> p(w.begin(), w.begin() + wCol108);
+            p[wCol204] = vb::Null;  // the results book has no previous section value
+            p.insert(p.end(), w.begin() + wCol108, w.end());
+            db.Execute(kResultsInsert, p);
+        }
+    }
+    tx.commit();
+}
+
+void buildKnsbGraph(dao::Database& db, KnsbKind kind, const std::string& jobId, const std::string& bookNo,
+                    int hoseiFlg, const std::string& heightFormat) {
+    dao::Transaction tx;
+    db.Execute("DELETE FROM HendKnsbGraph");
+    const std::vector<KnsbSourceRow> rows = readKnsbRows(db, kind, jobId, bookNo, hoseiFlg);
+    const std::vector<KnsbKept> kept = foldKnsbRows(rows, kind, heightFormat);
+    if (kept.size() > INT16_MAX) vb::raise(6);  // point numbers are 16-bit
+    std::string series;
+    if (!rows.empty()) {
+        const vb::Variant& d = col(rows.front(), "今回観測日付");
+        series = "(" + (d.isNull() ? std::string() : vb::CStr(d)) + ")";
+    }
+    int point = 0;
+    for (const KnsbKept& k : kept) {
+        const KnsbSourceRow& r = rows[k.row];
+        const vb::Variant& dum = col(r, "標石番号Dum");
+        vb::Variant height = col(r, "今回観測成果");
+        vb::Variant change = col(r, "変動量");
+        if (k.recomputed) {
+            height = vb::Variant(vb::Format(vb::Variant(k.heightNow), heightFormat));
+            change = vb::Variant(vb::Format(vb::Variant((k.heightNow - k.heightPrev) * 1000), "#0.0"));
+        }
+        auto number = [](const vb::Variant& v) {
+            return v.isNull() || (v.isString() && vb::Trim(v.str()).empty()) ? vb::Null : vb::Variant(vb::CDbl(v));
+        };
+        db.Execute("INSERT INTO HendKnsbGraph (SaveOrder, 水準点番号, 標高, 変動量, 今回観測日付) VALUES (?, ?, ?, ?, ?)",
+                   dao::Params{vb::Variant(++point), vb::Variant(" " + (dum.isNull() ? std::string() : vb::CStr(dum))),
+                               number(height), number(change), vb::Variant(series)});
+    }
+    tx.commit();
+}
+
+const char* knsbWorkRowsProcedure(KnsbKind kind) {
+    return kind == KnsbKind::Observed ? "sub_CreateHendKansobo" : "sub_CreateSeikaHKnsb";
+}
+
+const char* knsbGraphProcedure(KnsbKind kind) {
+    return kind == KnsbKind::Observed ? "sub_CreateHyoukouDanmenGraph" : "sub_CreateSeikaHyoukouDanmenGraph";
+}
+
+}  // namespace reports::core
+
+namespace reports::core {
+
+const char* knsbTemplate(KnsbKind kind) {
+    return kind == KnsbKind::Observed ? "rptHendKnsb.xls" : "rptSeikHendKnsb.xls";
+}
+
+const char* knsbSheet(KnsbKind kind) { return kind == KnsbKind::Observed ? "rptHendKnsb" : "rptSeikHendKnsb"; }
+
+namespace {
+
+// One work row as the sheet shows it: its page, its header values and its two lines.
+struct KnsbSheetRow {
+    long page = 0;
+    vb::Variant project, nowDate, prevDate;
+    std::vector<vb::Variant> first, second;  // columns A.. of the two lines
+};
+
+bool isBlank(const vb::Variant& v) { return v.isNull() || (v.isString() && v.str().empty()); }
+
+}  // namespace
+
+OutputResult fnc_Print_HendKnsb(dao::Database& db, KnsbKind kind, int mode, const std::string& printerText,
+                                int hoseiFlg, const std::string& programFolder) {
+    const bool observed = kind == KnsbKind::Observed;
+    std::vector<KnsbSheetRow> rows;
+    try {
+        dao::Recordset rs = db.OpenRecordset(observed ? "SELECT * FROM HendKnsbRpt ORDER BY wPage, SaveOrder"
+                                                      : "SELECT * FROM SeikaHendKnsbRpt ORDER BY wPage, SaveOrder",
+                                             dao::dbOpenSnapshot);
+        for (; !rs.IsEOF(); rs.MoveNext()) {
+            auto f = [&](const char* name) { return rs[name].Value(); };
+            KnsbSheetRow r;
+            r.page = vb::CLng(f("wPage"));
+            r.project = f("事業番号");
+            r.nowDate = f("今回観測日付");
+            r.prevDate = f("前回観測日付");
+            if (observed) {
+                r.first = {f("Col100"), f("Col101"), f("編集路線番号"), f("Col102"), f("Col103"), f("Col104"),
+                           f("Col105"), f("Col106")};
+                r.second = {f("Col200"), f("Col201"), f("Col207"), f("Col202"), f("Col203"), f("Col204"),
+                            f("Col205"), f("Col206")};
+            } else {
+                r.first = {f("Col100"), f("Col101"), f("編集路線番号"), f("Col102"), f("Col103"),
+                           f("Col108"), f("Col109"), f("Col104"),       f("Col105"), f("Col106")};
+                r.second = {f("Col200"), f("Col201"), f("Col207"), f("Col202"), f("Col203"),
+                            f("Col208"), f("Col209"), f("Col204"), f("Col205"), f("Col206")};
+            }
+            rows.push_back(std::move(r));
+        }
+        rs.Close();
+    } catch (const std::exception& e) {
+        return {OutputResult::Failed, vb::errorDescription(e)};
+    }
+    if (rows.empty()) return {OutputResult::Empty, kNoDataMessage};
+
+    const SheetOutputRequest rq = a4PortraitRequest(programFolder, knsbTemplate(kind), knsbSheet(kind), mode, printerText);
+    return runSheetOutput(rq, [&](sheet::Worksheet& ws) {
+        const long pages = rows.back().page;
+        const std::string last = observed ? "H" : "J";
+        const int nowCol = observed ? 5 : 7;
+        if (!observed && hoseiFlg == kHoseiEllipse) ws.range("F6").setValue(vb::Variant("楕円"));
+        repeatFirstPage(ws, kKnsbPageRows, pages);
+        auto put = [&](long r, int c, const vb::Variant& v) {
+            if (!v.isNull()) ws.cells(static_cast<int>(r), c).setValue(v);
+        };
+        auto header = [&](long page, const KnsbSheetRow& r) {
+            const long top = kKnsbPageRows * (page - 1);
+            put(top + 3, 2, r.project);
+            put(top + 8, nowCol, r.nowDate);
+            put(top + 8, nowCol + 1, r.prevDate);
+        };
+        std::map<long, int> onPage;
+        vb::Variant place1, place2;  // the last place names that were not empty
+        long page = 0;
+        long line = 0;
+        for (const KnsbSheetRow& r : rows) {
+            if (!isBlank(r.second[0])) place1 = r.second[0];
+            if (!isBlank(r.second[1])) place2 = r.second[1];
+            const bool opens = r.page != page;
+            if (opens) {
+                page = r.page;
+                header(page, r);
+                line = kKnsbPageRows * (page - 1) + 10;
+            }
+            for (std::size_t c = 0; c < r.first.size(); ++c) put(line, static_cast<int>(c) + 1, r.first[c]);
+            for (std::size_t c = 0; c < r.second.size(); ++c) {
+                vb::Variant v = r.second[c];
+                // A page after the first shows the place names carried from the rows before.
+                if (opens && page > 1 && c < 2) v = c == 0 ? place1 : place2;
+                put(line + 1, static_cast<int>(c) + 1, v);
+            }
+            line += 2;
+            ++onPage[page];
+        }
+        for (long p = 1; p <= pages; ++p) {
+            const int n = onPage.count(p) ? onPage[p] : 0;
+            const long f = kKnsbPageRows * (p - 1) + 10 + 2L * n;
+            const long end = kKnsbPageRows * p;
+            if (n != kKnsbEntriesPerPage) ws.range("A" + std::to_string(f) + ":" + last + std::to_string(end)).Clear();
+            auto edge = ws.range("A" + std::to_string(f) + ":" + last + std::to_string(f)).Borders(sheet::xlEdgeTop);
+            edge.setLineStyle(sheet::xlContinuous);
+            edge.setWeight(sheet::xlMedium);
+            edge.setColorIndex(sheet::xlColorIndexAutomatic);
+        }
+    });
+}
+
+}  // namespace reports::core
+
+// ---- Variation diagram and elevation profile ----
+
+namespace reports::core {
+
+const char* knsbDiagramTemplate(KnsbKind kind) {
+    return kind == KnsbKind::Observed ? "変動図（観測）.xls" : "観測変動図.xls";
+}
+
+long knsbAxisMinimum(const std::string& text) { return std::lround(vb::Val(text)); }
+
+int knsbLabelWidth(long minimum, long maximum) {
+    return static_cast<int>(std::max(std::to_string(minimum).size(), std::to_string(maximum).size()));
+}
+
+KnsbChartPlace knsbChartPlace(bool variation, int labelWidth, int points) {
+    // Two-, three- and four-character labels as the charts have always stood; each further
+    // character widens the chart by 4 pt to the left (the sheet's left edge bounds it).
+    const double lefts[] = {variation ? 11.0 : 10.0, 6, 2};
+    const double extra = variation ? 38 : 39;
+    const int w = std::max(labelWidth, 2);
+    double left = w <= 4 ? lefts[w - 2] : 2 - 4.0 * (w - 4);
+    double width = 15.0 * points + extra + 4.0 * (w - 2);
+    if (left < 0) {
+        width += left;  // the plot keeps its place; only the labels' room shrinks
+        left = 0;
+    }
+    return {left, width};
+}
+
+bool knsbPictureBesideCharts(int points) { return points <= 35; }
+
+int knsbDiagramPages(int points, bool pictureNeedsOwnPage) {
+    const int chartPages = std::max(1, (points + kKnsbPointsPerPage - 1) / kKnsbPointsPerPage);
+    return chartPages + (pictureNeedsOwnPage ? 1 : 0);
+}
+
+std::string knsbPeriodText(const vb::Variant& from, const vb::Variant& to) {
+    auto ym = [](const vb::Variant& v) {
+        if (v.isNull()) return std::string();
+        const std::string t = vb::CStr(v);
+        return vb::Left(t, 4) + "年 " + vb::Right(t, 2) + "月";
+    };
+    return ym(from) + " ～ " + ym(to);
+}
+
+namespace {
+
+std::string trimOrEmpty(const vb::Variant& v) { return v.isNull() ? std::string() : vb::Trim(vb::CStr(v)); }
+
+struct DiagramPoint {
+    vb::Variant label, height, change;
+};
+
+void mergeWithRightLine(sheet::Worksheet& ws, int row, int from, int to) {
+    if (to < from) return;
+    sheet::Range r = ws.range(sheet::columnLetters(from) + std::to_string(row) + ":" + sheet::columnLetters(to) +
+                              std::to_string(row));
+    r.Merge();
+    auto edge = r.Borders(sheet::xlEdgeRight);
+    edge.setLineStyle(sheet::xlContinuous);
+}
+
+// The benchmark table over the charts: display numbers, place groups, periods, place line.
+void writeDiagramTable(sheet::Worksheet& ws, KnsbKind kind, const std::vector<KnsbSourceRow>& rows,
+                       const std::vector<KnsbKept>& kept, int pages, const std::string& nowPeriod,
+                       const std::string& prevPeriod) {
+    const bool observed = kind == KnsbKind::Observed;
+    std::string curCity, curPref, firstCity, firstPref, lastCity, lastPref;
+    bool haveFirstCity = false, haveFirstPref = false;
+    auto closePage = [&](int top, int lastColumn, int groupStart, bool lastPage) {
+        if (lastPage) {
+            mergeWithRightLine(ws, top + 3, groupStart, lastColumn);
+        } else if (lastColumn >= groupStart) {
+            ws.range(sheet::columnLetters(groupStart) + std::to_string(top + 3) + ":" + sheet::columnLetters(lastColumn) +
+                     std::to_string(top + 3)).Merge();
+        }
+        const int periodEnd = std::max(lastColumn, 13);  // at least to column M
+        ws.cells(top + 4, 2).setValue(vb::Variant(nowPeriod));
+        mergeWithRightLine(ws, top + 4, 2, periodEnd);
+        if (observed) ws.cells(top + 5, 2).setValue(vb::Variant(prevPeriod));
+        mergeWithRightLine(ws, top + 5, 2, periodEnd);
+    };
+    int top = 0, c = 2, g = 2;
+    for (const KnsbKept& k : kept) {
+        const KnsbSourceRow& r = rows[k.row];
+        if (c > 1 + kKnsbPointsPerPage) {
+            closePage(top, c - 1, g, false);
+            top += kKnsbDiagramPageRows;
+            c = g = 2;
+        }
+        const vb::Variant& dum = col(r, "標石番号Dum");
+        if (!dum.isNull()) ws.cells(top + 2, c).setValue(dum);
+        std::string place;
+        const std::string city =
+            observed ? trimOrEmpty(col(r, "郡市町")) : trimOrEmpty(col(r, "郡市")) + trimOrEmpty(col(r, "町村"));
+        const std::string pref = trimOrEmpty(col(r, "都道府県"));
+        if (!city.empty()) {
+            curCity = lastCity = city;
+            if (!haveFirstCity) firstCity = city, haveFirstCity = true;
+        }
+        if (!pref.empty()) {
+            curPref = lastPref = pref;
+            if (!haveFirstPref) firstPref = pref, haveFirstPref = true;
+        }
+        if (observed) {
+            place = city;
+            if (!pref.empty()) place += " " + pref;
+        } else if (!pref.empty() || !city.empty()) {
+            place = pref + city;
+        }
+        if (c == 2) {
+            ws.cells(top + 3, 2).setValue(vb::Variant(observed ? curCity + " " + curPref : curPref + curCity));
+            g = 2;
+        } else if (!place.empty()) {
+            ws.cells(top + 3, c).setValue(vb::Variant(place));
+            mergeWithRightLine(ws, top + 3, g, c - 1);
+            g = c;
+        }
+        ++c;
+    }
+    // The last page: its last place group merged too, however many benchmarks it holds.
+    closePage(top, c - 1, g, true);
+    const std::string line = "自 " + firstPref + firstCity + "　　　至 " + lastPref + lastCity;
+    for (int j = 0; j < pages; ++j) ws.cells(kKnsbDiagramPageRows * j + 1, 1).setValue(vb::Variant(line));
+}
+
+void formatValueAxis(sheet::Axis& a, long minimum, long maximum, double unit) {
+    a.setMinimumScale(static_cast<double>(minimum));
+    a.setMaximumScale(static_cast<double>(maximum));
+    a.setMajorUnit(unit);
+    a.border.weight = sheet::xlMedium;
+    a.hasMajorGridlines = true;
+    a.majorGridlines.lineStyle = sheet::xlContinuous;
+    a.tickLabels.font = {"ＭＳ ゴシック", 9};
+}
+
+}  // namespace
+
+OutputResult fnc_Print_Hendouzu2(dao::Database& db, const KnsbDiagramRequest& rq) {
+    const bool observed = rq.kind == KnsbKind::Observed;
+    std::vector<DiagramPoint> points;
+    std::string series;
+    try {
+        dao::Recordset rs = db.OpenRecordset(
+            "SELECT 水準点番号, 標高, 変動量, 今回観測日付 FROM HendKnsbGraph ORDER BY SaveOrder", dao::dbOpenSnapshot);
+        for (; !rs.IsEOF(); rs.MoveNext()) {
+            if (points.empty()) series = vb::CStr(fnc_NullToSpace(rs["今回観測日付"].Value()));
+            points.push_back({rs["水準点番号"].Value(), rs["標高"].Value(), rs["変動量"].Value()});
+        }
+        rs.Close();
+    } catch (const std::exception& e) {
+        return {OutputResult::Failed, vb::errorDescription(e)};
+    }
+    if (points.empty()) return {OutputResult::Empty, kNoDataMessage};
+
+    try {
+        // The book's rows (folded as the points were), its periods and its picture.
+        const std::vector<KnsbSourceRow> rows = readKnsbRows(db, rq.kind, rq.jobId, rq.bookNo, rq.hoseiFlg);
+        const std::vector<KnsbKept> kept = foldKnsbRows(rows, rq.kind, rq.heightFormat);
+        std::string nowPeriod, prevPeriod;
+        {
+            dao::Recordset k = db.OpenRecordset(
+                "SELECT * FROM KansokuKikan WHERE 変動観測簿No = ? AND 観測簿種類 = ? AND JobId = ?", dao::dbOpenSnapshot,
+                rq.bookNo, std::to_string(observed ? 0 : rq.hoseiFlg + 1), rq.jobId);
+            if (!k.IsEOF()) {
+                nowPeriod = knsbPeriodText(k["新観測年月From"].Value(), k["新観測年月To"].Value());
+                if (observed) prevPeriod = knsbPeriodText(k["旧観測年月From"].Value(), k["旧観測年月To"].Value());
+            }
+            k.Close();
+        }
+        const std::string picture = reportPicturePath(
+            rq.jobFolder, (observed ? std::string("観測変動図")
+                                    : std::string(rq.hoseiFlg == kHoseiOrthometric ? "成果変動図正標高" : "成果変動図楕円")) +
+                              rq.bookNo + ".bmp");
+        const bool hasPicture = reportPictureExists(picture);
+
+        const int n = static_cast<int>(points.size());
+        const int blocks = (n + kKnsbPointsPerPage - 1) / kKnsbPointsPerPage;
+        const int lastPoints = n - kKnsbPointsPerPage * (blocks - 1);
+        const bool ownPage = hasPicture && !knsbPictureBesideCharts(lastPoints);
+        const int pages = knsbDiagramPages(n, ownPage);
+
+        fnc_GetExcelApp(ExcelApp, false);
+        sheet::Application& app = *ExcelApp;
+        app.Visible = false;
+        std::string folder = rq.programFolder;
+        if (!folder.empty() && folder.back() != '/' && folder.back() != '\\') folder += '/';
+        const std::string templ = knsbDiagramTemplate(rq.kind);
+        app.open(folder + templ);
+        app.activateWindow(templ);
+        sheet::Workbook& book = app.ActiveWorkbook().CopyWorksheets();
+        const std::string newBook = book.Name();
+        app.DisplayAlerts = false;
+        sheet::Worksheet& ws = book.sheet("rptHendouzuGraph");
+        ws.Activate();
+        ws.pageSetup.orientation = sheet::xlLandscape;
+        ws.pageSetup.paperSize = sheet::xlPaperA4;
+        app.closeWindow(templ);
+        app.activateWindow(newBook);
+
+        repeatFirstPage(ws, kKnsbDiagramPageRows, pages);
+        writeDiagramTable(ws, rq.kind, rows, kept, pages, nowPeriod, prevPeriod);
+
+        sheet::Worksheet& data = book.sheet("rptHendouzuData");
+        for (int i = 0; i < n; ++i) {
+            const int s = 3 + i;
+            const DiagramPoint& p = points[static_cast<std::size_t>(i)];
+            data.cells(s, 1).setValue(p.label);
+            data.cells(s, 3).setValue(p.label);
+            data.cells(s, 2).setValue(p.height.isNull() ? vb::Variant(0) : p.height);
+            if (!p.change.isNull()) data.cells(s, 4).setValue(p.change);
+            else if (!observed) data.cells(s, 4).setValue(vb::Variant(0));
+        }
+        const int last = 2 + n;
+
+        const long hendoMin = knsbAxisMinimum(rq.hendoMin), hendoMax = hendoMin + 70;
+        const long hyokoMin = knsbAxisMinimum(rq.hyokoMin), hyokoMax = hyokoMin + 200;
+        const int hendoWidth = knsbLabelWidth(hendoMin, hendoMax);
+        const int hyokoWidth = knsbLabelWidth(hyokoMin, hyokoMax);
+        for (int k = 0; k < blocks; ++k) {
+            const int f = 3 + kKnsbPointsPerPage * k;
+            const int t = std::min(f + kKnsbPointsPerPage - 1, last);
+            const int count = t - f + 1;
+            const double pageTop = kKnsbDiagramPageHeight * k;
+
+            const KnsbChartPlace vp = knsbChartPlace(true, hendoWidth, count);
+            sheet::Chart& v = *ws.addChart(vp.left, 161 + pageTop, vp.width, 258).chart;
+            v.ChartWizard(data, "C1:D2,C" + std::to_string(f) + ":D" + std::to_string(t), sheet::xlLine,
+                          sheet::xlColumns, 1, 1, true, "変動図          " + series);
+            v.ChartArea.border.lineStyle = sheet::xlLineStyleNone;
+            v.ChartArea.interior.setColorIndex(sheet::xlNone);
+            v.PlotArea.border.lineStyle = sheet::xlLineStyleNone;
+            v.PlotArea.interior.setColorIndex(sheet::xlNone);
+            v.deleteLegend();
+            v.deleteTitle();
+            formatValueAxis(v.Axes(sheet::xlValue), hendoMin, hendoMax, 10);
+            sheet::Series& d = v.SeriesCollection(1);
+            d.setHasDataLabels(true);
+            d.dataLabels.horizontalAlignment = sheet::xlCenter;
+            d.dataLabels.verticalAlignment = sheet::xlCenter;
+            d.dataLabels.position = sheet::xlLabelPositionAbove;
+            d.dataLabels.orientation = -90;
+            v.setHasAxis(sheet::xlCategory, sheet::xlPrimary, false);
+            d.setMarkerSize(3);
+
+            const KnsbChartPlace hp = knsbChartPlace(false, hyokoWidth, count);
+            sheet::Chart& h = *ws.addChart(hp.left, 391 + pageTop, hp.width, 164).chart;
+            h.ChartWizard(data, "A1:B2,A" + std::to_string(f) + ":B" + std::to_string(t), sheet::xlLine,
+                          sheet::xlColumns, 1, 1, true, "標高断面図");
+            h.ChartArea.border.lineStyle = sheet::xlLineStyleNone;
+            h.ChartArea.interior.setColorIndex(sheet::xlNone);
+            h.PlotArea.border.lineStyle = sheet::xlLineStyleNone;
+            h.PlotArea.interior.setColorIndex(sheet::xlNone);
+            h.deleteLegend();
+            h.deleteTitle();
+            h.SeriesCollection("標高").markerStyle = sheet::xlMarkerStyleNone;
+            formatValueAxis(h.Axes(sheet::xlValue), hyokoMin, hyokoMax, 50);
+            h.setHasAxis(sheet::xlCategory, sheet::xlPrimary, false);
+
+            if (observed) {
+                // The caption stands at the same height on every page as its chart.
+                sheet::Shape& box = ws.addTextBox(80, 420 + pageTop, 70, 20);
+                box.text = "標高断面図";
+                box.fill = box.border = false;
+            }
+        }
+
+        if (hasPicture) {
+            const int row = ownPage ? kKnsbDiagramPageRows * blocks + 7 : kKnsbDiagramPageRows * (blocks - 1) + 7;
+            const int column = ownPage ? 3 : lastPoints + (observed ? 4 : 5);
+            placeReportPicture(ws, sheet::columnLetters(column) + std::to_string(row), picture, 0.33);
+        }
+
+        ws.Select();
+        switch (rq.mode) {
+        case ModePreview:
+            if (rq.beforePreview) rq.beforePreview();
+            app.Visible = true;
+            app.WindowState = sheet::xlNormal;
+            app.PrintPreview();
+            break;
+        case ModePrint:
+        case ModePdf:
+            if (rq.mode == ModePdf) app.setActivePrinter(rq.printerText);
+            app.PrintOut();
+            app.ActiveWorkbook().Close(false);
+            app.Quit();
+            ExcelApp.reset();
+            break;
+        default: break;
+        }
+        return {};
+    } catch (const std::exception& e) {
+        if (ExcelApp) ExcelApp->Quit();
+        ExcelApp.reset();
+        return {OutputResult::Failed, vb::errorDescription(e)};
+    }
+}
+
+}  // namespace reports::core
+
+namespace reports::core {
+
+std::vector<std::string> knsbBookNumbers(dao::Database& db, KnsbKind kind, const std::string& jobId, int hoseiFlg) {
+    dao::Recordset rs =
+        kind == KnsbKind::Observed
+            ? db.OpenRecordset("SELECT DISTINCT 変動観測簿No FROM HendokansokuboData WHERE JobId = ?", dao::dbOpenSnapshot,
+                               jobId)
+            : db.OpenRecordset("SELECT DISTINCT 変動観測簿No FROM KansokuSeikaDataHKSNB WHERE JobId = ? AND 補正値フラグ = ? "
+                               "ORDER BY 変動観測簿No",
+                               dao::dbOpenSnapshot, jobId, std::to_string(hoseiFlg));
+    std::vector<std::string> out;
+    for (; !rs.IsEOF(); rs.MoveNext()) {
+        const vb::Variant v = rs["変動観測簿No"].Value();
+        if (!v.isNull()) out.push_back(vb::CStr(v));
+    }
+    rs.Close();
+    return out;
+}
+
+int knsbRptIndex(KnsbKind kind) { return kind == KnsbKind::Observed ? 1 : 2; }
+
+std::pair<std::string, std::string> loadKnsbMinValues(dao::Database& db, KnsbKind kind, const std::string& jobId) {
+    dao::Recordset rs = db.OpenRecordset("SELECT Hendo, Hyoko FROM Knsb_MinValue WHERE RptIndex = ? AND JobId = ?",
+                                         dao::dbOpenSnapshot, knsbRptIndex(kind), jobId);
+    std::pair<std::string, std::string> out{"0", "0"};
+    if (!rs.IsEOF()) {
+        const vb::Variant h = rs["Hendo"].Value(), y = rs["Hyoko"].Value();
+        out = {h.isNull() ? std::string() : vb::CStr(h), y.isNull() ? std::string() : vb::CStr(y)};
+    }
+    rs.Close();
+    return out;
+}
+
+long knsbMinValueOf(const std::string& text) {
+    std::size_t i = 0;
+    const bool negative = !text.empty() && text[0] == '-';
+    if (negative) ++i;
+    long value = 0;
+    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) value = value * 10 + (text[i] - '0');
+    return negative ? -value : value;
+}
+
+void saveKnsbMinValues(dao::Database& db, KnsbKind kind, const std::string& jobId, const std::string& hendoText,
+                       const std::string& hyokoText) {
+    const long hendo = knsbMinValueOf(hendoText), hyoko = knsbMinValueOf(hyokoText);
+    if (hendo < INT16_MIN || hendo > INT16_MAX || hyoko < INT16_MIN || hyoko > INT16_MAX) vb::raise(6);
+    dao::Transaction tx;
+    dao::Recordset rs = db.OpenRecordset("SELECT rowid FROM Knsb_MinValue WHERE RptIndex = ? AND JobId = ? LIMIT 1",
+                                         dao::dbOpenSnapshot, knsbRptIndex(kind), jobId);
+    const bool found = !rs.IsEOF();
+    const vb::Variant rowid = found ? rs.Fields(0).Value() : vb::Null;
+    rs.Close();
+    if (found) {
+        db.Execute("UPDATE Knsb_MinValue SET Hendo = ?, Hyoko = ? WHERE rowid = ?",
+                   dao::Params{vb::Variant(hendo), vb::Variant(hyoko), rowid});
+    } else {
+        db.Execute("INSERT INTO Knsb_MinValue (JobId, RptIndex, Hendo, Hyoko) VALUES (?, ?, ?, ?)",
+                   dao::Params{jobId, knsbRptIndex(kind), vb::Variant(hendo), vb::Variant(hyoko)});
+    }
+    tx.commit();
+}
+
+}  // namespace reports::core

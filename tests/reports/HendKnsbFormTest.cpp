@@ -1,0 +1,110 @@
+// The variation-book print forms offscreen: the menu rows, the book list and the kept minima,
+// the check, preview, print and PDF of the book and its diagram, and a failing build that
+// stops the run before anything is printed.
+
+#include "FormFixture.h"
+#include "reports/HendKnsbPrint.h"
+#include "reports/core/ReportOutput.h"
+#include "shared/Common.h"
+#include "sheet/Print.h"
+#include "ui/ScriptedPrompter.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QGuiApplication>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace knsb_form_test {
+
+class KnsbForm : public reports_test::ReportFormsFixture {
+protected:
+    void SetUp() override {
+        prepareProgram('C', "C,1", {},
+                       {"rptHendKnsb.json", "rptSeikHendKnsb.json", "変動図（観測）.json", "観測変動図.json"});
+        for (int k = 1; k <= 33; ++k) {
+            const std::string n = std::to_string(k);
+            pf.insertRows(db, "HendokansokuboData",
+                          {"JobId", "SaveOrder", "事業番号", "路線番号", "変動観測簿No", "都道府県", "郡市町", "水準点番号",
+                           "今回観測成果", "前回観測成果", "今回中数", "前回中数", "変動量", "今回観測日付", "前回観測日付"},
+                          {{"C", k, "1 4151015", "R-000001", "01", "県", "町" + n, "BM" + n, n + ".1000", n + ".1010",
+                            "0.1", "0.1", "-1.0", "2024/05/01", "2019/05/01"}});
+        }
+        pf.insertRows(db, "KansokuSeikaDataHKSNB",
+                      {"JobId", "SaveOrder", "変動観測簿No", "補正値フラグ", "水準点番号", "今回観測成果", "変動量"},
+                      {{"C", 1, "7", "1", "BM1", "1.0", "0.0"}});
+        reports::Main();
+    }
+};
+
+TEST_F(KnsbForm, ObservedFormPrintsTheBookAndItsDiagramAndKeepsTheMinima) {
+    ASSERT_TRUE(menu().cmdHendKnsbPrint.isEnabled());
+    auto& f = openFrom(menu().cmdHendKnsbPrint, reports::forms::frmHendKnsbPrint);
+    EXPECT_FALSE(menu().isVisible());
+    EXPECT_EQ(f.Caption(), "変動量計算簿・変動図（観測）の印刷");
+    EXPECT_EQ(items(f.cmb変動観測簿No), std::vector<std::string>{"01"});
+    EXPECT_EQ(f.txtHendoMin.Text(), "0");
+    EXPECT_EQ(f.txtHyokoMin.Text(), "0");
+    // The key filter of the minimum boxes.
+    f.txtHendoMin.setText("");
+    f.txtHendoMin.SetFocus();
+    QTest::keyClicks(&f.txtHendoMin, "-2a5x");
+    EXPECT_EQ(f.txtHendoMin.Text(), "-25");
+    // No book number: the message, nothing stored.
+    f.cmdPdf.click();
+    EXPECT_EQ(prompter.lastMessage(), "変動観測簿Noが未入力です。");
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+    prompter.clear();
+
+    f.cmb変動観測簿No.setText("01 第1回");
+    f.cmdPrtBtn.click();
+    EXPECT_TRUE(prompter.messages().empty()) << prompter.lastMessage();
+    EXPECT_EQ(service.printed.size(), 2u);  // the book, then the diagram
+    EXPECT_EQ(f.CurKnsbNo, "01");
+    f.cmdPrvBtn.click();
+    EXPECT_EQ(service.previews, 2);
+    ASSERT_TRUE(reports::core::ExcelApp);
+    EXPECT_EQ(reports::core::ExcelApp->ActiveWorkbook().sheet("rptHendouzuGraph").chartObjectCount(), 2);
+    const std::string file = pf.path("knsb.pdf");
+    prompter.answerFileDialog(file);
+    prompter.answerFileDialog(file);
+    f.cmdPdf.click();
+    EXPECT_TRUE(QFile::exists(QString::fromStdString(file)));
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+    f.cmdClsBtn.click();
+    EXPECT_TRUE(menu().isVisible());
+    auto& again = openFrom(menu().cmdHendKnsbPrint, reports::forms::frmHendKnsbPrint);
+    EXPECT_EQ(again.txtHendoMin.Text(), "-25");
+    EXPECT_EQ(programEnds, 0);
+}
+
+TEST_F(KnsbForm, AFailingBuildStopsTheRunWithItsMessage) {
+    auto& f = openFrom(menu().cmdHendKnsbPrint, reports::forms::frmHendKnsbPrint);
+    // A route end whose section value is no number.
+    Common::JobDb.Execute("UPDATE HendokansokuboData SET RosenEndFlg = '-3' WHERE SaveOrder = 5");
+    Common::JobDb.Execute("UPDATE HendokansokuboData SET 今回中数 = NULL WHERE SaveOrder = 4");
+    f.cmb変動観測簿No.setText("01");
+    f.cmdPrtBtn.click();
+    ASSERT_EQ(prompter.messages().size(), 1u);
+    EXPECT_EQ(prompter.messages()[0].title, "sub_CreateHendKansobo");
+    EXPECT_EQ(prompter.messages()[0].icon, ui::vbCritical);
+    EXPECT_TRUE(service.printed.empty());
+    EXPECT_FALSE(reports::core::ExcelApp);
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+}
+
+TEST_F(KnsbForm, ResultsFormListsTheBooksOfTheChosenBasis) {
+    auto& f = openFrom(menu().cmdSeikHKNSBPrint, reports::forms::frmSeikHKNSBPrint);
+    EXPECT_EQ(f.Caption(), "変動量計算簿・変動図（成果）の印刷");
+    EXPECT_TRUE(f.optHosei[0].Value());
+    EXPECT_EQ(f.cmb変動観測簿No.ListCount(), 0);
+    f.optHosei[1].setValue(true);
+    EXPECT_EQ(items(f.cmb変動観測簿No), std::vector<std::string>{"7"});
+    f.cmb変動観測簿No.setText("7");
+    f.cmdPrtBtn.click();
+    EXPECT_EQ(f.CurHoseiFlg, 1);
+    EXPECT_EQ(service.printed.size(), 2u) << prompter.lastMessage();
+}
+
+}  // namespace knsb_form_test
