@@ -674,7 +674,10 @@ OutputResult fnc_Print_Hendouzu2(dao::Database& db, const KnsbDiagramRequest& rq
         if (hasPicture) {
             const int row = ownPage ? kKnsbDiagramPageRows * blocks + 7 : kKnsbDiagramPageRows * (blocks - 1) + 7;
             const int column = ownPage ? 3 : lastPoints + (observed ? 4 : 5);
-            placeReportPicture(ws, sheet::columnLetters(column) + std::to_string(row), picture, 0.33);
+            // Fitted inside the rest of its page block, up to the sheet's last column.
+            const std::string anchor = sheet::columnLetters(column) + std::to_string(row);
+            placeReportPicture(ws, anchor, anchor + ":AY" + std::to_string(row - 7 + kKnsbDiagramPageRows), picture,
+                               0.33);
         }
 
         ws.Select();

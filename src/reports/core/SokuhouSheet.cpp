@@ -227,7 +227,7 @@ OutputResult fnc_PrintSokuhou(dao::Database& db, const SokuhouPrintRequest& rq, 
         ws.Activate();
 
         const std::string picture = reportPicturePath(ctx.jobFolder, "速報" + vb::Trim(run.reportNo) + ".bmp");
-        if (reportPictureExists(picture)) placeReportPicture(ws, "L43", picture, 0.32);
+        if (reportPictureExists(picture)) placeReportPicture(ws, "L43", "L43:O76", picture, 0.32);
 
         repeatFirstPage(ws, kSokuhouPageRows, pages);
 
