@@ -135,7 +135,7 @@ TEST_F(Folder, DirTmpThatLeadsOutOfTheWorkingFolderIsRefused) {
         QFile::remove(QString::fromStdString(wf.path("root/Path_DIR.tmp")));
         bc::State st;
         EXPECT_EQ(errorOf([&] { bc::startUp(st, wf.cur); }),
-                  "dir.tmp の1行目「" + line + "」は作業フォルダの中のフォルダ名ではありません.");
+                  "dir.tmp の1行目「" + line + "」は作業フォルダの中のフォルダ名ではありません。");
         EXPECT_EQ(st.CurDir, wf.cur);
         EXPECT_EQ(st.DataDir, "");
         EXPECT_EQ(wf.readBytes("root/Path.tmp"), "<missing>");

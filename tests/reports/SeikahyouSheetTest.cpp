@@ -339,7 +339,7 @@ TEST_F(SeikahyouSheet, TheRoutePictureGoesBesideTheFooter) {
     ASSERT_EQ(shapes.size(), 1u);
     EXPECT_EQ(shapes[0].row, 48);
     EXPECT_EQ(shapes[0].col, 12);
-    EXPECT_DOUBLE_EQ(shapes[0].dx, 12.75);
+    EXPECT_DOUBLE_EQ(shapes[0].dx, 2 + 12.75);  // clear of the frame's rules, then moved right
 }
 
 // The first page of each kind as a picture: the reference in the test data, a copy for review

@@ -113,6 +113,17 @@ sheet::Workbook& chartBook(Application& app) {
     sheet::Shape& box = report.addTextBox(80, 350, 70, 20);
     box.text = "標高断面図";
     box.fill = box.border = false;
+    // A report's template has cells under its charts, and shapes do not widen the printed
+    // range: a blank text at the charts' lower right keeps them inside it, as those cells do.
+    double right = 0, bottom = 0;
+    for (const sheet::Shape& s : report.shapes()) {
+        right = std::max(right, report.shapeLeft(s) + s.width);
+        bottom = std::max(bottom, report.shapeTop(s) + s.height);
+    }
+    int col = 1, row = 1;
+    while (report.columnLeft(col + 1) < right) ++col;
+    while (report.rowTop(row + 1) < bottom) ++row;
+    report.range(sheet::columnLetters(col) + std::to_string(row)).setValue(Variant(" "));
     report.Select();
     return book;
 }
