@@ -681,28 +681,10 @@ OutputResult fnc_Print_Hendouzu2(dao::Database& db, const KnsbDiagramRequest& rq
         }
 
         ws.Select();
-        switch (rq.mode) {
-        case ModePreview:
-            if (rq.beforePreview) rq.beforePreview();
-            app.Visible = true;
-            app.WindowState = sheet::xlNormal;
-            app.PrintPreview();
-            break;
-        case ModePrint:
-        case ModePdf:
-            if (rq.mode == ModePdf) app.setActivePrinter(rq.printerText);
-            app.PrintOut();
-            app.ActiveWorkbook().Close(false);
-            app.Quit();
-            ExcelApp.reset();
-            break;
-        default: break;
-        }
+        showOrPrint(app, rq.mode, rq.printerText, printJobTitle(rq.kind == KnsbKind::Observed ? "変動図(観測)" : "変動図(成果)", rq.bookNo), rq.beforePreview);
         return {};
     } catch (const std::exception& e) {
-        if (ExcelApp) ExcelApp->Quit();
-        ExcelApp.reset();
-        return {OutputResult::Failed, vb::errorDescription(e)};
+        return failedOutput(e);
     }
 }
 

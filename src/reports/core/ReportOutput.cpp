@@ -59,28 +59,38 @@ OutputResult runSheetOutput(const SheetOutputRequest& rq, const std::function<vo
         app.activateWindow(newBook);
         fill(ws);
         ws.Select();
-        switch (rq.mode) {
-        case ModePreview:
-            app.Visible = true;
-            app.WindowState = sheet::xlNormal;
-            app.PrintPreview();
-            break;
-        case ModePrint:
-        case ModePdf:
-            if (rq.mode == ModePdf) app.setActivePrinter(rq.printerText);
-            app.PrintOut(rq.title);
-            app.ActiveWorkbook().Close(false);
-            app.Quit();
-            ExcelApp.reset();
-            break;
-        default: break;
-        }
+        showOrPrint(app, rq.mode, rq.printerText, rq.title);
         return {};
     } catch (const std::exception& e) {
-        if (ExcelApp) ExcelApp->Quit();
-        ExcelApp.reset();
-        return {OutputResult::Failed, vb::errorDescription(e)};
+        return failedOutput(e);
     }
+}
+
+void showOrPrint(sheet::Application& app, int mode, const std::string& printerText, const std::string& title,
+                 const std::function<void()>& beforePreview) {
+    switch (mode) {
+    case ModePreview:
+        if (beforePreview) beforePreview();
+        app.Visible = true;
+        app.WindowState = sheet::xlNormal;
+        app.PrintPreview();
+        break;
+    case ModePrint:
+    case ModePdf:
+        if (mode == ModePdf) app.setActivePrinter(printerText);
+        app.PrintOut(title);
+        app.ActiveWorkbook().Close(false);
+        app.Quit();
+        ExcelApp.reset();
+        break;
+    default: break;
+    }
+}
+
+OutputResult failedOutput(const std::exception& e) {
+    if (ExcelApp) ExcelApp->Quit();
+    ExcelApp.reset();
+    return {OutputResult::Failed, vb::errorDescription(e)};
 }
 
 namespace {

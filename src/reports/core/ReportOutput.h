@@ -118,6 +118,16 @@ std::string printJobTitle(const std::string& report, const std::string& detail);
 // result carries the error's text.
 OutputResult runSheetOutput(const SheetOutputRequest& request, const std::function<void(sheet::Worksheet&)>& fill);
 
+// The end every sheet output shares, on the sheet selected: a preview (after beforePreview),
+// or a print (on the PDF printer in ModePdf) as one job titled `title`, after which the
+// workbook is closed without saving and the application released.
+void showOrPrint(sheet::Application& app, int mode, const std::string& printerText, const std::string& title,
+                 const std::function<void()>& beforePreview = {});
+
+// An output that failed: the application is quit and released; the result carries the
+// error's text.
+OutputResult failedOutput(const std::exception& e);
+
 // The request of an A4 portrait sheet, the page set-up of every report of the program.
 SheetOutputRequest a4PortraitRequest(const std::string& programFolder, const std::string& templateFile,
                                      const std::string& sheetName, int mode, const std::string& printerText);

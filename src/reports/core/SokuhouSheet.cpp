@@ -310,27 +310,10 @@ OutputResult fnc_PrintSokuhou(dao::Database& db, const SokuhouPrintRequest& rq, 
             edge.setColorIndex(sheet::xlColorIndexAutomatic);
         }
         ws.Select();
-        switch (ctx.mode) {
-        case ModePreview:
-            app.Visible = true;
-            app.WindowState = sheet::xlNormal;
-            app.PrintPreview();
-            break;
-        case ModePrint:
-        case ModePdf:
-            if (ctx.mode == ModePdf) app.setActivePrinter(ctx.printerText);
-            app.PrintOut();
-            app.ActiveWorkbook().Close(false);
-            app.Quit();
-            ExcelApp.reset();
-            break;
-        default: break;
-        }
+        showOrPrint(app, ctx.mode, ctx.printerText, printJobTitle("速報", vb::Trim(run.project) + " " + vb::Trim(run.route) + " " + vb::Trim(run.reportNo)));
         return {};
     } catch (const std::exception& e) {
-        if (ExcelApp) ExcelApp->Quit();
-        ExcelApp.reset();
-        return {OutputResult::Failed, vb::errorDescription(e)};
+        return failedOutput(e);
     }
 }
 
