@@ -5,6 +5,7 @@
 
 #include "reports/HensaHyouPrint.h"
 #include "reports/HendKnsbPrint.h"
+#include "reports/SeikahyouPrint.h"
 #include "reports/core/CoverSheet.h"
 #include "reports/core/ReportOutput.h"
 #include "shared/Common.h"
@@ -35,6 +36,10 @@ namespace {
 std::map<int, ReportFormShow>& registry() {
     static std::map<int, ReportFormShow> r = {
         {2, [] { showSokuhouPrint(); }},
+        {3, [] { forms::frmSeikaSeihyouPrint->Show(); }},
+        {4, [] { forms::frmSeikaDaenPrint->Show(); }},
+        {5, [] { forms::frmSeikaHendoPrint->Show(); }},
+        {6, [] { forms::frmSeikaTanrosenPrint->Show(); }},
         {7, [] { forms::frmDaenHoseichiHyouPrint->Show(); }},
         {8, [] { forms::frmHendHoseichiHyouPrint->Show(); }},
         {9, [] { forms::frmKansokushaHensahyouPrint->Show(); }},
@@ -85,6 +90,7 @@ void resetForTests() {
     ShuboPrintCommand.clear();
     UserCompanyName.clear();
     resetSokuhouPrintForTests();
+    resetSeikahyouPrintForTests();
     forms::frmDaenHoseichiHyouPrint.reset();
     forms::frmHendHoseichiHyouPrint.reset();
     forms::frmKansokushaHensahyouPrint.reset();
