@@ -19,8 +19,8 @@
 #include <vector>
 
 #include "mailbox/Mailbox.h"
-#include "receiver/DataSource.h"
-#include "receiver/ReceiveRun.h"
+#include "receiver/core/DataSource.h"
+#include "receiver/core/ReceiveRun.h"
 #include "win/WaitLimit.h"
 
 namespace recvtest {
