@@ -6,6 +6,7 @@
 #include "mainframe/core/Comments.h"
 
 #include "dao/Dao.h"
+#include "mainframe_masters/Support.h"
 #include "support/ProgramFolder.h"
 #include "vb/Conversion.h"
 
@@ -16,6 +17,7 @@
 namespace {
 
 using namespace mainframe::core;
+using masters_test::column;
 using ravo::test::ProgramFolder;
 
 // ---- Codes, area lists, compositions ----
@@ -113,20 +115,6 @@ TEST(MastersCodes, StoredPartsAsTheListsShowThem) {
 }
 
 // ---- Saves, deletes and reads on a job database ----
-
-std::vector<std::string> column(const std::string& dbPath, const std::string& sql, const std::string& col) {
-    dao::Workspace ws;
-    dao::Database db = ws.OpenDatabase(dbPath);
-    dao::Recordset rs = db.OpenRecordset(sql, dao::dbOpenSnapshot);
-    std::vector<std::string> out;
-    for (; !rs.IsEOF(); rs.MoveNext()) {
-        const vb::Variant v = rs[col].Value();
-        out.push_back(v.isNull() ? "<Null>" : vb::CStr(v));
-    }
-    rs.Close();
-    db.Close();
-    return out;
-}
 
 struct Comments : ::testing::Test {
     ProgramFolder pf;

@@ -3,24 +3,12 @@
 
 #include "Support.h"
 
-#include <zlib.h>
-
 #include "receiver/core/Transfer.h"
 #include "vb/Error.h"
 
 namespace {
 
 using namespace recvtest;
-
-std::string dataFileBytes(const std::string& data) {
-    uLongf size = compressBound(uLong(data.size()));
-    std::string out(size, '\0');
-    compress(reinterpret_cast<Bytef*>(out.data()), &size, reinterpret_cast<const Bytef*>(data.data()),
-             uLong(data.size()));
-    out.resize(size);
-    const auto n = std::uint32_t(data.size());
-    return std::string{char(n & 0xFF), char((n >> 8) & 0xFF), char((n >> 16) & 0xFF), char(n >> 24)} + out;
-}
 
 class ReceiverRun : public ReceiverFolder {
 protected:
@@ -73,7 +61,7 @@ TEST_F(ReceiverRun, DisplayProgramFollowsATransferFromADataFile) {
     QFile::setPermissions(path("Kestrum"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     win::setWaitLimitForTests(std::chrono::milliseconds(5000));  // another program answers
     setType("1");
-    writeFile(path("field.dat"), dataFileBytes(frame('A', "H") + frame('B', "abc") + frame('Z', "")));
+    writeFile(path("field.dat"), dataFile(frame('A', "H") + frame('B', "abc") + frame('Z', "")));
     qunsetenv("RAVO_FAKE_DISPLAY");
 
     const ravorecv::StatusSlot status;
