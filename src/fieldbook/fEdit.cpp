@@ -351,17 +351,7 @@ void fEdit::m2item_Click(int index) {
         edit.EditKind = kindJoin;
         edit.EditPending = true;
         edit.EditSourceGroup = edit.EditSourceNo = Grid1.TextMatrix(row, colLabel);
-        const SectionGrid g = model();
-        const std::string closing = groupKey(edit.EditSourceNo) + "-999";
-        edit.JoinSourceFrom.clear();
-        edit.JoinSourceDate.clear();
-        for (int r = 1; r < g.Rows(); ++r) {
-            if (!edit.EditSourceNo.empty() && text::trim(g.cell(r, colLabel)) == closing) {
-                edit.JoinSourceFrom = g.cell(r, colFrom);
-                edit.JoinSourceDate = g.cell(r, colDate);
-                break;
-            }
-        }
+        FcEditFindJoinSource(model(), edit);
         ui::MsgBox("接合さきを選択してください。！");
         Grid1.setRow(row);
         Grid1.setCol(col);

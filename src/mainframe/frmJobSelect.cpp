@@ -4,6 +4,7 @@
 #include "Forms.h"
 #include "Mainframe.h"
 
+#include "mainframe/core/JobSelect.h"
 #include "shared/Common.h"
 #include "vb/Conversion.h"
 #include "vb/Error.h"
@@ -219,32 +220,12 @@ void frmJobSelect::sub_PrepareJob() {
 }
 
 void frmJobSelect::sub_MarkJob() {
-    const std::string letter = lblSelectId.Caption();
-    const vb::Variant grade(static_cast<std::int32_t>(vb::CLng(vb::Variant(lblSelectToukyu.Caption()))));
     dao::Workspace& ws = dao::DBEngine::Workspaces(0);
     SharedDb = ws.OpenDatabase(Common::DbPath);
-
-    dao::Recordset rs = SharedDb.OpenRecordset("SELECT JikkouFlg FROM JobData WHERE JikkouFlg = 1", dao::dbOpenDynaset);
-    if (!rs.IsEOF()) SharedDb.Execute("UPDATE JobData SET JikkouFlg = 0 WHERE JikkouFlg = 1");
-    rs.Close();
-
-    rs = SharedDb.OpenRecordset("SELECT JobId FROM JobData WHERE JobId = ?", dao::dbOpenDynaset, vb::Variant(letter));
-    if (rs.IsEOF()) {
-        SharedDb.Execute("INSERT INTO JobData VALUES (?, ?, ?, ?, 1)", letter, lblSelectChiku.Caption(),
-                         lblSelectChikuKanji.Caption(), grade);
-    } else {
-        SharedDb.Execute("UPDATE JobData SET 地区名 = ?, 地区名漢字 = ?, Tokyu = ?, JikkouFlg = 1 WHERE JobId = ?",
-                         lblSelectChiku.Caption(), lblSelectChikuKanji.Caption(), grade, letter);
-    }
-    rs.Close();
-
-    const std::string exePath = Common::AppDir + "RAVOEXPORT.exe";
-    rs = SharedDb.OpenRecordset("SELECT * FROM A_ExePath", dao::dbOpenDynaset);
-    if (rs.IsEOF())
-        SharedDb.Execute("INSERT INTO A_ExePath VALUES(?, ?)", exePath, Common::AppDir);
-    else
-        SharedDb.Execute("UPDATE A_ExePath SET Exe_Path = ?, Exe_Dir = ?", exePath, Common::AppDir);
-    rs.Close();
+    core::markChosenJob(SharedDb,
+                        {lblSelectId.Caption(), lblSelectChiku.Caption(), lblSelectChikuKanji.Caption(),
+                         lblSelectToukyu.Caption()},
+                        Common::AppDir);
     SharedDb.Close();
     ws.Close();
 }

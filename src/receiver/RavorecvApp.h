@@ -6,17 +6,9 @@
 #include <functional>
 #include <string>
 
-#include "DataSource.h"
-#include "ReceiveRun.h"
+#include "receiver/core/Transfer.h"
 
 namespace ravorecv {
-
-// Name of the status slot shared with the receive display program.
-inline constexpr const char* StatusSlotName = "B_OpDspNo";
-
-// Starts the receive display program "Kestrum" of the current folder, without waiting.
-// Empty when it started; otherwise the program's path and why it could not be started.
-std::string startKestrum();
 
 class CRavorecvApp {
 public:

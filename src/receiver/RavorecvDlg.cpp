@@ -5,7 +5,7 @@
 #include <QLabel>
 #include <QPushButton>
 
-#include "ReceiveRun.h"
+#include "receiver/core/Transfer.h"
 #include "ui/Prompter.h"
 #include "ui/Units.h"
 
@@ -75,11 +75,7 @@ CRavorecvDlg::CRavorecvDlg(QWidget* parent)
 void CRavorecvDlg::OnInitDialog() {
     startDirectory_ = QDir::currentPath().toStdString();
     initialFolder() = firstFileFolder();
-    // Without a readable first character the run uses port 5, and the caption says so.
-    char c = ReceiveRun::firstCharacter(QDir::current().filePath(QStringLiteral("Com_Data.tmp")).toStdString());
-    if (c < 0x20 || c > 0x7E)
-        c = '5';
-    btnCom->setText(QStringLiteral("COM ") + QChar::fromLatin1(c));
+    btnCom->setText(QStringLiteral("COM ") + QChar::fromLatin1(comButtonCharacter(QDir::currentPath().toStdString())));
     setFixedSize(350, 260);
     btnCom->setFocus();
 }

@@ -295,6 +295,35 @@ TEST(SectionEditJoin, RefusesSameGroupAndChangesNothing) {
     EXPECT_EQ(gridTexts(g), gridTexts(before));
 }
 
+// The join's source is its group's closing row: its 始点 and date are what the target must
+// meet. A blank source, a group without a closing row, or a label that only starts like
+// the closing one give nothing, and an earlier lookup's values do not stay.
+TEST(SectionEditJoin, SourceIsTheClosingRowOfItsGroup) {
+    SectionGrid g = threeGroups();
+    g.cell(rowOf(g, "0003-999"), colLabel) = "0003-9990";
+    struct Case {
+        const char* source;
+        const char* from;
+        const char* date;
+    } cases[] = {
+        {"0002-001", "C", "2020/04/03"},
+        {"0001-002", "A", "2020/04/02"},
+        {"0001-999", "A", "2020/04/02"},
+        {"0003-001", "", ""},
+        {"0004-001", "", ""},
+        {"", "", ""},
+    };
+    for (const auto& c : cases) {
+        EditState st;
+        st.EditSourceNo = c.source;
+        st.JoinSourceFrom = "stale";
+        st.JoinSourceDate = "stale";
+        FcEditFindJoinSource(g, st);
+        EXPECT_EQ(st.JoinSourceFrom, c.from) << c.source;
+        EXPECT_EQ(st.JoinSourceDate, c.date) << c.source;
+    }
+}
+
 class SectionEditSave : public fbtest::JobDbTest {};
 
 TEST_F(SectionEditSave, EditedGridSavesAndReloadsTheSameRows) {

@@ -3,8 +3,6 @@
 #include <QLabel>
 #include <QPushButton>
 
-#include <zlib.h>
-
 #include "receiver/RavorecvApp.h"
 #include "receiver/RavorecvDlg.h"
 #include "ui/ScriptedPrompter.h"
@@ -15,16 +13,6 @@ namespace {
 using namespace recvtest;
 using ravorecv::CRavorecvApp;
 using ravorecv::CRavorecvDlg;
-
-std::string dataFile(const std::string& data) {
-    uLongf size = compressBound(uLong(data.size()));
-    std::string out(size, '\0');
-    compress(reinterpret_cast<Bytef*>(out.data()), &size, reinterpret_cast<const Bytef*>(data.data()),
-             uLong(data.size()));
-    out.resize(size);
-    const auto n = std::uint32_t(data.size());
-    return std::string{char(n & 0xFF), char((n >> 8) & 0xFF), char((n >> 16) & 0xFF), char(n >> 24)} + out;
-}
 
 // The program runs in the working folder, as started by the receive chain.
 class ReceiverProgram : public ReceiverFolder {

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <zlib.h>
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -19,8 +21,8 @@
 #include <vector>
 
 #include "mailbox/Mailbox.h"
-#include "receiver/DataSource.h"
-#include "receiver/ReceiveRun.h"
+#include "receiver/core/DataSource.h"
+#include "receiver/core/ReceiveRun.h"
 #include "win/WaitLimit.h"
 
 namespace recvtest {
@@ -39,6 +41,18 @@ inline std::string frame(char letter, const std::string& payload, bool goodSum =
     if (!goodSum)
         check[0] = char(check[0] == '!' ? '"' : '!');
     return head + check + ",\r\n";
+}
+
+// A collector data file holding `data`: its length (4 bytes, little-endian), then the
+// data compressed.
+inline std::string dataFile(const std::string& data) {
+    uLongf size = compressBound(uLong(data.size()));
+    std::string out(size, '\0');
+    compress(reinterpret_cast<Bytef*>(out.data()), &size, reinterpret_cast<const Bytef*>(data.data()),
+             uLong(data.size()));
+    out.resize(size);
+    const auto n = std::uint32_t(data.size());
+    return std::string{char(n & 0xFF), char((n >> 8) & 0xFF), char((n >> 16) & 0xFF), char(n >> 24)} + out;
 }
 
 inline const std::string Ack("\x06,R,\r\n", 6);

@@ -61,7 +61,6 @@ ImportOutcome FcTempImport(const Job& job, const std::string& listingPath) {
     const std::vector<StoredLine> rows = storedLines(text, pages);
     dao::Workspace& ws = dao::DBEngine::Workspaces(0);
     dao::Database db;
-    bool begun = false;
     try {
         db = ws.OpenDatabase(job.dbPath);
         dao::Recordset rs = db.OpenRecordset("SELECT MAX(SaveOrder) AS M FROM " + TblShuboData, dao::dbOpenSnapshot);
@@ -71,20 +70,19 @@ ImportOutcome FcTempImport(const Job& job, const std::string& listingPath) {
             if (!m.isNull()) order = vb::CLng(m);
         }
         rs.Close();
-        ws.BeginTrans();
-        begun = true;
-        const std::string sql = "INSERT INTO " + TblShuboData +
-                                " (JobId,FilName,Fil観測日,FilPAGE,FilData,SaveOrder) VALUES (?,?,?,?,?,?)";
-        for (const StoredLine& r : rows)
-            db.Execute(sql, job.jobId, std::string(), r.date, r.page, r.data, static_cast<std::int32_t>(++order));
-        ws.CommitTrans();
-        begun = false;
+        {
+            dao::Transaction tx;  // rolled back on any failure before the commit
+            const std::string sql = "INSERT INTO " + TblShuboData +
+                                    " (JobId,FilName,Fil観測日,FilPAGE,FilData,SaveOrder) VALUES (?,?,?,?,?,?)";
+            for (const StoredLine& r : rows)
+                db.Execute(sql, job.jobId, std::string(), r.date, r.page, r.data, static_cast<std::int32_t>(++order));
+            tx.commit();
+        }
         db.Close();
         outcome.stored = true;
         outcome.rows = static_cast<long>(rows.size());
     } catch (const std::exception& e) {
         try {
-            if (begun) ws.Rollback();
             if (db.isOpen()) db.Close();
         } catch (const std::exception&) {
         }

@@ -344,6 +344,20 @@ bool FcEditSumTargetGroup(SectionGrid& g, const EditState& st, Message* msg) {
     return sumGroup(g, st, groupKey(st.EditTargetNo), false, msg);
 }
 
+void FcEditFindJoinSource(const SectionGrid& g, EditState& st) {
+    st.JoinSourceFrom.clear();
+    st.JoinSourceDate.clear();
+    if (st.EditSourceNo.empty()) return;
+    const std::string closing = groupKey(st.EditSourceNo) + "-999";
+    for (int r = 1; r < g.Rows(); ++r) {
+        if (trim(g.cell(r, colLabel)) == closing) {
+            st.JoinSourceFrom = g.cell(r, colFrom);
+            st.JoinSourceDate = g.cell(r, colDate);
+            return;
+        }
+    }
+}
+
 bool FcEditJoinChain(SectionGrid& g, EditState& st, int& r, Message* msg) {
     const std::string tkey = groupKey(st.EditTargetNo);
     const std::string skey = groupKey(st.EditSourceNo);

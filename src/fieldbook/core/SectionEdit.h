@@ -95,6 +95,11 @@ bool FcKansokubiTyusu(SectionGrid& g, Message* msg = nullptr);
 bool FcEditSumSourceGroup(SectionGrid& g, const EditState& st, Message* msg = nullptr);
 bool FcEditSumTargetGroup(SectionGrid& g, const EditState& st, Message* msg = nullptr);
 
+// The first step of a join: the closing row ("GGGG-999") of EditSourceNo's group gives
+// JoinSourceFrom and JoinSourceDate, which the picked target's 終点 must meet. Both are
+// empty when EditSourceNo is empty or its group has no closing row.
+void FcEditFindJoinSource(const SectionGrid& g, EditState& st);
+
 // Joins the group of EditSourceNo onto the group of EditTargetNo where the later of the
 // two stood: target rows, then source rows, renumbered, a new closing row with the
 // recomputed totals and the later of the two dates, and a separator row. Members keep

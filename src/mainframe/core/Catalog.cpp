@@ -248,8 +248,8 @@ std::optional<CatalogFailure> Catalog::update(const std::vector<CatalogRow>& row
                 removeAll(w.staged);
                 dao::copyDatabaseFile(live, w.staged);
                 dao::Database db = ws.OpenDatabase(w.staged);
-                ws.BeginTrans();
                 try {
+                    dao::Transaction tx;  // rolled back on any failure before the commit
                     if (w.letterChanged)
                         for (const char* t : JobIdTables) rewrite(db, r.neu, KindJobId, t, r.cur);
                     const std::string& own = r.neu;
@@ -259,9 +259,8 @@ std::optional<CatalogFailure> Catalog::update(const std::vector<CatalogRow>& row
                         for (const auto& [t, k] : KanjiTables) rewrite(db, r.kanji, k, t, own);
                     if (r.grade != (*loaded)[3])
                         for (const auto& [t, k] : ToukyuTables) rewrite(db, r.grade, k, t, own);
-                    ws.CommitTrans();
+                    tx.commit();
                 } catch (...) {
-                    if (ws.transactionLevel() > 0) ws.Rollback();
                     db.Close();
                     throw;
                 }
@@ -352,7 +351,6 @@ std::optional<CatalogFailure> Catalog::update(const std::vector<CatalogRow>& row
         undoQuietly(journal);
         return CatalogFailure{{}, {}, {}, job};
     } catch (const std::exception& e) {
-        if (ws.transactionLevel() > 0) ws.Rollback();
         undoQuietly(journal);
         return CatalogFailure{title, numberedError(e), {}, job};
     }

@@ -65,13 +65,12 @@ long jobCount(const std::string& dbPath) {
 void clearMaster(const std::string& masterPath) {
     dao::Workspace& ws = dao::DBEngine::Workspaces(0);
     dao::Database db = ws.OpenDatabase(masterPath);
-    ws.BeginTrans();
     try {
+        dao::Transaction tx;  // rolled back on any failure before the commit
         for (const char* table : MasterTables)
             runPassingOver(db, std::string("DELETE FROM ") + table + " ", {}, std::string("DELETE FROM ") + table + " ");
-        ws.CommitTrans();
+        tx.commit();
     } catch (...) {
-        if (ws.transactionLevel() > 0) ws.Rollback();
         db.Close();
         throw;
     }
@@ -167,10 +166,12 @@ std::vector<StatementFailure> runFirstStart(const std::string& appDir) {
         dao::copyDatabaseFile(master, emptied);
         {
             dao::Database db = ws.OpenDatabase(emptied);
-            ws.BeginTrans();
-            for (const char* table : JobTables)
-                runPassingOver(db, std::string("DELETE FROM ") + table, {}, std::string("DELETE FROM ") + table + " ");
-            ws.CommitTrans();
+            {
+                dao::Transaction tx;  // rolled back on any failure before the commit
+                for (const char* table : JobTables)
+                    runPassingOver(db, std::string("DELETE FROM ") + table, {}, std::string("DELETE FROM ") + table + " ");
+                tx.commit();
+            }
             db.Close();
         }
         dao::DBEngine::CompactDatabase(emptied, templ);
@@ -190,16 +191,18 @@ std::vector<StatementFailure> runFirstStart(const std::string& appDir) {
             dao::copyDatabaseFile(templ, db);
             dao::Database jobDb = ws.OpenDatabase(db);
             jobDb.Attach(master, "ravo_master");
-            ws.BeginTrans();
-            // The job's own rows and the rows of no job, as deleting every other job's rows
-            // ("WHERE NOT JobId = …", which keeps a Null JobId) would leave them.
-            for (const char* table : JobTables)
-                runPassingOver(jobDb,
-                               std::string("INSERT INTO ") + table + " SELECT * FROM ravo_master." + table +
-                                   " WHERE JobId = ? OR JobId IS NULL",
-                               {vb::Variant(t.letter)},
-                               std::string("DELETE FROM ") + table + " WHERE NOT JobId = '" + t.letter + "'");
-            ws.CommitTrans();
+            {
+                dao::Transaction tx;  // rolled back on any failure before the commit
+                // The job's own rows and the rows of no job, as deleting every other job's rows
+                // ("WHERE NOT JobId = …", which keeps a Null JobId) would leave them.
+                for (const char* table : JobTables)
+                    runPassingOver(jobDb,
+                                   std::string("INSERT INTO ") + table + " SELECT * FROM ravo_master." + table +
+                                       " WHERE JobId = ? OR JobId IS NULL",
+                                   {vb::Variant(t.letter)},
+                                   std::string("DELETE FROM ") + table + " WHERE NOT JobId = '" + t.letter + "'");
+                tx.commit();
+            }
             jobDb.Detach("ravo_master");
             jobDb.Close();
             RAVO_CRASH_POINT("job database built");
@@ -225,7 +228,6 @@ std::vector<StatementFailure> runFirstStart(const std::string& appDir) {
         journal.ops.push_back({JournalOp::ClearMaster, master});
         journal.cleanup.push_back(templ);
     } catch (...) {
-        if (ws.transactionLevel() > 0) ws.Rollback();
         ws.Close();
         journal.undo();
         throw;

@@ -329,17 +329,7 @@ void frmComment::sub_ModeSet(int mode) {
 bool frmComment::fnc_blnNextJigyoBunrui(bool& result) {
     result = false;
     try {
-        dao::Recordset rs = JobDb.OpenRecordset(
-            "SELECT 事業番号A FROM ComJigyoBangoMst WHERE JobId = ? ORDER BY 事業番号A DESC", dao::dbOpenDynaset,
-            vb::Variant(Common::CurJobId));
-        if (rs.IsEOF()) {
-            NextJigyoBunrui = 1;
-        } else {
-            const vb::Variant v = rs["事業番号A"].Value();
-            const int highest = !v.isNull() && vb::IsNumeric(v) ? static_cast<int>(vb::Int(vb::CDbl(v))) : 0;
-            NextJigyoBunrui = highest + 1;
-        }
-        rs.Close();
+        NextJigyoBunrui = mainframe::core::nextProjectClassification(JobDb, Common::CurJobId);
         result = NextJigyoBunrui <= 9;
     } catch (const std::exception& e) {
         ui::MsgBox(errorMessage(e), ui::vbOKOnly);
@@ -404,8 +394,7 @@ void frmComment::cmdDelBtn_Click() {
     } catch (const std::exception&) {
     }
     try {
-        JobDb.Execute("DELETE FROM ComJigyoBangoMst WHERE 事業番号 = ? AND JobId = ?", vb::Variant(number),
-                      vb::Variant(Common::CurJobId));
+        mainframe::core::deleteProjectNumber(JobDb, Common::CurJobId, number);
     } catch (const std::exception&) {
     }
     sub_ItemClear();
@@ -545,13 +534,12 @@ void frmComment::cmdCallBtn4_Click() {
     dlg.Show(ui::vbModal);
 }
 
-// ---- Deleting a tab's record (every value bound) ----
+// ---- Deleting a tab's record ----
 
 void frmComment::cmdDelBtn1_Click() {
     try {
         const std::string rosenNo = txt路線_分類番号.Text() + " " + txt基本路線番号.Text() + txt枝番.Text();
-        JobDb.Execute("DELETE FROM ComRosenBangoMst WHERE 路線番号 = ? AND JobId = ?", vb::Variant(rosenNo),
-                      vb::Variant(Common::CurJobId));
+        mainframe::core::deleteRoute(JobDb, Common::CurJobId, rosenNo);
     } catch (const std::exception& e) {
         ui::MsgBox(errorMessage(e), ui::vbCritical, "cmdDelBtn1_Click");
     }
@@ -562,8 +550,8 @@ void frmComment::cmdDelBtn1_Click() {
 
 void frmComment::cmdDelBtn2_Click() {
     try {
-        JobDb.Execute("DELETE FROM ComKansokushameiMst WHERE 観測者名_分類番号 = ? AND JobId = ?",
-                      vb::Variant(txt観測者名_分類番号.Text()), vb::Variant(Common::CurJobId));
+        mainframe::core::deleteMasterRow(JobDb, Common::CurJobId, mainframe::core::CommentMaster::Observer,
+                                         txt観測者名_分類番号.Text());
     } catch (const std::exception& e) {
         ui::MsgBox(errorMessage(e), ui::vbCritical, "cmdDelBtn2_Click");
     }
@@ -574,8 +562,8 @@ void frmComment::cmdDelBtn2_Click() {
 
 void frmComment::cmdDelBtn3_Click() {
     try {
-        JobDb.Execute("DELETE FROM ComShiyouKIkaimeiMst WHERE 使用機械名_分類番号 = ? AND JobId = ?",
-                      vb::Variant(txt使用機械名_分類番号.Text()), vb::Variant(Common::CurJobId));
+        mainframe::core::deleteMasterRow(JobDb, Common::CurJobId, mainframe::core::CommentMaster::Instrument,
+                                         txt使用機械名_分類番号.Text());
     } catch (const std::exception& e) {
         ui::MsgBox(errorMessage(e), ui::vbCritical, "cmdDelBtn3_Click");
     }
@@ -586,8 +574,8 @@ void frmComment::cmdDelBtn3_Click() {
 
 void frmComment::cmdDelBtn4_Click() {
     try {
-        JobDb.Execute("DELETE FROM ComShiyouHyoushakuMeiMst WHERE 使用標尺名_分類番号 = ? AND JobId = ?",
-                      vb::Variant(txt使用標尺名_分類番号.Text()), vb::Variant(Common::CurJobId));
+        mainframe::core::deleteMasterRow(JobDb, Common::CurJobId, mainframe::core::CommentMaster::Rod,
+                                         txt使用標尺名_分類番号.Text());
         for (ui::TextBox* t : {&txt使用標尺名_分類番号, &txt使用標尺名, &txtA標尺番号, &txtB標尺番号, &txt膨張係数,
                                &txt膨張定数})
             t->setText("");

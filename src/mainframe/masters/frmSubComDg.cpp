@@ -3,6 +3,7 @@
 #include "frmSubComDg.h"
 
 #include "frmComment.h"
+#include "mainframe/core/Comments.h"
 #include "mdlDataKousin.h"
 #include "mdlNyuuryokuChk.h"
 #include "shared/Common.h"
@@ -27,28 +28,17 @@ struct Target {
 struct KindSpec {
     const char* formName;
     const char* listName;
-    const char* table;
-    const char* codeColumn;
-    const char* listSql;     // the job's records in code order
-    const char* itemColumn;  // shown after the code ("" for the route's own item)
+    mainframe::core::CommentMaster master;
     bool (*check)(frmComment&);
 };
 
 const KindSpec& specOf(frmSubComDg::Kind k) {
+    using mainframe::core::CommentMaster;
     static const KindSpec specs[] = {
-        {"frmSubComRosenDg", "cmb路線_分類番号", "ComRosenBangoMst", "路線_分類番号",
-         "SELECT DISTINCT 路線_分類番号, 基本路線番号, 枝番 FROM ComRosenBangoMst WHERE JobId = ? "
-         "ORDER BY 路線_分類番号",
-         "", &mdlNyuuryokuChk::fnc_ChkRosenNo},
-        {"frmSubComKskDg", "cmb観測者名_分類番号", "ComKansokushameiMst", "観測者名_分類番号",
-         "SELECT * FROM ComKansokushameiMst WHERE JobId = ? ORDER BY 観測者名_分類番号", "観測者名",
-         &mdlNyuuryokuChk::fnc_ChkKansokusha},
-        {"frmSubComKikDg", "cmb使用機械名_分類番号", "ComShiyouKIkaimeiMst", "使用機械名_分類番号",
-         "SELECT * FROM ComShiyouKIkaimeiMst WHERE JobId = ? ORDER BY 使用機械名_分類番号", "使用機械名",
-         &mdlNyuuryokuChk::fnc_ChkKikaimei},
-        {"frmSubComHskDg", "cmb使用標尺名_分類番号", "ComShiyouHyoushakuMeiMst", "使用標尺名_分類番号",
-         "SELECT * FROM ComShiyouHyoushakuMeiMst WHERE JobId = ? ORDER BY 使用標尺名_分類番号", "使用標尺名",
-         &mdlNyuuryokuChk::fnc_ChkHyoushaku},
+        {"frmSubComRosenDg", "cmb路線_分類番号", CommentMaster::Route, &mdlNyuuryokuChk::fnc_ChkRosenNo},
+        {"frmSubComKskDg", "cmb観測者名_分類番号", CommentMaster::Observer, &mdlNyuuryokuChk::fnc_ChkKansokusha},
+        {"frmSubComKikDg", "cmb使用機械名_分類番号", CommentMaster::Instrument, &mdlNyuuryokuChk::fnc_ChkKikaimei},
+        {"frmSubComHskDg", "cmb使用標尺名_分類番号", CommentMaster::Rod, &mdlNyuuryokuChk::fnc_ChkHyoushaku},
     };
     return specs[k];
 }
@@ -104,19 +94,9 @@ frmSubComDg::frmSubComDg(frmComment& owner, Kind kind)
 }
 
 void frmSubComDg::Form_Load() {
-    const KindSpec& s = specOf(kind_);
     try {
-        dao::Recordset rs = owner_.JobDb.OpenRecordset(s.listSql, dao::dbOpenDynaset, vb::Variant(Common::CurJobId));
-        for (; !rs.IsEOF(); rs.MoveNext()) {
-            std::string item = fnc_NullToEmpty(rs[s.codeColumn].Value()) + " ";
-            if (kind_ == Rosen)
-                item += vb::Trim(fnc_NullToEmpty(rs["基本路線番号"].Value())) + " " +
-                        vb::Trim(fnc_NullToEmpty(rs["枝番"].Value()));
-            else
-                item += fnc_NullToEmpty(rs[s.itemColumn].Value());
+        for (const std::string& item : mainframe::core::callUpEntries(owner_.JobDb, Common::CurJobId, specOf(kind_).master))
             cmbCode.AddItem(item);
-        }
-        rs.Close();
     } catch (const std::exception& e) {
         ui::MsgBox(errorMessage(e), ui::vbOKOnly);
     }
@@ -125,19 +105,16 @@ void frmSubComDg::Form_Load() {
 void frmSubComDg::cmdOkBtn_Click() {
     const KindSpec& s = specOf(kind_);
     try {
-        const std::string code = vb::Left(cmbCode.Text(), 1);
-        dao::Recordset rs = owner_.JobDb.OpenRecordset(
-            std::string("SELECT * FROM ") + s.table + " WHERE " + s.codeColumn + " = ? AND JobId = ?",
-            dao::dbOpenDynaset, vb::Variant(code), vb::Variant(Common::CurJobId));
-        if (!rs.IsEOF()) {
+        const auto row =
+            mainframe::core::masterRow(owner_.JobDb, Common::CurJobId, s.master, vb::Left(cmbCode.Text(), 1));
+        if (row) {
             for (const Target& t : targetsOf(owner_, kind_)) {
-                std::string v = fnc_NullToEmpty(rs[t.column].Value());
+                std::string v = fnc_NullToEmpty(row->at(t.column));
                 if (t.firstChars > 0) v = vb::Left(v, t.firstChars);
                 t.box->setText(vb::Trim(v));
             }
         }
         if (!s.check(owner_)) return;
-        rs.Close();
         Unload();
     } catch (const std::exception& e) {
         ui::MsgBox(errorMessage(e), ui::vbCritical, "cmdOkBtn_Click");

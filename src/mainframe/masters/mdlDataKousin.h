@@ -1,8 +1,9 @@
 #pragma once
-// Module mdlDataKousin: moves one record at a time between the comment master tables and
-// the comment masters form, allocates the next free classification code, fills the area
-// list by work kind, and composes the stored texts of the masters.
+// Module mdlDataKousin: moves one record at a time between the comment masters form and
+// the core's saves and reads of the comment master tables, allocates the next free
+// classification code, and fills the area list by work kind.
 
+#include "mainframe/core/Comments.h"
 #include "vb/Variant.h"
 
 #include <string>
@@ -14,25 +15,15 @@ class frmComment;
 
 namespace mdlDataKousin {
 
-// ---- Compositions (pure) ----
-
-// The project number: code, a blank, then era, year, work kind, area and count.
-std::string composeJigyoNo(const std::string& a, const std::string& b, const std::string& c,
-                           const std::string& d, const std::string& e, const std::string& f);
-// A year trimmed, with a leading "0" when it is one character long.
-std::string padYear(const std::string& year);
-// The base route number padded on the left with "0" to four characters.
-std::string padBaseRoute(const std::string& base);
-// The branch as stored in its column: "00" when empty, a leading "0" for one character.
-std::string padBranch(const std::string& branch);
-// The route number: code, a blank, the padded base number and the branch (two blanks
-// when the branch box is empty).
-std::string composeRosenNo(const std::string& code, const std::string& paddedBase, const std::string& branchBox);
-// The instrument column: the name padded with blanks or cut to 18 characters, a blank
-// and the instrument number.
-std::string composeKikaimei(const std::string& name, const std::string& number);
-// The rod column: the name padded or cut to 10 characters, a blank, rod A, a blank, rod B.
-std::string composeHyoushakumei(const std::string& name, const std::string& rodA, const std::string& rodB);
+// ---- Compositions and area lists (the core's) ----
+using mainframe::core::composeHyoushakumei;
+using mainframe::core::composeJigyoNo;
+using mainframe::core::composeKikaimei;
+using mainframe::core::composeRosenNo;
+using mainframe::core::padBaseRoute;
+using mainframe::core::padBranch;
+using mainframe::core::padYear;
+using mainframe::core::areaEntriesFor;
 
 // ---- Classification codes ----
 
@@ -47,8 +38,6 @@ void fnc_GetNextBunruiNo(frmComment& f, const std::string& table, std::string& n
 
 // ---- Area list ----
 
-// The area entries offered for a work-kind digit ('1' to '9', '0'), in list order.
-std::vector<std::string> areaEntriesFor(char workKind);
 // Refills cmb事業番号E from the work kind in cmb事業番号D.
 void sub_Sagyoushurui(frmComment& f);
 
