@@ -1,142 +1,17 @@
 #pragma once
-// Module Common: what every database program of the suite shares. The current job and
-// its grade, the job database path from the command line, the two ini files, starting
-// another program and waiting for it, the image paste tool, the error report, the end of
-// the program, and the byte-wise Shift-JIS and Null/blank text helpers.
+// Module Common: what every database program of the suite shares. The part without
+// windows (shared/CommonCore.h, library ravo_shared_core) and the form services
+// (shared/CommonForms.h, library ravo_shared).
 
-#include "dao/Dao.h"
-#include "vb/Variant.h"
+#include "shared/CommonCore.h"
+#include "shared/CommonForms.h"
 
-#include <cstdint>
-#include <functional>
-#include <optional>
-#include <string>
+namespace Common::detail {
 
-namespace ui {
-class Form;
-}
-class QWidget;
+// Sends the messages of the procedures without windows to the prompter. Every unit that
+// includes this header routes them there before main, so a program with forms shows
+// them as message boxes (and tests read them from their scripted prompter).
+int routeMessagesToPrompter();
+inline const int messagesRoutedToPrompter = routeMessagesToPrompter();
 
-namespace Common {
-
-// ---- Module state, one set per running program ----
-
-// The job database a program keeps open for its lifetime, where it does so; released by
-// EndProgram.
-extern dao::Database JobDb;
-// Letter of the current job ("A" to "J"); set by ReadCurrentJob.
-extern std::string CurJobId;
-// Grade digit 1 to 4; set by ReadCurrentJob, replaced by FcGetJigyoToukyu.
-extern std::int16_t CurTokyu;
-// The suite's program folder as stored in Exe_Dir of A_ExePath, ending with a separator;
-// each program sets it at start.
-extern std::string ExeDir;
-// List index handed from a pick list back to its caller.
-extern std::int32_t SelectedIndex;
-// Folder of the running program with a trailing separator; set by ReadCurrentJob.
-extern std::string AppDir;
-// Whether the project in hand uses rod temperatures; set by FcGetJigyoToukyu.
-extern bool UseTemperature;
-// The job database path. It belongs to the program: each program fills it from
-// GetCommandLine at start (the main frame sets it itself); ReadCurrentJob and
-// FcGetJigyoToukyu open the database named by it.
-extern std::string DbPath;
-
-// Puts every module variable back to its start value (also DbPath, the program folder
-// override and the end action).
-void resetForTests();
-
-// The folder of the running program without a trailing separator (win::AppPath), unless a
-// test named another one.
-std::string ProgramFolder();
-// Makes ProgramFolder answer folder (with or without a trailing separator); "" restores
-// the real folder.
-void setProgramFolderForTests(const std::string& folder);
-
-// What ending the program does. The default exits the process at once. A test installs
-// its own action to observe the end; when that action returns, the procedure that ended
-// the program returns as well, doing nothing more. nullptr restores the default.
-void setProgramEnd(std::function<void()> end);
-
-// ---- Job context ----
-
-// The program's command line as it was handed over: the job database path.
-std::string GetCommandLine();
-
-// Sets AppDir, then CurJobId and CurTokyu from JobSel.txt in the program folder (first and
-// last character of its first line), else from the JobData row with JikkouFlg = 1.
-// True when a job was found; false when none is marked or after an error (shown).
-bool ReadCurrentJob();
-
-// Sets CurTokyu and UseTemperature from the grade name of the project in ComJigyoBangoMst
-// (the first project delivered when jigyoNo is empty). Errors pass to the caller.
-void FcGetJigyoToukyu(const std::string& jigyoNo);
-
-// ---- Settings files ----
-
-// Reads key of section from RAVOver.ini (mode 1) or RAVOinf.ini (any other mode) in the
-// program folder. True with the value when the key holds one (";" reads as empty);
-// false, value unchanged, when it is missing or empty, or on any error.
-bool fnc_GetSysteminfo(const std::string& section, const std::string& key, std::string& value,
-                       std::int16_t mode);
-
-// Writes key=value into section of RAVOinf.ini in the program folder. True when written;
-// on failure shows a critical message and ends the program.
-bool fnc_PutSyteminfo(const std::string& section, const std::string& key, const std::string& value);
-
-// ---- Programs and small form services ----
-
-// Starts commandLine, hides form (when given) and waits for the program to end while the
-// windows stay alive. Afterwards, when form was given: ends the program when MenuEnd.tmp
-// is in AppDir (deleting it), else shows form again and raises it. 0 after the child
-// ended, 1 after an error (shown).
-std::int16_t RunAndWait(ui::Form* form, const std::string& commandLine);
-
-// Raises the window to the front and activates it; non-zero on success.
-std::int32_t BringToFront(QWidget* window);
-
-// Starts the image paste tool toolPath (when it exists, else shows an installation hint)
-// and waits for it, then moves ExeDir & "map_app\temp.bmp" into the job's bmp_data folder
-// as pictureName. 0 on success, 1 after an error (shown).
-std::int16_t RunImagePasteTool(ui::Form* form, const std::string& toolPath, const std::string& pictureName);
-
-// Sets the application-wide mouse pointer (11 hourglass, 0 default).
-void SetMousePointer(std::int16_t code);
-
-// Takes every control of the form out of the tab order; true.
-bool FcClearTabStop(ui::Form& form);
-
-// Shows "ERROR NO.: n     LINE NO: m", the error's standard description and extraText,
-// asking Yes or No; returns the answer (6 Yes, 7 No).
-std::int16_t FcShowError(std::int16_t errorNumber, std::int16_t lineNumber, const std::string& extraText);
-
-// Releases JobDb and ends the program at once.
-void EndProgram();
-
-// ---- Byte-wise text helpers (Shift-JIS, code page 932) ----
-// Counts and starts are bytes of the text's Shift-JIS form; a negative count or a start
-// below 1 raises error 5.
-
-std::string CutLeftBytes(const std::string& s, std::int32_t n);
-std::string CutRightBytes(const std::string& s, std::int32_t n);
-std::string CutMidBytes(const std::string& s, std::int32_t start,
-                        std::optional<std::int32_t> length = std::nullopt);
-std::int32_t ByteLength(const std::string& s);
-
-// ---- Null and blank helpers ----
-// Blank means Null, the empty text, or blanks (U+0020) only.
-
-// Null when v is blank, else v unchanged.
-vb::Variant EmptyToNull(const vb::Variant& v);
-// " " when v is Null or the empty text (not trimmed), else v as text.
-std::string NullToSpace(const vb::Variant& v);
-// "" when v is blank, else v as text without leading and trailing blanks.
-std::string TrimOrEmpty(const vb::Variant& v);
-// "0" when v is blank, else v as text without leading and trailing blanks.
-std::string TrimOrZero(const vb::Variant& v);
-
-// The floor of x after x was written with at most 15 significant digits and read back,
-// so that 2.9999999999999996 gives 3.
-double IntOfString(double x);
-
-}  // namespace Common
+}  // namespace Common::detail

@@ -1,9 +1,11 @@
-// The mouse pointer and the tab order of forms.
+// The mouse pointer and the tab order of forms, and the messages of Common shown through
+// the prompter.
 
 #include "shared/Common.h"
 
 #include "ui/Controls.h"
 #include "ui/Form.h"
+#include "ui/Prompter.h"
 #include "ui/Units.h"
 
 #include <QTabWidget>
@@ -24,7 +26,20 @@ bool clearTabStopAs(QWidget* w) {
     return true;
 }
 
+int showThroughPrompter(const std::string& prompt, int style, const std::string& title) {
+    return ui::MsgBox(prompt, style, title);
+}
+
 }  // namespace
+
+namespace detail {
+
+int routeMessagesToPrompter() {
+    setMessageShower(&showThroughPrompter);
+    return 1;
+}
+
+}  // namespace detail
 
 void SetMousePointer(std::int16_t code) {
     ui::setMousePointer(code);

@@ -1,8 +1,7 @@
 // The current job and its grade: ReadCurrentJob and FcGetJigyoToukyu.
 
-#include "shared/Common.h"
+#include "shared/CommonCore.h"
 
-#include "ui/Prompter.h"
 #include "vb/Conversion.h"
 #include "vb/Error.h"
 #include "vb/FileSystem.h"
@@ -40,10 +39,10 @@ bool ReadCurrentJob() {
         db.Close();
         return result;
     } catch (const vb::Error& e) {
-        ui::MsgBox(e.Description);
+        ShowMessage(e.Description);
         return false;
     } catch (const std::exception& e) {
-        ui::MsgBox(e.what());
+        ShowMessage(e.what());
         return false;
     }
 }

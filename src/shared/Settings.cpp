@@ -1,9 +1,8 @@
 // The two settings files of the program folder: RAVOinf.ini (company name) and
 // RAVOver.ini (version text).
 
-#include "shared/Common.h"
+#include "shared/CommonCore.h"
 
-#include "ui/Prompter.h"
 #include "vb/Error.h"
 #include "vb/Strings.h"
 #include "win/Profile.h"
@@ -13,6 +12,7 @@ namespace Common {
 namespace {
 
 constexpr int kBufferSize = 128;
+constexpr int kCritical = 16;  // the critical icon of a message box
 
 std::string iniPath(const char* name) {
     return ProgramFolder() + "/" + name;
@@ -51,7 +51,7 @@ bool fnc_PutSyteminfo(const std::string& section, const std::string& key, const 
         message = e.what();
     }
     if (message.empty()) message = "RAVOinf.iniファイルへの出力に失敗しました。システムを終了します。";
-    ui::MsgBox(message, ui::vbCritical, "fnc_PutSyteminfo");
+    ShowMessage(message, kCritical, "fnc_PutSyteminfo");
     EndProgram();
     return false;
 }

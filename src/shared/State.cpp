@@ -1,6 +1,6 @@
-// Module state of Common, the program folder and the end of the program.
+// Module state of Common, the program folder, the end of the program and its messages.
 
-#include "shared/Common.h"
+#include "shared/CommonCore.h"
 
 #include "win/Path.h"
 
@@ -22,10 +22,22 @@ namespace {
 
 std::string g_programFolder;
 std::function<void()> g_programEnd;
+MessageShower g_messageShower = nullptr;
 
 void exitNow() {
     std::fflush(nullptr);
     std::_Exit(0);
+}
+
+// The answer of the first button of a MsgBox style (OK, Abort, Yes or Retry).
+int firstButton(int style) {
+    switch (style & 7) {
+    case 2: return 3;
+    case 3:
+    case 4: return 6;
+    case 5: return 4;
+    default: return 1;
+    }
 }
 
 }  // namespace
@@ -72,6 +84,16 @@ void EndProgram() {
     JobDb = dao::Database{};
     if (g_programEnd) g_programEnd();
     else exitNow();
+}
+
+void setMessageShower(MessageShower shower) {
+    g_messageShower = shower;
+}
+
+int ShowMessage(const std::string& prompt, int style, const std::string& title) {
+    if (g_messageShower) return g_messageShower(prompt, style, title);
+    std::fprintf(stderr, "%s%s%s\n", title.c_str(), title.empty() ? "" : ": ", prompt.c_str());
+    return firstButton(style);
 }
 
 }  // namespace Common

@@ -1,6 +1,6 @@
 // Byte-wise Shift-JIS cuts and the Null/blank value helpers of Common.
 
-#include "shared/Common.h"
+#include "shared/CommonCore.h"
 
 #include "vb/Conversion.h"
 #include "vb/Error.h"

@@ -7,6 +7,7 @@
 #include "backup/core/Runs.h"
 #include "lha/Lha.h"
 #include "mainframe/core/FirstStart.h"
+#include "support/CrashDriver.h"
 #include "support/ProgramFolder.h"
 
 #include <QDir>
@@ -28,7 +29,7 @@ namespace {
 using namespace backup::test;
 namespace fs = std::filesystem;
 
-constexpr int kStoppedCode = 86;
+using ravo::test::kStoppedCode;
 
 fs::path P(const std::string& s) { return fs::path(std::u8string(s.begin(), s.end())); }
 std::string U(const fs::path& p) {
@@ -96,33 +97,14 @@ std::vector<std::string> strays(const std::string& prog) {
 }
 
 std::pair<int, int> runSubject(const QStringList& args, int stopAt) {
-    QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("RAVO_CRASH_AT", QString::number(stopAt));
-    p.setProcessEnvironment(env);
-    p.start(CRASH_SUBJECT, args);
-    if (!p.waitForFinished(30000)) {
-        p.kill();
-        p.waitForFinished(1000);
-        return {-1, -1};
-    }
-    const QString out = QString::fromUtf8(p.readAllStandardOutput());
-    int steps = -1;
-    if (out.startsWith("steps ")) steps = out.mid(6).trimmed().toInt();
-    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, steps};
-}
-
-QString scratchTemplate() {
-    std::error_code ec;
-    if (fs::is_directory("/dev/shm", ec) && ::access("/dev/shm", W_OK) == 0) return "/dev/shm/ravo_backup_crash-XXXXXX";
-    return QDir::tempPath() + "/ravo_backup_crash-XXXXXX";
+    return ravo::test::runCrashSubject(CRASH_SUBJECT, args, stopAt, 30000);
 }
 
 // One program folder as the runs find it, kept as a template and copied for every step.
 class BackupCrash : public ::testing::Test {
 protected:
     ravo::test::ProgramFolder pf;
-    QTemporaryDir scratch{scratchTemplate()};
+    QTemporaryDir scratch{ravo::test::crashScratchTemplate("ravo_backup_crash")};
     std::string root;  // the folder of the run copies
     std::string db;
     Snapshot original;

@@ -1,14 +1,12 @@
 #pragma once
-// The correction program's windows offscreen: a program folder with job A selected and the
-// command line naming its database, the program's start-up paths, a scripted prompter, and
-// readers of the database and of the controls. Each test adds its own result records.
+// The correction program's windows offscreen: the job program fixture on job A with the
+// program's start-up paths, and readers of the database and of the controls. Each test
+// adds its own result records.
 
 #include "Fixture.h"
 #include "corr/Forms.h"
 #include "shared/Common.h"
-#include "support/ProgramFolder.h"
-#include "ui/ScriptedPrompter.h"
-#include "win/Path.h"
+#include "support/JobProgram.h"
 
 #include <QCoreApplication>
 #include <gtest/gtest.h>
@@ -18,20 +16,13 @@
 
 namespace corr_test {
 
-class ProgramWindows : public ::testing::Test {
+class ProgramWindows : public ravo::test::JobProgramTest {
 protected:
     void SetUp() override {
-        Common::resetForTests();
-        ravocorr::resetForTests();
-        Common::setProgramFolderForTests(pf.dir());
-        Common::setProgramEnd([this] { ++programEnds; });
-        db = pf.addJob('A');
-        pf.writeJobSel("A,1");
-        const std::string self = QCoreApplication::applicationFilePath().toStdString();
-        const char* argv[] = {self.c_str(), db.c_str()};
-        win::setCommandLine(2, argv);
+        startOnJobA("A,1");
         pf.insertRows(db, "A_ExePath", {"Exe_Path", "Exe_Dir"}, {{pf.dir() + "RAVOEXPORT.exe", pf.dir()}});
     }
+    void resetProgram() override { ravocorr::resetForTests(); }
     void TearDown() override {
         ravocorr::forms::resetAll();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -46,11 +37,7 @@ protected:
         d.Close();
         return out;
     }
-    std::vector<std::string> messages() const {
-        std::vector<std::string> out;
-        for (const auto& m : prompter.messages()) out.push_back(m.text);
-        return out;
-    }
+    std::vector<std::string> messages() const { return messageTexts(); }
     // Shows the menu unless it is already shown.
     static void openMenu() {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -80,12 +67,6 @@ protected:
         for (int i = 0; i < l.ListCount(); ++i) out.push_back(l.List(i));
         return out;
     }
-
-    ravo::test::ProgramFolder pf;
-    std::string db;
-    ui::ScriptedPrompter prompter;
-    ui::PrompterScope scope{prompter};
-    int programEnds = 0;
 };
 
 }  // namespace corr_test

@@ -3,6 +3,7 @@
 // no journal stays behind.
 
 #include "fieldbook/core/HeightDiff.h"
+#include "support/CrashDriver.h"
 #include "support/ProgramFolder.h"
 #include "vb/Conversion.h"
 
@@ -20,7 +21,7 @@ namespace {
 namespace fs = std::filesystem;
 using namespace fieldbook;
 
-constexpr int kStoppedCode = 86;
+using ravo::test::kStoppedCode;
 
 fs::path P(const std::string& s) { return fs::path(std::u8string(s.begin(), s.end())); }
 
@@ -59,19 +60,7 @@ struct State {
 
 // Runs the subject; its exit code and the steps it passed.
 std::pair<int, int> runSubject(const QStringList& args, int stopAt) {
-    QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("RAVO_CRASH_AT", QString::number(stopAt));
-    p.setProcessEnvironment(env);
-    p.start(CRASH_SUBJECT, args);
-    if (!p.waitForFinished(30000)) {
-        p.kill();
-        p.waitForFinished(1000);
-        return {-1, -1};
-    }
-    const QString out = QString::fromUtf8(p.readAllStandardOutput());
-    const int steps = out.startsWith("steps ") ? out.mid(6).trimmed().toInt() : -1;
-    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, steps};
+    return ravo::test::runCrashSubject(CRASH_SUBJECT, args, stopAt, 30000);
 }
 
 class TextSaveCrash : public ::testing::Test {

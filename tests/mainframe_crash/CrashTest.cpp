@@ -3,6 +3,7 @@
 // before the change or the one after it.
 
 #include "Scenarios.h"
+#include "support/CrashDriver.h"
 
 #include "mainframe/core/CrashPoint.h"
 #include "mainframe/core/FirstStart.h"
@@ -34,7 +35,7 @@ namespace {
 namespace fs = std::filesystem;
 namespace core = mainframe::core;
 
-constexpr int kStoppedCode = 86;  // the subject's exit code at a crash point
+using ravo::test::kStoppedCode;
 
 fs::path P(const std::string& s) { return fs::path(std::u8string(s.begin(), s.end())); }
 
@@ -87,33 +88,12 @@ long countAll(dao::Database& db, const std::string& table) {
 
 // Runs the crash-test subject; its exit code and the steps it passed (-1 when stopped).
 std::pair<int, int> runSubject(const QStringList& args, int stopAt) {
-    QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("RAVO_CRASH_AT", QString::number(stopAt));
-    p.setProcessEnvironment(env);
-    p.start(CRASH_SUBJECT, args);
-    if (!p.waitForFinished(20000)) {
-        p.kill();
-        p.waitForFinished(1000);
-        return {-1, -1};
-    }
-    const QString out = QString::fromUtf8(p.readAllStandardOutput());
-    int steps = -1;
-    if (out.startsWith("steps ")) steps = out.mid(6).trimmed().toInt();
-    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, steps};
-}
-
-// The runs sync files hundreds of times; a memory-backed folder, where the system has one,
-// makes those syncs free without changing what a killed process leaves behind.
-QString scratchTemplate() {
-    std::error_code ec;
-    if (fs::is_directory("/dev/shm", ec) && ::access("/dev/shm", W_OK) == 0) return "/dev/shm/ravo_crash-XXXXXX";
-    return QDir::tempPath() + "/ravo_crash-XXXXXX";
+    return ravo::test::runCrashSubject(CRASH_SUBJECT, args, stopAt, 20000);
 }
 
 class CrashTest : public ::testing::Test {
 protected:
-    CrashTest() : tmp_(scratchTemplate()) {}
+    CrashTest() : tmp_(ravo::test::crashScratchTemplate("ravo_crash")) {}
     void SetUp() override {
         ASSERT_TRUE(tmp_.isValid());
         master_ = tmp_.path().toStdString() + "/master.mdb";

@@ -1,14 +1,13 @@
 #pragma once
-// The report program offscreen: a program folder with a job, the command line naming its
-// database, the output service that counts previews and keeps the printed documents, and the
-// prompter that answers the forms' questions.
+// The report program offscreen: the job program fixture (a program folder with a job, the
+// command line naming its database, the prompter that answers the forms' questions) and the
+// output service that counts previews and keeps the printed documents.
 
 #include "Support.h"
 #include "reports/Reports.h"
 #include "shared/Common.h"
 #include "sheet/Print.h"
-#include "ui/ScriptedPrompter.h"
-#include "win/Path.h"
+#include "support/JobProgram.h"
 
 #include <QCoreApplication>
 
@@ -21,13 +20,8 @@
 
 namespace reports_test {
 
-class ReportFormsFixture : public ::testing::Test {
+class ReportFormsFixture : public ravo::test::JobProgramTest {
 protected:
-    ravo::test::ProgramFolder pf;
-    std::string db;
-    ui::ScriptedPrompter prompter;
-    ui::PrompterScope scope{prompter};
-    int programEnds = 0;
     struct Service : sheet::OutputService {
         int previews = 0;
         std::vector<std::string> printed;
@@ -41,21 +35,14 @@ protected:
     // the A_ExePath rows when any, the templates copied and the outputs going to the service.
     void prepareProgram(char job, const std::string& jobSel, const std::vector<std::vector<vb::Variant>>& exePath,
                         std::initializer_list<const char*> templates) {
-        Common::resetForTests();
-        reports::resetForTests();
-        Common::setProgramFolderForTests(pf.dir());
-        Common::setProgramEnd([this] { ++programEnds; });
         ui::setAppTitle("RAVOPRINT");
-        db = pf.addJob(job);
-        if (!jobSel.empty()) pf.writeJobSel(jobSel);
-        const std::string self = QCoreApplication::applicationFilePath().toStdString();
-        const char* argv[] = {self.c_str(), db.c_str()};
-        win::setCommandLine(2, argv);
+        startOnJob(job, jobSel);
         if (!exePath.empty()) pf.insertRows(db, "A_ExePath", {"Exe_Path", "Exe_Dir"}, exePath);
         for (const char* name : templates) installTemplate(pf, name);
         sheet::installQtOutput();  // the PDF printer asks through the prompter
         sheet::setOutputService(&service);
     }
+    void resetProgram() override { reports::resetForTests(); }
     void TearDown() override {
         reports::resetForTests();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

@@ -1,15 +1,13 @@
 #pragma once
 // A program folder with job A for the window tests of RAVOSHEET and RAVOQUAL: the job
-// marked current, A_ExePath naming the folder, three project numbers with their names,
-// edited sections with dates, and a scripted prompter; the end of the program is counted
-// instead of carried out.
+// marked current, A_ExePath naming the folder, three project numbers with their names and
+// edited sections with dates, on the job program fixture (scripted prompter, the end of the
+// program counted instead of carried out).
 
 #include "shared/Common.h"
-#include "support/ProgramFolder.h"
-#include "ui/ScriptedPrompter.h"
+#include "support/JobProgram.h"
 #include "vb/Conversion.h"
 #include "vb/Strings.h"
-#include "win/Path.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -20,17 +18,10 @@
 
 namespace sheets_test {
 
-class JobFolder : public ::testing::Test {
+class JobFolder : public ravo::test::JobProgramTest {
 protected:
     void SetUp() override {
-        Common::resetForTests();
-        Common::setProgramFolderForTests(pf.dir());
-        Common::setProgramEnd([this] { ++programEnds; });
-        db = pf.addJob('A');
-        pf.writeJobSel("A,1");
-        const std::string self = QCoreApplication::applicationFilePath().toStdString();
-        const char* argv[] = {self.c_str(), db.c_str()};
-        win::setCommandLine(2, argv);
+        startOnJobA("A,1");
         pf.insertRows(db, "A_ExePath", {"Exe_Path", "Exe_Dir"}, {{pf.dir(), pf.dir()}});
         pf.insertRows(db, "ComJigyoBangoMst", {"JobId", "事業番号", "地区名漢字", "等級名"},
                       {{"A", "1 415101", "東地区", "一等"},
@@ -71,17 +62,6 @@ protected:
         d.Close();
     }
     bool exists(const std::string& relative) const { return QFile::exists(QString::fromStdString(pf.path(relative))); }
-    std::vector<std::string> messageTexts() const {
-        std::vector<std::string> out;
-        for (const auto& m : prompter.messages()) out.push_back(m.text);
-        return out;
-    }
-
-    ravo::test::ProgramFolder pf;
-    std::string db;
-    ui::ScriptedPrompter prompter;
-    ui::PrompterScope scope{prompter};
-    int programEnds = 0;
 };
 
 }  // namespace sheets_test

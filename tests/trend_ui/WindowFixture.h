@@ -1,16 +1,13 @@
 #pragma once
-// The trend program's windows offscreen: a program folder with job A selected and the
-// command line naming its database, the program's start-up paths, a scripted prompter, the
-// program ends counted, and readers of the database and of the messages shown. Each test
-// adds its own records.
+// The trend program's windows offscreen: the job program fixture on job A with the
+// program's start-up paths, and readers of the database and of the messages shown. Each
+// test adds its own records.
 
 #include "dao/Dao.h"
 #include "shared/Common.h"
-#include "support/ProgramFolder.h"
+#include "support/JobProgram.h"
 #include "trend/Program.h"
-#include "ui/ScriptedPrompter.h"
 #include "vb/Conversion.h"
-#include "win/Path.h"
 
 #include <QCoreApplication>
 #include <gtest/gtest.h>
@@ -20,29 +17,18 @@
 
 namespace trend_window_test {
 
-class ProgramWindow : public ::testing::Test {
+class ProgramWindow : public ravo::test::JobProgramTest {
 protected:
     void SetUp() override {
-        Common::resetForTests();
-        ravotrend::resetForTests();
-        Common::setProgramFolderForTests(pf.dir());
-        Common::setProgramEnd([this] { ++programEnds; });
-        db = pf.addJob('A');
-        pf.writeJobSel("A,1");
-        setCommandLine(db);
+        startOnJobA("A,1");
         pf.insertRows(db, "A_ExePath", {"Exe_Path", "Exe_Dir"}, {{"x", pf.dir()}});
     }
+    void resetProgram() override { ravotrend::resetForTests(); }
     void TearDown() override {
         ravotrend::forms::resetAll();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         ravotrend::resetForTests();
         Common::resetForTests();
-    }
-    // The program's command line: this binary and the job database path.
-    static void setCommandLine(const std::string& path) {
-        const std::string self = QCoreApplication::applicationFilePath().toStdString();
-        const char* argv[] = {self.c_str(), path.c_str()};
-        win::setCommandLine(2, argv);
     }
     // The number the query gives in its first column, on a connection of its own.
     long countOf(const std::string& sql) {
@@ -53,17 +39,7 @@ protected:
         d.Close();
         return n;
     }
-    std::vector<std::string> messages() const {
-        std::vector<std::string> out;
-        for (const auto& m : prompter.messages()) out.push_back(m.text);
-        return out;
-    }
-
-    ravo::test::ProgramFolder pf;
-    std::string db;
-    ui::ScriptedPrompter prompter;
-    ui::PrompterScope scope{prompter};
-    int programEnds = 0;
+    std::vector<std::string> messages() const { return messageTexts(); }
 };
 
 }  // namespace trend_window_test

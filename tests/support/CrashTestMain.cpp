@@ -1,4 +1,5 @@
-// The crash test starts the crash-test subject as a separate process (QProcess).
+// The main of a crash test program: the tests start the crash-test subject as a separate
+// process (QProcess) under one QCoreApplication.
 #include <QCoreApplication>
 #include <gtest/gtest.h>
 

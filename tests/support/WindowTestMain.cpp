@@ -1,4 +1,5 @@
-// One QApplication for the exit table of every program.
+// The main of a window test program: one QApplication for every test of the program (forms,
+// the wait for started programs).
 #include <QApplication>
 #include <gtest/gtest.h>
 

@@ -1,4 +1,5 @@
-// The pages are painted and the outside programs waited for: a QGuiApplication (offscreen).
+// The main of a core test program that paints pages (fonts need an application object) or
+// waits for started programs: one QGuiApplication (offscreen) for every test.
 #include <QGuiApplication>
 #include <gtest/gtest.h>
 

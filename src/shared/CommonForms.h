@@ -1,0 +1,44 @@
+#pragma once
+// Module Common, the form services: starting another program and waiting for it while the
+// windows stay alive, the image paste tool, the mouse pointer, the tab order and the
+// numbered error report. Part of ravo_shared (widgets); shared/Common.h includes it.
+
+#include "shared/CommonCore.h"
+
+#include <cstdint>
+#include <string>
+
+namespace ui {
+class Form;
+}
+class QWidget;
+
+namespace Common {
+
+// ---- Programs and small form services ----
+
+// Starts commandLine, hides form (when given) and waits for the program to end while the
+// windows stay alive. Afterwards, when form was given: ends the program when MenuEnd.tmp
+// is in AppDir (deleting it), else shows form again and raises it. 0 after the child
+// ended, 1 after an error (shown).
+std::int16_t RunAndWait(ui::Form* form, const std::string& commandLine);
+
+// Raises the window to the front and activates it; non-zero on success.
+std::int32_t BringToFront(QWidget* window);
+
+// Starts the image paste tool toolPath (when it exists, else shows an installation hint)
+// and waits for it, then moves ExeDir & "map_app\temp.bmp" into the job's bmp_data folder
+// as pictureName. 0 on success, 1 after an error (shown).
+std::int16_t RunImagePasteTool(ui::Form* form, const std::string& toolPath, const std::string& pictureName);
+
+// Sets the application-wide mouse pointer (11 hourglass, 0 default).
+void SetMousePointer(std::int16_t code);
+
+// Takes every control of the form out of the tab order; true.
+bool FcClearTabStop(ui::Form& form);
+
+// Shows "ERROR NO.: n     LINE NO: m", the error's standard description and extraText,
+// asking Yes or No; returns the answer (6 Yes, 7 No).
+std::int16_t FcShowError(std::int16_t errorNumber, std::int16_t lineNumber, const std::string& extraText);
+
+}  // namespace Common

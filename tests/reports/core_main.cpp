@@ -1,9 +1,0 @@
-// The pages of the reports are painted; fonts need a QGuiApplication (offscreen).
-#include <QGuiApplication>
-#include <gtest/gtest.h>
-
-int main(int argc, char** argv) {
-    QGuiApplication app(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}
