@@ -136,11 +136,10 @@ struct Group {
 class LandscapeLayout {
 public:
     LandscapeLayout(const LandscapeSheetKind& k, int tokyu, const Footers& footers)
-        : k_(k), tokyu_(tokyu), footers_(footers), numFormat_(seikahyouNumFormat(tokyu)) {
-        for (const char* f : {"##0.000", "###0.000", "####", "###", "###0", "#0"}) formats_.emplace(f, f);
-    }
+        : k_(k), tokyu_(tokyu), footers_(footers), numFormat_(seikahyouNumFormat(tokyu)) {}
 
     void run(const std::vector<SeikahyouSheetRow>& rows);
+    void reserve(size_t rows) { ops_.reserve(rows * 40); }
     // Pages the layout reached, the template page counted once at least.
     long pages() const { return (maxRow_ + kLandscapePageRows - 1) / kLandscapePageRows; }
     void apply(sheet::Worksheet& ws) const;
@@ -150,7 +149,7 @@ private:
     int tokyu_;
     const Footers& footers_;
     std::string numFormat_;
-    std::map<std::string, std::string> formats_;
+    std::map<const char*, std::string> formats_;
     std::vector<CellOp> ops_;
     int maxRow_ = kLandscapePageRows;
 
@@ -177,7 +176,12 @@ private:
     }
     void format(int row, int col, const char* f) {
         const std::string* fmt = &numFormat_;
-        if (f) fmt = &formats_.try_emplace(f, f).first->second;
+        if (f) {
+            // Formats are literals of the kind table: one text kept per literal.
+            auto it = formats_.find(f);
+            if (it == formats_.end()) it = formats_.emplace(f, f).first;
+            fmt = &it->second;
+        }
         touch(row);
         ops_.emplace_back(row, col, fmt);
     }
@@ -605,6 +609,7 @@ OutputResult printLandscape(dao::Database& db, const SeikahyouRequest& rq, const
 
     LandscapeLayout layout(k, rq.tokyu, *footers);
     try {
+        layout.reserve(rows.size());
         layout.run(rows);
     } catch (const std::exception& e) {
         return {OutputResult::Failed, vb::errorDescription(e)};
