@@ -7,6 +7,7 @@
 #include "SheetFixture.h"
 #include "reports/core/SeikahyouSheet.h"
 
+#include <QFile>
 #include <QString>
 #include <QStringList>
 
@@ -42,6 +43,16 @@ protected:
         FixtureJob::TearDown();
     }
     std::string pdfFile;
+
+    // An output that stopped: its status and message, no PDF file asked for or written, the
+    // application released.
+    void expectStopped(const rc::OutputResult& r, rc::OutputResult::Status status, const std::string& messagePart) {
+        EXPECT_EQ(r.status, status);
+        EXPECT_NE(r.message.find(messagePart), std::string::npos) << r.message;
+        EXPECT_TRUE(asked.empty());
+        EXPECT_FALSE(QFile::exists(QString::fromStdString(pdfFile)));
+        EXPECT_FALSE(rc::ExcelApp);
+    }
 
     // Printed numbers of the fixture's benchmarks; BM4 is listed twice, BM5 not at all.
     void addPrintedNumbers() {

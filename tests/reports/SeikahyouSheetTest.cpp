@@ -199,11 +199,7 @@ TEST_P(Stops, WithAMessageAndNothingPrinted) {
         c.spoil(*this, db, pf);
         r = rc::outputSeikahyou(db, rq, out);
     }
-    EXPECT_EQ(r.status, c.status);
-    EXPECT_NE(r.message.find(c.messagePart), std::string::npos) << r.message;
-    EXPECT_TRUE(asked.empty());
-    EXPECT_FALSE(QFile::exists(QString::fromStdString(pdfFile)));
-    EXPECT_FALSE(rc::ExcelApp);
+    expectStopped(r, c.status, c.messagePart);
 }
 
 INSTANTIATE_TEST_SUITE_P(
