@@ -4,6 +4,13 @@
 // beside the most direct way of writing the same work rows and footers with SQLite's C API
 // (one prepared selection, the height chain and the cells formatted with snprintf, one
 // prepared insert, footers and place names by plain statements).
+//
+// And a 400-page results table of each layout (ellipse kind) printed to PDF: the landscape
+// sheet (400 routes of 17 benchmarks, a page each) and the portrait sheet (one route of 6,800
+// benchmarks), from the work tables already built, beside a direct QPdfWriter drawing of the
+// same rows and texts (the work rows read with SQLite, the headings and every cell's text at
+// fixed places, the frame's rules). Counters: pages, and the layer's and the direct writer's
+// milliseconds as above.
 //   layer_ms   time of the build per iteration
 //   direct_ms  time of the direct way per iteration
 //   ratio      layer / direct over all iterations
@@ -11,7 +18,14 @@
 //   rows       work rows written by the build
 
 #include "reports/core/Seikahyou.h"
+#include "reports/core/SeikahyouSheet.h"
 #include "ReportBench.h"
+
+#include <QFont>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfWriter>
 
 #include <cmath>
 #include <cstdio>
@@ -259,6 +273,254 @@ BENCHMARK(BM_SeikahyouWork)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3);
 
+
+// ---- the 400-page results tables to PDF ----
+
+constexpr int kSheetPages = 400;
+constexpr int kLandscapeRowsPerRoute = 17;
+constexpr int kPortraitRows = kSheetPages * 17 + 1;  // 17 new rows a page, the first page 18
+const char* const kLandscapeProject = "1 5000001";
+const char* const kPortraitProject = "1 5000002";
+const char* const kPortraitRoute = "05000001";
+
+const std::string& sheetDatabase() {
+    static const std::string path = report_bench::createJobDatabase(tempPath("sheet.mdb"), [](dao::Database& db) {
+        char height[32];
+        auto add = [&](const char* project, const std::string& route, int k, bool end) {
+            const std::string mark = "S" + route + "-" + std::to_string(k);
+            std::snprintf(height, sizeof height, "%.4f", 100.0 + 0.001 * k);
+            db.Execute("INSERT INTO KansokuSeikaData (JobId, 事業番号, 路線番号, SaveOrder, DataKubun, 図, 都道府県, 郡市, "
+                       "町村, 標石番号, 測点数, 観測年月日, 観測者名_分類番号, 使用機械名_分類番号, 使用標尺名_分類番号, "
+                       "距離, 往観側符号, 往観側比高, 復観側符号, 復観側比高, 温度符号, 温度, 標高, 中数, 補正値, "
+                       "RosenEndDataFlg) VALUES ('A', ?, ?, ?, '0', ?, '東京都', ?, ?, ?, '2', '20230501', '1', '1', "
+                       "'1', '1234.5', '+', '0.1235', '-', '0.1233', '+', '15.5', ?, '0.0010', '0.1', ?)",
+                       dao::Params{project, route, k, "図" + std::to_string(k / 12), "市" + std::to_string(k / 30),
+                                   "町" + std::to_string(k % 7), mark, std::string(height),
+                                   end ? vb::Variant("-1") : vb::Variant("0")});
+            db.Execute("INSERT INTO KansokuSeikaDataDaen (JobId, DataKubun, 事業番号, 路線番号, SaveOrder, 標石番号, "
+                       "標高, 楕円補正値, 楕円補正結果, 備考1) VALUES ('A', '0', ?, ?, ?, ?, ?, '0.2', ?, '備考')",
+                       dao::Params{project, route, k, mark, std::string(height), std::string(height)});
+            db.Execute("INSERT INTO HyousekiNo (JobId, 標石番号, 標石番号Dum) VALUES ('A', ?, ?)",
+                       dao::Params{mark, std::to_string(k) + "-" + route.substr(4)});
+        };
+        for (int r = 1; r <= kSheetPages; ++r) {
+            char route[16];
+            std::snprintf(route, sizeof route, "04%06d", r);
+            for (int k = 1; k <= kLandscapeRowsPerRoute; ++k) add(kLandscapeProject, route, k, false);
+        }
+        for (int k = 1; k <= kPortraitRows; ++k) add(kPortraitProject, kPortraitRoute, k, k == kPortraitRows);
+        db.Execute("INSERT INTO ComKansokushameiMst (JobId, 観測者名_分類番号, 観測者名, 観測者名漢字) VALUES "
+                   "('A', '1', 'YAMADA', '山田太郎')");
+        db.Execute("INSERT INTO ComShiyouKIkaimeiMst (JobId, 使用機械名_分類番号, 使用機械名) VALUES ('A', '1', 'N-3')");
+        db.Execute("INSERT INTO ComShiyouHyoushakuMeiMst (JobId, 使用標尺名_分類番号, 使用標尺名, 膨張係数, 膨張定数) "
+                   "VALUES ('A', '1', 'BIS', '5', '0.5')");
+        for (const char* project : {kLandscapeProject, kPortraitProject})
+            db.Execute("INSERT INTO ComJigyoBangoMst (JobId, 事業番号, 等級名) VALUES ('A', ?, '1級')", dao::Params{project});
+    });
+    return path;
+}
+
+rc::SeikahyouRequest sheetRequest(bool portrait) {
+    rc::SeikahyouRequest rq;
+    rq.kind = rc::SeikahyouKind::Daen;
+    rq.jobId = "A";
+    rq.tokyu = 1;
+    rq.portrait = portrait;
+    rq.projectText = portrait ? kPortraitProject : kLandscapeProject;
+    rq.routeText = portrait ? kPortraitRoute : "";
+    return rq;
+}
+
+// The direct writer's page: A4 in the orientation asked, drawn in points, Mincho of 8 points.
+struct DirectSheet {
+    QPdfWriter writer;
+    QPainter painter;
+    QFont font, title;
+    DirectSheet(const std::string& file, bool landscape) : writer(QString::fromStdString(file)) {
+        writer.setResolution(1200);
+        writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4),
+                                         landscape ? QPageLayout::Landscape : QPageLayout::Portrait,
+                                         QMarginsF(0, 0, 0, 0)));
+        painter.begin(&writer);
+        painter.scale(1200 / 72.0, 1200 / 72.0);
+        font = QFont(QStringLiteral("IPAMincho"));
+        font.setPointSizeF(8 * 72.0 / writer.logicalDpiY());
+        title = font;
+        title.setPointSizeF(14 * 72.0 / writer.logicalDpiY());
+        title.setBold(true);
+        painter.setFont(font);
+    }
+    void text(double x, double y, const QString& t) {
+        if (!t.isEmpty()) painter.drawText(QPointF(x, y), t);
+    }
+};
+
+// The work rows of a layout as the sheet prints them, read straight with SQLite: the printed
+// number joined from HyousekiNo and the cells of a data line.
+const char* const kDirectColumns =
+    "d.路線番号, d.編集路線番号, d.図, d.都道府県, d.郡市, d.町村, h.標石番号Dum, d.Col101, d.Col102, d.Col103, "
+    "d.Col104, d.Col105, d.Col106, d.Col108, d.Col109, d.Col110, d.Col111, d.Col201, d.Col202, d.Col203, d.Col204, "
+    "d.Col205, d.Col206, d.Col207, d.Col208, d.Col209, d.Col210, d.Col211, d.wPage";
+enum DirectCol { dRoute, dLabel, dMap, dPref, dCity, dTown, dNumber, d101, d102, d103, d104, d105, d106, d108, d109,
+                 d110, d111, d201, d202, d203, d204, d205, d206, d207, d208, d209, d210, d211, dPage };
+
+// Tenths of a millimetre of a correction text, as the grade-1 landscape sheet shows it.
+QString tenths(const QString& v) {
+    return v.isEmpty() ? v : QString::number(std::round(v.toDouble() * 10 * 1e9) / 1e9, 'g', 15);
+}
+
+void writeLandscapeDirect(const std::string& file) {
+    const std::string sql = std::string("SELECT ") + kDirectColumns +
+                            " FROM SeikahyouData d LEFT JOIN HyousekiNo h ON h.JobId = 'A' AND h.標石番号 = d.Col100"
+                            " WHERE d.事業番号 = ? ORDER BY d.DataKubun, d.路線番号, d.SaveOrder";
+    report_bench::DirectRows rows(sheetDatabase(), sql.c_str(), {kLandscapeProject});
+    DirectSheet out(file, true);
+    QPainter& p = out.painter;
+    const double x[18] = {0, 20, 60, 100, 146, 192, 240, 316, 350, 408, 454, 485, 534, 583, 620, 669, 718, 767};
+    const QString headings[] = {QStringLiteral("観測者"), QStringLiteral("図名"), QStringLiteral("都道府県"),
+                                QStringLiteral("郡市"), QStringLiteral("町村"), QStringLiteral("測器・標尺"),
+                                QStringLiteral("観測月日"), QStringLiteral("水準点番号"), QStringLiteral("距離"),
+                                QStringLiteral("測点数"), QStringLiteral("往"), QStringLiteral("復"),
+                                QStringLiteral("温度"), QStringLiteral("標高"), QStringLiteral("楕円補正数"),
+                                QStringLiteral("補正後標高"), QStringLiteral("備考")};
+    QString route;
+    int page = 0;
+    double y = 0;
+    while (rows.next()) {
+        if (rows.text(dRoute) != route) {
+            route = rows.text(dRoute);
+            if (page++ > 0) out.writer.newPage();
+            p.setFont(out.title);
+            out.text(330, 40, QStringLiteral("水準測量観測成果表（楕円補正）"));
+            p.setFont(out.font);
+            out.text(80, 58, QStringLiteral("自  東京都 市0 町1"));
+            out.text(340, 58, QStringLiteral("至  東京都 市0 町3"));
+            out.text(560, 58, QStringLiteral("観測路線番号  ") + rows.text(dLabel));
+            for (int c = 0; c < 17; ++c) out.text(x[c + 1] + 2, 85, headings[c]);
+            p.drawRect(QRectF(20, 64, 802, 511));
+            for (int c = 2; c <= 17; ++c) p.drawLine(QPointF(x[c], 64), QPointF(x[c], 575));
+            p.drawLine(QPointF(20, 108), QPointF(822, 108));
+            out.text(x[1] + 2, 120, QStringLiteral("山田太郎"));
+            out.text(x[8] + 2, 120, rows.text(dLabel));
+            out.text(x[9] + 2, 120, QStringLiteral("4151015"));
+            const QString instrument[] = {QStringLiteral("測器:"), QStringLiteral(" N-3"), QStringLiteral(" No."),
+                                          QStringLiteral("標尺:"), QStringLiteral(" BIS"), QStringLiteral(" No."),
+                                          QStringLiteral(" No."), QStringLiteral("20℃+0.5μm/m"),
+                                          QStringLiteral("膨張係数:"), QStringLiteral(" 5.0×10 -6")};
+            for (int l = 0; l < 10; ++l) out.text(x[6] + 2, 120 + 8 * l, instrument[l]);
+            out.text(400, 590, QStringLiteral("%1 / %2").arg(page).arg(kSheetPages));
+            y = 133;
+        }
+        // The upper (benchmark) row and the lower (section) row of a line.
+        const int upper[] = {dMap, dPref, dCity, dTown, -1, d101, dNumber, d102, d103, -1, -1, d206, d108, d109, d110, d111};
+        const int lower[] = {-1, -1, -1, -1, -1, d201, -1, d202, d203, d204, d205, d207, d208, -1, -1, d211};
+        for (int c = 0; c < 16; ++c) {
+            if (upper[c] >= 0) {
+                QString t = rows.text(upper[c]);
+                if (upper[c] == d109) t = tenths(t);
+                if (upper[c] == d206 && !t.isEmpty()) t += QStringLiteral("℃");
+                out.text(x[c + 2] + 2, y, t);
+            }
+            if (lower[c] >= 0) {
+                QString t = rows.text(lower[c]);
+                if (lower[c] == d207) t = tenths(t);
+                if (lower[c] == d201 && t.size() == 6) t = t.mid(2, 2) + "/" + t.right(2);
+                out.text(x[c + 2] + 2, y + 12.5, t);
+            }
+        }
+        y += 25;
+    }
+    p.end();
+}
+
+void writePortraitDirect(const std::string& file) {
+    const std::string sql = std::string("SELECT ") + kDirectColumns +
+                            " FROM SeikahyouData d LEFT JOIN HyousekiNo h ON h.JobId = 'A' AND h.標石番号 = d.Col100"
+                            " WHERE d.事業番号 = ? ORDER BY d.wPage, d.SaveOrder";
+    report_bench::DirectRows rows(sheetDatabase(), sql.c_str(), {kPortraitProject});
+    DirectSheet out(file, false);
+    QPainter& p = out.painter;
+    const double x[15] = {28, 62, 105, 145, 180, 205, 210, 216, 261, 306, 334, 365, 413, 444, 492};
+    const QString headings[] = {QStringLiteral("水準点番号"), QStringLiteral("観測年月日"), QStringLiteral("距離"),
+                                QStringLiteral("測点数"), QString(), QString(), QStringLiteral("往"),
+                                QStringLiteral("復"), QStringLiteral("温度"), QStringLiteral("補正数"),
+                                QStringLiteral("標高"), QStringLiteral("楕円補正数"), QStringLiteral("補正後標高"),
+                                QStringLiteral("備考")};
+    QString pageNo;
+    int page = 0;
+    double y = 0;
+    while (rows.next()) {
+        if (rows.text(dPage) != pageNo) {
+            pageNo = rows.text(dPage);
+            if (page++ > 0) out.writer.newPage();
+            p.setFont(out.title);
+            out.text(220, 45, QStringLiteral("1級水準測量観測成果表"));
+            p.setFont(out.font);
+            out.text(28, 45, QStringLiteral("事業番号    5000002"));
+            for (int c = 0; c < 14; ++c) out.text(x[c] + 2, 80, headings[c]);
+            out.text(28, 108, QStringLiteral("路線番号") + rows.text(dLabel));
+            p.drawRect(QRectF(62, 60, 480, 520));
+            for (int c = 1; c < 14; ++c) p.drawLine(QPointF(x[c], 60), QPointF(x[c], 580));
+            const QString footer[] = {QStringLiteral("観測者   YAMADA   山田太郎"), QStringLiteral("測器   N-3"),
+                                      QStringLiteral("標尺   BIS"), QStringLiteral("膨張係数   5.0 (１０ -6 ）"),
+                                      QStringLiteral("定数   0.5 (μm/m２０℃）")};
+            for (int l = 0; l < 5; ++l) out.text(32, 600 + 10.5 * l, footer[l]);
+            out.text(290, 820, QStringLiteral("%1 / %2").arg(page).arg(kSheetPages));
+            y = 122;
+        }
+        const int upper[] = {dNumber, d101, d102, d103, -1, -1, d104, d105, d106, -1, d108, d109, d110, d111};
+        const int lower[] = {-1, d201, d202, d203, -1, -1, d204, d205, d206, d207, d208, d209, d210, d211};
+        for (int c = 0; c < 14; ++c) {
+            if (upper[c] >= 0) out.text(x[c] + 2, y, rows.text(upper[c]));
+            if (lower[c] >= 0) out.text(x[c] + 2, y + 12, rows.text(lower[c]));
+        }
+        y += rows.text(d201) == QStringLiteral("FBSET") ? 48 : 24;
+    }
+    p.end();
+}
+
+// One layout: the work tables built once, then per iteration the output to PDF and the direct
+// drawing of the same pages.
+void sheetToPdf(benchmark::State& state, bool portrait, bool direct) {
+    dao::Database db = dao::DBEngine::Workspaces(0).OpenDatabase(sheetDatabase());
+    const rc::SeikahyouRequest rq = sheetRequest(portrait);
+    const rc::SeikahyouResult built = rc::buildSeikahyouWork(db, rq);
+    if (!built.ok) {
+        state.SkipWithError((built.step + ": " + built.message).c_str());
+        return;
+    }
+    const report_bench::PdfOutputs files(portrait ? "sheet_portrait" : "sheet_landscape");
+    rc::SeikahyouOutputRequest out;
+    out.mode = rc::ModePdf;
+    out.printerText = rc::choosePdfPrinter();
+    out.programFolder = RAVO_SOURCE_DIR "/templates";
+    out.jobFolder = tempPath("nojob/");
+    out.firstDataKubun = built.firstDataKubun;
+    for (auto _ : state) {
+        if (direct) {
+            portrait ? writePortraitDirect(files.direct) : writeLandscapeDirect(files.direct);
+        } else {
+            const rc::OutputResult r = rc::PrintSeikahyou(db, rq, out);
+            if (!r.ok()) state.SkipWithError(r.message.c_str());
+        }
+    }
+    state.counters["pages"] = kSheetPages;
+    db.Close();
+}
+
+void BM_SeikahyouLandscapePdf(benchmark::State& state) { sheetToPdf(state, false, false); }
+void BM_SeikahyouLandscapePdfDirect(benchmark::State& state) { sheetToPdf(state, false, true); }
+void BM_SeikahyouPortraitPdf(benchmark::State& state) { sheetToPdf(state, true, false); }
+void BM_SeikahyouPortraitPdfDirect(benchmark::State& state) { sheetToPdf(state, true, true); }
+BENCHMARK(BM_SeikahyouLandscapePdf)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_SeikahyouLandscapePdfDirect)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_SeikahyouPortraitPdf)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_SeikahyouPortraitPdfDirect)->Unit(benchmark::kMillisecond)->Iterations(2);
+
 }  // namespace
 
-int main(int argc, char** argv) { return report_bench::runReportBenchmarks(argc, argv, tempPath("job.mdb")); }
+int main(int argc, char** argv) {
+    const int r = report_bench::runReportBenchmarks(argc, argv, tempPath("job.mdb"));
+    report_bench::removeDatabase(tempPath("sheet.mdb"));
+    return r;
+}

@@ -204,4 +204,40 @@ protected:
     }
 };
 
+// A few hundred benchmarks for the landscape sheets: the route lengths of kManyRouteLengths
+// twice over (routes "02000001" on), data kind "0", observer group 1, every benchmark
+// "R<route>-<k>" with its printed number "<route>-<k>", place names and map sheets that change
+// every ten benchmarks.
+inline const std::vector<int> kManyRouteLengths = {40, 5, 6, 34, 17, 3, 3, 3, 50, 4};
+
+inline std::string manyRoute(int r) {
+    char s[16];
+    std::snprintf(s, sizeof s, "02%06d", r);
+    return s;
+}
+
+inline void addManyRoutes(const std::string& dbPath) {
+    const std::vector<std::string> columns = {"JobId", "事業番号", "路線番号", "DataKubun", "SaveOrder", "標石番号",
+                                              "標高", "距離", "測点数", "中数", "観測年月日", "図", "都道府県",
+                                              "郡市", "町村", "RosenEndDataFlg", "観測者名_分類番号",
+                                              "使用機械名_分類番号", "使用標尺名_分類番号"};
+    std::vector<std::vector<vb::Variant>> rows, numbers;
+    int r = 0;
+    for (int round = 0; round < 2; ++round)
+        for (int n : kManyRouteLengths) {
+            ++r;
+            for (int k = 1; k <= n; ++k) {
+                char height[32];
+                std::snprintf(height, sizeof height, "%.4f", 100.0 + 0.01 * k);
+                const std::string mark = "R" + std::to_string(r) + "-" + std::to_string(k);
+                const std::string group = std::to_string(k / 10);
+                rows.push_back({"A", kProject, manyRoute(r), "0", k, mark, std::string(height), "1000", "1", "0.0100",
+                                "20230501", "図" + group, "県" + group, "市" + group, "町" + group, "0", "1", "1", "1"});
+                numbers.push_back({"A", mark, std::to_string(r) + "-" + std::to_string(k)});
+            }
+        }
+    ravo::test::ProgramFolder::insertRows(dbPath, "KansokuSeikaData", columns, rows);
+    ravo::test::ProgramFolder::insertRows(dbPath, "HyousekiNo", {"JobId", "標石番号", "標石番号Dum"}, numbers);
+}
+
 }  // namespace seikahyou_test

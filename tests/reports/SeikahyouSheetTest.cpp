@@ -2,9 +2,7 @@
 // PDF, read back page by page and held against pages written out by hand; the paging of a long
 // route, the empty selections, a failing build that prints nothing, and the first page's look.
 
-#include "SeikahyouFixture.h"
-#include "SheetFixture.h"
-#include "reports/core/SeikahyouSheet.h"
+#include "SeikahyouSheetFixture.h"
 
 #include <QDir>
 #include <QFile>
@@ -17,80 +15,6 @@
 #include <functional>
 
 namespace seikahyou_test {
-
-using K = rc::SeikahyouKind;
-
-class SeikahyouSheet : public FixtureJob {
-protected:
-    std::vector<std::string> asked;  // the PDF file names asked for
-
-    void SetUp() override {
-        FixtureJob::SetUp();
-        reports_test::installTemplate(pf, "rptSeikahyou.json");
-        reports_test::installTemplate(pf, "rptSeikaHendhyou.json");
-        rc::ExcelApp.reset();
-        sheet::setPdfFileQuestion([this](const std::string& s) {
-            asked.push_back(s);
-            return std::optional<std::string>(pdfFile);
-        });
-    }
-    void TearDown() override {
-        sheet::setPdfFileQuestion(nullptr);
-        rc::ExcelApp.reset();
-        FixtureJob::TearDown();
-    }
-    std::string pdfFile;
-
-    // Printed numbers of the fixture's benchmarks; BM4 is listed twice, BM5 not at all.
-    void addPrintedNumbers() {
-        insert("HyousekiNo", {{{"標石番号", "BM1"}, {"標石番号Dum", "1-001"}},
-                              {{"標石番号", "BM2"}, {"標石番号Dum", "1-002"}},
-                              {{"標石番号", "BM3"}, {"標石番号Dum", "1-003"}},
-                              {{"標石番号", "BM4"}, {"標石番号Dum", "1-004"}},
-                              {{"標石番号", "BM4"}, {"標石番号Dum", "1-004"}}},
-               {{"JobId", "A"}});
-    }
-
-    rc::SeikahyouOutputRequest output(int mode) {
-        rc::SeikahyouOutputRequest out;
-        out.mode = mode;
-        if (mode == rc::ModePdf) out.printerText = rc::choosePdfPrinter();
-        out.programFolder = pf.dir();
-        out.jobFolder = pf.dir() + "A/";
-        return out;
-    }
-    // The chain of the PDF button; the pages of the PDF, each as its lines with runs of blanks
-    // made one blank, empty lines left out.
-    std::vector<std::vector<std::string>> printPdf(const rc::SeikahyouRequest& rq, const std::string& name) {
-        pdfFile = pf.path(name + ".pdf");
-        const rc::OutputResult r = rc::outputSeikahyou(db, rq, output(rc::ModePdf));
-        EXPECT_TRUE(r.ok()) << r.message;
-        EXPECT_FALSE(rc::ExcelApp);
-        std::vector<std::vector<std::string>> pages;
-        const QString text = reports_test::pdfText(pdfFile);
-        QStringList raw = text.split('\f');
-        if (!raw.isEmpty() && raw.back().trimmed().isEmpty()) raw.removeLast();
-        for (const QString& page : raw) {
-            std::vector<std::string> lines;
-            for (QString line : page.split('\n')) {
-                line = line.simplified();
-                if (!line.isEmpty()) lines.push_back(line.toStdString());
-            }
-            pages.push_back(lines);
-        }
-        return pages;
-    }
-};
-
-// Prints the pages of a portrait output to stdout (RAVO_DUMP_PAGES set), for writing the
-// expected pages.
-void dump(const std::vector<std::vector<std::string>>& pages) {
-    if (!qEnvironmentVariableIsSet("RAVO_DUMP_PAGES")) return;
-    for (const auto& p : pages) {
-        std::printf("---- page\n");
-        for (const auto& l : p) std::printf("%s\n", l.c_str());
-    }
-}
 
 // The fixture job's route 01000001 on one page of each kind, as written out by hand: headings,
 // the printed benchmark numbers (BM4 listed twice in HyousekiNo prints once, BM5 has none),
@@ -275,11 +199,7 @@ TEST_P(Stops, WithAMessageAndNothingPrinted) {
         c.spoil(*this, db, pf);
         r = rc::outputSeikahyou(db, rq, out);
     }
-    EXPECT_EQ(r.status, c.status);
-    EXPECT_NE(r.message.find(c.messagePart), std::string::npos) << r.message;
-    EXPECT_TRUE(asked.empty());
-    EXPECT_FALSE(QFile::exists(QString::fromStdString(pdfFile)));
-    EXPECT_FALSE(rc::ExcelApp);
+    expectStopped(r, c.status, c.messagePart);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -128,6 +128,12 @@ vb::Variant DisplayNumbers::of(const vb::Variant& number) const {
     return shown.empty() ? vb::Null : vb::Variant(shown);
 }
 
+vb::Variant DisplayNumbers::stored(const vb::Variant& number) const {
+    if (number.isNull()) return vb::Null;
+    const auto it = byNumber_.find(numberKey(number));
+    return it == byNumber_.end() ? vb::Null : it->second;
+}
+
 vb::Variant benchmarkDisplayNumber(dao::Database& db, const std::string& jobId, const vb::Variant& number) {
     return DisplayNumbers(db, jobId).of(number);
 }

@@ -76,6 +76,9 @@ public:
     // not know it; Null when that is empty (an empty number is written only as Null).
     // Numbers match without regard to the case of Latin letters, as the table compares them.
     vb::Variant of(const vb::Variant& number) const;
+    // The 標石番号Dum stored for a benchmark as it stands (of its first row), Null when the
+    // table has no row for it or the number is Null: what a join on the table gives.
+    vb::Variant stored(const vb::Variant& number) const;
 
 private:
     std::map<std::string, vb::Variant> byNumber_;  // key: the number with Latin letters upper-cased

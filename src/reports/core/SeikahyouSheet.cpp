@@ -2,6 +2,8 @@
 
 #include "reports/core/SeikahyouSheet.h"
 
+#include "reports/core/SeikahyouLandscape.h"
+
 #include "reports/core/ReportPicture.h"
 #include "vb/Conversion.h"
 #include "vb/Error.h"
@@ -21,7 +23,8 @@ const PortraitSheetKind kPortraitKinds[] = {
     {SeikahyouKind::Hend, "rptSeikaHendhyou.xls", "rptSeikaHendhyou", "成果表変動補正", "小計", true, false},
 };
 
-// A work data row as the sheet reads it: its cells and the printed benchmark number.
+// A work data row as the portrait sheet reads it: its cells, the printed benchmark number
+// and its page.
 struct DataRow {
     SeikahyouRow row;
     vb::Variant printedNumber;  // 標石番号Dum of HyousekiNo, Null when the benchmark has none
@@ -69,34 +72,22 @@ struct PortraitRows {
 };
 
 std::vector<DataRow> readDataRows(dao::Database& db, const SeikahyouRequest& rq, const std::string& firstDataKubun) {
-    const char* table = seikahyouDataTable(rq.kind);
-    // The printed number is looked up per row, so that a benchmark listed twice in
-    // HyousekiNo cannot print its row twice.
-    std::string sql = std::string("SELECT d.*, (SELECT h.標石番号Dum FROM HyousekiNo AS h WHERE h.JobId = ? AND "
-                                  "h.標石番号 = d.Col100 LIMIT 1) AS 標石番号Dum FROM ") +
-                      table + " AS d WHERE d.事業番号 = ?";
-    dao::Params params{vb::Variant(rq.jobId), vb::Variant(projectOf(rq.projectText))};
+    std::string where = "WHERE d.事業番号 = ?";
+    dao::Params params{vb::Variant(projectOf(rq.projectText))};
     const std::string route = paddedRoute(rq.routeText);
     if (firstDataKubun == "1") {
         // A route of data kind "1" prints every route of its group: characters 3 to 6 alike.
-        sql += " AND substr(d.路線番号, 3, 4) = ?";
+        where += " AND substr(d.路線番号, 3, 4) = ?";
         params.push_back(vb::Variant(vb::Mid(route, 3, 4)));
     } else {
-        sql += " AND rtrim(d.路線番号) = rtrim(?)";
+        where += " AND rtrim(d.路線番号) = rtrim(?)";
         params.push_back(vb::Variant(route));
     }
-    sql += " ORDER BY d.wPage, d.SaveOrder";
     std::vector<DataRow> rows;
-    dao::Recordset rs = db.OpenRecordset(sql, dao::dbOpenSnapshot, params);
-    for (; !rs.IsEOF(); rs.MoveNext()) {
-        DataRow r;
-        for (int c = 0; c < kSeikahyouColumns; ++c)
-            r.row.cell[static_cast<size_t>(c)] = rs[kSeikahyouColumnNames[static_cast<size_t>(c)]].Value();
-        r.printedNumber = rs["標石番号Dum"].Value();
-        r.page = r.row[wPageNo].isNull() ? 0 : vb::CLng(r.row[wPageNo]);
-        rows.push_back(std::move(r));
+    for (SeikahyouSheetRow& r : readSeikahyouSheetRows(db, rq, where + " ORDER BY d.wPage, d.SaveOrder", params)) {
+        const long page = r.row[wPageNo].isNull() ? 0 : vb::CLng(r.row[wPageNo]);
+        rows.push_back({std::move(r.row), std::move(r.printedNumber), page});
     }
-    rs.Close();
     return rows;
 }
 
@@ -310,6 +301,27 @@ OutputResult printPortrait(dao::Database& db, const SeikahyouRequest& rq, const 
 
 }  // namespace
 
+std::vector<SeikahyouSheetRow> readSeikahyouSheetRows(dao::Database& db, const SeikahyouRequest& rq,
+                                                      const std::string& whereAndOrder, const dao::Params& params) {
+    // The printed numbers come from one read of HyousekiNo: the first row stored for a
+    // benchmark, so that one listed twice cannot print its row twice.
+    const DisplayNumbers numbers(db, rq.jobId);
+    std::vector<SeikahyouSheetRow> rows;
+    dao::Recordset rs = db.OpenRecordset(std::string("SELECT d.* FROM ") + seikahyouDataTable(rq.kind) + " AS d " +
+                                             whereAndOrder,
+                                         dao::dbOpenSnapshot, params);
+    std::vector<dao::Field> fields;
+    for (int c = 0; c < kSeikahyouColumns; ++c) fields.push_back(rs[kSeikahyouColumnNames[static_cast<size_t>(c)]]);
+    for (; !rs.IsEOF(); rs.MoveNext()) {
+        SeikahyouSheetRow r;
+        for (int c = 0; c < kSeikahyouColumns; ++c) r.row.cell[static_cast<size_t>(c)] = fields[static_cast<size_t>(c)].Value();
+        r.printedNumber = numbers.stored(r.row[wCol100]);
+        rows.push_back(std::move(r));
+    }
+    rs.Close();
+    return rows;
+}
+
 const PortraitSheetKind* portraitSheetKind(SeikahyouKind kind) {
     for (const PortraitSheetKind& k : kPortraitKinds)
         if (k.kind == kind) return &k;
@@ -318,7 +330,7 @@ const PortraitSheetKind* portraitSheetKind(SeikahyouKind kind) {
 
 OutputResult PrintSeikahyou(dao::Database& db, const SeikahyouRequest& rq, const SeikahyouOutputRequest& out) {
     const PortraitSheetKind* k = portraitSheetKind(rq.kind);
-    if (!rq.portrait || !k) return {OutputResult::Failed, "この成果表の横帳票はまだ出力できません。"};
+    if (!rq.portrait || !k) return printLandscape(db, rq, out);
     return printPortrait(db, rq, out, *k);
 }
 

@@ -8,6 +8,7 @@
 #include "reports/core/Seikahyou.h"
 
 #include <string>
+#include <vector>
 
 namespace reports::core {
 
@@ -41,10 +42,23 @@ struct SeikahyouOutputRequest {
     std::string firstDataKubun;   // the data kind of the first selected result row
 };
 
+// A work data row as a sheet prints it: its cells and the printed benchmark number
+// (標石番号Dum of the job's HyousekiNo row of its Col100, Null when the benchmark has none).
+struct SeikahyouSheetRow {
+    SeikahyouRow row;
+    vb::Variant printedNumber;
+};
+
+// The kind's work data rows of a selection: `whereAndOrder` follows "FROM <work data table> AS d"
+// and takes `params`. The printed numbers are looked up in the job's HyousekiNo, read once.
+std::vector<SeikahyouSheetRow> readSeikahyouSheetRows(dao::Database& db, const SeikahyouRequest& rq,
+                                                      const std::string& whereAndOrder, const dao::Params& params);
+
 // The output driver: the work rows of the project (and for the portrait sheet the route, its
 // head rows and the footer rows of its data kind) into a copy of the kind's template, then
 // preview, print or PDF. Nothing selected: status Empty with the message, and nothing is
-// opened. Only the portrait sheets of the ellipse and variation kinds are drawn here.
+// opened. The landscape sheets of every kind, the portrait sheets of the ellipse and
+// variation kinds.
 OutputResult PrintSeikahyou(dao::Database& db, const SeikahyouRequest& rq, const SeikahyouOutputRequest& out);
 
 // The whole chain of an output button: the work tables are built, and only when that went

@@ -1,0 +1,482 @@
+// The results tables' landscape sheets of the four kinds without a window: the fixture job and
+// a job of a few hundred benchmarks printed to PDF and read back page by page against pages
+// written out by hand; the cells of page turns, of routes sharing a page and of check-survey
+// routes; the page count, the observer blocks matched by route, the empty selections, and the
+// first page's look.
+
+#include "SeikahyouSheetFixture.h"
+#include "reports/core/SeikahyouLandscape.h"
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QRegularExpression>
+#include <QStandardPaths>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <utility>
+
+namespace seikahyou_test {
+
+class Landscape : public SeikahyouSheet {
+protected:
+    static bool noPdfText() { return QStandardPaths::findExecutable("pdftotext").isEmpty(); }
+    // The sheet of an output filled and left open (mode 9).
+    sheet::Worksheet& filled(const rc::SeikahyouRequest& rq) {
+        const rc::OutputResult r = rc::outputSeikahyou(db, rq, output(9));
+        EXPECT_TRUE(r.ok()) << r.message;
+        return rc::ExcelApp->ActiveSheet();
+    }
+    // Only the big job's routes in the job.
+    void manyRoutes() {
+        db.Execute("DELETE FROM KansokuSeikaData");
+        db.Execute("DELETE FROM HyousekiNo");
+        addManyRoutes(dbPath);
+    }
+};
+
+struct KindCase {
+    std::string name;
+    K kind;
+};
+const auto kKinds = ::testing::Values(KindCase{"ellipse", K::Daen}, KindCase{"variation", K::Hend},
+                                      KindCase{"orthometric", K::Seihyou}, KindCase{"single_route", K::Tanrosen});
+const auto kKindName = [](const auto& info) { return info.param.name; };
+
+// The fixture job of each kind on two pages, as written out by hand: title and headings, the
+// route line with from, to and the routes of the page, route heads, the observer and
+// instrument block, map sheets, places with ditto marks, printed numbers (BM4 listed twice in
+// HyousekiNo prints once, BM5 has none), values in their formats (grade 1: corrections in
+// tenths), the set-closing row's "小計" and the empty line after it, route subtotals, page numbers.
+struct PagesCase {
+    std::string name;
+    K kind;
+    std::string title;
+    std::vector<std::string> headings;            // the same on every page
+    std::vector<std::vector<std::string>> pages;  // each: the route line, then the lines below the headings
+};
+
+class LandscapePages : public Landscape, public ::testing::WithParamInterface<PagesCase> {};
+
+TEST_P(LandscapePages, ReadBackAsWrittenByHand) {
+    const PagesCase& c = GetParam();
+    addPrintedNumbers();
+    const auto pages = printPdf(request(c.kind), c.name);
+    dump(pages);
+    if (noPdfText()) GTEST_SKIP() << "pdftotext is not installed";
+    std::vector<std::vector<std::string>> expected;
+    for (const auto& body : c.pages) {
+        std::vector<std::string> page{c.title, body.front()};
+        page.insert(page.end(), c.headings.begin(), c.headings.end());
+        page.insert(page.end(), body.begin() + 1, body.end());
+        expected.push_back(page);
+    }
+    EXPECT_EQ(pages, expected);
+    EXPECT_EQ(asked.size(), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, LandscapePages,
+    ::testing::Values(
+        PagesCase{"ellipse", K::Daen, "水準測量観測成果表（楕円補正）",
+                  {"所 在 観測比高 温度", "標高 (m) 補正後", "観測 水準点 距離 測点 (℃) 楕円", "観測者 図名 測器・標尺 往 復 標高 備考", "都道府県 郡市 町村 月日 番号 数 補正数", "補正数 中数 (m) (m)", "(km) (m) (m)"},
+                  {{"自 東京都 千代田区 丸の内 至 埼玉県 川口 観測路線番号 ( 000001 ) ( 02 )",
+                    "山田太郎 測器: ( 000001 ) 4151015",
+                    "N-3",
+                    "東京 東京都 千代田区 丸の内 No. 1-001 15.5℃ 10.0000 2 10.0002",
+                    "標尺:",
+                    "BIS",
+                    "05/01 1.235 12 1.2340 -1.2350 3 1.2345",
+                    "No. 1-002 -2℃ 11.2345 3 11.2348",
+                    "No.",
+                    "20℃+0.5μm/m 05/02 1.000 10 -0.5000 0.5002 0 -0.5001",
+                    "膨張係数: 1-003 10.7344",
+                    "5.0×10 -6",
+                    "05/03",
+                    "1-003 10.7350",
+                    "小計 1.600 16 10.7347",
+                    "1-004 10.7360 -1 10.7360",
+                    "05/05 0.900 9 0.1000 -0.1002 0 0.1001",
+                    "神奈川県 O'Hara 10.8361 0 10.8361",
+                    "小計 2.500 25",
+                    "( 02 ) 4151015",
+                    "埼玉県 川口",
+                    "05/10 0.500 5 2.0000 -2.0002 0 2.0001",
+                    "22.0003 5 22.0008",
+                    "05/11 0.500 5 0 -2.0001",
+                    "埼玉県 川口 20.0002 0 20.0002",
+                    "小計 1.000 10",
+                    "1/2"},
+                   {"自 至 観測路線番号 ( 0201 ) ( 000003 )",
+                    "山田太郎 測器: ( 0201 ) 4151015",
+                    "N-3",
+                    "No. 5.0000 0 5.0000",
+                    "標尺:",
+                    "BIS",
+                    "05/20 0.300 3 0 0.5000",
+                    "No. 5.5000 0 5.5000",
+                    "No.",
+                    "20℃+0.5μm/m 05/21 0.300 3 0 0.2500",
+                    "膨張係数: 5.5000 0 5.5000",
+                    "5.0×10 -6",
+                    "5.7500 0 5.7500",
+                    "( 000003 ) 4151015",
+                    "30.0000 0 30.0000",
+                    "06/01 0.100 1 -0.1000 0 0.1000",
+                    "30.1000 0 30.1000",
+                    "06/02 0.200 2 0 0.2000",
+                    "30.3000 0 30.3000",
+                    "06/03 0.300 3 0 0.3000",
+                    "30.6000 0 30.6000",
+                    "2/2"}}},
+        PagesCase{"variation", K::Hend, "水準測量観測成果表（変動補正）",
+                  {"所 在 観測比高 温度", "距離 (℃) 補正後", "観測 水準点 測点 中数 変動 備考", "観測者 図名 測器・標尺 往 復 比高", "都道府県 郡市 町村 月日 番号 数 (m) 補正数 (基準日)", "補正数 (m)", "(km) (m) (m)"},
+                  {{"自 東京都 千代田区 丸の内 至 埼玉県 川口 観測路線番号 ( 000001 ) ( 02 )",
+                    "山田太郎 測器: ( 000001 ) 4151015 2023/04/01",
+                    "N-3",
+                    "東京 東京都 千代田区 丸の内 No. 1-001 15.5℃",
+                    "標尺:",
+                    "BIS",
+                    "05/01 1.235 12 1.2340 -1.2350 3 1.2345 1 1.2346",
+                    "No. 1-002 -2℃",
+                    "No.",
+                    "20℃+0.5μm/m 05/02 1.000 10 -0.5000 0.5002 0 -0.5001",
+                    "膨張係数: 1-003",
+                    "5.0×10 -6",
+                    "05/03",
+                    "1-003",
+                    "小計 1.600 16 -0.5001 -2 -0.5003",
+                    "1-004 0℃",
+                    "05/05 0.900 9 0.1000 -0.1002 0 0.1001 0 0.1001",
+                    "神奈川県 O'Hara",
+                    "小計 2.500 25",
+                    "( 02 ) 4151015",
+                    "埼玉県 川口 0℃",
+                    "05/10 0.500 5 2.0000 -2.0002 0 2.0001 0 2.0001",
+                    "0℃",
+                    "05/11 0.500 5 0 -2.0001 0 -2.0001",
+                    "埼玉県 川口",
+                    "小計 1.000 10",
+                    "1/2"},
+                   {"自 至 観測路線番号 ( 0201 ) ( 000003 )",
+                    "山田太郎 測器: ( 0201 ) 4151015",
+                    "N-3",
+                    "No. 0℃",
+                    "標尺:",
+                    "BIS",
+                    "05/20 0.300 3 0 0.5000 0 0.5000",
+                    "No.",
+                    "No.",
+                    "20℃+0.5μm/m",
+                    "膨張係数: 0℃",
+                    "5.0×10 -6",
+                    "05/21 0.300 3 0 0.2500 0 0.2500",
+                    "( 000003 ) 4151015",
+                    "0℃",
+                    "06/01 0.100 1 0.0000 -0.1000 0 0.1000 0 0.1000",
+                    "0℃",
+                    "06/02 0.200 2 0 0.2000 0 0.2000",
+                    "0℃",
+                    "06/03 0.300 3 0 0.3000 0 0.3000",
+                    "2/2"}}},
+        PagesCase{"orthometric", K::Seihyou, "水準測量観測成果表（正標高補正）",
+                  {"所 在 観測比高 温度 観測標高", "観測 水準点 距離 測点 (℃) 正標高 (m) 標高", "観測者 図名 測器・標尺 往 復 備考", "都道府県 郡市 町村 月日 番号 数 補正数 補正後比高 (m)", "補正数", "(km) (m) (m) (m)"},
+                  {{"自 東京都 千代田区 丸の内 至 埼玉県 川口 観測路線番号 ( 000001 ) ( 02 )",
+                    "山田太郎 測器: ( 000001 ) 4151015",
+                    "N-3",
+                    "東京 東京都 千代田区 丸の内 No. 1-001 15.5℃ 10.0000 10.0000",
+                    "標尺:",
+                    "BIS",
+                    "05/01 1.235 12 1.2340 -1.2350 3 2 1.2347",
+                    "No. 1-002 -2℃ 11.2347 11.2347",
+                    "No.",
+                    "20℃+0.5μm/m 05/02 1.000 10 -0.5000 0.5002 0 -1 -0.5001",
+                    "膨張係数: 1-003",
+                    "5.0×10 -6",
+                    "05/03",
+                    "1-003",
+                    "小計 1.600 16 10.7346",
+                    "1-004 0℃ 10.7360 10.7360",
+                    "05/05 0.900 9 0.1000 -0.1002 0 0 0.1001",
+                    "神奈川県 O'Hara 10.8361 10.8361",
+                    "小計 2.500 25",
+                    "( 02 ) 4151015",
+                    "埼玉県 川口 0℃",
+                    "05/10 0.500 5 2.0000 -2.0002 0 0 2.0001",
+                    "0℃ 2.0001 2.0001",
+                    "05/11 0.500 5 0 0 -2.0001",
+                    "埼玉県 川口 0.0000 0.0000",
+                    "小計 1.000 10",
+                    "1/2"},
+                   {"自 至 観測路線番号 ( 0201 ) ( 000003 )",
+                    "山田太郎 測器: ( 0201 ) 4151015",
+                    "N-3",
+                    "No. 0℃ 5.0000 5.0000",
+                    "標尺:",
+                    "BIS",
+                    "05/20 0.300 3 0 0 0.5000",
+                    "No. 0℃ 5.5000 5.5000",
+                    "No.",
+                    "20℃+0.5μm/m 05/21 0.300 3 0 0 0.2500",
+                    "膨張係数: 5.5000 5.5000",
+                    "5.0×10 -6",
+                    "5.7500 5.7500",
+                    "( 000003 ) 4151015",
+                    "0℃ 30.0000 30.0000",
+                    "06/01 0.100 1 0.0000 -0.1000 0 0 0.1000",
+                    "30.1000 30.1000",
+                    "0℃ 30.1000 30.1000",
+                    "06/02 0.200 2 0 1 0.2000",
+                    "30.3000 30.3000",
+                    "0℃ 30.3000 30.3000",
+                    "06/03 0.300 3 0 0 0.3000",
+                    "30.6000 30.6000",
+                    "2/2"}}},
+        PagesCase{"single_route", K::Tanrosen, "水準測量観測成果表（単路線閉合差補正）",
+                  {"所 在 観測比高 温度", "標高 (m) 補正後", "観測 水準点 距離 測点 (℃) 単路線", "観測者 図名 測器・標尺 往 復 標高 備考", "都道府県 郡市 町村 月日 番号 数 補正数", "補正数 中数 (m) (m)", "(km) (m) (m)"},
+                  {{"自 東京都 千代田区 丸の内 至 埼玉県 川口 観測路線番号 ( 000001 ) ( 02 )",
+                    "山田太郎 測器: ( 000001 ) 4151015",
+                    "N-3",
+                    "東京 東京都 千代田区 丸の内 No. 1-001 15.5℃ 10.0000 3 10.0003",
+                    "標尺:",
+                    "BIS",
+                    "05/01 1.235 12 1.2340 -1.2350 3 1.2345",
+                    "No. 1-002 -2℃ 11.2345 0 11.2345",
+                    "No.",
+                    "20℃+0.5μm/m 05/02 1.000 10 -0.5000 0.5002 0 -0.5001",
+                    "膨張係数: 1-003 10.7344",
+                    "5.0×10 -6",
+                    "05/03",
+                    "1-003 10.7350",
+                    "小計 1.600 16 10.7347",
+                    "1-004 0℃ 10.7360 0 10.7360",
+                    "05/05 0.900 9 0.1000 -0.1002 0 0.1001",
+                    "神奈川県 O'Hara 10.8365 4 10.8369",
+                    "小計 2.500 25",
+                    "( 02 ) 4151015",
+                    "埼玉県 川口 0℃",
+                    "05/10 0.500 5 2.0000 -2.0002 0 2.0001",
+                    "0℃ 2.0001 0 2.0001",
+                    "05/11 0.500 5 0 -2.0001",
+                    "埼玉県 川口 0.0000 0 0.0000",
+                    "小計 1.000 10",
+                    "1/2"},
+                   {"自 至 観測路線番号 ( 0201 ) ( 000003 )",
+                    "山田太郎 測器: ( 0201 ) 4151015",
+                    "N-3",
+                    "No. 0℃ 5.0000 0 5.0000",
+                    "標尺:",
+                    "BIS",
+                    "05/20 0.300 3 0 0.5000",
+                    "No. 0℃ 5.5000 0 5.5000",
+                    "No.",
+                    "20℃+0.5μm/m 05/21 0.300 3 0 0.2500",
+                    "膨張係数: 5.5000 0 5.5000",
+                    "5.0×10 -6",
+                    "5.7500 0 5.7500",
+                    "( 000003 ) 4151015",
+                    "0℃ 30.0000 0 30.0000",
+                    "06/01 0.100 1 0.0000 -0.1000 0 0.1000",
+                    "0℃ 30.1000 0 30.1000",
+                    "06/02 0.200 2 0 0.2000",
+                    "0℃ 30.3000 0 30.3000",
+                    "06/03 0.300 3 0 0.3000",
+                    "30.6000 0 30.6000",
+                    "2/2"}}}
+    ),
+    kKindName);
+
+// A few hundred benchmarks: every page numbered, each page's route list as the layout rules
+// place the routes (a route of 17 rows or more opens a page, short ones share one while their
+// lines fit, the total row of a route that ran over a page takes a page of its own when the
+// route filled the page before), and the closing line of a full page with its subtotal and the
+// benchmark that opens the next page, which begins with that row in full.
+class ManyRoutes : public Landscape, public ::testing::WithParamInterface<KindCase> {};
+
+TEST_P(ManyRoutes, EveryPageNumberedWithItsRoutes) {
+    manyRoutes();
+    const auto pages = printPdf(request(GetParam().kind), GetParam().name);
+    if (noPdfText()) GTEST_SKIP() << "pdftotext is not installed";
+    const std::vector<std::vector<int>> routesOfPage = {{1}, {1}, {1, 2}, {3}, {4}, {4}, {4}, {5}, {6, 7, 8}, {9}, {9}, {9}, {10}};
+    const size_t count = 2 * routesOfPage.size();
+    ASSERT_EQ(pages.size(), count);
+    for (size_t p = 0; p < count; ++p) {
+        SCOPED_TRACE("page " + std::to_string(p + 1));
+        std::string label = "観測路線番号";
+        for (int r : routesOfPage[p % routesOfPage.size()]) {
+            char route[16];
+            std::snprintf(route, sizeof route, " ( %06d )", r + (p < routesOfPage.size() ? 0 : 10));
+            label += route;
+        }
+        EXPECT_NE(pages[p][1].find(label), std::string::npos) << pages[p][1];
+        EXPECT_EQ(QString::fromStdString(pages[p].back()).remove(' ').toStdString(),
+                  std::to_string(p + 1) + "/" + std::to_string(count));
+    }
+    auto holds = [](const std::vector<std::string>& page, const std::string& pattern) {
+        const QRegularExpression re(QString::fromStdString(pattern));
+        for (const std::string& line : page)
+            if (re.match(QString::fromStdString(line)).hasMatch()) return true;
+        return false;
+    };
+    // Page 1 closes with the subtotal of its 17 rows and the 18th benchmark, which opens page 2
+    // with its running total, its map sheet and its places in full.
+    EXPECT_TRUE(holds(pages[0], "^〃 〃 〃 小計 1-18 17\\.000 17( |$)"));
+    EXPECT_TRUE(holds(pages[1], "^図1 県1 市1 町1 (No\\. )?累計 1-18 17\\.000 17( |$)"));
+    EXPECT_TRUE(holds(pages[1], "^〃 〃 〃 小計 1-35 17\\.000 17( |$)"));
+    EXPECT_TRUE(holds(pages[2], "^合計 40\\.000 40$"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, ManyRoutes, kKinds, kKindName);
+
+// The cells of a page turn inside a route and of a short route placed below it on the same page.
+struct CellCase {
+    const char* cell;
+    const char* text;
+};
+
+TEST_F(Landscape, PageTurnAndASharedPageFillTheirCells) {
+    manyRoutes();
+    sheet::Worksheet& ws = filled(request(K::Daen));
+    const CellCase cases[] = {
+        // Page 1: the route head and its observer block, the closing line in row 42.
+        {"K2", "観測路線番号  ( 000001 )"}, {"B2", "自  県0 市0 町0"}, {"F2", "至  県4 市4 町4"},
+        {"H7", "( 000001 )"}, {"I7", "4151015"}, {"A7", "山田太郎"},
+        {"B8", "図0"}, {"C8", "県0"}, {"H8", "1-1"}, {"G9", "05/01"}, {"I9", "1.000"}, {"J9", "1"},
+        {"C10", "〃"}, {"B10", ""}, {"H40", "1-17"},
+        {"G42", "小計"}, {"I42", "17.000"}, {"J42", "17"}, {"C42", "〃"}, {"H42", "1-18"},
+        {"N42", "100.1800"}, {"O42", "0"}, {"P42", "100.1800"},
+        // Page 2: the route line and the observer block again (forced), no route head; the
+        // 18th row in full with its running total.
+        {"K44", "観測路線番号  ( 000001 )"}, {"B44", "自  県0 市0 町0"}, {"A49", "山田太郎"}, {"H49", ""},
+        {"B50", "図1"}, {"C50", "県1"}, {"G50", "累計"}, {"H50", "1-18"}, {"I50", "17.000"}, {"J50", "17"},
+        // Page 3: rows 35 to 40 and the total row, then route 2 six rows below the last line, its
+        // observer block at the next block row below its head; from stays, to is route 2's.
+        {"K86", "観測路線番号  ( 000001 ) ( 000002 )"}, {"B86", "自  県0 市0 町0"}, {"F86", "至  県0 市0 町0"},
+        {"G105", "合計"}, {"I105", "40.000"},
+        {"H111", "( 000002 )"}, {"I111", "4151015"}, {"H112", "2-1"}, {"C112", "県0"}, {"A115", "山田太郎"},
+    };
+    for (const CellCase& c : cases) EXPECT_EQ(ws.range(c.cell).Text(), c.text) << c.cell;
+    EXPECT_EQ(ws.range("H111").border(sheet::xlEdgeBottom).lineStyle, sheet::xlDouble);
+    EXPECT_EQ(ws.range("B25").border(sheet::xlEdgeTop).lineStyle, sheet::xlContinuous);  // map sheet 図1 from row 26
+}
+
+// A check-survey route of the orthometric sheet leaves every third line blank; the other kinds
+// print its rows line after line.
+TEST_F(Landscape, CheckSurveyRouteLeavesEveryThirdLineBlank) {
+    sheet::Worksheet& ws = filled(request(K::Seihyou));
+    // Page 2: route 0201 on lines 1 to 4 (rows 50 to 57), the check-survey route's head six
+    // rows below (63), its six rows (three dated, three carried heights) on lines with a blank
+    // before the third and the fifth.
+    const CellCase cases[] = {{"H63", "( 000003 )"}, {"O64", "30.0000"}, {"G65", "06/01"}, {"O66", "30.1000"},
+                              {"O68", ""},           {"O70", "30.1000"}, {"G71", "06/02"}, {"O72", "30.3000"},
+                              {"O74", ""},           {"O76", "30.3000"}, {"G77", "06/03"}, {"O78", "30.6000"}};
+    for (const CellCase& c : cases) EXPECT_EQ(ws.range(c.cell).Text(), c.text) << c.cell;
+}
+
+// Grade 2 on the ellipse sheet: temperatures with "℃" and none for zero, corrections in whole
+// millimetres and none for "0.0", heights with three decimals.
+TEST_F(Landscape, Grade2EllipseShowsWholeMillimetres) {
+    sheet::Worksheet& ws = filled(request(K::Daen, false, "", 2));
+    const CellCase cases[] = {{"M8", "15.5℃"}, {"M9", "0"}, {"O8", "0"},  {"N8", "10.000"},
+                              {"M10", "-2℃"},  {"M11", ""}, {"I9", "1.235"}, {"P8", "10.000"}};
+    for (const CellCase& c : cases) EXPECT_EQ(ws.range(c.cell).Text(), c.text) << c.cell;
+}
+
+// Two short routes whose lines would fit on one page but whose observer blocks would not: the
+// second opens page 2, and the page count covers it (no line below the last page block).
+// The routes are stored shorter than their footer rows (padded to 8): the footers are still
+// found by route.
+TEST_F(Landscape, ARouteWhoseObserverBlocksDoNotFitOpensACountedPage) {
+    db.Execute("DELETE FROM KansokuSeikaData");
+    insert("ComKansokushameiMst", {{{"観測者名_分類番号", "2"}, {"観測者名", "SUZUKI"}, {"観測者名漢字", "鈴木次郎"}}},
+           {{"JobId", "A"}});
+    for (const char* route : {"0301", "0302"}) {
+        std::vector<Row> rows = plainRows(2);
+        for (size_t k = 0; k < rows.size(); ++k) {
+            rows[k]["観測者名_分類番号"] = k == 0 ? "1" : "2";
+            rows[k]["使用機械名_分類番号"] = "1";
+            rows[k]["使用標尺名_分類番号"] = "1";
+            rows[k]["都道府県"] = std::string("県") + route;
+        }
+        addRoute("0", route, rows);
+    }
+    pdfFile = pf.path("blocks.pdf");
+    ASSERT_TRUE(rc::outputSeikahyou(db, request(K::Tanrosen), output(rc::ModePdf)).ok());
+    sheet::Worksheet& ws = filled(request(K::Tanrosen));
+    EXPECT_EQ(sheet::paginate(ws).size(), 2u);
+    const CellCase cases[] = {{"K2", "観測路線番号  ( 01 )"}, {"B2", "自  県0301  "}, {"F2", "至  県0301  "},
+                              {"A7", "山田太郎"},            {"A19", "鈴木次郎"},    {"K44", "観測路線番号  ( 02 )"},
+                              {"H49", "( 02 )"},             {"A49", "山田太郎"},    {"A61", "鈴木次郎"},
+                              {"F44", "至  県0302  "}};
+    for (const CellCase& c : cases) EXPECT_EQ(ws.range(c.cell).Text(), c.text) << c.cell;
+    EXPECT_EQ(ws.range("F7").Text().rfind("測器:\n N-3\n No.\n標尺:\n BIS\n", 0), 0u) << ws.range("F7").Text();
+    if (noPdfText()) GTEST_SKIP() << "pdftotext is not installed";
+    EXPECT_EQ(reports_test::pdfText(pdfFile).count('\f'), 2);
+}
+
+// A route whose footer rows are gone takes no observer count of another route: the routes
+// after it keep their own, and the sheet is printed.
+TEST_F(Landscape, ObserverCountsBelongToTheirRoutes) {
+    const rc::SeikahyouRequest rq = request(K::Seihyou);
+    const rc::SeikahyouResult built = rc::buildSeikahyouWork(db, rq);
+    ASSERT_TRUE(built.ok);
+    db.Execute("DELETE FROM SeikahyouHendFoot WHERE 路線番号 = '0102    '");
+    rc::SeikahyouOutputRequest out = output(9);
+    ASSERT_TRUE(rc::PrintSeikahyou(db, rq, out).ok());
+    sheet::Worksheet& ws = rc::ExcelApp->ActiveSheet();
+    EXPECT_EQ(sheet::paginate(ws).size(), 2u);
+    EXPECT_EQ(ws.range("K44").Text(), "観測路線番号  ( 0201 ) ( 000003 )");
+    EXPECT_EQ(ws.range("A49").Text(), "山田太郎");
+}
+
+// Nothing to print, or a template that is missing: a message, no PDF asked for, the
+// application released.
+struct LandscapeStopCase {
+    std::string name;
+    K kind;
+    const char* spoil;  // a statement run after the build
+    rc::OutputResult::Status status;
+    std::string messagePart;
+    bool removeTemplate = false;
+};
+
+class LandscapeStops : public Landscape, public ::testing::WithParamInterface<LandscapeStopCase> {};
+
+TEST_P(LandscapeStops, WithAMessageAndNothingPrinted) {
+    const LandscapeStopCase& c = GetParam();
+    const rc::SeikahyouRequest rq = request(c.kind);
+    ASSERT_TRUE(rc::buildSeikahyouWork(db, rq).ok);
+    if (c.spoil) db.Execute(c.spoil);
+    if (c.removeTemplate)
+        QFile::remove(QString::fromStdString(pf.path(rc::landscapeSheetKind(c.kind).sheetName + std::string(".json"))));
+    pdfFile = pf.path("stop.pdf");
+    const rc::OutputResult r = rc::PrintSeikahyou(db, rq, output(rc::ModePdf));
+    expectStopped(r, c.status, c.messagePart);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LandscapeStops,
+    ::testing::Values(
+        LandscapeStopCase{"no_work_rows", K::Daen, "DELETE FROM SeikahyouData", rc::OutputResult::Empty, "該当データは存在しません。"},
+        LandscapeStopCase{"no_footer_rows", K::Tanrosen, "DELETE FROM SeikahyouHendFoot", rc::OutputResult::Empty,
+                 "該当データは存在しません。"},
+        LandscapeStopCase{"variation_without_head_rows", K::Hend, "DELETE FROM SeikahyouHendHead", rc::OutputResult::Empty,
+                 "該当データは存在しません。"},
+        LandscapeStopCase{"template_missing", K::Seihyou, nullptr, rc::OutputResult::Failed, "rptSeikaSeihyou", true}),
+    [](const auto& info) { return info.param.name; });
+
+// The first page of each kind as a picture: the reference in the test data, a copy for review
+// in <build>/reports.
+class LandscapeFirstPage : public Landscape, public ::testing::WithParamInterface<KindCase> {};
+
+TEST_P(LandscapeFirstPage, LooksAsTheReferenceImage) {
+    addPrintedNumbers();
+    sheet::Worksheet& ws = filled(request(GetParam().kind));
+    const std::string name = "seikahyou_" + GetParam().name + "_landscape_page1";
+    reports_test::expectFirstPageLooksAsReference(ws, (name + ".png").c_str(), name.c_str());
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, LandscapeFirstPage, kKinds, kKindName);
+
+}  // namespace seikahyou_test
