@@ -243,10 +243,8 @@ void appendCell(std::string& raw, sqlite3_stmt* st, int col, bool utf8) {
                                                       : static_cast<const void*>(sqlite3_value_text(v)));
         const auto n = static_cast<std::uint32_t>(sqlite3_value_bytes(v));
         std::memcpy(head + 1, &n, sizeof n);
-        const size_t at = raw.size();
-        raw.resize(at + 1 + sizeof n + n);
-        std::memcpy(raw.data() + at, head, 1 + sizeof n);
-        if (n) std::memcpy(raw.data() + at + 1 + sizeof n, p, n);
+        raw.append(head, 1 + sizeof n);
+        if (n) raw.append(p, n);
     } else {
         raw += head[0];
     }
