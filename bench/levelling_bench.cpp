@@ -11,6 +11,8 @@
 
 #include <sqlite3.h>
 
+#include <array>
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -34,7 +36,14 @@ void exec(sqlite3* db, const char* sql) {
     }
 }
 
+// A column as text; a real number with up to 15 significant digits (512 rather than 512.0),
+// as the program's values convert.
 std::string text(sqlite3_stmt* st, int c) {
+    if (sqlite3_column_type(st, c) == SQLITE_FLOAT) {
+        char buf[32];
+        std::snprintf(buf, sizeof buf, "%.15g", sqlite3_column_double(st, c));
+        return buf;
+    }
     const unsigned char* t = sqlite3_column_text(st, c);
     return t ? std::string(reinterpret_cast<const char*>(t)) : std::string();
 }
@@ -133,11 +142,23 @@ void BM_Load(benchmark::State& state) {
     state.counters["benchmarks"] = Routes * BenchmarksPerRoute;
 }
 
-// The direct way: the records with their rod data and the stored results in a hash map,
-// one row of texts per point and per interval.
-void BM_LoadDirect(benchmark::State& state) {
-    Folder& f = folder();
-    for (auto _ : state) {
+// The direct way, doing the loader's work: the stored results and the display numbers in
+// hash maps (keys folded to lower case, as the loader compares them), the records with their
+// rod data read first and the grid's rows made at once for all of them, with the same cells
+// filled and the same texts made (dates as yyyy/mm/dd, temperatures with no decimals, runs
+// with four, route starts and ends flagged, a blank height of a route end read as 0).
+std::string folded(std::string s) {
+    for (char& c : s)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return s;
+}
+
+bool blank(const std::string& s) { return s.find_first_not_of(' ') == std::string::npos; }
+
+std::string orZero(std::string s) { return s.empty() ? std::string("0") : s; }
+
+std::vector<fieldbook::LevelRow> loadDirect(const Folder& f) {
+    {
         sqlite3* db = nullptr;
         sqlite3_open(f.job.dbPath.c_str(), &db);
         sqlite3_stmt* st = nullptr;
@@ -147,9 +168,13 @@ void BM_LoadDirect(benchmark::State& state) {
                            -1, &st, nullptr);
         std::unordered_map<std::string, std::array<std::string, 6>> stored;
         while (sqlite3_step(st) == SQLITE_ROW)
-            stored.emplace(text(st, 0) + '\x1f' + text(st, 1),
+            stored.emplace(folded(text(st, 0)) + '\x1f' + folded(text(st, 1)),
                            std::array<std::string, 6>{text(st, 2), text(st, 3), text(st, 4), text(st, 5), text(st, 6),
                                                       text(st, 7)});
+        sqlite3_finalize(st);
+        sqlite3_prepare_v2(db, "SELECT 標石番号,標石番号Dum FROM HyousekiNo", -1, &st, nullptr);
+        std::unordered_map<std::string, std::string> shownNumbers;
+        while (sqlite3_step(st) == SQLITE_ROW) shownNumbers.emplace(folded(text(st, 0)), text(st, 1));
         sqlite3_finalize(st);
         sqlite3_prepare_v2(db,
                            "SELECT 路線番号,観測日,水準点,距離,往復点数,比高Ⅰ,比高Ⅱ,温度,観測者,使用測器,使用標尺,膨張係数,"
@@ -157,35 +182,79 @@ void BM_LoadDirect(benchmark::State& state) {
                            "B.使用標尺名_分類番号 AND A.JobId = B.JobId WHERE A.DataKubun='0' AND A.事業番号='12 3101' "
                            "AND A.JobId='A' ORDER BY 路線番号,RECNO",
                            -1, &st, nullptr);
-        std::vector<fieldbook::LevelRow> rows(1);
-        char buf[2][32];
+        std::vector<std::array<std::string, 13>> records;
         while (sqlite3_step(st) == SQLITE_ROW) {
-            fieldbook::LevelRow p{}, i{};
-            p[1] = text(st, 0);
-            p[6] = text(st, 2);
-            const auto it = stored.find(p[6] + '\x1f' + p[1]);
+            std::array<std::string, 13> r;
+            for (int c = 0; c < 13; ++c) r[static_cast<std::size_t>(c)] = text(st, c);
+            records.push_back(std::move(r));
+        }
+        sqlite3_finalize(st);
+        sqlite3_close(db);
+
+        std::vector<fieldbook::LevelRow> rows;
+        rows.reserve(2 * records.size() + 2);
+        rows.emplace_back();
+        char buf[32];
+        std::string prevRoute;
+        for (const auto& rec : records) {
+            fieldbook::LevelRow& p = rows.emplace_back();
+            const bool first = rows.size() == 2 || rec[0] != prevRoute;
+            prevRoute = rec[0];
+            if (first) {
+                p[0] = "True";
+                if (rows.size() > 3) rows[rows.size() - 3][0] = "True";
+            }
+            p[1] = rec[0];
+            p[6] = rec[2];
+            const auto it = stored.find(folded(rec[2]) + '\x1f' + folded(rec[0]));
             if (it != stored.end()) {
                 for (int c = 0; c < 4; ++c) p[static_cast<std::size_t>(2 + c)] = it->second[static_cast<std::size_t>(c)];
                 p[7] = it->second[4];
                 p[13] = it->second[5];
+            } else {
+                const auto shown = shownNumbers.find(folded(rec[2]));
+                p[7] = shown == shownNumbers.end() || shown->second.empty() ? rec[2] : shown->second;
             }
-            p[12] = text(st, 7);
-            p[18] = text(st, 11);
-            i[8] = text(st, 1);
-            i[9] = text(st, 3);
-            std::snprintf(buf[0], 32, "%.4f", sqlite3_column_double(st, 5));
-            std::snprintf(buf[1], 32, "%.4f", sqlite3_column_double(st, 6));
-            i[10] = buf[0];
-            i[11] = buf[1];
-            i[14] = text(st, 4);
-            i[18] = text(st, 12);
-            rows.push_back(std::move(p));
-            rows.push_back(std::move(i));
+            if (first && p[13].empty()) p[13] = "0";
+            if (!blank(rec[7])) {
+                std::snprintf(buf, sizeof buf, "%.0f", std::strtod(rec[7].c_str(), nullptr));
+                p[12] = buf;
+            }
+            p[15] = rec[10];
+            p[16] = rec[9];
+            p[17] = rec[8];
+            fieldbook::LevelRow& i = rows.emplace_back();
+            const std::string& date = rec[1];
+            if (!blank(date)) {
+                fieldbook::LevelRow& point = rows[rows.size() - 2];
+                point[18] = orZero(rec[11]);
+                i[8] = date.substr(0, 4) + "/" + date.substr(5, 2) + "/" + date.substr(date.size() - 2);
+                i[9] = orZero(rec[3]);
+                std::snprintf(buf, sizeof buf, "%.4f", std::strtod(rec[5].c_str(), nullptr));
+                i[10] = buf;
+                std::snprintf(buf, sizeof buf, "%.4f", std::strtod(rec[6].c_str(), nullptr));
+                i[11] = buf;
+                i[18] = orZero(rec[12]);
+            }
+            i[14] = rec[4];
         }
-        sqlite3_finalize(st);
-        sqlite3_close(db);
+        if (rows.size() > 2) rows[rows.size() - 2][0] = "True";
+        return rows;
+    }
+}
+
+void BM_LoadDirect(benchmark::State& state) {
+    Folder& f = folder();
+    std::vector<fieldbook::LevelRow> rows;
+    for (auto _ : state) {
+        rows = loadDirect(f);
         benchmark::DoNotOptimize(rows.data());
     }
+    // The same rows as the loader's, cell for cell (the heading row apart).
+    fieldbook::LevelGrid g;
+    f.load(g);
+    if (rows.size() != g.rows.size() || !std::equal(rows.begin() + 1, rows.end(), g.rows.begin() + 1))
+        state.SkipWithError("the direct rows differ from the loader's");
 }
 
 // ---- Computing ----

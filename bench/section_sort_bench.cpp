@@ -210,12 +210,15 @@ void BM_SectionSave(benchmark::State& state) {
 BENCHMARK(BM_SectionSave)->Unit(benchmark::kMillisecond);
 
 // The same rows written the most direct way: delete and one prepared INSERT in one
-// transaction.
+// transaction, on a connection set up as the program's are (WAL, synchronous=NORMAL, a
+// page cache of 32 MB).
 void BM_SectionSaveDirectSqlite(benchmark::State& state) {
     JobFolder& f = jobFolder();
     for (auto _ : state) {
         sqlite3* h = nullptr;
         sqlite3_open(f.job.dbPath.c_str(), &h);
+        sqlite3_exec(h, "PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL; PRAGMA cache_size = -32768", nullptr,
+                     nullptr, nullptr);
         sqlite3_exec(h, "BEGIN", nullptr, nullptr, nullptr);
         sqlite3_exec(h, "DELETE FROM EditData WHERE JobId = 'A'", nullptr, nullptr, nullptr);
         sqlite3_stmt* st = nullptr;

@@ -270,6 +270,13 @@ bool load(dao::Database& db, const Job& job, const std::string& jigyo, LevelCont
         numbers.read(db, notes);
 
         dao::Recordset rs = db.OpenRecordset(mainQuery(), dao::dbOpenSnapshot, ctx.kind, project, job.jobId);
+        // Each record gives a point row and at most one interval row: room for them all
+        // at once, so that the grid does not move its rows as it grows.
+        if (!rs.IsEOF()) {
+            rs.MoveLast();
+            grid.reserve(2 * static_cast<int>(rs.RecordCount()) + 2);
+            rs.MoveFirst();
+        }
         int n = 0;
         bool first = true;
         std::string prevRoute;

@@ -55,6 +55,8 @@ struct VarGrid {
     int Rows() const { return static_cast<int>(rows.size()); }
     // Grows the grid to r + 1 rows when row r does not exist yet.
     void moveRow(int r);
+    // Room for n rows, so that a loader that knows its row count grows the grid in place.
+    void reserve(int n) { rows.reserve(static_cast<std::size_t>(n > 0 ? n : 0)); }
     std::string& cell(int r, int c) { return rows.at(static_cast<std::size_t>(r)).at(static_cast<std::size_t>(c)); }
     const std::string& cell(int r, int c) const {
         return rows.at(static_cast<std::size_t>(r)).at(static_cast<std::size_t>(c));

@@ -61,12 +61,21 @@ enum Field : int {
     fRun1, fRun1Sign, fRun2, fRun2Sign, fCorrection, fMean, fPrevMean, fEnd
 };
 
-dao::Recordset openResults(dao::Database& db, const Job& job, const std::string& jigyo, const std::string& kind) {
-    return db.OpenRecordset(
+// The project's results, with room made in the grid for the point row and the interval
+// row of each of them, so that the grid does not move its rows as it grows.
+dao::Recordset openResults(dao::Database& db, const Job& job, const std::string& jigyo, const std::string& kind,
+                           VarGrid& grid) {
+    dao::Recordset rs = db.OpenRecordset(
         "SELECT 路線番号,標石番号,標高,観測年月日,温度符号,温度,前回観測日,前回標高,移転量,SaveOrder,"
         "往観側比高,往観側符号,復観側比高,復観側符号,補正値,中数,前回中数,RosenEndDataFlg FROM " +
             TblKansokuSeikaData + " WHERE JobId = ? AND DataKubun = ? AND 事業番号 = ? ORDER BY 路線番号,SaveOrder",
         dao::dbOpenSnapshot, job.jobId, kind, jigyo);
+    if (!rs.IsEOF()) {
+        rs.MoveLast();
+        grid.reserve(2 * static_cast<int>(rs.RecordCount()) + 2);
+        rs.MoveFirst();
+    }
+    return rs;
 }
 
 std::string field(const dao::Recordset& rs, Field f) { return asText(rs.Fields(f).Value()); }
@@ -103,7 +112,7 @@ bool Fnc_HendoOpen(dao::Database& db, const Job& job, const std::string& jigyo, 
     bool pairSeen = false;
     int marked = 0;
     try {
-        dao::Recordset rs = openResults(db, job, text::trim(jigyo), ctx.kind);
+        dao::Recordset rs = openResults(db, job, text::trim(jigyo), ctx.kind, grid);
         int n = 0;
         std::string prevRoute, prevBench, prevMark;
         double running = 0;
@@ -177,7 +186,7 @@ bool Fnc_Hendo4AvrgFix(dao::Database& db, const Job& job, const std::string& jig
                        VarGrid& grid, Message* message) {
     ctx.pairBases.clear();
     try {
-        dao::Recordset rs = openResults(db, job, text::trim(jigyo), ctx.kind);
+        dao::Recordset rs = openResults(db, job, text::trim(jigyo), ctx.kind, grid);
         int n = 0;
         std::string prevRoute, prevBench;
         double running = 0;

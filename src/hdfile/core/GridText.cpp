@@ -23,6 +23,7 @@ std::vector<std::string> readLinesAndDelete(const std::string& path) {
 
 std::vector<std::string> lineCells(const std::string& line) {
     std::vector<std::string> cells;
+    cells.reserve(line.size());  // no more characters than bytes
     for (size_t i = 0; i < line.size();) {
         size_t n = 1;
         const unsigned char c = static_cast<unsigned char>(line[i]);
@@ -45,6 +46,9 @@ std::string saveFileName(const std::string& chosen) {
 
 void saveGridText(const std::string& path, const std::vector<std::string>& rowTexts) {
     std::string bytes;
+    size_t size = 0;
+    for (const std::string& t : rowTexts) size += t.size() + 2;
+    bytes.reserve(size);  // Shift-JIS takes no more bytes than UTF-8
     for (const std::string& t : rowTexts) {
         if (t.empty()) continue;
         bytes += vb::toSjis(t);

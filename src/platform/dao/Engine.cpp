@@ -157,6 +157,9 @@ std::unique_ptr<Connection> openConnection(const std::string& path, bool create)
         conn->exec("PRAGMA synchronous = NORMAL");
         conn->exec("PRAGMA foreign_keys = OFF");
         conn->exec("PRAGMA case_sensitive_like = OFF");
+        // Room for the pages a large save changes (a job's 100,000 field-book lines), so
+        // that a transaction does not write pages out to the log before it commits.
+        conn->exec("PRAGMA cache_size = -32768");
         if (create) conn->exec("PRAGMA user_version = 1");
     } catch (const vb::Error&) {
         conn.reset();
@@ -277,7 +280,8 @@ void Database::Execute(std::string_view sql, const Params& params) {
     sqlite3_stmt* st = c.prepare(known->second.text);
     StmtGuard g(st);
     if (sqlite3_stmt_readonly(st) && sqlite3_column_count(st) > 0) raise(3065, "Cannot execute a select query.");
-    for (int i = 0; i < count; ++i) bindValue(st, i + 1, params[static_cast<size_t>(i)]);
+    // The parameters outlive the run: the guard clears their bindings before this returns.
+    for (int i = 0; i < count; ++i) bindValue(st, i + 1, params[static_cast<size_t>(i)], true);
     int rc;
     while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
     }

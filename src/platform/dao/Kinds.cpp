@@ -243,10 +243,8 @@ void appendCell(std::string& raw, sqlite3_stmt* st, int col, bool utf8) {
                                                       : static_cast<const void*>(sqlite3_value_text(v)));
         const auto n = static_cast<std::uint32_t>(sqlite3_value_bytes(v));
         std::memcpy(head + 1, &n, sizeof n);
-        const size_t at = raw.size();
-        raw.resize(at + 1 + sizeof n + n);
-        std::memcpy(raw.data() + at, head, 1 + sizeof n);
-        if (n) std::memcpy(raw.data() + at + 1 + sizeof n, p, n);
+        raw.append(head, 1 + sizeof n);
+        if (n) raw.append(p, n);
     } else {
         raw += head[0];
     }
@@ -314,7 +312,7 @@ vb::Variant valueOf(const Cell& cell, const ColumnKind& c) {
     }
 }
 
-void bindValue(sqlite3_stmt* st, int index, const vb::Variant& v) {
+void bindValue(sqlite3_stmt* st, int index, const vb::Variant& v, bool kept) {
     const auto& s = v.storage();
     int rc = SQLITE_OK;
     if (std::holds_alternative<std::monostate>(s) || std::holds_alternative<vb::NullTag>(s))
@@ -334,7 +332,8 @@ void bindValue(sqlite3_stmt* st, int index, const vb::Variant& v) {
     else if (auto dt = std::get_if<vb::DateValue>(&s))
         rc = sqlite3_bind_double(st, index, dt->serial);
     else if (auto str = std::get_if<std::string>(&s))
-        rc = sqlite3_bind_text(st, index, str->data(), static_cast<int>(str->size()), SQLITE_TRANSIENT);
+        rc = sqlite3_bind_text(st, index, str->data(), static_cast<int>(str->size()),
+                               kept ? SQLITE_STATIC : SQLITE_TRANSIENT);
     if (rc != SQLITE_OK) raiseSqlite(sqlite3_db_handle(st), rc, "");
 }
 

@@ -29,10 +29,17 @@ struct RecordsetImpl {
     std::shared_ptr<const std::vector<ColumnMeta>> meta;
     const std::vector<ColumnMeta>& cols() const { return *meta; }
     // A row is kept as SQLite gave it and turned into values column by column
-    // as they are read; a row written to or read whole holds its values.
+    // as they are read; a row written to or read whole holds its values. The rows
+    // read together keep their cells in one shared block (one allocation for the
+    // lot rather than one a row), released with the last row that uses it.
     struct Row {
-        std::string raw;
+        std::shared_ptr<const std::string> block;
+        std::string_view raw;  // this row's cells in `block`
         std::vector<vb::Variant> values;
+        void release() {
+            raw = {};
+            block.reset();
+        }
     };
     std::vector<Row> rows;
     // The values of a row, made from what was read when first needed.
@@ -44,8 +51,7 @@ struct RecordsetImpl {
             r.values.reserve(cols().size());
             for (size_t k = 0; k < cols().size(); ++k)
                 r.values.push_back(valueOf(cellAt(r.raw, static_cast<int>(k)), cols()[k].kind));
-            r.raw.clear();
-            r.raw.shrink_to_fit();
+            r.release();
         }
         return r.values;
     }
@@ -141,7 +147,8 @@ struct RecordsetImpl {
 
     // A table-type recordset reads its rows when they are needed, a growing
     // batch at a time, so that opening one to append rows or to read the first
-    // few costs little however large the table. Its set of rows is the table's
+    // few costs little however large the table. Batches stop growing at 4,096
+    // rows: a walk then holds little more than the rows ahead of it. Its set of rows is the table's
     // rows up to `lastRowidAtOpen`, then the rows it added.
     enum class Load {
         All,      // every row of the set is in `rows`
@@ -517,23 +524,46 @@ int readRows(RecordsetImpl& rs, sqlite3_stmt* st, int rc, int rowidColumns, long
              std::vector<RecordsetImpl::Row>& out, std::vector<sqlite3_int64>& ids) {
     const int ncols = static_cast<int>(rs.cols().size());
     const int ncol = std::min(sqlite3_column_count(st), ncols + rowidColumns);
-    std::string scratch;
-    scratch.reserve(256);
+    // The cells of the rows read here go one after the other into one block; each row
+    // records where its own start, and points into the block once it is complete.
+    auto block = std::make_shared<std::string>();
+    std::vector<size_t> starts;
+    const size_t first = out.size();
+    const auto finish = [&] {
+        if (out.size() == first) return;
+        starts.push_back(block->size());
+        std::shared_ptr<const std::string> shared = block;
+        for (size_t k = first; k < out.size(); ++k) {
+            const size_t a = starts[k - first];
+            out[k].raw = std::string_view(*shared).substr(a, starts[k - first + 1] - a);
+            out[k].block = shared;
+        }
+    };
     const bool utf8 = rs.db->c().utf8;
+    if (limit > 0 && rc == SQLITE_ROW) {
+        // Room for the batch at once (at least doubling, as batches follow one another).
+        const size_t need = out.size() + static_cast<size_t>(limit);
+        if (need > out.capacity()) out.reserve(std::max(need, 2 * out.capacity()));
+        if (ids.size() + static_cast<size_t>(limit) > ids.capacity())
+            ids.reserve(std::max(ids.size() + static_cast<size_t>(limit), 2 * ids.capacity()));
+    }
     long n = 0;
     while (rc == SQLITE_ROW) {
         const sqlite3_int64 rowid = rowidColumns ? sqlite3_column_int64(st, 0) : 0;
-        scratch.clear();
-        for (int i = rowidColumns; i < ncol; ++i) appendCell(scratch, st, i, utf8);
+        starts.push_back(block->size());
+        for (int i = rowidColumns; i < ncol; ++i) appendCell(*block, st, i, utf8);
         // Columns the statement no longer gives (the table changed shape meanwhile) read as Null.
-        for (int i = ncol - rowidColumns; i < ncols; ++i) scratch += static_cast<char>(SQLITE_NULL);
-        RecordsetImpl::Row row;
-        row.raw = scratch;  // one allocation of the row's size
-        out.push_back(std::move(row));
+        for (int i = ncol - rowidColumns; i < ncols; ++i) *block += static_cast<char>(SQLITE_NULL);
+        if (n == 0 && limit > 1) block->reserve(block->size() * static_cast<size_t>(limit) * 9 / 8);  // rows alike
+        out.emplace_back();
         ids.push_back(rowid);
-        if (limit >= 0 && ++n >= limit) return SQLITE_ROW;
+        if (limit >= 0 && ++n >= limit) {
+            finish();
+            return SQLITE_ROW;
+        }
         rc = sqlite3_step(st);
     }
+    finish();
     return rc;
 }
 
@@ -621,6 +651,22 @@ std::shared_ptr<RecordsetPlan> makePlan(Connection& c, std::string_view source, 
 }  // namespace
 
 int RecordsetImpl::takeTableRows(sqlite3_stmt* st, int rc, long limit) {
+    if (static_cast<size_t>(tableCount) == rows.size()) {
+        // No rows added by the recordset yet: the rows read go straight to the end.
+        const size_t before = rows.size();
+        rc = readRows(*this, st, rc, 1, limit, rows, rowids);
+        if (rc != SQLITE_ROW && rc != SQLITE_DONE) {
+            rows.resize(before);
+            rowids.resize(before);
+            return rc;
+        }
+        if (rows.size() > before) lastReadRowid = rowids.back();
+        if (rc == SQLITE_DONE) load = Load::All;
+        rowEpoch.resize(rows.size(), epoch);
+        gone.resize(rows.size(), 0);
+        tableCount = static_cast<long>(rows.size());
+        return rc;
+    }
     std::vector<Row> got;
     std::vector<sqlite3_int64> ids;
     rc = readRows(*this, st, rc, 1, limit, got, ids);
@@ -669,7 +715,7 @@ void RecordsetImpl::loadUpTo(long index) {
     // Rows added by the recordset come after the whole table.
     while (load == Load::Partial && tableCount <= index) {
         readBatch(batch);
-        batch = std::min(batch * 4, 65536L);
+        batch = std::min(batch * 4, 4096L);
     }
 }
 
@@ -1102,7 +1148,8 @@ void Recordset::Update() {
                 r.mode = RecordsetImpl::Mode::None;
                 raise(3167, "Record is deleted.");
             }
-            r.rows[p] = {{}, std::move(r.buffer)};
+            r.rows[p].release();
+            r.rows[p].values = std::move(r.buffer);
             // Columns not set keep what Edit read, unless the row changed meanwhile.
             if (changedSinceEdit || ownForm) r.readBack(p, r.rowids[p]);
         }

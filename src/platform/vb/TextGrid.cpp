@@ -3,11 +3,26 @@
 #include "vb/Error.h"
 #include "vb/Strings.h"
 
+#include <algorithm>
+
 namespace vb {
 
 void TextGrid::setRows(int n) {
     if (n < 0) raise(30009);
-    cells_.resize(static_cast<size_t>(n), std::vector<std::string>(static_cast<size_t>(cols_)));
+    const auto want = static_cast<size_t>(n);
+    if (want <= cells_.size()) {
+        cells_.resize(want);
+        return;
+    }
+    reserveRows(n);
+    while (cells_.size() < want) cells_.emplace_back(static_cast<size_t>(cols_));
+}
+
+void TextGrid::reserveRows(int n) {
+    const auto want = static_cast<size_t>(n > 0 ? n : 0);
+    // At least doubling, so that room asked for a few rows at a time still grows the grid
+    // in few steps.
+    if (want > cells_.capacity()) cells_.reserve(std::max(want, 2 * cells_.capacity()));
 }
 
 void TextGrid::setCols(int n) {

@@ -14,6 +14,8 @@ public:
     int Rows() const { return static_cast<int>(cells_.size()); }
     int Cols() const { return cols_; }
     void setRows(int n);
+    // Room for n rows: a grid filled row by row to a known size then grows in place.
+    void reserveRows(int n);
     void setCols(int n);
     // Cells outside the grid read as ""; writing one raises 381.
     const std::string& at(int r, int c) const;

@@ -64,6 +64,12 @@ struct SeriesWriter {
                 " ORDER BY SaveOrder",
             dao::dbOpenSnapshot,
             dao::Params{vb::Variant(job.jobId), vb::Variant(jigyo), vb::Variant(rosen), vb::Variant(sokuhou)});
+        if (!rs.IsEOF()) {
+            // Room for the report's points, so that the grid does not move its rows as it grows.
+            rs.MoveLast();
+            grid.reserveRows(row + static_cast<int>(rs.RecordCount()) + 1);
+            rs.MoveFirst();
+        }
         for (; !rs.IsEOF(); rs.MoveNext()) {
             lastBench = textOf(rs.Fields(0).Value());
             const std::string date = textOf(rs.Fields(1).Value());

@@ -300,4 +300,75 @@ TEST_F(DaoRecordset, TableCursorDeletesEveryRow) {
     EXPECT_EQ(db.OpenRecordset("D").RecordCount(), 0);
 }
 
+// A table cursor reads a large table a batch at a time as it walks. Every row reads back its
+// own values whatever happens on the way: rows added, deleted or changed by a statement
+// partway through, in an early batch or a late one.
+TEST_F(DaoRecordset, TableCursorWalksALargeTableInBatches) {
+    constexpr int kRows = 3000;
+    struct Case {
+        const char* name;
+        int at;           // rows walked before the change
+        const char* change;  // "add", "delete", "execute" or "" for none
+    };
+    const Case cases[] = {{"plain walk", 0, ""},          {"row added early", 5, "add"},
+                          {"row added late", 2500, "add"}, {"row deleted in a batch", 40, "delete"},
+                          {"rows ahead changed", 100, "execute"}};
+    auto& ws = DBEngine::Workspaces(0);
+    int made = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string table = "W" + std::to_string(++made);  // a fresh table for each case
+        db.Execute("CREATE TABLE " + table + " (n LONG, name TEXT(40), h DOUBLE, note MEMO)");
+        ws.BeginTrans();
+        for (int i = 1; i <= kRows; ++i)
+            db.Execute("INSERT INTO " + table + " VALUES (?, ?, ?, ?)", i, "BM" + std::to_string(i) + std::string(i % 30, 'x'),
+                       i + 0.25, i % 7 == 0 ? vb::Null : vb::Variant("備考" + std::to_string(i)));
+        ws.CommitTrans();
+        auto rs = db.OpenRecordset(table, dbOpenTable);
+        const std::string change = c.change;
+        long expectNext = 1, seen = 0, deleted = -1;
+        bool addedSeen = false;
+        while (!rs.IsEOF()) {
+            if (seen == c.at && change == "add") {
+                rs.AddNew();
+                rs.Fields("n") = 0;
+                rs.Fields("name") = "added";
+                rs.Update();
+            } else if (seen == c.at && change == "delete") {
+                deleted = rs.Fields("n").Value().toLong();
+                rs.Delete();
+                rs.MoveNext();
+                ++expectNext;
+                continue;
+            } else if (seen == c.at && change == "execute") {
+                db.Execute("UPDATE " + table + " SET name = 'changed' WHERE n > ?", c.at + 10);
+            }
+            const long n = rs.Fields("n").Value().toLong();
+            ++seen;
+            if (n == 0) {
+                addedSeen = true;
+                EXPECT_EQ(rs.Fields("name").Value(), vb::Variant("added"));
+                EXPECT_TRUE(rs.Fields("note").Value().isNull());
+            } else {
+                ASSERT_EQ(n, expectNext) << "row " << seen;
+                ++expectNext;
+                const bool changed = change == "execute" && n > c.at + 10;
+                EXPECT_EQ(rs.Fields("name").Value(),
+                          vb::Variant(changed ? std::string("changed")
+                                              : "BM" + std::to_string(n) + std::string(n % 30, 'x')));
+                EXPECT_EQ(rs.Fields("h").Value(), vb::Variant(n + 0.25));
+                if (n % 7 == 0) EXPECT_TRUE(rs.Fields("note").Value().isNull());
+                else EXPECT_EQ(rs.Fields("note").Value(), vb::Variant("備考" + std::to_string(n)));
+            }
+            rs.MoveNext();
+        }
+        EXPECT_EQ(expectNext, kRows + 1);
+        EXPECT_EQ(addedSeen, change == "add");
+        // The first rows, given up as the walk went on, read again as stored.
+        rs.MoveFirst();
+        EXPECT_EQ(rs.Fields("n").Value(), vb::Variant(deleted == 1 ? 2 : 1));
+        rs.Close();
+    }
+}
+
 }  // namespace

@@ -1,0 +1,226 @@
+#!/usr/bin/env bash
+# Builds the benchmark programs in Release in their own build folder, runs each of them once
+# and prints one table: every operation of bench/pairs.tsv with the time of the program's way,
+# the time of the direct way and their ratio.
+#
+#   scripts/bench.sh [--program NAME]... [--filter REGEX] [--repetitions N] [--no-build]
+#                    [--build-dir DIR] [--keep-json DIR]
+#
+#   --program NAME    run only this program (bench_levelling or levelling); may be repeated
+#   --filter REGEX    run only the benchmarks whose names match (Google Benchmark's filter)
+#   --repetitions N   run each benchmark N times; the table shows the medians
+#   --no-build        use the programs as they are built
+#   --build-dir DIR   the build folder (default: build-bench in the source tree)
+#   --keep-json DIR   keep each program's JSON results in DIR
+#
+# Benchmarks that ran but are not in bench/pairs.tsv get a line of their own with direct "-",
+# so that nothing measured goes unseen. Set BENCH_JOBS for the build's parallel jobs (4).
+set -euo pipefail
+
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+build="$root/build-bench"
+programs=()
+filter=""
+repetitions=""
+doBuild=1
+keepJson=""
+
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --program) programs+=("${2:?--program needs a name}"); shift 2 ;;
+    --program=*) programs+=("${1#*=}"); shift ;;
+    --filter) filter="${2:?--filter needs a pattern}"; shift 2 ;;
+    --filter=*) filter="${1#*=}"; shift ;;
+    --repetitions) repetitions="${2:?--repetitions needs a number}"; shift 2 ;;
+    --repetitions=*) repetitions="${1#*=}"; shift ;;
+    --no-build) doBuild=0; shift ;;
+    --build-dir) build="${2:?--build-dir needs a folder}"; shift 2 ;;
+    --build-dir=*) build="${1#*=}"; shift ;;
+    --keep-json) keepJson="${2:?--keep-json needs a folder}"; shift 2 ;;
+    --keep-json=*) keepJson="${1#*=}"; shift ;;
+    -h|--help) sed -n '2,18p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    *) echo "bench.sh: unknown option $1" >&2; exit 2 ;;
+  esac
+done
+if [ -n "$repetitions" ] && ! [[ "$repetitions" =~ ^[1-9][0-9]*$ ]]; then
+  echo "bench.sh: --repetitions needs a whole number above 0, not '$repetitions'" >&2
+  exit 2
+fi
+
+# Program names as given: "levelling" stands for bench_levelling.
+for i in "${!programs[@]}"; do
+  case "${programs[$i]}" in bench_*) ;; *) programs[$i]="bench_${programs[$i]}" ;; esac
+done
+
+if [ "$doBuild" -eq 1 ]; then
+  if [ ! -f "$build/CMakeCache.txt" ]; then
+    launcher=()
+    if command -v ccache >/dev/null 2>&1; then
+      export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$(dirname "$root")}"
+      launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
+    fi
+    cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DRAVO_BUILD_BENCH=ON \
+      -DRAVO_BUILD_TESTS=OFF "${launcher[@]}" >&2
+  fi
+  # Every benchmark program the build defines (some depend on optional libraries).
+  mapfile -t targets < <(ninja -C "$build" -t targets all | sed -n 's/^\(bench_[A-Za-z0-9_]*\): .*/\1/p' | sort -u)
+  if [ ${#programs[@]} -gt 0 ]; then targets=("${programs[@]}"); fi
+  if [ ${#targets[@]} -eq 0 ]; then
+    echo "bench.sh: the build defines no benchmark programs" >&2
+    exit 1
+  fi
+  cmake --build "$build" -j "${BENCH_JOBS:-4}" --target "${targets[@]}" >&2
+fi
+
+# The programs to run: those asked for, else every benchmark program built.
+run=()
+if [ ${#programs[@]} -gt 0 ]; then
+  for p in "${programs[@]}"; do
+    if [ ! -x "$build/bench/$p" ]; then
+      echo "bench.sh: no benchmark program $build/bench/$p" >&2
+      exit 1
+    fi
+    run+=("$p")
+  done
+else
+  for f in "$build"/bench/bench_*; do
+    [ -f "$f" ] && [ -x "$f" ] && run+=("$(basename "$f")")
+  done
+fi
+if [ ${#run[@]} -eq 0 ]; then
+  echo "bench.sh: no benchmark programs in $build/bench (build them, or leave out --no-build)" >&2
+  exit 1
+fi
+
+out="$(mktemp -d)"
+trap 'rm -rf "$out"' EXIT
+args=(--benchmark_out_format=json)
+[ -n "$filter" ] && args+=("--benchmark_filter=$filter")
+[ -n "$repetitions" ] && args+=("--benchmark_repetitions=$repetitions")
+
+failed=()
+for p in "${run[@]}"; do
+  echo "running $p" >&2
+  if ! QT_QPA_PLATFORM="${QT_QPA_PLATFORM:-offscreen}" "$build/bench/$p" "${args[@]}" \
+       "--benchmark_out=$out/$p.json" >"$out/$p.log" 2>&1; then
+    echo "bench.sh: $p failed; its output:" >&2
+    tail -n 20 "$out/$p.log" >&2
+    failed+=("$p")
+  fi
+done
+if [ -n "$keepJson" ]; then
+  mkdir -p "$keepJson"
+  cp "$out"/*.json "$keepJson"/ 2>/dev/null || true
+fi
+
+python3 - "$root/bench/pairs.tsv" "$out" "$([ -n "$filter" ] && echo 1 || echo 0)" "${run[@]}" <<'PY'
+import json, os, re, statistics, sys
+
+pairs_file, out_dir, filtered, programs = sys.argv[1], sys.argv[2], sys.argv[3] == "1", sys.argv[4:]
+to_ms = {"ns": 1e-6, "us": 1e-3, "ms": 1.0, "s": 1e3}
+# Name segments that Google Benchmark adds for run settings rather than arguments.
+setting = re.compile(r"^(iterations|repeats|threads|min_time|min_warmup_time):|^(manual_time|real_time|process_time)$")
+
+def plain_name(name):
+    return "/".join(s for s in name.split("/") if not setting.match(s))
+
+# results[program][name] = {"ms": [..], "counters": {counter: [..]}, "error": text}
+results = {}
+for p in programs:
+    path = os.path.join(out_dir, p + ".json")
+    runs = {}
+    results[p] = runs
+    if not os.path.exists(path):
+        continue
+    try:
+        with open(path) as f:
+            data = json.load(f)
+    except ValueError:
+        continue
+    for b in data.get("benchmarks", []):
+        if b.get("run_type", "iteration") != "iteration":
+            continue
+        name = plain_name(b.get("run_name", b["name"]))
+        r = runs.setdefault(name, {"ms": [], "counters": {}, "error": None})
+        if b.get("error_occurred"):
+            r["error"] = b.get("error_message", "error")
+            continue
+        r["ms"].append(b["real_time"] * to_ms.get(b.get("time_unit", "ns"), 1e-6))
+        skip = {"name", "run_name", "run_type", "family_index", "per_family_instance_index", "repetitions",
+                "repetition_index", "threads", "iterations", "real_time", "cpu_time", "time_unit",
+                "error_occurred", "error_message", "aggregate_name", "aggregate_unit", "label"}
+        for k, v in b.items():
+            if k not in skip and isinstance(v, (int, float)):
+                r["counters"].setdefault(k, []).append(float(v))
+
+used = set()
+
+def ran(program, ref):
+    runs = results.get(program, {})
+    return ref in runs or (":" in ref and ref.rsplit(":", 1)[0] in runs)
+
+def lookup(program, ref):
+    """The milliseconds of a pairs.tsv reference: a benchmark's time, or name:counter."""
+    if ref == "-":
+        return None, None
+    runs = results.get(program)
+    if runs is None:
+        return None, "not run"
+    if ref in runs:
+        name, counter = ref, None
+    elif ":" in ref and ref.rsplit(":", 1)[0] in runs:
+        name, counter = ref.rsplit(":", 1)
+    else:
+        return None, "not run"
+    used.add((program, name))
+    r = runs[name]
+    if r["error"]:
+        return None, "error"
+    values = r["ms"] if counter is None else r["counters"].get(counter)
+    if not values:
+        return None, "missing"
+    return statistics.median(values), None
+
+lines = []
+with open(pairs_file, encoding="utf-8") as f:
+    for raw in f:
+        raw = raw.rstrip("\n")
+        if not raw.strip() or raw.startswith("#"):
+            continue
+        cols = raw.split("\t")
+        if len(cols) != 4:
+            print(f"bench.sh: pairs.tsv line not of four tab-separated fields: {raw!r}", file=sys.stderr)
+            continue
+        op, program, mine, direct = cols
+        if program not in results:
+            continue  # a program not run this time
+        if filtered and not ran(program, mine):
+            continue  # left out by the filter
+        lines.append((op, program, mine, direct) + lookup(program, mine) + lookup(program, direct))
+
+# Benchmarks that ran but that no line names.
+for program, runs in results.items():
+    for name in runs:
+        if (program, name) not in used:
+            lines.append((f"{program} {name}", program, name, "-") + lookup(program, name) + (None, None))
+
+def fmt(ms, problem):
+    if ms is None:
+        return problem or "-"
+    return f"{ms:.2f}" if ms < 10 else f"{ms:.1f}"
+
+table = [("operation", "program ms", "direct ms", "ratio")]
+for op, program, mine, direct, m, mp, d, dp in lines:
+    ratio = f"{m / d:.2f}" if m is not None and d else "-"
+    table.append((op, fmt(m, mp), fmt(d, dp), ratio))
+w = [max(len(row[i]) for row in table) for i in range(4)]
+for i, row in enumerate(table):
+    print(f"{row[0]:<{w[0]}}  {row[1]:>{w[1]}}  {row[2]:>{w[2]}}  {row[3]:>{w[3]}}".rstrip())
+    if i == 0:
+        print("  ".join("-" * x for x in w))
+PY
+
+if [ ${#failed[@]} -gt 0 ]; then
+  echo "bench.sh: failed: ${failed[*]}" >&2
+  exit 1
+fi
