@@ -5,9 +5,9 @@
 //   layer_ms   time of the writer per iteration
 //   direct_ms  time of the direct way per iteration
 //   ratio      layer / direct over all iterations
-// A benchmark timed by timeBesideDirect reports the writer's time alone as its own
-// (register it with UseManualTime()); timeDirect times the direct way alone, so each pair
-// reads as two benchmarks of their own.
+// Each pair is also timed as two benchmarks of their own, the writer alone (timeAlone) and
+// the direct way alone (timeDirect), so that neither runs in the memory the other has just
+// left behind.
 
 #include <benchmark/benchmark.h>
 
@@ -66,7 +66,6 @@ void timeBesideDirect(benchmark::State& state, Layer&& layer, Direct&& direct) {
         direct();
         auto t2 = Clock::now();
         if (error) state.SkipWithError(error->c_str());
-        state.SetIterationTime(std::chrono::duration<double>(t1 - t0).count());
         layerMs += std::chrono::duration<double, std::milli>(t1 - t0).count();
         directMs += std::chrono::duration<double, std::milli>(t2 - t1).count();
     }
@@ -74,6 +73,14 @@ void timeBesideDirect(benchmark::State& state, Layer&& layer, Direct&& direct) {
     state.counters["layer_ms"] = layerMs / n;
     state.counters["direct_ms"] = directMs / n;
     state.counters["ratio"] = directMs > 0 ? layerMs / directMs : 0;
+}
+
+// Runs the writer alone on each iteration; `layer` returns its error, which skips the
+// benchmark, or nothing when it wrote.
+template <class Layer>
+void timeAlone(benchmark::State& state, Layer&& layer) {
+    for (auto _ : state)
+        if (const std::optional<std::string> error = layer()) state.SkipWithError(error->c_str());
 }
 
 // Runs the direct way alone on each iteration.

@@ -2,8 +2,9 @@
 // that refuse to cut, Shift-JIS, write-then-rename) beside the most direct way of writing the
 // same records (SQLite's C API, snprintf, iconv, one fwrite, fsync, rename), which reads the
 // same columns and makes the same checks as the writer (see writeDirect). Both read the same
-// database file. BM_WsTxtOf10000Benchmarks times the writer (with the counters layer_ms,
-// direct_ms and ratio, see FileBench.h); BM_WsTxtOf10000BenchmarksDirect the direct way alone.
+// database file. BM_WsTxtOf10000Benchmarks times the writer alone, BM_WsTxtOf10000BenchmarksDirect
+// the direct way alone, and BM_WsTxtOf10000BenchmarksSideBySide both in each iteration with
+// the counters layer_ms, direct_ms and ratio (see FileBench.h).
 
 #include "FileBench.h"
 
@@ -216,23 +217,19 @@ bool writeDirect(const std::string& dbPath, const std::string& out) {
     return ok;
 }
 
+std::optional<std::string> writeWs(const std::string& db, const std::string& out) {
+    const hdfile::core::WsResult r = hdfile::core::writeWsFile(db, out, "A", {true, 1});
+    if (!r.ok) return r.message;
+    return std::nullopt;
+}
+
 void BM_WsTxtOf10000Benchmarks(benchmark::State& state) {
     const std::string db = jobDatabase();
-    const std::string layerOut = tempPath("layer_ws.txt"), directOut = tempPath("direct_ws.txt");
-    filebench::timeBesideDirect(
-        state,
-        [&]() -> std::optional<std::string> {
-            const hdfile::core::WsResult r = hdfile::core::writeWsFile(db, layerOut, "A", {true, 1});
-            if (!r.ok) return r.message;
-            return std::nullopt;
-        },
-        [&] {
-            if (!writeDirect(db, directOut)) state.SkipWithError("direct write failed");
-        });
+    const std::string layerOut = tempPath("layer_ws.txt");
+    filebench::timeAlone(state, [&] { return writeWs(db, layerOut); });
     std::filesystem::remove(layerOut);
-    std::filesystem::remove(directOut);
 }
-BENCHMARK(BM_WsTxtOf10000Benchmarks)->Unit(benchmark::kMillisecond)->Iterations(5)->UseManualTime();
+BENCHMARK(BM_WsTxtOf10000Benchmarks)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 void BM_WsTxtOf10000BenchmarksDirect(benchmark::State& state) {
     const std::string db = jobDatabase();
@@ -243,6 +240,19 @@ void BM_WsTxtOf10000BenchmarksDirect(benchmark::State& state) {
     std::filesystem::remove(directOut);
 }
 BENCHMARK(BM_WsTxtOf10000BenchmarksDirect)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void BM_WsTxtOf10000BenchmarksSideBySide(benchmark::State& state) {
+    const std::string db = jobDatabase();
+    const std::string layerOut = tempPath("layer_ws.txt"), directOut = tempPath("direct_ws.txt");
+    filebench::timeBesideDirect(
+        state, [&] { return writeWs(db, layerOut); },
+        [&] {
+            if (!writeDirect(db, directOut)) state.SkipWithError("direct write failed");
+        });
+    std::filesystem::remove(layerOut);
+    std::filesystem::remove(directOut);
+}
+BENCHMARK(BM_WsTxtOf10000BenchmarksSideBySide)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 }  // namespace
 

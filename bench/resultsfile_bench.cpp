@@ -3,9 +3,10 @@
 // memory, Shift-JIS, write-then-rename) beside the most direct way of writing the same
 // records (SQLite's C API, one hash of the corrections, snprintf, iconv, one fwrite, fsync,
 // rename), which reads the same rows and columns and checks the same values as the writer
-// (see writeDirect). BM_ResultsFileOf10000Benchmarks times the writer (with the counters
-// layer_ms, direct_ms and ratio, see FileBench.h); BM_ResultsFileOf10000BenchmarksDirect
-// the direct way alone.
+// (see writeDirect). BM_ResultsFileOf10000Benchmarks times the writer alone,
+// BM_ResultsFileOf10000BenchmarksDirect the direct way alone, and
+// BM_ResultsFileOf10000BenchmarksSideBySide both in each iteration with the counters
+// layer_ms, direct_ms and ratio (see FileBench.h).
 
 #include "FileBench.h"
 
@@ -228,26 +229,22 @@ bool writeDirect(const std::string& dbPath, const std::string& out) {
     return ok;
 }
 
+std::optional<std::string> writeResults(dao::Database& db, const std::string& out) {
+    const resultsfile::core::Request req{"A", kProject, "1", 1, true};
+    const resultsfile::core::Outcome o = resultsfile::core::writeResultsFile(db, req, out);
+    if (o.status != resultsfile::core::Status::Written) return o.message;
+    return std::nullopt;
+}
+
 void BM_ResultsFileOf10000Benchmarks(benchmark::State& state) {
     const std::string dbPath = jobDatabase();
-    const std::string layerOut = tempPath("layer.txt"), directOut = tempPath("direct.txt");
+    const std::string layerOut = tempPath("layer.txt");
     dao::Database db = dao::DBEngine::Workspaces(0).OpenDatabase(dbPath);
-    const resultsfile::core::Request req{"A", kProject, "1", 1, true};
-    filebench::timeBesideDirect(
-        state,
-        [&]() -> std::optional<std::string> {
-            const resultsfile::core::Outcome out = resultsfile::core::writeResultsFile(db, req, layerOut);
-            if (out.status != resultsfile::core::Status::Written) return out.message;
-            return std::nullopt;
-        },
-        [&] {
-            if (!writeDirect(dbPath, directOut)) state.SkipWithError("direct write failed");
-        });
+    filebench::timeAlone(state, [&] { return writeResults(db, layerOut); });
     db.Close();
     std::filesystem::remove(layerOut);
-    std::filesystem::remove(directOut);
 }
-BENCHMARK(BM_ResultsFileOf10000Benchmarks)->Unit(benchmark::kMillisecond)->Iterations(5)->UseManualTime();
+BENCHMARK(BM_ResultsFileOf10000Benchmarks)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 void BM_ResultsFileOf10000BenchmarksDirect(benchmark::State& state) {
     const std::string dbPath = jobDatabase();
@@ -258,6 +255,21 @@ void BM_ResultsFileOf10000BenchmarksDirect(benchmark::State& state) {
     std::filesystem::remove(directOut);
 }
 BENCHMARK(BM_ResultsFileOf10000BenchmarksDirect)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void BM_ResultsFileOf10000BenchmarksSideBySide(benchmark::State& state) {
+    const std::string dbPath = jobDatabase();
+    const std::string layerOut = tempPath("layer.txt"), directOut = tempPath("direct.txt");
+    dao::Database db = dao::DBEngine::Workspaces(0).OpenDatabase(dbPath);
+    filebench::timeBesideDirect(
+        state, [&] { return writeResults(db, layerOut); },
+        [&] {
+            if (!writeDirect(dbPath, directOut)) state.SkipWithError("direct write failed");
+        });
+    db.Close();
+    std::filesystem::remove(layerOut);
+    std::filesystem::remove(directOut);
+}
+BENCHMARK(BM_ResultsFileOf10000BenchmarksSideBySide)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 }  // namespace
 

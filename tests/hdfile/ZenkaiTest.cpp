@@ -7,10 +7,12 @@
 #include "hdfile/core/Zenkai.h"
 
 #include "support/ProgramFolder.h"
+#include "vb/Conversion.h"
 #include "vb/Sjis.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 
 using namespace hdfile::core;
@@ -379,6 +381,28 @@ TEST(ZenkaiRead, SignAndBlanksInARunReadAsZero) {
     const ZenkaiRead z = readZenkai(fileOf(kMastersWithoutRods, {longRecord(r)}), true, JobRods{});
     EXPECT_EQ(z.rows[1][zcRun2], "0");
     EXPECT_EQ(z.rows[1][zcMean], "0.0500");
+}
+
+TEST(ZenkaiRead, RunsShowAsTheNumbersTheyHold) {
+    // Each run shows as its value's text: no leading or trailing zeros, a plain decimal down
+    // to 0.0001, an exponent below that, "0" for any zero.
+    const char* const fields[] = {" 0001.5000", "-0001.5000", " 0025.1237", "-0000.0001", " 0000.0000", "-0000.0000",
+                                  " 1234.5678", "+0012.3400", "- 012.3400", " 9999.9998", "  12.3    ", "- 0.00001 ",
+                                  " 0.000012 ", " 100000   ", " 120.     ", "  .5      ", " 0000.0010", "-123456789"};
+    for (const char* field : fields) {
+        Rec r;
+        r.run1 = field;
+        r.run2 = field;
+        const std::string record = longRecord(r);
+        ASSERT_EQ(record.size(), 77u) << "[" << field << "]";
+        const ZenkaiRead z = readZenkai(fileOf(kMastersWithoutRods, {record}), true, JobRods{});
+        std::string digits = field;
+        digits.erase(std::remove(digits.begin(), digits.end(), ' '), digits.end());
+        const double v = vb::Val(digits);
+        const std::string shown = v == 0 ? "0" : vb::numberToText(v);
+        EXPECT_EQ(z.rows[1][zcRun1], shown) << "[" << field << "]";
+        EXPECT_EQ(z.rows[1][zcRun2], shown) << "[" << field << "]";
+    }
 }
 
 // ---- a file of the export program read back ----------------------------------------
