@@ -22,11 +22,10 @@
 #include "schema/Schema.h"
 #include "vb/TextFile.h"
 
+#include "first_run_support.h"
+
 #include <iconv.h>
-#include <spawn.h>
 #include <sqlite3.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
@@ -35,8 +34,6 @@
 #include <filesystem>
 #include <string>
 #include <vector>
-
-extern char** environ;
 
 namespace {
 
@@ -256,39 +253,11 @@ int firstImportChild(const std::string& kind, const std::string& listing, const 
 
 constexpr const char* FirstImportFlag = "--first-import";
 
-// Starts this program again to run one import of `kind` first in its process; the
-// seconds the child measured, or a negative number when it failed.
-double firstImportInChild(const char* kind) {
-    Folder& f = folder();
-    int out[2];
-    if (::pipe(out) != 0) return -1;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-    posix_spawn_file_actions_addclose(&actions, out[0]);
-    const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
-    std::vector<std::string> args{self, FirstImportFlag, kind, f.listing, f.db};
-    std::vector<char*> argv;
-    for (std::string& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    pid_t pid = 0;
-    const int rc = posix_spawn(&pid, self.c_str(), &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    ::close(out[1]);
-    std::string reply;
-    char buf[64];
-    for (ssize_t n; rc == 0 && (n = ::read(out[0], buf, sizeof buf)) > 0;) reply.append(buf, static_cast<std::size_t>(n));
-    ::close(out[0]);
-    int status = 0;
-    if (rc != 0 || ::waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
-    return std::strtod(reply.c_str(), nullptr);
-}
-
 void firstImport(benchmark::State& state, const char* kind) {
     Folder& f = folder();
     for (auto _ : state) {
         f.emptyTable();
-        const double seconds = firstImportInChild(kind);
+        const double seconds = firstrun::secondsOfChild({FirstImportFlag, kind, f.listing, f.db});
         if (seconds < 0) {
             state.SkipWithError("first import failed");
             break;

@@ -344,7 +344,7 @@ TEST(FormatNumber, FixedDecimalsAsTheNumberFormatWritesThem) {
                              99.95,    0.05,      1e-20,      -1e-20,      123456789.0,  1e15,       1.5e16,
                              1e22,     -3.75e20,  2.675,      1.005,       1234.5 / 1000, 0.1 + 0.2, 1.0 / 3,
                              -2.0 / 3, 979799.12, 1e-5,       4.35 * 100,  0.000049999999999999996};
-    for (const char* pattern : {"#0.0", "#0.000", "#0.0000"})
+    for (const char* pattern : {"#0.0", "#0.000", "#0.0000", "#0", "##0", "###0.0000"})
         for (double v : values)
             EXPECT_EQ(core::formatNumber(v, pattern), vb::Format(vb::Variant(v), pattern)) << pattern << " " << v;
 }

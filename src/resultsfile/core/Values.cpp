@@ -3,14 +3,11 @@
 #include "resultsfile/core/ResultsFile.h"
 
 #include "vb/Conversion.h"
+#include "vb/FixedFormat.h"
 #include "vb/Format.h"
 #include "vb/Strings.h"
 
-#include <algorithm>
-#include <charconv>
 #include <cmath>
-#include <cstdlib>
-#include <string_view>
 
 namespace resultsfile::core {
 
@@ -48,66 +45,11 @@ std::string nvl(const vb::Variant& v) {
 
 double numberOf(const std::string& text) { return vb::Val(text); }
 
-namespace {
-
-// The number of zeros of a pattern "#0." followed by zeros only; 0 for any other pattern.
-int fixedDecimals(std::string_view pattern) {
-    if (pattern.size() < 4 || pattern.substr(0, 3) != "#0.") return 0;
-    for (char c : pattern.substr(3))
-        if (c != '0') return 0;
-    return static_cast<int>(pattern.size() - 3);
-}
-
-// A finite value written as the pattern "#0." with `decimals` zeros writes it: a minus for
-// a value below 0, then its decimal form of 15 significant digits rounded half away from
-// zero to `decimals` places, with at least one integer digit.
-std::string fixedText(double value, int decimals) {
-    const double x = std::fabs(value);
-    std::string digits;  // every digit, the point after the first `point` of them
-    long point = 1;
-    if (x != 0) {
-        char buf[64];
-        const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, x, std::chars_format::scientific, 14);
-        for (const char* p = buf; p < end && *p != 'e'; ++p)
-            if (*p != '.') digits += *p;
-        const char* e = std::find(static_cast<const char*>(buf), static_cast<const char*>(end), 'e');
-        point = std::strtol(std::string(e + 1, static_cast<const char*>(end)).c_str(), nullptr, 10) + 1;
-    }
-    // Bring the point inside the digits, with at least one digit before it.
-    while (point <= 0) {
-        digits.insert(digits.begin(), '0');
-        ++point;
-    }
-    while (static_cast<long>(digits.size()) < point) digits += '0';
-    const std::size_t keep = static_cast<std::size_t>(point + decimals);
-    const bool up = digits.size() > keep && digits[keep] >= '5';
-    digits.resize(keep, '0');
-    if (up) {
-        long k = static_cast<long>(keep) - 1;
-        while (k >= 0 && digits[static_cast<std::size_t>(k)] == '9') digits[static_cast<std::size_t>(k--)] = '0';
-        if (k >= 0) {
-            ++digits[static_cast<std::size_t>(k)];
-        } else {
-            digits.insert(digits.begin(), '1');
-            ++point;
-        }
-    }
-    std::size_t lead = 0;  // zeros before the integer digits
-    while (lead + 1 < static_cast<std::size_t>(point) && digits[lead] == '0') ++lead;
-    std::string out = value < 0 ? "-" : "";
-    out.append(digits, lead, static_cast<std::size_t>(point) - lead);
-    out += '.';
-    out.append(digits, static_cast<std::size_t>(point), std::string::npos);
-    return out;
-}
-
-}  // namespace
-
 std::string formatNumber(double value, const char* pattern) {
     // The patterns of the file's numbers, fixed decimals, are written here without the
     // general pattern reader; their texts are the same.
-    if (const int decimals = fixedDecimals(pattern); decimals > 0 && std::isfinite(value))
-        return fixedText(value, decimals);
+    if (const int decimals = vb::fixedDecimals(pattern); decimals >= 0 && std::isfinite(value))
+        return vb::formatFixed(value, decimals);
     return vb::Format(vb::Variant(value), pattern);
 }
 
