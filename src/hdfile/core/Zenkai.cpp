@@ -5,6 +5,7 @@
 
 #include "vb/CalendarDate.h"
 #include "vb/Conversion.h"
+#include "vb/FixedFormat.h"
 #include "vb/Sjis.h"
 #include "vb/Strings.h"
 
@@ -40,6 +41,8 @@ double signOf(double v) { return v > 0 ? 1.0 : v < 0 ? -1.0 : 0.0; }
 // Rounds to one decimal, halves away from zero, on the value's 15-digit decimal text (as
 // formatting it with "#0.0" and reading it back does).
 double roundOneDecimal(double v) {
+    // The picture's rounding of the 15-digit text is the fixed-decimal format's.
+    if (std::isfinite(v)) return vb::Val(vb::formatFixed(v, 1));
     const std::optional<std::string> t = formatPicture(vb::numberToText(v), pictures::P_0_0);
     return t ? vb::Val(*t) : v;
 }
@@ -66,6 +69,8 @@ Chusu FcChusuCalc(double temperature, double run1, double run2, double coefficie
 }
 
 std::string formatMean(double mean) {
+    // "###0.0000" of the 15-digit text: the fixed-decimal format's text.
+    if (std::isfinite(mean)) return vb::formatFixed(mean, 4);
     const std::optional<std::string> t = formatPicture(vb::numberToText(mean), kMeanPicture);
     return t ? *t : vb::numberToText(mean);
 }
