@@ -5,8 +5,13 @@
 //   layer_ms   time of the writer per iteration
 //   direct_ms  time of the direct way per iteration
 //   ratio      layer / direct over all iterations
+// Each pair is also timed as two benchmarks of their own, the writer alone (timeAlone) and
+// the direct way alone (timeDirect), so that neither runs in the memory the other has just
+// left behind.
 
 #include <benchmark/benchmark.h>
+
+#include <iconv.h>
 
 #include <chrono>
 #include <cstdio>
@@ -68,6 +73,34 @@ void timeBesideDirect(benchmark::State& state, Layer&& layer, Direct&& direct) {
     state.counters["layer_ms"] = layerMs / n;
     state.counters["direct_ms"] = directMs / n;
     state.counters["ratio"] = directMs > 0 ? layerMs / directMs : 0;
+}
+
+// Runs the writer alone on each iteration; `layer` returns its error, which skips the
+// benchmark, or nothing when it wrote.
+template <class Layer>
+void timeAlone(benchmark::State& state, Layer&& layer) {
+    for (auto _ : state)
+        if (const std::optional<std::string> error = layer()) state.SkipWithError(error->c_str());
+}
+
+// Runs the direct way alone on each iteration.
+template <class Direct>
+void timeDirect(benchmark::State& state, Direct&& direct) {
+    for (auto _ : state) direct();
+}
+
+// Converts UTF-8 text to Shift-JIS (code page 932) in one call of iconv, as the direct
+// ways write their files; false when a character has no Shift-JIS form.
+inline bool toShiftJis(const std::string& utf8, std::string& out) {
+    out.assign(utf8.size() + 16, '\0');
+    iconv_t cd = iconv_open("CP932", "UTF-8");
+    char* src = const_cast<char*>(utf8.data());
+    char* dst = out.data();
+    std::size_t srcLeft = utf8.size(), dstLeft = out.size();
+    const bool ok = iconv(cd, &src, &srcLeft, &dst, &dstLeft) != static_cast<std::size_t>(-1);
+    iconv_close(cd);
+    out.resize(out.size() - dstLeft);
+    return ok;
 }
 
 }  // namespace filebench

@@ -1,6 +1,19 @@
 // The field-book intake on a 100,000-line field book: the import of the received
-// listing into ShuboData beside a plain insert loop on SQLite's C API, and the parse of
+// listing into ShuboData beside the most direct way of the same work, and the parse of
 // the stored pages into sections beside a plain scan of the same lines.
+//
+// The direct import does what the program's import does, in plain C and SQLite's C API:
+// it reads the Shift-JIS file, converts it with iconv (which refuses bytes that are no
+// Shift-JIS), splits the lines, refuses control characters, reads each page head's number
+// and each page's date line (calendar date, within the page's first eleven lines), checks
+// each line's length in characters against the column, reads the highest SaveOrder, and
+// inserts the rows with one prepared statement in one transaction, on a connection set up
+// as the program's are (WAL, synchronous=NORMAL).
+//
+// The import is timed twice: warm (in a process that has imported before) and as the
+// first import of a fresh process (BM_*FirstInProcess: the benchmark starts this program
+// again for each iteration and takes the time the child measured around its one import),
+// so one-time set-up costs show.
 
 #include <benchmark/benchmark.h>
 
@@ -9,9 +22,15 @@
 #include "schema/Schema.h"
 #include "vb/TextFile.h"
 
+#include "first_run_support.h"
+
+#include <iconv.h>
 #include <sqlite3.h>
 
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -90,38 +109,166 @@ void BM_ImportListing(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * static_cast<long>(Lines));
 }
 
-// The same rows written the most direct way: one prepared INSERT in one transaction.
+bool leapYear(int y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
+
+bool calendarDate(int y, int m, int d) {
+    static const int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    return m >= 1 && m <= 12 && d >= 1 && d <= days[m - 1] + (m == 2 && leapYear(y) ? 1 : 0);
+}
+
+std::size_t utf8Chars(const std::string& s) {
+    std::size_t n = 0;
+    for (unsigned char c : s) n += (c & 0xC0) != 0x80;
+    return n;
+}
+
+// The direct import (see the head of this file). Returns the rows stored, -1 when the
+// listing is refused or a write fails.
+long directImport(const std::string& listingPath, const std::string& dbPath) {
+    FILE* in = std::fopen(listingPath.c_str(), "rb");
+    if (!in) return -1;
+    std::string bytes;
+    char chunk[1 << 16];
+    for (std::size_t n; (n = std::fread(chunk, 1, sizeof chunk, in)) > 0;) bytes.append(chunk, n);
+    std::fclose(in);
+
+    std::string text(bytes.size() * 3 / 2 + 16, '\0');
+    iconv_t cd = iconv_open("UTF-8", "CP932");
+    char* src = bytes.data();
+    char* dst = text.data();
+    std::size_t srcLeft = bytes.size(), dstLeft = text.size();
+    const bool converted = iconv(cd, &src, &srcLeft, &dst, &dstLeft) != static_cast<std::size_t>(-1);
+    iconv_close(cd);
+    if (!converted) return -1;
+    text.resize(text.size() - dstLeft);
+
+    struct Row {
+        std::string_view data;
+        int page;
+        std::size_t date;  // index into dates
+    };
+    std::vector<Row> rows;
+    std::vector<std::string> dates;
+    rows.reserve(Lines);
+    int page = -1;
+    std::size_t pageHead = 0, lineNo = 0;
+    bool dated = false;
+    for (std::size_t from = 0; from < text.size(); ++lineNo) {
+        std::size_t end = text.find_first_of("\r\n", from);
+        if (end == std::string::npos) return -1;  // the last line must end
+        const std::string_view line(text.data() + from, end - from);
+        from = end + (text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n' ? 2 : 1);
+        for (unsigned char c : line)
+            if ((c < 0x20 && c != '\t' && c != '\f') || c == 0x7F) return -1;
+        if (const std::size_t at = line.find("PAGE"); at != std::string_view::npos) {
+            if (page >= 0 && !dated) return -1;
+            const std::size_t eq = line.find('=', at);
+            if (eq == std::string_view::npos) return -1;
+            char* stop = nullptr;
+            const long n = std::strtol(line.data() + eq + 1, &stop, 10);
+            if (stop == line.data() + eq + 1 || n < 0 || n > 32767) return -1;
+            page = static_cast<int>(n);
+            pageHead = lineNo;
+            dated = false;
+        }
+        if (page < 0) continue;
+        if (utf8Chars(std::string(line)) > fieldbook::MaxStoredLineChars) return -1;
+        if (line.find("観測日") != std::string_view::npos) {
+            if (!dated && lineNo > pageHead + 10) return -1;
+            const std::size_t digit = line.find_first_of("0123456789");
+            int y = 0, m = 0, d = 0;
+            if (digit == std::string_view::npos ||
+                std::sscanf(std::string(line.substr(digit, 10)).c_str(), "%4d/%2d/%2d", &y, &m, &d) != 3 ||
+                !calendarDate(y, m, d))
+                return -1;
+            char date[40];
+            std::snprintf(date, sizeof date, "%04d/%02d/%02d", y, m, d);
+            if (!dated)  // the lines before a page's first date line take its date
+                for (std::size_t k = rows.size(); k > 0 && rows[k - 1].page == page && rows[k - 1].date == dates.size(); --k)
+                    rows[k - 1].date = dates.size();
+            dates.emplace_back(date);
+            dated = true;
+        }
+        rows.push_back({line, page, dated ? dates.size() - 1 : dates.size()});
+    }
+    if (page < 0 || !dated) return -1;
+
+    sqlite3* h = nullptr;
+    if (sqlite3_open(dbPath.c_str(), &h) != SQLITE_OK) return -1;
+    sqlite3_exec(h, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
+    sqlite3_stmt* st = nullptr;
+    long order = 0;
+    sqlite3_prepare_v2(h, "SELECT MAX(SaveOrder) FROM ShuboData", -1, &st, nullptr);
+    if (sqlite3_step(st) == SQLITE_ROW) order = sqlite3_column_int(st, 0);
+    sqlite3_finalize(st);
+    sqlite3_exec(h, "BEGIN", nullptr, nullptr, nullptr);
+    sqlite3_prepare_v2(h,
+                       "INSERT INTO ShuboData (JobId,FilName,Fil観測日,FilPAGE,FilData,SaveOrder) VALUES "
+                       "('A','',?,?,?,?)",
+                       -1, &st, nullptr);
+    bool ok = true;
+    for (const Row& r : rows) {
+        const std::string& date = dates[r.date];
+        sqlite3_bind_text(st, 1, date.data(), static_cast<int>(date.size()), SQLITE_STATIC);
+        sqlite3_bind_int(st, 2, r.page);
+        sqlite3_bind_text(st, 3, r.data.data(), static_cast<int>(r.data.size()), SQLITE_STATIC);
+        sqlite3_bind_int(st, 4, static_cast<int>(++order));
+        ok = ok && sqlite3_step(st) == SQLITE_DONE;
+        sqlite3_reset(st);
+    }
+    sqlite3_finalize(st);
+    sqlite3_exec(h, ok ? "COMMIT" : "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(h);
+    return ok ? static_cast<long>(rows.size()) : -1;
+}
+
 void BM_ImportDirectSqlite(benchmark::State& state) {
     Folder& f = folder();
-    std::vector<fieldbook::StoredLine> rows;
-    fieldbook::cutListing(f.lines, rows, nullptr);
     for (auto _ : state) {
         state.PauseTiming();
         f.emptyTable();
         state.ResumeTiming();
-        sqlite3* h = nullptr;
-        sqlite3_open(f.db.c_str(), &h);
-        sqlite3_exec(h, "BEGIN", nullptr, nullptr, nullptr);
-        sqlite3_stmt* st = nullptr;
-        sqlite3_prepare_v2(h,
-                           "INSERT INTO ShuboData (JobId,FilName,Fil観測日,FilPAGE,FilData,SaveOrder) VALUES "
-                           "('A','',?,?,?,?)",
-                           -1, &st, nullptr);
-        int order = 0;
-        for (const fieldbook::StoredLine& r : rows) {
-            sqlite3_bind_text(st, 1, r.date.c_str(), -1, SQLITE_STATIC);
-            sqlite3_bind_int(st, 2, r.page);
-            sqlite3_bind_text(st, 3, r.data.c_str(), -1, SQLITE_STATIC);
-            sqlite3_bind_int(st, 4, ++order);
-            sqlite3_step(st);
-            sqlite3_reset(st);
-        }
-        sqlite3_finalize(st);
-        sqlite3_exec(h, "COMMIT", nullptr, nullptr, nullptr);
-        sqlite3_close(h);
+        const long n = directImport(f.listing, f.db);
+        if (n != static_cast<long>(Lines)) state.SkipWithError("direct import failed");
     }
     state.SetItemsProcessed(state.iterations() * static_cast<long>(Lines));
 }
+
+// The child's side of a first import: runs one import of the given kind and prints the
+// milliseconds it took. Returns the process's exit code.
+int firstImportChild(const std::string& kind, const std::string& listing, const std::string& db) {
+    const auto t0 = std::chrono::steady_clock::now();
+    bool ok = false;
+    if (kind == "program") {
+        const fieldbook::ImportOutcome o = fieldbook::FcTempImport(fieldbook::Job{db, "A", 1}, listing);
+        ok = o.stored && o.rows == static_cast<long>(Lines);
+    } else {
+        ok = directImport(listing, db) == static_cast<long>(Lines);
+    }
+    const auto t1 = std::chrono::steady_clock::now();
+    if (!ok) return 1;
+    std::printf("%.6f\n", std::chrono::duration<double>(t1 - t0).count());
+    return 0;
+}
+
+constexpr const char* FirstImportFlag = "--first-import";
+
+void firstImport(benchmark::State& state, const char* kind) {
+    Folder& f = folder();
+    for (auto _ : state) {
+        f.emptyTable();
+        const double seconds = firstrun::secondsOfChild({FirstImportFlag, kind, f.listing, f.db});
+        if (seconds < 0) {
+            state.SkipWithError("first import failed");
+            break;
+        }
+        state.SetIterationTime(seconds);
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<long>(Lines));
+}
+
+void BM_ImportListingFirstInProcess(benchmark::State& state) { firstImport(state, "program"); }
+void BM_ImportDirectFirstInProcess(benchmark::State& state) { firstImport(state, "direct"); }
 
 std::vector<fieldbook::LineRow> lineRows() {
     std::vector<fieldbook::StoredLine> rows;
@@ -158,9 +305,17 @@ void BM_ParseDirectScan(benchmark::State& state) {
 
 BENCHMARK(BM_ImportListing)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ImportDirectSqlite)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ImportListingFirstInProcess)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+BENCHMARK(BM_ImportDirectFirstInProcess)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 BENCHMARK(BM_ParsePages)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ParseDirectScan)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    if (argc == 5 && std::strcmp(argv[1], FirstImportFlag) == 0) return firstImportChild(argv[2], argv[3], argv[4]);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

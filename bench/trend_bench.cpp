@@ -1,5 +1,5 @@
-// A preliminary report of 10,000 benchmarks on one route, in three steps, each beside the
-// direct way on the same file:
+// A preliminary report of 10,000 benchmarks on one route, in steps, each beside the direct
+// way on the same file:
 //   Load     the observed results into the report grid; direct: one SQLite C API query
 //            whose texts go into the same grid cells through snprintf.
 //   Compute  run differences, heights, pair means and cumulative distances on the loaded
@@ -8,11 +8,17 @@
 //            direct: a prepared INSERT of the same 51 columns bound from the grid cells.
 //   Reopen   the saved report back into the grid with its computation; direct: one query of
 //            the report's rows whose texts go into the grid cells.
-//   LoadAndCompute  the load button's whole chain.
+//   LoadAndCompute  the load button's whole chain; direct: the direct load, then the direct
+//            computation. Timed alone (BM_LoadAndCompute, BM_LoadAndComputeDirect), side by
+//            side with the counters below (BM_LoadAndComputeSideBySide), and as the first
+//            load of a fresh process (BM_*FirstInProcess: this program is started again for
+//            each iteration and the child's own measure of its one load is taken), so the
+//            one-time costs of a process show.
 //   layer_ms   time of the program's step per iteration
 //   direct_ms  time of the direct way per iteration
 //   ratio      layer / direct over all iterations
 
+#include "first_run_support.h"
 #include "trend_bench_support.h"
 
 #include <cstdio>
@@ -51,54 +57,10 @@ const std::string& jobDatabase() {
     return path;
 }
 
-// The direct way: one query, heights and distances carried in doubles, texts by snprintf.
-void direct(sqlite3* db, std::vector<std::string>& texts) {
-    sqlite3_stmt* st = nullptr;
-    sqlite3_prepare_v2(db,
-                       "SELECT 標石番号, 観測年月日, 距離, 往観側比高, 復観側比高, 標高, 中数 FROM KansokuSeikaData"
-                       " WHERE JobId = 'A' AND 事業番号 = 'P1' AND 路線番号 = 'R1      ' AND DataKubun = '0'"
-                       " AND SaveOrder BETWEEN 1 AND 10000 ORDER BY SaveOrder",
-                       -1, &st, nullptr);
-    texts.clear();
-    char buf[64];
-    double h = 0, sum = 0;
-    bool first = true;
-    while (sqlite3_step(st) == SQLITE_ROW) {
-        auto num = [st](int c) { return columnNumber(st, c); };
-        if (first) h = num(5);
-        first = false;
-        std::snprintf(buf, sizeof buf, "%.4f", h);
-        texts.emplace_back(buf);
-        std::snprintf(buf, sizeof buf, "%.1f", (num(3) - num(4)) * 1000);
-        texts.emplace_back(buf);
-        std::snprintf(buf, sizeof buf, "%.0f", sum);
-        texts.emplace_back(buf);
-        h += num(6);
-        sum += num(2);
-    }
-    sqlite3_finalize(st);
-}
-
 struct Fixture : Handles {
-    Fixture() : Handles(jobDatabase()) {}
+    explicit Fixture(const std::string& path = jobDatabase()) : Handles(path) {}
     trend::PrSelection sel() const { return trend::PrSelection{"0", "P1", "R1", 1, kBenchmarks}; }
 };
-
-void BM_LoadAndCompute(benchmark::State& state) {
-    Fixture fx;
-    std::vector<std::string> texts;
-    Timing t;
-    for (auto _ : state) {
-        trend::PrState st;
-        trend::PrGrid grid;
-        const bool ok = t.time([&] { return trend::loadNewReport(fx.db, fx.job, fx.sel(), st, grid); },
-                               [&] { direct(fx.raw, texts); });
-        if (!ok || st.recCount != kBenchmarks) state.SkipWithError("load failed");
-        benchmark::DoNotOptimize(grid);
-    }
-    t.report(state);
-}
-BENCHMARK(BM_LoadAndCompute)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // The direct load: the result rows straight into the grid's cells.
 // A direct query's rows straight into a fresh report grid, a benchmark row and the interval
@@ -170,6 +132,84 @@ void directCompute(trend::PrGrid& g, int n) {
         sum += std::strtod(g.cell(r + 1, trend::pcDist).c_str(), nullptr);
     }
 }
+
+// The load button's whole chain done the direct way: the rows into the grid, then the
+// computation over it.
+void directLoadAndCompute(sqlite3* db, trend::PrGrid& grid) {
+    directLoad(db, grid);
+    directCompute(grid, kBenchmarks);
+}
+
+bool programLoadAndCompute(Fixture& fx, trend::PrGrid& grid) {
+    trend::PrState st;
+    return trend::loadNewReport(fx.db, fx.job, fx.sel(), st, grid) && st.recCount == kBenchmarks;
+}
+
+void BM_LoadAndCompute(benchmark::State& state) {
+    Fixture fx;
+    for (auto _ : state) {
+        trend::PrGrid grid;
+        if (!programLoadAndCompute(fx, grid)) state.SkipWithError("load failed");
+        benchmark::DoNotOptimize(grid);
+    }
+}
+BENCHMARK(BM_LoadAndCompute)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_LoadAndComputeDirect(benchmark::State& state) {
+    Fixture fx;
+    for (auto _ : state) {
+        trend::PrGrid grid;
+        directLoadAndCompute(fx.raw, grid);
+        if (grid.Rows() < 2 * kBenchmarks) state.SkipWithError("direct load failed");
+        benchmark::DoNotOptimize(grid);
+    }
+}
+BENCHMARK(BM_LoadAndComputeDirect)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_LoadAndComputeSideBySide(benchmark::State& state) {
+    Fixture fx;
+    Timing t;
+    for (auto _ : state) {
+        trend::PrGrid grid, direct;
+        const bool ok = t.time([&] { return programLoadAndCompute(fx, grid); },
+                               [&] { directLoadAndCompute(fx.raw, direct); });
+        if (!ok || direct.Rows() < 2 * kBenchmarks) state.SkipWithError("load failed");
+        benchmark::DoNotOptimize(grid);
+    }
+    t.report(state);
+}
+BENCHMARK(BM_LoadAndComputeSideBySide)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The child's side of a first load: opens the job file, runs the load button's chain once
+// the given way and prints the seconds it took. Returns the process's exit code.
+int firstLoadChild(const std::string& kind, const std::string& path) {
+    Fixture fx(path);
+    trend::PrGrid grid;
+    const auto t0 = Clock::now();
+    const bool ok = kind == "program" ? programLoadAndCompute(fx, grid)
+                                      : (directLoadAndCompute(fx.raw, grid), grid.Rows() >= 2 * kBenchmarks);
+    const auto t1 = Clock::now();
+    if (!ok) return 1;
+    std::printf("%.6f\n", std::chrono::duration<double>(t1 - t0).count());
+    return 0;
+}
+
+void firstLoad(benchmark::State& state, const char* kind) {
+    const std::string path = jobDatabase();
+    for (auto _ : state) {
+        const double seconds = firstrun::secondsOfChild({"--first-load", kind, path});
+        if (seconds < 0) {
+            state.SkipWithError("first load failed");
+            break;
+        }
+        state.SetIterationTime(seconds);
+    }
+}
+
+void BM_LoadAndComputeFirstInProcess(benchmark::State& state) { firstLoad(state, "program"); }
+BENCHMARK(BM_LoadAndComputeFirstInProcess)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+void BM_LoadAndComputeDirectFirstInProcess(benchmark::State& state) { firstLoad(state, "direct"); }
+BENCHMARK(BM_LoadAndComputeDirectFirstInProcess)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 
 // The direct save: delete the report, then one prepared INSERT per benchmark.
 void directSave(sqlite3* db, const trend::PrGrid& g) {
@@ -334,4 +374,10 @@ BENCHMARK(BM_Reopen)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    if (argc == 4 && std::string(argv[1]) == "--first-load") return firstLoadChild(argv[2], argv[3]);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,7 +1,10 @@
 // A previous survey of 20,000 records read into grid rows: the reader (Shift-JIS decoding,
 // rod lines of the master part, field checks, era dates, the rod-corrected mean, grid texts)
-// beside the most direct way of the same work (one fread, fixed offsets, strtod, the same
-// mean, snprintf). Both read the same file.
+// beside the most direct way of the same work (one fread, fixed offsets, the same checks of
+// lengths, blanks, dates and numbers, strtod, the same mean, snprintf). Both read the same
+// file. BM_PreviousSurveyOf20000Records times the reader alone,
+// BM_PreviousSurveyOf20000RecordsDirect the direct way alone, and
+// BM_PreviousSurveyOf20000RecordsSideBySide both in each iteration, with the counters
 //   layer_ms   time of the reader per iteration
 //   direct_ms  time of the direct loop per iteration
 //   ratio      layer / direct over all iterations
@@ -10,6 +13,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cmath>
@@ -53,8 +57,28 @@ const std::string& surveyFile() {
     return path;
 }
 
-// The same rows read the direct way.
-size_t readDirect(const std::string& path) {
+bool calendarDate(int y, int m, int d) {
+    static const int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    const bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
+    return m >= 1 && m <= 12 && d >= 1 && d <= days[m - 1] + (m == 2 && leap ? 1 : 0);
+}
+
+// A number field of `n` characters at l: blanks around an optional sign and digits with a
+// point; false when it is no number.
+bool number(const char* l, std::size_t n, double& v) {
+    char buf[32];
+    std::memcpy(buf, l, n);
+    buf[n] = '\0';
+    char* end = nullptr;
+    v = std::strtod(buf, &end);
+    while (*end == ' ') ++end;
+    return *end == '\0' && end != buf;
+}
+
+// The same rows read the direct way, with the reader's checks: each record's length, the
+// blanks between its fields, a date of six digits that is a calendar date, runs and
+// temperature that are numbers. -1 when a record fails them.
+long readDirect(const std::string& path) {
     FILE* f = std::fopen(path.c_str(), "rb");
     std::fseek(f, 0, SEEK_END);
     const long size = std::ftell(f);
@@ -64,6 +88,7 @@ size_t readDirect(const std::string& path) {
     std::fclose(f);
     const double coefficient[3] = {0, 5.0, 1.25}, constant[3] = {0, 20.0, -12.4};
     std::vector<std::array<std::string, 8>> rows;
+    rows.reserve(2 * static_cast<size_t>(std::count(bytes.begin(), bytes.end(), '\n')));
     bool hiko = false;
     size_t from = 0;
     char buf[32];
@@ -75,17 +100,23 @@ size_t readDirect(const std::string& path) {
         from = end + 2;
         if (n == 4 && std::memcmp(l, "HIKO", 4) == 0) { hiko = true; continue; }
         if (n == 6 && std::memcmp(l, "RIREKI", 6) == 0) break;
-        if (!hiko || n != 77) continue;
+        if (!hiko) continue;
+        if (n != 77) return -1;
+        for (size_t p : {1, 3, 5, 7, 9, 17, 42, 53, 64, 70})
+            if (l[p] != ' ') return -1;
+        for (size_t p = 11; p < 17; ++p)
+            if (l[p] < '0' || l[p] > '9') return -1;
         std::array<std::string, 8> bench{}, interval{};
         bench[3].assign(l + 18, 13);
-        const int yy = (l[11] - '0') * 10 + (l[12] - '0');
-        std::snprintf(buf, sizeof buf, "%04d/%.2s/%.2s", 1988 + yy, l + 13, l + 15);
+        const int yy = (l[11] - '0') * 10 + (l[12] - '0'), mm = (l[13] - '0') * 10 + (l[14] - '0'),
+                  dd = (l[15] - '0') * 10 + (l[16] - '0');
+        if (!calendarDate(1988 + yy, mm, dd)) return -1;
+        std::snprintf(buf, sizeof buf, "%04d/%02d/%02d", 1988 + yy, mm, dd);
         bench[4] = buf;
-        rows.push_back(bench);
-        if (std::memcmp(l + 44, "9999.9999", 9) == 0) { rows.push_back(interval); continue; }
-        const double r1 = std::strtod(std::string(l + 43, 10).c_str(), nullptr);
-        const double r2 = std::strtod(std::string(l + 54, 10).c_str(), nullptr);
-        const double t = std::strtod(std::string(l + 65, 5).c_str(), nullptr);
+        rows.push_back(std::move(bench));
+        if (std::memcmp(l + 44, "9999.9999", 9) == 0) { rows.push_back(std::move(interval)); continue; }
+        double r1 = 0, r2 = 0, t = 0;
+        if (!number(l + 43, 10, r1) || !number(l + 54, 10, r2) || !number(l + 65, 5, t)) return -1;
         const int rod = l[8] - '0';
         const double s = r1 > 0 ? 1 : r1 < 0 ? -1 : 0;
         const double m = std::fabs(r1 + std::fabs(r2) * s) / 2;
@@ -97,21 +128,31 @@ size_t readDirect(const std::string& path) {
         interval[6] = buf;
         std::snprintf(buf, sizeof buf, "%.4f", mean);
         interval[7] = buf;
-        rows.push_back(interval);
+        rows.push_back(std::move(interval));
     }
-    return rows.size();
+    return static_cast<long>(rows.size());
 }
 
 void BM_PreviousSurveyOf20000Records(benchmark::State& state) {
+    const std::string file = surveyFile();
+    for (auto _ : state) {
+        const hdfile::core::ZenkaiRead r = hdfile::core::readZenkaiFile(file, true, "", "A");
+        if (r.rows.size() != 2 * kRecords || r.rods != hdfile::core::RodSource::File) state.SkipWithError("rows differ");
+    }
+}
+BENCHMARK(BM_PreviousSurveyOf20000Records)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void BM_PreviousSurveyOf20000RecordsSideBySide(benchmark::State& state) {
     const std::string file = surveyFile();
     double layer = 0, direct = 0;
     for (auto _ : state) {
         auto t0 = Clock::now();
         const hdfile::core::ZenkaiRead r = hdfile::core::readZenkaiFile(file, true, "", "A");
         auto t1 = Clock::now();
-        const size_t rows = readDirect(file);
+        const long rows = readDirect(file);
         auto t2 = Clock::now();
-        if (r.rows.size() != rows || r.rods != hdfile::core::RodSource::File) state.SkipWithError("rows differ");
+        if (static_cast<long>(r.rows.size()) != rows || r.rods != hdfile::core::RodSource::File)
+            state.SkipWithError("rows differ");
         layer += std::chrono::duration<double, std::milli>(t1 - t0).count();
         direct += std::chrono::duration<double, std::milli>(t2 - t1).count();
     }
@@ -120,7 +161,14 @@ void BM_PreviousSurveyOf20000Records(benchmark::State& state) {
     state.counters["direct_ms"] = direct / n;
     state.counters["ratio"] = direct > 0 ? layer / direct : 0;
 }
-BENCHMARK(BM_PreviousSurveyOf20000Records)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_PreviousSurveyOf20000RecordsSideBySide)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void BM_PreviousSurveyOf20000RecordsDirect(benchmark::State& state) {
+    const std::string file = surveyFile();
+    for (auto _ : state)
+        if (readDirect(file) != 2 * kRecords) state.SkipWithError("direct read failed");
+}
+BENCHMARK(BM_PreviousSurveyOf20000RecordsDirect)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 }  // namespace
 

@@ -5,6 +5,8 @@
 
 #include "fieldbook/core/ReceivedImport.h"
 
+#include "vb/Sjis.h"
+
 #include <sqlite3.h>
 
 using namespace fieldbook;
@@ -160,6 +162,36 @@ TEST(ReceiveAnswer, OnlyAnExactOkFirstLineCounts) {
     for (const auto& [line, state] : cases) {
         fbtest::writeLines(path, {line, "OK"});
         EXPECT_EQ(readReceiveAnswer(path), state) << line;
+    }
+}
+
+// The listing's lines decode as the runtime's conversion does, and a line is marked as
+// holding bytes that are no Shift-JIS exactly when its text does not encode back to its
+// bytes: every double-byte code, and single bytes, cut-off leads and mixed lines.
+TEST(ListingBytes, LinesAndBadBytesMatchTheRuntimeConversionForEveryCode) {
+    std::vector<std::string> raws = {"",
+                                     "plain ascii 123",
+                                     "\x8a\xcf\x91\xaa\x93\xfa",        // a date key
+                                     "\xb6\xc5 \xa0\x80\xfd\xfe\xff",  // single bytes above ASCII
+                                     "cut \x81",                          // a lead at the end
+                                     "\x81 lead before a blank",
+                                     "\x81\x7f not a trail",
+                                     "\x85\x40 unassigned",
+                                     "\xed\x40 \xfa\x5c extension duplicates",
+                                     "\x87\x90\xfa\x55",
+                                     "\x5c\x7e \x81\x5f\x81\x60"};
+    for (int lead = 0x81; lead <= 0xFC; ++lead)
+        for (int trail = 0x30; trail <= 0xFF; ++trail)
+            raws.push_back(std::string{'a', static_cast<char>(lead), static_cast<char>(trail), 'z'});
+    std::string bytes;
+    for (const std::string& r : raws) bytes += r + "\r\n";
+    const ListingText text = listingFromBytes(bytes);
+    ASSERT_EQ(text.lines.size(), raws.size());
+    ASSERT_EQ(text.badBytes.size(), raws.size());
+    for (std::size_t i = 0; i < raws.size(); ++i) {
+        const std::string line = vb::fromSjis(raws[i]);
+        EXPECT_EQ(text.lines[i], line) << i;
+        EXPECT_EQ(text.badBytes[i], vb::toSjis(line) != raws[i]) << i;
     }
 }
 

@@ -7,10 +7,13 @@
 #include "hdfile/core/Zenkai.h"
 
 #include "support/ProgramFolder.h"
+#include "vb/Conversion.h"
 #include "vb/Sjis.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <fstream>
 
 using namespace hdfile::core;
@@ -379,6 +382,43 @@ TEST(ZenkaiRead, SignAndBlanksInARunReadAsZero) {
     const ZenkaiRead z = readZenkai(fileOf(kMastersWithoutRods, {longRecord(r)}), true, JobRods{});
     EXPECT_EQ(z.rows[1][zcRun2], "0");
     EXPECT_EQ(z.rows[1][zcMean], "0.0500");
+}
+
+TEST(ZenkaiRead, RunsShowAsTheNumbersTheyHold) {
+    // Each run shows as its value's text: no leading or trailing zeros, a plain decimal down
+    // to 0.0001, an exponent below that, "0" for any zero.
+    const char* const fields[] = {" 0001.5000", "-0001.5000", " 0025.1237", "-0000.0001", " 0000.0000", "-0000.0000",
+                                  " 1234.5678", "+0012.3400", "- 012.3400", " 9999.9998", "  12.3    ", "- 0.00001 ",
+                                  " 0.000012 ", " 100000   ", " 120.     ", "  .5      ", " 0000.0010", "-123456789"};
+    for (const char* field : fields) {
+        Rec r;
+        r.run1 = field;
+        r.run2 = field;
+        const std::string record = longRecord(r);
+        ASSERT_EQ(record.size(), 77u) << "[" << field << "]";
+        const ZenkaiRead z = readZenkai(fileOf(kMastersWithoutRods, {record}), true, JobRods{});
+        std::string digits = field;
+        digits.erase(std::remove(digits.begin(), digits.end(), ' '), digits.end());
+        const double v = vb::Val(digits);
+        const std::string shown = v == 0 ? "0" : vb::numberToText(v);
+        EXPECT_EQ(z.rows[1][zcRun1], shown) << "[" << field << "]";
+        EXPECT_EQ(z.rows[1][zcRun2], shown) << "[" << field << "]";
+    }
+}
+
+TEST(ZenkaiMean, MeansAndCorrectionsRoundAsTheirPicturesDo) {
+    // The mean's text is "###0.0000" of the value's 15-digit text, the correction "##0.0" of
+    // it read back: halves away from zero, carries, a minus kept on a value rounded to zero.
+    const double values[] = {0.0,     -0.0,    0.00005, -0.00005,  0.000049, 1.23455,  -1.23455, 9.99995,
+                             -9.99995, 0.05,   -0.05,   0.04999,   2.675,    1e-9,     -1e-9,    123456.78945,
+                             1e15,    2.5e16,  1.0 / 3, -2.0 / 3,  25.12355, 0.1 + 0.2, 99.95,   -1.5e-5};
+    for (double v : values) {
+        EXPECT_EQ(formatMean(v), *formatPicture(vb::numberToText(v), Picture{1, 4, 4, true, false})) << v;
+        // At 20 degrees with a constant of 1000 the correction is 1e-6 × 1000 × m × 1000 mm.
+        const double correction = 1e-6 * ((20.0 - 20) * 0 + 1000) * std::fabs(v) * 1000;
+        const double shown = vb::Val(*formatPicture(vb::numberToText(correction), pictures::P_0_0));
+        EXPECT_EQ(FcChusuCalc(20, v, -v, 0, 1000).correction, shown) << v;
+    }
 }
 
 // ---- a file of the export program read back ----------------------------------------

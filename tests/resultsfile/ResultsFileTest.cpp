@@ -9,6 +9,7 @@
 #include "dao/Dao.h"
 #include "support/CaseNames.h"
 #include "support/CommaLocale.h"
+#include "vb/Format.h"
 #include "vb/Sjis.h"
 
 #include <gtest/gtest.h>
@@ -332,6 +333,20 @@ TEST(CorrectionKind, FirstCharacterOfTheText) {
     EXPECT_EQ(core::correctionKind("5"), "5");
     EXPECT_FALSE(core::knownCorrectionKind("5"));
     EXPECT_TRUE(core::knownCorrectionKind("4"));
+}
+
+// The file's fixed-decimal numbers read as the general number format writes them: halves
+// away from zero on the 15-digit form, carries into a new digit, a minus on a value that
+// rounds to zero, none on zero itself, very small and very large values.
+TEST(FormatNumber, FixedDecimalsAsTheNumberFormatWritesThem) {
+    const double values[] = {0.0,      -0.0,      1.0,        -1.0,        0.5,          0.0005,     -0.0005,
+                             0.00049,  -0.00001,  1.2345,     -1.23455,    12.34565,     9.9995,     -9.99995,
+                             99.95,    0.05,      1e-20,      -1e-20,      123456789.0,  1e15,       1.5e16,
+                             1e22,     -3.75e20,  2.675,      1.005,       1234.5 / 1000, 0.1 + 0.2, 1.0 / 3,
+                             -2.0 / 3, 979799.12, 1e-5,       4.35 * 100,  0.000049999999999999996};
+    for (const char* pattern : {"#0.0", "#0.000", "#0.0000", "#0", "##0", "###0.0000"})
+        for (double v : values)
+            EXPECT_EQ(core::formatNumber(v, pattern), vb::Format(vb::Variant(v), pattern)) << pattern << " " << v;
 }
 
 }  // namespace

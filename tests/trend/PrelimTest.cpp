@@ -6,6 +6,8 @@
 #include "support/CaseNames.h"
 #include "support/ProgramFolder.h"
 #include "trend/core/Prelim.h"
+#include "trend/core/PrelimText.h"
+#include "vb/Format.h"
 #include "PrelimFixture.h"
 
 #include <memory>
@@ -227,5 +229,20 @@ INSTANTIATE_TEST_SUITE_P(
                       RefusalCase{"no_rows", "2", 1, 2, "選択された範囲に観測成果がありません。"},
                       RefusalCase{"no_kind", "", 1, 2, "データ形式が選択されていません。"}),
     [](const auto& info) { return testsupport::caseName(info.index, info.param.name); });
+
+// The report's cells take the texts the number format gives with each pattern of both
+// grades: halves away from zero, carries, a minus that stays on a value rounded to zero.
+TEST(PrelimFormats, CellsAreTheNumberFormatsTexts) {
+    const double values[] = {0.0,   -0.0,   0.5,    -0.5,     1.25,  -1.25,     2.675,   9.99995, -9.99995,
+                             99.95, 0.049,  -0.049, 1234.5,   1e-9,  -1e-9,     1e15,    3.3e17,  1.0 / 3,
+                             -2.0 / 3, 0.1 + 0.2, 12.34565, 0.00005, -0.00005, 4.35 * 100, 999.5};
+    for (int tokyu : {1, 2}) {
+        const PrFormats f = prFormatsFor(tokyu);
+        for (const std::string& pattern : {f.hyoko, f.hikouI, f.hikouII, f.hosei, f.chusu, f.oufukuSa, f.hendo,
+                                           f.iten, f.bochoKeisu, f.bochoTeisu, f.ondo})
+            for (double v : values)
+                EXPECT_EQ(text::fmt(v, pattern), vb::Format(vb::Variant(v), pattern)) << pattern << " " << v;
+    }
+}
 
 }  // namespace

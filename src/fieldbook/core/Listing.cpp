@@ -7,6 +7,8 @@
 #include "vb/Sjis.h"
 #include "vb/Unicode.h"
 
+#include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -92,6 +94,8 @@ std::string lineBytesFault(const std::string& line, bool badBytes) {
 
 // What is wrong with a line as the store would take it, empty when nothing.
 std::string storedLineFault(const std::string& line) {
+    // A line has at most as many characters as bytes.
+    if (line.size() <= MaxStoredLineChars) return {};
     const std::size_t chars = vb::toCodePoints(line).size();
     if (chars > MaxStoredLineChars)
         return "長さが " + std::to_string(chars) + " 文字で、保存できる " + std::to_string(MaxStoredLineChars) +
@@ -122,9 +126,73 @@ std::int16_t FcTempKind(const std::string& line) {
     return LayoutNone;
 }
 
+namespace {
+
+bool sjisLead(unsigned char b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); }
+bool sjisTrail(unsigned char b) { return b >= 0x40 && b <= 0xFC && b != 0x7F; }
+
+// Decodes one line's Shift-JIS bytes as vb::fromSjis does, appending the UTF-8 text to
+// line. True when the text encodes back to the very same bytes (vb::toSjis of the text
+// equals raw): each character's code is compared in turn against the bytes it must give,
+// so a line is decoded once and nothing is built to compare.
+bool decodeLine(std::string_view raw, std::string& line) {
+    constexpr char32_t defaultChar = 0x30FB;  // what fromSjis puts for bytes of no character
+    line.reserve(raw.size() + raw.size() / 2);
+    std::size_t back = 0;  // bytes of raw matched by the codes of the characters so far
+    bool same = true;
+    auto encodesBack = [&](char32_t cp) {
+        if (!same) return;
+        const int code = vb::sjisCode(cp);
+        if (code >= 0 && code < 0x100) {
+            same = back < raw.size() && static_cast<unsigned char>(raw[back]) == code;
+            back += 1;
+        } else if (code >= 0x100) {
+            same = back + 1 < raw.size() && static_cast<unsigned char>(raw[back]) == (code >> 8) &&
+                   static_cast<unsigned char>(raw[back + 1]) == (code & 0xFF);
+            back += 2;
+        } else {
+            same = back < raw.size() && raw[back] == '?';
+            back += 1;
+        }
+    };
+    std::size_t i = 0;
+    while (i < raw.size()) {
+        const unsigned char b = static_cast<unsigned char>(raw[i]);
+        if (b < 0x80) {  // ASCII: the same byte both ways
+            line.push_back(static_cast<char>(b));
+            if (same) same = back < raw.size() && static_cast<unsigned char>(raw[back]) == b;
+            ++back;
+            ++i;
+            continue;
+        }
+        char32_t cp;
+        if (sjisLead(b)) {
+            if (i + 1 < raw.size() && sjisTrail(static_cast<unsigned char>(raw[i + 1]))) {
+                cp = vb::sjisChar(b << 8 | static_cast<unsigned char>(raw[i + 1]));
+                if (cp == 0) cp = defaultChar;
+                i += 2;
+            } else {
+                cp = defaultChar;
+                i += 1;
+            }
+        } else {
+            cp = vb::sjisChar(b);
+            i += 1;
+        }
+        vb::appendUtf8(line, cp);
+        encodesBack(cp);
+    }
+    return same && back == raw.size();
+}
+
+}  // namespace
+
 ListingText listingFromBytes(std::string_view bytes) {
     ListingText t;
     t.empty = bytes.empty();
+    const std::size_t ends = static_cast<std::size_t>(std::count(bytes.begin(), bytes.end(), '\n')) + 1;
+    t.lines.reserve(ends);
+    t.badBytes.reserve(ends);
     std::size_t from = 0;
     while (from < bytes.size()) {
         std::size_t end = bytes.find_first_of("\r\n", from);
@@ -137,8 +205,8 @@ ListingText listingFromBytes(std::string_view bytes) {
             if (bytes[end] == '\r' && from < bytes.size() && bytes[from] == '\n') ++from;
         }
         if (!ended && raw == "\x1A") break;
-        std::string line = vb::fromSjis(raw);
-        t.badBytes.push_back(vb::toSjis(line) != raw);
+        std::string line;
+        t.badBytes.push_back(!decodeLine(raw, line));
         t.lines.push_back(std::move(line));
         t.lastEnded = ended;
     }
@@ -150,7 +218,11 @@ ListingText readListing(const std::string& path) {
     if (!std::filesystem::is_regular_file(path, ec)) vb::raise(53);
     std::ifstream f(path, std::ios::binary);
     if (!f) vb::raise(75);
-    const std::string bytes((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    std::string bytes;
+    const std::uintmax_t size = std::filesystem::file_size(path, ec);
+    if (!ec) bytes.reserve(static_cast<std::size_t>(size));
+    char chunk[1 << 16];
+    while (f.read(chunk, sizeof chunk) || f.gcount() > 0) bytes.append(chunk, static_cast<std::size_t>(f.gcount()));
     if (f.bad()) vb::raise(75);
     return listingFromBytes(bytes);
 }

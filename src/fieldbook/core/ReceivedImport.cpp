@@ -18,6 +18,17 @@ std::vector<StoredLine> storedLines(const ListingText& text, const ListingPages&
     return out;
 }
 
+std::vector<StoredLine> storedLines(ListingText&& text, const ListingPages& pages) {
+    std::vector<StoredLine> out;
+    std::size_t n = 0;
+    for (const ListingPage& p : pages.pages) n += p.end - p.head;
+    out.reserve(n);
+    for (const ListingPage& p : pages.pages)
+        for (std::size_t i = p.head; i < p.end; ++i)
+            out.push_back({pages.lineDate[i], p.page, std::move(text.lines[i])});
+    return out;
+}
+
 bool cutListing(const std::vector<std::string>& lines, std::vector<StoredLine>& out, std::string* error) {
     ListingText text;
     text.lines = lines;
@@ -30,7 +41,7 @@ bool cutListing(const std::vector<std::string>& lines, std::vector<StoredLine>& 
         if (error) *error = why;
         return false;
     }
-    out = storedLines(text, pages);
+    out = storedLines(std::move(text), pages);
     return true;
 }
 
@@ -58,7 +69,7 @@ ImportOutcome FcTempImport(const Job& job, const std::string& listingPath) {
                                     "FcTempImport", Icon::Exclamation});
         return outcome;
     }
-    const std::vector<StoredLine> rows = storedLines(text, pages);
+    const std::vector<StoredLine> rows = storedLines(std::move(text), pages);
     dao::Workspace& ws = dao::DBEngine::Workspaces(0);
     dao::Database db;
     try {

@@ -24,6 +24,8 @@ struct StoredLine {
 // The lines to store of a listing cut by cutPages: every line of every page, under its
 // page number and date.
 std::vector<StoredLine> storedLines(const ListingText& text, const ListingPages& pages);
+// The same, taking the lines out of text instead of copying them.
+std::vector<StoredLine> storedLines(ListingText&& text, const ListingPages& pages);
 
 // Cuts listing lines (all taken as ended by a line end) into the lines to store. Lines
 // before the first line that shows a layout, and lines between it and the first page

@@ -75,13 +75,21 @@ bool blankText(std::string_view s) {
 
 }  // namespace
 
+namespace {
+
+std::string trimBlanks(std::string_view s) {
+    const size_t a = s.find_first_not_of(' ');
+    if (a == std::string_view::npos) return {};
+    const size_t b = s.find_last_not_of(' ');
+    return std::string(s.substr(a, b - a + 1));
+}
+
+}  // namespace
+
 std::string trimOrEmpty(const vb::Variant& v) {
     if (v.isNull() || v.isEmpty()) return {};
-    const std::string s = vb::CStr(v);
-    if (blankText(s)) return {};
-    const size_t a = s.find_first_not_of(' ');
-    const size_t b = s.find_last_not_of(' ');
-    return s.substr(a, b - a + 1);
+    if (v.isString()) return trimBlanks(v.str());
+    return trimBlanks(vb::CStr(v));
 }
 
 std::string trimOrZero(const vb::Variant& v) {

@@ -8,6 +8,7 @@
 #include "vb/Sjis.h"
 #include "vb/Strings.h"
 
+#include <algorithm>
 #include <cctype>
 
 namespace hdfile::core {
@@ -16,8 +17,16 @@ namespace {
 
 const std::string kNineBlanks(9, ' ');
 
-std::string firstChar(const std::string& s) { return s.empty() ? std::string(" ") : vb::Left(s, 1); }
-std::string lastChar(const std::string& s) { return s.empty() ? std::string(" ") : vb::Right(s, 1); }
+bool ascii(unsigned char c) { return c < 0x80; }
+
+std::string firstChar(const std::string& s) {
+    if (s.empty()) return " ";
+    return ascii(static_cast<unsigned char>(s.front())) ? s.substr(0, 1) : vb::Left(s, 1);
+}
+std::string lastChar(const std::string& s) {
+    if (s.empty()) return " ";
+    return ascii(static_cast<unsigned char>(s.back())) ? s.substr(s.size() - 1) : vb::Right(s, 1);
+}
 
 // A signed field: the sign position ("-" or a blank) and the picture of the absolute value.
 struct Signed {
@@ -61,7 +70,12 @@ std::string hikoRecord(const HikoRow& row, char kind, const HikoOptions& options
     rec += firstChar(row.jigyo) + " " + firstChar(row.rosen) + " ";
     rec += lastChar(row.observer) + " " + lastChar(row.instrument) + " " + lastChar(row.rod) + " ";
     const bool closing = row.date.empty();
-    if (!closing) state.lastDate = dateField(at, row.date, options.wareki);
+    // Rows of one day follow one another: the field of the date before is taken again.
+    if (!closing && (row.date != state.lastDateText || options.wareki != state.lastDateWareki)) {
+        state.lastDate = dateField(at, row.date, options.wareki);
+        state.lastDateText = row.date;
+        state.lastDateWareki = options.wareki;
+    }
     rec += state.lastDate + " ";
     rec += fitRight(at, "水準点種別・水準点等級", row.kindFamily + row.kindGrade, 3);
 
@@ -215,7 +229,9 @@ void hikoLines(dao::Database& db, const std::string& jobId, const std::string& p
     HikoState state;
     for (const char* kind : kExportedKinds) {
         dao::Recordset rs = db.OpenRecordset(
-            "SELECT * FROM EditTextData WHERE DataKubun = ? AND 事業番号 = ? AND JobId = ? ORDER BY 路線番号, RECNO",
+            "SELECT RECNO, 事業番号, 路線番号, 観測者, 使用測器, 使用標尺, 観測日, 水準点等級, 水準点, 距離, 往復点数, "
+            "比高Ⅰ, 比高Ⅱ, 温度, 新旧区分, 水準点種別 FROM EditTextData "
+            "WHERE DataKubun = ? AND 事業番号 = ? AND JobId = ? ORDER BY 路線番号, RECNO",
             dao::dbOpenSnapshot, kind, project, jobId);
         if (rs.IsEOF()) continue;
         const dao::Field fRecno = rs.Fields("RECNO"), fJigyo = rs.Fields("事業番号"), fRosen = rs.Fields("路線番号"),
@@ -331,7 +347,11 @@ std::string toFileBytes(const std::vector<std::string>& lines) {
     for (const std::string& l : lines) total += l.size() + 2;
     bytes.reserve(total);
     for (const std::string& l : lines) {
-        bytes += vb::toSjis(l);
+        // A line of ASCII characters is its own Shift-JIS form.
+        if (std::all_of(l.begin(), l.end(), [](char c) { return ascii(static_cast<unsigned char>(c)); }))
+            bytes += l;
+        else
+            bytes += vb::toSjis(l);
         bytes += "\r\n";
     }
     return bytes;

@@ -45,6 +45,8 @@ struct HikoOptions {
 // What a record passes to the next one of the same project number.
 struct HikoState {
     std::string lastDate;                  // era code and six digits of the last dated record
+    std::string lastDateText;              // its date as stored, and whether it was written in era years
+    bool lastDateWareki = false;
     std::string lastNumber = "0000000000"; // benchmark number of the record before
 };
 

@@ -5,12 +5,14 @@
 
 #include "vb/CalendarDate.h"
 #include "vb/Conversion.h"
+#include "vb/FixedFormat.h"
 #include "vb/Sjis.h"
 #include "vb/Strings.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -39,6 +41,8 @@ double signOf(double v) { return v > 0 ? 1.0 : v < 0 ? -1.0 : 0.0; }
 // Rounds to one decimal, halves away from zero, on the value's 15-digit decimal text (as
 // formatting it with "#0.0" and reading it back does).
 double roundOneDecimal(double v) {
+    // The picture's rounding of the 15-digit text is the fixed-decimal format's.
+    if (std::isfinite(v)) return vb::Val(vb::formatFixed(v, 1));
     const std::optional<std::string> t = formatPicture(vb::numberToText(v), pictures::P_0_0);
     return t ? vb::Val(*t) : v;
 }
@@ -65,6 +69,8 @@ Chusu FcChusuCalc(double temperature, double run1, double run2, double coefficie
 }
 
 std::string formatMean(double mean) {
+    // "###0.0000" of the 15-digit text: the fixed-decimal format's text.
+    if (std::isfinite(mean)) return vb::formatFixed(mean, 4);
     const std::optional<std::string> t = formatPicture(vb::numberToText(mean), kMeanPicture);
     return t ? *t : vb::numberToText(mean);
 }
@@ -77,6 +83,7 @@ ZenkaiReadError::ZenkaiReadError(long lineNo, const std::string& what)
 TextLines textLinesFromBytes(std::string_view bytes) {
     TextLines t;
     t.lastEnded = bytes.empty() || bytes.back() == '\n';
+    t.lines.reserve(static_cast<size_t>(std::count(bytes.begin(), bytes.end(), '\n')) + 1);
     size_t from = 0;
     while (from < bytes.size()) {
         size_t end = bytes.find('\n', from);
@@ -84,7 +91,12 @@ TextLines textLinesFromBytes(std::string_view bytes) {
         if (!ended) end = bytes.size();
         size_t stop = end;
         if (stop > from && bytes[stop - 1] == '\r') --stop;
-        t.lines.push_back(vb::fromSjis(bytes.substr(from, stop - from)));
+        const std::string_view raw = bytes.substr(from, stop - from);
+        // ASCII bytes are the same characters in both encodings.
+        if (std::all_of(raw.begin(), raw.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+            t.lines.emplace_back(raw);
+        else
+            t.lines.push_back(vb::fromSjis(raw));
         from = ended ? end + 1 : end;
     }
     return t;
@@ -93,10 +105,14 @@ TextLines textLinesFromBytes(std::string_view bytes) {
 TextLines readTextLines(const std::string& path) {
     std::ifstream f(path, std::ios::binary);
     if (!f) vb::raise(53, "ファイルが見つかりません。");
-    std::ostringstream s;
-    s << f.rdbuf();
+    std::string bytes;
+    std::error_code ec;
+    const std::uintmax_t size = std::filesystem::file_size(path, ec);
+    if (!ec) bytes.reserve(static_cast<size_t>(size));
+    char chunk[1 << 16];
+    while (f.read(chunk, sizeof chunk) || f.gcount() > 0) bytes.append(chunk, static_cast<size_t>(f.gcount()));
     if (f.bad()) vb::raise(57, "デバイス I/O エラーです。");
-    return textLinesFromBytes(s.str());
+    return textLinesFromBytes(bytes);
 }
 
 namespace {
@@ -154,6 +170,37 @@ std::optional<double> fieldNumber(const std::string& field) {
 std::string plainNumber(double v) {
     if (v == 0) return "0";
     return vb::numberToText(v);
+}
+
+// plainNumber of a field's value, written from the field's own digits where that gives the
+// same text: at most 15 significant digits (they survive the way through the number
+// unchanged) and a first one between the places 1E-04 and 1E+14 (written without an
+// exponent). field is one that fieldNumber read as v.
+std::string plainNumber(const std::string& field, double v) {
+    if (v == 0) return "0";
+    size_t i = field.find_first_not_of(' ');
+    std::string out;
+    if (field[i] == '-' || field[i] == '+') {
+        if (field[i] == '-') out = "-";
+        i = field.find_first_not_of(' ', i + 1);
+    }
+    size_t stop = field.find(' ', i);
+    if (stop == std::string::npos) stop = field.size();
+    std::string_view digits(field.data() + i, stop - i);
+    const size_t point = std::min(digits.find('.'), digits.size());
+    std::string_view whole = digits.substr(0, point), frac = digits.substr(std::min(point + 1, digits.size()));
+    while (!whole.empty() && whole.front() == '0') whole.remove_prefix(1);
+    while (!frac.empty() && frac.back() == '0') frac.remove_suffix(1);
+    const size_t zeros = whole.empty() ? std::min(frac.find_first_not_of('0'), frac.size()) : 0;
+    const size_t significant = whole.size() + frac.size() - zeros;
+    const long first = whole.empty() ? -static_cast<long>(zeros) - 1 : static_cast<long>(whole.size()) - 1;
+    if (significant == 0 || significant > 15 || first >= 15 || first < -4) return plainNumber(v);
+    out += whole.empty() ? std::string_view("0") : whole;
+    if (!frac.empty()) {
+        out += '.';
+        out += frac;
+    }
+    return out;
 }
 
 // The date of a record: era code and six digits, read as an era date (era year, month,
@@ -306,8 +353,10 @@ ZenkaiRead readZenkai(const TextLines& text, bool wareki, const std::function<Ro
     ZenkaiRead out;
     std::optional<RodTable> rods;
     const auto& lines = text.lines;
+    out.rows.reserve(2 * lines.size());  // a benchmark row and an interval row per record at most
 
     std::string prevJigyo, prevRosen;
+    std::string lastDateKey, lastDate;  // era code and six digits of the last dated record, its date
     bool inHiko = false, ended = false;
     for (size_t i = 0; i < lines.size() && !ended; ++i) {
         const std::string& line = lines[i];
@@ -352,17 +401,23 @@ ZenkaiRead readZenkai(const TextLines& text, bool wareki, const std::function<Ro
         ++out.records;
         if (dateless) {
             bench[zcHyoseki] = c.mid(12, 13);
-            out.rows.push_back(bench);
-            out.rows.push_back(interval);
+            out.rows.push_back(std::move(bench));
+            out.rows.push_back(std::move(interval));
             continue;
         }
         bench[zcHyoseki] = c.mid(layout->hyoseki, layout->hyosekiLen);
-        bench[zcDate] = recordDate(lineNo, c.mid(11, 1), c.mid(12, 6), wareki);
-        out.rows.push_back(bench);
+        // Records of one day follow one another: the date read before is taken again.
+        std::string dateKey = c.mid(11, 7);
+        if (dateKey != lastDateKey) {
+            lastDate = recordDate(lineNo, c.mid(11, 1), c.mid(12, 6), wareki);
+            lastDateKey = std::move(dateKey);
+        }
+        bench[zcDate] = lastDate;
+        out.rows.push_back(std::move(bench));
 
         const std::string run1Field = c.mid(layout->run1, 10);
         if (closingFiller(run1Field)) {
-            out.rows.push_back(interval);
+            out.rows.push_back(std::move(interval));
             continue;
         }
         auto number = [&](const char* name, const std::string& field) {
@@ -371,15 +426,16 @@ ZenkaiRead readZenkai(const TextLines& text, bool wareki, const std::function<Ro
             return *v;
         };
         const double run1 = number("往路比高", run1Field);
-        const double run2 = number("復路比高", c.mid(layout->run2, 10));
+        const std::string run2Field = c.mid(layout->run2, 10);
+        const double run2 = number("復路比高", run2Field);
         const double temperature = number("温度", c.mid(layout->temperature, 5));
         const std::string rodChar = c.mid(9, 1);
         const size_t rod = rodChar.size() == 1 && isDigit(rodChar[0]) ? static_cast<size_t>(rodChar[0] - '0') : 0;
         const Chusu m = FcChusuCalc(temperature, run1, run2, rods->coefficient[rod], rods->constant[rod]);
-        interval[zcRun1] = plainNumber(run1);
-        interval[zcRun2] = plainNumber(run2);
+        interval[zcRun1] = plainNumber(run1Field, run1);
+        interval[zcRun2] = plainNumber(run2Field, run2);
         interval[zcMean] = formatMean(m.mean);
-        out.rows.push_back(interval);
+        out.rows.push_back(std::move(interval));
     }
     if (!inHiko) {
         if (lines.empty()) throw ZenkaiReadError(0, "ファイルが空です。");

@@ -32,7 +32,15 @@ struct NoCaseLess {
     }
 };
 
-std::string field(const dao::Recordset& rs, int i) { return nvl(rs.Fields(i).Value()); }
+// The first n columns of a recordset, looked up once for all its rows.
+struct Columns {
+    std::vector<dao::Field> fields;
+    Columns(const dao::Recordset& rs, int n) {
+        fields.reserve(static_cast<std::size_t>(n));
+        for (int i = 0; i < n; ++i) fields.push_back(rs.Fields(i));
+    }
+    const dao::Field& operator[](int i) const { return fields[static_cast<std::size_t>(i)]; }
+};
 
 }  // namespace
 
@@ -46,32 +54,33 @@ std::vector<Block> readBlocks(dao::Database& db, const std::string& jobId, const
         "FROM KansokuSeikaData WHERE JobId = ? AND TRIM(事業番号) = ? ORDER BY SaveOrder, rowid",
         dao::dbOpenSnapshot, jobId, vb::Trim(project));
     std::map<std::pair<std::string, std::string>, Block, NoCaseLess> blocks;
+    const Columns f(rs, 23);
     for (; !rs.IsEOF(); rs.MoveNext()) {
         ResultRow r;
-        const vb::Variant order = rs.Fields(0).Value();
+        const vb::Variant order = f[0].Value();
         r.saveOrder = order.isNull() ? 0 : order.toLong();
-        r.route = field(rs, 1);
-        r.kind = field(rs, 2);
-        r.bm = field(rs, 3);
-        r.bmDum = field(rs, 4);
-        r.pref = field(rs, 5);
-        r.city = field(rs, 6);
-        r.town = field(rs, 7);
-        r.distance = field(rs, 8);
-        r.setups = field(rs, 9);
-        r.fwdSign = field(rs, 10);
-        r.fwdHeight = field(rs, 11);
-        r.backSign = field(rs, 12);
-        r.backHeight = field(rs, 13);
-        r.tempSign = field(rs, 14);
-        r.temperature = field(rs, 15);
-        r.correction = field(rs, 16);
-        r.mean = field(rs, 17);
-        r.date = field(rs, 18);
-        r.height = field(rs, 19);
-        r.observer = field(rs, 20);
-        r.instrument = field(rs, 21);
-        r.rod = field(rs, 22);
+        r.route = nvl(f[1].Value());
+        r.kind = nvl(f[2].Value());
+        r.bm = nvl(f[3].Value());
+        r.bmDum = nvl(f[4].Value());
+        r.pref = nvl(f[5].Value());
+        r.city = nvl(f[6].Value());
+        r.town = nvl(f[7].Value());
+        r.distance = nvl(f[8].Value());
+        r.setups = nvl(f[9].Value());
+        r.fwdSign = nvl(f[10].Value());
+        r.fwdHeight = nvl(f[11].Value());
+        r.backSign = nvl(f[12].Value());
+        r.backHeight = nvl(f[13].Value());
+        r.tempSign = nvl(f[14].Value());
+        r.temperature = nvl(f[15].Value());
+        r.correction = nvl(f[16].Value());
+        r.mean = nvl(f[17].Value());
+        r.date = nvl(f[18].Value());
+        r.height = nvl(f[19].Value());
+        r.observer = nvl(f[20].Value());
+        r.instrument = nvl(f[21].Value());
+        r.rod = nvl(f[22].Value());
         Block& b = blocks[{r.kind, r.route}];
         if (b.rows.empty()) {
             b.kind = r.kind;
@@ -145,20 +154,21 @@ void CorrectionTable::load(dao::Database& db, const std::string& kind, const std
     const TableSpec* spec = specOf(kind);
     if (!spec) return;
     dao::Recordset rs = db.OpenRecordset(spec->sql, dao::dbOpenSnapshot, jobId, vb::Trim(project));
+    const Columns f(rs, 10);
     for (; !rs.IsEOF(); rs.MoveNext()) {
         Correction c;
         c.found = true;
-        const std::string dataKind = field(rs, 0);
-        const std::string route = field(rs, 1);
-        const std::string bm = field(rs, 2);
-        const vb::Variant order = rs.Fields(3).Value();
-        c.value = field(rs, 4);
-        c.height = field(rs, 5);
+        const std::string dataKind = nvl(f[0].Value());
+        const std::string route = nvl(f[1].Value());
+        const std::string bm = nvl(f[2].Value());
+        const vb::Variant order = f[3].Value();
+        c.value = nvl(f[4].Value());
+        c.height = nvl(f[5].Value());
         if (spec->zeroHeight && c.height.empty()) c.height = "0";
-        c.result = field(rs, 6);
-        c.remark1 = field(rs, 7);
-        c.remark2 = field(rs, 8);
-        c.referenceDate = field(rs, 9);
+        c.result = nvl(f[6].Value());
+        c.remark1 = nvl(f[7].Value());
+        c.remark2 = nvl(f[8].Value());
+        c.referenceDate = nvl(f[9].Value());
         if (kind == "3") refDates_.try_emplace({route, bm}, c.referenceDate);
         const long saveOrder = order.isNull() ? 0 : static_cast<long>(order.toDouble());
         byBm_[{dataKind, route}][bm].emplace_back(saveOrder, std::move(c));

@@ -8,6 +8,7 @@
 #include "vb/Sjis.h"
 #include "vb/Strings.h"
 
+#include <algorithm>
 #include <unordered_map>
 
 namespace resultsfile::core {
@@ -204,7 +205,11 @@ Outcome writeResultsFile(dao::Database& db, const Request& r, const std::string&
         for (const std::string& l : lines) size += l.size() + 2;
         bytes.reserve(size);
         for (const std::string& l : lines) {
-            bytes += vb::toSjis(l);
+            // A line of ASCII characters is its own Shift-JIS form.
+            if (std::all_of(l.begin(), l.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+                bytes += l;
+            else
+                bytes += vb::toSjis(l);
             bytes += "\r\n";
         }
         vb::AtomicFile file(path);

@@ -3,8 +3,11 @@
 #include "resultsfile/core/ResultsFile.h"
 
 #include "vb/Conversion.h"
+#include "vb/FixedFormat.h"
 #include "vb/Format.h"
 #include "vb/Strings.h"
+
+#include <cmath>
 
 namespace resultsfile::core {
 
@@ -42,7 +45,13 @@ std::string nvl(const vb::Variant& v) {
 
 double numberOf(const std::string& text) { return vb::Val(text); }
 
-std::string formatNumber(double value, const char* pattern) { return vb::Format(vb::Variant(value), pattern); }
+std::string formatNumber(double value, const char* pattern) {
+    // The patterns of the file's numbers, fixed decimals, are written here without the
+    // general pattern reader; their texts are the same.
+    if (const int decimals = vb::fixedDecimals(pattern); decimals >= 0 && std::isfinite(value))
+        return vb::formatFixed(value, decimals);
+    return vb::Format(vb::Variant(value), pattern);
+}
 
 std::string formatText(const std::string& text, const char* pattern) {
     if (text.empty()) return text;

@@ -139,7 +139,9 @@ bool FcPrintDataNewOpen(dao::Database& db, const Job& job, const PrSelection& se
         const PrFormats& f = st.formats;
 
         dao::Params params{vb::Variant(job.jobId), vb::Variant(jigyo)};
-        std::string sql = std::string("SELECT * FROM ") + TblKansokuSeikaData + " WHERE JobId = ? AND 事業番号 = ? AND";
+        std::string sql = std::string("SELECT 標石番号, 使用標尺名_分類番号, SaveOrder, 観測年月日, 温度符号, 温度, 標高, 前回観測日, 前回標高, "
+                                      "変動量, 移転量, 測点数, 使用機械名_分類番号, 観測者名_分類番号, RosenEndDataFlg, 路線番号, "
+                                      "距離, 往観側比高, 往観側符号, 復観側比高, 復観側符号, 補正値, 中数, 前回中数 FROM ") + TblKansokuSeikaData + " WHERE JobId = ? AND 事業番号 = ? AND";
         sql += resultCondition(kind, params, padded);
         sql += " AND SaveOrder BETWEEN ? AND ? ORDER BY SaveOrder";
         params.push_back(vb::Variant(s));
@@ -177,12 +179,37 @@ bool FcPrintDataNewOpen(dao::Database& db, const Job& job, const PrSelection& se
         PrGrid out = grid;
         // Two rows per benchmark of the range, grown once.
         out.rows.reserve(out.rows.size() + 2 * static_cast<std::size_t>(e - s + 1) + 2);
+        // The columns the rows are read from, looked up once.
+        const dao::Field cBench = rs["標石番号"],
+                         cRod = rs["使用標尺名_分類番号"],
+                         cSaveOrder = rs["SaveOrder"],
+                         cDate = rs["観測年月日"],
+                         cTempSign = rs["温度符号"],
+                         cTemp = rs["温度"],
+                         cHeight = rs["標高"],
+                         cPrevDate = rs["前回観測日"],
+                         cPrevHeight = rs["前回標高"],
+                         cHendo = rs["変動量"],
+                         cIten = rs["移転量"],
+                         cSetups = rs["測点数"],
+                         cInstrument = rs["使用機械名_分類番号"],
+                         cObserver = rs["観測者名_分類番号"],
+                         cRouteEnd = rs["RosenEndDataFlg"],
+                         cRoute = rs["路線番号"],
+                         cDist = rs["距離"],
+                         cRun1 = rs["往観側比高"],
+                         cRun1Sign = rs["往観側符号"],
+                         cRun2 = rs["復観側比高"],
+                         cRun2Sign = rs["復観側符号"],
+                         cHosei = rs["補正値"],
+                         cMean = rs["中数"],
+                         cPrevMean = rs["前回中数"];
         while (!rs.IsEOF()) {
             ++k;
-            const std::string bench = asText(rs["標石番号"].Value());
-            const std::string rod = asText(rs["使用標尺名_分類番号"].Value());
-            const long saveOrder = vb::CLng(rs["SaveOrder"].Value());
-            const std::string date = trimmed(rs["観測年月日"].Value());
+            const std::string bench = asText(cBench.Value());
+            const std::string rod = asText(cRod.Value());
+            const long saveOrder = vb::CLng(cSaveOrder.Value());
+            const std::string date = trimmed(cDate.Value());
             const bool section = !date.empty() && saveOrder != e;
 
             std::array<std::string, 6> earlier;
@@ -202,43 +229,43 @@ bool FcPrintDataNewOpen(dao::Database& db, const Job& job, const PrSelection& se
             if (section) out.cell(b, pcDate) = dateText(date);
             if (section && st.useTemperature)
                 out.cell(b, pcHosei) =
-                    fmtText(trimmed(rs["温度符号"].Value()) + readAs0(rs["温度"].Value()), f.ondo);
+                    fmtText(trimmed(cTempSign.Value()) + readAs0(cTemp.Value()), f.ondo);
             out.cell(b, pcChusu) = (k == 1 && s != 1) ? fmt(startHyoko, f.hyoko)
-                                                      : fmt(asNumber(rs["標高"].Value()), f.hyoko);
-            if (section) out.cell(b, pcPrevDate) = trimmed(rs["前回観測日"].Value());
-            out.cell(b, pcPrev) = fmtText(trimmed(rs["前回標高"].Value()), f.hyoko);
-            out.cell(b, pcHendo) = fmtText(trimmed(rs["変動量"].Value()), f.hendo);
-            out.cell(b, pcIten) = fmtText(trimmed(rs["移転量"].Value()), f.iten);
+                                                      : fmt(asNumber(cHeight.Value()), f.hyoko);
+            if (section) out.cell(b, pcPrevDate) = trimmed(cPrevDate.Value());
+            out.cell(b, pcPrev) = fmtText(trimmed(cPrevHeight.Value()), f.hyoko);
+            out.cell(b, pcHendo) = fmtText(trimmed(cHendo.Value()), f.hendo);
+            out.cell(b, pcIten) = fmtText(trimmed(cIten.Value()), f.iten);
             out.cell(b, pcBocho) = fmt(coefficient, f.bochoKeisu);
             out.cell(b, pcBiko) = earlier[0];
             out.cell(b, pcRod) = rod;
-            if (section) out.cell(b, pcSetups) = readAs0(rs["測点数"].Value());
+            if (section) out.cell(b, pcSetups) = readAs0(cSetups.Value());
             out.cell(b, pcNengoCode) = earlier[2];
             out.cell(b, pcNengoKanji) = earlier[3];
             out.cell(b, pcHenkoCode) = earlier[4];
             out.cell(b, pcHenkoName) = earlier[5];
             // The temperature with its sign: without it a save would store a frost as a thaw.
             if (section && st.useTemperature)
-                out.cell(b, pcAvgTemp) = trimBlanks(trimmed(rs["温度符号"].Value()) + readAs0(rs["温度"].Value()));
+                out.cell(b, pcAvgTemp) = trimBlanks(trimmed(cTempSign.Value()) + readAs0(cTemp.Value()));
             out.cell(b, pcKind) = kind;
-            out.cell(b, pcInstrument) = asText(rs["使用機械名_分類番号"].Value());
-            out.cell(b, pcObserver) = asText(rs["観測者名_分類番号"].Value());
-            out.cell(b, pcRouteEnd) = trimmed(rs["RosenEndDataFlg"].Value());
+            out.cell(b, pcInstrument) = asText(cInstrument.Value());
+            out.cell(b, pcObserver) = asText(cObserver.Value());
+            out.cell(b, pcRouteEnd) = trimmed(cRouteEnd.Value());
             out.cell(b, pcSaveOrder) = std::to_string(saveOrder);
-            out.cell(b, pcRoute) = asText(rs["路線番号"].Value());
+            out.cell(b, pcRoute) = asText(cRoute.Value());
 
             out.rows.emplace_back();
             const int iv = b + 1;
             out.moveRow(iv);
             if (section) {
-                out.cell(iv, pcDist) = readAs0(rs["距離"].Value());
-                const double run1 = asNumber(rs["往観側比高"].Value()) * (asText(rs["往観側符号"].Value()) == "-" ? -1 : 1);
-                const double run2 = asNumber(rs["復観側比高"].Value()) * (asText(rs["復観側符号"].Value()) == "-" ? -1 : 1);
+                out.cell(iv, pcDist) = readAs0(cDist.Value());
+                const double run1 = asNumber(cRun1.Value()) * (asText(cRun1Sign.Value()) == "-" ? -1 : 1);
+                const double run2 = asNumber(cRun2.Value()) * (asText(cRun2Sign.Value()) == "-" ? -1 : 1);
                 out.cell(iv, pcRun1) = fmt(run1, f.hikouI);
                 out.cell(iv, pcRun2) = fmt(run2, f.hikouII);
-                if (st.useTemperature) out.cell(iv, pcHosei) = fmt(asNumber(rs["補正値"].Value()), f.hosei);
-                out.cell(iv, pcChusu) = fmt(asNumber(rs["中数"].Value()), f.chusu);
-                out.cell(iv, pcPrev) = fmtText(trimmed(rs["前回中数"].Value()), f.chusu);
+                if (st.useTemperature) out.cell(iv, pcHosei) = fmt(asNumber(cHosei.Value()), f.hosei);
+                out.cell(iv, pcChusu) = fmt(asNumber(cMean.Value()), f.chusu);
+                out.cell(iv, pcPrev) = fmtText(trimmed(cPrevMean.Value()), f.chusu);
             }
             out.cell(iv, pcBocho) = fmt(constant, f.bochoTeisu);
             out.cell(iv, pcBiko) = earlier[1];

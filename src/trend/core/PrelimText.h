@@ -3,9 +3,11 @@
 #include "fieldbook/core/Fieldbook.h"
 
 #include "vb/Conversion.h"
+#include "vb/FixedFormat.h"
 #include "vb/Format.h"
 #include "vb/Variant.h"
 
+#include <cmath>
 #include <string>
 
 namespace trend::text {
@@ -17,7 +19,12 @@ inline std::string trimBlanks(const std::string& s) {
 }
 inline std::string asText(const vb::Variant& v) { return v.isNull() ? std::string() : vb::CStr(v); }
 inline std::string trimmed(const vb::Variant& v) { return trimBlanks(asText(v)); }
-inline std::string fmt(double d, const std::string& pattern) { return vb::Format(vb::Variant(d), pattern); }
+inline std::string fmt(double d, const std::string& pattern) {
+    // The report's patterns are fixed decimals: written without reading the pattern each time.
+    if (const int decimals = vb::fixedDecimals(pattern); decimals >= 0 && std::isfinite(d))
+        return vb::formatFixed(d, decimals);
+    return vb::Format(vb::Variant(d), pattern);
+}
 // A text through a display format: blank gives blank, a text that is not a number keeps
 // its text, otherwise the number formatted.
 inline std::string fmtCell(const std::string& cell, const std::string& pattern) {
