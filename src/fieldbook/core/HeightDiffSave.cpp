@@ -140,15 +140,14 @@ std::string numericForm(const std::string& cell) { return vb::numberToText(vb::V
 
 bool FcTextSave(const Job& job, const TextGrid& grid, const std::string& textPath, const std::vector<FailedRoute>& keep,
                 Message* message) {
-    dao::Workspace& ws = dao::DBEngine::Workspaces(0);
-    bool inTransaction = false;
     bool tableSaved = false;
     bool journalWritten = false;
     const std::string journalPath = journalPathOf(textPath);
     try {
-        dao::Database db = ws.OpenDatabase(job.dbPath);
-        ws.BeginTrans();
-        inTransaction = true;
+        dao::Database db = dao::DBEngine::Workspaces(0).OpenDatabase(job.dbPath);
+        // Rolled back when the block is left without the commit, before the journal below
+        // is looked at.
+        dao::Transaction tx;
 
         // The stored rows of the routes that could not be built stay as they are.
         std::vector<std::vector<vb::Variant>> kept(keep.size());
@@ -222,8 +221,7 @@ bool FcTextSave(const Job& job, const TextGrid& grid, const std::string& textPat
                                          hex(rowsFingerprint(db, job.jobId)) + "\n" + bytes);
         journalWritten = true;
         RAVO_CRASH_POINT("height-difference save: journal written");
-        ws.CommitTrans();
-        inTransaction = false;
+        tx.commit();
         tableSaved = true;
         RAVO_CRASH_POINT("height-difference save: database committed");
         db.Close();
@@ -233,12 +231,6 @@ bool FcTextSave(const Job& job, const TextGrid& grid, const std::string& textPat
         std::filesystem::remove(fsPath(journalPath), ec);
         return true;
     } catch (const std::exception& e) {
-        if (inTransaction) {
-            try {
-                ws.Rollback();
-            } catch (const std::exception&) {
-            }
-        }
         // The journal decides now what it would decide at the next start; when it cannot, it
         // stays for that start.
         if (journalWritten) {

@@ -204,13 +204,10 @@ bool FcShOpenSaved(const Job& job, const std::string& fromText, const std::strin
 }
 
 bool FcShSave(const Job& job, const PageGrid& grid, Message* message) {
-    dao::Workspace& ws = dao::DBEngine::Workspaces(0);
     dao::Database db;
-    bool begun = false;
     try {
-        db = ws.OpenDatabase(job.dbPath);
-        ws.BeginTrans();
-        begun = true;
+        db = dao::DBEngine::Workspaces(0).OpenDatabase(job.dbPath);
+        dao::Transaction tx;
         // A file read whole from disk replaces all its stored lines; lines shown from
         // the store replace only the stored lines of the dates that were read.
         std::set<std::string> names;
@@ -249,14 +246,13 @@ bool FcShSave(const Job& job, const PageGrid& grid, Message* message) {
             if (deleted || name.empty() || date.empty()) continue;
             db.Execute(sql, job.jobId, name, date, page, grid.cell(r, pcData), static_cast<std::int32_t>(++n));
         }
-        ws.CommitTrans();
-        begun = false;
+        tx.commit();
         db.Close();
         if (message) *message = {"保存しました", "", Icon::None};
         return true;
     } catch (const std::exception& e) {
+        // The transaction rolled back on the way out of the block.
         try {
-            if (begun) ws.Rollback();
             if (db.isOpen()) db.Close();
         } catch (const std::exception&) {
         }

@@ -87,25 +87,22 @@ SectionGrid loadSections(const Job& job) {
 }
 
 std::int16_t FcAccTran(const Job& job, TranRec& tr) {
-    dao::Workspace& ws = dao::DBEngine::Workspaces(0);
     try {
         if (tr.TranMode == 1) {
-            tr.Db = ws.OpenDatabase(job.dbPath);
-            ws.BeginTrans();
+            tr.Db = dao::DBEngine::Workspaces(0).OpenDatabase(job.dbPath);
+            tr.Tran = std::make_shared<dao::Transaction>();
             return 0;
         }
-        if (tr.TranMode == 2) ws.CommitTrans();
-        if (tr.TranMode == 3) ws.Rollback();
+        if (tr.TranMode == 2 && tr.Tran) tr.Tran->commit();
+        // Mode 3, and a record whose transaction was never committed: rolled back here.
+        tr.Tran.reset();
         if (tr.Db.isOpen()) tr.Db.Close();
         tr.Db = dao::Database();
         return 0;
     } catch (const std::exception& e) {
         tr.ErrText = vb::errorDescription(e);
-        // A commit that failed leaves nothing half done: roll the rest back.
-        try {
-            if (ws.transactionLevel() > 0) ws.Rollback();
-        } catch (const std::exception&) {
-        }
+        // A commit that failed leaves nothing half done: the rest is rolled back.
+        tr.Tran.reset();
         tr.Db = dao::Database();
         return -1;
     }
