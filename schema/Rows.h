@@ -19,6 +19,7 @@
 #include <initializer_list>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace schema {
@@ -112,6 +113,7 @@ public:
         names_ = joinNames(defs());
     }
     Columns(std::initializer_list<Col> cols) : cols_(cols) { names_ = joinNames(defs()); }
+    explicit Columns(std::vector<Col> cols) : cols_(std::move(cols)) { names_ = joinNames(defs()); }
 
     const std::vector<Col>& cols() const { return cols_; }
     std::size_t size() const { return cols_.size(); }
@@ -124,6 +126,15 @@ public:
         std::string marks;
         for (std::size_t i = 0; i < cols_.size(); ++i) marks += i ? ",?" : "?";
         return "INSERT INTO " + std::string(Row::table) + " (" + names_ + ") VALUES (" + marks + ")";
+    }
+    // "UPDATE <table> SET a = ?,b = ?,c = ?"
+    std::string updateSet() const {
+        std::string sql = "UPDATE " + std::string(Row::table) + " SET ";
+        for (std::size_t i = 0; i < cols_.size(); ++i) {
+            if (i) sql += ',';
+            sql += std::string(Row::columns[static_cast<std::size_t>(cols_[i])].name) + " = ?";
+        }
+        return sql;
     }
     // Copies the current record of a recordset opened on this list into row.
     void read(const dao::Recordset& rs, Row& row) const {

@@ -118,6 +118,9 @@ TEST(RowColumns, BuildTheirStatementsFromTheOneList) {
     EXPECT_EQ(some.list(), "鎖部No,比高,GroupCount");
     EXPECT_EQ(some.selectFrom(), "SELECT 鎖部No,比高,GroupCount FROM EditData");
     EXPECT_EQ(some.insertInto(), "INSERT INTO EditData (鎖部No,比高,GroupCount) VALUES (?,?,?)");
+    EXPECT_EQ(some.updateSet(), "UPDATE EditData SET 鎖部No = ?,比高 = ?,GroupCount = ?");
+    using K = schema::KansokuSeikaDataRow;
+    EXPECT_EQ(schema::Columns<K>(std::vector<K::Col>{K::RosenEndDataFlg, K::JobId}).list(), "RosenEndDataFlg,JobId");
     const schema::Columns<schema::EditTextDataRow> all;
     EXPECT_EQ(all.size(), 18u);
     EXPECT_EQ(all.list().rfind("RECNO,JobId,", 0), 0u);

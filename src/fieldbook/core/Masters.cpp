@@ -2,6 +2,8 @@
 
 #include "fieldbook/core/Text.h"
 
+#include "schema/Rows.h"
+
 #include "vb/Conversion.h"
 #include "vb/Error.h"
 #include "vb/Strings.h"
@@ -122,7 +124,11 @@ void saveHyousekiNo(dao::Database& db, const Job& job, const std::string& projec
     // job's rows of that number.
     std::vector<std::pair<std::string, std::string>> pairs;
     std::unordered_map<std::string, std::size_t> byNo;
-    dao::Recordset rs = db.OpenRecordset("SELECT DISTINCT 標石番号,標石番号Dum FROM " + TblKansokuSeikaData +
+    dao::Recordset rs = db.OpenRecordset("SELECT DISTINCT " +
+                                             schema::Columns<schema::KansokuSeikaDataRow>{
+                                                 schema::KansokuSeikaDataRow::標石番号, schema::KansokuSeikaDataRow::標石番号Dum}
+                                                 .list() +
+                                             " FROM " + TblKansokuSeikaData +
                                              " WHERE 事業番号 = ? AND JobId = ?",
                                          dao::dbOpenSnapshot, p, job.jobId);
     while (!rs.IsEOF()) {
