@@ -98,6 +98,39 @@ struct KansokuSeikaDataRow : RowValues<42> {
     }};
 };
 
+// ShuboData: the stored lines of the field books.
+struct ShuboDataRow : RowValues<6> {
+    static constexpr std::string_view table = "ShuboData";
+    enum Col : int { JobId, FilName, Fil観測日, FilPAGE, FilData, SaveOrder, ColumnCount };
+    static constexpr std::array<Column, ColumnCount> columns{{
+        {"JobId", "TEXT(1)"}, {"FilName", "TEXT(255)"}, {"Fil観測日", "TEXT(10)"}, {"FilPAGE", "SHORT"},
+        {"FilData", "TEXT(255)"}, {"SaveOrder", "LONG"},
+    }};
+};
+
+// HyousekiNo: the display number of each benchmark number. Also filled by position.
+struct HyousekiNoRow : RowValues<3> {
+    static constexpr std::string_view table = "HyousekiNo";
+    enum Col : int { JobId, 標石番号, 標石番号Dum, ColumnCount };
+    static constexpr std::array<Column, ColumnCount> columns{{
+        {"JobId", "TEXT(1)"}, {"標石番号", "TEXT(255)"}, {"標石番号Dum", "TEXT(20)"},
+    }};
+};
+
+// ZenkaiData: the previous survey's values of each benchmark, read from survey files.
+struct ZenkaiDataRow : RowValues<10> {
+    static constexpr std::string_view table = "ZenkaiData";
+    enum Col : int {
+        JobId, FilName, 事業番号, 路線番号, 等級標石番号, 前回観測日, 前回観測比高1, 前回観測比高2, 前回中数, SaveOrder,
+        ColumnCount
+    };
+    static constexpr std::array<Column, ColumnCount> columns{{
+        {"JobId", "TEXT(1)"}, {"FilName", "TEXT(255)"}, {"事業番号", "TEXT(9)"}, {"路線番号", "TEXT(8)"},
+        {"等級標石番号", "TEXT(13)"}, {"前回観測日", "TEXT(10)"}, {"前回観測比高1", "TEXT(255)"},
+        {"前回観測比高2", "TEXT(255)"}, {"前回中数", "TEXT(255)"}, {"SaveOrder", "LONG"},
+    }};
+};
+
 // The column names of a list, comma-separated, as a SELECT or INSERT list takes them.
 std::string joinNames(const std::vector<Column>& cols);
 

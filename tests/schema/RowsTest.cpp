@@ -36,6 +36,9 @@ const std::vector<RowType>& rowTypes() {
         rowType<schema::EditDataRow>(),
         rowType<schema::EditTextDataRow>(),
         rowType<schema::KansokuSeikaDataRow>(),
+        rowType<schema::ShuboDataRow>(),
+        rowType<schema::HyousekiNoRow>(),
+        rowType<schema::ZenkaiDataRow>(),
     };
     return all;
 }

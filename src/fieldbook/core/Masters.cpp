@@ -100,11 +100,15 @@ bool FcAccComRosenBangoMstSetCmb(const Job& job, std::vector<std::string>& items
 bool FcHyousekiNoLook(const Job& job, const std::string& no, std::string& shown, Message* message) {
     try {
         dao::Database db = dao::DBEngine::Workspaces(0).OpenDatabase(job.dbPath);
-        dao::Recordset rs = db.OpenRecordset("SELECT * FROM " + TblHyousekiNo + " WHERE " + TblHyousekiNo + ".標石番号 = ?",
-                                             dao::dbOpenDynaset, no);
+        using HN = schema::HyousekiNoRow;
+        const schema::Columns<HN> all;
+        dao::Recordset rs =
+            db.OpenRecordset(all.selectFrom() + " WHERE " + TblHyousekiNo + ".標石番号 = ?", dao::dbOpenDynaset, no);
         std::string result = no;
         if (!rs.IsEOF()) {
-            const vb::Variant v = rs["標石番号Dum"].Value();
+            HN row;
+            all.read(rs, row);
+            const vb::Variant& v = row[HN::標石番号Dum];
             if (!v.isNull()) result = vb::CStr(v);
         }
         rs.Close();
@@ -160,7 +164,7 @@ void saveHyousekiNo(dao::Database& db, const Job& job, const std::string& projec
     old.Close();
     for (double id : gone) db.Execute("DELETE FROM " + TblHyousekiNo + " WHERE rowid = ?", id);
     for (const auto& [no, dum] : pairs)
-        db.Execute("INSERT INTO " + TblHyousekiNo + " (JobId,標石番号,標石番号Dum) VALUES(?,?,?)", job.jobId, no, dum);
+        db.Execute(schema::Columns<schema::HyousekiNoRow>().insertInto(), job.jobId, no, dum);
 }
 
 bool FcHyousekiNoSave(const Job& job, const std::string& project, Message* message) {

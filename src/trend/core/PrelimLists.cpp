@@ -190,7 +190,8 @@ bool FcGetJigyoToukyu(dao::Database& db, const Job& job, const std::string& jigy
 bool FcHyousekiNoLook(dao::Database& db, const Job& job, const std::string& number, std::string& shown,
                       Message* message) {
     try {
-        dao::Recordset rs = db.OpenRecordset(std::string("SELECT 標石番号Dum FROM ") + TblHyousekiNo +
+        dao::Recordset rs = db.OpenRecordset(
+            schema::Columns<schema::HyousekiNoRow>{schema::HyousekiNoRow::標石番号Dum}.selectFrom() +
                                                  " WHERE 標石番号 = ? AND JobId = ?",
                                              dao::dbOpenSnapshot, dao::Params{vb::Variant(number), vb::Variant(job.jobId)});
         const vb::Variant v = rs.IsEOF() ? vb::Variant::null() : rs["標石番号Dum"].Value();
