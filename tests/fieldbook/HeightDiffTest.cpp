@@ -8,6 +8,7 @@
 #include "vb/Sjis.h"
 
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <sstream>
 
@@ -383,6 +384,82 @@ TEST_F(HeightDiff, EveryKindGoesToItsBuilderInOrderOfProjectRouteAndKind) {
     for (int row = 1; row < g.Rows(); ++row)
         if (g.isData(row)) seen.push_back(g.cell(row, tcRosen) + "/" + g.cell(row, tcDataKubun) + "/" + g.cell(row, tcBench));
     EXPECT_EQ(seen, (std::vector<std::string>{"R1/0/C", "R1/0/D", "R1/1/A", "R1/1/B", "R2/3/X", "R2/3/Y"}));
+}
+
+// The whole job read once gives every route the rows its builder reads for that route
+// alone: letter case, Null keys, other jobs, kinds and closing labels included.
+TEST_F(HeightDiff, TheJobBuildGivesEachRouteTheRowsOfItsOwnRead) {
+    struct Case {
+        const char* name;
+        std::function<void()> fill;
+    };
+    const std::vector<Case> cases = {
+        {"one route spelled in two letter cases",
+         [&] {
+             addSections("P", "r", "0", {total(1, "I", "A", "B", "1", "1", "0.5", "14.3", "2019/05/01")});
+             addSections("P", "R", "0", {total(2, "II", "B", "A", "1", "1", "-0.5", "14.6", "2019/05/02")});
+             addSaved("P", "R", "0", "a", "4", "L01");
+         }},
+        {"other jobs, Null keys and saved rows of other routes",
+         [&] {
+             addSections("P", "R", "3", {section(1, 1, "A", "B", "1", "1", "0.3", "", "I")});
+             ravo::test::ProgramFolder::insertRows(
+                 job.dbPath, "EditData", {"JobId", "鎖部No", "事業番号", "路線番号", "DataKubun", "自水準点", "往路復路", "GroupCount"},
+                 {{"B", "0001-001", "P", "R", "3", "Z", "I", 1},
+                  {"A", "0002-001", "P", vb::Variant::null(), "3", "N", "I", 2},
+                  {"A", "0003-001", vb::Variant::null(), "R", "3", "M", "I", 3}});
+             addSaved("P", "R", "3", "A", "5", "L02");
+             addSaved("P", "R", "0", "B", "6", "L03", " ", 2);
+         }},
+        {"every kind, closing labels short and long, benchmarks in other case",
+         [&] {
+             addSections("P", "R", "1",
+                         {section(1, 1, "A", "B", "1", "1", "0.1", "12"), section(2, 1, "B", "A", "1", "1", "-0.1", "13"),
+                          {"99", "C", "D", "1", "1", "0.2", "", "", "2019/05/01", 3},
+                          {"0004-999", "C", "D", "1", "1", "9", "", "", "2019/05/01", 4}});
+             addSections("P", "R", "2",
+                         {section(1, 1, "a", "b", "1", "1", "0.1", "", "I", "2019/06/01"),
+                          total(1, "I", "a", "b", "1", "1", "0.1", "14", "2019/05/01"),
+                          total(2, "II", "b", "a", "1", "1", "-0.1", "15", "2019/05/03")});
+             addSections("Q", "R", "3", {section(1, 1, "X", "Y", "1", "1", "0.3", "", "II")});
+             addProject("Q", "二等");
+             addSaved("P", "R", "2", "A", "7", "L04");
+             addSaved("P", "R", "1", "b", "8", "L05", "1", 3);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        clearSections();
+        c.fill();
+        TextGrid whole;
+        const BuildResult r = buildTextGrid(job, whole);
+        ASSERT_FALSE(r.noData);
+
+        // Each route read on its own, in the order the table lists them.
+        TextGrid own;
+        int count = 0;
+        dao::Database db = open();
+        dao::Recordset rs = db.OpenRecordset(
+            "SELECT DISTINCT 事業番号,路線番号,DataKubun FROM EditData WHERE JobId = ? ORDER BY 事業番号,路線番号,DataKubun",
+            dao::dbOpenSnapshot, job.jobId);
+        for (; !rs.IsEOF(); rs.MoveNext()) {
+            auto text = [&](int i) {
+                const vb::Variant v = rs.Fields(i).Value();
+                return v.isNull() ? std::string() : vb::CStr(v);
+            };
+            const std::string jigyo = text(0), rosen = text(1), kubun = numericForm(text(2));
+            int tokyu = job.tokyu;
+            bool useTemperature = false;
+            projectGrade(db, job, jigyo, tokyu, useTemperature);
+            BuildContext ctx{db, job, useTemperature, textFormatsFor(tokyu)};
+            Builder b = kubun == "1" ? FcPrAcc4AvrgFix : kubun == "3" ? FcPrAccKatamichi : FcPrintDataNewOpen;
+            ASSERT_TRUE(b(ctx, own, count, jigyo, rosen, kubun, nullptr));
+        }
+        rs.Close();
+        db.Close();
+        EXPECT_EQ(r.count, count);
+        EXPECT_EQ(whole.rows, own.rows);
+    }
 }
 
 TEST_F(HeightDiff, AJobWithoutSectionsSaysSoAndGivesTheEmptyGrid) {

@@ -3,8 +3,12 @@
 
 #include "CoreSupport.h"
 
+#include "fieldbook/core/HeightDiff.h"
 #include "fieldbook/core/Masters.h"
+#include "fieldbook/core/Pages.h"
 #include "fieldbook/core/Sections.h"
+
+#include <functional>
 
 using namespace fieldbook;
 
@@ -84,6 +88,60 @@ TEST_F(SectionStore, AFailingSaveLeavesTheStoredSectionsAsTheyWere) {
     SectionGrid separators;  // only separator rows: the job's sections are all removed
     ASSERT_EQ(saveSections(job, separators), 0);
     EXPECT_TRUE(groups().empty());
+}
+
+// Every way a save can end leaves no transaction open: a failed step, a record given up
+// between its steps, a failed page save, a failed height-difference save.
+TEST_F(SectionStore, NoSaveLeavesATransactionOpen) {
+    struct Case {
+        const char* name;
+        std::function<void()> act;
+    };
+    SectionGrid bad;
+    SectionRow tooWide = row("0001-999", "BM1", "BM2");
+    tooWide[colDate] = "2005/01/09 long";
+    bad.rows.push_back(tooWide);
+    const std::vector<Case> cases = {
+        {"a section save whose insert fails", [&] { EXPECT_EQ(saveSections(job, bad), -1); }},
+        {"a transaction record given up after deleting",
+         [&] {
+             TranRec tr;
+             tr.TranMode = 1;
+             ASSERT_EQ(FcAccTran(job, tr), 0);
+             ASSERT_EQ(FcAccDelEditData(job, tr), 0);
+         }},
+        {"a transaction record committed twice",
+         [&] {
+             TranRec tr;
+             tr.TranMode = 1;
+             ASSERT_EQ(FcAccTran(job, tr), 0);
+             ASSERT_EQ(FcAccDelEditData(job, tr), 0);
+             tr.TranMode = 3;
+             ASSERT_EQ(FcAccTran(job, tr), 0);
+             tr.TranMode = 2;
+             EXPECT_EQ(FcAccTran(job, tr), 0);  // nothing open: nothing to do
+         }},
+        {"a page save with a line too long",
+         [&] {
+             PageGrid pages;
+             pages.rows.push_back({"book.txt", "2005/01/09", "1", "", std::string(300, 'x')});
+             EXPECT_FALSE(FcShSave(job, pages, nullptr));
+         }},
+        {"a height-difference save into a missing folder",
+         [&] {
+             TextGrid g;
+             g.cell(1, tcJigyo) = "P";
+             EXPECT_FALSE(FcTextSave(job, g, pf->path("missing/Ravotext.txt"), {}, nullptr));
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.act();
+        EXPECT_EQ(dao::DBEngine::Workspaces(0).transactionLevel(), 0);
+        EXPECT_EQ(groups(), std::vector<std::string>{"1"});
+        EXPECT_EQ(count("ShuboData"), 0);
+        EXPECT_EQ(count("EditTextData"), 0);
+    }
 }
 
 TEST_F(SectionStore, DeleteFlagMarksOnlyTheRowOfTheKey) {

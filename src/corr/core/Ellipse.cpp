@@ -4,6 +4,7 @@
 #include "corr/core/Corr.h"
 #include "corr/core/SetSql.h"
 
+#include "schema/Rows.h"
 #include "vb/Conversion.h"
 #include "vb/Error.h"
 #include "vb/Format.h"
@@ -12,6 +13,8 @@
 #include <cmath>
 
 namespace corr::core::ellipse {
+
+using KSD = schema::KansokuSeikaDataRow;
 
 const std::array<std::string, COLS>& headers() {
     static const std::array<std::string, COLS> h = {"水準点", "距離(km)", "標高(m)", "楕円補(mm)", "結果(m)",
@@ -68,7 +71,10 @@ void load(dao::Database& db, const SetKey& key, const Formats& f, TextGrid& g1) 
     dao::Params params;
     const std::string cond = detail::setCondition(key, "", params);
     dao::Recordset rs = db.OpenRecordset(
-        "SELECT 標石番号, 距離, 標高, 中数, SaveOrder, RosenEndDataFlg, 路線番号 FROM KansokuSeikaData" + cond +
+        schema::Columns<KSD>{KSD::標石番号, KSD::距離, KSD::標高, KSD::中数, KSD::SaveOrder, KSD::RosenEndDataFlg,
+                             KSD::路線番号}
+                .selectFrom() +
+            cond +
             " ORDER BY DataKubun, SaveOrder",
         dao::dbOpenSnapshot, params);
     int r = 0, C = 0;

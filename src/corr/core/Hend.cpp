@@ -5,6 +5,7 @@
 #include "corr/core/Corr.h"
 #include "corr/core/SetSql.h"
 
+#include "schema/Rows.h"
 #include "vb/Conversion.h"
 #include "vb/DateTime.h"
 #include "vb/Format.h"
@@ -15,6 +16,8 @@
 #include <string>
 
 namespace corr::core::hend {
+
+using KSD = schema::KansokuSeikaDataRow;
 
 const std::array<std::string, COLS>& headers() {
     static const std::array<std::string, COLS> h = {
@@ -92,7 +95,9 @@ void load(dao::Database& db, const SetKey& key, const HendFormats& f, TextGrid& 
     dao::Params params;
     const std::string cond = detail::setCondition(k, "", params);
     dao::Recordset rs = db.OpenRecordset(
-        "SELECT 標石番号, 観測年月日, 中数, 前回観測日, 前回中数, SaveOrder, RosenEndDataFlg FROM KansokuSeikaData" +
+        schema::Columns<KSD>{KSD::標石番号, KSD::観測年月日, KSD::中数, KSD::前回観測日, KSD::前回中数, KSD::SaveOrder,
+                             KSD::RosenEndDataFlg}
+                .selectFrom() +
             cond + " ORDER BY DataKubun, SaveOrder",
         dao::dbOpenSnapshot, params);
     int r = 0;

@@ -2,6 +2,7 @@
 
 #include "corr/core/Hksb.h"
 
+#include "schema/Rows.h"
 #include "schema/Upgrade.h"
 #include "vb/Conversion.h"
 #include "vb/Error.h"
@@ -13,6 +14,8 @@
 #include <utility>
 
 namespace corr::core::hksb {
+
+using KSD = schema::KansokuSeikaDataRow;
 
 namespace {
 
@@ -261,8 +264,10 @@ void build(dao::Database& db, const std::string& job, bool orthometric, std::int
         const std::string route = route8(vb::Len(item) >= 11 ? vb::Mid(item, 11, 8) : std::string());
         Corrections corrections(db, job, project, route, orthometric);
         dao::Recordset rs = db.OpenRecordset(
-            "SELECT SaveOrder, 標石番号, 都道府県, 郡市, 町村, 中数, RosenEndDataFlg, 観測年月日"
-            " FROM KansokuSeikaData WHERE JobId = ? AND 事業番号 = ? AND 路線番号 = ? AND DataKubun = '0'"
+            schema::Columns<KSD>{KSD::SaveOrder, KSD::標石番号, KSD::都道府県, KSD::郡市, KSD::町村, KSD::中数,
+                                 KSD::RosenEndDataFlg, KSD::観測年月日}
+                    .selectFrom() +
+                " WHERE JobId = ? AND 事業番号 = ? AND 路線番号 = ? AND DataKubun = '0'"
             " ORDER BY SaveOrder",
             dao::dbOpenSnapshot, {job, project, route});
         for (; !rs.IsEOF(); rs.MoveNext()) {

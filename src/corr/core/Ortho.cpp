@@ -4,6 +4,7 @@
 #include "corr/core/Corr.h"
 #include "corr/core/SetSql.h"
 
+#include "schema/Rows.h"
 #include "vb/Conversion.h"
 #include "vb/Error.h"
 #include "vb/Strings.h"
@@ -12,6 +13,8 @@
 #include <utility>
 
 namespace corr::core::ortho {
+
+using KSD = schema::KansokuSeikaDataRow;
 
 const std::array<std::string, COLS>& headers() {
     static const std::array<std::string, COLS> h = {"水準点", "標高", "正標高補正数", "補正結果", "備考", "", ""};
@@ -61,7 +64,8 @@ void load(dao::Database& db, const SetKey& key, const std::string& previousRoute
     dao::Params params;
     const std::string cond = detail::setCondition(key, "", params);
     dao::Recordset rs = db.OpenRecordset(
-        "SELECT 標石番号, 標高, 中数, RosenEndDataFlg, 路線番号 FROM KansokuSeikaData" + cond + " ORDER BY SaveOrder",
+        schema::Columns<KSD>{KSD::標石番号, KSD::標高, KSD::中数, KSD::RosenEndDataFlg, KSD::路線番号}.selectFrom() + cond +
+            " ORDER BY SaveOrder",
         dao::dbOpenSnapshot, params);
     double obs = 0, res = 0, msum = 0;
     int mcount = 0, r = 0;
@@ -137,7 +141,8 @@ void reopen(dao::Database& db, const SetKey& key, const Formats& f, TextGrid& g)
         dao::Params params;
         const std::string cond = detail::setCondition(key, "", params);
         dao::Recordset rs = db.OpenRecordset(
-            "SELECT 路線番号, 標石番号, 標高, 中数, RosenEndDataFlg FROM KansokuSeikaData" + cond + " ORDER BY SaveOrder",
+            schema::Columns<KSD>{KSD::路線番号, KSD::標石番号, KSD::標高, KSD::中数, KSD::RosenEndDataFlg}.selectFrom() +
+                cond + " ORDER BY SaveOrder",
             dao::dbOpenSnapshot, params);
         for (; !rs.IsEOF(); rs.MoveNext())
             observed[{vb::UCase(trimOrEmpty(rs.Fields(0).Value())), vb::UCase(trimOrEmpty(rs.Fields(1).Value()))}]

@@ -4,6 +4,7 @@
 #include "corr/core/Corr.h"
 #include "corr/core/SetSql.h"
 
+#include "schema/Rows.h"
 #include "vb/Conversion.h"
 #include "vb/Error.h"
 #include "vb/Strings.h"
@@ -13,6 +14,8 @@
 #include <utility>
 
 namespace corr::core::tanrosen {
+
+using KSD = schema::KansokuSeikaDataRow;
 
 const std::array<std::string, COLS>& headers() {
     static const std::array<std::string, COLS> h = {"水準点", "距離", "標高", "補正数", "補正結果", "備考", "", ""};
@@ -56,7 +59,9 @@ void load(dao::Database& db, const SetKey& key, const Formats& f, TextGrid& g, L
     dao::Params params;
     const std::string cond = detail::setCondition(key, "", params);
     dao::Recordset rs = db.OpenRecordset(
-        "SELECT 標石番号, 標高, 距離, 中数, RosenEndDataFlg, 路線番号 FROM KansokuSeikaData" + cond +
+        schema::Columns<KSD>{KSD::標石番号, KSD::標高, KSD::距離, KSD::中数, KSD::RosenEndDataFlg, KSD::路線番号}
+                .selectFrom() +
+            cond +
             " ORDER BY SaveOrder",
         dao::dbOpenSnapshot, params);
     int r = 0, pairs = 0;
@@ -121,7 +126,8 @@ void reopen(dao::Database& db, const SetKey& key, const Formats& f, TextGrid& g,
         dao::Params params;
         const std::string cond = detail::setCondition(key, "", params);
         dao::Recordset rs = db.OpenRecordset(
-            "SELECT 路線番号, 標石番号, 標高 FROM KansokuSeikaData" + cond + " ORDER BY SaveOrder", dao::dbOpenSnapshot,
+            schema::Columns<KSD>{KSD::路線番号, KSD::標石番号, KSD::標高}.selectFrom() + cond + " ORDER BY SaveOrder",
+            dao::dbOpenSnapshot,
             params);
         for (; !rs.IsEOF(); rs.MoveNext())
             given[{vb::UCase(trimOrEmpty(rs.Fields(0).Value())), vb::UCase(trimOrEmpty(rs.Fields(1).Value()))}]

@@ -73,13 +73,19 @@ struct TextFormats {
 // "###0.0000" for grade 1, "###0.000" for the other grades.
 TextFormats textFormatsFor(int tokyu);
 
+// The saved sections and benchmark attributes of a whole job, read once and sorted by route,
+// so that the builders of a job's routes read the tables once between them.
+struct JobRows;
+
 // What a builder needs besides its route: the open job database, the job, whether
 // temperatures are used and the display formats (both taken from the route's project).
+// Without `rows` a builder reads its route's rows itself.
 struct BuildContext {
     dao::Database& db;
     const Job& job;
     bool useTemperature = false;
     TextFormats formats;
+    const JobRows* rows = nullptr;
 };
 
 // Grade and temperature use of a project number from ComJigyoBangoMst: "一等"/"1級" grade 1

@@ -4,6 +4,8 @@
 
 #include "fieldbook/core/Text.h"
 
+#include "schema/Rows.h"
+
 #include "vb/Conversion.h"
 #include "vb/DateTime.h"
 #include "vb/Error.h"
@@ -21,7 +23,10 @@ namespace fieldbook {
 namespace {
 
 std::string asText(const vb::Variant& v) { return v.isNull() ? std::string() : vb::CStr(v); }
-std::string trimmed(const vb::Variant& v) { return text::trim(asText(v)); }
+std::string trimmed(const vb::Variant& v) {
+    if (v.isNull()) return std::string();
+    return v.isString() ? text::trim(v.str()) : text::trim(vb::CStr(v));
+}
 
 // A value read back from its 15-digit decimal text, so that 144.49999999999997 (the
 // double nearest 14.45 × 10) counts as 144.5, as the runtime's arithmetic gave it.
@@ -50,36 +55,147 @@ std::string benchKey(const std::string& s) {
     return k;
 }
 
-// The attributes saved earlier for the benchmarks of one route: the first stored row of
-// each benchmark, in RECNO order.
-struct SavedAttrs {
-    vb::Variant observer, instrument, rod, kindPrefix, kindLast, oldNew;
+using ED = schema::EditDataRow;
+using ETD = schema::EditTextDataRow;
+
+// Text columns compare without regard to ASCII letter case, as the table's collation does.
+std::string folded(const vb::Variant& v) { return benchKey(asText(v)); }
+
+// A route's key in the job-wide maps: its three texts as the table compares them.
+std::string routeKey(const std::string& jigyo, const std::string& rosen, const std::string& kubun) {
+    return benchKey(jigyo) + '\x1f' + benchKey(rosen) + '\x1f' + benchKey(kubun);
+}
+// The route key of a stored row; none when a key column is Null (no route's "=" finds it).
+std::optional<std::string> storedRouteKey(const vb::Variant& jigyo, const vb::Variant& rosen, const vb::Variant& kubun) {
+    if (jigyo.isNull() || rosen.isNull() || kubun.isNull()) return std::nullopt;
+    return folded(jigyo) + '\x1f' + folded(rosen) + '\x1f' + folded(kubun);
+}
+
+// The columns of a saved section that the builders read, after the route's three keys.
+const schema::Columns<ED>& sectionColumns() {
+    static const schema::Columns<ED> cols{ED::事業番号, ED::路線番号, ED::DataKubun, ED::鎖部No, ED::観測日,
+                                          ED::自水準点, ED::至水準点, ED::距離,     ED::比高,   ED::平均温度,
+                                          ED::往路復路, ED::測点数};
+    return cols;
+}
+
+// The columns of a saved benchmark row that give a benchmark its attributes again.
+const schema::Columns<ETD>& attrColumns() {
+    static const schema::Columns<ETD> cols{ETD::事業番号, ETD::路線番号,   ETD::DataKubun,  ETD::水準点, ETD::観測者,
+                                           ETD::使用測器, ETD::使用標尺, ETD::水準点種別, ETD::水準点等級, ETD::新旧区分};
+    return cols;
+}
+
+}  // namespace
+
+// The saved rows of a job by route key.
+struct JobRows {
+    // One saved section as the builders use it: its values trimmed.
+    struct Section {
+        std::string label, date, from, to, dist, height, mean, run, setups;
+        // The trimmed 鎖部No ends in "999": a closing row, which carries its group's totals.
+        bool closing = false;
+        // The stored 鎖部No is not Null and does not end in "999" (a section, not a closing row).
+        bool storedSection = false;
+    };
+    // The attributes saved earlier for one benchmark.
+    struct Attrs {
+        vb::Variant observer, instrument, rod, kindPrefix, kindLast, oldNew;
+    };
+    // The first stored row of each benchmark of a route, in RECNO order, by folded number.
+    using AttrMap = std::unordered_map<std::string, Attrs>;
+
+    std::unordered_map<std::string, std::vector<Section>> sections;  // GroupCount, 鎖部No order
+    std::unordered_map<std::string, AttrMap> attrs;
+
+    // The job's distinct routes as the table lists them (project, route, data kind as
+    // stored, Null read as ""), sorted; unsure when one route's texts differ in letter case
+    // between its rows, since the list would then hold only one spelling of them.
+    struct Route {
+        std::string jigyo, rosen, kubun;
+    };
+    std::vector<Route> routes;
+    bool routesUnsure = false;
 };
+
+namespace {
+
+using SectionRow = JobRows::Section;
+using SavedAttrs = JobRows::Attrs;
+using AttrMap = JobRows::AttrMap;
+
+SectionRow sectionOf(const ED& row) {
+    SectionRow s{trimmed(row[ED::鎖部No]), trimmed(row[ED::観測日]), trimmed(row[ED::自水準点]),
+                 trimmed(row[ED::至水準点]), trimmed(row[ED::距離]),   trimmed(row[ED::比高]),
+                 trimmed(row[ED::平均温度]), trimmed(row[ED::往路復路]), trimmed(row[ED::測点数]), false, false};
+    // The last three characters are "999" exactly when the last three bytes are (no byte of a
+    // longer UTF-8 character is an ASCII digit); a shorter label is never "999".
+    auto ends999 = [](std::string_view t) { return t.size() >= 3 && t.substr(t.size() - 3) == "999"; };
+    s.closing = ends999(s.label);
+    const vb::Variant& label = row[ED::鎖部No];
+    if (!label.isNull()) s.storedSection = !(label.isString() ? ends999(label.str()) : ends999(vb::CStr(label)));
+    return s;
+}
+
+void addAttrs(AttrMap& map, const ETD& row) {
+    const std::string key = benchKey(asText(row[ETD::水準点]));
+    if (!map.count(key))
+        map.emplace(key, SavedAttrs{row[ETD::観測者], row[ETD::使用測器], row[ETD::使用標尺], row[ETD::水準点種別],
+                                    row[ETD::水準点等級], row[ETD::新旧区分]});
+}
+
+// The sections of one route, from the job's rows or read for the route alone.
+const std::vector<SectionRow>& routeSections(BuildContext& ctx, const std::string& jigyo, const std::string& rosen,
+                                             const std::string& kubun, std::vector<SectionRow>& own) {
+    if (ctx.rows) {
+        const auto it = ctx.rows->sections.find(routeKey(jigyo, rosen, kubun));
+        if (it != ctx.rows->sections.end()) return it->second;
+        return own;
+    }
+    const schema::Columns<ED>& cols = sectionColumns();
+    dao::Recordset rs = ctx.db.OpenRecordset(
+        cols.selectFrom() +
+            " WHERE JobId = ? AND DataKubun = ? AND 事業番号 = ? AND 路線番号 = ? ORDER BY GroupCount,鎖部No,rowid",
+        dao::dbOpenSnapshot, ctx.job.jobId, kubun, jigyo, rosen);
+    ED row;
+    while (!rs.IsEOF()) {
+        cols.read(rs, row);
+        own.push_back(sectionOf(row));
+        rs.MoveNext();
+    }
+    rs.Close();
+    return own;
+}
 
 class AttrLookup {
 public:
-    AttrLookup(dao::Database& db, const Job& job, const std::string& jigyo, const std::string& rosen,
-               const std::string& kubun) {
-        dao::Recordset rs = db.OpenRecordset(
-            "SELECT 水準点,観測者,使用測器,使用標尺,水準点種別,水準点等級,新旧区分 FROM " + TblEditTextData +
-                " WHERE JobId = ? AND DataKubun = ? AND 事業番号 = ? AND 路線番号 = ? ORDER BY RECNO",
-            dao::dbOpenSnapshot, job.jobId, kubun, jigyo, rosen);
+    AttrLookup(BuildContext& ctx, const std::string& jigyo, const std::string& rosen, const std::string& kubun) {
+        if (ctx.rows) {
+            const auto it = ctx.rows->attrs.find(routeKey(jigyo, rosen, kubun));
+            if (it != ctx.rows->attrs.end()) map_ = &it->second;
+            return;
+        }
+        const schema::Columns<ETD>& cols = attrColumns();
+        dao::Recordset rs = ctx.db.OpenRecordset(
+            cols.selectFrom() + " WHERE JobId = ? AND DataKubun = ? AND 事業番号 = ? AND 路線番号 = ? ORDER BY RECNO,rowid",
+            dao::dbOpenSnapshot, ctx.job.jobId, kubun, jigyo, rosen);
+        ETD row;
         while (!rs.IsEOF()) {
-            const std::string key = benchKey(asText(rs.Fields(0).Value()));
-            if (!map_.count(key))
-                map_.emplace(key, SavedAttrs{rs.Fields(1).Value(), rs.Fields(2).Value(), rs.Fields(3).Value(),
-                                             rs.Fields(4).Value(), rs.Fields(5).Value(), rs.Fields(6).Value()});
+            cols.read(rs, row);
+            addAttrs(own_, row);
             rs.MoveNext();
         }
         rs.Close();
+        map_ = &own_;
     }
 
     // Writes the saved attributes of bench into row r. The three codes as stored, or as
     // whole numbers (wholeNumbers); a Null code (or a Null old/new classification unless
     // nullOldNewEmpty) raises 94, a code that is no number under wholeNumbers raises 13.
     void write(TextGrid& g, int r, const std::string& bench, bool wholeNumbers, bool nullOldNewEmpty) const {
-        const auto it = map_.find(benchKey(bench));
-        if (it == map_.end()) return;
+        if (!map_) return;
+        const auto it = map_->find(benchKey(bench));
+        if (it == map_->end()) return;
         const SavedAttrs& a = it->second;
         auto code = [&](const vb::Variant& v) {
             return wholeNumbers ? std::to_string(vb::CInt(v)) : vb::CStr(v);
@@ -96,7 +212,8 @@ public:
     }
 
 private:
-    std::unordered_map<std::string, SavedAttrs> map_;
+    AttrMap own_;
+    const AttrMap* map_ = nullptr;
 };
 
 void writeRouteCells(TextGrid& g, int r, const std::string& jigyo, const std::string& rosen, const std::string& kubun,
@@ -180,9 +297,10 @@ void projectGrade(dao::Database& db, const Job& job, const std::string& jigyo, i
         useTemperature = true;
     } else if (name == "二等" || name == "2級") {
         tokyu = 2;
-        dao::Recordset rows = db.OpenRecordset("SELECT 前温度,後温度 FROM " + TblEditData +
-                                                   " WHERE JobId = ? AND 事業番号 = ? ORDER BY GroupCount,鎖部No",
-                                               dao::dbOpenSnapshot, job.jobId, jigyo);
+        static const schema::Columns<ED> temperatures{ED::前温度, ED::後温度};
+        dao::Recordset rows = db.OpenRecordset(
+            temperatures.selectFrom() + " WHERE JobId = ? AND 事業番号 = ? ORDER BY GroupCount,鎖部No",
+            dao::dbOpenSnapshot, job.jobId, jigyo);
         bool found = false;
         for (int i = 0; i < 5 && !rows.IsEOF() && !found; ++i) {
             found = !trimmed(rows.Fields(0).Value()).empty() || !trimmed(rows.Fields(1).Value()).empty();
@@ -221,31 +339,23 @@ bool FcPrintDataNewOpen(BuildContext& ctx, TextGrid& grid, int& count, const std
         const bool mid = sixthIs4(jigyo);
         std::vector<RunTotal> run1, run2;
         {
-            dao::Recordset rs = ctx.db.OpenRecordset(
-                "SELECT 鎖部No,観測日,自水準点,至水準点,距離,比高,平均温度,往路復路,測点数 FROM " + TblEditData +
-                    " WHERE JobId = ? AND DataKubun = ? AND 事業番号 = ? AND 路線番号 = ? ORDER BY GroupCount,鎖部No",
-                dao::dbOpenSnapshot, ctx.job.jobId, kubun, jigyo, rosen);
+            std::vector<SectionRow> own;
             std::string running;
-            while (!rs.IsEOF()) {
-                const std::string date = trimmed(rs.Fields(1).Value());
+            for (const SectionRow& row : routeSections(ctx, jigyo, rosen, kubun, own)) {
+                const std::string& date = row.date;
                 if (date > running) running = date;
-                const std::string label = trimmed(rs.Fields(0).Value());
-                if (vb::Right(label, 3) == "999") {
+                if (row.closing) {
                     if (mid) running = date;
-                    const std::string run = trimmed(rs.Fields(7).Value());
+                    const std::string& run = row.run;
                     if (run == "I" || run == "II") {
                         std::vector<RunTotal>& list = run == "I" ? run1 : run2;
                         // The totals of one run are kept in a list of 1000 entries.
                         if (list.size() >= MaxTotals) vb::raise(9);
-                        list.push_back({trimmed(rs.Fields(2).Value()), trimmed(rs.Fields(3).Value()),
-                                        trimmed(rs.Fields(4).Value()), trimmed(rs.Fields(5).Value()),
-                                        trimmed(rs.Fields(6).Value()), trimmed(rs.Fields(8).Value()), running});
+                        list.push_back({row.from, row.to, row.dist, row.height, row.mean, row.setups, running});
                     }
                     running.clear();
                 }
-                rs.MoveNext();
             }
-            rs.Close();
         }
 
         // Pair every run-I total with the first run-II total of the same interval run the
@@ -305,7 +415,7 @@ bool FcPrintDataNewOpen(BuildContext& ctx, TextGrid& grid, int& count, const std
             }
         }
 
-        AttrLookup attrs(ctx.db, ctx.job, jigyo, rosen, kubun);
+        AttrLookup attrs(ctx, jigyo, rosen, kubun);
         int g = 2 * count - 1;
         int written = 0;
         auto endRecord = [&](const std::string& bench) {
@@ -351,21 +461,19 @@ bool FcPrAcc4AvrgFix(BuildContext& ctx, TextGrid& grid, int& count, const std::s
     try {
         const int n = count;
         const int firstRow = 2 * n + 1;
-        AttrLookup attrs(ctx.db, ctx.job, jigyo, rosen, kubun);
-        dao::Recordset rs = ctx.db.OpenRecordset(
-            "SELECT 鎖部No,自水準点,至水準点,距離,比高,平均温度,観測日,測点数 FROM " + TblEditData +
-                " WHERE DataKubun = ? AND 路線番号 = ? AND 事業番号 = ? AND JobId = ? AND substr(鎖部No, -3) <> '999'"
-                " ORDER BY GroupCount,鎖部No",
-            dao::dbOpenSnapshot, kubun, rosen, jigyo, ctx.job.jobId);
+        AttrLookup attrs(ctx, jigyo, rosen, kubun);
+        std::vector<SectionRow> own;
+        const std::vector<SectionRow>& rows = routeSections(ctx, jigyo, rosen, kubun, own);
         std::vector<double> listA, listB;
         int c1 = 2 * n, c3 = 2 * n - 3, c2 = 0, c4 = 0;
         std::size_t counterA = 0, counterB = 0;
         int group = 0;
         std::string previousHead;
         bool first = true;
-        while (!rs.IsEOF()) {
-            const std::string label = trimmed(rs.Fields(0).Value());
-            const std::string head = vb::Left(label, 4);
+        for (const SectionRow& row : rows) {
+            // Closing rows carry the totals of a group; this builder takes the sections.
+            if (!row.storedSection) continue;
+            const std::string head = vb::Left(row.label, 4);
             if (first || head != previousHead) {
                 ++group;
                 c2 = c1 + 1;
@@ -374,13 +482,13 @@ bool FcPrAcc4AvrgFix(BuildContext& ctx, TextGrid& grid, int& count, const std::s
                 previousHead = head;
                 first = false;
             }
-            const std::string from = trimmed(rs.Fields(1).Value());
-            const std::string to = trimmed(rs.Fields(2).Value());
-            const std::string dist = trimmed(rs.Fields(3).Value());
-            const std::string height = trimmed(rs.Fields(4).Value());
-            const std::string mean = trimmed(rs.Fields(5).Value());
-            const std::string date = trimmed(rs.Fields(6).Value());
-            const std::string setups = trimmed(rs.Fields(7).Value());
+            const std::string& from = row.from;
+            const std::string& to = row.to;
+            const std::string& dist = row.dist;
+            const std::string& height = row.height;
+            const std::string& mean = row.mean;
+            const std::string& date = row.date;
+            const std::string& setups = row.setups;
             switch (group) {
             case 1: {
                 c1 += 1;
@@ -437,9 +545,7 @@ bool FcPrAcc4AvrgFix(BuildContext& ctx, TextGrid& grid, int& count, const std::s
             }
             default: break;
             }
-            rs.MoveNext();
         }
-        rs.Close();
         count += (c1 - 2 * n) / 2;
         grid.addRow();
         return true;
@@ -453,20 +559,18 @@ bool FcPrAcc4AvrgFix(BuildContext& ctx, TextGrid& grid, int& count, const std::s
 bool FcPrAccKatamichi(BuildContext& ctx, TextGrid& grid, int& count, const std::string& jigyo,
                       const std::string& rosen, const std::string& kubun, Message* message) {
     try {
-        AttrLookup attrs(ctx.db, ctx.job, jigyo, rosen, kubun);
-        dao::Recordset rs = ctx.db.OpenRecordset(
-            "SELECT 自水準点,至水準点,距離,比高,平均温度,往路復路,観測日,測点数 FROM " + TblEditData +
-                " WHERE DataKubun = ? AND 路線番号 = ? AND 事業番号 = ? AND JobId = ? ORDER BY GroupCount,鎖部No",
-            dao::dbOpenSnapshot, kubun, rosen, jigyo, ctx.job.jobId);
+        AttrLookup attrs(ctx, jigyo, rosen, kubun);
+        std::vector<SectionRow> own;
+        const std::vector<SectionRow>& rows = routeSections(ctx, jigyo, rosen, kubun, own);
         int c = 2 * count;
         int added = 0;
         std::string previous;
-        while (!rs.IsEOF()) {
-            const std::string run = trimmed(rs.Fields(5).Value());
+        for (const SectionRow& row : rows) {
+            const std::string& run = row.run;
             if (run == "I" || run == "II") {
-                const std::string s = plain(2 * vb::Val(trimmed(rs.Fields(7).Value())));
-                const std::string from = trimmed(rs.Fields(0).Value());
-                const std::string to = trimmed(rs.Fields(1).Value());
+                const std::string s = plain(2 * vb::Val(row.setups));
+                const std::string& from = row.from;
+                const std::string& to = row.to;
                 const std::string& start = run == "I" ? from : to;
                 const std::string& end = run == "I" ? to : from;
                 added += 2;
@@ -474,12 +578,12 @@ bool FcPrAccKatamichi(BuildContext& ctx, TextGrid& grid, int& count, const std::
                 grid.addRow();
                 grid.moveRow(c);
                 writeRouteCells(grid, c, jigyo, rosen, kubun, start);
-                grid.cell(c, tcDate) = trimmed(rs.Fields(6).Value());
-                grid.cell(c, tcDist) = plain(2 * vb::Val(trimmed(rs.Fields(2).Value())));
+                grid.cell(c, tcDate) = row.date;
+                grid.cell(c, tcDist) = plain(2 * vb::Val(row.dist));
                 attrs.write(grid, c, start, false, false);
                 grid.cell(c, tcSetups) = s;
-                grid.cell(c, run == "I" ? tcHeight1 : tcHeight2) = trimmed(rs.Fields(3).Value());
-                grid.cell(c, tcTemp) = formatText(trimmed(rs.Fields(4).Value()), ctx.formats.ondo);
+                grid.cell(c, run == "I" ? tcHeight1 : tcHeight2) = row.height;
+                grid.cell(c, tcTemp) = formatText(row.mean, ctx.formats.ondo);
                 c += 1;
                 grid.addRow();
                 grid.moveRow(c + 1);
@@ -487,9 +591,7 @@ bool FcPrAccKatamichi(BuildContext& ctx, TextGrid& grid, int& count, const std::
                 attrs.write(grid, c + 1, end, false, false);
                 previous = end;
             }
-            rs.MoveNext();
         }
-        rs.Close();
         count += added;
         return true;
     } catch (const std::exception& e) {
@@ -499,16 +601,102 @@ bool FcPrAccKatamichi(BuildContext& ctx, TextGrid& grid, int& count, const std::
 
 // ---- The whole job ----
 
+namespace {
+
+// The job's sections and saved benchmark attributes by route, in the order each builder
+// reads them for its route: one full read of each table instead of one per route. A row
+// belongs to the routes whose key texts its own equal without regard to letter case.
+JobRows readJobRows(dao::Database& db, const Job& job) {
+    JobRows out;
+    {
+        const schema::Columns<ED>& cols = sectionColumns();
+        dao::Recordset rs = db.OpenRecordset(
+            cols.selectFrom() + " WHERE JobId = ? ORDER BY 事業番号,路線番号,DataKubun,GroupCount,鎖部No,rowid",
+            dao::dbOpenSnapshot, job.jobId);
+        ED row;
+        std::vector<SectionRow>* current = nullptr;  // the rows of the current route key
+        std::array<std::string, 3> last;             // the last row's key texts as stored
+        std::array<bool, 3> lastNull{};
+        bool first = true;
+        while (!rs.IsEOF()) {
+            cols.read(rs, row);
+            std::array<std::string, 3> raw;
+            std::array<bool, 3> isNull{};
+            const vb::Variant* keys[3] = {&row[ED::事業番号], &row[ED::路線番号], &row[ED::DataKubun]};
+            for (std::size_t i = 0; i < 3; ++i) {
+                isNull[i] = keys[i]->isNull();
+                if (!isNull[i]) raw[i] = keys[i]->isString() ? keys[i]->str() : vb::CStr(*keys[i]);
+            }
+            // Rows come sorted by the three texts without regard to letter case, so a route's
+            // rows follow one another.
+            const bool exact = !first && raw == last && isNull == lastNull;
+            bool same = exact;
+            if (!first && !exact) {
+                same = isNull == lastNull;
+                for (std::size_t i = 0; i < 3 && same; ++i) same = benchKey(raw[i]) == benchKey(last[i]);
+                if (same) out.routesUnsure = true;  // one route spelled two ways
+            }
+            if (!same) {
+                out.routes.push_back({raw[0], raw[1], text::trim(raw[2])});
+                current = (isNull[0] || isNull[1] || isNull[2]) ? nullptr
+                                                                : &out.sections[routeKey(raw[0], raw[1], raw[2])];
+            }
+            if (current) current->push_back(sectionOf(row));
+            last = std::move(raw);
+            lastNull = isNull;
+            first = false;
+            rs.MoveNext();
+        }
+        rs.Close();
+    }
+    {
+        const schema::Columns<ETD>& cols = attrColumns();
+        dao::Recordset rs =
+            db.OpenRecordset(cols.selectFrom() + " WHERE JobId = ? ORDER BY RECNO,rowid", dao::dbOpenSnapshot, job.jobId);
+        ETD row;
+        AttrMap* current = nullptr;  // the map of the last row's route
+        std::array<vb::Variant, 3> last;
+        bool first = true;
+        while (!rs.IsEOF()) {
+            cols.read(rs, row);
+            const std::array<vb::Variant, 3> keys{row[ETD::事業番号], row[ETD::路線番号], row[ETD::DataKubun]};
+            if (first || !(keys[0].isString() && keys[1].isString() && keys[2].isString() && last[0].isString() &&
+                           last[1].isString() && last[2].isString() && keys[0].str() == last[0].str() &&
+                           keys[1].str() == last[1].str() && keys[2].str() == last[2].str())) {
+                const std::optional<std::string> key = storedRouteKey(keys[0], keys[1], keys[2]);
+                current = key ? &out.attrs[*key] : nullptr;
+                last = keys;
+                first = false;
+            }
+            if (current) addAttrs(*current, row);
+            rs.MoveNext();
+        }
+        rs.Close();
+    }
+    return out;
+}
+
+}  // namespace
+
 BuildResult buildTextGrid(const Job& job, TextGrid& grid) {
     BuildResult result;
     grid = TextGrid();
     dao::Database db = dao::DBEngine::Workspaces(0).OpenDatabase(job.dbPath);
-    struct Route {
-        std::string jigyo, rosen, kubun;
-    };
+    // Every route's rows in one read of each table; when that read fails, each builder reads
+    // (and reports) its own route.
+    std::optional<JobRows> rows;
+    try {
+        rows = readJobRows(db, job);
+    } catch (const std::exception&) {
+        rows.reset();
+    }
+    using Route = JobRows::Route;
     std::vector<Route> routes;
-    {
-        dao::Recordset rs = db.OpenRecordset("SELECT DISTINCT 事業番号,路線番号,DataKubun FROM " + TblEditData +
+    if (rows && !rows->routesUnsure) {
+        routes = rows->routes;
+    } else {
+        static const schema::Columns<ED> keys{ED::事業番号, ED::路線番号, ED::DataKubun};
+        dao::Recordset rs = db.OpenRecordset("SELECT DISTINCT " + keys.list() + " FROM " + std::string(ED::table) +
                                                  " WHERE JobId = ? ORDER BY 事業番号,路線番号,DataKubun",
                                              dao::dbOpenSnapshot, job.jobId);
         while (!rs.IsEOF()) {
@@ -538,7 +726,7 @@ BuildResult buildTextGrid(const Job& job, TextGrid& grid) {
             projectGrade(db, job, r.jigyo, tokyu, useTemperature);
             it = grades.emplace(r.jigyo, std::make_pair(tokyu, useTemperature)).first;
         }
-        BuildContext ctx{db, job, it->second.second, textFormatsFor(it->second.first)};
+        BuildContext ctx{db, job, it->second.second, textFormatsFor(it->second.first), rows ? &*rows : nullptr};
         const int startRow = 2 * result.count + 1;
         Message m;
         bool ok = true;

@@ -6,6 +6,7 @@
 #include "fieldbook/core/Text.h"
 
 #include "mainframe/core/CrashPoint.h"
+#include "schema/Rows.h"
 #include "vb/AtomicFile.h"
 #include "vb/Conversion.h"
 #include "vb/Error.h"
@@ -24,17 +25,33 @@ namespace {
 
 std::string asText(const vb::Variant& v) { return v.isNull() ? std::string() : vb::CStr(v); }
 
-// The columns of EditTextData in their stored order.
-std::string insertSql() {
-    return "INSERT INTO " + TblEditTextData + " (RECNO,JobId,事業番号,路線番号,観測者,使用測器,使用標尺,観測日,水準点等級,水準点,"
-    "距離,往復点数,比高Ⅰ,比高Ⅱ,温度,新旧区分,DataKubun,水準点種別) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)";
+using ETD = schema::EditTextDataRow;
+
+// Every column of EditTextData in its stored order: the row the save writes.
+const schema::Columns<ETD>& savedColumns() {
+    static const schema::Columns<ETD> cols;
+    return cols;
 }
 
 // The stored columns of a row in grid order (columns 0 to 14), then 水準点種別.
+const schema::Columns<ETD>& keptColumns() {
+    static const schema::Columns<ETD> cols{ETD::事業番号, ETD::路線番号,   ETD::観測者,   ETD::使用測器,
+                                           ETD::使用標尺, ETD::観測日,     ETD::水準点等級, ETD::水準点,
+                                           ETD::距離,     ETD::往復点数,   ETD::比高Ⅰ,    ETD::比高Ⅱ,
+                                           ETD::温度,     ETD::新旧区分,   ETD::DataKubun, ETD::水準点種別};
+    return cols;
+}
 std::string keptSql() {
-    return "SELECT 事業番号,路線番号,観測者,使用測器,使用標尺,観測日,水準点等級,水準点,距離,往復点数,比高Ⅰ,比高Ⅱ,温度,"
-    "新旧区分,DataKubun,水準点種別 FROM " + TblEditTextData +
-           " WHERE JobId = ? AND 事業番号 = ? AND 路線番号 = ? AND DataKubun = ? ORDER BY RECNO";
+    return keptColumns().selectFrom() + " WHERE JobId = ? AND 事業番号 = ? AND 路線番号 = ? AND DataKubun = ? ORDER BY RECNO";
+}
+
+// The columns of a stored row that the journal's fingerprint covers: all but JobId.
+const schema::Columns<ETD>& fingerprintColumns() {
+    static const schema::Columns<ETD> cols{
+        ETD::RECNO,    ETD::事業番号, ETD::路線番号, ETD::観測者, ETD::使用測器, ETD::使用標尺,
+        ETD::観測日,   ETD::水準点等級, ETD::水準点, ETD::距離,   ETD::往復点数, ETD::比高Ⅰ,
+        ETD::比高Ⅱ,   ETD::温度,     ETD::新旧区分, ETD::DataKubun, ETD::水準点種別};
+    return cols;
 }
 
 bool numericColumn(int c) {
@@ -75,17 +92,15 @@ std::string journalPathOf(const std::string& textPath) {
 // The job's stored rows as one text, in RECNO order (the same connection sees its own
 // uncommitted rows).
 std::uint64_t rowsFingerprint(dao::Database& db, const std::string& jobId) {
-    dao::Recordset rs = db.OpenRecordset("SELECT RECNO,事業番号,路線番号,観測者,使用測器,使用標尺,観測日,水準点等級,水準点,距離,"
-                                         "往復点数,比高Ⅰ,比高Ⅱ,温度,新旧区分,DataKubun,水準点種別 FROM " + TblEditTextData +
-                                             " WHERE JobId = ? ORDER BY RECNO",
-                                         dao::dbOpenSnapshot, jobId);
+    const schema::Columns<ETD>& cols = fingerprintColumns();
+    dao::Recordset rs = db.OpenRecordset(cols.selectFrom() + " WHERE JobId = ? ORDER BY RECNO", dao::dbOpenSnapshot, jobId);
     std::uint64_t h = 1469598103934665603ull;  // FNV-1a, 64 bits
     const auto add = [&](const std::string& t) {
         for (unsigned char c : t) h = (h ^ c) * 1099511628211ull;
         h = (h ^ 0xFFu) * 1099511628211ull;  // a separator no text byte of UTF-8 holds
     };
     while (!rs.IsEOF()) {
-        for (int c = 0; c < 17; ++c) {
+        for (int c = 0; c < static_cast<int>(cols.size()); ++c) {
             const vb::Variant v = rs.Fields(c).Value();
             add(v.isNull() ? std::string("\x01null") : vb::CStr(v));
         }
@@ -140,51 +155,50 @@ std::string numericForm(const std::string& cell) { return vb::numberToText(vb::V
 
 bool FcTextSave(const Job& job, const TextGrid& grid, const std::string& textPath, const std::vector<FailedRoute>& keep,
                 Message* message) {
-    dao::Workspace& ws = dao::DBEngine::Workspaces(0);
-    bool inTransaction = false;
     bool tableSaved = false;
     bool journalWritten = false;
     const std::string journalPath = journalPathOf(textPath);
     try {
-        dao::Database db = ws.OpenDatabase(job.dbPath);
-        ws.BeginTrans();
-        inTransaction = true;
+        dao::Database db = dao::DBEngine::Workspaces(0).OpenDatabase(job.dbPath);
+        // Rolled back when the block is left without the commit, before the journal below
+        // is looked at.
+        dao::Transaction tx;
 
         // The stored rows of the routes that could not be built stay as they are.
-        std::vector<std::vector<vb::Variant>> kept(keep.size());
+        const schema::Columns<ETD>& keptCols = keptColumns();
+        std::vector<std::vector<ETD>> kept(keep.size());
         for (std::size_t i = 0; i < keep.size(); ++i) {
             dao::Recordset rs = db.OpenRecordset(keptSql(), dao::dbOpenSnapshot, job.jobId, keep[i].key.jigyo,
                                                  keep[i].key.rosen, keep[i].key.kubun);
             while (!rs.IsEOF()) {
-                std::vector<vb::Variant> row;
-                row.reserve(16);
-                for (int c = 0; c < 16; ++c) row.push_back(rs.Fields(c).Value());
-                kept[i].insert(kept[i].end(), row.begin(), row.end());
+                ETD row;
+                keptCols.read(rs, row);
+                kept[i].push_back(std::move(row));
                 rs.MoveNext();
             }
             rs.Close();
         }
 
-        db.Execute("DELETE FROM " + TblEditTextData + " WHERE JobId = ?", job.jobId);
+        db.Execute("DELETE FROM " + std::string(ETD::table) + " WHERE JobId = ?", job.jobId);
         std::string lines;
-        const std::string insert = insertSql();
+        const schema::Columns<ETD>& saved = savedColumns();
+        const std::string insert = saved.insertInto();
         long recno = 0;
-        dao::Params values(18);
+        // Writes one row under the next number; its first fifteen columns in grid order make
+        // its line of the text file.
+        auto write = [&](ETD& row) {
+            row[ETD::RECNO] = vb::Variant(static_cast<std::int32_t>(++recno));
+            row[ETD::JobId] = vb::Variant(job.jobId);
+            for (int c = 0; c < TextCols; ++c) lines += asText(row[keptCols.cols()[static_cast<std::size_t>(c)]]) + '\t';
+            lines += "\r\n";
+            db.Execute(insert, saved.params(row));
+        };
 
         std::vector<bool> emitted(keep.size(), false);
         auto emitKept = [&](std::size_t i) {
             if (emitted[i]) return;
             emitted[i] = true;
-            const std::vector<vb::Variant>& k = kept[i];
-            for (std::size_t at = 0; at + 16 <= k.size(); at += 16) {
-                ++recno;
-                values[0] = vb::Variant(static_cast<std::int32_t>(recno));
-                values[1] = vb::Variant(job.jobId);
-                for (std::size_t c = 0; c < 16; ++c) values[2 + c] = k[at + c];
-                for (std::size_t c = 0; c < 15; ++c) lines += asText(k[at + c]) + '\t';
-                lines += "\r\n";
-                db.Execute(insert, values);
-            }
+            for (ETD& row : kept[i]) write(row);
         };
 
         for (int r = 1; r < grid.Rows(); ++r) {
@@ -196,22 +210,18 @@ bool FcTextSave(const Job& job, const TextGrid& grid, const std::string& textPat
                 emitKept(static_cast<std::size_t>(failed));
                 continue;
             }
-            ++recno;
-            values[0] = vb::Variant(static_cast<std::int32_t>(recno));
-            values[1] = vb::Variant(job.jobId);
+            ETD row;
             for (int c = 0; c < TextCols; ++c) {
                 const std::string& cell = grid.cell(r, c);
                 std::string v;
                 if (c == tcKind) v = lastChar(cell);
                 else if (numericColumn(c)) v = numericForm(cell);
                 else v = textForm(cell);
-                lines += v + '\t';
-                values[static_cast<std::size_t>(2 + c)] = vb::Variant(v);
+                row[keptCols.cols()[static_cast<std::size_t>(c)]] = vb::Variant(std::move(v));
             }
-            lines += "\r\n";
             const std::string& kind = grid.cell(r, tcKind);
-            values[17] = vb::Variant(vb::Len(kind) > 2 ? vb::Left(kind, 2) : std::string());
-            db.Execute(insert, values);
+            row[ETD::水準点種別] = vb::Variant(vb::Len(kind) > 2 ? vb::Left(kind, 2) : std::string());
+            write(row);
         }
         for (std::size_t i = 0; i < keep.size(); ++i) emitKept(i);
 
@@ -222,8 +232,7 @@ bool FcTextSave(const Job& job, const TextGrid& grid, const std::string& textPat
                                          hex(rowsFingerprint(db, job.jobId)) + "\n" + bytes);
         journalWritten = true;
         RAVO_CRASH_POINT("height-difference save: journal written");
-        ws.CommitTrans();
-        inTransaction = false;
+        tx.commit();
         tableSaved = true;
         RAVO_CRASH_POINT("height-difference save: database committed");
         db.Close();
@@ -233,12 +242,6 @@ bool FcTextSave(const Job& job, const TextGrid& grid, const std::string& textPat
         std::filesystem::remove(fsPath(journalPath), ec);
         return true;
     } catch (const std::exception& e) {
-        if (inTransaction) {
-            try {
-                ws.Rollback();
-            } catch (const std::exception&) {
-            }
-        }
         // The journal decides now what it would decide at the next start; when it cannot, it
         // stays for that start.
         if (journalWritten) {

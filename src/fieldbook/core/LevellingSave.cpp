@@ -8,6 +8,8 @@
 #include "fieldbook/core/Masters.h"
 #include "fieldbook/core/Text.h"
 
+#include "schema/Rows.h"
+
 #include "vb/Conversion.h"
 #include "vb/Error.h"
 #include "vb/Format.h"
@@ -23,6 +25,10 @@ namespace fieldbook {
 using namespace lv;
 
 namespace {
+
+using KSD = schema::KansokuSeikaDataRow;
+// The values a save writes into one row, by column.
+using RowValues = std::vector<std::pair<KSD::Col, vb::Variant>>;
 
 vb::Variant emptyToNull(const std::string& s) { return blank(s) ? vb::Variant::null() : vb::Variant(s); }
 
@@ -46,7 +52,8 @@ public:
     ResultWriter(dao::Database& db, const Job& job, const std::string& jigyo, const std::string& kind)
         : db_(db), job_(job), jigyo_(jigyo), kind_(kind), kind1_(kind == "1") {
         dao::Recordset rs = db_.OpenRecordset(
-            "SELECT rowid AS RID,路線番号,SaveOrder,標石番号 FROM " + TblKansokuSeikaData +
+            "SELECT rowid AS RID," + schema::Columns<KSD>{KSD::路線番号, KSD::SaveOrder, KSD::標石番号}.list() + " FROM " +
+                TblKansokuSeikaData +
                 " WHERE JobId = ? AND DataKubun = ? AND 事業番号 = ?",
             dao::dbOpenSnapshot, job.jobId, kind, jigyo);
         while (!rs.IsEOF()) {
@@ -78,7 +85,7 @@ public:
     // benchmark is edited in place (keeping the columns this save does not write);
     // otherwise the row at that position is replaced by a new one.
     void write(const std::string& route, long pos, const std::string& bench,
-               std::vector<std::pair<const char*, vb::Variant>>& values) {
+               RowValues& values) {
         std::vector<Existing>* here = nullptr;
         auto it = rows_.find(fold(routeKey(route)));
         if (it != rows_.end()) {
@@ -91,7 +98,7 @@ public:
             for (Existing& e : *here) {
                 if (e.done) continue;
                 if (benchBlank ? e.benchNull : (!e.benchNull && e.bench == folded)) {
-                    if (kind1_) values.emplace_back("標石番号", emptyToNull(bench));
+                    if (kind1_) values.emplace_back(KSD::標石番号, emptyToNull(bench));
                     update(e, values);
                     return;
                 }
@@ -111,32 +118,27 @@ private:
         e.done = true;
     }
 
-    void update(Existing& e, const std::vector<std::pair<const char*, vb::Variant>>& values) {
-        std::string sql = "UPDATE " + TblKansokuSeikaData + " SET ";
+    void update(Existing& e, const RowValues& values) {
+        std::vector<KSD::Col> cols;
         dao::Params params;
         params.reserve(values.size() + 1);
-        for (std::size_t k = 0; k < values.size(); ++k) {
-            if (k) sql += ",";
-            sql += std::string(values[k].first) + " = ?";
-            params.push_back(values[k].second);
+        for (const auto& [col, value] : values) {
+            cols.push_back(col);
+            params.push_back(value);
         }
-        sql += " WHERE rowid = ?";
         params.emplace_back(e.rowid);
-        db_.Execute(sql, params);
+        db_.Execute(schema::Columns<KSD>(std::move(cols)).updateSet() + " WHERE rowid = ?", params);
         e.done = true;
     }
 
-    void insert(const std::string& route, const std::string& bench,
-                const std::vector<std::pair<const char*, vb::Variant>>& values) {
-        std::string cols = "JobId,事業番号,路線番号,標石番号";
-        std::string marks = "?,?,?,?";
+    void insert(const std::string& route, const std::string& bench, const RowValues& values) {
+        std::vector<KSD::Col> cols{KSD::JobId, KSD::事業番号, KSD::路線番号, KSD::標石番号};
         dao::Params params{vb::Variant(job_.jobId), vb::Variant(jigyo_), vb::Variant(route), emptyToNull(bench)};
-        for (const auto& [name, value] : values) {
-            cols += std::string(",") + name;
-            marks += ",?";
+        for (const auto& [col, value] : values) {
+            cols.push_back(col);
             params.push_back(value);
         }
-        db_.Execute("INSERT INTO " + TblKansokuSeikaData + " (" + cols + ") VALUES (" + marks + ")", params);
+        db_.Execute(schema::Columns<KSD>(std::move(cols)).insertInto(), params);
     }
 
     dao::Database& db_;
@@ -179,7 +181,7 @@ void saveObservedResults(dao::Database& db, const Job& job, const std::string& j
     std::string prevKey, prevBench;
     bool prevDateEmpty = false;
     double running = 0;
-    std::vector<std::pair<const char*, vb::Variant>> values;
+    RowValues values;
 
     for (int i = 1; i < R; i += 2) {
         const LevelRow& pt = grid.rows[static_cast<std::size_t>(i)];
@@ -212,11 +214,11 @@ void saveObservedResults(dao::Database& db, const Job& job, const std::string& j
 
         places.take(pt);
         values.clear();
-        values.emplace_back("SaveOrder", vb::Variant(static_cast<std::int32_t>(counter)));
-        values.emplace_back("図", Places::stored(places.zu));
-        values.emplace_back("都道府県", Places::stored(places.ken));
-        values.emplace_back("郡市", Places::stored(places.si));
-        values.emplace_back("町村", Places::stored(places.tyou));
+        values.emplace_back(KSD::SaveOrder, vb::Variant(static_cast<std::int32_t>(counter)));
+        values.emplace_back(KSD::図, Places::stored(places.zu));
+        values.emplace_back(KSD::都道府県, Places::stored(places.ken));
+        values.emplace_back(KSD::郡市, Places::stored(places.si));
+        values.emplace_back(KSD::町村, Places::stored(places.tyou));
 
         std::string marker;
         if (kind1) {
@@ -231,35 +233,35 @@ void saveObservedResults(dao::Database& db, const Job& job, const std::string& j
         }
         const bool routeEnd = marker == "-1";
 
-        if (routeEnd) values.emplace_back("観測年月日", vb::Variant::null());
+        if (routeEnd) values.emplace_back(KSD::観測年月日, vb::Variant::null());
         else if (!date.empty())
-            values.emplace_back("観測年月日", vb::Variant(vb::Left(date, 4) + vb::Mid(date, 6, 2) + vb::Right(date, 2)));
-        values.emplace_back("標石番号Dum", emptyToNull(cutSjisBytes(pt[lcBenchShown], 20)));
-        values.emplace_back("等級", vb::Variant("1"));
-        values.emplace_back("距離", vb::Variant(shortNumberText(iv[lcDist])));
+            values.emplace_back(KSD::観測年月日, vb::Variant(vb::Left(date, 4) + vb::Mid(date, 6, 2) + vb::Right(date, 2)));
+        values.emplace_back(KSD::標石番号Dum, emptyToNull(cutSjisBytes(pt[lcBenchShown], 20)));
+        values.emplace_back(KSD::等級, vb::Variant("1"));
+        values.emplace_back(KSD::距離, vb::Variant(shortNumberText(iv[lcDist])));
         if (routeStart) {
-            values.emplace_back("変更Code", vb::Variant("1"));
-            if (kind1) values.emplace_back("変更名", vb::Variant(vb::numberToText(vb::Val(pt[lcDist]))));
+            values.emplace_back(KSD::変更Code, vb::Variant("1"));
+            if (kind1) values.emplace_back(KSD::変更名, vb::Variant(vb::numberToText(vb::Val(pt[lcDist]))));
         }
-        values.emplace_back("測点数", emptyToNull(iv[lcSetups]));
+        values.emplace_back(KSD::測点数, emptyToNull(iv[lcSetups]));
         if (!blank(iv[lcRun1])) {
-            values.emplace_back("往観側比高", vb::Variant(shortMagnitude(iv[lcRun1])));
-            values.emplace_back("往観側符号", vb::Variant(signOf(iv[lcRun1])));
+            values.emplace_back(KSD::往観側比高, vb::Variant(shortMagnitude(iv[lcRun1])));
+            values.emplace_back(KSD::往観側符号, vb::Variant(signOf(iv[lcRun1])));
         }
         if (!blank(iv[lcRun2])) {
-            values.emplace_back("復観側比高", vb::Variant(shortMagnitude(iv[lcRun2])));
-            values.emplace_back("復観側符号", vb::Variant(signOf(iv[lcRun2])));
+            values.emplace_back(KSD::復観側比高, vb::Variant(shortMagnitude(iv[lcRun2])));
+            values.emplace_back(KSD::復観側符号, vb::Variant(signOf(iv[lcRun2])));
         }
-        values.emplace_back("温度符号", vb::Variant(signOf(pt[lcTemp])));
-        values.emplace_back("温度", vb::Variant(shortMagnitude(pt[lcTemp])));
-        values.emplace_back("補正値", emptyToNull(iv[lcTemp]));
-        values.emplace_back("標高", emptyToNull(pt[lcHeight]));
-        values.emplace_back("中数", routeEnd ? vb::Variant(vb::numberToText(running)) : emptyToNull(iv[lcHeight]));
-        values.emplace_back("観測者名_分類番号", emptyToNull(pt[lcObserver]));
-        values.emplace_back("使用機械名_分類番号", emptyToNull(pt[lcInstrument]));
-        values.emplace_back("使用標尺名_分類番号", emptyToNull(pt[lcRod]));
-        values.emplace_back("DataKubun", vb::Variant(kind));
-        values.emplace_back("RosenEndDataFlg", vb::Variant(marker));
+        values.emplace_back(KSD::温度符号, vb::Variant(signOf(pt[lcTemp])));
+        values.emplace_back(KSD::温度, vb::Variant(shortMagnitude(pt[lcTemp])));
+        values.emplace_back(KSD::補正値, emptyToNull(iv[lcTemp]));
+        values.emplace_back(KSD::標高, emptyToNull(pt[lcHeight]));
+        values.emplace_back(KSD::中数, routeEnd ? vb::Variant(vb::numberToText(running)) : emptyToNull(iv[lcHeight]));
+        values.emplace_back(KSD::観測者名_分類番号, emptyToNull(pt[lcObserver]));
+        values.emplace_back(KSD::使用機械名_分類番号, emptyToNull(pt[lcInstrument]));
+        values.emplace_back(KSD::使用標尺名_分類番号, emptyToNull(pt[lcRod]));
+        values.emplace_back(KSD::DataKubun, vb::Variant(kind));
+        values.emplace_back(KSD::RosenEndDataFlg, vb::Variant(marker));
         writer.write(route, counter, bench, values);
 
         // An unobserved interval inside a route breaks the running height; after a

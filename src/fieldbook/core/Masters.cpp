@@ -2,6 +2,8 @@
 
 #include "fieldbook/core/Text.h"
 
+#include "schema/Rows.h"
+
 #include "vb/Conversion.h"
 #include "vb/Error.h"
 #include "vb/Strings.h"
@@ -98,11 +100,15 @@ bool FcAccComRosenBangoMstSetCmb(const Job& job, std::vector<std::string>& items
 bool FcHyousekiNoLook(const Job& job, const std::string& no, std::string& shown, Message* message) {
     try {
         dao::Database db = dao::DBEngine::Workspaces(0).OpenDatabase(job.dbPath);
-        dao::Recordset rs = db.OpenRecordset("SELECT * FROM " + TblHyousekiNo + " WHERE " + TblHyousekiNo + ".標石番号 = ?",
-                                             dao::dbOpenDynaset, no);
+        using HN = schema::HyousekiNoRow;
+        const schema::Columns<HN> all;
+        dao::Recordset rs =
+            db.OpenRecordset(all.selectFrom() + " WHERE " + TblHyousekiNo + ".標石番号 = ?", dao::dbOpenDynaset, no);
         std::string result = no;
         if (!rs.IsEOF()) {
-            const vb::Variant v = rs["標石番号Dum"].Value();
+            HN row;
+            all.read(rs, row);
+            const vb::Variant& v = row[HN::標石番号Dum];
             if (!v.isNull()) result = vb::CStr(v);
         }
         rs.Close();
@@ -122,7 +128,11 @@ void saveHyousekiNo(dao::Database& db, const Job& job, const std::string& projec
     // job's rows of that number.
     std::vector<std::pair<std::string, std::string>> pairs;
     std::unordered_map<std::string, std::size_t> byNo;
-    dao::Recordset rs = db.OpenRecordset("SELECT DISTINCT 標石番号,標石番号Dum FROM " + TblKansokuSeikaData +
+    dao::Recordset rs = db.OpenRecordset("SELECT DISTINCT " +
+                                             schema::Columns<schema::KansokuSeikaDataRow>{
+                                                 schema::KansokuSeikaDataRow::標石番号, schema::KansokuSeikaDataRow::標石番号Dum}
+                                                 .list() +
+                                             " FROM " + TblKansokuSeikaData +
                                              " WHERE 事業番号 = ? AND JobId = ?",
                                          dao::dbOpenSnapshot, p, job.jobId);
     while (!rs.IsEOF()) {
@@ -154,7 +164,7 @@ void saveHyousekiNo(dao::Database& db, const Job& job, const std::string& projec
     old.Close();
     for (double id : gone) db.Execute("DELETE FROM " + TblHyousekiNo + " WHERE rowid = ?", id);
     for (const auto& [no, dum] : pairs)
-        db.Execute("INSERT INTO " + TblHyousekiNo + " (JobId,標石番号,標石番号Dum) VALUES(?,?,?)", job.jobId, no, dum);
+        db.Execute(schema::Columns<schema::HyousekiNoRow>().insertInto(), job.jobId, no, dum);
 }
 
 bool FcHyousekiNoSave(const Job& job, const std::string& project, Message* message) {

@@ -4,6 +4,7 @@
 #include "fieldbook/core/Text.h"
 
 #include "dao/Dao.h"
+#include "schema/Rows.h"
 #include "vb/Conversion.h"
 #include "vb/Error.h"
 #include "vb/Sjis.h"
@@ -158,8 +159,9 @@ bool FcShOpenSaved(const Job& job, const std::string& fromText, const std::strin
     if (from.empty() || to.empty()) return false;
     try {
         dao::Database db = dao::DBEngine::Workspaces(0).OpenDatabase(job.dbPath);
-        dao::Recordset rs = db.OpenRecordset("SELECT * FROM " + TblShuboData +
-                                                 " WHERE JobId = ? AND TRIM(Fil観測日) BETWEEN ? AND ?"
+        using SD = schema::ShuboDataRow;
+        const schema::Columns<SD> all;
+        dao::Recordset rs = db.OpenRecordset(all.selectFrom() + " WHERE JobId = ? AND TRIM(Fil観測日) BETWEEN ? AND ?"
                                                  " ORDER BY Fil観測日,FilPAGE,SaveOrder",
                                              dao::dbOpenSnapshot, job.jobId, from, to);
         if (rs.IsEOF()) {
@@ -170,13 +172,15 @@ bool FcShOpenSaved(const Job& job, const std::string& fromText, const std::strin
         std::vector<PageRow> rows;
         std::string prevName, prevDate;
         long prevPage = 0;
+        SD stored;
         while (!rs.IsEOF()) {
-            auto text = [&](const char* c) {
-                const vb::Variant v = rs[c].Value();
+            all.read(rs, stored);
+            auto text = [&](SD::Col c) {
+                const vb::Variant& v = stored[c];
                 return v.isNull() ? std::string() : vb::CStr(v);
             };
-            const std::string name = text("FilName"), date = text("Fil観測日"), data = text("FilData");
-            const vb::Variant pv = rs["FilPAGE"].Value();
+            const std::string name = text(SD::FilName), date = text(SD::Fil観測日), data = text(SD::FilData);
+            const vb::Variant pv = stored[SD::FilPAGE];
             const long page = pv.isNull() ? 0 : vb::CLng(pv);
             PageRow row;
             if (name != prevName) row[pcFile] = name;
@@ -204,13 +208,10 @@ bool FcShOpenSaved(const Job& job, const std::string& fromText, const std::strin
 }
 
 bool FcShSave(const Job& job, const PageGrid& grid, Message* message) {
-    dao::Workspace& ws = dao::DBEngine::Workspaces(0);
     dao::Database db;
-    bool begun = false;
     try {
-        db = ws.OpenDatabase(job.dbPath);
-        ws.BeginTrans();
-        begun = true;
+        db = dao::DBEngine::Workspaces(0).OpenDatabase(job.dbPath);
+        dao::Transaction tx;
         // A file read whole from disk replaces all its stored lines; lines shown from
         // the store replace only the stored lines of the dates that were read.
         std::set<std::string> names;
@@ -231,8 +232,8 @@ bool FcShSave(const Job& job, const PageGrid& grid, Message* message) {
             if (!m.isNull()) n = vb::CLng(m);
         }
         rs.Close();
-        const std::string sql = "INSERT INTO " + TblShuboData +
-                                " (JobId,FilName,Fil観測日,FilPAGE,FilData,SaveOrder) VALUES (?,?,?,?,?,?)";
+        // Every column in stored order: JobId, FilName, Fil観測日, FilPAGE, FilData, SaveOrder.
+        const std::string sql = schema::Columns<schema::ShuboDataRow>().insertInto();
         std::string name, date;
         std::int16_t page = 0;
         bool deleted = false;
@@ -249,14 +250,13 @@ bool FcShSave(const Job& job, const PageGrid& grid, Message* message) {
             if (deleted || name.empty() || date.empty()) continue;
             db.Execute(sql, job.jobId, name, date, page, grid.cell(r, pcData), static_cast<std::int32_t>(++n));
         }
-        ws.CommitTrans();
-        begun = false;
+        tx.commit();
         db.Close();
         if (message) *message = {"保存しました", "", Icon::None};
         return true;
     } catch (const std::exception& e) {
+        // The transaction rolled back on the way out of the block.
         try {
-            if (begun) ws.Rollback();
             if (db.isOpen()) db.Close();
         } catch (const std::exception&) {
         }

@@ -3,6 +3,7 @@
 #include "fieldbook/core/Text.h"
 
 #include "dao/Dao.h"
+#include "schema/Rows.h"
 #include "vb/Conversion.h"
 #include "vb/Error.h"
 #include "vb/Format.h"
@@ -594,12 +595,15 @@ void parsePages(const std::vector<LineRow>& lines, SectionGrid& grid, std::int16
 std::vector<LineRow> loadLineRows(const Job& job, const std::string& from, const std::string& to) {
     std::vector<LineRow> lines;
     dao::Database db = dao::DBEngine::Workspaces(0).OpenDatabase(job.dbPath);
-    dao::Recordset rs = db.OpenRecordset("SELECT FilData, Fil観測日 FROM " + TblShuboData +
-                                             " WHERE TRIM(Fil観測日) BETWEEN ? AND ? AND JobId = ?"
+    using SD = schema::ShuboDataRow;
+    const schema::Columns<SD> cols{SD::FilData, SD::Fil観測日};
+    dao::Recordset rs = db.OpenRecordset(cols.selectFrom() + " WHERE TRIM(Fil観測日) BETWEEN ? AND ? AND JobId = ?"
                                              " ORDER BY Fil観測日,SaveOrder,FilPAGE",
                                          dao::dbOpenSnapshot, from, to, job.jobId);
+    SD row;
     while (!rs.IsEOF()) {
-        const vb::Variant d = rs["FilData"].Value(), t = rs["Fil観測日"].Value();
+        cols.read(rs, row);
+        const vb::Variant &d = row[SD::FilData], &t = row[SD::Fil観測日];
         lines.push_back({d.isNull() ? std::string() : vb::CStr(d), t.isNull() ? std::string() : vb::CStr(t)});
         rs.MoveNext();
     }

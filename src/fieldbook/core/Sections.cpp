@@ -2,9 +2,13 @@
 
 #include "fieldbook/core/Text.h"
 
+#include "schema/Rows.h"
+
 #include "vb/Conversion.h"
 #include "vb/Error.h"
 #include "vb/Format.h"
+
+#include <iterator>
 
 namespace fieldbook {
 
@@ -16,6 +20,23 @@ std::string trimmedOrEmpty(const vb::Variant& v) { return text::trim(asText(v));
 
 // The stored text of an empty cell: one blank.
 std::string nullToSpace(const std::string& s) { return s.empty() ? std::string(" ") : s; }
+
+using ED = schema::EditDataRow;
+
+// The stored column of each grid column from 鎖部No. to 再測, in grid order.
+constexpr ED::Col StoredColumn[] = {ED::鎖部No, ED::事業番号, ED::路線番号, ED::DataKubun, ED::自水準点, ED::至水準点,
+                                    ED::観測日, ED::距離,     ED::測点数,   ED::比高,      ED::平均温度, ED::前温度,
+                                    ED::後温度, ED::頁,       ED::往路復路, ED::編集,      ED::再測};
+static_assert(std::size(StoredColumn) == colResurvey - colLabel + 1);
+
+// The columns the section save writes: the job, the grid's columns, the group.
+const schema::Columns<ED>& savedColumns() {
+    static const schema::Columns<ED> cols{ED::JobId,    ED::鎖部No,   ED::事業番号, ED::路線番号, ED::DataKubun,
+                                          ED::自水準点, ED::至水準点, ED::観測日,   ED::距離,     ED::測点数,
+                                          ED::比高,     ED::平均温度, ED::前温度,   ED::後温度,   ED::頁,
+                                          ED::往路復路, ED::編集,     ED::再測,     ED::GroupCount};
+    return cols;
+}
 
 std::string lastChars(const std::string& s, long n) {
     const text::Line l(s);
@@ -46,15 +67,18 @@ SectionGrid loadSections(const Job& job) {
     SectionGrid grid;
     dao::Workspace& ws = dao::DBEngine::Workspaces(0);
     dao::Database db = ws.OpenDatabase(job.dbPath);
-    dao::Recordset rs = db.OpenRecordset("SELECT * FROM " + TblEditData + " WHERE JobId = ? ORDER BY GroupCount,鎖部No",
-                                         dao::dbOpenSnapshot, job.jobId);
+    const schema::Columns<ED> all;
+    dao::Recordset rs =
+        db.OpenRecordset(all.selectFrom() + " WHERE JobId = ? ORDER BY GroupCount,鎖部No", dao::dbOpenSnapshot, job.jobId);
+    ED row;
     std::int16_t group = 0;
     std::int16_t rowsLoaded = 0;
     bool first = true;
     vb::Variant previous;
     int n = 0;
     while (!rs.IsEOF()) {
-        const vb::Variant gc = rs["GroupCount"].Value();
+        all.read(rs, row);
+        const vb::Variant gc = row[ED::GroupCount];
         if (first || asText(gc) != asText(previous)) {
             ++group;
             n = 0;
@@ -63,17 +87,15 @@ SectionGrid loadSections(const Job& job) {
         }
         ++n;
         const int r = grid.appendRow();
-        const std::string stored = trimmedOrEmpty(rs["鎖部No"].Value());
+        const std::string stored = trimmedOrEmpty(row[ED::鎖部No]);
         const bool closing = lastChars(stored, 3) == "999";
         grid.cell(r, colLabel) = closing ? vb::Format(vb::Variant(group), "0000") + "-999"
                                          : vb::Format(vb::Variant(group), "0000") + "-" + vb::Format(vb::Variant(n), "000");
-        static const char* const columns[] = {"事業番号", "路線番号", "DataKubun", "自水準点", "至水準点", "観測日", "距離",
-                                              "測点数", "比高", "平均温度", "前温度", "後温度", "頁", "往路復路"};
-        for (int c = colJigyo; c <= colRun; ++c) grid.cell(r, c) = trimmedOrEmpty(rs[columns[c - 1]].Value());
+        for (int c = colJigyo; c <= colRun; ++c) grid.cell(r, c) = trimmedOrEmpty(row[StoredColumn[c]]);
         if (grid.cell(r, colMeanTemp) == ".0") grid.cell(r, colMeanTemp).clear();
-        grid.cell(r, colResurvey) = trimmedOrEmpty(rs["再測"].Value());
+        grid.cell(r, colResurvey) = trimmedOrEmpty(row[ED::再測]);
         grid.cell(r, colOldGroup) = trimmedOrEmpty(gc);
-        grid.cell(r, colKey) = trimmedOrEmpty(rs["UniqueKey"].Value());
+        grid.cell(r, colKey) = trimmedOrEmpty(row[ED::UniqueKey]);
         ++rowsLoaded;
         if (closing) grid.appendRow();
         rs.MoveNext();
@@ -87,25 +109,22 @@ SectionGrid loadSections(const Job& job) {
 }
 
 std::int16_t FcAccTran(const Job& job, TranRec& tr) {
-    dao::Workspace& ws = dao::DBEngine::Workspaces(0);
     try {
         if (tr.TranMode == 1) {
-            tr.Db = ws.OpenDatabase(job.dbPath);
-            ws.BeginTrans();
+            tr.Db = dao::DBEngine::Workspaces(0).OpenDatabase(job.dbPath);
+            tr.Tran = std::make_shared<dao::Transaction>();
             return 0;
         }
-        if (tr.TranMode == 2) ws.CommitTrans();
-        if (tr.TranMode == 3) ws.Rollback();
+        if (tr.TranMode == 2 && tr.Tran) tr.Tran->commit();
+        // Mode 3, and a record whose transaction was never committed: rolled back here.
+        tr.Tran.reset();
         if (tr.Db.isOpen()) tr.Db.Close();
         tr.Db = dao::Database();
         return 0;
     } catch (const std::exception& e) {
         tr.ErrText = vb::errorDescription(e);
-        // A commit that failed leaves nothing half done: roll the rest back.
-        try {
-            if (ws.transactionLevel() > 0) ws.Rollback();
-        } catch (const std::exception&) {
-        }
+        // A commit that failed leaves nothing half done: the rest is rolled back.
+        tr.Tran.reset();
         tr.Db = dao::Database();
         return -1;
     }
@@ -129,21 +148,18 @@ std::int16_t FcAccInsEditData(const Job& job, TranRec& tr, const SectionGrid& gr
         long g = 0;
         if (!rs.IsEOF()) g = static_cast<long>(text::numberOr0(text::trim(asText(rs["GCNT"].Value())))) + 1;
         rs.Close();
-        tr.SqlText = "INSERT INTO " + TblEditData +
-                     " (JobId,鎖部No,事業番号,路線番号,DataKubun,自水準点,至水準点,観測日,距離,測点数,比高,"
-                     "平均温度,前温度,後温度,頁,往路復路,編集,再測,GroupCount)"
-                     " VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)";
+        const schema::Columns<ED>& cols = savedColumns();
+        tr.SqlText = cols.insertInto();
+        ED row;
+        row[ED::JobId] = vb::Variant(job.jobId);
         std::string previousTail;
         for (int r = 1; r < grid.Rows(); ++r) {
             const std::string tail = lastChars(grid.cell(r, colLabel), 3);
             if (tail.empty()) continue;
             if (previousTail == "999") ++g;
-            dao::Params values;
-            values.reserve(19);
-            values.emplace_back(job.jobId);
-            for (int c = colLabel; c <= colResurvey; ++c) values.emplace_back(nullToSpace(grid.cell(r, c)));
-            values.emplace_back(static_cast<std::int32_t>(g));
-            tr.Db.Execute(tr.SqlText, values);
+            for (int c = colLabel; c <= colResurvey; ++c) row[StoredColumn[c]] = vb::Variant(nullToSpace(grid.cell(r, c)));
+            row[ED::GroupCount] = vb::Variant(static_cast<std::int32_t>(g));
+            tr.Db.Execute(tr.SqlText, cols.params(row));
             previousTail = tail;
         }
         return 0;

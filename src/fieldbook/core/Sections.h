@@ -9,6 +9,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -72,6 +73,9 @@ struct TranRec {
     std::string SqlText;
     std::string ErrText;
     std::int16_t TranMode = 0;  // 1 begin, 2 commit, 3 roll back
+    // The open transaction between mode 1 and mode 2 or 3; a record that goes away before
+    // either rolls it back.
+    std::shared_ptr<dao::Transaction> Tran;
 };
 
 // 1: opens the job database and begins a transaction; 2: commits; 3: rolls back; after

@@ -8,6 +8,7 @@
 #include "fieldbook/core/SectionEdit.h"
 #include "fieldbook/core/Text.h"
 
+#include "schema/Rows.h"
 #include "vb/CalendarDate.h"
 #include "vb/Conversion.h"
 #include "vb/Error.h"
@@ -234,7 +235,8 @@ bool enterVariationCell(VarGrid& g, const VarContext& ctx, int row, int col, con
 bool Fnc_SetCmbZenkaiData(dao::Database& db, const Job& job, std::vector<std::string>& items, Message* message) {
     items.clear();
     try {
-        dao::Recordset rs = db.OpenRecordset("SELECT 等級標石番号,前回観測日,前回中数 FROM " + TblZenkaiData +
+        using ZD = schema::ZenkaiDataRow;
+        dao::Recordset rs = db.OpenRecordset(schema::Columns<ZD>{ZD::等級標石番号, ZD::前回観測日, ZD::前回中数}.selectFrom() +
                                                  " WHERE JobId = ? ORDER BY SaveOrder",
                                              dao::dbOpenSnapshot, job.jobId);
         auto pad = [](const std::string& s, long n) { return vb::Left(s + std::string(static_cast<std::size_t>(n), ' '), n); };

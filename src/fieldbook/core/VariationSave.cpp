@@ -6,6 +6,8 @@
 
 #include "fieldbook/core/Text.h"
 
+#include "schema/Rows.h"
+
 #include "vb/Conversion.h"
 #include "vb/Error.h"
 #include "vb/Strings.h"
@@ -18,6 +20,8 @@ using namespace lv;
 
 namespace {
 
+using KSD = schema::KansokuSeikaDataRow;
+
 vb::Variant emptyToNull(const std::string& s) { return blank(s) ? vb::Variant::null() : vb::Variant(s); }
 
 // The stored rows of the project and data kind by route (folded, as the database
@@ -25,7 +29,9 @@ vb::Variant emptyToNull(const std::string& s) { return blank(s) ? vb::Variant::n
 class StoredKeys {
 public:
     StoredKeys(dao::Database& db, const Job& job, const std::string& jigyo, const std::string& kind) {
-        dao::Recordset rs = db.OpenRecordset("SELECT rowid AS RID,路線番号,SaveOrder FROM " + TblKansokuSeikaData +
+        dao::Recordset rs = db.OpenRecordset("SELECT rowid AS RID," +
+                                                 schema::Columns<KSD>{KSD::路線番号, KSD::SaveOrder}.list() + " FROM " +
+                                                 TblKansokuSeikaData +
                                                  " WHERE JobId = ? AND DataKubun = ? AND 事業番号 = ? ORDER BY rowid",
                                              dao::dbOpenSnapshot, job.jobId, kind, jigyo);
         while (!rs.IsEOF()) {
@@ -67,16 +73,14 @@ void saveVariation(dao::Database& db, const Job& job, const std::string& jigyo, 
         values.push_back(emptyToNull(pt[vcPrevHeight]));
         values.push_back(emptyToNull(pt[vcRelocation]));
         values.push_back(emptyToNull(pt[vcVariation]));
-        std::string cols = "前回観測日,前回標高,移転量,変動量";
+        std::vector<KSD::Col> cols{KSD::前回観測日, KSD::前回標高, KSD::移転量, KSD::変動量};
         if (!routeEnd) {
             values.push_back(emptyToNull(g.cell(r + 1, vcPrevHeight)));
-            cols += ",前回中数";
+            cols.push_back(KSD::前回中数);
         }
         if (const double* rowid = stored.find(route, order)) {
-            std::string sql = "UPDATE " + TblKansokuSeikaData + " SET 前回観測日 = ?,前回標高 = ?,移転量 = ?,変動量 = ?";
-            if (!routeEnd) sql += ",前回中数 = ?";
             values.push_back(vb::Variant(*rowid));
-            db.Execute(sql + " WHERE rowid = ?", values);
+            db.Execute(schema::Columns<KSD>(std::move(cols)).updateSet() + " WHERE rowid = ?", values);
         } else {
             // A key the table does not hold: a row with the key and these columns only.
             dao::Params params;
@@ -86,14 +90,9 @@ void saveVariation(dao::Database& db, const Job& job, const std::string& jigyo, 
             params.push_back(vb::Variant(jigyo));
             params.push_back(vb::Variant(route));
             params.push_back(vb::Variant(static_cast<std::int32_t>(order)));
-            std::string marks = "?,?,?,?,?";
-            for (const vb::Variant& v : values) {
-                params.push_back(v);
-                marks += ",?";
-            }
-            db.Execute("INSERT INTO " + TblKansokuSeikaData + " (JobId,DataKubun,事業番号,路線番号,SaveOrder," + cols +
-                           ") VALUES (" + marks + ")",
-                       params);
+            for (const vb::Variant& v : values) params.push_back(v);
+            cols.insert(cols.begin(), {KSD::JobId, KSD::DataKubun, KSD::事業番号, KSD::路線番号, KSD::SaveOrder});
+            db.Execute(schema::Columns<KSD>(std::move(cols)).insertInto(), params);
             dao::Recordset id = db.OpenRecordset("SELECT last_insert_rowid() AS RID", dao::dbOpenSnapshot);
             stored.add(route, order, vb::CDbl(id.Fields(0).Value()));
             id.Close();

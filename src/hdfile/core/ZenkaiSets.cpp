@@ -2,6 +2,7 @@
 
 #include "hdfile/core/Pictures.h"
 
+#include "schema/Rows.h"
 #include "schema/Upgrade.h"
 #include "vb/CalendarDate.h"
 #include "vb/Strings.h"
@@ -76,9 +77,11 @@ long FcZeSaveDB(dao::Database& db, const std::string& jobId, const std::string& 
         if (!q.empty()) route = firstChars(q, 8);
         const std::string benchmark = firstChars(padRight(cell(grid, r, zcHyoseki), 13), 13);
         ++n;
+        using ZD = schema::ZenkaiDataRow;
         db.Execute(
-            "INSERT INTO ZenkaiData (JobId, FilName, SaveOrder, 事業番号, 路線番号, 等級標石番号, 前回観測日, "
-            "前回観測比高1, 前回観測比高2, 前回中数) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
+            schema::Columns<ZD>{ZD::JobId, ZD::FilName, ZD::SaveOrder, ZD::事業番号, ZD::路線番号, ZD::等級標石番号,
+                                ZD::前回観測日, ZD::前回観測比高1, ZD::前回観測比高2, ZD::前回中数}
+                .insertInto(),
             dao::Params{jobId, k, vb::Variant(static_cast<long>(n)), emptyToNull(project), emptyToNull(route),
                         benchmark, emptyToNull(cell(grid, r, zcDate)), emptyToNull(cell(grid, r + 1, zcRun1)),
                         emptyToNull(cell(grid, r + 1, zcRun2)), emptyToNull(cell(grid, r + 1, zcMean))});
@@ -91,8 +94,12 @@ std::vector<ZenkaiRow> FcZeReadDB(dao::Database& db, const std::string& jobId, c
     AddColumn(db);
     std::vector<ZenkaiRow> rows;
     dao::Recordset rs = db.OpenRecordset(
-        "SELECT 事業番号, 路線番号, 等級標石番号, 前回観測日, 前回観測比高1, 前回観測比高2, 前回中数 FROM ZenkaiData "
-        "WHERE TRIM(FilName) = ? COLLATE NOCASE AND JobId = ? ORDER BY SaveOrder",
+        schema::Columns<schema::ZenkaiDataRow>{schema::ZenkaiDataRow::事業番号, schema::ZenkaiDataRow::路線番号,
+                                               schema::ZenkaiDataRow::等級標石番号, schema::ZenkaiDataRow::前回観測日,
+                                               schema::ZenkaiDataRow::前回観測比高1, schema::ZenkaiDataRow::前回観測比高2,
+                                               schema::ZenkaiDataRow::前回中数}
+                .selectFrom() +
+            " WHERE TRIM(FilName) = ? COLLATE NOCASE AND JobId = ? ORDER BY SaveOrder",
         dao::dbOpenSnapshot, zenkaiKey(key), jobId);
     std::string project, route;
     for (; !rs.IsEOF(); rs.MoveNext()) {

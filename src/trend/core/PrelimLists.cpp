@@ -3,6 +3,8 @@
 #include "trend/core/Prelim.h"
 #include "trend/core/PrelimText.h"
 
+#include "schema/Rows.h"
+
 #include <algorithm>
 #include <exception>
 
@@ -158,13 +160,18 @@ bool FcGetJigyoToukyu(dao::Database& db, const Job& job, const std::string& jigy
             st.useTemperature = true;
         } else if (name == "二等" || name == "2級") {
             st.tokyu = 2;
+            using ED = schema::EditDataRow;
+            const schema::Columns<ED> temperatures{ED::前温度, ED::後温度};
             dao::Recordset rows =
-                no.empty() ? db.OpenRecordset("SELECT 前温度, 後温度 FROM EditData LIMIT 5", dao::dbOpenSnapshot)
-                           : db.OpenRecordset("SELECT 前温度, 後温度 FROM EditData WHERE 事業番号 = ? LIMIT 5",
+                no.empty() ? db.OpenRecordset(temperatures.selectFrom() + " LIMIT 5", dao::dbOpenSnapshot)
+                           : db.OpenRecordset(temperatures.selectFrom() + " WHERE 事業番号 = ? LIMIT 5",
                                               dao::dbOpenSnapshot, dao::Params{vb::Variant(no)});
             bool found = false;
-            for (; !rows.IsEOF() && !found; rows.MoveNext())
-                found = !trimmed(rows["前温度"].Value()).empty() || !trimmed(rows["後温度"].Value()).empty();
+            ED row;
+            for (; !rows.IsEOF() && !found; rows.MoveNext()) {
+                temperatures.read(rows, row);
+                found = !trimmed(row[ED::前温度]).empty() || !trimmed(row[ED::後温度]).empty();
+            }
             st.useTemperature = found;
         } else if (name == "3級") {
             st.tokyu = 3;
@@ -183,7 +190,8 @@ bool FcGetJigyoToukyu(dao::Database& db, const Job& job, const std::string& jigy
 bool FcHyousekiNoLook(dao::Database& db, const Job& job, const std::string& number, std::string& shown,
                       Message* message) {
     try {
-        dao::Recordset rs = db.OpenRecordset(std::string("SELECT 標石番号Dum FROM ") + TblHyousekiNo +
+        dao::Recordset rs = db.OpenRecordset(
+            schema::Columns<schema::HyousekiNoRow>{schema::HyousekiNoRow::標石番号Dum}.selectFrom() +
                                                  " WHERE 標石番号 = ? AND JobId = ?",
                                              dao::dbOpenSnapshot, dao::Params{vb::Variant(number), vb::Variant(job.jobId)});
         const vb::Variant v = rs.IsEOF() ? vb::Variant::null() : rs["標石番号Dum"].Value();

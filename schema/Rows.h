@@ -1,0 +1,195 @@
+#pragma once
+// Row types of the tables that more than one program or source file reads or writes:
+// each table's columns, in stored order with their declared kinds, in one place beside
+// the schema script, so that its writers and readers name the same columns.
+//
+//   const schema::Columns<schema::EditDataRow> cols{schema::EditDataRow::鎖部No, schema::EditDataRow::比高};
+//   dao::Recordset rs = db.OpenRecordset(cols.selectFrom() + " WHERE JobId = ?", dao::dbOpenSnapshot, job);
+//   schema::EditDataRow row;
+//   cols.read(rs, row);                       // row[EditDataRow::比高] is the record's 比高
+//   db.Execute(cols.insertInto(), cols.params(row));
+//
+// The schema test holds every row type against the built master: the same names in the
+// same order, the same kinds.
+
+#include "dao/Dao.h"
+
+#include <array>
+#include <cstddef>
+#include <initializer_list>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace schema {
+
+// One column: its name as stored and its kind as the schema script declares it.
+struct Column {
+    std::string_view name;
+    std::string_view kind;  // "TEXT(8)", "LONG", "DOUBLE", "COUNTER", …
+};
+
+// The values of one row, indexed by the row type's column enumeration.
+template <std::size_t N>
+struct RowValues {
+    std::array<vb::Variant, N> values;
+    vb::Variant& operator[](int c) { return values.at(static_cast<std::size_t>(c)); }
+    const vb::Variant& operator[](int c) const { return values.at(static_cast<std::size_t>(c)); }
+};
+
+// EditData: the saved sections of the section editor.
+struct EditDataRow : RowValues<22> {
+    static constexpr std::string_view table = "EditData";
+    enum Col : int {
+        JobId, 鎖部No, 事業番号, 路線番号, DataKubun, 自水準点, 至水準点, 観測日, 距離, 測点数, 比高,
+        平均温度, 前温度, 後温度, 頁, 往路復路, 編集, 再測, GroupCount, UniqueKey, DelFlg, 等級, ColumnCount
+    };
+    static constexpr std::array<Column, ColumnCount> columns{{
+        {"JobId", "TEXT(1)"}, {"鎖部No", "TEXT(8)"}, {"事業番号", "TEXT(9)"}, {"路線番号", "TEXT(8)"},
+        {"DataKubun", "TEXT(1)"}, {"自水準点", "TEXT(255)"}, {"至水準点", "TEXT(255)"}, {"観測日", "TEXT(10)"},
+        {"距離", "TEXT(255)"}, {"測点数", "TEXT(255)"}, {"比高", "TEXT(255)"}, {"平均温度", "TEXT(255)"},
+        {"前温度", "TEXT(255)"}, {"後温度", "TEXT(255)"}, {"頁", "TEXT(255)"}, {"往路復路", "TEXT(2)"},
+        {"編集", "TEXT(255)"}, {"再測", "TEXT(255)"}, {"GroupCount", "LONG"}, {"UniqueKey", "COUNTER"},
+        {"DelFlg", "LONG"}, {"等級", "TEXT(1)"},
+    }};
+};
+
+// EditTextData: the benchmark rows of the height-difference editor. Rows are also written
+// by position elsewhere, so the stored order matters.
+struct EditTextDataRow : RowValues<18> {
+    static constexpr std::string_view table = "EditTextData";
+    enum Col : int {
+        RECNO, JobId, 事業番号, 路線番号, 観測者, 使用測器, 使用標尺, 観測日, 水準点等級, 水準点, 距離, 往復点数,
+        比高Ⅰ, 比高Ⅱ, 温度, 新旧区分, DataKubun, 水準点種別, ColumnCount
+    };
+    static constexpr std::array<Column, ColumnCount> columns{{
+        {"RECNO", "LONG"}, {"JobId", "TEXT(1)"}, {"事業番号", "TEXT(9)"}, {"路線番号", "TEXT(8)"},
+        {"観測者", "TEXT(1)"}, {"使用測器", "TEXT(1)"}, {"使用標尺", "TEXT(1)"}, {"観測日", "TEXT(10)"},
+        {"水準点等級", "TEXT(1)"}, {"水準点", "TEXT(255)"}, {"距離", "DOUBLE"}, {"往復点数", "TEXT(4)"},
+        {"比高Ⅰ", "DOUBLE"}, {"比高Ⅱ", "DOUBLE"}, {"温度", "TEXT(255)"}, {"新旧区分", "TEXT(1)"},
+        {"DataKubun", "TEXT(1)"}, {"水準点種別", "TEXT(2)"},
+    }};
+};
+
+// KansokuSeikaData: the levelling results of every benchmark. The job export copies it by
+// position, so the stored order matters.
+struct KansokuSeikaDataRow : RowValues<42> {
+    static constexpr std::string_view table = "KansokuSeikaData";
+    enum Col : int {
+        JobId, 事業番号, 路線番号, SaveOrder, DataKubun, 図, 都道府県, 郡市, 町村, 等級, 標石番号, 標石番号Dum,
+        測点数, 年号, 観測年月日, 観測者名_分類番号, 使用機械名_分類番号, 使用標尺名_分類番号, 距離, 往観側符号,
+        往観側比高, 復観側符号, 復観側比高, 温度符号, 温度, 標高, 中数, 補正値, 前回標高, 前回観測日, 前回中数,
+        移転量, 変動量, 新旧区分, 始終点Code, 年号Code, 年号漢字, 変更Code, 変更名, 平均温度符号, 平均温度,
+        RosenEndDataFlg, ColumnCount
+    };
+    static constexpr std::array<Column, ColumnCount> columns{{
+        {"JobId", "TEXT(1)"}, {"事業番号", "TEXT(9)"}, {"路線番号", "TEXT(8)"}, {"SaveOrder", "LONG"},
+        {"DataKubun", "TEXT(1)"}, {"図", "TEXT(10)"}, {"都道府県", "TEXT(10)"}, {"郡市", "TEXT(10)"},
+        {"町村", "TEXT(10)"}, {"等級", "TEXT(1)"}, {"標石番号", "TEXT(255)"}, {"標石番号Dum", "TEXT(20)"},
+        {"測点数", "TEXT(255)"}, {"年号", "TEXT(255)"}, {"観測年月日", "TEXT(8)"}, {"観測者名_分類番号", "TEXT(1)"},
+        {"使用機械名_分類番号", "TEXT(1)"}, {"使用標尺名_分類番号", "TEXT(1)"}, {"距離", "TEXT(255)"},
+        {"往観側符号", "TEXT(1)"}, {"往観側比高", "TEXT(255)"}, {"復観側符号", "TEXT(1)"}, {"復観側比高", "TEXT(255)"},
+        {"温度符号", "TEXT(1)"}, {"温度", "TEXT(255)"}, {"標高", "TEXT(255)"}, {"中数", "TEXT(255)"},
+        {"補正値", "TEXT(255)"}, {"前回標高", "TEXT(255)"}, {"前回観測日", "TEXT(255)"}, {"前回中数", "TEXT(255)"},
+        {"移転量", "TEXT(255)"}, {"変動量", "TEXT(255)"}, {"新旧区分", "TEXT(255)"}, {"始終点Code", "TEXT(255)"},
+        {"年号Code", "TEXT(255)"}, {"年号漢字", "TEXT(255)"}, {"変更Code", "TEXT(255)"}, {"変更名", "TEXT(255)"},
+        {"平均温度符号", "TEXT(255)"}, {"平均温度", "TEXT(255)"}, {"RosenEndDataFlg", "TEXT(2)"},
+    }};
+};
+
+// ShuboData: the stored lines of the field books.
+struct ShuboDataRow : RowValues<6> {
+    static constexpr std::string_view table = "ShuboData";
+    enum Col : int { JobId, FilName, Fil観測日, FilPAGE, FilData, SaveOrder, ColumnCount };
+    static constexpr std::array<Column, ColumnCount> columns{{
+        {"JobId", "TEXT(1)"}, {"FilName", "TEXT(255)"}, {"Fil観測日", "TEXT(10)"}, {"FilPAGE", "SHORT"},
+        {"FilData", "TEXT(255)"}, {"SaveOrder", "LONG"},
+    }};
+};
+
+// HyousekiNo: the display number of each benchmark number. Also filled by position.
+struct HyousekiNoRow : RowValues<3> {
+    static constexpr std::string_view table = "HyousekiNo";
+    enum Col : int { JobId, 標石番号, 標石番号Dum, ColumnCount };
+    static constexpr std::array<Column, ColumnCount> columns{{
+        {"JobId", "TEXT(1)"}, {"標石番号", "TEXT(255)"}, {"標石番号Dum", "TEXT(20)"},
+    }};
+};
+
+// ZenkaiData: the previous survey's values of each benchmark, read from survey files.
+struct ZenkaiDataRow : RowValues<10> {
+    static constexpr std::string_view table = "ZenkaiData";
+    enum Col : int {
+        JobId, FilName, 事業番号, 路線番号, 等級標石番号, 前回観測日, 前回観測比高1, 前回観測比高2, 前回中数, SaveOrder,
+        ColumnCount
+    };
+    static constexpr std::array<Column, ColumnCount> columns{{
+        {"JobId", "TEXT(1)"}, {"FilName", "TEXT(255)"}, {"事業番号", "TEXT(9)"}, {"路線番号", "TEXT(8)"},
+        {"等級標石番号", "TEXT(13)"}, {"前回観測日", "TEXT(10)"}, {"前回観測比高1", "TEXT(255)"},
+        {"前回観測比高2", "TEXT(255)"}, {"前回中数", "TEXT(255)"}, {"SaveOrder", "LONG"},
+    }};
+};
+
+// The column names of a list, comma-separated, as a SELECT or INSERT list takes them.
+std::string joinNames(const std::vector<Column>& cols);
+
+// The columns of a row type that one statement reads or writes, in the order of its list.
+template <class Row>
+class Columns {
+public:
+    using Col = typename Row::Col;
+
+    // Every column, in stored order.
+    Columns() {
+        for (int c = 0; c < Row::ColumnCount; ++c) cols_.push_back(static_cast<Col>(c));
+        names_ = joinNames(defs());
+    }
+    Columns(std::initializer_list<Col> cols) : cols_(cols) { names_ = joinNames(defs()); }
+    explicit Columns(std::vector<Col> cols) : cols_(std::move(cols)) { names_ = joinNames(defs()); }
+
+    const std::vector<Col>& cols() const { return cols_; }
+    std::size_t size() const { return cols_.size(); }
+    // "a,b,c"
+    const std::string& list() const { return names_; }
+    // "SELECT a,b,c FROM <table>"
+    std::string selectFrom() const { return "SELECT " + names_ + " FROM " + std::string(Row::table); }
+    // "INSERT INTO <table> (a,b,c) VALUES (?,?,?)"
+    std::string insertInto() const {
+        std::string marks;
+        for (std::size_t i = 0; i < cols_.size(); ++i) marks += i ? ",?" : "?";
+        return "INSERT INTO " + std::string(Row::table) + " (" + names_ + ") VALUES (" + marks + ")";
+    }
+    // "UPDATE <table> SET a = ?,b = ?,c = ?"
+    std::string updateSet() const {
+        std::string sql = "UPDATE " + std::string(Row::table) + " SET ";
+        for (std::size_t i = 0; i < cols_.size(); ++i) {
+            if (i) sql += ',';
+            sql += std::string(Row::columns[static_cast<std::size_t>(cols_[i])].name) + " = ?";
+        }
+        return sql;
+    }
+    // Copies the current record of a recordset opened on this list into row.
+    void read(const dao::Recordset& rs, Row& row) const {
+        for (std::size_t i = 0; i < cols_.size(); ++i) row[cols_[i]] = rs.Fields(static_cast<int>(i)).Value();
+    }
+    // The row's values in the order of this list, for binding.
+    dao::Params params(const Row& row) const {
+        dao::Params p;
+        p.reserve(cols_.size());
+        for (Col c : cols_) p.push_back(row[c]);
+        return p;
+    }
+
+private:
+    std::vector<Column> defs() const {
+        std::vector<Column> d;
+        d.reserve(cols_.size());
+        for (Col c : cols_) d.push_back(Row::columns[static_cast<std::size_t>(c)]);
+        return d;
+    }
+    std::vector<Col> cols_;
+    std::string names_;
+};
+
+}  // namespace schema
