@@ -54,11 +54,9 @@ bool ClearDataBase(const std::string& dbPath, const CaptionSink& caption, const 
     show(caption, "削除");
     dao::Workspace& ws = dao::DBEngine::Workspaces(0);
     dao::Database db;
-    bool inTransaction = false;
     try {
         db = ws.OpenDatabase(dbPath);
-        ws.BeginTrans();
-        inTransaction = true;
+        dao::Transaction tx;
         std::int64_t deleted = 0;
         dao::TableDefs defs = db.TableDefs();
         for (int t = 0; t < defs.Count(); ++t) {
@@ -72,16 +70,10 @@ bool ClearDataBase(const std::string& dbPath, const CaptionSink& caption, const 
             deleted += rows;
             show(caption, "削除件数:" + std::to_string(deleted));
         }
-        ws.CommitTrans();
-        inTransaction = false;
+        tx.commit();
         db.Close();
     } catch (const std::exception& e) {
-        if (inTransaction) {
-            try {
-                ws.Rollback();
-            } catch (const std::exception&) {
-            }
-        }
+        // The deletes were rolled back as the failure left their transaction.
         try {
             if (db.isOpen()) db.Close();
         } catch (const std::exception&) {
