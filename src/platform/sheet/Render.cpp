@@ -21,6 +21,10 @@
 #include <unordered_map>
 #include <cmath>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 namespace sheet {
 
 namespace {
@@ -794,6 +798,22 @@ QImage pageImage(const Page& page, double dpi) {
     return img;
 }
 
+namespace {
+
+// The PDF writer compresses each finished page through two buffers of 10 MB that it takes and
+// frees again for every page. Above the C library's mapping threshold each of them is mapped
+// and unmapped page after page (and the page tables with them), which cost more than drawing
+// the page; below it they are taken from the heap, whose freed memory is kept for reuse (the
+// database layer keeps up to 64 MiB). The threshold is set to the largest the library allows.
+void keepPageBuffersOnHeap() {
+#ifdef __GLIBC__
+    mallopt(M_TRIM_THRESHOLD, 64 << 20);
+    mallopt(M_MMAP_THRESHOLD, 32 << 20);
+#endif
+}
+
+}  // namespace
+
 void writePdf(const std::vector<Page>& pages, const std::string& path, const std::string& title) {
     auto failWith = [&](const std::string& why) {
         throw vb::Error(kAppError, "PDF ファイル '" + path + "' を作成できませんでした。" + why, "sheet");
@@ -801,6 +821,7 @@ void writePdf(const std::vector<Page>& pages, const std::string& path, const std
     if (pages.empty()) throw vb::Error(kAppError, "印刷する内容がありません。", "sheet");
     QSaveFile file(QString::fromStdString(path));
     if (!file.open(QIODevice::WriteOnly)) failWith(file.errorString().toStdString());
+    keepPageBuffersOnHeap();
     {
         QPdfWriter writer(&file);
         const int dpi = 1200;
@@ -819,7 +840,8 @@ void writePdf(const std::vector<Page>& pages, const std::string& path, const std
         if (!painter.begin(&writer)) failWith("");
         for (size_t i = 0; i < pages.size(); ++i) {
             if (i > 0) {
-                writer.setPageLayout(layoutOf(pages[i]));
+                const QPageLayout layout = layoutOf(pages[i]);
+                if (!layout.isEquivalentTo(writer.pageLayout())) writer.setPageLayout(layout);
                 if (!writer.newPage()) failWith("");
             }
             painter.save();
