@@ -118,6 +118,31 @@ void BM_CoverOfTwentyThousandSectionsToPdf(benchmark::State& state) {
 
 BENCHMARK(BM_CoverOfTwentyThousandSectionsToPdf)->Unit(benchmark::kMillisecond)->Iterations(5);
 
+// The two sides of the benchmark above apart, for the benchmark table's pairs.
+void BM_CoverToPdfLayer(benchmark::State& state) {
+    dao::Database db = dao::DBEngine::Workspaces(0).OpenDatabase(jobDatabase());
+    const report_bench::PdfOutputs files("cover");
+    reports::core::SheetOutputContext ctx;
+    ctx.jobId = "A";
+    ctx.programFolder = RAVO_SOURCE_DIR "/templates";
+    ctx.jobFolder = tempPath("nojob/");
+    ctx.mode = reports::core::ModePdf;
+    ctx.printerText = reports::core::choosePdfPrinter();
+    for (auto _ : state) {
+        auto r = reports::core::coverSheetOutput(db, 0, kProject, ctx);
+        if (!r.ok()) state.SkipWithError(r.message.c_str());
+    }
+    db.Close();
+}
+BENCHMARK(BM_CoverToPdfLayer)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void BM_CoverToPdfDirect(benchmark::State& state) {
+    jobDatabase();
+    const report_bench::PdfOutputs files("cover");
+    for (auto _ : state) writeDirect(files.direct);
+}
+BENCHMARK(BM_CoverToPdfDirect)->Unit(benchmark::kMillisecond)->Iterations(5);
+
 }  // namespace
 
 int main(int argc, char** argv) { return report_bench::runReportBenchmarks(argc, argv, tempPath("job.mdb")); }

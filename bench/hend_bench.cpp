@@ -190,6 +190,31 @@ void BM_HendTable400PagesToPdf(benchmark::State& state) {
 
 BENCHMARK(BM_HendTable400PagesToPdf)->Unit(benchmark::kMillisecond)->Iterations(2);
 
+// The two outputs of the benchmark above apart, from the same work table (built before the
+// timing), for the benchmark table's pairs.
+void BM_HendTable400PagesLayer(benchmark::State& state) {
+    dao::Database db = dao::DBEngine::Workspaces(0).OpenDatabase(jobDatabase());
+    const report_bench::PdfOutputs files("hend");
+    const std::string printer = reports::core::choosePdfPrinter();
+    reports::core::sub_CreateHendHoseiChiHyouRpt(db, "A", 1, kProject, kRoute);
+    for (auto _ : state) {
+        auto r = reports::core::fnc_PrintHendHoseichiHyou(db, reports::core::ModePdf, printer, kProject, kRoute,
+                                                          "###0.0000", RAVO_SOURCE_DIR "/templates");
+        if (!r.ok()) state.SkipWithError(r.message.c_str());
+    }
+    db.Close();
+}
+BENCHMARK(BM_HendTable400PagesLayer)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+void BM_HendTable400PagesDirect(benchmark::State& state) {
+    dao::Database db = dao::DBEngine::Workspaces(0).OpenDatabase(jobDatabase());
+    const report_bench::PdfOutputs files("hend");
+    reports::core::sub_CreateHendHoseiChiHyouRpt(db, "A", 1, kProject, kRoute);
+    db.Close();
+    for (auto _ : state) writeDirect(files.direct);
+}
+BENCHMARK(BM_HendTable400PagesDirect)->Unit(benchmark::kMillisecond)->Iterations(2);
+
 }  // namespace
 
 int main(int argc, char** argv) { return report_bench::runReportBenchmarks(argc, argv, tempPath("job.mdb")); }
