@@ -6,6 +6,8 @@
 
 #include <QFileInfo>
 #include <QFont>
+#include <QGlyphRun>
+#include <QTextLayout>
 #include <QFontMetricsF>
 #include <QPageLayout>
 #include <QPageSize>
@@ -285,6 +287,55 @@ private:
     std::tuple<std::string, double, bool, bool, int> widthsKey;
 };
 
+// The glyphs of one-line texts, laid out once per font, device resolution and text and kept
+// for the thread: the pages of a report repeat the same few texts (captions, units, dates,
+// figures), and shaping a text again for every cell cost more than drawing its glyphs.
+// Drawn at the baseline from the same layout the painter makes of a text.
+class LineGlyphCache {
+public:
+    struct Entry {
+        QList<QGlyphRun> runs;
+        qreal ascent = 0;
+    };
+    const Entry& of(const QFont& font, const QPaintDevice* device, const QString& text) {
+        QString key = font.key();
+        key += QChar(0x1F);
+        key += QString::number(device ? device->logicalDpiX() : 72);
+        key += QChar(0x1F);
+        key += QString::number(device ? device->logicalDpiY() : 72);
+        key += QChar(0x1F);
+        key += text;
+        auto it = entries_.find(key);
+        if (it != entries_.end()) return it->second;
+        if (entries_.size() >= kLimit) entries_.clear();
+        QTextLayout layout(text, font, const_cast<QPaintDevice*>(device));
+        layout.setCacheEnabled(true);
+        QTextOption option;
+        option.setWrapMode(QTextOption::NoWrap);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        QTextLine line = layout.createLine();
+        line.setPosition(QPointF(0, 0));
+        layout.endLayout();
+        Entry e;
+        e.ascent = line.isValid() ? line.ascent() : 0;
+        e.runs = layout.glyphRuns();
+        return entries_.emplace(std::move(key), std::move(e)).first->second;
+    }
+
+private:
+    static constexpr size_t kLimit = 20000;
+    std::unordered_map<QString, Entry> entries_;
+};
+
+// One line of text in the painter's font with its baseline starting at `at`.
+void drawLine(QPainter& p, const QPointF& at, const QString& text) {
+    thread_local LineGlyphCache cache;
+    const LineGlyphCache::Entry& e = cache.of(p.font(), p.device(), text);
+    const QPointF origin(at.x(), at.y() - e.ascent);
+    for (const QGlyphRun& run : e.runs) p.drawGlyphRun(origin, run);
+}
+
 // A cell's text turned by its orientation (degrees, upward, downward) or stacked one character
 // below the other (vertical), placed by the cell's alignment and kept inside the cell; shrink
 // to fit makes it smaller where it is longer than the cell.
@@ -533,7 +584,7 @@ void drawCellText(QPainter& p, const Worksheet& ws, const Page& page, int r, int
         const double y = (l->flags & Qt::AlignTop)       ? l->room.top() + fm.ascent()
                          : (l->flags & Qt::AlignVCenter) ? l->room.center().y() + (fm.ascent() - fm.descent()) / 2
                                                          : l->room.bottom() - fm.descent();
-        p.drawText(QPointF(l->needed.left(), y), l->text);
+        drawLine(p, QPointF(l->needed.left(), y), l->text);
     }
     if (clip) p.restore();
 }
