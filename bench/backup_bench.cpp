@@ -248,6 +248,15 @@ std::string readAll(const std::string& path) {
     return ss.str();
 }
 
+// The line of the bytes at pos, without its CR LF; pos moves past it.
+std::string_view nextLine(const std::string& bytes, size_t& pos) {
+    size_t end = bytes.find("\r\n", pos);
+    if (end == std::string::npos) end = bytes.size();
+    const std::string_view line(bytes.data() + pos, end - pos);
+    pos = end + 2;
+    return line;
+}
+
 // The dump's rows inserted with prepared statements, one transaction per table, each text
 // decoded from Shift-JIS, its escapes undone and its length checked against its column's.
 // Gives the number of rows added.
@@ -259,18 +268,13 @@ long reloadDirect(const std::string& dumpPath, sqlite3* db) {
     std::vector<std::pair<size_t, bool>> lengths;
     size_t pos = 0;
     while (pos < bytes.size()) {
-        size_t end = bytes.find("\r\n", pos);
-        if (end == std::string::npos) end = bytes.size();
-        const std::string_view line(bytes.data() + pos, end - pos);
-        pos = end + 2;
+        const std::string_view line = nextLine(bytes, pos);
         if (line.size() < 4) continue;
         const std::string_view kind = line.substr(0, 3), payload = line.substr(4);
         if (kind == "Tbl") {
             const std::string table = vb::fromSjis(payload.substr(0, payload.find(',')));
             // The table's columns of the dump's "Fld:" line follow.
-            const size_t fldEnd = bytes.find("\r\n", pos);
-            std::string names = vb::fromSjis(std::string_view(bytes).substr(pos + 4, fldEnd - pos - 4));
-            pos = fldEnd + 2;
+            std::string names = vb::fromSjis(nextLine(bytes, pos).substr(4));
             std::vector<std::string> cols;
             for (size_t a = 0, b; (b = names.find(',', a)) != std::string::npos; a = b + 1) cols.push_back(names.substr(a, b - a));
             sizes.assign(cols.size(), 0);
@@ -363,10 +367,7 @@ long dumpJobIds(const std::string& dumpPath, const std::string& jobId) {
     std::vector<size_t> lengths;
     size_t pos = 0;
     while (pos < bytes.size()) {
-        size_t end = bytes.find("\r\n", pos);
-        if (end == std::string::npos) end = bytes.size();
-        const std::string_view line(bytes.data() + pos, end - pos);
-        pos = end + 2;
+        const std::string_view line = nextLine(bytes, pos);
         if (line.size() < 4) continue;
         const std::string_view kind = line.substr(0, 3), payload = line.substr(4);
         if (kind == "Fld") {
