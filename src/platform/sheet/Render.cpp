@@ -147,7 +147,7 @@ void drawBlackAndWhite(QPainter& p, const QRectF& rect, const Shape& s) {
 
 // The cell edges of one pen as lines: edges that continue one another along a row or a column
 // are drawn as one line (a ruled table is a few long lines, not one short line per cell).
-std::vector<QLineF> joinedEdges(const std::set<std::tuple<double, double, double, double>>& edges) {
+std::vector<QLineF> joinedEdges(const std::vector<std::tuple<double, double, double, double>>& edges) {
     std::map<double, std::vector<std::pair<double, double>>> across, down;  // by y, by x
     std::vector<QLineF> out;
     for (const auto& [x1, y1, x2, y2] : edges) {
@@ -729,9 +729,10 @@ void renderPage(QPainter& p, const Page& page) {
 
     // Borders; inside a merged area only its outline. The lines are gathered by pen, an edge
     // that two cells share drawn once, and each pen's lines drawn together.
-    std::map<std::tuple<int, int, int>, std::set<std::tuple<double, double, double, double>>> lines;
+    // Kept in a few growing lists rather than a tree node per edge; sorted and made unique below.
+    std::map<std::tuple<int, int, int>, std::vector<std::tuple<double, double, double, double>>> lines;
     auto edge = [&](const Border& b, QPointF a, QPointF z) {
-        if (b.visible()) lines[{b.lineStyle, b.weight, b.colorIndex}].insert({a.x(), a.y(), z.x(), z.y()});
+        if (b.visible()) lines[{b.lineStyle, b.weight, b.colorIndex}].emplace_back(a.x(), a.y(), z.x(), z.y());
     };
     for (int r = page.firstRow; r <= page.lastRow; ++r)
         for (int c = page.firstCol; c <= page.lastCol; ++c) {
@@ -747,10 +748,12 @@ void renderPage(QPainter& p, const Page& page) {
             edge(st.diagonalDown, rc.topLeft(), rc.bottomRight());
             edge(st.diagonalUp, rc.bottomLeft(), rc.topRight());
         }
-    for (const auto& [key, set] : lines) {
+    for (auto& [key, list] : lines) {
+        std::sort(list.begin(), list.end());
+        list.erase(std::unique(list.begin(), list.end()), list.end());
         Border b;
         std::tie(b.lineStyle, b.weight, b.colorIndex) = key;
-        drawEdges(p, b, joinedEdges(set));
+        drawEdges(p, b, joinedEdges(list));
     }
 
     // Shapes in their drawing order.
