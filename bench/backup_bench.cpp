@@ -2,21 +2,38 @@
 // 100,000 field-book lines in ShuboData) and its reload into an empty job database,
 // each beside the same work done directly on SQLite's C API; and the whole backup run
 // (dump, compaction, archive written and read back) and restore run (archive unpacked,
-// dump reloaded into a staged copy, put in place) beside a plain text copy of the rows
-// packed into an archive and unpacked and inserted again.
+// dump reloaded into a staged copy, put in place) beside the same steps done directly.
+//
+// The direct ways do the work the program must do, no less: the dump is the same file
+// (every table, Shift-JIS, the lengths line, Null and the empty text written as words, a
+// text that code page 932 cannot carry exactly found and written escaped), written under a
+// temporary name, synced and renamed, with its folder synced; the reload reads that file
+// (decoding Shift-JIS, undoing escapes) rather than copying rows from the source database,
+// checks each text against its column's size and commits one transaction per table; the
+// restore unpacks the archive, reads the dump once for its job check, copies the live
+// database to a staged one, clears it, reloads the dump, compacts it into a synced file
+// that takes the database's place by a rename, and renames the staged folder into place.
 
 #include "backup/core/Dump.h"
 #include "backup/core/Runs.h"
 #include "lha/Lha.h"
 #include "schema/Schema.h"
+#include "vb/Sjis.h"
+#include "vb/Unicode.h"
 
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
 #include <sqlite3.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -97,6 +114,285 @@ const std::string& largeJob() {
     return path;
 }
 
+
+// ---- The direct ways ----
+
+void syncFile(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+}
+
+// Bytes written under a temporary name beside the file, synced, renamed into place, and the
+// folder synced, as the program replaces every file it writes.
+void replaceDirect(const std::string& path, const std::string& bytes) {
+    const std::string temp = path + ".direct.tmp";
+    std::FILE* f = std::fopen(temp.c_str(), "wb");
+    std::fwrite(bytes.data(), 1, bytes.size(), f);
+    std::fflush(f);
+    ::fsync(::fileno(f));
+    std::fclose(f);
+    std::rename(temp.c_str(), path.c_str());
+    syncFile(fs::path(path).parent_path().string());
+}
+
+std::vector<std::string> userTables(sqlite3* db) {
+    std::vector<std::string> out;
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(db,
+                       "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite%' AND "
+                       "name NOT LIKE 'MSys%' AND name NOT LIKE 'ravo%' ORDER BY name",
+                       -1, &st, nullptr);
+    while (sqlite3_step(st) == SQLITE_ROW) out.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+    sqlite3_finalize(st);
+    return out;
+}
+
+// A value's Shift-JIS bytes, escaped where code page 932 does not carry it back exactly.
+void appendDirectValue(std::string& dat, std::string& inf, const unsigned char* t, int bytes) {
+    const size_t before = dat.size();
+    if (!t) {
+        dat += "Null";
+    } else if (bytes == 0) {
+        dat += "Space(0)";
+    } else {
+        const std::string_view text(reinterpret_cast<const char*>(t), static_cast<size_t>(bytes));
+        bool ascii = true;
+        for (char c : text) ascii = ascii && static_cast<unsigned char>(c) < 0x80 && c != '\r' && c != '\n';
+        if (ascii && text != "Null" && text != "Space(0)") {
+            dat += text;
+        } else {
+            // Each character looked up once in a table of the codes that convert there and back.
+            static const std::vector<int> codes = [] {
+                std::vector<int> v(0x10000, -1);
+                for (char32_t cp = 0; cp < 0x10000; ++cp)
+                    if (const int code = vb::sjisCode(cp); code >= 0 && vb::sjisChar(code) == cp) v[cp] = code;
+                return v;
+            }();
+            std::string sjis;
+            bool exact = text != "Null" && text != "Space(0)";
+            for (char32_t cp : vb::toCodePoints(text)) {
+                const int code = cp < 0x10000 && cp != U'\r' && cp != U'\n' ? codes[cp] : -1;
+                if (code < 0) {
+                    exact = false;
+                    break;
+                }
+                if (code > 0xFF) sjis += static_cast<char>(code >> 8);
+                sjis += static_cast<char>(code & 0xFF);
+            }
+            if (exact) {
+                dat += sjis;
+            } else {
+                inf += 'S';
+                std::string escaped;
+                for (char32_t cp : vb::toCodePoints(text)) {
+                    const int code = vb::sjisCode(cp);
+                    if (cp == U'\\') escaped += "\\\\";
+                    else if (cp == U'\r') escaped += "\\r";
+                    else if (cp == U'\n') escaped += "\\n";
+                    else if (code < 0 || vb::sjisChar(code) != cp) {
+                        char buf[16];
+                        std::snprintf(buf, sizeof buf, "\\u{%X}", static_cast<unsigned>(cp));
+                        escaped += buf;
+                    }
+                    else vb::appendUtf8(escaped, cp);
+                }
+                dat += vb::toSjis(escaped);
+            }
+        }
+    }
+    inf += std::to_string(dat.size() - before);
+    inf += ',';
+}
+
+// Every table of the database written as the dump's lines straight from SQLite.
+void dumpDirect(const std::string& dbPath, const std::string& out) {
+    sqlite3* db = nullptr;
+    sqlite3_open_v2(dbPath.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+    std::string bytes = "BackUpRestoreVer 4.0 " + vb::toSjis("保存時刻 = 2024/05/01 12:00:00") +
+                        "\r\nBackUpRestoreVer 4.0 MEMO =bench\r\n";
+    std::string inf, dat;
+    for (const std::string& table : userTables(db)) {
+        sqlite3_stmt* st = nullptr;
+        sqlite3_prepare_v2(db, ("SELECT * FROM \"" + table + "\"").c_str(), -1, &st, nullptr);
+        const int n = sqlite3_column_count(st);
+        bytes += vb::toSjis("Tbl:" + table + ",") + "\r\n";
+        std::string fld = "Fld:";
+        for (int i = 0; i < n; ++i) fld += std::string(sqlite3_column_name(st, i)) + ",";
+        bytes += vb::toSjis(fld) + "\r\n";
+        while (sqlite3_step(st) == SQLITE_ROW) {
+            inf.assign("Inf:");
+            dat.assign("Dat:");
+            for (int i = 0; i < n; ++i) {
+                const unsigned char* t = sqlite3_column_text(st, i);
+                appendDirectValue(dat, inf, t, sqlite3_column_bytes(st, i));
+            }
+            bytes += inf;
+            bytes += "\r\n";
+            bytes += dat;
+            bytes += "\r\n";
+        }
+        sqlite3_finalize(st);
+        bytes += "End:\r\n";
+    }
+    sqlite3_close(db);
+    replaceDirect(out, bytes);
+}
+
+std::string readAll(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+// The line of the bytes at pos, without its CR LF; pos moves past it.
+std::string_view nextLine(const std::string& bytes, size_t& pos) {
+    size_t end = bytes.find("\r\n", pos);
+    if (end == std::string::npos) end = bytes.size();
+    const std::string_view line(bytes.data() + pos, end - pos);
+    pos = end + 2;
+    return line;
+}
+
+// The dump's rows inserted with prepared statements, one transaction per table, each text
+// decoded from Shift-JIS, its escapes undone and its length checked against its column's.
+// Gives the number of rows added.
+long reloadDirect(const std::string& dumpPath, sqlite3* db) {
+    const std::string bytes = readAll(dumpPath);
+    long rows = 0;
+    sqlite3_stmt* ins = nullptr;
+    std::vector<long> sizes;  // text size of each dump column, 0 where unlimited
+    std::vector<std::pair<size_t, bool>> lengths;
+    size_t pos = 0;
+    while (pos < bytes.size()) {
+        const std::string_view line = nextLine(bytes, pos);
+        if (line.size() < 4) continue;
+        const std::string_view kind = line.substr(0, 3), payload = line.substr(4);
+        if (kind == "Tbl") {
+            const std::string table = vb::fromSjis(payload.substr(0, payload.find(',')));
+            // The table's columns of the dump's "Fld:" line follow.
+            std::string names = vb::fromSjis(nextLine(bytes, pos).substr(4));
+            std::vector<std::string> cols;
+            for (size_t a = 0, b; (b = names.find(',', a)) != std::string::npos; a = b + 1) cols.push_back(names.substr(a, b - a));
+            sizes.assign(cols.size(), 0);
+            sqlite3_stmt* info = nullptr;
+            sqlite3_prepare_v2(db, ("PRAGMA table_info(\"" + table + "\")").c_str(), -1, &info, nullptr);
+            while (sqlite3_step(info) == SQLITE_ROW) {
+                const std::string name = reinterpret_cast<const char*>(sqlite3_column_text(info, 1));
+                const char* decl = reinterpret_cast<const char*>(sqlite3_column_text(info, 2));
+                const char* open = decl ? std::strchr(decl, '(') : nullptr;
+                for (size_t j = 0; j < cols.size(); ++j)
+                    if (cols[j] == name && open) sizes[j] = std::atol(open + 1);
+            }
+            sqlite3_finalize(info);
+            std::string sql = "INSERT INTO \"" + table + "\" (", marks;
+            for (size_t j = 0; j < cols.size(); ++j) {
+                sql += (j ? ",\"" : "\"") + cols[j] + "\"";
+                marks += j ? ",?" : "?";
+            }
+            sqlite3_prepare_v2(db, (sql + ") VALUES (" + marks + ")").c_str(), -1, &ins, nullptr);
+            sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+        } else if (kind == "Inf") {
+            lengths.clear();
+            size_t n = 0;
+            bool escaped = false;
+            for (char c : payload) {
+                if (c == 'S') escaped = true;
+                else if (c == ',') {
+                    lengths.push_back({n, escaped});
+                    n = 0;
+                    escaped = false;
+                } else n = n * 10 + static_cast<size_t>(c - '0');
+            }
+        } else if (kind == "Dat") {
+            size_t at = 0;
+            for (size_t j = 0; j < lengths.size(); ++j) {
+                const std::string_view piece = payload.substr(at, lengths[j].first);
+                at += lengths[j].first;
+                const int index = static_cast<int>(j) + 1;
+                if (!lengths[j].second && piece == "Null") {
+                    sqlite3_bind_null(ins, index);
+                    continue;
+                }
+                std::string text = piece == "Space(0)" && !lengths[j].second ? std::string() : vb::fromSjis(piece);
+                if (lengths[j].second) text = backup::unescapeDumpText(text);
+                if (sizes[j] > 0) {
+                    long chars = 0;
+                    for (char c : text) chars += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+                    if (chars > sizes[j]) std::abort();
+                }
+                sqlite3_bind_text(ins, index, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+            }
+            if (sqlite3_step(ins) == SQLITE_DONE) ++rows;
+            sqlite3_reset(ins);
+        } else if (kind == "End") {
+            sqlite3_finalize(ins);
+            ins = nullptr;
+            sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+        }
+    }
+    return rows;
+}
+
+
+// The database checked in, compacted into a new file, kept as the previous copy, and the
+// compacted file copied into its place under a temporary name, synced and renamed.
+void compactDirect(const std::string& dbPath, const std::string& appDir) {
+    const std::string compacted = appDir + "BkrstNEW.MDB", previous = appDir + "Bkrst.MDB";
+    removeDatabase(compacted);
+    removeDatabase(previous);
+    sqlite3* db = nullptr;
+    sqlite3_open(dbPath.c_str(), &db);
+    exec(db, "PRAGMA wal_checkpoint(TRUNCATE)");
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(db, "VACUUM INTO ?1", -1, &st, nullptr);
+    sqlite3_bind_text(st, 1, compacted.c_str(), -1, SQLITE_STATIC);
+    sqlite3_step(st);
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+    fs::copy_file(dbPath, previous, fs::copy_options::overwrite_existing);
+    const std::string bytes = readAll(compacted);
+    for (const char* suffix : {"-wal", "-shm"}) fs::remove(dbPath + suffix);
+    replaceDirect(dbPath, bytes);
+}
+
+// The JobId values of the dump's rows, as a restore checks them before it clears anything.
+long dumpJobIds(const std::string& dumpPath, const std::string& jobId) {
+    const std::string bytes = readAll(dumpPath);
+    long others = 0;
+    int column = -1;
+    std::vector<size_t> lengths;
+    size_t pos = 0;
+    while (pos < bytes.size()) {
+        const std::string_view line = nextLine(bytes, pos);
+        if (line.size() < 4) continue;
+        const std::string_view kind = line.substr(0, 3), payload = line.substr(4);
+        if (kind == "Fld") {
+            column = -1;
+            int j = 0;
+            for (size_t a = 0, b; (b = payload.find(',', a)) != std::string_view::npos; a = b + 1, ++j)
+                if (payload.substr(a, b - a) == "JobId") column = j;
+        } else if (kind == "Inf") {
+            lengths.clear();
+            size_t n = 0;
+            for (char c : payload) {
+                if (c == ',') {
+                    lengths.push_back(n);
+                    n = 0;
+                } else if (c != 'S') n = n * 10 + static_cast<size_t>(c - '0');
+            }
+        } else if (kind == "Dat" && column >= 0) {
+            size_t at = 0;
+            for (int j = 0; j < column; ++j) at += lengths[static_cast<size_t>(j)];
+            if (vb::fromSjis(payload.substr(at, lengths[static_cast<size_t>(column)])) != jobId) ++others;
+        }
+    }
+    return others;
+}
+
 const std::string& dumpFile() {
     static const std::string path = [] {
         const std::string p = (benchDir() / "DB.txt").string();
@@ -108,6 +404,7 @@ const std::string& dumpFile() {
 
 void BM_DumpJob(benchmark::State& state) {
     const std::string out = (benchDir() / "dump_out.txt").string();
+    largeJob();  // made before the timing
     for (auto _ : state) {
         const auto r = backup::DumpDataBase(largeJob(), out, "2024/05/01 12:00:00", "bench");
         if (!r.ok) state.SkipWithError("dump failed");
@@ -116,30 +413,11 @@ void BM_DumpJob(benchmark::State& state) {
 }
 BENCHMARK(BM_DumpJob)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-// The same rows written as text lines straight from SQLite, without conversions.
+// The same file written straight from SQLite (see the top of this file).
 void BM_DirectDump(benchmark::State& state) {
     const std::string out = (benchDir() / "direct_out.txt").string();
-    for (auto _ : state) {
-        sqlite3* db = nullptr;
-        sqlite3_open_v2(largeJob().c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
-        std::FILE* f = std::fopen(out.c_str(), "wb");
-        for (const char* table : {"KansokuSeikaData", "ShuboData"}) {
-            sqlite3_stmt* st = nullptr;
-            sqlite3_prepare_v2(db, (std::string("SELECT * FROM ") + table).c_str(), -1, &st, nullptr);
-            const int n = sqlite3_column_count(st);
-            while (sqlite3_step(st) == SQLITE_ROW) {
-                for (int i = 0; i < n; ++i) {
-                    const unsigned char* t = sqlite3_column_text(st, i);
-                    std::fputs(t ? reinterpret_cast<const char*>(t) : "Null", f);
-                    std::fputc(',', f);
-                }
-                std::fputs("\r\n", f);
-            }
-            sqlite3_finalize(st);
-        }
-        std::fclose(f);
-        sqlite3_close(db);
-    }
+    largeJob();
+    for (auto _ : state) dumpDirect(largeJob(), out);
     state.SetItemsProcessed(state.iterations() * (kBenchmarks + kLines));
 }
 BENCHMARK(BM_DirectDump)->Unit(benchmark::kMillisecond)->Iterations(3);
@@ -157,8 +435,9 @@ void BM_ReloadJob(benchmark::State& state) {
 }
 BENCHMARK(BM_ReloadJob)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-// The same rows copied with prepared inserts in one transaction.
+// The same dump read and its rows inserted with prepared statements, one transaction per table.
 void BM_DirectReload(benchmark::State& state) {
+    const std::string& dump = dumpFile();
     for (auto _ : state) {
         state.PauseTiming();
         const std::string target = emptyJob("direct.mdb");
@@ -167,26 +446,7 @@ void BM_DirectReload(benchmark::State& state) {
         sqlite3_open(target.c_str(), &db);
         exec(db, "PRAGMA journal_mode=WAL");
         exec(db, "PRAGMA synchronous=NORMAL");
-        exec(db, ("ATTACH DATABASE '" + largeJob() + "' AS src").c_str());
-        exec(db, "BEGIN");
-        for (const char* table : {"KansokuSeikaData", "ShuboData"}) {
-            sqlite3_stmt* rd = nullptr;
-            sqlite3_prepare_v2(db, (std::string("SELECT * FROM src.") + table).c_str(), -1, &rd, nullptr);
-            const int n = sqlite3_column_count(rd);
-            std::string marks;
-            for (int i = 0; i < n; ++i) marks += i ? ",?" : "?";
-            sqlite3_stmt* wr = nullptr;
-            sqlite3_prepare_v2(db, (std::string("INSERT INTO main.") + table + " VALUES (" + marks + ")").c_str(), -1,
-                               &wr, nullptr);
-            while (sqlite3_step(rd) == SQLITE_ROW) {
-                for (int i = 0; i < n; ++i) sqlite3_bind_value(wr, i + 1, sqlite3_column_value(rd, i));
-                sqlite3_step(wr);
-                sqlite3_reset(wr);
-            }
-            sqlite3_finalize(wr);
-            sqlite3_finalize(rd);
-        }
-        exec(db, "COMMIT");
+        if (reloadDirect(dump, db) != kBenchmarks + kLines) state.SkipWithError("direct reload lost rows");
         sqlite3_close(db);
     }
     state.SetItemsProcessed(state.iterations() * (kBenchmarks + kLines));
@@ -221,6 +481,7 @@ const std::string& backupArchive() {
 
 void BM_BackupRun(benchmark::State& state) {
     const std::string dest = (benchDir() / "run.lzh").string();
+    programFolder();  // made before the timing
     for (auto _ : state) {
         const auto r = backup::backupRun({programFolder(), "A", dest, "2024/05/01 12:00:00", "bench", false, false}, {});
         if (!r.ok) state.SkipWithError("backup failed");
@@ -229,31 +490,23 @@ void BM_BackupRun(benchmark::State& state) {
 }
 BENCHMARK(BM_BackupRun)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-// The rows written straight from SQLite as text lines and packed into an archive.
+// The dump written directly, the database compacted into place, the flag file written and
+// both packed into an archive that is read back and compared.
 void BM_DirectBackup(benchmark::State& state) {
-    const std::string text = (benchDir() / "direct_backup.txt").string();
+    const std::string folder = programFolder();
+    const std::string dump = folder + "A/DB.txt", flag = folder + "NewBackupSysFlg.txt";
     const std::string dest = (benchDir() / "direct_backup.lzh").string();
     for (auto _ : state) {
-        sqlite3* db = nullptr;
-        sqlite3_open_v2(largeJob().c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
-        std::FILE* f = std::fopen(text.c_str(), "wb");
-        for (const char* table : {"KansokuSeikaData", "ShuboData"}) {
-            sqlite3_stmt* st = nullptr;
-            sqlite3_prepare_v2(db, (std::string("SELECT * FROM ") + table).c_str(), -1, &st, nullptr);
-            const int n = sqlite3_column_count(st);
-            while (sqlite3_step(st) == SQLITE_ROW) {
-                for (int i = 0; i < n; ++i) {
-                    const unsigned char* t = sqlite3_column_text(st, i);
-                    std::fputs(t ? reinterpret_cast<const char*>(t) : "Null", f);
-                    std::fputc(',', f);
-                }
-                std::fputs("\r\n", f);
-            }
-            sqlite3_finalize(st);
-        }
-        std::fclose(f);
-        sqlite3_close(db);
-        lha::writeArchive(dest, {{"A/DB.txt", text}});
+        dumpDirect(folder + "A/RAVOBASE.mdb", dump);
+        compactDirect(folder + "A/RAVOBASE.mdb", folder);
+        replaceDirect(flag, "A\r\n");
+        const std::vector<lha::Member> members = {{"NewBackupSysFlg.txt", flag},
+                                                  {"A/DB.txt", dump},
+                                                  {"A/bin_data", folder + "A/bin_data"}};
+        lha::writeArchive(dest, members);
+        lha::verifyArchive(dest, members);
+        fs::remove(flag);
+        fs::remove(dump);
     }
     state.SetItemsProcessed(state.iterations() * (kBenchmarks + kLines));
 }
@@ -269,26 +522,55 @@ void BM_RestoreRun(benchmark::State& state) {
 }
 BENCHMARK(BM_RestoreRun)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-// The archive unpacked and its rows copied with prepared inserts in one transaction.
+// A program folder of its own for the direct restore, holding the large job as job A.
+const std::string& directFolder() {
+    static const std::string dir = [] {
+        const fs::path d = benchDir() / "direct_prog";
+        fs::create_directories(d / "A" / "bin_data");
+        fs::copy_file(largeJob(), d / "A" / "RAVOBASE.mdb", fs::copy_options::overwrite_existing);
+        return d.string() + "/";
+    }();
+    return dir;
+}
+
+// The archive unpacked, its dump checked for the job, the live database copied to a staged
+// folder, cleared, refilled from the dump and compacted, and the staged folder renamed into
+// place of the job's, the old one removed.
 void BM_DirectRestore(benchmark::State& state) {
     const std::string& archive = backupArchive();
-    const fs::path unpack = benchDir() / "direct_unpack";
+    const std::string folder = directFolder();
+    const std::string unpack = folder + ".unpack", staged = folder + "A.restoring", old = folder + "A.old";
     for (auto _ : state) {
-        state.PauseTiming();
         fs::remove_all(unpack);
-        const std::string target = emptyJob("direct_restore.mdb");
-        state.ResumeTiming();
+        lha::listArchive(archive);
         lha::extractArchive(archive, unpack);
+        if (readAll(unpack + "/NewBackupSysFlg.txt").rfind("A\r\n", 0) != 0) state.SkipWithError("flag");
+        if (dumpJobIds(unpack + "/A/DB.txt", "A") != 0) state.SkipWithError("other job");
+        replaceDirect(folder + "journal", "prepare");
+        fs::remove_all(staged);
+        fs::copy(unpack + "/A", staged, fs::copy_options::recursive);
         sqlite3* db = nullptr;
-        sqlite3_open(target.c_str(), &db);
+        sqlite3_open((folder + "A/RAVOBASE.mdb").c_str(), &db);
+        exec(db, "PRAGMA wal_checkpoint(TRUNCATE)");
+        sqlite3_close(db);
+        fs::copy_file(folder + "A/RAVOBASE.mdb", staged + "/RAVOBASE.mdb", fs::copy_options::overwrite_existing);
+        sqlite3_open((staged + "/RAVOBASE.mdb").c_str(), &db);
         exec(db, "PRAGMA journal_mode=WAL");
         exec(db, "PRAGMA synchronous=NORMAL");
-        exec(db, ("ATTACH DATABASE '" + largeJob() + "' AS src").c_str());
         exec(db, "BEGIN");
-        for (const char* table : {"KansokuSeikaData", "ShuboData"})
-            exec(db, (std::string("INSERT INTO main.") + table + " SELECT * FROM src." + table).c_str());
+        for (const std::string& table : userTables(db)) exec(db, ("DELETE FROM \"" + table + "\"").c_str());
         exec(db, "COMMIT");
+        if (reloadDirect(staged + "/DB.txt", db) != kBenchmarks + kLines) state.SkipWithError("direct restore lost rows");
         sqlite3_close(db);
+        compactDirect(staged + "/RAVOBASE.mdb", folder);
+        fs::remove(staged + "/DB.txt");
+        replaceDirect(folder + "journal", "commit");
+        fs::rename(folder + "A", old);
+        fs::rename(staged, folder + "A");
+        syncFile(folder);
+        fs::remove_all(old);
+        fs::remove_all(unpack);
+        fs::remove(folder + "journal");
     }
     state.SetItemsProcessed(state.iterations() * (kBenchmarks + kLines));
 }

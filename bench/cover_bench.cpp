@@ -92,15 +92,21 @@ void writeDirect(const std::string& file) {
     p.end();
 }
 
-void BM_CoverOfTwentyThousandSectionsToPdf(benchmark::State& state) {
-    dao::Database db = dao::DBEngine::Workspaces(0).OpenDatabase(jobDatabase());
-    const report_bench::PdfOutputs files("cover");
+// The cover printed to the built-in PDF printer from the templates of the source tree.
+reports::core::SheetOutputContext pdfContext() {
     reports::core::SheetOutputContext ctx;
     ctx.jobId = "A";
     ctx.programFolder = RAVO_SOURCE_DIR "/templates";
     ctx.jobFolder = tempPath("nojob/");
     ctx.mode = reports::core::ModePdf;
     ctx.printerText = reports::core::choosePdfPrinter();
+    return ctx;
+}
+
+void BM_CoverOfTwentyThousandSectionsToPdf(benchmark::State& state) {
+    dao::Database db = dao::DBEngine::Workspaces(0).OpenDatabase(jobDatabase());
+    const report_bench::PdfOutputs files("cover");
+    const reports::core::SheetOutputContext ctx = pdfContext();
     report_bench::LayerAgainstDirect times;
     for (auto _ : state) {
         auto t0 = Clock::now();
@@ -117,6 +123,26 @@ void BM_CoverOfTwentyThousandSectionsToPdf(benchmark::State& state) {
 }
 
 BENCHMARK(BM_CoverOfTwentyThousandSectionsToPdf)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// The two sides of the benchmark above apart, for the benchmark table's pairs.
+void BM_CoverToPdfLayer(benchmark::State& state) {
+    dao::Database db = dao::DBEngine::Workspaces(0).OpenDatabase(jobDatabase());
+    const report_bench::PdfOutputs files("cover");
+    const reports::core::SheetOutputContext ctx = pdfContext();
+    for (auto _ : state) {
+        auto r = reports::core::coverSheetOutput(db, 0, kProject, ctx);
+        if (!r.ok()) state.SkipWithError(r.message.c_str());
+    }
+    db.Close();
+}
+BENCHMARK(BM_CoverToPdfLayer)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void BM_CoverToPdfDirect(benchmark::State& state) {
+    jobDatabase();
+    const report_bench::PdfOutputs files("cover");
+    for (auto _ : state) writeDirect(files.direct);
+}
+BENCHMARK(BM_CoverToPdfDirect)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 }  // namespace
 

@@ -69,18 +69,23 @@ void report(benchmark::State& state, double layer, double direct) {
 
 double ms(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double, std::milli>(b - a).count(); }
 
-void compare(benchmark::State& state, const std::function<void()>& layerStep, const std::function<void()>& directStep) {
+// Which steps a benchmark times: both (with the ratio), or one of them alone (the pairs of
+// the benchmark table, program beside direct).
+enum class Run { Both, Layer, Direct };
+
+void compare(benchmark::State& state, const std::function<void()>& layerStep, const std::function<void()>& directStep,
+             Run run = Run::Both) {
     double layer = 0, direct = 0;
     for (auto _ : state) {
         const auto t0 = Clock::now();
-        layerStep();
+        if (run != Run::Direct) layerStep();
         const auto t1 = Clock::now();
-        directStep();
+        if (run != Run::Layer) directStep();
         const auto t2 = Clock::now();
         layer += ms(t0, t1);
         direct += ms(t1, t2);
     }
-    report(state, layer, direct);
+    if (run == Run::Both) report(state, layer, direct);
 }
 
 struct Fixture {
@@ -110,20 +115,54 @@ z::ReadInput wholeRoute() {
     return in;
 }
 
-// The direct reading: one query, the section values in doubles, texts by snprintf.
+// The RECNO of a benchmark on the route: the first at or after `from`, else the first.
+int findDirect(sqlite3* db, const char* bm, int from) {
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(db,
+                       "SELECT RECNO FROM EditTextData WHERE 事業番号 = 'P1' AND 路線番号 = 'R1      ' AND 水準点 = ?"
+                       " AND DataKubun = '0' AND JobId = 'A' ORDER BY RECNO",
+                       -1, &st, nullptr);
+    sqlite3_bind_text(st, 1, bm, -1, SQLITE_TRANSIENT);
+    int first = 0, atOrAfter = 0;
+    while (sqlite3_step(st) == SQLITE_ROW) {
+        const int rec = sqlite3_column_int(st, 0);
+        if (first == 0) first = rec;
+        if (rec >= from) {
+            atOrAfter = rec;
+            break;
+        }
+    }
+    sqlite3_finalize(st);
+    return atOrAfter ? atOrAfter : first;
+}
+
+// The direct reading of the same work the program does: the interval's ends found by their
+// benchmarks, its rows read in one query, the section values in doubles, and each interval
+// row's texts (number, from, to, distance, difference, its square per km) kept as the
+// program's grid keeps them, by snprintf.
 void readDirect(sqlite3* db, std::vector<std::string>& texts) {
+    const int a = findDirect(db, "BM1", 0);
+    const int b = findDirect(db, ("BM" + std::to_string(kBenchmarks)).c_str(), a);
     sqlite3_stmt* st = nullptr;
     sqlite3_prepare_v2(db,
                        "SELECT RECNO, 水準点, 観測日, 距離, 比高Ⅰ, 比高Ⅱ FROM EditTextData WHERE 事業番号 = 'P1' AND"
-                       " 路線番号 = 'R1      ' AND DataKubun = '0' AND JobId = 'A' ORDER BY RECNO",
+                       " 路線番号 = 'R1      ' AND RECNO BETWEEN ? AND ? AND DataKubun = '0' AND JobId = 'A'"
+                       " ORDER BY RECNO",
                        -1, &st, nullptr);
+    sqlite3_bind_int(st, 1, a);
+    sqlite3_bind_int(st, 2, b);
     texts.clear();
+    constexpr int kWidth = 6;  // texts of one interval row
     char buf[128];
     double sumS = 0, sumQ = 0;
     int n = 0, plus = 0, minus = 0;
     while (sqlite3_step(st) == SQLITE_ROW) {
+        const unsigned char* bm = sqlite3_column_text(st, 1);
+        const std::string mark = bm ? reinterpret_cast<const char*>(bm) : "";
+        // Each row's benchmark ends the interval row before it.
+        if (n > 0 && texts[static_cast<size_t>((n - 1) * kWidth + 2)].empty()) texts[static_cast<size_t>((n - 1) * kWidth + 2)] = mark;
         const unsigned char* date = sqlite3_column_text(st, 2);
-        if (!date || !*date) continue;
+        if (!date || !*date || sqlite3_column_int(st, 0) == b) continue;
         ++n;
         const double s = std::round(sqlite3_column_double(st, 3)) / 1000;
         const double u = std::round((sqlite3_column_double(st, 4) + sqlite3_column_double(st, 5)) * 10000) / 10;
@@ -131,6 +170,9 @@ void readDirect(sqlite3* db, std::vector<std::string>& texts) {
         sumS += s;
         sumQ += q;
         (u > 0 ? plus : minus) += u != 0;
+        texts.emplace_back(std::to_string(n));
+        texts.emplace_back(mark);
+        texts.emplace_back();
         std::snprintf(buf, sizeof buf, "%.3f", s);
         texts.emplace_back(buf);
         std::snprintf(buf, sizeof buf, "%.1f", u);
@@ -162,7 +204,7 @@ z::Screen intervals(dao::Database& db) {
     return out;
 }
 
-void BM_ZensenRead(benchmark::State& state) {
+void zensenRead(benchmark::State& state, Run run) {
     Fixture fx;
     z::Screen s;
     compare(
@@ -171,11 +213,12 @@ void BM_ZensenRead(benchmark::State& state) {
             z::initGrids(s);
             z::read(fx.db, wholeRoute(), s);
         },
-        [&] { readDirect(fx.raw, fx.texts); });
-    if (s.g3.Rows() != kBenchmarks) state.SkipWithError("sections");
+        [&] { readDirect(fx.raw, fx.texts); }, run);
+    if (run != Run::Direct && s.g3.Rows() != kBenchmarks) state.SkipWithError("sections");
+    if (run != Run::Layer && fx.texts.size() != 6 * (kBenchmarks - 1) + 1) state.SkipWithError("direct sections");
 }
 
-void BM_ZensenCalculate(benchmark::State& state) {
+void zensenCalculate(benchmark::State& state, Run run) {
     Fixture fx;
     z::Screen s = intervals(fx.db);
     compare(
@@ -196,11 +239,12 @@ void BM_ZensenCalculate(benchmark::State& state) {
             std::snprintf(buf, sizeof buf, "%.3f %ld %ld %ld %ld %.3f %.2f", d, n, p, m, zc, q,
                           n ? std::sqrt(0.25 * q / static_cast<double>(n)) : 0.0);
             fx.texts.assign(1, buf);
-        });
-    if (s.g2.at(1, z::S_SABUSU) != std::to_string(kBenchmarks - 1)) state.SkipWithError("totals");
+        },
+        run);
+    if (run != Run::Direct && s.g2.at(1, z::S_SABUSU) != std::to_string(kBenchmarks - 1)) state.SkipWithError("totals");
 }
 
-void BM_ZensenSave(benchmark::State& state) {
+void zensenSave(benchmark::State& state, Run run) {
     Fixture fx;
     z::Screen s = intervals(fx.db);
     z::calculate(s);
@@ -216,28 +260,55 @@ void BM_ZensenSave(benchmark::State& state) {
                                " 鎖部数, 正の回数, 負の回数, 零の回数, UUperS, 備考, Datakubun)"
                                " VALUES ('A', ?, 'P1', ?, ?, ?, ?, ?, ?, ?, ?, ' ', '0')",
                                -1, &st, nullptr);
+            // The same columns as the program writes, an empty cell stored as one blank.
+            const auto text = [](const std::string& t) { return t.empty() ? std::string(" ") : t; };
             for (int r = 1; r < s.g1.Rows(); ++r) {
                 if (s.g1.at(r, z::JI).empty()) break;
                 sqlite3_bind_int(st, 1, r);
-                for (int c = 0; c < 8; ++c)
-                    sqlite3_bind_text(st, c + 2, s.g1.at(r, c).c_str(), -1, SQLITE_TRANSIENT);
+                int index = 2;
+                for (int c : {z::JI, z::ITARU, z::KYORI, z::SABUSU, z::SEI, z::FU, z::ZERO, z::UUS})
+                    sqlite3_bind_text(st, index++, text(s.g1.at(r, c)).c_str(), -1, SQLITE_TRANSIENT);
                 sqlite3_step(st);
                 sqlite3_reset(st);
             }
             sqlite3_finalize(st);
             sqlite3_exec(fx.raw, "DELETE FROM HensaZensenFoot WHERE 事業番号 = 'P1' AND JobId = 'A'", nullptr, nullptr,
                          nullptr);
-            sqlite3_exec(fx.raw, "INSERT INTO HensaZensenFoot (JobId, 事業番号) VALUES ('A', 'P1')", nullptr, nullptr,
-                         nullptr);
+            sqlite3_prepare_v2(fx.raw,
+                               "INSERT INTO HensaZensenFoot (JobId, 事業番号, 距離の総和, 鎖部数の総和, 正の回数総和,"
+                               " 負の回数総和, 零の回数総和, UUperSの総和, 標準偏差, Datakubun)"
+                               " VALUES ('A', 'P1', ?, ?, ?, ?, ?, ?, ?, '0')",
+                               -1, &st, nullptr);
+            for (int c = 0; c < z::SUM_COLS; ++c)
+                sqlite3_bind_text(st, c + 1, text(s.g2.at(1, c)).c_str(), -1, SQLITE_TRANSIENT);
+            sqlite3_step(st);
+            sqlite3_finalize(st);
             sqlite3_exec(fx.raw, "COMMIT", nullptr, nullptr, nullptr);
-        });
+        },
+        run);
 }
+
+void BM_ZensenRead(benchmark::State& state) { zensenRead(state, Run::Both); }
+void BM_ZensenReadLayer(benchmark::State& state) { zensenRead(state, Run::Layer); }
+void BM_ZensenReadDirect(benchmark::State& state) { zensenRead(state, Run::Direct); }
+void BM_ZensenCalculate(benchmark::State& state) { zensenCalculate(state, Run::Both); }
+void BM_ZensenCalculateLayer(benchmark::State& state) { zensenCalculate(state, Run::Layer); }
+void BM_ZensenCalculateDirect(benchmark::State& state) { zensenCalculate(state, Run::Direct); }
+void BM_ZensenSave(benchmark::State& state) { zensenSave(state, Run::Both); }
+void BM_ZensenSaveLayer(benchmark::State& state) { zensenSave(state, Run::Layer); }
+void BM_ZensenSaveDirect(benchmark::State& state) { zensenSave(state, Run::Direct); }
 
 }  // namespace
 
 BENCHMARK(BM_ZensenRead)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_ZensenCalculate)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_ZensenSave)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_ZensenReadLayer)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_ZensenReadDirect)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_ZensenCalculateLayer)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_ZensenCalculateDirect)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_ZensenSaveLayer)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_ZensenSaveDirect)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);

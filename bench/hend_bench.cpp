@@ -139,12 +139,18 @@ void writeDirect(const std::string& file) {
             p.setPen(QPen(Qt::black, 0.25));
             p.drawText(QRectF(x[10] + 1.5, headBottom, x[11] - x[10] - 3, 11), Qt::AlignHCenter | Qt::AlignVCenter, rows.text(2));
         }
+        // Heights as the sheet shows them, in its "###0.0000" format.
+        const auto cell = [&](int column) {
+            const QString t = rows.text(column);
+            const bool height = column == 4 || column == 6 || column == 13 || column == 15 || column == 21;
+            return height && !t.isEmpty() ? QString::number(t.toDouble(), 'f', 4) : t;
+        };
         const double y = headBottom + pos * 22;
         p.drawText(QRectF(x[0] + 1.5, y, x[1] - x[0] - 3, 11), Qt::AlignLeft | Qt::AlignVCenter, rows.text(1));
         for (int c = 1; c < 10; ++c)
-            p.drawText(QRectF(x[c] + 1.5, y, x[c + 1] - x[c] - 3, 11), align(c) | Qt::AlignVCenter, rows.text(2 + c));
+            p.drawText(QRectF(x[c] + 1.5, y, x[c + 1] - x[c] - 3, 11), align(c) | Qt::AlignVCenter, cell(2 + c));
         for (int c = 1; c < 11; ++c)
-            p.drawText(QRectF(x[c] + 1.5, y + 11, x[c + 1] - x[c] - 3, 11), align(c) | Qt::AlignVCenter, rows.text(11 + c));
+            p.drawText(QRectF(x[c] + 1.5, y + 11, x[c + 1] - x[c] - 3, 11), align(c) | Qt::AlignVCenter, cell(11 + c));
         p.drawLine(QPointF(x[0], y + 22), QPointF(x[11], y + 22));
         ++pos;
     }
@@ -189,6 +195,31 @@ void BM_HendTable400PagesToPdf(benchmark::State& state) {
 }
 
 BENCHMARK(BM_HendTable400PagesToPdf)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+// The two outputs of the benchmark above apart, from the same work table (built before the
+// timing), for the benchmark table's pairs.
+void BM_HendTable400PagesLayer(benchmark::State& state) {
+    dao::Database db = dao::DBEngine::Workspaces(0).OpenDatabase(jobDatabase());
+    const report_bench::PdfOutputs files("hend");
+    const std::string printer = reports::core::choosePdfPrinter();
+    reports::core::sub_CreateHendHoseiChiHyouRpt(db, "A", 1, kProject, kRoute);
+    for (auto _ : state) {
+        auto r = reports::core::fnc_PrintHendHoseichiHyou(db, reports::core::ModePdf, printer, kProject, kRoute,
+                                                          "###0.0000", RAVO_SOURCE_DIR "/templates");
+        if (!r.ok()) state.SkipWithError(r.message.c_str());
+    }
+    db.Close();
+}
+BENCHMARK(BM_HendTable400PagesLayer)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+void BM_HendTable400PagesDirect(benchmark::State& state) {
+    dao::Database db = dao::DBEngine::Workspaces(0).OpenDatabase(jobDatabase());
+    const report_bench::PdfOutputs files("hend");
+    reports::core::sub_CreateHendHoseiChiHyouRpt(db, "A", 1, kProject, kRoute);
+    db.Close();
+    for (auto _ : state) writeDirect(files.direct);
+}
+BENCHMARK(BM_HendTable400PagesDirect)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 }  // namespace
 

@@ -117,6 +117,61 @@ TEST_F(Dump, LaysOutTablesColumnsLengthsAndValuesInShiftJis) {
     EXPECT_EQ(captions, (std::vector<std::string>{"1", "2", "バックアップ・リストア"}));
 }
 
+// Each text written by the dump is the Shift-JIS form of its value text, marked "S" where it is
+// escaped, and reads back as it was: plain, kana of both widths, characters the code page holds
+// under another code point, characters beyond it, line breaks and broken UTF-8.
+TEST_F(Dump, WritesEachTextAsItsValueTextInShiftJis) {
+    const std::vector<std::string> texts = {
+        "plain", "東京都", "ｶﾀｶﾅ", "カタカナ", "￥100", "C:\\x", "①Ⅱ㈱", "〜", "～", "−", "¢£¬", "‖",
+        "ㇰ", "😀", "a\rb", "x\ny", "Null", "Space(0)", "\xC3\x28", "\xE6\x9D", "\xED\xA0\x80", "\xC0\xAF", "\x7F\x01"};
+    const std::string db = pf.path("T.mdb");
+    {
+        dao::Database d = dao::DBEngine::Workspaces(0).CreateDatabase(db);
+        d.Execute("CREATE TABLE T (n LONG, a MEMO)");
+        for (size_t i = 0; i < texts.size(); ++i) d.Execute("INSERT INTO T VALUES (?, ?)", {static_cast<int>(i), texts[i]});
+        d.Close();
+    }
+    ASSERT_TRUE(backup::DumpDataBase(db, pf.path("DB.txt"), "t", "c").ok);
+    const std::string bytes = readBytes(pf.path("DB.txt"));
+    std::vector<std::string> infs, dats;
+    for (size_t pos = 0; pos < bytes.size();) {
+        const size_t end = bytes.find("\r\n", pos);
+        const std::string line = bytes.substr(pos, end - pos);
+        if (line.rfind("Inf:", 0) == 0) infs.push_back(line);
+        if (line.rfind("Dat:", 0) == 0) dats.push_back(line);
+        pos = end + 2;
+    }
+    ASSERT_EQ(dats.size(), texts.size());
+    for (size_t i = 0; i < texts.size(); ++i) {
+        SCOPED_TRACE(i);
+        bool escaped = false;
+        const std::string text = backup::dumpValueText(vb::Variant(texts[i]), escaped);
+        const std::string number = std::to_string(i);
+        const std::string sjis = vb::toSjis(text);
+        EXPECT_EQ(dats[i], "Dat:" + number + sjis);
+        EXPECT_EQ(infs[i], "Inf:" + std::to_string(number.size()) + "," + (escaped ? "S" : "") +
+                               std::to_string(sjis.size()) + ",");
+    }
+    const std::string target = pf.addJob('B');
+    {
+        dao::Database d = dao::DBEngine::Workspaces(0).OpenDatabase(target);
+        d.Execute("CREATE TABLE T (n LONG, a MEMO)");
+        d.Close();
+    }
+    const backup::LoadResult r = backup::LoadDataBase(pf.path("DB.txt"), target);
+    EXPECT_EQ(r.rows, static_cast<std::int64_t>(texts.size()));
+    const auto rows = readTable(target, "T");
+    ASSERT_EQ(rows.size(), texts.size());
+    for (size_t i = 0; i < texts.size(); ++i) {
+        bool escaped = false;
+        backup::dumpValueText(vb::Variant(texts[i]), escaped);
+        // Broken UTF-8 and characters the code page lacks read back escaped as they went in;
+        // every other text comes back as it was.
+        if (escaped || vb::fromSjis(vb::toSjis(texts[i])) == texts[i])
+            EXPECT_EQ(rows[i].at("a").str(), backup::unescapeDumpText(backup::dumpValueText(vb::Variant(texts[i]), escaped))) << i;
+    }
+}
+
 // Every table of a job, each row kind, read back into an empty job database.
 TEST_F(Dump, ReloadsEveryTableOfAJobExactly) {
     const std::string source = pf.addJob('A');
@@ -236,5 +291,42 @@ TEST_F(Dump, ReaderSkipsAValueTheColumnRefusesAndKeepsTheRow) {
     EXPECT_TRUE(rows[0].at("Hendo").isNull());
     EXPECT_EQ(rows[1].at("Hendo").toLong(), 12);
 }
+
+// Whatever a dump holds, the reload commits what it added and leaves no transaction open.
+struct ReloadCase {
+    const char* name;
+    std::vector<std::string> lines;
+    long rows;  // rows of Knsb_MinValue afterwards
+};
+
+class DumpReload : public Dump, public ::testing::WithParamInterface<ReloadCase> {};
+
+TEST_P(DumpReload, CommitsWhatItAddedAndLeavesNoTransactionOpen) {
+    const ReloadCase& c = GetParam();
+    const std::string target = pf.addJob('B');
+    std::string bytes;
+    for (const std::string& l : c.lines) bytes += vb::toSjis(l) + "\r\n";
+    writeBytes(pf.path("DB.txt"), bytes);
+    const backup::LoadResult r = backup::LoadDataBase(pf.path("DB.txt"), target);
+    EXPECT_TRUE(r.ok);
+    EXPECT_EQ(dao::DBEngine::Workspaces(0).transactionLevel(), 0);
+    EXPECT_EQ(static_cast<long>(readTable(target, "Knsb_MinValue").size()), c.rows);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DumpReload,
+    ::testing::Values(
+        ReloadCase{"ClosedTable", {"Tbl:Knsb_MinValue,", "Fld:JobId,RptIndex,", "Inf:1,1,", "Dat:B1", "End:"}, 1},
+        ReloadCase{"TableNotClosedAtTheEnd", {"Tbl:Knsb_MinValue,", "Fld:JobId,RptIndex,", "Inf:1,1,", "Dat:B1"}, 1},
+        ReloadCase{"TableTheDatabaseLacksFirst",
+                   {"Tbl:NoSuchTable,", "Fld:A,", "Inf:1,", "Dat:x", "Tbl:Knsb_MinValue,", "Fld:JobId,RptIndex,",
+                    "Inf:1,1,", "Dat:B1", "Inf:1,1,", "Dat:B2"},
+                   2},
+        ReloadCase{"ValueTheColumnRefuses",
+                   {"Tbl:Knsb_MinValue,", "Fld:JobId,RptIndex,", "Inf:12,1,", "Dat:BBBBBBBBBBBB1", "Inf:1,1,", "Dat:B2",
+                    "End:"},
+                   2},
+        ReloadCase{"NoTables", {"BackUpRestoreVer 4.0 MEMO =x"}, 0}),
+    [](const ::testing::TestParamInfo<ReloadCase>& i) { return std::string(i.param.name); });
 
 }  // namespace

@@ -11,7 +11,9 @@
 #include <QFile>
 #include <QString>
 
+#include <algorithm>
 #include <charconv>
+#include <optional>
 #include <cstdio>
 #include <vector>
 
@@ -101,6 +103,86 @@ std::string oneLine(std::string s) {
     return s;
 }
 
+// The code page 932 code of each character of the basic plane that converts there and back
+// unchanged, -1 for the others (those need the escaped form). Worked out once.
+const std::vector<int>& exactCodes() {
+    static const std::vector<int> codes = [] {
+        std::vector<int> v(0x10000, -1);
+        for (char32_t cp = 0; cp < 0x10000; ++cp) {
+            const int code = vb::sjisCode(cp);
+            if (code >= 0 && vb::sjisChar(code) == cp) v[cp] = code;
+        }
+        return v;
+    }();
+    return codes;
+}
+
+// Appends the code page 932 bytes of a text that can be written as it stands (no line break,
+// every character held by the code page, well-formed UTF-8 of the basic plane); false, with
+// out as it was, for any other text, which then takes the general way.
+bool appendExactSjis(std::string& out, std::string_view s) {
+    const size_t start = out.size();
+    const std::vector<int>& codes = exactCodes();
+    const auto fail = [&] {
+        out.resize(start);
+        return false;
+    };
+    for (size_t i = 0; i < s.size();) {
+        const unsigned char c = static_cast<unsigned char>(s[i]);
+        if (c < 0x80) {
+            if (c == '\r' || c == '\n' || codes[c] != c) return fail();
+            out += static_cast<char>(c);
+            ++i;
+            continue;
+        }
+        char32_t cp = 0;
+        if (c >= 0xC2 && c <= 0xDF && i + 1 < s.size() && (static_cast<unsigned char>(s[i + 1]) & 0xC0) == 0x80) {
+            cp = (static_cast<char32_t>(c & 0x1F) << 6) | (static_cast<unsigned char>(s[i + 1]) & 0x3F);
+            i += 2;
+        } else if ((c & 0xF0) == 0xE0 && i + 2 < s.size() && (static_cast<unsigned char>(s[i + 1]) & 0xC0) == 0x80 &&
+                   (static_cast<unsigned char>(s[i + 2]) & 0xC0) == 0x80) {
+            cp = (static_cast<char32_t>(c & 0x0F) << 12) |
+                 (static_cast<char32_t>(static_cast<unsigned char>(s[i + 1]) & 0x3F) << 6) |
+                 (static_cast<unsigned char>(s[i + 2]) & 0x3F);
+            if (cp < 0x800 || (cp >= 0xD800 && cp <= 0xDFFF)) return fail();
+            i += 3;
+        } else {
+            return fail();
+        }
+        const int code = codes[cp];
+        if (code < 0) return fail();
+        if (code < 0x100) {
+            out += static_cast<char>(code);
+        } else {
+            out += static_cast<char>(code >> 8);
+            out += static_cast<char>(code & 0xFF);
+        }
+    }
+    return true;
+}
+
+// Appends the "Dat:" bytes of a text value that needs no escape and is written as it stands;
+// false, with out as it was, for every other value.
+bool appendPlainText(std::string& out, const vb::Variant& v) {
+    if (v.type() != vb::VarType::String) return false;
+    const std::string& s = v.str();
+    if (s.empty() || s == NullText || s == EmptyText) return false;
+    return appendExactSjis(out, s);
+}
+
+// Text read from a dump: bytes below 0x80 are the same in both encodings.
+std::string textOfSjis(std::string_view sjis) {
+    for (char c : sjis)
+        if (static_cast<unsigned char>(c) >= 0x80) return vb::fromSjis(sjis);
+    return std::string(sjis);
+}
+
+void appendNumber(std::string& out, size_t n) {
+    char buf[24];
+    const auto r = std::to_chars(buf, buf + sizeof buf, n);
+    out.append(buf, r.ptr);
+}
+
 }  // namespace
 
 std::string dumpValueText(const vb::Variant& v, bool& escaped) {
@@ -183,31 +265,35 @@ DumpResult DumpDataBase(const std::string& dbPath, const std::string& textPath, 
         line(std::string(DumpVersion) + " " + "保存時刻 = " + oneLine(saveTime));
         line(std::string(DumpVersion) + " " + "MEMO =" + oneLine(comment));
 
-        std::vector<std::string> texts;
-        std::vector<std::string> lengths;
+        std::string inf, dat;
         dao::TableDefs defs = db.TableDefs();
         for (int t = 0; t < defs.Count(); ++t) {
             const std::string name = defs(t).Name();
             if (isSystemTable(name)) continue;
             line("Tbl:" + name + ",");
             dao::Recordset rs = db.OpenRecordset(name, dao::dbOpenTable);
-            const int n = rs.Fields().Count();
+            const dao::Fields fields = rs.Fields();
+            const int n = fields.Count();
             std::string fld = "Fld:";
-            for (int i = 0; i < n; ++i) fld += rs.Fields(i).Name() + ",";
+            for (int i = 0; i < n; ++i) fld += fields(i).Name() + ",";
             line(fld);
             while (!rs.IsEOF()) {
                 ++result.rows;
-                show(caption, std::to_string(result.rows));
-                std::string inf = "Inf:";
-                std::string dat = "Dat:";
+                if (caption) show(caption, std::to_string(result.rows));
+                inf.assign("Inf:");
+                dat.assign("Dat:");
                 for (int i = 0; i < n; ++i) {
+                    const vb::Variant v = fields(i).Value();
+                    const size_t before = dat.size();
                     bool escaped = false;
-                    std::string text = dumpValueText(rs.Fields(i).Value(), escaped);
-                    const std::string sjis = plainAscii(text) ? std::move(text) : vb::toSjis(text);
+                    if (!appendPlainText(dat, v)) {
+                        std::string text = dumpValueText(v, escaped);
+                        if (plainAscii(text)) dat += text;
+                        else dat += vb::toSjis(text);
+                    }
                     if (escaped) inf += 'S';
-                    inf += std::to_string(sjis.size());
+                    appendNumber(inf, dat.size() - before);
                     inf += ',';
-                    dat += sjis;
                 }
                 out += inf;
                 out += "\r\n";
@@ -282,7 +368,7 @@ std::vector<std::string> splitNames(const std::string& s) {
 }
 
 vb::Variant loadedValue(std::string_view sjis, bool escaped) {
-    std::string text = vb::fromSjis(sjis);
+    std::string text = textOfSjis(sjis);
     if (escaped) return vb::Variant(unescapeDumpText(text));
     if (text == NullText) return vb::Null;
     if (text == EmptyText) return vb::Variant(std::string());
@@ -302,11 +388,19 @@ LoadResult LoadDataBase(const std::string& textPath, const std::string& dbPath, 
     } catch (const std::exception&) {
         return result;
     }
-    const int baseLevel = ws.transactionLevel();
+    // The database's tables, read once: a dump names each of them.
+    std::vector<std::string> tables;
+    try {
+        dao::TableDefs defs = db.TableDefs();
+        for (int t = 0; t < defs.Count(); ++t) tables.push_back(defs(t).Name());
+    } catch (const std::exception&) {
+        tables.clear();
+    }
 
     bool memoSeen = false;
     bool open = false;
     dao::Recordset rs;
+    std::optional<dao::Transaction> tx;  // the rows of the open table
     std::vector<std::string> names;
     std::vector<int> fieldOf;  // field index of each dump column, -1 when the table lacks it
     std::vector<Length> lengths;
@@ -319,9 +413,10 @@ LoadResult LoadDataBase(const std::string& textPath, const std::string& dbPath, 
         } catch (const std::exception&) {
         }
         try {
-            while (ws.transactionLevel() > baseLevel) ws.CommitTrans();
+            if (tx) tx->commit();
         } catch (const std::exception&) {
         }
+        tx.reset();  // rolls back what a failed commit left open
     };
     const auto mapNames = [&] {
         fieldOf.assign(names.size(), -1);
@@ -356,15 +451,13 @@ LoadResult LoadDataBase(const std::string& textPath, const std::string& dbPath, 
             closeTable();
             const std::string name = vb::fromSjis(payload.substr(0, payload.find(',')));
             try {
-                dao::TableDefs defs = db.TableDefs();
-                for (int t = 0; t < defs.Count(); ++t) {
-                    if (defs(t).Name() != name) continue;
+                if (std::find(tables.begin(), tables.end(), name) != tables.end()) {
                     rs = db.OpenRecordset("SELECT * FROM [" + name + "] WHERE 0 = 1", dao::dbOpenDynaset);
-                    ws.BeginTrans();
+                    tx.emplace();
                     open = true;
-                    break;
                 }
             } catch (const std::exception&) {
+                tx.reset();
                 open = false;
             }
             names.clear();
@@ -403,7 +496,7 @@ LoadResult LoadDataBase(const std::string& textPath, const std::string& dbPath, 
             try {
                 rs.Update();
                 ++result.rows;
-                show(caption, std::to_string(result.rows));
+                if (caption) show(caption, std::to_string(result.rows));
             } catch (const std::exception&) {
                 ++result.refused;
                 try {

@@ -321,12 +321,8 @@ bool fnc_TBLUpdate(const std::string& appDir, const std::string& sourceJob, cons
     dao::Workspace& ws = dao::DBEngine::Workspaces(0);
     dao::Database src, dst;
     Statement last;
-    const int baseLevel = ws.transactionLevel();
+    // A target's open change was rolled back by its transaction when the failure left it.
     const auto closeAll = [&] {
-        try {
-            while (ws.transactionLevel() > baseLevel) ws.Rollback();
-        } catch (const std::exception&) {
-        }
         for (dao::Database* d : {&dst, &src}) {
             try {
                 if (d->isOpen()) d->Close();
@@ -341,7 +337,7 @@ bool fnc_TBLUpdate(const std::string& appDir, const std::string& sourceJob, cons
         for (const std::string& target : targets) {
             last = Statement{};
             dst = ws.OpenDatabase(jobDatabasePath(appDir, target));
-            ws.BeginTrans();
+            dao::Transaction tx;
             sub_ZenkaiDataAddColumn(dst, notices);
             sub_KansokuHeadAddColumn(dst, notices);
             try {
@@ -353,7 +349,7 @@ bool fnc_TBLUpdate(const std::string& appDir, const std::string& sourceJob, cons
             ExportRun run(src, dst, target, dataFound, last);
             for (int no = 1; no <= tableCount; ++no)
                 if (const ExportTable* t = exportTable(no)) run.table(*t);
-            ws.CommitTrans();
+            tx.commit();
             dst.Close();
         }
         src.Close();

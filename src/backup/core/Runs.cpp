@@ -336,9 +336,10 @@ bool dumpOfOtherJob(const DumpSummary& summary, const std::string& jobId) {
 }
 
 // A dump that must fully load into a staged database: its rows go in, and none is refused.
-void reloadInto(const std::string& dumpPath, const std::string& dbPath, const std::string& appDir,
-                const CaptionSink& caption, const NoticeSink& notices, std::string& comment) {
-    const DumpSummary summary = readDumpSummary(dumpPath);
+// summary is what readDumpSummary read of the dump (read once for the job check and here).
+void reloadInto(const std::string& dumpPath, const DumpSummary& summary, const std::string& dbPath,
+                const std::string& appDir, const CaptionSink& caption, const NoticeSink& notices,
+                std::string& comment) {
     if (!summary.readable) vb::raise(53, "File not found: " + dumpPath);
     if (!summary.isDump) throw vb::Error(13, "'" + dumpPath + "' はバックアップのデータではありません。");
     if (!ClearDataBase(dbPath, caption, notices)) throw vb::Error(3000, "ClearDataBase");
@@ -484,7 +485,7 @@ RestoreOutcome restoreRun(const RestoreRequest& rq, const QuestionSink& ask, con
             label = "データ復元時エラー";
             copyDatabase(liveDb, stagedDb);
             RAVO_CRASH_POINT("restore: database staged");
-            reloadInto(rq.source, stagedDb, appDir, caption, notices, out.comment);
+            reloadInto(rq.source, summary, stagedDb, appDir, caption, notices, out.comment);
             label = "データ入替時エラー";
             journal.ops.clear();
             replaceDatabase(journal, stagedDb, liveDb);
@@ -528,7 +529,7 @@ RestoreOutcome restoreRun(const RestoreRequest& rq, const QuestionSink& ask, con
                 otherJob = true;
                 return;
             }
-            reloadInto(dump, newDb, appDir, caption, notices, out.comment);
+            reloadInto(dump, summary, newDb, appDir, caption, notices, out.comment);
             removeFile(dump);
             label = "データ入替時エラー";
             journal.ops.clear();
@@ -566,7 +567,8 @@ RestoreOutcome restoreRun(const RestoreRequest& rq, const QuestionSink& ask, con
         }
         for (const char* s : {"-wal", "-shm"}) removeFile(stagedMaster + s);
         RAVO_CRASH_POINT("restore: master staged");
-        reloadInto(unpack + "/" + DumpFile, stagedMaster, appDir, caption, notices, out.comment);
+        const std::string oldDump = unpack + "/" + DumpFile;
+        reloadInto(oldDump, readDumpSummary(oldDump), stagedMaster, appDir, caption, notices, out.comment);
 
         label = "データ入替時エラー";
         journal.ops.clear();

@@ -6,6 +6,8 @@
 
 #include <QFileInfo>
 #include <QFont>
+#include <QGlyphRun>
+#include <QTextLayout>
 #include <QFontMetricsF>
 #include <QPageLayout>
 #include <QPageSize>
@@ -20,6 +22,10 @@
 #include <tuple>
 #include <unordered_map>
 #include <cmath>
+
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 namespace sheet {
 
@@ -141,7 +147,7 @@ void drawBlackAndWhite(QPainter& p, const QRectF& rect, const Shape& s) {
 
 // The cell edges of one pen as lines: edges that continue one another along a row or a column
 // are drawn as one line (a ruled table is a few long lines, not one short line per cell).
-std::vector<QLineF> joinedEdges(const std::set<std::tuple<double, double, double, double>>& edges) {
+std::vector<QLineF> joinedEdges(const std::vector<std::tuple<double, double, double, double>>& edges) {
     std::map<double, std::vector<std::pair<double, double>>> across, down;  // by y, by x
     std::vector<QLineF> out;
     for (const auto& [x1, y1, x2, y2] : edges) {
@@ -280,6 +286,55 @@ private:
     std::unordered_map<char16_t, double>* widths = nullptr;
     std::tuple<std::string, double, bool, bool, int> widthsKey;
 };
+
+// The glyphs of one-line texts, laid out once per font, device resolution and text and kept
+// for the thread: the pages of a report repeat the same few texts (captions, units, dates,
+// figures), and shaping a text again for every cell cost more than drawing its glyphs.
+// Drawn at the baseline from the same layout the painter makes of a text.
+class LineGlyphCache {
+public:
+    struct Entry {
+        QList<QGlyphRun> runs;
+        qreal ascent = 0;
+    };
+    const Entry& of(const QFont& font, const QPaintDevice* device, const QString& text) {
+        QString key = font.key();
+        key += QChar(0x1F);
+        key += QString::number(device ? device->logicalDpiX() : 72);
+        key += QChar(0x1F);
+        key += QString::number(device ? device->logicalDpiY() : 72);
+        key += QChar(0x1F);
+        key += text;
+        auto it = entries_.find(key);
+        if (it != entries_.end()) return it->second;
+        if (entries_.size() >= kLimit) entries_.clear();
+        QTextLayout layout(text, font, const_cast<QPaintDevice*>(device));
+        layout.setCacheEnabled(true);
+        QTextOption option;
+        option.setWrapMode(QTextOption::NoWrap);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        QTextLine line = layout.createLine();
+        line.setPosition(QPointF(0, 0));
+        layout.endLayout();
+        Entry e;
+        e.ascent = line.isValid() ? line.ascent() : 0;
+        e.runs = layout.glyphRuns();
+        return entries_.emplace(std::move(key), std::move(e)).first->second;
+    }
+
+private:
+    static constexpr size_t kLimit = 20000;
+    std::unordered_map<QString, Entry> entries_;
+};
+
+// One line of text in the painter's font with its baseline starting at `at`.
+void drawLine(QPainter& p, const QPointF& at, const QString& text) {
+    thread_local LineGlyphCache cache;
+    const LineGlyphCache::Entry& e = cache.of(p.font(), p.device(), text);
+    const QPointF origin(at.x(), at.y() - e.ascent);
+    for (const QGlyphRun& run : e.runs) p.drawGlyphRun(origin, run);
+}
 
 // A cell's text turned by its orientation (degrees, upward, downward) or stacked one character
 // below the other (vertical), placed by the cell's alignment and kept inside the cell; shrink
@@ -529,7 +584,7 @@ void drawCellText(QPainter& p, const Worksheet& ws, const Page& page, int r, int
         const double y = (l->flags & Qt::AlignTop)       ? l->room.top() + fm.ascent()
                          : (l->flags & Qt::AlignVCenter) ? l->room.center().y() + (fm.ascent() - fm.descent()) / 2
                                                          : l->room.bottom() - fm.descent();
-        p.drawText(QPointF(l->needed.left(), y), l->text);
+        drawLine(p, QPointF(l->needed.left(), y), l->text);
     }
     if (clip) p.restore();
 }
@@ -674,9 +729,10 @@ void renderPage(QPainter& p, const Page& page) {
 
     // Borders; inside a merged area only its outline. The lines are gathered by pen, an edge
     // that two cells share drawn once, and each pen's lines drawn together.
-    std::map<std::tuple<int, int, int>, std::set<std::tuple<double, double, double, double>>> lines;
+    // Kept in a few growing lists rather than a tree node per edge; sorted and made unique below.
+    std::map<std::tuple<int, int, int>, std::vector<std::tuple<double, double, double, double>>> lines;
     auto edge = [&](const Border& b, QPointF a, QPointF z) {
-        if (b.visible()) lines[{b.lineStyle, b.weight, b.colorIndex}].insert({a.x(), a.y(), z.x(), z.y()});
+        if (b.visible()) lines[{b.lineStyle, b.weight, b.colorIndex}].emplace_back(a.x(), a.y(), z.x(), z.y());
     };
     for (int r = page.firstRow; r <= page.lastRow; ++r)
         for (int c = page.firstCol; c <= page.lastCol; ++c) {
@@ -692,10 +748,12 @@ void renderPage(QPainter& p, const Page& page) {
             edge(st.diagonalDown, rc.topLeft(), rc.bottomRight());
             edge(st.diagonalUp, rc.bottomLeft(), rc.topRight());
         }
-    for (const auto& [key, set] : lines) {
+    for (auto& [key, list] : lines) {
+        std::sort(list.begin(), list.end());
+        list.erase(std::unique(list.begin(), list.end()), list.end());
         Border b;
         std::tie(b.lineStyle, b.weight, b.colorIndex) = key;
-        drawEdges(p, b, joinedEdges(set));
+        drawEdges(p, b, joinedEdges(list));
     }
 
     // Shapes in their drawing order.
@@ -794,6 +852,22 @@ QImage pageImage(const Page& page, double dpi) {
     return img;
 }
 
+namespace {
+
+// The PDF writer compresses each finished page through two buffers of 10 MB that it takes and
+// frees again for every page. Above the C library's mapping threshold each of them is mapped
+// and unmapped page after page (and the page tables with them), which cost more than drawing
+// the page; below it they are taken from the heap, whose freed memory is kept for reuse (the
+// database layer keeps up to 64 MiB). The threshold is set to the largest the library allows.
+void keepPageBuffersOnHeap() {
+#ifdef __GLIBC__
+    mallopt(M_TRIM_THRESHOLD, 64 << 20);
+    mallopt(M_MMAP_THRESHOLD, 32 << 20);
+#endif
+}
+
+}  // namespace
+
 void writePdf(const std::vector<Page>& pages, const std::string& path, const std::string& title) {
     auto failWith = [&](const std::string& why) {
         throw vb::Error(kAppError, "PDF ファイル '" + path + "' を作成できませんでした。" + why, "sheet");
@@ -801,6 +875,7 @@ void writePdf(const std::vector<Page>& pages, const std::string& path, const std
     if (pages.empty()) throw vb::Error(kAppError, "印刷する内容がありません。", "sheet");
     QSaveFile file(QString::fromStdString(path));
     if (!file.open(QIODevice::WriteOnly)) failWith(file.errorString().toStdString());
+    keepPageBuffersOnHeap();
     {
         QPdfWriter writer(&file);
         const int dpi = 1200;
@@ -819,7 +894,8 @@ void writePdf(const std::vector<Page>& pages, const std::string& path, const std
         if (!painter.begin(&writer)) failWith("");
         for (size_t i = 0; i < pages.size(); ++i) {
             if (i > 0) {
-                writer.setPageLayout(layoutOf(pages[i]));
+                const QPageLayout layout = layoutOf(pages[i]);
+                if (!layout.isEquivalentTo(writer.pageLayout())) writer.setPageLayout(layout);
                 if (!writer.newPage()) failWith("");
             }
             painter.save();
