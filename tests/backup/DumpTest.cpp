@@ -167,8 +167,9 @@ TEST_F(Dump, WritesEachTextAsItsValueTextInShiftJis) {
         backup::dumpValueText(vb::Variant(texts[i]), escaped);
         // Broken UTF-8 and characters the code page lacks read back escaped as they went in;
         // every other text comes back as it was.
-        if (escaped || vb::fromSjis(vb::toSjis(texts[i])) == texts[i])
+        if (escaped || vb::fromSjis(vb::toSjis(texts[i])) == texts[i]) {
             EXPECT_EQ(rows[i].at("a").str(), backup::unescapeDumpText(backup::dumpValueText(vb::Variant(texts[i]), escaped))) << i;
+        }
     }
 }
 

@@ -1,14 +1,12 @@
 // DBEngine, Workspace, Database and TableDefs over one SQLite connection per database.
 
 #include "dao/Internal.h"
+#include "vb/Memory.h"
 
 #include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <filesystem>
-#ifdef __GLIBC__
-#include <malloc.h>
-#endif
 #include <system_error>
 
 namespace fs = std::filesystem;
@@ -115,27 +113,9 @@ void Connection::exec(const std::string& sql) {
     if (rc != SQLITE_OK) raiseSqlite(db, rc, sql);
 }
 
-namespace {
-
-// Recordsets hold their rows in many small blocks that are freed together when
-// they close. Handing that memory back to the system at once and faulting it in
-// again for the next recordset cost more than the work on the rows, so the C
-// library is asked, once, to keep up to 64 MiB of freed memory for reuse.
-void keepFreedMemory() {
-#ifdef __GLIBC__
-    static const bool done = [] {
-        mallopt(M_TRIM_THRESHOLD, 64 << 20);
-        mallopt(M_MMAP_THRESHOLD, 16 << 20);
-        return true;
-    }();
-    (void)done;
-#endif
-}
-
-}  // namespace
-
 std::unique_ptr<Connection> openConnection(const std::string& path, bool create) {
-    keepFreedMemory();
+    // Recordsets free their many row blocks together: keep that memory for the next one.
+    vb::keepFreedMemoryForReuse();
     std::error_code ec;
     if (!create && !fs::is_regular_file(path, ec)) raise(3024, "Could not find file '" + path + "'.");
     if (create && fs::exists(path, ec)) raise(3204, "Database already exists.");

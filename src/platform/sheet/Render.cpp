@@ -2,6 +2,7 @@
 
 #include "sheet/ChartPaint.h"
 #include "sheet/NumberFormat.h"
+#include "vb/Memory.h"
 #include "vb/Error.h"
 
 #include <QFileInfo>
@@ -23,9 +24,6 @@
 #include <unordered_map>
 #include <cmath>
 
-#ifdef __GLIBC__
-#include <malloc.h>
-#endif
 
 namespace sheet {
 
@@ -852,22 +850,6 @@ QImage pageImage(const Page& page, double dpi) {
     return img;
 }
 
-namespace {
-
-// The PDF writer compresses each finished page through two buffers of 10 MB that it takes and
-// frees again for every page. Above the C library's mapping threshold each of them is mapped
-// and unmapped page after page (and the page tables with them), which cost more than drawing
-// the page; below it they are taken from the heap, whose freed memory is kept for reuse (the
-// database layer keeps up to 64 MiB). The threshold is set to the largest the library allows.
-void keepPageBuffersOnHeap() {
-#ifdef __GLIBC__
-    mallopt(M_TRIM_THRESHOLD, 64 << 20);
-    mallopt(M_MMAP_THRESHOLD, 32 << 20);
-#endif
-}
-
-}  // namespace
-
 void writePdf(const std::vector<Page>& pages, const std::string& path, const std::string& title) {
     auto failWith = [&](const std::string& why) {
         throw vb::Error(kAppError, "PDF ファイル '" + path + "' を作成できませんでした。" + why, "sheet");
@@ -875,7 +857,8 @@ void writePdf(const std::vector<Page>& pages, const std::string& path, const std
     if (pages.empty()) throw vb::Error(kAppError, "印刷する内容がありません。", "sheet");
     QSaveFile file(QString::fromStdString(path));
     if (!file.open(QIODevice::WriteOnly)) failWith(file.errorString().toStdString());
-    keepPageBuffersOnHeap();
+    // The PDF writer takes and frees two 10 MB buffers for every page: keep them on the heap.
+    vb::keepFreedMemoryForReuse();
     {
         QPdfWriter writer(&file);
         const int dpi = 1200;

@@ -1,0 +1,13 @@
+#pragma once
+
+namespace vb {
+
+// Asks the C library, once per process, to keep freed memory for reuse instead of handing it
+// back to the system at once: up to 64 MiB of freed heap is kept, and blocks up to 32 MiB come
+// from the heap rather than from their own mappings. Recordsets free their many row blocks
+// together, and the PDF writer takes and frees two 10 MB page buffers for every page; mapping,
+// unmapping and faulting that memory in again cost more than the work on it. One setting for
+// the whole process, so no caller undoes another's. Does nothing outside glibc.
+void keepFreedMemoryForReuse();
+
+}  // namespace vb
