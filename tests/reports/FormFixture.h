@@ -22,13 +22,7 @@ namespace reports_test {
 
 class ReportFormsFixture : public ravo::test::JobProgramTest {
 protected:
-    struct Service : sheet::OutputService {
-        int previews = 0;
-        std::vector<std::string> printed;
-        std::vector<std::pair<std::string, std::string>> printers() override { return {}; }
-        void print(const std::vector<const sheet::Worksheet*>&, const std::string& d) override { printed.push_back(d); }
-        void preview(const std::vector<const sheet::Worksheet*>&) override { ++previews; }
-    } service;
+    RecordingOutput service;
 
     // Everything before the menu's load: the program state reset, job `job` added (the current
     // one when `jobSel` names it; empty: no current job), the command line naming its database,

@@ -632,7 +632,9 @@ TEST_F(KnsbDiagram, EveryPointIsChartedFiftyToAPage) {
             if (s.text == "標高断面図") boxTops.push_back(ws.shapeTop(s) - 555.0 * boxTops.size());
         EXPECT_EQ(boxTops, std::vector<double>(static_cast<std::size_t>(blocks), 420.0));
         EXPECT_EQ(ws.range("B2").Text(), "D1");
-        if (n == 51) EXPECT_EQ(ws.range("B36").Text(), "D51");
+        if (n == 51) {
+            EXPECT_EQ(ws.range("B36").Text(), "D51");
+        }
         rc::ExcelApp.reset();
     }
 }

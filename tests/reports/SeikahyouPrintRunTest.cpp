@@ -79,18 +79,9 @@ INSTANTIATE_TEST_SUITE_P(
 
 // ---- lists and the chain on the fixture job ----
 
-// Counts previews and keeps the printed documents' printer names.
-struct Service : sheet::OutputService {
-    int previews = 0;
-    std::vector<std::string> printed;
-    std::vector<std::pair<std::string, std::string>> printers() override { return {}; }
-    void print(const std::vector<const sheet::Worksheet*>&, const std::string& d) override { printed.push_back(d); }
-    void preview(const std::vector<const sheet::Worksheet*>&) override { ++previews; }
-};
-
 class PrintRun : public FixtureJob {
 protected:
-    Service service;
+    reports_test::RecordingOutput service;
     std::vector<std::string> asked;
     std::string pdfFile;
     std::vector<std::string> calls;  // the steps run, in order

@@ -3,6 +3,7 @@
 // and the report template in the program folder.
 
 #include "support/ProgramFolder.h"
+#include "sheet/Sheet.h"
 #include "vb/Variant.h"
 
 #include <QFile>
@@ -12,9 +13,19 @@
 
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace reports_test {
+
+// An output service that counts previews and keeps the printed documents' printer names.
+struct RecordingOutput : sheet::OutputService {
+    int previews = 0;
+    std::vector<std::string> printed;
+    std::vector<std::pair<std::string, std::string>> printers() override { return {}; }
+    void print(const std::vector<const sheet::Worksheet*>&, const std::string& d) override { printed.push_back(d); }
+    void preview(const std::vector<const sheet::Worksheet*>&) override { ++previews; }
+};
 
 inline const char* const kProject = "1 4151015";
 
