@@ -11,7 +11,7 @@
 // the page count is then the count of the pages the layout reached, so the template page is
 // copied for every page before any cell is written, and nothing falls below the last copy.
 
-#include "reports/core/SeikahyouSheet.h"
+#include "reports/core/SeikahyouSheetRows.h"
 
 namespace reports::core {
 

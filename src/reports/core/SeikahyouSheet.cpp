@@ -301,27 +301,6 @@ OutputResult printPortrait(dao::Database& db, const SeikahyouRequest& rq, const 
 
 }  // namespace
 
-std::vector<SeikahyouSheetRow> readSeikahyouSheetRows(dao::Database& db, const SeikahyouRequest& rq,
-                                                      const std::string& whereAndOrder, const dao::Params& params) {
-    // The printed numbers come from one read of HyousekiNo: the first row stored for a
-    // benchmark, so that one listed twice cannot print its row twice.
-    const DisplayNumbers numbers(db, rq.jobId);
-    std::vector<SeikahyouSheetRow> rows;
-    dao::Recordset rs = db.OpenRecordset(std::string("SELECT d.* FROM ") + seikahyouDataTable(rq.kind) + " AS d " +
-                                             whereAndOrder,
-                                         dao::dbOpenSnapshot, params);
-    std::vector<dao::Field> fields;
-    for (int c = 0; c < kSeikahyouColumns; ++c) fields.push_back(rs[kSeikahyouColumnNames[static_cast<size_t>(c)]]);
-    for (; !rs.IsEOF(); rs.MoveNext()) {
-        SeikahyouSheetRow r;
-        for (int c = 0; c < kSeikahyouColumns; ++c) r.row.cell[static_cast<size_t>(c)] = fields[static_cast<size_t>(c)].Value();
-        r.printedNumber = numbers.stored(r.row[wCol100]);
-        rows.push_back(std::move(r));
-    }
-    rs.Close();
-    return rows;
-}
-
 const PortraitSheetKind* portraitSheetKind(SeikahyouKind kind) {
     for (const PortraitSheetKind& k : kPortraitKinds)
         if (k.kind == kind) return &k;
