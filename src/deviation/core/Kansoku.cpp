@@ -2,6 +2,7 @@
 // stretch of sections, the totals and the standard deviation per 1 km, save and reopen.
 
 #include "deviation/core/Deviation.h"
+#include "schema/Rows.h"
 
 #include "vb/Conversion.h"
 #include "vb/Error.h"
@@ -239,9 +240,11 @@ void read(dao::Database& db, const ReadInput& in, Screen& s) {
     const int firstNew = filled + 1;
     int justFilled = 0;
     {
+        using T = schema::EditTextDataRow;
+        static const schema::Columns<T> cols{T::RECNO, T::水準点, T::観測日, T::距離, T::比高Ⅰ,
+                                             T::比高Ⅱ, T::観測者, T::使用測器, T::使用標尺};
         dao::Recordset rs = db.OpenRecordset(
-            std::string("SELECT RECNO, 水準点, 観測日, 距離, 比高Ⅰ, 比高Ⅱ, 観測者, 使用測器, 使用標尺 FROM EditTextData"
-                        " WHERE 事業番号 = ? AND 路線番号 = ? AND ") +
+            cols.selectFrom() + " WHERE 事業番号 = ? AND 路線番号 = ? AND " +
                 numberColumn(in.mode) + " = ? AND RECNO BETWEEN ? AND ? AND DataKubun = ? AND JobId = ? ORDER BY RECNO",
             dao::dbOpenSnapshot, {project, r8, number, first, last, kind, in.job});
         for (; !rs.IsEOF(); rs.MoveNext()) {

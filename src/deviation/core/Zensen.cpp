@@ -2,6 +2,7 @@
 // interval, the totals and the standard deviation per 1 km, save and reopen.
 
 #include "deviation/core/Deviation.h"
+#include "schema/Rows.h"
 
 #include "vb/Conversion.h"
 #include "vb/Error.h"
@@ -141,8 +142,10 @@ void read(dao::Database& db, const ReadInput& in, Screen& s) {
     double sumS = 0, sumQ = 0;
     std::string lastNumber;
     if (K == "0" || K == "2" || K == "4") {
+        using T = schema::EditTextDataRow;
+        static const schema::Columns<T> cols{T::RECNO, T::水準点, T::観測日, T::距離, T::比高Ⅰ, T::比高Ⅱ};
         dao::Recordset rs = db.OpenRecordset(
-            "SELECT RECNO, 水準点, 観測日, 距離, 比高Ⅰ, 比高Ⅱ FROM EditTextData WHERE 事業番号 = ? AND 路線番号 = ?"
+            cols.selectFrom() + " WHERE 事業番号 = ? AND 路線番号 = ?"
             " AND RECNO BETWEEN ? AND ? AND DataKubun = ? AND JobId = ? ORDER BY RECNO",
             dao::dbOpenSnapshot, {P, R8, a, b, K, in.job});
         for (; !rs.IsEOF(); rs.MoveNext()) {

@@ -2,6 +2,7 @@
 // the grid's typing and of the entry pages.
 
 #include "fieldbook/core/Levelling.h"
+#include "schema/Rows.h"
 #include "fieldbook/core/LevellingText.h"
 
 #include "fieldbook/core/HeightDiff.h"
@@ -140,9 +141,11 @@ struct StoredResults {
     static std::string key(const std::string& bench, const std::string& route) { return fold(bench) + '\x1f' + fold(route); }
 
     void read(dao::Database& db, const Job& job, const std::string& jigyo, const std::string& kind) {
+        using K = schema::KansokuSeikaDataRow;
+        static const schema::Columns<K> cols{K::標石番号, K::路線番号, K::観測年月日, K::図, K::都道府県,
+                                             K::郡市, K::町村, K::標石番号Dum, K::標高};
         dao::Recordset rs = db.OpenRecordset(
-            "SELECT 標石番号,路線番号,観測年月日,図,都道府県,郡市,町村,標石番号Dum,標高 FROM KansokuSeikaData"
-            " WHERE DataKubun = ? AND 事業番号 = ? AND JobId = ? ORDER BY SaveOrder",
+            cols.selectFrom() + " WHERE DataKubun = ? AND 事業番号 = ? AND JobId = ? ORDER BY SaveOrder",
             dao::dbOpenSnapshot, kind, jigyo, job.jobId);
         while (!rs.IsEOF()) {
             const vb::Variant bench = rs.Fields(0).Value();
