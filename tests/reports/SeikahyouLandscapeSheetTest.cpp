@@ -15,7 +15,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <set>
 #include <utility>
 
 namespace seikahyou_test {
@@ -429,6 +431,115 @@ TEST_F(Landscape, ObserverCountsBelongToTheirRoutes) {
     EXPECT_EQ(ws.range("K44").Text(), "観測路線番号  ( 0201 ) ( 000003 )");
     EXPECT_EQ(ws.range("A49").Text(), "山田太郎");
 }
+
+// Routes whose set-closing rows (each followed by an empty line) or observer groups (a block of
+// 12 rows each, three a page) land near the end of a page: every data line is printed once,
+// in order, on the 17 line positions of a page; row 42 holds only a closing line, with the
+// subtotal of the lines above it (from the last set-closing row on) and the row that opens
+// the next page; observer blocks stand only at rows 7,
+// 19 and 31 of a page; and nothing is written into the head rows of a later page.
+struct SpillRoute {
+    const char* route;
+    int rows;
+    std::vector<int> setRows;    // rows (from 1) that close a forward/backward set
+    std::vector<int> groupRows;  // rows (from 1) that begin the next observer group
+};
+struct SpillCase {
+    std::string name;
+    std::vector<SpillRoute> routes;
+    long pages;
+    std::vector<std::string> subtotals;  // distance and setups of each page's closing line
+};
+
+class LandscapeSpill : public Landscape, public ::testing::WithParamInterface<SpillCase> {};
+
+TEST_P(LandscapeSpill, LinesAndBlocksStayOnTheirPage) {
+    const SpillCase& c = GetParam();
+    db.Execute("DELETE FROM KansokuSeikaData");
+    db.Execute("DELETE FROM HyousekiNo");
+    std::vector<std::string> observers{"山田太郎"};
+    for (int o = 2; o <= 9; ++o) {
+        observers.push_back("観測者" + std::to_string(o));
+        insert("ComKansokushameiMst",
+               {{{"観測者名_分類番号", std::to_string(o)}, {"観測者名", "OBS" + std::to_string(o)},
+                 {"観測者名漢字", observers.back()}}},
+               {{"JobId", "A"}});
+    }
+    std::vector<std::string> expected;  // printed numbers of the data lines, in order
+    std::set<std::string> used{"山田太郎"};
+    for (const SpillRoute& route : c.routes) {
+        std::vector<Row> rows = plainRows(route.rows);
+        int group = 1;
+        for (int k = 1; k <= route.rows; ++k) {
+            Row& r = rows[static_cast<size_t>(k - 1)];
+            const std::string mark = std::string(route.route) + "-" + std::to_string(k);
+            r["標石番号"] = mark;
+            r["観測年月日"] = "202305" + std::string(k < 10 ? "0" : "") + std::to_string(k);
+            if (std::count(route.groupRows.begin(), route.groupRows.end(), k)) ++group;
+            r["観測者名_分類番号"] = std::to_string(group);
+            r["使用機械名_分類番号"] = "1";
+            r["使用標尺名_分類番号"] = "1";
+            used.insert(observers[static_cast<size_t>(group - 1)]);
+            if (std::count(route.setRows.begin(), route.setRows.end(), k)) {
+                r["RosenEndDataFlg"] = "-2";
+                Row& open = rows[static_cast<size_t>(k - 2)];
+                open["RosenEndDataFlg"] = "-2";
+                open.erase("中数");
+            }
+            insert("HyousekiNo", {{{"標石番号", mark}, {"標石番号Dum", "No" + mark}}}, {{"JobId", "A"}});
+            expected.push_back("No" + mark);
+        }
+        addRoute("0", route.route, rows);
+    }
+    sheet::Worksheet& ws = filled(request(K::Daen));
+    const long pages = static_cast<long>(sheet::paginate(ws).size());
+    EXPECT_EQ(pages, c.pages);
+    auto text = [&](int row, int col) { return ws.cells(row, col).Text(); };
+    std::vector<std::string> lines, subtotals;
+    std::set<std::string> shown;
+    for (long p = 0; p < pages; ++p) {
+        const int base = static_cast<int>(42 * p);
+        for (int k = 0; k < 17; ++k)
+            if (!text(base + 8 + 2 * k, 8).empty()) lines.push_back(text(base + 8 + 2 * k, 8));
+        // Row 42: empty, or the closing line of a page the route runs on from.
+        const std::string closing = text(base + 42, 8);
+        if (!closing.empty()) {
+            EXPECT_EQ(text(base + 42, 7), "小計") << "page " << p + 1;
+            EXPECT_EQ(text(base + 50, 8), closing) << "page " << p + 1;
+            subtotals.push_back(text(base + 42, 9) + " " + text(base + 42, 10));
+        }
+        for (int row = base + 7; row <= base + 42; ++row) {
+            const std::string a = text(row, 1);
+            if (a.empty()) continue;
+            shown.insert(a);
+            EXPECT_TRUE(row == base + 7 || row == base + 19 || row == base + 31) << "A" << row << " " << a;
+        }
+        if (p == 0) continue;
+        // The head rows of a later page are the template's, apart from the route line.
+        for (int row = 1; row <= 6; ++row)
+            for (int col = 1; col <= 17; ++col)
+                if (row != 2 || (col != 2 && col != 6 && col != 11))
+                    EXPECT_EQ(text(base + row, col), text(row, col)) << "page " << p + 1 << " row " << row << " col " << col;
+    }
+    EXPECT_EQ(lines, expected);
+    EXPECT_EQ(subtotals, c.subtotals);
+    EXPECT_EQ(shown, used);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Routes, LandscapeSpill,
+    ::testing::Values(
+        // The empty line after a set row pushes the 17th row to the page end.
+        SpillCase{"set_row_early", {{"0501", 20, {5}, {}}}, 2, {"12.000 12"}},
+        SpillCase{"set_row_on_line_16", {{"0501", 20, {16}, {}}}, 2, {"1.000 1"}},
+        SpillCase{"set_row_on_line_17", {{"0501", 20, {17}, {}}}, 2, {"1.000 1"}},
+        SpillCase{"set_rows_on_two_pages", {{"0501", 40, {3, 8, 20, 33}, {}}}, 3, {"8.000 8", "12.000 12"}},
+        // One route, a fourth and further observer groups.
+        SpillCase{"four_groups", {{"0601", 8, {}, {3, 5, 7}}}, 2, {"6.000 6"}},
+        SpillCase{"eight_groups_and_a_set", {{"0601", 30, {9}, {3, 6, 9, 12, 15, 18, 21}}}, 3, {"7.000 7", "9.000 9"}},
+        // A short route below one of two groups: its block stays on the page.
+        SpillCase{"joined_route_block", {{"0701", 10, {}, {6}}, {"0702", 1, {}, {}}}, 1, {}}),
+    kKindName);
 
 // Nothing to print, or a template that is missing: a message, no PDF asked for, the
 // application released.

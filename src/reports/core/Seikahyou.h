@@ -34,7 +34,9 @@
 //    page "[累計]" with the running sums; the last row the last page's subtotal in
 //    Col101..Col103 ("[小計]" ellipse, "小計" variation) and the total in Col201..Col203
 //    ("[合計]" ellipse, "合計" variation).
-//  * Landscape subtotals (kind "0", per route, kLandscapeLines rows a page): Col104/Col105
+//  * Landscape subtotals (kind "0", per route, kLandscapeLines lines a page, the empty line
+//    after a set-closing row counted unless the row takes the page's last line, and a new
+//    page where a change of group (Col107) would need a fourth observer block): Col104/Col105
 //    on the last row of a full page after which the route goes on, "累計" with running sums
 //    in Col101..Col103 on the first row of the next page, "小計" with the last page's sums
 //    in Col201..Col203 on the route's last row, and an added total row ("合計" in Col201,
@@ -63,6 +65,7 @@ enum class SeikahyouKind { Daen, Hend, Seihyou, Tanrosen };
 constexpr int kPortraitLines = 18;   // lines of a portrait page
 constexpr int kLandscapeLines = 17;  // data rows of a route on a landscape page
 constexpr int kLinesOfSetRow = 2;    // a set-closing ("FBSET") row and the empty line below it
+constexpr int kLandscapeBlocks = 3;  // observer blocks of a landscape page
 
 // What the print form hands the build.
 struct SeikahyouRequest {

@@ -411,16 +411,32 @@ void LandscapeLayout::run(const std::vector<SeikahyouSheetRow>& rows) {
     // The groups of the walk (a change of data kind or trimmed route begins one), with their
     // own line and observer counts: the counts belong to the routes, not to their places in
     // two separate lists.
+    // A route takes a line more for the empty line after each set-closing row, and as many
+    // observer blocks as its groups follow one another when that is more than its observers.
+    auto sameKey = [](const vb::Variant& a, const vb::Variant& b) {
+        return a.isNull() == b.isNull() && textOf(a) == textOf(b);
+    };
+    auto isTotal = [](const SeikahyouRow& w) { return textOf(w[wCol201]) == "合計"; };
     std::vector<Group> groups;
+    std::vector<int> setLines, blocks;
     for (size_t i = 0; i < rows.size(); ++i) {
         const SeikahyouRow& w = rows[i].row;
-        if (i == 0 || kindOf(w) != kindOf(rows[i - 1].row) || routeOf(w) != routeOf(rows[i - 1].row))
+        if (i == 0 || kindOf(w) != kindOf(rows[i - 1].row) || routeOf(w) != routeOf(rows[i - 1].row)) {
             groups.push_back({i, 0, footers_.observers(w)});
+            setLines.push_back(0);
+            blocks.push_back(1);
+        } else if (!isTotal(w) && !sameKey(w[wCol107], rows[i - 1].row[wCol107])) {
+            ++blocks.back();
+        }
         ++groups.back().lines;
+        if (textOf(w[wCol201]) == "FBSET") setLines.back() += kLinesOfSetRow - 1;
     }
-    if (k_.checkSurveySpacing)
-        for (Group& g : groups)
-            if (kindOf(rows[g.first].row) == "3") g.lines = checkSurveyLines(g.lines);
+    for (size_t g = 0; g < groups.size(); ++g) {
+        if (k_.checkSurveySpacing && kindOf(rows[groups[g].first].row) == "3")
+            groups[g].lines = checkSurveyLines(groups[g].lines);
+        groups[g].lines += setLines[g];
+        groups[g].observers = std::max(groups[g].observers, blocks[g]);
+    }
     auto withinPage = [](int m) {
         while (m > kLandscapeMaxBlocks) m -= kLandscapeMaxBlocks;
         return m;
@@ -445,9 +461,6 @@ void LandscapeLayout::run(const std::vector<SeikahyouSheetRow>& rows) {
     lastCity_.clear();
     lastTown_.clear();
 
-    auto sameKey = [](const vb::Variant& a, const vb::Variant& b) {
-        return a.isNull() == b.isNull() && textOf(a) == textOf(b);
-    };
     auto turnPage = [&] {
         put(routeLineRow_, K, routeList);
         routeLineRow_ += kLandscapePageRows;
@@ -473,8 +486,18 @@ void LandscapeLayout::run(const std::vector<SeikahyouSheetRow>& rows) {
                 blankDue = false;
             }
             bool pageTop = lineCount == 1;
-            if (lineCount >= kLandscapeEndLine) {
-                closingLine(upper, rows[i - 1], r);
+            // A group whose observer block would fall below the page's last block opens the
+            // next page, as a full page does; the closing line keeps to the page's foot.
+            bool newGroup = !sameKey(w[wCol107], prevGroupKey);
+            const bool blockTurn = newGroup && !isTotal(w) && lineCount < kLandscapeEndLine &&
+                                   observerRow_ + kLandscapeBlockRows >
+                                       pageHeadRow + (kLandscapeMaxBlocks - 1) * kLandscapeBlockRows;
+            if (lineCount >= kLandscapeEndLine || blockTurn) {
+                closingLine(blockTurn ? pageHeadRow - kLandscapeFirstHeadRow + kLandscapePageRows : upper, rows[i - 1], r);
+                if (blockTurn) {
+                    newGroup = false;
+                    prevGroupKey = w[wCol107];
+                }
                 turnPage();
                 newPage_ = true;
                 observerCount = 1;
@@ -499,7 +522,7 @@ void LandscapeLayout::run(const std::vector<SeikahyouSheetRow>& rows) {
             } else {
                 mapSheet(upper, w, false);
             }
-            if (!sameKey(w[wCol107], prevGroupKey)) {
+            if (newGroup) {
                 observerRow_ += kLandscapeBlockRows;
                 observerBlock(observerRow_, w);
                 prevGroupKey = w[wCol107];
@@ -540,6 +563,8 @@ void LandscapeLayout::run(const std::vector<SeikahyouSheetRow>& rows) {
                     lower = lower + 8;
                     observerRow_ += kLandscapeBlockRows;
                     if (observerRow_ < headRow) observerRow_ += kLandscapeBlockRows;
+                    // The route's blocks stay above the page's foot.
+                    observerRow_ = std::min(observerRow_, pageHeadRow + (kLandscapeMaxBlocks - m) * kLandscapeBlockRows);
                 }
                 mapSheet(upper, w, false);
                 routeHead(headRow, w, pageFlag, true, true);
@@ -554,8 +579,13 @@ void LandscapeLayout::run(const std::vector<SeikahyouSheetRow>& rows) {
         }
         if (textOf(w[wCol201]) == "FBSET") {
             put(upper - 1, G, "小計");
-            upper += 2;
-            lower += 2;
+            // The empty line below counts as a line of the page, unless the row took the
+            // page's last line: the closing line follows it then.
+            if (lineCount < kLandscapeLines) {
+                upper += 2;
+                lower += 2;
+                ++lineCount;
+            }
         }
     }
     put(routeLineRow_, K, routeList);

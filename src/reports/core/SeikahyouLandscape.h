@@ -5,7 +5,9 @@
 // of its routes beside them (12 rows each, at rows 7, 19 and 31), and in its heading row 2 the
 // from and to places and the list of the routes printed on it. Short routes share a page
 // when their lines and observer blocks fit; a long route runs on, each later page opening
-// with the row that closed the page before.
+// with the row that closed the page before. The empty line after a set-closing row counts as
+// a line, and a group that would need a fourth observer block opens the next page, so that
+// nothing of a page reaches into the next one.
 //
 // The walk lays the whole sheet out first (which cells get which value, format or rule);
 // the page count is then the count of the pages the layout reached, so the template page is
@@ -20,7 +22,7 @@ constexpr int kLandscapePageRows = 42;
 constexpr int kLandscapeRouteLineRow = 2;   // 自, 至 and the route list
 constexpr int kLandscapeFirstHeadRow = 7;   // the first route's head row, the first observer block
 constexpr int kLandscapeBlockRows = 12;     // rows of an observer block
-constexpr int kLandscapeMaxBlocks = 3;      // observer blocks of a page
+constexpr int kLandscapeMaxBlocks = kLandscapeBlocks;  // observer blocks of a page
 constexpr int kLandscapeEndLine = 18;       // the line of the page's closing line (row 42)
 
 // How a cell of a data line is written.

@@ -380,28 +380,43 @@ void addLandscapeSubtotals(std::vector<SeikahyouRow>& rows) {
         totals.emplace_back(lastIndex, std::move(t));
         pageBreak = false;
     };
+    int blocks = 1;  // observer blocks of the route on its current page
     for (size_t n = 0; n < k0.size(); ++n) {
         SeikahyouRow& w = rows[k0[n]];
         ++counter;
         const std::string r = textOf(w[w路線番号]);
+        // The pages turn where the sheet turns them: after 17 lines, or where the next group
+        // would need a fourth observer block.
+        bool newGroup = false;
         if (r != route) {
             finishRoute(k0[n - 1]);
             route = r;
             sums = SectionSums();
             counter = 1;
-        } else if (counter > kLandscapeLines) {
-            w[wCol101] = vb::Variant("累計");
-            w[wCol102] = vb::Variant(distanceText(sums.distance));
-            w[wCol103] = vb::Variant(sums.setups);
+            blocks = 1;
+        } else if (n > 0) {
             SeikahyouRow& prev = rows[k0[n - 1]];
-            prev[wCol104] = vb::Variant(distanceText(sums.pageDistance));
-            prev[wCol105] = vb::Variant(sums.pageSetups);
-            sums.newPage();
-            counter = 1;
-            pageBreak = true;
+            newGroup = prev[wCol107].isNull() != w[wCol107].isNull() || textOf(prev[wCol107]) != textOf(w[wCol107]);
+            const bool full = counter > kLandscapeLines;
+            if (full || (newGroup && blocks >= kLandscapeBlocks)) {
+                // A page turned for a block shows this row's group at the page's first block.
+                if (!full) newGroup = false;
+                w[wCol101] = vb::Variant("累計");
+                w[wCol102] = vb::Variant(distanceText(sums.distance));
+                w[wCol103] = vb::Variant(sums.setups);
+                prev[wCol104] = vb::Variant(distanceText(sums.pageDistance));
+                prev[wCol105] = vb::Variant(sums.pageSetups);
+                sums.newPage();
+                counter = 1;
+                blocks = 1;
+                pageBreak = true;
+            }
         }
+        if (newGroup) ++blocks;
         sums.add(w);
         sums.restartAtSet(w);
+        // The empty line after a set-closing row, unless the row took the page's last line.
+        if (isText(w[wCol201], "FBSET") && counter < kLandscapeLines) ++counter;
     }
     finishRoute(k0.back());
     // Each total row follows its route's last row: merged in place from the back, so that
