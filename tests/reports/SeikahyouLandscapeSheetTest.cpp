@@ -518,8 +518,9 @@ TEST_P(LandscapeSpill, LinesAndBlocksStayOnTheirPage) {
         // The head rows of a later page are the template's, apart from the route line.
         for (int row = 1; row <= 6; ++row)
             for (int col = 1; col <= 17; ++col)
-                if (row != 2 || (col != 2 && col != 6 && col != 11))
+                if (row != 2 || (col != 2 && col != 6 && col != 11)) {
                     EXPECT_EQ(text(base + row, col), text(row, col)) << "page " << p + 1 << " row " << row << " col " << col;
+                }
     }
     EXPECT_EQ(lines, expected);
     EXPECT_EQ(subtotals, c.subtotals);
