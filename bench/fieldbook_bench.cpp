@@ -287,19 +287,253 @@ void BM_ParsePages(benchmark::State& state) {
         fieldbook::Messages messages;
         fieldbook::parsePages(rows, grid, 1, messages);
         benchmark::DoNotOptimize(grid.rows.data());
+        state.counters["rows"] = static_cast<double>(grid.rows.size());
     }
     state.SetItemsProcessed(state.iterations() * static_cast<long>(rows.size()));
 }
 
-// A plain loop over the same lines: find the point lines and count them.
+// The most direct way of the same parse: one plain pass over the same lines, written
+// for the one layout this field book holds (second layout, first grade), doing what the
+// program does for it: each line searched for the same words (the stop mark, a head of
+// the other layout, the title, the eight head lines and the body words), a page's date
+// change starting the head again, every cut field read by character columns from the
+// decoded line, the set-ups counted, the temperatures formatted, and every section row,
+// closing row and separator row written into a section grid with the same cells.
+// Returns false on a line the program would treat otherwise than this loop does.
+namespace direct {
+
+std::u32string decode(const std::string& s) {
+    std::u32string out;
+    out.reserve(s.size());
+    for (std::size_t i = 0; i < s.size();) {
+        const unsigned char c = static_cast<unsigned char>(s[i]);
+        const int n = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
+        char32_t cp = n == 1 ? c : n == 2 ? (c & 0x1F) : n == 3 ? (c & 0x0F) : (c & 0x07);
+        for (int k = 1; k < n && i + static_cast<std::size_t>(k) < s.size(); ++k) cp = (cp << 6) | (s[i + k] & 0x3F);
+        out.push_back(cp);
+        i += static_cast<std::size_t>(n);
+    }
+    return out;
+}
+
+void encode(std::u32string_view cps, std::string& out) {
+    for (char32_t c : cps) {
+        if (c < 0x80) {
+            out.push_back(static_cast<char>(c));
+        } else if (c < 0x800) {
+            out.push_back(static_cast<char>(0xC0 | (c >> 6)));
+            out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+        } else if (c < 0x10000) {
+            out.push_back(static_cast<char>(0xE0 | (c >> 12)));
+            out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+            out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+        } else {
+            out.push_back(static_cast<char>(0xF0 | (c >> 18)));
+            out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
+            out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+            out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+        }
+    }
+}
+
+// Characters start.. (1-based) of the decoded line, blanks trimmed when asked.
+std::string cut(const std::u32string& l, std::size_t start, std::size_t len, bool trimmed = true) {
+    std::string out;
+    if (start > l.size()) return out;
+    std::u32string_view v = std::u32string_view(l).substr(start - 1, len);
+    if (trimmed) {
+        while (!v.empty() && v.front() == U' ') v.remove_prefix(1);
+        while (!v.empty() && v.back() == U' ') v.remove_suffix(1);
+    }
+    encode(v, out);
+    return out;
+}
+
+std::string rightAlign(const std::string& s, std::size_t n) {
+    const std::u32string c = decode(s);
+    if (c.size() >= n) return cut(c, c.size() - n + 1, n, false);
+    std::string out(n - c.size(), ' ');
+    return out + s;
+}
+
+bool nonZeroNumber(const std::string& s) {
+    if (s.empty()) return false;
+    char* end = nullptr;
+    const double v = std::strtod(s.c_str(), &end);
+    return *end == '\0' && v != 0.0;
+}
+
+// "##.0": one decimal, no leading zero.
+std::string meanTemp(const std::string& t) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.1f", std::strtod(t.c_str(), nullptr));
+    std::string s = buf;
+    if (s.rfind("0.", 0) == 0) s.erase(0, 1);
+    if (s.rfind("-0.", 0) == 0) s.erase(1, 1);
+    return s;
+}
+
+bool has(const std::string& l, const char* w) { return l.find(w) != std::string::npos; }
+
+bool parse(const std::vector<fieldbook::LineRow>& lines, fieldbook::SectionGrid& grid) {
+    using namespace fieldbook;
+    const std::string rule = std::string(5, ' ') + std::string(70, '-');
+    std::size_t i = 0;
+    while (i < lines.size() && !has(lines[i].data, "PAGE")) ++i;
+    std::string curDate = lines.empty() ? std::string() : lines.front().date;
+    bool headPhase = true, headTemp = false, fromSeen = false, pending = false;
+    int headStep = 1, bodyStep = 1, group = 0, place = 0, setups = 0;
+    bool flags[9] = {};
+    std::string page, date, startBm, endBm, temp1, temp2, prevPoint, lastSetup, setupTotal;
+    std::string pointNo, legDist, legHd, legTemp, totalDist, totalHd, endTemp;
+    const auto write = [&](std::string lab, const std::string& from, const std::string& to, const std::string& dist,
+                           std::string count, const std::string& height, const std::string& mean) {
+        SectionRow& r = grid.rows.emplace_back();
+        grid.current = grid.Rows() - 1;
+        r[colLabel] = std::move(lab);
+        r[colFrom] = from;
+        r[colTo] = to;
+        r[colDate] = rightAlign(date, 10);
+        r[colDist] = rightAlign(dist, 4);
+        r[colSetups] = std::move(count);
+        r[colHeight] = rightAlign(height, 9);
+        r[colMeanTemp] = mean;
+        r[colTemp1] = temp1;
+        r[colTemp2] = temp2;
+        r[colPage] = rightAlign(page, 3);
+    };
+    const auto label = [&](bool closing) {
+        char b[32];
+        std::snprintf(b, sizeof b, closing ? "%04d-999" : "%04d-%03d", group, place);
+        return std::string(b);
+    };
+    for (; i < lines.size(); ++i) {
+        const std::string& s = lines[i].data;
+        if (has(s, "S.P.")) return false;
+        if (has(s, "PAGE") && has(s, "ﾄｳｷｭｳ") && !has(s, "水準観測") && !has(s, "点検")) return false;
+        if (lines[i].date != curDate) {
+            curDate = lines[i].date;
+            headPhase = true, headStep = 1, headTemp = false, fromSeen = false;
+            std::fill(std::begin(flags), std::end(flags), false);
+        }
+        const std::u32string l = decode(s);
+        if (has(s, "水準観測")) {
+            const std::size_t p = l.find(U"水準観測");
+            if (p < 2) return false;
+            const std::string g = cut(l, p - 1, 2);
+            if (!g.empty() && std::string("一等、１級").find(g) == std::string::npos) return false;
+            std::fill(std::begin(flags), std::end(flags), false);
+            flags[1] = true;
+            headStep = 1, headPhase = true, headTemp = false;
+            page = cut(l, 67, 3);
+        }
+        if (headPhase) {
+            switch (headStep) {
+            case 2: flags[2] = has(s, "(") && has(s, "自水準点No."); break;
+            case 3: {
+                flags[3] = has(s, "観測日") && has(s, "ﾟC");
+                date = cut(l, 11, 10);
+                std::string t = cut(l, 58, 4);
+                if (!t.empty()) temp1 = std::move(t), headTemp = true;
+                break;
+            }
+            case 4: flags[4] = has(s, "測器"); break;
+            case 5: flags[5] = has(s, "標尺"); break;
+            case 6: flags[6] = has(s, "天候"); break;
+            case 7: flags[7] = s.find(rule) != std::string::npos; break;
+            case 8: flags[8] = has(s, "No  距離"); break;
+            default: break;
+            }
+            if (headStep == 8) {
+                bool complete = true;
+                for (int f = 1; f <= 8; ++f) complete = complete && flags[f];
+                if (!complete) return false;
+                headPhase = false, bodyStep = 1, headStep = 0, place = 0, pending = false, setups = 0;
+                ++group;
+                prevPoint.clear(), legDist.clear(), legHd.clear(), lastSetup.clear(), setupTotal.clear(), temp2.clear();
+                if (!headTemp) temp1.clear();
+                std::fill(std::begin(flags), std::end(flags), false);
+                headTemp = false;
+                continue;
+            }
+            ++headStep;
+        }
+        if (headPhase) continue;
+        if (bodyStep == 1) {
+            std::string n = cut(l, 7, 3);
+            if (cut(l, 8, 2) == "--")
+                setupTotal = lastSetup;
+            else if (nonZeroNumber(n))
+                lastSetup = std::move(n), ++setups;
+            fromSeen = has(s, "自水準点No.") && has(s, "ﾟC");
+            if (fromSeen) startBm = cut(l, 14, 12), endBm = cut(l, 35, 12), temp2 = cut(l, 61, 5);
+        } else if (bodyStep == 2) {
+            const bool point = has(s, "固定点No."), temp = has(s, "ﾟC");
+            bodyStep = 0;
+            if (point && temp) {
+                ++place, ++SectionRowCount;
+                pointNo = cut(l, 12, 2), legDist = cut(l, 18, 3), legHd = cut(l, 33, 9), legTemp = cut(l, 62, 5);
+                write(label(false), prevPoint.empty() ? startBm : prevPoint, pointNo, legDist, std::to_string(setups),
+                      legHd, meanTemp(legTemp));
+                setups = 0, temp1 = temp2, prevPoint = pointNo, pending = true;
+                SectionGroupNo = static_cast<std::int16_t>(group);
+            } else if (!point && temp) {
+                bodyStep = 2;
+                ++place, ++SectionRowCount;
+                legDist = cut(l, 21, 3), totalDist = cut(l, 28, 4), legHd = cut(l, 36, 9), totalHd = cut(l, 49, 9);
+                endTemp = cut(l, 65, 5);
+                const std::string mean = meanTemp(endTemp);
+                if (pending) {
+                    write(label(false), prevPoint, endBm, legDist, std::to_string(setups), legHd, mean);
+                    temp1.clear(), temp2.clear(), ++SectionRowCount, pending = false;
+                }
+                write(label(true), startBm, endBm, totalDist, setupTotal, totalHd, mean);
+                setups = 0;
+            } else {
+                temp1 = temp2;
+            }
+        } else if (bodyStep == 3) {
+            if (has(s, "補正")) {
+                fromSeen = true, bodyStep = 3;
+            } else if (has(s, "S2=")) {
+                grid.appendRow();
+                headPhase = true;
+                SectionGroupNo = static_cast<std::int16_t>(group);
+            } else {
+                fromSeen = false;
+            }
+        } else if (bodyStep == 4) {
+            if (nonZeroNumber(cut(l, 28, 4))) {
+                grid.cell(grid.current, colDist) = rightAlign(cut(l, 28, 4, false), 4);
+                grid.appendRow();
+                headPhase = true;
+                SectionGroupNo = static_cast<std::int16_t>(group);
+            }
+        }
+        if (fromSeen) ++bodyStep;
+    }
+    return true;
+}
+
+}  // namespace direct
+
 void BM_ParseDirectScan(benchmark::State& state) {
     const std::vector<fieldbook::LineRow> rows = lineRows();
+    fieldbook::SectionGrid grid;
     for (auto _ : state) {
-        long points = 0;
-        for (const fieldbook::LineRow& r : rows)
-            if (r.data.find("固定点No.") != std::string::npos || r.data.find("終点") != std::string::npos) ++points;
-        benchmark::DoNotOptimize(points);
+        fieldbook::SectionGroupNo = 0;
+        fieldbook::SectionRowCount = 0;
+        grid = fieldbook::SectionGrid();
+        if (!direct::parse(rows, grid)) state.SkipWithError("direct parse refused a line");
+        benchmark::DoNotOptimize(grid.rows.data());
     }
+    // Checked once, untimed: the direct grid is the program's.
+    fieldbook::SectionGroupNo = 0;
+    fieldbook::SectionRowCount = 0;
+    fieldbook::SectionGrid program;
+    fieldbook::Messages messages;
+    fieldbook::parsePages(rows, program, 1, messages);
+    if (program.rows != grid.rows) state.SkipWithError("direct parse differs from the program's");
     state.SetItemsProcessed(state.iterations() * static_cast<long>(rows.size()));
 }
 

@@ -1,9 +1,9 @@
 // The section editor's heavy paths. The automatic sort of a field book of 10,000
 // section rows (5,000 groups of one section and its closing row, runs forward and back
-// over 2,500 benchmarks, shuffled) beside a plain std::sort of the same rows by label;
+// over 2,500 benchmarks, shuffled) beside the most direct way of the same chain sort;
 // and a job of 10,000 sections (20,000 stored rows with their closing rows): its load,
 // its save and its automatic sort, each beside the most direct way (SQLite's C API, a
-// plain stable sort).
+// plain chain sort through hash tables).
 
 #include <benchmark/benchmark.h>
 
@@ -21,9 +21,152 @@
 #include <cstdlib>
 #include <filesystem>
 #include <random>
+#include <unordered_map>
 #include <string>
 
 namespace {
+
+// The most direct way of the automatic sort's work: the same rows trimmed into a working
+// table, the same start (the group of the first closing row carrying the pair), the
+// same chain of forward and backward runs found through hash tables of the closing rows
+// by pair, by from- and by to-benchmark, the run marks written, the untaken rows after
+// the chain, and the grid rebuilt with a separator after each closing row. Plain code,
+// no editor state; the benchmarks check once, untimed, that its grid is the program's.
+namespace direct {
+
+using fieldbook::SectionRow;
+
+std::string trim(const std::string& s) {
+    std::size_t b = 0, e = s.size();
+    while (b < e && s[b] == ' ') ++b;
+    while (e > b && s[e - 1] == ' ') --e;
+    return s.substr(b, e - b);
+}
+
+bool closingLabel(const std::string& s) { return s.size() >= 3 && s.compare(s.size() - 3, 3, "999") == 0; }
+
+// The first four characters of a label.
+std::string groupOf(const std::string& s) {
+    std::size_t i = 0;
+    for (int n = 0; n < 4 && i < s.size(); ++n) {
+        const unsigned char c = static_cast<unsigned char>(s[i]);
+        i += c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
+    }
+    return s.substr(0, std::min(i, s.size()));
+}
+
+bool chainSort(fieldbook::SectionGrid& g, const std::string& fromIn, const std::string& toIn) {
+    using namespace fieldbook;
+    const std::string J = trim(fromIn), T = trim(toIn);
+    if (J.empty() || T.empty()) return false;
+    std::size_t start = 0;
+    for (std::size_t i = 1; i < g.rows.size() && start == 0; ++i)
+        if (closingLabel(trim(g.rows[i][colLabel])) && trim(g.rows[i][colFrom]) == J && trim(g.rows[i][colTo]) == T)
+            start = i;
+    if (start == 0) return false;
+    const std::string key = groupOf(trim(g.rows[start][colLabel]));
+    while (start > 1) {
+        const std::string above = groupOf(trim(g.rows[start - 1][colLabel]));
+        if (above.empty() || above != key) break;
+        --start;
+    }
+    std::vector<SectionRow> work;
+    work.reserve(g.rows.size() - start);
+    for (std::size_t r = start; r < g.rows.size(); ++r) {
+        if (trim(g.rows[r][colLabel]).empty()) continue;
+        SectionRow& row = work.emplace_back();
+        for (int c = 0; c <= colOldGroup; ++c) row[static_cast<std::size_t>(c)] = trim(g.rows[r][static_cast<std::size_t>(c)]);
+        row[colEdit].clear();
+    }
+    const std::size_t n = work.size();
+    std::unordered_map<std::string, std::vector<std::size_t>> byPair, byFrom, byTo;
+    std::vector<std::size_t> first(n, 0), cursorFrom, order;
+    std::vector<bool> taken(n, false);
+    order.reserve(n);
+    for (std::size_t r = 0; r < n; ++r) {
+        if (!closingLabel(work[r][colLabel])) continue;
+        byPair[work[r][colFrom] + '\n' + work[r][colTo]].push_back(r);
+        byFrom[work[r][colFrom]].push_back(r);
+        byTo[work[r][colTo]].push_back(r);
+        const std::string k = groupOf(work[r][colLabel]);
+        std::size_t s = r;
+        while (s > 0 && !groupOf(work[s - 1][colLabel]).empty() && groupOf(work[s - 1][colLabel]) == k) --s;
+        first[r] = s;
+    }
+    const auto take = [&](const std::string& from, const std::string& to, const char* run) {
+        const auto it = byPair.find(from + '\n' + to);
+        if (it == byPair.end()) return false;
+        bool any = false;
+        for (std::size_t r : it->second) {
+            if (taken[r]) continue;
+            any = true;
+            work[r][colRun] = run;
+            for (std::size_t j = first[r]; j <= r; ++j) {
+                taken[j] = true;
+                order.push_back(j);
+            }
+        }
+        return any;
+    };
+    std::unordered_map<const std::vector<std::size_t>*, std::size_t> cursors;
+    const auto firstFree = [&](const std::unordered_map<std::string, std::vector<std::size_t>>& index,
+                               const std::string& k) -> long {
+        const auto it = index.find(k);
+        if (it == index.end()) return -1;
+        std::size_t& at = cursors[&it->second];
+        while (at < it->second.size() && taken[it->second[at]]) ++at;
+        return at < it->second.size() ? static_cast<long>(it->second[at]) : -1;
+    };
+    const auto endsF = [](const std::string& s) { return !s.empty() && s.back() == 'F'; };
+    const auto asB = [](const std::string& s) { return s.substr(0, s.size() - 1) + "B"; };
+    std::string from = J, to = T;
+    for (;;) {
+        take(from, to, "I");
+        std::swap(from, to);
+        if (!take(from, to, "II")) break;
+        long next = -1;
+        std::string nf;
+        if (endsF(to) && (next = firstFree(byFrom, asB(to))) >= 0)
+            nf = work[static_cast<std::size_t>(next)][colFrom];
+        else if (endsF(from) && (next = firstFree(byTo, asB(from))) >= 0)
+            nf = work[static_cast<std::size_t>(next)][colFrom];
+        else if ((next = firstFree(byFrom, from)) >= 0)
+            nf = from;
+        else
+            break;
+        to = work[static_cast<std::size_t>(next)][colTo];
+        from = nf;
+    }
+    for (std::size_t r = 0; r < n; ++r)
+        if (!taken[r]) order.push_back(r);
+    g.rows.resize(start);
+    for (std::size_t r = 1; r < start; ++r) g.rows[r][colEdit].clear();
+    g.rows.reserve(start + 2 * order.size());
+    for (std::size_t r : order) {
+        const bool closing = closingLabel(work[r][colLabel]);
+        g.rows.push_back(work[r]);
+        g.rows.back()[colKey].clear();
+        if (closing) g.rows.emplace_back();
+    }
+    g.current = static_cast<int>(std::min(start, g.rows.size() - 1));
+    return true;
+}
+
+}  // namespace direct
+
+// The timed direct sort, then once, untimed, the program's sort of the same book to
+// check that both give the same grid.
+void directSort(benchmark::State& state, const fieldbook::SectionGrid& book) {
+    fieldbook::SectionGrid g;
+    for (auto _ : state) {
+        g = book;
+        if (!direct::chainSort(g, "BM0", "BM1")) state.SkipWithError("not sorted");
+        benchmark::DoNotOptimize(g.rows.data());
+    }
+    fieldbook::SectionGrid program = book;
+    fieldbook::FcAutoSortExecute(program, "BM0", "BM1");
+    if (program.rows != g.rows || program.current != g.current) state.SkipWithError("direct sort differs from the program's");
+}
 
 fieldbook::SectionGrid shuffledBook() {
     using namespace fieldbook;
@@ -69,15 +212,8 @@ void BM_AutoSort(benchmark::State& state) {
 }
 BENCHMARK(BM_AutoSort)->Unit(benchmark::kMillisecond);
 
-void BM_PlainSortByLabel(benchmark::State& state) {
-    const fieldbook::SectionGrid book = shuffledBook();
-    for (auto _ : state) {
-        fieldbook::SectionGrid g = book;
-        std::stable_sort(g.rows.begin() + 1, g.rows.end(),
-                         [](const auto& a, const auto& b) { return a[0] < b[0]; });
-        benchmark::DoNotOptimize(g.rows.data());
-    }
-}
+// The same work done the most direct way (see direct::chainSort).
+void BM_PlainSortByLabel(benchmark::State& state) { directSort(state, shuffledBook()); }
 BENCHMARK(BM_PlainSortByLabel)->Unit(benchmark::kMillisecond);
 
 }  // namespace
@@ -246,8 +382,8 @@ void BM_SectionSaveDirectSqlite(benchmark::State& state) {
 }
 BENCHMARK(BM_SectionSaveDirectSqlite)->Unit(benchmark::kMillisecond);
 
-// The automatic sort of the same 10,000 sections, shuffled, beside a plain stable sort
-// of the same rows by label.
+// The automatic sort of the same 10,000 sections, shuffled, beside the same chain sort
+// done the most direct way.
 void BM_AutoSortTenThousandSections(benchmark::State& state) {
     const fieldbook::SectionGrid book = shuffledStoredBook();
     for (auto _ : state) {
@@ -258,14 +394,8 @@ void BM_AutoSortTenThousandSections(benchmark::State& state) {
 }
 BENCHMARK(BM_AutoSortTenThousandSections)->Unit(benchmark::kMillisecond);
 
-void BM_PlainSortTenThousandSections(benchmark::State& state) {
-    const fieldbook::SectionGrid book = shuffledStoredBook();
-    for (auto _ : state) {
-        fieldbook::SectionGrid g = book;
-        std::stable_sort(g.rows.begin() + 1, g.rows.end(), [](const auto& a, const auto& b) { return a[0] < b[0]; });
-        benchmark::DoNotOptimize(g.rows.data());
-    }
-}
+// The same work done the most direct way (see direct::chainSort).
+void BM_PlainSortTenThousandSections(benchmark::State& state) { directSort(state, shuffledStoredBook()); }
 BENCHMARK(BM_PlainSortTenThousandSections)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -455,6 +455,22 @@ TEST(SectionEditSort, ForwardPointFollowedByItsBackTwin) {
     EXPECT_EQ(closingOrder(g), (std::vector<std::string>{"0001-999 I", "0003-999 II", "0004-999 I", "0002-999 "}));
 }
 
+// Two closing rows of one group number next to each other: the second's group takes
+// the first again, and both places of that row keep its whole text.
+TEST(SectionEditSort, RowTakenTwiceKeepsItsTextAtBothPlaces) {
+    SectionGrid g = grid({
+        {"0001-999", "BM1", "BM2", "2020/05/01", "500", "10", "1.0000", "", "", ""},
+        {"0001-999", "BM2", "BM1", "2020/05/02", "500", "10", "-1.0000", "", "", ""},
+    });
+    ASSERT_TRUE(FcAutoSortExecute(g, "BM1", "BM2"));
+    EXPECT_EQ(closingOrder(g), (std::vector<std::string>{"0001-999 I", "0001-999 I", "0001-999 II"}));
+    const std::vector<std::pair<int, std::string>> cells{{1, "BM1"}, {3, "BM1"}, {5, "BM2"}};
+    for (const auto& [row, from] : cells) {
+        EXPECT_EQ(g.cell(row, colFrom), from) << row;
+        EXPECT_EQ(g.cell(row, colHeight), from == "BM1" ? "1.0000" : "-1.0000") << row;
+    }
+}
+
 TEST(SectionEditSort, ListKeepsLongBenchmarksAndMarksRepeats) {
     SectionGrid g = grid({
         {"0001-999", "123456789012", "B", "", "", "", "", "", "", ""},

@@ -773,13 +773,16 @@ bool FcAutoSortExecute(SectionGrid& g, const std::string& fromIn, const std::str
         if (above.empty() || above != key) break;
         --start;
     }
-    std::vector<SectionRow> working, sorted;
+    // The rows are trimmed into the working table once; the chain then takes them by
+    // their place in it, and only the rebuild moves them back into the grid.
+    std::vector<SectionRow> working;
+    std::vector<int> sorted;
+    working.reserve(sz(g.Rows() - start));
     for (int r = start; r < g.Rows(); ++r) {
         if (trim(g.cell(r, colLabel)).empty()) continue;
-        SectionRow row{};
+        SectionRow& row = working.emplace_back();
         for (int c = 0; c <= colOldGroup; ++c) row[sz(c)] = trim(g.cell(r, c));
         row[colEdit].clear();
-        working.push_back(row);
     }
     sorted.reserve(working.size());
     // The closing rows in working order, looked up by their pair, their from- and their
@@ -810,7 +813,7 @@ bool FcAutoSortExecute(SectionGrid& g, const std::string& fromIn, const std::str
             working[sz(r)][colRun] = run;
             for (int j = groupStart[sz(r)]; j <= r; ++j) {
                 working[sz(j)][colEdit] = MarkSorted;
-                sorted.push_back(working[sz(j)]);
+                sorted.push_back(j);
             }
         }
         return any;
@@ -845,14 +848,28 @@ bool FcAutoSortExecute(SectionGrid& g, const std::string& fromIn, const std::str
         from = nf;
         to = nt;
     }
-    for (const SectionRow& row : working)
-        if (row[colEdit] != MarkSorted) sorted.push_back(row);
+    for (int r = 0; r < static_cast<int>(working.size()); ++r)
+        if (working[sz(r)][colEdit] != MarkSorted) sorted.push_back(r);
+    // A working row goes into the grid by a move at its last place in the order (two
+    // closing rows of one group number next to each other put the first into both
+    // groups; its earlier places get copies).
+    std::vector<std::size_t> lastPlace(working.size(), 0);
+    std::size_t closings = 0;
+    for (std::size_t k = 0; k < sorted.size(); ++k) {
+        lastPlace[sz(sorted[k])] = k;
+        closings += ends999(working[sz(sorted[k])][colLabel]) ? 1 : 0;
+    }
     g.rows.resize(sz(start));
-    for (SectionRow row : sorted) {
+    g.rows.reserve(sz(start) + sorted.size() + closings);
+    for (std::size_t k = 0; k < sorted.size(); ++k) {
+        SectionRow& row = working[sz(sorted[k])];
         row[colEdit].clear();
         row[colKey].clear();
         const bool closing = ends999(row[colLabel]);
-        g.rows.push_back(row);
+        if (lastPlace[sz(sorted[k])] == k)
+            g.rows.push_back(std::move(row));
+        else
+            g.rows.push_back(row);
         if (closing) g.rows.emplace_back();
     }
     for (int i = 1; i < g.Rows(); ++i) g.cell(i, colEdit).clear();

@@ -8,14 +8,23 @@
 
 namespace fieldbook::text {
 
-Line::Line(std::string_view utf8) : utf8_(utf8), cps_(vb::toCodePoints(utf8)) {}
+Line::Line(std::string_view utf8) : utf8_(utf8) {}
+
+const std::u32string& Line::chars() const {
+    if (!decoded_) {
+        cps_ = vb::toCodePoints(utf8_);
+        decoded_ = true;
+    }
+    return cps_;
+}
 
 std::string Line::mid(long start, long length) const {
     if (start < 1 || length < 0) vb::raise(5);
-    const auto n = static_cast<long>(cps_.size());
+    const std::u32string& cps = chars();
+    const auto n = static_cast<long>(cps.size());
     if (start > n) return {};
     const long take = std::min(length, n - start + 1);
-    return vb::fromCodePoints(std::u32string_view(cps_).substr(static_cast<std::size_t>(start - 1),
+    return vb::fromCodePoints(std::u32string_view(cps).substr(static_cast<std::size_t>(start - 1),
                                                                static_cast<std::size_t>(take)));
 }
 
@@ -23,7 +32,7 @@ std::string Line::field(long start, long length) const { return trim(mid(start, 
 
 long Line::find(std::string_view key) const {
     const std::u32string k = vb::toCodePoints(key);
-    const auto p = cps_.find(k);
+    const auto p = chars().find(k);
     return p == std::u32string::npos ? 0 : static_cast<long>(p) + 1;
 }
 

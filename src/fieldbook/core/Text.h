@@ -7,9 +7,10 @@
 
 namespace fieldbook::text {
 
-// A printed line with its characters decoded once, so that many fields can be cut
-// cheaply. Positions count characters from 1; a half-width and a full-width
-// character count one each.
+// A printed line with its characters decoded once, on the first cut, so that many
+// fields can be cut cheaply and a line only searched for words is never decoded.
+// Positions count characters from 1; a half-width and a full-width character count
+// one each.
 class Line {
 public:
     explicit Line(std::string_view utf8);
@@ -22,11 +23,13 @@ public:
     bool contains(std::string_view key) const { return utf8_.find(key) != std::string::npos; }
     // Character position of key (1-based), 0 when absent.
     long find(std::string_view key) const;
-    long length() const { return static_cast<long>(cps_.size()); }
+    long length() const { return static_cast<long>(chars().size()); }
 
 private:
+    const std::u32string& chars() const;
     std::string utf8_;
-    std::u32string cps_;
+    mutable std::u32string cps_;
+    mutable bool decoded_ = false;
 };
 
 // Text without leading and trailing blanks (U+0020).
