@@ -340,7 +340,9 @@ TEST(SectionDates, TheSaveCheckRefusesDatesThatAreNoCalendarDays) {
         g.cell(1, colDate) = date;
         Message m;
         EXPECT_EQ(FcEditCheckBeforeSave(g, &m), taken);
-        if (!taken) EXPECT_NE(m.text.find("0001-999 の観測日「" + text::trim(date) + "」"), std::string::npos) << m.text;
+        if (!taken) {
+            EXPECT_NE(m.text.find("0001-999 の観測日「" + text::trim(date) + "」"), std::string::npos) << m.text;
+        }
     }
 }
 
