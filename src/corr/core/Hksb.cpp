@@ -135,11 +135,14 @@ public:
     Corrections(dao::Database& db, const std::string& job, const std::string& project, const std::string& route,
                 bool orthometric)
         : orthometric_(orthometric) {
+        using S = schema::KansokuSeikaDataSeihyouRow;
+        using D = schema::KansokuSeikaDataDaenRow;
         const std::string sql =
-            orthometric ? "SELECT SaveOrder, 水準点番号, 標高, 正標高補正数, 正標高結果, 備考1, 備考2"
-                          " FROM KansokuSeikaDataSeihyou"
-                        : "SELECT SaveOrder, 標石番号, 標高, 楕円補正値, 楕円補正結果, 備考1, 備考2"
-                          " FROM KansokuSeikaDataDaen";
+            orthometric
+                ? schema::Columns<S>{S::SaveOrder, S::水準点番号, S::標高, S::正標高補正数, S::正標高結果, S::備考1,
+                                     S::備考2}.selectFrom()
+                : schema::Columns<D>{D::SaveOrder, D::標石番号, D::標高, D::楕円補正値, D::楕円補正結果, D::備考1,
+                                     D::備考2}.selectFrom();
         dao::Recordset rs = db.OpenRecordset(
             sql + " WHERE JobId = ? AND 事業番号 = ? AND 路線番号 = ? AND DataKubun = '0' ORDER BY SaveOrder",
             dao::dbOpenSnapshot, {job, project, route});
