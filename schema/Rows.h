@@ -131,6 +131,91 @@ struct ZenkaiDataRow : RowValues<10> {
     }};
 };
 
+// KansokuSeikaDataDaen: the ellipse correction of each benchmark, written by the correction program.
+struct KansokuSeikaDataDaenRow : RowValues<14> {
+    static constexpr std::string_view table = "KansokuSeikaDataDaen";
+    enum Col : int {
+        JobId, SaveOrder, 事業番号, 路線番号, 標石番号, 距離, 楕円補正値, 標高, 中数, 楕円補正結果, 備考1, 備考2, DataKubun, RosenEndDataFlg,
+        ColumnCount
+    };
+    static constexpr std::array<Column, ColumnCount> columns{{
+        {"JobId", "TEXT(1)"}, {"SaveOrder", "SHORT"}, {"事業番号", "TEXT(9)"}, {"路線番号", "TEXT(8)"},
+        {"標石番号", "TEXT(255)"}, {"距離", "DOUBLE"}, {"楕円補正値", "TEXT(255)"}, {"標高", "TEXT(255)"},
+        {"中数", "TEXT(255)"}, {"楕円補正結果", "TEXT(255)"}, {"備考1", "TEXT(255)"}, {"備考2", "TEXT(255)"},
+        {"DataKubun", "TEXT(1)"}, {"RosenEndDataFlg", "TEXT(2)"},
+    }};
+};
+
+// KansokuSeikaDataHend: the crustal-movement correction of each benchmark, written by the correction program.
+struct KansokuSeikaDataHendRow : RowValues<32> {
+    static constexpr std::string_view table = "KansokuSeikaDataHend";
+    enum Col : int {
+        JobId, SaveOrder, 事業番号, 路線番号, 標石番号, 基準観測日, DataKubun, RosenEndDataFlg, 新観測年月日, 新観測比高, 旧測年月日, 旧観測比高,
+        比高差, 新_旧経過日数, 日毎比高変化, 基準_新経過日数, 変動補正量, 変動補正結果, 備考1, 備考2, 新設点BrankFlg, 新設点Flg, 新設点用変動補正量, 新設点用新観測比高,
+        新設点用旧測年月日, 新設点用旧観測比高, 新設点用比高差, 新設点用新_旧経過日数, 新設点用基準_新経過日数, 新設点用日毎比高変化, 新設点用変動補正結果, 新設点用平均_新観測年月日,
+        ColumnCount
+    };
+    static constexpr std::array<Column, ColumnCount> columns{{
+        {"JobId", "TEXT(1)"}, {"SaveOrder", "SHORT"}, {"事業番号", "TEXT(9)"}, {"路線番号", "TEXT(8)"},
+        {"標石番号", "TEXT(255)"}, {"基準観測日", "TEXT(255)"}, {"DataKubun", "TEXT(1)"},
+        {"RosenEndDataFlg", "TEXT(2)"}, {"新観測年月日", "TEXT(10)"}, {"新観測比高", "TEXT(255)"},
+        {"旧測年月日", "TEXT(255)"}, {"旧観測比高", "TEXT(255)"}, {"比高差", "TEXT(255)"}, {"新_旧経過日数", "TEXT(255)"},
+        {"日毎比高変化", "TEXT(255)"}, {"基準_新経過日数", "TEXT(255)"}, {"変動補正量", "TEXT(255)"}, {"変動補正結果", "TEXT(255)"},
+        {"備考1", "TEXT(255)"}, {"備考2", "TEXT(255)"}, {"新設点BrankFlg", "TEXT(2)"}, {"新設点Flg", "TEXT(2)"},
+        {"新設点用変動補正量", "TEXT(255)"}, {"新設点用新観測比高", "TEXT(255)"}, {"新設点用旧測年月日", "TEXT(255)"},
+        {"新設点用旧観測比高", "TEXT(255)"}, {"新設点用比高差", "TEXT(255)"}, {"新設点用新_旧経過日数", "TEXT(255)"},
+        {"新設点用基準_新経過日数", "TEXT(255)"}, {"新設点用日毎比高変化", "TEXT(255)"}, {"新設点用変動補正結果", "TEXT(255)"},
+        {"新設点用平均_新観測年月日", "TEXT(255)"},
+    }};
+};
+
+// KansokuSeikaDataSeihyou: the orthometric-height correction of each benchmark, written by the correction program.
+struct KansokuSeikaDataSeihyouRow : RowValues<13> {
+    static constexpr std::string_view table = "KansokuSeikaDataSeihyou";
+    enum Col : int {
+        JobId, DataKubun, 事業番号, 路線番号, SaveOrder, 水準点番号, 中数, 標高, 正標高補正数, 正標高結果, RosenEndDataFlg, 備考1, 備考2,
+        ColumnCount
+    };
+    static constexpr std::array<Column, ColumnCount> columns{{
+        {"JobId", "TEXT(1)"}, {"DataKubun", "TEXT(1)"}, {"事業番号", "TEXT(9)"}, {"路線番号", "TEXT(8)"},
+        {"SaveOrder", "SHORT"}, {"水準点番号", "TEXT(255)"}, {"中数", "TEXT(255)"}, {"標高", "TEXT(255)"},
+        {"正標高補正数", "TEXT(255)"}, {"正標高結果", "TEXT(255)"}, {"RosenEndDataFlg", "TEXT(2)"}, {"備考1", "TEXT(255)"},
+        {"備考2", "TEXT(255)"},
+    }};
+};
+
+// KansokuSeikaDataTanrosen: the single-route adjustment of each benchmark, written by the correction program.
+struct KansokuSeikaDataTanrosenRow : RowValues<14> {
+    static constexpr std::string_view table = "KansokuSeikaDataTanrosen";
+    enum Col : int {
+        JobId, Datakubun, 事業番号, 路線番号, SaveOrder, 水準点番号, 距離, 標高, 中数, 単路線補正数, 単路線補正結果, RosenEndDataFlg, 備考1,
+        備考2, ColumnCount
+    };
+    static constexpr std::array<Column, ColumnCount> columns{{
+        {"JobId", "TEXT(1)"}, {"Datakubun", "TEXT(1)"}, {"事業番号", "TEXT(9)"}, {"路線番号", "TEXT(8)"},
+        {"SaveOrder", "SHORT"}, {"水準点番号", "TEXT(255)"}, {"距離", "TEXT(255)"}, {"標高", "TEXT(255)"},
+        {"中数", "TEXT(255)"}, {"単路線補正数", "TEXT(255)"}, {"単路線補正結果", "TEXT(255)"},
+        {"RosenEndDataFlg", "TEXT(2)"}, {"備考1", "TEXT(255)"}, {"備考2", "TEXT(255)"},
+    }};
+};
+
+// KansokuSeikaDataHKSNB: the movement-survey book rows, written by the correction program.
+struct KansokuSeikaDataHKSNBRow : RowValues<22> {
+    static constexpr std::string_view table = "KansokuSeikaDataHKSNB";
+    enum Col : int {
+        JobId, SaveOrder, 変動観測簿No, 事業番号, 路線番号, 補正値フラグ, 水準点番号, 都道府県, 郡市, 町村, 観測比高, 今回中数, 正標高補正値, 正標高補正結果,
+        今回観測成果, 前回観測成果, 変動量, 備考1, 備考2, 今回観測日付, 前回観測日付, RosenEndFlg, ColumnCount
+    };
+    static constexpr std::array<Column, ColumnCount> columns{{
+        {"JobId", "TEXT(1)"}, {"SaveOrder", "SHORT"}, {"変動観測簿No", "TEXT(255)"}, {"事業番号", "TEXT(9)"},
+        {"路線番号", "TEXT(8)"}, {"補正値フラグ", "TEXT(1)"}, {"水準点番号", "TEXT(255)"}, {"都道府県", "TEXT(255)"},
+        {"郡市", "TEXT(255)"}, {"町村", "TEXT(255)"}, {"観測比高", "TEXT(255)"}, {"今回中数", "TEXT(255)"},
+        {"正標高補正値", "TEXT(255)"}, {"正標高補正結果", "TEXT(255)"}, {"今回観測成果", "TEXT(255)"}, {"前回観測成果", "TEXT(255)"},
+        {"変動量", "TEXT(255)"}, {"備考1", "TEXT(255)"}, {"備考2", "TEXT(255)"}, {"今回観測日付", "TEXT(255)"},
+        {"前回観測日付", "TEXT(255)"}, {"RosenEndFlg", "TEXT(2)"},
+    }};
+};
+
 // The column names of a list, comma-separated, as a SELECT or INSERT list takes them.
 std::string joinNames(const std::vector<Column>& cols);
 

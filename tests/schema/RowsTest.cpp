@@ -39,6 +39,11 @@ const std::vector<RowType>& rowTypes() {
         rowType<schema::ShuboDataRow>(),
         rowType<schema::HyousekiNoRow>(),
         rowType<schema::ZenkaiDataRow>(),
+        rowType<schema::KansokuSeikaDataDaenRow>(),
+        rowType<schema::KansokuSeikaDataHendRow>(),
+        rowType<schema::KansokuSeikaDataSeihyouRow>(),
+        rowType<schema::KansokuSeikaDataTanrosenRow>(),
+        rowType<schema::KansokuSeikaDataHKSNBRow>(),
     };
     return all;
 }

@@ -130,10 +130,11 @@ void reopen(dao::Database& db, const SetKey& key, const Formats& f, TextGrid& g1
     dao::Params params;
     const std::string cond = detail::setCondition(key, "", params);
     // The rows of one save stand in the order the save added them: the grid order.
-    dao::Recordset rs = db.OpenRecordset(
-        "SELECT SaveOrder, 標石番号, 距離, 標高, 中数, 楕円補正値, 楕円補正結果, 備考1, 備考2, DataKubun,"
-        " RosenEndDataFlg, 路線番号 FROM KansokuSeikaDataDaen" + cond + " ORDER BY rowid",
-        dao::dbOpenSnapshot, params);
+    using D = schema::KansokuSeikaDataDaenRow;
+    static const schema::Columns<D> cols{D::SaveOrder, D::標石番号, D::距離,   D::標高,      D::中数,
+                                         D::楕円補正値, D::楕円補正結果, D::備考1, D::備考2,   D::DataKubun,
+                                         D::RosenEndDataFlg, D::路線番号};
+    dao::Recordset rs = db.OpenRecordset(cols.selectFrom() + cond + " ORDER BY rowid", dao::dbOpenSnapshot, params);
     int r = 0;
     for (; !rs.IsEOF(); rs.MoveNext()) {
         std::string v[12];
@@ -336,9 +337,8 @@ SaveCounts save(dao::Database& db, const SetKey& key, const TextGrid& g1, const 
         const std::string cond = detail::setCondition(key, "", params);
         db.Execute("DELETE FROM KansokuSeikaDataDaen" + cond, params);
     }
-    const std::string insert =
-        "INSERT INTO KansokuSeikaDataDaen (JobId, SaveOrder, 事業番号, 路線番号, 標石番号, 距離, 楕円補正値, 標高,"
-        " 中数, 楕円補正結果, 備考1, 備考2, DataKubun, RosenEndDataFlg) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)";
+    // Every column, in stored order.
+    const std::string insert = schema::Columns<schema::KansokuSeikaDataDaenRow>().insertInto();
     const int n = g1.Rows();
     for (int i = 1; i < n;) {
         const std::string mark = g1.at(i, MARK);

@@ -260,12 +260,7 @@ bool newPoint(const TextGrid& g, int r) {
     return r >= 3 && g.at(r, OLD_DATE).empty() && mark != "-1" && mark != "-2";
 }
 
-constexpr const char* kHendColumns =
-    "JobId, SaveOrder, 事業番号, 路線番号, 標石番号, 基準観測日, DataKubun, RosenEndDataFlg, 新観測年月日,"
-    " 新観測比高, 旧測年月日, 旧観測比高, 比高差, 新_旧経過日数, 日毎比高変化, 基準_新経過日数, 変動補正量,"
-    " 変動補正結果, 備考1, 備考2, 新設点BrankFlg, 新設点Flg, 新設点用変動補正量, 新設点用新観測比高,"
-    " 新設点用旧測年月日, 新設点用旧観測比高, 新設点用比高差, 新設点用新_旧経過日数, 新設点用基準_新経過日数,"
-    " 新設点用日毎比高変化, 新設点用変動補正結果, 新設点用平均_新観測年月日";
+using HendRow = schema::KansokuSeikaDataHendRow;
 
 SetKey kindZero(const SetKey& key) {
     SetKey k = key;
@@ -283,9 +278,8 @@ int save(dao::Database& db, const SetKey& key, const std::string& referenceDate,
         const std::string cond = detail::setCondition(k, "", params);
         db.Execute(std::string("DELETE FROM ") + tables::KansokuSeikaDataHend + cond, params);
     }
-    const std::string insert = std::string("INSERT INTO ") + tables::KansokuSeikaDataHend + " (" + kHendColumns +
-                               ") VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?,"
-                               " ?, ?, ?, ?, ?, ?, ?, ?)";
+    // Every column, in stored order.
+    const std::string insert = schema::Columns<HendRow>().insertInto();
     const vb::Variant ref = emptyToNull(referenceDate);
     const int rows = g.Rows();
     int written = 0;
@@ -321,12 +315,13 @@ int save(dao::Database& db, const SetKey& key, const std::string& referenceDate,
 std::optional<std::string> reopen(dao::Database& db, const SetKey& key, TextGrid& g) {
     dao::Params params;
     const std::string cond = detail::setCondition(kindZero(key), "", params);
-    dao::Recordset rs = db.OpenRecordset(
-        std::string("SELECT SaveOrder, 標石番号, 基準観測日, RosenEndDataFlg, 新観測年月日, 新観測比高, 旧測年月日,"
-                    " 旧観測比高, 比高差, 新_旧経過日数, 日毎比高変化, 基準_新経過日数, 変動補正量, 変動補正結果,"
-                    " 新設点用変動補正量, 備考1, 備考2 FROM ") +
-            tables::KansokuSeikaDataHend + cond + " ORDER BY SaveOrder",
-        dao::dbOpenSnapshot, params);
+    static const schema::Columns<HendRow> cols{
+        HendRow::SaveOrder,    HendRow::標石番号,       HendRow::基準観測日,     HendRow::RosenEndDataFlg,
+        HendRow::新観測年月日, HendRow::新観測比高,     HendRow::旧測年月日,     HendRow::旧観測比高,
+        HendRow::比高差,       HendRow::新_旧経過日数,  HendRow::日毎比高変化,   HendRow::基準_新経過日数,
+        HendRow::変動補正量,   HendRow::変動補正結果,   HendRow::新設点用変動補正量, HendRow::備考1,
+        HendRow::備考2};
+    dao::Recordset rs = db.OpenRecordset(cols.selectFrom() + cond + " ORDER BY SaveOrder", dao::dbOpenSnapshot, params);
     std::optional<std::string> reference;
     int r = 1;
     for (; !rs.IsEOF(); rs.MoveNext()) {

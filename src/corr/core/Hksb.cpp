@@ -135,11 +135,14 @@ public:
     Corrections(dao::Database& db, const std::string& job, const std::string& project, const std::string& route,
                 bool orthometric)
         : orthometric_(orthometric) {
+        using S = schema::KansokuSeikaDataSeihyouRow;
+        using D = schema::KansokuSeikaDataDaenRow;
         const std::string sql =
-            orthometric ? "SELECT SaveOrder, 水準点番号, 標高, 正標高補正数, 正標高結果, 備考1, 備考2"
-                          " FROM KansokuSeikaDataSeihyou"
-                        : "SELECT SaveOrder, 標石番号, 標高, 楕円補正値, 楕円補正結果, 備考1, 備考2"
-                          " FROM KansokuSeikaDataDaen";
+            orthometric
+                ? schema::Columns<S>{S::SaveOrder, S::水準点番号, S::標高, S::正標高補正数, S::正標高結果, S::備考1,
+                                     S::備考2}.selectFrom()
+                : schema::Columns<D>{D::SaveOrder, D::標石番号, D::標高, D::楕円補正値, D::楕円補正結果, D::備考1,
+                                     D::備考2}.selectFrom();
         dao::Recordset rs = db.OpenRecordset(
             sql + " WHERE JobId = ? AND 事業番号 = ? AND 路線番号 = ? AND DataKubun = '0' ORDER BY SaveOrder",
             dao::dbOpenSnapshot, {job, project, route});
@@ -350,11 +353,14 @@ int save(dao::Database& db, const std::string& job, bool orthometric, const std:
                {job, flag, number});
     const vb::Variant resultYear = emptyToNull(afterColon(g.at(0, RESULT)));
     const vb::Variant meanYear = emptyToNull(afterColon(g.at(0, MEAN)));
+    using B = schema::KansokuSeikaDataHKSNBRow;
     const std::string insert =
-        "INSERT INTO KansokuSeikaDataHKSNB (JobId, SaveOrder, 事業番号, 路線番号, 変動観測簿No, 補正値フラグ,"
-        " 都道府県, 郡市, 町村, 水準点番号, 観測比高, 今回観測成果, 前回観測成果, 今回中数, 正標高補正値,"
-        " 正標高補正結果, 変動量, 備考1, 備考2, 今回観測日付, 前回観測日付, RosenEndFlg)"
-        " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)";
+        schema::Columns<B>{B::JobId,         B::SaveOrder,    B::事業番号,     B::路線番号,   B::変動観測簿No,
+                           B::補正値フラグ,  B::都道府県,     B::郡市,         B::町村,       B::水準点番号,
+                           B::観測比高,      B::今回観測成果, B::前回観測成果, B::今回中数,   B::正標高補正値,
+                           B::正標高補正結果, B::変動量,      B::備考1,        B::備考2,      B::今回観測日付,
+                           B::前回観測日付,  B::RosenEndFlg}
+            .insertInto();
     std::string project, route;
     int order = 0;
     auto cell = [&g](int r, int c) { return vb::Trim(g.at(r, c)); };
@@ -402,11 +408,13 @@ Reopened reopen(dao::Database& db, const std::string& job, bool orthometric, con
     Reopened out;
     out.number = bookNumber(typedNumber);
     {
+        using B = schema::KansokuSeikaDataHKSNBRow;
+        static const schema::Columns<B> cols{
+            B::事業番号,   B::路線番号, B::都道府県, B::郡市,        B::町村,          B::水準点番号,
+            B::観測比高,   B::今回観測成果, B::前回観測成果, B::正標高補正値, B::変動量,  B::備考1,
+            B::RosenEndFlg, B::今回中数, B::正標高補正結果, B::備考2,   B::今回観測日付, B::前回観測日付};
         dao::Recordset rs = db.OpenRecordset(
-            "SELECT 事業番号, 路線番号, 都道府県, 郡市, 町村, 水準点番号, 観測比高, 今回観測成果, 前回観測成果,"
-            " 正標高補正値, 変動量, 備考1, RosenEndFlg, 今回中数, 正標高補正結果, 備考2, 今回観測日付, 前回観測日付"
-            " FROM KansokuSeikaDataHKSNB WHERE JobId = ? AND 補正値フラグ = ? AND Trim(変動観測簿No) = ?"
-            " ORDER BY SaveOrder",
+            cols.selectFrom() + " WHERE JobId = ? AND 補正値フラグ = ? AND Trim(変動観測簿No) = ? ORDER BY SaveOrder",
             dao::dbOpenSnapshot, {job, basisFlag(orthometric), out.number});
         auto field = [&rs](int i) { return trimOrEmpty(rs.Fields(i).Value()); };
         if (!rs.IsEOF()) {

@@ -164,10 +164,10 @@ void reopen(dao::Database& db, const SetKey& key, const Formats& f, TextGrid& g)
 
     dao::Params params;
     const std::string cond = detail::setCondition(key, "", params);
-    dao::Recordset rs = db.OpenRecordset(
-        "SELECT 路線番号, 水準点番号, 標高, 中数, 正標高補正数, 正標高結果, 備考1, 備考2, RosenEndDataFlg"
-        " FROM KansokuSeikaDataSeihyou" + cond + " ORDER BY SaveOrder",
-        dao::dbOpenSnapshot, params);
+    using S = schema::KansokuSeikaDataSeihyouRow;
+    static const schema::Columns<S> cols{S::路線番号,  S::水準点番号, S::標高, S::中数, S::正標高補正数,
+                                         S::正標高結果, S::備考1,      S::備考2, S::RosenEndDataFlg};
+    dao::Recordset rs = db.OpenRecordset(cols.selectFrom() + cond + " ORDER BY SaveOrder", dao::dbOpenSnapshot, params);
     // The observed heights run as the load ran them, from the paired result records, so
     // that a reopened set shows the observed column the load showed.
     double obs = 0, msum = 0;
@@ -286,9 +286,11 @@ int save(dao::Database& db, const SetKey& key, const TextGrid& g) {
         const std::string cond = detail::setCondition(key, "", params);
         db.Execute("DELETE FROM KansokuSeikaDataSeihyou" + cond, params);
     }
+    using S = schema::KansokuSeikaDataSeihyouRow;
     const std::string insert =
-        "INSERT INTO KansokuSeikaDataSeihyou (JobId, 事業番号, 路線番号, DataKubun, SaveOrder, 水準点番号, 標高,"
-        " 備考1, 備考2, RosenEndDataFlg, 中数, 正標高補正数, 正標高結果) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)";
+        schema::Columns<S>{S::JobId, S::事業番号, S::路線番号, S::DataKubun, S::SaveOrder, S::水準点番号, S::標高,
+                           S::備考1, S::備考2, S::RosenEndDataFlg, S::中数, S::正標高補正数, S::正標高結果}
+            .insertInto();
     std::string bm, height, remark1, flag, route, remark2, mean, correction, diff;
     bool benchmarkSeen = false;
     int order = 0;

@@ -145,10 +145,10 @@ void reopen(dao::Database& db, const SetKey& key, const Formats& f, TextGrid& g,
 
     dao::Params params;
     const std::string cond = detail::setCondition(key, "", params);
-    dao::Recordset rs = db.OpenRecordset(
-        "SELECT 水準点番号, 距離, 標高, 単路線補正数, 単路線補正結果, 備考1, 備考2, RosenEndDataFlg, 中数, 路線番号"
-        " FROM KansokuSeikaDataTanrosen" + cond + " ORDER BY SaveOrder",
-        dao::dbOpenSnapshot, params);
+    using T = schema::KansokuSeikaDataTanrosenRow;
+    static const schema::Columns<T> cols{T::水準点番号, T::距離,  T::標高,            T::単路線補正数, T::単路線補正結果,
+                                         T::備考1,      T::備考2, T::RosenEndDataFlg, T::中数,         T::路線番号};
+    dao::Recordset rs = db.OpenRecordset(cols.selectFrom() + cond + " ORDER BY SaveOrder", dao::dbOpenSnapshot, params);
     int r = 0, pairs = 0;
     double hsum = 0, dsum = 0;
     for (; !rs.IsEOF(); rs.MoveNext()) {
@@ -292,10 +292,11 @@ int save(dao::Database& db, const SetKey& key, const TextGrid& g) {
         const std::string cond = detail::setCondition(key, "", params);
         db.Execute("DELETE FROM KansokuSeikaDataTanrosen" + cond, params);
     }
+    using T = schema::KansokuSeikaDataTanrosenRow;
     const std::string insert =
-        "INSERT INTO KansokuSeikaDataTanrosen (JobId, 事業番号, 路線番号, DataKubun, SaveOrder, 水準点番号, 距離,"
-        " 標高, 単路線補正数, 単路線補正結果, 備考1, 備考2, RosenEndDataFlg, 中数)"
-        " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)";
+        schema::Columns<T>{T::JobId, T::事業番号, T::路線番号, T::Datakubun, T::SaveOrder, T::水準点番号, T::距離,
+                           T::標高,  T::単路線補正数, T::単路線補正結果, T::備考1, T::備考2, T::RosenEndDataFlg, T::中数}
+            .insertInto();
     int order = 0;
     const int last = g.Rows() - 1;
     for (int i = 1; i <= last; ++i) {

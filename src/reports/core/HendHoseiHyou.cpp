@@ -1,5 +1,6 @@
 #include "reports/core/HendHoseiHyou.h"
 
+#include "schema/Rows.h"
 #include "vb/Conversion.h"
 #include "vb/Error.h"
 #include "vb/Format.h"
@@ -124,9 +125,11 @@ void sub_CreateHendHoseiChiHyouRpt(dao::Database& db, const std::string& jobId, 
     db.Execute("DELETE FROM HendHoseiChiHyouDataRpt");
     const std::string projectKey = vb::Left(projectText, 9);
     const std::string routeKey = vb::Left(routeText + "        ", 8);
-    dao::Recordset src = db.OpenRecordset(
-        "SELECT * FROM KansokuSeikaDataHend WHERE 事業番号 = ? AND 路線番号 = ? AND JobId = ? ORDER BY SaveOrder",
-        dao::dbOpenSnapshot, projectKey, routeKey, jobId);
+    using H = schema::KansokuSeikaDataHendRow;
+    static const schema::Columns<H> cols;
+    dao::Recordset src =
+        db.OpenRecordset(cols.selectFrom() + " WHERE 事業番号 = ? AND 路線番号 = ? AND JobId = ? ORDER BY SaveOrder",
+                         dao::dbOpenSnapshot, projectKey, routeKey, jobId);
     const DisplayNumbers numbers(db, jobId);
     RowPaging paging(kHendRowsPerPage);
     // The work row stored last (the one a mean row looks back to), and the held "F" row.
@@ -136,30 +139,32 @@ void sub_CreateHendHoseiChiHyouRpt(dao::Database& db, const std::string& jobId, 
     std::string heldNumber;
     for (; !src.IsEOF(); src.MoveNext()) {
         paging.next();
-        auto f = [&](const char* name) { return src[name].Value(); };
+        H row;
+        cols.read(src, row);
+        auto f = [&row](H::Col c) { return row[c]; };
         WorkRow w;
         w.fill(vb::Null);
         w[cSaveOrder] = vb::Variant(paging.number());
         w[cPage] = paging.page();
         w[cProject] = hendProjectKey(projectText);
         w[cRoute] = hendRouteKey(routeText);
-        w[cMark] = displayNumber(numbers, f("標石番号"));
-        w[cRefDate] = reportDateText(f("基準観測日"));
-        if (!f("新観測年月日").isNull()) {
-            w[cNewDate] = f("新観測年月日");
-            w[cNewDiff] = asNumber(f("新観測比高"));
-            if (!isText(f("新設点BrankFlg"), "-1")) {
-                w[cOldDate] = f("旧測年月日");
-                w[cOldDiff] = asNumber(f("旧観測比高"));
-                w[cChange] = asNumber(f("比高差"));
-                w[cDaysOldNew] = asWhole(f("新_旧経過日数"));
-                w[cDaily] = dailyChangeText(f("日毎比高変化"));
-                w[cDaysRefNew] = asWhole(f("基準_新経過日数"));
+        w[cMark] = displayNumber(numbers, f(H::標石番号));
+        w[cRefDate] = reportDateText(f(H::基準観測日));
+        if (!f(H::新観測年月日).isNull()) {
+            w[cNewDate] = f(H::新観測年月日);
+            w[cNewDiff] = asNumber(f(H::新観測比高));
+            if (!isText(f(H::新設点BrankFlg), "-1")) {
+                w[cOldDate] = f(H::旧測年月日);
+                w[cOldDiff] = asNumber(f(H::旧観測比高));
+                w[cChange] = asNumber(f(H::比高差));
+                w[cDaysOldNew] = asWhole(f(H::新_旧経過日数));
+                w[cDaily] = dailyChangeText(f(H::日毎比高変化));
+                w[cDaysRefNew] = asWhole(f(H::基準_新経過日数));
             }
-            w[cCorr] = asNumber(f("変動補正量"));
-            w[cResult] = f("変動補正結果");
+            w[cCorr] = asNumber(f(H::変動補正量));
+            w[cResult] = f(H::変動補正結果);
         }
-        if (isText(f("RosenEndDataFlg"), "-2")) {
+        if (isText(f(H::RosenEndDataFlg), "-2")) {
             if (hasPrevious) {
                 if (previous[cMark].isNull()) vb::raise(94);  // the row before has no number to pair
                 const std::string p = vb::Trim(vb::CStr(previous[cMark]));
@@ -175,19 +180,19 @@ void sub_CreateHendHoseiChiHyouRpt(dao::Database& db, const std::string& jobId, 
                 db.Execute("UPDATE HendHoseiChiHyouDataRpt SET 変動補正結果 = '' WHERE SaveOrder = ?",
                            dao::Params{previous[cSaveOrder]});
             }
-        } else if (isText(f("新設点Flg"), "-1")) {
-            w[cNpCorr] = f("新設点用変動補正量");
-            w[cNpNewDiff] = f("新設点用新観測比高");
-            w[cNpOldDate] = f("新設点用旧測年月日");
-            w[cNpOldDiff] = f("新設点用旧観測比高");
-            w[cNpChange] = f("新設点用比高差");
-            w[cNpDaysOldNew] = f("新設点用新_旧経過日数");
-            w[cNpDaysRefNew] = f("新設点用基準_新経過日数");
-            const vb::Variant npDaily = f("新設点用日毎比高変化");
+        } else if (isText(f(H::新設点Flg), "-1")) {
+            w[cNpCorr] = f(H::新設点用変動補正量);
+            w[cNpNewDiff] = f(H::新設点用新観測比高);
+            w[cNpOldDate] = f(H::新設点用旧測年月日);
+            w[cNpOldDiff] = f(H::新設点用旧観測比高);
+            w[cNpChange] = f(H::新設点用比高差);
+            w[cNpDaysOldNew] = f(H::新設点用新_旧経過日数);
+            w[cNpDaysRefNew] = f(H::新設点用基準_新経過日数);
+            const vb::Variant npDaily = f(H::新設点用日毎比高変化);
             if (npDaily.isNull()) vb::raise(94);  // a new point without its daily change
             w[cNpDaily] = vb::Variant(vb::Format(npDaily, "0.00E+00"));
-            w[cNpResult] = f("新設点用変動補正結果");
-            w[cNpMeanNewDate] = f("新設点用平均_新観測年月日");
+            w[cNpResult] = f(H::新設点用変動補正結果);
+            w[cNpMeanNewDate] = f(H::新設点用平均_新観測年月日);
         }
         db.Execute(kInsert, dao::Params(w.begin(), w.end()));
         previous = w;

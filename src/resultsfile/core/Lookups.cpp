@@ -3,6 +3,7 @@
 
 #include "resultsfile/core/ResultsFile.h"
 
+#include "schema/Rows.h"
 #include "vb/Strings.h"
 
 #include <algorithm>
@@ -111,7 +112,7 @@ std::vector<size_t> intervalRows(const Block& b) {
 namespace {
 
 struct TableSpec {
-    const char* sql;
+    std::string sql;
     bool bySaveOrder;  // matched on SaveOrder as well (ellipse)
     bool hasHeight;
     bool zeroHeight;   // an empty height of a found row reads "0"
@@ -120,21 +121,34 @@ struct TableSpec {
 // Columns in this order: data kind, route, benchmark, SaveOrder, correction, height, result,
 // remark 1, remark 2, reference date.
 const TableSpec* specOf(const std::string& kind) {
+    // A table without a height or a reference date reads NULL in its place.
+    const std::string where = " WHERE JobId = ? AND TRIM(事業番号) = ? ORDER BY SaveOrder, rowid";
+    using S = schema::KansokuSeikaDataSeihyouRow;
+    using D = schema::KansokuSeikaDataDaenRow;
+    using H = schema::KansokuSeikaDataHendRow;
+    using T = schema::KansokuSeikaDataTanrosenRow;
     static const TableSpec seihyou{
-        "SELECT DataKubun, 路線番号, 水準点番号, SaveOrder, 正標高補正数, 標高, 正標高結果, 備考1, 備考2, NULL "
-        "FROM KansokuSeikaDataSeihyou WHERE JobId = ? AND TRIM(事業番号) = ? ORDER BY SaveOrder, rowid",
+        "SELECT " +
+            schema::Columns<S>{S::DataKubun, S::路線番号, S::水準点番号, S::SaveOrder, S::正標高補正数, S::標高,
+                               S::正標高結果, S::備考1, S::備考2}.list() +
+            ",NULL FROM " + std::string(S::table) + where,
         false, true, false};
     static const TableSpec daen{
-        "SELECT DataKubun, 路線番号, 標石番号, SaveOrder, 楕円補正値, 標高, 楕円補正結果, 備考1, 備考2, NULL "
-        "FROM KansokuSeikaDataDaen WHERE JobId = ? AND TRIM(事業番号) = ? ORDER BY SaveOrder, rowid",
+        "SELECT " +
+            schema::Columns<D>{D::DataKubun, D::路線番号, D::標石番号, D::SaveOrder, D::楕円補正値, D::標高,
+                               D::楕円補正結果, D::備考1, D::備考2}.list() +
+            ",NULL FROM " + std::string(D::table) + where,
         true, true, true};
     static const TableSpec hend{
-        "SELECT DataKubun, 路線番号, 標石番号, SaveOrder, 変動補正量, NULL, 変動補正結果, 備考1, 備考2, 基準観測日 "
-        "FROM KansokuSeikaDataHend WHERE JobId = ? AND TRIM(事業番号) = ? ORDER BY SaveOrder, rowid",
+        "SELECT " + schema::Columns<H>{H::DataKubun, H::路線番号, H::標石番号, H::SaveOrder, H::変動補正量}.list() +
+            ",NULL," + schema::Columns<H>{H::変動補正結果, H::備考1, H::備考2, H::基準観測日}.list() + " FROM " +
+            std::string(H::table) + where,
         false, false, false};
     static const TableSpec tanrosen{
-        "SELECT Datakubun, 路線番号, 水準点番号, SaveOrder, 単路線補正数, 標高, 単路線補正結果, 備考1, 備考2, NULL "
-        "FROM KansokuSeikaDataTanrosen WHERE JobId = ? AND TRIM(事業番号) = ? ORDER BY SaveOrder, rowid",
+        "SELECT " +
+            schema::Columns<T>{T::Datakubun, T::路線番号, T::水準点番号, T::SaveOrder, T::単路線補正数, T::標高,
+                               T::単路線補正結果, T::備考1, T::備考2}.list() +
+            ",NULL FROM " + std::string(T::table) + where,
         false, true, false};
     if (kind == "1") return &seihyou;
     if (kind == "2") return &daen;
