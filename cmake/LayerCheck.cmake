@@ -4,8 +4,10 @@
 # Qt6::Widgets.
 #
 # Checked are every library whose name ends in _core or carries _core_ (a program's core and
-# its crash-test build), the libraries listed in RAVO_WIDGET_FREE_LIBRARIES and those named
-# in the cache variable RAVO_CHECK_WIDGET_FREE (-DRAVO_CHECK_WIDGET_FREE=a;b).
+# its crash-test build), every test program named test_…_core (the tests of a core run
+# without a QApplication, so they link the core alone), the libraries listed in
+# RAVO_WIDGET_FREE_LIBRARIES and those named in the cache variable RAVO_CHECK_WIDGET_FREE
+# (-DRAVO_CHECK_WIDGET_FREE=a;b).
 
 set(RAVO_WIDGET_FREE_LIBRARIES
     platform_vb platform_dao platform_win_base platform_sheet platform_lha platform_comm
@@ -107,6 +109,8 @@ function(ravo_check_layers)
     get_target_property(type ${target} TYPE)
     if(type MATCHES "LIBRARY$" AND target MATCHES "_core$|_core_")
       list(APPEND checked ${target})
+    elseif(type STREQUAL "EXECUTABLE" AND target MATCHES "^test_.*_core$")
+      list(APPEND checked ${target})
     endif()
   endforeach()
   foreach(target IN LISTS RAVO_WIDGET_FREE_LIBRARIES RAVO_CHECK_WIDGET_FREE)
@@ -124,10 +128,10 @@ function(ravo_check_layers)
   endforeach()
   if(failures)
     list(JOIN failures "\n" text)
-    message(FATAL_ERROR "Libraries that must run without a QApplication link widgets:\n${text}\n"
+    message(FATAL_ERROR "Libraries and core tests that must run without a QApplication link widgets:\n${text}\n"
                         "Link the widget-free library instead (platform_win_base, ravo_shared_core, "
                         "platform_sheet) or move the code that needs widgets out of the core.")
   endif()
   list(LENGTH checked n)
-  message(STATUS "Layer check: Qt6::Widgets reached from none of ${n} widget-free libraries")
+  message(STATUS "Layer check: Qt6::Widgets reached from none of ${n} widget-free libraries and core tests")
 endfunction()
