@@ -3,6 +3,7 @@
 // into one work row, pages numbered for the portrait sheet.
 
 #include "reports/core/Seikahyou.h"
+#include "schema/Rows.h"
 
 #include "vb/Conversion.h"
 #include "vb/Error.h"
@@ -79,33 +80,58 @@ bool sameRoute(const std::string& a, const std::string& b, bool groupKind) {
     return vb::RTrim(a) == vb::RTrim(b);
 }
 
-// The columns read from the selection.
+// The columns read from the selection, in its order.
 enum Src : int {
     sDataKubun, s事業番号, s路線番号, sSaveOrder, s標石番号, sFlag, s標高, s図, s都道府県, s郡市, s町村, s観測年月日,
     s距離, s測点数, s往比高, s往符号, s復比高, s復符号, s温度, s温度符号, s補正値, s中数, s観測者, s機械, s標尺,
     s観測標高, s補正数, s補正結果, s基準観測日, s備考1, s備考2, kSrcCount
 };
-const char* const kSrcNames[kSrcCount] = {
-    "DataKubun", "事業番号", "路線番号", "SaveOrder", "標石番号", "RosenEndDataFlg", "標高", "図", "都道府県", "郡市",
-    "町村", "観測年月日", "距離", "測点数", "往観側比高", "往観側符号", "復観側比高", "復観側符号", "温度", "温度符号",
-    "補正値", "中数", "観測者名_分類番号", "使用機械名_分類番号", "使用標尺名_分類番号", "観測標高", "補正数", "補正結果",
-    "基準観測日", "備考1", "備考2"};
 
-// The correction table of each kind and the columns taken from it (fixed list).
+using KRow = schema::KansokuSeikaDataRow;
+template <class Row>
+constexpr std::string_view nameOf(typename Row::Col c) { return Row::columns[static_cast<std::size_t>(c)].name; }
+
+// The result columns, sDataKubun to s標尺.
+constexpr KRow::Col kResultCols[] = {
+    KRow::DataKubun, KRow::事業番号, KRow::路線番号, KRow::SaveOrder, KRow::標石番号, KRow::RosenEndDataFlg, KRow::標高,
+    KRow::図, KRow::都道府県, KRow::郡市, KRow::町村, KRow::観測年月日, KRow::距離, KRow::測点数, KRow::往観側比高,
+    KRow::往観側符号, KRow::復観側比高, KRow::復観側符号, KRow::温度, KRow::温度符号, KRow::補正値, KRow::中数,
+    KRow::観測者名_分類番号, KRow::使用機械名_分類番号, KRow::使用標尺名_分類番号};
+static_assert(std::size(kResultCols) == s標尺 + 1);
+
+// The correction table of each kind and the columns taken from it, named by its row type.
 struct CorrectionSource {
-    const char* table;
-    const char* markColumn;  // the column matched with 標石番号
-    const char* height;      // its height, as 観測標高 (nullptr: none)
-    const char* amount;
-    const char* result;
-    bool referenceDate;
+    std::string_view table;
+    std::string_view markColumn;  // the column matched with 標石番号
+    std::string_view height;      // its height, as 観測標高 (empty: none)
+    std::string_view amount;
+    std::string_view result;
+    std::string_view referenceDate;  // empty: none
+    std::string_view note1, note2;
     bool orderByProject;
 };
+
+template <class Row>
+constexpr CorrectionSource correctionSource(typename Row::Col mark, std::string_view height, typename Row::Col amount,
+                                            typename Row::Col result, std::string_view referenceDate,
+                                            bool orderByProject) {
+    return {Row::table, nameOf<Row>(mark), height, nameOf<Row>(amount), nameOf<Row>(result), referenceDate,
+            nameOf<Row>(Row::備考1), nameOf<Row>(Row::備考2), orderByProject};
+}
+
 const CorrectionSource& correctionOf(SeikahyouKind kind) {
-    static const CorrectionSource daen{"KansokuSeikaDataDaen", "標石番号", "標高", "楕円補正値", "楕円補正結果", false, false};
-    static const CorrectionSource hend{"KansokuSeikaDataHend", "標石番号", nullptr, "変動補正量", "変動補正結果", true, false};
-    static const CorrectionSource seihyou{"KansokuSeikaDataSeihyou", "水準点番号", "標高", "正標高補正数", "正標高結果", false, true};
-    static const CorrectionSource tanrosen{"KansokuSeikaDataTanrosen", "水準点番号", "標高", "単路線補正数", "単路線補正結果", false, true};
+    using D = schema::KansokuSeikaDataDaenRow;
+    using H = schema::KansokuSeikaDataHendRow;
+    using S = schema::KansokuSeikaDataSeihyouRow;
+    using T = schema::KansokuSeikaDataTanrosenRow;
+    static constexpr CorrectionSource daen =
+        correctionSource<D>(D::標石番号, nameOf<D>(D::標高), D::楕円補正値, D::楕円補正結果, {}, false);
+    static constexpr CorrectionSource hend =
+        correctionSource<H>(H::標石番号, {}, H::変動補正量, H::変動補正結果, nameOf<H>(H::基準観測日), false);
+    static constexpr CorrectionSource seihyou =
+        correctionSource<S>(S::水準点番号, nameOf<S>(S::標高), S::正標高補正数, S::正標高結果, {}, true);
+    static constexpr CorrectionSource tanrosen =
+        correctionSource<T>(T::水準点番号, nameOf<T>(T::標高), T::単路線補正数, T::単路線補正結果, {}, true);
     switch (kind) {
     case SeikahyouKind::Daen: return daen;
     case SeikahyouKind::Hend: return hend;
@@ -121,15 +147,18 @@ enum class RouteFilter { None, Exact, Group };
 // without a correction row. Values are bound: job, project, then the route.
 std::string selectionSql(SeikahyouKind kind, RouteFilter filter) {
     const CorrectionSource& c = correctionOf(kind);
+    const auto k = [](KRow::Col col) { return "K." + std::string(nameOf<KRow>(col)); };
+    const auto orNull = [](std::string_view col) { return col.empty() ? std::string("NULL") : "C." + std::string(col); };
     std::string sql = "SELECT";
-    for (int i = 0; i <= s標尺; ++i) sql += std::string(i ? ", " : " ") + "K." + kSrcNames[i];
-    sql += std::string(", ") + (c.height ? std::string("C.") + c.height : std::string("NULL")) + " AS 観測標高";
-    sql += std::string(", C.") + c.amount + " AS 補正数, C." + c.result + " AS 補正結果";
-    sql += std::string(", ") + (c.referenceDate ? "C.基準観測日" : "NULL") + " AS 基準観測日";
-    sql += ", C.備考1 AS 備考1, C.備考2 AS 備考2";
-    sql += std::string(" FROM KansokuSeikaData K LEFT JOIN ") + c.table +
+    for (std::size_t i = 0; i < std::size(kResultCols); ++i) sql += (i ? ", " : " ") + k(kResultCols[i]);
+    sql += ", " + orNull(c.height) + " AS 観測標高";
+    sql += ", C." + std::string(c.amount) + " AS 補正数, C." + std::string(c.result) + " AS 補正結果";
+    sql += ", " + orNull(c.referenceDate) + " AS 基準観測日";
+    sql += ", C." + std::string(c.note1) + " AS 備考1, C." + std::string(c.note2) + " AS 備考2";
+    // Every correction table keys its rows as the results do.
+    sql += " FROM " + std::string(KRow::table) + " K LEFT JOIN " + std::string(c.table) +
            " C ON K.JobId = C.JobId AND K.DataKubun = C.DataKubun AND K.SaveOrder = C.SaveOrder"
-           " AND K.事業番号 = C.事業番号 AND K.路線番号 = C.路線番号 AND K.標石番号 = C." + c.markColumn;
+           " AND K.事業番号 = C.事業番号 AND K.路線番号 = C.路線番号 AND K.標石番号 = C." + std::string(c.markColumn);
     sql += " WHERE K.JobId = ? AND K.事業番号 = ?";
     if (filter == RouteFilter::Exact) sql += " AND RTRIM(K.路線番号) = RTRIM(?)";
     if (filter == RouteFilter::Group) sql += " AND SUBSTR(K.路線番号, 3, 4) = ?";
@@ -224,7 +253,7 @@ private:
     }
     void bind(dao::Recordset& rs) {
         fields_.clear();
-        for (int i = 0; i < kSrcCount; ++i) fields_.push_back(rs[kSrcNames[i]]);
+        for (int i = 0; i < kSrcCount; ++i) fields_.push_back(rs.Fields(i));
     }
     const vb::Variant& f(Src s) const { return v_[static_cast<size_t>(s)]; }
     std::string t(Src s) const { return textOf(f(s)); }
