@@ -14,6 +14,9 @@
 #include "reports/core/ReportOutput.h"
 #include "ReportBench.h"
 
+#include <cctype>
+#include <optional>
+#include <unordered_map>
 #include <string>
 
 namespace {
@@ -121,11 +124,13 @@ void BM_DaenTable400PagesToPdf(benchmark::State& state) {
 
 BENCHMARK(BM_DaenTable400PagesToPdf)->Unit(benchmark::kMillisecond)->Iterations(2);
 
-// The display numbers of the 8,000 section ends: read once into the shared look-up, and one
-// query per benchmark (the table has no index) as the reports did before.
+// The display numbers of the 8,000 section ends: read once into the shared look-up, beside the
+// most direct way of the same work: one raw read of the job's rows into a hash map (first row of
+// a number kept, Latin letters upper-cased), then the same look-ups with the first 11 characters.
+// (One query per benchmark, as the reports did before, took about 500 ms.)
 void BM_DisplayNumbersOfEverySectionEnd(benchmark::State& state) {
     dao::Database db = dao::DBEngine::Workspaces(0).OpenDatabase(jobDatabase());
-    report_bench::LayerAgainstDirect times;  // layer: the shared look-up; direct: a query each
+    report_bench::LayerAgainstDirect times;  // layer: the shared look-up; direct: raw read and hash map
     for (auto _ : state) {
         auto t0 = Clock::now();
         const reports::core::DisplayNumbers numbers(db, "A");
@@ -135,15 +140,25 @@ void BM_DisplayNumbersOfEverySectionEnd(benchmark::State& state) {
         sqlite3* raw = nullptr;
         sqlite3_open_v2(jobDatabase().c_str(), &raw, SQLITE_OPEN_READONLY, nullptr);
         sqlite3_stmt* st = nullptr;
-        sqlite3_prepare_v2(raw, "SELECT 標石番号Dum FROM HyousekiNo WHERE 標石番号 = ? AND JobId = 'A'", -1, &st, nullptr);
-        for (int i = 1; i <= 2 * kSections; ++i) {
-            const std::string number = "BM" + std::to_string(i / 2 + 1);
-            sqlite3_bind_text(st, 1, number.c_str(), -1, SQLITE_TRANSIENT);
-            shown += sqlite3_step(st) == SQLITE_ROW;
-            sqlite3_reset(st);
+        sqlite3_prepare_v2(raw, "SELECT 標石番号, 標石番号Dum FROM HyousekiNo WHERE JobId = 'A' ORDER BY rowid", -1, &st,
+                           nullptr);
+        std::unordered_map<std::string, std::optional<std::string>> byNumber;
+        while (sqlite3_step(st) == SQLITE_ROW) {
+            const auto* number = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+            if (!number) continue;
+            std::string key(number);
+            for (char& ch : key) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+            const auto* dum = reinterpret_cast<const char*>(sqlite3_column_text(st, 1));
+            byNumber.emplace(std::move(key), dum ? std::optional<std::string>(dum) : std::nullopt);
         }
         sqlite3_finalize(st);
         sqlite3_close(raw);
+        for (int i = 1; i <= 2 * kSections; ++i) {
+            const std::string number = "BM" + std::to_string(i / 2 + 1);
+            const auto it = byNumber.find(number);
+            const std::string text = it == byNumber.end() ? number : it->second ? it->second->substr(0, 11) : std::string();
+            shown += !text.empty();
+        }
         auto t2 = Clock::now();
         benchmark::DoNotOptimize(shown);
         times.layer += millisecondsBetween(t0, t1);
