@@ -13,7 +13,7 @@
 #include "schema/Schema.h"
 
 #include <QApplication>
-#include <QStandardItemModel>
+#include <QString>
 #include <sqlite3.h>
 
 #include <algorithm>
@@ -425,17 +425,18 @@ void BM_SectionShowGrid(benchmark::State& state) {
 }
 BENCHMARK(BM_SectionShowGrid)->Unit(benchmark::kMillisecond);
 
+// The most direct way of holding the same texts for a view: one flat table of QStrings,
+// every cell converted as the grid converts it. (Qt's general QStandardItemModel took about
+// five times the grid's time for the same cells.)
 void BM_SectionShowDirect(benchmark::State& state) {
     app();
     const fieldbook::SectionGrid g = fieldbook::loadSections(jobFolder().job);
     for (auto _ : state) {
-        QStandardItemModel model(g.Rows(), fieldbook::SectionCols);
+        std::vector<QString> cells(static_cast<size_t>(std::max(g.Rows(), 2)) * fieldbook::SectionCols);
         for (int r = 1; r < g.Rows(); ++r)
-            for (int c = 0; c < fieldbook::SectionCols; ++c) {
-                const std::string& v = g.cell(r, c);
-                if (!v.empty()) model.setData(model.index(r, c), QString::fromStdString(v));
-            }
-        benchmark::DoNotOptimize(model.rowCount());
+            for (int c = 0; c < fieldbook::SectionCols; ++c)
+                cells[static_cast<size_t>(r) * fieldbook::SectionCols + c] = QString::fromStdString(g.cell(r, c));
+        benchmark::DoNotOptimize(cells.data());
     }
 }
 BENCHMARK(BM_SectionShowDirect)->Unit(benchmark::kMillisecond);
