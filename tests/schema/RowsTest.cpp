@@ -44,6 +44,13 @@ const std::vector<RowType>& rowTypes() {
         rowType<schema::KansokuSeikaDataSeihyouRow>(),
         rowType<schema::KansokuSeikaDataTanrosenRow>(),
         rowType<schema::KansokuSeikaDataHKSNBRow>(),
+        rowType<schema::ComJigyoBangoMstRow>(),
+        rowType<schema::ComKansokushameiMstRow>(),
+        rowType<schema::ComRosenBangoMstRow>(),
+        rowType<schema::ComShiyouHyoushakuMeiMstRow>(),
+        rowType<schema::ComShiyouKIkaimeiMstRow>(),
+        rowType<schema::JobDataRow>(),
+        rowType<schema::A_ExePathRow>(),
     };
     return all;
 }
@@ -132,6 +139,10 @@ TEST(RowColumns, BuildTheirStatementsFromTheOneList) {
     const schema::Columns<schema::EditTextDataRow> all;
     EXPECT_EQ(all.size(), 18u);
     EXPECT_EQ(all.list().rfind("RECNO,JobId,", 0), 0u);
+    using J = schema::ComJigyoBangoMstRow;
+    EXPECT_EQ(schema::columnName<J>(J::JobId), "JobId");
+    EXPECT_EQ(schema::columnName<J>(J::事業番号), "事業番号");
+    EXPECT_EQ(schema::columnName<schema::A_ExePathRow>(schema::A_ExePathRow::Exe_Dir), "Exe_Dir");
 }
 
 // A whole EditTextData row written and read back through the shared list keeps every
