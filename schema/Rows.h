@@ -292,6 +292,12 @@ constexpr std::string_view columnName(typename Row::Col c) {
     return Row::columns[static_cast<std::size_t>(c)].name;
 }
 
+// The same name as a string, for building a statement: "WHERE " + nameOf<Row>(Row::X) + " = ?".
+template <class Row>
+std::string nameOf(typename Row::Col c) {
+    return std::string(columnName<Row>(c));
+}
+
 // The column names of a list, comma-separated, as a SELECT or INSERT list takes them.
 std::string joinNames(const std::vector<Column>& cols);
 
@@ -315,6 +321,8 @@ public:
     const std::string& list() const { return names_; }
     // "SELECT a,b,c FROM <table>"
     std::string selectFrom() const { return "SELECT " + names_ + " FROM " + std::string(Row::table); }
+    // "SELECT DISTINCT a,b,c FROM <table>"
+    std::string selectDistinctFrom() const { return "SELECT DISTINCT " + names_ + " FROM " + std::string(Row::table); }
     // "INSERT INTO <table> (a,b,c) VALUES (?,?,?)"
     std::string insertInto() const {
         std::string marks;

@@ -33,7 +33,7 @@ bool ReadCurrentJob() {
         using JD = schema::JobDataRow;
         static const schema::Columns<JD> job{JD::JobId, JD::Tokyu};
         dao::Recordset rs = db.OpenRecordset(
-            job.selectFrom() + " WHERE " + std::string(schema::columnName<JD>(JD::JikkouFlg)) + " = 1", dao::dbOpenDynaset);
+            job.selectFrom() + " WHERE " + schema::nameOf<JD>(JD::JikkouFlg) + " = 1", dao::dbOpenDynaset);
         if (!rs.IsEOF()) {
             JD row;
             job.read(rs, row);
@@ -62,7 +62,7 @@ void FcGetJigyoToukyu(const std::string& jigyoNo) {
     dao::Recordset project =
         jigyoNo.empty()
             ? db.OpenRecordset(gradeOf, dao::dbOpenDynaset)
-            : db.OpenRecordset(gradeOf + " WHERE " + std::string(schema::columnName<JB>(JB::事業番号)) + " = ?",
+            : db.OpenRecordset(gradeOf + " WHERE " + schema::nameOf<JB>(JB::事業番号) + " = ?",
                                dao::dbOpenDynaset, vb::Variant(jigyoNo));
     if (!project.IsEOF()) {
         const vb::Variant grade = project[schema::columnName<JB>(JB::等級名)].Value();

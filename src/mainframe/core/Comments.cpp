@@ -18,11 +18,6 @@ using KS = schema::ComKansokushameiMstRow;
 using KI = schema::ComShiyouKIkaimeiMstRow;
 using HY = schema::ComShiyouHyoushakuMeiMstRow;
 
-// The stored name of a column of one of the masters.
-template <class Row>
-std::string col(typename Row::Col c) {
-    return std::string(schema::columnName<Row>(c));
-}
 
 std::string textOf(const vb::Variant& v) { return v.isNull() ? std::string() : vb::CStr(v); }
 
@@ -235,7 +230,7 @@ const char* masterCodeColumn(CommentMaster m) { return specOf(m).codeColumn; }
 // ---- Project numbers ----
 
 int nextProjectClassification(dao::Database& db, const std::string& jobId) {
-    const std::string a = col<JB>(JB::事業番号A);
+    const std::string a = schema::nameOf<JB>(JB::事業番号A);
     dao::Recordset rs = db.OpenRecordset(
         schema::Columns<JB>{JB::事業番号A}.selectFrom() + " WHERE JobId = ? ORDER BY " + a + " DESC",
         dao::dbOpenDynaset, vb::Variant(jobId));
@@ -253,39 +248,38 @@ void saveProjectNumber(dao::Database& db, const std::string& jobId, const Projec
                        const std::string& grade, const std::string& areaName, const std::string& areaKanji) {
     const std::string number = p.number();
     dao::Transaction tx;
-    dao::Recordset rs = db.OpenRecordset(schema::Columns<JB>().selectFrom() + " WHERE " + col<JB>(JB::事業番号) +
+    dao::Recordset rs = db.OpenRecordset(schema::Columns<JB>().selectFrom() + " WHERE " + schema::nameOf<JB>(JB::事業番号) +
                                              " = ? AND JobId = ?",
                                          dao::dbOpenDynaset, vb::Variant(number), vb::Variant(jobId));
     if (rs.IsEOF()) {
         rs.AddNew();
-        rs[col<JB>(JB::JobId)] = vb::Variant(jobId);
-        rs[col<JB>(JB::事業番号A)] = vb::Variant(p.a);
-        rs[col<JB>(JB::事業番号B)] = vb::Variant(p.b);
-        rs[col<JB>(JB::事業番号C)] = vb::Variant(p.c);
-        rs[col<JB>(JB::事業番号D)] = vb::Variant(p.d);
-        rs[col<JB>(JB::事業番号E)] = vb::Variant(p.e);
-        rs[col<JB>(JB::事業番号F)] = vb::Variant(p.f);
-        rs[col<JB>(JB::事業番号)] = vb::Variant(number);
+        rs[schema::nameOf<JB>(JB::JobId)] = vb::Variant(jobId);
+        rs[schema::nameOf<JB>(JB::事業番号A)] = vb::Variant(p.a);
+        rs[schema::nameOf<JB>(JB::事業番号B)] = vb::Variant(p.b);
+        rs[schema::nameOf<JB>(JB::事業番号C)] = vb::Variant(p.c);
+        rs[schema::nameOf<JB>(JB::事業番号D)] = vb::Variant(p.d);
+        rs[schema::nameOf<JB>(JB::事業番号E)] = vb::Variant(p.e);
+        rs[schema::nameOf<JB>(JB::事業番号F)] = vb::Variant(p.f);
+        rs[schema::nameOf<JB>(JB::事業番号)] = vb::Variant(number);
     } else {
         rs.Edit();
     }
-    rs[col<JB>(JB::等級名)] = vb::Variant(grade);
-    rs[col<JB>(JB::地区名)] = vb::Variant(areaName);
-    rs[col<JB>(JB::地区名漢字)] = vb::Variant(areaKanji);
+    rs[schema::nameOf<JB>(JB::等級名)] = vb::Variant(grade);
+    rs[schema::nameOf<JB>(JB::地区名)] = vb::Variant(areaName);
+    rs[schema::nameOf<JB>(JB::地区名漢字)] = vb::Variant(areaKanji);
     rs.Update();
     rs.Close();
     tx.commit();
 }
 
 void deleteProjectNumber(dao::Database& db, const std::string& jobId, const std::string& number) {
-    executeOne(db, "DELETE FROM " + std::string(JB::table) + " WHERE " + col<JB>(JB::事業番号) + " = ? AND JobId = ?",
+    executeOne(db, "DELETE FROM " + std::string(JB::table) + " WHERE " + schema::nameOf<JB>(JB::事業番号) + " = ? AND JobId = ?",
                number, jobId);
 }
 
 std::vector<std::string> projectNumbers(dao::Database& db, const std::string& jobId) {
-    const std::string number = col<JB>(JB::事業番号);
-    dao::Recordset rs = db.OpenRecordset("SELECT DISTINCT " + number + " FROM " + std::string(JB::table) +
-                                             " WHERE JobId = ? ORDER BY " + number,
+    const std::string number = schema::nameOf<JB>(JB::事業番号);
+    dao::Recordset rs = db.OpenRecordset(schema::Columns<JB>{JB::事業番号}.selectDistinctFrom() + " WHERE JobId = ? ORDER BY " + number,
                                          dao::dbOpenDynaset, vb::Variant(jobId));
     std::vector<std::string> out;
     for (; !rs.IsEOF(); rs.MoveNext()) out.push_back(textOf(rs[number].Value()));
@@ -294,7 +288,7 @@ std::vector<std::string> projectNumbers(dao::Database& db, const std::string& jo
 }
 
 std::optional<CommentRow> projectNumberRow(dao::Database& db, const std::string& jobId, const std::string& number) {
-    return firstRow(db, schema::Columns<JB>().selectFrom() + " WHERE JobId = ? AND " + col<JB>(JB::事業番号) + " = ?",
+    return firstRow(db, schema::Columns<JB>().selectFrom() + " WHERE JobId = ? AND " + schema::nameOf<JB>(JB::事業番号) + " = ?",
                     {vb::Variant(jobId), vb::Variant(number)});
 }
 
@@ -304,35 +298,35 @@ std::string saveRoute(dao::Database& db, const std::string& jobId, const std::st
                       const std::string& paddedBase, const std::string& branchBox) {
     const std::string rosenNo = composeRosenNo(code, paddedBase, branchBox);
     writeRow(db, jobId, CommentMaster::Route, code,
-             {{col<RB>(RB::基本路線番号), paddedBase}, {col<RB>(RB::枝番), padBranch(branchBox)},
-              {col<RB>(RB::路線番号), rosenNo}});
+             {{schema::nameOf<RB>(RB::基本路線番号), paddedBase}, {schema::nameOf<RB>(RB::枝番), padBranch(branchBox)},
+              {schema::nameOf<RB>(RB::路線番号), rosenNo}});
     return rosenNo;
 }
 
 void saveObserver(dao::Database& db, const std::string& jobId, const std::string& code, const std::string& name,
                   const std::string& kanji) {
     writeRow(db, jobId, CommentMaster::Observer, code,
-             {{col<KS>(KS::観測者名), name}, {col<KS>(KS::観測者名漢字), kanji.empty() ? std::string(" ") : kanji}});
+             {{schema::nameOf<KS>(KS::観測者名), name}, {schema::nameOf<KS>(KS::観測者名漢字), kanji.empty() ? std::string(" ") : kanji}});
 }
 
 void saveInstrument(dao::Database& db, const std::string& jobId, const std::string& code, const std::string& name,
                     const std::string& number) {
     writeRow(db, jobId, CommentMaster::Instrument, code,
-             {{col<KI>(KI::使用機械名), composeKikaimei(name, number)}, {col<KI>(KI::使用機械番号), number}});
+             {{schema::nameOf<KI>(KI::使用機械名), composeKikaimei(name, number)}, {schema::nameOf<KI>(KI::使用機械番号), number}});
 }
 
 void saveRod(dao::Database& db, const std::string& jobId, const std::string& code, const Rod& rod) {
     writeRow(db, jobId, CommentMaster::Rod, code,
-             {{col<HY>(HY::使用標尺名), composeHyoushakumei(rod.name, rod.rodA, rod.rodB)},
-              {col<HY>(HY::A標尺番号), rod.rodA},
-              {col<HY>(HY::B標尺番号), rod.rodB},
-              {col<HY>(HY::膨張係数), rod.coefficient},
-              {col<HY>(HY::膨張べき数), rod.power},
-              {col<HY>(HY::膨張定数), rod.constant}});
+             {{schema::nameOf<HY>(HY::使用標尺名), composeHyoushakumei(rod.name, rod.rodA, rod.rodB)},
+              {schema::nameOf<HY>(HY::A標尺番号), rod.rodA},
+              {schema::nameOf<HY>(HY::B標尺番号), rod.rodB},
+              {schema::nameOf<HY>(HY::膨張係数), rod.coefficient},
+              {schema::nameOf<HY>(HY::膨張べき数), rod.power},
+              {schema::nameOf<HY>(HY::膨張定数), rod.constant}});
 }
 
 void deleteRoute(dao::Database& db, const std::string& jobId, const std::string& rosenNo) {
-    executeOne(db, "DELETE FROM " + std::string(RB::table) + " WHERE " + col<RB>(RB::路線番号) + " = ? AND JobId = ?",
+    executeOne(db, "DELETE FROM " + std::string(RB::table) + " WHERE " + schema::nameOf<RB>(RB::路線番号) + " = ? AND JobId = ?",
                rosenNo, jobId);
 }
 
@@ -359,16 +353,15 @@ std::vector<std::string> callUpEntries(dao::Database& db, const std::string& job
     const MasterSpec& s = specOf(m);
     const bool route = m == CommentMaster::Route;
     static const schema::Columns<RB> routeParts{RB::路線_分類番号, RB::基本路線番号, RB::枝番};
-    const std::string sql = route ? "SELECT DISTINCT " + routeParts.list() + " FROM " + std::string(RB::table) +
-                                        " WHERE JobId = ? ORDER BY " + s.codeColumn
+    const std::string sql = route ? routeParts.selectDistinctFrom() + " WHERE JobId = ? ORDER BY " + s.codeColumn
                                   : selectAll(s) + " WHERE JobId = ? ORDER BY " + s.codeColumn;
     dao::Recordset rs = db.OpenRecordset(sql, dao::dbOpenDynaset, vb::Variant(jobId));
     std::vector<std::string> out;
     for (; !rs.IsEOF(); rs.MoveNext()) {
         std::string item = textOf(rs[s.codeColumn].Value()) + " ";
         if (route)
-            item += vb::Trim(textOf(rs[col<RB>(RB::基本路線番号)].Value())) + " " +
-                    vb::Trim(textOf(rs[col<RB>(RB::枝番)].Value()));
+            item += vb::Trim(textOf(rs[schema::nameOf<RB>(RB::基本路線番号)].Value())) + " " +
+                    vb::Trim(textOf(rs[schema::nameOf<RB>(RB::枝番)].Value()));
         else
             item += textOf(rs[s.itemColumn].Value());
         out.push_back(item);

@@ -9,7 +9,7 @@ namespace mainframe::core {
 void markChosenJob(dao::Database& db, const ChosenJob& job, const std::string& appDir) {
     using JD = schema::JobDataRow;
     using AE = schema::A_ExePathRow;
-    const std::string running = std::string(schema::columnName<JD>(JD::JikkouFlg));
+    const std::string running = schema::nameOf<JD>(JD::JikkouFlg);
     const vb::Variant grade(static_cast<std::int32_t>(vb::CLng(vb::Variant(job.grade))));
     const vb::Variant chosen(static_cast<std::int32_t>(1));
     dao::Transaction tx;  // rolled back on any failure before the commit
