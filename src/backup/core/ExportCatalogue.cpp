@@ -47,7 +47,8 @@ template <class Row>
 ExportTable keyedRow(int no, typename Row::Col key) {
     std::vector<ExportColumn> cols;
     // The names are views of literals, so their data ends with the terminator.
-    for (const schema::Column& c : Row::columns) cols.push_back(c.name == "JobId" ? job() : ExportColumn{c.name.data()});
+    for (const schema::Column& c : Row::columns)
+        cols.push_back(c.name == "JobId" ? job() : ExportColumn{c.name.data()});
     return keyed(no, Row::table.data(), {schema::columnName<Row>(key).data()}, std::move(cols));
 }
 

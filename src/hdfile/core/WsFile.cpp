@@ -205,8 +205,8 @@ void masterLines(dao::Database& db, const std::string& jobId, std::vector<std::s
     {
         static const schema::Columns<KI> cols{KI::使用機械名_分類番号, KI::使用機械名, KI::使用機械番号};
         const std::string code = schema::nameOf<KI>(KI::使用機械名_分類番号);
-        dao::Recordset rs =
-            db.OpenRecordset(cols.selectDistinctFrom() + " WHERE JobId = ? ORDER BY " + code, dao::dbOpenSnapshot, jobId);
+        dao::Recordset rs = db.OpenRecordset(cols.selectDistinctFrom() + " WHERE JobId = ? ORDER BY " + code,
+                                             dao::dbOpenSnapshot, jobId);
         KI r;
         for (; !rs.IsEOF(); rs.MoveNext()) {
             cols.read(rs, r);

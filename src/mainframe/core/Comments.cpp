@@ -18,7 +18,6 @@ using KS = schema::ComKansokushameiMstRow;
 using KI = schema::ComShiyouKIkaimeiMstRow;
 using HY = schema::ComShiyouHyoushakuMeiMstRow;
 
-
 std::string textOf(const vb::Variant& v) { return v.isNull() ? std::string() : vb::CStr(v); }
 
 struct MasterSpec {
@@ -248,9 +247,9 @@ void saveProjectNumber(dao::Database& db, const std::string& jobId, const Projec
                        const std::string& grade, const std::string& areaName, const std::string& areaKanji) {
     const std::string number = p.number();
     dao::Transaction tx;
-    dao::Recordset rs = db.OpenRecordset(schema::Columns<JB>().selectFrom() + " WHERE " + schema::nameOf<JB>(JB::事業番号) +
-                                             " = ? AND JobId = ?",
-                                         dao::dbOpenDynaset, vb::Variant(number), vb::Variant(jobId));
+    dao::Recordset rs = db.OpenRecordset(
+        schema::Columns<JB>().selectFrom() + " WHERE " + schema::nameOf<JB>(JB::事業番号) + " = ? AND JobId = ?",
+        dao::dbOpenDynaset, vb::Variant(number), vb::Variant(jobId));
     if (rs.IsEOF()) {
         rs.AddNew();
         rs[schema::nameOf<JB>(JB::JobId)] = vb::Variant(jobId);
@@ -273,14 +272,17 @@ void saveProjectNumber(dao::Database& db, const std::string& jobId, const Projec
 }
 
 void deleteProjectNumber(dao::Database& db, const std::string& jobId, const std::string& number) {
-    executeOne(db, "DELETE FROM " + std::string(JB::table) + " WHERE " + schema::nameOf<JB>(JB::事業番号) + " = ? AND JobId = ?",
+    executeOne(db,
+               "DELETE FROM " + std::string(JB::table) + " WHERE " + schema::nameOf<JB>(JB::事業番号) +
+                   " = ? AND JobId = ?",
                number, jobId);
 }
 
 std::vector<std::string> projectNumbers(dao::Database& db, const std::string& jobId) {
     const std::string number = schema::nameOf<JB>(JB::事業番号);
-    dao::Recordset rs = db.OpenRecordset(schema::Columns<JB>{JB::事業番号}.selectDistinctFrom() + " WHERE JobId = ? ORDER BY " + number,
-                                         dao::dbOpenDynaset, vb::Variant(jobId));
+    dao::Recordset rs =
+        db.OpenRecordset(schema::Columns<JB>{JB::事業番号}.selectDistinctFrom() + " WHERE JobId = ? ORDER BY " + number,
+                         dao::dbOpenDynaset, vb::Variant(jobId));
     std::vector<std::string> out;
     for (; !rs.IsEOF(); rs.MoveNext()) out.push_back(textOf(rs[number].Value()));
     rs.Close();
@@ -288,7 +290,9 @@ std::vector<std::string> projectNumbers(dao::Database& db, const std::string& jo
 }
 
 std::optional<CommentRow> projectNumberRow(dao::Database& db, const std::string& jobId, const std::string& number) {
-    return firstRow(db, schema::Columns<JB>().selectFrom() + " WHERE JobId = ? AND " + schema::nameOf<JB>(JB::事業番号) + " = ?",
+    return firstRow(db,
+                    schema::Columns<JB>().selectFrom() + " WHERE JobId = ? AND " + schema::nameOf<JB>(JB::事業番号) +
+                        " = ?",
                     {vb::Variant(jobId), vb::Variant(number)});
 }
 
@@ -306,13 +310,15 @@ std::string saveRoute(dao::Database& db, const std::string& jobId, const std::st
 void saveObserver(dao::Database& db, const std::string& jobId, const std::string& code, const std::string& name,
                   const std::string& kanji) {
     writeRow(db, jobId, CommentMaster::Observer, code,
-             {{schema::nameOf<KS>(KS::観測者名), name}, {schema::nameOf<KS>(KS::観測者名漢字), kanji.empty() ? std::string(" ") : kanji}});
+             {{schema::nameOf<KS>(KS::観測者名), name},
+              {schema::nameOf<KS>(KS::観測者名漢字), kanji.empty() ? std::string(" ") : kanji}});
 }
 
 void saveInstrument(dao::Database& db, const std::string& jobId, const std::string& code, const std::string& name,
                     const std::string& number) {
     writeRow(db, jobId, CommentMaster::Instrument, code,
-             {{schema::nameOf<KI>(KI::使用機械名), composeKikaimei(name, number)}, {schema::nameOf<KI>(KI::使用機械番号), number}});
+             {{schema::nameOf<KI>(KI::使用機械名), composeKikaimei(name, number)},
+              {schema::nameOf<KI>(KI::使用機械番号), number}});
 }
 
 void saveRod(dao::Database& db, const std::string& jobId, const std::string& code, const Rod& rod) {
@@ -326,7 +332,9 @@ void saveRod(dao::Database& db, const std::string& jobId, const std::string& cod
 }
 
 void deleteRoute(dao::Database& db, const std::string& jobId, const std::string& rosenNo) {
-    executeOne(db, "DELETE FROM " + std::string(RB::table) + " WHERE " + schema::nameOf<RB>(RB::路線番号) + " = ? AND JobId = ?",
+    executeOne(db,
+               "DELETE FROM " + std::string(RB::table) + " WHERE " + schema::nameOf<RB>(RB::路線番号) +
+                   " = ? AND JobId = ?",
                rosenNo, jobId);
 }
 

@@ -53,7 +53,8 @@ long jobCount(const std::string& dbPath) {
     try {
         dao::Workspace ws;
         dao::Database db = ws.OpenDatabase(dbPath);
-        dao::Recordset rs = db.OpenRecordset("SELECT COUNT(*) AS n FROM " + std::string(schema::JobDataRow::table), dao::dbOpenSnapshot);
+        const std::string count = "SELECT COUNT(*) AS n FROM " + std::string(schema::JobDataRow::table);
+        dao::Recordset rs = db.OpenRecordset(count, dao::dbOpenSnapshot);
         const long n = vb::CLng(rs["n"].Value());
         rs.Close();
         db.Close();
