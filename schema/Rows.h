@@ -216,6 +216,88 @@ struct KansokuSeikaDataHKSNBRow : RowValues<22> {
     }};
 };
 
+// ComJigyoBangoMst: the project numbers of each job, with the grade and district of each.
+struct ComJigyoBangoMstRow : RowValues<11> {
+    static constexpr std::string_view table = "ComJigyoBangoMst";
+    enum Col : int {
+        JobId, 等級名, 地区名, 地区名漢字, 事業番号A, 事業番号B, 事業番号C, 事業番号D, 事業番号E, 事業番号F, 事業番号, ColumnCount
+    };
+    static constexpr std::array<Column, ColumnCount> columns{{
+        {"JobId", "TEXT(1)"}, {"等級名", "TEXT(255)"}, {"地区名", "TEXT(80)"}, {"地区名漢字", "TEXT(250)"},
+        {"事業番号A", "TEXT(1)"}, {"事業番号B", "TEXT(1)"}, {"事業番号C", "TEXT(2)"}, {"事業番号D", "TEXT(1)"},
+        {"事業番号E", "TEXT(2)"}, {"事業番号F", "TEXT(1)"}, {"事業番号", "TEXT(9)"},
+    }};
+};
+
+// ComKansokushameiMst: the observers of each job by their one-character code.
+struct ComKansokushameiMstRow : RowValues<4> {
+    static constexpr std::string_view table = "ComKansokushameiMst";
+    enum Col : int { JobId, 観測者名_分類番号, 観測者名, 観測者名漢字, ColumnCount };
+    static constexpr std::array<Column, ColumnCount> columns{{
+        {"JobId", "TEXT(1)"}, {"観測者名_分類番号", "TEXT(1)"}, {"観測者名", "TEXT(78)"}, {"観測者名漢字", "TEXT(249)"},
+    }};
+};
+
+// ComRosenBangoMst: the route numbers of each job by their one-character code.
+struct ComRosenBangoMstRow : RowValues<5> {
+    static constexpr std::string_view table = "ComRosenBangoMst";
+    enum Col : int { JobId, 路線_分類番号, 基本路線番号, 枝番, 路線番号, ColumnCount };
+    static constexpr std::array<Column, ColumnCount> columns{{
+        {"JobId", "TEXT(1)"}, {"路線_分類番号", "TEXT(1)"}, {"基本路線番号", "TEXT(4)"}, {"枝番", "TEXT(2)"},
+        {"路線番号", "TEXT(8)"},
+    }};
+};
+
+// ComShiyouHyoushakuMeiMst: the rod pairs of each job with their expansion constants.
+struct ComShiyouHyoushakuMeiMstRow : RowValues<8> {
+    static constexpr std::string_view table = "ComShiyouHyoushakuMeiMst";
+    enum Col : int { JobId, 使用標尺名_分類番号, 使用標尺名, A標尺番号, B標尺番号, 膨張係数, 膨張べき数, 膨張定数, ColumnCount };
+    static constexpr std::array<Column, ColumnCount> columns{{
+        {"JobId", "TEXT(1)"}, {"使用標尺名_分類番号", "TEXT(1)"}, {"使用標尺名", "TEXT(24)"}, {"A標尺番号", "TEXT(6)"},
+        {"B標尺番号", "TEXT(6)"}, {"膨張係数", "TEXT(5)"}, {"膨張べき数", "TEXT(3)"}, {"膨張定数", "TEXT(6)"},
+    }};
+};
+
+// ComShiyouKIkaimeiMst: the instruments of each job by their one-character code.
+struct ComShiyouKIkaimeiMstRow : RowValues<4> {
+    static constexpr std::string_view table = "ComShiyouKIkaimeiMst";
+    enum Col : int { JobId, 使用機械名_分類番号, 使用機械名, 使用機械番号, ColumnCount };
+    static constexpr std::array<Column, ColumnCount> columns{{
+        {"JobId", "TEXT(1)"}, {"使用機械名_分類番号", "TEXT(1)"}, {"使用機械名", "TEXT(78)"}, {"使用機械番号", "TEXT(59)"},
+    }};
+};
+
+// JobData: the jobs of the master, one row each. Also filled by position.
+struct JobDataRow : RowValues<5> {
+    static constexpr std::string_view table = "JobData";
+    enum Col : int { JobId, 地区名, 地区名漢字, Tokyu, JikkouFlg, ColumnCount };
+    static constexpr std::array<Column, ColumnCount> columns{{
+        {"JobId", "TEXT(1)"}, {"地区名", "TEXT(80)"}, {"地区名漢字", "TEXT(250)"}, {"Tokyu", "LONG"}, {"JikkouFlg", "LONG"},
+    }};
+};
+
+// A_ExePath: the suite's program folder, one row. Filled by position.
+struct A_ExePathRow : RowValues<2> {
+    static constexpr std::string_view table = "A_ExePath";
+    enum Col : int { Exe_Path, Exe_Dir, ColumnCount };
+    static constexpr std::array<Column, ColumnCount> columns{{
+        {"Exe_Path", "TEXT(255)"}, {"Exe_Dir", "TEXT(255)"},
+    }};
+};
+
+// The stored name of one column of a row type, for a WHERE clause or a read by name:
+//   rs[schema::columnName<JobDataRow>(JobDataRow::Tokyu)]
+template <class Row>
+constexpr std::string_view columnName(typename Row::Col c) {
+    return Row::columns[static_cast<std::size_t>(c)].name;
+}
+
+// The same name as a string, for building a statement: "WHERE " + nameOf<Row>(Row::X) + " = ?".
+template <class Row>
+std::string nameOf(typename Row::Col c) {
+    return std::string(columnName<Row>(c));
+}
+
 // The column names of a list, comma-separated, as a SELECT or INSERT list takes them.
 std::string joinNames(const std::vector<Column>& cols);
 
@@ -239,6 +321,8 @@ public:
     const std::string& list() const { return names_; }
     // "SELECT a,b,c FROM <table>"
     std::string selectFrom() const { return "SELECT " + names_ + " FROM " + std::string(Row::table); }
+    // "SELECT DISTINCT a,b,c FROM <table>"
+    std::string selectDistinctFrom() const { return "SELECT DISTINCT " + names_ + " FROM " + std::string(Row::table); }
     // "INSERT INTO <table> (a,b,c) VALUES (?,?,?)"
     std::string insertInto() const {
         std::string marks;

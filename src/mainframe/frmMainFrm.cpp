@@ -4,6 +4,7 @@
 #include "Forms.h"
 #include "Mainframe.h"
 
+#include "schema/Rows.h"
 #include "shared/Common.h"
 #include "vb/Conversion.h"
 #include "vb/Error.h"
@@ -90,11 +91,12 @@ void frmMainFrm::Form_Load() {
     try {
         dao::Workspace& ws = dao::DBEngine::Workspaces(0);
         dao::Database db = ws.OpenDatabase(Common::DbPath);
-        dao::Recordset rs = db.OpenRecordset("A_ExePath", dao::dbOpenDynaset);
+        using AE = schema::A_ExePathRow;
+        dao::Recordset rs = db.OpenRecordset(std::string(AE::table), dao::dbOpenDynaset);
         const bool hasRow = !rs.IsEOF();
         std::string exeDir;
         if (hasRow) {
-            const vb::Variant dir = rs["Exe_Dir"].Value();
+            const vb::Variant dir = rs[schema::columnName<AE>(AE::Exe_Dir)].Value();
             if (!dir.isNull()) exeDir = vb::CStr(dir);
         }
         rs.Close();

@@ -3,11 +3,12 @@
 #include "reports/Reports.h"
 #include "reports/SokuhouPrint.h"
 
-#include "reports/HensaHyouPrint.h"
 #include "reports/HendKnsbPrint.h"
+#include "reports/HensaHyouPrint.h"
 #include "reports/SeikahyouPrint.h"
 #include "reports/core/CoverSheet.h"
 #include "reports/core/ReportOutput.h"
+#include "schema/Rows.h"
 #include "shared/Common.h"
 #include "vb/Conversion.h"
 #include "vb/Error.h"
@@ -134,14 +135,15 @@ void frmRAVOPRINT::Form_Load() {
     try {
         Common::DbPath = Common::GetCommandLine();
         dao::Database db = dao::DBEngine::Workspaces(0).OpenDatabase(Common::DbPath);
-        dao::Recordset rs = db.OpenRecordset("A_ExePath", dao::dbOpenDynaset);
+        using AE = schema::A_ExePathRow;
+        dao::Recordset rs = db.OpenRecordset(std::string(AE::table), dao::dbOpenDynaset);
         Common::ReadCurrentJob();
         bool hasRow = !rs.IsEOF();
         std::string folder;
         JobFolder.clear();
         ShuboPrintCommand.clear();
         if (hasRow) {
-            vb::Variant dir = rs["Exe_Dir"].Value();
+            vb::Variant dir = rs[schema::columnName<AE>(AE::Exe_Dir)].Value();
             if (!dir.isNull()) {
                 folder = vb::CStr(dir);
                 JobFolder = folder + Common::CurJobId + "\\";

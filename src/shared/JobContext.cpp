@@ -2,6 +2,8 @@
 
 #include "shared/CommonCore.h"
 
+#include "schema/Rows.h"
+
 #include "vb/Conversion.h"
 #include "vb/Error.h"
 #include "vb/FileSystem.h"
@@ -28,10 +30,15 @@ bool ReadCurrentJob() {
 
         bool result = true;
         dao::Database db = dao::DBEngine::Workspaces(0).OpenDatabase(DbPath);
-        dao::Recordset rs = db.OpenRecordset("SELECT * FROM JobData WHERE JikkouFlg = 1", dao::dbOpenDynaset);
+        using JD = schema::JobDataRow;
+        static const schema::Columns<JD> job{JD::JobId, JD::Tokyu};
+        dao::Recordset rs = db.OpenRecordset(
+            job.selectFrom() + " WHERE " + schema::nameOf<JD>(JD::JikkouFlg) + " = 1", dao::dbOpenDynaset);
         if (!rs.IsEOF()) {
-            CurJobId = vb::CStr(rs["JobId"].Value());
-            CurTokyu = vb::CInt(rs["Tokyu"].Value());
+            JD row;
+            job.read(rs, row);
+            CurJobId = vb::CStr(row[JD::JobId]);
+            CurTokyu = vb::CInt(row[JD::Tokyu]);
         } else {
             result = false;
         }
@@ -50,13 +57,15 @@ bool ReadCurrentJob() {
 void FcGetJigyoToukyu(const std::string& jigyoNo) {
     dao::Database db = dao::DBEngine::Workspaces(0).OpenDatabase(DbPath);
     // No order is asked for: with no project number the first row delivered counts.
+    using JB = schema::ComJigyoBangoMstRow;
+    const std::string gradeOf = schema::Columns<JB>{JB::等級名}.selectFrom();
     dao::Recordset project =
         jigyoNo.empty()
-            ? db.OpenRecordset("SELECT * FROM ComJigyoBangoMst", dao::dbOpenDynaset)
-            : db.OpenRecordset("SELECT * FROM ComJigyoBangoMst WHERE 事業番号 = ?", dao::dbOpenDynaset,
-                               vb::Variant(jigyoNo));
+            ? db.OpenRecordset(gradeOf, dao::dbOpenDynaset)
+            : db.OpenRecordset(gradeOf + " WHERE " + schema::nameOf<JB>(JB::事業番号) + " = ?",
+                               dao::dbOpenDynaset, vb::Variant(jigyoNo));
     if (!project.IsEOF()) {
-        const vb::Variant grade = project["等級名"].Value();
+        const vb::Variant grade = project[schema::columnName<JB>(JB::等級名)].Value();
         const std::string name = grade.isNull() ? std::string() : vb::CStr(grade);
         if (name == "一等" || name == "1級") {
             CurTokyu = 1;

@@ -2,8 +2,9 @@
 
 #include "sheets/QualForm.h"
 
-#include "sheets/core/SheetData.h"
+#include "schema/Rows.h"
 #include "shared/Common.h"
+#include "sheets/core/SheetData.h"
 #include "vb/Conversion.h"
 #include "vb/Error.h"
 #include "vb/Strings.h"
@@ -163,9 +164,10 @@ void frmMain::Form_Load() {
         Common::DbPath = Common::GetCommandLine();
         Common::ReadCurrentJob();
         Common::JobDb = dao::DBEngine::Workspaces(0).OpenDatabase(Common::DbPath);
-        dao::Recordset rs = Common::JobDb.OpenRecordset("A_ExePath", dao::dbOpenDynaset);
+        using AE = schema::A_ExePathRow;
+        dao::Recordset rs = Common::JobDb.OpenRecordset(std::string(AE::table), dao::dbOpenDynaset);
         if (!rs.IsEOF()) {
-            const vb::Variant dir = rs["Exe_Dir"].Value();
+            const vb::Variant dir = rs[schema::columnName<AE>(AE::Exe_Dir)].Value();
             if (!dir.isNull()) Common::ExeDir = vb::CStr(dir);
         }
         rs.Close();

@@ -2,6 +2,7 @@
 
 #include "sheets/SheetForms.h"
 
+#include "schema/Rows.h"
 #include "shared/Common.h"
 #include "vb/Conversion.h"
 #include "vb/Error.h"
@@ -103,9 +104,10 @@ void frmMain::Form_Load() {
         Common::DbPath = Common::GetCommandLine();
         Common::ReadCurrentJob();
         openSharedDatabase();
-        dao::Recordset rs = Common::JobDb.OpenRecordset("A_ExePath", dao::dbOpenDynaset);
+        using AE = schema::A_ExePathRow;
+        dao::Recordset rs = Common::JobDb.OpenRecordset(std::string(AE::table), dao::dbOpenDynaset);
         if (!rs.IsEOF()) {
-            const vb::Variant dir = rs["Exe_Dir"].Value();
+            const vb::Variant dir = rs[schema::columnName<AE>(AE::Exe_Dir)].Value();
             if (!dir.isNull()) Common::ExeDir = vb::CStr(dir);
         }
         rs.Close();

@@ -44,6 +44,13 @@ const std::vector<RowType>& rowTypes() {
         rowType<schema::KansokuSeikaDataSeihyouRow>(),
         rowType<schema::KansokuSeikaDataTanrosenRow>(),
         rowType<schema::KansokuSeikaDataHKSNBRow>(),
+        rowType<schema::ComJigyoBangoMstRow>(),
+        rowType<schema::ComKansokushameiMstRow>(),
+        rowType<schema::ComRosenBangoMstRow>(),
+        rowType<schema::ComShiyouHyoushakuMeiMstRow>(),
+        rowType<schema::ComShiyouKIkaimeiMstRow>(),
+        rowType<schema::JobDataRow>(),
+        rowType<schema::A_ExePathRow>(),
     };
     return all;
 }
@@ -125,6 +132,7 @@ TEST(RowColumns, BuildTheirStatementsFromTheOneList) {
     const schema::Columns<R> some{R::鎖部No, R::比高, R::GroupCount};
     EXPECT_EQ(some.list(), "鎖部No,比高,GroupCount");
     EXPECT_EQ(some.selectFrom(), "SELECT 鎖部No,比高,GroupCount FROM EditData");
+    EXPECT_EQ(some.selectDistinctFrom(), "SELECT DISTINCT 鎖部No,比高,GroupCount FROM EditData");
     EXPECT_EQ(some.insertInto(), "INSERT INTO EditData (鎖部No,比高,GroupCount) VALUES (?,?,?)");
     EXPECT_EQ(some.updateSet(), "UPDATE EditData SET 鎖部No = ?,比高 = ?,GroupCount = ?");
     using K = schema::KansokuSeikaDataRow;
@@ -132,6 +140,11 @@ TEST(RowColumns, BuildTheirStatementsFromTheOneList) {
     const schema::Columns<schema::EditTextDataRow> all;
     EXPECT_EQ(all.size(), 18u);
     EXPECT_EQ(all.list().rfind("RECNO,JobId,", 0), 0u);
+    using J = schema::ComJigyoBangoMstRow;
+    EXPECT_EQ(schema::columnName<J>(J::JobId), "JobId");
+    EXPECT_EQ(schema::columnName<J>(J::事業番号), "事業番号");
+    EXPECT_EQ("WHERE " + schema::nameOf<J>(J::事業番号A) + " = ?", "WHERE 事業番号A = ?");
+    EXPECT_EQ(schema::columnName<schema::A_ExePathRow>(schema::A_ExePathRow::Exe_Dir), "Exe_Dir");
 }
 
 // A whole EditTextData row written and read back through the shared list keeps every

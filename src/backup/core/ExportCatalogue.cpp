@@ -1,5 +1,7 @@
 #include "backup/core/ExportCatalogue.h"
 
+#include "schema/Rows.h"
+
 #include "vb/Conversion.h"
 #include "vb/Error.h"
 #include "vb/Strings.h"
@@ -39,6 +41,17 @@ ExportTable keyed(int no, const char* name, std::vector<const char*> keys, std::
     return t;
 }
 
+// A keyed table whose row type names its columns: every column in stored order, JobId
+// as the job letter, found by the one key column.
+template <class Row>
+ExportTable keyedRow(int no, typename Row::Col key) {
+    std::vector<ExportColumn> cols;
+    // The names are views of literals, so their data ends with the terminator.
+    for (const schema::Column& c : Row::columns)
+        cols.push_back(c.name == "JobId" ? job() : ExportColumn{c.name.data()});
+    return keyed(no, Row::table.data(), {schema::columnName<Row>(key).data()}, std::move(cols));
+}
+
 ExportTable whole(int no, const char* name) {
     ExportTable t;
     t.number = no;
@@ -58,18 +71,16 @@ ExportTable passedOver(int no, const char* name) {
 
 std::vector<ExportTable> build() {
     std::vector<ExportTable> v;
-    v.push_back(keyed(1, "ComJigyoBangoMst", {"事業番号"},
-                      withJob({"等級名", "地区名", "地区名漢字", "事業番号A", "事業番号B", "事業番号C", "事業番号D",
-                               "事業番号E", "事業番号F", "事業番号"})));
-    v.push_back(keyed(2, "ComKansokushameiMst", {"観測者名_分類番号"},
-                      withJob({"観測者名_分類番号", "観測者名", "観測者名漢字"})));
-    v.push_back(keyed(3, "ComRosenBangoMst", {"路線_分類番号"},
-                      withJob({"路線_分類番号", "基本路線番号", "枝番", "路線番号"})));
-    v.push_back(keyed(4, "ComShiyouHyoushakuMeiMst", {"使用標尺名_分類番号"},
-                      withJob({"使用標尺名_分類番号", "使用標尺名", "A標尺番号", "B標尺番号", "膨張係数", "膨張べき数",
-                               "膨張定数"})));
-    v.push_back(keyed(5, "ComShiyouKIkaimeiMst", {"使用機械名_分類番号"},
-                      withJob({"使用機械名_分類番号", "使用機械名", "使用機械番号"})));
+    using JB = schema::ComJigyoBangoMstRow;
+    using KS = schema::ComKansokushameiMstRow;
+    using RB = schema::ComRosenBangoMstRow;
+    using HY = schema::ComShiyouHyoushakuMeiMstRow;
+    using KI = schema::ComShiyouKIkaimeiMstRow;
+    v.push_back(keyedRow<JB>(1, JB::事業番号));
+    v.push_back(keyedRow<KS>(2, KS::観測者名_分類番号));
+    v.push_back(keyedRow<RB>(3, RB::路線_分類番号));
+    v.push_back(keyedRow<HY>(4, HY::使用標尺名_分類番号));
+    v.push_back(keyedRow<KI>(5, KI::使用機械名_分類番号));
     v.push_back(keyed(6, "DaenHoseiChiHyouData", {"DataKubun", "事業番号", "路線番号", "SaveOrder"},
                       withJob({"SaveOrder", "事業番号", "路線番号", "自首末地", "至首末地", "自水準点番号",
                                "至水準点番号", "B1", "B2", "B1_B2", "B1plusB2", "H", "k", "CalK", "DataKubun"})));

@@ -1,6 +1,7 @@
 #include "backup/core/JobLine.h"
 
 #include "dao/Dao.h"
+#include "schema/Rows.h"
 
 namespace backup {
 
@@ -18,14 +19,18 @@ std::string fnc_GetJobDataLine(const std::string& dbPath) {
     dao::Database db = dao::DBEngine::Workspaces(0).OpenDatabase(dbPath);
     std::string line;
     try {
-        dao::Recordset rs = db.OpenRecordset("SELECT * FROM ComJigyoBangoMst", dao::dbOpenDynaset);
+        using JB = schema::ComJigyoBangoMstRow;
+        static const schema::Columns<JB> job{JB::JobId, JB::地区名, JB::地区名漢字, JB::等級名};
+        dao::Recordset rs = db.OpenRecordset(job.selectFrom(), dao::dbOpenDynaset);
         if (!rs.IsEOF()) {
-            const auto field = [&](const char* name) {
-                const vb::Variant v = rs.Fields(name).Value();
+            JB row;
+            job.read(rs, row);
+            const auto field = [&](JB::Col c) {
+                const vb::Variant& v = row[c];
                 return v.isNull() ? std::string() : jobListField(v.toString());
             };
-            const std::string grade = field("等級名");
-            line = field("JobId") + "," + field("地区名") + "," + field("地区名漢字") + "," +
+            const std::string grade = field(JB::等級名);
+            line = field(JB::JobId) + "," + field(JB::地区名) + "," + field(JB::地区名漢字) + "," +
                    ((grade == "一等" || grade == "1級") ? "1" : "2");
         }
         rs.Close();

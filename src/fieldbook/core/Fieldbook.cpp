@@ -1,14 +1,16 @@
 #include "fieldbook/core/Fieldbook.h"
 
+#include "schema/Rows.h"
+
 namespace fieldbook {
 
 std::string TblEditData = "EditData";
 std::string TblEditTextData = "EditTextData";
-std::string TblComJigyoBangoMst = "ComJigyoBangoMst";
-std::string TblComRosenBangoMst = "ComRosenBangoMst";
-std::string TblComShiyouHyoushakuMeiMst = "ComShiyouHyoushakuMeiMst";
-std::string TblComShiyouKIkaimeiMst = "ComShiyouKIkaimeiMst";
-std::string TblComKansokushameiMst = "ComKansokushameiMst";
+std::string TblComJigyoBangoMst{schema::ComJigyoBangoMstRow::table};
+std::string TblComRosenBangoMst{schema::ComRosenBangoMstRow::table};
+std::string TblComShiyouHyoushakuMeiMst{schema::ComShiyouHyoushakuMeiMstRow::table};
+std::string TblComShiyouKIkaimeiMst{schema::ComShiyouKIkaimeiMstRow::table};
+std::string TblComKansokushameiMst{schema::ComKansokushameiMstRow::table};
 std::string TblShuboData = "ShuboData";
 std::string TblKansokuSeikaData = "KansokuSeikaData";
 std::string TblHyousekiNo = "HyousekiNo";
@@ -24,11 +26,11 @@ std::array<std::string, 18> GridRowBuf;
 bool FcReadIni() {
     TblEditData = "EditData";
     TblEditTextData = "EditTextData";
-    TblComJigyoBangoMst = "ComJigyoBangoMst";
-    TblComRosenBangoMst = "ComRosenBangoMst";
-    TblComShiyouHyoushakuMeiMst = "ComShiyouHyoushakuMeiMst";
-    TblComShiyouKIkaimeiMst = "ComShiyouKIkaimeiMst";
-    TblComKansokushameiMst = "ComKansokushameiMst";
+    TblComJigyoBangoMst = schema::ComJigyoBangoMstRow::table;
+    TblComRosenBangoMst = schema::ComRosenBangoMstRow::table;
+    TblComShiyouHyoushakuMeiMst = schema::ComShiyouHyoushakuMeiMstRow::table;
+    TblComShiyouKIkaimeiMst = schema::ComShiyouKIkaimeiMstRow::table;
+    TblComKansokushameiMst = schema::ComKansokushameiMstRow::table;
     TblShuboData = "ShuboData";
     TblKansokuSeikaData = "KansokuSeikaData";
     TblHyousekiNo = "HyousekiNo";

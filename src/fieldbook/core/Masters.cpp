@@ -28,16 +28,19 @@ bool fail(const std::exception& e, const char* title, Message* message) {
     return false;
 }
 
-// One of the three "code;name" fillers. The table and column names come from the
-// fixed list of the callers below.
-bool codeNameItems(dao::Database& db, const Job& job, const std::string& table, const char* codeColumn,
-                   const char* nameColumn, const char* title, std::vector<std::string>& items, Message* message) {
+// One of the three "code;name" fillers, over the code and name columns of a master.
+template <class Row>
+bool codeNameItems(dao::Database& db, const Job& job, typename Row::Col codeColumn, typename Row::Col nameColumn,
+                   const char* title, std::vector<std::string>& items, Message* message) {
     items.clear();
     try {
-        dao::Recordset rs = db.OpenRecordset("SELECT * FROM " + table + " WHERE JobId = ?", dao::dbOpenDynaset, job.jobId);
+        const schema::Columns<Row> cols{codeColumn, nameColumn};
+        dao::Recordset rs = db.OpenRecordset(cols.selectFrom() + " WHERE JobId = ?", dao::dbOpenDynaset, job.jobId);
+        Row row;
         while (!rs.IsEOF()) {
-            const std::string code = vb::Left(trimmedOrEmpty(rs[codeColumn].Value()) + " ", 1);
-            items.push_back(code + ";" + trimmedOrEmpty(rs[nameColumn].Value()));
+            cols.read(rs, row);
+            const std::string code = vb::Left(trimmedOrEmpty(row[codeColumn]) + " ", 1);
+            items.push_back(code + ";" + trimmedOrEmpty(row[nameColumn]));
             rs.MoveNext();
         }
         rs.Close();
@@ -47,14 +50,19 @@ bool codeNameItems(dao::Database& db, const Job& job, const std::string& table, 
     }
 }
 
-bool distinctItems(const Job& job, const std::string& sql, const char* column, const char* title,
-                   std::vector<std::string>& items, Message* message) {
+// The job's values of one column of a master, each once, in order.
+template <class Row>
+bool distinctItems(const Job& job, typename Row::Col column, const char* title, std::vector<std::string>& items,
+                   Message* message) {
     items.clear();
     try {
+        const std::string name = schema::nameOf<Row>(column);
         dao::Database db = dao::DBEngine::Workspaces(0).OpenDatabase(job.dbPath);
-        dao::Recordset rs = db.OpenRecordset(sql, dao::dbOpenDynaset, job.jobId);
+        dao::Recordset rs = db.OpenRecordset(
+            schema::Columns<Row>{column}.selectDistinctFrom() + " WHERE JobId = ? ORDER BY " + name, dao::dbOpenDynaset,
+            job.jobId);
         while (!rs.IsEOF()) {
-            const vb::Variant v = rs[column].Value();
+            const vb::Variant v = rs[name].Value();
             items.push_back(v.isNull() ? std::string() : vb::CStr(v));
             rs.MoveNext();
         }
@@ -69,32 +77,31 @@ bool distinctItems(const Job& job, const std::string& sql, const char* column, c
 }  // namespace
 
 bool FcAccSetCmbShiyouKikaimei(dao::Database& db, const Job& job, std::vector<std::string>& items, Message* message) {
-    return codeNameItems(db, job, TblComShiyouKIkaimeiMst, "使用機械名_分類番号", "使用機械名",
-                         "FcAccSetCmbShiyouKikaimei", items, message);
+    using KI = schema::ComShiyouKIkaimeiMstRow;
+    return codeNameItems<KI>(db, job, KI::使用機械名_分類番号, KI::使用機械名, "FcAccSetCmbShiyouKikaimei", items,
+                             message);
 }
 
 bool FcAccSetCmbKansokushamei(dao::Database& db, const Job& job, std::vector<std::string>& items, Message* message) {
-    return codeNameItems(db, job, TblComKansokushameiMst, "観測者名_分類番号", "観測者名", "FcAccSetCmbKansokushamei",
-                         items, message);
+    using KS = schema::ComKansokushameiMstRow;
+    return codeNameItems<KS>(db, job, KS::観測者名_分類番号, KS::観測者名, "FcAccSetCmbKansokushamei", items, message);
 }
 
 bool FcAccSetCmbShiyouHyoushakumei(dao::Database& db, const Job& job, std::vector<std::string>& items,
                                    Message* message) {
-    return codeNameItems(db, job, TblComShiyouHyoushakuMeiMst, "使用標尺名_分類番号", "使用標尺名",
-                         "FcAccSetCmbShiyouHyoushakumei", items, message);
+    using HY = schema::ComShiyouHyoushakuMeiMstRow;
+    return codeNameItems<HY>(db, job, HY::使用標尺名_分類番号, HY::使用標尺名, "FcAccSetCmbShiyouHyoushakumei", items,
+                             message);
 }
 
 bool FcAccComJigyoBangoMstSetCmb(const Job& job, std::vector<std::string>& items, Message* message) {
-    return distinctItems(job,
-                         "SELECT DISTINCT 事業番号 FROM " + TblComJigyoBangoMst + " WHERE JobId = ? ORDER BY 事業番号",
-                         "事業番号", "FcAccComJigyoBangoMstSetCmb", items, message);
+    using JB = schema::ComJigyoBangoMstRow;
+    return distinctItems<JB>(job, JB::事業番号, "FcAccComJigyoBangoMstSetCmb", items, message);
 }
 
 bool FcAccComRosenBangoMstSetCmb(const Job& job, std::vector<std::string>& items, Message* message) {
-    return distinctItems(job,
-                         "SELECT DISTINCT " + TblComRosenBangoMst + ".路線番号 FROM " + TblComRosenBangoMst +
-                             " WHERE JobId = ? ORDER BY " + TblComRosenBangoMst + ".路線番号",
-                         "路線番号", "FcAccComRosenBangoMstSetCmb", items, message);
+    using RB = schema::ComRosenBangoMstRow;
+    return distinctItems<RB>(job, RB::路線番号, "FcAccComRosenBangoMstSetCmb", items, message);
 }
 
 bool FcHyousekiNoLook(const Job& job, const std::string& no, std::string& shown, Message* message) {

@@ -1,6 +1,7 @@
 #include "hdfile/core/WsFile.h"
 
 #include "hdfile/core/Era.h"
+#include "schema/Rows.h"
 
 #include "vb/AtomicFile.h"
 #include "vb/CalendarDate.h"
@@ -157,69 +158,90 @@ std::string rirekiRecord(const RirekiRow& r) {
 // ---- writers ---------------------------------------------------------------------------
 
 void masterLines(dao::Database& db, const std::string& jobId, std::vector<std::string>& out) {
-    auto required = [](const FieldPlace& at, const char* field, const vb::Variant& v) {
+    auto required = [](const FieldPlace& at, const std::string& field, const vb::Variant& v) {
         if (v.isNull()) raiseMissing(at, field);
         return vb::CStr(v);
     };
-    const FieldPlace job{"ComJigyoBangoMst", "JobId " + jobId};
+    using JB = schema::ComJigyoBangoMstRow;
+    using RB = schema::ComRosenBangoMstRow;
+    using KS = schema::ComKansokushameiMstRow;
+    using KI = schema::ComShiyouKIkaimeiMstRow;
+    using HY = schema::ComShiyouHyoushakuMeiMstRow;
+    const FieldPlace job{std::string(JB::table), "JobId " + jobId};
     {
-        dao::Recordset rs = db.OpenRecordset("SELECT DISTINCT 地区名 FROM ComJigyoBangoMst WHERE JobId = ?",
+        const std::string area = schema::nameOf<JB>(JB::地区名);
+        dao::Recordset rs = db.OpenRecordset(schema::Columns<JB>{JB::地区名}.selectDistinctFrom() + " WHERE JobId = ?",
                                              dao::dbOpenSnapshot, jobId);
-        for (; !rs.IsEOF(); rs.MoveNext()) out.push_back(required(job, "地区名", rs.Fields(0).Value()));
+        for (; !rs.IsEOF(); rs.MoveNext()) out.push_back(required(job, area, rs[area].Value()));
     }
     {
+        const std::string number = schema::nameOf<JB>(JB::事業番号);
         dao::Recordset rs = db.OpenRecordset(
-            "SELECT 事業番号 FROM ComJigyoBangoMst WHERE JobId = ? ORDER BY 事業番号", dao::dbOpenSnapshot, jobId);
-        for (; !rs.IsEOF(); rs.MoveNext()) out.push_back(required(job, "事業番号", rs.Fields(0).Value()));
-    }
-    {
-        const FieldPlace at{"ComRosenBangoMst", "JobId " + jobId};
-        dao::Recordset rs = db.OpenRecordset(
-            "SELECT DISTINCT 路線番号 FROM ComRosenBangoMst WHERE JobId = ? ORDER BY 路線番号", dao::dbOpenSnapshot,
+            schema::Columns<JB>{JB::事業番号}.selectFrom() + " WHERE JobId = ? ORDER BY " + number, dao::dbOpenSnapshot,
             jobId);
-        for (; !rs.IsEOF(); rs.MoveNext()) out.push_back(required(at, "路線番号", rs.Fields(0).Value()));
+        for (; !rs.IsEOF(); rs.MoveNext()) out.push_back(required(job, number, rs[number].Value()));
     }
     {
-        const FieldPlace at{"ComKansokushameiMst", "JobId " + jobId};
+        const FieldPlace at{std::string(RB::table), "JobId " + jobId};
+        const std::string route = schema::nameOf<RB>(RB::路線番号);
         dao::Recordset rs = db.OpenRecordset(
-            "SELECT DISTINCT 観測者名_分類番号, 観測者名 FROM ComKansokushameiMst WHERE JobId = ? "
-            "ORDER BY 観測者名_分類番号, 観測者名",
+            schema::Columns<RB>{RB::路線番号}.selectDistinctFrom() + " WHERE JobId = ? ORDER BY " + route,
             dao::dbOpenSnapshot, jobId);
+        for (; !rs.IsEOF(); rs.MoveNext()) out.push_back(required(at, route, rs[route].Value()));
+    }
+    {
+        const FieldPlace at{std::string(KS::table), "JobId " + jobId};
+        static const schema::Columns<KS> cols{KS::観測者名_分類番号, KS::観測者名};
+        dao::Recordset rs = db.OpenRecordset(cols.selectDistinctFrom() + " WHERE JobId = ? ORDER BY " + cols.list(),
+                                             dao::dbOpenSnapshot, jobId);
+        KS r;
         for (; !rs.IsEOF(); rs.MoveNext()) {
-            const vb::Variant name = rs.Fields(1).Value();
-            out.push_back(required(at, "観測者名_分類番号", rs.Fields(0).Value()) + " " +
-                          (name.isNull() ? std::string(" ") : vb::CStr(name)));
+            cols.read(rs, r);
+            const vb::Variant& name = r[KS::観測者名];
+            out.push_back(required(at, schema::nameOf<KS>(KS::観測者名_分類番号), r[KS::観測者名_分類番号]) +
+                          " " + (name.isNull() ? std::string(" ") : vb::CStr(name)));
         }
     }
     {
-        dao::Recordset rs = db.OpenRecordset(
-            "SELECT DISTINCT 使用機械名_分類番号, 使用機械名, 使用機械番号 FROM ComShiyouKIkaimeiMst WHERE JobId = ? "
-            "ORDER BY 使用機械名_分類番号",
-            dao::dbOpenSnapshot, jobId);
+        static const schema::Columns<KI> cols{KI::使用機械名_分類番号, KI::使用機械名, KI::使用機械番号};
+        const std::string code = schema::nameOf<KI>(KI::使用機械名_分類番号);
+        dao::Recordset rs = db.OpenRecordset(cols.selectDistinctFrom() + " WHERE JobId = ? ORDER BY " + code,
+                                             dao::dbOpenSnapshot, jobId);
+        KI r;
         for (; !rs.IsEOF(); rs.MoveNext()) {
-            const FieldPlace at{"ComShiyouKIkaimeiMst", "JobId " + jobId};
-            const std::string code = required(at, "使用機械名_分類番号", rs.Fields(0).Value());
-            const FieldPlace row{"ComShiyouKIkaimeiMst", "使用機械名_分類番号 " + code};
-            out.push_back(code + " " + firstChars(padRight(stored(rs.Fields(1).Value()), 13), 13) + " " +
-                          fitRight(row, "使用機械番号", stored(rs.Fields(2).Value()), 8));
+            cols.read(rs, r);
+            const FieldPlace at{std::string(KI::table), "JobId " + jobId};
+            const std::string value = required(at, code, r[KI::使用機械名_分類番号]);
+            const FieldPlace row{std::string(KI::table), code + " " + value};
+            out.push_back(value + " " + firstChars(padRight(stored(r[KI::使用機械名]), 13), 13) + " " +
+                          fitRight(row, schema::nameOf<KI>(KI::使用機械番号), stored(r[KI::使用機械番号]), 8));
         }
     }
     {
+        // The constants as numbers the way the engine's Val reads them.
+        static const schema::Columns<HY> cols{HY::使用標尺名_分類番号, HY::使用標尺名, HY::A標尺番号, HY::B標尺番号};
+        const std::string code = schema::nameOf<HY>(HY::使用標尺名_分類番号);
         dao::Recordset rs = db.OpenRecordset(
-            "SELECT DISTINCT 使用標尺名_分類番号, 使用標尺名, A標尺番号, B標尺番号, Val(膨張定数) AS 式膨張定数, "
-            "Val(膨張係数) AS 式膨張係数 FROM ComShiyouHyoushakuMeiMst WHERE JobId = ? ORDER BY 使用標尺名_分類番号",
+            "SELECT DISTINCT " + cols.list() + ", Val(" + schema::nameOf<HY>(HY::膨張定数) + ") AS 式膨張定数, Val(" +
+                schema::nameOf<HY>(HY::膨張係数) + ") AS 式膨張係数 FROM " + std::string(HY::table) +
+                " WHERE JobId = ? ORDER BY " + code,
             dao::dbOpenSnapshot, jobId);
+        HY r;
         for (; !rs.IsEOF(); rs.MoveNext()) {
-            const FieldPlace at{"ComShiyouHyoushakuMeiMst", "JobId " + jobId};
-            const std::string code = required(at, "使用標尺名_分類番号", rs.Fields(0).Value());
-            const FieldPlace row{"ComShiyouHyoushakuMeiMst", "使用標尺名_分類番号 " + code};
-            std::string constant = trimOrEmpty(rs.Fields(4).Value());
-            std::string coefficient = trimOrEmpty(rs.Fields(5).Value());
-            out.push_back(code + " " + firstChars(padRight(stored(rs.Fields(1).Value()), 10), 10) + " " +
-                          fitRight(row, "A標尺番号", stored(rs.Fields(2).Value()), 6) + " " +
-                          fitRight(row, "B標尺番号", stored(rs.Fields(3).Value()), 6) + " " +
-                          fitNumber(row, "膨張定数", constant.empty() ? "0" : constant, pictures::P_0_0, 6) + " " +
-                          fitNumber(row, "膨張係数", coefficient.empty() ? "0" : coefficient, pictures::P0_00, 5));
+            cols.read(rs, r);
+            const FieldPlace at{std::string(HY::table), "JobId " + jobId};
+            const std::string value = required(at, code, r[HY::使用標尺名_分類番号]);
+            const FieldPlace row{std::string(HY::table), code + " " + value};
+            std::string constant = trimOrEmpty(rs["式膨張定数"].Value());
+            std::string coefficient = trimOrEmpty(rs["式膨張係数"].Value());
+            out.push_back(value + " " + firstChars(padRight(stored(r[HY::使用標尺名]), 10), 10) + " " +
+                          fitRight(row, schema::nameOf<HY>(HY::A標尺番号), stored(r[HY::A標尺番号]), 6) + " " +
+                          fitRight(row, schema::nameOf<HY>(HY::B標尺番号), stored(r[HY::B標尺番号]), 6) + " " +
+                          fitNumber(row, schema::nameOf<HY>(HY::膨張定数), constant.empty() ? "0" : constant,
+                                    pictures::P_0_0, 6) +
+                          " " +
+                          fitNumber(row, schema::nameOf<HY>(HY::膨張係数),
+                                    coefficient.empty() ? "0" : coefficient, pictures::P0_00, 5));
         }
     }
 }
@@ -315,12 +337,15 @@ WsResult buildWsLines(const std::string& dbPath, const std::string& jobId, const
     }
     lines.push_back("HIKO");
     try {
+        using JB = schema::ComJigyoBangoMstRow;
+        const std::string number = schema::nameOf<JB>(JB::事業番号);
         dao::Recordset rs = db.OpenRecordset(
-            "SELECT 事業番号 FROM ComJigyoBangoMst WHERE JobId = ? ORDER BY 事業番号", dao::dbOpenSnapshot, jobId);
+            schema::Columns<JB>{JB::事業番号}.selectFrom() + " WHERE JobId = ? ORDER BY " + number, dao::dbOpenSnapshot,
+            jobId);
         for (; !rs.IsEOF(); rs.MoveNext()) {
             if (static_cast<int>(projects.size()) == kMaxProjects)
                 vb::raise(9, "事業番号が " + std::to_string(kMaxProjects) + " 件を超えています。");
-            projects.push_back(stored(rs.Fields(0).Value()));
+            projects.push_back(stored(rs[number].Value()));
         }
     } catch (const std::exception& e) {
         return failure("FcCreateCSV", e);

@@ -2,6 +2,7 @@
 
 #include "hdfile/core/Era.h"
 #include "hdfile/core/Pictures.h"
+#include "schema/Rows.h"
 
 #include "vb/CalendarDate.h"
 #include "vb/Conversion.h"
@@ -298,15 +299,19 @@ std::optional<RodTable> fileRods(const std::vector<std::string>& lines) {
 
 RodTable jobRods(dao::Database& db, const std::string& jobId) {
     RodTable t;
+    using HY = schema::ComShiyouHyoushakuMeiMstRow;
+    const std::string code = schema::nameOf<HY>(HY::使用標尺名_分類番号);
     dao::Recordset rs = db.OpenRecordset(
-        "SELECT 使用標尺名_分類番号, Val(膨張定数) AS 式膨張定数, Val(膨張係数) AS 式膨張係数 "
-        "FROM ComShiyouHyoushakuMeiMst WHERE JobId = ? ORDER BY 使用標尺名_分類番号",
+        "SELECT " + code + ", Val(" + schema::nameOf<HY>(HY::膨張定数) + ") AS 式膨張定数, Val(" +
+            schema::nameOf<HY>(HY::膨張係数) + ") AS 式膨張係数 FROM " + std::string(HY::table) +
+            " WHERE JobId = ? ORDER BY " + code,
         dao::dbOpenSnapshot, jobId);
     for (; !rs.IsEOF(); rs.MoveNext()) {
-        const std::string code = trimOrEmpty(rs.Fields(0).Value());
-        const long index = rodIndex(code, [](const std::string& what) { vb::raise(9, "ComShiyouHyoushakuMeiMst: " + what); });
-        t.coefficient[static_cast<size_t>(index)] = vb::Val(trimOrZero(rs.Fields(2).Value()));
-        t.constant[static_cast<size_t>(index)] = vb::Val(trimOrZero(rs.Fields(1).Value()));
+        const std::string value = trimOrEmpty(rs[code].Value());
+        const long index =
+            rodIndex(value, [](const std::string& what) { vb::raise(9, std::string(HY::table) + ": " + what); });
+        t.coefficient[static_cast<size_t>(index)] = vb::Val(trimOrZero(rs["式膨張係数"].Value()));
+        t.constant[static_cast<size_t>(index)] = vb::Val(trimOrZero(rs["式膨張定数"].Value()));
     }
     return t;
 }

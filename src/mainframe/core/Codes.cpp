@@ -1,5 +1,7 @@
 #include "Codes.h"
 
+#include "schema/Rows.h"
+
 #include "vb/Conversion.h"
 #include "vb/Error.h"
 #include "vb/Strings.h"
@@ -32,14 +34,18 @@ std::string codeAfter(const std::string& highest) {
 }
 
 std::string codeColumnOf(const std::string& table) {
-    static const std::vector<std::pair<std::string, std::string>> columns = {
-        {"ComKansokushameiMst", "観測者名_分類番号"},
-        {"ComRosenBangoMst", "路線_分類番号"},
-        {"ComShiyouKIkaimeiMst", "使用機械名_分類番号"},
-        {"ComShiyouHyoushakuMeiMst", "使用標尺名_分類番号"},
+    using KS = schema::ComKansokushameiMstRow;
+    using RB = schema::ComRosenBangoMstRow;
+    using KI = schema::ComShiyouKIkaimeiMstRow;
+    using HY = schema::ComShiyouHyoushakuMeiMstRow;
+    static const std::pair<std::string_view, std::string_view> columns[] = {
+        {KS::table, schema::columnName<KS>(KS::観測者名_分類番号)},
+        {RB::table, schema::columnName<RB>(RB::路線_分類番号)},
+        {KI::table, schema::columnName<KI>(KI::使用機械名_分類番号)},
+        {HY::table, schema::columnName<HY>(HY::使用標尺名_分類番号)},
     };
     for (const auto& [t, c] : columns)
-        if (t == table) return c;
+        if (t == table) return std::string(c);
     vb::raise(3078, "The table '" + table + "' has no classification codes.");
 }
 

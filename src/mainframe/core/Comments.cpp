@@ -1,5 +1,6 @@
 #include "Comments.h"
 
+#include "schema/Rows.h"
 #include "vb/Conversion.h"
 #include "vb/Strings.h"
 
@@ -11,23 +12,39 @@ namespace {
 
 using Columns = std::vector<std::pair<std::string, std::string>>;
 
+using JB = schema::ComJigyoBangoMstRow;
+using RB = schema::ComRosenBangoMstRow;
+using KS = schema::ComKansokushameiMstRow;
+using KI = schema::ComShiyouKIkaimeiMstRow;
+using HY = schema::ComShiyouHyoushakuMeiMstRow;
+
 std::string textOf(const vb::Variant& v) { return v.isNull() ? std::string() : vb::CStr(v); }
 
 struct MasterSpec {
     const char* table;
     const char* codeColumn;
     const char* itemColumn;  // shown after the code in the call-up list ("" for routes)
+    std::string all;         // every column, in stored order
 };
+
+template <class Row>
+MasterSpec specFor(typename Row::Col code, const char* item) {
+    // The names are views of literals, so their data ends with the terminator.
+    return {Row::table.data(), schema::columnName<Row>(code).data(), item, schema::Columns<Row>().list()};
+}
 
 const MasterSpec& specOf(CommentMaster m) {
     static const MasterSpec specs[] = {
-        {"ComRosenBangoMst", "路線_分類番号", ""},
-        {"ComKansokushameiMst", "観測者名_分類番号", "観測者名"},
-        {"ComShiyouKIkaimeiMst", "使用機械名_分類番号", "使用機械名"},
-        {"ComShiyouHyoushakuMeiMst", "使用標尺名_分類番号", "使用標尺名"},
+        specFor<RB>(RB::路線_分類番号, ""),
+        specFor<KS>(KS::観測者名_分類番号, schema::columnName<KS>(KS::観測者名).data()),
+        specFor<KI>(KI::使用機械名_分類番号, schema::columnName<KI>(KI::使用機械名).data()),
+        specFor<HY>(HY::使用標尺名_分類番号, schema::columnName<HY>(HY::使用標尺名).data()),
     };
     return specs[static_cast<int>(m)];
 }
+
+// "SELECT <every column> FROM <table>" of a master.
+std::string selectAll(const MasterSpec& s) { return "SELECT " + s.all + " FROM " + s.table; }
 
 CommentRow rowOf(dao::Recordset& rs) {
     CommentRow row;
@@ -52,8 +69,7 @@ void writeRow(dao::Database& db, const std::string& jobId, CommentMaster m, cons
               const Columns& columns) {
     const MasterSpec& s = specOf(m);
     dao::Transaction tx;
-    dao::Recordset rs = db.OpenRecordset(std::string("SELECT * FROM ") + s.table + " WHERE " + s.codeColumn +
-                                             " = ? AND JobId = ?",
+    dao::Recordset rs = db.OpenRecordset(selectAll(s) + " WHERE " + s.codeColumn + " = ? AND JobId = ?",
                                          dao::dbOpenDynaset, vb::Variant(code), vb::Variant(jobId));
     if (rs.IsEOF()) {
         rs.AddNew();
@@ -213,12 +229,13 @@ const char* masterCodeColumn(CommentMaster m) { return specOf(m).codeColumn; }
 // ---- Project numbers ----
 
 int nextProjectClassification(dao::Database& db, const std::string& jobId) {
+    const std::string a = schema::nameOf<JB>(JB::事業番号A);
     dao::Recordset rs = db.OpenRecordset(
-        "SELECT 事業番号A FROM ComJigyoBangoMst WHERE JobId = ? ORDER BY 事業番号A DESC", dao::dbOpenDynaset,
-        vb::Variant(jobId));
+        schema::Columns<JB>{JB::事業番号A}.selectFrom() + " WHERE JobId = ? ORDER BY " + a + " DESC",
+        dao::dbOpenDynaset, vb::Variant(jobId));
     int next = 1;
     if (!rs.IsEOF()) {
-        const vb::Variant v = rs["事業番号A"].Value();
+        const vb::Variant v = rs[a].Value();
         const int highest = !v.isNull() && vb::IsNumeric(v) ? static_cast<int>(vb::Int(vb::CDbl(v))) : 0;
         next = highest + 1;
     }
@@ -230,47 +247,52 @@ void saveProjectNumber(dao::Database& db, const std::string& jobId, const Projec
                        const std::string& grade, const std::string& areaName, const std::string& areaKanji) {
     const std::string number = p.number();
     dao::Transaction tx;
-    dao::Recordset rs = db.OpenRecordset("SELECT * FROM ComJigyoBangoMst WHERE 事業番号 = ? AND JobId = ?",
-                                         dao::dbOpenDynaset, vb::Variant(number), vb::Variant(jobId));
+    dao::Recordset rs = db.OpenRecordset(
+        schema::Columns<JB>().selectFrom() + " WHERE " + schema::nameOf<JB>(JB::事業番号) + " = ? AND JobId = ?",
+        dao::dbOpenDynaset, vb::Variant(number), vb::Variant(jobId));
     if (rs.IsEOF()) {
         rs.AddNew();
-        rs["JobId"] = vb::Variant(jobId);
-        rs["事業番号A"] = vb::Variant(p.a);
-        rs["事業番号B"] = vb::Variant(p.b);
-        rs["事業番号C"] = vb::Variant(p.c);
-        rs["事業番号D"] = vb::Variant(p.d);
-        rs["事業番号E"] = vb::Variant(p.e);
-        rs["事業番号F"] = vb::Variant(p.f);
-        rs["事業番号"] = vb::Variant(number);
+        rs[schema::nameOf<JB>(JB::JobId)] = vb::Variant(jobId);
+        rs[schema::nameOf<JB>(JB::事業番号A)] = vb::Variant(p.a);
+        rs[schema::nameOf<JB>(JB::事業番号B)] = vb::Variant(p.b);
+        rs[schema::nameOf<JB>(JB::事業番号C)] = vb::Variant(p.c);
+        rs[schema::nameOf<JB>(JB::事業番号D)] = vb::Variant(p.d);
+        rs[schema::nameOf<JB>(JB::事業番号E)] = vb::Variant(p.e);
+        rs[schema::nameOf<JB>(JB::事業番号F)] = vb::Variant(p.f);
+        rs[schema::nameOf<JB>(JB::事業番号)] = vb::Variant(number);
     } else {
         rs.Edit();
     }
-    rs["等級名"] = vb::Variant(grade);
-    rs["地区名"] = vb::Variant(areaName);
-    rs["地区名漢字"] = vb::Variant(areaKanji);
+    rs[schema::nameOf<JB>(JB::等級名)] = vb::Variant(grade);
+    rs[schema::nameOf<JB>(JB::地区名)] = vb::Variant(areaName);
+    rs[schema::nameOf<JB>(JB::地区名漢字)] = vb::Variant(areaKanji);
     rs.Update();
     rs.Close();
     tx.commit();
 }
 
 void deleteProjectNumber(dao::Database& db, const std::string& jobId, const std::string& number) {
-    executeOne(db, "DELETE FROM ComJigyoBangoMst WHERE 事業番号 = ? AND JobId = ?", number, jobId);
+    executeOne(db,
+               "DELETE FROM " + std::string(JB::table) + " WHERE " + schema::nameOf<JB>(JB::事業番号) +
+                   " = ? AND JobId = ?",
+               number, jobId);
 }
 
 std::vector<std::string> projectNumbers(dao::Database& db, const std::string& jobId) {
-    dao::Recordset rs = db.OpenRecordset(
-        "SELECT DISTINCT ComJigyoBangoMst.事業番号 FROM ComJigyoBangoMst WHERE JobId = ? "
-        "ORDER BY ComJigyoBangoMst.事業番号",
-        dao::dbOpenDynaset, vb::Variant(jobId));
+    const std::string number = schema::nameOf<JB>(JB::事業番号);
+    dao::Recordset rs =
+        db.OpenRecordset(schema::Columns<JB>{JB::事業番号}.selectDistinctFrom() + " WHERE JobId = ? ORDER BY " + number,
+                         dao::dbOpenDynaset, vb::Variant(jobId));
     std::vector<std::string> out;
-    for (; !rs.IsEOF(); rs.MoveNext()) out.push_back(textOf(rs["事業番号"].Value()));
+    for (; !rs.IsEOF(); rs.MoveNext()) out.push_back(textOf(rs[number].Value()));
     rs.Close();
     return out;
 }
 
 std::optional<CommentRow> projectNumberRow(dao::Database& db, const std::string& jobId, const std::string& number) {
     return firstRow(db,
-                    "SELECT * FROM ComJigyoBangoMst WHERE ComJigyoBangoMst.jobId = ? AND ComJigyoBangoMst.事業番号 = ?",
+                    schema::Columns<JB>().selectFrom() + " WHERE JobId = ? AND " + schema::nameOf<JB>(JB::事業番号) +
+                        " = ?",
                     {vb::Variant(jobId), vb::Variant(number)});
 }
 
@@ -280,34 +302,40 @@ std::string saveRoute(dao::Database& db, const std::string& jobId, const std::st
                       const std::string& paddedBase, const std::string& branchBox) {
     const std::string rosenNo = composeRosenNo(code, paddedBase, branchBox);
     writeRow(db, jobId, CommentMaster::Route, code,
-             {{"基本路線番号", paddedBase}, {"枝番", padBranch(branchBox)}, {"路線番号", rosenNo}});
+             {{schema::nameOf<RB>(RB::基本路線番号), paddedBase}, {schema::nameOf<RB>(RB::枝番), padBranch(branchBox)},
+              {schema::nameOf<RB>(RB::路線番号), rosenNo}});
     return rosenNo;
 }
 
 void saveObserver(dao::Database& db, const std::string& jobId, const std::string& code, const std::string& name,
                   const std::string& kanji) {
     writeRow(db, jobId, CommentMaster::Observer, code,
-             {{"観測者名", name}, {"観測者名漢字", kanji.empty() ? std::string(" ") : kanji}});
+             {{schema::nameOf<KS>(KS::観測者名), name},
+              {schema::nameOf<KS>(KS::観測者名漢字), kanji.empty() ? std::string(" ") : kanji}});
 }
 
 void saveInstrument(dao::Database& db, const std::string& jobId, const std::string& code, const std::string& name,
                     const std::string& number) {
     writeRow(db, jobId, CommentMaster::Instrument, code,
-             {{"使用機械名", composeKikaimei(name, number)}, {"使用機械番号", number}});
+             {{schema::nameOf<KI>(KI::使用機械名), composeKikaimei(name, number)},
+              {schema::nameOf<KI>(KI::使用機械番号), number}});
 }
 
 void saveRod(dao::Database& db, const std::string& jobId, const std::string& code, const Rod& rod) {
     writeRow(db, jobId, CommentMaster::Rod, code,
-             {{"使用標尺名", composeHyoushakumei(rod.name, rod.rodA, rod.rodB)},
-              {"A標尺番号", rod.rodA},
-              {"B標尺番号", rod.rodB},
-              {"膨張係数", rod.coefficient},
-              {"膨張べき数", rod.power},
-              {"膨張定数", rod.constant}});
+             {{schema::nameOf<HY>(HY::使用標尺名), composeHyoushakumei(rod.name, rod.rodA, rod.rodB)},
+              {schema::nameOf<HY>(HY::A標尺番号), rod.rodA},
+              {schema::nameOf<HY>(HY::B標尺番号), rod.rodB},
+              {schema::nameOf<HY>(HY::膨張係数), rod.coefficient},
+              {schema::nameOf<HY>(HY::膨張べき数), rod.power},
+              {schema::nameOf<HY>(HY::膨張定数), rod.constant}});
 }
 
 void deleteRoute(dao::Database& db, const std::string& jobId, const std::string& rosenNo) {
-    executeOne(db, "DELETE FROM ComRosenBangoMst WHERE 路線番号 = ? AND JobId = ?", rosenNo, jobId);
+    executeOne(db,
+               "DELETE FROM " + std::string(RB::table) + " WHERE " + schema::nameOf<RB>(RB::路線番号) +
+                   " = ? AND JobId = ?",
+               rosenNo, jobId);
 }
 
 void deleteMasterRow(dao::Database& db, const std::string& jobId, CommentMaster m, const std::string& code) {
@@ -319,13 +347,11 @@ void deleteMasterRow(dao::Database& db, const std::string& jobId, CommentMaster 
 std::optional<CommentRow> stepRow(dao::Database& db, const std::string& jobId, CommentMaster m,
                                   const std::string& boundary, bool forward, bool all, bool allDescending) {
     const MasterSpec& s = specOf(m);
-    const std::string whereColumn = m == CommentMaster::Route ? "路線番号" : s.codeColumn;
-    std::string sql = std::string("SELECT * FROM ") + s.table + " WHERE JobId = ?";
-    dao::Params params{vb::Variant(jobId)};
-    if (!all) {
-        sql += " AND " + whereColumn + (forward ? " > ?" : " < ?");
-        params.push_back(vb::Variant(boundary));
-    }
+    const char* whereColumn = m == CommentMaster::Route ? schema::columnName<RB>(RB::路線番号).data() : s.codeColumn;
+    std::string sql = selectAll(s) + " WHERE JobId = ?";
+    if (!all) sql += std::string(" AND ") + whereColumn + (forward ? " > ?" : " < ?");
+    const dao::Params params =
+        all ? dao::Params{vb::Variant(jobId)} : dao::Params{vb::Variant(jobId), vb::Variant(boundary)};
     const bool orderAsc = all ? !allDescending && forward : forward;
     sql += std::string(" ORDER BY ") + s.codeColumn + (orderAsc ? " ASC" : " DESC");
     return firstRow(db, sql, params);
@@ -334,16 +360,16 @@ std::optional<CommentRow> stepRow(dao::Database& db, const std::string& jobId, C
 std::vector<std::string> callUpEntries(dao::Database& db, const std::string& jobId, CommentMaster m) {
     const MasterSpec& s = specOf(m);
     const bool route = m == CommentMaster::Route;
-    const std::string sql =
-        route ? std::string("SELECT DISTINCT 路線_分類番号, 基本路線番号, 枝番 FROM ComRosenBangoMst WHERE JobId = ? "
-                            "ORDER BY 路線_分類番号")
-              : std::string("SELECT * FROM ") + s.table + " WHERE JobId = ? ORDER BY " + s.codeColumn;
+    static const schema::Columns<RB> routeParts{RB::路線_分類番号, RB::基本路線番号, RB::枝番};
+    const std::string sql = route ? routeParts.selectDistinctFrom() + " WHERE JobId = ? ORDER BY " + s.codeColumn
+                                  : selectAll(s) + " WHERE JobId = ? ORDER BY " + s.codeColumn;
     dao::Recordset rs = db.OpenRecordset(sql, dao::dbOpenDynaset, vb::Variant(jobId));
     std::vector<std::string> out;
     for (; !rs.IsEOF(); rs.MoveNext()) {
         std::string item = textOf(rs[s.codeColumn].Value()) + " ";
         if (route)
-            item += vb::Trim(textOf(rs["基本路線番号"].Value())) + " " + vb::Trim(textOf(rs["枝番"].Value()));
+            item += vb::Trim(textOf(rs[schema::nameOf<RB>(RB::基本路線番号)].Value())) + " " +
+                    vb::Trim(textOf(rs[schema::nameOf<RB>(RB::枝番)].Value()));
         else
             item += textOf(rs[s.itemColumn].Value());
         out.push_back(item);
@@ -355,7 +381,7 @@ std::vector<std::string> callUpEntries(dao::Database& db, const std::string& job
 std::optional<CommentRow> masterRow(dao::Database& db, const std::string& jobId, CommentMaster m,
                                     const std::string& code) {
     const MasterSpec& s = specOf(m);
-    return firstRow(db, std::string("SELECT * FROM ") + s.table + " WHERE " + s.codeColumn + " = ? AND JobId = ?",
+    return firstRow(db, selectAll(s) + " WHERE " + s.codeColumn + " = ? AND JobId = ?",
                     {vb::Variant(code), vb::Variant(jobId)});
 }
 

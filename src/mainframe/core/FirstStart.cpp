@@ -5,6 +5,7 @@
 #include "Journal.h"
 
 #include "dao/Dao.h"
+#include "schema/Rows.h"
 #include "vb/Conversion.h"
 #include "vb/Error.h"
 #include "vb/Sjis.h"
@@ -52,7 +53,8 @@ long jobCount(const std::string& dbPath) {
     try {
         dao::Workspace ws;
         dao::Database db = ws.OpenDatabase(dbPath);
-        dao::Recordset rs = db.OpenRecordset("SELECT COUNT(*) AS n FROM JobData", dao::dbOpenSnapshot);
+        const std::string count = "SELECT COUNT(*) AS n FROM " + std::string(schema::JobDataRow::table);
+        dao::Recordset rs = db.OpenRecordset(count, dao::dbOpenSnapshot);
         const long n = vb::CLng(rs["n"].Value());
         rs.Close();
         db.Close();
@@ -90,14 +92,16 @@ std::vector<StatementFailure> runFirstStart(const std::string& appDir) {
     // A_ExePath of the master names this program folder.
     {
         dao::Database db = ws.OpenDatabase(master);
-        dao::Recordset rs = db.OpenRecordset("A_ExePath", dao::dbOpenDynaset);
+        using AE = schema::A_ExePathRow;
+        const schema::Columns<AE> paths;
+        dao::Recordset rs = db.OpenRecordset(std::string(AE::table), dao::dbOpenDynaset);
         const std::string exePath = appDir + "RAVOEXPORT.exe";
         if (rs.IsEOF()) {
-            db.Execute("INSERT INTO A_ExePath VALUES(?, ?)", exePath, appDir);
+            db.Execute(paths.insertInto(), {vb::Variant(exePath), vb::Variant(appDir)});
         } else {
-            const vb::Variant dir = rs["Exe_Dir"].Value();
+            const vb::Variant dir = rs[schema::columnName<AE>(AE::Exe_Dir)].Value();
             if (dir.isNull() || vb::CStr(dir) != appDir)
-                db.Execute("UPDATE A_ExePath SET Exe_Path = ?, Exe_Dir = ?", exePath, appDir);
+                db.Execute(paths.updateSet(), {vb::Variant(exePath), vb::Variant(appDir)});
         }
         rs.Close();
         db.Close();
@@ -117,13 +121,17 @@ std::vector<StatementFailure> runFirstStart(const std::string& appDir) {
     std::string list;
     {
         dao::Database db = ws.OpenDatabase(master);
-        dao::Recordset rs = db.OpenRecordset("SELECT JobId, 地区名, 地区名漢字, Tokyu FROM JobData", dao::dbOpenDynaset);
+        using JD = schema::JobDataRow;
+        static const schema::Columns<JD> line{JD::JobId, JD::地区名, JD::地区名漢字, JD::Tokyu};
+        dao::Recordset rs = db.OpenRecordset(line.selectFrom(), dao::dbOpenDynaset);
+        JD row;
         for (; !rs.IsEOF(); rs.MoveNext()) {
             if (jobs.size() == 10) vb::raise(9);
-            const vb::Variant id = rs["JobId"].Value();
+            line.read(rs, row);
+            const vb::Variant& id = row[JD::JobId];
             jobs.push_back(id.isNull() ? std::string() : vb::CStr(id));
-            list += vb::toSjis(textOf(id) + "," + textOf(rs["地区名"].Value()) + "," +
-                               textOf(rs["地区名漢字"].Value()) + "," + vb::Trim(textOf(rs["Tokyu"].Value()))) +
+            list += vb::toSjis(textOf(id) + "," + textOf(row[JD::地区名]) + "," + textOf(row[JD::地区名漢字]) + "," +
+                               vb::Trim(textOf(row[JD::Tokyu]))) +
                     "\r\n";
         }
         rs.Close();

@@ -3,6 +3,7 @@
 #include "mdlDataKousin.h"
 
 #include "mainframe/core/Codes.h"
+#include "mainframe/core/Comments.h"
 
 #include "frmComment.h"
 #include "mdlNyuuryokuChk.h"
@@ -112,7 +113,7 @@ bool fnc_ComtSetDbJIgyoNoToJIgyoNo(frmComment& f, std::string& jigyoNo) {
 
 bool fnc_ComtSetDbRosenNoToRosenNo(frmComment& f, std::string& rosenNo) {
     try {
-        if (!allocateIfEmpty(f, f.txt路線_分類番号, "ComRosenBangoMst")) return false;
+        if (!allocateIfEmpty(f, f.txt路線_分類番号, core::masterTable(core::CommentMaster::Route))) return false;
         if (f.txt基本路線番号.Text().empty()) return true;
         const std::string code = f.txt路線_分類番号.Text();
         const std::string base = padBaseRoute(f.txt基本路線番号.Text());
@@ -130,7 +131,7 @@ bool fnc_ComtSetDbRosenNoToRosenNo(frmComment& f, std::string& rosenNo) {
 
 bool fnc_ComtSetDbKansokushaTokansokusha(frmComment& f, std::string& code) {
     try {
-        if (!allocateIfEmpty(f, f.txt観測者名_分類番号, "ComKansokushameiMst")) return false;
+        if (!allocateIfEmpty(f, f.txt観測者名_分類番号, core::masterTable(core::CommentMaster::Observer))) return false;
         if (f.txt観測者名.Text().empty()) return true;
         code = f.txt観測者名_分類番号.Text();
         core::saveObserver(f.JobDb, Common::CurJobId, code, f.txt観測者名.Text(), f.txt観測者名漢字.Text());
@@ -143,7 +144,7 @@ bool fnc_ComtSetDbKansokushaTokansokusha(frmComment& f, std::string& code) {
 
 bool fnc_ComtSetDbKikaimeiToKikaimei(frmComment& f, std::string& code) {
     try {
-        if (!allocateIfEmpty(f, f.txt使用機械名_分類番号, "ComShiyouKIkaimeiMst")) return false;
+        if (!allocateIfEmpty(f, f.txt使用機械名_分類番号, core::masterTable(core::CommentMaster::Instrument))) return false;
         if (f.txt使用機械名.Text().empty() || f.txt使用機械番号.Text().empty()) return true;
         code = f.txt使用機械名_分類番号.Text();
         core::saveInstrument(f.JobDb, Common::CurJobId, code, f.txt使用機械名.Text(), f.txt使用機械番号.Text());
@@ -156,7 +157,7 @@ bool fnc_ComtSetDbKikaimeiToKikaimei(frmComment& f, std::string& code) {
 
 bool fnc_ComtSetDbHyoushakuToHyoushaku(frmComment& f, std::string& code) {
     try {
-        if (!allocateIfEmpty(f, f.txt使用標尺名_分類番号, "ComShiyouHyoushakuMeiMst")) return false;
+        if (!allocateIfEmpty(f, f.txt使用標尺名_分類番号, core::masterTable(core::CommentMaster::Rod))) return false;
         if (f.txtA標尺番号.Text().empty() || f.txtB標尺番号.Text().empty()) return true;
         if (isLowGrade(f)) {
             if (f.txt膨張係数.Text().empty()) f.txt膨張係数.setText("0");

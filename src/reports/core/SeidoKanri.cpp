@@ -1,6 +1,7 @@
 #include "reports/core/SeidoKanri.h"
 
 #include "reports/core/ReportPicture.h"
+#include "schema/Rows.h"
 #include "vb/Conversion.h"
 #include "vb/Error.h"
 #include "vb/Strings.h"
@@ -119,9 +120,11 @@ OutputResult seidoSheetOutput(dao::Database& db, const std::string& projectText,
 
         // Area name of the project.
         {
-            dao::Recordset rs = db.OpenRecordset("SELECT 地区名漢字 FROM ComJigyoBangoMst WHERE 事業番号 = ? AND JobId = ?",
+            using JB = schema::ComJigyoBangoMstRow;
+            dao::Recordset rs = db.OpenRecordset(schema::Columns<JB>{JB::地区名漢字}.selectFrom() + " WHERE " +
+                                                     schema::nameOf<JB>(JB::事業番号) + " = ? AND JobId = ?",
                                                  dao::dbOpenSnapshot, project, ctx.jobId);
-            if (!rs.IsEOF()) put("I3", rs["地区名漢字"].Value());
+            if (!rs.IsEOF()) put("I3", rs[schema::columnName<JB>(JB::地区名漢字)].Value());
             rs.Close();
         }
 
@@ -130,15 +133,19 @@ OutputResult seidoSheetOutput(dao::Database& db, const std::string& projectText,
         for (const char* slot : {"観測者１", "観測者２", "観測者３"}) {
             const std::string code = textOf(h(slot));
             if (code.empty()) continue;
+            using KS = schema::ComKansokushameiMstRow;
+            const std::string kanji = schema::nameOf<KS>(KS::観測者名漢字);
+            const std::string masterCode = "Masta." + schema::nameOf<KS>(KS::観測者名_分類番号);
             dao::Recordset rs = db.OpenRecordset(
-                "SELECT Masta.観測者名漢字, Hensa.* FROM ComKansokushameiMst Masta LEFT JOIN "
-                "(SELECT * FROM HensaKansokuFoot WHERE 処理区分 = '0' AND 事業番号 = ?) Hensa "
-                "ON Masta.JobId = Hensa.JobId AND Masta.観測者名_分類番号 = Hensa.観測者名_分類番号 "
-                "WHERE Masta.観測者名_分類番号 = ? AND Masta.JobId = ?",
+                "SELECT Masta." + kanji + ", Hensa.* FROM " + std::string(KS::table) +
+                    " Masta LEFT JOIN "
+                    "(SELECT * FROM HensaKansokuFoot WHERE 処理区分 = '0' AND 事業番号 = ?) Hensa "
+                    "ON Masta.JobId = Hensa.JobId AND " +
+                    masterCode + " = Hensa.観測者名_分類番号 WHERE " + masterCode + " = ? AND Masta.JobId = ?",
                 dao::dbOpenSnapshot, project, code, ctx.jobId);
             if (!rs.IsEOF()) {
-                auto f = [&](const char* name) { return rs[name].Value(); };
-                put("A" + std::to_string(r - 1), f("観測者名漢字"));
+                auto f = [&](std::string_view name) { return rs[name].Value(); };
+                put("A" + std::to_string(r - 1), f(kanji));
                 const std::string row = std::to_string(r);
                 number("C" + row, f("距離の総和"));
                 put("E" + row, f("計"));
@@ -158,20 +165,25 @@ OutputResult seidoSheetOutput(dao::Database& db, const std::string& projectText,
         for (const char* slot : {"測器１", "測器２"}) {
             const std::string code = textOf(h(slot));
             if (code.empty()) continue;
+            using KI = schema::ComShiyouKIkaimeiMstRow;
+            const std::string instrument = schema::nameOf<KI>(KI::使用機械名);
+            const std::string serial = schema::nameOf<KI>(KI::使用機械番号);
+            const std::string masterCode = "Masta." + schema::nameOf<KI>(KI::使用機械名_分類番号);
             dao::Recordset rs = db.OpenRecordset(
-                "SELECT Masta.使用機械名, Masta.使用機械番号, Hensa.* FROM ComShiyouKIkaimeiMst Masta LEFT JOIN "
-                "(SELECT * FROM HensaKansokuFoot WHERE 処理区分 = '1' AND 事業番号 = ?) Hensa "
-                "ON Masta.JobId = Hensa.JobId AND Masta.使用機械名_分類番号 = Hensa.観測者名_分類番号 "
-                "WHERE Masta.使用機械名_分類番号 = ? AND Masta.JobId = ?",
+                "SELECT Masta." + instrument + ", Masta." + serial + ", Hensa.* FROM " + std::string(KI::table) +
+                    " Masta LEFT JOIN "
+                    "(SELECT * FROM HensaKansokuFoot WHERE 処理区分 = '1' AND 事業番号 = ?) Hensa "
+                    "ON Masta.JobId = Hensa.JobId AND " +
+                    masterCode + " = Hensa.観測者名_分類番号 WHERE " + masterCode + " = ? AND Masta.JobId = ?",
                 dao::dbOpenSnapshot, project, code, ctx.jobId);
             if (!rs.IsEOF()) {
-                auto f = [&](const char* name) { return rs[name].Value(); };
-                const std::string name = vb::Trim(vb::Left(textOf(f("使用機械名")), 18));
+                auto f = [&](std::string_view name) { return rs[name].Value(); };
+                const std::string name = vb::Trim(vb::Left(textOf(f(instrument)), 18));
                 text("A" + std::to_string(s), name);
-                put("D" + std::to_string(s), f("使用機械番号"));
+                put("D" + std::to_string(s), f(serial));
                 if (!f("標準偏差").isNull() || !f("距離の総和").isNull() || !f("計").isNull()) {
                     text("A" + std::to_string(b), name);
-                    put("D" + std::to_string(b), f("使用機械番号"));
+                    put("D" + std::to_string(b), f(serial));
                     put("A" + std::to_string(b + 2), f("標準偏差"));
                     number("C" + std::to_string(b + 2), f("距離の総和"));
                     put("E" + std::to_string(b + 2), f("計"));
@@ -187,15 +199,18 @@ OutputResult seidoSheetOutput(dao::Database& db, const std::string& projectText,
         for (const char* slot : {"標尺１", "標尺２"}) {
             const std::string code = textOf(h(slot));
             if (code.empty()) continue;
+            using HY = schema::ComShiyouHyoushakuMeiMstRow;
+            static const schema::Columns<HY> rod{HY::使用標尺名, HY::A標尺番号, HY::B標尺番号};
             dao::Recordset rs = db.OpenRecordset(
-                "SELECT Masta.使用標尺名, Masta.A標尺番号, Masta.B標尺番号 FROM ComShiyouHyoushakuMeiMst Masta "
-                "WHERE Masta.使用標尺名_分類番号 = ? AND Masta.JobId = ?",
+                rod.selectFrom() + " WHERE " + schema::nameOf<HY>(HY::使用標尺名_分類番号) + " = ? AND JobId = ?",
                 dao::dbOpenSnapshot, code, ctx.jobId);
             if (!rs.IsEOF()) {
+                HY r;
+                rod.read(rs, r);
                 const std::string row = std::to_string(t);
-                text("A" + row, vb::Trim(vb::Left(textOf(rs["使用標尺名"].Value()), 10)));
-                put("D" + row, rs["A標尺番号"].Value());
-                put("F" + row, rs["B標尺番号"].Value());
+                text("A" + row, vb::Trim(vb::Left(textOf(r[HY::使用標尺名]), 10)));
+                put("D" + row, r[HY::A標尺番号]);
+                put("F" + row, r[HY::B標尺番号]);
                 t += 2;
             }
             rs.Close();

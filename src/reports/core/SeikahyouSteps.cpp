@@ -4,6 +4,7 @@
 
 #include "reports/core/Seikahyou.h"
 
+#include "schema/Rows.h"
 #include "vb/Conversion.h"
 #include "vb/Error.h"
 #include "vb/Format.h"
@@ -155,14 +156,16 @@ void buildHeadRows(dao::Database& db, const SeikahyouRequest& rq, const std::vec
     db.Execute(std::string("DELETE FROM ") + table);
     const std::string p = projectOf(rq);
     const std::string r8 = route8Of(rq);
-    dao::Recordset g = rq.kind == SeikahyouKind::Daen
-                           ? db.OpenRecordset("SELECT 等級名 FROM ComJigyoBangoMst WHERE 事業番号 = ?",
-                                              dao::dbOpenSnapshot, p)
-                           : db.OpenRecordset("SELECT 等級名 FROM ComJigyoBangoMst WHERE JobId = ? AND 事業番号 = ?",
-                                              dao::dbOpenSnapshot, rq.jobId, p);
+    using JB = schema::ComJigyoBangoMstRow;
+    const std::string gradeOf = schema::Columns<JB>{JB::等級名}.selectFrom();
+    const std::string number = schema::nameOf<JB>(JB::事業番号);
+    dao::Recordset g =
+        rq.kind == SeikahyouKind::Daen
+            ? db.OpenRecordset(gradeOf + " WHERE " + number + " = ?", dao::dbOpenSnapshot, p)
+            : db.OpenRecordset(gradeOf + " WHERE JobId = ? AND " + number + " = ?", dao::dbOpenSnapshot, rq.jobId, p);
     std::string grade;
     if (!g.IsEOF()) {
-        const vb::Variant v = g["等級名"].Value();
+        const vb::Variant v = g[schema::columnName<JB>(JB::等級名)].Value();
         if (v.isNull())
             vb::raise(94, "事業番号 " + vb::RTrim(p) + " の等級名が登録されていません（事業番号マスタ）。");
         grade = textOf(v);

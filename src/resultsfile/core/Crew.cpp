@@ -2,6 +2,7 @@
 // of a route, with names and numbers from the job's comment masters.
 
 #include "resultsfile/core/ResultsFile.h"
+#include "schema/Rows.h"
 
 #include "vb/Strings.h"
 
@@ -20,7 +21,9 @@ std::string codeKey(const std::string& code) {
     return k;
 }
 
-std::string field(const dao::Recordset& rs, int i) { return nvl(rs.Fields(i).Value()); }
+using KS = schema::ComKansokushameiMstRow;
+using KI = schema::ComShiyouKIkaimeiMstRow;
+using HY = schema::ComShiyouHyoushakuMeiMstRow;
 
 }  // namespace
 
@@ -54,29 +57,40 @@ void Masters::load(dao::Database& db, const std::string& jobId) {
     instruments_.clear();
     rods_.clear();
     {
-        dao::Recordset rs = db.OpenRecordset(
-            "SELECT 観測者名_分類番号, 観測者名漢字 FROM ComKansokushameiMst WHERE JobId = ? ORDER BY rowid",
-            dao::dbOpenSnapshot, jobId);
-        for (; !rs.IsEOF(); rs.MoveNext()) observers_.try_emplace(codeKey(field(rs, 0)), field(rs, 1));
+        static const schema::Columns<KS> cols{KS::観測者名_分類番号, KS::観測者名漢字};
+        dao::Recordset rs =
+            db.OpenRecordset(cols.selectFrom() + " WHERE JobId = ? ORDER BY rowid", dao::dbOpenSnapshot, jobId);
+        KS r;
+        for (; !rs.IsEOF(); rs.MoveNext()) {
+            cols.read(rs, r);
+            observers_.try_emplace(codeKey(nvl(r[KS::観測者名_分類番号])), nvl(r[KS::観測者名漢字]));
+        }
         rs.Close();
     }
     {
-        dao::Recordset rs = db.OpenRecordset(
-            "SELECT 使用機械名_分類番号, 使用機械名, 使用機械番号 FROM ComShiyouKIkaimeiMst WHERE JobId = ? "
-            "ORDER BY rowid",
-            dao::dbOpenSnapshot, jobId);
-        for (; !rs.IsEOF(); rs.MoveNext())
-            instruments_.try_emplace(codeKey(field(rs, 0)), field(rs, 1), field(rs, 2));
+        static const schema::Columns<KI> cols{KI::使用機械名_分類番号, KI::使用機械名, KI::使用機械番号};
+        dao::Recordset rs =
+            db.OpenRecordset(cols.selectFrom() + " WHERE JobId = ? ORDER BY rowid", dao::dbOpenSnapshot, jobId);
+        KI r;
+        for (; !rs.IsEOF(); rs.MoveNext()) {
+            cols.read(rs, r);
+            instruments_.try_emplace(codeKey(nvl(r[KI::使用機械名_分類番号])), nvl(r[KI::使用機械名]),
+                                     nvl(r[KI::使用機械番号]));
+        }
         rs.Close();
     }
     {
-        dao::Recordset rs = db.OpenRecordset(
-            "SELECT 使用標尺名_分類番号, 使用標尺名, A標尺番号, B標尺番号, 膨張係数, 膨張定数 "
-            "FROM ComShiyouHyoushakuMeiMst WHERE JobId = ? ORDER BY rowid",
-            dao::dbOpenSnapshot, jobId);
-        for (; !rs.IsEOF(); rs.MoveNext())
-            rods_.try_emplace(codeKey(field(rs, 0)),
-                              Rod{field(rs, 1), field(rs, 2), field(rs, 3), field(rs, 4), field(rs, 5)});
+        static const schema::Columns<HY> cols{HY::使用標尺名_分類番号, HY::使用標尺名, HY::A標尺番号,
+                                              HY::B標尺番号,          HY::膨張係数,   HY::膨張定数};
+        dao::Recordset rs =
+            db.OpenRecordset(cols.selectFrom() + " WHERE JobId = ? ORDER BY rowid", dao::dbOpenSnapshot, jobId);
+        HY r;
+        for (; !rs.IsEOF(); rs.MoveNext()) {
+            cols.read(rs, r);
+            rods_.try_emplace(codeKey(nvl(r[HY::使用標尺名_分類番号])),
+                              Rod{nvl(r[HY::使用標尺名]), nvl(r[HY::A標尺番号]), nvl(r[HY::B標尺番号]),
+                                  nvl(r[HY::膨張係数]), nvl(r[HY::膨張定数])});
+        }
         rs.Close();
     }
 }

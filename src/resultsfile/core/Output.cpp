@@ -1,6 +1,7 @@
 // The records of the results file and the writing of the whole file.
 
 #include "resultsfile/core/ResultsFile.h"
+#include "schema/Rows.h"
 
 #include "vb/AtomicFile.h"
 #include "vb/Conversion.h"
@@ -37,19 +38,24 @@ private:
 };
 
 HeadValues readHead(dao::Database& db, const Request& r) {
-    dao::Recordset rs = db.OpenRecordset(
-        "SELECT 事業番号B, 事業番号C, 地区名漢字, 等級名 FROM ComJigyoBangoMst "
-        "WHERE TRIM(事業番号) = ? AND JobId = ? ORDER BY rowid",
-        dao::dbOpenSnapshot, vb::Trim(r.project), r.jobId);
+    using JB = schema::ComJigyoBangoMstRow;
+    static const schema::Columns<JB> cols{JB::事業番号B, JB::事業番号C, JB::地区名漢字, JB::等級名};
+    dao::Recordset rs = db.OpenRecordset(cols.selectFrom() + " WHERE TRIM(" + schema::nameOf<JB>(JB::事業番号) +
+                                             ") = ? AND JobId = ? ORDER BY rowid",
+                                         dao::dbOpenSnapshot, vb::Trim(r.project), r.jobId);
     if (rs.IsEOF()) {
         rs.Close();
         throw OutputError("事業番号「" + r.project +
                           "」が事業番号マスタにないため、成果表ファイルの見出しを作れません。\n"
                           "コメントマスタに事業番号を登録してください。");
     }
-    const vb::Variant b = rs.Fields(0).Value(), c = rs.Fields(1).Value(), district = rs.Fields(2).Value(),
-                      grade = rs.Fields(3).Value();
+    JB head;
+    cols.read(rs, head);
     rs.Close();
+    const vb::Variant& b = head[JB::事業番号B];
+    const vb::Variant& c = head[JB::事業番号C];
+    const vb::Variant& district = head[JB::地区名漢字];
+    const vb::Variant& grade = head[JB::等級名];
     if (c.isNull())
         throw OutputError("事業番号「" + r.project + "」の年度が事業番号マスタにないため、成果表ファイルの見出しを作れません。");
     return headValues(b, c, district, grade);

@@ -3,6 +3,7 @@
 
 #include "sheets/core/Quality.h"
 
+#include "schema/Rows.h"
 #include "sheets/core/SheetData.h"
 #include "vb/Conversion.h"
 #include "vb/Error.h"
@@ -12,15 +13,21 @@ namespace sheets::core {
 
 namespace {
 
-std::vector<MasterEntry> firstEntries(dao::Database& db, const std::string& sql, const std::string& codeColumn,
-                                      const std::string& nameColumn, std::size_t count, long nameLength,
-                                      const std::string& jobId) {
-    dao::Recordset rs = db.OpenRecordset(sql, dao::dbOpenSnapshot, vb::Variant(jobId));
+// The first `count` entries of a master, in the order of their codes.
+template <class Row>
+std::vector<MasterEntry> firstEntries(dao::Database& db, typename Row::Col codeColumn, typename Row::Col nameColumn,
+                                      std::size_t count, long nameLength, const std::string& jobId) {
+    const schema::Columns<Row> cols{codeColumn, nameColumn};
+    dao::Recordset rs =
+        db.OpenRecordset(cols.selectFrom() + " WHERE JobId = ? ORDER BY " + schema::nameOf<Row>(codeColumn),
+                         dao::dbOpenSnapshot, vb::Variant(jobId));
     std::vector<MasterEntry> out;
+    Row row;
     for (; !rs.IsEOF() && out.size() < count; rs.MoveNext()) {
+        cols.read(rs, row);
         MasterEntry e;
-        e.code = textOf(rs[codeColumn].Value());
-        const std::string name = textOf(rs[nameColumn].Value());
+        e.code = textOf(row[codeColumn]);
+        const std::string name = textOf(row[nameColumn]);
         e.name = nameLength > 0 ? vb::Left(name, nameLength) : name;
         out.push_back(std::move(e));
     }
@@ -41,24 +48,18 @@ std::int16_t countOf(const std::string& text) {
 }  // namespace
 
 std::vector<MasterEntry> offeredObservers(dao::Database& db, const std::string& jobId) {
-    return firstEntries(db,
-                        "SELECT 観測者名_分類番号, 観測者名漢字 FROM ComKansokushameiMst WHERE JobId = ? "
-                        "ORDER BY 観測者名_分類番号",
-                        "観測者名_分類番号", "観測者名漢字", 3, 0, jobId);
+    using KS = schema::ComKansokushameiMstRow;
+    return firstEntries<KS>(db, KS::観測者名_分類番号, KS::観測者名漢字, 3, 0, jobId);
 }
 
 std::vector<MasterEntry> offeredInstruments(dao::Database& db, const std::string& jobId) {
-    return firstEntries(db,
-                        "SELECT 使用機械名_分類番号, 使用機械名 FROM ComShiyouKIkaimeiMst WHERE JobId = ? "
-                        "ORDER BY 使用機械名_分類番号",
-                        "使用機械名_分類番号", "使用機械名", 2, 18, jobId);
+    using KI = schema::ComShiyouKIkaimeiMstRow;
+    return firstEntries<KI>(db, KI::使用機械名_分類番号, KI::使用機械名, 2, 18, jobId);
 }
 
 std::vector<MasterEntry> offeredRods(dao::Database& db, const std::string& jobId) {
-    return firstEntries(db,
-                        "SELECT 使用標尺名_分類番号, 使用標尺名 FROM ComShiyouHyoushakuMeiMst WHERE JobId = ? "
-                        "ORDER BY 使用標尺名_分類番号",
-                        "使用標尺名_分類番号", "使用標尺名", 2, 10, jobId);
+    using HY = schema::ComShiyouHyoushakuMeiMstRow;
+    return firstEntries<HY>(db, HY::使用標尺名_分類番号, HY::使用標尺名, 2, 10, jobId);
 }
 
 const std::vector<std::pair<std::string, std::string>>& observerColumns() {

@@ -3,6 +3,8 @@
 
 #include "sheets/core/SheetData.h"
 
+#include "schema/Rows.h"
+
 #include "vb/Conversion.h"
 #include "vb/Error.h"
 #include "vb/Strings.h"
@@ -67,24 +69,30 @@ std::string loopClosureLine(const vb::Variant& soukyori, const vb::Variant& heig
 }
 
 std::vector<std::string> projectNumbers(dao::Database& db, const std::string& jobId) {
+    using JB = schema::ComJigyoBangoMstRow;
+    const std::string number = schema::nameOf<JB>(JB::事業番号);
     dao::Recordset rs = db.OpenRecordset(
-        "SELECT DISTINCT 事業番号 FROM ComJigyoBangoMst WHERE JobId = ? ORDER BY 事業番号", dao::dbOpenSnapshot,
-        vb::Variant(jobId));
+        schema::Columns<JB>{JB::事業番号}.selectDistinctFrom() + " WHERE JobId = ? ORDER BY " + number,
+        dao::dbOpenSnapshot, vb::Variant(jobId));
     std::vector<std::string> out;
-    for (; !rs.IsEOF(); rs.MoveNext()) out.push_back(textOf(rs["事業番号"].Value()));
+    for (; !rs.IsEOF(); rs.MoveNext()) out.push_back(textOf(rs[number].Value()));
     rs.Close();
     return out;
 }
 
 ProjectNames projectNames(dao::Database& db, const std::string& jobId, const std::string& jigyoNo) {
-    dao::Recordset rs = db.OpenRecordset(
-        "SELECT 等級名, 地区名漢字 FROM ComJigyoBangoMst WHERE JobId = ? AND 事業番号 = ?", dao::dbOpenSnapshot,
-        vb::Variant(jobId), vb::Variant(jigyoNo));
+    using JB = schema::ComJigyoBangoMstRow;
+    static const schema::Columns<JB> cols{JB::等級名, JB::地区名漢字};
+    dao::Recordset rs =
+        db.OpenRecordset(cols.selectFrom() + " WHERE JobId = ? AND " + schema::nameOf<JB>(JB::事業番号) + " = ?",
+                         dao::dbOpenSnapshot, vb::Variant(jobId), vb::Variant(jigyoNo));
     ProjectNames names;
     if (!rs.IsEOF()) {
+        JB row;
+        cols.read(rs, row);
         names.found = true;
-        names.district = rs["地区名漢字"].Value();
-        names.grade = rs["等級名"].Value();
+        names.district = row[JB::地区名漢字];
+        names.grade = row[JB::等級名];
     }
     rs.Close();
     return names;
