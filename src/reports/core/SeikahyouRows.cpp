@@ -88,9 +88,6 @@ enum Src : int {
 };
 
 using KRow = schema::KansokuSeikaDataRow;
-template <class Row>
-constexpr std::string_view nameOf(typename Row::Col c) { return Row::columns[static_cast<std::size_t>(c)].name; }
-
 // The result columns, sDataKubun to s標尺.
 constexpr KRow::Col kResultCols[] = {
     KRow::DataKubun, KRow::事業番号, KRow::路線番号, KRow::SaveOrder, KRow::標石番号, KRow::RosenEndDataFlg, KRow::標高,
@@ -115,8 +112,10 @@ template <class Row>
 constexpr CorrectionSource correctionSource(typename Row::Col mark, std::string_view height, typename Row::Col amount,
                                             typename Row::Col result, std::string_view referenceDate,
                                             bool orderByProject) {
-    return {Row::table, nameOf<Row>(mark), height, nameOf<Row>(amount), nameOf<Row>(result), referenceDate,
-            nameOf<Row>(Row::備考1), nameOf<Row>(Row::備考2), orderByProject};
+    using schema::columnName;
+    return {Row::table,        columnName<Row>(mark),       height,
+            columnName<Row>(amount), columnName<Row>(result), referenceDate,
+            columnName<Row>(Row::備考1), columnName<Row>(Row::備考2), orderByProject};
 }
 
 const CorrectionSource& correctionOf(SeikahyouKind kind) {
@@ -125,13 +124,13 @@ const CorrectionSource& correctionOf(SeikahyouKind kind) {
     using S = schema::KansokuSeikaDataSeihyouRow;
     using T = schema::KansokuSeikaDataTanrosenRow;
     static constexpr CorrectionSource daen =
-        correctionSource<D>(D::標石番号, nameOf<D>(D::標高), D::楕円補正値, D::楕円補正結果, {}, false);
+        correctionSource<D>(D::標石番号, schema::columnName<D>(D::標高), D::楕円補正値, D::楕円補正結果, {}, false);
     static constexpr CorrectionSource hend =
-        correctionSource<H>(H::標石番号, {}, H::変動補正量, H::変動補正結果, nameOf<H>(H::基準観測日), false);
+        correctionSource<H>(H::標石番号, {}, H::変動補正量, H::変動補正結果, schema::columnName<H>(H::基準観測日), false);
     static constexpr CorrectionSource seihyou =
-        correctionSource<S>(S::水準点番号, nameOf<S>(S::標高), S::正標高補正数, S::正標高結果, {}, true);
+        correctionSource<S>(S::水準点番号, schema::columnName<S>(S::標高), S::正標高補正数, S::正標高結果, {}, true);
     static constexpr CorrectionSource tanrosen =
-        correctionSource<T>(T::水準点番号, nameOf<T>(T::標高), T::単路線補正数, T::単路線補正結果, {}, true);
+        correctionSource<T>(T::水準点番号, schema::columnName<T>(T::標高), T::単路線補正数, T::単路線補正結果, {}, true);
     switch (kind) {
     case SeikahyouKind::Daen: return daen;
     case SeikahyouKind::Hend: return hend;
@@ -147,7 +146,7 @@ enum class RouteFilter { None, Exact, Group };
 // without a correction row. Values are bound: job, project, then the route.
 std::string selectionSql(SeikahyouKind kind, RouteFilter filter) {
     const CorrectionSource& c = correctionOf(kind);
-    const auto k = [](KRow::Col col) { return "K." + std::string(nameOf<KRow>(col)); };
+    const auto k = [](KRow::Col col) { return "K." + std::string(schema::columnName<KRow>(col)); };
     const auto orNull = [](std::string_view col) { return col.empty() ? std::string("NULL") : "C." + std::string(col); };
     std::string sql = "SELECT";
     for (std::size_t i = 0; i < std::size(kResultCols); ++i) sql += (i ? ", " : " ") + k(kResultCols[i]);
