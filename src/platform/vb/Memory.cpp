@@ -1,19 +1,22 @@
 #include "vb/Memory.h"
 
+// Any C library header defines __GLIBC__ on glibc; it must come before the test of it.
+#include <cstdlib>
+
 #ifdef __GLIBC__
 #include <malloc.h>
 #endif
 
 namespace vb {
 
-void keepFreedMemoryForReuse() {
+bool keepFreedMemoryForReuse() {
 #ifdef __GLIBC__
     static const bool done = [] {
-        mallopt(M_TRIM_THRESHOLD, 64 << 20);
-        mallopt(M_MMAP_THRESHOLD, 32 << 20);
-        return true;
+        return mallopt(M_TRIM_THRESHOLD, 64 << 20) == 1 && mallopt(M_MMAP_THRESHOLD, 32 << 20) == 1;
     }();
-    (void)done;
+    return done;
+#else
+    return false;
 #endif
 }
 

@@ -7,7 +7,8 @@ namespace vb {
 // from the heap rather than from their own mappings. Recordsets free their many row blocks
 // together, and the PDF writer takes and frees two 10 MB page buffers for every page; mapping,
 // unmapping and faulting that memory in again cost more than the work on it. One setting for
-// the whole process, so no caller undoes another's. Does nothing outside glibc.
-void keepFreedMemoryForReuse();
+// the whole process, so no caller undoes another's. True when the C library took the setting;
+// does nothing and gives false outside glibc.
+bool keepFreedMemoryForReuse();
 
 }  // namespace vb
