@@ -138,8 +138,11 @@ std::unique_ptr<Connection> openConnection(const std::string& path, bool create)
         conn->exec("PRAGMA foreign_keys = OFF");
         conn->exec("PRAGMA case_sensitive_like = OFF");
         // Room for the pages a large save changes (a job's 100,000 field-book lines), so
-        // that a transaction does not write pages out to the log before it commits.
-        conn->exec("PRAGMA cache_size = -32768");
+        // that a transaction does not write pages out to the log before it commits: up
+        // to 8,192 changed pages (32 MB) stay in memory. Pages only read are kept to the
+        // default cache size and reused, so that reading a large table does not take
+        // fresh memory for each of its pages (which costs more than reading them).
+        conn->exec("PRAGMA cache_spill = 8192");
         if (create) conn->exec("PRAGMA user_version = 1");
     } catch (const vb::Error&) {
         conn.reset();

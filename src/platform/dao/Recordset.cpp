@@ -160,8 +160,14 @@ struct RecordsetImpl {
     sqlite3_int64 lastReadRowid = 0;
     long batch = 8;
     long evictedBelow = 0;  // rows before this index may have given up their values
+    // Blocks of cells whose rows have all given them up, kept for the next batches:
+    // a walk then reuses the memory of the rows behind it instead of fresh memory.
+    std::vector<std::shared_ptr<std::string>> spareBlocks;
+    std::shared_ptr<std::string> takeBlock();
+    void keepBlock(const std::shared_ptr<std::string>& block);
     void ensureLoaded();           // reads every row of the set
     void loadUpTo(long index);     // reads rows until `index` is one of them or none are left
+    void reserveForWalk();
     void readBatch(long limit);    // the table's next rows after lastReadRowid; -1 for all
     // Takes rows read by `st` (its current step `rc`) in after the table's rows
     // read so far; returns the final step's code (SQLITE_ROW: stopped at `limit`).
@@ -177,6 +183,36 @@ struct RecordsetImpl {
     };
     Write lastInsert, lastUpdate;
 };
+
+std::shared_ptr<std::string> RecordsetImpl::takeBlock() {
+    // The largest block that no row reads from any more.
+    size_t best = spareBlocks.size();
+    for (size_t i = 0; i < spareBlocks.size(); ++i)
+        if (spareBlocks[i].use_count() == 1 &&
+            (best == spareBlocks.size() || spareBlocks[i]->capacity() > spareBlocks[best]->capacity()))
+            best = i;
+    if (best == spareBlocks.size()) return std::make_shared<std::string>();
+    auto out = std::move(spareBlocks[best]);
+    spareBlocks.erase(spareBlocks.begin() + static_cast<long>(best));
+    out->clear();
+    return out;
+}
+
+void RecordsetImpl::keepBlock(const std::shared_ptr<std::string>& block) {
+    // Three blocks cover a walk: the one read last, the one before (its last rows
+    // are still current) and a free one. A new block takes the place of the
+    // smallest free one.
+    if (spareBlocks.size() < 3) {
+        spareBlocks.push_back(block);
+        return;
+    }
+    size_t smallest = spareBlocks.size();
+    for (size_t i = 0; i < spareBlocks.size(); ++i)
+        if (spareBlocks[i].use_count() == 1 &&
+            (smallest == spareBlocks.size() || spareBlocks[i]->capacity() < spareBlocks[smallest]->capacity()))
+            smallest = i;
+    if (smallest < spareBlocks.size()) spareBlocks[smallest] = block;
+}
 
 int RecordsetImpl::columnIndex(std::string_view name) const {
     // Walks ask for the same few names on every row.
@@ -526,11 +562,13 @@ int readRows(RecordsetImpl& rs, sqlite3_stmt* st, int rc, int rowidColumns, long
     const int ncol = std::min(sqlite3_column_count(st), ncols + rowidColumns);
     // The cells of the rows read here go one after the other into one block; each row
     // records where its own start, and points into the block once it is complete.
-    auto block = std::make_shared<std::string>();
+    std::shared_ptr<std::string> block = rs.takeBlock();
     std::vector<size_t> starts;
+    if (limit > 0) starts.reserve(static_cast<size_t>(limit) + 1);
     const size_t first = out.size();
     const auto finish = [&] {
         if (out.size() == first) return;
+        rs.keepBlock(block);
         starts.push_back(block->size());
         std::shared_ptr<const std::string> shared = block;
         for (size_t k = first; k < out.size(); ++k) {
@@ -554,7 +592,8 @@ int readRows(RecordsetImpl& rs, sqlite3_stmt* st, int rc, int rowidColumns, long
         for (int i = rowidColumns; i < ncol; ++i) appendCell(*block, st, i, utf8);
         // Columns the statement no longer gives (the table changed shape meanwhile) read as Null.
         for (int i = ncol - rowidColumns; i < ncols; ++i) *block += static_cast<char>(SQLITE_NULL);
-        if (n == 0 && limit > 1) block->reserve(block->size() * static_cast<size_t>(limit) * 9 / 8);  // rows alike
+        if (n == 0 && limit > 1 && block->capacity() < block->size() * static_cast<size_t>(limit))
+            block->reserve(block->size() * static_cast<size_t>(limit) * 9 / 8);  // rows alike
         out.emplace_back();
         ids.push_back(rowid);
         if (limit >= 0 && ++n >= limit) {
@@ -714,9 +753,25 @@ void RecordsetImpl::readBatch(long limit) {
 void RecordsetImpl::loadUpTo(long index) {
     // Rows added by the recordset come after the whole table.
     while (load == Load::Partial && tableCount <= index) {
+        if (batch >= 4096) reserveForWalk();
         readBatch(batch);
         batch = std::min(batch * 4, 4096L);
     }
+}
+
+void RecordsetImpl::reserveForWalk() {
+    // A walk that has come this far likely goes on to the end: room for the rest of
+    // the table at once rather than growing (and moving) the rows as it goes. The rows
+    // left are at most the rowids left (their count when the rowids run without gaps).
+    if (lastRowidAtOpen <= lastReadRowid) return;
+    const auto left = static_cast<std::uint64_t>(lastRowidAtOpen - lastReadRowid);
+    // (and a batch more: reading a batch makes room for a whole one)
+    const size_t need = rows.size() + static_cast<size_t>(std::min<std::uint64_t>(left, 1u << 20)) + 4096;
+    if (need <= rows.capacity()) return;
+    rows.reserve(need);
+    rowids.reserve(need);
+    rowEpoch.reserve(need);
+    gone.reserve(need);
 }
 
 void RecordsetImpl::ensureLoaded() {
