@@ -187,6 +187,9 @@ struct DatabaseImpl {
     // until the transaction ends, so that its work is committed or rolled back
     // with the rest instead of being dropped by the close.
     bool closing = false;
+    // A transaction that could not be rolled back is still open on the connection:
+    // nothing more is done through it until it is closed.
+    bool broken = false;
 
     Connection& c();
     void close();
@@ -202,6 +205,10 @@ struct WorkspaceImpl {
 
 // Opens a connection with the layer's settings and functions.
 std::unique_ptr<Connection> openConnection(const std::string& path, bool create);
+// For fault-injection tests: called with every connection opened from now on
+// (an authorizer installed there can make chosen statements fail); nullptr for none.
+using ConnectionHook = void (*)(sqlite3* db);
+void setConnectionHookForTests(ConnectionHook hook);
 void registerFunctions(sqlite3* db);
 
 // Runs a DDL statement if sql is one; returns false when it is not DDL.
