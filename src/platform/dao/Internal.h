@@ -78,6 +78,8 @@ struct Cell {
     double d = 0;
     std::string_view text;  // TEXT and BLOB
 };
+// The type of a cell a row kept without its value (see the recordsets' batches).
+constexpr int kCellNotCopied = 0;
 Cell cellOf(sqlite3_stmt* st, int col);
 vb::Variant valueOf(const Cell& cell, const ColumnKind& c);
 // A row kept as SQLite gave it, one column after the other, read back by cellAt.
