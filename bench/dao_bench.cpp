@@ -343,7 +343,10 @@ void BM_TableOpen(benchmark::State& state) {
 }
 BENCHMARK(BM_TableOpen)->UseManualTime()->Unit(benchmark::kMillisecond);
 
-// Walks all 100,000 rows of a table-type recordset.
+// Walks all 100,000 rows of a table-type recordset. Profile: the layer's extra time
+// is its batches (cells kept per row, a Variant per value read) and the keyed
+// statement each batch starts; SQLite's stepping and page reads are shared with the
+// direct side.
 void BM_TableWalk(benchmark::State& state) {
     pair(
         state, bigMaster(),

@@ -265,6 +265,10 @@ public:
     Database CreateDatabase(const std::string& path);
 
     // Transactions cover every database open in the workspace; they nest.
+    // When a rollback fails on a database, every transaction of the workspace is
+    // rolled back on every database (the level goes to 0) and the failure is raised;
+    // a database whose transaction could not be ended that way either raises 3420 on
+    // every later use until it is closed (closing it undoes its changes).
     void BeginTrans();
     void CommitTrans();
     void Rollback();
@@ -288,6 +292,18 @@ public:
     static Workspace& Workspaces(int index = 0);
     // Writes a compacted copy of a closed database file; 3204 when the target exists.
     static void CompactDatabase(const std::string& source, const std::string& target);
+
+    // Failures that no caller could be told of, such as a rollback that failed while a
+    // Transaction was unwinding after another error: the last ones, oldest first (at
+    // most 16). Each is also handed to the failure handler; without one it is written
+    // to the standard error.
+    static std::vector<vb::Error> Errors();
+    static void clearErrors();
+    using FailureHandler = void (*)(const vb::Error& failure);
+    // Installs handler (a program's message layer); nullptr restores the standard error.
+    static void setFailureHandler(FailureHandler handler);
+    // Records a failure no caller can be told of and hands it on (see Errors).
+    static void reportFailure(const vb::Error& failure);
 };
 
 // Copies a closed database file to dst (replacing dst) as one consistent file:
@@ -301,26 +317,25 @@ long copyTableRows(const std::string& srcPath, const std::string& dstPath, const
 
 // One transaction of the default workspace for a save that spans several statements:
 // committed by commit(), rolled back when it goes out of scope uncommitted (an error on the way).
+// A rollback that fails there cannot be thrown while unwinding: it is reported through
+// DBEngine::reportFailure, and the workspace is left with no transaction open (see
+// Workspace::Rollback).
 class Transaction {
 public:
-    Transaction() : ws_(DBEngine::Workspaces(0)) { ws_.BeginTrans(); }
-    ~Transaction() {
-        if (!open_) return;
-        try {
-            ws_.Rollback();
-        } catch (...) {
-            // Nothing more can be undone while unwinding.
-        }
+    Transaction() : ws_(DBEngine::Workspaces(0)) {
+        ws_.BeginTrans();
+        level_ = ws_.transactionLevel();
     }
+    ~Transaction();
     Transaction(const Transaction&) = delete;
     Transaction& operator=(const Transaction&) = delete;
-    void commit() {
-        ws_.CommitTrans();
-        open_ = false;
-    }
+    // Raises 3034 when the transaction was already undone by a failed rollback
+    // (of a transaction inside it): nothing of it is kept.
+    void commit();
 
 private:
     Workspace& ws_;
+    int level_ = 0;
     bool open_ = true;
 };
 

@@ -5,8 +5,11 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdio>
 #include <cstring>
+#include <deque>
 #include <filesystem>
+#include <mutex>
 #include <system_error>
 
 namespace fs = std::filesystem;
@@ -113,6 +116,15 @@ void Connection::exec(const std::string& sql) {
     if (rc != SQLITE_OK) raiseSqlite(db, rc, sql);
 }
 
+namespace {
+std::atomic<ConnectionHook>& connectionHook() {
+    static std::atomic<ConnectionHook> hook{nullptr};
+    return hook;
+}
+}  // namespace
+
+void setConnectionHookForTests(ConnectionHook hook) { connectionHook().store(hook); }
+
 std::unique_ptr<Connection> openConnection(const std::string& path, bool create) {
     // Recordsets free their many row blocks together: keep that memory for the next one.
     vb::keepFreedMemoryForReuse();
@@ -138,8 +150,11 @@ std::unique_ptr<Connection> openConnection(const std::string& path, bool create)
         conn->exec("PRAGMA foreign_keys = OFF");
         conn->exec("PRAGMA case_sensitive_like = OFF");
         // Room for the pages a large save changes (a job's 100,000 field-book lines), so
-        // that a transaction does not write pages out to the log before it commits.
-        conn->exec("PRAGMA cache_size = -32768");
+        // that a transaction does not write pages out to the log before it commits: up
+        // to 8,192 changed pages (32 MB) stay in memory. Pages only read are kept to the
+        // default cache size and reused, so that reading a large table does not take
+        // fresh memory for each of its pages (which costs more than reading them).
+        conn->exec("PRAGMA cache_spill = 8192");
         if (create) conn->exec("PRAGMA user_version = 1");
     } catch (const vb::Error&) {
         conn.reset();
@@ -155,18 +170,23 @@ std::unique_ptr<Connection> openConnection(const std::string& path, bool create)
         }
         sqlite3_finalize(st);
     }
+    if (auto hook = connectionHook().load()) hook(db);
     return conn;
 }
 
 Connection& DatabaseImpl::c() {
     if (!conn || closing) raise(3420, "Object invalid or no longer set.");
+    if (broken)
+        raise(3420, "The database '" + path + "' could not undo a failed transaction and cannot be used any "
+                    "more. Close it and open it again.");
     return *conn;
 }
 
 void DatabaseImpl::close() {
-    conn.reset();
+    conn.reset();  // closing the connection undoes a transaction still open on it
     savepointDepth = 0;
     closing = false;
+    broken = false;
 }
 
 void WorkspaceImpl::prune() {
@@ -465,6 +485,38 @@ void endLevel(WorkspaceImpl& ws, bool rollback) {
     if (ws.level == 0) ws.held.clear();
 }
 
+// After a rollback failed part way: every transaction of the workspace is undone on
+// every database with one plain ROLLBACK, so that no database is left at a level
+// the workspace no longer has (later work would nest silently inside a dead
+// transaction). A database whose transaction stays open even so is marked broken.
+void abandonTransactions(WorkspaceImpl& ws) {
+    for (auto& w : ws.databases) {
+        auto d = w.lock();
+        if (!d || !d->conn) continue;
+        sqlite3* db = d->conn->db;
+        if (d->savepointDepth > 0 || !sqlite3_get_autocommit(db)) {
+            sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+            d->savepointDepth = 0;
+            if (!sqlite3_get_autocommit(db)) d->broken = true;
+            else if (d->closing) d->close();
+        }
+    }
+    ws.level = 0;
+    ws.held.clear();
+}
+
+// Failures no caller could be told of, and where they go.
+struct FailureLog {
+    std::mutex mutex;
+    std::deque<vb::Error> errors;
+    DBEngine::FailureHandler handler = nullptr;
+};
+
+FailureLog& failureLog() {
+    static FailureLog log;
+    return log;
+}
+
 }  // namespace
 
 // Opens (or creates) the file and enrols it in the workspace's open transactions.
@@ -486,8 +538,19 @@ Database Workspace::CreateDatabase(const std::string& path) { return Database(en
 void Workspace::BeginTrans() {
     impl_->prune();
     const int next = impl_->level + 1;
-    for (auto& w : impl_->databases)
-        if (auto d = w.lock(); d && !d->closing) bringToLevel(*impl_, d, next);
+    try {
+        for (auto& w : impl_->databases)
+            if (auto d = w.lock(); d && !d->closing) bringToLevel(*impl_, d, next);
+    } catch (...) {
+        // The databases already raised to the new level go back: the level was not begun.
+        for (auto& w : impl_->databases)
+            if (auto d = w.lock(); d && d->conn && !d->broken && d->savepointDepth == next) {
+                sqlite3_exec(d->conn->db, ("RELEASE " + savepointName(next)).c_str(), nullptr, nullptr, nullptr);
+                d->savepointDepth = next - 1;
+            }
+        if (impl_->level == 0) impl_->held.clear();
+        throw;
+    }
     impl_->level = next;
 }
 
@@ -500,7 +563,12 @@ void Workspace::CommitTrans() {
 void Workspace::Rollback() {
     impl_->prune();
     if (impl_->level == 0) raise(3034, "You tried to commit or rollback a transaction without first beginning a transaction.");
-    endLevel(*impl_, true);
+    try {
+        endLevel(*impl_, true);
+    } catch (...) {
+        abandonTransactions(*impl_);
+        throw;
+    }
 }
 
 int Workspace::transactionLevel() const { return impl_->level; }
@@ -513,7 +581,65 @@ void Workspace::Close() {
     impl_->level = 0;
 }
 
+// ---- Transaction ----------------------------------------------------------
+
+Transaction::~Transaction() {
+    // A level already gone was undone by a failed rollback inside this transaction,
+    // and that failure was reported there.
+    if (!open_ || ws_.transactionLevel() < level_) return;
+    try {
+        ws_.Rollback();
+    } catch (const vb::Error& e) {
+        DBEngine::reportFailure(e);
+    } catch (const std::exception& e) {
+        DBEngine::reportFailure(vb::Error(0, e.what(), "DAO.Workspace"));
+    }
+}
+
+void Transaction::commit() {
+    if (open_ && ws_.transactionLevel() < level_) {
+        open_ = false;
+        raise(3034, "The transaction was rolled back after a failure; none of its changes were saved.");
+    }
+    ws_.CommitTrans();
+    open_ = false;
+}
+
 // ---- DBEngine -------------------------------------------------------------
+
+std::vector<vb::Error> DBEngine::Errors() {
+    auto& log = failureLog();
+    std::lock_guard<std::mutex> lock(log.mutex);
+    return {log.errors.begin(), log.errors.end()};
+}
+
+void DBEngine::clearErrors() {
+    auto& log = failureLog();
+    std::lock_guard<std::mutex> lock(log.mutex);
+    log.errors.clear();
+}
+
+void DBEngine::setFailureHandler(FailureHandler handler) {
+    auto& log = failureLog();
+    std::lock_guard<std::mutex> lock(log.mutex);
+    log.handler = handler;
+}
+
+void DBEngine::reportFailure(const vb::Error& failure) {
+    auto& log = failureLog();
+    FailureHandler handler = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(log.mutex);
+        log.errors.push_back(failure);
+        while (log.errors.size() > 16) log.errors.pop_front();
+        handler = log.handler;
+    }
+    if (handler) {
+        handler(failure);
+        return;
+    }
+    std::fprintf(stderr, "Database engine error %ld: %s\n", failure.Number, failure.Description.c_str());
+}
 
 Workspace& DBEngine::Workspaces(int index) {
     static Workspace ws;

@@ -78,6 +78,8 @@ struct Cell {
     double d = 0;
     std::string_view text;  // TEXT and BLOB
 };
+// The type of a cell a row kept without its value (see the recordsets' batches).
+constexpr int kCellNotCopied = 0;
 Cell cellOf(sqlite3_stmt* st, int col);
 vb::Variant valueOf(const Cell& cell, const ColumnKind& c);
 // A row kept as SQLite gave it, one column after the other, read back by cellAt.
@@ -187,6 +189,9 @@ struct DatabaseImpl {
     // until the transaction ends, so that its work is committed or rolled back
     // with the rest instead of being dropped by the close.
     bool closing = false;
+    // A transaction that could not be rolled back is still open on the connection:
+    // nothing more is done through it until it is closed.
+    bool broken = false;
 
     Connection& c();
     void close();
@@ -202,6 +207,10 @@ struct WorkspaceImpl {
 
 // Opens a connection with the layer's settings and functions.
 std::unique_ptr<Connection> openConnection(const std::string& path, bool create);
+// For fault-injection tests: called with every connection opened from now on
+// (an authorizer installed there can make chosen statements fail); nullptr for none.
+using ConnectionHook = void (*)(sqlite3* db);
+void setConnectionHookForTests(ConnectionHook hook);
 void registerFunctions(sqlite3* db);
 
 // Runs a DDL statement if sql is one; returns false when it is not DDL.

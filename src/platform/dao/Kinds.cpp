@@ -257,7 +257,7 @@ Cell cellAt(std::string_view raw, int col) {
         c.type = static_cast<unsigned char>(raw[at++]);
         if (c.type == SQLITE_INTEGER) c.i = getBytes<sqlite3_int64>(raw, at);
         else if (c.type == SQLITE_FLOAT) c.d = getBytes<double>(raw, at);
-        else if (c.type != SQLITE_NULL) {
+        else if (c.type != SQLITE_NULL && c.type != kCellNotCopied) {
             const auto n = getBytes<std::uint32_t>(raw, at);
             c.text = raw.substr(at, n);
             at += n;

@@ -42,25 +42,50 @@ struct RecordsetImpl {
         }
     };
     std::vector<Row> rows;
-    // The values of a row, made from what was read when first needed.
+    // The values of a row, made from what was read when first needed. A row whose
+    // batch left out some of its cells is read whole from the table.
     std::vector<vb::Variant>& rowValues(size_t i) {
-        Row& r = rows[i];
-        if (r.values.empty() && r.raw.empty()) {
-            r.values.assign(cols().size(), vb::Null);  // not read yet
-        } else if (r.values.empty()) {
-            r.values.reserve(cols().size());
-            for (size_t k = 0; k < cols().size(); ++k)
-                r.values.push_back(valueOf(cellAt(r.raw, static_cast<int>(k)), cols()[k].kind));
-            r.release();
-        }
-        return r.values;
+        if (makeValues(i) && !readBack(i, rowids[i])) gone[i] = 1;
+        return rows[i].values;
     }
-    vb::Variant value(size_t i, size_t col) const {
+    // Turns the cells kept of a row into its values (Null for those not copied, and
+    // for all when none are kept); true when some were not copied.
+    bool makeValues(size_t i) {
+        Row& r = rows[i];
+        if (!r.values.empty()) return false;
+        if (r.raw.empty()) {
+            r.values.assign(cols().size(), vb::Null);  // not read yet
+            return false;
+        }
+        bool partial = false;
+        r.values.reserve(cols().size());
+        for (size_t k = 0; k < cols().size(); ++k) {
+            const Cell c = cellAt(r.raw, static_cast<int>(k));
+            partial |= c.type == kCellNotCopied;
+            r.values.push_back(c.type == kCellNotCopied ? vb::Null : valueOf(c, cols()[k].kind));
+        }
+        r.release();
+        return partial;
+    }
+    vb::Variant value(size_t i, size_t col) {
+        noteAsked(col);
         const Row& r = rows[i];
         if (!r.values.empty()) return r.values[col];
         if (r.raw.empty()) return vb::Null;  // not read yet
-        return valueOf(cellAt(r.raw, static_cast<int>(col)), cols()[col].kind);
+        const Cell c = cellAt(r.raw, static_cast<int>(col));
+        if (c.type != kCellNotCopied) return valueOf(c, cols()[col].kind);
+        return rowValues(i)[col];  // Null when the row is gone meanwhile (see `gone`)
     }
+    // The columns whose values were asked for (empty: none yet). Once some were, the
+    // batches a table-type recordset reads next copy only those; a row asked for
+    // another column is read whole from the table then.
+    std::vector<char> asked;
+    void noteAsked(size_t col) {
+        if (asked.empty()) asked.assign(cols().size(), 0);
+        asked[col] = 1;
+    }
+    void noteAskedAll() { asked.assign(cols().size(), 1); }
+    const std::vector<char>* columnsToCopy() const { return asked.empty() ? nullptr : &asked; }
     std::vector<sqlite3_int64> rowids;
     long pos = 0;  // -1: before the first row; rows.size(): after the last
     long visited = 0;
@@ -160,8 +185,14 @@ struct RecordsetImpl {
     sqlite3_int64 lastReadRowid = 0;
     long batch = 8;
     long evictedBelow = 0;  // rows before this index may have given up their values
+    // Blocks of cells whose rows have all given them up, kept for the next batches:
+    // a walk then reuses the memory of the rows behind it instead of fresh memory.
+    std::vector<std::shared_ptr<std::string>> spareBlocks;
+    std::shared_ptr<std::string> takeBlock();
+    void keepBlock(const std::shared_ptr<std::string>& block);
     void ensureLoaded();           // reads every row of the set
     void loadUpTo(long index);     // reads rows until `index` is one of them or none are left
+    void reserveForWalk();
     void readBatch(long limit);    // the table's next rows after lastReadRowid; -1 for all
     // Takes rows read by `st` (its current step `rc`) in after the table's rows
     // read so far; returns the final step's code (SQLITE_ROW: stopped at `limit`).
@@ -177,6 +208,36 @@ struct RecordsetImpl {
     };
     Write lastInsert, lastUpdate;
 };
+
+std::shared_ptr<std::string> RecordsetImpl::takeBlock() {
+    // The largest block that no row reads from any more.
+    size_t best = spareBlocks.size();
+    for (size_t i = 0; i < spareBlocks.size(); ++i)
+        if (spareBlocks[i].use_count() == 1 &&
+            (best == spareBlocks.size() || spareBlocks[i]->capacity() > spareBlocks[best]->capacity()))
+            best = i;
+    if (best == spareBlocks.size()) return std::make_shared<std::string>();
+    auto out = std::move(spareBlocks[best]);
+    spareBlocks.erase(spareBlocks.begin() + static_cast<long>(best));
+    out->clear();
+    return out;
+}
+
+void RecordsetImpl::keepBlock(const std::shared_ptr<std::string>& block) {
+    // Three blocks cover a walk: the one read last, the one before (its last rows
+    // are still current) and a free one. A new block takes the place of the
+    // smallest free one.
+    if (spareBlocks.size() < 3) {
+        spareBlocks.push_back(block);
+        return;
+    }
+    size_t smallest = spareBlocks.size();
+    for (size_t i = 0; i < spareBlocks.size(); ++i)
+        if (spareBlocks[i].use_count() == 1 &&
+            (smallest == spareBlocks.size() || spareBlocks[i]->capacity() < spareBlocks[smallest]->capacity()))
+            smallest = i;
+    if (smallest < spareBlocks.size()) spareBlocks[smallest] = block;
+}
 
 int RecordsetImpl::columnIndex(std::string_view name) const {
     // Walks ask for the same few names on every row.
@@ -511,8 +572,10 @@ bool RecordsetImpl::readBack(size_t rowIndex, sqlite3_int64 rowid) {
     StmtGuard g(st);
     sqlite3_bind_int64(st, 1, rowid);
     if (sqlite3_step(st) != SQLITE_ROW) return false;
+    makeValues(rowIndex);  // every column is read here (not through rowValues, which would read again)
+    auto& values = rows[rowIndex].values;
     for (size_t i = 0; i < cols().size(); ++i)
-        if (cols()[i].updatable) rowValues(rowIndex)[i] = readValue(st, static_cast<int>(i), cols()[i].kind);
+        if (cols()[i].updatable) values[i] = readValue(st, static_cast<int>(i), cols()[i].kind);
     return true;
 }
 
@@ -520,17 +583,21 @@ namespace {
 
 // Reads the remaining rows of a stepped statement (its first row is current)
 // into the recordset; returns the final step's code.
+// only: the columns to copy (the others are marked not copied); nullptr for all.
 int readRows(RecordsetImpl& rs, sqlite3_stmt* st, int rc, int rowidColumns, long limit,
-             std::vector<RecordsetImpl::Row>& out, std::vector<sqlite3_int64>& ids) {
+             std::vector<RecordsetImpl::Row>& out, std::vector<sqlite3_int64>& ids,
+             const std::vector<char>* only = nullptr) {
     const int ncols = static_cast<int>(rs.cols().size());
     const int ncol = std::min(sqlite3_column_count(st), ncols + rowidColumns);
     // The cells of the rows read here go one after the other into one block; each row
     // records where its own start, and points into the block once it is complete.
-    auto block = std::make_shared<std::string>();
+    std::shared_ptr<std::string> block = rs.takeBlock();
     std::vector<size_t> starts;
+    if (limit > 0) starts.reserve(static_cast<size_t>(limit) + 1);
     const size_t first = out.size();
     const auto finish = [&] {
         if (out.size() == first) return;
+        rs.keepBlock(block);
         starts.push_back(block->size());
         std::shared_ptr<const std::string> shared = block;
         for (size_t k = first; k < out.size(); ++k) {
@@ -551,10 +618,18 @@ int readRows(RecordsetImpl& rs, sqlite3_stmt* st, int rc, int rowidColumns, long
     while (rc == SQLITE_ROW) {
         const sqlite3_int64 rowid = rowidColumns ? sqlite3_column_int64(st, 0) : 0;
         starts.push_back(block->size());
-        for (int i = rowidColumns; i < ncol; ++i) appendCell(*block, st, i, utf8);
+        if (only) {
+            for (int i = rowidColumns; i < ncol; ++i) {
+                if ((*only)[static_cast<size_t>(i - rowidColumns)]) appendCell(*block, st, i, utf8);
+                else *block += static_cast<char>(kCellNotCopied);
+            }
+        } else {
+            for (int i = rowidColumns; i < ncol; ++i) appendCell(*block, st, i, utf8);
+        }
         // Columns the statement no longer gives (the table changed shape meanwhile) read as Null.
         for (int i = ncol - rowidColumns; i < ncols; ++i) *block += static_cast<char>(SQLITE_NULL);
-        if (n == 0 && limit > 1) block->reserve(block->size() * static_cast<size_t>(limit) * 9 / 8);  // rows alike
+        if (n == 0 && limit > 1 && block->capacity() < block->size() * static_cast<size_t>(limit))
+            block->reserve(block->size() * static_cast<size_t>(limit) * 9 / 8);  // rows alike
         out.emplace_back();
         ids.push_back(rowid);
         if (limit >= 0 && ++n >= limit) {
@@ -654,7 +729,7 @@ int RecordsetImpl::takeTableRows(sqlite3_stmt* st, int rc, long limit) {
     if (static_cast<size_t>(tableCount) == rows.size()) {
         // No rows added by the recordset yet: the rows read go straight to the end.
         const size_t before = rows.size();
-        rc = readRows(*this, st, rc, 1, limit, rows, rowids);
+        rc = readRows(*this, st, rc, 1, limit, rows, rowids, columnsToCopy());
         if (rc != SQLITE_ROW && rc != SQLITE_DONE) {
             rows.resize(before);
             rowids.resize(before);
@@ -669,7 +744,7 @@ int RecordsetImpl::takeTableRows(sqlite3_stmt* st, int rc, long limit) {
     }
     std::vector<Row> got;
     std::vector<sqlite3_int64> ids;
-    rc = readRows(*this, st, rc, 1, limit, got, ids);
+    rc = readRows(*this, st, rc, 1, limit, got, ids, columnsToCopy());
     if (rc != SQLITE_ROW && rc != SQLITE_DONE) return rc;
     if (!ids.empty()) lastReadRowid = ids.back();
     if (rc == SQLITE_DONE) load = Load::All;
@@ -714,9 +789,25 @@ void RecordsetImpl::readBatch(long limit) {
 void RecordsetImpl::loadUpTo(long index) {
     // Rows added by the recordset come after the whole table.
     while (load == Load::Partial && tableCount <= index) {
+        if (batch >= 4096) reserveForWalk();
         readBatch(batch);
         batch = std::min(batch * 4, 4096L);
     }
+}
+
+void RecordsetImpl::reserveForWalk() {
+    // A walk that has come this far likely goes on to the end: room for the rest of
+    // the table at once rather than growing (and moving) the rows as it goes. The rows
+    // left are at most the rowids left (their count when the rowids run without gaps).
+    if (lastRowidAtOpen <= lastReadRowid) return;
+    const auto left = static_cast<std::uint64_t>(lastRowidAtOpen - lastReadRowid);
+    // (and a batch more: reading a batch makes room for a whole one)
+    const size_t need = rows.size() + static_cast<size_t>(std::min<std::uint64_t>(left, 1u << 20)) + 4096;
+    if (need <= rows.capacity()) return;
+    rows.reserve(need);
+    rowids.reserve(need);
+    rowEpoch.reserve(need);
+    gone.reserve(need);
 }
 
 void RecordsetImpl::ensureLoaded() {
@@ -879,7 +970,10 @@ vb::Variant Field::Value() const {
     r.check();
     if (r.mode != RecordsetImpl::Mode::None) return r.buffer[static_cast<size_t>(index_)];
     r.requireCurrent();
-    return r.value(static_cast<size_t>(r.pos), static_cast<size_t>(index_));
+    const auto p = static_cast<size_t>(r.pos);
+    vb::Variant v = r.value(p, static_cast<size_t>(index_));
+    if (r.gone[p]) raise(3167, "Record is deleted.");  // found gone when the row was read whole
+    return v;
 }
 
 void Field::setValue(const vb::Variant& v) {
@@ -1057,6 +1151,7 @@ void Recordset::Edit() {
     r.lookOutside = true;
     r.requireCurrent();
     r.mode = RecordsetImpl::Mode::Edit;
+    r.noteAskedAll();  // an edit takes whole rows
     r.buffer = r.rowValues(static_cast<size_t>(r.pos));
     r.dirty.assign(r.cols().size(), false);
 }
@@ -1197,6 +1292,7 @@ void Recordset::Close() {
     impl_->closed = true;
     impl_->rows.clear();
     impl_->rowids.clear();
+    impl_->spareBlocks.clear();
 }
 
 }  // namespace dao

@@ -12,6 +12,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
+#include <memory>
+#include <unordered_map>
 #include <vector>
 
 namespace vb {
@@ -71,48 +74,56 @@ void scientific15(double x, char* buf, size_t size) {
     std::to_chars(buf, buf + size - 1, x, std::chars_format::scientific, 14);
 }
 
-// Digits of x >= 0 rounded half away from zero to `decimals` places, taken from
-// its decimal form with 15 significant digits: the integer digits without leading
-// zeros ("" for zero) and exactly `decimals` fraction digits.
-void roundedDigits(double x, int decimals, std::string& whole, std::string& frac) {
-    whole.clear();
-    frac.assign(static_cast<size_t>(decimals), '0');
-    if (x == 0) return;
+// The exponent of x's 15-digit decimal form (x finite and not zero).
+int exponent15(double x) {
     char buf[64] = {};
     scientific15(x, buf, sizeof buf);
-    std::string digits;
-    const char* p = buf;
-    for (; *p && *p != 'e'; ++p)
-        if (std::isdigit(static_cast<unsigned char>(*p))) digits += *p;
-    int e = std::atoi(p + 1);
-    int pointPos = e + 1;
-    std::string i, f;
-    if (pointPos <= 0) {
-        f = std::string(static_cast<size_t>(-pointPos), '0') + digits;
-    } else if (pointPos >= static_cast<int>(digits.size())) {
-        i = digits + std::string(static_cast<size_t>(pointPos) - digits.size(), '0');
-    } else {
-        i = digits.substr(0, static_cast<size_t>(pointPos));
-        f = digits.substr(static_cast<size_t>(pointPos));
+    return std::atoi(std::strchr(buf, 'e') + 1);
+}
+
+// Digits of x >= 0 rounded half away from zero to `decimals` places, taken from
+// its decimal form with 15 significant digits: `all` receives the integer digits
+// without leading zeros ("" for zero) followed by exactly `decimals` fraction
+// digits; the integer digits are the first all.size() - decimals. A value that is
+// not finite gives the digits of zero.
+void roundedDigits(double x, int decimals, std::string& all) {
+    all.clear();
+    const auto dec = static_cast<size_t>(decimals);
+    if (x == 0 || !std::isfinite(x)) {
+        all.assign(dec, '0');
+        return;
     }
-    bool up = false;
-    if (static_cast<int>(f.size()) > decimals) {
-        up = f[static_cast<size_t>(decimals)] >= '5';
-        f.resize(static_cast<size_t>(decimals));
-    } else {
-        f.resize(static_cast<size_t>(decimals), '0');
-    }
-    std::string all = i + f;
-    if (up) {
-        int k = static_cast<int>(all.size()) - 1;
+    // "d.dddddddddddddde±xx": 15 digits, the point after the first one.
+    char buf[64] = {};
+    const auto r = std::to_chars(buf, buf + sizeof buf - 1, x, std::chars_format::scientific, 14);
+    char digits[15];
+    digits[0] = buf[0];
+    std::memcpy(digits + 1, buf + 2, 14);
+    const char* e = buf + 17;  // the exponent's sign
+    int exp10 = 0;
+    const bool negExp = *e == '-';
+    for (const char* q = e + 1; q < r.ptr; ++q) exp10 = exp10 * 10 + (*q - '0');
+    if (negExp) exp10 = -exp10;
+    // Digit k of the decimal form counted from its first integer place: place
+    // pointPos is the first fraction digit.
+    const int pointPos = exp10 + 1;
+    const auto digitAt = [&](long k) { return k < 0 || k >= 15 ? '0' : digits[k]; };
+    const long intDigits = std::max(pointPos, 0);
+    all.resize(static_cast<size_t>(intDigits) + dec);
+    char* out = all.data();
+    for (long k = 0; k < intDigits; ++k) *out++ = digitAt(k);
+    for (long j = 0; j < decimals; ++j) *out++ = digitAt(pointPos + j);
+    if (digitAt(pointPos + decimals) >= '5') {
+        long k = static_cast<long>(all.size()) - 1;
         while (k >= 0 && all[static_cast<size_t>(k)] == '9') all[static_cast<size_t>(k--)] = '0';
         if (k >= 0) all[static_cast<size_t>(k)]++;
         else all.insert(all.begin(), '1');
     }
-    whole = all.substr(0, all.size() - static_cast<size_t>(decimals));
-    frac = all.substr(all.size() - static_cast<size_t>(decimals));
-    size_t nz = whole.find_first_not_of('0');
-    whole = nz == std::string::npos ? std::string() : whole.substr(nz);
+    // Only a value below 1 starts with a zero: its integer part is empty.
+    const size_t wholeLen = all.size() - dec;
+    size_t nz = 0;
+    while (nz < wholeLen && all[nz] == '0') ++nz;
+    if (nz) all.erase(0, nz);
 }
 
 struct Token {
@@ -174,99 +185,128 @@ std::vector<Token> numericTokens(std::string_view p) {
 
 bool isDigitToken(const Token& t) { return t.kind == Token::Zero || t.kind == Token::Hash; }
 
-std::string formatNumberSection(double x, std::string_view pattern) {
-    std::vector<Token> t = numericTokens(pattern);
+// A numeric pattern section with what its placeholders ask for, worked out once.
+struct NumberSection {
+    std::vector<Token> t;
+    size_t point = 0, exp = 0;  // token index of the point and of the exponent (t.size() when none)
+    size_t intEnd = 0, fracEnd = 0;
+    int intCount = 0, intMin = 0;    // integer placeholders, of which mandatory digits
+    int fracCount = 0, fracMin = 0;  // fraction placeholders, up to the last 0
+    int scale = 0;                   // commas dividing by 1000
+    int percents = 0;
+    bool thousands = false;
+};
+
+NumberSection numberSection(std::string_view pattern) {
+    NumberSection s;
+    s.t = numericTokens(pattern);
+    const auto& t = s.t;
     size_t n = t.size();
-    size_t point = n, exp = n;
+    s.point = n;
+    s.exp = n;
     for (size_t i = 0; i < n; ++i) {
-        if (t[i].kind == Token::Point && point == n) point = i;
-        if (t[i].kind == Token::Exp && exp == n) exp = i;
+        if (t[i].kind == Token::Point && s.point == n) s.point = i;
+        if (t[i].kind == Token::Exp && s.exp == n) s.exp = i;
+        if (t[i].kind == Token::Percent) ++s.percents;
     }
-    size_t intEnd = std::min(point, exp);
-    size_t fracEnd = exp;
+    s.intEnd = std::min(s.point, s.exp);
+    s.fracEnd = s.exp;
 
     // Integer placeholders, mandatory digits, thousands and scaling commas.
-    int intCount = 0, intMin = 0;
-    bool seenZero = false, thousands = false;
+    bool seenZero = false;
     int lastDigit = -1, firstDigit = -1;
-    for (size_t i = 0; i < intEnd; ++i)
+    for (size_t i = 0; i < s.intEnd; ++i)
         if (isDigitToken(t[i])) {
             if (firstDigit < 0) firstDigit = static_cast<int>(i);
             lastDigit = static_cast<int>(i);
-            ++intCount;
+            ++s.intCount;
             if (t[i].kind == Token::Zero) seenZero = true;
-            if (seenZero) ++intMin;
+            if (seenZero) ++s.intMin;
         }
-    int scale = 0;
-    for (size_t i = 0; i < intEnd; ++i) {
+    for (size_t i = 0; i < s.intEnd; ++i) {
         if (t[i].kind != Token::Comma) continue;
-        if (static_cast<int>(i) > firstDigit && static_cast<int>(i) < lastDigit && firstDigit >= 0) thousands = true;
-        else if (static_cast<int>(i) > lastDigit && lastDigit >= 0) ++scale;
+        if (static_cast<int>(i) > firstDigit && static_cast<int>(i) < lastDigit && firstDigit >= 0) s.thousands = true;
+        else if (static_cast<int>(i) > lastDigit && lastDigit >= 0) ++s.scale;
     }
-    int fracCount = 0, fracMin = 0;
-    for (size_t i = point; i < fracEnd && i < n; ++i)
+    for (size_t i = s.point; i < s.fracEnd && i < n; ++i)
         if (isDigitToken(t[i])) {
-            ++fracCount;
-            if (t[i].kind == Token::Zero) fracMin = fracCount;
+            ++s.fracCount;
+            if (t[i].kind == Token::Zero) s.fracMin = s.fracCount;
         }
-    for (const auto& tok : t)
-        if (tok.kind == Token::Percent) x *= 100;
-    for (int i = 0; i < scale; ++i) x /= 1000;
+    return s;
+}
+
+// Appends x >= 0 formatted by the section to out.
+void formatNumberSection(double x, const NumberSection& s, std::string& out) {
+    const auto& t = s.t;
+    const size_t n = t.size();
+    for (int i = 0; i < s.percents; ++i) x *= 100;
+    for (int i = 0; i < s.scale; ++i) x /= 1000;
     // A value that is not a finite number (or became infinite by the percent sign) overflows.
     if (!std::isfinite(x)) raise(6);
 
-    std::string whole, frac, expText;
-    if (exp < n) {
-        int lead = std::max(intCount, 1);
-        int e10 = 0;
-        std::string digits;
-        if (x != 0) {
-            char buf[64] = {};
-            scientific15(x, buf, sizeof buf);
-            e10 = std::atoi(std::strchr(buf, 'e') + 1);
-        }
+    std::string all;  // integer digits, then fracCount fraction digits
+    std::string expText;
+    if (s.exp < n) {
+        int lead = std::max(s.intCount, 1);
+        int e10 = x != 0 ? exponent15(x) : 0;
         int shown = e10 - (lead - 1);
-        roundedDigits(x / std::pow(10.0, shown), fracCount, whole, frac);
-        if (static_cast<int>(whole.size()) > lead) {  // rounding carried into a new digit
+        roundedDigits(x / std::pow(10.0, shown), s.fracCount, all);
+        if (static_cast<int>(all.size()) - s.fracCount > lead) {  // rounding carried into a new digit
             ++shown;
-            roundedDigits(x / std::pow(10.0, shown), fracCount, whole, frac);
+            roundedDigits(x / std::pow(10.0, shown), s.fracCount, all);
         }
-        std::string ed = std::to_string(std::abs(shown));
-        if (static_cast<int>(ed.size()) < t[exp].expDigits) ed.insert(0, static_cast<size_t>(t[exp].expDigits) - ed.size(), '0');
-        expText = t[exp].text + (shown < 0 ? "-" : (t[exp].expPlus ? "+" : "")) + ed;
+        const Token& e = t[s.exp];
+        expText = e.text;
+        if (shown < 0) expText += '-';
+        else if (e.expPlus) expText += '+';
+        char eb[16];
+        const auto r = std::to_chars(eb, eb + sizeof eb, std::abs(shown));
+        const int len = static_cast<int>(r.ptr - eb);
+        if (len < e.expDigits) expText.append(static_cast<size_t>(e.expDigits - len), '0');
+        expText.append(eb, r.ptr);
     } else {
-        roundedDigits(x, fracCount, whole, frac);
+        roundedDigits(x, s.fracCount, all);
     }
-    while (static_cast<int>(frac.size()) > fracMin && !frac.empty() && frac.back() == '0') frac.pop_back();
-    if (static_cast<int>(whole.size()) < intMin) whole.insert(0, static_cast<size_t>(intMin) - whole.size(), '0');
-    if (thousands) {
-        std::string g;
-        for (size_t i = 0; i < whole.size(); ++i) {
-            if (i > 0 && (whole.size() - i) % 3 == 0) g += ',';
-            g += whole[i];
+    const std::string_view digits(all);
+    std::string_view frac = digits.substr(digits.size() - static_cast<size_t>(s.fracCount));
+    std::string_view rawWhole = digits.substr(0, digits.size() - frac.size());
+    while (static_cast<int>(frac.size()) > s.fracMin && !frac.empty() && frac.back() == '0') frac.remove_suffix(1);
+
+    // The integer digits padded to the mandatory ones, grouped by thousands.
+    std::string grouped;
+    std::string_view whole = rawWhole;
+    const size_t pad = static_cast<int>(rawWhole.size()) < s.intMin ? static_cast<size_t>(s.intMin) - rawWhole.size() : 0;
+    if (pad || s.thousands) {
+        const size_t wn = pad + rawWhole.size();
+        const auto wholeDigit = [&](size_t i) { return i < pad ? '0' : rawWhole[i - pad]; };
+        grouped.reserve(wn + wn / 3);
+        for (size_t i = 0; i < wn; ++i) {
+            if (s.thousands && i > 0 && (wn - i) % 3 == 0) grouped += ',';
+            grouped += wholeDigit(i);
         }
-        whole = g;
+        whole = grouped;
     }
 
-    std::string out;
-    int k = 0;  // integer placeholder index
-    int fk = 0; // fraction placeholder index
-    int L = static_cast<int>(whole.size());
+    const size_t at = out.size();  // where the section's text starts
+    int k = 0;   // integer placeholder index
+    int fk = 0;  // fraction placeholder index
+    const int L = static_cast<int>(whole.size());
     for (size_t i = 0; i < n; ++i) {
         const Token& tok = t[i];
         switch (tok.kind) {
         case Token::Zero:
         case Token::Hash:
-            if (i < intEnd) {
-                if (thousands) {
+            if (i < s.intEnd) {
+                if (s.thousands) {
                     if (k == 0) out += whole;
                 } else {
-                    int j = k - (intCount - L);
+                    int j = k - (s.intCount - L);
                     if (k == 0 && j >= 0) out += whole.substr(0, static_cast<size_t>(j) + 1);
                     else if (j >= 0) out += whole[static_cast<size_t>(j)];
                 }
                 ++k;
-            } else if (i < fracEnd) {
+            } else if (i < s.fracEnd) {
                 if (fk < static_cast<int>(frac.size())) out += frac[static_cast<size_t>(fk)];
                 ++fk;
             }
@@ -278,11 +318,19 @@ std::string formatNumberSection(double x, std::string_view pattern) {
         case Token::Literal: out += tok.text; break;
         }
     }
-    if (intCount == 0 && !whole.empty()) out = whole + out;  // no integer placeholder: digits still shown
-    return out;
+    if (s.intCount == 0 && !whole.empty()) out.insert(at, whole);  // no integer placeholder: digits still shown
 }
 
-std::string formatNumber(double v, const std::vector<std::string>& sections) {
+// A pattern split into its sections and judged once; numeric sections (the first
+// three: positive, negative, zero) come with their placeholders worked out.
+struct ParsedPattern {
+    std::vector<std::string> sections;
+    PatternKind kind = PatternKind::Number;
+    std::vector<NumberSection> number;
+};
+
+std::string formatNumber(double v, const ParsedPattern& p) {
+    const auto& sections = p.sections;
     size_t s = 0;
     bool minus = false;
     if (v < 0) {
@@ -291,8 +339,66 @@ std::string formatNumber(double v, const std::vector<std::string>& sections) {
     } else if (v == 0 && sections.size() >= 3 && !sections[2].empty()) {
         s = 2;
     }
-    std::string body = formatNumberSection(std::fabs(v), sections[s]);
-    return minus ? "-" + body : body;
+    std::string out;
+    if (minus) out += '-';
+    formatNumberSection(std::fabs(v), p.number[s], out);
+    return out;
+}
+
+std::unique_ptr<const ParsedPattern> parsePattern(std::string_view pattern) {
+    auto p = std::make_unique<ParsedPattern>();
+    p->sections = splitSections(pattern);
+    p->kind = kindOf(p->sections[0]);
+    if (p->kind == PatternKind::Number) {
+        const size_t used = std::min<size_t>(p->sections.size(), 3);
+        p->number.reserve(used);
+        for (size_t i = 0; i < used; ++i) p->number.push_back(numberSection(p->sections[i]));
+    }
+    return p;
+}
+
+// Patterns are few and used for many values (a column of a report, a grid), so
+// each thread keeps the patterns it parsed: the last few used are looked at
+// first, then the rest. The set is emptied when it grows past a bound, so that
+// patterns made up at run time cannot fill memory. Formatting never formats
+// through another pattern, so the pattern handed out stays while it is used.
+struct StringHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view s) const noexcept { return std::hash<std::string_view>{}(s); }
+};
+
+const ParsedPattern& cachedPattern(std::string_view pattern) {
+    constexpr size_t kMaxPatterns = 256;
+    constexpr size_t kRecent = 8;
+    struct Recent {
+        std::string text;
+        const ParsedPattern* parsed = nullptr;
+    };
+    struct Cache {
+        std::unordered_map<std::string, std::unique_ptr<const ParsedPattern>, StringHash, std::equal_to<>> all;
+        Recent recent[kRecent];
+        size_t next = 0;  // the recent entry replaced next
+    };
+    thread_local Cache cache;
+    for (const Recent& r : cache.recent)
+        if (r.parsed && r.text == pattern) return *r.parsed;
+    const ParsedPattern* p = nullptr;
+    if (auto it = cache.all.find(pattern); it != cache.all.end()) {
+        p = it->second.get();
+    } else {
+        if (cache.all.size() >= kMaxPatterns) {
+            for (Recent& r : cache.recent) r = Recent{};
+            cache.all.clear();
+        }
+        auto made = parsePattern(pattern);
+        p = made.get();
+        cache.all.emplace(std::string(pattern), std::move(made));
+    }
+    Recent& r = cache.recent[cache.next];
+    cache.next = (cache.next + 1) % kRecent;
+    r.text.assign(pattern);
+    r.parsed = p;
+    return *p;
 }
 
 // Japanese eras: first day, full name, one-character name, initial.
@@ -319,10 +425,14 @@ const char* const kMonthNames[] = {"January", "February", "March", "April", "May
                                    "July", "August", "September", "October", "November", "December"};
 
 std::string two(int v) {
+    if (v >= 0 && v < 100) return std::string{static_cast<char>('0' + v / 10), static_cast<char>('0' + v % 10)};
     char b[16];
     std::snprintf(b, sizeof b, "%02d", v);
     return b;
 }
+
+// The letters of date patterns are ASCII; other bytes stand for themselves.
+char asciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
 std::string formatDateSection(double serial, std::string_view p) {
     DateParts d = partsFromSerial(serial);
@@ -330,12 +440,12 @@ std::string formatDateSection(double serial, std::string_view p) {
     bool afterHour = false;
     auto run = [&](size_t i, char l) {
         size_t j = i;
-        while (j < p.size() && std::tolower(static_cast<unsigned char>(p[j])) == l) ++j;
+        while (j < p.size() && asciiLower(p[j]) == l) ++j;
         return j - i;
     };
     for (size_t i = 0; i < p.size();) {
         char c = p[i];
-        char l = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        char l = asciiLower(c);
         if (c == '"') {
             size_t j = p.find('"', i + 1);
             if (j == std::string_view::npos) j = p.size();
@@ -492,24 +602,24 @@ std::string formatText(const std::string& value, std::string_view p) {
 std::string Format(const Variant& value, std::string_view pattern) {
     if (value.isNull()) return "";
     if (pattern.empty()) return value.isEmpty() ? std::string() : CStr(value);
-    std::vector<std::string> sections = splitSections(pattern);
-    PatternKind kind = kindOf(sections[0]);
+    const ParsedPattern& p = cachedPattern(pattern);
+    const PatternKind kind = p.kind;
 
-    if (kind == PatternKind::Text) return formatText(CStr(value), sections[0]);
+    if (kind == PatternKind::Text) return formatText(CStr(value), p.sections[0]);
 
     if (value.isString()) {
         double d;
         if (parseNumber(value.str(), d)) {
-            return kind == PatternKind::Date ? formatDateSection(toDateSerial(Variant(d)), sections[0])
-                                             : formatNumber(d, sections);
+            return kind == PatternKind::Date ? formatDateSection(toDateSerial(Variant(d)), p.sections[0])
+                                             : formatNumber(d, p);
         }
         if (kind == PatternKind::Date)
-            if (auto date = parseDate(value.str())) return formatDateSection(*date, sections[0]);
+            if (auto date = parseDate(value.str())) return formatDateSection(*date, p.sections[0]);
         return value.str();
     }
     double d = value.isDate() ? value.dateSerial() : CDbl(value);
-    if (kind == PatternKind::Date) return formatDateSection(toDateSerial(Variant::date(d)), sections[0]);
-    return formatNumber(d, sections);
+    if (kind == PatternKind::Date) return formatDateSection(toDateSerial(Variant::date(d)), p.sections[0]);
+    return formatNumber(d, p);
 }
 
 }  // namespace vb

@@ -22,6 +22,8 @@ namespace vb {
 // A text value that reads as a number is formatted as that number, one that
 // reads as a date as that date; any other text comes back unchanged. Null gives "".
 // Without a pattern a value shows as CStr shows it (Null and Empty give "").
+// Each thread keeps the patterns it has parsed (a bounded set), so formatting a
+// column of values through one pattern parses it once.
 std::string Format(const Variant& value, std::string_view pattern = {});
 
 }  // namespace vb

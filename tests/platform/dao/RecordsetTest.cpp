@@ -371,4 +371,43 @@ TEST_F(DaoRecordset, TableCursorWalksALargeTableInBatches) {
     }
 }
 
+// A table cursor's later batches copy only the fields asked for so far. A field first
+// asked for partway through the walk, an edit, and a statement's change on the way
+// all still read the stored values.
+TEST_F(DaoRecordset, TableCursorReadsFieldsFirstAskedLateInTheWalk) {
+    constexpr int kRows = 3000;
+    db.Execute("CREATE TABLE L (n LONG, name TEXT(40), h DOUBLE, note MEMO)");
+    auto& ws = DBEngine::Workspaces(0);
+    ws.BeginTrans();
+    for (int i = 1; i <= kRows; ++i)
+        db.Execute("INSERT INTO L VALUES (?, ?, ?, ?)", i, "BM" + std::to_string(i), i + 0.25,
+                   i % 7 == 0 ? vb::Null : vb::Variant("備考" + std::to_string(i)));
+    ws.CommitTrans();
+    auto rs = db.OpenRecordset("L", dbOpenTable);
+    long seen = 0;
+    while (!rs.IsEOF()) {
+        const long n = rs.Fields("n").Value().toLong();
+        ASSERT_EQ(n, ++seen);
+        if (n == 1500) db.Execute("UPDATE L SET name = 'changed' WHERE n = 1600");
+        if (n == 2000) {  // an edit of one field keeps the others
+            rs.Edit();
+            rs.Fields("h") = -1.0;
+            rs.Update();
+        }
+        if (n > 1000) {  // asked for from here on only
+            EXPECT_EQ(rs.Fields("name").Value(), vb::Variant(n == 1600 ? std::string("changed") : "BM" + std::to_string(n)));
+            EXPECT_EQ(rs.Fields("h").Value(), vb::Variant(n == 2000 ? -1.0 : n + 0.25));
+            if (n % 7 == 0) EXPECT_TRUE(rs.Fields("note").Value().isNull());
+            else EXPECT_EQ(rs.Fields("note").Value(), vb::Variant("備考" + std::to_string(n)));
+        }
+        rs.MoveNext();
+    }
+    EXPECT_EQ(seen, kRows);
+    rs.MovePrevious();
+    EXPECT_EQ(rs.Fields("name").Value(), vb::Variant("BM3000"));
+    rs.setAbsolutePosition(21);  // a row given up on the way
+    EXPECT_EQ(rs.Fields("note").Value(), vb::Variant("備考22"));
+    rs.Close();
+}
+
 }  // namespace

@@ -7,7 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <string>
 #include <utility>
+#include <vector>
 
 using vb::Variant;
 
@@ -69,6 +71,73 @@ INSTANTIATE_TEST_SUITE_P(Patterns, VbFormatNumbers, ::testing::Values(
     FormatCase{" ", "0.00E+00", " "}, FormatCase{"", "0", ""}, FormatCase{"2024/01/05", "0", "2024/01/05"},
     FormatCase{true, "0", "-1"}, FormatCase{Variant(), "0.00", "0.00"}),
     [](const ::testing::TestParamInfo<FormatCase>& info) { return testsupport::caseName(info.index, info.param.pattern, "is", info.param.expected); });
+
+// The edges of the number path: ties on the 15-digit decimal form (not on the
+// binary value), the limit of 15 significant digits, negative zero, values far
+// from 1, and each way the sections are chosen.
+INSTANTIATE_TEST_SUITE_P(Edges, VbFormatNumbers, ::testing::Values(
+    // Binary values just below a tie round up, because their 15-digit form is the tie.
+    FormatCase{0.49999999999999994, "0", "1"}, FormatCase{0.15, "0.0", "0.2"}, FormatCase{1.45, "0.0", "1.5"},
+    FormatCase{9.995, "0.00", "10.00"}, FormatCase{0.045, "0.00", "0.05"}, FormatCase{-9.995, "0.00", "-10.00"},
+    FormatCase{0.4499999, "0.0", "0.4"}, FormatCase{99.95, "0.0", "100.0"}, FormatCase{0.95, "0", "1"},
+    FormatCase{0.94999, "0.0", "0.9"}, FormatCase{0.0, "0.0000", "0.0000"},
+    // 15 significant digits and no more.
+    FormatCase{123456789012345.6, "0", "123456789012346"}, FormatCase{1e15, "0", "1000000000000000"},
+    FormatCase{1234567890123456789.0, "0", "1234567890123460000"}, FormatCase{1e16, "0", "10000000000000000"},
+    FormatCase{0.1 + 0.2, "0.0000000000000000", "0.3000000000000000"},
+    FormatCase{0.1, "0.00000000000000000000", "0.10000000000000000000"},
+    FormatCase{2.5e-16, "0.000000000000000", "0.000000000000000"},
+    FormatCase{5e-16, "0.000000000000000", "0.000000000000001"},
+    FormatCase{0.000001234, "0.000000000", "0.000001234"}, FormatCase{123.456, "0", "123"},
+    FormatCase{999999999999999.0, "#,##0", "999,999,999,999,999"},
+    // Negative zero is zero; tiny negatives keep their sign.
+    FormatCase{-0.0, "0.000", "0.000"}, FormatCase{-0.0, "0;(0);\"zero\"", "zero"},
+    FormatCase{-1e-20, "0.00", "-0.00"}, FormatCase{1e-20, "0.00", "0.00"},
+    FormatCase{-0.0004, "0.000;(0.000)", "(0.000)"}, FormatCase{-0.00049, "#", "-"},
+    // Huge and tiny values.
+    FormatCase{1e21, "0.00", "1000000000000000000000.00"}, FormatCase{1e20, "#,##0", "100,000,000,000,000,000,000"},
+    FormatCase{999999.5, "#,##0", "1,000,000"}, FormatCase{1e100, "0.00E+00", "1.00E+100"},
+    FormatCase{1e-300, "0.00E+00", "1.00E-300"}, FormatCase{2.2250738585072014e-308, "0.00E+00", "2.23E-308"},
+    FormatCase{-1.7976931348623157e308, "0.0E+0", "-1.8E+308"},
+    // Exponent forms: carry into a new digit, one digit, lower case, several integer digits.
+    FormatCase{9.995, "0.00E+00", "1.00E+01"}, FormatCase{9.9999, "0.0E+0", "1.0E+1"},
+    FormatCase{12345, "0.0E+0", "1.2E+4"}, FormatCase{12345, "0.00e-00", "1.23e04"},
+    FormatCase{0.00012345, "0.00e-00", "1.23e-04"}, FormatCase{12345, "##0.0E+00", "123.5E+02"},
+    FormatCase{0.5, "0E+00", "5E-01"}, FormatCase{-0.0, "0.00E+00", "0.00E+00"},
+    FormatCase{1234.5, "0.00E+00 \"m\"", "1.23E+03 m"},
+    // Percent and scaling commas.
+    FormatCase{0.005, "0%", "1%"}, FormatCase{0.0049, "0%", "0%"}, FormatCase{-0.256, "0.0%", "-25.6%"},
+    FormatCase{1500, "0,", "2"}, FormatCase{1234567, "0,,.0", "1.2"}, FormatCase{-1500, "#,##0,", "-2"},
+    // Sections: an empty negative or zero section falls back to the first; a quoted ';' is no separator.
+    FormatCase{-5, "0;", "-5"}, FormatCase{0.0, "0;(0);", "0"}, FormatCase{-0.001, "0.00;(0.00);\"-\"", "(0.00)"},
+    FormatCase{0.0, "0.00;(0.00);\"-\"", "-"}, FormatCase{12, "0\";\"0", "1;2"}, FormatCase{12, "0\\;0", "1;2"},
+    FormatCase{-2.5, "0.0;\"minus \"0.0", "minus 2.5"}, FormatCase{1234.5, "#,##0.0;-#,##0.0", "1,234.5"},
+    // Placeholders: none at all, hashes only, zeros before hashes.
+    FormatCase{5, "\"abc\"", "5abc"}, FormatCase{0.0, "#,###", ""}, FormatCase{0.4, "#.##", ".4"},
+    FormatCase{1234567.0, "#,###", "1,234,567"}, FormatCase{12.0, "0#", "12"}, FormatCase{7.0, "0#", "07"},
+    FormatCase{1234.5678, "0.0000", "1234.5678"}, FormatCase{-1234.5678, "#,##0.0", "-1,234.6"}),
+    [](const ::testing::TestParamInfo<FormatCase>& info) { return testsupport::caseName(info.index, info.param.pattern, "is", info.param.expected); });
+
+// The same pattern used with many values, and many patterns in turn, gives what
+// each call alone gives (patterns are kept between calls).
+TEST(VbFormat, RepeatedAndInterleavedPatternsGiveTheSameTexts) {
+    const char* patterns[] = {"0.0000", "#,##0.0", "0.0", "yyyy/mm/dd", "0;(0);\"zero\"", "@@@@/@@/@@", "0.00E+00"};
+    const double values[] = {0.0, -0.0, 1.5, -2.25, 45296.5, 1234567.891, -0.00004};
+    std::vector<std::string> first;
+    for (const char* p : patterns)
+        for (double v : values) first.push_back(vb::Format(Variant(v), p));
+    for (int round = 0; round < 3; ++round) {
+        size_t i = 0;
+        for (const char* p : patterns)
+            for (double v : values) EXPECT_EQ(vb::Format(Variant(v), p), first[i++]) << p << " " << v;
+    }
+    // Many distinct patterns (more than any cache keeps) still format correctly.
+    for (int i = 0; i < 2000; ++i) {
+        const std::string p = "0\"#" + std::to_string(i) + "\"";
+        EXPECT_EQ(vb::Format(Variant(7), p), "7#" + std::to_string(i));
+    }
+    EXPECT_EQ(vb::Format(Variant(1.5), "0.0000"), "1.5000");
+}
 
 TEST(VbFormat, NullAndNoPattern) {
     EXPECT_EQ(vb::Format(vb::Null, "0.00"), "");
