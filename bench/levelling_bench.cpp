@@ -269,34 +269,79 @@ void BM_Compute(benchmark::State& state) {
     }
 }
 
-// The direct way: the same correction, rounding and formatting in a plain loop over the
-// grid's texts read with strtod.
+// The direct way, doing the computation's work in a plain loop over the grid's texts read
+// with strtod: every observed interval first checked to have its temperature, the route
+// compared on each point (a new route starts from its height, or carries the running
+// height at a junction), the same rod correction, grade-1 rounding (whole 0.00001 m, the
+// last digit half up) and texts, and each name checked for a forward/backward pair ("…F"
+// then "…B"; this job has none, so neither way averages).
+bool computeDirect(fieldbook::LevelGrid& g, bool useTemperature) {
+    const int rows = g.Rows();
+    for (int r = 1; r + 1 < rows; r += 2) {
+        const fieldbook::LevelRow& p = g.rows[static_cast<std::size_t>(r)];
+        if (!p[6].empty() && !g.rows[static_cast<std::size_t>(r + 1)][8].empty() && blank(p[12])) return false;
+    }
+    double running = 0, d = 0;
+    std::string prevRoute, prevBench, base;
+    bool haveF = false;
+    char buf[32];
+    for (int r = 1; r + 1 < rows; r += 2) {
+        fieldbook::LevelRow& p = g.rows[static_cast<std::size_t>(r)];
+        fieldbook::LevelRow& i = g.rows[static_cast<std::size_t>(r + 1)];
+        if (p[6].empty()) continue;
+        if (p[1] != prevRoute) {
+            if (p[6] != prevBench || r == 1) {
+                running = std::strtod(p[13].c_str(), nullptr);
+            } else {
+                std::snprintf(buf, sizeof buf, "%.4f", running);
+                p[13] = buf;
+            }
+        }
+        prevRoute = p[1];
+        prevBench = p[6];
+        if (!i[8].empty()) {
+            const double t = std::strtod(p[12].c_str(), nullptr), coef = std::strtod(p[18].c_str(), nullptr);
+            const double r1 = std::strtod(i[10].c_str(), nullptr), r2 = std::strtod(i[11].c_str(), nullptr);
+            const double s = r1 < 0 ? -1 : 1;
+            const double m = std::fabs(r1 + std::fabs(r2) * s) / 2;
+            const double corr = std::round(1e-6 * ((t - 20) * coef + std::strtod(i[18].c_str(), nullptr)) * m * 1e4) / 10;
+            long long x = std::llround(m * 1e5);
+            x = x % 10 <= 4 ? x - x % 10 : x - x % 10 + 10;
+            d = (static_cast<double>(x) / 1e5 + corr / 1000) * s;
+            if (useTemperature) {
+                std::snprintf(buf, sizeof buf, "%.1f", corr);
+                i[12] = buf;
+            } else {
+                i[12].clear();
+            }
+            std::snprintf(buf, sizeof buf, "%.4f", d);
+            i[13] = buf;
+            running += d;
+        }
+        const std::string& n = p[6];
+        if (n.back() == 'F') {
+            haveF = true;
+            base = n.substr(0, n.size() - 1);
+        } else if (haveF && n.back() == 'B' && n.compare(0, n.size() - 1, base) == 0) {
+            haveF = false;
+        }
+    }
+    benchmark::DoNotOptimize(running);
+    return true;
+}
+
 void BM_ComputeDirect(benchmark::State& state) {
     Folder& f = folder();
     for (auto _ : state) {
         state.PauseTiming();
         fieldbook::LevelGrid g = f.loaded;
         state.ResumeTiming();
-        double running = 0;
-        char buf[32];
-        for (int r = 1; r + 1 < g.Rows(); r += 2) {
-            fieldbook::LevelRow& p = g.rows[static_cast<std::size_t>(r)];
-            fieldbook::LevelRow& i = g.rows[static_cast<std::size_t>(r + 1)];
-            if (i[8].empty()) continue;
-            const double t = std::strtod(p[12].c_str(), nullptr), coef = std::strtod(p[18].c_str(), nullptr);
-            const double r1 = std::strtod(i[10].c_str(), nullptr), r2 = std::strtod(i[11].c_str(), nullptr);
-            const double s = r1 < 0 ? -1 : 1;
-            const double m = std::fabs(r1 + std::fabs(r2) * s) / 2;
-            const double corr = std::round(1e-6 * ((t - 20) * coef + std::strtod(i[18].c_str(), nullptr)) * m * 1e4) / 10;
-            const double d = (std::round(m * 1e4) / 1e4 + corr / 1000) * s;
-            std::snprintf(buf, sizeof buf, "%.1f", corr);
-            i[12] = buf;
-            std::snprintf(buf, sizeof buf, "%.4f", d);
-            i[13] = buf;
-            running += d;
-        }
-        benchmark::DoNotOptimize(running);
+        benchmark::DoNotOptimize(computeDirect(g, f.ctx.useTemperature));
     }
+    // The same texts as the computation's, cell for cell.
+    fieldbook::LevelGrid g = f.loaded;
+    computeDirect(g, f.ctx.useTemperature);
+    if (g.rows != f.computed.rows) state.SkipWithError("the direct rows differ from the computation's");
 }
 
 // ---- Saving ----

@@ -11,10 +11,14 @@
 
 #include "vb/Conversion.h"
 #include "vb/Error.h"
+#include "vb/FixedFormat.h"
 #include "vb/Format.h"
 #include "vb/Sjis.h"
 #include "vb/Strings.h"
 
+#include <charconv>
+#include <cmath>
+#include <system_error>
 #include <unordered_map>
 
 namespace fieldbook {
@@ -27,14 +31,48 @@ std::string trimOrZero(const vb::Variant& v) {
     const std::string t = trimOrEmpty(v);
     return t.empty() ? std::string("0") : t;
 }
-bool blank(const std::string& s) { return text::trim(s).empty(); }
+bool blank(const std::string& s) { return s.find_first_not_of(' ') == std::string::npos; }
+
+bool plainDecimal(std::string_view s, double& out) {
+    std::size_t p = 0;
+    const bool negative = !s.empty() && s[0] == '-';
+    if (negative) ++p;
+    std::size_t digits = 0;
+    bool point = false;
+    for (std::size_t k = p; k < s.size(); ++k) {
+        const char c = s[k];
+        if (c >= '0' && c <= '9') ++digits;
+        else if (c == '.' && !point) point = true;
+        else return false;
+    }
+    if (digits == 0) return false;
+    double d = 0;
+    const auto r = std::from_chars(s.data() + p, s.data() + s.size(), d, std::chars_format::fixed);
+    if (r.ec != std::errc() || r.ptr != s.data() + s.size()) return false;
+    out = negative ? -d : d;
+    return true;
+}
+
+double val(const std::string& cell) {
+    double d = 0;
+    if (plainDecimal(cell, d)) return d == 0 ? 0.0 : d;
+    return vb::Val(cell);
+}
 
 double cellNumber(const std::string& cell) {
+    double d = 0;
+    if (plainDecimal(cell, d)) return d;
     if (blank(cell)) return 0;
     return vb::CDbl(vb::Variant(cell));
 }
 
-std::string fmt(double x, const std::string& pattern) { return vb::Format(vb::Variant(x), pattern); }
+// Fixed-decimal patterns ("###0.0000", "#0.0", "##0") through the shared fixed formatter,
+// which gives Format's texts without reading the pattern on every call.
+std::string fmt(double x, const std::string& pattern) {
+    const int decimals = vb::fixedDecimals(pattern);
+    if (decimals >= 0 && std::isfinite(x)) return vb::formatFixed(x, decimals);
+    return vb::Format(vb::Variant(x), pattern);
+}
 
 std::string fold(const std::string& s) {
     std::string out = s;
