@@ -16,6 +16,7 @@
 #include "vb/Sjis.h"
 #include "vb/Strings.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <system_error>
@@ -456,14 +457,19 @@ bool FcSeiSetHeight(LevelGrid& grid, int row, const std::string& textIn, int tok
 }
 
 std::string shortNumberText(const std::string& cell) {
-    std::string s = vb::Str(vb::Variant(vb::Val(cell)));
-    if (!s.empty() && s[0] == ' ') s.erase(0, 1);
+    // Str's text of the number without its leading blank: no zero before the point.
+    std::string s = vb::numberToText(val(cell));
+    if (s.rfind("0.", 0) == 0) s.erase(0, 1);
+    else if (s.rfind("-0.", 0) == 0) s.erase(1, 1);
     return s;
 }
 
-std::string signOf(const std::string& cell) { return vb::Val(cell) < 0 ? "-" : " "; }
+std::string signOf(const std::string& cell) { return val(cell) < 0 ? "-" : " "; }
 
 std::string cutSjisBytes(const std::string& s, std::size_t n) {
+    // ASCII takes one byte a character, and stays as it is.
+    if (s.size() <= n && std::all_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+        return s;
     if (vb::sjisLength(s) <= n) return s;
     std::string out;
     std::size_t bytes = 0;
