@@ -13,7 +13,6 @@
 #include "vb/Format.h"
 #include "vb/Strings.h"
 
-#include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <map>
@@ -32,16 +31,7 @@ std::string trimmed(const vb::Variant& v) {
 
 // A value read back from its 15-digit decimal text, so that 144.49999999999997 (the
 // double nearest 14.45 × 10) counts as 144.5, as the runtime's arithmetic gave it.
-// The digits are read back as written, whatever the process locale's decimal sign.
-double decimal15(double x) {
-    if (x == 0) return 0;
-    if (!std::isfinite(x)) return std::strtod(vb::numberToText(x).c_str(), nullptr);
-    char buf[40];
-    const auto w = std::to_chars(buf, buf + sizeof buf, x, std::chars_format::scientific, 14);
-    double d = 0;
-    std::from_chars(buf, w.ptr, d, std::chars_format::scientific);
-    return d;
-}
+using lv::decimal15;
 double fix15(double x) { return std::trunc(decimal15(x)); }
 double floor15(double x) { return std::floor(decimal15(x)); }
 

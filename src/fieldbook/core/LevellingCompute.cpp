@@ -12,7 +12,6 @@
 #include "vb/Format.h"
 #include "vb/Strings.h"
 
-#include <charconv>
 #include <cmath>
 #include <cstdlib>
 
@@ -22,19 +21,8 @@ using namespace lv;
 
 namespace {
 
-// A value as its 15-digit decimal text reads back: sums such as 1.234 + 0.001 come out
-// as the decimal they stand for. The digits are read back as written, whatever the
-// process locale's decimal sign.
-double decimal15(double x) {
-    if (x == 0) return 0;
-    if (!std::isfinite(x)) return std::strtod(vb::numberToText(x).c_str(), nullptr);
-    char buf[40];
-    const auto w = std::to_chars(buf, buf + sizeof buf, x, std::chars_format::scientific, 14);
-    double d = 0;
-    std::from_chars(buf, w.ptr, d, std::chars_format::scientific);
-    return d;
-}
-
+// decimal15 reads a value back from its 15-digit decimal text: sums such as 1.234 + 0.001
+// come out as the decimal they stand for.
 double round4(double x) { return std::floor(decimal15(x * 10000 + 0.5)) / 10000; }
 double round0(double x) { return std::floor(decimal15(x + 0.5)); }
 

@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
 #include <system_error>
 #include <unordered_map>
 
@@ -58,6 +59,16 @@ double val(const std::string& cell) {
     double d = 0;
     if (plainDecimal(cell, d)) return d == 0 ? 0.0 : d;
     return vb::Val(cell);
+}
+
+double decimal15(double x) {
+    if (x == 0) return 0;
+    if (!std::isfinite(x)) return std::strtod(vb::numberToText(x).c_str(), nullptr);
+    char buf[40];
+    const auto w = std::to_chars(buf, buf + sizeof buf, x, std::chars_format::scientific, 14);
+    double d = 0;
+    std::from_chars(buf, w.ptr, d, std::chars_format::scientific);
+    return d;
 }
 
 double cellNumber(const std::string& cell) {

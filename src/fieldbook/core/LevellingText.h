@@ -25,6 +25,9 @@ std::string fmt(double x, const std::string& pattern);
 bool plainDecimal(std::string_view s, double& out);
 // vb::Val of a cell, plain decimals read without the general scan.
 double val(const std::string& cell);
+// A value as its 15-digit decimal text reads back (the text's digits whatever the
+// process locale's decimal sign).
+double decimal15(double x);
 // Lower-cased ASCII letters: text keys as the database compares them.
 std::string fold(const std::string& s);
 // Fills the message from the error; false.
