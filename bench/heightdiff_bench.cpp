@@ -137,6 +137,12 @@ void BM_BuildGrid(benchmark::State& state) {
 // order (the closing rows' dates run over the sections before them), run I paired with run II
 // in a hash map, each height checked to be a number, one row of texts per interval and per
 // route end, with the saved attributes.
+// Profile of the program's way (perf, Release, 10,000 sections), at about 1.5 times this:
+// two thirds of it is the reading of the two tables, of which SQLite's own stepping is the
+// larger part (as here) and the recordset layer's keeping and decoding of every cell
+// (readRows, appendCell, Field::Value) about a quarter of the whole, which this way has not;
+// the builder itself (pairing, texts, the grid laid out once with its spacer rows) is a
+// sixth.
 void BM_BuildDirect(benchmark::State& state) {
     Folder& f = folder();
     for (auto _ : state) {
