@@ -14,9 +14,16 @@
 #include <QStandardItemModel>
 #include <sqlite3.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <array>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -130,6 +137,12 @@ void BM_BuildGrid(benchmark::State& state) {
 // order (the closing rows' dates run over the sections before them), run I paired with run II
 // in a hash map, each height checked to be a number, one row of texts per interval and per
 // route end, with the saved attributes.
+// Profile of the program's way (perf, Release, 10,000 sections), at about 1.5 times this:
+// two thirds of it is the reading of the two tables, of which SQLite's own stepping is the
+// larger part (as here) and the recordset layer's keeping and decoding of every cell
+// (readRows, appendCell, Field::Value) about a quarter of the whole, which this way has not;
+// the builder itself (pairing, texts, the grid laid out once with its spacer rows) is a
+// sixth.
 void BM_BuildDirect(benchmark::State& state) {
     Folder& f = folder();
     for (auto _ : state) {
@@ -295,44 +308,137 @@ void BM_SaveRows(benchmark::State& state) {
     }
 }
 
-// The direct way: one transaction of prepared inserts through SQLite's C API and the
-// text file written in one go, then renamed.
+// The direct way, doing the save's work through SQLite's C API: in one transaction the
+// job's rows replaced by one prepared INSERT per benchmark row with the save's value forms
+// (codes and numbers as their shortest decimal text, the kind's last character and its
+// first two as the kind class, a blank for an empty text), the rows read back for the
+// journal's fingerprint, the journal (head, database, job, fingerprint, the file's bytes)
+// written and synced before the commit, then the text file written, synced and renamed
+// into place, and the journal removed. The texts are all ASCII here, so their Shift-JIS
+// form is their bytes.
+void writeDurably(const std::filesystem::path& path, const std::string& bytes) {
+    const std::filesystem::path tmp = path.string() + ".tmp";
+    const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (fd < 0 || ::write(fd, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size()) || ::fsync(fd) != 0)
+        std::abort();
+    ::close(fd);
+    std::filesystem::rename(tmp, path);
+    const int dir = ::open(path.parent_path().c_str(), O_RDONLY | O_DIRECTORY);
+    ::fsync(dir);
+    ::close(dir);
+}
+
+std::string numberForm(const std::string& cell) {
+    char buf[32];
+    const double v = std::strtod(cell.c_str(), nullptr);
+    std::snprintf(buf, sizeof buf, "%.15g", v == 0 ? 0.0 : v);
+    return buf;
+}
+
+void saveDirect(const Folder& f, const std::string& textPath) {
+    sqlite3* db = nullptr;
+    sqlite3_open(f.job.dbPath.c_str(), &db);
+    exec(db, "PRAGMA journal_mode=WAL");
+    exec(db, "PRAGMA synchronous=NORMAL");
+    exec(db, "BEGIN");
+    exec(db, "DELETE FROM EditTextData WHERE JobId='A'");
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(db, "INSERT INTO EditTextData VALUES (?,'A',?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)", -1, &st, nullptr);
+    static const bool numeric[fieldbook::TextCols] = {false, false, true,  true, true,  false, false, false,
+                                                      true,  true,  true,  true, false, false, true};
+    std::string lines;
+    std::string values[fieldbook::TextCols];
+    int recno = 0;
+    for (int r = 1; r < f.grid.Rows(); ++r) {
+        const std::string& jigyo = f.grid.cell(r, 0);
+        if (jigyo.find_first_not_of(' ') == std::string::npos) continue;
+        sqlite3_bind_int(st, 1, ++recno);
+        for (int c = 0; c < fieldbook::TextCols; ++c) {
+            const std::string& v = f.grid.cell(r, c);
+            std::string& out = values[c];
+            if (c == fieldbook::tcKind) out = v.empty() ? v : v.substr(v.size() - 1);
+            else if (numeric[c]) out = numberForm(v);
+            else out = v.empty() ? std::string(" ") : v;
+            sqlite3_bind_text(st, c + 2, out.c_str(), static_cast<int>(out.size()), SQLITE_STATIC);
+            lines += out;
+            lines += '\t';
+        }
+        const std::string& kind = f.grid.cell(r, fieldbook::tcKind);
+        const std::string kindClass = kind.size() > 2 ? kind.substr(0, 2) : std::string();
+        sqlite3_bind_text(st, 17, kindClass.c_str(), static_cast<int>(kindClass.size()), SQLITE_STATIC);
+        lines += "\r\n";
+        sqlite3_step(st);
+        sqlite3_reset(st);
+    }
+    sqlite3_finalize(st);
+
+    // The fingerprint of the rows as the commit will leave them (FNV-1a over each value's text).
+    sqlite3_prepare_v2(db,
+                       "SELECT RECNO,事業番号,路線番号,観測者,使用測器,使用標尺,観測日,水準点等級,水準点,距離,往復点数,比高Ⅰ,"
+                       "比高Ⅱ,温度,新旧区分,DataKubun,水準点種別 FROM EditTextData WHERE JobId='A' ORDER BY RECNO",
+                       -1, &st, nullptr);
+    std::uint64_t h = 1469598103934665603ull;
+    while (sqlite3_step(st) == SQLITE_ROW) {
+        for (int c = 0; c < 17; ++c) {
+            std::string t;
+            if (sqlite3_column_type(st, c) == SQLITE_NULL) t = "\x01null";
+            else if (sqlite3_column_type(st, c) == SQLITE_FLOAT) {
+                char buf[32];
+                std::snprintf(buf, sizeof buf, "%.15g", sqlite3_column_double(st, c));
+                t = buf;
+            } else {
+                t = reinterpret_cast<const char*>(sqlite3_column_text(st, c));
+            }
+            for (unsigned char ch : t) h = (h ^ ch) * 1099511628211ull;
+            h = (h ^ 0xFFu) * 1099511628211ull;
+        }
+    }
+    sqlite3_finalize(st);
+    char hex[17];
+    std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(h));
+    const std::filesystem::path journal = f.dir / "RAVOBOOK.journal.direct";
+    writeDurably(journal, std::string("RAVOBOOK height-difference save 1\n") + f.job.dbPath + "\nA\n" + hex + "\n" + lines);
+    exec(db, "COMMIT");
+    sqlite3_close(db);
+    writeDurably(textPath, lines);
+    std::filesystem::remove(journal);
+}
+
+// The job's rows as texts, row by row.
+std::string tableText(const Folder& f) {
+    sqlite3* db = nullptr;
+    sqlite3_open(f.job.dbPath.c_str(), &db);
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(db, "SELECT * FROM EditTextData ORDER BY RECNO", -1, &st, nullptr);
+    std::string out;
+    while (sqlite3_step(st) == SQLITE_ROW) {
+        for (int c = 0; c < sqlite3_column_count(st); ++c) {
+            const unsigned char* t = sqlite3_column_text(st, c);
+            out += t ? reinterpret_cast<const char*>(t) : "<null>";
+            out += '\t';
+        }
+        out += '\n';
+    }
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+    return out;
+}
+
+std::string fileText(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
 void BM_SaveDirect(benchmark::State& state) {
     Folder& f = folder();
-    for (auto _ : state) {
-        sqlite3* db = nullptr;
-        sqlite3_open(f.job.dbPath.c_str(), &db);
-        exec(db, "BEGIN");
-        exec(db, "DELETE FROM EditTextData WHERE JobId='A'");
-        sqlite3_stmt* st = nullptr;
-        sqlite3_prepare_v2(db, "INSERT INTO EditTextData VALUES (?,'A',?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)", -1, &st,
-                           nullptr);
-        std::string lines;
-        int recno = 0;
-        for (int r = 1; r < f.grid.Rows(); ++r) {
-            if (f.grid.cell(r, 0).empty()) continue;
-            sqlite3_bind_int(st, 1, ++recno);
-            for (int c = 0; c < fieldbook::TextCols; ++c) {
-                const std::string& v = f.grid.cell(r, c);
-                sqlite3_bind_text(st, c + 2, v.empty() ? " " : v.c_str(), -1, SQLITE_TRANSIENT);
-                lines += v;
-                lines += '\t';
-            }
-            sqlite3_bind_text(st, 17, "", -1, SQLITE_STATIC);
-            lines += "\r\n";
-            sqlite3_step(st);
-            sqlite3_reset(st);
-        }
-        sqlite3_finalize(st);
-        exec(db, "COMMIT");
-        sqlite3_close(db);
-        const std::string tmp = f.text + ".direct";
-        std::FILE* out = std::fopen(tmp.c_str(), "wb");
-        std::fwrite(lines.data(), 1, lines.size(), out);
-        std::fflush(out);
-        std::fclose(out);
-        std::filesystem::rename(tmp, f.text + ".d");
-    }
+    const std::string direct = f.text + ".direct";
+    for (auto _ : state) saveDirect(f, direct);
+    // The same rows and the same file as the program's save.
+    const std::string rows = tableText(f);
+    fieldbook::Message m;
+    fieldbook::FcTextSave(f.job, f.grid, f.text, {}, &m);
+    if (tableText(f) != rows) state.SkipWithError("the direct rows differ from the program's");
+    if (fileText(direct) != fileText(f.text)) state.SkipWithError("the direct file differs from the program's");
 }
 
 }  // namespace

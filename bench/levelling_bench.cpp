@@ -269,34 +269,79 @@ void BM_Compute(benchmark::State& state) {
     }
 }
 
-// The direct way: the same correction, rounding and formatting in a plain loop over the
-// grid's texts read with strtod.
+// The direct way, doing the computation's work in a plain loop over the grid's texts read
+// with strtod: every observed interval first checked to have its temperature, the route
+// compared on each point (a new route starts from its height, or carries the running
+// height at a junction), the same rod correction, grade-1 rounding (whole 0.00001 m, the
+// last digit half up) and texts, and each name checked for a forward/backward pair ("…F"
+// then "…B"; this job has none, so neither way averages).
+bool computeDirect(fieldbook::LevelGrid& g, bool useTemperature) {
+    const int rows = g.Rows();
+    for (int r = 1; r + 1 < rows; r += 2) {
+        const fieldbook::LevelRow& p = g.rows[static_cast<std::size_t>(r)];
+        if (!p[6].empty() && !g.rows[static_cast<std::size_t>(r + 1)][8].empty() && blank(p[12])) return false;
+    }
+    double running = 0, d = 0;
+    std::string prevRoute, prevBench, base;
+    bool haveF = false;
+    char buf[32];
+    for (int r = 1; r + 1 < rows; r += 2) {
+        fieldbook::LevelRow& p = g.rows[static_cast<std::size_t>(r)];
+        fieldbook::LevelRow& i = g.rows[static_cast<std::size_t>(r + 1)];
+        if (p[6].empty()) continue;
+        if (p[1] != prevRoute) {
+            if (p[6] != prevBench || r == 1) {
+                running = std::strtod(p[13].c_str(), nullptr);
+            } else {
+                std::snprintf(buf, sizeof buf, "%.4f", running);
+                p[13] = buf;
+            }
+        }
+        prevRoute = p[1];
+        prevBench = p[6];
+        if (!i[8].empty()) {
+            const double t = std::strtod(p[12].c_str(), nullptr), coef = std::strtod(p[18].c_str(), nullptr);
+            const double r1 = std::strtod(i[10].c_str(), nullptr), r2 = std::strtod(i[11].c_str(), nullptr);
+            const double s = r1 < 0 ? -1 : 1;
+            const double m = std::fabs(r1 + std::fabs(r2) * s) / 2;
+            const double corr = std::round(1e-6 * ((t - 20) * coef + std::strtod(i[18].c_str(), nullptr)) * m * 1e4) / 10;
+            long long x = std::llround(m * 1e5);
+            x = x % 10 <= 4 ? x - x % 10 : x - x % 10 + 10;
+            d = (static_cast<double>(x) / 1e5 + corr / 1000) * s;
+            if (useTemperature) {
+                std::snprintf(buf, sizeof buf, "%.1f", corr);
+                i[12] = buf;
+            } else {
+                i[12].clear();
+            }
+            std::snprintf(buf, sizeof buf, "%.4f", d);
+            i[13] = buf;
+            running += d;
+        }
+        const std::string& n = p[6];
+        if (n.back() == 'F') {
+            haveF = true;
+            base = n.substr(0, n.size() - 1);
+        } else if (haveF && n.back() == 'B' && n.compare(0, n.size() - 1, base) == 0) {
+            haveF = false;
+        }
+    }
+    benchmark::DoNotOptimize(running);
+    return true;
+}
+
 void BM_ComputeDirect(benchmark::State& state) {
     Folder& f = folder();
     for (auto _ : state) {
         state.PauseTiming();
         fieldbook::LevelGrid g = f.loaded;
         state.ResumeTiming();
-        double running = 0;
-        char buf[32];
-        for (int r = 1; r + 1 < g.Rows(); r += 2) {
-            fieldbook::LevelRow& p = g.rows[static_cast<std::size_t>(r)];
-            fieldbook::LevelRow& i = g.rows[static_cast<std::size_t>(r + 1)];
-            if (i[8].empty()) continue;
-            const double t = std::strtod(p[12].c_str(), nullptr), coef = std::strtod(p[18].c_str(), nullptr);
-            const double r1 = std::strtod(i[10].c_str(), nullptr), r2 = std::strtod(i[11].c_str(), nullptr);
-            const double s = r1 < 0 ? -1 : 1;
-            const double m = std::fabs(r1 + std::fabs(r2) * s) / 2;
-            const double corr = std::round(1e-6 * ((t - 20) * coef + std::strtod(i[18].c_str(), nullptr)) * m * 1e4) / 10;
-            const double d = (std::round(m * 1e4) / 1e4 + corr / 1000) * s;
-            std::snprintf(buf, sizeof buf, "%.1f", corr);
-            i[12] = buf;
-            std::snprintf(buf, sizeof buf, "%.4f", d);
-            i[13] = buf;
-            running += d;
-        }
-        benchmark::DoNotOptimize(running);
+        benchmark::DoNotOptimize(computeDirect(g, f.ctx.useTemperature));
     }
+    // The same texts as the computation's, cell for cell.
+    fieldbook::LevelGrid g = f.loaded;
+    computeDirect(g, f.ctx.useTemperature);
+    if (g.rows != f.computed.rows) state.SkipWithError("the direct rows differ from the computation's");
 }
 
 // ---- Saving ----
@@ -312,45 +357,252 @@ void BM_Save(benchmark::State& state) {
     }
 }
 
-// The direct way: in one transaction, the project's rows replaced by one prepared INSERT
-// per benchmark (nothing kept, no display numbers).
-void BM_SaveDirect(benchmark::State& state) {
-    Folder& f = folder();
-    for (auto _ : state) {
-        sqlite3* db = nullptr;
-        sqlite3_open(f.job.dbPath.c_str(), &db);
-        exec(db, "PRAGMA journal_mode=WAL");
-        exec(db, "PRAGMA synchronous=NORMAL");
-        exec(db, "BEGIN");
-        exec(db, "DELETE FROM KansokuSeikaData WHERE JobId='A' AND DataKubun='0' AND 事業番号='12 3101'");
-        sqlite3_stmt* st = nullptr;
-        sqlite3_prepare_v2(db,
-                           "INSERT INTO KansokuSeikaData (JobId,事業番号,路線番号,SaveOrder,DataKubun,標石番号,観測年月日,"
-                           "距離,往観側比高,往観側符号,復観側比高,復観側符号,温度,温度符号,標高,中数,補正値,RosenEndDataFlg) "
-                           "VALUES ('A','12 3101',?,?,'0',?,?,?,?,?,?,?,?,?,?,?,?,?)",
-                           -1, &st, nullptr);
-        const fieldbook::LevelGrid& g = f.computed;
-        int order = 0;
-        std::string route;
-        for (int r = 1; r + 1 < g.Rows(); r += 2) {
+// The direct way, doing the save's work through SQLite's C API in one transaction: the
+// heights carried at junctions, the project's stored rows read (rowid, route, position,
+// benchmark), each benchmark's row rewritten in place by a prepared UPDATE of the same
+// columns with the same texts (place names carried, dates as yyyymmdd, numbers in their
+// short forms with their signs apart, the running height at a route's end), then the
+// display numbers of the project's benchmarks recorded in HyousekiNo (the job's rows of
+// those numbers deleted, one row inserted for each). Every benchmark of this job has its
+// stored row in place, as the program finds it after the first save.
+std::string shortForm(double v) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.15g", v == 0 ? 0.0 : v);
+    std::string t = buf;
+    if (t.rfind("0.", 0) == 0) t.erase(0, 1);
+    else if (t.rfind("-0.", 0) == 0) t.erase(1, 1);
+    return t;
+}
+
+bool saveDirect(const Folder& f) {
+    const fieldbook::LevelGrid& g = f.computed;
+    const int rows = g.Rows();
+    // The heights carried at junctions: a route starting where the last one ended.
+    std::vector<std::string> heights(static_cast<std::size_t>(rows));
+    {
+        double running = 0;
+        std::string prevRoute, prevBench;
+        char buf[32];
+        for (int r = 1; r < rows; ++r) {
             const fieldbook::LevelRow& p = g.rows[static_cast<std::size_t>(r)];
-            const fieldbook::LevelRow& i = g.rows[static_cast<std::size_t>(r + 1)];
-            if (p[1] != route) {
-                route = p[1];
-                order = 0;
+            std::string& h = heights[static_cast<std::size_t>(r)];
+            h = p[13];
+            if (p[6].empty()) {
+                running += std::strtod(p[13].c_str(), nullptr);
+                continue;
             }
-            const std::string values[] = {p[1], p[6], i[8], i[9], i[10], "-", i[11], " ", p[12], " ", p[13],
-                                          i[13], i[12], "  "};
-            sqlite3_bind_text(st, 1, values[0].c_str(), -1, SQLITE_TRANSIENT);
-            sqlite3_bind_int(st, 2, ++order);
-            for (int k = 1; k < 14; ++k)
-                sqlite3_bind_text(st, k + 2, values[k].c_str(), -1, SQLITE_TRANSIENT);
-            sqlite3_step(st);
-            sqlite3_reset(st);
+            if (p[1] != prevRoute) {
+                if (p[6] == prevBench) {
+                    std::snprintf(buf, sizeof buf, "%.4f", running);
+                    h = buf;
+                } else {
+                    running = 0;
+                }
+            }
+            if (!blank(h)) running = std::strtod(h.c_str(), nullptr);
+            prevRoute = p[1];
+            prevBench = p[6];
+        }
+    }
+
+    sqlite3* db = nullptr;
+    sqlite3_open(f.job.dbPath.c_str(), &db);
+    exec(db, "PRAGMA journal_mode=WAL");
+    exec(db, "PRAGMA synchronous=NORMAL");
+    exec(db, "BEGIN");
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(db,
+                       "SELECT rowid,路線番号,SaveOrder,標石番号 FROM KansokuSeikaData WHERE JobId='A' AND DataKubun='0' "
+                       "AND 事業番号='12 3101'",
+                       -1, &st, nullptr);
+    std::unordered_map<std::string, std::pair<sqlite3_int64, std::string>> stored;
+    while (sqlite3_step(st) == SQLITE_ROW)
+        stored.emplace(folded(text(st, 1)) + '\x1f' + text(st, 2),
+                       std::make_pair(sqlite3_column_int64(st, 0), folded(text(st, 3))));
+    sqlite3_finalize(st);
+
+    // One statement for each set of columns a row takes: a route's first row also marks its
+    // change code, a row with runs writes them and their signs.
+    std::array<sqlite3_stmt*, 4> updates{};
+    auto update = [&](bool start, bool runs) {
+        sqlite3_stmt*& u = updates[(start ? 1u : 0u) + (runs ? 2u : 0u)];
+        if (!u) {
+            std::string sql = "UPDATE KansokuSeikaData SET SaveOrder=?,図=?,都道府県=?,郡市=?,町村=?,観測年月日=?,標石番号Dum=?,"
+                              "等級='1',距離=?,測点数=?,温度符号=?,温度=?,補正値=?,標高=?,中数=?,観測者名_分類番号=?,"
+                              "使用機械名_分類番号=?,使用標尺名_分類番号=?,DataKubun='0',RosenEndDataFlg=?";
+            if (start) sql += ",変更Code='1'";
+            if (runs) sql += ",往観側比高=?,往観側符号=?,復観側比高=?,復観側符号=?";
+            sql += " WHERE rowid=?";
+            sqlite3_prepare_v2(db, sql.c_str(), -1, &u, nullptr);
+        }
+        return u;
+    };
+    auto bind = [](sqlite3_stmt* u, int k, const std::string& v) {
+        if (blank(v)) sqlite3_bind_null(u, k);
+        else sqlite3_bind_text(u, k, v.c_str(), static_cast<int>(v.size()), SQLITE_TRANSIENT);
+    };
+    const fieldbook::LevelRow emptyRow{};
+    std::string prevRoute, prevBench, zu, ken, si, tyou;
+    double running = 0;
+    long order = 0;
+    bool ok = true;
+    char buf[32];
+    for (int r = 1; r < rows; r += 2) {
+        const fieldbook::LevelRow& p = g.rows[static_cast<std::size_t>(r)];
+        const fieldbook::LevelRow& i = r + 1 < rows ? g.rows[static_cast<std::size_t>(r + 1)] : emptyRow;
+        if (blank(p[1]) && blank(p[6])) continue;
+        const std::string& height = heights[static_cast<std::size_t>(r)];
+        const bool start = order == 0 || p[1] != prevRoute;
+        order = start ? 1 : order + 1;
+        if (start) {
+            if (!blank(height)) running = std::strtod(height.c_str(), nullptr);
+            else if (p[6] != prevBench) running = 0;
+        }
+        prevRoute = p[1];
+        prevBench = p[6];
+        std::snprintf(buf, sizeof buf, "%.4f", running + std::strtod(i[13].c_str(), nullptr));
+        running = std::strtod(buf, nullptr);
+        if (!p[2].empty()) zu = p[2];
+        if (!p[3].empty() && p[3] != ken) {
+            ken = p[3];
+            si.clear();
+            tyou.clear();
+        }
+        if (!p[4].empty() && p[4] != si) {
+            si = p[4];
+            tyou.clear();
+        }
+        if (!p[5].empty()) tyou = p[5];
+        const bool end = r + 2 >= rows || g.rows[static_cast<std::size_t>(r + 2)][1] != p[1];
+        const std::string marker = end ? "-1" : (p[25] == "-2" || p[25] == "-3") ? p[25] : "  ";
+        const bool runs = !blank(i[10]) && !blank(i[11]);
+        sqlite3_stmt* u = update(start, runs);
+        sqlite3_bind_int(u, 1, static_cast<int>(order));
+        bind(u, 2, zu.substr(0, 10));
+        bind(u, 3, ken.substr(0, 10));
+        bind(u, 4, si.substr(0, 10));
+        bind(u, 5, tyou.substr(0, 10));
+        const std::string& date = i[8];
+        bind(u, 6, end || date.empty() ? std::string() : date.substr(0, 4) + date.substr(5, 2) + date.substr(date.size() - 2));
+        bind(u, 7, p[7]);
+        bind(u, 8, shortForm(std::strtod(i[9].c_str(), nullptr)));
+        bind(u, 9, i[14]);
+        const double t = std::strtod(p[12].c_str(), nullptr);
+        sqlite3_bind_text(u, 10, t < 0 ? "-" : " ", 1, SQLITE_STATIC);
+        bind(u, 11, shortForm(std::fabs(t)));
+        bind(u, 12, i[12]);
+        bind(u, 13, height);
+        if (end) {
+            std::snprintf(buf, sizeof buf, "%.15g", running);
+            bind(u, 14, buf);
+        } else {
+            bind(u, 14, i[13]);
+        }
+        bind(u, 15, p[17]);
+        bind(u, 16, p[16]);
+        bind(u, 17, p[15]);
+        sqlite3_bind_text(u, 18, marker.c_str(), 2, SQLITE_TRANSIENT);
+        int k = 19;
+        if (runs) {
+            for (int c = 10; c <= 11; ++c) {
+                const double v = std::strtod(i[static_cast<std::size_t>(c)].c_str(), nullptr);
+                bind(u, k++, shortForm(std::fabs(v)));
+                sqlite3_bind_text(u, k++, v < 0 ? "-" : " ", 1, SQLITE_STATIC);
+            }
+        }
+        const auto it = stored.find(folded(p[1]) + '\x1f' + std::to_string(order));
+        if (it == stored.end() || it->second.second != folded(p[6])) {
+            ok = false;
+            break;
+        }
+        sqlite3_bind_int64(u, k, it->second.first);
+        if (sqlite3_step(u) != SQLITE_DONE) ok = false;
+        sqlite3_reset(u);
+    }
+    for (sqlite3_stmt* u : updates) sqlite3_finalize(u);
+
+    // The display numbers: the last pair read for each number of the project.
+    sqlite3_prepare_v2(db,
+                       "SELECT DISTINCT 標石番号,標石番号Dum FROM KansokuSeikaData WHERE 事業番号='12 3101' AND JobId='A'",
+                       -1, &st, nullptr);
+    std::vector<std::pair<std::string, std::string>> pairs;
+    std::unordered_map<std::string, std::size_t> byNo;
+    auto trim = [](std::string s) {
+        const std::size_t a = s.find_first_not_of(' ');
+        if (a == std::string::npos) return std::string();
+        return s.substr(a, s.find_last_not_of(' ') - a + 1);
+    };
+    while (sqlite3_step(st) == SQLITE_ROW) {
+        const std::string no = trim(text(st, 0)), dum = trim(text(st, 1));
+        if (no.empty()) continue;
+        const auto [it, added] = byNo.emplace(folded(no), pairs.size());
+        if (added) pairs.emplace_back(no, dum);
+        else pairs[it->second] = {no, dum};
+    }
+    sqlite3_finalize(st);
+    sqlite3_prepare_v2(db, "SELECT rowid,標石番号 FROM HyousekiNo WHERE JobId='A'", -1, &st, nullptr);
+    std::vector<sqlite3_int64> gone;
+    while (sqlite3_step(st) == SQLITE_ROW)
+        if (sqlite3_column_type(st, 1) != SQLITE_NULL && byNo.count(folded(text(st, 1))))
+            gone.push_back(sqlite3_column_int64(st, 0));
+    sqlite3_finalize(st);
+    sqlite3_prepare_v2(db, "DELETE FROM HyousekiNo WHERE rowid=?", -1, &st, nullptr);
+    for (sqlite3_int64 id : gone) {
+        sqlite3_bind_int64(st, 1, id);
+        sqlite3_step(st);
+        sqlite3_reset(st);
+    }
+    sqlite3_finalize(st);
+    sqlite3_prepare_v2(db, "INSERT INTO HyousekiNo (JobId,標石番号,標石番号Dum) VALUES ('A',?,?)", -1, &st, nullptr);
+    for (const auto& [no, dum] : pairs) {
+        sqlite3_bind_text(st, 1, no.c_str(), static_cast<int>(no.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_text(st, 2, dum.c_str(), static_cast<int>(dum.size()), SQLITE_TRANSIENT);
+        sqlite3_step(st);
+        sqlite3_reset(st);
+    }
+    sqlite3_finalize(st);
+    exec(db, ok ? "COMMIT" : "ROLLBACK");
+    sqlite3_close(db);
+    return ok;
+}
+
+// Both tables as texts, row by row, to compare what the two ways leave.
+std::string tablesText(const Folder& f) {
+    sqlite3* db = nullptr;
+    sqlite3_open(f.job.dbPath.c_str(), &db);
+    std::string out;
+    for (const char* sql : {"SELECT * FROM KansokuSeikaData ORDER BY rowid", "SELECT * FROM HyousekiNo ORDER BY rowid"}) {
+        sqlite3_stmt* st = nullptr;
+        sqlite3_prepare_v2(db, sql, -1, &st, nullptr);
+        while (sqlite3_step(st) == SQLITE_ROW) {
+            for (int c = 0; c < sqlite3_column_count(st); ++c) {
+                out += sqlite3_column_type(st, c) == SQLITE_NULL ? std::string("<null>") : text(st, c);
+                out += '\t';
+            }
+            out += '\n';
         }
         sqlite3_finalize(st);
-        exec(db, "COMMIT");
-        sqlite3_close(db);
+    }
+    sqlite3_close(db);
+    return out;
+}
+
+void BM_SaveDirect(benchmark::State& state) {
+    Folder& f = folder();
+    for (auto _ : state)
+        if (!saveDirect(f)) state.SkipWithError("a benchmark's stored row is not in place");
+    // The same tables as the program's save leaves.
+    const std::string direct = tablesText(f);
+    fieldbook::LevelGrid g = f.computed;
+    fieldbook::Messages ms;
+    fieldbook::FcSuijyunSaveAll(f.job, Project, "0:", g, f.ctx, ms);
+    const std::string program = tablesText(f);
+    if (program != direct) {
+        std::size_t a = 0;
+        while (a < program.size() && a < direct.size() && program[a] == direct[a]) ++a;
+        const std::size_t line = program.rfind('\n', a) + 1;
+        std::fprintf(stderr, "P: %s\nD: %s\n", program.substr(line, 300).c_str(), direct.substr(line, 300).c_str());
+        state.SkipWithError("the direct save leaves other rows than the program's");
     }
 }
 

@@ -5,10 +5,17 @@
 #include "CoreSupport.h"
 
 #include "fieldbook/core/Levelling.h"
+#include "fieldbook/core/LevellingText.h"
 #include "fieldbook/core/Masters.h"
 #include "support/CaseNames.h"
 
+#include "vb/Conversion.h"
+#include "vb/Error.h"
+#include "vb/Format.h"
+
 #include <cmath>
+#include <cstring>
+#include <functional>
 
 using namespace fieldbook;
 
@@ -692,6 +699,74 @@ TEST_F(LevellingDb, ResultsTableKeepsItsColumnsInOrder) {
     rs.Close();
     db.Close();
     EXPECT_EQ(names, expected);
+}
+
+// ---- Cell readings and texts: the quick paths give the runtime's values ----
+
+// The value of f, or the number of the error it raises.
+struct Outcome {
+    double value = 0;
+    long error = -1;
+    bool operator==(const Outcome& o) const {
+        return error == o.error && std::memcmp(&value, &o.value, sizeof value) == 0;  // -0 differs from 0
+    }
+};
+Outcome outcome(const std::function<double()>& f) {
+    try {
+        return {f(), -1};
+    } catch (const vb::Error& e) {
+        return {0, e.Number};
+    }
+}
+
+TEST(LevellingCells, ReadingsAndShortFormsAgreeWithTheRuntime) {
+    const std::vector<std::string> cells = {
+        "0.1234", "-0.1235", "12", "-0", "0", "0.0000", "-0.0000", ".5", "5.", "-.5", "007.50", "+5", "1,234", " 12 ",
+        "12 ", "1e3", "1.5E-05", "&H10", "(5)", "abc", "", "   ", "-", ".", "1.2.3", "12a", "１２", "99999999999999999999",
+        "0.1000000000000000055511151231257827", std::string(400, '9'), "0." + std::string(400, '0') + "1",
+        "144.49999999999997", "-9.99995"};
+    for (const std::string& c : cells) {
+        SCOPED_TRACE("cell '" + c + "'");
+        EXPECT_EQ(outcome([&] { return lv::val(c); }), outcome([&] { return vb::Val(std::string_view(c)); }));
+        EXPECT_EQ(outcome([&] { return lv::cellNumber(c); }), outcome([&] {
+                      return lv::blank(c) ? 0.0 : vb::CDbl(vb::Variant(c));
+                  }));
+        std::string shortText, expected;
+        long shortError = -1, expectedError = -1;
+        try {
+            shortText = shortNumberText(c);
+        } catch (const vb::Error& e) {
+            shortError = e.Number;
+        }
+        try {
+            expected = vb::Str(vb::Variant(vb::Val(std::string_view(c))));
+            if (!expected.empty() && expected[0] == ' ') expected.erase(0, 1);
+        } catch (const vb::Error& e) {
+            expectedError = e.Number;
+        }
+        EXPECT_EQ(shortText, expected);
+        EXPECT_EQ(shortError, expectedError);
+        if (expectedError < 0) EXPECT_EQ(signOf(c), vb::Val(std::string_view(c)) < 0 ? "-" : " ");
+    }
+}
+
+TEST(LevellingCells, FixedPatternTextsAreFormatsTexts) {
+    const std::vector<double> values = {0,       -0.0,         0.00005,          -0.00005,          0.00004999,
+                                        0.12345, -0.12345,     1234.56785,       9.99995,           -9.99995,
+                                        0.05,    -0.05,        144.49999999999997, 1.0000500000000001, 123456789012.3456,
+                                        1e15,    1e-7,         2.5,              -2.5,              99999.99995};
+    const std::vector<std::string> patterns = {"###0.0000", "###0.000", "#0.0", "#0", "##0", "0.0000", "####0.####"};
+    for (const std::string& p : patterns)
+        for (double v : values) {
+            SCOPED_TRACE(p + " of " + vb::numberToText(v));
+            EXPECT_EQ(lv::fmt(v, p), vb::Format(vb::Variant(v), p));
+        }
+}
+
+TEST(LevellingCells, AsciiDisplayNumbersAreCutAtTheirByteLimit) {
+    EXPECT_EQ(cutSjisBytes("ABCDEFGHIJKLMNOPQRST", 20), "ABCDEFGHIJKLMNOPQRST");
+    EXPECT_EQ(cutSjisBytes("ABCDEFGHIJKLMNOPQRSTU", 20), "ABCDEFGHIJKLMNOPQRST");
+    EXPECT_EQ(cutSjisBytes("ABCDEFGHIJKLMNOPQRS水", 20), "ABCDEFGHIJKLMNOPQRS");
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include "fieldbook/core/HeightDiff.h"
 
+#include "fieldbook/core/LevellingText.h"
 #include "fieldbook/core/Text.h"
 
 #include "schema/Rows.h"
@@ -30,7 +31,7 @@ std::string trimmed(const vb::Variant& v) {
 
 // A value read back from its 15-digit decimal text, so that 144.49999999999997 (the
 // double nearest 14.45 × 10) counts as 144.5, as the runtime's arithmetic gave it.
-double decimal15(double x) { return std::strtod(vb::numberToText(x).c_str(), nullptr); }
+using lv::decimal15;
 double fix15(double x) { return std::trunc(decimal15(x)); }
 double floor15(double x) { return std::floor(decimal15(x)); }
 
@@ -38,12 +39,18 @@ std::string plain(double x) { return vb::numberToText(x); }
 
 // Format of a text: a number is formatted as that number, any other text stays.
 std::string formatText(const std::string& s, const std::string& pattern) {
-    if (text::isNumber(s)) return vb::Format(vb::Variant(vb::CDbl(vb::Variant(s))), pattern);
+    double d = 0;
+    if (lv::plainDecimal(s, d)) return lv::fmt(d, pattern);
+    if (text::isNumber(s)) return lv::fmt(vb::CDbl(vb::Variant(s)), pattern);
     return s;
 }
 
 // The number a height difference must be: a text that is not one raises 13.
-double heightOf(const std::string& s) { return vb::CDbl(vb::Variant(s)); }
+double heightOf(const std::string& s) {
+    double d = 0;
+    if (lv::plainDecimal(s, d)) return d;
+    return vb::CDbl(vb::Variant(s));
+}
 
 bool sixthIs4(const std::string& jigyo) { return vb::Mid(jigyo, 6, 1) == "4"; }
 
@@ -370,10 +377,10 @@ bool FcPrintDataNewOpen(BuildContext& ctx, TextGrid& grid, int& count, const std
             Interval iv;
             iv.from = a.from;
             iv.to = a.to;
-            iv.dist = vb::Val(a.dist) + vb::Val(b.dist);
+            iv.dist = lv::val(a.dist) + lv::val(b.dist);
             iv.h1 = heightOf(a.height);
             iv.h2 = heightOf(b.height);
-            iv.setups = vb::Val(a.setups) + vb::Val(b.setups);
+            iv.setups = lv::val(a.setups) + lv::val(b.setups);
             if (mid) {
                 const bool aLater = a.date > b.date;
                 iv.date = FcDateTyusu(aLater ? b.date : a.date, aLater ? a.date : b.date);
@@ -381,7 +388,7 @@ bool FcPrintDataNewOpen(BuildContext& ctx, TextGrid& grid, int& count, const std
                 iv.date = a.date > b.date ? a.date : b.date;
             }
             if (ctx.useTemperature) {
-                double t = (vb::Val(a.mean) + vb::Val(b.mean)) / 2;
+                double t = (lv::val(a.mean) + lv::val(b.mean)) / 2;
                 t = FcRoundTenth(t);
                 t = t >= 0 ? t + 0.5 : t - 0.5;
                 iv.temp = plain(fix15(t));
@@ -432,8 +439,8 @@ bool FcPrintDataNewOpen(BuildContext& ctx, TextGrid& grid, int& count, const std
             grid.cell(g, tcDate) = iv.date;
             grid.cell(g, tcDist) = plain(iv.dist);
             grid.cell(g, tcSetups) = plain(iv.setups);
-            grid.cell(g, tcHeight1) = vb::Format(vb::Variant(iv.h1), ctx.formats.hiko1);
-            grid.cell(g, tcHeight2) = vb::Format(vb::Variant(iv.h2), ctx.formats.hiko2);
+            grid.cell(g, tcHeight1) = lv::fmt(iv.h1, ctx.formats.hiko1);
+            grid.cell(g, tcHeight2) = lv::fmt(iv.h2, ctx.formats.hiko2);
             grid.cell(g, tcTemp) = iv.temp.empty() ? std::string() : formatText(iv.temp, ctx.formats.ondo);
             attrs.write(grid, g, iv.from, false, false);
             ++written;
@@ -676,6 +683,26 @@ JobRows readJobRows(dao::Database& db, const Job& job) {
     return out;
 }
 
+// At most how many grid rows the builders make of the job's routes, so that the grid is
+// laid out once instead of moving its rows as it grows: a round-trip route makes at most
+// two records of each run total (a closing row) and one more, two grid rows each; the
+// other kinds at most four rows of each section.
+std::size_t rowsBound(const JobRows& rows, const std::vector<JobRows::Route>& routes) {
+    std::size_t bound = 2;
+    for (const JobRows::Route& r : routes) {
+        const std::string kubun = numericForm(r.kubun);
+        const auto it = rows.sections.find(routeKey(r.jigyo, r.rosen, kubun));
+        if (it == rows.sections.end()) continue;
+        std::size_t n = it->second.size();
+        if (kubun == "0" || kubun == "2" || kubun == "4") {
+            n = 0;
+            for (const SectionRow& s : it->second) n += s.closing ? 1 : 0;
+        }
+        bound += 4 * n + 4;
+    }
+    return bound;
+}
+
 }  // namespace
 
 BuildResult buildTextGrid(const Job& job, TextGrid& grid) {
@@ -712,6 +739,7 @@ BuildResult buildTextGrid(const Job& job, TextGrid& grid) {
         db.Close();
         return result;
     }
+    if (rows) grid.rows.reserve(rowsBound(*rows, routes));
     std::map<std::string, std::pair<int, bool>> grades;
     std::optional<Route> previous;
     for (const Route& r : routes) {

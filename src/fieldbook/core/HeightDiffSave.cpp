@@ -3,6 +3,7 @@
 
 #include "fieldbook/core/HeightDiff.h"
 
+#include "fieldbook/core/LevellingText.h"
 #include "fieldbook/core/Text.h"
 
 #include "mainframe/core/CrashPoint.h"
@@ -59,7 +60,24 @@ bool numericColumn(int c) {
            c == tcHeight2 || c == tcDataKubun;
 }
 
-std::string lastChar(const std::string& s) { return s.empty() ? std::string() : vb::Right(s, 1); }
+// The last character: a last byte below 0x80 is a character of its own.
+std::string lastChar(const std::string& s) {
+    if (s.empty()) return std::string();
+    if (static_cast<unsigned char>(s.back()) < 0x80) return std::string(1, s.back());
+    return vb::Right(s, 1);
+}
+
+bool ascii(const std::string& s) {
+    for (char c : s)
+        if (static_cast<unsigned char>(c) >= 0x80) return false;
+    return true;
+}
+
+// The kind class: the first two characters of a kind longer than two.
+std::string kindClass(const std::string& kind) {
+    if (ascii(kind)) return kind.size() > 2 ? kind.substr(0, 2) : std::string();
+    return vb::Len(kind) > 2 ? vb::Left(kind, 2) : std::string();
+}
 
 bool sameRoute(const TextGrid& g, int r, const RouteKey& k) {
     return g.cell(r, tcJigyo) == k.jigyo && g.cell(r, tcRosen) == k.rosen && g.cell(r, tcDataKubun) == k.kubun;
@@ -151,7 +169,7 @@ bool recoverTextSave(const std::string& textPath) {
 
 std::string textForm(const std::string& cell) { return cell.empty() ? std::string(" ") : cell; }
 
-std::string numericForm(const std::string& cell) { return vb::numberToText(vb::Val(cell)); }
+std::string numericForm(const std::string& cell) { return vb::numberToText(lv::val(cell)); }
 
 bool FcTextSave(const Job& job, const TextGrid& grid, const std::string& textPath, const std::vector<FailedRoute>& keep,
                 Message* message) {
@@ -220,7 +238,7 @@ bool FcTextSave(const Job& job, const TextGrid& grid, const std::string& textPat
                 row[keptCols.cols()[static_cast<std::size_t>(c)]] = vb::Variant(std::move(v));
             }
             const std::string& kind = grid.cell(r, tcKind);
-            row[ETD::水準点種別] = vb::Variant(vb::Len(kind) > 2 ? vb::Left(kind, 2) : std::string());
+            row[ETD::水準点種別] = vb::Variant(kindClass(kind));
             write(row);
         }
         for (std::size_t i = 0; i < keep.size(); ++i) emitKept(i);

@@ -21,21 +21,24 @@ using namespace lv;
 
 namespace {
 
-// A value as its 15-digit decimal text reads back: sums such as 1.234 + 0.001 come out
-// as the decimal they stand for.
-double decimal15(double x) { return std::strtod(vb::numberToText(x).c_str(), nullptr); }
-
+// decimal15 reads a value back from its 15-digit decimal text: sums such as 1.234 + 0.001
+// come out as the decimal they stand for.
 double round4(double x) { return std::floor(decimal15(x * 10000 + 0.5)) / 10000; }
 double round0(double x) { return std::floor(decimal15(x + 0.5)); }
 
 // Route numbers compared by value when they read as numbers ("0123" and "123" are one
 // route); other route texts as they stand.
 std::string routeValue(const std::string& cell) {
+    double d = 0;
+    if (plainDecimal(cell, d)) return vb::numberToText(d);
+    // A text with a character no number has cannot read as one.
+    if (cell.find_first_not_of(" \t0123456789+-.,()&HhOoEeDdABCDEFabcdef") != std::string::npos) return cell;
     if (text::isNumber(cell)) return vb::numberToText(vb::CDbl(vb::Variant(cell)));
     return cell;
 }
 
-bool endsWith(const std::string& s, const char* last) { return !s.empty() && vb::Right(s, 1) == last; }
+// Whether the last character is the ASCII letter `last` (its byte can only be that character).
+bool endsWith(const std::string& s, char last) { return !s.empty() && s.back() == last; }
 std::string withoutLast(const std::string& s) { return vb::Left(s, vb::Len(s) - 1); }
 
 // Grade-1 rounding: whole units of 0.00001 m, the last digit rounded half up.
@@ -89,7 +92,8 @@ void FcCalcHyoushakuHosei(const LevelContext& ctx, double t, double& run1, doubl
     run2 = std::fabs(run2) * s;
     double m = std::fabs(run1 + run2) / 2;
     const double raw = 1e-6 * ((t - 20.0) * coefficient + constant) * m * 1000;
-    correction = vb::Val(vb::Format(vb::Variant(raw), "#0.0"));
+    static const std::string tenths = "#0.0";
+    correction = val(fmt(raw, tenths));
     m = ctx.tokyu == 1 ? roundGrade1(m) : roundOther(m);
     if (ctx.tokyu == 1 || ctx.useTemperature) difference = correction / 1000 + m;
     else difference = m;
@@ -149,7 +153,7 @@ bool FcCalculate(LevelGrid& g, const LevelContext& ctx, Message* message) {
             }
 
             const std::string& n = g.cell(i - 1, lcBench);
-            if (endsWith(n, "F")) {
+            if (endsWith(n, 'F')) {
                 haveF = true;
                 base = withoutLast(n);
                 dF = difference;
@@ -162,7 +166,7 @@ bool FcCalculate(LevelGrid& g, const LevelContext& ctx, Message* message) {
                     if (i + 1 <= last) anchor = g.cell(i + 1, lcBench);
                     shortLayout = false;
                 }
-            } else if (haveF && endsWith(n, "B") && withoutLast(n) == base) {
+            } else if (haveF && endsWith(n, 'B') && withoutLast(n) == base) {
                 if (shortLayout) {
                     if (i - 7 >= 1 && g.cell(i - 3, lcBench) == anchor && g.cell(i - 7, lcBench) == anchor) {
                         difference = round4((dF + difference) / 2);

@@ -11,10 +11,16 @@
 
 #include "vb/Conversion.h"
 #include "vb/Error.h"
+#include "vb/FixedFormat.h"
 #include "vb/Format.h"
 #include "vb/Sjis.h"
 #include "vb/Strings.h"
 
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+#include <system_error>
 #include <unordered_map>
 
 namespace fieldbook {
@@ -27,14 +33,58 @@ std::string trimOrZero(const vb::Variant& v) {
     const std::string t = trimOrEmpty(v);
     return t.empty() ? std::string("0") : t;
 }
-bool blank(const std::string& s) { return text::trim(s).empty(); }
+bool blank(const std::string& s) { return s.find_first_not_of(' ') == std::string::npos; }
+
+bool plainDecimal(std::string_view s, double& out) {
+    std::size_t p = 0;
+    const bool negative = !s.empty() && s[0] == '-';
+    if (negative) ++p;
+    std::size_t digits = 0;
+    bool point = false;
+    for (std::size_t k = p; k < s.size(); ++k) {
+        const char c = s[k];
+        if (c >= '0' && c <= '9') ++digits;
+        else if (c == '.' && !point) point = true;
+        else return false;
+    }
+    if (digits == 0) return false;
+    double d = 0;
+    const auto r = std::from_chars(s.data() + p, s.data() + s.size(), d, std::chars_format::fixed);
+    if (r.ec != std::errc() || r.ptr != s.data() + s.size()) return false;
+    out = negative ? -d : d;
+    return true;
+}
+
+double val(const std::string& cell) {
+    double d = 0;
+    if (plainDecimal(cell, d)) return d == 0 ? 0.0 : d;
+    return vb::Val(cell);
+}
+
+double decimal15(double x) {
+    if (x == 0) return 0;
+    if (!std::isfinite(x)) return std::strtod(vb::numberToText(x).c_str(), nullptr);
+    char buf[40];
+    const auto w = std::to_chars(buf, buf + sizeof buf, x, std::chars_format::scientific, 14);
+    double d = 0;
+    std::from_chars(buf, w.ptr, d, std::chars_format::scientific);
+    return d;
+}
 
 double cellNumber(const std::string& cell) {
+    double d = 0;
+    if (plainDecimal(cell, d)) return d;
     if (blank(cell)) return 0;
     return vb::CDbl(vb::Variant(cell));
 }
 
-std::string fmt(double x, const std::string& pattern) { return vb::Format(vb::Variant(x), pattern); }
+// Fixed-decimal patterns ("###0.0000", "#0.0", "##0") through the shared fixed formatter,
+// which gives Format's texts without reading the pattern on every call.
+std::string fmt(double x, const std::string& pattern) {
+    const int decimals = vb::fixedDecimals(pattern);
+    if (decimals >= 0 && std::isfinite(x)) return vb::formatFixed(x, decimals);
+    return vb::Format(vb::Variant(x), pattern);
+}
 
 std::string fold(const std::string& s) {
     std::string out = s;
@@ -418,14 +468,19 @@ bool FcSeiSetHeight(LevelGrid& grid, int row, const std::string& textIn, int tok
 }
 
 std::string shortNumberText(const std::string& cell) {
-    std::string s = vb::Str(vb::Variant(vb::Val(cell)));
-    if (!s.empty() && s[0] == ' ') s.erase(0, 1);
+    // Str's text of the number without its leading blank: no zero before the point.
+    std::string s = vb::numberToText(val(cell));
+    if (s.rfind("0.", 0) == 0) s.erase(0, 1);
+    else if (s.rfind("-0.", 0) == 0) s.erase(1, 1);
     return s;
 }
 
-std::string signOf(const std::string& cell) { return vb::Val(cell) < 0 ? "-" : " "; }
+std::string signOf(const std::string& cell) { return val(cell) < 0 ? "-" : " "; }
 
 std::string cutSjisBytes(const std::string& s, std::size_t n) {
+    // ASCII takes one byte a character, and stays as it is.
+    if (s.size() <= n && std::all_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+        return s;
     if (vb::sjisLength(s) <= n) return s;
     std::string out;
     std::size_t bytes = 0;

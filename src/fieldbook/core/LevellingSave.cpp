@@ -12,6 +12,7 @@
 
 #include "vb/Conversion.h"
 #include "vb/Error.h"
+#include "vb/FixedFormat.h"
 #include "vb/Format.h"
 #include "vb/Strings.h"
 
@@ -33,7 +34,35 @@ using RowValues = std::vector<std::pair<KSD::Col, vb::Variant>>;
 vb::Variant emptyToNull(const std::string& s) { return blank(s) ? vb::Variant::null() : vb::Variant(s); }
 
 std::string shortMagnitude(const std::string& cell) {
-    return shortNumberText(vb::numberToText(std::fabs(vb::Val(cell))));
+    return shortNumberText(vb::numberToText(std::fabs(val(cell))));
+}
+
+bool ascii(const std::string& s) {
+    for (char c : s)
+        if (static_cast<unsigned char>(c) >= 0x80) return false;
+    return true;
+}
+
+// vb::Left(s, n) and vb::Mid(s, start, n), by bytes when the text is ASCII.
+std::string left(const std::string& s, std::size_t n) { return ascii(s) ? s.substr(0, n) : vb::Left(s, static_cast<long>(n)); }
+
+// The stored date "yyyymmdd" of a grid date "yyyy/mm/dd": its first four characters, the
+// two from the sixth on, and its last two.
+std::string storedDate(const std::string& date) {
+    if (ascii(date)) {
+        std::string out = date.substr(0, 4);
+        if (date.size() > 5) out += date.substr(5, 2);
+        out += date.size() >= 2 ? date.substr(date.size() - 2) : date;
+        return out;
+    }
+    return vb::Left(date, 4) + vb::Mid(date, 6, 2) + vb::Right(date, 2);
+}
+
+// A formatted value "####0.####" read back: the value rounded to four decimals on its
+// 15-digit decimal form.
+double roundedFour(double x) {
+    if (std::isfinite(x)) return val(vb::formatFixed(x, 4));
+    return vb::Val(vb::Format(vb::Variant(x), "####0.####"));
 }
 
 // A stored row of the project and data kind as the save found it.
@@ -119,26 +148,37 @@ private:
     }
 
     void update(Existing& e, const RowValues& values) {
-        std::vector<KSD::Col> cols;
-        dao::Params params;
-        params.reserve(values.size() + 1);
-        for (const auto& [col, value] : values) {
-            cols.push_back(col);
-            params.push_back(value);
-        }
-        params.emplace_back(e.rowid);
-        db_.Execute(schema::Columns<KSD>(std::move(cols)).updateSet() + " WHERE rowid = ?", params);
+        params_.clear();
+        for (const auto& [col, value] : values) params_.push_back(value);
+        params_.emplace_back(e.rowid);
+        db_.Execute(statement(updates_, values, {}, [](std::vector<KSD::Col> cols) {
+                        return schema::Columns<KSD>(std::move(cols)).updateSet() + " WHERE rowid = ?";
+                    }),
+                    params_);
         e.done = true;
     }
 
     void insert(const std::string& route, const std::string& bench, const RowValues& values) {
-        std::vector<KSD::Col> cols{KSD::JobId, KSD::事業番号, KSD::路線番号, KSD::標石番号};
-        dao::Params params{vb::Variant(job_.jobId), vb::Variant(jigyo_), vb::Variant(route), emptyToNull(bench)};
-        for (const auto& [col, value] : values) {
-            cols.push_back(col);
-            params.push_back(value);
+        params_.assign({vb::Variant(job_.jobId), vb::Variant(jigyo_), vb::Variant(route), emptyToNull(bench)});
+        for (const auto& [col, value] : values) params_.push_back(value);
+        db_.Execute(statement(inserts_, values, {KSD::JobId, KSD::事業番号, KSD::路線番号, KSD::標石番号},
+                              [](std::vector<KSD::Col> cols) { return schema::Columns<KSD>(std::move(cols)).insertInto(); }),
+                    params_);
+    }
+
+    // The statement text of a list of columns, made once for each list the save writes.
+    template <class Make>
+    const std::string& statement(std::unordered_map<std::string, std::string>& made, const RowValues& values,
+                                 std::initializer_list<KSD::Col> leading, Make make) {
+        std::string key;
+        for (const auto& [col, value] : values) key += static_cast<char>(col);
+        auto it = made.find(key);
+        if (it == made.end()) {
+            std::vector<KSD::Col> cols(leading);
+            for (const auto& [col, value] : values) cols.push_back(col);
+            it = made.emplace(std::move(key), make(std::move(cols))).first;
         }
-        db_.Execute(schema::Columns<KSD>(std::move(cols)).insertInto(), params);
+        return it->second;
     }
 
     dao::Database& db_;
@@ -146,6 +186,8 @@ private:
     std::string jigyo_, kind_;
     bool kind1_;
     std::unordered_map<std::string, Positions> rows_;
+    std::unordered_map<std::string, std::string> updates_, inserts_;
+    dao::Params params_;
 };
 
 // Carried place names: a new prefecture clears county and town, a new county the town.
@@ -164,7 +206,7 @@ struct Places {
         }
         if (!p[lcTyou].empty() && p[lcTyou] != tyou) tyou = p[lcTyou];
     }
-    static vb::Variant stored(const std::string& s) { return s.empty() ? vb::Variant::null() : vb::Variant(vb::Left(s, 10)); }
+    static vb::Variant stored(const std::string& s) { return s.empty() ? vb::Variant::null() : vb::Variant(left(s, 10)); }
 };
 
 }  // namespace
@@ -202,7 +244,7 @@ void saveObservedResults(dao::Database& db, const Job& job, const std::string& j
         // two-round-trip data) starts from the point's height; a junction without a
         // height carries the height the previous route ended with.
         if (routeStart || (kind1 && prevDateEmpty)) {
-            if (!blank(pt[lcHeight])) running = vb::Val(pt[lcHeight]);
+            if (!blank(pt[lcHeight])) running = val(pt[lcHeight]);
             else if (first || bench != prevBench) running = 0;
         }
         first = false;
@@ -210,7 +252,7 @@ void saveObservedResults(dao::Database& db, const Job& job, const std::string& j
         prevBench = bench;
 
         const std::string& date = iv[lcDate];
-        running = vb::Val(vb::Format(vb::Variant(running + vb::Val(iv[lcHeight])), "####0.####"));
+        running = roundedFour(running + val(iv[lcHeight]));
 
         places.take(pt);
         values.clear();
@@ -235,13 +277,13 @@ void saveObservedResults(dao::Database& db, const Job& job, const std::string& j
 
         if (routeEnd) values.emplace_back(KSD::観測年月日, vb::Variant::null());
         else if (!date.empty())
-            values.emplace_back(KSD::観測年月日, vb::Variant(vb::Left(date, 4) + vb::Mid(date, 6, 2) + vb::Right(date, 2)));
+            values.emplace_back(KSD::観測年月日, vb::Variant(storedDate(date)));
         values.emplace_back(KSD::標石番号Dum, emptyToNull(cutSjisBytes(pt[lcBenchShown], 20)));
         values.emplace_back(KSD::等級, vb::Variant("1"));
         values.emplace_back(KSD::距離, vb::Variant(shortNumberText(iv[lcDist])));
         if (routeStart) {
             values.emplace_back(KSD::変更Code, vb::Variant("1"));
-            if (kind1) values.emplace_back(KSD::変更名, vb::Variant(vb::numberToText(vb::Val(pt[lcDist]))));
+            if (kind1) values.emplace_back(KSD::変更名, vb::Variant(vb::numberToText(val(pt[lcDist]))));
         }
         values.emplace_back(KSD::測点数, emptyToNull(iv[lcSetups]));
         if (!blank(iv[lcRun1])) {

@@ -8,6 +8,7 @@
 
 #include <exception>
 #include <string>
+#include <string_view>
 
 namespace fieldbook::lv {
 
@@ -19,6 +20,14 @@ bool blank(const std::string& s);
 // The number a cell holds: 0 when blank; a text that is no number raises 13.
 double cellNumber(const std::string& cell);
 std::string fmt(double x, const std::string& pattern);
+// A plain decimal "[-]digits[.digits]" (as the grid's formats write them) read straight,
+// with the value CDbl gives it; false for any other text and for one out of range.
+bool plainDecimal(std::string_view s, double& out);
+// vb::Val of a cell, plain decimals read without the general scan.
+double val(const std::string& cell);
+// A value as its 15-digit decimal text reads back (the text's digits whatever the
+// process locale's decimal sign).
+double decimal15(double x);
 // Lower-cased ASCII letters: text keys as the database compares them.
 std::string fold(const std::string& s);
 // Fills the message from the error; false.
