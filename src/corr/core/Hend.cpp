@@ -3,6 +3,7 @@
 // reference date, with new points and the means of forward and backward runs.
 
 #include "corr/core/Corr.h"
+#include "corr/core/Numbers.h"
 #include "corr/core/SetSql.h"
 
 #include "schema/Rows.h"
@@ -45,7 +46,7 @@ void initGrid(TextGrid& g) {
 
 namespace {
 
-std::string fmt(double v, const std::string& pattern) { return vb::Format(v, pattern); }
+std::string fmt(double v, const std::string& pattern) { return detail::formatNumber(v, pattern); }
 
 std::string slashed(const std::string& s) { return s.substr(0, 4) + "/" + s.substr(4, 2) + "/" + s.substr(6, 2); }
 
@@ -119,8 +120,8 @@ void load(dao::Database& db, const SetKey& key, const HendFormats& f, TextGrid& 
         g.set(r, OLD_DATE, oldDate);
         g.moveRow(++r);
         if (flag == "-2") continue;
-        g.set(r, NEW_DIFF, mean.empty() ? mean : vb::Format(vb::Variant(value(mean)), f.diff));
-        g.set(r, OLD_DIFF, oldMean.empty() ? oldMean : vb::Format(vb::Variant(value(oldMean)), f.diff));
+        g.set(r, NEW_DIFF, mean.empty() ? mean : fmt(value(mean), f.diff));
+        g.set(r, OLD_DIFF, oldMean.empty() ? oldMean : fmt(value(oldMean), f.diff));
     }
     rs.Close();
 }
