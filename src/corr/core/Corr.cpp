@@ -49,7 +49,10 @@ double floor15(double x) {
     char buf[40];
     const char* end = std::to_chars(buf, buf + sizeof buf, x, std::chars_format::scientific, 14).ptr;
     double back = x;
-    std::from_chars(buf, end, back, std::chars_format::scientific);
+    if (std::from_chars(buf, end, back, std::chars_format::scientific).ec != std::errc()) {
+        // Rounded past the largest double: the runtime's reading decides.
+        if (!vb::parseNumber(vb::numberToText(x), back)) back = x;
+    }
     return std::floor(back);
 }
 
