@@ -36,6 +36,7 @@ std::string kindCode(const std::string& item) { return item.empty() ? std::strin
 
 std::string trimOrEmpty(const vb::Variant& v) {
     if (v.isNull() || v.isEmpty()) return {};
+    if (v.isString()) return std::string(detail::trimmed(v.str()));
     return vb::Trim(vb::CStr(v));
 }
 
