@@ -1,6 +1,7 @@
 // The orthometric, ellipse, single-route and variation corrections of a job with 10,000
-// benchmarks on one route: load, recompute, save and reopen, each beside the most direct way of doing the same work (SQLite's C API,
-// snprintf, plain loops over doubles) on the same database file.
+// benchmarks on one route: load, recompute, save and reopen, each beside the most direct way
+// of doing the same work (SQLite's C API, snprintf, plain loops over doubles) on the same
+// database file.
 // The counters are those of corr_bench_support.h.
 
 #include "corr_bench_support.h"
@@ -276,6 +277,8 @@ void BM_TanrosenSave(benchmark::State& state) {
             [&] { saveDirect(fx.raw, rows, "KansokuSeikaDataTanrosen"); });
 }
 
+// The variation correction: load with dates, then every section to a reference date.
+
 // Days since 1970-01-01 of a "yyyy/mm/dd" or "yyyymmdd" text (the civil calendar); nullopt
 // for any other text.
 std::optional<long> directDays(const std::string& t) {
@@ -312,7 +315,6 @@ void directVariation(const std::string& newDate, const std::string& oldDate, con
     out[5] = buf;
 }
 
-// The variation correction: load with dates, then every section to a reference date.
 // The variation correction of the route loaded and computed to 2005/04/01 into `g`.
 void loadVariation(Fixture& fx, cc::TextGrid& g) {
     const cc::hend::HendFormats hf(1);
@@ -421,6 +423,17 @@ void BM_HendSave(benchmark::State& state) {
 // The reopen of a saved variation correction, recomputed and checked for typed corrections,
 // beside one query whose texts are copied into rows, each record computed again from its
 // date and difference texts and its saved correction and result compared with that.
+// Where the time goes (perf, 10,000 records): the program's step holds the screen's grid
+// twice (two rows of 15 cells a record, one heap block a row: the reopened grid and the
+// copy the screen computes on to find typed corrections) beside the snapshot of the saved
+// rows, about 25 MB against the direct way's 6 MB. About 60% of the step is first touches of
+// fresh heap pages (malloc extending its top chunk, the kernel's page faults), because the
+// freed grids of the previous open go back to the system: vb::keepFreedMemoryForReuse
+// compiles to nothing (its #ifdef __GLIBC__ comes before any header that defines it), so
+// the default 4 MB trim threshold holds. The computation itself is about 6%. With the
+// settings that function means to make (GLIBC_TUNABLES=glibc.malloc.trim_threshold=67108864:
+// glibc.malloc.mmap_threshold=33554432) the ratio comes to about 2 to 2.5; the rest is the
+// grid's row blocks and the snapshot's cells, both of the platform.
 void BM_HendReopen(benchmark::State& state) {
     Fixture fx;
     const cc::hend::HendFormats hf(1);

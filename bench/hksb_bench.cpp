@@ -240,12 +240,22 @@ void BM_BookReopen(benchmark::State& state) {
         [&] {
             sqlite3_stmt* st = nullptr;
             sqlite3_prepare_v2(fx.raw,
-                               "SELECT * FROM KansokuSeikaDataHKSNB WHERE JobId = 'A' AND 補正値フラグ = '0'"
-                               " AND 変動観測簿No = '7' ORDER BY SaveOrder",
+                               "SELECT 事業番号, 路線番号, 都道府県, 郡市, 町村, 水準点番号, 観測比高, 今回観測成果,"
+                               " 前回観測成果, 正標高補正値, 変動量, 備考1, RosenEndFlg, 今回中数, 正標高補正結果, 備考2,"
+                               " 今回観測日付, 前回観測日付 FROM KansokuSeikaDataHKSNB WHERE JobId = 'A'"
+                               " AND 補正値フラグ = '0' AND 変動観測簿No = '7' ORDER BY SaveOrder",
                                -1, &st, nullptr);
             texts.clear();
             while (sqlite3_step(st) == SQLITE_ROW)
                 for (int c = 0; c < sqlite3_column_count(st); ++c) texts.emplace_back(text(st, c));
+            sqlite3_finalize(st);
+            // The book's period.
+            sqlite3_prepare_v2(fx.raw,
+                               "SELECT 新観測年月From, 新観測年月To, 旧観測年月From, 旧観測年月To FROM KansokuKikan"
+                               " WHERE JobId = 'A' AND 観測簿種類 = '1' AND 変動観測簿No = '7'",
+                               -1, &st, nullptr);
+            while (sqlite3_step(st) == SQLITE_ROW)
+                for (int c = 0; c < 4; ++c) texts.emplace_back(text(st, c));
             sqlite3_finalize(st);
         });
 }
