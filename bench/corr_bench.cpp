@@ -430,10 +430,10 @@ void BM_HendSave(benchmark::State& state) {
 // fresh heap pages (malloc extending its top chunk, the kernel's page faults), because the
 // freed grids of the previous open go back to the system: vb::keepFreedMemoryForReuse
 // compiles to nothing (its #ifdef __GLIBC__ comes before any header that defines it), so
-// the default 4 MB trim threshold holds. The computation itself is about 6%. With the
-// settings that function means to make (GLIBC_TUNABLES=glibc.malloc.trim_threshold=67108864:
-// glibc.malloc.mmap_threshold=33554432) the ratio comes to about 2 to 2.5; the rest is the
-// grid's row blocks and the snapshot's cells, both of the platform.
+// glibc's dynamic trim threshold (about 4 MB here) holds. The computation itself is about
+// 6%. With the settings that function means to make (GLIBC_TUNABLES=glibc.malloc.
+// trim_threshold=67108864:glibc.malloc.mmap_threshold=33554432) the same run measures
+// 48 ms against 37 ms, a ratio of 1.3 (medians of 3; 174 ms against 36 ms without).
 void BM_HendReopen(benchmark::State& state) {
     Fixture fx;
     const cc::hend::HendFormats hf(1);
