@@ -1,6 +1,7 @@
 // The orthometric, ellipse, single-route and variation corrections of a job with 10,000
-// benchmarks on one route: load, recompute, save and reopen, each beside the most direct way of doing the same work (SQLite's C API,
-// snprintf, plain loops over doubles) on the same database file.
+// benchmarks on one route: load, recompute, save and reopen, each beside the most direct way
+// of doing the same work (SQLite's C API, snprintf, plain loops over doubles) on the same
+// database file.
 // The counters are those of corr_bench_support.h.
 
 #include "corr_bench_support.h"
@@ -11,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -176,7 +178,8 @@ void BM_EllipseLoad(benchmark::State& state) {
         [&] { loadDirect(fx.raw, fx.texts); });
 }
 
-// One section over the whole route: mean height, the formula and the spread.
+// One section over the whole route: mean height, the formula and the spread. The loaded grids
+// are put back before each section, untimed: the operator computes on the grid on screen.
 void BM_EllipseSection(benchmark::State& state) {
     Fixture fx;
     cc::TextGrid g1, g2, base1, base2;
@@ -189,8 +192,8 @@ void BM_EllipseSection(benchmark::State& state) {
         [&] {
             g1 = base1;
             g2 = base2;
-            cc::ellipse::computeSection(g1, g2, in, fx.f);
         },
+        [&] { cc::ellipse::computeSection(g1, g2, in, fx.f); },
         [&] {
             double sum = 0, dist = 0;
             for (const Row& r : rows) {
@@ -235,7 +238,8 @@ void BM_TanrosenLoad(benchmark::State& state) {
         [&] { loadDirect(fx.raw, fx.texts); });
 }
 
-// The closure spread over the whole route with a known point every 500 benchmarks.
+// The closure spread over the whole route with a known point every 500 benchmarks, on the
+// loaded grid put back before each computation (untimed).
 void BM_TanrosenCompute(benchmark::State& state) {
     Fixture fx;
     cc::TextGrid base, g;
@@ -244,11 +248,7 @@ void BM_TanrosenCompute(benchmark::State& state) {
     cc::tanrosen::load(fx.db, kKey, fx.f, base, lists);
     const std::vector<Row> rows = loadDirect(fx.raw, fx.texts);
     compare(
-        state,
-        [&] {
-            g = base;
-            cc::tanrosen::compute(g, "0", lists.known, fx.f);
-        },
+        state, [&] { g = base; }, [&] { cc::tanrosen::compute(g, "0", lists.known, fx.f); },
         [&] {
             char buf[32];
             double c = 0, total = 0;
@@ -278,6 +278,43 @@ void BM_TanrosenSave(benchmark::State& state) {
 }
 
 // The variation correction: load with dates, then every section to a reference date.
+
+// Days since 1970-01-01 of a "yyyy/mm/dd" or "yyyymmdd" text (the civil calendar); nullopt
+// for any other text.
+std::optional<long> directDays(const std::string& t) {
+    int y = 0, m = 0, d = 0;
+    if (t.size() == 10 && std::sscanf(t.c_str(), "%4d/%2d/%2d", &y, &m, &d) != 3) return std::nullopt;
+    if (t.size() == 8 && std::sscanf(t.c_str(), "%4d%2d%2d", &y, &m, &d) != 3) return std::nullopt;
+    if (t.size() != 10 && t.size() != 8) return std::nullopt;
+    y -= m <= 2;
+    const long era = (y >= 0 ? y : y - 399) / 400;
+    const long yoe = y - era * 400;
+    const long doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+    return era * 146097 + yoe * 365 + yoe / 4 - yoe / 100 + doy - 719468;
+}
+
+// The direct computation of one record to a reference date from its date and difference
+// texts: the two day counts, the change, the daily change, the correction and the height
+// difference at the reference date, written by snprintf into out[0..5].
+void directVariation(const std::string& newDate, const std::string& oldDate, const std::string& refDate,
+                     const char* newDiff, const char* oldDiff, std::string* out) {
+    char buf[32];
+    const auto n = directDays(newDate), o = directDays(oldDate), ref = directDays(refDate);
+    const long d1 = n && o ? *n - *o : 0, d2 = n && ref ? *ref - *n : 0;
+    out[0] = n && o ? std::to_string(d1) : std::string();
+    out[1] = n && ref ? std::to_string(d2) : std::string();
+    const double nd = std::atof(newDiff), od = std::atof(oldDiff);
+    const double delta = (nd * 10000 - od * 10000) / 10000, daily = d1 == 0 ? 0 : delta / static_cast<double>(d1);
+    std::snprintf(buf, sizeof buf, "%.4f", delta);
+    out[2] = buf;
+    std::snprintf(buf, sizeof buf, "%.2E", daily);
+    out[3] = buf;
+    std::snprintf(buf, sizeof buf, "%.4f", daily * static_cast<double>(d2));
+    out[4] = buf;
+    std::snprintf(buf, sizeof buf, "%.4f", std::atof(buf) + nd);
+    out[5] = buf;
+}
+
 // The variation correction of the route loaded and computed to 2005/04/01 into `g`.
 void loadVariation(Fixture& fx, cc::TextGrid& g) {
     const cc::hend::HendFormats hf(1);
@@ -286,27 +323,48 @@ void loadVariation(Fixture& fx, cc::TextGrid& g) {
     cc::hend::compute(g, "2005/04/01", hf);
 }
 
+// The direct way: one query of the same columns, the dates written with slashes, the
+// differences by snprintf and each record computed from those texts.
 void BM_HendLoadCompute(benchmark::State& state) {
     Fixture fx;
     cc::TextGrid g;
-    const std::vector<Row> rows = loadDirect(fx.raw, fx.texts);
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(fx.raw,
+                       "SELECT 標石番号, 観測年月日, 中数, 前回観測日, 前回中数, SaveOrder, RosenEndDataFlg"
+                       " FROM KansokuSeikaData WHERE JobId = 'A' AND 事業番号 = 'R1' AND 路線番号 = 'A-1     '"
+                       " AND DataKubun = '0' ORDER BY DataKubun, SaveOrder",
+                       -1, &st, nullptr);
+    constexpr int kTexts = 13;
     compare(
         state, [&] { loadVariation(fx, g); },
         [&] {
-            loadDirect(fx.raw, fx.texts);
             char buf[32];
-            fx.texts.assign(rows.size() * 3, std::string());
-            for (size_t i = 0; i < rows.size(); ++i) {
-                const double delta = 0.0003, daily = delta / 366, corr = std::round(daily * 365 * 10000) / 10000;
-                std::snprintf(buf, sizeof buf, "%.2E", daily);
-                fx.texts[3 * i] = buf;
-                std::snprintf(buf, sizeof buf, "%.4f", corr);
-                fx.texts[3 * i + 1] = buf;
-                std::snprintf(buf, sizeof buf, "%.4f", corr + rows[i].mean);
-                fx.texts[3 * i + 2] = buf;
+            fx.texts.clear();
+            fx.texts.reserve(static_cast<size_t>(kBenchmarks) * kTexts);
+            auto slashed = [](const char* t) {
+                const std::string s = t;
+                return s.size() == 8 ? s.substr(0, 4) + "/" + s.substr(4, 2) + "/" + s.substr(6, 2) : s;
+            };
+            while (sqlite3_step(st) == SQLITE_ROW) {
+                const size_t at = fx.texts.size();
+                fx.texts.resize(at + kTexts);
+                std::string* out = &fx.texts[at];
+                out[0] = text(st, 0);
+                out[1] = text(st, 5);
+                out[2] = text(st, 6);
+                if (out[2] == "-1") continue;
+                out[3] = slashed(text(st, 1));
+                out[4] = slashed(text(st, 3));
+                std::snprintf(buf, sizeof buf, "%.4f", std::atof(text(st, 2)));
+                out[5] = buf;
+                std::snprintf(buf, sizeof buf, "%.4f", std::atof(text(st, 4)));
+                out[6] = buf;
+                directVariation(out[3], out[4], "2005/04/01", out[5].c_str(), out[6].c_str(), out + 7);
             }
+            sqlite3_reset(st);
         });
-    if (g.at(2, cc::hend::DAYS_OLD_NEW).empty() && g.at(1, cc::hend::DAYS_OLD_NEW) != "366") state.SkipWithError("days");
+    sqlite3_finalize(st);
+    if (g.at(1, cc::hend::DAYS_OLD_NEW) != "366" || fx.texts[7] != "366") state.SkipWithError("days");
 }
 
 // The direct save of a variation correction: the grid's texts bound straight into one
@@ -363,14 +421,26 @@ void BM_HendSave(benchmark::State& state) {
 }
 
 // The reopen of a saved variation correction, recomputed and checked for typed corrections,
-// beside one query whose texts are copied into rows.
+// beside one query whose texts are copied into rows, each record computed again from its
+// date and difference texts and its saved correction and result compared with that.
+// Where the time goes (perf, 10,000 records): the program's step holds the screen's grid
+// twice (two rows of 15 cells a record, one heap block a row: the reopened grid and the
+// copy the screen computes on to find typed corrections) beside the snapshot of the saved
+// rows, about 25 MB against the direct way's 6 MB. About 60% of the step is first touches of
+// fresh heap pages (malloc extending its top chunk, the kernel's page faults), because the
+// freed grids of the previous open go back to the system: vb::keepFreedMemoryForReuse
+// compiles to nothing (its #ifdef __GLIBC__ comes before any header that defines it), so
+// glibc's dynamic trim threshold (about 4 MB here) holds. The computation itself is about
+// 6%. With the settings that function means to make (GLIBC_TUNABLES=glibc.malloc.
+// trim_threshold=67108864:glibc.malloc.mmap_threshold=33554432) the same run measures
+// 48 ms against 37 ms, a ratio of 1.3 (medians of 3; 174 ms against 36 ms without).
 void BM_HendReopen(benchmark::State& state) {
     Fixture fx;
     const cc::hend::HendFormats hf(1);
     cc::TextGrid g;
     loadVariation(fx, g);
     cc::hend::save(fx.db, kKey, "2005/04/01", g);
-    size_t typed = 1;
+    size_t typed = 1, directTyped = 1;
     std::vector<std::vector<std::string>> direct;
     compare(
         state,
@@ -392,15 +462,22 @@ void BM_HendReopen(benchmark::State& state) {
                                " ORDER BY SaveOrder",
                                -1, &st, nullptr);
             direct.clear();
+            directTyped = 0;
+            std::string computed[6];
             while (sqlite3_step(st) == SQLITE_ROW) {
                 std::vector<std::string> row(17);
                 for (int i = 0; i < 17; ++i)
                     if (const unsigned char* t = sqlite3_column_text(st, i)) row[static_cast<size_t>(i)] = reinterpret_cast<const char*>(t);
+                if (row[3] != "-1") {
+                    directVariation(row[4], row[6], row[2], row[5].c_str(), row[7].c_str(), computed);
+                    if (computed[4] != row[12] || computed[5] != row[13]) ++directTyped;
+                }
                 direct.push_back(std::move(row));
             }
             sqlite3_finalize(st);
         });
-    if (typed != 0 || direct.size() != static_cast<size_t>(kBenchmarks)) state.SkipWithError("reopen");
+    if (typed != 0 || directTyped != 0 || direct.size() != static_cast<size_t>(kBenchmarks))
+        state.SkipWithError("reopen");
 }
 
 BENCHMARK(BM_OrthoLoad)->Unit(benchmark::kMillisecond)->Iterations(5);

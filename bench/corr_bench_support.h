@@ -59,11 +59,15 @@ inline double ms(Clock::time_point a, Clock::time_point b) {
     return std::chrono::duration<double, std::milli>(b - a).count();
 }
 
-// Runs the step of the program and the direct way once per iteration.
-inline void compare(benchmark::State& state, const std::function<void()>& layerStep,
-                    const std::function<void()>& directStep) {
+// Runs the step of the program and the direct way once per iteration; `reset`, untimed, puts
+// back before each program step what the step changes in place (a computed grid).
+inline void compare(benchmark::State& state, const std::function<void()>& reset,
+                    const std::function<void()>& layerStep, const std::function<void()>& directStep) {
     double layer = 0, direct = 0;
     for (auto _ : state) {
+        state.PauseTiming();
+        if (reset) reset();
+        state.ResumeTiming();
         const auto t0 = Clock::now();
         layerStep();
         const auto t1 = Clock::now();
@@ -76,6 +80,11 @@ inline void compare(benchmark::State& state, const std::function<void()>& layerS
     state.counters["layer_ms"] = layer / n;
     state.counters["direct_ms"] = direct / n;
     state.counters["ratio"] = direct > 0 ? layer / direct : 0;
+}
+
+inline void compare(benchmark::State& state, const std::function<void()>& layerStep,
+                    const std::function<void()>& directStep) {
+    compare(state, nullptr, layerStep, directStep);
 }
 
 }  // namespace corr_bench

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <string_view>
 #include <unistd.h>
 #include <unordered_map>
 #include <vector>
@@ -117,26 +118,63 @@ std::vector<DirectRow> buildDirect(sqlite3* db) {
     return out;
 }
 
-// The direct save: delete the book, insert one row per benchmark, in one transaction.
-void saveDirect(sqlite3* db, const std::vector<DirectRow>& rows) {
+// The direct save: delete the book, then the grid's cells, trimmed, bound straight into one
+// prepared insert per benchmark (the same columns the program stores), in one transaction.
+std::string_view trimmed(std::string_view t) {
+    const size_t a = t.find_first_not_of(' ');
+    return a == std::string_view::npos ? std::string_view() : t.substr(a, t.find_last_not_of(' ') - a + 1);
+}
+
+void saveDirect(sqlite3* db, const cc::TextGrid& g) {
     sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
     sqlite3_exec(db, "DELETE FROM KansokuSeikaDataHKSNB WHERE JobId = 'A' AND 補正値フラグ = '0' AND 変動観測簿No = '8'",
                  nullptr, nullptr, nullptr);
     sqlite3_stmt* st = nullptr;
     sqlite3_prepare_v2(db,
                        "INSERT INTO KansokuSeikaDataHKSNB (JobId, SaveOrder, 事業番号, 路線番号, 変動観測簿No, 補正値フラグ,"
-                       " 水準点番号, 観測比高, 今回観測成果, 今回中数, 正標高補正値, 正標高補正結果, RosenEndFlg)"
-                       " VALUES ('A', ?, 'R1', 'A-1', '8', '0', ?, ?, ?, ?, ?, ?, '')",
+                       " 都道府県, 郡市, 町村, 水準点番号, 観測比高, 今回観測成果, 前回観測成果, 今回中数, 正標高補正値,"
+                       " 正標高補正結果, 変動量, 備考1, 備考2, 今回観測日付, 前回観測日付, RosenEndFlg)"
+                       " VALUES ('A', ?, ?, ?, '8', '0', ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
                        -1, &st, nullptr);
+    auto bind = [st](int i, std::string_view t) {
+        if (t.empty())
+            sqlite3_bind_null(st, i);
+        else
+            sqlite3_bind_text(st, i, t.data(), static_cast<int>(t.size()), SQLITE_STATIC);
+    };
+    auto year = [](const std::string& header) {
+        const std::string_view t = trimmed(header);
+        const size_t p = t.find(':');
+        return p == std::string_view::npos ? t : t.substr(p + 1);
+    };
+    const std::string_view resultYear = year(g.at(0, k::RESULT)), meanYear = year(g.at(0, k::MEAN));
+    std::string_view project, route;
     int order = 0;
-    for (const DirectRow& r : rows) {
+    for (int r = 1; r <= g.Rows() - 1; r += 2) {
+        if (!trimmed(g.at(r, k::PROJECT)).empty()) project = trimmed(g.at(r, k::PROJECT));
+        if (!trimmed(g.at(r, k::ROUTE)).empty()) route = trimmed(g.at(r, k::ROUTE));
+        const std::string_view bm = trimmed(g.at(r, k::BM));
+        if (bm.empty()) continue;
         sqlite3_bind_int(st, 1, ++order);
-        sqlite3_bind_text(st, 2, r.bm.c_str(), -1, SQLITE_STATIC);
-        sqlite3_bind_text(st, 3, r.height.c_str(), -1, SQLITE_STATIC);
-        sqlite3_bind_text(st, 4, r.result.c_str(), -1, SQLITE_STATIC);
-        sqlite3_bind_text(st, 5, r.mean.c_str(), -1, SQLITE_STATIC);
-        sqlite3_bind_text(st, 6, r.corr.c_str(), -1, SQLITE_STATIC);
-        sqlite3_bind_text(st, 7, r.corrResult.c_str(), -1, SQLITE_STATIC);
+        bind(2, project);
+        bind(3, route);
+        bind(4, trimmed(g.at(r, k::PREF)));
+        bind(5, trimmed(g.at(r, k::GUN)));
+        bind(6, trimmed(g.at(r, k::TOWN)));
+        bind(7, bm);
+        bind(8, trimmed(g.at(r, k::HEIGHT)));
+        bind(9, trimmed(g.at(r, k::RESULT)));
+        bind(10, trimmed(g.at(r, k::MEAN)));
+        bind(11, trimmed(g.at(r + 1, k::HEIGHT)));
+        bind(12, trimmed(g.at(r + 1, k::CORR)));
+        bind(13, trimmed(g.at(r + 1, k::RESULT)));
+        bind(14, trimmed(g.at(r, k::VARIATION)));
+        bind(15, trimmed(g.at(r, k::REMARK)));
+        bind(16, trimmed(g.at(r + 1, k::REMARK)));
+        bind(17, resultYear);
+        bind(18, meanYear);
+        const std::string_view mark = trimmed(g.at(r, k::MARK));
+        sqlite3_bind_text(st, 19, mark.empty() ? "" : mark.data(), static_cast<int>(mark.size()), SQLITE_STATIC);
         sqlite3_step(st);
         sqlite3_reset(st);
     }
@@ -182,8 +220,7 @@ void BM_BookSave(benchmark::State& state) {
     k::Period p;
     buildBook(fx, g, p);
     k::setYears(g, "2004", "2000");
-    const std::vector<DirectRow> direct = buildDirect(fx.raw);
-    compare(state, [&] { k::save(fx.db, "A", true, "7", g, p); }, [&] { saveDirect(fx.raw, direct); });
+    compare(state, [&] { k::save(fx.db, "A", true, "7", g, p); }, [&] { saveDirect(fx.raw, g); });
 }
 
 void BM_BookReopen(benchmark::State& state) {
@@ -192,7 +229,7 @@ void BM_BookReopen(benchmark::State& state) {
     k::Period p;
     buildBook(fx, g, p);
     k::save(fx.db, "A", true, "7", g, p);
-    saveDirect(fx.raw, buildDirect(fx.raw));
+    saveDirect(fx.raw, g);
     std::vector<std::string> texts;
     compare(
         state,
@@ -203,12 +240,22 @@ void BM_BookReopen(benchmark::State& state) {
         [&] {
             sqlite3_stmt* st = nullptr;
             sqlite3_prepare_v2(fx.raw,
-                               "SELECT * FROM KansokuSeikaDataHKSNB WHERE JobId = 'A' AND 補正値フラグ = '0'"
-                               " AND 変動観測簿No = '7' ORDER BY SaveOrder",
+                               "SELECT 事業番号, 路線番号, 都道府県, 郡市, 町村, 水準点番号, 観測比高, 今回観測成果,"
+                               " 前回観測成果, 正標高補正値, 変動量, 備考1, RosenEndFlg, 今回中数, 正標高補正結果, 備考2,"
+                               " 今回観測日付, 前回観測日付 FROM KansokuSeikaDataHKSNB WHERE JobId = 'A'"
+                               " AND 補正値フラグ = '0' AND 変動観測簿No = '7' ORDER BY SaveOrder",
                                -1, &st, nullptr);
             texts.clear();
             while (sqlite3_step(st) == SQLITE_ROW)
                 for (int c = 0; c < sqlite3_column_count(st); ++c) texts.emplace_back(text(st, c));
+            sqlite3_finalize(st);
+            // The book's period.
+            sqlite3_prepare_v2(fx.raw,
+                               "SELECT 新観測年月From, 新観測年月To, 旧観測年月From, 旧観測年月To FROM KansokuKikan"
+                               " WHERE JobId = 'A' AND 観測簿種類 = '1' AND 変動観測簿No = '7'",
+                               -1, &st, nullptr);
+            while (sqlite3_step(st) == SQLITE_ROW)
+                for (int c = 0; c < 4; ++c) texts.emplace_back(text(st, c));
             sqlite3_finalize(st);
         });
 }

@@ -1,12 +1,14 @@
 // Start-up values, data kinds, texts and numbers, the text grid, sets and choosers.
 
 #include "corr/core/Corr.h"
+#include "corr/core/Numbers.h"
 
 #include "vb/Conversion.h"
 #include "vb/Error.h"
 #include "vb/Format.h"
 #include "vb/Strings.h"
 
+#include <charconv>
 #include <cmath>
 
 namespace corr::core {
@@ -34,14 +36,24 @@ std::string kindCode(const std::string& item) { return item.empty() ? std::strin
 
 std::string trimOrEmpty(const vb::Variant& v) {
     if (v.isNull() || v.isEmpty()) return {};
+    if (v.isString()) return std::string(detail::trimmed(v.str()));
     return vb::Trim(vb::CStr(v));
 }
 
-double value(const std::string& text) { return vb::Val(text); }
+double value(const std::string& text) { return detail::plainValue(text); }
 
 double floor15(double x) {
-    double back = 0;
-    if (!vb::parseNumber(vb::numberToText(x), back)) back = x;
+    // The 15 significant digits CStr writes, read back: the same decimal digits whether in
+    // CStr's layout or in the exponent form, so the same double.
+    if (x == 0) return 0;  // CStr writes -0 as "0"
+    if (!std::isfinite(x)) return std::floor(x);
+    char buf[40];
+    const char* end = std::to_chars(buf, buf + sizeof buf, x, std::chars_format::scientific, 14).ptr;
+    double back = x;
+    if (std::from_chars(buf, end, back, std::chars_format::scientific).ec != std::errc()) {
+        // Rounded past the largest double: the runtime's reading decides.
+        if (!vb::parseNumber(vb::numberToText(x), back)) back = x;
+    }
     return std::floor(back);
 }
 
@@ -57,13 +69,13 @@ Formats::Formats(std::int16_t tokyu)
       correction(tokyu == 1 ? "##0.0" : "##0"),
       unitsPerMetre(tokyu == 1 ? 10000 : 1000) {}
 
-std::string Formats::fmtHeight(double v) const { return vb::Format(v, height); }
+std::string Formats::fmtHeight(double v) const { return detail::formatNumber(v, height); }
 std::string Formats::fmtHeightText(const std::string& text) const {
     if (text.empty()) return text;
-    return vb::Format(vb::Variant(text), height);
+    return detail::formatText(text, height);
 }
-std::string Formats::fmtDistance(double v) const { return vb::Format(v, distance); }
-std::string Formats::fmtCorrection(double v) const { return vb::Format(v, correction); }
+std::string Formats::fmtDistance(double v) const { return detail::formatNumber(v, distance); }
+std::string Formats::fmtCorrection(double v) const { return detail::formatNumber(v, correction); }
 
 
 // ---- Sets and choosers ----

@@ -2,6 +2,7 @@
 // section computation and the section table, and the save of both tables of a set.
 
 #include "corr/core/Corr.h"
+#include "corr/core/Numbers.h"
 #include "corr/core/SetSql.h"
 
 #include "schema/Rows.h"
@@ -198,8 +199,8 @@ void appendSection(TextGrid& g2, std::vector<std::string> row, const std::string
     }
     for (int i = 1; i <= g2.Rows() - 2; ++i) {
         if (!vb::Trim(g2.at(i, K)).empty()) continue;
-        const double before = i == 1 ? R : value(vb::Trim(g2.at(i - 1, K)));
-        g2.set(i, K, vb::Format(value(vb::Trim(g2.at(i, CALK))) + before, "#0.0#"));
+        const double before = i == 1 ? R : value(g2.at(i - 1, K));
+        g2.set(i, K, vb::Format(value(g2.at(i, CALK)) + before, "#0.0#"));
     }
 }
 
@@ -208,8 +209,9 @@ std::optional<SectionResult> computeSection(TextGrid& g1, TextGrid& g2, const Se
     if (s1.empty() || s2.empty()) return std::nullopt;
     int start = -1, end = -1;
     for (int r = 1; r < g1.Rows(); r += 2) {
-        if (start < 0 && vb::Trim(g1.at(r, BM)) == s1) start = r;
-        if (end < 0 && vb::Trim(g1.at(r, BM)) == s2) end = r;
+        const std::string_view bm = detail::trimmed(g1.at(r, BM));
+        if (start < 0 && bm == s1) start = r;
+        if (end < 0 && bm == s2) end = r;
     }
     if (start < 0 || end < 0 || start == end) return std::nullopt;
     const int step = start < end ? 2 : -2;
@@ -218,12 +220,12 @@ std::optional<SectionResult> computeSection(TextGrid& g1, TextGrid& g2, const Se
     double sum = 0;
     int count = 0;
     for (int r = start;; r += step) {
-        sum += value(vb::Trim(g1.at(r, HEIGHT)));
+        sum += value(g1.at(r, HEIGHT));
         ++count;
         if (r == end) break;
     }
     double D = 0;
-    for (int r = start + half; r != end + half; r += step) D += value(vb::Trim(g1.at(r, DIST)));
+    for (int r = start + half; r != end + half; r += step) D += value(g1.at(r, DIST));
 
     const double b1 = value(in.startDeg) + value(in.startMin) / 60;
     const double b2 = value(in.endDeg) + value(in.endMin) / 60;
@@ -241,17 +243,17 @@ std::optional<SectionResult> computeSection(TextGrid& g1, TextGrid& g2, const Se
     if (rows == 3) {
         S = value(vb::Trim(in.reference));
     } else if (vb::Trim(g2.at(rows - 3, TO_BM)) == vb::Trim(g1.at(start, BM))) {
-        S = value(vb::Trim(g2.at(rows - 3, K)));
+        S = value(g2.at(rows - 3, K));
     }
     auto write = [&](int r, double correction) {
         const std::string c = f.fmtCorrection(correction);
         g1.set(r, CORR, c);
-        g1.set(r, RESULT, f.fmtHeight(value(c) / 1000 + value(vb::Trim(g1.at(r, HEIGHT)))));
+        g1.set(r, RESULT, f.fmtHeight(value(c) / 1000 + value(g1.at(r, HEIGHT))));
     };
     write(start, S);
     double C = 0;
     for (int r = start + half; r != end + half; r += step) {
-        C += value(vb::Trim(g1.at(r, DIST)));
+        C += value(g1.at(r, DIST));
         const double ratio = D != 0 ? C / D : 0;
         const double share = sign(ratio * out.E) * floor15(std::fabs(ratio * out.E * 10) + 0.5) / 10;
         write(r + half, S + share);

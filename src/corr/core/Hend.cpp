@@ -3,6 +3,7 @@
 // reference date, with new points and the means of forward and backward runs.
 
 #include "corr/core/Corr.h"
+#include "corr/core/Numbers.h"
 #include "corr/core/SetSql.h"
 
 #include "schema/Rows.h"
@@ -45,12 +46,12 @@ void initGrid(TextGrid& g) {
 
 namespace {
 
-std::string fmt(double v, const std::string& pattern) { return vb::Format(v, pattern); }
+std::string fmt(double v, const std::string& pattern) { return detail::formatNumber(v, pattern); }
 
 std::string slashed(const std::string& s) { return s.substr(0, 4) + "/" + s.substr(4, 2) + "/" + s.substr(6, 2); }
 
 std::optional<double> dateOf(const std::string& text) {
-    const std::string t = vb::Trim(text);
+    const std::string_view t = detail::trimmed(text);
     if (t.empty()) return std::nullopt;
     const std::optional<double> d = vb::parseDate(t);
     if (!d) return std::nullopt;
@@ -119,8 +120,8 @@ void load(dao::Database& db, const SetKey& key, const HendFormats& f, TextGrid& 
         g.set(r, OLD_DATE, oldDate);
         g.moveRow(++r);
         if (flag == "-2") continue;
-        g.set(r, NEW_DIFF, mean.empty() ? mean : vb::Format(vb::Variant(value(mean)), f.diff));
-        g.set(r, OLD_DIFF, oldMean.empty() ? oldMean : vb::Format(vb::Variant(value(oldMean)), f.diff));
+        g.set(r, NEW_DIFF, mean.empty() ? mean : fmt(value(mean), f.diff));
+        g.set(r, OLD_DIFF, oldMean.empty() ? oldMean : fmt(value(oldMean), f.diff));
     }
     rs.Close();
 }
@@ -128,6 +129,7 @@ void load(dao::Database& db, const SetKey& key, const HendFormats& f, TextGrid& 
 void compute(TextGrid& g, const std::string& referenceDate, const HendFormats& f) {
     const int rows = g.Rows();
     const std::string ref = vb::Trim(referenceDate);
+    const std::optional<double> refDay = dateOf(ref);
     std::string stem;
     double Fn = 0, Fo = 0, Fd1 = 0, Fd2 = 0, Fc = 0;
     for (int R = 1; R < rows; R += 2) {
@@ -136,17 +138,16 @@ void compute(TextGrid& g, const std::string& referenceDate, const HendFormats& f
         const std::string oldDate = g.at(R, OLD_DATE);
         // The day counts of this benchmark only.
         long D1 = 0, D2 = 0;
-        if (!newDate.empty() && !oldDate.empty()) {
-            if (const auto d = daysBetween(oldDate, newDate)) {
-                D1 = *d;
+        const std::optional<double> newDay = dateOf(newDate);
+        if (newDay && !oldDate.empty()) {
+            if (const auto oldDay = dateOf(oldDate)) {
+                D1 = static_cast<long>(*newDay - *oldDay);
                 g.set(R, DAYS_OLD_NEW, daysText(D1));
             }
         }
-        if (!ref.empty() && !newDate.empty()) {
-            if (const auto d = daysBetween(newDate, ref)) {
-                D2 = *d;
-                g.set(R, DAYS_NEW_REF, daysText(D2));
-            }
+        if (newDay && refDay) {
+            D2 = static_cast<long>(*refDay - *newDay);
+            g.set(R, DAYS_NEW_REF, daysText(D2));
         }
         if (flag == "-1") continue;
         if (flag == "-2") {
@@ -361,8 +362,8 @@ std::optional<std::string> reopen(dao::Database& db, const SetKey& key, TextGrid
 std::vector<int> typedRows(const TextGrid& saved, const TextGrid& computed) {
     std::vector<int> out;
     for (int r = 1; r < saved.Rows(); ++r)
-        if (vb::Trim(saved.at(r, CORR)) != vb::Trim(computed.at(r, CORR)) ||
-            vb::Trim(saved.at(r, REF_DIFF)) != vb::Trim(computed.at(r, REF_DIFF)))
+        if (detail::trimmed(saved.at(r, CORR)) != detail::trimmed(computed.at(r, CORR)) ||
+            detail::trimmed(saved.at(r, REF_DIFF)) != detail::trimmed(computed.at(r, REF_DIFF)))
             out.push_back(r);
     return out;
 }

@@ -1,6 +1,7 @@
 // The variation calculation book from results: build, variation, book table, stretch order.
 
 #include "corr/core/Hksb.h"
+#include "corr/core/Numbers.h"
 
 #include "schema/Rows.h"
 #include "schema/Upgrade.h"
@@ -216,8 +217,8 @@ public:
         } else if (firstRowCase && r_ == 1) {
             g_.set(r_, RESULT, row.height);
         } else {
-            g_.set(r_, RESULT, vb::Format(value(prev8_) + value(prevResult_), f_.height));
-            g_.set(r_, HEIGHT, vb::Format(value(prev6_) + value(prevMean_), f_.height));
+            g_.set(r_, RESULT, detail::formatNumber(value(prev8_) + value(prevResult_), f_.height));
+            g_.set(r_, HEIGHT, detail::formatNumber(value(prev6_) + value(prevMean_), f_.height));
         }
         g_.set(r_, REMARK, row.remark1);
     }
@@ -314,8 +315,8 @@ void computeVariation(TextGrid& g, const BookFormats& f) {
         const std::string mean = g.at(r, MEAN);
         if (!vb::Trim(mean).empty()) {
             const double result = value(g.at(r, RESULT));
-            g.set(r, MEAN, vb::Format(vb::Variant(mean), f.mean));
-            g.set(r, VARIATION, vb::Format((result - value(mean)) * 1000, f.variation));
+            g.set(r, MEAN, detail::formatText(mean, f.mean));
+            g.set(r, VARIATION, detail::formatNumber((result - value(mean)) * 1000, f.variation));
         } else {
             g.set(r, VARIATION, "");
         }
@@ -543,13 +544,13 @@ Reverse reverseStretch(TextGrid& g, const std::string& startLabel, const std::st
             // The benchmark's own correction (ellipse basis) stays with it.
             o[CORR] = w[CORR];
         } else {
-            const std::string v = vb::Format(negated(strict(w[HEIGHT])), f.height);
+            const std::string v = detail::formatNumber(negated(strict(w[HEIGHT])), f.height);
             o[HEIGHT] = v;
-            h6 = vb::Format(value(h6) + strict(v), f.height);
+            h6 = detail::formatNumber(value(h6) + strict(v), f.height);
             o[CORR] = vb::numberToText(negated(strict(w[CORR])));
-            const std::string x = vb::Format(negated(strict(w[RESULT])), f.height);
+            const std::string x = detail::formatNumber(negated(strict(w[RESULT])), f.height);
             o[RESULT] = x;
-            h8 = vb::Format(value(h8) + strict(x), f.height);
+            h8 = detail::formatNumber(value(h8) + strict(x), f.height);
         }
     }
     for (int i = 0; i < n; ++i)

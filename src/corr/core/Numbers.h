@@ -1,0 +1,114 @@
+#pragma once
+// Number texts of the correction grids made without the general runtime paths where the text
+// is plain: Val of a plain decimal, Format with a fixed-decimals pattern ("###0.0000",
+// "##0.0", "##0") or with an exponent pattern ("0.00E+00"). Every other text or pattern goes the general way, so the results are
+// always those of vb::Val and vb::Format.
+
+#include "vb/Conversion.h"
+#include "vb/FixedFormat.h"
+#include "vb/Format.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace corr::core::detail {
+
+// The text without blanks at both ends, as Trim gives it, without a copy.
+inline std::string_view trimmed(std::string_view s) {
+    const std::size_t a = s.find_first_not_of(' ');
+    if (a == std::string_view::npos) return {};
+    return s.substr(a, s.find_last_not_of(' ') - a + 1);
+}
+
+// Val(text): a text of an optional minus, digits and optional point with digits is read at
+// once; any other goes through Val.
+inline double plainValue(std::string_view t) {
+    std::size_t p = t.size() > 0 && t[0] == '-' ? 1 : 0;
+    const std::size_t start = p, n = t.size();
+    std::size_t digits = 0;
+    while (p < n && t[p] >= '0' && t[p] <= '9') ++p, ++digits;
+    if (digits > 0 && p < n && t[p] == '.') {
+        ++p;
+        std::size_t frac = 0;
+        while (p < n && t[p] >= '0' && t[p] <= '9') ++p, ++frac;
+        if (frac == 0) p = 0;  // "12." goes the general way
+        digits += frac;
+    }
+    if (digits == 0 || digits > 30 || p != n) return vb::Val(t);
+    double d = 0;
+    std::from_chars(t.data() + start, t.data() + n, d, std::chars_format::fixed);
+    if (start == 1) d = -d;
+    return d == 0 ? 0.0 : d;
+}
+
+// The decimals and exponent digits of a pattern "0.00E+00" (one integer zero, a point with
+// zeros, E+ and zeros); false for any other pattern.
+inline bool exponentPattern(std::string_view p, int& decimals, int& expDigits) {
+    if (p.size() < 5 || p[0] != '0' || p[1] != '.') return false;
+    std::size_t i = 2;
+    while (i < p.size() && p[i] == '0') ++i;
+    decimals = static_cast<int>(i - 2);
+    if (decimals == 0 || i + 2 >= p.size() || p[i] != 'E' || p[i + 1] != '+') return false;
+    for (std::size_t k = i + 2; k < p.size(); ++k)
+        if (p[k] != '0') return false;
+    expDigits = static_cast<int>(p.size() - i - 2);
+    return true;
+}
+
+// Format(v, "0.00E+00") as the runtime makes it: the mantissa is x / 10^e of the exponent of
+// x's 15-digit form, rounded as a fixed pattern rounds, and one exponent up when that
+// rounding carries into a second integer digit. nullopt where the runtime's general way is
+// needed (a value or mantissa that is no finite number).
+inline std::optional<std::string> formatExponent(double v, int decimals, int expDigits) {
+    if (!std::isfinite(v)) return std::nullopt;
+    const double x = std::fabs(v);
+    int shown = 0;
+    if (x != 0) {
+        char buf[40];
+        const char* end = std::to_chars(buf, buf + sizeof buf, x, std::chars_format::scientific, 14).ptr;
+        const char* e = std::find(static_cast<const char*>(buf), end, 'e');
+        std::from_chars(e + (e[1] == '+' ? 2 : 1), end, shown);
+    }
+    double m = x / std::pow(10.0, shown);
+    if (!std::isfinite(m)) return std::nullopt;
+    std::string mant = vb::formatFixed(m, decimals);
+    if (mant.find('.') > 1) {
+        ++shown;
+        m = x / std::pow(10.0, shown);
+        if (!std::isfinite(m)) return std::nullopt;
+        mant = vb::formatFixed(m, decimals);
+    }
+    std::string exp = std::to_string(shown < 0 ? -shown : shown);
+    if (static_cast<int>(exp.size()) < expDigits) exp.insert(0, static_cast<std::size_t>(expDigits) - exp.size(), '0');
+    std::string out = v < 0 ? "-" : "";
+    out += mant;
+    out += shown < 0 ? "E-" : "E+";
+    out += exp;
+    return out;
+}
+
+// Format(v, pattern) for a number.
+inline std::string formatNumber(double v, const std::string& pattern) {
+    if (std::isfinite(v))
+        if (const int decimals = vb::fixedDecimals(pattern); decimals >= 0) return vb::formatFixed(v, decimals);
+    int decimals = 0, expDigits = 0;
+    if (exponentPattern(pattern, decimals, expDigits))
+        if (auto text = formatExponent(v, decimals, expDigits)) return *text;
+    return vb::Format(v, pattern);
+}
+
+// Format(text, pattern): a text that reads as a number is formatted as that number.
+inline std::string formatText(const std::string& text, const std::string& pattern) {
+    if (const int decimals = vb::fixedDecimals(pattern); decimals >= 0) {
+        double d = 0;
+        if (!vb::parseNumber(text, d)) return text;  // a numeric pattern leaves other texts as they are
+        if (std::isfinite(d)) return vb::formatFixed(d, decimals);
+    }
+    return vb::Format(vb::Variant(text), pattern);
+}
+
+}  // namespace corr::core::detail
