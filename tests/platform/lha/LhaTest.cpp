@@ -392,6 +392,30 @@ TEST_F(LhaTest, NamesAreStoredInShiftJis) {
     EXPECT_EQ(static_cast<unsigned char>(bytes[20]), 2u);  // header level
 }
 
+// The CRC folds eight bytes at a time: every length, start and split gives the bit-by-bit value.
+TEST(LhaCrc16, MatchesTheBitwiseCrcForEveryLengthAndSplit) {
+    EXPECT_EQ(lha::detail::crc16(0, "123456789", 9), 0xBB3Du);  // the published check value
+    const std::string data = randomBytes(300, 41);
+    auto bitwise = [](std::uint16_t crc, const char* p, std::size_t n) {
+        unsigned c = crc;
+        for (std::size_t i = 0; i < n; ++i) {
+            c ^= static_cast<unsigned char>(p[i]);
+            for (int k = 0; k < 8; ++k) c = (c & 1) ? (c >> 1) ^ 0xA001u : c >> 1;
+        }
+        return static_cast<std::uint16_t>(c);
+    };
+    for (std::size_t start : {0u, 1u, 3u, 7u})
+        for (std::size_t n = 0; n + start <= 40; ++n)
+            EXPECT_EQ(lha::detail::crc16(0x1234, data.data() + start, n), bitwise(0x1234, data.data() + start, n))
+                << start << " " << n;
+    const std::uint16_t whole = lha::detail::crc16(0, data.data(), data.size());
+    for (std::size_t split : {1u, 8u, 13u, 299u})
+        EXPECT_EQ(lha::detail::crc16(lha::detail::crc16(0, data.data(), split), data.data() + split, data.size() - split),
+                  whole)
+            << split;
+    EXPECT_EQ(whole, bitwise(0, data.data(), data.size()));
+}
+
 // ---- writer failures ----
 
 TEST_F(LhaTest, FailedWriteKeepsTheOldArchiveAndLeavesNoPart) {
