@@ -1,5 +1,6 @@
-// The LHA writer checked by two independent readers (libarchive behind listArchive/extractArchive,
-// and the lhasa tool), and the reader's refusals: cut-off and damaged archives, unsafe names.
+// The LHA writer checked by two independent readers (the reader behind listArchive/extractArchive:
+// libarchive for the headers, the suite's own -lh5- decoder for the data; and the lhasa tool),
+// the decoder alone, and the reader's refusals: cut-off and damaged archives, unsafe names.
 
 #include "lha/Lh5.h"
 #include "lha/Lha.h"
@@ -414,6 +415,58 @@ TEST(LhaCrc16, MatchesTheBitwiseCrcForEveryLengthAndSplit) {
                   whole)
             << split;
     EXPECT_EQ(whole, bitwise(0, data.data(), data.size()));
+}
+
+// The reader's own -lh5- decoder gives back what the coder packed, across block and buffer
+// boundaries, long codes and the farthest distances.
+TEST(LhaDecoder, DecodesWhatTheCoderPacked) {
+    std::string allBytes;
+    for (int i = 0; i < 256; ++i) allBytes += static_cast<char>(i);
+    const std::string far = randomBytes(8'191, 21);
+    // Symbols of very different frequencies give codes longer than the first table's 12 bits.
+    std::string skewed;
+    std::mt19937 rng(33);
+    for (int i = 0; i < 200'000; ++i) {
+        const unsigned r = rng();
+        skewed += static_cast<char>(__builtin_ctz(r | 0x10000) * 13 + (r >> 28 == 0 ? r >> 20 : 0));
+    }
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"one_byte", "a"},
+        {"run", std::string(50, 'a')},
+        {"every_byte_once", allBytes},
+        {"longest_matches", std::string(5'000, '\0') + allBytes + std::string(5'000, 'x')},
+        {"farthest_match", far + far + far.substr(0, 300)},
+        {"no_matches_several_blocks", randomBytes(70'000, 22)},
+        {"skewed", skewed},
+        {"text_past_the_output_buffer", dumpText(1'500'000, 23)},
+    };
+    for (const auto& [what, bytes] : cases) {
+        const std::string packed = lha::detail::compressLh5(bytes);
+        EXPECT_TRUE(lha::detail::decompressLh5(packed, bytes.size()) == bytes) << what;
+    }
+}
+
+// Damaged or cut -lh5- data is refused or decodes to the stated size, never past its buffers
+// (the address sanitizer build checks the reads and writes).
+TEST(LhaDecoder, DamagedDataNeverRunsPastItsBuffers) {
+    const std::string text = dumpText(40'000, 34);
+    const std::string packed = lha::detail::compressLh5(text);
+    std::mt19937 rng(35);
+    int refused = 0;
+    for (int i = 0; i < 300; ++i) {
+        std::string bad = packed;
+        if (i % 3 == 0) bad.resize(rng() % packed.size());
+        else bad[rng() % bad.size()] ^= static_cast<char>(1u << (rng() % 8));
+        if (i % 5 == 0) bad[rng() % 40] ^= static_cast<char>(0xFF);  // the tables at the start
+        try {
+            EXPECT_EQ(lha::detail::decompressLh5(bad, text.size()).size(), text.size());
+        } catch (const std::runtime_error&) {
+            ++refused;
+        }
+    }
+    EXPECT_GT(refused, 50);
+    EXPECT_THROW(lha::detail::decompressLh5("", 10), std::runtime_error);
+    EXPECT_THROW(lha::detail::decompressLh5(std::string(8, '\0'), 10), std::runtime_error);  // block of 0
 }
 
 // ---- writer failures ----
