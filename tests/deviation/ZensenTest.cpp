@@ -5,7 +5,12 @@
 #include "support/CaseNames.h"
 #include "support/ErrorOf.h"
 
+#include "vb/Format.h"
+
+#include <cmath>
 #include <fstream>
+#include <iomanip>
+#include <random>
 
 using namespace deviation::core;
 using deviation_test::Cells;
@@ -337,6 +342,47 @@ TEST_F(Zensen, UnopenableDatabaseIsAnErrorNotAnEmptyList) {
                   z::projects(bad, "A", "0");
               }),
               0);
+}
+
+// The section texts are made without Format's pattern parser: every value gives Format's text
+// (rounding half away from zero on 15 digits, carries, "-0.000", huge and tiny values) and the
+// number read back is Val's.
+TEST(DeviationTexts, FixedTextIsFormatsText) {
+    struct Pattern {
+        const char* pattern;
+        int decimals, minDecimals;
+    };
+    const std::vector<Pattern> patterns = {{"###0.000", 3, 3}, {"#0.0", 1, 1}, {"#0", 0, 0}, {"#0.0#", 2, 1}, {"#0.00", 2, 2}};
+    std::vector<double> values = {0.0, -0.0, 0.0005, 0.00049999, 1.0005, 2.675, 2.665, 0.05, 0.95, 0.5, 1.5, 2.5,
+                                  -0.5, -0.0004, -0.0005, 9.9995, 999.9996, 99999.99951, 0.1 + 0.2, 1.0 / 3, 2.0 / 3,
+                                  123456789.0125, 1e15 + 0.5, 123456789012345678.0, 1e-20, 4.9e-324, 1e300,
+                                  1.7976931348623157e308, -1.7976931348623157e308, 0.0995, 0.995, 9.95, 99.5,
+                                  12.3449999999999, 12.345, -12.345, 1234.56789, 0.001, 0.0015, 0.0025};
+    std::mt19937 rng(5);
+    for (int i = 0; i < 3000; ++i) {
+        const double mantissa = static_cast<double>(rng() % 2000001) / 1000 - 1000;  // -1000..1000 in thousandths
+        const int scale = static_cast<int>(rng() % 9) - 4;
+        values.push_back(mantissa * std::pow(10.0, scale));
+        values.push_back(std::ldexp(static_cast<double>(rng()), -static_cast<int>(rng() % 40)));
+        values.push_back(static_cast<double>(rng() % 100000) / 10000 + 0.00005);  // ties at the 4th place
+    }
+    for (const auto& p : patterns)
+        for (const double v : values) {
+            const std::string expected = vb::Format(v, p.pattern);
+            const std::string got = fixedText(v, p.decimals, p.minDecimals);
+            ASSERT_EQ(got, expected) << p.pattern << " " << std::setprecision(17) << v;
+            // A text beyond the largest double overflows in both.
+            double val = 0;
+            const int valError = ravo::test::errorOf([&] { val = vb::Val(expected); });
+            double number = 0;
+            ASSERT_EQ(ravo::test::errorOf([&] { number = numberOfText(got); }), valError) << expected;
+            ASSERT_EQ(number, val) << expected;
+        }
+    EXPECT_EQ(fmtKm(-0.0004), "-0.000");
+    EXPECT_EQ(fmtUSum(2.5, 1), "2.5");
+    EXPECT_EQ(fmtU(2.5, 2), "3");
+    EXPECT_NE(ravo::test::errorOf([] { fixedText(std::nan(""), 3, 3); }), 0);
+    EXPECT_NE(ravo::test::errorOf([] { fixedText(-HUGE_VAL, 3, 3); }), 0);
 }
 
 }  // namespace

@@ -20,6 +20,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace deviation::core {
@@ -61,6 +62,8 @@ dao::Database openJob(const std::string& path);
 std::string trimOrEmpty(const vb::Variant& v);
 // A value as text; Null or an empty text gives one blank.
 std::string nullToSpace(const vb::Variant& v);
+// A row number as its text reads (CLng of the trimmed text).
+int recnoOf(const vb::Variant& v);
 // One blank for an empty text, else the text itself.
 std::string blankIfEmpty(const std::string& s);
 // The code of a data-kind item: its first character ("" for an empty text).
@@ -71,6 +74,13 @@ std::string itemForKind(const std::vector<std::string>& items, const std::string
 std::string route8(const std::string& route);
 
 // ---- Formats by grade (1 shows tenths of a millimetre) ----
+
+// Format(v, pattern) for a pattern of at least one whole digit and `decimals` fraction digits
+// of which the first `minDecimals` are always shown ("#0.0#" is 2, 1): the same text, rounded
+// half away from zero on the value's 15-digit decimal form, without parsing the pattern.
+std::string fixedText(double v, int decimals, int minDecimals);
+// Val of a text fixedText gave ("-12.345"): the number it shows.
+double numberOfText(std::string_view text);
 
 std::string fmtKm(double v);                          // "###0.000"
 std::string fmtU(double v, std::int16_t tokyu);       // "#0.0" / "#0"

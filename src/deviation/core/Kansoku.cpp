@@ -61,8 +61,6 @@ std::vector<std::string> column(dao::Database& db, const std::string& sql, const
     return out;
 }
 
-int recnoOf(const vb::Variant& v) { return vb::CLng(vb::Variant(trimOrEmpty(v))); }
-
 // The first row of the chosen observer at the benchmark, at or after `from` in RECNO order
 // when there is one there, else its first row; 0 when none.
 int findRow(dao::Database& db, const ReadInput& in, const std::string& kind, const std::string& project,

@@ -69,7 +69,7 @@ int findRow(dao::Database& db, const std::string& job, const std::string& kind, 
         dao::dbOpenSnapshot, {project, r8, bm, kind, job});
     int first = 0, atOrAfter = 0;
     for (; !rs.IsEOF(); rs.MoveNext()) {
-        const int rec = vb::CLng(vb::Variant(trimOrEmpty(rs.Fields(0).Value())));
+        const int rec = recnoOf(rs.Fields(0).Value());
         if (first == 0) first = rec;
         if (rec >= from) {
             atOrAfter = rec;
@@ -108,7 +108,7 @@ std::vector<BenchmarkItem> benchmarks(dao::Database& db, const std::string& job,
     for (; !rs.IsEOF(); rs.MoveNext()) {
         const vb::Variant bm = rs.Fields(1).Value();
         if (bm.isNull()) continue;
-        out.push_back({trimOrEmpty(bm), vb::CLng(vb::Variant(trimOrEmpty(rs.Fields(0).Value())))});
+        out.push_back({trimOrEmpty(bm), recnoOf(rs.Fields(0).Value())});
     }
     rs.Close();
     return out;
@@ -149,7 +149,7 @@ void read(dao::Database& db, const ReadInput& in, Screen& s) {
             " AND RECNO BETWEEN ? AND ? AND DataKubun = ? AND JobId = ? ORDER BY RECNO",
             dao::dbOpenSnapshot, {P, R8, a, b, K, in.job});
         for (; !rs.IsEOF(); rs.MoveNext()) {
-            const int rec = vb::CLng(vb::Variant(trimOrEmpty(rs.Fields(0).Value())));
+            const int rec = recnoOf(rs.Fields(0).Value());
             const vb::Variant bm = rs.Fields(1).Value();
             if (rec == b) {
                 if (r >= 1) s.g3.set(r, C_ITARU, vb::Trim(nullToSpace(bm)));

@@ -1,9 +1,11 @@
 #pragma once
-// The pieces of the LHA writer that stand on their own: the archive CRC and the -lh5- coder.
+// The pieces of the LHA reader and writer that stand on their own: the archive CRC, the -lh5-
+// coder and the -lh5-/-lh6-/-lh7- decoder.
 
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -21,6 +23,19 @@ std::uint16_t crc16(std::uint16_t crc, const void* data, std::size_t size);
 // The -lh5- form of `data`: LZSS over an 8 KiB window (matches of 3 to 256 bytes) coded in blocks
 // of static Huffman tables. Empty input gives an empty result.
 std::string compressLh5(std::string_view data);
+
+// Where the decoder takes its packed bytes (fills the buffer, 0 at their end) and gives its output.
+using PackedSource = std::function<std::size_t(unsigned char*, std::size_t)>;
+using DecodedSink = std::function<void(const unsigned char*, std::size_t)>;
+
+// Decodes `size` bytes of -lh5- (dictionaryBits 13), -lh6- (15) or -lh7- (16) data, handing them
+// to `write` in order, and sets `crc` to their CRC-16. Returns nullptr, or what is wrong with
+// the data (a table that is no code, data that ends too early).
+const char* decodeLh5(int dictionaryBits, std::uint64_t size, const PackedSource& read, const DecodedSink& write,
+                      std::uint16_t& crc);
+
+// `size` bytes decoded from -lh5- data held in memory; throws std::runtime_error for broken data.
+std::string decompressLh5(std::string_view packed, std::size_t size);
 
 // writeArchive, and with alwaysLh5 every non-empty file is written -lh5- even when it does not
 // shrink (for checking the coder on small and incompressible data).

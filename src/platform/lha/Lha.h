@@ -3,8 +3,9 @@
 //
 // The writer is the suite's own (level-2 headers, -lh5- compression, -lh0- for a member that does
 // not shrink, -lhd- for a folder); names are stored in Shift-JIS (code page 932) with the
-// archive's own folder separator, as the Windows archivers write them. Everything is read through
-// libarchive, which reads every LHA method and header level, so older archives read as well.
+// archive's own folder separator, as the Windows archivers write them. Headers are read through
+// libarchive, which reads every LHA method and header level, so older archives read as well; the
+// data of -lh5- members with level-2 headers is decoded by the suite's own decoder.
 
 #include <cstdint>
 #include <filesystem>

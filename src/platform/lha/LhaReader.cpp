@@ -2,10 +2,14 @@
 //
 // libarchive turns the names into the characters of the current locale; it is told that the
 // archive holds code page 932 and reads under a UTF-8 locale of this thread's own, so that names
-// arrive as UTF-8 whatever locale the program runs in. Every member is read through to its end,
-// which makes libarchive check its CRC.
+// arrive as UTF-8 whatever locale the program runs in. Every member is read through to its end
+// and its CRC checked. The data of a -lh5- member with a level-2 header (what the suite and
+// today's archivers write) is decoded by the suite's own table-driven decoder, faster than
+// libarchive's; libarchive reads its header and skips its data. Every other member is read by
+// libarchive, which checks its CRC itself.
 
 #include "lha/Lha.h"
+#include "lha/Lh5.h"
 
 #include <archive.h>
 #include <archive_entry.h>
@@ -129,6 +133,8 @@ public:
         archive_read_support_format_lha(a_);
         if (archive_read_set_format_option(a_, "lha", "hdrcharset", "CP932") != ARCHIVE_OK) fail();
         if (archive_read_open_filename(a_, archive.c_str(), kChunk) != ARCHIVE_OK) fail();
+        file_.fd = ::open(archive.c_str(), O_RDONLY | O_CLOEXEC);
+        if (file_.fd < 0) broken(archive, std::strerror(errno));
     }
     Reader(const Reader&) = delete;
     Reader& operator=(const Reader&) = delete;
@@ -146,8 +152,13 @@ public:
             lastHeader = archive_read_header_position(a_);
             const Entry entry = describe(e);
             DataSink sink = onEntry(entry);
-            std::array<char, kChunk> buf;
             std::uint64_t total = 0;
+            if (entry.regular && decodeOwn(lastHeader, entry, sink, total)) {
+                if (archive_read_data_skip(a_) != ARCHIVE_OK) fail();
+                if (total != entry.size) broken(archive_, "「" + entry.name + "」の長さが合いません");
+                continue;
+            }
+            std::array<char, kChunk> buf;
             for (;;) {
                 const la_ssize_t n = archive_read_data(a_, buf.data(), buf.size());
                 if (n < 0) fail();
@@ -165,6 +176,43 @@ public:
     }
 
 private:
+    // Decodes the data of the member whose header starts at `headerPos` when it is -lh5- with a
+    // level-2 header, checking its CRC; false (nothing read) for any other member.
+    bool decodeOwn(std::int64_t headerPos, const Entry& entry, const DataSink& sink, std::uint64_t& total) {
+        // -lh6- and -lh7- (larger windows, from other archivers) stay with libarchive: the suite
+        // writes none to check the decoder against.
+        if (entry.method != "-lh5-") return false;
+        const int dictionaryBits = 13;
+        std::array<unsigned char, 24> h{};
+        if (::pread(file_.fd, h.data(), h.size(), headerPos) != static_cast<ssize_t>(h.size()) || h[20] != 2 ||
+            std::memcmp(&h[2], entry.method.data(), 5) != 0)
+            return false;
+        const std::uint64_t headerSize = h[0] | h[1] << 8;
+        const std::uint64_t packed = le32(&h[7]);
+        const std::uint64_t size = le32(&h[11]);
+        const std::uint16_t storedCrc = static_cast<std::uint16_t>(h[21] | h[22] << 8);
+        auto at = static_cast<std::uint64_t>(headerPos) + headerSize;
+        const std::uint64_t end = at + packed;
+        const detail::PackedSource read = [&](unsigned char* buf, std::size_t n) -> std::size_t {
+            n = static_cast<std::size_t>(std::min<std::uint64_t>(n, end - at));
+            if (n == 0) return 0;
+            ssize_t got;
+            do got = ::pread(file_.fd, buf, n, static_cast<off_t>(at));
+            while (got < 0 && errno == EINTR);
+            if (got < 0) broken(archive_, std::strerror(errno));
+            at += static_cast<std::uint64_t>(got);
+            return static_cast<std::size_t>(got);
+        };
+        std::uint16_t crc = 0;
+        const char* bad = detail::decodeLh5(dictionaryBits, size, read, [&](const unsigned char* p, std::size_t n) {
+            total += n;
+            if (sink) sink(reinterpret_cast<const char*>(p), n);
+        }, crc);
+        if (bad) broken(archive_, "「" + entry.name + "」: " + bad);
+        if (crc != storedCrc) broken(archive_, "「" + entry.name + "」の CRC が合いません");
+        return true;
+    }
+
     [[noreturn]] void fail() {
         const char* s = archive_error_string(a_);
         broken(archive_, s && *s ? std::string(s) : std::string("壊れています"));
@@ -194,6 +242,12 @@ private:
     };
     std::unique_ptr<archive, Free> handle_;
     archive* a_ = nullptr;  // handle_'s archive
+    struct File {
+        int fd = -1;
+        ~File() {
+            if (fd >= 0) ::close(fd);
+        }
+    } file_;  // the archive, for the data the reader decodes itself
 };
 
 // The parts of a member name that is safe to extract; throws for an absolute name or a name that

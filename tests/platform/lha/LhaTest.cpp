@@ -1,5 +1,6 @@
-// The LHA writer checked by two independent readers (libarchive behind listArchive/extractArchive,
-// and the lhasa tool), and the reader's refusals: cut-off and damaged archives, unsafe names.
+// The LHA writer checked by two independent readers (the reader behind listArchive/extractArchive:
+// libarchive for the headers, the suite's own -lh5- decoder for the data; and the lhasa tool),
+// the decoder alone, and the reader's refusals: cut-off and damaged archives, unsafe names.
 
 #include "lha/Lh5.h"
 #include "lha/Lha.h"
@@ -390,6 +391,82 @@ TEST_F(LhaTest, NamesAreStoredInShiftJis) {
     EXPECT_EQ(bytes.find("観測"), std::string::npos);  // no UTF-8 form
     EXPECT_EQ(bytes.back(), '\0');                    // end mark
     EXPECT_EQ(static_cast<unsigned char>(bytes[20]), 2u);  // header level
+}
+
+// The CRC folds eight bytes at a time: every length, start and split gives the bit-by-bit value.
+TEST(LhaCrc16, MatchesTheBitwiseCrcForEveryLengthAndSplit) {
+    EXPECT_EQ(lha::detail::crc16(0, "123456789", 9), 0xBB3Du);  // the published check value
+    const std::string data = randomBytes(300, 41);
+    auto bitwise = [](std::uint16_t crc, const char* p, std::size_t n) {
+        unsigned c = crc;
+        for (std::size_t i = 0; i < n; ++i) {
+            c ^= static_cast<unsigned char>(p[i]);
+            for (int k = 0; k < 8; ++k) c = (c & 1) ? (c >> 1) ^ 0xA001u : c >> 1;
+        }
+        return static_cast<std::uint16_t>(c);
+    };
+    for (std::size_t start : {0u, 1u, 3u, 7u})
+        for (std::size_t n = 0; n + start <= 40; ++n)
+            EXPECT_EQ(lha::detail::crc16(0x1234, data.data() + start, n), bitwise(0x1234, data.data() + start, n))
+                << start << " " << n;
+    const std::uint16_t whole = lha::detail::crc16(0, data.data(), data.size());
+    for (std::size_t split : {1u, 8u, 13u, 299u})
+        EXPECT_EQ(lha::detail::crc16(lha::detail::crc16(0, data.data(), split), data.data() + split, data.size() - split),
+                  whole)
+            << split;
+    EXPECT_EQ(whole, bitwise(0, data.data(), data.size()));
+}
+
+// The reader's own -lh5- decoder gives back what the coder packed, across block and buffer
+// boundaries, long codes and the farthest distances.
+TEST(LhaDecoder, DecodesWhatTheCoderPacked) {
+    std::string allBytes;
+    for (int i = 0; i < 256; ++i) allBytes += static_cast<char>(i);
+    const std::string far = randomBytes(8'191, 21);
+    // Symbols of very different frequencies give codes longer than the first table's 12 bits.
+    std::string skewed;
+    std::mt19937 rng(33);
+    for (int i = 0; i < 200'000; ++i) {
+        const unsigned r = rng();
+        skewed += static_cast<char>(__builtin_ctz(r | 0x10000) * 13 + (r >> 28 == 0 ? r >> 20 : 0));
+    }
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"one_byte", "a"},
+        {"run", std::string(50, 'a')},
+        {"every_byte_once", allBytes},
+        {"longest_matches", std::string(5'000, '\0') + allBytes + std::string(5'000, 'x')},
+        {"farthest_match", far + far + far.substr(0, 300)},
+        {"no_matches_several_blocks", randomBytes(70'000, 22)},
+        {"skewed", skewed},
+        {"text_past_the_output_buffer", dumpText(1'500'000, 23)},
+    };
+    for (const auto& [what, bytes] : cases) {
+        const std::string packed = lha::detail::compressLh5(bytes);
+        EXPECT_TRUE(lha::detail::decompressLh5(packed, bytes.size()) == bytes) << what;
+    }
+}
+
+// Damaged or cut -lh5- data is refused or decodes to the stated size, never past its buffers
+// (the address sanitizer build checks the reads and writes).
+TEST(LhaDecoder, DamagedDataNeverRunsPastItsBuffers) {
+    const std::string text = dumpText(40'000, 34);
+    const std::string packed = lha::detail::compressLh5(text);
+    std::mt19937 rng(35);
+    int refused = 0;
+    for (int i = 0; i < 300; ++i) {
+        std::string bad = packed;
+        if (i % 3 == 0) bad.resize(rng() % packed.size());
+        else bad[rng() % bad.size()] ^= static_cast<char>(1u << (rng() % 8));
+        if (i % 5 == 0) bad[rng() % 40] ^= static_cast<char>(0xFF);  // the tables at the start
+        try {
+            EXPECT_EQ(lha::detail::decompressLh5(bad, text.size()).size(), text.size());
+        } catch (const std::runtime_error&) {
+            ++refused;
+        }
+    }
+    EXPECT_GT(refused, 50);
+    EXPECT_THROW(lha::detail::decompressLh5("", 10), std::runtime_error);
+    EXPECT_THROW(lha::detail::decompressLh5(std::string(8, '\0'), 10), std::runtime_error);  // block of 0
 }
 
 // ---- writer failures ----
