@@ -11,6 +11,7 @@
 
 #include <sqlite3.h>
 
+#include <charconv>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -135,20 +136,56 @@ void BM_VariationCompute(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * Benchmarks);
 }
 
-// The same chain and differences on plain doubles.
+// The same chain and differences the most direct way, on the same rows and with the same
+// results kept: the loaded grid's texts read with from_chars, the route starts told by the
+// start mark and the route, each route's previous heights carried down and written back as
+// texts of four decimals, and the variation of each row (through its 15-digit value, in mm)
+// written as a text of one decimal.
 void BM_DirectCompute(benchmark::State& state) {
-    std::vector<double> height(Benchmarks), prevMean(Benchmarks, 1.2340), prevStart(Benchmarks, 100.01);
-    for (int i = 0; i < Benchmarks; ++i) height[static_cast<std::size_t>(i)] = 100 + 1.2346 * (i % PerRoute);
-    std::vector<double> prev(Benchmarks), variation(Benchmarks);
+    using namespace fieldbook;
+    VarContext ctx = variationContext(1, "0");
+    const VarGrid start = loaded(ctx);
+    struct Row {
+        bool first;
+        std::string route, height, prevHeight, relocation, prevMean, variation;
+    };
+    std::vector<Row> rows;
+    for (int r = 1; r + 1 < start.Rows(); r += 2)
+        rows.push_back({start.cell(r, vcStart) == "True", start.cell(r, vcRosen), start.cell(r, vcHeight),
+                        start.cell(r, vcPrevHeight), start.cell(r, vcRelocation), start.cell(r + 1, vcPrevHeight),
+                        start.cell(r, vcVariation)});
+    auto num = [](const std::string& s) {
+        double d = 0;
+        std::from_chars(s.data(), s.data() + s.size(), d);
+        return d;
+    };
+    auto write = [](double x, std::chars_format form, int precision, std::string& out) {
+        char buf[64];
+        out.assign(buf, std::to_chars(buf, buf + sizeof buf, x, form, precision).ptr);
+    };
     for (auto _ : state) {
+        state.PauseTiming();
+        std::vector<Row> g = rows;
+        state.ResumeTiming();
         double P = 0;
-        for (int i = 0; i < Benchmarks; ++i) {
-            const auto k = static_cast<std::size_t>(i);
-            P = i % PerRoute == 0 ? prevStart[k] : P + prevMean[k - 1];
-            prev[k] = P;
-            variation[k] = (height[k] - P) * 1000;
+        const std::string* prevRoute = nullptr;
+        for (Row& row : g) {
+            if (row.first || !prevRoute || row.route != *prevRoute) P = num(row.prevHeight);
+            else write(P, std::chars_format::fixed, 4, row.prevHeight);
+            prevRoute = &row.route;
+            P += num(row.prevMean);
         }
-        benchmark::DoNotOptimize(variation.data());
+        for (Row& row : g) {
+            if (row.prevHeight.empty()) {
+                row.variation.clear();
+                continue;
+            }
+            std::string v15;
+            write(num(row.height) - num(row.prevHeight) - num(row.relocation), std::chars_format::scientific, 14, v15);
+            write(num(v15) * 1000, std::chars_format::fixed, 1, row.variation);
+        }
+        benchmark::DoNotOptimize(g.data());
+        benchmark::ClobberMemory();
     }
     state.SetItemsProcessed(state.iterations() * Benchmarks);
 }

@@ -25,7 +25,7 @@ using namespace lv;
 namespace {
 
 // A cell's leading number; 0 for an empty or non-numeric cell.
-double lead(const std::string& cell) { return vb::Val(cell); }
+double lead(const std::string& cell) { return var::leadNumber(cell); }
 
 bool endsWithF(const std::string& s) { return !s.empty() && s.back() == 'F'; }
 
@@ -60,7 +60,7 @@ void writeVariation(VarGrid& g, const VarContext& ctx, int i) {
     const double p = lead(g.cell(i, vcPrevHeight));
     const double r = lead(g.cell(i, vcRelocation));
     // Through the 15-digit text, so that 0.0034999999999998 reads as 0.0035.
-    const double v = vb::Val(vb::numberToText(h - p - r)) * 1000;
+    const double v = var::through15Digits(h - p - r) * 1000;
     g.cell(i, vcVariation) = var::shown(v, ctx.formats.correction);
 }
 

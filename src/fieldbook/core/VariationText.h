@@ -5,7 +5,10 @@
 
 #include "fieldbook/core/LevellingText.h"
 
+#include "vb/Conversion.h"
 #include "vb/FixedFormat.h"
+
+#include <charconv>
 
 #include <cmath>
 #include <string>
@@ -16,9 +19,59 @@ namespace fieldbook::var {
 // Format(x, pattern): the patterns of fixed decimals ("###0.0000", "#0.0", "#0", "##0")
 // written directly, every other pattern (and a value that is no finite number) through
 // Format itself. The texts are the same.
+// formatFixed(value, decimals) made in one small buffer: the value's 15 significant digits
+// rounded half away from zero to `decimals`, at least one integer digit, a minus for a
+// value below 0. Values from 1e-6 to below 1e15 with up to 8 decimals (every cell of the
+// grid); any other through formatFixed itself.
+inline std::string fixedText(double value, int decimals) {
+    const double x = std::fabs(value);
+    if (x == 0) {
+        std::string out = "0";
+        if (decimals > 0) out.append(1, '.').append(static_cast<std::size_t>(decimals), '0');
+        return out;
+    }
+    if (!(x >= 1e-6 && x < 1e15) || decimals < 0 || decimals > 8) return vb::formatFixed(value, decimals);
+    char sci[32];
+    const char* end = std::to_chars(sci, sci + sizeof sci, x, std::chars_format::scientific, 14).ptr;
+    // sci is "d.ddddddddddddde±XX": 15 digits and the decimal exponent of the first.
+    int exponent = 0;
+    std::from_chars(sci + 18, end, exponent);
+    if (sci[17] == '-') exponent = -exponent;
+    char d[40];
+    int n = 0;
+    int point = exponent + 1;
+    for (; point <= 0; ++point) d[n++] = '0';
+    d[n++] = sci[0];
+    for (int k = 2; k < 16; ++k) d[n++] = sci[k];
+    const int keep = point + decimals;
+    const bool up = n > keep && d[keep] >= '5';
+    for (; n < keep; ++n) d[n] = '0';
+    int first = 0;  // where the digits begin: one place earlier after a carry out of the first
+    if (up) {
+        int k = keep - 1;
+        while (k >= 0 && d[k] == '9') d[k--] = '0';
+        if (k >= 0) {
+            ++d[k];
+        } else {
+            // Every digit was a 9: a 1 in front, one more integer digit.
+            for (int m = keep; m > 0; --m) d[m] = d[m - 1];
+            d[0] = '1';
+            ++point;
+        }
+    }
+    const int digitsEnd = point + decimals;
+    while (first + 1 < point && d[first] == '0') ++first;
+    std::string out;
+    out.reserve(static_cast<std::size_t>(digitsEnd - first + 2));
+    if (value < 0) out += '-';
+    out.append(d + first, static_cast<std::size_t>(point - first));
+    if (decimals > 0) out.append(1, '.').append(d + point, static_cast<std::size_t>(decimals));
+    return out;
+}
+
 inline std::string shown(double x, const std::string& pattern) {
     const int decimals = vb::fixedDecimals(pattern);
-    return decimals >= 0 && std::isfinite(x) ? vb::formatFixed(x, decimals) : lv::fmt(x, pattern);
+    return decimals >= 0 && std::isfinite(x) ? fixedText(x, decimals) : lv::fmt(x, pattern);
 }
 
 // Whether a cell holds nothing but blanks (the trimmed text is empty).
@@ -29,6 +82,38 @@ inline std::string_view trimmedView(std::string_view s) {
     const std::size_t b = s.find_first_not_of(' ');
     if (b == std::string_view::npos) return {};
     return s.substr(b, s.find_last_not_of(' ') - b + 1);
+}
+
+// Val(cell): a plain decimal ("-12.3400", "100", ".5") read at once, the same number Val
+// reads from it; every other text (blanks, exponents, trailing text, "&H") through Val.
+inline double leadNumber(std::string_view s) {
+    std::size_t p = 0;
+    const bool negative = !s.empty() && s[0] == '-';
+    if (!s.empty() && (s[0] == '-' || s[0] == '+')) p = 1;
+    const std::size_t from = p;
+    std::size_t digits = 0;
+    auto digit = [&](std::size_t k) { return k < s.size() && s[k] >= '0' && s[k] <= '9'; };
+    while (digit(p)) ++p, ++digits;
+    if (p < s.size() && s[p] == '.') {
+        ++p;
+        while (digit(p)) ++p, ++digits;
+    }
+    if (p != s.size() || digits == 0 || s.size() > 24) return vb::Val(s);
+    double d = 0;
+    std::from_chars(s.data() + from, s.data() + p, d);
+    if (negative) d = -d;
+    return d == 0 ? 0.0 : d;
+}
+
+// Val(numberToText(x)): x through its text of 15 significant digits, so that
+// 0.0034999999999998 reads as 0.0035; the digits read back at once.
+inline double through15Digits(double x) {
+    if (x == 0 || !std::isfinite(x)) return vb::Val(vb::numberToText(x));
+    char buf[48];
+    const char* end = std::to_chars(buf, buf + sizeof buf, x, std::chars_format::scientific, 14).ptr;
+    double d = 0;
+    std::from_chars(buf, end, d);
+    return d;
 }
 
 }  // namespace fieldbook::var
