@@ -15,7 +15,10 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <string>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -136,54 +139,67 @@ void BM_VariationCompute(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * Benchmarks);
 }
 
-// The same chain and differences the most direct way, on the same rows and with the same
-// results kept: the loaded grid's texts read with from_chars, the route starts told by the
-// start mark and the route, each route's previous heights carried down and written back as
-// texts of four decimals, and the variation of each row (through its 15-digit value, in mm)
-// written as a text of one decimal.
-void BM_DirectCompute(benchmark::State& state) {
+// A point row of the loaded grid as plain texts, with the previous mean of the interval below.
+struct DirectRow {
+    bool first;
+    std::string route, order, date, height, prevDate, prevHeight, relocation, prevMean, variation;
+};
+
+std::vector<DirectRow> directRows(const fieldbook::VarGrid& g) {
     using namespace fieldbook;
-    VarContext ctx = variationContext(1, "0");
-    const VarGrid start = loaded(ctx);
-    struct Row {
-        bool first;
-        std::string route, height, prevHeight, relocation, prevMean, variation;
-    };
-    std::vector<Row> rows;
-    for (int r = 1; r + 1 < start.Rows(); r += 2)
-        rows.push_back({start.cell(r, vcStart) == "True", start.cell(r, vcRosen), start.cell(r, vcHeight),
-                        start.cell(r, vcPrevHeight), start.cell(r, vcRelocation), start.cell(r + 1, vcPrevHeight),
-                        start.cell(r, vcVariation)});
-    auto num = [](const std::string& s) {
-        double d = 0;
-        std::from_chars(s.data(), s.data() + s.size(), d);
-        return d;
-    };
-    auto write = [](double x, std::chars_format form, int precision, std::string& out) {
-        char buf[64];
-        out.assign(buf, std::to_chars(buf, buf + sizeof buf, x, form, precision).ptr);
-    };
+    std::vector<DirectRow> rows;
+    for (int r = 1; r + 1 < g.Rows(); r += 2)
+        rows.push_back({g.cell(r, vcStart) == "True", g.cell(r, vcRosen), g.cell(r, vcSaveOrder), g.cell(r, vcDate),
+                        g.cell(r, vcHeight), g.cell(r, vcPrevDate), g.cell(r, vcPrevHeight), g.cell(r, vcRelocation),
+                        g.cell(r + 1, vcPrevHeight), g.cell(r, vcVariation)});
+    return rows;
+}
+
+double directNumber(const std::string& s) {
+    double d = 0;
+    std::from_chars(s.data(), s.data() + s.size(), d);
+    return d;
+}
+
+void directText(double x, std::chars_format form, int precision, std::string& out) {
+    char buf[64];
+    out.assign(buf, std::to_chars(buf, buf + sizeof buf, x, form, precision).ptr);
+}
+
+// The chain and differences the most direct way: the texts read with from_chars, the route
+// starts told by the start mark and the route, each route's previous heights carried down
+// and written back as texts of four decimals, and the variation of each row (through its
+// 15-digit value, in mm) written as a text of one decimal.
+void directCompute(std::vector<DirectRow>& g) {
+    double P = 0;
+    const std::string* prevRoute = nullptr;
+    for (DirectRow& row : g) {
+        if (row.first || !prevRoute || row.route != *prevRoute) P = directNumber(row.prevHeight);
+        else directText(P, std::chars_format::fixed, 4, row.prevHeight);
+        prevRoute = &row.route;
+        P += directNumber(row.prevMean);
+    }
+    std::string v15;
+    for (DirectRow& row : g) {
+        if (row.prevHeight.empty()) {
+            row.variation.clear();
+            continue;
+        }
+        directText(directNumber(row.height) - directNumber(row.prevHeight) - directNumber(row.relocation),
+                   std::chars_format::scientific, 14, v15);
+        directText(directNumber(v15) * 1000, std::chars_format::fixed, 1, row.variation);
+    }
+}
+
+// The same computation on the same rows, keeping the same texts (see directCompute).
+void BM_DirectCompute(benchmark::State& state) {
+    fieldbook::VarContext ctx = fieldbook::variationContext(1, "0");
+    const std::vector<DirectRow> rows = directRows(loaded(ctx));
     for (auto _ : state) {
         state.PauseTiming();
-        std::vector<Row> g = rows;
+        std::vector<DirectRow> g = rows;
         state.ResumeTiming();
-        double P = 0;
-        const std::string* prevRoute = nullptr;
-        for (Row& row : g) {
-            if (row.first || !prevRoute || row.route != *prevRoute) P = num(row.prevHeight);
-            else write(P, std::chars_format::fixed, 4, row.prevHeight);
-            prevRoute = &row.route;
-            P += num(row.prevMean);
-        }
-        for (Row& row : g) {
-            if (row.prevHeight.empty()) {
-                row.variation.clear();
-                continue;
-            }
-            std::string v15;
-            write(num(row.height) - num(row.prevHeight) - num(row.relocation), std::chars_format::scientific, 14, v15);
-            write(num(v15) * 1000, std::chars_format::fixed, 1, row.variation);
-        }
+        directCompute(g);
         benchmark::DoNotOptimize(g.data());
         benchmark::ClobberMemory();
     }
@@ -201,37 +217,79 @@ void BM_VariationSave(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * Benchmarks);
 }
 
-// The same five columns written the most direct way: one prepared UPDATE by rowid in one
-// transaction.
+// The same save the most direct way: the typed cells checked, the computation (as
+// BM_DirectCompute), then in one transaction the stored keys of the project read into a
+// map (route folded, SaveOrder -> rowid) and the five columns (four at a route end) of
+// each row written by one prepared UPDATE by rowid.
 void BM_DirectSave(benchmark::State& state) {
-    std::vector<long long> ids;
-    {
-        sqlite3* h = nullptr;
-        sqlite3_open(folder().db.c_str(), &h);
-        sqlite3_stmt* st = nullptr;
-        sqlite3_prepare_v2(h, "SELECT rowid FROM KansokuSeikaData ORDER BY 路線番号,SaveOrder", -1, &st, nullptr);
-        while (sqlite3_step(st) == SQLITE_ROW) ids.push_back(sqlite3_column_int64(st, 0));
-        sqlite3_finalize(st);
-        sqlite3_close(h);
-    }
+    fieldbook::VarContext ctx = fieldbook::variationContext(1, "0");
+    std::vector<DirectRow> rows = directRows(loaded(ctx));
+    struct KeyHash {
+        std::size_t operator()(const std::pair<std::string, long>& k) const {
+            return std::hash<std::string>()(k.first) * 31 + std::hash<long>()(k.second);
+        }
+    };
+    auto fold = [](std::string s) {
+        for (char& c : s)
+            if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        return s;
+    };
+    auto bindText = [](sqlite3_stmt* st, int i, const std::string& v) {
+        if (v.find_first_not_of(' ') == std::string::npos) sqlite3_bind_null(st, i);
+        else sqlite3_bind_text(st, i, v.c_str(), static_cast<int>(v.size()), SQLITE_STATIC);
+    };
     for (auto _ : state) {
+        for (const DirectRow& row : rows)
+            for (const std::string* t : {&row.prevHeight, &row.relocation, &row.prevMean})
+                if (t->find_first_not_of("0123456789.-") != std::string::npos) state.SkipWithError("refused");
+        directCompute(rows);
         sqlite3* h = nullptr;
         sqlite3_open(folder().db.c_str(), &h);
         sqlite3_exec(h, "BEGIN", nullptr, nullptr, nullptr);
-        sqlite3_stmt* st = nullptr;
+        std::unordered_map<std::pair<std::string, long>, long long, KeyHash> ids;
+        sqlite3_stmt* keys = nullptr;
         sqlite3_prepare_v2(h,
-                           "UPDATE KansokuSeikaData SET 前回観測日 = NULL,前回標高 = ?,移転量 = NULL,変動量 = ?,"
+                           "SELECT rowid,路線番号,SaveOrder FROM KansokuSeikaData WHERE JobId = ? AND DataKubun = ? "
+                           "AND 事業番号 = ? ORDER BY rowid",
+                           -1, &keys, nullptr);
+        sqlite3_bind_text(keys, 1, "A", -1, SQLITE_STATIC);
+        sqlite3_bind_text(keys, 2, "0", -1, SQLITE_STATIC);
+        sqlite3_bind_text(keys, 3, "P1", -1, SQLITE_STATIC);
+        while (sqlite3_step(keys) == SQLITE_ROW) {
+            const unsigned char* route = sqlite3_column_text(keys, 1);
+            ids.emplace(std::make_pair(fold(route ? reinterpret_cast<const char*>(route) : ""),
+                                       static_cast<long>(sqlite3_column_double(keys, 2))),
+                        sqlite3_column_int64(keys, 0));
+        }
+        sqlite3_finalize(keys);
+        sqlite3_stmt* update[2] = {nullptr, nullptr};
+        sqlite3_prepare_v2(h,
+                           "UPDATE KansokuSeikaData SET 前回観測日 = ?,前回標高 = ?,移転量 = ?,変動量 = ? WHERE rowid = ?",
+                           -1, &update[0], nullptr);
+        sqlite3_prepare_v2(h,
+                           "UPDATE KansokuSeikaData SET 前回観測日 = ?,前回標高 = ?,移転量 = ?,変動量 = ?,"
                            "前回中数 = ? WHERE rowid = ?",
-                           -1, &st, nullptr);
-        for (long long id : ids) {
-            sqlite3_bind_text(st, 1, "100.0100", -1, SQLITE_STATIC);
-            sqlite3_bind_text(st, 2, "-0.6", -1, SQLITE_STATIC);
-            sqlite3_bind_text(st, 3, "1.2340", -1, SQLITE_STATIC);
-            sqlite3_bind_int64(st, 4, id);
+                           -1, &update[1], nullptr);
+        for (std::size_t k = 0; k < rows.size(); ++k) {
+            const DirectRow& row = rows[k];
+            const auto id = ids.find({fold(row.route), static_cast<long>(directNumber(row.order))});
+            if (id == ids.end()) {
+                state.SkipWithError("key not stored");
+                break;
+            }
+            const bool interval = k + 1 < rows.size() && !row.date.empty();
+            sqlite3_stmt* st = update[interval ? 1 : 0];
+            bindText(st, 1, row.prevDate);
+            bindText(st, 2, row.prevHeight);
+            bindText(st, 3, row.relocation);
+            bindText(st, 4, row.variation);
+            if (interval) bindText(st, 5, row.prevMean);
+            sqlite3_bind_int64(st, interval ? 6 : 5, id->second);
             sqlite3_step(st);
             sqlite3_reset(st);
         }
-        sqlite3_finalize(st);
+        sqlite3_finalize(update[0]);
+        sqlite3_finalize(update[1]);
         sqlite3_exec(h, "COMMIT", nullptr, nullptr, nullptr);
         sqlite3_close(h);
     }
