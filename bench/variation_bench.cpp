@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -99,8 +100,30 @@ void BM_VariationLoad(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * Benchmarks);
 }
 
-// The same columns read the most direct way into plain texts.
+// The same rows read and the same grid drawn the most direct way: SQLite's C API, the
+// numbers read with from_chars and written with to_chars. Each record gives its point row
+// (route, benchmark, date with slashes, running height, previous date and height,
+// relocation, SaveOrder) and, when it has a date, its interval row (both runs with their
+// signs, mean and previous mean); the running height is carried on by the mean, rounded
+// to four decimals, and taken afresh at a route start.
 void BM_DirectLoad(benchmark::State& state) {
+    using namespace fieldbook;
+    auto text = [](sqlite3_stmt* st, int c) {
+        const unsigned char* t = sqlite3_column_text(st, c);
+        std::string_view v = t ? reinterpret_cast<const char*>(t) : "";
+        const std::size_t b = v.find_first_not_of(' ');
+        return b == std::string_view::npos ? std::string_view() : v.substr(b, v.find_last_not_of(' ') - b + 1);
+    };
+    auto number = [](std::string_view s) {
+        double d = 0;
+        std::from_chars(s.data(), s.data() + s.size(), d);
+        return d;
+    };
+    auto fixed = [](double x, int decimals) {
+        char buf[64];
+        return std::string(buf, std::to_chars(buf, buf + sizeof buf, x, std::chars_format::fixed, decimals).ptr);
+    };
+    auto shown = [&](std::string_view s) { return s.empty() ? std::string() : fixed(number(s), 4); };
     for (auto _ : state) {
         sqlite3* h = nullptr;
         sqlite3_open(folder().db.c_str(), &h);
@@ -108,20 +131,51 @@ void BM_DirectLoad(benchmark::State& state) {
         sqlite3_prepare_v2(h,
                            "SELECT 路線番号,標石番号,標高,観測年月日,温度符号,温度,前回観測日,前回標高,移転量,SaveOrder,"
                            "往観側比高,往観側符号,復観側比高,復観側符号,補正値,中数,前回中数,RosenEndDataFlg FROM "
-                           "KansokuSeikaData WHERE JobId = 'A' AND DataKubun = '0' AND 事業番号 = 'P1' ORDER BY 路線番号,SaveOrder",
+                           "KansokuSeikaData WHERE JobId = ? AND DataKubun = ? AND 事業番号 = ? ORDER BY 路線番号,SaveOrder",
                            -1, &st, nullptr);
-        std::vector<std::vector<std::string>> rows;
+        sqlite3_bind_text(st, 1, "A", -1, SQLITE_STATIC);
+        sqlite3_bind_text(st, 2, "0", -1, SQLITE_STATIC);
+        sqlite3_bind_text(st, 3, "P1", -1, SQLITE_STATIC);
+        std::vector<VarRow> rows(2);
+        rows.reserve(2 * Benchmarks + 2);
+        double running = 0;
+        bool routeEnd = false;
         while (sqlite3_step(st) == SQLITE_ROW) {
-            std::vector<std::string> r(18);
-            for (int c = 0; c < 18; ++c) {
-                const unsigned char* t = sqlite3_column_text(st, c);
-                if (t) r[static_cast<std::size_t>(c)] = reinterpret_cast<const char*>(t);
+            VarRow& pt = rows.emplace_back();
+            pt[vcRosen] = text(st, 0);
+            pt[vcBench] = text(st, 1);
+            const std::size_t n = rows.size() - 1;
+            const bool start = n == 1 || routeEnd || pt[vcRosen] != rows[n - 2][vcRosen];
+            if (start) running = number(text(st, 2));
+            pt[vcStart] = start ? "True" : "";
+            const std::string_view date = text(st, 3);
+            if (date.size() == 8) {
+                pt[vcDate].append(date.substr(0, 4)).append(1, '/').append(date.substr(4, 2)).append(1, '/').append(
+                    date.substr(6, 2));
+            } else {
+                pt[vcDate] = date;
             }
-            rows.push_back(std::move(r));
+            pt[vcHeight] = fixed(running, 4);
+            pt[vcPrevDate] = text(st, 6);
+            pt[vcPrevHeight] = shown(text(st, 7));
+            pt[vcRelocation] = text(st, 8);
+            pt[vcSaveOrder] = text(st, 9);
+            VarRow& iv = rows.emplace_back();
+            if (!date.empty()) {
+                const double run1 = number(text(st, 10)), run2 = number(text(st, 12));
+                iv[vcRun1] = fixed(text(st, 11) == "-" ? -run1 : run1, 4);
+                iv[vcRun2] = fixed(text(st, 13) == "-" ? -run2 : run2, 4);
+                const std::string_view mean = text(st, 15);
+                iv[vcHeight] = shown(mean);
+                iv[vcPrevHeight] = shown(text(st, 16));
+                running = number(fixed(number(mean) + running, 4));
+            }
+            routeEnd = text(st, 17) == "-1";
         }
         sqlite3_finalize(st);
         sqlite3_close(h);
         benchmark::DoNotOptimize(rows.data());
+        benchmark::ClobberMemory();
     }
     state.SetItemsProcessed(state.iterations() * Benchmarks);
 }

@@ -709,4 +709,14 @@ TEST(VariationText, CellNumbersReadAsValReadsThem) {
                           "-1.2340", "100.0100", "99999999999999999999.5", "1234567890.123456789012345"})
         EXPECT_EQ(var::leadNumber(t), vb::Val(std::string_view(t))) << "[" << t << "]";
     for (double x : edgeValues()) EXPECT_EQ(var::through15Digits(x), vb::Val(vb::numberToText(x))) << x;
+    // Stored numbers read as the cell rule reads them, a minus zero keeping its sign and a
+    // text that is no number refused alike.
+    for (const char* t : {"", "  ", "1.5", " 1.5 ", "12.", ".5", "-.5", "+3.25", "-0.0000", "1e5", "1,234.5", "(2)"}) {
+        EXPECT_EQ(var::cellValue(t), lv::cellNumber(t)) << "[" << t << "]";
+        EXPECT_EQ(std::signbit(var::cellValue(t)), std::signbit(lv::cellNumber(t))) << "[" << t << "]";
+    }
+    for (const char* t : {"-", ".", "12a", "1..2"}) {
+        EXPECT_THROW(lv::cellNumber(t), std::exception) << t;
+        EXPECT_THROW(var::cellValue(t), std::exception) << t;
+    }
 }

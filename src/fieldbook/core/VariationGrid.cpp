@@ -85,11 +85,11 @@ std::string trimmed(const dao::Recordset& rs, Field f) {
     const vb::Variant v = rs.Fields(f).Value();
     return v.isString() ? std::string(var::trimmedView(v.str())) : trimOrEmpty(v);
 }
-double number(const dao::Recordset& rs, Field f) { return cellNumber(trimmed(rs, f)); }
+double number(const dao::Recordset& rs, Field f) { return var::cellValue(trimmed(rs, f)); }
 
 // A cell in a display format; an empty text stays empty.
 std::string formatted(const std::string& t, const std::string& pattern) {
-    return t.empty() ? t : var::shown(cellNumber(t), pattern);
+    return t.empty() ? t : var::shown(var::cellValue(t), pattern);
 }
 
 // "yyyy/mm/dd" from a stored eight-character date.
@@ -116,7 +116,7 @@ double signedRun(const dao::Recordset& rs, Field value, Field sign) {
 
 // Rounded to four decimals through the "####0.####" text: the same number as its text of
 // four fixed decimals reads back as.
-double round4(double x) { return vb::Val(std::isfinite(x) ? vb::formatFixed(x, 4) : fmt(x, "####0.####")); }
+double round4(double x) { return var::leadNumber(std::isfinite(x) ? var::fixedText(x, 4) : fmt(x, "####0.####")); }
 
 }  // namespace
 
@@ -167,7 +167,7 @@ bool Fnc_HendoOpen(dao::Database& db, const Job& job, const std::string& jigyo, 
                 iv[vcRun2] = oneWay && run2 == 0 ? std::string() : var::shown(run2, f.run);
                 iv[vcTemp] = ctx.useTemperature ? var::shown(number(rs, fCorrection), f.correction) : std::string();
                 const std::string mean = trimmed(rs, fMean);
-                const double meanValue = cellNumber(mean);
+                const double meanValue = var::cellValue(mean);
                 iv[vcHeight] = mean.empty() ? mean : var::shown(meanValue, f.height);
                 iv[vcPrevHeight] = formatted(trimmed(rs, fPrevMean), f.height);
                 running = round4(meanValue + running);

@@ -84,13 +84,12 @@ inline std::string_view trimmedView(std::string_view s) {
     return s.substr(b, s.find_last_not_of(' ') - b + 1);
 }
 
-// Val(cell): a plain decimal ("-12.3400", "100", ".5") read at once, the same number Val
-// reads from it; every other text (blanks, exponents, trailing text, "&H") through Val.
-inline double leadNumber(std::string_view s) {
-    std::size_t p = 0;
-    const bool negative = !s.empty() && s[0] == '-';
-    if (!s.empty() && (s[0] == '-' || s[0] == '+')) p = 1;
-    const std::size_t from = p;
+// Whether s is a plain decimal: an optional sign, digits with at most one point among or
+// after them, nothing else, short enough to be no overflow. `from` receives where the
+// digits begin.
+inline bool plainDecimal(std::string_view s, std::size_t& from) {
+    std::size_t p = !s.empty() && (s[0] == '-' || s[0] == '+') ? 1 : 0;
+    from = p;
     std::size_t digits = 0;
     auto digit = [&](std::size_t k) { return k < s.size() && s[k] >= '0' && s[k] <= '9'; };
     while (digit(p)) ++p, ++digits;
@@ -98,11 +97,31 @@ inline double leadNumber(std::string_view s) {
         ++p;
         while (digit(p)) ++p, ++digits;
     }
-    if (p != s.size() || digits == 0 || s.size() > 24) return vb::Val(s);
+    return p == s.size() && digits > 0 && s.size() <= 24;
+}
+
+// The plain decimal s (see plainDecimal) as a number; a minus keeps its sign on zero.
+inline double plainValue(std::string_view s, std::size_t from) {
     double d = 0;
-    std::from_chars(s.data() + from, s.data() + p, d);
-    if (negative) d = -d;
+    std::from_chars(s.data() + from, s.data() + s.size(), d);
+    return s[0] == '-' ? -d : d;
+}
+
+// Val(cell): a plain decimal ("-12.3400", "100", ".5") read at once, the same number Val
+// reads from it; every other text (blanks, exponents, trailing text, "&H") through Val.
+inline double leadNumber(std::string_view s) {
+    std::size_t from = 0;
+    if (!plainDecimal(s, from)) return vb::Val(s);
+    const double d = plainValue(s, from);
     return d == 0 ? 0.0 : d;
+}
+
+// lv::cellNumber(cell): 0 for a blank cell, a plain decimal read at once, every other text
+// through cellNumber itself (which raises 13 for a text that is no number).
+inline double cellValue(const std::string& s) {
+    std::size_t from = 0;
+    if (plainDecimal(s, from)) return plainValue(s, from);
+    return blankCell(s) ? 0 : lv::cellNumber(s);
 }
 
 // Val(numberToText(x)): x through its text of 15 significant digits, so that
