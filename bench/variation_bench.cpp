@@ -136,7 +136,7 @@ void BM_DirectLoad(benchmark::State& state) {
         sqlite3_bind_text(st, 1, "A", -1, SQLITE_STATIC);
         sqlite3_bind_text(st, 2, "0", -1, SQLITE_STATIC);
         sqlite3_bind_text(st, 3, "P1", -1, SQLITE_STATIC);
-        std::vector<VarRow> rows(2);
+        std::vector<VarRow> rows(1);  // the heading row
         rows.reserve(2 * Benchmarks + 2);
         double running = 0;
         bool routeEnd = false;
