@@ -108,10 +108,11 @@ inline double plainValue(std::string_view s, std::size_t from) {
 }
 
 // Val(cell): a plain decimal ("-12.3400", "100", ".5") read at once, the same number Val
-// reads from it; every other text (blanks, exponents, trailing text, "&H") through Val.
+// reads from it, and 0 for a blank cell, as Val gives; every other text (exponents,
+// trailing text, "&H") through Val.
 inline double leadNumber(std::string_view s) {
     std::size_t from = 0;
-    if (!plainDecimal(s, from)) return vb::Val(s);
+    if (!plainDecimal(s, from)) return blankCell(s) ? 0.0 : vb::Val(s);
     const double d = plainValue(s, from);
     return d == 0 ? 0.0 : d;
 }
