@@ -183,9 +183,12 @@ void BM_DirectLoad(benchmark::State& state) {
 void BM_VariationCompute(benchmark::State& state) {
     fieldbook::VarContext ctx = fieldbook::variationContext(1, "0");
     const fieldbook::VarGrid start = loaded(ctx);
+    // Each run on a fresh copy of the loaded grid, copied into the same rows (and freed
+    // after the last run) outside the timing: only the computation is timed.
+    fieldbook::VarGrid g = start;
     for (auto _ : state) {
         state.PauseTiming();
-        fieldbook::VarGrid g = start;
+        g = start;
         state.ResumeTiming();
         if (!fieldbook::Fnc_Calculate(g, ctx)) state.SkipWithError("computation failed");
         benchmark::DoNotOptimize(g.rows.data());
@@ -249,9 +252,10 @@ void directCompute(std::vector<DirectRow>& g) {
 void BM_DirectCompute(benchmark::State& state) {
     fieldbook::VarContext ctx = fieldbook::variationContext(1, "0");
     const std::vector<DirectRow> rows = directRows(loaded(ctx));
+    std::vector<DirectRow> g = rows;
     for (auto _ : state) {
         state.PauseTiming();
-        std::vector<DirectRow> g = rows;
+        g = rows;
         state.ResumeTiming();
         directCompute(g);
         benchmark::DoNotOptimize(g.data());

@@ -100,12 +100,12 @@ bool Fnc_Calculate(VarGrid& g, const VarContext& ctx, Message* message) {
         while (i < R - 1) {
             i += 1;
             VarRow& row = g.rows[static_cast<std::size_t>(i)];
-            if (row[vcMark] == "-3" && minus3 == 0) minus3 = i;
+            if (minus3 == 0 && std::string_view(row[vcMark]) == "-3") minus3 = i;
             const std::string& route = row[vcRosen];
             const std::string& bench = row[vcBench];
             const bool routeChanged =
                 byRouteNumber ? routeKey(route, ctx.kind) != routeKey(*prevRoute, ctx.kind) : route != *prevRoute;
-            if (row[vcStart] == "True" || routeChanged || i == 1) {
+            if (std::string_view(row[vcStart]) == "True" || routeChanged || i == 1) {
                 if (bench != *prevBench || i == 1) {
                     P = lead(row[vcPrevHeight]);
                 } else {

@@ -8,7 +8,10 @@
 #include "vb/Conversion.h"
 #include "vb/FixedFormat.h"
 
+#include <algorithm>
+#include <array>
 #include <charconv>
+#include <cstdint>
 
 #include <cmath>
 #include <string>
@@ -19,6 +22,51 @@ namespace fieldbook::var {
 // Format(x, pattern): the patterns of fixed decimals ("###0.0000", "#0.0", "#0", "##0")
 // written directly, every other pattern (and a value that is no finite number) through
 // Format itself. The texts are the same.
+// The value's 15 significant digits as to_chars gives them (the exact binary value rounded
+// half to even), worked out in integers: x = m / 2^k exactly, so x * 10^s is the exact
+// fraction m * 10^s / 2^k, rounded at its binary point. For 1e-6 <= x < 1e15 (the double
+// 1e-6 lies just below a millionth, so the exponent runs from -7 to 14): digits receives
+// the 15 digits (10^14 <= digits < 10^15), exponent the power of ten of the first.
+__extension__ typedef unsigned __int128 Wide;
+
+inline Wide wideTenTo(int n) {
+    Wide p = 1;
+    for (int i = 0; i < n; ++i) p *= 10;
+    return p;
+}
+
+inline void fifteenDigits(double x, std::uint64_t& digits, int& exponent) {
+    static const auto tens = [] {
+        std::array<Wide, 22> t{};
+        for (int i = 0; i < 22; ++i) t[static_cast<std::size_t>(i)] = wideTenTo(i);
+        return t;
+    }();
+    constexpr std::uint64_t low = 100000000000000ULL;  // 10^14
+    int e2 = 0;
+    const double f = std::frexp(x, &e2);
+    const Wide m = static_cast<std::uint64_t>(std::ldexp(f, 53));
+    const int k = 53 - e2;  // 3 (x below 2^50) to 72 (x above 2^-20)
+    // The logarithm's guess, kept inside the range (where the loop below settles).
+    int e = std::clamp(static_cast<int>(std::floor(std::log10(x))), -7, 14);
+    Wide scaled = 0, whole = 0;
+    for (;;) {
+        scaled = m * tens[static_cast<std::size_t>(14 - e)];
+        whole = scaled >> k;
+        if (whole < low) --e;
+        else if (whole >= 10 * low) ++e;
+        else break;
+    }
+    const Wide rest = scaled - (whole << k);
+    const Wide half = Wide(1) << (k - 1);
+    if (rest > half || (rest == half && (whole & 1) != 0)) ++whole;
+    if (whole == 10 * low) {
+        whole = low;
+        ++e;
+    }
+    digits = static_cast<std::uint64_t>(whole);
+    exponent = e;
+}
+
 // formatFixed(value, decimals) made in one small buffer: the value's 15 significant digits
 // rounded half away from zero to `decimals`, at least one integer digit, a minus for a
 // value below 0. Values from 1e-6 to below 1e15 with up to 8 decimals (every cell of the
@@ -31,22 +79,22 @@ inline std::string fixedText(double value, int decimals) {
         return out;
     }
     if (!(x >= 1e-6 && x < 1e15) || decimals < 0 || decimals > 8) return vb::formatFixed(value, decimals);
-    char sci[32];
-    const char* end = std::to_chars(sci, sci + sizeof sci, x, std::chars_format::scientific, 14).ptr;
-    // sci is "d.ddddddddddddde±XX": 15 digits and the decimal exponent of the first.
+    std::uint64_t fifteen = 0;
     int exponent = 0;
-    std::from_chars(sci + 18, end, exponent);
-    if (sci[17] == '-') exponent = -exponent;
+    fifteenDigits(x, fifteen, exponent);
     char d[40];
     int n = 0;
     int point = exponent + 1;
     for (; point <= 0; ++point) d[n++] = '0';
-    d[n++] = sci[0];
-    for (int k = 2; k < 16; ++k) d[n++] = sci[k];
+    for (int k = 14; k >= 0; --k) {
+        d[n + k] = static_cast<char>('0' + fifteen % 10);
+        fifteen /= 10;
+    }
+    n += 15;
     const int keep = point + decimals;
     const bool up = n > keep && d[keep] >= '5';
     for (; n < keep; ++n) d[n] = '0';
-    int first = 0;  // where the digits begin: one place earlier after a carry out of the first
+    int first = 0;  // the first digit written: leading zeros go, but one before the point
     if (up) {
         int k = keep - 1;
         while (k >= 0 && d[k] == '9') d[k--] = '0';
@@ -129,10 +177,26 @@ inline double cellValue(const std::string& s) {
 // 0.0034999999999998 reads as 0.0035; the digits read back at once.
 inline double through15Digits(double x) {
     if (x == 0 || !std::isfinite(x)) return vb::Val(vb::numberToText(x));
+    const double a = std::fabs(x);
     char buf[48];
-    const char* end = std::to_chars(buf, buf + sizeof buf, x, std::chars_format::scientific, 14).ptr;
+    char* p = buf;
+    if (x < 0) *p++ = '-';
+    if (a >= 1e-6 && a < 1e15) {
+        std::uint64_t digits = 0;
+        int exponent = 0;
+        fifteenDigits(a, digits, exponent);
+        for (int k = 14; k >= 0; --k) {
+            p[k] = static_cast<char>('0' + digits % 10);
+            digits /= 10;
+        }
+        p += 15;
+        *p++ = 'e';
+        p = std::to_chars(p, buf + sizeof buf, exponent - 14).ptr;
+    } else {
+        p = std::to_chars(p, buf + sizeof buf, a, std::chars_format::scientific, 14).ptr;
+    }
     double d = 0;
-    std::from_chars(buf, end, d);
+    std::from_chars(buf, p, d);
     return d;
 }
 
