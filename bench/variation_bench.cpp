@@ -1,7 +1,8 @@
 // The variation editor on a project of 10,000 benchmarks (100 routes of 100): loading the
 // observed results into the variation grid, computing previous heights and variations,
 // and saving the previous-survey columns, each beside the most direct way of doing the
-// same work (SQLite's C API and plain loops over doubles).
+// same work on the same rows (SQLite's C API, from_chars and to_chars), keeping the same
+// texts the grid keeps.
 
 #include <benchmark/benchmark.h>
 
@@ -87,6 +88,20 @@ fieldbook::VarGrid loaded(fieldbook::VarContext& ctx) {
     return g;
 }
 
+// A statement over the stored results of the benchmark's job, project and data kind, its
+// three '?' bound to them.
+sqlite3_stmt* projectQuery(sqlite3* h, const char* sql) {
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(h, sql, -1, &st, nullptr);
+    sqlite3_bind_text(st, 1, "A", -1, SQLITE_STATIC);
+    sqlite3_bind_text(st, 2, "0", -1, SQLITE_STATIC);
+    sqlite3_bind_text(st, 3, "P1", -1, SQLITE_STATIC);
+    return st;
+}
+
+// Profile (perf): about a third of the time is the recordset layer's snapshot (SQLite's
+// sort and the copy of each row), a sixth the field values turned into texts, the rest the
+// grid's cells (numbers written in their formats, 14 cells a row).
 void BM_VariationLoad(benchmark::State& state) {
     const fieldbook::Job job = folder().job();
     for (auto _ : state) {
@@ -127,15 +142,10 @@ void BM_DirectLoad(benchmark::State& state) {
     for (auto _ : state) {
         sqlite3* h = nullptr;
         sqlite3_open(folder().db.c_str(), &h);
-        sqlite3_stmt* st = nullptr;
-        sqlite3_prepare_v2(h,
-                           "SELECT 路線番号,標石番号,標高,観測年月日,温度符号,温度,前回観測日,前回標高,移転量,SaveOrder,"
-                           "往観側比高,往観側符号,復観側比高,復観側符号,補正値,中数,前回中数,RosenEndDataFlg FROM "
-                           "KansokuSeikaData WHERE JobId = ? AND DataKubun = ? AND 事業番号 = ? ORDER BY 路線番号,SaveOrder",
-                           -1, &st, nullptr);
-        sqlite3_bind_text(st, 1, "A", -1, SQLITE_STATIC);
-        sqlite3_bind_text(st, 2, "0", -1, SQLITE_STATIC);
-        sqlite3_bind_text(st, 3, "P1", -1, SQLITE_STATIC);
+        sqlite3_stmt* st = projectQuery(
+            h, "SELECT 路線番号,標石番号,標高,観測年月日,温度符号,温度,前回観測日,前回標高,移転量,SaveOrder,"
+               "往観側比高,往観側符号,復観側比高,復観側符号,補正値,中数,前回中数,RosenEndDataFlg FROM "
+               "KansokuSeikaData WHERE JobId = ? AND DataKubun = ? AND 事業番号 = ? ORDER BY 路線番号,SaveOrder");
         std::vector<VarRow> rows(1);  // the heading row
         rows.reserve(2 * Benchmarks + 2);
         double running = 0;
@@ -180,6 +190,9 @@ void BM_DirectLoad(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * Benchmarks);
 }
 
+// Profile (callgrind): the computation runs about 1.2 times the instructions of the direct
+// way; the rest of the gap is memory, the grid's rows of 14 cells holding twice the bytes
+// of the direct way's rows.
 void BM_VariationCompute(benchmark::State& state) {
     fieldbook::VarContext ctx = fieldbook::variationContext(1, "0");
     const fieldbook::VarGrid start = loaded(ctx);
@@ -264,6 +277,8 @@ void BM_DirectCompute(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * Benchmarks);
 }
 
+// Profile (perf): most of the time is SQLite running the updates, as in the direct way;
+// the rest the stored keys read through the recordset layer and the computation.
 void BM_VariationSave(benchmark::State& state) {
     fieldbook::VarContext ctx = fieldbook::variationContext(1, "0");
     fieldbook::VarGrid g = loaded(ctx);
@@ -305,14 +320,9 @@ void BM_DirectSave(benchmark::State& state) {
         sqlite3_open(folder().db.c_str(), &h);
         sqlite3_exec(h, "BEGIN", nullptr, nullptr, nullptr);
         std::unordered_map<std::pair<std::string, long>, long long, KeyHash> ids;
-        sqlite3_stmt* keys = nullptr;
-        sqlite3_prepare_v2(h,
-                           "SELECT rowid,路線番号,SaveOrder FROM KansokuSeikaData WHERE JobId = ? AND DataKubun = ? "
-                           "AND 事業番号 = ? ORDER BY rowid",
-                           -1, &keys, nullptr);
-        sqlite3_bind_text(keys, 1, "A", -1, SQLITE_STATIC);
-        sqlite3_bind_text(keys, 2, "0", -1, SQLITE_STATIC);
-        sqlite3_bind_text(keys, 3, "P1", -1, SQLITE_STATIC);
+        sqlite3_stmt* keys = projectQuery(h,
+                                          "SELECT rowid,路線番号,SaveOrder FROM KansokuSeikaData WHERE JobId = ? AND "
+                                          "DataKubun = ? AND 事業番号 = ? ORDER BY rowid");
         while (sqlite3_step(keys) == SQLITE_ROW) {
             const unsigned char* route = sqlite3_column_text(keys, 1);
             ids.emplace(std::make_pair(fold(route ? reinterpret_cast<const char*>(route) : ""),
