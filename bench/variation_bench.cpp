@@ -1,7 +1,8 @@
 // The variation editor on a project of 10,000 benchmarks (100 routes of 100): loading the
 // observed results into the variation grid, computing previous heights and variations,
 // and saving the previous-survey columns, each beside the most direct way of doing the
-// same work (SQLite's C API and plain loops over doubles).
+// same work on the same rows (SQLite's C API, from_chars and to_chars), keeping the same
+// texts the grid keeps.
 
 #include <benchmark/benchmark.h>
 
@@ -11,10 +12,15 @@
 
 #include <sqlite3.h>
 
+#include <charconv>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <string>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -82,6 +88,20 @@ fieldbook::VarGrid loaded(fieldbook::VarContext& ctx) {
     return g;
 }
 
+// A statement over the stored results of the benchmark's job, project and data kind, its
+// three '?' bound to them.
+sqlite3_stmt* projectQuery(sqlite3* h, const char* sql) {
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(h, sql, -1, &st, nullptr);
+    sqlite3_bind_text(st, 1, "A", -1, SQLITE_STATIC);
+    sqlite3_bind_text(st, 2, "0", -1, SQLITE_STATIC);
+    sqlite3_bind_text(st, 3, "P1", -1, SQLITE_STATIC);
+    return st;
+}
+
+// Profile (perf): about a third of the time is the recordset layer's snapshot (SQLite's
+// sort and the copy of each row), a sixth the field values turned into texts, the rest the
+// grid's cells (numbers written in their formats, 14 cells a row).
 void BM_VariationLoad(benchmark::State& state) {
     const fieldbook::Job job = folder().job();
     for (auto _ : state) {
@@ -95,39 +115,93 @@ void BM_VariationLoad(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * Benchmarks);
 }
 
-// The same columns read the most direct way into plain texts.
+// The same rows read and the same grid drawn the most direct way: SQLite's C API, the
+// numbers read with from_chars and written with to_chars. Each record gives its point row
+// (route, benchmark, date with slashes, running height, previous date and height,
+// relocation, SaveOrder) and, when it has a date, its interval row (both runs with their
+// signs, mean and previous mean); the running height is carried on by the mean, rounded
+// to four decimals, and taken afresh at a route start.
 void BM_DirectLoad(benchmark::State& state) {
+    using namespace fieldbook;
+    auto text = [](sqlite3_stmt* st, int c) {
+        const unsigned char* t = sqlite3_column_text(st, c);
+        std::string_view v = t ? reinterpret_cast<const char*>(t) : "";
+        const std::size_t b = v.find_first_not_of(' ');
+        return b == std::string_view::npos ? std::string_view() : v.substr(b, v.find_last_not_of(' ') - b + 1);
+    };
+    auto number = [](std::string_view s) {
+        double d = 0;
+        std::from_chars(s.data(), s.data() + s.size(), d);
+        return d;
+    };
+    auto fixed = [](double x, int decimals) {
+        char buf[64];
+        return std::string(buf, std::to_chars(buf, buf + sizeof buf, x, std::chars_format::fixed, decimals).ptr);
+    };
+    auto shown = [&](std::string_view s) { return s.empty() ? std::string() : fixed(number(s), 4); };
     for (auto _ : state) {
         sqlite3* h = nullptr;
         sqlite3_open(folder().db.c_str(), &h);
-        sqlite3_stmt* st = nullptr;
-        sqlite3_prepare_v2(h,
-                           "SELECT 路線番号,標石番号,標高,観測年月日,温度符号,温度,前回観測日,前回標高,移転量,SaveOrder,"
-                           "往観側比高,往観側符号,復観側比高,復観側符号,補正値,中数,前回中数,RosenEndDataFlg FROM "
-                           "KansokuSeikaData WHERE JobId = 'A' AND DataKubun = '0' AND 事業番号 = 'P1' ORDER BY 路線番号,SaveOrder",
-                           -1, &st, nullptr);
-        std::vector<std::vector<std::string>> rows;
+        sqlite3_stmt* st = projectQuery(
+            h, "SELECT 路線番号,標石番号,標高,観測年月日,温度符号,温度,前回観測日,前回標高,移転量,SaveOrder,"
+               "往観側比高,往観側符号,復観側比高,復観側符号,補正値,中数,前回中数,RosenEndDataFlg FROM "
+               "KansokuSeikaData WHERE JobId = ? AND DataKubun = ? AND 事業番号 = ? ORDER BY 路線番号,SaveOrder");
+        std::vector<VarRow> rows(1);  // the heading row
+        rows.reserve(2 * Benchmarks + 2);
+        double running = 0;
+        bool routeEnd = false;
         while (sqlite3_step(st) == SQLITE_ROW) {
-            std::vector<std::string> r(18);
-            for (int c = 0; c < 18; ++c) {
-                const unsigned char* t = sqlite3_column_text(st, c);
-                if (t) r[static_cast<std::size_t>(c)] = reinterpret_cast<const char*>(t);
+            VarRow& pt = rows.emplace_back();
+            pt[vcRosen] = text(st, 0);
+            pt[vcBench] = text(st, 1);
+            const std::size_t n = rows.size() - 1;
+            const bool start = n == 1 || routeEnd || pt[vcRosen] != rows[n - 2][vcRosen];
+            if (start) running = number(text(st, 2));
+            pt[vcStart] = start ? "True" : "";
+            const std::string_view date = text(st, 3);
+            if (date.size() == 8) {
+                pt[vcDate].append(date.substr(0, 4)).append(1, '/').append(date.substr(4, 2)).append(1, '/').append(
+                    date.substr(6, 2));
+            } else {
+                pt[vcDate] = date;
             }
-            rows.push_back(std::move(r));
+            pt[vcHeight] = fixed(running, 4);
+            pt[vcPrevDate] = text(st, 6);
+            pt[vcPrevHeight] = shown(text(st, 7));
+            pt[vcRelocation] = text(st, 8);
+            pt[vcSaveOrder] = text(st, 9);
+            VarRow& iv = rows.emplace_back();
+            if (!date.empty()) {
+                const double run1 = number(text(st, 10)), run2 = number(text(st, 12));
+                iv[vcRun1] = fixed(text(st, 11) == "-" ? -run1 : run1, 4);
+                iv[vcRun2] = fixed(text(st, 13) == "-" ? -run2 : run2, 4);
+                const std::string_view mean = text(st, 15);
+                iv[vcHeight] = shown(mean);
+                iv[vcPrevHeight] = shown(text(st, 16));
+                running = number(fixed(number(mean) + running, 4));
+            }
+            routeEnd = text(st, 17) == "-1";
         }
         sqlite3_finalize(st);
         sqlite3_close(h);
         benchmark::DoNotOptimize(rows.data());
+        benchmark::ClobberMemory();
     }
     state.SetItemsProcessed(state.iterations() * Benchmarks);
 }
 
+// Profile (callgrind): the computation runs about 1.2 times the instructions of the direct
+// way; the rest of the gap is memory, the grid's rows of 14 cells holding twice the bytes
+// of the direct way's rows.
 void BM_VariationCompute(benchmark::State& state) {
     fieldbook::VarContext ctx = fieldbook::variationContext(1, "0");
     const fieldbook::VarGrid start = loaded(ctx);
+    // Each run on a fresh copy of the loaded grid, copied into the same rows (and freed
+    // after the last run) outside the timing: only the computation is timed.
+    fieldbook::VarGrid g = start;
     for (auto _ : state) {
         state.PauseTiming();
-        fieldbook::VarGrid g = start;
+        g = start;
         state.ResumeTiming();
         if (!fieldbook::Fnc_Calculate(g, ctx)) state.SkipWithError("computation failed");
         benchmark::DoNotOptimize(g.rows.data());
@@ -135,24 +209,76 @@ void BM_VariationCompute(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * Benchmarks);
 }
 
-// The same chain and differences on plain doubles.
-void BM_DirectCompute(benchmark::State& state) {
-    std::vector<double> height(Benchmarks), prevMean(Benchmarks, 1.2340), prevStart(Benchmarks, 100.01);
-    for (int i = 0; i < Benchmarks; ++i) height[static_cast<std::size_t>(i)] = 100 + 1.2346 * (i % PerRoute);
-    std::vector<double> prev(Benchmarks), variation(Benchmarks);
-    for (auto _ : state) {
-        double P = 0;
-        for (int i = 0; i < Benchmarks; ++i) {
-            const auto k = static_cast<std::size_t>(i);
-            P = i % PerRoute == 0 ? prevStart[k] : P + prevMean[k - 1];
-            prev[k] = P;
-            variation[k] = (height[k] - P) * 1000;
+// A point row of the loaded grid as plain texts, with the previous mean of the interval below.
+struct DirectRow {
+    bool first;
+    std::string route, order, date, height, prevDate, prevHeight, relocation, prevMean, variation;
+};
+
+std::vector<DirectRow> directRows(const fieldbook::VarGrid& g) {
+    using namespace fieldbook;
+    std::vector<DirectRow> rows;
+    for (int r = 1; r + 1 < g.Rows(); r += 2)
+        rows.push_back({g.cell(r, vcStart) == "True", g.cell(r, vcRosen), g.cell(r, vcSaveOrder), g.cell(r, vcDate),
+                        g.cell(r, vcHeight), g.cell(r, vcPrevDate), g.cell(r, vcPrevHeight), g.cell(r, vcRelocation),
+                        g.cell(r + 1, vcPrevHeight), g.cell(r, vcVariation)});
+    return rows;
+}
+
+double directNumber(const std::string& s) {
+    double d = 0;
+    std::from_chars(s.data(), s.data() + s.size(), d);
+    return d;
+}
+
+void directText(double x, std::chars_format form, int precision, std::string& out) {
+    char buf[64];
+    out.assign(buf, std::to_chars(buf, buf + sizeof buf, x, form, precision).ptr);
+}
+
+// The chain and differences the most direct way: the texts read with from_chars, the route
+// starts told by the start mark and the route, each route's previous heights carried down
+// and written back as texts of four decimals, and the variation of each row (through its
+// 15-digit value, in mm) written as a text of one decimal.
+void directCompute(std::vector<DirectRow>& g) {
+    double P = 0;
+    const std::string* prevRoute = nullptr;
+    for (DirectRow& row : g) {
+        if (row.first || !prevRoute || row.route != *prevRoute) P = directNumber(row.prevHeight);
+        else directText(P, std::chars_format::fixed, 4, row.prevHeight);
+        prevRoute = &row.route;
+        P += directNumber(row.prevMean);
+    }
+    std::string v15;
+    for (DirectRow& row : g) {
+        if (row.prevHeight.empty()) {
+            row.variation.clear();
+            continue;
         }
-        benchmark::DoNotOptimize(variation.data());
+        directText(directNumber(row.height) - directNumber(row.prevHeight) - directNumber(row.relocation),
+                   std::chars_format::scientific, 14, v15);
+        directText(directNumber(v15) * 1000, std::chars_format::fixed, 1, row.variation);
+    }
+}
+
+// The same computation on the same rows, keeping the same texts (see directCompute).
+void BM_DirectCompute(benchmark::State& state) {
+    fieldbook::VarContext ctx = fieldbook::variationContext(1, "0");
+    const std::vector<DirectRow> rows = directRows(loaded(ctx));
+    std::vector<DirectRow> g = rows;
+    for (auto _ : state) {
+        state.PauseTiming();
+        g = rows;
+        state.ResumeTiming();
+        directCompute(g);
+        benchmark::DoNotOptimize(g.data());
+        benchmark::ClobberMemory();
     }
     state.SetItemsProcessed(state.iterations() * Benchmarks);
 }
 
+// Profile (perf): most of the time is SQLite running the updates, as in the direct way;
+// the rest the stored keys read through the recordset layer and the computation.
 void BM_VariationSave(benchmark::State& state) {
     fieldbook::VarContext ctx = fieldbook::variationContext(1, "0");
     fieldbook::VarGrid g = loaded(ctx);
@@ -164,37 +290,74 @@ void BM_VariationSave(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * Benchmarks);
 }
 
-// The same five columns written the most direct way: one prepared UPDATE by rowid in one
-// transaction.
+// The same save the most direct way: the typed cells checked, the computation (as
+// BM_DirectCompute), then in one transaction the stored keys of the project read into a
+// map (route folded, SaveOrder -> rowid) and the five columns (four at a route end) of
+// each row written by one prepared UPDATE by rowid.
 void BM_DirectSave(benchmark::State& state) {
-    std::vector<long long> ids;
-    {
-        sqlite3* h = nullptr;
-        sqlite3_open(folder().db.c_str(), &h);
-        sqlite3_stmt* st = nullptr;
-        sqlite3_prepare_v2(h, "SELECT rowid FROM KansokuSeikaData ORDER BY 路線番号,SaveOrder", -1, &st, nullptr);
-        while (sqlite3_step(st) == SQLITE_ROW) ids.push_back(sqlite3_column_int64(st, 0));
-        sqlite3_finalize(st);
-        sqlite3_close(h);
-    }
+    fieldbook::VarContext ctx = fieldbook::variationContext(1, "0");
+    std::vector<DirectRow> rows = directRows(loaded(ctx));
+    struct KeyHash {
+        std::size_t operator()(const std::pair<std::string, long>& k) const {
+            return std::hash<std::string>()(k.first) * 31 + std::hash<long>()(k.second);
+        }
+    };
+    auto fold = [](std::string s) {
+        for (char& c : s)
+            if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        return s;
+    };
+    auto bindText = [](sqlite3_stmt* st, int i, const std::string& v) {
+        if (v.find_first_not_of(' ') == std::string::npos) sqlite3_bind_null(st, i);
+        else sqlite3_bind_text(st, i, v.c_str(), static_cast<int>(v.size()), SQLITE_STATIC);
+    };
     for (auto _ : state) {
+        for (const DirectRow& row : rows)
+            for (const std::string* t : {&row.prevHeight, &row.relocation, &row.prevMean})
+                if (t->find_first_not_of("0123456789.-") != std::string::npos) state.SkipWithError("refused");
+        directCompute(rows);
         sqlite3* h = nullptr;
         sqlite3_open(folder().db.c_str(), &h);
         sqlite3_exec(h, "BEGIN", nullptr, nullptr, nullptr);
-        sqlite3_stmt* st = nullptr;
+        std::unordered_map<std::pair<std::string, long>, long long, KeyHash> ids;
+        sqlite3_stmt* keys = projectQuery(h,
+                                          "SELECT rowid,路線番号,SaveOrder FROM KansokuSeikaData WHERE JobId = ? AND "
+                                          "DataKubun = ? AND 事業番号 = ? ORDER BY rowid");
+        while (sqlite3_step(keys) == SQLITE_ROW) {
+            const unsigned char* route = sqlite3_column_text(keys, 1);
+            ids.emplace(std::make_pair(fold(route ? reinterpret_cast<const char*>(route) : ""),
+                                       static_cast<long>(sqlite3_column_double(keys, 2))),
+                        sqlite3_column_int64(keys, 0));
+        }
+        sqlite3_finalize(keys);
+        sqlite3_stmt* update[2] = {nullptr, nullptr};
         sqlite3_prepare_v2(h,
-                           "UPDATE KansokuSeikaData SET 前回観測日 = NULL,前回標高 = ?,移転量 = NULL,変動量 = ?,"
+                           "UPDATE KansokuSeikaData SET 前回観測日 = ?,前回標高 = ?,移転量 = ?,変動量 = ? WHERE rowid = ?",
+                           -1, &update[0], nullptr);
+        sqlite3_prepare_v2(h,
+                           "UPDATE KansokuSeikaData SET 前回観測日 = ?,前回標高 = ?,移転量 = ?,変動量 = ?,"
                            "前回中数 = ? WHERE rowid = ?",
-                           -1, &st, nullptr);
-        for (long long id : ids) {
-            sqlite3_bind_text(st, 1, "100.0100", -1, SQLITE_STATIC);
-            sqlite3_bind_text(st, 2, "-0.6", -1, SQLITE_STATIC);
-            sqlite3_bind_text(st, 3, "1.2340", -1, SQLITE_STATIC);
-            sqlite3_bind_int64(st, 4, id);
+                           -1, &update[1], nullptr);
+        for (std::size_t k = 0; k < rows.size(); ++k) {
+            const DirectRow& row = rows[k];
+            const auto id = ids.find({fold(row.route), static_cast<long>(directNumber(row.order))});
+            if (id == ids.end()) {
+                state.SkipWithError("key not stored");
+                break;
+            }
+            const bool interval = k + 1 < rows.size() && !row.date.empty();
+            sqlite3_stmt* st = update[interval ? 1 : 0];
+            bindText(st, 1, row.prevDate);
+            bindText(st, 2, row.prevHeight);
+            bindText(st, 3, row.relocation);
+            bindText(st, 4, row.variation);
+            if (interval) bindText(st, 5, row.prevMean);
+            sqlite3_bind_int64(st, interval ? 6 : 5, id->second);
             sqlite3_step(st);
             sqlite3_reset(st);
         }
-        sqlite3_finalize(st);
+        sqlite3_finalize(update[0]);
+        sqlite3_finalize(update[1]);
         sqlite3_exec(h, "COMMIT", nullptr, nullptr, nullptr);
         sqlite3_close(h);
     }

@@ -6,7 +6,10 @@
 #include "CoreSupport.h"
 
 #include "fieldbook/core/Variation.h"
+#include "fieldbook/core/VariationText.h"
 #include "support/CaseNames.h"
+#include "vb/Conversion.h"
+#include "vb/Format.h"
 
 using namespace fieldbook;
 
@@ -674,3 +677,49 @@ TEST_F(VariationDb, PreviousSurveyListItems) {
 }
 
 }  // namespace
+
+// ---- The grid's direct cell texts against the general conversions they stand for ----
+
+namespace {
+
+// Values at the edges of the direct ways: zero of either sign, rounding on the 15th digit
+// and on a half, carries through every digit, the ends of the directly written range.
+const std::vector<double>& edgeValues() {
+    static const std::vector<double> v = {
+        0.0,      -0.0,      0.00005,     -0.00005,          0.000049999999999999, 0.05,     -0.05,
+        0.5,      -0.5,      9.99995,     99999.99995,       -99999.99995,         0.0035,   0.0034999999999998,
+        1.2345,   100.0100,  -1.23456789, 999999999999999.0, 1e15,                 -1e15,    1e-6,
+        9.999e-7, 1e-12,     123.456789,  2.675,             1e300,                -1e-300, 4e-7,
+        // Exact ties on the 15th digit (to even), and the nines that carry into a new digit.
+        100.0001220703125, 100.0003662109375, 123456789012345.5, 123456789012344.5, 999999999999999.0,
+        999999999999999.9, 9.999999999999999, 0.000009999999999999999};
+    return v;
+}
+
+}  // namespace
+
+TEST(VariationText, FixedDecimalsWriteWhatFormatWrites) {
+    for (const char* pattern : {"###0.0000", "###0.000", "#0.0", "#0", "##0", "0.00000000", "0.000000000"})
+        for (double x : edgeValues())
+            EXPECT_EQ(var::shown(x, pattern), vb::Format(vb::Variant(x), pattern)) << pattern << " " << x;
+    // A pattern of other sections goes through Format.
+    EXPECT_EQ(var::shown(-1.5, "0.0;(0.0)"), vb::Format(vb::Variant(-1.5), "0.0;(0.0)"));
+}
+
+TEST(VariationText, CellNumbersReadAsValReadsThem) {
+    for (const char* t : {"", "  ", "-", "+", ".", "-.", "1.5", " 1.5", "1.5 ", "1 2", "1..2", "12.", "-12.", ".5",
+                          "-.5", "+3.25", "-0", "-0.0000", "0.0000", "1e5", "1.2D3", "12a", "&H10", "00012.5000",
+                          "-1.2340", "100.0100", "99999999999999999999.5", "1234567890.123456789012345"})
+        EXPECT_EQ(var::leadNumber(t), vb::Val(std::string_view(t))) << "[" << t << "]";
+    for (double x : edgeValues()) EXPECT_EQ(var::through15Digits(x), vb::Val(vb::numberToText(x))) << x;
+    // Stored numbers read as the cell rule reads them, a minus zero keeping its sign and a
+    // text that is no number refused alike.
+    for (const char* t : {"", "  ", "1.5", " 1.5 ", "12.", ".5", "-.5", "+3.25", "-0.0000", "1e5", "1,234.5", "(2)"}) {
+        EXPECT_EQ(var::cellValue(t), lv::cellNumber(t)) << "[" << t << "]";
+        EXPECT_EQ(std::signbit(var::cellValue(t)), std::signbit(lv::cellNumber(t))) << "[" << t << "]";
+    }
+    for (const char* t : {"-", ".", "12a", "1..2"}) {
+        EXPECT_THROW(lv::cellNumber(t), std::exception) << t;
+        EXPECT_THROW(var::cellValue(t), std::exception) << t;
+    }
+}

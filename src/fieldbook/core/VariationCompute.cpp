@@ -7,6 +7,7 @@
 
 #include "fieldbook/core/SectionEdit.h"
 #include "fieldbook/core/Text.h"
+#include "fieldbook/core/VariationText.h"
 
 #include "schema/Rows.h"
 #include "vb/CalendarDate.h"
@@ -24,7 +25,7 @@ using namespace lv;
 namespace {
 
 // A cell's leading number; 0 for an empty or non-numeric cell.
-double lead(const std::string& cell) { return vb::Val(cell); }
+double lead(const std::string& cell) { return var::leadNumber(cell); }
 
 bool endsWithF(const std::string& s) { return !s.empty() && s.back() == 'F'; }
 
@@ -38,12 +39,12 @@ double pairStepPrevious(VarGrid& g, const VarContext& ctx, int i) {
     const std::string& f = ctx.formats.height;
     const double a = lead(g.cell(i, vcPrevHeight));
     const double x1 = a + lead(g.cell(i + 1, vcPrevHeight));
-    g.cell(i + 2, vcPrevHeight) = fmt(x1, f);
-    g.cell(i + 4, vcPrevHeight) = fmt(a, f);
+    g.cell(i + 2, vcPrevHeight) = var::shown(x1, f);
+    g.cell(i + 4, vcPrevHeight) = var::shown(a, f);
     const double x2 = a + lead(g.cell(i + 5, vcPrevHeight));
-    g.cell(i + 6, vcPrevHeight) = fmt(x2, f);
+    g.cell(i + 6, vcPrevHeight) = var::shown(x2, f);
     const double mean = std::floor((x2 + x1) / 2 * 10000 + 0.5) / 10000;
-    g.cell(i + 8, vcPrevHeight) = fmt(mean, f);
+    g.cell(i + 8, vcPrevHeight) = var::shown(mean, f);
     return mean;
 }
 
@@ -51,7 +52,7 @@ double pairStepPrevious(VarGrid& g, const VarContext& ctx, int i) {
 // without a previous height has none (its height alone is no variation).
 void writeVariation(VarGrid& g, const VarContext& ctx, int i) {
     // A row without a benchmark number is no benchmark and has no variation either.
-    if (blank(g.cell(i, vcPrevHeight)) || blank(g.cell(i, vcBench))) {
+    if (var::blankCell(g.cell(i, vcPrevHeight)) || var::blankCell(g.cell(i, vcBench))) {
         g.cell(i, vcVariation).clear();
         return;
     }
@@ -59,8 +60,8 @@ void writeVariation(VarGrid& g, const VarContext& ctx, int i) {
     const double p = lead(g.cell(i, vcPrevHeight));
     const double r = lead(g.cell(i, vcRelocation));
     // Through the 15-digit text, so that 0.0034999999999998 reads as 0.0035.
-    const double v = vb::Val(vb::numberToText(h - p - r)) * 1000;
-    g.cell(i, vcVariation) = fmt(v, ctx.formats.correction);
+    const double v = var::through15Digits(h - p - r) * 1000;
+    g.cell(i, vcVariation) = var::shown(v, ctx.formats.correction);
 }
 
 bool pointRow(const VarGrid& g, int row) { return row >= 1 && row < g.Rows() && row % 2 == 1; }
@@ -85,7 +86,12 @@ bool Fnc_Calculate(VarGrid& g, const VarContext& ctx, Message* message) {
         // Nothing loaded: nothing to compute, and the form keeps its data tab in front.
         if (!g.hasData()) vb::raise(5);
         const int R = g.Rows();
-        std::string prevRoute, prevBench, lastText;
+        const bool byRouteNumber = ctx.kind == "1";
+        // The previous row's route and benchmark (none before the first row).
+        const std::string none;
+        const std::string* prevRoute = &none;
+        const std::string* prevBench = &none;
+        std::string lastText;
         double P = 0;
         bool broken = false;
         std::size_t k = 0;
@@ -93,44 +99,43 @@ bool Fnc_Calculate(VarGrid& g, const VarContext& ctx, Message* message) {
         int i = 0;
         while (i < R - 1) {
             i += 1;
-            if (g.cell(i, vcMark) == "-3" && minus3 == 0) minus3 = i;
-            const std::string route = g.cell(i, vcRosen);
-            const std::string bench = g.cell(i, vcBench);
-            const bool routeChanged = routeKey(route, ctx.kind) != routeKey(prevRoute, ctx.kind);
-            if (g.cell(i, vcStart) == "True" || routeChanged || i == 1) {
-                std::string s;
-                if (bench != prevBench || i == 1) {
-                    s = g.cell(i, vcPrevHeight);
+            VarRow& row = g.rows[static_cast<std::size_t>(i)];
+            if (minus3 == 0 && std::string_view(row[vcMark]) == "-3") minus3 = i;
+            const std::string& route = row[vcRosen];
+            const std::string& bench = row[vcBench];
+            const bool routeChanged =
+                byRouteNumber ? routeKey(route, ctx.kind) != routeKey(*prevRoute, ctx.kind) : route != *prevRoute;
+            if (std::string_view(row[vcStart]) == "True" || routeChanged || i == 1) {
+                if (bench != *prevBench || i == 1) {
+                    P = lead(row[vcPrevHeight]);
                 } else {
-                    g.cell(i, vcPrevHeight) = lastText;
-                    s = lastText;
+                    row[vcPrevHeight] = lastText;
+                    P = lead(lastText);
                 }
-                P = lead(s);
             } else {
-                const std::string t = fmt(P, ctx.formats.height);
                 if (broken) {
-                    if (!blank(g.cell(i, vcPrevHeight))) P = lead(g.cell(i, vcPrevHeight));
+                    if (!var::blankCell(row[vcPrevHeight])) P = lead(row[vcPrevHeight]);
                 } else {
-                    g.cell(i, vcPrevHeight) = t;
+                    row[vcPrevHeight] = var::shown(P, ctx.formats.height);
                 }
-                lastText = g.cell(i, vcPrevHeight);
+                lastText = row[vcPrevHeight];
             }
             // A row without a benchmark number is no pair row; a pair group that does not
             // lie wholly inside the grid is not rebuilt.
-            if (endsWithF(bench) && k < ctx.pairBases.size() && bench.substr(0, bench.size() - 1) == ctx.pairBases[k] &&
-                i + 8 <= R - 1) {
+            if (endsWithF(bench) && k < ctx.pairBases.size() &&
+                std::string_view(bench).substr(0, bench.size() - 1) == ctx.pairBases[k] && i + 8 <= R - 1) {
                 P = pairStepPrevious(g, ctx, i);
                 i += 8;
                 k += 1;
             }
-            prevRoute = route;
-            prevBench = bench;
-            if (!g.cell(i, vcDate).empty() && i + 1 < R) {
-                const std::string p1 = g.cell(i, vcPrevHeight);
-                i += 1;
-                const std::string d = g.cell(i, vcPrevHeight);
-                broken = blank(d) || blank(p1);
+            prevRoute = &route;
+            prevBench = &bench;
+            if (!g.rows[static_cast<std::size_t>(i)][vcDate].empty() && i + 1 < R) {
+                const std::string& p1 = g.rows[static_cast<std::size_t>(i)][vcPrevHeight];
+                const std::string& d = g.rows[static_cast<std::size_t>(i) + 1][vcPrevHeight];
+                broken = var::blankCell(d) || var::blankCell(p1);
                 P += lead(d);
+                i += 1;
             } else {
                 i += 1;
             }

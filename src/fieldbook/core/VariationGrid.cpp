@@ -6,6 +6,7 @@
 
 #include "fieldbook/core/HeightDiff.h"
 #include "fieldbook/core/Text.h"
+#include "fieldbook/core/VariationText.h"
 
 #include "vb/Conversion.h"
 #include "vb/Error.h"
@@ -79,21 +80,33 @@ dao::Recordset openResults(dao::Database& db, const Job& job, const std::string&
 }
 
 std::string field(const dao::Recordset& rs, Field f) { return asText(rs.Fields(f).Value()); }
-std::string trimmed(const dao::Recordset& rs, Field f) { return trimOrEmpty(rs.Fields(f).Value()); }
-double number(const dao::Recordset& rs, Field f) { return cellNumber(trimOrZero(rs.Fields(f).Value())); }
+// The column's text without its surrounding blanks, trimmed in place of a copy.
+std::string trimmed(const dao::Recordset& rs, Field f) {
+    const vb::Variant v = rs.Fields(f).Value();
+    return v.isString() ? std::string(var::trimmedView(v.str())) : trimOrEmpty(v);
+}
+double number(const dao::Recordset& rs, Field f) { return var::cellValue(trimmed(rs, f)); }
 
 // A cell in a display format; an empty text stays empty.
 std::string formatted(const std::string& t, const std::string& pattern) {
-    return t.empty() ? t : fmt(cellNumber(t), pattern);
+    return t.empty() ? t : var::shown(var::cellValue(t), pattern);
 }
 
 // "yyyy/mm/dd" from a stored eight-character date.
-std::string slashDate(const std::string& d) { return vb::Left(d, 4) + "/" + vb::Mid(d, 5, 2) + "/" + vb::Mid(d, 7, 2); }
+std::string slashDate(const std::string& d) {
+    bool ascii = true;
+    for (char c : d) ascii = ascii && static_cast<unsigned char>(c) < 0x80;
+    if (!ascii) return vb::Left(d, 4) + "/" + vb::Mid(d, 5, 2) + "/" + vb::Mid(d, 7, 2);
+    std::string out;
+    out.reserve(10);
+    out.append(d, 0, 4).append(1, '/').append(d, 4, 2).append(1, '/').append(d, 6, 2);
+    return out;
+}
 
 // The record's temperature with its sign, "##0".
 std::string temperature(const dao::Recordset& rs, const VarContext& ctx) {
     const double t = number(rs, fTemp);
-    return fmt(trimmed(rs, fTempSign) == "-" ? -t : t, ctx.formats.temperature);
+    return var::shown(trimmed(rs, fTempSign) == "-" ? -t : t, ctx.formats.temperature);
 }
 
 double signedRun(const dao::Recordset& rs, Field value, Field sign) {
@@ -101,8 +114,9 @@ double signedRun(const dao::Recordset& rs, Field value, Field sign) {
     return trimmed(rs, sign) == "-" ? -v : v;
 }
 
-// Rounded to four decimals through the "####0.####" text.
-double round4(double x) { return vb::Val(fmt(x, "####0.####")); }
+// Rounded to four decimals through the "####0.####" text: the same number as its text of
+// four fixed decimals reads back as.
+double round4(double x) { return var::leadNumber(std::isfinite(x) ? var::fixedText(x, 4) : fmt(x, "####0.####")); }
 
 }  // namespace
 
@@ -114,55 +128,58 @@ bool Fnc_HendoOpen(dao::Database& db, const Job& job, const std::string& jigyo, 
     try {
         dao::Recordset rs = openResults(db, job, text::trim(jigyo), ctx.kind, grid);
         int n = 0;
-        std::string prevRoute, prevBench, prevMark;
+        std::string prevMark;
         double running = 0;
+        const bool oneWay = ctx.kind == "3";
+        const LevelFormats& f = ctx.formats;
         while (!rs.IsEOF()) {
-            // A Null route or benchmark number reads as an empty text.
-            const std::string route = field(rs, fRosen);
-            const std::string bench = field(rs, fBench);
-            const std::string date = trimmed(rs, fDate);
             n += 1;
             grid.moveRow(n);
-            const bool start = prevMark == "-1" || route != prevRoute || n == 1;
-            if (start && (bench != prevBench || n == 1)) running = number(rs, fHeight);
-            prevRoute = route;
-            prevBench = bench;
-
             VarRow& pt = grid.rows[static_cast<std::size_t>(n)];
+            // A Null route or benchmark number reads as an empty text. The previous record's
+            // route and benchmark are those of the point row two rows up.
+            pt[vcRosen] = field(rs, fRosen);
+            pt[vcBench] = field(rs, fBench);
+            const std::string& route = pt[vcRosen];
+            const std::string& bench = pt[vcBench];
+            const std::string date = trimmed(rs, fDate);
+            const bool start = n == 1 || prevMark == "-1" || route != grid.rows[static_cast<std::size_t>(n) - 2][vcRosen];
+            if (start && (n == 1 || bench != grid.rows[static_cast<std::size_t>(n) - 2][vcBench]))
+                running = number(rs, fHeight);
+
             pt[vcStart] = start ? "True" : "";
-            pt[vcRosen] = route;
-            pt[vcBench] = bench;
             pt[vcDate] = date.size() == 8 ? slashDate(date) : date;
             pt[vcTemp] = ctx.useTemperature ? temperature(rs, ctx) : std::string();
-            pt[vcHeight] = fmt(running, ctx.formats.height);
+            pt[vcHeight] = var::shown(running, f.height);
             pt[vcPrevDate] = trimmed(rs, fPrevDate);
-            pt[vcPrevHeight] = formatted(trimmed(rs, fPrevHeight), ctx.formats.height);
+            pt[vcPrevHeight] = formatted(trimmed(rs, fPrevHeight), f.height);
             pt[vcRelocation] = trimmed(rs, fRelocation);
             pt[vcSaveOrder] = trimmed(rs, fOrder);
 
             n += 1;
             grid.moveRow(n);
-            const std::string mark = trimmed(rs, fEnd);
+            std::string mark = trimmed(rs, fEnd);
             if (!date.empty()) {
                 VarRow& iv = grid.rows[static_cast<std::size_t>(n)];
                 const double run1 = signedRun(rs, fRun1, fRun1Sign);
                 const double run2 = signedRun(rs, fRun2, fRun2Sign);
-                const bool oneWay = ctx.kind == "3";
-                iv[vcRun1] = oneWay && run1 == 0 ? std::string() : fmt(run1, ctx.formats.run);
-                iv[vcRun2] = oneWay && run2 == 0 ? std::string() : fmt(run2, ctx.formats.run);
-                iv[vcTemp] = ctx.useTemperature ? fmt(number(rs, fCorrection), ctx.formats.correction) : std::string();
-                iv[vcHeight] = formatted(trimmed(rs, fMean), ctx.formats.height);
-                iv[vcPrevHeight] = formatted(trimmed(rs, fPrevMean), ctx.formats.height);
-                running = round4(number(rs, fMean) + running);
+                iv[vcRun1] = oneWay && run1 == 0 ? std::string() : var::shown(run1, f.run);
+                iv[vcRun2] = oneWay && run2 == 0 ? std::string() : var::shown(run2, f.run);
+                iv[vcTemp] = ctx.useTemperature ? var::shown(number(rs, fCorrection), f.correction) : std::string();
+                const std::string mean = trimmed(rs, fMean);
+                const double meanValue = var::cellValue(mean);
+                iv[vcHeight] = mean.empty() ? mean : var::shown(meanValue, f.height);
+                iv[vcPrevHeight] = formatted(trimmed(rs, fPrevMean), f.height);
+                running = round4(meanValue + running);
             } else if (mark == "-2") {
                 running = 0;
             }
-            prevMark = mark;
             if (mark == "-2") pairSeen = true;
             if (mark == "-3" && marked == 0) {
                 marked = n - 1;
                 grid.cell(marked, vcMark) = "-3";
             }
+            prevMark = std::move(mark);
             rs.MoveNext();
         }
         rs.Close();
@@ -206,7 +223,7 @@ bool Fnc_Hendo4AvrgFix(dao::Database& db, const Job& job, const std::string& jig
             if (!text::trim(bench).empty()) {
                 prevBench = bench;
                 pt[vcBench] = bench;
-                pt[vcHeight] = fmt(running, ctx.formats.height);
+                pt[vcHeight] = var::shown(running, ctx.formats.height);
                 pt[vcPrevHeight] = formatted(trimmed(rs, fPrevHeight), ctx.formats.height);
                 pt[vcRelocation] = trimmed(rs, fRelocation);
             }
@@ -218,9 +235,9 @@ bool Fnc_Hendo4AvrgFix(dao::Database& db, const Job& job, const std::string& jig
             grid.moveRow(n);
             if (!date.empty()) {
                 VarRow& iv = grid.rows[static_cast<std::size_t>(n)];
-                iv[vcRun1] = fmt(signedRun(rs, fRun1, fRun1Sign), ctx.formats.run);
-                iv[vcRun2] = fmt(signedRun(rs, fRun2, fRun2Sign), ctx.formats.run);
-                iv[vcTemp] = fmt(number(rs, fCorrection), ctx.formats.correction);
+                iv[vcRun1] = var::shown(signedRun(rs, fRun1, fRun1Sign), ctx.formats.run);
+                iv[vcRun2] = var::shown(signedRun(rs, fRun2, fRun2Sign), ctx.formats.run);
+                iv[vcTemp] = var::shown(number(rs, fCorrection), ctx.formats.correction);
                 iv[vcHeight] = formatted(trimmed(rs, fMean), ctx.formats.height);
                 iv[vcPrevHeight] = formatted(trimmed(rs, fPrevMean), ctx.formats.height);
             }
@@ -282,8 +299,8 @@ void pairPassHeights(VarGrid& grid, VarContext& ctx) {
                 h = hF + h;
                 const double mB = cellNumber(grid.cell(r + 1, vcHeight));
                 h = std::floor((h + mB) / 2 * 10000 + 0.5) / 10000;
-                grid.cell(r, vcHeight) = fmt(hF, ctx.formats.height);
-                grid.cell(r + 2, vcHeight) = fmt(hF + mB, ctx.formats.height);
+                grid.cell(r, vcHeight) = var::shown(hF, ctx.formats.height);
+                grid.cell(r + 2, vcHeight) = var::shown(hF + mB, ctx.formats.height);
                 grid.cell(r + 4, vcHeight) = vb::numberToText(h);
                 ctx.pairBases.push_back(pairBase);
             }
@@ -308,14 +325,14 @@ bool minus3Pass(VarGrid& grid, const VarContext& ctx, int m, int p) {
     auto num = [&](int r) { return cellNumber(grid.cell(r, p)); };
     grid.cell(m - 2, p) = grid.cell(m - 4, p);
     const double a = num(m - 2) + num(m - 1);
-    grid.cell(m, p) = fmt(a, ctx.formats.height);
+    grid.cell(m, p) = var::shown(a, ctx.formats.height);
     grid.cell(m + 2, p) = grid.cell(m - 4, p);
     const double b = num(m + 2) + num(m + 3);
-    grid.cell(m + 4, p) = fmt(b, ctx.formats.height);
+    grid.cell(m + 4, p) = var::shown(b, ctx.formats.height);
     // The integer part taken on the value's 15-digit text, as the shared rounding does.
     const double x = (a + b) / 2 * 10000 + 0.5;
     const double c = std::floor(vb::Val(vb::numberToText(x))) / 10000;
-    grid.cell(m + 5, p) = fmt(c, ctx.formats.height);
+    grid.cell(m + 5, p) = var::shown(c, ctx.formats.height);
     return true;
 }
 

@@ -5,6 +5,7 @@
 #include "fieldbook/core/LevellingText.h"
 
 #include "fieldbook/core/Text.h"
+#include "fieldbook/core/VariationText.h"
 
 #include "schema/Rows.h"
 
@@ -12,6 +13,7 @@
 #include "vb/Error.h"
 #include "vb/Strings.h"
 
+#include <functional>
 #include <unordered_map>
 
 namespace fieldbook {
@@ -22,7 +24,7 @@ namespace {
 
 using KSD = schema::KansokuSeikaDataRow;
 
-vb::Variant emptyToNull(const std::string& s) { return blank(s) ? vb::Variant::null() : vb::Variant(s); }
+vb::Variant emptyToNull(const std::string& s) { return var::blankCell(s) ? vb::Variant::null() : vb::Variant(s); }
 
 // The stored rows of the project and data kind by route (folded, as the database
 // compares) and SaveOrder: the first row of each key, read once.
@@ -37,21 +39,30 @@ public:
         while (!rs.IsEOF()) {
             const vb::Variant order = rs.Fields(2).Value();
             if (!order.isNull())
-                rows_.emplace(key(asText(rs.Fields(1).Value()), static_cast<long>(vb::CDbl(order))),
+                rows_.emplace(Key{fold(asText(rs.Fields(1).Value())), static_cast<long>(vb::CDbl(order))},
                               vb::CDbl(rs.Fields(0).Value()));
             rs.MoveNext();
         }
         rs.Close();
     }
     const double* find(const std::string& route, long order) const {
-        auto it = rows_.find(key(route, order));
+        auto it = rows_.find(Key{fold(route), order});
         return it == rows_.end() ? nullptr : &it->second;
     }
-    void add(const std::string& route, long order, double rowid) { rows_.emplace(key(route, order), rowid); }
+    void add(const std::string& route, long order, double rowid) { rows_.emplace(Key{fold(route), order}, rowid); }
 
 private:
-    static std::string key(const std::string& route, long order) { return fold(route) + '\x1f' + std::to_string(order); }
-    std::unordered_map<std::string, double> rows_;
+    struct Key {
+        std::string route;
+        long order;
+        bool operator==(const Key& o) const { return order == o.order && route == o.route; }
+    };
+    struct KeyHash {
+        std::size_t operator()(const Key& k) const {
+            return std::hash<std::string>()(k.route) * 31 + std::hash<long>()(k.order);
+        }
+    };
+    std::unordered_map<Key, double, KeyHash> rows_;
 };
 
 }  // namespace
@@ -59,30 +70,36 @@ private:
 void saveVariation(dao::Database& db, const Job& job, const std::string& jigyo, const std::string& kind, VarGrid& g,
                    const VarContext& ctx) {
     StoredKeys stored(db, job, jigyo, kind);
+    // The two updates: a route end has no previous mean difference.
+    const std::string updateEnd =
+        schema::Columns<KSD>{KSD::前回観測日, KSD::前回標高, KSD::移転量, KSD::変動量}.updateSet() + " WHERE rowid = ?";
+    const std::string updateInterval =
+        schema::Columns<KSD>{KSD::前回観測日, KSD::前回標高, KSD::移転量, KSD::変動量, KSD::前回中数}.updateSet() +
+        " WHERE rowid = ?";
     const int n = g.Rows();
+    dao::Params values;
+    values.reserve(6);
     for (int r = 1; r < n; r += 2) {
         VarRow& pt = g.rows[static_cast<std::size_t>(r)];
         const std::string& route = pt[vcRosen];
-        const long order = static_cast<long>(vb::Val(pt[vcSaveOrder]));
-        if (!pt[vcPrevHeight].empty()) pt[vcPrevHeight] = fmt(vb::Val(pt[vcPrevHeight]), ctx.formats.height);
+        const long order = static_cast<long>(var::leadNumber(pt[vcSaveOrder]));
+        if (!pt[vcPrevHeight].empty()) pt[vcPrevHeight] = var::shown(var::leadNumber(pt[vcPrevHeight]), ctx.formats.height);
         const bool routeEnd = r + 2 >= n || pt[vcDate].empty();
 
-        dao::Params values;
-        values.reserve(6);
+        values.clear();
         values.push_back(emptyToNull(pt[vcPrevDate]));
         values.push_back(emptyToNull(pt[vcPrevHeight]));
         values.push_back(emptyToNull(pt[vcRelocation]));
         values.push_back(emptyToNull(pt[vcVariation]));
-        std::vector<KSD::Col> cols{KSD::前回観測日, KSD::前回標高, KSD::移転量, KSD::変動量};
-        if (!routeEnd) {
-            values.push_back(emptyToNull(g.cell(r + 1, vcPrevHeight)));
-            cols.push_back(KSD::前回中数);
-        }
+        if (!routeEnd) values.push_back(emptyToNull(g.cell(r + 1, vcPrevHeight)));
         if (const double* rowid = stored.find(route, order)) {
             values.push_back(vb::Variant(*rowid));
-            db.Execute(schema::Columns<KSD>(std::move(cols)).updateSet() + " WHERE rowid = ?", values);
+            db.Execute(routeEnd ? updateEnd : updateInterval, values);
         } else {
             // A key the table does not hold: a row with the key and these columns only.
+            std::vector<KSD::Col> cols{KSD::JobId,   KSD::DataKubun, KSD::事業番号, KSD::路線番号, KSD::SaveOrder,
+                                       KSD::前回観測日, KSD::前回標高,   KSD::移転量,   KSD::変動量};
+            if (!routeEnd) cols.push_back(KSD::前回中数);
             dao::Params params;
             params.reserve(5 + values.size());
             params.push_back(vb::Variant(job.jobId));
@@ -91,7 +108,6 @@ void saveVariation(dao::Database& db, const Job& job, const std::string& jigyo, 
             params.push_back(vb::Variant(route));
             params.push_back(vb::Variant(static_cast<std::int32_t>(order)));
             for (const vb::Variant& v : values) params.push_back(v);
-            cols.insert(cols.begin(), {KSD::JobId, KSD::DataKubun, KSD::事業番号, KSD::路線番号, KSD::SaveOrder});
             db.Execute(schema::Columns<KSD>(std::move(cols)).insertInto(), params);
             dao::Recordset id = db.OpenRecordset("SELECT last_insert_rowid() AS RID", dao::dbOpenSnapshot);
             stored.add(route, order, vb::CDbl(id.Fields(0).Value()));
