@@ -19,7 +19,7 @@ std::string readAs0(const vb::Variant& v) {
     std::string t = trimmed(v);
     return t.empty() ? "0" : t;
 }
-double number(const std::string& text) { return vb::CDbl(vb::Variant(text)); }
+double number(const std::string& text) { return cdbl(text); }
 double asNumber(const vb::Variant& v) { return number(readAs0(v)); }
 // A text through a format: empty stays empty, otherwise the number it holds.
 std::string fmtText(const std::string& text, const std::string& pattern) {
