@@ -53,15 +53,23 @@ const std::string& jobDatabase() {
 
 std::string text(sqlite3_stmt* st, int c) { return columnText(st, c); }
 
-// The direct series: one query, points into a vector of rows.
+// The direct series: one query of the same columns, points into a vector of rows; a
+// difference only where there is a previous height, the report's end row last without a date.
 void directSeries(sqlite3* db, std::vector<std::vector<std::string>>& rows) {
     sqlite3_stmt* st = nullptr;
     sqlite3_prepare_v2(db,
-                       "SELECT 標石番号, 観測年月日, 標高, 標高_前回標高, 速報EndDataFlg FROM KansokuData WHERE JobId = 'A'"
-                       " AND 事業番号 = 'P1' AND 路線番号 = 'R1      ' AND 速報No = '1' ORDER BY SaveOrder",
+                       "SELECT 標石番号, 観測年月日, 標高, 前回標高, 標高_前回標高, 速報EndDataFlg FROM KansokuData"
+                       " WHERE JobId = 'A' AND 事業番号 = 'P1' AND 路線番号 = 'R1      ' AND 速報No = '1'"
+                       " AND (DataKubun = '0' OR DataKubun IS NULL) ORDER BY SaveOrder",
                        -1, &st, nullptr);
     rows.clear();
-    while (sqlite3_step(st) == SQLITE_ROW) rows.push_back({text(st, 0), text(st, 1), text(st, 2), text(st, 3)});
+    rows.reserve(kBenchmarks + 1);
+    std::vector<std::string> last;
+    while (sqlite3_step(st) == SQLITE_ROW) {
+        last = {text(st, 0), text(st, 1), text(st, 2), text(st, 3).empty() ? std::string() : text(st, 4)};
+        if (text(st, 5) != "-1") rows.push_back(last);
+    }
+    if (!last.empty()) rows.push_back({last[0], "", last[2], last[3]});
     sqlite3_finalize(st);
 }
 
