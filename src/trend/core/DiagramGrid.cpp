@@ -16,7 +16,7 @@ namespace trend {
 namespace detail {
 
 std::string trimText(const std::string& s) { return text::trimBlanks(s); }
-std::string textOf(const vb::Variant& v) { return v.isNull() ? std::string() : trimText(vb::CStr(v)); }
+std::string textOf(const vb::Variant& v) { return text::trimmed(v); }
 vb::Variant textOrNull(const std::string& s) { return s.empty() ? vb::Null : vb::Variant(s); }
 bool numberOf(const std::string& text, double& out) {
     // IsNumeric, then CDbl, of the trimmed text: one parse of the text for both.
