@@ -1,22 +1,42 @@
 // A preliminary report of 10,000 benchmarks on one route, in steps, each beside the direct
-// way on the same file:
-//   Load     the observed results into the report grid; direct: one SQLite C API query
-//            whose texts go into the same grid cells through snprintf.
+// way on the same file. Each direct way does the program's whole work with SQLite's C API,
+// strtod and snprintf: the same queries (look-ups included), every cell the program fills.
+//   Load     the observed results into the report grid: the route's start row, the earlier
+//            reports' end rows, the rods and the display numbers looked up, then every cell
+//            of the benchmark and interval rows.
 //   Compute  run differences, heights, pair means and cumulative distances on the loaded
-//            grid; direct: strtod over the cells and a plain loop carrying the sums.
+//            grid; direct: strtod over the cells and plain loops carrying the sums, with the
+//            same pair checks and the clearing of previous values.
 //   Save     the report's head and rows, replacing the stored report, in one transaction;
 //            direct: a prepared INSERT of the same 51 columns bound from the grid cells.
-//   Reopen   the saved report back into the grid with its computation; direct: one query of
-//            the report's rows whose texts go into the grid cells.
+//   Reopen   the saved report back into the grid with its computation; direct: the same
+//            queries before the rows (first height, head, the route's benchmark list, display
+//            numbers), then the report's rows with every cell the program fills, numbers read
+//            and written again, then the direct computation.
 //   LoadAndCompute  the load button's whole chain; direct: the direct load, then the direct
 //            computation. Timed alone (BM_LoadAndCompute, BM_LoadAndComputeDirect), side by
 //            side with the counters below (BM_LoadAndComputeSideBySide), and as the first
 //            load of a fresh process (BM_*FirstInProcess: this program is started again for
 //            each iteration and the child's own measure of its one load is taken), so the
 //            one-time costs of a process show.
+//
+// Memory: a grid of 10,000 benchmarks is ~19 MB (20,000 rows of 30 texts), and on this
+// machine each page touched for the first time costs ~20 us (a page fault), ~100 ms for a
+// whole grid - more than either way's work. Each way's grid therefore lives and is let go
+// inside its own timed step, and both ways run untimed first until a run touches no fresh
+// memory (warmUp), so that each way reuses memory as a reload of the window does (the load
+// lets the old grid go before it builds the new one); the first load of a process, with
+// its faults, is what the FirstInProcess pair times. Before this, the pairs read the
+// allocator more than the work: the side-by-side pairs kept both grids alive at once and
+// faulted ~5,000 pages a step on both sides (~100 ms each, which pulled their ratios
+// towards 1), while in the pair timed alone the program ran first in the process, its
+// first loads growing the heap (~1,600 faults a load), and the direct way after it reused
+// that heap - hence 2.2 for the chain against 1.25 and 0.8 for its two steps. The fault
+// counters below show what each way still touches.
 //   layer_ms   time of the program's step per iteration
 //   direct_ms  time of the direct way per iteration
 //   ratio      layer / direct over all iterations
+//   layer_faults, direct_faults, faults  fresh pages touched per iteration
 
 #include "first_run_support.h"
 #include "trend_bench_support.h"
@@ -255,34 +275,64 @@ bool programLoadAndCompute(Fixture& fx, trend::PrGrid& grid) {
 
 void BM_LoadAndCompute(benchmark::State& state) {
     Fixture fx;
+    // The memory the timed loads reuse is touched before, as for the direct way below.
+    warmUp([&] {
+        trend::PrGrid grid;
+        programLoadAndCompute(fx, grid);
+    });
+    const long faults = pageFaults();
     for (auto _ : state) {
         trend::PrGrid grid;
         if (!programLoadAndCompute(fx, grid)) state.SkipWithError("load failed");
         benchmark::DoNotOptimize(grid);
     }
+    state.counters["faults"] = static_cast<double>(pageFaults() - faults) / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_LoadAndCompute)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_LoadAndComputeDirect(benchmark::State& state) {
     Fixture fx;
+    warmUp([&] {
+        trend::PrGrid grid;
+        directLoadAndCompute(fx.raw, grid);
+    });
+    const long faults = pageFaults();
     for (auto _ : state) {
         trend::PrGrid grid;
         directLoadAndCompute(fx.raw, grid);
         if (grid.Rows() < 2 * kBenchmarks) state.SkipWithError("direct load failed");
         benchmark::DoNotOptimize(grid);
     }
+    state.counters["faults"] = static_cast<double>(pageFaults() - faults) / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_LoadAndComputeDirect)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_LoadAndComputeSideBySide(benchmark::State& state) {
     Fixture fx;
+    // Each way's grid lives and is let go inside its own step; both ways run untimed until
+    // the memory they reuse is touched (see the head comment).
+    int directRows = 0;
+    auto program = [&] {
+        trend::PrGrid grid;
+        const bool loaded = programLoadAndCompute(fx, grid);
+        benchmark::DoNotOptimize(grid);
+        return loaded;
+    };
+    auto direct = [&] {
+        trend::PrGrid plain;
+        directLoadAndCompute(fx.raw, plain);
+        benchmark::DoNotOptimize(plain);
+        directRows = plain.Rows();
+    };
+    warmUp([&] {
+        program();
+        direct();
+    });
     Timing t;
     for (auto _ : state) {
-        trend::PrGrid grid, direct;
-        const bool ok = t.time([&] { return programLoadAndCompute(fx, grid); },
-                               [&] { directLoadAndCompute(fx.raw, direct); });
-        if (!ok || direct.Rows() < 2 * kBenchmarks) state.SkipWithError("load failed");
-        benchmark::DoNotOptimize(grid);
+        directRows = 0;
+        const bool ok = t.time(program, direct);
+        if (!ok || directRows < 2 * kBenchmarks) state.SkipWithError("load failed");
     }
     t.report(state);
 }
@@ -377,14 +427,31 @@ void directSave(sqlite3* db, const trend::PrGrid& g) {
 
 void BM_Load(benchmark::State& state) {
     Fixture fx;
+    // Each way's grid lives and is let go inside its own step; both ways run untimed until
+    // the memory they reuse is touched (see the head comment).
+    int directRows = 0;
+    auto program = [&] {
+        trend::PrState st;
+        trend::PrGrid grid;
+        const bool loaded = trend::FcPrintDataNewOpen(fx.db, fx.job, fx.sel(), st, grid);
+        benchmark::DoNotOptimize(grid);
+        return loaded && st.recCount == kBenchmarks;
+    };
+    auto direct = [&] {
+        trend::PrGrid plain;
+        directLoad(fx.raw, plain);
+        benchmark::DoNotOptimize(plain);
+        directRows = plain.Rows();
+    };
+    warmUp([&] {
+        program();
+        direct();
+    });
     Timing t;
     for (auto _ : state) {
-        trend::PrState st;
-        trend::PrGrid grid, direct;
-        const bool ok = t.time([&] { return trend::FcPrintDataNewOpen(fx.db, fx.job, fx.sel(), st, grid); },
-                               [&] { directLoad(fx.raw, direct); });
-        if (!ok || st.recCount != kBenchmarks || direct.Rows() < 2 * kBenchmarks) state.SkipWithError("load failed");
-        benchmark::DoNotOptimize(grid);
+        directRows = 0;
+        const bool ok = t.time(program, direct);
+        if (!ok || directRows < 2 * kBenchmarks) state.SkipWithError("load failed");
     }
     t.report(state);
 }
@@ -527,21 +594,34 @@ void BM_Reopen(benchmark::State& state) {
         if (!trend::FcPrintDataSave(fx.db, fx.job, grid, st)) state.SkipWithError("save failed");
         directSave(fx.raw, grid);
     }
+    // Each way's grid lives and is let go inside its own step; both ways run untimed until
+    // the memory they reuse is touched (see the head comment).
+    trend::Message m;
+    int directRows = 0;
+    auto program = [&] {
+        trend::PrState st;
+        trend::PrGrid grid;
+        const bool reopened =
+            trend::reopenReport(fx.db, fx.job, trend::PrReopenSelection{"0", "P1", "R1", "1"}, st, grid, &m);
+        benchmark::DoNotOptimize(grid);
+        return reopened && st.recCount == kBenchmarks;
+    };
+    auto direct = [&] {
+        trend::PrGrid plain;
+        directReopen(fx.raw, plain);
+        directCompute(plain, kBenchmarks);
+        benchmark::DoNotOptimize(plain);
+        directRows = plain.Rows();
+    };
+    warmUp([&] {
+        program();
+        direct();
+    });
     Timing t;
     for (auto _ : state) {
-        trend::PrState st;
-        trend::PrGrid grid, direct;
-        trend::Message m;
-        const bool ok = t.time(
-            [&] {
-                return trend::reopenReport(fx.db, fx.job, trend::PrReopenSelection{"0", "P1", "R1", "1"}, st, grid, &m);
-            },
-            [&] {
-                directReopen(fx.raw, direct);
-                directCompute(direct, kBenchmarks);
-            });
-        if (!ok || st.recCount != kBenchmarks) state.SkipWithError(("reopen failed: " + m.text).c_str());
-        benchmark::DoNotOptimize(grid);
+        directRows = 0;
+        const bool ok = t.time(program, direct);
+        if (!ok || directRows < 2 * kBenchmarks) state.SkipWithError(("reopen failed: " + m.text).c_str());
     }
     t.report(state);
 }

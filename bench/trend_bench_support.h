@@ -58,6 +58,20 @@ inline std::string freshJobFile(const std::string& stem) {
     return p;
 }
 
+// Runs `step` untimed until one run touches no fresh memory (at most 8 runs). A process's
+// heap grows over the first few loads of a 10,000-benchmark grid (the grid, ~19 MB, no
+// longer fits the hole its recordset's rows were carved from, so the heap is extended and
+// its pages are touched for the first time, ~20 us each on this machine); without this the
+// first benchmark of a run pays ~1,600 faults a load (~40 ms) that the next one does not.
+template <class Step>
+void warmUp(Step&& step) {
+    for (int i = 0; i < 8; ++i) {
+        const long before = pageFaults();
+        step();
+        if (pageFaults() - before < 64) break;
+    }
+}
+
 // The program's connection and a raw SQLite handle on one job file, and job "A" of it.
 struct Handles {
     dao::Database db;
