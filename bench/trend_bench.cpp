@@ -268,6 +268,34 @@ void directLoadAndCompute(sqlite3* db, trend::PrGrid& grid) {
     directCompute(grid, kBenchmarks);
 }
 
+// Times the program's step beside the direct way, both run untimed first until they touch
+// no fresh memory. Each way's grid lives and is let go inside its own step; `direct` gives
+// the rows of its grid, `failure` the text of a failed step.
+template <class Program, class Direct, class Failure>
+void timeSideBySide(benchmark::State& state, Program&& program, Direct&& direct, Failure&& failure) {
+    int rows = 0;
+    auto plain = [&] { rows = direct(); };
+    warmUp([&] {
+        program();
+        plain();
+    });
+    Timing t;
+    for (auto _ : state) {
+        rows = 0;
+        if (!t.time(program, plain) || rows < 2 * kBenchmarks) state.SkipWithError(failure().c_str());
+    }
+    t.report(state);
+}
+
+// A direct way's grid, filled by `fill`; gives its rows.
+template <class Fill>
+int directGrid(Fill&& fill) {
+    trend::PrGrid grid;
+    fill(grid);
+    benchmark::DoNotOptimize(grid);
+    return grid.Rows();
+}
+
 bool programLoadAndCompute(Fixture& fx, trend::PrGrid& grid) {
     trend::PrState st;
     return trend::loadNewReport(fx.db, fx.job, fx.sel(), st, grid) && st.recCount == kBenchmarks;
@@ -309,32 +337,16 @@ BENCHMARK(BM_LoadAndComputeDirect)->Unit(benchmark::kMillisecond)->Iterations(3)
 
 void BM_LoadAndComputeSideBySide(benchmark::State& state) {
     Fixture fx;
-    // Each way's grid lives and is let go inside its own step; both ways run untimed until
-    // the memory they reuse is touched (see the head comment).
-    int directRows = 0;
-    auto program = [&] {
-        trend::PrGrid grid;
-        const bool loaded = programLoadAndCompute(fx, grid);
-        benchmark::DoNotOptimize(grid);
-        return loaded;
-    };
-    auto direct = [&] {
-        trend::PrGrid plain;
-        directLoadAndCompute(fx.raw, plain);
-        benchmark::DoNotOptimize(plain);
-        directRows = plain.Rows();
-    };
-    warmUp([&] {
-        program();
-        direct();
-    });
-    Timing t;
-    for (auto _ : state) {
-        directRows = 0;
-        const bool ok = t.time(program, direct);
-        if (!ok || directRows < 2 * kBenchmarks) state.SkipWithError("load failed");
-    }
-    t.report(state);
+    timeSideBySide(
+        state,
+        [&] {
+            trend::PrGrid grid;
+            const bool loaded = programLoadAndCompute(fx, grid);
+            benchmark::DoNotOptimize(grid);
+            return loaded;
+        },
+        [&] { return directGrid([&](trend::PrGrid& g) { directLoadAndCompute(fx.raw, g); }); },
+        [] { return std::string("load failed"); });
 }
 BENCHMARK(BM_LoadAndComputeSideBySide)->Unit(benchmark::kMillisecond)->Iterations(3);
 
@@ -427,33 +439,17 @@ void directSave(sqlite3* db, const trend::PrGrid& g) {
 
 void BM_Load(benchmark::State& state) {
     Fixture fx;
-    // Each way's grid lives and is let go inside its own step; both ways run untimed until
-    // the memory they reuse is touched (see the head comment).
-    int directRows = 0;
-    auto program = [&] {
-        trend::PrState st;
-        trend::PrGrid grid;
-        const bool loaded = trend::FcPrintDataNewOpen(fx.db, fx.job, fx.sel(), st, grid);
-        benchmark::DoNotOptimize(grid);
-        return loaded && st.recCount == kBenchmarks;
-    };
-    auto direct = [&] {
-        trend::PrGrid plain;
-        directLoad(fx.raw, plain);
-        benchmark::DoNotOptimize(plain);
-        directRows = plain.Rows();
-    };
-    warmUp([&] {
-        program();
-        direct();
-    });
-    Timing t;
-    for (auto _ : state) {
-        directRows = 0;
-        const bool ok = t.time(program, direct);
-        if (!ok || directRows < 2 * kBenchmarks) state.SkipWithError("load failed");
-    }
-    t.report(state);
+    timeSideBySide(
+        state,
+        [&] {
+            trend::PrState st;
+            trend::PrGrid grid;
+            const bool loaded = trend::FcPrintDataNewOpen(fx.db, fx.job, fx.sel(), st, grid);
+            benchmark::DoNotOptimize(grid);
+            return loaded && st.recCount == kBenchmarks;
+        },
+        [&] { return directGrid([&](trend::PrGrid& g) { directLoad(fx.raw, g); }); },
+        [] { return std::string("load failed"); });
 }
 BENCHMARK(BM_Load)->Unit(benchmark::kMillisecond)->Iterations(3);
 
@@ -594,36 +590,24 @@ void BM_Reopen(benchmark::State& state) {
         if (!trend::FcPrintDataSave(fx.db, fx.job, grid, st)) state.SkipWithError("save failed");
         directSave(fx.raw, grid);
     }
-    // Each way's grid lives and is let go inside its own step; both ways run untimed until
-    // the memory they reuse is touched (see the head comment).
     trend::Message m;
-    int directRows = 0;
-    auto program = [&] {
-        trend::PrState st;
-        trend::PrGrid grid;
-        const bool reopened =
-            trend::reopenReport(fx.db, fx.job, trend::PrReopenSelection{"0", "P1", "R1", "1"}, st, grid, &m);
-        benchmark::DoNotOptimize(grid);
-        return reopened && st.recCount == kBenchmarks;
-    };
-    auto direct = [&] {
-        trend::PrGrid plain;
-        directReopen(fx.raw, plain);
-        directCompute(plain, kBenchmarks);
-        benchmark::DoNotOptimize(plain);
-        directRows = plain.Rows();
-    };
-    warmUp([&] {
-        program();
-        direct();
-    });
-    Timing t;
-    for (auto _ : state) {
-        directRows = 0;
-        const bool ok = t.time(program, direct);
-        if (!ok || directRows < 2 * kBenchmarks) state.SkipWithError(("reopen failed: " + m.text).c_str());
-    }
-    t.report(state);
+    timeSideBySide(
+        state,
+        [&] {
+            trend::PrState st;
+            trend::PrGrid grid;
+            const bool reopened =
+                trend::reopenReport(fx.db, fx.job, trend::PrReopenSelection{"0", "P1", "R1", "1"}, st, grid, &m);
+            benchmark::DoNotOptimize(grid);
+            return reopened && st.recCount == kBenchmarks;
+        },
+        [&] {
+            return directGrid([&](trend::PrGrid& g) {
+                directReopen(fx.raw, g);
+                directCompute(g, kBenchmarks);
+            });
+        },
+        [&] { return "reopen failed: " + m.text; });
 }
 BENCHMARK(BM_Reopen)->Unit(benchmark::kMillisecond)->Iterations(3);
 

@@ -1,7 +1,11 @@
 // A continuous variation series and a variation calculation book of 10,000 benchmarks:
 // building and saving each, beside the direct way (SQLite's C API, one query or one
-// prepared insert in one transaction, over a plain loop) on the same file; the counters
-// are those of trend_bench_support.h.
+// prepared insert in one transaction, over a plain loop) on the same file. Each direct way
+// does the program's work: the same columns read, the same cells filled (the book: group
+// columns where they change, carried heights, the variation checked against the stored
+// one, the observation periods), the same checks before a save and the same columns
+// written (the book: eighteen, then its periods). The counters are those of
+// trend_bench_support.h.
 
 #include "trend/core/Diagram.h"
 #include "trend/core/Hksnb.h"
