@@ -1,29 +1,51 @@
 // A preliminary report of 10,000 benchmarks on one route, in steps, each beside the direct
-// way on the same file:
-//   Load     the observed results into the report grid; direct: one SQLite C API query
-//            whose texts go into the same grid cells through snprintf.
+// way on the same file. Each direct way does the program's whole work with SQLite's C API,
+// strtod and snprintf: the same queries (look-ups included), every cell the program fills.
+//   Load     the observed results into the report grid: the route's start row, the earlier
+//            reports' end rows, the rods and the display numbers looked up, then every cell
+//            of the benchmark and interval rows.
 //   Compute  run differences, heights, pair means and cumulative distances on the loaded
-//            grid; direct: strtod over the cells and a plain loop carrying the sums.
+//            grid; direct: strtod over the cells and plain loops carrying the sums, with the
+//            same pair checks and the clearing of previous values.
 //   Save     the report's head and rows, replacing the stored report, in one transaction;
 //            direct: a prepared INSERT of the same 51 columns bound from the grid cells.
-//   Reopen   the saved report back into the grid with its computation; direct: one query of
-//            the report's rows whose texts go into the grid cells.
+//   Reopen   the saved report back into the grid with its computation; direct: the same
+//            queries before the rows (first height, head, the route's benchmark list, display
+//            numbers), then the report's rows with every cell the program fills, numbers read
+//            and written again, then the direct computation.
 //   LoadAndCompute  the load button's whole chain; direct: the direct load, then the direct
 //            computation. Timed alone (BM_LoadAndCompute, BM_LoadAndComputeDirect), side by
 //            side with the counters below (BM_LoadAndComputeSideBySide), and as the first
 //            load of a fresh process (BM_*FirstInProcess: this program is started again for
 //            each iteration and the child's own measure of its one load is taken), so the
 //            one-time costs of a process show.
+//
+// Memory: a grid of 10,000 benchmarks is ~19 MB (20,000 rows of 30 texts), and on this
+// machine each page touched for the first time costs ~20 us (a page fault), ~100 ms for a
+// whole grid - more than either way's work. Each way's grid therefore lives and is let go
+// inside its own timed step, and both ways run untimed first until a run touches no fresh
+// memory (warmUp), so that each way reuses memory as a reload of the window does (the load
+// lets the old grid go before it builds the new one); the first load of a process, with
+// its faults, is what the FirstInProcess pair times. Before this, the pairs read the
+// allocator more than the work: the side-by-side pairs kept both grids alive at once and
+// faulted ~5,000 pages a step on both sides (~100 ms each, which pulled their ratios
+// towards 1), while in the pair timed alone the program ran first in the process, its
+// first loads growing the heap (~1,600 faults a load), and the direct way after it reused
+// that heap - hence 2.2 for the chain against 1.25 and 0.8 for its two steps. The fault
+// counters below show what each way still touches.
 //   layer_ms   time of the program's step per iteration
 //   direct_ms  time of the direct way per iteration
 //   ratio      layer / direct over all iterations
+//   layer_faults, direct_faults, faults  fresh pages touched per iteration
 
 #include "first_run_support.h"
 #include "trend_bench_support.h"
 
 #include <cstdio>
+#include <cmath>
 #include <cstdlib>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace {
@@ -62,10 +84,8 @@ struct Fixture : Handles {
     trend::PrSelection sel() const { return trend::PrSelection{"0", "P1", "R1", 1, kBenchmarks}; }
 };
 
-// The direct load: the result rows straight into the grid's cells.
 // A direct query's rows straight into a fresh report grid, a benchmark row and the interval
-// row below it per result row: column 0 is the benchmark, column 1 the date (its slashes
-// put in here); `fill` copies the other columns.
+// row below it per result row; `fill` writes the cells.
 template <class Fill>
 void directRows(sqlite3* db, const char* sql, trend::PrGrid& grid, Fill fill) {
     sqlite3_stmt* st = nullptr;
@@ -74,63 +94,171 @@ void directRows(sqlite3* db, const char* sql, trend::PrGrid& grid, Fill fill) {
     grid.rows.reserve(2 * kBenchmarks + 14);
     for (int b = 1; sqlite3_step(st) == SQLITE_ROW; b += 2) {
         grid.moveRow(b + 1);
-        auto& B = grid.rows[static_cast<std::size_t>(b)];
-        auto& S = grid.rows[static_cast<std::size_t>(b + 1)];
-        B[trend::pcBench] = columnText(st, 0);
-        const std::string date = columnText(st, 1);
-        if (date.size() == 8) B[trend::pcDate] = date.substr(0, 4) + "/" + date.substr(4, 2) + "/" + date.substr(6, 2);
-        fill(st, B, S);
+        fill(st, grid.rows[static_cast<std::size_t>(b)], grid.rows[static_cast<std::size_t>(b + 1)]);
     }
     sqlite3_finalize(st);
 }
 
+// A stored date (yyyymmdd) as the report shows it.
+std::string directDate(const std::string& d) {
+    return d.size() < 8 ? d : d.substr(0, 4) + "/" + d.substr(4, 2) + "/" + d.substr(d.size() - 2);
+}
+
+// A number through snprintf, or empty for an empty text.
+std::string directFixed(const std::string& t, const char* pattern) {
+    if (t.empty()) return {};
+    char buf[64];
+    std::snprintf(buf, sizeof buf, pattern, std::strtod(t.c_str(), nullptr));
+    return buf;
+}
+
+// Texts of the rows of a small look-up query, keyed by its first column.
+std::unordered_map<std::string, std::vector<std::string>> directLookup(sqlite3* db, const char* sql) {
+    std::unordered_map<std::string, std::vector<std::string>> out;
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(db, sql, -1, &st, nullptr);
+    while (sqlite3_step(st) == SQLITE_ROW) {
+        std::vector<std::string> v;
+        for (int c = 1; c < sqlite3_column_count(st); ++c) v.push_back(columnText(st, c));
+        out.emplace(columnText(st, 0), std::move(v));
+    }
+    sqlite3_finalize(st);
+    return out;
+}
+
+// The direct load does what the program's load does, with the C API and snprintf: the
+// route's start row, the three look-ups (earlier reports' end rows, rods, display numbers),
+// then the result rows into the grid's cells, every cell the program fills.
 void directLoad(sqlite3* db, trend::PrGrid& grid) {
+    double startHeight = 0;
+    {
+        sqlite3_stmt* st = nullptr;
+        sqlite3_prepare_v2(db,
+                           "SELECT 変更Code, 変更名, 標高 FROM KansokuSeikaData WHERE JobId = 'A' AND 事業番号 = 'P1'"
+                           " AND (DataKubun = '0' OR DataKubun IS NULL) AND 路線番号 = 'R1      '"
+                           " AND SaveOrder BETWEEN 1 AND 1 ORDER BY SaveOrder",
+                           -1, &st, nullptr);
+        if (sqlite3_step(st) == SQLITE_ROW) startHeight = columnNumber(st, 2);
+        sqlite3_finalize(st);
+    }
+    benchmark::DoNotOptimize(startHeight);
+    const auto earlier = directLookup(db,
+                                      "SELECT 標石番号, 備考1, 備考2, 年号Code, 年号漢字, 変更Code, 変更名 FROM KansokuData"
+                                      " WHERE 事業番号 = 'P1' AND 路線_分類番号 = 'R' AND 速報EndDataFlg = '-1'");
+    const auto rods = directLookup(
+        db, "SELECT 使用標尺名_分類番号, 膨張係数, 膨張定数 FROM ComShiyouHyoushakuMeiMst WHERE JobId = 'A'");
+    const auto shown = directLookup(db, "SELECT 標石番号, 標石番号Dum FROM HyousekiNo WHERE JobId = 'A'");
+    const std::vector<std::string> none(6);
     char buf[64];
     directRows(db,
-               "SELECT 標石番号, 観測年月日, 距離, 往観側符号, 往観側比高, 復観側符号, 復観側比高, 標高, 中数,"
-               " 使用標尺名_分類番号, 測点数, SaveOrder, 路線番号 FROM KansokuSeikaData"
-               " WHERE JobId = 'A' AND 事業番号 = 'P1' AND 路線番号 = 'R1      ' AND DataKubun = '0'"
-               " AND SaveOrder BETWEEN 1 AND 10000 ORDER BY SaveOrder",
+               "SELECT 標石番号, 使用標尺名_分類番号, SaveOrder, 観測年月日, 温度符号, 温度, 標高, 前回観測日, 前回標高,"
+               " 変動量, 移転量, 測点数, 使用機械名_分類番号, 観測者名_分類番号, RosenEndDataFlg, 路線番号, 距離,"
+               " 往観側比高, 往観側符号, 復観側比高, 復観側符号, 補正値, 中数, 前回中数 FROM KansokuSeikaData"
+               " WHERE JobId = 'A' AND 事業番号 = 'P1' AND (DataKubun = '0' OR DataKubun IS NULL)"
+               " AND 路線番号 = 'R1      ' AND SaveOrder BETWEEN 1 AND 10000 ORDER BY SaveOrder",
                grid, [&](sqlite3_stmt* st, auto& B, auto& S) {
                    auto text = [st](int c) { return columnText(st, c); };
                    auto num = [st](int c) { return columnNumber(st, c); };
-                   B[trend::pcBenchShown] = B[trend::pcBench];
-                   std::snprintf(buf, sizeof buf, "%.4f", num(7));
+                   const std::string bench = text(0), rod = text(1), date = text(3);
+                   const long order = sqlite3_column_int(st, 2);
+                   const bool section = !date.empty() && order != kBenchmarks;
+                   auto e = earlier.find(bench);
+                   const auto& ev = e != earlier.end() ? e->second : none;
+                   double coefficient = 1, constant = 0;
+                   if (auto r = rods.find(rod); r != rods.end()) {
+                       coefficient = std::strtod(r->second[0].c_str(), nullptr);
+                       constant = std::strtod(r->second[1].c_str(), nullptr);
+                   }
+                   B[trend::pcBench] = bench;
+                   auto sh = shown.find(bench);
+                   B[trend::pcBenchShown] = sh != shown.end() ? sh->second[0] : bench;
+                   if (section) B[trend::pcDate] = directDate(date);
+                   std::snprintf(buf, sizeof buf, "%.4f", num(6));
                    B[trend::pcChusu] = buf;
-                   B[trend::pcRod] = text(9);
-                   B[trend::pcSetups] = text(10);
-                   B[trend::pcSaveOrder] = text(11);
-                   B[trend::pcRoute] = text(12);
-                   B[trend::pcBocho] = "1.00";
-                   S[trend::pcDist] = text(2);
-                   std::snprintf(buf, sizeof buf, "%.4f", num(4) * (text(3) == "-" ? -1 : 1));
-                   S[trend::pcRun1] = buf;
-                   std::snprintf(buf, sizeof buf, "%.4f", num(6) * (text(5) == "-" ? -1 : 1));
-                   S[trend::pcRun2] = buf;
-                   std::snprintf(buf, sizeof buf, "%.4f", num(8));
-                   S[trend::pcChusu] = buf;
-                   S[trend::pcBocho] = "0.0";
+                   if (section) B[trend::pcPrevDate] = text(7);
+                   B[trend::pcPrev] = directFixed(text(8), "%.4f");
+                   B[trend::pcHendo] = directFixed(text(9), "%.1f");
+                   B[trend::pcIten] = directFixed(text(10), "%.4f");
+                   std::snprintf(buf, sizeof buf, "%.2f", coefficient);
+                   B[trend::pcBocho] = buf;
+                   B[trend::pcBiko] = ev[0];
+                   B[trend::pcRod] = rod;
+                   if (section) B[trend::pcSetups] = text(11);
+                   B[trend::pcNengoCode] = ev[2];
+                   B[trend::pcNengoKanji] = ev[3];
+                   B[trend::pcHenkoCode] = ev[4];
+                   B[trend::pcHenkoName] = ev[5];
+                   B[trend::pcKind] = "0";
+                   B[trend::pcInstrument] = text(12);
+                   B[trend::pcObserver] = text(13);
+                   B[trend::pcRouteEnd] = text(14);
+                   B[trend::pcSaveOrder] = std::to_string(order);
+                   B[trend::pcRoute] = text(15);
+                   if (section) {
+                       S[trend::pcDist] = text(16);
+                       std::snprintf(buf, sizeof buf, "%.4f", num(17) * (text(18) == "-" ? -1 : 1));
+                       S[trend::pcRun1] = buf;
+                       std::snprintf(buf, sizeof buf, "%.4f", num(19) * (text(20) == "-" ? -1 : 1));
+                       S[trend::pcRun2] = buf;
+                       std::snprintf(buf, sizeof buf, "%.4f", num(22));
+                       S[trend::pcChusu] = buf;
+                       S[trend::pcPrev] = directFixed(text(23), "%.4f");
+                   }
+                   std::snprintf(buf, sizeof buf, "%.1f", constant);
+                   S[trend::pcBocho] = buf;
+                   S[trend::pcBiko] = ev[1];
                });
+    grid.cell(2 * kBenchmarks - 1, trend::pcBocho).clear();
+    grid.cell(2 * kBenchmarks, trend::pcBocho).clear();
 }
 
-// The direct computation: run differences, heights and cumulative distances.
+// A benchmark row that starts a forward/backward pair: its number ends in "F" and the
+// benchmark four rows below is its "B".
+bool directPairStart(const trend::PrGrid& g, int r) {
+    const std::string& no = g.cell(r, trend::pcBench);
+    if (no.size() < 2 || no.back() != 'F' || r + 4 >= g.Rows()) return false;
+    const std::string& partner = g.cell(r + 4, trend::pcBench);
+    return partner.size() == no.size() && partner.back() == 'B' && partner.compare(0, no.size() - 1, no, 0, no.size() - 1) == 0;
+}
+
+// The direct computation, the program's passes over the same cells: run differences,
+// heights down the route with the pair check, previous values cleared where there is no
+// previous observation, cumulative distances with the pair check.
 void directCompute(trend::PrGrid& g, int n) {
     char buf[64];
-    double h = std::strtod(g.cell(1, trend::pcChusu).c_str(), nullptr), sum = 0;
+    int pairs = 0;
+    for (int i = 1; i <= n - 1; ++i) {
+        const double one = std::strtod(g.cell(2 * i, trend::pcRun1).c_str(), nullptr);
+        const double two = std::strtod(g.cell(2 * i, trend::pcRun2).c_str(), nullptr);
+        const double s = one > 0 ? 1 : one < 0 ? -1 : (two > 0 ? -1 : 1);
+        if (g.cell(2 * i, trend::pcRun2).empty()) continue;
+        std::snprintf(buf, sizeof buf, "%.1f", (one - std::fabs(two) * s) * 1000);
+        g.cell(2 * i, trend::pcOufuku) = buf;
+    }
+    for (int r = 1; r < 2 * n - 1; r += 2) {
+        pairs += directPairStart(g, r);
+        const double h = std::strtod(g.cell(r, trend::pcChusu).c_str(), nullptr) +
+                         std::strtod(g.cell(r + 1, trend::pcChusu).c_str(), nullptr);
+        std::snprintf(buf, sizeof buf, "%.4f", h);
+        g.cell(r + 2, trend::pcChusu) = buf;
+    }
+    for (int r = 1; r < g.Rows() - 1; r += 2)
+        if (!g.cell(r, trend::pcBench).empty() && g.cell(r, trend::pcPrevDate).empty() && g.cell(r - 1, trend::pcPrev).empty()) {
+            g.cell(r, trend::pcPrev).clear();
+            g.cell(r, trend::pcHendo).clear();
+        }
+    double sum = 0;
+    g.cell(1, trend::pcDist) = "0";
     for (int i = 1; i <= n; ++i) {
         const int r = 2 * i - 1;
-        std::snprintf(buf, sizeof buf, "%.4f", h);
-        g.cell(r, trend::pcChusu) = buf;
         std::snprintf(buf, sizeof buf, "%.0f", sum);
         g.cell(r, trend::pcRuikei) = buf;
-        if (i == n) break;
-        const double one = std::strtod(g.cell(r + 1, trend::pcRun1).c_str(), nullptr);
-        const double two = std::strtod(g.cell(r + 1, trend::pcRun2).c_str(), nullptr);
-        std::snprintf(buf, sizeof buf, "%.1f", (one + two) * 1000);
-        g.cell(r + 1, trend::pcOufuku) = buf;
-        h += std::strtod(g.cell(r + 1, trend::pcChusu).c_str(), nullptr);
+        pairs += directPairStart(g, r);
         sum += std::strtod(g.cell(r + 1, trend::pcDist).c_str(), nullptr);
     }
+    std::snprintf(buf, sizeof buf, "%.0f", sum);
+    g.cell(2 * n - 1, trend::pcDist) = buf;
+    benchmark::DoNotOptimize(pairs);
 }
 
 // The load button's whole chain done the direct way: the rows into the grid, then the
@@ -140,6 +268,34 @@ void directLoadAndCompute(sqlite3* db, trend::PrGrid& grid) {
     directCompute(grid, kBenchmarks);
 }
 
+// Times the program's step beside the direct way, both run untimed first until they touch
+// no fresh memory. Each way's grid lives and is let go inside its own step; `direct` gives
+// the rows of its grid, `failure` the text of a failed step.
+template <class Program, class Direct, class Failure>
+void timeSideBySide(benchmark::State& state, Program&& program, Direct&& direct, Failure&& failure) {
+    int rows = 0;
+    auto plain = [&] { rows = direct(); };
+    warmUp([&] {
+        program();
+        plain();
+    });
+    Timing t;
+    for (auto _ : state) {
+        rows = 0;
+        if (!t.time(program, plain) || rows < 2 * kBenchmarks) state.SkipWithError(failure().c_str());
+    }
+    t.report(state);
+}
+
+// A direct way's grid, filled by `fill`; gives its rows.
+template <class Fill>
+int directGrid(Fill&& fill) {
+    trend::PrGrid grid;
+    fill(grid);
+    benchmark::DoNotOptimize(grid);
+    return grid.Rows();
+}
+
 bool programLoadAndCompute(Fixture& fx, trend::PrGrid& grid) {
     trend::PrState st;
     return trend::loadNewReport(fx.db, fx.job, fx.sel(), st, grid) && st.recCount == kBenchmarks;
@@ -147,36 +303,50 @@ bool programLoadAndCompute(Fixture& fx, trend::PrGrid& grid) {
 
 void BM_LoadAndCompute(benchmark::State& state) {
     Fixture fx;
+    // The memory the timed loads reuse is touched before, as for the direct way below.
+    warmUp([&] {
+        trend::PrGrid grid;
+        programLoadAndCompute(fx, grid);
+    });
+    const long faults = pageFaults();
     for (auto _ : state) {
         trend::PrGrid grid;
         if (!programLoadAndCompute(fx, grid)) state.SkipWithError("load failed");
         benchmark::DoNotOptimize(grid);
     }
+    state.counters["faults"] = static_cast<double>(pageFaults() - faults) / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_LoadAndCompute)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_LoadAndComputeDirect(benchmark::State& state) {
     Fixture fx;
+    warmUp([&] {
+        trend::PrGrid grid;
+        directLoadAndCompute(fx.raw, grid);
+    });
+    const long faults = pageFaults();
     for (auto _ : state) {
         trend::PrGrid grid;
         directLoadAndCompute(fx.raw, grid);
         if (grid.Rows() < 2 * kBenchmarks) state.SkipWithError("direct load failed");
         benchmark::DoNotOptimize(grid);
     }
+    state.counters["faults"] = static_cast<double>(pageFaults() - faults) / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_LoadAndComputeDirect)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_LoadAndComputeSideBySide(benchmark::State& state) {
     Fixture fx;
-    Timing t;
-    for (auto _ : state) {
-        trend::PrGrid grid, direct;
-        const bool ok = t.time([&] { return programLoadAndCompute(fx, grid); },
-                               [&] { directLoadAndCompute(fx.raw, direct); });
-        if (!ok || direct.Rows() < 2 * kBenchmarks) state.SkipWithError("load failed");
-        benchmark::DoNotOptimize(grid);
-    }
-    t.report(state);
+    timeSideBySide(
+        state,
+        [&] {
+            trend::PrGrid grid;
+            const bool loaded = programLoadAndCompute(fx, grid);
+            benchmark::DoNotOptimize(grid);
+            return loaded;
+        },
+        [&] { return directGrid([&](trend::PrGrid& g) { directLoadAndCompute(fx.raw, g); }); },
+        [] { return std::string("load failed"); });
 }
 BENCHMARK(BM_LoadAndComputeSideBySide)->Unit(benchmark::kMillisecond)->Iterations(3);
 
@@ -269,16 +439,17 @@ void directSave(sqlite3* db, const trend::PrGrid& g) {
 
 void BM_Load(benchmark::State& state) {
     Fixture fx;
-    Timing t;
-    for (auto _ : state) {
-        trend::PrState st;
-        trend::PrGrid grid, direct;
-        const bool ok = t.time([&] { return trend::FcPrintDataNewOpen(fx.db, fx.job, fx.sel(), st, grid); },
-                               [&] { directLoad(fx.raw, direct); });
-        if (!ok || st.recCount != kBenchmarks || direct.Rows() < 2 * kBenchmarks) state.SkipWithError("load failed");
-        benchmark::DoNotOptimize(grid);
-    }
-    t.report(state);
+    timeSideBySide(
+        state,
+        [&] {
+            trend::PrState st;
+            trend::PrGrid grid;
+            const bool loaded = trend::FcPrintDataNewOpen(fx.db, fx.job, fx.sel(), st, grid);
+            benchmark::DoNotOptimize(grid);
+            return loaded && st.recCount == kBenchmarks;
+        },
+        [&] { return directGrid([&](trend::PrGrid& g) { directLoad(fx.raw, g); }); },
+        [] { return std::string("load failed"); });
 }
 BENCHMARK(BM_Load)->Unit(benchmark::kMillisecond)->Iterations(3);
 
@@ -319,25 +490,92 @@ BENCHMARK(BM_Save)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // The direct reopen: the report's rows straight into the grid's cells.
 void directReopen(sqlite3* db, trend::PrGrid& grid) {
+    // What the program reads before the rows: the report's first height, its head, the
+    // route's benchmark list and the display numbers.
+    auto one = [db](const char* sql) {
+        sqlite3_stmt* st = nullptr;
+        sqlite3_prepare_v2(db, sql, -1, &st, nullptr);
+        std::string first;
+        if (sqlite3_step(st) == SQLITE_ROW) first = columnText(st, 0);
+        sqlite3_finalize(st);
+        return first;
+    };
+    benchmark::DoNotOptimize(one("SELECT 標高 FROM KansokuData WHERE 事業番号 = 'P1' AND rtrim(路線番号) = 'R1'"
+                                 " COLLATE NOCASE AND 速報No = 'D1' AND (DataKubun = '0' OR DataKubun IS NULL)"
+                                 " AND JobId = 'A' ORDER BY SaveOrder LIMIT 1"));
+    benchmark::DoNotOptimize(one("SELECT 観測年, 観測前年 FROM KansokuHead WHERE 事業番号 = 'P1'"
+                                 " AND rtrim(路線番号) = 'R1' COLLATE NOCASE AND 速報No = 'D1' AND JobId = 'A'"));
+    std::vector<std::pair<long, std::string>> route;
+    {
+        sqlite3_stmt* st = nullptr;
+        sqlite3_prepare_v2(db,
+                           "SELECT DISTINCT SaveOrder, 標石番号 FROM KansokuSeikaData WHERE JobId = 'A'"
+                           " AND 事業番号 = 'P1' AND 路線番号 = 'R1      ' AND (DataKubun = '0' OR DataKubun IS NULL)"
+                           " ORDER BY SaveOrder",
+                           -1, &st, nullptr);
+        while (sqlite3_step(st) == SQLITE_ROW) route.emplace_back(sqlite3_column_int(st, 0), columnText(st, 1));
+        sqlite3_finalize(st);
+    }
+    benchmark::DoNotOptimize(route);
+    const auto shown = directLookup(db, "SELECT 標石番号, 標石番号Dum FROM HyousekiNo WHERE JobId = 'A'");
+    // The rows, every cell the program fills, the numbers read and written again.
+    char buf[64];
+    int r = 1;
     directRows(db,
                "SELECT 標石番号, 観測年月日, 距離, 往観側符号, 往観側比高, 復観側符号, 復観側比高, 標高, 中数, I_II,"
-               " 膨張係数, 膨張定数, 累計, 使用標尺名_分類番号, 誤差, 路線番号 FROM KansokuData"
-               " WHERE DataKubun = '0' AND 事業番号 = 'P1' AND 路線番号 = 'R1      ' AND 速報No = 'D1'"
-               " AND JobId = 'A' ORDER BY SaveOrder",
-               grid, [](sqlite3_stmt* st, auto& B, auto& S) {
+               " 膨張係数, 膨張定数, 累計, 使用標尺名_分類番号, 誤差, 路線番号, 速報EndDataFlg, 前回観測日, 温度符号,"
+               " 温度, 前回標高, 標高_前回標高, 移転量, 備考1, 測点数, 年号Code, 年号漢字, 変更Code, 変更名, 平均温度,"
+               " 平均温度符号, DataKubun, 使用機械名_分類番号, 観測者名_分類番号, RosenEndDataFlg, 補正値, 前回中数, 備考2"
+               " FROM KansokuData WHERE (DataKubun = '0' OR DataKubun IS NULL) AND 事業番号 = 'P1'"
+               " AND rtrim(路線番号) = 'R1' COLLATE NOCASE AND 速報No = 'D1' AND JobId = 'A' ORDER BY SaveOrder",
+               grid, [&](sqlite3_stmt* st, auto& B, auto& S) {
                    auto text = [st](int c) { return columnText(st, c); };
-                   B[trend::pcChusu] = text(7);
-                   B[trend::pcBocho] = text(10);
-                   B[trend::pcRuikei] = text(12);
+                   auto fixed = [&](int c, const char* pattern) { return directFixed(text(c), pattern); };
+                   const bool end = text(16) == "-1";
+                   const std::string bench = text(0), date = text(1);
+                   B[trend::pcBench] = bench;
+                   auto sh = shown.find(bench);
+                   B[trend::pcBenchShown] = sh != shown.end() ? sh->second[0] : bench;
+                   if (!end && !date.empty()) {
+                       B[trend::pcDate] = directDate(date);
+                       B[trend::pcPrevDate] = text(17);
+                   }
+                   if (r == 1) B[trend::pcDist] = "0";
+                   B[trend::pcRuikei] = r == 1 ? "0" : text(12);
+                   B[trend::pcHosei] = text(18) + text(19);
+                   B[trend::pcChusu] = fixed(7, "%.4f");
+                   B[trend::pcPrev] = fixed(20, "%.4f");
+                   B[trend::pcHendo] = fixed(21, "%.1f");
+                   B[trend::pcIten] = fixed(22, "%.4f");
+                   if (!end) B[trend::pcBocho] = fixed(10, "%.2f");
+                   B[trend::pcBiko] = text(23);
                    B[trend::pcRod] = text(13);
+                   B[trend::pcSetups] = text(24);
+                   B[trend::pcNengoCode] = text(25);
+                   B[trend::pcNengoKanji] = text(26);
+                   B[trend::pcHenkoCode] = text(27);
+                   B[trend::pcHenkoName] = text(28);
+                   if (!text(29).empty()) B[trend::pcAvgTemp] = text(30) + fixed(29, "%.1f");
+                   B[trend::pcKind] = text(31);
+                   B[trend::pcInstrument] = text(32);
+                   B[trend::pcObserver] = text(33);
+                   B[trend::pcRouteEnd] = text(34);
                    B[trend::pcSaveOrder] = text(14);
                    B[trend::pcRoute] = text(15);
-                   S[trend::pcDist] = text(2);
-                   S[trend::pcRun1] = text(3) + text(4);
-                   S[trend::pcRun2] = text(5) + text(6);
-                   S[trend::pcChusu] = text(8);
-                   S[trend::pcOufuku] = text(9);
-                   S[trend::pcBocho] = text(11);
+                   if (!end) {
+                       S[trend::pcDist] = text(2);
+                       std::snprintf(buf, sizeof buf, "%.4f", columnNumber(st, 4) * (text(3) == "-" ? -1 : 1));
+                       S[trend::pcRun1] = buf;
+                       std::snprintf(buf, sizeof buf, "%.4f", columnNumber(st, 6) * (text(5) == "-" ? -1 : 1));
+                       S[trend::pcRun2] = buf;
+                       S[trend::pcHosei] = fixed(35, "%.1f");
+                       S[trend::pcChusu] = fixed(8, "%.4f");
+                       S[trend::pcPrev] = fixed(36, "%.4f");
+                       S[trend::pcOufuku] = fixed(9, "%.1f");
+                       S[trend::pcBocho] = fixed(11, "%.1f");
+                       S[trend::pcBiko] = text(37);
+                   }
+                   r += 2;
                });
 }
 
@@ -352,23 +590,24 @@ void BM_Reopen(benchmark::State& state) {
         if (!trend::FcPrintDataSave(fx.db, fx.job, grid, st)) state.SkipWithError("save failed");
         directSave(fx.raw, grid);
     }
-    Timing t;
-    for (auto _ : state) {
-        trend::PrState st;
-        trend::PrGrid grid, direct;
-        trend::Message m;
-        const bool ok = t.time(
-            [&] {
-                return trend::reopenReport(fx.db, fx.job, trend::PrReopenSelection{"0", "P1", "R1", "1"}, st, grid, &m);
-            },
-            [&] {
-                directReopen(fx.raw, direct);
-                directCompute(direct, kBenchmarks);
+    trend::Message m;
+    timeSideBySide(
+        state,
+        [&] {
+            trend::PrState st;
+            trend::PrGrid grid;
+            const bool reopened =
+                trend::reopenReport(fx.db, fx.job, trend::PrReopenSelection{"0", "P1", "R1", "1"}, st, grid, &m);
+            benchmark::DoNotOptimize(grid);
+            return reopened && st.recCount == kBenchmarks;
+        },
+        [&] {
+            return directGrid([&](trend::PrGrid& g) {
+                directReopen(fx.raw, g);
+                directCompute(g, kBenchmarks);
             });
-        if (!ok || st.recCount != kBenchmarks) state.SkipWithError(("reopen failed: " + m.text).c_str());
-        benchmark::DoNotOptimize(grid);
-    }
-    t.report(state);
+        },
+        [&] { return "reopen failed: " + m.text; });
 }
 BENCHMARK(BM_Reopen)->Unit(benchmark::kMillisecond)->Iterations(3);
 

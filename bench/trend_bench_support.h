@@ -5,6 +5,7 @@
 //   layer_ms   time of the program's step per iteration
 //   direct_ms  time of the direct way per iteration
 //   ratio      layer / direct over all iterations
+//   layer_faults, direct_faults  page faults (fresh memory touched) per iteration of each
 
 #include "schema/Schema.h"
 #include "trend/core/Prelim.h"
@@ -18,6 +19,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <sys/resource.h>
 #include <unistd.h>
 
 namespace trendbench {
@@ -26,6 +28,13 @@ using Clock = std::chrono::steady_clock;
 
 inline double ms(Clock::time_point a, Clock::time_point b) {
     return std::chrono::duration<double, std::milli>(b - a).count();
+}
+
+// Page faults of this process so far: each is memory touched for the first time.
+inline long pageFaults() {
+    rusage u{};
+    ::getrusage(RUSAGE_SELF, &u);
+    return u.ru_minflt + u.ru_majflt;
 }
 
 // A result column as text; Null reads empty.
@@ -49,6 +58,20 @@ inline std::string freshJobFile(const std::string& stem) {
     return p;
 }
 
+// Runs `step` untimed until one run touches no fresh memory (at most 8 runs). A process's
+// heap grows over the first few loads of a 10,000-benchmark grid (the grid, ~19 MB, no
+// longer fits the hole its recordset's rows were carved from, so the heap is extended and
+// its pages are touched for the first time, ~20 us each on this machine); without this the
+// first benchmark of a run pays ~1,600 faults a load (~40 ms) that the next one does not.
+template <class Step>
+void warmUp(Step&& step) {
+    for (int i = 0; i < 8; ++i) {
+        const long before = pageFaults();
+        step();
+        if (pageFaults() - before < 64) break;
+    }
+}
+
 // The program's connection and a raw SQLite handle on one job file, and job "A" of it.
 struct Handles {
     dao::Database db;
@@ -69,16 +92,21 @@ struct Handles {
 // The program's step and the direct way, timed one after the other in each iteration.
 struct Timing {
     double layer = 0, plain = 0;
+    long layerFaults = 0, plainFaults = 0;
     // Runs the program's step, then the direct way; gives back what the step gave.
     template <class Layer, class Direct>
     auto time(Layer&& step, Direct&& direct) {
+        const long f0 = pageFaults();
         const auto t0 = Clock::now();
         auto result = step();
         const auto t1 = Clock::now();
+        const long f1 = pageFaults();
         direct();
         const auto t2 = Clock::now();
         layer += ms(t0, t1);
         plain += ms(t1, t2);
+        layerFaults += f1 - f0;
+        plainFaults += pageFaults() - f1;
         return result;
     }
     void report(benchmark::State& state) const {
@@ -86,6 +114,8 @@ struct Timing {
         state.counters["layer_ms"] = layer / n;
         state.counters["direct_ms"] = plain / n;
         state.counters["ratio"] = plain > 0 ? layer / plain : 0;
+        state.counters["layer_faults"] = static_cast<double>(layerFaults) / n;
+        state.counters["direct_faults"] = static_cast<double>(plainFaults) / n;
     }
 };
 

@@ -1,12 +1,18 @@
 // A continuous variation series and a variation calculation book of 10,000 benchmarks:
 // building and saving each, beside the direct way (SQLite's C API, one query or one
-// prepared insert in one transaction, over a plain loop) on the same file; the counters
-// are those of trend_bench_support.h.
+// prepared insert in one transaction, over a plain loop) on the same file. Each direct way
+// does the program's work: the same columns read, the same cells filled (the book: group
+// columns where they change, carried heights, the variation checked against the stored
+// one, the observation periods), the same checks before a save and the same columns
+// written (the book: eighteen, then its periods). The counters are those of
+// trend_bench_support.h.
 
 #include "trend/core/Diagram.h"
 #include "trend/core/Hksnb.h"
 #include "trend_bench_support.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -51,15 +57,23 @@ const std::string& jobDatabase() {
 
 std::string text(sqlite3_stmt* st, int c) { return columnText(st, c); }
 
-// The direct series: one query, points into a vector of rows.
+// The direct series: one query of the same columns, points into a vector of rows; a
+// difference only where there is a previous height, the report's end row last without a date.
 void directSeries(sqlite3* db, std::vector<std::vector<std::string>>& rows) {
     sqlite3_stmt* st = nullptr;
     sqlite3_prepare_v2(db,
-                       "SELECT 標石番号, 観測年月日, 標高, 標高_前回標高, 速報EndDataFlg FROM KansokuData WHERE JobId = 'A'"
-                       " AND 事業番号 = 'P1' AND 路線番号 = 'R1      ' AND 速報No = '1' ORDER BY SaveOrder",
+                       "SELECT 標石番号, 観測年月日, 標高, 前回標高, 標高_前回標高, 速報EndDataFlg FROM KansokuData"
+                       " WHERE JobId = 'A' AND 事業番号 = 'P1' AND 路線番号 = 'R1      ' AND 速報No = '1'"
+                       " AND (DataKubun = '0' OR DataKubun IS NULL) ORDER BY SaveOrder",
                        -1, &st, nullptr);
     rows.clear();
-    while (sqlite3_step(st) == SQLITE_ROW) rows.push_back({text(st, 0), text(st, 1), text(st, 2), text(st, 3)});
+    rows.reserve(kBenchmarks + 1);
+    std::vector<std::string> last;
+    while (sqlite3_step(st) == SQLITE_ROW) {
+        last = {text(st, 0), text(st, 1), text(st, 2), text(st, 3).empty() ? std::string() : text(st, 4)};
+        if (text(st, 5) != "-1") rows.push_back(last);
+    }
+    if (!last.empty()) rows.push_back({last[0], "", last[2], last[3]});
     sqlite3_finalize(st);
 }
 
@@ -87,46 +101,131 @@ void directSeriesSave(sqlite3* db, const std::vector<std::vector<std::string>>& 
     sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
 }
 
-// The direct book: one query, heights carried in a double, texts by snprintf.
+// A text read as a number the way the direct ways check cells: the whole text must be one.
+bool directNumber(const std::string& t, double& out) {
+    if (t.empty()) return false;
+    char* end = nullptr;
+    out = std::strtod(t.c_str(), &end);
+    return *end == '\0';
+}
+
+// The direct book: one query of the same columns, the same cells of a grid of two rows a
+// benchmark (a benchmark row and the section row below it): the group columns where they
+// change, heights carried in a double and written by snprintf, the variation checked
+// against the stored one, and the observation periods taken from the dates.
 void directBook(sqlite3* db, std::vector<std::vector<std::string>>& rows) {
     sqlite3_stmt* st = nullptr;
     sqlite3_prepare_v2(db,
-                       "SELECT 標石番号, 標高, 中数, 前回標高, 前回中数, 変動量, RosenEndDataFlg FROM KansokuSeikaData"
-                       " WHERE JobId = 'A' AND 事業番号 = 'P1' AND 路線番号 = 'R1      ' ORDER BY SaveOrder",
+                       "SELECT 都道府県, 郡市, 町村, 標石番号, 標高, 前回標高, 変動量, 中数, 前回中数, RosenEndDataFlg,"
+                       " 観測年月日, 前回観測日 FROM KansokuSeikaData WHERE JobId = 'A' AND 事業番号 = 'P1'"
+                       " AND 路線番号 = 'R1      ' AND (DataKubun = '0' OR DataKubun IS NULL) ORDER BY SaveOrder",
                        -1, &st, nullptr);
     rows.clear();
+    rows.reserve(2 * kBenchmarks + 1);
+    rows.emplace_back(12);  // the heading row
     double h = 0, mean = 0;
-    bool first = true;
+    std::string shown[4];
+    std::string newFr = "999999", newTo = "000000", oldFr = "999999", oldTo = "000000";
     char buf[64];
     while (sqlite3_step(st) == SQLITE_ROW) {
-        if (text(st, 6) == "-1") continue;
-        h = first ? std::strtod(text(st, 1).c_str(), nullptr) : h + mean;
-        first = false;
+        const std::string flag = text(st, 9);
+        const bool end = flag == "-1";
+        h = rows.size() == 1 ? std::strtod(text(st, 4).c_str(), nullptr) : h + mean;
+        rows.emplace_back(12);
+        auto& b = rows.back();
+        b[11] = flag;
+        const std::string group[4] = {"P1", "R1      ", text(st, 0), text(st, 1) + text(st, 2)};
+        for (int c = 0; c < 4; ++c)
+            if (group[c] != shown[c]) b[static_cast<std::size_t>(c)] = shown[c] = group[c];
+        b[4] = text(st, 3);
         std::snprintf(buf, sizeof buf, "%.4f", h);
-        rows.push_back({text(st, 0), buf, text(st, 3), text(st, 5), text(st, 2), text(st, 4)});
-        mean = std::strtod(text(st, 2).c_str(), nullptr);
+        b[5] = buf;
+        b[6] = text(st, 5);
+        double old = 0, stored = 0;
+        if (!b[6].empty() && directNumber(b[6], old)) {
+            const double mm = (h - old) * 1000;
+            b[7] = text(st, 6);
+            if (!directNumber(b[7], stored) || std::fabs(stored - mm) > 0.05 + 1e-9) {
+                std::snprintf(buf, sizeof buf, "%.1f", mm);
+                b[7] = buf;
+            }
+        }
+        if (end) break;
+        mean = std::strtod(text(st, 7).c_str(), nullptr);
+        rows.emplace_back(12);
+        rows.back()[5] = text(st, 7);
+        rows.back()[6] = text(st, 8);
+        const std::string date = text(st, 10).substr(0, 6), prev = text(st, 11);
+        if (!date.empty()) {
+            newFr = std::min(newFr, date);
+            newTo = std::max(newTo, date);
+        }
+        const std::string old6 = prev.empty() ? prev : prev.substr(0, 4) + (prev.size() >= 6 ? prev.substr(5, 2) : "");
+        if (!old6.empty()) {
+            oldFr = std::min(oldFr, old6);
+            oldTo = std::max(oldTo, old6);
+        }
     }
     sqlite3_finalize(st);
+    benchmark::DoNotOptimize(newFr + newTo + oldFr + oldTo);
 }
 
+// The direct book save: the same checks of the five number cells of each benchmark, then
+// in one transaction the book's rows replaced through one prepared insert of the same
+// eighteen columns, and the book's periods replaced.
 void directBookSave(sqlite3* db, const std::vector<std::vector<std::string>>& rows) {
+    double v = 0;
+    for (std::size_t r = 1; r + 1 < rows.size(); r += 2)
+        for (const std::string* t : {&rows[r][5], &rows[r][6], &rows[r][7], &rows[r + 1][5], &rows[r + 1][6]})
+            if (!t->empty() && !directNumber(*t, v)) return;
     sqlite3_exec(db, "BEGIN; DELETE FROM HendokansokuboData WHERE JobId = 'A' AND 変動観測簿No = 'DIRECT'", nullptr,
                  nullptr, nullptr);
     sqlite3_stmt* st = nullptr;
     sqlite3_prepare_v2(db,
-                       "INSERT INTO HendokansokuboData (JobId, SaveOrder, 事業番号, 路線番号, 変動観測簿No, 水準点番号,"
-                       " 今回観測成果, 前回観測成果, 変動量, 今回中数, 前回中数, RosenEndFlg) VALUES ('A', ?, 'P1',"
-                       " 'R1', 'DIRECT', ?, ?, ?, ?, ?, ?, '')",
+                       "INSERT INTO HendokansokuboData (JobId, SaveOrder, 事業番号, 路線番号, 変動観測簿No, 都道府県,"
+                       " 郡市町, 水準点番号, 今回観測成果, 前回観測成果, 今回中数, 前回中数, 変動量, 備考1, 備考2,"
+                       " 今回観測日付, 前回観測日付, RosenEndFlg) VALUES ('A', ?, ?, ?, 'DIRECT', ?, ?, ?, ?, ?, ?, ?,"
+                       " ?, ?, ?, ?, ?, ?)",
                        -1, &st, nullptr);
-    int i = 0;
-    for (const auto& r : rows) {
-        sqlite3_bind_int(st, 1, ++i);
-        for (int c = 0; c < 6; ++c) sqlite3_bind_text(st, c + 2, r[static_cast<std::size_t>(c)].c_str(), -1, SQLITE_TRANSIENT);
+    auto bind = [st](int i, const std::string& t) {
+        if (t.empty())
+            sqlite3_bind_null(st, i);
+        else
+            sqlite3_bind_text(st, i, t.c_str(), static_cast<int>(t.size()), SQLITE_TRANSIENT);
+    };
+    const std::string none, newLabel = "202405", oldLabel = "201906";
+    std::string project, route;
+    int order = 0;
+    for (std::size_t r = 1; r < rows.size(); r += 2) {
+        const auto& b = rows[r];
+        const auto& s = r + 1 < rows.size() ? rows[r + 1] : rows[0];
+        if (!b[0].empty()) project = b[0];
+        if (!b[1].empty()) route = b[1];
+        sqlite3_bind_int(st, 1, ++order);
+        bind(2, project);
+        bind(3, route);
+        bind(4, b[2]);
+        bind(5, b[3]);
+        bind(6, b[4]);
+        bind(7, b[5]);
+        bind(8, b[6]);
+        bind(9, s[5]);
+        bind(10, s[6]);
+        bind(11, b[7]);
+        bind(12, b[8]);
+        bind(13, s[8]);
+        bind(14, newLabel);
+        bind(15, oldLabel);
+        bind(16, b[11]);
         sqlite3_step(st);
         sqlite3_reset(st);
     }
     sqlite3_finalize(st);
-    sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+    sqlite3_exec(db,
+                 "DELETE FROM KansokuKikan WHERE JobId = 'A' AND 観測簿種類 = '0' AND 変動観測簿No = 'DIRECT';"
+                 " INSERT INTO KansokuKikan VALUES ('A', '0', 'DIRECT', '202405', '202405', '201906', '201906');"
+                 " COMMIT",
+                 nullptr, nullptr, nullptr);
 }
 
 struct Fixture : Handles {

@@ -4,22 +4,32 @@
 #include "trend/core/PrelimText.h"
 
 #include "vb/Conversion.h"
+#include "vb/Error.h"
 #include "vb/Format.h"
 #include "vb/Strings.h"
 
 #include <array>
+#include <cmath>
 
 namespace trend {
 
 namespace detail {
 
 std::string trimText(const std::string& s) { return text::trimBlanks(s); }
-std::string textOf(const vb::Variant& v) { return v.isNull() ? std::string() : trimText(vb::CStr(v)); }
+std::string textOf(const vb::Variant& v) { return text::trimmed(v); }
 vb::Variant textOrNull(const std::string& s) { return s.empty() ? vb::Null : vb::Variant(s); }
 bool numberOf(const std::string& text, double& out) {
+    // IsNumeric, then CDbl, of the trimmed text: one parse of the text for both.
     const std::string t = trimText(text);
-    if (t.empty() || !vb::IsNumeric(vb::Variant(t))) return false;
-    out = vb::CDbl(vb::Variant(t));
+    if (t.empty()) return false;
+    double d = 0;
+    try {
+        if (!vb::parseNumber(t, d)) return false;
+    } catch (const vb::Error&) {
+        return false;  // a hex number beyond 32 bits is no number to IsNumeric
+    }
+    if (std::isinf(d)) vb::raise(6);
+    out = d;
     return true;
 }
 std::string padChars(const std::string& s, long width, const std::string& fill) {

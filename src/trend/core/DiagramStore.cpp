@@ -70,12 +70,14 @@ struct SeriesWriter {
             grid.reserveRows(row + static_cast<int>(rs.RecordCount()) + 1);
             rs.MoveFirst();
         }
+        const dao::Field cBench = rs.Fields(0), cDate = rs.Fields(1), cHeight = rs.Fields(2), cPrev = rs.Fields(3),
+                         cDiff = rs.Fields(4), cFlag = rs.Fields(5);
         for (; !rs.IsEOF(); rs.MoveNext()) {
-            lastBench = textOf(rs.Fields(0).Value());
-            const std::string date = textOf(rs.Fields(1).Value());
-            lastHeight = textOf(rs.Fields(2).Value());
-            lastDiff = textOf(rs.Fields(3).Value()).empty() ? std::string() : textOf(rs.Fields(4).Value());
-            lastFlag = textOf(rs.Fields(5).Value());
+            lastBench = textOf(cBench.Value());
+            const std::string date = textOf(cDate.Value());
+            lastHeight = textOf(cHeight.Value());
+            lastDiff = textOf(cPrev.Value()).empty() ? std::string() : textOf(cDiff.Value());
+            lastFlag = textOf(cFlag.Value());
             any = true;
             if (lastFlag != "-1") point(lastBench, date, lastHeight, lastDiff);
         }

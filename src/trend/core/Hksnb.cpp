@@ -1,6 +1,8 @@
 // Variation calculation book: build from the observed results, save, reopen, list.
 #include "trend/core/Hksnb.h"
 
+#include "trend/core/PrelimText.h"
+
 #include "schema/Upgrade.h"
 #include "vb/Conversion.h"
 #include "vb/Error.h"
@@ -42,7 +44,7 @@ bool allDigits(const std::string& s) {
 // A decimal text read as a number; empty counts as 0; anything else raises 13.
 double decimal(const std::string& text) {
     const std::string t = trimText(text);
-    return t.empty() ? 0.0 : vb::CDbl(vb::Variant(t));
+    return t.empty() ? 0.0 : text::cdbl(t);
 }
 
 // "year" + "month" of a bound, or the default when the year box is empty.
@@ -74,7 +76,7 @@ std::string hksnbVariation(const std::string& newHeight, const std::string& oldH
     const double mm = (h - o) * 1000.0;
     double s = 0;
     if (numberOf(stored, s) && std::fabs(s - mm) <= 0.05 + 1e-9) return stored;
-    return vb::Format(vb::Variant(vb::Round(mm, 1)), HendoFormat);
+    return text::fmt(vb::Round(mm, 1), HendoFormat);
 }
 
 bool checkPeriods(HksnbPeriods& p, const char* title, Message* message) {
@@ -138,9 +140,19 @@ bool HKsnbGetDbGrid1FromKansokuData(dao::Database& db, const Job& job, const std
                     TblKansokuSeikaData + " WHERE JobId = ? AND 事業番号 = ? AND 路線番号 = ?" + Kind0 +
                     " ORDER BY SaveOrder",
                 dao::dbOpenSnapshot, dao::Params{vb::Variant(job.jobId), vb::Variant(k.jigyo), vb::Variant(k.rosen)});
+            // The twelve columns looked up once; room for the route's rows, so that the
+            // grid does not move its rows as it grows.
+            std::vector<dao::Field> fields;
+            fields.reserve(12);
+            for (int c = 0; c < 12; ++c) fields.push_back(rs.Fields(c));
+            if (!rs.IsEOF()) {
+                rs.MoveLast();
+                grid.reserveRows(r + 2 * static_cast<int>(rs.RecordCount()) + 1);
+                rs.MoveFirst();
+            }
             for (; !rs.IsEOF(); rs.MoveNext()) {
                 std::array<std::string, 12> t;
-                for (int c = 0; c < 12; ++c) t[static_cast<std::size_t>(c)] = textOf(rs.Fields(c).Value());
+                for (int c = 0; c < 12; ++c) t[static_cast<std::size_t>(c)] = textOf(fields[static_cast<std::size_t>(c)].Value());
                 const std::string& flag = t[9];
                 const std::array<std::string, 4> g{k.jigyo, k.rosen, t[0], t[1] + t[2]};
                 lastWasEnd = flag == "-1";
@@ -156,7 +168,7 @@ bool HKsnbGetDbGrid1FromKansokuData(dao::Database& db, const Job& job, const std
                 group.write(grid, r, g);
                 grid.set(r, kcBench, t[3]);
                 const std::string height =
-                    r == 1 ? t[4] : vb::Format(vb::Variant(decimal(carriedHeight) + decimal(carriedMean)), fmt);
+                    r == 1 ? t[4] : text::fmt(decimal(carriedHeight) + decimal(carriedMean), fmt);
                 grid.set(r, kcNew, height);
                 grid.set(r, kcOld, t[5]);
                 grid.set(r, kcHendo, hksnbVariation(height, t[5], t[6]));
@@ -184,7 +196,7 @@ bool HKsnbGetDbGrid1FromKansokuData(dao::Database& db, const Job& job, const std
             grid.set(r, kcEndFlg, "-1");
             group.write(grid, r, endGroup);
             grid.set(r, kcBench, endBench);
-            const std::string height = vb::Format(vb::Variant(decimal(carriedHeight) + decimal(carriedMean)), fmt);
+            const std::string height = text::fmt(decimal(carriedHeight) + decimal(carriedMean), fmt);
             grid.set(r, kcNew, height);
             grid.set(r, kcOld, endPrev);
             grid.set(r, kcHendo, hksnbVariation(height, endPrev, endHendo));

@@ -21,14 +21,14 @@ namespace {
 // The cell as a number, an empty cell counting as 0; a non-numeric text is an error.
 double tz(const std::string& cell) {
     const std::string t = trimBlanks(cell);
-    return vb::CDbl(vb::Variant(t.empty() ? std::string("0") : t));
+    return t.empty() ? 0.0 : text::cdbl(t);
 }
 // The cell converted as it stands: an empty cell is an error.
-double strict(const std::string& cell) { return vb::CDbl(vb::Variant(cell)); }
+double strict(const std::string& cell) { return text::cdbl(cell); }
 double val(const std::string& cell) { return vb::Val(cell); }
 std::string plain(double d) { return vb::numberToText(d); }
 // The floor of x written with at most 15 significant digits.
-double intOfString(double x) { return std::floor(vb::CDbl(vb::Variant(vb::numberToText(x)))); }
+double intOfString(double x) { return std::floor(text::cdbl(vb::numberToText(x))); }
 double r4(double x) { return intOfString(x * 10000 + 0.5) / 10000; }
 
 bool endsWith(const std::string& s, char c) { return !s.empty() && s.back() == c; }

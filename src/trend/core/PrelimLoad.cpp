@@ -19,7 +19,7 @@ std::string readAs0(const vb::Variant& v) {
     std::string t = trimmed(v);
     return t.empty() ? "0" : t;
 }
-double number(const std::string& text) { return vb::CDbl(vb::Variant(text)); }
+double number(const std::string& text) { return cdbl(text); }
 double asNumber(const vb::Variant& v) { return number(readAs0(v)); }
 // A text through a format: empty stays empty, otherwise the number it holds.
 std::string fmtText(const std::string& text, const std::string& pattern) {
@@ -173,6 +173,7 @@ bool FcPrintDataNewOpen(dao::Database& db, const Job& job, const PrSelection& se
         }
         const auto rods = rodTable(db, job);
         const auto shownNumbers = displayNumbers(db, job);
+        std::map<std::string, std::pair<std::string, std::string>> rodTexts;
 
         const int n = st.recCount;
         int k = 0;
@@ -212,12 +213,19 @@ bool FcPrintDataNewOpen(dao::Database& db, const Job& job, const PrSelection& se
             const std::string date = trimmed(cDate.Value());
             const bool section = !date.empty() && saveOrder != e;
 
-            std::array<std::string, 6> earlier;
-            if (auto it = earlierRows.find(bench); it != earlierRows.end()) earlier = it->second;
-            double coefficient = 1, constant = 0;
-            if (auto it = rods.find(rod); it != rods.end()) {
-                coefficient = number(it->second.first.empty() ? "0" : it->second.first);
-                constant = number(it->second.second.empty() ? "0" : it->second.second);
+            static const std::array<std::string, 6> noEarlier;
+            auto earlierIt = earlierRows.find(bench);
+            const std::array<std::string, 6>& earlier = earlierIt != earlierRows.end() ? earlierIt->second : noEarlier;
+            // The rod's coefficient and constant as shown, worked out at the rod's first row.
+            auto shownRod = rodTexts.find(rod);
+            if (shownRod == rodTexts.end()) {
+                double coefficient = 1, constant = 0;
+                if (auto it = rods.find(rod); it != rods.end()) {
+                    coefficient = number(it->second.first.empty() ? "0" : it->second.first);
+                    constant = number(it->second.second.empty() ? "0" : it->second.second);
+                }
+                shownRod = rodTexts.emplace(rod, std::make_pair(fmt(coefficient, f.bochoKeisu), fmt(constant, f.bochoTeisu)))
+                               .first;
             }
 
             out.rows.emplace_back();
@@ -236,7 +244,7 @@ bool FcPrintDataNewOpen(dao::Database& db, const Job& job, const PrSelection& se
             out.cell(b, pcPrev) = fmtText(trimmed(cPrevHeight.Value()), f.hyoko);
             out.cell(b, pcHendo) = fmtText(trimmed(cHendo.Value()), f.hendo);
             out.cell(b, pcIten) = fmtText(trimmed(cIten.Value()), f.iten);
-            out.cell(b, pcBocho) = fmt(coefficient, f.bochoKeisu);
+            out.cell(b, pcBocho) = shownRod->second.first;
             out.cell(b, pcBiko) = earlier[0];
             out.cell(b, pcRod) = rod;
             if (section) out.cell(b, pcSetups) = readAs0(cSetups.Value());
@@ -267,7 +275,7 @@ bool FcPrintDataNewOpen(dao::Database& db, const Job& job, const PrSelection& se
                 out.cell(iv, pcChusu) = fmt(asNumber(cMean.Value()), f.chusu);
                 out.cell(iv, pcPrev) = fmtText(trimmed(cPrevMean.Value()), f.chusu);
             }
-            out.cell(iv, pcBocho) = fmt(constant, f.bochoTeisu);
+            out.cell(iv, pcBocho) = shownRod->second.second;
             out.cell(iv, pcBiko) = earlier[1];
             rs.MoveNext();
         }

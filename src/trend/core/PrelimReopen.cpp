@@ -77,20 +77,20 @@ dao::Recordset reportRows(dao::Database& db, const Job& job, const ReopenKey& k,
 }
 
 // A sign column and its value joined and trimmed.
-std::string joined(const dao::Recordset& rs, const char* sign, const char* value) {
-    return trimBlanks(asText(rs[sign].Value()) + trimmed(rs[value].Value()));
+std::string joined(Columns& rs, const char* sign, const char* value) {
+    return trimBlanks(asText(rs[sign]) + trimmed(rs[value]));
 }
 // A signed value through a format; an empty value stays empty.
-std::string signedFmt(const dao::Recordset& rs, const char* sign, const char* value, const std::string& pattern) {
-    const std::string v = trimmed(rs[value].Value());
+std::string signedFmt(Columns& rs, const char* sign, const char* value, const std::string& pattern) {
+    const std::string v = trimmed(rs[value]);
     if (v.empty()) return {};
-    return fmtCell(trimBlanks(asText(rs[sign].Value()) + v), pattern);
+    return fmtCell(trimBlanks(asText(rs[sign]) + v), pattern);
 }
 
 // The cells of a benchmark row both reopens copy alike: setups, era, change, mean
 // temperature with its sign, data kind, instrument, observer and route end.
-void benchTail(const dao::Recordset& rs, PrGrid& out, int r) {
-    auto T = [&](const char* name) { return trimmed(rs[name].Value()); };
+void benchTail(Columns& rs, PrGrid& out, int r) {
+    auto T = [&](const char* name) { return trimmed(rs[name]); };
     out.cell(r, pcSetups) = T("測点数");
     out.cell(r, pcNengoCode) = T("年号Code");
     out.cell(r, pcNengoKanji) = T("年号漢字");
@@ -98,7 +98,7 @@ void benchTail(const dao::Recordset& rs, PrGrid& out, int r) {
     out.cell(r, pcHenkoName) = T("変更名");
     const std::string avg = T("平均温度");
     out.cell(r, pcAvgTemp) =
-        avg.empty() ? std::string() : trimBlanks(asText(rs["平均温度符号"].Value()) + fmtCell(avg, "##0.0"));
+        avg.empty() ? std::string() : trimBlanks(asText(rs["平均温度符号"]) + fmtCell(avg, "##0.0"));
     out.cell(r, pcKind) = T("DataKubun");
     out.cell(r, pcInstrument) = T("使用機械名_分類番号");
     out.cell(r, pcObserver) = T("観測者名_分類番号");
@@ -145,7 +145,8 @@ bool FcPrintDataReOpen(dao::Database& db, const Job& job, const PrReopenSelectio
 
         PrBenchList list;
         if (!sub_SetlstHyousekiNo(db, job, k.kind, k.jigyo, k.chosenRoute, list, message)) return false;
-        dao::Recordset rs = reportRows(db, job, k, true);
+        dao::Recordset set = reportRows(db, job, k, true);
+        Columns rs(set);
         const auto shownNumbers = displayNumbers(db, job);
         // A report holds at most the route's benchmarks: two rows each, grown once.
         out.rows.reserve(out.rows.size() + 2 * list.orders.size() + 2);
@@ -153,12 +154,12 @@ bool FcPrintDataReOpen(dao::Database& db, const Job& job, const PrReopenSelectio
         int r = 2 * s.recCount + 1;
         int k2 = 0;
         double startDistance = 0;
-        if (!rs.IsEOF()) {
+        if (!set.IsEOF()) {
             // Where the report starts in its route: the stored position, else the first
             // benchmark looked up in the route's list.
             long position = 0;
-            const vb::Variant stored = rs["誤差"].Value();
-            const std::string first = trimmed(rs["標石番号"].Value());
+            const vb::Variant stored = rs["誤差"];
+            const std::string first = trimmed(rs["標石番号"]);
             const long routeStart = list.orders.empty() ? 1 : list.orders.front();
             if (!stored.isNull()) {
                 position = vb::CLng(stored);
@@ -175,16 +176,16 @@ bool FcPrintDataReOpen(dao::Database& db, const Job& job, const PrReopenSelectio
                 FcPrAccStartRuikei(db, job, k.kind, k.padded, k.jigyo, position, s.startHyoko, startDistance, height);
             } else {
                 // Without a position in the route's results the report's own start stands.
-                const std::string t = trimmed(rs["累計"].Value());
+                const std::string t = trimmed(rs["累計"]);
                 startDistance = t.empty() ? 0 : vb::Val(t);
             }
         }
-        for (; !rs.IsEOF(); rs.MoveNext(), ++k2) {
+        for (; !set.IsEOF(); set.MoveNext(), ++k2) {
             out.moveRow(r + 1);
-            const bool end = trimmed(rs["速報EndDataFlg"].Value()) == "-1";
-            const std::string bench = trimmed(rs["標石番号"].Value());
-            const std::string date = trimmed(rs["観測年月日"].Value());
-            auto T = [&](const char* name) { return trimmed(rs[name].Value()); };
+            const bool end = trimmed(rs["速報EndDataFlg"]) == "-1";
+            const std::string bench = trimmed(rs["標石番号"]);
+            const std::string date = trimmed(rs["観測年月日"]);
+            auto T = [&](const char* name) { return trimmed(rs[name]); };
             out.cell(r, pcBench) = bench;
             auto it = shownNumbers.find(bench);
             std::string shown = it != shownNumbers.end() ? it->second : bench;
@@ -211,7 +212,7 @@ bool FcPrintDataReOpen(dao::Database& db, const Job& job, const PrReopenSelectio
             benchTail(rs, out, r);
             out.cell(r, pcSaveOrder) = T("誤差");
             // The route number keeps its blanks: it is the report's key when saved again.
-            out.cell(r, pcRoute) = asText(rs["路線番号"].Value());
+            out.cell(r, pcRoute) = asText(rs["路線番号"]);
 
             const int iv = r + 1;
             if (!end) {
@@ -248,17 +249,18 @@ bool FcPrintDataReOpen4AvrgFix(dao::Database& db, const Job& job, const PrReopen
         PrState s = reopenedState(db, job, k, st);
         PrGrid out = grid;
         const PrFormats& f = s.formats;
-        dao::Recordset rs = reportRows(db, job, k, false);
+        dao::Recordset set = reportRows(db, job, k, false);
+        Columns rs(set);
         // A run of 0 or without a value shows its sign alone.
         auto run = [&](const char* sign, const char* value, const std::string& pattern) {
-            const std::string v = trimmed(rs[value].Value());
+            const std::string v = trimmed(rs[value]);
             double x = 0;
-            if (v.empty() || (vb::parseNumber(v, x) && x == 0)) return trimmed(rs[sign].Value());
-            return trimBlanks(asText(rs[sign].Value()) + fmtCell(v, pattern));
+            if (v.empty() || (vb::parseNumber(v, x) && x == 0)) return trimmed(rs[sign]);
+            return trimBlanks(asText(rs[sign]) + fmtCell(v, pattern));
         };
-        for (int r = 1; !rs.IsEOF(); rs.MoveNext(), r += 2) {
+        for (int r = 1; !set.IsEOF(); set.MoveNext(), r += 2) {
             out.moveRow(r + 1);
-            auto T = [&](const char* name) { return trimmed(rs[name].Value()); };
+            auto T = [&](const char* name) { return trimmed(rs[name]); };
             const bool end = T("速報EndDataFlg") == "-1";
             const std::string date = T("観測年月日");
             out.cell(r, pcBench) = T("標石番号");

@@ -3,12 +3,14 @@
 #include "fieldbook/core/Fieldbook.h"
 
 #include "vb/Conversion.h"
+#include "vb/Error.h"
 #include "vb/FixedFormat.h"
 #include "vb/Format.h"
 #include "vb/Variant.h"
 
 #include <cmath>
 #include <string>
+#include <string_view>
 
 namespace trend::text {
 
@@ -17,8 +19,18 @@ inline std::string trimBlanks(const std::string& s) {
     if (b == std::string::npos) return {};
     return s.substr(b, s.find_last_not_of(' ') - b + 1);
 }
+// CDbl of a text, without wrapping the text in a Variant: the same parse, error 13 for a
+// text that is no number, 6 for one beyond the range of a double.
+inline double cdbl(std::string_view t) {
+    double d = 0;
+    if (!vb::parseNumber(t, d)) vb::raise(13);
+    if (std::isinf(d)) vb::raise(6);
+    return d;
+}
 inline std::string asText(const vb::Variant& v) { return v.isNull() ? std::string() : vb::CStr(v); }
-inline std::string trimmed(const vb::Variant& v) { return trimBlanks(asText(v)); }
+inline std::string trimmed(const vb::Variant& v) {
+    return v.isString() ? trimBlanks(v.str()) : trimBlanks(asText(v));  // a text trimmed without a copy first
+}
 inline std::string fmt(double d, const std::string& pattern) {
     // The report's patterns are fixed decimals: written without reading the pattern each time.
     if (const int decimals = vb::fixedDecimals(pattern); decimals >= 0 && std::isfinite(d))
