@@ -11,10 +11,12 @@
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QPainterPath>
+#include <QTextLayout>
 
 #include <algorithm>
 #include <cmath>
 #include <optional>
+#include <unordered_map>
 
 namespace sheet {
 
@@ -233,26 +235,87 @@ double orientationDegrees(int o) {
     }
 }
 
+namespace {
+
+class LineCache {
+public:
+    const LaidOutLine& of(const QFont& font, const QPaintDevice* device, const QString& text) {
+        QString key = font.key();
+        key += QChar(0x1F);
+        key += QString::number(device ? device->logicalDpiX() : 72);
+        key += QChar(0x1F);
+        key += QString::number(device ? device->logicalDpiY() : 72);
+        key += QChar(0x1F);
+        key += text;
+        auto it = entries_.find(key);
+        if (it != entries_.end()) return it->second;
+        if (entries_.size() >= kLimit) entries_.clear();
+        QPaintDevice* dev = const_cast<QPaintDevice*>(device);
+        QTextLayout layout(text, font, dev);
+        layout.setCacheEnabled(true);
+        QTextOption option;
+        option.setWrapMode(QTextOption::NoWrap);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        QTextLine line = layout.createLine();
+        line.setPosition(QPointF(0, 0));
+        layout.endLayout();
+        LaidOutLine e;
+        if (line.isValid()) {
+            e.ascent = line.ascent();
+            e.lineHeight = line.height();
+            e.naturalWidth = line.naturalTextWidth();
+        }
+        e.runs = layout.glyphRuns();
+        const QFontMetricsF fm(font, dev);
+        e.fontHeight = fm.height();
+        e.advance = fm.horizontalAdvance(text);
+        return entries_.emplace(std::move(key), std::move(e)).first->second;
+    }
+
+private:
+    static constexpr size_t kLimit = 20000;
+    std::unordered_map<QString, LaidOutLine> entries_;
+};
+
+}  // namespace
+
+const LaidOutLine& laidOutLine(const QFont& font, const QPaintDevice* device, const QString& text) {
+    thread_local LineCache cache;
+    return cache.of(font, device, text);
+}
+
+void drawLaidOutLine(QPainter& p, const QPointF& at, const LaidOutLine& line) {
+    const QPointF origin(at.x(), at.y() - line.ascent);
+    for (const QGlyphRun& run : line.runs) p.drawGlyphRun(origin, run);
+}
+
 QSizeF turnedTextSize(const QString& text, const QFont& font, const QPaintDevice* device, double degrees) {
-    QFontMetricsF fm(font, const_cast<QPaintDevice*>(device));
-    double w = fm.horizontalAdvance(text), h = fm.height();
+    const LaidOutLine& l = laidOutLine(font, device, text);
+    double w = l.advance, h = l.fontHeight;
     double a = degrees * M_PI / 180;
     double c = std::fabs(std::cos(a)), s = std::fabs(std::sin(a));
     return {w * c + h * s, w * s + h * c};
 }
 
+// The text is centred in its box of the text's advance and the font's height, as a painter
+// centres a single line in a rectangle; drawn from its laid-out glyphs, the painter's state
+// put back by its transform alone (a text changes nothing else).
 void drawTurnedText(QPainter& p, const QString& text, const QFont& font, QPointF anchor, double ax, double ay,
                     double degrees) {
-    QFontMetricsF fm(font, p.device());
-    double w = fm.horizontalAdvance(text), h = fm.height();
-    QSizeF box = turnedTextSize(text, font, p.device(), degrees);
+    const LaidOutLine& l = laidOutLine(font, p.device(), text);
+    const double w = l.advance, h = l.fontHeight;
+    double a = degrees * M_PI / 180;
+    double c = std::fabs(std::cos(a)), s = std::fabs(std::sin(a));
+    const QSizeF box(w * c + h * s, w * s + h * c);
     QPointF centre(anchor.x() - ax * box.width() + box.width() / 2, anchor.y() - ay * box.height() + box.height() / 2);
-    p.save();
-    p.setFont(font);
+    const QTransform before = p.worldTransform();
     p.translate(centre);
     if (degrees != 0) p.rotate(-degrees);  // the application turns counter-clockwise, Qt clockwise
-    p.drawText(QRectF(-w / 2, -h / 2, w, h), Qt::AlignCenter | Qt::TextDontClip | Qt::TextSingleLine, text);
-    p.restore();
+    const double x = -w / 2 + (w - l.naturalWidth) / 2;
+    const double y = -h / 2 + (h - l.lineHeight) / 2 + l.ascent;
+    drawLaidOutLine(p, QPointF(x, y), l);
+    p.setWorldTransform(before);
 }
 
 void drawChart(QPainter& p, const Chart& chart, const QRectF& rect) {
