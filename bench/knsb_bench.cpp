@@ -47,8 +47,11 @@ const std::string& jobDatabase() {
     return path;
 }
 
-// The same pages drawn directly: the book (30 entries a page, two lines each) and the
-// diagram (50 benchmarks a page, the variation and the height as polylines).
+// The same pages drawn directly: the book (33 entries a page, two lines each, under its
+// heading of captions, dates and units) and the diagram (50 benchmarks a landscape page: the
+// table of numbers and places written one character below the other with its rules, the
+// variation with its gridlines, axis labels, markers and turned values, and the height
+// profile with its gridlines and axis labels).
 void writeDirect(const std::string& file) {
     report_bench::DirectRows rows(jobDatabase(),
                                   "SELECT HyousekiNo.標石番号Dum, 今回観測成果, 前回観測成果, 変動量, 都道府県, 郡市町, "
@@ -59,23 +62,34 @@ void writeDirect(const std::string& file) {
                                   {"01"});
     report_bench::DirectPdf out(file, 8);
     QPainter& p = out.painter;
+    const QPen rule(Qt::black, 0.5);
+    p.setPen(rule);
     struct Point {
-        QString label;
+        QString label, place;
         double height, change;
     };
     std::vector<Point> points;
     int n = 0;
-    const double x[8] = {36, 90, 150, 200, 260, 320, 380, 430};
+    const double x[9] = {36, 90, 150, 200, 260, 320, 380, 430, 559};
+    const QString captions[] = {QStringLiteral("都道府県"), QStringLiteral("（下段）"), QStringLiteral("郡市町"),
+                                QStringLiteral("（下段）"), QStringLiteral("路線番号"), QStringLiteral("水準点番号"),
+                                QStringLiteral("今回観測"), QStringLiteral("前回観測"), QStringLiteral("変動量"),
+                                QStringLiteral("（I－II）"), QStringLiteral("備考"), QStringLiteral("2024/05/01"),
+                                QStringLiteral("2019/05/01"), QStringLiteral("観測値(I) m"),
+                                QStringLiteral("前成果(II) m"), QStringLiteral("(mm)"), QStringLiteral("上段/下段")};
     while (rows.next()) {
-        const int pos = n % 30;
+        const int pos = n % 33;
         if (pos == 0) {
             if (n > 0) out.writer.newPage();
             p.drawText(QPointF(180, 50), QStringLiteral("地盤沈下調査水準測量成果表（変動計算簿）"));
             p.drawText(QPointF(36, 75), QStringLiteral("事業番号  4151015"));
-            p.drawRect(QRectF(36, 110, 523, 704));
-            for (int c = 1; c < 8; ++c) p.drawLine(QPointF(x[c], 110), QPointF(x[c], 814));
+            for (int c = 0; c < 17; ++c) p.drawText(QPointF(x[c % 8] + 2, 92 + 6 * (c / 8)), captions[c]);
+            p.drawRect(QRectF(36, 82, 523, 730));
+            p.drawLine(QPointF(36, 110), QPointF(559, 110));
+            for (int c = 1; c < 8; ++c) p.drawLine(QPointF(x[c], 82), QPointF(x[c], 812));
         }
-        const double y = 150 + pos * 22;
+        const double y = 122 + pos * 21.5;
+        if (n % 200 == 0) p.drawText(QPointF(x[2] + 2, y), QStringLiteral("( 000001 )"));
         p.drawText(QPointF(x[3] + 2, y), rows.text(0));
         p.drawText(QPointF(x[4] + 2, y), rows.text(1));
         p.drawText(QPointF(x[5] + 2, y), rows.text(2));
@@ -85,27 +99,87 @@ void writeDirect(const std::string& file) {
         p.drawText(QPointF(x[4] + 2, y + 11), rows.text(6));
         p.drawText(QPointF(x[5] + 2, y + 11), rows.text(7));
         p.drawLine(QPointF(36, y + 13), QPointF(559, y + 13));
-        points.push_back({rows.text(0), rows.text(1).toDouble(), rows.text(3).toDouble()});
+        points.push_back({rows.text(0), rows.text(4) + rows.text(5), rows.text(1).toDouble(), rows.text(3).toDouble()});
         ++n;
     }
+    // A text written one character below the other from (x, y) down.
+    auto stacked = [&](double at, double y, const QString& t) {
+        for (int i = 0; i < t.size(); ++i) p.drawText(QPointF(at, y + 9 * i), t.mid(i, 1));
+    };
+    const QPen axis(Qt::black, 1.25);
+    QFont gothic(QStringLiteral("IPAGothic"));
+    gothic.setPointSizeF(out.sized(9));
+    QFont small = out.font;
+    small.setPointSizeF(out.sized(6));
+    out.writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Landscape, QMarginsF(0, 0, 0, 0)));
     for (std::size_t first = 0; first < points.size(); first += 50) {
         out.writer.newPage();
-        p.drawText(QPointF(20, 20), QStringLiteral("自 埼玉県　　　至 埼玉県"));
-        QPolygonF change, height;
-        for (std::size_t i = first; i < std::min(points.size(), first + 50); ++i) {
-            const double px = 60 + 10 * static_cast<double>(i - first);
-            p.save();
-            p.translate(px, 40);
-            p.rotate(90);
-            p.drawText(QPointF(0, 0), points[i].label);
-            p.restore();
-            change << QPointF(px, 300 - points[i].change * 3);
-            height << QPointF(px, 700 - points[i].height);
-            p.drawText(QPointF(px, 290 - points[i].change * 3), QString::number(points[i].change));
+        p.setFont(out.font);
+        p.drawText(QPointF(20, 20), QStringLiteral("自 埼玉県市0　　　至 埼玉県市142"));
+        const std::size_t count = std::min<std::size_t>(50, points.size() - first);
+        const double left = 80, slot = 12.5, right = left + slot * static_cast<double>(count);
+        // The table: captions, numbers, places (one text a place), the rules.
+        p.drawText(QPointF(22, 60), QStringLiteral("水準点番号"));
+        p.drawText(QPointF(22, 112), QStringLiteral("所在地"));
+        p.drawText(QPointF(22, 136), QStringLiteral("今回"));
+        p.drawText(QPointF(22, 148), QStringLiteral("前回"));
+        std::size_t group = first;
+        for (std::size_t i = first; i < first + count; ++i) {
+            const double cx = left + slot * static_cast<double>(i - first);
+            stacked(cx + 3, 45, points[i].label);
+            if (i + 1 == first + count || points[i + 1].place != points[group].place) {
+                stacked(left + slot * (static_cast<double>(group + i) / 2 - static_cast<double>(first)) + 3, 92,
+                        points[group].place);
+                p.drawLine(QPointF(cx + slot, 85), QPointF(cx + slot, 130));
+                group = i + 1;
+            }
+            p.drawLine(QPointF(cx, 32), QPointF(cx, 85));
+            p.drawLine(QPointF(cx, 130), QPointF(cx, 152));
         }
-        for (int g = 0; g <= 7; ++g) p.drawLine(QPointF(55, 200 + g * 30), QPointF(560, 200 + g * 30));
+        p.drawRect(QRectF(20, 32, right - 20, 120));
+        for (double y : {85.0, 130.0, 141.0}) p.drawLine(QPointF(20, y), QPointF(right, y));
+        // The variation: gridlines, axis and labels, the line, its markers and values turned.
+        p.setFont(gothic);
+        p.drawText(QPointF(20, 158), QStringLiteral("変動量(mm)"));
+        QPolygonF change, height;
+        for (std::size_t i = first; i < first + count; ++i) {
+            const double px = left + slot * (static_cast<double>(i - first) + 0.5);
+            change << QPointF(px, 300 - points[i].change * 3);
+            height << QPointF(px, 550 - (points[i].height - 0) * 0.75);
+        }
+        for (int g = 0; g <= 7; ++g) {
+            const double y = 170 + g * 30;
+            p.drawLine(QPointF(left, y), QPointF(right, y));
+            p.drawText(QPointF(left - 22, y + 3), QString::number(30 - 10 * g));
+        }
+        p.setPen(axis);
+        p.drawLine(QPointF(left, 170), QPointF(left, 380));
         p.drawPolyline(change);
+        p.setBrush(Qt::black);
+        for (const QPointF& pt : change) p.drawEllipse(pt, 1.5, 1.5);
+        p.setBrush(Qt::NoBrush);
+        p.setPen(rule);
+        for (std::size_t i = first; i < first + count; ++i) {
+            const QPointF& pt = change[static_cast<int>(i - first)];
+            p.save();
+            p.translate(pt.x(), pt.y() - 4);
+            p.rotate(90);
+            p.drawText(QPointF(0, 0), QString::number(points[i].change));
+            p.restore();
+        }
+        // The height profile: gridlines, axis and labels, the line, its caption.
+        p.drawText(QPointF(20, 398), QStringLiteral("標高(m)"));
+        for (int g = 0; g <= 4; ++g) {
+            const double y = 400 + g * 37.5;
+            p.drawLine(QPointF(left, y), QPointF(right, y));
+            p.drawText(QPointF(left - 22, y + 3), QString::number(200 - 50 * g));
+        }
+        p.setPen(axis);
+        p.drawLine(QPointF(left, 400), QPointF(left, 550));
         p.drawPolyline(height);
+        p.setPen(rule);
+        p.setFont(out.font);
+        p.drawText(QPointF(90, 432), QStringLiteral("標高断面図"));
     }
     p.end();
 }

@@ -56,7 +56,8 @@ const std::string& jobDatabase() {
 }
 
 // One chart drawn directly: frame, the two value axes with their ticks and labels, the two
-// lines, markers and (single chart) the values turned upright, the category labels upward.
+// lines, markers and (single chart) the values turned upright, the category axis's tick marks
+// and labels upward.
 void drawChart(QPainter& p, const QRectF& area, const std::vector<QString>& labels, const std::vector<double>& heights,
                const std::vector<double>& changes, bool single, const QFont& font) {
     p.save();
@@ -73,7 +74,13 @@ void drawChart(QPainter& p, const QRectF& area, const std::vector<QString>& labe
     }
     const size_t n = labels.size();
     QPolygonF h, c;
-    const int spacing = single ? 1 : 3;
+    // Every 38th category label in the single chart (as many as fit side by side), every
+    // third in the pair's chart; a tick mark between every two categories.
+    const int spacing = single ? 38 : 3;
+    for (size_t i = 0; i <= n; ++i) {
+        const double x = plot.left() + plot.width() * i / n;
+        p.drawLine(QPointF(x, plot.bottom()), QPointF(x, plot.bottom() + 4));
+    }
     for (size_t i = 0; i < n; ++i) {
         const double x = plot.left() + plot.width() * (i + 0.5) / n;
         h << QPointF(x, plot.bottom() - plot.height() * heights[i] / 500);

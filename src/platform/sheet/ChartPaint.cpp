@@ -240,12 +240,22 @@ namespace {
 class LineCache {
 public:
     const LaidOutLine& of(const QFont& font, const QPaintDevice* device, const QString& text) {
-        QString key = font.key();
-        key += QChar(0x1F);
-        key += QString::number(device ? device->logicalDpiX() : 72);
-        key += QChar(0x1F);
-        key += QString::number(device ? device->logicalDpiY() : 72);
-        key += QChar(0x1F);
+        // The font's part of the key is made again only when the font or device changes
+        // (QFont::key writes out every attribute of the font).
+        const int dpiX = device ? device->logicalDpiX() : 72, dpiY = device ? device->logicalDpiY() : 72;
+        if (!(lastFont_ == font) || lastFont_.resolveMask() != font.resolveMask() || lastDpiX_ != dpiX ||
+            lastDpiY_ != dpiY || prefix_.isEmpty()) {
+            lastFont_ = font;
+            lastDpiX_ = dpiX;
+            lastDpiY_ = dpiY;
+            prefix_ = font.key();
+            prefix_ += QChar(0x1F);
+            prefix_ += QString::number(dpiX);
+            prefix_ += QChar(0x1F);
+            prefix_ += QString::number(dpiY);
+            prefix_ += QChar(0x1F);
+        }
+        QString key = prefix_;
         key += text;
         auto it = entries_.find(key);
         if (it != entries_.end()) return it->second;
@@ -276,6 +286,9 @@ public:
 private:
     static constexpr size_t kLimit = 20000;
     std::unordered_map<QString, LaidOutLine> entries_;
+    QFont lastFont_;
+    int lastDpiX_ = 0, lastDpiY_ = 0;
+    QString prefix_;
 };
 
 }  // namespace
