@@ -92,16 +92,17 @@ private:
     sqlite3_stmt* st_ = nullptr;
 };
 
-// The direct writer's PDF: A4 portrait without margins at 1200 dpi, drawn in points, with
-// the Mincho font of `points` points set.
+// The direct writer's PDF: A4 (portrait unless asked otherwise) without margins at 1200 dpi,
+// drawn in points, with the Mincho font of `points` points set.
 struct DirectPdf {
     QPdfWriter writer;
     QPainter painter;
     QFont font;
 
-    DirectPdf(const std::string& file, double points) : writer(QString::fromStdString(file)) {
+    DirectPdf(const std::string& file, double points, QPageLayout::Orientation orientation = QPageLayout::Portrait)
+        : writer(QString::fromStdString(file)) {
         writer.setResolution(1200);
-        writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(0, 0, 0, 0)));
+        writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), orientation, QMarginsF(0, 0, 0, 0)));
         painter.begin(&writer);
         painter.scale(1200 / 72.0, 1200 / 72.0);
         font = QFont(QStringLiteral("IPAMincho"));

@@ -47,12 +47,13 @@ const std::string& jobDatabase() {
     return path;
 }
 
-// The same pages drawn directly: the book (33 entries a page, two lines each, under its
-// heading of captions, dates and units) and the diagram (50 benchmarks a landscape page: the
-// table of numbers and places written one character below the other with its rules, the
-// variation with its gridlines, axis labels, markers and turned values, and the height
-// profile with its gridlines and axis labels).
-void writeDirect(const std::string& file) {
+// The same pages drawn directly, into two documents as the program writes them: the book (33
+// entries a page, two lines each, under its heading of captions, dates and units) and the
+// diagram (50 benchmarks a landscape page: the table of numbers and prefectures written one
+// character below the other, each column's town across, its rules; the variation with its
+// gridlines, axis labels, markers and turned values; the height profile with its gridlines
+// and axis labels).
+void writeDirect(const std::string& file, const std::string& diagramFile) {
     report_bench::DirectRows rows(jobDatabase(),
                                   "SELECT HyousekiNo.標石番号Dum, 今回観測成果, 前回観測成果, 変動量, 都道府県, 郡市町, "
                                   "今回中数, 前回中数 FROM HendokansokuboData LEFT JOIN HyousekiNo ON "
@@ -65,7 +66,7 @@ void writeDirect(const std::string& file) {
     const QPen rule(Qt::black, 0.5);
     p.setPen(rule);
     struct Point {
-        QString label, place;
+        QString label, prefecture, city;
         double height, change;
     };
     std::vector<Point> points;
@@ -99,22 +100,25 @@ void writeDirect(const std::string& file) {
         p.drawText(QPointF(x[4] + 2, y + 11), rows.text(6));
         p.drawText(QPointF(x[5] + 2, y + 11), rows.text(7));
         p.drawLine(QPointF(36, y + 13), QPointF(559, y + 13));
-        points.push_back({rows.text(0), rows.text(4) + rows.text(5), rows.text(1).toDouble(), rows.text(3).toDouble()});
+        points.push_back({rows.text(0), rows.text(4), rows.text(5), rows.text(1).toDouble(), rows.text(3).toDouble()});
         ++n;
     }
     // A text written one character below the other from (x, y) down.
-    auto stacked = [&](double at, double y, const QString& t) {
-        for (int i = 0; i < t.size(); ++i) p.drawText(QPointF(at, y + 9 * i), t.mid(i, 1));
+    auto stacked = [](QPainter& on, double at, double y, const QString& t) {
+        for (int i = 0; i < t.size(); ++i) on.drawText(QPointF(at, y + 9 * i), t.mid(i, 1));
     };
+    p.end();
+    // The diagram: a document of its own, as the program writes it.
+    report_bench::DirectPdf diagram(diagramFile, 8, QPageLayout::Landscape);
+    QPainter& q = diagram.painter;
     const QPen axis(Qt::black, 1.25);
     QFont gothic(QStringLiteral("IPAGothic"));
-    gothic.setPointSizeF(out.sized(9));
-    QFont small = out.font;
-    small.setPointSizeF(out.sized(6));
-    out.writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Landscape, QMarginsF(0, 0, 0, 0)));
+    gothic.setPointSizeF(diagram.sized(9));
+    q.setPen(rule);
     for (std::size_t first = 0; first < points.size(); first += 50) {
-        out.writer.newPage();
-        p.setFont(out.font);
+        if (first > 0) diagram.writer.newPage();
+        QPainter& p = q;
+        p.setFont(diagram.font);
         p.drawText(QPointF(20, 20), QStringLiteral("自 埼玉県市0　　　至 埼玉県市142"));
         const std::size_t count = std::min<std::size_t>(50, points.size() - first);
         const double left = 80, slot = 12.5, right = left + slot * static_cast<double>(count);
@@ -123,18 +127,12 @@ void writeDirect(const std::string& file) {
         p.drawText(QPointF(22, 112), QStringLiteral("所在地"));
         p.drawText(QPointF(22, 136), QStringLiteral("今回"));
         p.drawText(QPointF(22, 148), QStringLiteral("前回"));
-        std::size_t group = first;
         for (std::size_t i = first; i < first + count; ++i) {
             const double cx = left + slot * static_cast<double>(i - first);
-            stacked(cx + 3, 45, points[i].label);
-            if (i + 1 == first + count || points[i + 1].place != points[group].place) {
-                stacked(left + slot * (static_cast<double>(group + i) / 2 - static_cast<double>(first)) + 3, 92,
-                        points[group].place);
-                p.drawLine(QPointF(cx + slot, 85), QPointF(cx + slot, 130));
-                group = i + 1;
-            }
-            p.drawLine(QPointF(cx, 32), QPointF(cx, 85));
-            p.drawLine(QPointF(cx, 130), QPointF(cx, 152));
+            stacked(p, cx + 3, 45, points[i].label);
+            p.drawText(QPointF(cx + 1, 92), points[i].city);
+            stacked(p, cx + 3, 101, points[i].prefecture);
+            p.drawLine(QPointF(cx, 32), QPointF(cx, 152));
         }
         p.drawRect(QRectF(20, 32, right - 20, 120));
         for (double y : {85.0, 130.0, 141.0}) p.drawLine(QPointF(20, y), QPointF(right, y));
@@ -178,15 +176,16 @@ void writeDirect(const std::string& file) {
         p.drawLine(QPointF(left, 400), QPointF(left, 550));
         p.drawPolyline(height);
         p.setPen(rule);
-        p.setFont(out.font);
+        p.setFont(diagram.font);
         p.drawText(QPointF(90, 432), QStringLiteral("標高断面図"));
     }
-    p.end();
+    q.end();
 }
 
 void BM_VariationBook1000PointsWithDiagramToPdf(benchmark::State& state) {
     dao::Database db = dao::DBEngine::Workspaces(0).OpenDatabase(jobDatabase());
     const report_bench::PdfOutputs files("knsb");
+    const std::string diagramFile = tempPath("direct_diagram.pdf");
     const std::string printer = rc::choosePdfPrinter();
     double buildTotal = 0;
     report_bench::LayerAgainstDirect times;
@@ -209,7 +208,7 @@ void BM_VariationBook1000PointsWithDiagramToPdf(benchmark::State& state) {
         r = rc::fnc_Print_Hendouzu2(db, rq);
         if (!r.ok()) state.SkipWithError(r.message.c_str());
         auto t1 = Clock::now();
-        writeDirect(files.direct);
+        writeDirect(files.direct, diagramFile);
         auto t2 = Clock::now();
         buildTotal += millisecondsBetween(t0, tb);
         times.layer += millisecondsBetween(t0, t1);
@@ -217,6 +216,7 @@ void BM_VariationBook1000PointsWithDiagramToPdf(benchmark::State& state) {
     }
     state.counters["build_ms"] = buildTotal / static_cast<double>(state.iterations());
     times.report(state);
+    if (qEnvironmentVariableIsEmpty("RAVO_BENCH_KEEP_PDF")) std::filesystem::remove(diagramFile);
     db.Close();
 }
 

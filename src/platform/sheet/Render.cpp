@@ -552,14 +552,22 @@ void drawCellText(QPainter& p, const Worksheet& ws, const Page& page, int r, int
             chars.push_back(qs.mid(i, n));
             i += n - 1;
         }
+        std::vector<double> widths;
+        widths.reserve(chars.size());
         double total = 0;
-        for (const QString& ch : chars) total += fm.horizontalAdvance(ch);
+        for (const QString& ch : chars) {
+            widths.push_back(laidOutLine(p.font(), p.device(), ch).advance);
+            total += widths.back();
+        }
         double gap = chars.size() > 1 ? std::max(0.0, (l->room.width() - total) / (chars.size() - 1)) : 0;
         double x = l->room.left();
-        for (const QString& ch : chars) {
-            double w = fm.horizontalAdvance(ch);
-            p.drawText(QRectF(x, l->room.top(), w + 1, l->room.height()), Qt::AlignLeft | l->flags | Qt::TextDontClip, ch);
-            x += w + gap;
+        // Each character at the baseline of the cell's alignment, from its laid-out glyphs.
+        const double y = (l->flags & Qt::AlignTop)       ? l->room.top() + fm.ascent()
+                         : (l->flags & Qt::AlignVCenter) ? l->room.center().y() + (fm.ascent() - fm.descent()) / 2
+                                                         : l->room.bottom() - fm.descent();
+        for (size_t i = 0; i < chars.size(); ++i) {
+            drawLine(p, QPointF(x, y), chars[i]);
+            x += widths[i] + gap;
         }
     } else if (l->wrap) {
         p.drawText(l->room, l->flags, l->text);
