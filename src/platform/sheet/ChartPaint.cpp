@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <optional>
 #include <unordered_map>
 
@@ -240,26 +241,30 @@ namespace {
 class LineCache {
 public:
     const LaidOutLine& of(const QFont& font, const QPaintDevice* device, const QString& text) {
-        // The font's part of the key is made again only when the font or device changes
-        // (QFont::key writes out every attribute of the font).
+        // The texts of each font and device resolution apart: the font's key (QFont::key writes
+        // out every attribute of the font) is made again only when the font or device changes,
+        // and a look-up hashes the text alone.
         const int dpiX = device ? device->logicalDpiX() : 72, dpiY = device ? device->logicalDpiY() : 72;
-        if (!(lastFont_ == font) || lastFont_.resolveMask() != font.resolveMask() || lastDpiX_ != dpiX ||
-            lastDpiY_ != dpiY || prefix_.isEmpty()) {
+        if (!current_ || !(lastFont_ == font) || lastFont_.resolveMask() != font.resolveMask() || lastDpiX_ != dpiX ||
+            lastDpiY_ != dpiY) {
             lastFont_ = font;
             lastDpiX_ = dpiX;
             lastDpiY_ = dpiY;
-            prefix_ = font.key();
-            prefix_ += QChar(0x1F);
-            prefix_ += QString::number(dpiX);
-            prefix_ += QChar(0x1F);
-            prefix_ += QString::number(dpiY);
-            prefix_ += QChar(0x1F);
+            QString key = font.key();
+            key += QChar(0x1F);
+            key += QString::number(dpiX);
+            key += QChar(0x1F);
+            key += QString::number(dpiY);
+            current_ = &byFont_[key];
         }
-        QString key = prefix_;
-        key += text;
-        auto it = entries_.find(key);
-        if (it != entries_.end()) return it->second;
-        if (entries_.size() >= kLimit) entries_.clear();
+        auto it = current_->find(text);
+        if (it != current_->end()) return it->second;
+        if (++count_ > kLimit) {
+            // Too many texts kept: start again with this font's texts only.
+            for (auto i = byFont_.begin(); i != byFont_.end();) i = &i->second == current_ ? std::next(i) : byFont_.erase(i);
+            current_->clear();
+            count_ = 1;
+        }
         QPaintDevice* dev = const_cast<QPaintDevice*>(device);
         QTextLayout layout(text, font, dev);
         layout.setCacheEnabled(true);
@@ -280,15 +285,16 @@ public:
         const QFontMetricsF fm(font, dev);
         e.fontHeight = fm.height();
         e.advance = fm.horizontalAdvance(text);
-        return entries_.emplace(std::move(key), std::move(e)).first->second;
+        return current_->emplace(text, std::move(e)).first->second;
     }
 
 private:
     static constexpr size_t kLimit = 20000;
-    std::unordered_map<QString, LaidOutLine> entries_;
+    std::unordered_map<QString, std::unordered_map<QString, LaidOutLine>> byFont_;
+    std::unordered_map<QString, LaidOutLine>* current_ = nullptr;
+    size_t count_ = 0;
     QFont lastFont_;
     int lastDpiX_ = 0, lastDpiY_ = 0;
-    QString prefix_;
 };
 
 }  // namespace
