@@ -3,6 +3,11 @@
 // writing the PDF through the page renderer, beside the most direct way of writing the same
 // pages (the rows read with SQLite's C API; the same texts, rules and the two charts' axes,
 // lines, markers and labels drawn with QPdfWriter at fixed places).
+// Where the time goes (perf record on both ways): every page carries both charts of the
+// whole route (2,000 markers, 1,000 values turned upright, the lines and 2,000 tick marks),
+// so about half of either way is Qt's compression of those page streams (zlib deflate in
+// QPdfEngine::writePage) and most of the rest drawing the markers (QPdfEngine::drawPath) and
+// labels; the report draws the same as the direct way and takes about as long.
 //   layer_ms   time of the report (chain and output) per iteration
 //   direct_ms  time of the direct writer per iteration
 //   ratio      layer / direct over all iterations
