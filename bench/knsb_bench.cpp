@@ -145,14 +145,19 @@ void writeDirect(const std::string& file, const std::string& diagramFile) {
             change << QPointF(px, 300 - points[i].change * 3);
             height << QPointF(px, 550 - (points[i].height - 0) * 0.75);
         }
-        for (int g = 0; g <= 7; ++g) {
-            const double y = 170 + g * 30;
-            p.drawLine(QPointF(left, y), QPointF(right, y));
-            p.drawText(QPointF(left - 22, y + 3), QString::number(30 - 10 * g));
-        }
-        p.setPen(axis);
-        p.drawLine(QPointF(left, 170), QPointF(left, 380));
-        p.drawPolyline(change);
+        // A value axis: gridlines from `top` every `step` points with their labels, then the
+        // axis line and the series line in the axis pen.
+        auto valueAxis = [&](double top, int lines, double step, int from, int by, const QPolygonF& series) {
+            for (int g = 0; g < lines; ++g) {
+                const double y = top + g * step;
+                p.drawLine(QPointF(left, y), QPointF(right, y));
+                p.drawText(QPointF(left - 22, y + 3), QString::number(from - by * g));
+            }
+            p.setPen(axis);
+            p.drawLine(QPointF(left, top), QPointF(left, top + step * (lines - 1)));
+            p.drawPolyline(series);
+        };
+        valueAxis(170, 8, 30, 30, 10, change);
         p.setBrush(Qt::black);
         for (const QPointF& pt : change) p.drawEllipse(pt, 1.5, 1.5);
         p.setBrush(Qt::NoBrush);
@@ -167,14 +172,7 @@ void writeDirect(const std::string& file, const std::string& diagramFile) {
         }
         // The height profile: gridlines, axis and labels, the line, its caption.
         p.drawText(QPointF(20, 398), QStringLiteral("標高(m)"));
-        for (int g = 0; g <= 4; ++g) {
-            const double y = 400 + g * 37.5;
-            p.drawLine(QPointF(left, y), QPointF(right, y));
-            p.drawText(QPointF(left - 22, y + 3), QString::number(200 - 50 * g));
-        }
-        p.setPen(axis);
-        p.drawLine(QPointF(left, 400), QPointF(left, 550));
-        p.drawPolyline(height);
+        valueAxis(400, 5, 37.5, 200, 50, height);
         p.setPen(rule);
         p.setFont(diagram.font);
         p.drawText(QPointF(90, 432), QStringLiteral("標高断面図"));
