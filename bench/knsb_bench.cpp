@@ -4,6 +4,9 @@
 // renderer, beside the most direct way of writing the same pages (the book rows read with
 // SQLite's C API, the book's texts and rules and the diagram's lines drawn with QPdfWriter at
 // fixed places).
+// Where the report's extra time goes (perf record): the two work-table builds (build_ms),
+// filling the book and diagram sheets cell by cell with their styles, and laying out each
+// distinct text once; drawing and writing the pages cost about what the direct way's do.
 //   build_ms   time of the two builds per iteration (part of layer_ms)
 //   layer_ms   time of the builds and both outputs per iteration
 //   direct_ms  time of the direct writer per iteration
