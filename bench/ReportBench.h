@@ -19,12 +19,17 @@
 #include <sqlite3.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <initializer_list>
 #include <optional>
 #include <string>
 #include <unistd.h>
+
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 namespace report_bench {
 
@@ -87,16 +92,17 @@ private:
     sqlite3_stmt* st_ = nullptr;
 };
 
-// The direct writer's PDF: A4 portrait without margins at 1200 dpi, drawn in points, with
-// the Mincho font of `points` points set.
+// The direct writer's PDF: A4 (portrait unless asked otherwise) without margins at 1200 dpi,
+// drawn in points, with the Mincho font of `points` points set.
 struct DirectPdf {
     QPdfWriter writer;
     QPainter painter;
     QFont font;
 
-    DirectPdf(const std::string& file, double points) : writer(QString::fromStdString(file)) {
+    DirectPdf(const std::string& file, double points, QPageLayout::Orientation orientation = QPageLayout::Portrait)
+        : writer(QString::fromStdString(file)) {
         writer.setResolution(1200);
-        writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(0, 0, 0, 0)));
+        writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), orientation, QMarginsF(0, 0, 0, 0)));
         painter.begin(&writer);
         painter.scale(1200 / 72.0, 1200 / 72.0);
         font = QFont(QStringLiteral("IPAMincho"));
@@ -108,7 +114,8 @@ struct DirectPdf {
 };
 
 // The report's PDF and the direct writer's file of one benchmark: the PDF file question is
-// answered with the report's file while the object lives; both files are removed after.
+// answered with the report's file while the object lives; both files are removed after,
+// unless RAVO_BENCH_KEEP_PDF is set (to look at them side by side).
 struct PdfOutputs {
     std::string pdf, direct;
     explicit PdfOutputs(const std::string& kind) : pdf(tempPath(kind, "layer.pdf")), direct(tempPath(kind, "direct.pdf")) {
@@ -116,6 +123,7 @@ struct PdfOutputs {
     }
     ~PdfOutputs() {
         sheet::setPdfFileQuestion(nullptr);
+        if (!qEnvironmentVariableIsEmpty("RAVO_BENCH_KEEP_PDF")) return;
         std::filesystem::remove(pdf);
         std::filesystem::remove(direct);
     }
@@ -135,9 +143,15 @@ struct LayerAgainstDirect {
     }
 };
 
-// Runs the benchmarks offscreen, then removes the job database at `jobDatabase`.
+// Runs the benchmarks offscreen, then removes the job database at `jobDatabase`. The direct
+// writers run with the heap settings the report's PDF writer asks for (freed page buffers kept
+// for reuse), whichever benchmark runs first, so both ways pay the same for memory.
 inline int runReportBenchmarks(int argc, char** argv, const std::string& jobDatabase) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+#ifdef __GLIBC__
+    mallopt(M_TRIM_THRESHOLD, 64 << 20);
+    mallopt(M_MMAP_THRESHOLD, 32 << 20);
+#endif
     QGuiApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

@@ -49,12 +49,16 @@ const std::string& jobDatabase() {
     return path;
 }
 
-// The same 250 pages drawn directly: stored rows read with SQLite, texts and rules at fixed
-// places (no display-number lookup and no work tables: the direct way only writes out).
+// The same 250 pages drawn directly: stored rows read with SQLite with the display numbers of
+// their benchmarks joined in, texts and rules at fixed places (no work tables: the direct way
+// only writes out); the heading's two lines of captions and units as the report has them.
 void writeDirect(const std::string& file) {
     report_bench::DirectRows rows(jobDatabase(),
-                                  "SELECT 自水準点番号, 至水準点番号, 距離, UUperS, 鎖部数, 正の回数, 負の回数, 零の回数, 備考 "
-                                  "FROM HensaZensenDet WHERE JobId = 'A' AND 事業番号 = ? ORDER BY SaveOrder",
+                                  "SELECT COALESCE(a.標石番号Dum, d.自水準点番号), COALESCE(b.標石番号Dum, d.至水準点番号), "
+                                  "距離, UUperS, 鎖部数, 正の回数, 負の回数, 零の回数, 備考 FROM HensaZensenDet d "
+                                  "LEFT JOIN HyousekiNo a ON a.JobId = d.JobId AND a.標石番号 = d.自水準点番号 "
+                                  "LEFT JOIN HyousekiNo b ON b.JobId = d.JobId AND b.標石番号 = d.至水準点番号 "
+                                  "WHERE d.JobId = 'A' AND d.事業番号 = ? ORDER BY d.SaveOrder",
                                   {kProject});
     report_bench::DirectRows foot(jobDatabase(),
                                   "SELECT 距離の総和, UUperSの総和, 鎖部数の総和, 正の回数総和, 負の回数総和, 零の回数総和, "
@@ -95,10 +99,19 @@ void writeDirect(const std::string& file) {
             p.setFont(title);
             p.drawText(QPointF(300, 48), QStringLiteral("往復差による偏差表（全線）"));
             p.setFont(f);
+            p.drawLine(QPointF(80, 52), QPointF(150, 52));
             p.drawRect(QRectF(x[0], 70, x[10] - x[0], 30));
+            p.drawLine(QPointF(x[0], 85), QPointF(x[2], 85));
+            p.drawLine(QPointF(x[5], 85), QPointF(x[8], 85));
+            p.drawText(QPointF(x[0] + 30, 81), QStringLiteral("水準点番号"));
+            p.drawText(QPointF(x[5] + 10, 81), QStringLiteral("往復差の符号別回数"));
+            p.drawText(QPointF(x[2] + 10, 81), QStringLiteral("距離"));
+            p.drawText(QPointF(x[3] + 10, 81), QStringLiteral("Σρρ/S"));
+            p.drawText(QPointF(x[2] + 10, 96), QStringLiteral("S (km)"));
+            p.drawText(QPointF(x[3] + 10, 96), QStringLiteral("(mm²/km)"));
             for (int c = 0; c < 10; ++c) {
-                p.drawText(QPointF(x[c] + 2, 94), heads[c]);
-                if (c > 0) p.drawLine(QPointF(x[c], 70), QPointF(x[c], 100));
+                if (c != 2 && c != 3) p.drawText(QPointF(x[c] + 2, 94), heads[c]);
+                if (c > 0) p.drawLine(QPointF(x[c], c == 1 || c == 6 || c == 7 ? 85 : 70), QPointF(x[c], 100));
             }
         }
         y = 112 + pos * 15;

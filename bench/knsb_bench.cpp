@@ -4,6 +4,9 @@
 // renderer, beside the most direct way of writing the same pages (the book rows read with
 // SQLite's C API, the book's texts and rules and the diagram's lines drawn with QPdfWriter at
 // fixed places).
+// Where the report's extra time goes (perf record): the two work-table builds (build_ms),
+// filling the book and diagram sheets cell by cell with their styles, and laying out each
+// distinct text once; drawing and writing the pages cost about what the direct way's do.
 //   build_ms   time of the two builds per iteration (part of layer_ms)
 //   layer_ms   time of the builds and both outputs per iteration
 //   direct_ms  time of the direct writer per iteration
@@ -47,9 +50,13 @@ const std::string& jobDatabase() {
     return path;
 }
 
-// The same pages drawn directly: the book (30 entries a page, two lines each) and the
-// diagram (50 benchmarks a page, the variation and the height as polylines).
-void writeDirect(const std::string& file) {
+// The same pages drawn directly, into two documents as the program writes them: the book (33
+// entries a page, two lines each, under its heading of captions, dates and units) and the
+// diagram (50 benchmarks a landscape page: the table of numbers and prefectures written one
+// character below the other, each column's town across, its rules; the variation with its
+// gridlines, axis labels, markers and turned values; the height profile with its gridlines
+// and axis labels).
+void writeDirect(const std::string& file, const std::string& diagramFile) {
     report_bench::DirectRows rows(jobDatabase(),
                                   "SELECT HyousekiNo.標石番号Dum, 今回観測成果, 前回観測成果, 変動量, 都道府県, 郡市町, "
                                   "今回中数, 前回中数 FROM HendokansokuboData LEFT JOIN HyousekiNo ON "
@@ -59,23 +66,34 @@ void writeDirect(const std::string& file) {
                                   {"01"});
     report_bench::DirectPdf out(file, 8);
     QPainter& p = out.painter;
+    const QPen rule(Qt::black, 0.5);
+    p.setPen(rule);
     struct Point {
-        QString label;
+        QString label, prefecture, city;
         double height, change;
     };
     std::vector<Point> points;
     int n = 0;
-    const double x[8] = {36, 90, 150, 200, 260, 320, 380, 430};
+    const double x[9] = {36, 90, 150, 200, 260, 320, 380, 430, 559};
+    const QString captions[] = {QStringLiteral("都道府県"), QStringLiteral("（下段）"), QStringLiteral("郡市町"),
+                                QStringLiteral("（下段）"), QStringLiteral("路線番号"), QStringLiteral("水準点番号"),
+                                QStringLiteral("今回観測"), QStringLiteral("前回観測"), QStringLiteral("変動量"),
+                                QStringLiteral("（I－II）"), QStringLiteral("備考"), QStringLiteral("2024/05/01"),
+                                QStringLiteral("2019/05/01"), QStringLiteral("観測値(I) m"),
+                                QStringLiteral("前成果(II) m"), QStringLiteral("(mm)"), QStringLiteral("上段/下段")};
     while (rows.next()) {
-        const int pos = n % 30;
+        const int pos = n % 33;
         if (pos == 0) {
             if (n > 0) out.writer.newPage();
             p.drawText(QPointF(180, 50), QStringLiteral("地盤沈下調査水準測量成果表（変動計算簿）"));
             p.drawText(QPointF(36, 75), QStringLiteral("事業番号  4151015"));
-            p.drawRect(QRectF(36, 110, 523, 704));
-            for (int c = 1; c < 8; ++c) p.drawLine(QPointF(x[c], 110), QPointF(x[c], 814));
+            for (int c = 0; c < 17; ++c) p.drawText(QPointF(x[c % 8] + 2, 92 + 6 * (c / 8)), captions[c]);
+            p.drawRect(QRectF(36, 82, 523, 730));
+            p.drawLine(QPointF(36, 110), QPointF(559, 110));
+            for (int c = 1; c < 8; ++c) p.drawLine(QPointF(x[c], 82), QPointF(x[c], 812));
         }
-        const double y = 150 + pos * 22;
+        const double y = 122 + pos * 21.5;
+        if (n % 200 == 0) p.drawText(QPointF(x[2] + 2, y), QStringLiteral("( 000001 )"));
         p.drawText(QPointF(x[3] + 2, y), rows.text(0));
         p.drawText(QPointF(x[4] + 2, y), rows.text(1));
         p.drawText(QPointF(x[5] + 2, y), rows.text(2));
@@ -85,34 +103,90 @@ void writeDirect(const std::string& file) {
         p.drawText(QPointF(x[4] + 2, y + 11), rows.text(6));
         p.drawText(QPointF(x[5] + 2, y + 11), rows.text(7));
         p.drawLine(QPointF(36, y + 13), QPointF(559, y + 13));
-        points.push_back({rows.text(0), rows.text(1).toDouble(), rows.text(3).toDouble()});
+        points.push_back({rows.text(0), rows.text(4), rows.text(5), rows.text(1).toDouble(), rows.text(3).toDouble()});
         ++n;
     }
-    for (std::size_t first = 0; first < points.size(); first += 50) {
-        out.writer.newPage();
-        p.drawText(QPointF(20, 20), QStringLiteral("自 埼玉県　　　至 埼玉県"));
-        QPolygonF change, height;
-        for (std::size_t i = first; i < std::min(points.size(), first + 50); ++i) {
-            const double px = 60 + 10 * static_cast<double>(i - first);
-            p.save();
-            p.translate(px, 40);
-            p.rotate(90);
-            p.drawText(QPointF(0, 0), points[i].label);
-            p.restore();
-            change << QPointF(px, 300 - points[i].change * 3);
-            height << QPointF(px, 700 - points[i].height);
-            p.drawText(QPointF(px, 290 - points[i].change * 3), QString::number(points[i].change));
-        }
-        for (int g = 0; g <= 7; ++g) p.drawLine(QPointF(55, 200 + g * 30), QPointF(560, 200 + g * 30));
-        p.drawPolyline(change);
-        p.drawPolyline(height);
-    }
+    // A text written one character below the other from (x, y) down.
+    auto stacked = [](QPainter& on, double at, double y, const QString& t) {
+        for (int i = 0; i < t.size(); ++i) on.drawText(QPointF(at, y + 9 * i), t.mid(i, 1));
+    };
     p.end();
+    // The diagram: a document of its own, as the program writes it.
+    report_bench::DirectPdf diagram(diagramFile, 8, QPageLayout::Landscape);
+    QPainter& q = diagram.painter;
+    const QPen axis(Qt::black, 1.25);
+    QFont gothic(QStringLiteral("IPAGothic"));
+    gothic.setPointSizeF(diagram.sized(9));
+    q.setPen(rule);
+    for (std::size_t first = 0; first < points.size(); first += 50) {
+        if (first > 0) diagram.writer.newPage();
+        QPainter& p = q;
+        p.setFont(diagram.font);
+        p.drawText(QPointF(20, 20), QStringLiteral("自 埼玉県市0　　　至 埼玉県市142"));
+        const std::size_t count = std::min<std::size_t>(50, points.size() - first);
+        const double left = 80, slot = 12.5, right = left + slot * static_cast<double>(count);
+        // The table: captions, numbers, places (one text a place), the rules.
+        p.drawText(QPointF(22, 60), QStringLiteral("水準点番号"));
+        p.drawText(QPointF(22, 112), QStringLiteral("所在地"));
+        p.drawText(QPointF(22, 136), QStringLiteral("今回"));
+        p.drawText(QPointF(22, 148), QStringLiteral("前回"));
+        for (std::size_t i = first; i < first + count; ++i) {
+            const double cx = left + slot * static_cast<double>(i - first);
+            stacked(p, cx + 3, 45, points[i].label);
+            p.drawText(QPointF(cx + 1, 92), points[i].city);
+            stacked(p, cx + 3, 101, points[i].prefecture);
+            p.drawLine(QPointF(cx, 32), QPointF(cx, 152));
+        }
+        p.drawRect(QRectF(20, 32, right - 20, 120));
+        for (double y : {85.0, 130.0, 141.0}) p.drawLine(QPointF(20, y), QPointF(right, y));
+        // The variation: gridlines, axis and labels, the line, its markers and values turned.
+        p.setFont(gothic);
+        p.drawText(QPointF(20, 158), QStringLiteral("変動量(mm)"));
+        QPolygonF change, height;
+        for (std::size_t i = first; i < first + count; ++i) {
+            const double px = left + slot * (static_cast<double>(i - first) + 0.5);
+            change << QPointF(px, 300 - points[i].change * 3);
+            height << QPointF(px, 550 - (points[i].height - 0) * 0.75);
+        }
+        // A value axis: gridlines from `top` every `step` points with their labels, then the
+        // axis line and the series line in the axis pen.
+        auto valueAxis = [&](double top, int lines, double step, int from, int by, const QPolygonF& series) {
+            for (int g = 0; g < lines; ++g) {
+                const double y = top + g * step;
+                p.drawLine(QPointF(left, y), QPointF(right, y));
+                p.drawText(QPointF(left - 22, y + 3), QString::number(from - by * g));
+            }
+            p.setPen(axis);
+            p.drawLine(QPointF(left, top), QPointF(left, top + step * (lines - 1)));
+            p.drawPolyline(series);
+        };
+        valueAxis(170, 8, 30, 30, 10, change);
+        p.setBrush(Qt::black);
+        for (const QPointF& pt : change) p.drawEllipse(pt, 1.5, 1.5);
+        p.setBrush(Qt::NoBrush);
+        p.setPen(rule);
+        for (std::size_t i = first; i < first + count; ++i) {
+            const QPointF& pt = change[static_cast<int>(i - first)];
+            p.save();
+            p.translate(pt.x(), pt.y() - 4);
+            p.rotate(90);
+            p.drawText(QPointF(0, 0), QString::number(points[i].change));
+            p.restore();
+        }
+        // The height profile: gridlines, axis and labels, the line, its caption.
+        p.drawText(QPointF(20, 398), QStringLiteral("標高(m)"));
+        valueAxis(400, 5, 37.5, 200, 50, height);
+        p.setPen(rule);
+        p.setFont(diagram.font);
+        p.drawText(QPointF(90, 432), QStringLiteral("標高断面図"));
+    }
+    q.end();
 }
 
 void BM_VariationBook1000PointsWithDiagramToPdf(benchmark::State& state) {
     dao::Database db = dao::DBEngine::Workspaces(0).OpenDatabase(jobDatabase());
     const report_bench::PdfOutputs files("knsb");
+    const std::string diagramFile = tempPath("direct_diagram.pdf");
     const std::string printer = rc::choosePdfPrinter();
     double buildTotal = 0;
     report_bench::LayerAgainstDirect times;
@@ -135,7 +209,7 @@ void BM_VariationBook1000PointsWithDiagramToPdf(benchmark::State& state) {
         r = rc::fnc_Print_Hendouzu2(db, rq);
         if (!r.ok()) state.SkipWithError(r.message.c_str());
         auto t1 = Clock::now();
-        writeDirect(files.direct);
+        writeDirect(files.direct, diagramFile);
         auto t2 = Clock::now();
         buildTotal += millisecondsBetween(t0, tb);
         times.layer += millisecondsBetween(t0, t1);
@@ -143,6 +217,7 @@ void BM_VariationBook1000PointsWithDiagramToPdf(benchmark::State& state) {
     }
     state.counters["build_ms"] = buildTotal / static_cast<double>(state.iterations());
     times.report(state);
+    if (qEnvironmentVariableIsEmpty("RAVO_BENCH_KEEP_PDF")) std::filesystem::remove(diagramFile);
     db.Close();
 }
 

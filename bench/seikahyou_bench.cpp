@@ -441,11 +441,19 @@ void writePortraitDirect(const std::string& file) {
     DirectSheet out(file, false);
     QPainter& p = out.painter;
     const double x[15] = {28, 62, 105, 145, 180, 205, 210, 216, 261, 306, 334, 365, 413, 444, 492};
-    const QString headings[] = {QStringLiteral("水準点番号"), QStringLiteral("観測年月日"), QStringLiteral("距離"),
-                                QStringLiteral("測点数"), QString(), QString(), QStringLiteral("往"),
+    // The heading's captions (two lines where the report breaks them) and its units.
+    const QString headings[] = {QStringLiteral("水準点"), QStringLiteral("観測"), QStringLiteral("距離"),
+                                QStringLiteral("測点"), QString(), QString(), QStringLiteral("往"),
                                 QStringLiteral("復"), QStringLiteral("温度"), QStringLiteral("補正数"),
-                                QStringLiteral("標高"), QStringLiteral("楕円補正数"), QStringLiteral("補正後標高"),
+                                QStringLiteral("標高"), QStringLiteral("楕円"), QStringLiteral("補正後"),
                                 QStringLiteral("備考")};
+    const QString headings2[] = {QStringLiteral("番号"), QStringLiteral("年月日"), QString(), QStringLiteral("数"),
+                                 QString(), QString(), QString(), QString(), QString(), QString(),
+                                 QStringLiteral("中数"), QStringLiteral("補正数"), QStringLiteral("標高"), QString()};
+    const QString units[] = {QString(), QString(), QStringLiteral("(km)"), QString(), QString(), QString(),
+                             QStringLiteral("(m)"), QStringLiteral("(m)"), QStringLiteral("(℃)"),
+                             QStringLiteral("(mm)"), QStringLiteral("(m)"), QStringLiteral("(mm)"),
+                             QStringLiteral("(m)"), QString()};
     QString pageNo;
     int page = 0;
     double y = 0;
@@ -457,10 +465,21 @@ void writePortraitDirect(const std::string& file) {
             out.text(220, 45, QStringLiteral("1級水準測量観測成果表"));
             p.setFont(out.font);
             out.text(28, 45, QStringLiteral("事業番号    5000002"));
-            for (int c = 0; c < 14; ++c) out.text(x[c] + 2, 80, headings[c]);
+            for (int c = 0; c < 14; ++c) {
+                out.text(x[c] + 2, 76, headings[c]);
+                out.text(x[c] + 2, 86, headings2[c]);
+                out.text(x[c] + 2, 100, units[c]);
+            }
+            out.text(x[6] + 12, 68, QStringLiteral("観測比高"));
             out.text(28, 108, QStringLiteral("路線番号") + rows.text(dLabel));
+            p.drawLine(QPointF(78, 52), QPointF(160, 52));
             p.drawRect(QRectF(62, 60, 480, 520));
+            p.drawLine(QPointF(62, 104), QPointF(542, 104));
+            p.drawLine(QPointF(x[6], 72), QPointF(x[8], 72));
+            p.drawLine(QPointF(x[10], 72), QPointF(x[11], 72));
             for (int c = 1; c < 14; ++c) p.drawLine(QPointF(x[c], 60), QPointF(x[c], 580));
+            p.drawRect(QRectF(28, 592, 240, 130));
+            p.drawLine(QPointF(100, 592), QPointF(100, 722));
             const QString footer[] = {QStringLiteral("観測者   YAMADA   山田太郎"), QStringLiteral("測器   N-3"),
                                       QStringLiteral("標尺   BIS"), QStringLiteral("膨張係数   5.0 (１０ -6 ）"),
                                       QStringLiteral("定数   0.5 (μm/m２０℃）")};

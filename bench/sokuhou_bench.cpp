@@ -3,6 +3,11 @@
 // writing the PDF through the page renderer, beside the most direct way of writing the same
 // pages (the rows read with SQLite's C API; the same texts, rules and the two charts' axes,
 // lines, markers and labels drawn with QPdfWriter at fixed places).
+// Where the time goes (perf record on both ways): every page carries both charts of the
+// whole route (2,000 markers, 1,000 values turned upright, the lines and 2,000 tick marks),
+// so about half of either way is Qt's compression of those page streams (zlib deflate in
+// QPdfEngine::writePage) and most of the rest drawing the markers (QPdfEngine::drawPath) and
+// labels; the report draws the same as the direct way and takes about as long.
 //   layer_ms   time of the report (chain and output) per iteration
 //   direct_ms  time of the direct writer per iteration
 //   ratio      layer / direct over all iterations
@@ -56,7 +61,8 @@ const std::string& jobDatabase() {
 }
 
 // One chart drawn directly: frame, the two value axes with their ticks and labels, the two
-// lines, markers and (single chart) the values turned upright, the category labels upward.
+// lines, markers and (single chart) the values turned upright, the category axis's tick marks
+// and labels upward.
 void drawChart(QPainter& p, const QRectF& area, const std::vector<QString>& labels, const std::vector<double>& heights,
                const std::vector<double>& changes, bool single, const QFont& font) {
     p.save();
@@ -73,7 +79,13 @@ void drawChart(QPainter& p, const QRectF& area, const std::vector<QString>& labe
     }
     const size_t n = labels.size();
     QPolygonF h, c;
-    const int spacing = single ? 1 : 3;
+    // Every 38th category label in the single chart (as many as fit side by side), every
+    // third in the pair's chart; a tick mark between every two categories.
+    const int spacing = single ? 38 : 3;
+    for (size_t i = 0; i <= n; ++i) {
+        const double x = plot.left() + plot.width() * i / n;
+        p.drawLine(QPointF(x, plot.bottom()), QPointF(x, plot.bottom() + 4));
+    }
     for (size_t i = 0; i < n; ++i) {
         const double x = plot.left() + plot.width() * (i + 0.5) / n;
         h << QPointF(x, plot.bottom() - plot.height() * heights[i] / 500);

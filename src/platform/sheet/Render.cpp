@@ -7,8 +7,6 @@
 
 #include <QFileInfo>
 #include <QFont>
-#include <QGlyphRun>
-#include <QTextLayout>
 #include <QFontMetricsF>
 #include <QPageLayout>
 #include <QPageSize>
@@ -23,6 +21,11 @@
 #include <tuple>
 #include <unordered_map>
 #include <cmath>
+#include <cstdlib>  // names the C library (__GLIBC__) before it is asked for below
+
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 
 namespace sheet {
@@ -178,6 +181,24 @@ std::vector<QLineF> joinedEdges(const std::vector<std::tuple<double, double, dou
     return out;
 }
 
+// The PDF writer compresses every page through two 10 MB buffers it takes and frees again.
+// Unless freed memory is kept, the C library hands the heap's top back to the system after
+// every page and the next page faults 20 MB in afresh: on a report of 400 pages that cost
+// more than drawing them. Asks, once per process, for the settings vb::keepFreedMemoryForReuse
+// stands for (64 MiB of freed heap kept, blocks up to 32 MiB from the heap), here where the C
+// library is known to be glibc.
+void keepPageBuffersForReuse() {
+    vb::keepFreedMemoryForReuse();
+#ifdef __GLIBC__
+    static const bool done = [] {
+        mallopt(M_TRIM_THRESHOLD, 64 << 20);
+        mallopt(M_MMAP_THRESHOLD, 32 << 20);
+        return true;
+    }();
+    (void)done;
+#endif
+}
+
 bool isNumeric(const vb::Variant& v) { return v.isNumber() || v.isDate(); }
 
 struct PageGeometry {
@@ -285,53 +306,9 @@ private:
     std::tuple<std::string, double, bool, bool, int> widthsKey;
 };
 
-// The glyphs of one-line texts, laid out once per font, device resolution and text and kept
-// for the thread: the pages of a report repeat the same few texts (captions, units, dates,
-// figures), and shaping a text again for every cell cost more than drawing its glyphs.
-// Drawn at the baseline from the same layout the painter makes of a text.
-class LineGlyphCache {
-public:
-    struct Entry {
-        QList<QGlyphRun> runs;
-        qreal ascent = 0;
-    };
-    const Entry& of(const QFont& font, const QPaintDevice* device, const QString& text) {
-        QString key = font.key();
-        key += QChar(0x1F);
-        key += QString::number(device ? device->logicalDpiX() : 72);
-        key += QChar(0x1F);
-        key += QString::number(device ? device->logicalDpiY() : 72);
-        key += QChar(0x1F);
-        key += text;
-        auto it = entries_.find(key);
-        if (it != entries_.end()) return it->second;
-        if (entries_.size() >= kLimit) entries_.clear();
-        QTextLayout layout(text, font, const_cast<QPaintDevice*>(device));
-        layout.setCacheEnabled(true);
-        QTextOption option;
-        option.setWrapMode(QTextOption::NoWrap);
-        layout.setTextOption(option);
-        layout.beginLayout();
-        QTextLine line = layout.createLine();
-        line.setPosition(QPointF(0, 0));
-        layout.endLayout();
-        Entry e;
-        e.ascent = line.isValid() ? line.ascent() : 0;
-        e.runs = layout.glyphRuns();
-        return entries_.emplace(std::move(key), std::move(e)).first->second;
-    }
-
-private:
-    static constexpr size_t kLimit = 20000;
-    std::unordered_map<QString, Entry> entries_;
-};
-
 // One line of text in the painter's font with its baseline starting at `at`.
 void drawLine(QPainter& p, const QPointF& at, const QString& text) {
-    thread_local LineGlyphCache cache;
-    const LineGlyphCache::Entry& e = cache.of(p.font(), p.device(), text);
-    const QPointF origin(at.x(), at.y() - e.ascent);
-    for (const QGlyphRun& run : e.runs) p.drawGlyphRun(origin, run);
+    drawLaidOutLine(p, at, laidOutLine(p.font(), p.device(), text));
 }
 
 // A cell's text turned by its orientation (degrees, upward, downward) or stacked one character
@@ -342,14 +319,20 @@ void drawTurnedCellText(QPainter& p, const Style& st, const QString& text, const
     QRectF inner = cellRect.adjusted(kPad, kPad, -kPad, -kPad);
     if (inner.width() <= 0 || inner.height() <= 0) return;
     QFont f = font;
-    const QFontMetricsF fm(f, p.device());
     int h = st.horizontalAlignment;
     if (h == xlGeneral) h = numeric ? xlRight : xlLeft;
     const double ax = h == xlRight ? 1 : h == xlCenter || h == xlCenterAcrossSelection ? 0.5 : 0;
     const double ay = st.verticalAlignment == xlTop ? 0 : st.verticalAlignment == xlCenter ? 0.5 : 1;
     const QPointF anchor(inner.left() + ax * inner.width(), inner.top() + ay * inner.height());
-    p.save();
-    p.setClipRect(cellRect, Qt::IntersectClip);
+    // Cut at the cell only where the text does not fit inside its blanks (a clip for every
+    // cell of a page of upright labels made the page's drawing and its file much bigger).
+    auto clipUnless = [&](bool fits) {
+        if (fits) return false;
+        p.save();
+        p.setClipRect(cellRect, Qt::IntersectClip);
+        return true;
+    };
+    bool clipped = false;
     if (st.orientation == xlVertical) {
         std::vector<QString> chars;
         for (int i = 0; i < text.size(); ++i) {
@@ -357,13 +340,16 @@ void drawTurnedCellText(QPainter& p, const Style& st, const QString& text, const
             chars.push_back(text.mid(i, n));
             i += n - 1;
         }
-        double line = fm.height();
+        double line = laidOutLine(f, p.device(), text).fontHeight;
         double total = line * static_cast<double>(chars.size());
         if (st.shrinkToFit && total > inner.height()) {
             f.setPointSizeF(f.pointSizeF() * inner.height() / total);
-            line = QFontMetricsF(f, p.device()).height();
+            line = laidOutLine(f, p.device(), text).fontHeight;
             total = line * static_cast<double>(chars.size());
         }
+        double widest = 0;
+        for (const QString& ch : chars) widest = std::max(widest, laidOutLine(f, p.device(), ch).advance);
+        clipped = clipUnless(total <= inner.height() + kEps && widest <= inner.width() + kEps);
         double y = anchor.y() - ay * total;
         for (const QString& ch : chars) {
             drawTurnedText(p, ch, f, QPointF(anchor.x(), y), ax, 0, 0);
@@ -375,10 +361,12 @@ void drawTurnedCellText(QPainter& p, const Style& st, const QString& text, const
         if (st.shrinkToFit && (box.width() > inner.width() + kEps || box.height() > inner.height() + kEps)) {
             double k = std::min(inner.width() / box.width(), inner.height() / box.height());
             f.setPointSizeF(f.pointSizeF() * k);
+            box = turnedTextSize(text, f, p.device(), deg);
         }
+        clipped = clipUnless(box.width() <= inner.width() + kEps && box.height() <= inner.height() + kEps);
         drawTurnedText(p, text, f, anchor, ax, ay, deg);
     }
-    p.restore();
+    if (clipped) p.restore();
 }
 
 // A single-line text longer than its cell, drawn smaller to fit it (shrink to fit).
@@ -564,14 +552,22 @@ void drawCellText(QPainter& p, const Worksheet& ws, const Page& page, int r, int
             chars.push_back(qs.mid(i, n));
             i += n - 1;
         }
+        std::vector<double> widths;
+        widths.reserve(chars.size());
         double total = 0;
-        for (const QString& ch : chars) total += fm.horizontalAdvance(ch);
+        for (const QString& ch : chars) {
+            widths.push_back(laidOutLine(p.font(), p.device(), ch).advance);
+            total += widths.back();
+        }
         double gap = chars.size() > 1 ? std::max(0.0, (l->room.width() - total) / (chars.size() - 1)) : 0;
         double x = l->room.left();
-        for (const QString& ch : chars) {
-            double w = fm.horizontalAdvance(ch);
-            p.drawText(QRectF(x, l->room.top(), w + 1, l->room.height()), Qt::AlignLeft | l->flags | Qt::TextDontClip, ch);
-            x += w + gap;
+        // Each character at the baseline of the cell's alignment, from its laid-out glyphs.
+        const double y = (l->flags & Qt::AlignTop)       ? l->room.top() + fm.ascent()
+                         : (l->flags & Qt::AlignVCenter) ? l->room.center().y() + (fm.ascent() - fm.descent()) / 2
+                                                         : l->room.bottom() - fm.descent();
+        for (size_t i = 0; i < chars.size(); ++i) {
+            drawLine(p, QPointF(x, y), chars[i]);
+            x += widths[i] + gap;
         }
     } else if (l->wrap) {
         p.drawText(l->room, l->flags, l->text);
@@ -857,8 +853,7 @@ void writePdf(const std::vector<Page>& pages, const std::string& path, const std
     if (pages.empty()) throw vb::Error(kAppError, "印刷する内容がありません。", "sheet");
     QSaveFile file(QString::fromStdString(path));
     if (!file.open(QIODevice::WriteOnly)) failWith(file.errorString().toStdString());
-    // The PDF writer takes and frees two 10 MB buffers for every page: keep them on the heap.
-    vb::keepFreedMemoryForReuse();
+    keepPageBuffersForReuse();
     {
         QPdfWriter writer(&file);
         const int dpi = 1200;
