@@ -746,7 +746,9 @@ TEST(LevellingCells, ReadingsAndShortFormsAgreeWithTheRuntime) {
         }
         EXPECT_EQ(shortText, expected);
         EXPECT_EQ(shortError, expectedError);
-        if (expectedError < 0) EXPECT_EQ(signOf(c), vb::Val(std::string_view(c)) < 0 ? "-" : " ");
+        if (expectedError < 0) {
+            EXPECT_EQ(signOf(c), vb::Val(std::string_view(c)) < 0 ? "-" : " ");
+        }
     }
 }
 
