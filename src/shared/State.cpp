@@ -96,4 +96,15 @@ int ShowMessage(const std::string& prompt, int style, const std::string& title) 
     return firstButton(style);
 }
 
+namespace {
+
+// A database failure no caller could be told of (a rollback that failed while a change was
+// being undone) is shown as the program's other failures are, with the critical icon.
+void showDatabaseFailure(const vb::Error& failure) {
+    ShowMessage(failure.Description, 16);
+}
+const bool g_databaseFailuresShown = (dao::DBEngine::setFailureHandler(&showDatabaseFailure), true);
+
+}  // namespace
+
 }  // namespace Common

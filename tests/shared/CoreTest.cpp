@@ -48,6 +48,16 @@ void makeReadOnly(const std::string& path) {
     std::filesystem::permissions(path, std::filesystem::perms::owner_read);
 }
 
+// A rollback that fails while a change is undone has no caller left to tell; the program
+// shows it as a critical message.
+TEST_F(SharedCore, DatabaseFailuresWithoutACallerAreShown) {
+    dao::DBEngine::reportFailure(vb::Error(3420, "ジョブ.mdb: the transaction could not be ended"));
+    ASSERT_EQ(g_shown.size(), 1u);
+    EXPECT_EQ(g_shown[0].prompt, "ジョブ.mdb: the transaction could not be ended");
+    EXPECT_EQ(g_shown[0].style, 16);
+    dao::DBEngine::clearErrors();
+}
+
 TEST_F(SharedCore, FailuresAreShownThroughTheInstalledShower) {
     const struct {
         const char* name;
