@@ -701,25 +701,24 @@ const std::vector<double>& edgeValues() {
 TEST(VariationText, FixedDecimalsWriteWhatFormatWrites) {
     for (const char* pattern : {"###0.0000", "###0.000", "#0.0", "#0", "##0", "0.00000000", "0.000000000"})
         for (double x : edgeValues())
-            EXPECT_EQ(var::shown(x, pattern), vb::Format(vb::Variant(x), pattern)) << pattern << " " << x;
+            EXPECT_EQ(lv::fmt(x, pattern), vb::Format(vb::Variant(x), pattern)) << pattern << " " << x;
     // A pattern of other sections goes through Format.
-    EXPECT_EQ(var::shown(-1.5, "0.0;(0.0)"), vb::Format(vb::Variant(-1.5), "0.0;(0.0)"));
+    EXPECT_EQ(lv::fmt(-1.5, "0.0;(0.0)"), vb::Format(vb::Variant(-1.5), "0.0;(0.0)"));
 }
 
 TEST(VariationText, CellNumbersReadAsValReadsThem) {
     for (const char* t : {"", "  ", "-", "+", ".", "-.", "1.5", " 1.5", "1.5 ", "1 2", "1..2", "12.", "-12.", ".5",
                           "-.5", "+3.25", "-0", "-0.0000", "0.0000", "1e5", "1.2D3", "12a", "&H10", "00012.5000",
                           "-1.2340", "100.0100", "99999999999999999999.5", "1234567890.123456789012345"})
-        EXPECT_EQ(var::leadNumber(t), vb::Val(std::string_view(t))) << "[" << t << "]";
-    for (double x : edgeValues()) EXPECT_EQ(var::through15Digits(x), vb::Val(vb::numberToText(x))) << x;
-    // Stored numbers read as the cell rule reads them, a minus zero keeping its sign and a
-    // text that is no number refused alike.
-    for (const char* t : {"", "  ", "1.5", " 1.5 ", "12.", ".5", "-.5", "+3.25", "-0.0000", "1e5", "1,234.5", "(2)"}) {
-        EXPECT_EQ(var::cellValue(t), lv::cellNumber(t)) << "[" << t << "]";
-        EXPECT_EQ(std::signbit(var::cellValue(t)), std::signbit(lv::cellNumber(t))) << "[" << t << "]";
+        EXPECT_EQ(lv::val(t), vb::Val(std::string_view(t))) << "[" << t << "]";
+    for (double x : edgeValues()) EXPECT_EQ(lv::decimal15(x), vb::Val(vb::numberToText(x))) << x;
+    // Stored numbers read as CDbl reads them, blanks as 0, a minus zero keeping its sign,
+    // and a text that is no number refused.
+    for (const char* t : {"1.5", " 1.5 ", "12.", ".5", "-.5", "+3.25", "-0.0000", "1e5", "1,234.5", "(2)"}) {
+        const double expected = vb::CDbl(vb::Variant(std::string(t)));
+        EXPECT_EQ(lv::cellNumber(t), expected) << "[" << t << "]";
+        EXPECT_EQ(std::signbit(lv::cellNumber(t)), std::signbit(expected)) << "[" << t << "]";
     }
-    for (const char* t : {"-", ".", "12a", "1..2"}) {
-        EXPECT_THROW(lv::cellNumber(t), std::exception) << t;
-        EXPECT_THROW(var::cellValue(t), std::exception) << t;
-    }
+    for (const char* t : {"", "  "}) EXPECT_EQ(lv::cellNumber(t), 0.0) << "[" << t << "]";
+    for (const char* t : {"-", ".", "12a", "1..2"}) EXPECT_THROW(lv::cellNumber(t), std::exception) << t;
 }

@@ -55,27 +55,41 @@ bool plainDecimal(std::string_view s, double& out) {
     return true;
 }
 
-double val(const std::string& cell) {
+double val(std::string_view cell) {
     double d = 0;
     if (plainDecimal(cell, d)) return d == 0 ? 0.0 : d;
+    if (cell.find_first_not_of(' ') == std::string_view::npos) return 0;
     return vb::Val(cell);
 }
 
 double decimal15(double x) {
     if (x == 0) return 0;
     if (!std::isfinite(x)) return std::strtod(vb::numberToText(x).c_str(), nullptr);
-    char buf[40];
-    const auto w = std::to_chars(buf, buf + sizeof buf, x, std::chars_format::scientific, 14);
+    char buf[48];
+    char* p = buf;
+    const double a = std::fabs(x);
+    if (a >= 1e-6 && a < 1e15) {
+        // The 15 digits worked out in integers, then read back with their power of ten.
+        std::uint64_t digits = 0;
+        int exponent = 0;
+        vb::detail::fifteenDigits(a, digits, exponent);
+        if (x < 0) *p++ = '-';
+        p = std::to_chars(p, buf + 32, digits).ptr;  // 15 digits: room to spare
+        *p++ = 'e';
+        p = std::to_chars(p, buf + sizeof buf, exponent - 14).ptr;
+    } else {
+        p = std::to_chars(buf, buf + sizeof buf, x, std::chars_format::scientific, 14).ptr;
+    }
     double d = 0;
-    std::from_chars(buf, w.ptr, d, std::chars_format::scientific);
+    std::from_chars(buf, p, d, std::chars_format::scientific);
     return d;
 }
 
-double cellNumber(const std::string& cell) {
+double cellNumber(std::string_view cell) {
     double d = 0;
     if (plainDecimal(cell, d)) return d;
-    if (blank(cell)) return 0;
-    return vb::CDbl(vb::Variant(cell));
+    if (cell.find_first_not_of(' ') == std::string_view::npos) return 0;
+    return vb::CDbl(vb::Variant(std::string(cell)));
 }
 
 // Fixed-decimal patterns ("###0.0000", "#0.0", "##0") through the shared fixed formatter,

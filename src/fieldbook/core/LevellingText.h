@@ -18,15 +18,15 @@ std::string trimOrEmpty(const vb::Variant& v);
 std::string trimOrZero(const vb::Variant& v);
 bool blank(const std::string& s);
 // The number a cell holds: 0 when blank; a text that is no number raises 13.
-double cellNumber(const std::string& cell);
+double cellNumber(std::string_view cell);
 std::string fmt(double x, const std::string& pattern);
 // A plain decimal "[-]digits[.digits]" (as the grid's formats write them) read straight,
 // with the value CDbl gives it; false for any other text and for one out of range.
 bool plainDecimal(std::string_view s, double& out);
 // vb::Val of a cell, plain decimals read without the general scan.
-double val(const std::string& cell);
-// A value as its 15-digit decimal text reads back (the text's digits whatever the
-// process locale's decimal sign).
+double val(std::string_view cell);
+// A value as its 15-digit decimal text reads back, Val(numberToText(x)) (the text's digits
+// whatever the process locale's decimal sign): 0.0034999999999998 reads as 0.0035.
 double decimal15(double x);
 // Lower-cased ASCII letters: text keys as the database compares them.
 std::string fold(const std::string& s);

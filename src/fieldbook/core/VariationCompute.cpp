@@ -25,7 +25,7 @@ using namespace lv;
 namespace {
 
 // A cell's leading number; 0 for an empty or non-numeric cell.
-double lead(const std::string& cell) { return var::leadNumber(cell); }
+double lead(const std::string& cell) { return lv::val(cell); }
 
 bool endsWithF(const std::string& s) { return !s.empty() && s.back() == 'F'; }
 
@@ -39,12 +39,12 @@ double pairStepPrevious(VarGrid& g, const VarContext& ctx, int i) {
     const std::string& f = ctx.formats.height;
     const double a = lead(g.cell(i, vcPrevHeight));
     const double x1 = a + lead(g.cell(i + 1, vcPrevHeight));
-    g.cell(i + 2, vcPrevHeight) = var::shown(x1, f);
-    g.cell(i + 4, vcPrevHeight) = var::shown(a, f);
+    g.cell(i + 2, vcPrevHeight) = lv::fmt(x1, f);
+    g.cell(i + 4, vcPrevHeight) = lv::fmt(a, f);
     const double x2 = a + lead(g.cell(i + 5, vcPrevHeight));
-    g.cell(i + 6, vcPrevHeight) = var::shown(x2, f);
+    g.cell(i + 6, vcPrevHeight) = lv::fmt(x2, f);
     const double mean = std::floor((x2 + x1) / 2 * 10000 + 0.5) / 10000;
-    g.cell(i + 8, vcPrevHeight) = var::shown(mean, f);
+    g.cell(i + 8, vcPrevHeight) = lv::fmt(mean, f);
     return mean;
 }
 
@@ -60,8 +60,8 @@ void writeVariation(VarGrid& g, const VarContext& ctx, int i) {
     const double p = lead(g.cell(i, vcPrevHeight));
     const double r = lead(g.cell(i, vcRelocation));
     // Through the 15-digit text, so that 0.0034999999999998 reads as 0.0035.
-    const double v = var::through15Digits(h - p - r) * 1000;
-    g.cell(i, vcVariation) = var::shown(v, ctx.formats.correction);
+    const double v = lv::decimal15(h - p - r) * 1000;
+    g.cell(i, vcVariation) = lv::fmt(v, ctx.formats.correction);
 }
 
 bool pointRow(const VarGrid& g, int row) { return row >= 1 && row < g.Rows() && row % 2 == 1; }
@@ -116,7 +116,7 @@ bool Fnc_Calculate(VarGrid& g, const VarContext& ctx, Message* message) {
                 if (broken) {
                     if (!var::blankCell(row[vcPrevHeight])) P = lead(row[vcPrevHeight]);
                 } else {
-                    row[vcPrevHeight] = var::shown(P, ctx.formats.height);
+                    row[vcPrevHeight] = lv::fmt(P, ctx.formats.height);
                 }
                 lastText = row[vcPrevHeight];
             }

@@ -8,6 +8,7 @@
 #include "fieldbook/core/Text.h"
 #include "fieldbook/core/VariationText.h"
 
+#include "vb/FixedFormat.h"
 #include "vb/Conversion.h"
 #include "vb/Error.h"
 #include "vb/Format.h"
@@ -85,11 +86,11 @@ std::string trimmed(const dao::Recordset& rs, Field f) {
     const vb::Variant v = rs.Fields(f).Value();
     return v.isString() ? std::string(var::trimmedView(v.str())) : trimOrEmpty(v);
 }
-double number(const dao::Recordset& rs, Field f) { return var::cellValue(trimmed(rs, f)); }
+double number(const dao::Recordset& rs, Field f) { return lv::cellNumber(trimmed(rs, f)); }
 
 // A cell in a display format; an empty text stays empty.
 std::string formatted(const std::string& t, const std::string& pattern) {
-    return t.empty() ? t : var::shown(var::cellValue(t), pattern);
+    return t.empty() ? t : lv::fmt(lv::cellNumber(t), pattern);
 }
 
 // "yyyy/mm/dd" from a stored eight-character date.
@@ -106,7 +107,7 @@ std::string slashDate(const std::string& d) {
 // The record's temperature with its sign, "##0".
 std::string temperature(const dao::Recordset& rs, const VarContext& ctx) {
     const double t = number(rs, fTemp);
-    return var::shown(trimmed(rs, fTempSign) == "-" ? -t : t, ctx.formats.temperature);
+    return lv::fmt(trimmed(rs, fTempSign) == "-" ? -t : t, ctx.formats.temperature);
 }
 
 double signedRun(const dao::Recordset& rs, Field value, Field sign) {
@@ -116,7 +117,7 @@ double signedRun(const dao::Recordset& rs, Field value, Field sign) {
 
 // Rounded to four decimals through the "####0.####" text: the same number as its text of
 // four fixed decimals reads back as.
-double round4(double x) { return var::leadNumber(std::isfinite(x) ? var::fixedText(x, 4) : fmt(x, "####0.####")); }
+double round4(double x) { return lv::val(std::isfinite(x) ? vb::formatFixed(x, 4) : fmt(x, "####0.####")); }
 
 }  // namespace
 
@@ -150,7 +151,7 @@ bool Fnc_HendoOpen(dao::Database& db, const Job& job, const std::string& jigyo, 
             pt[vcStart] = start ? "True" : "";
             pt[vcDate] = date.size() == 8 ? slashDate(date) : date;
             pt[vcTemp] = ctx.useTemperature ? temperature(rs, ctx) : std::string();
-            pt[vcHeight] = var::shown(running, f.height);
+            pt[vcHeight] = lv::fmt(running, f.height);
             pt[vcPrevDate] = trimmed(rs, fPrevDate);
             pt[vcPrevHeight] = formatted(trimmed(rs, fPrevHeight), f.height);
             pt[vcRelocation] = trimmed(rs, fRelocation);
@@ -163,12 +164,12 @@ bool Fnc_HendoOpen(dao::Database& db, const Job& job, const std::string& jigyo, 
                 VarRow& iv = grid.rows[static_cast<std::size_t>(n)];
                 const double run1 = signedRun(rs, fRun1, fRun1Sign);
                 const double run2 = signedRun(rs, fRun2, fRun2Sign);
-                iv[vcRun1] = oneWay && run1 == 0 ? std::string() : var::shown(run1, f.run);
-                iv[vcRun2] = oneWay && run2 == 0 ? std::string() : var::shown(run2, f.run);
-                iv[vcTemp] = ctx.useTemperature ? var::shown(number(rs, fCorrection), f.correction) : std::string();
+                iv[vcRun1] = oneWay && run1 == 0 ? std::string() : lv::fmt(run1, f.run);
+                iv[vcRun2] = oneWay && run2 == 0 ? std::string() : lv::fmt(run2, f.run);
+                iv[vcTemp] = ctx.useTemperature ? lv::fmt(number(rs, fCorrection), f.correction) : std::string();
                 const std::string mean = trimmed(rs, fMean);
-                const double meanValue = var::cellValue(mean);
-                iv[vcHeight] = mean.empty() ? mean : var::shown(meanValue, f.height);
+                const double meanValue = lv::cellNumber(mean);
+                iv[vcHeight] = mean.empty() ? mean : lv::fmt(meanValue, f.height);
                 iv[vcPrevHeight] = formatted(trimmed(rs, fPrevMean), f.height);
                 running = round4(meanValue + running);
             } else if (mark == "-2") {
@@ -223,7 +224,7 @@ bool Fnc_Hendo4AvrgFix(dao::Database& db, const Job& job, const std::string& jig
             if (!text::trim(bench).empty()) {
                 prevBench = bench;
                 pt[vcBench] = bench;
-                pt[vcHeight] = var::shown(running, ctx.formats.height);
+                pt[vcHeight] = lv::fmt(running, ctx.formats.height);
                 pt[vcPrevHeight] = formatted(trimmed(rs, fPrevHeight), ctx.formats.height);
                 pt[vcRelocation] = trimmed(rs, fRelocation);
             }
@@ -235,9 +236,9 @@ bool Fnc_Hendo4AvrgFix(dao::Database& db, const Job& job, const std::string& jig
             grid.moveRow(n);
             if (!date.empty()) {
                 VarRow& iv = grid.rows[static_cast<std::size_t>(n)];
-                iv[vcRun1] = var::shown(signedRun(rs, fRun1, fRun1Sign), ctx.formats.run);
-                iv[vcRun2] = var::shown(signedRun(rs, fRun2, fRun2Sign), ctx.formats.run);
-                iv[vcTemp] = var::shown(number(rs, fCorrection), ctx.formats.correction);
+                iv[vcRun1] = lv::fmt(signedRun(rs, fRun1, fRun1Sign), ctx.formats.run);
+                iv[vcRun2] = lv::fmt(signedRun(rs, fRun2, fRun2Sign), ctx.formats.run);
+                iv[vcTemp] = lv::fmt(number(rs, fCorrection), ctx.formats.correction);
                 iv[vcHeight] = formatted(trimmed(rs, fMean), ctx.formats.height);
                 iv[vcPrevHeight] = formatted(trimmed(rs, fPrevMean), ctx.formats.height);
             }
@@ -299,8 +300,8 @@ void pairPassHeights(VarGrid& grid, VarContext& ctx) {
                 h = hF + h;
                 const double mB = cellNumber(grid.cell(r + 1, vcHeight));
                 h = std::floor((h + mB) / 2 * 10000 + 0.5) / 10000;
-                grid.cell(r, vcHeight) = var::shown(hF, ctx.formats.height);
-                grid.cell(r + 2, vcHeight) = var::shown(hF + mB, ctx.formats.height);
+                grid.cell(r, vcHeight) = lv::fmt(hF, ctx.formats.height);
+                grid.cell(r + 2, vcHeight) = lv::fmt(hF + mB, ctx.formats.height);
                 grid.cell(r + 4, vcHeight) = vb::numberToText(h);
                 ctx.pairBases.push_back(pairBase);
             }
@@ -325,14 +326,14 @@ bool minus3Pass(VarGrid& grid, const VarContext& ctx, int m, int p) {
     auto num = [&](int r) { return cellNumber(grid.cell(r, p)); };
     grid.cell(m - 2, p) = grid.cell(m - 4, p);
     const double a = num(m - 2) + num(m - 1);
-    grid.cell(m, p) = var::shown(a, ctx.formats.height);
+    grid.cell(m, p) = lv::fmt(a, ctx.formats.height);
     grid.cell(m + 2, p) = grid.cell(m - 4, p);
     const double b = num(m + 2) + num(m + 3);
-    grid.cell(m + 4, p) = var::shown(b, ctx.formats.height);
+    grid.cell(m + 4, p) = lv::fmt(b, ctx.formats.height);
     // The integer part taken on the value's 15-digit text, as the shared rounding does.
     const double x = (a + b) / 2 * 10000 + 0.5;
     const double c = std::floor(vb::Val(vb::numberToText(x))) / 10000;
-    grid.cell(m + 5, p) = var::shown(c, ctx.formats.height);
+    grid.cell(m + 5, p) = lv::fmt(c, ctx.formats.height);
     return true;
 }
 

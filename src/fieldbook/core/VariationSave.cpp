@@ -82,8 +82,8 @@ void saveVariation(dao::Database& db, const Job& job, const std::string& jigyo, 
     for (int r = 1; r < n; r += 2) {
         VarRow& pt = g.rows[static_cast<std::size_t>(r)];
         const std::string& route = pt[vcRosen];
-        const long order = static_cast<long>(var::leadNumber(pt[vcSaveOrder]));
-        if (!pt[vcPrevHeight].empty()) pt[vcPrevHeight] = var::shown(var::leadNumber(pt[vcPrevHeight]), ctx.formats.height);
+        const long order = static_cast<long>(lv::val(pt[vcSaveOrder]));
+        if (!pt[vcPrevHeight].empty()) pt[vcPrevHeight] = lv::fmt(lv::val(pt[vcPrevHeight]), ctx.formats.height);
         const bool routeEnd = r + 2 >= n || pt[vcDate].empty();
 
         values.clear();

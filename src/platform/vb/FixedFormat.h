@@ -8,11 +8,109 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <array>
+#include <cstdint>
 #include <cstdlib>
 #include <string>
 #include <string_view>
 
 namespace vb {
+
+namespace detail {
+
+// The value's 15 significant digits as to_chars gives them (the exact binary value rounded
+// half to even), worked out in integers: x = m / 2^k exactly, so x * 10^s is the exact
+// fraction m * 10^s / 2^k, rounded at its binary point. For 1e-6 <= x < 1e15 (the double
+// 1e-6 lies just below a millionth, so the exponent runs from -7 to 14): digits receives
+// the 15 digits (10^14 <= digits < 10^15), exponent the power of ten of the first.
+__extension__ typedef unsigned __int128 Wide;
+
+inline Wide wideTenTo(int n) {
+    Wide p = 1;
+    for (int i = 0; i < n; ++i) p *= 10;
+    return p;
+}
+
+inline void fifteenDigits(double x, std::uint64_t& digits, int& exponent) {
+    static const auto tens = [] {
+        std::array<Wide, 22> t{};
+        for (int i = 0; i < 22; ++i) t[static_cast<std::size_t>(i)] = wideTenTo(i);
+        return t;
+    }();
+    constexpr std::uint64_t low = 100000000000000ULL;  // 10^14
+    int e2 = 0;
+    const double f = std::frexp(x, &e2);
+    const Wide m = static_cast<std::uint64_t>(std::ldexp(f, 53));
+    const int k = 53 - e2;  // 3 (x below 2^50) to 72 (x above 2^-20)
+    // The logarithm's guess, kept inside the range (where the loop below settles).
+    int e = std::clamp(static_cast<int>(std::floor(std::log10(x))), -7, 14);
+    Wide scaled = 0, whole = 0;
+    for (;;) {
+        scaled = m * tens[static_cast<std::size_t>(14 - e)];
+        whole = scaled >> k;
+        if (whole < low) --e;
+        else if (whole >= 10 * low) ++e;
+        else break;
+    }
+    const Wide rest = scaled - (whole << k);
+    const Wide half = Wide(1) << (k - 1);
+    if (rest > half || (rest == half && (whole & 1) != 0)) ++whole;
+    if (whole == 10 * low) {
+        whole = low;
+        ++e;
+    }
+    digits = static_cast<std::uint64_t>(whole);
+    exponent = e;
+}
+
+// formatFixed made in one small buffer, for values from 1e-6 to below 1e15 with up to 8
+// decimals (every cell of the grids and tables); formatFixed takes the others itself.
+inline std::string formatFixedShort(double value, int decimals) {
+    const double x = std::fabs(value);
+    if (x == 0) {
+        std::string out = "0";
+        if (decimals > 0) out.append(1, '.').append(static_cast<std::size_t>(decimals), '0');
+        return out;
+    }
+    std::uint64_t fifteen = 0;
+    int exponent = 0;
+    fifteenDigits(x, fifteen, exponent);
+    char d[40];
+    int n = 0;
+    int point = exponent + 1;
+    for (; point <= 0; ++point) d[n++] = '0';
+    for (int k = 14; k >= 0; --k) {
+        d[n + k] = static_cast<char>('0' + fifteen % 10);
+        fifteen /= 10;
+    }
+    n += 15;
+    const int keep = point + decimals;
+    const bool up = n > keep && d[keep] >= '5';
+    for (; n < keep; ++n) d[n] = '0';
+    int first = 0;  // the first digit written: leading zeros go, but one before the point
+    if (up) {
+        int k = keep - 1;
+        while (k >= 0 && d[k] == '9') d[k--] = '0';
+        if (k >= 0) {
+            ++d[k];
+        } else {
+            // Every digit was a 9: a 1 in front, one more integer digit.
+            for (int m = keep; m > 0; --m) d[m] = d[m - 1];
+            d[0] = '1';
+            ++point;
+        }
+    }
+    const int digitsEnd = point + decimals;
+    while (first + 1 < point && d[first] == '0') ++first;
+    std::string out;
+    out.reserve(static_cast<std::size_t>(digitsEnd - first + 2));
+    if (value < 0) out += '-';
+    out.append(d + first, static_cast<std::size_t>(point - first));
+    if (decimals > 0) out.append(1, '.').append(d + point, static_cast<std::size_t>(decimals));
+    return out;
+}
+
+}  // namespace detail
 
 // The decimals of a fixed pattern; -1 for any other pattern.
 inline int fixedDecimals(std::string_view pattern) {
@@ -30,6 +128,7 @@ inline int fixedDecimals(std::string_view pattern) {
 // Format(value, pattern) for a finite value and a fixed pattern of `decimals` decimals.
 inline std::string formatFixed(double value, int decimals) {
     const double x = std::fabs(value);
+    if (x >= 1e-6 && x < 1e15 && decimals >= 0 && decimals <= 8) return detail::formatFixedShort(value, decimals);
     std::string digits;  // every digit, the point after the first `point` of them
     long point = 1;
     if (x != 0) {
