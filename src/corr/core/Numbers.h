@@ -24,26 +24,8 @@ inline std::string_view trimmed(std::string_view s) {
     return s.substr(a, s.find_last_not_of(' ') - a + 1);
 }
 
-// Val(text): a text of an optional minus, digits and optional point with digits is read at
-// once; any other goes through Val.
-inline double plainValue(std::string_view t) {
-    std::size_t p = t.size() > 0 && t[0] == '-' ? 1 : 0;
-    const std::size_t start = p, n = t.size();
-    std::size_t digits = 0;
-    while (p < n && t[p] >= '0' && t[p] <= '9') ++p, ++digits;
-    if (digits > 0 && p < n && t[p] == '.') {
-        ++p;
-        std::size_t frac = 0;
-        while (p < n && t[p] >= '0' && t[p] <= '9') ++p, ++frac;
-        if (frac == 0) p = 0;  // "12." goes the general way
-        digits += frac;
-    }
-    if (digits == 0 || digits > 30 || p != n) return vb::Val(t);
-    double d = 0;
-    std::from_chars(t.data() + start, t.data() + n, d, std::chars_format::fixed);
-    if (start == 1) d = -d;
-    return d == 0 ? 0.0 : d;
-}
+// Val(text), plain decimals read at once.
+inline double plainValue(std::string_view t) { return vb::readDecimal(t); }
 
 // The decimals and exponent digits of a pattern "0.00E+00" (one integer zero, a point with
 // zeros, E+ and zeros); false for any other pattern.

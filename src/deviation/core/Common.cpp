@@ -2,6 +2,7 @@
 
 #include "deviation/core/Deviation.h"
 
+#include "vb/FixedFormat.h"
 #include "vb/Conversion.h"
 #include "vb/Error.h"
 #include "vb/Format.h"
@@ -130,15 +131,7 @@ std::string fixedText(double v, int decimals, int minDecimals) {
     return out;
 }
 
-double numberOfText(std::string_view text) {
-    const bool negative = !text.empty() && text.front() == '-';
-    if (negative) text.remove_prefix(1);
-    double d = 0;
-    const auto r = std::from_chars(text.data(), text.data() + text.size(), d, std::chars_format::fixed);
-    if (r.ec == std::errc::result_out_of_range) return vb::Val(negative ? "-" + std::string(text) : std::string(text));
-    if (negative) d = -d;
-    return d == 0 ? 0.0 : d;
-}
+double numberOfText(std::string_view text) { return vb::readDecimal(text); }
 
 std::string fmtKm(double v) { return fixedText(v, 3, 3); }
 std::string fmtU(double v, std::int16_t tokyu) { return tokyu == 1 ? fixedText(v, 1, 1) : fixedText(v, 0, 0); }

@@ -35,32 +35,9 @@ std::string trimOrZero(const vb::Variant& v) {
 }
 bool blank(const std::string& s) { return s.find_first_not_of(' ') == std::string::npos; }
 
-bool plainDecimal(std::string_view s, double& out) {
-    std::size_t p = 0;
-    const bool negative = !s.empty() && s[0] == '-';
-    if (negative) ++p;
-    std::size_t digits = 0;
-    bool point = false;
-    for (std::size_t k = p; k < s.size(); ++k) {
-        const char c = s[k];
-        if (c >= '0' && c <= '9') ++digits;
-        else if (c == '.' && !point) point = true;
-        else return false;
-    }
-    if (digits == 0) return false;
-    double d = 0;
-    const auto r = std::from_chars(s.data() + p, s.data() + s.size(), d, std::chars_format::fixed);
-    if (r.ec != std::errc() || r.ptr != s.data() + s.size()) return false;
-    out = negative ? -d : d;
-    return true;
-}
+bool plainDecimal(std::string_view s, double& out) { return vb::plainDecimal(s, out); }
 
-double val(std::string_view cell) {
-    double d = 0;
-    if (plainDecimal(cell, d)) return d == 0 ? 0.0 : d;
-    if (cell.find_first_not_of(' ') == std::string_view::npos) return 0;
-    return vb::Val(cell);
-}
+double val(std::string_view cell) { return vb::readDecimal(cell); }
 
 double decimal15(double x) {
     if (x == 0) return 0;

@@ -5,6 +5,8 @@
 // one such pattern. The texts are Format's: a minus for a value below 0, the value's decimal
 // form of 15 significant digits rounded half away from zero, at least one integer digit.
 
+#include "vb/Conversion.h"
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -13,6 +15,7 @@
 #include <cstdlib>
 #include <string>
 #include <string_view>
+#include <system_error>
 
 namespace vb {
 
@@ -167,6 +170,37 @@ inline std::string formatFixed(double value, int decimals) {
         out.append(digits, static_cast<std::size_t>(point), std::string::npos);
     }
     return out;
+}
+
+// A plain decimal "[-]digits[.digits]" (as formatFixed writes them) read straight, with
+// the value CDbl and Val give it; false for any other text and for one out of range.
+inline bool plainDecimal(std::string_view s, double& out) {
+    std::size_t p = 0;
+    const bool negative = !s.empty() && s[0] == '-';
+    if (negative) ++p;
+    std::size_t digits = 0;
+    bool point = false;
+    for (std::size_t k = p; k < s.size(); ++k) {
+        const char c = s[k];
+        if (c >= '0' && c <= '9') ++digits;
+        else if (c == '.' && !point) point = true;
+        else return false;
+    }
+    if (digits == 0) return false;
+    double d = 0;
+    const auto r = std::from_chars(s.data() + p, s.data() + s.size(), d, std::chars_format::fixed);
+    if (r.ec != std::errc() || r.ptr != s.data() + s.size()) return false;
+    out = negative ? -d : d;
+    return true;
+}
+
+// Val(text): a plain decimal read at once (a minus zero as 0, as Val gives it), blanks as 0,
+// every other text (exponents, trailing text, "&H") through Val itself.
+inline double readDecimal(std::string_view text) {
+    double d = 0;
+    if (plainDecimal(text, d)) return d == 0 ? 0.0 : d;
+    if (text.find_first_not_of(' ') == std::string_view::npos) return 0;
+    return Val(text);
 }
 
 }  // namespace vb

@@ -2,10 +2,12 @@
 #include "support/CaseNames.h"
 
 #include "vb/DateTime.h"
+#include "vb/FixedFormat.h"
 #include "vb/Format.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <limits>
 #include <string>
 #include <utility>
@@ -218,3 +220,27 @@ TEST(VbFormat, ValuesBeyondTheNumberRangeOverflow) {
 }
 
 }  // namespace
+
+// The writers' fixed-decimal path gives Format's texts on both sides of its short range
+// (1e-6 to below 1e15, up to 8 decimals), at halves, carries and minus values that round to
+// zero; and its read-back gives what Val gives.
+TEST(VbFixedFormat, WritesFormatsTextsAndReadsBackAsVal) {
+    const double values[] = {0.0, -0.0, 0.5, -0.5, 0.05, 1.005, 2.675, 9.9995, -9.9995, 999999.99995, 0.00005,
+                             -0.00004999, 1e-6, 0.9999999e-6, 1e-7, 123456789012345.0, 999999999999999.4, 1e15,
+                             -1e15, 5e20, 144.49999999999997, 1.0000500000000001, 0.1 + 0.2, 1234.56785};
+    for (const char* pattern : {"#0", "#0.0", "###0.000", "###0.0000", "0.00000000", "0.000000000"}) {
+        const int decimals = vb::fixedDecimals(pattern);
+        ASSERT_GE(decimals, 0) << pattern;
+        for (double x : values) {
+            const std::string text = vb::formatFixed(x, decimals);
+            EXPECT_EQ(text, vb::Format(vb::Variant(x), pattern)) << pattern << " " << x;
+            EXPECT_EQ(vb::readDecimal(text), vb::Val(std::string_view(text))) << text;
+        }
+    }
+    for (const char* t : {"", "  ", "-", ".", "12.", ".5", "-0", "+3.5", "1e3", "12a", "&H10", " 7 ", "1..2"})
+        EXPECT_EQ(vb::readDecimal(t), vb::Val(std::string_view(t))) << "[" << t << "]";
+    double d = 1;
+    EXPECT_FALSE(vb::plainDecimal("1" + std::string(400, '0'), d));  // out of range: Val decides
+    EXPECT_TRUE(vb::plainDecimal("-0.000", d));
+    EXPECT_TRUE(std::signbit(d));
+}
