@@ -3,6 +3,7 @@
 // the direct writer's A4 page, the PDF outputs of one benchmark, the timing of the report
 // layer beside the direct writer, and main.
 
+#include "vb/Memory.h"
 #include "schema/Schema.h"
 #include "sheet/Sheet.h"
 
@@ -26,10 +27,6 @@
 #include <optional>
 #include <string>
 #include <unistd.h>
-
-#ifdef __GLIBC__
-#include <malloc.h>
-#endif
 
 namespace report_bench {
 
@@ -148,10 +145,7 @@ struct LayerAgainstDirect {
 // for reuse), whichever benchmark runs first, so both ways pay the same for memory.
 inline int runReportBenchmarks(int argc, char** argv, const std::string& jobDatabase) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-#ifdef __GLIBC__
-    mallopt(M_TRIM_THRESHOLD, 64 << 20);
-    mallopt(M_MMAP_THRESHOLD, 32 << 20);
-#endif
+    vb::keepFreedMemoryForReuse();
     QGuiApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

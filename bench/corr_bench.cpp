@@ -426,14 +426,11 @@ void BM_HendSave(benchmark::State& state) {
 // Where the time goes (perf, 10,000 records): the program's step holds the screen's grid
 // twice (two rows of 15 cells a record, one heap block a row: the reopened grid and the
 // copy the screen computes on to find typed corrections) beside the snapshot of the saved
-// rows, about 25 MB against the direct way's 6 MB. About 60% of the step is first touches of
-// fresh heap pages (malloc extending its top chunk, the kernel's page faults), because the
-// freed grids of the previous open go back to the system: vb::keepFreedMemoryForReuse
-// compiles to nothing (its #ifdef __GLIBC__ comes before any header that defines it), so
-// glibc's dynamic trim threshold (about 4 MB here) holds. The computation itself is about
-// 6%. With the settings that function means to make (GLIBC_TUNABLES=glibc.malloc.
-// trim_threshold=67108864:glibc.malloc.mmap_threshold=33554432) the same run measures
-// 48 ms against 37 ms, a ratio of 1.3 (medians of 3; 174 ms against 36 ms without).
+// rows, about 25 MB against the direct way's 6 MB. Without freed memory kept for reuse about
+// 60% of the step was first touches of fresh heap pages (174 ms against 36 ms); with
+// vb::keepFreedMemoryForReuse in effect (the database layer asks for it) the same run
+// measured 48 ms against 37 ms, a ratio of 1.3 (medians of 3). The computation itself is
+// about 6%.
 void BM_HendReopen(benchmark::State& state) {
     Fixture fx;
     const cc::hend::HendFormats hf(1);

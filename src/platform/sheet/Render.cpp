@@ -21,11 +21,7 @@
 #include <tuple>
 #include <unordered_map>
 #include <cmath>
-#include <cstdlib>  // names the C library (__GLIBC__) before it is asked for below
-
-#ifdef __GLIBC__
-#include <malloc.h>
-#endif
+#include <cstdlib>
 
 
 namespace sheet {
@@ -184,20 +180,8 @@ std::vector<QLineF> joinedEdges(const std::vector<std::tuple<double, double, dou
 // The PDF writer compresses every page through two 10 MB buffers it takes and frees again.
 // Unless freed memory is kept, the C library hands the heap's top back to the system after
 // every page and the next page faults 20 MB in afresh: on a report of 400 pages that cost
-// more than drawing them. Asks, once per process, for the settings vb::keepFreedMemoryForReuse
-// stands for (64 MiB of freed heap kept, blocks up to 32 MiB from the heap), here where the C
-// library is known to be glibc.
-void keepPageBuffersForReuse() {
-    vb::keepFreedMemoryForReuse();
-#ifdef __GLIBC__
-    static const bool done = [] {
-        mallopt(M_TRIM_THRESHOLD, 64 << 20);
-        mallopt(M_MMAP_THRESHOLD, 32 << 20);
-        return true;
-    }();
-    (void)done;
-#endif
-}
+// more than drawing them.
+void keepPageBuffersForReuse() { vb::keepFreedMemoryForReuse(); }
 
 bool isNumeric(const vb::Variant& v) { return v.isNumber() || v.isDate(); }
 
