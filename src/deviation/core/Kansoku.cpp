@@ -128,11 +128,13 @@ void initGrids(Screen& s) {
 }
 
 std::vector<std::string> observerItems(dao::Database& db, const std::string& job, int mode) {
+    using I = schema::ComShiyouKIkaimeiMstRow;
+    using O = schema::ComKansokushameiMstRow;
+    static const schema::Columns<I> instruments{I::使用機械名_分類番号, I::使用機械名, I::使用機械番号};
+    static const schema::Columns<O> observers{O::観測者名_分類番号, O::観測者名, O::観測者名漢字};
     const std::string sql =
-        mode == 1 ? "SELECT 使用機械名_分類番号, 使用機械名, 使用機械番号 FROM ComShiyouKIkaimeiMst WHERE JobId = ?"
-                    " ORDER BY 使用機械名_分類番号"
-                  : "SELECT 観測者名_分類番号, 観測者名, 観測者名漢字 FROM ComKansokushameiMst WHERE JobId = ?"
-                    " ORDER BY 観測者名_分類番号";
+        mode == 1 ? instruments.selectFrom() + " WHERE JobId = ? ORDER BY " + schema::nameOf<I>(I::使用機械名_分類番号)
+                  : observers.selectFrom() + " WHERE JobId = ? ORDER BY " + schema::nameOf<O>(O::観測者名_分類番号);
     dao::Recordset rs = db.OpenRecordset(sql, dao::dbOpenSnapshot, {job});
     std::vector<std::string> out;
     for (; !rs.IsEOF(); rs.MoveNext()) out.push_back(item(mode, rs.Fields(0).Value(), rs.Fields(1).Value(), rs.Fields(2).Value()));
@@ -294,15 +296,21 @@ void read(dao::Database& db, const ReadInput& in, Screen& s) {
         }
     }
 
+    using O = schema::ComKansokushameiMstRow;
+    using I = schema::ComShiyouKIkaimeiMstRow;
+    using R = schema::ComShiyouHyoushakuMeiMstRow;
     bool found = false;
     const std::string second =
-        in.mode == 1 ? firstField(db, "SELECT 観測者名 FROM ComKansokushameiMst WHERE 観測者名_分類番号 = ? AND JobId = ?",
+        in.mode == 1 ? firstField(db, schema::Columns<O>{O::観測者名}.selectFrom() + " WHERE " +
+                                          schema::nameOf<O>(O::観測者名_分類番号) + " = ? AND JobId = ?",
                                   {observer, in.job}, found)
-                     : firstField(db, "SELECT 使用機械名 FROM ComShiyouKIkaimeiMst WHERE 使用機械名_分類番号 = ? AND JobId = ?",
+                     : firstField(db, schema::Columns<I>{I::使用機械名}.selectFrom() + " WHERE " +
+                                          schema::nameOf<I>(I::使用機械名_分類番号) + " = ? AND JobId = ?",
                                   {instrument, in.job}, found);
     if (found) s.kiki = second;
     const std::string rodName = firstField(
-        db, "SELECT 使用標尺名 FROM ComShiyouHyoushakuMeiMst WHERE 使用標尺名_分類番号 = ? AND JobId = ?", {rod, in.job},
+        db, schema::Columns<R>{R::使用標尺名}.selectFrom() + " WHERE " + schema::nameOf<R>(R::使用標尺名_分類番号) +
+            " = ? AND JobId = ?", {rod, in.job},
         found);
     if (found) s.hyoushaku = rodName;
 
