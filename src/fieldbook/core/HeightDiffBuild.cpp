@@ -291,7 +291,9 @@ TextFormats textFormatsFor(int tokyu) {
 }
 
 void projectGrade(dao::Database& db, const Job& job, const std::string& jigyo, int& tokyu, bool& useTemperature) {
-    dao::Recordset rs = db.OpenRecordset("SELECT 等級名 FROM " + TblComJigyoBangoMst + " WHERE JobId = ? AND 事業番号 = ?",
+    using P = schema::ComJigyoBangoMstRow;
+    dao::Recordset rs = db.OpenRecordset(schema::Columns<P>{P::等級名}.selectFrom() + " WHERE JobId = ? AND " +
+                                             schema::nameOf<P>(P::事業番号) + " = ?",
                                          dao::dbOpenSnapshot, job.jobId, jigyo);
     if (rs.IsEOF()) {
         rs.Close();

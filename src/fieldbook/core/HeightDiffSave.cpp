@@ -300,8 +300,9 @@ bool FcTextInputCheck(const TextGrid& grid, Message* message, const std::vector<
 
 std::string FcAccGetShiyouKikaimei(const Job& job, const std::string& code) {
     dao::Database db = dao::DBEngine::Workspaces(0).OpenDatabase(job.dbPath);
-    dao::Recordset rs = db.OpenRecordset("SELECT 使用機械名 FROM " + TblComShiyouKIkaimeiMst +
-                                             " WHERE JobId = ? AND 使用機械名_分類番号 = ?",
+    using I = schema::ComShiyouKIkaimeiMstRow;
+    dao::Recordset rs = db.OpenRecordset(schema::Columns<I>{I::使用機械名}.selectFrom() + " WHERE JobId = ? AND " +
+                                             schema::nameOf<I>(I::使用機械名_分類番号) + " = ?",
                                          dao::dbOpenSnapshot, job.jobId, text::trim(code));
     std::string name;
     if (!rs.IsEOF()) name = text::trim(asText(rs.Fields(0).Value()));

@@ -148,10 +148,11 @@ bool FcGetJigyoToukyu(dao::Database& db, const Job& job, const std::string& jigy
     (void)job;
     try {
         const std::string no = trimBlanks(jigyo);
+        using P = schema::ComJigyoBangoMstRow;
+        static const schema::Columns<P> gradeColumn{P::等級名};
         dao::Recordset project =
-            no.empty() ? db.OpenRecordset(std::string("SELECT 等級名 FROM ") + TblComJigyoBangoMst, dao::dbOpenSnapshot)
-                       : db.OpenRecordset(std::string("SELECT 等級名 FROM ") + TblComJigyoBangoMst +
-                                              " WHERE 事業番号 = ?",
+            no.empty() ? db.OpenRecordset(gradeColumn.selectFrom(), dao::dbOpenSnapshot)
+                       : db.OpenRecordset(gradeColumn.selectFrom() + " WHERE " + schema::nameOf<P>(P::事業番号) + " = ?",
                                           dao::dbOpenSnapshot, dao::Params{vb::Variant(no)});
         if (project.IsEOF()) return true;
         const std::string name = trimmed(project["等級名"].Value());

@@ -1,5 +1,6 @@
 // Grid set-up and the loads of a new preliminary report from the observed results.
 #include "trend/core/Prelim.h"
+#include "schema/Rows.h"
 #include "trend/core/PrelimShared.h"
 
 #include "vb/Conversion.h"
@@ -39,8 +40,9 @@ std::string resultCondition(const std::string& kind, dao::Params& params, const 
 // Expansion coefficient and constant texts by rod (the first master row of each rod).
 std::map<std::string, std::pair<std::string, std::string>> rodTable(dao::Database& db, const Job& job) {
     std::map<std::string, std::pair<std::string, std::string>> out;
-    dao::Recordset rr = db.OpenRecordset(std::string("SELECT 使用標尺名_分類番号,膨張係数,膨張定数 FROM ") +
-                                             TblComShiyouHyoushakuMeiMst + " WHERE JobId = ?",
+    using R = schema::ComShiyouHyoushakuMeiMstRow;
+    static const schema::Columns<R> columns{R::使用標尺名_分類番号, R::膨張係数, R::膨張定数};
+    dao::Recordset rr = db.OpenRecordset(columns.selectFrom() + " WHERE JobId = ?",
                                          dao::dbOpenSnapshot, dao::Params{vb::Variant(job.jobId)});
     for (; !rr.IsEOF(); rr.MoveNext())
         out.emplace(asText(rr["使用標尺名_分類番号"].Value()),

@@ -1,6 +1,7 @@
 // The save of a preliminary report (head and rows, one transaction) and the distance
 // check that runs before it.
 #include "trend/core/Prelim.h"
+#include "schema/Rows.h"
 #include "trend/core/PrelimShared.h"
 
 #include "vb/Strings.h"
@@ -24,10 +25,12 @@ vb::Variant trimmedOrNull(const std::string& cell) { return orNull(trimBlanks(ce
 // The key of the report being saved.
 using Key = ReportKey;
 
-std::string masterName(dao::Database& db, const Job& job, const char* table, const char* codeColumn,
-                       const char* nameColumn, const std::string& code) {
-    dao::Recordset rs = db.OpenRecordset(std::string("SELECT ") + nameColumn + " FROM " + table + " WHERE " +
-                                             codeColumn + " = ? AND JobId = ?",
+// The name of a master entry by its class number; " " when there is none or it is blank.
+template <class Row>
+std::string masterName(dao::Database& db, const Job& job, typename Row::Col codeColumn, typename Row::Col nameColumn,
+                       const std::string& code) {
+    dao::Recordset rs = db.OpenRecordset(schema::Columns<Row>{nameColumn}.selectFrom() + " WHERE " +
+                                             schema::nameOf<Row>(codeColumn) + " = ? AND JobId = ?",
                                          dao::dbOpenSnapshot, dao::Params{vb::Variant(code), vb::Variant(job.jobId)});
     if (rs.IsEOF()) return " ";
     const std::string name = asText(rs.Fields(0).Value());
@@ -42,8 +45,10 @@ void saveHead(dao::Database& db, const Job& job, const PrGrid& g, const PrState&
     const std::string rod = codeOf(pcRod), instrument = codeOf(pcInstrument), observer = codeOf(pcObserver);
     std::string rodName = " ", coefficient = "0", power = "0", constant = "0";
     {
-        dao::Recordset rs = db.OpenRecordset(std::string("SELECT 使用標尺名, 膨張係数, 膨張べき数, 膨張定数 FROM ") +
-                                                 TblComShiyouHyoushakuMeiMst + " WHERE 使用標尺名_分類番号 = ? AND JobId = ?",
+        using R = schema::ComShiyouHyoushakuMeiMstRow;
+        static const schema::Columns<R> rodColumns{R::使用標尺名, R::膨張係数, R::膨張べき数, R::膨張定数};
+        dao::Recordset rs = db.OpenRecordset(rodColumns.selectFrom() + " WHERE " + schema::nameOf<R>(R::使用標尺名_分類番号) +
+                                                 " = ? AND JobId = ?",
                                              dao::dbOpenSnapshot, dao::Params{vb::Variant(rod), vb::Variant(job.jobId)});
         if (!rs.IsEOF()) {
             const std::string name = asText(rs["使用標尺名"].Value());
@@ -57,9 +62,10 @@ void saveHead(dao::Database& db, const Job& job, const PrGrid& g, const PrState&
             constant = orZero(rs["膨張定数"].Value());
         }
     }
-    const std::string instrumentName =
-        masterName(db, job, TblComShiyouKIkaimeiMst, "使用機械名_分類番号", "使用機械名", instrument);
-    const std::string observerName = masterName(db, job, TblComKansokushameiMst, "観測者名_分類番号", "観測者名", observer);
+    using I = schema::ComShiyouKIkaimeiMstRow;
+    using O = schema::ComKansokushameiMstRow;
+    const std::string instrumentName = masterName<I>(db, job, I::使用機械名_分類番号, I::使用機械名, instrument);
+    const std::string observerName = masterName<O>(db, job, O::観測者名_分類番号, O::観測者名, observer);
 
     dao::Params params{vb::Variant(job.jobId), vb::Variant(k.jigyo)};
     std::string where = " WHERE JobId = ? AND 事業番号 = ?";
