@@ -2,6 +2,11 @@
 // (journalled, through the database layer) beside the same split written directly against
 // SQLite's C API (an emptied template, then each job's rows copied in with INSERT … SELECT),
 // for 10 jobs and 40,000 rows in the master (4,000 per job over three tables).
+// At 40,000 rows per job the split is a wait of seconds, once, at the first start; the
+// direct way takes about two thirds of the program's time (2.5 s against 3.9 s on a loaded
+// run, 2.0 s against 2.6 s on a quieter one): copying the rows and syncing each job's
+// database is the work, and the program adds its journal on top, so that a split cut off
+// half-way is finished or undone at the next start.
 
 #include "mainframe/core/FirstStart.h"
 #include "mainframe/core/JobTables.h"
