@@ -17,6 +17,7 @@
 #include <array>
 #include <cstddef>
 #include <initializer_list>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -285,6 +286,230 @@ struct A_ExePathRow : RowValues<2> {
     }};
 };
 
+// HendokansokuboData: the rows of each variation observation book, written by the trend program,
+// printed by the reports.
+struct HendokansokuboDataRow : RowValues<18> {
+    static constexpr std::string_view table = "HendokansokuboData";
+    enum Col : int {
+        JobId, SaveOrder, 事業番号, 路線番号, 変動観測簿No, 都道府県, 郡市町, 水準点番号, 今回観測成果,
+        前回観測成果, 今回中数, 前回中数, 変動量, 備考1, 備考2, 今回観測日付, 前回観測日付, RosenEndFlg,
+        ColumnCount
+    };
+    static constexpr std::array<Column, ColumnCount> columns{{
+        {"JobId", "TEXT(1)"}, {"SaveOrder", "LONG"}, {"事業番号", "TEXT(9)"}, {"路線番号", "TEXT(8)"},
+        {"変動観測簿No", "TEXT(255)"}, {"都道府県", "TEXT(255)"}, {"郡市町", "TEXT(255)"},
+        {"水準点番号", "TEXT(255)"}, {"今回観測成果", "TEXT(255)"}, {"前回観測成果", "TEXT(255)"},
+        {"今回中数", "TEXT(255)"}, {"前回中数", "TEXT(255)"}, {"変動量", "TEXT(255)"}, {"備考1", "TEXT(255)"},
+        {"備考2", "TEXT(255)"}, {"今回観測日付", "TEXT(255)"}, {"前回観測日付", "TEXT(255)"},
+        {"RosenEndFlg", "TEXT(2)"},
+    }};
+};
+
+// HensaKansokuHead: the head of each observer's deviation table, written by the deviation program.
+struct HensaKansokuHeadRow : RowValues<16> {
+    static constexpr std::string_view table = "HensaKansokuHead";
+    enum Col : int {
+        JobId, 偏差表No, 事業番号, 自水準点番号, 至水準点番号, 自観測年月日, 至観測年月日, 観測者名_分類番号,
+        観測者名, 観測者名漢字, 使用機械名, 使用標尺名, 処理区分, Datakubun, 使用機械名_分類番号,
+        使用標尺名_分類番号, ColumnCount
+    };
+    static constexpr std::array<Column, ColumnCount> columns{{
+        {"JobId", "TEXT(1)"}, {"偏差表No", "TEXT(255)"}, {"事業番号", "TEXT(9)"}, {"自水準点番号", "TEXT(255)"},
+        {"至水準点番号", "TEXT(255)"}, {"自観測年月日", "TEXT(8)"}, {"至観測年月日", "TEXT(8)"},
+        {"観測者名_分類番号", "TEXT(1)"}, {"観測者名", "TEXT(255)"}, {"観測者名漢字", "TEXT(255)"},
+        {"使用機械名", "TEXT(255)"}, {"使用標尺名", "TEXT(255)"}, {"処理区分", "TEXT(1)"},
+        {"Datakubun", "TEXT(1)"}, {"使用機械名_分類番号", "TEXT(1)"}, {"使用標尺名_分類番号", "TEXT(1)"},
+    }};
+};
+
+// HensaKansokuDet: the sections of each observer's deviation table.
+struct HensaKansokuDetRow : RowValues<14> {
+    static constexpr std::string_view table = "HensaKansokuDet";
+    enum Col : int {
+        JobId, 偏差表No, 事業番号, 観測者名_分類番号, 鎖部数, 自水準点番号, 至水準点番号, 距離, 往復差, UUperS,
+        備考, 観測年月日, 処理区分, Datakubun, ColumnCount
+    };
+    static constexpr std::array<Column, ColumnCount> columns{{
+        {"JobId", "TEXT(1)"}, {"偏差表No", "TEXT(255)"}, {"事業番号", "TEXT(9)"},
+        {"観測者名_分類番号", "TEXT(1)"}, {"鎖部数", "TEXT(255)"}, {"自水準点番号", "TEXT(255)"},
+        {"至水準点番号", "TEXT(255)"}, {"距離", "TEXT(255)"}, {"往復差", "TEXT(255)"}, {"UUperS", "TEXT(255)"},
+        {"備考", "TEXT(255)"}, {"観測年月日", "TEXT(10)"}, {"処理区分", "TEXT(1)"}, {"Datakubun", "TEXT(1)"},
+    }};
+};
+
+// HensaKansokuFoot: the totals of each observer's deviation table.
+struct HensaKansokuFootRow : RowValues<15> {
+    static constexpr std::string_view table = "HensaKansokuFoot";
+    enum Col : int {
+        JobId, 偏差表No, 事業番号, 観測者名_分類番号, 計, 正の回数, 正の総和, 負の回数, 負の総和, 零の回数,
+        往復差の総和, 距離の総和, UUperSの総和, 標準偏差, 処理区分, ColumnCount
+    };
+    static constexpr std::array<Column, ColumnCount> columns{{
+        {"JobId", "TEXT(1)"}, {"偏差表No", "TEXT(255)"}, {"事業番号", "TEXT(9)"},
+        {"観測者名_分類番号", "TEXT(1)"}, {"計", "TEXT(255)"}, {"正の回数", "TEXT(255)"},
+        {"正の総和", "TEXT(255)"}, {"負の回数", "TEXT(255)"}, {"負の総和", "TEXT(255)"},
+        {"零の回数", "TEXT(255)"}, {"往復差の総和", "TEXT(255)"}, {"距離の総和", "TEXT(255)"},
+        {"UUperSの総和", "TEXT(255)"}, {"標準偏差", "TEXT(255)"}, {"処理区分", "TEXT(1)"},
+    }};
+};
+
+// HensaZensenDet: the routes of the whole-line deviation table.
+struct HensaZensenDetRow : RowValues<13> {
+    static constexpr std::string_view table = "HensaZensenDet";
+    enum Col : int {
+        JobId, SaveOrder, 事業番号, 自水準点番号, 至水準点番号, 距離, 鎖部数, 正の回数, 負の回数, 零の回数,
+        UUperS, 備考, Datakubun, ColumnCount
+    };
+    static constexpr std::array<Column, ColumnCount> columns{{
+        {"JobId", "TEXT(1)"}, {"SaveOrder", "LONG"}, {"事業番号", "TEXT(9)"}, {"自水準点番号", "TEXT(255)"},
+        {"至水準点番号", "TEXT(255)"}, {"距離", "TEXT(255)"}, {"鎖部数", "TEXT(255)"},
+        {"正の回数", "TEXT(255)"}, {"負の回数", "TEXT(255)"}, {"零の回数", "TEXT(255)"},
+        {"UUperS", "TEXT(255)"}, {"備考", "TEXT(255)"}, {"Datakubun", "TEXT(1)"},
+    }};
+};
+
+// HensaZensenFoot: the totals of the whole-line deviation table.
+struct HensaZensenFootRow : RowValues<10> {
+    static constexpr std::string_view table = "HensaZensenFoot";
+    enum Col : int {
+        JobId, 事業番号, 距離の総和, 鎖部数の総和, 正の回数総和, 負の回数総和, 零の回数総和, UUperSの総和,
+        標準偏差, Datakubun, ColumnCount
+    };
+    static constexpr std::array<Column, ColumnCount> columns{{
+        {"JobId", "TEXT(1)"}, {"事業番号", "TEXT(9)"}, {"距離の総和", "TEXT(255)"},
+        {"鎖部数の総和", "TEXT(255)"}, {"正の回数総和", "TEXT(255)"}, {"負の回数総和", "TEXT(255)"},
+        {"零の回数総和", "TEXT(255)"}, {"UUperSの総和", "TEXT(255)"}, {"標準偏差", "TEXT(255)"},
+        {"Datakubun", "TEXT(1)"},
+    }};
+};
+
+// KansokuHead: one row per saved preliminary report, written by the trend program.
+struct KansokuHeadRow : RowValues<18> {
+    static constexpr std::string_view table = "KansokuHead";
+    enum Col : int {
+        JobId, 事業番号, 事業番号A, 路線_分類番号, 観測者名_分類番号, 使用機械名_分類番号, 使用標尺名_分類番号,
+        速報No, 年号漢字, 観測者名, 使用機械名, 使用標尺名, 膨張係数, 膨張べき数, 膨張定数, 観測年, 観測前年,
+        路線番号, ColumnCount
+    };
+    static constexpr std::array<Column, ColumnCount> columns{{
+        {"JobId", "TEXT(1)"}, {"事業番号", "TEXT(9)"}, {"事業番号A", "TEXT(1)"}, {"路線_分類番号", "TEXT(1)"},
+        {"観測者名_分類番号", "TEXT(1)"}, {"使用機械名_分類番号", "TEXT(1)"},
+        {"使用標尺名_分類番号", "TEXT(1)"}, {"速報No", "TEXT(255)"}, {"年号漢字", "TEXT(255)"},
+        {"観測者名", "TEXT(255)"}, {"使用機械名", "TEXT(255)"}, {"使用標尺名", "TEXT(255)"},
+        {"膨張係数", "TEXT(255)"}, {"膨張べき数", "TEXT(255)"}, {"膨張定数", "TEXT(255)"},
+        {"観測年", "TEXT(255)"}, {"観測前年", "TEXT(255)"}, {"路線番号", "TEXT(8)"},
+    }};
+};
+
+// KansokuData: the benchmark rows of each saved preliminary report.
+struct KansokuDataRow : RowValues<51> {
+    static constexpr std::string_view table = "KansokuData";
+    enum Col : int {
+        SaveOrder, JobId, 事業番号, 事業番号A, 路線_分類番号, 路線番号, 速報No, 観測者名_分類番号,
+        使用機械名_分類番号, 使用標尺名_分類番号, 年号, 観測年月日, 前回観測日, 等級, 標石番号, 等級標石番号,
+        標石番号Dum, 基本路線番号, 距離, 往観側符号, 往観側比高, 復観側符号, 復観側比高, 温度符号, 温度, 補正値,
+        標高, 中数, 前回標高, 前回中数, 標高_前回標高, 移転量, I_II, 膨張係数, 膨張べき数, 膨張定数, 備考1,
+        備考2, 累計, 詳細使用標尺名_分類番号, 測点数, 年号Code, 年号漢字, 変更Code, 変更名, DataKubun,
+        RosenEndDataFlg, 誤差, 速報EndDataFlg, 平均温度符号, 平均温度, ColumnCount
+    };
+    static constexpr std::array<Column, ColumnCount> columns{{
+        {"SaveOrder", "LONG"}, {"JobId", "TEXT(1)"}, {"事業番号", "TEXT(9)"}, {"事業番号A", "TEXT(1)"},
+        {"路線_分類番号", "TEXT(1)"}, {"路線番号", "TEXT(8)"}, {"速報No", "TEXT(255)"},
+        {"観測者名_分類番号", "TEXT(1)"}, {"使用機械名_分類番号", "TEXT(1)"},
+        {"使用標尺名_分類番号", "TEXT(1)"}, {"年号", "TEXT(1)"}, {"観測年月日", "TEXT(8)"},
+        {"前回観測日", "TEXT(255)"}, {"等級", "TEXT(1)"}, {"標石番号", "TEXT(255)"},
+        {"等級標石番号", "TEXT(255)"}, {"標石番号Dum", "TEXT(255)"}, {"基本路線番号", "TEXT(4)"},
+        {"距離", "TEXT(255)"}, {"往観側符号", "TEXT(1)"}, {"往観側比高", "TEXT(255)"},
+        {"復観側符号", "TEXT(1)"}, {"復観側比高", "TEXT(255)"}, {"温度符号", "TEXT(1)"}, {"温度", "DOUBLE"},
+        {"補正値", "TEXT(255)"}, {"標高", "TEXT(255)"}, {"中数", "TEXT(255)"}, {"前回標高", "TEXT(255)"},
+        {"前回中数", "TEXT(255)"}, {"標高_前回標高", "TEXT(255)"}, {"移転量", "TEXT(255)"},
+        {"I_II", "TEXT(255)"}, {"膨張係数", "TEXT(255)"}, {"膨張べき数", "TEXT(255)"},
+        {"膨張定数", "TEXT(255)"}, {"備考1", "TEXT(255)"}, {"備考2", "TEXT(255)"}, {"累計", "TEXT(255)"},
+        {"詳細使用標尺名_分類番号", "TEXT(1)"}, {"測点数", "TEXT(255)"}, {"年号Code", "TEXT(255)"},
+        {"年号漢字", "TEXT(255)"}, {"変更Code", "TEXT(255)"}, {"変更名", "TEXT(255)"}, {"DataKubun", "TEXT(1)"},
+        {"RosenEndDataFlg", "TEXT(2)"}, {"誤差", "LONG"}, {"速報EndDataFlg", "TEXT(2)"},
+        {"平均温度符号", "TEXT(1)"}, {"平均温度", "DOUBLE"},
+    }};
+};
+
+// SokuhouRenzokuHendouGraph: the points of each saved continuous variation chart.
+struct SokuhouRenzokuHendouGraphRow : RowValues<10> {
+    static constexpr std::string_view table = "SokuhouRenzokuHendouGraph";
+    enum Col : int {
+        JobId, 事業番号, 路線番号, 速報No, 変動図Code, 観測年月日, 標石番号, 標高, 中数_前回, XOrder,
+        ColumnCount
+    };
+    static constexpr std::array<Column, ColumnCount> columns{{
+        {"JobId", "TEXT(1)"}, {"事業番号", "TEXT(9)"}, {"路線番号", "TEXT(8)"}, {"速報No", "TEXT(255)"},
+        {"変動図Code", "TEXT(22)"}, {"観測年月日", "TEXT(8)"}, {"標石番号", "TEXT(255)"}, {"標高", "DOUBLE"},
+        {"中数_前回", "DOUBLE"}, {"XOrder", "SHORT"},
+    }};
+};
+
+// SokuhoHead: the page heads of the preliminary report as laid out for printing.
+struct SokuhoHeadRow : RowValues<19> {
+    static constexpr std::string_view table = "SokuhoHead";
+    enum Col : int {
+        等級名, UserName, 地区名, 地区名漢字, 路線番号, 事業番号, 速報No, 観測年月日From, 観測年月日To,
+        年号漢字, 観測者名, 観測者名漢字, 使用機械名, 使用標尺名, 初期値膨張係数, 初期値膨張定数, 観測年,
+        観測前年, wPage, ColumnCount
+    };
+    static constexpr std::array<Column, ColumnCount> columns{{
+        {"等級名", "TEXT(255)"}, {"UserName", "TEXT(255)"}, {"地区名", "TEXT(255)"},
+        {"地区名漢字", "TEXT(255)"}, {"路線番号", "TEXT(8)"}, {"事業番号", "TEXT(9)"}, {"速報No", "TEXT(255)"},
+        {"観測年月日From", "TEXT(255)"}, {"観測年月日To", "TEXT(255)"}, {"年号漢字", "TEXT(255)"},
+        {"観測者名", "TEXT(255)"}, {"観測者名漢字", "TEXT(255)"}, {"使用機械名", "TEXT(255)"},
+        {"使用標尺名", "TEXT(255)"}, {"初期値膨張係数", "TEXT(255)"}, {"初期値膨張定数", "TEXT(255)"},
+        {"観測年", "TEXT(255)"}, {"観測前年", "TEXT(255)"}, {"wPage", "SHORT"},
+    }};
+};
+
+// SokuhoData: the page lines of the preliminary report as laid out for printing.
+struct SokuhoDataRow : RowValues<34> {
+    static constexpr std::string_view table = "SokuhoData";
+    enum Col : int {
+        路線番号, 事業番号, 速報No, Col100, Col101, Col102, Col103, Col104, Col105, Col106, Col107, Col108,
+        Col109, Col110, Col111, Col112, Col113, Col200, Col201, Col202, Col203, Col204, Col205, Col206, Col207,
+        Col208, Col209, Col210, Col211, Col212, Col213, wPage, SaveOrder, 地区名, ColumnCount
+    };
+    static constexpr std::array<Column, ColumnCount> columns{{
+        {"路線番号", "TEXT(8)"}, {"事業番号", "TEXT(9)"}, {"速報No", "TEXT(255)"}, {"Col100", "TEXT(255)"},
+        {"Col101", "TEXT(255)"}, {"Col102", "TEXT(255)"}, {"Col103", "TEXT(255)"}, {"Col104", "TEXT(255)"},
+        {"Col105", "TEXT(255)"}, {"Col106", "TEXT(255)"}, {"Col107", "TEXT(255)"}, {"Col108", "TEXT(255)"},
+        {"Col109", "TEXT(255)"}, {"Col110", "TEXT(255)"}, {"Col111", "TEXT(255)"}, {"Col112", "TEXT(255)"},
+        {"Col113", "TEXT(255)"}, {"Col200", "TEXT(255)"}, {"Col201", "TEXT(255)"}, {"Col202", "TEXT(255)"},
+        {"Col203", "TEXT(255)"}, {"Col204", "TEXT(255)"}, {"Col205", "TEXT(255)"}, {"Col206", "TEXT(255)"},
+        {"Col207", "TEXT(255)"}, {"Col208", "TEXT(255)"}, {"Col209", "TEXT(255)"}, {"Col210", "TEXT(255)"},
+        {"Col211", "TEXT(255)"}, {"Col212", "TEXT(255)"}, {"Col213", "TEXT(255)"}, {"wPage", "SHORT"},
+        {"SaveOrder", "SHORT"}, {"地区名", "TEXT(255)"},
+    }};
+};
+
+// SokuhoHendouData: the points of the preliminary report's variation chart, as laid out for
+// printing.
+struct SokuhoHendouDataRow : RowValues<7> {
+    static constexpr std::string_view table = "SokuhoHendouData";
+    enum Col : int {
+        XOrder, 標石番号, 路線番号, 事業番号, 速報No, 標高, 中数_前回, ColumnCount
+    };
+    static constexpr std::array<Column, ColumnCount> columns{{
+        {"XOrder", "SHORT"}, {"標石番号", "TEXT(10)"}, {"路線番号", "TEXT(8)"}, {"事業番号", "TEXT(9)"},
+        {"速報No", "TEXT(255)"}, {"標高", "DOUBLE"}, {"中数_前回", "DOUBLE"},
+    }};
+};
+
+// SokuhouGraph: the points of the preliminary report's height chart, as laid out for printing.
+struct SokuhouGraphRow : RowValues<7> {
+    static constexpr std::string_view table = "SokuhouGraph";
+    enum Col : int {
+        XOrder, 標石番号, 路線番号, 事業番号, 速報No, 標高, 中数_前回, ColumnCount
+    };
+    static constexpr std::array<Column, ColumnCount> columns{{
+        {"XOrder", "SHORT"}, {"標石番号", "TEXT(10)"}, {"路線番号", "TEXT(8)"}, {"事業番号", "TEXT(9)"},
+        {"速報No", "TEXT(255)"}, {"標高", "DOUBLE"}, {"中数_前回", "DOUBLE"},
+    }};
+};
+
 // The stored name of one column of a row type, for a WHERE clause or a read by name:
 //   rs[schema::columnName<JobDataRow>(JobDataRow::Tokyu)]
 template <class Row>
@@ -297,6 +522,10 @@ template <class Row>
 std::string nameOf(typename Row::Col c) {
     return std::string(columnName<Row>(c));
 }
+
+// Exe_Dir of the first A_ExePath row: nothing when the table has no row, "" when the
+// value is Null.
+std::optional<std::string> readExeDir(dao::Database& db);
 
 // The column names of a list, comma-separated, as a SELECT or INSERT list takes them.
 std::string joinNames(const std::vector<Column>& cols);

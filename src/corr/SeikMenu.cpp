@@ -3,6 +3,7 @@
 #include "corr/Forms.h"
 #include "corr/fHHksb.h"
 
+#include "schema/Rows.h"
 #include "shared/Common.h"
 #include "shared/mdlGrid.h"
 #include "vb/Conversion.h"
@@ -96,7 +97,7 @@ void SeikMenu::Form_Load() {
         Start.CurTokyu = Common::CurTokyu;
         if (db.isOpen()) db.Close();
         db = dao::DBEngine::Workspaces(0).OpenDatabase(Start.DbPath);
-        Start.ExeDir = core::readExeDir(db);
+        Start.ExeDir = schema::readExeDir(db).value_or(std::string());
         Common::ExeDir = Start.ExeDir;
     } catch (const std::exception& e) {
         ui::MsgBox("実行時エラー '" + std::to_string(vb::errorNumber(e)) + "':\r\r" + vb::errorDescription(e),

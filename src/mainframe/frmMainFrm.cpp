@@ -91,15 +91,9 @@ void frmMainFrm::Form_Load() {
     try {
         dao::Workspace& ws = dao::DBEngine::Workspaces(0);
         dao::Database db = ws.OpenDatabase(Common::DbPath);
-        using AE = schema::A_ExePathRow;
-        dao::Recordset rs = db.OpenRecordset(std::string(AE::table), dao::dbOpenDynaset);
-        const bool hasRow = !rs.IsEOF();
-        std::string exeDir;
-        if (hasRow) {
-            const vb::Variant dir = rs[schema::columnName<AE>(AE::Exe_Dir)].Value();
-            if (!dir.isNull()) exeDir = vb::CStr(dir);
-        }
-        rs.Close();
+        const std::optional<std::string> folder = schema::readExeDir(db);
+        const bool hasRow = folder.has_value();
+        const std::string exeDir = folder.value_or(std::string());
         db.Close();
         ws.Close();
 

@@ -135,24 +135,15 @@ void frmRAVOPRINT::Form_Load() {
     try {
         Common::DbPath = Common::GetCommandLine();
         dao::Database db = dao::DBEngine::Workspaces(0).OpenDatabase(Common::DbPath);
-        using AE = schema::A_ExePathRow;
-        dao::Recordset rs = db.OpenRecordset(std::string(AE::table), dao::dbOpenDynaset);
+        const std::optional<std::string> folder = schema::readExeDir(db);
         Common::ReadCurrentJob();
-        bool hasRow = !rs.IsEOF();
-        std::string folder;
         JobFolder.clear();
         ShuboPrintCommand.clear();
-        if (hasRow) {
-            vb::Variant dir = rs[schema::columnName<AE>(AE::Exe_Dir)].Value();
-            if (!dir.isNull()) {
-                folder = vb::CStr(dir);
-                JobFolder = folder + Common::CurJobId + "\\";
-            }
-        }
-        rs.Close();
+        // A Null folder leaves the job folder unset.
+        if (folder && !folder->empty()) JobFolder = *folder + Common::CurJobId + "\\";
         db.Close();
         HeightFormat = Common::CurTokyu == 1 ? "###0.0000" : "###0.000";
-        if (hasRow) ShuboPrintCommand = "\"" + folder + "Pellaro.exe\"";
+        if (folder) ShuboPrintCommand = "\"" + *folder + "Pellaro.exe\"";
         std::string user;
         UserCompanyName = Common::fnc_GetSysteminfo("RAVO", "User", user, 0) ? user : std::string();
     } catch (const std::exception& e) {

@@ -164,13 +164,7 @@ void frmMain::Form_Load() {
         Common::DbPath = Common::GetCommandLine();
         Common::ReadCurrentJob();
         Common::JobDb = dao::DBEngine::Workspaces(0).OpenDatabase(Common::DbPath);
-        using AE = schema::A_ExePathRow;
-        dao::Recordset rs = Common::JobDb.OpenRecordset(std::string(AE::table), dao::dbOpenDynaset);
-        if (!rs.IsEOF()) {
-            const vb::Variant dir = rs[schema::columnName<AE>(AE::Exe_Dir)].Value();
-            if (!dir.isNull()) Common::ExeDir = vb::CStr(dir);
-        }
-        rs.Close();
+        if (const auto dir = schema::readExeDir(Common::JobDb); dir && !dir->empty()) Common::ExeDir = *dir;
         cmbJigyoNo.Clear();
         cmbJigyoNo.AddItem("");
         for (const std::string& no : sc::projectNumbers(Common::JobDb, Common::CurJobId)) cmbJigyoNo.AddItem(no);

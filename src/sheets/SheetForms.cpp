@@ -104,13 +104,7 @@ void frmMain::Form_Load() {
         Common::DbPath = Common::GetCommandLine();
         Common::ReadCurrentJob();
         openSharedDatabase();
-        using AE = schema::A_ExePathRow;
-        dao::Recordset rs = Common::JobDb.OpenRecordset(std::string(AE::table), dao::dbOpenDynaset);
-        if (!rs.IsEOF()) {
-            const vb::Variant dir = rs[schema::columnName<AE>(AE::Exe_Dir)].Value();
-            if (!dir.isNull()) Common::ExeDir = vb::CStr(dir);
-        }
-        rs.Close();
+        if (const auto dir = schema::readExeDir(Common::JobDb); dir && !dir->empty()) Common::ExeDir = *dir;
         std::string user;
         UserName = Common::fnc_GetSysteminfo("RAVO", "User", user, 0) ? user : std::string();
     } catch (const std::exception& e) {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
 #include <regex>
 #include <string>
 #include <vector>
@@ -51,6 +52,19 @@ const std::vector<RowType>& rowTypes() {
         rowType<schema::ComShiyouKIkaimeiMstRow>(),
         rowType<schema::JobDataRow>(),
         rowType<schema::A_ExePathRow>(),
+        rowType<schema::HendokansokuboDataRow>(),
+        rowType<schema::HensaKansokuHeadRow>(),
+        rowType<schema::HensaKansokuDetRow>(),
+        rowType<schema::HensaKansokuFootRow>(),
+        rowType<schema::HensaZensenDetRow>(),
+        rowType<schema::HensaZensenFootRow>(),
+        rowType<schema::KansokuHeadRow>(),
+        rowType<schema::KansokuDataRow>(),
+        rowType<schema::SokuhouRenzokuHendouGraphRow>(),
+        rowType<schema::SokuhoHeadRow>(),
+        rowType<schema::SokuhoDataRow>(),
+        rowType<schema::SokuhoHendouDataRow>(),
+        rowType<schema::SokuhouGraphRow>(),
     };
     return all;
 }
@@ -179,6 +193,26 @@ TEST_F(Rows, WriteAndReadAWholeRowUnchanged) {
     EXPECT_TRUE(back[R::比高Ⅱ].isNull());
     EXPECT_EQ(vb::CStr(back[R::温度]), "");
     EXPECT_EQ(vb::CStr(back[R::新旧区分]), " ");
+}
+
+// The program folder read from A_ExePath: nothing without a row, "" for a Null folder,
+// the first row's folder otherwise.
+TEST_F(Rows, ReadTheProgramFolderOfTheFirstRow) {
+    using AE = schema::A_ExePathRow;
+    db.Execute("DELETE FROM A_ExePath");
+    EXPECT_FALSE(schema::readExeDir(db).has_value());
+    const schema::Columns<AE> all;
+    AE row;
+    row[AE::Exe_Path] = vb::Variant(std::string("C:\\RAVO\\RAVO.exe"));
+    row[AE::Exe_Dir] = vb::Variant::null();
+    db.Execute(all.insertInto(), all.params(row));
+    EXPECT_EQ(schema::readExeDir(db), std::optional<std::string>(""));
+    db.Execute("DELETE FROM A_ExePath");
+    row[AE::Exe_Dir] = vb::Variant(std::string("C:\\RAVO\\"));
+    db.Execute(all.insertInto(), all.params(row));
+    row[AE::Exe_Dir] = vb::Variant(std::string("D:\\OTHER\\"));
+    db.Execute(all.insertInto(), all.params(row));
+    EXPECT_EQ(schema::readExeDir(db), std::optional<std::string>("C:\\RAVO\\"));
 }
 
 }  // namespace

@@ -13,17 +13,6 @@
 
 namespace corr::core {
 
-std::string readExeDir(dao::Database& db) {
-    dao::Recordset rs = db.OpenRecordset("A_ExePath", dao::dbOpenDynaset);
-    std::string dir;
-    if (!rs.IsEOF()) {
-        const vb::Variant v = rs["Exe_Dir"].Value();
-        if (!v.isNull()) dir = vb::CStr(v);
-    }
-    rs.Close();
-    return dir;
-}
-
 const std::array<std::string, 5>& dataKindItems() {
     static const std::array<std::string, 5> items = {"0:1往復 本作業、検測、取付", "1:2往復 基準水準点取付",
                                                      "2:1往復 電子基準点取付", "3: 片道 検測", "4:1往復 履歴ﾃﾞｰﾀ"};

@@ -27,9 +27,6 @@ struct StartValues {
     std::int16_t CurTokyu = 0;
     std::string ExeDir;
 };
-// Reads Exe_Dir of the first A_ExePath row of the open job database ("" when there is no
-// row or it is Null).
-std::string readExeDir(dao::Database& db);
 
 // The table names the screens use (each the table's own name).
 namespace tables {
