@@ -523,6 +523,12 @@ std::string nameOf(typename Row::Col c) {
     return std::string(columnName<Row>(c));
 }
 
+// The name qualified by a table alias of a join: nameAs<Row>("h", Row::X) is "h.X".
+template <class Row>
+std::string nameAs(std::string_view alias, typename Row::Col c) {
+    return std::string(alias) + '.' + nameOf<Row>(c);
+}
+
 // Exe_Dir of the first A_ExePath row: nothing when the table has no row, "" when the
 // value is Null.
 std::optional<std::string> readExeDir(dao::Database& db);
@@ -548,6 +554,15 @@ public:
     std::size_t size() const { return cols_.size(); }
     // "a,b,c"
     const std::string& list() const { return names_; }
+    // "x.a,x.b,x.c": the list qualified by the alias of its table in a join.
+    std::string listAs(std::string_view alias) const {
+        std::string s;
+        for (std::size_t i = 0; i < cols_.size(); ++i) {
+            if (i) s += ',';
+            s += std::string(alias) + '.' + std::string(Row::columns[static_cast<std::size_t>(cols_[i])].name);
+        }
+        return s;
+    }
     // "SELECT a,b,c FROM <table>"
     std::string selectFrom() const { return "SELECT " + names_ + " FROM " + std::string(Row::table); }
     // "SELECT DISTINCT a,b,c FROM <table>"

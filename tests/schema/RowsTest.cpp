@@ -149,6 +149,8 @@ TEST(RowColumns, BuildTheirStatementsFromTheOneList) {
     EXPECT_EQ(some.selectDistinctFrom(), "SELECT DISTINCT 鎖部No,比高,GroupCount FROM EditData");
     EXPECT_EQ(some.insertInto(), "INSERT INTO EditData (鎖部No,比高,GroupCount) VALUES (?,?,?)");
     EXPECT_EQ(some.updateSet(), "UPDATE EditData SET 鎖部No = ?,比高 = ?,GroupCount = ?");
+    EXPECT_EQ(some.listAs("e"), "e.鎖部No,e.比高,e.GroupCount");
+    EXPECT_EQ(schema::nameAs<R>("e", R::比高), "e.比高");
     using K = schema::KansokuSeikaDataRow;
     EXPECT_EQ(schema::Columns<K>(std::vector<K::Col>{K::RosenEndDataFlg, K::JobId}).list(), "RosenEndDataFlg,JobId");
     const schema::Columns<schema::EditTextDataRow> all;
