@@ -134,8 +134,10 @@ const std::vector<std::string>& levelDataKinds() {
 bool FcSeiDataExists(const Job& job) {
     try {
         dao::Database db = dao::DBEngine::Workspaces(0).OpenDatabase(job.dbPath);
-        dao::Recordset rs =
-            db.OpenRecordset("SELECT JobId FROM " + TblEditTextData + " WHERE JobId = ?", dao::dbOpenSnapshot, job.jobId);
+        using ET = schema::EditTextDataRow;
+        const schema::Columns<ET> cols{ET::JobId};
+        dao::Recordset rs = db.OpenRecordset(cols.selectFrom() + " WHERE " + schema::nameOf<ET>(ET::JobId) + " = ?",
+                                             dao::dbOpenSnapshot, job.jobId);
         const bool found = !rs.IsEOF();
         rs.Close();
         db.Close();
@@ -211,7 +213,9 @@ struct ShownNumbers {
     std::unordered_map<std::string, vb::Variant> byNo;
     bool read(dao::Database& db, Messages* notes) {
         try {
-            dao::Recordset rs = db.OpenRecordset("SELECT 標石番号,標石番号Dum FROM " + TblHyousekiNo, dao::dbOpenSnapshot);
+            using H = schema::HyousekiNoRow;
+            static const schema::Columns<H> cols{H::標石番号, H::標石番号Dum};
+            dao::Recordset rs = db.OpenRecordset(cols.selectFrom(), dao::dbOpenSnapshot);
             while (!rs.IsEOF()) {
                 const vb::Variant no = rs.Fields(0).Value();
                 if (!no.isNull()) byNo.emplace(fold(vb::CStr(no)), rs.Fields(1).Value());
@@ -231,12 +235,29 @@ struct ShownNumbers {
     }
 };
 
-std::string mainQuery() {
-    return "SELECT 路線番号,観測日,水準点,距離,往復点数,比高Ⅰ,比高Ⅱ,温度,新旧区分,観測者,使用測器,使用標尺,"
-           "膨張係数,膨張定数 FROM EditTextData AS A LEFT JOIN ComShiyouHyoushakuMeiMst AS B"
-           " ON A.使用標尺 = B.使用標尺名_分類番号 AND A.JobId = B.JobId "
-           " WHERE A.DataKubun = ? AND A.事業番号 = ? AND A.JobId = ? ORDER BY 路線番号,RECNO";
+// The height-difference records of a project and data kind with their rods' expansion
+// constants, read by position in the order of Field.
+namespace mainRead {
+using ET = schema::EditTextDataRow;
+using Rod = schema::ComShiyouHyoushakuMeiMstRow;
+enum Field : int {
+    Route, Date, Bench, Dist, Setups, Run1, Run2, Temp, NewOld, Observer, Instrument, RodCode, Coef, Constant
+};
+const schema::Columns<ET> records{ET::路線番号, ET::観測日, ET::水準点, ET::距離, ET::往復点数, ET::比高Ⅰ,
+                                  ET::比高Ⅱ, ET::温度, ET::新旧区分, ET::観測者, ET::使用測器, ET::使用標尺};
+const schema::Columns<Rod> rods{Rod::膨張係数, Rod::膨張定数};
+static_assert(Coef == 12, "the rod columns follow the twelve record columns");
+
+std::string query() {
+    const auto a = [](ET::Col c) { return schema::nameAs<ET>("A", c); };
+    const auto b = [](Rod::Col c) { return schema::nameAs<Rod>("B", c); };
+    return "SELECT " + records.listAs("A") + "," + rods.listAs("B") + " FROM " + std::string(ET::table) +
+           " AS A LEFT JOIN " + std::string(Rod::table) + " AS B ON " + a(ET::使用標尺) + " = " +
+           b(Rod::使用標尺名_分類番号) + " AND " + a(ET::JobId) + " = " + b(Rod::JobId) + " WHERE " +
+           a(ET::DataKubun) + " = ? AND " + a(ET::事業番号) + " = ? AND " + a(ET::JobId) + " = ? ORDER BY " +
+           a(ET::路線番号) + "," + a(ET::RECNO);
 }
+}  // namespace mainRead
 
 // "yyyy/mm/dd" from a stored date: its first four characters, the two from the sixth on,
 // and its last two.
@@ -252,32 +273,34 @@ struct Record {
 
 Record readRecord(const dao::Recordset& rs, const LevelContext& ctx, bool kind1) {
     Record r;
-    const vb::Variant route = rs.Fields(0).Value();
-    const vb::Variant bench = rs.Fields(2).Value();
+    using namespace mainRead;
+    const auto field = [&rs](Field f) { return rs.Fields(f).Value(); };
+    const vb::Variant route = field(Route);
+    const vb::Variant bench = field(Bench);
     if (route.isNull() || bench.isNull()) vb::raise(94);  // a record without route or benchmark
     r.route = vb::CStr(route);
     r.bench = vb::CStr(bench);
-    r.coef = trimOrZero(rs.Fields(12).Value());
-    r.constant = trimOrZero(rs.Fields(13).Value());
-    r.observer = trimOrEmpty(rs.Fields(9).Value());
-    r.instrument = trimOrEmpty(rs.Fields(10).Value());
-    r.rod = trimOrEmpty(rs.Fields(11).Value());
-    r.date = gridDate(trimOrEmpty(rs.Fields(1).Value()));
-    r.dist = trimOrZero(rs.Fields(3).Value());
-    const double h1 = vb::CDbl(vb::Variant(trimOrZero(rs.Fields(5).Value())));
-    const double h2 = vb::CDbl(vb::Variant(trimOrZero(rs.Fields(6).Value())));
+    r.coef = trimOrZero(field(Coef));
+    r.constant = trimOrZero(field(Constant));
+    r.observer = trimOrEmpty(field(Observer));
+    r.instrument = trimOrEmpty(field(Instrument));
+    r.rod = trimOrEmpty(field(RodCode));
+    r.date = gridDate(trimOrEmpty(field(Date)));
+    r.dist = trimOrZero(field(Dist));
+    const double h1 = vb::CDbl(vb::Variant(trimOrZero(field(Run1))));
+    const double h2 = vb::CDbl(vb::Variant(trimOrZero(field(Run2))));
     const bool oneWay = !kind1 && ctx.kind == "3";
     r.run1 = oneWay && h1 == 0 ? std::string() : fmt(h1, ctx.formats.run);
     r.run2 = oneWay && h2 == 0 ? std::string() : fmt(h2, ctx.formats.run);
     if (kind1) {
-        r.temp = fmt(vb::CDbl(vb::Variant(trimOrZero(rs.Fields(7).Value()))), ctx.formats.temperature);
+        r.temp = fmt(vb::CDbl(vb::Variant(trimOrZero(field(Temp)))), ctx.formats.temperature);
     } else if (ctx.needsTemperature()) {
         // A blank temperature stays blank: the computation reports it rather than
         // correcting the rods for 0 °C.
-        const std::string t = trimOrEmpty(rs.Fields(7).Value());
+        const std::string t = trimOrEmpty(field(Temp));
         r.temp = t.empty() ? t : fmt(vb::CDbl(vb::Variant(t)), ctx.formats.temperature);
     }
-    r.setups = trimOrEmpty(rs.Fields(4).Value());
+    r.setups = trimOrEmpty(field(Setups));
     return r;
 }
 
@@ -313,7 +336,7 @@ bool load(dao::Database& db, const Job& job, const std::string& jigyo, LevelCont
         ShownNumbers numbers;
         numbers.read(db, notes);
 
-        dao::Recordset rs = db.OpenRecordset(mainQuery(), dao::dbOpenSnapshot, ctx.kind, project, job.jobId);
+        dao::Recordset rs = db.OpenRecordset(mainRead::query(), dao::dbOpenSnapshot, ctx.kind, project, job.jobId);
         // Each record gives a point row and at most one interval row: room for them all
         // at once, so that the grid does not move its rows as it grows.
         if (!rs.IsEOF()) {
