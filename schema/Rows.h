@@ -510,6 +510,112 @@ struct SokuhouGraphRow : RowValues<7> {
     }};
 };
 
+// DaenHoseiChiHyouData: the ellipse correction table of each route, written by the correction
+// program, printed by the reports.
+struct DaenHoseiChiHyouDataRow : RowValues<16> {
+    static constexpr std::string_view table = "DaenHoseiChiHyouData";
+    enum Col : int {
+        JobId, SaveOrder, 事業番号, 路線番号, 自首末地, 至首末地, 自水準点番号, 至水準点番号, B1, B2, B1_B2,
+        B1plusB2, H, k, CalK, DataKubun, ColumnCount
+    };
+    static constexpr std::array<Column, ColumnCount> columns{{
+        {"JobId", "TEXT(1)"}, {"SaveOrder", "LONG"}, {"事業番号", "TEXT(9)"}, {"路線番号", "TEXT(8)"},
+        {"自首末地", "TEXT(255)"}, {"至首末地", "TEXT(255)"}, {"自水準点番号", "TEXT(255)"},
+        {"至水準点番号", "TEXT(255)"}, {"B1", "TEXT(255)"}, {"B2", "TEXT(255)"}, {"B1_B2", "TEXT(255)"},
+        {"B1plusB2", "TEXT(255)"}, {"H", "TEXT(255)"}, {"k", "TEXT(255)"}, {"CalK", "TEXT(255)"},
+        {"DataKubun", "TEXT(1)"},
+    }};
+};
+
+// KansokuKikan: the observation periods of each variation book, written by the trend and correction
+// programs.
+struct KansokuKikanRow : RowValues<7> {
+    static constexpr std::string_view table = "KansokuKikan";
+    enum Col : int {
+        JobId, 観測簿種類, 変動観測簿No, 新観測年月From, 新観測年月To, 旧観測年月From, 旧観測年月To, ColumnCount
+    };
+    static constexpr std::array<Column, ColumnCount> columns{{
+        {"JobId", "TEXT(1)"}, {"観測簿種類", "TEXT(1)"}, {"変動観測簿No", "TEXT(255)"},
+        {"新観測年月From", "TEXT(6)"}, {"新観測年月To", "TEXT(6)"}, {"旧観測年月From", "TEXT(6)"},
+        {"旧観測年月To", "TEXT(6)"},
+    }};
+};
+
+// wShuboHyousi: the cover of the field books, written by the cover-sheet program, printed by the
+// reports.
+struct wShuboHyousiRow : RowValues<9> {
+    static constexpr std::string_view table = "wShuboHyousi";
+    enum Col : int {
+        JobId, 事業番号, 地区名, 等級名, 会社名, 作業経費, 観測年度, 観測期間From, 観測期間To, ColumnCount
+    };
+    static constexpr std::array<Column, ColumnCount> columns{{
+        {"JobId", "TEXT(1)"}, {"事業番号", "TEXT(9)"}, {"地区名", "TEXT(255)"}, {"等級名", "TEXT(255)"},
+        {"会社名", "TEXT(255)"}, {"作業経費", "TEXT(255)"}, {"観測年度", "TEXT(255)"},
+        {"観測期間From", "TEXT(10)"}, {"観測期間To", "TEXT(10)"},
+    }};
+};
+
+// wSeikahyouHyousi: the cover of the results table.
+struct wSeikahyouHyousiRow : RowValues<9> {
+    static constexpr std::string_view table = "wSeikahyouHyousi";
+    enum Col : int {
+        JobId, 事業番号, 地区名, 等級名, 会社名, 作業経費, 観測年度, 観測期間From, 観測期間To, ColumnCount
+    };
+    static constexpr std::array<Column, ColumnCount> columns{{
+        {"JobId", "TEXT(1)"}, {"事業番号", "TEXT(9)"}, {"地区名", "TEXT(255)"}, {"等級名", "TEXT(255)"},
+        {"会社名", "TEXT(255)"}, {"作業経費", "TEXT(255)"}, {"観測年度", "TEXT(255)"},
+        {"観測期間From", "TEXT(10)"}, {"観測期間To", "TEXT(10)"},
+    }};
+};
+
+// wSeikahyouUra: the back of the results-table cover.
+struct wSeikahyouUraRow : RowValues<6> {
+    static constexpr std::string_view table = "wSeikahyouUra";
+    enum Col : int {
+        JobId, 事業番号, 作業経費, 作業目的, 作業結果, 縮尺, ColumnCount
+    };
+    static constexpr std::array<Column, ColumnCount> columns{{
+        {"JobId", "TEXT(1)"}, {"事業番号", "TEXT(9)"}, {"作業経費", "TEXT(255)"}, {"作業目的", "TEXT(255)"},
+        {"作業結果", "TEXT(255)"}, {"縮尺", "TEXT(255)"},
+    }};
+};
+
+// wSokuhouBessi: the attachment of the preliminary report.
+struct wSokuhouBessiRow : RowValues<5> {
+    static constexpr std::string_view table = "wSokuhouBessi";
+    enum Col : int {
+        JobId, 事業番号, 地区名, 観測年度, 不動点名, ColumnCount
+    };
+    static constexpr std::array<Column, ColumnCount> columns{{
+        {"JobId", "TEXT(1)"}, {"事業番号", "TEXT(9)"}, {"地区名", "TEXT(255)"}, {"観測年度", "TEXT(255)"},
+        {"不動点名", "TEXT(255)"},
+    }};
+};
+
+// wSeidoKanri: the accuracy-control sheet, written by the accuracy-control program, printed by the
+// reports.
+struct wSeidoKanriRow : RowValues<33> {
+    static constexpr std::string_view table = "wSeidoKanri";
+    enum Col : int {
+        JobId, 事業番号, 作業名, 作業計画機関名, 主任技術者, 作業班長, 点検者, 閉合差, 許容範囲, 総距離, 摘要,
+        観測者１, 経験年数１, 観測者２, 経験年数２, 観測者３, 経験年数３, 測器１, 測器１検定年月日, 測器２,
+        測器２検定年月日, 標尺１, 標尺１検定年月日, 標尺２, 標尺２検定年月日, 埋標点数, 標石, 金属標, 再測量,
+        総測点数, 再測率, 標準偏差_１ｋｍ当り /* １ｋｍ当りの標準偏差 */, 交点の標準偏差, ColumnCount
+    };
+    static constexpr std::array<Column, ColumnCount> columns{{
+        {"JobId", "TEXT(1)"}, {"事業番号", "TEXT(9)"}, {"作業名", "TEXT(255)"}, {"作業計画機関名", "TEXT(255)"},
+        {"主任技術者", "TEXT(255)"}, {"作業班長", "TEXT(255)"}, {"点検者", "TEXT(255)"},
+        {"閉合差", "TEXT(255)"}, {"許容範囲", "TEXT(255)"}, {"総距離", "TEXT(255)"}, {"摘要", "TEXT(255)"},
+        {"観測者１", "TEXT(1)"}, {"経験年数１", "TEXT(255)"}, {"観測者２", "TEXT(1)"},
+        {"経験年数２", "TEXT(255)"}, {"観測者３", "TEXT(1)"}, {"経験年数３", "TEXT(255)"},
+        {"測器１", "TEXT(1)"}, {"測器１検定年月日", "TEXT(10)"}, {"測器２", "TEXT(1)"},
+        {"測器２検定年月日", "TEXT(10)"}, {"標尺１", "TEXT(1)"}, {"標尺１検定年月日", "TEXT(10)"},
+        {"標尺２", "TEXT(1)"}, {"標尺２検定年月日", "TEXT(10)"}, {"埋標点数", "TEXT(255)"},
+        {"標石", "TEXT(255)"}, {"金属標", "TEXT(255)"}, {"再測量", "TEXT(255)"}, {"総測点数", "TEXT(255)"},
+        {"再測率", "TEXT(255)"}, {"１ｋｍ当りの標準偏差", "TEXT(255)"}, {"交点の標準偏差", "TEXT(255)"},
+    }};
+};
+
 // The stored name of one column of a row type, for a WHERE clause or a read by name:
 //   rs[schema::columnName<JobDataRow>(JobDataRow::Tokyu)]
 template <class Row>

@@ -65,6 +65,13 @@ const std::vector<RowType>& rowTypes() {
         rowType<schema::SokuhoDataRow>(),
         rowType<schema::SokuhoHendouDataRow>(),
         rowType<schema::SokuhouGraphRow>(),
+        rowType<schema::DaenHoseiChiHyouDataRow>(),
+        rowType<schema::KansokuKikanRow>(),
+        rowType<schema::wShuboHyousiRow>(),
+        rowType<schema::wSeikahyouHyousiRow>(),
+        rowType<schema::wSeikahyouUraRow>(),
+        rowType<schema::wSokuhouBessiRow>(),
+        rowType<schema::wSeidoKanriRow>(),
     };
     return all;
 }
