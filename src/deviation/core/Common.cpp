@@ -1,6 +1,7 @@
 // Names, texts, formats and the text grid shared by both deviation screens.
 
 #include "deviation/core/Deviation.h"
+#include "schema/Rows.h"
 
 #include "vb/FixedFormat.h"
 #include "vb/Conversion.h"
@@ -19,21 +20,21 @@ std::array<std::string, 8> TableNames;
 
 bool FcKansokuReadIni() {
     TableNames = {"",
-                  tables::EditTextData,
-                  tables::ComKansokushameiMst,
-                  tables::HensaKansokuDet,
-                  tables::HensaKansokuFoot,
-                  tables::HensaKansokuHead,
-                  tables::ComShiyouKIkaimeiMst,
-                  tables::ComShiyouHyoushakuMeiMst};
+                  std::string(schema::EditTextDataRow::table),
+                  std::string(schema::ComKansokushameiMstRow::table),
+                  std::string(schema::HensaKansokuDetRow::table),
+                  std::string(schema::HensaKansokuFootRow::table),
+                  std::string(schema::HensaKansokuHeadRow::table),
+                  std::string(schema::ComShiyouKIkaimeiMstRow::table),
+                  std::string(schema::ComShiyouHyoushakuMeiMstRow::table)};
     return true;
 }
 
 bool FcZenReadIni() {
     // The whole-line screen sets only the first three; the rest keep what they held.
-    TableNames[1] = tables::EditTextData;
-    TableNames[2] = tables::HensaZensenDet;
-    TableNames[3] = tables::HensaZensenFoot;
+    TableNames[1] = std::string(schema::EditTextDataRow::table);
+    TableNames[2] = std::string(schema::HensaZensenDetRow::table);
+    TableNames[3] = std::string(schema::HensaZensenFootRow::table);
     return true;
 }
 

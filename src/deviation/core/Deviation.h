@@ -27,18 +27,6 @@ namespace deviation::core {
 
 // ---- Program-wide names ----
 
-namespace tables {
-inline constexpr const char* EditTextData = "EditTextData";
-inline constexpr const char* ComKansokushameiMst = "ComKansokushameiMst";
-inline constexpr const char* ComShiyouKIkaimeiMst = "ComShiyouKIkaimeiMst";
-inline constexpr const char* ComShiyouHyoushakuMeiMst = "ComShiyouHyoushakuMeiMst";
-inline constexpr const char* HensaKansokuHead = "HensaKansokuHead";
-inline constexpr const char* HensaKansokuDet = "HensaKansokuDet";
-inline constexpr const char* HensaKansokuFoot = "HensaKansokuFoot";
-inline constexpr const char* HensaZensenDet = "HensaZensenDet";
-inline constexpr const char* HensaZensenFoot = "HensaZensenFoot";
-}  // namespace tables
-
 // The table-name settings 1 to 7 (index 0 unused), set when a screen loads.
 extern std::array<std::string, 8> TableNames;
 bool FcKansokuReadIni();

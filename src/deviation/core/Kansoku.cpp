@@ -2,6 +2,7 @@
 // stretch of sections, the totals and the standard deviation per 1 km, save and reopen.
 
 #include "deviation/core/Deviation.h"
+#include "deviation/core/Where.h"
 #include "schema/Rows.h"
 
 #include "vb/Conversion.h"
@@ -42,8 +43,35 @@ std::string listHeader2(int mode) {
 
 namespace {
 
+using T = schema::EditTextDataRow;
+using HH = schema::HensaKansokuHeadRow;
+using HD = schema::HensaKansokuDetRow;
+using HF = schema::HensaKansokuFootRow;
+
 // The column of EditTextData that holds the chosen classification number.
-const char* numberColumn(int mode) { return mode == 1 ? "使用測器" : "観測者"; }
+T::Col numberColumn(int mode) { return mode == 1 ? T::使用測器 : T::観測者; }
+
+// The key a table is stored under, the same columns in its Head, Det and Foot rows:
+// project, classification number, table number, mode and job, bound in that order.
+template <class Row>
+std::string tableKey() {
+    return whereEq<Row>({Row::事業番号, Row::観測者名_分類番号, Row::偏差表No, Row::処理区分, Row::JobId});
+}
+
+// The Det column each column of the section grid is stored in.
+const std::array<HD::Col, COLS>& detColumns() {
+    static const std::array<HD::Col, COLS> c = {HD::鎖部数, HD::自水準点番号, HD::至水準点番号, HD::観測年月日,
+                                                HD::往復差,  HD::距離,         HD::UUperS,       HD::備考};
+    return c;
+}
+
+// The Foot column each column of the totals grid is stored in.
+const std::array<HF::Col, SUM_COLS>& footColumns() {
+    static const std::array<HF::Col, SUM_COLS> c = {HF::計,       HF::正の回数,     HF::正の総和,   HF::負の回数,
+                                                    HF::負の総和, HF::零の回数,     HF::往復差の総和, HF::距離の総和,
+                                                    HF::UUperSの総和, HF::標準偏差};
+    return c;
+}
 
 std::string padCut(const std::string& s, long n) { return vb::Left(vb::Trim(s) + vb::Space(n), n); }
 
@@ -65,10 +93,11 @@ std::vector<std::string> column(dao::Database& db, const std::string& sql, const
 // when there is one there, else its first row; 0 when none.
 int findRow(dao::Database& db, const ReadInput& in, const std::string& kind, const std::string& project,
             const std::string& r8, const std::string& bm, int from) {
-    dao::Recordset rs = db.OpenRecordset(std::string("SELECT RECNO FROM EditTextData WHERE 事業番号 = ? AND 路線番号 = ? AND ") +
-                                             numberColumn(in.mode) +
-                                             " = ? AND 水準点 = ? AND DataKubun = ? AND JobId = ? ORDER BY RECNO",
-                                         dao::dbOpenSnapshot, {project, r8, vb::Trim(in.number), bm, kind, in.job});
+    dao::Recordset rs = db.OpenRecordset(
+        schema::Columns<T>{T::RECNO}.selectFrom() +
+            whereEq<T>({T::事業番号, T::路線番号, numberColumn(in.mode), T::水準点, T::DataKubun, T::JobId}) + " ORDER BY " +
+            schema::nameOf<T>(T::RECNO),
+        dao::dbOpenSnapshot, {project, r8, vb::Trim(in.number), bm, kind, in.job});
     int first = 0, atOrAfter = 0;
     for (; !rs.IsEOF(); rs.MoveNext()) {
         const int rec = recnoOf(rs.Fields(0).Value());
@@ -133,8 +162,8 @@ std::vector<std::string> observerItems(dao::Database& db, const std::string& job
     static const schema::Columns<I> instruments{I::使用機械名_分類番号, I::使用機械名, I::使用機械番号};
     static const schema::Columns<O> observers{O::観測者名_分類番号, O::観測者名, O::観測者名漢字};
     const std::string sql =
-        mode == 1 ? instruments.selectFrom() + " WHERE JobId = ? ORDER BY " + schema::nameOf<I>(I::使用機械名_分類番号)
-                  : observers.selectFrom() + " WHERE JobId = ? ORDER BY " + schema::nameOf<O>(O::観測者名_分類番号);
+        mode == 1 ? instruments.selectFrom() + whereEq<I>({I::JobId}) + " ORDER BY " + schema::nameOf<I>(I::使用機械名_分類番号)
+                  : observers.selectFrom() + whereEq<O>({O::JobId}) + " ORDER BY " + schema::nameOf<O>(O::観測者名_分類番号);
     dao::Recordset rs = db.OpenRecordset(sql, dao::dbOpenSnapshot, {job});
     std::vector<std::string> out;
     for (; !rs.IsEOF(); rs.MoveNext()) out.push_back(item(mode, rs.Fields(0).Value(), rs.Fields(1).Value(), rs.Fields(2).Value()));
@@ -150,25 +179,27 @@ Picked pickItem(const std::string& it) {
 std::vector<std::string> projects(dao::Database& db, const std::string& job, int mode, const std::string& number,
                                   const std::string& kind) {
     return column(db,
-                  std::string("SELECT DISTINCT 事業番号 FROM EditTextData WHERE DataKubun = ? AND JobId = ? AND ") +
-                      numberColumn(mode) + " = ? ORDER BY 事業番号",
+                  schema::Columns<T>{T::事業番号}.selectDistinctFrom() +
+                      whereEq<T>({T::DataKubun, T::JobId, numberColumn(mode)}) + " ORDER BY " +
+                      schema::nameOf<T>(T::事業番号),
                   {kind, job, number});
 }
 
 std::vector<std::string> routes(dao::Database& db, const std::string& job, int mode, const std::string& number,
                                 const std::string& kind, const std::string& project) {
     return column(db,
-                  std::string("SELECT DISTINCT 路線番号 FROM EditTextData WHERE 事業番号 = ? AND DataKubun = ?"
-                              " AND JobId = ? AND ") +
-                      numberColumn(mode) + " = ? ORDER BY 路線番号",
+                  schema::Columns<T>{T::路線番号}.selectDistinctFrom() +
+                      whereEq<T>({T::事業番号, T::DataKubun, T::JobId, numberColumn(mode)}) + " ORDER BY " +
+                      schema::nameOf<T>(T::路線番号),
                   {vb::Trim(project), kind, job, number});
 }
 
 std::vector<BenchmarkItem> benchmarks(dao::Database& db, const std::string& job, int mode, const std::string& number,
                                       const std::string& kind, const std::string& project, const std::string& route) {
     dao::Recordset rs = db.OpenRecordset(
-        std::string("SELECT RECNO, 水準点 FROM EditTextData WHERE 事業番号 = ? AND 路線番号 = ? AND ") +
-            numberColumn(mode) + " = ? AND DataKubun = ? AND JobId = ? ORDER BY RECNO",
+        schema::Columns<T>{T::RECNO, T::水準点}.selectFrom() +
+            whereEq<T>({T::事業番号, T::路線番号, numberColumn(mode), T::DataKubun, T::JobId}) + " ORDER BY " +
+            schema::nameOf<T>(T::RECNO),
         dao::dbOpenSnapshot, {vb::Trim(project), route8(vb::Trim(route)), vb::Trim(number), kind, job});
     std::vector<BenchmarkItem> out;
     std::optional<std::string> last;
@@ -224,8 +255,9 @@ void read(dao::Database& db, const ReadInput& in, Screen& s) {
     std::vector<std::pair<int, std::string>> route;
     {
         dao::Recordset rs = db.OpenRecordset(
-            "SELECT RECNO, 水準点 FROM EditTextData WHERE 路線番号 = ? AND DataKubun = ? AND 事業番号 = ?"
-            " AND JobId = ? AND RECNO >= ? ORDER BY RECNO",
+            schema::Columns<T>{T::RECNO, T::水準点}.selectFrom() +
+                whereEq<T>({T::路線番号, T::DataKubun, T::事業番号, T::JobId}) + " AND " +
+                schema::nameOf<T>(T::RECNO) + " >= ? ORDER BY " + schema::nameOf<T>(T::RECNO),
             dao::dbOpenSnapshot, {r8, kind, project, in.job, first});
         for (; !rs.IsEOF(); rs.MoveNext()) route.emplace_back(recnoOf(rs.Fields(0).Value()), trimOrEmpty(rs.Fields(1).Value()));
         rs.Close();
@@ -240,12 +272,12 @@ void read(dao::Database& db, const ReadInput& in, Screen& s) {
     const int firstNew = filled + 1;
     int justFilled = 0;
     {
-        using T = schema::EditTextDataRow;
         static const schema::Columns<T> cols{T::RECNO, T::水準点, T::観測日, T::距離, T::比高Ⅰ,
                                              T::比高Ⅱ, T::観測者, T::使用測器, T::使用標尺};
+        const std::string recno = schema::nameOf<T>(T::RECNO);
         dao::Recordset rs = db.OpenRecordset(
-            cols.selectFrom() + " WHERE 事業番号 = ? AND 路線番号 = ? AND " +
-                numberColumn(in.mode) + " = ? AND RECNO BETWEEN ? AND ? AND DataKubun = ? AND JobId = ? ORDER BY RECNO",
+            cols.selectFrom() + whereEq<T>({T::事業番号, T::路線番号, numberColumn(in.mode)}) + " AND " + recno + " BETWEEN ? AND ? AND " + schema::nameOf<T>(T::DataKubun) + " = ? AND " +
+                schema::nameOf<T>(T::JobId) + " = ? ORDER BY " + recno,
             dao::dbOpenSnapshot, {project, r8, number, first, last, kind, in.job});
         for (; !rs.IsEOF(); rs.MoveNext()) {
             const int rec = recnoOf(rs.Fields(0).Value());
@@ -301,16 +333,14 @@ void read(dao::Database& db, const ReadInput& in, Screen& s) {
     using R = schema::ComShiyouHyoushakuMeiMstRow;
     bool found = false;
     const std::string second =
-        in.mode == 1 ? firstField(db, schema::Columns<O>{O::観測者名}.selectFrom() + " WHERE " +
-                                          schema::nameOf<O>(O::観測者名_分類番号) + " = ? AND JobId = ?",
-                                  {observer, in.job}, found)
-                     : firstField(db, schema::Columns<I>{I::使用機械名}.selectFrom() + " WHERE " +
-                                          schema::nameOf<I>(I::使用機械名_分類番号) + " = ? AND JobId = ?",
-                                  {instrument, in.job}, found);
+        in.mode == 1
+            ? firstField(db, schema::Columns<O>{O::観測者名}.selectFrom() + whereEq<O>({O::観測者名_分類番号, O::JobId}),
+                         {observer, in.job}, found)
+            : firstField(db, schema::Columns<I>{I::使用機械名}.selectFrom() + whereEq<I>({I::使用機械名_分類番号, I::JobId}),
+                         {instrument, in.job}, found);
     if (found) s.kiki = second;
     const std::string rodName = firstField(
-        db, schema::Columns<R>{R::使用標尺名}.selectFrom() + " WHERE " + schema::nameOf<R>(R::使用標尺名_分類番号) +
-            " = ? AND JobId = ?", {rod, in.job},
+        db, schema::Columns<R>{R::使用標尺名}.selectFrom() + whereEq<R>({R::使用標尺名_分類番号, R::JobId}), {rod, in.job},
         found);
     if (found) s.hyoushaku = rodName;
 
@@ -383,37 +413,66 @@ void save(dao::Database& db, const std::string& job, const Screen& s) {
     const std::string D = kindCode(s.datakubun);
     const std::string K = s.mode == 1 ? "1" : "0";
     const dao::Params key = {P, C, N, K, job};
-    const std::string where = " WHERE 事業番号 = ? AND 観測者名_分類番号 = ? AND 偏差表No = ? AND 処理区分 = ? AND JobId = ?";
 
     dao::Transaction tx;
-    db.Execute(std::string("DELETE FROM HensaKansokuDet") + where, key);
-    for (int r = 1; r < s.g1.Rows(); ++r) {
-        if (s.g1.at(r, SABUSU).empty()) break;
-        auto bmCell = [&](int c) { return vb::Trim(s.g1.at(r, c)).empty() ? std::string(" ") : s.g1.at(r, c); };
-        db.Execute("INSERT INTO HensaKansokuDet (JobId, 偏差表No, 事業番号, 観測者名_分類番号, 鎖部数, 自水準点番号,"
-                   " 至水準点番号, 距離, 往復差, UUperS, 備考, 観測年月日, 処理区分, Datakubun)"
-                   " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
-                   {job, N, P, C, s.g1.at(r, SABUSU), bmCell(JI), bmCell(ITARU), blankIfEmpty(s.g1.at(r, S)),
-                    blankIfEmpty(s.g1.at(r, U)), blankIfEmpty(s.g1.at(r, UUS)), blankIfEmpty(s.g1.at(r, BIKOU)),
-                    blankIfEmpty(s.g1.at(r, DATE)), K, D});
-    }
-    db.Execute(std::string("DELETE FROM HensaKansokuFoot") + where, key);
+    db.Execute("DELETE FROM " + std::string(HD::table) + tableKey<HD>(), key);
     {
-        dao::Params p = {job, N, P, C};
-        for (int c = 0; c < SUM_COLS; ++c) p.emplace_back(blankIfEmpty(s.g2.at(1, c)));
-        p.emplace_back(K);
-        db.Execute("INSERT INTO HensaKansokuFoot (JobId, 偏差表No, 事業番号, 観測者名_分類番号, 計, 正の回数, 正の総和,"
-                   " 負の回数, 負の総和, 零の回数, 往復差の総和, 距離の総和, UUperSの総和, 標準偏差, 処理区分)"
-                   " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
-                   p);
+        static const schema::Columns<HD> cols;
+        for (int r = 1; r < s.g1.Rows(); ++r) {
+            if (s.g1.at(r, SABUSU).empty()) break;
+            auto bmCell = [&](int c) { return vb::Trim(s.g1.at(r, c)).empty() ? std::string(" ") : s.g1.at(r, c); };
+            HD row;
+            row[HD::JobId] = job;
+            row[HD::偏差表No] = N;
+            row[HD::事業番号] = P;
+            row[HD::観測者名_分類番号] = C;
+            for (int c = 0; c < COLS; ++c) {
+                const std::string v = c == SABUSU          ? s.g1.at(r, c)
+                                      : c == JI || c == ITARU ? bmCell(c)
+                                                              : blankIfEmpty(s.g1.at(r, c));
+                row[detColumns()[static_cast<size_t>(c)]] = v;
+            }
+            row[HD::処理区分] = K;
+            row[HD::Datakubun] = D;
+            db.Execute(cols.insertInto(), cols.params(row));
+        }
     }
-    db.Execute(std::string("DELETE FROM HensaKansokuHead") + where, key);
-    db.Execute("INSERT INTO HensaKansokuHead (JobId, 偏差表No, 事業番号, 自水準点番号, 至水準点番号, 自観測年月日,"
-               " 至観測年月日, 観測者名_分類番号, 観測者名, 観測者名漢字, 使用機械名, 使用標尺名, 処理区分, Datakubun)"
-               " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
-               {job, N, P, blankIfEmpty(s.ji2), blankIfEmpty(s.itaru2), compactDate(s.kikanFrom),
-                compactDate(s.kikanTo), C, blankIfEmpty(s.mei2), blankIfEmpty(s.meiKanji2), blankIfEmpty(s.kiki),
-                blankIfEmpty(s.hyoushaku), K, D});
+    db.Execute("DELETE FROM " + std::string(HF::table) + tableKey<HF>(), key);
+    {
+        static const schema::Columns<HF> cols;
+        HF row;
+        row[HF::JobId] = job;
+        row[HF::偏差表No] = N;
+        row[HF::事業番号] = P;
+        row[HF::観測者名_分類番号] = C;
+        for (int c = 0; c < SUM_COLS; ++c) row[footColumns()[static_cast<size_t>(c)]] = blankIfEmpty(s.g2.at(1, c));
+        row[HF::処理区分] = K;
+        db.Execute(cols.insertInto(), cols.params(row));
+    }
+    db.Execute("DELETE FROM " + std::string(HH::table) + tableKey<HH>(), key);
+    {
+        // The instrument's and rod's classification numbers are not stored by this program.
+        static const schema::Columns<HH> cols{HH::JobId,        HH::偏差表No,    HH::事業番号,         HH::自水準点番号,
+                                              HH::至水準点番号, HH::自観測年月日, HH::至観測年月日,     HH::観測者名_分類番号,
+                                              HH::観測者名,     HH::観測者名漢字, HH::使用機械名,       HH::使用標尺名,
+                                              HH::処理区分,     HH::Datakubun};
+        HH row;
+        row[HH::JobId] = job;
+        row[HH::偏差表No] = N;
+        row[HH::事業番号] = P;
+        row[HH::自水準点番号] = blankIfEmpty(s.ji2);
+        row[HH::至水準点番号] = blankIfEmpty(s.itaru2);
+        row[HH::自観測年月日] = compactDate(s.kikanFrom);
+        row[HH::至観測年月日] = compactDate(s.kikanTo);
+        row[HH::観測者名_分類番号] = C;
+        row[HH::観測者名] = blankIfEmpty(s.mei2);
+        row[HH::観測者名漢字] = blankIfEmpty(s.meiKanji2);
+        row[HH::使用機械名] = blankIfEmpty(s.kiki);
+        row[HH::使用標尺名] = blankIfEmpty(s.hyoushaku);
+        row[HH::処理区分] = K;
+        row[HH::Datakubun] = D;
+        db.Execute(cols.insertInto(), cols.params(row));
+    }
     tx.commit();
 }
 
@@ -423,7 +482,6 @@ void reopen(dao::Database& db, const std::string& job, int mode, const ReopenKey
     const std::string C = blankIfEmpty(keyIn.bunrui);
     const std::string K = mode == 1 ? "1" : "0";
     const dao::Params key = {P, C, N, K, job};
-    const std::string where = " WHERE 事業番号 = ? AND 観測者名_分類番号 = ? AND 偏差表No = ? AND 処理区分 = ? AND JobId = ?";
 
     // The reopened table replaces what the screen held.
     s = Screen{};
@@ -433,62 +491,90 @@ void reopen(dao::Database& db, const std::string& job, int mode, const ReopenKey
     s.mode = mode;
 
     auto cell = [](const vb::Variant& v) { return blankIfEmpty(trimOrEmpty(v)); };
-    static const char* const detCols[COLS] = {"鎖部数", "自水準点番号", "至水準点番号", "観測年月日",
-                                              "往復差", "距離",         "UUperS",       "備考"};
-    dao::Recordset rs = db.OpenRecordset(std::string("SELECT * FROM HensaKansokuDet") + where + " ORDER BY Val(鎖部数)",
+    static const schema::Columns<HD> detRead = [] {
+        std::vector<HD::Col> c{HD::Datakubun};
+        c.insert(c.end(), detColumns().begin(), detColumns().end());
+        return schema::Columns<HD>(std::move(c));
+    }();
+    dao::Recordset rs = db.OpenRecordset(detRead.selectFrom() + tableKey<HD>() + " ORDER BY Val(" +
+                                             schema::nameOf<HD>(HD::鎖部数) + ")",
                                          dao::dbOpenSnapshot, key);
     int r = 0;
     for (; !rs.IsEOF(); rs.MoveNext()) {
-        if (r == 0) s.datakubun = itemForKind(kindItems(), trimOrEmpty(rs["Datakubun"].Value()));
+        HD row;
+        detRead.read(rs, row);
+        if (r == 0) s.datakubun = itemForKind(kindItems(), trimOrEmpty(row[HD::Datakubun]));
         ++r;
         s.g1.moveRow(r);
-        for (int c = 0; c < COLS; ++c) s.g1.set(r, c, cell(rs[detCols[c]].Value()));
+        for (int c = 0; c < COLS; ++c) s.g1.set(r, c, cell(row[detColumns()[static_cast<size_t>(c)]]));
     }
     rs.Close();
     s.g1.moveRow(r + 1);
 
-    static const char* const footCols[SUM_COLS] = {"計",       "正の回数",     "正の総和",   "負の回数",
-                                                   "負の総和", "零の回数",     "往復差の総和", "距離の総和",
-                                                   "UUperSの総和", "標準偏差"};
-    rs = db.OpenRecordset(std::string("SELECT * FROM HensaKansokuFoot") + where, dao::dbOpenSnapshot, key);
-    if (!rs.IsEOF())
-        for (int c = 0; c < SUM_COLS; ++c) s.g2.set(1, c, cell(rs[footCols[c]].Value()));
+    static const schema::Columns<HF> footRead(std::vector<HF::Col>(footColumns().begin(), footColumns().end()));
+    rs = db.OpenRecordset(footRead.selectFrom() + tableKey<HF>(), dao::dbOpenSnapshot, key);
+    if (!rs.IsEOF()) {
+        HF row;
+        footRead.read(rs, row);
+        for (int c = 0; c < SUM_COLS; ++c) s.g2.set(1, c, cell(row[footColumns()[static_cast<size_t>(c)]]));
+    }
     rs.Close();
 
-    rs = db.OpenRecordset(std::string("SELECT * FROM HensaKansokuHead") + where, dao::dbOpenSnapshot, key);
+    static const schema::Columns<HH> headRead{HH::自水準点番号, HH::至水準点番号,    HH::自観測年月日,
+                                              HH::至観測年月日, HH::観測者名_分類番号, HH::観測者名,
+                                              HH::観測者名漢字, HH::使用機械名,       HH::使用標尺名};
+    rs = db.OpenRecordset(headRead.selectFrom() + tableKey<HH>(), dao::dbOpenSnapshot, key);
     if (!rs.IsEOF()) {
-        s.ji2 = trimOrEmpty(rs["自水準点番号"].Value());
-        s.itaru2 = trimOrEmpty(rs["至水準点番号"].Value());
-        s.kikanFrom = slashedDate(trimOrEmpty(rs["自観測年月日"].Value()));
-        s.kikanTo = slashedDate(trimOrEmpty(rs["至観測年月日"].Value()));
-        s.bunrui2 = trimOrEmpty(rs["観測者名_分類番号"].Value());
-        s.mei2 = trimOrEmpty(rs["観測者名"].Value());
-        s.meiKanji2 = trimOrEmpty(rs["観測者名漢字"].Value());
-        s.kiki = trimOrEmpty(rs["使用機械名"].Value());
-        s.hyoushaku = trimOrEmpty(rs["使用標尺名"].Value());
+        HH row;
+        headRead.read(rs, row);
+        s.ji2 = trimOrEmpty(row[HH::自水準点番号]);
+        s.itaru2 = trimOrEmpty(row[HH::至水準点番号]);
+        s.kikanFrom = slashedDate(trimOrEmpty(row[HH::自観測年月日]));
+        s.kikanTo = slashedDate(trimOrEmpty(row[HH::至観測年月日]));
+        s.bunrui2 = trimOrEmpty(row[HH::観測者名_分類番号]);
+        s.mei2 = trimOrEmpty(row[HH::観測者名]);
+        s.meiKanji2 = trimOrEmpty(row[HH::観測者名漢字]);
+        s.kiki = trimOrEmpty(row[HH::使用機械名]);
+        s.hyoushaku = trimOrEmpty(row[HH::使用標尺名]);
     }
     rs.Close();
 }
 
 std::vector<std::string> savedProjects(dao::Database& db, const std::string& job, int mode) {
-    return column(db, "SELECT DISTINCT 事業番号 FROM HensaKansokuDet WHERE JobId = ? AND 処理区分 = ?",
+    return column(db, schema::Columns<HD>{HD::事業番号}.selectDistinctFrom() + whereEq<HD>({HD::JobId, HD::処理区分}),
                   {job, std::string(mode == 1 ? "1" : "0")});
 }
 
+namespace {
+
+// The saved tables of a project and mode, one row per classification number, with the two
+// name columns of its master entry (Null when the master has none): a join of the Head
+// rows (alias Hensa) with the master M under `alias`, on the job and the number.
+template <class M>
+std::string savedObserversSql(std::string_view alias, typename M::Col number, typename M::Col name,
+                              typename M::Col second, const char* mode) {
+    static const schema::Columns<HH> key{HH::事業番号, HH::観測者名_分類番号};
+    const std::string_view h = "Hensa";
+    return "SELECT DISTINCT " + key.listAs(h) + "," + schema::Columns<M>{name, second}.listAs(alias) + " FROM " +
+           std::string(HH::table) + " AS " + std::string(h) + " LEFT JOIN " + std::string(M::table) + " AS " +
+           std::string(alias) + " ON (" + schema::nameAs<HH>(h, HH::JobId) + " = " + schema::nameAs<M>(alias, M::JobId) +
+           ") AND (" + schema::nameAs<HH>(h, HH::観測者名_分類番号) + " = " + schema::nameAs<M>(alias, number) +
+           ") WHERE " + schema::nameAs<HH>(h, HH::事業番号) + " = ? AND " + schema::nameAs<HH>(h, HH::処理区分) +
+           " = '" + mode + "' AND " + schema::nameAs<HH>(h, HH::JobId) + " = ? ORDER BY " + key.listAs(h);
+}
+
+}  // namespace
+
 std::vector<std::string> savedObservers(dao::Database& db, const std::string& job, int mode,
                                         const std::string& project) {
-    const std::string sql =
-        mode == 1 ? "SELECT DISTINCT Hensa.事業番号, Hensa.観測者名_分類番号, Sokuki.使用機械名, Sokuki.使用機械番号"
-                    " FROM HensaKansokuHead AS Hensa LEFT JOIN ComShiyouKIkaimeiMst AS Sokuki"
-                    " ON (Hensa.JobId = Sokuki.JobId) AND (Hensa.観測者名_分類番号 = Sokuki.使用機械名_分類番号)"
-                    " WHERE Hensa.事業番号 = ? AND Hensa.処理区分 = '1' AND Hensa.JobId = ?"
-                    " ORDER BY Hensa.事業番号, Hensa.観測者名_分類番号"
-                  : "SELECT DISTINCT Hensa.事業番号, Hensa.観測者名_分類番号, Kansoku.観測者名, Kansoku.観測者名漢字"
-                    " FROM HensaKansokuHead AS Hensa LEFT JOIN ComKansokushameiMst AS Kansoku"
-                    " ON (Hensa.JobId = Kansoku.JobId) AND (Hensa.観測者名_分類番号 = Kansoku.観測者名_分類番号)"
-                    " WHERE Hensa.事業番号 = ? AND Hensa.処理区分 = '0' AND Hensa.JobId = ?"
-                    " ORDER BY Hensa.事業番号, Hensa.観測者名_分類番号";
-    dao::Recordset rs = db.OpenRecordset(sql, dao::dbOpenSnapshot, {blankIfEmpty(project), job});
+    using I = schema::ComShiyouKIkaimeiMstRow;
+    using O = schema::ComKansokushameiMstRow;
+    static const std::string byInstrument =
+        savedObserversSql<I>("Sokuki", I::使用機械名_分類番号, I::使用機械名, I::使用機械番号, "1");
+    static const std::string byObserver =
+        savedObserversSql<O>("Kansoku", O::観測者名_分類番号, O::観測者名, O::観測者名漢字, "0");
+    dao::Recordset rs = db.OpenRecordset(mode == 1 ? byInstrument : byObserver, dao::dbOpenSnapshot,
+                                         {blankIfEmpty(project), job});
     std::vector<std::string> out;
     for (; !rs.IsEOF(); rs.MoveNext()) out.push_back(item(mode, rs.Fields(1).Value(), rs.Fields(2).Value(), rs.Fields(3).Value()));
     rs.Close();
@@ -498,8 +584,8 @@ std::vector<std::string> savedObservers(dao::Database& db, const std::string& jo
 std::vector<std::string> savedNumbers(dao::Database& db, const std::string& job, int mode, const std::string& project,
                                       const std::string& bunrui) {
     return column(db,
-                  "SELECT DISTINCT 偏差表No FROM HensaKansokuHead WHERE 事業番号 = ? AND 観測者名_分類番号 = ?"
-                  " AND 処理区分 = ? AND JobId = ?",
+                  schema::Columns<HH>{HH::偏差表No}.selectDistinctFrom() +
+                      whereEq<HH>({HH::事業番号, HH::観測者名_分類番号, HH::処理区分, HH::JobId}),
                   {blankIfEmpty(project), blankIfEmpty(bunrui), std::string(mode == 1 ? "1" : "0"), job});
 }
 

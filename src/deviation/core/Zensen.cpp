@@ -2,6 +2,7 @@
 // interval, the totals and the standard deviation per 1 km, save and reopen.
 
 #include "deviation/core/Deviation.h"
+#include "deviation/core/Where.h"
 #include "schema/Rows.h"
 
 #include "vb/Conversion.h"
@@ -38,6 +39,24 @@ const std::vector<std::string>& kindItems() {
 
 namespace {
 
+using T = schema::EditTextDataRow;
+using ZD = schema::HensaZensenDetRow;
+using ZF = schema::HensaZensenFootRow;
+
+// The Det column each column of the interval grid is stored in.
+const std::array<ZD::Col, COLS>& detColumns() {
+    static const std::array<ZD::Col, COLS> c = {ZD::自水準点番号, ZD::至水準点番号, ZD::距離,   ZD::鎖部数, ZD::正の回数,
+                                                ZD::負の回数,     ZD::零の回数,     ZD::UUperS, ZD::備考};
+    return c;
+}
+
+// The Foot column each column of the totals grid is stored in.
+const std::array<ZF::Col, SUM_COLS>& footColumns() {
+    static const std::array<ZF::Col, SUM_COLS> c = {ZF::距離の総和,   ZF::鎖部数の総和, ZF::正の回数総和, ZF::負の回数総和,
+                                                    ZF::零の回数総和, ZF::UUperSの総和, ZF::標準偏差};
+    return c;
+}
+
 template <size_t N>
 void resetGrid(TextGrid& g, const std::array<std::string, N>& heads, int rows) {
     g.setRows(0);
@@ -64,8 +83,8 @@ std::vector<std::string> column(dao::Database& db, const std::string& sql, const
 int findRow(dao::Database& db, const std::string& job, const std::string& kind, const std::string& project,
             const std::string& r8, const std::string& bm, int from) {
     dao::Recordset rs = db.OpenRecordset(
-        "SELECT RECNO FROM EditTextData WHERE 事業番号 = ? AND 路線番号 = ? AND 水準点 = ? AND DataKubun = ?"
-        " AND JobId = ? ORDER BY RECNO",
+        schema::Columns<T>{T::RECNO}.selectFrom() + whereEq<T>({T::事業番号, T::路線番号, T::水準点, T::DataKubun, T::JobId}) +
+            " ORDER BY " + schema::nameOf<T>(T::RECNO),
         dao::dbOpenSnapshot, {project, r8, bm, kind, job});
     int first = 0, atOrAfter = 0;
     for (; !rs.IsEOF(); rs.MoveNext()) {
@@ -89,20 +108,22 @@ void initGrids(Screen& s) {
 }
 
 std::vector<std::string> projects(dao::Database& db, const std::string& job, const std::string& kind) {
-    return column(db, "SELECT DISTINCT 事業番号 FROM EditTextData WHERE DataKubun = ? AND JobId = ?", {kind, job});
+    return column(db, schema::Columns<T>{T::事業番号}.selectDistinctFrom() + whereEq<T>({T::DataKubun, T::JobId}),
+                  {kind, job});
 }
 
 std::vector<std::string> routes(dao::Database& db, const std::string& job, const std::string& kind,
                                 const std::string& project) {
-    return column(db, "SELECT DISTINCT 路線番号 FROM EditTextData WHERE 事業番号 = ? AND DataKubun = ? AND JobId = ?",
+    return column(db,
+                  schema::Columns<T>{T::路線番号}.selectDistinctFrom() + whereEq<T>({T::事業番号, T::DataKubun, T::JobId}),
                   {nullToSpace(project), kind, job});
 }
 
 std::vector<BenchmarkItem> benchmarks(dao::Database& db, const std::string& job, const std::string& kind,
                                       const std::string& project, const std::string& route) {
     dao::Recordset rs = db.OpenRecordset(
-        "SELECT RECNO, 水準点 FROM EditTextData WHERE 事業番号 = ? AND 路線番号 = ? AND DataKubun = ? AND JobId = ?"
-        " ORDER BY RECNO",
+        schema::Columns<T>{T::RECNO, T::水準点}.selectFrom() + whereEq<T>({T::事業番号, T::路線番号, T::DataKubun, T::JobId}) +
+            " ORDER BY " + schema::nameOf<T>(T::RECNO),
         dao::dbOpenSnapshot, {nullToSpace(project), route8(nullToSpace(route)), kind, job});
     std::vector<BenchmarkItem> out;
     for (; !rs.IsEOF(); rs.MoveNext()) {
@@ -115,7 +136,7 @@ std::vector<BenchmarkItem> benchmarks(dao::Database& db, const std::string& job,
 }
 
 std::vector<std::string> savedProjects(dao::Database& db, const std::string& job) {
-    return column(db, "SELECT DISTINCT 事業番号 FROM HensaZensenDet WHERE JobId = ?", {job});
+    return column(db, schema::Columns<ZD>{ZD::事業番号}.selectDistinctFrom() + whereEq<ZD>({ZD::JobId}), {job});
 }
 
 void read(dao::Database& db, const ReadInput& in, Screen& s) {
@@ -142,11 +163,11 @@ void read(dao::Database& db, const ReadInput& in, Screen& s) {
     double sumS = 0, sumQ = 0;
     std::string lastNumber;
     if (K == "0" || K == "2" || K == "4") {
-        using T = schema::EditTextDataRow;
         static const schema::Columns<T> cols{T::RECNO, T::水準点, T::観測日, T::距離, T::比高Ⅰ, T::比高Ⅱ};
+        const std::string recno = schema::nameOf<T>(T::RECNO);
         dao::Recordset rs = db.OpenRecordset(
-            cols.selectFrom() + " WHERE 事業番号 = ? AND 路線番号 = ?"
-            " AND RECNO BETWEEN ? AND ? AND DataKubun = ? AND JobId = ? ORDER BY RECNO",
+            cols.selectFrom() + whereEq<T>({T::事業番号, T::路線番号}) + " AND " + recno + " BETWEEN ? AND ? AND " +
+                schema::nameOf<T>(T::DataKubun) + " = ? AND " + schema::nameOf<T>(T::JobId) + " = ? ORDER BY " + recno,
             dao::dbOpenSnapshot, {P, R8, a, b, K, in.job});
         for (; !rs.IsEOF(); rs.MoveNext()) {
             const int rec = recnoOf(rs.Fields(0).Value());
@@ -247,28 +268,35 @@ void save(dao::Database& db, const std::string& job, const Screen& s) {
     const std::string P = blankIfEmpty(s.jigyo);
     const std::string K = kindCode(s.datakubun);
     dao::Transaction tx;
-    db.Execute("DELETE FROM HensaZensenDet WHERE 事業番号 = ? AND JobId = ?", {P, job});
-    int order = 0;
-    for (int r = 1; r < s.g1.Rows(); ++r) {
-        if (s.g1.at(r, JI).empty()) break;
-        ++order;
-        dao::Params p = {job, order, P};
-        for (int c : {JI, ITARU, KYORI, SABUSU, SEI, FU, ZERO, UUS, BIKOU}) p.emplace_back(blankIfEmpty(s.g1.at(r, c)));
-        p.emplace_back(K);
-        db.Execute("INSERT INTO HensaZensenDet (JobId, SaveOrder, 事業番号, 自水準点番号, 至水準点番号, 距離, 鎖部数,"
-                   " 正の回数, 負の回数, 零の回数, UUperS, 備考, Datakubun) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
-                   p);
+    db.Execute("DELETE FROM " + std::string(ZD::table) + whereEq<ZD>({ZD::事業番号, ZD::JobId}), {P, job});
+    {
+        static const schema::Columns<ZD> cols;
+        int order = 0;
+        for (int r = 1; r < s.g1.Rows(); ++r) {
+            if (s.g1.at(r, JI).empty()) break;
+            ++order;
+            ZD row;
+            row[ZD::JobId] = job;
+            row[ZD::SaveOrder] = order;
+            row[ZD::事業番号] = P;
+            for (int c = 0; c < COLS; ++c) row[detColumns()[static_cast<size_t>(c)]] = blankIfEmpty(s.g1.at(r, c));
+            row[ZD::Datakubun] = K;
+            db.Execute(cols.insertInto(), cols.params(row));
+        }
     }
-    db.Execute("DELETE FROM HensaZensenFoot WHERE 事業番号 = ? AND JobId = ?", {P, job});
-    dao::Params p = {job, P};
-    for (int c = 0; c < SUM_COLS; ++c) {
-        const std::string& cell = s.g2.at(1, c);
-        p.emplace_back(vb::Trim(cell).empty() ? std::string(" ") : cell);
+    db.Execute("DELETE FROM " + std::string(ZF::table) + whereEq<ZF>({ZF::事業番号, ZF::JobId}), {P, job});
+    {
+        static const schema::Columns<ZF> cols;
+        ZF row;
+        row[ZF::JobId] = job;
+        row[ZF::事業番号] = P;
+        for (int c = 0; c < SUM_COLS; ++c) {
+            const std::string& cell = s.g2.at(1, c);
+            row[footColumns()[static_cast<size_t>(c)]] = vb::Trim(cell).empty() ? std::string(" ") : cell;
+        }
+        row[ZF::Datakubun] = K;
+        db.Execute(cols.insertInto(), cols.params(row));
     }
-    p.emplace_back(K);
-    db.Execute("INSERT INTO HensaZensenFoot (JobId, 事業番号, 距離の総和, 鎖部数の総和, 正の回数総和, 負の回数総和,"
-               " 零の回数総和, UUperSの総和, 標準偏差, Datakubun) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
-               p);
     tx.commit();
 }
 
@@ -278,26 +306,33 @@ void reopen(dao::Database& db, const std::string& job, const std::string& projec
     s.datakubun.clear();
     resetGrid(s.g1, headers(), 1);
     resetGrid(s.g2, sumHeaders(), 2);
-    static const char* const detCols[COLS] = {"自水準点番号", "至水準点番号", "距離",     "鎖部数", "正の回数",
-                                              "負の回数",     "零の回数",     "UUperS", "備考"};
-    dao::Recordset rs = db.OpenRecordset("SELECT * FROM HensaZensenDet WHERE 事業番号 = ? AND JobId = ? ORDER BY SaveOrder",
+    static const schema::Columns<ZD> detRead = [] {
+        std::vector<ZD::Col> c{ZD::Datakubun};
+        c.insert(c.end(), detColumns().begin(), detColumns().end());
+        return schema::Columns<ZD>(std::move(c));
+    }();
+    dao::Recordset rs = db.OpenRecordset(detRead.selectFrom() + whereEq<ZD>({ZD::事業番号, ZD::JobId}) + " ORDER BY " +
+                                             schema::nameOf<ZD>(ZD::SaveOrder),
                                          dao::dbOpenSnapshot, {P, job});
     int r = 0;
     for (; !rs.IsEOF(); rs.MoveNext()) {
-        if (r == 0) s.datakubun = itemForKind(kindItems(), nullToSpace(rs["Datakubun"].Value()));
+        ZD row;
+        detRead.read(rs, row);
+        if (r == 0) s.datakubun = itemForKind(kindItems(), nullToSpace(row[ZD::Datakubun]));
         ++r;
         s.g1.moveRow(r);
-        for (int c = 0; c < COLS; ++c) s.g1.set(r, c, trimOrEmpty(rs[detCols[c]].Value()));
+        for (int c = 0; c < COLS; ++c) s.g1.set(r, c, trimOrEmpty(row[detColumns()[static_cast<size_t>(c)]]));
     }
     rs.Close();
     s.g1.moveRow(r + 1);  // the empty row the next reading fills
 
-    static const char* const footCols[SUM_COLS] = {"距離の総和",   "鎖部数の総和", "正の回数総和", "負の回数総和",
-                                                   "零の回数総和", "UUperSの総和", "標準偏差"};
-    rs = db.OpenRecordset("SELECT * FROM HensaZensenFoot WHERE 事業番号 = ? AND JobId = ?", dao::dbOpenSnapshot,
-                          {P, job});
-    if (!rs.IsEOF())
-        for (int c = 0; c < SUM_COLS; ++c) s.g2.set(1, c, trimOrEmpty(rs[footCols[c]].Value()));
+    static const schema::Columns<ZF> footRead(std::vector<ZF::Col>(footColumns().begin(), footColumns().end()));
+    rs = db.OpenRecordset(footRead.selectFrom() + whereEq<ZF>({ZF::事業番号, ZF::JobId}), dao::dbOpenSnapshot, {P, job});
+    if (!rs.IsEOF()) {
+        ZF row;
+        footRead.read(rs, row);
+        for (int c = 0; c < SUM_COLS; ++c) s.g2.set(1, c, trimOrEmpty(row[footColumns()[static_cast<size_t>(c)]]));
+    }
     rs.Close();
 }
 
