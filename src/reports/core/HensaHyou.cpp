@@ -1,5 +1,6 @@
 #include "reports/core/HensaHyou.h"
 
+#include "schema/Rows.h"
 #include "vb/Conversion.h"
 #include "vb/Error.h"
 #include "vb/Format.h"
@@ -17,6 +18,14 @@ const char* const kKansokuInstrumentTemplate = "rptKansokuHensaHyou2";
 const char* const kZensenTemplate = "rptHensaZensen";
 
 namespace {
+
+// The deviation program's tables, read through their row types.
+using KH = schema::HensaKansokuHeadRow;
+using KD = schema::HensaKansokuDetRow;
+using KF = schema::HensaKansokuFootRow;
+using ZD = schema::HensaZensenDetRow;
+using ZF = schema::HensaZensenFootRow;
+using schema::nameOf;
 
 constexpr int kMaxPage = 32767;
 
@@ -47,9 +56,13 @@ vb::Variant formatted(const vb::Variant& v, const char* pattern) {
     return v.isNull() ? vb::Null : vb::Variant(vb::Format(v, pattern));
 }
 
-// The selection of the per-observer source tables, bound in this order.
-const char* const kKansokuWhere =
-    " WHERE 事業番号 = ? AND 観測者名_分類番号 = ? AND 偏差表No = ? AND 処理区分 = ? AND JobId = ?";
+// The selection of the per-observer source tables (head, sections, totals), bound in this order.
+template <class Row>
+std::string kansokuWhere() {
+    return " WHERE " + nameOf<Row>(Row::事業番号) + " = ? AND " + nameOf<Row>(Row::観測者名_分類番号) + " = ? AND " +
+           nameOf<Row>(Row::偏差表No) + " = ? AND " + nameOf<Row>(Row::処理区分) + " = ? AND " +
+           nameOf<Row>(Row::JobId) + " = ?";
+}
 dao::Params kansokuKey(const std::string& jobId, const KansokuChoice& c) {
     return {project9(c.project), c.classNo, c.tableNo, kindText(c.kind), jobId};
 }
@@ -68,28 +81,32 @@ void insertPerPage(dao::Database& db, const std::string& insert, int pages, cons
 const char* kansokuTemplateName(int kind) { return kind == 0 ? kKansokuObserverTemplate : kKansokuInstrumentTemplate; }
 
 std::vector<std::string> kansokuProjectNumbers(dao::Database& db, const std::string& jobId, int kind) {
-    return textColumn(db.OpenRecordset(
-        "SELECT DISTINCT 事業番号 FROM HensaKansokuHead WHERE 処理区分 = ? AND JobId = ? ORDER BY 事業番号",
-        dao::dbOpenSnapshot, kindText(kind), jobId));
+    return textColumn(db.OpenRecordset(schema::Columns<KH>{KH::事業番号}.selectDistinctFrom() + " WHERE " +
+                                           nameOf<KH>(KH::処理区分) + " = ? AND " + nameOf<KH>(KH::JobId) +
+                                           " = ? ORDER BY " + nameOf<KH>(KH::事業番号),
+                                       dao::dbOpenSnapshot, kindText(kind), jobId));
 }
 
 std::vector<std::string> kansokuClassNumbers(dao::Database& db, const std::string& jobId, int kind,
                                              const std::string& projectText) {
-    return textColumn(db.OpenRecordset("SELECT DISTINCT 観測者名_分類番号 FROM HensaKansokuHead "
-                                       "WHERE 事業番号 = ? AND 処理区分 = ? AND JobId = ?",
+    return textColumn(db.OpenRecordset(schema::Columns<KH>{KH::観測者名_分類番号}.selectDistinctFrom() + " WHERE " +
+                                           nameOf<KH>(KH::事業番号) + " = ? AND " + nameOf<KH>(KH::処理区分) +
+                                           " = ? AND " + nameOf<KH>(KH::JobId) + " = ?",
                                        dao::dbOpenSnapshot, project9(projectText), kindText(kind), jobId));
 }
 
 std::vector<std::string> kansokuTableNumbers(dao::Database& db, const std::string& jobId, int kind,
                                              const std::string& projectText, const std::string& classNo) {
     return textColumn(db.OpenRecordset(
-        "SELECT DISTINCT 偏差表No FROM HensaKansokuHead "
-        "WHERE 観測者名_分類番号 = ? AND 事業番号 = ? AND 処理区分 = ? AND JobId = ? ORDER BY 偏差表No",
+        schema::Columns<KH>{KH::偏差表No}.selectDistinctFrom() + " WHERE " + nameOf<KH>(KH::観測者名_分類番号) +
+            " = ? AND " + nameOf<KH>(KH::事業番号) + " = ? AND " + nameOf<KH>(KH::処理区分) + " = ? AND " +
+            nameOf<KH>(KH::JobId) + " = ? ORDER BY " + nameOf<KH>(KH::偏差表No),
         dao::dbOpenSnapshot, classNo, project9(projectText), kindText(kind), jobId));
 }
 
 std::vector<std::string> zensenProjectNumbers(dao::Database& db, const std::string& jobId) {
-    return textColumn(db.OpenRecordset("SELECT DISTINCT 事業番号 FROM HensaZensenDet WHERE JobId = ? ORDER BY 事業番号",
+    return textColumn(db.OpenRecordset(schema::Columns<ZD>{ZD::事業番号}.selectDistinctFrom() + " WHERE " +
+                                           nameOf<ZD>(ZD::JobId) + " = ? ORDER BY " + nameOf<ZD>(ZD::事業番号),
                                        dao::dbOpenSnapshot, jobId));
 }
 
@@ -110,19 +127,23 @@ std::string squaredDeviationFormula(const vb::Variant& sum, const vb::Variant& c
 int sub_CreateKansokushaDetRpt(dao::Database& db, const std::string& jobId, const KansokuChoice& choice) {
     dao::Transaction tx;
     db.Execute("DELETE FROM HensaKansokuDetRpt");
-    dao::Recordset src = db.OpenRecordset(std::string("SELECT * FROM HensaKansokuDet") + kKansokuWhere +
-                                              " ORDER BY LENGTH(鎖部数), 鎖部数",
+    static const schema::Columns<KD> cols{KD::偏差表No, KD::事業番号, KD::観測者名_分類番号, KD::鎖部数, KD::自水準点番号,
+                                          KD::至水準点番号, KD::距離,     KD::往復差,           KD::UUperS, KD::備考};
+    const std::string chains = nameOf<KD>(KD::鎖部数);
+    dao::Recordset src = db.OpenRecordset(cols.selectFrom() + kansokuWhere<KD>() + " ORDER BY LENGTH(" + chains +
+                                              "), " + chains,
                                           dao::dbOpenSnapshot, kansokuKey(jobId, choice));
     const DisplayNumbers shown(db, jobId);
     RowPaging paging(kHensaRowsPerPage);
+    KD d;
     for (; !src.IsEOF(); src.MoveNext()) {
-        auto f = [&](const char* name) { return src[name].Value(); };
+        cols.read(src, d);
         const int page = nextPage(paging);
         db.Execute("INSERT INTO HensaKansokuDetRpt (wPage, 偏差表No, 事業番号, 観測者名_分類番号, 鎖部数, 自水準点番号, "
                    "至水準点番号, 距離, 往復差, UUperS, 備考) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
-                   {page, f("偏差表No"), f("事業番号"), f("観測者名_分類番号"), f("鎖部数"),
-                    shown.of(f("自水準点番号")), shown.of(f("至水準点番号")), f("距離"),
-                    f("往復差"), f("UUperS"), f("備考")});
+                   {page, d[KD::偏差表No], d[KD::事業番号], d[KD::観測者名_分類番号], d[KD::鎖部数],
+                    shown.of(d[KD::自水準点番号]), shown.of(d[KD::至水準点番号]), d[KD::距離], d[KD::往復差],
+                    d[KD::UUperS], d[KD::備考]});
     }
     src.Close();
     tx.commit();
@@ -132,21 +153,26 @@ int sub_CreateKansokushaDetRpt(dao::Database& db, const std::string& jobId, cons
 void CreateKansokushaHeadRpt(dao::Database& db, const std::string& jobId, const KansokuChoice& choice, int pages) {
     dao::Transaction tx;
     db.Execute("DELETE FROM HensaKansokuHeadRpt");
-    dao::Recordset src = db.OpenRecordset(std::string("SELECT * FROM HensaKansokuHead") + kKansokuWhere,
-                                          dao::dbOpenSnapshot, kansokuKey(jobId, choice));
+    static const schema::Columns<KH> cols{KH::偏差表No,     KH::事業番号,     KH::自水準点番号,      KH::至水準点番号,
+                                          KH::自観測年月日, KH::至観測年月日, KH::観測者名_分類番号, KH::観測者名,
+                                          KH::観測者名漢字, KH::使用機械名,   KH::使用標尺名};
+    dao::Recordset src = db.OpenRecordset(cols.selectFrom() + kansokuWhere<KH>(), dao::dbOpenSnapshot,
+                                          kansokuKey(jobId, choice));
     if (!src.IsEOF()) {
-        auto f = [&](const char* name) { return src[name].Value(); };
+        KH h;
+        cols.read(src, h);
         const DisplayNumbers shown(db, jobId);
-        const vb::Variant project = f("事業番号");
+        const vb::Variant project = h[KH::事業番号];
         insertPerPage(db,
                       "INSERT INTO HensaKansokuHeadRpt (wPage, 偏差表No, 事業番号, 自水準点番号, 至水準点番号, "
                       "自観測年月日, 至観測年月日, 観測者名_分類番号, 観測者名, 観測者名漢字, 使用機械名, 使用標尺名) "
                       "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
                       pages,
-                      {f("偏差表No"), project.isNull() ? vb::Null : vb::Variant(vb::Mid(vb::CStr(project), 3, 7)),
-                       shown.of(f("自水準点番号")), shown.of(f("至水準点番号")),
-                       hensaDateText(f("自観測年月日")), hensaDateText(f("至観測年月日")), f("観測者名_分類番号"),
-                       f("観測者名"), f("観測者名漢字"), f("使用機械名"), f("使用標尺名")});
+                      {h[KH::偏差表No], project.isNull() ? vb::Null : vb::Variant(vb::Mid(vb::CStr(project), 3, 7)),
+                       shown.of(h[KH::自水準点番号]), shown.of(h[KH::至水準点番号]),
+                       hensaDateText(h[KH::自観測年月日]), hensaDateText(h[KH::至観測年月日]),
+                       h[KH::観測者名_分類番号], h[KH::観測者名], h[KH::観測者名漢字], h[KH::使用機械名],
+                       h[KH::使用標尺名]});
     }
     src.Close();
     tx.commit();
@@ -155,20 +181,25 @@ void CreateKansokushaHeadRpt(dao::Database& db, const std::string& jobId, const 
 void sub_CreateKansokushaFootRpt(dao::Database& db, const std::string& jobId, const KansokuChoice& choice, int pages) {
     dao::Transaction tx;
     db.Execute("DELETE FROM HensaKansokuFootRpt");
-    dao::Recordset src = db.OpenRecordset(std::string("SELECT * FROM HensaKansokuFoot") + kKansokuWhere,
-                                          dao::dbOpenSnapshot, kansokuKey(jobId, choice));
+    static const schema::Columns<KF> cols{KF::偏差表No, KF::事業番号,     KF::観測者名_分類番号, KF::計,
+                                          KF::正の回数, KF::正の総和,     KF::負の回数,          KF::負の総和,
+                                          KF::零の回数, KF::往復差の総和, KF::距離の総和,        KF::UUperSの総和,
+                                          KF::標準偏差};
+    dao::Recordset src = db.OpenRecordset(cols.selectFrom() + kansokuWhere<KF>(), dao::dbOpenSnapshot,
+                                          kansokuKey(jobId, choice));
     if (!src.IsEOF()) {
-        auto f = [&](const char* name) { return src[name].Value(); };
+        KF t;
+        cols.read(src, t);
         insertPerPage(db,
                       "INSERT INTO HensaKansokuFootRpt (wPage, 偏差表No, 事業番号, 観測者名_分類番号, 計, 正の回数, "
                       "正の総和, 負の回数, 負の総和, 零の回数, 往復差の総和, 距離の総和, UUperSの総和, 標準偏差, "
                       "mの二乗式) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
                       pages,
-                      {f("偏差表No"), f("事業番号"), f("観測者名_分類番号"), f("計"), f("正の回数"),
-                       formatted(f("正の総和"), "#0.0#"), f("負の回数"), formatted(f("負の総和"), "#0.0#"),
-                       f("零の回数"), formatted(f("往復差の総和"), "#0.0#"), formatted(f("距離の総和"), "#0.000"),
-                       formatted(f("UUperSの総和"), "#0.000"), formatted(f("標準偏差"), "#0.00#"),
-                       squaredDeviationFormula(f("UUperSの総和"), f("計"))});
+                      {t[KF::偏差表No], t[KF::事業番号], t[KF::観測者名_分類番号], t[KF::計], t[KF::正の回数],
+                       formatted(t[KF::正の総和], "#0.0#"), t[KF::負の回数], formatted(t[KF::負の総和], "#0.0#"),
+                       t[KF::零の回数], formatted(t[KF::往復差の総和], "#0.0#"),
+                       formatted(t[KF::距離の総和], "#0.000"), formatted(t[KF::UUperSの総和], "#0.000"),
+                       formatted(t[KF::標準偏差], "#0.00#"), squaredDeviationFormula(t[KF::UUperSの総和], t[KF::計])});
     }
     src.Close();
     tx.commit();
@@ -179,41 +210,56 @@ void sub_CreateKansokushaFootRpt(dao::Database& db, const std::string& jobId, co
 int sub_CreateZensenDetRpt(dao::Database& db, const std::string& jobId, const std::string& projectText) {
     dao::Transaction tx;
     db.Execute("DELETE FROM HensaZensenDetRpt");
-    dao::Recordset src = db.OpenRecordset(
-        "SELECT * FROM HensaZensenDet WHERE 事業番号 = ? AND JobId = ? ORDER BY SaveOrder", dao::dbOpenSnapshot,
-        project9(projectText), jobId);
+    static const schema::Columns<ZD> cols{ZD::SaveOrder, ZD::事業番号, ZD::自水準点番号, ZD::至水準点番号,
+                                          ZD::距離,      ZD::鎖部数,   ZD::正の回数,     ZD::負の回数,
+                                          ZD::零の回数,  ZD::UUperS,   ZD::備考};
+    dao::Recordset src = db.OpenRecordset(cols.selectFrom() + " WHERE " + nameOf<ZD>(ZD::事業番号) + " = ? AND " +
+                                              nameOf<ZD>(ZD::JobId) + " = ? ORDER BY " + nameOf<ZD>(ZD::SaveOrder),
+                                          dao::dbOpenSnapshot, project9(projectText), jobId);
     const DisplayNumbers shown(db, jobId);
     RowPaging paging(kHensaRowsPerPage);
+    ZD d;
     for (; !src.IsEOF(); src.MoveNext()) {
-        auto f = [&](const char* name) { return src[name].Value(); };
+        cols.read(src, d);
         const int page = nextPage(paging);
         db.Execute("INSERT INTO HensaZensenDetRpt (wPage, SaveOrder, 事業番号, 自水準点番号, 至水準点番号, 距離, 鎖部数, "
                    "正の回数, 負の回数, 零の回数, UUperS, 備考) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
-                   {page, f("SaveOrder"), f("事業番号"), shown.of(f("自水準点番号")), shown.of(f("至水準点番号")), f("距離"), f("鎖部数"), f("正の回数"), f("負の回数"),
-                    f("零の回数"), f("UUperS"), f("備考")});
+                   {page, d[ZD::SaveOrder], d[ZD::事業番号], shown.of(d[ZD::自水準点番号]), shown.of(d[ZD::至水準点番号]),
+                    d[ZD::距離], d[ZD::鎖部数], d[ZD::正の回数], d[ZD::負の回数], d[ZD::零の回数], d[ZD::UUperS],
+                    d[ZD::備考]});
     }
     src.Close();
     tx.commit();
     return paging.page();
 }
 
+std::optional<schema::HensaZensenFootRow> zensenFootRow(dao::Database& db, const std::string& jobId,
+                                                       const std::string& project) {
+    static const schema::Columns<ZF> cols{ZF::距離の総和,   ZF::鎖部数の総和, ZF::正の回数総和, ZF::負の回数総和,
+                                          ZF::零の回数総和, ZF::UUperSの総和, ZF::標準偏差};
+    dao::Recordset rs = db.OpenRecordset(cols.selectFrom() + " WHERE " + nameOf<ZF>(ZF::事業番号) + " = ? AND " +
+                                             nameOf<ZF>(ZF::JobId) + " = ?",
+                                         dao::dbOpenSnapshot, project, jobId);
+    std::optional<ZF> row;
+    if (!rs.IsEOF()) cols.read(rs, row.emplace());
+    rs.Close();
+    return row;
+}
+
 void sub_CreateZensenFootRpt(dao::Database& db, const std::string& jobId, const std::string& projectText, int pages) {
     dao::Transaction tx;
     db.Execute("DELETE FROM HensaZensenFootRpt");
-    dao::Recordset src = db.OpenRecordset("SELECT * FROM HensaZensenFoot WHERE 事業番号 = ? AND JobId = ?",
-                                          dao::dbOpenSnapshot, project9(projectText), jobId);
-    if (!src.IsEOF()) {
-        auto f = [&](const char* name) { return src[name].Value(); };
+    if (const std::optional<ZF> foot = zensenFootRow(db, jobId, project9(projectText))) {
+        const ZF& t = *foot;
         insertPerPage(db,
                       "INSERT INTO HensaZensenFootRpt (wPage, 事業番号, 距離の総和, 鎖部数の総和, 正の回数総和, "
                       "負の回数総和, 零の回数総和, UUperSの総和, 標準偏差, mの二乗式) "
                       "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
                       pages,
-                      {projectShown(projectText), f("距離の総和"), f("鎖部数の総和"), f("正の回数総和"),
-                       f("負の回数総和"), f("零の回数総和"), f("UUperSの総和"), f("標準偏差"),
-                       squaredDeviationFormula(f("UUperSの総和"), f("鎖部数の総和"))});
+                      {projectShown(projectText), t[ZF::距離の総和], t[ZF::鎖部数の総和], t[ZF::正の回数総和],
+                       t[ZF::負の回数総和], t[ZF::零の回数総和], t[ZF::UUperSの総和], t[ZF::標準偏差],
+                       squaredDeviationFormula(t[ZF::UUperSの総和], t[ZF::鎖部数の総和])});
     }
-    src.Close();
     tx.commit();
 }
 

@@ -5,8 +5,10 @@
 
 #include "dao/Dao.h"
 #include "reports/core/ReportOutput.h"
+#include "schema/Rows.h"
 #include "vb/Variant.h"
 
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -68,6 +70,11 @@ void sub_CreateKansokushaFootRpt(dao::Database& db, const std::string& jobId, co
 // The builders of the whole-line work tables, as above.
 int sub_CreateZensenDetRpt(dao::Database& db, const std::string& jobId, const std::string& projectText);
 void sub_CreateZensenFootRpt(dao::Database& db, const std::string& jobId, const std::string& projectText, int pages);
+
+// The whole-line totals saved for a project number in the job: the distance, chain,
+// sign-count and UUperS sums and the standard deviation; nothing when there are none.
+std::optional<schema::HensaZensenFootRow> zensenFootRow(dao::Database& db, const std::string& jobId,
+                                                       const std::string& project);
 
 // A builder that failed: its name and the error's description.
 class WorkTableError : public std::runtime_error {

@@ -1,5 +1,6 @@
 #include "reports/core/SeidoKanri.h"
 
+#include "reports/core/HensaHyou.h"
 #include "reports/core/ReportPicture.h"
 #include "schema/Rows.h"
 #include "vb/Conversion.h"
@@ -23,6 +24,30 @@ std::string midOf(const vb::Variant& v, long start, long length) { return vb::Mi
 
 // The header row: every column by name.
 using HeaderRow = std::map<std::string, vb::Variant>;
+
+using KF = schema::HensaKansokuFootRow;
+// The observer or instrument totals read beside a master row.
+const schema::Columns<KF>& deviationTotals() {
+    static const schema::Columns<KF> cols{KF::距離の総和, KF::計,       KF::標準偏差, KF::正の回数,
+                                          KF::負の回数,   KF::零の回数, KF::正の総和, KF::負の総和};
+    return cols;
+}
+
+// The master row of one code (bound second, the job third) left-joined to the totals of its
+// deviation table of one kind ("0" observers, "1" instruments) in the project (bound first).
+// masterColumns are qualified by the master's alias "Masta"; the totals follow them.
+template <class Master>
+std::string masterWithDeviationTotals(const std::string& masterColumns, typename Master::Col code,
+                                      const char* kind) {
+    const std::string masterCode = schema::nameAs<Master>("Masta", code);
+    return "SELECT " + masterColumns + ", " + deviationTotals().listAs("Hensa") + " FROM " +
+           std::string(Master::table) + " Masta LEFT JOIN (" + schema::Columns<KF>().selectFrom() + " WHERE " +
+           schema::nameOf<KF>(KF::処理区分) + " = '" + kind + "' AND " + schema::nameOf<KF>(KF::事業番号) +
+           " = ?) Hensa ON " + schema::nameAs<Master>("Masta", Master::JobId) + " = " +
+           schema::nameAs<KF>("Hensa", KF::JobId) + " AND " + masterCode + " = " +
+           schema::nameAs<KF>("Hensa", KF::観測者名_分類番号) + " WHERE " + masterCode + " = ? AND " +
+           schema::nameAs<Master>("Masta", Master::JobId) + " = ?";
+}
 
 }  // namespace
 
@@ -135,26 +160,22 @@ OutputResult seidoSheetOutput(dao::Database& db, const std::string& projectText,
             if (code.empty()) continue;
             using KS = schema::ComKansokushameiMstRow;
             const std::string kanji = schema::nameOf<KS>(KS::観測者名漢字);
-            const std::string masterCode = "Masta." + schema::nameOf<KS>(KS::観測者名_分類番号);
             dao::Recordset rs = db.OpenRecordset(
-                "SELECT Masta." + kanji + ", Hensa.* FROM " + std::string(KS::table) +
-                    " Masta LEFT JOIN "
-                    "(SELECT * FROM HensaKansokuFoot WHERE 処理区分 = '0' AND 事業番号 = ?) Hensa "
-                    "ON Masta.JobId = Hensa.JobId AND " +
-                    masterCode + " = Hensa.観測者名_分類番号 WHERE " + masterCode + " = ? AND Masta.JobId = ?",
+                masterWithDeviationTotals<KS>(schema::nameAs<KS>("Masta", KS::観測者名漢字), KS::観測者名_分類番号, "0"),
                 dao::dbOpenSnapshot, project, code, ctx.jobId);
             if (!rs.IsEOF()) {
                 auto f = [&](std::string_view name) { return rs[name].Value(); };
+                auto total = [&](KF::Col c) { return rs[schema::columnName<KF>(c)].Value(); };
                 put("A" + std::to_string(r - 1), f(kanji));
                 const std::string row = std::to_string(r);
-                number("C" + row, f("距離の総和"));
-                put("E" + row, f("計"));
-                put("G" + row, f("標準偏差"));
-                put("I" + row, f("正の回数"));
-                put("J" + row, f("負の回数"));
-                put("K" + row, f("零の回数"));
-                put("L" + row, f("正の総和"));
-                put("M" + row, f("負の総和"));
+                number("C" + row, total(KF::距離の総和));
+                put("E" + row, total(KF::計));
+                put("G" + row, total(KF::標準偏差));
+                put("I" + row, total(KF::正の回数));
+                put("J" + row, total(KF::負の回数));
+                put("K" + row, total(KF::零の回数));
+                put("L" + row, total(KF::正の総和));
+                put("M" + row, total(KF::負の総和));
                 r += 2;
             }
             rs.Close();
@@ -168,25 +189,22 @@ OutputResult seidoSheetOutput(dao::Database& db, const std::string& projectText,
             using KI = schema::ComShiyouKIkaimeiMstRow;
             const std::string instrument = schema::nameOf<KI>(KI::使用機械名);
             const std::string serial = schema::nameOf<KI>(KI::使用機械番号);
-            const std::string masterCode = "Masta." + schema::nameOf<KI>(KI::使用機械名_分類番号);
             dao::Recordset rs = db.OpenRecordset(
-                "SELECT Masta." + instrument + ", Masta." + serial + ", Hensa.* FROM " + std::string(KI::table) +
-                    " Masta LEFT JOIN "
-                    "(SELECT * FROM HensaKansokuFoot WHERE 処理区分 = '1' AND 事業番号 = ?) Hensa "
-                    "ON Masta.JobId = Hensa.JobId AND " +
-                    masterCode + " = Hensa.観測者名_分類番号 WHERE " + masterCode + " = ? AND Masta.JobId = ?",
+                masterWithDeviationTotals<KI>(schema::Columns<KI>{KI::使用機械名, KI::使用機械番号}.listAs("Masta"),
+                                              KI::使用機械名_分類番号, "1"),
                 dao::dbOpenSnapshot, project, code, ctx.jobId);
             if (!rs.IsEOF()) {
                 auto f = [&](std::string_view name) { return rs[name].Value(); };
+                auto total = [&](KF::Col c) { return rs[schema::columnName<KF>(c)].Value(); };
                 const std::string name = vb::Trim(vb::Left(textOf(f(instrument)), 18));
                 text("A" + std::to_string(s), name);
                 put("D" + std::to_string(s), f(serial));
-                if (!f("標準偏差").isNull() || !f("距離の総和").isNull() || !f("計").isNull()) {
+                if (!total(KF::標準偏差).isNull() || !total(KF::距離の総和).isNull() || !total(KF::計).isNull()) {
                     text("A" + std::to_string(b), name);
                     put("D" + std::to_string(b), f(serial));
-                    put("A" + std::to_string(b + 2), f("標準偏差"));
-                    number("C" + std::to_string(b + 2), f("距離の総和"));
-                    put("E" + std::to_string(b + 2), f("計"));
+                    put("A" + std::to_string(b + 2), total(KF::標準偏差));
+                    number("C" + std::to_string(b + 2), total(KF::距離の総和));
+                    put("E" + std::to_string(b + 2), total(KF::計));
                     b += 4;
                 }
                 s += 2;
@@ -217,22 +235,18 @@ OutputResult seidoSheetOutput(dao::Database& db, const std::string& projectText,
         }
 
         // The whole line.
-        {
-            dao::Recordset rs = db.OpenRecordset("SELECT * FROM HensaZensenFoot WHERE 事業番号 = ? AND JobId = ?",
-                                                 dao::dbOpenSnapshot, project, ctx.jobId);
-            if (!rs.IsEOF()) {
-                auto f = [&](const char* name) { return rs[name].Value(); };
-                ws.range("E7").setNumberFormat("#0.000");
-                text("E7", textOf(f("距離の総和")) + "km");
-                number("C12", f("距離の総和"));
-                number("C23", f("距離の総和"));
-                put("E23", f("鎖部数の総和"));
-                put("G23", f("標準偏差"));
-                put("I23", f("正の回数総和"));
-                put("J23", f("負の回数総和"));
-                put("K23", f("零の回数総和"));
-            }
-            rs.Close();
+        if (const std::optional<schema::HensaZensenFootRow> foot = zensenFootRow(db, ctx.jobId, project)) {
+            using ZF = schema::HensaZensenFootRow;
+            const ZF& t = *foot;
+            ws.range("E7").setNumberFormat("#0.000");
+            text("E7", textOf(t[ZF::距離の総和]) + "km");
+            number("C12", t[ZF::距離の総和]);
+            number("C23", t[ZF::距離の総和]);
+            put("E23", t[ZF::鎖部数の総和]);
+            put("G23", t[ZF::標準偏差]);
+            put("I23", t[ZF::正の回数総和]);
+            put("J23", t[ZF::負の回数総和]);
+            put("K23", t[ZF::零の回数総和]);
         }
 
         if (hasPicture) placeReportPicture(ws, "H26", "H26:M44", picturePath, 0.5);

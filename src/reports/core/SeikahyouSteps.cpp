@@ -97,38 +97,65 @@ using RouteEnds = std::map<RouteKey, std::pair<std::string, std::string>>;
 // Routes compare as the database compares them: without regard to case or trailing blanks.
 RouteKey routeKey(const std::string& kind, const std::string& route) { return {kind, vb::UCase(vb::RTrim(route))}; }
 
+using KS = schema::ComKansokushameiMstRow;
+using HY = schema::ComShiyouHyoushakuMeiMstRow;
+using KI = schema::ComShiyouKIkaimeiMstRow;
+
+// A master (alias) left-joined to the results K on the job and on its code as the results store it.
+template <class M>
+std::string joinMaster(const char* alias, schema::KansokuSeikaDataRow::Col code, typename M::Col masterCode) {
+    using K = schema::KansokuSeikaDataRow;
+    return " LEFT JOIN " + std::string(M::table) + " " + alias + " ON " + schema::nameAs<K>("K", K::JobId) + " = " +
+           schema::nameAs<M>(alias, M::JobId) + " AND " + schema::nameAs<K>("K", code) + " = " +
+           schema::nameAs<M>(alias, masterCode);
+}
+
+// The distinct results of the project (and route, portrait) with their observer, rod and
+// instrument names, in the footer's order. Values are bound: project, route, job.
+std::string footerSelection(bool portrait) {
+    using K = schema::KansokuSeikaDataRow;
+    using schema::nameAs;
+    const auto k = [](K::Col c) { return nameAs<K>("K", c); };
+    std::string sql = "SELECT DISTINCT " +
+                      schema::Columns<K>{K::事業番号, K::路線番号, K::DataKubun, K::観測者名_分類番号,
+                                         K::使用機械名_分類番号, K::使用標尺名_分類番号}
+                          .listAs("K");
+    if (!portrait) sql += "," + k(K::標石番号);
+    sql += "," + schema::Columns<KS>{KS::観測者名, KS::観測者名漢字}.listAs("O") + "," +
+           schema::Columns<HY>{HY::使用標尺名, HY::膨張係数, HY::膨張定数}.listAs("R") + "," + nameAs<KI>("I", KI::使用機械名);
+    sql += " FROM " + std::string(K::table) + " K" + joinMaster<KS>("O", K::観測者名_分類番号, KS::観測者名_分類番号) +
+           joinMaster<HY>("R", K::使用標尺名_分類番号, HY::使用標尺名_分類番号) +
+           joinMaster<KI>("I", K::使用機械名_分類番号, KI::使用機械名_分類番号);
+    sql += " WHERE " + k(K::事業番号) + " = ?";
+    if (portrait) sql += " AND RTRIM(" + k(K::路線番号) + ") = RTRIM(?)";
+    sql += " AND " + k(K::JobId) + " = ? ORDER BY " +
+           schema::Columns<K>{K::事業番号, K::DataKubun, K::路線番号, K::観測者名_分類番号, K::使用機械名_分類番号,
+                              K::使用標尺名_分類番号}
+               .listAs("K");
+    return sql;
+}
+
 void buildFooterRows(dao::Database& db, const SeikahyouRequest& rq, const RouteEnds& ends) {
+    using K = schema::KansokuSeikaDataRow;
     const char* table = seikahyouFootTable(rq.kind);
     const bool portrait = portraitOf(rq);
     const bool asRead = rq.kind == SeikahyouKind::Daen;  // the ellipse table keeps Null names
     db.Execute(std::string("DELETE FROM ") + table);
-    std::string sql =
-        "SELECT DISTINCT K.事業番号, K.路線番号, K.DataKubun, K.観測者名_分類番号, K.使用機械名_分類番号,"
-        " K.使用標尺名_分類番号,";
-    if (!portrait) sql += " K.標石番号,";
-    sql += " O.観測者名, O.観測者名漢字, R.使用標尺名, R.膨張係数, R.膨張定数, I.使用機械名"
-           " FROM KansokuSeikaData K"
-           " LEFT JOIN ComKansokushameiMst O ON K.JobId = O.JobId AND K.観測者名_分類番号 = O.観測者名_分類番号"
-           " LEFT JOIN ComShiyouHyoushakuMeiMst R ON K.JobId = R.JobId AND K.使用標尺名_分類番号 = R.使用標尺名_分類番号"
-           " LEFT JOIN ComShiyouKIkaimeiMst I ON K.JobId = I.JobId AND K.使用機械名_分類番号 = I.使用機械名_分類番号"
-           " WHERE K.事業番号 = ?";
     dao::Params p{vb::Variant(projectOf(rq))};
-    if (portrait) {
-        sql += " AND RTRIM(K.路線番号) = RTRIM(?)";
-        p.emplace_back(route8Of(rq));
-    }
-    sql += " AND K.JobId = ? ORDER BY K.事業番号, K.DataKubun, K.路線番号, K.観測者名_分類番号,"
-           " K.使用機械名_分類番号, K.使用標尺名_分類番号";
+    if (portrait) p.emplace_back(route8Of(rq));
     p.emplace_back(rq.jobId);
     const std::string insert = std::string("INSERT INTO ") + table +
                                " (路線番号, 観測者名, 観測者名漢字, 使用標尺名, 膨張係数, 膨張定数, 使用機械名, DataKubun,"
                                " 標石番号, 自, 至) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)";
     auto name = [&](const vb::Variant& v) { return asRead ? v : nullToSpace(v); };
-    dao::Recordset rs = db.OpenRecordset(sql, dao::dbOpenSnapshot, p);
+    dao::Recordset rs = db.OpenRecordset(footerSelection(portrait), dao::dbOpenSnapshot, p);
+    const auto k = [&](K::Col c) { return rs[schema::columnName<K>(c)].Value(); };
+    const auto observer = [&](KS::Col c) { return rs[schema::columnName<KS>(c)].Value(); };
+    const auto rod = [&](HY::Col c) { return rs[schema::columnName<HY>(c)].Value(); };
     std::string groupRoute;
     for (; !rs.IsEOF(); rs.MoveNext()) {
-        const std::string route = textOf(rs["路線番号"].Value());
-        const vb::Variant kind = rs["DataKubun"].Value();
+        const std::string route = textOf(k(K::路線番号));
+        const vb::Variant kind = k(K::DataKubun);
         std::string written = route;
         if (isText(kind, "1")) {
             if (vb::Mid(route, 3, 4) != vb::Mid(groupRoute, 3, 4)) groupRoute = route;
@@ -137,11 +164,11 @@ void buildFooterRows(dao::Database& db, const SeikahyouRequest& rq, const RouteE
         const std::string route8 = vb::Left(written + "        ", 8);
         const auto end = ends.find(routeKey(textOf(kind), route8));
         const bool placed = end != ends.end();
-        db.Execute(insert, dao::Params{vb::Variant(route8), name(rs["観測者名"].Value()),
-                                       name(rs["観測者名漢字"].Value()), name(rs["使用標尺名"].Value()),
-                                       expansionText(rs["膨張係数"].Value()), expansionText(rs["膨張定数"].Value()),
-                                       name(rs["使用機械名"].Value()), name(kind),
-                                       portrait ? vb::Null : name(rs["標石番号"].Value()),
+        db.Execute(insert, dao::Params{vb::Variant(route8), name(observer(KS::観測者名)), name(observer(KS::観測者名漢字)),
+                                       name(rod(HY::使用標尺名)), expansionText(rod(HY::膨張係数)),
+                                       expansionText(rod(HY::膨張定数)),
+                                       name(rs[schema::columnName<KI>(KI::使用機械名)].Value()), name(kind),
+                                       portrait ? vb::Null : name(k(K::標石番号)),
                                        placed ? vb::Variant(end->second.first) : vb::Null,
                                        placed ? vb::Variant(end->second.second) : vb::Null});
     }
