@@ -8,6 +8,7 @@
 #include "vb/Strings.h"
 
 #include <map>
+#include <optional>
 
 namespace reports::core {
 
@@ -22,8 +23,7 @@ std::string textOf(const vb::Variant& v) { return v.isNull() || v.isEmpty() ? st
 std::string trimmed(const vb::Variant& v) { return vb::Trim(textOf(v)); }
 std::string midOf(const vb::Variant& v, long start, long length) { return vb::Mid(textOf(v), start, length); }
 
-// The header row: every column by name.
-using HeaderRow = std::map<std::string, vb::Variant>;
+using W = schema::wSeidoKanriRow;
 
 using KF = schema::HensaKansokuFootRow;
 // The observer or instrument totals read beside a master row.
@@ -52,9 +52,11 @@ std::string masterWithDeviationTotals(const std::string& masterColumns, typename
 }  // namespace
 
 void seidoProjectNumbers(dao::Database& db, const std::string& jobId, const std::function<void(const std::string&)>& add) {
-    dao::Recordset rs =
-        db.OpenRecordset("SELECT 事業番号 FROM wSeidoKanri WHERE JobId = ? ORDER BY 事業番号", dao::dbOpenSnapshot, jobId);
-    for (; !rs.IsEOF(); rs.MoveNext()) add(textOf(rs["事業番号"].Value()));
+    const schema::Columns<W> cols{W::事業番号};
+    dao::Recordset rs = db.OpenRecordset(cols.selectFrom() + " WHERE " + schema::nameOf<W>(W::JobId) + " = ? ORDER BY " +
+                                             schema::nameOf<W>(W::事業番号),
+                                         dao::dbOpenSnapshot, jobId);
+    for (; !rs.IsEOF(); rs.MoveNext()) add(textOf(rs.Fields(0).Value()));
     rs.Close();
 }
 
@@ -83,34 +85,29 @@ std::string seidoCheckDateText(const vb::Variant& date) {
 OutputResult seidoSheetOutput(dao::Database& db, const std::string& projectText, const std::string& companyName,
                               const SheetOutputContext& ctx) {
     const std::string project = vb::Trim(projectText);
-    HeaderRow header;
+    std::optional<W> header;
     std::string picturePath;
     bool hasPicture = false;
     // Before the application is taken: the first failure path.
     try {
         picturePath = reportPicturePath(ctx.jobFolder, kSeidoPicture);
         hasPicture = reportPictureExists(picturePath);
-        dao::Recordset rs = db.OpenRecordset("SELECT * FROM wSeidoKanri WHERE 事業番号 = ? AND JobId = ?",
+        static const schema::Columns<W> all;
+        dao::Recordset rs = db.OpenRecordset(all.selectFrom() + " WHERE " + schema::nameOf<W>(W::事業番号) +
+                                                 " = ? AND " + schema::nameOf<W>(W::JobId) + " = ?",
                                              dao::dbOpenSnapshot, project, ctx.jobId);
-        if (!rs.IsEOF()) {
-            dao::Fields fields = rs.Fields();
-            for (int i = 0; i < fields.Count(); ++i) header[fields(i).Name()] = fields(i).Value();
-        }
+        if (!rs.IsEOF()) all.read(rs, header.emplace());
         rs.Close();
     } catch (const std::exception& e) {
         return {OutputResult::Failed, vb::errorDescription(e)};
     }
-    if (header.empty()) return {OutputResult::Empty, kNoDataMessage};
+    if (!header) return {OutputResult::Empty, kNoDataMessage};
     if (!hasPicture && ctx.notice) ctx.notice(missingPictureMessage(picturePath));
 
     SheetOutputRequest rq = a4PortraitRequest(ctx.programFolder, kSeidoTemplate, kSeidoSheet, ctx.mode, ctx.printerText);
     rq.title = printJobTitle("精度管理表", "事業番号 " + projectText + " ジョブ " + ctx.jobId);
     return runSheetOutput(rq, [&](sheet::Worksheet& ws) {
-        auto h = [&](const char* column) -> const vb::Variant& {
-            auto it = header.find(column);
-            if (it == header.end()) throw vb::Error(3265, std::string("この項目はコレクションにありません。(") + column + ")");
-            return it->second;
-        };
+        auto h = [&](W::Col column) -> const vb::Variant& { return (*header)[column]; };
         auto put = [&](const std::string& cell, const vb::Variant& v) { ws.range(cell).setValue(v); };
         auto text = [&](const std::string& cell, const std::string& t) { ws.range(cell).setValue(vb::Variant(t)); };
         auto number = [&](const std::string& cell, const vb::Variant& v) {
@@ -119,29 +116,29 @@ OutputResult seidoSheetOutput(dao::Database& db, const std::string& projectText,
         };
 
         // Header cells.
-        put("E3", h("作業名"));
+        put("E3", h(W::作業名));
         text("E4", seidoSurveyKind(project));
-        put("E5", h("作業計画機関名"));
+        put("E5", h(W::作業計画機関名));
         text("E8", companyName);
-        text("E9", "主任技術者　" + textOf(h("主任技術者")) + "　　作業班長　" + textOf(h("作業班長")) + "　　点検者　" +
-                       textOf(h("点検者")));
-        put("E12", h("閉合差"));
-        text("G12", textOf(h("許容範囲")) + "mm");
-        text("G13", "(" + textOf(h("総距離")) + "km)");
-        put("I12", h("摘要"));
-        text("A17", seidoExperienceText(h("経験年数１")));
-        text("A19", seidoExperienceText(h("経験年数２")));
-        text("A21", seidoExperienceText(h("経験年数３")));
-        text("A27", seidoCheckDateText(h("測器１検定年月日")));
-        text("A29", seidoCheckDateText(h("測器２検定年月日")));
-        text("A32", seidoCheckDateText(h("標尺１検定年月日")));
-        text("A34", seidoCheckDateText(h("標尺２検定年月日")));
-        text("A45", "埋標点数：" + textOf(h("埋標点数")) + "点");
-        text("A46", "標　石：" + textOf(h("標石")) + "点");
-        text("A47", "金属標：" + textOf(h("金属標")) + "点");
-        text("A48", "再測率：" + textOf(h("再測量")) + "/" + textOf(h("総測点数")) + "=" + textOf(h("再測率")) + "％");
-        text("A50", "標準偏差　ｍ0＝ " + textOf(h("１ｋｍ当りの標準偏差")) + "mm/km");
-        text("A51", "交点の標準偏差　Ｍi＝ " + textOf(h("交点の標準偏差")));
+        text("E9", "主任技術者　" + textOf(h(W::主任技術者)) + "　　作業班長　" + textOf(h(W::作業班長)) + "　　点検者　" +
+                       textOf(h(W::点検者)));
+        put("E12", h(W::閉合差));
+        text("G12", textOf(h(W::許容範囲)) + "mm");
+        text("G13", "(" + textOf(h(W::総距離)) + "km)");
+        put("I12", h(W::摘要));
+        text("A17", seidoExperienceText(h(W::経験年数１)));
+        text("A19", seidoExperienceText(h(W::経験年数２)));
+        text("A21", seidoExperienceText(h(W::経験年数３)));
+        text("A27", seidoCheckDateText(h(W::測器１検定年月日)));
+        text("A29", seidoCheckDateText(h(W::測器２検定年月日)));
+        text("A32", seidoCheckDateText(h(W::標尺１検定年月日)));
+        text("A34", seidoCheckDateText(h(W::標尺２検定年月日)));
+        text("A45", "埋標点数：" + textOf(h(W::埋標点数)) + "点");
+        text("A46", "標　石：" + textOf(h(W::標石)) + "点");
+        text("A47", "金属標：" + textOf(h(W::金属標)) + "点");
+        text("A48", "再測率：" + textOf(h(W::再測量)) + "/" + textOf(h(W::総測点数)) + "=" + textOf(h(W::再測率)) + "％");
+        text("A50", "標準偏差　ｍ0＝ " + textOf(h(W::標準偏差_１ｋｍ当り)) + "mm/km");
+        text("A51", "交点の標準偏差　Ｍi＝ " + textOf(h(W::交点の標準偏差)));
 
         // Area name of the project.
         {
@@ -155,7 +152,7 @@ OutputResult seidoSheetOutput(dao::Database& db, const std::string& projectText,
 
         // Observers: name and figure rows packed from rows 16 and 17.
         int r = 17;
-        for (const char* slot : {"観測者１", "観測者２", "観測者３"}) {
+        for (W::Col slot : {W::観測者１, W::観測者２, W::観測者３}) {
             const std::string code = textOf(h(slot));
             if (code.empty()) continue;
             using KS = schema::ComKansokushameiMstRow;
@@ -183,7 +180,7 @@ OutputResult seidoSheetOutput(dao::Database& db, const std::string& projectText,
 
         // Instruments: list rows from 26, deviation blocks from 37 for those with figures.
         int s = 26, b = 37;
-        for (const char* slot : {"測器１", "測器２"}) {
+        for (W::Col slot : {W::測器１, W::測器２}) {
             const std::string code = textOf(h(slot));
             if (code.empty()) continue;
             using KI = schema::ComShiyouKIkaimeiMstRow;
@@ -214,7 +211,7 @@ OutputResult seidoSheetOutput(dao::Database& db, const std::string& projectText,
 
         // Rods: rows from 31.
         int t = 31;
-        for (const char* slot : {"標尺１", "標尺２"}) {
+        for (W::Col slot : {W::標尺１, W::標尺２}) {
             const std::string code = textOf(h(slot));
             if (code.empty()) continue;
             using HY = schema::ComShiyouHyoushakuMeiMstRow;

@@ -154,15 +154,19 @@ std::string selectionSql(SeikahyouKind kind, RouteFilter filter) {
     sql += ", C." + std::string(c.amount) + " AS 補正数, C." + std::string(c.result) + " AS 補正結果";
     sql += ", " + orNull(c.referenceDate) + " AS 基準観測日";
     sql += ", C." + std::string(c.note1) + " AS 備考1, C." + std::string(c.note2) + " AS 備考2";
-    // Every correction table keys its rows as the results do.
-    sql += " FROM " + std::string(KRow::table) + " K LEFT JOIN " + std::string(c.table) +
-           " C ON K.JobId = C.JobId AND K.DataKubun = C.DataKubun AND K.SaveOrder = C.SaveOrder"
-           " AND K.事業番号 = C.事業番号 AND K.路線番号 = C.路線番号 AND K.標石番号 = C." + std::string(c.markColumn);
-    sql += " WHERE K.JobId = ? AND K.事業番号 = ?";
-    if (filter == RouteFilter::Exact) sql += " AND RTRIM(K.路線番号) = RTRIM(?)";
-    if (filter == RouteFilter::Group) sql += " AND SUBSTR(K.路線番号, 3, 4) = ?";
-    sql += c.orderByProject ? " ORDER BY K.DataKubun, K.事業番号, K.路線番号, K.SaveOrder"
-                            : " ORDER BY K.DataKubun, K.路線番号, K.SaveOrder";
+    // Every correction table keys its rows under the names of the results.
+    const auto same = [&k](KRow::Col col) {
+        return k(col) + " = C." + std::string(schema::columnName<KRow>(col));
+    };
+    sql += " FROM " + std::string(KRow::table) + " K LEFT JOIN " + std::string(c.table) + " C ON " +
+           same(KRow::JobId) + " AND " + same(KRow::DataKubun) + " AND " + same(KRow::SaveOrder) + " AND " +
+           same(KRow::事業番号) + " AND " + same(KRow::路線番号) + " AND " + k(KRow::標石番号) + " = C." +
+           std::string(c.markColumn);
+    sql += " WHERE " + k(KRow::JobId) + " = ? AND " + k(KRow::事業番号) + " = ?";
+    if (filter == RouteFilter::Exact) sql += " AND RTRIM(" + k(KRow::路線番号) + ") = RTRIM(?)";
+    if (filter == RouteFilter::Group) sql += " AND SUBSTR(" + k(KRow::路線番号) + ", 3, 4) = ?";
+    sql += " ORDER BY " + k(KRow::DataKubun) + ", " + (c.orderByProject ? k(KRow::事業番号) + ", " : std::string()) +
+           k(KRow::路線番号) + ", " + k(KRow::SaveOrder);
     return sql;
 }
 }  // namespace
@@ -229,11 +233,13 @@ private:
     // Room for the work rows of the selection: one a result row, the rows repeated at page
     // tops, carried-height rows and the landscape total rows.
     size_t expectedRows(dao::Database& db, const std::string& project, const std::string& route8) {
-        std::string sql = "SELECT COUNT(*) AS n, SUM(CASE WHEN DataKubun = '3' THEN 1 ELSE 0 END) AS n3"
-                          " FROM KansokuSeikaData WHERE JobId = ? AND 事業番号 = ?";
+        const auto name = [](KRow::Col col) { return schema::nameOf<KRow>(col); };
+        std::string sql = "SELECT COUNT(*) AS n, SUM(CASE WHEN " + name(KRow::DataKubun) +
+                          " = '3' THEN 1 ELSE 0 END) AS n3 FROM " + std::string(KRow::table) + " WHERE " +
+                          name(KRow::JobId) + " = ? AND " + name(KRow::事業番号) + " = ?";
         dao::Params p{vb::Variant(rq_.jobId), vb::Variant(project)};
         if (portrait_) {
-            sql += " AND (RTRIM(路線番号) = RTRIM(?) OR SUBSTR(路線番号, 3, 4) = ?)";
+            sql += " AND (RTRIM(" + name(KRow::路線番号) + ") = RTRIM(?) OR SUBSTR(" + name(KRow::路線番号) + ", 3, 4) = ?)";
             p.emplace_back(route8);
             p.emplace_back(vb::Mid(route8, 3, 4));
         }
