@@ -22,6 +22,14 @@ std::string whereEq(std::initializer_list<typename Row::Col> cols) {
     return sql;
 }
 
+// The same for the columns of a list, in its order, so that the list's values bind to it.
+template <class Row>
+std::string whereEq(const schema::Columns<Row>& cols) {
+    std::string sql;
+    for (auto c : cols.cols()) sql += (sql.empty() ? " WHERE " : " AND ") + eq<Row>(c);
+    return sql;
+}
+
 // "(DataKubun = ? OR DataKubun IS NULL)" for data kind "0", which also stands for rows
 // stored without a kind; "DataKubun = ?" for any other kind.
 template <class Row>
