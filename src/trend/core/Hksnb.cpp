@@ -25,6 +25,12 @@ namespace {
 
 using B = schema::HendokansokuboDataRow;
 
+// A book row: every column, in stored order.
+const schema::Columns<B>& bookColumns() {
+    static const schema::Columns<B> all;
+    return all;
+}
+
 constexpr const char* HendoFormat = "#0.0";
 
 bool trapped(Message* message, const std::exception& e, const char* title) {
@@ -243,7 +249,9 @@ bool HKsnbSave(dao::Database& db, const Job& job, const std::string& bookNo, con
     const std::string newLabel = labelOf(grid.at(0, kcNew)), oldLabel = labelOf(grid.at(0, kcOld));
 
     // The rows of the book, checked before anything is written.
-    std::vector<B> rows;
+    const schema::Columns<B>& all = bookColumns();
+    std::vector<dao::Params> rows;
+    B row;
     std::string project, route;
     for (int r = 1; r < grid.Rows(); r += 2) {
         auto cell = [&](int row, int c) { return trimText(grid.at(row, c)); };
@@ -258,7 +266,6 @@ bool HKsnbSave(dao::Database& db, const Job& job, const std::string& bookNo, con
                                    "水準点 " + bench + " の「" + grid.at(0, c).substr(0, grid.at(0, c).find(':')) +
                                        "」欄が数値ではありません。保存できません。",
                                    title);
-            B row;
             row[B::JobId] = vb::Variant(job.jobId);
             row[B::SaveOrder] = vb::Variant(static_cast<long>(rows.size() + 1));
             row[B::事業番号] = textOrNull(project);
@@ -277,7 +284,7 @@ bool HKsnbSave(dao::Database& db, const Job& job, const std::string& bookNo, con
             row[B::今回観測日付] = textOrNull(newLabel);
             row[B::前回観測日付] = textOrNull(oldLabel);
             row[B::RosenEndFlg] = vb::Variant(grid.at(r, kcEndFlg));
-            rows.push_back(std::move(row));
+            rows.push_back(rowsql::takeParams(all, row));
         }
         if (!cell(r + 1, kcJigyo).empty()) project = cell(r + 1, kcJigyo);
         if (!cell(r + 1, kcRosen).empty()) route = cell(r + 1, kcRosen);
@@ -287,9 +294,8 @@ bool HKsnbSave(dao::Database& db, const Job& job, const std::string& bookNo, con
         dao::Transaction tx;
         db.Execute("DELETE FROM " + std::string(B::table) + rowsql::whereEq<B>({B::JobId, B::変動観測簿No}),
                    dao::Params{vb::Variant(job.jobId), vb::Variant(no)});
-        static const schema::Columns<B> all;
         const std::string insert = all.insertInto();
-        for (const B& row : rows) db.Execute(insert, all.params(row));
+        for (const dao::Params& p : rows) db.Execute(insert, p);
         db.Execute(std::string("DELETE FROM ") + TblKansokuKikan +
                        " WHERE JobId = ? AND 観測簿種類 = '0' AND 変動観測簿No = ?",
                    dao::Params{vb::Variant(job.jobId), vb::Variant(no)});
@@ -311,7 +317,7 @@ bool HKsnbReopen(dao::Database& db, const Job& job, const std::string& bookNo, v
                  HksnbPeriods& periods, Message* message) {
     const std::string no = trimText(bookNo);
     try {
-        static const schema::Columns<B> all;
+        const schema::Columns<B>& all = bookColumns();
         dao::Recordset rs = db.OpenRecordset(all.selectFrom() + rowsql::whereEq<B>({B::JobId, B::変動観測簿No}) +
                                                  " ORDER BY " + schema::nameOf<B>(B::SaveOrder),
                                              dao::dbOpenSnapshot, dao::Params{vb::Variant(job.jobId), vb::Variant(no)});

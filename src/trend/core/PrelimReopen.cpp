@@ -73,10 +73,16 @@ PrState reopenedState(dao::Database& db, const Job& job, const ReopenKey& k, con
 
 using D = schema::KansokuDataRow;
 
-// A saved report's rows: every column, in stored order.
+// The columns of a saved report's rows that the reopens show, in stored order.
 const schema::Columns<D>& reportColumns() {
-    static const schema::Columns<D> all;
-    return all;
+    static const schema::Columns<D> shown{
+        D::路線番号, D::使用標尺名_分類番号, D::観測年月日, D::前回観測日, D::標石番号, D::標石番号Dum, D::距離,
+        D::往観側符号, D::往観側比高, D::復観側符号, D::復観側比高, D::温度符号, D::温度, D::補正値, D::標高, D::中数,
+        D::前回標高, D::前回中数, D::標高_前回標高, D::移転量, D::I_II, D::膨張係数, D::膨張定数, D::備考1, D::備考2,
+        D::累計, D::詳細使用標尺名_分類番号, D::測点数, D::年号Code, D::年号漢字, D::変更Code, D::変更名,
+        D::DataKubun, D::RosenEndDataFlg, D::誤差, D::速報EndDataFlg, D::平均温度符号, D::平均温度,
+        D::使用機械名_分類番号, D::観測者名_分類番号};
+    return shown;
 }
 
 dao::Recordset reportRows(dao::Database& db, const Job& job, const ReopenKey& k, bool nullIsKind0) {

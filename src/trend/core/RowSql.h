@@ -5,6 +5,7 @@
 
 #include <initializer_list>
 #include <string>
+#include <utility>
 
 namespace trend::rowsql {
 
@@ -28,6 +29,16 @@ std::string whereEq(const schema::Columns<Row>& cols) {
     std::string sql;
     for (auto c : cols.cols()) sql += (sql.empty() ? " WHERE " : " AND ") + eq<Row>(c);
     return sql;
+}
+
+// The row's values in the order of the list, moved out of the row: for a row that is
+// filled afresh before each statement, so that its values are not copied once more.
+template <class Row>
+dao::Params takeParams(const schema::Columns<Row>& cols, Row& row) {
+    dao::Params p;
+    p.reserve(cols.size());
+    for (auto c : cols.cols()) p.push_back(std::move(row[c]));
+    return p;
 }
 
 // "(DataKubun = ? OR DataKubun IS NULL)" for data kind "0", which also stands for rows
