@@ -112,9 +112,16 @@ std::string signedFmt(const D& row, D::Col sign, D::Col value, const std::string
     return fmtCell(trimBlanks(asText(row[sign]) + v), pattern);
 }
 
-// The cells of a benchmark row both reopens copy alike: setups, era, change, mean
-// temperature with its sign, data kind, instrument, observer and route end.
-void benchTail(const D& row, PrGrid& out, int r) {
+// The cells of a benchmark row both reopens copy alike: temperature, previous height,
+// variation, transfer, first note, setups, era, change, mean temperature with its sign,
+// data kind, instrument, observer and route end.
+void benchTail(const D& row, const PrFormats& f, PrGrid& out, int r) {
+    out.cell(r, pcHosei) = joined(row, D::温度符号, D::温度);
+    out.cell(r, pcPrev) = fmtCell(T(row, D::前回標高), f.hyoko);
+    // No stored variation stays empty: 0.0 would claim a previous survey agreed.
+    out.cell(r, pcHendo) = fmtCell(T(row, D::標高_前回標高), f.hendo);
+    out.cell(r, pcIten) = fmtCell(T(row, D::移転量), f.iten);
+    out.cell(r, pcBiko) = T(row, D::備考1);
     out.cell(r, pcSetups) = T(row, D::測点数);
     out.cell(r, pcNengoCode) = T(row, D::年号Code);
     out.cell(r, pcNengoKanji) = T(row, D::年号漢字);
@@ -127,6 +134,17 @@ void benchTail(const D& row, PrGrid& out, int r) {
     out.cell(r, pcInstrument) = T(row, D::使用機械名_分類番号);
     out.cell(r, pcObserver) = T(row, D::観測者名_分類番号);
     out.cell(r, pcRouteEnd) = T(row, D::RosenEndDataFlg);
+}
+
+// The cells of an interval row both reopens copy alike: distance, correction, mean,
+// previous mean, difference of the two runs and second note.
+void intervalTail(const D& row, const PrFormats& f, PrGrid& out, int iv) {
+    out.cell(iv, pcDist) = T(row, D::距離);
+    out.cell(iv, pcHosei) = fmtCell(T(row, D::補正値), f.hosei);
+    out.cell(iv, pcChusu) = fmtCell(T(row, D::中数), f.chusu);
+    out.cell(iv, pcPrev) = fmtCell(T(row, D::前回中数), f.chusu);
+    out.cell(iv, pcOufuku) = fmtCell(T(row, D::I_II), f.oufukuSa);
+    out.cell(iv, pcBiko) = T(row, D::備考2);
 }
 
 }  // namespace
@@ -227,31 +245,20 @@ bool FcPrintDataReOpen(dao::Database& db, const Job& job, const PrReopenSelectio
             } else {
                 out.cell(r, pcRuikei) = T(row, D::累計);
             }
-            out.cell(r, pcHosei) = joined(row, D::温度符号, D::温度);
             out.cell(r, pcChusu) = fmtOr0(T(row, D::標高), f.hyoko);
-            out.cell(r, pcPrev) = fmtCell(T(row, D::前回標高), f.hyoko);
-            // No stored variation stays empty: 0.0 would claim a previous survey agreed.
-            out.cell(r, pcHendo) = fmtCell(T(row, D::標高_前回標高), f.hendo);
-            out.cell(r, pcIten) = fmtCell(T(row, D::移転量), f.iten);
             out.cell(r, pcBocho) = end ? std::string() : fmtOr0(T(row, D::膨張係数), f.bochoKeisu);
-            out.cell(r, pcBiko) = T(row, D::備考1);
             out.cell(r, pcRod) = T(row, D::使用標尺名_分類番号);
-            benchTail(row, out, r);
+            benchTail(row, f, out, r);
             out.cell(r, pcSaveOrder) = T(row, D::誤差);
             // The route number keeps its blanks: it is the report's key when saved again.
             out.cell(r, pcRoute) = asText(row[D::路線番号]);
 
             const int iv = r + 1;
             if (!end) {
-                out.cell(iv, pcDist) = T(row, D::距離);
+                intervalTail(row, f, out, iv);
                 out.cell(iv, pcRun1) = signedFmt(row, D::往観側符号, D::往観側比高, f.hikouI);
                 out.cell(iv, pcRun2) = signedFmt(row, D::復観側符号, D::復観側比高, f.hikouII);
-                out.cell(iv, pcHosei) = fmtCell(T(row, D::補正値), f.hosei);
-                out.cell(iv, pcChusu) = fmtCell(T(row, D::中数), f.chusu);
-                out.cell(iv, pcPrev) = fmtCell(T(row, D::前回中数), f.chusu);
-                out.cell(iv, pcOufuku) = fmtCell(T(row, D::I_II), f.oufukuSa);
                 out.cell(iv, pcBocho) = fmtOr0(T(row, D::膨張定数), f.bochoTeisu);
-                out.cell(iv, pcBiko) = T(row, D::備考2);
             } else {
                 out.cell(iv, pcBocho).clear();
             }
@@ -295,26 +302,16 @@ bool FcPrintDataReOpen4AvrgFix(dao::Database& db, const Job& job, const PrReopen
             if (!end && !date.empty()) out.cell(r, pcDate) = dateText(date);
             if (r == 1) out.cell(r, pcDist) = T(row, D::累計);
             out.cell(r, pcRuikei) = T(row, D::累計);
-            out.cell(r, pcHosei) = joined(row, D::温度符号, D::温度);
             out.cell(r, pcChusu) = fmtCell(T(row, D::標高), f.hyoko);
-            out.cell(r, pcPrev) = fmtCell(T(row, D::前回標高), f.hyoko);
-            out.cell(r, pcHendo) = fmtCell(T(row, D::標高_前回標高), f.hendo);
-            out.cell(r, pcIten) = fmtCell(T(row, D::移転量), f.iten);
             out.cell(r, pcBocho) = fmtCell(T(row, D::膨張係数), f.bochoKeisu);
-            out.cell(r, pcBiko) = T(row, D::備考1);
             out.cell(r, pcRod) = T(row, D::詳細使用標尺名_分類番号);
-            benchTail(row, out, r);
+            benchTail(row, f, out, r);
             if (end) continue;
             const int iv = r + 1;
-            out.cell(iv, pcDist) = T(row, D::距離);
+            intervalTail(row, f, out, iv);
             out.cell(iv, pcRun1) = run(D::往観側符号, D::往観側比高, f.hikouI);
             out.cell(iv, pcRun2) = run(D::復観側符号, D::復観側比高, f.hikouII);
-            out.cell(iv, pcHosei) = fmtCell(T(row, D::補正値), f.hosei);
-            out.cell(iv, pcChusu) = fmtCell(T(row, D::中数), f.chusu);
-            out.cell(iv, pcPrev) = fmtCell(T(row, D::前回中数), f.chusu);
-            out.cell(iv, pcOufuku) = fmtCell(T(row, D::I_II), f.oufukuSa);
             out.cell(iv, pcBocho) = fmtCell(T(row, D::膨張定数), f.bochoTeisu);
-            out.cell(iv, pcBiko) = T(row, D::備考2);
         }
         st = std::move(s);
         grid = std::move(out);
