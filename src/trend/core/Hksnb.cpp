@@ -251,7 +251,7 @@ bool HKsnbSave(dao::Database& db, const Job& job, const std::string& bookNo, con
     // The rows of the book, checked before anything is written.
     const schema::Columns<B>& all = bookColumns();
     std::vector<dao::Params> rows;
-    B row;
+    B line;
     std::string project, route;
     for (int r = 1; r < grid.Rows(); r += 2) {
         auto cell = [&](int row, int c) { return trimText(grid.at(row, c)); };
@@ -266,25 +266,25 @@ bool HKsnbSave(dao::Database& db, const Job& job, const std::string& bookNo, con
                                    "水準点 " + bench + " の「" + grid.at(0, c).substr(0, grid.at(0, c).find(':')) +
                                        "」欄が数値ではありません。保存できません。",
                                    title);
-            row[B::JobId] = vb::Variant(job.jobId);
-            row[B::SaveOrder] = vb::Variant(static_cast<long>(rows.size() + 1));
-            row[B::事業番号] = textOrNull(project);
-            row[B::路線番号] = textOrNull(route);
-            row[B::変動観測簿No] = vb::Variant(no);
-            row[B::都道府県] = textOrNull(cell(r, kcPref));
-            row[B::郡市町] = textOrNull(cell(r, kcCity));
-            row[B::水準点番号] = vb::Variant(bench);
-            row[B::今回観測成果] = textOrNull(cell(r, kcNew));
-            row[B::前回観測成果] = textOrNull(cell(r, kcOld));
-            row[B::今回中数] = textOrNull(cell(r + 1, kcNew));
-            row[B::前回中数] = textOrNull(cell(r + 1, kcOld));
-            row[B::変動量] = textOrNull(cell(r, kcHendo));
-            row[B::備考1] = textOrNull(cell(r, kcBiko));
-            row[B::備考2] = textOrNull(cell(r + 1, kcBiko));
-            row[B::今回観測日付] = textOrNull(newLabel);
-            row[B::前回観測日付] = textOrNull(oldLabel);
-            row[B::RosenEndFlg] = vb::Variant(grid.at(r, kcEndFlg));
-            rows.push_back(rowsql::takeParams(all, row));
+            line[B::JobId] = vb::Variant(job.jobId);
+            line[B::SaveOrder] = vb::Variant(static_cast<long>(rows.size() + 1));
+            line[B::事業番号] = textOrNull(project);
+            line[B::路線番号] = textOrNull(route);
+            line[B::変動観測簿No] = vb::Variant(no);
+            line[B::都道府県] = textOrNull(cell(r, kcPref));
+            line[B::郡市町] = textOrNull(cell(r, kcCity));
+            line[B::水準点番号] = vb::Variant(bench);
+            line[B::今回観測成果] = textOrNull(cell(r, kcNew));
+            line[B::前回観測成果] = textOrNull(cell(r, kcOld));
+            line[B::今回中数] = textOrNull(cell(r + 1, kcNew));
+            line[B::前回中数] = textOrNull(cell(r + 1, kcOld));
+            line[B::変動量] = textOrNull(cell(r, kcHendo));
+            line[B::備考1] = textOrNull(cell(r, kcBiko));
+            line[B::備考2] = textOrNull(cell(r + 1, kcBiko));
+            line[B::今回観測日付] = textOrNull(newLabel);
+            line[B::前回観測日付] = textOrNull(oldLabel);
+            line[B::RosenEndFlg] = vb::Variant(grid.at(r, kcEndFlg));
+            rows.push_back(rowsql::takeParams(all, line));
         }
         if (!cell(r + 1, kcJigyo).empty()) project = cell(r + 1, kcJigyo);
         if (!cell(r + 1, kcRosen).empty()) route = cell(r + 1, kcRosen);
