@@ -1,6 +1,7 @@
 // Continuous variation series: the lists that name its report, the build from stored
 // preliminary reports or from a saved series, and its save.
 #include "trend/core/Diagram.h"
+#include "trend/core/RowSql.h"
 
 #include "vb/Conversion.h"
 #include "vb/Error.h"
@@ -19,8 +20,8 @@ using detail::trimText;
 
 namespace {
 
-// Data kind "0" also takes rows stored without a data kind.
-constexpr const char* Kind0 = " AND (DataKubun = '0' OR DataKubun IS NULL)";
+using D = schema::KansokuDataRow;
+using G = schema::SokuhouRenzokuHendouGraphRow;
 
 bool trapped(Message* message, const std::exception& e, const char* title) {
     if (message) *message = Message{e.what(), title, fieldbook::Icon::Critical};
@@ -57,11 +58,12 @@ struct SeriesWriter {
     }
     // The report's rows without its report-end row.
     void report(dao::Database& db, const Job& job, const std::string& jigyo, const std::string& rosen,
-                const std::string& sokuhou, const char* kindCondition) {
+                const std::string& sokuhou, const std::string& kindCondition) {
+        static const schema::Columns<D> points{D::標石番号, D::観測年月日, D::標高, D::前回標高, D::標高_前回標高,
+                                               D::速報EndDataFlg};
         dao::Recordset rs = db.OpenRecordset(
-            std::string("SELECT 標石番号, 観測年月日, 標高, 前回標高, 標高_前回標高, 速報EndDataFlg FROM ") +
-                TblKansokuData + " WHERE JobId = ? AND 事業番号 = ? AND 路線番号 = ? AND 速報No = ?" + kindCondition +
-                " ORDER BY SaveOrder",
+            points.selectFrom() + rowsql::whereEq<D>({D::JobId, D::事業番号, D::路線番号, D::速報No}) + kindCondition +
+                " ORDER BY " + schema::nameOf<D>(D::SaveOrder),
             dao::dbOpenSnapshot,
             dao::Params{vb::Variant(job.jobId), vb::Variant(jigyo), vb::Variant(rosen), vb::Variant(sokuhou)});
         if (!rs.IsEOF()) {
@@ -70,14 +72,14 @@ struct SeriesWriter {
             grid.reserveRows(row + static_cast<int>(rs.RecordCount()) + 1);
             rs.MoveFirst();
         }
-        const dao::Field cBench = rs.Fields(0), cDate = rs.Fields(1), cHeight = rs.Fields(2), cPrev = rs.Fields(3),
-                         cDiff = rs.Fields(4), cFlag = rs.Fields(5);
+        D r;
         for (; !rs.IsEOF(); rs.MoveNext()) {
-            lastBench = textOf(cBench.Value());
-            const std::string date = textOf(cDate.Value());
-            lastHeight = textOf(cHeight.Value());
-            lastDiff = textOf(cPrev.Value()).empty() ? std::string() : textOf(cDiff.Value());
-            lastFlag = textOf(cFlag.Value());
+            points.read(rs, r);
+            lastBench = textOf(r[D::標石番号]);
+            const std::string date = textOf(r[D::観測年月日]);
+            lastHeight = textOf(r[D::標高]);
+            lastDiff = textOf(r[D::前回標高]).empty() ? std::string() : textOf(r[D::標高_前回標高]);
+            lastFlag = textOf(r[D::速報EndDataFlg]);
             any = true;
             if (lastFlag != "-1") point(lastBench, date, lastHeight, lastDiff);
         }
@@ -131,9 +133,10 @@ void moveListItem(std::vector<std::string>& from, int selected, std::vector<std:
 bool HndzGetDbCmbJIgyoBangoFromKansokuData(dao::Database& db, const Job& job, std::vector<std::string>& out,
                                            Message* message) {
     try {
+        static const schema::Columns<D> project{D::事業番号};
         readColumn(db,
-                   std::string("SELECT DISTINCT 事業番号 FROM ") + TblKansokuData + " WHERE JobId = ?" + Kind0 +
-                       " ORDER BY 事業番号",
+                   project.selectDistinctFrom() + rowsql::whereEq<D>({D::JobId}) + rowsql::kind0<D>() + " ORDER BY " +
+                       project.list(),
                    {vb::Variant(job.jobId)}, false, out);
         return true;
     } catch (const std::exception& e) {
@@ -144,9 +147,10 @@ bool HndzGetDbCmbJIgyoBangoFromKansokuData(dao::Database& db, const Job& job, st
 bool HndzGetDbCmbRosenBangoFromKansokuData(dao::Database& db, const Job& job, const std::string& jigyo,
                                            std::vector<std::string>& out, Message* message) {
     try {
+        static const schema::Columns<D> route{D::路線番号};
         readColumn(db,
-                   std::string("SELECT DISTINCT 路線番号 FROM ") + TblKansokuData + " WHERE JobId = ? AND 事業番号 = ?" +
-                       Kind0 + " ORDER BY 路線番号",
+                   route.selectDistinctFrom() + rowsql::whereEq<D>({D::JobId, D::事業番号}) + rowsql::kind0<D>() +
+                       " ORDER BY " + route.list(),
                    {vb::Variant(job.jobId), vb::Variant(jigyo)}, true, out);
         return true;
     } catch (const std::exception& e) {
@@ -158,9 +162,10 @@ bool HndzGetDbCmbSokuhouNoFromKansokuData(dao::Database& db, const Job& job, con
                                           const std::string& rosen, std::vector<std::string>& out,
                                           Message* message) {
     try {
+        static const schema::Columns<D> reportNo{D::速報No};
         readColumn(db,
-                   std::string("SELECT DISTINCT 速報No FROM ") + TblKansokuData +
-                       " WHERE JobId = ? AND 事業番号 = ? AND 路線番号 = ?" + Kind0 + " ORDER BY 速報No",
+                   reportNo.selectDistinctFrom() + rowsql::whereEq<D>({D::JobId, D::事業番号, D::路線番号}) +
+                       rowsql::kind0<D>() + " ORDER BY " + reportNo.list(),
                    {vb::Variant(job.jobId), vb::Variant(jigyo), vb::Variant(padRoute(rosen))}, true, out);
         return true;
     } catch (const std::exception& e) {
@@ -171,9 +176,8 @@ bool HndzGetDbCmbSokuhouNoFromKansokuData(dao::Database& db, const Job& job, con
 bool HndzGetDbLsthendouzCodeFromHendouGraph(dao::Database& db, const Job& job, std::vector<std::string>& out,
                                             Message* message) {
     try {
-        readColumn(db,
-                   std::string("SELECT DISTINCT 変動図Code FROM ") + TblSokuhouRenzokuHendouGraph +
-                       " WHERE JobId = ? ORDER BY 変動図Code",
+        static const schema::Columns<G> code{G::変動図Code};
+        readColumn(db, code.selectDistinctFrom() + rowsql::whereEq<G>({G::JobId}) + " ORDER BY " + code.list(),
                    {vb::Variant(job.jobId)}, false, out);
         return true;
     } catch (const std::exception& e) {
@@ -185,13 +189,15 @@ bool HndzGetDbLstSokuhouNoFromKansokuData(dao::Database& db, const Job& job, std
                                           Message* message) {
     out.clear();
     try {
-        dao::Recordset rs = db.OpenRecordset(std::string("SELECT DISTINCT 事業番号, 路線番号, 速報No FROM ") +
-                                                 TblKansokuData + " WHERE JobId = ?" + Kind0 +
-                                                 " ORDER BY 事業番号, 路線番号, 速報No",
+        static const schema::Columns<D> reports{D::事業番号, D::路線番号, D::速報No};
+        dao::Recordset rs = db.OpenRecordset(reports.selectDistinctFrom() + rowsql::whereEq<D>({D::JobId}) +
+                                                 rowsql::kind0<D>() + " ORDER BY " + reports.list(),
                                              dao::dbOpenSnapshot, dao::Params{vb::Variant(job.jobId)});
-        for (; !rs.IsEOF(); rs.MoveNext())
-            out.push_back(reportItem(textOf(rs.Fields(0).Value()), textOf(rs.Fields(1).Value()),
-                                     textOf(rs.Fields(2).Value())));
+        D r;
+        for (; !rs.IsEOF(); rs.MoveNext()) {
+            reports.read(rs, r);
+            out.push_back(reportItem(textOf(r[D::事業番号]), textOf(r[D::路線番号]), textOf(r[D::速報No])));
+        }
         return true;
     } catch (const std::exception& e) {
         return trapped(message, e, "HndzGetDbLstSokuhouNoFromKansokuData");
@@ -202,12 +208,16 @@ bool HndzGetDbLstFromKansokuSeikaData(dao::Database& db, const Job& job, std::ve
                                       Message* message) {
     out.clear();
     try {
-        dao::Recordset rs = db.OpenRecordset(std::string("SELECT DISTINCT 事業番号, 路線番号 FROM ") +
-                                                 TblKansokuSeikaData + " WHERE JobId = ?" + Kind0 +
-                                                 " ORDER BY 事業番号, 路線番号",
+        using S = schema::KansokuSeikaDataRow;
+        static const schema::Columns<S> routes{S::事業番号, S::路線番号};
+        dao::Recordset rs = db.OpenRecordset(routes.selectDistinctFrom() + rowsql::whereEq<S>({S::JobId}) +
+                                                 rowsql::kind0<S>() + " ORDER BY " + routes.list(),
                                              dao::dbOpenSnapshot, dao::Params{vb::Variant(job.jobId)});
-        for (; !rs.IsEOF(); rs.MoveNext())
-            out.push_back(routeItem(textOf(rs.Fields(0).Value()), textOf(rs.Fields(1).Value())));
+        S r;
+        for (; !rs.IsEOF(); rs.MoveNext()) {
+            routes.read(rs, r);
+            out.push_back(routeItem(textOf(r[S::事業番号]), textOf(r[S::路線番号])));
+        }
         return true;
     } catch (const std::exception& e) {
         return trapped(message, e, "HndzGetDbLstFromKansokuSeikaData");
@@ -220,7 +230,7 @@ bool HndzGetDbGrid1FromKansokuData(dao::Database& db, const Job& job, const std:
     try {
         for (const std::string& item : items) {
             const ItemKey k = parseReportItem(item);
-            w.report(db, job, k.jigyo, k.rosen, k.sokuhou, Kind0);
+            w.report(db, job, k.jigyo, k.rosen, k.sokuhou, rowsql::kind0<D>());
         }
         w.close();
         return true;
@@ -234,16 +244,20 @@ bool HndzGetDbGirid1FromRenzokuGraph(dao::Database& db, const Job& job, const st
                                      vb::TextGrid& grid, Message* message) {
     SeriesWriter w{grid};
     try {
+        static const schema::Columns<G> saved{G::標石番号, G::観測年月日, G::標高, G::中数_前回};
         dao::Recordset rs = db.OpenRecordset(
-            std::string("SELECT 標石番号, 観測年月日, 標高, 中数_前回 FROM ") + TblSokuhouRenzokuHendouGraph +
-                " WHERE 変動図Code = ? AND JobId = ? ORDER BY XOrder",
+            saved.selectFrom() + rowsql::whereEq<G>({G::変動図Code, G::JobId}) + " ORDER BY " +
+                schema::nameOf<G>(G::XOrder),
             dao::dbOpenSnapshot, dao::Params{vb::Variant(trimText(code)), vb::Variant(job.jobId)});
+        G p;
         for (; !rs.IsEOF(); rs.MoveNext()) {
-            const std::string date = textOf(rs.Fields(1).Value());
+            saved.read(rs, p);
+            const std::string date = textOf(p[G::観測年月日]);
             if (date.empty()) continue;
-            w.point(textOf(rs.Fields(0).Value()), date, textOf(rs.Fields(2).Value()), textOf(rs.Fields(3).Value()));
+            w.point(textOf(p[G::標石番号]), date, textOf(p[G::標高]), textOf(p[G::中数_前回]));
         }
-        w.report(db, job, jigyo, padRoute(rosen), trimText(sokuhou), " AND DataKubun = '0'");
+        w.report(db, job, jigyo, padRoute(rosen), trimText(sokuhou),
+                 " AND " + schema::nameOf<D>(D::DataKubun) + " = '0'");
         w.close();
         return true;
     } catch (const std::exception& e) {
@@ -284,19 +298,27 @@ bool HndzSetDbRenzokuGraphFromGrid1(dao::Database& db, const Job& job, const std
         return false;
     }
     try {
-        const vb::Variant j(job.jobId), p(jigyo), r(padRoute(rosen)), s(trimText(sokuhou)), c(trimText(code));
+        // The series' key: the first five columns of every point.
+        G row;
+        row[G::JobId] = vb::Variant(job.jobId);
+        row[G::事業番号] = vb::Variant(jigyo);
+        row[G::路線番号] = vb::Variant(padRoute(rosen));
+        row[G::速報No] = vb::Variant(trimText(sokuhou));
+        row[G::変動図Code] = vb::Variant(trimText(code));
+        static const schema::Columns<G> key{G::JobId, G::事業番号, G::路線番号, G::速報No, G::変動図Code};
+        static const schema::Columns<G> all;
         dao::Transaction tx;
-        db.Execute(std::string("DELETE FROM ") + TblSokuhouRenzokuHendouGraph +
-                       " WHERE JobId = ? AND 事業番号 = ? AND 路線番号 = ? AND 速報No = ? AND 変動図Code = ?",
-                   dao::Params{j, p, r, s, c});
-        const std::string insert = std::string("INSERT INTO ") + TblSokuhouRenzokuHendouGraph +
-                                   " (JobId, 事業番号, 路線番号, 速報No, 変動図Code, 観測年月日, 標石番号, 標高,"
-                                   " 中数_前回, XORDER) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)";
+        db.Execute("DELETE FROM " + std::string(G::table) + rowsql::whereEq(key), key.params(row));
+        const std::string insert = all.insertInto();
         long order = 0;
         for (const Point& pt : points) {
             if (++order > 32767) vb::raise(6);
-            db.Execute(insert, dao::Params{j, p, r, s, c, pt.date, pt.bench, pt.height, pt.diff,
-                                           vb::Variant(static_cast<std::int16_t>(order))});
+            row[G::観測年月日] = pt.date;
+            row[G::標石番号] = pt.bench;
+            row[G::標高] = pt.height;
+            row[G::中数_前回] = pt.diff;
+            row[G::XOrder] = vb::Variant(static_cast<std::int16_t>(order));
+            db.Execute(insert, all.params(row));
         }
         tx.commit();
         return true;

@@ -2,6 +2,7 @@
 #include "trend/core/Hksnb.h"
 
 #include "trend/core/PrelimText.h"
+#include "trend/core/RowSql.h"
 
 #include "schema/Upgrade.h"
 #include "vb/Conversion.h"
@@ -22,7 +23,14 @@ using detail::trimText;
 
 namespace {
 
-constexpr const char* Kind0 = " AND (DataKubun = '0' OR DataKubun IS NULL)";
+using B = schema::HendokansokuboDataRow;
+
+// A book row: every column, in stored order.
+const schema::Columns<B>& bookColumns() {
+    static const schema::Columns<B> all;
+    return all;
+}
+
 constexpr const char* HendoFormat = "#0.0";
 
 bool trapped(Message* message, const std::exception& e, const char* title) {
@@ -108,7 +116,9 @@ bool checkPeriods(HksnbPeriods& p, const char* title, Message* message) {
 
 bool FcAddRosenEndFlg(dao::Database& db, Message* message) {
     try {
-        schema::addColumnIfMissing(db, schema::ColumnAddition{TblHendokansokuboData, "RosenEndFlg", "TEXT(2)"});
+        // The names and the kind are literals of the row type, so each ends in a terminating zero.
+        constexpr schema::Column endFlag = B::columns[B::RosenEndFlg];
+        schema::addColumnIfMissing(db, schema::ColumnAddition{B::table.data(), endFlag.name.data(), endFlag.kind.data()});
         return true;
     } catch (const std::exception& e) {
         return trapped(message, e, "FcAddRosenEndFlg");
@@ -134,11 +144,14 @@ bool HKsnbGetDbGrid1FromKansokuData(dao::Database& db, const Job& job, const std
         std::string endBench, endPrev, endHendo;
         for (const std::string& item : routeItems) {
             const ItemKey k = parseRouteItem(item);
+            // Read by position below, in the order of this list.
+            using S = schema::KansokuSeikaDataRow;
+            static const schema::Columns<S> results{S::都道府県, S::郡市, S::町村, S::標石番号, S::標高, S::前回標高,
+                                                    S::変動量, S::中数, S::前回中数, S::RosenEndDataFlg,
+                                                    S::観測年月日, S::前回観測日};
             dao::Recordset rs = db.OpenRecordset(
-                std::string("SELECT 都道府県, 郡市, 町村, 標石番号, 標高, 前回標高, 変動量, 中数, 前回中数,"
-                            " RosenEndDataFlg, 観測年月日, 前回観測日 FROM ") +
-                    TblKansokuSeikaData + " WHERE JobId = ? AND 事業番号 = ? AND 路線番号 = ?" + Kind0 +
-                    " ORDER BY SaveOrder",
+                results.selectFrom() + rowsql::whereEq<S>({S::JobId, S::事業番号, S::路線番号}) + rowsql::kind0<S>() +
+                    " ORDER BY " + schema::nameOf<S>(S::SaveOrder),
                 dao::dbOpenSnapshot, dao::Params{vb::Variant(job.jobId), vb::Variant(k.jigyo), vb::Variant(k.rosen)});
             // The twelve columns looked up once; room for the route's rows, so that the
             // grid does not move its rows as it grows.
@@ -236,7 +249,9 @@ bool HKsnbSave(dao::Database& db, const Job& job, const std::string& bookNo, con
     const std::string newLabel = labelOf(grid.at(0, kcNew)), oldLabel = labelOf(grid.at(0, kcOld));
 
     // The rows of the book, checked before anything is written.
+    const schema::Columns<B>& all = bookColumns();
     std::vector<dao::Params> rows;
+    B line;
     std::string project, route;
     for (int r = 1; r < grid.Rows(); r += 2) {
         auto cell = [&](int row, int c) { return trimText(grid.at(row, c)); };
@@ -251,13 +266,25 @@ bool HKsnbSave(dao::Database& db, const Job& job, const std::string& bookNo, con
                                    "水準点 " + bench + " の「" + grid.at(0, c).substr(0, grid.at(0, c).find(':')) +
                                        "」欄が数値ではありません。保存できません。",
                                    title);
-            rows.push_back(dao::Params{
-                vb::Variant(job.jobId), vb::Variant(static_cast<long>(rows.size() + 1)), textOrNull(project),
-                textOrNull(route), vb::Variant(no), textOrNull(cell(r, kcPref)), textOrNull(cell(r, kcCity)),
-                vb::Variant(bench), textOrNull(cell(r, kcNew)), textOrNull(cell(r, kcOld)),
-                textOrNull(cell(r + 1, kcNew)), textOrNull(cell(r + 1, kcOld)), textOrNull(cell(r, kcHendo)),
-                textOrNull(cell(r, kcBiko)), textOrNull(cell(r + 1, kcBiko)), textOrNull(newLabel),
-                textOrNull(oldLabel), vb::Variant(grid.at(r, kcEndFlg))});
+            line[B::JobId] = vb::Variant(job.jobId);
+            line[B::SaveOrder] = vb::Variant(static_cast<long>(rows.size() + 1));
+            line[B::事業番号] = textOrNull(project);
+            line[B::路線番号] = textOrNull(route);
+            line[B::変動観測簿No] = vb::Variant(no);
+            line[B::都道府県] = textOrNull(cell(r, kcPref));
+            line[B::郡市町] = textOrNull(cell(r, kcCity));
+            line[B::水準点番号] = vb::Variant(bench);
+            line[B::今回観測成果] = textOrNull(cell(r, kcNew));
+            line[B::前回観測成果] = textOrNull(cell(r, kcOld));
+            line[B::今回中数] = textOrNull(cell(r + 1, kcNew));
+            line[B::前回中数] = textOrNull(cell(r + 1, kcOld));
+            line[B::変動量] = textOrNull(cell(r, kcHendo));
+            line[B::備考1] = textOrNull(cell(r, kcBiko));
+            line[B::備考2] = textOrNull(cell(r + 1, kcBiko));
+            line[B::今回観測日付] = textOrNull(newLabel);
+            line[B::前回観測日付] = textOrNull(oldLabel);
+            line[B::RosenEndFlg] = vb::Variant(grid.at(r, kcEndFlg));
+            rows.push_back(rowsql::takeParams(all, line));
         }
         if (!cell(r + 1, kcJigyo).empty()) project = cell(r + 1, kcJigyo);
         if (!cell(r + 1, kcRosen).empty()) route = cell(r + 1, kcRosen);
@@ -265,12 +292,9 @@ bool HKsnbSave(dao::Database& db, const Job& job, const std::string& bookNo, con
     if (rows.empty()) return refused(message, "保存する変動量計算簿のデータがありません。", title);
     try {
         dao::Transaction tx;
-        db.Execute(std::string("DELETE FROM ") + TblHendokansokuboData + " WHERE JobId = ? AND 変動観測簿No = ?",
+        db.Execute("DELETE FROM " + std::string(B::table) + rowsql::whereEq<B>({B::JobId, B::変動観測簿No}),
                    dao::Params{vb::Variant(job.jobId), vb::Variant(no)});
-        const std::string insert = std::string("INSERT INTO ") + TblHendokansokuboData +
-                                   " (JobId, SaveOrder, 事業番号, 路線番号, 変動観測簿No, 都道府県, 郡市町, 水準点番号,"
-                                   " 今回観測成果, 前回観測成果, 今回中数, 前回中数, 変動量, 備考1, 備考2, 今回観測日付,"
-                                   " 前回観測日付, RosenEndFlg) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)";
+        const std::string insert = all.insertInto();
         for (const dao::Params& p : rows) db.Execute(insert, p);
         db.Execute(std::string("DELETE FROM ") + TblKansokuKikan +
                        " WHERE JobId = ? AND 観測簿種類 = '0' AND 変動観測簿No = ?",
@@ -293,36 +317,40 @@ bool HKsnbReopen(dao::Database& db, const Job& job, const std::string& bookNo, v
                  HksnbPeriods& periods, Message* message) {
     const std::string no = trimText(bookNo);
     try {
-        dao::Recordset rs = db.OpenRecordset(std::string("SELECT * FROM ") + TblHendokansokuboData +
-                                                 " WHERE JobId = ? AND 変動観測簿No = ? ORDER BY SaveOrder",
+        const schema::Columns<B>& all = bookColumns();
+        dao::Recordset rs = db.OpenRecordset(all.selectFrom() + rowsql::whereEq<B>({B::JobId, B::変動観測簿No}) +
+                                                 " ORDER BY " + schema::nameOf<B>(B::SaveOrder),
                                              dao::dbOpenSnapshot, dao::Params{vb::Variant(job.jobId), vb::Variant(no)});
+        B row;
         if (!rs.IsEOF()) {
-            grid.set(0, kcNew, "新観測:" + textOf(rs["今回観測日付"].Value()));
-            grid.set(0, kcOld, "旧観測:" + textOf(rs["前回観測日付"].Value()));
+            all.read(rs, row);
+            grid.set(0, kcNew, "新観測:" + textOf(row[B::今回観測日付]));
+            grid.set(0, kcOld, "旧観測:" + textOf(row[B::前回観測日付]));
         }
         int r = 1;
         std::string lastProject, lastRoute;
         bool first = true;
         for (; !rs.IsEOF(); rs.MoveNext(), r += 2) {
-            auto v = [&](const char* name) { return textOf(rs[name].Value()); };
+            all.read(rs, row);
+            auto v = [&](B::Col c) { return textOf(row[c]); };
             grid.moveRow(r + 1);
-            const std::string project = v("事業番号"), route = v("路線番号");
+            const std::string project = v(B::事業番号), route = v(B::路線番号);
             if (first || project != lastProject) grid.set(r, kcJigyo, project);
             if (first || route != lastRoute) grid.set(r, kcRosen, route);
             lastProject = project;
             lastRoute = route;
             first = false;
-            grid.set(r, kcPref, v("都道府県"));
-            grid.set(r, kcCity, v("郡市町"));
-            grid.set(r, kcBench, v("水準点番号"));
-            grid.set(r, kcNew, v("今回観測成果"));
-            grid.set(r, kcOld, v("前回観測成果"));
-            grid.set(r, kcHendo, v("変動量"));
-            grid.set(r, kcBiko, v("備考1"));
-            grid.set(r, kcEndFlg, v("RosenEndFlg"));
-            grid.set(r + 1, kcNew, v("今回中数"));
-            grid.set(r + 1, kcOld, v("前回中数"));
-            grid.set(r + 1, kcBiko, v("備考2"));
+            grid.set(r, kcPref, v(B::都道府県));
+            grid.set(r, kcCity, v(B::郡市町));
+            grid.set(r, kcBench, v(B::水準点番号));
+            grid.set(r, kcNew, v(B::今回観測成果));
+            grid.set(r, kcOld, v(B::前回観測成果));
+            grid.set(r, kcHendo, v(B::変動量));
+            grid.set(r, kcBiko, v(B::備考1));
+            grid.set(r, kcEndFlg, v(B::RosenEndFlg));
+            grid.set(r + 1, kcNew, v(B::今回中数));
+            grid.set(r + 1, kcOld, v(B::前回中数));
+            grid.set(r + 1, kcBiko, v(B::備考2));
         }
         dao::Recordset pk = db.OpenRecordset(std::string("SELECT * FROM ") + TblKansokuKikan +
                                                  " WHERE JobId = ? AND 観測簿種類 = '0' AND 変動観測簿No = ?",
@@ -343,8 +371,9 @@ bool HKsnbGetDbLstFromHendokansokuboData(dao::Database& db, const Job& job, std:
                                          Message* message) {
     out.clear();
     try {
-        dao::Recordset rs = db.OpenRecordset(std::string("SELECT DISTINCT 変動観測簿No FROM ") + TblHendokansokuboData +
-                                                 " WHERE JobId = ? ORDER BY 変動観測簿No",
+        static const schema::Columns<B> bookNo{B::変動観測簿No};
+        dao::Recordset rs = db.OpenRecordset(bookNo.selectDistinctFrom() + rowsql::whereEq<B>({B::JobId}) +
+                                                 " ORDER BY " + bookNo.list(),
                                              dao::dbOpenSnapshot, dao::Params{vb::Variant(job.jobId)});
         for (; !rs.IsEOF(); rs.MoveNext()) out.push_back(textOf(rs.Fields(0).Value()));
         return true;

@@ -22,19 +22,16 @@ namespace trend {
 using fieldbook::Job;
 using fieldbook::Message;
 
-// Table names of the program.
+// Table names of the program; the saved reports, the saved series and the variation books
+// are named by their row types in schema/Rows.h.
 inline constexpr const char* TblKansokuSeikaData = "KansokuSeikaData";
 inline constexpr const char* TblComJigyoBangoMst = "ComJigyoBangoMst";
 inline constexpr const char* TblComRosenBangoMst = "ComRosenBangoMst";
 inline constexpr const char* TblComShiyouHyoushakuMeiMst = "ComShiyouHyoushakuMeiMst";
 inline constexpr const char* TblComShiyouKIkaimeiMst = "ComShiyouKIkaimeiMst";
 inline constexpr const char* TblComKansokushameiMst = "ComKansokushameiMst";
-inline constexpr const char* TblKansokuHead = "KansokuHead";      // one row per saved report
-inline constexpr const char* TblKansokuData = "KansokuData";      // the rows of a saved report
 inline constexpr const char* TblHyousekiNo = "HyousekiNo";
-inline constexpr const char* TblSokuhouRenzokuHendouGraph = "SokuhouRenzokuHendouGraph";
 inline constexpr const char* TblZenkaiData = "ZenkaiData";
-inline constexpr const char* TblHendokansokuboData = "HendokansokuboData";
 
 inline constexpr int PrCols = 30;
 using PrRow = std::array<std::string, PrCols>;

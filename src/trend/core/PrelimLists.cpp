@@ -2,6 +2,7 @@
 // grade of a project and the display number of a benchmark.
 #include "trend/core/Prelim.h"
 #include "trend/core/PrelimText.h"
+#include "trend/core/RowSql.h"
 
 #include "schema/Rows.h"
 
@@ -14,11 +15,7 @@ using namespace text;
 
 namespace {
 
-// Data kind "0" also stands for rows stored without a data kind.
-std::string kindTerm(const std::string& kind, dao::Params& params) {
-    params.push_back(vb::Variant(kind));
-    return kind == "0" ? " AND (DataKubun = ? OR DataKubun IS NULL)" : " AND DataKubun = ?";
-}
+using rowsql::kindTerm;
 
 // Runs a one-column list statement into items; Null values are passed over.
 bool fillList(dao::Database& db, const std::string& sql, const dao::Params& params, std::vector<std::string>& items,
@@ -37,21 +34,25 @@ bool fillList(dao::Database& db, const std::string& sql, const dao::Params& para
     }
 }
 
-// The projects of a data kind in `table` (the observed results or the saved reports).
-bool projectList(dao::Database& db, const Job& job, const char* table, const std::string& kind,
-                 std::vector<std::string>& items, const char* title, Message* message) {
+// The projects of a data kind in Row's table (the observed results or the saved reports).
+template <class Row>
+bool projectList(dao::Database& db, const Job& job, const std::string& kind, std::vector<std::string>& items,
+                 const char* title, Message* message) {
+    static const schema::Columns<Row> project{Row::事業番号};
     dao::Params params{vb::Variant(job.jobId)};
-    std::string sql = std::string("SELECT DISTINCT 事業番号 FROM ") + table + " WHERE JobId = ?";
-    sql += kindTerm(kind, params) + " ORDER BY 事業番号";
+    std::string sql = project.selectDistinctFrom() + rowsql::whereEq<Row>({Row::JobId});
+    sql += kindTerm<Row>(kind, params) + " ORDER BY " + project.list();
     return fillList(db, sql, params, items, title, message);
 }
 
-// The routes of a project and a data kind in `table`.
-bool routeList(dao::Database& db, const Job& job, const char* table, const std::string& kind,
-               const std::string& jigyo, std::vector<std::string>& items, const char* title, Message* message) {
+// The routes of a project and a data kind in Row's table.
+template <class Row>
+bool routeList(dao::Database& db, const Job& job, const std::string& kind, const std::string& jigyo,
+               std::vector<std::string>& items, const char* title, Message* message) {
+    static const schema::Columns<Row> route{Row::路線番号};
     dao::Params params{vb::Variant(job.jobId), vb::Variant(jigyo)};
-    std::string sql = std::string("SELECT DISTINCT 路線番号 FROM ") + table + " WHERE JobId = ? AND 事業番号 = ?";
-    sql += kindTerm(kind, params) + " ORDER BY 路線番号";
+    std::string sql = route.selectDistinctFrom() + rowsql::whereEq<Row>({Row::JobId, Row::事業番号});
+    sql += kindTerm<Row>(kind, params) + " ORDER BY " + route.list();
     return fillList(db, sql, params, items, title, message);
 }
 
@@ -71,7 +72,7 @@ bool benchList(dao::Database& db, const Job& job, const std::string& kind, const
             sql += " AND 路線番号 = ?";
             params.push_back(vb::Variant(padded));
         }
-        sql += kindTerm(kind, params) + " ORDER BY SaveOrder";
+        sql += kindTerm<schema::KansokuSeikaDataRow>(kind, params) + " ORDER BY SaveOrder";
         dao::Recordset rs = db.OpenRecordset(sql, dao::dbOpenSnapshot, params);
         for (; !rs.IsEOF(); rs.MoveNext()) {
             if (withNames) list.names.push_back(asText(rs["標石番号"].Value()));
@@ -98,30 +99,32 @@ std::string prKindOf(const std::string& caption) {
 
 bool FcPrAccKansokuSetCmbJIgyo(dao::Database& db, const Job& job, const std::string& kind,
                                std::vector<std::string>& items, Message* message) {
-    return projectList(db, job, TblKansokuSeikaData, kind, items, "FcPrAccKansokuSetCmbJIgyo", message);
+    return projectList<schema::KansokuSeikaDataRow>(db, job, kind, items, "FcPrAccKansokuSetCmbJIgyo", message);
 }
 
 bool FcPrAccSetCmbRosenBango(dao::Database& db, const Job& job, const std::string& kind, const std::string& jigyo,
                              std::vector<std::string>& items, Message* message) {
-    return routeList(db, job, TblKansokuSeikaData, kind, jigyo, items, "FcPrAccSetCmbRosenBango", message);
+    return routeList<schema::KansokuSeikaDataRow>(db, job, kind, jigyo, items, "FcPrAccSetCmbRosenBango", message);
 }
 
 bool FcPrAccKansokuSetCmbJIgyo2(dao::Database& db, const Job& job, const std::string& kind,
                                 std::vector<std::string>& items, Message* message) {
-    return projectList(db, job, TblKansokuData, kind, items, "FcPrAccKansokuSetCmbJIgyo2", message);
+    return projectList<schema::KansokuDataRow>(db, job, kind, items, "FcPrAccKansokuSetCmbJIgyo2", message);
 }
 
 bool FcPrAccSetCmbRosenBango2(dao::Database& db, const Job& job, const std::string& kind, const std::string& jigyo,
                               std::vector<std::string>& items, Message* message) {
-    return routeList(db, job, TblKansokuData, kind, jigyo, items, "FcPrAccSetCmbRosenBango2", message);
+    return routeList<schema::KansokuDataRow>(db, job, kind, jigyo, items, "FcPrAccSetCmbRosenBango2", message);
 }
 
 bool FcPrAccSetCmbSokuhoNo(dao::Database& db, const Job& job, const std::string& kind, const std::string& jigyo,
                            const std::string& rosen, std::vector<std::string>& items, Message* message) {
+    using D = schema::KansokuDataRow;
+    static const schema::Columns<D> reportNo{D::速報No};
     dao::Params params{vb::Variant(job.jobId), vb::Variant(jigyo), vb::Variant(trimBlanks(padRoute(rosen)))};
-    std::string sql = std::string("SELECT DISTINCT 速報No FROM ") + TblKansokuData +
-                      " WHERE JobId = ? AND 事業番号 = ? AND rtrim(路線番号) = ? COLLATE NOCASE";
-    sql += kindTerm(kind, params);
+    std::string sql = reportNo.selectDistinctFrom() + rowsql::whereEq<D>({D::JobId, D::事業番号}) + " AND rtrim(" +
+                      schema::nameOf<D>(D::路線番号) + ") = ? COLLATE NOCASE";
+    sql += kindTerm<D>(kind, params);
     if (!fillList(db, sql, params, items, "FcPrAccSetCmbSokuhoNo", message, true)) return false;
     // Report numbers in numeric order, other texts after them in text order.
     std::stable_sort(items.begin(), items.end(), [](const std::string& a, const std::string& b) {

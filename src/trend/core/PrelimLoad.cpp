@@ -2,6 +2,7 @@
 #include "trend/core/Prelim.h"
 #include "schema/Rows.h"
 #include "trend/core/PrelimShared.h"
+#include "trend/core/RowSql.h"
 
 #include "vb/Conversion.h"
 #include "vb/Error.h"
@@ -162,15 +163,19 @@ bool FcPrintDataNewOpen(dao::Database& db, const Job& job, const PrSelection& se
         // first row of each benchmark), the rods and the display numbers.
         std::map<std::string, std::array<std::string, 6>> earlierRows;
         {
+            using D = schema::KansokuDataRow;
+            static const schema::Columns<D> all;
             dao::Recordset er = db.OpenRecordset(
-                std::string("SELECT * FROM ") + TblKansokuData +
-                    " WHERE 事業番号 = ? AND 路線_分類番号 = ? AND 速報EndDataFlg = '-1'",
+                all.selectFrom() + rowsql::whereEq<D>({D::事業番号, D::路線_分類番号}) + " AND " +
+                    schema::nameOf<D>(D::速報EndDataFlg) + " = '-1'",
                 dao::dbOpenSnapshot, dao::Params{vb::Variant(jigyo), vb::Variant(classification)});
-            const char* names[6] = {"備考1", "備考2", "年号Code", "年号漢字", "変更Code", "変更名"};
+            const D::Col carried[6] = {D::備考1, D::備考2, D::年号Code, D::年号漢字, D::変更Code, D::変更名};
+            D row;
             for (; !er.IsEOF(); er.MoveNext()) {
+                all.read(er, row);
                 std::array<std::string, 6> v;
-                for (int i = 0; i < 6; ++i) v[static_cast<std::size_t>(i)] = trimmed(er[names[i]].Value());
-                earlierRows.emplace(asText(er["標石番号"].Value()), v);
+                for (int i = 0; i < 6; ++i) v[static_cast<std::size_t>(i)] = trimmed(row[carried[i]]);
+                earlierRows.emplace(asText(row[D::標石番号]), v);
             }
         }
         const auto rods = rodTable(db, job);

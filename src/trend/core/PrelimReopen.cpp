@@ -1,6 +1,7 @@
 // Reopening a saved preliminary report into the report grid.
 #include "trend/core/Prelim.h"
 #include "trend/core/PrelimShared.h"
+#include "trend/core/RowSql.h"
 
 #include "vb/Strings.h"
 
@@ -31,23 +32,30 @@ bool reopenKey(const PrReopenSelection& sel, ReopenKey& k) {
 // The two year boxes from the report's head; a head saved before heads carried their
 // route is found by the route's first character.
 void readHead(dao::Database& db, const Job& job, const ReopenKey& k, PrState& st) {
+    using H = schema::KansokuHeadRow;
+    static const schema::Columns<H> years{H::観測年, H::観測前年};
+    const std::string route = schema::nameOf<H>(H::路線番号);
     dao::Params params{vb::Variant(k.jigyo)};
-    std::string sql = std::string("SELECT 観測年, 観測前年 FROM ") + TblKansokuHead + " WHERE 事業番号 = ?";
+    std::string sql = years.selectFrom() + rowsql::whereEq<H>({H::事業番号});
     if (k.kind == "1") {
-        sql += " AND substr(路線番号,3,4) = ?";
+        sql += " AND substr(" + route + ",3,4) = ?";
         params.push_back(vb::Variant(k.core));
     } else {
-        sql += " AND (rtrim(路線番号) = ? COLLATE NOCASE OR (ifnull(rtrim(路線番号), '') = '' AND 路線_分類番号 = ?))";
+        sql += " AND (rtrim(" + route + ") = ? COLLATE NOCASE OR (ifnull(rtrim(" + route + "), '') = '' AND " +
+               rowsql::eq<H>(H::路線_分類番号) + "))";
         params.push_back(vb::Variant(k.trimmedRoute));
         params.push_back(vb::Variant(k.cls));
     }
-    sql += " AND 速報No = ? AND JobId = ? ORDER BY ifnull(rtrim(路線番号), '') = ''";
+    sql += " AND " + rowsql::eq<H>(H::速報No) + " AND " + rowsql::eq<H>(H::JobId) + " ORDER BY ifnull(rtrim(" + route +
+           "), '') = ''";
     params.push_back(vb::Variant(k.sokuhouNo));
     params.push_back(vb::Variant(job.jobId));
     dao::Recordset rs = db.OpenRecordset(sql, dao::dbOpenSnapshot, params);
     if (rs.IsEOF()) return;
-    st.kansokuNen = trimmed(rs["観測年"].Value());
-    st.kansokuZennen = trimmed(rs["観測前年"].Value());
+    H head;
+    years.read(rs, head);
+    st.kansokuNen = trimmed(head[H::観測年]);
+    st.kansokuZennen = trimmed(head[H::観測前年]);
 }
 
 // The state a reopen starts from: the report's key in the boxes, the route's start not
@@ -63,46 +71,80 @@ PrState reopenedState(dao::Database& db, const Job& job, const ReopenKey& k, con
     return s;
 }
 
+using D = schema::KansokuDataRow;
+
+// The columns of a saved report's rows that the reopens show, in stored order.
+const schema::Columns<D>& reportColumns() {
+    static const schema::Columns<D> shown{
+        D::路線番号, D::使用標尺名_分類番号, D::観測年月日, D::前回観測日, D::標石番号, D::標石番号Dum, D::距離,
+        D::往観側符号, D::往観側比高, D::復観側符号, D::復観側比高, D::温度符号, D::温度, D::補正値, D::標高, D::中数,
+        D::前回標高, D::前回中数, D::標高_前回標高, D::移転量, D::I_II, D::膨張係数, D::膨張定数, D::備考1, D::備考2,
+        D::累計, D::詳細使用標尺名_分類番号, D::測点数, D::年号Code, D::年号漢字, D::変更Code, D::変更名,
+        D::DataKubun, D::RosenEndDataFlg, D::誤差, D::速報EndDataFlg, D::平均温度符号, D::平均温度,
+        D::使用機械名_分類番号, D::観測者名_分類番号};
+    return shown;
+}
+
 dao::Recordset reportRows(dao::Database& db, const Job& job, const ReopenKey& k, bool nullIsKind0) {
     dao::Params params{vb::Variant(k.kind)};
-    std::string sql = std::string("SELECT * FROM ") + TblKansokuData + " WHERE";
-    sql += (nullIsKind0 && k.kind == "0") ? " (DataKubun = ? OR DataKubun IS NULL)" : " DataKubun = ?";
-    sql += " AND 事業番号 = ?";
+    std::string sql = reportColumns().selectFrom() + " WHERE ";
+    sql += nullIsKind0 ? rowsql::kindIs<D>(k.kind) : rowsql::eq<D>(D::DataKubun);
+    sql += " AND " + rowsql::eq<D>(D::事業番号);
     params.push_back(vb::Variant(k.jigyo));
-    sql += k.routeCondition(params);
-    sql += " AND 速報No = ? AND JobId = ? ORDER BY SaveOrder";
+    sql += k.routeCondition<D>(params);
+    sql += " AND " + rowsql::eq<D>(D::速報No) + " AND " + rowsql::eq<D>(D::JobId) + " ORDER BY " +
+           schema::nameOf<D>(D::SaveOrder);
     params.push_back(vb::Variant(k.sokuhouNo));
     params.push_back(vb::Variant(job.jobId));
     return db.OpenRecordset(sql, dao::dbOpenSnapshot, params);
 }
 
+// A column of the row, trimmed.
+std::string T(const D& row, D::Col c) { return trimmed(row[c]); }
 // A sign column and its value joined and trimmed.
-std::string joined(Columns& rs, const char* sign, const char* value) {
-    return trimBlanks(asText(rs[sign]) + trimmed(rs[value]));
+std::string joined(const D& row, D::Col sign, D::Col value) {
+    return trimBlanks(asText(row[sign]) + trimmed(row[value]));
 }
 // A signed value through a format; an empty value stays empty.
-std::string signedFmt(Columns& rs, const char* sign, const char* value, const std::string& pattern) {
-    const std::string v = trimmed(rs[value]);
+std::string signedFmt(const D& row, D::Col sign, D::Col value, const std::string& pattern) {
+    const std::string v = trimmed(row[value]);
     if (v.empty()) return {};
-    return fmtCell(trimBlanks(asText(rs[sign]) + v), pattern);
+    return fmtCell(trimBlanks(asText(row[sign]) + v), pattern);
 }
 
-// The cells of a benchmark row both reopens copy alike: setups, era, change, mean
-// temperature with its sign, data kind, instrument, observer and route end.
-void benchTail(Columns& rs, PrGrid& out, int r) {
-    auto T = [&](const char* name) { return trimmed(rs[name]); };
-    out.cell(r, pcSetups) = T("測点数");
-    out.cell(r, pcNengoCode) = T("年号Code");
-    out.cell(r, pcNengoKanji) = T("年号漢字");
-    out.cell(r, pcHenkoCode) = T("変更Code");
-    out.cell(r, pcHenkoName) = T("変更名");
-    const std::string avg = T("平均温度");
+// The cells of a benchmark row both reopens copy alike: temperature, previous height,
+// variation, transfer, first note, setups, era, change, mean temperature with its sign,
+// data kind, instrument, observer and route end.
+void benchTail(const D& row, const PrFormats& f, PrGrid& out, int r) {
+    out.cell(r, pcHosei) = joined(row, D::温度符号, D::温度);
+    out.cell(r, pcPrev) = fmtCell(T(row, D::前回標高), f.hyoko);
+    // No stored variation stays empty: 0.0 would claim a previous survey agreed.
+    out.cell(r, pcHendo) = fmtCell(T(row, D::標高_前回標高), f.hendo);
+    out.cell(r, pcIten) = fmtCell(T(row, D::移転量), f.iten);
+    out.cell(r, pcBiko) = T(row, D::備考1);
+    out.cell(r, pcSetups) = T(row, D::測点数);
+    out.cell(r, pcNengoCode) = T(row, D::年号Code);
+    out.cell(r, pcNengoKanji) = T(row, D::年号漢字);
+    out.cell(r, pcHenkoCode) = T(row, D::変更Code);
+    out.cell(r, pcHenkoName) = T(row, D::変更名);
+    const std::string avg = T(row, D::平均温度);
     out.cell(r, pcAvgTemp) =
-        avg.empty() ? std::string() : trimBlanks(asText(rs["平均温度符号"]) + fmtCell(avg, "##0.0"));
-    out.cell(r, pcKind) = T("DataKubun");
-    out.cell(r, pcInstrument) = T("使用機械名_分類番号");
-    out.cell(r, pcObserver) = T("観測者名_分類番号");
-    out.cell(r, pcRouteEnd) = T("RosenEndDataFlg");
+        avg.empty() ? std::string() : trimBlanks(asText(row[D::平均温度符号]) + fmtCell(avg, "##0.0"));
+    out.cell(r, pcKind) = T(row, D::DataKubun);
+    out.cell(r, pcInstrument) = T(row, D::使用機械名_分類番号);
+    out.cell(r, pcObserver) = T(row, D::観測者名_分類番号);
+    out.cell(r, pcRouteEnd) = T(row, D::RosenEndDataFlg);
+}
+
+// The cells of an interval row both reopens copy alike: distance, correction, mean,
+// previous mean, difference of the two runs and second note.
+void intervalTail(const D& row, const PrFormats& f, PrGrid& out, int iv) {
+    out.cell(iv, pcDist) = T(row, D::距離);
+    out.cell(iv, pcHosei) = fmtCell(T(row, D::補正値), f.hosei);
+    out.cell(iv, pcChusu) = fmtCell(T(row, D::中数), f.chusu);
+    out.cell(iv, pcPrev) = fmtCell(T(row, D::前回中数), f.chusu);
+    out.cell(iv, pcOufuku) = fmtCell(T(row, D::I_II), f.oufukuSa);
+    out.cell(iv, pcBiko) = T(row, D::備考2);
 }
 
 }  // namespace
@@ -115,14 +157,16 @@ bool FcPrAccZenkaiSokuhouData(dao::Database& db, const Job& job, const PrReopenS
         const std::string kind = prKindOf(sel.kindCaption);
         dao::Params params{vb::Variant(trimBlanks(sel.jigyo)), vb::Variant(trimBlanks(padRoute(sel.rosen))),
                            vb::Variant(trimBlanks(sel.sokuhouNo)), vb::Variant(kind), vb::Variant(job.jobId)};
+        static const schema::Columns<D> height{D::標高};
         dao::Recordset rs = db.OpenRecordset(
-            std::string("SELECT 標高 FROM ") + TblKansokuData +
-                " WHERE 事業番号 = ? AND rtrim(路線番号) = ? COLLATE NOCASE AND 速報No = ? AND " +
-                (kind == "0" ? "(DataKubun = ? OR DataKubun IS NULL)" : "DataKubun = ?") +
-                " AND JobId = ? ORDER BY SaveOrder LIMIT 1",
+            height.selectFrom() + rowsql::whereEq<D>({D::事業番号}) + " AND rtrim(" + schema::nameOf<D>(D::路線番号) +
+                ") = ? COLLATE NOCASE AND " + rowsql::eq<D>(D::速報No) + " AND " + rowsql::kindIs<D>(kind) + " AND " +
+                rowsql::eq<D>(D::JobId) + " ORDER BY " + schema::nameOf<D>(D::SaveOrder) + " LIMIT 1",
             dao::dbOpenSnapshot, params);
         if (rs.IsEOF()) return true;
-        const std::string h = trimmed(rs["標高"].Value());
+        D first;
+        height.read(rs, first);
+        const std::string h = trimmed(first[D::標高]);
         st.startHyoko = h.empty() ? 0 : vb::CDbl(vb::Variant(h));
         return true;
     } catch (const std::exception& ex) {
@@ -146,7 +190,7 @@ bool FcPrintDataReOpen(dao::Database& db, const Job& job, const PrReopenSelectio
         PrBenchList list;
         if (!sub_SetlstHyousekiNo(db, job, k.kind, k.jigyo, k.chosenRoute, list, message)) return false;
         dao::Recordset set = reportRows(db, job, k, true);
-        Columns rs(set);
+        D row;
         const auto shownNumbers = displayNumbers(db, job);
         // A report holds at most the route's benchmarks: two rows each, grown once.
         out.rows.reserve(out.rows.size() + 2 * list.orders.size() + 2);
@@ -157,9 +201,10 @@ bool FcPrintDataReOpen(dao::Database& db, const Job& job, const PrReopenSelectio
         if (!set.IsEOF()) {
             // Where the report starts in its route: the stored position, else the first
             // benchmark looked up in the route's list.
+            reportColumns().read(set, row);
             long position = 0;
-            const vb::Variant stored = rs["誤差"];
-            const std::string first = trimmed(rs["標石番号"]);
+            const vb::Variant stored = row[D::誤差];
+            const std::string first = T(row, D::標石番号);
             const long routeStart = list.orders.empty() ? 1 : list.orders.front();
             if (!stored.isNull()) {
                 position = vb::CLng(stored);
@@ -176,55 +221,44 @@ bool FcPrintDataReOpen(dao::Database& db, const Job& job, const PrReopenSelectio
                 FcPrAccStartRuikei(db, job, k.kind, k.padded, k.jigyo, position, s.startHyoko, startDistance, height);
             } else {
                 // Without a position in the route's results the report's own start stands.
-                const std::string t = trimmed(rs["累計"]);
+                const std::string t = T(row, D::累計);
                 startDistance = t.empty() ? 0 : vb::Val(t);
             }
         }
         for (; !set.IsEOF(); set.MoveNext(), ++k2) {
+            reportColumns().read(set, row);
             out.moveRow(r + 1);
-            const bool end = trimmed(rs["速報EndDataFlg"]) == "-1";
-            const std::string bench = trimmed(rs["標石番号"]);
-            const std::string date = trimmed(rs["観測年月日"]);
-            auto T = [&](const char* name) { return trimmed(rs[name]); };
+            const bool end = T(row, D::速報EndDataFlg) == "-1";
+            const std::string bench = T(row, D::標石番号);
+            const std::string date = T(row, D::観測年月日);
             out.cell(r, pcBench) = bench;
             auto it = shownNumbers.find(bench);
             std::string shown = it != shownNumbers.end() ? it->second : bench;
             out.cell(r, pcBenchShown) = trimBlanks(shown).empty() ? bench : shown;
             if (!end && !date.empty()) {
                 out.cell(r, pcDate) = dateText(date);
-                out.cell(r, pcPrevDate) = T("前回観測日");
+                out.cell(r, pcPrevDate) = T(row, D::前回観測日);
             }
             if (r == 1) {
                 out.cell(r, pcDist) = vb::numberToText(startDistance);
                 out.cell(r, pcRuikei) = vb::numberToText(startDistance);
             } else {
-                out.cell(r, pcRuikei) = T("累計");
+                out.cell(r, pcRuikei) = T(row, D::累計);
             }
-            out.cell(r, pcHosei) = joined(rs, "温度符号", "温度");
-            out.cell(r, pcChusu) = fmtOr0(T("標高"), f.hyoko);
-            out.cell(r, pcPrev) = fmtCell(T("前回標高"), f.hyoko);
-            // No stored variation stays empty: 0.0 would claim a previous survey agreed.
-            out.cell(r, pcHendo) = fmtCell(T("標高_前回標高"), f.hendo);
-            out.cell(r, pcIten) = fmtCell(T("移転量"), f.iten);
-            out.cell(r, pcBocho) = end ? std::string() : fmtOr0(T("膨張係数"), f.bochoKeisu);
-            out.cell(r, pcBiko) = T("備考1");
-            out.cell(r, pcRod) = T("使用標尺名_分類番号");
-            benchTail(rs, out, r);
-            out.cell(r, pcSaveOrder) = T("誤差");
+            out.cell(r, pcChusu) = fmtOr0(T(row, D::標高), f.hyoko);
+            out.cell(r, pcBocho) = end ? std::string() : fmtOr0(T(row, D::膨張係数), f.bochoKeisu);
+            out.cell(r, pcRod) = T(row, D::使用標尺名_分類番号);
+            benchTail(row, f, out, r);
+            out.cell(r, pcSaveOrder) = T(row, D::誤差);
             // The route number keeps its blanks: it is the report's key when saved again.
-            out.cell(r, pcRoute) = asText(rs["路線番号"]);
+            out.cell(r, pcRoute) = asText(row[D::路線番号]);
 
             const int iv = r + 1;
             if (!end) {
-                out.cell(iv, pcDist) = T("距離");
-                out.cell(iv, pcRun1) = signedFmt(rs, "往観側符号", "往観側比高", f.hikouI);
-                out.cell(iv, pcRun2) = signedFmt(rs, "復観側符号", "復観側比高", f.hikouII);
-                out.cell(iv, pcHosei) = fmtCell(T("補正値"), f.hosei);
-                out.cell(iv, pcChusu) = fmtCell(T("中数"), f.chusu);
-                out.cell(iv, pcPrev) = fmtCell(T("前回中数"), f.chusu);
-                out.cell(iv, pcOufuku) = fmtCell(T("I_II"), f.oufukuSa);
-                out.cell(iv, pcBocho) = fmtOr0(T("膨張定数"), f.bochoTeisu);
-                out.cell(iv, pcBiko) = T("備考2");
+                intervalTail(row, f, out, iv);
+                out.cell(iv, pcRun1) = signedFmt(row, D::往観側符号, D::往観側比高, f.hikouI);
+                out.cell(iv, pcRun2) = signedFmt(row, D::復観側符号, D::復観側比高, f.hikouII);
+                out.cell(iv, pcBocho) = fmtOr0(T(row, D::膨張定数), f.bochoTeisu);
             } else {
                 out.cell(iv, pcBocho).clear();
             }
@@ -250,44 +284,34 @@ bool FcPrintDataReOpen4AvrgFix(dao::Database& db, const Job& job, const PrReopen
         PrGrid out = grid;
         const PrFormats& f = s.formats;
         dao::Recordset set = reportRows(db, job, k, false);
-        Columns rs(set);
+        D row;
         // A run of 0 or without a value shows its sign alone.
-        auto run = [&](const char* sign, const char* value, const std::string& pattern) {
-            const std::string v = trimmed(rs[value]);
+        auto run = [&](D::Col sign, D::Col value, const std::string& pattern) {
+            const std::string v = trimmed(row[value]);
             double x = 0;
-            if (v.empty() || (vb::parseNumber(v, x) && x == 0)) return trimmed(rs[sign]);
-            return trimBlanks(asText(rs[sign]) + fmtCell(v, pattern));
+            if (v.empty() || (vb::parseNumber(v, x) && x == 0)) return trimmed(row[sign]);
+            return trimBlanks(asText(row[sign]) + fmtCell(v, pattern));
         };
         for (int r = 1; !set.IsEOF(); set.MoveNext(), r += 2) {
+            reportColumns().read(set, row);
             out.moveRow(r + 1);
-            auto T = [&](const char* name) { return trimmed(rs[name]); };
-            const bool end = T("速報EndDataFlg") == "-1";
-            const std::string date = T("観測年月日");
-            out.cell(r, pcBench) = T("標石番号");
-            out.cell(r, pcBenchShown) = T("標石番号Dum");
+            const bool end = T(row, D::速報EndDataFlg) == "-1";
+            const std::string date = T(row, D::観測年月日);
+            out.cell(r, pcBench) = T(row, D::標石番号);
+            out.cell(r, pcBenchShown) = T(row, D::標石番号Dum);
             if (!end && !date.empty()) out.cell(r, pcDate) = dateText(date);
-            if (r == 1) out.cell(r, pcDist) = T("累計");
-            out.cell(r, pcRuikei) = T("累計");
-            out.cell(r, pcHosei) = joined(rs, "温度符号", "温度");
-            out.cell(r, pcChusu) = fmtCell(T("標高"), f.hyoko);
-            out.cell(r, pcPrev) = fmtCell(T("前回標高"), f.hyoko);
-            out.cell(r, pcHendo) = fmtCell(T("標高_前回標高"), f.hendo);
-            out.cell(r, pcIten) = fmtCell(T("移転量"), f.iten);
-            out.cell(r, pcBocho) = fmtCell(T("膨張係数"), f.bochoKeisu);
-            out.cell(r, pcBiko) = T("備考1");
-            out.cell(r, pcRod) = T("詳細使用標尺名_分類番号");
-            benchTail(rs, out, r);
+            if (r == 1) out.cell(r, pcDist) = T(row, D::累計);
+            out.cell(r, pcRuikei) = T(row, D::累計);
+            out.cell(r, pcChusu) = fmtCell(T(row, D::標高), f.hyoko);
+            out.cell(r, pcBocho) = fmtCell(T(row, D::膨張係数), f.bochoKeisu);
+            out.cell(r, pcRod) = T(row, D::詳細使用標尺名_分類番号);
+            benchTail(row, f, out, r);
             if (end) continue;
             const int iv = r + 1;
-            out.cell(iv, pcDist) = T("距離");
-            out.cell(iv, pcRun1) = run("往観側符号", "往観側比高", f.hikouI);
-            out.cell(iv, pcRun2) = run("復観側符号", "復観側比高", f.hikouII);
-            out.cell(iv, pcHosei) = fmtCell(T("補正値"), f.hosei);
-            out.cell(iv, pcChusu) = fmtCell(T("中数"), f.chusu);
-            out.cell(iv, pcPrev) = fmtCell(T("前回中数"), f.chusu);
-            out.cell(iv, pcOufuku) = fmtCell(T("I_II"), f.oufukuSa);
-            out.cell(iv, pcBocho) = fmtCell(T("膨張定数"), f.bochoTeisu);
-            out.cell(iv, pcBiko) = T("備考2");
+            intervalTail(row, f, out, iv);
+            out.cell(iv, pcRun1) = run(D::往観側符号, D::往観側比高, f.hikouI);
+            out.cell(iv, pcRun2) = run(D::復観側符号, D::復観側比高, f.hikouII);
+            out.cell(iv, pcBocho) = fmtCell(T(row, D::膨張定数), f.bochoTeisu);
         }
         st = std::move(s);
         grid = std::move(out);

@@ -3,6 +3,7 @@
 #include "trend/core/Prelim.h"
 #include "schema/Rows.h"
 #include "trend/core/PrelimShared.h"
+#include "trend/core/RowSql.h"
 
 #include "vb/Strings.h"
 
@@ -67,21 +68,37 @@ void saveHead(dao::Database& db, const Job& job, const PrGrid& g, const PrState&
     const std::string instrumentName = masterName<I>(db, job, I::使用機械名_分類番号, I::使用機械名, instrument);
     const std::string observerName = masterName<O>(db, job, O::観測者名_分類番号, O::観測者名, observer);
 
+    using H = schema::KansokuHeadRow;
     dao::Params params{vb::Variant(job.jobId), vb::Variant(k.jigyo)};
-    std::string where = " WHERE JobId = ? AND 事業番号 = ?";
-    where += k.routeCondition(params);
-    where += " AND 速報No = ?";
+    std::string where = rowsql::whereEq<H>({H::JobId, H::事業番号});
+    where += k.routeCondition<H>(params);
+    where += " AND " + rowsql::eq<H>(H::速報No);
     params.push_back(vb::Variant(k.sokuhouNo));
-    db.Execute(std::string("DELETE FROM ") + TblKansokuHead + where, params);
-    db.Execute(std::string("INSERT INTO ") + TblKansokuHead +
-                   " (JobId, 事業番号, 事業番号A, 路線_分類番号, 観測者名_分類番号, 使用機械名_分類番号,"
-                   " 使用標尺名_分類番号, 速報No, 観測者名, 使用機械名, 使用標尺名, 膨張係数, 膨張べき数, 膨張定数,"
-                   " 観測年, 観測前年, 路線番号) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
-               dao::Params{vb::Variant(job.jobId), vb::Variant(k.jigyo), vb::Variant(vb::Left(k.jigyo, 1)),
-                           vb::Variant(k.cls), vb::Variant(observer), vb::Variant(instrument), vb::Variant(rod),
-                           vb::Variant(k.sokuhouNo), vb::Variant(observerName), vb::Variant(instrumentName),
-                           vb::Variant(rodName), vb::Variant(coefficient), vb::Variant(power), vb::Variant(constant),
-                           trimmedOrNull(st.kansokuNen), trimmedOrNull(st.kansokuZennen), vb::Variant(k.padded)});
+    db.Execute("DELETE FROM " + std::string(H::table) + where, params);
+    // Every column but the era name, which the head leaves Null.
+    static const schema::Columns<H> headColumns{
+        H::JobId, H::事業番号, H::事業番号A, H::路線_分類番号, H::観測者名_分類番号, H::使用機械名_分類番号,
+        H::使用標尺名_分類番号, H::速報No, H::観測者名, H::使用機械名, H::使用標尺名, H::膨張係数,
+        H::膨張べき数, H::膨張定数, H::観測年, H::観測前年, H::路線番号};
+    H head;
+    head[H::JobId] = vb::Variant(job.jobId);
+    head[H::事業番号] = vb::Variant(k.jigyo);
+    head[H::事業番号A] = vb::Variant(vb::Left(k.jigyo, 1));
+    head[H::路線_分類番号] = vb::Variant(k.cls);
+    head[H::観測者名_分類番号] = vb::Variant(observer);
+    head[H::使用機械名_分類番号] = vb::Variant(instrument);
+    head[H::使用標尺名_分類番号] = vb::Variant(rod);
+    head[H::速報No] = vb::Variant(k.sokuhouNo);
+    head[H::観測者名] = vb::Variant(observerName);
+    head[H::使用機械名] = vb::Variant(instrumentName);
+    head[H::使用標尺名] = vb::Variant(rodName);
+    head[H::膨張係数] = vb::Variant(coefficient);
+    head[H::膨張べき数] = vb::Variant(power);
+    head[H::膨張定数] = vb::Variant(constant);
+    head[H::観測年] = trimmedOrNull(st.kansokuNen);
+    head[H::観測前年] = trimmedOrNull(st.kansokuZennen);
+    head[H::路線番号] = vb::Variant(k.padded);
+    db.Execute(headColumns.insertInto(), headColumns.params(head));
 }
 
 // Stores the starting distance of a report that begins at the first benchmark of its
@@ -113,36 +130,28 @@ Signed signedNumber(const std::string& cell) {
     return {vb::Variant(v < 0 ? "-" : " "), vb::Variant(std::fabs(v))};
 }
 
-const char* const InsertRow =
-    " (SaveOrder, JobId, 事業番号, 事業番号A, 路線_分類番号, 路線番号, 速報No, 観測者名_分類番号, 使用機械名_分類番号,"
-    " 使用標尺名_分類番号, 年号, 観測年月日, 前回観測日, 等級, 標石番号, 等級標石番号, 標石番号Dum, 基本路線番号, 距離,"
-    " 往観側符号, 往観側比高, 復観側符号, 復観側比高, 温度符号, 温度, 補正値, 標高, 中数, 前回標高, 前回中数,"
-    " 標高_前回標高, 移転量, I_II, 膨張係数, 膨張べき数, 膨張定数, 備考1, 備考2, 累計, 詳細使用標尺名_分類番号, 測点数,"
-    " 年号Code, 年号漢字, 変更Code, 変更名, DataKubun, RosenEndDataFlg, 誤差, 速報EndDataFlg, 平均温度符号, 平均温度)"
-    " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?,"
-    " ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)";
-
 void saveRows(dao::Database& db, const Job& job, const PrGrid& g, const PrState& st, const Key& k) {
+    using D = schema::KansokuDataRow;
     dao::Params params;
-    std::string where = " WHERE";
+    std::string where = " WHERE " + rowsql::kindIs<D>(k.kind);
     params.push_back(vb::Variant(k.kind));
-    where += k.kind == "0" ? " (DataKubun = ? OR DataKubun IS NULL)" : " DataKubun = ?";
-    where += k.routeCondition(params);
-    where += " AND 事業番号 = ? AND 速報No = ? AND JobId = ?";
+    where += k.routeCondition<D>(params);
+    where += " AND " + rowsql::eq<D>(D::事業番号) + " AND " + rowsql::eq<D>(D::速報No) + " AND " + rowsql::eq<D>(D::JobId);
     params.push_back(vb::Variant(k.jigyo));
     params.push_back(vb::Variant(k.sokuhouNo));
     params.push_back(vb::Variant(job.jobId));
-    db.Execute(std::string("DELETE FROM ") + TblKansokuData + where, params);
+    db.Execute("DELETE FROM " + std::string(D::table) + where, params);
 
     const PrFormats& f = st.formats;
-    const std::string insert = std::string("INSERT INTO ") + TblKansokuData + InsertRow;
+    // Every column of a row, in stored order.
+    static const schema::Columns<D> rowColumns;
+    const std::string insert = rowColumns.insertInto();
     const vb::Variant jobId(job.jobId), jigyo(k.jigyo), jigyoA(vb::Left(k.jigyo, 1)), sokuhouNo(k.sokuhouNo),
         kind(k.kind), core(k.core);
     const vb::Variant nengo = k.jigyo.size() >= 3 ? vb::Variant(vb::Mid(k.jigyo, 3, 1)) : vb::Variant::null();
     const int rows = g.Rows();
     long order = 0;
-    dao::Params v;
-    v.reserve(51);
+    D v;
     for (int b = 1; b < rows;) {
         const std::string bench = trimBlanks(g.cell(b, pcBench));
         if (bench.empty()) {
@@ -181,59 +190,58 @@ void saveRows(dao::Database& db, const Job& job, const PrGrid& g, const PrState&
         double ivalue = 0;
         const bool itenZero = iten.empty() || (vb::parseNumber(iten, ivalue) && ivalue == 0);
 
-        v.clear();
-        v.push_back(vb::Variant(++order));
-        v.push_back(jobId);
-        v.push_back(jigyo);
-        v.push_back(jigyoA);
-        v.push_back(vb::Variant(vb::Left(route, 1)));
-        v.push_back(vb::Variant(route));
-        v.push_back(sokuhouNo);
-        v.push_back(trimmedOrNull(B(pcObserver)));
-        v.push_back(trimmedOrNull(B(pcInstrument)));
-        v.push_back(orNull(rod));
-        v.push_back(nengo);
-        v.push_back(orNull(ymd));
-        v.push_back(trimmedOrNull(B(pcPrevDate)));
-        v.push_back(vb::Variant("1"));
-        v.push_back(vb::Variant(bench));
-        v.push_back(vb::Variant("1" + bench));
-        v.push_back(trimmedOrNull(B(pcBenchShown)));
-        v.push_back(core);
-        v.push_back(distance);
-        v.push_back(one.sign);
-        v.push_back(one.value);
-        v.push_back(two.sign);
-        v.push_back(two.value);
-        v.push_back(temp.sign);
-        v.push_back(temp.value);
-        v.push_back(orNull(fmtCell(S(pcHosei), f.hosei)));
-        v.push_back(trimmedOrNull(B(pcChusu)));
-        v.push_back(mean);
-        v.push_back(orNull(fmtCell(B(pcPrev), f.hyoko)));
-        v.push_back(prevMean);
-        v.push_back(orNull(fmtCell(B(pcHendo), f.hendo)));
-        v.push_back(itenZero ? vb::Variant::null() : vb::Variant(iten));
-        v.push_back(orNull(fmtCell(S(pcOufuku), f.oufukuSa)));
-        v.push_back(orNull(coefficient));
-        v.push_back(vb::Variant::null());
-        v.push_back(orNull(fmtCell(S(pcBocho), "###0.0")));
-        v.push_back(trimmedOrNull(B(pcBiko)));
-        v.push_back(trimmedOrNull(S(pcBiko)));
-        v.push_back(trimmedOrNull(b == 1 ? B(pcDist) : B(pcRuikei)));
-        v.push_back(orNull(rod));
-        v.push_back(trimmedOrNull(B(pcSetups)));
-        v.push_back(trimmedOrNull(B(pcNengoCode)));
-        v.push_back(trimmedOrNull(B(pcNengoKanji)));
-        v.push_back(trimmedOrNull(B(pcHenkoCode)));
-        v.push_back(trimmedOrNull(B(pcHenkoName)));
-        v.push_back(kind);
-        v.push_back(trimmedOrNull(B(pcRouteEnd)));
-        v.push_back(vb::Variant(static_cast<long>(vb::CLng(vb::Variant(errorText.empty() ? "0" : errorText)))));
-        v.push_back(vb::Variant(reportEnd ? "-1" : " "));
-        v.push_back(avg.sign);
-        v.push_back(avg.value);
-        db.Execute(insert, v);
+        v[D::SaveOrder] = vb::Variant(++order);
+        v[D::JobId] = jobId;
+        v[D::事業番号] = jigyo;
+        v[D::事業番号A] = jigyoA;
+        v[D::路線_分類番号] = vb::Variant(vb::Left(route, 1));
+        v[D::路線番号] = vb::Variant(route);
+        v[D::速報No] = sokuhouNo;
+        v[D::観測者名_分類番号] = trimmedOrNull(B(pcObserver));
+        v[D::使用機械名_分類番号] = trimmedOrNull(B(pcInstrument));
+        v[D::使用標尺名_分類番号] = orNull(rod);
+        v[D::年号] = nengo;
+        v[D::観測年月日] = orNull(ymd);
+        v[D::前回観測日] = trimmedOrNull(B(pcPrevDate));
+        v[D::等級] = vb::Variant("1");
+        v[D::標石番号] = vb::Variant(bench);
+        v[D::等級標石番号] = vb::Variant("1" + bench);
+        v[D::標石番号Dum] = trimmedOrNull(B(pcBenchShown));
+        v[D::基本路線番号] = core;
+        v[D::距離] = distance;
+        v[D::往観側符号] = one.sign;
+        v[D::往観側比高] = one.value;
+        v[D::復観側符号] = two.sign;
+        v[D::復観側比高] = two.value;
+        v[D::温度符号] = temp.sign;
+        v[D::温度] = temp.value;
+        v[D::補正値] = orNull(fmtCell(S(pcHosei), f.hosei));
+        v[D::標高] = trimmedOrNull(B(pcChusu));
+        v[D::中数] = mean;
+        v[D::前回標高] = orNull(fmtCell(B(pcPrev), f.hyoko));
+        v[D::前回中数] = prevMean;
+        v[D::標高_前回標高] = orNull(fmtCell(B(pcHendo), f.hendo));
+        v[D::移転量] = itenZero ? vb::Variant::null() : vb::Variant(iten);
+        v[D::I_II] = orNull(fmtCell(S(pcOufuku), f.oufukuSa));
+        v[D::膨張係数] = orNull(coefficient);
+        v[D::膨張べき数] = vb::Variant::null();
+        v[D::膨張定数] = orNull(fmtCell(S(pcBocho), "###0.0"));
+        v[D::備考1] = trimmedOrNull(B(pcBiko));
+        v[D::備考2] = trimmedOrNull(S(pcBiko));
+        v[D::累計] = trimmedOrNull(b == 1 ? B(pcDist) : B(pcRuikei));
+        v[D::詳細使用標尺名_分類番号] = orNull(rod);
+        v[D::測点数] = trimmedOrNull(B(pcSetups));
+        v[D::年号Code] = trimmedOrNull(B(pcNengoCode));
+        v[D::年号漢字] = trimmedOrNull(B(pcNengoKanji));
+        v[D::変更Code] = trimmedOrNull(B(pcHenkoCode));
+        v[D::変更名] = trimmedOrNull(B(pcHenkoName));
+        v[D::DataKubun] = kind;
+        v[D::RosenEndDataFlg] = trimmedOrNull(B(pcRouteEnd));
+        v[D::誤差] = vb::Variant(static_cast<long>(vb::CLng(vb::Variant(errorText.empty() ? "0" : errorText))));
+        v[D::速報EndDataFlg] = vb::Variant(reportEnd ? "-1" : " ");
+        v[D::平均温度符号] = avg.sign;
+        v[D::平均温度] = avg.value;
+        db.Execute(insert, rowsql::takeParams(rowColumns, v));
         b = s + 1;
     }
 }

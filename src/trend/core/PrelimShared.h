@@ -4,9 +4,10 @@
 #include "trend/core/Prelim.h"
 #include "trend/core/PrelimText.h"
 
+#include "schema/Rows.h"
+
 #include "vb/Strings.h"
 
-#include <cstring>
 #include <map>
 #include <string>
 #include <utility>
@@ -27,41 +28,17 @@ struct ReportKey {
         core = vb::Mid(padded, 3, 4);
     }
     // The report's route condition: kind "1" every route sharing characters 3 to 6,
-    // otherwise the route itself.
+    // otherwise the route itself. Row is the row type of the table the condition reads.
+    template <class Row>
     std::string routeCondition(dao::Params& params) const {
+        const std::string route = schema::nameOf<Row>(Row::路線番号);
         if (kind == "1") {
             params.push_back(vb::Variant(core));
-            return " AND substr(路線番号,3,4) = ?";
+            return " AND substr(" + route + ",3,4) = ?";
         }
         params.push_back(vb::Variant(trimmedRoute));
-        return " AND rtrim(路線番号) = ? COLLATE NOCASE";
+        return " AND rtrim(" + route + ") = ? COLLATE NOCASE";
     }
-};
-
-// The columns of a recordset, each looked up by its name once and then read by position:
-// a walk asks for the same names in the same order on every row, so the search starts
-// after the column found last and meets the next one at once.
-class Columns {
-public:
-    explicit Columns(const dao::Recordset& rs) : rs_(rs) {}
-    vb::Variant operator[](const char* name) {
-        const std::size_t n = cache_.size();
-        for (std::size_t k = 0; k < n; ++k) {
-            const std::size_t i = (next_ + k) % n;
-            if (cache_[i].first == name || std::strcmp(cache_[i].first, name) == 0) {
-                next_ = i + 1;
-                return cache_[i].second.Value();
-            }
-        }
-        cache_.emplace_back(name, rs_[name]);
-        next_ = cache_.size();
-        return cache_.back().second.Value();
-    }
-
-private:
-    const dao::Recordset& rs_;
-    std::vector<std::pair<const char*, dao::Field>> cache_;
-    std::size_t next_ = 0;
 };
 
 // Display numbers by benchmark: the first HyousekiNo row's number when it is not Null,
