@@ -62,21 +62,34 @@ std::vector<MasterEntry> offeredRods(dao::Database& db, const std::string& jobId
     return firstEntries<HY>(db, HY::使用標尺名_分類番号, HY::使用標尺名, 2, 10, jobId);
 }
 
+namespace {
+
+// The (code column, value column) pairs of wSeidoKanri, by the row type's names.
+std::vector<std::pair<std::string, std::string>> qualityPairs(
+    std::initializer_list<std::pair<schema::wSeidoKanriRow::Col, schema::wSeidoKanriRow::Col>> pairs) {
+    std::vector<std::pair<std::string, std::string>> out;
+    for (const auto& [code, value] : pairs)
+        out.emplace_back(schema::nameOf<schema::wSeidoKanriRow>(code), schema::nameOf<schema::wSeidoKanriRow>(value));
+    return out;
+}
+
+}  // namespace
+
 const std::vector<std::pair<std::string, std::string>>& observerColumns() {
-    static const std::vector<std::pair<std::string, std::string>> c = {
-        {"観測者１", "経験年数１"}, {"観測者２", "経験年数２"}, {"観測者３", "経験年数３"}};
+    using Q = schema::wSeidoKanriRow;
+    static const auto c = qualityPairs({{Q::観測者１, Q::経験年数１}, {Q::観測者２, Q::経験年数２}, {Q::観測者３, Q::経験年数３}});
     return c;
 }
 
 const std::vector<std::pair<std::string, std::string>>& instrumentColumns() {
-    static const std::vector<std::pair<std::string, std::string>> c = {{"測器１", "測器１検定年月日"},
-                                                                       {"測器２", "測器２検定年月日"}};
+    using Q = schema::wSeidoKanriRow;
+    static const auto c = qualityPairs({{Q::測器１, Q::測器１検定年月日}, {Q::測器２, Q::測器２検定年月日}});
     return c;
 }
 
 const std::vector<std::pair<std::string, std::string>>& rodColumns() {
-    static const std::vector<std::pair<std::string, std::string>> c = {{"標尺１", "標尺１検定年月日"},
-                                                                       {"標尺２", "標尺２検定年月日"}};
+    using Q = schema::wSeidoKanriRow;
+    static const auto c = qualityPairs({{Q::標尺１, Q::標尺１検定年月日}, {Q::標尺２, Q::標尺２検定年月日}});
     return c;
 }
 
