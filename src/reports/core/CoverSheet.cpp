@@ -18,13 +18,6 @@ using AttachmentRow = schema::wSokuhouBessiRow;
 using SeikaRow = schema::wSeikahyouHyousiRow;
 using BackRow = schema::wSeikahyouUraRow;
 
-const CoverKind kKinds[kCoverKindCount] = {
-    {"観測略図(観測手簿表紙)", ShuboRow::table.data(), "手簿", "手簿表紙.bmp", CoverLayout::Cover, "D19", "B17:H46", 0.33},
-    {"観測地域図(速報別紙)", AttachmentRow::table.data(), "速報", "速報別紙.bmp", CoverLayout::Attachment, "B5", "B5:H60", 0.67},
-    {"観測略図(観測成果表表紙)", SeikaRow::table.data(), "成果表略図", "成果表表紙.bmp", CoverLayout::Cover, "D19", "B17:H46", 0.33},
-    {"観測路線図(観測成果表表紙裏)", BackRow::table.data(), "成果表路線図", "成果表表紙裏.bmp", CoverLayout::Back, "B4", "B4:H52", 0.74},
-};
-
 std::string textOf(const vb::Variant& v) { return v.isNull() || v.isEmpty() ? std::string() : vb::CStr(v); }
 
 // The columns of one stored row that the layouts write.
@@ -34,24 +27,27 @@ struct CoverRow {
     vb::Variant scale, cost, purpose, result;          // back
 };
 
-// What each row type gives the layouts. The two covers share their columns.
+// The columns each row type gives the layouts, and the layouts' row made of them. The two
+// covers share their columns; the attachment and the back have their own.
 template <class Row>
-const schema::Columns<Row>& coverColumns() {
+const schema::Columns<Row>& layoutColumns() {
     static const schema::Columns<Row> cols{Row::観測年度, Row::観測期間From, Row::観測期間To,
                                            Row::地区名,   Row::等級名,       Row::会社名};
     return cols;
 }
 template <class Row>
-CoverRow coverRowOf(const Row& r) {
+CoverRow layoutRow(const Row& r) {
     return {r[Row::観測年度], r[Row::観測期間From], r[Row::観測期間To], r[Row::地区名], r[Row::等級名], r[Row::会社名]};
 }
 
-const schema::Columns<AttachmentRow>& attachmentColumns() {
+template <>
+const schema::Columns<AttachmentRow>& layoutColumns<AttachmentRow>() {
     static const schema::Columns<AttachmentRow> cols{AttachmentRow::地区名, AttachmentRow::観測年度,
                                                      AttachmentRow::不動点名};
     return cols;
 }
-CoverRow attachmentRowOf(const AttachmentRow& r) {
+template <>
+CoverRow layoutRow<AttachmentRow>(const AttachmentRow& r) {
     CoverRow row;
     row.area = r[AttachmentRow::地区名];
     row.year = r[AttachmentRow::観測年度];
@@ -59,11 +55,13 @@ CoverRow attachmentRowOf(const AttachmentRow& r) {
     return row;
 }
 
-const schema::Columns<BackRow>& backColumns() {
+template <>
+const schema::Columns<BackRow>& layoutColumns<BackRow>() {
     static const schema::Columns<BackRow> cols{BackRow::縮尺, BackRow::作業経費, BackRow::作業目的, BackRow::作業結果};
     return cols;
 }
-CoverRow backRowOf(const BackRow& r) {
+template <>
+CoverRow layoutRow<BackRow>(const BackRow& r) {
     CoverRow row;
     row.scale = r[BackRow::縮尺];
     row.cost = r[BackRow::作業経費];
@@ -74,8 +72,8 @@ CoverRow backRowOf(const BackRow& r) {
 
 // The stored rows of the project in one sheet table, as the layouts take them.
 template <class Row>
-std::vector<CoverRow> readCoverRows(dao::Database& db, const schema::Columns<Row>& cols, CoverRow (*take)(const Row&),
-                                    const std::string& jobId, const std::string& project) {
+std::vector<CoverRow> readCoverRows(dao::Database& db, const std::string& jobId, const std::string& project) {
+    const schema::Columns<Row>& cols = layoutColumns<Row>();
     const std::string number = schema::nameOf<Row>(Row::事業番号);
     dao::Recordset rs = db.OpenRecordset(cols.selectFrom() + " WHERE " + schema::nameOf<Row>(Row::JobId) + " = ? AND " +
                                              number + " = ? ORDER BY " + number,
@@ -84,7 +82,7 @@ std::vector<CoverRow> readCoverRows(dao::Database& db, const schema::Columns<Row
     for (; !rs.IsEOF(); rs.MoveNext()) {
         Row r;
         cols.read(rs, r);
-        rows.push_back(take(r));
+        rows.push_back(layoutRow(r));
     }
     rs.Close();
     return rows;
@@ -101,42 +99,39 @@ void addProjectNumbers(dao::Database& db, const std::string& jobId, const std::f
     rs.Close();
 }
 
-// The statements of each kind, in the order of kKinds.
-struct KindAccess {
+// One kind with the statements on its table.
+struct KindEntry {
+    CoverKind kind;
     void (*projects)(dao::Database&, const std::string&, const std::function<void(const std::string&)>&);
     std::vector<CoverRow> (*rows)(dao::Database&, const std::string&, const std::string&);
 };
-const KindAccess kAccess[kCoverKindCount] = {
-    {addProjectNumbers<ShuboRow>,
-     [](dao::Database& db, const std::string& job, const std::string& project) {
-         return readCoverRows(db, coverColumns<ShuboRow>(), coverRowOf<ShuboRow>, job, project);
-     }},
-    {addProjectNumbers<AttachmentRow>,
-     [](dao::Database& db, const std::string& job, const std::string& project) {
-         return readCoverRows(db, attachmentColumns(), attachmentRowOf, job, project);
-     }},
-    {addProjectNumbers<SeikaRow>,
-     [](dao::Database& db, const std::string& job, const std::string& project) {
-         return readCoverRows(db, coverColumns<SeikaRow>(), coverRowOf<SeikaRow>, job, project);
-     }},
-    {addProjectNumbers<BackRow>,
-     [](dao::Database& db, const std::string& job, const std::string& project) {
-         return readCoverRows(db, backColumns(), backRowOf, job, project);
-     }},
+template <class Row>
+KindEntry kindOf(const char* caption, const char* sheetName, const char* picture, CoverLayout layout,
+                 const char* pictureAnchor, const char* pictureFrame, double pictureFactor) {
+    return {{caption, Row::table.data(), sheetName, picture, layout, pictureAnchor, pictureFrame, pictureFactor},
+            addProjectNumbers<Row>,
+            readCoverRows<Row>};
+}
+
+const KindEntry kKinds[kCoverKindCount] = {
+    kindOf<ShuboRow>("観測略図(観測手簿表紙)", "手簿", "手簿表紙.bmp", CoverLayout::Cover, "D19", "B17:H46", 0.33),
+    kindOf<AttachmentRow>("観測地域図(速報別紙)", "速報", "速報別紙.bmp", CoverLayout::Attachment, "B5", "B5:H60", 0.67),
+    kindOf<SeikaRow>("観測略図(観測成果表表紙)", "成果表略図", "成果表表紙.bmp", CoverLayout::Cover, "D19", "B17:H46", 0.33),
+    kindOf<BackRow>("観測路線図(観測成果表表紙裏)", "成果表路線図", "成果表表紙裏.bmp", CoverLayout::Back, "B4", "B4:H52", 0.74),
 };
 
 }  // namespace
 
 const CoverKind& coverKind(int index) {
     if (index < 0 || index >= kCoverKindCount) throw vb::Error(9, vb::errorText(9));
-    return kKinds[index];
+    return kKinds[index].kind;
 }
 
 void coverProjectNumbers(dao::Database& db, const std::string& jobId, int kind,
                          const std::function<void(const std::string&)>& add) {
     coverKind(kind);  // error 9 for an unknown kind
     // The table comes from the fixed list of kinds; the job is a bound value.
-    kAccess[kind].projects(db, jobId, add);
+    kKinds[kind].projects(db, jobId, add);
 }
 
 std::string coverEraDate(const vb::Variant& value) {
@@ -177,7 +172,7 @@ OutputResult coverSheetOutput(dao::Database& db, int kind, const std::string& pr
         k = &coverKind(kind);
         picturePath = reportPicturePath(ctx.jobFolder, k->picture);
         hasPicture = reportPictureExists(picturePath);
-        rows = kAccess[kind].rows(db, ctx.jobId, project);
+        rows = kKinds[kind].rows(db, ctx.jobId, project);
     } catch (const std::exception& e) {
         return {OutputResult::Failed, vb::errorDescription(e)};
     }
