@@ -307,7 +307,8 @@ std::vector<std::string> referenceLines(dao::Database& db, const SetKey& key) {
     std::vector<std::string> out;
     static const schema::Columns<DH> cols{DH::事業番号, DH::路線番号, DH::自水準点番号, DH::至水準点番号, DH::k};
     auto add = [&](const std::string& where, const dao::Params& params) {
-        dao::Recordset rs = db.OpenRecordset(cols.selectFrom() + where + " ORDER BY rowid", dao::dbOpenSnapshot, params);
+        dao::Recordset rs =
+            db.OpenRecordset(cols.selectFrom() + where + " ORDER BY rowid", dao::dbOpenSnapshot, params);
         for (; !rs.IsEOF(); rs.MoveNext())
             out.push_back(padCut(trimOrEmpty(rs.Fields(0).Value()), 9) + ";" +
                           padCut(trimOrEmpty(rs.Fields(1).Value()), 8) + ";" +

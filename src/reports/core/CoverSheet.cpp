@@ -90,7 +90,8 @@ std::vector<CoverRow> readCoverRows(dao::Database& db, const std::string& jobId,
 
 // The distinct project numbers of the job in one sheet table, in order.
 template <class Row>
-void addProjectNumbers(dao::Database& db, const std::string& jobId, const std::function<void(const std::string&)>& add) {
+void addProjectNumbers(dao::Database& db, const std::string& jobId,
+                       const std::function<void(const std::string&)>& add) {
     const std::string number = schema::nameOf<Row>(Row::事業番号);
     dao::Recordset rs = db.OpenRecordset(schema::Columns<Row>{Row::事業番号}.selectDistinctFrom() + " WHERE " +
                                              schema::nameOf<Row>(Row::JobId) + " = ? ORDER BY " + number,
@@ -144,11 +145,10 @@ std::vector<std::string> coverRouteTexts(dao::Database& db, const std::string& j
     std::vector<std::string> out;
     using E = schema::EditDataRow;
     const std::string routeNo = schema::nameOf<E>(E::路線番号);
-    dao::Recordset rs = db.OpenRecordset(schema::Columns<E>{E::路線番号}.selectDistinctFrom() + " WHERE " +
-                                             schema::nameOf<E>(E::JobId) + " = ? AND " + schema::nameOf<E>(E::事業番号) +
-                                             " = ? AND " + routeNo + " IS NOT NULL AND " + routeNo + " <> '' ORDER BY " +
-                                             routeNo,
-                                         dao::dbOpenSnapshot, jobId, project);
+    const std::string sql = schema::Columns<E>{E::路線番号}.selectDistinctFrom() + " WHERE " +
+                            schema::nameOf<E>(E::JobId) + " = ? AND " + schema::nameOf<E>(E::事業番号) + " = ? AND " +
+                            routeNo + " IS NOT NULL AND " + routeNo + " <> '' ORDER BY " + routeNo;
+    dao::Recordset rs = db.OpenRecordset(sql, dao::dbOpenSnapshot, jobId, project);
     for (; !rs.IsEOF(); rs.MoveNext()) {
         const std::string route = textOf(rs[routeNo].Value());
         out.push_back("（" + (vb::Len(route) >= 3 ? vb::Mid(route, 3) : std::string()) + ")");
