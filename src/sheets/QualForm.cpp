@@ -214,16 +214,18 @@ void frmMain::cmbJigyoNo_Click() {
         const auto row = sc::readRow(Common::JobDb, sc::wSeidoKanri(), Common::CurJobId, no);
         FcClearForm();
         if (row) {
-            const std::pair<ui::TextBox*, const char*> boxes[] = {
-                {&txtSagyoumei, "作業名"},   {&txtSagyouKikan, "作業計画機関名"},
-                {&txtSyunin, "主任技術者"},  {&txtHantyou, "作業班長"},
-                {&txtTenken, "点検者"},      {&txtHeigousa, "閉合差"},
-                {&txtKyoyou, "許容範囲"},    {&txtSoukyori, "総距離"},
-                {&txtTekiyou, "摘要"},       {&txtMaihyouten, "埋標点数"},
-                {&txtHyouseki, "標石"},      {&txtKinzoku, "金属標"},
-                {&txtSaisoku, "再測量"},     {&txtSousoku, "総測点数"},
-                {&txtHeikin, "１ｋｍ当りの標準偏差"}, {&txtKouten, "交点の標準偏差"}};
-            for (const auto& [box, column] : boxes) box->setText(sc::trimOrEmpty(row->at(column)));
+            using Q = schema::wSeidoKanriRow;
+            const std::pair<ui::TextBox*, Q::Col> boxes[] = {
+                {&txtSagyoumei, Q::作業名},   {&txtSagyouKikan, Q::作業計画機関名},
+                {&txtSyunin, Q::主任技術者},  {&txtHantyou, Q::作業班長},
+                {&txtTenken, Q::点検者},      {&txtHeigousa, Q::閉合差},
+                {&txtKyoyou, Q::許容範囲},    {&txtSoukyori, Q::総距離},
+                {&txtTekiyou, Q::摘要},       {&txtMaihyouten, Q::埋標点数},
+                {&txtHyouseki, Q::標石},      {&txtKinzoku, Q::金属標},
+                {&txtSaisoku, Q::再測量},     {&txtSousoku, Q::総測点数},
+                {&txtHeikin, Q::標準偏差_１ｋｍ当り}, {&txtKouten, Q::交点の標準偏差}};
+            for (const auto& [box, column] : boxes)
+                box->setText(sc::trimOrEmpty(row->at(schema::nameOf<Q>(column))));
         }
 
         // The offered observers, instruments and rods are the first ones of the job's

@@ -15,6 +15,33 @@ namespace ravosheet {
 
 namespace sc = sheets::core;
 
+namespace {
+
+// Both covers store the same columns: the forms of either read and write them through the
+// field-book cover's row type.
+using CoverRow = schema::wShuboHyousiRow;
+using BackRow = schema::wSeikahyouUraRow;
+using AttachmentRow = schema::wSokuhouBessiRow;
+using QualityRow = schema::wSeidoKanriRow;
+
+constexpr bool sameColumns(const schema::Column* a, const schema::Column* b, std::size_t n) {
+    for (std::size_t i = 0; i < n; ++i)
+        if (a[i].name != b[i].name || a[i].kind != b[i].kind) return false;
+    return true;
+}
+static_assert(CoverRow::columns.size() == schema::wSeikahyouHyousiRow::columns.size() &&
+                  sameColumns(CoverRow::columns.data(), schema::wSeikahyouHyousiRow::columns.data(),
+                              CoverRow::columns.size()),
+              "the two covers store the same columns");
+
+// The value of one column of a stored sheet row, by the row type's name.
+template <class Row>
+const vb::Variant& stored(const std::map<std::string, vb::Variant>& row, typename Row::Col c) {
+    return row.at(schema::nameOf<Row>(c));
+}
+
+}  // namespace
+
 std::string UserName;
 
 namespace forms {
@@ -284,7 +311,7 @@ void CoverForm::chooseValues(dao::Database& db, const std::string& jigyoNo) {
     chooseNothing();
     lblNendo.setCaption(sc::coverYearText(jigyoNo));
     const auto row = sc::readRow(db, table_, Common::CurJobId, jigyoNo);
-    txtKeihi.setText(row ? sc::trimOrEmpty(row->at("作業経費")) : std::string());
+    txtKeihi.setText(row ? sc::trimOrEmpty(stored<CoverRow>(*row, CoverRow::作業経費)) : std::string());
     const sc::Period period = sc::observationPeriod(db, Common::CurJobId, jigyoNo);
     lblKikanFrom.setCaption(period.from);
     lblKikanTo.setCaption(period.to);
@@ -303,9 +330,17 @@ bool CoverForm::checkValues() {
 }
 
 std::vector<std::string> CoverForm::rowValues() const {
-    return {Common::CurJobId,       cmbJigyoNo.Text(),   lblTikuName.Caption(),  lblTokyu.Caption(),
-            lblUserName.Caption(),  txtKeihi.Text(),     lblNendo.Caption(),     lblKikanFrom.Caption(),
-            lblKikanTo.Caption()};
+    std::vector<std::string> v(CoverRow::ColumnCount);
+    v[CoverRow::JobId] = Common::CurJobId;
+    v[CoverRow::事業番号] = cmbJigyoNo.Text();
+    v[CoverRow::地区名] = lblTikuName.Caption();
+    v[CoverRow::等級名] = lblTokyu.Caption();
+    v[CoverRow::会社名] = lblUserName.Caption();
+    v[CoverRow::作業経費] = txtKeihi.Text();
+    v[CoverRow::観測年度] = lblNendo.Caption();
+    v[CoverRow::観測期間From] = lblKikanFrom.Caption();
+    v[CoverRow::観測期間To] = lblKikanTo.Caption();
+    return v;
 }
 
 frmShubo::frmShubo() : CoverForm("frmShubo", "観測手簿の表紙", "手簿表紙.bmp", sc::wShuboHyousi(), 0) {}
@@ -351,13 +386,18 @@ void frmSokuBessi::chooseValues(dao::Database& db, const std::string& jigyoNo) {
     chooseNothing();
     lblNendo.setCaption(sc::attachmentYearText(jigyoNo));
     const auto row = sc::readRow(db, table(), Common::CurJobId, jigyoNo);
-    txtHudouten.setText(row ? sc::trimOrEmpty(row->at("不動点名")) : std::string());
+    txtHudouten.setText(row ? sc::trimOrEmpty(stored<AttachmentRow>(*row, AttachmentRow::不動点名)) : std::string());
     showProjectNames(db, jigyoNo, lblTikuName, nullptr);
 }
 
 std::vector<std::string> frmSokuBessi::rowValues() const {
-    return {Common::CurJobId, cmbJigyoNo.Text(), lblTikuName.Caption(), lblNendo.Caption(),
-            vb::Trim(txtHudouten.Text())};
+    std::vector<std::string> v(AttachmentRow::ColumnCount);
+    v[AttachmentRow::JobId] = Common::CurJobId;
+    v[AttachmentRow::事業番号] = cmbJigyoNo.Text();
+    v[AttachmentRow::地区名] = lblTikuName.Caption();
+    v[AttachmentRow::観測年度] = lblNendo.Caption();
+    v[AttachmentRow::不動点名] = vb::Trim(txtHudouten.Text());
+    return v;
 }
 
 // ---- Back of the results-table cover ----
@@ -402,22 +442,30 @@ void frmSeikaUra::clearValues() {
 void frmSeikaUra::chooseValues(dao::Database& db, const std::string& jigyoNo) {
     lblMokuteki.setCaption(sc::workPurposeText(jigyoNo));
     if (const auto row = sc::readRow(db, table(), Common::CurJobId, jigyoNo)) {
-        txtSyukusayku.setText(sc::trimOrEmpty(row->at("縮尺")));
-        txtKeihi.setText(sc::trimOrEmpty(row->at("作業経費")));
-        txtKekka.setText(sc::trimOrEmpty(row->at("作業結果")));
+        txtSyukusayku.setText(sc::trimOrEmpty(stored<BackRow>(*row, BackRow::縮尺)));
+        txtKeihi.setText(sc::trimOrEmpty(stored<BackRow>(*row, BackRow::作業経費)));
+        txtKekka.setText(sc::trimOrEmpty(stored<BackRow>(*row, BackRow::作業結果)));
         return;
     }
     txtSyukusayku.setText("");
     txtKeihi.setText("");
     // Without a saved row the loop closure of the accuracy-control header is proposed.
     const auto header = sc::readRow(db, sc::wSeidoKanri(), Common::CurJobId, jigyoNo);
-    txtKekka.setText(header ? sc::loopClosureLine(header->at("総距離"), header->at("閉合差"), header->at("許容範囲"))
+    txtKekka.setText(header ? sc::loopClosureLine(stored<QualityRow>(*header, QualityRow::総距離),
+                                                  stored<QualityRow>(*header, QualityRow::閉合差),
+                                                  stored<QualityRow>(*header, QualityRow::許容範囲))
                             : std::string());
 }
 
 std::vector<std::string> frmSeikaUra::rowValues() const {
-    return {Common::CurJobId,         cmbJigyoNo.Text(),       vb::Trim(txtKeihi.Text()),
-            lblMokuteki.Caption(),    vb::Trim(txtKekka.Text()), vb::Trim(txtSyukusayku.Text())};
+    std::vector<std::string> v(BackRow::ColumnCount);
+    v[BackRow::JobId] = Common::CurJobId;
+    v[BackRow::事業番号] = cmbJigyoNo.Text();
+    v[BackRow::作業経費] = vb::Trim(txtKeihi.Text());
+    v[BackRow::作業目的] = lblMokuteki.Caption();
+    v[BackRow::作業結果] = vb::Trim(txtKekka.Text());
+    v[BackRow::縮尺] = vb::Trim(txtSyukusayku.Text());
+    return v;
 }
 
 }  // namespace ravosheet

@@ -31,7 +31,6 @@ struct StartValues {
 // The table names the screens use (each the table's own name).
 namespace tables {
 inline constexpr const char* KansokuSeikaData = "KansokuSeikaData";
-inline constexpr const char* DaenHoseiChiHyouData = "DaenHoseiChiHyouData";
 inline constexpr const char* KansokuSeikaDataDaen = "KansokuSeikaDataDaen";
 inline constexpr const char* KansokuSeikaDataHend = "KansokuSeikaDataHend";
 inline constexpr const char* KansokuSeikaDataHKSNB = "KansokuSeikaDataHKSNB";

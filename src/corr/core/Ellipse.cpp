@@ -16,6 +16,17 @@
 namespace corr::core::ellipse {
 
 using KSD = schema::KansokuSeikaDataRow;
+using DH = schema::DaenHoseiChiHyouDataRow;
+
+namespace {
+
+// " WHERE JobId = ? AND 事業番号 = ? AND 路線番号 = ? AND DataKubun = ?": the sections of one set.
+std::string sectionSetCondition() {
+    return " WHERE " + schema::nameOf<DH>(DH::JobId) + " = ? AND " + schema::nameOf<DH>(DH::事業番号) + " = ? AND " +
+           schema::nameOf<DH>(DH::路線番号) + " = ? AND " + schema::nameOf<DH>(DH::DataKubun) + " = ?";
+}
+
+}  // namespace
 
 const std::array<std::string, COLS>& headers() {
     static const std::array<std::string, COLS> h = {"水準点", "距離(km)", "標高(m)", "楕円補(mm)", "結果(m)",
@@ -264,11 +275,14 @@ std::optional<SectionResult> computeSection(TextGrid& g1, TextGrid& g2, const Se
 // ---- Section table ----
 
 void reopenSections(dao::Database& db, const SetKey& key, TextGrid& g2) {
-    dao::Recordset rs = db.OpenRecordset(
-        "SELECT 自首末地, 至首末地, 自水準点番号, 至水準点番号, B1, B2, B1_B2, B1plusB2, k, H, CalK"
-        " FROM DaenHoseiChiHyouData WHERE JobId = ? AND 事業番号 = ? AND 路線番号 = ? AND DataKubun = ?"
-        " ORDER BY SaveOrder",
-        dao::dbOpenSnapshot, {key.job, key.project, key.route, key.code});
+    // In the order of the grid's columns.
+    static const schema::Columns<DH> cols{DH::自首末地, DH::至首末地, DH::自水準点番号, DH::至水準点番号,
+                                          DH::B1,       DH::B2,       DH::B1_B2,        DH::B1plusB2,
+                                          DH::k,        DH::H,        DH::CalK};
+    static_assert(SEC_COLS == 11, "one column of the table for each column of the grid");
+    dao::Recordset rs =
+        db.OpenRecordset(cols.selectFrom() + sectionSetCondition() + " ORDER BY " + schema::nameOf<DH>(DH::SaveOrder),
+                         dao::dbOpenSnapshot, {key.job, key.project, key.route, key.code});
     for (; !rs.IsEOF(); rs.MoveNext()) {
         std::vector<std::string> row;
         for (int i = 0; i < SEC_COLS; ++i) {
@@ -291,11 +305,10 @@ void reopenSections(dao::Database& db, const SetKey& key, TextGrid& g2) {
 
 std::vector<std::string> referenceLines(dao::Database& db, const SetKey& key) {
     std::vector<std::string> out;
+    static const schema::Columns<DH> cols{DH::事業番号, DH::路線番号, DH::自水準点番号, DH::至水準点番号, DH::k};
     auto add = [&](const std::string& where, const dao::Params& params) {
-        dao::Recordset rs = db.OpenRecordset(
-            "SELECT 事業番号, 路線番号, 自水準点番号, 至水準点番号, k FROM DaenHoseiChiHyouData" + where +
-                " ORDER BY rowid",
-            dao::dbOpenSnapshot, params);
+        dao::Recordset rs =
+            db.OpenRecordset(cols.selectFrom() + where + " ORDER BY rowid", dao::dbOpenSnapshot, params);
         for (; !rs.IsEOF(); rs.MoveNext())
             out.push_back(padCut(trimOrEmpty(rs.Fields(0).Value()), 9) + ";" +
                           padCut(trimOrEmpty(rs.Fields(1).Value()), 8) + ";" +
@@ -303,8 +316,10 @@ std::vector<std::string> referenceLines(dao::Database& db, const SetKey& key) {
                           padCut(trimOrEmpty(rs.Fields(3).Value()), 10) + ";" + trimOrEmpty(rs.Fields(4).Value()));
         rs.Close();
     };
-    add(" WHERE JobId = ? AND 事業番号 = ? AND 路線番号 <> ?", {key.job, key.project, key.route});
-    add(" WHERE JobId = ? AND 事業番号 = ? AND 路線番号 = ? AND DataKubun <> ?",
+    const std::string job = schema::nameOf<DH>(DH::JobId), project = schema::nameOf<DH>(DH::事業番号),
+                      route = schema::nameOf<DH>(DH::路線番号), kind = schema::nameOf<DH>(DH::DataKubun);
+    add(" WHERE " + job + " = ? AND " + project + " = ? AND " + route + " <> ?", {key.job, key.project, key.route});
+    add(" WHERE " + job + " = ? AND " + project + " = ? AND " + route + " = ? AND " + kind + " <> ?",
         {key.job, key.project, key.route, key.code});
     return out;
 }
@@ -365,24 +380,35 @@ SaveCounts save(dao::Database& db, const SetKey& key, const TextGrid& g1, const 
         i = next;
     }
 
-    db.Execute("DELETE FROM DaenHoseiChiHyouData WHERE JobId = ? AND 事業番号 = ? AND 路線番号 = ? AND DataKubun = ?",
+    db.Execute("DELETE FROM " + std::string(DH::table) + sectionSetCondition(),
                {key.job, key.project, key.route, key.code});
-    const std::string insertSection =
-        "INSERT INTO DaenHoseiChiHyouData (JobId, SaveOrder, 事業番号, 路線番号, 自首末地, 至首末地, 自水準点番号,"
-        " 至水準点番号, B1, B2, B1_B2, B1plusB2, H, k, CalK, DataKubun) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?,"
-        " ?, ?, ?, ?)";
+    // Every column, in stored order.
+    static const schema::Columns<DH> sectionCols;
+    const std::string insertSection = sectionCols.insertInto();
     int order = 0;
     for (int i = 1; i < g2.Rows(); ++i) {
         // The input row, and any other empty row, is no section.
         if (g2.rowEmpty(i)) continue;
         ++order;
-        dao::Params p{key.job, order, key.project, key.route};
-        for (int c = FROM_PLACE; c <= B1_PLUS_B2; ++c) p.push_back(emptyToNull(vb::Trim(g2.at(i, c))));
-        p.push_back(emptyToNull(vb::Trim(g2.at(i, H))));
-        p.push_back(emptyToNull(vb::Trim(g2.at(i, K))));
-        p.push_back(emptyToNull(vb::Trim(g2.at(i, CALK))));
-        p.push_back(key.code);
-        db.Execute(insertSection, p);
+        auto cell = [&](int c) { return emptyToNull(vb::Trim(g2.at(i, c))); };
+        DH p;
+        p[DH::JobId] = key.job;
+        p[DH::SaveOrder] = order;
+        p[DH::事業番号] = key.project;
+        p[DH::路線番号] = key.route;
+        p[DH::自首末地] = cell(FROM_PLACE);
+        p[DH::至首末地] = cell(TO_PLACE);
+        p[DH::自水準点番号] = cell(FROM_BM);
+        p[DH::至水準点番号] = cell(TO_BM);
+        p[DH::B1] = cell(B1);
+        p[DH::B2] = cell(B2);
+        p[DH::B1_B2] = cell(B1_B2);
+        p[DH::B1plusB2] = cell(B1_PLUS_B2);
+        p[DH::H] = cell(H);
+        p[DH::k] = cell(K);
+        p[DH::CalK] = cell(CALK);
+        p[DH::DataKubun] = key.code;
+        db.Execute(insertSection, sectionCols.params(p));
         ++counts.sections;
     }
     tx.commit();

@@ -25,6 +25,15 @@ vb::Variant emptyToNull(const std::string& s) { return vb::Trim(s).empty() ? vb:
 const char* basisFlag(bool orthometric) { return orthometric ? "0" : "1"; }
 const char* periodKind(bool orthometric) { return orthometric ? "1" : "2"; }
 
+using KK = schema::KansokuKikanRow;
+
+// " WHERE JobId = ? AND 観測簿種類 = ? AND Trim(変動観測簿No) = ?": the period of one book,
+// also when its number was stored with blanks.
+std::string periodCondition() {
+    return " WHERE " + schema::nameOf<KK>(KK::JobId) + " = ? AND " + schema::nameOf<KK>(KK::観測簿種類) +
+           " = ? AND Trim(" + schema::nameOf<KK>(KK::変動観測簿No) + ") = ?";
+}
+
 bool allDigits(const std::string& s) {
     if (s.empty()) return false;
     for (unsigned char c : s)
@@ -383,12 +392,18 @@ int save(dao::Database& db, const std::string& job, bool orthometric, const std:
                     resultYear, meanYear, cell(r, MARK)});
     }
     const char* kind = periodKind(orthometric);
-    db.Execute("DELETE FROM KansokuKikan WHERE JobId = ? AND 観測簿種類 = ? AND Trim(変動観測簿No) = ?",
-               {job, kind, number});
-    db.Execute("INSERT INTO KansokuKikan (JobId, 観測簿種類, 変動観測簿No, 新観測年月From, 新観測年月To,"
-               " 旧観測年月From, 旧観測年月To) VALUES (?, ?, ?, ?, ?, ' ', ' ')",
-               {job, kind, number, yearMonth(period.yearFrom, period.monFrom),
-                yearMonth(period.yearTo, period.monTo)});
+    db.Execute("DELETE FROM " + std::string(KK::table) + periodCondition(), {job, kind, number});
+    // The previous period of this book is stored as one blank each.
+    KK kikan;
+    kikan[KK::JobId] = job;
+    kikan[KK::観測簿種類] = kind;
+    kikan[KK::変動観測簿No] = number;
+    kikan[KK::新観測年月From] = yearMonth(period.yearFrom, period.monFrom);
+    kikan[KK::新観測年月To] = yearMonth(period.yearTo, period.monTo);
+    kikan[KK::旧観測年月From] = " ";
+    kikan[KK::旧観測年月To] = " ";
+    static const schema::Columns<KK> periodCols;
+    db.Execute(periodCols.insertInto(), periodCols.params(kikan));
     tx.commit();
     return order;
 }
@@ -458,10 +473,10 @@ Reopened reopen(dao::Database& db, const std::string& job, bool orthometric, con
         }
         rs.Close();
     }
-    dao::Recordset rs = db.OpenRecordset(
-        "SELECT 新観測年月From, 新観測年月To, 旧観測年月From, 旧観測年月To FROM KansokuKikan"
-        " WHERE JobId = ? AND 観測簿種類 = ? AND Trim(変動観測簿No) = ?",
-        dao::dbOpenSnapshot, {job, periodKind(orthometric), out.number});
+    static const schema::Columns<KK> periodCols{KK::新観測年月From, KK::新観測年月To, KK::旧観測年月From,
+                                                KK::旧観測年月To};
+    dao::Recordset rs = db.OpenRecordset(periodCols.selectFrom() + periodCondition(), dao::dbOpenSnapshot,
+                                         {job, periodKind(orthometric), out.number});
     if (!rs.IsEOF()) {
         auto text = [&rs](int i) {
             const vb::Variant v = rs.Fields(i).Value();

@@ -1,6 +1,7 @@
 #include "reports/core/CoverSheet.h"
 
 #include "reports/core/ReportPicture.h"
+#include "schema/Rows.h"
 #include "vb/Conversion.h"
 #include "vb/Error.h"
 #include "vb/Format.h"
@@ -12,12 +13,10 @@ const char* const kCoverTemplate = "地域図.xls";
 
 namespace {
 
-const CoverKind kKinds[kCoverKindCount] = {
-    {"観測略図(観測手簿表紙)", "wShuboHyousi", "手簿", "手簿表紙.bmp", CoverLayout::Cover, "D19", "B17:H46", 0.33},
-    {"観測地域図(速報別紙)", "wSokuhouBessi", "速報", "速報別紙.bmp", CoverLayout::Attachment, "B5", "B5:H60", 0.67},
-    {"観測略図(観測成果表表紙)", "wSeikahyouHyousi", "成果表略図", "成果表表紙.bmp", CoverLayout::Cover, "D19", "B17:H46", 0.33},
-    {"観測路線図(観測成果表表紙裏)", "wSeikahyouUra", "成果表路線図", "成果表表紙裏.bmp", CoverLayout::Back, "B4", "B4:H52", 0.74},
-};
+using ShuboRow = schema::wShuboHyousiRow;
+using AttachmentRow = schema::wSokuhouBessiRow;
+using SeikaRow = schema::wSeikahyouHyousiRow;
+using BackRow = schema::wSeikahyouUraRow;
 
 std::string textOf(const vb::Variant& v) { return v.isNull() || v.isEmpty() ? std::string() : vb::CStr(v); }
 
@@ -28,22 +27,112 @@ struct CoverRow {
     vb::Variant scale, cost, purpose, result;          // back
 };
 
+// The columns each row type gives the layouts, and the layouts' row made of them. The two
+// covers share their columns; the attachment and the back have their own.
+template <class Row>
+const schema::Columns<Row>& layoutColumns() {
+    static const schema::Columns<Row> cols{Row::観測年度, Row::観測期間From, Row::観測期間To,
+                                           Row::地区名,   Row::等級名,       Row::会社名};
+    return cols;
+}
+template <class Row>
+CoverRow layoutRow(const Row& r) {
+    return {r[Row::観測年度], r[Row::観測期間From], r[Row::観測期間To], r[Row::地区名], r[Row::等級名], r[Row::会社名]};
+}
+
+template <>
+const schema::Columns<AttachmentRow>& layoutColumns<AttachmentRow>() {
+    static const schema::Columns<AttachmentRow> cols{AttachmentRow::地区名, AttachmentRow::観測年度,
+                                                     AttachmentRow::不動点名};
+    return cols;
+}
+template <>
+CoverRow layoutRow<AttachmentRow>(const AttachmentRow& r) {
+    CoverRow row;
+    row.area = r[AttachmentRow::地区名];
+    row.year = r[AttachmentRow::観測年度];
+    row.fixedPoint = r[AttachmentRow::不動点名];
+    return row;
+}
+
+template <>
+const schema::Columns<BackRow>& layoutColumns<BackRow>() {
+    static const schema::Columns<BackRow> cols{BackRow::縮尺, BackRow::作業経費, BackRow::作業目的, BackRow::作業結果};
+    return cols;
+}
+template <>
+CoverRow layoutRow<BackRow>(const BackRow& r) {
+    CoverRow row;
+    row.scale = r[BackRow::縮尺];
+    row.cost = r[BackRow::作業経費];
+    row.purpose = r[BackRow::作業目的];
+    row.result = r[BackRow::作業結果];
+    return row;
+}
+
+// The stored rows of the project in one sheet table, as the layouts take them.
+template <class Row>
+std::vector<CoverRow> readCoverRows(dao::Database& db, const std::string& jobId, const std::string& project) {
+    const schema::Columns<Row>& cols = layoutColumns<Row>();
+    const std::string number = schema::nameOf<Row>(Row::事業番号);
+    dao::Recordset rs = db.OpenRecordset(cols.selectFrom() + " WHERE " + schema::nameOf<Row>(Row::JobId) + " = ? AND " +
+                                             number + " = ? ORDER BY " + number,
+                                         dao::dbOpenSnapshot, jobId, project);
+    std::vector<CoverRow> rows;
+    for (; !rs.IsEOF(); rs.MoveNext()) {
+        Row r;
+        cols.read(rs, r);
+        rows.push_back(layoutRow(r));
+    }
+    rs.Close();
+    return rows;
+}
+
+// The distinct project numbers of the job in one sheet table, in order.
+template <class Row>
+void addProjectNumbers(dao::Database& db, const std::string& jobId,
+                       const std::function<void(const std::string&)>& add) {
+    const std::string number = schema::nameOf<Row>(Row::事業番号);
+    dao::Recordset rs = db.OpenRecordset(schema::Columns<Row>{Row::事業番号}.selectDistinctFrom() + " WHERE " +
+                                             schema::nameOf<Row>(Row::JobId) + " = ? ORDER BY " + number,
+                                         dao::dbOpenSnapshot, jobId);
+    for (; !rs.IsEOF(); rs.MoveNext()) add(textOf(rs.Fields(0).Value()));
+    rs.Close();
+}
+
+// One kind with the statements on its table.
+struct KindEntry {
+    CoverKind kind;
+    void (*projects)(dao::Database&, const std::string&, const std::function<void(const std::string&)>&);
+    std::vector<CoverRow> (*rows)(dao::Database&, const std::string&, const std::string&);
+};
+template <class Row>
+KindEntry kindOf(const char* caption, const char* sheetName, const char* picture, CoverLayout layout,
+                 const char* pictureAnchor, const char* pictureFrame, double pictureFactor) {
+    return {{caption, Row::table.data(), sheetName, picture, layout, pictureAnchor, pictureFrame, pictureFactor},
+            addProjectNumbers<Row>,
+            readCoverRows<Row>};
+}
+
+const KindEntry kKinds[kCoverKindCount] = {
+    kindOf<ShuboRow>("観測略図(観測手簿表紙)", "手簿", "手簿表紙.bmp", CoverLayout::Cover, "D19", "B17:H46", 0.33),
+    kindOf<AttachmentRow>("観測地域図(速報別紙)", "速報", "速報別紙.bmp", CoverLayout::Attachment, "B5", "B5:H60", 0.67),
+    kindOf<SeikaRow>("観測略図(観測成果表表紙)", "成果表略図", "成果表表紙.bmp", CoverLayout::Cover, "D19", "B17:H46", 0.33),
+    kindOf<BackRow>("観測路線図(観測成果表表紙裏)", "成果表路線図", "成果表表紙裏.bmp", CoverLayout::Back, "B4", "B4:H52", 0.74),
+};
+
 }  // namespace
 
 const CoverKind& coverKind(int index) {
     if (index < 0 || index >= kCoverKindCount) throw vb::Error(9, vb::errorText(9));
-    return kKinds[index];
+    return kKinds[index].kind;
 }
 
 void coverProjectNumbers(dao::Database& db, const std::string& jobId, int kind,
                          const std::function<void(const std::string&)>& add) {
-    const CoverKind& k = coverKind(kind);
-    // The table name comes from the fixed list of kinds; the job is a bound value.
-    dao::Recordset rs = db.OpenRecordset(std::string("SELECT DISTINCT 事業番号 FROM ") + k.table +
-                                             " WHERE JobId = ? ORDER BY 事業番号",
-                                         dao::dbOpenSnapshot, jobId);
-    for (; !rs.IsEOF(); rs.MoveNext()) add(textOf(rs["事業番号"].Value()));
-    rs.Close();
+    coverKind(kind);  // error 9 for an unknown kind
+    // The table comes from the fixed list of kinds; the job is a bound value.
+    kKinds[kind].projects(db, jobId, add);
 }
 
 std::string coverEraDate(const vb::Variant& value) {
@@ -54,12 +143,14 @@ std::string coverEraDate(const vb::Variant& value) {
 
 std::vector<std::string> coverRouteTexts(dao::Database& db, const std::string& jobId, const std::string& project) {
     std::vector<std::string> out;
-    dao::Recordset rs = db.OpenRecordset(
-        "SELECT DISTINCT 路線番号 FROM EditData WHERE JobId = ? AND 事業番号 = ? AND 路線番号 IS NOT NULL "
-        "AND 路線番号 <> '' ORDER BY 路線番号",
-        dao::dbOpenSnapshot, jobId, project);
+    using E = schema::EditDataRow;
+    const std::string routeNo = schema::nameOf<E>(E::路線番号);
+    const std::string sql = schema::Columns<E>{E::路線番号}.selectDistinctFrom() + " WHERE " +
+                            schema::nameOf<E>(E::JobId) + " = ? AND " + schema::nameOf<E>(E::事業番号) + " = ? AND " +
+                            routeNo + " IS NOT NULL AND " + routeNo + " <> '' ORDER BY " + routeNo;
+    dao::Recordset rs = db.OpenRecordset(sql, dao::dbOpenSnapshot, jobId, project);
     for (; !rs.IsEOF(); rs.MoveNext()) {
-        const std::string route = textOf(rs["路線番号"].Value());
+        const std::string route = textOf(rs[routeNo].Value());
         out.push_back("（" + (vb::Len(route) >= 3 ? vb::Mid(route, 3) : std::string()) + ")");
     }
     rs.Close();
@@ -81,31 +172,7 @@ OutputResult coverSheetOutput(dao::Database& db, int kind, const std::string& pr
         k = &coverKind(kind);
         picturePath = reportPicturePath(ctx.jobFolder, k->picture);
         hasPicture = reportPictureExists(picturePath);
-        dao::Recordset rs = db.OpenRecordset(std::string("SELECT * FROM ") + k->table +
-                                                 " WHERE JobId = ? AND 事業番号 = ? ORDER BY 事業番号",
-                                             dao::dbOpenSnapshot, ctx.jobId, project);
-        for (; !rs.IsEOF(); rs.MoveNext()) {
-            auto f = [&](const char* name) { return rs[name].Value(); };
-            CoverRow row;
-            switch (k->layout) {
-            case CoverLayout::Cover:
-                row = {f("観測年度"), f("観測期間From"), f("観測期間To"), f("地区名"), f("等級名"), f("会社名")};
-                break;
-            case CoverLayout::Attachment:
-                row.area = f("地区名");
-                row.year = f("観測年度");
-                row.fixedPoint = f("不動点名");
-                break;
-            case CoverLayout::Back:
-                row.scale = f("縮尺");
-                row.cost = f("作業経費");
-                row.purpose = f("作業目的");
-                row.result = f("作業結果");
-                break;
-            }
-            rows.push_back(std::move(row));
-        }
-        rs.Close();
+        rows = kKinds[kind].rows(db, ctx.jobId, project);
     } catch (const std::exception& e) {
         return {OutputResult::Failed, vb::errorDescription(e)};
     }

@@ -1,5 +1,7 @@
 #include "reports/core/DaenHoseichiHyou.h"
 
+#include "schema/Rows.h"
+
 #include "vb/Conversion.h"
 #include "vb/Error.h"
 #include "vb/Strings.h"
@@ -10,6 +12,8 @@ const char* const kDaenTemplate = "rptDaenHoseichiHyou.xls";
 const char* const kDaenSheet = "rptDaenHoseichiHyou";
 
 namespace {
+
+using DH = schema::DaenHoseiChiHyouDataRow;
 
 // Mid of a value that may be Null (Null reads as empty text, as "&" joins it).
 std::string midOf(const vb::Variant& v, long start, long length) {
@@ -27,11 +31,11 @@ vb::Variant displayNumber(const DisplayNumbers& numbers, const vb::Variant& numb
 
 std::vector<std::string> daenProjectNumbers(dao::Database& db, const std::string& jobId) {
     std::vector<std::string> out;
-    dao::Recordset rs = db.OpenRecordset(
-        "SELECT DISTINCT DaenHoseiChiHyouData.事業番号 FROM DaenHoseiChiHyouData WHERE JobId = ?", dao::dbOpenSnapshot,
-        jobId);
+    dao::Recordset rs = db.OpenRecordset(schema::Columns<DH>{DH::事業番号}.selectDistinctFrom() + " WHERE " +
+                                             schema::nameOf<DH>(DH::JobId) + " = ?",
+                                         dao::dbOpenSnapshot, jobId);
     for (; !rs.IsEOF(); rs.MoveNext()) {
-        vb::Variant v = rs["事業番号"].Value();
+        vb::Variant v = rs.Fields(0).Value();
         out.push_back(v.isNull() ? std::string() : vb::CStr(v));
     }
     rs.Close();
@@ -43,20 +47,28 @@ void CreateDaenHoseiChiHyouRpt(dao::Database& db, const std::string& jobId, cons
     db.Execute("DELETE FROM DaenHoseiChiHyouRpt");
     const std::string key = vb::Left(projectText, 9);
     const std::string project = vb::Mid(projectText, 3, 7);
-    dao::Recordset src = db.OpenRecordset(
-        "SELECT * FROM DaenHoseiChiHyouData WHERE 事業番号 = ? AND JobId = ? ORDER BY 路線番号, SaveOrder",
-        dao::dbOpenSnapshot, key, jobId);
+    static const schema::Columns<DH> cols{DH::路線番号, DH::自首末地, DH::至首末地, DH::自水準点番号, DH::至水準点番号,
+                                          DH::B1,       DH::B2,       DH::B1_B2,    DH::B1plusB2,     DH::H,
+                                          DH::k,        DH::CalK};
+    dao::Recordset src = db.OpenRecordset(cols.selectFrom() + " WHERE " + schema::nameOf<DH>(DH::事業番号) +
+                                              " = ? AND " + schema::nameOf<DH>(DH::JobId) + " = ? ORDER BY " +
+                                              schema::nameOf<DH>(DH::路線番号) + ", " +
+                                              schema::nameOf<DH>(DH::SaveOrder),
+                                          dao::dbOpenSnapshot, key, jobId);
     const DisplayNumbers numbers(db, jobId);
     RowPaging paging(kDaenSectionsPerPage);
     for (; !src.IsEOF(); src.MoveNext()) {
         paging.next();
-        auto f = [&](const char* name) { return src[name].Value(); };
+        DH row;
+        cols.read(src, row);
+        auto f = [&row](DH::Col c) { return row[c]; };
         db.Execute(
             "INSERT INTO DaenHoseiChiHyouRpt (SaveOrder, wPage, 事業番号, 路線番号, 自首末地, 至首末地, 自水準点番号, "
             "至水準点番号, B1, B2, B1_B2, B1plusB2, H, K, CalK) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
-            dao::Params{paging.position(), paging.page(), project, "(" + midOf(f("路線番号"), 3, 6) + ")", f("自首末地"), f("至首末地"),
-                        displayNumber(numbers, f("自水準点番号")), displayNumber(numbers, f("至水準点番号")),
-                        f("B1"), f("B2"), f("B1_B2"), f("B1plusB2"), f("H"), f("k"), f("CalK")});
+            dao::Params{paging.position(), paging.page(), project, "(" + midOf(f(DH::路線番号), 3, 6) + ")",
+                        f(DH::自首末地), f(DH::至首末地), displayNumber(numbers, f(DH::自水準点番号)),
+                        displayNumber(numbers, f(DH::至水準点番号)), f(DH::B1), f(DH::B2), f(DH::B1_B2),
+                        f(DH::B1plusB2), f(DH::H), f(DH::k), f(DH::CalK)});
     }
     src.Close();
     tx.commit();

@@ -62,21 +62,38 @@ std::vector<MasterEntry> offeredRods(dao::Database& db, const std::string& jobId
     return firstEntries<HY>(db, HY::使用標尺名_分類番号, HY::使用標尺名, 2, 10, jobId);
 }
 
+namespace {
+
+using Q = schema::wSeidoKanriRow;
+// The (code column, value column) pairs of wSeidoKanri: each offered entry's code with the
+// experience years or calibration date stored beside it.
+using ColumnPair = std::pair<Q::Col, Q::Col>;
+const std::array<ColumnPair, 3> kObserverColumns{
+    {{Q::観測者１, Q::経験年数１}, {Q::観測者２, Q::経験年数２}, {Q::観測者３, Q::経験年数３}}};
+const std::array<ColumnPair, 2> kInstrumentColumns{{{Q::測器１, Q::測器１検定年月日}, {Q::測器２, Q::測器２検定年月日}}};
+const std::array<ColumnPair, 2> kRodColumns{{{Q::標尺１, Q::標尺１検定年月日}, {Q::標尺２, Q::標尺２検定年月日}}};
+
+template <std::size_t N>
+std::vector<std::pair<std::string, std::string>> namesOf(const std::array<ColumnPair, N>& pairs) {
+    std::vector<std::pair<std::string, std::string>> out;
+    for (const auto& [code, value] : pairs) out.emplace_back(schema::nameOf<Q>(code), schema::nameOf<Q>(value));
+    return out;
+}
+
+}  // namespace
+
 const std::vector<std::pair<std::string, std::string>>& observerColumns() {
-    static const std::vector<std::pair<std::string, std::string>> c = {
-        {"観測者１", "経験年数１"}, {"観測者２", "経験年数２"}, {"観測者３", "経験年数３"}};
+    static const auto c = namesOf(kObserverColumns);
     return c;
 }
 
 const std::vector<std::pair<std::string, std::string>>& instrumentColumns() {
-    static const std::vector<std::pair<std::string, std::string>> c = {{"測器１", "測器１検定年月日"},
-                                                                       {"測器２", "測器２検定年月日"}};
+    static const auto c = namesOf(kInstrumentColumns);
     return c;
 }
 
 const std::vector<std::pair<std::string, std::string>>& rodColumns() {
-    static const std::vector<std::pair<std::string, std::string>> c = {{"標尺１", "標尺１検定年月日"},
-                                                                       {"標尺２", "標尺２検定年月日"}};
+    static const auto c = namesOf(kRodColumns);
     return c;
 }
 
@@ -142,28 +159,38 @@ std::optional<int> firstFaultyDate(const std::array<std::string, 4>& texts) {
 }
 
 std::vector<std::string> qualityRowValues(const QualityEntry& e) {
-    std::vector<std::string> v = {e.jobId,   e.jigyoNo,  e.sagyoumei, e.sagyouKikan, e.syunin,
-                                  e.hantyou, e.tenken,   e.heigousa,  e.kyoyou,      e.soukyori,
-                                  e.tekiyou};
-    for (std::size_t i = 0; i < 3; ++i) {
-        const bool offered = !e.observerCodes[i].empty();
-        v.push_back(offered ? e.observerCodes[i] : std::string());
-        v.push_back(offered ? e.experience[i] : std::string());
-    }
-    auto dated = [&v](const std::array<std::string, 2>& codes, const std::array<std::string, 2>& dates) {
-        for (std::size_t i = 0; i < 2; ++i) {
-            const bool offered = !codes[i].empty();
-            v.push_back(offered ? codes[i] : std::string());
-            v.push_back(offered && dates[i] != kEmptyDate ? dates[i] : std::string());
-        }
+    std::vector<std::string> v(Q::ColumnCount);
+    v[Q::JobId] = e.jobId;
+    v[Q::事業番号] = e.jigyoNo;
+    v[Q::作業名] = e.sagyoumei;
+    v[Q::作業計画機関名] = e.sagyouKikan;
+    v[Q::主任技術者] = e.syunin;
+    v[Q::作業班長] = e.hantyou;
+    v[Q::点検者] = e.tenken;
+    v[Q::閉合差] = e.heigousa;
+    v[Q::許容範囲] = e.kyoyou;
+    v[Q::総距離] = e.soukyori;
+    v[Q::摘要] = e.tekiyou;
+    // Where no entry is offered, its code and its companion stay empty.
+    auto entry = [&v](const ColumnPair& columns, const std::string& code, const std::string& value) {
+        const bool offered = !code.empty();
+        v[columns.first] = offered ? code : std::string();
+        v[columns.second] = offered ? value : std::string();
     };
-    dated(e.instrumentCodes, e.instrumentDates);
-    dated(e.rodCodes, e.rodDates);
-    for (const std::string* s : {&e.maihyouten, &e.hyouseki, &e.kinzoku, &e.saisoku, &e.sousoku})
-        v.push_back(*s);
-    v.push_back(remeasureRate(e.saisoku, e.sousoku));
-    v.push_back(e.heikin);
-    v.push_back(e.kouten);
+    for (std::size_t i = 0; i < 3; ++i) entry(kObserverColumns[i], e.observerCodes[i], e.experience[i]);
+    auto date = [](const std::string& d) { return d != kEmptyDate ? d : std::string(); };
+    for (std::size_t i = 0; i < 2; ++i) {
+        entry(kInstrumentColumns[i], e.instrumentCodes[i], date(e.instrumentDates[i]));
+        entry(kRodColumns[i], e.rodCodes[i], date(e.rodDates[i]));
+    }
+    v[Q::埋標点数] = e.maihyouten;
+    v[Q::標石] = e.hyouseki;
+    v[Q::金属標] = e.kinzoku;
+    v[Q::再測量] = e.saisoku;
+    v[Q::総測点数] = e.sousoku;
+    v[Q::再測率] = remeasureRate(e.saisoku, e.sousoku);
+    v[Q::標準偏差_１ｋｍ当り] = e.heikin;
+    v[Q::交点の標準偏差] = e.kouten;
     return v;
 }
 

@@ -99,15 +99,17 @@ ProjectNames projectNames(dao::Database& db, const std::string& jobId, const std
 }
 
 Period observationPeriod(dao::Database& db, const std::string& jobId, const std::string& jigyoNo) {
-    dao::Recordset rs = db.OpenRecordset(
-        "SELECT DISTINCT 観測日 FROM EditData WHERE 観測日 IS NOT NULL AND JobId = ? AND 事業番号 = ? "
-        "ORDER BY 観測日",
-        dao::dbOpenSnapshot, vb::Variant(jobId), vb::Variant(jigyoNo));
+    using E = schema::EditDataRow;
+    const std::string date = schema::nameOf<E>(E::観測日);
+    dao::Recordset rs = db.OpenRecordset(schema::Columns<E>{E::観測日}.selectDistinctFrom() + " WHERE " + date +
+                                             " IS NOT NULL AND " + schema::nameOf<E>(E::JobId) + " = ? AND " +
+                                             schema::nameOf<E>(E::事業番号) + " = ? ORDER BY " + date,
+                                         dao::dbOpenSnapshot, vb::Variant(jobId), vb::Variant(jigyoNo));
     Period p;
     if (!rs.IsEOF()) {
-        p.from = textOf(rs["観測日"].Value());
+        p.from = textOf(rs[date].Value());
         rs.MoveLast();
-        p.to = textOf(rs["観測日"].Value());
+        p.to = textOf(rs[date].Value());
     }
     rs.Close();
     return p;
@@ -115,50 +117,69 @@ Period observationPeriod(dao::Database& db, const std::string& jobId, const std:
 
 bool periodTextAcceptable(const std::string& text) { return text.empty() || vb::Len(text) == 10; }
 
+namespace {
+
+// A sheet table as its row type describes it: the name and every column in stored order.
+// The row is keyed by its first two columns, the job and the project number.
+template <class Row>
+SheetTable tableOf() {
+    static_assert(Row::JobId == 0 && Row::事業番号 == 1, "a sheet row starts with its key");
+    SheetTable t{Row::table.data(), {}};
+    t.columns.reserve(Row::columns.size());
+    for (const schema::Column& c : Row::columns) t.columns.emplace_back(c.name);
+    return t;
+}
+
+// " WHERE [事業番号] = ? AND [JobId] = ?": the row of a job and project number, bound in
+// that order.
+std::string keyCondition(const SheetTable& table) {
+    return " WHERE " + quotedName(table.columns[1]) + " = ? AND " + quotedName(table.columns[0]) + " = ?";
+}
+
+// "[a], [b], …": every column of the table in stored order.
+std::string columnList(const SheetTable& table) {
+    std::string names;
+    for (std::size_t i = 0; i < table.columns.size(); ++i) names += (i ? ", " : "") + quotedName(table.columns[i]);
+    return names;
+}
+
+}  // namespace
+
 const SheetTable& wShuboHyousi() {
-    static const SheetTable t{"wShuboHyousi",
-                              {"JobId", "事業番号", "地区名", "等級名", "会社名", "作業経費", "観測年度",
-                               "観測期間From", "観測期間To"}};
+    static const SheetTable t = tableOf<schema::wShuboHyousiRow>();
     return t;
 }
 
 const SheetTable& wSeikahyouHyousi() {
-    static const SheetTable t{"wSeikahyouHyousi", wShuboHyousi().columns};
+    static const SheetTable t = tableOf<schema::wSeikahyouHyousiRow>();
     return t;
 }
 
 const SheetTable& wSeikahyouUra() {
-    static const SheetTable t{"wSeikahyouUra", {"JobId", "事業番号", "作業経費", "作業目的", "作業結果", "縮尺"}};
+    static const SheetTable t = tableOf<schema::wSeikahyouUraRow>();
     return t;
 }
 
 const SheetTable& wSokuhouBessi() {
-    static const SheetTable t{"wSokuhouBessi", {"JobId", "事業番号", "地区名", "観測年度", "不動点名"}};
+    static const SheetTable t = tableOf<schema::wSokuhouBessiRow>();
     return t;
 }
 
 const SheetTable& wSeidoKanri() {
-    static const SheetTable t{
-        "wSeidoKanri",
-        {"JobId",        "事業番号",         "作業名",           "作業計画機関名",     "主任技術者",
-         "作業班長",     "点検者",           "閉合差",           "許容範囲",           "総距離",
-         "摘要",         "観測者１",         "経験年数１",       "観測者２",           "経験年数２",
-         "観測者３",     "経験年数３",       "測器１",           "測器１検定年月日",   "測器２",
-         "測器２検定年月日", "標尺１",       "標尺１検定年月日", "標尺２",             "標尺２検定年月日",
-         "埋標点数",     "標石",             "金属標",           "再測量",             "総測点数",
-         "再測率",       "１ｋｍ当りの標準偏差", "交点の標準偏差"}};
+    static const SheetTable t = tableOf<schema::wSeidoKanriRow>();
     return t;
 }
 
 std::optional<std::map<std::string, vb::Variant>> readRow(dao::Database& db, const SheetTable& table,
                                                           const std::string& jobId, const std::string& jigyoNo) {
-    dao::Recordset rs = db.OpenRecordset(
-        std::string("SELECT * FROM ") + quotedName(table.name) + " WHERE 事業番号 = ? AND JobId = ?",
-        dao::dbOpenSnapshot, vb::Variant(jigyoNo), vb::Variant(jobId));
+    dao::Recordset rs =
+        db.OpenRecordset("SELECT " + columnList(table) + " FROM " + quotedName(table.name) + keyCondition(table),
+                         dao::dbOpenSnapshot, vb::Variant(jigyoNo), vb::Variant(jobId));
     std::optional<std::map<std::string, vb::Variant>> row;
     if (!rs.IsEOF()) {
         row.emplace();
-        for (const std::string& c : table.columns) (*row)[c] = rs[c].Value();
+        for (std::size_t i = 0; i < table.columns.size(); ++i)
+            (*row)[table.columns[i]] = rs.Fields(static_cast<int>(i)).Value();
     }
     rs.Close();
     return row;
@@ -177,20 +198,17 @@ void replaceRow(dao::Database& db, const SheetTable& table, const std::vector<st
                                 "文字入力されています）。");
     }
 
-    std::string names;
     std::string marks;
     dao::Params params;
     for (std::size_t i = 0; i < values.size(); ++i) {
-        names += (i ? ", " : "") + quotedName(table.columns[i]);
         marks += i ? ", ?" : "?";
         params.emplace_back(values[i]);
     }
 
     dao::Transaction trans;
-    db.Execute(std::string("DELETE FROM ") + quotedName(table.name) + " WHERE 事業番号 = ? AND JobId = ?",
-               vb::Variant(values[1]), vb::Variant(values[0]));
-    db.Execute(std::string("INSERT INTO ") + quotedName(table.name) + " (" + names + ") VALUES (" + marks + ")",
-               params);
+    db.Execute("DELETE FROM " + quotedName(table.name) + keyCondition(table), vb::Variant(values[1]),
+               vb::Variant(values[0]));
+    db.Execute("INSERT INTO " + quotedName(table.name) + " (" + columnList(table) + ") VALUES (" + marks + ")", params);
     trans.commit();
 }
 

@@ -4,8 +4,8 @@
 // chosen project's district and grade, the observation period from the edited sections,
 // and reading and replacing one row of a sheet table.
 //
-// Every statement binds its values; table and column names come from the fixed table
-// descriptions below. A row is replaced in one transaction, after every value was
+// Every statement binds its values; table and column names come from the tables' row
+// types in schema/Rows.h. A row is replaced in one transaction, after every value was
 // checked against the width of its column, so a failed save leaves the stored row whole.
 
 #include "dao/Dao.h"
@@ -71,6 +71,7 @@ bool periodTextAcceptable(const std::string& text);
 
 // ---- Sheet tables ----
 
+// A sheet table as its row type describes it.
 struct SheetTable {
     const char* name;
     std::vector<std::string> columns;  // in the table's order; JobId and 事業番号 first
