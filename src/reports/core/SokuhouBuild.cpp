@@ -167,11 +167,10 @@ using Line = schema::SokuhoDataRow;
 // The columns of the saved report rows that make the report lines.
 const schema::Columns<KData>& reportSourceColumns() {
     static const schema::Columns<KData> cols{
-        KData::SaveOrder,  KData::標石番号,   KData::観測年月日, KData::距離,       KData::累計,
-        KData::標高,       KData::前回標高,   KData::標高_前回標高, KData::移転量,   KData::備考1,
-        KData::備考2,      KData::往観側符号, KData::往観側比高, KData::復観側符号, KData::復観側比高,
-        KData::温度符号,   KData::温度,       KData::補正値,     KData::中数,       KData::前回中数,
-        KData::I_II,       KData::膨張係数,   KData::膨張定数,   KData::詳細使用標尺名_分類番号,
+        KData::SaveOrder, KData::標石番号, KData::観測年月日, KData::距離, KData::累計, KData::標高, KData::前回標高,
+        KData::標高_前回標高, KData::移転量, KData::備考1, KData::備考2, KData::往観側符号, KData::往観側比高,
+        KData::復観側符号, KData::復観側比高, KData::温度符号, KData::温度, KData::補正値, KData::中数,
+        KData::前回中数, KData::I_II, KData::膨張係数, KData::膨張定数, KData::詳細使用標尺名_分類番号,
         KData::速報EndDataFlg, KData::RosenEndDataFlg};
     return cols;
 }
@@ -180,9 +179,9 @@ const schema::Columns<KData>& reportSourceColumns() {
 const schema::Columns<Line>& reportLineColumns() {
     static const schema::Columns<Line> cols{
         Line::路線番号, Line::事業番号, Line::速報No, Line::Col100, Line::Col101, Line::Col102, Line::Col107,
-        Line::Col108,   Line::Col109,   Line::Col111, Line::Col112, Line::Col113, Line::Col201, Line::Col202,
-        Line::Col203,   Line::Col204,   Line::Col205, Line::Col206, Line::Col207, Line::Col208, Line::Col210,
-        Line::Col212,   Line::Col213,   Line::wPage,  Line::SaveOrder};
+        Line::Col108, Line::Col109, Line::Col111, Line::Col112, Line::Col113, Line::Col201, Line::Col202,
+        Line::Col203, Line::Col204, Line::Col205, Line::Col206, Line::Col207, Line::Col208, Line::Col210,
+        Line::Col212, Line::Col213, Line::wPage, Line::SaveOrder};
     return cols;
 }
 
