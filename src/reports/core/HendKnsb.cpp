@@ -16,12 +16,41 @@ namespace reports::core {
 
 namespace {
 
+using Observed = schema::HendokansokuboDataRow;
+using Results = schema::KansokuSeikaDataHKSNBRow;
+using Hyouseki = schema::HyousekiNoRow;
+using schema::nameAs;
+using schema::nameOf;
+
 bool isText(const vb::Variant& v, const char* text) { return !v.isNull() && !v.isEmpty() && vb::CStr(v) == text; }
 
-const vb::Variant& col(const KnsbSourceRow& row, const char* name) {
-    static const vb::Variant null = vb::Null;
-    auto it = row.find(name);
-    return it == row.end() ? null : it->second;
+// The columns that both books have, under the same name in both tables.
+enum Shared : int {
+    sSaveOrder, s事業番号, s路線番号, s都道府県, s今回観測成果, s前回観測成果, s今回中数, s変動量, s備考1, s備考2,
+    s今回観測日付, s前回観測日付, kSharedCount
+};
+constexpr Observed::Col kObservedShared[] = {
+    Observed::SaveOrder, Observed::事業番号, Observed::路線番号, Observed::都道府県, Observed::今回観測成果,
+    Observed::前回観測成果, Observed::今回中数, Observed::変動量, Observed::備考1, Observed::備考2,
+    Observed::今回観測日付, Observed::前回観測日付};
+constexpr Results::Col kResultsShared[] = {
+    Results::SaveOrder, Results::事業番号, Results::路線番号, Results::都道府県, Results::今回観測成果,
+    Results::前回観測成果, Results::今回中数, Results::変動量, Results::備考1, Results::備考2,
+    Results::今回観測日付, Results::前回観測日付};
+static_assert(std::size(kObservedShared) == kSharedCount && std::size(kResultsShared) == kSharedCount);
+
+constexpr bool sharedColumnsAgree() {
+    for (int c = 0; c < kSharedCount; ++c) {
+        if (schema::columnName<Observed>(kObservedShared[c]) != schema::columnName<Results>(kResultsShared[c]))
+            return false;
+    }
+    return true;
+}
+static_assert(sharedColumnsAgree(), "a shared column names one column of each book's table");
+
+// A column that both books have, of the row's own book.
+const vb::Variant& col(const KnsbSourceRow& row, Shared c) {
+    return row.kind == KnsbKind::Observed ? row.observed[kObservedShared[c]] : row.results[kResultsShared[c]];
 }
 
 // The mean of two section values rounded half up to 0.0001 m; the sum is read back through
@@ -33,9 +62,10 @@ double meanSection(double sum) {
 
 // Results book: a row numbered "...F" (capital F) followed by a "-2" row opens a group.
 bool opensResultsGroup(const std::vector<KnsbSourceRow>& rows, std::size_t i) {
-    const vb::Variant& number = col(rows[i], "水準点番号");
+    const vb::Variant& number = rows[i].results[Results::水準点番号];
     if (number.isNull()) vb::raise(94);
-    return vb::Right(vb::CStr(number), 1) == "F" && i + 1 < rows.size() && isText(col(rows[i + 1], "RosenEndFlg"), "-2");
+    return vb::Right(vb::CStr(number), 1) == "F" && i + 1 < rows.size() &&
+           isText(rows[i + 1].results[Results::RosenEndFlg], "-2");
 }
 
 }  // namespace
@@ -45,30 +75,50 @@ std::string knsbBookNumber(const std::string& comboText) {
     return blank == std::string::npos ? comboText : comboText.substr(0, blank);
 }
 
-std::vector<KnsbSourceRow> readKnsbRows(dao::Database& db, KnsbKind kind, const std::string& jobId,
-                                        const std::string& bookNo, int hoseiFlg) {
-    dao::Recordset rs =
-        kind == KnsbKind::Observed
-            ? db.OpenRecordset("SELECT HendokansokuboData.*, HyousekiNo.標石番号Dum FROM HendokansokuboData "
-                               "LEFT JOIN HyousekiNo ON HendokansokuboData.水準点番号 = HyousekiNo.標石番号 "
-                               "AND HendokansokuboData.JobId = HyousekiNo.JobId "
-                               "WHERE HendokansokuboData.変動観測簿No = ? AND HendokansokuboData.JobId = ? "
-                               "ORDER BY HendokansokuboData.SaveOrder",
-                               dao::dbOpenSnapshot, bookNo, jobId)
-            : db.OpenRecordset("SELECT KansokuSeikaDataHKSNB.*, HyousekiNo.標石番号Dum FROM KansokuSeikaDataHKSNB "
-                               "LEFT JOIN HyousekiNo ON KansokuSeikaDataHKSNB.水準点番号 = HyousekiNo.標石番号 "
-                               "AND KansokuSeikaDataHKSNB.JobId = HyousekiNo.JobId "
-                               "WHERE KansokuSeikaDataHKSNB.変動観測簿No = ? AND KansokuSeikaDataHKSNB.補正値フラグ = ? "
-                               "AND KansokuSeikaDataHKSNB.JobId = ? ORDER BY KansokuSeikaDataHKSNB.SaveOrder",
-                               dao::dbOpenSnapshot, bookNo, std::to_string(hoseiFlg), jobId);
+namespace {
+
+// The rows of one book of `Row`'s table in book order, each row's columns in stored order and
+// then the display number of its benchmark, into `member` of the source rows. The conditions
+// "= ?" on `where` take `params` in their order.
+template <class Row>
+std::vector<KnsbSourceRow> readBook(dao::Database& db, KnsbKind kind, Row KnsbSourceRow::*member,
+                                    std::initializer_list<typename Row::Col> where, const dao::Params& params) {
+    const std::string book(Row::table), numbers(Hyouseki::table);
+    const auto b = [&](typename Row::Col c) { return nameAs<Row>(book, c); };
+    const auto y = [&](Hyouseki::Col c) { return nameAs<Hyouseki>(numbers, c); };
+    const schema::Columns<Row> cols;
+    std::string sql = "SELECT " + cols.listAs(book) + ", " + y(Hyouseki::標石番号Dum) + " FROM " + book +
+                      " LEFT JOIN " + numbers + " ON " + b(Row::水準点番号) + " = " + y(Hyouseki::標石番号) + " AND " +
+                      b(Row::JobId) + " = " + y(Hyouseki::JobId);
+    const char* joint = " WHERE ";
+    for (typename Row::Col c : where) {
+        sql += joint + b(c) + " = ?";
+        joint = " AND ";
+    }
+    sql += " ORDER BY " + b(Row::SaveOrder);
+    dao::Recordset rs = db.OpenRecordset(sql, dao::dbOpenSnapshot, params);
+    const int displayNumber = static_cast<int>(cols.size());
     std::vector<KnsbSourceRow> rows;
     for (; !rs.IsEOF(); rs.MoveNext()) {
         KnsbSourceRow row;
-        for (int i = 0; i < rs.Fields().Count(); ++i) row[rs.Fields(i).Name()] = rs.Fields(i).Value();
+        row.kind = kind;
+        cols.read(rs, row.*member);
+        row.displayNumber = rs.Fields(displayNumber).Value();
         rows.push_back(std::move(row));
     }
     rs.Close();
     return rows;
+}
+
+}  // namespace
+
+std::vector<KnsbSourceRow> readKnsbRows(dao::Database& db, KnsbKind kind, const std::string& jobId,
+                                        const std::string& bookNo, int hoseiFlg) {
+    if (kind == KnsbKind::Observed)
+        return readBook(db, kind, &KnsbSourceRow::observed, {Observed::変動観測簿No, Observed::JobId},
+                        dao::Params{vb::Variant(bookNo), vb::Variant(jobId)});
+    return readBook(db, kind, &KnsbSourceRow::results, {Results::変動観測簿No, Results::補正値フラグ, Results::JobId},
+                    dao::Params{vb::Variant(bookNo), vb::Variant(std::to_string(hoseiFlg)), vb::Variant(jobId)});
 }
 
 std::vector<KnsbKept> foldKnsbRows(const std::vector<KnsbSourceRow>& rows, KnsbKind kind,
@@ -86,19 +136,19 @@ std::vector<KnsbKept> foldKnsbRows(const std::vector<KnsbSourceRow>& rows, KnsbK
             pending = false;
         }
         if (kind == KnsbKind::Observed) {
-            const bool group = i + 2 < rows.size() && isText(col(rows[i + 2], "RosenEndFlg"), "-3");
+            const bool group = i + 2 < rows.size() && isText(rows[i + 2].observed[Observed::RosenEndFlg], "-3");
             if (group) {
-                double now = vb::CDbl(col(rows[i], "今回観測成果"));
-                double prev = vb::CDbl(col(rows[i], "前回観測成果"));
-                double a = vb::CDbl(col(rows[i + 1], "今回中数"));
-                double b = vb::CDbl(col(rows[i + 1], "前回中数"));
+                double now = vb::CDbl(rows[i].observed[Observed::今回観測成果]);
+                double prev = vb::CDbl(rows[i].observed[Observed::前回観測成果]);
+                double a = vb::CDbl(rows[i + 1].observed[Observed::今回中数]);
+                double b = vb::CDbl(rows[i + 1].observed[Observed::前回中数]);
                 if (i + 3 >= rows.size()) {
                     // Cut short by the end of the book: the opener alone, nothing recomputed.
                     kept.push_back(k);
                     break;
                 }
-                a = meanSection(a + vb::CDbl(col(rows[i + 3], "今回中数")));
-                b = meanSection(b + vb::CDbl(col(rows[i + 3], "前回中数")));
+                a = meanSection(a + vb::CDbl(rows[i + 3].observed[Observed::今回中数]));
+                b = meanSection(b + vb::CDbl(rows[i + 3].observed[Observed::前回中数]));
                 k.hasMeans = true;
                 k.meanNow = vb::Format(vb::Variant(a), heightFormat);
                 k.meanPrev = vb::Format(vb::Variant(b), heightFormat);
@@ -113,11 +163,11 @@ std::vector<KnsbKept> foldKnsbRows(const std::vector<KnsbSourceRow>& rows, KnsbK
             int marks = 0;
             std::size_t j = i;
             for (; j < rows.size(); ++j) {
-                if (isText(col(rows[j], "RosenEndFlg"), "-2") && ++marks == 2) break;
+                if (isText(rows[j].results[Results::RosenEndFlg], "-2") && ++marks == 2) break;
             }
             if (j < rows.size()) {
                 k.hasSection = true;
-                k.section = col(rows[j], "今回中数");
+                k.section = rows[j].results[Results::今回中数];
             }
             kept.push_back(k);
             i = j;  // past the end when the group was cut short
@@ -162,8 +212,8 @@ constexpr const char* kResultsInsert =
 
 // 郡市 followed by 町村; a Null part counts as empty, both Null leave the cell empty.
 vb::Variant joinedPlace(const KnsbSourceRow& r) {
-    const vb::Variant& a = col(r, "郡市");
-    const vb::Variant& b = col(r, "町村");
+    const vb::Variant& a = r.results[Results::郡市];
+    const vb::Variant& b = r.results[Results::町村];
     if (a.isNull() && b.isNull()) return vb::Null;
     return vb::Variant((a.isNull() ? std::string() : vb::CStr(a)) + (b.isNull() ? std::string() : vb::CStr(b)));
 }
@@ -182,62 +232,62 @@ void buildKnsbWorkRows(dao::Database& db, KnsbKind kind, const std::string& jobI
     for (const KnsbPlace& at : pageKnsbEntries(kept.size())) {
         const KnsbKept& k = kept[at.kept];
         const KnsbSourceRow& r = rows[k.row];
-        auto f = [&](const char* name) { return col(r, name); };
+        auto f = [&](Shared c) { return col(r, c); };
         if (at.page != lastPage) {
             route.clear();
             lastPage = at.page;
         }
         std::vector<vb::Variant> w(kWorkCols, vb::Null);
-        w[wSaveOrder] = f("SaveOrder");
-        if (!f("事業番号").isNull()) w[wProject] = vb::Variant(vb::Mid(vb::CStr(f("事業番号")), 3, 7));
-        w[wRoute] = f("路線番号");
-        if (!f("路線番号").isNull()) {
-            const std::string text = vb::CStr(f("路線番号"));
+        w[wSaveOrder] = f(sSaveOrder);
+        if (!f(s事業番号).isNull()) w[wProject] = vb::Variant(vb::Mid(vb::CStr(f(s事業番号)), 3, 7));
+        w[wRoute] = f(s路線番号);
+        if (!f(s路線番号).isNull()) {
+            const std::string text = vb::CStr(f(s路線番号));
             if (text != route) {
                 route = text;
                 w[wRouteLabel] = vb::Variant("( " + vb::Mid(text, 3, 6) + " )");
             }
         }
         w[wPage] = at.page;
-        w[wCol102] = f("標石番号Dum");
-        w[wCol105] = f("変動量");
-        w[wCol106] = f("備考1");
-        w[wNowDate] = f("今回観測日付");
-        w[wPrevDate] = f("前回観測日付");
+        w[wCol102] = r.displayNumber;
+        w[wCol105] = f(s変動量);
+        w[wCol106] = f(s備考1);
+        w[wNowDate] = f(s今回観測日付);
+        w[wPrevDate] = f(s前回観測日付);
         const bool full = at.place < kKnsbEntriesPerPage;  // entry 30 leaves out the second line's extras
         if (observed) {
-            w[wCol103] = f("今回観測成果");
-            w[wCol104] = f("前回観測成果");
+            w[wCol103] = f(s今回観測成果);
+            w[wCol104] = f(s前回観測成果);
             if (k.recomputed) {
                 w[wCol103] = vb::Variant(vb::Format(vb::Variant(k.heightNow), heightFormat));
                 w[wCol104] = vb::Variant(vb::Format(vb::Variant(k.heightPrev), heightFormat));
                 w[wCol105] = vb::Variant(vb::Format(vb::Variant((k.heightNow - k.heightPrev) * 1000), "#0.0"));
             }
             if (full) {
-                w[wCol200] = f("都道府県");
-                w[wCol201] = f("郡市町");
-                w[wCol203] = f("今回中数");
-                w[wCol204] = f("前回中数");
-                w[wCol206] = f("備考2");
+                w[wCol200] = f(s都道府県);
+                w[wCol201] = r.observed[Observed::郡市町];
+                w[wCol203] = f(s今回中数);
+                w[wCol204] = r.observed[Observed::前回中数];
+                w[wCol206] = f(s備考2);
             }
             if (k.hasMeans) {
                 w[wCol203] = vb::Variant(k.meanNow);
                 w[wCol204] = vb::Variant(k.meanPrev);
             }
         } else {
-            w[wCol200] = f("都道府県");
+            w[wCol200] = f(s都道府県);
             w[wCol201] = joinedPlace(r);
-            w[wCol103] = f("観測比高");
-            w[wCol104] = f("前回観測成果");
-            w[wCol109] = f("今回観測成果");
-            if (hoseiFlg == kHoseiEllipse) w[wCol108] = f("正標高補正値");
+            w[wCol103] = r.results[Results::観測比高];
+            w[wCol104] = f(s前回観測成果);
+            w[wCol109] = f(s今回観測成果);
+            if (hoseiFlg == kHoseiEllipse) w[wCol108] = r.results[Results::正標高補正値];
             if (full) {
-                w[wCol203] = f("今回中数");
+                w[wCol203] = f(s今回中数);
                 if (hoseiFlg == kHoseiOrthometric) {
-                    w[wCol208] = f("正標高補正値");
-                    w[wCol209] = f("正標高補正結果");
+                    w[wCol208] = r.results[Results::正標高補正値];
+                    w[wCol209] = r.results[Results::正標高補正結果];
                 }
-                w[wCol206] = f("備考2");
+                w[wCol206] = f(s備考2);
             }
             if (k.hasSection) w[wCol203] = k.section;
         }
@@ -262,15 +312,15 @@ void buildKnsbGraph(dao::Database& db, KnsbKind kind, const std::string& jobId, 
     if (kept.size() > INT16_MAX) vb::raise(6);  // point numbers are 16-bit
     std::string series;
     if (!rows.empty()) {
-        const vb::Variant& d = col(rows.front(), "今回観測日付");
+        const vb::Variant& d = col(rows.front(), s今回観測日付);
         series = "(" + (d.isNull() ? std::string() : vb::CStr(d)) + ")";
     }
     int point = 0;
     for (const KnsbKept& k : kept) {
         const KnsbSourceRow& r = rows[k.row];
-        const vb::Variant& dum = col(r, "標石番号Dum");
-        vb::Variant height = col(r, "今回観測成果");
-        vb::Variant change = col(r, "変動量");
+        const vb::Variant& dum = r.displayNumber;
+        vb::Variant height = col(r, s今回観測成果);
+        vb::Variant change = col(r, s変動量);
         if (k.recomputed) {
             height = vb::Variant(vb::Format(vb::Variant(k.heightNow), heightFormat));
             change = vb::Variant(vb::Format(vb::Variant((k.heightNow - k.heightPrev) * 1000), "#0.0"));
@@ -494,12 +544,12 @@ void writeDiagramTable(sheet::Worksheet& ws, KnsbKind kind, const std::vector<Kn
             top += kKnsbDiagramPageRows;
             c = g = 2;
         }
-        const vb::Variant& dum = col(r, "標石番号Dum");
+        const vb::Variant& dum = r.displayNumber;
         if (!dum.isNull()) ws.cells(top + 2, c).setValue(dum);
         std::string place;
-        const std::string city =
-            observed ? trimOrEmpty(col(r, "郡市町")) : trimOrEmpty(col(r, "郡市")) + trimOrEmpty(col(r, "町村"));
-        const std::string pref = trimOrEmpty(col(r, "都道府県"));
+        const std::string city = observed ? trimOrEmpty(r.observed[Observed::郡市町])
+                                          : trimOrEmpty(r.results[Results::郡市]) + trimOrEmpty(r.results[Results::町村]);
+        const std::string pref = trimOrEmpty(col(r, s都道府県));
         if (!city.empty()) {
             curCity = lastCity = city;
             if (!haveFirstCity) firstCity = city, haveFirstCity = true;
@@ -693,16 +743,20 @@ OutputResult fnc_Print_Hendouzu2(dao::Database& db, const KnsbDiagramRequest& rq
 namespace reports::core {
 
 std::vector<std::string> knsbBookNumbers(dao::Database& db, KnsbKind kind, const std::string& jobId, int hoseiFlg) {
+    using schema::Columns;
     dao::Recordset rs =
         kind == KnsbKind::Observed
-            ? db.OpenRecordset("SELECT DISTINCT 変動観測簿No FROM HendokansokuboData WHERE JobId = ?", dao::dbOpenSnapshot,
-                               jobId)
-            : db.OpenRecordset("SELECT DISTINCT 変動観測簿No FROM KansokuSeikaDataHKSNB WHERE JobId = ? AND 補正値フラグ = ? "
-                               "ORDER BY 変動観測簿No",
+            ? db.OpenRecordset(Columns<Observed>{Observed::変動観測簿No}.selectDistinctFrom() + " WHERE " +
+                                   nameOf<Observed>(Observed::JobId) + " = ?",
+                               dao::dbOpenSnapshot, jobId)
+            : db.OpenRecordset(Columns<Results>{Results::変動観測簿No}.selectDistinctFrom() + " WHERE " +
+                                   nameOf<Results>(Results::JobId) + " = ? AND " +
+                                   nameOf<Results>(Results::補正値フラグ) + " = ? ORDER BY " +
+                                   nameOf<Results>(Results::変動観測簿No),
                                dao::dbOpenSnapshot, jobId, std::to_string(hoseiFlg));
     std::vector<std::string> out;
     for (; !rs.IsEOF(); rs.MoveNext()) {
-        const vb::Variant v = rs["変動観測簿No"].Value();
+        const vb::Variant v = rs.Fields(0).Value();
         if (!v.isNull()) out.push_back(vb::CStr(v));
     }
     rs.Close();

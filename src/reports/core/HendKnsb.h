@@ -10,6 +10,7 @@
 
 #include "dao/Dao.h"
 #include "reports/core/ReportOutput.h"
+#include "schema/Rows.h"
 #include "vb/Variant.h"
 
 #include <functional>
@@ -32,11 +33,17 @@ constexpr int kKnsbEntriesPerPage = 30;
 // has none. Kept as the stored text ("01" stays "01").
 std::string knsbBookNumber(const std::string& comboText);
 
-// One source row of a book, by column name.
-using KnsbSourceRow = std::map<std::string, vb::Variant>;
+// One source row of a book: the row of its kind's table and the display number of its
+// benchmark. The row of the other kind stays empty.
+struct KnsbSourceRow {
+    KnsbKind kind = KnsbKind::Observed;
+    schema::HendokansokuboDataRow observed;    // an observed book's row
+    schema::KansokuSeikaDataHKSNBRow results;  // a results book's row
+    vb::Variant displayNumber;                 // 標石番号Dum of HyousekiNo; Null when the benchmark is unknown
+};
 
-// The rows of one book in book order (SaveOrder), with 標石番号Dum of HyousekiNo joined
-// (Null when the benchmark is unknown). `hoseiFlg` is used by the results book only.
+// The rows of one book in book order (SaveOrder), with 標石番号Dum of HyousekiNo joined.
+// `hoseiFlg` is used by the results book only.
 std::vector<KnsbSourceRow> readKnsbRows(dao::Database& db, KnsbKind kind, const std::string& jobId,
                                         const std::string& bookNo, int hoseiFlg);
 

@@ -1,6 +1,7 @@
 // The preliminary report's lists, arguments, axis minima and work tables.
 
 #include "reports/core/Sokuhou.h"
+#include "schema/Rows.h"
 
 #include "vb/Conversion.h"
 #include "vb/Error.h"
@@ -10,7 +11,6 @@
 #include <QString>
 
 #include <cmath>
-#include <functional>
 
 namespace reports::core {
 
@@ -21,24 +21,57 @@ const char* const kSokuhouDataKinds[5] = {
 
 namespace {
 
+using KData = schema::KansokuDataRow;
+using KHead = schema::KansokuHeadRow;
+using Graph = schema::SokuhouRenzokuHendouGraphRow;
+using Hyouseki = schema::HyousekiNoRow;
+using Project = schema::ComJigyoBangoMstRow;
+using Observer = schema::ComKansokushameiMstRow;
+using schema::nameAs;
+using schema::nameOf;
+
 std::string text(const vb::Variant& v) { return v.isNull() || v.isEmpty() ? std::string() : vb::CStr(v); }
 std::string trimmed(const vb::Variant& v) { return vb::Trim(text(v)); }
 bool isFlag(const vb::Variant& v, const char* flag) { return !v.isNull() && text(v) == flag; }
 
-std::vector<std::string> column(dao::Recordset rs, const char* name) {
+// The distinct values of one column of the saved report rows under conditions "= ?" on the
+// given columns (bound in their order), in the order of the values.
+std::vector<std::string> distinctValues(dao::Database& db, KData::Col column, std::initializer_list<KData::Col> where,
+                                        const dao::Params& params) {
+    std::string sql = schema::Columns<KData>{column}.selectDistinctFrom();
+    const char* joint = " WHERE ";
+    for (KData::Col c : where) {
+        sql += joint + nameOf<KData>(c) + " = ?";
+        joint = " AND ";
+    }
+    sql += " ORDER BY " + nameOf<KData>(column);
     std::vector<std::string> out;
-    for (; !rs.IsEOF(); rs.MoveNext()) out.push_back(text(rs[name].Value()));
+    dao::Recordset rs = db.OpenRecordset(sql, dao::dbOpenSnapshot, params);
+    for (; !rs.IsEOF(); rs.MoveNext()) out.push_back(text(rs.Fields(0).Value()));
     rs.Close();
     return out;
 }
 
 // The route condition of the report rows: data kind "1" matches characters 3 to 6 of the
 // route only (a route of two runs is saved under its neighbours' numbers), any other kind the
-// whole 8-character route.
-std::string rowRouteCondition(const SokuhouRun& run, dao::Params& params, const char* table) {
+// whole 8-character route. `alias` names the table of KansokuData in the statement.
+std::string rowRouteCondition(const SokuhouRun& run, dao::Params& params, std::string_view alias) {
     params.push_back(vb::Variant(run.route));
-    if (run.kind == "1") return std::string(" AND substr(") + table + ".路線番号, 3, 4) = substr(?, 3, 4)";
-    return std::string(" AND ") + table + ".路線番号 = ?";
+    const std::string route = nameAs<KData>(alias, KData::路線番号);
+    if (run.kind == "1") return " AND substr(" + route + ", 3, 4) = substr(?, 3, 4)";
+    return " AND " + route + " = ?";
+}
+
+// The condition of the run's own rows of KansokuData: its project, route, report number, data
+// kind and job, bound in that order.
+std::string runRowsCondition(const SokuhouRun& run, const std::string& jobId, dao::Params& params) {
+    params.push_back(vb::Variant(run.project));
+    std::string sql = nameOf<KData>(KData::事業番号) + " = ?";
+    sql += rowRouteCondition(run, params, KData::table);
+    sql += " AND " + nameOf<KData>(KData::速報No) + " = ? AND " + nameOf<KData>(KData::DataKubun) + " = ? AND " +
+           nameOf<KData>(KData::JobId) + " = ?";
+    params.insert(params.end(), {vb::Variant(run.reportNo), vb::Variant(run.kind), vb::Variant(jobId)});
+    return sql;
 }
 
 // A value read as a number the way the report reads stored texts: the leading number.
@@ -54,34 +87,30 @@ void checkCounter(long n) {
 std::string sokuhouRouteKey(const std::string& routeText) { return vb::Left(routeText + "        ", 8); }
 
 std::vector<std::string> sokuhouProjects(dao::Database& db, const std::string& jobId, const std::string& kindText) {
-    return column(db.OpenRecordset("SELECT DISTINCT 事業番号 FROM KansokuData WHERE DataKubun = ? AND JobId = ? "
-                                   "ORDER BY 事業番号",
-                                   dao::dbOpenSnapshot, vb::Left(kindText, 1), jobId),
-                  "事業番号");
+    return distinctValues(db, KData::事業番号, {KData::DataKubun, KData::JobId},
+                          dao::Params{vb::Variant(vb::Left(kindText, 1)), vb::Variant(jobId)});
 }
 
 std::vector<std::string> sokuhouRoutes(dao::Database& db, const std::string& jobId, const std::string& kindText,
                                        const std::string& project) {
-    return column(db.OpenRecordset("SELECT DISTINCT 路線番号 FROM KansokuData WHERE DataKubun = ? AND 事業番号 = ? "
-                                   "AND JobId = ? ORDER BY 路線番号",
-                                   dao::dbOpenSnapshot, vb::Left(kindText, 1), project, jobId),
-                  "路線番号");
+    return distinctValues(db, KData::路線番号, {KData::DataKubun, KData::事業番号, KData::JobId},
+                          dao::Params{vb::Variant(vb::Left(kindText, 1)), vb::Variant(project), vb::Variant(jobId)});
 }
 
 std::vector<std::string> sokuhouReportNumbers(dao::Database& db, const std::string& jobId,
                                               const std::string& kindText, const std::string& project,
                                               const std::string& routeText) {
-    return column(db.OpenRecordset("SELECT DISTINCT 速報No FROM KansokuData WHERE DataKubun = ? AND 事業番号 = ? "
-                                   "AND 路線番号 = ? AND JobId = ? ORDER BY 速報No",
-                                   dao::dbOpenSnapshot, vb::Left(kindText, 1), project, sokuhouRouteKey(routeText),
-                                   jobId),
-                  "速報No");
+    return distinctValues(db, KData::速報No, {KData::DataKubun, KData::事業番号, KData::路線番号, KData::JobId},
+                          dao::Params{vb::Variant(vb::Left(kindText, 1)), vb::Variant(project),
+                                      vb::Variant(sokuhouRouteKey(routeText)), vb::Variant(jobId)});
 }
 
 SokuhouRun writeArgTable(dao::Database& db, const std::string& projectText, const std::string& routeText,
                          const std::string& reportText, const std::string& kindText) {
-    for (const char* table : {"SokuhoHendouData", "SokuhoData", "SokuhoHead", "SokuhouGraph", "ArgTable"})
-        db.Execute(std::string("DELETE FROM ") + table);
+    for (std::string_view table : {schema::SokuhoHendouDataRow::table, schema::SokuhoDataRow::table,
+                                   schema::SokuhoHeadRow::table, schema::SokuhouGraphRow::table,
+                                   std::string_view("ArgTable")})
+        db.Execute("DELETE FROM " + std::string(table));
     db.Execute("INSERT INTO ArgTable (arg1, Arg2, Arg3, Arg4) VALUES (?, ?, ?, ?)",
                dao::Params{vb::Variant(projectText), vb::Variant(sokuhouRouteKey(routeText)), vb::Variant(reportText),
                            vb::Variant(vb::Left(kindText, 1))});
@@ -131,13 +160,40 @@ void sub_SaveMemori(dao::Database& db, short hendo, short hyoko) {
     tx.commit();
 }
 
+namespace {
+
+using Line = schema::SokuhoDataRow;
+
+// The columns of the saved report rows that make the report lines.
+const schema::Columns<KData>& reportSourceColumns() {
+    static const schema::Columns<KData> cols{
+        KData::SaveOrder, KData::標石番号, KData::観測年月日, KData::距離, KData::累計, KData::標高, KData::前回標高,
+        KData::標高_前回標高, KData::移転量, KData::備考1, KData::備考2, KData::往観側符号, KData::往観側比高,
+        KData::復観側符号, KData::復観側比高, KData::温度符号, KData::温度, KData::補正値, KData::中数,
+        KData::前回中数, KData::I_II, KData::膨張係数, KData::膨張定数, KData::詳細使用標尺名_分類番号,
+        KData::速報EndDataFlg, KData::RosenEndDataFlg};
+    return cols;
+}
+
+// The columns of a report line that the builder writes; the others stay Null.
+const schema::Columns<Line>& reportLineColumns() {
+    static const schema::Columns<Line> cols{
+        Line::路線番号, Line::事業番号, Line::速報No, Line::Col100, Line::Col101, Line::Col102, Line::Col107,
+        Line::Col108, Line::Col109, Line::Col111, Line::Col112, Line::Col113, Line::Col201, Line::Col202,
+        Line::Col203, Line::Col204, Line::Col205, Line::Col206, Line::Col207, Line::Col208, Line::Col210,
+        Line::Col212, Line::Col213, Line::wPage, Line::SaveOrder};
+    return cols;
+}
+
+}  // namespace
+
 int CreateSokuhouData(dao::Database& db, const std::string& jobId, const SokuhouRun& run) {
-    dao::Params params{vb::Variant(run.project)};
-    std::string sql = "SELECT * FROM KansokuData WHERE 事業番号 = ?";
-    sql += rowRouteCondition(run, params, "KansokuData");
-    sql += " AND 速報No = ? AND DataKubun = ? AND JobId = ? ORDER BY SaveOrder";
-    params.insert(params.end(), {vb::Variant(run.reportNo), vb::Variant(run.kind), vb::Variant(jobId)});
+    const schema::Columns<KData>& source = reportSourceColumns();
+    dao::Params params;
+    const std::string sql = source.selectFrom() + " WHERE " + runRowsCondition(run, jobId, params) + " ORDER BY " +
+                            nameOf<KData>(KData::SaveOrder);
     dao::Recordset src = db.OpenRecordset(sql, dao::dbOpenSnapshot, params);
+    KData s;
 
     // The cumulative distance shown at the start and at the end of the report (and again on
     // the row after a route's end), read from the first and the last row.
@@ -145,60 +201,65 @@ int CreateSokuhouData(dao::Database& db, const std::string& jobId, const Sokuhou
     double firstOrder = 0, lastOrder = 0;
     if (!src.IsEOF()) {
         src.MoveLast();
-        lastCumulative = vb::CStr(vb::Variant(number(vb::Variant(trimmed(src["累計"].Value())))));
-        lastOrder = number(src["SaveOrder"].Value());
+        source.read(src, s);
+        lastCumulative = vb::CStr(vb::Variant(number(vb::Variant(trimmed(s[KData::累計])))));
+        lastOrder = number(s[KData::SaveOrder]);
         src.MoveFirst();
-        firstCumulative = vb::CStr(vb::Variant(number(vb::Variant(trimmed(src["累計"].Value())))));
-        firstOrder = number(src["SaveOrder"].Value());
+        source.read(src, s);
+        firstCumulative = vb::CStr(vb::Variant(number(vb::Variant(trimmed(s[KData::累計])))));
+        firstOrder = number(s[KData::SaveOrder]);
     }
     enum class Mark { None, First, Last } mark = Mark::None;
     const bool measured = run.kind == "0" || run.kind == "1" || run.kind == "2";
     RowPaging paging(kSokuhouLinesPerPage);
     double segmentSum = 0;  // distances since the report's start or its last subtotal
     std::string previousRod;
+    const schema::Columns<Line>& lineColumns = reportLineColumns();
+    const std::string insert = lineColumns.insertInto();
     dao::Transaction tx;
     for (; !src.IsEOF(); src.MoveNext()) {
-        auto f = [&](const char* name) { return src[name].Value(); };
-        const double order = number(f("SaveOrder"));
+        source.read(src, s);
+        const double order = number(s[KData::SaveOrder]);
         if (order == firstOrder) mark = Mark::First;
         if (order == lastOrder) mark = Mark::Last;
         paging.next();
         checkCounter(paging.number());
         bool rodChanged = false;
-        const vb::Variant rod = f("詳細使用標尺名_分類番号");
+        const vb::Variant& rod = s[KData::詳細使用標尺名_分類番号];
         if (!rod.isNull() && text(rod) != previousRod) {
             rodChanged = true;
             previousRod = text(rod);
         }
-        const vb::Variant endFlag = f("速報EndDataFlg");
+        const vb::Variant& endFlag = s[KData::速報EndDataFlg];
         const bool subtotal = isFlag(endFlag, "-1");
-        vb::Variant c101 = vb::Null, c102 = vb::Null, c109 = vb::Null, c201 = vb::Null, c202 = vb::Null;
-        const vb::Variant date = f("観測年月日");
+        Line out;
+        for (vb::Variant& v : out.values) v = vb::Null;
+        const vb::Variant& date = s[KData::観測年月日];
         if (!date.isNull()) {
             const std::string d = text(date);
-            c101 = vb::Variant(vb::Mid(d, 3, 2) + "/" + vb::Mid(d, 5, 2) + "/" + vb::Right(d, 2));
+            out[Line::Col101] = vb::Variant(vb::Mid(d, 3, 2) + "/" + vb::Mid(d, 5, 2) + "/" + vb::Right(d, 2));
         }
-        if (mark == Mark::First) c102 = vb::Variant(firstCumulative);
-        if (mark == Mark::Last) c102 = vb::Variant(lastCumulative);
+        if (mark == Mark::First) out[Line::Col102] = vb::Variant(firstCumulative);
+        if (mark == Mark::Last) out[Line::Col102] = vb::Variant(lastCumulative);
         mark = Mark::None;
-        const vb::Variant distance = f("距離");
+        const vb::Variant& distance = s[KData::距離];
         if (!measured) {
-            c109 = f("標高_前回標高");
-            c102 = f("累計");
-            c202 = distance;
+            out[Line::Col109] = s[KData::標高_前回標高];
+            out[Line::Col102] = s[KData::累計];
+            out[Line::Col202] = distance;
         } else {
-            if (subtotal || !f("前回標高").isNull()) c109 = f("標高_前回標高");
+            if (subtotal || !s[KData::前回標高].isNull()) out[Line::Col109] = s[KData::標高_前回標高];
             if (!subtotal) {
-                c202 = distance;
+                out[Line::Col202] = distance;
             } else {
-                c101 = vb::Variant("[小計]");
-                c201 = vb::Variant("[累計]");
+                out[Line::Col101] = vb::Variant("[小計]");
+                out[Line::Col201] = vb::Variant("[累計]");
                 if (distance.isNull()) {
-                    c102 = vb::Variant(vb::CStr(vb::Variant(segmentSum)));
-                    c202 = f("累計");
+                    out[Line::Col102] = vb::Variant(vb::CStr(vb::Variant(segmentSum)));
+                    out[Line::Col202] = s[KData::累計];
                 } else {
-                    c102 = vb::Variant("");
-                    c202 = distance;
+                    out[Line::Col102] = vb::Variant("");
+                    out[Line::Col202] = distance;
                 }
             }
         }
@@ -208,24 +269,34 @@ int CreateSokuhouData(dao::Database& db, const std::string& jobId, const Sokuhou
         // A subtotal closes its segment: the next subtotal adds up the rows after it only,
         // while [累計] beside it carries the report's running total.
         if (measured && subtotal) segmentSum = 0;
-        auto signed_ = [&](const char* sign, const char* value) -> vb::Variant {
-            const vb::Variant v = f(value);
-            return v.isNull() ? vb::Null : vb::Variant(text(f(sign)) + text(v));
+        auto signed_ = [&](KData::Col sign, KData::Col value) -> vb::Variant {
+            const vb::Variant& v = s[value];
+            return v.isNull() ? vb::Null : vb::Variant(text(s[sign]) + text(v));
         };
-        const vb::Variant tSign = f("温度符号"), t = f("温度");
-        const vb::Variant c205 = tSign.isNull() && t.isNull() ? vb::Null : vb::Variant(text(tSign) + text(t));
-        db.Execute("INSERT INTO SokuhoData (路線番号, 事業番号, 速報No, Col100, Col101, Col102, Col107, Col108, Col109, "
-                   "Col111, Col112, Col113, Col201, Col202, Col203, Col204, Col205, Col206, Col207, Col208, Col210, "
-                   "Col212, Col213, wPage, SaveOrder) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
-                   "?, ?, ?, ?, ?, ?, ?)",
-                   dao::Params{vb::Variant(run.route), vb::Variant(run.project), vb::Variant(run.reportNo),
-                               f("標石番号"), c101, c102, f("標高"), f("前回標高"), c109, f("移転量"),
-                               showRod ? f("膨張係数") : vb::Null, f("備考1"), c201, c202,
-                               signed_("往観側符号", "往観側比高"), signed_("復観側符号", "復観側比高"), c205,
-                               f("補正値"), f("中数"), f("前回中数"), f("I_II"),
-                               showRod ? f("膨張定数") : vb::Null, f("備考2"), vb::Variant(long(paging.page())),
-                               vb::Variant(paging.number())});
-        if (isFlag(f("RosenEndDataFlg"), "-3")) mark = Mark::First;
+        const vb::Variant& tSign = s[KData::温度符号];
+        const vb::Variant& t = s[KData::温度];
+        out[Line::路線番号] = vb::Variant(run.route);
+        out[Line::事業番号] = vb::Variant(run.project);
+        out[Line::速報No] = vb::Variant(run.reportNo);
+        out[Line::Col100] = s[KData::標石番号];
+        out[Line::Col107] = s[KData::標高];
+        out[Line::Col108] = s[KData::前回標高];
+        out[Line::Col111] = s[KData::移転量];
+        out[Line::Col112] = showRod ? s[KData::膨張係数] : vb::Null;
+        out[Line::Col113] = s[KData::備考1];
+        out[Line::Col203] = signed_(KData::往観側符号, KData::往観側比高);
+        out[Line::Col204] = signed_(KData::復観側符号, KData::復観側比高);
+        out[Line::Col205] = tSign.isNull() && t.isNull() ? vb::Null : vb::Variant(text(tSign) + text(t));
+        out[Line::Col206] = s[KData::補正値];
+        out[Line::Col207] = s[KData::中数];
+        out[Line::Col208] = s[KData::前回中数];
+        out[Line::Col210] = s[KData::I_II];
+        out[Line::Col212] = showRod ? s[KData::膨張定数] : vb::Null;
+        out[Line::Col213] = s[KData::備考2];
+        out[Line::wPage] = vb::Variant(long(paging.page()));
+        out[Line::SaveOrder] = vb::Variant(paging.number());
+        db.Execute(insert, lineColumns.params(out));
+        if (isFlag(s[KData::RosenEndDataFlg], "-3")) mark = Mark::First;
     }
     src.Close();
     tx.commit();
@@ -237,66 +308,92 @@ void CreateSokuhouHead(dao::Database& db, const std::string& jobId, const std::s
     // The period: the report's own rows (its route and data kind), dated ones only.
     std::string from = " ", to = " ";
     {
-        dao::Params params{vb::Variant(run.project)};
-        std::string sql = "SELECT DISTINCT 観測年月日 FROM KansokuData WHERE 観測年月日 IS NOT NULL AND 事業番号 = ?";
-        sql += rowRouteCondition(run, params, "KansokuData");
-        sql += " AND 速報No = ? AND DataKubun = ? AND JobId = ? ORDER BY 観測年月日";
-        params.insert(params.end(), {vb::Variant(run.reportNo), vb::Variant(run.kind), vb::Variant(jobId)});
+        dao::Params params;
+        const std::string date = nameOf<KData>(KData::観測年月日);
+        const std::string sql = schema::Columns<KData>{KData::観測年月日}.selectDistinctFrom() + " WHERE " + date +
+                                " IS NOT NULL AND " + runRowsCondition(run, jobId, params) + " ORDER BY " + date;
         dao::Recordset rs = db.OpenRecordset(sql, dao::dbOpenSnapshot, params);
         auto japanese = [](const std::string& d) {
             return vb::Left(d, 4) + "年" + vb::Mid(d, 5, 2) + "月" + vb::Right(d, 2) + "日";
         };
         if (!rs.IsEOF()) {
-            from = japanese(text(rs["観測年月日"].Value()));
+            from = japanese(text(rs.Fields(0).Value()));
             rs.MoveLast();
-            to = japanese(text(rs["観測年月日"].Value()));
+            to = japanese(text(rs.Fields(0).Value()));
         }
         rs.Close();
     }
     // The head of the report's own route: for data kind "1" characters 3 to 6 of the route,
     // otherwise the whole route (heads saved before the route was kept in full are found by
     // the route's first character).
+    using Head = schema::SokuhoHeadRow;
+    const schema::Columns<Project> projectColumns{Project::等級名, Project::地区名, Project::地区名漢字};
+    const schema::Columns<KHead> headColumns{KHead::事業番号, KHead::速報No,   KHead::年号漢字, KHead::観測者名,
+                                             KHead::使用機械名, KHead::使用標尺名, KHead::膨張係数, KHead::膨張定数,
+                                             KHead::観測年,   KHead::観測前年};
+    auto h = [](KHead::Col c) { return nameAs<KHead>("h", c); };
     dao::Params params{vb::Variant(jobId), vb::Variant(run.project)};
-    std::string sql =
-        "SELECT m.等級名, m.地区名, m.地区名漢字, h.事業番号, h.速報No, h.年号漢字, h.観測者名, h.使用機械名, "
-        "h.使用標尺名, h.膨張係数, h.膨張定数, h.観測年, h.観測前年, o.観測者名漢字 FROM KansokuHead AS h "
-        "INNER JOIN ComJigyoBangoMst AS m ON m.事業番号 = h.事業番号 AND m.JobId = h.JobId "
-        "LEFT JOIN ComKansokushameiMst AS o ON o.JobId = h.JobId AND o.観測者名_分類番号 = h.観測者名_分類番号 "
-        "WHERE h.JobId = ? AND h.事業番号 = ?";
+    std::string sql = "SELECT " + projectColumns.listAs("m") + ", " + headColumns.listAs("h") + ", " +
+                      nameAs<Observer>("o", Observer::観測者名漢字) + " FROM " + std::string(KHead::table) +
+                      " AS h INNER JOIN " + std::string(Project::table) + " AS m ON " +
+                      nameAs<Project>("m", Project::事業番号) + " = " + h(KHead::事業番号) + " AND " +
+                      nameAs<Project>("m", Project::JobId) + " = " + h(KHead::JobId) + " LEFT JOIN " +
+                      std::string(Observer::table) + " AS o ON " + nameAs<Observer>("o", Observer::JobId) + " = " +
+                      h(KHead::JobId) + " AND " + nameAs<Observer>("o", Observer::観測者名_分類番号) + " = " +
+                      h(KHead::観測者名_分類番号) + " WHERE " + h(KHead::JobId) + " = ? AND " + h(KHead::事業番号) +
+                      " = ?";
     if (run.kind == "1") {
-        sql += " AND substr(h.路線番号, 3, 4) = substr(?, 3, 4)";
+        sql += " AND substr(" + h(KHead::路線番号) + ", 3, 4) = substr(?, 3, 4)";
         params.push_back(vb::Variant(run.route));
     } else {
-        sql += " AND (h.路線番号 = ? OR (h.路線番号 IS NULL AND h.路線_分類番号 = ?))";
+        sql += " AND (" + h(KHead::路線番号) + " = ? OR (" + h(KHead::路線番号) + " IS NULL AND " +
+               h(KHead::路線_分類番号) + " = ?))";
         params.push_back(vb::Variant(run.route));
         params.push_back(vb::Variant(vb::Left(run.route, 1)));
     }
-    sql += " AND h.速報No = ?";
+    sql += " AND " + h(KHead::速報No) + " = ?";
     params.push_back(vb::Variant(run.reportNo));
     dao::Recordset rs = db.OpenRecordset(sql, dao::dbOpenSnapshot, params);
     if (rs.IsEOF()) {
         rs.Close();
         return;
     }
+    // The fields in the order of the selection: the project's, the head's, the observer's.
+    Project project;
+    KHead saved;
+    int field = 0;
+    for (Project::Col c : projectColumns.cols()) project[c] = rs.Fields(field++).Value();
+    for (KHead::Col c : headColumns.cols()) saved[c] = rs.Fields(field++).Value();
+    const vb::Variant observerKanji = rs.Fields(field).Value();
     auto nz = [](const vb::Variant& v) { return vb::Trim(text(v)).empty() ? vb::Variant(" ") : vb::Variant(text(v)); };
-    auto f = [&](const char* name) { return nz(rs[name].Value()); };
-    run.project = text(rs["事業番号"].Value());
-    run.reportNo = text(rs["速報No"].Value());
-    const dao::Params head{nz(vb::Variant(text(rs["等級名"].Value()) + "水準測量")), nz(vb::Variant(companyName)),
-                           f("地区名"), f("地区名漢字"), nz(vb::Variant(run.route)), nz(vb::Variant(run.project)),
-                           nz(vb::Variant(run.reportNo)), nz(vb::Variant(from)), nz(vb::Variant(to)), f("年号漢字"),
-                           f("観測者名"), f("観測者名漢字"), f("使用機械名"), f("使用標尺名"), f("膨張係数"),
-                           f("膨張定数"), f("観測年"), f("観測前年")};
+    run.project = text(saved[KHead::事業番号]);
+    run.reportNo = text(saved[KHead::速報No]);
+    Head head;
+    head[Head::等級名] = nz(vb::Variant(text(project[Project::等級名]) + "水準測量"));
+    head[Head::UserName] = nz(vb::Variant(companyName));
+    head[Head::地区名] = nz(project[Project::地区名]);
+    head[Head::地区名漢字] = nz(project[Project::地区名漢字]);
+    head[Head::路線番号] = nz(vb::Variant(run.route));
+    head[Head::事業番号] = nz(vb::Variant(run.project));
+    head[Head::速報No] = nz(vb::Variant(run.reportNo));
+    head[Head::観測年月日From] = nz(vb::Variant(from));
+    head[Head::観測年月日To] = nz(vb::Variant(to));
+    head[Head::年号漢字] = nz(saved[KHead::年号漢字]);
+    head[Head::観測者名] = nz(saved[KHead::観測者名]);
+    head[Head::観測者名漢字] = nz(observerKanji);
+    head[Head::使用機械名] = nz(saved[KHead::使用機械名]);
+    head[Head::使用標尺名] = nz(saved[KHead::使用標尺名]);
+    head[Head::初期値膨張係数] = nz(saved[KHead::膨張係数]);
+    head[Head::初期値膨張定数] = nz(saved[KHead::膨張定数]);
+    head[Head::観測年] = nz(saved[KHead::観測年]);
+    head[Head::観測前年] = nz(saved[KHead::観測前年]);
     rs.Close();
+    const schema::Columns<Head> headRow;
+    const std::string insert = headRow.insertInto();
     dao::Transaction tx;
     for (int page = 1; page <= pages; ++page) {
-        dao::Params row = head;
-        row.push_back(vb::Variant(long(page)));
-        db.Execute("INSERT INTO SokuhoHead (等級名, UserName, 地区名, 地区名漢字, 路線番号, 事業番号, 速報No, "
-                   "観測年月日From, 観測年月日To, 年号漢字, 観測者名, 観測者名漢字, 使用機械名, 使用標尺名, "
-                   "初期値膨張係数, 初期値膨張定数, 観測年, 観測前年, wPage) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
-                   "?, ?, ?, ?, ?, ?, ?, ?)",
-                   row);
+        head[Head::wPage] = vb::Variant(long(page));
+        db.Execute(insert, headRow.params(head));
     }
     tx.commit();
 }
@@ -317,60 +414,84 @@ std::string sokuhouChartLabel(const std::string& displayNumber) {
 
 namespace {
 
-// One series into its work table: the source rows with their display numbers, in order.
-// `previous` gives a row's change since the previous survey, or Null.
-void writeSeries(dao::Database& db, const char* target, dao::Recordset src, const SokuhouRun& run,
-                 const std::function<vb::Variant(dao::Recordset&)>& previous) {
+// The display number of a source row's benchmark, the first HyousekiNo row of its number and
+// job, as a column of a selection from `Source` AS s (read after the source's own columns).
+template <class Source>
+std::string displayNumberOf() {
+    const auto y = [](Hyouseki::Col c) { return nameAs<Hyouseki>("y", c); };
+    return "(SELECT " + y(Hyouseki::標石番号Dum) + " FROM " + std::string(Hyouseki::table) + " AS y WHERE " +
+           y(Hyouseki::標石番号) + " = " + nameAs<Source>("s", Source::標石番号) + " AND " + y(Hyouseki::JobId) +
+           " = " + nameAs<Source>("s", Source::JobId) + " ORDER BY y.rowid LIMIT 1) AS " +
+           nameOf<Hyouseki>(Hyouseki::標石番号Dum);
+}
+
+// One series into its work table `Target`: the source rows with their display numbers, in
+// order. `src` is opened on `cols` followed by the display number; `previous` gives a row's
+// change since the previous survey, or Null.
+template <class Target, class Source, class Previous>
+void writeSeries(dao::Database& db, dao::Recordset src, const schema::Columns<Source>& cols, const SokuhouRun& run,
+                 Previous previous) {
+    const schema::Columns<Target> point;  // every column, in stored order
+    const std::string insert = point.insertInto();
+    const int displayNumber = static_cast<int>(cols.size());
     dao::Transaction tx;
-    long point = 0;
+    long n = 0;
+    Source s;
+    Target out;
     for (; !src.IsEOF(); src.MoveNext()) {
-        checkCounter(++point);
-        const vb::Variant dum = src["標石番号Dum"].Value();
+        checkCounter(++n);
+        cols.read(src, s);
+        const vb::Variant dum = src.Fields(displayNumber).Value();
         if (dum.isNull())
-            throw vb::Error(94, "水準点「" + trimmed(src["標石番号"].Value()) +
+            throw vb::Error(94, "水準点「" + trimmed(s[Source::標石番号]) +
                                     "」の表示番号がありません（HyousekiNo）。水準点番号を登録してください。");
-        const vb::Variant height = src["標高"].Value();
-        db.Execute(std::string("INSERT INTO ") + target +
-                       " (XOrder, 標石番号, 路線番号, 事業番号, 速報No, 標高, 中数_前回) VALUES (?, ?, ?, ?, ?, ?, ?)",
-                   dao::Params{vb::Variant(point), vb::Variant(sokuhouChartLabel(text(dum))), vb::Variant(run.route),
-                               vb::Variant(run.project), vb::Variant(run.reportNo),
-                               vb::Variant(height.isNull() ? 0.0 : number(height)), previous(src)});
+        const vb::Variant& height = s[Source::標高];
+        out[Target::XOrder] = vb::Variant(n);
+        out[Target::標石番号] = vb::Variant(sokuhouChartLabel(text(dum)));
+        out[Target::路線番号] = vb::Variant(run.route);
+        out[Target::事業番号] = vb::Variant(run.project);
+        out[Target::速報No] = vb::Variant(run.reportNo);
+        out[Target::標高] = vb::Variant(height.isNull() ? 0.0 : number(height));
+        out[Target::中数_前回] = previous(s);
+        db.Execute(insert, point.params(out));
     }
     src.Close();
     tx.commit();
 }
 
-const char* const kDisplayNumber =
-    "(SELECT y.標石番号Dum FROM HyousekiNo AS y WHERE y.標石番号 = s.標石番号 AND y.JobId = s.JobId "
-    "ORDER BY y.rowid LIMIT 1) AS 標石番号Dum";
-
 }  // namespace
 
 void CreateHendouData(dao::Database& db, const std::string& jobId, const SokuhouRun& run) {
+    const schema::Columns<KData> cols{KData::標石番号, KData::標高, KData::前回標高, KData::標高_前回標高};
+    const auto s = [](KData::Col c) { return nameAs<KData>("s", c); };
     dao::Params params{vb::Variant(jobId), vb::Variant(run.project)};
-    std::string sql = std::string("SELECT s.標石番号, s.標高, s.前回標高, s.標高_前回標高, ") + kDisplayNumber +
-                      " FROM KansokuData AS s WHERE s.JobId = ? AND s.事業番号 = ?";
+    std::string sql = "SELECT " + cols.listAs("s") + ", " + displayNumberOf<KData>() + " FROM " +
+                      std::string(KData::table) + " AS s WHERE " + s(KData::JobId) + " = ? AND " + s(KData::事業番号) +
+                      " = ?";
     sql += rowRouteCondition(run, params, "s");
-    sql += " AND s.速報No = ? AND s.DataKubun = ? ORDER BY s.SaveOrder";
+    sql += " AND " + s(KData::速報No) + " = ? AND " + s(KData::DataKubun) + " = ? ORDER BY " + s(KData::SaveOrder);
     params.insert(params.end(), {vb::Variant(run.reportNo), vb::Variant(run.kind)});
-    writeSeries(db, "SokuhoHendouData", db.OpenRecordset(sql, dao::dbOpenSnapshot, params), run,
-                [](dao::Recordset& rs) -> vb::Variant {
-                    if (trimmed(rs["前回標高"].Value()).empty()) return vb::Null;
-                    return vb::Variant(number(rs["標高_前回標高"].Value()));
-                });
+    writeSeries<schema::SokuhoHendouDataRow>(db, db.OpenRecordset(sql, dao::dbOpenSnapshot, params), cols, run,
+                                             [](const KData& r) -> vb::Variant {
+                                                 if (trimmed(r[KData::前回標高]).empty()) return vb::Null;
+                                                 return vb::Variant(number(r[KData::標高_前回標高]));
+                                             });
 }
 
 void CreateRenzokuHendouData(dao::Database& db, const std::string& jobId, const SokuhouRun& run) {
-    const std::string sql = std::string("SELECT s.標石番号, s.標高, s.中数_前回, ") + kDisplayNumber +
-                            " FROM SokuhouRenzokuHendouGraph AS s WHERE s.JobId = ? AND s.事業番号 = ? AND "
-                            "s.路線番号 = ? AND s.速報No = ? ORDER BY s.XOrder, s.rowid";
-    writeSeries(db, "SokuhouGraph",
-                db.OpenRecordset(sql, dao::dbOpenSnapshot, jobId, run.project, run.route, run.reportNo), run,
-                [](dao::Recordset& rs) -> vb::Variant {
-                    const vb::Variant v = rs["中数_前回"].Value();
-                    if (trimmed(v).empty()) return vb::Null;
-                    return vb::Variant(number(v));
-                });
+    const schema::Columns<Graph> cols{Graph::標石番号, Graph::標高, Graph::中数_前回};
+    const auto s = [](Graph::Col c) { return nameAs<Graph>("s", c); };
+    const std::string sql = "SELECT " + cols.listAs("s") + ", " + displayNumberOf<Graph>() + " FROM " +
+                            std::string(Graph::table) + " AS s WHERE " + s(Graph::JobId) + " = ? AND " +
+                            s(Graph::事業番号) + " = ? AND " + s(Graph::路線番号) + " = ? AND " + s(Graph::速報No) +
+                            " = ? ORDER BY " + s(Graph::XOrder) + ", s.rowid";
+    writeSeries<schema::SokuhouGraphRow>(
+        db, db.OpenRecordset(sql, dao::dbOpenSnapshot, jobId, run.project, run.route, run.reportNo), cols, run,
+        [](const Graph& r) -> vb::Variant {
+            const vb::Variant& v = r[Graph::中数_前回];
+            if (trimmed(v).empty()) return vb::Null;
+            return vb::Variant(number(v));
+        });
 }
 
 SokuhouChain fnc_CreateSokuhouTables(dao::Database& db, const std::string& jobId, const std::string& companyName,

@@ -3,6 +3,7 @@
 
 #include "reports/core/ReportPicture.h"
 #include "reports/core/Sokuhou.h"
+#include "schema/Rows.h"
 
 #include "sheet/Chart.h"
 #include "vb/Conversion.h"
@@ -22,21 +23,51 @@ namespace {
 std::string text(const vb::Variant& v) { return v.isNull() || v.isEmpty() ? std::string() : vb::CStr(v); }
 std::string trimmed(const vb::Variant& v) { return vb::Trim(text(v)); }
 
+using HeadRow = schema::SokuhoHeadRow;
+using LineRow = schema::SokuhoDataRow;
+using schema::nameAs;
+using schema::nameOf;
+
+// A report line's printed cells are Col1nn on its first line and Col2nn on its second, nn
+// from 00 to 13: both runs stand in the row type one after the other.
+constexpr int kLineCells = 14;
+static_assert(LineRow::Col113 - LineRow::Col100 == kLineCells - 1 && LineRow::Col200 == LineRow::Col113 + 1 &&
+                  LineRow::Col213 - LineRow::Col200 == kLineCells - 1,
+              "SokuhoData's Col100 to Col113 and Col200 to Col213 follow each other");
+
 struct Head {
     long page = 0;
-    std::map<std::string, std::string> values;
+    HeadRow row;
+    std::string operator[](HeadRow::Col c) const { return text(row[c]); }
 };
 struct Line {
     long page = 0;
-    vb::Variant number;          // the benchmark's display number
-    std::vector<vb::Variant> c;  // Col100 .. Col113, Col200 .. Col213 (index 0 .. 27)
-    const vb::Variant& first(int n) const { return c[static_cast<size_t>(n)]; }        // Col1nn
-    const vb::Variant& second(int n) const { return c[static_cast<size_t>(14 + n)]; }  // Col2nn
+    vb::Variant number;  // the benchmark's display number
+    LineRow row;
+    const vb::Variant& first(int n) const { return row[LineRow::Col100 + n]; }   // Col1nn
+    const vb::Variant& second(int n) const { return row[LineRow::Col200 + n]; }  // Col2nn
 };
 
-const char* const kHeadColumns[] = {"地区名漢字", "路線番号",     "事業番号",       "観測年月日From", "観測年月日To",
-                                    "等級名",     "速報No",       "UserName",       "観測者名漢字",   "使用機械名",
-                                    "使用標尺名", "初期値膨張係数", "初期値膨張定数", "観測年",       "観測前年"};
+// The columns of a page head that the sheet shows.
+const schema::Columns<HeadRow>& headColumns() {
+    static const schema::Columns<HeadRow> cols{
+        HeadRow::wPage, HeadRow::地区名漢字, HeadRow::路線番号, HeadRow::事業番号, HeadRow::観測年月日From,
+        HeadRow::観測年月日To, HeadRow::等級名, HeadRow::速報No, HeadRow::UserName, HeadRow::観測者名漢字,
+        HeadRow::使用機械名, HeadRow::使用標尺名, HeadRow::初期値膨張係数, HeadRow::初期値膨張定数,
+        HeadRow::観測年, HeadRow::観測前年};
+    return cols;
+}
+
+// The columns of a report line that the sheet shows: its page and its printed cells.
+const schema::Columns<LineRow>& lineColumns() {
+    static const schema::Columns<LineRow> cols = [] {
+        std::vector<LineRow::Col> c{LineRow::wPage};
+        for (int n = 0; n < kLineCells; ++n) c.push_back(static_cast<LineRow::Col>(LineRow::Col100 + n));
+        for (int n = 0; n < kLineCells; ++n) c.push_back(static_cast<LineRow::Col>(LineRow::Col200 + n));
+        return schema::Columns<LineRow>(std::move(c));
+    }();
+    return cols;
+}
 
 // One point of a chart series.
 struct Point {
@@ -45,14 +76,19 @@ struct Point {
     vb::Variant change;  // Null: no previous value
 };
 
-std::vector<Point> readSeries(dao::Database& db, const char* table) {
+// The points of a series work table (SokuhoHendouData or SokuhouGraph), one per point in order.
+template <class Row>
+std::vector<Point> readSeries(dao::Database& db) {
+    const std::string label = nameOf<Row>(Row::標石番号), height = nameOf<Row>(Row::標高),
+                      change = nameOf<Row>(Row::中数_前回), order = nameOf<Row>(Row::XOrder);
     std::vector<Point> out;
-    dao::Recordset rs = db.OpenRecordset(std::string("SELECT 標石番号, Sum(標高) AS 標高, Sum(中数_前回) AS 中数_前回 "
-                                                     "FROM ") + table + " GROUP BY 標石番号, XOrder ORDER BY XOrder",
+    dao::Recordset rs = db.OpenRecordset("SELECT " + label + ", Sum(" + height + ") AS " + height + ", Sum(" + change +
+                                             ") AS " + change + " FROM " + std::string(Row::table) + " GROUP BY " +
+                                             label + ", " + order + " ORDER BY " + order,
                                          dao::dbOpenSnapshot);
     for (; !rs.IsEOF(); rs.MoveNext()) {
-        const vb::Variant h = rs["標高"].Value();
-        out.push_back({text(rs["標石番号"].Value()), h.isNull() ? 0.0 : vb::CDbl(h), rs["中数_前回"].Value()});
+        const vb::Variant h = rs.Fields(1).Value();
+        out.push_back({text(rs.Fields(0).Value()), h.isNull() ? 0.0 : vb::CDbl(h), rs.Fields(2).Value()});
     }
     rs.Close();
     return out;
@@ -150,37 +186,47 @@ OutputResult fnc_PrintSokuhou(dao::Database& db, const SokuhouPrintRequest& rq, 
     std::vector<Point> single, continuous;
     MemoriTexts memori;
     try {
-        dao::Recordset h = db.OpenRecordset("SELECT * FROM SokuhoHead WHERE 事業番号 = ? AND 路線番号 = ? AND 速報No = ? "
-                                            "ORDER BY wPage",
+        const schema::Columns<HeadRow>& hc = headColumns();
+        dao::Recordset h = db.OpenRecordset(hc.selectFrom() + " WHERE " + nameOf<HeadRow>(HeadRow::事業番号) +
+                                                " = ? AND " + nameOf<HeadRow>(HeadRow::路線番号) + " = ? AND " +
+                                                nameOf<HeadRow>(HeadRow::速報No) + " = ? ORDER BY " +
+                                                nameOf<HeadRow>(HeadRow::wPage),
                                             dao::dbOpenSnapshot, run.project, run.route, run.reportNo);
         for (; !h.IsEOF(); h.MoveNext()) {
             Head head;
-            head.page = vb::CLng(h["wPage"].Value());
-            for (const char* c : kHeadColumns) head.values[c] = text(h[c].Value());
+            hc.read(h, head.row);
+            head.page = vb::CLng(head.row[HeadRow::wPage]);
             heads.push_back(std::move(head));
         }
         h.Close();
         if (heads.empty()) return {OutputResult::Empty, kNoDataMessage};
         // The lines of the run's own key: data kind "1" matches the route on characters 3 to 6.
-        std::string sql =
-            "SELECT d.*, (SELECT y.標石番号Dum FROM HyousekiNo AS y WHERE y.JobId = ? AND y.標石番号 = d.Col100 "
-            "ORDER BY y.rowid LIMIT 1) AS 標石番号Dum FROM SokuhoData AS d WHERE d.事業番号 = ?";
-        sql += run.kind == "1" ? " AND substr(d.路線番号, 3, 4) = substr(?, 3, 4)" : " AND d.路線番号 = ?";
-        sql += " AND d.速報No = ? ORDER BY d.wPage, d.SaveOrder";
+        // The display number follows the line's columns.
+        using Hyouseki = schema::HyousekiNoRow;
+        const schema::Columns<LineRow>& lc = lineColumns();
+        const auto dl = [](LineRow::Col c) { return nameAs<LineRow>("d", c); };
+        const auto y = [](Hyouseki::Col c) { return nameAs<Hyouseki>("y", c); };
+        const std::string route = dl(LineRow::路線番号);
+        std::string sql = "SELECT " + lc.listAs("d") + ", (SELECT " + y(Hyouseki::標石番号Dum) + " FROM " +
+                          std::string(Hyouseki::table) + " AS y WHERE " + y(Hyouseki::JobId) + " = ? AND " +
+                          y(Hyouseki::標石番号) + " = " + dl(LineRow::Col100) + " ORDER BY y.rowid LIMIT 1) AS " +
+                          nameOf<Hyouseki>(Hyouseki::標石番号Dum) + " FROM " + std::string(LineRow::table) +
+                          " AS d WHERE " + dl(LineRow::事業番号) + " = ?";
+        sql += run.kind == "1" ? " AND substr(" + route + ", 3, 4) = substr(?, 3, 4)" : " AND " + route + " = ?";
+        sql += " AND " + dl(LineRow::速報No) + " = ? ORDER BY " + dl(LineRow::wPage) + ", " + dl(LineRow::SaveOrder);
         dao::Recordset d = db.OpenRecordset(sql, dao::dbOpenSnapshot, ctx.jobId, run.project, run.route, run.reportNo);
+        const int displayNumber = static_cast<int>(lc.size());
         for (; !d.IsEOF(); d.MoveNext()) {
             Line line;
-            line.page = vb::CLng(d["wPage"].Value());
-            line.number = d["標石番号Dum"].Value();
-            line.c.reserve(28);
-            for (int block : {100, 200})
-                for (int n = 0; n < 14; ++n) line.c.push_back(d["Col" + std::to_string(block + n)].Value());
+            lc.read(d, line.row);
+            line.page = vb::CLng(line.row[LineRow::wPage]);
+            line.number = d.Fields(displayNumber).Value();
             lines.push_back(std::move(line));
         }
         d.Close();
         if (lines.empty()) return {OutputResult::Empty, kNoDataMessage};
-        single = readSeries(db, "SokuhoHendouData");
-        continuous = readSeries(db, "SokuhouGraph");
+        single = readSeries<schema::SokuhoHendouDataRow>(db);
+        continuous = readSeries<schema::SokuhouGraphRow>(db);
         memori = readMemori(db);
     } catch (const std::exception& e) {
         return {OutputResult::Failed, vb::errorDescription(e)};
@@ -216,8 +262,8 @@ OutputResult fnc_PrintSokuhou(dao::Database& db, const SokuhouPrintRequest& rq, 
         const Head& firstHead = heads.front();
         ws.range("O4").setValue(vb::Variant("（１０ -6）"));
         ws.range("O5").setValue(vb::Variant("（μm/m２０℃）"));
-        ws.range("I9").setValue(vb::Variant("中数(" + firstHead.values.at("観測年") + ")"));
-        ws.range("J9").setValue(vb::Variant("前回値(" + firstHead.values.at("観測前年") + ")"));
+        ws.range("I9").setValue(vb::Variant("中数(" + firstHead[HeadRow::観測年] + ")"));
+        ws.range("J9").setValue(vb::Variant("前回値(" + firstHead[HeadRow::観測前年] + ")"));
 
         // The charts, from the minima the form stored (a blank counts as 0).
         sheet::Worksheet& data = book.sheet(kSokuhouDataSheet);
@@ -241,21 +287,20 @@ OutputResult fnc_PrintSokuhou(dao::Database& db, const SokuhouPrintRequest& rq, 
         };
         auto writeHead = [&](const Head& h, long page) {
             const int top = kSokuhouPageRows * static_cast<int>(page - 1);
-            const auto& v = h.values;
-            const std::string route = v.at("路線番号");
-            put(top + 2, "C", vb::Variant(v.at("地区名漢字")));
+            const std::string route = h[HeadRow::路線番号];
+            put(top + 2, "C", vb::Variant(h[HeadRow::地区名漢字]));
             put(top + 3, "C", vb::Variant(run.kind == "1" ? vb::Mid(route, 3, 4) : vb::Mid(route, 3, 7)));
-            put(top + 4, "C", vb::Variant(vb::Mid(v.at("事業番号"), 3, 7)));
+            put(top + 4, "C", vb::Variant(vb::Mid(h[HeadRow::事業番号], 3, 7)));
             put(top + 5, "C",
-                vb::Variant(v.at("観測年月日From") + (page == 1 ? " ～" : "  ～ ") + v.at("観測年月日To")));
-            put(top + 1, "F", vb::Variant(v.at("等級名")));
-            put(top + 1, "K", vb::Variant(v.at("速報No")));
-            put(top + 3, "E", vb::Variant(v.at("UserName")));
-            put(top + 5, "I", vb::Variant(v.at("観測者名漢字")));
-            put(top + 2, "M", vb::Variant(v.at("使用機械名")));
-            put(top + 3, "M", vb::Variant(v.at("使用標尺名")));
-            put(top + 4, "M", vb::Variant(v.at("初期値膨張係数")));
-            put(top + 5, "M", vb::Variant(v.at("初期値膨張定数")));
+                vb::Variant(h[HeadRow::観測年月日From] + (page == 1 ? " ～" : "  ～ ") + h[HeadRow::観測年月日To]));
+            put(top + 1, "F", vb::Variant(h[HeadRow::等級名]));
+            put(top + 1, "K", vb::Variant(h[HeadRow::速報No]));
+            put(top + 3, "E", vb::Variant(h[HeadRow::UserName]));
+            put(top + 5, "I", vb::Variant(h[HeadRow::観測者名漢字]));
+            put(top + 2, "M", vb::Variant(h[HeadRow::使用機械名]));
+            put(top + 3, "M", vb::Variant(h[HeadRow::使用標尺名]));
+            put(top + 4, "M", vb::Variant(h[HeadRow::初期値膨張係数]));
+            put(top + 5, "M", vb::Variant(h[HeadRow::初期値膨張定数]));
         };
         std::map<long, int> linesOnPage;
         for (const Head& h : heads) writeHead(h, h.page);
