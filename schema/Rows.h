@@ -692,6 +692,14 @@ public:
     void read(const dao::Recordset& rs, Row& row) const {
         for (std::size_t i = 0; i < cols_.size(); ++i) row[cols_[i]] = rs.Fields(static_cast<int>(i)).Value();
     }
+    // The row's values in the order of this list, moved out of the row: for a row filled
+    // afresh before each statement, so that its values are not copied once more.
+    dao::Params takeParams(Row& row) const {
+        dao::Params p;
+        p.reserve(cols_.size());
+        for (Col c : cols_) p.push_back(std::move(row[c]));
+        return p;
+    }
     // The row's values in the order of this list, for binding.
     dao::Params params(const Row& row) const {
         dao::Params p;
@@ -710,5 +718,21 @@ private:
     std::vector<Col> cols_;
     std::string names_;
 };
+
+// " WHERE a = ? AND b = ?": every column bound, in the order given.
+template <class Row>
+std::string whereEq(std::initializer_list<typename Row::Col> cols) {
+    std::string sql;
+    for (typename Row::Col c : cols) sql += (sql.empty() ? " WHERE " : " AND ") + nameOf<Row>(c) + " = ?";
+    return sql;
+}
+
+// The same over the columns of a list, so that the list's values bind to it.
+template <class Row>
+std::string whereEq(const Columns<Row>& cols) {
+    std::string sql;
+    for (typename Row::Col c : cols.cols()) sql += (sql.empty() ? " WHERE " : " AND ") + nameOf<Row>(c) + " = ?";
+    return sql;
+}
 
 }  // namespace schema

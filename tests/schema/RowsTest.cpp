@@ -158,6 +158,16 @@ TEST(RowColumns, BuildTheirStatementsFromTheOneList) {
     EXPECT_EQ(some.updateSet(), "UPDATE EditData SET 鎖部No = ?,比高 = ?,GroupCount = ?");
     EXPECT_EQ(some.listAs("e"), "e.鎖部No,e.比高,e.GroupCount");
     EXPECT_EQ(schema::nameAs<R>("e", R::比高), "e.比高");
+    EXPECT_EQ(schema::whereEq<R>({R::JobId, R::鎖部No}), " WHERE JobId = ? AND 鎖部No = ?");
+    EXPECT_EQ(schema::whereEq(some), " WHERE 鎖部No = ? AND 比高 = ? AND GroupCount = ?");
+    R row;
+    row[R::鎖部No] = vb::Variant(std::string("12"));
+    row[R::GroupCount] = vb::Variant(static_cast<std::int32_t>(3));
+    const dao::Params taken = some.takeParams(row);
+    ASSERT_EQ(taken.size(), 3u);
+    EXPECT_EQ(vb::CStr(taken[0]), "12");
+    EXPECT_TRUE(taken[1].isEmpty());
+    EXPECT_EQ(vb::CStr(taken[2]), "3");
     using K = schema::KansokuSeikaDataRow;
     EXPECT_EQ(schema::Columns<K>(std::vector<K::Col>{K::RosenEndDataFlg, K::JobId}).list(), "RosenEndDataFlg,JobId");
     const schema::Columns<schema::EditTextDataRow> all;

@@ -26,6 +26,7 @@ const char* basisFlag(bool orthometric) { return orthometric ? "0" : "1"; }
 const char* periodKind(bool orthometric) { return orthometric ? "1" : "2"; }
 
 using KK = schema::KansokuKikanRow;
+using B = schema::KansokuSeikaDataHKSNBRow;
 
 // " WHERE JobId = ? AND 観測簿種類 = ? AND Trim(変動観測簿No) = ?": the period of one book,
 // also when its number was stored with blanks.
@@ -359,11 +360,11 @@ int save(dao::Database& db, const std::string& job, bool orthometric, const std:
     const char* flag = basisFlag(orthometric);
     dao::Transaction tx;
     // An earlier save may have stored the number with blanks: it is the same book.
-    db.Execute("DELETE FROM KansokuSeikaDataHKSNB WHERE JobId = ? AND 補正値フラグ = ? AND Trim(変動観測簿No) = ?",
+    db.Execute("DELETE FROM " + std::string(B::table) + " WHERE " + schema::nameOf<B>(B::JobId) + " = ? AND " +
+                   schema::nameOf<B>(B::補正値フラグ) + " = ? AND Trim(" + schema::nameOf<B>(B::変動観測簿No) + ") = ?",
                {job, flag, number});
     const vb::Variant resultYear = emptyToNull(afterColon(g.at(0, RESULT)));
     const vb::Variant meanYear = emptyToNull(afterColon(g.at(0, MEAN)));
-    using B = schema::KansokuSeikaDataHKSNBRow;
     const std::string insert =
         schema::Columns<B>{B::JobId,         B::SaveOrder,    B::事業番号,     B::路線番号,   B::変動観測簿No,
                            B::補正値フラグ,  B::都道府県,     B::郡市,         B::町村,       B::水準点番号,
@@ -410,8 +411,8 @@ int save(dao::Database& db, const std::string& job, bool orthometric, const std:
 
 std::vector<std::string> bookNumbers(dao::Database& db, const std::string& job, int basis) {
     dao::Recordset rs = db.OpenRecordset(
-        "SELECT DISTINCT Trim(変動観測簿No) FROM KansokuSeikaDataHKSNB WHERE JobId = ? AND 補正値フラグ = ?"
-        " ORDER BY 1",
+        "SELECT DISTINCT Trim(" + schema::nameOf<B>(B::変動観測簿No) + ") FROM " + std::string(B::table) +
+            schema::whereEq<B>({B::JobId, B::補正値フラグ}) + " ORDER BY 1",
         dao::dbOpenSnapshot, {job, std::to_string(basis)});
     std::vector<std::string> out;
     for (; !rs.IsEOF(); rs.MoveNext()) out.push_back(trimOrEmpty(rs.Fields(0).Value()));
@@ -424,7 +425,6 @@ Reopened reopen(dao::Database& db, const std::string& job, bool orthometric, con
     Reopened out;
     out.number = bookNumber(typedNumber);
     {
-        using B = schema::KansokuSeikaDataHKSNBRow;
         static const schema::Columns<B> cols{
             B::事業番号,   B::路線番号, B::都道府県, B::郡市,        B::町村,          B::水準点番号,
             B::観測比高,   B::今回観測成果, B::前回観測成果, B::正標高補正値, B::変動量,  B::備考1,

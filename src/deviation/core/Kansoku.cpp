@@ -2,7 +2,7 @@
 // stretch of sections, the totals and the standard deviation per 1 km, save and reopen.
 
 #include "deviation/core/Deviation.h"
-#include "deviation/core/Where.h"
+#include "schema/Rows.h"
 #include "schema/Rows.h"
 
 #include "vb/Conversion.h"
@@ -42,6 +42,8 @@ std::string listHeader2(int mode) {
 }
 
 namespace {
+
+using schema::whereEq;
 
 using T = schema::EditTextDataRow;
 using HH = schema::HensaKansokuHeadRow;

@@ -2,7 +2,7 @@
 // interval, the totals and the standard deviation per 1 km, save and reopen.
 
 #include "deviation/core/Deviation.h"
-#include "deviation/core/Where.h"
+#include "schema/Rows.h"
 #include "schema/Rows.h"
 
 #include "vb/Conversion.h"
@@ -38,6 +38,8 @@ const std::vector<std::string>& kindItems() {
 }
 
 namespace {
+
+using schema::whereEq;
 
 using T = schema::EditTextDataRow;
 using ZD = schema::HensaZensenDetRow;

@@ -615,12 +615,17 @@ OutputResult fnc_Print_Hendouzu2(dao::Database& db, const KnsbDiagramRequest& rq
         const std::vector<KnsbKept> kept = foldKnsbRows(rows, rq.kind, rq.heightFormat);
         std::string nowPeriod, prevPeriod;
         {
+            using KK = schema::KansokuKikanRow;
+            static const schema::Columns<KK> shown{KK::新観測年月From, KK::新観測年月To, KK::旧観測年月From,
+                                                   KK::旧観測年月To};
             dao::Recordset k = db.OpenRecordset(
-                "SELECT * FROM KansokuKikan WHERE 変動観測簿No = ? AND 観測簿種類 = ? AND JobId = ?", dao::dbOpenSnapshot,
-                rq.bookNo, std::to_string(observed ? 0 : rq.hoseiFlg + 1), rq.jobId);
+                shown.selectFrom() + schema::whereEq<KK>({KK::変動観測簿No, KK::観測簿種類, KK::JobId}),
+                dao::dbOpenSnapshot, rq.bookNo, std::to_string(observed ? 0 : rq.hoseiFlg + 1), rq.jobId);
             if (!k.IsEOF()) {
-                nowPeriod = knsbPeriodText(k["新観測年月From"].Value(), k["新観測年月To"].Value());
-                if (observed) prevPeriod = knsbPeriodText(k["旧観測年月From"].Value(), k["旧観測年月To"].Value());
+                KK kikan;
+                shown.read(k, kikan);
+                nowPeriod = knsbPeriodText(kikan[KK::新観測年月From], kikan[KK::新観測年月To]);
+                if (observed) prevPeriod = knsbPeriodText(kikan[KK::旧観測年月From], kikan[KK::旧観測年月To]);
             }
             k.Close();
         }

@@ -19,7 +19,6 @@
 
 namespace trend {
 
-inline constexpr const char* TblKansokuKikan = "KansokuKikan";
 
 // ---- Grids ----
 

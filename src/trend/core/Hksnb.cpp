@@ -24,6 +24,12 @@ using detail::trimText;
 namespace {
 
 using B = schema::HendokansokuboDataRow;
+using KK = schema::KansokuKikanRow;
+
+// The observed book's periods are stored under book kind "0".
+constexpr const char* kObservedBookKind = "0";
+// The book's period row: job, book kind, book number.
+std::string periodCondition() { return rowsql::whereEq<KK>({KK::JobId, KK::観測簿種類, KK::変動観測簿No}); }
 
 // A book row: every column, in stored order.
 const schema::Columns<B>& bookColumns() {
@@ -284,7 +290,7 @@ bool HKsnbSave(dao::Database& db, const Job& job, const std::string& bookNo, con
             line[B::今回観測日付] = textOrNull(newLabel);
             line[B::前回観測日付] = textOrNull(oldLabel);
             line[B::RosenEndFlg] = vb::Variant(grid.at(r, kcEndFlg));
-            rows.push_back(rowsql::takeParams(all, line));
+            rows.push_back(all.takeParams(line));
         }
         if (!cell(r + 1, kcJigyo).empty()) project = cell(r + 1, kcJigyo);
         if (!cell(r + 1, kcRosen).empty()) route = cell(r + 1, kcRosen);
@@ -296,15 +302,18 @@ bool HKsnbSave(dao::Database& db, const Job& job, const std::string& bookNo, con
                    dao::Params{vb::Variant(job.jobId), vb::Variant(no)});
         const std::string insert = all.insertInto();
         for (const dao::Params& p : rows) db.Execute(insert, p);
-        db.Execute(std::string("DELETE FROM ") + TblKansokuKikan +
-                       " WHERE JobId = ? AND 観測簿種類 = '0' AND 変動観測簿No = ?",
-                   dao::Params{vb::Variant(job.jobId), vb::Variant(no)});
-        db.Execute(std::string("INSERT INTO ") + TblKansokuKikan + " VALUES (?, '0', ?, ?, ?, ?, ?)",
-                   dao::Params{vb::Variant(job.jobId), vb::Variant(no),
-                               vb::Variant(periods.fresh.yearFr + periods.fresh.monFr),
-                               vb::Variant(periods.fresh.yearTo + periods.fresh.monTo),
-                               vb::Variant(periods.old.yearFr + periods.old.monFr),
-                               vb::Variant(periods.old.yearTo + periods.old.monTo)});
+        db.Execute("DELETE FROM " + std::string(KK::table) + periodCondition(),
+                   dao::Params{vb::Variant(job.jobId), vb::Variant(kObservedBookKind), vb::Variant(no)});
+        KK kikan;
+        kikan[KK::JobId] = vb::Variant(job.jobId);
+        kikan[KK::観測簿種類] = vb::Variant(kObservedBookKind);
+        kikan[KK::変動観測簿No] = vb::Variant(no);
+        kikan[KK::新観測年月From] = vb::Variant(periods.fresh.yearFr + periods.fresh.monFr);
+        kikan[KK::新観測年月To] = vb::Variant(periods.fresh.yearTo + periods.fresh.monTo);
+        kikan[KK::旧観測年月From] = vb::Variant(periods.old.yearFr + periods.old.monFr);
+        kikan[KK::旧観測年月To] = vb::Variant(periods.old.yearTo + periods.old.monTo);
+        static const schema::Columns<KK> periodCols;
+        db.Execute(periodCols.insertInto(), periodCols.takeParams(kikan));
         tx.commit();
     } catch (const std::exception& e) {
         return trapped(message, e, title);
@@ -352,14 +361,18 @@ bool HKsnbReopen(dao::Database& db, const Job& job, const std::string& bookNo, v
             grid.set(r + 1, kcOld, v(B::前回中数));
             grid.set(r + 1, kcBiko, v(B::備考2));
         }
-        dao::Recordset pk = db.OpenRecordset(std::string("SELECT * FROM ") + TblKansokuKikan +
-                                                 " WHERE JobId = ? AND 観測簿種類 = '0' AND 変動観測簿No = ?",
-                                             dao::dbOpenSnapshot, dao::Params{vb::Variant(job.jobId), vb::Variant(no)});
+        static const schema::Columns<KK> shown{KK::新観測年月From, KK::新観測年月To, KK::旧観測年月From,
+                                               KK::旧観測年月To};
+        dao::Recordset pk = db.OpenRecordset(
+            shown.selectFrom() + periodCondition(), dao::dbOpenSnapshot,
+            dao::Params{vb::Variant(job.jobId), vb::Variant(kObservedBookKind), vb::Variant(no)});
         if (!pk.IsEOF()) {
-            setBoxes(textOf(pk["新観測年月From"].Value()), periods.fresh.yearFr, periods.fresh.monFr);
-            setBoxes(textOf(pk["新観測年月To"].Value()), periods.fresh.yearTo, periods.fresh.monTo);
-            setBoxes(textOf(pk["旧観測年月From"].Value()), periods.old.yearFr, periods.old.monFr);
-            setBoxes(textOf(pk["旧観測年月To"].Value()), periods.old.yearTo, periods.old.monTo);
+            KK kikan;
+            shown.read(pk, kikan);
+            setBoxes(textOf(kikan[KK::新観測年月From]), periods.fresh.yearFr, periods.fresh.monFr);
+            setBoxes(textOf(kikan[KK::新観測年月To]), periods.fresh.yearTo, periods.fresh.monTo);
+            setBoxes(textOf(kikan[KK::旧観測年月From]), periods.old.yearFr, periods.old.monFr);
+            setBoxes(textOf(kikan[KK::旧観測年月To]), periods.old.yearTo, periods.old.monTo);
         }
         return true;
     } catch (const std::exception& e) {

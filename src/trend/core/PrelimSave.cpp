@@ -241,7 +241,7 @@ void saveRows(dao::Database& db, const Job& job, const PrGrid& g, const PrState&
         v[D::速報EndDataFlg] = vb::Variant(reportEnd ? "-1" : " ");
         v[D::平均温度符号] = avg.sign;
         v[D::平均温度] = avg.value;
-        db.Execute(insert, rowsql::takeParams(rowColumns, v));
+        db.Execute(insert, rowColumns.takeParams(v));
         b = s + 1;
     }
 }
