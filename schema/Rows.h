@@ -616,6 +616,23 @@ struct wSeidoKanriRow : RowValues<33> {
     }};
 };
 
+// Rireki: the history of each benchmark (changes, era date, heights, position, gravity), written by
+// the survey-file program and written out into the survey data file.
+struct RirekiRow : RowValues<18> {
+    static constexpr std::string_view table = "Rireki";
+    enum Col : int {
+        JobId, RecNo, 等級, 標石番号, 変更コード, 年号, 年月日, 旧点標高, 新点標高, 新点緯度_度, 新点緯度_分,
+        新点緯度_秒, 新点経度_度, 新点経度_分, 新点経度_秒, 新点重力値, 水準点種別, 測定方法, ColumnCount
+    };
+    static constexpr std::array<Column, ColumnCount> columns{{
+        {"JobId", "TEXT(1)"}, {"RecNo", "LONG"}, {"等級", "TEXT(1)"}, {"標石番号", "TEXT(255)"},
+        {"変更コード", "LONG"}, {"年号", "LONG"}, {"年月日", "TEXT(6)"}, {"旧点標高", "DOUBLE"},
+        {"新点標高", "DOUBLE"}, {"新点緯度_度", "LONG"}, {"新点緯度_分", "LONG"}, {"新点緯度_秒", "DOUBLE"},
+        {"新点経度_度", "LONG"}, {"新点経度_分", "LONG"}, {"新点経度_秒", "DOUBLE"}, {"新点重力値", "DOUBLE"},
+        {"水準点種別", "TEXT(2)"}, {"測定方法", "SHORT"},
+    }};
+};
+
 // The stored name of one column of a row type, for a WHERE clause or a read by name:
 //   rs[schema::columnName<JobDataRow>(JobDataRow::Tokyu)]
 template <class Row>

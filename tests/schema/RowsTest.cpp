@@ -72,6 +72,7 @@ const std::vector<RowType>& rowTypes() {
         rowType<schema::wSeikahyouUraRow>(),
         rowType<schema::wSokuhouBessiRow>(),
         rowType<schema::wSeidoKanriRow>(),
+        rowType<schema::RirekiRow>(),
     };
     return all;
 }

@@ -1,6 +1,7 @@
 #include "hdfile/core/Rireki.h"
 
 #include "hdfile/core/Era.h"
+#include "schema/Rows.h"
 
 #include "vb/CalendarDate.h"
 #include "vb/Conversion.h"
@@ -22,7 +23,9 @@ const std::vector<std::string> kSokuteiItems = {"0:1秒単位", "2:0.01秒単位
 
 namespace {
 
-const char* const kWhereKey = " WHERE JobId = ? AND 水準点種別 = ? AND 等級 = ? AND 標石番号 = ?";
+using RR = schema::RirekiRow;
+// One benchmark's history row: job, benchmark kind, grade, number.
+const std::string kWhereKey = schema::whereEq<RR>({RR::JobId, RR::水準点種別, RR::等級, RR::標石番号});
 
 std::string firstCharOf(const std::string& s) { return vb::Left(s, 1); }
 
@@ -54,43 +57,48 @@ RirekiKey keyOf(const std::string& kindText, const std::string& number) {
 }
 
 std::optional<RirekiShown> searchRireki(dao::Database& db, const std::string& jobId, const RirekiKey& key) {
-    dao::Recordset rs = db.OpenRecordset(std::string("SELECT * FROM Rireki") + kWhereKey, dao::dbOpenDynaset,
-                                         jobId, key.family, key.grade, key.number);
+    static const schema::Columns<RR> all;
+    dao::Recordset rs = db.OpenRecordset(all.selectFrom() + kWhereKey, dao::dbOpenDynaset, jobId, key.family,
+                                         key.grade, key.number);
     if (rs.IsEOF()) return std::nullopt;
+    RR row;
+    all.read(rs, row);
+    rs.Close();
     RirekiShown s;
     auto listIndex = [](const vb::Variant& v, int count) {
         const long i = vb::CLng(v) - 1;  // Null raises 94
         if (i < 0 || i >= count) vb::raise(380);
         return static_cast<int>(i);
     };
-    s.henkouIndex = listIndex(rs["変更コード"].Value(), static_cast<int>(kHenkouItems.size()));
-    s.nengoIndex = listIndex(rs["年号"].Value(), static_cast<int>(kNengoItems.size()));
-    const std::string date = vb::CStr(rs["年月日"].Value());
+    s.henkouIndex = listIndex(row[RR::変更コード], static_cast<int>(kHenkouItems.size()));
+    s.nengoIndex = listIndex(row[RR::年号], static_cast<int>(kNengoItems.size()));
+    const std::string date = vb::CStr(row[RR::年月日]);
     s.nen = vb::Left(date, 2);
     s.tuki = vb::Mid(date, 3, 2);
     s.niti = vb::Right(date, 2);
-    const vb::Variant method = rs["測定方法"].Value();
+    const vb::Variant method = row[RR::測定方法];
     const std::string m = method.isNull() ? std::string() : vb::Trim(vb::CStr(method));
     if (m == "2") s.sokuteiIndex = 1, s.secondsFormat = "00.00";
     else if (m == "4") s.sokuteiIndex = 2, s.secondsFormat = "00.0000";
     else if (m == "0") s.secondsFormat = "00";
-    s.oldHeight = vb::CStr(rs["旧点標高"].Value());
-    s.newHeight = vb::CStr(rs["新点標高"].Value());
-    s.gravity = vb::CStr(rs["新点重力値"].Value());
+    s.oldHeight = vb::CStr(row[RR::旧点標高]);
+    s.newHeight = vb::CStr(row[RR::新点標高]);
+    s.gravity = vb::CStr(row[RR::新点重力値]);
     auto seconds = [&](const vb::Variant& v) {
         if (v.isNull()) return std::string();
         return s.secondsFormat.empty() ? vb::CStr(v) : vb::Format(v, s.secondsFormat);
     };
-    s.ido = {vb::Format(rs["新点緯度_度"].Value(), "00"), vb::Format(rs["新点緯度_分"].Value(), "00"),
-             seconds(rs["新点緯度_秒"].Value())};
-    s.keido = {vb::Format(rs["新点経度_度"].Value(), "00"), vb::Format(rs["新点経度_分"].Value(), "00"),
-               seconds(rs["新点経度_秒"].Value())};
-    rs.Close();
+    s.ido = {vb::Format(row[RR::新点緯度_度], "00"), vb::Format(row[RR::新点緯度_分], "00"),
+             seconds(row[RR::新点緯度_秒])};
+    s.keido = {vb::Format(row[RR::新点経度_度], "00"), vb::Format(row[RR::新点経度_分], "00"),
+               seconds(row[RR::新点経度_秒])};
     return s;
 }
 
 long nextRecNo(dao::Database& db, const std::string& jobId) {
-    dao::Recordset rs = db.OpenRecordset("SELECT MAX(RecNo) FROM Rireki WHERE JobId = ?", dao::dbOpenDynaset, jobId);
+    dao::Recordset rs = db.OpenRecordset("SELECT MAX(" + schema::nameOf<RR>(RR::RecNo) + ") FROM " +
+                                             std::string(RR::table) + schema::whereEq<RR>({RR::JobId}),
+                                         dao::dbOpenDynaset, jobId);
     long next = 1;
     if (!rs.IsEOF()) {
         const vb::Variant v = rs.Fields(0).Value();
@@ -146,27 +154,37 @@ void saveRireki(dao::Database& db, const std::string& jobId, bool found, const R
     const dao::Params numbers = {vb::Val(in.oldHeight), vb::Val(in.newHeight), vb::Val(in.ido[0]),
                                  vb::Val(in.ido[1]),    vb::Val(in.ido[2]),    vb::Val(in.keido[0]),
                                  vb::Val(in.keido[1]),  vb::Val(in.keido[2]),  vb::Val(in.gravity)};
-    dao::Params p;
+    // The values a save writes; an update keeps the row's RecNo and key.
+    static const schema::Columns<RR> values{RR::変更コード, RR::年号,       RR::年月日,     RR::旧点標高,
+                                            RR::新点標高,   RR::新点緯度_度, RR::新点緯度_分, RR::新点緯度_秒,
+                                            RR::新点経度_度, RR::新点経度_分, RR::新点経度_秒, RR::新点重力値,
+                                            RR::測定方法};
+    RR row;
+    row[RR::JobId] = vb::Variant(jobId);
+    row[RR::RecNo] = vb::Variant(static_cast<long>(recNo));
+    row[RR::水準点種別] = vb::Variant(key.family);
+    row[RR::等級] = vb::Variant(key.grade);
+    row[RR::標石番号] = vb::Variant(key.number);
+    row[RR::変更コード] = code(in.henkou);
+    row[RR::年号] = code(in.nengo);
+    row[RR::年月日] = vb::Variant(date);
+    const RR::Col numberCols[] = {RR::旧点標高,   RR::新点標高,   RR::新点緯度_度, RR::新点緯度_分, RR::新点緯度_秒,
+                                  RR::新点経度_度, RR::新点経度_分, RR::新点経度_秒, RR::新点重力値};
+    for (std::size_t i = 0; i < numbers.size(); ++i) row[numberCols[i]] = numbers[i];
+    row[RR::測定方法] = code(method);
     if (found) {
-        p = {code(in.henkou), code(in.nengo), date};
-        p.insert(p.end(), numbers.begin(), numbers.end());
-        p.insert(p.end(), {code(method), jobId, key.family, key.grade, key.number});
-        db.Execute(std::string("UPDATE Rireki SET 変更コード = ?, 年号 = ?, 年月日 = ?, 旧点標高 = ?, 新点標高 = ?, "
-                               "新点緯度_度 = ?, 新点緯度_分 = ?, 新点緯度_秒 = ?, 新点経度_度 = ?, 新点経度_分 = ?, "
-                               "新点経度_秒 = ?, 新点重力値 = ?, 測定方法 = ?") +
-                       kWhereKey,
-                   p);
+        dao::Params p = values.params(row);
+        for (RR::Col c : {RR::JobId, RR::水準点種別, RR::等級, RR::標石番号}) p.push_back(row[c]);
+        db.Execute(values.updateSet() + kWhereKey, p);
     } else {
-        p = {jobId, static_cast<long>(recNo), key.grade, key.number, code(in.henkou), code(in.nengo), date};
-        p.insert(p.end(), numbers.begin(), numbers.end());
-        p.insert(p.end(), {key.family, code(method)});
-        db.Execute("INSERT INTO Rireki VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)", p);
+        static const schema::Columns<RR> all;
+        db.Execute(all.insertInto(), all.params(row));
     }
     tx.commit();
 }
 
 long deleteRireki(dao::Database& db, const std::string& jobId, const RirekiKey& key) {
-    db.Execute(std::string("DELETE FROM Rireki") + kWhereKey, jobId, key.family, key.grade, key.number);
+    db.Execute("DELETE FROM " + std::string(RR::table) + kWhereKey, jobId, key.family, key.grade, key.number);
     return db.RecordsAffected();
 }
 

@@ -287,18 +287,21 @@ void hikoLines(dao::Database& db, const std::string& jobId, const std::string& p
 }
 
 void rirekiLines(dao::Database& db, const std::string& jobId, std::vector<std::string>& out) {
-    dao::Recordset rs = db.OpenRecordset("SELECT * FROM Rireki WHERE JobId = ? ORDER BY 変更コード DESC, RecNo",
+    using RR = schema::RirekiRow;
+    // In the order of the fields of RirekiRow.
+    static const schema::Columns<RR> cols{RR::RecNo,       RR::水準点種別,  RR::等級,        RR::標石番号,
+                                          RR::変更コード,  RR::年号,        RR::年月日,      RR::旧点標高,
+                                          RR::新点標高,    RR::新点緯度_度, RR::新点緯度_分, RR::新点緯度_秒,
+                                          RR::新点経度_度, RR::新点経度_分, RR::新点経度_秒, RR::新点重力値,
+                                          RR::測定方法};
+    dao::Recordset rs = db.OpenRecordset(cols.selectFrom() + schema::whereEq<RR>({RR::JobId}) + " ORDER BY " +
+                                             schema::nameOf<RR>(RR::変更コード) + " DESC, " +
+                                             schema::nameOf<RR>(RR::RecNo),
                                          dao::dbOpenSnapshot, jobId);
-    if (rs.IsEOF()) return;
-    const char* names[] = {"RecNo",       "水準点種別",  "等級",        "標石番号",    "変更コード",  "年号",
-                           "年月日",      "旧点標高",    "新点標高",    "新点緯度_度", "新点緯度_分", "新点緯度_秒",
-                           "新点経度_度", "新点経度_分", "新点経度_秒", "新点重力値",  "測定方法"};
-    std::vector<dao::Field> f;
-    for (const char* n : names) f.push_back(rs.Fields(n));
     for (; !rs.IsEOF(); rs.MoveNext()) {
-        RirekiRow r{f[0].Value(),  f[1].Value(),  f[2].Value(),  f[3].Value(),  f[4].Value(),  f[5].Value(),
-                    f[6].Value(),  f[7].Value(),  f[8].Value(),  f[9].Value(),  f[10].Value(), f[11].Value(),
-                    f[12].Value(), f[13].Value(), f[14].Value(), f[15].Value(), f[16].Value()};
+        const auto f = [&rs](int i) { return rs.Fields(i).Value(); };
+        RirekiRow r{f(0),  f(1),  f(2),  f(3),  f(4),  f(5),  f(6),  f(7),  f(8),
+                    f(9),  f(10), f(11), f(12), f(13), f(14), f(15), f(16)};
         out.push_back(rirekiRecord(r));
     }
 }
