@@ -78,6 +78,11 @@ function(ravo_test name)
     set(unity OFF)
   endif()
   set_target_properties(${name} PROPERTIES AUTOMOC ON UNITY_BUILD ${unity} UNITY_BUILD_BATCH_SIZE 0)
+  # In one unit, a file's fixtures in an unnamed namespace look to GCC like a header's; each
+  # file's fixtures stay its own, so the warning says nothing here.
+  if(unity AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    target_compile_options(${name} PRIVATE -Wno-subobject-linkage)
+  endif()
   get_property(includes DIRECTORY PROPERTY TEST_INCLUDE_FILES)
   if(NOT "${PROJECT_SOURCE_DIR}/cmake/TestEnvironment.cmake" IN_LIST includes)
     set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${PROJECT_SOURCE_DIR}/cmake/TestEnvironment.cmake)

@@ -387,7 +387,7 @@ TEST_P(RestoreFailing, LeavesTheJobAsItWasAndSaysSo) {
     EXPECT_EQ(readBytes(pf.path("JobData.txt")), listBefore);
     EXPECT_FALSE(exists(pf.path("MENUEND.TMP")));
     EXPECT_FALSE(exists(pf.path("RAVOSAFE.journal")));
-    if (!GetParam().bytes.empty()) EXPECT_EQ(readBytes(source), GetParam().bytes);
+    if (!GetParam().bytes.empty()) { EXPECT_EQ(readBytes(source), GetParam().bytes); }
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -212,9 +212,9 @@ void checkRestored(const std::string& prog, bool completed, const Snapshot& orig
     EXPECT_TRUE(strays(prog).empty()) << ::testing::PrintToString(strays(prog));
     const Snapshot now = snapshot(prog + "A/RAVOBASE.mdb");
     const bool isNew = now == original;
-    if (completed) EXPECT_TRUE(isNew);
-    if (!isNew) EXPECT_EQ(now, changed) << "neither the old nor the new state";
-    if (folderRestored) EXPECT_EQ(jobFiles(prog + "A"), isNew ? originalFiles : changedFiles);
+    if (completed) { EXPECT_TRUE(isNew); }
+    if (!isNew) { EXPECT_EQ(now, changed) << "neither the old nor the new state"; }
+    if (folderRestored) { EXPECT_EQ(jobFiles(prog + "A"), isNew ? originalFiles : changedFiles); }
     EXPECT_EQ(readBytes(prog + "JobData.txt").substr(0, 2), "A,");
 }
 
@@ -284,7 +284,7 @@ TEST_F(BackupCrash, OldFormatRestoreKilledAtEveryStepLeavesAllOldOrAllNewJobs) {
             EXPECT_TRUE(strays(prog).empty()) << ::testing::PrintToString(strays(prog));
             EXPECT_TRUE(fs::exists(P(file)));
             const bool isNew = fs::exists(P(prog + "C"));
-            if (completed) EXPECT_TRUE(isNew);
+            if (completed) { EXPECT_TRUE(isNew); }
             if (isNew) {
                 for (const char* gone : {"A", "B", "JobData.txt", "JobSel.txt"}) EXPECT_FALSE(fs::exists(P(prog + gone))) << gone;
                 EXPECT_EQ(readBytes(prog + "C/bin_data/c.dat"), "c-data");

@@ -309,7 +309,7 @@ TEST(ZenkaiRead, AFileWithoutHikoPartIsRefusedAndAnEmptyPartReadsNothing) {
     noHiko.lines = kMastersWithoutRods;
     EXPECT_THROW(readZenkai(noHiko, true, JobRods{}), ZenkaiReadError);
     // Binary junk, an empty file and one long line are no height-difference file either.
-    for (const std::string bytes : {std::string("\x00\x01\xFF\xFEjunk\n\x1A", 10), std::string(),
+    for (const std::string& bytes : {std::string("\x00\x01\xFF\xFEjunk\n\x1A", 10), std::string(),
                                     std::string(1 << 20, 'A')}) {
         try {
             readZenkai(textLinesFromBytes(bytes), true, JobRods{});

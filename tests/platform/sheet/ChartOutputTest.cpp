@@ -161,7 +161,7 @@ TEST_F(ChartPages, PageImageMatchesTheReferenceAndThePdfCarriesTheAxisLabels) {
     ASSERT_EQ(pages.size(), 1u);
     QImage img = sheet::pageImage(pages[0], 100).convertToFormat(QImage::Format_RGB32);
     const QString reference = QStringLiteral(RAVO_SOURCE_DIR "/tests/platform/sheet/data/charts.png");
-    if (qEnvironmentVariableIsSet("RAVO_UPDATE_REFERENCE_IMAGES")) ASSERT_TRUE(img.save(reference));
+    if (qEnvironmentVariableIsSet("RAVO_UPDATE_REFERENCE_IMAGES")) { ASSERT_TRUE(img.save(reference)); }
     QImage ref(reference);
     ASSERT_FALSE(ref.isNull()) << reference.toStdString();
     ASSERT_EQ(ref.size(), img.size());

@@ -142,7 +142,7 @@ TEST_P(WideTexts, KeepTheirBeginningAndStayOutOfTakenCells) {
     // The text starts inside the room it was given (its own cell where the one on the left is
     // taken), so its first characters can be read.
     EXPECT_GE(it->needed.left(), it->room.left() - 0.01);
-    if (c.captionLeft) EXPECT_GE(it->needed.left(), it->box.left());
+    if (c.captionLeft) { EXPECT_GE(it->needed.left(), it->box.left()); }
     for (const auto& o : texts) {
         if (o.col == 3) continue;
         // Ink that does not fit is cut at the room's edge: it never reaches another text's cell.
