@@ -59,11 +59,9 @@ void FcGetJigyoToukyu(const std::string& jigyoNo) {
     // No order is asked for: with no project number the first row delivered counts.
     using JB = schema::ComJigyoBangoMstRow;
     const std::string gradeOf = schema::Columns<JB>{JB::等級名}.selectFrom();
-    dao::Recordset project =
-        jigyoNo.empty()
-            ? db.OpenRecordset(gradeOf, dao::dbOpenDynaset)
-            : db.OpenRecordset(gradeOf + " WHERE " + schema::nameOf<JB>(JB::事業番号) + " = ?",
-                               dao::dbOpenDynaset, vb::Variant(jigyoNo));
+    dao::Recordset project = jigyoNo.empty() ? db.OpenRecordset(gradeOf, dao::dbOpenDynaset)
+                                             : db.OpenRecordset(gradeOf + schema::whereEq<JB>({JB::事業番号}),
+                                                                dao::dbOpenDynaset, vb::Variant(jigyoNo));
     if (!project.IsEOF()) {
         const vb::Variant grade = project[schema::columnName<JB>(JB::等級名)].Value();
         const std::string name = grade.isNull() ? std::string() : vb::CStr(grade);

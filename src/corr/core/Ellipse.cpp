@@ -22,8 +22,7 @@ namespace {
 
 // " WHERE JobId = ? AND 事業番号 = ? AND 路線番号 = ? AND DataKubun = ?": the sections of one set.
 std::string sectionSetCondition() {
-    return " WHERE " + schema::nameOf<DH>(DH::JobId) + " = ? AND " + schema::nameOf<DH>(DH::事業番号) + " = ? AND " +
-           schema::nameOf<DH>(DH::路線番号) + " = ? AND " + schema::nameOf<DH>(DH::DataKubun) + " = ?";
+    return schema::whereEq<DH>({DH::JobId, DH::事業番号, DH::路線番号, DH::DataKubun});
 }
 
 }  // namespace

@@ -31,8 +31,8 @@ using B = schema::KansokuSeikaDataHKSNBRow;
 // " WHERE JobId = ? AND 観測簿種類 = ? AND Trim(変動観測簿No) = ?": the period of one book,
 // also when its number was stored with blanks.
 std::string periodCondition() {
-    return " WHERE " + schema::nameOf<KK>(KK::JobId) + " = ? AND " + schema::nameOf<KK>(KK::観測簿種類) +
-           " = ? AND Trim(" + schema::nameOf<KK>(KK::変動観測簿No) + ") = ?";
+    return schema::whereEq<KK>({KK::JobId, KK::観測簿種類}) + " AND Trim(" + schema::nameOf<KK>(KK::変動観測簿No) +
+           ") = ?";
 }
 
 bool allDigits(const std::string& s) {
@@ -360,8 +360,8 @@ int save(dao::Database& db, const std::string& job, bool orthometric, const std:
     const char* flag = basisFlag(orthometric);
     dao::Transaction tx;
     // An earlier save may have stored the number with blanks: it is the same book.
-    db.Execute("DELETE FROM " + std::string(B::table) + " WHERE " + schema::nameOf<B>(B::JobId) + " = ? AND " +
-                   schema::nameOf<B>(B::補正値フラグ) + " = ? AND Trim(" + schema::nameOf<B>(B::変動観測簿No) + ") = ?",
+    db.Execute("DELETE FROM " + std::string(B::table) + schema::whereEq<B>({B::JobId, B::補正値フラグ}) + " AND Trim(" +
+                   schema::nameOf<B>(B::変動観測簿No) + ") = ?",
                {job, flag, number});
     const vb::Variant resultYear = emptyToNull(afterColon(g.at(0, RESULT)));
     const vb::Variant meanYear = emptyToNull(afterColon(g.at(0, MEAN)));

@@ -3,7 +3,6 @@
 
 #include "deviation/core/Deviation.h"
 #include "schema/Rows.h"
-#include "schema/Rows.h"
 
 #include "vb/Conversion.h"
 #include "vb/Error.h"
@@ -277,10 +276,11 @@ void read(dao::Database& db, const ReadInput& in, Screen& s) {
         static const schema::Columns<T> cols{T::RECNO, T::水準点, T::観測日, T::距離, T::比高Ⅰ,
                                              T::比高Ⅱ, T::観測者, T::使用測器, T::使用標尺};
         const std::string recno = schema::nameOf<T>(T::RECNO);
-        dao::Recordset rs = db.OpenRecordset(
-            cols.selectFrom() + whereEq<T>({T::事業番号, T::路線番号, numberColumn(in.mode)}) + " AND " + recno + " BETWEEN ? AND ? AND " + schema::nameOf<T>(T::DataKubun) + " = ? AND " +
-                schema::nameOf<T>(T::JobId) + " = ? ORDER BY " + recno,
-            dao::dbOpenSnapshot, {project, r8, number, first, last, kind, in.job});
+        dao::Recordset rs =
+            db.OpenRecordset(cols.selectFrom() + whereEq<T>({T::事業番号, T::路線番号, numberColumn(in.mode)}) +
+                                 " AND " + recno + " BETWEEN ? AND ? AND " + schema::nameOf<T>(T::DataKubun) +
+                                 " = ? AND " + schema::nameOf<T>(T::JobId) + " = ? ORDER BY " + recno,
+                             dao::dbOpenSnapshot, {project, r8, number, first, last, kind, in.job});
         for (; !rs.IsEOF(); rs.MoveNext()) {
             const int rec = recnoOf(rs.Fields(0).Value());
             if (rec == first) {

@@ -3,7 +3,6 @@
 
 #include "deviation/core/Deviation.h"
 #include "schema/Rows.h"
-#include "schema/Rows.h"
 
 #include "vb/Conversion.h"
 #include "vb/Error.h"

@@ -136,8 +136,8 @@ bool FcSeiDataExists(const Job& job) {
         dao::Database db = dao::DBEngine::Workspaces(0).OpenDatabase(job.dbPath);
         using ET = schema::EditTextDataRow;
         const schema::Columns<ET> cols{ET::JobId};
-        dao::Recordset rs = db.OpenRecordset(cols.selectFrom() + " WHERE " + schema::nameOf<ET>(ET::JobId) + " = ?",
-                                             dao::dbOpenSnapshot, job.jobId);
+        dao::Recordset rs =
+            db.OpenRecordset(cols.selectFrom() + schema::whereEq<ET>({ET::JobId}), dao::dbOpenSnapshot, job.jobId);
         const bool found = !rs.IsEOF();
         rs.Close();
         db.Close();

@@ -247,9 +247,9 @@ void saveProjectNumber(dao::Database& db, const std::string& jobId, const Projec
                        const std::string& grade, const std::string& areaName, const std::string& areaKanji) {
     const std::string number = p.number();
     dao::Transaction tx;
-    dao::Recordset rs = db.OpenRecordset(
-        schema::Columns<JB>().selectFrom() + " WHERE " + schema::nameOf<JB>(JB::事業番号) + " = ? AND JobId = ?",
-        dao::dbOpenDynaset, vb::Variant(number), vb::Variant(jobId));
+    dao::Recordset rs =
+        db.OpenRecordset(schema::Columns<JB>().selectFrom() + schema::whereEq<JB>({JB::事業番号, JB::JobId}),
+                         dao::dbOpenDynaset, vb::Variant(number), vb::Variant(jobId));
     if (rs.IsEOF()) {
         rs.AddNew();
         rs[schema::nameOf<JB>(JB::JobId)] = vb::Variant(jobId);
@@ -272,10 +272,8 @@ void saveProjectNumber(dao::Database& db, const std::string& jobId, const Projec
 }
 
 void deleteProjectNumber(dao::Database& db, const std::string& jobId, const std::string& number) {
-    executeOne(db,
-               "DELETE FROM " + std::string(JB::table) + " WHERE " + schema::nameOf<JB>(JB::事業番号) +
-                   " = ? AND JobId = ?",
-               number, jobId);
+    executeOne(db, "DELETE FROM " + std::string(JB::table) + schema::whereEq<JB>({JB::事業番号, JB::JobId}), number,
+               jobId);
 }
 
 std::vector<std::string> projectNumbers(dao::Database& db, const std::string& jobId) {
@@ -332,10 +330,8 @@ void saveRod(dao::Database& db, const std::string& jobId, const std::string& cod
 }
 
 void deleteRoute(dao::Database& db, const std::string& jobId, const std::string& rosenNo) {
-    executeOne(db,
-               "DELETE FROM " + std::string(RB::table) + " WHERE " + schema::nameOf<RB>(RB::路線番号) +
-                   " = ? AND JobId = ?",
-               rosenNo, jobId);
+    executeOne(db, "DELETE FROM " + std::string(RB::table) + schema::whereEq<RB>({RB::路線番号, RB::JobId}), rosenNo,
+               jobId);
 }
 
 void deleteMasterRow(dao::Database& db, const std::string& jobId, CommentMaster m, const std::string& code) {

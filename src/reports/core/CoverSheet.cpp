@@ -93,8 +93,8 @@ template <class Row>
 void addProjectNumbers(dao::Database& db, const std::string& jobId,
                        const std::function<void(const std::string&)>& add) {
     const std::string number = schema::nameOf<Row>(Row::事業番号);
-    dao::Recordset rs = db.OpenRecordset(schema::Columns<Row>{Row::事業番号}.selectDistinctFrom() + " WHERE " +
-                                             schema::nameOf<Row>(Row::JobId) + " = ? ORDER BY " + number,
+    dao::Recordset rs = db.OpenRecordset(schema::Columns<Row>{Row::事業番号}.selectDistinctFrom() +
+                                             schema::whereEq<Row>({Row::JobId}) + " ORDER BY " + number,
                                          dao::dbOpenSnapshot, jobId);
     for (; !rs.IsEOF(); rs.MoveNext()) add(textOf(rs.Fields(0).Value()));
     rs.Close();

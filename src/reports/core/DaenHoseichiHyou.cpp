@@ -31,9 +31,9 @@ vb::Variant displayNumber(const DisplayNumbers& numbers, const vb::Variant& numb
 
 std::vector<std::string> daenProjectNumbers(dao::Database& db, const std::string& jobId) {
     std::vector<std::string> out;
-    dao::Recordset rs = db.OpenRecordset(schema::Columns<DH>{DH::事業番号}.selectDistinctFrom() + " WHERE " +
-                                             schema::nameOf<DH>(DH::JobId) + " = ?",
-                                         dao::dbOpenSnapshot, jobId);
+    dao::Recordset rs =
+        db.OpenRecordset(schema::Columns<DH>{DH::事業番号}.selectDistinctFrom() + schema::whereEq<DH>({DH::JobId}),
+                         dao::dbOpenSnapshot, jobId);
     for (; !rs.IsEOF(); rs.MoveNext()) {
         vb::Variant v = rs.Fields(0).Value();
         out.push_back(v.isNull() ? std::string() : vb::CStr(v));
@@ -50,11 +50,10 @@ void CreateDaenHoseiChiHyouRpt(dao::Database& db, const std::string& jobId, cons
     static const schema::Columns<DH> cols{DH::路線番号, DH::自首末地, DH::至首末地, DH::自水準点番号, DH::至水準点番号,
                                           DH::B1,       DH::B2,       DH::B1_B2,    DH::B1plusB2,     DH::H,
                                           DH::k,        DH::CalK};
-    dao::Recordset src = db.OpenRecordset(cols.selectFrom() + " WHERE " + schema::nameOf<DH>(DH::事業番号) +
-                                              " = ? AND " + schema::nameOf<DH>(DH::JobId) + " = ? ORDER BY " +
-                                              schema::nameOf<DH>(DH::路線番号) + ", " +
-                                              schema::nameOf<DH>(DH::SaveOrder),
-                                          dao::dbOpenSnapshot, key, jobId);
+    dao::Recordset src =
+        db.OpenRecordset(cols.selectFrom() + schema::whereEq<DH>({DH::事業番号, DH::JobId}) + " ORDER BY " +
+                             schema::nameOf<DH>(DH::路線番号) + ", " + schema::nameOf<DH>(DH::SaveOrder),
+                         dao::dbOpenSnapshot, key, jobId);
     const DisplayNumbers numbers(db, jobId);
     RowPaging paging(kDaenSectionsPerPage);
     for (; !src.IsEOF(); src.MoveNext()) {

@@ -749,16 +749,14 @@ namespace reports::core {
 
 std::vector<std::string> knsbBookNumbers(dao::Database& db, KnsbKind kind, const std::string& jobId, int hoseiFlg) {
     using schema::Columns;
-    dao::Recordset rs =
-        kind == KnsbKind::Observed
-            ? db.OpenRecordset(Columns<Observed>{Observed::変動観測簿No}.selectDistinctFrom() + " WHERE " +
-                                   nameOf<Observed>(Observed::JobId) + " = ?",
-                               dao::dbOpenSnapshot, jobId)
-            : db.OpenRecordset(Columns<Results>{Results::変動観測簿No}.selectDistinctFrom() + " WHERE " +
-                                   nameOf<Results>(Results::JobId) + " = ? AND " +
-                                   nameOf<Results>(Results::補正値フラグ) + " = ? ORDER BY " +
-                                   nameOf<Results>(Results::変動観測簿No),
-                               dao::dbOpenSnapshot, jobId, std::to_string(hoseiFlg));
+    dao::Recordset rs = kind == KnsbKind::Observed
+                            ? db.OpenRecordset(Columns<Observed>{Observed::変動観測簿No}.selectDistinctFrom() +
+                                                   schema::whereEq<Observed>({Observed::JobId}),
+                                               dao::dbOpenSnapshot, jobId)
+                            : db.OpenRecordset(Columns<Results>{Results::変動観測簿No}.selectDistinctFrom() +
+                                                   schema::whereEq<Results>({Results::JobId, Results::補正値フラグ}) +
+                                                   " ORDER BY " + nameOf<Results>(Results::変動観測簿No),
+                                               dao::dbOpenSnapshot, jobId, std::to_string(hoseiFlg));
     std::vector<std::string> out;
     for (; !rs.IsEOF(); rs.MoveNext()) {
         const vb::Variant v = rs.Fields(0).Value();

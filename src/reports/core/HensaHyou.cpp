@@ -59,9 +59,7 @@ vb::Variant formatted(const vb::Variant& v, const char* pattern) {
 // The selection of the per-observer source tables (head, sections, totals), bound in this order.
 template <class Row>
 std::string kansokuWhere() {
-    return " WHERE " + nameOf<Row>(Row::事業番号) + " = ? AND " + nameOf<Row>(Row::観測者名_分類番号) + " = ? AND " +
-           nameOf<Row>(Row::偏差表No) + " = ? AND " + nameOf<Row>(Row::処理区分) + " = ? AND " +
-           nameOf<Row>(Row::JobId) + " = ?";
+    return schema::whereEq<Row>({Row::事業番号, Row::観測者名_分類番号, Row::偏差表No, Row::処理区分, Row::JobId});
 }
 dao::Params kansokuKey(const std::string& jobId, const KansokuChoice& c) {
     return {project9(c.project), c.classNo, c.tableNo, kindText(c.kind), jobId};
@@ -81,32 +79,31 @@ void insertPerPage(dao::Database& db, const std::string& insert, int pages, cons
 const char* kansokuTemplateName(int kind) { return kind == 0 ? kKansokuObserverTemplate : kKansokuInstrumentTemplate; }
 
 std::vector<std::string> kansokuProjectNumbers(dao::Database& db, const std::string& jobId, int kind) {
-    return textColumn(db.OpenRecordset(schema::Columns<KH>{KH::事業番号}.selectDistinctFrom() + " WHERE " +
-                                           nameOf<KH>(KH::処理区分) + " = ? AND " + nameOf<KH>(KH::JobId) +
-                                           " = ? ORDER BY " + nameOf<KH>(KH::事業番号),
+    return textColumn(db.OpenRecordset(schema::Columns<KH>{KH::事業番号}.selectDistinctFrom() +
+                                           schema::whereEq<KH>({KH::処理区分, KH::JobId}) + " ORDER BY " +
+                                           nameOf<KH>(KH::事業番号),
                                        dao::dbOpenSnapshot, kindText(kind), jobId));
 }
 
 std::vector<std::string> kansokuClassNumbers(dao::Database& db, const std::string& jobId, int kind,
                                              const std::string& projectText) {
-    return textColumn(db.OpenRecordset(schema::Columns<KH>{KH::観測者名_分類番号}.selectDistinctFrom() + " WHERE " +
-                                           nameOf<KH>(KH::事業番号) + " = ? AND " + nameOf<KH>(KH::処理区分) +
-                                           " = ? AND " + nameOf<KH>(KH::JobId) + " = ?",
+    return textColumn(db.OpenRecordset(schema::Columns<KH>{KH::観測者名_分類番号}.selectDistinctFrom() +
+                                           schema::whereEq<KH>({KH::事業番号, KH::処理区分, KH::JobId}),
                                        dao::dbOpenSnapshot, project9(projectText), kindText(kind), jobId));
 }
 
 std::vector<std::string> kansokuTableNumbers(dao::Database& db, const std::string& jobId, int kind,
                                              const std::string& projectText, const std::string& classNo) {
-    return textColumn(db.OpenRecordset(
-        schema::Columns<KH>{KH::偏差表No}.selectDistinctFrom() + " WHERE " + nameOf<KH>(KH::観測者名_分類番号) +
-            " = ? AND " + nameOf<KH>(KH::事業番号) + " = ? AND " + nameOf<KH>(KH::処理区分) + " = ? AND " +
-            nameOf<KH>(KH::JobId) + " = ? ORDER BY " + nameOf<KH>(KH::偏差表No),
-        dao::dbOpenSnapshot, classNo, project9(projectText), kindText(kind), jobId));
+    return textColumn(
+        db.OpenRecordset(schema::Columns<KH>{KH::偏差表No}.selectDistinctFrom() +
+                             schema::whereEq<KH>({KH::観測者名_分類番号, KH::事業番号, KH::処理区分, KH::JobId}) +
+                             " ORDER BY " + nameOf<KH>(KH::偏差表No),
+                         dao::dbOpenSnapshot, classNo, project9(projectText), kindText(kind), jobId));
 }
 
 std::vector<std::string> zensenProjectNumbers(dao::Database& db, const std::string& jobId) {
-    return textColumn(db.OpenRecordset(schema::Columns<ZD>{ZD::事業番号}.selectDistinctFrom() + " WHERE " +
-                                           nameOf<ZD>(ZD::JobId) + " = ? ORDER BY " + nameOf<ZD>(ZD::事業番号),
+    return textColumn(db.OpenRecordset(schema::Columns<ZD>{ZD::事業番号}.selectDistinctFrom() +
+                                           schema::whereEq<ZD>({ZD::JobId}) + " ORDER BY " + nameOf<ZD>(ZD::事業番号),
                                        dao::dbOpenSnapshot, jobId));
 }
 
@@ -213,9 +210,9 @@ int sub_CreateZensenDetRpt(dao::Database& db, const std::string& jobId, const st
     static const schema::Columns<ZD> cols{ZD::SaveOrder, ZD::事業番号, ZD::自水準点番号, ZD::至水準点番号,
                                           ZD::距離,      ZD::鎖部数,   ZD::正の回数,     ZD::負の回数,
                                           ZD::零の回数,  ZD::UUperS,   ZD::備考};
-    dao::Recordset src = db.OpenRecordset(cols.selectFrom() + " WHERE " + nameOf<ZD>(ZD::事業番号) + " = ? AND " +
-                                              nameOf<ZD>(ZD::JobId) + " = ? ORDER BY " + nameOf<ZD>(ZD::SaveOrder),
-                                          dao::dbOpenSnapshot, project9(projectText), jobId);
+    dao::Recordset src = db.OpenRecordset(
+        cols.selectFrom() + schema::whereEq<ZD>({ZD::事業番号, ZD::JobId}) + " ORDER BY " + nameOf<ZD>(ZD::SaveOrder),
+        dao::dbOpenSnapshot, project9(projectText), jobId);
     const DisplayNumbers shown(db, jobId);
     RowPaging paging(kHensaRowsPerPage);
     ZD d;
@@ -237,8 +234,7 @@ std::optional<schema::HensaZensenFootRow> zensenFootRow(dao::Database& db, const
                                                        const std::string& project) {
     static const schema::Columns<ZF> cols{ZF::距離の総和,   ZF::鎖部数の総和, ZF::正の回数総和, ZF::負の回数総和,
                                           ZF::零の回数総和, ZF::UUperSの総和, ZF::標準偏差};
-    dao::Recordset rs = db.OpenRecordset(cols.selectFrom() + " WHERE " + nameOf<ZF>(ZF::事業番号) + " = ? AND " +
-                                             nameOf<ZF>(ZF::JobId) + " = ?",
+    dao::Recordset rs = db.OpenRecordset(cols.selectFrom() + schema::whereEq<ZF>({ZF::事業番号, ZF::JobId}),
                                          dao::dbOpenSnapshot, project, jobId);
     std::optional<ZF> row;
     if (!rs.IsEOF()) cols.read(rs, row.emplace());

@@ -53,9 +53,9 @@ std::string masterWithDeviationTotals(const std::string& masterColumns, typename
 
 void seidoProjectNumbers(dao::Database& db, const std::string& jobId, const std::function<void(const std::string&)>& add) {
     const schema::Columns<W> cols{W::事業番号};
-    dao::Recordset rs = db.OpenRecordset(cols.selectFrom() + " WHERE " + schema::nameOf<W>(W::JobId) + " = ? ORDER BY " +
-                                             schema::nameOf<W>(W::事業番号),
-                                         dao::dbOpenSnapshot, jobId);
+    dao::Recordset rs = db.OpenRecordset(
+        cols.selectFrom() + schema::whereEq<W>({W::JobId}) + " ORDER BY " + schema::nameOf<W>(W::事業番号),
+        dao::dbOpenSnapshot, jobId);
     for (; !rs.IsEOF(); rs.MoveNext()) add(textOf(rs.Fields(0).Value()));
     rs.Close();
 }
@@ -93,8 +93,7 @@ OutputResult seidoSheetOutput(dao::Database& db, const std::string& projectText,
         picturePath = reportPicturePath(ctx.jobFolder, kSeidoPicture);
         hasPicture = reportPictureExists(picturePath);
         static const schema::Columns<W> all;
-        dao::Recordset rs = db.OpenRecordset(all.selectFrom() + " WHERE " + schema::nameOf<W>(W::事業番号) +
-                                                 " = ? AND " + schema::nameOf<W>(W::JobId) + " = ?",
+        dao::Recordset rs = db.OpenRecordset(all.selectFrom() + schema::whereEq<W>({W::事業番号, W::JobId}),
                                              dao::dbOpenSnapshot, project, ctx.jobId);
         if (!rs.IsEOF()) all.read(rs, header.emplace());
         rs.Close();
@@ -143,9 +142,9 @@ OutputResult seidoSheetOutput(dao::Database& db, const std::string& projectText,
         // Area name of the project.
         {
             using JB = schema::ComJigyoBangoMstRow;
-            dao::Recordset rs = db.OpenRecordset(schema::Columns<JB>{JB::地区名漢字}.selectFrom() + " WHERE " +
-                                                     schema::nameOf<JB>(JB::事業番号) + " = ? AND JobId = ?",
-                                                 dao::dbOpenSnapshot, project, ctx.jobId);
+            dao::Recordset rs = db.OpenRecordset(
+                schema::Columns<JB>{JB::地区名漢字}.selectFrom() + schema::whereEq<JB>({JB::事業番号, JB::JobId}),
+                dao::dbOpenSnapshot, project, ctx.jobId);
             if (!rs.IsEOF()) put("I3", rs[schema::columnName<JB>(JB::地区名漢字)].Value());
             rs.Close();
         }
@@ -216,9 +215,9 @@ OutputResult seidoSheetOutput(dao::Database& db, const std::string& projectText,
             if (code.empty()) continue;
             using HY = schema::ComShiyouHyoushakuMeiMstRow;
             static const schema::Columns<HY> rod{HY::使用標尺名, HY::A標尺番号, HY::B標尺番号};
-            dao::Recordset rs = db.OpenRecordset(
-                rod.selectFrom() + " WHERE " + schema::nameOf<HY>(HY::使用標尺名_分類番号) + " = ? AND JobId = ?",
-                dao::dbOpenSnapshot, code, ctx.jobId);
+            dao::Recordset rs =
+                db.OpenRecordset(rod.selectFrom() + schema::whereEq<HY>({HY::使用標尺名_分類番号, HY::JobId}),
+                                 dao::dbOpenSnapshot, code, ctx.jobId);
             if (!rs.IsEOF()) {
                 HY r;
                 rod.read(rs, r);

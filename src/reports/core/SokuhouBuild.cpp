@@ -38,13 +38,8 @@ bool isFlag(const vb::Variant& v, const char* flag) { return !v.isNull() && text
 // given columns (bound in their order), in the order of the values.
 std::vector<std::string> distinctValues(dao::Database& db, KData::Col column, std::initializer_list<KData::Col> where,
                                         const dao::Params& params) {
-    std::string sql = schema::Columns<KData>{column}.selectDistinctFrom();
-    const char* joint = " WHERE ";
-    for (KData::Col c : where) {
-        sql += joint + nameOf<KData>(c) + " = ?";
-        joint = " AND ";
-    }
-    sql += " ORDER BY " + nameOf<KData>(column);
+    const std::string sql = schema::Columns<KData>{column}.selectDistinctFrom() + schema::whereEq<KData>(where) +
+                            " ORDER BY " + nameOf<KData>(column);
     std::vector<std::string> out;
     dao::Recordset rs = db.OpenRecordset(sql, dao::dbOpenSnapshot, params);
     for (; !rs.IsEOF(); rs.MoveNext()) out.push_back(text(rs.Fields(0).Value()));

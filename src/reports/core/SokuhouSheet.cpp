@@ -187,11 +187,10 @@ OutputResult fnc_PrintSokuhou(dao::Database& db, const SokuhouPrintRequest& rq, 
     MemoriTexts memori;
     try {
         const schema::Columns<HeadRow>& hc = headColumns();
-        dao::Recordset h = db.OpenRecordset(hc.selectFrom() + " WHERE " + nameOf<HeadRow>(HeadRow::事業番号) +
-                                                " = ? AND " + nameOf<HeadRow>(HeadRow::路線番号) + " = ? AND " +
-                                                nameOf<HeadRow>(HeadRow::速報No) + " = ? ORDER BY " +
-                                                nameOf<HeadRow>(HeadRow::wPage),
-                                            dao::dbOpenSnapshot, run.project, run.route, run.reportNo);
+        dao::Recordset h = db.OpenRecordset(
+            hc.selectFrom() + schema::whereEq<HeadRow>({HeadRow::事業番号, HeadRow::路線番号, HeadRow::速報No}) +
+                " ORDER BY " + nameOf<HeadRow>(HeadRow::wPage),
+            dao::dbOpenSnapshot, run.project, run.route, run.reportNo);
         for (; !h.IsEOF(); h.MoveNext()) {
             Head head;
             hc.read(h, head.row);

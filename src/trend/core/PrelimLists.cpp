@@ -67,10 +67,10 @@ bool benchList(dao::Database& db, const Job& job, const std::string& kind, const
                           " WHERE JobId = ? AND 事業番号 = ?";
         if (byCore) {
             sql += " AND substr(路線番号,3,4) = ?";
-            params.push_back(vb::Variant(padded.substr(2, 4)));
+            params.emplace_back(padded.substr(2, 4));
         } else {
             sql += " AND 路線番号 = ?";
-            params.push_back(vb::Variant(padded));
+            params.emplace_back(padded);
         }
         sql += kindTerm<schema::KansokuSeikaDataRow>(kind, params) + " ORDER BY SaveOrder";
         dao::Recordset rs = db.OpenRecordset(sql, dao::dbOpenSnapshot, params);
@@ -153,10 +153,10 @@ bool FcGetJigyoToukyu(dao::Database& db, const Job& job, const std::string& jigy
         const std::string no = trimBlanks(jigyo);
         using P = schema::ComJigyoBangoMstRow;
         static const schema::Columns<P> gradeColumn{P::等級名};
-        dao::Recordset project =
-            no.empty() ? db.OpenRecordset(gradeColumn.selectFrom(), dao::dbOpenSnapshot)
-                       : db.OpenRecordset(gradeColumn.selectFrom() + " WHERE " + schema::nameOf<P>(P::事業番号) + " = ?",
-                                          dao::dbOpenSnapshot, dao::Params{vb::Variant(no)});
+        dao::Recordset project = no.empty()
+                                     ? db.OpenRecordset(gradeColumn.selectFrom(), dao::dbOpenSnapshot)
+                                     : db.OpenRecordset(gradeColumn.selectFrom() + schema::whereEq<P>({P::事業番号}),
+                                                        dao::dbOpenSnapshot, dao::Params{vb::Variant(no)});
         if (project.IsEOF()) return true;
         const std::string name = trimmed(project["等級名"].Value());
         if (name == "一等" || name == "1級") {

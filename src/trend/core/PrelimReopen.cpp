@@ -73,7 +73,7 @@ PrState reopenedState(dao::Database& db, const Job& job, const ReopenKey& k, con
 
 using D = schema::KansokuDataRow;
 
-// The columns of a saved report's rows that the reopens show, in stored order.
+// The columns of a saved report's rows that the reopens show.
 const schema::Columns<D>& reportColumns() {
     static const schema::Columns<D> shown{
         D::路線番号, D::使用標尺名_分類番号, D::観測年月日, D::前回観測日, D::標石番号, D::標石番号Dum, D::距離,

@@ -48,9 +48,9 @@ void saveHead(dao::Database& db, const Job& job, const PrGrid& g, const PrState&
     {
         using R = schema::ComShiyouHyoushakuMeiMstRow;
         static const schema::Columns<R> rodColumns{R::使用標尺名, R::膨張係数, R::膨張べき数, R::膨張定数};
-        dao::Recordset rs = db.OpenRecordset(rodColumns.selectFrom() + " WHERE " + schema::nameOf<R>(R::使用標尺名_分類番号) +
-                                                 " = ? AND JobId = ?",
-                                             dao::dbOpenSnapshot, dao::Params{vb::Variant(rod), vb::Variant(job.jobId)});
+        dao::Recordset rs =
+            db.OpenRecordset(rodColumns.selectFrom() + schema::whereEq<R>({R::使用標尺名_分類番号, R::JobId}),
+                             dao::dbOpenSnapshot, dao::Params{vb::Variant(rod), vb::Variant(job.jobId)});
         if (!rs.IsEOF()) {
             const std::string name = asText(rs["使用標尺名"].Value());
             rodName = trimBlanks(name).empty() ? std::string(" ") : name;
