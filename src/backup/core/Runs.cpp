@@ -342,9 +342,12 @@ void reloadInto(const std::string& dumpPath, const DumpSummary& summary, const s
                 std::string& comment) {
     if (!summary.readable) vb::raise(53, "File not found: " + dumpPath);
     if (!summary.isDump) throw vb::Error(13, "'" + dumpPath + "' はバックアップのデータではありません。");
+    // A cut or damaged dump would replace whole tables with part of their rows.
+    if (!summary.fault.empty()) throw vb::Error(62, summary.fault);
     if (!ClearDataBase(dbPath, caption, notices)) throw vb::Error(3000, "ClearDataBase");
     RAVO_CRASH_POINT("restore: staged database cleared");
     const LoadResult loaded = LoadDataBase(dumpPath, dbPath, caption);
+    if (!loaded.fault.empty()) throw vb::Error(62, loaded.fault);
     if (!loaded.ok) throw vb::Error(75, "'" + dumpPath + "' を読み込めません。");
     if (loaded.refused > 0 || loaded.skippedValues > 0)
         throw vb::Error(3022, "データを読み込めませんでした（行 " + std::to_string(loaded.refused) + " 件、値 " +
