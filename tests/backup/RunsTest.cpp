@@ -637,6 +637,75 @@ TEST_F(OldFormat, MembersThatNoOldBackupHoldsRefuseTheArchive) {
     EXPECT_EQ(readBytes(pf.path("RAVOinf.ini")), iniBefore);
 }
 
+// Every kind of member that the old format's list refuses, folders above all: a folder of any
+// other name refuses the archive whether it holds files, only an empty folder, or nothing (a
+// folder member alone); so do the names of the list's files used as folders, the job folders'
+// and the map's names as files, letters beyond "J", small letters, two letters and a name
+// that differs from an allowed one only in case. Nothing in the program folder changes.
+TEST_F(OldFormat, EveryMemberKindOutsideTheListRefusesTheArchive) {
+    const std::string dumpPath = outside + "/DB.txt";
+    {
+        ravo::test::ProgramFolder old;
+        backup::DumpDataBase(old.masterPath(), dumpPath, "t", "旧");
+    }
+    const std::string file = outside + "/file";
+    const std::string folder = outside + "/folder";  // an empty folder: a folder member
+    writeBytes(file, "x");
+    fs::create_directories(P(folder));
+    fs::create_directories(P(pf.path("templates")));
+    writeBytes(pf.path("templates/sheet.json"), "the real template");
+    const struct {
+        const char* member;
+        bool isFolder;     // the member is a folder member (else a file)
+        const char* told;  // the top-level name in the message
+    } cases[] = {
+        {"templates", true, "templates"},           // a folder member alone
+        {"templates/x.json", false, "templates"},   // a folder holding a file
+        {"templates/sub", true, "templates"},       // a folder holding an empty folder
+        {"bin", true, "bin"},
+        {"DB.txt", true, "DB.txt"},                 // the list's files as folders
+        {"RAVOBASE.mdb", true, "RAVOBASE.mdb"},
+        {"JobData.txt/x", false, "JobData.txt"},
+        {"JobSel.txt", true, "JobSel.txt"},
+        {"A", false, "A"},                          // a job folder's name as a file
+        {"map_data", false, "map_data"},
+        {"K", true, "K"},                           // beyond the ten job letters
+        {"Z/x.dat", false, "Z"},
+        {"a", true, "a"},                           // a small letter
+        {"AB/x.dat", false, "AB"},                  // two letters
+        {"MAP_DATA", true, "MAP_DATA"},             // an allowed folder in other case
+        {"Map_data/m.bmp", false, "Map_data"},
+        {"db.txt", false, "db.txt"},                // an allowed file in other case
+        {"RAVOSAFE.journal", false, "RAVOSAFE.journal"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.member);
+        const std::string bad = outside + "/bad.lzh";
+        std::vector<lha::Member> members = {{"C/bin_data/c.dat", P(file)}, {c.member, P(c.isFolder ? folder : file)}};
+        if (std::string(c.told) != "DB.txt") members.push_back({"DB.txt", P(dumpPath)});  // one member a name
+        lha::writeArchive(P(bad), members);
+        bool listedAsFolder = false;
+        for (const lha::Listed& m : lha::listArchive(P(bad)))
+            if (m.name == c.member) listedAsFolder = m.directory;
+        ASSERT_EQ(listedAsFolder, c.isFolder) << "the archive holds the member as meant";
+        const auto before = everyFile(pf.dir());
+        const auto r = restore(bad);
+        EXPECT_FALSE(r.ok);
+        EXPECT_TRUE(questions.empty()) << "refused before the question";
+        EXPECT_EQ(texts(), (std::vector<std::string>{"指定したファイルには、旧バージョンのバックアップにないもの「" +
+                                                     std::string(c.told) + "」が入っています。\rリストアを中止します。"}));
+        EXPECT_TRUE(everyFile(pf.dir()) == before) << "the program folder changed";
+    }
+    // The folders of the list are restored, also as folder members alone.
+    const std::string good = outside + "/good.lzh";
+    lha::writeArchive(P(good), {{"DB.txt", P(dumpPath)}, {"J", P(folder)}, {"map_data", P(folder)}});
+    const auto r = restore(good);
+    ASSERT_TRUE(r.ok) << ::testing::PrintToString(texts());
+    EXPECT_TRUE(fs::is_directory(P(pf.path("J"))));
+    EXPECT_TRUE(fs::is_directory(P(pf.path("map_data"))));
+    EXPECT_EQ(readBytes(pf.path("templates/sheet.json")), "the real template");
+}
+
 TEST_F(Runs, AJobLetterThatNamesNoJobFolderRemovesNothing) {
     for (const char* job : {"", ".", "..", "K", "A/..", "a"}) {
         const auto b = backup::backupRun({pf.dir(), job, outside + "/x.lzh", "t", "", false, true}, sink());
