@@ -403,6 +403,7 @@ INSTANTIATE_TEST_SUITE_P(
         WholeCase{"Whole", dumpOf(kWholeLines), "", 2, 1},
         WholeCase{"WholeWithLineFeedsOnly", "Tbl:Rireki,\nFld:JobId,RecNo,\nInf:1,1,\nDat:B1\nEnd:\n", "", 0, 1},
         WholeCase{"HeaderOnly", dumpOf(firstLines(2)), ""},
+        WholeCase{"EmptyLinesBetweenAndAfterTheTables", dumpOf(withLineAfter(9, "")) + "\r\n\n", "", 2, 1},
         WholeCase{"CutInsideADatLine", dumpOf(firstLines(7)) + vb::toSjis("Dat:B交"),
                   kCut + "（テーブル「HyousekiNo」、8 行目）。"},
         WholeCase{"CutAtALineEndInsideATable", dumpOf(firstLines(13)), kCut + "（テーブル「Rireki」、13 行目）。"},

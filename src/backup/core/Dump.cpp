@@ -404,8 +404,9 @@ std::string dumpFault(std::string_view bytes) {
             open = true;
             anyTable = true;
         } else if (!open) {
-            // Before the first table stands the header; after a table only the next table.
-            if (anyTable) return "バックアップのデータのテーブルの後に、データではない行があります" + where(table, number);
+            // Before the first table stands the header; after a table only the next table (an
+            // empty line loses nothing).
+            if (anyTable && !line.empty()) return "バックアップのデータのテーブルの後に、データではない行があります" + where(table, number);
         } else if (kind == "End") {
             open = false;
         }

@@ -54,7 +54,8 @@ DumpResult DumpDataBase(const std::string& dbPath, const std::string& textPath, 
                         const NoticeSink& notices = {});
 
 // Whether a dump is whole: every "Tbl:" line is closed by its "End:" line before the next
-// "Tbl:" line, no other line stands between the tables, and the file ends with a line end
+// "Tbl:" line, no other line but an empty one stands between the tables, and the file ends
+// with a line end
 // (after the header when it has no table). Empty when whole; else the message naming the
 // table and the line (counted from 1) where the dump breaks off or goes wrong.
 std::string dumpFault(std::string_view bytes);
