@@ -6,7 +6,7 @@
 #include "fieldbook/core/ReceivedImport.h"
 #include "shared/Common.h"
 #include "vb/Error.h"
-#include "vb/TempSweep.h"
+#include "shared/HeightDiffJournal.h"
 #include "win/FileSystemObject.h"
 #include "win/SingleInstance.h"
 
@@ -140,14 +140,9 @@ void fMain::Timer1_Timer() {
 bool Main() {
     static win::SingleInstance guard("RAVOBOOK");
     if (guard.alreadyRunning()) return false;
-    // A height-difference save killed part-way is finished or undone before anything is shown;
-    // a journal that cannot be read now stays for the next start.
-    try {
-        const std::string folder = Common::AppDir.empty() ? Common::ProgramFolder() + "/" : Common::AppDir;
-        recoverTextSave(folder + "Ravotext.txt");
-    } catch (const std::exception&) {
-    }
-    vb::sweepStaleTemporaries(Common::AppDir.empty() ? Common::ProgramFolder() + "/" : Common::AppDir, false);
+    // A height-difference save killed part-way is finished or undone, and the temporaries that
+    // killed writes left in the program folder and the job folders go, before anything is shown.
+    Common::finishInterruptedSaves(Common::AppDir.empty() ? Common::ProgramFolder() + "/" : Common::AppDir);
     forms::fMain->Show();
     return forms::fMain.exists() && forms::fMain->Loaded();
 }

@@ -14,7 +14,7 @@
 #include "win/FileSystemObject.h"
 #include "win/Path.h"
 #include "win/SingleInstance.h"
-#include "vb/TempSweep.h"
+#include "shared/HeightDiffJournal.h"
 
 #include <QCoreApplication>
 
@@ -106,8 +106,10 @@ bool Main() {
         Common::EndProgram();
         return false;
     }
-    // Temporaries of writes that a killed program left (none of a running one) go.
-    vb::sweepProgramFolder(Common::AppDir);
+    // A height-difference save that RAVOBOOK left part-way is finished or undone, so that the
+    // table and Ravotext.txt agree before any program reads them; temporaries of writes that a
+    // killed program left (none of a running one) go.
+    Common::finishInterruptedSaves(Common::AppDir);
     win::FileSystemObject fso;
     if (!fso.FileExists(Common::AppDir + JobListFile)) {
         sub_SetupFirstRun();

@@ -293,11 +293,13 @@ TEST_F(Dump, ReaderSkipsAValueTheColumnRefusesAndKeepsTheRow) {
     EXPECT_EQ(rows[1].at("Hendo").toLong(), 12);
 }
 
-// Whatever a dump holds, the reload commits what it added and leaves no transaction open.
+// Whatever a dump holds, the reload commits what it added (nothing of a dump that is not
+// whole) and leaves no transaction open.
 struct ReloadCase {
     const char* name;
     std::vector<std::string> lines;
     long rows;  // rows of Knsb_MinValue afterwards
+    bool whole = true;
 };
 
 class DumpReload : public Dump, public ::testing::WithParamInterface<ReloadCase> {};
@@ -309,7 +311,8 @@ TEST_P(DumpReload, CommitsWhatItAddedAndLeavesNoTransactionOpen) {
     for (const std::string& l : c.lines) bytes += vb::toSjis(l) + "\r\n";
     writeBytes(pf.path("DB.txt"), bytes);
     const backup::LoadResult r = backup::LoadDataBase(pf.path("DB.txt"), target);
-    EXPECT_TRUE(r.ok);
+    EXPECT_EQ(r.ok, c.whole);
+    EXPECT_EQ(r.fault.empty(), c.whole) << r.fault;
     EXPECT_EQ(dao::DBEngine::Workspaces(0).transactionLevel(), 0);
     EXPECT_EQ(static_cast<long>(readTable(target, "Knsb_MinValue").size()), c.rows);
 }
@@ -318,16 +321,104 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, DumpReload,
     ::testing::Values(
         ReloadCase{"ClosedTable", {"Tbl:Knsb_MinValue,", "Fld:JobId,RptIndex,", "Inf:1,1,", "Dat:B1", "End:"}, 1},
-        ReloadCase{"TableNotClosedAtTheEnd", {"Tbl:Knsb_MinValue,", "Fld:JobId,RptIndex,", "Inf:1,1,", "Dat:B1"}, 1},
+        ReloadCase{"TableNotClosedAtTheEnd", {"Tbl:Knsb_MinValue,", "Fld:JobId,RptIndex,", "Inf:1,1,", "Dat:B1"}, 0, false},
         ReloadCase{"TableTheDatabaseLacksFirst",
+                   {"Tbl:NoSuchTable,", "Fld:A,", "Inf:1,", "Dat:x", "End:", "Tbl:Knsb_MinValue,", "Fld:JobId,RptIndex,",
+                    "Inf:1,1,", "Dat:B1", "Inf:1,1,", "Dat:B2", "End:"},
+                   2},
+        ReloadCase{"TablesWithoutTheirEnds",
                    {"Tbl:NoSuchTable,", "Fld:A,", "Inf:1,", "Dat:x", "Tbl:Knsb_MinValue,", "Fld:JobId,RptIndex,",
                     "Inf:1,1,", "Dat:B1", "Inf:1,1,", "Dat:B2"},
-                   2},
+                   0, false},
         ReloadCase{"ValueTheColumnRefuses",
                    {"Tbl:Knsb_MinValue,", "Fld:JobId,RptIndex,", "Inf:12,1,", "Dat:BBBBBBBBBBBB1", "Inf:1,1,", "Dat:B2",
                     "End:"},
                    2},
         ReloadCase{"NoTables", {"BackUpRestoreVer 4.0 MEMO =x"}, 0}),
     [](const ::testing::TestParamInfo<ReloadCase>& i) { return std::string(i.param.name); });
+
+// A dump is whole when every "Tbl:" line is closed by its "End:" line, nothing but the next
+// table follows a table, and the file ends with a line end. Anything else is refused by the
+// reader before it adds a row, and named by the table and the line where it goes wrong.
+struct WholeCase {
+    const char* name;
+    std::string bytes;
+    std::string fault;  // empty for a whole dump
+    size_t addedHyouseki = 0, addedRireki = 0;  // rows a whole dump adds
+};
+
+void PrintTo(const WholeCase& c, std::ostream* os) { *os << c.name; }
+
+class DumpWholeness : public Dump, public ::testing::WithParamInterface<WholeCase> {};
+
+TEST_P(DumpWholeness, OnlyAWholeDumpIsReloaded) {
+    const WholeCase& c = GetParam();
+    EXPECT_EQ(backup::dumpFault(c.bytes), c.fault);
+    writeBytes(pf.path("DB.txt"), c.bytes);
+    EXPECT_EQ(backup::readDumpSummary(pf.path("DB.txt")).fault, c.fault);
+
+    // The target holds rows already: a refused dump leaves them, and adds none.
+    const std::string target = pf.addJob('B');
+    execute(target, {"INSERT INTO HyousekiNo (JobId, 標石番号) VALUES ('B', 'kept')",
+                     "INSERT INTO Rireki (JobId, RecNo) VALUES ('B', 99)"});
+    const backup::LoadResult r = backup::LoadDataBase(pf.path("DB.txt"), target);
+    EXPECT_EQ(r.ok, c.fault.empty());
+    EXPECT_EQ(r.fault, c.fault);
+    EXPECT_EQ(dao::DBEngine::Workspaces(0).transactionLevel(), 0);
+    EXPECT_EQ(readTable(target, "HyousekiNo").size(), 1u + c.addedHyouseki);
+    EXPECT_EQ(readTable(target, "Rireki").size(), 1u + c.addedRireki);
+}
+
+std::string dumpOf(const std::vector<std::string>& lines) {
+    std::string bytes;
+    for (const std::string& l : lines) bytes += vb::toSjis(l) + "\r\n";
+    return bytes;
+}
+
+// Lines 3 to 9 are the first table, 10 to 14 the second.
+const std::vector<std::string> kWholeLines = {
+    "BackUpRestoreVer 4.0 保存時刻 = 2012/01/25 14:05:33", "BackUpRestoreVer 4.0 MEMO =",
+    "Tbl:HyousekiNo,", "Fld:JobId,標石番号,", "Inf:1,4,", "Dat:B1234", "Inf:1,6,", "Dat:B交差点", "End:",
+    "Tbl:Rireki,", "Fld:JobId,RecNo,", "Inf:1,2,", "Dat:B12", "End:"};
+
+std::vector<std::string> firstLines(size_t n) { return {kWholeLines.begin(), kWholeLines.begin() + static_cast<long>(n)}; }
+
+std::vector<std::string> withoutLine(size_t number) {
+    std::vector<std::string> l = kWholeLines;
+    l.erase(l.begin() + static_cast<long>(number - 1));
+    return l;
+}
+
+std::vector<std::string> withLineAfter(size_t number, const std::string& line) {
+    std::vector<std::string> l = kWholeLines;
+    l.insert(l.begin() + static_cast<long>(number), line);
+    return l;
+}
+
+const std::string kCut = "バックアップのデータが途中で切れています";
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DumpWholeness,
+    ::testing::Values(
+        WholeCase{"Whole", dumpOf(kWholeLines), "", 2, 1},
+        WholeCase{"WholeWithLineFeedsOnly", "Tbl:Rireki,\nFld:JobId,RecNo,\nInf:1,1,\nDat:B1\nEnd:\n", "", 0, 1},
+        WholeCase{"HeaderOnly", dumpOf(firstLines(2)), ""},
+        WholeCase{"EmptyLinesBetweenAndAfterTheTables", dumpOf(withLineAfter(9, "")) + "\r\n\n", "", 2, 1},
+        WholeCase{"CutInsideADatLine", dumpOf(firstLines(7)) + vb::toSjis("Dat:B交"),
+                  kCut + "（テーブル「HyousekiNo」、8 行目）。"},
+        WholeCase{"CutAtALineEndInsideATable", dumpOf(firstLines(13)), kCut + "（テーブル「Rireki」、13 行目）。"},
+        WholeCase{"CutAfterATblLine", dumpOf(firstLines(10)), kCut + "（テーブル「Rireki」、10 行目）。"},
+        WholeCase{"CutBeforeTheLastLineEnd", dumpOf(kWholeLines).substr(0, dumpOf(kWholeLines).size() - 2),
+                  kCut + "（テーブル「Rireki」、14 行目）。"},
+        WholeCase{"CutInsideTheHeader", "BackUpRestoreVer 4.0 保存", kCut + "（見出し、1 行目）。"},
+        WholeCase{"TableWithoutItsEnd", dumpOf(withoutLine(9)),
+                  "バックアップのデータの End: がないまま次のテーブルが始まっています（テーブル「HyousekiNo」、9 行目）。"},
+        WholeCase{"LineBetweenTables", dumpOf(withLineAfter(9, "Dat:B9999")),
+                  "バックアップのデータのテーブルの後に、データではない行があります（テーブル「HyousekiNo」、10 行目）。"},
+        WholeCase{"LineAfterTheLastTable", dumpOf(kWholeLines) + "x",
+                  "バックアップのデータのテーブルの後に、データではない行があります（テーブル「Rireki」、15 行目）。"},
+        WholeCase{"JunkBehindATblLine", dumpOf(firstLines(3)) + std::string("\x81\x00\xFF", 3) + "End" + "\x01" "Dat:" "\x9F",
+                  kCut + "（テーブル「HyousekiNo」、4 行目）。"}),
+    [](const ::testing::TestParamInfo<WholeCase>& i) { return std::string(i.param.name); });
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <random>
 #include <sstream>
 
 namespace {
@@ -419,6 +420,103 @@ TEST_F(Runs, TruncatedArchiveLeavesTheJobAsItWas) {
     EXPECT_FALSE(exists(pf.path(".RAVOSAFE.unpack")));
 }
 
+// Every file under a folder (relative names) with its bytes, the databases included.
+std::map<std::string, std::string> everyFile(const std::string& folder) {
+    std::map<std::string, std::string> files;
+    for (const auto& e : fs::recursive_directory_iterator(P(folder))) {
+        const std::u8string rel = e.path().lexically_relative(P(folder)).generic_u8string();
+        const std::u8string full = e.path().u8string();
+        files[std::string(rel.begin(), rel.end())] =
+            e.is_regular_file() ? readBytes(std::string(full.begin(), full.end())) : std::string("<folder>");
+    }
+    return files;
+}
+
+// A dump is restored only when it is whole. Cut inside a "Dat:" line, at a line end inside a
+// table or right after a "Tbl:" line, or junk behind a table's first line inside a good archive,
+// it is refused with the table and the line named, and the program folder (the job's database,
+// JobData.txt, the job folder) stays byte for byte as it was, in each kind of restore.
+TEST_F(Runs, ADumpThatIsNotWholeIsRefusedAndEverythingStaysAsItWas) {
+    const auto text = backup(outside + "/whole.txt");
+    ASSERT_TRUE(text.ok) << ::testing::PrintToString(texts());
+    const auto archive = backup(outside + "/whole.lzh");
+    ASSERT_TRUE(archive.ok) << ::testing::PrintToString(texts());
+    const std::string whole = readBytes(text.dest);
+    // The start of the first line of a kind past the middle of the dump.
+    const auto lineAfterMiddle = [&](const std::string& tag) {
+        const size_t at = whole.find("\r\n" + tag, whole.size() / 2);
+        EXPECT_NE(at, std::string::npos) << tag;
+        return at + 2;
+    };
+    // The table and the line where a dump cut to its first n bytes breaks off.
+    const auto place = [](const std::string& cut) {
+        size_t lines = 0;
+        for (size_t at = cut.find("\r\n"); at != std::string::npos; at = cut.find("\r\n", at + 2)) ++lines;
+        if (cut.size() < 2 || cut.compare(cut.size() - 2, 2, "\r\n") != 0) ++lines;
+        const size_t t = cut.rfind("\r\nTbl:") + 6;
+        return "（テーブル「" + vb::fromSjis(cut.substr(t, cut.find(',', t) - t)) + "」、" + std::to_string(lines) +
+               " 行目）。";
+    };
+    // A row past the middle that is not its table's last.
+    size_t dat = lineAfterMiddle("Dat:");
+    while (whole.compare(whole.find("\r\n", dat) + 2, 4, "End:") == 0) dat = whole.find("\r\nDat:", dat) + 2;
+    const size_t datEnd = whole.find("\r\n", dat) + 2;
+    const size_t tbl = lineAfterMiddle("Tbl:");
+    const size_t tblEnd = whole.find("\r\n", tbl) + 2;
+    ASSERT_GT(datEnd - dat, 10u);
+    ASSERT_NE(whole.compare(datEnd, 4, "End:"), 0) << "the cut row is not its table's last";
+
+    // An archive of this job whose dump is the header, one "Tbl:" line and random bytes.
+    std::string junk = "BackUpRestoreVer 4.0 保存時刻 = x\r\nTbl:EditTextData,\r\n";
+    std::mt19937 random(54);
+    for (int i = 0; i < 300; ++i) junk += static_cast<char>(random() & 0xFF);
+    const std::string unpacked = outside + "/unpacked";
+    std::vector<lha::Member> members;
+    for (const lha::Listed& m : lha::listArchive(P(archive.dest))) members.push_back({m.name, P(unpacked + "/" + m.name)});
+    lha::extractArchive(P(archive.dest), P(unpacked));
+    writeBytes(unpacked + "/A/DB.txt", junk);
+    const std::string junkArchive = outside + "/junk.lzh";
+    lha::writeArchive(P(junkArchive), members);
+    // An archive of the old format whose dump is cut after a "Tbl:" line.
+    writeBytes(outside + "/old/DB.txt", whole.substr(0, tblEnd));
+    writeBytes(outside + "/old/c.dat", "c");
+    const std::string oldArchive = outside + "/old.lzh";
+    lha::writeArchive(P(oldArchive), {{"DB.txt", P(outside + "/old/DB.txt")}, {"C/bin_data/c.dat", P(outside + "/old/c.dat")}});
+
+    changeJob();
+    const struct {
+        const char* name;
+        std::string source;
+        std::string cut;  // the dump's bytes as the restore finds them, for the expected place
+    } cases[] = {
+        {"CutInsideADatLine", outside + "/cut1.txt", whole.substr(0, dat + (datEnd - dat) / 2)},
+        {"CutAtALineEndInsideATable", outside + "/cut2.txt", whole.substr(0, datEnd)},
+        {"CutAfterATblLine", outside + "/cut3.txt", whole.substr(0, tblEnd)},
+        {"JunkDumpInsideAGoodArchive", junkArchive, junk},
+        {"OldFormatArchiveCutAfterATblLine", oldArchive, whole.substr(0, tblEnd)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.source.ends_with(".txt")) writeBytes(c.source, c.cut);
+        const auto before = everyFile(pf.dir());
+        const auto r = restore(c.source);
+        EXPECT_FALSE(r.ok);
+        EXPECT_FALSE(told("終了しました"));
+        const std::vector<std::string> t = texts();
+        ASSERT_EQ(t.size(), 3u) << ::testing::PrintToString(t);
+        EXPECT_EQ(t[0], "データ復元時エラー");
+        if (std::string(c.name) == "JunkDumpInsideAGoodArchive") {
+            EXPECT_EQ(t[1].rfind("62 ：バックアップのデータ", 0), 0u) << t[1];
+            EXPECT_NE(t[1].find("テーブル「EditTextData」、"), std::string::npos) << t[1];
+            EXPECT_NE(t[1].find(" 行目）。"), std::string::npos) << t[1];
+        } else {
+            EXPECT_EQ(t[1], "62 ：バックアップのデータが途中で切れています" + place(c.cut));
+        }
+        EXPECT_EQ(t[2], "リストアを中止しました。データは元のままです。");
+        EXPECT_TRUE(everyFile(pf.dir()) == before) << "the program folder changed";
+    }
+}
+
 // An archive of the old format: the program folder's dump and job folders, no flag file.
 class OldFormat : public Runs {
 protected:
@@ -537,6 +635,75 @@ TEST_F(OldFormat, MembersThatNoOldBackupHoldsRefuseTheArchive) {
     EXPECT_TRUE(exists(pf.path("J/bin_data/j.dat")));
     EXPECT_EQ(readBytes(pf.path("RAVOHOME")), "the real program");
     EXPECT_EQ(readBytes(pf.path("RAVOinf.ini")), iniBefore);
+}
+
+// Every kind of member that the old format's list refuses, folders above all: a folder of any
+// other name refuses the archive whether it holds files, only an empty folder, or nothing (a
+// folder member alone); so do the names of the list's files used as folders, the job folders'
+// and the map's names as files, letters beyond "J", small letters, two letters and a name
+// that differs from an allowed one only in case. Nothing in the program folder changes.
+TEST_F(OldFormat, EveryMemberKindOutsideTheListRefusesTheArchive) {
+    const std::string dumpPath = outside + "/DB.txt";
+    {
+        ravo::test::ProgramFolder old;
+        backup::DumpDataBase(old.masterPath(), dumpPath, "t", "旧");
+    }
+    const std::string file = outside + "/file";
+    const std::string folder = outside + "/folder";  // an empty folder: a folder member
+    writeBytes(file, "x");
+    fs::create_directories(P(folder));
+    fs::create_directories(P(pf.path("templates")));
+    writeBytes(pf.path("templates/sheet.json"), "the real template");
+    const struct {
+        const char* member;
+        bool isFolder;     // the member is a folder member (else a file)
+        const char* told;  // the top-level name in the message
+    } cases[] = {
+        {"templates", true, "templates"},           // a folder member alone
+        {"templates/x.json", false, "templates"},   // a folder holding a file
+        {"templates/sub", true, "templates"},       // a folder holding an empty folder
+        {"bin", true, "bin"},
+        {"DB.txt", true, "DB.txt"},                 // the list's files as folders
+        {"RAVOBASE.mdb", true, "RAVOBASE.mdb"},
+        {"JobData.txt/x", false, "JobData.txt"},
+        {"JobSel.txt", true, "JobSel.txt"},
+        {"A", false, "A"},                          // a job folder's name as a file
+        {"map_data", false, "map_data"},
+        {"K", true, "K"},                           // beyond the ten job letters
+        {"Z/x.dat", false, "Z"},
+        {"a", true, "a"},                           // a small letter
+        {"AB/x.dat", false, "AB"},                  // two letters
+        {"MAP_DATA", true, "MAP_DATA"},             // an allowed folder in other case
+        {"Map_data/m.bmp", false, "Map_data"},
+        {"db.txt", false, "db.txt"},                // an allowed file in other case
+        {"RAVOSAFE.journal", false, "RAVOSAFE.journal"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.member);
+        const std::string bad = outside + "/bad.lzh";
+        std::vector<lha::Member> members = {{"C/bin_data/c.dat", P(file)}, {c.member, P(c.isFolder ? folder : file)}};
+        if (std::string(c.told) != "DB.txt") members.push_back({"DB.txt", P(dumpPath)});  // one member a name
+        lha::writeArchive(P(bad), members);
+        bool listedAsFolder = false;
+        for (const lha::Listed& m : lha::listArchive(P(bad)))
+            if (m.name == c.member) listedAsFolder = m.directory;
+        ASSERT_EQ(listedAsFolder, c.isFolder) << "the archive holds the member as meant";
+        const auto before = everyFile(pf.dir());
+        const auto r = restore(bad);
+        EXPECT_FALSE(r.ok);
+        EXPECT_TRUE(questions.empty()) << "refused before the question";
+        EXPECT_EQ(texts(), (std::vector<std::string>{"指定したファイルには、旧バージョンのバックアップにないもの「" +
+                                                     std::string(c.told) + "」が入っています。\rリストアを中止します。"}));
+        EXPECT_TRUE(everyFile(pf.dir()) == before) << "the program folder changed";
+    }
+    // The folders of the list are restored, also as folder members alone.
+    const std::string good = outside + "/good.lzh";
+    lha::writeArchive(P(good), {{"DB.txt", P(dumpPath)}, {"J", P(folder)}, {"map_data", P(folder)}});
+    const auto r = restore(good);
+    ASSERT_TRUE(r.ok) << ::testing::PrintToString(texts());
+    EXPECT_TRUE(fs::is_directory(P(pf.path("J"))));
+    EXPECT_TRUE(fs::is_directory(P(pf.path("map_data"))));
+    EXPECT_EQ(readBytes(pf.path("templates/sheet.json")), "the real template");
 }
 
 TEST_F(Runs, AJobLetterThatNamesNoJobFolderRemovesNothing) {

@@ -9,6 +9,7 @@
 #include "mainframe/core/FirstStart.h"
 #include "support/CrashDriver.h"
 #include "support/ProgramFolder.h"
+#include "vb/TempSweep.h"
 
 #include <QDir>
 #include <QProcess>
@@ -298,6 +299,48 @@ TEST_F(BackupCrash, OldFormatRestoreKilledAtEveryStepLeavesAllOldOrAllNewJobs) {
                 EXPECT_EQ(snapshot(prog + "RAVOBASE.mdb"), master);
             }
         });
+}
+
+// A backup killed half-way through writing the chosen file leaves its part-written temporary
+// beside that file. The next start of the main frame or of the backup program removes it, and
+// an earlier file of that name stays as it was.
+TEST_F(BackupCrash, PartWrittenBackupFileIsRemovedByTheNextStart) {
+    // The temporaries of unfinished writes in a folder.
+    const auto temporaries = [](const std::string& folder) {
+        std::vector<std::string> out;
+        for (const auto& e : fs::directory_iterator(P(folder)))
+            if (vb::isWriteTemporaryName(U(e.path().filename()))) out.push_back(U(e.path().filename()));
+        return out;
+    };
+    const struct {
+        const char* name;
+        const char* file;
+        bool earlier;  // an earlier backup of that name is there
+        bool mainFrame;  // the next start is the main frame's (else the backup program's)
+    } cases[] = {
+        {"ArchiveThenMainFrame", "控え 1.lzh", false, true},
+        {"ArchiveThenBackupProgram", "控え 2.lzh", true, false},
+        {"TextThenMainFrame", "控え 3.txt", true, true},
+        {"TextThenBackupProgram", "控え 4.txt", false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string prog = freshCopy();
+        const std::string folder = root + "/chosen" + std::to_string(copies);
+        fs::create_directories(P(folder));
+        const std::string file = folder + "/" + c.file;
+        if (c.earlier) writeBytes(file, "earlier backup");
+        const auto [code, steps] = runSubject({"backup-killed-writing", QString::fromStdString(prog), QString::fromStdString(file)}, 0);
+        ASSERT_EQ(code, kStoppedCode);
+        ASSERT_EQ(temporaries(folder).size(), 1u) << "the kill left a part-written file";
+        if (c.mainFrame) mainframe::core::recoverInterruptedChanges(prog);
+        else backup::recoverInterrupted(prog);
+        EXPECT_TRUE(temporaries(folder).empty()) << ::testing::PrintToString(temporaries(folder));
+        EXPECT_EQ(fs::exists(P(file)), c.earlier);
+        if (c.earlier) { EXPECT_EQ(readBytes(file), "earlier backup"); }
+        EXPECT_TRUE(strays(prog).empty()) << ::testing::PrintToString(strays(prog));
+        EXPECT_EQ(snapshot(prog + "A/RAVOBASE.mdb"), original);
+    }
 }
 
 }  // namespace

@@ -3,10 +3,12 @@
 // no journal stays behind.
 
 #include "fieldbook/core/HeightDiff.h"
+#include "shared/HeightDiffJournal.h"
 #include "support/CrashDriver.h"
 #include "support/ProgramFolder.h"
 #include "vb/Conversion.h"
 
+#include <QCoreApplication>
 #include <QProcess>
 #include <QStringList>
 
@@ -112,13 +114,13 @@ TEST_F(TextSaveCrash, KilledAtEveryStepLeavesTableAndFileBothOldOrBothNew) {
         const std::string prog = copyOf(stop);
         EXPECT_EQ(runSubject(save(prog), stop).first, kStoppedCode);
         // The next start.
-        EXPECT_EQ(runSubject({"recover", QString::fromStdString(prog + "Ravotext.txt")}, 0).first, 0);
+        EXPECT_EQ(runSubject({"start", QString::fromStdString(prog)}, 0).first, 0);
         const State now = stateOf(prog);
         EXPECT_TRUE(now == before || now == after) << ::testing::PrintToString(now.rows);
         (now == before ? sawOld : sawNew) += 1;
         EXPECT_FALSE(fs::exists(P(prog + "RAVOBOOK.journal")));
         // A second start finds nothing more to do.
-        EXPECT_EQ(runSubject({"recover", QString::fromStdString(prog + "Ravotext.txt")}, 0).first, 0);
+        EXPECT_EQ(runSubject({"start", QString::fromStdString(prog)}, 0).first, 0);
         EXPECT_TRUE(stateOf(prog) == now);
     }
     // Steps before the commit undo, steps after it finish.
@@ -133,10 +135,35 @@ TEST_F(TextSaveCrash, AJournalWhoseRowsWereNeverStoredIsDropped) {
     const std::string prog = copyOf(0);
     ASSERT_EQ(runSubject(save(prog), 1).first, kStoppedCode);  // stopped with the journal written
     ASSERT_TRUE(fs::exists(P(prog + "RAVOBOOK.journal")));
-    EXPECT_TRUE(recoverTextSave(prog + "Ravotext.txt"));
+    EXPECT_TRUE(Common::recoverHeightDiffSave(prog + "Ravotext.txt"));
     EXPECT_TRUE(stateOf(prog) == before);
     EXPECT_FALSE(fs::exists(P(prog + "RAVOBOOK.journal")));
-    EXPECT_FALSE(recoverTextSave(prog + "Ravotext.txt"));
+    EXPECT_FALSE(Common::recoverHeightDiffSave(prog + "Ravotext.txt"));
+}
+
+// The start of either program (RAVOBOOK or RAVOHOME) finishes the save and also removes the
+// temporaries that killed writes left in the program folder and in the job folders, with
+// their subfolders; a temporary of a running process stays.
+TEST_F(TextSaveCrash, TheStartAlsoSweepsTheTemporariesOfKilledWrites) {
+    const std::string prog = copyOf(0);
+    const auto [code, steps] = runSubject(save(prog), 0);
+    ASSERT_EQ(code, 0);
+    const State saved = stateOf(prog);
+    ASSERT_EQ(runSubject(save(prog), 2).first, kStoppedCode);  // stopped after the commit
+    ASSERT_TRUE(fs::exists(P(prog + "RAVOBOOK.journal")));
+    // Writes of a killed program (a process id no system hands out), and one of this process.
+    const std::string running = "A/bin_data/.x.dat." + std::to_string(QCoreApplication::applicationPid()) + "-1.tmp";
+    fs::create_directories(P(prog + "A/bin_data"));
+    for (const std::string& t : {std::string(".Ravotext.txt.999999999-1.tmp"), std::string("A/.RAVOBASE.mdb.999999999-2.tmp"),
+                                 std::string("A/bin_data/.x.dat.999999999-3.tmp"), running})
+        std::ofstream(P(prog + t)) << "part";
+    EXPECT_EQ(runSubject({"start", QString::fromStdString(prog)}, 0).first, 0);
+    EXPECT_TRUE(stateOf(prog) == saved);
+    EXPECT_FALSE(fs::exists(P(prog + "RAVOBOOK.journal")));
+    EXPECT_FALSE(fs::exists(P(prog + ".Ravotext.txt.999999999-1.tmp")));
+    EXPECT_FALSE(fs::exists(P(prog + "A/.RAVOBASE.mdb.999999999-2.tmp")));
+    EXPECT_FALSE(fs::exists(P(prog + "A/bin_data/.x.dat.999999999-3.tmp")));
+    EXPECT_TRUE(fs::exists(P(prog + running)));
 }
 
 }  // namespace

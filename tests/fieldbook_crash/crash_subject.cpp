@@ -1,11 +1,13 @@
 // The crash-test build of the height-difference save, run by the crash test. Modes:
 //   save <db> <text file>     saves a fixed grid of two routes for job A
-//   recover <text file>       what RAVOBOOK's start does: finishes or undoes a killed save
+//   start <program folder>    what the start of RAVOBOOK or RAVOHOME does: finishes or undoes a killed
+//                             save and sweeps the temporaries of killed writes
 // Stops at the step that RAVO_CRASH_AT names; prints the number of steps passed.
 // Exit 0 on success, 1 on failure, 86 when stopped.
 
 #include "fieldbook/core/HeightDiff.h"
 #include "mainframe/core/CrashPoint.h"
+#include "shared/HeightDiffJournal.h"
 
 #include <cstdio>
 #include <string>
@@ -28,9 +30,9 @@ int main(int argc, char** argv) {
         Message m;
         ok = FcTextSave(Job{argv[2], "A"}, g, argv[3], {}, &m);
         if (!ok) std::fprintf(stderr, "%s\n", m.text.c_str());
-    } else if (mode == "recover") {
+    } else if (mode == "start") {
         ok = true;
-        recoverTextSave(argv[2]);
+        Common::finishInterruptedSaves(std::string(argv[2]) + "/");
     } else {
         return 2;
     }

@@ -2,6 +2,7 @@
 
 #include "MainframeFixture.h"
 
+#include "shared/HeightDiffJournal.h"
 #include "win/SingleInstance.h"
 
 #include <QProcess>
@@ -144,6 +145,41 @@ TEST_F(MainframeStart, ALaterStartGoesStraightToTheJobSelection) {
     EXPECT_FALSE(exists("A"));
     EXPECT_EQ(frmJobSelect->lblSelectId.Caption(), "A");
 }
+
+// A height-difference save that RAVOBOOK left part-way (killed between writing its journal and
+// writing Ravotext.txt) is brought to agreement by the main frame's start: the file gets the
+// journal's bytes when the journalled rows were committed and stays when they never were. The
+// journal goes either way, and temporaries that killed writes left in the job folder go too.
+class MainframeStartAfterKilledSave : public MainframeFixture, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(MainframeStartAfterKilledSave, BringsTheTableAndTheTextFileIntoAgreement) {
+    const bool committed = GetParam();
+    pf->writeJobData({"A,ちく,地区,1"});
+    ravo::test::ProgramFolder::insertRows(pf->masterPath(), "JobData", kJobColumns, {{"A", "x", "y", 1, 0}});
+    const std::string db = pf->addJob('A');
+    writeFile("Ravotext.txt", "old line\t\r\n");
+    {
+        // The save: its rows, the journal with their fingerprint, then the commit (or a kill before it).
+        dao::Database d = dao::DBEngine::Workspaces(0).OpenDatabase(db);
+        dao::Transaction tx;
+        d.Execute("INSERT INTO EditTextData (RECNO, JobId, 水準点) VALUES (1, 'A', 'new')");
+        Common::writeHeightDiffJournal(path("Ravotext.txt"), db, "A", Common::heightDiffFingerprint(d, "A"),
+                                       "new line\t\r\n");
+        if (committed) tx.commit();
+    }
+    // A write of a killed program (a process id no system hands out) in the job folder.
+    writeFile("A/.RAVOBASE.mdb.999999999-1.tmp", "part");
+    ASSERT_TRUE(exists("RAVOBOOK.journal"));
+
+    ASSERT_TRUE(mainframe::Main());
+    EXPECT_EQ(count(db, "EditTextData"), committed ? 1 : 0);
+    EXPECT_EQ(text("Ravotext.txt"), committed ? "new line\t\r\n" : "old line\t\r\n");
+    EXPECT_FALSE(exists("RAVOBOOK.journal"));
+    EXPECT_FALSE(exists("A/.RAVOBASE.mdb.999999999-1.tmp"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Saves, MainframeStartAfterKilledSave, ::testing::Values(true, false),
+                         [](const auto& info) { return std::string(info.param ? "Committed" : "NeverCommitted"); });
 
 TEST_F(MainframeStart, ASecondCopyEndsAtOnce) {
     {

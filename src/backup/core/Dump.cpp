@@ -377,10 +377,52 @@ vb::Variant loadedValue(std::string_view sjis, bool escaped) {
 
 }  // namespace
 
+std::string dumpFault(std::string_view bytes) {
+    const auto where = [](const std::string& table, size_t line) {
+        return "（" + (table.empty() ? std::string("見出し") : "テーブル「" + table + "」") + "、" +
+               std::to_string(line) + " 行目）。";
+    };
+    bool open = false;     // a "Tbl:" line came and its "End:" line not yet
+    bool anyTable = false;
+    std::string table;     // the last table opened
+    size_t number = 0;
+    size_t pos = 0;
+    while (pos < bytes.size()) {
+        size_t end = bytes.find_first_of("\r\n", pos);
+        if (end == std::string_view::npos) end = bytes.size();
+        const std::string_view line = bytes.substr(pos, end - pos);
+        const bool ended = end < bytes.size();
+        ++number;
+        pos = end;
+        if (pos < bytes.size()) pos += (bytes[pos] == '\r' && pos + 1 < bytes.size() && bytes[pos + 1] == '\n') ? 2 : 1;
+
+        const std::string_view kind = line.substr(0, 3);
+        if (kind == "Tbl") {
+            if (open) return "バックアップのデータの End: がないまま次のテーブルが始まっています" + where(table, number);
+            const std::string_view payload = line.size() > 4 ? line.substr(4) : std::string_view();
+            table = textOfSjis(payload.substr(0, payload.find(',')));
+            open = true;
+            anyTable = true;
+        } else if (!open) {
+            // Before the first table stands the header; after a table only the next table (an
+            // empty line loses nothing).
+            if (anyTable && !line.empty()) return "バックアップのデータのテーブルの後に、データではない行があります" + where(table, number);
+        } else if (kind == "End") {
+            open = false;
+        }
+        if (!ended) return "バックアップのデータが途中で切れています" + where(table, number);
+    }
+    if (open) return "バックアップのデータが途中で切れています" + where(table, number);
+    return {};
+}
+
 LoadResult LoadDataBase(const std::string& textPath, const std::string& dbPath, const CaptionSink& caption) {
     LoadResult result;
     std::string bytes;
     if (!readWholeFile(textPath, bytes)) return result;
+    // A dump that is not whole adds nothing: its rows would replace whole tables in part.
+    result.fault = dumpFault(bytes);
+    if (!result.fault.empty()) return result;
     dao::Workspace& ws = dao::DBEngine::Workspaces(0);
     dao::Database db;
     try {
@@ -405,7 +447,8 @@ LoadResult LoadDataBase(const std::string& textPath, const std::string& dbPath, 
     std::vector<int> fieldOf;  // field index of each dump column, -1 when the table lacks it
     std::vector<Length> lengths;
 
-    const auto closeTable = [&] {
+    // Closes the open table; its rows are committed only when its "End:" line came.
+    const auto closeTable = [&](bool ended) {
         if (!open) return;
         open = false;
         try {
@@ -413,10 +456,10 @@ LoadResult LoadDataBase(const std::string& textPath, const std::string& dbPath, 
         } catch (const std::exception&) {
         }
         try {
-            if (tx) tx->commit();
+            if (tx && ended) tx->commit();
         } catch (const std::exception&) {
         }
-        tx.reset();  // rolls back what a failed commit left open
+        tx.reset();  // rolls back what was not committed
     };
     const auto mapNames = [&] {
         fieldOf.assign(names.size(), -1);
@@ -448,7 +491,7 @@ LoadResult LoadDataBase(const std::string& textPath, const std::string& dbPath, 
         const std::string_view kind = line.substr(0, 3);
         const std::string_view payload = line.size() > 4 ? line.substr(4) : std::string_view();
         if (kind == "Tbl") {
-            closeTable();
+            closeTable(false);
             const std::string name = vb::fromSjis(payload.substr(0, payload.find(',')));
             try {
                 if (std::find(tables.begin(), tables.end(), name) != tables.end()) {
@@ -505,10 +548,10 @@ LoadResult LoadDataBase(const std::string& textPath, const std::string& dbPath, 
                 }
             }
         } else if (kind == "End") {
-            closeTable();
+            closeTable(true);
         }
     }
-    closeTable();
+    closeTable(false);
     try {
         db.Close();
     } catch (const std::exception&) {
@@ -525,6 +568,7 @@ DumpSummary readDumpSummary(const std::string& textPath) {
     summary.readable = true;
     summary.isDump = bytes.rfind("BackUpRestoreVer", 0) == 0;
     if (!summary.isDump) return summary;
+    summary.fault = dumpFault(bytes);
     int jobColumn = -1;
     std::string table;
     std::vector<Length> lengths;

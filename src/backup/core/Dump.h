@@ -27,6 +27,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <string_view>
 
 namespace backup {
 
@@ -52,8 +53,16 @@ DumpResult DumpDataBase(const std::string& dbPath, const std::string& textPath, 
                         const std::string& comment, const CaptionSink& caption = {},
                         const NoticeSink& notices = {});
 
+// Whether a dump is whole: every "Tbl:" line is closed by its "End:" line before the next
+// "Tbl:" line, no other line but an empty one stands between the tables, and the file ends
+// with a line end
+// (after the header when it has no table). Empty when whole; else the message naming the
+// table and the line (counted from 1) where the dump breaks off or goes wrong.
+std::string dumpFault(std::string_view bytes);
+
 struct LoadResult {
-    bool ok = false;            // the file was read to its end
+    bool ok = false;            // the file was read to its end and is a whole dump
+    std::string fault;          // why a dump that is not whole was refused (dumpFault)
     std::string comment;        // the text behind "MEMO =" of the first line holding "MEMO"
     std::int64_t rows = 0;      // rows added
     std::int64_t refused = 0;   // rows the database refused
@@ -63,14 +72,15 @@ struct LoadResult {
 // Reads a dump into the database, whose tables are expected to be empty: rows of a
 // table the database lacks and columns a table lacks are passed over; a value or a row
 // the database refuses is skipped and counted, and reading goes on. The rows of one
-// table go in one transaction. ok is false only when the file or the database cannot
-// be opened.
+// table go in one transaction. ok is false when the file or the database cannot be
+// opened, and when the dump is not whole (fault says why): then nothing is added.
 LoadResult LoadDataBase(const std::string& textPath, const std::string& dbPath, const CaptionSink& caption = {});
 
 // What a restore checks of a dump before it reloads it.
 struct DumpSummary {
     bool readable = false;          // the file could be read
     bool isDump = false;            // its first line is a dump header
+    std::string fault;              // empty when the dump is whole (dumpFault)
     // The values of the JobId column of each table's rows (not Null, not empty).
     std::map<std::string, std::set<std::string>> jobIds;
 };

@@ -232,7 +232,21 @@ RunOutcome backupRun(const BackupRequest& rq, const NoticeSink& notices, const C
     const std::string dump = jobFolder + "/" + DumpFile;
     const std::string flag = rq.appDir + FlagFile;
 
+    // While the chosen file is written (under a temporary name beside it), the run's journal
+    // names it: a killed run leaves that temporary, and the next start removes it.
+    Journal destJournal(rq.appDir + RunJournalFile);
+    bool destJournalStands = false;
+    const auto endDestJournal = [&] {
+        if (!destJournalStands) return;
+        destJournalStands = false;
+        try {
+            destJournal.undo();
+        } catch (const std::exception&) {
+        }
+    };
+
     const auto stopped = [&](const std::string& text) {
+        endDestJournal();
         tell(notices, {text, ProgramTitle, Icon::Exclamation});
         if (rq.clearAfter) tell(notices, {NotClearedText, ProgramTitle, Icon::Exclamation});
         removeFile(flag);
@@ -258,6 +272,11 @@ RunOutcome backupRun(const BackupRequest& rq, const NoticeSink& notices, const C
         label = "ＤＢ最適化時エラー";
         OptimizeDataBase(jobDb, rq.appDir, caption);
         RAVO_CRASH_POINT("backup: database compacted");
+
+        destJournal.sweep = {dest};
+        destJournal.save();
+        destJournalStands = true;
+        RAVO_CRASH_POINT("backup: chosen file written down");
 
         if (textOnly) {
             label = "ファイル作成時エラー";
@@ -288,7 +307,10 @@ RunOutcome backupRun(const BackupRequest& rq, const NoticeSink& notices, const C
             label = "データの削除時エラー";
             const std::string list = rq.appDir + JobListFile;
             const std::string listBytes = jobListWithout(list, rq.jobId);
+            // This journal takes the place of the one that names the chosen file.
             Journal journal(rq.appDir + RunJournalFile);
+            journal.sweep = {dest};
+            destJournalStands = false;
             const std::string old = freeName(jobFolder, ".deleted");
             journal.ops.push_back({JournalOp::Move, jobFolder, old});
             journal.ops.push_back({JournalOp::WriteFile, list, listBytes});
@@ -304,6 +326,7 @@ RunOutcome backupRun(const BackupRequest& rq, const NoticeSink& notices, const C
         if (!failure->description.empty()) text += "\r" + failure->description;
         return stopped(text);
     }
+    endDestJournal();
     removeFile(flag);
     if (!rq.clearAfter && !sameFile(dump, dest)) removeFile(dump);
     RAVO_CRASH_POINT("backup: work files removed");
@@ -342,9 +365,12 @@ void reloadInto(const std::string& dumpPath, const DumpSummary& summary, const s
                 std::string& comment) {
     if (!summary.readable) vb::raise(53, "File not found: " + dumpPath);
     if (!summary.isDump) throw vb::Error(13, "'" + dumpPath + "' はバックアップのデータではありません。");
+    // A cut or damaged dump would replace whole tables with part of their rows.
+    if (!summary.fault.empty()) throw vb::Error(62, summary.fault);
     if (!ClearDataBase(dbPath, caption, notices)) throw vb::Error(3000, "ClearDataBase");
     RAVO_CRASH_POINT("restore: staged database cleared");
     const LoadResult loaded = LoadDataBase(dumpPath, dbPath, caption);
+    if (!loaded.fault.empty()) throw vb::Error(62, loaded.fault);
     if (!loaded.ok) throw vb::Error(75, "'" + dumpPath + "' を読み込めません。");
     if (loaded.refused > 0 || loaded.skippedValues > 0)
         throw vb::Error(3022, "データを読み込めませんでした（行 " + std::to_string(loaded.refused) + " 件、値 " +

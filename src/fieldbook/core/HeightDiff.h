@@ -149,16 +149,10 @@ std::string numericForm(const std::string& cell);
 //
 // The table and the file are both old or both new, also when the process is killed: the file's
 // new bytes are written down in RAVOBOOK.journal beside the file before the transaction
-// commits, and recoverTextSave (run at the next start) writes them when the transaction went
-// through.
+// commits, and the next start of RAVOBOOK or RAVOHOME (Common::recoverHeightDiffSave, in
+// shared/HeightDiffJournal.h) writes them when the transaction went through.
 bool FcTextSave(const Job& job, const TextGrid& grid, const std::string& textPath,
                 const std::vector<FailedRoute>& keep = {}, Message* message = nullptr);
-
-// Finishes a height-difference save that a process left part-way: the file at textPath gets
-// the journal's bytes when the journalled transaction was committed, and the journal goes.
-// False when there was no journal. Errors (a database that cannot be read) are thrown and
-// the journal stays.
-bool recoverTextSave(const std::string& textPath);
 
 // ---- Form rules ----
 

@@ -8,6 +8,7 @@
 
 #include "mainframe/core/CrashPoint.h"
 #include "schema/Rows.h"
+#include "shared/HeightDiffJournal.h"
 #include "vb/AtomicFile.h"
 #include "vb/Conversion.h"
 #include "vb/Error.h"
@@ -15,10 +16,7 @@
 #include "vb/Strings.h"
 
 #include <cstdint>
-#include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 namespace fieldbook {
 
@@ -44,15 +42,6 @@ const schema::Columns<ETD>& keptColumns() {
 }
 std::string keptSql() {
     return keptColumns().selectFrom() + " WHERE JobId = ? AND 事業番号 = ? AND 路線番号 = ? AND DataKubun = ? ORDER BY RECNO";
-}
-
-// The columns of a stored row that the journal's fingerprint covers: all but JobId.
-const schema::Columns<ETD>& fingerprintColumns() {
-    static const schema::Columns<ETD> cols{
-        ETD::RECNO,    ETD::事業番号, ETD::路線番号, ETD::観測者, ETD::使用測器, ETD::使用標尺,
-        ETD::観測日,   ETD::水準点等級, ETD::水準点, ETD::距離,   ETD::往復点数, ETD::比高Ⅰ,
-        ETD::比高Ⅱ,   ETD::温度,     ETD::新旧区分, ETD::DataKubun, ETD::水準点種別};
-    return cols;
 }
 
 bool numericColumn(int c) {
@@ -89,83 +78,7 @@ int routeIndex(const TextGrid& g, int r, const std::vector<FailedRoute>& routes)
     return -1;
 }
 
-// ---- The save's journal ----
-//
-// The table and the text file are two stores: the save writes down, before the database
-// commits, what the file is to hold and a fingerprint of the job's rows as the committed
-// transaction leaves them. The next start compares the fingerprint with the database: equal,
-// the transaction went through and the file is written; different, it did not and the file
-// stays. Either way the table and the file agree.
-
-constexpr const char* JournalHead = "RAVOBOOK height-difference save 1";
-
-std::filesystem::path fsPath(const std::string& s) { return std::filesystem::path(std::u8string(s.begin(), s.end())); }
-
-std::string journalPathOf(const std::string& textPath) {
-    const std::filesystem::path p = fsPath(textPath);
-    const std::u8string s = (p.parent_path() / "RAVOBOOK.journal").u8string();
-    return std::string(s.begin(), s.end());
-}
-
-// The job's stored rows as one text, in RECNO order (the same connection sees its own
-// uncommitted rows).
-std::uint64_t rowsFingerprint(dao::Database& db, const std::string& jobId) {
-    const schema::Columns<ETD>& cols = fingerprintColumns();
-    dao::Recordset rs = db.OpenRecordset(cols.selectFrom() + " WHERE JobId = ? ORDER BY RECNO", dao::dbOpenSnapshot, jobId);
-    std::uint64_t h = 1469598103934665603ull;  // FNV-1a, 64 bits
-    const auto add = [&](const std::string& t) {
-        for (unsigned char c : t) h = (h ^ c) * 1099511628211ull;
-        h = (h ^ 0xFFu) * 1099511628211ull;  // a separator no text byte of UTF-8 holds
-    };
-    while (!rs.IsEOF()) {
-        for (int c = 0; c < static_cast<int>(cols.size()); ++c) {
-            const vb::Variant v = rs.Fields(c).Value();
-            add(v.isNull() ? std::string("\x01null") : vb::CStr(v));
-        }
-        rs.MoveNext();
-    }
-    rs.Close();
-    return h;
-}
-
-std::string hex(std::uint64_t v) {
-    char b[17];
-    std::snprintf(b, sizeof b, "%016llx", static_cast<unsigned long long>(v));
-    return b;
-}
-
 }  // namespace
-
-bool recoverTextSave(const std::string& textPath) {
-    const std::string journal = journalPathOf(textPath);
-    std::error_code ec;
-    if (!std::filesystem::exists(fsPath(journal), ec)) return false;
-    std::string bytes;
-    {
-        std::ifstream in(fsPath(journal), std::ios::binary);
-        std::stringstream ss;
-        ss << in.rdbuf();
-        bytes = ss.str();
-    }
-    // Head, database, job, fingerprint, then the file's bytes.
-    std::vector<std::string> fields;
-    std::size_t pos = 0;
-    while (fields.size() < 4) {
-        const std::size_t end = bytes.find('\n', pos);
-        if (end == std::string::npos) break;
-        fields.push_back(bytes.substr(pos, end - pos));
-        pos = end + 1;
-    }
-    if (fields.size() == 4 && fields[0] == JournalHead && std::filesystem::exists(fsPath(fields[1]), ec)) {
-        dao::Database db = dao::DBEngine::Workspaces(0).OpenDatabase(fields[1]);
-        const bool committed = hex(rowsFingerprint(db, fields[2])) == fields[3];
-        db.Close();
-        if (committed) vb::replaceFile(textPath, std::string_view(bytes).substr(pos));
-    }
-    // A journal that is not whole was never acted on: the save wrote it as a whole first.
-    std::filesystem::remove(fsPath(journal), ec);
-    return true;
-}
 
 std::string textForm(const std::string& cell) { return cell.empty() ? std::string(" ") : cell; }
 
@@ -175,7 +88,6 @@ bool FcTextSave(const Job& job, const TextGrid& grid, const std::string& textPat
                 Message* message) {
     bool tableSaved = false;
     bool journalWritten = false;
-    const std::string journalPath = journalPathOf(textPath);
     try {
         dao::Database db = dao::DBEngine::Workspaces(0).OpenDatabase(job.dbPath);
         // Rolled back when the block is left without the commit, before the journal below
@@ -246,8 +158,9 @@ bool FcTextSave(const Job& job, const TextGrid& grid, const std::string& textPat
         const std::string bytes = vb::toSjis(lines);
         // The file is checked for writing before anything is written down.
         vb::AtomicFile(textPath).discard();
-        vb::replaceFile(journalPath, std::string(JournalHead) + "\n" + job.dbPath + "\n" + job.jobId + "\n" +
-                                         hex(rowsFingerprint(db, job.jobId)) + "\n" + bytes);
+        // What the file is to hold is written down before the commit (shared/HeightDiffJournal.h).
+        Common::writeHeightDiffJournal(textPath, job.dbPath, job.jobId, Common::heightDiffFingerprint(db, job.jobId),
+                                       bytes);
         journalWritten = true;
         RAVO_CRASH_POINT("height-difference save: journal written");
         tx.commit();
@@ -257,14 +170,15 @@ bool FcTextSave(const Job& job, const TextGrid& grid, const std::string& textPat
         vb::replaceFile(textPath, bytes);
         RAVO_CRASH_POINT("height-difference save: file written");
         std::error_code ec;
-        std::filesystem::remove(fsPath(journalPath), ec);
+        const std::string journalPath = Common::heightDiffJournalPath(textPath);
+        std::filesystem::remove(std::filesystem::path(std::u8string(journalPath.begin(), journalPath.end())), ec);
         return true;
     } catch (const std::exception& e) {
         // The journal decides now what it would decide at the next start; when it cannot, it
         // stays for that start.
         if (journalWritten) {
             try {
-                recoverTextSave(textPath);
+                Common::recoverHeightDiffSave(textPath);
                 tableSaved = false;
             } catch (const std::exception&) {
             }

@@ -6,6 +6,7 @@
 #include "dao/Dao.h"
 #include "vb/AtomicFile.h"
 #include "vb/Error.h"
+#include "vb/TempSweep.h"
 #include "win/Profile.h"
 
 #include <filesystem>
@@ -113,6 +114,7 @@ void Journal::save() const {
         o << "op " << static_cast<int>(op.kind) << ' ' << hex(op.a) << ' ' << hex(op.b) << ' ' << hex(op.c) << ' '
           << hex(op.d) << ' ' << hex(op.e) << ' ' << (op.hasOld ? 1 : 0) << "\n";
     for (const auto& s : cleanup) o << "cleanup " << hex(s) << "\n";
+    for (const auto& s : sweep) o << "sweep " << hex(s) << "\n";
     o << "end\n";
     vb::replaceFile(path_, o.str());
 }
@@ -135,6 +137,8 @@ std::optional<Journal> Journal::load(const std::string& path) {
             j.staged.push_back(unhex(f[1]));
         } else if (f[0] == "cleanup" && f.size() == 2) {
             j.cleanup.push_back(unhex(f[1]));
+        } else if (f[0] == "sweep" && f.size() == 2) {
+            j.sweep.push_back(unhex(f[1]));
         } else if (f[0] == "op" && f.size() == 8) {
             JournalOp op;
             op.kind = static_cast<JournalOp::Kind>(std::stoi(f[1]));
@@ -193,6 +197,15 @@ void Journal::removeStaged() const {
     for (const auto& s : staged) removeAll(s);
 }
 
+void Journal::sweepTemporaries() const {
+    for (const auto& s : sweep) {
+        const fs::path p = P(s);
+        const std::u8string folder = p.parent_path().u8string();
+        const std::u8string name = p.filename().u8string();
+        vb::sweepStaleTemporaries(std::string(folder.begin(), folder.end()), false, std::string(name.begin(), name.end()));
+    }
+}
+
 void Journal::removeJournal() const {
     std::error_code ec;
     fs::remove(P(path_), ec);
@@ -226,6 +239,7 @@ void Journal::finish() {
         removeAll(c);
         RAVO_CRASH_POINT("old copy removed");
     }
+    sweepTemporaries();
     removeJournal();
     RAVO_CRASH_POINT("journal removed");
 }
@@ -245,6 +259,7 @@ void Journal::undo() {
     }
     removeStaged();
     RAVO_CRASH_POINT("staged copies removed");
+    sweepTemporaries();
     removeJournal();
     RAVO_CRASH_POINT("journal removed");
 }

@@ -10,7 +10,8 @@
 // done. A start that finds Commit carries out the rest; a failure while carrying them out
 // undoes the done ones in reverse order (state Undo, which a start also finishes). After
 // the last operation the cleanup list (the replaced old things) is removed and the
-// journal goes.
+// journal goes. Files written in place meanwhile (a backup's chosen file) are listed too: a
+// writer killed part-way leaves its temporary beside them, which either end removes.
 
 #include <functional>
 #include <optional>
@@ -44,6 +45,9 @@ public:
     std::vector<std::string> staged;   // removed when the change is undone
     std::vector<JournalOp> ops;        // carried out in order once committed
     std::vector<std::string> cleanup;  // removed once every operation is done
+    // Files written in place by write-then-rename while the journal stands: the temporaries
+    // beside them of writers no longer running go when the change is finished or undone.
+    std::vector<std::string> sweep;
 
     // Writes the journal (replacing the file as a whole).
     void save() const;
@@ -66,6 +70,7 @@ private:
     void apply(const JournalOp& op) const;
     void revert(const JournalOp& op) const;
     void removeStaged() const;
+    void sweepTemporaries() const;
     void removeJournal() const;
     std::string path_;
 };

@@ -1,6 +1,6 @@
 // Fuzz target of the text dump reader: an input is a restore's DB.txt. The restore's check
 // (readDumpSummary) and the reload into an empty job database (LoadDataBase) read any bytes
-// without crashing; a value is only ever refused. The escape reader gets the input too.
+// without crashing; a value is only ever refused, and a dump that is not whole is refused whole. The escape reader gets the input too.
 #include "backup/core/Dump.h"
 #include "schema/Schema.h"
 
@@ -40,6 +40,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (const char* side : {"", "-wal", "-shm"}) fs::remove(db.string() + side);
     fs::copy_file(workFolder() / "empty.mdb", db);
     const backup::LoadResult loaded = backup::LoadDataBase(dump.string(), db.string());
-    if (!loaded.ok) std::abort();  // the file and the database both open
+    // The file and the database both open: only a dump that is not whole is refused, and the
+    // restore's check finds the same fault.
+    if (!loaded.ok && loaded.fault.empty()) std::abort();
+    if (summary.isDump && summary.fault != loaded.fault) std::abort();
     return 0;
 }
