@@ -206,9 +206,9 @@ INSTANTIATE_TEST_SUITE_P(Kinds, LandscapePages,
                     "( 02 ) 4151015",
                     "埼玉県 川口 0℃",
                     "05/10 0.500 5 2.0000 -2.0002 0 0 2.0001",
-                    "0℃ 2.0001 2.0001",
+                    "0℃",
                     "05/11 0.500 5 0 0 -2.0001",
-                    "埼玉県 川口 0.0000 0.0000",
+                    "埼玉県 川口",
                     "小計 1.000 10",
                     "1/2"},
                    {"自 至 観測路線番号 ( 0201 ) ( 000003 )",
@@ -259,9 +259,9 @@ INSTANTIATE_TEST_SUITE_P(Kinds, LandscapePages,
                     "( 02 ) 4151015",
                     "埼玉県 川口 0℃",
                     "05/10 0.500 5 2.0000 -2.0002 0 2.0001",
-                    "0℃ 2.0001 0 2.0001",
+                    "0℃ 0",
                     "05/11 0.500 5 0 -2.0001",
-                    "埼玉県 川口 0.0000 0 0.0000",
+                    "埼玉県 川口 0",
                     "小計 1.000 10",
                     "1/2"},
                    {"自 至 観測路線番号 ( 0201 ) ( 000003 )",
@@ -291,16 +291,16 @@ INSTANTIATE_TEST_SUITE_P(Kinds, LandscapePages,
 
 // A few hundred benchmarks: every page numbered, each page's route list as the layout rules
 // place the routes (a route of 17 rows or more opens a page, short ones share one while their
-// lines fit, the total row of a route that ran over a page takes a page of its own when the
-// route filled the page before), and the closing line of a full page with its subtotal and the
-// benchmark that opens the next page, which begins with that row in full.
+// lines fit, the total row of a route that ran over a page takes the closing line of its last
+// page when the route filled that page), and the closing line of a full page with its subtotal
+// and the benchmark that opens the next page, which begins with that row in full.
 class ManyRoutes : public Landscape, public ::testing::WithParamInterface<KindCase> {};
 
 TEST_P(ManyRoutes, EveryPageNumberedWithItsRoutes) {
     manyRoutes();
     const auto pages = printPdf(request(GetParam().kind), GetParam().name);
     if (noPdfText()) GTEST_SKIP() << "pdftotext is not installed";
-    const std::vector<std::vector<int>> routesOfPage = {{1}, {1}, {1, 2}, {3}, {4}, {4}, {4}, {5}, {6, 7, 8}, {9}, {9}, {9}, {10}};
+    const std::vector<std::vector<int>> routesOfPage = {{1}, {1}, {1, 2}, {3}, {4}, {4}, {5}, {6, 7, 8}, {9}, {9}, {9}, {10}};
     const size_t count = 2 * routesOfPage.size();
     ASSERT_EQ(pages.size(), count);
     for (size_t p = 0; p < count; ++p) {
@@ -327,6 +327,8 @@ TEST_P(ManyRoutes, EveryPageNumberedWithItsRoutes) {
     EXPECT_TRUE(holds(pages[1], "^図1 県1 市1 町1 (No\\. )?累計 1-18 17\\.000 17( |$)"));
     EXPECT_TRUE(holds(pages[1], "^〃 〃 〃 小計 1-35 17\\.000 17( |$)"));
     EXPECT_TRUE(holds(pages[2], "^合計 40\\.000 40$"));
+    // Route 4 fills its second page exactly: its total closes that page.
+    EXPECT_TRUE(holds(pages[5], "^合計 34\\.000 34$"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, ManyRoutes, kKinds, kKindName);
