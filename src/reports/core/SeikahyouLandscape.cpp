@@ -661,6 +661,7 @@ OutputResult printLandscape(dao::Database& db, const SeikahyouRequest& rq, const
     }
     SheetOutputRequest sheetRq = a4PortraitRequest(out.programFolder, k.templateFile, k.sheetName, out.mode, out.printerText);
     sheetRq.orientation = sheet::xlLandscape;
+    sheetRq.title = seikahyouJobTitle(rq);
     return runSheetOutput(sheetRq, [&](sheet::Worksheet& ws) {
         const long pages = layout.pages();
         repeatFirstPage(ws, kLandscapePageRows, pages);
