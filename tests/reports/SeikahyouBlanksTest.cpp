@@ -86,6 +86,48 @@ INSTANTIATE_TEST_SUITE_P(Sheets, SetRowWithoutHeight,
                                            SheetCase{"variation_portrait", K::Hend, true}),
                          testsupport::ByNameMember{});
 
+// BM2's section without its mean, temperature and correction: its lines print none of them
+// (no 0 ℃, no 0.0 correction, no 0.0000 mean or corrected difference); what the section does
+// have (distance, setups, the two runs, the kind's correction amount) stays.
+struct SectionCase {
+    std::string name;
+    K kind;
+    bool portrait;
+    std::string upper, lower;  // the lines of BM2 (printed number 1-002)
+};
+
+class SectionWithoutMean : public SeikahyouSheet, public ::testing::WithParamInterface<SectionCase> {};
+
+TEST_P(SectionWithoutMean, PrintsItsMissingValuesBlank) {
+    const SectionCase& c = GetParam();
+    addPrintedNumbers();
+    db.Execute("UPDATE KansokuSeikaData SET 中数 = NULL, 温度 = NULL, 温度符号 = NULL, 補正値 = NULL "
+               "WHERE 標石番号 = 'BM2'");
+    const auto pages = printPdf(request(c.kind, c.portrait, c.portrait ? "01000001" : ""), c.name);
+    if (noPdfText()) GTEST_SKIP() << "pdftotext is not installed";
+    dump(pages);
+    const std::vector<std::string> upper = linesWith(pages, "1-002");
+    ASSERT_EQ(upper.size(), 1u);
+    EXPECT_EQ(upper[0], c.upper);
+    const std::vector<std::string> lower = linesWith(pages, c.portrait ? "230502" : "05/02");
+    ASSERT_EQ(lower.size(), 1u);
+    EXPECT_EQ(lower[0], c.lower);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sheets, SectionWithoutMean,
+    ::testing::Values(
+        SectionCase{"ellipse_landscape", K::Daen, false, "No. 1-002 11.2345 3 11.2348",
+                    "20℃+0.5μm/m 05/02 1.000 10 -0.5000 0.5002"},
+        SectionCase{"variation_landscape", K::Hend, false, "No. 1-002", "20℃+0.5μm/m 05/02 1.000 10 -0.5000 0.5002"},
+        SectionCase{"orthometric_landscape", K::Seihyou, false, "No. 1-002 11.2347 11.2347",
+                    "20℃+0.5μm/m 05/02 1.000 10 -0.5000 0.5002 -1"},
+        SectionCase{"single_route_landscape", K::Tanrosen, false, "No. 1-002 11.2345 0 11.2345",
+                    "20℃+0.5μm/m 05/02 1.000 10 -0.5000 0.5002"},
+        SectionCase{"ellipse_portrait", K::Daen, true, "1-002 11.2345 0.3 11.2348", "230502 1.000 10 -0.5000 0.5002"},
+        SectionCase{"variation_portrait", K::Hend, true, "1-002", "230502 1.000 10 -0.5000 0.5002"}),
+    testsupport::ByNameMember{});
+
 // One route of 34 benchmarks: 17 on each of two pages. Its total closes the second page,
 // which carries the route's heading; no third page is printed.
 class FullLastPage : public SeikahyouSheet, public ::testing::WithParamInterface<SheetCase> {};

@@ -122,14 +122,15 @@ TEST_F(FixtureJob, SectionCellsOfEachKind) {
         rc::SeikahyouKind kind;
         std::string bm1, bm2, bm30;
     };
+    // BM2 has no correction, BM30 neither temperature nor correction: blank, never 0.
     const std::vector<Expect> cases = {
-        {K::Daen, "BM1|1.2340|-1.2350|15.5|0.3|111|~", "BM2|-0.5000|0.5002|-2|0.0|111|~", "BM30|~|-0.1000|~|0.0|111|~"},
-        {K::Hend, "BM1|1.2340|-1.2350|15.5|0.3|111|~", "BM2|-0.5000|0.5002|-2|0.0|111|~",
-         "BM30|0.0000|-0.1000|0|0.0|111|~"},
-        {K::Seihyou, "BM1|1.2340|-1.2350|15.5|0.3|111|~", "BM2|-0.5000|0.5002|-2|0.0|111|~",
-         "BM30|0.0000|-0.1000|0|0.0|111|~"},
-        {K::Tanrosen, "BM1|1.2340|-1.2350|15.5|0.3|111|~", "BM2|-0.5000|0.5002|-2|0.0|111|~",
-         "BM30|0.0000|-0.1000|0|0.0|111|~"}};
+        {K::Daen, "BM1|1.2340|-1.2350|15.5|0.3|111|~", "BM2|-0.5000|0.5002|-2|~|111|~", "BM30|~|-0.1000|~|~|111|~"},
+        {K::Hend, "BM1|1.2340|-1.2350|15.5|0.3|111|~", "BM2|-0.5000|0.5002|-2||111|~",
+         "BM30|0.0000|-0.1000|||111|~"},
+        {K::Seihyou, "BM1|1.2340|-1.2350|15.5|0.3|111|~", "BM2|-0.5000|0.5002|-2||111|~",
+         "BM30|0.0000|-0.1000|||111|~"},
+        {K::Tanrosen, "BM1|1.2340|-1.2350|15.5|0.3|111|~", "BM2|-0.5000|0.5002|-2||111|~",
+         "BM30|0.0000|-0.1000|||111|~"}};
     for (const Expect& e : cases) {
         build(request(e.kind));
         const std::vector<std::string> rows = read(rc::seikahyouDataTable(e.kind), cols);
@@ -147,11 +148,12 @@ TEST_F(FixtureJob, SectionCellsOfEachKind) {
 // A grade-2 job: a zero temperature and a zero correction are empty text in the variation
 // and single-route kinds, "0" and "0.0" in the others; heights take three decimals.
 TEST_F(FixtureJob, GradeTwoBlanksZeroTemperatureAndCorrection) {
+    db.Execute("UPDATE KansokuSeikaData SET 温度 = '0', 補正値 = '0' WHERE 標石番号 = 'BM30'");
     struct Expect {
         rc::SeikahyouKind kind;
         std::string bm30;
     };
-    for (const Expect& e : std::vector<Expect>{{K::Daen, "BM30|30.000|~|0.0"},
+    for (const Expect& e : std::vector<Expect>{{K::Daen, "BM30|30.000|0|0.0"},
                                                {K::Hend, "BM30|30.000||"},
                                                {K::Seihyou, "BM30|30.000|0|0.0"},
                                                {K::Tanrosen, "BM30|30.000||"}}) {

@@ -414,15 +414,19 @@ private:
         w[wCol204] = difference(s往符号, s往比高);
         w[wCol205] = difference(s復符号, s復比高);
     }
-    // Temperature and correction as the variation kind writes them: "0" and "0.0" where
-    // missing, both empty text in a grade-2 job when they are zero.
+    // Temperature and correction as the variation kind writes them: empty text where missing
+    // (a temperature not measured is no 0 ℃), and in a grade-2 job also when they are zero.
     void temperatureAndCorrection(SeikahyouRow& w, bool blankZerosInGrade2) {
-        std::string temperature = missing(s温度) ? std::string("0") : vb::CStr(vb::Variant(valueOf(t(s温度符号) + t(s温度))));
+        std::string temperature = missing(s温度) ? std::string() : vb::CStr(vb::Variant(valueOf(t(s温度符号) + t(s温度))));
         if (blankZerosInGrade2 && rq_.tokyu == 2 && vb::Trim(temperature) == "0") temperature.clear();
         w[wCol206] = vb::Variant(temperature);
-        std::string correction = fmt(missing(s補正値) ? vb::Variant("0") : f(s補正値), "##0.0");
+        std::string correction = missing(s補正値) ? std::string() : fmt(f(s補正値), "##0.0");
         if (blankZerosInGrade2 && rq_.tokyu == 2 && correction == "0.0") correction.clear();
         w[wCol207] = vb::Variant(correction);
+    }
+    // The mean height difference of a section as printed: blank where the row has none.
+    vb::Variant meanText(double mean, const std::string& pattern) const {
+        return missing(s中数) ? vb::Null : vb::Variant(fmt(mean, pattern));
     }
     // Closes a forward/backward set on its second mean row: the marker and the set's section.
     void setCells(SeikahyouRow& w) {
@@ -447,9 +451,9 @@ private:
         }
         sectionCells(w, curKind_ == "3");
         if (!missing(s温度)) w[wCol206] = vb::Variant(vb::CStr(vb::Variant(valueOf(t(s温度符号) + t(s温度)))));
-        w[wCol207] = vb::Variant(fmt(missing(s補正値) ? vb::Variant("0") : f(s補正値), "##0.0"));
+        if (!missing(s補正値)) w[wCol207] = vb::Variant(fmt(f(s補正値), "##0.0"));
         increment_ = missing(s中数) ? 0 : valueOf(f(s中数));
-        w[wCol208] = vb::Variant(num(increment_));
+        w[wCol208] = meanText(increment_, numFormat_);
         firstRow_ = false;
     }
     // The height of a benchmark: its corrected (observed) height where the correction table
@@ -526,7 +530,7 @@ private:
         heightCell(w);
         firstRow_ = false;
         mean_ = missing(s中数) ? 0 : valueOf(f(s中数));
-        w[wCol208] = vb::Variant(num(mean_));
+        w[wCol208] = meanText(mean_, numFormat_);
         const std::string corrText =
             missing(s補正数) ? std::string("0") : vb::CStr(vb::Variant(valueOf(f(s補正数)) * 1000));
         correction_ = valueOf(corrText);
@@ -618,7 +622,7 @@ private:
         }
         firstRow_ = false;
         mean_ = missing(s中数) ? 0 : valueOf(f(s中数));
-        w[wCol208] = vb::Variant(fmt(mean_, "####0.0000"));
+        w[wCol208] = meanText(mean_, "####0.0000");
         w[wCol209] = vb::Variant(amount("##0"));
         if (!kind34()) {
             if (missing(s補正結果)) increment_ = mean_;
@@ -626,7 +630,10 @@ private:
         } else {
             increment_ = mean_;
         }
-        w[wCol210] = vb::Variant(num(increment_));
+        // The corrected difference of a section without a mean and without a stored result is
+        // not known.
+        const bool known = !missing(s中数) || (!kind34() && !missing(s補正結果));
+        if (known) w[wCol210] = vb::Variant(num(increment_));
         sectionCells(w, false);
         temperatureAndCorrection(w, false);
     }
@@ -640,7 +647,7 @@ private:
         observedOrCarried();
         const bool noHeight = !heightCell(w);
         increment_ = missing(s中数) ? 0 : valueOf(f(s中数));
-        w[wCol208] = vb::Variant(num(increment_));
+        w[wCol208] = meanText(increment_, numFormat_);
         if (!noHeight) {
             w[wCol209] = vb::Variant(amount("##0"));
             w[wCol210] = kind34() || missing(s補正結果) ? heightText() : vb::Variant(num(valueOf(f(s補正結果))));
