@@ -1,22 +1,19 @@
 #include "sheet/Print.h"
 
+#include "sheet/PrintCalls.h"
+
 #include "ui/Prompter.h"
 #include "vb/Error.h"
 
-#include <QDir>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
-#include <QTemporaryDir>
 
 #include <algorithm>
 
-#ifdef RAVO_HAVE_CUPS
-#include <cups/cups.h>
-#endif
 
 namespace sheet {
 
@@ -50,73 +47,6 @@ bool paintPages(QPrinter& printer, const std::vector<Page>& pages) {
     return painter.end();
 }
 
-#ifdef RAVO_HAVE_CUPS
-
-// CUPS: the queues and their state from the scheduler; a job is the suite's own PDF of the
-// pages (the same document the built-in PDF printer writes), handed over with its title, so
-// the scheduler's answer (a job number or an error) is known.
-class CupsPrintSystem : public PrintSystem {
-public:
-    bool available() override {
-        cups_dest_t* dests = nullptr;
-        int n = cupsGetDests2(CUPS_HTTP_DEFAULT, &dests);
-        const bool unreachable = n == 0 && cupsLastError() >= IPP_STATUS_ERROR_BAD_REQUEST &&
-                                 cupsLastError() != IPP_STATUS_ERROR_NOT_FOUND;
-        cupsFreeDests(n, dests);
-        return !unreachable;
-    }
-    std::vector<std::string> printers() override {
-        std::vector<std::string> out;
-        cups_dest_t* dests = nullptr;
-        int n = cupsGetDests2(CUPS_HTTP_DEFAULT, &dests);
-        for (int i = 0; i < n; ++i)
-            if (!dests[i].instance) out.emplace_back(dests[i].name);
-        cupsFreeDests(n, dests);
-        return out;
-    }
-    std::string defaultPrinter() override {
-        std::string out;
-        cups_dest_t* dests = nullptr;
-        int n = cupsGetDests2(CUPS_HTTP_DEFAULT, &dests);
-        if (cups_dest_t* d = cupsGetDest(nullptr, nullptr, n, dests)) out = d->name;
-        cupsFreeDests(n, dests);
-        return out;
-    }
-    bool acceptsJobs(const std::string& printer, std::string& why) override {
-        cups_dest_t* d = cupsGetNamedDest(CUPS_HTTP_DEFAULT, printer.c_str(), nullptr);
-        if (!d) {
-            why = cupsLastErrorString();
-            return false;
-        }
-        const char* accepting = cupsGetOption("printer-is-accepting-jobs", d->num_options, d->options);
-        const bool ok = !accepting || std::string(accepting) == "true" || std::string(accepting) == "1";
-        if (!ok) {
-            const char* message = cupsGetOption("printer-state-message", d->num_options, d->options);
-            const char* reasons = cupsGetOption("printer-state-reasons", d->num_options, d->options);
-            why = message && *message ? message : reasons && std::string(reasons) != "none" ? reasons : "";
-        }
-        cupsFreeDests(1, d);
-        return ok;
-    }
-    std::string submit(const std::string& printer, const std::vector<Page>& pages, const std::string& title) override {
-        QTemporaryDir dir;
-        if (!dir.isValid()) return dir.errorString().toStdString();
-        const std::string path = QDir(dir.path()).filePath(QStringLiteral("job.pdf")).toStdString();
-        try {
-            writePdf(pages, path, title);
-        } catch (const std::exception& e) {
-            return vb::errorDescription(e);
-        }
-        int job = cupsPrintFile2(CUPS_HTTP_DEFAULT, printer.c_str(), path.c_str(), title.c_str(), 0, nullptr);
-        if (job <= 0) {
-            const char* why = cupsLastErrorString();
-            return why && *why ? why : "no job";
-        }
-        return {};
-    }
-};
-
-#endif
 
 // Qt's printer list, for platforms without CUPS: a job is drawn on a QPrinter whose document
 // name is the title.
@@ -150,7 +80,7 @@ public:
 
 PrintSystem& platformPrintSystem() {
 #ifdef RAVO_HAVE_CUPS
-    static CupsPrintSystem system;
+    static LibraryPrintSystem system;
 #else
     static QtPrintSystem system;
 #endif
@@ -188,7 +118,12 @@ void QtOutputService::print(const std::vector<const Worksheet*>& sheets, const s
     if (name.empty()) fail("印刷できません。既定のプリンターが設定されていません。");
     if (std::find(queues.begin(), queues.end(), name) == queues.end()) fail(printerNotFoundMessage(name));
     std::string why;
-    if (!system_.acceptsJobs(name, why)) fail(notAcceptingMessage(name, why));
+    if (!system_.acceptsJobs(name, why)) {
+        // A queue that went away since the list was read is not found, not refusing.
+        const std::vector<std::string> now = system_.printers();
+        if (std::find(now.begin(), now.end(), name) == now.end()) fail(printerNotFoundMessage(name));
+        fail(notAcceptingMessage(name, why));
+    }
     const std::vector<Page> pages = paginate(sheets);
     if (pages.empty()) fail("印刷する内容がありません。");
     const std::string error = system_.submit(name, pages, title);

@@ -30,7 +30,8 @@ public:
     virtual std::string submit(const std::string& printer, const std::vector<Page>& pages, const std::string& title) = 0;
 };
 
-// The platform's print service (CUPS when built with it).
+// The platform's print service: the CUPS library through PrintCalls when built with it, else
+// Qt's printer list.
 PrintSystem& platformPrintSystem();
 
 class QtOutputService : public OutputService {

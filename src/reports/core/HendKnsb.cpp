@@ -400,7 +400,9 @@ OutputResult fnc_Print_HendKnsb(dao::Database& db, KnsbKind kind, int mode, cons
     }
     if (rows.empty()) return {OutputResult::Empty, kNoDataMessage};
 
-    const SheetOutputRequest rq = a4PortraitRequest(programFolder, knsbTemplate(kind), knsbSheet(kind), mode, printerText);
+    SheetOutputRequest rq = a4PortraitRequest(programFolder, knsbTemplate(kind), knsbSheet(kind), mode, printerText);
+    rq.title = printJobTitle(observed ? "変動量計算簿(観測)" : "変動量計算簿(成果)",
+                             rows.front().project.isNull() ? std::string() : "事業番号 " + vb::CStr(rows.front().project));
     return runSheetOutput(rq, [&](sheet::Worksheet& ws) {
         const long pages = rows.back().page;
         const std::string last = observed ? "H" : "J";

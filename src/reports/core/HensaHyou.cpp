@@ -390,7 +390,9 @@ OutputResult fnc_Print_KansokushaHensahyou(dao::Database& db, const KansokuChoic
     const std::vector<Row>& feet = loaded.tables[2];
 
     const std::string name = kansokuTemplateName(choice.kind);
-    const SheetOutputRequest rq = a4PortraitRequest(programFolder, name + ".xls", name, mode, printerText);
+    SheetOutputRequest rq = a4PortraitRequest(programFolder, name + ".xls", name, mode, printerText);
+    rq.title = printJobTitle("観測者毎の１ｋｍ当たりの標準偏差",
+                             "事業番号 " + projectShown(choice.project) + " 偏差表 " + vb::Trim(choice.tableNo));
     return runSheetOutput(rq, [&](sheet::Worksheet& ws) {
         Writer w{ws};
         const long pages = pageOf(heads.back());
@@ -471,8 +473,9 @@ OutputResult fnc_Print_ZensenHensahyou(dao::Database& db, const std::string& pro
     const std::vector<Row>& feet = loaded.tables[0];
     const std::vector<Row>& lines = loaded.tables[1];
 
-    const SheetOutputRequest rq =
+    SheetOutputRequest rq =
         a4PortraitRequest(programFolder, std::string(kZensenTemplate) + ".xls", kZensenTemplate, mode, printerText);
+    rq.title = printJobTitle("全線の１ｋｍ当たりの標準偏差", "事業番号 " + projectShown(projectText));
     return runSheetOutput(rq, [&](sheet::Worksheet& ws) {
         Writer w{ws};
         const long pages = pageOf(feet.back());

@@ -77,6 +77,10 @@ struct SeikahyouRequest {
     bool portrait = false;    // the portrait sheet (ellipse and variation kinds only)
 };
 
+// The title of a results table's print job: the table's name as the menu gives it, the
+// project, the route of a portrait sheet and the job.
+std::string seikahyouJobTitle(const SeikahyouRequest& rq);
+
 // The number format of heights: "###0.0000" in grade 1, "###0.000" otherwise.
 std::string seikahyouNumFormat(int tokyu);
 

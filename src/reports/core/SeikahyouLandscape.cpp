@@ -204,6 +204,7 @@ private:
     void dataLine(int& upper, int& lower, const SeikahyouSheetRow& r);
     void observerBlock(int row, const SeikahyouRow& w);
     void closingLine(int row, const SeikahyouSheetRow& previous, const SeikahyouSheetRow& current);
+    void totalOnClosingLine(int row, const SeikahyouRow& total);
     void instrumentText(int row, const std::string& instrument, const std::string& rod, const Footer& f);
 };
 
@@ -403,6 +404,12 @@ void LandscapeLayout::closingLine(int row, const SeikahyouSheetRow& previous, co
     for (const LandscapeCell& c : k_.closingCells) putCell(row, w, c);
 }
 
+void LandscapeLayout::totalOnClosingLine(int row, const SeikahyouRow& total) {
+    put(row, G, total[wCol201]);
+    putTrimmed(row, I, k_.closingDistanceFormat, total[wCol202]);
+    putTrimmed(row, J, k_.closingSetupsFormat, total[wCol203]);
+}
+
 void LandscapeLayout::run(const std::vector<SeikahyouSheetRow>& rows) {
     if (rows.empty()) return;
     auto routeOf = [](const SeikahyouRow& w) { return vb::Trim(textOf(w[w路線番号])); };
@@ -484,6 +491,14 @@ void LandscapeLayout::run(const std::vector<SeikahyouSheetRow>& rows) {
                 lower += 2;
                 ++lineCount;
                 blankDue = false;
+            }
+            // A route that filled its last page: its total takes that page's closing line, as
+            // the page's subtotal would, rather than a page of its own without the route's heading.
+            if (isTotal(w) && lineCount >= kLandscapeEndLine) {
+                totalOnClosingLine(pageHeadRow - kLandscapeFirstHeadRow + kLandscapePageRows, w);
+                upper += 2;
+                lower += 2;
+                continue;
             }
             bool pageTop = lineCount == 1;
             // A group whose observer block would fall below the page's last block opens the
@@ -646,6 +661,7 @@ OutputResult printLandscape(dao::Database& db, const SeikahyouRequest& rq, const
     }
     SheetOutputRequest sheetRq = a4PortraitRequest(out.programFolder, k.templateFile, k.sheetName, out.mode, out.printerText);
     sheetRq.orientation = sheet::xlLandscape;
+    sheetRq.title = seikahyouJobTitle(rq);
     return runSheetOutput(sheetRq, [&](sheet::Worksheet& ws) {
         const long pages = layout.pages();
         repeatFirstPage(ws, kLandscapePageRows, pages);

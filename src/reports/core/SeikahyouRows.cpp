@@ -223,6 +223,10 @@ private:
     int page_ = 1;
     bool firstRow_ = true;
     double height_ = 0, increment_ = 0, mean_ = 0, correction_ = 0;
+    // False while the running height comes from a height that is not stored (a set's re-read
+    // row without 標高): the heights it gives print blank, never as figures carried from 0.
+    bool heightKnown_ = true;
+    bool setHeightUnknown_ = false;  // a height of the set being summed was not known
     bool reread_ = false;
     double setSum_ = 0, setCorrectionSum_ = 0;
     bool lastWasRouteEnd_ = false;
@@ -264,6 +268,13 @@ private:
     std::string t(Src s) const { return textOf(f(s)); }
     bool missing(Src s) const { return f(s).isNull(); }
     std::string num(double d) const { return fmt(d, numFormat_); }
+    // The running height as printed: blank while it is not known.
+    vb::Variant heightText() const { return heightKnown_ ? vb::Variant(num(height_)) : vb::Null; }
+    // The running height taken from a stored height; a height that is not stored is not known.
+    void setHeight(const vb::Variant& v) {
+        height_ = numberOf(v);
+        heightKnown_ = !vb::Trim(textOf(v)).empty();
+    }
 
     bool ellipse() const { return kind_ == SeikahyouKind::Daen; }
     bool variation() const { return kind_ == SeikahyouKind::Hend; }
@@ -280,14 +291,14 @@ private:
         curKind_ = t(sDataKubun);
         if (ellipse()) {
             curRoute_ = t(s路線番号);
-            height_ = numberOf(f(s標高));
+            setHeight(f(s標高));
         } else if (orthometric()) {
             curRoute_ = t(s路線番号);
-            height_ = numberOf(f(s観測標高));
-            if (height_ == 0) height_ = numberOf(f(s標高));
+            setHeight(f(s観測標高));
+            if (height_ == 0 && !missing(s標高)) setHeight(f(s標高));
         } else if (singleRoute()) {
             curRoute_ = t(s路線番号);
-            height_ = numberOf(f(s標高));
+            setHeight(f(s標高));
         }
     }
 
@@ -313,7 +324,7 @@ private:
             if (variation()) firstRow_ = true;
             if (singleRoute()) {
                 curRoute_ = t(s路線番号);
-                height_ = numberOf(f(s標高));
+                setHeight(f(s標高));
                 increment_ = 0;
             }
         } else if (count_ + lines > kPortraitLines) {
@@ -403,15 +414,19 @@ private:
         w[wCol204] = difference(s往符号, s往比高);
         w[wCol205] = difference(s復符号, s復比高);
     }
-    // Temperature and correction as the variation kind writes them: "0" and "0.0" where
-    // missing, both empty text in a grade-2 job when they are zero.
+    // Temperature and correction as the variation kind writes them: empty text where missing
+    // (a temperature not measured is no 0 ℃), and in a grade-2 job also when they are zero.
     void temperatureAndCorrection(SeikahyouRow& w, bool blankZerosInGrade2) {
-        std::string temperature = missing(s温度) ? std::string("0") : vb::CStr(vb::Variant(valueOf(t(s温度符号) + t(s温度))));
+        std::string temperature = missing(s温度) ? std::string() : vb::CStr(vb::Variant(valueOf(t(s温度符号) + t(s温度))));
         if (blankZerosInGrade2 && rq_.tokyu == 2 && vb::Trim(temperature) == "0") temperature.clear();
         w[wCol206] = vb::Variant(temperature);
-        std::string correction = fmt(missing(s補正値) ? vb::Variant("0") : f(s補正値), "##0.0");
+        std::string correction = missing(s補正値) ? std::string() : fmt(f(s補正値), "##0.0");
         if (blankZerosInGrade2 && rq_.tokyu == 2 && correction == "0.0") correction.clear();
         w[wCol207] = vb::Variant(correction);
+    }
+    // The mean height difference of a section as printed: blank where the row has none.
+    vb::Variant meanText(double mean, const std::string& pattern) const {
+        return missing(s中数) ? vb::Null : vb::Variant(fmt(mean, pattern));
     }
     // Closes a forward/backward set on its second mean row: the marker and the set's section.
     void setCells(SeikahyouRow& w) {
@@ -425,37 +440,41 @@ private:
         const std::string route = t(s路線番号);
         if (!sameRoute(route, curRoute_, t(sDataKubun) == "1")) {
             curRoute_ = route;
-            height_ = numberOf(f(s標高));
+            setHeight(f(s標高));
             increment_ = 0;
             firstRow_ = true;
         }
         observedOrCarried();
         if (heightCell(w)) {
             w[wCol109] = vb::Variant(amount("##0.0"));
-            w[wCol110] = vb::Variant(missing(s補正結果) ? num(height_) : fmt(f(s補正結果), numFormat_));
+            w[wCol110] = missing(s補正結果) ? heightText() : vb::Variant(fmt(f(s補正結果), numFormat_));
         }
         sectionCells(w, curKind_ == "3");
         if (!missing(s温度)) w[wCol206] = vb::Variant(vb::CStr(vb::Variant(valueOf(t(s温度符号) + t(s温度)))));
-        w[wCol207] = vb::Variant(fmt(missing(s補正値) ? vb::Variant("0") : f(s補正値), "##0.0"));
+        if (!missing(s補正値)) w[wCol207] = vb::Variant(fmt(f(s補正値), "##0.0"));
         increment_ = missing(s中数) ? 0 : valueOf(f(s中数));
-        w[wCol208] = vb::Variant(num(increment_));
+        w[wCol208] = meanText(increment_, numFormat_);
         firstRow_ = false;
     }
     // The height of a benchmark: its corrected (observed) height where the correction table
     // has one, else the height before it carried by the mean.
     void observedOrCarried() {
         if (missing(s観測標高)) height_ += increment_;
-        else height_ = numberOf(f(s観測標高));
+        else setHeight(f(s観測標高));
     }
     // Col108 of a data row: empty on a route's first row without a stored height; the row
     // after the first mean row of a set takes its stored height. False when left empty.
     bool heightCell(SeikahyouRow& w) {
         if (firstRow_ && missing(s標高)) return false;
         if (reread_) {
-            height_ = numberOf(f(s標高));
+            // The run after the set's first mean row starts from its stored height. Without
+            // one it is not known and prints blank, unless the correction table has just
+            // given the row's height (the kinds that read it per row).
+            if (!missing(s標高)) setHeight(f(s標高));
+            else heightKnown_ = (ellipse() || singleRoute()) && !missing(s観測標高);
             reread_ = false;
         }
-        w[wCol108] = vb::Variant(num(height_));
+        w[wCol108] = heightText();
         return true;
     }
 
@@ -468,36 +487,39 @@ private:
                            const char* amountPattern) {
         const bool routeEnd = flag == "-1";
         observedOrCarried();
-        w[wCol108] = vb::Variant(num(height_));
+        w[wCol108] = heightText();
         if (routeEnd) w[amountCell] = vb::Variant(amount(amountPattern));
-        if (kind34()) w[resultCell] = vb::Variant(num(height_));
-        else if (routeEnd) w[resultCell] = vb::Variant(missing(s補正結果) ? num(height_) : fmt(f(s補正結果), numFormat_));
+        if (kind34()) w[resultCell] = heightText();
+        else if (routeEnd) w[resultCell] = missing(s補正結果) ? heightText() : vb::Variant(fmt(f(s補正結果), numFormat_));
         if (!routeEnd) closeHeightSet(w, wCol208);
     }
     void daenEnd(SeikahyouRow& w, const std::string& flag) { heightCarryingEnd(w, flag, wCol109, wCol110, "##0.0"); }
     // Mean rows of the kinds whose set mean is formed from heights.
     void closeHeightSet(SeikahyouRow& w, SeikahyouCol meanCell) {
         setSum_ += height_;
+        setHeightUnknown_ = setHeightUnknown_ || !heightKnown_;
         if (missing(s中数)) {
             reread_ = true;
             return;
         }
         height_ = round4(setSum_ / 2);
+        heightKnown_ = !setHeightUnknown_;
         setCells(w);
-        w[meanCell] = vb::Variant(fmt(height_, "####0.0000"));
+        w[meanCell] = heightKnown_ ? vb::Variant(fmt(height_, "####0.0000")) : vb::Null;
         setSum_ = 0;
+        setHeightUnknown_ = false;
     }
 
     // ---- variation kind ----
     void variationHeights() {
         const std::string route = t(s路線番号);
         if (curKind_ != "0") {
-            height_ = numberOf(f(s標高));
+            setHeight(f(s標高));
         } else if (route == curRoute_) {
             height_ += increment_;
         } else {
             curRoute_ = route;
-            height_ = numberOf(f(s標高));
+            setHeight(f(s標高));
         }
         if (!sameRoute(route, displayRoute_, t(sDataKubun) == "1")) {
             firstRow_ = true;
@@ -508,7 +530,7 @@ private:
         heightCell(w);
         firstRow_ = false;
         mean_ = missing(s中数) ? 0 : valueOf(f(s中数));
-        w[wCol208] = vb::Variant(num(mean_));
+        w[wCol208] = meanText(mean_, numFormat_);
         const std::string corrText =
             missing(s補正数) ? std::string("0") : vb::CStr(vb::Variant(valueOf(f(s補正数)) * 1000));
         correction_ = valueOf(corrText);
@@ -530,7 +552,7 @@ private:
             rows_.back()[wCol209] = vb::Variant("");
             rows_.back()[wCol210] = vb::Variant("");
         }
-        w[wCol108] = vb::Variant(num(height_));
+        w[wCol108] = heightText();
         increment_ = missing(s補正結果) ? mean_ : valueOf(f(s補正結果));
         if (!meanRow) return;
         setSum_ += mean_;
@@ -559,11 +581,11 @@ private:
         firstRow_ = true;
         increment_ = 0;
         if (orthometric()) {
-            height_ = numberOf(f(s観測標高));
-            if (height_ == 0) height_ = numberOf(f(s標高));
+            setHeight(f(s観測標高));
+            if (height_ == 0 && !missing(s標高)) setHeight(f(s標高));
             count3_ = 1;
         } else {
-            height_ = numberOf(f(s標高));
+            setHeight(f(s標高));
         }
     }
     // Orthometric kind: the height carried to a dated check-survey row from the dated row before.
@@ -580,7 +602,7 @@ private:
         w[w都道府県] = nullToSpace(f(s都道府県));
         w[w郡市] = nullToSpace(f(s郡市));
         w[w町村] = nullToSpace(f(s町村));
-        w[wCol108] = vb::Variant(num(height_));
+        w[wCol108] = heightText();
         w[wCol107] = vb::Variant(t(s観測者) + t(s機械) + t(s標尺));
         increment_ = missing(s補正結果) ? 0 : valueOf(f(s補正結果));
         w[wCol211] = f(s備考2);
@@ -594,13 +616,13 @@ private:
     void seihyouData(SeikahyouRow& w) {
         if (curKind_ == "3") {
             if (!missing(s標高)) w[wCol108] = vb::Variant(fmt(f(s標高), numFormat_));
-            height_ = numberOf(f(s標高));
+            setHeight(f(s標高));
         } else {
             heightCell(w);
         }
         firstRow_ = false;
         mean_ = missing(s中数) ? 0 : valueOf(f(s中数));
-        w[wCol208] = vb::Variant(fmt(mean_, "####0.0000"));
+        w[wCol208] = meanText(mean_, "####0.0000");
         w[wCol209] = vb::Variant(amount("##0"));
         if (!kind34()) {
             if (missing(s補正結果)) increment_ = mean_;
@@ -608,13 +630,16 @@ private:
         } else {
             increment_ = mean_;
         }
-        w[wCol210] = vb::Variant(num(increment_));
+        // The corrected difference of a section without a mean and without a stored result is
+        // not known.
+        const bool known = !missing(s中数) || (!kind34() && !missing(s補正結果));
+        if (known) w[wCol210] = vb::Variant(num(increment_));
         sectionCells(w, false);
         temperatureAndCorrection(w, false);
     }
     void seihyouEnd(SeikahyouRow& w, const std::string& flag) {
         const bool routeEnd = flag == "-1";
-        if (routeEnd) w[wCol108] = vb::Variant(num(height_));
+        if (routeEnd) w[wCol108] = heightText();
         increment_ = missing(s補正結果) || vb::Trim(t(s補正結果)).empty() ? 0 : valueOf(f(s補正結果));
         if (!routeEnd) closeHeightSet(w, wCol210);
     }
@@ -622,11 +647,10 @@ private:
         observedOrCarried();
         const bool noHeight = !heightCell(w);
         increment_ = missing(s中数) ? 0 : valueOf(f(s中数));
-        w[wCol208] = vb::Variant(num(increment_));
+        w[wCol208] = meanText(increment_, numFormat_);
         if (!noHeight) {
             w[wCol209] = vb::Variant(amount("##0"));
-            const double result = kind34() || missing(s補正結果) ? height_ : valueOf(f(s補正結果));
-            w[wCol210] = vb::Variant(num(result));
+            w[wCol210] = kind34() || missing(s補正結果) ? heightText() : vb::Variant(num(valueOf(f(s補正結果))));
         }
         sectionCells(w, false);
         temperatureAndCorrection(w, true);

@@ -243,8 +243,9 @@ OutputResult printPortrait(dao::Database& db, const SeikahyouRequest& rq, const 
     const std::string numFormat = seikahyouNumFormat(rq.tokyu);
     const std::string picture =
         reportPicturePath(out.jobFolder, std::string(k.picturePrefix) + vb::Trim(rq.routeText) + ".bmp");
-    const SheetOutputRequest sheetRq =
+    SheetOutputRequest sheetRq =
         a4PortraitRequest(out.programFolder, k.templateFile, k.sheetName, out.mode, out.printerText);
+    sheetRq.title = seikahyouJobTitle(rq);
     return runSheetOutput(sheetRq, [&](sheet::Worksheet& ws) {
         ws.range("C2").setValue(vb::Variant(vb::Mid(projectOf(rq.projectText), 3, 7)));
         for (size_t g = 0; g < sel.feet.size(); ++g)
@@ -305,6 +306,19 @@ const PortraitSheetKind* portraitSheetKind(SeikahyouKind kind) {
     for (const PortraitSheetKind& k : kPortraitKinds)
         if (k.kind == kind) return &k;
     return nullptr;
+}
+
+std::string seikahyouJobTitle(const SeikahyouRequest& rq) {
+    const char* name = "成果表(単路線閉合差補正)";
+    switch (rq.kind) {
+    case SeikahyouKind::Daen: name = "成果表(楕円補正)"; break;
+    case SeikahyouKind::Hend: name = "成果表(変動補正)"; break;
+    case SeikahyouKind::Seihyou: name = "成果表(正標高補正)"; break;
+    case SeikahyouKind::Tanrosen: break;
+    }
+    std::string detail = "事業番号 " + vb::Trim(vb::Mid(projectOf(rq.projectText), 3, 7));
+    if (rq.portrait && portraitSheetKind(rq.kind)) detail += " 路線 " + vb::Trim(rq.routeText);
+    return printJobTitle(name, detail + " ジョブ " + rq.jobId);
 }
 
 OutputResult PrintSeikahyou(dao::Database& db, const SeikahyouRequest& rq, const SeikahyouOutputRequest& out) {
