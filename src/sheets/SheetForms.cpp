@@ -343,10 +343,10 @@ std::vector<std::string> CoverForm::rowValues() const {
     return v;
 }
 
-frmShubo::frmShubo() : CoverForm("frmShubo", "観測手簿の表紙", "手簿表紙.bmp", sc::wShuboHyousi(), 0) {}
+frmShubo::frmShubo() : CoverForm("frmShubo", "観測手簿の表紙", "手簿表紙.bmp", sc::wShuboHyousi(), sc::kShuboCostLength) {}
 
 frmSeikaOmote::frmSeikaOmote()
-    : CoverForm("frmSeikaOmote", "観測成果表の表紙", "成果表表紙.bmp", sc::wSeikahyouHyousi(), 20) {}
+    : CoverForm("frmSeikaOmote", "観測成果表の表紙", "成果表表紙.bmp", sc::wSeikahyouHyousi(), sc::kCoverCostLength) {}
 
 // ---- Attachment of the preliminary report ----
 
@@ -363,6 +363,7 @@ frmSokuBessi::frmSokuBessi() : SheetForm("frmSokuBessi", "速報別紙", "速報
     lblNendo.Move(field, 1120, 2400, 300);
     lblHudoutenCaption.Move(left, 1540, 1500, 300);
     txtHudouten.Move(field, 1500, 4400, 330);
+    txtHudouten.setMaxLength(sc::kFixedPointLength);
     cmdProc.Move(field, 2040, 1800, 450);
     cmdMap.Move(field + 2000, 2040, 1800, 450);
     cmbJigyoNo.setTabIndex(0);
@@ -420,9 +421,9 @@ frmSeikaUra::frmSeikaUra() : SheetForm("frmSeikaUra", "観測成果表の表紙�
     txtKekka.Move(field, 1920, 4400, 330);
     cmdProc.Move(field, 2460, 1800, 450);
     cmdMap.Move(field + 2000, 2460, 1800, 450);
-    txtSyukusayku.setMaxLength(10);
-    txtKeihi.setMaxLength(20);
-    txtKekka.setMaxLength(40);
+    txtSyukusayku.setMaxLength(sc::kBackScaleLength);
+    txtKeihi.setMaxLength(sc::kBackCostLength);
+    txtKekka.setMaxLength(sc::kBackResultLength);
     for (ui::TextBox* t : {&txtSyukusayku, &txtKeihi, &txtKekka}) t->setIMEMode(4);
     cmbJigyoNo.setTabIndex(0);
     txtSyukusayku.setTabIndex(1);
