@@ -2,6 +2,8 @@
 
 #include "sheets/QualForm.h"
 
+#include "sheets/SheetForms.h"
+
 #include "schema/Rows.h"
 #include "shared/Common.h"
 #include "sheets/core/SheetData.h"
@@ -331,7 +333,7 @@ void frmMain::cmdProc_Click() {
 
 void frmMain::cmdMap_Click() {
     try {
-        Common::RunImagePasteTool(this, Common::ExeDir + "map_app/Fotolay.exe", "精度管理表.bmp");
+        ravosheet::pasteMapPicture(this, "精度管理表.bmp");
     } catch (const std::exception& e) {
         tell(vb::errorDescription(e));
     }

@@ -7,6 +7,8 @@
 #include "vb/Conversion.h"
 #include "vb/Error.h"
 #include "vb/Strings.h"
+#include "win/FileSystemObject.h"
+#include "win/Process.h"
 #include "win/SingleInstance.h"
 
 #include <memory>
@@ -89,6 +91,16 @@ std::unique_ptr<win::SingleInstance> g_instance;
 void resetForTests() {
     UserName.clear();
     g_instance.reset();
+}
+
+void pasteMapPicture(ui::Form* form, const std::string& pictureName) {
+    const std::string tool = Common::ExeDir + "map_app/Fotolay.exe";
+    if (win::findProgram(tool).empty() && !win::FileSystemObject().FileExists(Common::ExeDir + "map_app/temp.bmp")) {
+        // Nothing to take in: a further "file not found" would only repeat the hint.
+        ui::MsgBox("オプション「画像貼付ツール」をインストールしてください", ui::vbInformation);
+        return;
+    }
+    Common::RunImagePasteTool(form, tool, pictureName);
 }
 
 bool Main() {
@@ -228,7 +240,7 @@ void SheetForm::cmdProc_Click() {
 
 void SheetForm::cmdMap_Click() {
     try {
-        Common::RunImagePasteTool(this, Common::ExeDir + "map_app/Fotolay.exe", pictureName_);
+        pasteMapPicture(this, pictureName_);
     } catch (const std::exception& e) {
         ui::MsgBox(vb::errorDescription(e), ui::vbCritical, "cmdMap_Click");
     }
