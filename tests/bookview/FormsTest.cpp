@@ -12,7 +12,10 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QDialogButtonBox>
 #include <QElapsedTimer>
+#include <QLibraryInfo>
+#include <QTranslator>
 #include <QFile>
 #include <QMessageBox>
 #include <QTest>
@@ -183,6 +186,37 @@ TEST_F(Program, AnErrorAfterAPassedCheckOpensInFrontOfTheDataWindow) {
     EXPECT_TRUE(active);
     EXPECT_TRUE(app->dataSelect->onTop());
     EXPECT_FALSE(app->preview1->isVisible());
+}
+
+TEST_F(Program, PrinterSetUpOnlyChoosesAndThePrintDialogSpeaksJapanese) {
+    click(app->fileSelect->Button1);
+    wf.writeText("check.tmp", {"1"});
+    choose(0);
+    click(app->dataSelect->Button1);
+    ASSERT_TRUE(app->preview1->isVisible());
+    // The real dialogs with Qt's Japanese texts, as the programs load them.
+    QTranslator ja;
+    const bool loaded = ja.load(QStringLiteral("qtbase_ja"), QLibraryInfo::path(QLibraryInfo::TranslationsPath));
+    if (loaded) QCoreApplication::installTranslator(&ja);
+    std::vector<QString> accept, english;
+    auto look = [&](QDialog* d) {
+        if (auto* box = d->findChild<QDialogButtonBox*>())
+            if (auto* ok = box->button(QDialogButtonBox::Ok)) accept.push_back(ok->text());
+        for (auto* b : d->findChildren<QAbstractButton*>())
+            if (b->text() == QStringLiteral("Pages")) english.push_back(b->text());
+    };
+    ui::setPrompter(nullptr);
+    for (int button : {8, 9}) {
+        ravo::test::ModalCatcher catcher(look);
+        click(app->preview1->BitBtn[button]);
+        EXPECT_EQ(catcher.caught(), 1) << "button " << button;
+    }
+    ui::setPrompter(&prompter);
+    if (loaded) QCoreApplication::removeTranslator(&ja);
+    // "P" sets the printer up: its dialog says so rather than offering to print.
+    EXPECT_EQ(accept, (std::vector<QString>{QStringLiteral("OK"), loaded ? QStringLiteral("印刷(&P)") : QStringLiteral("&Print")}));
+    EXPECT_TRUE(english.empty());
+    EXPECT_TRUE(service.jobs.empty());
 }
 
 TEST_F(Program, PrintFromThePreviewAndTheRefusedDriver) {
