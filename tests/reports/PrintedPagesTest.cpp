@@ -16,6 +16,7 @@
 
 #include <QDir>
 #include <QImage>
+#include <QRegularExpression>
 
 #include <map>
 
@@ -124,7 +125,7 @@ protected:
     void addLongJob(int routes = 20) {
         // The sheet rows as the entry programs save them, each box at the longest it takes and
         // every caption the programs derive from the project number.
-        const std::string period[2] = {"2028/04/01", "2029/03/31"};
+        const std::string period[2] = {"2003/04/01", "2004/03/31"};  // the project's year, 平成１５年度
         using Cover = schema::wShuboHyousiRow;
         for (const auto& [table, costLimit] : {std::pair{&sc::wShuboHyousi(), sc::kShuboCostLength},
                                                std::pair{&sc::wSeikahyouHyousi(), sc::kCoverCostLength}})
@@ -231,6 +232,23 @@ TEST_P(LongTexts, AreNeitherCutNorRunIntoTheirNeighbours) {
         for (const sheet::TextPlacement& t : sheet::textPlacements(page)) printed += t.text + QChar('\n');
     for (const std::string& text : typed.at(r.kind))
         EXPECT_TRUE(printed.contains(QString::fromStdString(text))) << "\"" << text << "\" is not printed whole";
+    // And read back from the PDF in drawing order, so that a wrapped text's lines follow each
+    // other (the blanks pdftotext lays out anew aside).
+    const std::string pdf = pf.path(r.name + ".pdf");
+    sheet::writePdf(sheet::paginate(ws), pdf);
+    QString read;
+    if (const QString tool = QStandardPaths::findExecutable(QStringLiteral("pdftotext")); !tool.isEmpty()) {
+        QProcess p;
+        p.start(tool, {QStringLiteral("-raw"), QString::fromStdString(pdf), QStringLiteral("-")});
+        p.waitForFinished(20000);
+        read = QString::fromUtf8(p.readAllStandardOutput());
+    }
+    if (!read.isEmpty()) {
+        read.remove(QRegularExpression(QStringLiteral("\\s")));
+        for (const std::string& text : typed.at(r.kind))
+            EXPECT_TRUE(read.contains(QString::fromStdString(text).remove(QRegularExpression(QStringLiteral("\\s")))))
+                << "\"" << text << "\" is not in the PDF";
+    }
     keepFirstPage(ws, r.name);
 }
 
