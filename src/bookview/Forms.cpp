@@ -7,6 +7,7 @@
 #include "ui/Units.h"
 #include "win/Path.h"
 
+#include <QApplication>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QPixmap>
@@ -17,6 +18,12 @@ namespace bookview {
 namespace {
 
 QString q(const std::string& s) { return QString::fromStdString(s); }
+
+// The file name the built-in PDF printer proposes for a data set: its name with ".pdf".
+std::string pdfFileName(const std::string& dataSet) {
+    const std::string base = QFileInfo(q(dataSet)).completeBaseName().toStdString();
+    return (base.empty() ? std::string("Tehon") : base) + ".pdf";
+}
 
 std::vector<int> selectedRows(const QListWidget* list) {
     std::vector<int> out;
@@ -305,17 +312,22 @@ void TPreView::BitBtn9Click() {
     if (app.refuse(a->printer, remembered, this)) return;
     app.printer = a->printer;
     try {
+        const std::string set = core::dataSetName(DataFilePath);
+        const int count = kind == 1 ? std::max(1, PageCount) : 1;
+        const int f = kind != 1 || a->allPages ? 1 : a->fromPage, l = kind != 1 ? 1 : a->allPages ? PageCount : a->toPage;
         std::vector<core::ReportPage> pages;
         for (int c = 0; c < std::max(1, a->copies); ++c) {
             if (kind != 1) {
                 pages.push_back(report());
+                pages.back().title = core::printTitle(app.model, set, 1, 1, count);
                 continue;
             }
-            const int f = a->allPages ? 1 : a->fromPage, l = a->allPages ? PageCount : a->toPage;
-            for (const auto& p : core::textPagesToPrint(DataFilePath, PageCount, f, l))
+            for (const auto& p : core::textPagesToPrint(DataFilePath, PageCount, f, l)) {
                 pages.push_back(core::textReport(app.model.rowLeft, p.rows));
+                pages.back().title = core::printTitle(app.model, set, p.number, p.number, count);
+            }
         }
-        core::printReports(pages, a->printer);
+        core::printReports(pages, a->printer, pdfFileName(set), core::printTitle(app.model, set, f, l, count));
     } catch (const std::exception& e) {
         app.showError(e);
     }
@@ -559,7 +571,28 @@ void Program::start(const std::string& curDir) {
     fileSelect->Show();
 }
 
-void Program::showError(const std::exception& e) { ui::MsgBox(core::errorMessage(e), ui::vbCritical, model.caption); }
+Window* Program::topWindow() const {
+    // Later windows are opened from earlier ones, so the first shown one in this order is in front.
+    const Window* order[] = {errDlg1.get(),  errDlg2.get(),  delFile.get(),  dataPrint.get(), dataSave.get(),
+                             dataEdit.get(), preview3.get(), preview2.get(), preview1.get(),  dataSelect.get(),
+                             fileSelect.get()};
+    for (bool onTopOnly : {true, false})
+        for (const Window* w : order)
+            if (w && w->isVisible() && (!onTopOnly || w->onTop())) return const_cast<Window*>(w);
+    return nullptr;
+}
+
+void Program::showError(const std::exception& e) {
+    // A box without an owner opens behind the windows that stay on top, and the program
+    // looks frozen: the box belongs to the window in front.
+    if (Window* w = topWindow()) {
+        w->raise();
+        // The box takes its owner from the active window, at once (not when the system
+        // gets round to activating the window).
+        QApplication::setActiveWindow(w);
+    }
+    ui::MsgBox(core::errorMessage(e), ui::vbCritical, model.caption);
+}
 
 void Program::operationError(const std::string& line1, const std::string& line2) {
     errDlg1->Label1->setText(q(line1));
@@ -596,17 +629,22 @@ void Program::printSet(const std::string& idLine) {
     const core::IdInfo info = core::ReadIdLine(model, idLine);
     const std::string path = model.dataPath(state.DataDir, info.fileName);
     const int kind = model.threeKinds ? info.DataKind : 1;
+    const std::string set = core::dataSetName(path);
+    const int count = kind == 1 ? std::max(1, info.PageCount) : 1;
     std::vector<core::ReportPage> pages;
     if (kind == 2) {
         pages.push_back(core::kindReport(core::loadSecondKind(path, state.CurDir)));
+        pages.back().title = core::printTitle(model, set, 1, 1, count);
     } else if (kind == 3) {
         pages.push_back(core::kindReport(core::loadThirdKind(path, state.CurDir)));
+        pages.back().title = core::printTitle(model, set, 1, 1, count);
     } else {
-        for (const auto& p : core::textPagesToPrint(path, info.PageCount, 1, info.PageCount))
+        for (const auto& p : core::textPagesToPrint(path, info.PageCount, 1, info.PageCount)) {
             pages.push_back(core::textReport(model.rowLeft, p.rows));
+            pages.back().title = core::printTitle(model, set, p.number, p.number, count);
+        }
     }
-    const std::string base = QFileInfo(q(info.fileName)).completeBaseName().toStdString();
-    core::printReports(pages, printer, (base.empty() ? std::string("Tehon") : base) + ".pdf");
+    core::printReports(pages, printer, pdfFileName(set), core::printTitle(model, set, 1, count, count));
 }
 
 }  // namespace bookview

@@ -158,7 +158,12 @@ public:
 
     // Start: the windows, then the start window's creation step (its failure is shown).
     void start(const std::string& curDir);
+    // The error's message box, in front of the program's windows: it is shown as a dialog of
+    // the window in front (topWindow), which is made the active window first.
     void showError(const std::exception& e);
+    // The shown window the operator works in: the one that stays on top (the latest opened
+    // where several do), else any shown window; nullptr when none is shown.
+    Window* topWindow() const;
     void operationError(const std::string& line1, const std::string& line2);
     void checkError(const std::string& idLine);
     // Runs the check of an id line for a window; nothing while another check runs.

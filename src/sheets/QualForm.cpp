@@ -2,6 +2,8 @@
 
 #include "sheets/QualForm.h"
 
+#include "sheets/SheetForms.h"
+
 #include "schema/Rows.h"
 #include "shared/Common.h"
 #include "sheets/core/SheetData.h"
@@ -47,21 +49,29 @@ frmMain::frmMain() : ui::Form("frmMain") {
         ui::TextBox* box;
         int length;
         int ime;
-    } limits[] = {{&txtSagyoumei, 20, vbIMEHiragana}, {&txtSagyouKikan, 20, vbIMEHiragana},
-                  {&txtSyunin, 10, vbIMEHiragana},    {&txtHantyou, 10, vbIMEHiragana},
-                  {&txtTenken, 10, vbIMEHiragana},    {&txtTekiyou, 50, vbIMEHiragana},
-                  {&txtHeigousa, 10, vbIMEDisable},   {&txtKyoyou, 10, vbIMEDisable},
-                  {&txtSoukyori, 10, vbIMEDisable},   {&txtMaihyouten, 10, vbIMEDisable},
-                  {&txtHyouseki, 10, vbIMEDisable},   {&txtKinzoku, 10, vbIMEDisable},
-                  {&txtSaisoku, 10, vbIMEDisable},    {&txtSousoku, 10, vbIMEDisable},
-                  {&txtHeikin, 10, vbIMEDisable},     {&txtKouten, 10, vbIMEDisable}};
+    } limits[] = {{&txtSagyoumei, sc::kWorkNameLength, vbIMEHiragana},
+                  {&txtSagyouKikan, sc::kWorkNameLength, vbIMEHiragana},
+                  {&txtSyunin, sc::kPersonLength, vbIMEHiragana},
+                  {&txtHantyou, sc::kPersonLength, vbIMEHiragana},
+                  {&txtTenken, sc::kPersonLength, vbIMEHiragana},
+                  {&txtTekiyou, sc::kRemarksLength, vbIMEHiragana},
+                  {&txtHeigousa, sc::kFigureLength, vbIMEDisable},
+                  {&txtKyoyou, sc::kFigureLength, vbIMEDisable},
+                  {&txtSoukyori, sc::kFigureLength, vbIMEDisable},
+                  {&txtMaihyouten, sc::kFigureLength, vbIMEDisable},
+                  {&txtHyouseki, sc::kFigureLength, vbIMEDisable},
+                  {&txtKinzoku, sc::kFigureLength, vbIMEDisable},
+                  {&txtSaisoku, sc::kFigureLength, vbIMEDisable},
+                  {&txtSousoku, sc::kFigureLength, vbIMEDisable},
+                  {&txtHeikin, sc::kFigureLength, vbIMEDisable},
+                  {&txtKouten, sc::kFigureLength, vbIMEDisable}};
     for (const Limit& l : limits) {
         l.box->setMaxLength(l.length);
         l.box->setIMEMode(l.ime);
     }
     for (int i = 0; i < 3; ++i) {
         txtKeiken[i].Index = i + 1;
-        txtKeiken[i].setMaxLength(2);
+        txtKeiken[i].setMaxLength(sc::kExperienceLength);
         txtKeiken[i].setIMEMode(vbIMEAlpha);
         txtKeiken[i].KeyPress = [this, i](int& k) { txtKeiken_KeyPress(i + 1, k); };
     }
@@ -323,7 +333,7 @@ void frmMain::cmdProc_Click() {
 
 void frmMain::cmdMap_Click() {
     try {
-        Common::RunImagePasteTool(this, Common::ExeDir + "map_app/Fotolay.exe", "精度管理表.bmp");
+        ravosheet::pasteMapPicture(this, "精度管理表.bmp");
     } catch (const std::exception& e) {
         tell(vb::errorDescription(e));
     }

@@ -7,6 +7,8 @@
 #include "vb/Conversion.h"
 #include "vb/Error.h"
 #include "vb/Strings.h"
+#include "win/FileSystemObject.h"
+#include "win/Process.h"
 #include "win/SingleInstance.h"
 
 #include <memory>
@@ -89,6 +91,16 @@ std::unique_ptr<win::SingleInstance> g_instance;
 void resetForTests() {
     UserName.clear();
     g_instance.reset();
+}
+
+void pasteMapPicture(ui::Form* form, const std::string& pictureName) {
+    const std::string tool = Common::ExeDir + "map_app/Fotolay.exe";
+    if (win::findProgram(tool).empty() && !win::FileSystemObject().FileExists(Common::ExeDir + "map_app/temp.bmp")) {
+        // Nothing to take in: a further "file not found" would only repeat the hint.
+        ui::MsgBox("オプション「画像貼付ツール」をインストールしてください", ui::vbInformation);
+        return;
+    }
+    Common::RunImagePasteTool(form, tool, pictureName);
 }
 
 bool Main() {
@@ -228,7 +240,7 @@ void SheetForm::cmdProc_Click() {
 
 void SheetForm::cmdMap_Click() {
     try {
-        Common::RunImagePasteTool(this, Common::ExeDir + "map_app/Fotolay.exe", pictureName_);
+        pasteMapPicture(this, pictureName_);
     } catch (const std::exception& e) {
         ui::MsgBox(vb::errorDescription(e), ui::vbCritical, "cmdMap_Click");
     }
@@ -343,10 +355,10 @@ std::vector<std::string> CoverForm::rowValues() const {
     return v;
 }
 
-frmShubo::frmShubo() : CoverForm("frmShubo", "観測手簿の表紙", "手簿表紙.bmp", sc::wShuboHyousi(), 0) {}
+frmShubo::frmShubo() : CoverForm("frmShubo", "観測手簿の表紙", "手簿表紙.bmp", sc::wShuboHyousi(), sc::kShuboCostLength) {}
 
 frmSeikaOmote::frmSeikaOmote()
-    : CoverForm("frmSeikaOmote", "観測成果表の表紙", "成果表表紙.bmp", sc::wSeikahyouHyousi(), 20) {}
+    : CoverForm("frmSeikaOmote", "観測成果表の表紙", "成果表表紙.bmp", sc::wSeikahyouHyousi(), sc::kCoverCostLength) {}
 
 // ---- Attachment of the preliminary report ----
 
@@ -363,6 +375,7 @@ frmSokuBessi::frmSokuBessi() : SheetForm("frmSokuBessi", "速報別紙", "速報
     lblNendo.Move(field, 1120, 2400, 300);
     lblHudoutenCaption.Move(left, 1540, 1500, 300);
     txtHudouten.Move(field, 1500, 4400, 330);
+    txtHudouten.setMaxLength(sc::kFixedPointLength);
     cmdProc.Move(field, 2040, 1800, 450);
     cmdMap.Move(field + 2000, 2040, 1800, 450);
     cmbJigyoNo.setTabIndex(0);
@@ -420,9 +433,9 @@ frmSeikaUra::frmSeikaUra() : SheetForm("frmSeikaUra", "観測成果表の表紙�
     txtKekka.Move(field, 1920, 4400, 330);
     cmdProc.Move(field, 2460, 1800, 450);
     cmdMap.Move(field + 2000, 2460, 1800, 450);
-    txtSyukusayku.setMaxLength(10);
-    txtKeihi.setMaxLength(20);
-    txtKekka.setMaxLength(40);
+    txtSyukusayku.setMaxLength(sc::kBackScaleLength);
+    txtKeihi.setMaxLength(sc::kBackCostLength);
+    txtKekka.setMaxLength(sc::kBackResultLength);
     for (ui::TextBox* t : {&txtSyukusayku, &txtKeihi, &txtKekka}) t->setIMEMode(4);
     cmbJigyoNo.setTabIndex(0);
     txtSyukusayku.setTabIndex(1);

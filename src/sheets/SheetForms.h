@@ -23,6 +23,11 @@ bool Main();
 // Puts the program-wide state back to its start (tests).
 void resetForTests();
 
+// The map picture of a sheet through the paste tool (map_app\Fotolay.exe), taken into the
+// job's picture folder. Without the tool and without a picture placed there by other means
+// the installation hint is all that is shown; errors pass to the caller.
+void pasteMapPicture(ui::Form* form, const std::string& pictureName);
+
 // The menu: four buttons, each beside the name of its sheet, and the return button.
 class frmMain : public ui::Form {
 public:

@@ -6,10 +6,18 @@
 #include "bookview/Forms.h"
 #include "bookview/core/Check.h"
 #include "fakes/FakePrograms.h"
+#include "support/ModalCatcher.h"
 #include "ui/ScriptedPrompter.h"
 #include "win/WaitLimit.h"
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QDialogButtonBox>
+#include <QElapsedTimer>
+#include <QLibraryInfo>
+#include <QTranslator>
+#include <QFile>
+#include <QMessageBox>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -21,11 +29,16 @@ using bookview_test::idLine;
 using bookview_test::WorkFolder;
 
 struct Service : sheet::OutputService {
-    std::vector<std::string> jobs;  // printer and first row of each job
+    std::vector<std::string> jobs;    // printer and first row of each job
+    std::vector<std::string> titles;  // the title of each job in the queue
     std::vector<std::pair<std::string, std::string>> printers() override { return {{"Office", "Office"}}; }
     void print(const std::vector<const sheet::Worksheet*>& s, const std::string& d) override {
         const sheet::Cell* c = s.front()->cell(1, 1);
         jobs.push_back(d + ":" + (c ? c->value.toString() : std::string()));
+    }
+    void print(const std::vector<const sheet::Worksheet*>& s, const std::string& d, const std::string& title) override {
+        titles.push_back(title);
+        print(s, d);
     }
     void preview(const std::vector<const sheet::Worksheet*>&) override {}
 };
@@ -143,6 +156,69 @@ TEST_F(Program, DisplayRunsTheCheckAndReportsFailuresOnePerDialog) {
     EXPECT_EQ(app->preview2->kindPage.image1->top, 136);
 }
 
+TEST_F(Program, AnErrorAfterAPassedCheckOpensInFrontOfTheDataWindow) {
+    click(app->fileSelect->Button1);
+    fakes::installFake(wf.cur, "Pelquist", "write CheckEnd.Tmp 1\\r\\n");
+    ASSERT_TRUE(QFile::remove(QString::fromStdString(wf.path("JOB/dattarvik/A0000002.TXT"))));
+    choose(1);
+    // The real message box: whose dialog it is and whether it is the window in front.
+    QWidget* owner = nullptr;
+    bool active = false;
+    QString text;
+    ui::setPrompter(nullptr);
+    {
+        ravo::test::ModalCatcher catcher([&](QDialog* d) {
+            owner = d->parentWidget();
+            // The system activates a window it shows a moment later.
+            QElapsedTimer waited;
+            waited.start();
+            while (QApplication::activeWindow() != d && waited.elapsed() < 2000)
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            active = QApplication::activeWindow() == d;
+            if (auto* box = qobject_cast<QMessageBox*>(d)) text = box->text();
+        });
+        click(app->dataSelect->Button1);
+        EXPECT_EQ(catcher.caught(), 1);
+    }
+    ui::setPrompter(&prompter);
+    EXPECT_TRUE(text.contains(QStringLiteral("A0000002.TXT"))) << text.toStdString();
+    EXPECT_EQ(owner, app->dataSelect.get());
+    EXPECT_TRUE(active);
+    EXPECT_TRUE(app->dataSelect->onTop());
+    EXPECT_FALSE(app->preview1->isVisible());
+}
+
+TEST_F(Program, PrinterSetUpOnlyChoosesAndThePrintDialogSpeaksJapanese) {
+    click(app->fileSelect->Button1);
+    wf.writeText("check.tmp", {"1"});
+    choose(0);
+    click(app->dataSelect->Button1);
+    ASSERT_TRUE(app->preview1->isVisible());
+    // The real dialogs with Qt's Japanese texts, as the programs load them.
+    QTranslator ja;
+    const bool loaded = ja.load(QStringLiteral("qtbase_ja"), QLibraryInfo::path(QLibraryInfo::TranslationsPath));
+    if (loaded) QCoreApplication::installTranslator(&ja);
+    std::vector<QString> accept, english;
+    auto look = [&](QDialog* d) {
+        if (auto* box = d->findChild<QDialogButtonBox*>())
+            if (auto* ok = box->button(QDialogButtonBox::Ok)) accept.push_back(ok->text());
+        for (auto* b : d->findChildren<QAbstractButton*>())
+            if (b->text() == QStringLiteral("Pages")) english.push_back(b->text());
+    };
+    ui::setPrompter(nullptr);
+    for (int button : {8, 9}) {
+        ravo::test::ModalCatcher catcher(look);
+        click(app->preview1->BitBtn[button]);
+        EXPECT_EQ(catcher.caught(), 1) << "button " << button;
+    }
+    ui::setPrompter(&prompter);
+    if (loaded) QCoreApplication::removeTranslator(&ja);
+    // "P" sets the printer up: its dialog says so rather than offering to print.
+    EXPECT_EQ(accept, (std::vector<QString>{QStringLiteral("OK"), loaded ? QStringLiteral("印刷(&P)") : QStringLiteral("&Print")}));
+    EXPECT_TRUE(english.empty());
+    EXPECT_TRUE(service.jobs.empty());
+}
+
 TEST_F(Program, PrintFromThePreviewAndTheRefusedDriver) {
     click(app->fileSelect->Button1);
     wf.writeText("check.tmp", {"1"});  // written by another program: no checks
@@ -154,6 +230,10 @@ TEST_F(Program, PrintFromThePreviewAndTheRefusedDriver) {
     click(app->preview1->BitBtn[9]);
     EXPECT_EQ(service.jobs, (std::vector<std::string>{"Office:p2 r1", "Office:p3 r1 no closing form feed", "Office:p2 r1",
                                                       "Office:p3 r1 no closing form feed"}));
+    // Each job names the program's field book, the data set and its page.
+    const std::string set = "Tarvikview 手簿 A0000001.TXT ";
+    EXPECT_EQ(service.titles, (std::vector<std::string>{set + "2/3ページ", set + "3/3ページ", set + "2/3ページ",
+                                                        set + "3/3ページ"}));
     EXPECT_EQ(app->preview1->CurrentPage, 1);
 
     std::vector<std::string> shown;
@@ -195,6 +275,11 @@ TEST_F(Program, PrintWindowChecksAndPrintsEveryChosenSetOncePerCopy) {
     std::vector<std::string> twice = once;
     twice.insert(twice.end(), once.begin(), once.end());
     EXPECT_EQ(service.jobs, twice);
+    const std::vector<std::string> titles = {"Tarvikview 手簿 A0000001.TXT 1/3ページ", "Tarvikview 手簿 A0000001.TXT 2/3ページ",
+                                             "Tarvikview 手簿 A0000001.TXT 3/3ページ", "Tarvikview 手簿 A0000002.TXT 1/1ページ",
+                                             "Tarvikview 手簿 B0000001.TXT 1/1ページ"};
+    EXPECT_EQ(std::vector<std::string>(service.titles.begin(), service.titles.begin() + 5), titles);
+    EXPECT_EQ(service.titles.size(), 10u);
     EXPECT_EQ(wf.readBytes("checks.log"), "xxxxxx");
     EXPECT_TRUE(w->onTop());
 }
@@ -260,6 +345,8 @@ TEST(SecondModel, ListsItsOwnFolderAndShowsEveryKindAsText) {
     ui::ScriptedPrompter prompter;
     ui::PrompterScope scope{prompter};
     bc::setRootFolder(wf.root);
+    Service service;
+    sheet::setOutputService(&service);
     const bc::Model& m = bc::secondModel();
     std::vector<std::string> ids;
     for (int i = 0; i < 24; ++i) ids.push_back(idLine(m, "", "0001", "0002", "M000000" + std::to_string(i % 10) + ".TXT"));
@@ -280,7 +367,13 @@ TEST(SecondModel, ListsItsOwnFolderAndShowsEveryKindAsText) {
         EXPECT_EQ(app.preview1->rows[0], "morvik row");
         EXPECT_EQ(app.preview1->report().rowLeft, 40);
         EXPECT_EQ(app.preview1->size(), QSize(712, 609));
+        // Its print jobs carry its own name.
+        prompter.answerPrintDialog(ui::PrintDialogAnswer{"Office", true, 1, 2, 1});
+        app.preview1->BitBtn[9]->click();
+        EXPECT_EQ(service.titles, (std::vector<std::string>{"Morvikview 手簿 M0000003.TXT 1/2ページ",
+                                                            "Morvikview 手簿 M0000003.TXT 2/2ページ"}));
     }
+    sheet::setOutputService(nullptr);
     bc::setRootFolder({});
 }
 

@@ -298,7 +298,7 @@ TEST(ReportPage, BuiltInPdfPrinterWritesThePagesAsText) {
     std::vector<std::string> second(60);
     second[0] = "二ページ目の行";
     ASSERT_TRUE(bc::printReports({bc::textReport(80, sampleRows()), bc::textReport(80, second)},
-                                 sheet::kPdfPrinterName, "A0000001.pdf"));
+                                 sheet::kPdfPrinterName, "A0000001.pdf", "Tarvikview 手簿 A0000001.TXT 1-2/2ページ"));
     sheet::setPdfFileQuestion(nullptr);
     EXPECT_EQ(asked, std::vector<std::string>{"A0000001.pdf"});
     const QString text = bookview_test::pdfText(pdf);
@@ -311,6 +311,13 @@ TEST(ReportPage, BuiltInPdfPrinterWritesThePagesAsText) {
     EXPECT_TRUE(pages[0].contains(QStringLiteral("No.BM-112.34560.0012")));
     EXPECT_TRUE(pages[0].contains(QStringLiteral("最終行60")));
     EXPECT_TRUE(pages[1].contains(QStringLiteral("二ページ目の行")));
+    // The document is titled with the program's field book, the data set and its pages.
+    const QString info = QStandardPaths::findExecutable(QStringLiteral("pdfinfo"));
+    if (info.isEmpty()) return;
+    QProcess p;
+    p.start(info, {QString::fromStdString(pdf)});
+    p.waitForFinished(20000);
+    EXPECT_TRUE(QString::fromUtf8(p.readAllStandardOutput()).contains(QStringLiteral("Tarvikview 手簿 A0000001.TXT 1-2/2ページ")));
 }
 
 }  // namespace

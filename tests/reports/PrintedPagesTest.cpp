@@ -1,5 +1,6 @@
 // The printed pages of the cover sheets and the accuracy-control sheet as a survey office
-// fills them: texts of the longest length the entry forms take, in real survey wording,
+// fills them: every box of the entry programs at the longest text it takes (its length limit,
+// or its column's width where it has none), saved through the entry programs' own rules,
 // neither cut nor running into another cell; map pictures of any size fitted inside their
 // frame in black and white without adding a page; the route list's frame growing with it.
 // The first page of each is written to <build>/reports/<name>.png for the README's pictures.
@@ -7,27 +8,52 @@
 #include "Support.h"
 #include "reports/core/CoverSheet.h"
 #include "reports/core/SeidoKanri.h"
+#include "schema/Rows.h"
+#include "sheets/core/Quality.h"
+#include "sheets/core/SheetData.h"
 #include "sheet/Render.h"
 #include "support/CaseNames.h"
 
 #include <QDir>
 #include <QImage>
+#include <QRegularExpression>
+
+#include <map>
 
 #include <gtest/gtest.h>
 
 namespace printed_pages_test {
 
 namespace rc = reports::core;
+namespace sc = sheets::core;
 using reports_test::kProject;
 
-// Texts at the longest the entry forms take (work name and planning body 20 characters,
-// persons 10, remarks 50, figures 10).
-const char* const kWorkName = "令和６年度房総半島地区一級水準測量作業";  // 19
-const char* const kPlanner = "千葉県県土整備部河川整備課地盤沈下対策室";  // 20
+// Realistic texts of the masters and the program set-up, which other programs enter.
 const char* const kArea = "房総半島南部（館山・南房総）";
 const char* const kCompany = "株式会社関東測量設計コンサルタント";
-const char* const kFixedPoint = "一等水準点交第１２３４５号（館山市北条）";
-const char* const kRemarks = "環閉合差は許容範囲内。再測区間は路線１２の２区間（降雨による中断のため）。";
+
+// A text of exactly n characters: `seed` repeated and cut (full-width characters, the widest
+// the boxes of the IME's hiragana mode take).
+std::string ofLength(const std::string& seed, int n) {
+    const QString s = QString::fromStdString(seed);
+    QString out;
+    while (out.size() < n) out += s;
+    return out.left(n).toStdString();
+}
+
+// The width of a text column of a row type ("TEXT(255)" gives 255).
+template <class Row>
+int columnWidth(typename Row::Col c) {
+    const std::string_view kind = Row::columns[static_cast<std::size_t>(c)].kind;
+    return std::stoi(std::string(kind.substr(kind.find('(') + 1)));
+}
+
+// The longest text a box takes: its own length limit, or its column's width where it has none
+// (the save refuses a longer one).
+template <class Row>
+int longest(int limit, typename Row::Col c) {
+    return limit > 0 ? limit : columnWidth<Row>(c);
+}
 
 // Where each written text lies, on every page of the sheet: a text that is cut, or whose
 // ink reaches into the box of another written cell, is reported with its cell.
@@ -70,14 +96,6 @@ void writeMap(const std::string& path, int width, int height) {
     ASSERT_TRUE(img.save(QString::fromStdString(path), "BMP"));
 }
 
-const std::vector<std::string> kCoverColumns = {"JobId", "事業番号", "地区名", "等級名", "会社名", "作業経費",
-                                                "観測年度", "観測期間From", "観測期間To"};
-const std::vector<std::string> kSeidoColumns = {
-    "JobId", "事業番号", "作業名", "作業計画機関名", "主任技術者", "作業班長", "点検者", "閉合差", "許容範囲", "総距離", "摘要",
-    "観測者１", "経験年数１", "観測者２", "経験年数２", "観測者３", "経験年数３", "測器１", "測器１検定年月日", "測器２",
-    "測器２検定年月日", "標尺１", "標尺１検定年月日", "標尺２", "標尺２検定年月日", "埋標点数", "標石", "金属標", "再測量",
-    "総測点数", "再測率", "１ｋｍ当りの標準偏差", "交点の標準偏差"};
-
 // The report being printed: a cover kind (0 to 3) or the accuracy-control sheet (-1).
 struct Report {
     std::string name;
@@ -100,17 +118,33 @@ protected:
     void open(const Report& r) { openJob(r.templateFile); }
     std::string picturePath(const Report& r) { return pf.path(std::string("A/bmp_data/") + r.picture); }
 
+    // The typed texts each report prints, by report kind: each must show whole on its page.
+    std::map<int, std::vector<std::string>> typed;
+
     // Every table the report reads, filled at the longest realistic lengths.
     void addLongJob(int routes = 20) {
-        for (const char* table : {"wShuboHyousi", "wSeikahyouHyousi"})
-            pf.insertRows(dbPath, table, kCoverColumns,
-                          {{"A", kProject, kArea, "一等", kCompany, "金壱阡弐百参拾四万五千円也", "令和１０年度",
-                            "2028/04/01", "2029/03/31"}});
-        pf.insertRows(dbPath, "wSokuhouBessi", {"JobId", "事業番号", "地区名", "観測年度", "不動点名"},
-                      {{"A", kProject, kArea, "１０", kFixedPoint}});
-        pf.insertRows(dbPath, "wSeikahyouUra", {"JobId", "事業番号", "作業経費", "作業目的", "作業結果", "縮尺"},
-                      {{"A", kProject, "金壱阡弐百参拾四万五千円也", "地盤沈下の状況を把握し防災計画の基礎資料とするため",
-                        "環閉合差 3.2mm（許容範囲 7.0mm）全路線良好", "200000"}});
+        // The sheet rows as the entry programs save them, each box at the longest it takes and
+        // every caption the programs derive from the project number.
+        const std::string period[2] = {"2003/04/01", "2004/03/31"};  // the project's year, 平成１５年度
+        using Cover = schema::wShuboHyousiRow;
+        for (const auto& [table, costLimit] : {std::pair{&sc::wShuboHyousi(), sc::kShuboCostLength},
+                                               std::pair{&sc::wSeikahyouHyousi(), sc::kCoverCostLength}})
+            sc::replaceRow(db, *table,
+                           {"A", kProject, kArea, "一等", kCompany,
+                            ofLength("金壱阡弐百参拾四万五千円也", longest<Cover>(costLimit, Cover::作業経費)),
+                            sc::coverYearText(kProject), period[0], period[1]});
+        typed[0] = typed[2] = {sc::coverYearText(kProject), kCompany};
+        using Attachment = schema::wSokuhouBessiRow;
+        const std::string fixedPoint = ofLength("一等水準点交第１２３４５号（館山市北条）",
+                                                longest<Attachment>(sc::kFixedPointLength, Attachment::不動点名));
+        sc::replaceRow(db, sc::wSokuhouBessi(), {"A", kProject, kArea, sc::attachmentYearText(kProject), fixedPoint});
+        typed[1] = {fixedPoint};
+        const std::string back[] = {ofLength("金壱阡弐百参拾四万五千円也", sc::kBackCostLength),
+                                    sc::workPurposeText(kProject),
+                                    ofLength("環閉合差３．２ｍｍ（許容範囲７．０ｍｍ）全路線良好", sc::kBackResultLength),
+                                    ofLength("２０００００", sc::kBackScaleLength)};
+        sc::replaceRow(db, sc::wSeikahyouUra(), {"A", kProject, back[0], back[1], back[2], back[3]});
+        typed[3] = {back[0], back[1], back[2], "１：" + back[3]};
         std::vector<std::vector<vb::Variant>> edit;
         for (int n = 1; n <= routes; ++n) {
             char route[16];
@@ -119,11 +153,38 @@ protected:
         }
         pf.insertRows(dbPath, "EditData", {"JobId", "鎖部No", "事業番号", "路線番号", "GroupCount"}, edit);
 
-        pf.insertRows(dbPath, "wSeidoKanri", kSeidoColumns,
-                      {{"A", kProject, kWorkName, kPlanner, "長谷川健一郎", "佐々木由美子", "渡辺真之介", "12.3",
-                        "25.6", "123.456", kRemarks, "1", "15", "2", "8", "3", "23", "1", "2028/04/05", "2",
-                        "2028/11/20", "1", "2028/01/12", "2", "2028/02/29", "1234", "1200", "34", "123", "2345",
-                        "5.24", "0.48", "1.25"}});
+        sc::QualityEntry q;
+        q.jobId = "A";
+        q.jigyoNo = kProject;
+        q.sagyoumei = ofLength("令和６年度房総半島地区一級水準測量作業", sc::kWorkNameLength);
+        q.sagyouKikan = ofLength("千葉県県土整備部河川整備課地盤沈下対策室", sc::kWorkNameLength);
+        q.syunin = ofLength("長谷川健一郎", sc::kPersonLength);
+        q.hantyou = ofLength("佐々木由美子", sc::kPersonLength);
+        q.tenken = ofLength("渡辺真之介", sc::kPersonLength);
+        q.heigousa = ofLength("-9876.5432", sc::kFigureLength);
+        q.kyoyou = ofLength("1234567.89", sc::kFigureLength);
+        q.soukyori = ofLength("123456.789", sc::kFigureLength);
+        q.tekiyou = ofLength("環閉合差は許容範囲内。再測区間は路線１２の２区間（降雨による中断のため）。", sc::kRemarksLength);
+        q.observerCodes = {"1", "2", "3"};
+        q.experience = {ofLength("２５", sc::kExperienceLength), ofLength("８", sc::kExperienceLength),
+                        ofLength("２３", sc::kExperienceLength)};
+        q.instrumentCodes = {"1", "2"};
+        q.instrumentDates = {"2028/04/05", "2028/11/20"};
+        q.rodCodes = {"1", "2"};
+        q.rodDates = {"2028/01/12", "2028/02/29"};
+        // Counts of ten characters that the rate still takes (a leading number within 16 bits).
+        q.maihyouten = ofLength("1234567890", sc::kFigureLength);
+        q.hyouseki = ofLength("2345678901", sc::kFigureLength);
+        q.kinzoku = ofLength("3456789012", sc::kFigureLength);
+        q.saisoku = ofLength("0000012345", sc::kFigureLength);
+        q.sousoku = ofLength("0000032767", sc::kFigureLength);
+        q.heikin = ofLength("-12345.678", sc::kFigureLength);
+        q.kouten = ofLength("-123456.78", sc::kFigureLength);
+        sc::replaceRow(db, sc::wSeidoKanri(), sc::qualityRowValues(q));
+        typed[-1] = {q.sagyoumei, q.sagyouKikan, q.syunin,     q.hantyou, q.tenken,   q.heigousa,
+                     q.kyoyou,    q.soukyori,    q.tekiyou,    q.heikin,  q.kouten,   q.maihyouten,
+                     q.hyouseki,  q.kinzoku,     q.saisoku,    q.sousoku};
+        for (const std::string& years : q.experience) typed[-1].push_back("水準" + years + "年");
         pf.insertRows(dbPath, "ComKansokushameiMst", {"JobId", "観測者名_分類番号", "観測者名", "観測者名漢字"},
                       {{"A", "1", "HASEGAWA", "長谷川健一郎"}, {"A", "2", "SASAKI", "佐々木由美子"},
                        {"A", "3", "WATANABE", "渡辺真之介"}});
@@ -165,6 +226,29 @@ TEST_P(LongTexts, AreNeitherCutNorRunIntoTheirNeighbours) {
     writeMap(picturePath(r), 900, 700);
     sheet::Worksheet& ws = filled(r);
     expectTextsFit(ws);
+    // Every typed text shows whole, as typed (a figure too: not rounded to its column).
+    QString printed;
+    for (const sheet::Page& page : sheet::paginate(ws))
+        for (const sheet::TextPlacement& t : sheet::textPlacements(page)) printed += t.text + QChar('\n');
+    for (const std::string& text : typed.at(r.kind))
+        EXPECT_TRUE(printed.contains(QString::fromStdString(text))) << "\"" << text << "\" is not printed whole";
+    // And read back from the PDF in drawing order, so that a wrapped text's lines follow each
+    // other (the blanks pdftotext lays out anew aside).
+    const std::string pdf = pf.path(r.name + ".pdf");
+    sheet::writePdf(sheet::paginate(ws), pdf);
+    QString read;
+    if (const QString tool = QStandardPaths::findExecutable(QStringLiteral("pdftotext")); !tool.isEmpty()) {
+        QProcess p;
+        p.start(tool, {QStringLiteral("-raw"), QString::fromStdString(pdf), QStringLiteral("-")});
+        p.waitForFinished(20000);
+        read = QString::fromUtf8(p.readAllStandardOutput());
+    }
+    if (!read.isEmpty()) {
+        read.remove(QRegularExpression(QStringLiteral("\\s")));
+        for (const std::string& text : typed.at(r.kind))
+            EXPECT_TRUE(read.contains(QString::fromStdString(text).remove(QRegularExpression(QStringLiteral("\\s")))))
+                << "\"" << text << "\" is not in the PDF";
+    }
     keepFirstPage(ws, r.name);
 }
 

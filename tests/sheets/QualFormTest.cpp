@@ -176,6 +176,12 @@ TEST_F(QualProgram, MapPictureAndStartFailure) {
     f.cmdMap.click();
     EXPECT_TRUE(prompter.messages().empty());
     EXPECT_TRUE(exists("A/bmp_data/精度管理表.bmp"));
+    // Without the tool and without a picture to take in: the installation hint alone.
+    QFile::remove(QString::fromStdString(pf.path("map_app/Fotolay" RAVO_EXE_SUFFIX)));
+    f.cmdMap.click();
+    ASSERT_EQ(prompter.messages().size(), 1u);
+    EXPECT_EQ(prompter.messages()[0].text, "オプション「画像貼付ツール」をインストールしてください");
+    prompter.clear();
     f.mItem1.trigger();
     EXPECT_EQ(programEnds, 1);
 

@@ -237,16 +237,33 @@ TEST_F(SheetProgram, PicturesLandInTheJobsPictureFolder) {
         close(f);
     }
 
-    // Without the tool: the installation hint, then the missing picture.
+    // Without the tool: the installation hint alone, nothing taken in.
     QFile::remove(QString::fromStdString(pf.path("map_app/Fotolay" RAVO_EXE_SUFFIX)));
+    QFile::remove(QString::fromStdString(pf.path("A/bmp_data/手簿表紙.bmp")));
     openSheet(0);
     prompter.clear();
     forms::frmShubo->cmdMap.click();
     const auto shown = prompter.messages();
-    ASSERT_EQ(shown.size(), 2u);
+    ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(shown[0].text, "オプション「画像貼付ツール」をインストールしてください");
     EXPECT_EQ(shown[0].icon, ui::vbInformation);
+    EXPECT_FALSE(exists("A/bmp_data/手簿表紙.bmp"));
     EXPECT_TRUE(forms::frmShubo->isVisible());
+    close(*forms::frmShubo);
+
+    // A picture placed by other means is still taken in, after the hint.
+    {
+        QFile placed(QString::fromStdString(pf.path("map_app/temp.bmp")));
+        ASSERT_TRUE(placed.open(QIODevice::WriteOnly));
+        placed.write("picture");
+    }
+    openSheet(0);
+    prompter.clear();
+    forms::frmShubo->cmdMap.click();
+    ASSERT_EQ(prompter.messages().size(), 1u);
+    EXPECT_EQ(prompter.messages()[0].text, "オプション「画像貼付ツール」をインストールしてください");
+    EXPECT_TRUE(exists("A/bmp_data/手簿表紙.bmp"));
+    EXPECT_FALSE(exists("map_app/temp.bmp"));
 }
 
 TEST_F(SheetProgram, ProgramStartsOnceAndEndsFromTheMenu) {

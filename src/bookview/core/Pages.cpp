@@ -1,6 +1,7 @@
 #include "bookview/core/Pages.h"
 
 #include "bookview/core/BookView.h"
+#include "bookview/core/Model.h"
 #include "vb/Error.h"
 #include "vb/Sjis.h"
 #include "vb/TextFile.h"
@@ -234,8 +235,18 @@ ReportSheet layOut(const ReportPage& report) {
 
 namespace bookview::core {
 
+std::string dataSetName(const std::string& dataFilePath) {
+    const size_t slash = dataFilePath.find_last_of("\\/");
+    return slash == std::string::npos ? dataFilePath : dataFilePath.substr(slash + 1);
+}
+
+std::string printTitle(const Model& model, const std::string& dataSet, int first, int last, int pageCount) {
+    const std::string pages = first == last ? std::to_string(first) : std::to_string(first) + "-" + std::to_string(last);
+    return model.program + " 手簿 " + dataSet + " " + pages + "/" + std::to_string(pageCount) + "ページ";
+}
+
 bool printReports(const std::vector<ReportPage>& pages, const std::string& printerName,
-                  const std::string& suggestedPdfName) {
+                  const std::string& suggestedPdfName, const std::string& pdfTitle) {
     if (pages.empty()) return true;
     std::vector<ReportSheet> sheets;
     sheets.reserve(pages.size());
@@ -246,15 +257,13 @@ bool printReports(const std::vector<ReportPage>& pages, const std::string& print
         if (!file || file->empty()) return false;
         std::vector<sheet::Page> all;
         for (const ReportSheet& s : sheets) all.push_back(s.page());
-        sheet::writePdf(all, *file);
+        sheet::writePdf(all, *file, pdfTitle);
         return true;
     }
     sheet::OutputService* out = sheet::outputService();
     if (!out) throw vb::Error(sheet::kAppError, "印刷できません。プリンターがインストールされていません。", "bookview");
-    // Each job carries the data set's name, so the jobs of a shared queue can be told apart.
-    std::string title = suggestedPdfName;
-    if (title.size() > 4 && title.compare(title.size() - 4, 4, ".pdf") == 0) title.resize(title.size() - 4);
-    for (const ReportSheet& s : sheets) out->print({s.sheet.get()}, printerName, title);
+    // Each job carries its page's title, so the jobs of a shared queue can be told apart.
+    for (size_t i = 0; i < sheets.size(); ++i) out->print({sheets[i].sheet.get()}, printerName, pages[i].title);
     return true;
 }
 

@@ -68,6 +68,7 @@ KindPage loadThirdKind(const std::string& path, const std::string& curDir);
 
 // A report page in report pixels.
 struct ReportPage {
+    std::string title;  // what its print job is called in the print queue
     int rowLeft = 80;
     std::vector<std::string> rows;   // row k at top 120 + 16 (k - 1)
     std::optional<TextBox> textBox;  // drawn below the pictures
@@ -90,11 +91,22 @@ inline double pt(double px) { return px * 0.75; }
 
 namespace bookview::core {
 
-// Prints report pages on a printer, one print job per page, through the sheet stand-in's
-// output service. The built-in PDF printer (sheet::kPdfPrinterName) asks once for the file
-// and writes all the pages into it. Returns false when that question was cancelled (nothing
-// written). Raises vb::Error when a printer or the file fails.
+struct Model;
+
+// The name of a data set: its page file's name without the folder ("A0000001.TXT").
+std::string dataSetName(const std::string& dataFilePath);
+
+// The title of a print job or PDF: the program's field book, the data set and the pages it
+// holds of the set's pageCount ("Tarvikview 手簿 A0000001.TXT 2/3ページ",
+// "Tarvikview 手簿 A0000001.TXT 1-3/3ページ").
+std::string printTitle(const Model& model, const std::string& dataSet, int first, int last, int pageCount);
+
+// Prints report pages on a printer, one print job per page titled with the page's title,
+// through the sheet stand-in's output service. The built-in PDF printer (sheet::kPdfPrinterName)
+// asks once for the file, proposing suggestedPdfName, and writes all the pages into it under
+// pdfTitle. Returns false when that question was cancelled (nothing written). Raises
+// vb::Error when a printer or the file fails.
 bool printReports(const std::vector<ReportPage>& pages, const std::string& printerName,
-                  const std::string& suggestedPdfName = "Tehon.pdf");
+                  const std::string& suggestedPdfName, const std::string& pdfTitle);
 
 }  // namespace bookview::core

@@ -18,6 +18,9 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QAbstractButton>
+#include <QDialogButtonBox>
+#include <QGroupBox>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSpacerItem>
@@ -199,6 +202,23 @@ void setUpFileDialog(QFileDialog& dlg, const FileDialogRequest& r) {
 
 namespace {
 
+// Qt's Japanese translation leaves a few words of its print dialog in English. A printer
+// set-up only chooses the printer, so its accept button reads "OK", not "印刷(&P)".
+void finishPrintDialog(QPrintDialog& dlg, bool setUpOnly) {
+    static const std::pair<const char*, const char*> words[] = {
+        {"Pages", "ページ指定"},          {"Double Sided Printing", "両面印刷"}, {"Off", "なし"},
+        {"Long side binding", "長辺とじ"}, {"Short side binding", "短辺とじ"}};
+    for (const auto& [english, japanese] : words) {
+        for (auto* b : dlg.findChildren<QAbstractButton*>())
+            if (b->text() == QLatin1String(english)) b->setText(QString::fromUtf8(japanese));
+        for (auto* g : dlg.findChildren<QGroupBox*>())
+            if (g->title() == QLatin1String(english)) g->setTitle(QString::fromUtf8(japanese));
+    }
+    if (!setUpOnly) return;
+    if (auto* buttons = dlg.findChild<QDialogButtonBox*>())
+        if (auto* ok = buttons->button(QDialogButtonBox::Ok)) ok->setText(QStringLiteral("OK"));
+}
+
 class QtPrompter : public Prompter {
 public:
     int msgBox(const std::string& prompt, int style, const std::string& title) override {
@@ -273,6 +293,7 @@ public:
         QPrintDialog dlg(&printer, dialogParent());
         dlg.setMinMax(r.minPage, r.maxPage);
         dlg.setOptions(QAbstractPrintDialog::PrintPageRange);
+        finishPrintDialog(dlg, false);
         if (dlg.exec() != QDialog::Accepted) return std::nullopt;
         PrintDialogAnswer a;
         a.printer = printer.printerName().toStdString();
@@ -288,6 +309,7 @@ public:
         if (!name.empty()) printer.setPrinterName(q(name));
         QPrintDialog dlg(&printer, dialogParent());
         dlg.setOptions({});
+        finishPrintDialog(dlg, true);
         dlg.exec();
         return printer.printerName().toStdString();
     }

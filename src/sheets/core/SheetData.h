@@ -45,6 +45,16 @@ std::string workPurposeText(const std::string& jigyoNo);
 // 環閉合(12.345km)　3.2mm　(許容範囲 7.0mm).
 std::string loopClosureLine(const vb::Variant& soukyori, const vb::Variant& heigousa, const vb::Variant& kyoyou);
 
+// ---- The longest texts the cover-sheet boxes take (characters) ----
+// A box without a limit of its own (0) is bounded by its column's width, which the save
+// checks (replaceRow).
+inline constexpr int kCoverCostLength = 20;     // 作業経費 of the results-table cover
+inline constexpr int kShuboCostLength = 0;      // 作業経費 of the field-book cover
+inline constexpr int kFixedPointLength = 0;     // 不動点名 of the attachment
+inline constexpr int kBackScaleLength = 10;     // 縮尺 of the cover back
+inline constexpr int kBackCostLength = 20;      // 作業経費 of the cover back
+inline constexpr int kBackResultLength = 40;    // 作業結果 of the cover back
+
 // ---- Project numbers and the observation period ----
 
 // The project numbers of the job in ComJigyoBangoMst, ordered, each once.
