@@ -131,7 +131,8 @@ const std::vector<DatePlaceRule>& datePlaces() {
          0,
          "the column holds what the parsers wrote (the first layout's yyyy/mm/dd, the second layout's date as "
          "printed) or what the operator typed; dates are compared as they stand, so a date as printed stays as "
-         "printed, and only a text that names no day is refused"},
+         "printed on the screen and only a text that names no day is refused; it is stored with its leading "
+         "zeros, as yyyy/mm/dd, the form every reader of the stored sections takes"},
         {DatePlace::SurveyDataFile,
          "the survey data file writer: the observation date of each height-difference record",
          {F::Slashed},
