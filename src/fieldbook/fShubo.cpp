@@ -165,11 +165,13 @@ void fShubo::readText(const std::string& path) {
     }
     std::string kind;
     Message m;
-    if (FcShOldNewCheck(path, kind, &m) != -1) {
+    const std::int16_t checked = FcShOldNewCheck(path, kind, &m);
+    if (checked == 0) {
         if (!m.text.empty()) showMessages(m);
         return;
     }
-    if (kind == "Old") return;
+    // An empty file (1) goes on to the reader, which refuses it in words.
+    if (checked == -1 && kind == "Old") return;
     ShuboFilePath = path;
     const ReadOutcome o = readFieldBookFile(path, Text1.Text(), pages);
     if (o.beep) ui::Beep();

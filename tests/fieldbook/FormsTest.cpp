@@ -25,6 +25,7 @@
 #include <QThread>
 
 #include <filesystem>
+#include <fstream>
 
 using namespace fieldbook;
 
@@ -217,6 +218,28 @@ TEST_F(FileIntake, AnOldListingIsNotRead) {
     EXPECT_TRUE(prompter.messages().empty()) << prompter.lastMessage();
     EXPECT_EQ(forms::fShubo->Grid1.Rows(), 2);
     EXPECT_EQ(forms::fShubo->Grid1.Row(), 1);
+}
+
+// A chosen file with nothing in it, or only blank lines, is refused in words on the read
+// button; the grid and the store stay as they were.
+TEST_F(FileIntake, AnEmptyOrBlankFileIsRefusedInWords) {
+    std::filesystem::create_directories(pf.path("books"));
+    fakes::installFake(pf.dir(), "Hobrisk", "write \"${DIR}/SyuboRtn.txt\" OK\\r\\n\n");
+    openIntake();
+    for (const char* bytes : {"", "\r\n  \r\n\f\r\n"}) {
+        SCOPED_TRACE(testing::PrintToString(std::string(bytes)));
+        {
+            std::ofstream f(pf.path("books/empty.txt"), std::ios::binary | std::ios::trunc);
+            f << bytes;
+        }
+        prompter.clear();
+        choose(pf.path("books"), "empty.txt");
+        ASSERT_EQ(prompter.messages().size(), 1u);
+        EXPECT_EQ(prompter.messages()[0].text, "手簿データに誤りがあります。読み込みを中止します。\r" +
+                                                   pf.path("books/empty.txt") + "\rファイルが空です。");
+        EXPECT_EQ(forms::fShubo->Grid1.Rows(), 2);
+        EXPECT_EQ(rows("ShuboData"), 0);
+    }
 }
 
 TEST_F(FieldbookForms, StoredPagesReadIntoTheEditorAreSaved) {

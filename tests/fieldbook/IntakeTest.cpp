@@ -15,6 +15,7 @@
 #include "vb/Sjis.h"
 
 #include <functional>
+#include <regex>
 #include <tuple>
 #include <fstream>
 
@@ -95,8 +96,16 @@ protected:
 TEST_F(Intake, BrokenListingsAreRefusedAlikeByBothRoutesAndStoreNothing) {
     const std::string twelveFrom = std::string(" ﾃﾝｺｳ     ") + "03/05/12";
     const std::vector<Refusal> cases = {
-        {"one-digit month", [] { return sjisFile(edited("first_grade1.txt", "ﾃﾝｺｳ", "03/05/12", "03/5/12 ")); },
-         "4行目の観測日「03/5/12 」"},
+        {"one-digit month, day 45", [] { return sjisFile(edited("first_grade1.txt", "ﾃﾝｺｳ", "03/05/12", "03/5/45 ")); },
+         "4行目の観測日「03/5/45 」"},
+        {"one-digit month, 31 September",
+         [] { return sjisFile(edited("second_grade1.txt", "観測日", "2005/01/09", "2005/9/31 ")); },
+         "5行目の観測日「2005/9/31 」"},
+        {"second-layout two-digit year",
+         [] { return sjisFile(edited("second_grade1.txt", "観測日", "2005/01/09", "05/1/9    ")); },
+         "5行目の観測日「05/1/9    」"},
+        {"first-layout letters", [] { return sjisFile(edited("first_grade1.txt", "ﾃﾝｺｳ", "03/05/12", "O3/O5/12")); },
+         "4行目の観測日「O3/O5/12」"},
         {"month 13 day 45", [] { return sjisFile(edited("second_grade1.txt", "観測日", "2005/01/09", "2005/13/45")); },
          "5行目の観測日「2005/13/45」"},
         {"second-layout date left as its pattern",
@@ -121,7 +130,8 @@ TEST_F(Intake, BrokenListingsAreRefusedAlikeByBothRoutesAndStoreNothing) {
              for (char c : std::string("ﾄｳｷｭｳ= 1 PAGE=  1\r\n")) b += std::string{c, '\0'};
              return b;
          }, "1行目に"},
-        {"empty lines only", [] { return std::string("\r\n\r\n\r\n"); }, "手簿の形式を示す行"},
+        {"empty lines only", [] { return std::string("\r\n\r\n\r\n"); }, EmptyListing},
+        {"blanks, tabs and form feeds only", [] { return std::string("  \r\n\t\f\r\n\f"); }, EmptyListing},
         {"a layout line but no page head", [] { return sjisFile({"ﾄｳｷｭｳ", "x"}); }, "頁の見出し"},
         {"cut inside the head of its last page",
          [] {
@@ -234,6 +244,192 @@ TEST_F(Intake, GoodListingsAreStoredAlikeByBothRoutesAndGiveTheSameSections) {
     SetUp();
 }
 
+// The listing with the date of every date line printed without leading zeros, left in its
+// field and followed by blanks, as collectors print it ("2005/1/9  ", "3/5/12  ").
+Lines unpadded(Lines l) {
+    static const std::regex second("([0-9]{4})/([0-9]{2})/([0-9]{2})"), first("([0-9]{2})/([0-9]{2})/([0-9]{2})");
+    auto bare = [](const std::string& digits) { return std::to_string(std::stoi(digits)); };
+    for (std::string& s : l) {
+        const bool isSecond = s.find("観測日") != std::string::npos;
+        if (!isSecond && s.find("ﾃﾝｺｳ") == std::string::npos) continue;
+        std::smatch m;
+        if (!std::regex_search(s, m, isSecond ? second : first)) continue;
+        std::string date = (isSecond ? m[1].str() : bare(m[1].str())) + "/" + bare(m[2].str()) + "/" + bare(m[3].str());
+        date.resize(static_cast<std::size_t>(m.length(0)), ' ');
+        s.replace(static_cast<std::size_t>(m.position(0)), static_cast<std::size_t>(m.length(0)), date);
+    }
+    return l;
+}
+
+// "2005/01/09" as the second layout prints it without zeros: "2005/1/9".
+std::string withoutZeros(const std::string& date) {
+    const std::string t = text::trim(date);
+    if (t.size() != 10) return date;
+    return t.substr(0, 5) + std::to_string(std::stoi(t.substr(5, 2))) + "/" + std::to_string(std::stoi(t.substr(8, 2)));
+}
+
+// The sections the section editor reads from stored "date|page|data" lines.
+SectionGrid sectionsOf(const Lines& rows, std::int16_t tokyu) {
+    std::vector<LineRow> lineRows;
+    for (const std::string& s : rows) {
+        const auto a = s.find('|'), b = s.find('|', a + 1);
+        lineRows.push_back({s.substr(b + 1), s.substr(0, a)});
+    }
+    resetForTests();
+    SectionGrid g;
+    Messages m;
+    parsePages(lineRows, g, tokyu, m);
+    return g;
+}
+
+// Listing bytes with what printed listings carry beyond plain lines.
+struct Carried {
+    const char* name;
+    std::function<std::string(const Lines&)> bytes;
+};
+
+const std::vector<Carried>& carried() {
+    static const std::vector<Carried> kinds = {
+        {"plain lines", [](const Lines& l) { return sjisFile(l); }},
+        {"trailing blanks and tabs",
+         [](const Lines& l) {
+             Lines t = l;
+             for (std::string& s : t) s += "   \t ";
+             return sjisFile(t);
+         }},
+        {"a form feed line before every page after the first, and one ending the listing without a line end",
+         [](const Lines& l) {
+             Lines t;
+             bool seenHead = false;
+             for (const std::string& s : l) {
+                 if (s.find("PAGE") != std::string::npos) {
+                     if (seenHead) t.push_back("\f");
+                     seenHead = true;
+                 }
+                 t.push_back(s);
+             }
+             return sjisFile(t) + "\f";
+         }},
+        {"an end-of-file mark after the last line", [](const Lines& l) { return sjisFile(l) + "\x1A"; }},
+        {"line ends of CR alone", [](const Lines& l) {
+             std::string b;
+             for (const std::string& s : l) b += vb::toSjis(s) + "\r";
+             return b;
+         }},
+        {"line ends of LF alone", [](const Lines& l) {
+             std::string b;
+             for (const std::string& s : l) b += vb::toSjis(s) + "\n";
+             return b;
+         }},
+    };
+    return kinds;
+}
+
+// A listing whose dates are printed without leading zeros goes in on both routes, with
+// whatever printed listings carry, under the same pages and dates as the listing with padded
+// dates, and gives the same sections: the first layout's date with its century as
+// yyyy/mm/dd, the second layout's date as printed.
+TEST_F(Intake, ListingsPrintedWithoutLeadingZerosGiveTheSectionsOfThePaddedListing) {
+    const std::vector<std::tuple<const char*, bool, std::int16_t>> fixtures = {
+        {"first_grade1.txt", false, 1}, {"first_grade3.txt", false, 3},
+        {"second_grade1.txt", true, 1}, {"second_grade3.txt", true, 3}};
+    for (const auto& [fixture, second, tokyu] : fixtures) {
+        const Lines padded = fixtureLines(fixture), bare = unpadded(padded);
+        ASSERT_NE(bare, padded) << fixture;
+        // What the padded listing gives, stored lines (date and page) and sections.
+        SetUp();
+        job.tokyu = tokyu;
+        ASSERT_TRUE(FcTempImport(job, put(sjisFile(padded))).stored) << fixture;
+        Lines paddedPlaces;
+        for (const std::string& s : storedBy("")) paddedPlaces.push_back(s.substr(0, s.rfind('|')));
+        SectionGrid expected = sectionsOf(storedBy(""), tokyu);
+        ASSERT_GT(expected.Rows(), 3) << fixture;
+        if (second)
+            for (auto& row : expected.rows)
+                if (!row[colDate].empty()) row[colDate] = text::rightAlign(withoutZeros(row[colDate]), 10);
+        TearDown();
+
+        for (const Carried& c : carried()) {
+            SCOPED_TRACE(std::string(fixture) + ", " + c.name);
+            SetUp();
+            job.tokyu = tokyu;
+            const std::string path = put(c.bytes(bare));
+            const ImportOutcome imported = FcTempImport(job, path);
+            ASSERT_TRUE(imported.stored) << (imported.messages.empty() ? "" : imported.messages[0].text);
+            PageGrid grid;
+            const ReadOutcome read = readFieldBookFile(path, "book.txt", grid);
+            ASSERT_EQ(read.result, ReadResult::Read) << (read.messages.empty() ? "" : read.messages[0].text);
+            Message saved;
+            ASSERT_TRUE(FcShSave(job, grid, &saved)) << saved.text;
+            const Lines received = storedBy(""), filed = storedBy("book.txt");
+            EXPECT_EQ(received, filed);
+            // The lines are kept as they stand; their pages and dates are those of the
+            // padded listing (form feed lines aside, which belong to the page before them).
+            Lines places;
+            for (const std::string& s : received)
+                if (s.substr(s.rfind('|') + 1) != "\f") places.push_back(s.substr(0, s.rfind('|')));
+            EXPECT_EQ(places, paddedPlaces);
+            for (const SectionGrid& g : {sectionsOf(received, tokyu), sectionsOf(filed, tokyu)})
+                EXPECT_EQ(fbtest::gridTexts(g), fbtest::gridTexts(expected));
+            TearDown();
+        }
+    }
+    SetUp();
+}
+
+// A form feed that starts a page's first line, as a printer's page break, is kept in the
+// stored line; the page is read as without it.
+TEST_F(Intake, AFormFeedStartingAPageHeadIsKeptAndTheHeadStillReads) {
+    for (const auto& [fixture, tokyu] : {std::pair{"first_grade1.txt", std::int16_t(1)},
+                                         std::pair{"second_grade1.txt", std::int16_t(1)}}) {
+        SCOPED_TRACE(fixture);
+        SetUp();
+        job.tokyu = tokyu;
+        const Lines plain = fixtureLines(fixture);
+        Lines fed = plain;
+        for (std::string& s : fed)
+            if (s.find("PAGE") != std::string::npos) s = "\f" + s;
+        ASSERT_TRUE(FcTempImport(job, put(sjisFile(plain))).stored);
+        const Lines plainRows = storedBy("");
+        const SectionGrid expected = sectionsOf(plainRows, tokyu);
+        TearDown();
+        SetUp();
+        job.tokyu = tokyu;
+        const ImportOutcome imported = FcTempImport(job, put(sjisFile(fed)));
+        ASSERT_TRUE(imported.stored) << (imported.messages.empty() ? "" : imported.messages[0].text);
+        const Lines fedRows = storedBy("");
+        ASSERT_EQ(fedRows.size(), plainRows.size());
+        for (std::size_t i = 0; i < fedRows.size(); ++i)
+            EXPECT_EQ(fedRows[i], plainRows[i].find("PAGE") != std::string::npos
+                                      ? replaced(plainRows[i], "|" + plainRows[i].substr(plainRows[i].rfind('|') + 1),
+                                                 "|\f" + plainRows[i].substr(plainRows[i].rfind('|') + 1))
+                                      : plainRows[i]);
+        EXPECT_EQ(fbtest::gridTexts(sectionsOf(fedRows, tokyu)), fbtest::gridTexts(expected));
+        TearDown();
+    }
+    SetUp();
+}
+
+// A file with nothing to read says so on the file route and leaves everything as it was.
+TEST_F(Intake, AFileOfBlankLinesIsToldAsEmptyOnTheFileRoute) {
+    const Lines before = stored();
+    for (const char* bytes : {"", "\r\n", "\r\n\r\n   \r\n", "\t\r\n\f\r\n", "  "}) {
+        SCOPED_TRACE(testing::PrintToString(std::string(bytes)));
+        const std::string path = put(bytes);
+        PageGrid grid;
+        grid.cell(1, pcData) = "shown before";
+        const ReadOutcome read = readFieldBookFile(path, "book.txt", grid);
+        EXPECT_EQ(read.result, ReadResult::Failed);
+        ASSERT_EQ(read.messages.size(), 1u);
+        EXPECT_EQ(read.messages[0].text, "手簿データに誤りがあります。読み込みを中止します。\r" + path + "\r" + EmptyListing);
+        EXPECT_EQ(grid.Rows(), 2);
+        EXPECT_EQ(grid.cell(1, pcData), "shown before");
+        Message saved;
+        FcShSave(job, grid, &saved);
+        EXPECT_EQ(stored(), before);
+    }
+}
+
 TEST_F(Intake, APageNumberIsReadWholeAfterItsEqualsSign) {
     const std::vector<std::pair<std::string, std::string>> heads = {
         {"PAGE= 123", "123"}, {"PAGE=1000", "1000"}, {"PAGE = 7", "7"}, {"PAGE=   1", "1"}};
@@ -326,11 +522,13 @@ TEST(PageHandOver, ASecondLayoutHeadIsKnownByItsWordsWhereverPageStands) {
 
 namespace {
 
-// The section editor takes a typed date only when it is a day of the calendar.
+// The section editor takes a date only when it is a day of the calendar, padded or as a
+// collector printed it.
 TEST(SectionDates, TheSaveCheckRefusesDatesThatAreNoCalendarDays) {
     const std::vector<std::pair<std::string, bool>> dates = {
         {"2005/01/09", true},  {" 2005/01/09", true}, {"2004/02/29", true},  {"2005/02/29", false},
-        {"2005/13/45", false}, {"2005/9/11", false},  {"yyyy/mm/dd", false}, {"20050109", false}};
+        {"2005/13/45", false}, {"2005/9/11", true},   {"  2005/1/9", true},  {"2005/9/31", false},
+        {"2005/2/29", false},  {"05/09/11", false},   {"yyyy/mm/dd", false}, {"20050109", false}};
     for (const auto& [date, taken] : dates) {
         SCOPED_TRACE(date);
         SectionGrid g;

@@ -72,6 +72,25 @@ TEST_F(SectionStore, SaveReplacesTheJobsRowsAndNumbersGroupsFromClosingRows) {
     EXPECT_NE(loaded.cell(2, colKey), "");
 }
 
+// A date shown as the collector printed it is stored yyyy/mm/dd, as every reader of the
+// stored sections takes it; a padded date and a text that is no date are stored as they stand.
+TEST_F(SectionStore, ADateAsPrintedIsStoredWithItsLeadingZeros) {
+    const std::vector<std::pair<std::string, std::string>> dates = {
+        {"  2005/1/9", "2005/01/09"}, {"2005/9/11", "2005/09/11"}, {"2005/01/09", "2005/01/09"},
+        {" 2005/1/31", "2005/01/31"}, {"", " "}, {"2005/9/31", "2005/9/31"}};
+    SectionGrid grid;
+    for (const auto& [shown, kept] : dates) {
+        SectionRow r = row("0001-00" + std::to_string(grid.Rows()), "BM1", "01");
+        r[colDate] = shown;
+        grid.rows.push_back(r);
+    }
+    std::string error;
+    ASSERT_EQ(saveSections(job, grid, &error), 0) << error;
+    std::vector<std::string> expected;
+    for (const auto& d : dates) expected.push_back(d.second);
+    EXPECT_EQ(column("SELECT 観測日 FROM EditData WHERE JobId = 'A' ORDER BY UniqueKey", "観測日"), expected);
+}
+
 TEST_F(SectionStore, AFailingSaveLeavesTheStoredSectionsAsTheyWere) {
     SectionGrid grid;
     grid.rows.push_back(row("0001-001", "BM1", "01"));

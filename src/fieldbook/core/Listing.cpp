@@ -59,20 +59,14 @@ bool dateKey(const std::string& line, std::int16_t layout) {
     return line.find(layout == LayoutSecond ? "観測日" : "ﾃﾝｺｳ") != std::string::npos;
 }
 
-// The observation date of a date line in its layout's form, "yyyy/mm/dd"; false with the
-// text as written in shown when it is no calendar date.
+// The observation date of a date line, "yyyy/mm/dd"; false with the text as written in
+// shown when it is no calendar date in a form of its layout (vb::datePlaces): the second
+// layout's date as printed, the first layout's two-digit year with its century.
 bool pageDate(const std::string& line, std::int16_t layout, std::string& date, std::string& shown) {
-    const text::Line l(line);
-    if (layout == LayoutSecond) {
-        shown = l.mid(11, 10);
-        const auto d = vb::readDate(shown, vb::DateForm::Slashed);
-        if (!d) return false;
-        date = vb::slashedDate(*d);
-        return true;
-    }
-    shown = l.mid(11, 8);
-    const bool old = shown.size() >= 2 && shown.compare(0, 2, "50") >= 0 && shown[0] <= '9';
-    const auto d = vb::readDate(shown, vb::DateForm::ShortSlashed, old ? 1900 : 2000);
+    const text::Line l(text::printedLine(line));
+    const bool second = layout == LayoutSecond;
+    shown = second ? l.mid(11, 10) : l.mid(11, 8);
+    const auto d = vb::readDateAt(second ? vb::DatePlace::SecondLayoutHead : vb::DatePlace::FirstLayoutHead, shown);
     if (!d) return false;
     date = vb::slashedDate(*d);
     return true;
@@ -204,7 +198,9 @@ ListingText listingFromBytes(std::string_view bytes) {
             from = end + 1;
             if (bytes[end] == '\r' && from < bytes.size() && bytes[from] == '\n') ++from;
         }
-        if (!ended && raw == "\x1A") break;
+        // The end-of-file mark, or the form feed a printer ends its last page with, after
+        // the last line end is no line.
+        if (!ended && raw.find_first_not_of("\x1A\f \t") == std::string_view::npos) break;
         std::string line;
         t.badBytes.push_back(!decodeLine(raw, line));
         t.lines.push_back(std::move(line));
@@ -236,6 +232,10 @@ bool cutPages(const ListingText& text, ListingPages& out, std::string& error) {
         return false;
     };
     const auto& lines = text.lines;
+    // Lines of nothing but blanks, tabs and form feeds: a file with nothing to read.
+    if (std::all_of(lines.begin(), lines.end(),
+                    [](const std::string& l) { return l.find_first_not_of(" \t\f") == std::string::npos; }))
+        return fail(EmptyListing);
     for (std::size_t i = 0; i < lines.size(); ++i) {
         const std::string fault = lineBytesFault(lines[i], i < text.badBytes.size() && text.badBytes[i]);
         if (!fault.empty()) return fail(lineNo(i) + "に" + fault);
@@ -274,7 +274,7 @@ bool cutPages(const ListingText& text, ListingPages& out, std::string& error) {
                     return fail(pageName(p) + "の観測日の行が頁の初めの 11 行にありません。");
                 if (!pageDate(lines[i], p.layout, date, shown))
                     return fail(lineNo(i) + "の観測日「" + shown + "」は " +
-                                (p.layout == LayoutSecond ? "yyyy/mm/dd" : "yy/mm/dd") +
+                                (p.layout == LayoutSecond ? "yyyy/mm/dd（yyyy/m/d）" : "yy/mm/dd（yy/m/d）") +
                                 " の形の暦にある日付ではありません。");
                 if (p.date.empty()) {
                     p.date = date;

@@ -24,7 +24,8 @@ std::int16_t FcTempKind(const std::string& line);
 // The longest line the store takes (characters of ShuboData.FilData).
 inline constexpr std::size_t MaxStoredLineChars = 255;
 
-// What the file-intake route says of a file without a single byte.
+// What the file-intake route says of a file without a single byte; both routes say it of a
+// listing of blank lines only.
 inline constexpr const char* EmptyListing = "ファイルが空です。";
 
 // A listing's text: its lines (UTF-8, without their ends) and what the bytes showed.
@@ -35,8 +36,8 @@ struct ListingText {
     std::vector<bool> badBytes;  // per line: bytes that are no Shift-JIS text
 };
 
-// Splits Shift-JIS bytes into lines (CR LF, LF or CR end a line). A last line holding only
-// the end-of-file mark (0x1A) is no line.
+// Splits Shift-JIS bytes into lines (CR LF, LF or CR end a line). A last line without a line
+// end holding only the end-of-file mark (0x1A), form feeds and blanks is no line.
 ListingText listingFromBytes(std::string_view bytes);
 // The same from a file; raises the file error (53 missing, 75 unreadable).
 ListingText readListing(const std::string& path);
@@ -47,7 +48,8 @@ struct ListingPage {
     std::size_t end = 0;   // one past its last line
     std::int16_t layout = LayoutNone;
     std::int16_t page = 0;
-    std::string date;      // the observation date of its first date line, "yyyy/mm/dd"
+    std::string date;      // the observation date of its first date line, "yyyy/mm/dd" (a date
+                           // printed without leading zeros is stored with them)
 };
 
 // The pages of a listing. Lines before the first page head belong to no page and are
@@ -61,10 +63,12 @@ struct ListingPages {
 };
 
 // Cuts a listing into pages. False, with error naming the line or page and what is wrong,
-// when the listing is no field book (no line shows a layout, no page head) or a page is
+// when the listing holds nothing but blank lines (EmptyListing), is no field book (no line
+// shows a layout, no page head) or a page is
 // broken: a page number that is no whole number of 0 to 32767, a date line missing from
-// the page's first eleven lines, a date that is not a calendar date in the layout's form
-// ("yyyy/mm/dd" in the second layout, "yy/mm/dd" in the first), a
+// the page's first eleven lines, a date that is not a calendar date in a form of the layout
+// (vb::DatePlace::SecondLayoutHead, FirstLayoutHead: "yyyy/mm/dd" or as printed "yyyy/m/d"
+// in the second layout, "yy/mm/dd" or "yy/m/d" in the first), a
 // stored line longer than the store takes or holding control characters or bytes that are
 // no Shift-JIS, or a listing that ends inside a page (no line end after its last line, a
 // last page without its date line, or a last leg without its second line).

@@ -51,7 +51,8 @@ struct ReadOutcome {
 // Reads a field-book text file chosen directly (kind A: full-width heads, kind B:
 // half-width katakana keys) into the page grid, after the rows already there. A broken
 // page (a head among the last two lines, a page number or date that is not a number,
-// a kind A head without its date) is reported and the grid is left as it was.
+// a kind A head without its date) is reported and the grid is left as it was; so is a
+// file that is empty or holds only blank lines (EmptyListing).
 ReadOutcome readFieldBookFile(const std::string& path, const std::string& fileName, PageGrid& grid);
 
 // Reads a converted collector file (second layout) into the page grid and adds one

@@ -4,6 +4,7 @@
 
 #include "dao/Dao.h"
 #include "schema/Rows.h"
+#include "vb/CalendarDate.h"
 #include "vb/Conversion.h"
 #include "vb/Error.h"
 #include "vb/Format.h"
@@ -167,8 +168,11 @@ private:
         }
         case 3: {
             fWeather = line.contains("ﾃﾝｺｳ");
+            // The two-digit year gets its century: "19" from 50 on, else "20". A date printed
+            // without leading zeros is written as the same day with them.
             const std::string d = line.field(11, 8);
-            date = (text::numberOr0(text::Line(d).mid(1, 2)) >= 50 ? "19" : "20") + d;
+            const auto day = vb::readDateAt(vb::DatePlace::FirstLayoutHead, d);
+            date = day ? vb::slashedDate(*day) : (text::numberOr0(text::Line(d).mid(1, 2)) >= 50 ? "19" : "20") + d;
             break;
         }
         case 4:
@@ -514,7 +518,7 @@ bool firstLayoutHead(const text::Line& line) {
 std::int16_t headLayout(const std::string& data) {
     if (data.find("水準観測") != std::string::npos || data.find("点検") != std::string::npos) return 1;
     if (data.find("ﾄｳｷｭｳ") != std::string::npos) return 0;
-    return byteLayout(data);
+    return byteLayout(std::string(text::printedLine(data)));
 }
 
 template <class Parser, class Make>
@@ -526,7 +530,7 @@ bool runParser(Make make, bool (*foreign)(const text::Line&), SectionGrid& grid,
     try {
         while (!rs.atEnd()) {
             const LineRow& row = rs.row();
-            const text::Line line(row.data);
+            const text::Line line(text::printedLine(row.data));
             if (line.contains("S.P.")) {
                 why = ParseStop::StopLine;
                 if constexpr (std::is_same_v<Parser, SecondLayout>) p.close();

@@ -659,9 +659,9 @@ bool FcEditCheckBeforeSave(const SectionGrid& g, Message* msg) {
             if (msg) *msg = {std::string(name) + "を入力して下さい", "Information", Icon::Exclamation};
             return false;
         }
-        // A typed date must be a day of the calendar, written yyyy/mm/dd.
+        // A date must be a day of the calendar, written yyyy/mm/dd or as a collector printed it.
         const std::string date = trim(g.cell(r, colDate));
-        if (!vb::readDate(date, vb::DateForm::Slashed)) {
+        if (!vb::readDateAt(vb::DatePlace::SectionDate, date)) {
             if (msg)
                 *msg = {trim(g.cell(r, colLabel)) + " の観測日「" + date + "」は yyyy/mm/dd の形の暦にある日付ではありません",
                         "Information", Icon::Exclamation};

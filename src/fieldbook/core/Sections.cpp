@@ -4,6 +4,7 @@
 
 #include "schema/Rows.h"
 
+#include "vb/CalendarDate.h"
 #include "vb/Conversion.h"
 #include "vb/Error.h"
 #include "vb/Format.h"
@@ -36,6 +37,16 @@ const schema::Columns<ED>& savedColumns() {
                                           ED::比高,     ED::平均温度, ED::前温度,   ED::後温度,   ED::頁,
                                           ED::往路復路, ED::編集,     ED::再測,     ED::GroupCount};
     return cols;
+}
+
+// The date a section is stored under: yyyy/mm/dd, the form everything that reads the stored
+// sections takes. A date shown as the collector printed it (2005/1/9) is stored with its
+// leading zeros; any other text is stored as it stands.
+std::string storedDate(const std::string& cell) {
+    const std::string t = text::trim(cell);
+    if (vb::readDate(t, vb::DateForm::Slashed)) return cell;
+    const auto d = vb::readDateAt(vb::DatePlace::SectionDate, t);
+    return d ? vb::slashedDate(*d) : cell;
 }
 
 std::string lastChars(const std::string& s, long n) {
@@ -158,6 +169,7 @@ std::int16_t FcAccInsEditData(const Job& job, TranRec& tr, const SectionGrid& gr
             if (tail.empty()) continue;
             if (previousTail == "999") ++g;
             for (int c = colLabel; c <= colResurvey; ++c) row[StoredColumn[c]] = vb::Variant(nullToSpace(grid.cell(r, c)));
+            row[ED::観測日] = vb::Variant(nullToSpace(storedDate(grid.cell(r, colDate))));
             row[ED::GroupCount] = vb::Variant(static_cast<std::int32_t>(g));
             tr.Db.Execute(tr.SqlText, cols.params(row));
             previousTail = tail;

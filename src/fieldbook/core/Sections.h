@@ -84,7 +84,8 @@ std::int16_t FcAccTran(const Job& job, TranRec& tr);
 // Deletes every EditData row of the job. 0 done, -1 failed.
 std::int16_t FcAccDelEditData(const Job& job, TranRec& tr);
 // Inserts one EditData row per non-separator grid row, GroupCount counted from one above
-// the job's highest (1 inside the save) and raised after every closing row. 0, or -1.
+// the job's highest (1 inside the save) and raised after every closing row; a date shown as
+// a collector printed it (2005/1/9) is stored yyyy/mm/dd. 0, or -1.
 std::int16_t FcAccInsEditData(const Job& job, TranRec& tr, const SectionGrid& grid);
 // The message of a save's outcome (0 success, -1 failure).
 Message FcSaveMsg(std::int16_t status);

@@ -10,6 +10,12 @@ namespace fieldbook::text {
 
 Line::Line(std::string_view utf8) : utf8_(utf8) {}
 
+std::string_view printedLine(std::string_view line) {
+    std::size_t i = 0;
+    while (i < line.size() && line[i] == '\f') ++i;
+    return line.substr(i);
+}
+
 const std::u32string& Line::chars() const {
     if (!decoded_) {
         cps_ = vb::toCodePoints(utf8_);

@@ -32,6 +32,10 @@ private:
     mutable bool decoded_ = false;
 };
 
+// A listing line as printed on its page: without the form feeds that a printer's page
+// break puts before it. Character positions of a line are counted from here.
+std::string_view printedLine(std::string_view line);
+
 // Text without leading and trailing blanks (U+0020).
 std::string trim(std::string_view s);
 // The last n characters of n blanks followed by s.

@@ -150,7 +150,7 @@ bool Fnc_Calculate(VarGrid& g, const VarContext& ctx, Message* message) {
 
 bool Fnc_ChkZenkaiKansokubi(const std::string& d) {
     if (d.empty()) return true;
-    const std::optional<vb::CalendarDate> day = vb::readDate(d, vb::DateForm::Slashed);
+    const std::optional<vb::CalendarDate> day = vb::readDateAt(vb::DatePlace::VariationPrevious, d);
     return day && day->year >= 100;
 }
 

@@ -51,7 +51,7 @@ std::string signOf(const std::string& text) {
 
 // The date field of a dated row: era code and six digits.
 std::string dateField(const FieldPlace& at, const std::string& date, bool wareki) {
-    const std::optional<vb::CalendarDate> day = vb::readDate(date, vb::DateForm::Slashed);
+    const std::optional<vb::CalendarDate> day = vb::readDateAt(vb::DatePlace::SurveyDataFile, date);
     if (!day || day->year < 1900 || day->year > 2099)
         throw FieldTooWide(at, "観測日", date, "は 1900/01/01 から 2099/12/31 までの yyyy/mm/dd の形の暦にある日付ではありません。");
     const std::string six = date.substr(2, 2) + date.substr(5, 2) + date.substr(8, 2);

@@ -62,7 +62,7 @@ long FcZeSaveDB(dao::Database& db, const std::string& jobId, const std::string& 
     // Every date typed or read must be a calendar date "yyyy/mm/dd" before anything is stored.
     for (size_t r = 0; r < grid.size() && !noBenchmark(grid, r); r += 2) {
         const std::string& d = cell(grid, r, zcDate);
-        if (!d.empty() && !vb::readDate(d, vb::DateForm::Slashed))
+        if (!d.empty() && !vb::readDateAt(vb::DatePlace::PreviousSurvey, d))
             vb::raise(13, std::to_string(r + 1) + " 行目の観測日「" + d + "」は yyyy/mm/dd の形の暦にある日付ではありません。");
     }
     AddColumn(db);
