@@ -356,6 +356,7 @@ void drawChart(QPainter& p, const Chart& chart, const QRectF& rect, ChartInk* in
         ink->room = room;
         ink->plot = QRectF();
         ink->texts.clear();
+        ink->marks.clear();
     }
     // Draws a text as drawTurnedText places it and keeps its box.
     auto text = [&](ChartText::Kind kind, const QString& t, const QFont& f, QPointF anchor, double ax, double ay,
@@ -563,11 +564,14 @@ void drawChart(QPainter& p, const Chart& chart, const QRectF& rect, ChartInk* in
             if (!ps[i] || ps[i]->y() < plot.top() - 0.01 || ps[i]->y() > plot.bottom() + 0.01) continue;
             if (look.marker != xlMarkerStyleNone) {
                 drawMarker(p, look.marker, *ps[i], series[k].markerSize, look.fore, look.back);
+                const double h = series[k].markerSize / 2.0;
+                if (ink) ink->marks.emplace_back(ps[i]->x() - h, ps[i]->y() - h, 2 * h, 2 * h);
             } else if (look.line.style() != Qt::NoPen && !joined(i)) {
                 const double r = std::max(1.5, 1.25 * look.line.widthF());
                 p.setPen(Qt::NoPen);
                 p.setBrush(look.line.color());
                 p.drawEllipse(*ps[i], r, r);
+                if (ink) ink->marks.emplace_back(ps[i]->x() - r, ps[i]->y() - r, 2 * r, 2 * r);
             }
         }
     }

@@ -19,9 +19,9 @@ class QPaintDevice;
 namespace sheet {
 
 // What a chart's drawing put where, in the painter's user units: its rectangle, the room
-// inside its blank that its texts keep to, its plot area and the box of every text it drew (title, legend entries, tick labels, data labels).
-// Lets a page check find texts that run into another chart, a cell's text or out of their
-// chart.
+// inside its blank that its texts keep to, its plot area, the box of every text it drew
+// (title, legend entries, tick labels, data labels) and of every point's marker or dot. Lets
+// a page check find texts that run into another chart, a cell's text or out of their chart.
 struct ChartText {
     enum Kind { Title, Legend, ValueTick, CategoryTick, DataLabel };
     Kind kind = ValueTick;
@@ -31,6 +31,7 @@ struct ChartText {
 struct ChartInk {
     QRectF area, room, plot;
     std::vector<ChartText> texts;
+    std::vector<QRectF> marks;  // the markers and dots drawn on the points
 };
 
 // Draws a chart into its object's rectangle on the sheet; with `ink`, also says where its

@@ -353,14 +353,26 @@ void drawTurnedCellText(QPainter& p, const Style& st, const QString& text, const
     if (clipped) p.restore();
 }
 
-// A single-line text longer than its cell, drawn smaller to fit it (shrink to fit).
+// A single-line text longer than its cell, drawn smaller to fit it (shrink to fit): its own
+// laid-out line drawn through a scaled painter. A font made smaller by a few per cent would be
+// rounded back to the whole pixel size that did not fit, and a text a point too wide would
+// keep its width.
 void drawShrunkText(QPainter& p, const QString& text, const QRectF& inner, int flags, double textWidth) {
-    QFont f = p.font();
-    f.setPointSizeF(f.pointSizeF() * inner.width() / textWidth * 0.98);
-    p.save();
-    p.setFont(f);
-    p.drawText(inner, flags | Qt::TextSingleLine | Qt::TextDontClip, text);
-    p.restore();
+    const double k = inner.width() / textWidth * 0.98;
+    const LaidOutLine& line = laidOutLine(p.font(), p.device(), text);
+    const QFontMetricsF fm(p.font(), p.device());
+    const double ascent = fm.ascent() * k, descent = fm.descent() * k, width = textWidth * k;
+    const double x = (flags & Qt::AlignRight)     ? inner.right() - width
+                     : (flags & Qt::AlignHCenter) ? inner.center().x() - width / 2
+                                                  : inner.left();
+    const double y = (flags & Qt::AlignTop)       ? inner.top() + ascent
+                     : (flags & Qt::AlignVCenter) ? inner.center().y() + (ascent - descent) / 2
+                                                  : inner.bottom() - descent;
+    const QTransform before = p.worldTransform();
+    p.translate(x, y);
+    p.scale(k, k);
+    drawLaidOutLine(p, QPointF(0, 0), line);
+    p.setWorldTransform(before);
 }
 
 // Where a cell's text goes: the layout the drawing follows and the checks read.
