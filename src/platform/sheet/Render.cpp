@@ -873,7 +873,6 @@ std::vector<ChartInk> chartPlacements(const Page& page) {
 std::vector<std::string> pageOverlaps(const Page& page) {
     const Worksheet& ws = *page.sheet;
     const QRectF pageRect = pageSheetRect(page);
-    const std::vector<TextPlacement> cells = textPlacements(page);
     const std::vector<ChartInk> charts = chartPlacements(page);
     // The texts of the page's text boxes, where they are drawn.
     struct Caption {
@@ -893,6 +892,10 @@ std::vector<std::string> pageOverlaps(const Page& page) {
             captions.push_back({t, fm.boundingRect(inner, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, t)});
         }
     }
+    // A cut text's ink ends at the room it is cut to.
+    std::vector<TextPlacement> cells = textPlacements(page);
+    for (TextPlacement& t : cells)
+        if (t.cut) t.needed = t.needed.intersected(t.room);
     std::vector<std::string> out;
     auto cellName = [](const TextPlacement& t) { return cellAddress(t.row, t.col) + " " + quoted(t.text); };
     auto chartName = [](size_t n, const ChartText& t) {
