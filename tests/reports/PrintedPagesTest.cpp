@@ -215,6 +215,13 @@ TEST_P(Pictures, FitInsideTheirFrameInBlackAndWhiteWithoutAddingAPage) {
     EXPECT_TRUE(frame.contains(placed)) << "frame " << frame.left() << "," << frame.top() << " " << frame.width() << "x"
                                         << frame.height() << "; picture " << placed.left() << "," << placed.top() << " "
                                         << placed.width() << "x" << placed.height();
+    // A picture made smaller to fit (smaller than the least factor, 0.32, leaves it) reaches
+    // the frame's inset edge on the side that limits it, not short of it.
+    if (placed.width() < c.size.width * 0.75 * 0.32 - 0.01) {
+        const double rightGap = frame.right() - 2 - placed.right(), bottomGap = frame.bottom() - 2 - placed.bottom();
+        EXPECT_NEAR(std::min(rightGap, bottomGap), 0, 0.01) << "stops short of its frame: " << rightGap << " pt at the right, "
+                                                            << bottomGap << " pt at the bottom";
+    }
     // Proportions kept (within a pixel's rounding).
     EXPECT_NEAR(placed.width() / placed.height(), double(c.size.width) / c.size.height, 0.01 * placed.width() / placed.height());
 
