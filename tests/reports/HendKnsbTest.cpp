@@ -735,8 +735,9 @@ TEST_F(KnsbDiagram, PdfShowsTheAxesAndLabelsOfBothCharts) {
 }
 
 // Every page of the variation diagram, observed and results books of 1 to 300 points, with
-// variations near both ends of the scale: no label, caption or cell text runs into another
-// chart or text, and a chart of a single point shows it on both charts.
+// variations near both ends of the scale and one missing (a gap, not a zero): no label,
+// caption or cell text runs into another chart or text, and a chart of a single point shows it
+// on both charts.
 struct DiagramPagesCase {
     std::string name;
     KnsbKind kind;
@@ -752,6 +753,7 @@ TEST_P(KnsbDiagramChartPages, NothingOverlapsAndALonePointShows) {
     if (c.kind == KnsbKind::Observed) {
         std::vector<Row> rows = ordinary(c.points);
         for (std::size_t k = 0; k < rows.size(); ++k) rows[k]["変動量"] = k % 3 == 0 ? "38.5" : k % 3 == 1 ? "-29.5" : "-1.0";
+        if (c.points >= 4) rows[3]["変動量"] = vb::Null;  // no variation: a gap in the line
         insert("HendokansokuboData", rows);
         addPeriods("1");
         buildAll();
@@ -763,6 +765,9 @@ TEST_P(KnsbDiagramChartPages, NothingOverlapsAndALonePointShows) {
     sheet::Worksheet& ws = diagram(rq);
     const std::vector<sheet::Page> pages = sheet::paginate(ws);
     ASSERT_EQ(pages.size(), static_cast<std::size_t>((c.points + 49) / 50));
+    if (c.kind == KnsbKind::Observed && c.points >= 4) {
+        EXPECT_TRUE(ws.chartObject(1).chart->SeriesCollection(1).values[3].isEmpty());
+    }
     for (const sheet::Page& page : pages) {
         reports_test::expectNothingOverlaps(page);
         const std::vector<sheet::ChartInk> charts = sheet::chartPlacements(page);

@@ -30,9 +30,11 @@ const char* const kFixedPoint = "一等水準点交第１２３４５号（館�
 const char* const kRemarks = "環閉合差は許容範囲内。再測区間は路線１２の２区間（降雨による中断のため）。";
 
 // Where each written text lies, on every page of the sheet: a text that is cut, or whose
-// ink reaches into the box of another written cell, is reported with its cell.
+// ink reaches into the box of another written cell, is reported with its cell; nothing on the
+// page runs into anything else.
 void expectTextsFit(const sheet::Worksheet& ws) {
     for (const sheet::Page& page : sheet::paginate(ws)) {
+        reports_test::expectNothingOverlaps(page);
         const std::vector<sheet::TextPlacement> texts = sheet::textPlacements(page);
         for (const sheet::TextPlacement& t : texts) {
             const std::string where = sheet::cellAddress(t.row, t.col) + " \"" + t.text.toStdString() + "\"";

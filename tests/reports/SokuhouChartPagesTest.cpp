@@ -34,6 +34,10 @@ TEST_P(SokuhouChartPages, NothingOverlapsAndALonePointShows) {
     sheet::Worksheet& ws = reportSheet();
     ASSERT_GE(ws.chartObjectCount(), 2);
     EXPECT_TRUE(ws.chartObject(1).chart->hasSecondaryAxis());
+    // Every seventh point of the continuous series has no change: a gap, not a zero.
+    if (n >= 7) {
+        EXPECT_TRUE(ws.chartObject(2).chart->SeriesCollection("(1)-(2)").values[6].isEmpty());
+    }
     int charted = 0;
     for (const sheet::Page& page : sheet::paginate(ws)) {
         reports_test::expectNothingOverlaps(page);
