@@ -734,4 +734,61 @@ TEST_F(KnsbDiagram, PdfShowsTheAxesAndLabelsOfBothCharts) {
     EXPECT_TRUE(pages[1].contains(QStringLiteral("標高断面図")));
 }
 
+// Every page of the variation diagram, observed and results books of 1 to 300 points, with
+// variations near both ends of the scale and one missing (a gap, not a zero): no label,
+// caption or cell text runs into another chart or text, and a chart of a single point shows it
+// on both charts.
+struct DiagramPagesCase {
+    std::string name;
+    KnsbKind kind;
+    int points;
+};
+
+class KnsbDiagramChartPages : public KnsbDiagram, public ::testing::WithParamInterface<DiagramPagesCase> {};
+
+TEST_P(KnsbDiagramChartPages, NothingOverlapsAndALonePointShows) {
+    const DiagramPagesCase& c = GetParam();
+    rc::KnsbDiagramRequest rq = request();
+    rq.kind = c.kind;
+    if (c.kind == KnsbKind::Observed) {
+        std::vector<Row> rows = ordinary(c.points);
+        for (std::size_t k = 0; k < rows.size(); ++k) rows[k]["変動量"] = k % 3 == 0 ? "38.5" : k % 3 == 1 ? "-29.5" : "-1.0";
+        if (c.points >= 4) rows[3]["変動量"] = vb::Null;  // no variation: a gap in the line
+        insert("HendokansokuboData", rows);
+        addPeriods("1");
+        buildAll();
+    } else {
+        insert("KansokuSeikaDataHKSNB", resultsRows(c.points), "1", {{"補正値フラグ", "0"}});
+        rc::buildKnsbWorkRows(db, KnsbKind::Results, "A", "1", 0, "###0.0000");
+        rc::buildKnsbGraph(db, KnsbKind::Results, "A", "1", 0, "###0.0000");
+    }
+    sheet::Worksheet& ws = diagram(rq);
+    const std::vector<sheet::Page> pages = sheet::paginate(ws);
+    ASSERT_EQ(pages.size(), static_cast<std::size_t>((c.points + 49) / 50));
+    if (c.kind == KnsbKind::Observed && c.points >= 4) {
+        EXPECT_TRUE(ws.chartObject(1).chart->SeriesCollection(1).values[3].isEmpty());
+    }
+    for (const sheet::Page& page : pages) {
+        reports_test::expectNothingOverlaps(page);
+        const std::vector<sheet::ChartInk> charts = sheet::chartPlacements(page);
+        ASSERT_EQ(charts.size(), 2u) << "page " << page.number;
+        const int onPage = std::min(50, c.points - 50 * (page.number - 1));
+        if (onPage == 1) {
+            for (const sheet::ChartInk& chart : charts) EXPECT_EQ(chart.marks.size(), 1u) << "page " << page.number;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Points, KnsbDiagramChartPages,
+    ::testing::ValuesIn([] {
+        std::vector<DiagramPagesCase> cases;
+        for (int n : {1, 30, 31, 50, 51, 300}) {
+            cases.push_back({"observed_" + std::to_string(n), KnsbKind::Observed, n});
+            cases.push_back({"results_" + std::to_string(n), KnsbKind::Results, n});
+        }
+        return cases;
+    }()),
+    testsupport::ByNameMember{});
+
 }  // namespace knsb_test

@@ -56,9 +56,11 @@ int longest(int limit, typename Row::Col c) {
 }
 
 // Where each written text lies, on every page of the sheet: a text that is cut, or whose
-// ink reaches into the box of another written cell, is reported with its cell.
+// ink reaches into the box of another written cell, is reported with its cell; nothing on the
+// page runs into anything else.
 void expectTextsFit(const sheet::Worksheet& ws) {
     for (const sheet::Page& page : sheet::paginate(ws)) {
+        reports_test::expectNothingOverlaps(page);
         const std::vector<sheet::TextPlacement> texts = sheet::textPlacements(page);
         for (const sheet::TextPlacement& t : texts) {
             const std::string where = sheet::cellAddress(t.row, t.col) + " \"" + t.text.toStdString() + "\"";
@@ -299,6 +301,13 @@ TEST_P(Pictures, FitInsideTheirFrameInBlackAndWhiteWithoutAddingAPage) {
     EXPECT_TRUE(frame.contains(placed)) << "frame " << frame.left() << "," << frame.top() << " " << frame.width() << "x"
                                         << frame.height() << "; picture " << placed.left() << "," << placed.top() << " "
                                         << placed.width() << "x" << placed.height();
+    // A picture made smaller to fit (smaller than the least factor, 0.32, leaves it) reaches
+    // the frame's inset edge on the side that limits it, not short of it.
+    if (placed.width() < c.size.width * 0.75 * 0.32 - 0.01) {
+        const double rightGap = frame.right() - 2 - placed.right(), bottomGap = frame.bottom() - 2 - placed.bottom();
+        EXPECT_NEAR(std::min(rightGap, bottomGap), 0, 0.01) << "stops short of its frame: " << rightGap << " pt at the right, "
+                                                            << bottomGap << " pt at the bottom";
+    }
     // Proportions kept (within a pixel's rounding).
     EXPECT_NEAR(placed.width() / placed.height(), double(c.size.width) / c.size.height, 0.01 * placed.width() / placed.height());
 

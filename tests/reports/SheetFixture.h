@@ -57,10 +57,20 @@ protected:
     }
 };
 
+// Nothing on the page runs into anything else: cell texts, charts' labels and plots, captions.
+inline void expectNothingOverlaps(const sheet::Page& page) {
+    const std::vector<std::string> found = sheet::pageOverlaps(page);
+    std::string all;
+    for (const std::string& f : found) all += "\n  " + f;
+    EXPECT_TRUE(found.empty()) << "page " << page.number << ":" << all;
+}
+
 // The first page of the sheet, drawn at 50 dpi in grey, against tests/reports/data/<name>
-// (written anew when RAVO_UPDATE_TEST_IMAGES is set). With a report name, the first page is
-// also kept at 100 dpi as <build>/reports/<report>.png (the pictures of the README).
+// (written anew when RAVO_UPDATE_TEST_IMAGES is set), and nothing on it overlapping. With a
+// report name, the first page is also kept at 100 dpi as <build>/reports/<report>.png (the
+// pictures of the README).
 inline void expectFirstPageLooksAsReference(sheet::Worksheet& ws, const char* name, const char* report = nullptr) {
+    expectNothingOverlaps(sheet::paginate(ws).at(0));
     if (report) {
         const QString dir = QStringLiteral(RAVO_BINARY_DIR "/reports");
         QDir().mkpath(dir);

@@ -170,7 +170,7 @@ void Chart::ChartWizard(const Worksheet& sheet, const std::string& source, int g
         if (s.name.empty()) s.name = "系列" + std::to_string(j - firstSeries + 1);
         for (int i = first; i < along; ++i) {
             const Cell* c = cellAt(i, j);
-            if (!c || c->value.isEmpty()) s.values.emplace_back();
+            if (!c || c->value.isEmpty() || c->value.isNull()) s.values.emplace_back();  // a gap, never a zero
             else if (c->value.isNumber() || c->value.isDate()) s.values.emplace_back(c->value.toDouble());
             else s.values.emplace_back(0.0);  // a text plots as zero, as the application plots it
         }

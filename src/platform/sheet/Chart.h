@@ -118,7 +118,7 @@ struct DataLabels {
 
 struct Series {
     std::string name;
-    std::vector<vb::Variant> values;  // Empty: no value (drawn by the chart's DisplayBlanksAs)
+    std::vector<vb::Variant> values;  // Empty or Null: no value (drawn by the chart's DisplayBlanksAs)
     std::string numberFormat = "General";  // of the first value cell, for data labels
     int axisGroup = xlPrimary;
     Border border{xlContinuous, xlMedium, xlColorIndexAutomatic};  // the line

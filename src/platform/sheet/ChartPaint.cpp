@@ -1,7 +1,9 @@
 // Line charts drawn with QPainter in the look of the spreadsheet application's charts: chart
 // area, title, legend, plot area with gridlines, value axes left (primary) and right
 // (secondary), the category axis, the series' lines with gaps for missing values, markers and
-// data labels.
+// data labels. A point without a value (an empty or Null cell) is never drawn as zero unless
+// the chart says so (DisplayBlanksAs xlZero); a point that no line joins to another is drawn
+// as a dot where its series has no markers, so a one-point series still shows.
 
 #include "sheet/ChartPaint.h"
 
@@ -53,6 +55,9 @@ int automaticMarker(size_t n) {
                                  xlMarkerStyleCircle};
     return styles[n % 5];
 }
+
+// A point without a value: an empty cell, or a Null put into the series.
+bool missing(const vb::Variant& v) { return v.isEmpty() || v.isNull(); }
 
 bool lineShown(const Border& b) { return b.lineStyle != xlLineStyleNone && b.lineStyle != 0; }
 
@@ -125,7 +130,7 @@ Scale scaleOf(const Axis& a, const Chart& chart, int group) {
     for (const Series& s : chart.SeriesCollection()) {
         if (s.axisGroup != group) continue;
         for (const vb::Variant& v : s.values) {
-            double d = v.isEmpty() ? (chart.DisplayBlanksAs == xlZero ? 0.0 : NAN) : v.toDouble();
+            double d = missing(v) ? (chart.DisplayBlanksAs == xlZero ? 0.0 : NAN) : v.toDouble();
             if (std::isnan(d)) continue;
             lo = any ? std::min(lo, d) : d;
             hi = any ? std::max(hi, d) : d;
@@ -337,20 +342,40 @@ void drawTurnedText(QPainter& p, const QString& text, const QFont& font, QPointF
     p.setWorldTransform(before);
 }
 
-void drawChart(QPainter& p, const Chart& chart, const QRectF& rect) {
+void drawChart(QPainter& p, const Chart& chart, const QRectF& rect, ChartInk* ink) {
     const QPaintDevice* dev = p.device();
     p.save();
     p.setRenderHint(QPainter::Antialiasing, true);
     drawFrame(p, chart.ChartArea, rect, Qt::black);
     QRectF inner = rect.adjusted(kChartPad, kChartPad, -kChartPad, -kChartPad);
+    // Where a text may go: inside the chart area's blank, never over its border.
+    const QRectF room = inner;
     const auto& series = chart.SeriesCollection();
+    if (ink) {
+        ink->area = rect;
+        ink->room = room;
+        ink->plot = QRectF();
+        ink->texts.clear();
+        ink->marks.clear();
+    }
+    // Draws a text as drawTurnedText places it and keeps its box.
+    auto text = [&](ChartText::Kind kind, const QString& t, const QFont& f, QPointF anchor, double ax, double ay,
+                    double deg) {
+        if (ink) {
+            const QSizeF sz = turnedTextSize(t, f, dev, deg);
+            ink->texts.push_back(
+                {kind, t, QRectF(anchor.x() - ax * sz.width(), anchor.y() - ay * sz.height(), sz.width(), sz.height())});
+        }
+        drawTurnedText(p, t, f, anchor, ax, ay, deg);
+    };
 
     // Title at the top.
     if (chart.HasTitle && !chart.ChartTitle.empty()) {
         QFont f = paintFont(chart.titleFont, dev);
         QFontMetricsF fm(f, const_cast<QPaintDevice*>(dev));
         p.setPen(Qt::black);
-        drawTurnedText(p, QString::fromStdString(chart.ChartTitle), f, QPointF(inner.center().x(), inner.top()), 0.5, 0, 0);
+        text(ChartText::Title, QString::fromStdString(chart.ChartTitle), f, QPointF(inner.center().x(), inner.top()), 0.5,
+             0, 0);
         inner.setTop(inner.top() + fm.height() + 4);
     }
 
@@ -398,17 +423,19 @@ void drawChart(QPainter& p, const Chart& chart, const QRectF& rect) {
             drawMarker(p, look.marker, QPointF(x + LegendLayout::kSample / 2, mid), series[i].markerSize, look.fore,
                        look.back);
             p.setPen(Qt::black);
-            drawTurnedText(p, lg.names[i], lg.font, QPointF(x + LegendLayout::kSample + LegendLayout::kGap, mid), 0, 0.5, 0);
+            text(ChartText::Legend, lg.names[i], lg.font, QPointF(x + LegendLayout::kSample + LegendLayout::kGap, mid), 0,
+                 0.5, 0);
             if (lg.row) x += LegendLayout::kSample + LegendLayout::kGap + lg.widths[i] + LegendLayout::kSpacing;
             else y += lg.lineHeight;
         }
     }
 
     // The plot area with its axes' labels: laid out by the chart or sized by the program
-    // (PlotArea.Width and Height hold the labels too, from its top-left corner).
+    // (PlotArea.Width and Height hold the labels too, from its top-left corner), never beyond
+    // the chart area's blank, where its labels would be cut at the border.
     QRectF outer = inner;
-    if (chart.PlotArea.width > 0) outer.setWidth(std::min(chart.PlotArea.width, rect.right() - outer.left()));
-    if (chart.PlotArea.height > 0) outer.setHeight(std::min(chart.PlotArea.height, rect.bottom() - outer.top()));
+    if (chart.PlotArea.width > 0) outer.setWidth(std::min(chart.PlotArea.width, inner.right() - outer.left()));
+    if (chart.PlotArea.height > 0) outer.setHeight(std::min(chart.PlotArea.height, inner.bottom() - outer.top()));
 
     const Axis& cat = chart.axis(xlCategory, xlPrimary);
     const Axis& val = chart.axis(xlValue, xlPrimary);
@@ -417,6 +444,8 @@ void drawChart(QPainter& p, const Chart& chart, const QRectF& rect) {
     const Scale s1 = scaleOf(val, chart, xlPrimary);
     const Scale s2 = secondary ? scaleOf(*val2, chart, xlSecondary) : Scale{};
 
+    // The value axes' labels, their widest and their tallest.
+    double tallest = 0;
     auto valueLabels = [&](const Axis& a, const Scale& s, QFont& font, double& extent) {
         std::vector<std::pair<double, QString>> out;
         font = paintFont(a.tickLabels.font, dev);
@@ -425,7 +454,9 @@ void drawChart(QPainter& p, const Chart& chart, const QRectF& rect) {
         double deg = orientationDegrees(a.tickLabels.orientation);
         for (double v : s.ticks()) {
             out.emplace_back(v, valueText(v, a.tickLabels.numberFormat));
-            extent = std::max(extent, turnedTextSize(out.back().second, font, dev, deg).width());
+            const QSizeF size = turnedTextSize(out.back().second, font, dev, deg);
+            extent = std::max(extent, size.width());
+            tallest = std::max(tallest, size.height());
         }
         return out;
     };
@@ -455,11 +486,12 @@ void drawChart(QPainter& p, const Chart& chart, const QRectF& rect) {
                            (cat.tickLabelPosition == xlTickLabelPositionNextToAxis && cross == s1.min);
     const bool labelsHigh = cat.tickLabelPosition == xlTickLabelPositionHigh;
 
-    QFontMetricsF fm1(f1, const_cast<QPaintDevice*>(dev));
     QRectF plot = outer;
     plot.setLeft(outer.left() + (w1 > 0 ? w1 + kTick + kLabelGap : 0));
     plot.setRight(outer.right() - (w2 > 0 ? w2 + kTick + kLabelGap : kRightPad));
-    const double halfLine = fm1.height() / 2;
+    // The labels of the scale's ends are centred on the plot's edges: half of the tallest
+    // stays inside above and below it.
+    const double halfLine = std::max(tallest, QFontMetricsF(f1, const_cast<QPaintDevice*>(dev)).height()) / 2;
     plot.setTop(outer.top() + (catLabels && labelsHigh ? catExtent + kTick + kLabelGap : halfLine));
     plot.setBottom(outer.bottom() - (catLabels && labelsLow ? catExtent + kTick + kLabelGap : halfLine));
     if (plot.width() < 1 || plot.height() < 1) {
@@ -467,6 +499,7 @@ void drawChart(QPainter& p, const Chart& chart, const QRectF& rect) {
         return;
     }
     drawFrame(p, chart.PlotArea, plot, QColor(128, 128, 128));
+    if (ink) ink->plot = plot;
 
     // Gridlines.
     auto gridlines = [&](const Axis& a, const Scale& s) {
@@ -490,8 +523,8 @@ void drawChart(QPainter& p, const Chart& chart, const QRectF& rect) {
         const Scale& sc = s.axisGroup == xlSecondary ? s2 : s1;
         for (size_t i = 0; i < s.values.size(); ++i) {
             const vb::Variant& v = s.values[i];
-            if (v.isEmpty() && chart.DisplayBlanksAs != xlZero) pts[k].push_back(std::nullopt);
-            else pts[k].push_back(QPointF(xOf(i), sc.y(v.isEmpty() ? 0.0 : v.toDouble(), plot)));
+            if (missing(v) && chart.DisplayBlanksAs != xlZero) pts[k].push_back(std::nullopt);
+            else pts[k].push_back(QPointF(xOf(i), sc.y(missing(v) ? 0.0 : v.toDouble(), plot)));
         }
     }
     p.save();
@@ -516,12 +549,31 @@ void drawChart(QPainter& p, const Chart& chart, const QRectF& rect) {
     }
     p.restore();
 
-    // Markers on the points inside the scale.
+    // Markers on the points inside the scale; a point that no line joins to another gets a dot
+    // of its line's colour where the series has no markers.
     for (size_t k = 0; k < series.size(); ++k) {
         SeriesLook look = lookOf(series[k], k);
-        for (const auto& pt : pts[k])
-            if (pt && pt->y() >= plot.top() - 0.01 && pt->y() <= plot.bottom() + 0.01)
-                drawMarker(p, look.marker, *pt, series[k].markerSize, look.fore, look.back);
+        const auto& ps = pts[k];
+        auto joined = [&](size_t i) {
+            if (chart.DisplayBlanksAs == xlNotPlotted) return (i > 0 && ps[i - 1]) || (i + 1 < ps.size() && ps[i + 1]);
+            for (size_t j = 0; j < ps.size(); ++j)
+                if (j != i && ps[j]) return true;
+            return false;
+        };
+        for (size_t i = 0; i < ps.size(); ++i) {
+            if (!ps[i] || ps[i]->y() < plot.top() - 0.01 || ps[i]->y() > plot.bottom() + 0.01) continue;
+            if (look.marker != xlMarkerStyleNone) {
+                drawMarker(p, look.marker, *ps[i], series[k].markerSize, look.fore, look.back);
+                const double h = series[k].markerSize / 2.0;
+                if (ink) ink->marks.emplace_back(ps[i]->x() - h, ps[i]->y() - h, 2 * h, 2 * h);
+            } else if (look.line.style() != Qt::NoPen && !joined(i)) {
+                const double r = std::max(1.5, 1.25 * look.line.widthF());
+                p.setPen(Qt::NoPen);
+                p.setBrush(look.line.color());
+                p.drawEllipse(*ps[i], r, r);
+                if (ink) ink->marks.emplace_back(ps[i]->x() - r, ps[i]->y() - r, 2 * r, 2 * r);
+            }
+        }
     }
 
     // Axis lines, tick marks and tick labels.
@@ -535,8 +587,8 @@ void drawChart(QPainter& p, const Chart& chart, const QRectF& rect) {
     }
     p.setPen(Qt::black);
     for (const auto& [v, t] : labels1)
-        drawTurnedText(p, t, f1, QPointF(plot.left() - kTick - kLabelGap, s1.y(v, plot)), 1, 0.5,
-                       orientationDegrees(val.tickLabels.orientation));
+        text(ChartText::ValueTick, t, f1, QPointF(plot.left() - kTick - kLabelGap, s1.y(v, plot)), 1, 0.5,
+             orientationDegrees(val.tickLabels.orientation));
     if (val2) {
         if (val2->visible && lineShown(val2->border)) {
             p.setPen(chartPen(val2->border, Qt::black));
@@ -548,8 +600,8 @@ void drawChart(QPainter& p, const Chart& chart, const QRectF& rect) {
         }
         p.setPen(Qt::black);
         for (const auto& [v, t] : labels2)
-            drawTurnedText(p, t, f2, QPointF(plot.right() + kTick + kLabelGap, s2.y(v, plot)), 0, 0.5,
-                           orientationDegrees(val2->tickLabels.orientation));
+            text(ChartText::ValueTick, t, f2, QPointF(plot.right() + kTick + kLabelGap, s2.y(v, plot)), 0, 0.5,
+                 orientationDegrees(val2->tickLabels.orientation));
     }
     if (cat.visible) {
         const double yAxis = s1.y(cross, plot);
@@ -571,7 +623,8 @@ void drawChart(QPainter& p, const Chart& chart, const QRectF& rect) {
             p.setPen(Qt::black);
             const auto& cats = chart.categories();
             for (size_t i = 0; i < cats.size(); i += static_cast<size_t>(every))
-                drawTurnedText(p, QString::fromStdString(cats[i]), fc, QPointF(xOf(i), y), 0.5, labelsHigh ? 1 : 0, catDeg);
+                text(ChartText::CategoryTick, QString::fromStdString(cats[i]), fc, QPointF(xOf(i), y), 0.5,
+                     labelsHigh ? 1 : 0, catDeg);
         }
     }
 
@@ -586,17 +639,28 @@ void drawChart(QPainter& p, const Chart& chart, const QRectF& rect) {
         const double gap = (look.marker == xlMarkerStyleNone ? 0 : s.markerSize / 2.0) + 2;
         p.setPen(Qt::black);
         for (size_t i = 0; i < s.values.size(); ++i) {
-            if (!pts[k][i] || s.values[i].isEmpty()) continue;
+            if (!pts[k][i] || missing(s.values[i])) continue;
             QPointF pt = *pts[k][i];
             if (pt.y() < plot.top() - 0.01 || pt.y() > plot.bottom() + 0.01) continue;
             QString t = valueText(s.values[i].toDouble(), dl.numberFormat.empty() ? s.numberFormat : dl.numberFormat);
+            QPointF anchor = pt + QPointF(gap, 0);
+            double ax = 0, ay = 0.5;
             switch (dl.position) {
-            case xlLabelPositionAbove: drawTurnedText(p, t, f, pt - QPointF(0, gap), 0.5, 1, deg); break;
-            case xlLabelPositionBelow: drawTurnedText(p, t, f, pt + QPointF(0, gap), 0.5, 0, deg); break;
-            case xlLabelPositionLeft: drawTurnedText(p, t, f, pt - QPointF(gap, 0), 1, 0.5, deg); break;
-            case xlLabelPositionCenter: drawTurnedText(p, t, f, pt, 0.5, 0.5, deg); break;
-            default: drawTurnedText(p, t, f, pt + QPointF(gap, 0), 0, 0.5, deg); break;
+            case xlLabelPositionAbove: anchor = pt - QPointF(0, gap), ax = 0.5, ay = 1; break;
+            case xlLabelPositionBelow: anchor = pt + QPointF(0, gap), ax = 0.5, ay = 0; break;
+            case xlLabelPositionLeft: anchor = pt - QPointF(gap, 0), ax = 1, ay = 0.5; break;
+            case xlLabelPositionCenter: anchor = pt, ax = 0.5, ay = 0.5; break;
+            default: break;
             }
+            // A label that would reach past the chart area's blank is moved back inside it.
+            const QSizeF sz = turnedTextSize(t, f, dev, deg);
+            const QRectF box(anchor.x() - ax * sz.width(), anchor.y() - ay * sz.height(), sz.width(), sz.height());
+            double dx = 0, dy = 0;
+            if (box.right() > room.right()) dx = room.right() - box.right();
+            if (box.left() + dx < room.left()) dx = room.left() - box.left();
+            if (box.bottom() > room.bottom()) dy = room.bottom() - box.bottom();
+            if (box.top() + dy < room.top()) dy = room.top() - box.top();
+            text(ChartText::DataLabel, t, f, anchor + QPointF(dx, dy), ax, ay, deg);
         }
     }
     p.restore();

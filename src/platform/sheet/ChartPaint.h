@@ -11,13 +11,32 @@
 #include <QRectF>
 #include <QString>
 
+#include <vector>
+
 class QPainter;
 class QPaintDevice;
 
 namespace sheet {
 
-// Draws a chart into its object's rectangle on the sheet.
-void drawChart(QPainter& painter, const Chart& chart, const QRectF& rect);
+// What a chart's drawing put where, in the painter's user units: its rectangle, the room
+// inside its blank that its texts keep to, its plot area, the box of every text it drew
+// (title, legend entries, tick labels, data labels) and of every point's marker or dot. Lets
+// a page check find texts that run into another chart, a cell's text or out of their chart.
+struct ChartText {
+    enum Kind { Title, Legend, ValueTick, CategoryTick, DataLabel };
+    Kind kind = ValueTick;
+    QString text;
+    QRectF box;
+};
+struct ChartInk {
+    QRectF area, room, plot;
+    std::vector<ChartText> texts;
+    std::vector<QRectF> marks;  // the markers and dots drawn on the points
+};
+
+// Draws a chart into its object's rectangle on the sheet; with `ink`, also says where its
+// plot and its texts went.
+void drawChart(QPainter& painter, const Chart& chart, const QRectF& rect, ChartInk* ink = nullptr);
 
 // The font of the application's description, drawn `size` user units high on the device.
 QFont paintFont(const Font& font, const QPaintDevice* device);

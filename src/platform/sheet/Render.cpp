@@ -353,14 +353,26 @@ void drawTurnedCellText(QPainter& p, const Style& st, const QString& text, const
     if (clipped) p.restore();
 }
 
-// A single-line text longer than its cell, drawn smaller to fit it (shrink to fit).
+// A single-line text longer than its cell, drawn smaller to fit it (shrink to fit): its own
+// laid-out line drawn through a scaled painter. A font made smaller by a few per cent would be
+// rounded back to the whole pixel size that did not fit, and a text a point too wide would
+// keep its width.
 void drawShrunkText(QPainter& p, const QString& text, const QRectF& inner, int flags, double textWidth) {
-    QFont f = p.font();
-    f.setPointSizeF(f.pointSizeF() * inner.width() / textWidth * 0.98);
-    p.save();
-    p.setFont(f);
-    p.drawText(inner, flags | Qt::TextSingleLine | Qt::TextDontClip, text);
-    p.restore();
+    const double k = inner.width() / textWidth * 0.98;
+    const LaidOutLine& line = laidOutLine(p.font(), p.device(), text);
+    const QFontMetricsF fm(p.font(), p.device());
+    const double ascent = fm.ascent() * k, descent = fm.descent() * k, width = textWidth * k;
+    const double x = (flags & Qt::AlignRight)     ? inner.right() - width
+                     : (flags & Qt::AlignHCenter) ? inner.center().x() - width / 2
+                                                  : inner.left();
+    const double y = (flags & Qt::AlignTop)       ? inner.top() + ascent
+                     : (flags & Qt::AlignVCenter) ? inner.center().y() + (ascent - descent) / 2
+                                                  : inner.bottom() - descent;
+    const QTransform before = p.worldTransform();
+    p.translate(x, y);
+    p.scale(k, k);
+    drawLaidOutLine(p, QPointF(0, 0), line);
+    p.setWorldTransform(before);
 }
 
 // Where a cell's text goes: the layout the drawing follows and the checks read.
@@ -785,13 +797,37 @@ void renderPage(QPainter& p, const Page& page) {
     }
 }
 
+namespace {
+
+// A device of 72 dpi: metrics in points, as the page is drawn on any device.
+QImage pointDevice() {
+    QImage device(1, 1, QImage::Format_RGB32);
+    device.setDotsPerMeterX(static_cast<int>(std::lround(72 / 0.0254)));
+    device.setDotsPerMeterY(static_cast<int>(std::lround(72 / 0.0254)));
+    return device;
+}
+
+QRectF pageSheetRect(const Page& page) {
+    const Worksheet& ws = *page.sheet;
+    const double left = ws.columnLeft(page.firstCol), top = ws.rowTop(page.firstRow);
+    return QRectF(left, top, ws.columnLeft(page.lastCol + 1) - left, ws.rowTop(page.lastRow + 1) - top);
+}
+
+// Two boxes that share more than a hairline.
+bool overlaps(const QRectF& a, const QRectF& b) {
+    const QRectF i = a.intersected(b);
+    return i.width() > 0.5 && i.height() > 0.5;
+}
+
+std::string quoted(const QString& text) { return "\"" + text.toStdString() + "\""; }
+
+}  // namespace
+
 std::vector<TextPlacement> textPlacements(const Page& page) {
     const Worksheet& ws = *page.sheet;
     PageGeometry g = geometry(page);
     // Metrics in points, as the page is drawn on any device.
-    QImage device(1, 1, QImage::Format_RGB32);
-    device.setDotsPerMeterX(static_cast<int>(std::lround(72 / 0.0254)));
-    device.setDotsPerMeterY(static_cast<int>(std::lround(72 / 0.0254)));
+    QImage device = pointDevice();
     CellFont cellFont;
     std::vector<TextPlacement> out;
     auto add = [&](int r, int c, const QRectF& rect, bool merged) {
@@ -813,6 +849,89 @@ std::vector<TextPlacement> textPlacements(const Page& page) {
             double x = ws.columnLeft(c), y = ws.rowTop(r);
             add(r, c, QRectF(x, y, ws.columnLeft(c + 1) - x, ws.rowTop(r + 1) - y), false);
         }
+    return out;
+}
+
+std::vector<ChartInk> chartPlacements(const Page& page) {
+    const Worksheet& ws = *page.sheet;
+    const QRectF pageRect = pageSheetRect(page);
+    QImage device = pointDevice();
+    std::vector<ChartInk> out;
+    QPainter p(&device);
+    for (const Shape& s : ws.shapes()) {
+        if (s.kind != Shape::Kind::Chart || !s.chart) continue;
+        const QRectF rect(ws.shapeLeft(s), ws.shapeTop(s), s.width, s.height);
+        if (!rect.intersects(pageRect)) continue;
+        ChartInk ink;
+        drawChart(p, *s.chart, rect, &ink);
+        out.push_back(std::move(ink));
+    }
+    p.end();
+    return out;
+}
+
+std::vector<std::string> pageOverlaps(const Page& page) {
+    const Worksheet& ws = *page.sheet;
+    const QRectF pageRect = pageSheetRect(page);
+    const std::vector<ChartInk> charts = chartPlacements(page);
+    // The texts of the page's text boxes, where they are drawn.
+    struct Caption {
+        QString text;
+        QRectF box;
+    };
+    std::vector<Caption> captions;
+    {
+        QImage device = pointDevice();
+        for (const Shape& s : ws.shapes()) {
+            if (s.kind != Shape::Kind::TextBox || s.text.empty()) continue;
+            const QRectF rect(ws.shapeLeft(s), ws.shapeTop(s), s.width, s.height);
+            if (!rect.intersects(pageRect)) continue;
+            const QFontMetricsF fm(qfont(s.font, &device), &device);
+            const QString t = QString::fromStdString(s.text);
+            const QRectF inner = rect.adjusted(3.6, 3.6, -3.6, -3.6);
+            captions.push_back({t, fm.boundingRect(inner, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, t)});
+        }
+    }
+    // A cut text's ink ends at the room it is cut to.
+    std::vector<TextPlacement> cells = textPlacements(page);
+    for (TextPlacement& t : cells)
+        if (t.cut) t.needed = t.needed.intersected(t.room);
+    std::vector<std::string> out;
+    auto cellName = [](const TextPlacement& t) { return cellAddress(t.row, t.col) + " " + quoted(t.text); };
+    auto chartName = [](size_t n, const ChartText& t) {
+        static const char* const kinds[] = {"title", "legend entry", "tick label", "category label", "data label"};
+        return "chart " + std::to_string(n + 1) + "'s " + kinds[t.kind] + " " + quoted(t.text);
+    };
+    for (const TextPlacement& t : cells) {
+        for (const TextPlacement& o : cells)
+            if (&o < &t && overlaps(t.needed, o.needed)) out.push_back(cellName(t) + " lies on " + cellName(o));
+        for (size_t n = 0; n < charts.size(); ++n)
+            if (overlaps(t.needed, charts[n].plot))
+                out.push_back(cellName(t) + " lies in chart " + std::to_string(n + 1) + "'s plot");
+    }
+    for (size_t n = 0; n < charts.size(); ++n) {
+        const ChartInk& c = charts[n];
+        for (const ChartText& t : c.texts) {
+            if (!c.room.adjusted(-0.5, -0.5, 0.5, 0.5).contains(t.box))
+                out.push_back(chartName(n, t) + " reaches into its chart's border");
+            for (const TextPlacement& cell : cells)
+                if (overlaps(t.box, cell.needed)) out.push_back(chartName(n, t) + " lies on " + cellName(cell));
+            for (size_t m = 0; m < charts.size(); ++m) {
+                if (m == n) continue;
+                if (overlaps(t.box, charts[m].plot))
+                    out.push_back(chartName(n, t) + " lies in chart " + std::to_string(m + 1) + "'s plot");
+                for (const ChartText& o : charts[m].texts)
+                    if (m > n && overlaps(t.box, o.box)) out.push_back(chartName(n, t) + " lies on " + chartName(m, o));
+            }
+        }
+    }
+    for (const Caption& cap : captions) {
+        for (size_t n = 0; n < charts.size(); ++n)
+            for (const ChartText& t : charts[n].texts)
+                if (overlaps(cap.box, t.box)) out.push_back("caption " + quoted(cap.text) + " lies on " + chartName(n, t));
+        for (const TextPlacement& cell : cells)
+            if (overlaps(cap.box, cell.needed)) out.push_back("caption " + quoted(cap.text) + " lies on " + cellName(cell));
+    }
     return out;
 }
 

@@ -3,6 +3,7 @@
 // page breaks, and each page is drawn onto any QPainter. The preview, the printers, the
 // built-in PDF printer and the page images of the tests all draw through it.
 
+#include "sheet/ChartPaint.h"
 #include "sheet/Sheet.h"
 
 #include <QImage>
@@ -47,6 +48,18 @@ struct TextPlacement {
     bool cut = false;
 };
 std::vector<TextPlacement> textPlacements(const Page& page);
+
+// Where the charts of a page put their plots and texts (sheet coordinates in points), in the
+// sheet's drawing order.
+std::vector<ChartInk> chartPlacements(const Page& page);
+
+// What on a page runs into something it must not, one line each naming both (empty when
+// nothing does): a cell's text on another cell's text; a chart's text (tick label, data label,
+// legend entry, title) reaching into its chart's border blank, into another chart's plot or
+// texts, or onto a cell's text; a text box's caption on a chart's text or a cell's text; a
+// cell's text inside a chart's plot. A caption may stand on a plot, as a chart's own
+// title does.
+std::vector<std::string> pageOverlaps(const Page& page);
 
 // Sets up a painter on a device of `dpi` so that one user unit is one point.
 void scaleToPoints(QPainter& painter, double dpi);

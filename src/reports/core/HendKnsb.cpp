@@ -676,6 +676,8 @@ OutputResult fnc_Print_Hendouzu2(dao::Database& db, const KnsbDiagramRequest& rq
         }
         const int last = 2 + n;
 
+        // From the chart's top blank to 5 pt above the caption row (row 22, 212 pt below the chart).
+        constexpr double kKnsbVariationPlotHeight = 200;
         const long hendoMin = knsbAxisMinimum(rq.hendoMin), hendoMax = hendoMin + 70;
         const long hyokoMin = knsbAxisMinimum(rq.hyokoMin), hyokoMax = hyokoMin + 200;
         const int hendoWidth = knsbLabelWidth(hendoMin, hendoMax);
@@ -705,6 +707,10 @@ OutputResult fnc_Print_Hendouzu2(dao::Database& db, const KnsbDiagramRequest& rq
             d.dataLabels.orientation = -90;
             v.setHasAxis(sheet::xlCategory, sheet::xlPrimary, false);
             d.setMarkerSize(3);
+            // The chart boxes share a band of 28 pt that holds the profile's caption (row 22):
+            // the variation plot and its labels end above that caption, clear of the profile's
+            // top labels.
+            v.PlotArea.height = kKnsbVariationPlotHeight;
 
             const KnsbChartPlace hp = knsbChartPlace(false, hyokoWidth, count);
             sheet::Chart& h = *ws.addChart(hp.left, 391 + pageTop, hp.width, 164).chart;
