@@ -7,12 +7,14 @@
 
 #include <QAbstractButton>
 #include <QFontMetrics>
+#include <QFontMetricsF>
 #include <QHeaderView>
 #include <QLabel>
 #include <QStackedWidget>
 #include <QStyle>
 #include <QWidget>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -85,8 +87,9 @@ inline std::vector<std::string> coveredControls(const QWidget& window) {
 // the margins the style keeps on both sides of a cell's text, and the grid line.
 inline int cellPixelsFor(const ui::FlexGrid& grid, const std::string& text) {
     const int margin = grid.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &grid) + 1;
-    return QFontMetrics(grid.font()).horizontalAdvance(QString::fromStdString(text)) + 2 * margin +
-           (grid.showGrid() ? 1 : 0);
+    // The text is laid out at fractional widths: a part of a pixel needs a whole one.
+    const double advance = QFontMetricsF(grid.font()).horizontalAdvance(QString::fromStdString(text));
+    return static_cast<int>(std::ceil(advance)) + 2 * margin + (grid.showGrid() ? 1 : 0);
 }
 
 // One column of a grid and the widest text it is given to show.

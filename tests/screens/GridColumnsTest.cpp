@@ -1,0 +1,119 @@
+// The grids of the forms laid out as their set-up leaves them, with the programs' fonts:
+// every column is wide enough for the widest value it is given to show (a full date, a
+// benchmark number of its full length, a number of the most digits the column takes), so
+// that no value is cut off at the column's edge. One table per form.
+
+#include "Layout.h"
+
+#include "corr/fHHksb.h"
+#include "fieldbook/Forms.h"
+#include "fieldbook/fHendo.h"
+#include "fieldbook/fSuijyun.h"
+#include "fieldbook/fText.h"
+
+#include <QApplication>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct GridForm {
+    const char* name;  // <form>.<grid>
+    std::function<std::unique_ptr<ui::Form>()> make;
+    // Sets the grid up as the form does before it fills it; returns it.
+    std::function<ui::FlexGrid&(ui::Form&)> setUp;
+    std::vector<ravo::test::WidestValue> widest;
+};
+
+void PrintTo(const GridForm& g, std::ostream* os) { *os << g.name; }
+
+template <class F>
+GridForm gridForm(const char* name, std::function<ui::FlexGrid&(F&)> setUp, std::vector<ravo::test::WidestValue> widest) {
+    return GridForm{name, [] { return std::unique_ptr<ui::Form>(new F()); },
+                    [setUp](ui::Form& f) -> ui::FlexGrid& { return setUp(static_cast<F&>(f)); }, std::move(widest)};
+}
+
+// The section editor: the section label, a project number (A, blank, era, year, work kind,
+// area, count), a route number (code, blank, base number, branch), the data kind, benchmark
+// numbers of their 11 bytes, a full date, a summed distance, the height difference in the
+// first grade's format, and the temperature and page columns at their byte limits.
+const std::vector<ravo::test::WidestValue> kSections = {
+    {0, "0000-999"},    {1, "9 4302231"},  {2, "Z 001201"},   {3, "4"},     {4, "12345678901"},
+    {5, "12345678901"}, {6, "2024/05/31"}, {7, "1234.5"}    , {8, "999"},   {9, "-123.4567"} ,
+    {10, "-12.5"},      {11, "-12"},       {12, "-12"},       {13, "9999"}, {14, "II"},
+};
+
+// The height-difference editor: project and route numbers, the one-digit observer,
+// instrument and rod numbers, a full date, a benchmark kind code, a benchmark number, an
+// interval's distance and set-ups, both runs' height differences in the first grade's
+// format, a temperature "##0", the old/new class and the data kind.
+const std::vector<ravo::test::WidestValue> kHeightDiffs = {
+    {0, "9 4302231"}, {1, "Z 001201"}, {2, "9"},          {3, "9"},          {4, "9"},
+    {5, "2024/05/31"}, {6, "L0G"},      {7, "12345678901"}, {8, "1234.5"},      {9, "999"},
+    {10, "-123.4567"}, {11, "-123.4567"}, {12, "-12"},     {13, "3"},          {14, "4"},
+};
+
+// The levelling grid: a route number, the place names at their byte limits (a prefecture
+// of five full-width characters, sheet, county and town of ten), the benchmark as observed
+// (11 bytes) and as shown (20 bytes), a full date, the distance, both runs' height
+// differences and the height in the first grade's format, a temperature, the set-ups.
+const std::vector<ravo::test::WidestValue> kLevelling = {
+    {1, "Z 001201"},          {2, "５万分の１東京西北部"}, {3, "鹿児島県"},    {4, "西多摩郡奥多摩町大字"},
+    {5, "大字小河内字川野原上"}, {6, "12345678901"},          {7, "12345678901234567890"},
+    {8, "2024/05/31"},        {9, "1234.5"},               {10, "-123.4567"}, {11, "-123.4567"},
+    {12, "-12"},              {13, "1234.5678"},           {14, "999"},
+};
+
+const std::vector<GridForm>& gridForms() {
+    static const std::vector<GridForm> all = {
+        gridForm<fieldbook::fEdit>("fEdit.Grid1",
+                                   [](fieldbook::fEdit& f) -> ui::FlexGrid& {
+                                       f.FcEditInitGrid();
+                                       return f.Grid1;
+                                   },
+                                   kSections),
+        gridForm<fieldbook::fText>("fText.Grid1",
+                                   [](fieldbook::fText& f) -> ui::FlexGrid& {
+                                       f.FcTextInitGrid();
+                                       return f.Grid1;
+                                   },
+                                   kHeightDiffs),
+        gridForm<fieldbook::fSuijyun>("fSuijyun.Grid1",
+                                      [](fieldbook::fSuijyun& f) -> ui::FlexGrid& {
+                                          f.FcSuijyunInitGrid();
+                                          return f.Grid1;
+                                      },
+                                      kLevelling),
+    };
+    return all;
+}
+
+class GridColumns : public ::testing::TestWithParam<GridForm> {};
+
+TEST_P(GridColumns, NoColumnCutsItsWidestValue) {
+    const GridForm& g = GetParam();
+    const std::unique_ptr<ui::Form> form = g.make();
+    form->QWidget::show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    form->Form_Resize();
+    ui::FlexGrid& grid = g.setUp(*form);
+    QApplication::processEvents();
+    const std::vector<std::string> cut = ravo::test::cutColumns(grid, g.widest);
+    EXPECT_TRUE(cut.empty()) << g.name << ": " << ::testing::PrintToString(cut);
+    form->hide();
+}
+
+INSTANTIATE_TEST_SUITE_P(Forms, GridColumns, ::testing::ValuesIn(gridForms()),
+                         [](const ::testing::TestParamInfo<GridForm>& i) {
+                             std::string n = i.param.name;
+                             for (char& c : n)
+                                 if (c == '.') c = '_';
+                             return n;
+                         });
+
+}  // namespace
