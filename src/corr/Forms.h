@@ -218,9 +218,10 @@ public:
     core::TextGrid grid1, grid2;
     // "B" after a load from the results, "C" after a reopen; "" before either.
     std::string openMode;
+    // Sets both grids up empty (columns, widths, headers).
+    void FcDHseiInitGrid();
 
 private:
-    void FcDHseiInitGrid();
     void showGrids();
     void afterLoad();
     void latitudeChanged(ui::TextBox& box);

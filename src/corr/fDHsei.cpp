@@ -78,6 +78,8 @@ void fDHsei::FcDHseiInitGrid() {
     std::array<int, e::SEC_COLS> sectionWidths;
     sectionWidths.fill(1134);
     setUpGrid(Grid2, sectionWidths, [](int) { return true; }, true);
+    // The section table shows benchmark numbers of their 11 bytes whole.
+    for (int c : {static_cast<int>(e::FROM_BM), static_cast<int>(e::TO_BM)}) Grid2.widenColumnFor(c, "00000000000");
     showGrids();
     Grid1.setRow(1);
     Grid1.setCol(0);

@@ -5,7 +5,7 @@
 
 #include "Layout.h"
 
-#include "corr/fHHksb.h"
+#include "corr/Forms.h"
 #include "fieldbook/Forms.h"
 #include "fieldbook/fHendo.h"
 #include "fieldbook/fSuijyun.h"
@@ -69,6 +69,16 @@ const std::vector<ravo::test::WidestValue> kLevelling = {
     {12, "-12"},              {13, "1234.5678"},           {14, "999"},
 };
 
+// The ellipse correction: benchmark numbers of 11 bytes, distances "###0.000", heights and
+// results in the first grade's format, corrections "##0.0", the data kind; the section
+// table's benchmarks, corrections and mean heights.
+const std::vector<ravo::test::WidestValue> kEllipse = {
+    {0, "12345678901"}, {1, "1234.567"}, {2, "1234.5678"}, {3, "-123.4"}, {4, "1234.5678"}, {6, "4"},
+};
+const std::vector<ravo::test::WidestValue> kEllipseSections = {
+    {2, "12345678901"}, {3, "12345678901"}, {8, "-123.4"}, {9, "1234.5678"}, {10, "-123.4"},
+};
+
 const std::vector<GridForm>& gridForms() {
     static const std::vector<GridForm> all = {
         gridForm<fieldbook::fEdit>("fEdit.Grid1",
@@ -89,6 +99,18 @@ const std::vector<GridForm>& gridForms() {
                                           return f.Grid1;
                                       },
                                       kLevelling),
+        gridForm<ravocorr::fDHsei>("fDHsei.Grid1",
+                                   [](ravocorr::fDHsei& f) -> ui::FlexGrid& {
+                                       f.FcDHseiInitGrid();
+                                       return f.Grid1;
+                                   },
+                                   kEllipse),
+        gridForm<ravocorr::fDHsei>("fDHsei.Grid2",
+                                   [](ravocorr::fDHsei& f) -> ui::FlexGrid& {
+                                       f.FcDHseiInitGrid();
+                                       return f.Grid2;
+                                   },
+                                   kEllipseSections),
     };
     return all;
 }
