@@ -157,8 +157,10 @@ public:
 
     core::TextGrid grid;
 
-private:
+    // Sets the grid up empty (columns, widths, headers).
     void FcInitGrid1();
+
+private:
     // Opens the set chosen on a chooser tab into the grid with `read`.
     void openSet(int tab, const std::string& routine, const std::function<void(dao::Database&)>& read);
 };
@@ -255,8 +257,10 @@ public:
     // "B" after a load from the results, "C" after a reopen; "" before either.
     std::string openMode;
 
-private:
+    // Sets the grid up empty (columns, widths, headers).
     void FcHendInitGrid1();
+
+private:
     core::SetKey routeKey() const;
     void fillProjectList(ui::ComboBox& box, core::ChooserTable table, const std::string& routine);
     void fillRouteList(ui::ComboBox& box, core::ChooserTable table, const std::string& project,
@@ -295,8 +299,10 @@ public:
 
     core::TextGrid grid;
 
-private:
+    // Sets the grid up empty (columns, widths, headers).
     void FcTanrosenInitGrid();
+
+private:
     void placeBelowGrid();
     // Opens the set chosen on a chooser tab into the grid and the benchmark lists with `read`.
     using Reader = void (*)(dao::Database&, const core::SetKey&, const core::Formats&, core::TextGrid&,

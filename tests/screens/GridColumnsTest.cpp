@@ -69,6 +69,32 @@ const std::vector<ravo::test::WidestValue> kLevelling = {
     {12, "-12"},              {13, "1234.5678"},           {14, "999"},
 };
 
+// The variation editor: a route number, a benchmark number, both surveys' full dates, both
+// runs' height differences, heights and the previous heights in the first grade's format, a
+// temperature "##0".
+const std::vector<ravo::test::WidestValue> kVariation = {
+    {1, "Z 001201"},   {2, "12345678901"}, {3, "2024/05/31"}, {4, "-123.4567"}, {5, "-123.4567"},
+    {6, "-12"},        {7, "1234.5678"},   {8, "2024/05/31"}, {9, "1234.5678"}, {10, "-123.4"},
+};
+
+// The orthometric and the single-route corrections: benchmark numbers, distances
+// "###0.000", heights and results in the first grade's format, corrections "##0.0".
+const std::vector<ravo::test::WidestValue> kOrtho = {
+    {0, "12345678901"}, {1, "1234.5678"}, {2, "-123.4"}, {3, "1234.5678"},
+};
+const std::vector<ravo::test::WidestValue> kSingleRoute = {
+    {0, "12345678901"}, {1, "1234.567"}, {2, "1234.5678"}, {3, "-123.4"}, {4, "1234.5678"},
+};
+
+// The variation correction to a reference date: a benchmark number, both surveys' full
+// dates, height differences, changes and corrections in the first grade's format, days of
+// five digits, the daily change "0.00E+00" with its sign, the data kind.
+const std::vector<ravo::test::WidestValue> kReferenceDate = {
+    {0, "12345678901"}, {1, "2024/05/31"}, {2, "-123.4567"}, {3, "2024/05/31"}, {4, "-123.4567"},
+    {5, "-123.4567"},   {6, "12345"},      {7, "-1.23E-05"}, {8, "12345"},      {9, "-123.4567"},
+    {10, "-123.4567"},  {13, "0"},
+};
+
 // The ellipse correction: benchmark numbers of 11 bytes, distances "###0.000", heights and
 // results in the first grade's format, corrections "##0.0", the data kind; the section
 // table's benchmarks, corrections and mean heights.
@@ -99,6 +125,30 @@ const std::vector<GridForm>& gridForms() {
                                           return f.Grid1;
                                       },
                                       kLevelling),
+        gridForm<fieldbook::fHendo>("fHendo.Grid1",
+                                    [](fieldbook::fHendo& f) -> ui::FlexGrid& {
+                                        f.Fnc_HendoInitGrid();
+                                        return f.Grid1;
+                                    },
+                                    kVariation),
+        gridForm<ravocorr::fSHsei>("fSHsei.Grid1",
+                                   [](ravocorr::fSHsei& f) -> ui::FlexGrid& {
+                                       f.FcInitGrid1();
+                                       return f.Grid1;
+                                   },
+                                   kOrtho),
+        gridForm<ravocorr::fTHsei>("fTHsei.Grid1",
+                                   [](ravocorr::fTHsei& f) -> ui::FlexGrid& {
+                                       f.FcTanrosenInitGrid();
+                                       return f.Grid1;
+                                   },
+                                   kSingleRoute),
+        gridForm<ravocorr::fHHsei>("fHHsei.Grid1",
+                                   [](ravocorr::fHHsei& f) -> ui::FlexGrid& {
+                                       f.FcHendInitGrid1();
+                                       return f.Grid1;
+                                   },
+                                   kReferenceDate),
         gridForm<ravocorr::fDHsei>("fDHsei.Grid1",
                                    [](ravocorr::fDHsei& f) -> ui::FlexGrid& {
                                        f.FcDHseiInitGrid();
