@@ -157,8 +157,10 @@ public:
 
     core::TextGrid grid;
 
-private:
+    // Sets the grid up empty (columns, widths, headers).
     void FcInitGrid1();
+
+private:
     // Opens the set chosen on a chooser tab into the grid with `read`.
     void openSet(int tab, const std::string& routine, const std::function<void(dao::Database&)>& read);
 };
@@ -218,9 +220,10 @@ public:
     core::TextGrid grid1, grid2;
     // "B" after a load from the results, "C" after a reopen; "" before either.
     std::string openMode;
+    // Sets both grids up empty (columns, widths, headers).
+    void FcDHseiInitGrid();
 
 private:
-    void FcDHseiInitGrid();
     void showGrids();
     void afterLoad();
     void latitudeChanged(ui::TextBox& box);
@@ -254,8 +257,10 @@ public:
     // "B" after a load from the results, "C" after a reopen; "" before either.
     std::string openMode;
 
-private:
+    // Sets the grid up empty (columns, widths, headers).
     void FcHendInitGrid1();
+
+private:
     core::SetKey routeKey() const;
     void fillProjectList(ui::ComboBox& box, core::ChooserTable table, const std::string& routine);
     void fillRouteList(ui::ComboBox& box, core::ChooserTable table, const std::string& project,
@@ -294,8 +299,10 @@ public:
 
     core::TextGrid grid;
 
-private:
+    // Sets the grid up empty (columns, widths, headers).
     void FcTanrosenInitGrid();
+
+private:
     void placeBelowGrid();
     // Opens the set chosen on a chooser tab into the grid and the benchmark lists with `read`.
     using Reader = void (*)(dao::Database&, const core::SetKey&, const core::Formats&, core::TextGrid&,

@@ -19,8 +19,8 @@ fDHsei::fDHsei() : CorrectionScreen("fDHsei", "楕円補正量の計算", 4) {
     SSTab1.Move(60, 60, 8610, 5295);
     SSTab1.setTabCaption(3, "楕円(&D)");
     Grid1.Move(120, 480, 7395, 3900);
-    cmdMap.Move(7500, 480, 1000, 420);
-    Label12.Move(7500, 1000, 1000, 270);
+    cmdMap.Move(7545, 480, 990, 420);
+    Label12.Move(7545, 1000, 990, 270);
     placeChooserTab(1, LstDataKubun, lblJigyo1, cmbJIgyoBango1, lblRosen1, cmbRosenBango1, CmdKanSeiDataOpen);
     placeChooserTab(2, LstDataKubun1, lblJigyo2, cmbJIgyoBango2, lblRosen2, cmbRosenBango2, CmdKanDaenReOpen);
 
@@ -78,6 +78,8 @@ void fDHsei::FcDHseiInitGrid() {
     std::array<int, e::SEC_COLS> sectionWidths;
     sectionWidths.fill(1134);
     setUpGrid(Grid2, sectionWidths, [](int) { return true; }, true);
+    // The section table shows benchmark numbers of their 11 bytes whole.
+    for (int c : {static_cast<int>(e::FROM_BM), static_cast<int>(e::TO_BM)}) Grid2.widenColumnFor(c, "00000000000");
     showGrids();
     Grid1.setRow(1);
     Grid1.setCol(0);
@@ -95,7 +97,13 @@ void fDHsei::showGrids() {
 
 void fDHsei::Form_Load() { loadOnChooser([this] { FcDHseiInitGrid(); }); }
 
-void fDHsei::Form_Resize() { scaleTabAndGrid(8955, 6105, 8610, 5295, 7395, 3900); }
+void fDHsei::Form_Resize() {
+    scaleTabAndGrid(8955, 6105, 8610, 5295, 7395, 3900);
+    // The picture button and its caption stay right of the grid as it grows.
+    const int left = Grid1.Left() + Grid1.Width() + 30;
+    cmdMap.setLeft(left);
+    Label12.setLeft(left);
+}
 
 void fDHsei::LstDataKubun_Click() {
     try {

@@ -46,8 +46,8 @@ fHHksb::fHHksb() : ui::Form("fHHksb") {
 
     // Step B
     Grid1.Move(120, 240, 8535, 2600);
-    lblBmOrder.Move(120, 3050, 1500, 230);
-    LstHyousekiNo.Move(120, 3040, 1500, 1800);
+    lblBmOrder.Move(120, 3040, 1500, 230);
+    LstHyousekiNo.Move(120, 3290, 1500, 1550);
     CmdExeD3.Move(1740, 3040, 500, 380);
     lblStartNo.Move(2340, 3040, 1300, 300);
     lblUe.Move(2340, 3520, 300, 300);
@@ -158,7 +158,8 @@ void fHHksb::Form_Resize() {
     Grid1.setWidth(scaled(w, 8535));
     Grid1.setHeight(scaled(h, 2600));
     const int y = static_cast<int>(std::lround(Grid1.Top() + Grid1.Height() + 200.0));
-    LstHyousekiNo.setTop(y);
+    lblBmOrder.setTop(y);
+    LstHyousekiNo.setTop(y + 250);
     CmdExeD3.setTop(y);
     lblStartNo.setTop(y);
     lblSita.setTop(y + 480);

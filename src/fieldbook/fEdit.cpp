@@ -95,6 +95,9 @@ void fEdit::FcEditInitGrid() {
             Grid1.setFixedAlignment(c, bottom ? ui::flexAlignLeftBottom : ui::flexAlignLeftCenter);
         }
     }
+    // A full date and benchmark numbers of their 11 bytes are shown whole in the dialog face.
+    Grid1.widenColumnFor(colDate, "0000/00/00");
+    for (int c : {static_cast<int>(colFrom), static_cast<int>(colTo)}) Grid1.widenColumnFor(c, "00000000000");
     Grid1.setRow(1);
     Grid1.setCol(0);
 }

@@ -87,6 +87,9 @@ void fHendo::Fnc_HendoInitGrid() {
     resetHeadedGrid(Grid1, variationColumnWidths(), vcPrevHeight);
     // The headings of positions 1 to 12; the hidden 0 and 13 have none.
     for (int c = vcRosen; c <= vcSaveOrder; ++c) Grid1.setTextMatrix(0, c, model_.cell(0, c));
+    // Full dates and heights of four decimals shown whole in the dialog face.
+    for (int c : {3, 8}) Grid1.widenColumnFor(c, "0000/00/00");
+    for (int c : {7, 9}) Grid1.widenColumnFor(c, "0000.0000");
     Grid1.setCol(0);
     Grid1.setRow(1);
 }

@@ -99,6 +99,12 @@ bool fSuijyun::FcSuijyunInitGrid() {
     model_ = LevelGrid();
     resetHeadedGrid(Grid1, levelColumnWidths(), 16);
     for (int c = 0; c < LevelCols; ++c) Grid1.setTextMatrix(0, c, model_.cell(0, c));
+    // The widest values shown whole in the dialog face: sheet, county and town names of 20
+    // bytes, the benchmark as shown of 20 bytes, a full date, a height of four decimals.
+    for (int c : {2, 4, 5}) Grid1.widenColumnFor(c, "郡市区町村郡市区町村");
+    Grid1.widenColumnFor(7, "00000000000000000000");
+    Grid1.widenColumnFor(8, "0000/00/00");
+    Grid1.widenColumnFor(13, "0000.0000");
     Grid1.setRow(1);
     Grid1.setCol(0);
     return true;

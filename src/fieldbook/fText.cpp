@@ -102,6 +102,9 @@ bool fText::FcTextInitGrid() {
         Grid1.setColAlignment(c, ui::flexAlignLeftCenter);
         Grid1.setTextMatrix(0, c, textHeadings()[static_cast<std::size_t>(c)]);
     }
+    // A full date and an interval's distance shown whole in the dialog face.
+    Grid1.widenColumnFor(5, "0000/00/00");
+    Grid1.widenColumnFor(8, "0000.0");
     Grid1.setFixedRows(1);
     Grid1.setFixedCols(0);
     Grid1.setRow(1);

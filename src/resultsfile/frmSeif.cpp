@@ -36,7 +36,9 @@ ui::FileDialogRequest saveDialogRequest() {
 frmSeif::frmSeif() : ui::Form("frmSeif") {
     setCaption("成果表ファイル出力");
     setFont(ui::makeFont("ＭＳ ゴシック", 0));
-    Move(0, 0, 5400, 3465 + 900);
+    // Only the size: the window opens where a dialog opens, centred on the screen.
+    setWidth(5400);
+    setHeight(3465 + 900);
     Label2.Move(1680, 360, 1455, 300);
     cmbJigyoBango.Move(1680, 720, 1935, 330);
     Label1.Move(1680, 1200, 1335, 300);

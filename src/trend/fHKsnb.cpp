@@ -131,7 +131,9 @@ void fHKsnb::Form_Resize() {
     SSTab1.setHeight(static_cast<int>(5895 * hr));
     Grid1.setWidth(static_cast<int>(8775 * wr));
     Grid1.setHeight(static_cast<int>(2600 * hr));
-    const int y = Grid1.Top() + Grid1.Height() + 100;
+    // The list's caption follows the grid down, the list and the controls beside it below it.
+    Label3.setTop(Grid1.Top() + Grid1.Height() + 100);
+    const int y = Label3.Top() + 280;
     LstHyousekiNo.setTop(y);
     CmdExeD3.setTop(y);
     lblStartNo.setTop(y);

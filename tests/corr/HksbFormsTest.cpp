@@ -257,12 +257,14 @@ TEST_F(BookScreen, EllipseBookKeepsAStretchItCannotTurnAndNamesItsPicture) {
     EXPECT_EQ(messages(), std::vector<std::string>{"オプション「画像貼付ツール」をインストールしてください"});
     EXPECT_TRUE(QFile::exists(QString::fromStdString(pf.path("A/bmp_data/成果変動図楕円.bmp"))));
 
-    // The controls below the grid follow it down when the screen grows.
+    // The controls below the grid follow it down when the screen grows, the list under its
+    // caption.
     f.SSTab1.setTab(1);
     f.setHeight(6885 * 2);
     f.Form_Resize();
     const int y = f.Grid1.Top() + f.Grid1.Height() + 200;
-    EXPECT_NEAR(f.LstHyousekiNo.Top(), y, 20);
+    EXPECT_NEAR(f.lblBmOrder.Top(), y, 20);
+    EXPECT_NEAR(f.LstHyousekiNo.Top(), y + 250, 20);
     EXPECT_NEAR(f.CmdExeD5.Top(), y + 480, 20);
     EXPECT_NEAR(f.lblEndNo.Top(), y + 1080, 20);
 }

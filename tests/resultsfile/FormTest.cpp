@@ -9,10 +9,14 @@
 #include "dao/Dao.h"
 #include "shared/Common.h"
 #include "support/JobProgram.h"
+#include "support/ModalCatcher.h"
 #include "ui/ScriptedPrompter.h"
 #include "win/Path.h"
 
 #include <QCoreApplication>
+#include <QDialog>
+#include <QScreen>
+#include <QTest>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -137,3 +141,25 @@ TEST_F(ResultsFileWindow, MenuEndsTheProgram) {
 }
 
 }  // namespace
+
+// The window opens centred on the screen, and its save dialog centred over the window,
+// not in the screen's top-left corner.
+TEST_F(ResultsFileWindow, OpensCentredAndItsSaveDialogOverIt) {
+    frmSeif& f = open();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&f));
+    const auto near = [](QPoint a, QPoint b) { return (a - b).manhattanLength() <= 4; };
+    const QPoint screenCentre = f.screen()->availableGeometry().center();
+    EXPECT_TRUE(near(f.frameGeometry().center(), screenCentre))
+        << f.frameGeometry().center().x() << "," << f.frameGeometry().center().y();
+    f.cmbJigyoBango.setListIndex(0);
+    f.Combo1.setListIndex(0);
+    ui::setPrompter(nullptr);
+    QPoint dialogCentre;
+    {
+        ravo::test::ModalCatcher catcher([&](QDialog* d) { dialogCentre = d->frameGeometry().center(); });
+        f.Command1.click();
+        EXPECT_EQ(catcher.caught(), 1);
+    }
+    ui::setPrompter(&prompter);
+    EXPECT_TRUE(near(dialogCentre, f.frameGeometry().center())) << dialogCentre.x() << "," << dialogCentre.y();
+}

@@ -20,6 +20,7 @@
 #include <QFontInfo>
 #include <QFontMetrics>
 #include <QImage>
+#include <QListView>
 #include <QMessageBox>
 #include <QPainter>
 #include <QPushButton>
@@ -229,6 +230,11 @@ TEST_F(Screens, Receiver) {
         ravo::test::ModalCatcher catcher([&n](QDialog* d) {
             ++n;
             save(*d, "CRavorecvDlg-file");
+            // Every place of the side bar whole in the dialog face ("コンピュータ").
+            auto* side = d->findChild<QListView*>(QStringLiteral("sidebar"));
+            ASSERT_NE(side, nullptr);
+            EXPECT_GT(side->model()->rowCount(), 0);
+            EXPECT_GE(side->viewport()->width(), side->sizeHintForColumn(0));
         });
         dlg.btnUsbMemory->click();
         ui::setPrompter(&prompter);

@@ -3,6 +3,7 @@
 // its content, in the folder named by RAVO_SCREENS_DIR (scripts/screens.sh: docs/screens of
 // the source tree), else in screens/ of the build folder.
 
+#include "Layout.h"
 #include "ui/Application.h"
 
 #include <QApplication>
@@ -39,11 +40,14 @@ inline QImage framed(QWidget& w) {
     return out;
 }
 
-// Shows the window when it is hidden and saves it as <name>.png.
+// Shows the window when it is hidden and saves it as <name>.png; no control of the window
+// may cover another.
 inline void saveScreen(QWidget& w, const std::string& name) {
     if (!w.isVisible()) w.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&w)) << name;
     QApplication::processEvents();
+    const std::vector<std::string> covered = coveredControls(w);
+    EXPECT_TRUE(covered.empty()) << name << ": " << ::testing::PrintToString(covered);
     ASSERT_TRUE(QDir().mkpath(screensDir()));
     const QString file = QDir(screensDir()).filePath(QString::fromStdString(name) + ".png");
     ASSERT_TRUE(framed(w).save(file, "PNG")) << file.toStdString();

@@ -6,6 +6,8 @@
 #include "sheets/SheetForms.h"
 #include "win/SingleInstance.h"
 
+#include <QApplication>
+#include <QClipboard>
 #include <QTest>
 
 using namespace ravosheet;
@@ -154,6 +156,22 @@ TEST_F(SheetProgram, ResultsCoverFrontTakesTwentyCharactersOfCost) {
     f.txtKeihi.setFocus();
     QTest::keyClicks(&f.txtKeihi, "123456789012345678901");
     EXPECT_EQ(f.txtKeihi.Text(), "12345678901234567890");
+}
+
+// A cost pasted into the box is held to its twenty characters as a typed one is, and the
+// held text is what is registered.
+TEST_F(SheetProgram, ResultsCoverFrontHoldsAPastedCostToTwentyCharacters) {
+    openSheet(2);
+    frmSeikaOmote& f = *forms::frmSeikaOmote;
+    f.Show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&f));
+    f.cmbJigyoNo.setListIndex(3);
+    f.txtKeihi.setFocus();
+    QApplication::clipboard()->setText(QStringLiteral("1234567890123456789012345"));
+    QTest::keyClick(&f.txtKeihi, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(f.txtKeihi.Text(), "12345678901234567890");
+    EXPECT_EQ(registerSheet(f), kRegistered);
+    EXPECT_EQ(rows("wSeikahyouHyousi").at(0).at(5), "12345678901234567890");
 }
 
 TEST_F(SheetProgram, AttachmentKeepsTheLeadingZeroAndTrimsTheFixedPoint) {

@@ -16,6 +16,7 @@
 #include <QStyle>
 #include <QResizeEvent>
 #include <QStackedWidget>
+#include <QValidator>
 
 namespace ui {
 
@@ -77,13 +78,64 @@ int controlLeftTwips(const QWidget* w) {
 
 // ---- TextBox -------------------------------------------------------------------------
 
+namespace {
+// Every change of a text box's text passes here before the box takes it (typing, paste,
+// drop, input method, undo): an operator's edit is held to the box's length.
+class MaxLengthHold : public QValidator {
+public:
+    explicit MaxLengthHold(TextBox* box) : QValidator(box), box_(box) {}
+    State validate(QString& input, int& pos) const override {
+        input = box_->heldToMaxLength(input, pos);
+        return Acceptable;
+    }
+
+private:
+    TextBox* box_;
+};
+}  // namespace
+
 TextBox::TextBox(QWidget* parent) : Control<QLineEdit>(parent) {
-    QObject::connect(this, &QLineEdit::textChanged, [this] {
+    setValidator(new MaxLengthHold(this));
+    QObject::connect(this, &QLineEdit::textChanged, [this](const QString& t) {
+        before_ = t;
         if (Change) Change();
     });
 }
 
-void TextBox::setText(const std::string& s) { QLineEdit::setText(q(s)); }
+void TextBox::setText(const std::string& s) {
+    byCode_ = true;
+    QLineEdit::setText(q(s));
+    byCode_ = false;
+}
+
+QString TextBox::heldToMaxLength(const QString& edited, int& cursor) const {
+    const QString& old = before_;
+    if (byCode_ || maxLength_ <= 0 || edited.size() <= maxLength_) return edited;
+    // The edit replaced old[p, old.size() - s) by edited[p, edited.size() - s): the text after
+    // the caret is what stood at the end before, the text before the insertion what stood
+    // at the start.
+    qsizetype s = 0;
+    const qsizetype tail = edited.size() - cursor;
+    if (cursor >= 0 && tail >= 0 && tail <= old.size() && old.endsWith(QStringView(edited).mid(cursor))) {
+        s = tail;
+    } else {
+        while (s < old.size() && s < edited.size() && old[old.size() - 1 - s] == edited[edited.size() - 1 - s]) ++s;
+    }
+    qsizetype p = 0;
+    while (p < old.size() - s && p < edited.size() - s && old[p] == edited[p]) ++p;
+    const qsizetype inserted = edited.size() - p - s;
+    qsizetype keep = std::clamp<qsizetype>(maxLength_ - (p + s), 0, inserted);
+    // A character outside the basic plane is kept whole or not at all.
+    if (keep > 0 && keep < inserted && edited[p + keep - 1].isHighSurrogate()) --keep;
+    cursor = static_cast<int>(p + keep);
+    return edited.left(p + keep) + edited.right(s);
+}
+
+void TextBox::setSelText(const std::string& s) {
+    byCode_ = true;
+    insert(q(s));
+    byCode_ = false;
+}
 
 int TextBox::SelStart() const { return hasSelectedText() ? selectionStart() : cursorPosition(); }
 void TextBox::setSelStart(int n) { setCursorPosition(std::clamp(n, 0, static_cast<int>(text().size()))); }
@@ -96,7 +148,6 @@ void TextBox::setSelLength(int n) {
     else
         setSelection(start, len);
 }
-void TextBox::setSelText(const std::string& s) { insert(q(s)); }
 
 int TextBox::Alignment() const {
     if (alignment() & Qt::AlignRight) return vbRightJustify;

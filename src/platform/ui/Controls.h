@@ -186,8 +186,9 @@ int Control<W>::Top() const {
 // Alignment of text boxes and labels.
 enum AlignmentConstants : int { vbLeftJustify = 0, vbRightJustify = 1, vbCenter = 2 };
 
-// Text box. Typing goes through KeyPress; MaxLength counts characters and limits typing
-// only (text set by code is kept whole).
+// Text box. Typing goes through KeyPress; MaxLength counts characters and limits what the
+// operator enters (typed keys, pasted or dropped text, input-method strings): a pasted text
+// longer than the room left keeps its first characters. Text set by code is kept whole.
 class TextBox : public Control<QLineEdit> {
 public:
     enum class KeyRule { Any, Digits, Integer, Decimal };
@@ -201,6 +202,9 @@ public:
 
     std::string Text() const { return text().toStdString(); }
     void setText(const std::string& s);
+    // The text an operator's edit made (`edited`, caret at `cursor`) held to MaxLength: of the
+    // characters the edit inserted only those that fit stay, the rest of the text is kept.
+    QString heldToMaxLength(const QString& edited, int& cursor) const;
     int MaxLength() const { return maxLength_; }
     void setMaxLength(int n) { maxLength_ = n < 0 ? 0 : n; }
     bool Locked() const { return isReadOnly(); }
@@ -227,6 +231,8 @@ private:
     int maxLength_ = 0;
     KeyRule keyRule_ = KeyRule::Any;
     bool validating_ = false;
+    bool byCode_ = false;  // text being set by code: kept whole
+    QString before_;       // the text before the edit in progress
 };
 
 // Combo box: style 0 drop-down combo (typed text), 2 drop-down list.

@@ -5,10 +5,12 @@
 
 #include <QAbstractTableModel>
 #include <QBrush>
+#include <QFontMetricsF>
 #include <QHeaderView>
 #include <QMouseEvent>
 #include <QPalette>
 #include <QScrollBar>
+#include <QStyle>
 
 #include <algorithm>
 #include <cmath>
@@ -417,6 +419,16 @@ void FlexGrid::Clear() {
     for (auto& r : rows_)
         for (auto& c : r.cells) c.text.clear();
     if (redraw_) model_->changedAll();
+}
+
+void FlexGrid::widenColumnFor(int c, const std::string& text) {
+    checkCol(c, 381);
+    // The style keeps a margin on both sides of a cell's text, and the grid line takes a
+    // pixel; text is laid out at fractional widths.
+    const int margin = style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1;
+    const double advance = QFontMetricsF(font()).horizontalAdvance(QString::fromStdString(text));
+    const int needed = static_cast<int>(std::ceil(advance)) + 2 * margin + (showGrid() ? 1 : 0);
+    if (twipsToPixels(ColWidth(c)) < needed) setColWidth(c, pixelsToTwips(needed));
 }
 
 int FlexGrid::ColWidth(int c) const {

@@ -93,6 +93,9 @@ public:
     void setColWidth(int c, double twips);
     int RowHeight(int r) const;
     void setRowHeight(int r, double twips);
+    // Widens column c, when it is narrower, so that a cell shows `text` whole in the grid's
+    // font (its widest value: a full date, a number of the most digits it takes).
+    void widenColumnFor(int c, const std::string& text);
     int ColAlignment(int c) const;
     void setColAlignment(int c, int a);
     int FixedAlignment(int c) const;

@@ -9,7 +9,11 @@
 #include <QFileSystemModel>
 #include <QHeaderView>
 #include <QIdentityProxyModel>
+#include <QLabel>
+#include <QListView>
 #include <QLocale>
+#include <QSplitter>
+#include <QStyle>
 #include <QTreeView>
 #include <QFontMetrics>
 #include <QGridLayout>
@@ -133,6 +137,21 @@ private:
     }
 };
 
+// The side bar of places as wide as its longest name ("コンピュータ"), the file list taking
+// the rest.
+void fitFileDialogSideBar(QFileDialog& dlg) {
+    auto* side = dlg.findChild<QListView*>(QStringLiteral("sidebar"));
+    auto* splitter = dlg.findChild<QSplitter*>(QStringLiteral("splitter"));
+    if (!side || !splitter || splitter->count() != 2) return;
+    side->ensurePolished();
+    // The widest place, the frame, and room for a vertical scroll bar.
+    const int wanted = side->sizeHintForColumn(0) + 2 * side->frameWidth() +
+                       side->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, side);
+    side->setMinimumWidth(wanted);
+    const int total = std::max(splitter->width(), dlg.width() - 24);
+    splitter->setSizes({wanted, std::max(total - wanted, 100)});
+}
+
 }  // namespace
 
 std::string fileDialogFolder(const std::string& initDir) {
@@ -172,15 +191,26 @@ void setUpFileDialog(QFileDialog& dlg, const FileDialogRequest& r) {
     dlg.setLabelText(QFileDialog::FileType, QStringLiteral("ファイルの種類(&T):"));
     dlg.setLabelText(QFileDialog::Accept, r.save ? QStringLiteral("保存(&S)") : QStringLiteral("開く(&O)"));
     dlg.setLabelText(QFileDialog::Reject, QStringLiteral("キャンセル"));
+    // The labels underline their access keys: a label shows them only when it names the
+    // control the key goes to.
+    const std::pair<const char*, const char*> buddies[] = {{"lookInLabel", "lookInCombo"},
+                                                           {"fileNameLabel", "fileNameEdit"},
+                                                           {"fileTypeLabel", "fileTypeCombo"}};
+    for (const auto& [label, control] : buddies) {
+        auto* l = dlg.findChild<QLabel*>(QLatin1String(label));
+        auto* c = dlg.findChild<QWidget*>(QLatin1String(control));
+        if (l && c) l->setBuddy(c);
+    }
     // Wide enough for the name, size, kind and date columns side by side.
     dlg.resize(std::max(dlg.width(), 760), std::max(dlg.height(), 460));
     if (auto* list = dlg.findChild<QTreeView*>(QStringLiteral("treeView"))) {
-        list->header()->resizeSection(0, 300);
+        list->header()->resizeSection(0, 250);
         list->header()->resizeSection(1, 90);
         list->header()->resizeSection(2, 130);
         list->header()->resizeSection(3, 140);
     }
     dlg.setDirectory(q(fileDialogFolder(r.initDir)));
+    fitFileDialogSideBar(dlg);
     if (r.folderOnly) {
         dlg.setFileMode(QFileDialog::Directory);
         dlg.setOption(QFileDialog::ShowDirsOnly, true);

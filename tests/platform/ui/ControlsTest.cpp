@@ -3,6 +3,7 @@
 #include "vb/Error.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -84,6 +85,68 @@ TEST_F(UiControls, MaxLengthLimitsTypingOnly) {
     EXPECT_EQ(txt1.Text(), "abc");
     txt1.setText("longer text");
     EXPECT_EQ(txt1.Text(), "longer text");
+}
+
+// What the operator pastes, drops or commits through the input method is held to the
+// box's length as typing is: the characters that fit are kept, the text around the caret
+// stays, and Change sees only the held text. Text set by code is kept whole.
+TEST_F(UiControls, MaxLengthHoldsPastedText) {
+    struct Case {
+        const char* label;
+        int maxLength;
+        const char* before;
+        int selStart, selLength;
+        const char* pasted;
+        const char* after;
+        int caret;
+    } cases[] = {
+        {"25 into an empty box of 20", 20, "", 0, 0, "ABCDEFGHIJKLMNOPQRSTUVWXY", "ABCDEFGHIJKLMNOPQRST", 20},
+        {"into the middle", 6, "abcd", 2, 0, "XYZ", "abXYcd", 4},
+        {"over a selection", 5, "abcde", 1, 3, "WXYZ", "aWXYe", 4},
+        {"full box", 3, "abc", 3, 0, "d", "abc", 3},
+        {"fits whole", 10, "ab", 2, 0, "cd", "abcd", 4},
+        {"full-width characters count one each", 4, "測量", 2, 0, "水準点番号", "測量水準", 4},
+        {"no limit", 0, "a", 1, 0, "bcdefghijklmnopqrstuvwxyz", "abcdefghijklmnopqrstuvwxyz", 26},
+    };
+    for (const auto& c : cases) {
+        for (const char* how : {"Ctrl+V", "Shift+Insert", "menu", "input method"}) {
+            SCOPED_TRACE(std::string(c.label) + " by " + how);
+            txt1.setMaxLength(c.maxLength);
+            txt1.setText(c.before);
+            txt1.setSelStart(c.selStart);
+            txt1.setSelLength(c.selLength);
+            std::vector<std::string> changes;
+            txt1.Change = [&] { changes.push_back(txt1.Text()); };
+            QApplication::clipboard()->setText(QString::fromUtf8(c.pasted));
+            if (std::string(how) == "Ctrl+V") {
+                QTest::keyClick(&txt1, Qt::Key_V, Qt::ControlModifier);
+            } else if (std::string(how) == "Shift+Insert") {
+                QTest::keyClick(&txt1, Qt::Key_Insert, Qt::ShiftModifier);
+            } else if (std::string(how) == "menu") {
+                txt1.paste();
+            } else {
+                QInputMethodEvent im;
+                im.setCommitString(QString::fromUtf8(c.pasted));
+                QApplication::sendEvent(&txt1, &im);
+            }
+            txt1.Change = nullptr;
+            EXPECT_EQ(txt1.Text(), c.after);
+            EXPECT_EQ(txt1.SelStart(), c.caret);
+            for (const std::string& seen : changes) EXPECT_EQ(seen, c.after);
+        }
+    }
+    // Code still sets any length; typing into such a box adds nothing.
+    txt1.setMaxLength(3);
+    txt1.setText("longer text");
+    EXPECT_EQ(txt1.Text(), "longer text");
+    txt1.setSelStart(11);
+    QApplication::clipboard()->setText(QStringLiteral("x"));
+    txt1.paste();
+    EXPECT_EQ(txt1.Text(), "longer text");
+    txt1.setSelStart(0);
+    txt1.setSelLength(6);
+    txt1.paste();
+    EXPECT_EQ(txt1.Text(), " text");
 }
 
 TEST_F(UiControls, NumericKeyFilterTable) {

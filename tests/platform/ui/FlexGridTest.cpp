@@ -3,9 +3,13 @@
 #include "vb/Error.h"
 
 #include <QApplication>
+#include <QFontMetricsF>
 #include <QHeaderView>
+#include <QStyle>
 #include <QTest>
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 using namespace ui;
 
@@ -135,6 +139,20 @@ TEST_F(UiFlexGrid, HiddenColumnsAndWidthsInTwips) {
     g.setFocus();
     QTest::keyClick(&g, Qt::Key_Right);
     EXPECT_EQ(g.Col(), 2);
+}
+
+// A column narrower than its widest text grows until a cell shows it whole (the text, the
+// style's margins on both sides, the grid line); a wide enough column keeps its width.
+TEST_F(UiFlexGrid, WidenColumnForItsWidestText) {
+    g.setColWidth(0, 300);
+    g.setColWidth(1, 6000);
+    g.widenColumnFor(0, "2024/05/31");
+    g.widenColumnFor(1, "2024/05/31");
+    EXPECT_EQ(g.ColWidth(1), 6000);
+    const int margin = g.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &g) + 1;
+    const int text = static_cast<int>(std::ceil(QFontMetricsF(g.font()).horizontalAdvance(QStringLiteral("2024/05/31"))));
+    EXPECT_EQ(twipsToPixels(g.ColWidth(0)), text + 2 * margin + 1);
+    EXPECT_GE(g.columnWidth(0), text + 2 * margin + 1);
 }
 
 TEST_F(UiFlexGrid, CodeMovesRaiseCellEventsInOrder) {

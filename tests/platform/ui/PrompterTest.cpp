@@ -6,6 +6,9 @@
 #include <QDir>
 #include <QAbstractProxyModel>
 #include <QFileDialog>
+#include <QLabel>
+#include <QListView>
+#include <QTest>
 #include <QMessageBox>
 #include <gtest/gtest.h>
 
@@ -184,4 +187,30 @@ TEST(UiFileDialog, JapaneseTitleColumnsAndBarePatternFilter) {
     EXPECT_EQ(fileDialogKindText(false, "txt"), "TXT ファイル");
     EXPECT_EQ(fileDialogKindText(false, ""), "ファイル");
     EXPECT_EQ(fileDialogDateText(QDateTime(QDate(2024, 1, 5), QTime(9, 7))), "2024/01/05 9:07");
+}
+
+// Shown, the file dialog underlines the access keys of its labels (no "&" drawn) and shows
+// every place of its side bar whole ("コンピュータ" unelided).
+TEST(UiFileDialog, AccessKeysUnderlinedAndSideBarWhole) {
+    for (const bool save : {false, true}) {
+        FileDialogRequest r;
+        r.save = save;
+        r.filter = "DAT(*.dat)|*.dat";
+        QFileDialog dlg;
+        setUpFileDialog(dlg, r);
+        dlg.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
+        int withKeys = 0;
+        for (const QLabel* l : dlg.findChildren<QLabel*>()) {
+            if (!l->isVisible() || !l->text().contains(QLatin1Char('&'))) continue;
+            ++withKeys;
+            EXPECT_NE(l->buddy(), nullptr) << l->text().toStdString() << " draws its '&'";
+        }
+        EXPECT_EQ(withKeys, 3);
+        auto* side = dlg.findChild<QListView*>(QStringLiteral("sidebar"));
+        ASSERT_NE(side, nullptr);
+        ASSERT_GT(side->model()->rowCount(), 0);
+        EXPECT_GE(side->viewport()->width(), side->sizeHintForColumn(0));
+        dlg.hide();
+    }
 }
