@@ -23,6 +23,11 @@ namespace dao::detail {
 [[noreturn]] void raiseTooFewParameters(int expected);
 // Maps the connection's last SQLite failure to the engine's error and throws it.
 [[noreturn]] void raiseSqlite(sqlite3* db, int rc, std::string_view sql);
+// Raises the error for a failure that lies with the file `path` or its folder rather than
+// with a statement: the disk full (3026), the file or its folder not writable (3027), both
+// naming the path; a lock held by another program (3260). Returns for any other cause.
+// rc: SQLite's (extended) result code; sysErrno: the system's error number, 0 if none.
+void raiseFileProblem(const std::string& path, int rc, int sysErrno);
 
 // ---- tokens ---------------------------------------------------------------
 
@@ -185,6 +190,8 @@ struct DatabaseImpl {
     std::weak_ptr<WorkspaceImpl> ws;
     long recordsAffected = 0;
     int savepointDepth = 0;  // nesting of the workspace transactions applied here
+    // The outermost level is a BEGIN … COMMIT of its own rather than a savepoint.
+    bool outerBegun = false;
     // Closed by its user inside a workspace transaction: the connection stays
     // until the transaction ends, so that its work is committed or rolled back
     // with the rest instead of being dropped by the close.
