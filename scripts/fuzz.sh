@@ -71,7 +71,12 @@ if [ ! -f "$build/CMakeCache.txt" ]; then
         -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined" \
         -DRAVO_FUZZ=ON -DRAVO_BUILD_BENCH=OFF
 fi
-cmake --build "$build" -j "$jobs" --target "${target}_fuzzer"
+# Runs started side by side share the build folder: one builds at a time.
+if command -v flock >/dev/null 2>&1; then
+    flock "$build/.build-lock" cmake --build "$build" -j "$jobs" --target "${target}_fuzzer"
+else
+    cmake --build "$build" -j "$jobs" --target "${target}_fuzzer"
+fi
 
 corpus=$build/corpus/$target
 crashes=$build/crashes/$target
