@@ -209,7 +209,6 @@ Connection& DatabaseImpl::c() {
 void DatabaseImpl::close() {
     conn.reset();  // closing the connection undoes a transaction still open on it
     savepointDepth = 0;
-    outerBegun = false;
     closing = false;
     broken = false;
 }
@@ -486,31 +485,12 @@ namespace {
 
 std::string savepointName(int level) { return "ravo_t" + std::to_string(level); }
 
-// Opens transaction level `level` on the database. The outermost level takes the write lock
-// at once (BEGIN IMMEDIATE), waiting the busy time for another writer like any write does:
-// a deferred transaction that read first could not wait when it came to write (SQLite refuses
-// the change from reading to writing at once while another connection writes). A database
-// opened read-only gets a plain BEGIN. The levels inside are savepoints.
-void beginLevel(DatabaseImpl& d, int level) {
-    Connection& c = d.c();
-    if (level == 1 && sqlite3_get_autocommit(c.db)) {
-        c.exec(sqlite3_db_readonly(c.db, "main") == 1 ? "BEGIN" : "BEGIN IMMEDIATE");
-        d.outerBegun = true;
-        return;
-    }
-    if (level == 1) d.outerBegun = false;
-    c.exec("SAVEPOINT " + savepointName(level));
-}
+// Opens transaction level `level` on the database: a savepoint.
+void beginLevel(DatabaseImpl& d, int level) { d.c().exec("SAVEPOINT " + savepointName(level)); }
 
 // Ends transaction level `level` on the database, keeping or undoing its work.
 void endOwnLevel(DatabaseImpl& d, int level, bool rollback) {
     Connection& c = *d.conn;
-    if (level == 1 && d.outerBegun) {
-        // A failed COMMIT may have ended the transaction already (a full disk, for one).
-        if (rollback && sqlite3_get_autocommit(c.db)) return;
-        c.exec(rollback ? "ROLLBACK" : "COMMIT");
-        return;
-    }
     if (rollback) c.exec("ROLLBACK TO " + savepointName(level));
     c.exec("RELEASE " + savepointName(level));
 }
@@ -550,7 +530,6 @@ void abandonTransactions(WorkspaceImpl& ws) {
         if (d->savepointDepth > 0 || !sqlite3_get_autocommit(db)) {
             sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
             d->savepointDepth = 0;
-            d->outerBegun = false;
             if (!sqlite3_get_autocommit(db)) d->broken = true;
             else if (d->closing) d->close();
         }
@@ -599,11 +578,7 @@ void Workspace::BeginTrans() {
         // The databases already raised to the new level go back: the level was not begun.
         for (auto& w : impl_->databases)
             if (auto d = w.lock(); d && d->conn && !d->broken && d->savepointDepth == next) {
-                try {
-                    endOwnLevel(*d, next, true);
-                } catch (...) {
-                    // Nothing was done in the level: the failure that ended the begin is raised.
-                }
+                sqlite3_exec(d->conn->db, ("RELEASE " + savepointName(next)).c_str(), nullptr, nullptr, nullptr);
                 d->savepointDepth = next - 1;
             }
         if (impl_->level == 0) impl_->held.clear();

@@ -190,8 +190,6 @@ struct DatabaseImpl {
     std::weak_ptr<WorkspaceImpl> ws;
     long recordsAffected = 0;
     int savepointDepth = 0;  // nesting of the workspace transactions applied here
-    // The outermost level is a BEGIN … COMMIT of its own rather than a savepoint.
-    bool outerBegun = false;
     // Closed by its user inside a workspace transaction: the connection stays
     // until the transaction ends, so that its work is committed or rolled back
     // with the rest instead of being dropped by the close.
