@@ -5,8 +5,9 @@
 # resolved. Any report fails the run.
 #
 # Leaks that belong to fontconfig and Qt (caches they keep until the process ends) are
-# suppressed by scripts/sanitize-lsan.supp; each entry there says why. Nothing of the suite's
-# own code is suppressed.
+# suppressed by scripts/sanitize-lsan.supp; each entry there says why. No entry names the
+# suite's own code; an entry drops any leak with that library anywhere on its allocating stack
+# (the file's header says how entries match).
 set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
 build="${RAVO_SANITIZE_DIR:-$here/build-sanitize}"

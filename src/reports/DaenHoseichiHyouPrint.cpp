@@ -42,13 +42,12 @@ bool frmDaenHoseichiHyouPrint::fnc_CheckDaenInput() {
 bool frmDaenHoseichiHyouPrint::buildAndOutput(int mode, const std::string& printerText) {
     const std::string project = cmb事業番号.Text();
     try {
-        rc::CreateDaenHoseiChiHyouRpt(Common::JobDb, Common::CurJobId, project);
-    } catch (const std::exception& e) {
-        // A table built only in part is not printed: the report stops here.
-        ui::MsgBox(vb::errorDescription(e), ui::vbCritical, "CreateDaenHoseiChiHyouRpt");
+        rc::buildDaenWorkTables(Common::JobDb, Common::CurJobId, project);
+    } catch (const rc::WorkTableError& e) {
+        // Work tables that could not be built whole are not printed: the report stops here.
+        ui::MsgBox(e.what(), ui::vbCritical, e.procedure);
         return false;
     }
-    rc::CreateDaneHoseiChiHyouCap(Common::JobDb);
     rc::OutputResult r = rc::fnc_PrintDaenHoseichiHyou(Common::JobDb, mode, printerText, project, Common::ProgramFolder());
     if (!r.ok()) ui::MsgBox(r.message);
     return r.ok();

@@ -71,23 +71,12 @@ void KnsbPrintForm::runChain(int mode, const std::string& printer) {
     sub_SaveMinValue();
     CurKnsbNo = rc::knsbBookNumber(cmb変動観測簿No.Text());
     // The builders: one that fails is told under its own name and nothing is printed.
-    auto build = [&](const char* procedure, const std::function<void()>& step) {
-        try {
-            step();
-            return true;
-        } catch (const std::exception& e) {
-            ui::MsgBox(vb::errorDescription(e), ui::vbCritical, procedure);
-            return false;
-        }
-    };
-    if (!build(rc::knsbWorkRowsProcedure(kind_), [&] {
-            rc::buildKnsbWorkRows(Common::JobDb, kind_, Common::CurJobId, CurKnsbNo, CurHoseiFlg, HeightFormat);
-        }))
+    try {
+        rc::buildKnsbWorkTables(Common::JobDb, kind_, Common::CurJobId, CurKnsbNo, CurHoseiFlg, HeightFormat);
+    } catch (const rc::WorkTableError& e) {
+        ui::MsgBox(e.what(), ui::vbCritical, e.procedure);
         return;
-    if (!build(rc::knsbGraphProcedure(kind_), [&] {
-            rc::buildKnsbGraph(Common::JobDb, kind_, Common::CurJobId, CurKnsbNo, CurHoseiFlg, HeightFormat);
-        }))
-        return;
+    }
     const rc::OutputResult book =
         rc::fnc_Print_HendKnsb(Common::JobDb, kind_, mode, printer, CurHoseiFlg, Common::ProgramFolder());
     if (!book.ok()) {

@@ -3,8 +3,11 @@
 #include "dao/Internal.h"
 #include "vb/Memory.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <deque>
@@ -125,6 +128,19 @@ std::atomic<ConnectionHook>& connectionHook() {
 
 void setConnectionHookForTests(ConnectionHook hook) { connectionHook().store(hook); }
 
+namespace {
+// The system's error number for a database that could not be opened for writing: the file
+// was opened read-only, or its folder (where the log files are made) cannot be written.
+// SQLite's own number is of little use there: it tells the last fallback it tried.
+int writeDenied(const std::string& path, sqlite3* db, int sysErr) {
+    if (db && sqlite3_db_readonly(db, "main") == 1) return EACCES;
+    fs::path dir = fs::path(path).parent_path();
+    if (dir.empty()) dir = ".";
+    if (::access(dir.c_str(), W_OK) != 0 && (errno == EROFS || errno == EACCES || errno == EPERM)) return errno;
+    return sysErr;
+}
+}  // namespace
+
 std::unique_ptr<Connection> openConnection(const std::string& path, bool create) {
     // Recordsets free their many row blocks together: keep that memory for the next one.
     vb::keepFreedMemoryForReuse();
@@ -135,7 +151,10 @@ std::unique_ptr<Connection> openConnection(const std::string& path, bool create)
     const int flags = SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0) | SQLITE_OPEN_NOMUTEX;
     int rc = sqlite3_open_v2(path.c_str(), &db, flags, nullptr);
     if (rc != SQLITE_OK) {
+        const int ext = db ? sqlite3_extended_errcode(db) : rc;
+        const int sysErr = writeDenied(path, nullptr, db ? sqlite3_system_errno(db) : 0);
         sqlite3_close_v2(db);
+        raiseFileProblem(path, ext, sysErr);
         if (!create) raise(3024, "Could not find file '" + path + "'.");
         raise(3044, "'" + path + "' isn't a valid path. Make sure that the path name is spelled correctly and "
                                  "that you are connected to the server on which the file resides.");
@@ -157,8 +176,13 @@ std::unique_ptr<Connection> openConnection(const std::string& path, bool create)
         conn->exec("PRAGMA cache_spill = 8192");
         if (create) conn->exec("PRAGMA user_version = 1");
     } catch (const vb::Error&) {
+        // A file that is no database is told as such; a full disk, a folder that cannot be
+        // written (the log files are made beside the database) or a lock by their cause.
+        const int ext = sqlite3_extended_errcode(db);
+        const int sysErr = writeDenied(path, db, sqlite3_system_errno(db));
         conn.reset();
         if (create) fs::remove(path, ec);
+        if ((ext & 0xff) != SQLITE_NOTADB && (ext & 0xff) != SQLITE_CORRUPT) raiseFileProblem(path, ext, sysErr);
         raise(3343, "Unrecognized database format '" + path + "'.");
     }
     registerFunctions(db);
@@ -461,10 +485,20 @@ namespace {
 
 std::string savepointName(int level) { return "ravo_t" + std::to_string(level); }
 
+// Opens transaction level `level` on the database: a savepoint.
+void beginLevel(DatabaseImpl& d, int level) { d.c().exec("SAVEPOINT " + savepointName(level)); }
+
+// Ends transaction level `level` on the database, keeping or undoing its work.
+void endOwnLevel(DatabaseImpl& d, int level, bool rollback) {
+    Connection& c = *d.conn;
+    if (rollback) c.exec("ROLLBACK TO " + savepointName(level));
+    c.exec("RELEASE " + savepointName(level));
+}
+
 void bringToLevel(WorkspaceImpl& ws, const std::shared_ptr<DatabaseImpl>& d, int level) {
     if (level > 0 && std::find(ws.held.begin(), ws.held.end(), d) == ws.held.end()) ws.held.push_back(d);
     while (d->savepointDepth < level) {
-        d->c().exec("SAVEPOINT " + savepointName(d->savepointDepth + 1));
+        beginLevel(*d, d->savepointDepth + 1);
         ++d->savepointDepth;
     }
 }
@@ -476,8 +510,7 @@ void endLevel(WorkspaceImpl& ws, bool rollback) {
     for (auto& w : ws.databases) {
         auto d = w.lock();
         if (!d || !d->conn || d->savepointDepth < lvl) continue;
-        if (rollback) d->conn->exec("ROLLBACK TO " + savepointName(lvl));
-        d->conn->exec("RELEASE " + savepointName(lvl));
+        endOwnLevel(*d, lvl, rollback);
         d->savepointDepth = lvl - 1;
         if (d->closing && d->savepointDepth == 0) d->close();
     }

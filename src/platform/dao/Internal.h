@@ -23,6 +23,11 @@ namespace dao::detail {
 [[noreturn]] void raiseTooFewParameters(int expected);
 // Maps the connection's last SQLite failure to the engine's error and throws it.
 [[noreturn]] void raiseSqlite(sqlite3* db, int rc, std::string_view sql);
+// Raises the error for a failure that lies with the file `path` or its folder rather than
+// with a statement: the disk full (3026), the file or its folder not writable (3027), both
+// naming the path; a lock held by another program (3260). Returns for any other cause.
+// rc: SQLite's (extended) result code; sysErrno: the system's error number, 0 if none.
+void raiseFileProblem(const std::string& path, int rc, int sysErrno);
 
 // ---- tokens ---------------------------------------------------------------
 

@@ -3,6 +3,7 @@
 #include "dao/Internal.h"
 
 #include <cctype>
+#include <cerrno>
 #include <cstring>
 
 namespace dao::detail {
@@ -16,6 +17,16 @@ void raise(long number, const std::string& text) {
 
 void raiseTooFewParameters(int expected) {
     raise(3061, "Too few parameters. Expected " + std::to_string(expected) + ".");
+}
+
+void raiseFileProblem(const std::string& path, int rc, int sysErrno) {
+    const int primary = rc & 0xff;
+    if (primary == SQLITE_FULL || sysErrno == ENOSPC || sysErrno == EDQUOT)
+        raise(3026, "Not enough space on disk to write '" + path + "'.");
+    const bool denied = sysErrno == EROFS || sysErrno == EACCES || sysErrno == EPERM;
+    if (primary == SQLITE_READONLY || ((primary == SQLITE_CANTOPEN || primary == SQLITE_IOERR) && denied))
+        raise(3027, "Cannot update '" + path + "'. The file or its folder is read-only.");
+    if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED) raise(3260, "Could not update; currently locked.");
 }
 
 namespace {
@@ -62,6 +73,11 @@ void raiseSqlite(sqlite3* db, int rc, std::string_view sql) {
     }
     if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED)
         raise(3260, "Could not update; currently locked.");
+    // A full disk or a file that cannot be written is told with the database's path.
+    if (db && (primary == SQLITE_FULL || primary == SQLITE_READONLY || primary == SQLITE_IOERR)) {
+        const char* file = sqlite3_db_filename(db, "main");
+        raiseFileProblem(file && *file ? std::string(file) : std::string(sql), rc, sqlite3_system_errno(db));
+    }
     if (primary == SQLITE_CANTOPEN) raise(3024, "Could not find file '" + std::string(sql) + "'.");
     if (primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT)
         raise(3343, "Unrecognized database format '" + std::string(sql) + "'.");

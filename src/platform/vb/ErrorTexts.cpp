@@ -70,8 +70,13 @@ constexpr ErrorTextRow kErrorTexts[] = {
      "重複する値のあるフィールドの値を変更するか、インデックスを削除してください。"
      "または重複する値を使用できるように定義を変更して、再度実行してください。"},
     {3024, "Could not find file '|1'.", "ファイル '|1' が見つかりませんでした。"},
+    {3026, "Not enough space on disk.", "ディスクの空き容量が不足しています。"},
+    {3026, "Not enough space on disk to write '|1'.",
+     "ディスクの空き容量が不足しているため、'|1' に書き込めませんでした。"},
     {3027, "Cannot update. Database or object is read-only.",
      "データベースまたはオブジェクトが読み取り専用なので、更新できません。"},
+    {3027, "Cannot update '|1'. The file or its folder is read-only.",
+     "'|1' またはそのフォルダが読み取り専用のため、書き込めませんでした。"},
     {3034, "You tried to commit or rollback a transaction without first beginning a transaction.",
      "トランザクションを開始せずに、コミットまたはロールバックしようとしました。"},
     {3035, "System resource exceeded.", "システム リソースを超えました。"},

@@ -8,7 +8,8 @@ namespace vb {
 // together, and the PDF writer takes and frees two 10 MB page buffers for every page; mapping,
 // unmapping and faulting that memory in again cost more than the work on it. One setting for
 // the whole process, so no caller undoes another's. True when the C library took the setting;
-// does nothing and gives false outside glibc.
+// does nothing and gives false outside glibc, and gives false where another allocator
+// replaces the C library's (AddressSanitizer builds), whose mallopt takes no setting.
 bool keepFreedMemoryForReuse();
 
 }  // namespace vb

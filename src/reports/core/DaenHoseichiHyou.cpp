@@ -158,4 +158,9 @@ OutputResult fnc_PrintDaenHoseichiHyou(dao::Database& db, int mode, const std::s
     });
 }
 
+void buildDaenWorkTables(dao::Database& db, const std::string& jobId, const std::string& projectText) {
+    buildWorkTables({{"CreateDaenHoseiChiHyouRpt", [&] { CreateDaenHoseiChiHyouRpt(db, jobId, projectText); }},
+                     {"CreateDaneHoseiChiHyouCap", [&] { CreateDaneHoseiChiHyouCap(db); }}});
+}
+
 }  // namespace reports::core

@@ -28,6 +28,10 @@ void CreateDaenHoseiChiHyouRpt(dao::Database& db, const std::string& jobId, cons
 // Empties DaneHoseiChiHyouCap and adds one row for each odd position of each page.
 void CreateDaneHoseiChiHyouCap(dao::Database& db);
 
+// Both work tables, the sections and then the caption rows, as one change: when a builder
+// fails, both keep their last whole content and WorkTableError names the builder.
+void buildDaenWorkTables(dao::Database& db, const std::string& jobId, const std::string& projectText);
+
 // The sheet output: the rows of DaenHoseiChiHyouRpt into a copy of the template, then
 // preview, print or PDF by mode. Empty work table: status Empty with the message.
 OutputResult fnc_PrintDaenHoseichiHyou(dao::Database& db, int mode, const std::string& printerText,

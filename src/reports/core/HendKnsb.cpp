@@ -776,6 +776,13 @@ std::vector<std::string> knsbBookNumbers(dao::Database& db, KnsbKind kind, const
 
 int knsbRptIndex(KnsbKind kind) { return kind == KnsbKind::Observed ? 1 : 2; }
 
+void buildKnsbWorkTables(dao::Database& db, KnsbKind kind, const std::string& jobId, const std::string& bookNo,
+                         int hoseiFlg, const std::string& heightFormat) {
+    buildWorkTables(
+        {{knsbWorkRowsProcedure(kind), [&] { buildKnsbWorkRows(db, kind, jobId, bookNo, hoseiFlg, heightFormat); }},
+         {knsbGraphProcedure(kind), [&] { buildKnsbGraph(db, kind, jobId, bookNo, hoseiFlg, heightFormat); }}});
+}
+
 std::pair<std::string, std::string> loadKnsbMinValues(dao::Database& db, KnsbKind kind, const std::string& jobId) {
     dao::Recordset rs = db.OpenRecordset("SELECT Hendo, Hyoko FROM Knsb_MinValue WHERE RptIndex = ? AND JobId = ?",
                                          dao::dbOpenSnapshot, knsbRptIndex(kind), jobId);

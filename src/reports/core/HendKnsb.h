@@ -87,6 +87,12 @@ void buildKnsbWorkRows(dao::Database& db, KnsbKind kind, const std::string& jobI
 void buildKnsbGraph(dao::Database& db, KnsbKind kind, const std::string& jobId, const std::string& bookNo,
                     int hoseiFlg, const std::string& heightFormat);
 
+// Both work tables of the book, the work rows and then the diagram points, as one change:
+// when a builder fails, both tables keep their last whole content and WorkTableError names
+// the builder (knsbWorkRowsProcedure or knsbGraphProcedure of the kind).
+void buildKnsbWorkTables(dao::Database& db, KnsbKind kind, const std::string& jobId, const std::string& bookNo,
+                         int hoseiFlg, const std::string& heightFormat);
+
 // Template files and sheets of the two books; one page is rows 1 to 70, entry i of a page on
 // block rows 8 + 2i and 9 + 2i.
 const char* knsbTemplate(KnsbKind kind);

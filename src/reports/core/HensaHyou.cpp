@@ -261,34 +261,17 @@ void sub_CreateZensenFootRpt(dao::Database& db, const std::string& jobId, const 
 
 // ---- A report's work tables as one change ----
 
-namespace {
-
-// Runs the builders in order inside one transaction; the first failure undoes them all.
-void buildAll(const std::vector<std::pair<const char*, std::function<void()>>>& steps) {
-    dao::Transaction tx;
-    for (const auto& [name, step] : steps) {
-        try {
-            step();
-        } catch (const std::exception& e) {
-            throw WorkTableError(name, vb::errorDescription(e));
-        }
-    }
-    tx.commit();
-}
-
-}  // namespace
-
 void buildKansokushaWorkTables(dao::Database& db, const std::string& jobId, const KansokuChoice& choice) {
     int pages = 0;
-    buildAll({{"sub_CreateKansokushaDetRpt", [&] { pages = sub_CreateKansokushaDetRpt(db, jobId, choice); }},
-              {"CreateKansokushaHeadRpt", [&] { CreateKansokushaHeadRpt(db, jobId, choice, pages); }},
-              {"sub_CreateKansokushaFootRpt", [&] { sub_CreateKansokushaFootRpt(db, jobId, choice, pages); }}});
+    buildWorkTables({{"sub_CreateKansokushaDetRpt", [&] { pages = sub_CreateKansokushaDetRpt(db, jobId, choice); }},
+                     {"CreateKansokushaHeadRpt", [&] { CreateKansokushaHeadRpt(db, jobId, choice, pages); }},
+                     {"sub_CreateKansokushaFootRpt", [&] { sub_CreateKansokushaFootRpt(db, jobId, choice, pages); }}});
 }
 
 void buildZensenWorkTables(dao::Database& db, const std::string& jobId, const std::string& projectText) {
     int pages = 0;
-    buildAll({{"sub_CreateZensenDetRpt", [&] { pages = sub_CreateZensenDetRpt(db, jobId, projectText); }},
-              {"sub_CreateZensenFootRpt", [&] { sub_CreateZensenFootRpt(db, jobId, projectText, pages); }}});
+    buildWorkTables({{"sub_CreateZensenDetRpt", [&] { pages = sub_CreateZensenDetRpt(db, jobId, projectText); }},
+                     {"sub_CreateZensenFootRpt", [&] { sub_CreateZensenFootRpt(db, jobId, projectText, pages); }}});
 }
 
 // ---- Sheet outputs ----

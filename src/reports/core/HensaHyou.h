@@ -76,14 +76,6 @@ void sub_CreateZensenFootRpt(dao::Database& db, const std::string& jobId, const 
 std::optional<schema::HensaZensenFootRow> zensenFootRow(dao::Database& db, const std::string& jobId,
                                                        const std::string& project);
 
-// A builder that failed: its name and the error's description.
-class WorkTableError : public std::runtime_error {
-public:
-    WorkTableError(std::string procedure, const std::string& description)
-        : std::runtime_error(description), procedure(std::move(procedure)) {}
-    std::string procedure;
-};
-
 // All work tables of a report, built in order as one change: when a builder fails, every
 // work table keeps its last whole content and WorkTableError names the builder.
 void buildKansokushaWorkTables(dao::Database& db, const std::string& jobId, const KansokuChoice& choice);

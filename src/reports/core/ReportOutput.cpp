@@ -165,4 +165,16 @@ void repeatFirstPage(sheet::Worksheet& ws, int pageRows, long pages) {
     }
 }
 
+void buildWorkTables(const WorkTableSteps& steps) {
+    dao::Transaction tx;
+    for (const auto& [name, step] : steps) {
+        try {
+            step();
+        } catch (const std::exception& e) {
+            throw WorkTableError(name, vb::errorDescription(e));
+        }
+    }
+    tx.commit();
+}
+
 }  // namespace reports::core

@@ -10,7 +10,10 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <stdexcept>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace reports::core {
 
@@ -32,6 +35,19 @@ void fnc_GetExcelApp(std::unique_ptr<sheet::Application>& app, bool normalWindow
 // name contains `needle` (compared with case), or empty text when none does. The built-in
 // PDF printer stands in for the PDF printer driver the forms look for by the name "Acrobat".
 std::string choosePdfPrinter(const std::string& needle = "Acrobat");
+
+// A builder of a report's work tables that failed: its name and the error's description.
+class WorkTableError : public std::runtime_error {
+public:
+    WorkTableError(std::string procedure, const std::string& description)
+        : std::runtime_error(description), procedure(std::move(procedure)) {}
+    std::string procedure;
+};
+
+// Runs a report's builders in order as one change of the job database: when one fails,
+// every work table keeps its last whole content and WorkTableError names the builder.
+using WorkTableSteps = std::vector<std::pair<const char*, std::function<void()>>>;
+void buildWorkTables(const WorkTableSteps& steps);
 
 // Places the rows of a paged work table one after another, `perPage` to a page: the row's
 // number over the whole report (from 1), its page (from 1) and its place on the page (1 to

@@ -495,11 +495,9 @@ SokuhouChain fnc_CreateSokuhouTables(dao::Database& db, const std::string& jobId
     SokuhouChain c;
     const char* step = "";
     try {
-        {
-            dao::Transaction tx;
-            c.run = writeArgTable(db, projectText, routeText, reportText, kindText);
-            tx.commit();
-        }
+        // One change: a failing step leaves every work table as the last whole run left it.
+        dao::Transaction tx;
+        c.run = writeArgTable(db, projectText, routeText, reportText, kindText);
         step = "CreateSokuhouData";
         c.pages = CreateSokuhouData(db, jobId, c.run);
         step = "CreateSokuhouHead";
@@ -508,6 +506,7 @@ SokuhouChain fnc_CreateSokuhouTables(dao::Database& db, const std::string& jobId
         CreateHendouData(db, jobId, c.run);
         step = "CreateRenzokuHendouData";
         CreateRenzokuHendouData(db, jobId, c.run);
+        tx.commit();
         c.ok = true;
     } catch (const std::exception& e) {
         c.failedStep = step;

@@ -9,9 +9,25 @@
 #include <malloc.h>
 #endif
 
+// AddressSanitizer replaces the C library's allocator: the setting cannot be made there.
+#if defined(__SANITIZE_ADDRESS__)
+#define RAVO_OWN_ALLOCATOR 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define RAVO_OWN_ALLOCATOR 1
+#endif
+#endif
+
 namespace {
 
-#ifdef __GLIBC__
+#if defined(__GLIBC__) && defined(RAVO_OWN_ALLOCATOR)
+// The sanitizer's allocator takes no setting: the call says so rather than claim it.
+TEST(KeepFreedMemoryForReuse, ServesLargeBlocksFromTheHeap) {
+    EXPECT_FALSE(vb::keepFreedMemoryForReuse());
+    EXPECT_FALSE(vb::keepFreedMemoryForReuse());
+    GTEST_SKIP() << "the sanitizer's allocator replaces the C library's; its heap is not under test";
+}
+#elif defined(__GLIBC__)
 // With the setting made, a 20 MB block (a PDF page buffer's size) comes from the heap instead
 // of a mapping of its own, and freeing it keeps the memory for the next one.
 TEST(KeepFreedMemoryForReuse, ServesLargeBlocksFromTheHeap) {

@@ -1,0 +1,225 @@
+// Saves against another program holding the database, a full disk and a folder that cannot
+// be written: a save beside another program's reading goes through, one against another
+// program's long write says the database is locked; a full disk and a read-only folder are
+// told as such, naming the file, and the data stored before stays.
+
+#include "DaoTestSupport.h"
+#include "support/CaseNames.h"
+#include "vb/Conversion.h"
+
+#include <sqlite3.h>
+#include <sys/mount.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <future>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using daotest::TempDir;
+
+dao::Workspace& ws() { return dao::DBEngine::Workspaces(0); }
+
+long rowCount(const std::string& path) {
+    dao::Database db = ws().OpenDatabase(path);
+    dao::Recordset rs = db.OpenRecordset("SELECT COUNT(*) AS n FROM Job", dao::dbOpenSnapshot);
+    const long n = vb::CLng(rs.Fields("n").Value());
+    rs.Close();
+    db.Close();
+    return n;
+}
+
+void makeJob(const std::string& path, int rows) {
+    dao::Database db = ws().CreateDatabase(path);
+    db.Execute("CREATE TABLE Job (Id LONG, Note MEMO)");
+    for (int i = 1; i <= rows; ++i) db.Execute("INSERT INTO Job (Id, Note) VALUES (?, ?)", i, "stored");
+    db.Close();
+}
+
+// ---- another program on the same database -------------------------------------------------
+
+struct LockCase {
+    std::string name;
+    const char* otherBegin;  // what the other program begins with
+    bool otherWrites;        // it adds a row of its own
+    int holdMs;              // how long it holds its transaction
+    bool saveSucceeds;
+};
+
+class SaveAgainstAnotherProgram : public ::testing::TestWithParam<LockCase> {};
+
+// The save reads first and writes after, as most saves do.
+void readThenWriteSave(dao::Database& db) {
+    dao::Transaction tx;
+    dao::Recordset rs = db.OpenRecordset("SELECT MAX(Id) AS m FROM Job", dao::dbOpenSnapshot);
+    const long next = vb::CLng(rs.Fields("m").Value()) + 100;
+    rs.Close();
+    db.Execute("INSERT INTO Job (Id, Note) VALUES (?, ?)", next, "saved");
+    tx.commit();
+}
+
+TEST_P(SaveAgainstAnotherProgram, SaveWaitsThenSucceedsOrSaysLocked) {
+    const LockCase& c = GetParam();
+    TempDir dir;
+    const std::string path = dir.path("job.mdb");
+    makeJob(path, 3);
+    dao::Database db = ws().OpenDatabase(path);
+
+    // The other program: its own connection, holding its transaction for holdMs.
+    std::promise<void> holding;
+    std::thread other([&] {
+        sqlite3* raw = nullptr;
+        sqlite3_open_v2(path.c_str(), &raw, SQLITE_OPEN_READWRITE, nullptr);
+        sqlite3_busy_timeout(raw, 5000);
+        sqlite3_exec(raw, c.otherBegin, nullptr, nullptr, nullptr);
+        sqlite3_exec(raw, "SELECT COUNT(*) FROM Job", nullptr, nullptr, nullptr);
+        if (c.otherWrites) sqlite3_exec(raw, "INSERT INTO Job (Id, Note) VALUES (50, 'other')", nullptr, nullptr, nullptr);
+        holding.set_value();
+        std::this_thread::sleep_for(std::chrono::milliseconds(c.holdMs));
+        sqlite3_exec(raw, "COMMIT", nullptr, nullptr, nullptr);
+        sqlite3_close(raw);
+    });
+    holding.get_future().wait();
+    try {
+        readThenWriteSave(db);
+        EXPECT_TRUE(c.saveSucceeds) << "the save went through while the other program held the lock";
+    } catch (const vb::Error& e) {
+        EXPECT_FALSE(c.saveSucceeds) << e.Number << " " << e.Description;
+        EXPECT_EQ(e.Number, 3260) << e.Description;
+        EXPECT_NE(e.Description.find("ロック"), std::string::npos) << e.Description;
+    }
+    other.join();
+    EXPECT_EQ(ws().transactionLevel(), 0);
+    db.Close();
+    // Both programs' rows, or only the other's when the save was refused.
+    EXPECT_EQ(rowCount(path), 3 + (c.otherWrites ? 1 : 0) + (c.saveSucceeds ? 1 : 0));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Locks, SaveAgainstAnotherProgram,
+    ::testing::Values(LockCase{"other_reads", "BEGIN", false, 300, true},
+                      LockCase{"other_writes_longer_than_the_busy_time", "BEGIN IMMEDIATE", true, 6500, false}),
+    testsupport::ByNameMember{});
+
+// ---- a full disk and a folder that cannot be written ----------------------------------------
+
+// A folder on a file system of its own (a small tmpfs, or the folder bound onto itself
+// read-only), unmounted at the end. Needs the right to mount (root with CAP_SYS_ADMIN).
+class OwnMount {
+public:
+    explicit OwnMount(std::string dir) : dir_(std::move(dir)) {}
+    ~OwnMount() {
+        if (mounted_) ::umount2(dir_.c_str(), MNT_DETACH);
+    }
+    bool tmpfs(const char* size) {
+        const std::string opts = std::string("size=") + size;
+        mounted_ = ::mount("tmpfs", dir_.c_str(), "tmpfs", 0, opts.c_str()) == 0;
+        return mounted_;
+    }
+    bool readOnlyBind() {
+        if (::mount(dir_.c_str(), dir_.c_str(), nullptr, MS_BIND, nullptr) != 0) return false;
+        mounted_ = true;
+        return ::mount(nullptr, dir_.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) == 0;
+    }
+    void unmount() {
+        if (mounted_ && ::umount2(dir_.c_str(), MNT_DETACH) == 0) mounted_ = false;
+    }
+
+private:
+    std::string dir_;
+    bool mounted_ = false;
+};
+
+// Fills the file system of `dir` up to the last block.
+void fillDisk(const std::string& dir) {
+    std::FILE* f = std::fopen((dir + "/filler").c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::setvbuf(f, nullptr, _IONBF, 0);
+    const std::vector<char> block(4096, 'x');
+    while (std::fwrite(block.data(), 1, block.size(), f) == block.size()) {
+    }
+    std::fclose(f);
+}
+
+void expectNamedError(const vb::Error& e, long number, const std::string& path, const char* words) {
+    EXPECT_EQ(e.Number, number) << e.Description;
+    EXPECT_NE(e.Description.find(path), std::string::npos) << e.Description;
+    EXPECT_NE(e.Description.find(words), std::string::npos) << e.Description;
+}
+
+TEST(FullDisk, SaveSaysTheDiskIsFullNamesTheFileAndKeepsTheStoredRows) {
+    TempDir dir;
+    const std::string mountDir = dir.path("disk");
+    std::filesystem::create_directories(mountDir);
+    OwnMount disk(mountDir);
+    if (!disk.tmpfs("2m")) GTEST_SKIP() << "cannot mount a small tmpfs here (needs root with CAP_SYS_ADMIN)";
+    const std::string path = mountDir + "/job.mdb";
+    makeJob(path, 5);
+
+    dao::Database db = ws().OpenDatabase(path);
+    fillDisk(mountDir);
+    const std::string note(64 * 1024, 'n');
+    try {
+        dao::Transaction tx;
+        for (int i = 0; i < 200; ++i) db.Execute("INSERT INTO Job (Id, Note) VALUES (?, ?)", 100 + i, note);
+        tx.commit();
+        ADD_FAILURE() << "the save went through on a full disk";
+    } catch (const vb::Error& e) {
+        expectNamedError(e, 3026, path, "ディスクの空き容量が不足");
+    }
+    EXPECT_EQ(ws().transactionLevel(), 0);
+    db.Close();
+
+    // Opening on the full disk: it opens, or says the disk is full; never "not a database".
+    try {
+        dao::Database again = ws().OpenDatabase(path);
+        again.Close();
+    } catch (const vb::Error& e) {
+        expectNamedError(e, 3026, path, "ディスクの空き容量が不足");
+    }
+    std::filesystem::remove(mountDir + "/filler");
+    EXPECT_EQ(rowCount(path), 5);
+}
+
+TEST(ReadOnlyFolder, OpenAndCreateSayTheFolderCannotBeWrittenAndKeepTheFile) {
+    TempDir dir;
+    const std::string jobDir = dir.path("job");
+    std::filesystem::create_directories(jobDir);
+    const std::string path = jobDir + "/job.mdb";
+    makeJob(path, 4);
+
+    OwnMount folder(jobDir);
+    if (::geteuid() == 0) {
+        if (!folder.readOnlyBind()) GTEST_SKIP() << "cannot bind the folder read-only here (needs CAP_SYS_ADMIN)";
+    } else {
+        std::filesystem::permissions(jobDir, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+    }
+    try {
+        dao::Database db = ws().OpenDatabase(path);
+        db.Execute("INSERT INTO Job (Id, Note) VALUES (9, 'x')");
+        db.Close();
+        ADD_FAILURE() << "a row was written into a read-only folder";
+    } catch (const vb::Error& e) {
+        expectNamedError(e, 3027, path, "読み取り専用");
+    }
+    const std::string fresh = jobDir + "/new.mdb";
+    try {
+        ws().CreateDatabase(fresh).Close();
+        ADD_FAILURE() << "a database was made in a read-only folder";
+    } catch (const vb::Error& e) {
+        expectNamedError(e, 3027, fresh, "読み取り専用");
+    }
+    folder.unmount();
+    std::filesystem::permissions(jobDir, std::filesystem::perms::owner_all);
+    EXPECT_EQ(rowCount(path), 4);
+    EXPECT_FALSE(std::filesystem::exists(fresh));
+}
+
+}  // namespace
