@@ -52,6 +52,15 @@ protected:
     }
 };
 
+const char* const kHend = "KansokuSeikaDataHend";
+const char* const kDaen = "KansokuSeikaDataDaen";
+// Variation kind: the set-closing line "小計 distance setups mean correction corrected mean".
+const char* const kSetLine = "^小計 1\\.000 10 \\S+ %1 \\S+$";
+// Variation kind: P1's second line ends with its mean, correction and corrected difference.
+const char* const kP1Hend = "^230701 1\\.000 10 .*0\\.1000 %1 \\S+$";
+// Ellipse kind: P1's first line "P1 height correction corrected height".
+const char* const kP1Daen = "^P1 10\\.0000 %1 \\S+$";
+
 TEST_P(SeikahyouEdges, PrintedValueAtItsEdge) {
     const EdgeCase& c = GetParam();
     addEdgeRoute(c);
@@ -68,16 +77,10 @@ TEST_P(SeikahyouEdges, PrintedValueAtItsEdge) {
         all += line + "\n";
     }
     EXPECT_TRUE(found) << re.pattern().toStdString() << "\n" << all;
+    // The set-closing work row carries the same text for every reader of the work table.
+    if (std::string(c.pattern) == kSetLine)
+        EXPECT_EQ(read("SeikahyouHendData", {"Col209"}, "rowid", "Col201 = 'FBSET'"), std::vector<std::string>{c.shown});
 }
-
-const char* const kHend = "KansokuSeikaDataHend";
-const char* const kDaen = "KansokuSeikaDataDaen";
-// Variation kind: the set-closing line "小計 distance setups mean correction corrected mean".
-const char* const kSetLine = "^小計 1\\.000 10 \\S+ %1 \\S+$";
-// Variation kind: P1's second line ends with its mean, correction and corrected difference.
-const char* const kP1Hend = "^230701 1\\.000 10 .*0\\.1000 %1 \\S+$";
-// Ellipse kind: P1's first line "P1 height correction corrected height".
-const char* const kP1Daen = "^P1 10\\.0000 %1 \\S+$";
 
 INSTANTIATE_TEST_SUITE_P(
     Values, SeikahyouEdges,
