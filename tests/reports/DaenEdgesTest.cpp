@@ -27,8 +27,8 @@ protected:
     void SetUp() override { openJob("rptDaenHoseichiHyou.json"); }
 };
 
-// One section (the left block of page 1) with the value changed; its row read back beside the
-// caption of the left and the right block.
+// One section (the left block of page 1) with the value changed; its row read back between the
+// captions of the left and the right block.
 TEST_P(DaenEdges, PrintedValueAtItsEdge) {
     const EdgeCase& c = GetParam();
     pf.insertRows(dbPath, "DaenHoseiChiHyouData", reports_test::kSectionColumns,
@@ -44,8 +44,12 @@ TEST_P(DaenEdges, PrintedValueAtItsEdge) {
     const QString caption = std::string(c.column) == "H" ? QStringLiteral("Ｈ（ｍ）") : QStringLiteral("補正量（mm）");
     const QString value =
         c.shown.empty() ? QString() : QRegularExpression::escape(QString::fromStdString(c.shown)) + "\\s+";
-    const QString pattern = caption + "\\s+" + value + caption;
-    EXPECT_TRUE(text.contains(QRegularExpression(pattern))) << pattern.toStdString() << "\n" << text.toStdString();
+    // The first block's line: the blocks below it on the page are empty.
+    QString line;
+    for (const QString& l : text.split('\n'))
+        if (line.isEmpty() && l.contains(caption)) line = l;
+    const QString pattern = "^\\s*" + caption + "\\s+" + value + caption + "\\s*$";
+    EXPECT_TRUE(line.contains(QRegularExpression(pattern))) << pattern.toStdString() << "\n" << text.toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(
