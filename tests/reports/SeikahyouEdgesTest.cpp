@@ -25,7 +25,7 @@ struct EdgeCase {
     std::string shown;
 };
 
-class SeikahyouEdges : public SeikahyouSheet, public ::testing::WithParamInterface<EdgeCase> {
+class SeikahyouEdgeRoute : public SeikahyouSheet {
 protected:
     void addEdgeRoute(const EdgeCase& c) {
         const Row group{{"観測者名_分類番号", "1"}, {"使用機械名_分類番号", "1"}, {"使用標尺名_分類番号", "1"}};
@@ -60,6 +60,8 @@ const char* const kSetLine = "^小計 1\\.000 10 \\S+ %1 \\S+$";
 const char* const kP1Hend = "^230701 1\\.000 10 .*0\\.1000 %1 \\S+$";
 // Ellipse kind: P1's first line "P1 height correction corrected height".
 const char* const kP1Daen = "^P1 10\\.0000 %1 \\S+$";
+
+class SeikahyouEdges : public SeikahyouEdgeRoute, public ::testing::WithParamInterface<EdgeCase> {};
 
 TEST_P(SeikahyouEdges, PrintedValueAtItsEdge) {
     const EdgeCase& c = GetParam();
@@ -104,5 +106,27 @@ INSTANTIATE_TEST_SUITE_P(
         EdgeCase{"ellipse_carry", K::Daen, kDaen, "楕円補正値", "P1", "-9.95", kP1Daen, "-10.0"},
         EdgeCase{"ellipse_zero", K::Daen, kDaen, "楕円補正値", "P1", "0", kP1Daen, "0.0"}),
     testsupport::ByNameMember{});
+
+}  // namespace seikahyou_test
+
+namespace seikahyou_test {
+
+// A section whose distance is missing prints no distance, not 0.000: P1's line goes from its
+// date straight to its setups, on both kinds.
+TEST_F(SeikahyouEdgeRoute, MissingDistancePrintsBlank) {
+    for (K kind : {K::Hend, K::Daen}) {
+        SCOPED_TRACE(kind == K::Hend ? "variation" : "ellipse");
+        db.Execute("DELETE FROM KansokuSeikaData WHERE 路線番号 = '09000009'");
+        db.Execute("DELETE FROM HyousekiNo WHERE 標石番号 LIKE 'P%'");
+        addEdgeRoute(EdgeCase{"", kind, "KansokuSeikaDataDaen", "楕円補正値", "P2", "0.1", "", ""});
+        db.Execute("UPDATE KansokuSeikaData SET 距離 = NULL WHERE 路線番号 = '09000009' AND 標石番号 = 'P1'");
+        const auto pages = printPdf(request(kind, true, "09000009"), "distance");
+        if (QStandardPaths::findExecutable("pdftotext").isEmpty()) GTEST_SKIP() << "pdftotext is not installed";
+        ASSERT_EQ(pages.size(), 1u);
+        bool found = false;
+        for (const std::string& line : pages[0]) found = found || line.rfind("230701 10 ", 0) == 0;
+        EXPECT_TRUE(found) << ::testing::PrintToString(pages[0]);
+    }
+}
 
 }  // namespace seikahyou_test
