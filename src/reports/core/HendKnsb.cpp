@@ -60,6 +60,9 @@ double meanSection(double sum) {
     return vb::Int(vb::CDbl(vb::Variant(vb::CStr(vb::Variant(scaled))))) / 10000;
 }
 
+// x read back from its 15-digit text: the decimal number a sum of decimals stands for.
+double decimal15(double x) { return vb::CDbl(vb::Variant(vb::CStr(vb::Variant(x)))); }
+
 // Results book: a row numbered "...F" (capital F) followed by a "-2" row opens a group.
 bool opensResultsGroup(const std::vector<KnsbSourceRow>& rows, std::size_t i) {
     const vb::Variant& number = rows[i].results[Results::水準点番号];
@@ -152,8 +155,10 @@ std::vector<KnsbKept> foldKnsbRows(const std::vector<KnsbSourceRow>& rows, KnsbK
                 k.hasMeans = true;
                 k.meanNow = vb::Format(vb::Variant(a), heightFormat);
                 k.meanPrev = vb::Format(vb::Variant(b), heightFormat);
-                carriedNow = now + a;
-                carriedPrev = prev + b;
+                // Kept as the decimals they stand for, so that equal heights reached by
+                // different sums (10.1 + 0.2, 10.0 + 0.3) show no change, not "-0.0".
+                carriedNow = decimal15(now + a);
+                carriedPrev = decimal15(prev + b);
                 pending = true;
                 kept.push_back(k);
                 i += 3;  // the loop goes on with the row after the group

@@ -1,0 +1,163 @@
+// The preliminary report's printed values at their edges: subtotals that restart after each
+// "[小計]", values on both sides of each rounding edge and of zero in every formatted column,
+// and missing values that print blank, read back from the PDF.
+
+#include "SokuhouFixture.h"
+
+#include <QRegularExpression>
+#include <QStringList>
+
+#include <gtest/gtest.h>
+
+namespace sokuhou_test {
+
+// ---- Subtotals restart ---------------------------------------------------------------------
+
+// Three segments closed by subtotals without a distance: each "[小計]" sums the distances
+// since the subtotal before it, never those of an earlier segment; "[累計]" shows the row's
+// own cumulative distance.
+TEST_F(SokuhouJob, EachSubtotalSumsOnlyItsOwnSegment) {
+    std::vector<Row> rows = ordinaryRows(9);
+    const char* distances[] = {"100", "250", "", "40", "60", "7", "", "1000", ""};
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        rows[i]["距離"] = *distances[i] ? vb::Variant(distances[i]) : vb::Null;
+    for (int i : {2, 6, 8}) rows[static_cast<std::size_t>(i)]["速報EndDataFlg"] = "-1";
+    addReport(rows);
+    chain();
+    const std::vector<std::string> col102 = workColumn("SokuhoData", "Col102");
+    EXPECT_EQ(col102[2], "350");
+    EXPECT_EQ(col102[6], "107");
+    EXPECT_EQ(col102[8], "1000");
+    EXPECT_EQ(workColumn("SokuhoData", "Col101")[8], "[小計]");
+    EXPECT_EQ(workColumn("SokuhoData", "Col202")[8], "1900");  // its own 累計
+}
+
+// The same restart on the printed page: each subtotal line shows its segment's sum.
+TEST_F(SokuhouJob, PrintedSubtotalsRestartAfterEachSubtotal) {
+    std::vector<Row> rows = ordinaryRows(6);
+    rows[1]["距離"] = "30";
+    for (int i : {2, 5}) {
+        rows[static_cast<std::size_t>(i)]["速報EndDataFlg"] = "-1";
+        rows[static_cast<std::size_t>(i)]["距離"] = vb::Null;
+    }
+    rows[3]["距離"] = "12";
+    rows[4]["距離"] = "5";
+    addReport(rows);
+    pdfAnswer = pf.path("subtotals.pdf");
+    ASSERT_TRUE(print(chain(), rc::ModePdf).ok());
+    const QString text = reports_test::pdfText(*pdfAnswer);
+    if (text.isEmpty()) GTEST_SKIP() << "pdftotext is not installed";
+    const QRegularExpression subtotal(QStringLiteral("\\[小計\\]\\s+(\\d+)"));
+    QStringList sums;
+    for (auto it = subtotal.globalMatch(text); it.hasNext();) sums << it.next().captured(1);
+    EXPECT_EQ(sums, (QStringList{"130", "17"})) << text.toStdString();
+}
+
+// ---- Values at their edges -----------------------------------------------------------------
+
+// One report line's value in one column: what is stored, and what the page shows (empty: the
+// line shows nothing between its neighbours).
+struct EdgeCase {
+    std::string name;
+    int tokyu;
+    const char* column;  // the KansokuData column changed on the case's row
+    vb::Variant stored;
+    // The printed line (first or second) as a pattern with %1 standing for the value.
+    bool secondLine;
+    const char* pattern;
+    std::string shown;
+};
+
+// The rows of the ordinary report print: first line "No.k date height previous 2.1 0.0000",
+// second line "100 0.5123 -0.5121 18 0.0 0.5122 0.5101 0.2" (grade 1; three decimals and
+// whole tenths for the others).
+const char* const kHeightThen = "No\\.%2\\s+23/04/\\d\\d\\s+%1\\s+\\d+\\.\\d+\\s+2(\\.1)?\\s";
+// A benchmark without a previous height shows no change either.
+const char* const kPreviousThen = "No\\.%2\\s+23/04/\\d\\d\\s+\\d+\\.\\d+\\s+%1\\s+(2\\.1\\s+)?0\\.000";
+const char* const kChangeThen = "No\\.%2\\s+23/04/\\d\\d\\s+\\d+\\.\\d+\\s+\\d+\\.\\d+\\s+%1\\s+0\\.000";
+const char* const kCorrectionThen = "^\\s*100\\s+0\\.512\\d?\\s+-0\\.512\\d?\\s+18\\s+%1\\s+0\\.512\\d?\\s";
+// Grade 2 leaves a zero correction blank.
+const char* const kMeanThen = "^\\s*100\\s+0\\.512\\d?\\s+-0\\.512\\d?\\s+18\\s+(0\\.0\\s+)?%1\\s+0\\.510\\d?\\s";
+const char* const kBackThen = "^\\s*100\\s+0\\.512\\d?\\s+%1\\s+18\\s";
+const char* const kTemperatureThen = "^\\s*100\\s+0\\.512\\d?\\s+-0\\.512\\d?\\s+%1\\s+\\S+\\s+0\\.512\\d?\\s";
+const char* const kRunsThen = "0\\.512\\d?\\s+0\\.510\\d?\\s+%1\\s*$";
+
+class SokuhouEdges : public SokuhouJob, public ::testing::WithParamInterface<EdgeCase> {};
+
+// Each case changes row 2 of a three-row report (grade by case) and reads the printed line
+// back from the PDF.
+TEST_P(SokuhouEdges, PrintedValueAtItsEdge) {
+    const EdgeCase& c = GetParam();
+    std::vector<Row> rows = ordinaryRows(3);
+    rows[1][c.column] = c.stored;
+    if (std::string(c.column) == "復観側比高") rows[1]["復観側符号"] = "-";
+    addReport(rows);
+    pdfAnswer = pf.path("edge.pdf");
+    ASSERT_TRUE(print(chain(), rc::ModePdf, c.tokyu).ok());
+    const QString text = reports_test::pdfText(*pdfAnswer);
+    if (text.isEmpty()) GTEST_SKIP() << "pdftotext is not installed";
+    const QString value = c.shown.empty() ? QString() : QRegularExpression::escape(QString::fromStdString(c.shown));
+    QString pattern = QString::fromUtf8(c.pattern).arg(value);
+    if (pattern.contains("%2")) pattern = pattern.arg(2);
+    // An empty value: its neighbours stand side by side.
+    pattern.replace(QStringLiteral("\\s+\\s+"), QStringLiteral("\\s+"));
+    pattern.replace(QStringLiteral("\\s+\\s*$"), QStringLiteral("\\s*$"));
+    const QStringList lines = text.split('\n');
+    // The second line of row 2 is the line after "No.2"'s line.
+    int row2 = -1;
+    for (int i = 0; i < lines.size(); ++i)
+        if (lines[i].contains(QRegularExpression(QStringLiteral("No\\.2\\s")))) row2 = i;
+    ASSERT_GE(row2, 0) << text.toStdString();
+    QString line = lines[row2];
+    if (c.secondLine)
+        for (int i = row2 + 1; i < lines.size(); ++i)
+            if (!lines[i].trimmed().isEmpty()) {
+                line = lines[i];
+                break;
+            }
+    EXPECT_TRUE(line.contains(QRegularExpression(pattern))) << pattern.toStdString() << "\n" << line.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Columns, SokuhouEdges,
+    ::testing::Values(
+        // Heights to 0.0001 m (grade 1) or 0.001 m: both sides of the last digit's half.
+        EdgeCase{"height_half_up", 1, "標高", "10.99995", false, kHeightThen, "11.0000"},
+        EdgeCase{"height_below_half", 1, "標高", "10.99994", false, kHeightThen, "10.9999"},
+        EdgeCase{"height_grade2_half_up", 2, "標高", "10.9995", false, kHeightThen, "11.000"},
+        EdgeCase{"height_grade2_below_half", 2, "標高", "10.99949", false, kHeightThen, "10.999"},
+        EdgeCase{"height_missing", 1, "標高", vb::Null, false, kHeightThen, ""},
+        EdgeCase{"previous_height_missing", 1, "前回標高", vb::Null, false, kPreviousThen, ""},
+        // The change since the previous survey in mm, to 0.1 (grade 1) or 1 mm.
+        EdgeCase{"change_half_up", 1, "標高_前回標高", "0.05", false, kChangeThen, "0.1"},
+        EdgeCase{"change_below_half", 1, "標高_前回標高", "0.049", false, kChangeThen, "0.0"},
+        EdgeCase{"change_negative_half", 1, "標高_前回標高", "-0.05", false, kChangeThen, "-0.1"},
+        EdgeCase{"change_zero", 1, "標高_前回標高", "0", false, kChangeThen, "0.0"},
+        EdgeCase{"change_carry_to_whole", 1, "標高_前回標高", "-9.95", false, kChangeThen, "-10.0"},
+        EdgeCase{"change_grade2_half_up", 2, "標高_前回標高", "2.5", false, kChangeThen, "3"},
+        EdgeCase{"change_grade2_negative_half", 2, "標高_前回標高", "-2.5", false, kChangeThen, "-3"},
+        EdgeCase{"change_missing", 1, "標高_前回標高", vb::Null, false, kChangeThen, ""},
+        // The backward run's difference: its sign joined to the value; a zero shows no sign.
+        EdgeCase{"backward_zero_with_minus", 1, "復観側比高", "0.0000", true, kBackThen, "0.0000"},
+        EdgeCase{"backward_half_up", 1, "復観側比高", "0.51235", true, kBackThen, "-0.5124"},
+        EdgeCase{"backward_missing", 1, "復観側比高", vb::Null, true, kBackThen, ""},
+        // Temperature in whole degrees.
+        EdgeCase{"temperature_half_up", 1, "温度", "17.5", true, kTemperatureThen, "18"},
+        EdgeCase{"temperature_below_half", 1, "温度", "18.49", true, kTemperatureThen, "18"},
+        // The correction to 0.1 (grade 1) or 1: edges and a missing one.
+        EdgeCase{"correction_half_up", 1, "補正値", "0.25", true, kCorrectionThen, "0.3"},
+        EdgeCase{"correction_negative_half", 1, "補正値", "-0.25", true, kCorrectionThen, "-0.3"},
+        EdgeCase{"correction_below_half", 1, "補正値", "-0.0499", true, kCorrectionThen, "-0.0"},
+        EdgeCase{"correction_missing", 1, "補正値", vb::Null, true, kCorrectionThen, ""},
+        EdgeCase{"correction_grade3_half_up", 3, "補正値", "0.5", true, kCorrectionThen, "1"},
+        // The mean of the runs, with the height's decimals; missing: blank.
+        EdgeCase{"mean_half_up", 1, "中数", "0.51225", true, kMeanThen, "0.5123"},
+        EdgeCase{"mean_grade2_half_up", 2, "中数", "0.5125", true, kMeanThen, "0.513"},
+        EdgeCase{"mean_missing", 1, "中数", vb::Null, true, kMeanThen, ""},
+        // The difference of the two runs, to 0.1 mm.
+        EdgeCase{"runs_half_up", 1, "I_II", "0.15", true, kRunsThen, "0.2"},
+        EdgeCase{"runs_negative_half", 1, "I_II", "-0.15", true, kRunsThen, "-0.2"},
+        EdgeCase{"runs_missing", 1, "I_II", vb::Null, true, kRunsThen, ""}),
+    testsupport::ByNameMember{});
+
+}  // namespace sokuhou_test
