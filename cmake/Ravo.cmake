@@ -16,6 +16,14 @@ if(RAVO_LLD AND CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
   check_linker_flag(CXX -fuse-ld=lld RAVO_HAVE_LLD)
   if(RAVO_HAVE_LLD)
     add_link_options(-fuse-ld=lld)
+    # GCC gives an empty cold part of a function (-freorder-blocks-and-partition, on from -O2)
+    # a zero-length unwind entry, which lld before release 22 keeps in .eh_frame_hdr; there it
+    # can hide the entry of the function placed at the same address, and an exception thrown
+    # through that function aborts the program instead of reaching its handler. Without the
+    # hot/cold split no such entry is made.
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+      add_compile_options(-fno-reorder-blocks-and-partition)
+    endif()
   endif()
 endif()
 
