@@ -8,8 +8,8 @@
 // database is the work, and the program adds its journal on top, so that a split cut off
 // half-way is finished or undone at the next start.
 
-#include "mainframe/core/FirstStart.h"
-#include "mainframe/core/JobTables.h"
+#include "shared/FirstStart.h"
+#include "shared/JobTables.h"
 
 #include "dao/Dao.h"
 #include "schema/Schema.h"
@@ -111,7 +111,7 @@ void directSplit(const std::string& appDir) {
     sqlite3* t = nullptr;
     sqlite3_open((appDir + "template.mdb").c_str(), &t);
     exec(t, "BEGIN");
-    for (const char* table : mainframe::core::JobTables) exec(t, std::string("DELETE FROM ") + table);
+    for (const char* table : Common::JobTables) exec(t, std::string("DELETE FROM ") + table);
     exec(t, "COMMIT");
     exec(t, "VACUUM");
     sqlite3_close(t);
@@ -129,7 +129,7 @@ void directSplit(const std::string& appDir) {
         exec(db, "PRAGMA synchronous=NORMAL");
         exec(db, "ATTACH DATABASE '" + master + "' AS m");
         exec(db, "BEGIN");
-        for (const char* table : mainframe::core::JobTables)
+        for (const char* table : Common::JobTables)
             exec(db, std::string("INSERT INTO ") + table + " SELECT * FROM m." + table + " WHERE JobId = '" + letter +
                          "' OR JobId IS NULL");
         exec(db, "COMMIT");
@@ -139,7 +139,7 @@ void directSplit(const std::string& appDir) {
     list.close();
     sqlite3_open(master.c_str(), &m);
     exec(m, "BEGIN");
-    for (const char* table : mainframe::core::MasterTables) exec(m, std::string("DELETE FROM ") + table);
+    for (const char* table : Common::MasterTables) exec(m, std::string("DELETE FROM ") + table);
     exec(m, "COMMIT");
     sqlite3_close(m);
 }
@@ -151,7 +151,7 @@ void BM_SplitThroughCore(benchmark::State& state) {
         state.PauseTiming();
         const std::string appDir = freshFolder(master, n++);
         state.ResumeTiming();
-        mainframe::core::runFirstStart(appDir);
+        Common::runFirstStart(appDir);
         state.PauseTiming();
         fs::remove_all(appDir);
         state.ResumeTiming();

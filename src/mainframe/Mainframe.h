@@ -42,7 +42,7 @@ inline constexpr const char* JobListPendingFile = "JobData.txt.new";
 // The program's entry. False when the program must end now (another copy runs, or the
 // start ended it); true when the job selection is shown and the event loop takes over.
 bool Main();
-// The first start (core::runFirstStart): A_ExePath of the master, its .BAK copy, the
+// The first start (Common::runFirstStart): A_ExePath of the master, its .BAK copy, the
 // split, the job list and the emptied master, all or nothing. Reports statements passed
 // over; ends the program after a failure.
 void sub_SetupFirstRun();

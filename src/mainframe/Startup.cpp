@@ -3,7 +3,7 @@
 
 #include "Forms.h"
 #include "Mainframe.h"
-#include "core/FirstStart.h"
+#include "shared/FirstStart.h"
 
 #include "shared/Common.h"
 #include "ui/Prompter.h"
@@ -100,7 +100,7 @@ bool Main() {
     // A first start or a catalogue update that a process left part-way is finished or
     // undone before anything looks at the job list.
     try {
-        core::recoverInterruptedChanges(Common::AppDir);
+        Common::recoverInterruptedChanges(Common::AppDir);
     } catch (const std::exception&) {
         ui::MsgBox("開始時にエラーが発生しました。プログラムを終了します。", ui::vbOKOnly, "Ravotext");
         Common::EndProgram();
@@ -137,7 +137,7 @@ void sub_SetupFirstRun() {
         }
 
         // Statements passed over are reported as the split reports them, and the split goes on.
-        for (const core::StatementFailure& f : core::runFirstStart(Common::AppDir)) {
+        for (const Common::StatementFailure& f : Common::runFirstStart(Common::AppDir)) {
             ui::MsgBox(f.error);
             ui::MsgBox(f.statement);
         }
@@ -173,6 +173,6 @@ void gsub_strReadCsvFile(const std::string& line) {
     }
 }
 
-std::string numberedError(const std::exception& e) { return core::numberedError(e); }
+std::string numberedError(const std::exception& e) { return Common::numberedError(e); }
 
 }  // namespace mainframe

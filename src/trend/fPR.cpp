@@ -30,17 +30,17 @@ constexpr int RowTwips = 260;
 
 using trend::text::trimBlanks;
 
-int iconOf(fieldbook::Icon icon) {
+int iconOf(Common::Icon icon) {
     switch (icon) {
-    case fieldbook::Icon::Critical: return ui::vbCritical;
-    case fieldbook::Icon::Exclamation: return ui::vbExclamation;
-    case fieldbook::Icon::Information: return ui::vbInformation;
-    case fieldbook::Icon::Question: return ui::vbQuestion;
+    case Common::Icon::Critical: return ui::vbCritical;
+    case Common::Icon::Exclamation: return ui::vbExclamation;
+    case Common::Icon::Information: return ui::vbInformation;
+    case Common::Icon::Question: return ui::vbQuestion;
     default: return 0;
     }
 }
 
-void showMessage(const fieldbook::Message& m) { ui::MsgBox(m.text, iconOf(m.icon), m.title); }
+void showMessage(const Common::Message& m) { ui::MsgBox(m.text, iconOf(m.icon), m.title); }
 
 // The selected entry of a hidden SaveOrder list as a number; nothing selected reads 0.
 long selectedOrder(const ui::ListBox& list) {
@@ -55,19 +55,19 @@ long selectedOrder(const ui::ListBox& list) {
 
 std::string listText(const ui::ListBox& list) { return list.ListIndex() < 0 ? std::string() : list.List(list.ListIndex()); }
 
-fieldbook::Job currentJob() { return fieldbook::Job{Start.DbPath, Start.CurJobId, Start.CurTokyu}; }
+Common::Job currentJob() { return Common::Job{Start.DbPath, Start.CurJobId, Start.CurTokyu}; }
 
 // Runs a core step on the job database; an error opening it comes back as the step's
 // message under `routine`.
 template <class Step>
-bool onJob(fieldbook::Message& m, const std::string& routine, Step step) {
+bool onJob(Common::Message& m, const std::string& routine, Step step) {
     try {
         dao::Database db = openJob();
         const bool ok = step(db);
         db.Close();
         return ok;
     } catch (const std::exception& e) {
-        m = fieldbook::Message{vb::errorDescription(e), routine, fieldbook::Icon::Critical};
+        m = Common::Message{vb::errorDescription(e), routine, Common::Icon::Critical};
         return false;
     }
 }
@@ -77,7 +77,7 @@ bool onJob(fieldbook::Message& m, const std::string& routine, Step step) {
 template <class Box, class Fill>
 void fillBox(Box& box, const std::string& routine, Fill fill) {
     std::vector<std::string> items;
-    fieldbook::Message m;
+    Common::Message m;
     const bool ok = onJob(m, routine, [&](dao::Database& db) { return fill(db, items, m); });
     for (const std::string& item : items) box.AddItem(item);
     if (!ok && !m.text.empty()) showMessage(m);
@@ -333,7 +333,7 @@ void fPR::cmbRosenBango_Click() {
     clearBenchmarkChoice();
     const std::string kind = trend::prKindOf(listText(LstDataKubun));
     trend::PrBenchList list;
-    fieldbook::Message m;
+    Common::Message m;
     const bool ok = onJob(m, "FcPrAccSetCmbHyousekiNo", [&](dao::Database& db) {
         return trend::FcPrAccSetCmbHyousekiNo(db, currentJob(), kind, cmbJIgyoBango.Text(), cmbRosenBango.Text(), list,
                                               &m);
@@ -371,7 +371,7 @@ void fPR::lstHyousekiNoII_Click() {
 // A report loaded or reopened aside becomes the form's: on failure the cursor comes back
 // and the message shows, and the report on the screen stays; otherwise the grid is laid
 // out anew and the report, its data kind and its key boxes are taken.
-bool fPR::takeReport(bool ok, const fieldbook::Message& m, trend::PrState& st, trend::PrGrid& g,
+bool fPR::takeReport(bool ok, const Common::Message& m, trend::PrState& st, trend::PrGrid& g,
                      const std::string& caption, const std::string& jigyo, const std::string& rosen) {
     if (!ok) {
         Common::SetMousePointer(0);
@@ -403,7 +403,7 @@ void fPR::cmdAccPrintData_Click() {
     trend::PrGrid g;
     trend::PrSelection sel{caption, cmbJIgyoBango.Text(), cmbRosenBango.Text(), selectedOrder(lstStart),
                            selectedOrder(lstEnd)};
-    fieldbook::Message m;
+    Common::Message m;
     const bool loaded = onJob(m, "FcPrintDataNewOpen", [&](dao::Database& db) {
         // The project's use of temperatures; the display formats stay those of the form's start.
         trend::PrState grade = st;
@@ -460,7 +460,7 @@ void fPR::CmdPrDataOpen_Click() {
     trend::PrState st = state;
     trend::PrGrid g;
     const trend::PrReopenSelection sel{caption, cmbJIgyoBango2.Text(), cmbRosenBango2.Text(), cmbSokuhouNo.Text()};
-    fieldbook::Message m;
+    Common::Message m;
     const bool opened = onJob(m, "FcPrintDataReOpen", [&](dao::Database& db) {
         return trend::reopenReport(db, currentJob(), sel, st, g, &m);
     });
@@ -521,7 +521,7 @@ void fPR::Grid1_KeyPress(int& KeyAscii) {
         if (!mdlGrid::FcGridKeyEdit(Grid1, static_cast<std::int16_t>(key))) {
             pullGrid();
             takeKeyBoxes();
-            fieldbook::Message m;
+            Common::Message m;
             if (trend::FcPrAccKyoriRuikei(grid, state, &m))
                 showGrid();
             else if (!m.text.empty())
@@ -594,7 +594,7 @@ bool fPR::saveReport() {
     Common::SetMousePointer(11);
     pullGrid();
     takeKeyBoxes();
-    fieldbook::Message m;
+    Common::Message m;
     const bool saved = onJob(m, "FcPrintDataSave", [&](dao::Database& db) {
         return trend::saveReport(db, currentJob(), grid, state, &m);
     });

@@ -19,13 +19,13 @@ namespace variation {
 void showMessage(const trend::Message& m) {
     int style = ui::vbOKOnly;
     switch (m.icon) {
-    case fieldbook::Icon::Critical:
+    case Common::Icon::Critical:
         style = ui::vbCritical;
         break;
-    case fieldbook::Icon::Exclamation:
+    case Common::Icon::Exclamation:
         style = ui::vbExclamation;
         break;
-    case fieldbook::Icon::Information:
+    case Common::Icon::Information:
         style = ui::vbInformation;
         break;
     default:

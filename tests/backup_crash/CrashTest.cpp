@@ -6,7 +6,7 @@
 
 #include "backup/core/Runs.h"
 #include "lha/Lha.h"
-#include "mainframe/core/FirstStart.h"
+#include "shared/FirstStart.h"
 #include "support/CrashDriver.h"
 #include "support/ProgramFolder.h"
 #include "vb/TempSweep.h"
@@ -170,7 +170,7 @@ protected:
             ++stopped;
             SCOPED_TRACE("stopped at step " + std::to_string(stopAt));
             // The next start of the main frame (or of the backup program) recovers.
-            mainframe::core::recoverInterruptedChanges(prog);
+            Common::recoverInterruptedChanges(prog);
             check(prog, file, false);
             fs::remove_all(P(prog));
         }
@@ -333,7 +333,7 @@ TEST_F(BackupCrash, PartWrittenBackupFileIsRemovedByTheNextStart) {
         const auto [code, steps] = runSubject({"backup-killed-writing", QString::fromStdString(prog), QString::fromStdString(file)}, 0);
         ASSERT_EQ(code, kStoppedCode);
         ASSERT_EQ(temporaries(folder).size(), 1u) << "the kill left a part-written file";
-        if (c.mainFrame) mainframe::core::recoverInterruptedChanges(prog);
+        if (c.mainFrame) Common::recoverInterruptedChanges(prog);
         else backup::recoverInterrupted(prog);
         EXPECT_TRUE(temporaries(folder).empty()) << ::testing::PrintToString(temporaries(folder));
         EXPECT_EQ(fs::exists(P(file)), c.earlier);

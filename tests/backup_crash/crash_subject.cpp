@@ -5,7 +5,7 @@
 // chosen file (".txt" or an archive), as a kill in the middle of a long write would.
 
 #include "backup/core/Runs.h"
-#include "mainframe/core/CrashPoint.h"
+#include "shared/CrashPoint.h"
 #include "vb/FileCalls.h"
 
 #include <cstdio>
@@ -29,7 +29,7 @@ public:
     long write(int fd, const char* data, std::size_t n) override {
         if (fd == watched_ && watched_ >= 0) {
             vb::FileCalls::write(fd, data, n / 2 + 1);
-            std::_Exit(mainframe::core::CrashExitCode);
+            std::_Exit(Common::CrashExitCode);
         }
         return vb::FileCalls::write(fd, data, n);
     }
@@ -60,6 +60,6 @@ int main(int argc, char** argv) {
     } else {
         return 2;
     }
-    std::printf("steps %d\n", mainframe::core::crashPointsPassed());
+    std::printf("steps %d\n", Common::crashPointsPassed());
     return ok ? 0 : 1;
 }

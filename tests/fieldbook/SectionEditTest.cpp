@@ -471,6 +471,28 @@ TEST(SectionEditSort, RowTakenTwiceKeepsItsTextAtBothPlaces) {
     }
 }
 
+// Each step takes every untaken group that carries its pair, whole and in the order of the
+// rows: both forward groups go out as I, then both backward groups as II.
+TEST(SectionEditSort, StepTakesEveryGroupOfItsPairInRowOrder) {
+    SectionGrid g = grid({
+        {"0001-001", "BM1", "BM2", "", "", "", "", "", "", ""},
+        {"0001-999", "BM1", "BM2", "", "", "", "", "", "", ""},
+        sep,
+        {"0002-999", "BM2", "BM1", "", "", "", "", "", "", ""},
+        sep,
+        {"0003-001", "BM1", "BM2", "", "", "", "", "", "", ""},
+        {"0003-002", "BM1", "BM2", "", "", "", "", "", "", ""},
+        {"0003-999", "BM1", "BM2", "", "", "", "", "", "", ""},
+        sep,
+        {"0004-999", "BM2", "BM1", "", "", "", "", "", "", ""},
+        sep,
+    });
+    ASSERT_TRUE(FcAutoSortExecute(g, "BM1", "BM2"));
+    EXPECT_EQ(closingOrder(g), (std::vector<std::string>{"0001-999 I", "0003-999 I", "0002-999 II", "0004-999 II"}));
+    EXPECT_EQ(labels(g), (std::vector<std::string>{"0001-001", "0001-999", "", "0003-001", "0003-002", "0003-999", "",
+                                                   "0002-999", "", "0004-999", ""}));
+}
+
 TEST(SectionEditSort, ListKeepsLongBenchmarksAndMarksRepeats) {
     SectionGrid g = grid({
         {"0001-999", "123456789012", "B", "", "", "", "", "", "", ""},

@@ -6,7 +6,7 @@
 // Exit 0 on success, 1 on failure, 86 when stopped.
 
 #include "fieldbook/core/HeightDiff.h"
-#include "mainframe/core/CrashPoint.h"
+#include "shared/CrashPoint.h"
 #include "shared/HeightDiffJournal.h"
 
 #include <cstdio>
@@ -36,6 +36,6 @@ int main(int argc, char** argv) {
     } else {
         return 2;
     }
-    std::printf("steps %d\n", mainframe::core::crashPointsPassed());
+    std::printf("steps %d\n", Common::crashPointsPassed());
     return ok ? 0 : 1;
 }

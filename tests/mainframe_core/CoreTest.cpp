@@ -3,8 +3,8 @@
 
 #include "mainframe/core/Catalog.h"
 #include "mainframe/core/Codes.h"
-#include "mainframe/core/FirstStart.h"
-#include "mainframe/core/JobTables.h"
+#include "shared/FirstStart.h"
+#include "shared/JobTables.h"
 
 #include "dao/Dao.h"
 #include "support/ProgramFolder.h"
@@ -67,7 +67,7 @@ struct Split : ::testing::Test {
 // its emptying leaves.
 TEST_F(Split, EveryJobTableOfTheSchemaIsSplitAndNullRowsStay) {
     const auto jobTables = tablesWith(master(), "JobId");
-    ASSERT_EQ(jobTables.size(), core::JobIdTables.size());
+    ASSERT_EQ(jobTables.size(), Common::JobIdTables.size());
     for (const std::string j : {"A", "B"})
         for (const auto& t : jobTables) {
             if (t == "JobData") continue;
@@ -79,7 +79,7 @@ TEST_F(Split, EveryJobTableOfTheSchemaIsSplitAndNullRowsStay) {
                               {{"A", "a", "あ", 1, 0}, {"B", "b", "い", 2, 0}});
     ProgramFolder::insertRows(master(), "SokuhoHead", {"地区名"}, {{"kept"}});
 
-    core::runFirstStart(pf.dir());
+    Common::runFirstStart(pf.dir());
 
     EXPECT_EQ(lines(pf.path("JobData.txt")), (std::vector<std::string>{"A,a,あ,1", "B,b,い,2"}));
     for (const std::string j : {"A", "B"}) {
@@ -93,12 +93,12 @@ TEST_F(Split, EveryJobTableOfTheSchemaIsSplitAndNullRowsStay) {
                   (std::vector<std::string>{"A", "B"}));
         EXPECT_EQ(values(db, "SELECT 地区名 FROM SokuhoHead", "地区名"), std::vector<std::string>{"kept"});
     }
-    const std::set<std::string> emptied(core::MasterTables.begin(), core::MasterTables.end());
+    const std::set<std::string> emptied(Common::MasterTables.begin(), Common::MasterTables.end());
     for (const auto& t : jobTables) {
         const bool kept = !emptied.count(t) && !emptied.count(t == "ShuboData" ? "Shubodata" : t);
         EXPECT_EQ(values(master(), "SELECT JobId FROM " + t, "JobId").empty(), !kept) << t;
     }
-    EXPECT_FALSE(fs::exists(pf.path(core::FirstStartJournalFile)));
+    EXPECT_FALSE(fs::exists(pf.path(Common::FirstStartJournalFile)));
 }
 
 // A backup copy that holds more jobs than the master (left by an earlier start) is kept.
@@ -112,14 +112,14 @@ TEST_F(Split, BackupCopyIsNeverReplacedByAMasterWithFewerJobs) {
         db.Execute("DELETE FROM JobData WHERE JobId = 'B'");
         db.Close();
     }
-    core::runFirstStart(pf.dir());
-    EXPECT_EQ(core::jobCount(master() + ".BAK"), 2);
+    Common::runFirstStart(pf.dir());
+    EXPECT_EQ(Common::jobCount(master() + ".BAK"), 2);
     // A master with as many jobs or more replaces the copy.
     fs::remove(pf.path("JobData.txt"));
     ProgramFolder::insertRows(master(), "JobData", {"JobId", "地区名", "地区名漢字", "Tokyu"},
                               {{"A", "a", "あ", 1}, {"B", "b", "い", 1}, {"C", "c", "う", 1}});
-    core::runFirstStart(pf.dir());
-    EXPECT_EQ(core::jobCount(master() + ".BAK"), 3);
+    Common::runFirstStart(pf.dir());
+    EXPECT_EQ(Common::jobCount(master() + ".BAK"), 3);
 }
 
 // ---- The catalogue ----
@@ -161,9 +161,9 @@ TEST_F(CatalogCore, LetterNameAndGradeChangeReachEveryTable) {
         std::string table, column, value;
     };
     std::vector<Col> cols;
-    for (const auto& [t, k] : core::ChikumeiTables) cols.push_back({t, core::columnOf(k), "新名"});
-    for (const auto& [t, k] : core::KanjiTables) cols.push_back({t, core::columnOf(k), "新漢字"});
-    for (const auto& [t, k] : core::ToukyuTables) cols.push_back({t, core::columnOf(k), "2"});
+    for (const auto& [t, k] : Common::ChikumeiTables) cols.push_back({t, Common::columnOf(k), "新名"});
+    for (const auto& [t, k] : Common::KanjiTables) cols.push_back({t, Common::columnOf(k), "新漢字"});
+    for (const auto& [t, k] : Common::ToukyuTables) cols.push_back({t, Common::columnOf(k), "2"});
     for (const Col& c : cols) {
         if (c.table == "JobData") continue;
         dao::Workspace ws;

@@ -5,9 +5,9 @@
 #include "Scenarios.h"
 #include "support/CrashDriver.h"
 
-#include "mainframe/core/CrashPoint.h"
-#include "mainframe/core/FirstStart.h"
-#include "mainframe/core/JobTables.h"
+#include "shared/CrashPoint.h"
+#include "shared/FirstStart.h"
+#include "shared/JobTables.h"
 
 #include "dao/Dao.h"
 #include "schema/Schema.h"
@@ -158,7 +158,7 @@ std::string catalogState(const std::string& root, const std::vector<std::string>
     std::ostringstream why;
     const std::string prog = root + "/prog/";
     const std::string backup = root + "/VandrelBackUp/";
-    if (fs::exists(P(prog + core::CatalogJournalFile))) why << "journal left; ";
+    if (fs::exists(P(prog + Common::CatalogJournalFile))) why << "journal left; ";
     if (listLines(prog + "JobData.txt") != list) why << "job list differs; ";
     if (win::GetPrivateProfileString("RAVO", "User", "", 256, prog + "RAVOinf.ini") != company) why << "company; ";
     std::set<std::string> expectedProg, expectedBackup;
@@ -252,7 +252,7 @@ TEST_P(CatalogueCrash, KilledAtEveryStep) {
             ASSERT_EQ(stopped, kStoppedCode) << "step " << n;
             ++kills;
             // The next start.
-            ASSERT_NO_THROW(core::recoverInterruptedChanges(root + "/prog/")) << "step " << n;
+            ASSERT_NO_THROW(Common::recoverInterruptedChanges(root + "/prog/")) << "step " << n;
             const std::string before = catalogState(root, crashtest::listBefore(), "会社", same, s.strays, false);
             const std::string after = catalogState(root, s.listAfter, s.company, s.origin, s.strays, true);
             EXPECT_TRUE(before.empty() || after.empty())
@@ -297,7 +297,7 @@ std::string untouchedState(const std::string& root) {
     std::ostringstream why;
     const std::string prog = root + "/prog/";
     if (fs::exists(P(prog + "JobData.txt"))) why << "job list written; ";
-    if (fs::exists(P(prog + core::FirstStartJournalFile))) why << "journal left; ";
+    if (fs::exists(P(prog + Common::FirstStartJournalFile))) why << "journal left; ";
     if (fs::exists(P(prog + "A")) || fs::exists(P(prog + "C"))) why << "job folder made; ";
     if (readLine(prog + "B/bin_data/keep.txt") != "keep") why << "B's files lost; ";
     for (const auto& e : fs::directory_iterator(P(prog))) {
@@ -310,7 +310,7 @@ std::string untouchedState(const std::string& root) {
     dao::Workspace ws;
     dao::Database db = ws.OpenDatabase(prog + "RAVOBASE.mdb");
     if (countAll(db, "JobData") != 3) why << "master lost jobs; ";
-    for (const char* t : core::JobTables)
+    for (const char* t : Common::JobTables)
         if (countAll(db, t) != (std::string(t) == "EditTextData" ? 4 : 3)) why << "master " << t << "; ";
     db.Close();
     return why.str();
@@ -319,7 +319,7 @@ std::string untouchedState(const std::string& root) {
 std::string splitState(const std::string& root) {
     std::ostringstream why;
     const std::string prog = root + "/prog/";
-    if (fs::exists(P(prog + core::FirstStartJournalFile))) why << "journal left; ";
+    if (fs::exists(P(prog + Common::FirstStartJournalFile))) why << "journal left; ";
     if (!fs::exists(P(prog + "JobData.txt"))) return "no job list; ";
     if (listLines(prog + "JobData.txt") != std::vector<std::string>{"A,AAA,A漢字,1", "B,BBB,B漢字,1", "C,CCC,C漢字,1"})
         why << "job list differs; ";
@@ -344,7 +344,7 @@ std::string splitState(const std::string& root) {
     }
     dao::Workspace ws;
     dao::Database db = ws.OpenDatabase(prog + "RAVOBASE.mdb");
-    for (const char* t : core::MasterTables)
+    for (const char* t : Common::MasterTables)
         if (countAll(db, t) != 0) why << "master " << t << " not emptied; ";
     db.Close();
     dao::Database bak = ws.OpenDatabase(prog + "RAVOBASE.mdb.BAK");
@@ -374,7 +374,7 @@ TEST_F(CrashTest, FirstStartKilledAtEveryStep) {
         const auto [stopped, _] = runSubject({"firststart", QString::fromStdString(root + "/prog/")}, n);
         ASSERT_EQ(stopped, kStoppedCode) << "step " << n;
         const std::string prog = root + "/prog/";
-        ASSERT_NO_THROW(core::recoverInterruptedChanges(prog)) << "step " << n;
+        ASSERT_NO_THROW(Common::recoverInterruptedChanges(prog)) << "step " << n;
         const std::string untouched = untouchedState(root);
         const std::string split = splitState(root);
         EXPECT_TRUE(untouched.empty() || split.empty())
@@ -382,7 +382,7 @@ TEST_F(CrashTest, FirstStartKilledAtEveryStep) {
         // The next start splits again when it finds no job list, and the backup copy keeps
         // every job.
         if (untouched.empty()) {
-            core::runFirstStart(prog);
+            Common::runFirstStart(prog);
             EXPECT_EQ(splitState(root), "") << "step " << n;
         }
         fs::remove_all(P(root));

@@ -5,8 +5,8 @@
 
 #include "Scenarios.h"
 
-#include "mainframe/core/CrashPoint.h"
-#include "mainframe/core/FirstStart.h"
+#include "shared/CrashPoint.h"
+#include "shared/FirstStart.h"
 
 #include <cstdio>
 #include <cstring>
@@ -23,13 +23,13 @@ int main(int argc, char** argv) {
             const auto& s = crashtest::scenarios().at(static_cast<std::size_t>(which));
             mainframe::core::Catalog catalog(appDir, appDir + "RAVOinf.ini");
             const auto failure = catalog.update(s.rows, s.company);
-            std::printf("steps %d\n", mainframe::core::crashPointsPassed());
+            std::printf("steps %d\n", Common::crashPointsPassed());
             if (failure) std::fprintf(stderr, "%s: %s\n", failure->title.c_str(), failure->message.c_str());
             return failure ? 1 : 0;
         }
         if (mode == "firststart") {
-            mainframe::core::runFirstStart(appDir);
-            std::printf("steps %d\n", mainframe::core::crashPointsPassed());
+            Common::runFirstStart(appDir);
+            std::printf("steps %d\n", Common::crashPointsPassed());
             return 0;
         }
     } catch (const std::exception& e) {

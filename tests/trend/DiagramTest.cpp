@@ -292,7 +292,7 @@ TEST_F(DiagramSeriesTest, RefusedSavesLeaveTheStoredSeriesWhole) {
     late.set(7, hcDate, "202607031");
     Message m;
     EXPECT_FALSE(HndzSetDbRenzokuGraphFromGrid1(db, job, "P1", "0001", "3", code, late, &m));
-    EXPECT_EQ(m.icon, fieldbook::Icon::Critical);
+    EXPECT_EQ(m.icon, Common::Icon::Critical);
     EXPECT_EQ(count(" WHERE 事業番号 = 'P1' AND 観測年月日 = '20240501'"), 1);
     EXPECT_EQ(count(), 7);
 }

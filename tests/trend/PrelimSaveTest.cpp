@@ -206,7 +206,7 @@ struct FailureCase {
     std::function<void(PrGrid&, PrState&)> spoil;
     const char* text;  // empty: the error's own text
     const char* title;
-    fieldbook::Icon icon;
+    Common::Icon icon;
 };
 class SaveFailure : public PrelimSaveTest, public ::testing::WithParamInterface<FailureCase> {};
 TEST_P(SaveFailure, KeepsWhatWasStored) {
@@ -236,13 +236,13 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, SaveFailure,
     ::testing::Values(
         FailureCase{"blank_report_number", [](PrGrid&, PrState& s) { s.sokuhouNo = " "; },
-                    "キー項目を入力してください。", "", fieldbook::Icon::None},
+                    "キー項目を入力してください。", "", Common::Icon::None},
         FailureCase{"position_not_a_number", [](PrGrid& g, PrState&) { g.cell(3, pcSaveOrder) = "x"; }, "",
-                    "FcPrintDataSave", fieldbook::Icon::Critical},
+                    "FcPrintDataSave", Common::Icon::Critical},
         FailureCase{"rod_code_too_long", [](PrGrid& g, PrState&) { g.cell(5, pcRod) = "12"; }, "", "FcPrintDataSave",
-                    fieldbook::Icon::Critical},
+                    Common::Icon::Critical},
         FailureCase{"start_distance_not_digits", [](PrGrid& g, PrState&) { g.cell(1, pcDist) = "12a"; },
-                    "距離に数字以外が入力されています。", "", fieldbook::Icon::Exclamation}),
+                    "距離に数字以外が入力されています。", "", Common::Icon::Exclamation}),
     [](const auto& info) { return testsupport::caseName(info.index, info.param.name); });
 
 // The route's starting distance is read back on load, so a save without retyping keeps
@@ -343,7 +343,7 @@ TEST_F(PrelimSaveTest, ReopenWithoutAKeyLoadsNothing) {
     PrGrid g;
     g.cell(1, pcBench) = "kept";
     st.recCount = 4;
-    Message m{"x", "y", fieldbook::Icon::Critical};
+    Message m{"x", "y", Common::Icon::Critical};
     EXPECT_FALSE(reopenReport(db, job, PrReopenSelection{Kind0, "P1", "0001", ""}, st, g, &m));
     EXPECT_EQ(m.text, "");
     EXPECT_FALSE(reopenReport(db, job, PrReopenSelection{"", "P1", "0001", "1"}, st, g, &m));

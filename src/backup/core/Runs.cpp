@@ -5,10 +5,10 @@
 #include "backup/core/Maintenance.h"
 #include "dao/Dao.h"
 #include "lha/Lha.h"
-#include "mainframe/core/CrashPoint.h"
-#include "mainframe/core/FirstStart.h"
-#include "mainframe/core/JobTables.h"
-#include "mainframe/core/Journal.h"
+#include "shared/CrashPoint.h"
+#include "shared/FirstStart.h"
+#include "shared/JobTables.h"
+#include "shared/Journal.h"
 #include "vb/AtomicFile.h"
 #include "vb/Error.h"
 #include "vb/Sjis.h"
@@ -26,11 +26,11 @@
 namespace backup {
 
 namespace fs = std::filesystem;
-using mainframe::core::Journal;
-using mainframe::core::JournalOp;
+using Common::Journal;
+using Common::JournalOp;
 
 // The main frame's start finishes an interrupted run too.
-static_assert(std::string_view(RunJournalFile) == mainframe::core::BackupJournalFile);
+static_assert(std::string_view(RunJournalFile) == Common::BackupJournalFile);
 
 namespace {
 
@@ -104,7 +104,7 @@ bool isInside(const std::string& path, const std::string& folder) {
 // A name beside path that nothing uses yet: path + suffix, then with a number.
 std::string freeName(const std::string& path, const std::string& suffix) {
     std::string name = path + suffix;
-    for (int i = 2; mainframe::core::pathExists(name); ++i) name = path + suffix + std::to_string(i);
+    for (int i = 2; Common::pathExists(name); ++i) name = path + suffix + std::to_string(i);
     return name;
 }
 
@@ -349,7 +349,7 @@ namespace {
 
 // Whether a dump holds rows of a job other than jobId in the job tables.
 bool dumpOfOtherJob(const DumpSummary& summary, const std::string& jobId) {
-    for (const char* table : mainframe::core::JobTables) {
+    for (const char* table : Common::JobTables) {
         const auto it = summary.jobIds.find(table);
         if (it == summary.jobIds.end()) continue;
         for (const std::string& id : it->second)
@@ -399,7 +399,7 @@ std::string jobListWith(const std::string& listPath, const std::string& jobId, c
 void replaceDatabase(Journal& journal, const std::string& staged, const std::string& live) {
     journal.ops.push_back({JournalOp::RemoveFile, live + "-wal"});
     journal.ops.push_back({JournalOp::RemoveFile, live + "-shm"});
-    if (mainframe::core::pathExists(live)) {
+    if (Common::pathExists(live)) {
         const std::string old = freeName(live, ".old");
         journal.ops.push_back({JournalOp::Move, live, old});
         journal.cleanup.push_back(old);
@@ -409,7 +409,7 @@ void replaceDatabase(Journal& journal, const std::string& staged, const std::str
 
 // Operations that put a staged file or folder in place of a live one.
 void replacePath(Journal& journal, const std::string& staged, const std::string& live) {
-    if (mainframe::core::pathExists(live)) {
+    if (Common::pathExists(live)) {
         const std::string old = freeName(live, ".old");
         journal.ops.push_back({JournalOp::Move, live, old});
         journal.cleanup.push_back(old);
@@ -497,7 +497,7 @@ RestoreOutcome restoreRun(const RestoreRequest& rq, const QuestionSink& ask, con
         const std::string newFolder = jobFolder + ".restoring";
         const std::string stagedDb = liveDb + ".restoring";
         journal.staged = {unpack, newFolder, stagedDb};
-        for (const std::string& s : journal.staged) mainframe::core::removeAll(s);
+        for (const std::string& s : journal.staged) Common::removeAll(s);
         journal.save();
         prepared = true;
         RAVO_CRASH_POINT("restore: journal prepared");
@@ -515,7 +515,7 @@ RestoreOutcome restoreRun(const RestoreRequest& rq, const QuestionSink& ask, con
             label = "データ入替時エラー";
             journal.ops.clear();
             replaceDatabase(journal, stagedDb, liveDb);
-            if (mainframe::core::pathExists(appDir + JobListFile))
+            if (Common::pathExists(appDir + JobListFile))
                 journal.ops.push_back(
                     {JournalOp::WriteFile, appDir + JobListFile, jobListWith(appDir + JobListFile, rq.jobId, stagedDb)});
             journal.commit();
@@ -528,7 +528,7 @@ RestoreOutcome restoreRun(const RestoreRequest& rq, const QuestionSink& ask, con
         lha::extractArchive(P(rq.source), P(unpack));
         RAVO_CRASH_POINT("restore: archive unpacked");
         const std::string flag = unpack + "/" + FlagFile;
-        if (mainframe::core::pathExists(flag)) {
+        if (Common::pathExists(flag)) {
             out.kind = 1;
             // The job's folder is replaced: a chosen file inside it would go with it.
             if (isInside(rq.source, jobFolder)) vb::raise(75, InJobFolderText);
@@ -546,8 +546,8 @@ RestoreOutcome restoreRun(const RestoreRequest& rq, const QuestionSink& ask, con
             for (const char* sub : JobSubfolders) makeFolder(newFolder + "/" + sub);
             const std::string newDb = newFolder + "/" + DatabaseFile;
             // The current database file stays; the archive's dump refills it.
-            if (mainframe::core::pathExists(liveDb)) copyDatabase(liveDb, newDb);
-            else if (!mainframe::core::pathExists(newDb)) vb::raise(53, "File not found: " + liveDb);
+            if (Common::pathExists(liveDb)) copyDatabase(liveDb, newDb);
+            else if (!Common::pathExists(newDb)) vb::raise(53, "File not found: " + liveDb);
             RAVO_CRASH_POINT("restore: job folder staged");
             const std::string dump = newFolder + "/" + DumpFile;
             const DumpSummary summary = readDumpSummary(dump);
@@ -560,7 +560,7 @@ RestoreOutcome restoreRun(const RestoreRequest& rq, const QuestionSink& ask, con
             label = "データ入替時エラー";
             journal.ops.clear();
             replacePath(journal, newFolder, jobFolder);
-            if (mainframe::core::pathExists(appDir + JobListFile))
+            if (Common::pathExists(appDir + JobListFile))
                 journal.ops.push_back(
                     {JournalOp::WriteFile, appDir + JobListFile, jobListWith(appDir + JobListFile, rq.jobId, newDb)});
             journal.cleanup.push_back(unpack);
@@ -587,8 +587,8 @@ RestoreOutcome restoreRun(const RestoreRequest& rq, const QuestionSink& ask, con
         label = "データ復元時エラー";
         const std::string master = appDir + DatabaseFile;
         const std::string stagedMaster = unpack + "/" + DatabaseFile;
-        if (!mainframe::core::pathExists(stagedMaster)) {
-            if (!mainframe::core::pathExists(master)) vb::raise(53, "File not found: " + master);
+        if (!Common::pathExists(stagedMaster)) {
+            if (!Common::pathExists(master)) vb::raise(53, "File not found: " + master);
             copyDatabase(master, stagedMaster);
         }
         for (const char* s : {"-wal", "-shm"}) removeFile(stagedMaster + s);
@@ -600,14 +600,14 @@ RestoreOutcome restoreRun(const RestoreRequest& rq, const QuestionSink& ask, con
         journal.ops.clear();
         for (const char* l = JobLetters; *l; ++l) {
             const std::string folder = appDir + std::string(1, *l);
-            if (!mainframe::core::pathExists(folder)) continue;
+            if (!Common::pathExists(folder)) continue;
             const std::string old = freeName(folder, ".deleted");
             journal.ops.push_back({JournalOp::Move, folder, old});
             journal.cleanup.push_back(old);
         }
         for (const char* file : {JobListFile, "JobSel.txt"}) {
             const std::string live = appDir + file;
-            if (!mainframe::core::pathExists(live)) continue;
+            if (!Common::pathExists(live)) continue;
             const std::string old = freeName(live, ".deleted");
             journal.ops.push_back({JournalOp::Move, live, old});
             journal.cleanup.push_back(old);

@@ -3,6 +3,8 @@
 // layout parsers and the section editor share, and the few plain types they pass.
 // Nothing here links widgets: forms copy between their controls and these values.
 
+#include "shared/CoreTypes.h"
+
 #include <array>
 #include <cstdint>
 #include <string>
@@ -10,22 +12,11 @@
 
 namespace fieldbook {
 
-// The job a procedure works on: the job database path, the job letter and its grade.
-struct Job {
-    std::string dbPath;
-    std::string jobId;
-    std::int16_t tokyu = 1;
-};
-
-// A message a procedure asks its form to show.
-enum class Icon { None, Critical, Exclamation, Information, Question };
-struct Message {
-    std::string text;
-    std::string title;  // empty: the program's own title
-    Icon icon = Icon::None;
-    bool operator==(const Message&) const = default;
-};
-using Messages = std::vector<Message>;
+// The job, the message and its icon are the shared core types (shared/CoreTypes.h).
+using Common::Icon;
+using Common::Job;
+using Common::Message;
+using Common::Messages;
 
 // ---- Table-name variables, set by FcReadIni ----
 extern std::string TblEditData;

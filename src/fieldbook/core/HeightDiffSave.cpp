@@ -6,7 +6,7 @@
 #include "fieldbook/core/LevellingText.h"
 #include "fieldbook/core/Text.h"
 
-#include "mainframe/core/CrashPoint.h"
+#include "shared/CrashPoint.h"
 #include "schema/Rows.h"
 #include "shared/HeightDiffJournal.h"
 #include "vb/AtomicFile.h"

@@ -734,27 +734,6 @@ AutoSortList FcAccSetCmbHyouseki(const SectionGrid& g, int startRow) {
     return out;
 }
 
-bool FcAutoSortTakeChain(const std::string& from, const std::string& to, const std::string& run,
-                         std::vector<SectionRow>& working, std::vector<SectionRow>& sorted) {
-    bool result = false;
-    for (int r = 0; r < static_cast<int>(working.size()); ++r) {
-        SectionRow& closing = working[sz(r)];
-        if (closing[colTo] != to || closing[colFrom] != from || !ends999(closing[colLabel]) ||
-            closing[colEdit] == MarkSorted)
-            continue;
-        result = true;
-        const std::string key = groupKey(closing[colLabel]);
-        int k = r - 1;
-        while (k >= 0 && !groupKey(working[sz(k)][colLabel]).empty() && groupKey(working[sz(k)][colLabel]) == key) --k;
-        for (int j = k + 1; j <= r; ++j) {
-            closing[colRun] = run;
-            working[sz(j)][colEdit] = MarkSorted;
-            sorted.push_back(working[sz(j)]);
-        }
-    }
-    return result;
-}
-
 bool FcAutoSortExecute(SectionGrid& g, const std::string& fromIn, const std::string& toIn) {
     const std::string J = trim(fromIn), T = trim(toIn);
     if (J.empty() || T.empty()) return false;

@@ -128,13 +128,11 @@ struct AutoSortList {
 // (wider when a number is longer, so no character is lost) separated by ";".
 AutoSortList FcAccSetCmbHyouseki(const SectionGrid& g, int startRow);
 
-// Appends every untaken group of the working table whose closing row runs from -> to
-// to sorted, marks its rows "ASORT" and writes run into the closing row's 往復.
-bool FcAutoSortTakeChain(const std::string& from, const std::string& to, const std::string& run,
-                         std::vector<SectionRow>& working, std::vector<SectionRow>& sorted);
 // Rebuilds the rows from the group whose closing row runs from -> to on as a chain of
-// forward and backward runs, followed by the rows the chain did not take. False, grid
-// unchanged, when a benchmark is blank or no closing row carries the pair.
+// forward and backward runs, followed by the rows the chain did not take. Each step of the
+// chain takes every untaken group whose closing row carries the step's pair, in the order
+// of the rows, and writes the run (I forward, II backward) into those closing rows' 往復.
+// False, grid unchanged, when a benchmark is blank or no closing row carries the pair.
 bool FcAutoSortExecute(SectionGrid& g, const std::string& from, const std::string& to);
 // Makes the last row carrying the pair current; false when a benchmark is blank or no
 // row carries it (the current row then stays).

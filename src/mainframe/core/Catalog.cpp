@@ -1,9 +1,9 @@
 #include "Catalog.h"
 
-#include "CrashPoint.h"
-#include "FirstStart.h"
-#include "JobTables.h"
-#include "Journal.h"
+#include "shared/CrashPoint.h"
+#include "shared/FirstStart.h"
+#include "shared/JobTables.h"
+#include "shared/Journal.h"
 
 #include "dao/Dao.h"
 #include "vb/Error.h"
@@ -22,6 +22,20 @@
 #include <set>
 
 namespace mainframe::core {
+
+// The shared journal, table lists and path helpers (shared/Journal.h, shared/JobTables.h).
+using Common::CatalogJournalFile;
+using Common::ChikumeiTables;
+using Common::columnOf;
+using Common::JobIdTables;
+using Common::Journal;
+using Common::JournalOp;
+using Common::KanjiTables;
+using Common::KindJobId;
+using Common::numberedError;
+using Common::pathExists;
+using Common::removeAll;
+using Common::ToukyuTables;
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include "mainframe/Forms.h"
 #include "mainframe/Mainframe.h"
-#include "mainframe/core/FirstStart.h"
+#include "shared/FirstStart.h"
 #include "mdlDataKousin.h"
 #include "shared/Common.h"
 #include "vb/Error.h"
@@ -90,7 +90,7 @@ void frmJobCatalog::Form_Load() {
     // An update that a process left part-way is finished or undone before the jobs are read.
     bool recovered = true;
     try {
-        mainframe::core::recoverInterruptedChanges(Common::AppDir);
+        Common::recoverInterruptedChanges(Common::AppDir);
     } catch (const std::exception& e) {
         ui::MsgBox(mainframe::numberedError(e), ui::vbExclamation, "fnc_blnGetJodIdsData");
         recovered = false;

@@ -77,7 +77,7 @@ std::vector<std::string> benchList(const vb::TextGrid& grid, int col) {
 }
 
 bool refuse(Message* message, const std::string& text, const char* title) {
-    if (message) *message = Message{text, title, fieldbook::Icon::Exclamation};
+    if (message) *message = Message{text, title, Common::Icon::Exclamation};
     return false;
 }
 

@@ -24,7 +24,7 @@ using D = schema::KansokuDataRow;
 using G = schema::SokuhouRenzokuHendouGraphRow;
 
 bool trapped(Message* message, const std::exception& e, const char* title) {
-    if (message) *message = Message{e.what(), title, fieldbook::Icon::Critical};
+    if (message) *message = Message{e.what(), title, Common::Icon::Critical};
     return false;
 }
 
@@ -286,7 +286,7 @@ bool HndzSetDbRenzokuGraphFromGrid1(dao::Database& db, const Job& job, const std
             if (!numberOf(*text, v)) {
                 if (message)
                     *message = Message{std::to_string(r) + "行目の" + caption + "が数値ではありません。保存できません。",
-                                       title, fieldbook::Icon::Exclamation};
+                                       title, Common::Icon::Exclamation};
                 return false;
             }
             *target = vb::Variant(v);
@@ -294,7 +294,7 @@ bool HndzSetDbRenzokuGraphFromGrid1(dao::Database& db, const Job& job, const std
         points.push_back(std::move(p));
     }
     if (points.empty()) {
-        if (message) *message = Message{"保存する連続変動図のデータがありません。", title, fieldbook::Icon::Exclamation};
+        if (message) *message = Message{"保存する連続変動図のデータがありません。", title, Common::Icon::Exclamation};
         return false;
     }
     try {

@@ -40,11 +40,11 @@ const schema::Columns<B>& bookColumns() {
 constexpr const char* HendoFormat = "#0.0";
 
 bool trapped(Message* message, const std::exception& e, const char* title) {
-    if (message) *message = Message{e.what(), title, fieldbook::Icon::Critical};
+    if (message) *message = Message{e.what(), title, Common::Icon::Critical};
     return false;
 }
 bool refused(Message* message, const std::string& text, const char* title) {
-    if (message) *message = Message{text, title, fieldbook::Icon::Exclamation};
+    if (message) *message = Message{text, title, Common::Icon::Exclamation};
     return false;
 }
 
@@ -318,7 +318,7 @@ bool HKsnbSave(dao::Database& db, const Job& job, const std::string& bookNo, con
     } catch (const std::exception& e) {
         return trapped(message, e, title);
     }
-    if (message) *message = Message{"保存しました", "", fieldbook::Icon::None};
+    if (message) *message = Message{"保存しました", "", Common::Icon::None};
     return true;
 }
 

@@ -8,7 +8,7 @@
 // control. Procedures that trap their errors return false with the message and leave
 // what they already wrote in the grid.
 
-#include "fieldbook/core/Fieldbook.h"
+#include "shared/CoreTypes.h"
 
 #include "dao/Dao.h"
 
@@ -19,8 +19,8 @@
 
 namespace trend {
 
-using fieldbook::Job;
-using fieldbook::Message;
+using Common::Job;
+using Common::Message;
 
 // Table names of the program; the saved reports, the saved series and the variation books
 // are named by their row types in schema/Rows.h.

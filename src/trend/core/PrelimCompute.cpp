@@ -35,7 +35,7 @@ bool endsWith(const std::string& s, char c) { return !s.empty() && s.back() == c
 std::string base(const std::string& s) { return s.empty() ? s : s.substr(0, s.size() - 1); }
 
 bool fail(Message* message, const std::exception& ex, const char* title) {
-    if (message) *message = Message{ex.what(), title, fieldbook::Icon::Critical};
+    if (message) *message = Message{ex.what(), title, Common::Icon::Critical};
     return false;
 }
 
@@ -191,7 +191,7 @@ bool FcPrAccKyoriRuikei(PrGrid& g, const PrState& st, Message* message) {
     const std::string& start = g.cell(1, pcDist);
     // Only a starting distance the operator can type (at the start of a route) is checked.
     if (trimBlanks(st.rosenTop) == "1" && start.find_first_not_of("1234567890") != std::string::npos) {
-        if (message) *message = Message{"距離に数字以外が入力されています。", "", fieldbook::Icon::Exclamation};
+        if (message) *message = Message{"距離に数字以外が入力されています。", "", Common::Icon::Exclamation};
         return false;
     }
     try {

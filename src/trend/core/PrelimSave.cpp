@@ -251,7 +251,7 @@ bool keyOf(const PrState& st, Key& k, Message* message) {
     k.trimmedRoute = trimBlanks(st.rosenBox);
     k.sokuhouNo = trimBlanks(st.sokuhouNo);
     if (k.jigyo.empty() || k.trimmedRoute.empty() || k.sokuhouNo.empty())
-        return fail(message, "キー項目を入力してください。", "", fieldbook::Icon::None);
+        return fail(message, "キー項目を入力してください。", "", Common::Icon::None);
     k.setRoute(k.trimmedRoute);
     k.kind = prKindOf(st.kind);
     if (k.kind.empty() || k.kind < "0" || k.kind > "4")

@@ -1,6 +1,6 @@
 #pragma once
 // Small text helpers shared by the report sources of the trend core.
-#include "fieldbook/core/Fieldbook.h"
+#include "shared/CoreTypes.h"
 
 #include "vb/Conversion.h"
 #include "vb/Error.h"
@@ -55,9 +55,9 @@ inline std::string dateText(const std::string& d) {
     if (d.size() < 8) return d;
     return d.substr(0, 4) + "/" + d.substr(4, 2) + "/" + d.substr(d.size() - 2);
 }
-inline bool fail(fieldbook::Message* message, const std::string& text, const std::string& title,
-                 fieldbook::Icon icon = fieldbook::Icon::Critical) {
-    if (message) *message = fieldbook::Message{text, title, icon};
+inline bool fail(Common::Message* message, const std::string& text, const std::string& title,
+                 Common::Icon icon = Common::Icon::Critical) {
+    if (message) *message = Common::Message{text, title, icon};
     return false;
 }
 

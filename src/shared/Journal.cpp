@@ -1,7 +1,7 @@
-#include "Journal.h"
+#include "shared/Journal.h"
 
-#include "CrashPoint.h"
-#include "FirstStart.h"
+#include "shared/CrashPoint.h"
+#include "shared/FirstStart.h"
 
 #include "dao/Dao.h"
 #include "vb/AtomicFile.h"
@@ -14,7 +14,7 @@
 #include <iterator>
 #include <sstream>
 
-namespace mainframe::core {
+namespace Common {
 namespace fs = std::filesystem;
 
 namespace {
@@ -280,4 +280,4 @@ bool Journal::recover(const std::string& path) {
     return true;
 }
 
-}  // namespace mainframe::core
+}  // namespace Common

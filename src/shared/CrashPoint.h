@@ -7,13 +7,13 @@
 // points are nothing.
 
 #ifdef RAVO_CRASH_POINTS
-namespace mainframe::core {
+namespace Common {
 void crashPoint(const char* label);
 int crashPointsPassed();
 // Exit code of a process stopped at a crash point.
 inline constexpr int CrashExitCode = 86;
-}  // namespace mainframe::core
-#define RAVO_CRASH_POINT(label) ::mainframe::core::crashPoint(label)
+}  // namespace Common
+#define RAVO_CRASH_POINT(label) ::Common::crashPoint(label)
 #else
 #define RAVO_CRASH_POINT(label) ((void)0)
 #endif

@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-namespace mainframe::core {
+namespace Common {
 
 struct JournalOp {
     enum Kind {
@@ -84,4 +84,4 @@ void renamePath(const std::string& from, const std::string& to);
 // name, then renamed into place (stale side files of `to` removed first).
 void copyDatabaseAtomically(const std::string& from, const std::string& to);
 
-}  // namespace mainframe::core
+}  // namespace Common

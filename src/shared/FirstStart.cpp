@@ -1,8 +1,8 @@
-#include "FirstStart.h"
+#include "shared/FirstStart.h"
 
-#include "CrashPoint.h"
-#include "JobTables.h"
-#include "Journal.h"
+#include "shared/CrashPoint.h"
+#include "shared/JobTables.h"
+#include "shared/Journal.h"
 
 #include "dao/Dao.h"
 #include "schema/Rows.h"
@@ -13,7 +13,7 @@
 
 #include <filesystem>
 
-namespace mainframe::core {
+namespace Common {
 
 namespace {
 
@@ -252,4 +252,4 @@ bool recoverInterruptedChanges(const std::string& appDir) {
     return any;
 }
 
-}  // namespace mainframe::core
+}  // namespace Common

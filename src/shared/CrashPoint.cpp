@@ -1,10 +1,10 @@
-#include "CrashPoint.h"
+#include "shared/CrashPoint.h"
 
 #ifdef RAVO_CRASH_POINTS
 #include <cstdio>
 #include <cstdlib>
 
-namespace mainframe::core {
+namespace Common {
 
 namespace {
 int g_passed = 0;
@@ -29,5 +29,5 @@ void crashPoint(const char* label) {
 
 int crashPointsPassed() { return g_passed; }
 
-}  // namespace mainframe::core
+}  // namespace Common
 #endif

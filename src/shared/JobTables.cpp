@@ -1,8 +1,8 @@
-#include "JobTables.h"
+#include "shared/JobTables.h"
 
 #include "vb/Error.h"
 
-namespace mainframe::core {
+namespace Common {
 
 const std::array<const char*, 34> JobTables = {
     "ComJigyoBangoMst",        "ComKansokushameiMst",     "ComRosenBangoMst",
@@ -76,4 +76,4 @@ const std::array<std::pair<const char*, int>, 6> ToukyuTables = {
      {"Rireki", KindToukyu},
      {"RirekiData", KindToukyu}}};
 
-}  // namespace mainframe::core
+}  // namespace Common

@@ -1,13 +1,14 @@
 #pragma once
-// The fixed table lists of the main frame: which tables the first-start split filters by
-// job, which it empties in the master, and which columns a change in the job catalogue
-// rewrites. Table names a procedure uses come from these lists only.
+// The fixed table lists that the main frame and the backup program share: which tables the
+// first-start split filters by job (and a restore checks in a dump), which it empties in
+// the master, and which columns a change in the job catalogue rewrites. Table names a
+// procedure uses come from these lists only.
 
 #include <array>
 #include <string_view>
 #include <utility>
 
-namespace mainframe::core {
+namespace Common {
 
 // Tables whose rows belonging to other jobs are deleted from each job's copy of the master.
 extern const std::array<const char*, 34> JobTables;
@@ -26,4 +27,4 @@ extern const std::array<std::pair<const char*, int>, 3> ChikumeiTables;
 extern const std::array<std::pair<const char*, int>, 7> KanjiTables;
 extern const std::array<std::pair<const char*, int>, 6> ToukyuTables;
 
-}  // namespace mainframe::core
+}  // namespace Common

@@ -1,7 +1,9 @@
 #pragma once
 // The first start of the main frame without its windows: the master database of the
 // program folder, which arrives holding the rows of all jobs, becomes one folder and one
-// database per job, the job list JobData.txt and an emptied master.
+// database per job, the job list JobData.txt and an emptied master. The recovery of
+// interrupted journalled changes here is run at start by the main frame and the backup
+// program alike.
 //
 // The change is journalled (Journal): every job database is built beside the live files
 // first, from one copy of the master with the job tables emptied into which each job's rows
@@ -14,7 +16,7 @@
 #include <string>
 #include <vector>
 
-namespace mainframe::core {
+namespace Common {
 
 // Journal file names in the program folder.
 inline constexpr const char* FirstStartJournalFile = "RAVOHOME.split.journal";
@@ -50,4 +52,4 @@ bool recoverInterruptedChanges(const std::string& appDir);
 // The number of jobs (rows of JobData) in a database file; -1 when it cannot be read.
 long jobCount(const std::string& dbPath);
 
-}  // namespace mainframe::core
+}  // namespace Common
