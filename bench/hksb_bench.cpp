@@ -8,6 +8,8 @@
 
 #include "corr/core/Hksb.h"
 
+#include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -223,41 +225,96 @@ void BM_BookSave(benchmark::State& state) {
     compare(state, [&] { k::save(fx.db, "A", true, "7", g, p); }, [&] { saveDirect(fx.raw, g); });
 }
 
+// The direct reopen: the book's rows read in order and trimmed into a grid of the
+// program's shape (header row with the book's years, a benchmark row and an interval row
+// per benchmark, the project and route numbers only where they change), then its period.
+struct DirectBook {
+    std::vector<std::string> cells;  // row by row, k::COLS a row
+    std::array<std::string, 4> period;
+    bool hasPeriod = false;
+    int rows() const { return static_cast<int>(cells.size() / k::COLS); }
+    std::string* row(int r) { return cells.data() + static_cast<size_t>(r) * k::COLS; }
+    const std::string& at(int r, int c) const { return cells[static_cast<size_t>(r) * k::COLS + static_cast<size_t>(c)]; }
+    std::string* addRow() {
+        cells.resize(cells.size() + k::COLS);
+        return row(rows() - 1);
+    }
+};
+
+void reopenDirect(sqlite3* db, const std::array<std::string, k::COLS>& headers, DirectBook& book) {
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(db,
+                       "SELECT 事業番号, 路線番号, 都道府県, 郡市, 町村, 水準点番号, 観測比高, 今回観測成果,"
+                       " 前回観測成果, 正標高補正値, 変動量, 備考1, RosenEndFlg, 今回中数, 正標高補正結果, 備考2,"
+                       " 今回観測日付, 前回観測日付 FROM KansokuSeikaDataHKSNB WHERE JobId = 'A'"
+                       " AND 補正値フラグ = '0' AND Trim(変動観測簿No) = '7' ORDER BY SaveOrder",
+                       -1, &st, nullptr);
+    book = DirectBook{};
+    std::copy(headers.begin(), headers.end(), book.addRow());
+    const auto field = [st](int c) { return std::string(trimmed(text(st, c))); };
+    std::string lastProject, lastRoute;
+    while (sqlite3_step(st) == SQLITE_ROW) {
+        if (book.rows() == 1) {
+            book.row(0)[k::RESULT] = k::kResultHeader + field(16);
+            book.row(0)[k::MEAN] = k::kMeanHeader + field(17);
+        }
+        book.addRow();
+        std::string* bm = book.addRow() - k::COLS;
+        std::string* interval = bm + k::COLS;
+        std::string project = field(0), route = field(1);
+        if (project != lastProject) bm[k::PROJECT] = lastProject = project;
+        if (route != lastRoute) bm[k::ROUTE] = lastRoute = route;
+        bm[k::PREF] = field(2);
+        bm[k::GUN] = field(3);
+        bm[k::TOWN] = field(4);
+        bm[k::BM] = field(5);
+        bm[k::HEIGHT] = field(6);
+        bm[k::RESULT] = field(7);
+        bm[k::MEAN] = field(8);
+        bm[k::VARIATION] = field(10);
+        bm[k::REMARK] = field(11);
+        bm[k::MARK] = field(12);
+        interval[k::HEIGHT] = field(13);
+        interval[k::CORR] = field(9);
+        interval[k::RESULT] = field(14);
+        interval[k::REMARK] = field(15);
+    }
+    sqlite3_finalize(st);
+    if (book.rows() == 1) book.addRow();
+    sqlite3_prepare_v2(db,
+                       "SELECT 新観測年月From, 新観測年月To, 旧観測年月From, 旧観測年月To FROM KansokuKikan"
+                       " WHERE JobId = 'A' AND 観測簿種類 = '1' AND Trim(変動観測簿No) = '7'",
+                       -1, &st, nullptr);
+    book.hasPeriod = sqlite3_step(st) == SQLITE_ROW;
+    if (book.hasPeriod)
+        for (int c = 0; c < 4; ++c) book.period[static_cast<size_t>(c)] = text(st, c);
+    sqlite3_finalize(st);
+}
+
 void BM_BookReopen(benchmark::State& state) {
     Fixture fx;
     cc::TextGrid g;
     k::Period p;
     buildBook(fx, g, p);
     k::save(fx.db, "A", true, "7", g, p);
-    saveDirect(fx.raw, g);
-    std::vector<std::string> texts;
+    const auto headers = k::headers(true);
+    DirectBook book;
+    k::Reopened reopened;
     compare(
         state,
         [&] {
             k::initGrid(g, true);
-            k::reopen(fx.db, "A", true, "7", g);
+            reopened = k::reopen(fx.db, "A", true, "7", g);
         },
-        [&] {
-            sqlite3_stmt* st = nullptr;
-            sqlite3_prepare_v2(fx.raw,
-                               "SELECT 事業番号, 路線番号, 都道府県, 郡市, 町村, 水準点番号, 観測比高, 今回観測成果,"
-                               " 前回観測成果, 正標高補正値, 変動量, 備考1, RosenEndFlg, 今回中数, 正標高補正結果, 備考2,"
-                               " 今回観測日付, 前回観測日付 FROM KansokuSeikaDataHKSNB WHERE JobId = 'A'"
-                               " AND 補正値フラグ = '0' AND 変動観測簿No = '7' ORDER BY SaveOrder",
-                               -1, &st, nullptr);
-            texts.clear();
-            while (sqlite3_step(st) == SQLITE_ROW)
-                for (int c = 0; c < sqlite3_column_count(st); ++c) texts.emplace_back(text(st, c));
-            sqlite3_finalize(st);
-            // The book's period.
-            sqlite3_prepare_v2(fx.raw,
-                               "SELECT 新観測年月From, 新観測年月To, 旧観測年月From, 旧観測年月To FROM KansokuKikan"
-                               " WHERE JobId = 'A' AND 観測簿種類 = '1' AND 変動観測簿No = '7'",
-                               -1, &st, nullptr);
-            while (sqlite3_step(st) == SQLITE_ROW)
-                for (int c = 0; c < 4; ++c) texts.emplace_back(text(st, c));
-            sqlite3_finalize(st);
-        });
+        [&] { reopenDirect(fx.raw, headers, book); });
+    // Once, untimed: the direct grid and period are the program's.
+    bool same = reopened.found && book.hasPeriod == reopened.hasPeriod && g.Rows() == book.rows();
+    for (int r = 0; same && r < g.Rows(); ++r)
+        for (int c = 0; same && c < k::COLS; ++c) same = g.at(r, c) == book.at(r, c);
+    const auto& q = book.period;
+    same = same && reopened.current == k::Period{q[0].substr(0, 4), q[0].substr(q[0].size() - 2), q[1].substr(0, 4),
+                                                 q[1].substr(q[1].size() - 2)};
+    if (!same) state.SkipWithError("direct reopen differs from the program's");
 }
 
 BENCHMARK(BM_BookBuild)->Unit(benchmark::kMillisecond)->Iterations(5);

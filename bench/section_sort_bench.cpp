@@ -23,6 +23,8 @@
 #include <random>
 #include <unordered_map>
 #include <string>
+#include <string_view>
+#include <cstdio>
 
 namespace {
 
@@ -308,27 +310,79 @@ void BM_SectionLoad(benchmark::State& state) {
 }
 BENCHMARK(BM_SectionLoad)->Unit(benchmark::kMillisecond);
 
-// The same rows read the most direct way: one prepared SELECT, every column as text.
+// The loader's work done the most direct way: one count and one prepared SELECT of the
+// job's rows in the loader's order, the grid's rows reserved up front, the heading row
+// and the top separator, each cell trimmed, the labels renumbered by group
+// ("0001-001" …, "0001-999"), a mean temperature of ".0" left empty, the stored group
+// and key kept, a separator after every closing row. Checked once, untimed, against
+// the program's grid.
+fieldbook::SectionGrid directLoad(const std::string& dbPath) {
+    using namespace fieldbook;
+    sqlite3* h = nullptr;
+    sqlite3_open_v2(dbPath.c_str(), &h, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3_stmt* st = nullptr;
+    std::size_t stored = 0;
+    sqlite3_prepare_v2(h, "SELECT COUNT(*) FROM EditData WHERE JobId = 'A'", -1, &st, nullptr);
+    if (sqlite3_step(st) == SQLITE_ROW) stored = static_cast<std::size_t>(sqlite3_column_int64(st, 0));
+    sqlite3_finalize(st);
+    sqlite3_prepare_v2(h,
+                       "SELECT 鎖部No,事業番号,路線番号,DataKubun,自水準点,至水準点,観測日,距離,測点数,比高,平均温度,"
+                       "前温度,後温度,頁,往路復路,編集,再測,GroupCount,UniqueKey FROM EditData WHERE JobId = 'A' "
+                       "ORDER BY GroupCount,鎖部No",
+                       -1, &st, nullptr);
+    SectionGrid g;
+    g.rows.reserve(2 + stored + stored / 2 + 1);
+    const auto trimmed = [&](int c) {
+        const char* t = reinterpret_cast<const char*>(sqlite3_column_text(st, c));
+        std::string_view v = t ? std::string_view(t, static_cast<std::size_t>(sqlite3_column_bytes(st, c))) : "";
+        while (!v.empty() && v.front() == ' ') v.remove_prefix(1);
+        while (!v.empty() && v.back() == ' ') v.remove_suffix(1);
+        return std::string(v);
+    };
+    int group = 0, n = 0;
+    std::string previous;
+    bool first = true;
+    char label[32];
+    while (sqlite3_step(st) == SQLITE_ROW) {
+        std::string gc = trimmed(17);
+        if (first || gc != previous) {
+            ++group;
+            n = 0;
+            previous = gc;
+            first = false;
+        }
+        ++n;
+        SectionRow& r = g.rows.emplace_back();
+        const std::string storedLabel = trimmed(0);
+        const bool closing = storedLabel.size() >= 3 && storedLabel.compare(storedLabel.size() - 3, 3, "999") == 0;
+        if (closing) std::snprintf(label, sizeof label, "%04d-999", group);
+        else std::snprintf(label, sizeof label, "%04d-%03d", group, n);
+        r[colLabel] = label;
+        for (int c = colJigyo; c <= colResurvey; ++c) r[static_cast<std::size_t>(c)] = trimmed(c);
+        if (r[colMeanTemp] == ".0") r[colMeanTemp].clear();
+        r[colOldGroup] = std::move(gc);
+        r[colKey] = trimmed(18);
+        if (closing) g.rows.emplace_back();
+    }
+    sqlite3_finalize(st);
+    sqlite3_close(h);
+    g.current = 1;
+    return g;
+}
+
 void BM_SectionLoadDirectSqlite(benchmark::State& state) {
     JobFolder& f = jobFolder();
-    for (auto _ : state) {
-        sqlite3* h = nullptr;
-        sqlite3_open(f.job.dbPath.c_str(), &h);
-        sqlite3_stmt* st = nullptr;
-        sqlite3_prepare_v2(h, "SELECT * FROM EditData WHERE JobId = 'A' ORDER BY GroupCount,鎖部No", -1, &st, nullptr);
-        std::vector<fieldbook::SectionRow> rows;
-        while (sqlite3_step(st) == SQLITE_ROW) {
-            fieldbook::SectionRow r{};
-            for (int c = 0; c < fieldbook::SectionCols; ++c) {
-                const unsigned char* t = sqlite3_column_text(st, c + 1);
-                r[static_cast<std::size_t>(c)] = t ? reinterpret_cast<const char*>(t) : "";
-            }
-            rows.push_back(std::move(r));
-            rows.emplace_back();
+    {
+        const fieldbook::SectionGrid program = fieldbook::loadSections(f.job);
+        const fieldbook::SectionGrid direct = directLoad(f.job.dbPath);
+        if (program.rows != direct.rows || program.current != direct.current) {
+            state.SkipWithError("direct load differs from the program's");
+            return;
         }
-        sqlite3_finalize(st);
-        sqlite3_close(h);
-        benchmark::DoNotOptimize(rows.data());
+    }
+    for (auto _ : state) {
+        const fieldbook::SectionGrid g = directLoad(f.job.dbPath);
+        benchmark::DoNotOptimize(g.rows.data());
     }
 }
 BENCHMARK(BM_SectionLoadDirectSqlite)->Unit(benchmark::kMillisecond);

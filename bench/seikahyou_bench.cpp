@@ -8,8 +8,10 @@
 // And a 400-page results table of each layout (ellipse kind) printed to PDF: the landscape
 // sheet (400 routes of 17 benchmarks, a page each) and the portrait sheet (one route of 6,800
 // benchmarks), from the work tables already built, beside a direct QPdfWriter drawing of the
-// same rows and texts (the work rows read with SQLite, the headings and every cell's text at
-// fixed places, the frame's rules). Counters: pages, and the layer's and the direct writer's
+// same rows and texts (the work rows read with SQLite, the landscape route headings from the
+// footer rows as the sheet's, every cell's text at fixed places, the column borders and a
+// border under each row of cells, the frame's rules); the direct run checks once, untimed, that its PDF has the
+// program's pages. Counters: pages, and the layer's and the direct writer's
 // milliseconds as above.
 //   layer_ms   time of the build per iteration
 //   direct_ms  time of the direct way per iteration
@@ -29,6 +31,9 @@
 
 #include <cmath>
 #include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <unordered_map>
 #include <map>
 #include <string>
 
@@ -360,19 +365,51 @@ struct DirectSheet {
 const char* const kDirectColumns =
     "d.路線番号, d.編集路線番号, d.図, d.都道府県, d.郡市, d.町村, h.標石番号Dum, d.Col101, d.Col102, d.Col103, "
     "d.Col104, d.Col105, d.Col106, d.Col108, d.Col109, d.Col110, d.Col111, d.Col201, d.Col202, d.Col203, d.Col204, "
-    "d.Col205, d.Col206, d.Col207, d.Col208, d.Col209, d.Col210, d.Col211, d.wPage";
+    "d.Col205, d.Col206, d.Col207, d.Col208, d.Col209, d.Col210, d.Col211, d.wPage, d.Col100, d.DataKubun";
 enum DirectCol { dRoute, dLabel, dMap, dPref, dCity, dTown, dNumber, d101, d102, d103, d104, d105, d106, d108, d109,
-                 d110, d111, d201, d202, d203, d204, d205, d206, d207, d208, d209, d210, d211, dPage };
+                 d110, d111, d201, d202, d203, d204, d205, d206, d207, d208, d209, d210, d211, dPage, d100, dKind };
 
 // Tenths of a millimetre of a correction text, as the grade-1 landscape sheet shows it.
 QString tenths(const QString& v) {
     return v.isEmpty() ? v : QString::number(std::round(v.toDouble() * 10 * 1e9) / 1e9, 'g', 15);
 }
 
+// The footer rows of the landscape sheet read straight: the route's from and to, observer,
+// instrument and rod by data kind, route and benchmark, as the route headings print them.
+struct DirectFooter {
+    QString from, to, observer, instrument, rod, constant, coefficient;
+};
+
+std::unordered_map<std::string, DirectFooter> directFooters() {
+    std::unordered_map<std::string, DirectFooter> out;
+    report_bench::DirectRows rows(sheetDatabase(),
+                                  "SELECT DataKubun, 路線番号, 標石番号, 自, 至, 観測者名漢字, 使用機械名, 使用標尺名,"
+                                  " 膨張定数, 膨張係数 FROM SeikahyouFoot ORDER BY rowid",
+                                  {});
+    while (rows.next()) {
+        const std::string key = (rows.text(0) + '\x1f' + rows.text(1).trimmed().toUpper() + '\x1f' +
+                                 rows.text(2).toUpper()).toStdString();
+        out.try_emplace(key, DirectFooter{rows.text(3), rows.text(4), rows.text(5), rows.text(6), rows.text(7),
+                                          rows.text(8), rows.text(9)});
+    }
+    return out;
+}
+
+// Pages of a PDF file: its page objects counted.
+int pdfPages(const std::string& file) {
+    std::ifstream in(file, std::ios::binary);
+    const std::string pdf((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    int n = 0;
+    for (std::size_t at = pdf.find("/Type /Page"); at != std::string::npos; at = pdf.find("/Type /Page", at + 1))
+        if (at + 11 >= pdf.size() || pdf[at + 11] != 's') ++n;
+    return n;
+}
+
 void writeLandscapeDirect(const std::string& file) {
     const std::string sql = std::string("SELECT ") + kDirectColumns +
                             " FROM SeikahyouData d LEFT JOIN HyousekiNo h ON h.JobId = 'A' AND h.標石番号 = d.Col100"
                             " WHERE d.事業番号 = ? ORDER BY d.DataKubun, d.路線番号, d.SaveOrder";
+    const std::unordered_map<std::string, DirectFooter> footers = directFooters();
     report_bench::DirectRows rows(sheetDatabase(), sql.c_str(), {kLandscapeProject});
     DirectSheet out(file, true);
     QPainter& p = out.painter;
@@ -383,6 +420,7 @@ void writeLandscapeDirect(const std::string& file) {
                                 QStringLiteral("測点数"), QStringLiteral("往"), QStringLiteral("復"),
                                 QStringLiteral("温度"), QStringLiteral("標高"), QStringLiteral("楕円補正数"),
                                 QStringLiteral("補正後標高"), QStringLiteral("備考")};
+    const QString title = QStringLiteral("水準測量観測成果表（楕円補正）");
     QString route;
     int page = 0;
     double y = 0;
@@ -390,28 +428,40 @@ void writeLandscapeDirect(const std::string& file) {
         if (rows.text(dRoute) != route) {
             route = rows.text(dRoute);
             if (page++ > 0) out.writer.newPage();
+            // The route's heading from its first benchmark's footer row.
+            const auto found = footers.find((rows.text(dKind) + '\x1f' + route.trimmed().toUpper() + '\x1f' +
+                                             rows.text(d100).toUpper())
+                                                .toStdString());
+            const DirectFooter none;
+            const DirectFooter& f = found == footers.end() ? none : found->second;
             p.setFont(out.title);
-            out.text(330, 40, QStringLiteral("水準測量観測成果表（楕円補正）"));
+            out.text(330, 40, title);
             p.setFont(out.font);
-            out.text(80, 58, QStringLiteral("自  東京都 市0 町1"));
-            out.text(340, 58, QStringLiteral("至  東京都 市0 町3"));
+            out.text(80, 58, QStringLiteral("自  ") + f.from);
+            out.text(340, 58, QStringLiteral("至  ") + f.to);
             out.text(560, 58, QStringLiteral("観測路線番号  ") + rows.text(dLabel));
             for (int c = 0; c < 17; ++c) out.text(x[c + 1] + 2, 85, headings[c]);
             p.drawRect(QRectF(20, 64, 802, 511));
+            // The cells' side borders, the lines' cells lying one under the other.
             for (int c = 2; c <= 17; ++c) p.drawLine(QPointF(x[c], 64), QPointF(x[c], 575));
             p.drawLine(QPointF(20, 108), QPointF(822, 108));
-            out.text(x[1] + 2, 120, QStringLiteral("山田太郎"));
+            out.text(x[1] + 2, 120, f.observer);
             out.text(x[8] + 2, 120, rows.text(dLabel));
-            out.text(x[9] + 2, 120, QStringLiteral("4151015"));
-            const QString instrument[] = {QStringLiteral("測器:"), QStringLiteral(" N-3"), QStringLiteral(" No."),
-                                          QStringLiteral("標尺:"), QStringLiteral(" BIS"), QStringLiteral(" No."),
-                                          QStringLiteral(" No."), QStringLiteral("20℃+0.5μm/m"),
-                                          QStringLiteral("膨張係数:"), QStringLiteral(" 5.0×10 -6")};
+            out.text(x[9] + 2, 120, QString::fromUtf8(kLandscapeProject).mid(2, 7));
+            const QString instrument[] = {QStringLiteral("測器:"), QStringLiteral(" ") + f.instrument.left(18).trimmed(),
+                                          QStringLiteral(" No."), QStringLiteral("標尺:"),
+                                          QStringLiteral(" ") + f.rod.left(10).trimmed(), QStringLiteral(" No."),
+                                          QStringLiteral(" No."),
+                                          QStringLiteral("20℃") + (f.constant.toDouble() > 0 ? "+" : "") + f.constant +
+                                              QStringLiteral("μm/m"),
+                                          QStringLiteral("膨張係数:"), QStringLiteral(" ") + f.coefficient +
+                                                                           QStringLiteral("×10 -6")};
             for (int l = 0; l < 10; ++l) out.text(x[6] + 2, 120 + 8 * l, instrument[l]);
             out.text(400, 590, QStringLiteral("%1 / %2").arg(page).arg(kSheetPages));
             y = 133;
         }
-        // The upper (benchmark) row and the lower (section) row of a line.
+        // The upper (benchmark) row and the lower (section) row of a line, each with the
+        // border below its cells.
         const int upper[] = {dMap, dPref, dCity, dTown, -1, d101, dNumber, d102, d103, -1, -1, d206, d108, d109, d110, d111};
         const int lower[] = {-1, -1, -1, -1, -1, d201, -1, d202, d203, d204, d205, d207, d208, -1, -1, d211};
         for (int c = 0; c < 16; ++c) {
@@ -428,6 +478,8 @@ void writeLandscapeDirect(const std::string& file) {
                 out.text(x[c + 2] + 2, y + 12.5, t);
             }
         }
+        p.drawLine(QPointF(x[2], y + 3.5), QPointF(822, y + 3.5));
+        p.drawLine(QPointF(20, y + 16), QPointF(822, y + 16));
         y += 25;
     }
     p.end();
@@ -524,6 +576,12 @@ void sheetToPdf(benchmark::State& state, bool portrait, bool direct) {
         }
     }
     state.counters["pages"] = kSheetPages;
+    // Once, untimed: the direct drawing has the program's pages.
+    if (direct) {
+        const rc::OutputResult r = rc::PrintSeikahyou(db, rq, out);
+        if (!r.ok() || pdfPages(files.pdf) != kSheetPages || pdfPages(files.direct) != kSheetPages)
+            state.SkipWithError("the direct drawing's pages differ from the program's");
+    }
     db.Close();
 }
 

@@ -10,6 +10,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
@@ -195,6 +196,14 @@ struct NumberSection {
     int scale = 0;                   // commas dividing by 1000
     int percents = 0;
     bool thousands = false;
+    size_t fixedBytes = 0;  // bytes the section writes besides the digits and the exponent
+    // What the tokens write, in order, with neighbouring placeholders joined into runs.
+    struct Step {
+        enum Kind : std::uint8_t { Text, IntRun, FracRun, Exp } kind;
+        int from = 0, to = 0;  // placeholder indexes of a run, both included
+        std::string text;      // Text
+    };
+    std::vector<Step> steps;
 };
 
 NumberSection numberSection(std::string_view pattern) {
@@ -208,6 +217,7 @@ NumberSection numberSection(std::string_view pattern) {
         if (t[i].kind == Token::Point && s.point == n) s.point = i;
         if (t[i].kind == Token::Exp && s.exp == n) s.exp = i;
         if (t[i].kind == Token::Percent) ++s.percents;
+        s.fixedBytes += t[i].kind == Token::Literal ? t[i].text.size() : 1;
     }
     s.intEnd = std::min(s.point, s.exp);
     s.fracEnd = s.exp;
@@ -233,7 +243,95 @@ NumberSection numberSection(std::string_view pattern) {
             ++s.fracCount;
             if (t[i].kind == Token::Zero) s.fracMin = s.fracCount;
         }
+
+    // The steps: a run of integer (or fraction) placeholders goes on across commas and
+    // ends at anything that writes text.
+    using Step = NumberSection::Step;
+    auto text = [&s](std::string_view v) {
+        if (!s.steps.empty() && s.steps.back().kind == Step::Text) s.steps.back().text += v;
+        else s.steps.push_back({Step::Text, 0, 0, std::string(v)});
+    };
+    auto run = [&s](Step::Kind kind, int index) {
+        if (!s.steps.empty() && s.steps.back().kind == kind && s.steps.back().to == index - 1) s.steps.back().to = index;
+        else s.steps.push_back({kind, index, index, {}});
+    };
+    int k = 0, fk = 0;
+    for (size_t i = 0; i < n; ++i) {
+        switch (t[i].kind) {
+        case Token::Zero:
+        case Token::Hash:
+            if (i < s.intEnd) run(Step::IntRun, k++);
+            else if (i < s.fracEnd) run(Step::FracRun, fk++);
+            break;
+        case Token::Point: text("."); break;
+        case Token::Comma: break;
+        case Token::Percent: text("%"); break;
+        case Token::Exp: s.steps.push_back({Step::Exp, 0, 0, {}}); break;
+        case Token::Literal: text(t[i].text); break;
+        }
+    }
     return s;
+}
+
+// 10^e as std::pow gives it, kept for the exponents doubles reach.
+double powerOfTen(int e) {
+    constexpr int kLow = -340, kHigh = 340;
+    static const auto table = [] {
+        std::vector<double> t(kHigh - kLow + 1);
+        for (int i = kLow; i <= kHigh; ++i) t[static_cast<size_t>(i - kLow)] = std::pow(10.0, i);
+        return t;
+    }();
+    return e >= kLow && e <= kHigh ? table[static_cast<size_t>(e - kLow)] : std::pow(10.0, e);
+}
+
+// Writes a section's text into a character buffer known to be large enough.
+struct BufferWriter {
+    char* p;
+    void put(char c) { *p++ = c; }
+    void put(std::string_view v) {
+        std::memcpy(p, v.data(), v.size());
+        p += v.size();
+    }
+};
+
+// Writes a section's text at the end of a string.
+struct StringWriter {
+    std::string& out;
+    void put(char c) { out += c; }
+    void put(std::string_view v) { out += v; }
+};
+
+// The section's tokens written with the digits worked out: `whole` the integer digits as
+// shown (padded, grouped), `frac` the fraction digits shown, `expText` the exponent.
+template <class Writer>
+void writeNumberSection(Writer& w, const NumberSection& s, std::string_view whole, std::string_view frac,
+                        std::string_view expText) {
+    using Step = NumberSection::Step;
+    // Without an integer placeholder the integer digits still lead the section.
+    if (s.intCount == 0 && !whole.empty()) w.put(whole);
+    // Integer placeholder k shows digit k - off of the whole digits; the first one shows
+    // every digit before it as well. With thousands the first one shows them all.
+    const long off = static_cast<long>(s.intCount) - static_cast<long>(whole.size());
+    for (const Step& st : s.steps) {
+        switch (st.kind) {
+        case Step::Text: w.put(std::string_view(st.text)); break;
+        case Step::IntRun:
+            if (s.thousands) {
+                if (st.from == 0) w.put(whole);
+            } else {
+                const long start = st.from == 0 ? 0 : std::max(0L, st.from - off);
+                const long end = st.to - off + 1;
+                if (end > start) w.put(whole.substr(static_cast<size_t>(start), static_cast<size_t>(end - start)));
+            }
+            break;
+        case Step::FracRun: {
+            const long end = std::min(static_cast<long>(st.to) + 1, static_cast<long>(frac.size()));
+            if (end > st.from) w.put(frac.substr(static_cast<size_t>(st.from), static_cast<size_t>(end - st.from)));
+            break;
+        }
+        case Step::Exp: w.put(expText); break;
+        }
+    }
 }
 
 // Appends x >= 0 formatted by the section to out.
@@ -245,16 +343,16 @@ void formatNumberSection(double x, const NumberSection& s, std::string& out) {
     // A value that is not a finite number (or became infinite by the percent sign) overflows.
     if (!std::isfinite(x)) raise(6);
 
-    std::string all;  // integer digits, then fracCount fraction digits
+    thread_local std::string all;  // integer digits, then fracCount fraction digits
     std::string expText;
     if (s.exp < n) {
         int lead = std::max(s.intCount, 1);
         int e10 = x != 0 ? exponent15(x) : 0;
         int shown = e10 - (lead - 1);
-        roundedDigits(x / std::pow(10.0, shown), s.fracCount, all);
+        roundedDigits(x / powerOfTen(shown), s.fracCount, all);
         if (static_cast<int>(all.size()) - s.fracCount > lead) {  // rounding carried into a new digit
             ++shown;
-            roundedDigits(x / std::pow(10.0, shown), s.fracCount, all);
+            roundedDigits(x / powerOfTen(shown), s.fracCount, all);
         }
         const Token& e = t[s.exp];
         expText = e.text;
@@ -274,51 +372,225 @@ void formatNumberSection(double x, const NumberSection& s, std::string& out) {
     while (static_cast<int>(frac.size()) > s.fracMin && !frac.empty() && frac.back() == '0') frac.remove_suffix(1);
 
     // The integer digits padded to the mandatory ones, grouped by thousands.
-    std::string grouped;
+    char groupedSmall[64];
+    std::string groupedBig;
     std::string_view whole = rawWhole;
     const size_t pad = static_cast<int>(rawWhole.size()) < s.intMin ? static_cast<size_t>(s.intMin) - rawWhole.size() : 0;
     if (pad || s.thousands) {
         const size_t wn = pad + rawWhole.size();
-        const auto wholeDigit = [&](size_t i) { return i < pad ? '0' : rawWhole[i - pad]; };
-        grouped.reserve(wn + wn / 3);
-        for (size_t i = 0; i < wn; ++i) {
-            if (s.thousands && i > 0 && (wn - i) % 3 == 0) grouped += ',';
-            grouped += wholeDigit(i);
+        const size_t size = wn + (s.thousands && wn > 0 ? (wn - 1) / 3 : 0);
+        char* g = groupedSmall;
+        if (size > sizeof groupedSmall) {
+            groupedBig.resize(size);
+            g = groupedBig.data();
         }
-        whole = grouped;
+        char* q = g;
+        for (size_t i = 0; i < wn; ++i) {
+            if (s.thousands && i > 0 && (wn - i) % 3 == 0) *q++ = ',';
+            *q++ = i < pad ? '0' : rawWhole[i - pad];
+        }
+        whole = std::string_view(g, static_cast<size_t>(q - g));
     }
 
-    const size_t at = out.size();  // where the section's text starts
-    int k = 0;   // integer placeholder index
-    int fk = 0;  // fraction placeholder index
-    const int L = static_cast<int>(whole.size());
-    for (size_t i = 0; i < n; ++i) {
-        const Token& tok = t[i];
-        switch (tok.kind) {
-        case Token::Zero:
-        case Token::Hash:
-            if (i < s.intEnd) {
-                if (s.thousands) {
-                    if (k == 0) out += whole;
-                } else {
-                    int j = k - (s.intCount - L);
-                    if (k == 0 && j >= 0) out += whole.substr(0, static_cast<size_t>(j) + 1);
-                    else if (j >= 0) out += whole[static_cast<size_t>(j)];
-                }
-                ++k;
-            } else if (i < s.fracEnd) {
-                if (fk < static_cast<int>(frac.size())) out += frac[static_cast<size_t>(fk)];
-                ++fk;
+    // Every placeholder writes at most the whole integer part or one digit.
+    const size_t bound = s.fixedBytes + whole.size() + frac.size() + expText.size();
+    char small[256];
+    if (bound <= sizeof small) {
+        BufferWriter w{small};
+        writeNumberSection(w, s, whole, frac, expText);
+        out.append(small, static_cast<size_t>(w.p - small));
+    } else {
+        StringWriter w{out};
+        writeNumberSection(w, s, whole, frac, expText);
+    }
+}
+
+// Japanese eras: first day, full name, one-character name, initial.
+struct Era {
+    int y, m, d;
+    const char* name;
+    const char* shortName;
+    const char* initial;
+};
+constexpr Era kEras[] = {{2019, 5, 1, "令和", "令", "R"},
+                         {1989, 1, 8, "平成", "平", "H"},
+                         {1926, 12, 25, "昭和", "昭", "S"},
+                         {1912, 7, 30, "大正", "大", "T"},
+                         {1868, 9, 8, "明治", "明", "M"}};
+
+const Era* eraOf(const DateParts& p) {
+    for (const auto& e : kEras)
+        if (p.year > e.y || (p.year == e.y && (p.month > e.m || (p.month == e.m && p.day >= e.d)))) return &e;
+    return nullptr;
+}
+
+const char* const kDayNames[] = {"Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday"};
+const char* const kMonthNames[] = {"January", "February", "March", "April", "May", "June",
+                                   "July", "August", "September", "October", "November", "December"};
+
+// v as two digits at least.
+void appendTwo(std::string& out, int v) {
+    if (v >= 0 && v < 100) {
+        out += static_cast<char>('0' + v / 10);
+        out += static_cast<char>('0' + v % 10);
+        return;
+    }
+    char b[16];
+    std::snprintf(b, sizeof b, "%02d", v);
+    out += b;
+}
+
+void appendInt(std::string& out, long v) {
+    char b[24];
+    const auto r = std::to_chars(b, b + sizeof b, v);
+    out.append(b, r.ptr);
+}
+
+// The letters of date patterns are ASCII; other bytes stand for themselves.
+char asciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+// One step of a date pattern: a run of a field letter (lower case) with the number of
+// letters it takes, or literal text (letter 0).
+struct DateStep {
+    char letter = 0;
+    std::uint8_t n = 0;
+    bool minute = false;  // an 'm' right after an hour: minutes
+    std::string text;
+};
+
+// A date pattern cut into its steps once. Which field a run shows depends on the
+// pattern alone (an 'm' after an hour is the minute), so it is worked out here.
+std::vector<DateStep> dateSteps(std::string_view p) {
+    std::vector<DateStep> steps;
+    const auto literal = [&](std::string_view t) {
+        if (!steps.empty() && steps.back().letter == 0) steps.back().text += t;
+        else steps.push_back({0, 0, false, std::string(t)});
+    };
+    bool afterHour = false;
+    for (size_t i = 0; i < p.size();) {
+        const char c = p[i];
+        const char l = asciiLower(c);
+        if (c == '"') {
+            size_t j = p.find('"', i + 1);
+            if (j == std::string_view::npos) j = p.size();
+            literal(p.substr(i + 1, j - i - 1));
+            i = j + 1;
+            continue;
+        }
+        if (c == '\\') {
+            size_t n = 1;
+            while (i + 1 + n < p.size() && (static_cast<unsigned char>(p[i + 1 + n]) & 0xC0) == 0x80) ++n;
+            if (i + 1 < p.size()) literal(p.substr(i + 1, n));
+            i += 1 + n;
+            continue;
+        }
+        size_t n = 0;
+        while (i + n < p.size() && asciiLower(p[i + n]) == l) ++n;
+        DateStep step;
+        step.letter = l;
+        switch (l) {
+        case 'y': n = n >= 4 ? 4 : n >= 2 ? 2 : 1; afterHour = false; break;
+        case 'm':
+            if (afterHour && n <= 2) step.minute = true;
+            else if (n >= 4) n = 4;
+            afterHour = false;
+            break;
+        case 'd': n = std::min<size_t>(n, 6); afterHour = false; break;
+        case 'h': n = std::min<size_t>(n, 2); afterHour = true; break;
+        case 'n':
+        case 's':
+        case 'e': n = std::min<size_t>(n, 2); afterHour = false; break;
+        case 'w': n = std::min<size_t>(n, 2); afterHour = false; break;
+        case 'q':
+        case 'c': n = 1; afterHour = false; break;
+        case 'g': n = std::min<size_t>(n, 3); afterHour = false; break;
+        default:
+            literal(std::string_view(&c, 1));
+            i += 1;
+            continue;
+        }
+        step.n = static_cast<std::uint8_t>(n);
+        steps.push_back(std::move(step));
+        i += n;
+    }
+    return steps;
+}
+
+std::string formatDate(double serial, const std::vector<DateStep>& steps) {
+    const DateParts d = partsFromSerial(serial);
+    std::string out;
+    for (const DateStep& st : steps) {
+        const size_t n = st.n;
+        switch (st.letter) {
+        case 0: out += st.text; break;
+        case 'y':
+            if (n == 4) appendInt(out, d.year);
+            else if (n == 2) appendTwo(out, d.year % 100);
+            else appendInt(out, static_cast<long>(serialFromParts({d.year, d.month, d.day}) -
+                                                  serialFromParts({d.year, 1, 1})) + 1);
+            break;
+        case 'm':
+            if (st.minute) {
+                if (n == 2) appendTwo(out, d.minute);
+                else appendInt(out, d.minute);
+            } else if (n == 4) {
+                out += kMonthNames[d.month - 1];
+            } else if (n == 3) {
+                out.append(kMonthNames[d.month - 1], 3);
+            } else if (n == 2) {
+                appendTwo(out, d.month);
+            } else {
+                appendInt(out, d.month);
             }
             break;
-        case Token::Point: out += '.'; break;
-        case Token::Comma: break;
-        case Token::Percent: out += '%'; break;
-        case Token::Exp: out += expText; break;
-        case Token::Literal: out += tok.text; break;
+        case 'd':
+            if (n == 6) {
+                appendInt(out, d.year);
+                out += "年";
+                appendInt(out, d.month);
+                out += "月";
+                appendInt(out, d.day);
+                out += "日";
+            } else if (n == 5) {
+                char b[16];
+                std::snprintf(b, sizeof b, "%04d/%02d/%02d", d.year, d.month, d.day);
+                out += b;
+            } else if (n == 4) {
+                out += kDayNames[Weekday(Variant::date(serial)) - 1];
+            } else if (n == 3) {
+                out.append(kDayNames[Weekday(Variant::date(serial)) - 1], 3);
+            } else if (n == 2) {
+                appendTwo(out, d.day);
+            } else {
+                appendInt(out, d.day);
+            }
+            break;
+        case 'h': n == 2 ? appendTwo(out, d.hour) : appendInt(out, d.hour); break;
+        case 'n': n == 2 ? appendTwo(out, d.minute) : appendInt(out, d.minute); break;
+        case 's': n == 2 ? appendTwo(out, d.second) : appendInt(out, d.second); break;
+        case 'w':
+            if (n == 2)
+                appendInt(out, DateDiff("ww", Variant::date(serialFromParts({d.year, 1, 1})), Variant::date(serial)) + 1);
+            else
+                appendInt(out, Weekday(Variant::date(serial)));
+            break;
+        case 'q': appendInt(out, (d.month - 1) / 3 + 1); break;
+        case 'c': out += dateToText(serial); break;
+        case 'g': {
+            const Era* e = eraOf(d);
+            if (e) out += n == 3 ? e->name : n == 2 ? e->shortName : e->initial;
+            break;
+        }
+        case 'e': {
+            const Era* e = eraOf(d);
+            const int ey = e ? d.year - e->y + 1 : d.year;
+            n == 2 ? appendTwo(out, ey) : appendInt(out, ey);
+            break;
+        }
+        default: break;
         }
     }
-    if (s.intCount == 0 && !whole.empty()) out.insert(at, whole);  // no integer placeholder: digits still shown
+    return out;
 }
 
 // A pattern split into its sections and judged once; numeric sections (the first
@@ -327,6 +599,7 @@ struct ParsedPattern {
     std::vector<std::string> sections;
     PatternKind kind = PatternKind::Number;
     std::vector<NumberSection> number;
+    std::vector<DateStep> date;  // of the first section, for a date pattern
 };
 
 std::string formatNumber(double v, const ParsedPattern& p) {
@@ -353,6 +626,8 @@ std::unique_ptr<const ParsedPattern> parsePattern(std::string_view pattern) {
         const size_t used = std::min<size_t>(p->sections.size(), 3);
         p->number.reserve(used);
         for (size_t i = 0; i < used; ++i) p->number.push_back(numberSection(p->sections[i]));
+    } else if (p->kind == PatternKind::Date) {
+        p->date = dateSteps(p->sections[0]);
     }
     return p;
 }
@@ -399,148 +674,6 @@ const ParsedPattern& cachedPattern(std::string_view pattern) {
     r.text.assign(pattern);
     r.parsed = p;
     return *p;
-}
-
-// Japanese eras: first day, full name, one-character name, initial.
-struct Era {
-    int y, m, d;
-    const char* name;
-    const char* shortName;
-    const char* initial;
-};
-constexpr Era kEras[] = {{2019, 5, 1, "令和", "令", "R"},
-                         {1989, 1, 8, "平成", "平", "H"},
-                         {1926, 12, 25, "昭和", "昭", "S"},
-                         {1912, 7, 30, "大正", "大", "T"},
-                         {1868, 9, 8, "明治", "明", "M"}};
-
-const Era* eraOf(const DateParts& p) {
-    for (const auto& e : kEras)
-        if (p.year > e.y || (p.year == e.y && (p.month > e.m || (p.month == e.m && p.day >= e.d)))) return &e;
-    return nullptr;
-}
-
-const char* const kDayNames[] = {"Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday"};
-const char* const kMonthNames[] = {"January", "February", "March", "April", "May", "June",
-                                   "July", "August", "September", "October", "November", "December"};
-
-std::string two(int v) {
-    if (v >= 0 && v < 100) return std::string{static_cast<char>('0' + v / 10), static_cast<char>('0' + v % 10)};
-    char b[16];
-    std::snprintf(b, sizeof b, "%02d", v);
-    return b;
-}
-
-// The letters of date patterns are ASCII; other bytes stand for themselves.
-char asciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-std::string formatDateSection(double serial, std::string_view p) {
-    DateParts d = partsFromSerial(serial);
-    std::string out;
-    bool afterHour = false;
-    auto run = [&](size_t i, char l) {
-        size_t j = i;
-        while (j < p.size() && asciiLower(p[j]) == l) ++j;
-        return j - i;
-    };
-    for (size_t i = 0; i < p.size();) {
-        char c = p[i];
-        char l = asciiLower(c);
-        if (c == '"') {
-            size_t j = p.find('"', i + 1);
-            if (j == std::string_view::npos) j = p.size();
-            out += p.substr(i + 1, j - i - 1);
-            i = j + 1;
-            continue;
-        }
-        if (c == '\\') {
-            size_t n = 1;
-            while (i + 1 + n < p.size() && (static_cast<unsigned char>(p[i + 1 + n]) & 0xC0) == 0x80) ++n;
-            if (i + 1 < p.size()) out += p.substr(i + 1, n);
-            i += 1 + n;
-            continue;
-        }
-        size_t n = run(i, l);
-        switch (l) {
-        case 'y':
-            if (n >= 4) { out += std::to_string(d.year); n = 4; }
-            else if (n >= 2) { out += two(d.year % 100); n = 2; }
-            else out += std::to_string(static_cast<long>(serialFromParts({d.year, d.month, d.day}) -
-                                                         serialFromParts({d.year, 1, 1})) + 1);
-            afterHour = false;
-            break;
-        case 'm':
-            if (afterHour && n <= 2) out += n == 2 ? two(d.minute) : std::to_string(d.minute);
-            else if (n >= 4) { out += kMonthNames[d.month - 1]; n = 4; }
-            else if (n == 3) out += std::string(kMonthNames[d.month - 1]).substr(0, 3);
-            else out += n == 2 ? two(d.month) : std::to_string(d.month);
-            afterHour = false;
-            break;
-        case 'd':
-            if (n >= 6) { out += std::to_string(d.year) + "年" + std::to_string(d.month) + "月" + std::to_string(d.day) + "日"; n = 6; }
-            else if (n == 5) { char b[16]; std::snprintf(b, sizeof b, "%04d/%02d/%02d", d.year, d.month, d.day); out += b; }
-            else if (n == 4) out += kDayNames[Weekday(Variant::date(serial)) - 1];
-            else if (n == 3) out += std::string(kDayNames[Weekday(Variant::date(serial)) - 1]).substr(0, 3);
-            else out += n == 2 ? two(d.day) : std::to_string(d.day);
-            afterHour = false;
-            break;
-        case 'h':
-            n = std::min<size_t>(n, 2);
-            out += n == 2 ? two(d.hour) : std::to_string(d.hour);
-            afterHour = true;
-            break;
-        case 'n':
-            n = std::min<size_t>(n, 2);
-            out += n == 2 ? two(d.minute) : std::to_string(d.minute);
-            afterHour = false;
-            break;
-        case 's':
-            n = std::min<size_t>(n, 2);
-            out += n == 2 ? two(d.second) : std::to_string(d.second);
-            afterHour = false;
-            break;
-        case 'w':
-            if (n >= 2) {
-                n = 2;
-                out += std::to_string(DateDiff("ww", Variant::date(serialFromParts({d.year, 1, 1})), Variant::date(serial)) + 1);
-            } else {
-                out += std::to_string(Weekday(Variant::date(serial)));
-            }
-            afterHour = false;
-            break;
-        case 'q':
-            n = 1;
-            out += std::to_string((d.month - 1) / 3 + 1);
-            afterHour = false;
-            break;
-        case 'c':
-            n = 1;
-            out += dateToText(serial);
-            afterHour = false;
-            break;
-        case 'g': {
-            n = std::min<size_t>(n, 3);
-            const Era* e = eraOf(d);
-            if (e) out += n == 3 ? e->name : n == 2 ? e->shortName : e->initial;
-            afterHour = false;
-            break;
-        }
-        case 'e': {
-            n = std::min<size_t>(n, 2);
-            const Era* e = eraOf(d);
-            int ey = e ? d.year - e->y + 1 : d.year;
-            out += n == 2 ? two(ey) : std::to_string(ey);
-            afterHour = false;
-            break;
-        }
-        default:
-            out += c;
-            n = 1;
-            break;
-        }
-        i += n;
-    }
-    return out;
 }
 
 std::string formatText(const std::string& value, std::string_view p) {
@@ -610,15 +743,15 @@ std::string Format(const Variant& value, std::string_view pattern) {
     if (value.isString()) {
         double d;
         if (parseNumber(value.str(), d)) {
-            return kind == PatternKind::Date ? formatDateSection(toDateSerial(Variant(d)), p.sections[0])
+            return kind == PatternKind::Date ? formatDate(toDateSerial(Variant(d)), p.date)
                                              : formatNumber(d, p);
         }
         if (kind == PatternKind::Date)
-            if (auto date = parseDate(value.str())) return formatDateSection(*date, p.sections[0]);
+            if (auto date = parseDate(value.str())) return formatDate(*date, p.date);
         return value.str();
     }
     double d = value.isDate() ? value.dateSerial() : CDbl(value);
-    if (kind == PatternKind::Date) return formatDateSection(toDateSerial(Variant::date(d)), p.sections[0]);
+    if (kind == PatternKind::Date) return formatDate(toDateSerial(Variant::date(d)), p.date);
     return formatNumber(d, p);
 }
 
