@@ -2,6 +2,7 @@
 // a route end on both sides of zero, heights on both sides of their last digit's half, values
 // missing from the book printed blank, and route-end groups that end on the book's last row.
 
+#include "KnsbFixture.h"
 #include "SheetFixture.h"
 #include "reports/core/HendKnsb.h"
 #include "support/CaseNames.h"
@@ -19,25 +20,8 @@ namespace knsb_edges_test {
 
 namespace rc = reports::core;
 using rc::KnsbKind;
-using Row = std::map<std::string, vb::Variant>;
-
-// Observed row k: benchmark "BM<k>" (display "D<k>"), remark "a<k>".
-Row observedRow(int k) {
-    return {{"水準点番号", "BM" + std::to_string(k)},
-            {"事業番号", "1 4151015"},
-            {"路線番号", "R-000001"},
-            {"都道府県", "県" + std::to_string(k)},
-            {"郡市町", "町" + std::to_string(k)},
-            {"今回観測成果", std::to_string(10 + k) + ".1000"},
-            {"前回観測成果", std::to_string(10 + k) + ".1010"},
-            {"今回中数", "0." + std::to_string(1000 + k)},
-            {"前回中数", "0." + std::to_string(2000 + k)},
-            {"変動量", "-1.0"},
-            {"備考1", "a" + std::to_string(k)},
-            {"備考2", "b" + std::to_string(k)},
-            {"今回観測日付", "2024/05/01"},
-            {"前回観測日付", "2019/05/01"}};
-}
+using knsb_test::observedRow;
+using knsb_test::Row;
 
 class KnsbEdges : public reports_test::JobSheetFixture {
 protected:

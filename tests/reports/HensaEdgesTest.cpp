@@ -40,6 +40,14 @@ protected:
         p.replace(QStringLiteral("\\s*\\s+"), QStringLiteral("\\s*"));
         return p;
     }
+    // The printed table, read back from the PDF, holds the case's value in its place.
+    void expectPrinted(const EdgeCase& c) {
+        const QString text = reports_test::pdfText(*pdfAnswer);
+        if (text.isEmpty()) GTEST_SKIP() << "pdftotext is not installed";
+        const QString p = patternOf(c);
+        EXPECT_TRUE(text.contains(QRegularExpression(p, QRegularExpression::MultilineOption)))
+            << p.toStdString() << "\n" << text.toStdString();
+    }
 };
 
 // ---- Per observer --------------------------------------------------------------------------
@@ -67,11 +75,7 @@ TEST_P(HensaObserverEdges, PrintedValueAtItsEdge) {
     const rc::OutputResult r =
         rc::fnc_Print_KansokushaHensahyou(db, choice, c.tokyu, rc::ModePdf, rc::choosePdfPrinter(), pf.dir());
     ASSERT_TRUE(r.ok()) << r.message;
-    const QString text = reports_test::pdfText(*pdfAnswer);
-    if (text.isEmpty()) GTEST_SKIP() << "pdftotext is not installed";
-    const QString p = patternOf(c);
-    EXPECT_TRUE(text.contains(QRegularExpression(p, QRegularExpression::MultilineOption)))
-        << p.toStdString() << "\n" << text.toStdString();
+    expectPrinted(c);
 }
 
 const char* const kSetDiff = "UPDATE HensaKansokuDet SET 往復差 = ? WHERE 鎖部数 = '2'";
@@ -136,11 +140,7 @@ TEST_P(HensaZensenEdges, PrintedValueAtItsEdge) {
     pdfAnswer = pf.path("zensen.pdf");
     const rc::OutputResult r = rc::fnc_Print_ZensenHensahyou(db, kProject, rc::ModePdf, rc::choosePdfPrinter(), pf.dir());
     ASSERT_TRUE(r.ok()) << r.message;
-    const QString text = reports_test::pdfText(*pdfAnswer);
-    if (text.isEmpty()) GTEST_SKIP() << "pdftotext is not installed";
-    const QString p = patternOf(c);
-    EXPECT_TRUE(text.contains(QRegularExpression(p, QRegularExpression::MultilineOption)))
-        << p.toStdString() << "\n" << text.toStdString();
+    expectPrinted(c);
 }
 
 const char* const kSetZensenSigma = "UPDATE HensaZensenFoot SET 標準偏差 = ?";
