@@ -53,15 +53,12 @@ const vb::Variant& col(const KnsbSourceRow& row, Shared c) {
     return row.kind == KnsbKind::Observed ? row.observed[kObservedShared[c]] : row.results[kResultsShared[c]];
 }
 
-// The mean of two section values rounded half up to 0.0001 m; the sum is read back through
-// its 15-digit text first so binary noise cannot move the rounding (0.12355 rounds up).
-double meanSection(double sum) {
-    const double scaled = sum / 2 * 10000 + 0.5;
-    return vb::Int(vb::CDbl(vb::Variant(vb::CStr(vb::Variant(scaled))))) / 10000;
-}
-
 // x read back from its 15-digit text: the decimal number a sum of decimals stands for.
 double decimal15(double x) { return vb::CDbl(vb::Variant(vb::CStr(vb::Variant(x)))); }
+
+// The mean of two section values rounded half up to 0.0001 m; the sum is read back through
+// its 15-digit text first so binary noise cannot move the rounding (0.12355 rounds up).
+double meanSection(double sum) { return vb::Int(decimal15(sum / 2 * 10000 + 0.5)) / 10000; }
 
 // Results book: a row numbered "...F" (capital F) followed by a "-2" row opens a group.
 bool opensResultsGroup(const std::vector<KnsbSourceRow>& rows, std::size_t i) {
