@@ -3,6 +3,7 @@
 #include "dao/Internal.h"
 #include "vb/Memory.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -14,6 +15,7 @@
 #include <filesystem>
 #include <mutex>
 #include <system_error>
+#include <thread>
 
 namespace fs = std::filesystem;
 
@@ -21,10 +23,89 @@ namespace dao::detail {
 
 // ---- connection -----------------------------------------------------------
 
+namespace {
+
+// The connections of this process, so that a wait for the write lock can tell a lock
+// held by the program itself (on another connection of the same thread) from one held
+// by another program.
+struct Registry {
+    std::mutex mutex;
+    std::vector<Connection*> all;
+};
+
+Registry& registry() {
+    static Registry r;
+    return r;
+}
+
+std::uint64_t thisThread() { return std::hash<std::thread::id>{}(std::this_thread::get_id()); }
+
+void enlist(Connection* c) {
+    auto& r = registry();
+    std::lock_guard<std::mutex> lock(r.mutex);
+    r.all.push_back(c);
+}
+
+void delist(Connection* c) {
+    auto& r = registry();
+    std::lock_guard<std::mutex> lock(r.mutex);
+    r.all.erase(std::remove(r.all.begin(), r.all.end(), c), r.all.end());
+}
+
+// Another connection of this thread to the same file that holds its write lock.
+Connection* ownWriter(const Connection& c) {
+    if (c.fileKey.empty()) return nullptr;
+    auto& r = registry();
+    std::lock_guard<std::mutex> lock(r.mutex);
+    for (Connection* o : r.all)
+        if (o != &c && o->thread == c.thread && o->fileKey == c.fileKey &&
+            sqlite3_txn_state(o->db, "main") == SQLITE_TXN_WRITE)
+            return o;
+    return nullptr;
+}
+
+// Gives up a write lock that a transaction took when it began and has written nothing
+// with: its empty transaction is committed, and its levels are applied again at the
+// connection's next use. False when the lock is in use.
+bool giveUpUnusedWriteLock(Connection& c) {
+    if (!c.writeLockUnused()) return false;
+    if (sqlite3_exec(c.db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) return false;
+    c.writeLock = false;
+    c.applied = 0;
+    return true;
+}
+
+// The busy handler: waits up to the busy time (5 s) for a lock another program holds. A
+// write lock held by another connection of this thread is never given back while this
+// one waits: it is taken over when that connection has written nothing with it, and
+// otherwise the statement fails at once ("currently locked").
+int waitForLock(void* arg, int count) {
+    auto* c = static_cast<Connection*>(arg);
+    if (Connection* own = ownWriter(*c)) return giveUpUnusedWriteLock(*own) ? 1 : 0;
+    using namespace std::chrono;
+    const auto now = steady_clock::now();
+    if (count == 0) c->busySince = now;
+    constexpr milliseconds busyTime(5000);
+    static constexpr int delays[] = {1, 2, 5, 10, 15, 20, 25, 25, 25, 50, 50, 100};
+    const auto waited = duration_cast<milliseconds>(now - c->busySince);
+    if (waited >= busyTime) return 0;
+    const int n = static_cast<int>(sizeof delays / sizeof delays[0]);
+    const milliseconds step(delays[count < n ? count : n - 1]);
+    std::this_thread::sleep_for(std::min(step, busyTime - waited));
+    return 1;
+}
+
+}  // namespace
+
 Connection::~Connection() {
+    delist(this);
     clearCache();
     collect();
     if (db) sqlite3_close_v2(db);
+}
+
+bool Connection::writeLockUnused() const {
+    return writeLock && !executedSinceLock && sqlite3_total_changes64(db) == changesAtLock;
 }
 
 void Connection::clearCache() {
@@ -161,7 +242,14 @@ std::unique_ptr<Connection> openConnection(const std::string& path, bool create)
     }
     auto conn = std::make_unique<Connection>(db);
     sqlite3_extended_result_codes(db, 1);
-    sqlite3_busy_timeout(db, 5000);
+    {
+        struct stat sb {};
+        if (::stat(path.c_str(), &sb) == 0)
+            conn->fileKey = std::to_string(sb.st_dev) + ":" + std::to_string(sb.st_ino);
+        conn->thread = thisThread();
+        enlist(conn.get());
+    }
+    sqlite3_busy_handler(db, waitForLock, conn.get());
     try {
         // Reading the header checks that the file is a database at all.
         conn->exec("PRAGMA journal_mode = WAL");
@@ -198,12 +286,61 @@ std::unique_ptr<Connection> openConnection(const std::string& path, bool create)
     return conn;
 }
 
-Connection& DatabaseImpl::c() {
+Connection& DatabaseImpl::usable() {
     if (!conn || closing) raise(3420, "Object invalid or no longer set.");
     if (broken)
         raise(3420, "The database '" + path + "' could not undo a failed transaction and cannot be used any "
                     "more. Close it and open it again.");
     return *conn;
+}
+
+namespace {
+
+std::string savepointName(int level) { return "ravo_t" + std::to_string(level); }
+
+// Begins the outermost transaction level on the connection. It takes the write lock
+// before anything is read (BEGIN IMMEDIATE), waiting the busy time for another program's
+// write like every write does: a transaction that read first could not wait when it came
+// to write, as SQLite refuses the change from reading to writing at once while another
+// connection writes. It begins as a plain savepoint where taking the lock first would
+// wait on the program itself: another connection of this thread to the file writes (a
+// lock it took and has not written with is taken over), or the connection already reads
+// (a recordset opened before the transaction). Also on a read-only file and where other
+// files are attached.
+void beginOutermost(Connection& c) {
+    bool lockFirst = sqlite3_db_readonly(c.db, "main") == 0 && sqlite3_get_autocommit(c.db) &&
+                     sqlite3_txn_state(c.db, "main") == SQLITE_TXN_NONE && sqlite3_db_name(c.db, 2) == nullptr;
+    if (lockFirst)
+        if (Connection* own = ownWriter(c)) lockFirst = giveUpUnusedWriteLock(*own);
+    if (lockFirst) {
+        c.exec("BEGIN IMMEDIATE");
+        c.writeLock = true;
+        c.changesAtLock = sqlite3_total_changes64(c.db);
+        c.executedSinceLock = false;
+    }
+    try {
+        c.exec("SAVEPOINT " + savepointName(1));
+    } catch (...) {
+        if (c.writeLock) sqlite3_exec(c.db, "ROLLBACK", nullptr, nullptr, nullptr);
+        c.writeLock = false;
+        throw;
+    }
+    c.applied = 1;
+}
+
+}  // namespace
+
+Connection& DatabaseImpl::c() {
+    Connection& conn = usable();
+    // The workspace's transaction levels reach the file at the database's first use in them.
+    if (conn.applied < savepointDepth) {
+        if (conn.applied == 0) beginOutermost(conn);
+        while (conn.applied < savepointDepth) {
+            conn.exec("SAVEPOINT " + savepointName(conn.applied + 1));
+            ++conn.applied;
+        }
+    }
+    return conn;
 }
 
 void DatabaseImpl::close() {
@@ -288,6 +425,7 @@ void Database::Execute(std::string_view sql, const Params& params) {
     auto& d = impl();
     d.recordsAffected = 0;
     Connection& c = d.c();
+    c.executedSinceLock = true;
     c.collect();
     // A statement run before is known not to be DDL, and its rewrite is kept.
     auto known = c.execPlans.find(std::string(sql));
@@ -483,23 +621,36 @@ Workspace::~Workspace() = default;
 
 namespace {
 
-std::string savepointName(int level) { return "ravo_t" + std::to_string(level); }
-
-// Opens transaction level `level` on the database: a savepoint.
-void beginLevel(DatabaseImpl& d, int level) { d.c().exec("SAVEPOINT " + savepointName(level)); }
-
-// Ends transaction level `level` on the database, keeping or undoing its work.
+// Ends transaction level `level` on the database, keeping or undoing its work. A level
+// the database was not used in never reached the file.
 void endOwnLevel(DatabaseImpl& d, int level, bool rollback) {
     Connection& c = *d.conn;
+    if (level > c.applied) return;
     if (rollback) c.exec("ROLLBACK TO " + savepointName(level));
     c.exec("RELEASE " + savepointName(level));
+    c.applied = level - 1;
+    if (level == 1 && c.writeLock) {
+        c.writeLock = false;
+        if (rollback) {
+            c.exec("ROLLBACK");
+            return;
+        }
+        try {
+            c.exec("COMMIT");
+        } catch (...) {
+            // Nothing of the transaction stays open (a full disk, for one).
+            if (!sqlite3_get_autocommit(c.db)) sqlite3_exec(c.db, "ROLLBACK", nullptr, nullptr, nullptr);
+            throw;
+        }
+    }
 }
 
+// Raises the database to the workspace's level; the levels reach the file at its first use.
 void bringToLevel(WorkspaceImpl& ws, const std::shared_ptr<DatabaseImpl>& d, int level) {
     if (level > 0 && std::find(ws.held.begin(), ws.held.end(), d) == ws.held.end()) ws.held.push_back(d);
-    while (d->savepointDepth < level) {
-        beginLevel(*d, d->savepointDepth + 1);
-        ++d->savepointDepth;
+    if (d->savepointDepth < level) {
+        d->usable();
+        d->savepointDepth = level;
     }
 }
 
@@ -530,6 +681,8 @@ void abandonTransactions(WorkspaceImpl& ws) {
         if (d->savepointDepth > 0 || !sqlite3_get_autocommit(db)) {
             sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
             d->savepointDepth = 0;
+            d->conn->applied = 0;
+            d->conn->writeLock = false;
             if (!sqlite3_get_autocommit(db)) d->broken = true;
             else if (d->closing) d->close();
         }
@@ -575,12 +728,10 @@ void Workspace::BeginTrans() {
         for (auto& w : impl_->databases)
             if (auto d = w.lock(); d && !d->closing) bringToLevel(*impl_, d, next);
     } catch (...) {
-        // The databases already raised to the new level go back: the level was not begun.
+        // The databases already raised to the new level go back: the level was not begun
+        // (nor did it reach any file).
         for (auto& w : impl_->databases)
-            if (auto d = w.lock(); d && d->conn && !d->broken && d->savepointDepth == next) {
-                sqlite3_exec(d->conn->db, ("RELEASE " + savepointName(next)).c_str(), nullptr, nullptr, nullptr);
-                d->savepointDepth = next - 1;
-            }
+            if (auto d = w.lock(); d && d->conn && !d->broken && d->savepointDepth == next) d->savepointDepth = next - 1;
         if (impl_->level == 0) impl_->held.clear();
         throw;
     }

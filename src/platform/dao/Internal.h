@@ -6,6 +6,7 @@
 
 #include <sqlite3.h>
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -142,6 +143,24 @@ struct Connection {
     std::uint64_t generation = 0;
     bool utf8 = true;  // the database's text encoding is UTF-8
 
+    // ---- transactions (see DatabaseImpl::c) ----
+    // Workspace transaction levels applied on the connection as savepoints: a level is
+    // applied when the database is first used inside it.
+    int applied = 0;
+    // The outermost level began with BEGIN IMMEDIATE, taking the write lock before the
+    // first read; the savepoints of the levels lie inside that transaction.
+    bool writeLock = false;
+    // What the connection had changed when it took the write lock, and whether an
+    // action statement ran through it since.
+    sqlite3_int64 changesAtLock = 0;
+    bool executedSinceLock = false;
+    // The write lock is held but nothing was written with it yet: giving it up loses nothing.
+    bool writeLockUnused() const;
+    // The file (device and inode) and the thread that opened the connection.
+    std::string fileKey;
+    std::uint64_t thread = 0;
+    std::chrono::steady_clock::time_point busySince;
+
     explicit Connection(sqlite3* d) : db(d) {}
     ~Connection();
     Connection(const Connection&) = delete;
@@ -198,7 +217,12 @@ struct DatabaseImpl {
     // nothing more is done through it until it is closed.
     bool broken = false;
 
+    // The connection, with every transaction level of the workspace applied on it
+    // (the first use inside a transaction begins it: see Engine.cpp). Raises 3420 for
+    // a closed or broken database, 3260 when the write lock stays with another program.
     Connection& c();
+    // The connection as it is, checked for use like c() (no level applied).
+    Connection& usable();
     void close();
 };
 

@@ -1,7 +1,9 @@
 // Saves against another program holding the database, a full disk and a folder that cannot
-// be written: a save beside another program's reading goes through, one against another
-// program's long write says the database is locked; a full disk and a read-only folder are
-// told as such, naming the file, and the data stored before stays.
+// be written: a save that reads before it writes waits the busy time for another program's
+// write and then goes through, or says the database is locked and keeps the stored rows; two
+// connections of one program to one file in one transaction neither wait on each other nor
+// fail where one only reads; a full disk and a read-only folder are told as such, naming the
+// file, and the data stored before stays.
 
 #include "DaoTestSupport.h"
 #include "support/CaseNames.h"
@@ -48,21 +50,40 @@ void makeJob(const std::string& path, int rows) {
 struct LockCase {
     std::string name;
     const char* otherBegin;  // what the other program begins with
-    bool otherWrites;        // it adds a row of its own
+    bool otherWrites;        // it adds a row of its own (Id 50)
     int holdMs;              // how long it holds its transaction
     bool saveSucceeds;
+    bool saveByRecordset = false;  // the save writes through a recordset, not a statement
 };
 
 class SaveAgainstAnotherProgram : public ::testing::TestWithParam<LockCase> {};
 
-// The save reads first and writes after, as most saves do.
-void readThenWriteSave(dao::Database& db) {
+// The save reads first and writes after, as most saves do: it stores the highest Id + 100.
+void readThenWriteSave(dao::Database& db, bool byRecordset) {
     dao::Transaction tx;
     dao::Recordset rs = db.OpenRecordset("SELECT MAX(Id) AS m FROM Job", dao::dbOpenSnapshot);
     const long next = vb::CLng(rs.Fields("m").Value()) + 100;
     rs.Close();
-    db.Execute("INSERT INTO Job (Id, Note) VALUES (?, ?)", next, "saved");
+    if (byRecordset) {
+        dao::Recordset add = db.OpenRecordset("Job", dao::dbOpenTable);
+        add.AddNew();
+        add.Fields("Id") = next;
+        add.Fields("Note") = "saved";
+        add.Update();
+        add.Close();
+    } else {
+        db.Execute("INSERT INTO Job (Id, Note) VALUES (?, ?)", next, "saved");
+    }
     tx.commit();
+}
+
+long maxId(const std::string& path) {
+    dao::Database db = ws().OpenDatabase(path);
+    dao::Recordset rs = db.OpenRecordset("SELECT MAX(Id) AS m FROM Job", dao::dbOpenSnapshot);
+    const long m = vb::CLng(rs.Fields("m").Value());
+    rs.Close();
+    db.Close();
+    return m;
 }
 
 TEST_P(SaveAgainstAnotherProgram, SaveWaitsThenSucceedsOrSaysLocked) {
@@ -88,7 +109,7 @@ TEST_P(SaveAgainstAnotherProgram, SaveWaitsThenSucceedsOrSaysLocked) {
     });
     holding.get_future().wait();
     try {
-        readThenWriteSave(db);
+        readThenWriteSave(db, c.saveByRecordset);
         EXPECT_TRUE(c.saveSucceeds) << "the save went through while the other program held the lock";
     } catch (const vb::Error& e) {
         EXPECT_FALSE(c.saveSucceeds) << e.Number << " " << e.Description;
@@ -100,12 +121,83 @@ TEST_P(SaveAgainstAnotherProgram, SaveWaitsThenSucceedsOrSaysLocked) {
     db.Close();
     // Both programs' rows, or only the other's when the save was refused.
     EXPECT_EQ(rowCount(path), 3 + (c.otherWrites ? 1 : 0) + (c.saveSucceeds ? 1 : 0));
+    // A save that waited read what the other program had stored: nothing was lost between
+    // its read and its write.
+    const long before = c.otherWrites ? 50 : 3;
+    EXPECT_EQ(maxId(path), c.saveSucceeds ? before + 100 : before);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Locks, SaveAgainstAnotherProgram,
     ::testing::Values(LockCase{"other_reads", "BEGIN", false, 300, true},
+                      LockCase{"other_writes_briefly", "BEGIN IMMEDIATE", true, 1000, true},
+                      LockCase{"other_reads_then_writes_briefly_save_by_recordset", "BEGIN", true, 1000, true, true},
                       LockCase{"other_writes_longer_than_the_busy_time", "BEGIN IMMEDIATE", true, 6500, false}),
+    testsupport::ByNameMember{});
+
+// ---- two connections of this program to one file --------------------------------------------
+
+// What one step of a transaction does through one of the two connections.
+enum class Use { Read, Write };
+struct Step {
+    int via;  // 0: the first connection, 1: the second, 2: one of another workspace (no transaction)
+    Use use;
+};
+
+struct TwoConnectionCase {
+    std::string name;
+    std::vector<Step> steps;
+    bool succeeds;  // else the step writing beside the other's write fails as locked, at once
+};
+
+class TwoConnectionsOfOneProgram : public ::testing::TestWithParam<TwoConnectionCase> {};
+
+TEST_P(TwoConnectionsOfOneProgram, OneTransactionNeitherWaitsOnItselfNorRefusesAReader) {
+    const TwoConnectionCase& c = GetParam();
+    TempDir dir;
+    const std::string path = dir.path("job.mdb");
+    makeJob(path, 3);
+    dao::Workspace outside;  // a workspace of its own: its database takes no part in the transaction
+    dao::Database dbs[3] = {ws().OpenDatabase(path), ws().OpenDatabase(path), outside.OpenDatabase(path)};
+    long next = 100;
+    int writes = 0;
+    try {
+        dao::Transaction tx;
+        for (const Step& s : c.steps) {
+            if (s.use == Use::Read) {
+                dao::Recordset rs = dbs[s.via].OpenRecordset("SELECT COUNT(*) AS n FROM Job", dao::dbOpenSnapshot);
+                EXPECT_GE(vb::CLng(rs.Fields("n").Value()), 3);
+                rs.Close();
+            } else {
+                dbs[s.via].Execute("INSERT INTO Job (Id, Note) VALUES (?, ?)", next++, "saved");
+                if (s.via != 2) ++writes;
+            }
+        }
+        tx.commit();
+        EXPECT_TRUE(c.succeeds) << "two connections wrote in one transaction";
+    } catch (const vb::Error& e) {
+        EXPECT_FALSE(c.succeeds) << e.Number << " " << e.Description;
+        EXPECT_EQ(e.Number, 3260) << e.Description;
+        writes = 0;  // the transaction was undone
+    }
+    EXPECT_EQ(ws().transactionLevel(), 0);
+    long outsideWrites = 0;
+    for (const Step& s : c.steps) outsideWrites += s.via == 2 && s.use == Use::Write;
+    for (auto& db : dbs) db.Close();
+    EXPECT_EQ(rowCount(path), 3 + writes + outsideWrites);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Locks, TwoConnectionsOfOneProgram,
+    ::testing::Values(
+        TwoConnectionCase{"one_reads_the_other_reads_and_writes", {{0, Use::Read}, {1, Use::Read}, {1, Use::Write}}, true},
+        TwoConnectionCase{"one_reads_the_other_writes_first", {{0, Use::Read}, {1, Use::Write}}, true},
+        TwoConnectionCase{"one_writes_the_other_reads", {{0, Use::Write}, {1, Use::Read}, {0, Use::Write}}, true},
+        TwoConnectionCase{"one_reads_the_other_reads_then_the_first_writes",
+                          {{0, Use::Read}, {1, Use::Read}, {0, Use::Write}}, true},
+        TwoConnectionCase{"transaction_reads_another_workspace_writes",
+                          {{0, Use::Read}, {2, Use::Write}, {0, Use::Read}}, true},
+        TwoConnectionCase{"both_write", {{0, Use::Write}, {1, Use::Write}}, false}),
     testsupport::ByNameMember{});
 
 // ---- a full disk and a folder that cannot be written ----------------------------------------
