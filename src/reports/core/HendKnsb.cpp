@@ -672,7 +672,8 @@ OutputResult fnc_Print_Hendouzu2(dao::Database& db, const KnsbDiagramRequest& rq
             const DiagramPoint& p = points[static_cast<std::size_t>(i)];
             data.cells(s, 1).setValue(p.label);
             data.cells(s, 3).setValue(p.label);
-            data.cells(s, 2).setValue(p.height.isNull() ? vb::Variant(0) : p.height);
+            // A missing height leaves its cell empty: the profile breaks there instead of dropping to 0 m.
+            if (!p.height.isNull()) data.cells(s, 2).setValue(p.height);
             if (!p.change.isNull()) data.cells(s, 4).setValue(p.change);
             else if (!observed) data.cells(s, 4).setValue(vb::Variant(0));
         }

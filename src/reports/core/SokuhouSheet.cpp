@@ -72,7 +72,7 @@ const schema::Columns<LineRow>& lineColumns() {
 // One point of a chart series.
 struct Point {
     std::string label;
-    double height = 0;
+    vb::Variant height;  // Null: no height, a gap in the line
     vb::Variant change;  // Null: no previous value
 };
 
@@ -88,7 +88,7 @@ std::vector<Point> readSeries(dao::Database& db) {
                                          dao::dbOpenSnapshot);
     for (; !rs.IsEOF(); rs.MoveNext()) {
         const vb::Variant h = rs.Fields(1).Value();
-        out.push_back({text(rs.Fields(0).Value()), h.isNull() ? 0.0 : vb::CDbl(h), rs.Fields(2).Value()});
+        out.push_back({text(rs.Fields(0).Value()), h.isNull() ? vb::Null : vb::Variant(vb::CDbl(h)), rs.Fields(2).Value()});
     }
     rs.Close();
     return out;
@@ -115,7 +115,8 @@ void drawChart(sheet::Worksheet& report, sheet::Worksheet& data, const std::vect
         sheet::Range label = data.cells(row, k.firstColumn);
         label.setNumberFormat("@");
         label.setValue(vb::Variant(p.label));
-        data.cells(row, k.firstColumn + 1).setValue(vb::Variant(p.height));
+        // A missing height leaves its cell empty: the line breaks there instead of dropping to 0 m.
+        if (!p.height.isNull()) data.cells(row, k.firstColumn + 1).setValue(p.height);
         if (!p.change.isNull()) {
             data.cells(row, k.firstColumn + 2).setValue(p.change);
             previous = true;
