@@ -185,6 +185,9 @@ bool fHHksb::FcHHKSB_InitGrid1() {
     try {
         k::initGrid(grid, HksbSeihyouFlg);
         setUpGrid(Grid1, k::widths(), [](int) { return true; }, true);
+        // County and town names of ten full-width characters, 11-byte benchmark numbers.
+        for (int c : {static_cast<int>(k::GUN), static_cast<int>(k::TOWN)}) Grid1.widenColumnFor(c, "郡市区町村郡市区町村");
+        Grid1.widenColumnFor(k::BM, "00000000000");
         Grid1.setWidth(8535);
         Grid1.setHeight(2600);
         showGrid();

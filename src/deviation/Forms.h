@@ -119,6 +119,8 @@ public:
     void Grid1_KeyPress(int& KeyAscii);
     void m0Item1_Click(int Index);
     bool FcZenSetTabIndex();
+    // The three grids empty, with their headings and column widths.
+    void FcZenInitGrids();
 
     core::zensen::Screen model;
 
@@ -218,6 +220,8 @@ public:
     void Grid1_KeyPress(int& KeyAscii);
     void m0item0_Click(int Index);
     bool FcKansokuSetTabIndex();
+    // The two grids empty, with their headings and column widths.
+    void FcKansokuInitGrids();
 
     // The processing mode of the screen: 0 per observer, 1 per instrument.
     int mode = 0;

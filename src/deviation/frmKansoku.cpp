@@ -154,6 +154,15 @@ void frmKansoku::Form_Load() {
     fillSavedProjects();
     LstDataKubun.Clear();
     fill(LstDataKubun, k::kindItems());
+    FcKansokuInitGrids();
+    SSTab1.setTab(1);
+    lblList2.setCaption(k::listHeader2(0));
+    optSyori[0].setValue(true);
+    optSyori_Click(0);
+    FcKansokuSetTabIndex();
+}
+
+void frmKansoku::FcKansokuInitGrids() {
     k::initGrids(model);
     Grid1.setFixedRows(0);
     Grid2.setFixedRows(0);
@@ -162,11 +171,12 @@ void frmKansoku::Form_Load() {
     Grid2.setFixedRows(1);
     for (int c = 0; c < Grid1.Cols(); ++c) Grid1.setColWidth(c, c == 0 ? 850 : 1134);
     for (int c = 0; c < Grid2.Cols(); ++c) Grid2.setColWidth(c, 850);
-    SSTab1.setTab(1);
-    lblList2.setCaption(k::listHeader2(0));
-    optSyori[0].setValue(true);
-    optSyori_Click(0);
-    FcKansokuSetTabIndex();
+    // Benchmark numbers of 11 bytes, full dates and the sums of a long route show whole.
+    for (int c : {static_cast<int>(k::JI), static_cast<int>(k::ITARU)}) Grid1.widenColumnFor(c, "00000000000");
+    Grid1.widenColumnFor(k::DATE, "0000/00/00");
+    for (int c : {static_cast<int>(k::SEI_SUM), static_cast<int>(k::FU_SUM), static_cast<int>(k::U_SUM)})
+        Grid2.widenColumnFor(c, "-0000.00");
+    for (int c : {static_cast<int>(k::S_SUM), static_cast<int>(k::UUS_SUM)}) Grid2.widenColumnFor(c, "0000.000");
 }
 
 bool frmKansoku::FcKansokuSetTabIndex() {

@@ -70,16 +70,7 @@ void frmZensen::showModel() {
 
 void frmZensen::Form_Load() {
     core::FcZenReadIni();
-    z::initGrids(model);
-    for (ui::FlexGrid* g : {&Grid1, &Grid2, &Grid3}) {
-        g->setFixedRows(0);
-        g->setFixedCols(0);
-    }
-    showModel();
-    for (ui::FlexGrid* g : {&Grid1, &Grid2, &Grid3}) {
-        g->setFixedRows(1);
-        for (int c = 0; c < g->Cols(); ++c) g->setColWidth(c, g == &Grid3 ? 850 : 907);
-    }
+    FcZenInitGrids();
     try {
         dao::Database db = openJob();
         const auto items = z::savedProjects(db, Start.CurJobId);
@@ -92,6 +83,23 @@ void frmZensen::Form_Load() {
     fill(LstDataKubun, z::kindItems());
     SSTab1.setTab(1);
     FcZenSetTabIndex();
+}
+
+void frmZensen::FcZenInitGrids() {
+    z::initGrids(model);
+    for (ui::FlexGrid* g : {&Grid1, &Grid2, &Grid3}) {
+        g->setFixedRows(0);
+        g->setFixedCols(0);
+    }
+    showModel();
+    for (ui::FlexGrid* g : {&Grid1, &Grid2, &Grid3}) {
+        g->setFixedRows(1);
+        for (int c = 0; c < g->Cols(); ++c) g->setColWidth(c, g == &Grid3 ? 850 : 907);
+    }
+    // Benchmark numbers of 11 bytes and the sums' distances show whole.
+    for (int c : {static_cast<int>(z::JI), static_cast<int>(z::ITARU)}) Grid1.widenColumnFor(c, "00000000000");
+    for (int c : {static_cast<int>(z::C_JI), static_cast<int>(z::C_ITARU)}) Grid3.widenColumnFor(c, "00000000000");
+    for (int c : {static_cast<int>(z::S_KYORI), static_cast<int>(z::S_UUS)}) Grid2.widenColumnFor(c, "0000.000");
 }
 
 bool frmZensen::FcZenSetTabIndex() {

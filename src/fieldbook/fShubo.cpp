@@ -139,6 +139,9 @@ void fShubo::refreshGrid() {
     Grid1.setFixedCols(0);
     Grid1.setRows(pages.Rows());
     for (int c = 0; c < PageCols; ++c) Grid1.setColWidth(c, widths[c]);
+    // A collector file's 8.3 name and a full date show whole.
+    Grid1.widenColumnFor(pcFile, "A0000000.TXT");
+    Grid1.widenColumnFor(pcDate, "0000/00/00");
     for (int r = 0; r < pages.Rows(); ++r)
         for (int c = 0; c < PageCols; ++c) Grid1.setTextMatrix(r, c, pages.cell(r, c));
     Grid1.setRedraw(true);

@@ -132,6 +132,12 @@ void fZenaki::FcGridHead() {
         Grid1.setTextMatrix(0, c, core::zenkaiHeads()[static_cast<size_t>(c)].head);
         Grid1.setTextMatrix(1, c, "");
     }
+    // Project and route numbers, the 13 characters of grade and benchmark number and full
+    // dates show whole.
+    Grid1.widenColumnFor(1, "0 0000000");
+    Grid1.widenColumnFor(2, "Z 000000");
+    Grid1.widenColumnFor(3, "0000000000000");
+    Grid1.widenColumnFor(4, "0000/00/00");
 }
 
 std::vector<core::ZenkaiRow> fZenaki::gridRows() const {

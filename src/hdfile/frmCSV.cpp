@@ -201,6 +201,7 @@ void frmCSV::setGridColumns(int cols) {
     for (int c = std::max(1, from); c < cols; ++c) {
         Grid1.setTextMatrix(0, c, std::to_string(c));
         Grid1.setColWidth(c, 283.5);
+        Grid1.widenColumnFor(c, std::to_string(c));
     }
 }
 
@@ -219,6 +220,8 @@ void frmCSV::FcInitCSVGrid() {
     for (int c = 1; c <= kCharCols; ++c) {
         Grid1.setTextMatrix(0, c, std::to_string(c));
         Grid1.setColWidth(c, 283.5);
+        // The column's number in its heading shows whole.
+        Grid1.widenColumnFor(c, std::to_string(c));
     }
     Grid1.setRow(1);
     Grid1.setCol(0);

@@ -119,11 +119,12 @@ public:
 
     // The series as the grid shows it.
     vb::TextGrid grid;
+    // The series grid empty, with its headings and column widths.
+    void initGrid();
 
 private:
     void goStep(char step);
     bool HndzSetFcTabindexToCtrl();
-    void initGrid();
     void showSeries();
     std::string project() const;
     std::string route() const;
@@ -215,10 +216,11 @@ public:
 
     // The book as the grid shows it.
     vb::TextGrid grid;
+    // The book grid empty, with its headings and column widths.
+    void initGrid();
 
 private:
     void goStep(char step, int tab);
-    void initGrid();
     void showBook();
     trend::HksnbPeriods periods() const;
     void setPeriods(const trend::HksnbPeriods& p);

@@ -156,6 +156,9 @@ void fHKsnb::refreshBooks() {
 void fHKsnb::initGrid() {
     grid = trend::HKsnbSetFcInitToGrid1();
     variation::layOutGrid(Grid1, trend::hksnbColumns());
+    // A county and town joined and 11-byte benchmark numbers show whole.
+    Grid1.widenColumnFor(trend::kcCity, "西多摩郡奥多摩町大字小河内");
+    Grid1.widenColumnFor(trend::kcBench, "00000000000");
     showBook();
     Grid1.setRow(1);
     Grid1.setCol(0);

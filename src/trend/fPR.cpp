@@ -236,6 +236,10 @@ void fPR::FcPrInitGrid() {
         Grid1.setColAlignment(c, 1);
         Grid1.setTextMatrix(0, c, c < Headings ? trend::prHeadings()[static_cast<std::size_t>(c)] : std::string());
     }
+    // Full dates, distances and heights in the first grade's format show whole.
+    for (int c : {static_cast<int>(trend::pcDate), static_cast<int>(trend::pcPrevDate)}) Grid1.widenColumnFor(c, "0000/00/00");
+    Grid1.widenColumnFor(trend::pcDist, "0000.0");
+    for (int c : {static_cast<int>(trend::pcChusu), static_cast<int>(trend::pcPrev)}) Grid1.widenColumnFor(c, "0000.0000");
     for (int r = 1; r < LaidOutRows; ++r)
         for (int c = 0; c < PrCols; ++c) Grid1.setTextMatrix(r, c, "");
     Grid1.setRow(1);

@@ -103,9 +103,10 @@ public:
     bool PrDataUpdated = false;
     trend::PrState state;
     trend::PrGrid grid;
+    // The report grid empty: its laid-out rows, headings and column widths.
+    void FcPrInitGrid();
 
 private:
-    void FcPrInitGrid();
     void FcPrGridSelectRow();
     bool FcPrSetTabIndex();
     void showGrid();

@@ -203,6 +203,9 @@ void frmHeoduGuraph::Form_Unload(int& /*Cancel*/) { showMenu(); }
 void frmHeoduGuraph::initGrid() {
     grid = trend::HndzSetFcInitToGrid1();
     variation::layOutGrid(Grid1, trend::hndzColumns());
+    // 11-byte benchmark numbers and full dates show whole.
+    Grid1.widenColumnFor(trend::hcBench, "00000000000");
+    Grid1.widenColumnFor(trend::hcDate, "0000/00/00");
     showSeries();
     Grid1.setRow(1);
     Grid1.setCol(0);

@@ -673,6 +673,30 @@ TEST_F(KnsbDiagram, PlaceGroupsAreMergedUpToTheLastBenchmark) {
     }
 }
 
+// A benchmark without a height: its cell of the data sheet stays empty and the elevation
+// profile leaves a gap there instead of a drop to 0 m; its variation is still charted.
+TEST_F(KnsbDiagram, MissingHeightIsAGapInTheProfile) {
+    std::vector<Row> rows = ordinary(5);
+    rows[2]["今回観測成果"] = vb::Null;
+    rows[3]["今回観測成果"] = " ";
+    insert("HendokansokuboData", rows);
+    buildAll();
+    sheet::Worksheet& ws = diagram(request());
+    sheet::Worksheet& data = rc::ExcelApp->ActiveWorkbook().sheet("rptHendouzuData");
+    ASSERT_EQ(ws.chartObjectCount(), 2);
+    sheet::Chart& profile = *ws.chartObject(2).chart;
+    EXPECT_NE(profile.DisplayBlanksAs, sheet::xlZero);
+    const std::vector<vb::Variant>& heights = profile.SeriesCollection(1).values;
+    ASSERT_EQ(heights.size(), 5u);
+    for (std::size_t k = 0; k < heights.size(); ++k) {
+        SCOPED_TRACE(k);
+        const bool missing = k == 2 || k == 3;
+        EXPECT_EQ(heights[k].isEmpty(), missing) << vb::CStr(heights[k]);
+        EXPECT_EQ(data.range("B" + std::to_string(3 + k)).Text().empty(), missing);
+    }
+    EXPECT_EQ(ws.chartObject(1).chart->SeriesCollection(1).values.size(), 5u);
+}
+
 TEST_F(KnsbDiagram, EmptySeriesStartsNoApplication) {
     rc::buildKnsbGraph(db, KnsbKind::Observed, "A", "1", 0, "###0.0000");
     rc::OutputResult r = rc::fnc_Print_Hendouzu2(db, request("1", rc::ModePreview));

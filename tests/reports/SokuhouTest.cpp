@@ -193,8 +193,9 @@ INSTANTIATE_TEST_SUITE_P(
                       LabelCase{"empty", "", "          "}),
     testsupport::ByNameMember{});
 
-// The single-report series: a Null height plots 0, no previous height gives no change, a
-// previous height without its change gives 0; the continuous series is renumbered.
+// The single-report series: a Null height stays Null (no point, never 0 m), no previous height
+// gives no change, a previous height without its change gives 0; the continuous series is
+// renumbered.
 TEST_F(SokuhouJob, SeriesTakeHeightsAndChanges) {
     std::vector<Row> rows = ordinaryRows(4);
     rows[0]["標高"] = vb::Null;
@@ -207,7 +208,7 @@ TEST_F(SokuhouJob, SeriesTakeHeightsAndChanges) {
         dbPath, "SokuhouRenzokuHendouGraph",
         {"JobId", "事業番号", "路線番号", "速報No", "変動図Code", "標石番号", "標高", "中数_前回", "XOrder"}, graph);
     chain();
-    EXPECT_EQ(workColumn("SokuhoHendouData", "標高", "XOrder")[0], "0");
+    EXPECT_EQ(workColumn("SokuhoHendouData", "標高", "XOrder")[0], "<Null>");
     EXPECT_EQ(workColumn("SokuhoHendouData", "中数_前回", "XOrder"),
               (std::vector<std::string>{"2.1", "<Null>", "0", "2.1"}));
     EXPECT_EQ(workColumn("SokuhouGraph", "XOrder", "XOrder"), (std::vector<std::string>{"1", "2"}));
@@ -302,6 +303,36 @@ INSTANTIATE_TEST_SUITE_P(Spacing, SokuhouCharts,
                          ::testing::Values(ChartCase{"p48", 48, 1}, ChartCase{"p49", 49, 2}, ChartCase{"p68", 68, 2},
                                            ChartCase{"p69", 69, 3}),
                          testsupport::ByNameMember{});
+
+// A benchmark without a height, in the single report and in the continuous series: its cell of
+// the data sheet stays empty and both charts leave a gap there instead of a drop to 0 m; the
+// points beside it keep their heights.
+TEST_F(SokuhouJob, MissingHeightIsAGapOnBothCharts) {
+    std::vector<Row> rows = ordinaryRows(4);
+    rows[1]["標高"] = vb::Null;
+    addReport(rows);
+    addContinuous(5);
+    db.Execute("UPDATE SokuhouRenzokuHendouGraph SET 標高 = NULL WHERE XOrder = 3");
+    ASSERT_TRUE(print(chain()).ok());
+    sheet::Worksheet& ws = reportSheet();
+    sheet::Worksheet& data = rc::ExcelApp->ActiveWorkbook().sheet(rc::kSokuhouDataSheet);
+    ASSERT_EQ(ws.chartObjectCount(), 2);
+    struct Gap {
+        int chart, point, column;
+    };
+    for (const Gap g : {Gap{1, 1, 2}, Gap{2, 2, 6}}) {
+        SCOPED_TRACE(g.chart);
+        sheet::Chart& c = *ws.chartObject(g.chart).chart;
+        EXPECT_NE(c.DisplayBlanksAs, sheet::xlZero);
+        const std::vector<vb::Variant>& heights = c.SeriesCollection(1).values;
+        ASSERT_GT(heights.size(), static_cast<std::size_t>(g.point + 1));
+        EXPECT_TRUE(heights[static_cast<std::size_t>(g.point)].isEmpty()) << vb::CStr(heights[static_cast<std::size_t>(g.point)]);
+        EXPECT_FALSE(heights[static_cast<std::size_t>(g.point - 1)].isEmpty());
+        EXPECT_FALSE(heights[static_cast<std::size_t>(g.point + 1)].isEmpty());
+        EXPECT_EQ(data.cells(3 + g.point, g.column).Text(), "");
+        EXPECT_NE(data.cells(2 + g.point, g.column).Text(), "");
+    }
+}
 
 // A series without points gets no chart; a report without previous values shows no data
 // labels; blank minima count as 0.

@@ -6,10 +6,17 @@
 #include "Layout.h"
 
 #include "corr/Forms.h"
+#include "corr/fHHksb.h"
+#include "deviation/Forms.h"
 #include "fieldbook/Forms.h"
 #include "fieldbook/fHendo.h"
 #include "fieldbook/fSuijyun.h"
 #include "fieldbook/fText.h"
+#include "hdfile/fZenaki.h"
+#include "hdfile/frmCSV.h"
+#include "mainframe/masters/frmJobCatalog.h"
+#include "trend/VariationForms.h"
+#include "trend/fPR.h"
 
 #include <QApplication>
 #include <QTest>
@@ -105,6 +112,88 @@ const std::vector<ravo::test::WidestValue> kEllipseSections = {
     {2, "12345678901"}, {3, "12345678901"}, {8, "-123.4"}, {9, "1234.5678"}, {10, "-123.4"},
 };
 
+// The variation calculation book: project and route numbers, the place names at their byte
+// limits, an 11-byte benchmark number, heights, results and mean results in the first grade's
+// format, corrections and variations in tenths of a millimetre.
+const std::vector<ravo::test::WidestValue> kVariationBook = {
+    {0, "9 4302231"}, {1, "Z 001201"},   {2, "鹿児島県"},   {3, "西多摩郡奥多摩町大字"}, {4, "大字小河内字川野原上"},
+    {5, "12345678901"}, {6, "-123.4567"}, {7, "-123.4"},     {8, "1234.5678"},            {9, "1234.5678"},
+    {10, "-123.4"},
+};
+
+// The file-intake page grid: the delete mark, a collector file name, the observation date,
+// a page number of three digits.
+const std::vector<ravo::test::WidestValue> kPages = {
+    {0, "Del"}, {1, "A0000001.TXT"}, {2, "2024/05/31"}, {3, "999"},
+};
+
+// The whole-line deviation: benchmark numbers, interval distances "#0.000" in km, counts,
+// UU/S; the sums row with its standard deviation "#0.00"; the section table with the
+// round-trip difference in the first grade's tenths.
+const std::vector<ravo::test::WidestValue> kWholeLine = {
+    {0, "12345678901"}, {1, "12345678901"}, {2, "12.345"}, {3, "999"}, {4, "999"}, {5, "999"}, {6, "999"},
+    {7, "123.456"},
+};
+const std::vector<ravo::test::WidestValue> kWholeLineSums = {
+    {0, "1234.567"}, {1, "9999"}, {2, "9999"}, {3, "9999"}, {4, "9999"}, {5, "1234.567"}, {6, "12.34"},
+};
+const std::vector<ravo::test::WidestValue> kWholeLineSections = {
+    {0, "999"}, {1, "12345678901"}, {2, "12345678901"}, {3, "12.345"}, {4, "-12.3"}, {5, "123.456"},
+};
+
+// The observer deviation: section number, benchmark numbers, a full date, the round-trip
+// difference, the distance and UU/S; the sums row with counts, sums "#0.0#" of the first
+// grade, distance and UU/S sums "#0.000#" and the deviation.
+const std::vector<ravo::test::WidestValue> kObserver = {
+    {0, "999"}, {1, "12345678901"}, {2, "12345678901"}, {3, "2024/05/31"}, {4, "-12.3"}, {5, "12.345"},
+    {6, "123.456"},
+};
+const std::vector<ravo::test::WidestValue> kObserverSums = {
+    {0, "9999"}, {1, "9999"},     {2, "1234.56"},  {3, "9999"},     {4, "-1234.56"},
+    {5, "9999"}, {6, "-1234.56"}, {7, "1234.567"}, {8, "1234.567"}, {9, "12.34"},
+};
+
+// The preliminary report grid: benchmark numbers as read and as shown, full dates, the
+// distance, both runs, the correction "#0.0", heights and previous heights in the first
+// grade's format, the variation and the run difference in tenths of a millimetre.
+const std::vector<ravo::test::WidestValue> kPrelim = {
+    {0, "12345678901"}, {1, "12345678901"}, {2, "2024/05/31"}, {3, "1234.5"},  {4, "-123.4567"},
+    {5, "-123.4567"},   {6, "-12.3"},       {7, "1234.5678"},  {8, "2024/05/31"}, {9, "1234.5678"},
+    {10, "-123.4"},     {11, "-12.3"},
+};
+
+// The variation diagram's series: a benchmark number, a full date, the height in the first
+// grade's format, the variation in tenths of a millimetre.
+const std::vector<ravo::test::WidestValue> kDiagramSeries = {
+    {0, "12345678901"}, {1, "2024/05/31"}, {2, "1234.5678"}, {3, "-123.4"},
+};
+
+// The variation book of the variation program: project and route numbers, the prefecture,
+// county and town joined, a benchmark number, new and old heights, the variation.
+const std::vector<ravo::test::WidestValue> kTrendBook = {
+    {0, "9 4302231"},  {1, "Z 001201"},  {2, "鹿児島県"},  {3, "西多摩郡奥多摩町大字小河内"},
+    {4, "12345678901"}, {5, "1234.5678"}, {6, "1234.5678"}, {7, "-123.4"},
+};
+
+// The text-to-grid screen: a line number of four digits, one character a cell (a full-width
+// one the widest), the column numbers up to 100.
+const std::vector<ravo::test::WidestValue> kCharacters = {
+    {0, "9999"}, {1, "漢"}, {50, "漢"}, {100, "100"},
+};
+
+// The previous-survey data: the mark, project and route numbers, the grade and benchmark
+// number of 13 characters, a full date, both runs and the mean in the first grade's format.
+const std::vector<ravo::test::WidestValue> kPrevious = {
+    {0, "→"},        {1, "9 4302231"}, {2, "Z 001201"},  {3, "1234567890123"},
+    {4, "2024/05/31"}, {5, "-123.4567"}, {6, "-123.4567"}, {7, "1234.5678"},
+};
+
+// The job catalogue: the job letter, "削除", an area name and its kanji form of a long
+// district, the grade.
+const std::vector<ravo::test::WidestValue> kJobs = {
+    {0, "J"}, {1, "削除"}, {2, "ﾄｳｷｮｳﾄ ﾆｼﾀﾏｸﾞﾝ ｵｸﾀﾏﾏﾁ"}, {3, "東京都西多摩郡奥多摩町地区"}, {4, "1"},
+};
+
 const std::vector<GridForm>& gridForms() {
     static const std::vector<GridForm> all = {
         gridForm<fieldbook::fEdit>("fEdit.Grid1",
@@ -161,6 +250,84 @@ const std::vector<GridForm>& gridForms() {
                                        return f.Grid2;
                                    },
                                    kEllipseSections),
+        gridForm<ravocorr::fHHksb>("fHHksb.Grid1",
+                                   [](ravocorr::fHHksb& f) -> ui::FlexGrid& {
+                                       f.FcHHKSB_InitGrid1();
+                                       return f.Grid1;
+                                   },
+                                   kVariationBook),
+        gridForm<fieldbook::fShubo>("fShubo.Grid1",
+                                    [](fieldbook::fShubo& f) -> ui::FlexGrid& {
+                                        f.refreshGrid();
+                                        return f.Grid1;
+                                    },
+                                    kPages),
+        gridForm<ravodev::frmZensen>("frmZensen.Grid1",
+                                     [](ravodev::frmZensen& f) -> ui::FlexGrid& {
+                                         f.FcZenInitGrids();
+                                         return f.Grid1;
+                                     },
+                                     kWholeLine),
+        gridForm<ravodev::frmZensen>("frmZensen.Grid2",
+                                     [](ravodev::frmZensen& f) -> ui::FlexGrid& {
+                                         f.FcZenInitGrids();
+                                         return f.Grid2;
+                                     },
+                                     kWholeLineSums),
+        gridForm<ravodev::frmZensen>("frmZensen.Grid3",
+                                     [](ravodev::frmZensen& f) -> ui::FlexGrid& {
+                                         f.FcZenInitGrids();
+                                         return f.Grid3;
+                                     },
+                                     kWholeLineSections),
+        gridForm<ravodev::frmKansoku>("frmKansoku.Grid1",
+                                      [](ravodev::frmKansoku& f) -> ui::FlexGrid& {
+                                          f.FcKansokuInitGrids();
+                                          return f.Grid1;
+                                      },
+                                      kObserver),
+        gridForm<ravodev::frmKansoku>("frmKansoku.Grid2",
+                                      [](ravodev::frmKansoku& f) -> ui::FlexGrid& {
+                                          f.FcKansokuInitGrids();
+                                          return f.Grid2;
+                                      },
+                                      kObserverSums),
+        gridForm<ravotrend::fPR>("fPR.Grid1",
+                                 [](ravotrend::fPR& f) -> ui::FlexGrid& {
+                                     f.FcPrInitGrid();
+                                     return f.Grid1;
+                                 },
+                                 kPrelim),
+        gridForm<ravotrend::frmHeoduGuraph>("frmHeoduGuraph.Grid1",
+                                            [](ravotrend::frmHeoduGuraph& f) -> ui::FlexGrid& {
+                                                f.initGrid();
+                                                return f.Grid1;
+                                            },
+                                            kDiagramSeries),
+        gridForm<ravotrend::fHKsnb>("fHKsnb.Grid1",
+                                    [](ravotrend::fHKsnb& f) -> ui::FlexGrid& {
+                                        f.initGrid();
+                                        return f.Grid1;
+                                    },
+                                    kTrendBook),
+        gridForm<ravoexport::frmCSV>("frmCSV.Grid1",
+                                     [](ravoexport::frmCSV& f) -> ui::FlexGrid& {
+                                         f.FcInitCSVGrid();
+                                         return f.Grid1;
+                                     },
+                                     kCharacters),
+        gridForm<ravoprev::fZenaki>("fZenaki.Grid1",
+                                    [](ravoprev::fZenaki& f) -> ui::FlexGrid& {
+                                        f.FcGridHead();
+                                        return f.Grid1;
+                                    },
+                                    kPrevious),
+        gridForm<masters::frmJobCatalog>("frmJobCatalog.grdJobIds",
+                                         [](masters::frmJobCatalog& f) -> ui::FlexGrid& {
+                                             f.initGrid();
+                                             return f.grdJobIds;
+                                         },
+                                         kJobs),
     };
     return all;
 }

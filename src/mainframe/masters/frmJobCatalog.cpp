@@ -61,7 +61,7 @@ frmJobCatalog::frmJobCatalog() : ui::Form("frmJobCatalog") {
 
 // ---- Loading ----
 
-void frmJobCatalog::Form_Load() {
+void frmJobCatalog::initGrid() {
     grdJobIds.setRows(JobRows + 1);
     grdJobIds.setFixedRows(1);
     grdJobIds.setCols(8);
@@ -78,6 +78,10 @@ void frmJobCatalog::Form_Load() {
         if (c < 5) grdJobIds.setFixedAlignment(c, ui::flexAlignCenterCenter);
     }
     grdJobIds.setRow(0);
+}
+
+void frmJobCatalog::Form_Load() {
+    initGrid();
 
     cboId.Clear();
     cboId.AddItem("");

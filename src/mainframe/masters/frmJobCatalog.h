@@ -35,6 +35,8 @@ public:
     static constexpr const char* Delete = "削除";
 
     void Form_Load() override;
+    // The job grid empty: headings, column widths and alignments.
+    void initGrid();
     void grdJobIds_RowColChange();
     void grdJobIds_Click();
     void cmdSetei_Click();

@@ -11,6 +11,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <string>
+#include <tuple>
+#include <utility>
+#include <vector>
 
 namespace reports::core {
 
@@ -594,160 +598,226 @@ void formatValueAxis(sheet::Axis& a, long minimum, long maximum, double unit) {
     a.tickLabels.font = {"ＭＳ ゴシック", 9};
 }
 
+// ---- The diagram: read, plan its pages, fill them ----
+
+// The diagram's points as HendKnsbGraph holds them, in order, and the series label: the first
+// point's observation date.
+struct DiagramSeries {
+    std::vector<DiagramPoint> points;
+    std::string label;
+};
+
+DiagramSeries readDiagramSeries(dao::Database& db) {
+    DiagramSeries out;
+    dao::Recordset rs = db.OpenRecordset(
+        "SELECT 水準点番号, 標高, 変動量, 今回観測日付 FROM HendKnsbGraph ORDER BY SaveOrder", dao::dbOpenSnapshot);
+    for (; !rs.IsEOF(); rs.MoveNext()) {
+        if (out.points.empty()) out.label = vb::CStr(fnc_NullToSpace(rs["今回観測日付"].Value()));
+        out.points.push_back({rs["水準点番号"].Value(), rs["標高"].Value(), rs["変動量"].Value()});
+    }
+    rs.Close();
+    return out;
+}
+
+// The two observation periods of the book as the table heads show them (the previous one for
+// an observed book only).
+std::pair<std::string, std::string> readDiagramPeriods(dao::Database& db, const KnsbDiagramRequest& rq) {
+    const bool observed = rq.kind == KnsbKind::Observed;
+    using KK = schema::KansokuKikanRow;
+    static const schema::Columns<KK> shown{KK::新観測年月From, KK::新観測年月To, KK::旧観測年月From, KK::旧観測年月To};
+    std::pair<std::string, std::string> out;
+    dao::Recordset k = db.OpenRecordset(
+        shown.selectFrom() + schema::whereEq<KK>({KK::変動観測簿No, KK::観測簿種類, KK::JobId}), dao::dbOpenSnapshot,
+        rq.bookNo, std::to_string(observed ? 0 : rq.hoseiFlg + 1), rq.jobId);
+    if (!k.IsEOF()) {
+        KK kikan;
+        shown.read(k, kikan);
+        out.first = knsbPeriodText(kikan[KK::新観測年月From], kikan[KK::新観測年月To]);
+        if (observed) out.second = knsbPeriodText(kikan[KK::旧観測年月From], kikan[KK::旧観測年月To]);
+    }
+    k.Close();
+    return out;
+}
+
+// What the diagram's pages hold: the book's rows (folded as the points were) for the table
+// heads, the periods, the picture, and the page blocks of 50 points.
+struct DiagramPlan {
+    std::vector<KnsbSourceRow> rows;
+    std::vector<KnsbKept> kept;
+    std::string nowPeriod, prevPeriod;
+    std::string picture;
+    bool hasPicture = false;
+    int points = 0;
+    int blocks = 0;       // page blocks of charts
+    int lastPoints = 0;   // points on the last block
+    bool pictureOwnPage = false;
+    int pages = 0;
+};
+
+DiagramPlan planDiagram(dao::Database& db, const KnsbDiagramRequest& rq, int points) {
+    const bool observed = rq.kind == KnsbKind::Observed;
+    DiagramPlan p;
+    p.rows = readKnsbRows(db, rq.kind, rq.jobId, rq.bookNo, rq.hoseiFlg);
+    p.kept = foldKnsbRows(p.rows, rq.kind, rq.heightFormat);
+    std::tie(p.nowPeriod, p.prevPeriod) = readDiagramPeriods(db, rq);
+    p.picture = reportPicturePath(
+        rq.jobFolder, (observed ? std::string("観測変動図")
+                                : std::string(rq.hoseiFlg == kHoseiOrthometric ? "成果変動図正標高" : "成果変動図楕円")) +
+                          rq.bookNo + ".bmp");
+    p.hasPicture = reportPictureExists(p.picture);
+    p.points = points;
+    p.blocks = (points + kKnsbPointsPerPage - 1) / kKnsbPointsPerPage;
+    p.lastPoints = points - kKnsbPointsPerPage * (p.blocks - 1);
+    p.pictureOwnPage = p.hasPicture && !knsbPictureBesideCharts(p.lastPoints);
+    p.pages = knsbDiagramPages(points, p.pictureOwnPage);
+    return p;
+}
+
+// The chart data: benchmark labels in columns A and C, heights in B, variations in D from row
+// 3 on. A missing height leaves its cell empty, so the profile breaks there instead of dropping
+// to 0 m; a results book charts a missing variation as 0.
+void fillDiagramData(sheet::Worksheet& data, const std::vector<DiagramPoint>& points, bool observed) {
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        const int s = 3 + static_cast<int>(i);
+        const DiagramPoint& p = points[i];
+        data.cells(s, 1).setValue(p.label);
+        data.cells(s, 3).setValue(p.label);
+        if (!p.height.isNull()) data.cells(s, 2).setValue(p.height);
+        if (!p.change.isNull()) data.cells(s, 4).setValue(p.change);
+        else if (!observed) data.cells(s, 4).setValue(vb::Variant(0));
+    }
+}
+
+// The axis ranges of both charts, from the minima typed in the form.
+struct DiagramAxes {
+    long hendoMin, hendoMax, hyokoMin, hyokoMax;
+    int hendoWidth, hyokoWidth;  // label widths
+};
+
+DiagramAxes diagramAxes(const KnsbDiagramRequest& rq) {
+    DiagramAxes a{};
+    a.hendoMin = knsbAxisMinimum(rq.hendoMin);
+    a.hendoMax = a.hendoMin + 70;
+    a.hyokoMin = knsbAxisMinimum(rq.hyokoMin);
+    a.hyokoMax = a.hyokoMin + 200;
+    a.hendoWidth = knsbLabelWidth(a.hendoMin, a.hendoMax);
+    a.hyokoWidth = knsbLabelWidth(a.hyokoMin, a.hyokoMax);
+    return a;
+}
+
+// The chart boxes without frame, fill, legend, title or category axis.
+void plainChart(sheet::Chart& c) {
+    c.ChartArea.border.lineStyle = sheet::xlLineStyleNone;
+    c.ChartArea.interior.setColorIndex(sheet::xlNone);
+    c.PlotArea.border.lineStyle = sheet::xlLineStyleNone;
+    c.PlotArea.interior.setColorIndex(sheet::xlNone);
+    c.deleteLegend();
+    c.deleteTitle();
+}
+
+// The variation chart of one page block: data rows f to t, its values labelled upright.
+void drawVariationChart(sheet::Worksheet& ws, sheet::Worksheet& data, int f, int t, double pageTop,
+                        const DiagramAxes& a, const std::string& series) {
+    // From the chart's top blank to 5 pt above the caption row (row 22, 212 pt below the chart).
+    constexpr double kKnsbVariationPlotHeight = 200;
+    const KnsbChartPlace vp = knsbChartPlace(true, a.hendoWidth, t - f + 1);
+    sheet::Chart& v = *ws.addChart(vp.left, 161 + pageTop, vp.width, 258).chart;
+    v.ChartWizard(data, "C1:D2,C" + std::to_string(f) + ":D" + std::to_string(t), sheet::xlLine, sheet::xlColumns, 1,
+                  1, true, "変動図          " + series);
+    plainChart(v);
+    formatValueAxis(v.Axes(sheet::xlValue), a.hendoMin, a.hendoMax, 10);
+    sheet::Series& d = v.SeriesCollection(1);
+    d.setHasDataLabels(true);
+    d.dataLabels.horizontalAlignment = sheet::xlCenter;
+    d.dataLabels.verticalAlignment = sheet::xlCenter;
+    d.dataLabels.position = sheet::xlLabelPositionAbove;
+    d.dataLabels.orientation = -90;
+    v.setHasAxis(sheet::xlCategory, sheet::xlPrimary, false);
+    d.setMarkerSize(3);
+    // The chart boxes share a band of 28 pt that holds the profile's caption (row 22): the
+    // variation plot and its labels end above that caption, clear of the profile's top labels.
+    v.PlotArea.height = kKnsbVariationPlotHeight;
+}
+
+// The elevation profile of one page block: data rows f to t.
+void drawProfileChart(sheet::Worksheet& ws, sheet::Worksheet& data, int f, int t, double pageTop,
+                      const DiagramAxes& a) {
+    const KnsbChartPlace hp = knsbChartPlace(false, a.hyokoWidth, t - f + 1);
+    sheet::Chart& h = *ws.addChart(hp.left, 391 + pageTop, hp.width, 164).chart;
+    h.ChartWizard(data, "A1:B2,A" + std::to_string(f) + ":B" + std::to_string(t), sheet::xlLine, sheet::xlColumns, 1,
+                  1, true, "標高断面図");
+    plainChart(h);
+    h.SeriesCollection("標高").markerStyle = sheet::xlMarkerStyleNone;
+    formatValueAxis(h.Axes(sheet::xlValue), a.hyokoMin, a.hyokoMax, 50);
+    h.setHasAxis(sheet::xlCategory, sheet::xlPrimary, false);
+}
+
+// Both charts of every page block, 50 points to a block; an observed book's profile carries
+// its caption on every page.
+void drawDiagramCharts(sheet::Worksheet& ws, sheet::Worksheet& data, const KnsbDiagramRequest& rq,
+                       const DiagramPlan& plan, const std::string& series) {
+    const DiagramAxes a = diagramAxes(rq);
+    const int last = 2 + plan.points;
+    for (int k = 0; k < plan.blocks; ++k) {
+        const int f = 3 + kKnsbPointsPerPage * k;
+        const int t = std::min(f + kKnsbPointsPerPage - 1, last);
+        const double pageTop = kKnsbDiagramPageHeight * k;
+        drawVariationChart(ws, data, f, t, pageTop, a, series);
+        drawProfileChart(ws, data, f, t, pageTop, a);
+        if (rq.kind == KnsbKind::Observed) {
+            // The caption stands at the same height on every page as its chart.
+            sheet::Shape& box = ws.addTextBox(80, 420 + pageTop, 70, 20);
+            box.text = "標高断面図";
+            box.fill = box.border = false;
+        }
+    }
+}
+
+// The book's picture: right of the last block's charts when it fits there, else on a page of
+// its own; fitted inside the rest of its page block, up to the sheet's last column.
+void placeDiagramPicture(sheet::Worksheet& ws, const DiagramPlan& plan, bool observed) {
+    if (!plan.hasPicture) return;
+    const int row =
+        plan.pictureOwnPage ? kKnsbDiagramPageRows * plan.blocks + 7 : kKnsbDiagramPageRows * (plan.blocks - 1) + 7;
+    const int column = plan.pictureOwnPage ? 3 : plan.lastPoints + (observed ? 4 : 5);
+    const std::string anchor = sheet::columnLetters(column) + std::to_string(row);
+    placeReportPicture(ws, anchor, anchor + ":AY" + std::to_string(row - 7 + kKnsbDiagramPageRows), plan.picture, 0.33);
+}
+
 }  // namespace
 
 OutputResult fnc_Print_Hendouzu2(dao::Database& db, const KnsbDiagramRequest& rq) {
     const bool observed = rq.kind == KnsbKind::Observed;
-    std::vector<DiagramPoint> points;
-    std::string series;
+    DiagramSeries series;
     try {
-        dao::Recordset rs = db.OpenRecordset(
-            "SELECT 水準点番号, 標高, 変動量, 今回観測日付 FROM HendKnsbGraph ORDER BY SaveOrder", dao::dbOpenSnapshot);
-        for (; !rs.IsEOF(); rs.MoveNext()) {
-            if (points.empty()) series = vb::CStr(fnc_NullToSpace(rs["今回観測日付"].Value()));
-            points.push_back({rs["水準点番号"].Value(), rs["標高"].Value(), rs["変動量"].Value()});
-        }
-        rs.Close();
+        series = readDiagramSeries(db);
     } catch (const std::exception& e) {
         return {OutputResult::Failed, vb::errorDescription(e)};
     }
-    if (points.empty()) return {OutputResult::Empty, kNoDataMessage};
+    if (series.points.empty()) return {OutputResult::Empty, kNoDataMessage};
 
+    SheetOutputRequest request;
+    request.programFolder = rq.programFolder;
+    request.templateFile = knsbDiagramTemplate(rq.kind);
+    request.sheetName = "rptHendouzuGraph";
+    request.allSheets = true;  // the charts draw from the data sheet
+    request.orientation = sheet::xlLandscape;
+    request.paperSize = sheet::xlPaperA4;
+    request.mode = rq.mode;
+    request.printerText = rq.printerText;
+    request.title = printJobTitle(observed ? "変動図(観測)" : "変動図(成果)", rq.bookNo);
+    request.beforePreview = rq.beforePreview;
+    ReportOutput output(std::move(request));
     try {
-        // The book's rows (folded as the points were), its periods and its picture.
-        const std::vector<KnsbSourceRow> rows = readKnsbRows(db, rq.kind, rq.jobId, rq.bookNo, rq.hoseiFlg);
-        const std::vector<KnsbKept> kept = foldKnsbRows(rows, rq.kind, rq.heightFormat);
-        std::string nowPeriod, prevPeriod;
-        {
-            using KK = schema::KansokuKikanRow;
-            static const schema::Columns<KK> shown{KK::新観測年月From, KK::新観測年月To, KK::旧観測年月From,
-                                                   KK::旧観測年月To};
-            dao::Recordset k = db.OpenRecordset(
-                shown.selectFrom() + schema::whereEq<KK>({KK::変動観測簿No, KK::観測簿種類, KK::JobId}),
-                dao::dbOpenSnapshot, rq.bookNo, std::to_string(observed ? 0 : rq.hoseiFlg + 1), rq.jobId);
-            if (!k.IsEOF()) {
-                KK kikan;
-                shown.read(k, kikan);
-                nowPeriod = knsbPeriodText(kikan[KK::新観測年月From], kikan[KK::新観測年月To]);
-                if (observed) prevPeriod = knsbPeriodText(kikan[KK::旧観測年月From], kikan[KK::旧観測年月To]);
-            }
-            k.Close();
-        }
-        const std::string picture = reportPicturePath(
-            rq.jobFolder, (observed ? std::string("観測変動図")
-                                    : std::string(rq.hoseiFlg == kHoseiOrthometric ? "成果変動図正標高" : "成果変動図楕円")) +
-                              rq.bookNo + ".bmp");
-        const bool hasPicture = reportPictureExists(picture);
-
-        const int n = static_cast<int>(points.size());
-        const int blocks = (n + kKnsbPointsPerPage - 1) / kKnsbPointsPerPage;
-        const int lastPoints = n - kKnsbPointsPerPage * (blocks - 1);
-        const bool ownPage = hasPicture && !knsbPictureBesideCharts(lastPoints);
-        const int pages = knsbDiagramPages(n, ownPage);
-
-        fnc_GetExcelApp(ExcelApp, false);
-        sheet::Application& app = *ExcelApp;
-        app.Visible = false;
-        std::string folder = rq.programFolder;
-        if (!folder.empty() && folder.back() != '/' && folder.back() != '\\') folder += '/';
-        const std::string templ = knsbDiagramTemplate(rq.kind);
-        app.open(folder + templ);
-        app.activateWindow(templ);
-        sheet::Workbook& book = app.ActiveWorkbook().CopyWorksheets();
-        const std::string newBook = book.Name();
-        app.DisplayAlerts = false;
-        sheet::Worksheet& ws = book.sheet("rptHendouzuGraph");
-        ws.Activate();
-        ws.pageSetup.orientation = sheet::xlLandscape;
-        ws.pageSetup.paperSize = sheet::xlPaperA4;
-        app.closeWindow(templ);
-        app.activateWindow(newBook);
-
-        repeatFirstPage(ws, kKnsbDiagramPageRows, pages);
-        writeDiagramTable(ws, rq.kind, rows, kept, pages, nowPeriod, prevPeriod);
-
-        sheet::Worksheet& data = book.sheet("rptHendouzuData");
-        for (int i = 0; i < n; ++i) {
-            const int s = 3 + i;
-            const DiagramPoint& p = points[static_cast<std::size_t>(i)];
-            data.cells(s, 1).setValue(p.label);
-            data.cells(s, 3).setValue(p.label);
-            data.cells(s, 2).setValue(p.height.isNull() ? vb::Variant(0) : p.height);
-            if (!p.change.isNull()) data.cells(s, 4).setValue(p.change);
-            else if (!observed) data.cells(s, 4).setValue(vb::Variant(0));
-        }
-        const int last = 2 + n;
-
-        // From the chart's top blank to 5 pt above the caption row (row 22, 212 pt below the chart).
-        constexpr double kKnsbVariationPlotHeight = 200;
-        const long hendoMin = knsbAxisMinimum(rq.hendoMin), hendoMax = hendoMin + 70;
-        const long hyokoMin = knsbAxisMinimum(rq.hyokoMin), hyokoMax = hyokoMin + 200;
-        const int hendoWidth = knsbLabelWidth(hendoMin, hendoMax);
-        const int hyokoWidth = knsbLabelWidth(hyokoMin, hyokoMax);
-        for (int k = 0; k < blocks; ++k) {
-            const int f = 3 + kKnsbPointsPerPage * k;
-            const int t = std::min(f + kKnsbPointsPerPage - 1, last);
-            const int count = t - f + 1;
-            const double pageTop = kKnsbDiagramPageHeight * k;
-
-            const KnsbChartPlace vp = knsbChartPlace(true, hendoWidth, count);
-            sheet::Chart& v = *ws.addChart(vp.left, 161 + pageTop, vp.width, 258).chart;
-            v.ChartWizard(data, "C1:D2,C" + std::to_string(f) + ":D" + std::to_string(t), sheet::xlLine,
-                          sheet::xlColumns, 1, 1, true, "変動図          " + series);
-            v.ChartArea.border.lineStyle = sheet::xlLineStyleNone;
-            v.ChartArea.interior.setColorIndex(sheet::xlNone);
-            v.PlotArea.border.lineStyle = sheet::xlLineStyleNone;
-            v.PlotArea.interior.setColorIndex(sheet::xlNone);
-            v.deleteLegend();
-            v.deleteTitle();
-            formatValueAxis(v.Axes(sheet::xlValue), hendoMin, hendoMax, 10);
-            sheet::Series& d = v.SeriesCollection(1);
-            d.setHasDataLabels(true);
-            d.dataLabels.horizontalAlignment = sheet::xlCenter;
-            d.dataLabels.verticalAlignment = sheet::xlCenter;
-            d.dataLabels.position = sheet::xlLabelPositionAbove;
-            d.dataLabels.orientation = -90;
-            v.setHasAxis(sheet::xlCategory, sheet::xlPrimary, false);
-            d.setMarkerSize(3);
-            // The chart boxes share a band of 28 pt that holds the profile's caption (row 22):
-            // the variation plot and its labels end above that caption, clear of the profile's
-            // top labels.
-            v.PlotArea.height = kKnsbVariationPlotHeight;
-
-            const KnsbChartPlace hp = knsbChartPlace(false, hyokoWidth, count);
-            sheet::Chart& h = *ws.addChart(hp.left, 391 + pageTop, hp.width, 164).chart;
-            h.ChartWizard(data, "A1:B2,A" + std::to_string(f) + ":B" + std::to_string(t), sheet::xlLine,
-                          sheet::xlColumns, 1, 1, true, "標高断面図");
-            h.ChartArea.border.lineStyle = sheet::xlLineStyleNone;
-            h.ChartArea.interior.setColorIndex(sheet::xlNone);
-            h.PlotArea.border.lineStyle = sheet::xlLineStyleNone;
-            h.PlotArea.interior.setColorIndex(sheet::xlNone);
-            h.deleteLegend();
-            h.deleteTitle();
-            h.SeriesCollection("標高").markerStyle = sheet::xlMarkerStyleNone;
-            formatValueAxis(h.Axes(sheet::xlValue), hyokoMin, hyokoMax, 50);
-            h.setHasAxis(sheet::xlCategory, sheet::xlPrimary, false);
-
-            if (observed) {
-                // The caption stands at the same height on every page as its chart.
-                sheet::Shape& box = ws.addTextBox(80, 420 + pageTop, 70, 20);
-                box.text = "標高断面図";
-                box.fill = box.border = false;
-            }
-        }
-
-        if (hasPicture) {
-            const int row = ownPage ? kKnsbDiagramPageRows * blocks + 7 : kKnsbDiagramPageRows * (blocks - 1) + 7;
-            const int column = ownPage ? 3 : lastPoints + (observed ? 4 : 5);
-            // Fitted inside the rest of its page block, up to the sheet's last column.
-            const std::string anchor = sheet::columnLetters(column) + std::to_string(row);
-            placeReportPicture(ws, anchor, anchor + ":AY" + std::to_string(row - 7 + kKnsbDiagramPageRows), picture,
-                               0.33);
-        }
-
-        ws.Select();
-        showOrPrint(app, rq.mode, rq.printerText, printJobTitle(rq.kind == KnsbKind::Observed ? "変動図(観測)" : "変動図(成果)", rq.bookNo), rq.beforePreview);
-        return {};
+        const DiagramPlan plan = planDiagram(db, rq, static_cast<int>(series.points.size()));
+        return output.run([&](sheet::Worksheet& ws) {
+            repeatFirstPage(ws, kKnsbDiagramPageRows, plan.pages);
+            writeDiagramTable(ws, rq.kind, plan.rows, plan.kept, plan.pages, plan.nowPeriod, plan.prevPeriod);
+            sheet::Worksheet& data = output.book().sheet("rptHendouzuData");
+            fillDiagramData(data, series.points, observed);
+            drawDiagramCharts(ws, data, rq, plan, series.label);
+            placeDiagramPicture(ws, plan, observed);
+        });
     } catch (const std::exception& e) {
         return failedOutput(e);
     }

@@ -40,30 +40,49 @@ std::string choosePdfPrinter(const std::string& needle) {
     return {};
 }
 
-OutputResult runSheetOutput(const SheetOutputRequest& rq, const std::function<void(sheet::Worksheet&)>& fill) {
+sheet::Worksheet& ReportOutput::openTemplate() {
+    fnc_GetExcelApp(ExcelApp, false);
+    app_ = ExcelApp.get();
+    app_->Visible = false;
+    std::string folder = rq_.programFolder;
+    if (!folder.empty() && folder.back() != '/' && folder.back() != '\\') folder += '/';
+    app_->open(folder + rq_.templateFile);
+    app_->activateWindow(rq_.templateFile);
+    app_->ActiveWorkbook().sheet(rq_.sheetName).Activate();
+    // The copy is the active workbook, its report sheet the active sheet.
+    if (rq_.allSheets) {
+        book_ = &app_->ActiveWorkbook().CopyWorksheets();
+        sheet_ = &book_->sheet(rq_.sheetName);
+    } else {
+        sheet_ = &app_->ActiveSheet().Copy();
+        book_ = &app_->ActiveWorkbook();
+    }
+    const std::string newBook = book_->Name();
+    app_->DisplayAlerts = false;
+    sheet_->pageSetup.orientation = rq_.orientation;
+    sheet_->pageSetup.paperSize = rq_.paperSize;
+    app_->closeWindow(rq_.templateFile);
+    app_->activateWindow(newBook);
+    return *sheet_;
+}
+
+void ReportOutput::finish() {
+    sheet_->Select();
+    showOrPrint(*app_, rq_.mode, rq_.printerText, rq_.title, rq_.beforePreview);
+}
+
+OutputResult ReportOutput::run(const std::function<void(sheet::Worksheet&)>& fill) {
     try {
-        fnc_GetExcelApp(ExcelApp, false);
-        sheet::Application& app = *ExcelApp;
-        app.Visible = false;
-        std::string folder = rq.programFolder;
-        if (!folder.empty() && folder.back() != '/' && folder.back() != '\\') folder += '/';
-        app.open(folder + rq.templateFile);
-        app.activateWindow(rq.templateFile);
-        app.ActiveWorkbook().sheet(rq.sheetName).Activate();
-        sheet::Worksheet& ws = app.ActiveSheet().Copy();
-        const std::string newBook = app.ActiveWorkbook().Name();
-        app.DisplayAlerts = false;
-        ws.pageSetup.orientation = rq.orientation;
-        ws.pageSetup.paperSize = rq.paperSize;
-        app.closeWindow(rq.templateFile);
-        app.activateWindow(newBook);
-        fill(ws);
-        ws.Select();
-        showOrPrint(app, rq.mode, rq.printerText, rq.title);
+        fill(openTemplate());
+        finish();
         return {};
     } catch (const std::exception& e) {
         return failedOutput(e);
     }
+}
+
+OutputResult runSheetOutput(const SheetOutputRequest& rq, const std::function<void(sheet::Worksheet&)>& fill) {
+    return ReportOutput(rq).run(fill);
 }
 
 void showOrPrint(sheet::Application& app, int mode, const std::string& printerText, const std::string& title,

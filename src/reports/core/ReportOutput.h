@@ -1,7 +1,8 @@
 #pragma once
 // What every report form of RAVOPRINT shares apart from its windows: the module mdlMenu
-// (fnc_NullToSpace, fnc_GetExcelApp), the choice of the PDF printer, and the common skeleton
-// of a sheet output (template copy, page set-up, fill, end by mode, the two failure paths).
+// (fnc_NullToSpace, fnc_GetExcelApp), the choice of the PDF printer, and the one object every
+// sheet output runs through (ReportOutput: the application, the template opening, page set-up,
+// the end by mode and the failure path).
 
 #include "dao/Dao.h"
 #include "sheet/Sheet.h"
@@ -20,8 +21,9 @@ namespace reports::core {
 // Output modes of a report form's output procedure.
 enum OutputMode : int { ModePreview = 0, ModePrint = 1, ModePdf = 2 };
 
-// The program-wide spreadsheet application (ExcelApp). A preview leaves it open with the
-// unsaved copy; a print or PDF output, and a failed output, quit and release it.
+// The program's spreadsheet application (ExcelApp), kept between outputs: a preview leaves it
+// open with the unsaved copy and the next output takes it over; a print or PDF output, and a
+// failed output, quit and release it. Reports reach it only through ReportOutput.
 extern std::unique_ptr<sheet::Application> ExcelApp;
 
 // One blank for Null; any other value unchanged (an empty text stays empty).
@@ -114,27 +116,60 @@ struct OutputResult {
 // The empty-report message.
 extern const char* const kNoDataMessage;
 
-// A sheet output of a report form: its template, sheet and page set-up.
+// A sheet output of a report form: its template, sheet and page set-up, and how it ends.
 struct SheetOutputRequest {
     std::string programFolder;  // the report program's own folder (templates are there)
     std::string templateFile;   // "rptDaenHoseichiHyou.xls"
     std::string sheetName;      // "rptDaenHoseichiHyou"
+    // Copy every sheet of the template (a chart's data sheet beside the printed one), not only
+    // the printed sheet.
+    bool allSheets = false;
     int orientation = sheet::xlPortrait;
     int paperSize = sheet::xlPaperA4;
     int mode = ModePreview;
     std::string printerText;    // mode 2: the PDF printer's "device on port"
     std::string title;          // the print job's (and PDF document's) title; the sheet's name when empty
+    std::function<void()> beforePreview;  // run just before a preview is shown
 };
 
 // The title of a report's print job: the report's name and what it was printed for (project,
 // route, job), so that the jobs of a shared queue can be told apart.
 std::string printJobTitle(const std::string& report, const std::string& detail);
 
-// Steps 5 to 13 of the skeleton, from taking the application on: the template's sheet is
-// copied into a new workbook, its page set-up made, the template closed, `fill` writes the
-// sheet, the sheet is selected and the output ends by mode. Any failure on the way takes the
-// second failure path: the application is quit and released, nothing is printed, and the
-// result carries the error's text.
+// One output of a report: the program's application, the template it opens and the request
+// that says how the output ends. A report reads its data first, then opens the template, fills
+// the sheet and finishes; run() does the three with the failure path around them.
+class ReportOutput {
+public:
+    explicit ReportOutput(SheetOutputRequest request) : rq_(std::move(request)) {}
+
+    // Takes the application (the one a preview left open, or a new invisible one) and opens
+    // the template: its report sheet (or, with allSheets, every sheet) is copied into a new
+    // workbook, the report sheet's orientation and paper size are set, the template is closed
+    // and the new workbook is the active one. Returns the report sheet.
+    sheet::Worksheet& openTemplate();
+    // What openTemplate opened.
+    sheet::Application& app() const { return *app_; }
+    sheet::Workbook& book() const { return *book_; }
+    sheet::Worksheet& sheet() const { return *sheet_; }
+    const SheetOutputRequest& request() const { return rq_; }
+
+    // Selects the report sheet and ends by mode: a preview, or a print (on the PDF printer in
+    // ModePdf) as one job titled by the request, after which the application is released.
+    void finish();
+
+    // openTemplate, `fill`, finish. Any failure on the way quits and releases the application:
+    // nothing is printed and the result carries the error's text.
+    OutputResult run(const std::function<void(sheet::Worksheet&)>& fill);
+
+private:
+    SheetOutputRequest rq_;
+    sheet::Application* app_ = nullptr;
+    sheet::Workbook* book_ = nullptr;
+    sheet::Worksheet* sheet_ = nullptr;
+};
+
+// The output of a report that only fills its sheet: ReportOutput(request).run(fill).
 OutputResult runSheetOutput(const SheetOutputRequest& request, const std::function<void(sheet::Worksheet&)>& fill);
 
 // The end every sheet output shares, on the sheet selected: a preview (after beforePreview),

@@ -446,7 +446,8 @@ void writeSeries(dao::Database& db, dao::Recordset src, const schema::Columns<So
         out[Target::路線番号] = vb::Variant(run.route);
         out[Target::事業番号] = vb::Variant(run.project);
         out[Target::速報No] = vb::Variant(run.reportNo);
-        out[Target::標高] = vb::Variant(height.isNull() ? 0.0 : number(height));
+        // A benchmark without a stored height has no point on the charts: it stays Null, never 0 m.
+        out[Target::標高] = trimmed(height).empty() ? vb::Null : vb::Variant(number(height));
         out[Target::中数_前回] = previous(s);
         db.Execute(insert, point.params(out));
     }

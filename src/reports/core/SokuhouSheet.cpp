@@ -72,7 +72,7 @@ const schema::Columns<LineRow>& lineColumns() {
 // One point of a chart series.
 struct Point {
     std::string label;
-    double height = 0;
+    vb::Variant height;  // Null: no height, a gap in the line
     vb::Variant change;  // Null: no previous value
 };
 
@@ -88,7 +88,7 @@ std::vector<Point> readSeries(dao::Database& db) {
                                          dao::dbOpenSnapshot);
     for (; !rs.IsEOF(); rs.MoveNext()) {
         const vb::Variant h = rs.Fields(1).Value();
-        out.push_back({text(rs.Fields(0).Value()), h.isNull() ? 0.0 : vb::CDbl(h), rs.Fields(2).Value()});
+        out.push_back({text(rs.Fields(0).Value()), h.isNull() ? vb::Null : vb::Variant(vb::CDbl(h)), rs.Fields(2).Value()});
     }
     rs.Close();
     return out;
@@ -115,7 +115,8 @@ void drawChart(sheet::Worksheet& report, sheet::Worksheet& data, const std::vect
         sheet::Range label = data.cells(row, k.firstColumn);
         label.setNumberFormat("@");
         label.setValue(vb::Variant(p.label));
-        data.cells(row, k.firstColumn + 1).setValue(vb::Variant(p.height));
+        // A missing height leaves its cell empty: the line breaks there instead of dropping to 0 m.
+        if (!p.height.isNull()) data.cells(row, k.firstColumn + 1).setValue(p.height);
         if (!p.change.isNull()) {
             data.cells(row, k.firstColumn + 2).setValue(p.change);
             previous = true;
@@ -235,27 +236,17 @@ OutputResult fnc_PrintSokuhou(dao::Database& db, const SokuhouPrintRequest& rq, 
     const std::string& hf = rq.heightFormat;
     const std::string tenths = grade1 ? "#0.0" : "#0";
 
-    try {
-        fnc_GetExcelApp(ExcelApp, false);
-        sheet::Application& app = *ExcelApp;
-        app.Visible = false;
-        std::string folder = ctx.programFolder;
-        if (!folder.empty() && folder.back() != '/' && folder.back() != '\\') folder += '/';
-        app.open(folder + kSokuhouTemplate);
-        app.activateWindow(kSokuhouTemplate);
-        app.ActiveWorkbook().sheet(kSokuhouSheet).Activate();
-        sheet::Workbook& book = app.ActiveWorkbook().CopyWorksheets();
-        app.DisplayAlerts = false;
-        sheet::Worksheet& ws = book.sheet(kSokuhouSheet);
-        ws.pageSetup.orientation = sheet::xlPortrait;
-        ws.pageSetup.paperSize = sheet::xlPaperA4;
+    // The template's data sheet comes along: the charts draw from it.
+    SheetOutputRequest request =
+        a4PortraitRequest(ctx.programFolder, kSokuhouTemplate, kSokuhouSheet, ctx.mode, ctx.printerText);
+    request.allSheets = true;
+    request.title = printJobTitle("速報", vb::Trim(run.project) + " " + vb::Trim(run.route) + " " + vb::Trim(run.reportNo));
+    ReportOutput output(std::move(request));
+    return output.run([&](sheet::Worksheet& ws) {
         if (!rq.pdf) {
             ws.pageSetup.leftMargin = 56.7;
             ws.pageSetup.topMargin = 28.35;
         }
-        const std::string bookName = book.Name();
-        app.closeWindow(kSokuhouTemplate);
-        app.activateWindow(bookName);
         ws.Select();
 
         const Head& firstHead = heads.front();
@@ -265,7 +256,7 @@ OutputResult fnc_PrintSokuhou(dao::Database& db, const SokuhouPrintRequest& rq, 
         ws.range("J9").setValue(vb::Variant("前回値(" + firstHead[HeadRow::観測前年] + ")"));
 
         // The charts, from the minima the form stored (a blank counts as 0).
-        sheet::Worksheet& data = book.sheet(kSokuhouDataSheet);
+        sheet::Worksheet& data = output.book().sheet(kSokuhouDataSheet);
         const double hendoMin = vb::Val(memori.hendo), hyokoMin = vb::Val(memori.hyoko);
         drawChart(ws, data, single, kSingleChart, hendoMin, hyokoMin);
         drawChart(ws, data, continuous, kContinuousChart, hendoMin, hyokoMin);
@@ -353,12 +344,7 @@ OutputResult fnc_PrintSokuhou(dao::Database& db, const SokuhouPrintRequest& rq, 
             edge.setLineStyle(sheet::xlContinuous);
             edge.setColorIndex(sheet::xlColorIndexAutomatic);
         }
-        ws.Select();
-        showOrPrint(app, ctx.mode, ctx.printerText, printJobTitle("速報", vb::Trim(run.project) + " " + vb::Trim(run.route) + " " + vb::Trim(run.reportNo)));
-        return {};
-    } catch (const std::exception& e) {
-        return failedOutput(e);
-    }
+    });
 }
 
 }  // namespace reports::core
