@@ -1,35 +1,197 @@
 #include "schema/Upgrade.h"
 
+#include <cctype>
+#include <stdexcept>
+
+#include "vb/Conversion.h"
+
 namespace schema {
 
-std::string addColumnStatement(const ColumnAddition& a) {
-    return std::string("ALTER TABLE ") + a.table + " ADD COLUMN " + a.column + " " + a.kind;
+namespace {
+
+using Check = UpgradeStep::Check;
+
+template <class Row>
+UpgradeStep step(Check check, std::initializer_list<typename Row::Col> cols) {
+    UpgradeStep s{check, {}};
+    for (typename Row::Col c : cols) s.columns.push_back(columnRef<Row>(c));
+    return s;
+}
+
+std::string text(std::string_view s) { return std::string(s); }
+
+// The size in "TEXT(13)"; 0 without one.
+long declaredSize(std::string_view kind) {
+    const auto open = kind.find('(');
+    if (open == std::string_view::npos) return 0;
+    long n = 0;
+    for (std::size_t i = open + 1; i < kind.size() && std::isdigit(static_cast<unsigned char>(kind[i])); ++i)
+        n = n * 10 + (kind[i] - '0');
+    return n;
+}
+
+// The type that the database layer reports for a declared kind.
+int declaredType(std::string_view kind) {
+    const std::string_view word = kind.substr(0, kind.find('('));
+    if (word == "TEXT") return dao::dbText;
+    if (word == "LONG" || word == "COUNTER") return dao::dbLong;
+    if (word == "SHORT") return dao::dbInteger;
+    if (word == "DOUBLE") return dao::dbDouble;
+    throw std::logic_error("no upgrade check for the kind " + std::string(kind));
+}
+
+bool indexPresent(dao::Database& db, std::string_view table) {
+    dao::Recordset rs = db.OpenRecordset("SELECT name FROM pragma_index_list(?) WHERE name = 'PrimaryKey'",
+                                         dao::dbOpenSnapshot, text(table));
+    const bool present = !rs.IsEOF();
+    rs.Close();
+    return present;
+}
+
+// Whether the table's index PrimaryKey is unique over exactly the step's columns, in order.
+bool keyCurrent(dao::Database& db, const UpgradeStep& s) {
+    {
+        dao::Recordset rs = db.OpenRecordset("SELECT \"unique\" FROM pragma_index_list(?) WHERE name = 'PrimaryKey'",
+                                             dao::dbOpenSnapshot, text(s.table()));
+        const bool unique = !rs.IsEOF() && vb::CLng(rs.Fields(0).Value()) == 1;
+        rs.Close();
+        if (!unique) return false;
+    }
+    std::vector<std::string> names;
+    dao::Recordset rs =
+        db.OpenRecordset("SELECT name FROM pragma_index_info('PrimaryKey') ORDER BY seqno", dao::dbOpenSnapshot);
+    for (; !rs.IsEOF(); rs.MoveNext()) names.push_back(vb::CStr(rs.Fields(0).Value()));
+    rs.Close();
+    if (names.size() != s.columns.size()) return false;
+    for (std::size_t i = 0; i < names.size(); ++i)
+        if (names[i] != s.columns[i].name) return false;
+    return true;
+}
+
+// Whether the table is as the step wants it. Errors (a missing table) pass to the caller.
+bool current(dao::Database& db, const UpgradeStep& s) {
+    if (s.check == Check::PrimaryKey) {
+        (void)db.TableDefs()(text(s.table()));  // 3265 when the table is missing
+        return keyCurrent(db, s);
+    }
+    const ColumnRef& c = s.columns.front();
+    const dao::TableDef def = db.TableDefs()(text(c.table));
+    if (!def.Fields().contains(c.name)) return false;
+    const dao::FieldDef& f = def.Fields()(c.name);
+    switch (s.check) {
+    case Check::Present: return true;
+    case Check::DeclaredSize: return f.Size == declaredSize(c.kind);
+    case Check::Text: return f.Type == dao::dbText;
+    case Check::DeclaredType: return f.Type == declaredType(c.kind);
+    case Check::PrimaryKey: break;
+    }
+    return false;
+}
+
+}  // namespace
+
+std::string UpgradeStep::name() const {
+    return text(table()) + "." + (check == Check::PrimaryKey ? std::string("PrimaryKey") : text(columns.front().name));
+}
+
+std::vector<std::string> UpgradeStep::statements() const {
+    const std::string t = text(table());
+    std::vector<std::string> out;
+    switch (check) {
+    case Check::Present:
+        out.push_back("ALTER TABLE " + t + " ADD COLUMN " + text(columns.front().name) + " " + text(columns.front().kind));
+        break;
+    case Check::DeclaredSize:
+    case Check::Text:
+    case Check::DeclaredType:
+        for (const ColumnRef& c : columns)
+            out.push_back("ALTER TABLE " + t + " ALTER COLUMN " + text(c.name) + " " + text(c.kind));
+        break;
+    case Check::PrimaryKey: {
+        std::string key;
+        for (const ColumnRef& c : columns) key += (key.empty() ? "" : ",") + text(c.name);
+        out.push_back("DROP INDEX PrimaryKey ON " + t);
+        out.push_back("CREATE INDEX PrimaryKey ON " + t + " (" + key + ") WITH PRIMARY");
+        break;
+    }
+    }
+    return out;
+}
+
+const std::vector<UpgradeStep>& jobDatabaseUpgrades() {
+    using ET = EditTextDataRow;
+    using R = RirekiRow;
+    using Z = ZenkaiDataRow;
+    using E = EditDataRow;
+    static const std::vector<UpgradeStep> all = {
+        // The main frame's upgrades, table by table: a column added, then one brought to its kind.
+        step<ET>(Check::Present, {ET::水準点種別}),
+        step<ET>(Check::DeclaredSize, {ET::往復点数}),
+        step<R>(Check::Present, {R::水準点種別}),
+        step<R>(Check::Text, {R::等級}),
+        // The survey-file export's: the measuring method, and seconds with decimals.
+        step<R>(Check::Present, {R::測定方法}),
+        step<R>(Check::DeclaredType, {R::新点緯度_秒, R::新点経度_秒}),
+        step<Z>(Check::Present, {Z::SaveOrder}),
+        step<Z>(Check::DeclaredSize, {Z::等級標石番号}),
+        // The route number of the preliminary report heads.
+        step<KansokuHeadRow>(Check::Present, {KansokuHeadRow::路線番号}),
+        // The route-end flag of the two variation books.
+        step<KansokuSeikaDataHKSNBRow>(Check::Present, {KansokuSeikaDataHKSNBRow::RosenEndFlg}),
+        step<HendokansokuboDataRow>(Check::Present, {HendokansokuboDataRow::RosenEndFlg}),
+        // The key of the saved sections, which the job export relies on.
+        step<E>(Check::PrimaryKey, {E::JobId, E::事業番号, E::路線番号, E::観測日, E::鎖部No, E::GroupCount}),
+    };
+    return all;
+}
+
+UpgradeFailed::UpgradeFailed(const UpgradeStep& s, bool checking, long number, const std::string& description)
+    : vb::Error(number, text(s.table()) + ": " + description, "schema::upgradeJobDatabase"),
+      table(text(s.table())),
+      step(s.name()),
+      whileChecking(checking) {}
+
+std::vector<std::string> applyUpgrade(dao::Database& db, const UpgradeStep& s) {
+    bool isCurrent = false;
+    bool keyPresent = true;
+    try {
+        isCurrent = current(db, s);
+        if (!isCurrent && s.check == Check::PrimaryKey) keyPresent = indexPresent(db, s.table());
+    } catch (const std::exception& e) {
+        throw UpgradeFailed(s, true, vb::errorNumber(e), vb::errorDescription(e));
+    }
+    if (isCurrent) return {};
+    std::vector<std::string> run = s.statements();
+    if (!keyPresent) run.erase(run.begin());  // no index to drop
+    try {
+        dao::Transaction tx;
+        for (const std::string& sql : run) db.Execute(sql);
+        tx.commit();
+    } catch (const std::exception& e) {
+        throw UpgradeFailed(s, false, vb::errorNumber(e), vb::errorDescription(e));
+    }
+    return run;
+}
+
+std::vector<std::string> upgradeJobDatabase(dao::Database& db) {
+    std::vector<std::string> ran;
+    for (const UpgradeStep& s : jobDatabaseUpgrades()) {
+        std::vector<std::string> more = applyUpgrade(db, s);
+        ran.insert(ran.end(), more.begin(), more.end());
+    }
+    return ran;
+}
+
+const UpgradeStep& upgradeOf(const ColumnRef& column) {
+    for (const UpgradeStep& s : jobDatabaseUpgrades())
+        if (s.check != Check::PrimaryKey && s.table() == column.table && s.columns.front().name == column.name)
+            return s;
+    throw std::logic_error("no upgrade of " + text(column.table) + "." + text(column.name));
 }
 
 bool hasColumn(dao::Database& db, const std::string& table, const std::string& column) {
     const dao::TableDef def = db.TableDefs()(table);
     return def.Fields().contains(column);
-}
-
-bool addColumnIfMissing(dao::Database& db, const ColumnAddition& a) {
-    if (hasColumn(db, a.table, a.column)) return false;
-    db.Execute(addColumnStatement(a));
-    return true;
-}
-
-std::string alterColumnStatement(const ColumnResize& r) {
-    return std::string("ALTER TABLE ") + r.table + " ALTER COLUMN " + r.column + " " + r.kind;
-}
-
-bool resizeColumnIfDifferent(dao::Database& db, const ColumnResize& r) {
-    {
-        const dao::TableDef def = db.TableDefs()(r.table);
-        const auto& fields = def.Fields();
-        for (int i = 0; i < fields.Count(); ++i)
-            if (fields(i).Name == r.column && fields(i).Size == r.size) return false;
-    }
-    db.Execute(alterColumnStatement(r));
-    return true;
 }
 
 }  // namespace schema

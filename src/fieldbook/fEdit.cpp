@@ -115,7 +115,6 @@ bool fEdit::FcEditSetLstDataKubun() {
 
 void fEdit::Form_Load() {
     Common::SetMousePointer(ui::vbHourglass);
-    HeightFormat = Common::CurTokyu == 1 ? "###0.0000" : "###0.000";
     edit.tokyu = Common::CurTokyu;
     FcEditInitGrid();
     setEditItems(false);

@@ -74,7 +74,6 @@ void fMain::Form_Load() {
         Unload();
         return;
     }
-    FcReadIni();
 }
 
 void fMain::Command1_Click(int index) {

@@ -76,13 +76,9 @@ fShubo::fShubo() : ui::Form("fShubo") {
         }
     };
     File1.PathChange = [this] { Text1.setText(File1.Pattern()); };
-    File1.Click = [this] {
-        Text1.setText(File1.FileName());
-        ShuboFileName = File1.FileName();
-    };
+    File1.Click = [this] { Text1.setText(File1.FileName()); };
     File1.DblClick = [this] {
         Text1.setText(File1.FileName());
-        ShuboFileName = File1.FileName();
         Command1_Click();
     };
     Command1.Click = [this] { Command1_Click(); };
@@ -175,7 +171,6 @@ void fShubo::readText(const std::string& path) {
     }
     // An empty file (1) goes on to the reader, which refuses it in words.
     if (checked == -1 && kind == "Old") return;
-    ShuboFilePath = path;
     const ReadOutcome o = readFieldBookFile(path, Text1.Text(), pages);
     if (o.beep) ui::Beep();
     if (o.result != ReadResult::Refused) setCaption("手簿データ  (" + path + ")");
@@ -209,7 +204,6 @@ void fShubo::readCollector(const std::string& folder, const std::string& path) {
         ui::MsgBox(Refused);
         return;
     }
-    ShuboFilePath = path;
     const ReadOutcome o = readConvertedFile(converted, Text1.Text(), pages);
     if (o.beep) ui::Beep();
     if (o.result != ReadResult::Refused) setCaption("手簿データ  (" + path + ")");
@@ -225,8 +219,6 @@ void fShubo::Command1_Click() {
             Text1.SetFocus();
             return;
         }
-        ShuboFilePath = path;
-        ShuboFileName = Text1.Text();
         Common::SetMousePointer(ui::vbHourglass);
         if (isCollectorFile(path))
             readCollector(folderOf(path), path);

@@ -6,6 +6,7 @@
 #include "hdfile/core/GridText.h"
 #include "hdfile/core/Rireki.h"
 #include "hdfile/core/WsFile.h"
+#include "schema/Upgrade.h"
 
 #include "shared/Common.h"
 #include "vb/Error.h"
@@ -162,7 +163,9 @@ void frmCSV::Form_Load() {
     Common::ReadCurrentJob();
     try {
         dao::Database db = dao::DBEngine::Workspaces(0).OpenDatabase(Common::DbPath);
-        core::FcRirekiColumnUpgrade(db);
+        // The job database in the current layout: the history window writes, among others,
+        // Rireki's measuring method and seconds with decimals.
+        schema::upgradeJobDatabase(db);
         db.Close();
     } catch (const std::exception& e) {
         // Without the history table the program cannot work: say why and end.

@@ -52,9 +52,6 @@ void gsub_strReadCsvFile(const std::string& line);
 // The main frame's text of a trapped error: its number, "：" and its description.
 std::string numberedError(const std::exception& e);
 
-// Brings the columns of the job database at Common::DbPath up to date. Errors pass.
-void sub_TableUpgrade();
-
 // ---- Leaving ----
 
 // Copies the program folder's map_data over the current job's map_data (files of the same

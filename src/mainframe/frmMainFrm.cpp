@@ -5,6 +5,7 @@
 #include "Mainframe.h"
 
 #include "schema/Rows.h"
+#include "schema/Upgrade.h"
 #include "shared/Common.h"
 #include "vb/Conversion.h"
 #include "vb/Error.h"
@@ -94,10 +95,10 @@ void frmMainFrm::Form_Load() {
         const std::optional<std::string> folder = schema::readExeDir(db);
         const bool hasRow = folder.has_value();
         const std::string exeDir = folder.value_or(std::string());
+        // Every program started from the menu finds the job database in the current layout.
+        schema::upgradeJobDatabase(db);
         db.Close();
         ws.Close();
-
-        sub_TableUpgrade();
 
         if (hasRow) {
             for (std::size_t i = 0; i < buttons_.size(); ++i)

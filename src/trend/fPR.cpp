@@ -190,7 +190,7 @@ void fPR::Form_Load() {
     // Older job databases lack the route number of the report heads.
     try {
         dao::Database db = openJob();
-        schema::addColumnIfMissing(db, schema::KansokuHeadRosenBango);
+        schema::upgradeColumn<schema::KansokuHeadRow>(db, schema::KansokuHeadRow::路線番号);
         db.Close();
     } catch (const std::exception& e) {
         Common::SetMousePointer(0);

@@ -346,21 +346,31 @@ TEST_F(Export, StatementsOfOlderLayoutsRun) {
 }
 
 TEST_F(Export, ColumnUpgradesAddAMissingColumnOnceAndReportAFailedProbe) {
-    execute(b, {"DROP TABLE ZenkaiData", "CREATE TABLE ZenkaiData (JobId TEXT(1), FilName TEXT(255))",
-                "INSERT INTO ZenkaiData VALUES ('B', 'f')", "DROP TABLE KansokuHead"});
+    execute(b, {"ALTER TABLE ZenkaiData DROP COLUMN SaveOrder", "INSERT INTO ZenkaiData (JobId, FilName) VALUES ('B', 'f')",
+                "DROP TABLE KansokuHead"});
     std::vector<backup::Notice> seen;
     const auto sink = [&](const backup::Notice& n) { seen.push_back(n); };
     dao::Database db = dao::DBEngine::Workspaces(0).OpenDatabase(b);
-    backup::sub_ZenkaiDataAddColumn(db, sink);
-    backup::sub_ZenkaiDataAddColumn(db, sink);
-    backup::sub_KansokuHeadAddColumn(db, sink);
+    EXPECT_TRUE(backup::upgradeForExport(db, sink));
+    EXPECT_TRUE(backup::upgradeForExport(db));
     const dao::TableDef def = db.TableDefs()("ZenkaiData");
-    EXPECT_EQ(def.Fields().Count(), 3);
+    EXPECT_EQ(def.Fields().Count(), 10);
     EXPECT_EQ(def.Fields()("SaveOrder").Type, dao::dbLong);
     db.Close();
     EXPECT_TRUE(readTable(b, "ZenkaiData").at(0).at("SaveOrder").isNull());
     ASSERT_EQ(seen.size(), 1u);
     EXPECT_EQ(seen[0].title, "sub_KansokuHeadAddColumn");
+    EXPECT_EQ(seen[0].icon, backup::Icon::Critical);
+    EXPECT_NE(seen[0].text.find("KansokuHead"), std::string::npos) << seen[0].text;
+
+    // Without ZenkaiData the export is told so under the column upgrade's title and goes on.
+    execute(a, {"DROP TABLE ZenkaiData"});
+    seen.clear();
+    db = dao::DBEngine::Workspaces(0).OpenDatabase(a);
+    EXPECT_TRUE(backup::upgradeForExport(db, sink));
+    db.Close();
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].title, "sub_ZenkaiDataAddColumn");
     EXPECT_EQ(seen[0].icon, backup::Icon::Critical);
 }
 

@@ -259,6 +259,25 @@ TEST_F(ExportWindow, OneInstanceAtATimeAndTheMenuEndsIt) {
     EXPECT_TRUE(prompter.messages().empty());
 }
 
+// The window's start brings a history table of an earlier release up to date: the
+// measuring method is added and the seconds take decimals, the stored row kept.
+TEST_F(ExportWindow, StartUpgradesAnOlderHistoryTable) {
+    {
+        dao::Database d = dao::DBEngine::Workspaces(0).OpenDatabase(db);
+        d.Execute("ALTER TABLE Rireki DROP COLUMN 測定方法");
+        d.Execute("ALTER TABLE Rireki ALTER COLUMN 新点緯度_秒 LONG");
+        d.Execute("ALTER TABLE Rireki ALTER COLUMN 新点経度_秒 LONG");
+        d.Execute("INSERT INTO Rireki (JobId, RecNo, 等級, 標石番号, 新点緯度_秒, 水準点種別) VALUES ('A', 1, '1', '5', 12, 'L0')");
+        d.Close();
+    }
+    open();
+    EXPECT_TRUE(prompter.messages().empty());
+    EXPECT_EQ(rireki("水準点種別,等級,標石番号,新点緯度_秒,測定方法"), (std::vector<std::string>{"L0,1,5,12,<Null>"}));
+    dao::Database d = dao::DBEngine::Workspaces(0).OpenDatabase(db);
+    EXPECT_EQ(d.TableDefs()("Rireki").Fields()("新点経度_秒").Type, dao::dbDouble);
+    d.Close();
+}
+
 TEST_F(ExportWindow, StartWithoutItsDatabaseSaysWhyAndEnds) {
     const std::string self = QCoreApplication::applicationFilePath().toStdString();
     const std::string missing = pf.path("Z/RAVOBASE.mdb");

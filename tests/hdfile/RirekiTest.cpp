@@ -225,32 +225,6 @@ TEST_F(Rireki, SaveChecksAndKeyFilters) {
     }
 }
 
-TEST_F(Rireki, ColumnUpgradeRunsOnlyWhatIsMissing) {
-    const std::string base =
-        "CREATE TABLE Rireki (JobId TEXT(1), RecNo LONG, 等級 TEXT(1), 標石番号 TEXT(255), 変更コード LONG, 年号 LONG, "
-        "年月日 TEXT(6), 旧点標高 DOUBLE, 新点標高 DOUBLE, 新点緯度_度 LONG, 新点緯度_分 LONG, 新点緯度_秒 %s, "
-        "新点経度_度 LONG, 新点経度_分 LONG, 新点経度_秒 %s, 新点重力値 DOUBLE, 水準点種別 TEXT(2)%s)";
-    auto make = [&](const char* seconds, const char* method) {
-        db.Execute("DROP TABLE Rireki");
-        char sql[1024];
-        std::snprintf(sql, sizeof sql, base.c_str(), seconds, seconds, method);
-        db.Execute(sql);
-    };
-    make("LONG", "");
-    db.Execute("INSERT INTO Rireki VALUES ('A', 1, '1', '5', 1, 4, '010101', 1, 1, 35, 1, 12, 139, 1, 13, 1, 'L0')");
-    EXPECT_EQ(FcRirekiColumnUpgrade(db),
-              (Rows{"ALTER TABLE Rireki ADD COLUMN 測定方法 SHORT", "ALTER TABLE Rireki ALTER COLUMN 新点緯度_秒 DOUBLE",
-                    "ALTER TABLE Rireki ALTER COLUMN 新点経度_秒 DOUBLE"}));
-    EXPECT_TRUE(FcRirekiColumnUpgrade(db).empty());
-    EXPECT_EQ(rows("測定方法"), (Rows{"A,1,L01,5,"}));
-
-    make("LONG", ", 測定方法 SHORT");
-    EXPECT_EQ(FcRirekiColumnUpgrade(db), (Rows{"ALTER TABLE Rireki ALTER COLUMN 新点緯度_秒 DOUBLE",
-                                               "ALTER TABLE Rireki ALTER COLUMN 新点経度_秒 DOUBLE"}));
-    make("DOUBLE", ", 測定方法 SHORT");
-    EXPECT_TRUE(FcRirekiColumnUpgrade(db).empty());
-}
-
 namespace {
 
 // The change date is an era date: a day that era's calendar does not have is refused and

@@ -107,6 +107,38 @@ TEST_F(MainframeMenu, WithoutAnExePathRowEveryStartFailsWithAnEmptyCommandLine) 
     EXPECT_TRUE(frmMainFrm->isVisible());
 }
 
+// The menu brings the job database of an earlier release up to date before any program
+// starts on it; an upgrade that fails ends the program like any failed load.
+TEST_F(MainframeMenu, OpeningTheMenuUpgradesTheJobDatabase) {
+    Common::AppDir = pf->dir();
+    Common::DbPath = pf->addJob('A');
+    {
+        dao::Database db = dao::DBEngine::Workspaces(0).OpenDatabase(Common::DbPath);
+        db.Execute("ALTER TABLE ZenkaiData DROP COLUMN SaveOrder");
+        db.Execute("ALTER TABLE EditTextData ALTER COLUMN 往復点数 TEXT(3)");
+        db.Close();
+    }
+    frmMainFrm->Show();
+    EXPECT_TRUE(prompter.messages().empty());
+    EXPECT_EQ(ends, 0);
+    dao::Database db = dao::DBEngine::Workspaces(0).OpenDatabase(Common::DbPath);
+    EXPECT_TRUE(db.TableDefs()("ZenkaiData").Fields().contains("SaveOrder"));
+    EXPECT_EQ(db.TableDefs()("EditTextData").Fields()("往復点数").Size, 4);
+    db.Close();
+    frmMainFrm.reset();
+
+    Common::DbPath = pf->addJob('B');
+    {
+        dao::Database b = dao::DBEngine::Workspaces(0).OpenDatabase(Common::DbPath);
+        b.Execute("DROP TABLE Rireki");
+        b.Close();
+    }
+    frmMainFrm->Show();
+    ASSERT_FALSE(prompter.messages().empty());
+    EXPECT_EQ(prompter.messages()[0].title, "MainForm");
+    EXPECT_EQ(ends, 1);
+}
+
 TEST_F(MainframeMenu, AFailedLoadEndsTheProgram) {
     Common::AppDir = pf->dir();
     Common::DbPath = path("A/RAVOBASE.mdb");  // no such database

@@ -332,20 +332,12 @@ bool fnc_TBLUpdate(const std::string& appDir, const std::string& sourceJob, cons
     };
     try {
         src = ws.OpenDatabase(jobDatabasePath(appDir, sourceJob));
-        sub_ZenkaiDataAddColumn(src, notices);
-        sub_KansokuHeadAddColumn(src, notices);
+        if (!upgradeForExport(src, notices)) throw Reported{};
         for (const std::string& target : targets) {
             last = Statement{};
             dst = ws.OpenDatabase(jobDatabasePath(appDir, target));
             dao::Transaction tx;
-            sub_ZenkaiDataAddColumn(dst, notices);
-            sub_KansokuHeadAddColumn(dst, notices);
-            try {
-                sub_IndexAdd(dst);
-            } catch (const std::exception& e) {
-                tell(notices, {vb::errorDescription(e), "sub_IndexAdd", Icon::Critical});
-                throw Reported{};
-            }
+            if (!upgradeForExport(dst, notices)) throw Reported{};
             ExportRun run(src, dst, target, dataFound, last);
             for (int no = 1; no <= tableCount; ++no)
                 if (const ExportTable* t = exportTable(no)) run.table(*t);

@@ -1,22 +1,23 @@
 #pragma once
-// Column upgrades and the primary key of the databases the job export works on.
+// The upgrades of the job databases that the export reads and writes: the schema's one list
+// (schema::upgradeJobDatabase), with the export's handling of a step that fails.
 
 #include "backup/core/Notice.h"
 #include "dao/Dao.h"
 
 namespace backup {
 
-// Add ZenkaiData.SaveOrder LONG and KansokuHead.路線番号 TEXT(8) when missing. An error
-// while finding out whether the column is there is shown (its description, critical
-// icon, the operation's name as title) and the database stays as it was; an error of
-// the ALTER statement itself passes to the caller.
-void sub_ZenkaiDataAddColumn(dao::Database& db, const NoticeSink& notices = {});
-void sub_KansokuHeadAddColumn(dao::Database& db, const NoticeSink& notices = {});
-
-// Makes the index PrimaryKey of EditData the table's primary key on (JobId, 事業番号,
-// 路線番号, 観測日, 鎖部No, GroupCount): drops it when present and creates it anew.
-// Errors pass to the caller, who runs this inside a transaction so that a failure
-// (rows repeating the key) leaves the table with the index it had.
-void sub_IndexAdd(dao::Database& db);
+// Brings the database to the current layout through schema::upgradeJobDatabase: among
+// others ZenkaiData.SaveOrder LONG, KansokuHead.路線番号 TEXT(8) and the primary key of
+// EditData on (JobId, 事業番号, 路線番号, 観測日, 鎖部No, GroupCount).
+// - ZenkaiData or KansokuHead cannot be looked at (the table is missing): the error's
+//   description is shown (critical icon, title "sub_ZenkaiDataAddColumn" or
+//   "sub_KansokuHeadAddColumn"), the database stays as the steps before left it, and the
+//   result is true: the export goes on.
+// - The key of EditData cannot be made (rows repeat the key): its description is shown
+//   (critical icon, title "sub_IndexAdd"), the table keeps the index it had, and the result
+//   is false: the caller ends the export.
+// - Any other failing step passes to the caller (schema::UpgradeFailed), its table as it was.
+bool upgradeForExport(dao::Database& db, const NoticeSink& notices = {});
 
 }  // namespace backup

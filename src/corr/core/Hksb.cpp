@@ -106,7 +106,10 @@ std::vector<std::string> routeItems(dao::Database& db, const std::string& job, b
     return out;
 }
 
-bool upgradeBookTable(dao::Database& db) { return schema::addColumnIfMissing(db, schema::KansokuSeikaDataHKSNBRosenEndFlg); }
+bool upgradeBookTable(dao::Database& db) {
+    using H = schema::KansokuSeikaDataHKSNBRow;
+    return schema::upgradeColumn<H>(db, H::RosenEndFlg);
+}
 
 // ---- Build ----
 

@@ -18,36 +18,33 @@ using Common::Job;
 using Common::Message;
 using Common::Messages;
 
-// ---- Table-name variables, set by FcReadIni ----
-extern std::string TblEditData;
-extern std::string TblEditTextData;
-extern std::string TblComJigyoBangoMst;
-extern std::string TblComRosenBangoMst;
-extern std::string TblComShiyouHyoushakuMeiMst;
-extern std::string TblComShiyouKIkaimeiMst;
-extern std::string TblComKansokushameiMst;
-extern std::string TblShuboData;
-extern std::string TblKansokuSeikaData;
-extern std::string TblHyousekiNo;
-extern std::string TblZenkaiData;
+// ---- Table names of the program's statements ----
+// Each is the table name of its row type in schema/Rows.h, so the program's statements
+// name the tables exactly as the schema does.
+extern const std::string TblEditData;
+extern const std::string TblEditTextData;
+extern const std::string TblComJigyoBangoMst;
+extern const std::string TblComRosenBangoMst;
+extern const std::string TblComShiyouHyoushakuMeiMst;
+extern const std::string TblComShiyouKIkaimeiMst;
+extern const std::string TblComKansokushameiMst;
+extern const std::string TblShuboData;
+extern const std::string TblKansokuSeikaData;
+extern const std::string TblHyousekiNo;
+extern const std::string TblZenkaiData;
 
-// Sets the table-name variables; true.
-bool FcReadIni();
-
-// ---- Section editor counters shared with the parsers ----
-// Number of the last group of section rows in the section grid.
+// ---- Program state: changes while the program runs ----
+// Section editor counters shared with the parsers: the number of the last group of
+// section rows in the section grid, and the count of its section rows. Set by the section
+// load and the parsers, counted on by the parsers, put back to 0 by the section editor.
 extern std::int16_t SectionGroupNo;
-// Count of section rows in the section grid.
 extern std::int16_t SectionRowCount;
-// The field-book file chosen in the file-intake form: full path and name.
-extern std::string ShuboFilePath;
-extern std::string ShuboFileName;
-// Height format of the forms: "###0.0000" for grade 1, else "###0.000".
-extern std::string HeightFormat;
-// Row buffer of the section-editing operations (grid columns 0 to 17).
+// The twelve fields cut from the first line of the file that FcShOldNewCheck examined
+// (grid columns 0 to 17 of the section-editing row buffer); emptied when the section
+// editor closes.
 extern std::array<std::string, 18> GridRowBuf;
 
-// Puts every module variable back to its start value.
+// Puts the program state back to its start values.
 void resetForTests();
 
 }  // namespace fieldbook

@@ -31,27 +31,6 @@ std::string firstCharOf(const std::string& s) { return vb::Left(s, 1); }
 
 }  // namespace
 
-std::vector<std::string> FcRirekiColumnUpgrade(dao::Database& db) {
-    std::vector<std::string> ran;
-    dao::TableDefs defs = db.TableDefs();
-    const dao::TableDef t = defs("Rireki");
-    bool hasMethod = false, secondsDouble = false;
-    for (const dao::FieldDef& f : t.Fields()) {
-        if (vb::UCase(f.Name) == vb::UCase("測定方法")) hasMethod = true;
-        if (vb::UCase(f.Name) == vb::UCase("新点緯度_秒")) secondsDouble = f.Type == dao::dbDouble;
-    }
-    auto run = [&](const std::string& sql) {
-        db.Execute(sql);
-        ran.push_back(sql);
-    };
-    if (!hasMethod) run("ALTER TABLE Rireki ADD COLUMN 測定方法 SHORT");
-    if (!secondsDouble) {
-        run("ALTER TABLE Rireki ALTER COLUMN 新点緯度_秒 DOUBLE");
-        run("ALTER TABLE Rireki ALTER COLUMN 新点経度_秒 DOUBLE");
-    }
-    return ran;
-}
-
 RirekiKey keyOf(const std::string& kindText, const std::string& number) {
     return {vb::Left(kindText, 2), vb::Mid(kindText, 3, 1), number};
 }

@@ -19,11 +19,6 @@ extern const std::vector<std::string> kNengoItems;    // "1:明治" … "5:令�
 extern const std::vector<std::string> kTokyuItems;    // "L0G:日本水準原点" … "L0K:公共水準点"
 extern const std::vector<std::string> kSokuteiItems;  // "0:1秒単位", "2:0.01秒単位", "4:0.0001秒単位"
 
-// Brings Rireki up to the columns the history window writes: adds 測定方法 SHORT when
-// missing, and turns both seconds columns into DOUBLE when the latitude seconds are not.
-// Returns the statements it ran.
-std::vector<std::string> FcRirekiColumnUpgrade(dao::Database& db);
-
 // The key of a benchmark's row: the first two characters of the kind text, its third, and
 // the number as typed (not trimmed).
 struct RirekiKey {

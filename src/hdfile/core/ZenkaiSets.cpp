@@ -9,9 +9,9 @@
 
 namespace hdfile::core {
 
-void FcZeAlterTable(dao::Database& db) { schema::resizeColumnIfDifferent(db, schema::ZenkaiDataTokyuHyousekiNo); }
+void FcZeAlterTable(dao::Database& db) { schema::upgradeColumn<schema::ZenkaiDataRow>(db, schema::ZenkaiDataRow::等級標石番号); }
 
-void AddColumn(dao::Database& db) { schema::addColumnIfMissing(db, schema::ZenkaiDataSaveOrder); }
+void AddColumn(dao::Database& db) { schema::upgradeColumn<schema::ZenkaiDataRow>(db, schema::ZenkaiDataRow::SaveOrder); }
 
 std::string zenkaiKey(const std::string& typed) { return vb::Trim(typed); }
 

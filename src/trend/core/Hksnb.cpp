@@ -122,9 +122,7 @@ bool checkPeriods(HksnbPeriods& p, const char* title, Message* message) {
 
 bool FcAddRosenEndFlg(dao::Database& db, Message* message) {
     try {
-        // The names and the kind are literals of the row type, so each ends in a terminating zero.
-        constexpr schema::Column endFlag = B::columns[B::RosenEndFlg];
-        schema::addColumnIfMissing(db, schema::ColumnAddition{B::table.data(), endFlag.name.data(), endFlag.kind.data()});
+        schema::upgradeColumn<B>(db, B::RosenEndFlg);
         return true;
     } catch (const std::exception& e) {
         return trapped(message, e, "FcAddRosenEndFlg");
