@@ -1,29 +1,36 @@
 #!/usr/bin/env bash
-# Builds the benchmark programs in Release in their own build folder, runs each of them once
-# and prints one table: every operation of bench/pairs.tsv with the time of the program's way,
-# the time of the direct way and their ratio.
+# Builds the benchmark programs in Release in their own build folder, runs each benchmark
+# several times and prints one table: every operation of bench/pairs.tsv with the median time
+# of the program's way, the median time of the direct way, their ratio and the highest ratio
+# of a single run (the program's and the direct way's times of the same repetition).
 #
 #   scripts/bench.sh [--program NAME]... [--filter REGEX] [--repetitions N] [--no-build]
-#                    [--build-dir DIR] [--keep-json DIR]
+#                    [--build-dir DIR] [--keep-json DIR] [--max-ratio R] [--max-run-ratio R]
 #
-#   --program NAME    run only this program (bench_levelling or levelling); may be repeated
-#   --filter REGEX    run only the benchmarks whose names match (Google Benchmark's filter)
-#   --repetitions N   run each benchmark N times; the table shows the medians
-#   --no-build        use the programs as they are built
-#   --build-dir DIR   the build folder (default: build-bench in the source tree)
-#   --keep-json DIR   keep each program's JSON results in DIR
+#   --program NAME        run only this program (bench_levelling or levelling); may be repeated
+#   --filter REGEX        run only the benchmarks whose names match (Google Benchmark's filter)
+#   --repetitions N       run each benchmark N times (3 unless given); the table shows the medians
+#   --no-build            use the programs as they are built
+#   --build-dir DIR       the build folder (default: build-bench in the source tree)
+#   --keep-json DIR       keep each program's JSON results in DIR
+#   --max-ratio R         the highest median ratio a pair may have (1.5)
+#   --max-run-ratio R     the highest ratio a pair may have in any single run (2)
 #
-# Benchmarks that ran but are not in bench/pairs.tsv get a line of their own with direct "-",
-# so that nothing measured goes unseen. Set BENCH_JOBS for the build's parallel jobs (4).
+# A pair beyond either limit gets a line "FAIL ..." after the table, and the script exits
+# with status 3 (1 when a benchmark program failed). Benchmarks that ran but are not in
+# bench/pairs.tsv get a line of their own with direct "-", so that nothing measured goes
+# unseen. Set BENCH_JOBS for the build's parallel jobs (4).
 set -euo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="$root/build-bench"
 programs=()
 filter=""
-repetitions=""
+repetitions=3
 doBuild=1
 keepJson=""
+maxRatio=1.5
+maxRunRatio=2
 
 while [ $# -gt 0 ]; do
   case "$1" in
@@ -38,14 +45,24 @@ while [ $# -gt 0 ]; do
     --build-dir=*) build="${1#*=}"; shift ;;
     --keep-json) keepJson="${2:?--keep-json needs a folder}"; shift 2 ;;
     --keep-json=*) keepJson="${1#*=}"; shift ;;
-    -h|--help) sed -n '2,18p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    --max-ratio) maxRatio="${2:?--max-ratio needs a number}"; shift 2 ;;
+    --max-ratio=*) maxRatio="${1#*=}"; shift ;;
+    --max-run-ratio) maxRunRatio="${2:?--max-run-ratio needs a number}"; shift 2 ;;
+    --max-run-ratio=*) maxRunRatio="${1#*=}"; shift ;;
+    -h|--help) sed -n '2,22p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
     *) echo "bench.sh: unknown option $1" >&2; exit 2 ;;
   esac
 done
-if [ -n "$repetitions" ] && ! [[ "$repetitions" =~ ^[1-9][0-9]*$ ]]; then
+if ! [[ "$repetitions" =~ ^[1-9][0-9]*$ ]]; then
   echo "bench.sh: --repetitions needs a whole number above 0, not '$repetitions'" >&2
   exit 2
 fi
+for limit in "$maxRatio" "$maxRunRatio"; do
+  if ! [[ "$limit" =~ ^[0-9]+(\.[0-9]+)?$ ]]; then
+    echo "bench.sh: a ratio limit needs a number such as 1.5, not '$limit'" >&2
+    exit 2
+  fi
+done
 
 # Program names as given: "levelling" stands for bench_levelling.
 for i in "${!programs[@]}"; do
@@ -96,7 +113,10 @@ out="$(mktemp -d)"
 trap 'rm -rf "$out"' EXIT
 args=(--benchmark_out_format=json)
 [ -n "$filter" ] && args+=("--benchmark_filter=$filter")
-[ -n "$repetitions" ] && args+=("--benchmark_repetitions=$repetitions")
+args+=("--benchmark_repetitions=$repetitions")
+# The repetitions of a program's benchmarks run in a shuffled order, so that a pair's two
+# ways run near each other in time rather than all of one before all of the other.
+[ "$repetitions" -gt 1 ] && args+=("--benchmark_enable_random_interleaving=true")
 
 failed=()
 for p in "${run[@]}"; do
@@ -113,10 +133,14 @@ if [ -n "$keepJson" ]; then
   cp "$out"/*.json "$keepJson"/ 2>/dev/null || true
 fi
 
-python3 - "$root/bench/pairs.tsv" "$out" "$([ -n "$filter" ] && echo 1 || echo 0)" "${run[@]}" <<'PY'
+status=0
+python3 - "$root/bench/pairs.tsv" "$out" "$([ -n "$filter" ] && echo 1 || echo 0)" "$maxRatio" "$maxRunRatio" \
+  "${run[@]}" <<'PY' || status=$?
 import json, os, re, statistics, sys
 
-pairs_file, out_dir, filtered, programs = sys.argv[1], sys.argv[2], sys.argv[3] == "1", sys.argv[4:]
+pairs_file, out_dir, filtered = sys.argv[1], sys.argv[2], sys.argv[3] == "1"
+max_ratio, max_run_ratio = float(sys.argv[4]), float(sys.argv[5])
+programs = sys.argv[6:]
 to_ms = {"ns": 1e-6, "us": 1e-3, "ms": 1.0, "s": 1e3}
 # Name segments that Google Benchmark adds for run settings rather than arguments.
 setting = re.compile(r"^(iterations|repeats|threads|min_time|min_warmup_time):|^(manual_time|real_time|process_time)$")
@@ -141,6 +165,7 @@ for p in programs:
         if b.get("run_type", "iteration") != "iteration":
             continue
         name = plain_name(b.get("run_name", b["name"]))
+        # Each repetition's values in the order of the repetitions.
         r = runs.setdefault(name, {"ms": [], "counters": {}, "error": None})
         if b.get("error_occurred"):
             r["error"] = b.get("error_message", "error")
@@ -160,26 +185,27 @@ def ran(program, ref):
     return ref in runs or (":" in ref and ref.rsplit(":", 1)[0] in runs)
 
 def lookup(program, ref):
-    """The milliseconds of a pairs.tsv reference: a benchmark's time, or name:counter."""
+    """The milliseconds of a pairs.tsv reference (a benchmark's time, or name:counter):
+    their median, a problem text, and the value of each repetition."""
     if ref == "-":
-        return None, None
+        return None, None, []
     runs = results.get(program)
     if runs is None:
-        return None, "not run"
+        return None, "not run", []
     if ref in runs:
         name, counter = ref, None
     elif ":" in ref and ref.rsplit(":", 1)[0] in runs:
         name, counter = ref.rsplit(":", 1)
     else:
-        return None, "not run"
+        return None, "not run", []
     used.add((program, name))
     r = runs[name]
     if r["error"]:
-        return None, "error"
+        return None, "error", []
     values = r["ms"] if counter is None else r["counters"].get(counter)
     if not values:
-        return None, "missing"
-    return statistics.median(values), None
+        return None, "missing", []
+    return statistics.median(values), None, values
 
 lines = []
 with open(pairs_file, encoding="utf-8") as f:
@@ -202,25 +228,47 @@ with open(pairs_file, encoding="utf-8") as f:
 for program, runs in results.items():
     for name in runs:
         if (program, name) not in used:
-            lines.append((f"{program} {name}", program, name, "-") + lookup(program, name) + (None, None))
+            lines.append((f"{program} {name}", program, name, "-") + lookup(program, name) + (None, None, []))
 
 def fmt(ms, problem):
     if ms is None:
         return problem or "-"
     return f"{ms:.2f}" if ms < 10 else f"{ms:.1f}"
 
-table = [("operation", "program ms", "direct ms", "ratio")]
-for op, program, mine, direct, m, mp, d, dp in lines:
-    ratio = f"{m / d:.2f}" if m is not None and d else "-"
-    table.append((op, fmt(m, mp), fmt(d, dp), ratio))
-w = [max(len(row[i]) for row in table) for i in range(4)]
+table = [("operation", "program ms", "direct ms", "ratio", "worst run")]
+failures = []
+for op, program, mine, direct, m, mp, mine_runs, d, dp, direct_runs in lines:
+    ratio = worst = "-"
+    if m is not None and d:
+        ratio = f"{m / d:.2f}"
+        if m / d > max_ratio:
+            failures.append(f"FAIL {op}: median ratio {m / d:.2f} above {max_ratio:g}")
+        # The runs of one repetition side by side (a run without its partner has no ratio).
+        run_ratios = [a / b for a, b in zip(mine_runs, direct_runs) if b > 0]
+        if run_ratios:
+            k = max(range(len(run_ratios)), key=lambda i: run_ratios[i])
+            worst = f"{run_ratios[k]:.2f}"
+            if run_ratios[k] > max_run_ratio:
+                failures.append(f"FAIL {op}: ratio {run_ratios[k]:.2f} in run {k + 1} of {len(run_ratios)}, "
+                                f"above {max_run_ratio:g}")
+    table.append((op, fmt(m, mp), fmt(d, dp), ratio, worst))
+w = [max(len(row[i]) for row in table) for i in range(5)]
 for i, row in enumerate(table):
-    print(f"{row[0]:<{w[0]}}  {row[1]:>{w[1]}}  {row[2]:>{w[2]}}  {row[3]:>{w[3]}}".rstrip())
+    print(f"{row[0]:<{w[0]}}  {row[1]:>{w[1]}}  {row[2]:>{w[2]}}  {row[3]:>{w[3]}}  {row[4]:>{w[4]}}".rstrip())
     if i == 0:
         print("  ".join("-" * x for x in w))
+if failures:
+    print()
+    for f in failures:
+        print(f)
+    sys.exit(3)
 PY
 
 if [ ${#failed[@]} -gt 0 ]; then
   echo "bench.sh: failed: ${failed[*]}" >&2
   exit 1
 fi
+if [ "$status" -eq 3 ]; then
+  echo "bench.sh: pairs beyond the limits (median ratio $maxRatio, single run $maxRunRatio): see the FAIL lines" >&2
+fi
+exit "$status"

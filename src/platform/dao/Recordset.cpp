@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <deque>
+#include <iterator>
 #include <limits>
 #include <functional>
 
@@ -41,17 +42,23 @@ struct RecordsetImpl {
             block.reset();
         }
     };
+    // The rows of the set from index `base` on (see dropBehind); row i is rows[i - base],
+    // and so for rowids, rowEpoch and gone.
     std::vector<Row> rows;
+    Row& row(size_t i) { return rows[i - static_cast<size_t>(base)]; }
+    sqlite3_int64 rowidAt(size_t i) const { return rowids[i - static_cast<size_t>(base)]; }
+    std::uint64_t& epochAt(size_t i) { return rowEpoch[i - static_cast<size_t>(base)]; }
+    char& goneAt(size_t i) { return gone[i - static_cast<size_t>(base)]; }
     // The values of a row, made from what was read when first needed. A row whose
     // batch left out some of its cells is read whole from the table.
     std::vector<vb::Variant>& rowValues(size_t i) {
-        if (makeValues(i) && !readBack(i, rowids[i])) gone[i] = 1;
-        return rows[i].values;
+        if (makeValues(i) && !readBack(i, rowidAt(i))) goneAt(i) = 1;
+        return row(i).values;
     }
     // Turns the cells kept of a row into its values (Null for those not copied, and
     // for all when none are kept); true when some were not copied.
     bool makeValues(size_t i) {
-        Row& r = rows[i];
+        Row& r = row(i);
         if (!r.values.empty()) return false;
         if (r.raw.empty()) {
             r.values.assign(cols().size(), vb::Null);  // not read yet
@@ -69,7 +76,7 @@ struct RecordsetImpl {
     }
     vb::Variant value(size_t i, size_t col) {
         noteAsked(col);
-        const Row& r = rows[i];
+        const Row& r = row(i);
         if (!r.values.empty()) return r.values[col];
         if (r.raw.empty()) return vb::Null;  // not read yet
         const Cell c = cellAt(r.raw, static_cast<int>(col));
@@ -87,7 +94,7 @@ struct RecordsetImpl {
     void noteAskedAll() { asked.assign(cols().size(), 1); }
     const std::vector<char>* columnsToCopy() const { return asked.empty() ? nullptr : &asked; }
     std::vector<sqlite3_int64> rowids;
-    long pos = 0;  // -1: before the first row; rows.size(): after the last
+    long pos = 0;  // -1: before the first row; count(): after the last
     long visited = 0;
     bool currentDeleted = false;
 
@@ -109,7 +116,7 @@ struct RecordsetImpl {
     std::vector<vb::Variant> buffer;
     std::vector<bool> dirty;
 
-    long count() const { return static_cast<long>(rows.size()); }
+    long count() const { return base + static_cast<long>(rows.size()); }
     bool hasCurrent() const { return pos >= 0 && pos < count() && !currentDeleted; }
     void check() const {
         if (closed) raise(3420, "Object invalid or no longer set.");
@@ -120,7 +127,7 @@ struct RecordsetImpl {
         if (currentDeleted) raise(3167, "Record is deleted.");
         if (!hasCurrent()) raise(3021, "No current record.");
         refresh(pos);
-        if (gone[static_cast<size_t>(pos)]) raise(3167, "Record is deleted.");
+        if (goneAt(static_cast<size_t>(pos))) raise(3167, "Record is deleted.");
     }
     // Changes through this connection count at once; commits of other
     // connections are looked for when a row is entered and before a write.
@@ -148,9 +155,9 @@ struct RecordsetImpl {
         if (!updatable || rowids.empty()) return;
         observe();
         const auto k = static_cast<size_t>(i);
-        if (rowEpoch[k] == epoch) return;
-        rowEpoch[k] = epoch;
-        gone[k] = !readBack(k, rowids[k]);
+        if (epochAt(k) == epoch) return;
+        epochAt(k) = epoch;
+        goneAt(k) = !readBack(k, rowidAt(k));
     }
     void visit() {
         if (pos >= 0 && pos < count()) visited = std::max(visited, pos + 1);
@@ -160,6 +167,7 @@ struct RecordsetImpl {
         if (mode != Mode::None) mode = Mode::None;  // moving drops a pending edit
         currentDeleted = false;
         lookOutside = true;
+        if (p < base) keepEveryRow();  // going back before the rows kept
         loadUpTo(p);
         pos = std::clamp(p, -1L, count());
         visit();
@@ -185,6 +193,22 @@ struct RecordsetImpl {
     sqlite3_int64 lastReadRowid = 0;
     long batch = 8;
     long evictedBelow = 0;  // rows before this index may have given up their values
+    // A table-type recordset walked forward only keeps the rows from the one before the
+    // current row on: the rows behind are dropped as the next batch is read, their
+    // rowids kept as runs of consecutive numbers (one run for a table without gaps).
+    // A caller that goes back before them, or looks a bookmark up, has them all back
+    // (unread, so read from the table when visited), and the recordset keeps every row
+    // from then on.
+    long base = 0;
+    struct RowidRun {
+        sqlite3_int64 first;
+        long length;
+    };
+    std::vector<RowidRun> droppedRowids;
+    bool keepAll = false;
+    void dropBehind();
+    void keepEveryRow();
+    sqlite3_stmt* batchStatement(Connection& c);  // the statement reading the next batch
     // Blocks of cells whose rows have all given them up, kept for the next batches:
     // a walk then reuses the memory of the rows behind it instead of fresh memory.
     std::vector<std::shared_ptr<std::string>> spareBlocks;
@@ -573,7 +597,7 @@ bool RecordsetImpl::readBack(size_t rowIndex, sqlite3_int64 rowid) {
     sqlite3_bind_int64(st, 1, rowid);
     if (sqlite3_step(st) != SQLITE_ROW) return false;
     makeValues(rowIndex);  // every column is read here (not through rowValues, which would read again)
-    auto& values = rows[rowIndex].values;
+    auto& values = row(rowIndex).values;
     for (size_t i = 0; i < cols().size(); ++i)
         if (cols()[i].updatable) values[i] = readValue(st, static_cast<int>(i), cols()[i].kind);
     return true;
@@ -726,7 +750,7 @@ std::shared_ptr<RecordsetPlan> makePlan(Connection& c, std::string_view source, 
 }  // namespace
 
 int RecordsetImpl::takeTableRows(sqlite3_stmt* st, int rc, long limit) {
-    if (static_cast<size_t>(tableCount) == rows.size()) {
+    if (tableCount == count()) {
         // No rows added by the recordset yet: the rows read go straight to the end.
         const size_t before = rows.size();
         rc = readRows(*this, st, rc, 1, limit, rows, rowids, columnsToCopy());
@@ -739,7 +763,7 @@ int RecordsetImpl::takeTableRows(sqlite3_stmt* st, int rc, long limit) {
         if (rc == SQLITE_DONE) load = Load::All;
         rowEpoch.resize(rows.size(), epoch);
         gone.resize(rows.size(), 0);
-        tableCount = static_cast<long>(rows.size());
+        tableCount = count();
         return rc;
     }
     std::vector<Row> got;
@@ -749,11 +773,11 @@ int RecordsetImpl::takeTableRows(sqlite3_stmt* st, int rc, long limit) {
     if (!ids.empty()) lastReadRowid = ids.back();
     if (rc == SQLITE_DONE) load = Load::All;
     // A row added under a number that a delete elsewhere freed is already among the added rows.
-    const auto addedFrom = rowids.begin() + tableCount;
+    const auto addedFrom = rowids.begin() + (tableCount - base);
     std::vector<char> skip(ids.size(), 0);
     if (addedFrom != rowids.end())
         for (size_t i = 0; i < ids.size(); ++i) skip[i] = std::find(addedFrom, rowids.end(), ids[i]) != rowids.end();
-    size_t at = static_cast<size_t>(tableCount);
+    size_t at = static_cast<size_t>(tableCount - base);
     for (size_t i = 0; i < ids.size(); ++i) {
         if (skip[i]) continue;
         rows.insert(rows.begin() + static_cast<long>(at), std::move(got[i]));
@@ -762,7 +786,7 @@ int RecordsetImpl::takeTableRows(sqlite3_stmt* st, int rc, long limit) {
         gone.insert(gone.begin() + static_cast<long>(at), 0);
         ++at;
     }
-    tableCount = static_cast<long>(at);
+    tableCount = base + static_cast<long>(at);
     return rc;
 }
 
@@ -771,14 +795,17 @@ void RecordsetImpl::readBatch(long limit) {
     // A walk keeps the values of the rows ahead of it only: a row behind the
     // current one is read from the table again if it is visited again (as a
     // row that changed meanwhile would be).
-    for (; evictedBelow < pos - 1; ++evictedBelow) {
-        const auto k = static_cast<size_t>(evictedBelow);
-        rows[k] = Row{};
-        rowEpoch[k] = kUnread;
+    if (keepAll) {
+        for (evictedBelow = std::max(evictedBelow, base); evictedBelow < pos - 1; ++evictedBelow) {
+            const auto k = static_cast<size_t>(evictedBelow);
+            row(k) = Row{};
+            epochAt(k) = kUnread;
+        }
+    } else {
+        dropBehind();
     }
     Connection& c = db->c();
-    sqlite3_stmt* st = c.prepare("SELECT rowid AS ravo_rowid, * FROM " + quoteIdent(table) +
-                                 " WHERE rowid > ?1 AND rowid <= ?2 ORDER BY rowid");
+    sqlite3_stmt* st = batchStatement(c);
     StmtGuard g(st);
     sqlite3_bind_int64(st, 1, lastReadRowid);
     sqlite3_bind_int64(st, 2, lastRowidAtOpen);
@@ -795,7 +822,75 @@ void RecordsetImpl::loadUpTo(long index) {
     }
 }
 
+sqlite3_stmt* RecordsetImpl::batchStatement(Connection& c) {
+    const std::string tail = " FROM " + quoteIdent(table) + " WHERE rowid > ?1 AND rowid <= ?2 ORDER BY rowid";
+    // Once some columns were asked for, the batch selects those only (Null for the
+    // others, which are not copied anyway): SQLite then decodes no more of a row.
+    const auto* only = columnsToCopy();
+    if (only && std::find(only->begin(), only->end(), 0) != only->end()) {
+        std::string sql = "SELECT rowid AS ravo_rowid";
+        bool named = true;
+        for (size_t k = 0; k < cols().size() && named; ++k) {
+            named = !(*only)[k] || !cols()[k].origin.empty();
+            sql += ", ";
+            sql += (*only)[k] ? quoteIdent(cols()[k].origin) : std::string("NULL");
+        }
+        if (named) {
+            try {
+                return c.prepare(sql + tail);
+            } catch (const vb::Error&) {
+                // A column gone from the table since: every column, as the table has them now.
+            }
+        }
+    }
+    return c.prepare("SELECT rowid AS ravo_rowid, *" + tail);
+}
+
+void RecordsetImpl::dropBehind() {
+    const long end = std::min(pos - 1, tableCount);
+    if (end <= base) return;
+    const auto n = static_cast<size_t>(end - base);
+    for (size_t i = 0; i < n; ++i) {
+        const sqlite3_int64 id = rowids[i];
+        if (!droppedRowids.empty() && droppedRowids.back().first + droppedRowids.back().length == id)
+            ++droppedRowids.back().length;
+        else
+            droppedRowids.push_back({id, 1});
+    }
+    const auto cut = static_cast<long>(n);
+    rows.erase(rows.begin(), rows.begin() + cut);
+    rowids.erase(rowids.begin(), rowids.begin() + cut);
+    rowEpoch.erase(rowEpoch.begin(), rowEpoch.begin() + cut);
+    gone.erase(gone.begin(), gone.begin() + cut);
+    base = end;
+}
+
+void RecordsetImpl::keepEveryRow() {
+    keepAll = true;
+    if (base == 0) return;
+    // The rows dropped come back unread: each is read from the table when visited.
+    const auto n = static_cast<size_t>(base);
+    std::vector<sqlite3_int64> ids;
+    ids.reserve(n + rowids.size());
+    for (const RowidRun& run : droppedRowids)
+        for (long k = 0; k < run.length; ++k) ids.push_back(run.first + k);
+    ids.insert(ids.end(), rowids.begin(), rowids.end());
+    rowids = std::move(ids);
+    std::vector<Row> all(n);
+    all.reserve(n + rows.size());
+    std::move(rows.begin(), rows.end(), std::back_inserter(all));
+    rows = std::move(all);
+    rowEpoch.insert(rowEpoch.begin(), n, kUnread);
+    gone.insert(gone.begin(), n, 0);
+    droppedRowids.clear();
+    droppedRowids.shrink_to_fit();
+    evictedBelow = std::max(evictedBelow, base);
+    base = 0;
+}
+
 void RecordsetImpl::reserveForWalk() {
+    // A forward walk keeps a batch or two of rows only.
+    if (!keepAll) return;
     // A walk that has come this far likely goes on to the end: room for the rest of
     // the table at once rather than growing (and moving) the rows as it goes. The rows
     // left are at most the rowids left (their count when the rowids run without gaps).
@@ -926,7 +1021,7 @@ int typeOfColumn(RecordsetImpl& r, int i) {
     const auto& c = r.cols()[static_cast<size_t>(i)];
     if (c.kind.kind != Kind::Unknown) return typeOf(c.kind.kind);
     r.ensureLoaded();
-    for (size_t k = 0; k < r.rows.size(); ++k) {
+    for (auto k = static_cast<size_t>(r.base); k < static_cast<size_t>(r.count()); ++k) {
         const vb::Variant v = r.value(k, static_cast<size_t>(i));
         if (v.isNull()) continue;
         if (v.isString()) return dbText;
@@ -972,7 +1067,7 @@ vb::Variant Field::Value() const {
     r.requireCurrent();
     const auto p = static_cast<size_t>(r.pos);
     vb::Variant v = r.value(p, static_cast<size_t>(index_));
-    if (r.gone[p]) raise(3167, "Record is deleted.");  // found gone when the row was read whole
+    if (r.goneAt(p)) raise(3167, "Record is deleted.");  // found gone when the row was read whole
     return v;
 }
 
@@ -1021,23 +1116,23 @@ RecordsetImpl& Recordset::impl() const {
 
 bool Recordset::IsEOF() const {
     auto& r = withRows(impl());
-    return r.rows.empty() || r.pos >= r.count();
+    return r.count() == 0 || r.pos >= r.count();
 }
 
 bool Recordset::IsBOF() const {
     auto& r = withRows(impl());
-    return r.rows.empty() || r.pos < 0;
+    return r.count() == 0 || r.pos < 0;
 }
 
 void Recordset::MoveFirst() {
     auto& r = withRows(impl());
-    if (r.rows.empty()) raise(3021, "No current record.");
+    if (r.count() == 0) raise(3021, "No current record.");
     r.moveTo(0);
 }
 
 void Recordset::MoveLast() {
     auto& r = withAllRows(impl());
-    if (r.rows.empty()) raise(3021, "No current record.");
+    if (r.count() == 0) raise(3021, "No current record.");
     r.moveTo(r.count() - 1);
 }
 
@@ -1049,13 +1144,13 @@ void Recordset::MoveNext() {
         r.moveTo(p);
         return;
     }
-    if (r.rows.empty() || r.pos >= r.count()) raise(3021, "No current record.");
+    if (r.count() == 0 || r.pos >= r.count()) raise(3021, "No current record.");
     r.moveTo(r.pos + 1);
 }
 
 void Recordset::MovePrevious() {
     auto& r = withRows(impl());
-    if (r.rows.empty() || r.pos < 0) raise(3021, "No current record.");
+    if (r.count() == 0 || r.pos < 0) raise(3021, "No current record.");
     r.moveTo(r.pos - 1);
 }
 
@@ -1065,7 +1160,7 @@ void Recordset::Move(long n) {
         r.requireCurrent();
         return;
     }
-    if (r.rows.empty()) raise(3021, "No current record.");
+    if (r.count() == 0) raise(3021, "No current record.");
     long p = r.pos + n;
     if (r.currentDeleted && n > 0) p = r.pos + n - 1;
     if ((r.pos >= r.count() && n > 0) || (r.pos < 0 && n < 0)) raise(3021, "No current record.");
@@ -1093,12 +1188,13 @@ void Recordset::setAbsolutePosition(long p) {
 std::string Recordset::Bookmark() const {
     auto& r = withRows(impl());
     r.requireCurrent();
-    if (r.updatable) return "r" + std::to_string(r.rowids[static_cast<size_t>(r.pos)]);
+    if (r.updatable) return "r" + std::to_string(r.rowidAt(static_cast<size_t>(r.pos)));
     return "i" + std::to_string(r.pos);
 }
 
 void Recordset::setBookmark(const std::string& mark) {
     auto& r = withAllRows(impl());
+    r.keepEveryRow();  // the row may be any of the set
     if (mark.size() < 2) raise(3159, "Not a valid bookmark.");
     const long long n = std::stoll(mark.substr(1));
     if (mark[0] == 'r' && r.updatable) {
@@ -1223,7 +1319,7 @@ void Recordset::Update() {
     } else {
         if (!set.empty()) {
             const auto p = static_cast<size_t>(r.pos);
-            const bool changedSinceEdit = r.rowEpoch[p] != r.epoch;
+            const bool changedSinceEdit = r.epochAt(p) != r.epoch;
             sqlite3_stmt* st = writeStatement(c, r.lastUpdate, r.dirty, [&] {
                 std::string sql = "UPDATE " + quoteIdent(r.table) + " SET ";
                 for (size_t k = 0; k < set.size(); ++k) {
@@ -1234,19 +1330,19 @@ void Recordset::Update() {
             });
             StmtGuard g(st);
             for (size_t k = 0; k < set.size(); ++k) bindValue(st, static_cast<int>(k + 1), r.buffer[set[k]]);
-            sqlite3_bind_int64(st, static_cast<int>(set.size() + 1), r.rowids[p]);
+            sqlite3_bind_int64(st, static_cast<int>(set.size() + 1), r.rowidAt(p));
             int rc = sqlite3_step(st);
             if (rc != SQLITE_DONE) raiseSqlite(c.db, rc, r.lastUpdate.sql);
             if (sqlite3_changes(c.db) == 0) {
                 // The row was deleted since Edit: nothing was written.
-                r.gone[p] = 1;
+                r.goneAt(p) = 1;
                 r.mode = RecordsetImpl::Mode::None;
                 raise(3167, "Record is deleted.");
             }
-            r.rows[p].release();
-            r.rows[p].values = std::move(r.buffer);
+            r.row(p).release();
+            r.row(p).values = std::move(r.buffer);
             // Columns not set keep what Edit read, unless the row changed meanwhile.
-            if (changedSinceEdit || ownForm) r.readBack(p, r.rowids[p]);
+            if (changedSinceEdit || ownForm) r.readBack(p, r.rowidAt(p));
         }
     }
     r.ownWriteDone();
@@ -1272,16 +1368,17 @@ void Recordset::Delete() {
     const std::string sql = "DELETE FROM " + quoteIdent(r.table) + " WHERE rowid = ?1";
     sqlite3_stmt* st = c.prepare(sql);
     StmtGuard g(st);
-    sqlite3_bind_int64(st, 1, r.rowids[static_cast<size_t>(r.pos)]);
+    sqlite3_bind_int64(st, 1, r.rowidAt(static_cast<size_t>(r.pos)));
     int rc = sqlite3_step(st);
     if (rc != SQLITE_DONE) raiseSqlite(c.db, rc, sql);
     if (sqlite3_changes(c.db) == 0) raise(3167, "Record is deleted.");
     r.ownWriteDone();
-    r.rows.erase(r.rows.begin() + r.pos);
+    const long at = r.pos - r.base;
+    r.rows.erase(r.rows.begin() + at);
     if (r.pos < r.tableCount) --r.tableCount;
-    r.rowids.erase(r.rowids.begin() + r.pos);
-    r.rowEpoch.erase(r.rowEpoch.begin() + r.pos);
-    r.gone.erase(r.gone.begin() + r.pos);
+    r.rowids.erase(r.rowids.begin() + at);
+    r.rowEpoch.erase(r.rowEpoch.begin() + at);
+    r.gone.erase(r.gone.begin() + at);
     r.currentDeleted = true;
     r.mode = RecordsetImpl::Mode::None;
     if (r.visited > 0) --r.visited;
@@ -1292,6 +1389,7 @@ void Recordset::Close() {
     impl_->closed = true;
     impl_->rows.clear();
     impl_->rowids.clear();
+    impl_->droppedRowids.clear();
     impl_->spareBlocks.clear();
 }
 

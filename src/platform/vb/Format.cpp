@@ -6,10 +6,11 @@
 #include "vb/Strings.h"
 #include "vb/Unicode.h"
 
+#include <array>
+#include <bit>
 #include <cctype>
 #include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -69,62 +70,170 @@ PatternKind kindOf(std::string_view p) {
     return date ? PatternKind::Date : PatternKind::Number;
 }
 
-// x as "d.dddddddddddddde±xx" with a point whatever the process locale (printf would
-// take the locale's decimal sign).
-void scientific15(double x, char* buf, size_t size) {
-    std::to_chars(buf, buf + size - 1, x, std::chars_format::scientific, 14);
+// The 15 significant digits of x > 0 (finite) rounded to nearest, ties to even, as
+// printf's "%.14e" gives them; returns the decimal exponent of the first digit.
+// Values from 2^-26 (about 1.5e-8) up to 1e15, what surveys measure, are worked out
+// exactly in 128-bit integers: x * 10^(14 - exponent) needs no more than 53 + 74 bits
+// there. Others go through std::to_chars (which also keeps the point whatever the
+// process locale).
+__extension__ using U128 = unsigned __int128;
+
+int decimal15(double x, char digits[15]) {
+    static constexpr std::uint64_t kLow = 100000000000000ull;  // 10^14
+    static constexpr std::uint64_t kHigh = 10 * kLow;          // 10^15
+    const auto bits = std::bit_cast<std::uint64_t>(x);
+    const int biased = static_cast<int>(bits >> 52 & 0x7FF);
+    if (x >= 0x1p-26 && x < 1e15) {
+        static const auto pow10 = [] {
+            std::array<U128, 23> t{};
+            t[0] = 1;
+            for (size_t i = 1; i < t.size(); ++i) t[i] = t[i - 1] * 10;
+            return t;
+        }();
+        const std::uint64_t m = (bits & ((1ull << 52) - 1)) | (1ull << 52);
+        const int shift = 1075 - biased;  // x = m / 2^shift, shift between 3 and 78 here
+        // An estimate of the exponent from the binary one, at most one too low: -8 to 14.
+        int e10 = ((52 - shift) * 78913) >> 18;  // floor((52 - shift) * log10(2))
+        U128 n = 0;
+        std::uint64_t q = 0;
+        for (;;) {
+            n = static_cast<U128>(m) * pow10[static_cast<size_t>(14 - e10)];
+            q = static_cast<std::uint64_t>(n >> shift);
+            if (q >= kHigh) ++e10;
+            else if (q < kLow) --e10;
+            else break;
+        }
+        const U128 rest = n - (static_cast<U128>(q) << shift);
+        const U128 half = static_cast<U128>(1) << (shift - 1);
+        if (rest > half || (rest == half && (q & 1))) ++q;
+        if (q == kHigh) {
+            q = kLow;
+            ++e10;
+        }
+        for (int i = 14; i >= 0; --i) {
+            digits[i] = static_cast<char>('0' + q % 10);
+            q /= 10;
+        }
+        return e10;
+    }
+    // "d.dddddddddddddde±xx": 15 digits, the point after the first one.
+    char buf[64];
+    const auto r = std::to_chars(buf, buf + sizeof buf, x, std::chars_format::scientific, 14);
+    digits[0] = buf[0];
+    std::memcpy(digits + 1, buf + 2, 14);
+    int e10 = 0;
+    for (const char* p = buf + 18; p < r.ptr; ++p) e10 = e10 * 10 + (*p - '0');
+    return buf[17] == '-' ? -e10 : e10;
 }
 
 // The exponent of x's 15-digit decimal form (x finite and not zero).
 int exponent15(double x) {
-    char buf[64] = {};
-    scientific15(x, buf, sizeof buf);
-    return std::atoi(std::strchr(buf, 'e') + 1);
+    char digits[15];
+    return decimal15(x, digits);
 }
 
+// Text gathered on the stack while it is short (as a cell's text is) and made a
+// string once at the end; a longer text moves to a string as it grows.
+class TextOut {
+public:
+    void put(char c) {
+        if (n_ < kSmall) small_[n_++] = c;
+        else putLong(&c, 1);
+    }
+    void put(std::string_view v) {
+        if (!long_ && v.size() <= kSmall - n_) {
+            std::memcpy(small_ + n_, v.data(), v.size());
+            n_ += v.size();
+        } else {
+            putLong(v.data(), v.size());
+        }
+    }
+    // v in decimal, zero-padded to `width` characters as printf's %0*ld pads it.
+    void putInt(long v, int width = 1) {
+        char b[24];
+        char* q = b + sizeof b;
+        const bool negative = v < 0;
+        unsigned long u = negative ? 0UL - static_cast<unsigned long>(v) : static_cast<unsigned long>(v);
+        do {
+            *--q = static_cast<char>('0' + u % 10);
+            u /= 10;
+        } while (u);
+        while (b + sizeof b - q < width - (negative ? 1 : 0)) *--q = '0';
+        if (negative) *--q = '-';
+        put(std::string_view(q, static_cast<size_t>(b + sizeof b - q)));
+    }
+    std::string take() && { return long_ ? std::move(text_) : std::string(small_, n_); }
+
+private:
+    static constexpr size_t kSmall = 120;
+    void putLong(const char* p, size_t n) {
+        if (!long_) {
+            text_.reserve(2 * kSmall + n);
+            text_.assign(small_, n_);
+            long_ = true;
+            n_ = kSmall;  // put(char) goes here from now on
+        }
+        text_.append(p, n);
+    }
+    char small_[kSmall];
+    size_t n_ = 0;
+    bool long_ = false;
+    std::string text_;
+};
+
+// Room for a number's digits: on the stack for the usual few, else on the heap.
+class DigitRoom {
+public:
+    char* get(size_t n) {
+        if (n <= sizeof small_) return small_;
+        big_.resize(n);
+        return big_.data();
+    }
+
+private:
+    char small_[64];
+    std::string big_;
+};
+
 // Digits of x >= 0 rounded half away from zero to `decimals` places, taken from
-// its decimal form with 15 significant digits: `all` receives the integer digits
-// without leading zeros ("" for zero) followed by exactly `decimals` fraction
-// digits; the integer digits are the first all.size() - decimals. A value that is
-// not finite gives the digits of zero.
-void roundedDigits(double x, int decimals, std::string& all) {
-    all.clear();
+// its decimal form with 15 significant digits: the integer digits without leading
+// zeros ("" for zero) followed by exactly `decimals` fraction digits; the integer
+// digits are the first size() - decimals. They are written into `room`. A value
+// that is not finite gives the digits of zero.
+std::string_view roundedDigits(double x, int decimals, DigitRoom& room) {
     const auto dec = static_cast<size_t>(decimals);
     if (x == 0 || !std::isfinite(x)) {
-        all.assign(dec, '0');
-        return;
+        char* z = room.get(dec);
+        std::memset(z, '0', dec);
+        return {z, dec};
     }
-    // "d.dddddddddddddde±xx": 15 digits, the point after the first one.
-    char buf[64] = {};
-    const auto r = std::to_chars(buf, buf + sizeof buf - 1, x, std::chars_format::scientific, 14);
     char digits[15];
-    digits[0] = buf[0];
-    std::memcpy(digits + 1, buf + 2, 14);
-    const char* e = buf + 17;  // the exponent's sign
-    int exp10 = 0;
-    const bool negExp = *e == '-';
-    for (const char* q = e + 1; q < r.ptr; ++q) exp10 = exp10 * 10 + (*q - '0');
-    if (negExp) exp10 = -exp10;
+    const int exp10 = decimal15(x, digits);
     // Digit k of the decimal form counted from its first integer place: place
     // pointPos is the first fraction digit.
-    const int pointPos = exp10 + 1;
-    const auto digitAt = [&](long k) { return k < 0 || k >= 15 ? '0' : digits[k]; };
-    const long intDigits = std::max(pointPos, 0);
-    all.resize(static_cast<size_t>(intDigits) + dec);
-    char* out = all.data();
-    for (long k = 0; k < intDigits; ++k) *out++ = digitAt(k);
-    for (long j = 0; j < decimals; ++j) *out++ = digitAt(pointPos + j);
-    if (digitAt(pointPos + decimals) >= '5') {
-        long k = static_cast<long>(all.size()) - 1;
-        while (k >= 0 && all[static_cast<size_t>(k)] == '9') all[static_cast<size_t>(k--)] = '0';
-        if (k >= 0) all[static_cast<size_t>(k)]++;
-        else all.insert(all.begin(), '1');
+    const long pointPos = exp10 + 1;
+    const long intDigits = std::max(pointPos, 0L);
+    const size_t size = static_cast<size_t>(intDigits) + dec;
+    // One place in front for a carry out of the first digit.
+    char* const all = room.get(size + 1);
+    char* first = all + 1;
+    // Shown are the places from `from` on (place 0 with integer digits, else the first
+    // fraction place); only places [0, 15) hold digits of the decimal form, the rest are zeros.
+    const long from = intDigits > 0 ? 0 : pointPos;
+    const long next = from + static_cast<long>(size);  // the place deciding the rounding
+    std::memset(first, '0', size);
+    for (long k = std::max(from, 0L); k < std::min(next, 15L); ++k) first[k - from] = digits[k];
+    if (next >= 0 && next < 15 && digits[next] >= '5') {
+        char* q = first + size;
+        while (q > first && q[-1] == '9') *--q = '0';
+        if (q > first) ++q[-1];
+        else *--first = '1';
     }
     // Only a value below 1 starts with a zero: its integer part is empty.
-    const size_t wholeLen = all.size() - dec;
-    size_t nz = 0;
-    while (nz < wholeLen && all[nz] == '0') ++nz;
-    if (nz) all.erase(0, nz);
+    const char* last = all + 1 + size;
+    const char* wholeEnd = last - dec;
+    while (first < wholeEnd && *first == '0') ++first;
+    return {first, static_cast<size_t>(last - first)};
 }
 
 struct Token {
@@ -284,28 +393,10 @@ double powerOfTen(int e) {
     return e >= kLow && e <= kHigh ? table[static_cast<size_t>(e - kLow)] : std::pow(10.0, e);
 }
 
-// Writes a section's text into a character buffer known to be large enough.
-struct BufferWriter {
-    char* p;
-    void put(char c) { *p++ = c; }
-    void put(std::string_view v) {
-        std::memcpy(p, v.data(), v.size());
-        p += v.size();
-    }
-};
-
-// Writes a section's text at the end of a string.
-struct StringWriter {
-    std::string& out;
-    void put(char c) { out += c; }
-    void put(std::string_view v) { out += v; }
-};
-
 // The section's tokens written with the digits worked out: `whole` the integer digits as
 // shown (padded, grouped), `frac` the fraction digits shown, `expText` the exponent.
-template <class Writer>
-void writeNumberSection(Writer& w, const NumberSection& s, std::string_view whole, std::string_view frac,
-                        std::string_view expText) {
+void writeNumberSection(TextOut& w, const NumberSection& s, std::string_view whole,
+                        std::string_view frac, std::string_view expText) {
     using Step = NumberSection::Step;
     // Without an integer placeholder the integer digits still lead the section.
     if (s.intCount == 0 && !whole.empty()) w.put(whole);
@@ -334,8 +425,8 @@ void writeNumberSection(Writer& w, const NumberSection& s, std::string_view whol
     }
 }
 
-// Appends x >= 0 formatted by the section to out.
-void formatNumberSection(double x, const NumberSection& s, std::string& out) {
+// Writes x >= 0 formatted by the section.
+void formatNumberSection(double x, const NumberSection& s, TextOut& out) {
     const auto& t = s.t;
     const size_t n = t.size();
     for (int i = 0; i < s.percents; ++i) x *= 100;
@@ -343,16 +434,17 @@ void formatNumberSection(double x, const NumberSection& s, std::string& out) {
     // A value that is not a finite number (or became infinite by the percent sign) overflows.
     if (!std::isfinite(x)) raise(6);
 
-    thread_local std::string all;  // integer digits, then fracCount fraction digits
+    DigitRoom room;
+    std::string_view digits;  // integer digits, then fracCount fraction digits
     std::string expText;
     if (s.exp < n) {
         int lead = std::max(s.intCount, 1);
         int e10 = x != 0 ? exponent15(x) : 0;
         int shown = e10 - (lead - 1);
-        roundedDigits(x / powerOfTen(shown), s.fracCount, all);
-        if (static_cast<int>(all.size()) - s.fracCount > lead) {  // rounding carried into a new digit
+        digits = roundedDigits(x / powerOfTen(shown), s.fracCount, room);
+        if (static_cast<int>(digits.size()) - s.fracCount > lead) {  // rounding carried into a new digit
             ++shown;
-            roundedDigits(x / powerOfTen(shown), s.fracCount, all);
+            digits = roundedDigits(x / powerOfTen(shown), s.fracCount, room);
         }
         const Token& e = t[s.exp];
         expText = e.text;
@@ -364,26 +456,19 @@ void formatNumberSection(double x, const NumberSection& s, std::string& out) {
         if (len < e.expDigits) expText.append(static_cast<size_t>(e.expDigits - len), '0');
         expText.append(eb, r.ptr);
     } else {
-        roundedDigits(x, s.fracCount, all);
+        digits = roundedDigits(x, s.fracCount, room);
     }
-    const std::string_view digits(all);
     std::string_view frac = digits.substr(digits.size() - static_cast<size_t>(s.fracCount));
     std::string_view rawWhole = digits.substr(0, digits.size() - frac.size());
     while (static_cast<int>(frac.size()) > s.fracMin && !frac.empty() && frac.back() == '0') frac.remove_suffix(1);
 
     // The integer digits padded to the mandatory ones, grouped by thousands.
-    char groupedSmall[64];
-    std::string groupedBig;
+    DigitRoom groupedRoom;
     std::string_view whole = rawWhole;
     const size_t pad = static_cast<int>(rawWhole.size()) < s.intMin ? static_cast<size_t>(s.intMin) - rawWhole.size() : 0;
     if (pad || s.thousands) {
         const size_t wn = pad + rawWhole.size();
-        const size_t size = wn + (s.thousands && wn > 0 ? (wn - 1) / 3 : 0);
-        char* g = groupedSmall;
-        if (size > sizeof groupedSmall) {
-            groupedBig.resize(size);
-            g = groupedBig.data();
-        }
+        char* const g = groupedRoom.get(wn + (s.thousands && wn > 0 ? (wn - 1) / 3 : 0));
         char* q = g;
         for (size_t i = 0; i < wn; ++i) {
             if (s.thousands && i > 0 && (wn - i) % 3 == 0) *q++ = ',';
@@ -391,18 +476,7 @@ void formatNumberSection(double x, const NumberSection& s, std::string& out) {
         }
         whole = std::string_view(g, static_cast<size_t>(q - g));
     }
-
-    // Every placeholder writes at most the whole integer part or one digit.
-    const size_t bound = s.fixedBytes + whole.size() + frac.size() + expText.size();
-    char small[256];
-    if (bound <= sizeof small) {
-        BufferWriter w{small};
-        writeNumberSection(w, s, whole, frac, expText);
-        out.append(small, static_cast<size_t>(w.p - small));
-    } else {
-        StringWriter w{out};
-        writeNumberSection(w, s, whole, frac, expText);
-    }
+    writeNumberSection(out, s, whole, frac, expText);
 }
 
 // Japanese eras: first day, full name, one-character name, initial.
@@ -427,24 +501,6 @@ const Era* eraOf(const DateParts& p) {
 const char* const kDayNames[] = {"Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday"};
 const char* const kMonthNames[] = {"January", "February", "March", "April", "May", "June",
                                    "July", "August", "September", "October", "November", "December"};
-
-// v as two digits at least.
-void appendTwo(std::string& out, int v) {
-    if (v >= 0 && v < 100) {
-        out += static_cast<char>('0' + v / 10);
-        out += static_cast<char>('0' + v % 10);
-        return;
-    }
-    char b[16];
-    std::snprintf(b, sizeof b, "%02d", v);
-    out += b;
-}
-
-void appendInt(std::string& out, long v) {
-    char b[24];
-    const auto r = std::to_chars(b, b + sizeof b, v);
-    out.append(b, r.ptr);
-}
 
 // The letters of date patterns are ASCII; other bytes stand for themselves.
 char asciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
@@ -518,79 +574,76 @@ std::vector<DateStep> dateSteps(std::string_view p) {
 
 std::string formatDate(double serial, const std::vector<DateStep>& steps) {
     const DateParts d = partsFromSerial(serial);
-    std::string out;
+    TextOut out;
     for (const DateStep& st : steps) {
         const size_t n = st.n;
         switch (st.letter) {
-        case 0: out += st.text; break;
+        case 0: out.put(st.text); break;
         case 'y':
-            if (n == 4) appendInt(out, d.year);
-            else if (n == 2) appendTwo(out, d.year % 100);
-            else appendInt(out, static_cast<long>(serialFromParts({d.year, d.month, d.day}) -
-                                                  serialFromParts({d.year, 1, 1})) + 1);
+            if (n == 4) out.putInt(d.year);
+            else if (n == 2) out.putInt(d.year % 100, 2);
+            else out.putInt(static_cast<long>(serialFromParts({d.year, d.month, d.day}) -
+                                              serialFromParts({d.year, 1, 1})) + 1);
             break;
         case 'm':
             if (st.minute) {
-                if (n == 2) appendTwo(out, d.minute);
-                else appendInt(out, d.minute);
+                out.putInt(d.minute, n == 2 ? 2 : 1);
             } else if (n == 4) {
-                out += kMonthNames[d.month - 1];
+                out.put(kMonthNames[d.month - 1]);
             } else if (n == 3) {
-                out.append(kMonthNames[d.month - 1], 3);
-            } else if (n == 2) {
-                appendTwo(out, d.month);
+                out.put(std::string_view(kMonthNames[d.month - 1], 3));
             } else {
-                appendInt(out, d.month);
+                out.putInt(d.month, n == 2 ? 2 : 1);
             }
             break;
         case 'd':
             if (n == 6) {
-                appendInt(out, d.year);
-                out += "年";
-                appendInt(out, d.month);
-                out += "月";
-                appendInt(out, d.day);
-                out += "日";
+                out.putInt(d.year);
+                out.put("年");
+                out.putInt(d.month);
+                out.put("月");
+                out.putInt(d.day);
+                out.put("日");
             } else if (n == 5) {
-                char b[16];
-                std::snprintf(b, sizeof b, "%04d/%02d/%02d", d.year, d.month, d.day);
-                out += b;
+                out.putInt(d.year, 4);
+                out.put('/');
+                out.putInt(d.month, 2);
+                out.put('/');
+                out.putInt(d.day, 2);
             } else if (n == 4) {
-                out += kDayNames[Weekday(Variant::date(serial)) - 1];
+                out.put(kDayNames[Weekday(Variant::date(serial)) - 1]);
             } else if (n == 3) {
-                out.append(kDayNames[Weekday(Variant::date(serial)) - 1], 3);
-            } else if (n == 2) {
-                appendTwo(out, d.day);
+                out.put(std::string_view(kDayNames[Weekday(Variant::date(serial)) - 1], 3));
             } else {
-                appendInt(out, d.day);
+                out.putInt(d.day, n == 2 ? 2 : 1);
             }
             break;
-        case 'h': n == 2 ? appendTwo(out, d.hour) : appendInt(out, d.hour); break;
-        case 'n': n == 2 ? appendTwo(out, d.minute) : appendInt(out, d.minute); break;
-        case 's': n == 2 ? appendTwo(out, d.second) : appendInt(out, d.second); break;
+        case 'h': out.putInt(d.hour, n == 2 ? 2 : 1); break;
+        case 'n': out.putInt(d.minute, n == 2 ? 2 : 1); break;
+        case 's': out.putInt(d.second, n == 2 ? 2 : 1); break;
         case 'w':
             if (n == 2)
-                appendInt(out, DateDiff("ww", Variant::date(serialFromParts({d.year, 1, 1})), Variant::date(serial)) + 1);
+                out.putInt(DateDiff("ww", Variant::date(serialFromParts({d.year, 1, 1})), Variant::date(serial)) + 1);
             else
-                appendInt(out, Weekday(Variant::date(serial)));
+                out.putInt(Weekday(Variant::date(serial)));
             break;
-        case 'q': appendInt(out, (d.month - 1) / 3 + 1); break;
-        case 'c': out += dateToText(serial); break;
+        case 'q': out.putInt((d.month - 1) / 3 + 1); break;
+        case 'c': out.put(dateToText(serial)); break;
         case 'g': {
             const Era* e = eraOf(d);
-            if (e) out += n == 3 ? e->name : n == 2 ? e->shortName : e->initial;
+            if (e) out.put(n == 3 ? e->name : n == 2 ? e->shortName : e->initial);
             break;
         }
         case 'e': {
             const Era* e = eraOf(d);
             const int ey = e ? d.year - e->y + 1 : d.year;
-            n == 2 ? appendTwo(out, ey) : appendInt(out, ey);
+            out.putInt(ey, n == 2 ? 2 : 1);
             break;
         }
         default: break;
         }
     }
-    return out;
+    return std::move(out).take();
 }
 
 // A pattern split into its sections and judged once; numeric sections (the first
@@ -612,10 +665,10 @@ std::string formatNumber(double v, const ParsedPattern& p) {
     } else if (v == 0 && sections.size() >= 3 && !sections[2].empty()) {
         s = 2;
     }
-    std::string out;
-    if (minus) out += '-';
+    TextOut out;
+    if (minus) out.put('-');
     formatNumberSection(std::fabs(v), p.number[s], out);
-    return out;
+    return std::move(out).take();
 }
 
 std::unique_ptr<const ParsedPattern> parsePattern(std::string_view pattern) {
@@ -750,7 +803,12 @@ std::string Format(const Variant& value, std::string_view pattern) {
             if (auto date = parseDate(value.str())) return formatDate(*date, p.date);
         return value.str();
     }
-    double d = value.isDate() ? value.dateSerial() : CDbl(value);
+    if (value.isDate()) {
+        // A date value is checked for the calendar's range as it is.
+        if (kind == PatternKind::Date) return formatDate(toDateSerial(value), p.date);
+        return formatNumber(value.dateSerial(), p);
+    }
+    const double d = CDbl(value);
     if (kind == PatternKind::Date) return formatDate(toDateSerial(Variant::date(d)), p.date);
     return formatNumber(d, p);
 }

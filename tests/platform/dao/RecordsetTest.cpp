@@ -410,4 +410,74 @@ TEST_F(DaoRecordset, TableCursorReadsFieldsFirstAskedLateInTheWalk) {
     rs.Close();
 }
 
+// A table cursor walked forward gives up the rows behind it. Every way back to them
+// finds them as stored, in their places: a step back, MoveFirst, a bookmark, an absolute
+// position; on a table whose rowids have gaps, after a delete on the way, and when the
+// cursor then walks the whole table again.
+TEST_F(DaoRecordset, TableCursorFindsTheRowsItWalkedPast) {
+    constexpr int kRows = 9000;  // several batches
+    db.Execute("CREATE TABLE G (n LONG, name TEXT(40))");
+    auto& ws = DBEngine::Workspaces(0);
+    ws.BeginTrans();
+    for (int i = 1; i <= kRows; ++i) db.Execute("INSERT INTO G VALUES (?, ?)", i, "BM" + std::to_string(i));
+    ws.CommitTrans();
+    db.Execute("DELETE FROM G WHERE n % 3 = 0 AND n < 5000");  // gaps in the rowids
+    std::vector<long> stored;  // n of the rows in table order
+    for (int i = 1; i <= kRows; ++i)
+        if (!(i % 3 == 0 && i < 5000)) stored.push_back(i);
+    const long total = static_cast<long>(stored.size());
+    enum Way { StepBack, First, Mark, Position, DeleteThenFirst };
+    for (Way way : {StepBack, First, Mark, Position, DeleteThenFirst}) {
+        SCOPED_TRACE(static_cast<int>(way));
+        auto rs = db.OpenRecordset("G", dbOpenTable);
+        std::string mark;
+        long at = 0;
+        for (; at < 4500; ++at) {
+            ASSERT_EQ(rs.Fields("n").Value().toLong(), stored[static_cast<size_t>(at)]);
+            if (at == 7) mark = rs.Bookmark();
+            rs.MoveNext();
+        }
+        EXPECT_EQ(rs.AbsolutePosition(), 4500);
+        EXPECT_EQ(rs.RecordCount(), total);
+        std::vector<long> expect = stored;
+        long back = 0;  // where the way back lands
+        switch (way) {
+        case StepBack:
+            for (int k = 0; k < 3; ++k) rs.MovePrevious();
+            back = 4497;
+            break;
+        case First: rs.MoveFirst(); break;
+        case Mark:
+            rs.setBookmark(mark);
+            back = 7;
+            break;
+        case Position:
+            rs.setAbsolutePosition(1234);
+            back = 1234;
+            break;
+        case DeleteThenFirst:
+            rs.Delete();
+            expect.erase(expect.begin() + 4500);
+            rs.MoveFirst();
+            break;
+        }
+        EXPECT_EQ(rs.AbsolutePosition(), back);
+        EXPECT_EQ(rs.Fields("name").Value(), vb::Variant("BM" + std::to_string(expect[static_cast<size_t>(back)])));
+        // From there to the end and back to the start: every row in its place.
+        for (long k = back; k < static_cast<long>(expect.size()); ++k) {
+            ASSERT_FALSE(rs.IsEOF()) << k;
+            ASSERT_EQ(rs.Fields("n").Value().toLong(), expect[static_cast<size_t>(k)]) << k;
+            rs.MoveNext();
+        }
+        EXPECT_TRUE(rs.IsEOF());
+        rs.MoveFirst();
+        long k = 0;
+        for (; !rs.IsEOF(); rs.MoveNext(), ++k) ASSERT_EQ(rs.Fields("n").Value().toLong(), expect[static_cast<size_t>(k)]);
+        EXPECT_EQ(k, static_cast<long>(expect.size()));
+        EXPECT_EQ(rs.RecordCount(), static_cast<long>(expect.size()));
+        rs.Close();
+        if (way == DeleteThenFirst) db.Execute("INSERT INTO G VALUES (?, ?)", stored[4500], "BM" + std::to_string(stored[4500]));
+    }
+}
+
 }  // namespace

@@ -91,6 +91,11 @@ INSTANTIATE_TEST_SUITE_P(Edges, VbFormatNumbers, ::testing::Values(
     FormatCase{2.5e-16, "0.000000000000000", "0.000000000000000"},
     FormatCase{5e-16, "0.000000000000000", "0.000000000000001"},
     FormatCase{0.000001234, "0.000000000", "0.000001234"}, FormatCase{123.456, "0", "123"},
+    // The 15-digit form itself rounds ties to even, on both sides of 1e15 and of 2^-26.
+    FormatCase{123456789012345.5, "0", "123456789012346"}, FormatCase{123456789012344.5, "0", "123456789012344"},
+    FormatCase{999999999999999.9, "0.0", "1000000000000000.0"}, FormatCase{1e15 + 2, "0", "1000000000000000"},
+    FormatCase{1.4901161193847656e-8, "0.00000000000000000000000", "0.00000001490116119384770"},
+    FormatCase{1.4e-8, "0.0000000000", "0.0000000140"}, FormatCase{1.49e-8, "0.00000000E+00", "1.49000000E-08"},
     FormatCase{999999999999999.0, "#,##0", "999,999,999,999,999"},
     // Negative zero is zero; tiny negatives keep their sign.
     FormatCase{-0.0, "0.000", "0.000"}, FormatCase{-0.0, "0;(0);\"zero\"", "zero"},
@@ -139,6 +144,20 @@ TEST(VbFormat, RepeatedAndInterleavedPatternsGiveTheSameTexts) {
         EXPECT_EQ(vb::Format(Variant(7), p), "7#" + std::to_string(i));
     }
     EXPECT_EQ(vb::Format(Variant(1.5), "0.0000"), "1.5000");
+}
+
+// Texts longer than a cell's: many integer digits, many decimals, long literals.
+TEST(VbFormat, LongTextsComeWhole) {
+    const std::string zeros100(100, '0');
+    EXPECT_EQ(vb::Format(Variant(1e100), "0"), "1" + zeros100);
+    EXPECT_EQ(vb::Format(Variant(-1e100), "0.00"), "-1" + zeros100 + ".00");
+    std::string grouped = "100";
+    for (int i = 0; i < 66; ++i) grouped += ",000";
+    EXPECT_EQ(vb::Format(Variant(1e200), "#,##0"), grouped);
+    EXPECT_EQ(vb::Format(Variant(0.5), "0." + std::string(150, '0')), "0.5" + std::string(149, '0'));
+    EXPECT_EQ(vb::Format(Variant(25), "0\"" + std::string(130, 'x') + "\"0"), "2" + std::string(130, 'x') + "5");
+    EXPECT_EQ(vb::Format(Variant::date(45296.0), "yyyy\"" + std::string(130, 'x') + "\"dd"),
+              "2024" + std::string(130, 'x') + "05");
 }
 
 TEST(VbFormat, NullAndNoPattern) {
