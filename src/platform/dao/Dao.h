@@ -264,7 +264,10 @@ public:
     // Creates a new empty database file; 3204 when the file exists.
     Database CreateDatabase(const std::string& path);
 
-    // Transactions cover every database open in the workspace; they nest.
+    // Transactions cover every database open in the workspace; they nest. A database
+    // joins the transaction at its first use in it, taking the write lock then (waiting
+    // the busy time for another program's write) unless another connection of the
+    // program writes to the same file (see README.md).
     // When a rollback fails on a database, every transaction of the workspace is
     // rolled back on every database (the level goes to 0) and the failure is raised;
     // a database whose transaction could not be ended that way either raises 3420 on
