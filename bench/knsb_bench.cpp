@@ -188,13 +188,11 @@ void BM_VariationBook1000PointsWithDiagramToPdf(benchmark::State& state) {
     const report_bench::PdfOutputs files("knsb");
     const std::string diagramFile = tempPath("direct_diagram.pdf");
     const std::string printer = rc::choosePdfPrinter();
-    double buildTotal = 0;
-    report_bench::LayerAgainstDirect times;
-    for (auto _ : state) {
-        auto t0 = Clock::now();
+    const auto build = [&] {
         rc::buildKnsbWorkRows(db, rc::KnsbKind::Observed, "A", "01", 0, "###0.0000");
         rc::buildKnsbGraph(db, rc::KnsbKind::Observed, "A", "01", 0, "###0.0000");
-        auto tb = Clock::now();
+    };
+    const auto output = [&] {
         auto r = rc::fnc_Print_HendKnsb(db, rc::KnsbKind::Observed, rc::ModePdf, printer, 0, RAVO_SOURCE_DIR "/templates");
         if (!r.ok()) state.SkipWithError(r.message.c_str());
         rc::KnsbDiagramRequest rq;
@@ -208,6 +206,19 @@ void BM_VariationBook1000PointsWithDiagramToPdf(benchmark::State& state) {
         rq.printerText = printer;
         r = rc::fnc_Print_Hendouzu2(db, rq);
         if (!r.ok()) state.SkipWithError(r.message.c_str());
+    };
+    // Both ways once, untimed: what a process does once (loading the fonts, reading the
+    // templates) is then paid by neither timed round, whichever way would have come first.
+    build();
+    output();
+    writeDirect(files.direct, diagramFile);
+    double buildTotal = 0;
+    report_bench::LayerAgainstDirect times;
+    for (auto _ : state) {
+        auto t0 = Clock::now();
+        build();
+        auto tb = Clock::now();
+        output();
         auto t1 = Clock::now();
         writeDirect(files.direct, diagramFile);
         auto t2 = Clock::now();

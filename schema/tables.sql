@@ -14,7 +14,8 @@
 --   EditData: UniqueKey, DelFlg and 等級 follow the 19 columns of the section save.
 -- Tables whose column order no statement fixes keep the order in which their writer
 -- sets the columns; columns that the programs' upgrades append stand last.
--- The only index is EditData's PrimaryKey (unique).
+-- Indexes: EditData's PrimaryKey (unique), and HyousekiNoByNumber (not unique) for the
+-- look-ups and joins of HyousekiNo by benchmark number and job.
 --
 -- Rows: none. The main frame INSERTs the A_ExePath row when the table is empty and
 -- UPDATEs it otherwise, so the master ships with every table empty.
@@ -85,3 +86,4 @@ CREATE TABLE "ZenkaiHendouryouMemori" ("Reserved" TEXT(255));
 CREATE TABLE "ZenkaiHyoukouMemori" ("Reserved" TEXT(255));
 
 CREATE INDEX PrimaryKey ON EditData (JobId,事業番号,路線番号,観測日,鎖部No,GroupCount) WITH PRIMARY;
+CREATE INDEX HyousekiNoByNumber ON HyousekiNo (標石番号,JobId);

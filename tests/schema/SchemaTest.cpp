@@ -247,15 +247,18 @@ TEST(SchemaScript, SplitsStatementsAtSemicolonsOutsideQuotesAndComments) {
     for (const auto& c : cases) EXPECT_EQ(schema::splitStatements(c.script), c.statements) << c.script;
 }
 
-TEST(SchemaScript, HoldsOneCreateTablePerTableAndTheEditDataKey) {
-    int tables = 0, indexes = 0;
+TEST(SchemaScript, HoldsOneCreateTablePerTableTheEditDataKeyAndTheNumberLookUp) {
+    int tables = 0;
+    std::vector<std::string> indexes;
     for (const auto& s : schema::statements()) {
         if (s.rfind("CREATE TABLE ", 0) == 0) ++tables;
-        if (s.rfind("CREATE INDEX ", 0) == 0) ++indexes;
+        if (s.rfind("CREATE INDEX ", 0) == 0) indexes.push_back(s);
     }
     EXPECT_EQ(tables, static_cast<int>(kTables.size()));
-    EXPECT_EQ(indexes, 1);
-    EXPECT_EQ(schema::statements().size(), kTables.size() + 1);
+    EXPECT_EQ(indexes, (std::vector<std::string>{
+                           "CREATE INDEX PrimaryKey ON EditData (JobId,事業番号,路線番号,観測日,鎖部No,GroupCount) WITH PRIMARY",
+                           "CREATE INDEX HyousekiNoByNumber ON HyousekiNo (標石番号,JobId)"}));
+    EXPECT_EQ(schema::statements().size(), kTables.size() + 2);
 }
 
 TEST(SchemaCreateMaster, RefusesAnExistingFileAndLeavesItAlone) {

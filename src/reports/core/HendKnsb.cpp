@@ -103,12 +103,18 @@ std::vector<KnsbSourceRow> readBook(dao::Database& db, KnsbKind kind, Row KnsbSo
     dao::Recordset rs = db.OpenRecordset(sql, dao::dbOpenSnapshot, params);
     const int displayNumber = static_cast<int>(cols.size());
     std::vector<KnsbSourceRow> rows;
+    if (!rs.IsEOF()) {
+        // Room for every row at once: a row of both kinds is large, and growing the vector
+        // would move each one again and again.
+        rs.MoveLast();
+        rows.reserve(static_cast<std::size_t>(rs.RecordCount()));
+        rs.MoveFirst();
+    }
     for (; !rs.IsEOF(); rs.MoveNext()) {
-        KnsbSourceRow row;
+        KnsbSourceRow& row = rows.emplace_back();  // read in place: a row is not moved
         row.kind = kind;
         cols.read(rs, row.*member);
         row.displayNumber = rs.Fields(displayNumber).Value();
-        rows.push_back(std::move(row));
     }
     rs.Close();
     return rows;
