@@ -16,6 +16,8 @@
 //   program_ms  median time of the program to its first painted form
 //   window_ms   median time of the trivial window to its first paint
 //   ratio       program_ms / window_ms
+//   program_cpu_ms, window_cpu_ms, cpu_ratio  the same for the processor time of each process
+//               (user and system): steadier than the times on a loaded machine
 // Before timing, one untimed start checks that the first painted window is the program's
 // start form (its title), not a message.
 
@@ -31,6 +33,7 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sqlite3.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -248,6 +251,7 @@ Suite& suite() {
 
 struct Start {
     double ms = -1;     // spawn to the title line; negative when the start failed
+    double cpuMs = 0;   // processor time of the process (user and system), to its end
     std::string title;  // the first painted window's title
 };
 
@@ -298,9 +302,12 @@ Start startToFirstPaint(const std::string& exe, const std::vector<std::string>& 
     if (rc != 0) return result;
     if (!line) ::kill(pid, SIGKILL);
     int status = 0;
-    ::waitpid(pid, &status, 0);
+    rusage usage{};
+    ::wait4(pid, &status, 0, &usage);
     if (!line) return result;
     result.ms = std::chrono::duration<double, std::milli>(t1 - t0).count();
+    result.cpuMs = (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3 +
+                   (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
     result.title = reply.substr(0, reply.find('\n'));
     return result;
 }
@@ -331,7 +338,7 @@ void firstPaint(benchmark::State& state, const Program& p) {
         return;
     }
 
-    std::vector<double> program, trivial;
+    std::vector<double> program, trivial, programCpu, trivialCpu;
     for (auto _ : state) {
         const Start a = startToFirstPaint(exe, args);
         const Start b = startToFirstPaint(window, {});
@@ -341,12 +348,18 @@ void firstPaint(benchmark::State& state, const Program& p) {
         }
         program.push_back(a.ms);
         trivial.push_back(b.ms);
+        programCpu.push_back(a.cpuMs);
+        trivialCpu.push_back(b.cpuMs);
         state.SetIterationTime(a.ms / 1000);
     }
     const double pm = median(program), wm = median(trivial);
     state.counters["program_ms"] = pm;
     state.counters["window_ms"] = wm;
     state.counters["ratio"] = wm > 0 ? pm / wm : 0;
+    const double pc = median(programCpu), wc = median(trivialCpu);
+    state.counters["program_cpu_ms"] = pc;
+    state.counters["window_cpu_ms"] = wc;
+    state.counters["cpu_ratio"] = wc > 0 ? pc / wc : 0;
 }
 
 }  // namespace
