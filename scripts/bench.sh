@@ -20,6 +20,9 @@
 # with status 3 (1 when a benchmark program failed). Benchmarks that ran but are not in
 # bench/pairs.tsv get a line of their own with direct "-", so that nothing measured goes
 # unseen. Set BENCH_JOBS for the build's parallel jobs (4).
+# bench_first_paint (--program first_paint) builds and starts the suite's programs and a
+# trivial Qt window offscreen, each to its first painted window; its table lines compare
+# each program with the trivial window started right after it.
 set -euo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"

@@ -1,6 +1,7 @@
 #include "Application.h"
 
 #include "Controls.h"
+#include "FirstPaint.h"
 #include "Units.h"
 
 #include <QApplication>
@@ -68,6 +69,7 @@ bool initApplication() {
         QCoreApplication::installTranslator(qt);
     else
         delete qt;
+    installFirstPaintProbe();
     return loaded;
 }
 
