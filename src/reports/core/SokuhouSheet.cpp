@@ -11,6 +11,8 @@
 #include "vb/Strings.h"
 
 #include <map>
+#include <string>
+#include <vector>
 
 namespace reports::core {
 
@@ -178,63 +180,194 @@ void drawChart(sheet::Worksheet& report, sheet::Worksheet& data, const std::vect
     }
 }
 
+// ---- Read ----
+
+// Everything the report prints, read before the application is taken.
+struct SokuhouContent {
+    std::vector<Head> heads;  // one a page, in page order
+    std::vector<Line> lines;  // in page and save order
+    std::vector<Point> single, continuous;
+    MemoriTexts memori;
+};
+
+std::vector<Head> readHeads(dao::Database& db, const SokuhouRun& run) {
+    const schema::Columns<HeadRow>& hc = headColumns();
+    dao::Recordset h = db.OpenRecordset(
+        hc.selectFrom() + schema::whereEq<HeadRow>({HeadRow::事業番号, HeadRow::路線番号, HeadRow::速報No}) +
+            " ORDER BY " + nameOf<HeadRow>(HeadRow::wPage),
+        dao::dbOpenSnapshot, run.project, run.route, run.reportNo);
+    std::vector<Head> heads;
+    for (; !h.IsEOF(); h.MoveNext()) {
+        Head head;
+        hc.read(h, head.row);
+        head.page = vb::CLng(head.row[HeadRow::wPage]);
+        heads.push_back(std::move(head));
+    }
+    h.Close();
+    return heads;
+}
+
+// The lines of the run's own key: data kind "1" matches the route on characters 3 to 6. The
+// display number follows the line's columns.
+std::vector<Line> readLines(dao::Database& db, const SokuhouRun& run, const std::string& jobId) {
+    using Hyouseki = schema::HyousekiNoRow;
+    const schema::Columns<LineRow>& lc = lineColumns();
+    const auto dl = [](LineRow::Col c) { return nameAs<LineRow>("d", c); };
+    const auto y = [](Hyouseki::Col c) { return nameAs<Hyouseki>("y", c); };
+    const std::string route = dl(LineRow::路線番号);
+    std::string sql = "SELECT " + lc.listAs("d") + ", (SELECT " + y(Hyouseki::標石番号Dum) + " FROM " +
+                      std::string(Hyouseki::table) + " AS y WHERE " + y(Hyouseki::JobId) + " = ? AND " +
+                      y(Hyouseki::標石番号) + " = " + dl(LineRow::Col100) + " ORDER BY y.rowid LIMIT 1) AS " +
+                      nameOf<Hyouseki>(Hyouseki::標石番号Dum) + " FROM " + std::string(LineRow::table) +
+                      " AS d WHERE " + dl(LineRow::事業番号) + " = ?";
+    sql += run.kind == "1" ? " AND substr(" + route + ", 3, 4) = substr(?, 3, 4)" : " AND " + route + " = ?";
+    sql += " AND " + dl(LineRow::速報No) + " = ? ORDER BY " + dl(LineRow::wPage) + ", " + dl(LineRow::SaveOrder);
+    dao::Recordset d = db.OpenRecordset(sql, dao::dbOpenSnapshot, jobId, run.project, run.route, run.reportNo);
+    const int displayNumber = static_cast<int>(lc.size());
+    std::vector<Line> lines;
+    for (; !d.IsEOF(); d.MoveNext()) {
+        Line line;
+        lc.read(d, line.row);
+        line.page = vb::CLng(line.row[LineRow::wPage]);
+        line.number = d.Fields(displayNumber).Value();
+        lines.push_back(std::move(line));
+    }
+    d.Close();
+    return lines;
+}
+
+// ---- Fill ----
+
+// A value in a cell; Null leaves the cell as it is.
+void put(sheet::Worksheet& ws, int r, const char* col, const vb::Variant& v) {
+    if (!v.isNull()) ws.range(col + std::to_string(r)).setValue(v);
+}
+// A text in a cell with the cell's number format.
+void putFormatted(sheet::Worksheet& ws, int r, const char* col, const std::string& format, const std::string& value) {
+    sheet::Range cell = ws.range(col + std::to_string(r));
+    cell.setNumberFormatLocal(format);
+    cell.setValue(vb::Variant(value));
+}
+
+// The captions that name the two years of the first page's table head.
+void writeYearCaptions(sheet::Worksheet& ws, const Head& firstHead) {
+    ws.range("O4").setValue(vb::Variant("（１０ -6）"));
+    ws.range("O5").setValue(vb::Variant("（μm/m２０℃）"));
+    ws.range("I9").setValue(vb::Variant("中数(" + firstHead[HeadRow::観測年] + ")"));
+    ws.range("J9").setValue(vb::Variant("前回値(" + firstHead[HeadRow::観測前年] + ")"));
+}
+
+// The head of one page; data kind "1" shows the route's characters 3 to 6, others 3 to 9.
+void writeHead(sheet::Worksheet& ws, const Head& h, const std::string& kind) {
+    const long page = h.page;
+    const int top = kSokuhouPageRows * static_cast<int>(page - 1);
+    const std::string route = h[HeadRow::路線番号];
+    put(ws, top + 2, "C", vb::Variant(h[HeadRow::地区名漢字]));
+    put(ws, top + 3, "C", vb::Variant(kind == "1" ? vb::Mid(route, 3, 4) : vb::Mid(route, 3, 7)));
+    put(ws, top + 4, "C", vb::Variant(vb::Mid(h[HeadRow::事業番号], 3, 7)));
+    put(ws, top + 5, "C",
+        vb::Variant(h[HeadRow::観測年月日From] + (page == 1 ? " ～" : "  ～ ") + h[HeadRow::観測年月日To]));
+    put(ws, top + 1, "F", vb::Variant(h[HeadRow::等級名]));
+    put(ws, top + 1, "K", vb::Variant(h[HeadRow::速報No]));
+    put(ws, top + 3, "E", vb::Variant(h[HeadRow::UserName]));
+    put(ws, top + 5, "I", vb::Variant(h[HeadRow::観測者名漢字]));
+    put(ws, top + 2, "M", vb::Variant(h[HeadRow::使用機械名]));
+    put(ws, top + 3, "M", vb::Variant(h[HeadRow::使用標尺名]));
+    put(ws, top + 4, "M", vb::Variant(h[HeadRow::初期値膨張係数]));
+    put(ws, top + 5, "M", vb::Variant(h[HeadRow::初期値膨張定数]));
+}
+
+// The number formats of a line by grade.
+struct LineFormats {
+    int tokyu;
+    std::string height;  // heights and height differences
+    std::string tenths;  // tenths of a millimetre on grade 1, whole millimetres otherwise
+};
+
+// One report line on rows r (first) and r + 1 (second).
+void writeLine(sheet::Worksheet& ws, const Line& line, int r, const LineFormats& f) {
+    const std::string& hf = f.height;
+    put(ws, r, "B", line.number);
+    put(ws, r, "C", line.first(1));
+    putFormatted(ws, r, "D", "###0", trimmed(line.first(2)));
+    put(ws, r, "E", line.first(3));
+    put(ws, r, "F", line.first(4));
+    put(ws, r, "G", line.first(5));
+    put(ws, r, "H", line.first(6));
+    putFormatted(ws, r, "I", hf, trimmed(line.first(7)));
+    // A benchmark without a previous height shows an empty cell on every grade.
+    putFormatted(ws, r, "J", hf, trimmed(line.first(8)));
+    putFormatted(ws, r, "K", f.tenths, trimmed(line.first(9)));
+    put(ws, r, "L", line.first(10));
+    putFormatted(ws, r, "M", hf, trimmed(line.first(11)));
+    putFormatted(ws, r, "N", "#0.00", trimmed(line.first(12)));
+    put(ws, r, "O", line.first(13));
+
+    const int s = r + 1;
+    put(ws, s, "B", line.second(0));
+    put(ws, s, "C", line.second(1));
+    putFormatted(ws, s, "D", "###0", trimmed(line.second(2)));
+    putFormatted(ws, s, "E", hf, trimmed(line.second(3)));
+    putFormatted(ws, s, "F", hf, trimmed(line.second(4)));
+    // Grade 2 has no temperature correction: a 0 there is left blank.
+    if (f.tokyu == 2 && trimmed(line.second(5)) == "0") ws.range("G" + std::to_string(s)).setValue(vb::Variant("  "));
+    else putFormatted(ws, s, "G", "#0", trimmed(line.second(5)));
+    if (f.tokyu == 2 && trimmed(line.second(6)) == "0") ws.range("H" + std::to_string(s)).setValue(vb::Variant("  "));
+    else putFormatted(ws, s, "H", f.tenths, trimmed(line.second(6)));
+    putFormatted(ws, s, "I", hf, trimmed(line.second(7)));
+    putFormatted(ws, s, "J", hf, trimmed(line.second(8)));
+    put(ws, s, "K", line.second(9));
+    putFormatted(ws, s, "L", f.tenths, trimmed(line.second(10)));
+    put(ws, s, "M", line.second(11));
+    putFormatted(ws, s, "N", "#0.0", trimmed(line.second(12)));
+    put(ws, s, "O", line.second(13));
+}
+
+// Every line in its page's grid, two rows each; returns how many lines each page holds.
+std::map<long, int> writeLines(sheet::Worksheet& ws, const std::vector<Line>& lines, const LineFormats& f) {
+    std::map<long, int> linesOnPage;
+    for (const Line& line : lines) {
+        const int position = ++linesOnPage[line.page];
+        writeLine(ws, line, kSokuhouPageRows * static_cast<int>(line.page - 1) + kSokuhouFirstLineRow + 2 * (position - 1),
+                  f);
+    }
+    return linesOnPage;
+}
+
+// Every page closed off: a page break before it, the grid of the lines left empty cleared, a
+// line under the last.
+void closePages(sheet::Worksheet& ws, long pages, const std::map<long, int>& linesOnPage) {
+    for (long p = 1; p <= pages; ++p) {
+        const int top = kSokuhouPageRows * static_cast<int>(p - 1);
+        if (p > 1) ws.hPageBreaks.insert(top + 1);
+        const auto it = linesOnPage.find(p);
+        const int n = it != linesOnPage.end() ? it->second : 0;
+        const int u = top + 2 * n + kSokuhouFirstLineRow;
+        if (n != kSokuhouLinesPerPage) ws.range("B" + std::to_string(u) + ":O" + std::to_string(top + 40)).Clear();
+        auto edge = ws.range("B" + std::to_string(u) + ":O" + std::to_string(u)).Borders(sheet::xlEdgeTop);
+        edge.setLineStyle(sheet::xlContinuous);
+        edge.setColorIndex(sheet::xlColorIndexAutomatic);
+    }
+}
+
 }  // namespace
 
 OutputResult fnc_PrintSokuhou(dao::Database& db, const SokuhouPrintRequest& rq, const SheetOutputContext& ctx) {
     const SokuhouRun& run = rq.run;
-    std::vector<Head> heads;
-    std::vector<Line> lines;
-    std::vector<Point> single, continuous;
-    MemoriTexts memori;
+    SokuhouContent c;
     try {
-        const schema::Columns<HeadRow>& hc = headColumns();
-        dao::Recordset h = db.OpenRecordset(
-            hc.selectFrom() + schema::whereEq<HeadRow>({HeadRow::事業番号, HeadRow::路線番号, HeadRow::速報No}) +
-                " ORDER BY " + nameOf<HeadRow>(HeadRow::wPage),
-            dao::dbOpenSnapshot, run.project, run.route, run.reportNo);
-        for (; !h.IsEOF(); h.MoveNext()) {
-            Head head;
-            hc.read(h, head.row);
-            head.page = vb::CLng(head.row[HeadRow::wPage]);
-            heads.push_back(std::move(head));
-        }
-        h.Close();
-        if (heads.empty()) return {OutputResult::Empty, kNoDataMessage};
-        // The lines of the run's own key: data kind "1" matches the route on characters 3 to 6.
-        // The display number follows the line's columns.
-        using Hyouseki = schema::HyousekiNoRow;
-        const schema::Columns<LineRow>& lc = lineColumns();
-        const auto dl = [](LineRow::Col c) { return nameAs<LineRow>("d", c); };
-        const auto y = [](Hyouseki::Col c) { return nameAs<Hyouseki>("y", c); };
-        const std::string route = dl(LineRow::路線番号);
-        std::string sql = "SELECT " + lc.listAs("d") + ", (SELECT " + y(Hyouseki::標石番号Dum) + " FROM " +
-                          std::string(Hyouseki::table) + " AS y WHERE " + y(Hyouseki::JobId) + " = ? AND " +
-                          y(Hyouseki::標石番号) + " = " + dl(LineRow::Col100) + " ORDER BY y.rowid LIMIT 1) AS " +
-                          nameOf<Hyouseki>(Hyouseki::標石番号Dum) + " FROM " + std::string(LineRow::table) +
-                          " AS d WHERE " + dl(LineRow::事業番号) + " = ?";
-        sql += run.kind == "1" ? " AND substr(" + route + ", 3, 4) = substr(?, 3, 4)" : " AND " + route + " = ?";
-        sql += " AND " + dl(LineRow::速報No) + " = ? ORDER BY " + dl(LineRow::wPage) + ", " + dl(LineRow::SaveOrder);
-        dao::Recordset d = db.OpenRecordset(sql, dao::dbOpenSnapshot, ctx.jobId, run.project, run.route, run.reportNo);
-        const int displayNumber = static_cast<int>(lc.size());
-        for (; !d.IsEOF(); d.MoveNext()) {
-            Line line;
-            lc.read(d, line.row);
-            line.page = vb::CLng(line.row[LineRow::wPage]);
-            line.number = d.Fields(displayNumber).Value();
-            lines.push_back(std::move(line));
-        }
-        d.Close();
-        if (lines.empty()) return {OutputResult::Empty, kNoDataMessage};
-        single = readSeries<schema::SokuhoHendouDataRow>(db);
-        continuous = readSeries<schema::SokuhouGraphRow>(db);
-        memori = readMemori(db);
+        c.heads = readHeads(db, run);
+        if (c.heads.empty()) return {OutputResult::Empty, kNoDataMessage};
+        c.lines = readLines(db, run, ctx.jobId);
+        if (c.lines.empty()) return {OutputResult::Empty, kNoDataMessage};
+        c.single = readSeries<schema::SokuhoHendouDataRow>(db);
+        c.continuous = readSeries<schema::SokuhouGraphRow>(db);
+        c.memori = readMemori(db);
     } catch (const std::exception& e) {
         return {OutputResult::Failed, vb::errorDescription(e)};
     }
-    const long pages = heads.back().page;
-    const bool grade1 = rq.tokyu == 1;
-    const std::string& hf = rq.heightFormat;
-    const std::string tenths = grade1 ? "#0.0" : "#0";
+    const long pages = c.heads.back().page;
+    const LineFormats formats{rq.tokyu, rq.heightFormat, rq.tokyu == 1 ? "#0.0" : "#0"};
 
     // The template's data sheet comes along: the charts draw from it.
     SheetOutputRequest request =
@@ -248,102 +381,21 @@ OutputResult fnc_PrintSokuhou(dao::Database& db, const SokuhouPrintRequest& rq, 
             ws.pageSetup.topMargin = 28.35;
         }
         ws.Select();
-
-        const Head& firstHead = heads.front();
-        ws.range("O4").setValue(vb::Variant("（１０ -6）"));
-        ws.range("O5").setValue(vb::Variant("（μm/m２０℃）"));
-        ws.range("I9").setValue(vb::Variant("中数(" + firstHead[HeadRow::観測年] + ")"));
-        ws.range("J9").setValue(vb::Variant("前回値(" + firstHead[HeadRow::観測前年] + ")"));
+        writeYearCaptions(ws, c.heads.front());
 
         // The charts, from the minima the form stored (a blank counts as 0).
         sheet::Worksheet& data = output.book().sheet(kSokuhouDataSheet);
-        const double hendoMin = vb::Val(memori.hendo), hyokoMin = vb::Val(memori.hyoko);
-        drawChart(ws, data, single, kSingleChart, hendoMin, hyokoMin);
-        drawChart(ws, data, continuous, kContinuousChart, hendoMin, hyokoMin);
+        const double hendoMin = vb::Val(c.memori.hendo), hyokoMin = vb::Val(c.memori.hyoko);
+        drawChart(ws, data, c.single, kSingleChart, hendoMin, hyokoMin);
+        drawChart(ws, data, c.continuous, kContinuousChart, hendoMin, hyokoMin);
         ws.Activate();
 
         const std::string picture = reportPicturePath(ctx.jobFolder, "速報" + vb::Trim(run.reportNo) + ".bmp");
         if (reportPictureExists(picture)) placeReportPicture(ws, "L43", "L43:O76", picture, 0.32);
 
         repeatFirstPage(ws, kSokuhouPageRows, pages);
-
-        auto put = [&](int r, const char* col, const vb::Variant& v) {
-            if (!v.isNull()) ws.range(col + std::to_string(r)).setValue(v);
-        };
-        auto putFormatted = [&](int r, const char* col, const std::string& format, const std::string& value) {
-            sheet::Range cell = ws.range(col + std::to_string(r));
-            cell.setNumberFormatLocal(format);
-            cell.setValue(vb::Variant(value));
-        };
-        auto writeHead = [&](const Head& h, long page) {
-            const int top = kSokuhouPageRows * static_cast<int>(page - 1);
-            const std::string route = h[HeadRow::路線番号];
-            put(top + 2, "C", vb::Variant(h[HeadRow::地区名漢字]));
-            put(top + 3, "C", vb::Variant(run.kind == "1" ? vb::Mid(route, 3, 4) : vb::Mid(route, 3, 7)));
-            put(top + 4, "C", vb::Variant(vb::Mid(h[HeadRow::事業番号], 3, 7)));
-            put(top + 5, "C",
-                vb::Variant(h[HeadRow::観測年月日From] + (page == 1 ? " ～" : "  ～ ") + h[HeadRow::観測年月日To]));
-            put(top + 1, "F", vb::Variant(h[HeadRow::等級名]));
-            put(top + 1, "K", vb::Variant(h[HeadRow::速報No]));
-            put(top + 3, "E", vb::Variant(h[HeadRow::UserName]));
-            put(top + 5, "I", vb::Variant(h[HeadRow::観測者名漢字]));
-            put(top + 2, "M", vb::Variant(h[HeadRow::使用機械名]));
-            put(top + 3, "M", vb::Variant(h[HeadRow::使用標尺名]));
-            put(top + 4, "M", vb::Variant(h[HeadRow::初期値膨張係数]));
-            put(top + 5, "M", vb::Variant(h[HeadRow::初期値膨張定数]));
-        };
-        std::map<long, int> linesOnPage;
-        for (const Head& h : heads) writeHead(h, h.page);
-        for (const Line& line : lines) {
-            const int position = ++linesOnPage[line.page];
-            const int r = kSokuhouPageRows * static_cast<int>(line.page - 1) + kSokuhouFirstLineRow + 2 * (position - 1);
-            put(r, "B", line.number);
-            put(r, "C", line.first(1));
-            putFormatted(r, "D", "###0", trimmed(line.first(2)));
-            put(r, "E", line.first(3));
-            put(r, "F", line.first(4));
-            put(r, "G", line.first(5));
-            put(r, "H", line.first(6));
-            putFormatted(r, "I", hf, trimmed(line.first(7)));
-            // A benchmark without a previous height shows an empty cell on every grade.
-            putFormatted(r, "J", hf, trimmed(line.first(8)));
-            putFormatted(r, "K", tenths, trimmed(line.first(9)));
-            put(r, "L", line.first(10));
-            putFormatted(r, "M", hf, trimmed(line.first(11)));
-            putFormatted(r, "N", "#0.00", trimmed(line.first(12)));
-            put(r, "O", line.first(13));
-
-            const int s = r + 1;
-            put(s, "B", line.second(0));
-            put(s, "C", line.second(1));
-            putFormatted(s, "D", "###0", trimmed(line.second(2)));
-            putFormatted(s, "E", hf, trimmed(line.second(3)));
-            putFormatted(s, "F", hf, trimmed(line.second(4)));
-            // Grade 2 has no temperature correction: a 0 there is left blank.
-            if (rq.tokyu == 2 && trimmed(line.second(5)) == "0") ws.range("G" + std::to_string(s)).setValue(vb::Variant("  "));
-            else putFormatted(s, "G", "#0", trimmed(line.second(5)));
-            if (rq.tokyu == 2 && trimmed(line.second(6)) == "0") ws.range("H" + std::to_string(s)).setValue(vb::Variant("  "));
-            else putFormatted(s, "H", tenths, trimmed(line.second(6)));
-            putFormatted(s, "I", hf, trimmed(line.second(7)));
-            putFormatted(s, "J", hf, trimmed(line.second(8)));
-            put(s, "K", line.second(9));
-            putFormatted(s, "L", tenths, trimmed(line.second(10)));
-            put(s, "M", line.second(11));
-            putFormatted(s, "N", "#0.0", trimmed(line.second(12)));
-            put(s, "O", line.second(13));
-        }
-        // Every page closed off: the grid of the lines left empty cleared, a line under the last.
-        for (long p = 1; p <= pages; ++p) {
-            const int top = kSokuhouPageRows * static_cast<int>(p - 1);
-            if (p > 1) ws.hPageBreaks.insert(top + 1);
-            const int n = linesOnPage.count(p) ? linesOnPage[p] : 0;
-            const int u = top + 2 * n + kSokuhouFirstLineRow;
-            if (n != kSokuhouLinesPerPage)
-                ws.range("B" + std::to_string(u) + ":O" + std::to_string(top + 40)).Clear();
-            auto edge = ws.range("B" + std::to_string(u) + ":O" + std::to_string(u)).Borders(sheet::xlEdgeTop);
-            edge.setLineStyle(sheet::xlContinuous);
-            edge.setColorIndex(sheet::xlColorIndexAutomatic);
-        }
+        for (const Head& h : c.heads) writeHead(ws, h, run.kind);
+        closePages(ws, pages, writeLines(ws, c.lines, formats));
     });
 }
 
