@@ -44,6 +44,8 @@ struct Outcome {
 
     Outcome() = default;
     Outcome(bool done) : ok(done) {}  // NOLINT(google-explicit-constructor): `return false;` reads as it means
+    template <class T>
+    Outcome(T) = delete;  // no number or pointer passes for a bool
     // Stopped, with the one notice that says why.
     static Outcome failed(Message notice) {
         Outcome o(false);

@@ -10,5 +10,6 @@ inline bool took(const Common::Outcome& outcome, Common::Message& m) {
     m = outcome.notice();
     return bool(outcome);
 }
+bool took(bool, Common::Message&) = delete;  // a plain bool carries no notice
 
 }  // namespace ravo::test

@@ -17,6 +17,7 @@ using Common::Icon;
 using Common::Job;
 using Common::Message;
 using Common::Messages;
+using Common::Outcome;
 
 // ---- Table-name variables, set by FcReadIni ----
 extern std::string TblEditData;
