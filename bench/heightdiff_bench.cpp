@@ -94,9 +94,8 @@ struct Folder {
         fieldbook::buildTextGrid(job, grid);
         // Saved once, as when the editor opens a job again: the build then reads the saved
         // attributes of every benchmark.
-        fieldbook::Message m;
-        if (!fieldbook::FcTextSave(job, grid, text, {}, &m)) {
-            std::fprintf(stderr, "%s\n", m.text.c_str());
+        if (const fieldbook::Outcome saved = fieldbook::FcTextSave(job, grid, text, {}); !saved) {
+            std::fprintf(stderr, "%s\n", saved.notice().text.c_str());
             std::abort();
         }
     }
@@ -303,8 +302,8 @@ void BM_ShowDirect(benchmark::State& state) {
 void BM_SaveRows(benchmark::State& state) {
     Folder& f = folder();
     for (auto _ : state) {
-        fieldbook::Message m;
-        if (!fieldbook::FcTextSave(f.job, f.grid, f.text, {}, &m)) state.SkipWithError(m.text.c_str());
+        if (const fieldbook::Outcome saved = fieldbook::FcTextSave(f.job, f.grid, f.text, {}); !saved)
+            state.SkipWithError(saved.notice().text.c_str());
     }
 }
 
@@ -435,8 +434,7 @@ void BM_SaveDirect(benchmark::State& state) {
     for (auto _ : state) saveDirect(f, direct);
     // The same rows and the same file as the program's save.
     const std::string rows = tableText(f);
-    fieldbook::Message m;
-    fieldbook::FcTextSave(f.job, f.grid, f.text, {}, &m);
+    fieldbook::FcTextSave(f.job, f.grid, f.text, {});
     if (tableText(f) != rows) state.SkipWithError("the direct rows differ from the program's");
     if (fileText(direct) != fileText(f.text)) state.SkipWithError("the direct file differs from the program's");
 }

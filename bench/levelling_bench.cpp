@@ -116,7 +116,7 @@ struct Folder {
     bool load(fieldbook::LevelGrid& g) {
         g = fieldbook::LevelGrid();
         dao::Database db = dao::DBEngine::Workspaces(0).OpenDatabase(job.dbPath);
-        const bool ok = fieldbook::FcSuijyuntenOpen(db, job, Project, ctx, g);
+        const bool ok = bool(fieldbook::FcSuijyuntenOpen(db, job, Project, ctx, g));
         db.Close();
         return ok;
     }

@@ -444,7 +444,7 @@ void BM_Load(benchmark::State& state) {
         [&] {
             trend::PrState st;
             trend::PrGrid grid;
-            const bool loaded = trend::FcPrintDataNewOpen(fx.db, fx.job, fx.sel(), st, grid);
+            const bool loaded = bool(trend::FcPrintDataNewOpen(fx.db, fx.job, fx.sel(), st, grid));
             benchmark::DoNotOptimize(grid);
             return loaded && st.recCount == kBenchmarks;
         },
@@ -480,7 +480,11 @@ void BM_Save(benchmark::State& state) {
     Timing t;
     for (auto _ : state) {
         trend::Message m;
-        const bool ok = t.time([&] { return trend::FcPrintDataSave(fx.db, fx.job, grid, st, &m); },
+        const bool ok = t.time([&] {
+            const trend::Outcome saved = trend::FcPrintDataSave(fx.db, fx.job, grid, st);
+            m = saved.notice();
+            return bool(saved);
+        },
                                [&] { directSave(fx.raw, grid); });
         if (!ok) state.SkipWithError(("save failed: " + m.text).c_str());
     }
@@ -596,8 +600,10 @@ void BM_Reopen(benchmark::State& state) {
         [&] {
             trend::PrState st;
             trend::PrGrid grid;
-            const bool reopened =
-                trend::reopenReport(fx.db, fx.job, trend::PrReopenSelection{"0", "P1", "R1", "1"}, st, grid, &m);
+            const trend::Outcome o =
+                trend::reopenReport(fx.db, fx.job, trend::PrReopenSelection{"0", "P1", "R1", "1"}, st, grid);
+            m = o.notice();
+            const bool reopened = bool(o);
             benchmark::DoNotOptimize(grid);
             return reopened && st.recCount == kBenchmarks;
         },

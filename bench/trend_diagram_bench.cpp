@@ -239,7 +239,7 @@ void BM_SeriesBuild(benchmark::State& state) {
     Timing t;
     for (auto _ : state) {
         vb::TextGrid grid = trend::HndzSetFcInitToGrid1();
-        const bool ok = t.time([&] { return trend::HndzGetDbGrid1FromKansokuData(h.db, h.job, items, grid); },
+        const bool ok = t.time([&] { return bool(trend::HndzGetDbGrid1FromKansokuData(h.db, h.job, items, grid)); },
                                [&] { directSeries(h.raw, rows); });
         if (!ok || grid.Rows() != kBenchmarks + 1) state.SkipWithError("build failed");
     }
@@ -258,7 +258,7 @@ void BM_SeriesSave(benchmark::State& state) {
     Timing t;
     for (auto _ : state) {
         const bool ok = t.time(
-            [&] { return trend::HndzSetDbRenzokuGraphFromGrid1(h.db, h.job, "P1", "R1", "1", code, grid); },
+            [&] { return bool(trend::HndzSetDbRenzokuGraphFromGrid1(h.db, h.job, "P1", "R1", "1", code, grid)); },
             [&] { directSeriesSave(h.raw, rows); });
         if (!ok) state.SkipWithError("save failed");
     }
@@ -274,7 +274,7 @@ void BM_BookBuild(benchmark::State& state) {
     for (auto _ : state) {
         vb::TextGrid grid = trend::HKsnbSetFcInitToGrid1();
         trend::HksnbPeriods periods;
-        const bool ok = t.time([&] { return trend::HKsnbGetDbGrid1FromKansokuData(h.db, h.job, items, grid, periods); },
+        const bool ok = t.time([&] { return bool(trend::HKsnbGetDbGrid1FromKansokuData(h.db, h.job, items, grid, periods)); },
                                [&] { directBook(h.raw, rows); });
         if (!ok || grid.Rows() != 2 * kBenchmarks) state.SkipWithError("build failed");
     }
@@ -292,7 +292,7 @@ void BM_BookSave(benchmark::State& state) {
     directBook(h.raw, rows);
     Timing t;
     for (auto _ : state) {
-        const bool ok = t.time([&] { return trend::HKsnbSave(h.db, h.job, "1", grid, periods); },
+        const bool ok = t.time([&] { return bool(trend::HKsnbSave(h.db, h.job, "1", grid, periods)); },
                                [&] { directBookSave(h.raw, rows); });
         if (!ok) state.SkipWithError("save failed");
     }

@@ -106,7 +106,7 @@ void frmBakUpRestore::layout() {
     cmdExport.Move(left + 5100, 3400, 1700, 480);
 }
 
-void frmBakUpRestore::tell(const backup::Notice& n) {
+void frmBakUpRestore::tell(const backup::Message& n) {
     if (n.text == "終了しました") ui::Beep();
     ui::MsgBox(n.text, iconStyle(n.icon), n.title.empty() ? backup::ProgramTitle : n.title);
 }
@@ -256,7 +256,7 @@ void frmBakUpRestore::CmdBackUp_Click() {
     rq.clearAfter = ChkDatabaseClear1.Value() == ui::vbChecked;
     Common::SetMousePointer(11);
     const backup::RunOutcome out = backup::backupRun(
-        rq, [this](const backup::Notice& n) { tell(n); }, [this](const std::string& c) { setCaption(c); });
+        rq, [this](const backup::Message& n) { tell(n); }, [this](const std::string& c) { setCaption(c); });
     Common::SetMousePointer(0);
     setCaption(backup::WindowCaption);
     finishRun(out.endProgram);
@@ -270,13 +270,13 @@ void frmBakUpRestore::CmdRestore_Click() {
     Common::SetMousePointer(11);
     const backup::RestoreOutcome out = backup::restoreRun(
         {Common::AppDir, Common::CurJobId, RestoreSource},
-        [this](const backup::Notice& q) {
+        [this](const backup::Message& q) {
             Common::SetMousePointer(0);
             const bool ok = ui::MsgBox(q.text, ui::vbOKCancel | ui::vbQuestion, Caption()) == ui::vbOK;
             if (ok) Common::SetMousePointer(11);
             return ok;
         },
-        [this](const backup::Notice& n) {
+        [this](const backup::Message& n) {
             Common::SetMousePointer(0);
             tell(n);
         },
@@ -298,7 +298,7 @@ void frmBakUpRestore::cmdExport_Click() {
     rq.commentOnly = opComment.Value();
     rq.all = opAll.Value();
     Common::SetMousePointer(11);
-    backup::exportButton(rq, [this](const backup::Notice& n) {
+    backup::exportButton(rq, [this](const backup::Message& n) {
         Common::SetMousePointer(0);
         tell(n);
     });

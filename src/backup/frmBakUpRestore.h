@@ -76,7 +76,7 @@ public:
 
 private:
     void layout();
-    void tell(const backup::Notice& n);
+    void tell(const backup::Message& n);
     void finishRun(bool endProgram);
 };
 

@@ -121,10 +121,6 @@ void DeviationScreen::saveGrid(ui::FlexGrid& grid, core::TextGrid& g,
 }
 
 void DeviationScreen::report(const std::exception& e, const std::string& routine) {
-    if (dynamic_cast<const core::Refused*>(&e)) {
-        ui::MsgBox(e.what());
-        return;
-    }
     ui::MsgBox(vb::errorDescription(e), ui::vbCritical, routine);
 }
 

@@ -337,8 +337,9 @@ void frmKansoku::CmdOpen_Click() {
         pull(Grid1, model.g1);
         try {
             dao::Database db = openJob();
-            k::read(db, in, model);
+            const Common::Outcome read = k::read(db, in, model);
             db.Close();
+            Common::ShowNotices(read.notices);
         } catch (const std::exception& e) {
             report(e, "FcKanHensaKanoskuDataOpen");
         }

@@ -183,9 +183,10 @@ void frmZensen::CmdOpen_Click() {
     if (ti >= 0 && ti < static_cast<int>(bms_.size()) && bms_[static_cast<size_t>(ti)].name == in.to)
         in.toRec = bms_[static_cast<size_t>(ti)].recno;
     pull(Grid1, model.g1);
+    Common::Outcome read;
     try {
         dao::Database db = openJob();
-        z::read(db, in, model);
+        read = z::read(db, in, model);
         db.Close();
     } catch (const std::exception& e) {
         showModel();
@@ -194,6 +195,7 @@ void frmZensen::CmdOpen_Click() {
         return;
     }
     showModel();
+    Common::ShowNotices(read.notices);
     SSTab1.setTab(0);
 }
 

@@ -35,10 +35,9 @@ void listProjects(ui::ComboBox& projects, const std::string& table, const std::s
     projects.Clear();
     if (!Common::JobDb.isOpen()) return;
     std::vector<std::string> items;
-    Message m;
-    const bool ok = Fc_SuijyunSetCmbJIgyo(Common::JobDb, currentJob(), table, vb::Left(kindItem, 1), items, &m);
+    const Outcome listed = Fc_SuijyunSetCmbJIgyo(Common::JobDb, currentJob(), table, vb::Left(kindItem, 1), items);
     for (const std::string& it : items) projects.AddItem(it);
-    if (!ok) showMessages(m);
+    if (!listed) showMessages(listed.notices);
 }
 
 void closeTaskForm(const std::function<void()>& showMenu) {

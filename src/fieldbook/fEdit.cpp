@@ -123,8 +123,7 @@ void fEdit::Form_Load() {
     CMB_SetGB.Clear();
     for (const char* run : {"往路", "復路", "取消"}) CMB_SetGB.AddItem(run);
     std::vector<std::string> projects;
-    Message m;
-    if (!FcAccComJigyoBangoMstSetCmb(currentJob(), projects, &m)) showMessages(m);
+    if (const Outcome o = FcAccComJigyoBangoMstSetCmb(currentJob(), projects); !o) showMessages(o.notices);
     txtJigyobango.Clear();
     for (const std::string& p : projects) txtJigyobango.AddItem(p);
     try {
@@ -163,8 +162,7 @@ void fEdit::Form_Resize() {
 
 void fEdit::txtJigyobango_Click() {
     std::vector<std::string> routes;
-    Message m;
-    if (!FcAccComRosenBangoMstSetCmb(currentJob(), routes, &m)) showMessages(m);
+    if (const Outcome o = FcAccComRosenBangoMstSetCmb(currentJob(), routes); !o) showMessages(o.notices);
     txtRosenBangou.Clear();
     for (const std::string& r : routes) txtRosenBangou.AddItem(r);
 }
@@ -301,10 +299,9 @@ void fEdit::m2item_Click(int index) {
         Common::SetMousePointer(ui::vbHourglass);
         Grid1.setCol(0);
         SectionGrid g = model();
-        Message m;
-        if (FcEditCutSection(g, edit, row, ClipRow, &m)) {
+        if (const Outcome cut = FcEditCutSection(g, edit, row, ClipRow); cut) {
             show(g);
-            if (!m.text.empty()) showMessages(m);
+            showMessages(cut.notices);
             scrollBack(top, offset);
             m2item[3]->setEnabled(true);
         }

@@ -139,11 +139,10 @@ void fHendo::Form_Load() {
         loadFormats_ = ctx_.formats;
         Fnc_HendoInitGrid();
         std::vector<std::string> items;
-        Message m;
-        if (!Fnc_SetCmbZenkaiData(Common::JobDb, currentJob(), items, &m)) {
+        if (const Outcome o = Fnc_SetCmbZenkaiData(Common::JobDb, currentJob(), items); !o) {
             // Reported as the load's own failure: the form cannot work without its list.
             Common::SetMousePointer(ui::vbDefault);
-            ui::MsgBox(m.text, ui::vbCritical, "Form_Load");
+            ui::MsgBox(o.notice().text, ui::vbCritical, "Form_Load");
             Common::EndProgram();
             return;
         }
@@ -196,16 +195,15 @@ void fHendo::CmdSeiDataOpen_Click() {
     Fnc_HendoInitGrid();
     Form_Resize();
     if (k == "0" || k == "1" || k == "2" || k == "3" || k == "4") {
-        Message m;
         const std::string project = cmbJIgyoBango1.Text();
-        bool ok = k == "1" ? Fnc_Hendo4AvrgFix(Common::JobDb, currentJob(), project, ctx_, model_, &m)
-                           : Fnc_HendoOpen(Common::JobDb, currentJob(), project, ctx_, model_, &m);
-        if (ok) ok = Fnc_Calculate(model_, ctx_, &m);
+        Outcome o = k == "1" ? Fnc_Hendo4AvrgFix(Common::JobDb, currentJob(), project, ctx_, model_)
+                             : Fnc_HendoOpen(Common::JobDb, currentJob(), project, ctx_, model_);
+        if (o) o = Fnc_Calculate(model_, ctx_);
         // The grid keeps what was loaded, also when the computation stops.
         showGrid();
-        if (!ok) {
+        if (!o) {
             Common::SetMousePointer(ui::vbDefault);
-            showMessages(m);
+            showMessages(o.notices);
             return;
         }
     }
@@ -279,19 +277,18 @@ void fHendo::Grid1_KeyPress(int& KeyAscii) {
     if (key == 13) {
         if (col != vcPrevHeight && col != vcRelocation) return;
         const std::string text = model_.cell(row, col);
-        Message m;
         // A typed number that fails the check gets its message and the cell goes back to
         // what it held before the typing; nothing is computed.
-        if (refusedNumber(text, &m)) {
-            showMessages(m);
+        if (const Outcome checked = numberCheck(text); !checked) {
+            showMessages(checked.notices);
             if (typedRow_ == row && typedCol_ == col) restoreTypedCell();
             typedRow_ = typedCol_ = -1;
             return;
         }
         typedRow_ = typedCol_ = -1;
-        const bool ok = enterVariationCell(model_, ctx_, row, col, text, &m);
+        const Outcome entered = enterVariationCell(model_, ctx_, row, col, text);
         showGrid();
-        if (!ok && !m.text.empty()) showMessages(m);
+        if (!entered) showMessages(entered.notices);
         Grid1.setCol(col);
         Grid1.setRow(row);
         return;
@@ -310,27 +307,25 @@ void fHendo::Grid1_KeyPress(int& KeyAscii) {
 }
 
 void fHendo::cmdHyoko_Click() {
-    Message m;
-    if (refusedNumber(txtZenkaiHyoko.Text(), &m)) {
-        showMessages(m);
+    if (const Outcome checked = numberCheck(txtZenkaiHyoko.Text()); !checked) {
+        showMessages(checked.notices);
         txtZenkaiHyoko.setFocus();
         return;
     }
     const int col = Grid1.Col(), row = Grid1.Row();
     std::string formatted = txtZenkaiHyoko.Text();
-    const bool ok = setPreviousHeight(model_, ctx_, row, txtZenkaiHyoko.Text(), formatted, &m);
+    const Outcome set = setPreviousHeight(model_, ctx_, row, txtZenkaiHyoko.Text(), formatted);
     txtZenkaiHyoko.setText(formatted);
     showGrid();
-    if (!ok && !m.text.empty()) showMessages(m);
+    if (!set) showMessages(set.notices);
     Grid1.setFocus();
     Grid1.setCol(col);
     Grid1.setRow(row);
 }
 
 void fHendo::cmdZenkai_Click() {
-    Message m;
-    if (refusedNumber(txtDetZenkai.Text(), &m)) {
-        showMessages(m);
+    if (const Outcome checked = numberCheck(txtDetZenkai.Text()); !checked) {
+        showMessages(checked.notices);
         txtDetZenkai.setFocus();
         return;
     }
@@ -340,23 +335,22 @@ void fHendo::cmdZenkai_Click() {
         txtZenakiKansokubi.setFocus();
         return;
     }
-    const bool ok = setPreviousMean(model_, ctx_, row, txtZenakiKansokubi.Text(), txtDetZenkai.Text(), &m);
+    const Outcome set = setPreviousMean(model_, ctx_, row, txtZenakiKansokubi.Text(), txtDetZenkai.Text());
     showGrid();
-    if (!ok && !m.text.empty()) showMessages(m);
+    if (!set) showMessages(set.notices);
     Grid1.setFocus();
     Grid1.setCol(col);
     Grid1.setRow(row);
 }
 
 void fHendo::cmdIten_Click() {
-    Message m;
-    if (refusedNumber(txtDetIten.Text(), &m)) {
-        showMessages(m);
+    if (const Outcome checked = numberCheck(txtDetIten.Text()); !checked) {
+        showMessages(checked.notices);
         txtDetIten.setFocus();
         return;
     }
     const int col = Grid1.Col(), row = Grid1.Row();
-    setRelocation(model_, ctx_, row, txtDetIten.Text(), &m);
+    setRelocation(model_, ctx_, row, txtDetIten.Text());
     showGrid();
     Grid1.setFocus();
     Grid1.setCol(col);

@@ -235,9 +235,9 @@ void fShubo::Command1_Click() {
 }
 
 void fShubo::CmdOk_Click() {
-    Message m;
-    if (FcShOpenSaved(currentJob(), LblDateFrom.Caption(), LblDateTo.Caption(), pages, &m)) refreshGrid();
-    if (!m.text.empty()) showMessages(m);
+    const Outcome opened = FcShOpenSaved(currentJob(), LblDateFrom.Caption(), LblDateTo.Caption(), pages);
+    if (opened) refreshGrid();
+    showMessages(opened.notices);
     setCaption("手簿データ");
     SSTab1.setTab(0);
 }
@@ -257,10 +257,9 @@ void fShubo::m1item_Click(int index) {
         break;
     case 1: {
         Common::SetMousePointer(ui::vbHourglass);
-        Message m;
-        FcShSave(currentJob(), pages, &m);
+        const Outcome saved = FcShSave(currentJob(), pages);
         Common::SetMousePointer(ui::vbDefault);
-        showMessages(m);
+        showMessages(saved.notices);
         setCaption("手簿データ");
         break;
     }

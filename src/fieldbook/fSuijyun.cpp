@@ -168,26 +168,25 @@ void fSuijyun::CmdSeiDataOpen_Click() {
     lblDatakubun.setCaption(LstDataKubun.Text());
     const std::string k = kind();
     ctx_.kind = k;
-    bool ok = true;
-    Message m;
-    Messages notes;
+    // The load's notes come first; a failed load or computation adds its notice last.
+    Outcome o;
     if (k == "0" || k == "2" || k == "3" || k == "4") {
-        ok = FcSuijyuntenOpen(Common::JobDb, currentJob(), cmbJIgyoBango1.Text(), ctx_, model_, &notes, &m);
+        o = FcSuijyuntenOpen(Common::JobDb, currentJob(), cmbJIgyoBango1.Text(), ctx_, model_);
         Common::CurTokyu = static_cast<std::int16_t>(ctx_.tokyu);
         Common::UseTemperature = ctx_.useTemperature;
-        if (ok) ok = FcCalculate(model_, ctx_, &m);
+        if (o) o.add(FcCalculate(model_, ctx_));
     } else if (k == "1") {
         ctx_.formats = loadFormats_;
-        ok = FcSuijyun4AvrgFix(Common::JobDb, currentJob(), cmbJIgyoBango1.Text(), ctx_, model_, &notes, &m);
-        if (ok) ok = FcCalculateDataKbn1(model_, ctx_, &m);
+        o = FcSuijyun4AvrgFix(Common::JobDb, currentJob(), cmbJIgyoBango1.Text(), ctx_, model_);
+        if (o) o.add(FcCalculateDataKbn1(model_, ctx_));
     }
     showGrid();
-    showMessages(notes);
-    if (!ok) {
+    if (!o) {
         Common::SetMousePointer(ui::vbDefault);
-        showMessages(m);
+        showMessages(o.notices);
         return;
     }
+    showMessages(o.notices);
     FcSeiSetLstHyouseki();
     Grid1.setRow(std::max(1, model_.Rows() - 1));
     SSTab1.setTab(0);
@@ -225,12 +224,11 @@ void fSuijyun::CmdEndNo_Click() {
 
 void fSuijyun::CmdLstHyousekiNoSrt_Click() {
     Common::SetMousePointer(ui::vbHourglass);
-    Message m;
-    const bool ok = FcSeiSort(model_, ctx_, lblStartRosen.Caption(), lblStartNo.Caption(), lblEndRosen.Caption(),
-                              lblEndNo.Caption(), &m);
+    const Outcome sorted = FcSeiSort(model_, ctx_, lblStartRosen.Caption(), lblStartNo.Caption(),
+                                     lblEndRosen.Caption(), lblEndNo.Caption());
     Common::SetMousePointer(ui::vbDefault);
-    if (!m.text.empty()) showMessages(m);
-    if (!ok) return;
+    showMessages(sorted.notices);
+    if (!sorted) return;
     showGrid();
     FcSeiSetLstHyouseki();
     SSTab1.setTab(0);
@@ -356,9 +354,8 @@ void fSuijyun::cmdSet2_Click() {
 
 void fSuijyun::Cmdset3_Click() {
     std::string formatted;
-    Message m;
-    if (!FcSeiSetHeight(model_, SelectedPointRow, txtHyoukou.Text(), ctx_.tokyu, formatted, &m)) {
-        ui::MsgBox(m.text, ui::vbOKOnly);
+    if (const Outcome set = FcSeiSetHeight(model_, SelectedPointRow, txtHyoukou.Text(), ctx_.tokyu, formatted); !set) {
+        ui::MsgBox(set.notice().text, ui::vbOKOnly);
         txtHyoukou.setFocus();
         return;
     }

@@ -120,13 +120,12 @@ void fText::Form_Load() {
         m1item_Click(0);
         const Job job = currentJob();
         std::vector<std::string> items;
-        Message m;
         ui::ComboBox* lists[] = {&CmbShiyouHyoushakumei, &CmbShiyouKikaimei, &CmbKansokushamei};
-        bool (*fillers[])(dao::Database&, const Job&, std::vector<std::string>&, Message*) = {
+        Outcome (*fillers[])(dao::Database&, const Job&, std::vector<std::string>&) = {
             FcAccSetCmbShiyouHyoushakumei, FcAccSetCmbShiyouKikaimei, FcAccSetCmbKansokushamei};
         for (int i = 0; i < 3; ++i) {
             lists[i]->Clear();
-            if (!fillers[i](Common::JobDb, job, items, &m)) showMessages(m);
+            if (const Outcome o = fillers[i](Common::JobDb, job, items); !o) showMessages(o.notices);
             for (const std::string& it : items) lists[i]->AddItem(it);
         }
         std::vector<std::string> kinds, oldNew;
@@ -177,19 +176,18 @@ void fText::m1item_Click(int index) {
         break;
     case 1: {
         Common::SetMousePointer(ui::vbHourglass);
-        Message m;
-        if (!FcTextInputCheck(model_, &m, failed_)) {
+        if (const Outcome checked = FcTextInputCheck(model_, failed_); !checked) {
             Common::SetMousePointer(ui::vbDefault);
-            showMessages(m);
+            showMessages(checked.notices);
             return;
         }
         if (ui::MsgBox("データを保存します。前内容は削除されます。よろしいですか？", ui::vbOKCancel, "確認") ==
             ui::vbOK) {
             Common::SetMousePointer(ui::vbHourglass);
-            const bool ok = FcTextSave(currentJob(), model_, programFolder() + "Ravotext.txt", failed_, &m);
+            const Outcome saved = FcTextSave(currentJob(), model_, programFolder() + "Ravotext.txt", failed_);
             Common::SetMousePointer(ui::vbDefault);
-            if (ok) ui::MsgBox("保存しました");
-            else showMessages(m);
+            if (saved) ui::MsgBox("保存しました");
+            else showMessages(saved.notices);
         }
         Common::SetMousePointer(ui::vbDefault);
         break;

@@ -4,6 +4,7 @@
 // numbered error report. Part of ravo_shared (widgets); shared/Common.h includes it.
 
 #include "shared/CommonCore.h"
+#include "shared/CoreTypes.h"
 
 #include <cstdint>
 #include <string>
@@ -40,5 +41,11 @@ bool FcClearTabStop(ui::Form& form);
 // Shows "ERROR NO.: n     LINE NO: m", the error's standard description and extraText,
 // asking Yes or No; returns the answer (6 Yes, 7 No).
 std::int16_t FcShowError(std::int16_t errorNumber, std::int16_t lineNumber, const std::string& extraText);
+
+// Shows a core's notices in order, each in a message box with its icon and caption (an
+// empty caption: the program's title).
+int IconStyle(Icon icon);
+void ShowNotice(const Message& notice);
+void ShowNotices(const Messages& notices);
 
 }  // namespace Common

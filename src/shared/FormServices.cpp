@@ -58,4 +58,21 @@ bool FcClearTabStop(ui::Form& form) {
     return true;
 }
 
+int IconStyle(Icon icon) {
+    switch (icon) {
+    case Icon::Critical: return ui::vbCritical;
+    case Icon::Exclamation: return ui::vbExclamation;
+    case Icon::Information: return ui::vbInformation;
+    case Icon::Question: return ui::vbQuestion;
+    case Icon::None: break;
+    }
+    return ui::vbOKOnly;
+}
+
+void ShowNotice(const Message& notice) { ui::MsgBox(notice.text, IconStyle(notice.icon), notice.title); }
+
+void ShowNotices(const Messages& notices) {
+    for (const Message& n : notices) ShowNotice(n);
+}
+
 }  // namespace Common

@@ -13,9 +13,8 @@
 
 namespace ravotrend {
 
-// What the two forms share: showing a core message, copying a text grid, list contents.
+// What the two forms share: copying a text grid, list contents, running a core call.
 namespace variation {
-void showMessage(const trend::Message& m);
 void showGrid(const vb::TextGrid& g, ui::FlexGrid& grid);
 std::vector<std::string> listItems(const ui::ListBox& list);
 void fillList(ui::ListBox& list, const std::vector<std::string>& items);
@@ -24,19 +23,20 @@ void moveSelected(ui::ListBox& from, ui::ListBox& to);
 // The current job as the core takes it.
 trend::Job currentJob();
 // Runs one core call on a connection of its own; a connection that cannot be opened is
-// reported under the routine's name, and a failed call's message is shown.
-bool withJob(const char* routine, const std::function<bool(dao::Database&, trend::Message&)>& call);
+// reported under the routine's name, and a failed call's notices are shown. The call's
+// outcome comes back (a failed one with no notice when the connection failed).
+trend::Outcome withJob(const char* routine, const std::function<trend::Outcome(dao::Database&)>& call);
 // Fills a list or combo box with what a core list call gives on the job (the items found
 // before a failure too); false when the call failed, its message shown.
 template <class Box, class List>
 bool fillFromJob(const char* routine, Box& box, List list) {
-    return withJob(routine, [&](dao::Database& db, trend::Message& m) {
+    return bool(withJob(routine, [&](dao::Database& db) {
         std::vector<std::string> items;
-        const bool ok = list(db, items, m);
+        trend::Outcome o = list(db, items);
         box.Clear();
         for (const std::string& s : items) box.AddItem(s);
-        return ok;
-    });
+        return o;
+    }));
 }
 // Lays out a flex grid as the headed empty grid of the core's columns (widths, alignments).
 void layOutGrid(ui::FlexGrid& grid, const std::vector<trend::GridColumn>& cols);

@@ -12,7 +12,6 @@
 namespace ravotrend {
 
 using variation::currentJob;
-using variation::showMessage;
 using variation::withJob;
 
 namespace {
@@ -111,10 +110,10 @@ fHKsnb::fHKsnb() : ui::Form("fHKsnb") {
 
 void fHKsnb::Form_Load() {
     Common::SetMousePointer(11);
-    withJob("FcAddRosenEndFlg", [](dao::Database& db, trend::Message& m) { return trend::FcAddRosenEndFlg(db, &m); });
+    withJob("FcAddRosenEndFlg", [](dao::Database& db) { return trend::FcAddRosenEndFlg(db); });
     variation::fillFromJob("HndzGetDbLstFromKansokuSeikaData", LstSokuhouNo1,
-                           [](dao::Database& db, auto& items, trend::Message& m) {
-                               return trend::HndzGetDbLstFromKansokuSeikaData(db, currentJob(), items, &m);
+                           [](dao::Database& db, auto& items) {
+                               return trend::HndzGetDbLstFromKansokuSeikaData(db, currentJob(), items);
                            });
     LstSokuhouNo2.Clear();
     refreshBooks();
@@ -148,8 +147,8 @@ void fHKsnb::Form_Resize() {
 
 void fHKsnb::refreshBooks() {
     variation::fillFromJob("HKsnbGetDbLstFromHendokansokuboData", LstHksnbNo,
-                           [](dao::Database& db, auto& items, trend::Message& m) {
-                               return trend::HKsnbGetDbLstFromHendokansokuboData(db, currentJob(), items, &m);
+                           [](dao::Database& db, auto& items) {
+                               return trend::HKsnbGetDbLstFromHendokansokuboData(db, currentJob(), items);
                            });
 }
 
@@ -197,10 +196,10 @@ void fHKsnb::CmdExeC2_Click() {
     initGrid();
     trend::HksnbPeriods p = periods();
     const std::vector<std::string> items = variation::listItems(LstSokuhouNo2);
-    withJob("HKsnbGetDbGrid1FromKansokuData", [&](dao::Database& db, trend::Message& m) {
-        const bool ok = trend::HKsnbGetDbGrid1FromKansokuData(db, currentJob(), items, grid, p, &m);
-        if (ok) setPeriods(p);
-        return ok;
+    withJob("HKsnbGetDbGrid1FromKansokuData", [&](dao::Database& db) {
+        trend::Outcome o = trend::HKsnbGetDbGrid1FromKansokuData(db, currentJob(), items, grid, p);
+        if (o) setPeriods(p);
+        return o;
     });
     showBook();
     Common::SetMousePointer(0);
@@ -214,9 +213,10 @@ void fHKsnb::CmdExeD3_Click() { lblStartNo.setCaption(variation::selectedText(Ls
 void fHKsnb::CmdExeD4_Click() { lblEndNo.setCaption(variation::selectedText(LstHyousekiNo)); }
 
 void fHKsnb::CmdExeD5_Click() {
-    trend::Message m;
-    if (!trend::HKsnbSetFcSortToGrid1(grid, lblStartNo.Caption(), lblEndNo.Caption(), Start.CurTokyu, &m))
-        showMessage(m);
+    if (const trend::Outcome o =
+            trend::HKsnbSetFcSortToGrid1(grid, lblStartNo.Caption(), lblEndNo.Caption(), Start.CurTokyu);
+        !o)
+        Common::ShowNotices(o.notices);
     showBook();
 }
 
@@ -234,15 +234,11 @@ void fHKsnb::CmdExeE2_Click() {
         return;
     }
     Common::SetMousePointer(11);
-    trend::Message done;
     const trend::HksnbPeriods p = periods();
-    withJob("HKsnbSave", [&](dao::Database& db, trend::Message& m) {
-        const bool ok = trend::HKsnbSave(db, currentJob(), no, grid, p, &m);
-        if (ok) done = m;
-        return ok;
-    });
+    const trend::Outcome saved =
+        withJob("HKsnbSave", [&](dao::Database& db) { return trend::HKsnbSave(db, currentJob(), no, grid, p); });
     Common::SetMousePointer(0);
-    if (!done.text.empty()) showMessage(done);
+    if (saved) Common::ShowNotices(saved.notices);
     refreshBooks();
 }
 
@@ -261,10 +257,10 @@ void fHKsnb::Command1_Click() {
     txtHksnbNo.setText(no);
     Common::SetMousePointer(11);
     trend::HksnbPeriods p = periods();
-    withJob("HKsnbReopen", [&](dao::Database& db, trend::Message& m) {
-        const bool ok = trend::HKsnbReopen(db, currentJob(), no, grid, p, &m);
+    withJob("HKsnbReopen", [&](dao::Database& db) {
+        trend::Outcome o = trend::HKsnbReopen(db, currentJob(), no, grid, p);
         setPeriods(p);
-        return ok;
+        return o;
     });
     Common::SetMousePointer(0);
     showBook();

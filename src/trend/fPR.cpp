@@ -30,18 +30,6 @@ constexpr int RowTwips = 260;
 
 using trend::text::trimBlanks;
 
-int iconOf(Common::Icon icon) {
-    switch (icon) {
-    case Common::Icon::Critical: return ui::vbCritical;
-    case Common::Icon::Exclamation: return ui::vbExclamation;
-    case Common::Icon::Information: return ui::vbInformation;
-    case Common::Icon::Question: return ui::vbQuestion;
-    default: return 0;
-    }
-}
-
-void showMessage(const Common::Message& m) { ui::MsgBox(m.text, iconOf(m.icon), m.title); }
-
 // The selected entry of a hidden SaveOrder list as a number; nothing selected reads 0.
 long selectedOrder(const ui::ListBox& list) {
     const int i = list.ListIndex();
@@ -58,17 +46,16 @@ std::string listText(const ui::ListBox& list) { return list.ListIndex() < 0 ? st
 Common::Job currentJob() { return Common::Job{Start.DbPath, Start.CurJobId, Start.CurTokyu}; }
 
 // Runs a core step on the job database; an error opening it comes back as the step's
-// message under `routine`.
+// notice under `routine`.
 template <class Step>
-bool onJob(Common::Message& m, const std::string& routine, Step step) {
+Common::Outcome onJob(const std::string& routine, Step step) {
     try {
         dao::Database db = openJob();
-        const bool ok = step(db);
+        Common::Outcome o = step(db);
         db.Close();
-        return ok;
+        return o;
     } catch (const std::exception& e) {
-        m = Common::Message{vb::errorDescription(e), routine, Common::Icon::Critical};
-        return false;
+        return Common::Outcome::failed(vb::errorDescription(e), routine, Common::Icon::Critical);
     }
 }
 
@@ -77,10 +64,9 @@ bool onJob(Common::Message& m, const std::string& routine, Step step) {
 template <class Box, class Fill>
 void fillBox(Box& box, const std::string& routine, Fill fill) {
     std::vector<std::string> items;
-    Common::Message m;
-    const bool ok = onJob(m, routine, [&](dao::Database& db) { return fill(db, items, m); });
+    const Common::Outcome o = onJob(routine, [&](dao::Database& db) { return fill(db, items); });
     for (const std::string& item : items) box.AddItem(item);
-    if (!ok && !m.text.empty()) showMessage(m);
+    if (!o) Common::ShowNotices(o.notices);
 }
 
 template <class... C>
@@ -317,8 +303,8 @@ void fPR::clearBenchmarkChoice() {
 void fPR::LstDataKubun_Click() {
     cmbJIgyoBango.Clear();
     const std::string kind = trend::prKindOf(listText(LstDataKubun));
-    fillBox(cmbJIgyoBango, "FcPrAccKansokuSetCmbJIgyo", [&](dao::Database& db, auto& items, auto& m) {
-        return trend::FcPrAccKansokuSetCmbJIgyo(db, currentJob(), kind, items, &m);
+    fillBox(cmbJIgyoBango, "FcPrAccKansokuSetCmbJIgyo", [&](dao::Database& db, auto& items) {
+        return trend::FcPrAccKansokuSetCmbJIgyo(db, currentJob(), kind, items);
     });
     cmbRosenBango.Clear();
     clearBenchmarkChoice();
@@ -328,8 +314,8 @@ void fPR::cmbJIgyoBango_Click() {
     clearBenchmarkChoice();
     cmbRosenBango.Clear();
     const std::string kind = trend::prKindOf(listText(LstDataKubun));
-    fillBox(cmbRosenBango, "FcPrAccSetCmbRosenBango", [&](dao::Database& db, auto& items, auto& m) {
-        return trend::FcPrAccSetCmbRosenBango(db, currentJob(), kind, cmbJIgyoBango.Text(), items, &m);
+    fillBox(cmbRosenBango, "FcPrAccSetCmbRosenBango", [&](dao::Database& db, auto& items) {
+        return trend::FcPrAccSetCmbRosenBango(db, currentJob(), kind, cmbJIgyoBango.Text(), items);
     });
 }
 
@@ -337,10 +323,8 @@ void fPR::cmbRosenBango_Click() {
     clearBenchmarkChoice();
     const std::string kind = trend::prKindOf(listText(LstDataKubun));
     trend::PrBenchList list;
-    Common::Message m;
-    const bool ok = onJob(m, "FcPrAccSetCmbHyousekiNo", [&](dao::Database& db) {
-        return trend::FcPrAccSetCmbHyousekiNo(db, currentJob(), kind, cmbJIgyoBango.Text(), cmbRosenBango.Text(), list,
-                                              &m);
+    const Common::Outcome o = onJob("FcPrAccSetCmbHyousekiNo", [&](dao::Database& db) {
+        return trend::FcPrAccSetCmbHyousekiNo(db, currentJob(), kind, cmbJIgyoBango.Text(), cmbRosenBango.Text(), list);
     });
     for (const std::string& name : list.names) {
         lstHyousekiNoI.AddItem(name);
@@ -350,7 +334,7 @@ void fPR::cmbRosenBango_Click() {
         lstStart.AddItem(std::to_string(order));
         lstEnd.AddItem(std::to_string(order));
     }
-    if (!ok && !m.text.empty()) showMessage(m);
+    if (!o) Common::ShowNotices(o.notices);
     // Kind "1" takes the whole route.
     if (kind == "1" && lstStart.ListCount() > 0) {
         lstStart.setListIndex(0);
@@ -375,11 +359,11 @@ void fPR::lstHyousekiNoII_Click() {
 // A report loaded or reopened aside becomes the form's: on failure the cursor comes back
 // and the message shows, and the report on the screen stays; otherwise the grid is laid
 // out anew and the report, its data kind and its key boxes are taken.
-bool fPR::takeReport(bool ok, const Common::Message& m, trend::PrState& st, trend::PrGrid& g,
-                     const std::string& caption, const std::string& jigyo, const std::string& rosen) {
-    if (!ok) {
+bool fPR::takeReport(const Common::Outcome& taken, trend::PrState& st, trend::PrGrid& g, const std::string& caption,
+                     const std::string& jigyo, const std::string& rosen) {
+    if (!taken) {
         Common::SetMousePointer(0);
-        if (!m.text.empty()) showMessage(m);
+        Common::ShowNotices(taken.notices);
         return false;
     }
     FcPrInitGrid();
@@ -407,15 +391,14 @@ void fPR::cmdAccPrintData_Click() {
     trend::PrGrid g;
     trend::PrSelection sel{caption, cmbJIgyoBango.Text(), cmbRosenBango.Text(), selectedOrder(lstStart),
                            selectedOrder(lstEnd)};
-    Common::Message m;
-    const bool loaded = onJob(m, "FcPrintDataNewOpen", [&](dao::Database& db) {
+    const Common::Outcome loaded = onJob("FcPrintDataNewOpen", [&](dao::Database& db) {
         // The project's use of temperatures; the display formats stay those of the form's start.
         trend::PrState grade = st;
-        if (!trend::FcGetJigyoToukyu(db, currentJob(), cmbJIgyoBango.Text(), grade, &m)) return false;
+        if (Common::Outcome o = trend::FcGetJigyoToukyu(db, currentJob(), cmbJIgyoBango.Text(), grade); !o) return o;
         st.useTemperature = grade.useTemperature;
-        return trend::loadNewReport(db, currentJob(), sel, st, g, &m);
+        return trend::loadNewReport(db, currentJob(), sel, st, g);
     });
-    if (!takeReport(loaded, m, st, g, caption, cmbJIgyoBango.Text(), cmbRosenBango.Text())) return;
+    if (!takeReport(loaded, st, g, caption, cmbJIgyoBango.Text(), cmbRosenBango.Text())) return;
     if (kind == "0" || kind == "1" || kind == "2") txtRosenTop.setText(lstStart.ListIndex() == 0 ? "1" : "0");
     showGrid();
     PrDataUpdated = true;
@@ -434,25 +417,25 @@ void fPR::LstDataKubun1_Click() {
     cmbRosenBango2.Clear();
     cmbSokuhouNo.Clear();
     const std::string kind = trend::prKindOf(listText(LstDataKubun1));
-    fillBox(cmbJIgyoBango2, "FcPrAccKansokuSetCmbJIgyo2", [&](dao::Database& db, auto& items, auto& m) {
-        return trend::FcPrAccKansokuSetCmbJIgyo2(db, currentJob(), kind, items, &m);
+    fillBox(cmbJIgyoBango2, "FcPrAccKansokuSetCmbJIgyo2", [&](dao::Database& db, auto& items) {
+        return trend::FcPrAccKansokuSetCmbJIgyo2(db, currentJob(), kind, items);
     });
 }
 
 void fPR::cmbJIgyoBango2_Click() {
     cmbRosenBango2.Clear();
     const std::string kind = trend::prKindOf(listText(LstDataKubun1));
-    fillBox(cmbRosenBango2, "FcPrAccSetCmbRosenBango2", [&](dao::Database& db, auto& items, auto& m) {
-        return trend::FcPrAccSetCmbRosenBango2(db, currentJob(), kind, cmbJIgyoBango2.Text(), items, &m);
+    fillBox(cmbRosenBango2, "FcPrAccSetCmbRosenBango2", [&](dao::Database& db, auto& items) {
+        return trend::FcPrAccSetCmbRosenBango2(db, currentJob(), kind, cmbJIgyoBango2.Text(), items);
     });
 }
 
 void fPR::cmbRosenBango2_Click() {
     cmbSokuhouNo.Clear();
     const std::string kind = trend::prKindOf(listText(LstDataKubun1));
-    fillBox(cmbSokuhouNo, "FcPrAccSetCmbSokuhoNo", [&](dao::Database& db, auto& items, auto& m) {
+    fillBox(cmbSokuhouNo, "FcPrAccSetCmbSokuhoNo", [&](dao::Database& db, auto& items) {
         return trend::FcPrAccSetCmbSokuhoNo(db, currentJob(), kind, cmbJIgyoBango2.Text(), cmbRosenBango2.Text(),
-                                            items, &m);
+                                            items);
     });
 }
 
@@ -464,11 +447,10 @@ void fPR::CmdPrDataOpen_Click() {
     trend::PrState st = state;
     trend::PrGrid g;
     const trend::PrReopenSelection sel{caption, cmbJIgyoBango2.Text(), cmbRosenBango2.Text(), cmbSokuhouNo.Text()};
-    Common::Message m;
-    const bool opened = onJob(m, "FcPrintDataReOpen", [&](dao::Database& db) {
-        return trend::reopenReport(db, currentJob(), sel, st, g, &m);
+    const Common::Outcome opened = onJob("FcPrintDataReOpen", [&](dao::Database& db) {
+        return trend::reopenReport(db, currentJob(), sel, st, g);
     });
-    if (!takeReport(opened, m, st, g, caption, cmbJIgyoBango2.Text(), cmbRosenBango2.Text())) return;
+    if (!takeReport(opened, st, g, caption, cmbJIgyoBango2.Text(), cmbRosenBango2.Text())) return;
     txtRosenTop.setText(state.rosenTop);
     txtSokuhouNo.setText(state.sokuhouNo);
     txtKansokuNen.setText(state.kansokuNen);
@@ -525,11 +507,11 @@ void fPR::Grid1_KeyPress(int& KeyAscii) {
         if (!mdlGrid::FcGridKeyEdit(Grid1, static_cast<std::int16_t>(key))) {
             pullGrid();
             takeKeyBoxes();
-            Common::Message m;
-            if (trend::FcPrAccKyoriRuikei(grid, state, &m))
+            const Common::Outcome o = trend::FcPrAccKyoriRuikei(grid, state);
+            if (o)
                 showGrid();
-            else if (!m.text.empty())
-                showMessage(m);
+            else
+                Common::ShowNotices(o.notices);
         }
     }
 }
@@ -598,15 +580,14 @@ bool fPR::saveReport() {
     Common::SetMousePointer(11);
     pullGrid();
     takeKeyBoxes();
-    Common::Message m;
-    const bool saved = onJob(m, "FcPrintDataSave", [&](dao::Database& db) {
-        return trend::saveReport(db, currentJob(), grid, state, &m);
+    const Common::Outcome saved = onJob("FcPrintDataSave", [&](dao::Database& db) {
+        return trend::saveReport(db, currentJob(), grid, state);
     });
     // The distance pass before the save rewrites the cumulative distances shown.
     showGrid();
     Common::SetMousePointer(0);
-    if (!saved && !m.text.empty()) showMessage(m);
-    return saved;
+    if (!saved) Common::ShowNotices(saved.notices);
+    return bool(saved);
 }
 
 bool fPR::FcPrUnloadCheck() {

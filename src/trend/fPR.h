@@ -113,7 +113,7 @@ private:
     void pullGrid();
     void clearBenchmarkChoice();
     // Takes a report loaded or reopened aside, or shows why it was not; false when not taken.
-    bool takeReport(bool ok, const Common::Message& m, trend::PrState& st, trend::PrGrid& g,
+    bool takeReport(const Common::Outcome& taken, trend::PrState& st, trend::PrGrid& g,
                     const std::string& caption, const std::string& jigyo, const std::string& rosen);
     // The report key and the years as the boxes show them now, for a save.
     void takeKeyBoxes();

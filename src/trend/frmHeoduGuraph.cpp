@@ -16,24 +16,6 @@ ui::FormRef<ravotrend::fHKsnb> fHKsnb;
 
 namespace variation {
 
-void showMessage(const trend::Message& m) {
-    int style = ui::vbOKOnly;
-    switch (m.icon) {
-    case Common::Icon::Critical:
-        style = ui::vbCritical;
-        break;
-    case Common::Icon::Exclamation:
-        style = ui::vbExclamation;
-        break;
-    case Common::Icon::Information:
-        style = ui::vbInformation;
-        break;
-    default:
-        break;
-    }
-    ui::MsgBox(m.text, style, m.title);
-}
-
 void showGrid(const vb::TextGrid& g, ui::FlexGrid& grid) {
     grid.setRedraw(false);
     grid.setRows(g.Rows());
@@ -64,7 +46,7 @@ void moveSelected(ui::ListBox& from, ui::ListBox& to) {
 
 trend::Job currentJob() { return trend::Job{Start.DbPath, Start.CurJobId, Start.CurTokyu}; }
 
-bool withJob(const char* routine, const std::function<bool(dao::Database&, trend::Message&)>& call) {
+trend::Outcome withJob(const char* routine, const std::function<trend::Outcome(dao::Database&)>& call) {
     dao::Database db;
     try {
         db = openJob();
@@ -72,11 +54,10 @@ bool withJob(const char* routine, const std::function<bool(dao::Database&, trend
         reportError(e, routine);
         return false;
     }
-    trend::Message m;
-    const bool ok = call(db, m);
+    trend::Outcome o = call(db);
     db.Close();
-    if (!ok && !m.text.empty()) showMessage(m);
-    return ok;
+    if (!o) Common::ShowNotices(o.notices);
+    return o;
 }
 
 void layOutGrid(ui::FlexGrid& grid, const std::vector<trend::GridColumn>& cols) {
@@ -101,7 +82,6 @@ std::string selectedText(const ui::ListBox& list) {
 }  // namespace variation
 
 using variation::currentJob;
-using variation::showMessage;
 using variation::withJob;
 
 namespace {
@@ -191,8 +171,8 @@ void frmHeoduGuraph::Form_Load() {
     Common::FcClearTabStop(*this);
     HndzSetFcTabindexToCtrl();
     variation::fillFromJob("HndzGetDbCmbJIgyoBangoFromKansokuData", cmbJIgyoBango1,
-                           [](dao::Database& db, auto& items, trend::Message& m) {
-                               return trend::HndzGetDbCmbJIgyoBangoFromKansokuData(db, currentJob(), items, &m);
+                           [](dao::Database& db, auto& items) {
+                               return trend::HndzGetDbCmbJIgyoBangoFromKansokuData(db, currentJob(), items);
                            });
     initGrid();
     Common::SetMousePointer(0);
@@ -273,16 +253,16 @@ void frmHeoduGuraph::goStep(char step) {
 
 void frmHeoduGuraph::cmbJIgyoBango1_LostFocus() {
     variation::fillFromJob("HndzGetDbCmbRosenBangoFromKansokuData", cmbRosenBango1,
-                           [this](dao::Database& db, auto& items, trend::Message& m) {
-                               return trend::HndzGetDbCmbRosenBangoFromKansokuData(db, currentJob(), project(), items, &m);
+                           [this](dao::Database& db, auto& items) {
+                               return trend::HndzGetDbCmbRosenBangoFromKansokuData(db, currentJob(), project(), items);
                            });
 }
 
 void frmHeoduGuraph::cmbRosenBango1_LostFocus() {
     variation::fillFromJob("HndzGetDbCmbSokuhouNoFromKansokuData", cmbSokuhouNo1,
-                           [this](dao::Database& db, auto& items, trend::Message& m) {
+                           [this](dao::Database& db, auto& items) {
                                return trend::HndzGetDbCmbSokuhouNoFromKansokuData(db, currentJob(), project(), route(),
-                                                                                   items, &m);
+                                                                                   items);
                            });
 }
 
@@ -290,8 +270,8 @@ void frmHeoduGuraph::CmdExeA1_Click() {
     if (trimmed(project()).empty() || trimmed(route()).empty() || trimmed(report()).empty()) return;
     goStep('B');
     variation::fillFromJob("HndzGetDbLsthendouzCodeFromHendouGraph", LstHendouzCode,
-                           [](dao::Database& db, auto& items, trend::Message& m) {
-                               return trend::HndzGetDbLsthendouzCodeFromHendouGraph(db, currentJob(), items, &m);
+                           [](dao::Database& db, auto& items) {
+                               return trend::HndzGetDbLsthendouzCodeFromHendouGraph(db, currentJob(), items);
                            });
 }
 
@@ -301,8 +281,8 @@ void frmHeoduGuraph::CmdExeB3_Click() {
     goStep('C');
     lblSelectSokuhou.setCaption(trend::reportItem(project(), route(), report()));
     variation::fillFromJob("HndzGetDbLstSokuhouNoFromKansokuData", LstSokuhouNo1,
-                           [](dao::Database& db, auto& items, trend::Message& m) {
-                               return trend::HndzGetDbLstSokuhouNoFromKansokuData(db, currentJob(), items, &m);
+                           [](dao::Database& db, auto& items) {
+                               return trend::HndzGetDbLstSokuhouNoFromKansokuData(db, currentJob(), items);
                            });
 }
 
@@ -310,8 +290,8 @@ void frmHeoduGuraph::CmdExeB4_Click() {
     goStep('D');
     initGrid();
     const std::string code = LstHendouzCode.ListIndex() >= 0 ? LstHendouzCode.Text() : std::string();
-    withJob("HndzGetDbGirid1FromRenzokuGraph", [&](dao::Database& db, trend::Message& m) {
-        return trend::HndzGetDbGirid1FromRenzokuGraph(db, currentJob(), code, project(), route(), report(), grid, &m);
+    withJob("HndzGetDbGirid1FromRenzokuGraph", [&](dao::Database& db) {
+        return trend::HndzGetDbGirid1FromRenzokuGraph(db, currentJob(), code, project(), route(), report(), grid);
     });
     showSeries();
     variation::fillList(LstHyousekiNo, trend::HndzSetFcGrid1ToHyousekiNo(grid));
@@ -323,8 +303,8 @@ void frmHeoduGuraph::CmdExeC2_Click() {
     goStep('D');
     initGrid();
     const std::vector<std::string> items = variation::listItems(LstSokuhouNo2);
-    withJob("HndzGetDbGrid1FromKansokuData", [&](dao::Database& db, trend::Message& m) {
-        return trend::HndzGetDbGrid1FromKansokuData(db, currentJob(), items, grid, &m);
+    withJob("HndzGetDbGrid1FromKansokuData", [&](dao::Database& db) {
+        return trend::HndzGetDbGrid1FromKansokuData(db, currentJob(), items, grid);
     });
     showSeries();
     variation::fillList(LstHyousekiNo, trend::HndzSetFcGrid1ToHyousekiNo(grid));
@@ -344,8 +324,8 @@ void frmHeoduGuraph::CmdExeD3_Click() { lblStartNo.setCaption(variation::selecte
 void frmHeoduGuraph::CmdExeD4_Click() { lblEndNo.setCaption(variation::selectedText(LstHyousekiNo)); }
 
 void frmHeoduGuraph::CmdExeD5_Click() {
-    trend::Message m;
-    if (!trend::HndzSetFcSortToGrid1(grid, lblStartNo.Caption(), lblEndNo.Caption(), &m)) showMessage(m);
+    if (const trend::Outcome o = trend::HndzSetFcSortToGrid1(grid, lblStartNo.Caption(), lblEndNo.Caption()); !o)
+        Common::ShowNotices(o.notices);
     showSeries();
     variation::fillList(LstHyousekiNo, trend::HndzSetFcGrid1ToHyousekiNo(grid));
 }
@@ -354,10 +334,10 @@ void frmHeoduGuraph::CmdExeE1_Click() { goStep('D'); }
 
 void frmHeoduGuraph::CmdExeE2_Click() {
     Common::SetMousePointer(11);
-    const bool ok = withJob("HndzSetDbRenzokuGraphFromGrid1", [this](dao::Database& db, trend::Message& m) {
+    const bool ok = bool(withJob("HndzSetDbRenzokuGraphFromGrid1", [this](dao::Database& db) {
         return trend::HndzSetDbRenzokuGraphFromGrid1(db, currentJob(), project(), route(), report(),
-                                                     lblHendouzCode.Caption(), grid, &m);
-    });
+                                                     lblHendouzCode.Caption(), grid);
+    }));
     Common::SetMousePointer(0);
     if (ok) ui::MsgBox("完了しました");
 }

@@ -266,9 +266,9 @@ TEST_F(Dump, ACommentStaysInItsHeaderLine) {
 
 TEST_F(Dump, AFailedDumpLeavesTheEarlierFileWhole) {
     writeBytes(pf.path("DB.txt"), "earlier\r\n");
-    std::vector<backup::Notice> notices;
+    std::vector<backup::Message> notices;
     const auto r = backup::DumpDataBase(pf.path("missing.mdb"), pf.path("DB.txt"), "now", "", {},
-                                        [&](const backup::Notice& n) { notices.push_back(n); });
+                                        [&](const backup::Message& n) { notices.push_back(n); });
     EXPECT_FALSE(r.ok);
     ASSERT_EQ(notices.size(), 1u);
     EXPECT_EQ(notices[0].title, "RAVOSAFE");

@@ -33,7 +33,7 @@ protected:
         bool found = false;
         notices.clear();
         const bool ok = backup::fnc_TBLUpdate(pf.dir(), "A", targets, count, found,
-                                              [&](const backup::Notice& n) { notices.push_back(n); });
+                                              [&](const backup::Message& n) { notices.push_back(n); });
         dataFound = found;
         return ok;
     }
@@ -48,7 +48,7 @@ protected:
 
     ravo::test::ProgramFolder pf;
     std::string a, b;
-    std::vector<backup::Notice> notices;
+    std::vector<backup::Message> notices;
     bool dataFound = false;
 };
 
@@ -348,8 +348,8 @@ TEST_F(Export, StatementsOfOlderLayoutsRun) {
 TEST_F(Export, ColumnUpgradesAddAMissingColumnOnceAndReportAFailedProbe) {
     execute(b, {"ALTER TABLE ZenkaiData DROP COLUMN SaveOrder", "INSERT INTO ZenkaiData (JobId, FilName) VALUES ('B', 'f')",
                 "DROP TABLE KansokuHead"});
-    std::vector<backup::Notice> seen;
-    const auto sink = [&](const backup::Notice& n) { seen.push_back(n); };
+    std::vector<backup::Message> seen;
+    const auto sink = [&](const backup::Message& n) { seen.push_back(n); };
     dao::Database db = dao::DBEngine::Workspaces(0).OpenDatabase(b);
     EXPECT_TRUE(backup::upgradeForExport(db, sink));
     EXPECT_TRUE(backup::upgradeForExport(db));
@@ -458,7 +458,7 @@ TEST_P(ExportButton, ChecksTheChoicesAndTellsTheOutcome) {
         pf.insertRows(a, "ComRosenBangoMst", {"JobId", "路線_分類番号", "路線番号"}, {{"A", "1", "0001"}});
     backup::ExportRequest req{pf.dir(), "A", c.entries, c.chosen, c.commentOnly, c.all};
     std::vector<std::string> got;
-    backup::exportButton(req, [&](const backup::Notice& n) {
+    backup::exportButton(req, [&](const backup::Message& n) {
         got.push_back(n.text);
         EXPECT_EQ(n.title, "エクスポート処理");
     });

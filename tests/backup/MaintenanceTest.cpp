@@ -59,8 +59,8 @@ TEST_F(Maintenance, AFailedClearingIsReportedAndDeletesNothing) {
                   SQLITE_OK);
         sqlite3_close(raw);
     }
-    std::vector<backup::Notice> notices;
-    EXPECT_FALSE(backup::ClearDataBase(db, {}, [&](const backup::Notice& n) { notices.push_back(n); }));
+    std::vector<backup::Message> notices;
+    EXPECT_FALSE(backup::ClearDataBase(db, {}, [&](const backup::Message& n) { notices.push_back(n); }));
     ASSERT_EQ(notices.size(), 1u);
     EXPECT_EQ(notices[0].title, "ClearDataBase");
     EXPECT_EQ(notices[0].icon, backup::Icon::Critical);

@@ -69,8 +69,8 @@ class Runs : public ::testing::Test {
 protected:
     ravo::test::ProgramFolder pf;
     std::string dbA, dbB;
-    std::vector<backup::Notice> notices;
-    std::vector<backup::Notice> questions;
+    std::vector<backup::Message> notices;
+    std::vector<backup::Message> questions;
     bool answer = true;
     std::string outside;  // a folder outside the program folder, with awkward characters
 
@@ -93,10 +93,10 @@ protected:
     }
 
     backup::NoticeSink sink() {
-        return [this](const backup::Notice& n) { notices.push_back(n); };
+        return [this](const backup::Message& n) { notices.push_back(n); };
     }
     backup::QuestionSink asker() {
-        return [this](const backup::Notice& n) {
+        return [this](const backup::Message& n) {
             questions.push_back(n);
             return answer;
         };

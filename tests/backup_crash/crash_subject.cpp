@@ -46,7 +46,7 @@ int main(int argc, char** argv) {
     const std::string mode = argv[1];
     const std::string appDir = argv[2];
     const std::string file = argv[3];
-    const auto print = [](const backup::Notice& n) { std::fprintf(stderr, "%s\n", n.text.c_str()); };
+    const auto print = [](const backup::Message& n) { std::fprintf(stderr, "%s\n", n.text.c_str()); };
     bool ok = false;
     if (mode == "backup-clear") {
         ok = backup::backupRun({appDir, "A", file, "2026/12/13 20:00:00", "crash", false, true}, print).ok;
@@ -56,7 +56,7 @@ int main(int argc, char** argv) {
         vb::UseFileCalls use(calls);
         ok = backup::backupRun({appDir, "A", file, "2026/12/13 20:00:00", "crash", false, false}, print).ok;
     } else if (mode == "restore") {
-        ok = backup::restoreRun({appDir, "A", file}, [](const backup::Notice&) { return true; }, print).ok;
+        ok = backup::restoreRun({appDir, "A", file}, [](const backup::Message&) { return true; }, print).ok;
     } else {
         return 2;
     }

@@ -148,10 +148,10 @@ TEST_F(Kansoku, PerInstrumentHeadingNamesTheObserverAndMixingModesIsRefused) {
     k::read(db, input("A", 0, "B", 1, 1, 1, "5"), s);
     EXPECT_EQ(s.kiki, "YAMADA");
     EXPECT_EQ(s.mode, 1);
-    EXPECT_THROW(k::read(db, input("A", 0, "B", 1, 1, 0, "1"), s), Refused);
+    EXPECT_EQ(k::read(db, input("A", 0, "B", 1, 1, 0, "1"), s).notices, refused(kMixedModes).notices);
     k::ReadInput other = input("A", 0, "B", 1, 1, 1, "5");
     other.project = "P2";
-    EXPECT_THROW(k::read(db, other, s), Refused);
+    EXPECT_EQ(k::read(db, other, s).notices, refused(kMixedProjects).notices);
     // The row of the to-benchmark starts a section of its own (B to C): the lists name
     // section starts, so the last one chosen is read with its section.
     EXPECT_EQ(sections(s.g1).size(), 2u);

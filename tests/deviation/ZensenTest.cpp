@@ -159,7 +159,9 @@ TEST_F(Zensen, ReadingAnotherProjectIsRefusedAndChangesNothing) {
     const Cells before = data(s.g1);
     z::ReadInput other = input("K", "L");
     other.project = "P2";
-    EXPECT_THROW(z::read(db, other, s), Refused);
+    const Common::Outcome o = z::read(db, other, s);
+    EXPECT_FALSE(o);
+    EXPECT_EQ(o.notices, refused(kMixedProjects).notices);
     EXPECT_EQ(data(s.g1), before);
     EXPECT_EQ(s.jigyo, "P1");
     // After clearing, the other project reads.

@@ -2,6 +2,7 @@
 // whole job, the save to EditTextData and Ravotext.txt, and the rules of the form: typing,
 // input check and attribute tabs.
 
+#include "support/Notices.h"
 #include "CoreSupport.h"
 
 #include "fieldbook/core/HeightDiff.h"
@@ -13,6 +14,7 @@
 #include <sstream>
 
 using namespace fieldbook;
+using ravo::test::took;
 
 namespace {
 
@@ -59,8 +61,7 @@ std::string readBytes(const std::string& path) {
     return ss.str();
 }
 
-using Builder = bool (*)(BuildContext&, TextGrid&, int&, const std::string&, const std::string&, const std::string&,
-                         Message*);
+using Builder = Outcome (*)(BuildContext&, TextGrid&, int&, const std::string&, const std::string&, const std::string&);
 
 class HeightDiff : public fbtest::JobDbTest {
 protected:
@@ -98,13 +99,13 @@ protected:
     }
 
     // Runs one builder on route P/R of the given kind with count n.
-    bool run(Builder b, TextGrid& g, int& n, const std::string& kubun, bool useTemperature = true, int tokyu = 1,
-             const std::string& jigyo = "P", Message* m = nullptr) {
+    Outcome run(Builder b, TextGrid& g, int& n, const std::string& kubun, bool useTemperature = true, int tokyu = 1,
+                const std::string& jigyo = "P") {
         dao::Database db = open();
         BuildContext ctx{db, job, useTemperature, textFormatsFor(tokyu)};
-        const bool ok = b(ctx, g, n, jigyo, "R", kubun, m);
+        Outcome built = b(ctx, g, n, jigyo, "R", kubun);
         db.Close();
-        return ok;
+        return built;
     }
 };
 
@@ -222,7 +223,7 @@ TEST_F(HeightDiff, WorkedExamplesOfTheThreeBuilders) {
         TextGrid g;
         int n = ex.n;
         Message m;
-        ASSERT_TRUE(run(ex.builder, g, n, ex.kubun, ex.useTemperature, ex.tokyu, ex.jigyo, &m)) << m.text;
+        ASSERT_TRUE(took(run(ex.builder, g, n, ex.kubun, ex.useTemperature, ex.tokyu, ex.jigyo), m)) << m.text;
         EXPECT_EQ(records(g), ex.expected);
         EXPECT_EQ(n, ex.n + ex.added);
     }
@@ -283,7 +284,7 @@ TEST_F(HeightDiff, BackwardRunsWithMoreSectionsStopTheBuildWithoutTouchingEarlie
         const auto before = records(g);
         int n = 2;
         Message m;
-        EXPECT_FALSE(run(FcPrAcc4AvrgFix, g, n, "1", true, 1, "P", &m));
+        EXPECT_FALSE(took(run(FcPrAcc4AvrgFix, g, n, "1", true, 1, "P"), m));
         EXPECT_EQ(n, 2);
         EXPECT_EQ(m.title, "FcPrAcc4AvrgFix");
         EXPECT_NE(m.text.find("区間数"), std::string::npos) << m.text;
@@ -326,7 +327,7 @@ TEST_F(HeightDiff, BuilderFailuresEndTheRouteWithTheirTitle) {
         TextGrid g;
         int n = 1;
         Message m;
-        EXPECT_FALSE(run(c.builder, g, n, c.kubun, true, 1, "P", &m));
+        EXPECT_FALSE(took(run(c.builder, g, n, c.kubun, true, 1, "P"), m));
         EXPECT_EQ(n, 1);
         EXPECT_EQ(m.title, c.title);
         EXPECT_EQ(m.icon, Icon::Critical);
@@ -453,7 +454,7 @@ TEST_F(HeightDiff, TheJobBuildGivesEachRouteTheRowsOfItsOwnRead) {
             projectGrade(db, job, jigyo, tokyu, useTemperature);
             BuildContext ctx{db, job, useTemperature, textFormatsFor(tokyu)};
             Builder b = kubun == "1" ? FcPrAcc4AvrgFix : kubun == "3" ? FcPrAccKatamichi : FcPrintDataNewOpen;
-            ASSERT_TRUE(b(ctx, own, count, jigyo, rosen, kubun, nullptr));
+            ASSERT_TRUE(b(ctx, own, count, jigyo, rosen, kubun));
         }
         rs.Close();
         db.Close();
@@ -539,7 +540,7 @@ TEST_F(HeightDiffSave, ValueFormsOfTableAndTextFile) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Message m;
-        ASSERT_TRUE(FcTextSave(job, oneRow(c.cells), textPath(), {}, &m)) << m.text;
+        ASSERT_TRUE(took(FcTextSave(job, oneRow(c.cells), textPath(), {}), m)) << m.text;
         EXPECT_EQ(storedRows(), std::vector<std::string>{c.row});
         EXPECT_EQ(readBytes(textPath()), vb::toSjis(c.line + "\r\n"));
     }
@@ -586,7 +587,7 @@ TEST_F(HeightDiffSave, AFailedSaveKeepsTheStoredRowsAndTheEarlierFile) {
     g.cell(3, tcJigyo) = "P";
     g.cell(3, tcSetups) = "123456";
     Message m;
-    EXPECT_FALSE(FcTextSave(job, g, textPath(), {}, &m));
+    EXPECT_FALSE(took(FcTextSave(job, g, textPath(), {}), m));
     EXPECT_FALSE(m.text.empty());
     EXPECT_EQ(storedRows(), rows);
     EXPECT_EQ(readBytes(textPath()), file);
@@ -598,7 +599,7 @@ TEST_F(HeightDiffSave, TheFileFolderMissingRollsTheTableBack) {
     addSaved("P", "R", "0", "KEEP", "1", "L01");
     const auto rows = storedRows();
     Message m;
-    EXPECT_FALSE(FcTextSave(job, oneRow({{tcJigyo, "P"}}), pf->path("no such folder/Ravotext.txt"), {}, &m));
+    EXPECT_FALSE(took(FcTextSave(job, oneRow({{tcJigyo, "P"}}), pf->path("no such folder/Ravotext.txt"), {}), m));
     EXPECT_EQ(storedRows(), rows);
 }
 
@@ -628,7 +629,7 @@ TEST_F(HeightDiffSave, ARouteWhoseBuilderFailedKeepsItsStoredRows) {
             g.cell(row, tcObserver) = g.cell(row, tcInstrument) = g.cell(row, tcRod) = "1";
             g.cell(row, tcKind) = "L01";
         }
-    EXPECT_TRUE(FcTextInputCheck(g, nullptr, r.failed));
+    EXPECT_TRUE(FcTextInputCheck(g, r.failed));
     ASSERT_TRUE(FcTextSave(job, g, textPath(), r.failed));
     EXPECT_EQ(column("SELECT 路線番号 || '/' || 水準点 || '/' || 観測者 AS X FROM EditTextData ORDER BY RECNO", "X"),
               (std::vector<std::string>{"R1/A/1", "R1/B/1", "R2/C/1", "R2/D/x", "R2/E/3", "R3/F/1", "R3/G/1"}));
@@ -722,7 +723,7 @@ TEST(HeightDiffForm, InputCheckNamesTheFirstMissingAttribute) {
         g.cell(1, tcRod) = c.rod;
         g.cell(1, tcKind) = c.kind;
         Message m;
-        EXPECT_EQ(FcTextInputCheck(g, &m), c.message.empty());
+        EXPECT_EQ(took(FcTextInputCheck(g), m), c.message.empty());
         if (!c.message.empty()) {
             EXPECT_EQ(m, (Message{c.message, "入力チェック", Icon::Exclamation}));
         }

@@ -4,6 +4,7 @@
 // what was stored before; each good listing is stored alike by both and gives the same
 // sections.
 
+#include "support/Notices.h"
 #include "CoreSupport.h"
 
 #include "fieldbook/core/Listing.h"
@@ -20,6 +21,7 @@
 #include <fstream>
 
 using namespace fieldbook;
+using ravo::test::took;
 using fbtest::fixtureLines;
 
 namespace {
@@ -219,7 +221,7 @@ TEST_F(Intake, GoodListingsAreStoredAlikeByBothRoutesAndGiveTheSameSections) {
         PageGrid grid;
         ASSERT_EQ(readFieldBookFile(path, "book.txt", grid).result, ReadResult::Read);
         Message saved;
-        ASSERT_TRUE(FcShSave(job, grid, &saved)) << saved.text;
+        ASSERT_TRUE(took(FcShSave(job, grid), saved)) << saved.text;
         const Lines received = storedBy(""), filed = storedBy("book.txt");
         EXPECT_EQ(static_cast<long>(received.size()), imported.rows);
         EXPECT_EQ(received, filed);
@@ -360,7 +362,7 @@ TEST_F(Intake, ListingsPrintedWithoutLeadingZerosGiveTheSectionsOfThePaddedListi
             const ReadOutcome read = readFieldBookFile(path, "book.txt", grid);
             ASSERT_EQ(read.result, ReadResult::Read) << (read.messages.empty() ? "" : read.messages[0].text);
             Message saved;
-            ASSERT_TRUE(FcShSave(job, grid, &saved)) << saved.text;
+            ASSERT_TRUE(took(FcShSave(job, grid), saved)) << saved.text;
             const Lines received = storedBy(""), filed = storedBy("book.txt");
             EXPECT_EQ(received, filed);
             // The lines are kept as they stand; their pages and dates are those of the
@@ -425,7 +427,7 @@ TEST_F(Intake, AFileOfBlankLinesIsToldAsEmptyOnTheFileRoute) {
         EXPECT_EQ(grid.Rows(), 2);
         EXPECT_EQ(grid.cell(1, pcData), "shown before");
         Message saved;
-        FcShSave(job, grid, &saved);
+        took(FcShSave(job, grid), saved);
         EXPECT_EQ(stored(), before);
     }
 }
@@ -537,7 +539,7 @@ TEST(SectionDates, TheSaveCheckRefusesDatesThatAreNoCalendarDays) {
         g.cell(1, colRosen) = "1";
         g.cell(1, colDate) = date;
         Message m;
-        EXPECT_EQ(FcEditCheckBeforeSave(g, &m), taken);
+        EXPECT_EQ(took(FcEditCheckBeforeSave(g), m), taken);
         if (!taken) {
             EXPECT_NE(m.text.find("0001-999 の観測日「" + text::trim(date) + "」"), std::string::npos) << m.text;
         }

@@ -2,6 +2,7 @@
 // junction carry, forward/backward means, kind-1 means), the reversal of a stretch, the
 // entry-page rules, and the loaders and the save against a job database.
 
+#include "support/Notices.h"
 #include "CoreSupport.h"
 
 #include "fieldbook/core/Levelling.h"
@@ -18,6 +19,7 @@
 #include <functional>
 
 using namespace fieldbook;
+using ravo::test::took;
 
 namespace {
 
@@ -195,7 +197,7 @@ TEST(LevellingWalk, BlankTemperatureIsReportedNotReadAsZero) {
                           I("2019/05/01", "100", "1.0000", "-1.0000"), P("1", "C", "", ""), I("", "", "", "")});
     const LevelGrid before = g;
     Message m;
-    EXPECT_FALSE(FcCalculate(g, ctxOf(2, true, "0"), &m));
+    EXPECT_FALSE(took(FcCalculate(g, ctxOf(2, true, "0")), m));
     EXPECT_NE(m.text.find("温度"), std::string::npos);
     EXPECT_NE(m.text.find("1 B"), std::string::npos);
     EXPECT_EQ(m.text.find("1 C"), std::string::npos);  // C's interval is not observed
@@ -207,14 +209,14 @@ TEST(LevellingWalk, BlankTemperatureIsReportedNotReadAsZero) {
     LevelGrid shorter = gridOf({P("1", "A", "0", "18"), I("2019/05/01", "100", "1.0000", "-1.0000"), P("1", "B", "", ""),
                                 I("2019/05/01", "100", "1.0000", "-1.0000")});
     Message m2;
-    EXPECT_FALSE(FcCalculate(shorter, ctxOf(2, true, "0"), &m2));
+    EXPECT_FALSE(took(FcCalculate(shorter, ctxOf(2, true, "0")), m2));
     EXPECT_NE(m2.text.find("1 B"), std::string::npos) << m2.text;
 }
 
 TEST(LevellingWalk, TextWhereANumberIsNeededStopsWithItsMessage) {
     LevelGrid g = gridOf({P("1", "A", "0"), I("2019/05/01", "100", "abc", "-1.0000"), P("1", "B")});
     Message m;
-    EXPECT_FALSE(FcCalculate(g, ctxOf(1, true, "0"), &m));
+    EXPECT_FALSE(took(FcCalculate(g, ctxOf(1, true, "0")), m));
     EXPECT_EQ(m.title, "FcCalculate");
     EXPECT_EQ(m.icon, Icon::Critical);
 }
@@ -300,7 +302,7 @@ TEST(LevellingReversal, EdgeCases) {
         const LevelGrid before = reversalGrid();
         LevelGrid g = before;
         Message m;
-        EXPECT_FALSE(FcSeiSort(g, ctxOf(1, true, "0"), "1 ", "B", "1", "D", &m));
+        EXPECT_FALSE(took(FcSeiSort(g, ctxOf(1, true, "0"), "1 ", "B", "1", "D"), m));
         EXPECT_EQ(m.text, "異なる路線間での並び替えは出来ません");
         EXPECT_FALSE(FcSeiSort(g, ctxOf(1, true, "0"), "1", "D", "1", "B"));
         EXPECT_FALSE(FcSeiSort(g, ctxOf(1, true, "0"), "1", "X", "1", "D"));
@@ -325,7 +327,7 @@ TEST_P(EntryHeight, CheckedAndFormatted) {
     LevelGrid g = gridOf({P("1", "A", "5.0000")});
     std::string formatted;
     Message m;
-    EXPECT_EQ(FcSeiSetHeight(g, 1, c.text, c.tokyu, formatted, &m), c.ok);
+    EXPECT_EQ(took(FcSeiSetHeight(g, 1, c.text, c.tokyu, formatted), m), c.ok);
     if (c.ok) EXPECT_EQ(g.cell(1, lcHeight), c.result);
     else {
         EXPECT_EQ(m.text, c.result);
@@ -410,11 +412,11 @@ protected:
         ctx.kind = kind;
         dao::Database db = open();
         Message m;
-        const bool ok = kind == "1" ? FcSuijyun4AvrgFix(db, job, jigyo, ctx, g, nullptr, &m)
-                                    : FcSuijyuntenOpen(db, job, jigyo, ctx, g, nullptr, &m);
+        const bool ok = kind == "1" ? took(FcSuijyun4AvrgFix(db, job, jigyo, ctx, g), m)
+                                    : took(FcSuijyuntenOpen(db, job, jigyo, ctx, g), m);
         db.Close();
         EXPECT_TRUE(ok) << m.text;
-        const bool computed = kind == "1" ? FcCalculateDataKbn1(g, ctx, &m) : FcCalculate(g, ctx, &m);
+        const bool computed = kind == "1" ? took(FcCalculateDataKbn1(g, ctx), m) : took(FcCalculate(g, ctx), m);
         EXPECT_TRUE(computed) << m.text;
         return g;
     }

@@ -1,6 +1,7 @@
 // Field-book files into the page grid, the save of the page grid into ShuboData, the
 // stored dates and the read of stored lines, and the old-listing check.
 
+#include "support/Notices.h"
 #include "CoreSupport.h"
 
 #include "fieldbook/core/Pages.h"
@@ -8,6 +9,7 @@
 #include <fstream>
 
 using namespace fieldbook;
+using ravo::test::took;
 using fbtest::fixtureLines;
 using fbtest::fixturePath;
 
@@ -128,14 +130,14 @@ TEST_F(PageStore, SavingStoresThePagesAndReplacesAFileReadAgain) {
     PageGrid grid;
     ASSERT_EQ(readFieldBookFile(fixturePath("file_kindA.txt"), "book.txt", grid).result, ReadResult::Read);
     Message m;
-    ASSERT_TRUE(FcShSave(job, grid, &m));
+    ASSERT_TRUE(took(FcShSave(job, grid), m));
     EXPECT_EQ(m, (Message{"保存しました", "", Icon::None}));
     const std::vector<std::string> all = fixtureLines("file_kindA.txt");
     EXPECT_EQ(lines("book.txt"), std::vector<std::string>(all.begin() + 1, all.end()));  // not the line before the first head
     EXPECT_EQ(column("SELECT MIN(SaveOrder) AS M FROM ShuboData WHERE FilName = 'book.txt'", "M")[0], "8");
 
     storeReceived("2004/12/31", "received later", 100);
-    ASSERT_TRUE(FcShSave(job, grid, &m));
+    ASSERT_TRUE(took(FcShSave(job, grid), m));
     EXPECT_EQ(lines("book.txt").size(), all.size() - 1);
     EXPECT_EQ(column("SELECT MIN(SaveOrder) AS M FROM ShuboData WHERE FilName = 'book.txt'", "M")[0], "101");
     EXPECT_EQ(lines(""), (std::vector<std::string>{"received", "received later"}));
@@ -145,12 +147,12 @@ TEST_F(PageStore, SavingStoresThePagesAndReplacesAFileReadAgain) {
 TEST_F(PageStore, AFileNameWithQuotesReplacesOnlyItsOwnLines) {
     PageGrid grid;
     ASSERT_EQ(readFieldBookFile(fixturePath("file_kindA.txt"), "other.txt", grid).result, ReadResult::Read);
-    ASSERT_TRUE(FcShSave(job, grid, nullptr));
+    ASSERT_TRUE(FcShSave(job, grid));
     const std::string name = "x' OR 'a'='a.txt";
     PageGrid quoted;
     ASSERT_EQ(readFieldBookFile(fixturePath("file_kindB.txt"), name, quoted).result, ReadResult::Read);
-    ASSERT_TRUE(FcShSave(job, quoted, nullptr));
-    ASSERT_TRUE(FcShSave(job, quoted, nullptr));
+    ASSERT_TRUE(FcShSave(job, quoted));
+    ASSERT_TRUE(FcShSave(job, quoted));
     EXPECT_EQ(lines("other.txt").size(), fixtureLines("file_kindA.txt").size() - 1);
     EXPECT_EQ(lines(name).size(), fixtureLines("file_kindB.txt").size() - 1);
 }
@@ -158,32 +160,32 @@ TEST_F(PageStore, AFileNameWithQuotesReplacesOnlyItsOwnLines) {
 TEST_F(PageStore, ADeleteMarkDropsThePageAndAFailedSaveChangesNothing) {
     PageGrid grid;
     ASSERT_EQ(readFieldBookFile(fixturePath("file_kindA.txt"), "book.txt", grid).result, ReadResult::Read);
-    ASSERT_TRUE(FcShSave(job, grid, nullptr));
+    ASSERT_TRUE(FcShSave(job, grid));
     const std::vector<std::string> stored = lines("book.txt");
 
     PageGrid failing = grid;
     failing.rows.push_back({"", "", "", "", std::string(300, 'x')});
     Message m;
-    EXPECT_FALSE(FcShSave(job, failing, &m));
+    EXPECT_FALSE(took(FcShSave(job, failing), m));
     EXPECT_EQ(m.title, "FcShSave");
     EXPECT_EQ(lines("book.txt"), stored);
 
     for (int r = 1; r < grid.Rows(); ++r)
         if (grid.cell(r, pcPage) == "  2") grid.cell(r, pcDelete) = "Del";
-    ASSERT_TRUE(FcShSave(job, grid, nullptr));
+    ASSERT_TRUE(FcShSave(job, grid));
     EXPECT_EQ(column("SELECT DISTINCT FilPAGE FROM ShuboData", "FilPAGE"), std::vector<std::string>{"1"});
 }
 
 TEST_F(PageStore, StoredLinesShownForSomeDatesKeepTheFilesOtherDatesWhenSaved) {
     PageGrid grid;
     ASSERT_EQ(readFieldBookFile(fixturePath("file_kindA.txt"), "book.txt", grid).result, ReadResult::Read);
-    ASSERT_TRUE(FcShSave(job, grid, nullptr));
+    ASSERT_TRUE(FcShSave(job, grid));
     const std::vector<std::string> stored = lines("book.txt");
 
     PageGrid shown;
     ASSERT_TRUE(FcShOpenSaved(job, "2005/01/10", " 2005/01/10 ", shown));
     EXPECT_EQ(heads(shown), (std::vector<std::string>{"book.txt|2005/01/10|2"}));
-    ASSERT_TRUE(FcShSave(job, shown, nullptr));
+    ASSERT_TRUE(FcShSave(job, shown));
     EXPECT_EQ(lines("book.txt").size(), stored.size());
     EXPECT_EQ(column("SELECT DISTINCT Fil観測日 FROM ShuboData ORDER BY Fil観測日", "Fil観測日"),
               (std::vector<std::string>{"2005/01/09", "2005/01/10"}));
@@ -239,8 +241,8 @@ TEST_F(PageStore, ASaveTouchesOnlyTheLinesOfItsOwnJob) {
                                           {{"B", "book.txt", "2005/01/09", 1, "other job", 500}});
     PageGrid grid;
     ASSERT_EQ(readFieldBookFile(fixturePath("file_kindA.txt"), "book.txt", grid).result, ReadResult::Read);
-    ASSERT_TRUE(FcShSave(job, grid, nullptr));
-    ASSERT_TRUE(FcShSave(job, grid, nullptr));
+    ASSERT_TRUE(FcShSave(job, grid));
+    ASSERT_TRUE(FcShSave(job, grid));
     EXPECT_EQ(column("SELECT FilData FROM ShuboData WHERE JobId = 'B'", "FilData"),
               std::vector<std::string>{"other job"});
     EXPECT_EQ(column("SELECT MIN(SaveOrder) AS M FROM ShuboData WHERE JobId = 'A'", "M")[0], "1");

@@ -7,9 +7,12 @@
 
 #include <gtest/gtest.h>
 
+#include "support/Notices.h"
+
 #include <algorithm>
 
 using namespace fieldbook;
+using ravo::test::took;
 using fbtest::gridTexts;
 
 namespace {
@@ -290,7 +293,7 @@ TEST(SectionEditJoin, RefusesSameGroupAndChangesNothing) {
     st.EditTargetNo = "0001-002";
     int r = 2;
     Message m;
-    EXPECT_FALSE(FcEditJoinChain(g, st, r, &m));
+    EXPECT_FALSE(took(FcEditJoinChain(g, st, r), m));
     EXPECT_FALSE(m.text.empty());
     EXPECT_EQ(gridTexts(g), gridTexts(before));
 }
@@ -375,15 +378,15 @@ TEST(SectionEditDates, MiddleDate) {
 TEST(SectionEditDates, ClosingRowTakesMiddleDateOfGradeFourProjects) {
     SectionGrid g = threeGroups();
     Message m;
-    ASSERT_TRUE(FcKansokubiTyusu(g, &m));
+    ASSERT_TRUE(took(FcKansokubiTyusu(g), m));
     EXPECT_EQ(g.cell(3, colDate), "2020/04/02");  // 04/01 and 04/02: the later middle day
     EXPECT_EQ(g.cell(rowOf(g, "0002-999"), colDate), "2020/04/03");  // "000005": untouched
     g.cell(1, colDate) = "2020/03/01";
     g.cell(2, colDate) = "2020/03/05";
-    ASSERT_TRUE(FcKansokubiTyusu(g, &m));
+    ASSERT_TRUE(took(FcKansokubiTyusu(g), m));
     EXPECT_EQ(g.cell(3, colDate), "2020/03/03");
     g.cell(1, colDate) = "";
-    EXPECT_FALSE(FcKansokubiTyusu(g, &m));
+    EXPECT_FALSE(took(FcKansokubiTyusu(g), m));
     EXPECT_EQ(m.title, "FcKansokubiTyusu");
 }
 
@@ -632,7 +635,7 @@ TEST(SectionEditCutSection, SumGroupsRecomputesEveryClosingRow) {
     g.cell(1, colSetups) = "40000";
     const SectionGrid before = g;
     Message m;
-    EXPECT_FALSE(FcEditSumGroups(g, st, &m));
+    EXPECT_FALSE(took(FcEditSumGroups(g, st), m));
     EXPECT_FALSE(m.text.empty());
     EXPECT_EQ(gridTexts(g), gridTexts(before));
 }

@@ -1,6 +1,7 @@
 // The section save into EditData (one transaction, groups numbered anew), the load back,
 // the deletion flag, and the master lists and benchmark display numbers.
 
+#include "support/Notices.h"
 #include "CoreSupport.h"
 
 #include "fieldbook/core/HeightDiff.h"
@@ -11,6 +12,7 @@
 #include <functional>
 
 using namespace fieldbook;
+using ravo::test::took;
 
 namespace {
 
@@ -144,13 +146,13 @@ TEST_F(SectionStore, NoSaveLeavesATransactionOpen) {
          [&] {
              PageGrid pages;
              pages.rows.push_back({"book.txt", "2005/01/09", "1", "", std::string(300, 'x')});
-             EXPECT_FALSE(FcShSave(job, pages, nullptr));
+             EXPECT_FALSE(FcShSave(job, pages));
          }},
         {"a height-difference save into a missing folder",
          [&] {
              TextGrid g;
              g.cell(1, tcJigyo) = "P";
-             EXPECT_FALSE(FcTextSave(job, g, pf->path("missing/Ravotext.txt"), {}, nullptr));
+             EXPECT_FALSE(FcTextSave(job, g, pf->path("missing/Ravotext.txt"), {}));
          }},
     };
     for (const Case& c : cases) {

@@ -3,6 +3,7 @@
 // data), the entries of previous values and relocation amounts, and the loaders and the
 // save against a job database (forward/backward pairs, relocated and new benchmarks).
 
+#include "support/Notices.h"
 #include "CoreSupport.h"
 
 #include "fieldbook/core/Variation.h"
@@ -12,6 +13,7 @@
 #include "vb/Format.h"
 
 using namespace fieldbook;
+using ravo::test::took;
 
 namespace {
 
@@ -60,7 +62,7 @@ TEST_P(OneBenchmark, Variation) {
     const VariationCase& c = GetParam();
     VarGrid g = gridOf({Pt("R1", "BM1", "", c.height, c.prev, c.reloc, "True"), Iv()});
     Message m;
-    ASSERT_TRUE(Fnc_Calculate(g, variationContext(c.tokyu, "0"), &m)) << m.text;
+    ASSERT_TRUE(took(Fnc_Calculate(g, variationContext(c.tokyu, "0")), m)) << m.text;
     EXPECT_EQ(g.cell(1, vcVariation), c.variation);
     EXPECT_EQ(g.cell(1, vcPrevHeight), c.prev);
 }
@@ -120,7 +122,7 @@ TEST(VariationChain, RouteKeyOfTwoRoundTripData) {
 TEST(VariationChain, EmptyGridIsReportedNotComputed) {
     VarGrid g;
     Message m;
-    EXPECT_FALSE(Fnc_Calculate(g, variationContext(1, "0"), &m));
+    EXPECT_FALSE(took(Fnc_Calculate(g, variationContext(1, "0")), m));
     EXPECT_EQ(m.title, "Fnc_Calculate");
     EXPECT_EQ(m.icon, Icon::Critical);
     EXPECT_EQ(g.Rows(), 2);
@@ -146,10 +148,10 @@ TEST_P(Entry, PreviousHeightAndRelocationPassTheNumericCheck) {
     VarGrid g = start;
     std::string formatted;
     Message m;
-    EXPECT_EQ(setPreviousHeight(g, ctx, 1, c.text, formatted, &m), c.refusal.empty());
+    EXPECT_EQ(took(setPreviousHeight(g, ctx, 1, c.text, formatted), m), c.refusal.empty());
     VarGrid h = start;
     Message m2;
-    EXPECT_EQ(setRelocation(h, ctx, 1, c.text, &m2), c.refusal.empty());
+    EXPECT_EQ(took(setRelocation(h, ctx, 1, c.text), m2), c.refusal.empty());
     if (!c.refusal.empty()) {
         EXPECT_EQ(m.text, c.refusal);
         EXPECT_EQ(m2.text, c.refusal);
@@ -204,7 +206,7 @@ TEST_P(PreviousDate, CheckedBeforeTheMeanIsWritten) {
         VarGrid g = gridOf({Pt("R1", "A", "2026/11/01", "10.0000", "10.0000", "", "True"), Iv("1.0000", ""),
                             Pt("R1", "B", "", "11.0000", ""), Iv()});
         Message m;
-        EXPECT_EQ(setPreviousMean(g, variationContext(1, kind), 2, c.date, "0.998", &m), c.ok) << kind;
+        EXPECT_EQ(took(setPreviousMean(g, variationContext(1, kind), 2, c.date, "0.998"), m), c.ok) << kind;
         EXPECT_EQ(g.cell(2, vcPrevHeight), c.ok ? "0.9980" : "") << kind;
         // Kinds "1" and "2" check the date but keep it off the grid.
         EXPECT_EQ(g.cell(1, vcPrevDate), c.ok && kind == "0" ? c.date : "") << kind;
@@ -234,7 +236,7 @@ TEST(VariationEntry, KeyLimitsGoByRowNumberNotByTheBenchmarkCell) {
 
     VarGrid e = g;
     Message m;
-    EXPECT_FALSE(enterVariationCell(e, variationContext(1, "0"), 3, vcRelocation, "1x", &m));
+    EXPECT_FALSE(took(enterVariationCell(e, variationContext(1, "0"), 3, vcRelocation, "1x"), m));
     EXPECT_EQ(m.text, "0～9 . - 以外は入力できません");
     ASSERT_TRUE(enterVariationCell(e, variationContext(1, "0"), 2, vcPrevHeight, "2.5"));
     EXPECT_EQ(e.cell(2, vcPrevHeight), "2.5000");
@@ -334,7 +336,7 @@ TEST_F(VariationDb, LoadComputeSaveAndReopen) {
     VarContext ctx = variationContext(1, "0");
     VarGrid g;
     Message m;
-    ASSERT_TRUE(openVariation(job, " P1 ", ctx, g, &m)) << m.text;
+    ASSERT_TRUE(took(openVariation(job, " P1 ", ctx, g), m)) << m.text;
     ASSERT_EQ(g.Rows(), 11);
     // Heights carried down the routes; R002 continues from C.
     EXPECT_EQ(g.cell(3, vcHeight), "101.2345");
@@ -372,7 +374,7 @@ TEST_F(VariationDb, LoadComputeSaveAndReopen) {
 
     // Reopened, the grid shows what was saved.
     VarGrid again;
-    ASSERT_TRUE(openVariation(job, "P1", ctx, again, &m)) << m.text;
+    ASSERT_TRUE(took(openVariation(job, "P1", ctx, again), m)) << m.text;
     EXPECT_EQ(again.cell(5, vcRelocation), "0.0020");
     EXPECT_EQ(again.cell(5, vcVariation), "2.5");
     EXPECT_EQ(again.cell(3, vcPrevHeight), "101.2400");
@@ -495,7 +497,7 @@ TEST_F(VariationDb, PairGroupHeightsAndPreviousHeights) {
         VarContext ctx = variationContext(1, "0");
         VarGrid g;
         Message m;
-        ASSERT_TRUE(openVariation(job, "P2", ctx, g, &m)) << m.text;
+        ASSERT_TRUE(took(openVariation(job, "P2", ctx, g), m)) << m.text;
         ASSERT_EQ(g.Rows(), 1 + 2 * static_cast<int>(rows.size()));
         EXPECT_EQ(ctx.pairBases, std::vector<std::string>{"5"});
         for (std::size_t k = 0; k < c.heights.size(); ++k) {
@@ -511,7 +513,7 @@ TEST_F(VariationDb, PairGroupHeightsAndPreviousHeights) {
 
         VarContext ctx2 = variationContext(1, "0");
         VarGrid again;
-        ASSERT_TRUE(openVariation(job, "P2", ctx2, again, &m)) << m.text;
+        ASSERT_TRUE(took(openVariation(job, "P2", ctx2, again), m)) << m.text;
         for (std::size_t k = 0; k < c.heights.size(); ++k) {
             const int r = 1 + 2 * static_cast<int>(k);
             EXPECT_EQ(again.cell(r, vcPrevHeight), c.prev[k]) << "row " << r;
@@ -530,7 +532,7 @@ TEST_F(VariationDb, OneWayLoadWithTemperatures) {
     ctx.useTemperature = true;
     VarGrid g;
     Message m;
-    ASSERT_TRUE(Fnc_HendoOpen(db, job, "P6", ctx, g, &m)) << m.text;
+    ASSERT_TRUE(took(Fnc_HendoOpen(db, job, "P6", ctx, g), m)) << m.text;
     db.Close();
     EXPECT_EQ(g.cell(1, vcDate), "2026111");
     EXPECT_EQ(g.cell(1, vcTemp), "20");
@@ -564,7 +566,7 @@ TEST_F(VariationDb, MorePairGroupsThanElevenAreAllRebuilt) {
     VarContext ctx = variationContext(1, "0");
     VarGrid g;
     Message m;
-    ASSERT_TRUE(openVariation(job, "P3", ctx, g, &m)) << m.text;
+    ASSERT_TRUE(took(openVariation(job, "P3", ctx, g), m)) << m.text;
     ASSERT_EQ(ctx.pairBases.size(), 12u);
     // Group k's mean row: 10 + 0.1001 × (k + 1).
     EXPECT_EQ(g.cell(1 + 10 * 10 + 8, vcPrevHeight), "11.1011");
@@ -583,7 +585,7 @@ TEST_F(VariationDb, TwoRoundTripRowWithoutBenchmarkNumber) {
     VarContext ctx = variationContext(2, "1");
     VarGrid g;
     Message m;
-    ASSERT_TRUE(openVariation(job, "P4", ctx, g, &m)) << m.text;
+    ASSERT_TRUE(took(openVariation(job, "P4", ctx, g), m)) << m.text;
     // Ordered by route number: AB0001CD rows first.
     ASSERT_EQ(g.Rows(), 7);
     EXPECT_EQ(g.cell(1, vcBench), "K1");
@@ -620,7 +622,7 @@ TEST_F(VariationDb, MinusThreeGroupEndingTheGridIsRebuiltAsInsideIt) {
         VarContext ctx = variationContext(1, "0");
         VarGrid g;
         Message m;
-        EXPECT_TRUE(openVariation(job, "P7", ctx, g, &m)) << m.text;
+        EXPECT_TRUE(took(openVariation(job, "P7", ctx, g), m)) << m.text;
         EXPECT_EQ(g.cell(5, vcMark), "-3");
         return g;
     };
@@ -641,7 +643,7 @@ TEST_F(VariationDb, MinusThreeMarkOnTheFirstRowReadsNoRowOutsideTheGrid) {
     VarContext ctx = variationContext(1, "0");
     VarGrid g;
     Message m;
-    ASSERT_TRUE(openVariation(job, "P5", ctx, g, &m)) << m.text;
+    ASSERT_TRUE(took(openVariation(job, "P5", ctx, g), m)) << m.text;
     EXPECT_EQ(g.cell(1, vcMark), "-3");
     EXPECT_EQ(g.cell(3, vcPrevHeight), "2.0000");
 }

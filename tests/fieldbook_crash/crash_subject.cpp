@@ -27,9 +27,9 @@ int main(int argc, char** argv) {
             g.cell(r, tcBench) = benches[r];
             g.cell(r, tcHeight1) = std::to_string(r) + ".125";
         }
-        Message m;
-        ok = FcTextSave(Job{argv[2], "A"}, g, argv[3], {}, &m);
-        if (!ok) std::fprintf(stderr, "%s\n", m.text.c_str());
+        const Outcome saved = FcTextSave(Job{argv[2], "A"}, g, argv[3], {});
+        ok = bool(saved);
+        if (!ok) std::fprintf(stderr, "%s\n", saved.notice().text.c_str());
     } else if (mode == "start") {
         ok = true;
         Common::finishInterruptedSaves(std::string(argv[2]) + "/");

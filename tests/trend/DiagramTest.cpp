@@ -2,6 +2,8 @@
 // series built from stored preliminary reports, its save and its reload.
 #include <gtest/gtest.h>
 
+#include "support/Notices.h"
+
 #include "dao/Dao.h"
 #include "vb/Conversion.h"
 #include "support/CaseNames.h"
@@ -13,6 +15,7 @@
 #include <vector>
 
 using namespace trend;
+using ravo::test::took;
 
 namespace {
 
@@ -131,7 +134,7 @@ TEST(DiagramGridReversal, ReversesTheBlockAndRefusesUnknownEnds) {
         SCOPED_TRACE(c.name);
         vb::TextGrid g = dgGrid(rows);
         Message m;
-        EXPECT_EQ(HndzSetFcSortToGrid1(g, c.start, c.end, &m), c.ok);
+        EXPECT_EQ(took(HndzSetFcSortToGrid1(g, c.start, c.end), m), c.ok);
         EXPECT_EQ(dgColumn(g, hcBench), c.benches);
         if (!c.ok) {
             EXPECT_FALSE(m.text.empty());
@@ -185,7 +188,7 @@ TEST(BookGridReversal, ReversesBenchmarksNegatesSectionsKeepsMarks) {
     g.set(2, kcOld, "abc");
     before.set(2, kcOld, "abc");
     Message m;
-    EXPECT_FALSE(HKsnbSetFcSortToGrid1(g, "C", "A", 1, &m));
+    EXPECT_FALSE(took(HKsnbSetFcSortToGrid1(g, "C", "A", 1), m));
     EXPECT_FALSE(m.text.empty());
     EXPECT_EQ(g.cells(), before.cells());
 }
@@ -230,8 +233,8 @@ TEST_F(DiagramSeriesTest, SeriesOfThreeSurveysSavedAndReadBack) {
 
     const std::string code = diagramCode("P1", "0001", "3");
     Message m;
-    ASSERT_TRUE(HndzSetDbRenzokuGraphFromGrid1(db, job, "P1", "0001", "3", code, g, &m)) << m.text;
-    ASSERT_TRUE(HndzSetDbRenzokuGraphFromGrid1(db, job, "P1", "0001", "3", code, g, &m)) << m.text;
+    ASSERT_TRUE(took(HndzSetDbRenzokuGraphFromGrid1(db, job, "P1", "0001", "3", code, g), m)) << m.text;
+    ASSERT_TRUE(took(HndzSetDbRenzokuGraphFromGrid1(db, job, "P1", "0001", "3", code, g), m)) << m.text;
     EXPECT_EQ(count(), 7);
     dao::Recordset rs = db.OpenRecordset(
         "SELECT XOrder, 標石番号, 観測年月日, 標高, 中数_前回, 路線番号 FROM SokuhouRenzokuHendouGraph ORDER BY XOrder",
@@ -281,7 +284,7 @@ TEST_F(DiagramSeriesTest, RefusedSavesLeaveTheStoredSeriesWhole) {
         vb::TextGrid bad = c.clearAll ? HndzSetFcInitToGrid1() : g;
         if (!c.clearAll) bad.set(c.row, c.col, c.text);
         Message m;
-        EXPECT_FALSE(HndzSetDbRenzokuGraphFromGrid1(db, job, "P1", "0001", "3", code, bad, &m));
+        EXPECT_FALSE(took(HndzSetDbRenzokuGraphFromGrid1(db, job, "P1", "0001", "3", code, bad), m));
         EXPECT_EQ(m.title, "HndzSetDbRenzokuGraphFromGrid1");
         EXPECT_FALSE(m.text.empty());
         EXPECT_EQ(count(), 7);
@@ -291,7 +294,7 @@ TEST_F(DiagramSeriesTest, RefusedSavesLeaveTheStoredSeriesWhole) {
     vb::TextGrid late = g;
     late.set(7, hcDate, "202607031");
     Message m;
-    EXPECT_FALSE(HndzSetDbRenzokuGraphFromGrid1(db, job, "P1", "0001", "3", code, late, &m));
+    EXPECT_FALSE(took(HndzSetDbRenzokuGraphFromGrid1(db, job, "P1", "0001", "3", code, late), m));
     EXPECT_EQ(m.icon, Common::Icon::Critical);
     EXPECT_EQ(count(" WHERE 事業番号 = 'P1' AND 観測年月日 = '20240501'"), 1);
     EXPECT_EQ(count(), 7);
@@ -327,7 +330,7 @@ TEST_F(DiagramSeriesTest, ListsFilterByJobAndKind) {
 TEST_F(DiagramSeriesTest, BlankRowsAreLeftOutAndPositionsRunOn) {
     vb::TextGrid g = dgGrid({{"A", "20240501", "", ""}, {"", "", "", " "}, {"B", "20240502", "1.5", "-0.2"}});
     Message m;
-    ASSERT_TRUE(HndzSetDbRenzokuGraphFromGrid1(db, job, "P1", "0001", "1", "CODE", g, &m)) << m.text;
+    ASSERT_TRUE(took(HndzSetDbRenzokuGraphFromGrid1(db, job, "P1", "0001", "1", "CODE", g), m)) << m.text;
     EXPECT_EQ(count(), 2);
     EXPECT_EQ(count(" WHERE XOrder = 1 AND 標石番号 = 'A' AND 標高 IS NULL AND 中数_前回 IS NULL"), 1);
     EXPECT_EQ(count(" WHERE XOrder = 2 AND 標石番号 = 'B' AND 標高 = 1.5 AND 中数_前回 = -0.2"), 1);

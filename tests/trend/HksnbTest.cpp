@@ -2,6 +2,8 @@
 // the periods, the reversal, the save and the reopen, and the refused saves.
 #include <gtest/gtest.h>
 
+#include "support/Notices.h"
+
 #include "dao/Dao.h"
 #include "vb/Conversion.h"
 #include "schema/Upgrade.h"
@@ -13,6 +15,7 @@
 #include <vector>
 
 using namespace trend;
+using ravo::test::took;
 
 namespace {
 
@@ -98,13 +101,13 @@ TEST(HksnbPeriodCheck, IncompletePeriodsAreRefused) {
         SCOPED_TRACE(c.name);
         HksnbPeriods p{c.fresh, {}};
         Message m;
-        EXPECT_EQ(checkPeriods(p, "t", &m), c.ok);
+        EXPECT_EQ(took(checkPeriods(p, "t"), m), c.ok);
         if (!c.ok) {
             EXPECT_NE(m.text.find("新観測年月"), std::string::npos) << m.text;
         }
     }
     HksnbPeriods p{{"2024", "5", "", ""}, {}};
-    ASSERT_TRUE(checkPeriods(p, "t", nullptr));
+    ASSERT_TRUE(checkPeriods(p, "t"));
     EXPECT_EQ(p.fresh.monFr, "05");
 }
 
@@ -118,7 +121,7 @@ TEST_F(HksnbBookTest, BuildCarriesHeightsAndPeriods) {
     periods.fresh.yearFr = "2024";
     periods.fresh.monFr = "03";  // earlier than every date: stays
     Message m;
-    ASSERT_TRUE(HKsnbGetDbGrid1FromKansokuData(db, job, items(), g, periods, &m)) << m.text;
+    ASSERT_TRUE(took(HKsnbGetDbGrid1FromKansokuData(db, job, items(), g, periods), m)) << m.text;
     EXPECT_EQ(HKsnbSetFcGrid1ToHyousekiNo(g), (std::vector<std::string>{"A", "B", "C", "D", "F", "G"}));
     struct Expect {
         int row;
@@ -175,7 +178,7 @@ TEST_F(HksnbBookTest, ReversedBookSavedAndReopenedIntact) {
     g.set(1, kcBiko, "終点");
     g.set(2, kcBiko, "区間備考");
     Message m;
-    ASSERT_TRUE(HKsnbSave(db, job, " 7 ", g, periods, &m)) << m.text;
+    ASSERT_TRUE(took(HKsnbSave(db, job, " 7 ", g, periods), m)) << m.text;
     EXPECT_EQ(m.text, "保存しました");
     EXPECT_EQ(count("SELECT COUNT(*) FROM HendokansokuboData WHERE 変動観測簿No = '7'"), 6);
     EXPECT_EQ(count("SELECT COUNT(*) FROM HendokansokuboData WHERE 路線番号 = '0002' AND 水準点番号 = 'G'"
@@ -190,7 +193,7 @@ TEST_F(HksnbBookTest, ReversedBookSavedAndReopenedIntact) {
     EXPECT_EQ(books, std::vector<std::string>{"7"});
     vb::TextGrid r = HKsnbSetFcInitToGrid1();
     HksnbPeriods back;
-    ASSERT_TRUE(HKsnbReopen(db, job, "7", r, back, &m)) << m.text;
+    ASSERT_TRUE(took(HKsnbReopen(db, job, "7", r, back), m)) << m.text;
     EXPECT_EQ(back, periods);
     const int rows = std::max(g.Rows(), r.Rows());
     for (int row = 0; row < rows; ++row)
@@ -200,7 +203,7 @@ TEST_F(HksnbBookTest, ReversedBookSavedAndReopenedIntact) {
     EXPECT_EQ(r.at(7, kcEndFlg), "-3");
 
     // Saved again from the reopened grid, the book is the same.
-    ASSERT_TRUE(HKsnbSave(db, job, "7", r, back, &m)) << m.text;
+    ASSERT_TRUE(took(HKsnbSave(db, job, "7", r, back), m)) << m.text;
     vb::TextGrid r2 = HKsnbSetFcInitToGrid1();
     HksnbPeriods back2;
     ASSERT_TRUE(HKsnbReopen(db, job, "7", r2, back2));
@@ -238,7 +241,7 @@ TEST_F(HksnbBookTest, RefusedSavesLeaveTheStoredBookWhole) {
         HksnbPeriods p = periods;
         if (!c.fresh.yearFr.empty()) p.fresh = c.fresh;
         Message m;
-        EXPECT_FALSE(HKsnbSave(db, job, "7", bad, p, &m));
+        EXPECT_FALSE(took(HKsnbSave(db, job, "7", bad, p), m));
         EXPECT_EQ(m.title, "HKsnbSave");
         EXPECT_NE(m.text.find(c.needle), std::string::npos) << m.text;
         EXPECT_EQ(count("SELECT COUNT(*) FROM HendokansokuboData WHERE 変動観測簿No = '7'"), 6);
@@ -250,7 +253,7 @@ TEST_F(HksnbBookTest, RefusedSavesLeaveTheStoredBookWhole) {
     vb::TextGrid fresh = HKsnbSetFcInitToGrid1();
     HksnbPeriods typed{{"2024", "", "", ""}, {}};
     Message m;
-    EXPECT_FALSE(HKsnbGetDbGrid1FromKansokuData(db, job, items(), fresh, typed, &m));
+    EXPECT_FALSE(took(HKsnbGetDbGrid1FromKansokuData(db, job, items(), fresh, typed), m));
     EXPECT_EQ(m.title, "HKsnbGetDbGrid1FromKansokuData");
     EXPECT_EQ(fresh.Rows(), 2);
     EXPECT_EQ(typed.fresh.monFr, "");

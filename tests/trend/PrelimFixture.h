@@ -63,12 +63,12 @@ protected:
         }
     }
 
-    bool load(const std::string& kindCaption, long s, long e, Message* m = nullptr, const std::string& route = "0001") {
+    Outcome load(const std::string& kindCaption, long s, long e, const std::string& route = "0001") {
         PrSelection sel{kindCaption, "P1", route, s, e};
         st = PrState{};
         st.tokyu = 1;
         st.useTemperature = useTemperature;
-        return loadNewReport(db, job, sel, st, grid, m);
+        return loadNewReport(db, job, sel, st, grid);
     }
 
     std::string c(int r, int col) const { return grid.cell(r, col); }

@@ -2,6 +2,8 @@
 // of a project, on hand-made observed results.
 #include <gtest/gtest.h>
 
+#include "support/Notices.h"
+
 #include "PrelimFixture.h"
 #include "support/CaseNames.h"
 #include "trend/core/Prelim.h"
@@ -11,6 +13,7 @@
 #include <vector>
 
 using namespace trend;
+using ravo::test::took;
 using prelim_test::PrelimTest;
 using prelim_test::Res;
 using prelim_test::routeStart;
@@ -25,18 +28,18 @@ protected:
     // the report's rows back (履歴Flg is filled by neither).
     void expectRoundTrip(const std::string& caption, long s, long e, const std::string& no) {
         Message m;
-        ASSERT_TRUE(load(caption, s, e, &m)) << m.text;
+        ASSERT_TRUE(took(load(caption, s, e), m)) << m.text;
         st.sokuhouNo = no;
         st.kansokuNen = "26";
         st.kansokuZennen = "21";
         grid.cell(1, pcBiko) = "始点";
         grid.cell(2, pcBiko) = "区間";
-        ASSERT_TRUE(saveReport(db, job, grid, st, &m)) << m.text;
+        ASSERT_TRUE(took(saveReport(db, job, grid, st), m)) << m.text;
 
         PrState back;
         back.tokyu = 1;
         PrGrid reopened;
-        ASSERT_TRUE(reopenReport(db, job, PrReopenSelection{caption, "P1", "0001", no}, back, reopened, &m)) << m.text;
+        ASSERT_TRUE(took(reopenReport(db, job, PrReopenSelection{caption, "P1", "0001", no}, back, reopened), m)) << m.text;
         EXPECT_EQ(back.recCount, st.recCount);
         EXPECT_EQ(back.kansokuNen, "26");
         EXPECT_EQ(back.kansokuZennen, "21");
@@ -54,9 +57,9 @@ protected:
     long count(const std::string& where, const dao::Params& params = {}) {
         return std::stol(q("SELECT COUNT(*) FROM KansokuData WHERE " + where, params));
     }
-    bool save(const std::string& no, Message* m = nullptr) {
+    Outcome save(const std::string& no) {
         st.sokuhouNo = no;
-        return saveReport(db, job, grid, st, m);
+        return saveReport(db, job, grid, st);
     }
 };
 
@@ -147,12 +150,12 @@ TEST_F(PrelimSaveTest, OneWayReportRoundTrip) {
                       {"D", "", "", "", "", "", ""}},
              "3");
     Message m;
-    ASSERT_TRUE(load("3", 1, 4, &m)) << m.text;
-    ASSERT_TRUE(save("1", &m)) << m.text;
+    ASSERT_TRUE(took(load("3", 1, 4), m)) << m.text;
+    ASSERT_TRUE(took(save("1"), m)) << m.text;
     PrState back;
     back.tokyu = 1;
     PrGrid g;
-    ASSERT_TRUE(reopenReport(db, job, PrReopenSelection{"3: 片道 検測", "P1", "0001", "1"}, back, g, &m)) << m.text;
+    ASSERT_TRUE(took(reopenReport(db, job, PrReopenSelection{"3: 片道 検測", "P1", "0001", "1"}, back, g), m)) << m.text;
     for (int r = 1; r <= 7; ++r)
         for (int col : {pcBench, pcDate, pcDist, pcRun1, pcRun2, pcRuikei})
             EXPECT_EQ(g.cell(r, col), grid.cell(r, col)) << "row " << r << " column " << prHeadings()[col];
@@ -173,9 +176,9 @@ TEST_F(PrelimSaveTest, SaveReplacesOnlyItsOwnReport) {
     addRoute("A001", rows, "2");
     Message m;
     auto saveAs = [&](const std::string& kind, const std::string& route, const std::string& no, long end) {
-        ASSERT_TRUE(load(kind, 1, end, &m, route)) << m.text;
+        ASSERT_TRUE(took(load(kind, 1, end, route), m)) << m.text;
         st.kansokuNen = route;
-        ASSERT_TRUE(save(no, &m)) << m.text;
+        ASSERT_TRUE(took(save(no), m)) << m.text;
     };
     saveAs("0", "A001", "3", 3);
     saveAs("0", "A002", "3", 3);
@@ -213,15 +216,15 @@ TEST_P(SaveFailure, KeepsWhatWasStored) {
     const Res first = routeStart("700", "1.0000", "0.1000");
     addRoute("0001", {first, {"B", "20260501", "200", "", "", "", "0.2000"}, {"C", "", "", "", "", "", ""}});
     Message m;
-    ASSERT_TRUE(load("0", 1, 3, &m)) << m.text;
+    ASSERT_TRUE(took(load("0", 1, 3), m)) << m.text;
     st.kansokuNen = "26";
-    ASSERT_TRUE(save("5", &m)) << m.text;
+    ASSERT_TRUE(took(save("5"), m)) << m.text;
 
     st.kansokuNen = "99";
     grid.cell(1, pcBiko) = "new";
     grid.cell(1, pcDist) = "900";
     GetParam().spoil(grid, st);
-    EXPECT_FALSE(saveReport(db, job, grid, st, &m));
+    EXPECT_FALSE(took(saveReport(db, job, grid, st), m));
     if (*GetParam().text) {
         EXPECT_EQ(m.text, GetParam().text);
     }
@@ -252,21 +255,21 @@ TEST_F(PrelimSaveTest, RouteStartingDistanceSurvivesASave) {
     addRoute("0001", {first, {"B", "20260501", "200", "", "", "", "0.5000"}, {"C", "", "", "", "", "", ""}});
     const std::string stored = "SELECT 変更名 || '/' || 変更Code FROM KansokuSeikaData WHERE SaveOrder = 1";
     Message m;
-    ASSERT_TRUE(load("0", 1, 3, &m)) << m.text;
+    ASSERT_TRUE(took(load("0", 1, 3), m)) << m.text;
     EXPECT_EQ(c(1, pcDist), "1500");
     EXPECT_EQ(c(5, pcRuikei), "1800");
-    ASSERT_TRUE(save("1", &m)) << m.text;
+    ASSERT_TRUE(took(save("1"), m)) << m.text;
     EXPECT_EQ(q(stored), "1500/1");
 
     grid.cell(1, pcDist) = "1800";
-    ASSERT_TRUE(save("1", &m)) << m.text;
+    ASSERT_TRUE(took(save("1"), m)) << m.text;
     EXPECT_EQ(q(stored), "1800/1");
     EXPECT_EQ(q("SELECT 累計 FROM KansokuData WHERE SaveOrder = 2"), "1900");
 
-    ASSERT_TRUE(load("0", 2, 3, &m)) << m.text;
+    ASSERT_TRUE(took(load("0", 2, 3), m)) << m.text;
     EXPECT_EQ(c(1, pcDist), "1900");
     grid.cell(1, pcDist) = "5";  // not typable here, and not the route's start
-    ASSERT_TRUE(save("2", &m)) << m.text;
+    ASSERT_TRUE(took(save("2"), m)) << m.text;
     EXPECT_EQ(q(stored), "1800/1");
 }
 
@@ -279,8 +282,8 @@ TEST_F(PrelimSaveTest, StoredRowColumns) {
     db.Execute("UPDATE KansokuSeikaData SET 移転量 = '0' WHERE 標石番号 = 'A'");
     db.Execute("UPDATE KansokuSeikaData SET 移転量 = '0.012' WHERE 標石番号 = 'B'");
     Message m;
-    ASSERT_TRUE(load("0", 1, 3, &m)) << m.text;
-    ASSERT_TRUE(save("8", &m)) << m.text;
+    ASSERT_TRUE(took(load("0", 1, 3), m)) << m.text;
+    ASSERT_TRUE(took(save("8"), m)) << m.text;
     struct Want {
         const char* column;
         int order;
@@ -318,14 +321,14 @@ TEST_P(ReopenStart, StartDistance) {
                       {"C", "20260501", "300", "", "", "", "0.5000"},
                       {"D", "", "", "", "", "", ""}});
     Message m;
-    ASSERT_TRUE(load("0", 2, 4, &m)) << m.text;
-    ASSERT_TRUE(save("2", &m)) << m.text;
+    ASSERT_TRUE(took(load("0", 2, 4), m)) << m.text;
+    ASSERT_TRUE(took(save("2"), m)) << m.text;
     db.Execute(std::string("UPDATE KansokuData SET 誤差 = ") + GetParam().position + ", 標石番号 = ? WHERE SaveOrder = 1",
                dao::Params{vb::Variant(GetParam().bench)});
     PrState back;
     back.rosenTop = "1";  // left over from an earlier load
     PrGrid g;
-    ASSERT_TRUE(reopenReport(db, job, PrReopenSelection{Kind0, "P1", "0001", "2"}, back, g, &m)) << m.text;
+    ASSERT_TRUE(took(reopenReport(db, job, PrReopenSelection{Kind0, "P1", "0001", "2"}, back, g), m)) << m.text;
     EXPECT_EQ(g.cell(1, pcDist), GetParam().distance);
     EXPECT_EQ(g.cell(1, pcRuikei), GetParam().distance);
     EXPECT_EQ(back.rosenTop, GetParam().rosenTop);
@@ -344,9 +347,9 @@ TEST_F(PrelimSaveTest, ReopenWithoutAKeyLoadsNothing) {
     g.cell(1, pcBench) = "kept";
     st.recCount = 4;
     Message m{"x", "y", Common::Icon::Critical};
-    EXPECT_FALSE(reopenReport(db, job, PrReopenSelection{Kind0, "P1", "0001", ""}, st, g, &m));
+    EXPECT_FALSE(took(reopenReport(db, job, PrReopenSelection{Kind0, "P1", "0001", ""}, st, g), m));
     EXPECT_EQ(m.text, "");
-    EXPECT_FALSE(reopenReport(db, job, PrReopenSelection{"", "P1", "0001", "1"}, st, g, &m));
+    EXPECT_FALSE(took(reopenReport(db, job, PrReopenSelection{"", "P1", "0001", "1"}, st, g), m));
     EXPECT_EQ(g.cell(1, pcBench), "kept");
     EXPECT_EQ(st.recCount, 4);
 }
@@ -384,8 +387,8 @@ TEST_F(PrelimSaveTest, SelectionLists) {
 
     Message m;
     for (const char* no : {"10", "2", "1"}) {
-        ASSERT_TRUE(load("0", 1, 2, &m)) << m.text;
-        ASSERT_TRUE(save(no, &m)) << m.text;
+        ASSERT_TRUE(took(load("0", 1, 2), m)) << m.text;
+        ASSERT_TRUE(took(save(no), m)) << m.text;
     }
     db.Execute("INSERT INTO KansokuData (JobId, 事業番号, 路線番号, 速報No, DataKubun) VALUES ('B', 'PB', '0001    ', '4', '0')");
     ASSERT_TRUE(FcPrAccKansokuSetCmbJIgyo2(db, job, "0", items));

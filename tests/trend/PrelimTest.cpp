@@ -2,6 +2,8 @@
 // grid (heights, pair means, run differences, cumulative distances).
 #include <gtest/gtest.h>
 
+#include "support/Notices.h"
+
 #include "dao/Dao.h"
 #include "support/CaseNames.h"
 #include "support/ProgramFolder.h"
@@ -15,6 +17,7 @@
 #include <vector>
 
 using namespace trend;
+using ravo::test::took;
 using prelim_test::PrelimTest;
 using prelim_test::Res;
 using prelim_test::routeStart;
@@ -35,7 +38,7 @@ TEST_F(PrelimTest, PlainRouteCarriesHeightsAndDistances) {
     db.Execute("INSERT INTO KansokuData (事業番号, 路線_分類番号, 標石番号, 速報EndDataFlg, 備考1, 備考2, 変更名)"
                " VALUES ('P1', '0', 'B', '-1', '先回終点', '二', '12')");
     Message m;
-    ASSERT_TRUE(load("0:1往復", 1, 3, &m)) << m.text;
+    ASSERT_TRUE(took(load("0:1往復", 1, 3), m)) << m.text;
     EXPECT_EQ(st.recCount, 3);
     EXPECT_EQ(c(1, pcDate), "2026/05/01");
     EXPECT_EQ(c(3, pcBench), "B");
@@ -79,7 +82,7 @@ TEST_F(PrelimTest, EveryPairOfARouteCountsInTheCumulativeDistance) {
                       {"Q", "20260503", "600", "", "", "", "1.0000"},
                       {"E", "", "", "", "", "", ""}});
     Message m;
-    ASSERT_TRUE(load("0", 1, 12, &m)) << m.text;
+    ASSERT_TRUE(took(load("0", 1, 12), m)) << m.text;
     EXPECT_EQ(st.pairNames, (std::vector<std::string>{"X", "P"}));
     EXPECT_EQ(c(11, pcChusu), "11.5001");  // R4 of (11.5000 + 11.5001) / 2 rounds the half up
     EXPECT_EQ(c(11, pcDist), "102");       // (100 + 103) / 2 rounded
@@ -108,7 +111,7 @@ TEST_F(PrelimTest, TiedPairMeansBothDeterminations) {
     Res xm{"X", "", "", "", "", "", ""};
     addRoute("0001", {a, xf, a2, xb, xm});
     Message m;
-    ASSERT_TRUE(load("0", 1, 5, &m)) << m.text;
+    ASSERT_TRUE(took(load("0", 1, 5), m)) << m.text;
     EXPECT_EQ(c(3, pcChusu), "20.2000");
     EXPECT_EQ(c(5, pcChusu), "20.0000");
     EXPECT_EQ(c(7, pcChusu), "20.2001");
@@ -128,7 +131,7 @@ TEST_F(PrelimTest, TiedPairWithoutPreviousValues) {
                       {"XB", "20260502", "0", "", "", "", "0.0000"},
                       {"X", "", "", "", "", "", ""}});
     Message m;
-    ASSERT_TRUE(load("0", 1, 5, &m)) << m.text;
+    ASSERT_TRUE(took(load("0", 1, 5), m)) << m.text;
     EXPECT_EQ(c(9, pcChusu), "20.2001");
     for (int r : {3, 5, 7, 9}) EXPECT_EQ(c(r, pcPrev), "") << "row " << r;
     EXPECT_EQ(c(9, pcDist), "303");
@@ -145,7 +148,7 @@ TEST_F(PrelimTest, StartInsideTheRouteCarriesDistanceAndHeightFromTheRouteStart)
                       {"C", "20260502", "300", "", "", "99", "0.2500"},
                       {"D", "", "", "", "", "99", ""}});
     Message m;
-    ASSERT_TRUE(load("0", 5, 6, &m)) << m.text;
+    ASSERT_TRUE(took(load("0", 5, 6), m)) << m.text;
     EXPECT_EQ(st.recCount, 2);
     EXPECT_DOUBLE_EQ(st.startRuikei, 2300);  // 2000 + 100 + 200, the spur left out
     EXPECT_EQ(c(1, pcBench), "C");
@@ -165,7 +168,7 @@ TEST_F(PrelimTest, OneWayStretchStopsAtTheChosenEnd) {
                       {"D", "", "", "", "", "", ""}},
              "3");
     Message m;
-    ASSERT_TRUE(load("3", 1, 3, &m)) << m.text;
+    ASSERT_TRUE(took(load("3", 1, 3), m)) << m.text;
     EXPECT_EQ(c(2, pcRun1), "0.1000");
     EXPECT_EQ(c(4, pcRun1), "");  // a zero run stays empty
     EXPECT_EQ(c(1, pcRuikei), " 0");
@@ -216,7 +219,7 @@ class Refusal : public PrelimTest, public ::testing::WithParamInterface<RefusalC
 TEST_P(Refusal, RefusedWithMessage) {
     addRoute("0001", {{"A", "20260501", "100", "", "", "5.0000", "0.1000"}, {"B", "", "", "", "", "", ""}});
     Message m;
-    EXPECT_FALSE(load(GetParam().kind, GetParam().start, GetParam().end, &m));
+    EXPECT_FALSE(took(load(GetParam().kind, GetParam().start, GetParam().end), m));
     EXPECT_EQ(m.text, GetParam().text);
     EXPECT_EQ(st.recCount, 0);
     EXPECT_EQ(grid.cell(1, pcBench), "");

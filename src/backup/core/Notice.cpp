@@ -4,7 +4,7 @@
 
 namespace backup {
 
-void tell(const NoticeSink& sink, Notice n) {
+void tell(const NoticeSink& sink, Message n) {
     if (sink) sink(n);
 }
 

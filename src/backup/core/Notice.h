@@ -3,20 +3,18 @@
 // services link no widgets, so they pass each message box and each caption change to
 // sinks that the window (or a test) supplies. An empty sink drops what it is given.
 
+#include "shared/CoreTypes.h"
+
 #include <functional>
 #include <string>
 
 namespace backup {
 
-enum class Icon { None, Critical, Question, Exclamation, Information };
+// The one notice type of every core (text, caption, icon).
+using Common::Icon;
+using Common::Message;
 
-struct Notice {
-    std::string text;
-    std::string title;
-    Icon icon = Icon::None;
-};
-
-using NoticeSink = std::function<void(const Notice&)>;
+using NoticeSink = std::function<void(const Message&)>;
 // Receives the window caption that shows a service's progress.
 using CaptionSink = std::function<void(const std::string&)>;
 
@@ -25,7 +23,7 @@ inline constexpr const char* ProgramTitle = "RAVOSAFE";
 inline constexpr const char* WindowCaption = "バックアップ・リストア";
 
 // Hands a notice or a caption to a sink that may be empty.
-void tell(const NoticeSink& sink, Notice n);
+void tell(const NoticeSink& sink, Message n);
 void show(const CaptionSink& sink, const std::string& caption);
 
 // The text of a trapped error as the export shows it: its number, "：" and its description.

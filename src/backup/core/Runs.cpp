@@ -145,7 +145,7 @@ std::optional<StepError> runSteps(std::string& label, F steps) {
     }
 }
 
-Notice info(const std::string& text) { return {text, ProgramTitle, Icon::Information}; }
+Message info(const std::string& text) { return {text, ProgramTitle, Icon::Information}; }
 
 // ---- Backup -----------------------------------------------------------------------
 

@@ -32,7 +32,7 @@ inline constexpr const char* JobListFile = "JobData.txt";
 inline constexpr const char* EndMarkerFile = "MENUEND.TMP";
 
 // A question with OK and Cancel; true for OK. An empty sink answers Cancel.
-using QuestionSink = std::function<bool(const Notice&)>;
+using QuestionSink = std::function<bool(const Message&)>;
 
 // A job letter that names a job folder: one of "A" to "J".
 bool isJobLetter(const std::string& jobId);

@@ -10,9 +10,10 @@
 // the forms copy that model into their controls. Every statement binds its values; the
 // table names are fixed. Each save replaces its set in one transaction, so a failed save
 // leaves the set stored before it. Failures are raised as vb::Error; a reading that would
-// mix tables is refused with a Refused exception carrying the message to show.
+// mix tables is refused: it returns a failed Common::Outcome carrying the notice to show.
 
 #include "dao/Dao.h"
+#include "shared/CoreTypes.h"
 #include "vb/Variant.h"
 
 #include <array>
@@ -32,11 +33,8 @@ extern std::array<std::string, 8> TableNames;
 bool FcKansokuReadIni();
 bool FcZenReadIni();
 
-// A reading refused before anything changed; what() is the message to show.
-class Refused : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
+// A reading refused before anything changed: the notice shown, a plain box.
+inline Common::Outcome refused(const char* text) { return Common::Outcome::failed(text, "", Common::Icon::None); }
 
 inline constexpr const char* kMixedProjects = "事業番号の異なるデータは同じ表に読み込めません。";
 inline constexpr const char* kMixedModes = "処理選択の異なるデータは同じ表に読み込めません。";
@@ -156,8 +154,9 @@ struct ReadInput {
     std::optional<int> fromRec, toRec;  // the rows of the chosen list items, when known
 };
 // Appends the sections of the stretch to the section grid and sets the heading labels.
-// Refused when the grid holds rows of another project or mode; raises on any error.
-void read(dao::Database& db, const ReadInput& in, Screen& s);
+// Refused (nothing changed) when the grid holds rows of another project or mode; raises on
+// any error.
+Common::Outcome read(dao::Database& db, const ReadInput& in, Screen& s);
 
 // Writes the totals row from the section grid; raises (13 for a blank distance or
 // U×U/S cell) and then leaves the totals as they were.
@@ -217,9 +216,9 @@ struct ReadInput {
     std::optional<int> fromRec, toRec;  // the rows of the chosen list items, when known
 };
 // Lists the sections of the interval in Grid3 and appends one interval row to Grid1.
-// Refused when Grid1 holds intervals of another project; raises on any error, and Grid1
-// then gets no row.
-void read(dao::Database& db, const ReadInput& in, Screen& s);
+// Refused (nothing changed) when Grid1 holds intervals of another project; raises on any
+// error, and Grid1 then gets no row.
+Common::Outcome read(dao::Database& db, const ReadInput& in, Screen& s);
 
 // Deletes the current row r of Grid1 (keeping one data row); nothing for row 0.
 void deleteRow(Screen& s, int r);

@@ -223,7 +223,7 @@ std::string checkNo(const std::string& no) {
     return {};
 }
 
-void read(dao::Database& db, const ReadInput& in, Screen& s) {
+Common::Outcome read(dao::Database& db, const ReadInput& in, Screen& s) {
     const std::string project = vb::Trim(in.project);
     const std::string r8 = route8(vb::Trim(in.route));
     const std::string number = vb::Trim(in.number);
@@ -233,8 +233,8 @@ void read(dao::Database& db, const ReadInput& in, Screen& s) {
     // A table is stored under one project number and one mode: refuse rows that would be
     // stored under the wrong ones.
     if (filled > 0) {
-        if (vb::Trim(s.jigyo) != project) throw Refused(kMixedProjects);
-        if (s.mode != in.mode) throw Refused(kMixedModes);
+        if (vb::Trim(s.jigyo) != project) return refused(kMixedProjects);
+        if (s.mode != in.mode) return refused(kMixedModes);
     }
 
     // A is the benchmark earlier along the route, B the later one.
@@ -368,6 +368,7 @@ void read(dao::Database& db, const ReadInput& in, Screen& s) {
     s.kikanFrom = oldest;
     s.kikanTo = newest;
     s.mode = in.mode;
+    return true;
 }
 
 void calculate(Screen& s, std::int16_t tokyu) {

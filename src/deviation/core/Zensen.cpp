@@ -140,11 +140,11 @@ std::vector<std::string> savedProjects(dao::Database& db, const std::string& job
     return column(db, schema::Columns<ZD>{ZD::事業番号}.selectDistinctFrom() + whereEq<ZD>({ZD::JobId}), {job});
 }
 
-void read(dao::Database& db, const ReadInput& in, Screen& s) {
+Common::Outcome read(dao::Database& db, const ReadInput& in, Screen& s) {
     const std::string P = nullToSpace(in.project);
     // One whole-line table belongs to one project: intervals of another project would be
     // stored under the wrong number.
-    if (holdsIntervals(s.g1) && vb::Trim(s.jigyo) != vb::Trim(P)) throw Refused(kMixedProjects);
+    if (holdsIntervals(s.g1) && vb::Trim(s.jigyo) != vb::Trim(P)) return refused(kMixedProjects);
 
     const std::string K = kindCode(in.kindItem);
     s.datakubun = in.kindItem;
@@ -223,6 +223,7 @@ void read(dao::Database& db, const ReadInput& in, Screen& s) {
         s.g1.addItem(std::move(row));
         s.g1.addItem({});
     }
+    return true;
 }
 
 void deleteRow(Screen& s, int r) {

@@ -17,6 +17,7 @@ using Common::Icon;
 using Common::Job;
 using Common::Message;
 using Common::Messages;
+using Common::Outcome;
 
 // ---- Table names of the program's statements ----
 // Each is the table name of its row type in schema/Rows.h, so the program's statements

@@ -5,7 +5,7 @@
 // typing rules of the grid, the input check and the attribute tabs.
 //
 // The builders write into a plain grid model; the form copies it into its grid control.
-// Each builder traps its own errors: false with the message, the records already written
+// Each builder traps its own errors: a failed Outcome with the notice, the records already written
 // stay in the grid, and the record count is left as it was.
 
 #include "fieldbook/core/Fieldbook.h"
@@ -101,12 +101,12 @@ std::string FcDateTyusu(const std::string& first, const std::string& second);
 
 // The three builders: records of one route from row 2 × count + 1 on; count grows by the
 // builder's own amount. True when the route was built.
-bool FcPrintDataNewOpen(BuildContext& ctx, TextGrid& grid, int& count, const std::string& jigyo,
-                        const std::string& rosen, const std::string& kubun, Message* message = nullptr);
-bool FcPrAcc4AvrgFix(BuildContext& ctx, TextGrid& grid, int& count, const std::string& jigyo,
-                     const std::string& rosen, const std::string& kubun, Message* message = nullptr);
-bool FcPrAccKatamichi(BuildContext& ctx, TextGrid& grid, int& count, const std::string& jigyo,
-                      const std::string& rosen, const std::string& kubun, Message* message = nullptr);
+Outcome FcPrintDataNewOpen(BuildContext& ctx, TextGrid& grid, int& count, const std::string& jigyo,
+                           const std::string& rosen, const std::string& kubun);
+Outcome FcPrAcc4AvrgFix(BuildContext& ctx, TextGrid& grid, int& count, const std::string& jigyo,
+                        const std::string& rosen, const std::string& kubun);
+Outcome FcPrAccKatamichi(BuildContext& ctx, TextGrid& grid, int& count, const std::string& jigyo,
+                         const std::string& rosen, const std::string& kubun);
 
 // One route: project number, route number, data kind ("0" … "4").
 struct RouteKey {
@@ -151,15 +151,15 @@ std::string numericForm(const std::string& cell);
 // new bytes are written down in RAVOBOOK.journal beside the file before the transaction
 // commits, and the next start of RAVOBOOK or RAVOHOME (Common::recoverHeightDiffSave, in
 // shared/HeightDiffJournal.h) writes them when the transaction went through.
-bool FcTextSave(const Job& job, const TextGrid& grid, const std::string& textPath,
-                const std::vector<FailedRoute>& keep = {}, Message* message = nullptr);
+Outcome FcTextSave(const Job& job, const TextGrid& grid, const std::string& textPath,
+                   const std::vector<FailedRoute>& keep = {});
 
 // ---- Form rules ----
 
 // The input check: the first row with a project number that lacks an observer,
 // instrument, rod (empty or "0") or benchmark kind gives its message; rows of routes in
 // `skip` are not saved and not checked. True when the grid may be saved.
-bool FcTextInputCheck(const TextGrid& grid, Message* message = nullptr, const std::vector<FailedRoute>& skip = {});
+Outcome FcTextInputCheck(const TextGrid& grid, const std::vector<FailedRoute>& skip = {});
 
 // The instrument name of a classification number from ComShiyouKIkaimeiMst ("" when
 // none). Errors pass to the caller.

@@ -231,9 +231,8 @@ void writeRouteCells(TextGrid& g, int r, const std::string& jigyo, const std::st
     g.cell(r, tcBench) = bench;
 }
 
-bool failed(const std::exception& e, const char* title, Message* message) {
-    if (message) *message = {vb::errorDescription(e), title, Icon::Critical};
-    return false;
+Outcome failed(const std::exception& e, const char* title) {
+    return Outcome::failed(Message{vb::errorDescription(e), title, Icon::Critical});
 }
 
 constexpr std::size_t MaxTotals = 1000;
@@ -342,8 +341,8 @@ std::string FcDateTyusu(const std::string& first, const std::string& second) {
 
 // ---- Round-trip section totals (kinds 0, 2, 4) ----
 
-bool FcPrintDataNewOpen(BuildContext& ctx, TextGrid& grid, int& count, const std::string& jigyo,
-                        const std::string& rosen, const std::string& kubun, Message* message) {
+Outcome FcPrintDataNewOpen(BuildContext& ctx, TextGrid& grid, int& count, const std::string& jigyo,
+                           const std::string& rosen, const std::string& kubun) {
     try {
         const bool mid = sixthIs4(jigyo);
         std::vector<RunTotal> run1, run2;
@@ -452,7 +451,7 @@ bool FcPrintDataNewOpen(BuildContext& ctx, TextGrid& grid, int& count, const std
         count += written;
         return true;
     } catch (const std::exception& e) {
-        return failed(e, "FcPrintDataNewOpen", message);
+        return failed(e, "FcPrintDataNewOpen");
     }
 }
 
@@ -465,8 +464,8 @@ const char* const MoreInGroup4 =
     "第4グループの区間数が第3グループより多いため、この路線の比高データを作成できません。";
 }  // namespace
 
-bool FcPrAcc4AvrgFix(BuildContext& ctx, TextGrid& grid, int& count, const std::string& jigyo,
-                     const std::string& rosen, const std::string& kubun, Message* message) {
+Outcome FcPrAcc4AvrgFix(BuildContext& ctx, TextGrid& grid, int& count, const std::string& jigyo,
+                        const std::string& rosen, const std::string& kubun) {
     try {
         const int n = count;
         const int firstRow = 2 * n + 1;
@@ -559,14 +558,14 @@ bool FcPrAcc4AvrgFix(BuildContext& ctx, TextGrid& grid, int& count, const std::s
         grid.addRow();
         return true;
     } catch (const std::exception& e) {
-        return failed(e, "FcPrAcc4AvrgFix", message);
+        return failed(e, "FcPrAcc4AvrgFix");
     }
 }
 
 // ---- One-way runs (kind 3) ----
 
-bool FcPrAccKatamichi(BuildContext& ctx, TextGrid& grid, int& count, const std::string& jigyo,
-                      const std::string& rosen, const std::string& kubun, Message* message) {
+Outcome FcPrAccKatamichi(BuildContext& ctx, TextGrid& grid, int& count, const std::string& jigyo,
+                         const std::string& rosen, const std::string& kubun) {
     try {
         AttrLookup attrs(ctx, jigyo, rosen, kubun);
         std::vector<SectionRow> own;
@@ -604,7 +603,7 @@ bool FcPrAccKatamichi(BuildContext& ctx, TextGrid& grid, int& count, const std::
         count += added;
         return true;
     } catch (const std::exception& e) {
-        return failed(e, "FcPrAccKatamichi", message);
+        return failed(e, "FcPrAccKatamichi");
     }
 }
 
@@ -758,19 +757,19 @@ BuildResult buildTextGrid(const Job& job, TextGrid& grid) {
         }
         BuildContext ctx{db, job, it->second.second, textFormatsFor(it->second.first), rows ? &*rows : nullptr};
         const int startRow = 2 * result.count + 1;
-        Message m;
-        bool ok = true;
+        Outcome built;
         if (kubun == "0" || kubun == "2" || kubun == "4")
-            ok = FcPrintDataNewOpen(ctx, grid, result.count, r.jigyo, r.rosen, kubun, &m);
+            built = FcPrintDataNewOpen(ctx, grid, result.count, r.jigyo, r.rosen, kubun);
         else if (kubun == "1")
-            ok = FcPrAcc4AvrgFix(ctx, grid, result.count, r.jigyo, r.rosen, kubun, &m);
+            built = FcPrAcc4AvrgFix(ctx, grid, result.count, r.jigyo, r.rosen, kubun);
         else if (kubun == "3")
-            ok = FcPrAccKatamichi(ctx, grid, result.count, r.jigyo, r.rosen, kubun, &m);
+            built = FcPrAccKatamichi(ctx, grid, result.count, r.jigyo, r.rosen, kubun);
         else
             continue;
         ++result.routes;
-        if (!ok) {
+        if (!built) {
             result.failed.push_back({{r.jigyo, r.rosen, kubun}, startRow});
+            Message m = built.notice();
             m.text += "\n事業番号 " + r.jigyo + "  路線番号 " + r.rosen + "  データ形式 " + kubun +
                       "：この路線の保存済みの比高データは保存しても変わりません。";
             result.messages.push_back(m);

@@ -84,8 +84,7 @@ std::string textForm(const std::string& cell) { return cell.empty() ? std::strin
 
 std::string numericForm(const std::string& cell) { return vb::numberToText(lv::val(cell)); }
 
-bool FcTextSave(const Job& job, const TextGrid& grid, const std::string& textPath, const std::vector<FailedRoute>& keep,
-                Message* message) {
+Outcome FcTextSave(const Job& job, const TextGrid& grid, const std::string& textPath, const std::vector<FailedRoute>& keep) {
     bool tableSaved = false;
     bool journalWritten = false;
     try {
@@ -183,16 +182,13 @@ bool FcTextSave(const Job& job, const TextGrid& grid, const std::string& textPat
             } catch (const std::exception&) {
             }
         }
-        if (message) {
-            std::string text = vb::errorDescription(e);
-            if (tableSaved) text += "\nEditTextData は保存しましたが、Ravotext.txt は前の内容のままです。";
-            *message = {text, "", Icon::None};
-        }
-        return false;
+        std::string text = vb::errorDescription(e);
+        if (tableSaved) text += "\nEditTextData は保存しましたが、Ravotext.txt は前の内容のままです。";
+        return Outcome::failed(text, "", Icon::None);
     }
 }
 
-bool FcTextInputCheck(const TextGrid& grid, Message* message, const std::vector<FailedRoute>& skip) {
+Outcome FcTextInputCheck(const TextGrid& grid, const std::vector<FailedRoute>& skip) {
     auto missing = [](const std::string& s) {
         const std::string t = text::trim(s);
         return t.empty() || t == "0";
@@ -205,8 +201,7 @@ bool FcTextInputCheck(const TextGrid& grid, Message* message, const std::vector<
         else if (missing(grid.cell(r, tcRod))) text = "使用標尺を入力して下さい";
         else if (text::trim(grid.cell(r, tcKind)).empty()) text = "水準点等級を入力して下さい";
         if (text) {
-            if (message) *message = {text, "入力チェック", Icon::Exclamation};
-            return false;
+            return Outcome::failed(Message{text, "入力チェック", Icon::Exclamation});
         }
     }
     return true;

@@ -7,8 +7,8 @@
 // observed results table KansokuSeikaData.
 //
 // Everything works on a plain grid model; the levelling form copies it into its grid
-// control. Procedures that trap their errors return false with the message and leave what
-// they already wrote in the grid.
+// control. Procedures return a Common::Outcome; one that traps an error fails with the
+// notice and leaves what it already wrote in the grid.
 
 #include "fieldbook/core/Fieldbook.h"
 
@@ -100,18 +100,18 @@ const std::vector<std::string>& levelDataKinds();
 bool FcSeiDataExists(const Job& job);
 // The distinct project numbers of table for the job and data kind, ascending, appended
 // to items. Table is EditTextData or KansokuSeikaData (others are refused).
-bool Fc_SuijyunSetCmbJIgyo(dao::Database& db, const Job& job, const std::string& table, const std::string& kind,
-                           std::vector<std::string>& items, Message* message = nullptr);
+Outcome Fc_SuijyunSetCmbJIgyo(dao::Database& db, const Job& job, const std::string& table, const std::string& kind,
+                              std::vector<std::string>& items);
 
 // Fill a freshly laid-out grid with the records of project number `jigyo` and data kind
 // ctx.kind. FcSuijyuntenOpen (kinds 0, 2, 3, 4) first takes grade and temperature use
 // from the project (the job's grade when the project has no master row) and the display
 // formats from that grade; FcSuijyun4AvrgFix (kind 1) keeps ctx as it is. Non-fatal
-// notes (a failed display-number look-up) are appended to notes.
-bool FcSuijyuntenOpen(dao::Database& db, const Job& job, const std::string& jigyo, LevelContext& ctx,
-                      LevelGrid& grid, Messages* notes = nullptr, Message* message = nullptr);
-bool FcSuijyun4AvrgFix(dao::Database& db, const Job& job, const std::string& jigyo, LevelContext& ctx,
-                       LevelGrid& grid, Messages* notes = nullptr, Message* message = nullptr);
+// notes (a failed display-number look-up) come first among the outcome's notices.
+Outcome FcSuijyuntenOpen(dao::Database& db, const Job& job, const std::string& jigyo, LevelContext& ctx,
+                         LevelGrid& grid);
+Outcome FcSuijyun4AvrgFix(dao::Database& db, const Job& job, const std::string& jigyo, LevelContext& ctx,
+                          LevelGrid& grid);
 
 // ---- Computation ----
 
@@ -123,12 +123,12 @@ void FcCalcHyoushakuHosei(const LevelContext& ctx, double t, double& run1, doubl
 // The walk for kinds 0, 2, 3, 4: corrections and differences on interval rows, heights
 // carried at junctions, forward/backward means. An observed interval whose temperature
 // is blank while the grade needs one is reported and nothing is computed.
-bool FcCalculate(LevelGrid& grid, const LevelContext& ctx, Message* message = nullptr);
+Outcome FcCalculate(LevelGrid& grid, const LevelContext& ctx);
 // Kind 1: the mean of the two runs on each observed interval, four decimals.
-bool FcCalculateDataKbn1(LevelGrid& grid, const LevelContext& ctx, Message* message = nullptr);
+Outcome FcCalculateDataKbn1(LevelGrid& grid, const LevelContext& ctx);
 // Carries heights across junctions before a save (kinds 0, 2, 3, 4). False (with the
 // message) after an error; the save goes on all the same.
-bool Sub_HyokoCopy(LevelGrid& grid, const LevelContext& ctx, Message* message = nullptr);
+Outcome Sub_HyokoCopy(LevelGrid& grid, const LevelContext& ctx);
 
 // ---- Route section reversal ----
 
@@ -136,8 +136,8 @@ bool Sub_HyokoCopy(LevelGrid& grid, const LevelContext& ctx, Message* message = 
 // captions as they stand on the form (compared untrimmed first). False when the routes
 // differ (with the message), when either benchmark is not found or the end lies before
 // the start (no message).
-bool FcSeiSort(LevelGrid& grid, const LevelContext& ctx, const std::string& startRosen, const std::string& startNo,
-               const std::string& endRosen, const std::string& endNo, Message* message = nullptr);
+Outcome FcSeiSort(LevelGrid& grid, const LevelContext& ctx, const std::string& startRosen, const std::string& startNo,
+                  const std::string& endRosen, const std::string& endNo);
 
 // The benchmark names of the point rows and their route numbers, index for index.
 void FcSeiSetLstHyouseki(const LevelGrid& grid, std::vector<std::string>& names, std::vector<std::string>& routes);
@@ -157,8 +157,7 @@ bool entryEditable(const LevelGrid& grid, int row, int page, const std::string& 
 // else "#0.000", written into 標高 and, for a name ending in "F", into the first later
 // point row of its "B" twin. False with the message when the text is refused; the grid
 // is then unchanged. formatted receives the text written.
-bool FcSeiSetHeight(LevelGrid& grid, int row, const std::string& text, int tokyu, std::string& formatted,
-                    Message* message = nullptr);
+Outcome FcSeiSetHeight(LevelGrid& grid, int row, const std::string& text, int tokyu, std::string& formatted);
 
 // ---- Save ----
 

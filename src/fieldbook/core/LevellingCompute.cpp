@@ -100,17 +100,15 @@ void FcCalcHyoushakuHosei(const LevelContext& ctx, double t, double& run1, doubl
     difference = difference * s;
 }
 
-bool FcCalculate(LevelGrid& g, const LevelContext& ctx, Message* message) {
+Outcome FcCalculate(LevelGrid& g, const LevelContext& ctx) {
     try {
         const std::vector<std::string> missing = missingTemperatures(g, ctx);
         if (!missing.empty()) {
             std::string list;
             for (std::size_t k = 0; k < missing.size() && k < 10; ++k) list += "\r" + missing[k];
             if (missing.size() > 10) list += "\r…";
-            if (message)
-                *message = {"温度が入力されていない区間があります。比高ﾃﾞｰﾀﾌｧｲﾙ編集で温度を入力してください。" + list,
-                            "FcCalculate", Icon::Exclamation};
-            return false;
+            return Outcome::failed(Message{"温度が入力されていない区間があります。比高ﾃﾞｰﾀﾌｧｲﾙ編集で温度を入力してください。" + list,
+                            "FcCalculate", Icon::Exclamation});
         }
 
         double running = 0;
@@ -191,11 +189,11 @@ bool FcCalculate(LevelGrid& g, const LevelContext& ctx, Message* message) {
         }
         return true;
     } catch (const std::exception& e) {
-        return fail(e, "FcCalculate", message);
+        return fail(e, "FcCalculate");
     }
 }
 
-bool FcCalculateDataKbn1(LevelGrid& g, const LevelContext&, Message* message) {
+Outcome FcCalculateDataKbn1(LevelGrid& g, const LevelContext&) {
     try {
         int i = 1;
         while (i < g.Rows() - 1) {
@@ -215,11 +213,11 @@ bool FcCalculateDataKbn1(LevelGrid& g, const LevelContext&, Message* message) {
         }
         return true;
     } catch (const std::exception& e) {
-        return fail(e, "FcCalculateDataKbn1", message);
+        return fail(e, "FcCalculateDataKbn1");
     }
 }
 
-bool Sub_HyokoCopy(LevelGrid& g, const LevelContext& ctx, Message* message) {
+Outcome Sub_HyokoCopy(LevelGrid& g, const LevelContext& ctx) {
     try {
         double running = 0;
         std::string prevRoute, prevBench;
@@ -240,16 +238,14 @@ bool Sub_HyokoCopy(LevelGrid& g, const LevelContext& ctx, Message* message) {
         }
         return true;
     } catch (const std::exception& e) {
-        fail(e, "Sub_HyokoCopy", message);
-        return false;
+        return fail(e, "Sub_HyokoCopy");
     }
 }
 
-bool FcSeiSort(LevelGrid& g, const LevelContext& ctx, const std::string& startRosen, const std::string& startNo,
-               const std::string& endRosen, const std::string& endNo, Message* message) {
+Outcome FcSeiSort(LevelGrid& g, const LevelContext& ctx, const std::string& startRosen, const std::string& startNo,
+                  const std::string& endRosen, const std::string& endNo) {
     if (startRosen != endRosen) {
-        if (message) *message = {"異なる路線間での並び替えは出来ません", "", Icon::Exclamation};
-        return false;
+        return Outcome::failed(Message{"異なる路線間での並び替えは出来ません", "", Icon::Exclamation});
     }
     try {
         const std::string sr = text::trim(startRosen), sn = text::trim(startNo);
@@ -292,7 +288,7 @@ bool FcSeiSort(LevelGrid& g, const LevelContext& ctx, const std::string& startRo
         }
         return true;
     } catch (const std::exception& ex) {
-        return fail(ex, "FcSeiSort", message);
+        return fail(ex, "FcSeiSort");
     }
 }
 

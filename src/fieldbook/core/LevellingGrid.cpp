@@ -84,9 +84,8 @@ std::string fold(const std::string& s) {
     return out;
 }
 
-bool fail(const std::exception& e, const char* title, Message* message) {
-    if (message) *message = {vb::errorDescription(e), title, Icon::Critical};
-    return false;
+Outcome fail(const std::exception& e, const char* title) {
+    return Outcome::failed(Message{vb::errorDescription(e), title, Icon::Critical});
 }
 
 }  // namespace lv
@@ -147,8 +146,8 @@ bool FcSeiDataExists(const Job& job) {
     }
 }
 
-bool Fc_SuijyunSetCmbJIgyo(dao::Database& db, const Job& job, const std::string& table, const std::string& kind,
-                           std::vector<std::string>& items, Message* message) {
+Outcome Fc_SuijyunSetCmbJIgyo(dao::Database& db, const Job& job, const std::string& table, const std::string& kind,
+                              std::vector<std::string>& items) {
     try {
         // The table name comes from a fixed list.
         const std::string t = table == TblKansokuSeikaData ? TblKansokuSeikaData : TblEditTextData;
@@ -162,7 +161,7 @@ bool Fc_SuijyunSetCmbJIgyo(dao::Database& db, const Job& job, const std::string&
         rs.Close();
         return true;
     } catch (const std::exception& e) {
-        return fail(e, "Fc_SuijyunSetCmbJIgyo", message);
+        return fail(e, "Fc_SuijyunSetCmbJIgyo");
     }
 }
 
@@ -211,7 +210,7 @@ struct StoredResults {
 // compared without regard to case, as the single look-up reads them).
 struct ShownNumbers {
     std::unordered_map<std::string, vb::Variant> byNo;
-    bool read(dao::Database& db, Messages* notes) {
+    bool read(dao::Database& db, Messages& notes) {
         try {
             using H = schema::HyousekiNoRow;
             static const schema::Columns<H> cols{H::標石番号, H::標石番号Dum};
@@ -224,7 +223,7 @@ struct ShownNumbers {
             rs.Close();
             return true;
         } catch (const std::exception& e) {
-            if (notes) notes->push_back({vb::errorDescription(e), "FcHyousekiNoLook", Icon::Critical});
+            notes.push_back({vb::errorDescription(e), "FcHyousekiNoLook", Icon::Critical});
             return false;
         }
     }
@@ -322,9 +321,11 @@ void writePoint(LevelGrid& g, int n, const Record& r, const Stored* s, const std
     g.cell(n, lcObserver) = r.observer;
 }
 
-bool load(dao::Database& db, const Job& job, const std::string& jigyo, LevelContext& ctx, LevelGrid& grid,
-          Messages* notes, Message* message, bool kind1) {
+// The notes of the read (a failed display-number look-up) come first in the outcome.
+Outcome load(dao::Database& db, const Job& job, const std::string& jigyo, LevelContext& ctx, LevelGrid& grid,
+             bool kind1) {
     const char* title = kind1 ? "FcSuijyun4AvrgFix" : "FcSuijyuntenOpen";
+    Outcome out;
     try {
         const std::string project = text::trim(jigyo);
         if (!kind1) {
@@ -334,7 +335,7 @@ bool load(dao::Database& db, const Job& job, const std::string& jigyo, LevelCont
         StoredResults stored;
         stored.read(db, job, project, ctx.kind);
         ShownNumbers numbers;
-        numbers.read(db, notes);
+        numbers.read(db, out.notices);
 
         dao::Recordset rs = db.OpenRecordset(mainRead::query(), dao::dbOpenSnapshot, ctx.kind, project, job.jobId);
         // Each record gives a point row and at most one interval row: room for them all
@@ -404,22 +405,22 @@ bool load(dao::Database& db, const Job& job, const std::string& jigyo, LevelCont
         }
         rs.Close();
         if (!kind1 && n > 1) grid.cell(n - 1, lcFlag) = "True";
-        return true;
+        return out;
     } catch (const std::exception& e) {
-        return fail(e, title, message);
+        return out.add(fail(e, title));
     }
 }
 
 }  // namespace
 
-bool FcSuijyuntenOpen(dao::Database& db, const Job& job, const std::string& jigyo, LevelContext& ctx,
-                      LevelGrid& grid, Messages* notes, Message* message) {
-    return load(db, job, jigyo, ctx, grid, notes, message, false);
+Outcome FcSuijyuntenOpen(dao::Database& db, const Job& job, const std::string& jigyo, LevelContext& ctx,
+                         LevelGrid& grid) {
+    return load(db, job, jigyo, ctx, grid, false);
 }
 
-bool FcSuijyun4AvrgFix(dao::Database& db, const Job& job, const std::string& jigyo, LevelContext& ctx,
-                       LevelGrid& grid, Messages* notes, Message* message) {
-    return load(db, job, jigyo, ctx, grid, notes, message, true);
+Outcome FcSuijyun4AvrgFix(dao::Database& db, const Job& job, const std::string& jigyo, LevelContext& ctx,
+                          LevelGrid& grid) {
+    return load(db, job, jigyo, ctx, grid, true);
 }
 
 void FcSeiSetLstHyouseki(const LevelGrid& grid, std::vector<std::string>& names, std::vector<std::string>& routes) {
@@ -453,15 +454,12 @@ bool entryEditable(const LevelGrid& grid, int row, int page, const std::string& 
     return !blank(grid.cell(row, lcFlag)) || kind == "3";
 }
 
-bool FcSeiSetHeight(LevelGrid& grid, int row, const std::string& textIn, int tokyu, std::string& formatted,
-                    Message* message) {
+Outcome FcSeiSetHeight(LevelGrid& grid, int row, const std::string& textIn, int tokyu, std::string& formatted) {
     switch (FcNumCheck(textIn)) {
     case 1:
-        if (message) *message = {"0～9 . - 以外は入力できません", "", Icon::None};
-        return false;
+        return Outcome::failed(Message{"0～9 . - 以外は入力できません", "", Icon::None});
     case 2:
-        if (message) *message = {"-は先頭に入力してください", "", Icon::None};
-        return false;
+        return Outcome::failed(Message{"-は先頭に入力してください", "", Icon::None});
     default: break;
     }
     formatted = textIn.empty() ? std::string() : vb::Format(vb::Variant(textIn), tokyu == 1 ? "#0.0000" : "#0.000");

@@ -326,8 +326,7 @@ bool FcSuijyunSaveAll(const Job& job, const std::string& jigyo, const std::strin
         return false;
     }
     if (!kind1) {
-        Message m;
-        if (!Sub_HyokoCopy(grid, ctx, &m)) messages.push_back(m);
+        if (Outcome o = Sub_HyokoCopy(grid, ctx); !o) messages.push_back(o.notice());
     }
     try {
         dao::Database db = dao::DBEngine::Workspaces(0).OpenDatabase(job.dbPath);

@@ -31,6 +31,6 @@ double decimal15(double x);
 // Lower-cased ASCII letters: text keys as the database compares them.
 std::string fold(const std::string& s);
 // Fills the message from the error; false.
-bool fail(const std::exception& e, const char* title, Message* message);
+Outcome fail(const std::exception& e, const char* title);
 
 }  // namespace fieldbook::lv

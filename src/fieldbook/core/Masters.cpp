@@ -23,15 +23,14 @@ std::string foldCase(std::string s) {
     return s;
 }
 
-bool fail(const std::exception& e, const char* title, Message* message) {
-    if (message) *message = {vb::errorDescription(e), title, Icon::Critical};
-    return false;
+Outcome fail(const std::exception& e, const char* title) {
+    return Outcome::failed(Message{vb::errorDescription(e), title, Icon::Critical});
 }
 
 // One of the three "code;name" fillers, over the code and name columns of a master.
 template <class Row>
-bool codeNameItems(dao::Database& db, const Job& job, typename Row::Col codeColumn, typename Row::Col nameColumn,
-                   const char* title, std::vector<std::string>& items, Message* message) {
+Outcome codeNameItems(dao::Database& db, const Job& job, typename Row::Col codeColumn, typename Row::Col nameColumn,
+                      const char* title, std::vector<std::string>& items) {
     items.clear();
     try {
         const schema::Columns<Row> cols{codeColumn, nameColumn};
@@ -46,14 +45,13 @@ bool codeNameItems(dao::Database& db, const Job& job, typename Row::Col codeColu
         rs.Close();
         return true;
     } catch (const std::exception& e) {
-        return fail(e, title, message);
+        return fail(e, title);
     }
 }
 
 // The job's values of one column of a master, each once, in order.
 template <class Row>
-bool distinctItems(const Job& job, typename Row::Col column, const char* title, std::vector<std::string>& items,
-                   Message* message) {
+Outcome distinctItems(const Job& job, typename Row::Col column, const char* title, std::vector<std::string>& items) {
     items.clear();
     try {
         const std::string name = schema::nameOf<Row>(column);
@@ -70,41 +68,38 @@ bool distinctItems(const Job& job, typename Row::Col column, const char* title, 
         db.Close();
         return true;
     } catch (const std::exception& e) {
-        return fail(e, title, message);
+        return fail(e, title);
     }
 }
 
 }  // namespace
 
-bool FcAccSetCmbShiyouKikaimei(dao::Database& db, const Job& job, std::vector<std::string>& items, Message* message) {
+Outcome FcAccSetCmbShiyouKikaimei(dao::Database& db, const Job& job, std::vector<std::string>& items) {
     using KI = schema::ComShiyouKIkaimeiMstRow;
-    return codeNameItems<KI>(db, job, KI::使用機械名_分類番号, KI::使用機械名, "FcAccSetCmbShiyouKikaimei", items,
-                             message);
+    return codeNameItems<KI>(db, job, KI::使用機械名_分類番号, KI::使用機械名, "FcAccSetCmbShiyouKikaimei", items);
 }
 
-bool FcAccSetCmbKansokushamei(dao::Database& db, const Job& job, std::vector<std::string>& items, Message* message) {
+Outcome FcAccSetCmbKansokushamei(dao::Database& db, const Job& job, std::vector<std::string>& items) {
     using KS = schema::ComKansokushameiMstRow;
-    return codeNameItems<KS>(db, job, KS::観測者名_分類番号, KS::観測者名, "FcAccSetCmbKansokushamei", items, message);
+    return codeNameItems<KS>(db, job, KS::観測者名_分類番号, KS::観測者名, "FcAccSetCmbKansokushamei", items);
 }
 
-bool FcAccSetCmbShiyouHyoushakumei(dao::Database& db, const Job& job, std::vector<std::string>& items,
-                                   Message* message) {
+Outcome FcAccSetCmbShiyouHyoushakumei(dao::Database& db, const Job& job, std::vector<std::string>& items) {
     using HY = schema::ComShiyouHyoushakuMeiMstRow;
-    return codeNameItems<HY>(db, job, HY::使用標尺名_分類番号, HY::使用標尺名, "FcAccSetCmbShiyouHyoushakumei", items,
-                             message);
+    return codeNameItems<HY>(db, job, HY::使用標尺名_分類番号, HY::使用標尺名, "FcAccSetCmbShiyouHyoushakumei", items);
 }
 
-bool FcAccComJigyoBangoMstSetCmb(const Job& job, std::vector<std::string>& items, Message* message) {
+Outcome FcAccComJigyoBangoMstSetCmb(const Job& job, std::vector<std::string>& items) {
     using JB = schema::ComJigyoBangoMstRow;
-    return distinctItems<JB>(job, JB::事業番号, "FcAccComJigyoBangoMstSetCmb", items, message);
+    return distinctItems<JB>(job, JB::事業番号, "FcAccComJigyoBangoMstSetCmb", items);
 }
 
-bool FcAccComRosenBangoMstSetCmb(const Job& job, std::vector<std::string>& items, Message* message) {
+Outcome FcAccComRosenBangoMstSetCmb(const Job& job, std::vector<std::string>& items) {
     using RB = schema::ComRosenBangoMstRow;
-    return distinctItems<RB>(job, RB::路線番号, "FcAccComRosenBangoMstSetCmb", items, message);
+    return distinctItems<RB>(job, RB::路線番号, "FcAccComRosenBangoMstSetCmb", items);
 }
 
-bool FcHyousekiNoLook(const Job& job, const std::string& no, std::string& shown, Message* message) {
+Outcome FcHyousekiNoLook(const Job& job, const std::string& no, std::string& shown) {
     try {
         dao::Database db = dao::DBEngine::Workspaces(0).OpenDatabase(job.dbPath);
         using HN = schema::HyousekiNoRow;
@@ -123,7 +118,7 @@ bool FcHyousekiNoLook(const Job& job, const std::string& no, std::string& shown,
         shown = result;
         return true;
     } catch (const std::exception& e) {
-        return fail(e, "FcHyousekiNoLook", message);
+        return fail(e, "FcHyousekiNoLook");
     }
 }
 
@@ -174,14 +169,14 @@ void saveHyousekiNo(dao::Database& db, const Job& job, const std::string& projec
         db.Execute(schema::Columns<schema::HyousekiNoRow>().insertInto(), job.jobId, no, dum);
 }
 
-bool FcHyousekiNoSave(const Job& job, const std::string& project, Message* message) {
+Outcome FcHyousekiNoSave(const Job& job, const std::string& project) {
     try {
         dao::Database db = dao::DBEngine::Workspaces(0).OpenDatabase(job.dbPath);
         saveHyousekiNo(db, job, project);
         db.Close();
         return true;
     } catch (const std::exception& e) {
-        return fail(e, "FcHyousekiNoSave", message);
+        return fail(e, "FcHyousekiNoSave");
     }
 }
 

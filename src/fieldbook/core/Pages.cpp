@@ -153,8 +153,7 @@ std::vector<std::string> FcShSetListDate(const Job& job, Message* message) {
     return dates;
 }
 
-bool FcShOpenSaved(const Job& job, const std::string& fromText, const std::string& toText, PageGrid& grid,
-                   Message* message) {
+Outcome FcShOpenSaved(const Job& job, const std::string& fromText, const std::string& toText, PageGrid& grid) {
     const std::string from = text::trim(fromText), to = text::trim(toText);
     if (from.empty() || to.empty()) return false;
     try {
@@ -202,12 +201,11 @@ bool FcShOpenSaved(const Job& job, const std::string& fromText, const std::strin
         grid.savedTo = to;
         return true;
     } catch (const std::exception& e) {
-        if (message) *message = {vb::errorDescription(e), "FcShOpenSaved", Icon::Critical};
-        return false;
+        return Outcome::failed(Message{vb::errorDescription(e), "FcShOpenSaved", Icon::Critical});
     }
 }
 
-bool FcShSave(const Job& job, const PageGrid& grid, Message* message) {
+Outcome FcShSave(const Job& job, const PageGrid& grid) {
     dao::Database db;
     try {
         db = dao::DBEngine::Workspaces(0).OpenDatabase(job.dbPath);
@@ -252,16 +250,14 @@ bool FcShSave(const Job& job, const PageGrid& grid, Message* message) {
         }
         tx.commit();
         db.Close();
-        if (message) *message = {"保存しました", "", Icon::None};
-        return true;
+        return Outcome::done({"保存しました", "", Icon::None});
     } catch (const std::exception& e) {
         // The transaction rolled back on the way out of the block.
         try {
             if (db.isOpen()) db.Close();
         } catch (const std::exception&) {
         }
-        if (message) *message = {vb::errorDescription(e), "FcShSave", Icon::Critical};
-        return false;
+        return Outcome::failed(Message{vb::errorDescription(e), "FcShSave", Icon::Critical});
     }
 }
 

@@ -65,14 +65,13 @@ std::vector<std::string> FcShSetListDate(const Job& job, Message* message = null
 // Replaces the grid's data rows by the stored lines whose date lies between from and to
 // (both trimmed; nothing happens when either is empty or no line is in range). True
 // when the grid was replaced.
-bool FcShOpenSaved(const Job& job, const std::string& from, const std::string& to, PageGrid& grid,
-                   Message* message = nullptr);
+Outcome FcShOpenSaved(const Job& job, const std::string& from, const std::string& to, PageGrid& grid);
 
 // Saves the page grid into ShuboData in one transaction: every file with a named row in
 // the grid loses its stored lines of the job, then the grid's lines are stored (a "Del"
 // mark on a named row drops that row's run). The message tells the outcome; on failure
 // nothing has changed.
-bool FcShSave(const Job& job, const PageGrid& grid, Message* message);
+Outcome FcShSave(const Job& job, const PageGrid& grid);
 
 // Old section listing or field book, by the twelve column titles of the file's first
 // line: -1 examined (answer "Old" or "New"), 1 empty file, 0 error (message set). Leaves

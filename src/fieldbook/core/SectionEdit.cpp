@@ -98,9 +98,7 @@ SectionRow copyOf(const SectionRow& row) {
     return out;
 }
 
-void refuse(Message* msg, const std::string& textOfMsg) {
-    if (msg) *msg = {textOfMsg, "", Icon::Exclamation};
-}
+Outcome refuse(const std::string& textOfMsg) { return Outcome::failed(textOfMsg, "", Icon::Exclamation); }
 
 void flag(const EditState& st, const SectionRow& row) {
     if (st.flagDeleted && !trim(row[colKey]).empty()) st.flagDeleted(row[colKey]);
@@ -141,18 +139,16 @@ bool FcEditClearEditMark(SectionGrid& g, EditState& st) {
     return true;
 }
 
-bool FcEditCopyChainTo(SectionGrid& g, EditState& st, int& r, Message* msg) {
+Outcome FcEditCopyChainTo(SectionGrid& g, EditState& st, int& r) {
     const std::string key = groupKey(st.EditSourceGroup);
     std::vector<int> members;
     for (int i = 1; i < g.Rows(); ++i)
         if (!key.empty() && groupKey(g.cell(i, colLabel)) == key) members.push_back(i);
     if (members.empty()) {
-        refuse(msg, "移動する鎖部がありません。");
-        return false;
+        return refuse("移動する鎖部がありません。");
     }
     if (members.size() > sz(EditCopyLimit)) {
-        refuse(msg, "一度に移動できるのは1000行までです。");
-        return false;
+        return refuse("一度に移動できるのは1000行までです。");
     }
     std::vector<SectionRow> copies;
     for (int i : members) {
@@ -180,29 +176,25 @@ bool FcEditCutChain(SectionGrid& g, EditState& st) {
     return true;
 }
 
-bool FcEditOverwriteSection(SectionGrid& g, EditState& st, int& r, Message* msg) {
+Outcome FcEditOverwriteSection(SectionGrid& g, EditState& st, int& r) {
     std::vector<int> moved;
     for (int i = 1; i < g.Rows(); ++i)
         if (!st.EditSourceNo.empty() && g.cell(i, colLabel) == st.EditSourceNo) moved.push_back(i);
     if (moved.empty()) {
-        refuse(msg, "移動する区間がありません。");
-        return false;
+        return refuse("移動する区間がありません。");
     }
     if (moved.size() > sz(EditCopyLimit)) {
-        refuse(msg, "一度に移動できるのは1000行までです。");
-        return false;
+        return refuse("一度に移動できるのは1000行までです。");
     }
     if (r < 1 || r >= g.Rows()) {
-        refuse(msg, "上書き先がありません。");
-        return false;
+        return refuse("上書き先がありません。");
     }
     const std::string targetKey = groupKey(g.cell(r, colLabel));
     for (std::size_t k = 0; k < moved.size(); ++k) {
         const int t = r + static_cast<int>(k);
         if (t >= g.Rows() || isBlankRow(g.rows[sz(t)]) || isClosingLabel(g.cell(t, colLabel)) ||
             groupKey(g.cell(t, colLabel)) != targetKey || g.cell(t, colLabel) == st.EditSourceNo) {
-            refuse(msg, "上書き先の区間の行が足りません。移動する区間の行数だけ、同じ鎖部の区間行を選んでください。");
-            return false;
+            return refuse("上書き先の区間の行が足りません。移動する区間の行数だけ、同じ鎖部の区間行を選んでください。");
         }
     }
     std::vector<SectionRow> copies;
@@ -245,7 +237,7 @@ bool FcSaisokuHidukeShori(SectionGrid& g, const EditState& st) {
     return true;
 }
 
-bool FcKansokubiTyusu(SectionGrid& g, Message* msg) {
+Outcome FcKansokubiTyusu(SectionGrid& g) {
     try {
         std::string low = "9999/99/99", high = "0000/00/00", previous;
         for (int i = 1; i < g.Rows(); ++i) {
@@ -268,15 +260,14 @@ bool FcKansokubiTyusu(SectionGrid& g, Message* msg) {
         }
         return true;
     } catch (const std::exception& e) {
-        if (msg) *msg = {e.what(), "FcKansokubiTyusu", Icon::Critical};
-        return false;
+        return Outcome::failed(Message{e.what(), "FcKansokubiTyusu", Icon::Critical});
     }
 }
 
 namespace {
 
 // The shared body of both totals procedures.
-bool sumGroup(SectionGrid& g, const EditState& st, const std::string& key, bool source, Message* msg) {
+Outcome sumGroup(SectionGrid& g, const EditState& st, const std::string& key, bool source) {
     try {
         double D = 0, H = 0, T = 0, R = 0;
         std::int16_t S = 0;
@@ -327,21 +318,20 @@ bool sumGroup(SectionGrid& g, const EditState& st, const std::string& key, bool 
         for (int i = 1; i < g.Rows(); ++i) g.cell(i, colEdit).clear();
         return true;
     } catch (const std::exception& e) {
-        if (msg) *msg = {e.what(), "", Icon::Critical};
-        return false;
+        return Outcome::failed(Message{e.what(), "", Icon::Critical});
     }
 }
 
 }  // namespace
 
-bool FcEditSumSourceGroup(SectionGrid& g, const EditState& st, Message* msg) {
+Outcome FcEditSumSourceGroup(SectionGrid& g, const EditState& st) {
     const std::string key = groupKey(st.EditSourceNo);
     if (trim(key).empty()) return false;
-    return sumGroup(g, st, key, true, msg);
+    return sumGroup(g, st, key, true);
 }
 
-bool FcEditSumTargetGroup(SectionGrid& g, const EditState& st, Message* msg) {
-    return sumGroup(g, st, groupKey(st.EditTargetNo), false, msg);
+Outcome FcEditSumTargetGroup(SectionGrid& g, const EditState& st) {
+    return sumGroup(g, st, groupKey(st.EditTargetNo), false);
 }
 
 void FcEditFindJoinSource(const SectionGrid& g, EditState& st) {
@@ -358,7 +348,7 @@ void FcEditFindJoinSource(const SectionGrid& g, EditState& st) {
     }
 }
 
-bool FcEditJoinChain(SectionGrid& g, EditState& st, int& r, Message* msg) {
+Outcome FcEditJoinChain(SectionGrid& g, EditState& st, int& r) {
     const std::string tkey = groupKey(st.EditTargetNo);
     const std::string skey = groupKey(st.EditSourceNo);
     std::vector<int> tRows, sRows;
@@ -369,16 +359,13 @@ bool FcEditJoinChain(SectionGrid& g, EditState& st, int& r, Message* msg) {
         else if (k == skey) sRows.push_back(i);
     }
     if (tkey.empty() || skey.empty() || tkey == skey) {
-        refuse(msg, "同じ鎖部どうしは接合できません。");
-        return false;
+        return refuse("同じ鎖部どうしは接合できません。");
     }
     if (tRows.empty() || sRows.empty()) {
-        refuse(msg, "接合する鎖部がありません。");
-        return false;
+        return refuse("接合する鎖部がありません。");
     }
     if (tRows.size() + sRows.size() > sz(EditCopyLimit)) {
-        refuse(msg, "一度に接合できるのは1000行までです。");
-        return false;
+        return refuse("一度に接合できるのは1000行までです。");
     }
     // Collect: the first row of each group always, later rows unless closing rows.
     std::vector<SectionRow> copies;
@@ -419,8 +406,7 @@ bool FcEditJoinChain(SectionGrid& g, EditState& st, int& r, Message* msg) {
             placed.push_back(row);
         }
     } catch (const std::exception& e) {
-        refuse(msg, e.what());
-        return false;  // nothing has been changed yet
+        return refuse(e.what());  // nothing has been changed yet
     }
     SectionRow closing{};
     closing[colLabel] = tkey + "-999";
@@ -453,31 +439,29 @@ bool FcEditJoinChain(SectionGrid& g, EditState& st, int& r, Message* msg) {
 }
 
 void FcEditExecute(SectionGrid& g, EditState& st, Messages* msgs) {
-    Message m;
-    const auto note = [&](bool ok) {
-        if (!ok && msgs && !m.text.empty()) msgs->push_back(m);
-        m = {};
-        return ok;
+    const auto note = [&](const Outcome& o) {
+        if (!o && msgs && !o.notice().text.empty()) msgs->push_back(o.notice());
+        return bool(o);
     };
     if (st.EditApplyMode == applyInsert && st.EditKind == kindMoveGroup) {
         int r = g.current;
-        if (note(FcEditCopyChainTo(g, st, r, &m))) {
+        if (note(FcEditCopyChainTo(g, st, r))) {
             FcEditRemoveCopySource(g, st);
             FcEditSelectRow(g, st.EditSourceNo);
         }
         st.EditPending = false;
     } else if (st.EditApplyMode == applyInsert && st.EditKind == kindJoin) {
         int r = g.current;
-        if (note(FcEditJoinChain(g, st, r, &m))) FcEditSelectRow(g, st.EditTargetNo);
+        if (note(FcEditJoinChain(g, st, r))) FcEditSelectRow(g, st.EditTargetNo);
         st.EditPending = false;
     } else if (st.EditApplyMode == applyOverwrite) {
         int r = g.current;
-        if (note(FcEditOverwriteSection(g, st, r, &m))) {
+        if (note(FcEditOverwriteSection(g, st, r))) {
             FcSaisokuHidukeShori(g, st);
             FcEditRemoveCopySource(g, st);
             FcEditMarkRemeasured(g, st);
-            note(FcEditSumTargetGroup(g, st, &m));
-            note(FcEditSumSourceGroup(g, st, &m));
+            note(FcEditSumTargetGroup(g, st));
+            note(FcEditSumSourceGroup(g, st));
             FcEditClearEditMark(g, st);
             FcEditSelectRow(g, st.EditTargetNo);
         }
@@ -489,7 +473,7 @@ void FcEditExecute(SectionGrid& g, EditState& st, Messages* msgs) {
 
 // ---- Cutting and pasting single sections, totals, numbering ----
 
-bool FcEditSumGroups(SectionGrid& g, const EditState& st, Message* msg) {
+Outcome FcEditSumGroups(SectionGrid& g, const EditState& st) {
     struct Sums {
         double D = 0, H = 0, T = 0;
         long S = 0;
@@ -519,8 +503,7 @@ bool FcEditSumGroups(SectionGrid& g, const EditState& st, Message* msg) {
             s.H += vb::Val(row[colHeight]);
         }
     } catch (const std::exception& e) {
-        if (msg) *msg = {e.what(), "FcEditSumGroups", Icon::Critical};
-        return false;
+        return Outcome::failed(Message{e.what(), "FcEditSumGroups", Icon::Critical});
     }
     for (const auto& [i, m] : means) g.cell(i, colMeanTemp) = m;
     for (int i = 1; i < g.Rows(); ++i) {
@@ -537,7 +520,7 @@ bool FcEditSumGroups(SectionGrid& g, const EditState& st, Message* msg) {
     return true;
 }
 
-bool FcEditCutSection(SectionGrid& g, EditState& st, int r, SectionRow& clip, Message* msg) {
+Outcome FcEditCutSection(SectionGrid& g, EditState& st, int r, SectionRow& clip) {
     if (r < 1 || r >= g.Rows() || g.cell(r, colLabel).empty()) return false;
     const std::string cut = g.cell(r, colLabel);
     st.EditSourceNo = cut;
@@ -545,7 +528,9 @@ bool FcEditCutSection(SectionGrid& g, EditState& st, int r, SectionRow& clip, Me
     clip = g.rows[sz(r)];
     g.rows.erase(g.rows.begin() + r);
     if (g.Rows() < 2) g.rows.emplace_back();
-    FcEditSumGroups(g, st, msg);
+    // A sum that fails leaves its notice, and the cut stands.
+    Outcome out;
+    out.notices = FcEditSumGroups(g, st).notices;
     st.EditPending = false;
     // The rest of the group around the removed row: from the last row of another group
     // above it, count the rows of the cut row's group until another group begins.
@@ -568,7 +553,7 @@ bool FcEditCutSection(SectionGrid& g, EditState& st, int r, SectionRow& clip, Me
     }
     if (count == 1) g.cell(only, colLabel) = key + "-999";
     g.current = std::clamp(r, 1, g.Rows() - 1);
-    return true;
+    return out;
 }
 
 void FcEditRenumberGroups(SectionGrid& g, int row) {
@@ -650,22 +635,19 @@ const std::vector<std::string>& sectionDataKinds() {
 
 // ---- Save ----
 
-bool FcEditCheckBeforeSave(const SectionGrid& g, Message* msg) {
+Outcome FcEditCheckBeforeSave(const SectionGrid& g) {
     static const std::pair<int, const char*> needed[] = {{colJigyo, "事業番号"}, {colRosen, "路線番号"}, {colDate, "観測日"}};
     for (int r = 1; r < g.Rows(); ++r) {
         if (g.cell(r, colLabel).empty()) continue;
         for (const auto& [c, name] : needed) {
             if (!g.cell(r, c).empty()) continue;
-            if (msg) *msg = {std::string(name) + "を入力して下さい", "Information", Icon::Exclamation};
-            return false;
+            return Outcome::failed(Message{std::string(name) + "を入力して下さい", "Information", Icon::Exclamation});
         }
         // A date must be a day of the calendar, written yyyy/mm/dd or as a collector printed it.
         const std::string date = trim(g.cell(r, colDate));
         if (!vb::readDateAt(vb::DatePlace::SectionDate, date)) {
-            if (msg)
-                *msg = {trim(g.cell(r, colLabel)) + " の観測日「" + date + "」は yyyy/mm/dd の形の暦にある日付ではありません",
-                        "Information", Icon::Exclamation};
-            return false;
+            return Outcome::failed(Message{trim(g.cell(r, colLabel)) + " の観測日「" + date + "」は yyyy/mm/dd の形の暦にある日付ではありません",
+                        "Information", Icon::Exclamation});
         }
     }
     return true;
@@ -676,13 +658,12 @@ std::int16_t FcEditSaveGrid(const Job& job, SectionGrid& g, Messages& msgs) {
     bool any = false;
     for (int r = 1; r < g.Rows() && !any; ++r) any = !g.cell(r, colLabel).empty();
     if (!any) return 1;
-    Message m;
-    if (!FcEditCheckBeforeSave(g, &m)) {
-        msgs.push_back(m);
+    if (Outcome o = FcEditCheckBeforeSave(g); !o) {
+        msgs.push_back(o.notice());
         return -1;
     }
-    if (!FcKansokubiTyusu(g, &m)) {
-        msgs.push_back(m);
+    if (Outcome o = FcKansokubiTyusu(g); !o) {
+        msgs.push_back(o.notice());
         return -1;
     }
     TranRec tr;

@@ -67,7 +67,7 @@ bool FcEditClearEditMark(SectionGrid& g, EditState& st);
 // "Copy元" and closes the copies with a new separator row; r becomes that row. The
 // copies keep their labels and have no UniqueKey. Refused (false, message) when the
 // group has no row or more rows than EditCopyLimit.
-bool FcEditCopyChainTo(SectionGrid& g, EditState& st, int& r, Message* msg = nullptr);
+Outcome FcEditCopyChainTo(SectionGrid& g, EditState& st, int& r);
 // Removes every row of the group of EditSourceNo, flagging their stored records.
 bool FcEditCutChain(SectionGrid& g, EditState& st);
 
@@ -77,7 +77,7 @@ bool FcEditCutChain(SectionGrid& g, EditState& st);
 // flagged. Refused before any change (false, message) when a moved row would land on a
 // closing row, a separator row, a row of another group, past the grid's end or on a
 // moved row itself, or when there is nothing (or too much) to move.
-bool FcEditOverwriteSection(SectionGrid& g, EditState& st, int& r, Message* msg = nullptr);
+Outcome FcEditOverwriteSection(SectionGrid& g, EditState& st, int& r);
 // Rows still labelled EditSourceNo take EditTargetNo and the marks "上書き" and "再測".
 bool FcEditMarkRemeasured(SectionGrid& g, EditState& st);
 
@@ -86,14 +86,14 @@ bool FcSaisokuHidukeShori(SectionGrid& g, const EditState& st);
 // For groups of project numbers with "4" as sixth character, the closing row's date
 // becomes the middle date of its group's rows above it. False with a message when a
 // date does not read as one (the grid is then left as far as it got; do not save).
-bool FcKansokubiTyusu(SectionGrid& g, Message* msg = nullptr);
+Outcome FcKansokubiTyusu(SectionGrid& g);
 // The middle date itself is FcDateTyusu of HeightDiff.h.
 
 // Recompute the member rows' mean temperatures and the closing rows' totals of the
 // group of EditSourceNo / EditTargetNo. False, nothing changed, for a blank source key;
 // false with a message when the setup sum leaves the 16-bit range.
-bool FcEditSumSourceGroup(SectionGrid& g, const EditState& st, Message* msg = nullptr);
-bool FcEditSumTargetGroup(SectionGrid& g, const EditState& st, Message* msg = nullptr);
+Outcome FcEditSumSourceGroup(SectionGrid& g, const EditState& st);
+Outcome FcEditSumTargetGroup(SectionGrid& g, const EditState& st);
 
 // The first step of a join: the closing row ("GGGG-999") of EditSourceNo's group gives
 // JoinSourceFrom and JoinSourceDate, which the picked target's 終点 must meet. Both are
@@ -105,7 +105,7 @@ void FcEditFindJoinSource(const SectionGrid& g, EditState& st);
 // recomputed totals and the later of the two dates, and a separator row. Members keep
 // their own observation dates. Refused (false, message) for one and the same group, a
 // missing group, or more rows than EditCopyLimit. Ends the pending operation.
-bool FcEditJoinChain(SectionGrid& g, EditState& st, int& r, Message* msg = nullptr);
+Outcome FcEditJoinChain(SectionGrid& g, EditState& st, int& r);
 
 // Runs the operation EditApplyMode and EditKind describe with the picked row as the
 // grid's current row. Messages of refused steps are added to *msgs. Afterwards the
@@ -145,13 +145,13 @@ bool FcAutoSortSelectNoSearch(SectionGrid& g, const std::string& from, const std
 // re-measured members ("再測") count with their own mean. A group without members keeps
 // its closing row. False with a message when a setup sum leaves the 16-bit range (the
 // grid is then unchanged).
-bool FcEditSumGroups(SectionGrid& g, const EditState& st, Message* msg = nullptr);
+Outcome FcEditSumGroups(SectionGrid& g, const EditState& st);
 
 // Cuts the section row r: flags its stored record, hands its 19 cells back in clip,
 // removes it, recomputes the totals and, when exactly one row of its group is left next
 // to where it stood, makes that row the group's closing row. False (nothing changed) for
 // a separator row or a row outside the grid.
-bool FcEditCutSection(SectionGrid& g, EditState& st, int r, SectionRow& clip, Message* msg = nullptr);
+Outcome FcEditCutSection(SectionGrid& g, EditState& st, int r, SectionRow& clip);
 
 // Renumbers the group part of the labels from the last numbered row above `row` on: each
 // numbered row takes the current group number and keeps its own "-NNN" tail; the number
@@ -184,7 +184,7 @@ const std::vector<std::string>& sectionDataKinds();
 
 // The first numbered row without a project number, route number or observation date
 // gives "<column name>を入力して下さい" (exclamation, "Information"); nothing otherwise.
-bool FcEditCheckBeforeSave(const SectionGrid& g, Message* msg);
+Outcome FcEditCheckBeforeSave(const SectionGrid& g);
 
 // Writes the grid to EditData as the job's whole set of sections, in one transaction:
 // the middle dates of the closing rows first (FcKansokubiTyusu; a failure stops the

@@ -6,7 +6,7 @@
 // columns.
 //
 // Everything works on a plain grid model; the variation form copies it into its grid
-// control. Procedures that trap their errors return false with the message.
+// control. Procedures return a Common::Outcome; one that traps an error fails with the notice.
 
 #include "fieldbook/core/Fieldbook.h"
 #include "fieldbook/core/Levelling.h"
@@ -86,16 +86,14 @@ VarContext variationContext(int tokyu, const std::string& kind);
 // point row and one interval row per stored row, in route and SaveOrder order.
 // Fnc_HendoOpen then runs the pair pass over heights (rows marked "-2") and the "-3"
 // pass. False with the message after an error while reading.
-bool Fnc_HendoOpen(dao::Database& db, const Job& job, const std::string& jigyo, VarContext& ctx, VarGrid& grid,
-                   Message* message = nullptr);
-bool Fnc_Hendo4AvrgFix(dao::Database& db, const Job& job, const std::string& jigyo, VarContext& ctx,
-                       VarGrid& grid, Message* message = nullptr);
+Outcome Fnc_HendoOpen(dao::Database& db, const Job& job, const std::string& jigyo, VarContext& ctx, VarGrid& grid);
+Outcome Fnc_Hendo4AvrgFix(dao::Database& db, const Job& job, const std::string& jigyo, VarContext& ctx,
+                          VarGrid& grid);
 
 // The open sequence of the form without its windows: temperature use of the project
 // (grade formats stay those of ctx), the loader of the data kind, then the computation.
 // False with the message when the loader or the computation fails.
-bool openVariation(const Job& job, const std::string& jigyo, VarContext& ctx, VarGrid& grid,
-                   Message* message = nullptr);
+Outcome openVariation(const Job& job, const std::string& jigyo, VarContext& ctx, VarGrid& grid);
 
 // ---- Mean-row passes ----
 
@@ -112,14 +110,14 @@ bool minus3Pass(VarGrid& grid, const VarContext& ctx, int m, int p);
 // groups and the "-3" group, and writes the variation in mm of every point row. A point
 // row without a previous height gets no variation (an empty cell). False with the
 // message after an error, and on a grid that holds no loaded row.
-bool Fnc_Calculate(VarGrid& grid, const VarContext& ctx, Message* message = nullptr);
+Outcome Fnc_Calculate(VarGrid& grid, const VarContext& ctx);
 
 // ---- Previous values and relocation entry ----
 
-// The numeric check of a typed previous value or relocation amount: true, with the
-// message, when the text holds a character outside "0123456789.-" or a "-" after its
+// The numeric check of a typed previous value or relocation amount: fails, with the
+// notice, when the text holds a character outside "0123456789.-" or a "-" after its
 // first character. An empty text passes.
-bool refusedNumber(const std::string& text, Message* message = nullptr);
+Outcome numberCheck(const std::string& text);
 
 // The check of a typed previous observation date: empty, or yyyy/mm/dd of a real date.
 bool Fnc_ChkZenkaiKansokubi(const std::string& date);
@@ -128,16 +126,15 @@ bool Fnc_ChkZenkaiKansokubi(const std::string& date);
 // into position 9, then the computation. formatted receives the text written. False with
 // the message when the text is refused or the row is no point row; the grid is then
 // unchanged.
-bool setPreviousHeight(VarGrid& grid, const VarContext& ctx, int row, const std::string& text,
-                       std::string& formatted, Message* message = nullptr);
+Outcome setPreviousHeight(VarGrid& grid, const VarContext& ctx, int row, const std::string& text,
+                          std::string& formatted);
 // The previous mean difference (and, for kinds "0", "3", "4", the previous date on the
 // point row above) of interval row `row` (cmdZenkai), then the computation.
-bool setPreviousMean(VarGrid& grid, const VarContext& ctx, int row, const std::string& date,
-                     const std::string& mean, Message* message = nullptr);
+Outcome setPreviousMean(VarGrid& grid, const VarContext& ctx, int row, const std::string& date,
+                        const std::string& mean);
 // The relocation amount of point row `row` (cmdIten): written as typed, and that row's
 // variation alone recomputed.
-bool setRelocation(VarGrid& grid, const VarContext& ctx, int row, const std::string& text,
-                   Message* message = nullptr);
+Outcome setRelocation(VarGrid& grid, const VarContext& ctx, int row, const std::string& text);
 
 // What the front tab of the entry pages shows for the grid's current row and whether its
 // button is enabled: tab 0 the previous height of a point row with a benchmark, tab 1
@@ -156,13 +153,11 @@ VarDetail Fnc_HendoShowDetail(const VarGrid& grid, const std::string& kind, int 
 int variationKeyLimit(const VarGrid& grid, int row, int col);
 // Enter after typing text into (row, col): positions 9 and 11 only. The text must pass
 // the numeric check; position 9 is put in the height format; then the computation.
-bool enterVariationCell(VarGrid& grid, const VarContext& ctx, int row, int col, const std::string& text,
-                        Message* message = nullptr);
+Outcome enterVariationCell(VarGrid& grid, const VarContext& ctx, int row, int col, const std::string& text);
 
 // The previous-survey list: one item of 35 characters per ZenkaiData row of the job in
 // SaveOrder order (benchmark 13, ":", date 10, ":", mean 10).
-bool Fnc_SetCmbZenkaiData(dao::Database& db, const Job& job, std::vector<std::string>& items,
-                          Message* message = nullptr);
+Outcome Fnc_SetCmbZenkaiData(dao::Database& db, const Job& job, std::vector<std::string>& items);
 // The date and mean of a list item (characters 15-24 and 26-35, trimmed).
 void zenkaiItemValues(const std::string& item, std::string& date, std::string& mean);
 

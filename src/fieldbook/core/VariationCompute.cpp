@@ -69,19 +69,15 @@ bool intervalRow(const VarGrid& g, int row) { return row >= 2 && row < g.Rows() 
 
 }  // namespace
 
-bool refusedNumber(const std::string& text, Message* message) {
+Outcome numberCheck(const std::string& text) {
     switch (FcNumCheck(text)) {
-    case 1:
-        if (message) *message = {"0～9 . - 以外は入力できません", "", Icon::None};
-        return true;
-    case 2:
-        if (message) *message = {"-は先頭に入力してください", "", Icon::None};
-        return true;
-    default: return false;
+    case 1: return Outcome::failed("0～9 . - 以外は入力できません", "", Icon::None);
+    case 2: return Outcome::failed("-は先頭に入力してください", "", Icon::None);
+    default: return true;
     }
 }
 
-bool Fnc_Calculate(VarGrid& g, const VarContext& ctx, Message* message) {
+Outcome Fnc_Calculate(VarGrid& g, const VarContext& ctx) {
     try {
         // Nothing loaded: nothing to compute, and the form keeps its data tab in front.
         if (!g.hasData()) vb::raise(5);
@@ -144,7 +140,7 @@ bool Fnc_Calculate(VarGrid& g, const VarContext& ctx, Message* message) {
         for (int r = 1; r < R - 1; r += 2) writeVariation(g, ctx, r);
         return true;
     } catch (const std::exception& e) {
-        return fail(e, "Fnc_Calculate", message);
+        return fail(e, "Fnc_Calculate");
     }
 }
 
@@ -154,30 +150,27 @@ bool Fnc_ChkZenkaiKansokubi(const std::string& d) {
     return day && day->year >= 100;
 }
 
-bool setPreviousHeight(VarGrid& g, const VarContext& ctx, int row, const std::string& text, std::string& formatted,
-                       Message* message) {
-    if (refusedNumber(text, message)) return false;
+Outcome setPreviousHeight(VarGrid& g, const VarContext& ctx, int row, const std::string& text, std::string& formatted) {
+    if (Outcome o = numberCheck(text); !o) return o;
     if (!pointRow(g, row)) return false;
     formatted = text.empty() ? text : fmt(vb::Val(text), ctx.formats.height);
     g.cell(row, vcPrevHeight) = formatted;
-    return Fnc_Calculate(g, ctx, message);
+    return Fnc_Calculate(g, ctx);
 }
 
-bool setPreviousMean(VarGrid& g, const VarContext& ctx, int row, const std::string& date, const std::string& mean,
-                     Message* message) {
-    if (refusedNumber(mean, message)) return false;
+Outcome setPreviousMean(VarGrid& g, const VarContext& ctx, int row, const std::string& date, const std::string& mean) {
+    if (Outcome o = numberCheck(mean); !o) return o;
     if (!intervalRow(g, row)) return false;
     if (!Fnc_ChkZenkaiKansokubi(date)) {
-        if (message) *message = {"前回観測日を正しく入力してください", "", Icon::None};
-        return false;
+        return Outcome::failed(Message{"前回観測日を正しく入力してください", "", Icon::None});
     }
     g.cell(row, vcPrevHeight) = mean.empty() ? mean : fmt(vb::Val(mean), ctx.formats.height);
     if (ctx.kind == "0" || ctx.kind == "3" || ctx.kind == "4") g.cell(row - 1, vcPrevDate) = date;
-    return Fnc_Calculate(g, ctx, message);
+    return Fnc_Calculate(g, ctx);
 }
 
-bool setRelocation(VarGrid& g, const VarContext& ctx, int row, const std::string& text, Message* message) {
-    if (refusedNumber(text, message)) return false;
+Outcome setRelocation(VarGrid& g, const VarContext& ctx, int row, const std::string& text) {
+    if (Outcome o = numberCheck(text); !o) return o;
     if (!pointRow(g, row)) return false;
     g.cell(row, vcRelocation) = text;
     writeVariation(g, ctx, row);
@@ -229,15 +222,14 @@ int variationKeyLimit(const VarGrid& g, int row, int col) {
     return 0;
 }
 
-bool enterVariationCell(VarGrid& g, const VarContext& ctx, int row, int col, const std::string& text,
-                        Message* message) {
+Outcome enterVariationCell(VarGrid& g, const VarContext& ctx, int row, int col, const std::string& text) {
     if (variationKeyLimit(g, row, col) == 0) return false;
-    if (refusedNumber(text, message)) return false;
+    if (Outcome o = numberCheck(text); !o) return o;
     g.cell(row, col) = col == vcPrevHeight && !text.empty() ? fmt(vb::Val(text), ctx.formats.height) : text;
-    return Fnc_Calculate(g, ctx, message);
+    return Fnc_Calculate(g, ctx);
 }
 
-bool Fnc_SetCmbZenkaiData(dao::Database& db, const Job& job, std::vector<std::string>& items, Message* message) {
+Outcome Fnc_SetCmbZenkaiData(dao::Database& db, const Job& job, std::vector<std::string>& items) {
     items.clear();
     try {
         using ZD = schema::ZenkaiDataRow;
@@ -253,7 +245,7 @@ bool Fnc_SetCmbZenkaiData(dao::Database& db, const Job& job, std::vector<std::st
         rs.Close();
         return true;
     } catch (const std::exception& e) {
-        return fail(e, "Form_Load", message);
+        return fail(e, "Form_Load");
     }
 }
 

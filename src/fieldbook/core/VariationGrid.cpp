@@ -121,8 +121,7 @@ double round4(double x) { return lv::val(std::isfinite(x) ? vb::formatFixed(x, 4
 
 }  // namespace
 
-bool Fnc_HendoOpen(dao::Database& db, const Job& job, const std::string& jigyo, VarContext& ctx, VarGrid& grid,
-                   Message* message) {
+Outcome Fnc_HendoOpen(dao::Database& db, const Job& job, const std::string& jigyo, VarContext& ctx, VarGrid& grid) {
     ctx.pairBases.clear();
     bool pairSeen = false;
     int marked = 0;
@@ -185,7 +184,7 @@ bool Fnc_HendoOpen(dao::Database& db, const Job& job, const std::string& jigyo, 
         }
         rs.Close();
     } catch (const std::exception& e) {
-        return fail(e, "Fnc_HendoOpen", message);
+        return fail(e, "Fnc_HendoOpen");
     }
     try {
         if (pairSeen) pairPassHeights(grid, ctx);
@@ -195,13 +194,15 @@ bool Fnc_HendoOpen(dao::Database& db, const Job& job, const std::string& jigyo, 
         }
     } catch (const std::exception& e) {
         // The rows are read: the form goes on to the computation with the grid as it is.
-        fail(e, "Fnc_HendoOpen", message);
+        Outcome read;
+        read.notices = fail(e, "Fnc_HendoOpen").notices;
+        return read;
     }
     return true;
 }
 
-bool Fnc_Hendo4AvrgFix(dao::Database& db, const Job& job, const std::string& jigyo, VarContext& ctx,
-                       VarGrid& grid, Message* message) {
+Outcome Fnc_Hendo4AvrgFix(dao::Database& db, const Job& job, const std::string& jigyo, VarContext& ctx,
+                          VarGrid& grid) {
     ctx.pairBases.clear();
     try {
         dao::Recordset rs = openResults(db, job, text::trim(jigyo), ctx.kind, grid);
@@ -248,25 +249,28 @@ bool Fnc_Hendo4AvrgFix(dao::Database& db, const Job& job, const std::string& jig
         rs.Close();
         return true;
     } catch (const std::exception& e) {
-        return fail(e, "Fnc_Hendo4AvrgFix", message);
+        return fail(e, "Fnc_Hendo4AvrgFix");
     }
 }
 
-bool openVariation(const Job& job, const std::string& jigyo, VarContext& ctx, VarGrid& grid, Message* message) {
+Outcome openVariation(const Job& job, const std::string& jigyo, VarContext& ctx, VarGrid& grid) {
     grid.clear();
     const char* title = ctx.kind == "1" ? "Fnc_Hendo4AvrgFix" : "Fnc_HendoOpen";
+    Outcome loaded;
     try {
         dao::Database db = dao::DBEngine::Workspaces(0).OpenDatabase(job.dbPath);
         int tokyu = job.tokyu;
         projectGrade(db, job, text::trim(jigyo), tokyu, ctx.useTemperature);
-        const bool loaded = ctx.kind == "1" ? Fnc_Hendo4AvrgFix(db, job, jigyo, ctx, grid, message)
-                                            : Fnc_HendoOpen(db, job, jigyo, ctx, grid, message);
+        loaded = ctx.kind == "1" ? Fnc_Hendo4AvrgFix(db, job, jigyo, ctx, grid) : Fnc_HendoOpen(db, job, jigyo, ctx, grid);
         db.Close();
-        if (!loaded) return false;
+        if (!loaded) return loaded;
     } catch (const std::exception& e) {
-        return fail(e, title, message);
+        return fail(e, title);
     }
-    return Fnc_Calculate(grid, ctx, message);
+    // A pass that failed after the rows were read keeps its notice when the computation goes through.
+    Outcome calculated = Fnc_Calculate(grid, ctx);
+    if (calculated) calculated.notices.insert(calculated.notices.begin(), loaded.notices.begin(), loaded.notices.end());
+    return calculated;
 }
 
 // ---- Mean-row passes ----

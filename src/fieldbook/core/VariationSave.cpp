@@ -126,17 +126,16 @@ bool Fnc_HendoSave(const Job& job, const std::string& jigyo, const std::string& 
     }
     // A previous value or relocation typed into the grid and never entered would be stored
     // (and its variation computed from its leading digits only): refused like an entry.
-    Message m;
     for (int r = 1; r < grid.Rows(); ++r)
         for (int c : {int(vcPrevHeight), int(vcRelocation)})
-            if (refusedNumber(grid.cell(r, c), &m)) {
-                messages.push_back(m);
+            if (Outcome o = numberCheck(grid.cell(r, c)); !o) {
+                messages.insert(messages.end(), o.notices.begin(), o.notices.end());
                 return false;
             }
     // The stored variations must be those of the grid as it stands: a computation that
     // fails is reported and nothing is written.
-    if (!Fnc_Calculate(grid, ctx, &m)) {
-        messages.push_back(m);
+    if (Outcome o = Fnc_Calculate(grid, ctx); !o) {
+        messages.insert(messages.end(), o.notices.begin(), o.notices.end());
         return false;
     }
     try {

@@ -5,8 +5,8 @@
 // series, save under a diagram code).
 //
 // Everything works on plain text grids and lists; the forms copy them into their
-// controls. Procedures that trap their errors return false with the message and keep
-// what they already wrote; the saves run in one transaction and change nothing when
+// controls. Procedures return a Common::Outcome: one that traps an error fails with the
+// notice to show and keeps what it already wrote; the saves run in one transaction and change nothing when
 // they fail.
 
 #include "trend/core/Prelim.h"
@@ -64,14 +64,12 @@ std::vector<std::string> HKsnbSetFcGrid1ToHyousekiNo(const vb::TextGrid& grid);
 // each number). A start or end that is empty or names no benchmark of the grid, or a
 // start below the end, changes nothing and gives false with the message; start and end
 // on the same row changes nothing.
-bool HndzSetFcSortToGrid1(vb::TextGrid& grid, const std::string& startNo, const std::string& endNo,
-                          Message* message = nullptr);
+Outcome HndzSetFcSortToGrid1(vb::TextGrid& grid, const std::string& startNo, const std::string& endNo);
 // The book reversal: project/route/prefecture/town written where they change in the new
 // order, section values negated in the format, the route-end mark kept with its
 // benchmark. A section value that is not a number refuses the reversal before anything
 // changes.
-bool HKsnbSetFcSortToGrid1(vb::TextGrid& grid, const std::string& startNo, const std::string& endNo, int tokyu,
-                           Message* message = nullptr);
+Outcome HKsnbSetFcSortToGrid1(vb::TextGrid& grid, const std::string& startNo, const std::string& endNo, int tokyu);
 
 // ---- Composed texts ----
 
@@ -97,36 +95,31 @@ void moveListItem(std::vector<std::string>& from, int selected, std::vector<std:
 // ---- Sources of the diagram (the job's stored preliminary reports, data kind "0") ----
 
 // Combo boxes of the report the diagram belongs to, the job's reports only.
-bool HndzGetDbCmbJIgyoBangoFromKansokuData(dao::Database& db, const Job& job, std::vector<std::string>& out,
-                                           Message* message = nullptr);
-bool HndzGetDbCmbRosenBangoFromKansokuData(dao::Database& db, const Job& job, const std::string& jigyo,
-                                           std::vector<std::string>& out, Message* message = nullptr);
-bool HndzGetDbCmbSokuhouNoFromKansokuData(dao::Database& db, const Job& job, const std::string& jigyo,
-                                          const std::string& rosen, std::vector<std::string>& out,
-                                          Message* message = nullptr);
+Outcome HndzGetDbCmbJIgyoBangoFromKansokuData(dao::Database& db, const Job& job, std::vector<std::string>& out);
+Outcome HndzGetDbCmbRosenBangoFromKansokuData(dao::Database& db, const Job& job, const std::string& jigyo,
+                                              std::vector<std::string>& out);
+Outcome HndzGetDbCmbSokuhouNoFromKansokuData(dao::Database& db, const Job& job, const std::string& jigyo,
+                                             const std::string& rosen, std::vector<std::string>& out);
 // Saved diagram codes of the job.
-bool HndzGetDbLsthendouzCodeFromHendouGraph(dao::Database& db, const Job& job, std::vector<std::string>& out,
-                                            Message* message = nullptr);
+Outcome HndzGetDbLsthendouzCodeFromHendouGraph(dao::Database& db, const Job& job, std::vector<std::string>& out);
 // Report items of the job's stored reports.
-bool HndzGetDbLstSokuhouNoFromKansokuData(dao::Database& db, const Job& job, std::vector<std::string>& out,
-                                          Message* message = nullptr);
+Outcome HndzGetDbLstSokuhouNoFromKansokuData(dao::Database& db, const Job& job, std::vector<std::string>& out);
 // Route items of the job's observed results (the book's choice).
-bool HndzGetDbLstFromKansokuSeikaData(dao::Database& db, const Job& job, std::vector<std::string>& out,
-                                      Message* message = nullptr);
+Outcome HndzGetDbLstFromKansokuSeikaData(dao::Database& db, const Job& job, std::vector<std::string>& out);
 
 // The series of the chosen reports, in list order, into a freshly initialised grid.
-bool HndzGetDbGrid1FromKansokuData(dao::Database& db, const Job& job, const std::vector<std::string>& items,
-                                   vb::TextGrid& grid, Message* message = nullptr);
+Outcome HndzGetDbGrid1FromKansokuData(dao::Database& db, const Job& job, const std::vector<std::string>& items,
+                                      vb::TextGrid& grid);
 // A saved series (its dated points) followed by the current report.
-bool HndzGetDbGirid1FromRenzokuGraph(dao::Database& db, const Job& job, const std::string& code,
-                                     const std::string& jigyo, const std::string& rosen, const std::string& sokuhou,
-                                     vb::TextGrid& grid, Message* message = nullptr);
+Outcome HndzGetDbGirid1FromRenzokuGraph(dao::Database& db, const Job& job, const std::string& code,
+                                        const std::string& jigyo, const std::string& rosen, const std::string& sokuhou,
+                                        vb::TextGrid& grid);
 // Replaces the series of the report and code with the grid's points, in one transaction.
 // Blank grid rows are left out; a series without any point, or a height or "(1)-(2)" cell
 // that is not a number, is refused and the stored series stays as it was.
-bool HndzSetDbRenzokuGraphFromGrid1(dao::Database& db, const Job& job, const std::string& jigyo,
-                                    const std::string& rosen, const std::string& sokuhou, const std::string& code,
-                                    const vb::TextGrid& grid, Message* message = nullptr);
+Outcome HndzSetDbRenzokuGraphFromGrid1(dao::Database& db, const Job& job, const std::string& jigyo,
+                                       const std::string& rosen, const std::string& sokuhou, const std::string& code,
+                                       const vb::TextGrid& grid);
 
 // Text helpers shared by the series and the book.
 namespace detail {

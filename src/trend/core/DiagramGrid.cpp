@@ -76,23 +76,22 @@ std::vector<std::string> benchList(const vb::TextGrid& grid, int col) {
     return out;
 }
 
-bool refuse(Message* message, const std::string& text, const char* title) {
-    if (message) *message = Message{text, title, Common::Icon::Exclamation};
-    return false;
+Outcome refuse(const std::string& text, const char* title) {
+    return Outcome::failed(text, title, Common::Icon::Exclamation);
 }
 
 // The last data rows holding the start and the end benchmark; false with the message
 // when either is empty or not in the grid.
-bool findBlock(const vb::TextGrid& grid, int col, const std::string& startNo, const std::string& endNo, int& s,
-               int& e, Message* message, const char* title) {
+Outcome findBlock(const vb::TextGrid& grid, int col, const std::string& startNo, const std::string& endNo, int& s,
+                  int& e, const char* title) {
     const std::string a = trimText(startNo), b = trimText(endNo);
-    if (a.empty() || b.empty()) return refuse(message, "開始水準点と終了水準点を選択してください。", title);
+    if (a.empty() || b.empty()) return refuse("開始水準点と終了水準点を選択してください。", title);
     s = e = 0;
     for (int r = 1; r < grid.Rows(); ++r) {
         if (grid.at(r, col) == a) s = r;
         if (grid.at(r, col) == b) e = r;
     }
-    if (s == 0 || e == 0) return refuse(message, "選択された水準点が表にありません。", title);
+    if (s == 0 || e == 0) return refuse("選択された水準点が表にありません。", title);
     return true;
 }
 
@@ -104,10 +103,9 @@ vb::TextGrid HKsnbSetFcInitToGrid1() { return initGrid(hksnbColumns()); }
 std::vector<std::string> HndzSetFcGrid1ToHyousekiNo(const vb::TextGrid& grid) { return benchList(grid, hcBench); }
 std::vector<std::string> HKsnbSetFcGrid1ToHyousekiNo(const vb::TextGrid& grid) { return benchList(grid, kcBench); }
 
-bool HndzSetFcSortToGrid1(vb::TextGrid& grid, const std::string& startNo, const std::string& endNo,
-                          Message* message) {
+Outcome HndzSetFcSortToGrid1(vb::TextGrid& grid, const std::string& startNo, const std::string& endNo) {
     int s = 0, e = 0;
-    if (!findBlock(grid, hcBench, startNo, endNo, s, e, message, "HndzSetFcSortToGrid1")) return false;
+    if (Outcome o = findBlock(grid, hcBench, startNo, endNo, s, e, "HndzSetFcSortToGrid1"); !o) return o;
     for (int i = s, j = e; i < j; ++i, --j)
         for (int c = 0; c <= HndzLastCol; ++c) {
             std::string t = grid.at(i, c);
@@ -117,11 +115,10 @@ bool HndzSetFcSortToGrid1(vb::TextGrid& grid, const std::string& startNo, const 
     return true;
 }
 
-bool HKsnbSetFcSortToGrid1(vb::TextGrid& grid, const std::string& startNo, const std::string& endNo, int tokyu,
-                           Message* message) {
+Outcome HKsnbSetFcSortToGrid1(vb::TextGrid& grid, const std::string& startNo, const std::string& endNo, int tokyu) {
     const char* title = "HKsnbSetFcSortToGrid1";
     int s = 0, e = 0;
-    if (!findBlock(grid, kcBench, startNo, endNo, s, e, message, title)) return false;
+    if (Outcome o = findBlock(grid, kcBench, startNo, endNo, s, e, title); !o) return o;
     if (s >= e) return true;
     const std::string fmt = hksnbFormat(tokyu);
     constexpr int groups = 4;  // project, route, prefecture, town: shown where they change
@@ -132,8 +129,7 @@ bool HKsnbSetFcSortToGrid1(vb::TextGrid& grid, const std::string& startNo, const
         for (int c : {static_cast<int>(kcNew), static_cast<int>(kcOld)}) {
             double v = 0;
             if (!trimText(grid.at(r, c)).empty() && !numberOf(grid.at(r, c), v))
-                return refuse(message,
-                              "区間の値が数値ではありません（" + std::to_string(r) + "行目）。入れ替えできません。",
+                return refuse("区間の値が数値ではありません（" + std::to_string(r) + "行目）。入れ替えできません。",
                               title);
         }
     }

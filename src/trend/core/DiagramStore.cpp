@@ -23,9 +23,8 @@ namespace {
 using D = schema::KansokuDataRow;
 using G = schema::SokuhouRenzokuHendouGraphRow;
 
-bool trapped(Message* message, const std::exception& e, const char* title) {
-    if (message) *message = Message{e.what(), title, Common::Icon::Critical};
-    return false;
+Outcome trapped(const std::exception& e, const char* title) {
+    return Outcome::failed(e.what(), title, Common::Icon::Critical);
 }
 
 // Fills `out` from the first column of each row; `trim` trims the value.
@@ -130,8 +129,7 @@ void moveListItem(std::vector<std::string>& from, int selected, std::vector<std:
     from.erase(from.begin() + selected);
 }
 
-bool HndzGetDbCmbJIgyoBangoFromKansokuData(dao::Database& db, const Job& job, std::vector<std::string>& out,
-                                           Message* message) {
+Outcome HndzGetDbCmbJIgyoBangoFromKansokuData(dao::Database& db, const Job& job, std::vector<std::string>& out) {
     try {
         static const schema::Columns<D> project{D::事業番号};
         readColumn(db,
@@ -140,12 +138,12 @@ bool HndzGetDbCmbJIgyoBangoFromKansokuData(dao::Database& db, const Job& job, st
                    {vb::Variant(job.jobId)}, false, out);
         return true;
     } catch (const std::exception& e) {
-        return trapped(message, e, "HndzGetDbCmbJIgyoBangoFromKansokuData");
+        return trapped(e, "HndzGetDbCmbJIgyoBangoFromKansokuData");
     }
 }
 
-bool HndzGetDbCmbRosenBangoFromKansokuData(dao::Database& db, const Job& job, const std::string& jigyo,
-                                           std::vector<std::string>& out, Message* message) {
+Outcome HndzGetDbCmbRosenBangoFromKansokuData(dao::Database& db, const Job& job, const std::string& jigyo,
+                                              std::vector<std::string>& out) {
     try {
         static const schema::Columns<D> route{D::路線番号};
         readColumn(db,
@@ -154,13 +152,12 @@ bool HndzGetDbCmbRosenBangoFromKansokuData(dao::Database& db, const Job& job, co
                    {vb::Variant(job.jobId), vb::Variant(jigyo)}, true, out);
         return true;
     } catch (const std::exception& e) {
-        return trapped(message, e, "HndzGetDbCmbRosenBangoFromKansokuData");
+        return trapped(e, "HndzGetDbCmbRosenBangoFromKansokuData");
     }
 }
 
-bool HndzGetDbCmbSokuhouNoFromKansokuData(dao::Database& db, const Job& job, const std::string& jigyo,
-                                          const std::string& rosen, std::vector<std::string>& out,
-                                          Message* message) {
+Outcome HndzGetDbCmbSokuhouNoFromKansokuData(dao::Database& db, const Job& job, const std::string& jigyo,
+                                             const std::string& rosen, std::vector<std::string>& out) {
     try {
         static const schema::Columns<D> reportNo{D::速報No};
         readColumn(db,
@@ -169,24 +166,22 @@ bool HndzGetDbCmbSokuhouNoFromKansokuData(dao::Database& db, const Job& job, con
                    {vb::Variant(job.jobId), vb::Variant(jigyo), vb::Variant(padRoute(rosen))}, true, out);
         return true;
     } catch (const std::exception& e) {
-        return trapped(message, e, "HndzGetDbCmbSokuhouNoFromKansokuData");
+        return trapped(e, "HndzGetDbCmbSokuhouNoFromKansokuData");
     }
 }
 
-bool HndzGetDbLsthendouzCodeFromHendouGraph(dao::Database& db, const Job& job, std::vector<std::string>& out,
-                                            Message* message) {
+Outcome HndzGetDbLsthendouzCodeFromHendouGraph(dao::Database& db, const Job& job, std::vector<std::string>& out) {
     try {
         static const schema::Columns<G> code{G::変動図Code};
         readColumn(db, code.selectDistinctFrom() + rowsql::whereEq<G>({G::JobId}) + " ORDER BY " + code.list(),
                    {vb::Variant(job.jobId)}, false, out);
         return true;
     } catch (const std::exception& e) {
-        return trapped(message, e, "HndzGetDbLsthendouzCodeFromHendouGraph");
+        return trapped(e, "HndzGetDbLsthendouzCodeFromHendouGraph");
     }
 }
 
-bool HndzGetDbLstSokuhouNoFromKansokuData(dao::Database& db, const Job& job, std::vector<std::string>& out,
-                                          Message* message) {
+Outcome HndzGetDbLstSokuhouNoFromKansokuData(dao::Database& db, const Job& job, std::vector<std::string>& out) {
     out.clear();
     try {
         static const schema::Columns<D> reports{D::事業番号, D::路線番号, D::速報No};
@@ -200,12 +195,11 @@ bool HndzGetDbLstSokuhouNoFromKansokuData(dao::Database& db, const Job& job, std
         }
         return true;
     } catch (const std::exception& e) {
-        return trapped(message, e, "HndzGetDbLstSokuhouNoFromKansokuData");
+        return trapped(e, "HndzGetDbLstSokuhouNoFromKansokuData");
     }
 }
 
-bool HndzGetDbLstFromKansokuSeikaData(dao::Database& db, const Job& job, std::vector<std::string>& out,
-                                      Message* message) {
+Outcome HndzGetDbLstFromKansokuSeikaData(dao::Database& db, const Job& job, std::vector<std::string>& out) {
     out.clear();
     try {
         using S = schema::KansokuSeikaDataRow;
@@ -220,12 +214,12 @@ bool HndzGetDbLstFromKansokuSeikaData(dao::Database& db, const Job& job, std::ve
         }
         return true;
     } catch (const std::exception& e) {
-        return trapped(message, e, "HndzGetDbLstFromKansokuSeikaData");
+        return trapped(e, "HndzGetDbLstFromKansokuSeikaData");
     }
 }
 
-bool HndzGetDbGrid1FromKansokuData(dao::Database& db, const Job& job, const std::vector<std::string>& items,
-                                   vb::TextGrid& grid, Message* message) {
+Outcome HndzGetDbGrid1FromKansokuData(dao::Database& db, const Job& job, const std::vector<std::string>& items,
+                                      vb::TextGrid& grid) {
     SeriesWriter w{grid};
     try {
         for (const std::string& item : items) {
@@ -235,13 +229,13 @@ bool HndzGetDbGrid1FromKansokuData(dao::Database& db, const Job& job, const std:
         w.close();
         return true;
     } catch (const std::exception& e) {
-        return trapped(message, e, "HndzGetDbGrid1FromKansokuData");
+        return trapped(e, "HndzGetDbGrid1FromKansokuData");
     }
 }
 
-bool HndzGetDbGirid1FromRenzokuGraph(dao::Database& db, const Job& job, const std::string& code,
-                                     const std::string& jigyo, const std::string& rosen, const std::string& sokuhou,
-                                     vb::TextGrid& grid, Message* message) {
+Outcome HndzGetDbGirid1FromRenzokuGraph(dao::Database& db, const Job& job, const std::string& code,
+                                        const std::string& jigyo, const std::string& rosen, const std::string& sokuhou,
+                                        vb::TextGrid& grid) {
     SeriesWriter w{grid};
     try {
         static const schema::Columns<G> saved{G::標石番号, G::観測年月日, G::標高, G::中数_前回};
@@ -261,13 +255,13 @@ bool HndzGetDbGirid1FromRenzokuGraph(dao::Database& db, const Job& job, const st
         w.close();
         return true;
     } catch (const std::exception& e) {
-        return trapped(message, e, "HndzGetDbGirid1FromRenzokuGraph");
+        return trapped(e, "HndzGetDbGirid1FromRenzokuGraph");
     }
 }
 
-bool HndzSetDbRenzokuGraphFromGrid1(dao::Database& db, const Job& job, const std::string& jigyo,
-                                    const std::string& rosen, const std::string& sokuhou, const std::string& code,
-                                    const vb::TextGrid& grid, Message* message) {
+Outcome HndzSetDbRenzokuGraphFromGrid1(dao::Database& db, const Job& job, const std::string& jigyo,
+                                       const std::string& rosen, const std::string& sokuhou, const std::string& code,
+                                       const vb::TextGrid& grid) {
     const char* title = "HndzSetDbRenzokuGraphFromGrid1";
     struct Point {
         vb::Variant date, bench, height, diff;
@@ -284,18 +278,15 @@ bool HndzSetDbRenzokuGraphFromGrid1(dao::Database& db, const Job& job, const std
              {std::tuple{&height, &p.height, "標高(m)"}, std::tuple{&diff, &p.diff, "(1)-(2)"}}) {
             if (text->empty()) continue;
             if (!numberOf(*text, v)) {
-                if (message)
-                    *message = Message{std::to_string(r) + "行目の" + caption + "が数値ではありません。保存できません。",
-                                       title, Common::Icon::Exclamation};
-                return false;
+                return Outcome::failed(std::to_string(r) + "行目の" + caption + "が数値ではありません。保存できません。",
+                                       title, Common::Icon::Exclamation);
             }
             *target = vb::Variant(v);
         }
         points.push_back(std::move(p));
     }
     if (points.empty()) {
-        if (message) *message = Message{"保存する連続変動図のデータがありません。", title, Common::Icon::Exclamation};
-        return false;
+        return Outcome::failed("保存する連続変動図のデータがありません。", title, Common::Icon::Exclamation);
     }
     try {
         // The series' key: the first five columns of every point.
@@ -323,7 +314,7 @@ bool HndzSetDbRenzokuGraphFromGrid1(dao::Database& db, const Job& job, const std
         tx.commit();
         return true;
     } catch (const std::exception& e) {
-        return trapped(message, e, title);
+        return trapped(e, title);
     }
 }
 

@@ -39,13 +39,11 @@ const schema::Columns<B>& bookColumns() {
 
 constexpr const char* HendoFormat = "#0.0";
 
-bool trapped(Message* message, const std::exception& e, const char* title) {
-    if (message) *message = Message{e.what(), title, Common::Icon::Critical};
-    return false;
+Outcome trapped(const std::exception& e, const char* title) {
+    return Outcome::failed(e.what(), title, Common::Icon::Critical);
 }
-bool refused(Message* message, const std::string& text, const char* title) {
-    if (message) *message = Message{text, title, Common::Icon::Exclamation};
-    return false;
+Outcome refused(const std::string& text, const char* title) {
+    return Outcome::failed(text, title, Common::Icon::Exclamation);
 }
 
 bool allDigits(const std::string& s) {
@@ -93,7 +91,7 @@ std::string hksnbVariation(const std::string& newHeight, const std::string& oldH
     return text::fmt(vb::Round(mm, 1), HendoFormat);
 }
 
-bool checkPeriods(HksnbPeriods& p, const char* title, Message* message) {
+Outcome checkPeriods(HksnbPeriods& p, const char* title) {
     struct Box {
         std::string* year;
         std::string* month;
@@ -111,29 +109,29 @@ bool checkPeriods(HksnbPeriods& p, const char* title, Message* message) {
             continue;
         }
         if (y.empty() || m.empty())
-            return refused(message, std::string(b.name) + "は年と月を両方入力してください。", title);
+            return refused(std::string(b.name) + "は年と月を両方入力してください。", title);
         if (y.size() != 4 || !allDigits(y) || m.size() > 2 || !allDigits(m) || std::stoi(m) < 1 || std::stoi(m) > 12)
-            return refused(message, std::string(b.name) + "の年は4桁、月は1～12で入力してください。", title);
+            return refused(std::string(b.name) + "の年は4桁、月は1～12で入力してください。", title);
         *b.year = y;
         *b.month = m.size() == 1 ? "0" + m : m;
     }
     return true;
 }
 
-bool FcAddRosenEndFlg(dao::Database& db, Message* message) {
+Outcome FcAddRosenEndFlg(dao::Database& db) {
     try {
         schema::upgradeColumn<B>(db, B::RosenEndFlg);
         return true;
     } catch (const std::exception& e) {
-        return trapped(message, e, "FcAddRosenEndFlg");
+        return trapped(e, "FcAddRosenEndFlg");
     }
 }
 
-bool HKsnbGetDbGrid1FromKansokuData(dao::Database& db, const Job& job, const std::vector<std::string>& routeItems,
-                                    vb::TextGrid& grid, HksnbPeriods& periods, Message* message) {
+Outcome HKsnbGetDbGrid1FromKansokuData(dao::Database& db, const Job& job, const std::vector<std::string>& routeItems,
+                                       vb::TextGrid& grid, HksnbPeriods& periods) {
     const char* title = "HKsnbGetDbGrid1FromKansokuData";
     HksnbPeriods start = periods;
-    if (!checkPeriods(start, title, message)) return false;
+    if (Outcome o = checkPeriods(start, title); !o) return o;
     std::string newFr = bound(start.fresh.yearFr, start.fresh.monFr, "999999");
     std::string newTo = bound(start.fresh.yearTo, start.fresh.monTo, "000000");
     std::string oldFr = bound(start.old.yearFr, start.old.monFr, "999999");
@@ -219,7 +217,7 @@ bool HKsnbGetDbGrid1FromKansokuData(dao::Database& db, const Job& job, const std
             grid.set(r, kcHendo, hksnbVariation(height, endPrev, endHendo));
         }
     } catch (const std::exception& e) {
-        return trapped(message, e, title);
+        return trapped(e, title);
     }
     setBoxes(newFr, periods.fresh.yearFr, periods.fresh.monFr);
     setBoxes(newTo, periods.fresh.yearTo, periods.fresh.monTo);
@@ -244,12 +242,12 @@ bool numericCell(const std::string& text) {
 
 }  // namespace
 
-bool HKsnbSave(dao::Database& db, const Job& job, const std::string& bookNo, const vb::TextGrid& grid,
-               HksnbPeriods periods, Message* message) {
+Outcome HKsnbSave(dao::Database& db, const Job& job, const std::string& bookNo, const vb::TextGrid& grid,
+                  HksnbPeriods periods) {
     const char* title = "HKsnbSave";
     const std::string no = trimText(bookNo);
-    if (no.empty()) return refused(message, "変動図Noを入力してください。", title);
-    if (!checkPeriods(periods, title, message)) return false;
+    if (no.empty()) return refused("変動図Noを入力してください。", title);
+    if (Outcome o = checkPeriods(periods, title); !o) return o;
     const std::string newLabel = labelOf(grid.at(0, kcNew)), oldLabel = labelOf(grid.at(0, kcOld));
 
     // The rows of the book, checked before anything is written.
@@ -266,8 +264,7 @@ bool HKsnbSave(dao::Database& db, const Job& job, const std::string& bookNo, con
             for (auto [row, c] : {std::pair{r, int(kcNew)}, std::pair{r, int(kcOld)}, std::pair{r, int(kcHendo)},
                                   std::pair{r + 1, int(kcNew)}, std::pair{r + 1, int(kcOld)}})
                 if (!numericCell(grid.at(row, c)))
-                    return refused(message,
-                                   "水準点 " + bench + " の「" + grid.at(0, c).substr(0, grid.at(0, c).find(':')) +
+                    return refused("水準点 " + bench + " の「" + grid.at(0, c).substr(0, grid.at(0, c).find(':')) +
                                        "」欄が数値ではありません。保存できません。",
                                    title);
             line[B::JobId] = vb::Variant(job.jobId);
@@ -293,7 +290,7 @@ bool HKsnbSave(dao::Database& db, const Job& job, const std::string& bookNo, con
         if (!cell(r + 1, kcJigyo).empty()) project = cell(r + 1, kcJigyo);
         if (!cell(r + 1, kcRosen).empty()) route = cell(r + 1, kcRosen);
     }
-    if (rows.empty()) return refused(message, "保存する変動量計算簿のデータがありません。", title);
+    if (rows.empty()) return refused("保存する変動量計算簿のデータがありません。", title);
     try {
         dao::Transaction tx;
         db.Execute("DELETE FROM " + std::string(B::table) + rowsql::whereEq<B>({B::JobId, B::変動観測簿No}),
@@ -314,14 +311,13 @@ bool HKsnbSave(dao::Database& db, const Job& job, const std::string& bookNo, con
         db.Execute(periodCols.insertInto(), periodCols.takeParams(kikan));
         tx.commit();
     } catch (const std::exception& e) {
-        return trapped(message, e, title);
+        return trapped(e, title);
     }
-    if (message) *message = Message{"保存しました", "", Common::Icon::None};
-    return true;
+    return Outcome::done(Message{"保存しました", "", Common::Icon::None});
 }
 
-bool HKsnbReopen(dao::Database& db, const Job& job, const std::string& bookNo, vb::TextGrid& grid,
-                 HksnbPeriods& periods, Message* message) {
+Outcome HKsnbReopen(dao::Database& db, const Job& job, const std::string& bookNo, vb::TextGrid& grid,
+                    HksnbPeriods& periods) {
     const std::string no = trimText(bookNo);
     try {
         const schema::Columns<B>& all = bookColumns();
@@ -374,12 +370,11 @@ bool HKsnbReopen(dao::Database& db, const Job& job, const std::string& bookNo, v
         }
         return true;
     } catch (const std::exception& e) {
-        return trapped(message, e, "HKsnbReopen");
+        return trapped(e, "HKsnbReopen");
     }
 }
 
-bool HKsnbGetDbLstFromHendokansokuboData(dao::Database& db, const Job& job, std::vector<std::string>& out,
-                                         Message* message) {
+Outcome HKsnbGetDbLstFromHendokansokuboData(dao::Database& db, const Job& job, std::vector<std::string>& out) {
     out.clear();
     try {
         static const schema::Columns<B> bookNo{B::変動観測簿No};
@@ -389,7 +384,7 @@ bool HKsnbGetDbLstFromHendokansokuboData(dao::Database& db, const Job& job, std:
         for (; !rs.IsEOF(); rs.MoveNext()) out.push_back(textOf(rs.Fields(0).Value()));
         return true;
     } catch (const std::exception& e) {
-        return trapped(message, e, "HKsnbGetDbLstFromHendokansokuboData");
+        return trapped(e, "HKsnbGetDbLstFromHendokansokuboData");
     }
 }
 

@@ -36,29 +36,28 @@ std::string hksnbVariation(const std::string& newHeight, const std::string& oldH
 // Checks the period boxes: a year goes with a month and a month with a year; a year has
 // four digits, a month is 1 to 12. A one-digit month is written with two digits. False
 // with the message naming the box pair.
-bool checkPeriods(HksnbPeriods& p, const char* title, Message* message);
+Outcome checkPeriods(HksnbPeriods& p, const char* title);
 
 // Adds RosenEndFlg to an older book table.
-bool FcAddRosenEndFlg(dao::Database& db, Message* message = nullptr);
+Outcome FcAddRosenEndFlg(dao::Database& db);
 
 // Appends the book of the chosen route items (in list order) to a freshly initialised
 // grid and sets the periods: the boxes' values are the start bounds, moved out by the
 // observation dates of the book.
-bool HKsnbGetDbGrid1FromKansokuData(dao::Database& db, const Job& job, const std::vector<std::string>& routeItems,
-                                    vb::TextGrid& grid, HksnbPeriods& periods, Message* message = nullptr);
+Outcome HKsnbGetDbGrid1FromKansokuData(dao::Database& db, const Job& job, const std::vector<std::string>& routeItems,
+                                       vb::TextGrid& grid, HksnbPeriods& periods);
 
 // Replaces the job's book of the number with the grid's benchmarks and its period row.
-// On success `message` is the completion message "保存しました".
-bool HKsnbSave(dao::Database& db, const Job& job, const std::string& bookNo, const vb::TextGrid& grid,
-               HksnbPeriods periods, Message* message = nullptr);
+// On success the outcome carries the completion notice "保存しました".
+Outcome HKsnbSave(dao::Database& db, const Job& job, const std::string& bookNo, const vb::TextGrid& grid,
+                  HksnbPeriods periods);
 
 // Appends a saved book's rows to a freshly initialised grid, sets the two header labels and
 // (when the book has a period row) the periods.
-bool HKsnbReopen(dao::Database& db, const Job& job, const std::string& bookNo, vb::TextGrid& grid,
-                 HksnbPeriods& periods, Message* message = nullptr);
+Outcome HKsnbReopen(dao::Database& db, const Job& job, const std::string& bookNo, vb::TextGrid& grid,
+                    HksnbPeriods& periods);
 
 // The job's saved book numbers.
-bool HKsnbGetDbLstFromHendokansokuboData(dao::Database& db, const Job& job, std::vector<std::string>& out,
-                                         Message* message = nullptr);
+Outcome HKsnbGetDbLstFromHendokansokuboData(dao::Database& db, const Job& job, std::vector<std::string>& out);
 
 }  // namespace trend

@@ -5,8 +5,8 @@
 // route, means of forward/backward benchmark pairs, cumulative distances).
 //
 // Everything works on a plain grid model; the report form copies it into its grid
-// control. Procedures that trap their errors return false with the message and leave
-// what they already wrote in the grid.
+// control. Procedures return a Common::Outcome: one that traps an error fails with the
+// notice to show and leaves what it already wrote in the grid.
 
 #include "shared/CoreTypes.h"
 
@@ -21,6 +21,7 @@ namespace trend {
 
 using Common::Job;
 using Common::Message;
+using Common::Outcome;
 
 // Table names of the program; the saved reports, the saved series and the variation books
 // are named by their row types in schema/Rows.h.
@@ -135,25 +136,22 @@ void FcPrAccStartRuikei(dao::Database& db, const Job& job, const std::string& ki
 // a freshly laid-out grid; adds the records loaded to st.recCount and sets the start
 // values. False with the message for a missing or wrong benchmark choice, a range
 // without results, or an error.
-bool FcPrintDataNewOpen(dao::Database& db, const Job& job, const PrSelection& sel, PrState& st, PrGrid& grid,
-                        Message* message = nullptr);
+Outcome FcPrintDataNewOpen(dao::Database& db, const Job& job, const PrSelection& sel, PrState& st, PrGrid& grid);
 // The one-way load (kind "3").
-bool FcPrAccKatamichi(dao::Database& db, const Job& job, const PrSelection& sel, PrState& st, PrGrid& grid,
-                      Message* message = nullptr);
+Outcome FcPrAccKatamichi(dao::Database& db, const Job& job, const PrSelection& sel, PrState& st, PrGrid& grid);
 
 // Run differences, heights down the route, pair means, missing previous values.
-bool FcPrCalculate(PrGrid& grid, PrState& st, Message* message = nullptr);
+Outcome FcPrCalculate(PrGrid& grid, PrState& st);
 // Cumulative distances after a new load.
-bool FcPrGridRuikeiCal(PrGrid& grid, const PrState& st, Message* message = nullptr);
+Outcome FcPrGridRuikeiCal(PrGrid& grid, const PrState& st);
 // One-way data: cumulative distance and heights down to the first benchmark without a date.
-bool FcPrCalculateKatamichi(PrGrid& grid, const PrState& st, Message* message = nullptr);
+Outcome FcPrCalculateKatamichi(PrGrid& grid, const PrState& st);
 
 // The load chain of the new-report button: load, then computation and cumulative
 // distances (kind "3": the one-way load and its computation), each step only after the
 // one before succeeded. False with the failing step's message; a caption without a data
 // kind is refused.
-bool loadNewReport(dao::Database& db, const Job& job, const PrSelection& sel, PrState& st, PrGrid& grid,
-                   Message* message = nullptr);
+Outcome loadNewReport(dao::Database& db, const Job& job, const PrSelection& sel, PrState& st, PrGrid& grid);
 
 // ---- Selection lists ----
 
@@ -166,20 +164,20 @@ std::string prKindOf(const std::string& caption);
 // message after an error (the items added before it stay). Kind "0" also takes rows
 // without a data kind. Rows whose listed value is Null are passed over.
 // Projects of the observed results of the job and kind, in project order.
-bool FcPrAccKansokuSetCmbJIgyo(dao::Database& db, const Job& job, const std::string& kind,
-                               std::vector<std::string>& items, Message* message = nullptr);
+Outcome FcPrAccKansokuSetCmbJIgyo(dao::Database& db, const Job& job, const std::string& kind,
+                                  std::vector<std::string>& items);
 // Routes of the observed results of a project and kind, in route order (as stored: 8 characters).
-bool FcPrAccSetCmbRosenBango(dao::Database& db, const Job& job, const std::string& kind, const std::string& jigyo,
-                             std::vector<std::string>& items, Message* message = nullptr);
+Outcome FcPrAccSetCmbRosenBango(dao::Database& db, const Job& job, const std::string& kind, const std::string& jigyo,
+                                std::vector<std::string>& items);
 // Projects of the saved reports of the job and kind.
-bool FcPrAccKansokuSetCmbJIgyo2(dao::Database& db, const Job& job, const std::string& kind,
-                                std::vector<std::string>& items, Message* message = nullptr);
+Outcome FcPrAccKansokuSetCmbJIgyo2(dao::Database& db, const Job& job, const std::string& kind,
+                                   std::vector<std::string>& items);
 // Routes of the saved reports of a project and kind.
-bool FcPrAccSetCmbRosenBango2(dao::Database& db, const Job& job, const std::string& kind, const std::string& jigyo,
-                              std::vector<std::string>& items, Message* message = nullptr);
+Outcome FcPrAccSetCmbRosenBango2(dao::Database& db, const Job& job, const std::string& kind, const std::string& jigyo,
+                                 std::vector<std::string>& items);
 // Report numbers saved under a project, route and kind (trimmed; numbers in numeric order first).
-bool FcPrAccSetCmbSokuhoNo(dao::Database& db, const Job& job, const std::string& kind, const std::string& jigyo,
-                           const std::string& rosen, std::vector<std::string>& items, Message* message = nullptr);
+Outcome FcPrAccSetCmbSokuhoNo(dao::Database& db, const Job& job, const std::string& kind, const std::string& jigyo,
+                              const std::string& rosen, std::vector<std::string>& items);
 
 // Benchmarks of a route in SaveOrder order: the numbers to show and, entry for entry, their
 // SaveOrder (the positions a PrSelection takes).
@@ -190,21 +188,19 @@ struct PrBenchList {
 // The start and end lists of the new-report page. Kind "1" gathers every route sharing
 // characters 3 to 6 and leaves `names` empty (the whole route is loaded: the first and
 // the last entry of `orders`).
-bool FcPrAccSetCmbHyousekiNo(dao::Database& db, const Job& job, const std::string& kind, const std::string& jigyo,
-                             const std::string& rosen, PrBenchList& list, Message* message = nullptr);
+Outcome FcPrAccSetCmbHyousekiNo(dao::Database& db, const Job& job, const std::string& kind, const std::string& jigyo,
+                                const std::string& rosen, PrBenchList& list);
 // The route's benchmarks for a saved report (always the exact route number).
-bool sub_SetlstHyousekiNo(dao::Database& db, const Job& job, const std::string& kind, const std::string& jigyo,
-                          const std::string& rosen, PrBenchList& list, Message* message = nullptr);
+Outcome sub_SetlstHyousekiNo(dao::Database& db, const Job& job, const std::string& kind, const std::string& jigyo,
+                             const std::string& rosen, PrBenchList& list);
 
 // Grade and temperature use of a project from ComJigyoBangoMst (the grade name of its first
 // row; grade 2 uses temperatures when one of the project's first five EditData rows carries
 // one). Sets st.tokyu, st.useTemperature and st.formats; an unknown project keeps them.
-bool FcGetJigyoToukyu(dao::Database& db, const Job& job, const std::string& jigyo, PrState& st,
-                      Message* message = nullptr);
+Outcome FcGetJigyoToukyu(dao::Database& db, const Job& job, const std::string& jigyo, PrState& st);
 
 // Display number of a benchmark: 標石番号Dum of its HyousekiNo row, else the number itself.
-bool FcHyousekiNoLook(dao::Database& db, const Job& job, const std::string& number, std::string& shown,
-                      Message* message = nullptr);
+Outcome FcHyousekiNoLook(dao::Database& db, const Job& job, const std::string& number, std::string& shown);
 
 // ---- Save ----
 
@@ -212,9 +208,9 @@ bool FcHyousekiNoLook(dao::Database& db, const Job& job, const std::string& numb
 // first benchmark of its route (st.rosenTop "1") the starting distance in row 1 must be
 // digits only ("距離に数字以外が入力されています。", exclamation, grid unchanged); then the
 // cumulative distances are rewritten from row 1's distance, counting every pair.
-bool FcPrAccKyoriRuikei(PrGrid& grid, const PrState& st, Message* message = nullptr);
-inline bool FcPrKyoriCheck(PrGrid& grid, const PrState& st, Message* message = nullptr) {
-    return FcPrAccKyoriRuikei(grid, st, message);
+Outcome FcPrAccKyoriRuikei(PrGrid& grid, const PrState& st);
+inline Outcome FcPrKyoriCheck(PrGrid& grid, const PrState& st) {
+    return FcPrAccKyoriRuikei(grid, st);
 }
 
 // Saves the report of the grid under its key (st.jigyoBox, st.rosenBox, st.sokuhouNo,
@@ -225,12 +221,11 @@ inline bool FcPrKyoriCheck(PrGrid& grid, const PrState& st, Message* message = n
 // sharing characters 3 to 6). A blank key gives "キー項目を入力してください。"; an error
 // rolls everything back and gives its text with the title "FcPrintDataSave" (or
 // "FcPrintHeadDataSave"): what was stored before stays as it was. The grid is not changed.
-bool FcPrintDataSave(dao::Database& db, const Job& job, const PrGrid& grid, const PrState& st,
-                     Message* message = nullptr);
+Outcome FcPrintDataSave(dao::Database& db, const Job& job, const PrGrid& grid, const PrState& st);
 
 // The save of the menu and of the closing question: kinds "0", "1", "2" run the distance
 // check first and stop when it refuses; then FcPrintDataSave. No data kind: false.
-bool saveReport(dao::Database& db, const Job& job, PrGrid& grid, const PrState& st, Message* message = nullptr);
+Outcome saveReport(dao::Database& db, const Job& job, PrGrid& grid, const PrState& st);
 
 // ---- Reopen ----
 
@@ -243,27 +238,24 @@ struct PrReopenSelection {
 };
 
 // Start values before a reopen: startRuikei 0, startHyoko the height on the report's first row.
-bool FcPrAccZenkaiSokuhouData(dao::Database& db, const Job& job, const PrReopenSelection& sel, PrState& st,
-                              Message* message = nullptr);
+Outcome FcPrAccZenkaiSokuhouData(dao::Database& db, const Job& job, const PrReopenSelection& sel, PrState& st);
 // Loads a saved report of kind "0", "1", "2" or "4" into the grid from row 2 × recCount + 1
 // on; adds the records to st.recCount and fills the key boxes, the year boxes and
-// st.rosenTop. False without a message text when a key is missing; false with the
-// message after an error (the grid then stays as it was).
-bool FcPrintDataReOpen(dao::Database& db, const Job& job, const PrReopenSelection& sel, PrState& st, PrGrid& grid,
-                       Message* message = nullptr);
+// st.rosenTop. Fails without a notice when a key is missing; fails with the
+// notice after an error (the grid then stays as it was).
+Outcome FcPrintDataReOpen(dao::Database& db, const Job& job, const PrReopenSelection& sel, PrState& st, PrGrid& grid);
 // The reopen of a one-way report (kind "3").
-bool FcPrintDataReOpen4AvrgFix(dao::Database& db, const Job& job, const PrReopenSelection& sel, PrState& st,
-                               PrGrid& grid, Message* message = nullptr);
+Outcome FcPrintDataReOpen4AvrgFix(dao::Database& db, const Job& job, const PrReopenSelection& sel, PrState& st,
+                                  PrGrid& grid);
 // Cumulative distances after the reopen of kind "4": from row 1's distance, without the
 // digit check.
-bool FcPrGridRuikeiCalReOpen(PrGrid& grid, const PrState& st, Message* message = nullptr);
+Outcome FcPrGridRuikeiCalReOpen(PrGrid& grid, const PrState& st);
 
 // The chain of the reopen button on a freshly laid-out grid: kinds "0", "1", "2": previous
 // report, reopen, computation, distance pass; kind "4" the same with its own distance
 // pass; kind "3" the one-way reopen and its computation. Stops at the first failing step
-// and then leaves grid and state as they were. False with an empty message text when a
-// key is missing or no kind is chosen (nothing to show).
-bool reopenReport(dao::Database& db, const Job& job, const PrReopenSelection& sel, PrState& st, PrGrid& grid,
-                  Message* message = nullptr);
+// and then leaves grid and state as they were. Fails without a notice when a key is
+// missing or no kind is chosen (nothing to show).
+Outcome reopenReport(dao::Database& db, const Job& job, const PrReopenSelection& sel, PrState& st, PrGrid& grid);
 
 }  // namespace trend

@@ -34,9 +34,8 @@ double r4(double x) { return intOfString(x * 10000 + 0.5) / 10000; }
 bool endsWith(const std::string& s, char c) { return !s.empty() && s.back() == c; }
 std::string base(const std::string& s) { return s.empty() ? s : s.substr(0, s.size() - 1); }
 
-bool fail(Message* message, const std::exception& ex, const char* title) {
-    if (message) *message = Message{ex.what(), title, Common::Icon::Critical};
-    return false;
+Outcome fail(const std::exception& ex, const char* title) {
+    return Outcome::failed(ex.what(), title, Common::Icon::Critical);
 }
 
 // Row r starts a pair found by the computation: its number ends in "F", its base is one
@@ -51,7 +50,7 @@ bool pairStart(const PrGrid& g, const PrState& st, int r) {
 
 }  // namespace
 
-bool FcPrCalculate(PrGrid& g, PrState& st, Message* message) {
+Outcome FcPrCalculate(PrGrid& g, PrState& st) {
     try {
         const int n = st.recCount;
         const PrFormats& f = st.formats;
@@ -131,7 +130,7 @@ bool FcPrCalculate(PrGrid& g, PrState& st, Message* message) {
         }
         return true;
     } catch (const std::exception& ex) {
-        return fail(message, ex, "FcPrCalculate");
+        return fail(ex, "FcPrCalculate");
     }
 }
 
@@ -178,42 +177,41 @@ int benchmarkRows(const PrGrid& g) {
 
 }  // namespace
 
-bool FcPrGridRuikeiCal(PrGrid& g, const PrState& st, Message* message) {
+Outcome FcPrGridRuikeiCal(PrGrid& g, const PrState& st) {
     try {
         ruikeiPass(g, st, st.recCount, st.startRuikei);
         return true;
     } catch (const std::exception& ex) {
-        return fail(message, ex, "FcPrGridRuikeiCal");
+        return fail(ex, "FcPrGridRuikeiCal");
     }
 }
 
-bool FcPrAccKyoriRuikei(PrGrid& g, const PrState& st, Message* message) {
+Outcome FcPrAccKyoriRuikei(PrGrid& g, const PrState& st) {
     const std::string& start = g.cell(1, pcDist);
     // Only a starting distance the operator can type (at the start of a route) is checked.
     if (trimBlanks(st.rosenTop) == "1" && start.find_first_not_of("1234567890") != std::string::npos) {
-        if (message) *message = Message{"距離に数字以外が入力されています。", "", Common::Icon::Exclamation};
-        return false;
+        return Outcome::failed("距離に数字以外が入力されています。", "", Common::Icon::Exclamation);
     }
     try {
         const int n = benchmarkRows(g);
         if (n > 0) ruikeiPass(g, st, n, val(trimBlanks(start)));
         return true;
     } catch (const std::exception& ex) {
-        return fail(message, ex, "FcPrAccKyoriRuikei");
+        return fail(ex, "FcPrAccKyoriRuikei");
     }
 }
 
-bool FcPrGridRuikeiCalReOpen(PrGrid& g, const PrState& st, Message* message) {
+Outcome FcPrGridRuikeiCalReOpen(PrGrid& g, const PrState& st) {
     try {
         const int n = benchmarkRows(g);
         if (n > 0) ruikeiPass(g, st, n, val(trimBlanks(g.cell(1, pcDist))));
         return true;
     } catch (const std::exception& ex) {
-        return fail(message, ex, "FcPrGridRuikeiCalReOpen");
+        return fail(ex, "FcPrGridRuikeiCalReOpen");
     }
 }
 
-bool FcPrCalculateKatamichi(PrGrid& g, const PrState& st, Message* message) {
+Outcome FcPrCalculateKatamichi(PrGrid& g, const PrState& st) {
     try {
         const int rows = g.Rows();
         double sum = val(g.cell(1, pcDist));
@@ -237,7 +235,7 @@ bool FcPrCalculateKatamichi(PrGrid& g, const PrState& st, Message* message) {
         }
         return true;
     } catch (const std::exception& ex) {
-        return fail(message, ex, "FcPrCalculateKatamichi");
+        return fail(ex, "FcPrCalculateKatamichi");
     }
 }
 

@@ -18,8 +18,8 @@ namespace {
 using rowsql::kindTerm;
 
 // Runs a one-column list statement into items; Null values are passed over.
-bool fillList(dao::Database& db, const std::string& sql, const dao::Params& params, std::vector<std::string>& items,
-              const char* title, Message* message, bool trim = false) {
+Outcome fillList(dao::Database& db, const std::string& sql, const dao::Params& params, std::vector<std::string>& items,
+                 const char* title, bool trim = false) {
     items.clear();
     try {
         dao::Recordset rs = db.OpenRecordset(sql, dao::dbOpenSnapshot, params);
@@ -30,35 +30,34 @@ bool fillList(dao::Database& db, const std::string& sql, const dao::Params& para
         }
         return true;
     } catch (const std::exception& ex) {
-        return fail(message, ex.what(), title);
+        return fail(ex.what(), title);
     }
 }
 
 // The projects of a data kind in Row's table (the observed results or the saved reports).
 template <class Row>
-bool projectList(dao::Database& db, const Job& job, const std::string& kind, std::vector<std::string>& items,
-                 const char* title, Message* message) {
+Outcome projectList(dao::Database& db, const Job& job, const std::string& kind, std::vector<std::string>& items,
+                    const char* title) {
     static const schema::Columns<Row> project{Row::事業番号};
     dao::Params params{vb::Variant(job.jobId)};
     std::string sql = project.selectDistinctFrom() + rowsql::whereEq<Row>({Row::JobId});
     sql += kindTerm<Row>(kind, params) + " ORDER BY " + project.list();
-    return fillList(db, sql, params, items, title, message);
+    return fillList(db, sql, params, items, title);
 }
 
 // The routes of a project and a data kind in Row's table.
 template <class Row>
-bool routeList(dao::Database& db, const Job& job, const std::string& kind, const std::string& jigyo,
-               std::vector<std::string>& items, const char* title, Message* message) {
+Outcome routeList(dao::Database& db, const Job& job, const std::string& kind, const std::string& jigyo,
+                  std::vector<std::string>& items, const char* title) {
     static const schema::Columns<Row> route{Row::路線番号};
     dao::Params params{vb::Variant(job.jobId), vb::Variant(jigyo)};
     std::string sql = route.selectDistinctFrom() + rowsql::whereEq<Row>({Row::JobId, Row::事業番号});
     sql += kindTerm<Row>(kind, params) + " ORDER BY " + route.list();
-    return fillList(db, sql, params, items, title, message);
+    return fillList(db, sql, params, items, title);
 }
 
-bool benchList(dao::Database& db, const Job& job, const std::string& kind, const std::string& jigyo,
-               const std::string& rosen, bool byCore, bool withNames, PrBenchList& list, const char* title,
-               Message* message) {
+Outcome benchList(dao::Database& db, const Job& job, const std::string& kind, const std::string& jigyo,
+                  const std::string& rosen, bool byCore, bool withNames, PrBenchList& list, const char* title) {
     list = PrBenchList{};
     try {
         const std::string padded = padRoute(rosen);
@@ -80,7 +79,7 @@ bool benchList(dao::Database& db, const Job& job, const std::string& kind, const
         }
         return true;
     } catch (const std::exception& ex) {
-        return fail(message, ex.what(), title);
+        return fail(ex.what(), title);
     }
 }
 
@@ -97,35 +96,35 @@ std::string prKindOf(const std::string& caption) {
     return t.empty() ? std::string() : t.substr(0, 1);
 }
 
-bool FcPrAccKansokuSetCmbJIgyo(dao::Database& db, const Job& job, const std::string& kind,
-                               std::vector<std::string>& items, Message* message) {
-    return projectList<schema::KansokuSeikaDataRow>(db, job, kind, items, "FcPrAccKansokuSetCmbJIgyo", message);
+Outcome FcPrAccKansokuSetCmbJIgyo(dao::Database& db, const Job& job, const std::string& kind,
+                                  std::vector<std::string>& items) {
+    return projectList<schema::KansokuSeikaDataRow>(db, job, kind, items, "FcPrAccKansokuSetCmbJIgyo");
 }
 
-bool FcPrAccSetCmbRosenBango(dao::Database& db, const Job& job, const std::string& kind, const std::string& jigyo,
-                             std::vector<std::string>& items, Message* message) {
-    return routeList<schema::KansokuSeikaDataRow>(db, job, kind, jigyo, items, "FcPrAccSetCmbRosenBango", message);
+Outcome FcPrAccSetCmbRosenBango(dao::Database& db, const Job& job, const std::string& kind, const std::string& jigyo,
+                                std::vector<std::string>& items) {
+    return routeList<schema::KansokuSeikaDataRow>(db, job, kind, jigyo, items, "FcPrAccSetCmbRosenBango");
 }
 
-bool FcPrAccKansokuSetCmbJIgyo2(dao::Database& db, const Job& job, const std::string& kind,
-                                std::vector<std::string>& items, Message* message) {
-    return projectList<schema::KansokuDataRow>(db, job, kind, items, "FcPrAccKansokuSetCmbJIgyo2", message);
+Outcome FcPrAccKansokuSetCmbJIgyo2(dao::Database& db, const Job& job, const std::string& kind,
+                                   std::vector<std::string>& items) {
+    return projectList<schema::KansokuDataRow>(db, job, kind, items, "FcPrAccKansokuSetCmbJIgyo2");
 }
 
-bool FcPrAccSetCmbRosenBango2(dao::Database& db, const Job& job, const std::string& kind, const std::string& jigyo,
-                              std::vector<std::string>& items, Message* message) {
-    return routeList<schema::KansokuDataRow>(db, job, kind, jigyo, items, "FcPrAccSetCmbRosenBango2", message);
+Outcome FcPrAccSetCmbRosenBango2(dao::Database& db, const Job& job, const std::string& kind, const std::string& jigyo,
+                                 std::vector<std::string>& items) {
+    return routeList<schema::KansokuDataRow>(db, job, kind, jigyo, items, "FcPrAccSetCmbRosenBango2");
 }
 
-bool FcPrAccSetCmbSokuhoNo(dao::Database& db, const Job& job, const std::string& kind, const std::string& jigyo,
-                           const std::string& rosen, std::vector<std::string>& items, Message* message) {
+Outcome FcPrAccSetCmbSokuhoNo(dao::Database& db, const Job& job, const std::string& kind, const std::string& jigyo,
+                              const std::string& rosen, std::vector<std::string>& items) {
     using D = schema::KansokuDataRow;
     static const schema::Columns<D> reportNo{D::速報No};
     dao::Params params{vb::Variant(job.jobId), vb::Variant(jigyo), vb::Variant(trimBlanks(padRoute(rosen)))};
     std::string sql = reportNo.selectDistinctFrom() + rowsql::whereEq<D>({D::JobId, D::事業番号}) + " AND rtrim(" +
                       schema::nameOf<D>(D::路線番号) + ") = ? COLLATE NOCASE";
     sql += kindTerm<D>(kind, params);
-    if (!fillList(db, sql, params, items, "FcPrAccSetCmbSokuhoNo", message, true)) return false;
+    if (Outcome o = fillList(db, sql, params, items, "FcPrAccSetCmbSokuhoNo", true); !o) return o;
     // Report numbers in numeric order, other texts after them in text order.
     std::stable_sort(items.begin(), items.end(), [](const std::string& a, const std::string& b) {
         double x = 0, y = 0;
@@ -137,17 +136,17 @@ bool FcPrAccSetCmbSokuhoNo(dao::Database& db, const Job& job, const std::string&
     return true;
 }
 
-bool FcPrAccSetCmbHyousekiNo(dao::Database& db, const Job& job, const std::string& kind, const std::string& jigyo,
-                             const std::string& rosen, PrBenchList& list, Message* message) {
-    return benchList(db, job, kind, jigyo, rosen, kind == "1", kind != "1", list, "FcPrAccSetCmbHyousekiNo", message);
+Outcome FcPrAccSetCmbHyousekiNo(dao::Database& db, const Job& job, const std::string& kind, const std::string& jigyo,
+                                const std::string& rosen, PrBenchList& list) {
+    return benchList(db, job, kind, jigyo, rosen, kind == "1", kind != "1", list, "FcPrAccSetCmbHyousekiNo");
 }
 
-bool sub_SetlstHyousekiNo(dao::Database& db, const Job& job, const std::string& kind, const std::string& jigyo,
-                          const std::string& rosen, PrBenchList& list, Message* message) {
-    return benchList(db, job, kind, jigyo, rosen, false, true, list, "sub_SetlstHyousekiNo", message);
+Outcome sub_SetlstHyousekiNo(dao::Database& db, const Job& job, const std::string& kind, const std::string& jigyo,
+                             const std::string& rosen, PrBenchList& list) {
+    return benchList(db, job, kind, jigyo, rosen, false, true, list, "sub_SetlstHyousekiNo");
 }
 
-bool FcGetJigyoToukyu(dao::Database& db, const Job& job, const std::string& jigyo, PrState& st, Message* message) {
+Outcome FcGetJigyoToukyu(dao::Database& db, const Job& job, const std::string& jigyo, PrState& st) {
     (void)job;
     try {
         const std::string no = trimBlanks(jigyo);
@@ -187,12 +186,11 @@ bool FcGetJigyoToukyu(dao::Database& db, const Job& job, const std::string& jigy
         st.formats = prFormatsFor(st.tokyu);
         return true;
     } catch (const std::exception& ex) {
-        return fail(message, ex.what(), "FcGetJigyoToukyu");
+        return fail(ex.what(), "FcGetJigyoToukyu");
     }
 }
 
-bool FcHyousekiNoLook(dao::Database& db, const Job& job, const std::string& number, std::string& shown,
-                      Message* message) {
+Outcome FcHyousekiNoLook(dao::Database& db, const Job& job, const std::string& number, std::string& shown) {
     try {
         dao::Recordset rs = db.OpenRecordset(
             schema::Columns<schema::HyousekiNoRow>{schema::HyousekiNoRow::標石番号Dum}.selectFrom() +
@@ -202,7 +200,7 @@ bool FcHyousekiNoLook(dao::Database& db, const Job& job, const std::string& numb
         shown = v.isNull() ? number : vb::CStr(v);
         return true;
     } catch (const std::exception& ex) {
-        return fail(message, ex.what(), "FcHyousekiNoLook");
+        return fail(ex.what(), "FcHyousekiNoLook");
     }
 }
 

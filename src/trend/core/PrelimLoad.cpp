@@ -127,13 +127,12 @@ void FcPrAccStartRuikei(dao::Database& db, const Job& job, const std::string& ki
     }
 }
 
-bool FcPrintDataNewOpen(dao::Database& db, const Job& job, const PrSelection& sel, PrState& st, PrGrid& grid,
-                        Message* message) {
+Outcome FcPrintDataNewOpen(dao::Database& db, const Job& job, const PrSelection& sel, PrState& st, PrGrid& grid) {
     const std::string title = "FcPrintDataNewOpen";
     const long s = sel.start, e = sel.end;
     // Without a start benchmark the heights would be carried from 0: refused.
-    if (s <= 0) return fail(message, NoStart, title);
-    if (s > e) return fail(message, WrongChoice, title);
+    if (s <= 0) return fail(NoStart, title);
+    if (s > e) return fail(WrongChoice, title);
     try {
         const std::string jigyo = trimBlanks(sel.jigyo);
         const std::string padded = padRoute(sel.rosen);
@@ -150,7 +149,7 @@ bool FcPrintDataNewOpen(dao::Database& db, const Job& job, const PrSelection& se
         params.push_back(vb::Variant(s));
         params.push_back(vb::Variant(e));
         dao::Recordset rs = db.OpenRecordset(sql, dao::dbOpenSnapshot, params);
-        if (rs.IsEOF()) return fail(message, NoRows, title);
+        if (rs.IsEOF()) return fail(NoRows, title);
         st.jigyoBox = jigyo;
         st.rosenBox = padded;
 
@@ -295,16 +294,15 @@ bool FcPrintDataNewOpen(dao::Database& db, const Job& job, const PrSelection& se
         st.startHyoko = startHyoko;
         return true;
     } catch (const std::exception& ex) {
-        return fail(message, ex.what(), title);
+        return fail(ex.what(), title);
     }
 }
 
-bool FcPrAccKatamichi(dao::Database& db, const Job& job, const PrSelection& sel, PrState& st, PrGrid& grid,
-                      Message* message) {
+Outcome FcPrAccKatamichi(dao::Database& db, const Job& job, const PrSelection& sel, PrState& st, PrGrid& grid) {
     const std::string title = "FcPrAccKatamichi";
     const long s = sel.start, e = sel.end;
-    if (s <= 0) return fail(message, NoStart, title);
-    if (s > e) return fail(message, WrongChoice, title);
+    if (s <= 0) return fail(NoStart, title);
+    if (s > e) return fail(WrongChoice, title);
     try {
         const std::string jigyo = trimBlanks(sel.jigyo);
         const std::string padded = padRoute(sel.rosen);
@@ -317,7 +315,7 @@ bool FcPrAccKatamichi(dao::Database& db, const Job& job, const PrSelection& sel,
             dao::dbOpenSnapshot,
             dao::Params{vb::Variant(kind), vb::Variant(padded), vb::Variant(jigyo), vb::Variant(job.jobId),
                         vb::Variant(s), vb::Variant(e)});
-        if (rs.IsEOF()) return fail(message, NoRows, title);
+        if (rs.IsEOF()) return fail(NoRows, title);
         st.jigyoBox = jigyo;
         st.rosenBox = padded;
         const auto rods = rodTable(db, job);
@@ -385,15 +383,14 @@ bool FcPrAccKatamichi(dao::Database& db, const Job& job, const PrSelection& sel,
         grid = std::move(out);
         return true;
     } catch (const std::exception& ex) {
-        return fail(message, ex.what(), title);
+        return fail(ex.what(), title);
     }
 }
 
-bool loadNewReport(dao::Database& db, const Job& job, const PrSelection& sel, PrState& st, PrGrid& grid,
-                   Message* message) {
+Outcome loadNewReport(dao::Database& db, const Job& job, const PrSelection& sel, PrState& st, PrGrid& grid) {
     const std::string kind = prKindOf(sel.kindCaption);
     if (kind.empty() || kind < "0" || kind > "4")
-        return fail(message, "データ形式が選択されていません。", "FcPrintDataNewOpen");
+        return fail("データ形式が選択されていません。", "FcPrintDataNewOpen");
     grid = PrGrid();
     st.formats = prFormatsFor(st.tokyu);
     st.recCount = 0;
@@ -402,9 +399,14 @@ bool loadNewReport(dao::Database& db, const Job& job, const PrSelection& sel, Pr
     st.kind = kind;
     // Only a report from the route's first benchmark carries the route's starting distance.
     st.rosenTop = kind != "3" && sel.start == 1 ? "1" : "0";
-    if (kind == "3") return FcPrAccKatamichi(db, job, sel, st, grid, message) && FcPrCalculateKatamichi(grid, st, message);
-    return FcPrintDataNewOpen(db, job, sel, st, grid, message) && FcPrCalculate(grid, st, message) &&
-           FcPrGridRuikeiCal(grid, st, message);
+    if (kind == "3") {
+        Outcome o = FcPrAccKatamichi(db, job, sel, st, grid);
+        return o ? FcPrCalculateKatamichi(grid, st) : o;
+    }
+    Outcome o = FcPrintDataNewOpen(db, job, sel, st, grid);
+    if (o) o = FcPrCalculate(grid, st);
+    if (o) o = FcPrGridRuikeiCal(grid, st);
+    return o;
 }
 
 }  // namespace trend

@@ -149,8 +149,7 @@ void intervalTail(const D& row, const PrFormats& f, PrGrid& out, int iv) {
 
 }  // namespace
 
-bool FcPrAccZenkaiSokuhouData(dao::Database& db, const Job& job, const PrReopenSelection& sel, PrState& st,
-                              Message* message) {
+Outcome FcPrAccZenkaiSokuhouData(dao::Database& db, const Job& job, const PrReopenSelection& sel, PrState& st) {
     st.startRuikei = 0;
     st.startHyoko = 0;
     try {
@@ -170,17 +169,13 @@ bool FcPrAccZenkaiSokuhouData(dao::Database& db, const Job& job, const PrReopenS
         st.startHyoko = h.empty() ? 0 : vb::CDbl(vb::Variant(h));
         return true;
     } catch (const std::exception& ex) {
-        return fail(message, ex.what(), "FcPrAccZenkaiSokuhouData");
+        return fail(ex.what(), "FcPrAccZenkaiSokuhouData");
     }
 }
 
-bool FcPrintDataReOpen(dao::Database& db, const Job& job, const PrReopenSelection& sel, PrState& st, PrGrid& grid,
-                       Message* message) {
+Outcome FcPrintDataReOpen(dao::Database& db, const Job& job, const PrReopenSelection& sel, PrState& st, PrGrid& grid) {
     ReopenKey k;
-    if (!reopenKey(sel, k)) {
-        if (message) *message = Message{};
-        return false;
-    }
+    if (!reopenKey(sel, k)) return false;
     try {
         // The route's start mark stays "0" until the start is found at the route's first benchmark.
         PrState s = reopenedState(db, job, k, st);
@@ -188,7 +183,7 @@ bool FcPrintDataReOpen(dao::Database& db, const Job& job, const PrReopenSelectio
         const PrFormats& f = s.formats;
 
         PrBenchList list;
-        if (!sub_SetlstHyousekiNo(db, job, k.kind, k.jigyo, k.chosenRoute, list, message)) return false;
+        if (Outcome o = sub_SetlstHyousekiNo(db, job, k.kind, k.jigyo, k.chosenRoute, list); !o) return o;
         dao::Recordset set = reportRows(db, job, k, true);
         D row;
         const auto shownNumbers = displayNumbers(db, job);
@@ -270,12 +265,12 @@ bool FcPrintDataReOpen(dao::Database& db, const Job& job, const PrReopenSelectio
         grid = std::move(out);
         return true;
     } catch (const std::exception& ex) {
-        return fail(message, ex.what(), "FcPrintDataReOpen");
+        return fail(ex.what(), "FcPrintDataReOpen");
     }
 }
 
-bool FcPrintDataReOpen4AvrgFix(dao::Database& db, const Job& job, const PrReopenSelection& sel, PrState& st,
-                               PrGrid& grid, Message* message) {
+Outcome FcPrintDataReOpen4AvrgFix(dao::Database& db, const Job& job, const PrReopenSelection& sel, PrState& st,
+                                  PrGrid& grid) {
     ReopenKey k;
     if (!reopenKey(sel, k)) return true;
     try {
@@ -317,33 +312,32 @@ bool FcPrintDataReOpen4AvrgFix(dao::Database& db, const Job& job, const PrReopen
         grid = std::move(out);
         return true;
     } catch (const std::exception& ex) {
-        return fail(message, ex.what(), "FcPrintDataReOpen4AvrgFix");
+        return fail(ex.what(), "FcPrintDataReOpen4AvrgFix");
     }
 }
 
-bool reopenReport(dao::Database& db, const Job& job, const PrReopenSelection& sel, PrState& st, PrGrid& grid,
-                  Message* message) {
+Outcome reopenReport(dao::Database& db, const Job& job, const PrReopenSelection& sel, PrState& st, PrGrid& grid) {
     const std::string kind = prKindOf(sel.kindCaption);
     ReopenKey k;
-    if (kind.empty() || kind < "0" || kind > "4" || !reopenKey(sel, k)) {
-        if (message) *message = Message{};
-        return false;
-    }
+    if (kind.empty() || kind < "0" || kind > "4" || !reopenKey(sel, k)) return false;
     PrState s = st;
     PrGrid g;
     s.formats = prFormatsFor(s.tokyu);
     s.recCount = 0;
     s.pairNames.clear();
-    bool ok = false;
+    Outcome o;
     if (kind == "3") {
-        ok = FcPrintDataReOpen4AvrgFix(db, job, sel, s, g, message) && FcPrCalculateKatamichi(g, s, message);
+        o = FcPrintDataReOpen4AvrgFix(db, job, sel, s, g);
+        if (o) o = FcPrCalculateKatamichi(g, s);
     } else {
         // The distances are recomputed from the report's own starting distance; the digit
         // check belongs to what the operator types, before a save.
-        ok = FcPrAccZenkaiSokuhouData(db, job, sel, s, message) && FcPrintDataReOpen(db, job, sel, s, g, message) &&
-             FcPrCalculate(g, s, message) && FcPrGridRuikeiCalReOpen(g, s, message);
+        o = FcPrAccZenkaiSokuhouData(db, job, sel, s);
+        if (o) o = FcPrintDataReOpen(db, job, sel, s, g);
+        if (o) o = FcPrCalculate(g, s);
+        if (o) o = FcPrGridRuikeiCalReOpen(g, s);
     }
-    if (!ok) return false;
+    if (!o) return o;
     st = std::move(s);
     grid = std::move(g);
     return true;

@@ -246,29 +246,29 @@ void saveRows(dao::Database& db, const Job& job, const PrGrid& g, const PrState&
     }
 }
 
-bool keyOf(const PrState& st, Key& k, Message* message) {
+Outcome keyOf(const PrState& st, Key& k) {
     k.jigyo = trimBlanks(st.jigyoBox);
     k.trimmedRoute = trimBlanks(st.rosenBox);
     k.sokuhouNo = trimBlanks(st.sokuhouNo);
     if (k.jigyo.empty() || k.trimmedRoute.empty() || k.sokuhouNo.empty())
-        return fail(message, "キー項目を入力してください。", "", Common::Icon::None);
+        return fail("キー項目を入力してください。", "", Common::Icon::None);
     k.setRoute(k.trimmedRoute);
     k.kind = prKindOf(st.kind);
     if (k.kind.empty() || k.kind < "0" || k.kind > "4")
-        return fail(message, "データ形式が選択されていません。", "FcPrintDataSave");
+        return fail("データ形式が選択されていません。", "FcPrintDataSave");
     return true;
 }
 
 }  // namespace
 
-bool FcPrintDataSave(dao::Database& db, const Job& job, const PrGrid& grid, const PrState& st, Message* message) {
+Outcome FcPrintDataSave(dao::Database& db, const Job& job, const PrGrid& grid, const PrState& st) {
     Key k;
-    if (!keyOf(st, k, message)) return false;
+    if (Outcome o = keyOf(st, k); !o) return o;
     dao::Transaction tx;
     try {
         saveHead(db, job, grid, st, k);
     } catch (const std::exception& ex) {
-        return fail(message, ex.what(), "FcPrintHeadDataSave");
+        return fail(ex.what(), "FcPrintHeadDataSave");
     }
     try {
         saveRows(db, job, grid, st, k);
@@ -276,18 +276,18 @@ bool FcPrintDataSave(dao::Database& db, const Job& job, const PrGrid& grid, cons
         tx.commit();
         return true;
     } catch (const std::exception& ex) {
-        return fail(message, ex.what(), "FcPrintDataSave");
+        return fail(ex.what(), "FcPrintDataSave");
     }
 }
 
-bool saveReport(dao::Database& db, const Job& job, PrGrid& grid, const PrState& st, Message* message) {
+Outcome saveReport(dao::Database& db, const Job& job, PrGrid& grid, const PrState& st) {
     const std::string kind = prKindOf(st.kind);
     if (kind == "0" || kind == "1" || kind == "2") {
-        if (!FcPrAccKyoriRuikei(grid, st, message)) return false;
+        if (Outcome o = FcPrAccKyoriRuikei(grid, st); !o) return o;
     } else if (kind != "3" && kind != "4") {
-        return fail(message, "データ形式が選択されていません。", "FcPrintDataSave");
+        return fail("データ形式が選択されていません。", "FcPrintDataSave");
     }
-    return FcPrintDataSave(db, job, grid, st, message);
+    return FcPrintDataSave(db, job, grid, st);
 }
 
 }  // namespace trend

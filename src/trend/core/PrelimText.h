@@ -55,10 +55,9 @@ inline std::string dateText(const std::string& d) {
     if (d.size() < 8) return d;
     return d.substr(0, 4) + "/" + d.substr(4, 2) + "/" + d.substr(d.size() - 2);
 }
-inline bool fail(Common::Message* message, const std::string& text, const std::string& title,
-                 Common::Icon icon = Common::Icon::Critical) {
-    if (message) *message = Common::Message{text, title, icon};
-    return false;
+inline Common::Outcome fail(const std::string& text, const std::string& title,
+                            Common::Icon icon = Common::Icon::Critical) {
+    return Common::Outcome::failed(text, title, icon);
 }
 
 }  // namespace trend::text
