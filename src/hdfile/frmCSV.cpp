@@ -8,6 +8,7 @@
 #include "hdfile/core/WsFile.h"
 
 #include "shared/Common.h"
+#include "vb/Blanks.h"
 #include "vb/Error.h"
 #include "vb/Strings.h"
 #include "win/SingleInstance.h"
@@ -29,7 +30,7 @@ namespace {
 constexpr int kCharCols = 100;  // character columns the grid starts with
 constexpr int kGridRows = 20;
 
-std::string trimmed(const std::string& s) { return vb::Trim(s); }
+using vb::trimmed;
 
 }  // namespace
 
