@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "dao/Dao.h"
+#include "vb/Blanks.h"
 
 namespace schema {
 
@@ -16,17 +17,6 @@ const std::vector<std::string>& statements() {
     static const std::vector<std::string> all = splitStatements(script());
     return all;
 }
-
-namespace {
-
-std::string trimmed(std::string_view s) {
-    const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
-    while (!s.empty() && blank(s.front())) s.remove_prefix(1);
-    while (!s.empty() && blank(s.back())) s.remove_suffix(1);
-    return std::string(s);
-}
-
-}  // namespace
 
 std::vector<std::string> splitStatements(std::string_view text) {
     std::vector<std::string> out;
@@ -46,13 +36,13 @@ std::vector<std::string> splitStatements(std::string_view text) {
             while (i < text.size() && text[i] != '\n') ++i;
             current += '\n';
         } else if (c == ';') {
-            if (auto s = trimmed(current); !s.empty()) out.push_back(std::move(s));
+            if (auto s = vb::trimmed(current, vb::kWhiteSpace); !s.empty()) out.push_back(std::move(s));
             current.clear();
         } else {
             current += c;
         }
     }
-    if (auto s = trimmed(current); !s.empty()) out.push_back(std::move(s));
+    if (auto s = vb::trimmed(current, vb::kWhiteSpace); !s.empty()) out.push_back(std::move(s));
     return out;
 }
 

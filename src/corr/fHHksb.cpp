@@ -8,7 +8,6 @@
 #include "vb/Error.h"
 #include "vb/Strings.h"
 
-#include <cmath>
 
 namespace ravocorr {
 
@@ -68,31 +67,12 @@ fHHksb::fHHksb() : ui::Form("fHHksb") {
     lblNo.Move(240, 360, 2600, 300);
     txtHksnbNo.Move(2900, 360, 700, 300);
     txtHksnbNo.setMaxLength(3);
-    struct PeriodRow {
-        ui::Label* caption;
-        ui::TextBox *yFr, *mFr, *yTo, *mTo;
-        ui::Label *lyFr, *lmFr, *tilde, *lyTo, *lmTo;
-        int top;
-    } rows[] = {{&lblNew, &txtNewYearFr, &txtNewMonFr, &txtNewYearTo, &txtNewMonTo, &lblNewYearFr, &lblNewMonFr,
-                 &lblNewTilde, &lblNewYearTo, &lblNewMonTo, 960},
-                {&lblOld, &txtOldYearFr, &txtOldMonFr, &txtOldYearTo, &txtOldMonTo, &lblOldYearFr, &lblOldMonFr,
-                 &lblOldTilde, &lblOldYearTo, &lblOldMonTo, 1440}};
-    for (const PeriodRow& p : rows) {
-        p.caption->Move(240, p.top, 1300, 300);
-        p.yFr->Move(1600, p.top, 700, 300);
-        p.lyFr->Move(2320, p.top, 300, 300);
-        p.mFr->Move(2640, p.top, 450, 300);
-        p.lmFr->Move(3110, p.top, 300, 300);
-        p.tilde->Move(3450, p.top, 300, 300);
-        p.yTo->Move(3800, p.top, 700, 300);
-        p.lyTo->Move(4520, p.top, 300, 300);
-        p.mTo->Move(4840, p.top, 450, 300);
-        p.lmTo->Move(5310, p.top, 300, 300);
-        p.yFr->setMaxLength(4);
-        p.yTo->setMaxLength(4);
-        p.mFr->setMaxLength(2);
-        p.mTo->setMaxLength(2);
-    }
+    const ui::PeriodRange::Layout period{.captionLeft = 240, .captionWidth = 1300, .captionDrop = 0,
+                                         .yearFromLeft = 1600, .monthFromLeft = 2640, .tildeLeft = 3450,
+                                         .yearToLeft = 3800, .monthToLeft = 4840,
+                                         .labelDrop = 0, .labelHeight = 300, .unitWidth = 300};
+    newPeriod.place(period, 960);
+    oldPeriod.place(period, 1440);
     cmdMap.Move(240, 2100, 1500, 420);
     CmdExeE1.Move(6400, 4900, 1000, 420);
     CmdExeE2.Move(7500, 4900, 1000, 420);
@@ -152,24 +132,12 @@ void fHHksb::Form_Load() {
 }
 
 void fHHksb::Form_Resize() {
-    const double w = Width() / 8955.0, h = Height() / 6885.0;
-    SSTab1.setWidth(scaled(w, 8775));
-    SSTab1.setHeight(scaled(h, 5895));
-    Grid1.setWidth(scaled(w, 8535));
-    Grid1.setHeight(scaled(h, 2600));
-    const int y = static_cast<int>(std::lround(Grid1.Top() + Grid1.Height() + 200.0));
-    lblBmOrder.setTop(y);
-    LstHyousekiNo.setTop(y + 250);
-    CmdExeD3.setTop(y);
-    lblStartNo.setTop(y);
-    lblSita.setTop(y + 480);
-    lblUe.setTop(y + 480);
-    CmdExeD1.setTop(y + 480);
-    CmdExeD2.setTop(y + 480);
-    CmdExeD5.setTop(y + 480);
-    CmdHendryocal.setTop(y + 480);
-    CmdExeD4.setTop(y + 1080);
-    lblEndNo.setTop(y + 1080);
+    // The order list's caption follows the grid down, the list and the controls beside it below it.
+    ui::resizeGridPage(*this, SSTab1, Grid1, {8955, 6885, 8775, 5895, 8535, 2600}, lblBmOrder, 200,
+                       {{LstHyousekiNo, 250}, {CmdExeD3, 0}, {lblStartNo, 0}, {lblSita, 480}, {lblUe, 480},
+                        {CmdExeD1, 480}, {CmdExeD2, 480}, {CmdExeD5, 480}, {CmdHendryocal, 480}, {CmdExeD4, 1080},
+                        {lblEndNo, 1080}},
+                       scaled);
 }
 
 void fHHksb::Form_Unload(int& /*Cancel*/) {

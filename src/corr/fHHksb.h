@@ -53,26 +53,17 @@ public:
     // Step C
     ui::Label lblNo{SSTab1.page(2), "変動量計算簿・変動図Ｎｏ"};
     ui::TextBox txtHksnbNo{SSTab1.page(2)};
-    ui::Label lblNew{SSTab1.page(2), "新観測年月"};
-    ui::TextBox txtNewYearFr{SSTab1.page(2)};
-    ui::Label lblNewYearFr{SSTab1.page(2), "年"};
-    ui::TextBox txtNewMonFr{SSTab1.page(2)};
-    ui::Label lblNewMonFr{SSTab1.page(2), "月"};
-    ui::Label lblNewTilde{SSTab1.page(2), "～"};
-    ui::TextBox txtNewYearTo{SSTab1.page(2)};
-    ui::Label lblNewYearTo{SSTab1.page(2), "年"};
-    ui::TextBox txtNewMonTo{SSTab1.page(2)};
-    ui::Label lblNewMonTo{SSTab1.page(2), "月"};
-    ui::Label lblOld{SSTab1.page(2), "旧観測年月"};
-    ui::TextBox txtOldYearFr{SSTab1.page(2)};
-    ui::Label lblOldYearFr{SSTab1.page(2), "年"};
-    ui::TextBox txtOldMonFr{SSTab1.page(2)};
-    ui::Label lblOldMonFr{SSTab1.page(2), "月"};
-    ui::Label lblOldTilde{SSTab1.page(2), "～"};
-    ui::TextBox txtOldYearTo{SSTab1.page(2)};
-    ui::Label lblOldYearTo{SSTab1.page(2), "年"};
-    ui::TextBox txtOldMonTo{SSTab1.page(2)};
-    ui::Label lblOldMonTo{SSTab1.page(2), "月"};
+    ui::PeriodRange newPeriod{SSTab1.page(2), "新観測年月"};
+    ui::PeriodRange oldPeriod{SSTab1.page(2), "旧観測年月"};
+    // The period boxes by their names.
+    ui::TextBox& txtNewYearFr = newPeriod.yearFrom;
+    ui::TextBox& txtNewMonFr = newPeriod.monthFrom;
+    ui::TextBox& txtNewYearTo = newPeriod.yearTo;
+    ui::TextBox& txtNewMonTo = newPeriod.monthTo;
+    ui::TextBox& txtOldYearFr = oldPeriod.yearFrom;
+    ui::TextBox& txtOldMonFr = oldPeriod.monthFrom;
+    ui::TextBox& txtOldYearTo = oldPeriod.yearTo;
+    ui::TextBox& txtOldMonTo = oldPeriod.monthTo;
     ui::CommandButton cmdMap{SSTab1.page(2), "画像貼付(&H)"};
     ui::CommandButton CmdExeE1{SSTab1.page(2), "戻る"};
     ui::CommandButton CmdExeE2{SSTab1.page(2), "完了"};

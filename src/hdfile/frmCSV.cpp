@@ -9,6 +9,7 @@
 #include "schema/Upgrade.h"
 
 #include "shared/Common.h"
+#include "vb/Blanks.h"
 #include "vb/Error.h"
 #include "vb/Strings.h"
 #include "win/SingleInstance.h"
@@ -30,7 +31,7 @@ namespace {
 constexpr int kCharCols = 100;  // character columns the grid starts with
 constexpr int kGridRows = 20;
 
-std::string trimmed(const std::string& s) { return vb::Trim(s); }
+using vb::trimmed;
 
 }  // namespace
 

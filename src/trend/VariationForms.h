@@ -165,26 +165,17 @@ public:
     ui::CommandButton CmdExeD1{SSTab1.page(1), "戻る"};
     ui::CommandButton CmdExeD2{SSTab1.page(1), "次へ"};
     // Tab 2 (C): periods, book number, save, picture
-    ui::Label Label6{SSTab1.page(2), "新観測年月"};
-    ui::TextBox txtNewYearFr{SSTab1.page(2)};
-    ui::Label Label7{SSTab1.page(2), "年"};
-    ui::TextBox txtNewMonFr{SSTab1.page(2)};
-    ui::Label Label8{SSTab1.page(2), "月"};
-    ui::Label Label9{SSTab1.page(2), "～"};
-    ui::TextBox txtNewYearTo{SSTab1.page(2)};
-    ui::Label Label10{SSTab1.page(2), "年"};
-    ui::TextBox txtNewMonTo{SSTab1.page(2)};
-    ui::Label Label11{SSTab1.page(2), "月"};
-    ui::Label Label12{SSTab1.page(2), "旧観測年月"};
-    ui::TextBox txtOldYearFr{SSTab1.page(2)};
-    ui::Label Label13{SSTab1.page(2), "年"};
-    ui::TextBox txtOldMonFr{SSTab1.page(2)};
-    ui::Label Label14{SSTab1.page(2), "月"};
-    ui::Label Label15{SSTab1.page(2), "～"};
-    ui::TextBox txtOldYearTo{SSTab1.page(2)};
-    ui::Label Label16{SSTab1.page(2), "年"};
-    ui::TextBox txtOldMonTo{SSTab1.page(2)};
-    ui::Label Label17{SSTab1.page(2), "月"};
+    ui::PeriodRange newPeriod{SSTab1.page(2), "新観測年月"};
+    ui::PeriodRange oldPeriod{SSTab1.page(2), "旧観測年月"};
+    // The period boxes by their names.
+    ui::TextBox& txtNewYearFr = newPeriod.yearFrom;
+    ui::TextBox& txtNewMonFr = newPeriod.monthFrom;
+    ui::TextBox& txtNewYearTo = newPeriod.yearTo;
+    ui::TextBox& txtNewMonTo = newPeriod.monthTo;
+    ui::TextBox& txtOldYearFr = oldPeriod.yearFrom;
+    ui::TextBox& txtOldMonFr = oldPeriod.monthFrom;
+    ui::TextBox& txtOldYearTo = oldPeriod.yearTo;
+    ui::TextBox& txtOldMonTo = oldPeriod.monthTo;
     ui::Label Label18{SSTab1.page(2), "変動量計算簿・変動図Ｎｏ"};
     ui::TextBox txtHksnbNo{SSTab1.page(2)};
     ui::CommandButton cmdMap{SSTab1.page(2), "画像貼付(&H)"};

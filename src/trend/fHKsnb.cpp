@@ -7,6 +7,7 @@
 
 #include "shared/Common.h"
 #include "shared/mdlGrid.h"
+#include "vb/Blanks.h"
 #include "vb/Error.h"
 
 namespace ravotrend {
@@ -16,7 +17,7 @@ using variation::withJob;
 
 namespace {
 
-std::string trimmed(const std::string& s) { return trend::detail::trimText(s); }
+using vb::trimmed;
 
 }  // namespace
 
@@ -55,31 +56,12 @@ fHKsnb::fHKsnb() : ui::Form("fHKsnb") {
     CmdExeD1.Move(6000, 4180, 1300, 420);
     CmdExeD2.Move(7500, 4180, 1300, 420);
 
-    Label6.Move(240, 360, 1400, 270);
-    Label12.Move(240, 900, 1400, 270);
-    struct Row {
-        ui::TextBox *yf, *mf, *yt, *mt;
-        ui::Label *l1, *l2, *l3, *l4, *l5;
-        int top;
-    };
-    for (const Row& r : {Row{&txtNewYearFr, &txtNewMonFr, &txtNewYearTo, &txtNewMonTo, &Label7, &Label8, &Label9,
-                             &Label10, &Label11, 320},
-                         Row{&txtOldYearFr, &txtOldMonFr, &txtOldYearTo, &txtOldMonTo, &Label13, &Label14, &Label15,
-                             &Label16, &Label17, 860}}) {
-        r.yf->Move(1700, r.top, 700, 300);
-        r.l1->Move(2420, r.top + 30, 250, 270);
-        r.mf->Move(2700, r.top, 450, 300);
-        r.l2->Move(3170, r.top + 30, 250, 270);
-        r.l3->Move(3450, r.top + 30, 300, 270);
-        r.yt->Move(3800, r.top, 700, 300);
-        r.l4->Move(4520, r.top + 30, 250, 270);
-        r.mt->Move(4800, r.top, 450, 300);
-        r.l5->Move(5270, r.top + 30, 250, 270);
-        r.yf->setMaxLength(4);
-        r.yt->setMaxLength(4);
-        r.mf->setMaxLength(2);
-        r.mt->setMaxLength(2);
-    }
+    const ui::PeriodRange::Layout period{.captionLeft = 240, .captionWidth = 1400, .captionDrop = 40,
+                                         .yearFromLeft = 1700, .monthFromLeft = 2700, .tildeLeft = 3450,
+                                         .yearToLeft = 3800, .monthToLeft = 4800,
+                                         .labelDrop = 30, .labelHeight = 270, .unitWidth = 250};
+    newPeriod.place(period, 320);
+    oldPeriod.place(period, 860);
     Label18.Move(240, 1500, 2600, 270);
     txtHksnbNo.Move(2900, 1460, 700, 300);
     txtHksnbNo.setMaxLength(3);
@@ -125,24 +107,10 @@ void fHKsnb::Form_Load() {
 void fHKsnb::Form_Unload(int& /*Cancel*/) { showMenu(); }
 
 void fHKsnb::Form_Resize() {
-    const double wr = Width() / 9360.0, hr = Height() / 6885.0;
-    SSTab1.setWidth(static_cast<int>(9015 * wr));
-    SSTab1.setHeight(static_cast<int>(5895 * hr));
-    Grid1.setWidth(static_cast<int>(8775 * wr));
-    Grid1.setHeight(static_cast<int>(2600 * hr));
     // The list's caption follows the grid down, the list and the controls beside it below it.
-    Label3.setTop(Grid1.Top() + Grid1.Height() + 100);
-    const int y = Label3.Top() + 280;
-    LstHyousekiNo.setTop(y);
-    CmdExeD3.setTop(y);
-    lblStartNo.setTop(y);
-    lblUe.setTop(y + 555);
-    lblSita.setTop(y + 555);
-    CmdExeD5.setTop(y + 555);
-    CmdExeD4.setTop(y + 1080);
-    lblEndNo.setTop(y + 1080);
-    CmdExeD1.setTop(y + 1080);
-    CmdExeD2.setTop(y + 1080);
+    ui::resizeGridPage(*this, SSTab1, Grid1, {9360, 6885, 9015, 5895, 8775, 2600}, Label3, 100,
+                       {{LstHyousekiNo, 280}, {CmdExeD3, 280}, {lblStartNo, 280}, {lblUe, 835}, {lblSita, 835},
+                        {CmdExeD5, 835}, {CmdExeD4, 1360}, {lblEndNo, 1360}, {CmdExeD1, 1360}, {CmdExeD2, 1360}});
 }
 
 void fHKsnb::refreshBooks() {

@@ -5,6 +5,7 @@
 #include "trend/VariationForms.h"
 
 #include "shared/Common.h"
+#include "vb/Blanks.h"
 #include "vb/Error.h"
 
 namespace ravotrend {
@@ -86,7 +87,7 @@ using variation::withJob;
 
 namespace {
 
-std::string trimmed(const std::string& s) { return trend::detail::trimText(s); }
+using vb::trimmed;
 
 }  // namespace
 

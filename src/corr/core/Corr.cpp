@@ -3,6 +3,7 @@
 #include "corr/core/Corr.h"
 #include "corr/core/Numbers.h"
 
+#include "vb/Blanks.h"
 #include "vb/Conversion.h"
 #include "vb/Error.h"
 #include "vb/Format.h"
@@ -25,7 +26,7 @@ std::string kindCode(const std::string& item) { return item.empty() ? std::strin
 
 std::string trimOrEmpty(const vb::Variant& v) {
     if (v.isNull() || v.isEmpty()) return {};
-    if (v.isString()) return std::string(detail::trimmed(v.str()));
+    if (v.isString()) return std::string(vb::trimmedView(v.str()));
     return vb::Trim(vb::CStr(v));
 }
 

@@ -6,6 +6,7 @@
 #include "corr/core/SetSql.h"
 
 #include "schema/Rows.h"
+#include "vb/Blanks.h"
 #include "vb/Conversion.h"
 #include "vb/Error.h"
 #include "vb/Format.h"
@@ -58,7 +59,7 @@ bool keyAllowed(int c, bool reopened) { return c == REMARK || (reopened && (c ==
 
 namespace {
 
-vb::Variant emptyToNull(const std::string& s) { return vb::Trim(s).empty() ? vb::Null : vb::Variant(s); }
+using vb::emptyToNull;
 
 std::string textOf(const vb::Variant& v) { return v.isNull() || v.isEmpty() ? std::string() : vb::CStr(v); }
 
@@ -219,7 +220,7 @@ std::optional<SectionResult> computeSection(TextGrid& g1, TextGrid& g2, const Se
     if (s1.empty() || s2.empty()) return std::nullopt;
     int start = -1, end = -1;
     for (int r = 1; r < g1.Rows(); r += 2) {
-        const std::string_view bm = detail::trimmed(g1.at(r, BM));
+        const std::string_view bm = vb::trimmedView(g1.at(r, BM));
         if (start < 0 && bm == s1) start = r;
         if (end < 0 && bm == s2) end = r;
     }

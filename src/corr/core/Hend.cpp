@@ -7,6 +7,7 @@
 #include "corr/core/SetSql.h"
 
 #include "schema/Rows.h"
+#include "vb/Blanks.h"
 #include "vb/Conversion.h"
 #include "vb/DateTime.h"
 #include "vb/Format.h"
@@ -51,7 +52,7 @@ std::string fmt(double v, const std::string& pattern) { return detail::formatNum
 std::string slashed(const std::string& s) { return s.substr(0, 4) + "/" + s.substr(4, 2) + "/" + s.substr(6, 2); }
 
 std::optional<double> dateOf(const std::string& text) {
-    const std::string_view t = detail::trimmed(text);
+    const std::string_view t = vb::trimmedView(text);
     if (t.empty()) return std::nullopt;
     const std::optional<double> d = vb::parseDate(t);
     if (!d) return std::nullopt;
@@ -252,7 +253,7 @@ void correctionTyped(TextGrid& g, int r, const HendFormats& f) {
 
 namespace {
 
-vb::Variant emptyToNull(const std::string& s) { return vb::Trim(s).empty() ? vb::Null : vb::Variant(s); }
+using vb::emptyToNull;
 
 // A benchmark row whose record the previous survey did not have; the first benchmark of a
 // route, a route end and a mean record never are (as the computation treats them).
@@ -362,8 +363,8 @@ std::optional<std::string> reopen(dao::Database& db, const SetKey& key, TextGrid
 std::vector<int> typedRows(const TextGrid& saved, const TextGrid& computed) {
     std::vector<int> out;
     for (int r = 1; r < saved.Rows(); ++r)
-        if (detail::trimmed(saved.at(r, CORR)) != detail::trimmed(computed.at(r, CORR)) ||
-            detail::trimmed(saved.at(r, REF_DIFF)) != detail::trimmed(computed.at(r, REF_DIFF)))
+        if (vb::trimmedView(saved.at(r, CORR)) != vb::trimmedView(computed.at(r, CORR)) ||
+            vb::trimmedView(saved.at(r, REF_DIFF)) != vb::trimmedView(computed.at(r, REF_DIFF)))
             out.push_back(r);
     return out;
 }

@@ -5,6 +5,7 @@
 
 #include "schema/Rows.h"
 #include "schema/Upgrade.h"
+#include "vb/Blanks.h"
 #include "vb/Conversion.h"
 #include "vb/Error.h"
 #include "vb/Format.h"
@@ -20,7 +21,7 @@ using KSD = schema::KansokuSeikaDataRow;
 
 namespace {
 
-vb::Variant emptyToNull(const std::string& s) { return vb::Trim(s).empty() ? vb::Null : vb::Variant(s); }
+using vb::emptyToNull;
 
 const char* basisFlag(bool orthometric) { return orthometric ? "0" : "1"; }
 const char* periodKind(bool orthometric) { return orthometric ? "1" : "2"; }

@@ -17,13 +17,6 @@
 
 namespace corr::core::detail {
 
-// The text without blanks at both ends, as Trim gives it, without a copy.
-inline std::string_view trimmed(std::string_view s) {
-    const std::size_t a = s.find_first_not_of(' ');
-    if (a == std::string_view::npos) return {};
-    return s.substr(a, s.find_last_not_of(' ') - a + 1);
-}
-
 // Val(text), plain decimals read at once.
 inline double plainValue(std::string_view t) { return vb::readDecimal(t); }
 

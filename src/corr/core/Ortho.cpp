@@ -5,6 +5,7 @@
 #include "corr/core/SetSql.h"
 
 #include "schema/Rows.h"
+#include "vb/Blanks.h"
 #include "vb/Conversion.h"
 #include "vb/Error.h"
 #include "vb/Strings.h"
@@ -34,7 +35,7 @@ void initGrid(TextGrid& g) {
 
 namespace {
 
-vb::Variant emptyToNull(const std::string& s) { return vb::Trim(s).empty() ? vb::Null : vb::Variant(s); }
+using vb::emptyToNull;
 
 // A stored height as a number: blank or Null count 0.
 double heightOf(const vb::Variant& v) { return value(trimOrEmpty(v)); }

@@ -5,6 +5,7 @@
 #include "corr/core/SetSql.h"
 
 #include "schema/Rows.h"
+#include "vb/Blanks.h"
 #include "vb/Conversion.h"
 #include "vb/Error.h"
 #include "vb/Strings.h"
@@ -35,7 +36,7 @@ void initGrid(TextGrid& g) {
 
 namespace {
 
-vb::Variant emptyToNull(const std::string& s) { return vb::Trim(s).empty() ? vb::Null : vb::Variant(s); }
+using vb::emptyToNull;
 
 bool pairOrEnd(const std::string& flag) { return flag == "-2" || flag == "-1"; }
 

@@ -7,6 +7,7 @@
 
 #include "schema/Rows.h"
 
+#include "vb/Blanks.h"
 #include "vb/Conversion.h"
 #include "vb/DateTime.h"
 #include "vb/Error.h"
@@ -24,10 +25,7 @@ namespace fieldbook {
 namespace {
 
 std::string asText(const vb::Variant& v) { return v.isNull() ? std::string() : vb::CStr(v); }
-std::string trimmed(const vb::Variant& v) {
-    if (v.isNull()) return std::string();
-    return v.isString() ? text::trim(v.str()) : text::trim(vb::CStr(v));
-}
+using vb::trimmed;
 
 // A value read back from its 15-digit decimal text, so that 144.49999999999997 (the
 // double nearest 14.45 × 10) counts as 144.5, as the runtime's arithmetic gave it.

@@ -10,6 +10,7 @@
 
 #include "schema/Rows.h"
 
+#include "vb/Blanks.h"
 #include "vb/Conversion.h"
 #include "vb/Error.h"
 #include "vb/FixedFormat.h"
@@ -31,7 +32,7 @@ using KSD = schema::KansokuSeikaDataRow;
 // The values a save writes into one row, by column.
 using RowValues = std::vector<std::pair<KSD::Col, vb::Variant>>;
 
-vb::Variant emptyToNull(const std::string& s) { return blank(s) ? vb::Variant::null() : vb::Variant(s); }
+using vb::emptyToNull;
 
 std::string shortMagnitude(const std::string& cell) {
     return shortNumberText(vb::numberToText(std::fabs(val(cell))));

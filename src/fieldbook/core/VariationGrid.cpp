@@ -8,6 +8,7 @@
 #include "fieldbook/core/Text.h"
 #include "fieldbook/core/VariationText.h"
 
+#include "vb/Blanks.h"
 #include "vb/FixedFormat.h"
 #include "vb/Conversion.h"
 #include "vb/Error.h"
@@ -81,12 +82,9 @@ dao::Recordset openResults(dao::Database& db, const Job& job, const std::string&
 }
 
 std::string field(const dao::Recordset& rs, Field f) { return asText(rs.Fields(f).Value()); }
-// The column's text without its surrounding blanks, trimmed in place of a copy.
-std::string trimmed(const dao::Recordset& rs, Field f) {
-    const vb::Variant v = rs.Fields(f).Value();
-    return v.isString() ? std::string(var::trimmedView(v.str())) : trimOrEmpty(v);
-}
-double number(const dao::Recordset& rs, Field f) { return lv::cellNumber(trimmed(rs, f)); }
+// The column's text without its surrounding blanks.
+std::string trimmedField(const dao::Recordset& rs, Field f) { return vb::trimmed(rs.Fields(f).Value()); }
+double number(const dao::Recordset& rs, Field f) { return lv::cellNumber(trimmedField(rs, f)); }
 
 // A cell in a display format; an empty text stays empty.
 std::string formatted(const std::string& t, const std::string& pattern) {
@@ -107,12 +105,12 @@ std::string slashDate(const std::string& d) {
 // The record's temperature with its sign, "##0".
 std::string temperature(const dao::Recordset& rs, const VarContext& ctx) {
     const double t = number(rs, fTemp);
-    return lv::fmt(trimmed(rs, fTempSign) == "-" ? -t : t, ctx.formats.temperature);
+    return lv::fmt(trimmedField(rs, fTempSign) == "-" ? -t : t, ctx.formats.temperature);
 }
 
 double signedRun(const dao::Recordset& rs, Field value, Field sign) {
     const double v = number(rs, value);
-    return trimmed(rs, sign) == "-" ? -v : v;
+    return trimmedField(rs, sign) == "-" ? -v : v;
 }
 
 // Rounded to four decimals through the "####0.####" text: the same number as its text of
@@ -142,7 +140,7 @@ Outcome Fnc_HendoOpen(dao::Database& db, const Job& job, const std::string& jigy
             pt[vcBench] = field(rs, fBench);
             const std::string& route = pt[vcRosen];
             const std::string& bench = pt[vcBench];
-            const std::string date = trimmed(rs, fDate);
+            const std::string date = trimmedField(rs, fDate);
             const bool start = n == 1 || prevMark == "-1" || route != grid.rows[static_cast<std::size_t>(n) - 2][vcRosen];
             if (start && (n == 1 || bench != grid.rows[static_cast<std::size_t>(n) - 2][vcBench]))
                 running = number(rs, fHeight);
@@ -151,14 +149,14 @@ Outcome Fnc_HendoOpen(dao::Database& db, const Job& job, const std::string& jigy
             pt[vcDate] = date.size() == 8 ? slashDate(date) : date;
             pt[vcTemp] = ctx.useTemperature ? temperature(rs, ctx) : std::string();
             pt[vcHeight] = lv::fmt(running, f.height);
-            pt[vcPrevDate] = trimmed(rs, fPrevDate);
-            pt[vcPrevHeight] = formatted(trimmed(rs, fPrevHeight), f.height);
-            pt[vcRelocation] = trimmed(rs, fRelocation);
-            pt[vcSaveOrder] = trimmed(rs, fOrder);
+            pt[vcPrevDate] = trimmedField(rs, fPrevDate);
+            pt[vcPrevHeight] = formatted(trimmedField(rs, fPrevHeight), f.height);
+            pt[vcRelocation] = trimmedField(rs, fRelocation);
+            pt[vcSaveOrder] = trimmedField(rs, fOrder);
 
             n += 1;
             grid.moveRow(n);
-            std::string mark = trimmed(rs, fEnd);
+            std::string mark = trimmedField(rs, fEnd);
             if (!date.empty()) {
                 VarRow& iv = grid.rows[static_cast<std::size_t>(n)];
                 const double run1 = signedRun(rs, fRun1, fRun1Sign);
@@ -166,10 +164,10 @@ Outcome Fnc_HendoOpen(dao::Database& db, const Job& job, const std::string& jigy
                 iv[vcRun1] = oneWay && run1 == 0 ? std::string() : lv::fmt(run1, f.run);
                 iv[vcRun2] = oneWay && run2 == 0 ? std::string() : lv::fmt(run2, f.run);
                 iv[vcTemp] = ctx.useTemperature ? lv::fmt(number(rs, fCorrection), f.correction) : std::string();
-                const std::string mean = trimmed(rs, fMean);
+                const std::string mean = trimmedField(rs, fMean);
                 const double meanValue = lv::cellNumber(mean);
                 iv[vcHeight] = mean.empty() ? mean : lv::fmt(meanValue, f.height);
-                iv[vcPrevHeight] = formatted(trimmed(rs, fPrevMean), f.height);
+                iv[vcPrevHeight] = formatted(trimmedField(rs, fPrevMean), f.height);
                 running = round4(meanValue + running);
             } else if (mark == "-2") {
                 running = 0;
@@ -212,7 +210,7 @@ Outcome Fnc_Hendo4AvrgFix(dao::Database& db, const Job& job, const std::string& 
         while (!rs.IsEOF()) {
             const std::string route = field(rs, fRosen);
             const std::string bench = field(rs, fBench);
-            const std::string date = trimmed(rs, fDate);
+            const std::string date = trimmedField(rs, fDate);
             n += 1;
             grid.moveRow(n);
             const bool start = n == 1 || vb::Mid(route, 3, 4) != vb::Mid(prevRoute, 3, 4);
@@ -226,12 +224,12 @@ Outcome Fnc_Hendo4AvrgFix(dao::Database& db, const Job& job, const std::string& 
                 prevBench = bench;
                 pt[vcBench] = bench;
                 pt[vcHeight] = lv::fmt(running, ctx.formats.height);
-                pt[vcPrevHeight] = formatted(trimmed(rs, fPrevHeight), ctx.formats.height);
-                pt[vcRelocation] = trimmed(rs, fRelocation);
+                pt[vcPrevHeight] = formatted(trimmedField(rs, fPrevHeight), ctx.formats.height);
+                pt[vcRelocation] = trimmedField(rs, fRelocation);
             }
             if (date.size() == 8) pt[vcDate] = slashDate(date);
             pt[vcTemp] = temperature(rs, ctx);
-            pt[vcSaveOrder] = trimmed(rs, fOrder);
+            pt[vcSaveOrder] = trimmedField(rs, fOrder);
 
             n += 1;
             grid.moveRow(n);
@@ -240,8 +238,8 @@ Outcome Fnc_Hendo4AvrgFix(dao::Database& db, const Job& job, const std::string& 
                 iv[vcRun1] = lv::fmt(signedRun(rs, fRun1, fRun1Sign), ctx.formats.run);
                 iv[vcRun2] = lv::fmt(signedRun(rs, fRun2, fRun2Sign), ctx.formats.run);
                 iv[vcTemp] = lv::fmt(number(rs, fCorrection), ctx.formats.correction);
-                iv[vcHeight] = formatted(trimmed(rs, fMean), ctx.formats.height);
-                iv[vcPrevHeight] = formatted(trimmed(rs, fPrevMean), ctx.formats.height);
+                iv[vcHeight] = formatted(trimmedField(rs, fMean), ctx.formats.height);
+                iv[vcPrevHeight] = formatted(trimmedField(rs, fPrevMean), ctx.formats.height);
             }
             running += number(rs, fMean);
             rs.MoveNext();

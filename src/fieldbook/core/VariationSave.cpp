@@ -9,6 +9,7 @@
 
 #include "schema/Rows.h"
 
+#include "vb/Blanks.h"
 #include "vb/Conversion.h"
 #include "vb/Error.h"
 #include "vb/Strings.h"
@@ -24,7 +25,7 @@ namespace {
 
 using KSD = schema::KansokuSeikaDataRow;
 
-vb::Variant emptyToNull(const std::string& s) { return var::blankCell(s) ? vb::Variant::null() : vb::Variant(s); }
+using vb::emptyToNull;
 
 // The stored rows of the project and data kind by route (folded, as the database
 // compares) and SaveOrder: the first row of each key, read once.

@@ -4,6 +4,7 @@
 
 #include "schema/Rows.h"
 #include "schema/Upgrade.h"
+#include "vb/Blanks.h"
 #include "vb/CalendarDate.h"
 #include "vb/Strings.h"
 
@@ -43,10 +44,7 @@ bool noBenchmark(const std::vector<ZenkaiRow>& grid, size_t row) {
     return vb::Trim(cell(grid, row, zcHyoseki)).empty();
 }
 
-vb::Variant emptyToNull(const std::string& s) {
-    if (vb::Trim(s).empty()) return vb::Null;
-    return vb::Variant(s);
-}
+using vb::emptyToNull;
 
 }  // namespace
 

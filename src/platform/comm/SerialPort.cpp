@@ -1,4 +1,5 @@
 #include "SerialPort.h"
+#include "vb/Blanks.h"
 
 #include <QSerialPort>
 
@@ -20,14 +21,6 @@ std::optional<int> number(const std::string& text) {
     return std::atoi(text.c_str());
 }
 
-std::string trimmed(const std::string& s) {
-    const auto b = s.find_first_not_of(" \t");
-    if (b == std::string::npos)
-        return {};
-    const auto e = s.find_last_not_of(" \t");
-    return s.substr(b, e - b + 1);
-}
-
 }  // namespace
 
 std::optional<LineSettings> buildLineSettings(const std::string& text) {
@@ -35,7 +28,8 @@ std::optional<LineSettings> buildLineSettings(const std::string& text) {
     std::string::size_type start = 0;
     for (;;) {
         const auto comma = text.find(',', start);
-        parts.push_back(trimmed(text.substr(start, comma == std::string::npos ? std::string::npos : comma - start)));
+        const std::string part = text.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+        parts.push_back(vb::trimmed(part, " \t"));
         if (comma == std::string::npos)
             break;
         start = comma + 1;

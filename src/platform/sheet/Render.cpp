@@ -2,6 +2,7 @@
 
 #include "sheet/ChartPaint.h"
 #include "sheet/NumberFormat.h"
+#include "sheet/PaintHelpers.h"
 #include "vb/Memory.h"
 #include "vb/Error.h"
 
@@ -61,13 +62,7 @@ void drawEdges(QPainter& p, const Border& b, const std::vector<QLineF>& lines) {
     default: w = 0.5; break;
     }
     pen.setWidthF(w);
-    switch (b.lineStyle) {
-    case xlDash: pen.setStyle(Qt::DashLine); break;
-    case xlDot: pen.setStyle(Qt::DotLine); break;
-    case xlDashDot: pen.setStyle(Qt::DashDotLine); break;
-    case xlDashDotDot: pen.setStyle(Qt::DashDotDotLine); break;
-    default: pen.setStyle(Qt::SolidLine); break;
-    }
+    pen.setStyle(penStyle(b.lineStyle));
     if (b.lineStyle == xlDouble) {
         pen.setWidthF(0.4);
         std::vector<QLineF> both;
@@ -580,21 +575,6 @@ void drawCellText(QPainter& p, const Worksheet& ws, const Page& page, int r, int
 }
 
 }  // namespace
-
-QString fontFamily(const std::string& name) {
-    static const struct {
-        const char* from;
-        const char* to;
-    } map[] = {
-        {"ＭＳ ゴシック", "IPAGothic"}, {"ＭＳ Ｐゴシック", "IPAPGothic"}, {"ＭＳ 明朝", "IPAMincho"},
-        {"ＭＳ Ｐ明朝", "IPAPMincho"},  {"MS ゴシック", "IPAGothic"},    {"MS Pゴシック", "IPAPGothic"},
-        {"MS 明朝", "IPAMincho"},       {"MS P明朝", "IPAPMincho"},
-    };
-    for (const auto& m : map)
-        if (name == m.from) return QString::fromUtf8(m.to);
-    if (name.empty()) return QStringLiteral("IPAPGothic");
-    return QString::fromStdString(name);
-}
 
 QSizeF paperSize(const PageSetup& setup) {
     auto [w, h] = paperPoints(setup.paperSize);

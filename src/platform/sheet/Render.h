@@ -4,6 +4,7 @@
 // built-in PDF printer and the page images of the tests all draw through it.
 
 #include "sheet/ChartPaint.h"
+#include "sheet/PaintHelpers.h"
 #include "sheet/Sheet.h"
 
 #include <QImage>
@@ -70,8 +71,5 @@ QImage pageImage(const Page& page, double dpi);
 // Writes the pages into a PDF file (the file is replaced only when the whole document was
 // written). Raises vb::Error 1004 with the reason when it cannot be written.
 void writePdf(const std::vector<Page>& pages, const std::string& path, const std::string& title = {});
-
-// The IPA face that stands for a font the original application named.
-QString fontFamily(const std::string& name);
 
 }  // namespace sheet

@@ -1,6 +1,7 @@
 #include "reports/core/HendHoseiHyou.h"
 
 #include "schema/Rows.h"
+#include "vb/Blanks.h"
 #include "vb/Conversion.h"
 #include "vb/Error.h"
 #include "vb/Format.h"
@@ -221,7 +222,6 @@ struct SheetRow {
 };
 
 // Trimmed text of a value, empty for Null.
-std::string trimmedText(const vb::Variant& v) { return v.isNull() || v.isEmpty() ? std::string() : vb::Trim(vb::CStr(v)); }
 
 }  // namespace
 
@@ -288,7 +288,7 @@ OutputResult fnc_PrintHendHoseichiHyou(dao::Database& db, int mode, const std::s
                 } else {
                     sheet::Range cell = ws.cells(line + 1, c);
                     cell.setNumberFormatLocal(secondFormats[i]);
-                    cell.setValue(vb::Variant(trimmedText(v)));
+                    cell.setValue(vb::Variant(vb::trimmed(v)));
                 }
             }
             line += 2;

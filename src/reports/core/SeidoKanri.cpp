@@ -3,6 +3,7 @@
 #include "reports/core/HensaHyou.h"
 #include "reports/core/ReportPicture.h"
 #include "schema/Rows.h"
+#include "vb/Blanks.h"
 #include "vb/Conversion.h"
 #include "vb/Error.h"
 #include "vb/Strings.h"
@@ -20,7 +21,7 @@ namespace {
 
 // A value as "&" joins it: Null adds nothing.
 std::string textOf(const vb::Variant& v) { return v.isNull() || v.isEmpty() ? std::string() : vb::CStr(v); }
-std::string trimmed(const vb::Variant& v) { return vb::Trim(textOf(v)); }
+using vb::trimmed;
 std::string midOf(const vb::Variant& v, long start, long length) { return vb::Mid(textOf(v), start, length); }
 
 using W = schema::wSeidoKanriRow;

@@ -5,6 +5,7 @@
 #include "reports/core/Seikahyou.h"
 
 #include "schema/Rows.h"
+#include "vb/Blanks.h"
 #include "vb/Conversion.h"
 #include "vb/Error.h"
 #include "vb/Format.h"
@@ -266,7 +267,7 @@ RouteEnds routeEndPlaces(const std::vector<SeikahyouRow>& rows) {
         return a.index < b.index;
     });
     RouteEnds ends;
-    auto trimmed = [](const vb::Variant& v) { return vb::Trim(textOf(v)); };
+    using vb::trimmed;
     std::string curKind, curRoute, from, to;
     bool any = false;
     auto write = [&] {

@@ -3,6 +3,7 @@
 #include "reports/core/Sokuhou.h"
 #include "schema/Rows.h"
 
+#include "vb/Blanks.h"
 #include "vb/Conversion.h"
 #include "vb/Error.h"
 #include "vb/Sjis.h"
@@ -31,7 +32,7 @@ using schema::nameAs;
 using schema::nameOf;
 
 std::string text(const vb::Variant& v) { return v.isNull() || v.isEmpty() ? std::string() : vb::CStr(v); }
-std::string trimmed(const vb::Variant& v) { return vb::Trim(text(v)); }
+using vb::trimmed;
 bool isFlag(const vb::Variant& v, const char* flag) { return !v.isNull() && text(v) == flag; }
 
 // The distinct values of one column of the saved report rows under conditions "= ?" on the

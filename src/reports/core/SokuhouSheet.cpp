@@ -6,6 +6,7 @@
 #include "schema/Rows.h"
 
 #include "sheet/Chart.h"
+#include "vb/Blanks.h"
 #include "vb/Conversion.h"
 #include "vb/Error.h"
 #include "vb/Strings.h"
@@ -23,7 +24,7 @@ const char* const kSokuhouDataSheet = "rptSokuhouData";
 namespace {
 
 std::string text(const vb::Variant& v) { return v.isNull() || v.isEmpty() ? std::string() : vb::CStr(v); }
-std::string trimmed(const vb::Variant& v) { return vb::Trim(text(v)); }
+using vb::trimmed;
 
 using HeadRow = schema::SokuhoHeadRow;
 using LineRow = schema::SokuhoDataRow;

@@ -2,6 +2,7 @@
 // Small text helpers shared by the report sources of the trend core.
 #include "shared/CoreTypes.h"
 
+#include "vb/Blanks.h"
 #include "vb/Conversion.h"
 #include "vb/Error.h"
 #include "vb/FixedFormat.h"
@@ -28,9 +29,7 @@ inline double cdbl(std::string_view t) {
     return d;
 }
 inline std::string asText(const vb::Variant& v) { return v.isNull() ? std::string() : vb::CStr(v); }
-inline std::string trimmed(const vb::Variant& v) {
-    return v.isString() ? trimBlanks(v.str()) : trimBlanks(asText(v));  // a text trimmed without a copy first
-}
+using vb::trimmed;
 inline std::string fmt(double d, const std::string& pattern) {
     // The report's patterns are fixed decimals: written without reading the pattern each time.
     if (const int decimals = vb::fixedDecimals(pattern); decimals >= 0 && std::isfinite(d))

@@ -1,0 +1,60 @@
+#pragma once
+// The text and pen helpers of the page renderer (Render.cpp) and the chart drawing
+// (ChartPaint.cpp): fonts, one-line texts laid out once and drawn from their glyphs, turned
+// texts, and the dash of a border's line style. The painter's user unit is a point, as
+// renderPage sets it up.
+
+#include "sheet/Sheet.h"
+
+#include <QFont>
+#include <QGlyphRun>
+#include <QList>
+#include <QPointF>
+#include <QSizeF>
+#include <QString>
+
+#include <string>
+
+class QPainter;
+class QPaintDevice;
+
+namespace sheet {
+
+// The IPA face that stands for a font the original application named.
+QString fontFamily(const std::string& name);
+
+// The font of the application's description, drawn `size` user units high on the device.
+QFont paintFont(const Font& font, const QPaintDevice* device);
+
+// Degrees (counter-clockwise) of a text orientation: xlHorizontal 0, xlUpward 90,
+// xlDownward -90, xlVertical 90 for a chart's labels, degrees as they are.
+double orientationDegrees(int orientation);
+
+// A one-line text laid out in a font on a device: its glyphs (placed from the start of the
+// baseline), the ascent and height of its line, its natural width, and the font's height and
+// advance of the text as QFontMetricsF gives them. Laid out once per font, device resolution
+// and text and kept for the thread: the pages of a report repeat the same few texts
+// (captions, units, dates, figures, a chart's labels), and shaping a text again for every
+// cell or label cost more than drawing its glyphs.
+struct LaidOutLine {
+    QList<QGlyphRun> runs;
+    qreal ascent = 0, lineHeight = 0, naturalWidth = 0;
+    qreal fontHeight = 0, advance = 0;
+};
+const LaidOutLine& laidOutLine(const QFont& font, const QPaintDevice* device, const QString& text);
+
+// Draws a laid-out line with its baseline starting at `at`, in the painter's pen.
+void drawLaidOutLine(QPainter& painter, const QPointF& at, const LaidOutLine& line);
+
+// Size of the box a text takes when turned by `degrees`.
+QSizeF turnedTextSize(const QString& text, const QFont& font, const QPaintDevice* device, double degrees);
+
+// Draws a text turned by `degrees`, its turned box placed so that `anchor` falls on the box's
+// point (ax, ay): 0 left or top, 0.5 the middle, 1 right or bottom.
+void drawTurnedText(QPainter& painter, const QString& text, const QFont& font, QPointF anchor, double ax, double ay,
+                    double degrees);
+
+// The dash of a border's line style (xlDash, xlDot, ...); solid for any other style.
+Qt::PenStyle penStyle(int lineStyle);
+
+}  // namespace sheet
