@@ -293,6 +293,8 @@ OutputResult fnc_PrintHendHoseichiHyou(dao::Database& db, int mode, const std::s
             }
             line += 2;
         }
+        // The rows are written: the pages are drawn without them.
+        std::vector<SheetRow>().swap(rows);
         // Page finishing: a break above every page after the first, the rest of a page that
         // is not full cleared, and a line under the last benchmark row.
         for (long p = 1; p <= pages; ++p) {

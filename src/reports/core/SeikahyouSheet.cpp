@@ -284,6 +284,8 @@ OutputResult printPortrait(dao::Database& db, const SeikahyouRequest& rq, const 
             upper += 2 * used;
             lines[index] += used;
         }
+        // The rows are written: the pages are drawn without them.
+        std::vector<DataRow>().swap(sel.data);
         // Each page ends below its last line: what is left of the data area is cleared and
         // a hairline closes the table.
         for (long p = 1; p <= pages; ++p) {
