@@ -3,6 +3,7 @@
 #include "sheet/Chart.h"
 #include "sheet/NumberFormat.h"
 #include "vb/Error.h"
+#include "vb/Memory.h"
 
 #include <QFileInfo>
 #include <QImageReader>
@@ -865,6 +866,9 @@ void Application::setActivePrinter(const std::string& text) {
 }
 
 Workbook& Application::open(const std::string& path) {
+    // A report opens its template after reading its rows: what the reading took and freed
+    // goes back to the system first, so that the sheet it fills does not come on top of it.
+    vb::returnFreedMemory();
     QFileInfo fi(QString::fromStdString(path));
     QString json = fi.suffix().compare("json", Qt::CaseInsensitive) == 0
                        ? fi.filePath()
