@@ -10,6 +10,7 @@
 //   ratio      layer / direct over all iterations
 
 #include "reports/core/HendHoseiHyou.h"
+#include "PeakMemory.h"
 #include "ReportBench.h"
 
 #include <string>
@@ -203,11 +204,15 @@ void BM_HendTable400PagesLayer(benchmark::State& state) {
     const report_bench::PdfOutputs files("hend");
     const std::string printer = reports::core::choosePdfPrinter();
     reports::core::sub_CreateHendHoseiChiHyouRpt(db, "A", 1, kProject, kRoute);
+    bench_memory::PeakMemory peak;
     for (auto _ : state) {
+        peak.start();
         auto r = reports::core::fnc_PrintHendHoseichiHyou(db, reports::core::ModePdf, printer, kProject, kRoute,
                                                           "###0.0000", RAVO_SOURCE_DIR "/templates");
+        peak.stop();
         if (!r.ok()) state.SkipWithError(r.message.c_str());
     }
+    state.counters["peak_MB"] = peak.peakMB();
     db.Close();
 }
 BENCHMARK(BM_HendTable400PagesLayer)->Unit(benchmark::kMillisecond)->Iterations(2);
@@ -217,7 +222,13 @@ void BM_HendTable400PagesDirect(benchmark::State& state) {
     const report_bench::PdfOutputs files("hend");
     reports::core::sub_CreateHendHoseiChiHyouRpt(db, "A", 1, kProject, kRoute);
     db.Close();
-    for (auto _ : state) writeDirect(files.direct);
+    bench_memory::PeakMemory peak;
+    for (auto _ : state) {
+        peak.start();
+        writeDirect(files.direct);
+        peak.stop();
+    }
+    state.counters["peak_MB"] = peak.peakMB();
 }
 BENCHMARK(BM_HendTable400PagesDirect)->Unit(benchmark::kMillisecond)->Iterations(2);
 

@@ -12,6 +12,7 @@
 
 #include "reports/core/DaenHoseichiHyou.h"
 #include "reports/core/ReportOutput.h"
+#include "PeakMemory.h"
 #include "ReportBench.h"
 
 #include <cctype>
@@ -100,23 +101,31 @@ void BM_DaenTable400PagesToPdf(benchmark::State& state) {
     const std::string printer = reports::core::choosePdfPrinter();
     report_bench::LayerAgainstDirect times;
     double buildTotal = 0;
+    bench_memory::PeakMemory layerPeak, directPeak;
     for (auto _ : state) {
         auto t0 = Clock::now();
         reports::core::CreateDaenHoseiChiHyouRpt(db, "A", kProject);
         reports::core::CreateDaneHoseiChiHyouCap(db);
+        layerPeak.start();
         auto tb = Clock::now();
         auto r = reports::core::fnc_PrintDaenHoseichiHyou(db, reports::core::ModePdf, printer, kProject,
                                                           RAVO_SOURCE_DIR "/templates");
         if (!r.ok()) state.SkipWithError(r.message.c_str());
         auto t1 = Clock::now();
+        layerPeak.stop();
+        directPeak.start();
+        auto td = Clock::now();
         writeDirect(files.direct);
         auto t2 = Clock::now();
+        directPeak.stop();
         buildTotal += millisecondsBetween(t0, tb);
         times.layer += millisecondsBetween(tb, t1);
-        times.direct += millisecondsBetween(t1, t2);
+        times.direct += millisecondsBetween(td, t2);
     }
     state.counters["build_ms"] = buildTotal / static_cast<double>(state.iterations());
     times.report(state);
+    state.counters["layer_peak_MB"] = layerPeak.peakMB();
+    state.counters["direct_peak_MB"] = directPeak.peakMB();
     state.counters["pdf_kB"] = static_cast<double>(std::filesystem::file_size(files.pdf)) / 1024.0;
     state.counters["direct_kB"] = static_cast<double>(std::filesystem::file_size(files.direct)) / 1024.0;
     db.Close();

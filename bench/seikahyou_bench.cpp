@@ -21,6 +21,7 @@
 
 #include "reports/core/Seikahyou.h"
 #include "reports/core/SeikahyouSheet.h"
+#include "PeakMemory.h"
 #include "ReportBench.h"
 
 #include <QFont>
@@ -567,15 +568,21 @@ void sheetToPdf(benchmark::State& state, bool portrait, bool direct) {
     out.programFolder = RAVO_SOURCE_DIR "/templates";
     out.jobFolder = tempPath("nojob/");
     out.firstDataKubun = built.firstDataKubun;
+    bench_memory::PeakMemory peak;
     for (auto _ : state) {
+        state.PauseTiming();
+        peak.start();
+        state.ResumeTiming();
         if (direct) {
             portrait ? writePortraitDirect(files.direct) : writeLandscapeDirect(files.direct);
         } else {
             const rc::OutputResult r = rc::PrintSeikahyou(db, rq, out);
             if (!r.ok()) state.SkipWithError(r.message.c_str());
         }
+        peak.stop();
     }
     state.counters["pages"] = kSheetPages;
+    state.counters["peak_MB"] = peak.peakMB();
     // Once, untimed: the direct drawing has the program's pages.
     if (direct) {
         const rc::OutputResult r = rc::PrintSeikahyou(db, rq, out);

@@ -267,6 +267,68 @@ if failures:
     sys.exit(3)
 PY
 
+# Peak memory of the report pairs (benchmarks that count it, bench/PeakMemory.h): a pairs.tsv
+# reference "name:layer_ms" has its peak in the counter layer_peak_MB, a plain "name" in peak_MB.
+# Then the pages table of bench_report_memory: the peak at each size and what a page adds.
+python3 - "$root/bench/pairs.tsv" "$out" "${run[@]}" <<'PY'
+import json, os, re, statistics, sys
+
+pairs_file, out_dir, programs = sys.argv[1], sys.argv[2], sys.argv[3:]
+setting = re.compile(r"^(iterations|repeats|threads|min_time|min_warmup_time):|^(manual_time|real_time|process_time)$")
+counters = {}  # (program, name) -> {counter: [values]}
+for p in programs:
+    path = os.path.join(out_dir, p + ".json")
+    try:
+        with open(path) as f:
+            data = json.load(f)
+    except (OSError, ValueError):
+        continue
+    for b in data.get("benchmarks", []):
+        if b.get("run_type", "iteration") != "iteration" or b.get("error_occurred"):
+            continue
+        name = "/".join(s for s in b.get("run_name", b["name"]).split("/") if not setting.match(s))
+        c = counters.setdefault((p, name), {})
+        for k, v in b.items():
+            if k.endswith("peak_MB") or k == "pages":
+                c.setdefault(k, []).append(float(v))
+
+def peak(program, ref):
+    name, counter = (ref.rsplit(":", 1) + [None])[:2] if ":" in ref else (ref, None)
+    key = "peak_MB" if counter is None else re.sub(r"_ms$", "", counter) + "_peak_MB"
+    values = counters.get((program, name), {}).get(key)
+    return statistics.median(values) if values else None
+
+rows = []
+with open(pairs_file, encoding="utf-8") as f:
+    for raw in f:
+        cols = raw.rstrip("\n").split("\t")
+        if raw.startswith("#") or len(cols) != 4:
+            continue
+        op, program, mine, direct = cols
+        m, d = peak(program, mine), peak(program, direct)
+        if m is not None:
+            rows.append((op, f"{m:.1f}", f"{d:.1f}" if d else "-", f"{m / d:.2f}" if d else "-"))
+if rows:
+    table = [("operation", "program MB", "direct MB", "ratio")] + rows
+    w = [max(len(r[i]) for r in table) for i in range(4)]
+    print()
+    print("peak memory (resident, MB)")
+    for i, r in enumerate(table):
+        print(f"{r[0]:<{w[0]}}  {r[1]:>{w[1]}}  {r[2]:>{w[2]}}  {r[3]:>{w[3]}}".rstrip())
+        if i == 0:
+            print("  ".join("-" * x for x in w))
+
+sizes = sorted((statistics.median(c["pages"]), statistics.median(c["peak_MB"]), name)
+               for (p, name), c in counters.items() if p == "bench_report_memory" and "pages" in c and "peak_MB" in c)
+if sizes:
+    print()
+    print("landscape results table: peak memory by pages")
+    print(f"{'pages':>6}  {'peak MB':>8}  {'kB/page':>8}  {'kB a page added':>15}")
+    for i, (pages, mb, _) in enumerate(sizes):
+        added = "-" if i == 0 else f"{(mb - sizes[i - 1][1]) * 1024 / (pages - sizes[i - 1][0]):.1f}"
+        print(f"{pages:>6.0f}  {mb:>8.1f}  {mb * 1024 / pages:>8.1f}  {added:>15}")
+PY
+
 if [ ${#failed[@]} -gt 0 ]; then
   echo "bench.sh: failed: ${failed[*]}" >&2
   exit 1

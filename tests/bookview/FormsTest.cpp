@@ -33,7 +33,7 @@ struct Service : sheet::OutputService {
     std::vector<std::string> titles;  // the title of each job in the queue
     std::vector<std::pair<std::string, std::string>> printers() override { return {{"Office", "Office"}}; }
     void print(const std::vector<const sheet::Worksheet*>& s, const std::string& d) override {
-        const sheet::Cell* c = s.front()->cell(1, 1);
+        const std::optional<sheet::CellView> c = s.front()->cell(1, 1);
         jobs.push_back(d + ":" + (c ? c->value.toString() : std::string()));
     }
     void print(const std::vector<const sheet::Worksheet*>& s, const std::string& d, const std::string& title) override {

@@ -118,12 +118,12 @@ void Chart::ChartWizard(const Worksheet& sheet, const std::string& source, int g
     const bool byCols = plotBy == xlColumns;
     const int along = static_cast<int>(byCols ? rows.size() : cols.size());
     const int across = static_cast<int>(byCols ? cols.size() : rows.size());
-    auto cellAt = [&](int i, int j) -> const Cell* {
+    auto cellAt = [&](int i, int j) -> std::optional<CellView> {
         return byCols ? sheet.cell(rows[static_cast<size_t>(i)], cols[static_cast<size_t>(j)])
                       : sheet.cell(rows[static_cast<size_t>(j)], cols[static_cast<size_t>(i)]);
     };
     auto textAt = [&](int i, int j) -> std::string {
-        const Cell* c = cellAt(i, j);
+        const std::optional<CellView> c = cellAt(i, j);
         if (!c || c->value.isEmpty()) return {};
         int r = byCols ? rows[static_cast<size_t>(i)] : rows[static_cast<size_t>(j)];
         int col = byCols ? cols[static_cast<size_t>(j)] : cols[static_cast<size_t>(i)];
@@ -141,7 +141,7 @@ void Chart::ChartWizard(const Worksheet& sheet, const std::string& source, int g
         bool category = false, number = false;
         for (int j = 0; j < firstSeries; ++j) category = category || !textAt(first, j).empty();
         for (int j = firstSeries; j < across; ++j) {
-            const Cell* c = cellAt(first, j);
+            const std::optional<CellView> c = cellAt(first, j);
             number = number || (c && (c->value.isNumber() || c->value.isDate()));
         }
         if (category || number) break;
@@ -169,7 +169,7 @@ void Chart::ChartWizard(const Worksheet& sheet, const std::string& source, int g
         }
         if (s.name.empty()) s.name = "系列" + std::to_string(j - firstSeries + 1);
         for (int i = first; i < along; ++i) {
-            const Cell* c = cellAt(i, j);
+            const std::optional<CellView> c = cellAt(i, j);
             if (!c || c->value.isEmpty() || c->value.isNull()) s.values.emplace_back();  // a gap, never a zero
             else if (c->value.isNumber() || c->value.isDate()) s.values.emplace_back(c->value.toDouble());
             else s.values.emplace_back(0.0);  // a text plots as zero, as the application plots it

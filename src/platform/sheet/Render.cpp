@@ -240,7 +240,7 @@ std::string footerText(const std::string& pattern, const Page& page) {
 }
 
 bool cellEmpty(const Worksheet& ws, int r, int c) {
-    const Cell* cell = ws.cell(r, c);
+    const std::optional<CellView> cell = ws.cell(r, c);
     return !cell || cell->value.isEmpty();
 }
 
@@ -387,7 +387,7 @@ struct CellTextLayout {
 std::optional<CellTextLayout> layoutCellText(const Worksheet& ws, const Page& page, int r, int c,
                                              const QRectF& cellRect, const PageGeometry& g, bool merged,
                                              CellFont& cellFont, const QPaintDevice* device) {
-    const Cell* cell = ws.cell(r, c);
+    const std::optional<CellView> cell = ws.cell(r, c);
     if (!cell || cell->value.isEmpty()) return std::nullopt;
     const Style& st = ws.styleAt(r, c);
     std::string text = formatValue(cell->value, st.numberFormat);
@@ -584,7 +584,7 @@ QSizeF paperSize(const PageSetup& setup) {
 namespace {
 
 bool cellUsed(const Worksheet& ws, int r, int c) {
-    const Cell* cell = ws.cell(r, c);
+    const std::optional<CellView> cell = ws.cell(r, c);
     return cell && (!cell->value.isEmpty() || cell->style);
 }
 
@@ -706,7 +706,7 @@ void renderPage(QPainter& p, const Page& page) {
     };
     for (int r = page.firstRow; r <= page.lastRow; ++r)
         for (int c = page.firstCol; c <= page.lastCol; ++c) {
-            const Cell* cell = ws.cell(r, c);
+            const std::optional<CellView> cell = ws.cell(r, c);
             if (!cell || !cell->style) continue;
             const Style& st = *cell->style;
             QRectF rc = rectOf(r, c, r, c);
@@ -930,12 +930,16 @@ QImage pageImage(const Page& page, double dpi) {
 }
 
 void writePdf(const std::vector<Page>& pages, const std::string& path, const std::string& title) {
+    constexpr size_t kPagesBetweenReturns = 16;
     auto failWith = [&](const std::string& why) {
         throw vb::Error(kAppError, "PDF ファイル '" + path + "' を作成できませんでした。" + why, "sheet");
     };
     if (pages.empty()) throw vb::Error(kAppError, "印刷する内容がありません。", "sheet");
     QSaveFile file(QString::fromStdString(path));
     if (!file.open(QIODevice::WriteOnly)) failWith(file.errorString().toStdString());
+    // What the report freed before printing (its rows) goes back to the system first, so the
+    // page buffers below do not come on top of it.
+    vb::returnFreedMemory();
     keepPageBuffersForReuse();
     {
         QPdfWriter writer(&file);
@@ -958,6 +962,11 @@ void writePdf(const std::vector<Page>& pages, const std::string& path, const std
                 const QPageLayout layout = layoutOf(pages[i]);
                 if (!layout.isEquivalentTo(writer.pageLayout())) writer.setPageLayout(layout);
                 if (!writer.newPage()) failWith("");
+                // The drawing's own small blocks that outlive a page (text layouts kept for
+                // reuse) settle where the page buffers were, so the buffers move up a little
+                // every page and touch fresh memory: handed back now and then, what the buffers
+                // no longer use does not pile up over thousands of pages.
+                if (i % kPagesBetweenReturns == 0) vb::returnFreedMemory();
             }
             painter.save();
             scaleToPoints(painter, dpi);

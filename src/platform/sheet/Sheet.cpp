@@ -3,13 +3,18 @@
 #include "sheet/Chart.h"
 #include "sheet/NumberFormat.h"
 #include "vb/Error.h"
+#include "vb/Memory.h"
 
 #include <QFileInfo>
 #include <QImageReader>
 
 #include <algorithm>
 #include <cctype>
+#include <climits>
 #include <cmath>
+#include <functional>
+#include <mutex>
+#include <unordered_set>
 
 namespace sheet {
 
@@ -131,6 +136,38 @@ std::pair<double, double> paperPoints(int paperSize) {
     }
 }
 
+namespace {
+
+struct StyleHash {
+    static void mix(std::size_t& h, std::size_t v) { h ^= v + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2); }
+    static void mix(std::size_t& h, const Border& b) {
+        mix(h, static_cast<std::size_t>(b.lineStyle));
+        mix(h, static_cast<std::size_t>(b.weight));
+        mix(h, static_cast<std::size_t>(b.colorIndex));
+    }
+    std::size_t operator()(const Style& s) const {
+        std::size_t h = std::hash<std::string>()(s.numberFormat);
+        for (int v : {s.horizontalAlignment, s.verticalAlignment, s.orientation, s.interiorColorIndex,
+                      s.font.colorIndex, int(s.wrapText), int(s.shrinkToFit), int(s.font.bold), int(s.font.italic),
+                      int(s.font.underline)})
+            mix(h, static_cast<std::size_t>(v));
+        mix(h, std::hash<std::string>()(s.font.name));
+        mix(h, std::hash<double>()(s.font.size));
+        for (const Border* b : {&s.left, &s.top, &s.bottom, &s.right, &s.diagonalDown, &s.diagonalUp}) mix(h, *b);
+        return h;
+    }
+};
+
+}  // namespace
+
+const Style* internStyle(const Style& style) {
+    // Never freed: a node set keeps every style at its address for the process.
+    static std::mutex lock;
+    static auto* styles = new std::unordered_set<Style, StyleHash>();
+    std::lock_guard<std::mutex> guard(lock);
+    return &*styles->insert(style).first;
+}
+
 void Shape::scaleWidth(double factor, bool relativeToOriginal) {
     width = (relativeToOriginal ? originalWidth : width) * factor;
 }
@@ -173,29 +210,98 @@ Worksheet& Worksheet::Copy() {
     return ref;
 }
 
-const Cell* Worksheet::cell(int row, int column) const {
-    if (row < 1 || row > static_cast<int>(rows_.size())) return nullptr;
-    const Row& r = rows_[static_cast<size_t>(row - 1)];
-    if (column < 1 || column > static_cast<int>(r.cells.size())) return nullptr;
-    return &r.cells[static_cast<size_t>(column - 1)];
+namespace {
+
+// The first value entry of a row at or after a column.
+template <class Values>
+auto valueAt(Values& values, int column) {
+    return std::lower_bound(values.begin(), values.end(), column,
+                            [](const std::pair<int, vb::Variant>& v, int c) { return v.first < c; });
 }
 
-Cell& Worksheet::cellRef(int row, int column) {
-    if (row > static_cast<int>(rows_.size())) rows_.resize(static_cast<size_t>(row));
-    Row& r = rows_[static_cast<size_t>(row - 1)];
-    if (column > static_cast<int>(r.cells.size())) r.cells.resize(static_cast<size_t>(column));
-    return r.cells[static_cast<size_t>(column - 1)];
+}  // namespace
+
+void Worksheet::Row::setStyle(int column, const Style* style) {
+    if (column > static_cast<int>(styles.size())) {
+        if (!style) return;
+        styles.resize(static_cast<size_t>(column), nullptr);
+    }
+    styles[static_cast<size_t>(column - 1)] = style;
 }
+
+const vb::Variant* Worksheet::Row::value(int column) const {
+    auto it = valueAt(values, column);
+    return it != values.end() && it->first == column ? &it->second : nullptr;
+}
+
+vb::Variant& Worksheet::Row::valueRef(int column) {
+    auto it = valueAt(values, column);
+    if (it == values.end() || it->first != column) it = values.emplace(it, column, vb::Variant());
+    return it->second;
+}
+
+void Worksheet::Row::setCell(int column, const Cell& cell) {
+    setStyle(column, cell.style);
+    if (!cell.value.isEmpty()) {
+        valueRef(column) = cell.value;
+        return;
+    }
+    auto it = valueAt(values, column);
+    if (it != values.end() && it->first == column) values.erase(it);
+}
+
+void Worksheet::Row::clear(int col1, int col2, bool contentsOnly) {
+    values.erase(valueAt(values, col1), valueAt(values, col2 == INT_MAX ? col2 : col2 + 1));
+    if (contentsOnly) return;
+    const int last = std::min(col2, static_cast<int>(styles.size()));
+    for (int c = std::max(col1, 1); c <= last; ++c) styles[static_cast<size_t>(c - 1)] = nullptr;
+}
+
+bool Worksheet::Row::used() const { return lastUsedColumn() > 0; }
+
+int Worksheet::Row::lastUsedColumn() const {
+    int last = 0;
+    for (size_t j = styles.size(); j > 0; --j)
+        if (styles[j - 1]) {
+            last = static_cast<int>(j);
+            break;
+        }
+    for (auto it = values.rbegin(); it != values.rend(); ++it)
+        if (!it->second.isEmpty()) {
+            last = std::max(last, it->first);
+            break;
+        }
+    return last;
+}
+
+Worksheet::Row& Worksheet::rowRef(int row) {
+    if (row > static_cast<int>(rows_.size())) rows_.resize(static_cast<size_t>(row));
+    return rows_[static_cast<size_t>(row - 1)];
+}
+
+std::optional<CellView> Worksheet::cell(int row, int column) const {
+    if (row < 1 || row > static_cast<int>(rows_.size())) return std::nullopt;
+    const Row& r = rows_[static_cast<size_t>(row - 1)];
+    const Style* style = r.style(column);
+    const vb::Variant* value = r.value(column);
+    if (!style && !value) return std::nullopt;
+    static const vb::Variant empty;
+    return CellView{value ? *value : empty, style};
+}
+
+CellSlot Worksheet::cellRef(int row, int column) { return CellSlot{rowRef(row).valueRef(column)}; }
 
 const Style& Worksheet::styleAt(int row, int column) const {
-    const Cell* c = cell(row, column);
-    return c && c->style ? *c->style : standardStyle;
+    if (row < 1 || row > static_cast<int>(rows_.size())) return standardStyle;
+    const Style* s = rows_[static_cast<size_t>(row - 1)].style(column);
+    return s ? *s : standardStyle;
 }
 
 void Worksheet::setStyle(int row, int column, const Style& style) {
-    Cell& c = cellRef(row, column);
-    if (c.style && *c.style == style) return;
-    c.style = style == standardStyle ? nullptr : std::make_shared<const Style>(style);
+    Row& r = rowRef(row);
+    const Style* now = r.style(column);
+    if (now && *now == style) return;
+    r.setStyle(column, style == standardStyle ? nullptr : internStyle(style));
 }
 
 double Worksheet::columnWidth(int column) const {
@@ -216,8 +322,7 @@ double Worksheet::rowHeight(int row) const {
 }
 void Worksheet::setRowHeight(int row, double height) {
     if (height < 0 || height > 409) fail("RowHeight プロパティを設定できません。");
-    if (row > static_cast<int>(rows_.size())) rows_.resize(static_cast<size_t>(row));
-    rows_[static_cast<size_t>(row - 1)].height = height;
+    rowRef(row).height = height;
     invalidateRows();
 }
 
@@ -347,12 +452,11 @@ Shape& Worksheet::addAnchored(Shape s, double left, double top) {
 
 int Worksheet::lastRow() const {
     int last = 0;
-    for (size_t i = 0; i < rows_.size(); ++i)
-        for (const Cell& c : rows_[i].cells)
-            if (!c.value.isEmpty() || c.style) {
-                last = static_cast<int>(i) + 1;
-                break;
-            }
+    for (size_t i = rows_.size(); i > 0; --i)
+        if (rows_[i - 1].used()) {
+            last = static_cast<int>(i);
+            break;
+        }
     for (const Area& m : merges_) last = std::max(last, m.row2);
     for (const Shape& s : shapes_) {
         double bottom = shapeTop(s) + s.height;
@@ -365,14 +469,7 @@ int Worksheet::lastRow() const {
 
 int Worksheet::lastColumn() const {
     int last = 0;
-    for (const Row& row : rows_)
-        for (size_t j = row.cells.size(); j > static_cast<size_t>(last); --j) {
-            const Cell& c = row.cells[j - 1];
-            if (!c.value.isEmpty() || c.style) {
-                last = static_cast<int>(j);
-                break;
-            }
-        }
+    for (const Row& row : rows_) last = std::max(last, row.lastUsedColumn());
     for (const Area& m : merges_) last = std::max(last, m.col2);
     for (const Shape& s : shapes_) {
         double right = shapeLeft(s) + s.width;
@@ -394,8 +491,8 @@ Clipboard snapshot(const Worksheet& ws, const Area& area, bool rowsBlock) {
     for (int r = area.row1; r <= area.row2; ++r) {
         std::vector<Cell> row;
         for (int c = area.col1; c <= lastCol; ++c) {
-            const Cell* cell = ws.cell(r, c);
-            row.push_back(cell ? *cell : Cell{});
+            const std::optional<CellView> cell = ws.cell(r, c);
+            row.push_back(cell ? Cell{cell->value, cell->style} : Cell{});
         }
         while (!row.empty() && row.back().value.isEmpty() && !row.back().style) row.pop_back();
         cb.cells.push_back(std::move(row));
@@ -442,16 +539,20 @@ void Worksheet::Paste() {
         int r = r0 + i;
         if (r > kMaxRows) break;
         const std::vector<Cell>& src = cb.cells[static_cast<size_t>(i)];
-        if (r > static_cast<int>(rows_.size())) rows_.resize(static_cast<size_t>(r));
-        Row& row = rows_[static_cast<size_t>(r - 1)];
+        Row& row = rowRef(r);
         if (cb.holdsRows) {
-            row.cells = src;
+            row.styles.assign(src.size(), nullptr);
+            row.values.clear();
+            for (size_t j = 0; j < src.size(); ++j) {
+                row.styles[j] = src[j].style;
+                if (!src[j].value.isEmpty()) row.values.emplace_back(static_cast<int>(j) + 1, src[j].value);
+            }
             row.height = cb.rowHeights[static_cast<size_t>(i)];
         } else {
             for (int j = 0; j < nCols; ++j) {
                 const Cell& s = j < static_cast<int>(src.size()) ? src[static_cast<size_t>(j)] : Cell{};
                 if (s.value.isEmpty() && !s.style && !cell(r, c0 + j)) continue;
-                cellRef(r, c0 + j) = s;
+                row.setCell(c0 + j, s);
             }
         }
     }
@@ -472,15 +573,7 @@ void Worksheet::Paste() {
 void Worksheet::clear(const Area& a0, bool contentsOnly) {
     Area a = a0;
     a.row2 = std::min(a.row2, static_cast<int>(rows_.size()));
-    for (int r = a.row1; r <= a.row2; ++r) {
-        Row& row = rows_[static_cast<size_t>(r - 1)];
-        int c2 = std::min(a.col2, static_cast<int>(row.cells.size()));
-        for (int c = a.col1; c <= c2; ++c) {
-            Cell& cell = row.cells[static_cast<size_t>(c - 1)];
-            cell.value = vb::Variant();
-            if (!contentsOnly) cell.style = nullptr;
-        }
-    }
+    for (int r = a.row1; r <= a.row2; ++r) rows_[static_cast<size_t>(r - 1)].clear(a.col1, a.col2, contentsOnly);
     mergeIndexValid_ = false;
     if (!contentsOnly)
         merges_.erase(std::remove_if(merges_.begin(), merges_.end(),
@@ -535,18 +628,17 @@ void Range::setValue(const vb::Variant& v) {
                 s.numberFormat = implied;
                 sheet_->setStyle(r, c, s);
             }
-            Cell& cell = sheet_->cellRef(r, c);
-            cell.value = std::move(value);
+            sheet_->cellRef(r, c).value = std::move(value);
         }
 }
 
 vb::Variant Range::Value() const {
-    const Cell* c = sheet_->cell(area_.row1, area_.col1);
+    const std::optional<CellView> c = sheet_->cell(area_.row1, area_.col1);
     return c ? c->value : vb::Variant();
 }
 
 std::string Range::Text() const {
-    const Cell* c = sheet_->cell(area_.row1, area_.col1);
+    const std::optional<CellView> c = sheet_->cell(area_.row1, area_.col1);
     if (!c) return {};
     return formatValue(c->value, sheet_->styleAt(area_.row1, area_.col1).numberFormat);
 }
@@ -774,6 +866,9 @@ void Application::setActivePrinter(const std::string& text) {
 }
 
 Workbook& Application::open(const std::string& path) {
+    // A report opens its template after reading its rows: what the reading took and freed
+    // goes back to the system first, so that the sheet it fills does not come on top of it.
+    vb::returnFreedMemory();
     QFileInfo fi(QString::fromStdString(path));
     QString json = fi.suffix().compare("json", Qt::CaseInsensitive) == 0
                        ? fi.filePath()

@@ -108,7 +108,8 @@ struct Border {
     bool operator==(const Border&) const = default;
 };
 
-// Everything of a cell but its value; shared between cells until one changes.
+// Everything of a cell but its value. Cells hold it through internStyle, so that the cells of
+// one look share one copy (a report of thousands of pages has a few dozen looks).
 struct Style {
     std::string numberFormat = "General";
     int horizontalAlignment = xlGeneral;
@@ -123,9 +124,26 @@ struct Style {
     bool operator==(const Style&) const = default;
 };
 
+// The one shared copy of a style; equal styles give the same pointer. The copies live as long
+// as the process (distinct looks are few), so a cell copied into another sheet or workbook
+// keeps its style whatever happens to the sheet it came from.
+const Style* internStyle(const Style& style);
+
 struct Cell {
-    vb::Variant value;                  // Empty, number, date, text or boolean
-    std::shared_ptr<const Style> style;  // nullptr: the sheet's standard style
+    vb::Variant value;            // Empty, number, date, text or boolean
+    const Style* style = nullptr;  // from internStyle; nullptr: the sheet's standard style
+};
+
+// A cell of a sheet as cell() reads it, in place: its value (Empty when it holds none) and its
+// style (nullptr: the sheet's standard style).
+struct CellView {
+    const vb::Variant& value;
+    const Style* style;
+};
+
+// The value of a cell to write (cellRef(r, c).value = ...).
+struct CellSlot {
+    vb::Variant& value;
 };
 
 // A rectangle of cells, 1-based and inclusive.
@@ -237,9 +255,10 @@ public:
     // Copies the sheet into a new workbook, which becomes the active workbook.
     Worksheet& Copy();
 
-    // Cell access (1-based). cell() returns nullptr for a cell never written.
-    const Cell* cell(int row, int column) const;
-    Cell& cellRef(int row, int column);
+    // Cell access (1-based). cell() gives nothing for a cell that holds neither a value nor a
+    // style of its own.
+    std::optional<CellView> cell(int row, int column) const;
+    CellSlot cellRef(int row, int column);
     const Style& styleAt(int row, int column) const;
     void setStyle(int row, int column, const Style& style);
 
@@ -310,10 +329,26 @@ public:
 private:
     friend class Range;
     friend class Workbook;
+    // A row: the styles of its cells by column and only the values it holds, by column. The
+    // pages a report copies from its template are mostly empty cells with borders: a pointer
+    // each, where a whole cell with its value slot took six times as much.
     struct Row {
         double height = -1;  // < 0: standard height
-        std::vector<Cell> cells;
+        std::vector<const Style*> styles;                 // [column - 1]; nullptr: standard
+        std::vector<std::pair<int, vb::Variant>> values;  // by column, ascending
+        const Style* style(int column) const {
+            return column >= 1 && column <= static_cast<int>(styles.size()) ? styles[static_cast<size_t>(column - 1)]
+                                                                             : nullptr;
+        }
+        void setStyle(int column, const Style* style);
+        const vb::Variant* value(int column) const;
+        vb::Variant& valueRef(int column);
+        void setCell(int column, const Cell& cell);
+        void clear(int col1, int col2, bool contentsOnly);
+        bool used() const;
+        int lastUsedColumn() const;
     };
+    Row& rowRef(int row);
     Workbook* book_;
     std::string name_;
     std::vector<Row> rows_;

@@ -9,6 +9,12 @@
 
 namespace vb {
 
+void returnFreedMemory() {
+#ifdef __GLIBC__
+    malloc_trim(0);
+#endif
+}
+
 bool keepFreedMemoryForReuse() {
 #ifdef __GLIBC__
     static const bool done = [] {

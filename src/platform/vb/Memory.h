@@ -12,4 +12,10 @@ namespace vb {
 // replaces the C library's (AddressSanitizer builds), whose mallopt takes no setting.
 bool keepFreedMemoryForReuse();
 
+// Hands the heap's wholly free pages back to the system now, whatever the setting above keeps:
+// for a step that has just dropped a large working set (the rows and sheet of a report) before
+// one that takes its own (the PDF writer's page buffers), so that the process does not hold
+// both at once. Does nothing outside glibc.
+void returnFreedMemory();
+
 }  // namespace vb

@@ -235,6 +235,12 @@ OutputResult fnc_PrintHendHoseichiHyou(dao::Database& db, int mode, const std::s
         dao::Recordset rs = db.OpenRecordset(
             "SELECT * FROM HendHoseiChiHyouDataRpt WHERE 事業番号 = ? AND 路線番号 = ? ORDER BY wPage, SaveOrder",
             dao::dbOpenSnapshot, hendProjectKey(projectText), hendRouteKey(routeText));
+        // Room for every row at once, rather than up to twice the rows of a vector grown by doubling.
+        if (!rs.IsEOF()) {
+            rs.MoveLast();
+            rows.reserve(static_cast<size_t>(rs.RecordCount()));
+            rs.MoveFirst();
+        }
         for (; !rs.IsEOF(); rs.MoveNext()) {
             auto f = [&](const char* name) { return rs[name].Value(); };
             SheetRow r;
@@ -293,6 +299,8 @@ OutputResult fnc_PrintHendHoseichiHyou(dao::Database& db, int mode, const std::s
             }
             line += 2;
         }
+        // The rows are written: the pages are drawn without them.
+        std::vector<SheetRow>().swap(rows);
         // Page finishing: a break above every page after the first, the rest of a page that
         // is not full cleared, and a line under the last benchmark row.
         for (long p = 1; p <= pages; ++p) {

@@ -138,11 +138,12 @@ public:
     LandscapeLayout(const LandscapeSheetKind& k, int tokyu, const Footers& footers)
         : k_(k), tokyu_(tokyu), footers_(footers), numFormat_(seikahyouNumFormat(tokyu)) {}
 
-    void run(const std::vector<SeikahyouSheetRow>& rows);
-    void reserve(size_t rows) { ops_.reserve(rows * 40); }
+    // Walks the rows. Without a sheet it only counts the pages; with one it writes every cell
+    // operation into it as it goes, so that no list of them is held beside the sheet (on a
+    // table of thousands of pages the list took as much memory as the sheet).
+    void run(const std::vector<SeikahyouSheetRow>& rows, sheet::Worksheet* sheet = nullptr);
     // Pages the layout reached, the template page counted once at least.
     long pages() const { return (maxRow_ + kLandscapePageRows - 1) / kLandscapePageRows; }
-    void apply(sheet::Worksheet& ws) const;
 
 private:
     const LandscapeSheetKind& k_;
@@ -150,7 +151,7 @@ private:
     const Footers& footers_;
     std::string numFormat_;
     std::map<const char*, std::string> formats_;
-    std::vector<CellOp> ops_;
+    sheet::Worksheet* sheet_ = nullptr;
     int maxRow_ = kLandscapePageRows;
 
     // Shared with the fillers, as the print form holds them.
@@ -161,15 +162,16 @@ private:
     std::string lastObserver_, lastInstrument_, lastRod_, lastMapSheet_;
 
     void touch(int row) { maxRow_ = std::max(maxRow_, row); }
+    void apply(const CellOp& op) const;
     void put(int row, int col, vb::Variant v) {
         touch(row);
-        ops_.emplace_back(row, col, std::move(v));
+        if (sheet_) apply(CellOp(row, col, std::move(v)));
     }
     void put(int row, int col, const std::string& s) { put(row, col, vb::Variant(s)); }
     void put(int row, int col, const char* s) { put(row, col, vb::Variant(std::string(s))); }
     void mark(CellOp::What what, int row, int col) {
         touch(row);
-        ops_.emplace_back(what, row, col);
+        if (sheet_) apply(CellOp(what, row, col));
     }
     void putStored(int row, int col, const vb::Variant& v) {
         if (!v.isNull()) put(row, col, v);
@@ -183,7 +185,7 @@ private:
             fmt = &it->second;
         }
         touch(row);
-        ops_.emplace_back(row, col, fmt);
+        if (sheet_) apply(CellOp(row, col, fmt));
     }
     void putTrimmed(int row, int col, const char* f, const vb::Variant& v) {
         format(row, col, f);
@@ -410,7 +412,8 @@ void LandscapeLayout::totalOnClosingLine(int row, const SeikahyouRow& total) {
     putTrimmed(row, J, k_.closingSetupsFormat, total[wCol203]);
 }
 
-void LandscapeLayout::run(const std::vector<SeikahyouSheetRow>& rows) {
+void LandscapeLayout::run(const std::vector<SeikahyouSheetRow>& rows, sheet::Worksheet* sheet) {
+    sheet_ = sheet;
     if (rows.empty()) return;
     auto routeOf = [](const SeikahyouRow& w) { return vb::Trim(textOf(w[w路線番号])); };
     auto kindOf = [](const SeikahyouRow& w) { return textOf(w[wDataKubun]); };
@@ -606,18 +609,17 @@ void LandscapeLayout::run(const std::vector<SeikahyouSheetRow>& rows) {
     put(routeLineRow_, K, routeList);
 }
 
-void LandscapeLayout::apply(sheet::Worksheet& ws) const {
-    for (const CellOp& op : ops_) {
-        switch (op.what) {
-        case CellOp::Value: ws.cells(op.row, op.col).setValue(op.value); break;
-        case CellOp::Format: ws.cells(op.row, op.col).setNumberFormatLocal(*op.format); break;
-        case CellOp::TopRule: ws.cells(op.row, op.col).Borders(sheet::xlEdgeTop).setLineStyle(sheet::xlContinuous); break;
-        case CellOp::DoubleRule:
-            ws.range(sheet::cellAddress(op.row, H) + ":" + sheet::cellAddress(op.row, I))
-                .Borders(sheet::xlEdgeBottom)
-                .setLineStyle(sheet::xlDouble);
-            break;
-        }
+void LandscapeLayout::apply(const CellOp& op) const {
+    sheet::Worksheet& ws = *sheet_;
+    switch (op.what) {
+    case CellOp::Value: ws.cells(op.row, op.col).setValue(op.value); break;
+    case CellOp::Format: ws.cells(op.row, op.col).setNumberFormatLocal(*op.format); break;
+    case CellOp::TopRule: ws.cells(op.row, op.col).Borders(sheet::xlEdgeTop).setLineStyle(sheet::xlContinuous); break;
+    case CellOp::DoubleRule:
+        ws.range(sheet::cellAddress(op.row, H) + ":" + sheet::cellAddress(op.row, I))
+            .Borders(sheet::xlEdgeBottom)
+            .setLineStyle(sheet::xlDouble);
+        break;
     }
 }
 
@@ -652,9 +654,10 @@ OutputResult printLandscape(dao::Database& db, const SeikahyouRequest& rq, const
         return {OutputResult::Failed, vb::errorDescription(e)};
     }
 
+    // A first walk counts the pages (and raises what the rows may raise before the sheet is
+    // opened); a second one, on a new layout, writes the cells.
     LandscapeLayout layout(k, rq.tokyu, *footers);
     try {
-        layout.reserve(rows.size());
         layout.run(rows);
     } catch (const std::exception& e) {
         return {OutputResult::Failed, vb::errorDescription(e)};
@@ -666,7 +669,9 @@ OutputResult printLandscape(dao::Database& db, const SeikahyouRequest& rq, const
         const long pages = layout.pages();
         repeatFirstPage(ws, kLandscapePageRows, pages);
         for (long p = 2; p <= pages; ++p) ws.hPageBreaks.insert(static_cast<int>(kLandscapePageRows * (p - 1) + 1));
-        layout.apply(ws);
+        LandscapeLayout(k, rq.tokyu, *footers).run(rows, &ws);
+        // The rows are written: the pages are drawn without them.
+        std::vector<SeikahyouSheetRow>().swap(rows);
     });
 }
 

@@ -83,8 +83,10 @@ std::vector<DataRow> readDataRows(dao::Database& db, const SeikahyouRequest& rq,
         where += " AND rtrim(d.路線番号) = rtrim(?)";
         params.push_back(vb::Variant(route));
     }
+    std::vector<SeikahyouSheetRow> read = readSeikahyouSheetRows(db, rq, where + " ORDER BY d.wPage, d.SaveOrder", params);
     std::vector<DataRow> rows;
-    for (SeikahyouSheetRow& r : readSeikahyouSheetRows(db, rq, where + " ORDER BY d.wPage, d.SaveOrder", params)) {
+    rows.reserve(read.size());
+    for (SeikahyouSheetRow& r : read) {
         const long page = r.row[wPageNo].isNull() ? 0 : vb::CLng(r.row[wPageNo]);
         rows.push_back({std::move(r.row), std::move(r.printedNumber), page});
     }
@@ -284,6 +286,8 @@ OutputResult printPortrait(dao::Database& db, const SeikahyouRequest& rq, const 
             upper += 2 * used;
             lines[index] += used;
         }
+        // The rows are written: the pages are drawn without them.
+        std::vector<DataRow>().swap(sel.data);
         // Each page ends below its last line: what is left of the data area is cleared and
         // a hairline closes the table.
         for (long p = 1; p <= pages; ++p) {

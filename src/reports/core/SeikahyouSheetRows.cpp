@@ -13,6 +13,13 @@ std::vector<SeikahyouSheetRow> readSeikahyouSheetRows(dao::Database& db, const S
     dao::Recordset rs = db.OpenRecordset(std::string("SELECT d.* FROM ") + seikahyouDataTable(rq.kind) + " AS d " +
                                              whereAndOrder,
                                          dao::dbOpenSnapshot, params);
+    // Room for every row at once: a vector grown by doubling holds up to twice the rows, and on
+    // a table of thousands of pages that was more than the sheet itself.
+    if (!rs.IsEOF()) {
+        rs.MoveLast();
+        rows.reserve(static_cast<size_t>(rs.RecordCount()));
+        rs.MoveFirst();
+    }
     std::vector<dao::Field> fields;
     for (int c = 0; c < kSeikahyouColumns; ++c) fields.push_back(rs[kSeikahyouColumnNames[static_cast<size_t>(c)]]);
     for (; !rs.IsEOF(); rs.MoveNext()) {

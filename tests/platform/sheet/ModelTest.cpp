@@ -216,6 +216,39 @@ TEST(Cells, ClearRemovesValuesAndFormatsClearContentsOnlyValues) {
     EXPECT_EQ(ws.range("C4").NumberFormat(), "###0.000");  // outside the cleared area
 }
 
+// A report of thousands of pages has a few dozen looks: cells of the same look hold one style,
+// whichever sheet or workbook they are in, and a copied sheet keeps its styles after the
+// sheet it came from is closed.
+TEST(Cells, EqualLooksShareOneStyleThatOutlivesItsWorkbook) {
+    Application app;
+    Worksheet& first = app.addWorkbook().ActiveSheet();
+    first.range("B2:D40").setNumberFormat("0.00");
+    first.range("B2:D40").Borders(sheet::xlEdgeBottom).setLineStyle(sheet::xlDouble);
+    Worksheet& second = app.addWorkbook().ActiveSheet();
+    second.range("F9").setNumberFormat("0.00");
+    second.range("F9").Borders(sheet::xlEdgeBottom).setLineStyle(sheet::xlDouble);
+    ASSERT_TRUE(first.cell(40, 3) && second.cell(9, 6));
+    EXPECT_EQ(first.cell(40, 3)->style, second.cell(9, 6)->style);
+    EXPECT_EQ(first.cell(2, 2)->style, first.cell(3, 2)->style);
+    EXPECT_NE(first.cell(40, 3)->style, first.cell(39, 3)->style);  // no bottom border inside
+
+    first.range("C5").setValue(Variant("1.5"));
+    Worksheet& copy = first.Copy();
+    app.closeWindow(first.Parent()->Name());
+    EXPECT_EQ(copy.range("C5").Text(), "1.50");
+    EXPECT_EQ(copy.range("D40").border(sheet::xlEdgeBottom).lineStyle, sheet::xlDouble);
+    // The used range follows what is left: values and styles of its own.
+    EXPECT_EQ(copy.lastRow(), 40);
+    copy.range("A30:D40").Clear();
+    EXPECT_EQ(copy.lastRow(), 29);
+    EXPECT_EQ(copy.lastColumn(), 4);
+    copy.range("B2:D29").Clear();
+    copy.range("G3").setValue(Variant("x"));
+    EXPECT_EQ(copy.lastRow(), 3);
+    EXPECT_EQ(copy.lastColumn(), 7);
+    EXPECT_FALSE(copy.cell(2, 2));
+}
+
 TEST(Cells, BordersByEdgeAndMerge) {
     Application app;
     Worksheet& ws = app.addWorkbook().ActiveSheet();

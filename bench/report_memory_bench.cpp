@@ -1,0 +1,125 @@
+// Peak memory of the landscape results table (ellipse kind) printed to PDF at 400, 2,000 and
+// 5,000 pages (a route of 17 benchmarks a page), to show how the memory grows with the pages.
+// The work tables of each size are built before the measure; the peak covers the output
+// alone (rows read, sheet filled, PDF written).
+//   pages       pages of the table (checked against the PDF's)
+//   peak_MB     peak resident size of the output (bench/PeakMemory.h)
+//   kB_per_page peak_MB spread over the pages (falls as the fixed part is shared out)
+
+#include "reports/core/Seikahyou.h"
+#include "reports/core/SeikahyouSheet.h"
+#include "PeakMemory.h"
+#include "ReportBench.h"
+
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+namespace rc = reports::core;
+
+namespace {
+
+constexpr int kRowsPerRoute = 17;
+constexpr int kMostPages = 5000;
+
+std::string tempPath(const std::string& name) { return report_bench::tempPath("memory", name); }
+
+// The project of a size: "1 50" and the pages in five digits.
+std::string projectOf(int pages) {
+    char text[16];
+    std::snprintf(text, sizeof text, "1 50%05d", pages);
+    return text;
+}
+
+// One job with a project of each size; every benchmark has a stored result and an ellipse
+// correction, and every route its own page.
+const std::string& jobDatabase() {
+    static const std::string path = report_bench::createJobDatabase(tempPath("job.mdb"), [](dao::Database& db) {
+        char height[32], route[16];
+        for (int pages : {400, 2000, kMostPages}) {
+            const std::string project = projectOf(pages);
+            for (int r = 1; r <= pages; ++r) {
+                std::snprintf(route, sizeof route, "%02d%06d", pages / 100, r);
+                for (int k = 1; k <= kRowsPerRoute; ++k) {
+                    const std::string mark = "S" + std::string(route) + "-" + std::to_string(k);
+                    std::snprintf(height, sizeof height, "%.4f", 100.0 + 0.001 * k);
+                    db.Execute("INSERT INTO KansokuSeikaData (JobId, 事業番号, 路線番号, SaveOrder, DataKubun, 図, 都道府県, "
+                               "郡市, 町村, 標石番号, 測点数, 観測年月日, 観測者名_分類番号, 使用機械名_分類番号, "
+                               "使用標尺名_分類番号, 距離, 往観側符号, 往観側比高, 復観側符号, 復観側比高, 温度符号, 温度, "
+                               "標高, 中数, 補正値, RosenEndDataFlg) VALUES ('A', ?, ?, ?, '0', ?, '東京都', ?, ?, ?, '2', "
+                               "'20230501', '1', '1', '1', '1234.5', '+', '0.1235', '-', '0.1233', '+', '15.5', ?, "
+                               "'0.0010', '0.1', '0')",
+                               dao::Params{project, std::string(route), k, "図" + std::to_string(k / 12),
+                                           "市" + std::to_string(k / 30), "町" + std::to_string(k % 7), mark,
+                                           std::string(height)});
+                    db.Execute("INSERT INTO KansokuSeikaDataDaen (JobId, DataKubun, 事業番号, 路線番号, SaveOrder, 標石番号, "
+                               "標高, 楕円補正値, 楕円補正結果, 備考1) VALUES ('A', '0', ?, ?, ?, ?, ?, '0.2', ?, '備考')",
+                               dao::Params{project, std::string(route), k, mark, std::string(height), std::string(height)});
+                    db.Execute("INSERT INTO HyousekiNo (JobId, 標石番号, 標石番号Dum) VALUES ('A', ?, ?)",
+                               dao::Params{mark, std::to_string(k) + "-" + std::string(route).substr(4)});
+                }
+            }
+            db.Execute("INSERT INTO ComJigyoBangoMst (JobId, 事業番号, 等級名) VALUES ('A', ?, '1級')", dao::Params{project});
+        }
+        db.Execute("INSERT INTO ComKansokushameiMst (JobId, 観測者名_分類番号, 観測者名, 観測者名漢字) VALUES "
+                   "('A', '1', 'YAMADA', '山田太郎')");
+        db.Execute("INSERT INTO ComShiyouKIkaimeiMst (JobId, 使用機械名_分類番号, 使用機械名) VALUES ('A', '1', 'N-3')");
+        db.Execute("INSERT INTO ComShiyouHyoushakuMeiMst (JobId, 使用標尺名_分類番号, 使用標尺名, 膨張係数, 膨張定数) "
+                   "VALUES ('A', '1', 'BIS', '5', '0.5')");
+    });
+    return path;
+}
+
+// Pages of a PDF file: its page objects counted.
+int pdfPages(const std::string& file) {
+    std::ifstream in(file, std::ios::binary);
+    const std::string pdf((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    int n = 0;
+    for (std::size_t at = pdf.find("/Type /Page"); at != std::string::npos; at = pdf.find("/Type /Page", at + 1))
+        if (at + 11 >= pdf.size() || pdf[at + 11] != 's') ++n;
+    return n;
+}
+
+void BM_LandscapeTablePeakMemory(benchmark::State& state) {
+    const int pages = static_cast<int>(state.range(0));
+    dao::Database db = dao::DBEngine::Workspaces(0).OpenDatabase(jobDatabase());
+    rc::SeikahyouRequest rq;
+    rq.kind = rc::SeikahyouKind::Daen;
+    rq.jobId = "A";
+    rq.tokyu = 1;
+    rq.portrait = false;
+    rq.projectText = projectOf(pages);
+    const rc::SeikahyouResult built = rc::buildSeikahyouWork(db, rq);
+    if (!built.ok) {
+        state.SkipWithError((built.step + ": " + built.message).c_str());
+        return;
+    }
+    const report_bench::PdfOutputs files("memory_" + std::to_string(pages));
+    rc::SeikahyouOutputRequest out;
+    out.mode = rc::ModePdf;
+    out.printerText = rc::choosePdfPrinter();
+    out.programFolder = RAVO_SOURCE_DIR "/templates";
+    out.jobFolder = tempPath("nojob/");
+    out.firstDataKubun = built.firstDataKubun;
+    bench_memory::PeakMemory peak;
+    for (auto _ : state) {
+        state.PauseTiming();
+        peak.start();
+        state.ResumeTiming();
+        const rc::OutputResult r = rc::PrintSeikahyou(db, rq, out);
+        peak.stop();
+        if (!r.ok()) state.SkipWithError(r.message.c_str());
+    }
+    if (pdfPages(files.pdf) != pages) state.SkipWithError("the PDF has not the pages asked for");
+    state.counters["pages"] = pages;
+    state.counters["peak_MB"] = peak.peakMB();
+    state.counters["kB_per_page"] = peak.peakMB() * 1024.0 / pages;
+    db.Close();
+}
+BENCHMARK(BM_LandscapeTablePeakMemory)->ArgName("pages")->Arg(400)->Arg(2000)->Arg(kMostPages)
+    ->Unit(benchmark::kMillisecond)->Iterations(1);
+
+}  // namespace
+
+int main(int argc, char** argv) { return report_bench::runReportBenchmarks(argc, argv, tempPath("job.mdb")); }
