@@ -25,6 +25,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -132,142 +133,162 @@ void BM_BuildGrid(benchmark::State& state) {
 }
 
 // The direct way, doing the program's work through SQLite's C API: the project's grade, the
-// saved attributes of every benchmark (first row by RECNO), every section of the job in route
-// order (the closing rows' dates run over the sections before them), run I paired with run II
-// in a hash map, each height checked to be a number, one row of texts per interval and per
-// route end, with the saved attributes.
-// Profile of the program's way (perf, Release, 10,000 sections), at about 1.5 times this:
-// two thirds of it is the reading of the two tables, of which SQLite's own stepping is the
-// larger part (as here) and the recordset layer's keeping and decoding of every cell
-// (readRows, appendCell, Field::Value) about a quarter of the whole, which this way has not;
-// the builder itself (pairing, texts, the grid laid out once with its spacer rows) is a
-// sixth.
-void BM_BuildDirect(benchmark::State& state) {
-    Folder& f = folder();
-    for (auto _ : state) {
-        sqlite3* db = nullptr;
-        sqlite3_open(f.job.dbPath.c_str(), &db);
-        auto text = [](sqlite3_stmt* st, int c) {
-            const unsigned char* t = sqlite3_column_text(st, c);
-            return t ? std::string(reinterpret_cast<const char*>(t)) : std::string();
-        };
-        sqlite3_stmt* st = nullptr;
-        sqlite3_prepare_v2(db, "SELECT 等級名 FROM ComJigyoBangoMst WHERE JobId='A' AND 事業番号='12 3101'", -1, &st,
-                           nullptr);
-        const bool grade1 = sqlite3_step(st) == SQLITE_ROW && text(st, 0) == "一等";
-        sqlite3_finalize(st);
+// saved attributes of every benchmark (first row by RECNO; the codes as stored, the kind's
+// class trimmed), every section of the job in route
+// order (the closing rows' dates run over the sections before them), each value trimmed,
+// run I paired with run II in a hash map, each height checked to be a number, one row of
+// texts per interval and per route end, with the saved attributes, laid out as the grid the
+// program builds (the heading row, then the records with an empty row between them).
+std::vector<fieldbook::TextRow> buildDirect(const Folder& f, bool& bad) {
+    sqlite3* db = nullptr;
+    sqlite3_open(f.job.dbPath.c_str(), &db);
+    // A value as stored, and trimmed.
+    auto raw = [](sqlite3_stmt* st, int c) {
+        const unsigned char* t = sqlite3_column_text(st, c);
+        return t ? std::string(reinterpret_cast<const char*>(t)) : std::string();
+    };
+    auto text = [](sqlite3_stmt* st, int c) {
+        const unsigned char* t = sqlite3_column_text(st, c);
+        if (!t) return std::string();
+        std::string_view v(reinterpret_cast<const char*>(t), static_cast<std::size_t>(sqlite3_column_bytes(st, c)));
+        const auto b = v.find_first_not_of(' ');
+        if (b == std::string_view::npos) return std::string();
+        return std::string(v.substr(b, v.find_last_not_of(' ') - b + 1));
+    };
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(db, "SELECT 等級名 FROM ComJigyoBangoMst WHERE JobId='A' AND 事業番号='12 3101'", -1, &st,
+                       nullptr);
+    const bool grade1 = sqlite3_step(st) == SQLITE_ROW && text(st, 0) == "一等";
+    sqlite3_finalize(st);
 
-        struct Attrs {
-            std::string observer, instrument, rod, kind, oldNew;
-        };
-        std::unordered_map<std::string, Attrs> attrs;
-        sqlite3_prepare_v2(db,
-                           "SELECT 事業番号,路線番号,DataKubun,水準点,観測者,使用測器,使用標尺,水準点種別,水準点等級,新旧区分 "
-                           "FROM EditTextData WHERE JobId='A' ORDER BY RECNO",
-                           -1, &st, nullptr);
-        while (sqlite3_step(st) == SQLITE_ROW)
-            attrs.emplace(text(st, 0) + '\x1f' + text(st, 1) + '\x1f' + text(st, 2) + '\x1f' + text(st, 3),
-                          Attrs{text(st, 4), text(st, 5), text(st, 6), text(st, 7) + text(st, 8), text(st, 9)});
-        sqlite3_finalize(st);
+    struct Attrs {
+        std::string observer, instrument, rod, kind, oldNew;
+    };
+    std::unordered_map<std::string, Attrs> attrs;
+    sqlite3_prepare_v2(db,
+                       "SELECT 事業番号,路線番号,DataKubun,水準点,観測者,使用測器,使用標尺,水準点種別,水準点等級,新旧区分 "
+                       "FROM EditTextData WHERE JobId='A' ORDER BY RECNO",
+                       -1, &st, nullptr);
+    while (sqlite3_step(st) == SQLITE_ROW)
+        attrs.emplace(text(st, 0) + '\x1f' + text(st, 1) + '\x1f' + text(st, 2) + '\x1f' + text(st, 3),
+                      Attrs{raw(st, 4), raw(st, 5), raw(st, 6), text(st, 7) + raw(st, 8), raw(st, 9)});
+    sqlite3_finalize(st);
 
-        sqlite3_prepare_v2(db,
-                           "SELECT 事業番号,路線番号,DataKubun,鎖部No,観測日,自水準点,至水準点,距離,比高,平均温度,往路復路,測点数 "
-                           "FROM EditData WHERE JobId='A' ORDER BY 事業番号,路線番号,DataKubun,GroupCount,鎖部No",
-                           -1, &st, nullptr);
-        struct Total {
-            std::string from, to, date;
-            double dist, height, temp, setups;
-        };
-        std::vector<std::array<std::string, 15>> rows;
-        std::string route, running;
-        std::vector<Total> one, two;
-        bool bad = false;
-        auto number = [&](const std::string& t) {
-            char* end = nullptr;
-            const double v = std::strtod(t.c_str(), &end);
-            if (end == t.c_str()) bad = true;
-            return v;
-        };
-        auto record = [&](const std::string& bench) -> std::array<std::string, 15>& {
-            rows.push_back({"12 3101", route, "", "", "", "", "", bench, "", "", "", "", "", "", "0"});
-            auto& r = rows.back();
-            const auto it = attrs.find("12 3101\x1f" + route + "\x1f" "0" "\x1f" + bench);
-            if (it != attrs.end()) {
-                r[2] = it->second.observer;
-                r[3] = it->second.instrument;
-                r[4] = it->second.rod;
-                r[6] = it->second.kind;
-                r[13] = it->second.oldNew;
-            }
-            return r;
-        };
-        auto flush = [&] {
-            std::unordered_map<std::string, std::size_t> back;
-            for (std::size_t i = 0; i < two.size(); ++i) back.emplace(two[i].from + '\x1f' + two[i].to, i);
-            std::vector<std::pair<const Total*, const Total*>> pairs;
-            for (const Total& a : one) {
-                const auto it = back.find(a.to + '\x1f' + a.from);
-                if (it != back.end()) pairs.emplace_back(&a, &two[it->second]);
-            }
-            // A benchmark passed forward ("…F") and later backward ("…B") ends a run.
-            std::vector<bool> ends(pairs.size(), false);
-            for (std::size_t i = 0; i + 1 < pairs.size(); ++i) {
-                const std::string& from = pairs[i].first->from;
-                if (from.empty() || from.back() != 'F') continue;
-                const std::string backward = from.substr(0, from.size() - 1) + "B";
-                for (std::size_t j = i + 1; j < pairs.size(); ++j)
-                    if (pairs[j].first->from == backward) {
-                        ends[i] = ends[j] = true;
-                        break;
-                    }
-            }
-            for (std::size_t i = 0; i < pairs.size(); ++i) {
-                const Total& a = *pairs[i].first;
-                const Total& b = *pairs[i].second;
-                char buf[4][32];
-                std::snprintf(buf[0], 32, "%g", a.dist + b.dist);
-                std::snprintf(buf[1], 32, grade1 ? "%.4f" : "%.3f", a.height);
-                std::snprintf(buf[2], 32, grade1 ? "%.4f" : "%.3f", b.height);
-                std::snprintf(buf[3], 32, "%.0f", (a.temp + b.temp) / 2);
-                auto& r = record(a.from);
-                r[5] = a.date > b.date ? a.date : b.date;
-                r[8] = buf[0];
-                r[9] = std::to_string(static_cast<int>(a.setups + b.setups));
-                r[10] = buf[1];
-                r[11] = buf[2];
-                r[12] = buf[3];
-                if (ends[i]) record(a.to);
-            }
-            if (!pairs.empty()) record(pairs.back().first->to);
-            one.clear();
-            two.clear();
-        };
-        while (sqlite3_step(st) == SQLITE_ROW) {
-            const std::string r = text(st, 1);
-            if (r != route) {
-                flush();
-                route = r;
-                running.clear();
-            }
-            const std::string date = text(st, 4);
-            if (date > running) running = date;
-            const std::string label = text(st, 3);
-            if (label.size() < 3 || label.compare(label.size() - 3, 3, "999") != 0) continue;
-            const std::string run = text(st, 10);
-            if (run == "I" || run == "II") {
-                std::vector<Total>& list = run == "I" ? one : two;
-                if (list.size() >= 1000) bad = true;
-                list.push_back({text(st, 5), text(st, 6), running, number(text(st, 7)), number(text(st, 8)),
-                                number(text(st, 9)), number(text(st, 11))});
-            }
+    sqlite3_prepare_v2(db,
+                       "SELECT 事業番号,路線番号,DataKubun,鎖部No,観測日,自水準点,至水準点,距離,比高,平均温度,往路復路,測点数 "
+                       "FROM EditData WHERE JobId='A' ORDER BY 事業番号,路線番号,DataKubun,GroupCount,鎖部No",
+                       -1, &st, nullptr);
+    struct Total {
+        std::string from, to, date;
+        double dist, height, temp, setups;
+    };
+    std::vector<fieldbook::TextRow> rows{fieldbook::textHeadings()};
+    std::string route, running;
+    std::vector<Total> one, two;
+    auto number = [&](const std::string& t) {
+        char* end = nullptr;
+        const double v = std::strtod(t.c_str(), &end);
+        if (end == t.c_str()) bad = true;
+        return v;
+    };
+    auto record = [&](const std::string& bench) -> fieldbook::TextRow& {
+        if (rows.size() > 1) rows.emplace_back();
+        rows.push_back({"12 3101", route, "", "", "", "", "", bench, "", "", "", "", "", "", "0"});
+        auto& r = rows.back();
+        const auto it = attrs.find("12 3101\x1f" + route + "\x1f" "0" "\x1f" + bench);
+        if (it != attrs.end()) {
+            r[2] = it->second.observer;
+            r[3] = it->second.instrument;
+            r[4] = it->second.rod;
+            r[6] = it->second.kind;
+            r[13] = it->second.oldNew;
+        }
+        return r;
+    };
+    auto flush = [&] {
+        std::unordered_map<std::string, std::size_t> back;
+        for (std::size_t i = 0; i < two.size(); ++i) back.emplace(two[i].from + '\x1f' + two[i].to, i);
+        std::vector<std::pair<const Total*, const Total*>> pairs;
+        for (const Total& a : one) {
+            const auto it = back.find(a.to + '\x1f' + a.from);
+            if (it != back.end()) pairs.emplace_back(&a, &two[it->second]);
+        }
+        // A benchmark passed forward ("…F") and later backward ("…B") ends a run.
+        std::vector<bool> ends(pairs.size(), false);
+        for (std::size_t i = 0; i + 1 < pairs.size(); ++i) {
+            const std::string& from = pairs[i].first->from;
+            if (from.empty() || from.back() != 'F') continue;
+            const std::string backward = from.substr(0, from.size() - 1) + "B";
+            for (std::size_t j = i + 1; j < pairs.size(); ++j)
+                if (pairs[j].first->from == backward) {
+                    ends[i] = ends[j] = true;
+                    break;
+                }
+        }
+        for (std::size_t i = 0; i < pairs.size(); ++i) {
+            const Total& a = *pairs[i].first;
+            const Total& b = *pairs[i].second;
+            char buf[4][32];
+            std::snprintf(buf[0], 32, "%g", a.dist + b.dist);
+            std::snprintf(buf[1], 32, grade1 ? "%.4f" : "%.3f", a.height);
+            std::snprintf(buf[2], 32, grade1 ? "%.4f" : "%.3f", b.height);
+            std::snprintf(buf[3], 32, "%.0f", (a.temp + b.temp) / 2);
+            auto& r = record(a.from);
+            r[5] = a.date > b.date ? a.date : b.date;
+            r[8] = buf[0];
+            r[9] = std::to_string(static_cast<int>(a.setups + b.setups));
+            r[10] = buf[1];
+            r[11] = buf[2];
+            r[12] = buf[3];
+            if (ends[i]) record(a.to);
+        }
+        if (!pairs.empty()) record(pairs.back().first->to);
+        one.clear();
+        two.clear();
+    };
+    while (sqlite3_step(st) == SQLITE_ROW) {
+        const std::string r = text(st, 1);
+        if (r != route) {
+            flush();
+            route = r;
             running.clear();
         }
-        flush();
-        sqlite3_finalize(st);
-        sqlite3_close(db);
-        if (bad) state.SkipWithError("bad row");
+        const std::string date = text(st, 4);
+        if (date > running) running = date;
+        const std::string label = text(st, 3);
+        if (label.size() < 3 || label.compare(label.size() - 3, 3, "999") != 0) continue;
+        const std::string run = text(st, 10);
+        if (run == "I" || run == "II") {
+            std::vector<Total>& list = run == "I" ? one : two;
+            if (list.size() >= 1000) bad = true;
+            list.push_back({text(st, 5), text(st, 6), running, number(text(st, 7)), number(text(st, 8)),
+                            number(text(st, 9)), number(text(st, 11))});
+        }
+        running.clear();
+    }
+    flush();
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+    return rows;
+}
+
+// Profile of the program's way (perf, Release, 10,000 sections): two thirds of it is the
+// reading of the two tables, of which SQLite's own stepping is the larger part (as here)
+// and the recordset layer's keeping and decoding of every cell (readRows, appendCell,
+// Field::Value) about a quarter of the whole, which this way has not; the builder itself
+// (pairing, texts, the grid laid out once with its spacer rows) is a sixth.
+void BM_BuildDirect(benchmark::State& state) {
+    Folder& f = folder();
+    bool bad = false;
+    for (auto _ : state) {
+        const std::vector<fieldbook::TextRow> rows = buildDirect(f, bad);
         benchmark::DoNotOptimize(rows.data());
     }
+    if (bad) state.SkipWithError("bad row");
+    // The same grid as the program's build.
+    fieldbook::TextGrid g;
+    fieldbook::buildTextGrid(f.job, g);
+    if (buildDirect(f, bad) != g.rows) state.SkipWithError("the direct grid differs from the program's");
 }
 
 // ---- Showing: the grid control filled from the built rows ----

@@ -33,7 +33,11 @@ using lv::decimal15;
 double fix15(double x) { return std::trunc(decimal15(x)); }
 double floor15(double x) { return std::floor(decimal15(x)); }
 
-std::string plain(double x) { return vb::numberToText(x); }
+// A number as the runtime writes it; a whole number below 10^15 is its digits.
+std::string plain(double x) {
+    if (x == std::trunc(x) && std::fabs(x) < 1e15) return std::to_string(static_cast<long long>(x));
+    return vb::numberToText(x);
+}
 
 // Format of a text: a number is formatted as that number, any other text stays.
 std::string formatText(const std::string& s, const std::string& pattern) {
@@ -129,24 +133,39 @@ using SectionRow = JobRows::Section;
 using SavedAttrs = JobRows::Attrs;
 using AttrMap = JobRows::AttrMap;
 
-SectionRow sectionOf(const ED& row) {
-    SectionRow s{trimmed(row[ED::鎖部No]), trimmed(row[ED::観測日]), trimmed(row[ED::自水準点]),
-                 trimmed(row[ED::至水準点]), trimmed(row[ED::距離]),   trimmed(row[ED::比高]),
-                 trimmed(row[ED::平均温度]), trimmed(row[ED::往路復路]), trimmed(row[ED::測点数]), false, false};
+// A saved section from its values: label (鎖部No), date, from, to, distance, height, mean
+// temperature, run and set-ups.
+SectionRow sectionOf(const vb::Variant& label, const vb::Variant& date, const vb::Variant& from, const vb::Variant& to,
+                     const vb::Variant& dist, const vb::Variant& height, const vb::Variant& mean,
+                     const vb::Variant& run, const vb::Variant& setups) {
+    SectionRow s{trimmed(label), trimmed(date), trimmed(from), trimmed(to),     trimmed(dist),
+                 trimmed(height), trimmed(mean), trimmed(run), trimmed(setups), false, false};
     // The last three characters are "999" exactly when the last three bytes are (no byte of a
     // longer UTF-8 character is an ASCII digit); a shorter label is never "999".
     auto ends999 = [](std::string_view t) { return t.size() >= 3 && t.substr(t.size() - 3) == "999"; };
     s.closing = ends999(s.label);
-    const vb::Variant& label = row[ED::鎖部No];
     if (!label.isNull()) s.storedSection = !(label.isString() ? ends999(label.str()) : ends999(vb::CStr(label)));
     return s;
 }
 
+SectionRow sectionOf(const ED& row) {
+    return sectionOf(row[ED::鎖部No], row[ED::観測日], row[ED::自水準点], row[ED::至水準点], row[ED::距離], row[ED::比高],
+                     row[ED::平均温度], row[ED::往路復路], row[ED::測点数]);
+}
+
+// Keeps the attributes of a benchmark (its number, observer, instrument, rod, kind and
+// kind class, old/new) unless an earlier row gave them.
+void addAttrs(AttrMap& map, const vb::Variant& bench, const vb::Variant& observer, const vb::Variant& instrument,
+              const vb::Variant& rod, const vb::Variant& kindPrefix, const vb::Variant& kindLast,
+              const vb::Variant& oldNew) {
+    std::string key = benchKey(asText(bench));
+    if (map.find(key) == map.end())
+        map.emplace(std::move(key), SavedAttrs{observer, instrument, rod, kindPrefix, kindLast, oldNew});
+}
+
 void addAttrs(AttrMap& map, const ETD& row) {
-    const std::string key = benchKey(asText(row[ETD::水準点]));
-    if (!map.count(key))
-        map.emplace(key, SavedAttrs{row[ETD::観測者], row[ETD::使用測器], row[ETD::使用標尺], row[ETD::水準点種別],
-                                    row[ETD::水準点等級], row[ETD::新旧区分]});
+    addAttrs(map, row[ETD::水準点], row[ETD::観測者], row[ETD::使用測器], row[ETD::使用標尺], row[ETD::水準点種別],
+             row[ETD::水準点等級], row[ETD::新旧区分]);
 }
 
 // The sections of one route, from the job's rows or read for the route alone.
@@ -619,16 +638,31 @@ JobRows readJobRows(dao::Database& db, const Job& job) {
         dao::Recordset rs = db.OpenRecordset(
             cols.selectFrom() + " WHERE JobId = ? ORDER BY 事業番号,路線番号,DataKubun,GroupCount,鎖部No,rowid",
             dao::dbOpenSnapshot, job.jobId);
-        ED row;
+        // The fields are taken once and read row by row in the order of sectionColumns().
+        std::vector<dao::Field> fields;
+        for (int i = 0; i < static_cast<int>(cols.size()); ++i) fields.push_back(rs.Fields(i));
+        std::array<vb::Variant, 12> v;
         std::vector<SectionRow>* current = nullptr;  // the rows of the current route key
         std::array<std::string, 3> last;             // the last row's key texts as stored
         std::array<bool, 3> lastNull{};
         bool first = true;
         while (!rs.IsEOF()) {
-            cols.read(rs, row);
+            for (std::size_t i = 0; i < 5; ++i) v[i] = fields[i].Value();
+            // A section of a round-trip route (kinds 0, 2, 4) gives only its date to the
+            // builder; the other values are read for closing rows and the other kinds.
+            const bool roundTrip = v[2].isString() && (v[2].str() == "0" || v[2].str() == "2" || v[2].str() == "4");
+            const bool closing = [&] {
+                if (v[3].isNull()) return false;
+                const std::string label = trimmed(v[3]);
+                return label.size() >= 3 && std::string_view(label).substr(label.size() - 3) == "999";
+            }();
+            for (std::size_t i = 5; i < v.size(); ++i) {
+                if (roundTrip && !closing) v[i] = vb::Variant();
+                else v[i] = fields[i].Value();
+            }
             std::array<std::string, 3> raw;
             std::array<bool, 3> isNull{};
-            const vb::Variant* keys[3] = {&row[ED::事業番号], &row[ED::路線番号], &row[ED::DataKubun]};
+            const vb::Variant* keys[3] = {&v[0], &v[1], &v[2]};
             for (std::size_t i = 0; i < 3; ++i) {
                 isNull[i] = keys[i]->isNull();
                 if (!isNull[i]) raw[i] = keys[i]->isString() ? keys[i]->str() : vb::CStr(*keys[i]);
@@ -647,7 +681,7 @@ JobRows readJobRows(dao::Database& db, const Job& job) {
                 current = (isNull[0] || isNull[1] || isNull[2]) ? nullptr
                                                                 : &out.sections[routeKey(raw[0], raw[1], raw[2])];
             }
-            if (current) current->push_back(sectionOf(row));
+            if (current) current->push_back(sectionOf(v[3], v[4], v[5], v[6], v[7], v[8], v[9], v[10], v[11]));
             last = std::move(raw);
             lastNull = isNull;
             first = false;
@@ -659,22 +693,25 @@ JobRows readJobRows(dao::Database& db, const Job& job) {
         const schema::Columns<ETD>& cols = attrColumns();
         dao::Recordset rs =
             db.OpenRecordset(cols.selectFrom() + " WHERE JobId = ? ORDER BY RECNO,rowid", dao::dbOpenSnapshot, job.jobId);
-        ETD row;
+        // The fields are taken once and read row by row in the order of attrColumns().
+        std::vector<dao::Field> fields;
+        for (int i = 0; i < static_cast<int>(cols.size()); ++i) fields.push_back(rs.Fields(i));
+        std::array<vb::Variant, 10> v;
         AttrMap* current = nullptr;  // the map of the last row's route
         std::array<vb::Variant, 3> last;
         bool first = true;
         while (!rs.IsEOF()) {
-            cols.read(rs, row);
-            const std::array<vb::Variant, 3> keys{row[ETD::事業番号], row[ETD::路線番号], row[ETD::DataKubun]};
+            for (std::size_t i = 0; i < v.size(); ++i) v[i] = fields[i].Value();
+            const vb::Variant* keys = v.data();
             if (first || !(keys[0].isString() && keys[1].isString() && keys[2].isString() && last[0].isString() &&
                            last[1].isString() && last[2].isString() && keys[0].str() == last[0].str() &&
                            keys[1].str() == last[1].str() && keys[2].str() == last[2].str())) {
                 const std::optional<std::string> key = storedRouteKey(keys[0], keys[1], keys[2]);
                 current = key ? &out.attrs[*key] : nullptr;
-                last = keys;
+                last = {keys[0], keys[1], keys[2]};
                 first = false;
             }
-            if (current) addAttrs(*current, row);
+            if (current) addAttrs(*current, v[3], v[4], v[5], v[6], v[7], v[8], v[9]);
             rs.MoveNext();
         }
         rs.Close();
