@@ -193,6 +193,12 @@ TEST(ErrorMessages, FileErrorsReadAsTheProgramShowsThem) {
 
 class Check : public Folder {
 protected:
+    // A fake check program that answers waits no bound: under a sanitizer on a busy machine it
+    // may take over a second to start. The case that tests the bound sets its own.
+    void SetUp() override {
+        Folder::SetUp();
+        win::setWaitLimitForTests(std::chrono::milliseconds(20000));
+    }
     const bc::Model& m = bc::firstModel();
     std::string line = idLine(m, "\x88\xEA", "0001", "0002", "A0000001.TXT");
     void fakeCheck(const std::string& script) { fakes::installFake(wf.cur, "Pelquist", script); }
@@ -201,12 +207,14 @@ protected:
 struct CheckCase {
     std::string name, flag, script, wanted;
     bool started;
+    bool endsAtTheBound = false;  // the fake never answers: the wait ends at its bound
 };
 
 class CheckResults : public Check, public ::testing::WithParamInterface<CheckCase> {};
 
 TEST_P(CheckResults, ResultOfTheCheckProgram) {
     const CheckCase& c = GetParam();
+    if (c.endsAtTheBound) win::setWaitLimitForTests(std::chrono::milliseconds(1000));
     wf.writeText("check.tmp", {c.flag});
     fakeCheck("copy CheckName.Tmp seen.tmp\n" + c.script);
     std::vector<std::string> steps;
@@ -229,7 +237,7 @@ INSTANTIATE_TEST_SUITE_P(
                       CheckCase{"failed_2", "0", "write CheckEnd.Tmp 2\\r\\n", "2", true},
                       CheckCase{"failed_empty", "0", "write CheckEnd.Tmp", "", true},
                       CheckCase{"result_without_line_end", "0", "write CheckEnd.Tmp 1", "1", true},
-                      CheckCase{"no_result_ends_failed_after_the_bound", "0", "exit 0", "0", true},
+                      CheckCase{"no_result_ends_failed_after_the_bound", "0", "exit 0", "0", true, true},
                       CheckCase{"flag_1_no_check", "1", "write CheckEnd.Tmp 2", "1", false},
                       CheckCase{"flag_other_no_check", "x", "write CheckEnd.Tmp 2", "1", false},
                       CheckCase{"flag_empty_no_check", "", "write CheckEnd.Tmp 2", "1", false}),
