@@ -282,8 +282,7 @@ void fEdit::m2item_Click(int index) {
     const Job job = currentJob();
     edit.tokyu = Common::CurTokyu;
     edit.flagDeleted = [job](const std::string& key) {
-        Message m;
-        if (FccAccSetDelFlg(job, key, -1, &m) != -1) showMessages(m);
+        if (const Outcome o = FccAccSetDelFlg(job, key, -1); !o) showMessages(o.notices);
     };
     switch (index) {
     case 0:

@@ -91,15 +91,15 @@ fShubo::fShubo() : ui::Form("fShubo") {
 void fShubo::Form_Load() {
     pages.clear();
     refreshGrid();
-    Message m;
-    const std::vector<std::string> dates = FcShSetListDate(currentJob(), &m);
+    std::vector<std::string> dates;
+    const Outcome listed = FcShSetListDate(currentJob(), dates);
     LstDateFrom.Clear();
     LstDateTo.Clear();
     for (const std::string& d : dates) {
         LstDateFrom.AddItem(d);
         LstDateTo.AddItem(d);
     }
-    if (!m.text.empty()) showMessages(m);
+    if (!listed) showMessages(listed.notices);
     // The program's current folder, or its own folder when that is gone.
     std::string start = Dir1.Path();
     if (start.empty() || !std::filesystem::is_directory(start)) {

@@ -27,15 +27,15 @@ fShuboRead::fShuboRead() : ui::Form("fShuboRead") {
 }
 
 void fShuboRead::Form_Load() {
-    Message m;
-    const std::vector<std::string> dates = FcShSetListDate(currentJob(), &m);
+    std::vector<std::string> dates;
+    const Outcome listed = FcShSetListDate(currentJob(), dates);
     LstDateFrom.Clear();
     LstDateTo.Clear();
     for (const std::string& d : dates) {
         LstDateFrom.AddItem(d);
         LstDateTo.AddItem(d);
     }
-    if (!m.text.empty()) showMessages(m);
+    if (!listed) showMessages(listed.notices);
 }
 
 void fShuboRead::CmdOk_Click() {

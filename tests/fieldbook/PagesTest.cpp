@@ -141,7 +141,9 @@ TEST_F(PageStore, SavingStoresThePagesAndReplacesAFileReadAgain) {
     EXPECT_EQ(lines("book.txt").size(), all.size() - 1);
     EXPECT_EQ(column("SELECT MIN(SaveOrder) AS M FROM ShuboData WHERE FilName = 'book.txt'", "M")[0], "101");
     EXPECT_EQ(lines(""), (std::vector<std::string>{"received", "received later"}));
-    EXPECT_EQ(FcShSetListDate(job), (std::vector<std::string>{"2004/12/31", "2005/01/09", "2005/01/10"}));
+    std::vector<std::string> dates;
+    EXPECT_TRUE(FcShSetListDate(job, dates));
+    EXPECT_EQ(dates, (std::vector<std::string>{"2004/12/31", "2005/01/09", "2005/01/10"}));
 }
 
 TEST_F(PageStore, AFileNameWithQuotesReplacesOnlyItsOwnLines) {

@@ -167,12 +167,12 @@ TEST_F(SectionStore, NoSaveLeavesATransactionOpen) {
 
 TEST_F(SectionStore, DeleteFlagMarksOnlyTheRowOfTheKey) {
     const std::string key = column("SELECT UniqueKey FROM EditData WHERE JobId = 'A'", "UniqueKey")[0];
-    EXPECT_EQ(FccAccSetDelFlg(job, key, -1), -1);
+    EXPECT_TRUE(FccAccSetDelFlg(job, key, -1));
     EXPECT_EQ(column("SELECT DelFlg FROM EditData ORDER BY JobId", "DelFlg"), (std::vector<std::string>{"-1", ""}));
     fieldbook::Job missing = job;
     missing.dbPath = pf->path("none.mdb");
     Message m;
-    EXPECT_EQ(FccAccSetDelFlg(missing, key, -1, &m), 0);
+    EXPECT_FALSE(ravo::test::took(FccAccSetDelFlg(missing, key, -1), m));
     EXPECT_EQ(m.title, "FccAccSetDelFlg");
 }
 

@@ -133,8 +133,8 @@ ReadOutcome readConvertedFile(const std::string& path, const std::string& fileNa
     return readPages(path, fileName, grid, true);
 }
 
-std::vector<std::string> FcShSetListDate(const Job& job, Message* message) {
-    std::vector<std::string> dates;
+Outcome FcShSetListDate(const Job& job, std::vector<std::string>& dates) {
+    dates.clear();
     try {
         dao::Database db = dao::DBEngine::Workspaces(0).OpenDatabase(job.dbPath);
         dao::Recordset rs = db.OpenRecordset("SELECT DISTINCT Fil観測日 FROM " + TblShuboData +
@@ -148,9 +148,9 @@ std::vector<std::string> FcShSetListDate(const Job& job, Message* message) {
         rs.Close();
         db.Close();
     } catch (const std::exception& e) {
-        if (message) *message = {vb::errorDescription(e), "FcShSetListDate", Icon::Critical};
+        return Outcome::failed(vb::errorDescription(e), "FcShSetListDate");
     }
-    return dates;
+    return true;
 }
 
 Outcome FcShOpenSaved(const Job& job, const std::string& fromText, const std::string& toText, PageGrid& grid) {

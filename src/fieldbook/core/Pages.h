@@ -59,8 +59,9 @@ ReadOutcome readFieldBookFile(const std::string& path, const std::string& fileNa
 // empty row after its last line. Broken pages as above.
 ReadOutcome readConvertedFile(const std::string& path, const std::string& fileName, PageGrid& grid);
 
-// The stored observation dates of the job, each once, ascending.
-std::vector<std::string> FcShSetListDate(const Job& job, Message* message = nullptr);
+// The stored observation dates of the job, each once, ascending, into dates. Fails with the
+// database's message when they cannot be read; dates then holds those read before.
+Outcome FcShSetListDate(const Job& job, std::vector<std::string>& dates);
 
 // Replaces the grid's data rows by the stored lines whose date lies between from and to
 // (both trimmed; nothing happens when either is empty or no line is in range). True

@@ -202,7 +202,7 @@ std::int16_t saveSections(const Job& job, const SectionGrid& grid, std::string* 
     return (last == 0 && closed == 0) ? 0 : -1;
 }
 
-std::int16_t FccAccSetDelFlg(const Job& job, const std::string& keyText, std::int16_t flag, Message* message) {
+Outcome FccAccSetDelFlg(const Job& job, const std::string& keyText, std::int16_t flag) {
     try {
         const double key = vb::Val(keyText);
         dao::Workspace& ws = dao::DBEngine::Workspaces(0);
@@ -210,10 +210,9 @@ std::int16_t FccAccSetDelFlg(const Job& job, const std::string& keyText, std::in
         db.Execute("UPDATE " + TblEditData + " SET DelFlg = ? WHERE " + TblEditData + ".UniqueKey = ?",
                    static_cast<std::int32_t>(flag), key);
         db.Close();
-        return -1;
+        return true;
     } catch (const std::exception& e) {
-        if (message) *message = {vb::errorDescription(e), "FccAccSetDelFlg", Icon::Critical};
-        return 0;
+        return Outcome::failed(vb::errorDescription(e), "FccAccSetDelFlg");
     }
 }
 

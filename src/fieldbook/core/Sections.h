@@ -94,8 +94,7 @@ Message FcSaveMsg(std::int16_t status);
 std::int16_t saveSections(const Job& job, const SectionGrid& grid, std::string* errText = nullptr);
 
 // Sets DelFlg of the stored row whose UniqueKey is the numeric value of keyText (0 when
-// empty). -1 done; 0 failed, with the message in *message.
-std::int16_t FccAccSetDelFlg(const Job& job, const std::string& keyText, std::int16_t flag,
-                             Message* message = nullptr);
+// empty). Fails with the database's message when the row cannot be written.
+Outcome FccAccSetDelFlg(const Job& job, const std::string& keyText, std::int16_t flag);
 
 }  // namespace fieldbook
