@@ -29,7 +29,11 @@ cmake --build "$build" -j "$jobs"
 # halt_on_error: the first finding stops the program, so CTest fails the test that made it.
 # detect_leaks: on, with the third-party suppressions. The programs the tests start (crash
 # subjects, fakes, the suite's own executables) inherit the same settings.
-export ASAN_OPTIONS="halt_on_error=1:detect_leaks=1:abort_on_error=0:detect_stack_use_after_return=0:strict_string_checks=0"
+# intercept_tls_get_addr=0: at the exit of a report window test, GCC 12's leak checker crashes
+# while it reads the dynamic TLS of a library loaded at run time ("Tracer caught signal 11"
+# after "DTLS ... at 0x...", the block's address bogus); leaks are still checked from every
+# other root (stacks, static TLS, globals, registers).
+export ASAN_OPTIONS="halt_on_error=1:detect_leaks=1:abort_on_error=0:detect_stack_use_after_return=0:strict_string_checks=0:intercept_tls_get_addr=0"
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
 export LSAN_OPTIONS="suppressions=$here/scripts/sanitize-lsan.supp:print_suppressions=0"
 cd "$build"
