@@ -2,6 +2,7 @@
 // job export; the timer shows the clock.
 
 #include "backup/frmBakUpRestore.h"
+#include "vb/Utf8Path.h"
 
 #include "backup/core/Export.h"
 #include "backup/core/Runs.h"
@@ -150,7 +151,7 @@ bool frmBakUpRestore::fnc_ExportIni() {
         lstExJobID.Clear();
         const std::string list = Common::AppDir + "JobData.txt";
         std::error_code ec;
-        if (std::filesystem::is_regular_file(std::filesystem::path(std::u8string(list.begin(), list.end())), ec)) {
+        if (std::filesystem::is_regular_file(vb::utf8Path(list), ec)) {
             vb::TextFile f;
             f.openInput(list);
             const std::string own = lblstrJobID.Caption().substr(0, 1);

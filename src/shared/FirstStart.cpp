@@ -1,4 +1,5 @@
 #include "shared/FirstStart.h"
+#include "vb/Utf8Path.h"
 
 #include "shared/CrashPoint.h"
 #include "shared/JobTables.h"
@@ -189,10 +190,10 @@ std::vector<StatementFailure> runFirstStart(const std::string& appDir) {
         for (const Target& t : targets) {
             std::string db = t.staged;
             if (t.newFolder) {
-                std::filesystem::create_directories(std::filesystem::path(std::u8string(t.staged.begin(), t.staged.end())));
+                std::filesystem::create_directories(vb::utf8Path(t.staged));
                 for (const char* sub : {"bin_data", "datmorvik", "dattarvik", "bmp_data", "map_data"}) {
                     const std::string s = t.staged + "/" + sub;
-                    std::filesystem::create_directory(std::filesystem::path(std::u8string(s.begin(), s.end())));
+                    std::filesystem::create_directory(vb::utf8Path(s));
                 }
                 db = t.staged + "/RAVOBASE.mdb";
             }

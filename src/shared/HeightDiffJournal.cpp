@@ -1,4 +1,5 @@
 #include "shared/HeightDiffJournal.h"
+#include "vb/Utf8Path.h"
 
 #include "schema/Rows.h"
 #include "vb/AtomicFile.h"
@@ -19,8 +20,6 @@ constexpr const char* JournalHead = "RAVOBOOK height-difference save 1";
 
 using ETD = schema::EditTextDataRow;
 
-std::filesystem::path fsPath(const std::string& s) { return std::filesystem::path(std::u8string(s.begin(), s.end())); }
-
 // The columns of a stored row that the fingerprint covers: all but JobId.
 const schema::Columns<ETD>& fingerprintColumns() {
     static const schema::Columns<ETD> cols{
@@ -39,8 +38,7 @@ std::string hex(std::uint64_t v) {
 }  // namespace
 
 std::string heightDiffJournalPath(const std::string& textPath) {
-    const std::u8string s = (fsPath(textPath).parent_path() / HeightDiffJournalFile).u8string();
-    return std::string(s.begin(), s.end());
+    return vb::utf8Text(vb::utf8Path(textPath).parent_path() / HeightDiffJournalFile);
 }
 
 std::uint64_t heightDiffFingerprint(dao::Database& db, const std::string& jobId) {
@@ -72,10 +70,10 @@ void writeHeightDiffJournal(const std::string& textPath, const std::string& dbPa
 bool recoverHeightDiffSave(const std::string& textPath) {
     const std::string journal = heightDiffJournalPath(textPath);
     std::error_code ec;
-    if (!std::filesystem::exists(fsPath(journal), ec)) return false;
+    if (!std::filesystem::exists(vb::utf8Path(journal), ec)) return false;
     std::string bytes;
     {
-        std::ifstream in(fsPath(journal), std::ios::binary);
+        std::ifstream in(vb::utf8Path(journal), std::ios::binary);
         std::stringstream ss;
         ss << in.rdbuf();
         bytes = ss.str();
@@ -89,14 +87,14 @@ bool recoverHeightDiffSave(const std::string& textPath) {
         fields.push_back(bytes.substr(pos, end - pos));
         pos = end + 1;
     }
-    if (fields.size() == 4 && fields[0] == JournalHead && std::filesystem::exists(fsPath(fields[1]), ec)) {
+    if (fields.size() == 4 && fields[0] == JournalHead && std::filesystem::exists(vb::utf8Path(fields[1]), ec)) {
         dao::Database db = dao::DBEngine::Workspaces(0).OpenDatabase(fields[1]);
         const bool committed = hex(heightDiffFingerprint(db, fields[2])) == fields[3];
         db.Close();
         if (committed) vb::replaceFile(textPath, std::string_view(bytes).substr(pos));
     }
     // A journal that is not whole was never acted on: the save wrote it as a whole first.
-    std::filesystem::remove(fsPath(journal), ec);
+    std::filesystem::remove(vb::utf8Path(journal), ec);
     return true;
 }
 

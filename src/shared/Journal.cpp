@@ -1,4 +1,5 @@
 #include "shared/Journal.h"
+#include "vb/Utf8Path.h"
 
 #include "shared/CrashPoint.h"
 #include "shared/FirstStart.h"
@@ -18,8 +19,6 @@ namespace Common {
 namespace fs = std::filesystem;
 
 namespace {
-
-fs::path P(const std::string& s) { return fs::path(std::u8string(s.begin(), s.end())); }
 
 std::string hex(const std::string& s) {
     static const char* d = "0123456789abcdef";
@@ -72,19 +71,19 @@ const char* stateName(Journal::State s) {
 
 bool pathExists(const std::string& path) {
     std::error_code ec;
-    return fs::exists(fs::symlink_status(P(path), ec));
+    return fs::exists(fs::symlink_status(vb::utf8Path(path), ec));
 }
 
 void removeAll(const std::string& path) noexcept {
     std::error_code ec;
-    fs::remove_all(P(path), ec);
+    fs::remove_all(vb::utf8Path(path), ec);
 }
 
 void renamePath(const std::string& from, const std::string& to) {
     if (!pathExists(from)) vb::raise(76);
     if (pathExists(to)) vb::raise(58);
     std::error_code ec;
-    fs::rename(P(from), P(to), ec);
+    fs::rename(vb::utf8Path(from), vb::utf8Path(to), ec);
     if (ec) vb::raise(75, "'" + from + "' cannot be renamed: " + ec.message());
 }
 
@@ -97,7 +96,7 @@ void copyDatabaseAtomically(const std::string& from, const std::string& to) {
     removeAll(to + "-wal");
     removeAll(to + "-shm");
     std::error_code ec;
-    fs::rename(P(temp), P(to), ec);
+    fs::rename(vb::utf8Path(temp), vb::utf8Path(to), ec);
     if (ec) {
         removeAll(temp);
         vb::raise(75, "'" + to + "' cannot be written: " + ec.message());
@@ -121,7 +120,7 @@ void Journal::save() const {
 
 std::optional<Journal> Journal::load(const std::string& path) {
     if (!pathExists(path)) return std::nullopt;
-    std::ifstream in(P(path), std::ios::binary);
+    std::ifstream in(vb::utf8Path(path), std::ios::binary);
     if (!in) vb::raise(75);
     Journal j(path);
     std::string line;
@@ -199,16 +198,14 @@ void Journal::removeStaged() const {
 
 void Journal::sweepTemporaries() const {
     for (const auto& s : sweep) {
-        const fs::path p = P(s);
-        const std::u8string folder = p.parent_path().u8string();
-        const std::u8string name = p.filename().u8string();
-        vb::sweepStaleTemporaries(std::string(folder.begin(), folder.end()), false, std::string(name.begin(), name.end()));
+        const fs::path p = vb::utf8Path(s);
+        vb::sweepStaleTemporaries(vb::utf8Text(p.parent_path()), false, vb::utf8Text(p.filename()));
     }
 }
 
 void Journal::removeJournal() const {
     std::error_code ec;
-    fs::remove(P(path_), ec);
+    fs::remove(vb::utf8Path(path_), ec);
     if (ec) vb::raise(75, "'" + path_ + "' cannot be removed: " + ec.message());
 }
 

@@ -1,4 +1,5 @@
 #include "backup/core/Dump.h"
+#include "backup/core/Maintenance.h"
 
 #include "dao/Dao.h"
 #include "vb/AtomicFile.h"
@@ -23,8 +24,6 @@ namespace {
 
 constexpr const char* NullText = "Null";
 constexpr const char* EmptyText = "Space(0)";
-
-bool isSystemTable(const std::string& name) { return name.rfind("MSys", 0) == 0; }
 
 template <class T>
 std::string shortestDigits(T value) {

@@ -14,8 +14,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-bool isSystemTable(const std::string& name) { return name.rfind("MSys", 0) == 0; }
-
 std::string quotedName(const std::string& name) {
     std::string q = "\"";
     for (char c : name) {

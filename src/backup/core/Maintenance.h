@@ -13,6 +13,9 @@ namespace backup {
 inline constexpr const char* CompactedFile = "BkrstNEW.MDB";
 inline constexpr const char* PreviousFile = "Bkrst.MDB";
 
+// The engine's own tables ("MSys…"), which neither a dump nor a clearing touches.
+inline bool isSystemTable(const std::string& name) { return name.rfind("MSys", 0) == 0; }
+
 // Deletes every row of every table except the engine's tables named "MSys…", all in
 // one transaction. The caption shows "削除" and then "削除件数:" with the rows deleted
 // so far, and ends as the window caption. A failure deletes nothing, shows the error's

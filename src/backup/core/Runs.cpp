@@ -1,4 +1,5 @@
 #include "backup/core/Runs.h"
+#include "vb/Utf8Path.h"
 
 #include "backup/core/Dump.h"
 #include "backup/core/JobLine.h"
@@ -46,11 +47,6 @@ constexpr const char* NotClearedText = "バックアップを中止しました�
 constexpr const char* InJobFolderText =
     "指定したファイルはジョブのフォルダの中にあります。\rジョブのフォルダの外のファイルを指定してください。";
 
-fs::path P(const std::string& s) { return fs::path(std::u8string(s.begin(), s.end())); }
-std::string U(const fs::path& p) {
-    const std::u8string s = p.u8string();
-    return std::string(s.begin(), s.end());
-}
 
 std::string lower(std::string s) {
     for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -60,7 +56,7 @@ std::string lower(std::string s) {
 std::string lastFour(const std::string& s) { return s.size() >= 4 ? s.substr(s.size() - 4) : s; }
 
 std::string readBytes(const std::string& path) {
-    std::ifstream in(P(path), std::ios::binary);
+    std::ifstream in(vb::utf8Path(path), std::ios::binary);
     if (!in) vb::raise(53, "File not found: " + path);
     std::stringstream ss;
     ss << in.rdbuf();
@@ -91,8 +87,8 @@ std::string joinLines(const std::vector<std::string>& lines) {
 // Whether path lies inside folder (or is it), after resolving both.
 bool isInside(const std::string& path, const std::string& folder) {
     std::error_code ec;
-    const fs::path p = fs::weakly_canonical(P(path), ec);
-    const fs::path f = fs::weakly_canonical(P(folder), ec);
+    const fs::path p = fs::weakly_canonical(vb::utf8Path(path), ec);
+    const fs::path f = fs::weakly_canonical(vb::utf8Path(folder), ec);
     auto pi = p.begin();
     for (auto fi = f.begin(); fi != f.end(); ++fi, ++pi) {
         if (fi->empty()) continue;  // a trailing separator
@@ -110,18 +106,18 @@ std::string freeName(const std::string& path, const std::string& suffix) {
 
 bool sameFile(const std::string& a, const std::string& b) {
     std::error_code ec;
-    return fs::equivalent(P(a), P(b), ec);
+    return fs::equivalent(vb::utf8Path(a), vb::utf8Path(b), ec);
 }
 
 void makeFolder(const std::string& path) {
     std::error_code ec;
-    fs::create_directories(P(path), ec);
+    fs::create_directories(vb::utf8Path(path), ec);
     if (ec) vb::raise(75, "'" + path + "' cannot be created: " + ec.message());
 }
 
 void removeFile(const std::string& path) noexcept {
     std::error_code ec;
-    fs::remove(P(path), ec);
+    fs::remove(vb::utf8Path(path), ec);
 }
 
 void touchFile(const std::string& path) { vb::replaceFile(path, ""); }
@@ -162,16 +158,16 @@ bool isDatabaseFileName(const std::string& name) {
 std::vector<lha::Member> jobFolderMembers(const std::string& jobFolder, const std::string& jobId) {
     std::vector<lha::Member> members;
     std::vector<lha::Member> folders;
-    const fs::path root = P(jobFolder);
+    const fs::path root = vb::utf8Path(jobFolder);
     for (auto it = fs::recursive_directory_iterator(root); it != fs::recursive_directory_iterator(); ++it) {
         const fs::file_status st = it->symlink_status();
-        const std::string name = jobId + "/" + U(it->path().lexically_relative(root).generic_u8string());
+        const std::string name = jobId + "/" + vb::utf8Text(it->path().lexically_relative(root).generic_u8string());
         if (fs::is_directory(st)) {
             folders.push_back({name, it->path()});
             continue;
         }
         if (!fs::is_regular_file(st)) continue;  // links are not followed
-        const std::string file = U(it->path().filename());
+        const std::string file = vb::utf8Text(it->path().filename());
         if (isDatabaseFileName(file) || vb::isWriteTemporaryName(file)) continue;
         members.push_back({name, it->path()});
     }
@@ -187,10 +183,10 @@ std::vector<lha::Member> jobFolderMembers(const std::string& jobFolder, const st
 
 // Copies folder from into folder to, replacing files of the same name.
 void copyFolderOver(const std::string& from, const std::string& to) {
-    if (!fs::is_directory(P(from))) vb::raise(76, "Path not found: " + from);
+    if (!fs::is_directory(vb::utf8Path(from))) vb::raise(76, "Path not found: " + from);
     std::error_code ec;
-    fs::create_directories(P(to), ec);
-    fs::copy(P(from), P(to), fs::copy_options::recursive | fs::copy_options::overwrite_existing, ec);
+    fs::create_directories(vb::utf8Path(to), ec);
+    fs::copy(vb::utf8Path(from), vb::utf8Path(to), fs::copy_options::recursive | fs::copy_options::overwrite_existing, ec);
     if (ec) vb::raise(75, "'" + to + "' cannot be written: " + ec.message());
 }
 
@@ -253,14 +249,14 @@ RunOutcome backupRun(const BackupRequest& rq, const NoticeSink& notices, const C
         if (!sameFile(dump, dest)) removeFile(dump);
         return out;
     };
-    if (!isJobLetter(rq.jobId) || !fs::is_directory(P(jobFolder))) return stopped("システムエラーです");
+    if (!isJobLetter(rq.jobId) || !fs::is_directory(vb::utf8Path(jobFolder))) return stopped("システムエラーです");
     if (rq.clearAfter && isInside(dest, jobFolder)) return stopped(InJobFolderText);
 
     std::string label;
     const auto failure = runSteps(label, [&] {
         recoverInterrupted(rq.appDir);
         // Temporaries that an earlier killed write of this backup file left beside it go.
-        vb::sweepStaleTemporaries(U(P(dest).parent_path()), false, U(P(dest).filename()));
+        vb::sweepStaleTemporaries(vb::utf8Text(vb::utf8Path(dest).parent_path()), false, vb::utf8Text(vb::utf8Path(dest).filename()));
         copyFolderOver(rq.appDir + "map_data", jobFolder + "/map_data");
         RAVO_CRASH_POINT("backup: map data copied");
 
@@ -288,16 +284,16 @@ RunOutcome backupRun(const BackupRequest& rq, const NoticeSink& notices, const C
         } else {
             vb::replaceFile(flag, rq.jobId + "\r\n");
             label = "アーカイブ作成時エラー";
-            std::vector<lha::Member> members = {{FlagFile, P(flag)}};
+            std::vector<lha::Member> members = {{FlagFile, vb::utf8Path(flag)}};
             if (rq.editDataOnly) {
-                members.push_back({rq.jobId + "/" + DumpFile, P(dump)});
+                members.push_back({rq.jobId + "/" + DumpFile, vb::utf8Path(dump)});
             } else {
                 for (lha::Member& m : jobFolderMembers(jobFolder, rq.jobId)) members.push_back(std::move(m));
             }
-            lha::writeArchive(P(dest), members);
+            lha::writeArchive(vb::utf8Path(dest), members);
             RAVO_CRASH_POINT("backup: archive written");
             label = "アーカイブ確認時エラー";
-            lha::verifyArchive(P(dest), members);
+            lha::verifyArchive(vb::utf8Path(dest), members);
         }
         RAVO_CRASH_POINT("backup: file checked");
 
@@ -420,9 +416,9 @@ void replacePath(Journal& journal, const std::string& staged, const std::string&
 // Whether an unpacked job folder holds no file but the dump.
 bool holdsDumpOnly(const std::string& folder) {
     std::error_code ec;
-    if (!fs::is_directory(P(folder), ec)) return true;
-    for (auto it = fs::recursive_directory_iterator(P(folder)); it != fs::recursive_directory_iterator(); ++it)
-        if (!it->is_directory() && it->path().lexically_relative(P(folder)) != fs::path(DumpFile)) return false;
+    if (!fs::is_directory(vb::utf8Path(folder), ec)) return true;
+    for (auto it = fs::recursive_directory_iterator(vb::utf8Path(folder)); it != fs::recursive_directory_iterator(); ++it)
+        if (!it->is_directory() && it->path().lexically_relative(vb::utf8Path(folder)) != fs::path(DumpFile)) return false;
     return true;
 }
 
@@ -479,7 +475,7 @@ RestoreOutcome restoreRun(const RestoreRequest& rq, const QuestionSink& ask, con
         tell(notices, {text, title, icon});
         return out;
     };
-    if (!isJobLetter(rq.jobId) || !fs::is_directory(P(jobFolder)))
+    if (!isJobLetter(rq.jobId) || !fs::is_directory(vb::utf8Path(jobFolder)))
         return refuse("システムエラーです", Icon::Critical, ProgramTitle);
 
     const bool textDump = isTextRestoreName(rq.source);
@@ -489,7 +485,7 @@ RestoreOutcome restoreRun(const RestoreRequest& rq, const QuestionSink& ask, con
     std::string strangerMember;  // an old-format archive's member that is no part of such a backup
 
     const auto failure = runSteps(label, [&] {
-        if (!fs::is_regular_file(P(rq.source))) vb::raise(53, "File not found: " + rq.source);
+        if (!fs::is_regular_file(vb::utf8Path(rq.source))) vb::raise(53, "File not found: " + rq.source);
         // Everything is built beside the live files first; a start that finds the journal
         // in this state removes what was staged.
         recoverInterrupted(appDir);
@@ -524,8 +520,8 @@ RestoreOutcome restoreRun(const RestoreRequest& rq, const QuestionSink& ask, con
         }
 
         label = "アーカイブ展開時エラー";
-        const std::vector<lha::Listed> listed = lha::listArchive(P(rq.source));
-        lha::extractArchive(P(rq.source), P(unpack));
+        const std::vector<lha::Listed> listed = lha::listArchive(vb::utf8Path(rq.source));
+        lha::extractArchive(vb::utf8Path(rq.source), vb::utf8Path(unpack));
         RAVO_CRASH_POINT("restore: archive unpacked");
         const std::string flag = unpack + "/" + FlagFile;
         if (Common::pathExists(flag)) {
@@ -542,7 +538,7 @@ RestoreOutcome restoreRun(const RestoreRequest& rq, const QuestionSink& ask, con
             // An archive of the edited data alone holds the dump and nothing of the job's
             // other files: those the job has now stay, rather than go with the old folder.
             if (holdsDumpOnly(unpack + "/" + rq.jobId)) copyFolderOver(jobFolder, newFolder);
-            if (fs::is_directory(P(unpack + "/" + rq.jobId))) copyFolderOver(unpack + "/" + rq.jobId, newFolder);
+            if (fs::is_directory(vb::utf8Path(unpack + "/" + rq.jobId))) copyFolderOver(unpack + "/" + rq.jobId, newFolder);
             for (const char* sub : JobSubfolders) makeFolder(newFolder + "/" + sub);
             const std::string newDb = newFolder + "/" + DatabaseFile;
             // The current database file stays; the archive's dump refills it.
@@ -613,7 +609,7 @@ RestoreOutcome restoreRun(const RestoreRequest& rq, const QuestionSink& ask, con
             journal.cleanup.push_back(old);
         }
         std::vector<std::string> entries;
-        for (const auto& e : fs::directory_iterator(P(unpack))) entries.push_back(U(e.path().filename()));
+        for (const auto& e : fs::directory_iterator(vb::utf8Path(unpack))) entries.push_back(vb::utf8Text(e.path().filename()));
         std::sort(entries.begin(), entries.end());
         for (const std::string& name : entries) {
             const std::string live = appDir + name;

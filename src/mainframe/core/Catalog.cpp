@@ -1,4 +1,5 @@
 #include "Catalog.h"
+#include "vb/Utf8Path.h"
 
 #include "shared/CrashPoint.h"
 #include "shared/FirstStart.h"
@@ -40,7 +41,6 @@ using Common::ToukyuTables;
 namespace {
 
 namespace fs = std::filesystem;
-fs::path P(const std::string& s) { return fs::path(std::u8string(s.begin(), s.end())); }
 
 long bytes(const std::string& s) { return static_cast<long>(vb::toSjis(s).size()); }
 
@@ -248,9 +248,9 @@ std::optional<CatalogFailure> Catalog::update(const std::vector<CatalogRow>& row
             if (w.kind == Work::Create) {
                 title = "fnc_blnCreateJobId";
                 // A new job always starts from the program folder's master.
-                fs::create_directory(P(w.staged));
+                fs::create_directory(vb::utf8Path(w.staged));
                 for (const char* sub : {"bin_data", "datmorvik", "dattarvik", "bmp_data", "map_data"})
-                    fs::create_directory(P(w.staged + "/" + sub));
+                    fs::create_directory(vb::utf8Path(w.staged + "/" + sub));
                 dao::copyDatabaseFile(master, w.staged + "/RAVOBASE.mdb");
                 RAVO_CRASH_POINT("new job built");
             } else if (w.kind == Work::Change) {
@@ -345,7 +345,7 @@ std::optional<CatalogFailure> Catalog::update(const std::vector<CatalogRow>& row
         for (const std::string& l : jobListLines(rows)) list += vb::toSjis(l) + "\r\n";
         JournalOp listOp{JournalOp::WriteFile, listFile, list};
         if (pathExists(listFile)) {
-            std::ifstream in(P(listFile), std::ios::binary);
+            std::ifstream in(vb::utf8Path(listFile), std::ios::binary);
             listOp.c.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
             listOp.hasOld = true;
         }

@@ -46,6 +46,8 @@ struct Token {
 // so Japanese names need no quotes.
 std::vector<Token> tokenize(std::string_view sql);
 bool isWord(const Token& t, std::string_view upperWord);
+// A token that can be a name: a plain word or a quoted name.
+inline bool isNameTok(const Token& t) { return t.kind == Tok::Word || t.kind == Tok::Quoted; }
 std::string quoteIdent(std::string_view name);
 std::string upper(std::string_view s);
 bool iequals(std::string_view a, std::string_view b);

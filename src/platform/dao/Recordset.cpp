@@ -294,8 +294,6 @@ int RecordsetImpl::findColumn(std::string_view name) const {
 
 namespace {
 
-bool isNameTok(const Token& t) { return t.kind == Tok::Word || t.kind == Tok::Quoted; }
-
 // When the statement reads one table, its name and the qualifier to use for rowid.
 struct SingleTable {
     std::string table;

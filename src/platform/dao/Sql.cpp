@@ -266,8 +266,6 @@ bool endsOperand(const Token& t) {
     return false;
 }
 
-bool isNameTok(const Token& t) { return t.kind == Tok::Word || t.kind == Tok::Quoted; }
-
 // Words that may follow the table of a DELETE; any other name there is an alias.
 bool isDeleteClauseWord(const Token& t) {
     if (t.kind != Tok::Word) return false;

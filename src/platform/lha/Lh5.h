@@ -16,6 +16,12 @@ struct Member;
 
 namespace lha::detail {
 
+// The block format of -lh5-, -lh6- and -lh7- data, shared by the coder and the decoder.
+inline constexpr int kNC = 256 + 256 - 3 + 1;  // literals and the match lengths 3..256 (510 symbols)
+inline constexpr int kNT = 16 + 3;             // symbols of the code of the code lengths
+inline constexpr int kCBits = 9;               // bits of the count of literal/length code lengths
+inline constexpr int kTBits = 5;               // bits of the count of the code-length code's lengths
+
 // CRC-16 as LHA computes it over member data and level-2 headers (polynomial 0x8005 reflected,
 // starting at 0).
 std::uint16_t crc16(std::uint16_t crc, const void* data, std::size_t size);

@@ -19,11 +19,7 @@
 namespace lha::detail {
 namespace {
 
-constexpr int kNC = 256 + 256 - 3 + 1;  // literals and the lengths 3..256 (510 symbols)
-constexpr int kNT = 16 + 3;             // symbols of the code of the code lengths
 constexpr int kNPMax = 16 + 1;          // distance classes of -lh7-
-constexpr int kCBits = 9;
-constexpr int kTBits = 5;
 constexpr int kMaxLen = 16;
 
 constexpr std::uint32_t kSub = 0x80000000u;  // the entry points to a second table

@@ -29,12 +29,9 @@ constexpr int kDicSize = 1 << kDicBits;
 constexpr int kMaxDistance = kDicSize - 1;
 constexpr int kMaxMatch = 256;
 constexpr int kMinMatch = 3;
-constexpr int kNC = 256 + kMaxMatch - kMinMatch + 1;  // 510 literal/length symbols
+static_assert(kNC == 256 + kMaxMatch - kMinMatch + 1);
 constexpr int kNP = kDicBits + 1;                     // 14 distance classes
-constexpr int kNT = 16 + 3;                           // 19 symbols of the C-length code
-constexpr int kCBits = 9;
 constexpr int kPBits = 4;
-constexpr int kTBits = 5;
 constexpr int kMaxCodeLength = 16;
 constexpr std::size_t kBlockCodes = 32768;
 

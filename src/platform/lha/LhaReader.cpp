@@ -9,6 +9,7 @@
 // libarchive, which checks its CRC itself.
 
 #include "lha/Lha.h"
+#include "vb/Utf8Path.h"
 #include "lha/Lh5.h"
 
 #include <archive.h>
@@ -36,16 +37,9 @@ namespace {
 
 constexpr std::size_t kChunk = 64 * 1024;
 
-std::string utf8Of(const fs::path& p) {
-    const std::u8string u = p.u8string();
-    return std::string(u.begin(), u.end());
-}
-fs::path pathOf(const std::string& utf8) {
-    return fs::path(std::u8string(reinterpret_cast<const char8_t*>(utf8.data()), utf8.size()));
-}
 
 [[noreturn]] void broken(const fs::path& archive, const std::string& what) {
-    throw Error("アーカイブ「" + utf8Of(archive) + "」を読めません: " + what);
+    throw Error("アーカイブ「" + vb::utf8Text(archive) + "」を読めません: " + what);
 }
 
 std::uint32_t le32(const unsigned char* p) {
@@ -286,13 +280,13 @@ public:
         for (fs::path p = folder; !p.empty(); p = p.parent_path()) {
             if (fs::is_directory(p, ec)) break;
             if (fs::exists(fs::symlink_status(p, ec)))
-                broken(archive_, "「" + utf8Of(p) + "」はフォルダーではありません");
+                broken(archive_, "「" + vb::utf8Text(p) + "」はフォルダーではありません");
             missing.push_back(p);
             if (p == p.parent_path()) break;
         }
         for (auto it = missing.rbegin(); it != missing.rend(); ++it) {
             if (!fs::create_directory(*it, ec) && ec)
-                broken(archive_, "フォルダー「" + utf8Of(*it) + "」を作れません: " + ec.message());
+                broken(archive_, "フォルダー「" + vb::utf8Text(*it) + "」を作れません: " + ec.message());
             folders_.push_back(*it);
         }
     }
@@ -301,7 +295,7 @@ public:
     int openTemp(const fs::path& target) {
         for (int attempt = 0; attempt < 100; ++attempt) {
             const fs::path t = target.parent_path() /
-                               pathOf("." + utf8Of(target.filename()) + "." + std::to_string(::getpid()) + "-" +
+                               vb::utf8Path("." + vb::utf8Text(target.filename()) + "." + std::to_string(::getpid()) + "-" +
                                       std::to_string(g_counter.fetch_add(1)) + ".part");
             const int fd = ::open(t.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0666);
             if (fd >= 0) {
@@ -310,14 +304,14 @@ public:
             }
             if (errno != EEXIST) break;
         }
-        broken(archive_, "「" + utf8Of(target) + "」を書けません: " + std::strerror(errno));
+        broken(archive_, "「" + vb::utf8Text(target) + "」を書けません: " + std::strerror(errno));
     }
 
     void writeAll(int fd, const fs::path& target, const char* p, std::size_t n) {
         while (n > 0) {
             const ssize_t w = ::write(fd, p, n);
             if (w < 0 && errno == EINTR) continue;
-            if (w <= 0) broken(archive_, "「" + utf8Of(target) + "」を書けません: " + std::strerror(w < 0 ? errno : ENOSPC));
+            if (w <= 0) broken(archive_, "「" + vb::utf8Text(target) + "」を書けません: " + std::strerror(w < 0 ? errno : ENOSPC));
             p += w;
             n -= static_cast<std::size_t>(w);
         }
@@ -327,7 +321,7 @@ public:
         const bool ok = ::fsync(fd) == 0;
         const int err = errno;
         if (::close(fd) != 0 || !ok)
-            broken(archive_, "「" + utf8Of(target) + "」を書けません: " + std::strerror(ok ? errno : err));
+            broken(archive_, "「" + vb::utf8Text(target) + "」を書けません: " + std::strerror(ok ? errno : err));
         const struct timespec times[2] = {{0, UTIME_OMIT}, {static_cast<time_t>(mtime), 0}};
         ::utimensat(AT_FDCWD, temps_.back().first.c_str(), times, 0);
     }
@@ -337,9 +331,9 @@ public:
         for (auto& [temp, target] : temps_) {
             std::error_code ec;
             if (fs::is_directory(fs::symlink_status(target, ec)))
-                broken(archive_, "「" + utf8Of(target) + "」はフォルダーです");
+                broken(archive_, "「" + vb::utf8Text(target) + "」はフォルダーです");
             if (::rename(temp.c_str(), target.c_str()) != 0)
-                broken(archive_, "「" + utf8Of(target) + "」を書けません: " + std::strerror(errno));
+                broken(archive_, "「" + vb::utf8Text(target) + "」を書けません: " + std::strerror(errno));
             placed_.push_back(target);
             temp.clear();
         }
@@ -403,7 +397,7 @@ std::vector<fs::path> extractArchive(const fs::path& archive, const fs::path& di
         reader.run([&](const Entry& e) -> Reader::DataSink {
             closeOpen();
             fs::path p = dir;
-            for (const auto& part : safeParts(archive, e.name)) p /= pathOf(part);
+            for (const auto& part : safeParts(archive, e.name)) p /= vb::utf8Path(part);
             if (e.directory) {
                 x.makeFolders(p);
                 out.push_back(p);
@@ -428,7 +422,7 @@ std::vector<fs::path> extractArchive(const fs::path& archive, const fs::path& di
 
 void verifyArchive(const fs::path& archive, const std::vector<Member>& members) {
     auto differs = [&](const std::string& what) -> void {
-        throw Error("アーカイブ「" + utf8Of(archive) + "」が元のファイルと違います: " + what);
+        throw Error("アーカイブ「" + vb::utf8Text(archive) + "」が元のファイルと違います: " + what);
     };
     std::size_t index = 0;
     std::ifstream source;
@@ -447,12 +441,12 @@ void verifyArchive(const fs::path& archive, const std::vector<Member>& members) 
         if (folder != e.directory) differs("「" + e.name + "」の種類が違います");
         if (folder) return {};
         const auto size = fs::file_size(m.source, ec);
-        if (ec) differs("「" + utf8Of(m.source) + "」を読めません");
+        if (ec) differs("「" + vb::utf8Text(m.source) + "」を読めません");
         if (size != e.size) differs("「" + e.name + "」の長さが違います");
         source.close();
         source.clear();
         source.open(m.source, std::ios::binary);
-        if (!source) differs("「" + utf8Of(m.source) + "」を読めません");
+        if (!source) differs("「" + vb::utf8Text(m.source) + "」を読めません");
         offset = 0;
         name = e.name;
         return [&](const char* data, std::size_t n) {

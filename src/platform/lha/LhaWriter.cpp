@@ -8,6 +8,7 @@
 //   0x02 folder name (parts ended by 0xFF), 0x40 MS-DOS attribute.
 
 #include "lha/Lha.h"
+#include "vb/Utf8Path.h"
 #include "lha/Lh5.h"
 
 #include "vb/AtomicFile.h"
@@ -34,13 +35,9 @@ constexpr char kOsId = 'M';  // as the MS-DOS and Windows archivers mark their m
 constexpr std::uint16_t kAttrFile = 0x20;
 constexpr std::uint16_t kAttrFolder = 0x10;
 
-std::string utf8Of(const fs::path& p) {
-    const std::u8string u = p.u8string();
-    return std::string(u.begin(), u.end());
-}
 
 [[noreturn]] void fail(const fs::path& archive, const std::string& what) {
-    throw Error("アーカイブ「" + utf8Of(archive) + "」を作成できません: " + what);
+    throw Error("アーカイブ「" + vb::utf8Text(archive) + "」を作成できません: " + what);
 }
 
 void putLe16(std::string& out, std::uint16_t v) {
@@ -138,12 +135,12 @@ std::uint32_t mtimeOf(const struct stat& st) {
 
 std::string readWhole(const fs::path& archive, const Member& m, std::uint64_t expected) {
     std::ifstream in(m.source, std::ios::binary);
-    if (!in) fail(archive, "「" + utf8Of(m.source) + "」を読めません");
+    if (!in) fail(archive, "「" + vb::utf8Text(m.source) + "」を読めません");
     std::string data;
     data.resize(static_cast<std::size_t>(expected));
     in.read(data.data(), static_cast<std::streamsize>(data.size()));
     if (static_cast<std::uint64_t>(in.gcount()) != expected || in.peek() != std::char_traits<char>::eof())
-        fail(archive, "「" + utf8Of(m.source) + "」が読み取り中に変わりました");
+        fail(archive, "「" + vb::utf8Text(m.source) + "」が読み取り中に変わりました");
     return data;
 }
 
@@ -158,7 +155,7 @@ void detail::writeArchive(const fs::path& archive, const std::vector<Member>& me
 
     vb::AtomicFile out;
     try {
-        out.open(utf8Of(archive));
+        out.open(vb::utf8Text(archive));
     } catch (const vb::Error& e) {
         fail(archive, e.Description);
     }
@@ -174,7 +171,7 @@ void detail::writeArchive(const fs::path& archive, const std::vector<Member>& me
 
             struct stat st {};
             if (::stat(m.source.c_str(), &st) != 0)
-                fail(archive, "「" + utf8Of(m.source) + "」が見つかりません");
+                fail(archive, "「" + vb::utf8Text(m.source) + "」が見つかりません");
 
             Header h;
             h.mtime = mtimeOf(st);
@@ -185,9 +182,9 @@ void detail::writeArchive(const fs::path& archive, const std::vector<Member>& me
                 out.write(headerBytes(h));
                 continue;
             }
-            if (!S_ISREG(st.st_mode)) fail(archive, "「" + utf8Of(m.source) + "」は通常のファイルではありません");
+            if (!S_ISREG(st.st_mode)) fail(archive, "「" + vb::utf8Text(m.source) + "」は通常のファイルではありません");
             const auto size = static_cast<std::uint64_t>(st.st_size);
-            if (size > 0xFFFFFFFFull) fail(archive, "「" + utf8Of(m.source) + "」は大きすぎます");
+            if (size > 0xFFFFFFFFull) fail(archive, "「" + vb::utf8Text(m.source) + "」は大きすぎます");
 
             for (std::size_t i = 0; i + 1 < parts.size(); ++i)
                 h.folderName += sjisPart(archive, m.name, parts[i]) + '\xFF';

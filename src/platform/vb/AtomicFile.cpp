@@ -1,4 +1,5 @@
 #include "vb/AtomicFile.h"
+#include "vb/Utf8Path.h"
 
 #include "vb/Error.h"
 #include "vb/FileCalls.h"
@@ -18,10 +19,6 @@ namespace vb {
 namespace fs = std::filesystem;
 
 namespace {
-
-fs::path toPath(std::string_view utf8) {
-    return fs::path(std::u8string(reinterpret_cast<const char8_t*>(utf8.data()), utf8.size()));
-}
 
 long errorForErrno(int err) {
     switch (err) {
@@ -58,7 +55,7 @@ AtomicFile::~AtomicFile() { discard(); }
 
 void AtomicFile::open(std::string_view path) {
     discard();
-    const fs::path p = toPath(path);
+    const fs::path p = utf8Path(path);
     std::error_code ec;
     const fs::path folder = p.parent_path();
     if (!folder.empty() && !fs::is_directory(folder, ec)) raise(76);
@@ -72,12 +69,11 @@ void AtomicFile::open(std::string_view path) {
     for (int attempt = 0; attempt < 100; ++attempt) {
         const std::string name = "." + base + "." + std::to_string(processId()) + "-" +
                                  std::to_string(g_counter.fetch_add(1)) + ".tmp";
-        const fs::path t = folder / toPath(name);
+        const fs::path t = folder / utf8Path(name);
         const int fd = fileCalls().createNew(t);
         if (fd >= 0) {
             fd_ = fd;
-            const std::u8string u = t.u8string();
-            temp_.assign(u.begin(), u.end());
+            temp_ = utf8Text(t);
             return;
         }
         if (errno != EEXIST) {
@@ -120,15 +116,15 @@ void AtomicFile::commit() {
         const int err = errno;
         fd_ = -1;
         std::error_code ec;
-        fs::remove(toPath(temp_), ec);
+        fs::remove(utf8Path(temp_), ec);
         temp_.clear();
         raise(errorForErrno(err));
     }
-    const fs::path target = toPath(path_);
-    if (!fileCalls().rename(toPath(temp_), target)) {
+    const fs::path target = utf8Path(path_);
+    if (!fileCalls().rename(utf8Path(temp_), target)) {
         const int err = errno;
         std::error_code ec;
-        fs::remove(toPath(temp_), ec);
+        fs::remove(utf8Path(temp_), ec);
         temp_.clear();
         raise(errorForErrno(err) == 57 ? 75 : errorForErrno(err));
     }
@@ -144,7 +140,7 @@ void AtomicFile::discard() noexcept {
     }
     if (!temp_.empty()) {
         std::error_code ec;
-        fs::remove(toPath(temp_), ec);
+        fs::remove(utf8Path(temp_), ec);
         temp_.clear();
     }
 }

@@ -1,4 +1,5 @@
 #include "vb/FileSystem.h"
+#include "vb/Utf8Path.h"
 
 #include "vb/DateTime.h"
 #include "vb/Error.h"
@@ -18,15 +19,6 @@ namespace vb {
 namespace fs = std::filesystem;
 
 namespace {
-
-fs::path toPath(std::string_view utf8) {
-    return fs::path(std::u8string(reinterpret_cast<const char8_t*>(utf8.data()), utf8.size()));
-}
-
-std::string fromPath(const fs::path& p) {
-    std::u8string s = p.u8string();
-    return std::string(reinterpret_cast<const char*>(s.data()), s.size());
-}
 
 std::u32string folded(std::string_view s) {
     std::u32string c = toCodePoints(s);
@@ -62,9 +54,9 @@ bool hasWildcard(std::string_view s) { return s.find_first_of("*?") != std::stri
 
 // Matching entries of a folder: names only, sorted without regard to case.
 std::vector<std::string> listMatches(std::string_view pattern, bool dirs, bool files) {
-    fs::path p = toPath(pattern);
+    fs::path p = utf8Path(pattern);
     fs::path folder = p.parent_path();
-    const std::string namePat = p.has_filename() ? fromPath(p.filename()) : std::string(1, '*');
+    const std::string namePat = p.has_filename() ? utf8Text(p.filename()) : std::string(1, '*');
     fs::path listFolder = folder.empty() ? fs::path(".") : folder;
     std::vector<std::string> out, dots;
     std::error_code ec;
@@ -77,7 +69,7 @@ std::vector<std::string> listMatches(std::string_view pattern, bool dirs, bool f
         std::error_code e2;
         bool isDir = it->is_directory(e2);
         if (isDir ? !dirs : !files) continue;
-        std::string name = fromPath(it->path().filename());
+        std::string name = utf8Text(it->path().filename());
         if (matches(namePat, name)) out.push_back(name);
     }
     std::stable_sort(out.begin(), out.end(),
@@ -119,7 +111,7 @@ std::string Dir() {
 
 std::int64_t FileLen(std::string_view path) {
     std::error_code ec;
-    fs::path p = toPath(path);
+    fs::path p = utf8Path(path);
     if (!fs::is_regular_file(p, ec)) raise(53);
     auto n = fs::file_size(p, ec);
     if (ec) raise(53);
@@ -128,7 +120,7 @@ std::int64_t FileLen(std::string_view path) {
 
 Variant FileDateTime(std::string_view path) {
     std::error_code ec;
-    fs::path p = toPath(path);
+    fs::path p = utf8Path(path);
     if (!fs::exists(p, ec)) raise(53);
     QDateTime local = QFileInfo(QString::fromUtf8(path.data(), static_cast<qsizetype>(path.size()))).lastModified();
     if (!local.isValid()) raise(53);
@@ -138,12 +130,12 @@ Variant FileDateTime(std::string_view path) {
 }
 
 void Kill(std::string_view pattern) {
-    fs::path p = toPath(pattern);
+    fs::path p = utf8Path(pattern);
     std::vector<fs::path> targets;
     std::error_code ec;
-    if (hasWildcard(fromPath(p.filename()))) {
+    if (hasWildcard(utf8Text(p.filename()))) {
         fs::path folder = p.parent_path();
-        for (const auto& n : listMatches(pattern, false, true)) targets.push_back(folder / toPath(n));
+        for (const auto& n : listMatches(pattern, false, true)) targets.push_back(folder / utf8Path(n));
     } else if (fs::is_regular_file(p, ec)) {
         targets.push_back(p);
     }
@@ -155,7 +147,7 @@ void Kill(std::string_view pattern) {
 }
 
 void MkDir(std::string_view path) {
-    fs::path p = toPath(path);
+    fs::path p = utf8Path(path);
     std::error_code ec;
     if (fs::exists(p, ec)) raise(75);
     fs::path parent = p.parent_path();
@@ -164,7 +156,7 @@ void MkDir(std::string_view path) {
 }
 
 void RmDir(std::string_view path) {
-    fs::path p = toPath(path);
+    fs::path p = utf8Path(path);
     std::error_code ec;
     if (!fs::is_directory(p, ec)) raise(76);
     if (!fs::is_empty(p, ec)) raise(75);
@@ -173,7 +165,7 @@ void RmDir(std::string_view path) {
 }
 
 void FileCopy(std::string_view from, std::string_view to) {
-    fs::path a = toPath(from), b = toPath(to);
+    fs::path a = utf8Path(from), b = utf8Path(to);
     std::error_code ec;
     if (!fs::is_regular_file(a, ec)) raise(53);
     fs::path parent = b.parent_path();
@@ -184,7 +176,7 @@ void FileCopy(std::string_view from, std::string_view to) {
 }
 
 void Name(std::string_view from, std::string_view to) {
-    fs::path a = toPath(from), b = toPath(to);
+    fs::path a = utf8Path(from), b = utf8Path(to);
     std::error_code ec;
     if (!fs::exists(a, ec)) raise(53);
     if (fs::exists(b, ec)) raise(58);
@@ -196,7 +188,7 @@ void Name(std::string_view from, std::string_view to) {
 
 void ChDir(std::string_view path) {
     std::error_code ec;
-    fs::path p = toPath(path);
+    fs::path p = utf8Path(path);
     if (!fs::is_directory(p, ec)) raise(76);
     fs::current_path(p, ec);
     if (ec) raiseFor(ec, 75);
@@ -204,7 +196,7 @@ void ChDir(std::string_view path) {
 
 std::string CurDir() {
     std::error_code ec;
-    return fromPath(fs::current_path(ec));
+    return utf8Text(fs::current_path(ec));
 }
 
 }  // namespace vb

@@ -1,4 +1,5 @@
 #include "vb/TempSweep.h"
+#include "vb/Utf8Path.h"
 
 #include <filesystem>
 
@@ -16,8 +17,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-fs::path toPath(const std::string& s) { return fs::path(std::u8string(s.begin(), s.end())); }
-
 bool allDigits(std::string_view s) {
     if (s.empty() || s.size() > 18) return false;
     for (char c : s)
@@ -26,8 +25,7 @@ bool allDigits(std::string_view s) {
 }
 
 bool sweepOne(const fs::path& p, std::string_view baseName) {
-    const std::u8string u = p.filename().u8string();
-    const std::string name(u.begin(), u.end());
+    const std::string name = utf8Text(p.filename());
     long long pid = 0;
     if (!isWriteTemporaryName(name, &pid)) return false;
     if (!baseName.empty() && name.compare(1, baseName.size() + 1, std::string(baseName) + ".") != 0) return false;
@@ -73,7 +71,7 @@ bool processRunning(long long pid) {
 int sweepStaleTemporaries(const std::string& folder, bool deep, std::string_view baseName) {
     int removed = 0;
     std::error_code ec;
-    const fs::path root = toPath(folder);
+    const fs::path root = utf8Path(folder);
     if (!fs::is_directory(root, ec)) return 0;
     if (deep) {
         for (auto it = fs::recursive_directory_iterator(root, fs::directory_options::skip_permission_denied, ec);

@@ -1,4 +1,5 @@
 #include "vb/TextFile.h"
+#include "vb/Utf8Path.h"
 
 #include "vb/Conversion.h"
 #include "vb/DateTime.h"
@@ -15,9 +16,6 @@ namespace vb {
 namespace fs = std::filesystem;
 
 namespace {
-fs::path toPath(std::string_view utf8) {
-    return fs::path(std::u8string(reinterpret_cast<const char8_t*>(utf8.data()), utf8.size()));
-}
 
 std::string writeField(const Variant& v) {
     switch (v.type()) {
@@ -55,7 +53,7 @@ TextFile::~TextFile() {
 void TextFile::openInput(std::string_view path) {
     close();
     std::error_code ec;
-    fs::path p = toPath(path);
+    fs::path p = utf8Path(path);
     if (!fs::is_regular_file(p, ec)) raise(53);
     std::ifstream in(p, std::ios::binary);
     if (!in) raise(75);
@@ -74,7 +72,7 @@ void TextFile::openAppend(std::string_view path) { openWrite(path, true); }
 
 void TextFile::openWrite(std::string_view path, bool append) {
     close();
-    fs::path p = toPath(path);
+    fs::path p = utf8Path(path);
     std::error_code ec;
     fs::path parent = p.parent_path();
     if (!parent.empty() && !fs::is_directory(parent, ec)) raise(76);

@@ -15,14 +15,12 @@ namespace win {
 
 namespace {
 
-QString q(const std::string& s) { return QString::fromStdString(s); }
-
 QString withoutTrailingSeparators(QString p) {
     while (p.size() > 1 && p.endsWith(u'/')) p.chop(1);
     return p;
 }
 
-QString resolved(const std::string& path) { return withoutTrailingSeparators(q(resolvePath(path))); }
+QString resolved(const std::string& path) { return withoutTrailingSeparators(QString::fromStdString(resolvePath(path))); }
 
 bool endsWithSeparator(const std::string& path) {
     return !path.empty() && (path.back() == '\\' || path.back() == '/');
@@ -72,7 +70,7 @@ bool wildcardMatch(const QString& name, const QString& pattern) {
 // The entries of spec: with a wildcard in its last component every matching file (or
 // folder) of its folder, else the one entry when it exists as that kind.
 QStringList matching(const std::string& spec, bool folders) {
-    const QString native = withoutTrailingSeparators(q(nativePath(spec)));
+    const QString native = withoutTrailingSeparators(QString::fromStdString(nativePath(spec)));
     auto [dirPart, namePart] = splitLast(native);
     QStringList out;
     if (!hasWildcard(namePart)) {
@@ -80,7 +78,7 @@ QStringList matching(const std::string& spec, bool folders) {
         if (folders ? fi.isDir() : fi.isFile()) out << fi.filePath();
         return out;
     }
-    const QString dir = withoutTrailingSeparators(q(resolvePath(dirPart.toStdString())));
+    const QString dir = withoutTrailingSeparators(QString::fromStdString(resolvePath(dirPart.toStdString())));
     if (namePart == u"*.*") namePart = QStringLiteral("*");
     const QDir d(dir);
     if (!d.exists()) return out;
@@ -120,7 +118,7 @@ QString folderTarget(const QString& source, const std::string& destination) {
         const QString into = resolved(destination);
         if (!QFileInfo(into).isDir()) vb::raise(76);
         return withoutTrailingSeparators(
-            q(resolvePath(joinPath(into, splitLast(source).second).toStdString())));
+            QString::fromStdString(resolvePath(joinPath(into, splitLast(source).second).toStdString())));
     }
     return resolved(destination);
 }
@@ -135,7 +133,7 @@ bool isInside(const QString& path, const QString& folder) {
 void copyTree(const QString& source, const QString& target) {
     const QDir s(source);
     for (const QFileInfo& e : s.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) {
-        const QString to = withoutTrailingSeparators(q(resolvePath(joinPath(target, e.fileName()).toStdString())));
+        const QString to = withoutTrailingSeparators(QString::fromStdString(resolvePath(joinPath(target, e.fileName()).toStdString())));
         if (e.isDir()) {
             const QFileInfo t(to);
             if (t.exists() && !t.isDir()) vb::raise(58);
@@ -157,7 +155,7 @@ bool holdsReadOnlyFile(const QString& folder) {
 }
 
 QString textParent(const std::string& path, QString* lastName) {
-    QString p = q(path);
+    QString p = QString::fromStdString(path);
     const auto isSep = [](QChar c) { return c == u'\\' || c == u'/'; };
     while (p.size() > 1 && isSep(p.back()) && !(p.size() == 3 && p[1] == u':')) p.chop(1);
     const bool root = (p.size() == 1 && isSep(p[0])) || (p.size() == 3 && p[1] == u':' && isSep(p[2]));
@@ -179,9 +177,9 @@ QString textParent(const std::string& path, QString* lastName) {
 }  // namespace
 
 bool matchesWildcard(const std::string& name, const std::string& pattern) {
-    QString p = q(pattern);
+    QString p = QString::fromStdString(pattern);
     if (p == u"*.*") p = QStringLiteral("*");
-    return wildcardMatch(q(name), p);
+    return wildcardMatch(QString::fromStdString(name), p);
 }
 
 bool FileSystemObject::FileExists(const std::string& path) const {
@@ -204,14 +202,14 @@ std::string FileSystemObject::CreateFolder(const std::string& path) const {
 }
 
 void FileSystemObject::CopyFile(const std::string& source, const std::string& destination, bool overwrite) const {
-    const QString name = splitLast(withoutTrailingSeparators(q(nativePath(source)))).second;
+    const QString name = splitLast(withoutTrailingSeparators(QString::fromStdString(nativePath(source)))).second;
     const QStringList files = matching(source, false);
     if (files.isEmpty()) vb::raise(53);
     if (hasWildcard(name) || endsWithSeparator(destination)) {
         const QString into = resolved(destination);
         if (!QFileInfo(into).isDir()) vb::raise(76);
         for (const QString& f : files) {
-            const QString target = q(resolvePath(joinPath(into, QFileInfo(f).fileName()).toStdString()));
+            const QString target = QString::fromStdString(resolvePath(joinPath(into, QFileInfo(f).fileName()).toStdString()));
             copyOneFile(f, target, overwrite);
         }
         return;

@@ -19,8 +19,6 @@ std::map<char, std::string> g_driveRoots;
 std::string g_commandLine;
 std::string g_programPath;
 
-QString q(const std::string& s) { return QString::fromStdString(s); }
-
 }  // namespace
 
 std::string driveRoot(char drive) {
@@ -62,7 +60,7 @@ std::string nativePath(const std::string& path) {
 }
 
 std::string resolvePath(const std::string& path) {
-    const QString native = q(nativePath(path));
+    const QString native = QString::fromStdString(nativePath(path));
     if (native.isEmpty()) return {};
     const bool absolute = native.startsWith(u'/');
     const bool trailing = native.size() > 1 && native.endsWith(u'/');
@@ -108,7 +106,7 @@ std::string AppPath() {
         dir = QCoreApplication::applicationDirPath();
     } else {
         std::lock_guard lock(g_mutex);
-        if (!g_programPath.empty()) dir = QFileInfo(q(g_programPath)).absolutePath();
+        if (!g_programPath.empty()) dir = QFileInfo(QString::fromStdString(g_programPath)).absolutePath();
     }
     if (dir.isEmpty()) dir = QDir::currentPath();
     while (dir.size() > 1 && dir.endsWith(u'/')) dir.chop(1);

@@ -19,8 +19,6 @@ namespace win {
 
 namespace {
 
-QString q(const std::string& s) { return QString::fromStdString(s); }
-
 bool isProgramFile(const QString& path) {
     const QFileInfo fi(path);
     return fi.exists() && fi.isFile();
@@ -28,10 +26,10 @@ bool isProgramFile(const QString& path) {
 
 // The resolved file of an explicit path, trying it without ".exe" too.
 QString findPath(const std::string& path) {
-    QString p = q(resolvePath(path));
+    QString p = QString::fromStdString(resolvePath(path));
     if (isProgramFile(p)) return QFileInfo(p).absoluteFilePath();
     if (p.endsWith(QLatin1String(".exe"), Qt::CaseInsensitive)) {
-        p = q(resolvePath(path.substr(0, path.size() - 4)));
+        p = QString::fromStdString(resolvePath(path.substr(0, path.size() - 4)));
         if (isProgramFile(p)) return QFileInfo(p).absoluteFilePath();
     }
     return {};
@@ -63,12 +61,12 @@ std::unique_ptr<QProcess> startProcess(const std::string& commandLine, const std
     if (program.empty()) vb::raise(53);
 
     auto p = std::make_unique<QProcess>();
-    p->setProgram(q(program));
+    p->setProgram(QString::fromStdString(program));
     QStringList args;
-    for (const auto& a : parts.arguments) args << q(a);
+    for (const auto& a : parts.arguments) args << QString::fromStdString(a);
     p->setArguments(args);
     if (!workingDirectory.empty()) {
-        const QString dir = q(resolvePath(workingDirectory));
+        const QString dir = QString::fromStdString(resolvePath(workingDirectory));
         if (!QFileInfo(dir).isDir()) vb::raise(76);
         p->setWorkingDirectory(dir);
     }
@@ -133,7 +131,7 @@ std::string findProgram(const std::string& program) {
         const QString found = findPath(dir + "/" + program);
         if (!found.isEmpty()) return found.toStdString();
     }
-    QString name = q(program);
+    QString name = QString::fromStdString(program);
     QString found = QStandardPaths::findExecutable(name);
     if (found.isEmpty() && name.endsWith(QLatin1String(".exe"), Qt::CaseInsensitive)) {
         name.chop(4);

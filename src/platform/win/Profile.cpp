@@ -12,10 +12,8 @@ namespace win {
 
 namespace {
 
-QString q(const std::string& s) { return QString::fromStdString(s); }
-
 QString decode(const QByteArray& bytes) {
-    return q(vb::fromSjis(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size()))));
+    return QString::fromStdString(vb::fromSjis(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size()))));
 }
 
 // A character that code page 932 lacks becomes "?", as the platform's conversion does.
@@ -102,9 +100,9 @@ std::string GetPrivateProfileString(const std::string& section, const std::strin
     if (size < 1) return {};
     QString result;
     bool found = false;
-    if (const auto lines = readLines(q(resolvePath(file)))) {
-        if (const auto r = findSection(*lines, q(section).trimmed())) {
-            const qsizetype k = findKey(*lines, *r, q(key).trimmed());
+    if (const auto lines = readLines(QString::fromStdString(resolvePath(file)))) {
+        if (const auto r = findSection(*lines, QString::fromStdString(section).trimmed())) {
+            const qsizetype k = findKey(*lines, *r, QString::fromStdString(key).trimmed());
             if (k >= 0) {
                 result = valueOf((*lines)[k]);
                 found = true;
@@ -112,7 +110,7 @@ std::string GetPrivateProfileString(const std::string& section, const std::strin
         }
     }
     if (!found) {
-        result = q(defaultValue);
+        result = QString::fromStdString(defaultValue);
         qsizetype n = result.size();
         while (n > 0 && result.at(n - 1) == u' ') --n;
         result.truncate(n);
@@ -122,7 +120,7 @@ std::string GetPrivateProfileString(const std::string& section, const std::strin
 
 bool WritePrivateProfileString(const std::string& section, const std::optional<std::string>& key,
                                const std::optional<std::string>& value, const std::string& file) {
-    const QString path = q(resolvePath(file));
+    const QString path = QString::fromStdString(resolvePath(file));
     const QFileInfo info(path);
     QStringList lines;
     if (info.exists()) {
@@ -132,7 +130,7 @@ bool WritePrivateProfileString(const std::string& section, const std::optional<s
         if (!read) return false;
         lines = std::move(*read);
     }
-    const QString sec = q(section).trimmed();
+    const QString sec = QString::fromStdString(section).trimmed();
     const auto range = findSection(lines, sec);
 
     if (!key) {
@@ -140,12 +138,12 @@ bool WritePrivateProfileString(const std::string& section, const std::optional<s
         lines.remove(range->header, range->end - range->header);
     } else if (!value) {
         if (!range) return true;
-        const qsizetype k = findKey(lines, *range, q(*key).trimmed());
+        const qsizetype k = findKey(lines, *range, QString::fromStdString(*key).trimmed());
         if (k < 0) return true;
         lines.removeAt(k);
     } else {
-        const QString k = q(*key).trimmed();
-        const QString v = q(*value);
+        const QString k = QString::fromStdString(*key).trimmed();
+        const QString v = QString::fromStdString(*value);
         if (!range) {
             lines << QLatin1Char('[') + sec + QLatin1Char(']') << k + QLatin1Char('=') + v;
         } else {
