@@ -109,7 +109,7 @@ TEST(SectionEditOverwrite, ReMeasurementReplacesTargetAndRecomputesBothGroups) {
     g.cell(rowOf(g, "0003-001"), colJigyo) = "000006";
     const int before = g.Rows();
     Messages msgs;
-    took(FcEditExecute(g, st), msgs);
+    EXPECT_TRUE(took(FcEditExecute(g, st), msgs));
 
     EXPECT_TRUE(msgs.empty());
     EXPECT_FALSE(st.EditPending);
@@ -162,7 +162,7 @@ TEST(SectionEditOverwrite, RefusesTargetsThatWouldLoseRows) {
         st.EditTargetNo = c.targetLabel;
         g.current = rowOf(g, c.targetLabel);
         Messages msgs;
-        took(FcEditExecute(g, st), msgs);
+        EXPECT_FALSE(took(FcEditExecute(g, st), msgs)) << c.name;
         EXPECT_EQ(gridTexts(g), gridTexts(before)) << c.name;
         EXPECT_EQ(msgs.size(), 1u) << c.name;
         EXPECT_TRUE(rec.flagged.empty()) << c.name;
@@ -267,7 +267,7 @@ TEST(SectionEditJoin, JoinsSourceAfterTargetWithNewClosingRow) {
     g.current = rowOf(g, "0001-002");
     st.EditPending = true;
     Messages msgs;
-    took(FcEditExecute(g, st), msgs);
+    EXPECT_TRUE(took(FcEditExecute(g, st), msgs));
     EXPECT_TRUE(msgs.empty());
     EXPECT_FALSE(st.EditPending);
     EXPECT_EQ(gridTexts(g), (std::vector<std::string>{
