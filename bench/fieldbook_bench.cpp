@@ -103,7 +103,7 @@ void BM_ImportListing(benchmark::State& state) {
         f.emptyTable();
         state.ResumeTiming();
         const fieldbook::ImportOutcome o = fieldbook::FcTempImport(job, f.listing);
-        if (!o.stored) state.SkipWithError("import failed");
+        if (!o.outcome) state.SkipWithError("import failed");
         benchmark::DoNotOptimize(o.rows);
     }
     state.SetItemsProcessed(state.iterations() * static_cast<long>(Lines));
@@ -241,7 +241,7 @@ int firstImportChild(const std::string& kind, const std::string& listing, const 
     bool ok = false;
     if (kind == "program") {
         const fieldbook::ImportOutcome o = fieldbook::FcTempImport(fieldbook::Job{db, "A", 1}, listing);
-        ok = o.stored && o.rows == static_cast<long>(Lines);
+        ok = o.outcome.ok && o.rows == static_cast<long>(Lines);
     } else {
         ok = directImport(listing, db) == static_cast<long>(Lines);
     }
@@ -284,8 +284,7 @@ void BM_ParsePages(benchmark::State& state) {
         fieldbook::SectionGroupNo = 0;
         fieldbook::SectionRowCount = 0;
         fieldbook::SectionGrid grid;
-        fieldbook::Messages messages;
-        fieldbook::parsePages(rows, grid, 1, messages);
+        fieldbook::parsePages(rows, grid, 1);
         benchmark::DoNotOptimize(grid.rows.data());
         state.counters["rows"] = static_cast<double>(grid.rows.size());
     }
@@ -531,8 +530,7 @@ void BM_ParseDirectScan(benchmark::State& state) {
     fieldbook::SectionGroupNo = 0;
     fieldbook::SectionRowCount = 0;
     fieldbook::SectionGrid program;
-    fieldbook::Messages messages;
-    fieldbook::parsePages(rows, program, 1, messages);
+    fieldbook::parsePages(rows, program, 1);
     if (program.rows != grid.rows) state.SkipWithError("direct parse differs from the program's");
     state.SetItemsProcessed(state.iterations() * static_cast<long>(rows.size()));
 }

@@ -288,9 +288,8 @@ struct JobFolder {
         std::filesystem::create_directories(dir);
         job = {(dir / "RAVOBASE.mdb").string(), "A", 1};
         schema::createMaster(job.dbPath);
-        fieldbook::Messages msgs;
         fieldbook::SectionGrid g = book;
-        if (fieldbook::FcEditSaveGrid(job, g, msgs) != 0) std::abort();
+        if (fieldbook::FcEditSaveGrid(job, g).code != 0) std::abort();
     }
     ~JobFolder() { std::filesystem::remove_all(dir); }
 };
@@ -393,8 +392,7 @@ void BM_SectionSave(benchmark::State& state) {
         state.PauseTiming();
         fieldbook::SectionGrid g = f.book;
         state.ResumeTiming();
-        fieldbook::Messages msgs;
-        if (fieldbook::FcEditSaveGrid(f.job, g, msgs) != 0) state.SkipWithError("save failed");
+        if (fieldbook::FcEditSaveGrid(f.job, g).code != 0) state.SkipWithError("save failed");
     }
 }
 BENCHMARK(BM_SectionSave)->Unit(benchmark::kMillisecond);

@@ -284,8 +284,7 @@ void BM_VariationSave(benchmark::State& state) {
     fieldbook::VarGrid g = loaded(ctx);
     const fieldbook::Job job = folder().job();
     for (auto _ : state) {
-        fieldbook::Messages msgs;
-        if (!fieldbook::Fnc_HendoSave(job, "P1", "0", g, ctx, msgs)) state.SkipWithError("save failed");
+        if (!fieldbook::Fnc_HendoSave(job, "P1", "0", g, ctx)) state.SkipWithError("save failed");
     }
     state.SetItemsProcessed(state.iterations() * Benchmarks);
 }

@@ -71,8 +71,7 @@ fHHksb::fHHksb() : ui::Form("fHHksb") {
                                          .yearFromLeft = 1600, .monthFromLeft = 2640, .tildeLeft = 3450,
                                          .yearToLeft = 3800, .monthToLeft = 4840,
                                          .labelDrop = 0, .labelHeight = 300, .unitWidth = 300};
-    newPeriod.place(period, 960);
-    oldPeriod.place(period, 1440);
+    periodBoxes.place(period, 960, 1440);
     cmdMap.Move(240, 2100, 1500, 420);
     CmdExeE1.Move(6400, 4900, 1000, 420);
     CmdExeE2.Move(7500, 4900, 1000, 420);
@@ -230,14 +229,15 @@ void fHHksb::CmdExeC3_Click() { FcHHKSB_LstRosenNo1ToLstRosenNo2(); }
 void fHHksb::CmdExeC4_Click() { FcHHKSB_LstRosenNo2ToLstRosenNo1(); }
 
 k::Period fHHksb::period() const {
-    return {txtNewYearFr.Text(), txtNewMonFr.Text(), txtNewYearTo.Text(), txtNewMonTo.Text()};
+    const ui::PeriodRange& p = periodBoxes.newPeriod;
+    return {p.yearFrom.Text(), p.monthFrom.Text(), p.yearTo.Text(), p.monthTo.Text()};
 }
 
 void fHHksb::setPeriod(const k::Period& p, bool previous) {
-    (previous ? txtOldYearFr : txtNewYearFr).setText(p.yearFrom);
-    (previous ? txtOldMonFr : txtNewMonFr).setText(p.monFrom);
-    (previous ? txtOldYearTo : txtNewYearTo).setText(p.yearTo);
-    (previous ? txtOldMonTo : txtNewMonTo).setText(p.monTo);
+    (previous ? periodBoxes.txtOldYearFr : periodBoxes.txtNewYearFr).setText(p.yearFrom);
+    (previous ? periodBoxes.txtOldMonFr : periodBoxes.txtNewMonFr).setText(p.monFrom);
+    (previous ? periodBoxes.txtOldYearTo : periodBoxes.txtNewYearTo).setText(p.yearTo);
+    (previous ? periodBoxes.txtOldMonTo : periodBoxes.txtNewMonTo).setText(p.monTo);
 }
 
 void fHHksb::CmdExeC2_Click() {

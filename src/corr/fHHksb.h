@@ -53,17 +53,7 @@ public:
     // Step C
     ui::Label lblNo{SSTab1.page(2), "変動量計算簿・変動図Ｎｏ"};
     ui::TextBox txtHksnbNo{SSTab1.page(2)};
-    ui::PeriodRange newPeriod{SSTab1.page(2), "新観測年月"};
-    ui::PeriodRange oldPeriod{SSTab1.page(2), "旧観測年月"};
-    // The period boxes by their names.
-    ui::TextBox& txtNewYearFr = newPeriod.yearFrom;
-    ui::TextBox& txtNewMonFr = newPeriod.monthFrom;
-    ui::TextBox& txtNewYearTo = newPeriod.yearTo;
-    ui::TextBox& txtNewMonTo = newPeriod.monthTo;
-    ui::TextBox& txtOldYearFr = oldPeriod.yearFrom;
-    ui::TextBox& txtOldMonFr = oldPeriod.monthFrom;
-    ui::TextBox& txtOldYearTo = oldPeriod.yearTo;
-    ui::TextBox& txtOldMonTo = oldPeriod.monthTo;
+    ui::NewOldPeriods periodBoxes{SSTab1.page(2)};
     ui::CommandButton cmdMap{SSTab1.page(2), "画像貼付(&H)"};
     ui::CommandButton CmdExeE1{SSTab1.page(2), "戻る"};
     ui::CommandButton CmdExeE2{SSTab1.page(2), "完了"};

@@ -234,11 +234,10 @@ void fEdit::m1item_Click(int index) {
         if (Grid1.Rows() < 2) return;
         Common::SetMousePointer(ui::vbHourglass);
         SectionGrid g = model();
-        Messages msgs;
-        FcEditSaveGrid(currentJob(), g, msgs);
+        const CodedOutcome saved = FcEditSaveGrid(currentJob(), g);
         show(g);
         Common::SetMousePointer(ui::vbDefault);
-        showMessages(msgs);
+        showMessages(saved.outcome.notices);
         break;
     }
     case 2:
@@ -365,11 +364,10 @@ void fEdit::runPending() {
     Common::SetMousePointer(ui::vbHourglass);
     SectionGrid g = model();
     g.current = Grid1.Row();
-    Messages msgs;
-    FcEditExecute(g, edit, &msgs);
+    const Outcome done = FcEditExecute(g, edit);
     show(g);
     Common::SetMousePointer(ui::vbDefault);
-    showMessages(msgs);
+    showMessages(done.notices);
     FcEditSelectFrom(std::clamp(g.current, 1, Grid1.Rows() - 1), 0);
     setEditItems(false);
 }

@@ -384,12 +384,11 @@ void fHendo::m1item0_Click(int index) {
         break;
     case 1: {
         Common::SetMousePointer(ui::vbHourglass);
-        Messages ms;
-        const bool ok = Fnc_HendoSave(currentJob(), lblJigyobango.Caption(), lblDatakubun.Caption(), model_, ctx_, ms);
+        const Outcome saved = Fnc_HendoSave(currentJob(), lblJigyobango.Caption(), lblDatakubun.Caption(), model_, ctx_);
         showGrid();
         Common::SetMousePointer(ui::vbDefault);
-        showMessages(ms);
-        if (ok) ui::MsgBox("保存しました");
+        showMessages(saved.notices);
+        if (saved) ui::MsgBox("保存しました");
         break;
     }
     case 2: Unload(); break;

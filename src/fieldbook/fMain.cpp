@@ -133,7 +133,7 @@ void fMain::Timer1_Timer() {
     Common::SetMousePointer(ui::vbHourglass);
     const ImportOutcome o = FcTempImport(currentJob(), Common::AppDir + "temp.dat");
     Common::SetMousePointer(ui::vbDefault);
-    showMessages(o.messages);
+    showMessages(o.outcome.notices);
 }
 
 bool Main() {

@@ -163,19 +163,18 @@ void fShubo::readText(const std::string& path) {
         return;
     }
     std::string kind;
-    Message m;
-    const std::int16_t checked = FcShOldNewCheck(path, kind, &m);
-    if (checked == 0) {
-        if (!m.text.empty()) showMessages(m);
+    const CodedOutcome checked = FcShOldNewCheck(path, kind);
+    if (checked.code == 0) {
+        if (!checked.outcome.notice().text.empty()) showMessages(checked.outcome.notices);
         return;
     }
     // An empty file (1) goes on to the reader, which refuses it in words.
-    if (checked == -1 && kind == "Old") return;
+    if (checked.code == -1 && kind == "Old") return;
     const ReadOutcome o = readFieldBookFile(path, Text1.Text(), pages);
     if (o.beep) ui::Beep();
     if (o.result != ReadResult::Refused) setCaption("手簿データ  (" + path + ")");
     refreshGrid();
-    showMessages(o.messages);
+    showMessages(o.outcome.notices);
 }
 
 void fShubo::readCollector(const std::string& folder, const std::string& path) {
@@ -208,7 +207,7 @@ void fShubo::readCollector(const std::string& folder, const std::string& path) {
     if (o.beep) ui::Beep();
     if (o.result != ReadResult::Refused) setCaption("手簿データ  (" + path + ")");
     refreshGrid();
-    showMessages(o.messages);
+    showMessages(o.outcome.notices);
 }
 
 void fShubo::Command1_Click() {

@@ -44,10 +44,9 @@ void fShuboRead::CmdOk_Click() {
     try {
         Common::SetMousePointer(ui::vbHourglass);
         SectionGrid grid = sectionModel(editor.Grid1);
-        Messages messages;
-        const bool read = readStoredPages(currentJob(), from, to, grid, messages);
+        const Outcome read = readStoredPages(currentJob(), from, to, grid);
         showSections(editor.Grid1, grid);
-        showMessages(messages);
+        showMessages(read.notices);
         if (!read) {
             Common::SetMousePointer(ui::vbDefault);
             return;

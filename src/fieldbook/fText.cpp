@@ -139,7 +139,7 @@ void fText::Form_Load() {
         failed_ = r.failed;
         showTextGrid(Grid1, model_);
         Common::SetMousePointer(ui::vbDefault);
-        for (const Message& msg : r.messages) showMessages(msg);
+        showMessages(r.outcome.notices);
     } catch (const std::exception& e) {
         Common::SetMousePointer(ui::vbDefault);
         ui::MsgBox(vb::errorDescription(e), ui::vbCritical, "Form_Load");

@@ -60,8 +60,7 @@ fHKsnb::fHKsnb() : ui::Form("fHKsnb") {
                                          .yearFromLeft = 1700, .monthFromLeft = 2700, .tildeLeft = 3450,
                                          .yearToLeft = 3800, .monthToLeft = 4800,
                                          .labelDrop = 30, .labelHeight = 270, .unitWidth = 250};
-    newPeriod.place(period, 320);
-    oldPeriod.place(period, 860);
+    periodBoxes.place(period, 320, 860);
     Label18.Move(240, 1500, 2600, 270);
     txtHksnbNo.Move(2900, 1460, 700, 300);
     txtHksnbNo.setMaxLength(3);
@@ -137,20 +136,21 @@ void fHKsnb::showBook() {
 }
 
 trend::HksnbPeriods fHKsnb::periods() const {
-    return trend::HksnbPeriods{
-        {txtNewYearFr.Text(), txtNewMonFr.Text(), txtNewYearTo.Text(), txtNewMonTo.Text()},
-        {txtOldYearFr.Text(), txtOldMonFr.Text(), txtOldYearTo.Text(), txtOldMonTo.Text()}};
+    const auto texts = [](const ui::PeriodRange& r) {
+        return trend::Period{r.yearFrom.Text(), r.monthFrom.Text(), r.yearTo.Text(), r.monthTo.Text()};
+    };
+    return trend::HksnbPeriods{texts(periodBoxes.newPeriod), texts(periodBoxes.oldPeriod)};
 }
 
 void fHKsnb::setPeriods(const trend::HksnbPeriods& p) {
-    txtNewYearFr.setText(p.fresh.yearFr);
-    txtNewMonFr.setText(p.fresh.monFr);
-    txtNewYearTo.setText(p.fresh.yearTo);
-    txtNewMonTo.setText(p.fresh.monTo);
-    txtOldYearFr.setText(p.old.yearFr);
-    txtOldMonFr.setText(p.old.monFr);
-    txtOldYearTo.setText(p.old.yearTo);
-    txtOldMonTo.setText(p.old.monTo);
+    periodBoxes.txtNewYearFr.setText(p.fresh.yearFr);
+    periodBoxes.txtNewMonFr.setText(p.fresh.monFr);
+    periodBoxes.txtNewYearTo.setText(p.fresh.yearTo);
+    periodBoxes.txtNewMonTo.setText(p.fresh.monTo);
+    periodBoxes.txtOldYearFr.setText(p.old.yearFr);
+    periodBoxes.txtOldMonFr.setText(p.old.monFr);
+    periodBoxes.txtOldYearTo.setText(p.old.yearTo);
+    periodBoxes.txtOldMonTo.setText(p.old.monTo);
 }
 
 void fHKsnb::goStep(char step, int tab) {

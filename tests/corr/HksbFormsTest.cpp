@@ -133,7 +133,8 @@ TEST_F(BookScreen, ThreeStepsBuildOrderSaveAndReopenABook) {
     EXPECT_EQ(column(f.Grid1, 8),
               (std::vector<std::string>{"10.0000", "1.0003", "11.0003", "0.5001", "11.5004", "-0.2002", "11.3002", ""}));
     EXPECT_EQ(items(f.LstHyousekiNo), (std::vector<std::string>{"A", "B", "C", "D"}));
-    EXPECT_EQ(f.txtNewYearFr.Text() + f.txtNewMonFr.Text() + "-" + f.txtNewYearTo.Text() + f.txtNewMonTo.Text(),
+    const ui::NewOldPeriods& p = f.periodBoxes;
+    EXPECT_EQ(p.txtNewYearFr.Text() + p.txtNewMonFr.Text() + "-" + p.txtNewYearTo.Text() + p.txtNewMonTo.Text(),
               "200310-200403");
     // Means go into benchmark rows only; computed columns take no keys.
     type(f, 1, 9, "10.001");
@@ -214,7 +215,7 @@ TEST_F(BookScreen, ThreeStepsBuildOrderSaveAndReopenABook) {
     EXPECT_EQ(f.Grid1.TextMatrix(0, 8), "観測成果:2003");
     EXPECT_EQ(f.txtHksnbNo.Text(), "7");
     EXPECT_EQ(f.txtKansokuNen.Text(), "2003");
-    EXPECT_EQ(f.txtOldYearFr.Text(), " ");
+    EXPECT_EQ(f.periodBoxes.txtOldYearFr.Text(), " ");
     EXPECT_EQ(items(f.LstHyousekiNo), (std::vector<std::string>{"A", "D", "C", "B"}));
 
     // Closing returns to the menu; a second load changes nothing in the table.

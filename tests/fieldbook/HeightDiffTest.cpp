@@ -467,8 +467,9 @@ TEST_F(HeightDiff, AJobWithoutSectionsSaysSoAndGivesTheEmptyGrid) {
     TextGrid g;
     const BuildResult r = buildTextGrid(job, g);
     EXPECT_TRUE(r.noData);
-    ASSERT_EQ(r.messages.size(), 1u);
-    EXPECT_EQ(r.messages[0].text, "対象データが存在しません。手簿並替編集画面にて処理を行ってください。");
+    EXPECT_FALSE(r.outcome);
+    ASSERT_EQ(r.outcome.notices.size(), 1u);
+    EXPECT_EQ(r.outcome.notices[0].text, "対象データが存在しません。手簿並替編集画面にて処理を行ってください。");
     EXPECT_EQ(g.Rows(), 2);
     EXPECT_EQ(g.rows[0], textHeadings());
 }
@@ -621,8 +622,9 @@ TEST_F(HeightDiffSave, ARouteWhoseBuilderFailedKeepsItsStoredRows) {
     const BuildResult r = buildTextGrid(job, g);
     ASSERT_EQ(r.failed.size(), 1u);
     EXPECT_EQ(r.failed[0].key, (RouteKey{"P", "R2", "1"}));
-    ASSERT_EQ(r.messages.size(), 1u);
-    EXPECT_NE(r.messages[0].text.find("R2"), std::string::npos);
+    EXPECT_FALSE(r.outcome);
+    ASSERT_EQ(r.outcome.notices.size(), 1u);
+    EXPECT_NE(r.outcome.notices[0].text.find("R2"), std::string::npos);
     // The routes that were built are filled in; the failed route is not checked.
     for (int row = 1; row < g.Rows(); ++row)
         if (g.isData(row) && g.cell(row, tcRosen) != "R2") {

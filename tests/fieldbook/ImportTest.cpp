@@ -89,8 +89,8 @@ TEST_F(Import, StoresTheListingAfterTheHighestSaveOrderOfTheWholeTable) {
                                           {{"B", "x.txt", "2001/01/01", 1, "other job", 41}});
     fbtest::writeLines(listing(), fixtureLines("second_grade1.txt"));
     const ImportOutcome o = FcTempImport(job, listing());
-    EXPECT_TRUE(o.stored);
-    EXPECT_TRUE(o.messages.empty());
+    EXPECT_TRUE(o.outcome.ok);
+    EXPECT_TRUE(o.outcome.notices.empty());
     const auto orders = column("SELECT SaveOrder FROM ShuboData WHERE JobId = 'A' ORDER BY SaveOrder", "SaveOrder");
     ASSERT_EQ(static_cast<long>(orders.size()), o.rows);
     EXPECT_EQ(orders.front(), "42");
@@ -102,16 +102,16 @@ TEST_F(Import, StoresTheListingAfterTheHighestSaveOrderOfTheWholeTable) {
 }
 
 TEST_F(Import, MissingEmptyAndBrokenListingsStoreNothing) {
-    EXPECT_EQ(FcTempImport(job, listing()).messages, (Messages{{"File NOT FOUND", "", Icon::None}}));
+    EXPECT_EQ(FcTempImport(job, listing()).outcome.notices, (Messages{{"File NOT FOUND", "", Icon::None}}));
     fbtest::writeLines(listing(), {});
-    EXPECT_EQ(FcTempImport(job, listing()).messages, (Messages{{"NO DATA", "", Icon::None}}));
+    EXPECT_EQ(FcTempImport(job, listing()).outcome.notices, (Messages{{"NO DATA", "", Icon::None}}));
     std::vector<std::string> cut = fixtureLines("second_grade1.txt");
     // Ends inside page 2's head, before its date line.
     fbtest::writeLines(listing(), std::vector<std::string>(cut.begin(), cut.begin() + 23));
     ImportOutcome o = FcTempImport(job, listing());
-    EXPECT_FALSE(o.stored);
-    ASSERT_EQ(o.messages.size(), 1u);
-    EXPECT_EQ(o.messages[0].icon, Icon::Exclamation);
+    EXPECT_FALSE(o.outcome.ok);
+    ASSERT_EQ(o.outcome.notices.size(), 1u);
+    EXPECT_EQ(o.outcome.notices[0].icon, Icon::Exclamation);
     EXPECT_EQ(count("ShuboData"), 0);
 }
 
@@ -129,9 +129,9 @@ TEST_F(Import, AFailingWriteRollsTheWholeListingBack) {
     }
     fbtest::writeLines(listing(), fixtureLines("second_grade1.txt"));
     const ImportOutcome o = FcTempImport(job, listing());
-    EXPECT_FALSE(o.stored);
-    ASSERT_EQ(o.messages.size(), 1u);
-    EXPECT_EQ(o.messages[0].title, "FcShSave");
+    EXPECT_FALSE(o.outcome.ok);
+    ASSERT_EQ(o.outcome.notices.size(), 1u);
+    EXPECT_EQ(o.outcome.notices[0].title, "FcShSave");
     EXPECT_EQ(count("ShuboData"), 0);
 }
 
@@ -140,15 +140,15 @@ TEST_F(Import, ALineLongerThanTheStoreTakesIsNamedBeforeAnythingIsWritten) {
     lines.push_back(std::string(256, 'x'));
     fbtest::writeLines(listing(), lines);
     const ImportOutcome o = FcTempImport(job, listing());
-    EXPECT_FALSE(o.stored);
-    ASSERT_EQ(o.messages.size(), 1u);
-    EXPECT_EQ(o.messages[0].title, "FcTempImport");
-    EXPECT_NE(o.messages[0].text.find("47行目に長さが 256 文字"), std::string::npos) << o.messages[0].text;
+    EXPECT_FALSE(o.outcome.ok);
+    ASSERT_EQ(o.outcome.notices.size(), 1u);
+    EXPECT_EQ(o.outcome.notices[0].title, "FcTempImport");
+    EXPECT_NE(o.outcome.notices[0].text.find("47行目に長さが 256 文字"), std::string::npos) << o.outcome.notices[0].text;
     EXPECT_EQ(count("ShuboData"), 0);
     // 255 characters are still taken.
     lines.back().pop_back();
     fbtest::writeLines(listing(), lines);
-    EXPECT_TRUE(FcTempImport(job, listing()).stored);
+    EXPECT_TRUE(FcTempImport(job, listing()).outcome.ok);
 }
 
 TEST(ReceiveAnswer, OnlyAnExactOkFirstLineCounts) {

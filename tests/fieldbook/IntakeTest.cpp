@@ -173,18 +173,18 @@ TEST_F(Intake, BrokenListingsAreRefusedAlikeByBothRoutesAndStoreNothing) {
         SCOPED_TRACE(c.name);
         const std::string path = put(c.bytes());
         const ImportOutcome imported = FcTempImport(job, path);
-        EXPECT_FALSE(imported.stored);
-        ASSERT_EQ(imported.messages.size(), 1u);
-        EXPECT_EQ(imported.messages[0].icon, Icon::Exclamation);
-        EXPECT_NE(imported.messages[0].text.find(path), std::string::npos) << imported.messages[0].text;
-        EXPECT_NE(imported.messages[0].text.find(c.says), std::string::npos) << imported.messages[0].text;
+        EXPECT_FALSE(imported.outcome.ok);
+        ASSERT_EQ(imported.outcome.notices.size(), 1u);
+        EXPECT_EQ(imported.outcome.notices[0].icon, Icon::Exclamation);
+        EXPECT_NE(imported.outcome.notices[0].text.find(path), std::string::npos) << imported.outcome.notices[0].text;
+        EXPECT_NE(imported.outcome.notices[0].text.find(c.says), std::string::npos) << imported.outcome.notices[0].text;
 
         PageGrid grid;
         grid.cell(1, pcData) = "shown before";
         const ReadOutcome read = readFieldBookFile(path, "book.txt", grid);
         EXPECT_EQ(read.result, ReadResult::Failed);
-        ASSERT_EQ(read.messages.size(), 1u);
-        EXPECT_EQ(detail(read.messages[0].text), detail(imported.messages[0].text));
+        ASSERT_EQ(read.outcome.notices.size(), 1u);
+        EXPECT_EQ(detail(read.outcome.notices[0].text), detail(imported.outcome.notices[0].text));
         EXPECT_EQ(grid.Rows(), 2);
         EXPECT_EQ(grid.cell(1, pcData), "shown before");
         EXPECT_EQ(stored(), before);
@@ -193,12 +193,12 @@ TEST_F(Intake, BrokenListingsAreRefusedAlikeByBothRoutesAndStoreNothing) {
 
 TEST_F(Intake, AnEmptyFileIsToldOnBothRoutes) {
     const std::string path = put("");
-    EXPECT_EQ(FcTempImport(job, path).messages, (Messages{{"NO DATA", "", Icon::None}}));
+    EXPECT_EQ(FcTempImport(job, path).outcome.notices, (Messages{{"NO DATA", "", Icon::None}}));
     PageGrid grid;
     const ReadOutcome read = readFieldBookFile(path, "book.txt", grid);
     EXPECT_EQ(read.result, ReadResult::Failed);
-    ASSERT_EQ(read.messages.size(), 1u);
-    EXPECT_EQ(detail(read.messages[0].text), EmptyListing);
+    ASSERT_EQ(read.outcome.notices.size(), 1u);
+    EXPECT_EQ(detail(read.outcome.notices[0].text), EmptyListing);
 }
 
 TEST_F(Intake, GoodListingsAreStoredAlikeByBothRoutesAndGiveTheSameSections) {
@@ -216,8 +216,8 @@ TEST_F(Intake, GoodListingsAreStoredAlikeByBothRoutesAndGiveTheSameSections) {
         job.tokyu = tokyu;
         const std::string path = put(sjisFile(lines));
         const ImportOutcome imported = FcTempImport(job, path);
-        ASSERT_TRUE(imported.stored);
-        EXPECT_TRUE(imported.messages.empty());
+        ASSERT_TRUE(imported.outcome.ok);
+        EXPECT_TRUE(imported.outcome.notices.empty());
         PageGrid grid;
         ASSERT_EQ(readFieldBookFile(path, "book.txt", grid).result, ReadResult::Read);
         Message saved;
@@ -235,8 +235,7 @@ TEST_F(Intake, GoodListingsAreStoredAlikeByBothRoutesAndGiveTheSameSections) {
             }
             resetForTests();
             SectionGrid g;
-            Messages m;
-            parsePages(lineRows, g, job.tokyu, m);
+            parsePages(lineRows, g, job.tokyu);
             return fbtest::gridTexts(g);
         };
         EXPECT_EQ(sections(received), sections(filed));
@@ -279,8 +278,7 @@ SectionGrid sectionsOf(const Lines& rows, std::int16_t tokyu) {
     }
     resetForTests();
     SectionGrid g;
-    Messages m;
-    parsePages(lineRows, g, tokyu, m);
+    parsePages(lineRows, g, tokyu);
     return g;
 }
 
@@ -341,7 +339,7 @@ TEST_F(Intake, ListingsPrintedWithoutLeadingZerosGiveTheSectionsOfThePaddedListi
         // What the padded listing gives, stored lines (date and page) and sections.
         SetUp();
         job.tokyu = tokyu;
-        ASSERT_TRUE(FcTempImport(job, put(sjisFile(padded))).stored) << fixture;
+        ASSERT_TRUE(FcTempImport(job, put(sjisFile(padded))).outcome.ok) << fixture;
         Lines paddedPlaces;
         for (const std::string& s : storedBy("")) paddedPlaces.push_back(s.substr(0, s.rfind('|')));
         SectionGrid expected = sectionsOf(storedBy(""), tokyu);
@@ -357,10 +355,10 @@ TEST_F(Intake, ListingsPrintedWithoutLeadingZerosGiveTheSectionsOfThePaddedListi
             job.tokyu = tokyu;
             const std::string path = put(c.bytes(bare));
             const ImportOutcome imported = FcTempImport(job, path);
-            ASSERT_TRUE(imported.stored) << (imported.messages.empty() ? "" : imported.messages[0].text);
+            ASSERT_TRUE(imported.outcome.ok) << (imported.outcome.notices.empty() ? "" : imported.outcome.notices[0].text);
             PageGrid grid;
             const ReadOutcome read = readFieldBookFile(path, "book.txt", grid);
-            ASSERT_EQ(read.result, ReadResult::Read) << (read.messages.empty() ? "" : read.messages[0].text);
+            ASSERT_EQ(read.result, ReadResult::Read) << (read.outcome.notices.empty() ? "" : read.outcome.notices[0].text);
             Message saved;
             ASSERT_TRUE(took(FcShSave(job, grid), saved)) << saved.text;
             const Lines received = storedBy(""), filed = storedBy("book.txt");
@@ -391,14 +389,14 @@ TEST_F(Intake, AFormFeedStartingAPageHeadIsKeptAndTheHeadStillReads) {
         Lines fed = plain;
         for (std::string& s : fed)
             if (s.find("PAGE") != std::string::npos) s = "\f" + s;
-        ASSERT_TRUE(FcTempImport(job, put(sjisFile(plain))).stored);
+        ASSERT_TRUE(FcTempImport(job, put(sjisFile(plain))).outcome.ok);
         const Lines plainRows = storedBy("");
         const SectionGrid expected = sectionsOf(plainRows, tokyu);
         TearDown();
         SetUp();
         job.tokyu = tokyu;
         const ImportOutcome imported = FcTempImport(job, put(sjisFile(fed)));
-        ASSERT_TRUE(imported.stored) << (imported.messages.empty() ? "" : imported.messages[0].text);
+        ASSERT_TRUE(imported.outcome.ok) << (imported.outcome.notices.empty() ? "" : imported.outcome.notices[0].text);
         const Lines fedRows = storedBy("");
         ASSERT_EQ(fedRows.size(), plainRows.size());
         for (std::size_t i = 0; i < fedRows.size(); ++i)
@@ -422,8 +420,8 @@ TEST_F(Intake, AFileOfBlankLinesIsToldAsEmptyOnTheFileRoute) {
         grid.cell(1, pcData) = "shown before";
         const ReadOutcome read = readFieldBookFile(path, "book.txt", grid);
         EXPECT_EQ(read.result, ReadResult::Failed);
-        ASSERT_EQ(read.messages.size(), 1u);
-        EXPECT_EQ(read.messages[0].text, "手簿データに誤りがあります。読み込みを中止します。\r" + path + "\r" + EmptyListing);
+        ASSERT_EQ(read.outcome.notices.size(), 1u);
+        EXPECT_EQ(read.outcome.notices[0].text, "手簿データに誤りがあります。読み込みを中止します。\r" + path + "\r" + EmptyListing);
         EXPECT_EQ(grid.Rows(), 2);
         EXPECT_EQ(grid.cell(1, pcData), "shown before");
         Message saved;
@@ -462,8 +460,7 @@ TEST_F(EditorRead, StoredDatesWithBlanksAreReadByTheirTrimmedDate) {
     db.Close();
     job.tokyu = 1;
     SectionGrid grid;
-    Messages messages;
-    ASSERT_TRUE(readStoredPages(job, "2003/5/12", "2003/5/12", grid, messages));
+    ASSERT_TRUE(readStoredPages(job, "2003/5/12", "2003/5/12", grid));
     int closings = 0;
     for (const std::string& t : fbtest::gridTexts(grid))
         if (t.size() >= 8 && t.substr(5, 3) == "999") ++closings;
@@ -499,8 +496,7 @@ TEST(PageHandOver, ASecondLayoutHeadIsKnownByItsWordsWhereverPageStands) {
     auto parse = [](const std::vector<LineRow>& r) {
         resetForTests();
         SectionGrid g;
-        Messages m;
-        parsePages(r, g, 1, m);
+        parsePages(r, g, 1);
         return fbtest::gridTexts(g);
     };
     std::vector<LineRow> both = rows(fixtureLines("first_grade1.txt"), "2003/05/12");

@@ -9,6 +9,7 @@
 #include <fstream>
 
 using namespace fieldbook;
+using ravo::test::coded;
 using ravo::test::took;
 using fbtest::fixtureLines;
 using fbtest::fixturePath;
@@ -39,7 +40,7 @@ TEST_F(PageFiles, KindAFileGetsNamePageAndDateOnItsHeads) {
     const std::vector<std::string> lines = fixtureLines("file_kindA.txt");
     const ReadOutcome o = readFieldBookFile(fixturePath("file_kindA.txt"), "book.txt", grid);
     ASSERT_EQ(o.result, ReadResult::Read);
-    EXPECT_EQ(o.messages, (Messages{{fixturePath("file_kindA.txt") + "を読み込みました", "", Icon::None}}));
+    EXPECT_EQ(o.outcome.notices, (Messages{{fixturePath("file_kindA.txt") + "を読み込みました", "", Icon::None}}));
     ASSERT_EQ(grid.Rows(), 1 + static_cast<int>(lines.size()));  // the fresh empty row took the first line
     EXPECT_EQ(grid.cell(1, pcData), lines[0]);
     EXPECT_EQ(heads(grid), (std::vector<std::string>{"book.txt|2005/01/09|  1", "book.txt|2005/01/10|  2"}));
@@ -55,8 +56,8 @@ TEST_F(PageFiles, KindBFileDatesGetTheirCenturyAndHeadsBeforeAnyKindAreDropped) 
     const std::string path = write("nokind.txt", {"PAGE= 1 before any kind", "plain line"});
     const ReadOutcome o = readFieldBookFile(path, "nokind.txt", other);
     ASSERT_EQ(o.result, ReadResult::Failed);
-    ASSERT_EQ(o.messages.size(), 1u);
-    EXPECT_NE(o.messages[0].text.find("手簿の形式を示す行"), std::string::npos);
+    ASSERT_EQ(o.outcome.notices.size(), 1u);
+    EXPECT_NE(o.outcome.notices[0].text.find("手簿の形式を示す行"), std::string::npos);
     ASSERT_EQ(other.Rows(), 2);
     EXPECT_EQ(other.cell(1, pcData), "");
 }
@@ -75,8 +76,8 @@ TEST_F(PageFiles, BrokenPagesLeaveTheGridAsItWas) {
         grid.cell(1, pcData) = "kept";
         const ReadOutcome o = readFieldBookFile(write("broken.txt", lines), "broken.txt", grid);
         EXPECT_EQ(o.result, ReadResult::Failed) << name;
-        ASSERT_EQ(o.messages.size(), 1u) << name;
-        EXPECT_EQ(o.messages[0].title, "FcShRead") << name;
+        ASSERT_EQ(o.outcome.notices.size(), 1u) << name;
+        EXPECT_EQ(o.outcome.notices[0].title, "FcShRead") << name;
         EXPECT_EQ(grid.Rows(), 2) << name;
         EXPECT_EQ(grid.cell(1, pcData), "kept") << name;
         EXPECT_TRUE(grid.filesRead.empty()) << name;
@@ -201,17 +202,17 @@ TEST_F(PageStore, StoredLinesShownForSomeDatesKeepTheFilesOtherDatesWhenSaved) {
 
 TEST_F(PageFiles, OldListingIsToldByItsTwelveCaptions) {
     std::string answer = "unset";
-    EXPECT_EQ(FcShOldNewCheck(fixturePath("old_listing.txt"), answer), -1);
+    EXPECT_EQ(FcShOldNewCheck(fixturePath("old_listing.txt"), answer).code, -1);
     EXPECT_EQ(answer, "Old");
     EXPECT_EQ(GridRowBuf[0], "鎖部No");
     EXPECT_EQ(GridRowBuf[11], "再測");
-    EXPECT_EQ(FcShOldNewCheck(write("shifted.txt", {" " + fixtureLines("old_listing.txt")[0]}), answer), -1);
+    EXPECT_EQ(FcShOldNewCheck(write("shifted.txt", {" " + fixtureLines("old_listing.txt")[0]}), answer).code, -1);
     EXPECT_EQ(answer, "New");
     answer = "unset";
-    EXPECT_EQ(FcShOldNewCheck(write("empty.txt", {}), answer), 1);
+    EXPECT_EQ(FcShOldNewCheck(write("empty.txt", {}), answer).code, 1);
     EXPECT_EQ(answer, "unset");
     Message m;
-    EXPECT_EQ(FcShOldNewCheck(pf.path("missing.txt"), answer, &m), 0);
+    EXPECT_EQ(coded(FcShOldNewCheck(pf.path("missing.txt"), answer), m), 0);
     EXPECT_EQ(m.icon, Icon::Critical);
 }
 

@@ -41,8 +41,7 @@ protected:
 TEST_P(LayoutFixtures, GiveExactlyTheSectionRowsOfTheirPages) {
     const LayoutCase& c = GetParam();
     SectionGrid grid;
-    Messages messages;
-    parsePages(storedLines(fixtureLines(c.fixture)), grid, c.tokyu, messages);
+    const Messages messages = parsePages(storedLines(fixtureLines(c.fixture)), grid, c.tokyu).notices;
     EXPECT_TRUE(messages.empty()) << messages.front().text;
     EXPECT_EQ(gridTexts(grid, 2), c.rows);
     EXPECT_EQ(SectionGroupNo, c.groups);
@@ -156,8 +155,7 @@ TEST(PageLayout, APageSentToTheWrongParserDoesNotTakeTheFollowingPages) {
     for (const LineRow& r : storedLines(fixtureLines("first_grade3.txt"))) rows.push_back(r);
 
     SectionGrid grid;
-    Messages messages;
-    parsePages(rows, grid, 1, messages);
+    parsePages(rows, grid, 1);
     const std::vector<std::string> texts = gridTexts(grid, 2);
     // The misplaced page is still read by the second layout, its words naming it (its page
     // number stands out of place and reads blank); the next second-layout pages and the
@@ -189,8 +187,7 @@ TEST(FirstLayout, WeatherDatesGetTheirCentury) {
             rows.push_back({s, "same date"});
         }
         SectionGrid grid;
-        Messages messages;
-        parsePages(rows, grid, 1, messages);
+        parsePages(rows, grid, 1);
         EXPECT_EQ(text::trim(grid.cell(2, colDate)), shown) << printed;
     }
 }
@@ -215,8 +212,7 @@ TEST(FirstLayout, AnIncompleteHeadContinuesTheSectionInItsGroup) {
     std::vector<LineRow> rows;
     for (const std::string& l : lines) rows.push_back({l, "d"});
     SectionGrid grid;
-    Messages messages;
-    parsePages(rows, grid, 1, messages);
+    parsePages(rows, grid, 1);
     const std::vector<std::string> texts = gridTexts(grid, 2);
     ASSERT_EQ(texts.size(), 5u);
     EXPECT_EQ(texts[0].substr(0, 23), "0001-001|BM101|01|2003/");
@@ -240,8 +236,7 @@ TEST(FirstLayout, ADateChangeDropsTheSectionInProgress) {
         rows.push_back({l, changed ? "2003/05/13" : "2003/05/12"});
     }
     SectionGrid grid;
-    Messages messages;
-    parsePages(rows, grid, 1, messages);
+    parsePages(rows, grid, 1);
     const std::vector<std::string> texts = gridTexts(grid, 2);
     ASSERT_GE(texts.size(), 2u);
     EXPECT_EQ(texts[0].substr(0, 8), "0001-001");
@@ -257,8 +252,7 @@ TEST(SecondLayout, TitleWithoutRoomForItsGradeIsReportedAndSkipped) {
         rows.push_back({head ? "水準観測" + std::string(56, ' ') + "PAGE=   1" : r.data, r.date});
     }
     SectionGrid grid;
-    Messages messages;
-    parsePages(rows, grid, 1, messages);
+    const Messages messages = parsePages(rows, grid, 1).notices;
     ASSERT_FALSE(messages.empty());
     EXPECT_EQ(messages.front().icon, Icon::Critical);
     EXPECT_EQ(messages.front().title, "");
@@ -274,8 +268,7 @@ TEST(SecondLayout, AnEmptyGradeTextIsReadOnAnyJob) {
         rows.push_back({s, r.date});
     }
     SectionGrid grid;
-    Messages messages;
-    parsePages(rows, grid, 1, messages);
+    const Messages messages = parsePages(rows, grid, 1).notices;
     EXPECT_TRUE(messages.empty());
     EXPECT_EQ(gridTexts(grid, 2).size(), 8u);
 }
@@ -295,8 +288,7 @@ TEST_F(StoredPages, AreReadByDateAndStoredOrderAfterAnEmptyRow) {
 
     SectionGrid grid;
     grid.cell(1, colLabel) = "0009-999";  // the grid ends with a section: an empty row is added first
-    Messages messages;
-    EXPECT_TRUE(readStoredPages(job, " 2005/01/09 ", "2005/01/09", grid, messages));
+    EXPECT_TRUE(readStoredPages(job, " 2005/01/09 ", "2005/01/09", grid));
     const std::vector<std::string> texts = gridTexts(grid, 2);
     ASSERT_EQ(texts.size(), 7u);
     EXPECT_EQ(texts[0], "");
@@ -305,8 +297,8 @@ TEST_F(StoredPages, AreReadByDateAndStoredOrderAfterAnEmptyRow) {
     EXPECT_EQ(texts[6], "");
 
     SectionGrid none;
-    EXPECT_FALSE(readStoredPages(job, "2001/01/01", "2001/12/31", none, messages));
-    EXPECT_FALSE(readStoredPages(job, "", "2005/01/09", none, messages));
+    EXPECT_FALSE(readStoredPages(job, "2001/01/01", "2001/12/31", none));
+    EXPECT_FALSE(readStoredPages(job, "", "2005/01/09", none));
     EXPECT_EQ(none.Rows(), 2);
 }
 

@@ -12,6 +12,7 @@
 #include <algorithm>
 
 using namespace fieldbook;
+using ravo::test::coded;
 using ravo::test::took;
 using fbtest::gridTexts;
 
@@ -108,7 +109,7 @@ TEST(SectionEditOverwrite, ReMeasurementReplacesTargetAndRecomputesBothGroups) {
     g.cell(rowOf(g, "0003-001"), colJigyo) = "000006";
     const int before = g.Rows();
     Messages msgs;
-    FcEditExecute(g, st, &msgs);
+    EXPECT_TRUE(took(FcEditExecute(g, st), msgs));
 
     EXPECT_TRUE(msgs.empty());
     EXPECT_FALSE(st.EditPending);
@@ -161,7 +162,7 @@ TEST(SectionEditOverwrite, RefusesTargetsThatWouldLoseRows) {
         st.EditTargetNo = c.targetLabel;
         g.current = rowOf(g, c.targetLabel);
         Messages msgs;
-        FcEditExecute(g, st, &msgs);
+        EXPECT_FALSE(took(FcEditExecute(g, st), msgs)) << c.name;
         EXPECT_EQ(gridTexts(g), gridTexts(before)) << c.name;
         EXPECT_EQ(msgs.size(), 1u) << c.name;
         EXPECT_TRUE(rec.flagged.empty()) << c.name;
@@ -266,7 +267,7 @@ TEST(SectionEditJoin, JoinsSourceAfterTargetWithNewClosingRow) {
     g.current = rowOf(g, "0001-002");
     st.EditPending = true;
     Messages msgs;
-    FcEditExecute(g, st, &msgs);
+    EXPECT_TRUE(took(FcEditExecute(g, st), msgs));
     EXPECT_TRUE(msgs.empty());
     EXPECT_FALSE(st.EditPending);
     EXPECT_EQ(gridTexts(g), (std::vector<std::string>{
@@ -700,7 +701,7 @@ TEST_F(SectionEditFormSave, ChecksThenSavesOrRollsBackWithTheStepsMessage) {
     SectionGrid g = threeGroups();
     g.cell(rowOf(g, "0002-999"), colDate) = "";
     Messages msgs;
-    EXPECT_EQ(FcEditSaveGrid(job, g, msgs), -1);
+    EXPECT_EQ(coded(FcEditSaveGrid(job, g), msgs), -1);
     ASSERT_EQ(msgs.size(), 1u);
     EXPECT_EQ(msgs[0], (Message{"観測日を入力して下さい", "Information", Icon::Exclamation}));
     EXPECT_EQ(count("EditData"), 0);
@@ -708,7 +709,7 @@ TEST_F(SectionEditFormSave, ChecksThenSavesOrRollsBackWithTheStepsMessage) {
     g = threeGroups();
     g.cell(rowOf(g, "0001-999"), colDate) = "2020/04/09";
     msgs.clear();
-    ASSERT_EQ(FcEditSaveGrid(job, g, msgs), 0);
+    ASSERT_EQ(coded(FcEditSaveGrid(job, g), msgs), 0);
     ASSERT_EQ(msgs.size(), 1u);
     EXPECT_EQ(msgs[0].text, "保存しました");
     // Grade-four project: the closing row took the middle date of its members.
@@ -719,7 +720,7 @@ TEST_F(SectionEditFormSave, ChecksThenSavesOrRollsBackWithTheStepsMessage) {
     // insert's own message first.
     g.cell(1, colJigyo) = "0123456789";
     msgs.clear();
-    EXPECT_EQ(FcEditSaveGrid(job, g, msgs), -1);
+    EXPECT_EQ(coded(FcEditSaveGrid(job, g), msgs), -1);
     ASSERT_EQ(msgs.size(), 2u);
     EXPECT_EQ(msgs[0].title, "FcEditSaveRows");
     EXPECT_EQ(msgs[0].icon, Icon::Critical);
@@ -731,10 +732,10 @@ TEST_F(SectionEditFormSave, ChecksThenSavesOrRollsBackWithTheStepsMessage) {
 TEST_F(SectionEditFormSave, AGridWithoutSectionsSavesAndDeletesNothing) {
     SectionGrid stored = threeGroups();
     Messages msgs;
-    ASSERT_EQ(FcEditSaveGrid(job, stored, msgs), 0);
+    ASSERT_EQ(coded(FcEditSaveGrid(job, stored), msgs), 0);
     SectionGrid empty;
     msgs.clear();
-    EXPECT_EQ(FcEditSaveGrid(job, empty, msgs), 1);
+    EXPECT_EQ(coded(FcEditSaveGrid(job, empty), msgs), 1);
     EXPECT_TRUE(msgs.empty());
     EXPECT_EQ(count("EditData"), 7);
 }

@@ -360,7 +360,7 @@ TEST_F(VariationDb, LoadComputeSaveAndReopen) {
     ASSERT_TRUE(setRelocation(g, ctx, 5, "0.0020"));
     const auto before = untouchedColumns();
     Messages msgs;
-    ASSERT_TRUE(Fnc_HendoSave(job, "P1", "0:1往復 本作業、検測、取付", g, ctx, msgs));
+    ASSERT_TRUE(took(Fnc_HendoSave(job, "P1", "0:1往復 本作業、検測、取付", g, ctx), msgs));
     EXPECT_TRUE(msgs.empty());
     EXPECT_EQ(untouchedColumns(), before);
     EXPECT_EQ(stored("前回標高"), (std::vector<std::string>{"100.0100", "101.2400", "100.7300", "100.7300", ""}));
@@ -380,7 +380,7 @@ TEST_F(VariationDb, LoadComputeSaveAndReopen) {
     EXPECT_EQ(again.cell(3, vcPrevHeight), "101.2400");
 
     // A second save writes the same values and adds no rows.
-    ASSERT_TRUE(Fnc_HendoSave(job, "P1", "0", again, ctx, msgs));
+    ASSERT_TRUE(took(Fnc_HendoSave(job, "P1", "0", again, ctx), msgs));
     EXPECT_EQ(count("KansokuSeikaData"), 5);
     EXPECT_EQ(stored("変動量"), (std::vector<std::string>{"-10.0", "-5.5", "2.5", "4.5", ""}));
 }
@@ -392,8 +392,8 @@ TEST_F(VariationDb, KeyWithoutStoredRowGetsAKeyOnlyRow) {
     ASSERT_TRUE(openVariation(job, "P1", ctx, g));
     { dao::Database db = open(); db.Execute("DELETE FROM KansokuSeikaData WHERE 標石番号 = 'B'"); db.Close(); }
     Messages msgs;
-    ASSERT_TRUE(Fnc_HendoSave(job, "P1", "0", g, ctx, msgs));
-    ASSERT_TRUE(Fnc_HendoSave(job, "P1", "0", g, ctx, msgs));
+    ASSERT_TRUE(took(Fnc_HendoSave(job, "P1", "0", g, ctx), msgs));
+    ASSERT_TRUE(took(Fnc_HendoSave(job, "P1", "0", g, ctx), msgs));
     EXPECT_EQ(count("KansokuSeikaData"), 5);
     EXPECT_EQ(column("SELECT 前回標高 AS V FROM KansokuSeikaData WHERE 路線番号 = 'R001' AND SaveOrder = 2"
                      " AND 標石番号 IS NULL AND 標高 IS NULL AND DataKubun = '0' AND 事業番号 = 'P1'",
@@ -406,12 +406,12 @@ TEST_F(VariationDb, SaveRefusesMissingKeysAndFailedComputations) {
     const auto before = untouchedColumns();
     VarGrid empty;
     Messages msgs;
-    EXPECT_FALSE(Fnc_HendoSave(job, "  ", "0", empty, variationContext(1, "0"), msgs));
+    EXPECT_FALSE(took(Fnc_HendoSave(job, "  ", "0", empty, variationContext(1, "0")), msgs));
     ASSERT_EQ(msgs.size(), 1u);
     EXPECT_EQ(msgs[0].text, "キー項目が入力されておりません。");
     // Nothing loaded: the computation fails, is reported, and no key-only row is added.
     msgs.clear();
-    EXPECT_FALSE(Fnc_HendoSave(job, "P1", "0", empty, variationContext(1, "0"), msgs));
+    EXPECT_FALSE(took(Fnc_HendoSave(job, "P1", "0", empty, variationContext(1, "0")), msgs));
     ASSERT_EQ(msgs.size(), 1u);
     EXPECT_EQ(msgs[0].title, "Fnc_Calculate");
     EXPECT_EQ(count("KansokuSeikaData"), 5);
@@ -434,7 +434,7 @@ TEST_F(VariationDb, SaveRefusesTypedNumbersThatFailTheCheck) {
         ASSERT_TRUE(openVariation(job, "P1", ctx, g));
         g.cell(t.row, t.col) = t.text;
         Messages msgs;
-        EXPECT_FALSE(Fnc_HendoSave(job, "P1", "0", g, ctx, msgs)) << t.text;
+        EXPECT_FALSE(took(Fnc_HendoSave(job, "P1", "0", g, ctx), msgs)) << t.text;
         ASSERT_EQ(msgs.size(), 1u) << t.text;
         EXPECT_EQ(msgs[0].text, t.message);
         EXPECT_EQ(stored("変動量"), (std::vector<std::string>{"", "", "", "", ""})) << t.text;
@@ -451,7 +451,7 @@ TEST_F(VariationDb, DatabaseErrorPartWayChangesNothing) {
     // after the rows before it were written.
     g.cell(9, vcPrevDate) = std::string(300, '9');
     Messages msgs;
-    EXPECT_FALSE(Fnc_HendoSave(job, "P1", "0", g, ctx, msgs));
+    EXPECT_FALSE(took(Fnc_HendoSave(job, "P1", "0", g, ctx), msgs));
     ASSERT_EQ(msgs.size(), 1u);
     EXPECT_EQ(msgs[0].title, "Fnc_HendoSave");
     EXPECT_EQ(stored("変動量"), (std::vector<std::string>{"", "", "", "", ""}));
@@ -507,7 +507,7 @@ TEST_F(VariationDb, PairGroupHeightsAndPreviousHeights) {
             EXPECT_EQ(g.cell(r, vcVariation), c.vars[k]) << "row " << r;
         }
         Messages msgs;
-        ASSERT_TRUE(Fnc_HendoSave(job, "P2", "0", g, ctx, msgs));
+        ASSERT_TRUE(took(Fnc_HendoSave(job, "P2", "0", g, ctx), msgs));
         EXPECT_EQ(stored("前回標高"), c.prev);
         EXPECT_EQ(stored("変動量"), c.vars);
 
@@ -600,7 +600,7 @@ TEST_F(VariationDb, TwoRoundTripRowWithoutBenchmarkNumber) {
     EXPECT_EQ(g.cell(3, vcPrevHeight), "21.001");
     EXPECT_EQ(g.cell(3, vcVariation), "-1");
     Messages msgs;
-    EXPECT_TRUE(Fnc_HendoSave(job, "P4", "1", g, ctx, msgs));
+    EXPECT_TRUE(took(Fnc_HendoSave(job, "P4", "1", g, ctx), msgs));
 }
 
 // A "-3" group whose last point is the grid's last point row is rebuilt as it is when

@@ -181,12 +181,12 @@ TEST_F(VariationFormsWindow, BookFormBuildsReversesSavesAndReopens) {
     }
 
     // A year typed without a month: a clear message, the grid stays empty.
-    f.txtNewYearFr.setText("2024");
+    f.periodBoxes.txtNewYearFr.setText("2024");
     f.CmdExeC2.click();
     EXPECT_EQ(f.lblShoriShiji.Caption(), "処理B");
     EXPECT_NE(prompter.lastMessage().find("年と月"), std::string::npos) << prompter.lastMessage();
     EXPECT_EQ(f.LstHyousekiNo.ListCount(), 0);
-    f.txtNewYearFr.setText("");
+    f.periodBoxes.txtNewYearFr.setText("");
     f.CmdExeD1.click();
     EXPECT_EQ(f.SSTab1.Tab(), 0);
 
@@ -195,10 +195,10 @@ TEST_F(VariationFormsWindow, BookFormBuildsReversesSavesAndReopens) {
     EXPECT_EQ(f.Grid1.TextMatrix(3, 5), "10.5000");
     EXPECT_EQ(f.Grid1.TextMatrix(5, 5), "10.7500");
     EXPECT_EQ(f.Grid1.TextMatrix(7, 11), "-1");
-    EXPECT_EQ(f.txtNewYearFr.Text(), "2024");
-    EXPECT_EQ(f.txtNewMonFr.Text(), "05");
-    EXPECT_EQ(f.txtNewMonTo.Text(), "07");
-    EXPECT_EQ(f.txtOldYearTo.Text(), "2019");
+    EXPECT_EQ(f.periodBoxes.txtNewYearFr.Text(), "2024");
+    EXPECT_EQ(f.periodBoxes.txtNewMonFr.Text(), "05");
+    EXPECT_EQ(f.periodBoxes.txtNewMonTo.Text(), "07");
+    EXPECT_EQ(f.periodBoxes.txtOldYearTo.Text(), "2019");
 
     // The whole book reversed; the labels into the headers.
     choose(f.LstHyousekiNo, "A");
@@ -242,8 +242,8 @@ TEST_F(VariationFormsWindow, BookFormBuildsReversesSavesAndReopens) {
     // Reopened from the saved-data tab: the same book, at step B.
     const std::vector<std::vector<std::string>> before = f.grid.cells();
     f.txtHksnbNo.setText("");
-    f.txtNewYearFr.setText("");
-    f.txtNewMonFr.setText("");
+    f.periodBoxes.txtNewYearFr.setText("");
+    f.periodBoxes.txtNewMonFr.setText("");
     f.SSTab1.setTab(3);
     EXPECT_EQ(f.lblShoriShiji.Caption(), "処理C");
     f.LstHksnbNo.setListIndex(0);
@@ -251,8 +251,8 @@ TEST_F(VariationFormsWindow, BookFormBuildsReversesSavesAndReopens) {
     EXPECT_EQ(f.lblShoriShiji.Caption(), "処理B");
     EXPECT_EQ(f.SSTab1.Tab(), 1);
     EXPECT_EQ(f.txtHksnbNo.Text(), "12");
-    EXPECT_EQ(f.txtNewYearFr.Text(), "2024");
-    EXPECT_EQ(f.txtNewMonFr.Text(), "05");
+    EXPECT_EQ(f.periodBoxes.txtNewYearFr.Text(), "2024");
+    EXPECT_EQ(f.periodBoxes.txtNewMonFr.Text(), "05");
     EXPECT_EQ(items(f.LstHyousekiNo), (std::vector<std::string>{"D", "C", "B", "A"}));
     for (int r = 1; r < static_cast<int>(before.size()); ++r)
         for (int c = 4; c <= 11; ++c)

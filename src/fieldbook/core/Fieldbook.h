@@ -19,6 +19,13 @@ using Common::Message;
 using Common::Messages;
 using Common::Outcome;
 
+// A procedure whose answer has more than two ways (say examined, empty, error) gives its
+// code as it always has, with the notices to show in an Outcome.
+struct CodedOutcome {
+    std::int16_t code = 0;
+    Outcome outcome;
+};
+
 // ---- Table names of the program's statements ----
 // Each is the table name of its row type in schema/Rows.h, so the program's statements
 // name the tables exactly as the schema does.

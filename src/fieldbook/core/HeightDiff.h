@@ -124,7 +124,7 @@ struct BuildResult {
     int routes = 0;                    // routes handed to a builder
     bool noData = false;               // the job has no edited sections
     std::vector<FailedRoute> failed;   // routes whose builder failed
-    Messages messages;                 // in the order they arose
+    Outcome outcome;                   // fails with no data or a failed route; notices in the order they arose
 };
 
 // Builds the rows of every project number, route number and data kind of the job into

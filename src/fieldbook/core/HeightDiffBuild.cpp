@@ -770,8 +770,8 @@ BuildResult buildTextGrid(const Job& job, TextGrid& grid) {
     }
     if (routes.empty()) {
         result.noData = true;
-        result.messages.push_back(
-            {"対象データが存在しません。手簿並替編集画面にて処理を行ってください。", "", Icon::Critical});
+        result.outcome = Outcome::failed("対象データが存在しません。手簿並替編集画面にて処理を行ってください。", "",
+                                         Icon::Critical);
         db.Close();
         return result;
     }
@@ -807,7 +807,7 @@ BuildResult buildTextGrid(const Job& job, TextGrid& grid) {
             Message m = built.notice();
             m.text += "\n事業番号 " + r.jigyo + "  路線番号 " + r.rosen + "  データ形式 " + kubun +
                       "：この路線の保存済みの比高データは保存しても変わりません。";
-            result.messages.push_back(m);
+            result.outcome.add(Outcome::failed(std::move(m)));
         }
     }
     db.Close();

@@ -37,15 +37,15 @@ void placeRows(PageGrid& grid, std::vector<PageRow>& rows) {
 ReadOutcome broken(const std::string& path, const std::string& what) {
     ReadOutcome o;
     o.result = ReadResult::Failed;
-    o.messages.push_back({"手簿データに誤りがあります。読み込みを中止します。\r" + path + "\r" + what, "FcShRead",
-                          Icon::Exclamation});
+    o.outcome = Outcome::failed("手簿データに誤りがあります。読み込みを中止します。\r" + path + "\r" + what, "FcShRead",
+                                Icon::Exclamation);
     return o;
 }
 
 ReadOutcome failed(const std::exception& e) {
     ReadOutcome o;
     o.result = ReadResult::Failed;
-    o.messages.push_back({vb::errorDescription(e), "FcShRead", Icon::Critical});
+    o.outcome = Outcome::failed(vb::errorDescription(e), "FcShRead", Icon::Critical);
     return o;
 }
 
@@ -53,7 +53,7 @@ ReadOutcome refusedByLimit() {
     ReadOutcome o;
     o.result = ReadResult::Refused;
     o.beep = true;
-    o.messages.push_back({LimitMessage, "", Icon::None});
+    o.outcome = Outcome::failed(LimitMessage, "", Icon::None);
     return o;
 }
 
@@ -94,7 +94,7 @@ ReadOutcome readPages(const std::string& path, const std::string& fileName, Page
     std::vector<PageRow> rows = pageRows(text, pages, fileName);
     if (grid.Rows() + static_cast<long>(rows.size()) + (converted ? 1 : 0) > 32768) {
         ReadOutcome o;
-        o.messages.push_back({vb::errorText(6), "FcShRead", Icon::Critical});
+        o.outcome = Outcome::failed(vb::errorText(6), "FcShRead", Icon::Critical);
         return o;
     }
     const bool any = !rows.empty();
@@ -103,7 +103,7 @@ ReadOutcome readPages(const std::string& path, const std::string& fileName, Page
     grid.filesRead.insert(fileName);
     ReadOutcome o;
     o.result = ReadResult::Read;
-    o.messages.push_back({path + "を読み込みました", "", Icon::None});
+    o.outcome = Outcome::done(Message{path + "を読み込みました", "", Icon::None});
     return o;
 }
 
@@ -261,7 +261,7 @@ Outcome FcShSave(const Job& job, const PageGrid& grid) {
     }
 }
 
-std::int16_t FcShOldNewCheck(const std::string& path, std::string& answer, Message* message) {
+CodedOutcome FcShOldNewCheck(const std::string& path, std::string& answer) {
     static const struct {
         int start, bytes;
         const char* caption;
@@ -272,7 +272,7 @@ std::int16_t FcShOldNewCheck(const std::string& path, std::string& answer, Messa
     try {
         vb::TextFile f;
         f.openInput(path);
-        if (f.eof()) return 1;
+        if (f.eof()) return {1, true};
         const std::string bytes = vb::toSjis(f.lineInput());
         f.close();
         for (int i = 0; i < 12; ++i) {
@@ -286,10 +286,9 @@ std::int16_t FcShOldNewCheck(const std::string& path, std::string& answer, Messa
                 answer = "New";
                 break;
             }
-        return -1;
+        return {-1, true};
     } catch (const std::exception& e) {
-        if (message) *message = {vb::errorDescription(e), "", Icon::Critical};
-        return 0;
+        return {0, Outcome::failed(vb::errorDescription(e), "", Icon::Critical)};
     }
 }
 

@@ -40,12 +40,12 @@ struct PageGrid {
 // The grid takes at most this many rows (heading row included) minus 2 before a read.
 inline constexpr int PageGridReadLimit = 3000;
 
-// What a reader did.
+// What a reader did, and what to tell: the outcome went through only when the file was Read.
 enum class ReadResult { Read, Refused, Failed };
 struct ReadOutcome {
     ReadResult result = ReadResult::Failed;
     bool beep = false;  // the limit refusal beeps
-    Messages messages;
+    Outcome outcome{false};
 };
 
 // Reads a field-book text file chosen directly (kind A: full-width heads, kind B:
@@ -75,9 +75,10 @@ Outcome FcShOpenSaved(const Job& job, const std::string& from, const std::string
 Outcome FcShSave(const Job& job, const PageGrid& grid);
 
 // Old section listing or field book, by the twelve column titles of the file's first
-// line: -1 examined (answer "Old" or "New"), 1 empty file, 0 error (message set). Leaves
-// the twelve cut fields in GridRowBuf.
-std::int16_t FcShOldNewCheck(const std::string& path, std::string& answer, Message* message = nullptr);
+// line. Code -1: examined (answer "Old" or "New"); 1: empty file (answer left as it was);
+// 0: error, the outcome failed with the error's notice. Leaves the twelve cut fields in
+// GridRowBuf.
+CodedOutcome FcShOldNewCheck(const std::string& path, std::string& answer);
 
 // folder and name joined by one separator.
 std::string FcShJoinPath(const std::string& folder, const std::string& name);

@@ -282,7 +282,7 @@ private:
 
 class SecondLayout : public SectionState {
 public:
-    SecondLayout(SectionGrid& g, std::int16_t t, Messages& m) : SectionState(g, t), messages_(m) {}
+    SecondLayout(SectionGrid& g, std::int16_t t, Outcome& notes) : SectionState(g, t), notes_(notes) {}
 
     int lastWritten = 0;
 
@@ -325,7 +325,7 @@ public:
     }
 
 private:
-    Messages& messages_;
+    Outcome& notes_;  // a title it cannot read is told here; the run goes on
     std::array<bool, 9> flags_{};  // 1: title line; 2 to 8: head lines 2 to 8
     bool tempGrade_ = false;
 
@@ -335,7 +335,7 @@ private:
         try {
             g = line.field(p - 2, 2);
         } catch (const std::exception& e) {
-            messages_.push_back({vb::errorDescription(e), "", Icon::Critical});
+            notes_.notices.push_back({vb::errorDescription(e), "", Icon::Critical});
             return false;
         }
         const std::string list = tokyu == 1 ? "一等、１級" : "二等、２級、３級、４級";
@@ -522,10 +522,11 @@ std::int16_t headLayout(const std::string& data) {
 }
 
 template <class Parser, class Make>
-bool runParser(Make make, bool (*foreign)(const text::Line&), SectionGrid& grid, LineCursor& rs,
-               std::string& curDate, Messages& messages, ParseStop* stop) {
+Outcome runParser(Make make, bool (*foreign)(const text::Line&), SectionGrid& grid, LineCursor& rs,
+                  std::string& curDate, ParseStop* stop) {
     ParseStop why = ParseStop::End;
-    Parser p = make();
+    Outcome out;
+    Parser p = make(out);
     const std::size_t start = rs.pos;
     try {
         while (!rs.atEnd()) {
@@ -548,13 +549,13 @@ bool runParser(Make make, bool (*foreign)(const text::Line&), SectionGrid& grid,
             ++rs.pos;
         }
     } catch (const std::exception& e) {
-        messages.push_back({vb::errorDescription(e), "FcSaigDbOpen", Icon::Critical});
+        out.add(Outcome::failed(vb::errorDescription(e), "FcSaigDbOpen", Icon::Critical));
         if (stop) *stop = ParseStop::End;
-        return false;
+        return out;
     }
     (void)grid;
     if (stop) *stop = why;
-    return true;
+    return out;
 }
 
 }  // namespace
@@ -567,20 +568,21 @@ std::int16_t FcGetPageLayout(LineCursor& rs) {
     return 0;
 }
 
-bool FcSaigDbOpenFirst(SectionGrid& grid, LineCursor& rs, std::string& curDate, std::int16_t tokyu,
-                       Messages& messages, ParseStop* stop) {
-    return runParser<FirstLayout>([&] { return FirstLayout(grid, tokyu); }, secondLayoutHead, grid, rs, curDate,
-                                  messages, stop);
+Outcome FcSaigDbOpenFirst(SectionGrid& grid, LineCursor& rs, std::string& curDate, std::int16_t tokyu,
+                          ParseStop* stop) {
+    return runParser<FirstLayout>([&](Outcome&) { return FirstLayout(grid, tokyu); }, secondLayoutHead, grid, rs,
+                                  curDate, stop);
 }
 
-bool FcSaigDbOpenSecond(SectionGrid& grid, LineCursor& rs, std::string& curDate, std::int16_t tokyu,
-                        Messages& messages, ParseStop* stop) {
-    return runParser<SecondLayout>([&] { return SecondLayout(grid, tokyu, messages); }, firstLayoutHead, grid, rs,
-                                   curDate, messages, stop);
+Outcome FcSaigDbOpenSecond(SectionGrid& grid, LineCursor& rs, std::string& curDate, std::int16_t tokyu,
+                           ParseStop* stop) {
+    return runParser<SecondLayout>([&](Outcome& notes) { return SecondLayout(grid, tokyu, notes); },
+                                   firstLayoutHead, grid, rs, curDate, stop);
 }
 
-void parsePages(const std::vector<LineRow>& lines, SectionGrid& grid, std::int16_t tokyu, Messages& messages) {
-    if (lines.empty()) return;
+Outcome parsePages(const std::vector<LineRow>& lines, SectionGrid& grid, std::int16_t tokyu) {
+    Outcome parsed;
+    if (lines.empty()) return parsed;
     std::string curDate = lines.front().date;
     LineCursor rs{lines, 0};
     while (!rs.atEnd()) {
@@ -588,12 +590,13 @@ void parsePages(const std::vector<LineRow>& lines, SectionGrid& grid, std::int16
         FcGetPageLayout(rs);
         if (rs.atEnd()) break;
         if (headLayout(rs.row().data) == 1)
-            FcSaigDbOpenSecond(grid, rs, curDate, tokyu, messages, &stop);
+            parsed.add(FcSaigDbOpenSecond(grid, rs, curDate, tokyu, &stop));
         else
-            FcSaigDbOpenFirst(grid, rs, curDate, tokyu, messages, &stop);
+            parsed.add(FcSaigDbOpenFirst(grid, rs, curDate, tokyu, &stop));
         if (rs.atEnd()) break;
         if (stop != ParseStop::OtherLayout) ++rs.pos;
     }
+    return parsed;
 }
 
 std::vector<LineRow> loadLineRows(const Job& job, const std::string& from, const std::string& to) {
@@ -616,15 +619,16 @@ std::vector<LineRow> loadLineRows(const Job& job, const std::string& from, const
     return lines;
 }
 
-bool readStoredPages(const Job& job, const std::string& fromText, const std::string& toText, SectionGrid& grid,
-                     Messages& messages) {
+Outcome readStoredPages(const Job& job, const std::string& fromText, const std::string& toText, SectionGrid& grid) {
     const std::string from = text::trim(fromText), to = text::trim(toText);
     if (from.empty() || to.empty()) return false;
     if (!grid.cell(grid.Rows() - 1, colLabel).empty()) grid.appendRow();
     const std::vector<LineRow> lines = loadLineRows(job, from, to);
     if (lines.empty()) return false;
-    parsePages(lines, grid, job.tokyu, messages);
-    return true;
+    // The lines were read: the parsers' notices are told, the rows they gave stay.
+    Outcome read;
+    read.notices = parsePages(lines, grid, job.tokyu).notices;
+    return read;
 }
 
 }  // namespace fieldbook

@@ -42,26 +42,27 @@ enum class ParseStop {
 
 // The parsers. They append section rows to grid, numbering groups on from
 // SectionGroupNo and counting SectionRowCount; curDate is the date in hand, changed at
-// every line of another date (the section in progress is then dropped). True when the
-// run ended normally; false after an error (message in messages, rows written stay).
-// tokyu is the job's grade.
-bool FcSaigDbOpenFirst(SectionGrid& grid, LineCursor& rs, std::string& curDate, std::int16_t tokyu,
-                       Messages& messages, ParseStop* stop = nullptr);
-bool FcSaigDbOpenSecond(SectionGrid& grid, LineCursor& rs, std::string& curDate, std::int16_t tokyu,
-                        Messages& messages, ParseStop* stop = nullptr);
+// every line of another date (the section in progress is then dropped). The outcome goes
+// through when the run ended normally and fails after an error (its notice last, the rows
+// written stay); a title the second layout cannot read is told among its notices and
+// skipped. tokyu is the job's grade.
+Outcome FcSaigDbOpenFirst(SectionGrid& grid, LineCursor& rs, std::string& curDate, std::int16_t tokyu,
+                          ParseStop* stop = nullptr);
+Outcome FcSaigDbOpenSecond(SectionGrid& grid, LineCursor& rs, std::string& curDate, std::int16_t tokyu,
+                           ParseStop* stop = nullptr);
 
-// Parses all the lines, page head by page head, each with its layout's parser.
-void parsePages(const std::vector<LineRow>& lines, SectionGrid& grid, std::int16_t tokyu, Messages& messages);
+// Parses all the lines, page head by page head, each with its layout's parser, on past a
+// page whose parser failed. The parsers' notices in order; fails when one of them did.
+Outcome parsePages(const std::vector<LineRow>& lines, SectionGrid& grid, std::int16_t tokyu);
 
 // The stored lines of the job whose date lies between from and to, by date, SaveOrder
 // and page.
 std::vector<LineRow> loadLineRows(const Job& job, const std::string& from, const std::string& to);
 
 // The stored-page read of the section editor: makes the grid end with an empty row,
-// then parses the lines of the dates from to to into it. False when either date is
-// empty or no line lies in range (messages then hold nothing); errors pass to the
-// caller.
-bool readStoredPages(const Job& job, const std::string& from, const std::string& to, SectionGrid& grid,
-                     Messages& messages);
+// then parses the lines of the dates from to to into it. Fails with nothing to tell when
+// either date is empty or no line lies in range; goes through with the parsers' notices
+// when the lines were read. Errors of the database pass to the caller.
+Outcome readStoredPages(const Job& job, const std::string& from, const std::string& to, SectionGrid& grid);
 
 }  // namespace fieldbook

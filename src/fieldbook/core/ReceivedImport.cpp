@@ -46,28 +46,28 @@ bool cutListing(const std::vector<std::string>& lines, std::vector<StoredLine>& 
 }
 
 ImportOutcome FcTempImport(const Job& job, const std::string& listingPath) {
-    ImportOutcome outcome;
+    ImportOutcome result;
     if (!std::filesystem::exists(listingPath)) {
-        outcome.messages.push_back({"File NOT FOUND", "", Icon::None});
-        return outcome;
+        result.outcome = Outcome::failed("File NOT FOUND", "", Icon::None);
+        return result;
     }
     ListingText text;
     try {
         text = readListing(listingPath);
     } catch (const std::exception& e) {
-        outcome.messages.push_back({vb::errorDescription(e), "FcTempImport", Icon::Critical});
-        return outcome;
+        result.outcome = Outcome::failed(vb::errorDescription(e), "FcTempImport", Icon::Critical);
+        return result;
     }
     if (text.empty) {
-        outcome.messages.push_back({"NO DATA", "", Icon::None});
-        return outcome;
+        result.outcome = Outcome::failed("NO DATA", "", Icon::None);
+        return result;
     }
     ListingPages pages;
     std::string error;
     if (!cutPages(text, pages, error)) {
-        outcome.messages.push_back({"受信データに誤りがあります。取り込みを中止します。\r" + listingPath + "\r" + error,
-                                    "FcTempImport", Icon::Exclamation});
-        return outcome;
+        result.outcome = Outcome::failed("受信データに誤りがあります。取り込みを中止します。\r" + listingPath + "\r" + error,
+                                          "FcTempImport", Icon::Exclamation);
+        return result;
     }
     const std::vector<StoredLine> rows = storedLines(std::move(text), pages);
     dao::Workspace& ws = dao::DBEngine::Workspaces(0);
@@ -90,16 +90,16 @@ ImportOutcome FcTempImport(const Job& job, const std::string& listingPath) {
             tx.commit();
         }
         db.Close();
-        outcome.stored = true;
-        outcome.rows = static_cast<long>(rows.size());
+        result.outcome = true;
+        result.rows = static_cast<long>(rows.size());
     } catch (const std::exception& e) {
         try {
             if (db.isOpen()) db.Close();
         } catch (const std::exception&) {
         }
-        outcome.messages.push_back({vb::errorDescription(e), "FcShSave", Icon::Critical});
+        result.outcome = Outcome::failed(vb::errorDescription(e), "FcShSave", Icon::Critical);
     }
-    return outcome;
+    return result;
 }
 
 AnswerState readReceiveAnswer(const std::string& answerPath) {

@@ -32,11 +32,11 @@ std::vector<StoredLine> storedLines(ListingText&& text, const ListingPages& page
 // head, are not stored. False with *error set when the listing is broken (cutPages).
 bool cutListing(const std::vector<std::string>& lines, std::vector<StoredLine>& out, std::string* error);
 
-// What became of an import.
+// What became of an import: the outcome went through when the listing's lines were stored
+// (rows of them).
 struct ImportOutcome {
-    bool stored = false;  // true when the listing's lines were stored
     long rows = 0;
-    Messages messages;
+    Outcome outcome{false};
 };
 
 // Imports the listing file into ShuboData of the job: "File NOT FOUND" for a missing

@@ -438,9 +438,13 @@ Outcome FcEditJoinChain(SectionGrid& g, EditState& st, int& r) {
     return true;
 }
 
-void FcEditExecute(SectionGrid& g, EditState& st, Messages* msgs) {
+Outcome FcEditExecute(SectionGrid& g, EditState& st) {
+    Outcome result;
     const auto note = [&](const Outcome& o) {
-        if (!o && msgs && !o.notice().text.empty()) msgs->push_back(o.notice());
+        if (!o) {
+            result.ok = false;
+            if (!o.notice().text.empty()) result.notices.push_back(o.notice());
+        }
         return bool(o);
     };
     if (st.EditApplyMode == applyInsert && st.EditKind == kindMoveGroup) {
@@ -469,6 +473,7 @@ void FcEditExecute(SectionGrid& g, EditState& st, Messages* msgs) {
     } else if (st.EditApplyMode == applyCancel) {
         st.EditPending = false;
     }
+    return result;
 }
 
 // ---- Cutting and pasting single sections, totals, numbering ----
@@ -653,40 +658,37 @@ Outcome FcEditCheckBeforeSave(const SectionGrid& g) {
     return true;
 }
 
-std::int16_t FcEditSaveGrid(const Job& job, SectionGrid& g, Messages& msgs) {
+CodedOutcome FcEditSaveGrid(const Job& job, SectionGrid& g) {
     // A grid without a section row would only empty the job's stored sections.
     bool any = false;
     for (int r = 1; r < g.Rows() && !any; ++r) any = !g.cell(r, colLabel).empty();
-    if (!any) return 1;
-    if (Outcome o = FcEditCheckBeforeSave(g); !o) {
-        msgs.push_back(o.notice());
-        return -1;
-    }
-    if (Outcome o = FcKansokubiTyusu(g); !o) {
-        msgs.push_back(o.notice());
-        return -1;
-    }
+    if (!any) return {1, true};
+    if (Outcome o = FcEditCheckBeforeSave(g); !o) return {-1, Outcome::failed(o.notice())};
+    if (Outcome o = FcKansokubiTyusu(g); !o) return {-1, Outcome::failed(o.notice())};
+    Outcome out;
     TranRec tr;
     tr.TranMode = 1;
     if (FcAccTran(job, tr) == -1) {
-        msgs.push_back({tr.ErrText, "FcEditTransaction", Icon::Critical});
-        msgs.push_back(FcSaveMsg(-1));
-        return -1;
+        out.notices.push_back({tr.ErrText, "FcEditTransaction", Icon::Critical});
+        out.notices.push_back(FcSaveMsg(-1));
+        out.ok = false;
+        return {-1, out};
     }
     std::int16_t last = FcAccDelEditData(job, tr);
     if (last == -1) {
-        msgs.push_back({tr.ErrText, "FcEditDeleteRows", Icon::Critical});
+        out.notices.push_back({tr.ErrText, "FcEditDeleteRows", Icon::Critical});
     } else {
         last = FcAccInsEditData(job, tr, g);
-        if (last == -1) msgs.push_back({tr.ErrText, "FcEditSaveRows", Icon::Critical});
+        if (last == -1) out.notices.push_back({tr.ErrText, "FcEditSaveRows", Icon::Critical});
     }
     tr.TranMode = last == -1 ? 3 : 2;
     tr.ErrText.clear();
     const std::int16_t closed = FcAccTran(job, tr);
-    if (closed == -1) msgs.push_back({tr.ErrText, "FcEditTransaction", Icon::Critical});
+    if (closed == -1) out.notices.push_back({tr.ErrText, "FcEditTransaction", Icon::Critical});
     const std::int16_t result = (last == 0 && closed == 0) ? 0 : -1;
-    msgs.push_back(FcSaveMsg(result));
-    return result;
+    out.notices.push_back(FcSaveMsg(result));
+    out.ok = result == 0;
+    return {result, out};
 }
 
 // ---- Automatic sort ----

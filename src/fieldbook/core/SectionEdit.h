@@ -108,9 +108,9 @@ void FcEditFindJoinSource(const SectionGrid& g, EditState& st);
 Outcome FcEditJoinChain(SectionGrid& g, EditState& st, int& r);
 
 // Runs the operation EditApplyMode and EditKind describe with the picked row as the
-// grid's current row. Messages of refused steps are added to *msgs. Afterwards the
-// form disables its edit menu items 1 to 6.
-void FcEditExecute(SectionGrid& g, EditState& st, Messages* msgs = nullptr);
+// grid's current row. The outcome fails when a step was refused, with the notices of the
+// refused steps in order. Afterwards the form disables its edit menu items 1 to 6.
+Outcome FcEditExecute(SectionGrid& g, EditState& st);
 
 // ---- Automatic sort ----
 
@@ -190,10 +190,10 @@ Outcome FcEditCheckBeforeSave(const SectionGrid& g);
 // the middle dates of the closing rows first (FcKansokubiTyusu; a failure stops the
 // save before anything is written), then delete and insert. The messages to show, in
 // order: a failing step's own error, then the result ("保存しました" or
-// "システムエラーが発生しました"). A refused check gives its message alone. Returns 0
-// when saved, -1 otherwise (the stored rows are then unchanged), 1 without a message
-// when the grid holds no section row (nothing is deleted then).
-std::int16_t FcEditSaveGrid(const Job& job, SectionGrid& g, Messages& msgs);
+// "システムエラーが発生しました"). A refused check gives its message alone. Code 0
+// when saved, -1 otherwise (the outcome fails; the stored rows are then unchanged), 1
+// without a notice when the grid holds no section row (nothing is deleted then).
+CodedOutcome FcEditSaveGrid(const Job& job, SectionGrid& g);
 
 // ---- Numeric check ----
 // 0: empty or a signed decimal number; 1: a character other than "1234567890-.", or

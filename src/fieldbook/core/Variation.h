@@ -169,8 +169,8 @@ void zenkaiItemValues(const std::string& item, std::string& date, std::string& m
 // else of the table changes. False with the message when a key is empty, when a previous
 // value or relocation cell fails the numeric check, when the computation fails (nothing
 // is written then) or after a database error (nothing is changed then).
-bool Fnc_HendoSave(const Job& job, const std::string& jigyo, const std::string& kindCaption, VarGrid& grid,
-                   const VarContext& ctx, Messages& messages);
+Outcome Fnc_HendoSave(const Job& job, const std::string& jigyo, const std::string& kindCaption, VarGrid& grid,
+                      const VarContext& ctx);
 // The writing alone on an open database inside the caller's transaction.
 void saveVariation(dao::Database& db, const Job& job, const std::string& jigyo, const std::string& kind,
                    VarGrid& grid, const VarContext& ctx);

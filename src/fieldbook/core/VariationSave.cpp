@@ -117,28 +117,19 @@ void saveVariation(dao::Database& db, const Job& job, const std::string& jigyo, 
     }
 }
 
-bool Fnc_HendoSave(const Job& job, const std::string& jigyo, const std::string& kindCaption, VarGrid& grid,
-                   const VarContext& ctx, Messages& messages) {
+Outcome Fnc_HendoSave(const Job& job, const std::string& jigyo, const std::string& kindCaption, VarGrid& grid,
+                      const VarContext& ctx) {
     const std::string project = text::trim(jigyo);
     const std::string kind = vb::Left(kindCaption, 1);
-    if (project.empty() || kind.empty()) {
-        messages.push_back({"キー項目が入力されておりません。", "", Icon::None});
-        return false;
-    }
+    if (project.empty() || kind.empty()) return Outcome::failed("キー項目が入力されておりません。", "", Icon::None);
     // A previous value or relocation typed into the grid and never entered would be stored
     // (and its variation computed from its leading digits only): refused like an entry.
     for (int r = 1; r < grid.Rows(); ++r)
         for (int c : {int(vcPrevHeight), int(vcRelocation)})
-            if (Outcome o = numberCheck(grid.cell(r, c)); !o) {
-                messages.insert(messages.end(), o.notices.begin(), o.notices.end());
-                return false;
-            }
+            if (Outcome o = numberCheck(grid.cell(r, c)); !o) return o;
     // The stored variations must be those of the grid as it stands: a computation that
     // fails is reported and nothing is written.
-    if (Outcome o = Fnc_Calculate(grid, ctx); !o) {
-        messages.insert(messages.end(), o.notices.begin(), o.notices.end());
-        return false;
-    }
+    if (Outcome o = Fnc_Calculate(grid, ctx); !o) return o;
     try {
         dao::Database db = dao::DBEngine::Workspaces(0).OpenDatabase(job.dbPath);
         {
@@ -149,8 +140,7 @@ bool Fnc_HendoSave(const Job& job, const std::string& jigyo, const std::string& 
         db.Close();
         return true;
     } catch (const std::exception& e) {
-        messages.push_back({vb::errorDescription(e), "Fnc_HendoSave", Icon::Critical});
-        return false;
+        return Outcome::failed(vb::errorDescription(e), "Fnc_HendoSave", Icon::Critical);
     }
 }
 

@@ -39,4 +39,28 @@ public:
     void place(const Layout& layout, int top);
 };
 
+// The new and the old observation period of the variation-book windows, the new line
+// first; each box is also reached by the name the windows' code gives it.
+class NewOldPeriods {
+public:
+    explicit NewOldPeriods(QWidget* parent) : newPeriod(parent, "新観測年月"), oldPeriod(parent, "旧観測年月") {}
+
+    PeriodRange newPeriod;
+    PeriodRange oldPeriod;
+    TextBox& txtNewYearFr = newPeriod.yearFrom;
+    TextBox& txtNewMonFr = newPeriod.monthFrom;
+    TextBox& txtNewYearTo = newPeriod.yearTo;
+    TextBox& txtNewMonTo = newPeriod.monthTo;
+    TextBox& txtOldYearFr = oldPeriod.yearFrom;
+    TextBox& txtOldMonFr = oldPeriod.monthFrom;
+    TextBox& txtOldYearTo = oldPeriod.yearTo;
+    TextBox& txtOldMonTo = oldPeriod.monthTo;
+
+    // Places both lines, the new with its top at newTop, the old at oldTop.
+    void place(const PeriodRange::Layout& layout, int newTop, int oldTop) {
+        newPeriod.place(layout, newTop);
+        oldPeriod.place(layout, oldTop);
+    }
+};
+
 }  // namespace ui

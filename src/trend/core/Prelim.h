@@ -23,16 +23,7 @@ using Common::Job;
 using Common::Message;
 using Common::Outcome;
 
-// Table names of the program; the saved reports, the saved series and the variation books
-// are named by their row types in schema/Rows.h.
-inline constexpr const char* TblKansokuSeikaData = "KansokuSeikaData";
-inline constexpr const char* TblComJigyoBangoMst = "ComJigyoBangoMst";
-inline constexpr const char* TblComRosenBangoMst = "ComRosenBangoMst";
-inline constexpr const char* TblComShiyouHyoushakuMeiMst = "ComShiyouHyoushakuMeiMst";
-inline constexpr const char* TblComShiyouKIkaimeiMst = "ComShiyouKIkaimeiMst";
-inline constexpr const char* TblComKansokushameiMst = "ComKansokushameiMst";
-inline constexpr const char* TblHyousekiNo = "HyousekiNo";
-inline constexpr const char* TblZenkaiData = "ZenkaiData";
+// The statements name their tables and columns through the row types of schema/Rows.h.
 
 inline constexpr int PrCols = 30;
 using PrRow = std::array<std::string, PrCols>;

@@ -10,8 +10,9 @@ namespace trend {
 std::string readExeDir(dao::Database& db) { return schema::readExeDir(db).value_or(std::string()); }
 
 bool seikaDataExists(dao::Database& db, const std::string& jobId) {
-    dao::Recordset rs = db.OpenRecordset(std::string("SELECT JobId FROM ") + TblKansokuSeikaData +
-                                             " WHERE JobId = ? LIMIT 1",
+    using K = schema::KansokuSeikaDataRow;
+    static const schema::Columns<K> cols{K::JobId};
+    dao::Recordset rs = db.OpenRecordset(cols.selectFrom() + schema::whereEq<K>({K::JobId}) + " LIMIT 1",
                                          dao::dbOpenSnapshot, dao::Params{vb::Variant(jobId)});
     const bool any = !rs.IsEOF();
     rs.Close();

@@ -15,6 +15,7 @@ using namespace text;
 
 namespace {
 
+using rowsql::field;
 using rowsql::kindTerm;
 
 // Runs a one-column list statement into items; Null values are passed over.
@@ -62,20 +63,23 @@ Outcome benchList(dao::Database& db, const Job& job, const std::string& kind, co
     try {
         const std::string padded = padRoute(rosen);
         dao::Params params{vb::Variant(job.jobId), vb::Variant(jigyo)};
-        std::string sql = std::string("SELECT DISTINCT SaveOrder, 標石番号 FROM ") + TblKansokuSeikaData +
-                          " WHERE JobId = ? AND 事業番号 = ?";
+        using K = schema::KansokuSeikaDataRow;
+        static const schema::Columns<K> cols{K::SaveOrder, K::標石番号};
+        const std::string route = schema::nameOf<K>(K::路線番号);
+        std::string sql = cols.selectDistinctFrom() + schema::whereEq<K>({K::JobId, K::事業番号});
         if (byCore) {
-            sql += " AND substr(路線番号,3,4) = ?";
+            sql += " AND substr(" + route + ",3,4) = ?";
             params.emplace_back(padded.substr(2, 4));
         } else {
-            sql += " AND 路線番号 = ?";
+            sql += " AND " + route + " = ?";
             params.emplace_back(padded);
         }
-        sql += kindTerm<schema::KansokuSeikaDataRow>(kind, params) + " ORDER BY SaveOrder";
+        sql += kindTerm<K>(kind, params) + " ORDER BY " + schema::nameOf<K>(K::SaveOrder);
         dao::Recordset rs = db.OpenRecordset(sql, dao::dbOpenSnapshot, params);
+        const dao::Field bench = field<K>(rs, K::標石番号), order = field<K>(rs, K::SaveOrder);
         for (; !rs.IsEOF(); rs.MoveNext()) {
-            if (withNames) list.names.push_back(asText(rs["標石番号"].Value()));
-            list.orders.push_back(vb::CLng(rs["SaveOrder"].Value()));
+            if (withNames) list.names.push_back(asText(bench.Value()));
+            list.orders.push_back(vb::CLng(order.Value()));
         }
         return true;
     } catch (const std::exception& ex) {
@@ -167,7 +171,7 @@ Outcome FcGetJigyoToukyu(dao::Database& db, const Job& job, const std::string& j
             const schema::Columns<ED> temperatures{ED::前温度, ED::後温度};
             dao::Recordset rows =
                 no.empty() ? db.OpenRecordset(temperatures.selectFrom() + " LIMIT 5", dao::dbOpenSnapshot)
-                           : db.OpenRecordset(temperatures.selectFrom() + " WHERE 事業番号 = ? LIMIT 5",
+                           : db.OpenRecordset(temperatures.selectFrom() + schema::whereEq<ED>({ED::事業番号}) + " LIMIT 5",
                                               dao::dbOpenSnapshot, dao::Params{vb::Variant(no)});
             bool found = false;
             ED row;
@@ -192,11 +196,11 @@ Outcome FcGetJigyoToukyu(dao::Database& db, const Job& job, const std::string& j
 
 Outcome FcHyousekiNoLook(dao::Database& db, const Job& job, const std::string& number, std::string& shown) {
     try {
+        using H = schema::HyousekiNoRow;
         dao::Recordset rs = db.OpenRecordset(
-            schema::Columns<schema::HyousekiNoRow>{schema::HyousekiNoRow::標石番号Dum}.selectFrom() +
-                                                 " WHERE 標石番号 = ? AND JobId = ?",
-                                             dao::dbOpenSnapshot, dao::Params{vb::Variant(number), vb::Variant(job.jobId)});
-        const vb::Variant v = rs.IsEOF() ? vb::Variant::null() : rs["標石番号Dum"].Value();
+            schema::Columns<H>{H::標石番号Dum}.selectFrom() + schema::whereEq<H>({H::標石番号, H::JobId}),
+            dao::dbOpenSnapshot, dao::Params{vb::Variant(number), vb::Variant(job.jobId)});
+        const vb::Variant v = rs.IsEOF() ? vb::Variant::null() : field<H>(rs, H::標石番号Dum).Value();
         shown = v.isNull() ? number : vb::CStr(v);
         return true;
     } catch (const std::exception& ex) {

@@ -29,11 +29,15 @@ std::string fmtText(const std::string& text, const std::string& pattern) {
 }
 
 // Kind "0" also takes rows whose data kind is Null; kind "1" matches the route core.
+using K = schema::KansokuSeikaDataRow;
+using rowsql::field;
+
 std::string resultCondition(const std::string& kind, dao::Params& params, const std::string& padded) {
-    std::string sql = kind == "0" ? " (DataKubun = ? OR DataKubun IS NULL)" : " DataKubun = ?";
+    std::string sql = " " + rowsql::kindIs<K>(kind);
     params.emplace_back(kind);
     const bool core = kind == "1";
-    sql += core ? " AND substr(路線番号,3,4) = ?" : " AND 路線番号 = ?";
+    const std::string route = schema::nameOf<K>(K::路線番号);
+    sql += core ? " AND substr(" + route + ",3,4) = ?" : " AND " + route + " = ?";
     params.emplace_back(core ? padded.substr(2, 4) : padded);
     return sql;
 }
@@ -43,11 +47,13 @@ std::map<std::string, std::pair<std::string, std::string>> rodTable(dao::Databas
     std::map<std::string, std::pair<std::string, std::string>> out;
     using R = schema::ComShiyouHyoushakuMeiMstRow;
     static const schema::Columns<R> columns{R::使用標尺名_分類番号, R::膨張係数, R::膨張定数};
-    dao::Recordset rr = db.OpenRecordset(columns.selectFrom() + " WHERE JobId = ?",
+    dao::Recordset rr = db.OpenRecordset(columns.selectFrom() + schema::whereEq<R>({R::JobId}),
                                          dao::dbOpenSnapshot, dao::Params{vb::Variant(job.jobId)});
-    for (; !rr.IsEOF(); rr.MoveNext())
-        out.emplace(asText(rr["使用標尺名_分類番号"].Value()),
-                    std::make_pair(trimmed(rr["膨張係数"].Value()), trimmed(rr["膨張定数"].Value())));
+    R row;
+    for (; !rr.IsEOF(); rr.MoveNext()) {
+        columns.read(rr, row);
+        out.emplace(asText(row[R::使用標尺名_分類番号]), std::make_pair(trimmed(row[R::膨張係数]), trimmed(row[R::膨張定数])));
+    }
     return out;
 }
 
@@ -90,11 +96,12 @@ void FcPrAccStartRuikei(dao::Database& db, const Job& job, const std::string& ki
     distance = 0;
     height = 0;
     if (position <= 0) return;
-    dao::Params params;
-    std::string sql = std::string("SELECT * FROM ") + TblKansokuSeikaData + " WHERE JobId = ? AND 事業番号 = ? AND";
-    params = {vb::Variant(job.jobId), vb::Variant(jigyo)};
+    static const schema::Columns<K> cols{K::変更Code, K::変更名, K::標高, K::標石番号, K::距離, K::中数};
+    const std::string order = schema::nameOf<K>(K::SaveOrder);
+    dao::Params params{vb::Variant(job.jobId), vb::Variant(jigyo)};
+    std::string sql = cols.selectFrom() + schema::whereEq<K>({K::JobId, K::事業番号}) + " AND";
     sql += resultCondition(kind, params, paddedRoute);
-    sql += " AND SaveOrder BETWEEN 1 AND ? ORDER BY SaveOrder";
+    sql += " AND " + order + " BETWEEN 1 AND ? ORDER BY " + order;
     params.push_back(vb::Variant(static_cast<long>(position == 1 ? 1 : position - 1)));
     dao::Recordset rs = db.OpenRecordset(sql, dao::dbOpenSnapshot, params);
     struct Leg {
@@ -103,14 +110,16 @@ void FcPrAccStartRuikei(dao::Database& db, const Job& job, const std::string& ki
     };
     std::vector<Leg> legs;
     bool first = true;
+    K row;
     while (!rs.IsEOF()) {
+        cols.read(rs, row);
         if (first) {
-            distance = trimmed(rs["変更Code"].Value()) == "1" ? asNumber(rs["変更名"].Value()) : 0;
-            height = asNumber(rs["標高"].Value()) + startHyoko;
+            distance = trimmed(row[K::変更Code]) == "1" ? asNumber(row[K::変更名]) : 0;
+            height = asNumber(row[K::標高]) + startHyoko;
             first = false;
             if (position == 1) return;
         }
-        legs.push_back(Leg{trimmed(rs["標石番号"].Value()), asNumber(rs["距離"].Value()), asNumber(rs["中数"].Value())});
+        legs.push_back(Leg{trimmed(row[K::標石番号]), asNumber(row[K::距離]), asNumber(row[K::中数])});
         rs.MoveNext();
     }
     // An out-and-back spur xF, y, xB adds neither of its two legs.
@@ -141,11 +150,15 @@ Outcome FcPrintDataNewOpen(dao::Database& db, const Job& job, const PrSelection&
         const PrFormats& f = st.formats;
 
         dao::Params params{vb::Variant(job.jobId), vb::Variant(jigyo)};
-        std::string sql = std::string("SELECT 標石番号, 使用標尺名_分類番号, SaveOrder, 観測年月日, 温度符号, 温度, 標高, 前回観測日, 前回標高, "
-                                      "変動量, 移転量, 測点数, 使用機械名_分類番号, 観測者名_分類番号, RosenEndDataFlg, 路線番号, "
-                                      "距離, 往観側比高, 往観側符号, 復観側比高, 復観側符号, 補正値, 中数, 前回中数 FROM ") + TblKansokuSeikaData + " WHERE JobId = ? AND 事業番号 = ? AND";
+        static const schema::Columns<K> cols{
+            K::標石番号, K::使用標尺名_分類番号, K::SaveOrder, K::観測年月日, K::温度符号, K::温度, K::標高,
+            K::前回観測日, K::前回標高, K::変動量, K::移転量, K::測点数, K::使用機械名_分類番号, K::観測者名_分類番号,
+            K::RosenEndDataFlg, K::路線番号, K::距離, K::往観側比高, K::往観側符号, K::復観側比高, K::復観側符号,
+            K::補正値, K::中数, K::前回中数};
+        const std::string order = schema::nameOf<K>(K::SaveOrder);
+        std::string sql = cols.selectFrom() + schema::whereEq<K>({K::JobId, K::事業番号}) + " AND";
         sql += resultCondition(kind, params, padded);
-        sql += " AND SaveOrder BETWEEN ? AND ? ORDER BY SaveOrder";
+        sql += " AND " + order + " BETWEEN ? AND ? ORDER BY " + order;
         params.push_back(vb::Variant(s));
         params.push_back(vb::Variant(e));
         dao::Recordset rs = db.OpenRecordset(sql, dao::dbOpenSnapshot, params);
@@ -187,30 +200,30 @@ Outcome FcPrintDataNewOpen(dao::Database& db, const Job& job, const PrSelection&
         // Two rows per benchmark of the range, grown once.
         out.rows.reserve(out.rows.size() + 2 * static_cast<std::size_t>(e - s + 1) + 2);
         // The columns the rows are read from, looked up once.
-        const dao::Field cBench = rs["標石番号"],
-                         cRod = rs["使用標尺名_分類番号"],
-                         cSaveOrder = rs["SaveOrder"],
-                         cDate = rs["観測年月日"],
-                         cTempSign = rs["温度符号"],
-                         cTemp = rs["温度"],
-                         cHeight = rs["標高"],
-                         cPrevDate = rs["前回観測日"],
-                         cPrevHeight = rs["前回標高"],
-                         cHendo = rs["変動量"],
-                         cIten = rs["移転量"],
-                         cSetups = rs["測点数"],
-                         cInstrument = rs["使用機械名_分類番号"],
-                         cObserver = rs["観測者名_分類番号"],
-                         cRouteEnd = rs["RosenEndDataFlg"],
-                         cRoute = rs["路線番号"],
-                         cDist = rs["距離"],
-                         cRun1 = rs["往観側比高"],
-                         cRun1Sign = rs["往観側符号"],
-                         cRun2 = rs["復観側比高"],
-                         cRun2Sign = rs["復観側符号"],
-                         cHosei = rs["補正値"],
-                         cMean = rs["中数"],
-                         cPrevMean = rs["前回中数"];
+        const dao::Field cBench = field<K>(rs, K::標石番号),
+                         cRod = field<K>(rs, K::使用標尺名_分類番号),
+                         cSaveOrder = field<K>(rs, K::SaveOrder),
+                         cDate = field<K>(rs, K::観測年月日),
+                         cTempSign = field<K>(rs, K::温度符号),
+                         cTemp = field<K>(rs, K::温度),
+                         cHeight = field<K>(rs, K::標高),
+                         cPrevDate = field<K>(rs, K::前回観測日),
+                         cPrevHeight = field<K>(rs, K::前回標高),
+                         cHendo = field<K>(rs, K::変動量),
+                         cIten = field<K>(rs, K::移転量),
+                         cSetups = field<K>(rs, K::測点数),
+                         cInstrument = field<K>(rs, K::使用機械名_分類番号),
+                         cObserver = field<K>(rs, K::観測者名_分類番号),
+                         cRouteEnd = field<K>(rs, K::RosenEndDataFlg),
+                         cRoute = field<K>(rs, K::路線番号),
+                         cDist = field<K>(rs, K::距離),
+                         cRun1 = field<K>(rs, K::往観側比高),
+                         cRun1Sign = field<K>(rs, K::往観側符号),
+                         cRun2 = field<K>(rs, K::復観側比高),
+                         cRun2Sign = field<K>(rs, K::復観側符号),
+                         cHosei = field<K>(rs, K::補正値),
+                         cMean = field<K>(rs, K::中数),
+                         cPrevMean = field<K>(rs, K::前回中数);
         while (!rs.IsEOF()) {
             ++k;
             const std::string bench = asText(cBench.Value());
@@ -308,10 +321,11 @@ Outcome FcPrAccKatamichi(dao::Database& db, const Job& job, const PrSelection& s
         const std::string padded = padRoute(sel.rosen);
         const std::string kind = prKindOf(sel.kindCaption);
         const PrFormats& f = st.formats;
+        static const schema::Columns<K> all;
+        const std::string order = schema::nameOf<K>(K::SaveOrder);
         dao::Recordset rs = db.OpenRecordset(
-            std::string("SELECT * FROM ") + TblKansokuSeikaData +
-                " WHERE DataKubun = ? AND 路線番号 = ? AND 事業番号 = ? AND JobId = ? AND SaveOrder BETWEEN ? AND ?"
-                " ORDER BY SaveOrder",
+            all.selectFrom() + schema::whereEq<K>({K::DataKubun, K::路線番号, K::事業番号, K::JobId}) + " AND " + order +
+                " BETWEEN ? AND ? ORDER BY " + order,
             dao::dbOpenSnapshot,
             dao::Params{vb::Variant(kind), vb::Variant(padded), vb::Variant(jigyo), vb::Variant(job.jobId),
                         vb::Variant(s), vb::Variant(e)});
@@ -324,20 +338,20 @@ Outcome FcPrAccKatamichi(dao::Database& db, const Job& job, const PrSelection& s
         // Two rows per benchmark of the range, grown once.
         out.rows.reserve(out.rows.size() + 2 * static_cast<std::size_t>(e - s + 1) + 2);
         // A zero (or empty) height difference leaves its cell empty.
-        auto run = [&](const char* value, const char* sign, const std::string& pattern) {
-            const std::string t = trimmed(rs[value].Value());
+        auto run = [&](K::Col value, K::Col sign, const std::string& pattern) {
+            const std::string t = trimmed(field<K>(rs, value).Value());
             double v = 0;
             if (!vb::parseNumber(t, v) || v == 0) return std::string();
-            return fmt(v * (asText(rs[sign].Value()) == "-" ? -1 : 1), pattern);
+            return fmt(v * (asText(field<K>(rs, sign).Value()) == "-" ? -1 : 1), pattern);
         };
         int k = 0;
         while (!rs.IsEOF()) {
             ++k;
-            const std::string bench = trimmed(rs["標石番号"].Value());
-            const std::string rod = trimmed(rs["使用標尺名_分類番号"].Value());
+            const std::string bench = trimmed(field<K>(rs, K::標石番号).Value());
+            const std::string rod = trimmed(field<K>(rs, K::使用標尺名_分類番号).Value());
             // The end benchmark closes the stretch: the leg beyond it is not part of the report.
             const std::string date =
-                vb::CLng(rs["SaveOrder"].Value()) == e ? std::string() : trimmed(rs["観測年月日"].Value());
+                vb::CLng(field<K>(rs, K::SaveOrder).Value()) == e ? std::string() : trimmed(field<K>(rs, K::観測年月日).Value());
             std::string coefficient, constant;
             if (auto it = rods.find(rod); it != rods.end()) {
                 coefficient = it->second.first;
@@ -351,31 +365,31 @@ Outcome FcPrAccKatamichi(dao::Database& db, const Job& job, const PrSelection& s
             out.cell(b, pcDate) = date.empty() ? std::string() : dateText(date);
             out.cell(b, pcHosei) =
                 fmt(number([&] {
-                        std::string t = trimmed(rs["温度符号"].Value()) + trimmed(rs["温度"].Value());
+                        std::string t = trimmed(field<K>(rs, K::温度符号).Value()) + trimmed(field<K>(rs, K::温度).Value());
                         return t.empty() ? std::string("0") : t;
                     }()),
                     f.ondo);
-            out.cell(b, pcChusu) = fmtText(trimmed(rs["標高"].Value()), f.hyoko);
-            out.cell(b, pcPrevDate) = trimmed(rs["前回観測日"].Value());
-            out.cell(b, pcPrev) = fmtText(trimmed(rs["前回標高"].Value()), f.hyoko);
-            out.cell(b, pcHendo) = fmtText(trimmed(rs["変動量"].Value()), f.hendo);
-            out.cell(b, pcIten) = fmtText(trimmed(rs["移転量"].Value()), f.iten);
+            out.cell(b, pcChusu) = fmtText(trimmed(field<K>(rs, K::標高).Value()), f.hyoko);
+            out.cell(b, pcPrevDate) = trimmed(field<K>(rs, K::前回観測日).Value());
+            out.cell(b, pcPrev) = fmtText(trimmed(field<K>(rs, K::前回標高).Value()), f.hyoko);
+            out.cell(b, pcHendo) = fmtText(trimmed(field<K>(rs, K::変動量).Value()), f.hendo);
+            out.cell(b, pcIten) = fmtText(trimmed(field<K>(rs, K::移転量).Value()), f.iten);
             out.cell(b, pcBocho) = coefficient;
             out.cell(b, pcRod) = rod;
-            out.cell(b, pcSetups) = trimmed(rs["測点数"].Value());
-            out.cell(b, pcKind) = trimmed(rs["DataKubun"].Value());
-            out.cell(b, pcInstrument) = trimmed(rs["使用機械名_分類番号"].Value());
-            out.cell(b, pcObserver) = trimmed(rs["観測者名_分類番号"].Value());
-            out.cell(b, pcRouteEnd) = trimmed(rs["RosenEndDataFlg"].Value());
+            out.cell(b, pcSetups) = trimmed(field<K>(rs, K::測点数).Value());
+            out.cell(b, pcKind) = trimmed(field<K>(rs, K::DataKubun).Value());
+            out.cell(b, pcInstrument) = trimmed(field<K>(rs, K::使用機械名_分類番号).Value());
+            out.cell(b, pcObserver) = trimmed(field<K>(rs, K::観測者名_分類番号).Value());
+            out.cell(b, pcRouteEnd) = trimmed(field<K>(rs, K::RosenEndDataFlg).Value());
             const int iv = b + 1;
             out.moveRow(iv);
             if (!date.empty()) {
-                out.cell(iv, pcDist) = trimmed(rs["距離"].Value());
-                out.cell(iv, pcRun1) = run("往観側比高", "往観側符号", f.hikouI);
-                out.cell(iv, pcRun2) = run("復観側比高", "復観側符号", f.hikouII);
-                out.cell(iv, pcHosei) = fmt(asNumber(rs["補正値"].Value()), f.hosei);
-                out.cell(iv, pcChusu) = trimmed(rs["中数"].Value());
-                out.cell(iv, pcPrev) = fmtText(trimmed(rs["前回中数"].Value()), f.chusu);
+                out.cell(iv, pcDist) = trimmed(field<K>(rs, K::距離).Value());
+                out.cell(iv, pcRun1) = run(K::往観側比高, K::往観側符号, f.hikouI);
+                out.cell(iv, pcRun2) = run(K::復観側比高, K::復観側符号, f.hikouII);
+                out.cell(iv, pcHosei) = fmt(asNumber(field<K>(rs, K::補正値).Value()), f.hosei);
+                out.cell(iv, pcChusu) = trimmed(field<K>(rs, K::中数).Value());
+                out.cell(iv, pcPrev) = fmtText(trimmed(field<K>(rs, K::前回中数).Value()), f.chusu);
             }
             out.cell(iv, pcBocho) = constant;
             rs.MoveNext();

@@ -30,8 +30,8 @@ using Key = ReportKey;
 template <class Row>
 std::string masterName(dao::Database& db, const Job& job, typename Row::Col codeColumn, typename Row::Col nameColumn,
                        const std::string& code) {
-    dao::Recordset rs = db.OpenRecordset(schema::Columns<Row>{nameColumn}.selectFrom() + " WHERE " +
-                                             schema::nameOf<Row>(codeColumn) + " = ? AND JobId = ?",
+    dao::Recordset rs = db.OpenRecordset(schema::Columns<Row>{nameColumn}.selectFrom() +
+                                             schema::whereEq<Row>({codeColumn, Row::JobId}),
                                          dao::dbOpenSnapshot, dao::Params{vb::Variant(code), vb::Variant(job.jobId)});
     if (rs.IsEOF()) return " ";
     const std::string name = asText(rs.Fields(0).Value());
@@ -52,15 +52,15 @@ void saveHead(dao::Database& db, const Job& job, const PrGrid& g, const PrState&
             db.OpenRecordset(rodColumns.selectFrom() + schema::whereEq<R>({R::使用標尺名_分類番号, R::JobId}),
                              dao::dbOpenSnapshot, dao::Params{vb::Variant(rod), vb::Variant(job.jobId)});
         if (!rs.IsEOF()) {
-            const std::string name = asText(rs["使用標尺名"].Value());
+            const std::string name = asText(rowsql::field<R>(rs, R::使用標尺名).Value());
             rodName = trimBlanks(name).empty() ? std::string(" ") : name;
             auto orZero = [](const vb::Variant& v) {
                 const std::string t = trimmed(v);
                 return t.empty() ? std::string("0") : t;
             };
-            coefficient = orZero(rs["膨張係数"].Value());
-            power = orZero(rs["膨張べき数"].Value());
-            constant = orZero(rs["膨張定数"].Value());
+            coefficient = orZero(rowsql::field<R>(rs, R::膨張係数).Value());
+            power = orZero(rowsql::field<R>(rs, R::膨張べき数).Value());
+            constant = orZero(rowsql::field<R>(rs, R::膨張定数).Value());
         }
     }
     using I = schema::ComShiyouKIkaimeiMstRow;
@@ -109,9 +109,11 @@ void FcPrAccRosenTopSave(dao::Database& db, const Job& job, const PrGrid& g, con
     dao::Params params{vb::Variant(distance), vb::Variant(job.jobId), vb::Variant(k.padded), vb::Variant(k.jigyo),
                        vb::Variant(k.kind)};
     // Rows without a data kind belong to kind "0" only.
-    std::string sql = std::string("UPDATE ") + TblKansokuSeikaData +
-                      " SET 変更名 = ?, 変更Code = '1' WHERE JobId = ? AND 路線番号 = ? AND 事業番号 = ? AND SaveOrder = 1";
-    sql += k.kind == "0" ? " AND (DataKubun = ? OR DataKubun IS NULL)" : " AND DataKubun = ?";
+    using K = schema::KansokuSeikaDataRow;
+    std::string sql = "UPDATE " + std::string(K::table) + " SET " + rowsql::eq<K>(K::変更名) + ", " +
+                      schema::nameOf<K>(K::変更Code) + " = '1'" +
+                      schema::whereEq<K>({K::JobId, K::路線番号, K::事業番号}) + " AND " +
+                      schema::nameOf<K>(K::SaveOrder) + " = 1 AND " + rowsql::kindIs<K>(k.kind);
     db.Execute(sql, params);
 }
 

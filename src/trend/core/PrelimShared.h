@@ -45,13 +45,16 @@ struct ReportKey {
 // else the benchmark number itself.
 inline std::map<std::string, std::string> displayNumbers(dao::Database& db, const Job& job) {
     std::map<std::string, std::string> out;
-    dao::Recordset rs = db.OpenRecordset(std::string("SELECT 標石番号, 標石番号Dum FROM ") + TblHyousekiNo +
-                                             " WHERE JobId = ?",
-                                         dao::dbOpenSnapshot, dao::Params{vb::Variant(job.jobId)});
+    using H = schema::HyousekiNoRow;
+    static const schema::Columns<H> cols{H::標石番号, H::標石番号Dum};
+    dao::Recordset rs = db.OpenRecordset(cols.selectFrom() + schema::whereEq<H>({H::JobId}), dao::dbOpenSnapshot,
+                                         dao::Params{vb::Variant(job.jobId)});
+    H row;
     for (; !rs.IsEOF(); rs.MoveNext()) {
-        const std::string no = asText(rs["標石番号"].Value());
+        cols.read(rs, row);
+        const std::string no = asText(row[H::標石番号]);
         if (out.count(no)) continue;
-        const vb::Variant shown = rs["標石番号Dum"].Value();
+        const vb::Variant& shown = row[H::標石番号Dum];
         out.emplace(no, shown.isNull() ? no : vb::CStr(shown));
     }
     return out;

@@ -17,6 +17,12 @@ std::string eq(typename Row::Col c) {
 
 using schema::whereEq;
 
+// The field of a column in a recordset, named through the row type.
+template <class Row>
+dao::Field field(const dao::Recordset& rs, typename Row::Col c) {
+    return rs[schema::columnName<Row>(c)];
+}
+
 // "(DataKubun = ? OR DataKubun IS NULL)" for data kind "0", which also stands for rows
 // stored without a kind; "DataKubun = ?" for any other kind.
 template <class Row>

@@ -58,9 +58,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     SectionRowCount = 0;
     for (std::int16_t tokyu : {std::int16_t(1), std::int16_t(3)}) {
         SectionGrid grid;
-        Messages messages;
         try {
-            parsePages(rows, grid, tokyu, messages);
+            parsePages(rows, grid, tokyu);
         } catch (const vb::Error&) {
         }
     }

@@ -31,13 +31,12 @@ inline int fuzzParser(ParserRun which, const uint8_t* data, size_t size) {
         fieldbook::SectionGroupNo = 0;
         fieldbook::SectionRowCount = 0;
         fieldbook::SectionGrid grid;
-        fieldbook::Messages messages;
         fieldbook::LineCursor rs{lines, 0};
         std::string date = lines.front().date;
         try {
-            if (which == ParserRun::First) fieldbook::FcSaigDbOpenFirst(grid, rs, date, tokyu, messages);
-            if (which == ParserRun::Second) fieldbook::FcSaigDbOpenSecond(grid, rs, date, tokyu, messages);
-            if (which == ParserRun::Pages) fieldbook::parsePages(lines, grid, tokyu, messages);
+            if (which == ParserRun::First) fieldbook::FcSaigDbOpenFirst(grid, rs, date, tokyu);
+            if (which == ParserRun::Second) fieldbook::FcSaigDbOpenSecond(grid, rs, date, tokyu);
+            if (which == ParserRun::Pages) fieldbook::parsePages(lines, grid, tokyu);
         } catch (const vb::Error&) {
             // A runtime error is the parsers' own report of a line they cannot read.
         }
