@@ -2,9 +2,12 @@
 // temperatures, results already saved once): loading the grid from EditTextData with the
 // rod master and the stored results, computing it, and saving it to KansokuSeikaData and
 // HyousekiNo, each beside the same work done the direct way (SQLite's C API, a plain loop
-// over doubles).
+// over doubles). The load also runs on a job of 100,000 benchmarks (200,001 grid rows),
+// counting the grid's memory a row and the load's peak resident size.
 
 #include <benchmark/benchmark.h>
+
+#include "PeakMemory.h"
 
 #include "fieldbook/core/Levelling.h"
 #include "schema/Schema.h"
@@ -18,13 +21,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <malloc.h>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
 namespace {
 
-constexpr int Routes = 10;
 constexpr int BenchmarksPerRoute = 1000;
 const char* const Project = "12 3101";
 
@@ -55,13 +58,15 @@ fieldbook::LevelContext context() {
 }
 
 struct Folder {
+    int routes;
     std::filesystem::path dir;
     fieldbook::Job job;
     fieldbook::LevelGrid loaded;    // as the loader leaves it
     fieldbook::LevelGrid computed;  // after the computation
     fieldbook::LevelContext ctx = context();
 
-    Folder() {
+    // keepGrids: keep the loaded and computed grids for the compute and save benchmarks.
+    Folder(int routeCount, bool keepGrids) : routes(routeCount) {
         dir = std::filesystem::temp_directory_path() /
               ("ravo_levelling_bench_" + std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()));
         std::filesystem::create_directories(dir);
@@ -80,7 +85,7 @@ struct Folder {
                            "距離,往復点数,比高Ⅰ,比高Ⅱ,温度,DataKubun) VALUES (?,'A','12 3101',?,'1','2','1',?,?,?,?,?,?,?,'0')",
                            -1, &st, nullptr);
         int recno = 0;
-        for (int route = 0; route < Routes; ++route) {
+        for (int route = 0; route < routes; ++route) {
             const std::string rosen = "R " + std::to_string(1000 + route);
             for (int k = 0; k < BenchmarksPerRoute; ++k) {
                 const bool last = k == BenchmarksPerRoute - 1;
@@ -107,11 +112,14 @@ struct Folder {
         load(loaded);
         computed = loaded;
         fieldbook::FcCalculate(computed, ctx);
-        fieldbook::Messages ms;
-        fieldbook::FcSuijyunSaveAll(job, Project, "0:", computed, ctx, ms);
-        load(loaded);
-        computed = loaded;
-        fieldbook::FcCalculate(computed, ctx);
+        fieldbook::FcSuijyunSaveAll(job, Project, "0:", computed, ctx);
+        if (keepGrids) {
+            load(loaded);
+            computed = loaded;
+            fieldbook::FcCalculate(computed, ctx);
+        } else {
+            loaded = computed = fieldbook::LevelGrid();
+        }
     }
     bool load(fieldbook::LevelGrid& g) {
         g = fieldbook::LevelGrid();
@@ -126,9 +134,23 @@ struct Folder {
     }
 };
 
+// Ten routes of 1,000 benchmarks.
 Folder& folder() {
-    static Folder f;
+    static Folder f(10, true);
     return f;
+}
+
+// A hundred routes of 1,000 benchmarks: 200,001 grid rows.
+Folder& largeFolder() {
+    static Folder f(100, false);
+    return f;
+}
+
+// Bytes the heap holds in use: chunks handed out by the arenas and the large blocks mapped
+// on their own (a big vector of rows lives there), each with its malloc overhead.
+std::size_t heapInUse() {
+    const struct mallinfo2 m = mallinfo2();
+    return m.uordblks + m.hblkhd;
 }
 
 // ---- Loading ----
@@ -139,7 +161,7 @@ void BM_Load(benchmark::State& state) {
         fieldbook::LevelGrid g;
         benchmark::DoNotOptimize(f.load(g));
     }
-    state.counters["benchmarks"] = Routes * BenchmarksPerRoute;
+    state.counters["benchmarks"] = f.routes * BenchmarksPerRoute;
 }
 
 // The direct way, doing the loader's work: the stored results and the display numbers in
@@ -153,7 +175,16 @@ std::string folded(std::string s) {
     return s;
 }
 
-bool blank(const std::string& s) { return s.find_first_not_of(' ') == std::string::npos; }
+bool blank(std::string_view s) { return s.find_first_not_of(' ') == std::string_view::npos; }
+
+// strtod of a cell's text.
+double number(std::string_view cell) {
+    char buf[64];
+    if (cell.size() >= sizeof buf) return std::strtod(std::string(cell).c_str(), nullptr);
+    cell.copy(buf, cell.size());
+    buf[cell.size()] = '\0';
+    return std::strtod(buf, nullptr);
+}
 
 std::string orZero(std::string s) { return s.empty() ? std::string("0") : s; }
 
@@ -201,44 +232,44 @@ std::vector<fieldbook::LevelRow> loadDirect(const Folder& f) {
             const bool first = rows.size() == 2 || rec[0] != prevRoute;
             prevRoute = rec[0];
             if (first) {
-                p[0] = "True";
-                if (rows.size() > 3) rows[rows.size() - 3][0] = "True";
+                p.set(0, "True");
+                if (rows.size() > 3) rows[rows.size() - 3].set(0, "True");
             }
-            p[1] = rec[0];
-            p[6] = rec[2];
+            p.set(1, rec[0]);
+            p.set(6, rec[2]);
             const auto it = stored.find(folded(rec[2]) + '\x1f' + folded(rec[0]));
             if (it != stored.end()) {
-                for (int c = 0; c < 4; ++c) p[static_cast<std::size_t>(2 + c)] = it->second[static_cast<std::size_t>(c)];
-                p[7] = it->second[4];
-                p[13] = it->second[5];
+                for (int c = 0; c < 4; ++c) p.set(2 + c, it->second[static_cast<std::size_t>(c)]);
+                p.set(7, it->second[4]);
+                p.set(13, it->second[5]);
             } else {
                 const auto shown = shownNumbers.find(folded(rec[2]));
-                p[7] = shown == shownNumbers.end() || shown->second.empty() ? rec[2] : shown->second;
+                p.set(7, shown == shownNumbers.end() || shown->second.empty() ? rec[2] : shown->second);
             }
-            if (first && p[13].empty()) p[13] = "0";
+            if (first && p[13].empty()) p.set(13, "0");
             if (!blank(rec[7])) {
                 std::snprintf(buf, sizeof buf, "%.0f", std::strtod(rec[7].c_str(), nullptr));
-                p[12] = buf;
+                p.set(12, buf);
             }
-            p[15] = rec[10];
-            p[16] = rec[9];
-            p[17] = rec[8];
+            p.set(15, rec[10]);
+            p.set(16, rec[9]);
+            p.set(17, rec[8]);
             fieldbook::LevelRow& i = rows.emplace_back();
             const std::string& date = rec[1];
             if (!blank(date)) {
                 fieldbook::LevelRow& point = rows[rows.size() - 2];
-                point[18] = orZero(rec[11]);
-                i[8] = date.substr(0, 4) + "/" + date.substr(5, 2) + "/" + date.substr(date.size() - 2);
-                i[9] = orZero(rec[3]);
+                point.set(18, orZero(rec[11]));
+                i.set(8, date.substr(0, 4) + "/" + date.substr(5, 2) + "/" + date.substr(date.size() - 2));
+                i.set(9, orZero(rec[3]));
                 std::snprintf(buf, sizeof buf, "%.4f", std::strtod(rec[5].c_str(), nullptr));
-                i[10] = buf;
+                i.set(10, buf);
                 std::snprintf(buf, sizeof buf, "%.4f", std::strtod(rec[6].c_str(), nullptr));
-                i[11] = buf;
-                i[18] = orZero(rec[12]);
+                i.set(11, buf);
+                i.set(18, orZero(rec[12]));
             }
-            i[14] = rec[4];
+            i.set(14, rec[4]);
         }
-        if (rows.size() > 2) rows[rows.size() - 2][0] = "True";
+        if (rows.size() > 2) rows[rows.size() - 2].set(0, "True");
         return rows;
     }
 }
@@ -251,6 +282,58 @@ void BM_LoadDirect(benchmark::State& state) {
         benchmark::DoNotOptimize(rows.data());
     }
     // The same rows as the loader's, cell for cell (the heading row apart).
+    fieldbook::LevelGrid g;
+    f.load(g);
+    if (rows.size() != g.rows.size() || !std::equal(rows.begin() + 1, rows.end(), g.rows.begin() + 1))
+        state.SkipWithError("the direct rows differ from the loader's");
+}
+
+// ---- Loading 100,000 benchmarks ----
+
+// The memory a load leaves held by what it built, per grid row (the heading row counted),
+// and the resident peak of the load (its rise over what was resident before, and the
+// process's whole peak), measured on one untimed load after the timed ones.
+std::size_t rowsOf(const fieldbook::LevelGrid& g) { return static_cast<std::size_t>(g.Rows()); }
+std::size_t rowsOf(const std::vector<fieldbook::LevelRow>& rows) { return rows.size(); }
+
+template <class Load>
+void countMemory(benchmark::State& state, Load load) {
+    bench_memory::PeakMemory peak;
+    peak.start();
+    const double residentBefore = bench_memory::residentPeakMB();
+    const std::size_t before = heapInUse();
+    const auto built = load();
+    const std::size_t after = heapInUse();
+    peak.stop();
+    const double rows = static_cast<double>(rowsOf(built));
+    state.counters["rows"] = rows;
+    state.counters["bytes_per_row"] = static_cast<double>(after - before) / rows;
+    state.counters["peak_rise_MB"] = peak.peakMB() - residentBefore;
+    state.counters["peak_MB"] = peak.peakMB();
+}
+
+void BM_Load100k(benchmark::State& state) {
+    Folder& f = largeFolder();
+    for (auto _ : state) {
+        fieldbook::LevelGrid g;
+        benchmark::DoNotOptimize(f.load(g));
+    }
+    countMemory(state, [&f] {
+        fieldbook::LevelGrid g;
+        f.load(g);
+        return g;
+    });
+}
+
+void BM_LoadDirect100k(benchmark::State& state) {
+    Folder& f = largeFolder();
+    for (auto _ : state) {
+        std::vector<fieldbook::LevelRow> rows = loadDirect(f);
+        benchmark::DoNotOptimize(rows.data());
+    }
+    countMemory(state, [&f] { return loadDirect(f); });
+    // The same rows as the loader's, cell for cell (the heading row apart).
+    const std::vector<fieldbook::LevelRow> rows = loadDirect(f);
     fieldbook::LevelGrid g;
     f.load(g);
     if (rows.size() != g.rows.size() || !std::equal(rows.begin() + 1, rows.end(), g.rows.begin() + 1))
@@ -291,34 +374,34 @@ bool computeDirect(fieldbook::LevelGrid& g, bool useTemperature) {
         if (p[6].empty()) continue;
         if (p[1] != prevRoute) {
             if (p[6] != prevBench || r == 1) {
-                running = std::strtod(p[13].c_str(), nullptr);
+                running = number(p[13]);
             } else {
                 std::snprintf(buf, sizeof buf, "%.4f", running);
-                p[13] = buf;
+                p.set(13, buf);
             }
         }
         prevRoute = p[1];
         prevBench = p[6];
         if (!i[8].empty()) {
-            const double t = std::strtod(p[12].c_str(), nullptr), coef = std::strtod(p[18].c_str(), nullptr);
-            const double r1 = std::strtod(i[10].c_str(), nullptr), r2 = std::strtod(i[11].c_str(), nullptr);
+            const double t = number(p[12]), coef = number(p[18]);
+            const double r1 = number(i[10]), r2 = number(i[11]);
             const double s = r1 < 0 ? -1 : 1;
             const double m = std::fabs(r1 + std::fabs(r2) * s) / 2;
-            const double corr = std::round(1e-6 * ((t - 20) * coef + std::strtod(i[18].c_str(), nullptr)) * m * 1e4) / 10;
+            const double corr = std::round(1e-6 * ((t - 20) * coef + number(i[18])) * m * 1e4) / 10;
             long long x = std::llround(m * 1e5);
             x = x % 10 <= 4 ? x - x % 10 : x - x % 10 + 10;
             d = (static_cast<double>(x) / 1e5 + corr / 1000) * s;
             if (useTemperature) {
                 std::snprintf(buf, sizeof buf, "%.1f", corr);
-                i[12] = buf;
+                i.set(12, buf);
             } else {
-                i[12].clear();
+                i.set(12, "");
             }
             std::snprintf(buf, sizeof buf, "%.4f", d);
-            i[13] = buf;
+            i.set(13, buf);
             running += d;
         }
-        const std::string& n = p[6];
+        const std::string_view n = p[6];
         if (n.back() == 'F') {
             haveF = true;
             base = n.substr(0, n.size() - 1);
@@ -352,8 +435,7 @@ void BM_Save(benchmark::State& state) {
         state.PauseTiming();
         fieldbook::LevelGrid g = f.computed;
         state.ResumeTiming();
-        fieldbook::Messages ms;
-        benchmark::DoNotOptimize(fieldbook::FcSuijyunSaveAll(f.job, Project, "0:", g, f.ctx, ms));
+        benchmark::DoNotOptimize(fieldbook::FcSuijyunSaveAll(f.job, Project, "0:", g, f.ctx));
     }
 }
 
@@ -388,7 +470,7 @@ bool saveDirect(const Folder& f) {
             std::string& h = heights[static_cast<std::size_t>(r)];
             h = p[13];
             if (p[6].empty()) {
-                running += std::strtod(p[13].c_str(), nullptr);
+                running += number(p[13]);
                 continue;
             }
             if (p[1] != prevRoute) {
@@ -399,7 +481,7 @@ bool saveDirect(const Folder& f) {
                     running = 0;
                 }
             }
-            if (!blank(h)) running = std::strtod(h.c_str(), nullptr);
+            if (!blank(h)) running = number(h);
             prevRoute = p[1];
             prevBench = p[6];
         }
@@ -437,9 +519,9 @@ bool saveDirect(const Folder& f) {
         }
         return u;
     };
-    auto bind = [](sqlite3_stmt* u, int k, const std::string& v) {
+    auto bind = [](sqlite3_stmt* u, int k, std::string_view v) {
         if (blank(v)) sqlite3_bind_null(u, k);
-        else sqlite3_bind_text(u, k, v.c_str(), static_cast<int>(v.size()), SQLITE_TRANSIENT);
+        else sqlite3_bind_text(u, k, v.data(), static_cast<int>(v.size()), SQLITE_TRANSIENT);
     };
     const fieldbook::LevelRow emptyRow{};
     std::string prevRoute, prevBench, zu, ken, si, tyou;
@@ -455,12 +537,12 @@ bool saveDirect(const Folder& f) {
         const bool start = order == 0 || p[1] != prevRoute;
         order = start ? 1 : order + 1;
         if (start) {
-            if (!blank(height)) running = std::strtod(height.c_str(), nullptr);
+            if (!blank(height)) running = number(height);
             else if (p[6] != prevBench) running = 0;
         }
         prevRoute = p[1];
         prevBench = p[6];
-        std::snprintf(buf, sizeof buf, "%.4f", running + std::strtod(i[13].c_str(), nullptr));
+        std::snprintf(buf, sizeof buf, "%.4f", running + number(i[13]));
         running = std::strtod(buf, nullptr);
         if (!p[2].empty()) zu = p[2];
         if (!p[3].empty() && p[3] != ken) {
@@ -474,7 +556,7 @@ bool saveDirect(const Folder& f) {
         }
         if (!p[5].empty()) tyou = p[5];
         const bool end = r + 2 >= rows || g.rows[static_cast<std::size_t>(r + 2)][1] != p[1];
-        const std::string marker = end ? "-1" : (p[25] == "-2" || p[25] == "-3") ? p[25] : "  ";
+        const std::string marker(end ? "-1" : (p[25] == "-2" || p[25] == "-3") ? p[25] : "  ");
         const bool runs = !blank(i[10]) && !blank(i[11]);
         sqlite3_stmt* u = update(start, runs);
         sqlite3_bind_int(u, 1, static_cast<int>(order));
@@ -482,12 +564,12 @@ bool saveDirect(const Folder& f) {
         bind(u, 3, ken.substr(0, 10));
         bind(u, 4, si.substr(0, 10));
         bind(u, 5, tyou.substr(0, 10));
-        const std::string& date = i[8];
+        const std::string date(i[8]);
         bind(u, 6, end || date.empty() ? std::string() : date.substr(0, 4) + date.substr(5, 2) + date.substr(date.size() - 2));
         bind(u, 7, p[7]);
-        bind(u, 8, shortForm(std::strtod(i[9].c_str(), nullptr)));
+        bind(u, 8, shortForm(number(i[9])));
         bind(u, 9, i[14]);
-        const double t = std::strtod(p[12].c_str(), nullptr);
+        const double t = number(p[12]);
         sqlite3_bind_text(u, 10, t < 0 ? "-" : " ", 1, SQLITE_STATIC);
         bind(u, 11, shortForm(std::fabs(t)));
         bind(u, 12, i[12]);
@@ -505,13 +587,13 @@ bool saveDirect(const Folder& f) {
         int k = 19;
         if (runs) {
             for (int c = 10; c <= 11; ++c) {
-                const double v = std::strtod(i[static_cast<std::size_t>(c)].c_str(), nullptr);
+                const double v = number(i[c]);
                 bind(u, k++, shortForm(std::fabs(v)));
                 sqlite3_bind_text(u, k++, v < 0 ? "-" : " ", 1, SQLITE_STATIC);
             }
         }
-        const auto it = stored.find(folded(p[1]) + '\x1f' + std::to_string(order));
-        if (it == stored.end() || it->second.second != folded(p[6])) {
+        const auto it = stored.find(folded(std::string(p[1])) + '\x1f' + std::to_string(order));
+        if (it == stored.end() || it->second.second != folded(std::string(p[6]))) {
             ok = false;
             break;
         }
@@ -594,8 +676,7 @@ void BM_SaveDirect(benchmark::State& state) {
     // The same tables as the program's save leaves.
     const std::string direct = tablesText(f);
     fieldbook::LevelGrid g = f.computed;
-    fieldbook::Messages ms;
-    fieldbook::FcSuijyunSaveAll(f.job, Project, "0:", g, f.ctx, ms);
+    fieldbook::FcSuijyunSaveAll(f.job, Project, "0:", g, f.ctx);
     const std::string program = tablesText(f);
     if (program != direct) {
         std::size_t a = 0;
@@ -610,6 +691,8 @@ void BM_SaveDirect(benchmark::State& state) {
 
 BENCHMARK(BM_Load)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadDirect)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Load100k)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadDirect100k)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Compute)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ComputeDirect)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Save)->Unit(benchmark::kMillisecond);

@@ -20,7 +20,19 @@ namespace forms {
 ui::FormRef<fieldbook::fSuijyun> fSuijyun;
 }
 
-void showLevelGrid(ui::FlexGrid& grid, const LevelGrid& model) { showGridModel(grid, model, LevelCols); }
+void showLevelGrid(ui::FlexGrid& grid, const LevelGrid& model) {
+    // The data rows from row 1, all 26 columns, writing only the cells whose text changes.
+    grid.setRedraw(false);
+    grid.setRows(std::max(model.Rows(), 2));
+    for (int r = 1; r < model.Rows(); ++r) {
+        const LevelRow& row = model.row(r);
+        for (int c = 0; c < LevelCols; ++c) {
+            const std::string_view v = row[c];
+            if (v != grid.TextMatrix(r, c)) grid.setTextMatrix(r, c, std::string(v));
+        }
+    }
+    grid.setRedraw(true);
+}
 
 fSuijyun::fSuijyun() : ui::Form("fSuijyun") {
     setCaption("水準点編集");
@@ -98,7 +110,7 @@ std::string fSuijyun::kind() const { return vb::Left(lblDatakubun.Caption(), 1);
 bool fSuijyun::FcSuijyunInitGrid() {
     model_ = LevelGrid();
     resetHeadedGrid(Grid1, levelColumnWidths(), 16);
-    for (int c = 0; c < LevelCols; ++c) Grid1.setTextMatrix(0, c, model_.cell(0, c));
+    for (int c = 0; c < LevelCols; ++c) Grid1.setTextMatrix(0, c, std::string(model_.cell(0, c)));
     // The widest values shown whole in the dialog face: sheet, county and town names of 20
     // bytes, the benchmark as shown of 20 bytes, a full date, a height of four decimals.
     for (int c : {2, 4, 5}) Grid1.widenColumnFor(c, "郡市区町村郡市区町村");
@@ -114,7 +126,7 @@ void fSuijyun::showGrid() { showLevelGrid(Grid1, model_); }
 
 void fSuijyun::showColumn(int col) {
     for (int r = 1; r < model_.Rows() && r < Grid1.Rows(); ++r)
-        if (Grid1.TextMatrix(r, col) != model_.cell(r, col)) Grid1.setTextMatrix(r, col, model_.cell(r, col));
+        if (Grid1.TextMatrix(r, col) != model_.cell(r, col)) Grid1.setTextMatrix(r, col, std::string(model_.cell(r, col)));
 }
 
 void fSuijyun::Form_Load() {
@@ -294,20 +306,20 @@ void fSuijyun::FcSeiSetEntry() {
     if (!entryEditable(model_, row, page, k)) return;
     switch (page) {
     case 0:
-        txtZu.setText(model_.cell(row, lcZu));
-        txtKen.setText(model_.cell(row, lcKen));
-        txtSi.setText(model_.cell(row, lcSi));
-        txtTyou.setText(model_.cell(row, lcTyou));
+        txtZu.setText(std::string(model_.cell(row, lcZu)));
+        txtKen.setText(std::string(model_.cell(row, lcKen)));
+        txtSi.setText(std::string(model_.cell(row, lcSi)));
+        txtTyou.setText(std::string(model_.cell(row, lcTyou)));
         cmdSet1.setEnabled(true);
         txtZu.setFocus();
         break;
     case 1:
-        txtHyouseki.setText(model_.cell(row, lcBenchShown));
+        txtHyouseki.setText(std::string(model_.cell(row, lcBenchShown)));
         cmdSet2.setEnabled(true);
         txtHyouseki.setFocus();
         break;
     default:
-        txtHyoukou.setText(model_.cell(row, lcHeight));
+        txtHyoukou.setText(std::string(model_.cell(row, lcHeight)));
         Cmdset3.setEnabled(true);
         txtHyoukou.setFocus();
         break;
@@ -330,7 +342,7 @@ void fSuijyun::Grid1_KeyPress(int& KeyAscii) {
     const int limit = levelKeyLimit(model_, row, col, kind());
     if (limit > 0) {
         mdlGrid::FcGridKeyEditLimit(Grid1, static_cast<std::int16_t>(KeyAscii), static_cast<std::int16_t>(limit));
-        model_.cell(row, col) = Grid1.TextMatrix(row, col);
+        model_.set(row, col, Grid1.TextMatrix(row, col));
     }
     KeyAscii = 0;
 }
@@ -338,18 +350,18 @@ void fSuijyun::Grid1_KeyPress(int& KeyAscii) {
 void fSuijyun::cmdSet1_Click() {
     const int r = SelectedPointRow;
     if (r < 1 || r >= model_.Rows()) return;
-    model_.cell(r, lcZu) = txtZu.Text();
-    model_.cell(r, lcKen) = txtKen.Text();
-    model_.cell(r, lcSi) = txtSi.Text();
-    model_.cell(r, lcTyou) = txtTyou.Text();
-    for (int c : {int(lcZu), int(lcKen), int(lcSi), int(lcTyou)}) Grid1.setTextMatrix(r, c, model_.cell(r, c));
+    model_.set(r, lcZu, txtZu.Text());
+    model_.set(r, lcKen, txtKen.Text());
+    model_.set(r, lcSi, txtSi.Text());
+    model_.set(r, lcTyou, txtTyou.Text());
+    for (int c : {int(lcZu), int(lcKen), int(lcSi), int(lcTyou)}) Grid1.setTextMatrix(r, c, std::string(model_.cell(r, c)));
 }
 
 void fSuijyun::cmdSet2_Click() {
     const int r = SelectedPointRow;
     if (r < 1 || r >= model_.Rows()) return;
-    model_.cell(r, lcBenchShown) = txtHyouseki.Text();
-    Grid1.setTextMatrix(r, lcBenchShown, model_.cell(r, lcBenchShown));
+    model_.set(r, lcBenchShown, txtHyouseki.Text());
+    Grid1.setTextMatrix(r, lcBenchShown, std::string(model_.cell(r, lcBenchShown)));
 }
 
 void fSuijyun::Cmdset3_Click() {
@@ -380,12 +392,11 @@ void fSuijyun::m1item_Click(int index) {
         break;
     case 1: {
         Common::SetMousePointer(ui::vbHourglass);
-        Messages ms;
-        const bool ok = FcSuijyunSaveAll(currentJob(), lblJigyobango.Caption(), lblDatakubun.Caption(), model_, ctx_, ms);
+        const Outcome saved = FcSuijyunSaveAll(currentJob(), lblJigyobango.Caption(), lblDatakubun.Caption(), model_, ctx_);
         showColumn(lcHeight);
         Common::SetMousePointer(ui::vbDefault);
-        showMessages(ms);
-        if (ok) ui::MsgBox("保存しました");
+        showMessages(saved.notices);
+        if (saved) ui::MsgBox("保存しました");
         break;
     }
     case 2: Unload(); break;

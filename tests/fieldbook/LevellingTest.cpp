@@ -14,6 +14,7 @@
 #include "vb/Error.h"
 #include "vb/Format.h"
 
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -29,11 +30,11 @@ namespace {
 LevelRow P(const std::string& route, const std::string& bench, const std::string& height = "",
            const std::string& temp = "20", const std::string& coef = "0") {
     LevelRow r{};
-    r[lcRosen] = route;
-    r[lcBench] = bench;
-    r[lcHeight] = height;
-    r[lcTemp] = temp;
-    r[lcExpansion] = coef;
+    r.set(lcRosen, route);
+    r.set(lcBench, bench);
+    r.set(lcHeight, height);
+    r.set(lcTemp, temp);
+    r.set(lcExpansion, coef);
     return r;
 }
 
@@ -41,12 +42,12 @@ LevelRow P(const std::string& route, const std::string& bench, const std::string
 LevelRow I(const std::string& date, const std::string& dist, const std::string& r1, const std::string& r2,
            const std::string& setups = "", const std::string& constant = "0") {
     LevelRow r{};
-    r[lcDate] = date;
-    r[lcDist] = dist;
-    r[lcRun1] = r1;
-    r[lcRun2] = r2;
-    r[lcSetups] = setups;
-    r[lcExpansion] = constant;
+    r.set(lcDate, date);
+    r.set(lcDist, dist);
+    r.set(lcRun1, r1);
+    r.set(lcRun2, r2);
+    r.set(lcSetups, setups);
+    r.set(lcExpansion, constant);
     return r;
 }
 
@@ -64,6 +65,43 @@ LevelContext ctxOf(int tokyu, bool useTemperature, const std::string& kind) {
     c.kind = kind;
     c.formats = levelFormatsFor(tokyu);
     return c;
+}
+
+// ---- The row ----
+
+// Texts written in any order and to any length read back as written in every column; the
+// columns that hold nothing read blank and refuse a text; rows with equal texts are equal.
+TEST(LevellingRow, CellsReadBackAsWrittenInAnyOrder) {
+    LevelRow row;
+    std::array<std::string, LevelCols> want{};
+    const std::vector<std::pair<int, std::string>> writes = {
+        {lcHeight, "12.3456"}, {lcFlag, "True"},       {lcMark, "-2"},   {lcBench, "水準点一二三"},
+        {lcHeight, ""},        {lcExpansion, std::string(70000, 'x')},  {lcRosen, "R 1000"},
+        {lcFlag, ""},          {lcHeight, "0.1"},      {lcMark, "-3"},   {lcBenchShown, "BM"},
+        {lcExpansion, "0.6"},  {lcDate, "2019/05/01"}, {lcRosen, "R"}};
+    for (const auto& [col, text] : writes) {
+        row.set(col, text);
+        want[static_cast<std::size_t>(col)] = text;
+        for (int c = 0; c < LevelCols; ++c)
+            ASSERT_EQ(row[c], want[static_cast<std::size_t>(c)]) << "after column " << col << ": column " << c;
+    }
+    // A text taken from the row itself.
+    row.set(lcBenchShown, row[lcBench]);
+    EXPECT_EQ(row[lcBenchShown], "水準点一二三");
+    row.set(lcDate, row[lcDate].substr(5));
+    EXPECT_EQ(row[lcDate], "05/01");
+    EXPECT_EQ(row[lcBench], "水準点一二三");
+
+    for (int c = lcExpansion + 1; c < lcMark; ++c) EXPECT_THROW(row.set(c, "x"), std::out_of_range) << c;
+    EXPECT_THROW(row.set(LevelCols, "x"), std::out_of_range);
+    EXPECT_THROW(row.set(-1, "x"), std::out_of_range);
+
+    LevelRow other;
+    for (int c = LevelCols - 1; c >= 0; --c)
+        if (c <= lcExpansion || c == lcMark) other.set(c, row[c]);
+    EXPECT_TRUE(other == row);
+    other.set(lcMark, "");
+    EXPECT_FALSE(other == row);
 }
 
 // ---- One interval: the worked examples ----
@@ -187,7 +225,7 @@ TEST(LevellingWalk, JunctionCarriesHeightAndRoutesCompareByValue) {
     // at A is a junction and takes the carried height.
     LevelGrid h = gridOf({P("0123", "A", "10.0000"), I("2019/05/01", "", "", ""), P("123", "A", ""),
                           I("2019/05/01", "", "", ""), P("123", "B")});
-    h.cell(2, lcHeight) = "1.0000";
+    h.set(2, lcHeight, "1.0000");
     ASSERT_TRUE(Sub_HyokoCopy(h, ctxOf(1, true, "0")));
     EXPECT_EQ(h.cell(3, lcHeight), "11.0000");
 }
@@ -235,12 +273,12 @@ LevelGrid reversalGrid() {
     LevelGrid g = gridOf({P("1", "A", "10.0000", "11"), I("2019/05/01", "100", "1.0000", "-1.0000"),
                           P("1", "B", "", "13"), I("2019/05/02", "110", "0.1234", "-0.1235"), P("1", "C", "", "15"),
                           I("2019/05/03", "120", "-0.2000", "0.2000"), P("1", "D", "", "17"), I("", "", "", "")});
-    g.cell(4, lcHeight) = "0.1234";
-    g.cell(6, lcHeight) = "-0.2000";
-    g.cell(4, lcTemp) = "0.1";
-    g.cell(6, lcTemp) = "0.2";
-    g.cell(3, lcFlag) = "keep";
-    g.cell(3, lcMark) = "-2";
+    g.set(4, lcHeight, "0.1234");
+    g.set(6, lcHeight, "-0.2000");
+    g.set(4, lcTemp, "0.1");
+    g.set(6, lcTemp, "0.2");
+    g.set(3, lcFlag, "keep");
+    g.set(3, lcMark, "-2");
     return g;
 }
 
@@ -248,7 +286,7 @@ TEST(LevellingReversal, ThreeBenchmarksAreTurnedUpsideDown) {
     LevelGrid g = reversalGrid();
     // Every row's own text in the first and last columns of both copied ranges.
     for (int r = 3; r <= 7; ++r)
-        for (int c : {lcZu, lcDate, lcSetups, lcExpansion}) g.cell(r, c) = "r" + std::to_string(r);
+        for (int c : {lcZu, lcDate, lcSetups, lcExpansion}) g.set(r, c, "r" + std::to_string(r));
     ASSERT_TRUE(FcSeiSort(g, ctxOf(1, true, "0"), "1", "B", "1", "D"));
     for (int r = 3; r <= 7; ++r)
         for (int c : {lcZu, lcDate, lcSetups, lcExpansion})
@@ -294,7 +332,7 @@ TEST(LevellingReversal, EdgeCases) {
     }
     {  // An interval without a difference gets a zero in the height format.
         LevelGrid g = reversalGrid();
-        g.cell(4, lcHeight) = "";
+        g.set(4, lcHeight, "");
         ASSERT_TRUE(FcSeiSort(g, ctxOf(3, false, "0"), "1", "B", "1", "C"));
         EXPECT_EQ(g.cell(4, lcHeight), "0.000");
     }
@@ -356,8 +394,8 @@ TEST(LevellingEntry, ForwardHeightGoesToTheLaterBackwardTwinOnly) {
 
 TEST(LevellingEntry, WhichCellsTakeKeysAndWhichPagesEdit) {
     LevelGrid g = gridOf({P("1", "A"), I("2019/05/01", "1", "1", "1"), P("1", "B"), I("", "", "", ""), P("1", "C")});
-    g.cell(1, lcFlag) = "True";
-    g.cell(5, lcFlag) = "True";
+    g.set(1, lcFlag, "True");
+    g.set(5, lcFlag, "True");
     EXPECT_EQ(levelKeyLimit(g, 1, lcHeight, "0"), 10);
     EXPECT_EQ(levelKeyLimit(g, 3, lcHeight, "0"), 0);
     EXPECT_EQ(levelKeyLimit(g, 3, lcHeight, "3"), 10);
@@ -422,10 +460,9 @@ protected:
     }
     bool save(const std::string& jigyo, const std::string& kind, LevelGrid& g, const LevelContext& ctx,
               Messages* out = nullptr) {
-        Messages ms;
-        const bool ok = FcSuijyunSaveAll(job, jigyo, kind + ":", g, ctx, ms);
-        if (out) *out = ms;
-        return ok;
+        const Outcome saved = FcSuijyunSaveAll(job, jigyo, kind + ":", g, ctx);
+        if (out) *out = saved.notices;
+        return bool(saved);
     }
     // "SaveOrder|標石番号|..." of the stored rows of a route, in SaveOrder order.
     std::vector<std::string> stored(const std::string& cols, const std::string& where, const dao::Params& p) {
@@ -516,11 +553,11 @@ TEST_F(LevellingDb, StoredColumnForms) {
                            {"1", "C", "", 0, 0, 0, " ", "0"}});
     LevelContext ctx = ctxOf(1, true, "0");
     LevelGrid g = load("P1", "0", ctx);
-    g.cell(1, lcBenchShown) = "水準点一二三四五六七八九";  // 24 bytes in Shift-JIS
-    g.cell(1, lcZu) = "NI-54-1234567";
-    g.cell(1, lcKen) = "東京都";
-    g.cell(3, lcTyou) = "町";
-    g.cell(4, lcRun2) = "";  // a blank run leaves its columns as they were
+    g.set(1, lcBenchShown, "水準点一二三四五六七八九");  // 24 bytes in Shift-JIS
+    g.set(1, lcZu, "NI-54-1234567");
+    g.set(1, lcKen, "東京都");
+    g.set(3, lcTyou, "町");
+    g.set(4, lcRun2, "");  // a blank run leaves its columns as they were
     ASSERT_TRUE(save("P1", "0", g, ctx));
     EXPECT_EQ(stored("標石番号Dum,図,都道府県,郡市,町村,距離,往観側符号,往観側比高,復観側符号,復観側比高,温度符号,温度,"
                      "補正値,測点数,等級,DataKubun,使用標尺名_分類番号,観測者名_分類番号",
@@ -537,9 +574,9 @@ TEST_F(LevellingDb, SavedJobReopensToTheSameGrid) {
     for (const std::string kind : {"0", "2", "3", "4"}) {
         LevelContext ctx = ctxOf(1, true, kind);
         LevelGrid g = load("P1", kind, ctx);
-        g.cell(1, lcZu) = "図1";
-        g.cell(1, lcKen) = "県";
-        g.cell(1, lcBenchShown) = "第一点";
+        g.set(1, lcZu, "図1");
+        g.set(1, lcKen, "県");
+        g.set(1, lcBenchShown, "第一点");
         std::string formatted;
         ASSERT_TRUE(FcSeiSetHeight(g, 1, "3.5", 1, formatted));
         ASSERT_TRUE(FcCalculate(g, ctx));
@@ -576,9 +613,9 @@ TEST_F(LevellingDb, ResavePreservesRowsInPlaceAndCleansOnlyTheSavedProject) {
     }
     // Route 2 loses D; route 1's position 2 now holds another benchmark.
     g = load("P1", "0", ctx);
-    g.cell(3, lcBench) = "B2";
+    g.set(3, lcBench, "B2");
     g.rows.resize(9);
-    g.cell(7, lcBench) = "C";
+    g.set(7, lcBench, "C");
     ASSERT_TRUE(save("P1", "0", g, ctx));
     EXPECT_EQ(stored("路線番号,SaveOrder,標石番号,前回標高,RosenEndDataFlg", "JobId = ? AND 事業番号 = ?", {"A", "P1"}),
               (std::vector<std::string>{"1|1|A|<null>|  ", "1|2|B2|<null>|  ", "1|3|C|<null>|-1", "2|1|C|<null>|-1",
@@ -602,8 +639,8 @@ TEST_F(LevellingDb, FailedSaveChangesNothing) {
     ASSERT_TRUE(save("P1", "0", g, ctx));
     const auto before = stored("*", "JobId = ?", {"A"});
     const long numbers = count("HyousekiNo");
-    g.cell(1, lcHeight) = "5.0000";
-    g.cell(9, lcObserver) = "12";  // longer than the column: the last row fails
+    g.set(1, lcHeight, "5.0000");
+    g.set(9, lcObserver, "12");  // longer than the column: the last row fails
     Messages ms;
     EXPECT_FALSE(save("P1", "0", g, ctx, &ms));
     ASSERT_FALSE(ms.empty());
@@ -612,10 +649,12 @@ TEST_F(LevellingDb, FailedSaveChangesNothing) {
     EXPECT_EQ(count("HyousekiNo"), numbers);
 
     LevelGrid empty;
-    EXPECT_FALSE(FcSuijyunSaveAll(job, " ", "0:", empty, ctx, ms));
+    EXPECT_FALSE(save(" ", "0", empty, ctx, &ms));
     EXPECT_EQ(ms.back().text, "キー項目が入力されていません。");
     ms.clear();
-    EXPECT_FALSE(FcSuijyunSaveAll(job, "P1", "", empty, ctx, ms));
+    const Outcome unknownKind = FcSuijyunSaveAll(job, "P1", "", empty, ctx);
+    EXPECT_FALSE(unknownKind);
+    ms = unknownKind.notices;
     EXPECT_TRUE(ms.empty());
 }
 
@@ -648,7 +687,7 @@ TEST_F(LevellingDb, SaveRecordsDisplayNumbers) {
     LevelContext ctx = ctxOf(1, true, "0");
     LevelGrid g = load("P1", "0", ctx);
     EXPECT_EQ(g.cell(3, lcBenchShown), "old");  // the companion number of a benchmark never saved
-    g.cell(3, lcBenchShown) = "B-new";
+    g.set(3, lcBenchShown, "B-new");
     ASSERT_TRUE(save("P1", "0", g, ctx));
     EXPECT_EQ(column("SELECT 標石番号Dum FROM HyousekiNo WHERE 標石番号 = 'B'", "標石番号Dum"),
               std::vector<std::string>{"B-new"});

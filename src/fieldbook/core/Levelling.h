@@ -15,13 +15,16 @@
 #include "dao/Dao.h"
 
 #include <array>
+#include <cstdint>
+#include <initializer_list>
+#include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace fieldbook {
 
 inline constexpr int LevelCols = 26;
-using LevelRow = std::array<std::string, LevelCols>;
 
 // Column positions of the levelling grid.
 enum LevelCol : int {
@@ -47,12 +50,53 @@ enum LevelCol : int {
     lcMark = 25,       // row mark of forward/backward pairs ("-2", "-3")
 };
 
+// One row of the levelling grid. Of its 26 columns only 0 to 18 and 25 hold text (19 to
+// 24 are always blank), so a row keeps those 20 texts back to back in one string, with
+// where each text ends: a short row needs no heap block at all, and a cell costs its text
+// and 4 bytes. A view handed out stays valid until this row is changed or moved.
+class LevelRow {
+public:
+    LevelRow() = default;
+    // A row whose columns from 0 on have the given texts.
+    LevelRow(std::initializer_list<std::string_view> texts);
+
+    // The text of a grid column ("" for the columns that hold nothing). The view is const
+    // so that an assignment to it, which would change nothing, does not compile.
+    const std::string_view operator[](int col) const {
+        const int s = slot(col);
+        if (s < 0) return {};
+        const std::size_t begin = s == 0 ? 0 : ends_[static_cast<std::size_t>(s - 1)];
+        const std::size_t end = s == Slots - 1 ? text_.size() : ends_[static_cast<std::size_t>(s)];
+        return std::string_view(text_).substr(begin, end - begin);
+    }
+    // Sets the text of a column. A column that holds nothing (19 to 24) raises
+    // std::out_of_range, as does one beyond the grid.
+    void set(int col, std::string_view text);
+
+    bool operator==(const LevelRow&) const = default;
+
+private:
+    static constexpr int Slots = 20;
+    // The place of a column among the texts; -1 for 19 to 24, out_of_range beyond 25.
+    static int slot(int col) {
+        if (col >= 0 && col <= lcExpansion) return col;
+        if (col == lcMark) return Slots - 1;
+        if (col > lcExpansion && col < lcMark) return -1;
+        throw std::out_of_range("levelling grid column " + std::to_string(col));
+    }
+
+    std::string text_;
+    // The end of each text in text_ but the last's (which ends with text_).
+    std::array<std::uint32_t, Slots - 1> ends_{};
+};
+
 // Header texts (positions 0 to 18; the rest have none) and widths in twips.
 const LevelRow& levelHeadings();
 const std::array<int, LevelCols>& levelColumnWidths();
 
-// The grid as plain rows: row 0 the headings; a point row at each odd row, its interval
-// row below it.
+// The grid as rows: row 0 the headings; a point row at each odd row, its interval row
+// below it. cell() reads a text, set() writes one; a row or column beyond the grid raises
+// std::out_of_range.
 struct LevelGrid {
     std::vector<LevelRow> rows;
 
@@ -63,10 +107,9 @@ struct LevelGrid {
     void moveRow(int r);
     // Room for n rows, so that a loader that knows its row count grows the grid in place.
     void reserve(int n) { rows.reserve(static_cast<std::size_t>(n > 0 ? n : 0)); }
-    std::string& cell(int r, int c) { return rows.at(static_cast<std::size_t>(r)).at(static_cast<std::size_t>(c)); }
-    const std::string& cell(int r, int c) const {
-        return rows.at(static_cast<std::size_t>(r)).at(static_cast<std::size_t>(c));
-    }
+    const LevelRow& row(int r) const { return rows.at(static_cast<std::size_t>(r)); }
+    const std::string_view cell(int r, int c) const { return row(r)[c]; }
+    void set(int r, int c, std::string_view text) { rows.at(static_cast<std::size_t>(r)).set(c, text); }
 };
 
 // Display formats chosen by grade.
@@ -163,10 +206,11 @@ Outcome FcSeiSetHeight(LevelGrid& grid, int row, const std::string& text, int to
 
 // Carries heights (kinds 0, 2, 3, 4), then writes the grid of project `jigyo` and the data
 // kind of `kindCaption` (its first character) into KansokuSeikaData and the display
-// numbers of the project's benchmarks into HyousekiNo, all in one transaction. False with
-// the message when a key is empty or after an error (nothing is then changed).
-bool FcSuijyunSaveAll(const Job& job, const std::string& jigyo, const std::string& kindCaption, LevelGrid& grid,
-                      const LevelContext& ctx, Messages& messages);
+// numbers of the project's benchmarks into HyousekiNo, all in one transaction. Fails with
+// the notice when a key is empty or after an error (nothing is then changed), quietly for
+// an unknown data kind. A failed carry of heights is a notice, and the save goes on.
+Outcome FcSuijyunSaveAll(const Job& job, const std::string& jigyo, const std::string& kindCaption, LevelGrid& grid,
+                         const LevelContext& ctx);
 
 // The save alone on an open database inside the caller's transaction: FcSuijyunSave2 for
 // kinds 0, 2, 3, 4 and FcSuijyunSave for kind 1. Errors pass to the caller.
@@ -175,10 +219,10 @@ void saveObservedResults(dao::Database& db, const Job& job, const std::string& j
 
 // Value forms of the results table: the short text of a cell's leading number (".5",
 // "12"), and the sign ("-" or " ") of a cell's leading number.
-std::string shortNumberText(const std::string& cell);
-std::string signOf(const std::string& cell);
+std::string shortNumberText(std::string_view cell);
+std::string signOf(std::string_view cell);
 // The text cut to at most n bytes of its Shift-JIS form; a double-byte character that
 // would be cut in half is left out.
-std::string cutSjisBytes(const std::string& s, std::size_t n);
+std::string cutSjisBytes(std::string_view s, std::size_t n);
 
 }  // namespace fieldbook

@@ -28,18 +28,19 @@ double round0(double x) { return std::floor(decimal15(x + 0.5)); }
 
 // Route numbers compared by value when they read as numbers ("0123" and "123" are one
 // route); other route texts as they stand.
-std::string routeValue(const std::string& cell) {
+std::string routeValue(std::string_view cell) {
     double d = 0;
     if (plainDecimal(cell, d)) return vb::numberToText(d);
+    std::string route(cell);
     // A text with a character no number has cannot read as one.
-    if (cell.find_first_not_of(" \t0123456789+-.,()&HhOoEeDdABCDEFabcdef") != std::string::npos) return cell;
-    if (text::isNumber(cell)) return vb::numberToText(vb::CDbl(vb::Variant(cell)));
-    return cell;
+    if (cell.find_first_not_of(" \t0123456789+-.,()&HhOoEeDdABCDEFabcdef") != std::string_view::npos) return route;
+    if (text::isNumber(route)) return vb::numberToText(vb::CDbl(vb::Variant(route)));
+    return route;
 }
 
 // Whether the last character is the ASCII letter `last` (its byte can only be that character).
-bool endsWith(const std::string& s, char last) { return !s.empty() && s.back() == last; }
-std::string withoutLast(const std::string& s) { return vb::Left(s, vb::Len(s) - 1); }
+bool endsWith(std::string_view s, char last) { return !s.empty() && s.back() == last; }
+std::string withoutLast(std::string_view s) { return vb::Left(s, vb::Len(s) - 1); }
 
 // Grade-1 rounding: whole units of 0.00001 m, the last digit rounded half up.
 double roundGrade1(double m) {
@@ -71,7 +72,7 @@ std::vector<std::string> missingTemperatures(const LevelGrid& g, const LevelCont
             continue;
         }
         if (i + 1 <= last && !g.cell(i + 1, lcDate).empty() && blank(g.cell(i, lcTemp)))
-            out.push_back(text::trim(g.cell(i, lcRosen)) + " " + g.cell(i, lcBench));
+            out.push_back(text::trim(g.cell(i, lcRosen)) + " " + std::string(g.cell(i, lcBench)));
         i += 2;
     }
     return out;
@@ -121,7 +122,7 @@ Outcome FcCalculate(LevelGrid& g, const LevelContext& ctx) {
 
         int i = 1;
         while (i <= g.Rows() - 1) {
-            const std::string bench = g.cell(i, lcBench);
+            const std::string bench(g.cell(i, lcBench));
             if (bench.empty()) {
                 ++i;
                 continue;
@@ -129,7 +130,7 @@ Outcome FcCalculate(LevelGrid& g, const LevelContext& ctx) {
             const std::string route = routeValue(g.cell(i, lcRosen));
             if (route != prevRoute) {
                 if (bench != prevBench || i == 1) running = cellNumber(g.cell(i, lcHeight));
-                else g.cell(i, lcHeight) = fmt(running, ctx.formats.height);
+                else g.set(i, lcHeight, fmt(running, ctx.formats.height));
             }
             prevRoute = route;
             prevBench = bench;
@@ -145,12 +146,12 @@ Outcome FcCalculate(LevelGrid& g, const LevelContext& ctx) {
                 const double constant = cellNumber(g.cell(i, lcExpansion));
                 double correction = 0;
                 FcCalcHyoushakuHosei(ctx, t, run1, run2, coefficient, constant, correction, difference);
-                g.cell(i, lcTemp) = ctx.useTemperature ? fmt(correction, ctx.formats.correction) : std::string();
-                g.cell(i, lcHeight) = fmt(difference, ctx.formats.height);
+                g.set(i, lcTemp, ctx.useTemperature ? fmt(correction, ctx.formats.correction) : std::string());
+                g.set(i, lcHeight, fmt(difference, ctx.formats.height));
                 running += difference;
             }
 
-            const std::string& n = g.cell(i - 1, lcBench);
+            const std::string n(g.cell(i - 1, lcBench));
             if (endsWith(n, 'F')) {
                 haveF = true;
                 base = withoutLast(n);
@@ -168,21 +169,21 @@ Outcome FcCalculate(LevelGrid& g, const LevelContext& ctx) {
                 if (shortLayout) {
                     if (i - 7 >= 1 && g.cell(i - 3, lcBench) == anchor && g.cell(i - 7, lcBench) == anchor) {
                         difference = round4((dF + difference) / 2);
-                        g.cell(i, lcHeight) = fmt(difference, ctx.formats.height);
-                        g.cell(i, lcDist) = vb::numberToText(round0((distF + cellNumber(g.cell(i - 2, lcDist))) / 2));
+                        g.set(i, lcHeight, fmt(difference, ctx.formats.height));
+                        g.set(i, lcDist, vb::numberToText(round0((distF + cellNumber(g.cell(i - 2, lcDist))) / 2)));
                         dF = distF = 0;
-                        g.cell(i, lcSetups) = g.cell(i - 2, lcSetups);
-                        g.cell(i - 1, lcMark) = "-3";
-                        g.cell(i - 5, lcMark) = "-3";
+                        g.set(i, lcSetups, g.cell(i - 2, lcSetups));
+                        g.set(i - 1, lcMark, "-3");
+                        g.set(i - 5, lcMark, "-3");
                     }
                 } else if (i + 3 <= last && g.cell(i + 1, lcBench) == anchor && g.cell(i + 3, lcBench) == anchor) {
                     difference = round4((dF + difference) / 2);
-                    g.cell(i + 2, lcHeight) = fmt(difference, ctx.formats.height);
-                    g.cell(i + 2, lcDist) = vb::numberToText(round0((distF + cellNumber(g.cell(i, lcDist))) / 2));
+                    g.set(i + 2, lcHeight, fmt(difference, ctx.formats.height));
+                    g.set(i + 2, lcDist, vb::numberToText(round0((distF + cellNumber(g.cell(i, lcDist))) / 2)));
                     dF = distF = 0;
-                    g.cell(i + 2, lcSetups) = g.cell(i, lcSetups);
-                    g.cell(i - 3, lcMark) = "-2";
-                    g.cell(i + 1, lcMark) = "-2";
+                    g.set(i + 2, lcSetups, g.cell(i, lcSetups));
+                    g.set(i - 3, lcMark, "-2");
+                    g.set(i + 1, lcMark, "-2");
                 }
             }
             ++i;
@@ -207,7 +208,7 @@ Outcome FcCalculateDataKbn1(LevelGrid& g, const LevelContext&) {
                 const double run2 = cellNumber(g.cell(r, lcRun2));
                 const double s = run1 > 0 ? 1 : (run1 < 0 ? -1 : 0);
                 const double mean = s == 0 ? 0 : s * round4((std::fabs(run1) + std::fabs(run2)) / 2);
-                g.cell(r, lcHeight) = fmt(mean, "###0.0000");  // four decimals whatever the grade
+                g.set(r, lcHeight, fmt(mean, "###0.0000"));  // four decimals whatever the grade
             }
             i += 2;
         }
@@ -222,16 +223,17 @@ Outcome Sub_HyokoCopy(LevelGrid& g, const LevelContext& ctx) {
         double running = 0;
         std::string prevRoute, prevBench;
         for (int r = 1; r < g.Rows(); ++r) {
-            const std::string& bench = g.cell(r, lcBench);
-            const std::string& route = g.cell(r, lcRosen);
+            const std::string_view bench = g.cell(r, lcBench);
             if (!bench.empty()) {
-                if (route != prevRoute) {
-                    if (bench == prevBench) g.cell(r, lcHeight) = fmt(running, ctx.formats.height);
-                    else running = 0;
-                }
-                if (!blank(g.cell(r, lcHeight))) running = cellNumber(g.cell(r, lcHeight));
-                prevRoute = route;
+                const std::string_view route = g.cell(r, lcRosen);
+                // A new route from the benchmark the last one ended on carries its height.
+                const bool newRoute = route != prevRoute;
+                const bool junction = newRoute && bench == prevBench;
+                if (newRoute && !junction) running = 0;
+                prevRoute = route;  // taken before the row changes
                 prevBench = bench;
+                if (junction) g.set(r, lcHeight, fmt(running, ctx.formats.height));
+                if (!blank(g.cell(r, lcHeight))) running = cellNumber(g.cell(r, lcHeight));
             } else {
                 running += cellNumber(g.cell(r, lcHeight));
             }
@@ -261,7 +263,8 @@ Outcome FcSeiSort(LevelGrid& g, const LevelContext& ctx, const std::string& star
 
         std::vector<LevelRow> work(g.rows.begin() + s, g.rows.begin() + e + 1);
         auto src = [&](int row) -> const LevelRow& { return work[static_cast<std::size_t>(row - s)]; };
-        auto formatRun = [](const std::string& t, const std::string& pattern) {
+        auto formatRun = [](std::string_view cell, const std::string& pattern) {
+            std::string t(cell);
             if (t.empty()) return t;
             if (!text::isNumber(t)) return t;
             return fmt(vb::CDbl(vb::Variant(t)), pattern);
@@ -270,20 +273,20 @@ Outcome FcSeiSort(LevelGrid& g, const LevelContext& ctx, const std::string& star
             const int i = e - k, j = s + k;
             const LevelRow& from = src(i);
             LevelRow& to = g.rows[static_cast<std::size_t>(j)];
-            for (int c = 2; c <= 8; ++c) to[static_cast<std::size_t>(c)] = from[static_cast<std::size_t>(c)];
-            for (int c = 14; c <= 18; ++c) to[static_cast<std::size_t>(c)] = from[static_cast<std::size_t>(c)];
+            for (int c = 2; c <= 8; ++c) to.set(c, from[c]);
+            for (int c = 14; c <= 18; ++c) to.set(c, from[c]);
             const bool interval = from[lcBench].empty();
-            if (interval) to[lcDist] = from[lcDist];
-            to[lcRun2] = formatRun(from[lcRun1], ctx.formats.run);
-            to[lcRun1] = formatRun(from[lcRun2], ctx.formats.run);
-            if (i % 2 == 1 && i > 2) to[lcTemp] = i - 2 >= s ? src(i - 2)[lcTemp] : std::string();
-            else if (i % 2 == 0) to[lcTemp] = from[lcTemp];
+            if (interval) to.set(lcDist, from[lcDist]);
+            to.set(lcRun2, formatRun(from[lcRun1], ctx.formats.run));
+            to.set(lcRun1, formatRun(from[lcRun2], ctx.formats.run));
+            if (i % 2 == 1 && i > 2) to.set(lcTemp, i - 2 >= s ? src(i - 2)[lcTemp] : std::string_view());
+            else if (i % 2 == 0) to.set(lcTemp, from[lcTemp]);
             if (interval) {
                 double v = vb::Val(from[lcHeight]);
                 v = v < 0 ? std::fabs(v) : (v == 0 ? 0.0 : -v);
-                to[lcHeight] = fmt(v, ctx.formats.height);
+                to.set(lcHeight, fmt(v, ctx.formats.height));
             } else {
-                to[lcHeight] = "";
+                to.set(lcHeight, "");
             }
         }
         return true;

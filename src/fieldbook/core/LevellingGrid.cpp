@@ -33,7 +33,7 @@ std::string trimOrZero(const vb::Variant& v) {
     const std::string t = trimOrEmpty(v);
     return t.empty() ? std::string("0") : t;
 }
-bool blank(const std::string& s) { return s.find_first_not_of(' ') == std::string::npos; }
+bool blank(std::string_view s) { return s.find_first_not_of(' ') == std::string_view::npos; }
 
 bool plainDecimal(std::string_view s, double& out) { return vb::plainDecimal(s, out); }
 
@@ -91,6 +91,30 @@ Outcome fail(const std::exception& e, const char* title) {
 }  // namespace lv
 
 using namespace lv;
+
+LevelRow::LevelRow(std::initializer_list<std::string_view> texts) {
+    int col = 0;
+    for (std::string_view t : texts) set(col++, t);
+}
+
+void LevelRow::set(int col, std::string_view text) {
+    const int s = slot(col);
+    if (s < 0) throw std::out_of_range("levelling grid column " + std::to_string(col) + " holds no text");
+    const std::string_view old = (*this)[col];
+    if (text == old) return;
+    // A text taken from this row itself is copied first, as the row's string moves.
+    if (!text.empty() && text.data() >= text_.data() && text.data() < text_.data() + text_.size()) {
+        set(col, std::string(text));
+        return;
+    }
+    if (text_.size() - old.size() + text.size() > UINT32_MAX) throw std::length_error("levelling grid row too long");
+    const std::size_t begin = static_cast<std::size_t>(old.data() - text_.data());
+    const std::size_t oldSize = old.size();
+    text_.replace(begin, oldSize, text);
+    // The ends of this text and of those after it move by the change of length.
+    const std::uint32_t grown = static_cast<std::uint32_t>(text.size()) - static_cast<std::uint32_t>(oldSize);
+    for (std::size_t k = static_cast<std::size_t>(s); k < ends_.size(); ++k) ends_[k] += grown;
+}
 
 const LevelRow& levelHeadings() {
     static const LevelRow h = {"路線開始Flg", "路線番号", "図",   "都道府県", "郡市",   "町村",   "水準点",
@@ -305,20 +329,20 @@ Record readRecord(const dao::Recordset& rs, const LevelContext& ctx, bool kind1)
 
 void writePoint(LevelGrid& g, int n, const Record& r, const Stored* s, const std::string& shown,
                 const std::string& flag) {
-    g.cell(n, lcRosen) = r.route;
-    g.cell(n, lcZu) = s ? s->zu : std::string();
-    g.cell(n, lcKen) = s ? s->ken : std::string();
-    g.cell(n, lcSi) = s ? s->si : std::string();
-    g.cell(n, lcTyou) = s ? s->tyou : std::string();
-    g.cell(n, lcBench) = r.bench;
-    g.cell(n, lcBenchShown) = s ? s->shown : shown;
-    g.cell(n, lcTemp) = r.temp;
+    g.set(n, lcRosen, r.route);
+    g.set(n, lcZu, s ? s->zu : std::string());
+    g.set(n, lcKen, s ? s->ken : std::string());
+    g.set(n, lcSi, s ? s->si : std::string());
+    g.set(n, lcTyou, s ? s->tyou : std::string());
+    g.set(n, lcBench, r.bench);
+    g.set(n, lcBenchShown, s ? s->shown : shown);
+    g.set(n, lcTemp, r.temp);
     std::string height = s ? s->height : std::string();
     if (flag == "True" && blank(height)) height = "0";
-    g.cell(n, lcHeight) = height;
-    g.cell(n, lcInstrument) = r.instrument;
-    g.cell(n, lcRod) = r.rod;
-    g.cell(n, lcObserver) = r.observer;
+    g.set(n, lcHeight, height);
+    g.set(n, lcInstrument, r.instrument);
+    g.set(n, lcRod, r.rod);
+    g.set(n, lcObserver, r.observer);
 }
 
 // The notes of the read (a failed display-number look-up) come first in the outcome.
@@ -368,43 +392,43 @@ Outcome load(dao::Database& db, const Job& job, const std::string& jigyo, LevelC
             if (kind1 && n > 1 && grid.cell(n - 1, lcBench) == r.bench) n -= 1;
             else n += 1;
             grid.moveRow(n);
-            grid.cell(n, lcFlag) = flag;
-            if (!kind1 && !flag.empty() && n > 1) grid.cell(n - 2, lcFlag) = flag;
+            grid.set(n, lcFlag, flag);
+            if (!kind1 && !flag.empty() && n > 1) grid.set(n - 2, lcFlag, flag);
             writePoint(grid, n, r, s, shown, flag);
             if (kind1) {
-                grid.cell(n, lcExpansion) = r.coef;
+                grid.set(n, lcExpansion, r.coef);
                 n += 1;
                 grid.moveRow(n);
-                grid.cell(n, lcDate) = r.date;
+                grid.set(n, lcDate, r.date);
                 if (!r.date.empty()) {
-                    grid.cell(n, lcDist) = r.dist;
-                    grid.cell(n, lcRun1) = r.run1;
-                    grid.cell(n, lcRun2) = r.run2;
-                    grid.cell(n, lcSetups) = r.setups;
+                    grid.set(n, lcDist, r.dist);
+                    grid.set(n, lcRun1, r.run1);
+                    grid.set(n, lcRun2, r.run2);
+                    grid.set(n, lcSetups, r.setups);
                 }
-                grid.cell(n, lcExpansion) = r.constant;
+                grid.set(n, lcExpansion, r.constant);
             } else if (!r.date.empty()) {
-                grid.cell(n, lcDist) = "";
-                grid.cell(n, lcExpansion) = r.coef;
+                grid.set(n, lcDist, "");
+                grid.set(n, lcExpansion, r.coef);
                 n += 1;
                 grid.moveRow(n);
-                grid.cell(n, lcDate) = r.date;
-                grid.cell(n, lcDist) = r.dist;
-                grid.cell(n, lcRun1) = r.run1;
-                grid.cell(n, lcRun2) = r.run2;
-                grid.cell(n, lcTemp) = "";
-                grid.cell(n, lcHeight) = "";
-                grid.cell(n, lcSetups) = r.setups;
-                grid.cell(n, lcExpansion) = r.constant;
+                grid.set(n, lcDate, r.date);
+                grid.set(n, lcDist, r.dist);
+                grid.set(n, lcRun1, r.run1);
+                grid.set(n, lcRun2, r.run2);
+                grid.set(n, lcTemp, "");
+                grid.set(n, lcHeight, "");
+                grid.set(n, lcSetups, r.setups);
+                grid.set(n, lcExpansion, r.constant);
             } else {
                 n += 1;
                 grid.moveRow(n);
-                grid.cell(n, lcSetups) = r.setups;
+                grid.set(n, lcSetups, r.setups);
             }
             rs.MoveNext();
         }
         rs.Close();
-        if (!kind1 && n > 1) grid.cell(n - 1, lcFlag) = "True";
+        if (!kind1 && n > 1) grid.set(n - 1, lcFlag, "True");
         return out;
     } catch (const std::exception& e) {
         return out.add(fail(e, title));
@@ -428,8 +452,8 @@ void FcSeiSetLstHyouseki(const LevelGrid& grid, std::vector<std::string>& names,
     routes.clear();
     for (int r = 1; r < grid.Rows(); ++r) {
         if (grid.cell(r, lcBench).empty()) continue;
-        names.push_back(grid.cell(r, lcBench));
-        routes.push_back(grid.cell(r, lcRosen));
+        names.emplace_back(grid.cell(r, lcBench));
+        routes.emplace_back(grid.cell(r, lcRosen));
     }
 }
 
@@ -464,14 +488,14 @@ Outcome FcSeiSetHeight(LevelGrid& grid, int row, const std::string& textIn, int 
     }
     formatted = textIn.empty() ? std::string() : vb::Format(vb::Variant(textIn), tokyu == 1 ? "#0.0000" : "#0.000");
     if (row < 1 || row >= grid.Rows()) return true;
-    grid.cell(row, lcHeight) = formatted;
-    const std::string& name = grid.cell(row, lcBench);
+    grid.set(row, lcHeight, formatted);
+    const std::string name(grid.cell(row, lcBench));
     if (!name.empty() && vb::Right(name, 1) == "F") {
         const std::string base = vb::Left(name, vb::Len(name) - 1);
         for (int r = row + 1; r < grid.Rows(); ++r) {
-            const std::string& other = grid.cell(r, lcBench);
+            const std::string_view other = grid.cell(r, lcBench);
             if (!other.empty() && vb::Right(other, 1) == "B" && vb::Left(other, vb::Len(other) - 1) == base) {
-                grid.cell(r, lcHeight) = formatted;
+                grid.set(r, lcHeight, formatted);
                 break;
             }
         }
@@ -479,7 +503,7 @@ Outcome FcSeiSetHeight(LevelGrid& grid, int row, const std::string& textIn, int 
     return true;
 }
 
-std::string shortNumberText(const std::string& cell) {
+std::string shortNumberText(std::string_view cell) {
     // Str's text of the number without its leading blank: no zero before the point.
     std::string s = vb::numberToText(val(cell));
     if (s.rfind("0.", 0) == 0) s.erase(0, 1);
@@ -487,13 +511,13 @@ std::string shortNumberText(const std::string& cell) {
     return s;
 }
 
-std::string signOf(const std::string& cell) { return val(cell) < 0 ? "-" : " "; }
+std::string signOf(std::string_view cell) { return val(cell) < 0 ? "-" : " "; }
 
-std::string cutSjisBytes(const std::string& s, std::size_t n) {
+std::string cutSjisBytes(std::string_view s, std::size_t n) {
     // ASCII takes one byte a character, and stays as it is.
     if (s.size() <= n && std::all_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
-        return s;
-    if (vb::sjisLength(s) <= n) return s;
+        return std::string(s);
+    if (vb::sjisLength(s) <= n) return std::string(s);
     std::string out;
     std::size_t bytes = 0;
     for (long i = 1; i <= vb::Len(s); ++i) {

@@ -32,13 +32,14 @@ using KSD = schema::KansokuSeikaDataRow;
 // The values a save writes into one row, by column.
 using RowValues = std::vector<std::pair<KSD::Col, vb::Variant>>;
 
-using vb::emptyToNull;
+// Null for a blank cell, else its text.
+vb::Variant emptyToNull(std::string_view cell) { return vb::emptyToNull(std::string(cell)); }
 
-std::string shortMagnitude(const std::string& cell) {
+std::string shortMagnitude(std::string_view cell) {
     return shortNumberText(vb::numberToText(std::fabs(val(cell))));
 }
 
-bool ascii(const std::string& s) {
+bool ascii(std::string_view s) {
     for (char c : s)
         if (static_cast<unsigned char>(c) >= 0x80) return false;
     return true;
@@ -49,9 +50,9 @@ std::string left(const std::string& s, std::size_t n) { return ascii(s) ? s.subs
 
 // The stored date "yyyymmdd" of a grid date "yyyy/mm/dd": its first four characters, the
 // two from the sixth on, and its last two.
-std::string storedDate(const std::string& date) {
+std::string storedDate(std::string_view date) {
     if (ascii(date)) {
-        std::string out = date.substr(0, 4);
+        std::string out(date.substr(0, 4));
         if (date.size() > 5) out += date.substr(5, 2);
         out += date.size() >= 2 ? date.substr(date.size() - 2) : date;
         return out;
@@ -100,7 +101,7 @@ public:
         rs.Close();
     }
 
-    std::string routeKey(const std::string& route) const { return kind1_ ? vb::Mid(route, 3, 4) : route; }
+    std::string routeKey(std::string_view route) const { return kind1_ ? vb::Mid(route, 3, 4) : std::string(route); }
 
     // Removes the stored rows of a route from position `from` on.
     void removeFrom(const std::string& key, long from) {
@@ -114,8 +115,7 @@ public:
     // Writes one row at (route, position): the stored row there that holds the same
     // benchmark is edited in place (keeping the columns this save does not write);
     // otherwise the row at that position is replaced by a new one.
-    void write(const std::string& route, long pos, const std::string& bench,
-               RowValues& values) {
+    void write(std::string_view route, long pos, std::string_view bench, RowValues& values) {
         std::vector<Existing>* here = nullptr;
         auto it = rows_.find(fold(routeKey(route)));
         if (it != rows_.end()) {
@@ -123,7 +123,7 @@ public:
             if (p != it->second.end()) here = &p->second;
         }
         const bool benchBlank = blank(bench);
-        const std::string folded = fold(bench);
+        const std::string folded = fold(std::string(bench));
         if (here) {
             for (Existing& e : *here) {
                 if (e.done) continue;
@@ -159,8 +159,8 @@ private:
         e.done = true;
     }
 
-    void insert(const std::string& route, const std::string& bench, const RowValues& values) {
-        params_.assign({vb::Variant(job_.jobId), vb::Variant(jigyo_), vb::Variant(route), emptyToNull(bench)});
+    void insert(std::string_view route, std::string_view bench, const RowValues& values) {
+        params_.assign({vb::Variant(job_.jobId), vb::Variant(jigyo_), vb::Variant(std::string(route)), emptyToNull(bench)});
         for (const auto& [col, value] : values) params_.push_back(value);
         db_.Execute(statement(inserts_, values, {KSD::JobId, KSD::事業番号, KSD::路線番号, KSD::標石番号},
                               [](std::vector<KSD::Col> cols) { return schema::Columns<KSD>(std::move(cols)).insertInto(); }),
@@ -232,8 +232,8 @@ void saveObservedResults(dao::Database& db, const Job& job, const std::string& j
         if (blank(pt[lcRosen]) && blank(pt[lcBench])) continue;
         ++counter;
         const LevelRow& iv = i + 1 < R ? grid.rows[static_cast<std::size_t>(i + 1)] : emptyRow;
-        const std::string& route = pt[lcRosen];
-        const std::string& bench = pt[lcBench];
+        const std::string_view route = pt[lcRosen];
+        const std::string_view bench = pt[lcBench];
         const std::string key = writer.routeKey(route);
 
         const bool routeStart = first || key != prevKey;
@@ -252,7 +252,7 @@ void saveObservedResults(dao::Database& db, const Job& job, const std::string& j
         prevKey = key;
         prevBench = bench;
 
-        const std::string& date = iv[lcDate];
+        const std::string_view date = iv[lcDate];
         running = roundedFour(running + val(iv[lcHeight]));
 
         places.take(pt);
@@ -267,7 +267,7 @@ void saveObservedResults(dao::Database& db, const Job& job, const std::string& j
         if (kind1) {
             marker = date.empty() || i + 2 >= R ? "-1" : "  ";
         } else if (i + 2 < R) {
-            const std::string& mark = pt[lcMark];
+            const std::string_view mark = pt[lcMark];
             if (grid.cell(i + 2, lcRosen) != route) marker = "-1";
             else if (mark == "-2" || mark == "-3") marker = mark;
             else marker = "  ";
@@ -315,19 +315,18 @@ void saveObservedResults(dao::Database& db, const Job& job, const std::string& j
     if (!first) writer.removeFrom(prevKey, counter + 1);
 }
 
-bool FcSuijyunSaveAll(const Job& job, const std::string& jigyo, const std::string& kindCaption, LevelGrid& grid,
-                      const LevelContext& ctx, Messages& messages) {
+Outcome FcSuijyunSaveAll(const Job& job, const std::string& jigyo, const std::string& kindCaption, LevelGrid& grid,
+                         const LevelContext& ctx) {
     const std::string kind = vb::Left(kindCaption, 1);
     const bool kind1 = kind == "1";
     if (!(kind1 || kind == "0" || kind == "2" || kind == "3" || kind == "4")) return false;
     const char* title = kind1 ? "FcSuijyunSave" : "FcSuijyunSave2";
     const std::string project = text::trim(jigyo);
-    if (project.empty()) {
-        messages.push_back({"キー項目が入力されていません。", "", Icon::None});
-        return false;
-    }
+    if (project.empty()) return Outcome::failed(Message{"キー項目が入力されていません。", "", Icon::None});
+    Outcome out;
+    // A failed carry is shown, and the save goes on.
     if (!kind1) {
-        if (Outcome o = Sub_HyokoCopy(grid, ctx); !o) messages.push_back(o.notice());
+        if (Outcome o = Sub_HyokoCopy(grid, ctx); !o) out.notices.push_back(o.notice());
     }
     try {
         dao::Database db = dao::DBEngine::Workspaces(0).OpenDatabase(job.dbPath);
@@ -338,10 +337,9 @@ bool FcSuijyunSaveAll(const Job& job, const std::string& jigyo, const std::strin
             tx.commit();
         }
         db.Close();
-        return true;
+        return out;
     } catch (const std::exception& e) {
-        messages.push_back({vb::errorDescription(e), title, Icon::Critical});
-        return false;
+        return out.add(Outcome::failed(Message{vb::errorDescription(e), title, Icon::Critical}));
     }
 }
 

@@ -16,7 +16,7 @@ std::string asText(const vb::Variant& v);
 // Text without surrounding blanks; "" (or "0") for Null and blanks.
 std::string trimOrEmpty(const vb::Variant& v);
 std::string trimOrZero(const vb::Variant& v);
-bool blank(const std::string& s);
+bool blank(std::string_view s);
 // The number a cell holds: 0 when blank; a text that is no number raises 13.
 double cellNumber(std::string_view cell);
 std::string fmt(double x, const std::string& pattern);
