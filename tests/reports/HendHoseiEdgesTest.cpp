@@ -48,7 +48,7 @@ TEST_P(HendEdges, PrintedValueAtItsEdge) {
     pdfAnswer = pf.path("hend.pdf");
     const std::string format = c.tokyu == 1 ? "###0.0000" : "###0.000";
     const rc::OutputResult r =
-        rc::fnc_PrintHendHoseichiHyou(db, rc::ModePdf, rc::choosePdfPrinter(), kProjectText, kRoute, format, pf.dir());
+        rc::fnc_PrintHendHoseichiHyou(spreadsheet, db, rc::ModePdf, rc::choosePdfPrinter(), kProjectText, kRoute, format, pf.dir());
     ASSERT_TRUE(r.ok()) << r.message;
     const QString text = reports_test::pdfText(*pdfAnswer);
     if (text.isEmpty()) GTEST_SKIP() << "pdftotext is not installed";
