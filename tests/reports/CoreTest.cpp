@@ -165,7 +165,8 @@ TEST_F(DaenTable, ABuilderThatFailsHalfwayLeavesTheLastTableWhole) {
 TEST_F(DaenTable, EmptyProjectTouchesNoSpreadsheet) {
     addSections("01234567", 3);
     build("1 0000000");
-    rc::OutputResult r = rc::fnc_PrintDaenHoseichiHyou(spreadsheet, db, rc::ModePdf, rc::choosePdfPrinter(), "1 0000000", pf.dir());
+    rc::OutputResult r =
+        rc::fnc_PrintDaenHoseichiHyou(spreadsheet, db, rc::ModePdf, rc::choosePdfPrinter(), "1 0000000", pf.dir());
     EXPECT_EQ(r.status, rc::OutputResult::Empty);
     EXPECT_EQ(r.message, "該当データは存在しません。");
     EXPECT_FALSE(spreadsheet.isOpen());
@@ -249,6 +250,37 @@ TEST_F(DaenTable, FailedOutputsSaySoQuitAndPrintNothing) {
     r = rc::fnc_PrintDaenHoseichiHyou(spreadsheet, db, rc::ModePreview, "", kProject, pf.dir());
     EXPECT_EQ(r.status, rc::OutputResult::Failed);
     EXPECT_NE(r.message.find("rptDaenHoseichiHyou.xls"), std::string::npos) << r.message;
+}
+
+// The application a preview leaves open belongs to the session that made it: the next output of
+// that session takes it over and quits it; another session's outputs neither use nor quit it.
+TEST_F(DaenTable, APreviewLeavesTheApplicationToTheNextOutputOfItsSessionOnly) {
+    addSections("01234567", 11);
+    build();
+    reports_test::RecordingOutput service;
+    sheet::setOutputService(&service);
+    ASSERT_TRUE(rc::fnc_PrintDaenHoseichiHyou(spreadsheet, db, rc::ModePreview, "", kProject, pf.dir()).ok());
+    EXPECT_EQ(service.previews, 1);
+    ASSERT_TRUE(spreadsheet.isOpen());
+    sheet::Application* previewed = &spreadsheet.app();
+    EXPECT_TRUE(previewed->Visible);
+    EXPECT_EQ(previewed->workbookCount(), 1);  // the unsaved copy
+
+    rc::Spreadsheet other;
+    pdfAnswer = pf.path("other.pdf");
+    ASSERT_TRUE(rc::fnc_PrintDaenHoseichiHyou(other, db, rc::ModePdf, rc::choosePdfPrinter(), kProject, pf.dir()).ok());
+    EXPECT_FALSE(other.isOpen());
+    ASSERT_TRUE(spreadsheet.isOpen());
+    EXPECT_EQ(&spreadsheet.app(), previewed);
+    EXPECT_EQ(previewed->workbookCount(), 1);
+
+    pdfAnswer = pf.path("again.pdf");
+    ASSERT_TRUE(
+        rc::fnc_PrintDaenHoseichiHyou(spreadsheet, db, rc::ModePdf, rc::choosePdfPrinter(), kProject, pf.dir()).ok());
+    EXPECT_EQ(asked.size(), 2u);
+    EXPECT_FALSE(spreadsheet.isOpen());
+    EXPECT_TRUE(QFile::exists(QString::fromStdString(*pdfAnswer)));
+    sheet::setOutputService(nullptr);
 }
 
 TEST(NullToSpace, NullBecomesOneBlankEmptyStaysEmpty) {

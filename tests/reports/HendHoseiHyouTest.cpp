@@ -56,7 +56,8 @@ protected:
         return out;
     }
     sheet::Worksheet& filledSheet(const std::string& route = kRoute, const std::string& heightFormat = "###0.0000") {
-        rc::OutputResult r = rc::fnc_PrintHendHoseichiHyou(spreadsheet, db, 9, "", kProjectText, route, heightFormat, pf.dir());
+        rc::OutputResult r =
+            rc::fnc_PrintHendHoseichiHyou(spreadsheet, db, 9, "", kProjectText, route, heightFormat, pf.dir());
         EXPECT_TRUE(r.ok()) << r.message;
         return spreadsheet.app().ActiveSheet();
     }

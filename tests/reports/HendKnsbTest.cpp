@@ -423,7 +423,8 @@ TEST_P(KnsbPdf, EveryPageHoldsItsBenchmarks) {
     insert("HendokansokuboData", ordinary(GetParam().rows));
     buildObserved();
     pdfAnswer = pf.path("book.pdf");
-    rc::OutputResult r = rc::fnc_Print_HendKnsb(spreadsheet, db, KnsbKind::Observed, rc::ModePdf, rc::choosePdfPrinter(), 0, pf.dir());
+    rc::OutputResult r =
+        rc::fnc_Print_HendKnsb(spreadsheet, db, KnsbKind::Observed, rc::ModePdf, rc::choosePdfPrinter(), 0, pf.dir());
     ASSERT_TRUE(r.ok()) << r.message;
     EXPECT_FALSE(spreadsheet.isOpen());
     const QString text = reports_test::pdfText(*pdfAnswer);

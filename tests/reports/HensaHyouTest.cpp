@@ -49,7 +49,8 @@ protected:
     // The sheet of an output that ends with nothing (mode 9), left open for a look.
     sheet::Worksheet& kansokuSheet(const KansokuSet& set) {
         rc::buildKansokushaWorkTables(db, "A", choiceOf(set));
-        const rc::OutputResult r = rc::fnc_Print_KansokushaHensahyou(spreadsheet, db, choiceOf(set), set.tokyu, 9, "", pf.dir());
+        const rc::OutputResult r =
+            rc::fnc_Print_KansokushaHensahyou(spreadsheet, db, choiceOf(set), set.tokyu, 9, "", pf.dir());
         EXPECT_TRUE(r.ok()) << r.message;
         return spreadsheet.app().ActiveSheet();
     }
@@ -100,7 +101,8 @@ TEST_P(HensaPaging, FortyLinesAPageHeadOnEveryPageTotalsOnceBelowTheLastLine) {
     }
     if (c.sections == 0) {
         // Nothing to print: the message, and no spreadsheet is started.
-        const rc::OutputResult r = rc::fnc_Print_KansokushaHensahyou(spreadsheet, db, choiceOf(set), 1, rc::ModePreview, "", pf.dir());
+        const rc::OutputResult r =
+            rc::fnc_Print_KansokushaHensahyou(spreadsheet, db, choiceOf(set), 1, rc::ModePreview, "", pf.dir());
         EXPECT_EQ(r.status, rc::OutputResult::Empty);
         EXPECT_EQ(r.message, "該当データは存在しません。");
         EXPECT_FALSE(spreadsheet.isOpen());
@@ -410,8 +412,8 @@ TEST_P(HensaOutputFailure, PrintsNothing) {
     if (GetParam().removeTemplate) QFile::remove(QString::fromStdString(pf.path("rptKansokuHensaHyou.json")));
     if (!GetParam().spoil.empty()) db.Execute(GetParam().spoil);
     pdfAnswer = pf.path("none.pdf");
-    const rc::OutputResult r =
-        rc::fnc_Print_KansokushaHensahyou(spreadsheet, db, choiceOf(set), 1, rc::ModePdf, rc::choosePdfPrinter(), pf.dir());
+    const rc::OutputResult r = rc::fnc_Print_KansokushaHensahyou(spreadsheet, db, choiceOf(set), 1, rc::ModePdf,
+                                                                 rc::choosePdfPrinter(), pf.dir());
     EXPECT_EQ(r.status, rc::OutputResult::Failed);
     EXPECT_FALSE(r.message.empty());
     EXPECT_FALSE(spreadsheet.isOpen());
@@ -470,7 +472,8 @@ TEST_F(HensaTable, PerObserverAndInstrumentPdfsReadBackPageByPage) {
         const rc::KansokuChoice choice{kProject, t.classNo, "1", t.kind};
         rc::buildKansokushaWorkTables(db, "A", choice);
         pdfAnswer = pf.path("kansoku" + t.classNo + ".pdf");
-        const rc::OutputResult r = rc::fnc_Print_KansokushaHensahyou(spreadsheet, db, choice, 1, rc::ModePdf, printer, pf.dir());
+        const rc::OutputResult r =
+            rc::fnc_Print_KansokushaHensahyou(spreadsheet, db, choice, 1, rc::ModePdf, printer, pf.dir());
         ASSERT_TRUE(r.ok()) << r.message;
         EXPECT_FALSE(spreadsheet.isOpen());
         const QString text = reports_test::pdfText(*pdfAnswer);
@@ -524,7 +527,8 @@ TEST_F(HensaTable, WholeLinePdfReadsBackWithTotalsOnEveryPage) {
         SCOPED_TRACE(project);
         rc::buildZensenWorkTables(db, "A", project);
         pdfAnswer = pf.path(std::string("zensen") + project + ".pdf");
-        const rc::OutputResult r = rc::fnc_Print_ZensenHensahyou(spreadsheet, db, project, rc::ModePdf, printer, pf.dir());
+        const rc::OutputResult r =
+            rc::fnc_Print_ZensenHensahyou(spreadsheet, db, project, rc::ModePdf, printer, pf.dir());
         ASSERT_TRUE(r.ok()) << r.message;
         const QString text = reports_test::pdfText(*pdfAnswer);
         if (text.isEmpty()) GTEST_SKIP() << "pdftotext is not installed";

@@ -57,7 +57,8 @@ struct Use : Fixture {
 // The results tables on the fixture job of their tests.
 struct Results : seikahyou_test::SeikahyouSheet {
     rc::OutputResult print(rc::SeikahyouKind kind, bool portrait) {
-        return rc::outputSeikahyou(spreadsheet, db, request(kind, portrait, portrait ? "01000001" : ""), output(rc::ModePrint));
+        return rc::outputSeikahyou(spreadsheet, db, request(kind, portrait, portrait ? "01000001" : ""),
+                                   output(rc::ModePrint));
     }
 };
 
@@ -86,7 +87,8 @@ struct OneReport : reports_test::JobSheetFixture {
         reports_test::insertHendRoute(dbPath, {reports_test::hendOrdinary(1), reports_test::hendOrdinary(2)}, "A",
                                       kProject, "01234567", vb::Variant("2023/04/01"));
         rc::sub_CreateHendHoseiChiHyouRpt(db, "A", 1, kProject, "01234567");
-        return rc::fnc_PrintHendHoseichiHyou(spreadsheet, db, rc::ModePrint, "", kProject, "01234567", "###0.0000", pf.dir());
+        return rc::fnc_PrintHendHoseichiHyou(spreadsheet, db, rc::ModePrint, "", kProject, "01234567", "###0.0000",
+                                             pf.dir());
     }
     rc::OutputResult observerDeviations() {
         openJob("rptKansokuHensaHyou.json");

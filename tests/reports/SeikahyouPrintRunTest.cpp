@@ -224,7 +224,8 @@ class FailingStep : public PrintRun, public ::testing::WithParamInterface<FailCa
 TEST_P(FailingStep, StopsTheChainBeforeAnythingIsPrinted) {
     const FailCase& c = GetParam();
     pdfFile = pf.path(c.name + ".pdf");
-    const S r = rc::runSeikahyouOutput(spreadsheet, db, run(c.kind, c.mode, c.portrait, "01000001"), recorded(c.failAt));
+    const S r =
+        rc::runSeikahyouOutput(spreadsheet, db, run(c.kind, c.mode, c.portrait, "01000001"), recorded(c.failAt));
     EXPECT_EQ(r.status, c.status);
     EXPECT_EQ(r.title, c.title);
     EXPECT_EQ(r.message, c.message);
