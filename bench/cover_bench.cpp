@@ -104,13 +104,14 @@ reports::core::SheetOutputContext pdfContext() {
 }
 
 void BM_CoverOfTwentyThousandSectionsToPdf(benchmark::State& state) {
+    reports::core::Spreadsheet spreadsheet;
     dao::Database db = dao::DBEngine::Workspaces(0).OpenDatabase(jobDatabase());
     const report_bench::PdfOutputs files("cover");
     const reports::core::SheetOutputContext ctx = pdfContext();
     report_bench::LayerAgainstDirect times;
     for (auto _ : state) {
         auto t0 = Clock::now();
-        auto r = reports::core::coverSheetOutput(db, 0, kProject, ctx);
+        auto r = reports::core::coverSheetOutput(spreadsheet, db, 0, kProject, ctx);
         if (!r.ok()) state.SkipWithError(r.message.c_str());
         auto t1 = Clock::now();
         writeDirect(files.direct);
@@ -126,11 +127,12 @@ BENCHMARK(BM_CoverOfTwentyThousandSectionsToPdf)->Unit(benchmark::kMillisecond)-
 
 // The two sides of the benchmark above apart, for the benchmark table's pairs.
 void BM_CoverToPdfLayer(benchmark::State& state) {
+    reports::core::Spreadsheet spreadsheet;
     dao::Database db = dao::DBEngine::Workspaces(0).OpenDatabase(jobDatabase());
     const report_bench::PdfOutputs files("cover");
     const reports::core::SheetOutputContext ctx = pdfContext();
     for (auto _ : state) {
-        auto r = reports::core::coverSheetOutput(db, 0, kProject, ctx);
+        auto r = reports::core::coverSheetOutput(spreadsheet, db, 0, kProject, ctx);
         if (!r.ok()) state.SkipWithError(r.message.c_str());
     }
     db.Close();

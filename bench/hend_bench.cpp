@@ -159,6 +159,7 @@ void writeDirect(const std::string& file) {
 }
 
 void BM_HendTable400PagesToPdf(benchmark::State& state) {
+    reports::core::Spreadsheet spreadsheet;
     dao::Database db = dao::DBEngine::Workspaces(0).OpenDatabase(jobDatabase());
     const report_bench::PdfOutputs files("hend");
     const std::string printer = reports::core::choosePdfPrinter();
@@ -170,14 +171,15 @@ void BM_HendTable400PagesToPdf(benchmark::State& state) {
         auto t0 = Clock::now();
         reports::core::sub_CreateHendHoseiChiHyouRpt(db, "A", 1, kProject, kRoute);
         auto tb = Clock::now();
-        auto r = reports::core::fnc_PrintHendHoseichiHyou(db, reports::core::ModePdf, printer, kProject, kRoute,
-                                                          "###0.0000", RAVO_SOURCE_DIR "/templates");
+        auto r = reports::core::fnc_PrintHendHoseichiHyou(spreadsheet, db, reports::core::ModePdf, printer, kProject,
+                                                          kRoute, "###0.0000", RAVO_SOURCE_DIR "/templates");
         if (!r.ok()) state.SkipWithError(r.message.c_str());
         auto t1 = Clock::now();
         // The sheet filled alone, without printing (an output mode that ends with nothing).
         auto tf0 = Clock::now();
-        reports::core::fnc_PrintHendHoseichiHyou(db, 9, "", kProject, kRoute, "###0.0000", RAVO_SOURCE_DIR "/templates");
-        reports::core::ExcelApp.reset();
+        reports::core::fnc_PrintHendHoseichiHyou(spreadsheet, db, 9, "", kProject, kRoute, "###0.0000",
+                                                 RAVO_SOURCE_DIR "/templates");
+        spreadsheet.quit();
         fillTotal += millisecondsBetween(tf0, Clock::now());
         auto td = Clock::now();
         writeDirect(files.direct);
@@ -200,6 +202,7 @@ BENCHMARK(BM_HendTable400PagesToPdf)->Unit(benchmark::kMillisecond)->Iterations(
 // The two outputs of the benchmark above apart, from the same work table (built before the
 // timing), for the benchmark table's pairs.
 void BM_HendTable400PagesLayer(benchmark::State& state) {
+    reports::core::Spreadsheet spreadsheet;
     dao::Database db = dao::DBEngine::Workspaces(0).OpenDatabase(jobDatabase());
     const report_bench::PdfOutputs files("hend");
     const std::string printer = reports::core::choosePdfPrinter();
@@ -207,8 +210,8 @@ void BM_HendTable400PagesLayer(benchmark::State& state) {
     bench_memory::PeakMemory peak;
     for (auto _ : state) {
         peak.start();
-        auto r = reports::core::fnc_PrintHendHoseichiHyou(db, reports::core::ModePdf, printer, kProject, kRoute,
-                                                          "###0.0000", RAVO_SOURCE_DIR "/templates");
+        auto r = reports::core::fnc_PrintHendHoseichiHyou(spreadsheet, db, reports::core::ModePdf, printer, kProject,
+                                                          kRoute, "###0.0000", RAVO_SOURCE_DIR "/templates");
         peak.stop();
         if (!r.ok()) state.SkipWithError(r.message.c_str());
     }

@@ -123,6 +123,7 @@ void writeDirect(const std::string& file) {
 }
 
 void BM_ZensenTable250PagesToPdf(benchmark::State& state) {
+    reports::core::Spreadsheet spreadsheet;
     dao::Database db = dao::DBEngine::Workspaces(0).OpenDatabase(jobDatabase());
     const report_bench::PdfOutputs files("hensa");
     const std::string printer = reports::core::choosePdfPrinter();
@@ -133,13 +134,14 @@ void BM_ZensenTable250PagesToPdf(benchmark::State& state) {
         auto t0 = Clock::now();
         reports::core::buildZensenWorkTables(db, "A", kProject);
         auto tb = Clock::now();
-        auto r = reports::core::fnc_Print_ZensenHensahyou(db, kProject, reports::core::ModePdf, printer, templates);
+        auto r = reports::core::fnc_Print_ZensenHensahyou(spreadsheet, db, kProject, reports::core::ModePdf, printer,
+                                                          templates);
         if (!r.ok()) state.SkipWithError(r.message.c_str());
         auto t1 = Clock::now();
         // The sheet filled alone, without printing (an output mode that ends with nothing).
         auto tf0 = Clock::now();
-        reports::core::fnc_Print_ZensenHensahyou(db, kProject, 9, "", templates);
-        reports::core::ExcelApp.reset();
+        reports::core::fnc_Print_ZensenHensahyou(spreadsheet, db, kProject, 9, "", templates);
+        spreadsheet.quit();
         fillTotal += millisecondsBetween(tf0, Clock::now());
         auto td = Clock::now();
         writeDirect(files.direct);

@@ -184,6 +184,7 @@ void writeDirect(const std::string& file, const std::string& diagramFile) {
 }
 
 void BM_VariationBook1000PointsWithDiagramToPdf(benchmark::State& state) {
+    reports::core::Spreadsheet spreadsheet;
     dao::Database db = dao::DBEngine::Workspaces(0).OpenDatabase(jobDatabase());
     const report_bench::PdfOutputs files("knsb");
     const std::string diagramFile = tempPath("direct_diagram.pdf");
@@ -193,7 +194,8 @@ void BM_VariationBook1000PointsWithDiagramToPdf(benchmark::State& state) {
         rc::buildKnsbGraph(db, rc::KnsbKind::Observed, "A", "01", 0, "###0.0000");
     };
     const auto output = [&] {
-        auto r = rc::fnc_Print_HendKnsb(db, rc::KnsbKind::Observed, rc::ModePdf, printer, 0, RAVO_SOURCE_DIR "/templates");
+        auto r = rc::fnc_Print_HendKnsb(spreadsheet, db, rc::KnsbKind::Observed, rc::ModePdf, printer, 0,
+                                        RAVO_SOURCE_DIR "/templates");
         if (!r.ok()) state.SkipWithError(r.message.c_str());
         rc::KnsbDiagramRequest rq;
         rq.jobId = "A";
@@ -204,7 +206,7 @@ void BM_VariationBook1000PointsWithDiagramToPdf(benchmark::State& state) {
         rq.heightFormat = "###0.0000";
         rq.mode = rc::ModePdf;
         rq.printerText = printer;
-        r = rc::fnc_Print_Hendouzu2(db, rq);
+        r = rc::fnc_Print_Hendouzu2(spreadsheet, db, rq);
         if (!r.ok()) state.SkipWithError(r.message.c_str());
     };
     // Both ways once, untimed: what a process does once (loading the fonts, reading the

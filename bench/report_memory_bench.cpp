@@ -82,6 +82,7 @@ int pdfPages(const std::string& file) {
 }
 
 void BM_LandscapeTablePeakMemory(benchmark::State& state) {
+    reports::core::Spreadsheet spreadsheet;
     const int pages = static_cast<int>(state.range(0));
     dao::Database db = dao::DBEngine::Workspaces(0).OpenDatabase(jobDatabase());
     rc::SeikahyouRequest rq;
@@ -107,7 +108,7 @@ void BM_LandscapeTablePeakMemory(benchmark::State& state) {
         state.PauseTiming();
         peak.start();
         state.ResumeTiming();
-        const rc::OutputResult r = rc::PrintSeikahyou(db, rq, out);
+        const rc::OutputResult r = rc::PrintSeikahyou(spreadsheet, db, rq, out);
         peak.stop();
         if (!r.ok()) state.SkipWithError(r.message.c_str());
     }

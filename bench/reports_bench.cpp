@@ -96,6 +96,7 @@ void writeDirect(const std::string& file) {
 }
 
 void BM_DaenTable400PagesToPdf(benchmark::State& state) {
+    reports::core::Spreadsheet spreadsheet;
     dao::Database db = dao::DBEngine::Workspaces(0).OpenDatabase(jobDatabase());
     const report_bench::PdfOutputs files("rpt");
     const std::string printer = reports::core::choosePdfPrinter();
@@ -108,7 +109,7 @@ void BM_DaenTable400PagesToPdf(benchmark::State& state) {
         reports::core::CreateDaneHoseiChiHyouCap(db);
         layerPeak.start();
         auto tb = Clock::now();
-        auto r = reports::core::fnc_PrintDaenHoseichiHyou(db, reports::core::ModePdf, printer, kProject,
+        auto r = reports::core::fnc_PrintDaenHoseichiHyou(spreadsheet, db, reports::core::ModePdf, printer, kProject,
                                                           RAVO_SOURCE_DIR "/templates");
         if (!r.ok()) state.SkipWithError(r.message.c_str());
         auto t1 = Clock::now();

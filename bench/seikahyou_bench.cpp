@@ -554,6 +554,7 @@ void writePortraitDirect(const std::string& file) {
 // One layout: the work tables built once, then per iteration the output to PDF and the direct
 // drawing of the same pages.
 void sheetToPdf(benchmark::State& state, bool portrait, bool direct) {
+    reports::core::Spreadsheet spreadsheet;
     dao::Database db = dao::DBEngine::Workspaces(0).OpenDatabase(sheetDatabase());
     const rc::SeikahyouRequest rq = sheetRequest(portrait);
     const rc::SeikahyouResult built = rc::buildSeikahyouWork(db, rq);
@@ -576,7 +577,7 @@ void sheetToPdf(benchmark::State& state, bool portrait, bool direct) {
         if (direct) {
             portrait ? writePortraitDirect(files.direct) : writeLandscapeDirect(files.direct);
         } else {
-            const rc::OutputResult r = rc::PrintSeikahyou(db, rq, out);
+            const rc::OutputResult r = rc::PrintSeikahyou(spreadsheet, db, rq, out);
             if (!r.ok()) state.SkipWithError(r.message.c_str());
         }
         peak.stop();
@@ -585,7 +586,7 @@ void sheetToPdf(benchmark::State& state, bool portrait, bool direct) {
     state.counters["peak_MB"] = peak.peakMB();
     // Once, untimed: the direct drawing has the program's pages.
     if (direct) {
-        const rc::OutputResult r = rc::PrintSeikahyou(db, rq, out);
+        const rc::OutputResult r = rc::PrintSeikahyou(spreadsheet, db, rq, out);
         if (!r.ok() || pdfPages(files.pdf) != kSheetPages || pdfPages(files.direct) != kSheetPages)
             state.SkipWithError("the direct drawing's pages differ from the program's");
     }

@@ -178,6 +178,7 @@ void writeDirect(const std::string& file) {
 }
 
 void BM_SokuhouReport1000BenchmarksToPdf(benchmark::State& state) {
+    reports::core::Spreadsheet spreadsheet;
     dao::Database db = dao::DBEngine::Workspaces(0).OpenDatabase(jobDatabase());
     const report_bench::PdfOutputs files("sokuhou");
     reports::core::SheetOutputContext ctx;
@@ -196,7 +197,7 @@ void BM_SokuhouReport1000BenchmarksToPdf(benchmark::State& state) {
         reports::core::SokuhouPrintRequest rq;
         rq.run = chain.run;
         rq.pdf = true;
-        const auto r = reports::core::fnc_PrintSokuhou(db, rq, ctx);
+        const auto r = reports::core::fnc_PrintSokuhou(spreadsheet, db, rq, ctx);
         if (!r.ok()) state.SkipWithError(r.message.c_str());
         auto t1 = Clock::now();
         writeDirect(files.direct);

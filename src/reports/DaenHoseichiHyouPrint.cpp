@@ -48,7 +48,8 @@ bool frmDaenHoseichiHyouPrint::buildAndOutput(int mode, const std::string& print
         ui::MsgBox(e.what(), ui::vbCritical, e.procedure);
         return false;
     }
-    rc::OutputResult r = rc::fnc_PrintDaenHoseichiHyou(Common::JobDb, mode, printerText, project, Common::ProgramFolder());
+    rc::OutputResult r = rc::fnc_PrintDaenHoseichiHyou(spreadsheet(), Common::JobDb, mode, printerText, project,
+                                                       Common::ProgramFolder());
     if (!r.ok()) ui::MsgBox(r.message);
     return r.ok();
 }

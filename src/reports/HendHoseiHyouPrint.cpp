@@ -65,8 +65,8 @@ bool frmHendHoseichiHyouPrint::buildAndOutput(int mode, const std::string& print
         ui::MsgBox(vb::errorDescription(e), ui::vbCritical, "sub_CreateHendHoseiChiHyouRpt");
         return false;
     }
-    rc::OutputResult r = rc::fnc_PrintHendHoseichiHyou(Common::JobDb, mode, printerText, project, route, HeightFormat,
-                                                       Common::ProgramFolder());
+    rc::OutputResult r = rc::fnc_PrintHendHoseichiHyou(spreadsheet(), Common::JobDb, mode, printerText, project, route,
+                                                       HeightFormat, Common::ProgramFolder());
     if (!r.ok()) ui::MsgBox(r.message);
     return r.ok();
 }

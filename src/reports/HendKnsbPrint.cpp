@@ -77,8 +77,8 @@ void KnsbPrintForm::runChain(int mode, const std::string& printer) {
         ui::MsgBox(e.what(), ui::vbCritical, e.procedure);
         return;
     }
-    const rc::OutputResult book =
-        rc::fnc_Print_HendKnsb(Common::JobDb, kind_, mode, printer, CurHoseiFlg, Common::ProgramFolder());
+    const rc::OutputResult book = rc::fnc_Print_HendKnsb(spreadsheet(), Common::JobDb, kind_, mode, printer,
+                                                         CurHoseiFlg, Common::ProgramFolder());
     if (!book.ok()) {
         ui::MsgBox(book.message);
         if (mode != rc::ModePdf) return;
@@ -98,7 +98,7 @@ void KnsbPrintForm::runChain(int mode, const std::string& printer) {
     rq.printerText = printer;
     // The notice goes before the preview shows, and also when the diagram fails.
     rq.beforePreview = [] { sub_UnloadSyorityu(); };
-    const rc::OutputResult diagram = rc::fnc_Print_Hendouzu2(Common::JobDb, rq);
+    const rc::OutputResult diagram = rc::fnc_Print_Hendouzu2(spreadsheet(), Common::JobDb, rq);
     sub_UnloadSyorityu();
     if (!diagram.ok()) ui::MsgBox(diagram.message);
 }

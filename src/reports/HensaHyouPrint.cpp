@@ -116,8 +116,9 @@ bool frmKansokushaHensahyouPrint::buildAndOutput(int mode, const std::string& pr
     const rc::KansokuChoice choice{cmb事業番号.Text(), cmb観測者名_分類番号.Text(), cmb偏差表No.Text(), kind_};
     return buildThenPrint([&] { rc::buildKansokushaWorkTables(Common::JobDb, Common::CurJobId, choice); },
                           [&] {
-                              return rc::fnc_Print_KansokushaHensahyou(Common::JobDb, choice, Common::CurTokyu, mode,
-                                                                       printerText, Common::ProgramFolder());
+                              return rc::fnc_Print_KansokushaHensahyou(spreadsheet(), Common::JobDb, choice,
+                                                                       Common::CurTokyu, mode, printerText,
+                                                                       Common::ProgramFolder());
                           });
 }
 
@@ -164,8 +165,8 @@ bool frmZensenHensahyouPrint::buildAndOutput(int mode, const std::string& printe
     const std::string project = cmb事業番号.Text();
     return buildThenPrint([&] { rc::buildZensenWorkTables(Common::JobDb, Common::CurJobId, project); },
                           [&] {
-                              return rc::fnc_Print_ZensenHensahyou(Common::JobDb, project, mode, printerText,
-                                                                   Common::ProgramFolder());
+                              return rc::fnc_Print_ZensenHensahyou(spreadsheet(), Common::JobDb, project, mode,
+                                                                   printerText, Common::ProgramFolder());
                           });
 }
 

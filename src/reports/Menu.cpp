@@ -102,7 +102,6 @@ void resetForTests() {
     forms::frmSeidoKanri.reset();
     forms::frmSyorityu.reset();
     forms::frmRAVOPRINT.reset();
-    core::ExcelApp.reset();
 }
 
 frmRAVOPRINT::frmRAVOPRINT() : ui::Form("frmRAVOPRINT") {
@@ -176,7 +175,9 @@ void frmRAVOPRINT::showReport(int row) {
 void frmRAVOPRINT::MainFrmCmdEnd_Click() { Unload(); }
 
 void frmRAVOPRINT::Form_Unload(int& /*Cancel*/) {
-    // The last form of the program: it ends with the menu.
+    // The last form of the program: it ends with the menu, and so does the application a
+    // preview left open.
+    spreadsheet.quit();
     Common::EndProgram();
 }
 
@@ -265,6 +266,8 @@ core::SheetOutputContext ReportForm::sheetContext(int mode, const std::string& p
     ctx.notice = [](const std::string& message) { ui::MsgBox(message); };
     return ctx;
 }
+
+core::Spreadsheet& ReportForm::spreadsheet() { return forms::frmRAVOPRINT->spreadsheet; }
 
 void ReportForm::Form_Unload(int& /*Cancel*/) {
     try {

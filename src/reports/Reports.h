@@ -3,6 +3,7 @@
 // report form reads, and the report forms. One report form is open at a time: the menu
 // hides while it is shown, and the report form shows the menu again when it unloads.
 
+#include "reports/core/ReportOutput.h"
 #include "ui/Ui.h"
 
 #include <functional>
@@ -35,6 +36,10 @@ void reportUntrapped(const std::exception& e);
 class frmRAVOPRINT : public ui::Form {
 public:
     frmRAVOPRINT();
+
+    // The program's spreadsheet application: every report form outputs through it, a preview
+    // leaves it open for the next output, and it is quit with the menu, when the program ends.
+    core::Spreadsheet spreadsheet;
 
     static constexpr int kRows = 14;
     ui::Label lblReport[kRows] = {ui::Label(this), ui::Label(this), ui::Label(this), ui::Label(this), ui::Label(this),
@@ -101,6 +106,8 @@ protected:
                           const std::function<void(const std::string& printer)>& produce);
     // The output context of a sheet report for the current job; its notices are shown.
     static core::SheetOutputContext sheetContext(int mode, const std::string& printerName);
+    // The program's spreadsheet application, which the menu holds, for the form's outputs.
+    static core::Spreadsheet& spreadsheet();
 };
 
 // The ellipse-correction amount table.

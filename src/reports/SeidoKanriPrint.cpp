@@ -46,7 +46,8 @@ bool frmSeidoKanri::fnc_InputCheck() {
 }
 
 bool frmSeidoKanri::fnc_SheetOutput(int mode, const std::string& printerName) {
-    rc::OutputResult r = rc::seidoSheetOutput(Common::JobDb, cmb事業番号.Text(), UserCompanyName, sheetContext(mode, printerName));
+    rc::OutputResult r = rc::seidoSheetOutput(spreadsheet(), Common::JobDb, cmb事業番号.Text(), UserCompanyName,
+                                              sheetContext(mode, printerName));
     if (!r.ok()) ui::MsgBox(r.message);
     return r.ok();
 }

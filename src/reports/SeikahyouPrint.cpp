@@ -85,7 +85,8 @@ void SeikahyouPrintForm::output(int mode) {
                   run.printerText = printer;
                   run.programFolder = Common::ProgramFolder();
                   run.jobFolder = JobFolder;
-                  const rc::SeikahyouRunResult r = rc::runSeikahyouOutput(Common::JobDb, run, chainSteps);
+                  const rc::SeikahyouRunResult r =
+                      rc::runSeikahyouOutput(spreadsheet(), Common::JobDb, run, chainSteps);
                   if (!r.ok()) ui::MsgBox(r.message, r.critical ? ui::vbCritical : ui::vbOKOnly, r.title);
               });
 }

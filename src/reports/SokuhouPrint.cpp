@@ -132,7 +132,7 @@ void frmSokuhouPrint::buildAndOutput(int mode, const std::string& printer) {
     rq.tokyu = Common::CurTokyu;
     rq.heightFormat = HeightFormat.empty() ? (Common::CurTokyu == 1 ? "###0.0000" : "###0.000") : HeightFormat;
     rq.pdf = blnPdfFlg;
-    const rc::OutputResult r = rc::fnc_PrintSokuhou(Common::JobDb, rq, sheetContext(mode, printer));
+    const rc::OutputResult r = rc::fnc_PrintSokuhou(spreadsheet(), Common::JobDb, rq, sheetContext(mode, printer));
     blnPdfFlg = false;
     if (!r.ok()) ui::MsgBox(r.message);
 }

@@ -76,7 +76,8 @@ bool frmTiikiRosen::fnc_InputCheck() {
 }
 
 bool frmTiikiRosen::fnc_SheetOutput(int kind, int mode, const std::string& printerName) {
-    rc::OutputResult r = rc::coverSheetOutput(Common::JobDb, kind, cmb事業番号.Text(), sheetContext(mode, printerName));
+    rc::OutputResult r =
+        rc::coverSheetOutput(spreadsheet(), Common::JobDb, kind, cmb事業番号.Text(), sheetContext(mode, printerName));
     if (!r.ok()) ui::MsgBox(r.message);
     return r.ok();
 }

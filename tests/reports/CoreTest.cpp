@@ -46,9 +46,9 @@ protected:
     }
     // Fills the sheet without printing (an output mode that ends with nothing) and gives it.
     sheet::Worksheet& filledSheet(const std::string& projectText = kProject) {
-        rc::OutputResult r = rc::fnc_PrintDaenHoseichiHyou(db, 9, "", projectText, pf.dir());
+        rc::OutputResult r = rc::fnc_PrintDaenHoseichiHyou(spreadsheet, db, 9, "", projectText, pf.dir());
         EXPECT_TRUE(r.ok()) << r.message;
-        return rc::ExcelApp->ActiveSheet();
+        return spreadsheet.app().ActiveSheet();
     }
 };
 
@@ -165,10 +165,11 @@ TEST_F(DaenTable, ABuilderThatFailsHalfwayLeavesTheLastTableWhole) {
 TEST_F(DaenTable, EmptyProjectTouchesNoSpreadsheet) {
     addSections("01234567", 3);
     build("1 0000000");
-    rc::OutputResult r = rc::fnc_PrintDaenHoseichiHyou(db, rc::ModePdf, rc::choosePdfPrinter(), "1 0000000", pf.dir());
+    rc::OutputResult r =
+        rc::fnc_PrintDaenHoseichiHyou(spreadsheet, db, rc::ModePdf, rc::choosePdfPrinter(), "1 0000000", pf.dir());
     EXPECT_EQ(r.status, rc::OutputResult::Empty);
     EXPECT_EQ(r.message, "該当データは存在しません。");
-    EXPECT_FALSE(rc::ExcelApp);
+    EXPECT_FALSE(spreadsheet.isOpen());
     EXPECT_TRUE(asked.empty());
 }
 
@@ -178,10 +179,10 @@ TEST_F(DaenTable, PdfHoldsEveryPageWithHeadingsAndFormattedValues) {
     pdfAnswer = pf.path("daen.pdf");
     const std::string printer = rc::choosePdfPrinter();
     EXPECT_EQ(printer, std::string(sheet::kPdfPrinterName) + " on " + sheet::kPdfPrinterPort);
-    rc::OutputResult r = rc::fnc_PrintDaenHoseichiHyou(db, rc::ModePdf, printer, kProject, pf.dir());
+    rc::OutputResult r = rc::fnc_PrintDaenHoseichiHyou(spreadsheet, db, rc::ModePdf, printer, kProject, pf.dir());
     ASSERT_TRUE(r.ok()) << r.message;
     EXPECT_EQ(asked, std::vector<std::string>{"rptDaenHoseichiHyou.pdf"});
-    EXPECT_FALSE(rc::ExcelApp);  // quit after the output
+    EXPECT_FALSE(spreadsheet.isOpen());  // quit after the output
     QString text = reports_test::pdfText(*pdfAnswer);
     if (text.isEmpty()) GTEST_SKIP() << "pdftotext is not installed";
     QStringList pages = text.split('\f');
@@ -232,23 +233,54 @@ TEST_F(DaenTable, FailedOutputsSaySoQuitAndPrintNothing) {
                           Case{"file_question_cancelled", rc::choosePdfPrinter(), std::nullopt, "取り消されました"}}) {
         SCOPED_TRACE(c.name);
         pdfAnswer = c.file;
-        rc::OutputResult r = rc::fnc_PrintDaenHoseichiHyou(db, rc::ModePdf, c.printer, kProject, pf.dir());
+        rc::OutputResult r = rc::fnc_PrintDaenHoseichiHyou(spreadsheet, db, rc::ModePdf, c.printer, kProject, pf.dir());
         EXPECT_EQ(r.status, rc::OutputResult::Failed);
         EXPECT_NE(r.message.find(c.messagePart), std::string::npos) << r.message;
-        EXPECT_FALSE(rc::ExcelApp);
+        EXPECT_FALSE(spreadsheet.isOpen());
     }
     EXPECT_FALSE(QFile::exists(QString::fromStdString(unwritable)));
     // Printing with no printer installed fails the same way.
     pdfAnswer.reset();
-    rc::OutputResult r = rc::fnc_PrintDaenHoseichiHyou(db, rc::ModePrint, "", kProject, pf.dir());
+    rc::OutputResult r = rc::fnc_PrintDaenHoseichiHyou(spreadsheet, db, rc::ModePrint, "", kProject, pf.dir());
     EXPECT_EQ(r.status, rc::OutputResult::Failed);
     // The work tables are as the builders left them.
     EXPECT_EQ(workRows().size(), 11u);
     // A template that is missing from the program folder.
     QFile::remove(QString::fromStdString(pf.path("rptDaenHoseichiHyou.json")));
-    r = rc::fnc_PrintDaenHoseichiHyou(db, rc::ModePreview, "", kProject, pf.dir());
+    r = rc::fnc_PrintDaenHoseichiHyou(spreadsheet, db, rc::ModePreview, "", kProject, pf.dir());
     EXPECT_EQ(r.status, rc::OutputResult::Failed);
     EXPECT_NE(r.message.find("rptDaenHoseichiHyou.xls"), std::string::npos) << r.message;
+}
+
+// The application a preview leaves open belongs to the session that made it: the next output of
+// that session takes it over and quits it; another session's outputs neither use nor quit it.
+TEST_F(DaenTable, APreviewLeavesTheApplicationToTheNextOutputOfItsSessionOnly) {
+    addSections("01234567", 11);
+    build();
+    reports_test::RecordingOutput service;
+    sheet::setOutputService(&service);
+    ASSERT_TRUE(rc::fnc_PrintDaenHoseichiHyou(spreadsheet, db, rc::ModePreview, "", kProject, pf.dir()).ok());
+    EXPECT_EQ(service.previews, 1);
+    ASSERT_TRUE(spreadsheet.isOpen());
+    sheet::Application* previewed = &spreadsheet.app();
+    EXPECT_TRUE(previewed->Visible);
+    EXPECT_EQ(previewed->workbookCount(), 1);  // the unsaved copy
+
+    rc::Spreadsheet other;
+    pdfAnswer = pf.path("other.pdf");
+    ASSERT_TRUE(rc::fnc_PrintDaenHoseichiHyou(other, db, rc::ModePdf, rc::choosePdfPrinter(), kProject, pf.dir()).ok());
+    EXPECT_FALSE(other.isOpen());
+    ASSERT_TRUE(spreadsheet.isOpen());
+    EXPECT_EQ(&spreadsheet.app(), previewed);
+    EXPECT_EQ(previewed->workbookCount(), 1);
+
+    pdfAnswer = pf.path("again.pdf");
+    ASSERT_TRUE(
+        rc::fnc_PrintDaenHoseichiHyou(spreadsheet, db, rc::ModePdf, rc::choosePdfPrinter(), kProject, pf.dir()).ok());
+    EXPECT_EQ(asked.size(), 2u);
+    EXPECT_FALSE(spreadsheet.isOpen());
+    EXPECT_TRUE(QFile::exists(QString::fromStdString(*pdfAnswer)));
+    sheet::setOutputService(nullptr);
 }
 
 TEST(NullToSpace, NullBecomesOneBlankEmptyStaysEmpty) {

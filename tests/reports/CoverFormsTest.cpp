@@ -61,7 +61,7 @@ TEST_F(CoverForms, KindOptionsRefillTheProjectListAndEachKindPrintsItsSheet) {
     f.cmdPrtBtn.click();
     EXPECT_EQ(service.printed.size(), 1u);
     EXPECT_TRUE(prompter.messages().empty());
-    EXPECT_FALSE(reports::core::ExcelApp);
+    EXPECT_FALSE(spreadsheet().isOpen());
     // Another kind empties the list and its choice.
     f.optSentaku[1].setValue(true);
     EXPECT_EQ(items(f.cmb事業番号), std::vector<std::string>{"1 4152000"});
@@ -75,9 +75,9 @@ TEST_F(CoverForms, KindOptionsRefillTheProjectListAndEachKindPrintsItsSheet) {
     EXPECT_EQ(service.previews, 1);
     ASSERT_EQ(prompter.messages().size(), 1u);
     EXPECT_NE(prompter.lastMessage().find("速報別紙.bmp"), std::string::npos);
-    ASSERT_TRUE(reports::core::ExcelApp);
-    EXPECT_EQ(reports::core::ExcelApp->ActiveSheet().Name(), "速報");
-    EXPECT_EQ(reports::core::ExcelApp->ActiveSheet().range("H4").Text(), "不動点");
+    ASSERT_TRUE(spreadsheet().isOpen());
+    EXPECT_EQ(spreadsheet().app().ActiveSheet().Name(), "速報");
+    EXPECT_EQ(spreadsheet().app().ActiveSheet().range("H4").Text(), "不動点");
     prompter.clear();
     // PDF of the field-book cover to a file.
     f.optSentaku[0].setValue(true);
@@ -140,15 +140,15 @@ TEST_F(CoverForms, AccuracyControlFormChecksPrintsAndFails) {
     f.cmb事業番号.setListIndex(1);
     f.cmdPrvBtn.click();
     EXPECT_EQ(service.previews, 1);
-    ASSERT_TRUE(reports::core::ExcelApp);
-    EXPECT_EQ(reports::core::ExcelApp->ActiveSheet().range("E4").Text(), "本作業での検測");
-    EXPECT_EQ(reports::core::ExcelApp->ActiveSheet().range("E8").Text(), "テスト測量株式会社");
+    ASSERT_TRUE(spreadsheet().isOpen());
+    EXPECT_EQ(spreadsheet().app().ActiveSheet().range("E4").Text(), "本作業での検測");
+    EXPECT_EQ(spreadsheet().app().ActiveSheet().range("E8").Text(), "テスト測量株式会社");
     prompter.clear();  // the missing picture's notice
     // The deviation table cannot be read: the output fails with its message and prints nothing.
     Common::JobDb.Execute("DROP TABLE HensaZensenFoot");
     f.cmdPrtBtn.click();
     EXPECT_TRUE(service.printed.empty());
-    EXPECT_FALSE(reports::core::ExcelApp);
+    EXPECT_FALSE(spreadsheet().isOpen());
     ASSERT_FALSE(prompter.messages().empty());
     EXPECT_NE(prompter.lastMessage().find("HensaZensenFoot"), std::string::npos) << prompter.lastMessage();
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);

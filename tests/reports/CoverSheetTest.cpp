@@ -47,9 +47,9 @@ protected:
     }
     // Fills the sheet without printing it (an output mode that ends with nothing).
     sheet::Worksheet& filled(int kind, const std::string& project = kProject) {
-        rc::OutputResult r = rc::coverSheetOutput(db, kind, project, context());
+        rc::OutputResult r = rc::coverSheetOutput(spreadsheet, db, kind, project, context());
         EXPECT_TRUE(r.ok()) << r.message;
-        return rc::ExcelApp->ActiveSheet();
+        return spreadsheet.app().ActiveSheet();
     }
 };
 
@@ -180,10 +180,10 @@ TEST_F(CoverSheets, OutputsThatEndInAMessageAndNoPage) {
     addCover("wShuboHyousi", {"A", kProject, "房総", "一等", "会社", "", "令和５年度", "2023/04/01", ""});
     pdfAnswer = pf.path("cover.pdf");
     // No row for the project: the message, and the spreadsheet is not touched.
-    rc::OutputResult r = rc::coverSheetOutput(db, 0, "1 0000000", context(rc::ModePdf));
+    rc::OutputResult r = rc::coverSheetOutput(spreadsheet, db, 0, "1 0000000", context(rc::ModePdf));
     EXPECT_EQ(r.status, rc::OutputResult::Empty);
     EXPECT_EQ(r.message, "該当データは存在しません。");
-    EXPECT_FALSE(rc::ExcelApp);
+    EXPECT_FALSE(spreadsheet.isOpen());
     // A picture file that is no picture: the application's message, no page.
     writeBitmap(picture("手簿表紙.bmp"));
     {
@@ -191,26 +191,26 @@ TEST_F(CoverSheets, OutputsThatEndInAMessageAndNoPage) {
         ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
         f.write("not a bitmap");
     }
-    r = rc::coverSheetOutput(db, 0, kProject, context(rc::ModePdf));
+    r = rc::coverSheetOutput(spreadsheet, db, 0, kProject, context(rc::ModePdf));
     EXPECT_EQ(r.status, rc::OutputResult::Failed);
     EXPECT_NE(r.message.find("Picture"), std::string::npos) << r.message;
-    EXPECT_FALSE(rc::ExcelApp);
+    EXPECT_FALSE(spreadsheet.isOpen());
     EXPECT_FALSE(QFile::exists(QString::fromStdString(*pdfAnswer)));
     // The route list cannot be read after the sheet was begun: failed, not a cover without routes.
     QFile::remove(QString::fromStdString(picture("手簿表紙.bmp")));
     db.Execute("DROP TABLE EditData");
-    r = rc::coverSheetOutput(db, 0, kProject, context(rc::ModePdf));
+    r = rc::coverSheetOutput(spreadsheet, db, 0, kProject, context(rc::ModePdf));
     EXPECT_EQ(r.status, rc::OutputResult::Failed);
     EXPECT_FALSE(r.message.empty());
-    EXPECT_FALSE(rc::ExcelApp);
+    EXPECT_FALSE(spreadsheet.isOpen());
     EXPECT_FALSE(QFile::exists(QString::fromStdString(*pdfAnswer)));
     // A table that cannot be read: the first failure path.
     db.Execute("DROP TABLE wSokuhouBessi");
-    r = rc::coverSheetOutput(db, 1, kProject, context(rc::ModePdf));
+    r = rc::coverSheetOutput(spreadsheet, db, 1, kProject, context(rc::ModePdf));
     EXPECT_EQ(r.status, rc::OutputResult::Failed);
-    EXPECT_FALSE(rc::ExcelApp);
+    EXPECT_FALSE(spreadsheet.isOpen());
     // A kind outside the list.
-    EXPECT_EQ(rc::coverSheetOutput(db, 4, kProject, context()).status, rc::OutputResult::Failed);
+    EXPECT_EQ(rc::coverSheetOutput(spreadsheet, db, 4, kProject, context()).status, rc::OutputResult::Failed);
 }
 
 TEST_F(CoverSheets, PdfHoldsTheCoverTextsAndOnePicture) {
@@ -220,9 +220,9 @@ TEST_F(CoverSheets, PdfHoldsTheCoverTextsAndOnePicture) {
     addRoutes(routes);
     writeBitmap(picture("手簿表紙.bmp"));
     pdfAnswer = pf.path("cover.pdf");
-    rc::OutputResult r = rc::coverSheetOutput(db, 0, kProject, context(rc::ModePdf));
+    rc::OutputResult r = rc::coverSheetOutput(spreadsheet, db, 0, kProject, context(rc::ModePdf));
     ASSERT_TRUE(r.ok()) << r.message;
-    EXPECT_FALSE(rc::ExcelApp);
+    EXPECT_FALSE(spreadsheet.isOpen());
     QString text = reports_test::pdfText(*pdfAnswer);
     if (text.isEmpty()) GTEST_SKIP() << "pdftotext is not installed";
     // The layout's spacing differs from the cells' blanks: compare without any blank.

@@ -37,7 +37,8 @@ TEST_P(DaenEdges, PrintedValueAtItsEdge) {
     rc::CreateDaenHoseiChiHyouRpt(db, "A", kProject);
     rc::CreateDaneHoseiChiHyouCap(db);
     pdfAnswer = pf.path("daen.pdf");
-    const rc::OutputResult r = rc::fnc_PrintDaenHoseichiHyou(db, rc::ModePdf, rc::choosePdfPrinter(), kProject, pf.dir());
+    const rc::OutputResult r =
+        rc::fnc_PrintDaenHoseichiHyou(spreadsheet, db, rc::ModePdf, rc::choosePdfPrinter(), kProject, pf.dir());
     ASSERT_TRUE(r.ok()) << r.message;
     const QString text = reports_test::pdfText(*pdfAnswer);
     if (text.isEmpty()) GTEST_SKIP() << "pdftotext is not installed";

@@ -45,6 +45,8 @@ protected:
         Common::resetForTests();
     }
     reports::frmRAVOPRINT& menu() { return *reports::forms::frmRAVOPRINT; }
+    // The program's spreadsheet application, which the menu holds.
+    reports::core::Spreadsheet& spreadsheet() { return menu().spreadsheet; }
     // Clicks a menu row's button, the forms unloaded before gone first, and gives the form it shows.
     template <class F>
     F& openFrom(ui::CommandButton& menuButton, ui::FormRef<F>& form) {

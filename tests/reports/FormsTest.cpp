@@ -157,7 +157,7 @@ TEST_F(ReportProgram, ChecksThenPreviewPrintAndPdf) {
     // No project: the message, nothing built, no spreadsheet.
     f.cmdPdf.click();
     EXPECT_EQ(prompter.lastMessage(), "事業番号が未入力です。");
-    EXPECT_FALSE(reports::core::ExcelApp);
+    EXPECT_FALSE(spreadsheet().isOpen());
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);  // set back also after a failed check
     prompter.clear();
     // Enter in the project box moves on as Tab does.
@@ -170,11 +170,11 @@ TEST_F(ReportProgram, ChecksThenPreviewPrintAndPdf) {
     f.cmb事業番号.setText(kProject);
     f.cmdPrvBtn.click();
     EXPECT_EQ(service.previews, 1);
-    ASSERT_TRUE(reports::core::ExcelApp);  // left open with its copy after a preview
-    EXPECT_TRUE(reports::core::ExcelApp->Visible);
+    ASSERT_TRUE(spreadsheet().isOpen());  // left open with its copy after a preview
+    EXPECT_TRUE(spreadsheet().app().Visible);
     f.cmdPrtBtn.click();  // reuses it, prints and quits it
     EXPECT_EQ(service.printed.size(), 1u);
-    EXPECT_FALSE(reports::core::ExcelApp);
+    EXPECT_FALSE(spreadsheet().isOpen());
 
     const std::string file = pf.path("daen.pdf");
     prompter.answerFileDialog(file);
@@ -205,7 +205,7 @@ TEST_F(ReportProgram, FailuresAreToldAndNothingIsPrinted) {
     ASSERT_EQ(prompter.calls().size(), 1u);
     EXPECT_EQ(prompter.calls()[0].title, "CreateDaenHoseiChiHyouRpt");
     EXPECT_EQ(prompter.calls()[0].icon, ui::vbCritical);
-    EXPECT_FALSE(reports::core::ExcelApp);
+    EXPECT_FALSE(spreadsheet().isOpen());
     EXPECT_EQ(programEnds, 0);
 }
 

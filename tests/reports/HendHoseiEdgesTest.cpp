@@ -47,8 +47,8 @@ TEST_P(HendEdges, PrintedValueAtItsEdge) {
     rc::sub_CreateHendHoseiChiHyouRpt(db, "A", c.tokyu, kProjectText, kRoute);
     pdfAnswer = pf.path("hend.pdf");
     const std::string format = c.tokyu == 1 ? "###0.0000" : "###0.000";
-    const rc::OutputResult r =
-        rc::fnc_PrintHendHoseichiHyou(db, rc::ModePdf, rc::choosePdfPrinter(), kProjectText, kRoute, format, pf.dir());
+    const rc::OutputResult r = rc::fnc_PrintHendHoseichiHyou(spreadsheet, db, rc::ModePdf, rc::choosePdfPrinter(),
+                                                             kProjectText, kRoute, format, pf.dir());
     ASSERT_TRUE(r.ok()) << r.message;
     const QString text = reports_test::pdfText(*pdfAnswer);
     if (text.isEmpty()) GTEST_SKIP() << "pdftotext is not installed";

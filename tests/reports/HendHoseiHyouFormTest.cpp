@@ -80,7 +80,7 @@ TEST_F(HendForm, ChecksThenPreviewPrintAndPdf) {
         f.cmdPdf.click();
         EXPECT_EQ(prompter.lastMessage(), c.message);
         EXPECT_EQ(prompter.messages().back().title, "RAVOPRINT");
-        EXPECT_FALSE(reports::core::ExcelApp);
+        EXPECT_FALSE(spreadsheet().isOpen());
         EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
         prompter.clear();
     }
@@ -88,12 +88,12 @@ TEST_F(HendForm, ChecksThenPreviewPrintAndPdf) {
     f.cmb路線番号.setText("01234567");
     f.cmdPrvBtn.click();
     EXPECT_EQ(service.previews, 1);
-    ASSERT_TRUE(reports::core::ExcelApp);
-    EXPECT_EQ(reports::core::ExcelApp->ActiveSheet().range("A83").Text(), "BM31");
-    EXPECT_EQ(reports::core::ExcelApp->ActiveSheet().range("C84").Text(), "31.1234");  // grade 1: four decimals
+    ASSERT_TRUE(spreadsheet().isOpen());
+    EXPECT_EQ(spreadsheet().app().ActiveSheet().range("A83").Text(), "BM31");
+    EXPECT_EQ(spreadsheet().app().ActiveSheet().range("C84").Text(), "31.1234");  // grade 1: four decimals
     f.cmdPrtBtn.click();
     EXPECT_EQ(service.printed.size(), 1u);
-    EXPECT_FALSE(reports::core::ExcelApp);
+    EXPECT_FALSE(spreadsheet().isOpen());
     const std::string file = pf.path("hend.pdf");
     prompter.answerFileDialog(file);
     f.cmdPdf.click();
@@ -116,7 +116,7 @@ TEST_F(HendForm, ABuildThatEndsEarlyIsToldAndNothingIsPrinted) {
     EXPECT_EQ(prompter.messages()[0].title, "sub_CreateHendHoseiChiHyouRpt");
     EXPECT_EQ(prompter.messages()[0].icon, ui::vbCritical);
     EXPECT_TRUE(service.printed.empty());
-    EXPECT_FALSE(reports::core::ExcelApp);
+    EXPECT_FALSE(spreadsheet().isOpen());
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
     prompter.clear();
     // A project and route without rows.

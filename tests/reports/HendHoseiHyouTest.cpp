@@ -56,9 +56,10 @@ protected:
         return out;
     }
     sheet::Worksheet& filledSheet(const std::string& route = kRoute, const std::string& heightFormat = "###0.0000") {
-        rc::OutputResult r = rc::fnc_PrintHendHoseichiHyou(db, 9, "", kProjectText, route, heightFormat, pf.dir());
+        rc::OutputResult r =
+            rc::fnc_PrintHendHoseichiHyou(spreadsheet, db, 9, "", kProjectText, route, heightFormat, pf.dir());
         EXPECT_TRUE(r.ok()) << r.message;
-        return rc::ExcelApp->ActiveSheet();
+        return spreadsheet.app().ActiveSheet();
     }
 };
 
@@ -99,11 +100,11 @@ TEST_P(HendPaging, RowsFillPagesAndTheLastPageIsFilledUpWithNewNumbers) {
     EXPECT_EQ(numbers.size(), rows.size());
     if (c.rows == 0) {
         // Nothing to print: the empty-report message, and no spreadsheet is touched.
-        rc::OutputResult r = rc::fnc_PrintHendHoseichiHyou(db, rc::ModePreview, "", kProjectText, kRoute,
+        rc::OutputResult r = rc::fnc_PrintHendHoseichiHyou(spreadsheet, db, rc::ModePreview, "", kProjectText, kRoute,
                                                            "###0.0000", pf.dir());
         EXPECT_EQ(r.status, rc::OutputResult::Empty);
         EXPECT_EQ(r.message, "該当データは存在しません。");
-        EXPECT_FALSE(rc::ExcelApp);
+        EXPECT_FALSE(spreadsheet.isOpen());
         return;
     }
     sheet::Worksheet& ws = filledSheet();
@@ -351,10 +352,10 @@ TEST_F(HendTable, PdfHoldsEveryPageWithPairMeansAndTheReferenceDate) {
         SCOPED_TRACE(c.route);
         build(1, c.route);
         pdfAnswer = pf.path(std::string("hend") + c.route + ".pdf");
-        rc::OutputResult r = rc::fnc_PrintHendHoseichiHyou(db, rc::ModePdf, printer, kProjectText, c.route,
+        rc::OutputResult r = rc::fnc_PrintHendHoseichiHyou(spreadsheet, db, rc::ModePdf, printer, kProjectText, c.route,
                                                            "###0.0000", pf.dir());
         ASSERT_TRUE(r.ok()) << r.message;
-        EXPECT_FALSE(rc::ExcelApp);
+        EXPECT_FALSE(spreadsheet.isOpen());
         const QString text = reports_test::pdfText(*pdfAnswer);
         if (text.isEmpty()) GTEST_SKIP() << "pdftotext is not installed";
         QStringList pages = text.split('\f');

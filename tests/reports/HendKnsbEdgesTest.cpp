@@ -68,7 +68,8 @@ protected:
     // The book printed to PDF, its text; empty when pdftotext is missing.
     QString printed(KnsbKind kind, int basis = 0) {
         pdfAnswer = pf.path("book.pdf");
-        const rc::OutputResult r = rc::fnc_Print_HendKnsb(db, kind, rc::ModePdf, rc::choosePdfPrinter(), basis, pf.dir());
+        const rc::OutputResult r =
+            rc::fnc_Print_HendKnsb(spreadsheet, db, kind, rc::ModePdf, rc::choosePdfPrinter(), basis, pf.dir());
         EXPECT_TRUE(r.ok()) << r.message;
         return reports_test::pdfText(*pdfAnswer);
     }

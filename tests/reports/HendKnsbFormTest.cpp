@@ -64,8 +64,8 @@ TEST_F(KnsbForm, ObservedFormPrintsTheBookAndItsDiagramAndKeepsTheMinima) {
     EXPECT_EQ(f.CurKnsbNo, "01");
     f.cmdPrvBtn.click();
     EXPECT_EQ(service.previews, 2);
-    ASSERT_TRUE(reports::core::ExcelApp);
-    EXPECT_EQ(reports::core::ExcelApp->ActiveWorkbook().sheet("rptHendouzuGraph").chartObjectCount(), 2);
+    ASSERT_TRUE(spreadsheet().isOpen());
+    EXPECT_EQ(spreadsheet().app().ActiveWorkbook().sheet("rptHendouzuGraph").chartObjectCount(), 2);
     const std::string file = pf.path("knsb.pdf");
     prompter.answerFileDialog(file);
     prompter.answerFileDialog(file);
@@ -90,7 +90,7 @@ TEST_F(KnsbForm, AFailingBuildStopsTheRunWithItsMessage) {
     EXPECT_EQ(prompter.messages()[0].title, "sub_CreateHendKansobo");
     EXPECT_EQ(prompter.messages()[0].icon, ui::vbCritical);
     EXPECT_TRUE(service.printed.empty());
-    EXPECT_FALSE(reports::core::ExcelApp);
+    EXPECT_FALSE(spreadsheet().isOpen());
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
 }
 

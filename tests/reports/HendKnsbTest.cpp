@@ -363,9 +363,9 @@ TEST_F(KnsbBook, SheetLaysOutPagesWithHeadersAndCarriedPlaceNames) {
     rows[29]["都道府県"] = "";  // entry 30's own name is empty: the carried entry shows 県29
     insert("HendokansokuboData", rows);
     buildObserved();
-    rc::OutputResult r = rc::fnc_Print_HendKnsb(db, KnsbKind::Observed, 9, "", 0, pf.dir());
+    rc::OutputResult r = rc::fnc_Print_HendKnsb(spreadsheet, db, KnsbKind::Observed, 9, "", 0, pf.dir());
     ASSERT_TRUE(r.ok()) << r.message;
-    sheet::Worksheet& ws = rc::ExcelApp->ActiveSheet();
+    sheet::Worksheet& ws = spreadsheet.app().ActiveSheet();
     const std::vector<std::pair<std::string, std::string>> cells = {
         {"A1", "地盤沈下調査水準測量成果表（変動計算簿）"},
         {"B3", "4151015"}, {"E8", "2024/05/01"}, {"F8", "2019/05/01"},
@@ -385,9 +385,9 @@ TEST_F(KnsbBook, ResultsSheetShowsTheBasisOnEveryPage) {
     for (int basis : {0, 1}) {
         SCOPED_TRACE(basis);
         rc::buildKnsbWorkRows(db, KnsbKind::Results, "A", "1", basis, "###0.0000");
-        rc::OutputResult r = rc::fnc_Print_HendKnsb(db, KnsbKind::Results, 9, "", basis, pf.dir());
+        rc::OutputResult r = rc::fnc_Print_HendKnsb(spreadsheet, db, KnsbKind::Results, 9, "", basis, pf.dir());
         ASSERT_TRUE(r.ok()) << r.message;
-        sheet::Worksheet& ws = rc::ExcelApp->ActiveSheet();
+        sheet::Worksheet& ws = spreadsheet.app().ActiveSheet();
         const std::string shown = basis == 1 ? "楕円" : "正標高";
         EXPECT_EQ(ws.range("F6").Text(), shown);
         EXPECT_EQ(ws.range("F76").Text(), shown);
@@ -398,16 +398,16 @@ TEST_F(KnsbBook, ResultsSheetShowsTheBasisOnEveryPage) {
         EXPECT_EQ(ws.range("F10").Text(), basis == 1 ? "0.0001" : "");
         EXPECT_EQ(ws.range("F11").Text(), basis == 0 ? "0.0001" : "");
         EXPECT_EQ(ws.range("B11").Text(), "郡1村1");
-        rc::ExcelApp.reset();
+        spreadsheet.quit();
     }
 }
 
 TEST_F(KnsbBook, EmptyBookStartsNoApplication) {
     buildObserved("9");
-    rc::OutputResult r = rc::fnc_Print_HendKnsb(db, KnsbKind::Observed, rc::ModePreview, "", 0, pf.dir());
+    rc::OutputResult r = rc::fnc_Print_HendKnsb(spreadsheet, db, KnsbKind::Observed, rc::ModePreview, "", 0, pf.dir());
     EXPECT_EQ(r.status, rc::OutputResult::Empty);
     EXPECT_EQ(r.message, "該当データは存在しません。");
-    EXPECT_FALSE(rc::ExcelApp);
+    EXPECT_FALSE(spreadsheet.isOpen());
 }
 
 // Books printed to PDF and read back page by page: the benchmarks each page holds, written
@@ -423,9 +423,10 @@ TEST_P(KnsbPdf, EveryPageHoldsItsBenchmarks) {
     insert("HendokansokuboData", ordinary(GetParam().rows));
     buildObserved();
     pdfAnswer = pf.path("book.pdf");
-    rc::OutputResult r = rc::fnc_Print_HendKnsb(db, KnsbKind::Observed, rc::ModePdf, rc::choosePdfPrinter(), 0, pf.dir());
+    rc::OutputResult r =
+        rc::fnc_Print_HendKnsb(spreadsheet, db, KnsbKind::Observed, rc::ModePdf, rc::choosePdfPrinter(), 0, pf.dir());
     ASSERT_TRUE(r.ok()) << r.message;
-    EXPECT_FALSE(rc::ExcelApp);
+    EXPECT_FALSE(spreadsheet.isOpen());
     const QString text = reports_test::pdfText(*pdfAnswer);
     if (text.isEmpty()) GTEST_SKIP() << "pdftotext is not installed";
     const QStringList pages = text.split('\f');
@@ -455,9 +456,9 @@ TEST_F(KnsbBook, FirstPageLooksAsReference) {
     rows[20]["路線番号"] = "R-000002";
     insert("HendokansokuboData", rows);
     buildObserved();
-    rc::OutputResult r = rc::fnc_Print_HendKnsb(db, KnsbKind::Observed, 9, "", 0, pf.dir());
+    rc::OutputResult r = rc::fnc_Print_HendKnsb(spreadsheet, db, KnsbKind::Observed, 9, "", 0, pf.dir());
     ASSERT_TRUE(r.ok()) << r.message;
-    sheet::Worksheet& ws = rc::ExcelApp->ActiveSheet();
+    sheet::Worksheet& ws = spreadsheet.app().ActiveSheet();
     QDir().mkpath(QStringLiteral(RAVO_BINARY_DIR "/reports"));
     sheet::pageImage(sheet::paginate(ws)[0], 100).save(QStringLiteral(RAVO_BINARY_DIR "/reports/hendknsb_page1.png"));
     reports_test::expectFirstPageLooksAsReference(ws, "hendknsb_page1.png");
@@ -562,9 +563,9 @@ protected:
         rc::buildKnsbGraph(db, KnsbKind::Observed, "A", book, 0, "###0.0000");
     }
     sheet::Worksheet& diagram(const rc::KnsbDiagramRequest& rq) {
-        rc::OutputResult r = rc::fnc_Print_Hendouzu2(db, rq);
+        rc::OutputResult r = rc::fnc_Print_Hendouzu2(spreadsheet, db, rq);
         EXPECT_TRUE(r.ok()) << r.message;
-        return rc::ExcelApp->ActiveWorkbook().sheet("rptHendouzuGraph");
+        return spreadsheet.app().ActiveWorkbook().sheet("rptHendouzuGraph");
     }
     void addPeriods(const std::string& book) {
         db.Execute("INSERT INTO KansokuKikan (JobId, 観測簿種類, 変動観測簿No, 新観測年月From, 新観測年月To, "
@@ -615,7 +616,7 @@ TEST_F(KnsbDiagram, EveryPointIsChartedFiftyToAPage) {
         if (n == 51) {
             EXPECT_EQ(ws.range("B36").Text(), "D51");
         }
-        rc::ExcelApp.reset();
+        spreadsheet.quit();
     }
 }
 
@@ -669,7 +670,7 @@ TEST_F(KnsbDiagram, PlaceGroupsAreMergedUpToTheLastBenchmark) {
         EXPECT_EQ(ws.range(sheet::columnLetters(n - 2) + "3").Text(), "町" + std::to_string(n - 3) + " 県" + std::to_string(n - 3));
         const sheet::Area* period = ws.mergeAt(4, 2);
         ASSERT_NE(period, nullptr);
-        rc::ExcelApp.reset();
+        spreadsheet.quit();
     }
 }
 
@@ -682,7 +683,7 @@ TEST_F(KnsbDiagram, MissingHeightIsAGapInTheProfile) {
     insert("HendokansokuboData", rows);
     buildAll();
     sheet::Worksheet& ws = diagram(request());
-    sheet::Worksheet& data = rc::ExcelApp->ActiveWorkbook().sheet("rptHendouzuData");
+    sheet::Worksheet& data = spreadsheet.app().ActiveWorkbook().sheet("rptHendouzuData");
     ASSERT_EQ(ws.chartObjectCount(), 2);
     sheet::Chart& profile = *ws.chartObject(2).chart;
     EXPECT_NE(profile.DisplayBlanksAs, sheet::xlZero);
@@ -699,9 +700,9 @@ TEST_F(KnsbDiagram, MissingHeightIsAGapInTheProfile) {
 
 TEST_F(KnsbDiagram, EmptySeriesStartsNoApplication) {
     rc::buildKnsbGraph(db, KnsbKind::Observed, "A", "1", 0, "###0.0000");
-    rc::OutputResult r = rc::fnc_Print_Hendouzu2(db, request("1", rc::ModePreview));
+    rc::OutputResult r = rc::fnc_Print_Hendouzu2(spreadsheet, db, request("1", rc::ModePreview));
     EXPECT_EQ(r.status, rc::OutputResult::Empty);
-    EXPECT_FALSE(rc::ExcelApp);
+    EXPECT_FALSE(spreadsheet.isOpen());
 }
 
 // The diagram printed to PDF: its pages, the axis labels of both charts (five-character labels
@@ -718,14 +719,14 @@ TEST_F(KnsbDiagram, PdfShowsTheAxesAndLabelsOfBothCharts) {
     QDir().mkpath(QStringLiteral(RAVO_BINARY_DIR "/reports"));
     sheet::pageImage(sheet::paginate(ws)[0], 100).save(QStringLiteral(RAVO_BINARY_DIR "/reports/hendouzu_page1.png"));
     reports_test::expectFirstPageLooksAsReference(ws, "hendouzu_page1.png");
-    rc::ExcelApp.reset();
+    spreadsheet.quit();
 
     pdfAnswer = pf.path("diagram.pdf");
     rq.mode = rc::ModePdf;
     rq.printerText = rc::choosePdfPrinter();
-    rc::OutputResult r = rc::fnc_Print_Hendouzu2(db, rq);
+    rc::OutputResult r = rc::fnc_Print_Hendouzu2(spreadsheet, db, rq);
     ASSERT_TRUE(r.ok()) << r.message;
-    EXPECT_FALSE(rc::ExcelApp);
+    EXPECT_FALSE(spreadsheet.isOpen());
     const QString text = reports_test::pdfText(*pdfAnswer);
     if (text.isEmpty()) GTEST_SKIP() << "pdftotext is not installed";
     const QStringList pages = text.split('\f');

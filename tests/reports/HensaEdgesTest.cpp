@@ -72,8 +72,8 @@ TEST_P(HensaObserverEdges, PrintedValueAtItsEdge) {
     const rc::KansokuChoice choice{kProject, set.classNo, set.tableNo, set.kind};
     rc::buildKansokushaWorkTables(db, "A", choice);
     pdfAnswer = pf.path("observer.pdf");
-    const rc::OutputResult r =
-        rc::fnc_Print_KansokushaHensahyou(db, choice, c.tokyu, rc::ModePdf, rc::choosePdfPrinter(), pf.dir());
+    const rc::OutputResult r = rc::fnc_Print_KansokushaHensahyou(spreadsheet, db, choice, c.tokyu, rc::ModePdf,
+                                                                 rc::choosePdfPrinter(), pf.dir());
     ASSERT_TRUE(r.ok()) << r.message;
     expectPrinted(c);
 }
@@ -138,7 +138,8 @@ TEST_P(HensaZensenEdges, PrintedValueAtItsEdge) {
     db.Execute(c.update, {c.stored});
     rc::buildZensenWorkTables(db, "A", kProject);
     pdfAnswer = pf.path("zensen.pdf");
-    const rc::OutputResult r = rc::fnc_Print_ZensenHensahyou(db, kProject, rc::ModePdf, rc::choosePdfPrinter(), pf.dir());
+    const rc::OutputResult r =
+        rc::fnc_Print_ZensenHensahyou(spreadsheet, db, kProject, rc::ModePdf, rc::choosePdfPrinter(), pf.dir());
     ASSERT_TRUE(r.ok()) << r.message;
     expectPrinted(c);
 }

@@ -133,7 +133,7 @@ TEST_F(HensaForms, ChecksInOrderThenPreviewPrintAndPdf) {
         ASSERT_EQ(prompter.messages().size(), 1u);
         EXPECT_EQ(prompter.lastMessage(), c.message);
         EXPECT_EQ(prompter.messages().back().title, "RAVOPRINT");
-        EXPECT_FALSE(reports::core::ExcelApp);
+        EXPECT_FALSE(spreadsheet().isOpen());
         EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
         prompter.clear();
     }
@@ -142,14 +142,14 @@ TEST_F(HensaForms, ChecksInOrderThenPreviewPrintAndPdf) {
     f.cmb偏差表No.setText("1");
     f.cmdPrvBtn.click();
     EXPECT_EQ(service.previews, 1);
-    ASSERT_TRUE(reports::core::ExcelApp);
-    sheet::Worksheet& ws = reports::core::ExcelApp->ActiveSheet();
+    ASSERT_TRUE(spreadsheet().isOpen());
+    sheet::Worksheet& ws = spreadsheet().app().ActiveSheet();
     EXPECT_EQ(ws.range("H65").Text(), "Page  2");
     EXPECT_EQ(ws.range("A76").Text(), "41");
     EXPECT_EQ(ws.range("D12").Text(), "0.2");  // grade 1: tenths of a millimetre
     f.cmdPrtBtn.click();
     EXPECT_EQ(service.printed.size(), 1u);
-    EXPECT_FALSE(reports::core::ExcelApp);
+    EXPECT_FALSE(spreadsheet().isOpen());
     // A table number that has no table.
     f.cmb偏差表No.setText("9");
     f.cmdPrtBtn.click();
@@ -177,7 +177,7 @@ TEST_F(HensaForms, ABuildThatFailsIsToldWithTheBuildersNameAndNothingIsPrinted) 
     EXPECT_EQ(prompter.messages()[0].title, "CreateKansokushaHeadRpt");
     EXPECT_EQ(prompter.messages()[0].icon, ui::vbCritical);
     EXPECT_TRUE(service.printed.empty());
-    EXPECT_FALSE(reports::core::ExcelApp);
+    EXPECT_FALSE(spreadsheet().isOpen());
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
     EXPECT_EQ(programEnds, 0);
 }
@@ -195,8 +195,8 @@ TEST_F(HensaForms, WholeLineFormOffersTheJobsProjectsChecksAndPrints) {
     EXPECT_EQ(f.cmb事業番号.Text(), kProject);
     f.cmdPrvBtn.click();
     EXPECT_EQ(service.previews, 1);
-    ASSERT_TRUE(reports::core::ExcelApp);
-    sheet::Worksheet& ws = reports::core::ExcelApp->ActiveSheet();
+    ASSERT_TRUE(spreadsheet().isOpen());
+    sheet::Worksheet& ws = spreadsheet().app().ActiveSheet();
     EXPECT_EQ(ws.range("A48").Text(), "計");   // page 1's totals on page 1
     EXPECT_EQ(ws.range("A54").Text(), "水準点番号");  // page 2's head as the template has it
     EXPECT_EQ(ws.range("A56").Text(), "BM41");

@@ -49,15 +49,16 @@ protected:
     // The sheet of an output that ends with nothing (mode 9), left open for a look.
     sheet::Worksheet& kansokuSheet(const KansokuSet& set) {
         rc::buildKansokushaWorkTables(db, "A", choiceOf(set));
-        const rc::OutputResult r = rc::fnc_Print_KansokushaHensahyou(db, choiceOf(set), set.tokyu, 9, "", pf.dir());
+        const rc::OutputResult r =
+            rc::fnc_Print_KansokushaHensahyou(spreadsheet, db, choiceOf(set), set.tokyu, 9, "", pf.dir());
         EXPECT_TRUE(r.ok()) << r.message;
-        return rc::ExcelApp->ActiveSheet();
+        return spreadsheet.app().ActiveSheet();
     }
     sheet::Worksheet& zensenSheet(const std::string& project = kProject) {
         rc::buildZensenWorkTables(db, "A", project);
-        const rc::OutputResult r = rc::fnc_Print_ZensenHensahyou(db, project, 9, "", pf.dir());
+        const rc::OutputResult r = rc::fnc_Print_ZensenHensahyou(spreadsheet, db, project, 9, "", pf.dir());
         EXPECT_TRUE(r.ok()) << r.message;
-        return rc::ExcelApp->ActiveSheet();
+        return spreadsheet.app().ActiveSheet();
     }
     // The stored standard deviation of a table, as RAVODEV computed it.
     std::string storedDeviation(const char* table, const std::string& where) {
@@ -100,10 +101,11 @@ TEST_P(HensaPaging, FortyLinesAPageHeadOnEveryPageTotalsOnceBelowTheLastLine) {
     }
     if (c.sections == 0) {
         // Nothing to print: the message, and no spreadsheet is started.
-        const rc::OutputResult r = rc::fnc_Print_KansokushaHensahyou(db, choiceOf(set), 1, rc::ModePreview, "", pf.dir());
+        const rc::OutputResult r =
+            rc::fnc_Print_KansokushaHensahyou(spreadsheet, db, choiceOf(set), 1, rc::ModePreview, "", pf.dir());
         EXPECT_EQ(r.status, rc::OutputResult::Empty);
         EXPECT_EQ(r.message, "該当データは存在しません。");
-        EXPECT_FALSE(rc::ExcelApp);
+        EXPECT_FALSE(spreadsheet.isOpen());
         return;
     }
     sheet::Worksheet& ws = kansokuSheet(set);
@@ -386,10 +388,10 @@ TEST_F(HensaTable, WholeLineWithoutStretchesOrAnotherJobsProjectPrintsNothing) {
     saveZensen(db, "B", 3, "1 4151016");
     for (const char* project : {kProject, "1 4151016"}) {
         rc::buildZensenWorkTables(db, "A", project);
-        const rc::OutputResult r = rc::fnc_Print_ZensenHensahyou(db, project, rc::ModePrint, "", pf.dir());
+        const rc::OutputResult r = rc::fnc_Print_ZensenHensahyou(spreadsheet, db, project, rc::ModePrint, "", pf.dir());
         EXPECT_EQ(r.status, rc::OutputResult::Empty) << project;
         EXPECT_EQ(r.message, "該当データは存在しません。");
-        EXPECT_FALSE(rc::ExcelApp);
+        EXPECT_FALSE(spreadsheet.isOpen());
     }
     EXPECT_EQ(workRows("HensaZensenFootRpt", "wPage").size(), 0u);  // the other job's totals are not taken
 }
@@ -410,11 +412,11 @@ TEST_P(HensaOutputFailure, PrintsNothing) {
     if (GetParam().removeTemplate) QFile::remove(QString::fromStdString(pf.path("rptKansokuHensaHyou.json")));
     if (!GetParam().spoil.empty()) db.Execute(GetParam().spoil);
     pdfAnswer = pf.path("none.pdf");
-    const rc::OutputResult r =
-        rc::fnc_Print_KansokushaHensahyou(db, choiceOf(set), 1, rc::ModePdf, rc::choosePdfPrinter(), pf.dir());
+    const rc::OutputResult r = rc::fnc_Print_KansokushaHensahyou(spreadsheet, db, choiceOf(set), 1, rc::ModePdf,
+                                                                 rc::choosePdfPrinter(), pf.dir());
     EXPECT_EQ(r.status, rc::OutputResult::Failed);
     EXPECT_FALSE(r.message.empty());
-    EXPECT_FALSE(rc::ExcelApp);
+    EXPECT_FALSE(spreadsheet.isOpen());
     EXPECT_FALSE(QFile::exists(QString::fromStdString(*pdfAnswer)));
 }
 
@@ -470,9 +472,10 @@ TEST_F(HensaTable, PerObserverAndInstrumentPdfsReadBackPageByPage) {
         const rc::KansokuChoice choice{kProject, t.classNo, "1", t.kind};
         rc::buildKansokushaWorkTables(db, "A", choice);
         pdfAnswer = pf.path("kansoku" + t.classNo + ".pdf");
-        const rc::OutputResult r = rc::fnc_Print_KansokushaHensahyou(db, choice, 1, rc::ModePdf, printer, pf.dir());
+        const rc::OutputResult r =
+            rc::fnc_Print_KansokushaHensahyou(spreadsheet, db, choice, 1, rc::ModePdf, printer, pf.dir());
         ASSERT_TRUE(r.ok()) << r.message;
-        EXPECT_FALSE(rc::ExcelApp);
+        EXPECT_FALSE(spreadsheet.isOpen());
         const QString text = reports_test::pdfText(*pdfAnswer);
         if (text.isEmpty()) GTEST_SKIP() << "pdftotext is not installed";
         const QStringList pages = text.split('\f');
@@ -524,7 +527,8 @@ TEST_F(HensaTable, WholeLinePdfReadsBackWithTotalsOnEveryPage) {
         SCOPED_TRACE(project);
         rc::buildZensenWorkTables(db, "A", project);
         pdfAnswer = pf.path(std::string("zensen") + project + ".pdf");
-        const rc::OutputResult r = rc::fnc_Print_ZensenHensahyou(db, project, rc::ModePdf, printer, pf.dir());
+        const rc::OutputResult r =
+            rc::fnc_Print_ZensenHensahyou(spreadsheet, db, project, rc::ModePdf, printer, pf.dir());
         ASSERT_TRUE(r.ok()) << r.message;
         const QString text = reports_test::pdfText(*pdfAnswer);
         if (text.isEmpty()) GTEST_SKIP() << "pdftotext is not installed";
@@ -579,9 +583,9 @@ TEST_F(HensaTable, FirstPagesLookAsTheReferenceImages) {
     saveZensen(db, "A", 23);
     pf.insertRows(dbPath, "HyousekiNo", {"JobId", "標石番号", "標石番号Dum"}, {{"A", "BM1", "交1"}});
     keepFirstPage(kansokuSheet(observer), "hensa_kansoku_page1");
-    rc::ExcelApp.reset();
+    spreadsheet.quit();
     keepFirstPage(kansokuSheet(instrument), "hensa_sokuki_page1");
-    rc::ExcelApp.reset();
+    spreadsheet.quit();
     keepFirstPage(zensenSheet(), "hensa_zensen_page1");
 }
 

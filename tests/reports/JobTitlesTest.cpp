@@ -57,7 +57,8 @@ struct Use : Fixture {
 // The results tables on the fixture job of their tests.
 struct Results : seikahyou_test::SeikahyouSheet {
     rc::OutputResult print(rc::SeikahyouKind kind, bool portrait) {
-        return rc::outputSeikahyou(db, request(kind, portrait, portrait ? "01000001" : ""), output(rc::ModePrint));
+        return rc::outputSeikahyou(spreadsheet, db, request(kind, portrait, portrait ? "01000001" : ""),
+                                   output(rc::ModePrint));
     }
 };
 
@@ -79,27 +80,28 @@ struct OneReport : reports_test::JobSheetFixture {
                       reports_test::sections("A", kProject, "01234567", 3));
         rc::CreateDaenHoseiChiHyouRpt(db, "A", kProject);
         rc::CreateDaneHoseiChiHyouCap(db);
-        return rc::fnc_PrintDaenHoseichiHyou(db, rc::ModePrint, "", kProject, pf.dir());
+        return rc::fnc_PrintDaenHoseichiHyou(spreadsheet, db, rc::ModePrint, "", kProject, pf.dir());
     }
     rc::OutputResult variationComputation() {
         openJob("rptHendoHoseiKeisan.json");
         reports_test::insertHendRoute(dbPath, {reports_test::hendOrdinary(1), reports_test::hendOrdinary(2)}, "A",
                                       kProject, "01234567", vb::Variant("2023/04/01"));
         rc::sub_CreateHendHoseiChiHyouRpt(db, "A", 1, kProject, "01234567");
-        return rc::fnc_PrintHendHoseichiHyou(db, rc::ModePrint, "", kProject, "01234567", "###0.0000", pf.dir());
+        return rc::fnc_PrintHendHoseichiHyou(spreadsheet, db, rc::ModePrint, "", kProject, "01234567", "###0.0000",
+                                             pf.dir());
     }
     rc::OutputResult observerDeviations() {
         openJob("rptKansokuHensaHyou.json");
         hensa_test::saveKansoku(db, "A", hensa_test::KansokuSet{});
         const rc::KansokuChoice choice{kProject, "1", "1", 0};
         rc::buildKansokushaWorkTables(db, "A", choice);
-        return rc::fnc_Print_KansokushaHensahyou(db, choice, 1, rc::ModePrint, "", pf.dir());
+        return rc::fnc_Print_KansokushaHensahyou(spreadsheet, db, choice, 1, rc::ModePrint, "", pf.dir());
     }
     rc::OutputResult wholeLineDeviations() {
         openJob("rptHensaZensen.json");
         hensa_test::saveZensen(db, "A", 3);
         rc::buildZensenWorkTables(db, "A", kProject);
-        return rc::fnc_Print_ZensenHensahyou(db, kProject, rc::ModePrint, "", pf.dir());
+        return rc::fnc_Print_ZensenHensahyou(spreadsheet, db, kProject, rc::ModePrint, "", pf.dir());
     }
 
     // Three rows of variation book 1 of a kind, with their display numbers.
@@ -137,7 +139,7 @@ struct OneReport : reports_test::JobSheetFixture {
         openJob(kind == rc::KnsbKind::Observed ? "rptHendKnsb.json" : "rptSeikHendKnsb.json");
         addBook(kind);
         rc::buildKnsbWorkRows(db, kind, "A", "1", 0, "###0.0000");
-        return rc::fnc_Print_HendKnsb(db, kind, rc::ModePrint, "", 0, pf.dir());
+        return rc::fnc_Print_HendKnsb(spreadsheet, db, kind, rc::ModePrint, "", 0, pf.dir());
     }
     rc::OutputResult variationDiagram(rc::KnsbKind kind) {
         const bool observed = kind == rc::KnsbKind::Observed;
@@ -154,14 +156,14 @@ struct OneReport : reports_test::JobSheetFixture {
         rq.hyokoMin = "0";
         rq.heightFormat = "###0.0000";
         rq.mode = rc::ModePrint;
-        return rc::fnc_Print_Hendouzu2(db, rq);
+        return rc::fnc_Print_Hendouzu2(spreadsheet, db, rq);
     }
     rc::OutputResult accuracyControl() {
         openJob("地域図精度管理.json");
         pf.insertRows(dbPath, "wSeidoKanri", {"JobId", "事業番号", "作業名", "閉合差", "許容範囲"},
                       {{"A", kProject, "房総地区水準測量", "3.2", "7.0"}});
         pf.insertRows(dbPath, "ComJigyoBangoMst", {"JobId", "事業番号", "地区名漢字"}, {{"A", kProject, "房総"}});
-        return rc::seidoSheetOutput(db, kProject, "テスト測量株式会社", context(rc::ModePrint));
+        return rc::seidoSheetOutput(spreadsheet, db, kProject, "テスト測量株式会社", context(rc::ModePrint));
     }
     rc::OutputResult cover(int kind) {
         openJob("地域図.json");
@@ -177,7 +179,7 @@ struct OneReport : reports_test::JobSheetFixture {
                       {{"A", kProject, "120万円", "地盤沈下", "環閉合", "25000"}});
         pf.insertRows(dbPath, "EditData", {"JobId", "鎖部No", "事業番号", "路線番号", "GroupCount"},
                       {{"A", "0001-001", kProject, "01234567", 1}});
-        return rc::coverSheetOutput(db, kind, kProject, context(rc::ModePrint));
+        return rc::coverSheetOutput(spreadsheet, db, kind, kProject, context(rc::ModePrint));
     }
 };
 

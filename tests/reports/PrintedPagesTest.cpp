@@ -212,10 +212,10 @@ protected:
     }
 
     sheet::Worksheet& filled(const Report& r) {
-        rc::OutputResult out = r.kind >= 0 ? rc::coverSheetOutput(db, r.kind, kProject, context())
-                                           : rc::seidoSheetOutput(db, kProject, kCompany, context());
+        rc::OutputResult out = r.kind >= 0 ? rc::coverSheetOutput(spreadsheet, db, r.kind, kProject, context())
+                                           : rc::seidoSheetOutput(spreadsheet, db, kProject, kCompany, context());
         EXPECT_TRUE(out.ok()) << out.message;
-        return rc::ExcelApp->ActiveSheet();
+        return spreadsheet.app().ActiveSheet();
     }
 };
 
@@ -286,7 +286,7 @@ TEST_P(Pictures, FitInsideTheirFrameInBlackAndWhiteWithoutAddingAPage) {
     addLongJob(3);
     // The pages without the picture first.
     const size_t plainPages = sheet::paginate(filled(c.report)).size();
-    rc::ExcelApp.reset();
+    spreadsheet.quit();
 
     writeMap(picturePath(c.report), c.size.width, c.size.height);
     sheet::Worksheet& ws = filled(c.report);

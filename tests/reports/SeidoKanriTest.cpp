@@ -55,9 +55,9 @@ protected:
         pf.insertRows(dbPath, "ComJigyoBangoMst", {"JobId", "事業番号", "地区名漢字"}, {{"A", kProject, "房総"}});
     }
     sheet::Worksheet& filled(const std::string& project = kProject) {
-        rc::OutputResult r = rc::seidoSheetOutput(db, project, "テスト測量株式会社", context());
+        rc::OutputResult r = rc::seidoSheetOutput(spreadsheet, db, project, "テスト測量株式会社", context());
         EXPECT_TRUE(r.ok()) << r.message;
-        return rc::ExcelApp->ActiveSheet();
+        return spreadsheet.app().ActiveSheet();
     }
 };
 
@@ -149,14 +149,14 @@ TEST_F(SeidoSheet, PdfReadBackAndFailedOutputs) {
     addJob();
     pdfAnswer = pf.path("seido.pdf");
     // Blanks alone pass the form's check but find no header.
-    rc::OutputResult r = rc::seidoSheetOutput(db, "   ", "", context(rc::ModePdf));
+    rc::OutputResult r = rc::seidoSheetOutput(spreadsheet, db, "   ", "", context(rc::ModePdf));
     EXPECT_EQ(r.status, rc::OutputResult::Empty);
     EXPECT_EQ(r.message, "該当データは存在しません。");
-    EXPECT_FALSE(rc::ExcelApp);
+    EXPECT_FALSE(spreadsheet.isOpen());
 
-    r = rc::seidoSheetOutput(db, kProject, "テスト測量株式会社", context(rc::ModePdf));
+    r = rc::seidoSheetOutput(spreadsheet, db, kProject, "テスト測量株式会社", context(rc::ModePdf));
     ASSERT_TRUE(r.ok()) << r.message;
-    EXPECT_FALSE(rc::ExcelApp);
+    EXPECT_FALSE(spreadsheet.isOpen());
     QString text = reports_test::pdfText(*pdfAnswer);
     if (!text.isEmpty()) {
         for (const char* t : {"水準測量精度管理表", "房総地区水準測量", "テスト測量株式会社", "佐藤一郎", "水準123年",
@@ -167,18 +167,18 @@ TEST_F(SeidoSheet, PdfReadBackAndFailedOutputs) {
     QFile::remove(QString::fromStdString(*pdfAnswer));
     // A table that cannot be read once the sheet was begun: failed, nothing printed.
     db.Execute("DROP TABLE HensaZensenFoot");
-    r = rc::seidoSheetOutput(db, kProject, "", context(rc::ModePdf));
+    r = rc::seidoSheetOutput(spreadsheet, db, kProject, "", context(rc::ModePdf));
     EXPECT_EQ(r.status, rc::OutputResult::Failed);
     EXPECT_FALSE(r.message.empty());
-    EXPECT_FALSE(rc::ExcelApp);
+    EXPECT_FALSE(spreadsheet.isOpen());
     EXPECT_FALSE(QFile::exists(QString::fromStdString(*pdfAnswer)));
     // No printer for the PDF output: the application's message.
     rc::SheetOutputContext ctx = context(rc::ModePdf);
     ctx.printerText.clear();
     db.Execute("CREATE TABLE HensaZensenFoot (JobId TEXT, 事業番号 TEXT)");
-    r = rc::seidoSheetOutput(db, kProject, "", ctx);
+    r = rc::seidoSheetOutput(spreadsheet, db, kProject, "", ctx);
     EXPECT_EQ(r.status, rc::OutputResult::Failed);
-    EXPECT_FALSE(rc::ExcelApp);
+    EXPECT_FALSE(spreadsheet.isOpen());
 }
 
 }  // namespace

@@ -27,9 +27,9 @@ protected:
     static bool noPdfText() { return QStandardPaths::findExecutable("pdftotext").isEmpty(); }
     // The sheet of an output filled and left open (mode 9).
     sheet::Worksheet& filled(const rc::SeikahyouRequest& rq) {
-        const rc::OutputResult r = rc::outputSeikahyou(db, rq, output(9));
+        const rc::OutputResult r = rc::outputSeikahyou(spreadsheet, db, rq, output(9));
         EXPECT_TRUE(r.ok()) << r.message;
-        return rc::ExcelApp->ActiveSheet();
+        return spreadsheet.app().ActiveSheet();
     }
     // Only the big job's routes in the job.
     void manyRoutes() {
@@ -401,7 +401,7 @@ TEST_F(Landscape, ARouteWhoseObserverBlocksDoNotFitOpensACountedPage) {
         addRoute("0", route, rows);
     }
     pdfFile = pf.path("blocks.pdf");
-    ASSERT_TRUE(rc::outputSeikahyou(db, request(K::Tanrosen), output(rc::ModePdf)).ok());
+    ASSERT_TRUE(rc::outputSeikahyou(spreadsheet, db, request(K::Tanrosen), output(rc::ModePdf)).ok());
     sheet::Worksheet& ws = filled(request(K::Tanrosen));
     EXPECT_EQ(sheet::paginate(ws).size(), 2u);
     const CellCase cases[] = {{"K2", "観測路線番号  ( 01 )"}, {"B2", "自  県0301  "}, {"F2", "至  県0301  "},
@@ -422,8 +422,8 @@ TEST_F(Landscape, ObserverCountsBelongToTheirRoutes) {
     ASSERT_TRUE(built.ok);
     db.Execute("DELETE FROM SeikahyouHendFoot WHERE 路線番号 = '0102    '");
     rc::SeikahyouOutputRequest out = output(9);
-    ASSERT_TRUE(rc::PrintSeikahyou(db, rq, out).ok());
-    sheet::Worksheet& ws = rc::ExcelApp->ActiveSheet();
+    ASSERT_TRUE(rc::PrintSeikahyou(spreadsheet, db, rq, out).ok());
+    sheet::Worksheet& ws = spreadsheet.app().ActiveSheet();
     EXPECT_EQ(sheet::paginate(ws).size(), 2u);
     EXPECT_EQ(ws.range("K44").Text(), "観測路線番号  ( 0201 ) ( 000003 )");
     EXPECT_EQ(ws.range("A49").Text(), "山田太郎");
@@ -560,7 +560,7 @@ TEST_P(LandscapeStops, WithAMessageAndNothingPrinted) {
     if (c.removeTemplate)
         QFile::remove(QString::fromStdString(pf.path(rc::landscapeSheetKind(c.kind).sheetName + std::string(".json"))));
     pdfFile = pf.path("stop.pdf");
-    const rc::OutputResult r = rc::PrintSeikahyou(db, rq, output(rc::ModePdf));
+    const rc::OutputResult r = rc::PrintSeikahyou(spreadsheet, db, rq, output(rc::ModePdf));
     expectStopped(r, c.status, c.messagePart);
 }
 

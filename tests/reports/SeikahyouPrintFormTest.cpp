@@ -195,7 +195,7 @@ TEST_F(SeikahyouForms, ChecksThenPortraitPreviewPrintAndPdf) {
         EXPECT_EQ(prompter.lastMessage(), c.message);
         EXPECT_EQ(prompter.messages().back().title, "RAVOPRINT");
         EXPECT_EQ(prompter.messages().back().icon, 0);
-        EXPECT_FALSE(rc::ExcelApp);
+        EXPECT_FALSE(spreadsheet().isOpen());
         EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
         prompter.clear();
     }
@@ -203,11 +203,11 @@ TEST_F(SeikahyouForms, ChecksThenPortraitPreviewPrintAndPdf) {
     f.cmb路線番号.setText("01000001");
     f.cmdPrvBtn.click();
     EXPECT_EQ(service.previews, 1);
-    ASSERT_TRUE(rc::ExcelApp);
-    EXPECT_EQ(rc::ExcelApp->ActiveSheet().range("O9").Text(), "2023/04/01");
+    ASSERT_TRUE(spreadsheet().isOpen());
+    EXPECT_EQ(spreadsheet().app().ActiveSheet().range("O9").Text(), "2023/04/01");
     f.cmdPrtBtn.click();
     EXPECT_EQ(service.printed.size(), 1u);
-    EXPECT_FALSE(rc::ExcelApp);
+    EXPECT_FALSE(spreadsheet().isOpen());
     const std::string file = pf.path("hend.pdf");
     prompter.answerFileDialog(file);
     f.cmdPdf.click();
@@ -227,7 +227,8 @@ TEST_F(SeikahyouForms, ChecksThenPortraitPreviewPrintAndPdf) {
 TEST_F(SeikahyouForms, OrthometricChainToTheDriverAndAFailingStep) {
     reports::frmSeikaSeihyouPrint& f = openFrom(menu().cmdSeihyoukouHoseiPrint, reports::forms::frmSeikaSeihyouPrint);
     std::vector<std::string> driven;
-    f.chainSteps.print = [&](dao::Database& d, const rc::SeikahyouRequest& rq, const rc::SeikahyouOutputRequest& o) {
+    f.chainSteps.print = [&](rc::Spreadsheet&, dao::Database& d, const rc::SeikahyouRequest& rq,
+                             const rc::SeikahyouOutputRequest& o) {
         dao::Recordset rs = d.OpenRecordset("SELECT COUNT(*) AS n FROM SeikahyouHendData WHERE 事業番号 = ?",
                                             dao::dbOpenSnapshot, vb::Variant(kProject));
         driven.push_back(rq.projectText + "|" + std::to_string(rq.portrait) + "|" + std::to_string(o.mode) + "|" +
@@ -260,7 +261,7 @@ TEST_F(SeikahyouForms, OrthometricChainToTheDriverAndAFailingStep) {
     EXPECT_EQ(prompter.messages()[0].icon, ui::vbCritical);
     EXPECT_EQ(driven.size(), 2u);
     EXPECT_TRUE(service.printed.empty());
-    EXPECT_FALSE(rc::ExcelApp);
+    EXPECT_FALSE(spreadsheet().isOpen());
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
     EXPECT_EQ(programEnds, 0);
 }

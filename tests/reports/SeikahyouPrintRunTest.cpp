@@ -85,12 +85,12 @@ protected:
     std::vector<std::string> asked;
     std::string pdfFile;
     std::vector<std::string> calls;  // the steps run, in order
+    rc::Spreadsheet spreadsheet;     // the test's own spreadsheet application
 
     void SetUp() override {
         FixtureJob::SetUp();
         reports_test::installTemplate(pf, "rptSeikahyou.json");
         reports_test::installTemplate(pf, "rptSeikaHendhyou.json");
-        rc::ExcelApp.reset();
         sheet::setOutputService(&service);
         sheet::setPdfFileQuestion([this](const std::string& s) {
             asked.push_back(s);
@@ -102,7 +102,6 @@ protected:
     void TearDown() override {
         sheet::setPdfFileQuestion(nullptr);
         sheet::setOutputService(nullptr);
-        rc::ExcelApp.reset();
         FixtureJob::TearDown();
     }
 
@@ -130,12 +129,13 @@ protected:
             if (failAt == "rebuild") vb::raise(3022, "rebuild failed");
             rc::rebuildPortraitPages(d, rq);
         };
-        s.print = [this, failAt](dao::Database& d, const rc::SeikahyouRequest& rq, const rc::SeikahyouOutputRequest& o) {
+        s.print = [this, failAt](rc::Spreadsheet& app, dao::Database& d, const rc::SeikahyouRequest& rq,
+                                 const rc::SeikahyouOutputRequest& o) {
             calls.push_back("print " + std::to_string(o.mode) + " [" + o.printerText + "] " + o.firstDataKubun +
                             (rq.portrait ? " portrait" : " landscape"));
             if (failAt == "print") throw std::runtime_error("driver broke");
             // The landscape sheets are not drawn here; the portrait ones go to the real driver.
-            return rq.portrait ? rc::PrintSeikahyou(d, rq, o) : rc::OutputResult{};
+            return rq.portrait ? rc::PrintSeikahyou(app, d, rq, o) : rc::OutputResult{};
         };
         return s;
     }
@@ -185,10 +185,10 @@ class Chain : public PrintRun, public ::testing::WithParamInterface<ChainCase> {
 TEST_P(Chain, StepsInOrder) {
     const ChainCase& c = GetParam();
     pdfFile = pf.path(c.name + ".pdf");
-    const S r = rc::runSeikahyouOutput(db, run(c.kind, c.mode, c.portrait, "01000001"), recorded());
+    const S r = rc::runSeikahyouOutput(spreadsheet, db, run(c.kind, c.mode, c.portrait, "01000001"), recorded());
     EXPECT_TRUE(r.ok()) << r.message;
     EXPECT_EQ(calls, withPdfPrinter(c.calls));
-    EXPECT_FALSE(c.mode != rc::ModePreview && rc::ExcelApp);  // print and PDF release the application
+    EXPECT_FALSE(c.mode != rc::ModePreview && spreadsheet.isOpen());  // print and PDF release the application
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -224,7 +224,8 @@ class FailingStep : public PrintRun, public ::testing::WithParamInterface<FailCa
 TEST_P(FailingStep, StopsTheChainBeforeAnythingIsPrinted) {
     const FailCase& c = GetParam();
     pdfFile = pf.path(c.name + ".pdf");
-    const S r = rc::runSeikahyouOutput(db, run(c.kind, c.mode, c.portrait, "01000001"), recorded(c.failAt));
+    const S r =
+        rc::runSeikahyouOutput(spreadsheet, db, run(c.kind, c.mode, c.portrait, "01000001"), recorded(c.failAt));
     EXPECT_EQ(r.status, c.status);
     EXPECT_EQ(r.title, c.title);
     EXPECT_EQ(r.message, c.message);
@@ -233,7 +234,7 @@ TEST_P(FailingStep, StopsTheChainBeforeAnythingIsPrinted) {
     EXPECT_TRUE(service.printed.empty());
     EXPECT_EQ(service.previews, 0);
     EXPECT_TRUE(asked.empty());
-    EXPECT_FALSE(rc::ExcelApp);
+    EXPECT_FALSE(spreadsheet.isOpen());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -253,7 +254,7 @@ INSTANTIATE_TEST_SUITE_P(
 // last whole output left.
 TEST_F(PrintRun, RealStepFailureLeavesTheLastWholeWorkTables) {
     const rc::SeikahyouChainSteps steps = recorded();
-    ASSERT_TRUE(rc::runSeikahyouOutput(db, run(K::Tanrosen, rc::ModePrint), steps).ok());
+    ASSERT_TRUE(rc::runSeikahyouOutput(spreadsheet, db, run(K::Tanrosen, rc::ModePrint), steps).ok());
     const auto foot = read("SeikahyouHendFoot", {"路線番号", "DataKubun", "標石番号", "観測者名", "自", "至"});
     const auto data = read("SeikahyouHendData", {"路線番号", "SaveOrder", "Col100", "Col209", "Col210"});
     ASSERT_FALSE(foot.empty());
@@ -261,14 +262,14 @@ TEST_F(PrintRun, RealStepFailureLeavesTheLastWholeWorkTables) {
     db.Execute("ALTER TABLE SeikahyouHendData DROP COLUMN Col210");
     calls.clear();
     pdfFile = pf.path("broken.pdf");
-    const S r = rc::runSeikahyouOutput(db, run(K::Seihyou, rc::ModePdf), steps);
+    const S r = rc::runSeikahyouOutput(spreadsheet, db, run(K::Seihyou, rc::ModePdf), steps);
     EXPECT_EQ(r.status, S::StepFailed);
     EXPECT_EQ(r.title, "sub_CreateSeikaSeihyouData");
     EXPECT_TRUE(r.critical);
     EXPECT_FALSE(r.message.empty());
     EXPECT_EQ(calls, std::vector<std::string>{"build"});
     EXPECT_TRUE(asked.empty());
-    EXPECT_FALSE(rc::ExcelApp);
+    EXPECT_FALSE(spreadsheet.isOpen());
     EXPECT_EQ(read("SeikahyouHendFoot", {"路線番号", "DataKubun", "標石番号", "観測者名", "自", "至"}), foot);
     EXPECT_EQ(read("SeikahyouHendData", {"路線番号", "SaveOrder", "Col100", "Col209"}).size(), data.size());
 }
@@ -277,7 +278,7 @@ TEST_F(PrintRun, RealStepFailureLeavesTheLastWholeWorkTables) {
 TEST_F(PrintRun, EmptySelectionAndDriverFailureAreTold) {
     rc::SeikahyouRun r = run(K::Daen, rc::ModePdf, true, "07777777");
     pdfFile = pf.path("none.pdf");
-    S res = rc::runSeikahyouOutput(db, r);
+    S res = rc::runSeikahyouOutput(spreadsheet, db, r);
     EXPECT_EQ(res.status, S::Empty);
     EXPECT_EQ(res.message, "該当データは存在しません。");
     EXPECT_EQ(res.title, "");
@@ -285,12 +286,12 @@ TEST_F(PrintRun, EmptySelectionAndDriverFailureAreTold) {
     EXPECT_TRUE(asked.empty());
     // A template missing from the program folder: the driver's failure, the application released.
     QFile::remove(QString::fromStdString(pf.dir() + "rptSeikaHendhyou.json"));
-    res = rc::runSeikahyouOutput(db, run(K::Hend, rc::ModePrint, true, "01000001"));
+    res = rc::runSeikahyouOutput(spreadsheet, db, run(K::Hend, rc::ModePrint, true, "01000001"));
     EXPECT_EQ(res.status, S::Failed);
     EXPECT_FALSE(res.message.empty());
     EXPECT_FALSE(res.critical);
     EXPECT_TRUE(service.printed.empty());
-    EXPECT_FALSE(rc::ExcelApp);
+    EXPECT_FALSE(spreadsheet.isOpen());
 }
 
 // The portrait sheets through the real chain: page 1 read back from the PDF, and a printed
@@ -310,19 +311,19 @@ TEST_P(PortraitPdf, PageOneAndTheUsersApplicationUntouched) {
     users.addWorkbook();
     users.Visible = true;
 
-    ASSERT_TRUE(rc::runSeikahyouOutput(db, run(c.kind, rc::ModePreview, true, "01000001")).ok());
+    ASSERT_TRUE(rc::runSeikahyouOutput(spreadsheet, db, run(c.kind, rc::ModePreview, true, "01000001")).ok());
     EXPECT_EQ(service.previews, 1);
-    ASSERT_TRUE(rc::ExcelApp);
-    EXPECT_NE(rc::ExcelApp.get(), &users);
-    ASSERT_TRUE(rc::runSeikahyouOutput(db, run(c.kind, rc::ModePrint, true, "01000001")).ok());
+    ASSERT_TRUE(spreadsheet.isOpen());
+    EXPECT_NE(&spreadsheet.app(), &users);
+    ASSERT_TRUE(rc::runSeikahyouOutput(spreadsheet, db, run(c.kind, rc::ModePrint, true, "01000001")).ok());
     EXPECT_EQ(service.printed.size(), 1u);
-    EXPECT_FALSE(rc::ExcelApp);
+    EXPECT_FALSE(spreadsheet.isOpen());
 
     pdfFile = pf.path(c.name + ".pdf");
-    const S r = rc::runSeikahyouOutput(db, run(c.kind, rc::ModePdf, true, "01000001"));
+    const S r = rc::runSeikahyouOutput(spreadsheet, db, run(c.kind, rc::ModePdf, true, "01000001"));
     ASSERT_TRUE(r.ok()) << r.message;
     EXPECT_EQ(asked.size(), 1u);
-    EXPECT_FALSE(rc::ExcelApp);
+    EXPECT_FALSE(spreadsheet.isOpen());
     EXPECT_FALSE(users.quitted());
     EXPECT_EQ(users.workbookCount(), 1);
     EXPECT_TRUE(users.Visible);

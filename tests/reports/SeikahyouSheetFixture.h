@@ -25,13 +25,13 @@ using K = rc::SeikahyouKind;
 class SeikahyouSheet : public FixtureJob {
 protected:
     std::vector<std::string> asked;  // the PDF file names asked for
+    rc::Spreadsheet spreadsheet;     // the test's own spreadsheet application
 
     void SetUp() override {
         FixtureJob::SetUp();
         for (const char* t : {"rptSeikahyou.json", "rptSeikaHendhyou.json", "rptSeikahyouYoko.json",
                               "rptSeikaHendhyouYoko.json", "rptSeikaSeihyou.json", "rptSeikaTanrosen.json"})
             reports_test::installTemplate(pf, t);
-        rc::ExcelApp.reset();
         sheet::setPdfFileQuestion([this](const std::string& s) {
             asked.push_back(s);
             return std::optional<std::string>(pdfFile);
@@ -39,7 +39,6 @@ protected:
     }
     void TearDown() override {
         sheet::setPdfFileQuestion(nullptr);
-        rc::ExcelApp.reset();
         FixtureJob::TearDown();
     }
     std::string pdfFile;
@@ -51,7 +50,7 @@ protected:
         EXPECT_NE(r.message.find(messagePart), std::string::npos) << r.message;
         EXPECT_TRUE(asked.empty());
         EXPECT_FALSE(QFile::exists(QString::fromStdString(pdfFile)));
-        EXPECT_FALSE(rc::ExcelApp);
+        EXPECT_FALSE(spreadsheet.isOpen());
     }
 
     // Printed numbers of the fixture's benchmarks; BM4 is listed twice, BM5 not at all.
@@ -76,9 +75,9 @@ protected:
     // made one blank, empty lines left out.
     std::vector<std::vector<std::string>> printPdf(const rc::SeikahyouRequest& rq, const std::string& name) {
         pdfFile = pf.path(name + ".pdf");
-        const rc::OutputResult r = rc::outputSeikahyou(db, rq, output(rc::ModePdf));
+        const rc::OutputResult r = rc::outputSeikahyou(spreadsheet, db, rq, output(rc::ModePdf));
         EXPECT_TRUE(r.ok()) << r.message;
-        EXPECT_FALSE(rc::ExcelApp);
+        EXPECT_FALSE(spreadsheet.isOpen());
         std::vector<std::vector<std::string>> pages;
         const QString text = reports_test::pdfText(pdfFile);
         QStringList raw = text.split('\f');

@@ -158,7 +158,7 @@ TEST_F(LongRoute, ThePageCountCoversEveryPageOfTheDataRows) {
     pdfFile = pf.path("short_heads.pdf");
     rc::SeikahyouOutputRequest out = output(rc::ModePdf);
     out.firstDataKubun = "0";
-    const rc::OutputResult r = rc::PrintSeikahyou(db, rq, out);
+    const rc::OutputResult r = rc::PrintSeikahyou(spreadsheet, db, rq, out);
     ASSERT_TRUE(r.ok()) << r.message;
     if (QStandardPaths::findExecutable("pdftotext").isEmpty()) GTEST_SKIP() << "pdftotext is not installed";
     std::vector<std::vector<std::string>> pages;
@@ -194,10 +194,10 @@ TEST_P(Stops, WithAMessageAndNothingPrinted) {
         ASSERT_TRUE(built.ok);
         out.firstDataKubun = built.firstDataKubun;
         c.spoil(*this, db, pf);
-        r = rc::PrintSeikahyou(db, rq, out);
+        r = rc::PrintSeikahyou(spreadsheet, db, rq, out);
     } else {
         c.spoil(*this, db, pf);
-        r = rc::outputSeikahyou(db, rq, out);
+        r = rc::outputSeikahyou(spreadsheet, db, rq, out);
     }
     expectStopped(r, c.status, c.messagePart);
 }
@@ -235,8 +235,8 @@ INSTANTIATE_TEST_SUITE_P(
 // Grade 2 on the ellipse sheet: the temperature with "℃" in the upper row (empty for none),
 // whole-number corrections with a zero one left empty; the lower row's J keeps the template's.
 TEST_F(SeikahyouSheet, Grade2EllipseShowsTheTemperatureAboveAndLeavesAZeroCorrectionEmpty) {
-    ASSERT_TRUE(rc::outputSeikahyou(db, request(K::Daen, true, "01000001", 2), output(9)).ok());
-    sheet::Worksheet& ws = rc::ExcelApp->ActiveSheet();
+    ASSERT_TRUE(rc::outputSeikahyou(spreadsheet, db, request(K::Daen, true, "01000001", 2), output(9)).ok());
+    sheet::Worksheet& ws = spreadsheet.app().ActiveSheet();
     // Rows 10/11 BM1 (15.5 degrees, correction 0.3), 12/13 BM2 (-2 degrees, no correction),
     // 14/15 the first BM3 (neither).
     EXPECT_EQ(ws.range("J10").Text(), "15.5℃");
@@ -254,8 +254,8 @@ TEST_F(SeikahyouSheet, TheRoutePictureGoesBesideTheFooter) {
     QImage picture(60, 40, QImage::Format_RGB32);
     picture.fill(Qt::darkGray);
     ASSERT_TRUE(picture.save(QString::fromStdString(pf.path("A/bmp_data/成果表変動補正01000001.bmp")), "BMP"));
-    ASSERT_TRUE(rc::outputSeikahyou(db, request(K::Hend, true, "01000001  "), output(9)).ok());
-    const auto& shapes = rc::ExcelApp->ActiveSheet().shapes();
+    ASSERT_TRUE(rc::outputSeikahyou(spreadsheet, db, request(K::Hend, true, "01000001  "), output(9)).ok());
+    const auto& shapes = spreadsheet.app().ActiveSheet().shapes();
     ASSERT_EQ(shapes.size(), 1u);
     EXPECT_EQ(shapes[0].row, 48);
     EXPECT_EQ(shapes[0].col, 12);
@@ -271,8 +271,8 @@ TEST_P(FirstPage, LooksAsTheReferenceImage) {
     addPrintedNumbers();
     const rc::SeikahyouRequest rq = request(c.kind, true, "01000001");
     rc::SeikahyouOutputRequest out = output(9);  // filled, left open
-    ASSERT_TRUE(rc::outputSeikahyou(db, rq, out).ok());
-    sheet::Worksheet& ws = rc::ExcelApp->ActiveSheet();
+    ASSERT_TRUE(rc::outputSeikahyou(spreadsheet, db, rq, out).ok());
+    sheet::Worksheet& ws = spreadsheet.app().ActiveSheet();
     const std::string name = "seikahyou_" + c.name + "_page1.png";
     QDir().mkpath(QStringLiteral(RAVO_BINARY_DIR "/reports"));
     sheet::pageImage(sheet::paginate(ws)[0], 100).save(QStringLiteral(RAVO_BINARY_DIR "/reports/") +

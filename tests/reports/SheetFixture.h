@@ -27,13 +27,13 @@ protected:
     std::vector<std::string> notices;  // the notices of the output context
     std::vector<std::string> asked;    // the PDF file names asked for
     std::optional<std::string> pdfAnswer;
+    reports::core::Spreadsheet spreadsheet;  // the test's own spreadsheet application
 
     // Adds job A with the template and opens its database.
     void openJob(const std::string& templateName) {
         dbPath = pf.addJob('A');
         installTemplate(pf, templateName);
         db = dao::DBEngine::Workspaces(0).OpenDatabase(dbPath);
-        reports::core::ExcelApp.reset();
         sheet::setPdfFileQuestion([this](const std::string& s) {
             asked.push_back(s);
             return pdfAnswer;
@@ -41,7 +41,6 @@ protected:
     }
     void TearDown() override {
         sheet::setPdfFileQuestion(nullptr);
-        reports::core::ExcelApp.reset();
         db.Close();
     }
     // The output context of job A; notices are kept.

@@ -147,9 +147,9 @@ protected:
         rq.tokyu = tokyu;
         rq.heightFormat = tokyu == 1 ? "###0.0000" : "###0.000";
         rq.pdf = mode == rc::ModePdf;
-        return rc::fnc_PrintSokuhou(db, rq, context(mode));
+        return rc::fnc_PrintSokuhou(spreadsheet, db, rq, context(mode));
     }
-    sheet::Worksheet& reportSheet() { return rc::ExcelApp->ActiveWorkbook().sheet(rc::kSokuhouSheet); }
+    sheet::Worksheet& reportSheet() { return spreadsheet.app().ActiveWorkbook().sheet(rc::kSokuhouSheet); }
     std::string shown(const std::string& address) { return reportSheet().range(address).Text(); }
     // A column of a work table, in its order, "<Null>" for Null.
     std::vector<std::string> workColumn(const std::string& table, const std::string& column,

@@ -102,7 +102,7 @@ TEST_F(SokuhouForm, ChecksThenPreviewPrintAndPdf) {
     ASSERT_EQ(prompter.messages().size(), 1u);
     EXPECT_NE(prompter.lastMessage().find("標高最小値"), std::string::npos) << prompter.lastMessage();
     EXPECT_EQ(programEnds, 0);
-    EXPECT_FALSE(reports::core::ExcelApp);
+    EXPECT_FALSE(spreadsheet().isOpen());
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
     f.txtHendoMin.setText("-30");
     f.txtHyokoMin.setText("5");
@@ -110,11 +110,11 @@ TEST_F(SokuhouForm, ChecksThenPreviewPrintAndPdf) {
     f.cmdPrvBtn.click();
     EXPECT_TRUE(prompter.messages().empty()) << prompter.lastMessage();
     EXPECT_EQ(service.previews, 1);
-    ASSERT_TRUE(reports::core::ExcelApp);
-    EXPECT_EQ(reports::core::ExcelApp->ActiveSheet().range("B15").Text(), "No.2");
+    ASSERT_TRUE(spreadsheet().isOpen());
+    EXPECT_EQ(spreadsheet().app().ActiveSheet().range("B15").Text(), "No.2");
     f.cmdPrtBtn.click();
     EXPECT_EQ(service.printed.size(), 1u);
-    EXPECT_FALSE(reports::core::ExcelApp);
+    EXPECT_FALSE(spreadsheet().isOpen());
     const std::string file = pf.path("sokuhou.pdf");
     prompter.answerFileDialog(file);
     f.cmdPdf.click();
@@ -142,7 +142,7 @@ TEST_F(SokuhouForm, ChainStopsAtABuilderWithItsName) {
     EXPECT_EQ(prompter.messages()[0].icon, ui::vbCritical);
     EXPECT_NE(prompter.lastMessage().find("BM77"), std::string::npos);
     EXPECT_TRUE(service.printed.empty());
-    EXPECT_FALSE(reports::core::ExcelApp);
+    EXPECT_FALSE(spreadsheet().isOpen());
     EXPECT_EQ(programEnds, 0);
 }
 

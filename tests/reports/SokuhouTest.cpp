@@ -315,7 +315,7 @@ TEST_F(SokuhouJob, MissingHeightIsAGapOnBothCharts) {
     db.Execute("UPDATE SokuhouRenzokuHendouGraph SET 標高 = NULL WHERE XOrder = 3");
     ASSERT_TRUE(print(chain()).ok());
     sheet::Worksheet& ws = reportSheet();
-    sheet::Worksheet& data = rc::ExcelApp->ActiveWorkbook().sheet(rc::kSokuhouDataSheet);
+    sheet::Worksheet& data = spreadsheet.app().ActiveWorkbook().sheet(rc::kSokuhouDataSheet);
     ASSERT_EQ(ws.chartObjectCount(), 2);
     struct Gap {
         int chart, point, column;
@@ -441,7 +441,7 @@ TEST_P(SokuhouPdf, PagesReadBackAsWrittenByHand) {
     pdfAnswer = pf.path("sokuhou" + std::to_string(c.rows) + ".pdf");
     const rc::OutputResult r = print(ch, rc::ModePdf);
     ASSERT_TRUE(r.ok()) << r.message;
-    EXPECT_FALSE(rc::ExcelApp);
+    EXPECT_FALSE(spreadsheet.isOpen());
     const QString text = reports_test::pdfText(*pdfAnswer);
     if (text.isEmpty()) GTEST_SKIP() << "pdftotext is not installed";
     QStringList pages = text.split('\f');

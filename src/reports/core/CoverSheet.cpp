@@ -162,7 +162,8 @@ std::string coverRouteCell(int n) {
     return kColumns[(n - 1) % 3] + std::to_string(52 + (n - 1) / 3);
 }
 
-OutputResult coverSheetOutput(dao::Database& db, int kind, const std::string& project, const SheetOutputContext& ctx) {
+OutputResult coverSheetOutput(Spreadsheet& spreadsheet, dao::Database& db, int kind, const std::string& project,
+                              const SheetOutputContext& ctx) {
     std::vector<CoverRow> rows;
     std::string picturePath;
     bool hasPicture = false;
@@ -181,7 +182,7 @@ OutputResult coverSheetOutput(dao::Database& db, int kind, const std::string& pr
 
     SheetOutputRequest rq = a4PortraitRequest(ctx.programFolder, kCoverTemplate, k->sheetName, ctx.mode, ctx.printerText);
     rq.title = printJobTitle(k->caption, "事業番号 " + project + " ジョブ " + ctx.jobId);
-    return runSheetOutput(rq, [&](sheet::Worksheet& ws) {
+    return runSheetOutput(spreadsheet, rq, [&](sheet::Worksheet& ws) {
         auto put = [&](const char* cell, const std::string& text) { ws.range(cell).setValue(vb::Variant(text)); };
         for (const CoverRow& row : rows) {
             switch (k->layout) {

@@ -66,6 +66,7 @@ struct SheetOutputContext {
 // The sheet of the kind for the project (as the list shows it): rows of the kind's table,
 // then the template's sheet copied, filled, and previewed, printed or printed to PDF. No
 // row: status Empty. Any failure: status Failed with the error's text, nothing printed.
-OutputResult coverSheetOutput(dao::Database& db, int kind, const std::string& project, const SheetOutputContext& ctx);
+OutputResult coverSheetOutput(Spreadsheet& spreadsheet, dao::Database& db, int kind, const std::string& project,
+                              const SheetOutputContext& ctx);
 
 }  // namespace reports::core

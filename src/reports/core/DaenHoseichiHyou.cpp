@@ -96,8 +96,9 @@ struct SectionRow {
 
 }  // namespace
 
-OutputResult fnc_PrintDaenHoseichiHyou(dao::Database& db, int mode, const std::string& printerText,
-                                       const std::string& projectText, const std::string& programFolder) {
+OutputResult fnc_PrintDaenHoseichiHyou(Spreadsheet& spreadsheet, dao::Database& db, int mode,
+                                       const std::string& printerText, const std::string& projectText,
+                                       const std::string& programFolder) {
     // Reading the work table: the first failure path.
     std::vector<SectionRow> rows;
     try {
@@ -116,7 +117,7 @@ OutputResult fnc_PrintDaenHoseichiHyou(dao::Database& db, int mode, const std::s
 
     SheetOutputRequest rq = a4PortraitRequest(programFolder, kDaenTemplate, kDaenSheet, mode, printerText);
     rq.title = printJobTitle("楕円補正量の計算", "事業番号 " + vb::Mid(projectText, 3, 7));
-    return runSheetOutput(rq, [&](sheet::Worksheet& ws) {
+    return runSheetOutput(spreadsheet, rq, [&](sheet::Worksheet& ws) {
         const long pages = vb::CLng(rows.back().wPage);
         ws.range("A5").setValue(vb::Variant("事業番号   " + vb::Mid(projectText, 3, 7)));
         repeatFirstPage(ws, kDaenPageRows, pages);

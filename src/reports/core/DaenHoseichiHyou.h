@@ -34,7 +34,8 @@ void buildDaenWorkTables(dao::Database& db, const std::string& jobId, const std:
 
 // The sheet output: the rows of DaenHoseiChiHyouRpt into a copy of the template, then
 // preview, print or PDF by mode. Empty work table: status Empty with the message.
-OutputResult fnc_PrintDaenHoseichiHyou(dao::Database& db, int mode, const std::string& printerText,
-                                       const std::string& projectText, const std::string& programFolder);
+OutputResult fnc_PrintDaenHoseichiHyou(Spreadsheet& spreadsheet, dao::Database& db, int mode,
+                                       const std::string& printerText, const std::string& projectText,
+                                       const std::string& programFolder);
 
 }  // namespace reports::core

@@ -225,9 +225,10 @@ struct SheetRow {
 
 }  // namespace
 
-OutputResult fnc_PrintHendHoseichiHyou(dao::Database& db, int mode, const std::string& printerText,
-                                       const std::string& projectText, const std::string& routeText,
-                                       const std::string& heightFormat, const std::string& programFolder) {
+OutputResult fnc_PrintHendHoseichiHyou(Spreadsheet& spreadsheet, dao::Database& db, int mode,
+                                       const std::string& printerText, const std::string& projectText,
+                                       const std::string& routeText, const std::string& heightFormat,
+                                       const std::string& programFolder) {
     // Reading the work table: the first failure path.
     std::vector<SheetRow> rows;
     std::map<long, int> rowsOnPage;
@@ -264,7 +265,7 @@ OutputResult fnc_PrintHendHoseichiHyou(dao::Database& db, int mode, const std::s
 
     SheetOutputRequest rq = a4PortraitRequest(programFolder, kHendTemplate, kHendSheet, mode, printerText);
     rq.title = printJobTitle("変動補正計算", "事業番号 " + hendProjectKey(projectText) + " 路線 " + hendRouteKey(routeText));
-    return runSheetOutput(rq, [&](sheet::Worksheet& ws) {
+    return runSheetOutput(spreadsheet, rq, [&](sheet::Worksheet& ws) {
         const long pages = rows.back().page;
         ws.range("B3").setValue(vb::Variant(hendProjectKey(projectText)));
         ws.range("B5").setValue(vb::Variant(hendRouteKey(routeText)));

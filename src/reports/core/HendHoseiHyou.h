@@ -39,8 +39,9 @@ void sub_CreateHendHoseiChiHyouRpt(dao::Database& db, const std::string& jobId, 
 
 // The sheet output: the rows of the project and route into a copy of the template, then
 // preview, print or PDF by mode. No row: status Empty with the message.
-OutputResult fnc_PrintHendHoseichiHyou(dao::Database& db, int mode, const std::string& printerText,
-                                       const std::string& projectText, const std::string& routeText,
-                                       const std::string& heightFormat, const std::string& programFolder);
+OutputResult fnc_PrintHendHoseichiHyou(Spreadsheet& spreadsheet, dao::Database& db, int mode,
+                                       const std::string& printerText, const std::string& projectText,
+                                       const std::string& routeText, const std::string& heightFormat,
+                                       const std::string& programFolder);
 
 }  // namespace reports::core

@@ -378,8 +378,8 @@ bool isBlank(const vb::Variant& v) { return v.isNull() || (v.isString() && v.str
 
 }  // namespace
 
-OutputResult fnc_Print_HendKnsb(dao::Database& db, KnsbKind kind, int mode, const std::string& printerText,
-                                int hoseiFlg, const std::string& programFolder) {
+OutputResult fnc_Print_HendKnsb(Spreadsheet& spreadsheet, dao::Database& db, KnsbKind kind, int mode,
+                                const std::string& printerText, int hoseiFlg, const std::string& programFolder) {
     const bool observed = kind == KnsbKind::Observed;
     std::vector<KnsbSheetRow> rows;
     try {
@@ -415,7 +415,7 @@ OutputResult fnc_Print_HendKnsb(dao::Database& db, KnsbKind kind, int mode, cons
     SheetOutputRequest rq = a4PortraitRequest(programFolder, knsbTemplate(kind), knsbSheet(kind), mode, printerText);
     rq.title = printJobTitle(observed ? "変動量計算簿(観測)" : "変動量計算簿(成果)",
                              rows.front().project.isNull() ? std::string() : "事業番号 " + vb::CStr(rows.front().project));
-    return runSheetOutput(rq, [&](sheet::Worksheet& ws) {
+    return runSheetOutput(spreadsheet, rq, [&](sheet::Worksheet& ws) {
         const long pages = rows.back().page;
         const std::string last = observed ? "H" : "J";
         const int nowCol = observed ? 5 : 7;
@@ -792,7 +792,7 @@ void placeDiagramPicture(sheet::Worksheet& ws, const DiagramPlan& plan, bool obs
 
 }  // namespace
 
-OutputResult fnc_Print_Hendouzu2(dao::Database& db, const KnsbDiagramRequest& rq) {
+OutputResult fnc_Print_Hendouzu2(Spreadsheet& spreadsheet, dao::Database& db, const KnsbDiagramRequest& rq) {
     const bool observed = rq.kind == KnsbKind::Observed;
     DiagramSeries series;
     try {
@@ -813,7 +813,7 @@ OutputResult fnc_Print_Hendouzu2(dao::Database& db, const KnsbDiagramRequest& rq
     request.printerText = rq.printerText;
     request.title = printJobTitle(observed ? "変動図(観測)" : "変動図(成果)", rq.bookNo);
     request.beforePreview = rq.beforePreview;
-    ReportOutput output(std::move(request));
+    ReportOutput output(spreadsheet, std::move(request));
     try {
         const DiagramPlan plan = planDiagram(db, rq, static_cast<int>(series.points.size()));
         return output.run([&](sheet::Worksheet& ws) {
@@ -825,7 +825,7 @@ OutputResult fnc_Print_Hendouzu2(dao::Database& db, const KnsbDiagramRequest& rq
             placeDiagramPicture(ws, plan, observed);
         });
     } catch (const std::exception& e) {
-        return failedOutput(e);
+        return failedOutput(spreadsheet, e);
     }
 }
 

@@ -103,8 +103,8 @@ constexpr int kKnsbPageRows = 70;
 // rows a page, then preview, print or PDF by mode. No work row: status Empty with the message.
 // The ellipse basis (results book, `hoseiFlg` 1) shows "楕円" in F6 of every page. Pages are
 // not limited by 16-bit row numbers.
-OutputResult fnc_Print_HendKnsb(dao::Database& db, KnsbKind kind, int mode, const std::string& printerText,
-                                int hoseiFlg, const std::string& programFolder);
+OutputResult fnc_Print_HendKnsb(Spreadsheet& spreadsheet, dao::Database& db, KnsbKind kind, int mode,
+                                const std::string& printerText, int hoseiFlg, const std::string& programFolder);
 
 // The variation diagram and elevation profile of the book: a table of the benchmarks (display
 // numbers, place groups, the observation periods) over two line charts a page, 50 points a
@@ -150,7 +150,7 @@ struct KnsbDiagramRequest {
 // The diagram output: reads HendKnsbGraph and the book, fills a copy of the template's two
 // sheets and goes out by mode. No point: status Empty with the message; an error: the
 // application is quit and the result carries the error's text.
-OutputResult fnc_Print_Hendouzu2(dao::Database& db, const KnsbDiagramRequest& rq);
+OutputResult fnc_Print_Hendouzu2(Spreadsheet& spreadsheet, dao::Database& db, const KnsbDiagramRequest& rq);
 
 // The book numbers of the job for the book list: observed books as the table returns them
 // (Null skipped); results books of the basis in number order.

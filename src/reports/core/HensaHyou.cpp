@@ -358,8 +358,9 @@ std::string pad6(const vb::Variant& v) {
 
 }  // namespace
 
-OutputResult fnc_Print_KansokushaHensahyou(dao::Database& db, const KansokuChoice& choice, int tokyu, int mode,
-                                           const std::string& printerText, const std::string& programFolder) {
+OutputResult fnc_Print_KansokushaHensahyou(Spreadsheet& spreadsheet, dao::Database& db, const KansokuChoice& choice,
+                                           int tokyu, int mode, const std::string& printerText,
+                                           const std::string& programFolder) {
     const std::string where9 = " WHERE 事業番号 = ? AND 観測者名_分類番号 = ? AND 偏差表No = ?";
     const dao::Params key9 = {project9(choice.project), choice.classNo, choice.tableNo};
     Loaded loaded = loadWorkTables(
@@ -376,7 +377,7 @@ OutputResult fnc_Print_KansokushaHensahyou(dao::Database& db, const KansokuChoic
     SheetOutputRequest rq = a4PortraitRequest(programFolder, name + ".xls", name, mode, printerText);
     rq.title = printJobTitle("観測者毎の１ｋｍ当たりの標準偏差",
                              "事業番号 " + projectShown(choice.project) + " 偏差表 " + vb::Trim(choice.tableNo));
-    return runSheetOutput(rq, [&](sheet::Worksheet& ws) {
+    return runSheetOutput(spreadsheet, rq, [&](sheet::Worksheet& ws) {
         Writer w{ws};
         const long pages = pageOf(heads.back());
         ws.range("B3").setValue(vb::Variant(projectShown(choice.project)));
@@ -447,8 +448,8 @@ OutputResult fnc_Print_KansokushaHensahyou(dao::Database& db, const KansokuChoic
     });
 }
 
-OutputResult fnc_Print_ZensenHensahyou(dao::Database& db, const std::string& projectText, int mode,
-                                       const std::string& printerText, const std::string& programFolder) {
+OutputResult fnc_Print_ZensenHensahyou(Spreadsheet& spreadsheet, dao::Database& db, const std::string& projectText,
+                                       int mode, const std::string& printerText, const std::string& programFolder) {
     Loaded loaded = loadWorkTables(
         db, {{"SELECT * FROM HensaZensenFootRpt WHERE 事業番号 = ? ORDER BY wPage", {projectShown(projectText)}},
              {"SELECT * FROM HensaZensenDetRpt WHERE 事業番号 = ? ORDER BY wPage, SaveOrder", {project9(projectText)}}});
@@ -459,7 +460,7 @@ OutputResult fnc_Print_ZensenHensahyou(dao::Database& db, const std::string& pro
     SheetOutputRequest rq =
         a4PortraitRequest(programFolder, std::string(kZensenTemplate) + ".xls", kZensenTemplate, mode, printerText);
     rq.title = printJobTitle("全線の１ｋｍ当たりの標準偏差", "事業番号 " + projectShown(projectText));
-    return runSheetOutput(rq, [&](sheet::Worksheet& ws) {
+    return runSheetOutput(spreadsheet, rq, [&](sheet::Worksheet& ws) {
         Writer w{ws};
         const long pages = pageOf(feet.back());
         ws.range("B1").setValue(vb::Variant(projectShown(projectText)));

@@ -84,9 +84,10 @@ void buildZensenWorkTables(dao::Database& db, const std::string& jobId, const st
 // The sheet outputs: the work tables of the choice into a copy of the template, then preview,
 // print or PDF by mode. A work table without rows: status Empty with the message. `tokyu` 1
 // shows round-trip differences to 0.1 mm.
-OutputResult fnc_Print_KansokushaHensahyou(dao::Database& db, const KansokuChoice& choice, int tokyu, int mode,
-                                           const std::string& printerText, const std::string& programFolder);
-OutputResult fnc_Print_ZensenHensahyou(dao::Database& db, const std::string& projectText, int mode,
-                                       const std::string& printerText, const std::string& programFolder);
+OutputResult fnc_Print_KansokushaHensahyou(Spreadsheet& spreadsheet, dao::Database& db, const KansokuChoice& choice,
+                                           int tokyu, int mode, const std::string& printerText,
+                                           const std::string& programFolder);
+OutputResult fnc_Print_ZensenHensahyou(Spreadsheet& spreadsheet, dao::Database& db, const std::string& projectText,
+                                       int mode, const std::string& printerText, const std::string& programFolder);
 
 }  // namespace reports::core

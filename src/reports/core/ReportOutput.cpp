@@ -9,8 +9,6 @@
 
 namespace reports::core {
 
-std::unique_ptr<sheet::Application> ExcelApp;
-
 const char* const kNoDataMessage = "該当データは存在しません。";
 
 vb::Variant fnc_NullToSpace(const vb::Variant& value) { return value.isNull() ? vb::Variant(" ") : value; }
@@ -23,13 +21,19 @@ vb::Variant reportDateText(const vb::Variant& value) {
     return vb::Variant(std::string(text));
 }
 
-void fnc_GetExcelApp(std::unique_ptr<sheet::Application>& app, bool normalWindow) {
+sheet::Application& Spreadsheet::fnc_GetExcelApp(bool normalWindow) {
     // Only an application of this program is taken over: the one a preview left open.
-    if (!app || app->quitted()) {
-        app = std::make_unique<sheet::Application>();
-        app->Visible = false;
+    if (!app_ || app_->quitted()) {
+        app_ = std::make_unique<sheet::Application>();
+        app_->Visible = false;
     }
-    app->WindowState = normalWindow ? sheet::xlNormal : sheet::xlMinimized;
+    app_->WindowState = normalWindow ? sheet::xlNormal : sheet::xlMinimized;
+    return *app_;
+}
+
+void Spreadsheet::quit() {
+    if (app_) app_->Quit();
+    app_.reset();
 }
 
 std::string choosePdfPrinter(const std::string& needle) {
@@ -41,8 +45,7 @@ std::string choosePdfPrinter(const std::string& needle) {
 }
 
 sheet::Worksheet& ReportOutput::openTemplate() {
-    fnc_GetExcelApp(ExcelApp, false);
-    app_ = ExcelApp.get();
+    app_ = &spreadsheet_.fnc_GetExcelApp(false);
     app_->Visible = false;
     std::string folder = rq_.programFolder;
     if (!folder.empty() && folder.back() != '/' && folder.back() != '\\') folder += '/';
@@ -68,7 +71,7 @@ sheet::Worksheet& ReportOutput::openTemplate() {
 
 void ReportOutput::finish() {
     sheet_->Select();
-    showOrPrint(*app_, rq_.mode, rq_.printerText, rq_.title, rq_.beforePreview);
+    showOrPrint(spreadsheet_, rq_.mode, rq_.printerText, rq_.title, rq_.beforePreview);
 }
 
 OutputResult ReportOutput::run(const std::function<void(sheet::Worksheet&)>& fill) {
@@ -77,16 +80,18 @@ OutputResult ReportOutput::run(const std::function<void(sheet::Worksheet&)>& fil
         finish();
         return {};
     } catch (const std::exception& e) {
-        return failedOutput(e);
+        return failedOutput(spreadsheet_, e);
     }
 }
 
-OutputResult runSheetOutput(const SheetOutputRequest& rq, const std::function<void(sheet::Worksheet&)>& fill) {
-    return ReportOutput(rq).run(fill);
+OutputResult runSheetOutput(Spreadsheet& spreadsheet, const SheetOutputRequest& rq,
+                            const std::function<void(sheet::Worksheet&)>& fill) {
+    return ReportOutput(spreadsheet, rq).run(fill);
 }
 
-void showOrPrint(sheet::Application& app, int mode, const std::string& printerText, const std::string& title,
+void showOrPrint(Spreadsheet& spreadsheet, int mode, const std::string& printerText, const std::string& title,
                  const std::function<void()>& beforePreview) {
+    sheet::Application& app = spreadsheet.app();
     switch (mode) {
     case ModePreview:
         if (beforePreview) beforePreview();
@@ -99,16 +104,14 @@ void showOrPrint(sheet::Application& app, int mode, const std::string& printerTe
         if (mode == ModePdf) app.setActivePrinter(printerText);
         app.PrintOut(title);
         app.ActiveWorkbook().Close(false);
-        app.Quit();
-        ExcelApp.reset();
+        spreadsheet.quit();
         break;
     default: break;
     }
 }
 
-OutputResult failedOutput(const std::exception& e) {
-    if (ExcelApp) ExcelApp->Quit();
-    ExcelApp.reset();
+OutputResult failedOutput(Spreadsheet& spreadsheet, const std::exception& e) {
+    spreadsheet.quit();
     return {OutputResult::Failed, vb::errorDescription(e)};
 }
 

@@ -1,8 +1,8 @@
 #pragma once
 // What every report form of RAVOPRINT shares apart from its windows: the module mdlMenu
-// (fnc_NullToSpace, fnc_GetExcelApp), the choice of the PDF printer, and the one object every
-// sheet output runs through (ReportOutput: the application, the template opening, page set-up,
-// the end by mode and the failure path).
+// (fnc_NullToSpace, fnc_GetExcelApp), the program's spreadsheet application (Spreadsheet), the
+// choice of the PDF printer, and the one object every sheet output runs through (ReportOutput:
+// the application, the template opening, page set-up, the end by mode and the failure path).
 
 #include "dao/Dao.h"
 #include "sheet/Sheet.h"
@@ -21,17 +21,36 @@ namespace reports::core {
 // Output modes of a report form's output procedure.
 enum OutputMode : int { ModePreview = 0, ModePrint = 1, ModePdf = 2 };
 
-// The program's spreadsheet application (ExcelApp), kept between outputs: a preview leaves it
-// open with the unsaved copy and the next output takes it over; a print or PDF output, and a
-// failed output, quit and release it. Reports reach it only through ReportOutput.
-extern std::unique_ptr<sheet::Application> ExcelApp;
+// A program's spreadsheet application, kept between its outputs: opened by the first output,
+// left open with its unsaved copy by a preview so that the next output takes it over, quit and
+// released by a print or PDF output and by a failed output, and quit when this object ends
+// (with the program that made it). The program makes one and hands it to every report output;
+// a test makes its own.
+class Spreadsheet {
+public:
+    Spreadsheet() = default;
+    ~Spreadsheet() { quit(); }
+    Spreadsheet(const Spreadsheet&) = delete;
+    Spreadsheet& operator=(const Spreadsheet&) = delete;
+
+    // Takes the application that a preview left open, or starts a new, invisible one, and sets
+    // its window state: normal when `normalWindow`, minimized otherwise.
+    sheet::Application& fnc_GetExcelApp(bool normalWindow);
+    // Quits the application, with every workbook still open in it unsaved, and releases it;
+    // nothing when none is open.
+    void quit();
+    // Whether an application is open (from an output's start until its print, PDF or failure;
+    // after a preview until the next output ends).
+    bool isOpen() const { return app_ != nullptr; }
+    // The open application (isOpen() must hold).
+    sheet::Application& app() const { return *app_; }
+
+private:
+    std::unique_ptr<sheet::Application> app_;
+};
 
 // One blank for Null; any other value unchanged (an empty text stays empty).
 vb::Variant fnc_NullToSpace(const vb::Variant& value);
-
-// Takes the application that a preview left open, or starts a new, invisible one, and sets
-// its window state: normal when `normalWindow`, minimized otherwise.
-void fnc_GetExcelApp(std::unique_ptr<sheet::Application>& app, bool normalWindow);
 
 // The active-printer text ("device on port") of the first installed printer whose device
 // name contains `needle` (compared with case), or empty text when none does. The built-in
@@ -141,7 +160,8 @@ std::string printJobTitle(const std::string& report, const std::string& detail);
 // the sheet and finishes; run() does the three with the failure path around them.
 class ReportOutput {
 public:
-    explicit ReportOutput(SheetOutputRequest request) : rq_(std::move(request)) {}
+    ReportOutput(Spreadsheet& spreadsheet, SheetOutputRequest request)
+        : spreadsheet_(spreadsheet), rq_(std::move(request)) {}
 
     // Takes the application (the one a preview left open, or a new invisible one) and opens
     // the template: its report sheet (or, with allSheets, every sheet) is copied into a new
@@ -163,24 +183,26 @@ public:
     OutputResult run(const std::function<void(sheet::Worksheet&)>& fill);
 
 private:
+    Spreadsheet& spreadsheet_;
     SheetOutputRequest rq_;
     sheet::Application* app_ = nullptr;
     sheet::Workbook* book_ = nullptr;
     sheet::Worksheet* sheet_ = nullptr;
 };
 
-// The output of a report that only fills its sheet: ReportOutput(request).run(fill).
-OutputResult runSheetOutput(const SheetOutputRequest& request, const std::function<void(sheet::Worksheet&)>& fill);
+// The output of a report that only fills its sheet: ReportOutput(spreadsheet, request).run(fill).
+OutputResult runSheetOutput(Spreadsheet& spreadsheet, const SheetOutputRequest& request,
+                            const std::function<void(sheet::Worksheet&)>& fill);
 
-// The end every sheet output shares, on the sheet selected: a preview (after beforePreview),
-// or a print (on the PDF printer in ModePdf) as one job titled `title`, after which the
-// workbook is closed without saving and the application released.
-void showOrPrint(sheet::Application& app, int mode, const std::string& printerText, const std::string& title,
+// The end every sheet output shares, on the sheet selected of the open application: a preview
+// (after beforePreview), or a print (on the PDF printer in ModePdf) as one job titled `title`,
+// after which the workbook is closed without saving and the application quit and released.
+void showOrPrint(Spreadsheet& spreadsheet, int mode, const std::string& printerText, const std::string& title,
                  const std::function<void()>& beforePreview = {});
 
 // An output that failed: the application is quit and released; the result carries the
 // error's text.
-OutputResult failedOutput(const std::exception& e);
+OutputResult failedOutput(Spreadsheet& spreadsheet, const std::exception& e);
 
 // The request of an A4 portrait sheet, the page set-up of every report of the program.
 SheetOutputRequest a4PortraitRequest(const std::string& programFolder, const std::string& templateFile,

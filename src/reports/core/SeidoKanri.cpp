@@ -83,8 +83,8 @@ std::string seidoCheckDateText(const vb::Variant& date) {
     return "検定年月日：" + midOf(date, 1, 4) + "年" + midOf(date, 6, 2) + "月" + midOf(date, 9, 2) + "日";
 }
 
-OutputResult seidoSheetOutput(dao::Database& db, const std::string& projectText, const std::string& companyName,
-                              const SheetOutputContext& ctx) {
+OutputResult seidoSheetOutput(Spreadsheet& spreadsheet, dao::Database& db, const std::string& projectText,
+                              const std::string& companyName, const SheetOutputContext& ctx) {
     const std::string project = vb::Trim(projectText);
     std::optional<W> header;
     std::string picturePath;
@@ -106,7 +106,7 @@ OutputResult seidoSheetOutput(dao::Database& db, const std::string& projectText,
 
     SheetOutputRequest rq = a4PortraitRequest(ctx.programFolder, kSeidoTemplate, kSeidoSheet, ctx.mode, ctx.printerText);
     rq.title = printJobTitle("精度管理表", "事業番号 " + projectText + " ジョブ " + ctx.jobId);
-    return runSheetOutput(rq, [&](sheet::Worksheet& ws) {
+    return runSheetOutput(spreadsheet, rq, [&](sheet::Worksheet& ws) {
         auto h = [&](W::Col column) -> const vb::Variant& { return (*header)[column]; };
         auto put = [&](const std::string& cell, const vb::Variant& v) { ws.range(cell).setValue(v); };
         auto text = [&](const std::string& cell, const std::string& t) { ws.range(cell).setValue(vb::Variant(t)); };

@@ -36,7 +36,7 @@ std::string seidoCheckDateText(const vb::Variant& date);
 // The sheet for the project (trimmed here) and the user's company name: header row, then the
 // template's sheet copied, filled, and previewed, printed or printed to PDF. No header row:
 // status Empty. Any failure: status Failed with the error's text, nothing printed.
-OutputResult seidoSheetOutput(dao::Database& db, const std::string& projectText, const std::string& companyName,
-                              const SheetOutputContext& ctx);
+OutputResult seidoSheetOutput(Spreadsheet& spreadsheet, dao::Database& db, const std::string& projectText,
+                              const std::string& companyName, const SheetOutputContext& ctx);
 
 }  // namespace reports::core

@@ -631,7 +631,8 @@ const LandscapeSheetKind& landscapeSheetKind(SeikahyouKind kind) {
     return kKinds[0];
 }
 
-OutputResult printLandscape(dao::Database& db, const SeikahyouRequest& rq, const SeikahyouOutputRequest& out) {
+OutputResult printLandscape(Spreadsheet& spreadsheet, dao::Database& db, const SeikahyouRequest& rq,
+                            const SeikahyouOutputRequest& out) {
     const LandscapeSheetKind& k = landscapeSheetKind(rq.kind);
     std::vector<SeikahyouSheetRow> rows;
     std::unique_ptr<Footers> footers;
@@ -665,7 +666,7 @@ OutputResult printLandscape(dao::Database& db, const SeikahyouRequest& rq, const
     SheetOutputRequest sheetRq = a4PortraitRequest(out.programFolder, k.templateFile, k.sheetName, out.mode, out.printerText);
     sheetRq.orientation = sheet::xlLandscape;
     sheetRq.title = seikahyouJobTitle(rq);
-    return runSheetOutput(sheetRq, [&](sheet::Worksheet& ws) {
+    return runSheetOutput(spreadsheet, sheetRq, [&](sheet::Worksheet& ws) {
         const long pages = layout.pages();
         repeatFirstPage(ws, kLandscapePageRows, pages);
         for (long p = 2; p <= pages; ++p) ws.hPageBreaks.insert(static_cast<int>(kLandscapePageRows * (p - 1) + 1));

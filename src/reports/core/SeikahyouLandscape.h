@@ -69,6 +69,7 @@ const LandscapeSheetKind& landscapeSheetKind(SeikahyouKind kind);
 // by DataKubun, 路線番号, SaveOrder) into a copy of the kind's landscape template, then preview,
 // print or PDF. Nothing to print (no work row, no footer row, for the variation kind no head
 // row): status Empty with the message, and nothing is opened.
-OutputResult printLandscape(dao::Database& db, const SeikahyouRequest& rq, const SeikahyouOutputRequest& out);
+OutputResult printLandscape(Spreadsheet& spreadsheet, dao::Database& db, const SeikahyouRequest& rq,
+                            const SeikahyouOutputRequest& out);
 
 }  // namespace reports::core

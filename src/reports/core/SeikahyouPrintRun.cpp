@@ -62,7 +62,8 @@ const char* seikahyouRebuildName(SeikahyouKind kind) {
     return kind == SeikahyouKind::Daen ? "KaiPageCreateSeikaData" : "sub_KaiPageCreateSeikaHendData";
 }
 
-SeikahyouRunResult runSeikahyouOutput(dao::Database& db, const SeikahyouRun& run, const SeikahyouChainSteps& steps) {
+SeikahyouRunResult runSeikahyouOutput(Spreadsheet& spreadsheet, dao::Database& db, const SeikahyouRun& run,
+                                      const SeikahyouChainSteps& steps) {
     SeikahyouRunResult result;
     const std::string refused = seikahyouInputMessage(run.input);
     if (!refused.empty()) return {SeikahyouRunResult::Refused, refused, {}, false};
@@ -99,11 +100,11 @@ SeikahyouRunResult runSeikahyouOutput(dao::Database& db, const SeikahyouRun& run
     out.firstDataKubun = built.firstDataKubun;
     OutputResult printed;
     try {
-        printed = steps.print(db, rq, out);
+        printed = steps.print(spreadsheet, db, rq, out);
     } catch (const std::exception& e) {
         // The driver reports its own failures; one that escapes it still releases the
         // application and is told.
-        printed = failedOutput(e);
+        printed = failedOutput(spreadsheet, e);
     }
     switch (printed.status) {
     case OutputResult::Done: return result;

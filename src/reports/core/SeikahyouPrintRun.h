@@ -48,8 +48,8 @@ SeikahyouRequest seikahyouRequestOf(const SeikahyouFormInput& input, const std::
 struct SeikahyouChainSteps {
     std::function<SeikahyouResult(dao::Database&, const SeikahyouRequest&)> build = buildSeikahyouWork;
     std::function<void(dao::Database&, const SeikahyouRequest&)> rebuild = rebuildPortraitPages;
-    std::function<OutputResult(dao::Database&, const SeikahyouRequest&, const SeikahyouOutputRequest&)> print =
-        PrintSeikahyou;
+    std::function<OutputResult(Spreadsheet&, dao::Database&, const SeikahyouRequest&, const SeikahyouOutputRequest&)>
+        print = PrintSeikahyou;
 };
 
 // One press of an output button.
@@ -78,7 +78,7 @@ const char* seikahyouRebuildName(SeikahyouKind kind);
 // The chain of an output button: the input check; the work tables built in one go; for a
 // printed portrait sheet the page-break rebuild; the output driver in the run's mode. The
 // first step that fails ends the chain with its message, before anything is printed.
-SeikahyouRunResult runSeikahyouOutput(dao::Database& db, const SeikahyouRun& run,
+SeikahyouRunResult runSeikahyouOutput(Spreadsheet& spreadsheet, dao::Database& db, const SeikahyouRun& run,
                                       const SeikahyouChainSteps& steps = {});
 
 }  // namespace reports::core

@@ -211,8 +211,8 @@ void writeFooterGroup(sheet::Worksheet& ws, int top, const FootRow& f) {
 
 // The portrait sheet: the rows are read whole; the page count covers every page the data rows
 // run over, so no line is ever written below the last page block.
-OutputResult printPortrait(dao::Database& db, const SeikahyouRequest& rq, const SeikahyouOutputRequest& out,
-                           const PortraitSheetKind& k) {
+OutputResult printPortrait(Spreadsheet& spreadsheet, dao::Database& db, const SeikahyouRequest& rq,
+                           const SeikahyouOutputRequest& out, const PortraitSheetKind& k) {
     PortraitRows sel;
     try {
         sel.heads = readHeadRows(db, rq);
@@ -248,7 +248,7 @@ OutputResult printPortrait(dao::Database& db, const SeikahyouRequest& rq, const 
     SheetOutputRequest sheetRq =
         a4PortraitRequest(out.programFolder, k.templateFile, k.sheetName, out.mode, out.printerText);
     sheetRq.title = seikahyouJobTitle(rq);
-    return runSheetOutput(sheetRq, [&](sheet::Worksheet& ws) {
+    return runSheetOutput(spreadsheet, sheetRq, [&](sheet::Worksheet& ws) {
         ws.range("C2").setValue(vb::Variant(vb::Mid(projectOf(rq.projectText), 3, 7)));
         for (size_t g = 0; g < sel.feet.size(); ++g)
             writeFooterGroup(ws, kPortraitFooterRow + kPortraitFooterGroupRows * static_cast<int>(g), sel.feet[g]);
@@ -325,17 +325,19 @@ std::string seikahyouJobTitle(const SeikahyouRequest& rq) {
     return printJobTitle(name, detail + " ジョブ " + rq.jobId);
 }
 
-OutputResult PrintSeikahyou(dao::Database& db, const SeikahyouRequest& rq, const SeikahyouOutputRequest& out) {
+OutputResult PrintSeikahyou(Spreadsheet& spreadsheet, dao::Database& db, const SeikahyouRequest& rq,
+                            const SeikahyouOutputRequest& out) {
     const PortraitSheetKind* k = portraitSheetKind(rq.kind);
-    if (!rq.portrait || !k) return printLandscape(db, rq, out);
-    return printPortrait(db, rq, out, *k);
+    if (!rq.portrait || !k) return printLandscape(spreadsheet, db, rq, out);
+    return printPortrait(spreadsheet, db, rq, out, *k);
 }
 
-OutputResult outputSeikahyou(dao::Database& db, const SeikahyouRequest& rq, SeikahyouOutputRequest out) {
+OutputResult outputSeikahyou(Spreadsheet& spreadsheet, dao::Database& db, const SeikahyouRequest& rq,
+                             SeikahyouOutputRequest out) {
     const SeikahyouResult built = buildSeikahyouWork(db, rq);
     if (!built.ok) return {OutputResult::Failed, built.step + ": " + built.message};
     out.firstDataKubun = built.firstDataKubun;
-    return PrintSeikahyou(db, rq, out);
+    return PrintSeikahyou(spreadsheet, db, rq, out);
 }
 
 }  // namespace reports::core

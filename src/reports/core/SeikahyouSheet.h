@@ -39,11 +39,13 @@ const PortraitSheetKind* portraitSheetKind(SeikahyouKind kind);
 // preview, print or PDF. Nothing selected: status Empty with the message, and nothing is
 // opened. The landscape sheets of every kind, the portrait sheets of the ellipse and
 // variation kinds.
-OutputResult PrintSeikahyou(dao::Database& db, const SeikahyouRequest& rq, const SeikahyouOutputRequest& out);
+OutputResult PrintSeikahyou(Spreadsheet& spreadsheet, dao::Database& db, const SeikahyouRequest& rq,
+                            const SeikahyouOutputRequest& out);
 
 // The whole chain of an output button: the work tables are built, and only when that went
 // through are they printed; a failing build is answered with its step and error, and nothing
 // is printed.
-OutputResult outputSeikahyou(dao::Database& db, const SeikahyouRequest& rq, SeikahyouOutputRequest out);
+OutputResult outputSeikahyou(Spreadsheet& spreadsheet, dao::Database& db, const SeikahyouRequest& rq,
+                             SeikahyouOutputRequest out);
 
 }  // namespace reports::core

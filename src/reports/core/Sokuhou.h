@@ -107,6 +107,7 @@ struct SokuhouPrintRequest {
     std::string heightFormat = "###0.0000";
     bool pdf = false;
 };
-OutputResult fnc_PrintSokuhou(dao::Database& db, const SokuhouPrintRequest& rq, const SheetOutputContext& ctx);
+OutputResult fnc_PrintSokuhou(Spreadsheet& spreadsheet, dao::Database& db, const SokuhouPrintRequest& rq,
+                              const SheetOutputContext& ctx);
 
 }  // namespace reports::core

@@ -353,7 +353,8 @@ void closePages(sheet::Worksheet& ws, long pages, const std::map<long, int>& lin
 
 }  // namespace
 
-OutputResult fnc_PrintSokuhou(dao::Database& db, const SokuhouPrintRequest& rq, const SheetOutputContext& ctx) {
+OutputResult fnc_PrintSokuhou(Spreadsheet& spreadsheet, dao::Database& db, const SokuhouPrintRequest& rq,
+                              const SheetOutputContext& ctx) {
     const SokuhouRun& run = rq.run;
     SokuhouContent c;
     try {
@@ -375,7 +376,7 @@ OutputResult fnc_PrintSokuhou(dao::Database& db, const SokuhouPrintRequest& rq, 
         a4PortraitRequest(ctx.programFolder, kSokuhouTemplate, kSokuhouSheet, ctx.mode, ctx.printerText);
     request.allSheets = true;
     request.title = printJobTitle("速報", vb::Trim(run.project) + " " + vb::Trim(run.route) + " " + vb::Trim(run.reportNo));
-    ReportOutput output(std::move(request));
+    ReportOutput output(spreadsheet, std::move(request));
     return output.run([&](sheet::Worksheet& ws) {
         if (!rq.pdf) {
             ws.pageSetup.leftMargin = 56.7;
