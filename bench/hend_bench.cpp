@@ -8,6 +8,10 @@
 //   layer_ms   time of the report output from the work table per iteration
 //   direct_ms  time of the direct writer, from the same work table, per iteration
 //   ratio      layer / direct over all iterations
+//   peak_MB    (the two outputs apart) the process's peak resident size while the output runs
+//              (PeakMemory.h). It counts what an earlier output left resident, such as the
+//              renderer's laid-out texts (about 7 MB here): the direct way run after the report's
+//              output starts where the report's second iteration starts, and lower when run alone.
 
 #include "reports/core/HendHoseiHyou.h"
 #include "PeakMemory.h"

@@ -139,8 +139,22 @@ INSTANTIATE_TEST_SUITE_P(
         PagingCase{"sixty_one_rows_three_pages", 61, 3, {62, 90}, {73, 145}, {71, 143, 157},
                    {{"K11", "2023/04/01"}, {"K83", "2023/04/01"}, {"K155", "2023/04/01"}, {"A155", "BM61"},
                     {"B147", "4151015"}},
-                   {"A157", "K157"}}),
+                   {"A157", "K157"}},
+        // The sheet is filled a block of pages at a time: rows on both sides of the blocks'
+        // seam keep their pages and places.
+        PagingCase{"twelve_hundred_fifty_rows_forty_two_pages", 1250, 42, {1251, 1260},
+                   [] {
+                       std::vector<int> breaks;
+                       for (int p = 2; p <= 42; ++p) breaks.push_back(72 * (p - 1) + 1);
+                       return breaks;
+                   }(),
+                   {2879, 2951, 3003},
+                   {{"A2877", "BM1200"}, {"K2878", "1200.1235"}, {"K2819", "2023/04/01"}, {"A2891", "BM1201"},
+                    {"K2891", "2023/04/01"}, {"C2892", "1201.1234"}, {"A2963", "BM1231"}, {"K2963", "2023/04/01"},
+                    {"A3001", "BM1250"}, {"K3002", "1250.1235"}, {"B2883", "4151015"}},
+                   {"A3003", "K3004", "A3023"}}),
     testsupport::ByNameMember{});
+static_assert(rc::kHendPagesPerRead < 42, "the 42-page case crosses a seam between page blocks");
 
 // Pair means: an "F" row, a mean row, the "B" row, a mean row. The first mean row keeps its
 // own figures, the second receives the means rounded by grade, and the pair's rows lose

@@ -7,6 +7,7 @@
 #include "vb/Format.h"
 #include "vb/Strings.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <map>
@@ -213,15 +214,16 @@ void sub_CreateHendHoseiChiHyouRpt(dao::Database& db, const std::string& jobId, 
 
 namespace {
 
-// The columns of a work row the output writes.
-struct SheetRow {
-    long page = 0;
-    vb::Variant mark, refDate;
-    std::array<vb::Variant, 9> first;   // B to J of the first line
-    std::array<vb::Variant, 10> second;  // B to K of the second line
-};
-
-// Trimmed text of a value, empty for Null.
+// The columns of a work row the output writes: the page, the benchmark and the reference
+// date, then the nine of the first line (B to J) and the ten of the second line (B to K).
+constexpr const char* kSheetColumns =
+    "wPage, 標石番号, 基準観測日, 新設点用平均_新観測年月日, 新設点用新観測比高, 新設点用旧測年月日, "
+    "新設点用旧観測比高, 新設点用比高差, 新設点用新_旧経過日数, 新設点用日毎比高変化, 新設点用基準_新経過日数, "
+    "新設点用変動補正量, 新観測年月日, 新観測比高, 旧測年月日, 旧観測比高, 比高差, 新_旧経過日数, 日毎比高変化, "
+    "基準_新経過日数, 変動補正量, 変動補正結果";
+constexpr int kFirstLineColumn = 3;
+constexpr int kSecondLineColumn = 12;
+constexpr const char* kSelected = " FROM HendHoseiChiHyouDataRpt WHERE 事業番号 = ? AND 路線番号 = ?";
 
 }  // namespace
 
@@ -229,46 +231,35 @@ OutputResult fnc_PrintHendHoseichiHyou(Spreadsheet& spreadsheet, dao::Database& 
                                        const std::string& printerText, const std::string& projectText,
                                        const std::string& routeText, const std::string& heightFormat,
                                        const std::string& programFolder) {
-    // Reading the work table: the first failure path.
-    std::vector<SheetRow> rows;
+    const std::string project = hendProjectKey(projectText);
+    const std::string route = hendRouteKey(routeText);
+    // Reading the work table: the first failure path. Read here are its pages (as stored, in
+    // order) and how many rows each holds; the rows themselves follow page block by page
+    // block as the sheet is filled.
+    std::vector<vb::Variant> storedPages;
     std::map<long, int> rowsOnPage;
+    long pages = 0;
     try {
         dao::Recordset rs = db.OpenRecordset(
-            "SELECT * FROM HendHoseiChiHyouDataRpt WHERE 事業番号 = ? AND 路線番号 = ? ORDER BY wPage, SaveOrder",
-            dao::dbOpenSnapshot, hendProjectKey(projectText), hendRouteKey(routeText));
-        // Room for every row at once, rather than up to twice the rows of a vector grown by doubling.
-        if (!rs.IsEOF()) {
-            rs.MoveLast();
-            rows.reserve(static_cast<size_t>(rs.RecordCount()));
-            rs.MoveFirst();
-        }
+            std::string("SELECT wPage, COUNT(*)") + kSelected + " GROUP BY wPage ORDER BY wPage", dao::dbOpenSnapshot,
+            project, route);
         for (; !rs.IsEOF(); rs.MoveNext()) {
-            auto f = [&](const char* name) { return rs[name].Value(); };
-            SheetRow r;
-            r.page = vb::CLng(f("wPage"));
-            r.mark = f("標石番号");
-            r.refDate = f("基準観測日");
-            r.first = {f("新設点用平均_新観測年月日"), f("新設点用新観測比高"), f("新設点用旧測年月日"),
-                       f("新設点用旧観測比高"),       f("新設点用比高差"),     f("新設点用新_旧経過日数"),
-                       f("新設点用日毎比高変化"),     f("新設点用基準_新経過日数"), f("新設点用変動補正量")};
-            r.second = {f("新観測年月日"),  f("新観測比高"),     f("旧測年月日"),       f("旧観測比高"),
-                        f("比高差"),        f("新_旧経過日数"), f("日毎比高変化"),     f("基準_新経過日数"),
-                        f("変動補正量"),    f("変動補正結果")};
-            ++rowsOnPage[r.page];
-            rows.push_back(std::move(r));
+            const vb::Variant page = rs.Fields(0).Value();
+            pages = vb::CLng(page);
+            rowsOnPage[pages] += vb::CLng(rs.Fields(1).Value());
+            storedPages.push_back(page);
         }
         rs.Close();
     } catch (const std::exception& e) {
         return {OutputResult::Failed, vb::errorDescription(e)};
     }
-    if (rows.empty()) return {OutputResult::Empty, kNoDataMessage};
+    if (storedPages.empty()) return {OutputResult::Empty, kNoDataMessage};
 
     SheetOutputRequest rq = a4PortraitRequest(programFolder, kHendTemplate, kHendSheet, mode, printerText);
-    rq.title = printJobTitle("変動補正計算", "事業番号 " + hendProjectKey(projectText) + " 路線 " + hendRouteKey(routeText));
+    rq.title = printJobTitle("変動補正計算", "事業番号 " + project + " 路線 " + route);
     return runSheetOutput(spreadsheet, rq, [&](sheet::Worksheet& ws) {
-        const long pages = rows.back().page;
-        ws.range("B3").setValue(vb::Variant(hendProjectKey(projectText)));
-        ws.range("B5").setValue(vb::Variant(hendRouteKey(routeText)));
+        ws.range("B3").setValue(vb::Variant(project));
+        ws.range("B5").setValue(vb::Variant(route));
         repeatFirstPage(ws, kHendPageRows, pages);
         // Number formats of the second line, C and E to K.
         const std::string secondFormats[10] = {"", heightFormat, "", heightFormat, heightFormat, "###0", "G/標準",
@@ -278,30 +269,43 @@ OutputResult fnc_PrintHendHoseichiHyou(Spreadsheet& spreadsheet, dao::Database& 
         };
         int line = kHendFirstDataRow;
         long previousPage = 1;
-        put(line, 11, rows.front().refDate);
-        for (const SheetRow& row : rows) {
-            if (row.page != previousPage) {
-                line = kHendFirstDataRow + kHendPageRows * static_cast<int>(row.page - 1);
-                put(line, 11, row.refDate);
-                previousPage = row.page;
-            }
-            put(line, 1, row.mark);
-            for (int i = 0; i < 9; ++i) put(line, 2 + i, row.first[static_cast<size_t>(i)]);
-            for (int i = 0; i < 10; ++i) {
-                const int c = 2 + i;
-                const vb::Variant& v = row.second[static_cast<size_t>(i)];
-                if (secondFormats[i].empty()) {
-                    put(line + 1, c, v);
-                } else {
-                    sheet::Range cell = ws.cells(line + 1, c);
-                    cell.setNumberFormatLocal(secondFormats[i]);
-                    cell.setValue(vb::Variant(vb::trimmed(v)));
+        bool firstRow = true;
+        constexpr size_t block = kHendPagesPerRead;
+        for (size_t from = 0; from < storedPages.size(); from += block) {
+            const size_t to = std::min(storedPages.size(), from + block) - 1;
+            dao::Recordset rs = db.OpenRecordset(std::string("SELECT ") + kSheetColumns + kSelected +
+                                                     " AND wPage >= ? AND wPage <= ? ORDER BY wPage, SaveOrder",
+                                                 dao::dbOpenSnapshot, project, route, storedPages[from],
+                                                 storedPages[to]);
+            for (; !rs.IsEOF(); rs.MoveNext()) {
+                auto f = [&rs](int column) { return rs.Fields(column).Value(); };
+                const long page = vb::CLng(f(0));
+                if (firstRow) {
+                    put(line, 11, f(2));
+                    firstRow = false;
                 }
+                if (page != previousPage) {
+                    line = kHendFirstDataRow + kHendPageRows * static_cast<int>(page - 1);
+                    put(line, 11, f(2));
+                    previousPage = page;
+                }
+                put(line, 1, f(1));
+                for (int i = 0; i < 9; ++i) put(line, 2 + i, f(kFirstLineColumn + i));
+                for (int i = 0; i < 10; ++i) {
+                    const int c = 2 + i;
+                    const vb::Variant v = f(kSecondLineColumn + i);
+                    if (secondFormats[i].empty()) {
+                        put(line + 1, c, v);
+                    } else {
+                        sheet::Range cell = ws.cells(line + 1, c);
+                        cell.setNumberFormatLocal(secondFormats[i]);
+                        cell.setValue(vb::Variant(vb::trimmed(v)));
+                    }
+                }
+                line += 2;
             }
-            line += 2;
+            rs.Close();
         }
-        // The rows are written: the pages are drawn without them.
-        std::vector<SheetRow>().swap(rows);
         // Page finishing: a break above every page after the first, the rest of a page that
         // is not full cleared, and a line under the last benchmark row.
         for (long p = 1; p <= pages; ++p) {

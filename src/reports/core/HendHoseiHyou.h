@@ -17,6 +17,9 @@ extern const char* const kHendSheet;
 constexpr int kHendPageRows = 72;
 constexpr int kHendRowsPerPage = 30;
 constexpr int kHendFirstDataRow = 11;
+// Pages whose work rows the output reads at once: the rows go into the sheet a block of
+// pages at a time, so a long route never has all its rows in memory beside the sheet.
+constexpr int kHendPagesPerRead = 40;
 
 // The distinct project numbers of the job's variation corrections, as the database returns
 // them; the distinct route numbers of a project (the first 9 characters of `projectText`).
