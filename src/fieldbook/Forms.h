@@ -14,6 +14,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 
 namespace fieldbook {
 
@@ -29,14 +30,17 @@ void showSections(ui::FlexGrid& grid, const SectionGrid& model);
 
 // Copies a core grid model's data rows (from row 1, `cols` columns) into the grid
 // control, writing only the cells whose text changes.
+// A model's cell is a string or a view of one.
+inline const std::string& cellText(const std::string& text) { return text; }
+inline std::string cellText(std::string_view text) { return std::string(text); }
 template <class Model>
 void showGridModel(ui::FlexGrid& grid, const Model& model, int cols) {
     grid.setRedraw(false);
     grid.setRows(std::max(model.Rows(), 2));
     for (int r = 1; r < model.Rows(); ++r)
         for (int c = 0; c < cols; ++c) {
-            const std::string& v = model.cell(r, c);
-            if (v != grid.TextMatrix(r, c)) grid.setTextMatrix(r, c, v);
+            const auto& v = model.cell(r, c);
+            if (v != grid.TextMatrix(r, c)) grid.setTextMatrix(r, c, cellText(v));
         }
     grid.setRedraw(true);
 }

@@ -20,19 +20,7 @@ namespace forms {
 ui::FormRef<fieldbook::fSuijyun> fSuijyun;
 }
 
-void showLevelGrid(ui::FlexGrid& grid, const LevelGrid& model) {
-    // The data rows from row 1, all 26 columns, writing only the cells whose text changes.
-    grid.setRedraw(false);
-    grid.setRows(std::max(model.Rows(), 2));
-    for (int r = 1; r < model.Rows(); ++r) {
-        const LevelRow& row = model.row(r);
-        for (int c = 0; c < LevelCols; ++c) {
-            const std::string_view v = row[c];
-            if (v != grid.TextMatrix(r, c)) grid.setTextMatrix(r, c, std::string(v));
-        }
-    }
-    grid.setRedraw(true);
-}
+void showLevelGrid(ui::FlexGrid& grid, const LevelGrid& model) { showGridModel(grid, model, LevelCols); }
 
 fSuijyun::fSuijyun() : ui::Form("fSuijyun") {
     setCaption("水準点編集");
