@@ -4,6 +4,7 @@
 // work form, and each work form shows the menu again when it closes.
 
 #include "dao/Dao.h"
+#include "shared/CoreTypes.h"
 
 #include <cstdint>
 #include <exception>
@@ -26,6 +27,8 @@ bool Main();
 void showMenu();
 // Opens the job database of the start values.
 dao::Database openJob();
+// The job of the start values as the core takes it.
+Common::Job currentJob();
 // The error's description with the critical icon, titled with the routine's name.
 void reportError(const std::exception& e, const std::string& routine);
 

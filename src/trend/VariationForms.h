@@ -20,8 +20,6 @@ std::vector<std::string> listItems(const ui::ListBox& list);
 void fillList(ui::ListBox& list, const std::vector<std::string>& items);
 // Moves the selected item of one list box to the end of the other.
 void moveSelected(ui::ListBox& from, ui::ListBox& to);
-// The current job as the core takes it.
-trend::Job currentJob();
 // Runs one core call on a connection of its own; a connection that cannot be opened is
 // reported under the routine's name, and a failed call's notices are shown. The call's
 // outcome comes back (a failed one with no notice when the connection failed).

@@ -12,7 +12,6 @@
 
 namespace ravotrend {
 
-using variation::currentJob;
 using variation::withJob;
 
 namespace {

@@ -50,6 +50,7 @@ bool Main() {
 void showMenu() { forms::fMain->Show(); }
 
 dao::Database openJob() { return dao::DBEngine::Workspaces(0).OpenDatabase(Start.DbPath); }
+Common::Job currentJob() { return Common::Job{Start.DbPath, Start.CurJobId, Start.CurTokyu}; }
 
 void reportError(const std::exception& e, const std::string& routine) {
     ui::MsgBox(vb::errorDescription(e), ui::vbCritical, routine);

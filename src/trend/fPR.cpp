@@ -43,8 +43,6 @@ long selectedOrder(const ui::ListBox& list) {
 
 std::string listText(const ui::ListBox& list) { return list.ListIndex() < 0 ? std::string() : list.List(list.ListIndex()); }
 
-Common::Job currentJob() { return Common::Job{Start.DbPath, Start.CurJobId, Start.CurTokyu}; }
-
 // Runs a core step on the job database; an error opening it comes back as the step's
 // notice under `routine`.
 template <class Step>

@@ -45,7 +45,6 @@ void moveSelected(ui::ListBox& from, ui::ListBox& to) {
     from.RemoveItem(from.ListIndex());
 }
 
-trend::Job currentJob() { return trend::Job{Start.DbPath, Start.CurJobId, Start.CurTokyu}; }
 
 trend::Outcome withJob(const char* routine, const std::function<trend::Outcome(dao::Database&)>& call) {
     dao::Database db;
@@ -82,7 +81,6 @@ std::string selectedText(const ui::ListBox& list) {
 
 }  // namespace variation
 
-using variation::currentJob;
 using variation::withJob;
 
 namespace {

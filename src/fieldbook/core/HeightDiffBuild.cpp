@@ -24,7 +24,6 @@ namespace fieldbook {
 
 namespace {
 
-std::string asText(const vb::Variant& v) { return v.isNull() ? std::string() : vb::CStr(v); }
 using vb::trimmed;
 
 // A value read back from its 15-digit decimal text, so that 144.49999999999997 (the
@@ -68,7 +67,7 @@ using ED = schema::EditDataRow;
 using ETD = schema::EditTextDataRow;
 
 // Text columns compare without regard to ASCII letter case, as the table's collation does.
-std::string folded(const vb::Variant& v) { return benchKey(asText(v)); }
+std::string folded(const vb::Variant& v) { return benchKey(text::asText(v)); }
 
 // A route's key in the job-wide maps: its three texts as the table compares them.
 std::string routeKey(const std::string& jigyo, const std::string& rosen, const std::string& kubun) {
@@ -129,16 +128,16 @@ struct JobRows {
 
 namespace {
 
-using SectionRow = JobRows::Section;
+using StoredSection = JobRows::Section;
 using SavedAttrs = JobRows::Attrs;
 using AttrMap = JobRows::AttrMap;
 
 // A saved section from its values: label (鎖部No), date, from, to, distance, height, mean
 // temperature, run and set-ups.
-SectionRow sectionOf(const vb::Variant& label, const vb::Variant& date, const vb::Variant& from, const vb::Variant& to,
+StoredSection sectionOf(const vb::Variant& label, const vb::Variant& date, const vb::Variant& from, const vb::Variant& to,
                      const vb::Variant& dist, const vb::Variant& height, const vb::Variant& mean,
                      const vb::Variant& run, const vb::Variant& setups) {
-    SectionRow s{trimmed(label), trimmed(date), trimmed(from), trimmed(to),     trimmed(dist),
+    StoredSection s{trimmed(label), trimmed(date), trimmed(from), trimmed(to),     trimmed(dist),
                  trimmed(height), trimmed(mean), trimmed(run), trimmed(setups), false, false};
     // The last three characters are "999" exactly when the last three bytes are (no byte of a
     // longer UTF-8 character is an ASCII digit); a shorter label is never "999".
@@ -148,7 +147,7 @@ SectionRow sectionOf(const vb::Variant& label, const vb::Variant& date, const vb
     return s;
 }
 
-SectionRow sectionOf(const ED& row) {
+StoredSection sectionOf(const ED& row) {
     return sectionOf(row[ED::鎖部No], row[ED::観測日], row[ED::自水準点], row[ED::至水準点], row[ED::距離], row[ED::比高],
                      row[ED::平均温度], row[ED::往路復路], row[ED::測点数]);
 }
@@ -158,7 +157,7 @@ SectionRow sectionOf(const ED& row) {
 void addAttrs(AttrMap& map, const vb::Variant& bench, const vb::Variant& observer, const vb::Variant& instrument,
               const vb::Variant& rod, const vb::Variant& kindPrefix, const vb::Variant& kindLast,
               const vb::Variant& oldNew) {
-    std::string key = benchKey(asText(bench));
+    std::string key = benchKey(text::asText(bench));
     if (map.find(key) == map.end())
         map.emplace(std::move(key), SavedAttrs{observer, instrument, rod, kindPrefix, kindLast, oldNew});
 }
@@ -169,8 +168,8 @@ void addAttrs(AttrMap& map, const ETD& row) {
 }
 
 // The sections of one route, from the job's rows or read for the route alone.
-const std::vector<SectionRow>& routeSections(BuildContext& ctx, const std::string& jigyo, const std::string& rosen,
-                                             const std::string& kubun, std::vector<SectionRow>& own) {
+const std::vector<StoredSection>& routeSections(BuildContext& ctx, const std::string& jigyo, const std::string& rosen,
+                                             const std::string& kubun, std::vector<StoredSection>& own) {
     if (ctx.rows) {
         const auto it = ctx.rows->sections.find(routeKey(jigyo, rosen, kubun));
         if (it != ctx.rows->sections.end()) return it->second;
@@ -227,11 +226,11 @@ public:
         const std::string observer = code(a.observer);
         const std::string instrument = code(a.instrument);
         const std::string rod = code(a.rod);
-        const std::string oldNew = nullOldNewEmpty ? asText(a.oldNew) : vb::CStr(a.oldNew);
+        const std::string oldNew = nullOldNewEmpty ? text::asText(a.oldNew) : vb::CStr(a.oldNew);
         g.cell(r, tcObserver) = observer;
         g.cell(r, tcInstrument) = instrument;
         g.cell(r, tcRod) = rod;
-        g.cell(r, tcKind) = trimmed(a.kindPrefix) + asText(a.kindLast);
+        g.cell(r, tcKind) = trimmed(a.kindPrefix) + text::asText(a.kindLast);
         g.cell(r, tcOldNew) = oldNew;
     }
 
@@ -264,7 +263,6 @@ struct Interval {
     bool endFlag = false;
 };
 
-bool endsWith(const std::string& s, char c) { return !s.empty() && s.back() == c; }
 std::string stem(const std::string& s) { return s.substr(0, s.size() - 1); }
 
 // The mean of two height differences rounded to four decimals, halves away from zero.
@@ -315,7 +313,7 @@ void projectGrade(dao::Database& db, const Job& job, const std::string& jigyo, i
         rs.Close();
         return;
     }
-    const std::string name = asText(rs.Fields(0).Value());
+    const std::string name = text::asText(rs.Fields(0).Value());
     rs.Close();
     if (name == "一等" || name == "1級") {
         tokyu = 1;
@@ -364,9 +362,9 @@ Outcome FcPrintDataNewOpen(BuildContext& ctx, TextGrid& grid, int& count, const 
         const bool mid = sixthIs4(jigyo);
         std::vector<RunTotal> run1, run2;
         {
-            std::vector<SectionRow> own;
+            std::vector<StoredSection> own;
             std::string running;
-            for (const SectionRow& row : routeSections(ctx, jigyo, rosen, kubun, own)) {
+            for (const StoredSection& row : routeSections(ctx, jigyo, rosen, kubun, own)) {
                 const std::string& date = row.date;
                 if (date > running) running = date;
                 if (row.closing) {
@@ -417,22 +415,22 @@ Outcome FcPrintDataNewOpen(BuildContext& ctx, TextGrid& grid, int& count, const 
         // End flags around benchmarks passed twice ("…F" forward, "…B" backward).
         const std::size_t m = intervals.size();
         for (std::size_t i = 0; i + 1 < m; ++i) {
-            if (!endsWith(intervals[i].from, 'F')) continue;
+            if (!text::endsWith(intervals[i].from, 'F')) continue;
             const std::string s = stem(intervals[i].from);
             for (std::size_t j = i + 1; j < m; ++j) {
                 const std::string& f = intervals[j].from;
-                if (endsWith(f, 'B') && stem(f) == s) {
+                if (text::endsWith(f, 'B') && stem(f) == s) {
                     intervals[i].endFlag = intervals[j].endFlag = true;
                     break;
                 }
             }
         }
         for (std::size_t k = 0; k + 1 < m; ++k) {
-            if (!endsWith(intervals[k].to, 'F')) continue;
+            if (!text::endsWith(intervals[k].to, 'F')) continue;
             const std::string s = stem(intervals[k].to);
             for (std::size_t r = k + 1; r < m; ++r) {
                 const std::string& t = intervals[r].to;
-                if (endsWith(t, 'B') && stem(t) == s) {
+                if (text::endsWith(t, 'B') && stem(t) == s) {
                     if (k > 0) intervals[k - 1].endFlag = true;
                     intervals[r - 1].endFlag = true;
                     break;
@@ -487,15 +485,15 @@ Outcome FcPrAcc4AvrgFix(BuildContext& ctx, TextGrid& grid, int& count, const std
         const int n = count;
         const int firstRow = 2 * n + 1;
         AttrLookup attrs(ctx, jigyo, rosen, kubun);
-        std::vector<SectionRow> own;
-        const std::vector<SectionRow>& rows = routeSections(ctx, jigyo, rosen, kubun, own);
+        std::vector<StoredSection> own;
+        const std::vector<StoredSection>& rows = routeSections(ctx, jigyo, rosen, kubun, own);
         std::vector<double> listA, listB;
         int c1 = 2 * n, c3 = 2 * n - 3, c2 = 0, c4 = 0;
         std::size_t counterA = 0, counterB = 0;
         int group = 0;
         std::string previousHead;
         bool first = true;
-        for (const SectionRow& row : rows) {
+        for (const StoredSection& row : rows) {
             // Closing rows carry the totals of a group; this builder takes the sections.
             if (!row.storedSection) continue;
             const std::string head = vb::Left(row.label, 4);
@@ -585,12 +583,12 @@ Outcome FcPrAccKatamichi(BuildContext& ctx, TextGrid& grid, int& count, const st
                          const std::string& rosen, const std::string& kubun) {
     try {
         AttrLookup attrs(ctx, jigyo, rosen, kubun);
-        std::vector<SectionRow> own;
-        const std::vector<SectionRow>& rows = routeSections(ctx, jigyo, rosen, kubun, own);
+        std::vector<StoredSection> own;
+        const std::vector<StoredSection>& rows = routeSections(ctx, jigyo, rosen, kubun, own);
         int c = 2 * count;
         int added = 0;
         std::string previous;
-        for (const SectionRow& row : rows) {
+        for (const StoredSection& row : rows) {
             const std::string& run = row.run;
             if (run == "I" || run == "II") {
                 const std::string s = plain(2 * vb::Val(row.setups));
@@ -642,7 +640,7 @@ JobRows readJobRows(dao::Database& db, const Job& job) {
         std::vector<dao::Field> fields;
         for (int i = 0; i < static_cast<int>(cols.size()); ++i) fields.push_back(rs.Fields(i));
         std::array<vb::Variant, 12> v;
-        std::vector<SectionRow>* current = nullptr;  // the rows of the current route key
+        std::vector<StoredSection>* current = nullptr;  // the rows of the current route key
         std::array<std::string, 3> last;             // the last row's key texts as stored
         std::array<bool, 3> lastNull{};
         bool first = true;
@@ -732,7 +730,7 @@ std::size_t rowsBound(const JobRows& rows, const std::vector<JobRows::Route>& ro
         std::size_t n = it->second.size();
         if (kubun == "0" || kubun == "2" || kubun == "4") {
             n = 0;
-            for (const SectionRow& s : it->second) n += s.closing ? 1 : 0;
+            for (const StoredSection& s : it->second) n += s.closing ? 1 : 0;
         }
         bound += 4 * n + 4;
     }
@@ -763,7 +761,7 @@ BuildResult buildTextGrid(const Job& job, TextGrid& grid) {
                                                  " WHERE JobId = ? ORDER BY 事業番号,路線番号,DataKubun",
                                              dao::dbOpenSnapshot, job.jobId);
         while (!rs.IsEOF()) {
-            routes.push_back({asText(rs.Fields(0).Value()), asText(rs.Fields(1).Value()), trimmed(rs.Fields(2).Value())});
+            routes.push_back({text::asText(rs.Fields(0).Value()), text::asText(rs.Fields(1).Value()), trimmed(rs.Fields(2).Value())});
             rs.MoveNext();
         }
         rs.Close();

@@ -22,7 +22,6 @@ namespace fieldbook {
 
 namespace {
 
-std::string asText(const vb::Variant& v) { return v.isNull() ? std::string() : vb::CStr(v); }
 
 using ETD = schema::EditTextDataRow;
 
@@ -118,7 +117,7 @@ Outcome FcTextSave(const Job& job, const TextGrid& grid, const std::string& text
         auto write = [&](ETD& row) {
             row[ETD::RECNO] = vb::Variant(static_cast<std::int32_t>(++recno));
             row[ETD::JobId] = vb::Variant(job.jobId);
-            for (int c = 0; c < TextCols; ++c) lines += asText(row[keptCols.cols()[static_cast<std::size_t>(c)]]) + '\t';
+            for (int c = 0; c < TextCols; ++c) lines += text::asText(row[keptCols.cols()[static_cast<std::size_t>(c)]]) + '\t';
             lines += "\r\n";
             db.Execute(insert, saved.params(row));
         };
@@ -214,7 +213,7 @@ std::string FcAccGetShiyouKikaimei(const Job& job, const std::string& code) {
                                              schema::nameOf<I>(I::使用機械名_分類番号) + " = ?",
                                          dao::dbOpenSnapshot, job.jobId, text::trim(code));
     std::string name;
-    if (!rs.IsEOF()) name = text::trim(asText(rs.Fields(0).Value()));
+    if (!rs.IsEOF()) name = text::trim(text::asText(rs.Fields(0).Value()));
     rs.Close();
     db.Close();
     return name;

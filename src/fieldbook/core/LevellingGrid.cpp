@@ -27,8 +27,6 @@ namespace fieldbook {
 
 namespace lv {
 
-std::string asText(const vb::Variant& v) { return v.isNull() ? std::string() : vb::CStr(v); }
-std::string trimOrEmpty(const vb::Variant& v) { return text::trim(asText(v)); }
 std::string trimOrZero(const vb::Variant& v) {
     const std::string t = trimOrEmpty(v);
     return t.empty() ? std::string("0") : t;

@@ -46,7 +46,6 @@ bool ascii(std::string_view s) {
 }
 
 // vb::Left(s, n) and vb::Mid(s, start, n), by bytes when the text is ASCII.
-std::string left(const std::string& s, std::size_t n) { return ascii(s) ? s.substr(0, n) : vb::Left(s, static_cast<long>(n)); }
 
 // The stored date "yyyymmdd" of a grid date "yyyy/mm/dd": its first four characters, the
 // two from the sixth on, and its last two.
@@ -207,7 +206,7 @@ struct Places {
         }
         if (!p[lcTyou].empty() && p[lcTyou] != tyou) tyou = p[lcTyou];
     }
-    static vb::Variant stored(const std::string& s) { return s.empty() ? vb::Variant::null() : vb::Variant(left(s, 10)); }
+    static vb::Variant stored(const std::string& s) { return s.empty() ? vb::Variant::null() : vb::Variant(text::leftChars(s, 10)); }
 };
 
 }  // namespace

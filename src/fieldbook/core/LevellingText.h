@@ -3,6 +3,7 @@
 // and the case-blind keys the database compares by.
 
 #include "fieldbook/core/Fieldbook.h"
+#include "fieldbook/core/Text.h"
 
 #include "vb/Variant.h"
 
@@ -12,9 +13,9 @@
 
 namespace fieldbook::lv {
 
-std::string asText(const vb::Variant& v);
+using text::asText;
 // Text without surrounding blanks; "" (or "0") for Null and blanks.
-std::string trimOrEmpty(const vb::Variant& v);
+using text::trimOrEmpty;
 std::string trimOrZero(const vb::Variant& v);
 bool blank(std::string_view s);
 // The number a cell holds: 0 when blank; a text that is no number raises 13.

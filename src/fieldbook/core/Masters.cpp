@@ -15,7 +15,6 @@ namespace fieldbook {
 
 namespace {
 
-std::string trimmedOrEmpty(const vb::Variant& v) { return v.isNull() ? std::string() : text::trim(vb::CStr(v)); }
 
 std::string foldCase(std::string s) {
     for (char& c : s)
@@ -38,8 +37,8 @@ Outcome codeNameItems(dao::Database& db, const Job& job, typename Row::Col codeC
         Row row;
         while (!rs.IsEOF()) {
             cols.read(rs, row);
-            const std::string code = vb::Left(trimmedOrEmpty(row[codeColumn]) + " ", 1);
-            items.push_back(code + ";" + trimmedOrEmpty(row[nameColumn]));
+            const std::string code = vb::Left(text::trimOrEmpty(row[codeColumn]) + " ", 1);
+            items.push_back(code + ";" + text::trimOrEmpty(row[nameColumn]));
             rs.MoveNext();
         }
         rs.Close();
@@ -138,8 +137,8 @@ void saveHyousekiNo(dao::Database& db, const Job& job, const std::string& projec
                                              " WHERE 事業番号 = ? AND JobId = ?",
                                          dao::dbOpenSnapshot, p, job.jobId);
     while (!rs.IsEOF()) {
-        const std::string no = trimmedOrEmpty(rs.Fields(0).Value());
-        const std::string dum = trimmedOrEmpty(rs.Fields(1).Value());
+        const std::string no = text::trimOrEmpty(rs.Fields(0).Value());
+        const std::string dum = text::trimOrEmpty(rs.Fields(1).Value());
         if (!no.empty()) {
             const std::string key = foldCase(no);
             auto it = byNo.find(key);

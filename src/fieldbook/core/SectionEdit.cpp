@@ -61,13 +61,6 @@ std::string utf8(const std::u32string& s) {
 // "999" as the last three characters (ASCII bytes end a UTF-8 text only as characters).
 bool ends999(const std::string& s) { return s.size() >= 3 && s.compare(s.size() - 3, 3, "999") == 0; }
 
-std::string left(const std::string& s, std::size_t n) {
-    bool ascii = true;
-    for (std::size_t i = 0; i < std::min(n, s.size()); ++i) ascii = ascii && static_cast<unsigned char>(s[i]) < 0x80;
-    if (ascii) return s.substr(0, std::min(n, s.size()));
-    const std::u32string c = chars(s);
-    return utf8(c.substr(0, std::min(n, c.size())));
-}
 std::string right(const std::string& s, std::size_t n) {
     const std::u32string c = chars(s);
     return utf8(c.size() <= n ? c : c.substr(c.size() - n));
@@ -75,7 +68,7 @@ std::string right(const std::string& s, std::size_t n) {
 
 bool isBlankRow(const SectionRow& row) { return row[colLabel].empty(); }
 
-std::string fmt(double v, const char* pattern) { return vb::Format(vb::Variant(v), pattern); }
+std::string formatted(double v, const char* pattern) { return vb::Format(vb::Variant(v), pattern); }
 
 std::string heightFormat(std::int16_t tokyu) { return tokyu == 1 ? "###0.0000" : "###0.000"; }
 
@@ -106,7 +99,7 @@ void flag(const EditState& st, const SectionRow& row) {
 
 }  // namespace
 
-std::string groupKey(const std::string& label) { return left(label, 4); }
+std::string groupKey(const std::string& label) { return text::leftChars(label, 4); }
 
 bool isClosingLabel(const std::string& label) {
     const std::u32string c = chars(label);
@@ -273,7 +266,7 @@ Outcome sumGroup(SectionGrid& g, const EditState& st, const std::string& key, bo
         std::int16_t S = 0;
         int N = 0, M = 0;
         const auto meanText = [&](double t) {
-            return (st.tokyu == 1 || (st.tokyu == 2 && t != 0)) ? fmt(t, "##.0") : std::string();
+            return (st.tokyu == 1 || (st.tokyu == 2 && t != 0)) ? formatted(t, "##.0") : std::string();
         };
         for (int i = 1; i < g.Rows(); ++i) {
             SectionRow& row = g.rows[sz(i)];
@@ -303,14 +296,14 @@ Outcome sumGroup(SectionGrid& g, const EditState& st, const std::string& key, bo
                     continue;
                 const double m = T / N;
                 if (source) {
-                    row[colDist] = fmt(D, "####");
+                    row[colDist] = formatted(D, "####");
                     row[colSetups] = std::to_string(S);
-                    row[colHeight] = fmt(H, heightFormat(st.tokyu).c_str());
+                    row[colHeight] = formatted(H, heightFormat(st.tokyu).c_str());
                     row[colMeanTemp] = meanText(m);
                 } else {
-                    if (st.EditKind != kindOverwrite) row[colDist] = fmt(D, "####");
-                    row[colHeight] = fmt(H, heightFormat(st.tokyu).c_str());
-                    const std::string mt = fmt(m, "##.0");
+                    if (st.EditKind != kindOverwrite) row[colDist] = formatted(D, "####");
+                    row[colHeight] = formatted(H, heightFormat(st.tokyu).c_str());
+                    const std::string mt = formatted(m, "##.0");
                     row[colMeanTemp] = mt == ".0" ? std::string() : mt;
                 }
             }
@@ -418,8 +411,8 @@ Outcome FcEditJoinChain(SectionGrid& g, EditState& st, int& r) {
     closing[colDate] = joinDate;
     closing[colDist] = vb::numberToText(D);
     closing[colSetups] = std::to_string(S);
-    closing[colHeight] = fmt(H, heightFormat(st.tokyu).c_str());
-    closing[colMeanTemp] = T == 0 ? std::string() : fmt(T / count, "##.0");
+    closing[colHeight] = formatted(H, heightFormat(st.tokyu).c_str());
+    closing[colMeanTemp] = T == 0 ? std::string() : formatted(T / count, "##.0");
     placed.push_back(closing);
     placed.emplace_back();
     // The joined group stands where the later group's last row stood.
@@ -487,7 +480,7 @@ Outcome FcEditSumGroups(SectionGrid& g, const EditState& st) {
     std::map<std::string, Sums> sums;
     std::vector<std::pair<int, std::string>> means;  // member rows and their new mean
     const auto meanText = [&](double t) {
-        return (st.tokyu == 1 || (st.tokyu == 2 && t != 0)) ? fmt(t, "##.0") : std::string();
+        return (st.tokyu == 1 || (st.tokyu == 2 && t != 0)) ? formatted(t, "##.0") : std::string();
     };
     try {
         for (int i = 1; i < g.Rows(); ++i) {
@@ -517,9 +510,9 @@ Outcome FcEditSumGroups(SectionGrid& g, const EditState& st) {
         const auto it = sums.find(groupKey(row[colLabel]));
         if (it == sums.end() || it->second.N == 0) continue;
         const Sums& s = it->second;
-        row[colDist] = fmt(s.D, "####");
+        row[colDist] = formatted(s.D, "####");
         row[colSetups] = std::to_string(s.S);
-        row[colHeight] = fmt(s.H, heightFormat(st.tokyu).c_str());
+        row[colHeight] = formatted(s.H, heightFormat(st.tokyu).c_str());
         row[colMeanTemp] = meanText(s.T / s.N);
     }
     return true;
@@ -580,7 +573,7 @@ void FcEditRenumberGroups(SectionGrid& g, int row) {
         label = number + right(label, 4);
         if (closing) {
             ++n;
-            number = fmt(n, "0000");
+            number = formatted(n, "0000");
         }
     }
 }
@@ -588,7 +581,7 @@ void FcEditRenumberGroups(SectionGrid& g, int row) {
 bool FcEditPasteSection(SectionGrid& g, int r, const SectionRow& clip) {
     if (r < 1 || r >= g.Rows() || !trim(g.cell(r, colLabel)).empty() || clip[colLabel].empty()) return false;
     SectionRow pasted = clip;
-    pasted[colLabel] = left(pasted[colLabel], 5) + "999";
+    pasted[colLabel] = text::leftChars(pasted[colLabel], 5) + "999";
     g.rows.insert(g.rows.begin() + r, SectionRow{});
     g.rows.insert(g.rows.begin() + r + 1, pasted);
     FcEditRenumberGroups(g, r + 1);
@@ -620,7 +613,7 @@ void FcEditSetGridColumn(SectionGrid& g, int k, const std::string& chosen, int r
         switch (k) {
         case 0: g.cell(r, colJigyo) = trim(chosen); break;
         case 1: g.cell(r, colRosen) = trim(chosen); break;
-        case 2: g.cell(r, colKubun) = left(chosen, 1); break;
+        case 2: g.cell(r, colKubun) = text::leftChars(chosen, 1); break;
         case 3:
             if (!isClosingLabel(label)) break;
             if (chosen == "往路") g.cell(r, colRun) = "I";
@@ -790,7 +783,7 @@ bool FcAutoSortExecute(SectionGrid& g, const std::string& fromIn, const std::str
     };
     std::string from = J, to = T;
     const auto lastChar = [](const std::string& s) { return right(s, 1); };
-    const auto withB = [](const std::string& s) { return left(s, chars(s).size() - 1) + "B"; };
+    const auto withB = [](const std::string& s) { return text::leftChars(s, chars(s).size() - 1) + "B"; };
     for (;;) {
         take(from, to, "I");
         std::swap(from, to);

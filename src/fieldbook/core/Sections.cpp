@@ -15,9 +15,7 @@ namespace fieldbook {
 
 namespace {
 
-std::string asText(const vb::Variant& v) { return v.isNull() ? std::string() : vb::CStr(v); }
 
-std::string trimmedOrEmpty(const vb::Variant& v) { return text::trim(asText(v)); }
 
 // The stored text of an empty cell: one blank.
 std::string nullToSpace(const std::string& s) { return s.empty() ? std::string(" ") : s; }
@@ -90,7 +88,7 @@ SectionGrid loadSections(const Job& job) {
     while (!rs.IsEOF()) {
         all.read(rs, row);
         const vb::Variant gc = row[ED::GroupCount];
-        if (first || asText(gc) != asText(previous)) {
+        if (first || text::asText(gc) != text::asText(previous)) {
             ++group;
             n = 0;
             previous = gc;
@@ -98,15 +96,15 @@ SectionGrid loadSections(const Job& job) {
         }
         ++n;
         const int r = grid.appendRow();
-        const std::string stored = trimmedOrEmpty(row[ED::鎖部No]);
+        const std::string stored = text::trimOrEmpty(row[ED::鎖部No]);
         const bool closing = lastChars(stored, 3) == "999";
         grid.cell(r, colLabel) = closing ? vb::Format(vb::Variant(group), "0000") + "-999"
                                          : vb::Format(vb::Variant(group), "0000") + "-" + vb::Format(vb::Variant(n), "000");
-        for (int c = colJigyo; c <= colRun; ++c) grid.cell(r, c) = trimmedOrEmpty(row[StoredColumn[c]]);
+        for (int c = colJigyo; c <= colRun; ++c) grid.cell(r, c) = text::trimOrEmpty(row[StoredColumn[c]]);
         if (grid.cell(r, colMeanTemp) == ".0") grid.cell(r, colMeanTemp).clear();
-        grid.cell(r, colResurvey) = trimmedOrEmpty(row[ED::再測]);
-        grid.cell(r, colOldGroup) = trimmedOrEmpty(gc);
-        grid.cell(r, colKey) = trimmedOrEmpty(row[ED::UniqueKey]);
+        grid.cell(r, colResurvey) = text::trimOrEmpty(row[ED::再測]);
+        grid.cell(r, colOldGroup) = text::trimOrEmpty(gc);
+        grid.cell(r, colKey) = text::trimOrEmpty(row[ED::UniqueKey]);
         ++rowsLoaded;
         if (closing) grid.appendRow();
         rs.MoveNext();
@@ -157,7 +155,7 @@ std::int16_t FcAccInsEditData(const Job& job, TranRec& tr, const SectionGrid& gr
         tr.SqlText = "SELECT MAX(GroupCount) AS GCNT FROM " + TblEditData + " WHERE JobId = ?";
         dao::Recordset rs = tr.Db.OpenRecordset(tr.SqlText, dao::dbOpenSnapshot, job.jobId);
         long g = 0;
-        if (!rs.IsEOF()) g = static_cast<long>(text::numberOr0(text::trim(asText(rs["GCNT"].Value())))) + 1;
+        if (!rs.IsEOF()) g = static_cast<long>(text::numberOr0(text::trim(text::asText(rs["GCNT"].Value())))) + 1;
         rs.Close();
         const schema::Columns<ED>& cols = savedColumns();
         tr.SqlText = cols.insertInto();

@@ -3,12 +3,25 @@
 #include "vb/Conversion.h"
 #include "vb/Error.h"
 #include "vb/Sjis.h"
+#include "vb/Strings.h"
 #include "vb/Unicode.h"
 #include "vb/Variant.h"
+
+#include <algorithm>
 
 namespace fieldbook::text {
 
 Line::Line(std::string_view utf8) : utf8_(utf8) {}
+
+std::string asText(const vb::Variant& v) { return v.isNull() ? std::string() : vb::CStr(v); }
+std::string trimOrEmpty(const vb::Variant& v) { return trim(asText(v)); }
+
+std::string leftChars(const std::string& s, std::size_t n) {
+    const std::size_t k = std::min(n, s.size());
+    for (std::size_t i = 0; i < k; ++i)
+        if (static_cast<unsigned char>(s[i]) >= 0x80) return vb::Left(s, static_cast<long>(std::min(n, s.size())));
+    return s.substr(0, k);
+}
 
 std::string_view printedLine(std::string_view line) {
     std::size_t i = 0;

@@ -2,8 +2,13 @@
 // Small text helpers of the field-book core: fixed character columns of a printed line,
 // right alignment into a width, and the numeric readings the layouts use.
 
+#include <cstddef>
 #include <string>
 #include <string_view>
+
+namespace vb {
+class Variant;
+}
 
 namespace fieldbook::text {
 
@@ -46,6 +51,14 @@ bool isNumber(const std::string& s);
 double numberOr0(const std::string& s);
 // True when the text reads as a number other than 0.
 bool isNonZeroNumber(const std::string& s);
+// A field's text: "" for Null.
+std::string asText(const vb::Variant& v);
+// A field's text without surrounding blanks: "" for Null and blanks.
+std::string trimOrEmpty(const vb::Variant& v);
+// True when the text's last character is c.
+inline bool endsWith(std::string_view s, char c) { return !s.empty() && s.back() == c; }
+// The first n characters of s (bytes when they are ASCII).
+std::string leftChars(const std::string& s, std::size_t n);
 // Byte position (1-based) of key in the Shift-JIS form of s, 0 when absent.
 long sjisBytePos(std::string_view s, std::string_view key);
 

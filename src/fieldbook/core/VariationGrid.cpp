@@ -115,7 +115,7 @@ double signedRun(const dao::Recordset& rs, Field value, Field sign) {
 
 // Rounded to four decimals through the "####0.####" text: the same number as its text of
 // four fixed decimals reads back as.
-double round4(double x) { return lv::val(std::isfinite(x) ? vb::formatFixed(x, 4) : fmt(x, "####0.####")); }
+double round4AsShown(double x) { return lv::val(std::isfinite(x) ? vb::formatFixed(x, 4) : fmt(x, "####0.####")); }
 
 }  // namespace
 
@@ -168,7 +168,7 @@ Outcome Fnc_HendoOpen(dao::Database& db, const Job& job, const std::string& jigy
                 const double meanValue = lv::cellNumber(mean);
                 iv[vcHeight] = mean.empty() ? mean : lv::fmt(meanValue, f.height);
                 iv[vcPrevHeight] = formatted(trimmedField(rs, fPrevMean), f.height);
-                running = round4(meanValue + running);
+                running = round4AsShown(meanValue + running);
             } else if (mark == "-2") {
                 running = 0;
             }
@@ -275,7 +275,6 @@ Outcome openVariation(const Job& job, const std::string& jigyo, VarContext& ctx,
 
 namespace {
 
-bool endsWith(const std::string& s, char c) { return !s.empty() && s.back() == c; }
 std::string base(const std::string& s) { return s.substr(0, s.size() - 1); }
 
 }  // namespace
@@ -290,13 +289,13 @@ void pairPassHeights(VarGrid& grid, VarContext& ctx) {
     while (r < R - 1) {
         const int examined = r;
         const std::string name = grid.cell(r, vcBench);
-        if (endsWith(name, 'F')) {
+        if (text::endsWith(name, 'F')) {
             pairBase = base(name);
             hF = cellNumber(grid.cell(r, vcHeight));
             h = hF + cellNumber(grid.cell(r + 1, vcHeight));
             if (r + 2 <= R - 1) expectX = grid.cell(r + 2, vcBench);
             r += 4;
-        } else if (endsWith(name, 'B')) {
+        } else if (text::endsWith(name, 'B')) {
             if (base(name) == pairBase && r + 4 <= R - 1 && grid.cell(r + 2, vcBench) == expectX &&
                 grid.cell(r + 4, vcBench) == expectX) {
                 h = hF + h;

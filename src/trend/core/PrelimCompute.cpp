@@ -34,7 +34,7 @@ double r4(double x) { return intOfString(x * 10000 + 0.5) / 10000; }
 bool endsWith(const std::string& s, char c) { return !s.empty() && s.back() == c; }
 std::string base(const std::string& s) { return s.empty() ? s : s.substr(0, s.size() - 1); }
 
-Outcome fail(const std::exception& ex, const char* title) {
+Outcome failOn(const std::exception& ex, const char* title) {
     return Outcome::failed(ex.what(), title, Common::Icon::Critical);
 }
 
@@ -130,7 +130,7 @@ Outcome FcPrCalculate(PrGrid& g, PrState& st) {
         }
         return true;
     } catch (const std::exception& ex) {
-        return fail(ex, "FcPrCalculate");
+        return failOn(ex, "FcPrCalculate");
     }
 }
 
@@ -182,7 +182,7 @@ Outcome FcPrGridRuikeiCal(PrGrid& g, const PrState& st) {
         ruikeiPass(g, st, st.recCount, st.startRuikei);
         return true;
     } catch (const std::exception& ex) {
-        return fail(ex, "FcPrGridRuikeiCal");
+        return failOn(ex, "FcPrGridRuikeiCal");
     }
 }
 
@@ -197,7 +197,7 @@ Outcome FcPrAccKyoriRuikei(PrGrid& g, const PrState& st) {
         if (n > 0) ruikeiPass(g, st, n, val(trimBlanks(start)));
         return true;
     } catch (const std::exception& ex) {
-        return fail(ex, "FcPrAccKyoriRuikei");
+        return failOn(ex, "FcPrAccKyoriRuikei");
     }
 }
 
@@ -207,7 +207,7 @@ Outcome FcPrGridRuikeiCalReOpen(PrGrid& g, const PrState& st) {
         if (n > 0) ruikeiPass(g, st, n, val(trimBlanks(g.cell(1, pcDist))));
         return true;
     } catch (const std::exception& ex) {
-        return fail(ex, "FcPrGridRuikeiCalReOpen");
+        return failOn(ex, "FcPrGridRuikeiCalReOpen");
     }
 }
 
@@ -235,7 +235,7 @@ Outcome FcPrCalculateKatamichi(PrGrid& g, const PrState& st) {
         }
         return true;
     } catch (const std::exception& ex) {
-        return fail(ex, "FcPrCalculateKatamichi");
+        return failOn(ex, "FcPrCalculateKatamichi");
     }
 }
 
