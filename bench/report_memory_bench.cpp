@@ -36,7 +36,7 @@ std::string projectOf(int pages) {
 // correction, and every route its own page.
 const std::string& jobDatabase() {
     static const std::string path = report_bench::createJobDatabase(tempPath("job.mdb"), [](dao::Database& db) {
-        char height[32], route[16];
+        char height[32], route[24];
         for (int pages : {400, 2000, kMostPages}) {
             const std::string project = projectOf(pages);
             for (int r = 1; r <= pages; ++r) {

@@ -589,3 +589,39 @@ TEST_P(LandscapeFirstPage, LooksAsTheReferenceImage) {
 INSTANTIATE_TEST_SUITE_P(Kinds, LandscapeFirstPage, kKinds, kKindName);
 
 }  // namespace seikahyou_test
+
+namespace seikahyou_test {
+
+// The packed rows the landscape walk reads back: every kind of value comes back as it was
+// stored (a text of any length, a Null apart from an empty text, a number of each width), and
+// rows keep their order and cells across the store's blocks.
+TEST(SeikahyouRowStore, RowsComeBackWithEveryValueAsStored) {
+    const std::vector<vb::Variant> kinds = {vb::Variant(), vb::Null, vb::Variant(true), vb::Variant(std::uint8_t{200}),
+                                            vb::Variant(std::int16_t{-7}), vb::Variant(123456), vb::Variant(2.5f),
+                                            vb::Variant(-0.1), vb::Variant::date(45000.25), vb::Variant(std::string()),
+                                            vb::Variant(std::string("東京都")), vb::Variant(std::string(300, 'x')),
+                                            vb::Variant(std::string("a\0b", 3))};
+    auto rowOf = [&](size_t n) {
+        rc::SeikahyouSheetRow r;
+        for (size_t c = 0; c < r.row.cell.size(); ++c) r.row.cell[c] = kinds[(n + c) % kinds.size()];
+        r.row[rc::wCol100] = vb::Variant("BM" + std::to_string(n) + std::string(n % 500, '-'));
+        r.printedNumber = kinds[n % kinds.size()];
+        return r;
+    };
+    rc::SeikahyouRowStore store;
+    const size_t rows = 6000;  // well over one block of packed rows
+    for (size_t n = 0; n < rows; ++n) store.append(rowOf(n));
+    ASSERT_EQ(store.size(), rows);
+    rc::SeikahyouSheetRow back;
+    for (size_t n : {size_t{0}, size_t{1}, size_t{2047}, size_t{4096}, rows - 1}) {
+        store.read(n, back);
+        const rc::SeikahyouSheetRow want = rowOf(n);
+        for (size_t c = 0; c < want.row.cell.size(); ++c)
+            EXPECT_TRUE(back.row.cell[c] == want.row.cell[c]) << "row " << n << " column " << c;
+        EXPECT_TRUE(back.printedNumber == want.printedNumber) << "row " << n;
+    }
+    store.clear();
+    EXPECT_TRUE(store.empty());
+}
+
+}  // namespace seikahyou_test

@@ -221,12 +221,92 @@ auto valueAt(Values& values, int column) {
 
 }  // namespace
 
-void Worksheet::Row::setStyle(int column, const Style* style) {
-    if (column > static_cast<int>(styles.size())) {
-        if (!style) return;
-        styles.resize(static_cast<size_t>(column), nullptr);
+// ---- the shared style lists of rows
+
+struct Worksheet::RowStyles::Shared {
+    std::vector<const Style*> styles;  // the last one not nullptr
+    std::size_t hash = 0;
+    mutable std::size_t rows = 0;      // rows holding the list
+
+    struct Hash {
+        std::size_t operator()(const Shared* s) const { return s->hash; }
+    };
+    struct Equal {
+        bool operator()(const Shared* a, const Shared* b) const { return a->styles == b->styles; }
+    };
+    using Set = std::unordered_set<const Shared*, Hash, Equal>;
+    // The lists in use, by content; a list goes with the last row that holds it. Never
+    // destroyed, so a sheet destroyed at exit still finds them.
+    static std::mutex& lock() {
+        static auto* m = new std::mutex();
+        return *m;
     }
+    static Set& all() {
+        static auto* lists = new Set();
+        return *lists;
+    }
+};
+
+Worksheet::RowStyles::RowStyles(const RowStyles& o) : p_(o.p_) {
+    if (!p_) return;
+    std::lock_guard<std::mutex> guard(Shared::lock());
+    ++p_->rows;
+}
+
+Worksheet::RowStyles::~RowStyles() {
+    if (!p_) return;
+    std::lock_guard<std::mutex> guard(Shared::lock());
+    if (--p_->rows > 0) return;
+    Shared::all().erase(p_);
+    delete p_;
+}
+
+Worksheet::RowStyles Worksheet::RowStyles::of(std::vector<const Style*> styles) {
+    while (!styles.empty() && !styles.back()) styles.pop_back();
+    if (styles.empty()) return RowStyles();
+    Shared probe;
+    probe.hash = styles.size();
+    for (const Style* st : styles)
+        probe.hash ^= std::hash<const Style*>()(st) + 0x9e3779b97f4a7c15ULL + (probe.hash << 6) + (probe.hash >> 2);
+    probe.styles = std::move(styles);
+    std::lock_guard<std::mutex> guard(Shared::lock());
+    Shared::Set& lists = Shared::all();
+    if (auto it = lists.find(&probe); it != lists.end()) {
+        ++(*it)->rows;
+        return RowStyles(*it);
+    }
+    auto* made = new Shared{std::move(probe.styles), probe.hash, 1};
+    lists.insert(made);
+    return RowStyles(made);
+}
+
+const Style* Worksheet::RowStyles::at(int column) const {
+    return p_ && column >= 1 && column <= static_cast<int>(p_->styles.size()) ? p_->styles[static_cast<size_t>(column - 1)]
+                                                                               : nullptr;
+}
+
+int Worksheet::RowStyles::size() const { return p_ ? static_cast<int>(p_->styles.size()) : 0; }
+
+Worksheet::RowStyles Worksheet::RowStyles::with(int column, const Style* style) const {
+    std::vector<const Style*> styles = p_ ? p_->styles : std::vector<const Style*>();
+    if (column > static_cast<int>(styles.size())) styles.resize(static_cast<size_t>(column), nullptr);
     styles[static_cast<size_t>(column - 1)] = style;
+    return of(std::move(styles));
+}
+
+Worksheet::RowStyles Worksheet::RowStyles::cleared(int col1, int col2) const {
+    if (!p_) return RowStyles();
+    std::vector<const Style*> styles = p_->styles;
+    const int last = std::min(col2, static_cast<int>(styles.size()));
+    for (int c = std::max(col1, 1); c <= last; ++c) styles[static_cast<size_t>(c - 1)] = nullptr;
+    return of(std::move(styles));
+}
+
+// ---- rows
+
+void Worksheet::Row::setStyle(int column, const Style* style) {
+    if (column < 1 || styles.at(column) == style) return;
+    styles = styles.with(column, style);
 }
 
 const vb::Variant* Worksheet::Row::value(int column) const {
@@ -236,7 +316,16 @@ const vb::Variant* Worksheet::Row::value(int column) const {
 
 vb::Variant& Worksheet::Row::valueRef(int column) {
     auto it = valueAt(values, column);
-    if (it == values.end() || it->first != column) it = values.emplace(it, column, vb::Variant());
+    if (it == values.end() || it->first != column) {
+        // A row of a report holds a handful of values: its list grows two at a time rather than
+        // doubling, which left a third of the room of thousands of rows unused.
+        if (values.size() == values.capacity()) {
+            const auto at = it - values.begin();
+            values.reserve(values.size() < 16 ? values.size() + 2 : values.size() * 2);
+            it = values.begin() + at;
+        }
+        it = values.emplace(it, column, vb::Variant());
+    }
     return it->second;
 }
 
@@ -253,19 +342,13 @@ void Worksheet::Row::setCell(int column, const Cell& cell) {
 void Worksheet::Row::clear(int col1, int col2, bool contentsOnly) {
     values.erase(valueAt(values, col1), valueAt(values, col2 == INT_MAX ? col2 : col2 + 1));
     if (contentsOnly) return;
-    const int last = std::min(col2, static_cast<int>(styles.size()));
-    for (int c = std::max(col1, 1); c <= last; ++c) styles[static_cast<size_t>(c - 1)] = nullptr;
+    if (std::max(col1, 1) <= std::min(col2, styles.size())) styles = styles.cleared(col1, col2);
 }
 
 bool Worksheet::Row::used() const { return lastUsedColumn() > 0; }
 
 int Worksheet::Row::lastUsedColumn() const {
-    int last = 0;
-    for (size_t j = styles.size(); j > 0; --j)
-        if (styles[j - 1]) {
-            last = static_cast<int>(j);
-            break;
-        }
+    int last = styles.size();
     for (auto it = values.rbegin(); it != values.rend(); ++it)
         if (!it->second.isEmpty()) {
             last = std::max(last, it->first);
@@ -290,6 +373,17 @@ std::optional<CellView> Worksheet::cell(int row, int column) const {
 }
 
 CellSlot Worksheet::cellRef(int row, int column) { return CellSlot{rowRef(row).valueRef(column)}; }
+
+void Worksheet::setValueAt(int row, int column, vb::Variant value) {
+    Row& r = rowRef(row);
+    if (!value.isEmpty()) {
+        r.valueRef(column) = std::move(value);
+        return;
+    }
+    // An empty cell holds no value: thousands of pages of cells written empty cost nothing.
+    auto it = valueAt(r.values, column);
+    if (it != r.values.end() && it->first == column) r.values.erase(it);
+}
 
 const Style& Worksheet::styleAt(int row, int column) const {
     if (row < 1 || row > static_cast<int>(rows_.size())) return standardStyle;
@@ -367,15 +461,23 @@ void Worksheet::unmerge(const Area& a) {
 const Area* Worksheet::mergeAt(int row, int column) const {
     if (merges_.empty()) return nullptr;
     if (!mergeIndexValid_) {
-        mergeRows_.clear();
+        // Counted by row, then each area's index put on its rows.
+        int lastRow = 0;
+        for (const Area& m : merges_) lastRow = std::max(lastRow, m.row2);
+        mergeRowStart_.assign(static_cast<size_t>(lastRow) + 2, 0);
+        for (const Area& m : merges_)
+            for (int r = std::max(m.row1, 0); r <= m.row2; ++r) ++mergeRowStart_[static_cast<size_t>(r) + 1];
+        for (size_t r = 1; r < mergeRowStart_.size(); ++r) mergeRowStart_[r] += mergeRowStart_[r - 1];
+        mergeOnRow_.assign(mergeRowStart_.back(), 0);
+        std::vector<std::uint32_t> next(mergeRowStart_.begin(), mergeRowStart_.end() - 1);
         for (size_t i = 0; i < merges_.size(); ++i)
-            for (int r = merges_[i].row1; r <= merges_[i].row2; ++r) mergeRows_[r].push_back(i);
+            for (int r = std::max(merges_[i].row1, 0); r <= merges_[i].row2; ++r)
+                mergeOnRow_[next[static_cast<size_t>(r)]++] = static_cast<std::uint32_t>(i);
         mergeIndexValid_ = true;
     }
-    auto it = mergeRows_.find(row);
-    if (it == mergeRows_.end()) return nullptr;
-    for (size_t i : it->second)
-        if (merges_[i].contains(row, column)) return &merges_[i];
+    if (row < 0 || static_cast<size_t>(row) + 1 >= mergeRowStart_.size()) return nullptr;
+    for (std::uint32_t k = mergeRowStart_[static_cast<size_t>(row)]; k < mergeRowStart_[static_cast<size_t>(row) + 1]; ++k)
+        if (merges_[mergeOnRow_[k]].contains(row, column)) return &merges_[mergeOnRow_[k]];
     return nullptr;
 }
 
@@ -541,12 +643,15 @@ void Worksheet::Paste() {
         const std::vector<Cell>& src = cb.cells[static_cast<size_t>(i)];
         Row& row = rowRef(r);
         if (cb.holdsRows) {
-            row.styles.assign(src.size(), nullptr);
+            std::vector<const Style*> styles(src.size(), nullptr);
             row.values.clear();
+            row.values.reserve(static_cast<size_t>(
+                std::count_if(src.begin(), src.end(), [](const Cell& cell) { return !cell.value.isEmpty(); })));
             for (size_t j = 0; j < src.size(); ++j) {
-                row.styles[j] = src[j].style;
+                styles[j] = src[j].style;
                 if (!src[j].value.isEmpty()) row.values.emplace_back(static_cast<int>(j) + 1, src[j].value);
             }
+            row.styles = RowStyles::of(std::move(styles));
             row.height = cb.rowHeights[static_cast<size_t>(i)];
         } else {
             for (int j = 0; j < nCols; ++j) {
@@ -628,7 +733,7 @@ void Range::setValue(const vb::Variant& v) {
                 s.numberFormat = implied;
                 sheet_->setStyle(r, c, s);
             }
-            sheet_->cellRef(r, c).value = std::move(value);
+            sheet_->setValueAt(r, c, std::move(value));
         }
 }
 

@@ -15,6 +15,7 @@
 
 #include <QImage>
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -329,17 +330,43 @@ public:
 private:
     friend class Range;
     friend class Workbook;
+    // The styles of a row's cells by column (nullptr: standard), held once for every row that
+    // looks alike: the pages a report copies from its template repeat a few dozen rows, and a
+    // list of style pointers a row took as much as the cells' values. A list is read-only; a
+    // change finds (or makes) the list the row has then. Standard cells at its end are left out.
+    class RowStyles {
+    public:
+        struct Shared;  // the list with its count of rows (Sheet.cpp)
+        RowStyles() = default;
+        RowStyles(const RowStyles& o);
+        RowStyles(RowStyles&& o) noexcept : p_(o.p_) { o.p_ = nullptr; }
+        RowStyles& operator=(RowStyles o) noexcept {
+            std::swap(p_, o.p_);
+            return *this;
+        }
+        ~RowStyles();
+        // The list of `styles` ([column - 1]).
+        static RowStyles of(std::vector<const Style*> styles);
+        const Style* at(int column) const;
+        // The last column whose style is not the standard one; 0 when none.
+        int size() const;
+        // The list with the style of a column replaced.
+        RowStyles with(int column, const Style* style) const;
+        // The list with the columns col1..col2 standard.
+        RowStyles cleared(int col1, int col2) const;
+
+    private:
+        explicit RowStyles(const Shared* p) : p_(p) {}
+        const Shared* p_ = nullptr;
+    };
     // A row: the styles of its cells by column and only the values it holds, by column. The
     // pages a report copies from its template are mostly empty cells with borders: a pointer
     // each, where a whole cell with its value slot took six times as much.
     struct Row {
         double height = -1;  // < 0: standard height
-        std::vector<const Style*> styles;                 // [column - 1]; nullptr: standard
+        RowStyles styles;
         std::vector<std::pair<int, vb::Variant>> values;  // by column, ascending
-        const Style* style(int column) const {
-            return column >= 1 && column <= static_cast<int>(styles.size()) ? styles[static_cast<size_t>(column - 1)]
-                                                                             : nullptr;
-        }
+        const Style* style(int column) const { return styles.at(column); }
         void setStyle(int column, const Style* style);
         const vb::Variant* value(int column) const;
         vb::Variant& valueRef(int column);
@@ -349,6 +376,8 @@ private:
         int lastUsedColumn() const;
     };
     Row& rowRef(int row);
+    // Writes a cell's value; an empty value leaves the cell without one.
+    void setValueAt(int row, int column, vb::Variant value);
     Workbook* book_;
     std::string name_;
     std::vector<Row> rows_;
@@ -361,8 +390,12 @@ private:
     mutable std::vector<double> rowTop_;
     mutable bool rowTopValid_ = false;
     void invalidateRows() { rowTopValid_ = false; }
-    // Merged areas by row (indexes into merges_), rebuilt after a change.
-    mutable std::map<int, std::vector<size_t>> mergeRows_;
+    // Merged areas by row, rebuilt after a change: the indexes into merges_ of the areas on
+    // row r are mergeOnRow_[mergeRowStart_[r]] to mergeOnRow_[mergeRowStart_[r + 1] - 1], in
+    // the order of merges_. Two flat lists rather than a list a row: a sheet of thousands of
+    // pages has merged areas on most of its rows.
+    mutable std::vector<std::uint32_t> mergeRowStart_;
+    mutable std::vector<std::uint32_t> mergeOnRow_;
     mutable bool mergeIndexValid_ = false;
     std::string nextShapeName(const char* kind);
     Shape& addAnchored(Shape s, double left, double top);

@@ -9,11 +9,16 @@
 #include "vb/Format.h"
 #include "vb/Strings.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <set>
+#include <string_view>
+#include <type_traits>
+#include <variant>
 
 namespace reports::core {
 
@@ -63,14 +68,37 @@ std::string textOf(const vb::Variant& v) { return v.isNull() || v.isEmpty() ? st
 std::string trimOrEmpty(const vb::Variant& v) { return vb::Trim(textOf(v)); }
 std::string upper(const std::string& s) { return vb::UCase(s); }
 
+// ---- Read ----
+
 // A footer row of the landscape sheet: one per route, data kind, benchmark and observer group.
 struct Footer {
     vb::Variant from, to, observer, instrument, rod, constant, coefficient;
 };
 
+// A value as a key of equal values: its kind and its bytes (a text its characters).
+void appendKey(std::string& key, const vb::Variant& v) {
+    key.push_back(static_cast<char>(v.storage().index()));
+    std::visit(
+        [&](const auto& x) {
+            using T = std::decay_t<decltype(x)>;
+            if constexpr (std::is_same_v<T, std::string>) {
+                key += std::to_string(x.size());
+                key.push_back(':');
+                key += x;
+            } else if constexpr (!std::is_same_v<T, std::monostate> && !std::is_same_v<T, vb::NullTag>) {
+                char bytes[sizeof(T)];
+                std::memcpy(bytes, &x, sizeof(T));
+                key.append(bytes, sizeof(T));
+            }
+        },
+        v.storage());
+}
+
 // The footer rows, read once: by route, data kind and benchmark (routes compared without the
 // blanks around them and without regard to case, as the work rows and footers are written), and
-// the number of distinct observers of each route.
+// the number of distinct observers of each route. A route's footer rows mostly repeat one
+// another (its ends, observer, instrument and rod), so each distinct footer is kept once, and
+// the keys of all rows lie packed in one text.
 class Footers {
 public:
     Footers(dao::Database& db, SeikahyouKind kind) {
@@ -79,38 +107,128 @@ public:
                         " 膨張定数, 膨張係数 FROM ") +
                 seikahyouFootTable(kind) + " ORDER BY rowid",
             dao::dbOpenSnapshot);
+        std::map<std::string, std::uint32_t> distinct;
+        std::string footerKey;
         for (; !rs.IsEOF(); rs.MoveNext()) {
             const std::string route = routeKey(textOf(rs["DataKubun"].Value()), textOf(rs["路線番号"].Value()));
-            byBenchmark_[route + '\x1f' + upper(textOf(rs["標石番号"].Value()))].push_back(
-                {rs["自"].Value(), rs["至"].Value(), rs["観測者名漢字"].Value(), rs["使用機械名"].Value(),
-                 rs["使用標尺名"].Value(), rs["膨張定数"].Value(), rs["膨張係数"].Value()});
+            Footer f{rs["自"].Value(), rs["至"].Value(), rs["観測者名漢字"].Value(), rs["使用機械名"].Value(),
+                     rs["使用標尺名"].Value(), rs["膨張定数"].Value(), rs["膨張係数"].Value()};
+            footerKey.clear();
+            for (const vb::Variant* v : {&f.from, &f.to, &f.observer, &f.instrument, &f.rod, &f.constant, &f.coefficient})
+                appendKey(footerKey, *v);
+            const auto [at, added] = distinct.try_emplace(footerKey, static_cast<std::uint32_t>(footers_.size()));
+            if (added) footers_.push_back(std::move(f));
+            const std::string key = route + '\x1f' + upper(textOf(rs["標石番号"].Value()));
+            entries_.push_back({static_cast<std::uint32_t>(keys_.size()), static_cast<std::uint32_t>(key.size()), at->second});
+            keys_ += key;
             const vb::Variant name = rs["観測者名"].Value();
             observers_[route].insert(name.isNull() ? std::string("\x01") : upper(textOf(name)));
-            ++count_;
         }
         rs.Close();
+        // By key; a benchmark's rows keep the order they were stored in.
+        std::stable_sort(entries_.begin(), entries_.end(),
+                         [&](const Entry& a, const Entry& b) { return keyOf(a) < keyOf(b); });
     }
     static std::string routeKey(const std::string& kind, const std::string& route) {
         return kind + '\x1f' + upper(vb::Trim(route));
     }
-    const std::vector<Footer>& of(const SeikahyouRow& w) const {
-        static const std::vector<Footer> none;
-        const auto it = byBenchmark_.find(routeKey(textOf(w[wDataKubun]), textOf(w[w路線番号])) + '\x1f' +
-                                          upper(textOf(w[wCol100])));
-        return it == byBenchmark_.end() ? none : it->second;
+    // The footer rows of a work row's route and benchmark, in the order they were stored.
+    std::vector<const Footer*> of(const SeikahyouRow& w) const {
+        const std::string key = routeKey(textOf(w[wDataKubun]), textOf(w[w路線番号])) + '\x1f' + upper(textOf(w[wCol100]));
+        auto first = std::lower_bound(entries_.begin(), entries_.end(), key,
+                                      [&](const Entry& e, const std::string& k) { return keyOf(e) < k; });
+        std::vector<const Footer*> found;
+        for (; first != entries_.end() && keyOf(*first) == key; ++first) found.push_back(&footers_[first->footer]);
+        return found;
     }
     // Distinct observers of a route; 0 for a route without footer rows.
-    int observers(const SeikahyouRow& w) const {
-        const auto it = observers_.find(routeKey(textOf(w[wDataKubun]), textOf(w[w路線番号])));
+    int observers(const std::string& kind, const std::string& route) const {
+        const auto it = observers_.find(routeKey(kind, route));
         return it == observers_.end() ? 0 : static_cast<int>(it->second.size());
     }
-    long count() const { return count_; }
+    long count() const { return static_cast<long>(entries_.size()); }
 
 private:
-    std::map<std::string, std::vector<Footer>> byBenchmark_;
+    struct Entry {
+        std::uint32_t offset, length;  // of the key in keys_
+        std::uint32_t footer;          // index in footers_
+    };
+    std::string_view keyOf(const Entry& e) const { return std::string_view(keys_).substr(e.offset, e.length); }
+    std::vector<Footer> footers_;
+    std::string keys_;
+    std::vector<Entry> entries_;
     std::map<std::string, std::set<std::string>> observers_;
-    long count_ = 0;
 };
+
+// A route (or group of data kind "1") of the work rows as read: a change of data kind or
+// trimmed route begins one.
+struct RouteRead {
+    size_t first = 0;   // its first row
+    std::string kind;   // DataKubun and 路線番号 of its first row
+    std::string route;
+    int rows = 0;
+    int setRows = 0;    // set-closing rows ("FBSET")
+    int groups = 1;     // observer groups (Col107) as they follow one another
+};
+
+// The work rows of the project in the order they print, packed, and their routes.
+struct LandscapeRows {
+    SeikahyouRowStore rows;
+    std::vector<RouteRead> routes;
+};
+
+std::string routeOf(const SeikahyouRow& w) { return vb::Trim(textOf(w[w路線番号])); }
+std::string kindOf(const SeikahyouRow& w) { return textOf(w[wDataKubun]); }
+bool isTotal(const SeikahyouRow& w) { return textOf(w[wCol201]) == "合計"; }
+bool isSetRow(const SeikahyouRow& w) { return textOf(w[wCol201]) == "FBSET"; }
+// Col107 keys compared as the print form compares them: Null equals only Null.
+bool sameKey(const vb::Variant& a, const vb::Variant& b) { return a.isNull() == b.isNull() && textOf(a) == textOf(b); }
+
+LandscapeRows readLandscapeRows(dao::Database& db, const SeikahyouRequest& rq) {
+    LandscapeRows read;
+    vb::Variant lastGroupKey;
+    forEachSeikahyouSheetRow(
+        db, rq, "WHERE d.事業番号 = ? ORDER BY d.DataKubun, d.路線番号, d.SaveOrder",
+        dao::Params{vb::Variant(vb::Left(rq.projectText, 9))}, [&](const SeikahyouSheetRow& r) {
+            const SeikahyouRow& w = r.row;
+            if (read.routes.empty() || kindOf(w) != read.routes.back().kind ||
+                routeOf(w) != vb::Trim(read.routes.back().route)) {
+                read.routes.push_back({read.rows.size(), kindOf(w), textOf(w[w路線番号])});
+            } else if (!isTotal(w) && !sameKey(w[wCol107], lastGroupKey)) {
+                ++read.routes.back().groups;
+            }
+            RouteRead& route = read.routes.back();
+            ++route.rows;
+            if (isSetRow(w)) ++route.setRows;
+            lastGroupKey = w[wCol107];
+            read.rows.append(r);
+        });
+    return read;
+}
+
+// ---- Plan ----
+
+// A route (or group of data kind "1") as the pages lay it out: its first row, the lines it
+// takes and its observer blocks.
+struct Group {
+    size_t first = 0;
+    int lines = 0;
+    int observers = 0;
+};
+
+// A route takes a line more for the empty line after each set-closing row, and as many
+// observer blocks as its groups follow one another when that is more than its observers.
+std::vector<Group> planGroups(const std::vector<RouteRead>& routes, const LandscapeSheetKind& k, const Footers& footers) {
+    std::vector<Group> groups;
+    groups.reserve(routes.size());
+    for (const RouteRead& r : routes) {
+        int lines = r.rows;
+        if (k.checkSurveySpacing && r.kind == "3") lines = checkSurveyLines(lines);
+        lines += r.setRows * (kLinesOfSetRow - 1);
+        groups.push_back({r.first, lines, std::max(footers.observers(r.kind, r.route), r.groups)});
+    }
+    return groups;
+}
 
 // One cell operation of the layout.
 struct CellOp {
@@ -125,23 +243,26 @@ struct CellOp {
     CellOp(int r, int c, const std::string* f) : what(Format), row(r), col(c), format(f) {}
 };
 
-// A route (or group of data kind "1") of the work rows: its first row, its line count and its
-// observer count.
-struct Group {
-    size_t first = 0;
-    int lines = 0;
-    int observers = 0;
-};
+// Observer blocks of a route on the page it opens.
+int withinPage(int m) {
+    while (m > kLandscapeMaxBlocks) m -= kLandscapeMaxBlocks;
+    return m;
+}
 
+// The route list's entry of a route opening a page.
+std::string routeLabel(const SeikahyouRow& w) { return "観測路線番号  " + textOf(w[w編集路線番号]); }
+
+// The layout walk over the rows: where each route head, map sheet, data line, observer block,
+// closing line and route list goes. Without a sheet it only counts the pages; with one it
+// writes every cell into it as it goes, so that no list of cell operations is held beside the
+// sheet (on a table of thousands of pages the list took as much memory as the sheet).
 class LandscapeLayout {
 public:
     LandscapeLayout(const LandscapeSheetKind& k, int tokyu, const Footers& footers)
         : k_(k), tokyu_(tokyu), footers_(footers), numFormat_(seikahyouNumFormat(tokyu)) {}
 
-    // Walks the rows. Without a sheet it only counts the pages; with one it writes every cell
-    // operation into it as it goes, so that no list of them is held beside the sheet (on a
-    // table of thousands of pages the list took as much memory as the sheet).
-    void run(const std::vector<SeikahyouSheetRow>& rows, sheet::Worksheet* sheet = nullptr);
+    // Walks the rows, read back one at a time, with the routes planned from them.
+    void run(const SeikahyouRowStore& rows, const std::vector<Group>& groups, sheet::Worksheet* sheet = nullptr);
     // Pages the layout reached, the template page counted once at least.
     long pages() const { return (maxRow_ + kLandscapePageRows - 1) / kLandscapePageRows; }
 
@@ -160,6 +281,39 @@ private:
     bool newPage_ = false;
     std::string lastPrefecture_, lastCity_, lastTown_, lastRoute_;
     std::string lastObserver_, lastInstrument_, lastRod_, lastMapSheet_;
+
+    // Where the walk stands.
+    struct Walk {
+        int pageHeadRow = kLandscapeFirstHeadRow;  // head row of the page's first route
+        int upper = 0, lower = 0;                  // the rows of the next line
+        int lineCount = 0;                         // lines of the page taken
+        int routeLine = 1;                         // check-survey spacing: the route's line the next row takes
+        int observerCount = 0;                     // observer blocks of the page taken
+        bool tall = false;                         // the next route goes below the page's last block
+        bool pageFlag = false;                     // a route ran over onto this page
+        bool routeHeadFlag = true;                 // no route has run over a page yet
+        size_t group = 0;                          // the route walked
+        std::string prevKind, prevRoute;
+        vb::Variant prevGroupKey;                  // Col107 of the last observer block
+        std::string routeList;                     // the page's route list
+    } at_;
+
+    // The steps of the walk.
+    void start(const SeikahyouRow& first, const Group& group);
+    void nextLineOfRoute(const SeikahyouSheetRow& previous, const SeikahyouSheetRow& r);
+    void turnPageWithinRoute(const SeikahyouSheetRow& previous, const SeikahyouSheetRow& r, bool blockTurn, bool blankDue);
+    void lineHead(const SeikahyouRow& w, bool pageTop, bool newGroup);
+    void firstLineOfRoute(const SeikahyouSheetRow& r, const Group& group);
+    void routeOnNewPage(const SeikahyouSheetRow& r, const Group& group);
+    void routeOnSamePage(const SeikahyouSheetRow& r, const Group& group);
+    void closeSet();
+    void turnPage();
+    void skipLine() {
+        at_.upper += 2;
+        at_.lower += 2;
+    }
+    // The page's closing line.
+    int pageFoot() const { return at_.pageHeadRow - kLandscapeFirstHeadRow + kLandscapePageRows; }
 
     void touch(int row) { maxRow_ = std::max(maxRow_, row); }
     void apply(const CellOp& op) const;
@@ -282,7 +436,8 @@ void LandscapeLayout::routeHead(int headRow, const SeikahyouRow& w, bool forceWr
     if (k_.referenceDate) putStored(headRow, Q, w[w基準観測日]);
     bool taken = false;
     std::string instrumentTaken, rodTaken;
-    for (const Footer& f : footers_.of(w)) {
+    for (const Footer* found : footers_.of(w)) {
+        const Footer& f = *found;
         if (!skipFrom) put(routeLineRow_, B, "自  " + textOf(f.from));
         put(routeLineRow_, F, "至  " + textOf(f.to));
         auto name = [&](const vb::Variant& v) { return k_.trimmedNames ? trimOrEmpty(v) : textOf(v); };
@@ -302,9 +457,9 @@ void LandscapeLayout::routeHead(int headRow, const SeikahyouRow& w, bool forceWr
 }
 
 void LandscapeLayout::observerBlock(int row, const SeikahyouRow& w) {
-    const std::vector<Footer>& found = footers_.of(w);
+    const std::vector<const Footer*> found = footers_.of(w);
     if (found.empty()) return;
-    const Footer& f = found.front();
+    const Footer& f = *found.front();
     if (!f.observer.isNull() && textOf(f.observer) != lastObserver_) put(row, A, f.observer);
     const bool changed = (!f.instrument.isNull() && textOf(f.instrument) != lastInstrument_) ||
                          (!f.rod.isNull() && textOf(f.rod) != lastRod_);
@@ -412,201 +567,200 @@ void LandscapeLayout::totalOnClosingLine(int row, const SeikahyouRow& total) {
     putTrimmed(row, J, k_.closingSetupsFormat, total[wCol203]);
 }
 
-void LandscapeLayout::run(const std::vector<SeikahyouSheetRow>& rows, sheet::Worksheet* sheet) {
+void LandscapeLayout::run(const SeikahyouRowStore& rows, const std::vector<Group>& groups, sheet::Worksheet* sheet) {
     sheet_ = sheet;
     if (rows.empty()) return;
-    auto routeOf = [](const SeikahyouRow& w) { return vb::Trim(textOf(w[w路線番号])); };
-    auto kindOf = [](const SeikahyouRow& w) { return textOf(w[wDataKubun]); };
-
-    // The groups of the walk (a change of data kind or trimmed route begins one), with their
-    // own line and observer counts: the counts belong to the routes, not to their places in
-    // two separate lists.
-    // A route takes a line more for the empty line after each set-closing row, and as many
-    // observer blocks as its groups follow one another when that is more than its observers.
-    auto sameKey = [](const vb::Variant& a, const vb::Variant& b) {
-        return a.isNull() == b.isNull() && textOf(a) == textOf(b);
-    };
-    auto isTotal = [](const SeikahyouRow& w) { return textOf(w[wCol201]) == "合計"; };
-    std::vector<Group> groups;
-    std::vector<int> setLines, blocks;
+    // The row walked and the one before it, read back in turn.
+    SeikahyouSheetRow read[2];
+    rows.read(0, read[0]);
+    start(read[0].row, groups.front());
     for (size_t i = 0; i < rows.size(); ++i) {
-        const SeikahyouRow& w = rows[i].row;
-        if (i == 0 || kindOf(w) != kindOf(rows[i - 1].row) || routeOf(w) != routeOf(rows[i - 1].row)) {
-            groups.push_back({i, 0, footers_.observers(w)});
-            setLines.push_back(0);
-            blocks.push_back(1);
-        } else if (!isTotal(w) && !sameKey(w[wCol107], rows[i - 1].row[wCol107])) {
-            ++blocks.back();
-        }
-        ++groups.back().lines;
-        if (textOf(w[wCol201]) == "FBSET") setLines.back() += kLinesOfSetRow - 1;
+        SeikahyouSheetRow& r = read[i % 2];
+        if (i > 0) rows.read(i, r);
+        const SeikahyouSheetRow& previous = read[(i + 1) % 2];
+        if (kindOf(r.row) == at_.prevKind && routeOf(r.row) == at_.prevRoute)
+            nextLineOfRoute(previous, r);
+        else
+            firstLineOfRoute(r, groups[++at_.group]);
+        if (isSetRow(r.row)) closeSet();
     }
-    for (size_t g = 0; g < groups.size(); ++g) {
-        if (k_.checkSurveySpacing && kindOf(rows[groups[g].first].row) == "3")
-            groups[g].lines = checkSurveyLines(groups[g].lines);
-        groups[g].lines += setLines[g];
-        groups[g].observers = std::max(groups[g].observers, blocks[g]);
-    }
-    auto withinPage = [](int m) {
-        while (m > kLandscapeMaxBlocks) m -= kLandscapeMaxBlocks;
-        return m;
-    };
-    auto label = [](const SeikahyouRow& w) { return "観測路線番号  " + textOf(w[w編集路線番号]); };
+    put(routeLineRow_, K, at_.routeList);
+}
 
-    int pageHeadRow = kLandscapeFirstHeadRow;
-    int upper = pageHeadRow + 1, lower = pageHeadRow + 2;
-    int lineCount = 0;
-    bool pageFlag = false, routeHeadFlag = true;
-    size_t group = 0;
-    std::string prevKind = kindOf(rows[0].row), prevRoute = routeOf(rows[0].row);
-    vb::Variant prevGroupKey = rows[0].row[wCol107];
-    std::string routeList;
-    int routeLine = 1;  // check-survey spacing: the line of the route the next row takes
+// The first route opens the first page.
+void LandscapeLayout::start(const SeikahyouRow& first, const Group& group) {
+    at_ = Walk{};
+    at_.upper = at_.pageHeadRow + 1;
+    at_.lower = at_.pageHeadRow + 2;
+    at_.prevKind = kindOf(first);
+    at_.prevRoute = routeOf(first);
+    at_.prevGroupKey = first[wCol107];
     routeLineRow_ = kLandscapeRouteLineRow;
     observerRow_ = kLandscapeFirstHeadRow;
-    routeHead(kLandscapeFirstHeadRow, rows[0].row, false, true, false);
-    int observerCount = withinPage(groups[0].observers);
-    bool tall = groups[0].lines + 3 < 6 * groups[0].observers;
+    routeHead(kLandscapeFirstHeadRow, first, false, true, false);
+    at_.observerCount = withinPage(group.observers);
+    at_.tall = group.lines + 3 < 6 * group.observers;
     lastPrefecture_.clear();
     lastCity_.clear();
     lastTown_.clear();
+}
 
-    auto turnPage = [&] {
-        put(routeLineRow_, K, routeList);
-        routeLineRow_ += kLandscapePageRows;
-        pageHeadRow += kLandscapePageRows;
-        upper = pageHeadRow + 1;
-        lower = pageHeadRow + 2;
-    };
-
-    for (size_t i = 0; i < rows.size(); ++i) {
-        const SeikahyouSheetRow& r = rows[i];
-        const SeikahyouRow& w = r.row;
-        if (kindOf(w) == prevKind && routeOf(w) == prevRoute) {
-            ++lineCount;
-            // A check-survey route leaves every third of its lines blank; a blank that would
-            // take the closing line goes to the top of the next page instead.
-            bool blankDue = k_.checkSurveySpacing && kindOf(w) == "3" && routeLine % 3 == 0;
-            if (blankDue) ++routeLine;
-            ++routeLine;
-            if (blankDue && lineCount < kLandscapeEndLine) {
-                upper += 2;
-                lower += 2;
-                ++lineCount;
-                blankDue = false;
-            }
-            // A route that filled its last page: its total takes that page's closing line, as
-            // the page's subtotal would, rather than a page of its own without the route's heading.
-            if (isTotal(w) && lineCount >= kLandscapeEndLine) {
-                totalOnClosingLine(pageHeadRow - kLandscapeFirstHeadRow + kLandscapePageRows, w);
-                upper += 2;
-                lower += 2;
-                continue;
-            }
-            bool pageTop = lineCount == 1;
-            // A group whose observer block would fall below the page's last block opens the
-            // next page, as a full page does; the closing line keeps to the page's foot.
-            bool newGroup = !sameKey(w[wCol107], prevGroupKey);
-            const bool blockTurn = newGroup && !isTotal(w) && lineCount < kLandscapeEndLine &&
-                                   observerRow_ + kLandscapeBlockRows >
-                                       pageHeadRow + (kLandscapeMaxBlocks - 1) * kLandscapeBlockRows;
-            if (lineCount >= kLandscapeEndLine || blockTurn) {
-                closingLine(blockTurn ? pageHeadRow - kLandscapeFirstHeadRow + kLandscapePageRows : upper, rows[i - 1], r);
-                if (blockTurn) {
-                    newGroup = false;
-                    prevGroupKey = w[wCol107];
-                }
-                turnPage();
-                newPage_ = true;
-                observerCount = 1;
-                pageFlag = true;
-                lineCount = 1;
-                routeHeadFlag = false;
-                pageTop = true;
-                if (blankDue) {
-                    upper += 2;
-                    lower += 2;
-                    ++lineCount;
-                }
-            }
-            if (pageTop) {
-                mapSheet(upper, w, true);
-                routeList = label(w);
-                observerRow_ = pageHeadRow;
-                if (k_.routeHeadAtPageTop)
-                    routeHead(observerRow_, w, pageFlag, routeHeadFlag, false);
-                else
-                    routeHead(observerRow_, w, pageFlag, false, routeHeadFlag);
-            } else {
-                mapSheet(upper, w, false);
-            }
-            if (newGroup) {
-                observerRow_ += kLandscapeBlockRows;
-                observerBlock(observerRow_, w);
-                prevGroupKey = w[wCol107];
-            }
-            dataLine(upper, lower, r);
-        } else {
-            upper -= 2;
-            lower -= 2;
-            ++group;
-            prevGroupKey = w[wCol107];
-            if (tall) lineCount = 6 * observerCount;
-            routeLine = 2;
-            const int n = groups[group].lines, m = groups[group].observers;
-            const bool stays = m < kLandscapeMaxBlocks && n < kLandscapeLines &&
-                               (tall ? n + lineCount <= kLandscapeLines : n + lineCount + 3 <= kLandscapeLines) &&
-                               m + observerCount <= kLandscapeMaxBlocks;
-            if (!stays) {
-                turnPage();
-                routeList = label(w);
-                observerRow_ = pageHeadRow;
-                mapSheet(upper, w, true);
-                routeHead(pageHeadRow, w, true, true, false);
-                dataLine(upper, lower, r);
-                observerCount = withinPage(m);
-                tall = n + k_.newPageTallMargin < 6 * m;
-                lineCount = 1;
-            } else {
-                routeList += " " + textOf(w[w編集路線番号]);
-                int headRow;
-                if (tall) {
-                    observerRow_ += kLandscapeBlockRows;
-                    headRow = observerRow_;
-                    upper = headRow + 1;
-                    lower = headRow + 2;
-                } else {
-                    headRow = lower + 6;
-                    upper = lower + 7;
-                    lower = lower + 8;
-                    observerRow_ += kLandscapeBlockRows;
-                    if (observerRow_ < headRow) observerRow_ += kLandscapeBlockRows;
-                    // The route's blocks stay above the page's foot.
-                    observerRow_ = std::min(observerRow_, pageHeadRow + (kLandscapeMaxBlocks - m) * kLandscapeBlockRows);
-                }
-                mapSheet(upper, w, false);
-                routeHead(headRow, w, pageFlag, true, true);
-                if (!k_.continuedForcesBlocks) pageFlag = false;
-                dataLine(upper, lower, r);
-                lineCount += tall ? 1 : 4;
-                tall = n + lineCount + 3 < 6 * (m + observerCount);
-                observerCount += m;
-            }
-            prevKind = kindOf(w);
-            prevRoute = routeOf(w);
-        }
-        if (textOf(w[wCol201]) == "FBSET") {
-            put(upper - 1, G, "小計");
-            // The empty line below counts as a line of the page, unless the row took the
-            // page's last line: the closing line follows it then.
-            if (lineCount < kLandscapeLines) {
-                upper += 2;
-                lower += 2;
-                ++lineCount;
-            }
-        }
+// A row after the first of its route: the next line, on this page or, when the page is full
+// or a new observer group would need a fourth block, on the next.
+void LandscapeLayout::nextLineOfRoute(const SeikahyouSheetRow& previous, const SeikahyouSheetRow& r) {
+    const SeikahyouRow& w = r.row;
+    ++at_.lineCount;
+    // A check-survey route leaves every third of its lines blank; a blank that would take the
+    // closing line goes to the top of the next page instead.
+    bool blankDue = k_.checkSurveySpacing && kindOf(w) == "3" && at_.routeLine % 3 == 0;
+    if (blankDue) ++at_.routeLine;
+    ++at_.routeLine;
+    if (blankDue && at_.lineCount < kLandscapeEndLine) {
+        skipLine();
+        ++at_.lineCount;
+        blankDue = false;
     }
-    put(routeLineRow_, K, routeList);
+    // A route that filled its last page: its total takes that page's closing line, as the
+    // page's subtotal would, rather than a page of its own without the route's heading.
+    if (isTotal(w) && at_.lineCount >= kLandscapeEndLine) {
+        totalOnClosingLine(pageFoot(), w);
+        skipLine();
+        return;
+    }
+    bool pageTop = at_.lineCount == 1;
+    // A group whose observer block would fall below the page's last block opens the next
+    // page, as a full page does; the closing line keeps to the page's foot.
+    bool newGroup = !sameKey(w[wCol107], at_.prevGroupKey);
+    const bool blockTurn = newGroup && !isTotal(w) && at_.lineCount < kLandscapeEndLine &&
+                           observerRow_ + kLandscapeBlockRows >
+                               at_.pageHeadRow + (kLandscapeMaxBlocks - 1) * kLandscapeBlockRows;
+    if (at_.lineCount >= kLandscapeEndLine || blockTurn) {
+        turnPageWithinRoute(previous, r, blockTurn, blankDue);
+        if (blockTurn) newGroup = false;
+        pageTop = true;
+    }
+    lineHead(w, pageTop, newGroup);
+    dataLine(at_.upper, at_.lower, r);
+}
+
+// The page closes on the row before and the route runs on at the top of the next page.
+void LandscapeLayout::turnPageWithinRoute(const SeikahyouSheetRow& previous, const SeikahyouSheetRow& r, bool blockTurn,
+                                          bool blankDue) {
+    closingLine(blockTurn ? pageFoot() : at_.upper, previous, r);
+    if (blockTurn) at_.prevGroupKey = r.row[wCol107];
+    turnPage();
+    newPage_ = true;
+    at_.observerCount = 1;
+    at_.pageFlag = true;
+    at_.lineCount = 1;
+    at_.routeHeadFlag = false;
+    if (blankDue) {
+        skipLine();
+        ++at_.lineCount;
+    }
+}
+
+// The map sheet of a line and, at a page's top, the route's head there; a new observer
+// group gets its block.
+void LandscapeLayout::lineHead(const SeikahyouRow& w, bool pageTop, bool newGroup) {
+    if (pageTop) {
+        mapSheet(at_.upper, w, true);
+        at_.routeList = routeLabel(w);
+        observerRow_ = at_.pageHeadRow;
+        if (k_.routeHeadAtPageTop)
+            routeHead(observerRow_, w, at_.pageFlag, at_.routeHeadFlag, false);
+        else
+            routeHead(observerRow_, w, at_.pageFlag, false, at_.routeHeadFlag);
+    } else {
+        mapSheet(at_.upper, w, false);
+    }
+    if (newGroup) {
+        observerRow_ += kLandscapeBlockRows;
+        observerBlock(observerRow_, w);
+        at_.prevGroupKey = w[wCol107];
+    }
+}
+
+// The first row of a route: the route stays on the page when its lines and observer blocks
+// fit below the routes there, else it opens the next page.
+void LandscapeLayout::firstLineOfRoute(const SeikahyouSheetRow& r, const Group& group) {
+    const SeikahyouRow& w = r.row;
+    at_.upper -= 2;
+    at_.lower -= 2;
+    at_.prevGroupKey = w[wCol107];
+    if (at_.tall) at_.lineCount = 6 * at_.observerCount;
+    at_.routeLine = 2;
+    const int n = group.lines, m = group.observers;
+    const bool stays = m < kLandscapeMaxBlocks && n < kLandscapeLines &&
+                       (at_.tall ? n + at_.lineCount <= kLandscapeLines : n + at_.lineCount + 3 <= kLandscapeLines) &&
+                       m + at_.observerCount <= kLandscapeMaxBlocks;
+    if (stays)
+        routeOnSamePage(r, group);
+    else
+        routeOnNewPage(r, group);
+    at_.prevKind = kindOf(w);
+    at_.prevRoute = routeOf(w);
+}
+
+void LandscapeLayout::routeOnNewPage(const SeikahyouSheetRow& r, const Group& group) {
+    const SeikahyouRow& w = r.row;
+    turnPage();
+    at_.routeList = routeLabel(w);
+    observerRow_ = at_.pageHeadRow;
+    mapSheet(at_.upper, w, true);
+    routeHead(at_.pageHeadRow, w, true, true, false);
+    dataLine(at_.upper, at_.lower, r);
+    at_.observerCount = withinPage(group.observers);
+    at_.tall = group.lines + k_.newPageTallMargin < 6 * group.observers;
+    at_.lineCount = 1;
+}
+
+// A route below the routes of the page: its head below their last block (tall) or three
+// lines below their last line, its blocks above the page's foot.
+void LandscapeLayout::routeOnSamePage(const SeikahyouSheetRow& r, const Group& group) {
+    const SeikahyouRow& w = r.row;
+    const int n = group.lines, m = group.observers;
+    at_.routeList += " " + textOf(w[w編集路線番号]);
+    int headRow;
+    if (at_.tall) {
+        observerRow_ += kLandscapeBlockRows;
+        headRow = observerRow_;
+        at_.upper = headRow + 1;
+        at_.lower = headRow + 2;
+    } else {
+        headRow = at_.lower + 6;
+        at_.upper = at_.lower + 7;
+        at_.lower = at_.lower + 8;
+        observerRow_ += kLandscapeBlockRows;
+        if (observerRow_ < headRow) observerRow_ += kLandscapeBlockRows;
+        observerRow_ = std::min(observerRow_, at_.pageHeadRow + (kLandscapeMaxBlocks - m) * kLandscapeBlockRows);
+    }
+    mapSheet(at_.upper, w, false);
+    routeHead(headRow, w, at_.pageFlag, true, true);
+    if (!k_.continuedForcesBlocks) at_.pageFlag = false;
+    dataLine(at_.upper, at_.lower, r);
+    at_.lineCount += at_.tall ? 1 : 4;
+    at_.tall = n + at_.lineCount + 3 < 6 * (m + at_.observerCount);
+    at_.observerCount += m;
+}
+
+// A set-closing row prints "小計" and leaves the line below it empty; the empty line counts as
+// a line of the page, unless the row took the page's last line: the closing line follows it then.
+void LandscapeLayout::closeSet() {
+    put(at_.upper - 1, G, "小計");
+    if (at_.lineCount < kLandscapeLines) {
+        skipLine();
+        ++at_.lineCount;
+    }
+}
+
+// The page's route list is written, and the next page's first line is below its head row.
+void LandscapeLayout::turnPage() {
+    put(routeLineRow_, K, at_.routeList);
+    routeLineRow_ += kLandscapePageRows;
+    at_.pageHeadRow += kLandscapePageRows;
+    at_.upper = at_.pageHeadRow + 1;
+    at_.lower = at_.pageHeadRow + 2;
 }
 
 void LandscapeLayout::apply(const CellOp& op) const {
@@ -634,7 +788,7 @@ const LandscapeSheetKind& landscapeSheetKind(SeikahyouKind kind) {
 OutputResult printLandscape(Spreadsheet& spreadsheet, dao::Database& db, const SeikahyouRequest& rq,
                             const SeikahyouOutputRequest& out) {
     const LandscapeSheetKind& k = landscapeSheetKind(rq.kind);
-    std::vector<SeikahyouSheetRow> rows;
+    LandscapeRows read;
     std::unique_ptr<Footers> footers;
     try {
         // Everything is read before the sheet is opened: an empty selection opens nothing.
@@ -646,20 +800,24 @@ OutputResult printLandscape(Spreadsheet& spreadsheet, dao::Database& db, const S
             heads.Close();
             if (n == 0) return {OutputResult::Empty, kNoDataMessage};
         }
-        rows = readSeikahyouSheetRows(db, rq, "WHERE d.事業番号 = ? ORDER BY d.DataKubun, d.路線番号, d.SaveOrder",
-                                      dao::Params{vb::Variant(vb::Left(rq.projectText, 9))});
-        if (rows.empty()) return {OutputResult::Empty, kNoDataMessage};
+        read = readLandscapeRows(db, rq);
+        if (read.rows.empty()) return {OutputResult::Empty, kNoDataMessage};
         footers = std::make_unique<Footers>(db, rq.kind);
         if (footers->count() == 0) return {OutputResult::Empty, kNoDataMessage};
     } catch (const std::exception& e) {
         return {OutputResult::Failed, vb::errorDescription(e)};
     }
 
-    // A first walk counts the pages (and raises what the rows may raise before the sheet is
-    // opened); a second one, on a new layout, writes the cells.
-    LandscapeLayout layout(k, rq.tokyu, *footers);
+    // The routes' lines and blocks, and a first walk that counts the pages (and raises what
+    // the rows may raise before the sheet is opened); a second one, on a new layout, writes
+    // the cells.
+    std::vector<Group> groups;
+    long pages = 0;
     try {
-        layout.run(rows);
+        groups = planGroups(read.routes, k, *footers);
+        LandscapeLayout plan(k, rq.tokyu, *footers);
+        plan.run(read.rows, groups);
+        pages = plan.pages();
     } catch (const std::exception& e) {
         return {OutputResult::Failed, vb::errorDescription(e)};
     }
@@ -667,12 +825,12 @@ OutputResult printLandscape(Spreadsheet& spreadsheet, dao::Database& db, const S
     sheetRq.orientation = sheet::xlLandscape;
     sheetRq.title = seikahyouJobTitle(rq);
     return runSheetOutput(spreadsheet, sheetRq, [&](sheet::Worksheet& ws) {
-        const long pages = layout.pages();
         repeatFirstPage(ws, kLandscapePageRows, pages);
         for (long p = 2; p <= pages; ++p) ws.hPageBreaks.insert(static_cast<int>(kLandscapePageRows * (p - 1) + 1));
-        LandscapeLayout(k, rq.tokyu, *footers).run(rows, &ws);
-        // The rows are written: the pages are drawn without them.
-        std::vector<SeikahyouSheetRow>().swap(rows);
+        LandscapeLayout(k, rq.tokyu, *footers).run(read.rows, groups, &ws);
+        // The rows and footers are written: the pages are drawn without them.
+        read.rows.clear();
+        footers.reset();
     });
 }
 

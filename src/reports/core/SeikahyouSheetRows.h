@@ -6,6 +6,9 @@
 #include "reports/core/ReportOutput.h"
 #include "reports/core/Seikahyou.h"
 
+#include <cstdint>
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -31,5 +34,37 @@ struct SeikahyouSheetRow {
 // and takes `params`. The printed numbers are looked up in the job's HyousekiNo, read once.
 std::vector<SeikahyouSheetRow> readSeikahyouSheetRows(dao::Database& db, const SeikahyouRequest& rq,
                                                       const std::string& whereAndOrder, const dao::Params& params);
+
+// The same rows handed to `each` one at a time, in order, without a list of them: the row
+// object is reused, so `each` copies what it keeps.
+void forEachSeikahyouSheetRow(dao::Database& db, const SeikahyouRequest& rq, const std::string& whereAndOrder,
+                              const dao::Params& params, const std::function<void(const SeikahyouSheetRow&)>& each);
+
+// Work data rows held packed: each row's cells one after the other in large blocks (a type
+// byte and the value's bytes, a text as its length and bytes), read back one row at a time
+// with every cell as it was stored. A row object takes some 1.5 kB whatever it holds; packed,
+// a row of short texts and Nulls takes a tenth of that, which on a table of thousands of
+// pages is the difference between the rows and the sheet fitting in memory together or not.
+class SeikahyouRowStore {
+public:
+    void append(const SeikahyouSheetRow& row);
+    size_t size() const { return where_.size(); }
+    bool empty() const { return where_.empty(); }
+    // Row i (0-based, below size()) into `out`, every cell replaced.
+    void read(size_t i, SeikahyouSheetRow& out) const;
+    // Gives the memory back.
+    void clear();
+
+private:
+    struct Place {
+        std::uint32_t block;
+        std::uint32_t offset;
+    };
+    std::vector<std::unique_ptr<char[]>> blocks_;
+    size_t blockUsed_ = 0;   // bytes taken of the last block
+    size_t blockSize_ = 0;   // bytes of the last block
+    std::vector<Place> where_;
+    std::string scratch_;    // the row being packed
+};
 
 }  // namespace reports::core

@@ -199,6 +199,53 @@ TEST(RowBlocks, CopiesCarryValuesStylesHeightsMergesAndPictures) {
     EXPECT_THROW(empty.Paste(), vb::Error);
 }
 
+// Pasted pages share the looks of their rows with the page they came from: a change of one
+// cell's look, a cleared block or a closed source sheet reaches no other row, and a merged
+// area is found on whichever page it was pasted to.
+TEST(RowBlocks, PastedPagesKeepTheirOwnLooksAndMerges) {
+    Application app;
+    Worksheet& ws = app.addWorkbook().ActiveSheet();
+    ws.range("A1:D3").setNumberFormat("0.0");
+    ws.range("A2:D2").Borders(sheet::xlEdgeBottom).setLineStyle(sheet::xlDouble);
+    ws.range("B3:C3").Merge();
+    ws.range("A1").setValue(Variant("1"));
+    ws.rows(1, 3).Copy();
+    for (int page = 2; page <= 200; ++page) {
+        ws.rows(3 * page - 2, 3 * page).Select();
+        ws.Paste();
+    }
+    EXPECT_EQ(ws.cell(2, 1)->style, ws.cell(599, 1)->style);
+    ws.range("B5").setNumberFormat("0.000");  // page 2 only
+    ws.range("C8").Borders(sheet::xlEdgeTop).setLineStyle(sheet::xlContinuous);  // page 3 only
+    ws.range("A10:D12").Clear();  // page 4
+    ws.range("D13").setValue(Variant("2"));
+    ws.range("D13").setValue(Variant(""));  // written empty: no value, as never written
+    for (int page = 1; page <= 200; ++page) {
+        const int top = 3 * page - 2;
+        SCOPED_TRACE(page);
+        EXPECT_EQ(ws.range("B" + std::to_string(top + 1)).NumberFormat(), page == 4 ? "General" : page == 2 ? "0.000" : "0.0");
+        EXPECT_EQ(ws.range("A" + std::to_string(top + 1)).NumberFormat(), page == 4 ? "General" : "0.0");
+        EXPECT_EQ(ws.range("C" + std::to_string(top + 1)).border(sheet::xlEdgeTop).visible(), page == 3);
+        EXPECT_EQ(ws.range("D" + std::to_string(top + 1)).border(sheet::xlEdgeBottom).lineStyle,
+                  page == 4 ? sheet::xlLineStyleNone : sheet::xlDouble);
+        EXPECT_EQ(ws.range("C" + std::to_string(top + 2)).MergeCells(), page != 4);
+        EXPECT_EQ(ws.range("A" + std::to_string(top)).Text(), page == 4 ? "" : "1.0");
+    }
+    ASSERT_TRUE(ws.cell(13, 4));
+    EXPECT_TRUE(ws.cell(13, 4)->value.isEmpty());
+    EXPECT_EQ(ws.lastRow(), 600);
+    // A copy of the sheet keeps every look after the sheet it came from is closed.
+    Worksheet& copy = ws.Copy();
+    app.closeWindow(ws.Parent()->Name());
+    EXPECT_EQ(copy.range("B5").NumberFormat(), "0.000");
+    EXPECT_EQ(copy.range("D599").border(sheet::xlEdgeBottom).lineStyle, sheet::xlDouble);
+    EXPECT_TRUE(copy.range("B597").MergeCells());
+    copy.range("B599").Merge();  // a later merge is found as well
+    copy.range("B599:C599").Merge();
+    EXPECT_TRUE(copy.range("C599").MergeCells());
+    EXPECT_FALSE(copy.range("C598").MergeCells());
+}
+
 TEST(Cells, ClearRemovesValuesAndFormatsClearContentsOnlyValues) {
     TemplateFolder f;
     Application app;
