@@ -116,6 +116,7 @@ void Form::finishPendingLoad(bool activate) {
     Form_Load();
     if (!loaded_) return;  // Form_Load unloaded it
     applyTabOrder();
+    if (isVisible()) keepLeastSize();
     if (activate && isVisible()) Form_Activate();
 }
 
@@ -208,6 +209,11 @@ void Form::resizeEvent(QResizeEvent* e) {
 
 void Form::showEvent(QShowEvent* e) {
     QDialog::showEvent(e);
+    // A form whose load waits for its first paint takes its least size once loaded.
+    if (!loadPending_) keepLeastSize();
+}
+
+void Form::keepLeastSize() {
     if (minimumSet_) return;
     minimumSet_ = true;
     // The operator cannot shrink the window below the controls it was shown with (nor below

@@ -107,6 +107,8 @@ private:
     bool unloadWith(int mode);
     // Runs a deferred Form_Load, then (with `activate`) the Form_Activate that Show put off.
     void finishPendingLoad(bool activate = true);
+    // The least size the operator can shrink the window to (once, when first shown loaded).
+    void keepLeastSize();
     void resizeInCode(int w, int h);
 
     bool loaded_ = false;

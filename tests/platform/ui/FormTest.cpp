@@ -233,10 +233,14 @@ namespace {
 // A start form that records its load, its activation and its paints.
 class frmStart : public Form {
 public:
-    frmStart() : Form("frmStart") { txt.Move(0, 0, 1500, 300); }
+    frmStart() : Form("frmStart") {
+        setWidth(6000);
+        txt.Move(0, 0, 1500, 300);
+    }
     void Form_Load() override {
         g_log.push_back("load");
         txt.setText("loaded");
+        txt.Move(0, 0, 4500, 300);  // the load widens a control
     }
     void Form_Activate() override { g_log.push_back("activate"); }
     void Form_Unload(int&) override { g_log.push_back("unload"); }
@@ -267,6 +271,8 @@ TEST_F(UiForm, DeferredStartLoadRunsOnceTheFormIsPainted) {
     EXPECT_EQ(std::vector<std::string>(g_log.begin(), g_log.begin() + 3),
               (std::vector<std::string>{"paint", "load", "activate"}));
     EXPECT_EQ(f.txt.Text(), "loaded");
+    // The least size is taken from the controls as loaded, as for a form loaded before its show.
+    EXPECT_EQ(f.minimumWidth(), f.txt.geometry().right() + 1);
     // Only the next form shown defers: another one loads as it always did.
     g_log.clear();
     frmStart second;
