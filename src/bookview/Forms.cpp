@@ -536,6 +536,8 @@ void TDelFile::Button1Click() {
 // ------------------------------------------------------------------ the program
 
 Program::Program(const core::Model& m) : model(m) {
+    // The display programs print: the real prompter's print dialogs come with them.
+    ui::installPrintDialogs();
     ui::setAppTitle(m.caption);
     for (const auto& [device, port] : sheet::installedPrinters()) {
         // The system's first printer when there is one, else the built-in PDF printer.

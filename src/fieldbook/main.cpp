@@ -23,6 +23,8 @@ int main(int argc, char** argv) {
     // The fifth button opens the variation form, which shows the menu again.
     fieldbook::fMain::TaskForms[4] = [] { fieldbook::forms::fHendo->Show(); };
     fieldbook::fHendo::ShowMenu = [] { fieldbook::forms::fMain->Show(); };
+    // The start form paints first; it opens and reads the job once it is on the screen.
+    ui::deferStartLoad();
     if (!fieldbook::Main()) return 0;
     // The program ends when its last form is unloaded.
     return ui::exec();

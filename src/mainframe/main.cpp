@@ -14,6 +14,8 @@ int main(int argc, char** argv) {
     ui::setAppTitle("RAVOHOME");
     // The job selection opens the job catalogue and the main menu the comment masters.
     masters::installHooks();
+    // The start form paints first; it opens and reads the job once it is on the screen.
+    ui::deferStartLoad();
     if (!mainframe::Main()) return 0;
     // The program ends when its last form is unloaded.
     return ui::exec();

@@ -13,6 +13,8 @@ int main(int argc, char** argv) {
     ui::initApplication();
     ui::setAppTitle("RAVOPRINT");
     sheet::installQtOutput();
+    // The start form paints first; it opens and reads the job once it is on the screen.
+    ui::deferStartLoad();
     reports::Main();
     // The program ends when its last form is unloaded.
     return ui::exec();

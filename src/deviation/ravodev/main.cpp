@@ -15,6 +15,8 @@ int main(int argc, char** argv) {
     if (guard.alreadyRunning()) return 0;
     ui::initApplication();
     ui::setAppTitle("RAVODEV");
+    // The start form paints first; it opens and reads the job once it is on the screen.
+    ui::deferStartLoad();
     if (!ravodev::Main()) return 0;
     // The program ends when its last form is unloaded.
     return ui::exec();

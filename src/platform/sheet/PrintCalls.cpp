@@ -7,9 +7,11 @@
 
 #include <algorithm>
 #include <atomic>
+#include <type_traits>
 
 #ifdef RAVO_HAVE_CUPS
 #include <cups/cups.h>
+#include <dlfcn.h>
 #endif
 
 namespace sheet {
@@ -23,6 +25,36 @@ std::optional<std::string> PrintDestination::option(const std::string& key) cons
 #ifdef RAVO_HAVE_CUPS
 
 namespace {
+
+// The print-system library is opened on the first call, not with the program: it brings a
+// score of libraries (encryption, Kerberos, service discovery) that a program's start does not
+// need. Without it every call answers as a system with no print service.
+struct Cups {
+    decltype(&cupsGetDests2) getDests2 = nullptr;
+    decltype(&cupsFreeDests) freeDests = nullptr;
+    decltype(&cupsGetNamedDest) getNamedDest = nullptr;
+    decltype(&cupsPrintFile2) printFile2 = nullptr;
+    decltype(&cupsLastError) lastError = nullptr;
+    decltype(&cupsLastErrorString) lastErrorString = nullptr;
+    bool loaded = false;
+
+    Cups() {
+        void* lib = dlopen("libcups.so.2", RTLD_NOW | RTLD_LOCAL);
+        if (!lib) return;
+        const auto bind = [lib](auto& fn, const char* name) {
+            fn = reinterpret_cast<std::remove_reference_t<decltype(fn)>>(dlsym(lib, name));
+            return fn != nullptr;
+        };
+        loaded = bind(getDests2, "cupsGetDests2") && bind(freeDests, "cupsFreeDests") &&
+                 bind(getNamedDest, "cupsGetNamedDest") && bind(printFile2, "cupsPrintFile2") &&
+                 bind(lastError, "cupsLastError") && bind(lastErrorString, "cupsLastErrorString");
+    }
+};
+
+const Cups* cups() {
+    static const Cups library;
+    return library.loaded ? &library : nullptr;
+}
 
 PrintDestination destinationOf(const cups_dest_t& d) {
     PrintDestination out;
@@ -38,29 +70,39 @@ PrintDestination destinationOf(const cups_dest_t& d) {
 
 std::vector<PrintDestination> PrintCalls::destinations() {
     std::vector<PrintDestination> out;
+    const Cups* c = cups();
+    if (!c) return out;
     cups_dest_t* dests = nullptr;
-    const int n = cupsGetDests2(CUPS_HTTP_DEFAULT, &dests);
+    const int n = c->getDests2(CUPS_HTTP_DEFAULT, &dests);
     for (int i = 0; i < n; ++i) out.push_back(destinationOf(dests[i]));
-    cupsFreeDests(n, dests);
+    c->freeDests(n, dests);
     return out;
 }
 
 std::optional<PrintDestination> PrintCalls::namedDestination(const std::string& name) {
-    cups_dest_t* d = cupsGetNamedDest(CUPS_HTTP_DEFAULT, name.c_str(), nullptr);
+    const Cups* c = cups();
+    if (!c) return std::nullopt;
+    cups_dest_t* d = c->getNamedDest(CUPS_HTTP_DEFAULT, name.c_str(), nullptr);
     if (!d) return std::nullopt;
     PrintDestination out = destinationOf(*d);
-    cupsFreeDests(1, d);
+    c->freeDests(1, d);
     return out;
 }
 
 int PrintCalls::printFile(const std::string& printer, const std::string& file, const std::string& title) {
-    return cupsPrintFile2(CUPS_HTTP_DEFAULT, printer.c_str(), file.c_str(), title.c_str(), 0, nullptr);
+    const Cups* c = cups();
+    return c ? c->printFile2(CUPS_HTTP_DEFAULT, printer.c_str(), file.c_str(), title.c_str(), 0, nullptr) : 0;
 }
 
-int PrintCalls::lastError() { return static_cast<int>(cupsLastError()); }
+int PrintCalls::lastError() {
+    const Cups* c = cups();
+    return c ? static_cast<int>(c->lastError()) : kIppServiceUnavailable;
+}
 
 std::string PrintCalls::lastErrorText() {
-    const char* text = cupsLastErrorString();
+    const Cups* c = cups();
+    if (!c) return "no print service";
+    const char* text = c->lastErrorString();
     return text ? text : "";
 }
 

@@ -23,6 +23,11 @@ std::vector<Form*>& registry() {
     return forms;
 }
 
+// deferStartLoad: the next modeless Show defers its form's load until its first paint.
+bool g_deferNextLoad = false;
+// The longest a deferred load waits for the first paint.
+constexpr int kPendingLoadLimitMs = 1000;
+
 // The program's main loop (exec): its nesting level while it runs, 0 otherwise.
 int g_mainLoopLevel = 0;
 bool g_endCheckPending = false;
@@ -64,7 +69,10 @@ Form::~Form() {
 }
 
 void Form::Load() {
-    if (loaded_) return;
+    if (loaded_) {
+        finishPendingLoad();
+        return;
+    }
     loaded_ = true;
     registry().push_back(this);
     Form_Load();
@@ -72,6 +80,17 @@ void Form::Load() {
 }
 
 void Form::Show(int modal) {
+    if (!loaded_ && modal != vbModal && g_deferNextLoad) {
+        g_deferNextLoad = false;
+        loaded_ = true;
+        loadPending_ = true;
+        registry().push_back(this);
+        show();
+        raise();
+        activateWindow();
+        QTimer::singleShot(kPendingLoadLimitMs, this, [this] { finishPendingLoad(); });
+        return;
+    }
     Load();
     if (!loaded_) return;  // Form_Load unloaded it
     if (modal == vbModal) {
@@ -90,11 +109,33 @@ void Form::Show(int modal) {
     Form_Activate();
 }
 
+void Form::finishPendingLoad(bool activate) {
+    if (!loadPending_) return;
+    loadPending_ = false;
+    if (!loaded_) return;  // unloaded before it was painted
+    Form_Load();
+    if (!loaded_) return;  // Form_Load unloaded it
+    applyTabOrder();
+    if (isVisible()) keepLeastSize();
+    if (activate && isVisible()) Form_Activate();
+}
+
+void Form::paintEvent(QPaintEvent* e) {
+    QDialog::paintEvent(e);
+    if (!loadPending_ || pendingQueued_) return;
+    // Loads once this paint pass has reached the screen.
+    pendingQueued_ = true;
+    QTimer::singleShot(0, this, [this] { finishPendingLoad(); });
+}
+
 void Form::Hide() { hide(); }
 
 bool Form::Unload() { return unloadWith(vbFormCode); }
 
 bool Form::unloadWith(int mode) {
+    // A form closed before its first paint finishes loading first, so that its unload
+    // steps find what Form_Load set up.
+    finishPendingLoad(false);
     if (!loaded_) return true;
     if (unloading_) return false;
     unloading_ = true;
@@ -168,6 +209,11 @@ void Form::resizeEvent(QResizeEvent* e) {
 
 void Form::showEvent(QShowEvent* e) {
     QDialog::showEvent(e);
+    // A form whose load waits for its first paint takes its least size once loaded.
+    if (!loadPending_) keepLeastSize();
+}
+
+void Form::keepLeastSize() {
     if (minimumSet_) return;
     minimumSet_ = true;
     // The operator cannot shrink the window below the controls it was shown with (nor below
@@ -282,6 +328,20 @@ Form* formOf(const QWidget* w) {
 }
 
 std::vector<Form*> Forms() { return registry(); }
+
+void deferStartLoad() { g_deferNextLoad = true; }
+
+void runPendingLoads() {
+    std::vector<QPointer<Form>> waiting;
+    for (Form* f : registry())
+        if (f->LoadPending()) waiting.emplace_back(f);
+    for (const QPointer<Form>& f : waiting)
+        if (f) f->Load();
+}
+
+bool loadsPending() {
+    return std::any_of(registry().begin(), registry().end(), [](const Form* f) { return f->LoadPending(); });
+}
 
 int exec() {
     // Forms replace each other, hiding one before the next shows: only the unload of the

@@ -39,6 +39,8 @@ public:
     // Unloads (UnloadMode vbFormCode). Returns false when the unload question kept the form.
     bool Unload();
     bool Loaded() const { return loaded_; }
+    // True while a start form shown by deferStartLoad waits for its first paint to load.
+    bool LoadPending() const { return loadPending_; }
 
     std::string Caption() const;
     void setCaption(const std::string& caption);
@@ -98,18 +100,36 @@ protected:
     void keyPressEvent(QKeyEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;
     void showEvent(QShowEvent* e) override;
+    void paintEvent(QPaintEvent* e) override;
     void reject() override;
 
 private:
     bool unloadWith(int mode);
+    // Runs a deferred Form_Load, then (with `activate`) the Form_Activate that Show put off.
+    void finishPendingLoad(bool activate = true);
+    // The least size the operator can shrink the window to (once, when first shown loaded).
+    void keepLeastSize();
     void resizeInCode(int w, int h);
 
     bool loaded_ = false;
     bool unloading_ = false;
     bool minimumSet_ = false;
+    bool loadPending_ = false;
+    bool pendingQueued_ = false;
     int mousePointer_ = 0;
     QMenuBar* menuBar_ = nullptr;
 };
+
+// Program start: the next form shown modeless is painted with its controls first, and its
+// Form_Load (then Form_Activate) runs once that first paint is done, so that the window
+// is up before the job database is opened and read. A form not painted within a second
+// (a minimized start) loads then; loading the form in code meanwhile loads it at once.
+// Each program's main calls this before its start form is shown.
+void deferStartLoad();
+// Runs at once every load that waits for a first paint (test helpers).
+void runPendingLoads();
+// True while some form waits for its first paint to load.
+bool loadsPending();
 
 // The form that contains `w` (nullptr when it is in none).
 Form* formOf(const QWidget* w);

@@ -19,9 +19,6 @@
 #include <QGridLayout>
 #include <QInputDialog>
 #include <QMessageBox>
-#include <QPrintDialog>
-#include <QPrinter>
-#include <QPrinterInfo>
 #include <QAbstractButton>
 #include <QDialogButtonBox>
 #include <QGroupBox>
@@ -232,22 +229,7 @@ void setUpFileDialog(QFileDialog& dlg, const FileDialogRequest& r) {
 
 namespace {
 
-// Qt's Japanese translation leaves a few words of its print dialog in English. A printer
-// set-up only chooses the printer, so its accept button reads "OK", not "印刷(&P)".
-void finishPrintDialog(QPrintDialog& dlg, bool setUpOnly) {
-    static const std::pair<const char*, const char*> words[] = {
-        {"Pages", "ページ指定"},          {"Double Sided Printing", "両面印刷"}, {"Off", "なし"},
-        {"Long side binding", "長辺とじ"}, {"Short side binding", "短辺とじ"}};
-    for (const auto& [english, japanese] : words) {
-        for (auto* b : dlg.findChildren<QAbstractButton*>())
-            if (b->text() == QLatin1String(english)) b->setText(QString::fromUtf8(japanese));
-        for (auto* g : dlg.findChildren<QGroupBox*>())
-            if (g->title() == QLatin1String(english)) g->setTitle(QString::fromUtf8(japanese));
-    }
-    if (!setUpOnly) return;
-    if (auto* buttons = dlg.findChild<QDialogButtonBox*>())
-        if (auto* ok = buttons->button(QDialogButtonBox::Ok)) ok->setText(QStringLiteral("OK"));
-}
+detail::PrintDialogs g_printDialogs;
 
 class QtPrompter : public Prompter {
 public:
@@ -315,33 +297,13 @@ public:
 
     void showModal(QWidget*, const std::function<void()>& show) override { show(); }
 
+    // Answered by the print library when the program installed it (installPrintDialogs).
     std::optional<PrintDialogAnswer> printDialog(const PrintDialogRequest& r) override {
-        QPrinter printer;
-        if (!r.printer.empty()) printer.setPrinterName(q(r.printer));
-        printer.setCopyCount(std::max(1, r.copies));
-        printer.setFromTo(r.fromPage, r.toPage);
-        QPrintDialog dlg(&printer, dialogParent());
-        dlg.setMinMax(r.minPage, r.maxPage);
-        dlg.setOptions(QAbstractPrintDialog::PrintPageRange);
-        finishPrintDialog(dlg, false);
-        if (dlg.exec() != QDialog::Accepted) return std::nullopt;
-        PrintDialogAnswer a;
-        a.printer = printer.printerName().toStdString();
-        a.allPages = printer.printRange() != QPrinter::PageRange;
-        a.fromPage = a.allPages ? r.minPage : printer.fromPage();
-        a.toPage = a.allPages ? r.maxPage : printer.toPage();
-        a.copies = std::max(1, printer.copyCount());
-        return a;
+        return g_printDialogs.printDialog ? g_printDialogs.printDialog(r, dialogParent()) : std::nullopt;
     }
 
     std::string printerSetup(const std::string& name) override {
-        QPrinter printer;
-        if (!name.empty()) printer.setPrinterName(q(name));
-        QPrintDialog dlg(&printer, dialogParent());
-        dlg.setOptions({});
-        finishPrintDialog(dlg, true);
-        dlg.exec();
-        return printer.printerName().toStdString();
+        return g_printDialogs.printerSetup ? g_printDialogs.printerSetup(name, dialogParent()) : name;
     }
 };
 
@@ -354,6 +316,8 @@ Prompter* g_installed = nullptr;
 std::string g_appTitle;
 
 }  // namespace
+
+void detail::setPrintDialogs(const PrintDialogs& dialogs) { g_printDialogs = dialogs; }
 
 std::optional<PrintDialogAnswer> Prompter::printDialog(const PrintDialogRequest&) { return std::nullopt; }
 std::string Prompter::printerSetup(const std::string& printer) { return printer; }

@@ -101,6 +101,19 @@ public:
     virtual std::string printerSetup(const std::string& printer);
 };
 
+// The real prompter's print dialogs live in platform_ui_print (with Qt's printer support),
+// linked only by the programs that print; installPrintDialogs connects them (the printing
+// programs' start calls it through sheet::installQtOutput). Until then the real prompter
+// answers a print dialog as cancelled and a printer set-up with the printer it was given.
+void installPrintDialogs();
+namespace detail {
+struct PrintDialogs {
+    std::optional<PrintDialogAnswer> (*printDialog)(const PrintDialogRequest&, QWidget* parent) = nullptr;
+    std::string (*printerSetup)(const std::string& printer, QWidget* parent) = nullptr;
+};
+void setPrintDialogs(const PrintDialogs& dialogs);
+}  // namespace detail
+
 // The prompter in use (the real one unless a test installed another).
 Prompter& prompter();
 // Installs a prompter; nullptr restores the real one. The caller keeps ownership.

@@ -11,6 +11,8 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     ui::initApplication();
     ui::setAppTitle("RAVOSHEET");
+    // The start form paints first; it opens and reads the job once it is on the screen.
+    ui::deferStartLoad();
     if (!ravosheet::Main()) return 0;
     // The program ends when its last form is unloaded.
     return ui::exec();

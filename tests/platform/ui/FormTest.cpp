@@ -1,3 +1,4 @@
+#include "support/PendingLoads.h"
 #include "ui/Application.h"
 #include "ui/ScriptedPrompter.h"
 #include "ui/Ui.h"
@@ -225,4 +226,85 @@ TEST_F(UiForm, FocusAndDefaultButtonLookDifferent) {
     QApplication::processEvents();
     EXPECT_NE(def.grab().toImage(), focused);
     EXPECT_NE(def.grab().toImage(), unfocused);
+}
+
+namespace {
+
+// A start form that records its load, its activation and its paints.
+class frmStart : public Form {
+public:
+    frmStart() : Form("frmStart") {
+        setWidth(6000);
+        txt.Move(0, 0, 1500, 300);
+    }
+    void Form_Load() override {
+        g_log.push_back("load");
+        txt.setText("loaded");
+        txt.Move(0, 0, 4500, 300);  // the load widens a control
+    }
+    void Form_Activate() override { g_log.push_back("activate"); }
+    void Form_Unload(int&) override { g_log.push_back("unload"); }
+    TextBox txt{this};
+
+protected:
+    void paintEvent(QPaintEvent* e) override {
+        if (g_log.empty() || g_log.back() != "paint") g_log.push_back("paint");
+        Form::paintEvent(e);
+    }
+};
+
+}  // namespace
+
+TEST_F(UiForm, DeferredStartLoadRunsOnceTheFormIsPainted) {
+    deferStartLoad();
+    frmStart f;
+    f.Show();
+    // Shown, counted as loaded, but Form_Load waits for the first paint.
+    EXPECT_TRUE(f.Visible());
+    EXPECT_TRUE(f.Loaded());
+    EXPECT_TRUE(f.LoadPending());
+    EXPECT_TRUE(loadsPending());
+    EXPECT_EQ(f.txt.Text(), "");
+    ASSERT_TRUE(ravo::test::waitForPendingLoads());
+    // Painted first, then loaded (and painted again with what the load filled in).
+    ASSERT_GE(g_log.size(), 3u);
+    EXPECT_EQ(std::vector<std::string>(g_log.begin(), g_log.begin() + 3),
+              (std::vector<std::string>{"paint", "load", "activate"}));
+    EXPECT_EQ(f.txt.Text(), "loaded");
+    // The least size is taken from the controls as loaded, as for a form loaded before its show.
+    EXPECT_EQ(f.minimumWidth(), f.txt.geometry().right() + 1);
+    // Only the next form shown defers: another one loads as it always did.
+    g_log.clear();
+    frmStart second;
+    second.Show();
+    EXPECT_FALSE(second.LoadPending());
+    EXPECT_EQ(g_log, (std::vector<std::string>{"load", "activate"}));
+    f.Unload();
+    second.Unload();
+}
+
+TEST_F(UiForm, DeferredStartLoadRunsAtOnceWhenCodeNeedsTheForm) {
+    const auto cases = {"Load", "Unload", "runPendingLoads"};
+    for (const std::string how : cases) {
+        SCOPED_TRACE(how);
+        g_log.clear();
+        deferStartLoad();
+        frmStart f;
+        f.Show();
+        ASSERT_TRUE(f.LoadPending());
+        if (how == "Load") {
+            f.Load();
+            EXPECT_EQ(g_log, (std::vector<std::string>{"load", "activate"}));
+        } else if (how == "Unload") {
+            f.Unload();
+            // Its unload steps find the form loaded.
+            EXPECT_EQ(g_log, (std::vector<std::string>{"load", "unload"}));
+        } else {
+            runPendingLoads();
+            EXPECT_EQ(g_log, (std::vector<std::string>{"load", "activate"}));
+        }
+        EXPECT_FALSE(f.LoadPending());
+        EXPECT_FALSE(loadsPending());
+        f.Unload();
+    }
 }
