@@ -975,6 +975,8 @@ void writePdf(const std::vector<Page>& pages, const std::string& path, const std
         }
         if (!painter.end()) failWith("");
     }
+    forgetLaidOutLines();
+    vb::returnFreedMemory();
     if (!file.commit()) failWith(file.errorString().toStdString());
 }
 
