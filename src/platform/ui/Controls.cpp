@@ -21,7 +21,6 @@
 namespace ui {
 
 namespace {
-QString q(const std::string& s) { return QString::fromStdString(s); }
 }  // namespace
 
 namespace detail {
@@ -104,7 +103,7 @@ TextBox::TextBox(QWidget* parent) : Control<QLineEdit>(parent) {
 
 void TextBox::setText(const std::string& s) {
     byCode_ = true;
-    QLineEdit::setText(q(s));
+    QLineEdit::setText(QString::fromStdString(s));
     byCode_ = false;
 }
 
@@ -133,7 +132,7 @@ QString TextBox::heldToMaxLength(const QString& edited, int& cursor) const {
 
 void TextBox::setSelText(const std::string& s) {
     byCode_ = true;
-    insert(q(s));
+    insert(QString::fromStdString(s));
     byCode_ = false;
 }
 
@@ -243,7 +242,7 @@ void ComboBox::checkIndex(int index) const {
 }
 
 void ComboBox::AddItem(const std::string& item, int index) {
-    const QString s = q(item);
+    const QString s = QString::fromStdString(item);
     if (index > count() || index < -1) vb::raise(5, "Invalid procedure call or argument");
     if (index < 0) index = sorted_ ? sortedPlace([this](int i) { return itemText(i); }, count(), s) : count();
     const int before = currentIndex();
@@ -282,7 +281,7 @@ std::string ComboBox::List(int index) const {
 }
 void ComboBox::setList(int index, const std::string& text) {
     checkIndex(index);
-    setItemText(index, q(text));
+    setItemText(index, QString::fromStdString(text));
 }
 
 void ComboBox::setListIndex(int index) {
@@ -309,7 +308,7 @@ std::string ComboBox::Text() const {
 }
 
 void ComboBox::setText(const std::string& s) {
-    const QString t = q(s);
+    const QString t = QString::fromStdString(s);
     if (!isEditable()) {
         // A drop-down list takes only the text of one of its items.
         if (t.isEmpty() && currentIndex() < 0) return;
@@ -373,7 +372,7 @@ void ListBox::checkIndex(int index) const {
 }
 
 void ListBox::AddItem(const std::string& item, int index) {
-    const QString s = q(item);
+    const QString s = QString::fromStdString(item);
     if (index > count() || index < -1) vb::raise(5, "Invalid procedure call or argument");
     if (index < 0)
         index = sorted_ ? sortedPlace([this](int i) { return this->item(i)->text(); }, count(), s) : count();
@@ -405,7 +404,7 @@ std::string ListBox::List(int index) const {
 }
 void ListBox::setList(int index, const std::string& text) {
     checkIndex(index);
-    item(index)->setText(q(text));
+    item(index)->setText(QString::fromStdString(text));
 }
 
 void ListBox::setListIndex(int index) {
@@ -469,7 +468,7 @@ void ListBox::mouseDoubleClickEvent(QMouseEvent* e) {
 // ---- Option, check and command buttons ----------------------------------------------
 
 OptionButton::OptionButton(QWidget* parent, const std::string& caption) : Control<QRadioButton>(parent) {
-    setText(q(caption));
+    setText(QString::fromStdString(caption));
     QObject::connect(this, &QRadioButton::toggled, [this](bool on) {
         if (on && Click) Click();
     });
@@ -488,7 +487,7 @@ void OptionButton::setValue(bool on) {
 }
 
 CheckBox::CheckBox(QWidget* parent, const std::string& caption) : Control<QCheckBox>(parent) {
-    setText(q(caption));
+    setText(QString::fromStdString(caption));
     QObject::connect(this, &QCheckBox::stateChanged, [this](int) {
         if (Click) Click();
     });
@@ -511,7 +510,7 @@ void CheckBox::setValue(int v) {
 }
 
 CommandButton::CommandButton(QWidget* parent, const std::string& caption) : Control<QPushButton>(parent) {
-    setText(q(caption));
+    setText(QString::fromStdString(caption));
     setAutoDefault(true);
     QObject::connect(this, &QPushButton::clicked, [this] {
         if (Click) Click();
@@ -525,7 +524,7 @@ void CommandButton::setValue(bool on) {
 // ---- Label, frame, pictures ----------------------------------------------------------
 
 Label::Label(QWidget* parent, const std::string& caption) : Control<QLabel>(parent) {
-    setText(q(caption));
+    setText(QString::fromStdString(caption));
     setTextFormat(Qt::PlainText);
     setFocusPolicy(Qt::NoFocus);
 }
@@ -586,14 +585,14 @@ void Label::mouseDoubleClickEvent(QMouseEvent* e) {
 }
 
 Frame::Frame(QWidget* parent, const std::string& caption) : Control<QGroupBox>(parent) {
-    setTitle(q(caption));
+    setTitle(QString::fromStdString(caption));
     setFocusPolicy(Qt::NoFocus);
 }
 
 QPixmap LoadPicture(const std::string& path) {
     if (path.empty()) return {};
-    if (!QFileInfo::exists(q(path))) vb::raise(53, "File not found");
-    QPixmap p(q(path));
+    if (!QFileInfo::exists(QString::fromStdString(path))) vb::raise(53, "File not found");
+    QPixmap p(QString::fromStdString(path));
     if (p.isNull()) vb::raise(481, "Invalid picture");
     return p;
 }
@@ -651,7 +650,7 @@ void Timer::update() {
 // ---- Menu ----------------------------------------------------------------------------
 
 Menu::Menu(Form& form, const std::string& caption) : owner_(&form) {
-    menu_ = form.menuBar()->addMenu(q(caption));
+    menu_ = form.menuBar()->addMenu(QString::fromStdString(caption));
     action_ = menu_->menuAction();
     QObject::connect(menu_, &QMenu::aboutToShow, [this] {
         if (Click) Click();
@@ -663,7 +662,7 @@ Menu::Menu(Menu& parent, const std::string& caption) : owner_(parent.owner_) {
     if (caption == "-") {
         action_ = m->addSeparator();
     } else {
-        action_ = m->addAction(q(caption));
+        action_ = m->addAction(QString::fromStdString(caption));
     }
     QObject::connect(action_, &QAction::triggered, [this] {
         if (Click) Click();
@@ -680,7 +679,7 @@ QMenu* Menu::menu() {
 
 std::string Menu::Caption() const { return action_->text().toStdString(); }
 void Menu::setCaption(const std::string& s) {
-    action_->setText(q(s));
+    action_->setText(QString::fromStdString(s));
     action_->setSeparator(s == "-");
 }
 bool Menu::Enabled() const { return action_->isEnabled(); }

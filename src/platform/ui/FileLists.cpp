@@ -11,17 +11,15 @@
 namespace ui {
 
 namespace {
-QString q(const std::string& s) { return QString::fromStdString(s); }
-
 std::string cleanDir(const std::string& p) {
-    QString c = QDir::cleanPath(QDir(q(p)).absolutePath());
+    QString c = QDir::cleanPath(QDir(QString::fromStdString(p)).absolutePath());
     return c.toStdString();
 }
 
 // "*.*" matches every name, as it did on the original system.
 QStringList patternsOf(const std::string& pattern) {
     QStringList out;
-    for (QString p : q(pattern).split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+    for (QString p : QString::fromStdString(pattern).split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
         p = p.trimmed();
         if (p == QLatin1String("*.*")) p = QStringLiteral("*");
         out << p;
@@ -60,7 +58,7 @@ void DriveListBox::Refresh() {
 std::string DriveListBox::Drive() const { return currentText().toStdString(); }
 
 void DriveListBox::setDrive(const std::string& drive) {
-    const QString d = q(drive);
+    const QString d = QString::fromStdString(drive);
     int i = findText(d);
     if (i < 0) {
         // A folder on a listed volume chooses that volume; anything else is no drive.
@@ -92,7 +90,7 @@ DirListBox::DirListBox(QWidget* parent) : Control<QListWidget>(parent) {
 }
 
 void DirListBox::setPath(const std::string& path) {
-    const QString p = q(path);
+    const QString p = QString::fromStdString(path);
     if (!QFileInfo(p).isDir()) vb::raise(76, "Path not found");
     const std::string clean = cleanDir(path);
     const bool changed = clean != path_;
@@ -106,7 +104,7 @@ void DirListBox::fill() {
     clear();
     parents_.clear();
     subdirs_.clear();
-    QDir d(q(path_));
+    QDir d(QString::fromStdString(path_));
     std::vector<std::string> chain;
     for (;;) {
         chain.push_back(d.absolutePath().toStdString());
@@ -115,14 +113,14 @@ void DirListBox::fill() {
     parents_.assign(chain.rbegin(), chain.rend());
     int depth = 0;
     for (const auto& p : parents_) {
-        const QString name = depth == 0 ? QStringLiteral("/") : QFileInfo(q(p)).fileName();
+        const QString name = depth == 0 ? QStringLiteral("/") : QFileInfo(QString::fromStdString(p)).fileName();
         addItem(QString(depth * 2, QLatin1Char(' ')) + name);
         ++depth;
     }
     const QStringList subs =
-        QDir(q(path_)).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase);
+        QDir(QString::fromStdString(path_)).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase);
     for (const QString& s : subs) {
-        subdirs_.push_back(QDir(q(path_)).filePath(s).toStdString());
+        subdirs_.push_back(QDir(QString::fromStdString(path_)).filePath(s).toStdString());
         addItem(QString(depth * 2, QLatin1Char(' ')) + s);
     }
     setCurrentRow(static_cast<int>(parents_.size()) - 1);
@@ -166,7 +164,7 @@ FileListBox::FileListBox(QWidget* parent) : Control<QListWidget>(parent) {
 }
 
 void FileListBox::setPath(const std::string& path) {
-    if (!QFileInfo(q(path)).isDir()) vb::raise(76, "Path not found");
+    if (!QFileInfo(QString::fromStdString(path)).isDir()) vb::raise(76, "Path not found");
     const std::string clean = cleanDir(path);
     const bool changed = clean != path_;
     path_ = clean;
@@ -186,7 +184,7 @@ std::string FileListBox::FileName() const {
 }
 
 void FileListBox::setFileName(const std::string& name) {
-    const QString n = q(name);
+    const QString n = QString::fromStdString(name);
     const QFileInfo fi(n);
     const bool hasDir = n.contains(QLatin1Char('/'));
     const bool wild = n.contains(QLatin1Char('*')) || n.contains(QLatin1Char('?'));
@@ -228,7 +226,7 @@ void FileListBox::fill() {
     for (const QString& p : patternsOf(pattern_))
         res.emplace_back(QRegularExpression::wildcardToRegularExpression(p),
                          QRegularExpression::CaseInsensitiveOption);
-    for (const QFileInfo& fi : QDir(q(path_)).entryInfoList(QDir::Files | QDir::NoDotAndDotDot)) {
+    for (const QFileInfo& fi : QDir(QString::fromStdString(path_)).entryInfoList(QDir::Files | QDir::NoDotAndDotDot)) {
         const QString n = fi.fileName();
         for (const auto& re : res)
             if (re.match(n).hasMatch()) {

@@ -50,11 +50,9 @@ int msgBoxDefaultButton(int style) {
 
 namespace {
 
-QString q(const std::string& s) { return QString::fromStdString(s); }
-
 // The programs break lines with CR LF or a lone CR, as the original message box did.
 QString boxText(const std::string& s) {
-    QString t = q(s);
+    QString t = QString::fromStdString(s);
     t.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     t.replace(QLatin1Char('\r'), QLatin1Char('\n'));
     return t;
@@ -71,7 +69,7 @@ QWidget* dialogParent() {
 // own description.
 QStringList qtFilters(const std::string& filter) {
     QStringList out;
-    QStringList parts = q(filter).split(QLatin1Char('|'));
+    QStringList parts = QString::fromStdString(filter).split(QLatin1Char('|'));
     if (parts.size() == 1 && parts[0].trimmed().isEmpty()) return out;
     if (parts.size() % 2 == 1) parts.insert(parts.size() - 1, parts.back().trimmed());
     for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
@@ -122,8 +120,8 @@ public:
         const QFileInfo info = files->fileInfo(source);
         switch (index.column()) {
         case 1: return info.isDir() ? QString() : fileDialogSizeText(info.size());
-        case 2: return q(fileDialogKindText(info.isDir(), info.suffix().toStdString()));
-        case 3: return q(fileDialogDateText(info.lastModified()));
+        case 2: return QString::fromStdString(fileDialogKindText(info.isDir(), info.suffix().toStdString()));
+        case 3: return QString::fromStdString(fileDialogDateText(info.lastModified()));
         default: return QIdentityProxyModel::data(index, role);
         }
     }
@@ -152,13 +150,13 @@ void fitFileDialogSideBar(QFileDialog& dlg) {
 }  // namespace
 
 std::string fileDialogFolder(const std::string& initDir) {
-    if (!initDir.empty() && QDir(q(initDir)).exists()) return initDir;
+    if (!initDir.empty() && QDir(QString::fromStdString(initDir)).exists()) return initDir;
     return QCoreApplication::applicationDirPath().toStdString();
 }
 
 int msgBoxMinimumWidth(const std::string& title, const QFont& font) {
     // Room for the title beside the window's icon and its close button.
-    return QFontMetrics(font).horizontalAdvance(q(title)) + 120;
+    return QFontMetrics(font).horizontalAdvance(QString::fromStdString(title)) + 120;
 }
 
 std::string fileDialogTitle(const FileDialogRequest& r) {
@@ -180,7 +178,7 @@ std::string fileDialogDateText(const QDateTime& when) {
 void setUpFileDialog(QFileDialog& dlg, const FileDialogRequest& r) {
     // The suite's own dialog everywhere, so that its texts and columns are those below.
     dlg.setOption(QFileDialog::DontUseNativeDialog, true);
-    dlg.setWindowTitle(q(fileDialogTitle(r)));
+    dlg.setWindowTitle(QString::fromStdString(fileDialogTitle(r)));
     if (!dlg.proxyModel()) dlg.setProxyModel(new JapaneseFileColumns(&dlg));
     dlg.setViewMode(QFileDialog::Detail);
     dlg.setLabelText(QFileDialog::LookIn, QStringLiteral("ファイルの場所(&I):"));
@@ -206,7 +204,7 @@ void setUpFileDialog(QFileDialog& dlg, const FileDialogRequest& r) {
         list->header()->resizeSection(2, 130);
         list->header()->resizeSection(3, 140);
     }
-    dlg.setDirectory(q(fileDialogFolder(r.initDir)));
+    dlg.setDirectory(QString::fromStdString(fileDialogFolder(r.initDir)));
     fitFileDialogSideBar(dlg);
     if (r.folderOnly) {
         dlg.setFileMode(QFileDialog::Directory);
@@ -223,8 +221,8 @@ void setUpFileDialog(QFileDialog& dlg, const FileDialogRequest& r) {
         const int idx = r.filterIndex >= 1 && r.filterIndex <= filters.size() ? r.filterIndex - 1 : 0;
         dlg.selectNameFilter(filters[idx]);
     }
-    if (!r.defaultExt.empty()) dlg.setDefaultSuffix(q(r.defaultExt));
-    if (!r.fileName.empty()) dlg.selectFile(q(r.fileName));
+    if (!r.defaultExt.empty()) dlg.setDefaultSuffix(QString::fromStdString(r.defaultExt));
+    if (!r.fileName.empty()) dlg.selectFile(QString::fromStdString(r.fileName));
 }
 
 namespace {
@@ -235,7 +233,7 @@ class QtPrompter : public Prompter {
 public:
     int msgBox(const std::string& prompt, int style, const std::string& title) override {
         QMessageBox box(dialogParent());
-        box.setWindowTitle(q(title));
+        box.setWindowTitle(QString::fromStdString(title));
         box.setTextFormat(Qt::PlainText);
         box.setText(boxText(prompt));
 
@@ -283,8 +281,8 @@ public:
     std::string inputBox(const std::string& prompt, const std::string& title,
                          const std::string& defaultText) override {
         bool ok = false;
-        const QString text = QInputDialog::getText(dialogParent(), q(title), q(prompt),
-                                                   QLineEdit::Normal, q(defaultText), &ok);
+        const QString text = QInputDialog::getText(dialogParent(), QString::fromStdString(title), QString::fromStdString(prompt),
+                                                   QLineEdit::Normal, QString::fromStdString(defaultText), &ok);
         return ok ? text.toStdString() : std::string();
     }
 
