@@ -98,12 +98,6 @@ public:
         return current_->emplace(text, std::move(e)).first->second;
     }
 
-    void clear() {
-        byFont_.clear();
-        current_ = nullptr;
-        count_ = 0;
-    }
-
 private:
     static constexpr size_t kLimit = 20000;
     std::unordered_map<QString, std::unordered_map<QString, LaidOutLine>> byFont_;
@@ -113,18 +107,12 @@ private:
     int lastDpiX_ = 0, lastDpiY_ = 0;
 };
 
-LineCache& lineCache() {
-    thread_local LineCache cache;
-    return cache;
-}
-
 }  // namespace
 
 const LaidOutLine& laidOutLine(const QFont& font, const QPaintDevice* device, const QString& text) {
-    return lineCache().of(font, device, text);
+    thread_local LineCache cache;
+    return cache.of(font, device, text);
 }
-
-void forgetLaidOutLines() { lineCache().clear(); }
 
 void drawLaidOutLine(QPainter& p, const QPointF& at, const LaidOutLine& line) {
     const QPointF origin(at.x(), at.y() - line.ascent);

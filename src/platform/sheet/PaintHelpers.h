@@ -42,9 +42,6 @@ struct LaidOutLine {
     qreal fontHeight = 0, advance = 0;
 };
 const LaidOutLine& laidOutLine(const QFont& font, const QPaintDevice* device, const QString& text);
-// Lets go of the thread's laid-out texts (once a document is written, so that they do not stay
-// resident between outputs). References from laidOutLine are no longer valid after it.
-void forgetLaidOutLines();
 
 // Draws a laid-out line with its baseline starting at `at`, in the painter's pen.
 void drawLaidOutLine(QPainter& painter, const QPointF& at, const LaidOutLine& line);

@@ -975,8 +975,6 @@ void writePdf(const std::vector<Page>& pages, const std::string& path, const std
         }
         if (!painter.end()) failWith("");
     }
-    forgetLaidOutLines();
-    vb::returnFreedMemory();
     if (!file.commit()) failWith(file.errorString().toStdString());
 }
 
