@@ -1,6 +1,7 @@
 // Printing a text field book of 100 pages to PDF: through the display program's page model
 // (form-feed split, pages laid out as sheets, the one page renderer) beside drawing the same
-// rows straight onto a QPdfWriter; and the form-feed split beside a plain read of the file.
+// rows straight onto a QPdfWriter; and the form-feed split beside a plain read of the file
+// into the same pages (checked once, untimed).
 
 #include "bookview/core/Pages.h"
 #include "sheet/Render.h"
@@ -39,24 +40,57 @@ const std::string& bookFile() {
 
 std::string outFile() { return QDir::tempPath().toStdString() + "/bookview_bench.pdf"; }
 
+// The pages as a plain read makes them: lines to the form feeds with their CR taken off,
+// decoded, each page that has lines padded to its 60 rows.
+std::vector<bookview::core::PrintedPage> plainReadPages(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::vector<bookview::core::PrintedPage> pages;
+    std::vector<std::string> rows;
+    rows.reserve(bookview::core::kTextRows);
+    int number = 1;
+    auto endPage = [&] {
+        if (!rows.empty()) {
+            rows.resize(bookview::core::kTextRows);
+            pages.push_back({number, std::move(rows)});
+            rows = {};
+            rows.reserve(bookview::core::kTextRows);
+        }
+        ++number;
+    };
+    std::string line;
+    while (std::getline(in, line)) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (!line.empty() && line[0] == '\f') endPage();
+        else if (rows.size() < static_cast<size_t>(bookview::core::kTextRows)) rows.push_back(vb::fromSjis(line));
+    }
+    endPage();
+    return pages;
+}
+
+bool samePages(const std::vector<bookview::core::PrintedPage>& a, const std::vector<bookview::core::PrintedPage>& b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (a[i].number != b[i].number || a[i].rows != b[i].rows) return false;
+    return true;
+}
+
+// A split takes about a millisecond, so both ways run for several seconds a repetition: a
+// short burst of load from elsewhere then moves the time of neither way much.
+constexpr double kSplitMinSeconds = 3.0;
+
 void BM_SplitPages(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(bookview::core::textPagesToPrint(bookFile(), kPages, 1, kPages));
 }
-BENCHMARK(BM_SplitPages)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SplitPages)->Unit(benchmark::kMillisecond)->MinTime(kSplitMinSeconds);
 
 void BM_SplitPages_PlainRead(benchmark::State& state) {
-    for (auto _ : state) {
-        std::ifstream in(bookFile(), std::ios::binary);
-        std::vector<std::vector<std::string>> pages(1);
-        std::string line;
-        while (std::getline(in, line)) {
-            if (!line.empty() && line[0] == '\f') pages.emplace_back();
-            else pages.back().push_back(vb::fromSjis(line));
-        }
-        benchmark::DoNotOptimize(pages);
+    if (!samePages(plainReadPages(bookFile()), bookview::core::textPagesToPrint(bookFile(), kPages, 1, kPages))) {
+        state.SkipWithError("the plain read does not give the pages of the split");
+        return;
     }
+    for (auto _ : state) benchmark::DoNotOptimize(plainReadPages(bookFile()));
 }
-BENCHMARK(BM_SplitPages_PlainRead)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SplitPages_PlainRead)->Unit(benchmark::kMillisecond)->MinTime(kSplitMinSeconds);
 
 void BM_PdfThroughPageModel(benchmark::State& state) {
     const auto pages = bookview::core::textPagesToPrint(bookFile(), kPages, 1, kPages);

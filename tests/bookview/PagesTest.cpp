@@ -7,11 +7,13 @@
 #include "bookview/core/Pages.h"
 #include "support/CaseNames.h"
 #include "vb/Error.h"
+#include "vb/Sjis.h"
 
 #include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 
 namespace {
@@ -85,11 +87,48 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(TextPagesFile, MissingFileRaisesTheFileError) {
     WorkFolder wf;
+    const std::string none = wf.path("none.txt");
+    const std::vector<std::pair<std::string, std::function<void()>>> reads = {
+        {"page", [&] { bc::loadTextPage(none, 1); }},
+        {"print", [&] { bc::textPagesToPrint(none, 1, 1, 1); }},
+        {"folder", [&] { bc::textPagesToPrint(wf.cur, 1, 1, 1); }},
+    };
+    for (const auto& [name, read] : reads) {
+        SCOPED_TRACE(name);
+        try {
+            read();
+            FAIL();
+        } catch (const vb::Error& e) {
+            EXPECT_EQ(e.Number, 53);
+            EXPECT_EQ(e.Source, name == "folder" ? wf.cur : none);
+        }
+    }
     try {
-        bc::loadTextPage(wf.path("none.txt"), 1);
+        bc::loadTextPage(none, 1);
         FAIL();
     } catch (const vb::Error& e) {
-        EXPECT_EQ(bc::errorMessage(e), "ファイルが見つかりません。\r" + wf.path("none.txt"));
+        EXPECT_EQ(bc::errorMessage(e), "ファイルが見つかりません。\r" + none);
+    }
+}
+
+// Lines end as Line Input ends them (CR LF, LF, a lone CR, none at the end of the file) and
+// are Shift-JIS text; a lead byte cut off by its line end shows the default character. The
+// preview's page and the print's pages hold the same rows.
+TEST(TextPagesFile, LineEndsAndShiftJisGiveTheSameRowsToPreviewAndPrint) {
+    WorkFolder wf;
+    wf.writeBytes("p.txt", "a\r\n" + vb::toSjis("観測 BM.12") + "\nc\rd\x82\r\n\f hidden\r\n\r\nf\n\f\rg");
+    const std::vector<std::map<int, std::string>> want = {
+        {{1, "a"}, {2, "観測 BM.12"}, {3, "c"}, {4, "d・"}},
+        {{2, "f"}},
+        {{1, "g"}},
+    };
+    const auto printed = bc::textPagesToPrint(wf.path("p.txt"), 3, 1, 3);
+    ASSERT_EQ(printed.size(), want.size());
+    for (size_t i = 0; i < want.size(); ++i) {
+        SCOPED_TRACE(i + 1);
+        EXPECT_EQ(printed[i].number, static_cast<int>(i) + 1);
+        EXPECT_EQ(shown(printed[i].rows), want[i]);
+        EXPECT_EQ(printed[i].rows, bc::loadTextPage(wf.path("p.txt"), static_cast<int>(i) + 1));
     }
 }
 

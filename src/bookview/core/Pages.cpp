@@ -5,13 +5,67 @@
 #include "vb/Error.h"
 #include "vb/Sjis.h"
 #include "vb/TextFile.h"
+#include "vb/Utf8Path.h"
 #include "win/Path.h"
+
+#include <filesystem>
+#include <fstream>
+#include <string_view>
 
 namespace bookview::core {
 
 namespace {
 
-bool isFormFeed(const std::string& line) { return !line.empty() && line[0] == '\f'; }
+// A form feed is the same byte in Shift-JIS and in the decoded text, so either form tells.
+bool isFormFeed(std::string_view line) { return !line.empty() && line[0] == '\f'; }
+
+// The whole file in one read; false when it is no regular file or cannot be read.
+bool readWhole(const std::string& resolved, std::string& bytes) {
+    std::error_code ec;
+    const std::filesystem::path p = vb::utf8Path(resolved);
+    if (!std::filesystem::is_regular_file(p, ec)) return false;
+    std::ifstream in(p, std::ios::binary | std::ios::ate);
+    if (!in) return false;
+    const std::streamoff size = in.tellg();
+    if (size < 0) return false;
+    bytes.resize(static_cast<size_t>(size));
+    in.seekg(0);
+    if (size > 0 && !in.read(bytes.data(), size)) return false;
+    return true;
+}
+
+// The lines of a page file as Shift-JIS bytes, split as Line Input splits them. A print or
+// a page walks every line of the file but shows only some, so only those get decoded.
+class PageFileLines {
+public:
+    // Raises the file error naming `path` (as openFile does) when the file cannot be read.
+    explicit PageFileLines(const std::string& path) {
+        const std::string resolved = win::resolvePath(path);
+        if (readWhole(resolved, data_)) return;
+        vb::TextFile f;
+        openFile(f, path);  // raises the error that names the file
+        if (!readWhole(resolved, data_)) vb::raise(75, {}, path);
+    }
+    bool eof() const { return pos_ >= data_.size(); }
+    // The next line without its end (CR LF, LF or CR; the last line may have none).
+    std::string_view next() {
+        const char* const begin = data_.data() + pos_;
+        const char* const end = data_.data() + data_.size();
+        const char* e = begin;
+        while (e != end && *e != '\r' && *e != '\n') ++e;
+        const std::string_view line(begin, static_cast<size_t>(e - begin));
+        if (e != end) {
+            if (*e == '\r' && e + 1 != end && e[1] == '\n') ++e;
+            ++e;
+        }
+        pos_ = static_cast<size_t>(e - data_.data());
+        return line;
+    }
+
+private:
+    std::string data_;
+    size_t pos_ = 0;
+};
 
 QImage loadPicture(const std::string& curDir, const std::string& name, std::string& shownPath) {
     shownPath = win::nativePath(curDir + "\\" + name);
@@ -45,15 +99,14 @@ std::vector<std::string> firstPageLines(const std::string& path) {
 
 std::vector<std::string> loadTextPage(const std::string& path, int t) {
     std::vector<std::string> rows(kTextRows);
-    vb::TextFile f;
-    openFile(f, path);
+    PageFileLines f(path);
     int p = 1, r = 1;
     while (!f.eof()) {
-        std::string line = f.lineInput();
+        const std::string_view line = f.next();
         if (isFormFeed(line)) {
             if (++p > t) break;
         } else if (p == t) {
-            if (r <= kTextRows) rows[static_cast<size_t>(r - 1)] = std::move(line);
+            if (r <= kTextRows) rows[static_cast<size_t>(r - 1)] = vb::fromSjis(line);
             ++r;
         }
     }
@@ -62,8 +115,7 @@ std::vector<std::string> loadTextPage(const std::string& path, int t) {
 
 std::vector<PrintedPage> textPagesToPrint(const std::string& path, int pageCount, int first, int last) {
     std::vector<PrintedPage> out;
-    vb::TextFile f;
-    openFile(f, path);
+    PageFileLines f(path);
     int p = 1;
     bool hasRows = false;
     std::vector<std::string> rows;
@@ -71,24 +123,24 @@ std::vector<PrintedPage> textPagesToPrint(const std::string& path, int pageCount
         rows.assign(kTextRows, std::string());
         int r = 1;
         while (!f.eof()) {
-            std::string line = f.lineInput();
+            const std::string_view line = f.next();
             if (isFormFeed(line)) {
                 if (hasRows) {
                     hasRows = false;
-                    out.push_back({p, rows});
+                    out.push_back({p, std::move(rows)});
                 }
                 ++p;
                 break;
             }
             if (first <= p && p <= last) {
-                if (r <= kTextRows) rows[static_cast<size_t>(r - 1)] = std::move(line);
+                if (r <= kTextRows) rows[static_cast<size_t>(r - 1)] = vb::fromSjis(line);
                 ++r;
                 hasRows = true;
             }
         }
     }
     // The file ended inside a page: that page is printed as well.
-    if (hasRows) out.push_back({p, rows});
+    if (hasRows) out.push_back({p, std::move(rows)});
     return out;
 }
 
