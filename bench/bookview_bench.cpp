@@ -1,7 +1,7 @@
 // Printing a text field book of 100 pages to PDF: through the display program's page model
 // (form-feed split, pages laid out as sheets, the one page renderer) beside drawing the same
 // rows straight onto a QPdfWriter; and the form-feed split beside a plain read of the file
-// into the same pages (checked once, untimed).
+// into the same pages (checked once, untimed), both in each iteration (see sideBySide).
 
 #include "bookview/core/Pages.h"
 #include "sheet/Render.h"
@@ -16,6 +16,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <fstream>
 
 namespace {
@@ -74,23 +75,53 @@ bool samePages(const std::vector<bookview::core::PrintedPage>& a, const std::vec
     return true;
 }
 
-// A split takes about a millisecond, so both ways run for several seconds a repetition: a
-// short burst of load from elsewhere then moves the time of neither way much.
-constexpr double kSplitMinSeconds = 3.0;
+// Runs both ways in every iteration, taking turns at going first, and reports each way's
+// mean time per iteration:
+//   layer_ms   the program's way
+//   direct_ms  the direct way
+//   ratio      layer / direct over all iterations
+// A split takes about a millisecond, and the load from elsewhere on a shared machine changes
+// over seconds; run side by side, both ways see the same load.
+template <class Program, class Direct>
+void sideBySide(benchmark::State& state, Program program, Direct direct) {
+    using Clock = std::chrono::steady_clock;
+    auto timed = [](auto& work) {
+        const auto t0 = Clock::now();
+        work();
+        return std::chrono::duration<double>(Clock::now() - t0).count();
+    };
+    double programSeconds = 0, directSeconds = 0;
+    bool programFirst = true;
+    for (auto _ : state) {
+        if (programFirst) {
+            programSeconds += timed(program);
+            directSeconds += timed(direct);
+        } else {
+            directSeconds += timed(direct);
+            programSeconds += timed(program);
+        }
+        programFirst = !programFirst;
+    }
+    const double n = static_cast<double>(state.iterations());
+    state.counters["layer_ms"] = programSeconds / n * 1e3;
+    state.counters["direct_ms"] = directSeconds / n * 1e3;
+    state.counters["ratio"] = directSeconds > 0 ? programSeconds / directSeconds : 0;
+}
 
 void BM_SplitPages(benchmark::State& state) {
-    for (auto _ : state) benchmark::DoNotOptimize(bookview::core::textPagesToPrint(bookFile(), kPages, 1, kPages));
-}
-BENCHMARK(BM_SplitPages)->Unit(benchmark::kMillisecond)->MinTime(kSplitMinSeconds);
-
-void BM_SplitPages_PlainRead(benchmark::State& state) {
     if (!samePages(plainReadPages(bookFile()), bookview::core::textPagesToPrint(bookFile(), kPages, 1, kPages))) {
         state.SkipWithError("the plain read does not give the pages of the split");
         return;
     }
-    for (auto _ : state) benchmark::DoNotOptimize(plainReadPages(bookFile()));
+    sideBySide(
+        state, [] { benchmark::DoNotOptimize(bookview::core::textPagesToPrint(bookFile(), kPages, 1, kPages)); },
+        [] { benchmark::DoNotOptimize(plainReadPages(bookFile())); });
 }
-BENCHMARK(BM_SplitPages_PlainRead)->Unit(benchmark::kMillisecond)->MinTime(kSplitMinSeconds);
+BENCHMARK(BM_SplitPages)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+// A PDF takes about a tenth of a second: each way runs for some seconds a repetition, so that
+// a short burst of load from elsewhere moves neither much.
+constexpr double kPdfMinSeconds = 2.0;
 
 void BM_PdfThroughPageModel(benchmark::State& state) {
     const auto pages = bookview::core::textPagesToPrint(bookFile(), kPages, 1, kPages);
@@ -102,7 +133,7 @@ void BM_PdfThroughPageModel(benchmark::State& state) {
         sheet::writePdf(all, outFile());
     }
 }
-BENCHMARK(BM_PdfThroughPageModel)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PdfThroughPageModel)->Unit(benchmark::kMillisecond)->MinTime(kPdfMinSeconds);
 
 void BM_PdfDirectWriter(benchmark::State& state) {
     const auto pages = bookview::core::textPagesToPrint(bookFile(), kPages, 1, kPages);
@@ -123,7 +154,7 @@ void BM_PdfDirectWriter(benchmark::State& state) {
         }
     }
 }
-BENCHMARK(BM_PdfDirectWriter)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PdfDirectWriter)->Unit(benchmark::kMillisecond)->MinTime(kPdfMinSeconds);
 
 }  // namespace
 
