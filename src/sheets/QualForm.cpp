@@ -11,6 +11,16 @@
 #include "vb/Error.h"
 #include "vb/Strings.h"
 
+#include <QImageReader>
+#include <QPainter>
+#include <QPixmapCache>
+#include <QProxyStyle>
+#include <QStyleOptionGroupBox>
+#include <QStylePainter>
+#include <qdrawutil.h>
+
+#include <algorithm>
+
 namespace ravoqual {
 
 namespace sc = sheets::core;
@@ -37,7 +47,45 @@ void emptyDateBox(ui::MaskEdBox& box) {
     box.setSelStart(0);
 }
 
+// The Fusion style's frame picture, read by the PNG reader alone (no other format is tried).
+QPixmap fusionFramePicture() {
+    static const QString key = QStringLiteral("ravoqual-fusion-frame");
+    QPixmap picture;
+    if (!QPixmapCache::find(key, &picture)) {
+        QImageReader reader(QStringLiteral(":/qt-project.org/styles/commonstyle/images/fusion_groupbox.png"), "png");
+        reader.setAutoDetectImageFormat(false);
+        picture = QPixmap::fromImage(reader.read());
+        QPixmapCache::insert(key, picture);
+    }
+    return picture;
+}
+
+bool isFusion(const QStyle* style) {
+    const auto* proxy = qobject_cast<const QProxyStyle*>(style);
+    const QStyle* base = proxy ? proxy->baseStyle() : style;
+    return base && base->name().compare(QLatin1String("fusion"), Qt::CaseInsensitive) == 0;
+}
+
 }  // namespace
+
+void Frame::paintEvent(QPaintEvent* event) {
+    QStyleOptionGroupBox option;
+    initStyleOption(&option);
+    const QPixmap picture = isFusion(style()) && !option.text.isEmpty() ? fusionFramePicture() : QPixmap();
+    if (picture.isNull() || !(option.subControls & QStyle::SC_GroupBoxFrame)) {
+        ui::Frame::paintEvent(event);
+        return;
+    }
+    // Fusion's frame: its picture stretched over the frame rectangle below the caption line,
+    // 6 pixels of each edge kept; then the caption as the style draws it.
+    QStylePainter painter(this);
+    QRect frame = style()->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxFrame, this);
+    const int captionLine = std::max(style()->pixelMetric(QStyle::PM_ExclusiveIndicatorHeight), option.fontMetrics.height());
+    frame.adjust(0, captionLine + 3, 0, 0);
+    qDrawBorderPixmap(&painter, frame, QMargins(6, 6, 6, 6), picture);
+    option.subControls &= ~QStyle::SC_GroupBoxFrame;
+    painter.drawComplexControl(QStyle::CC_GroupBox, option);
+}
 
 void Main() { forms::frmMain->Show(); }
 

@@ -17,6 +17,18 @@ namespace ravoqual {
 // The start of the program: shows the form (no single-instance check).
 void Main();
 
+// A frame that looks exactly as the style draws it, but reads the style's frame picture as
+// PNG itself: the style reads it by file name, which makes Qt load every image-format plugin
+// it has (a cost at the form's first paint). Under another style, or without a caption, it is
+// drawn by the style alone.
+class Frame : public ui::Frame {
+public:
+    using ui::Frame::Frame;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+};
+
 class frmMain : public ui::Form {
 public:
     frmMain();
@@ -28,7 +40,7 @@ public:
     ui::TextBox txtSagyoumei{this};
     ui::Label lblSagyouKikan{this, "作業計画機関名"};
     ui::TextBox txtSagyouKikan{this};
-    ui::Frame fraSekininsya{this, "作業責任者名"};
+    Frame fraSekininsya{this, "作業責任者名"};
     ui::Label lblSyunin{&fraSekininsya, "主任技術者"};
     ui::TextBox txtSyunin{&fraSekininsya};
     ui::Label lblHantyou{&fraSekininsya, "作業班長"};
@@ -45,13 +57,13 @@ public:
     ui::TextBox txtTekiyou{this};
 
     // Rows 1 to 3 of the observers, 1 to 2 of the instruments and rods, at indexes 0 to 2 / 0 to 1.
-    ui::Frame fraKansoku{this, "観測者"};
+    Frame fraKansoku{this, "観測者"};
     ui::Label lblKansoku[3] = {ui::Label(&fraKansoku), ui::Label(&fraKansoku), ui::Label(&fraKansoku)};
     ui::TextBox txtKeiken[3] = {ui::TextBox(&fraKansoku), ui::TextBox(&fraKansoku), ui::TextBox(&fraKansoku)};
-    ui::Frame fraSokuki{this, "測器"};
+    Frame fraSokuki{this, "測器"};
     ui::Label lblSokuki[2] = {ui::Label(&fraSokuki), ui::Label(&fraSokuki)};
     ui::MaskEdBox medSokuken[2] = {ui::MaskEdBox(&fraSokuki), ui::MaskEdBox(&fraSokuki)};
-    ui::Frame fraHyousyaku{this, "標尺"};
+    Frame fraHyousyaku{this, "標尺"};
     ui::Label lblHyousyaku[2] = {ui::Label(&fraHyousyaku), ui::Label(&fraHyousyaku)};
     ui::MaskEdBox medHyouken[2] = {ui::MaskEdBox(&fraHyousyaku), ui::MaskEdBox(&fraHyousyaku)};
 

@@ -5,9 +5,13 @@
 #include "Support.h"
 #include "fakes/FakePrograms.h"
 #include "sheets/QualForm.h"
+#include "ui/Application.h"
 
 #include <QInputMethodEvent>
+#include <QStyle>
 #include <QTest>
+
+#include <memory>
 
 using ravoqual::frmMain;
 namespace forms = ravoqual::forms;
@@ -192,4 +196,27 @@ TEST_F(QualProgram, MapPictureAndStartFailure) {
     start();
     EXPECT_EQ(programEnds, 2);
     EXPECT_EQ(prompter.messages().size(), 1u);
+}
+
+// The form's frames read the style's frame picture themselves; they look exactly as the style
+// draws a frame, under Qt's style and the suite's, with the dialog font, with and without a
+// caption, enabled or not.
+TEST(QualFrame, LooksExactlyAsTheStyleDrawsIt) {
+    const std::unique_ptr<QStyle> suite(ui::makeSuiteStyle());
+    for (QStyle* style : {static_cast<QStyle*>(nullptr), suite.get()})
+        for (const char* caption : {"作業責任者名", "観測者", "Frame", ""})
+            for (const QSize size : {QSize(340, 100), QSize(367, 71), QSize(30, 20)})
+                for (const bool enabled : {true, false}) {
+                    ui::Frame plain(nullptr, caption);
+                    ravoqual::Frame ours(nullptr, caption);
+                    for (QWidget* w : {static_cast<QWidget*>(&plain), static_cast<QWidget*>(&ours)}) {
+                        if (style) w->setStyle(style);
+                        w->setFont(ui::dialogFont());
+                        w->resize(size);
+                        w->setEnabled(enabled);
+                    }
+                    EXPECT_TRUE(plain.grab().toImage() == ours.grab().toImage())
+                        << (style ? "suite style, " : "Qt's style, ") << caption << ", " << size.width() << "x"
+                        << size.height() << (enabled ? "" : ", disabled");
+                }
 }

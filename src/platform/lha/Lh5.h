@@ -47,4 +47,9 @@ std::string decompressLh5(std::string_view packed, std::size_t size);
 // shrink (for checking the coder on small and incompressible data).
 void writeArchive(const std::filesystem::path& archive, const std::vector<Member>& members, bool alwaysLh5);
 
+// Opens `soname` as the archive library the reader uses on its first read and looks up every
+// function it calls; throws lha::Error naming the library (and the function it lacks) when it
+// cannot. The reader itself opens libarchive this way, once.
+void loadArchiveLibrary(const char* soname);
+
 }  // namespace lha::detail

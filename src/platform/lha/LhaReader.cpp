@@ -7,6 +7,9 @@
 // today's archivers write) is decoded by the suite's own table-driven decoder, faster than
 // libarchive's; libarchive reads its header and skips its data. Every other member is read by
 // libarchive, which checks its CRC itself.
+//
+// libarchive is opened on the first read, not with the program: it brings the XML, compression
+// and encryption libraries of its other formats, which the backup program's start does not need.
 
 #include "lha/Lha.h"
 #include "vb/Utf8Path.h"
@@ -24,7 +27,9 @@
 #include <functional>
 #include <memory>
 #include <system_error>
+#include <type_traits>
 
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <locale.h>
 #include <sys/stat.h>
@@ -37,6 +42,72 @@ namespace {
 
 constexpr std::size_t kChunk = 64 * 1024;
 
+// libarchive's shared object (its ABI has kept this name since version 3.0).
+constexpr const char* kArchiveLibrary = "libarchive.so.13";
+
+// The functions of libarchive the reader calls, looked up in the opened library.
+struct ArchiveCalls {
+    decltype(&::archive_read_new) archive_read_new = nullptr;
+    decltype(&::archive_read_free) archive_read_free = nullptr;
+    decltype(&::archive_read_support_format_lha) archive_read_support_format_lha = nullptr;
+    decltype(&::archive_read_set_format_option) archive_read_set_format_option = nullptr;
+    decltype(&::archive_read_open_filename) archive_read_open_filename = nullptr;
+    decltype(&::archive_read_next_header) archive_read_next_header = nullptr;
+    decltype(&::archive_read_header_position) archive_read_header_position = nullptr;
+    decltype(&::archive_read_data_skip) archive_read_data_skip = nullptr;
+    decltype(&::archive_read_data) archive_read_data = nullptr;
+    decltype(&::archive_error_string) archive_error_string = nullptr;
+    decltype(&::archive_format_name) archive_format_name = nullptr;
+    decltype(&::archive_entry_pathname_utf8) archive_entry_pathname_utf8 = nullptr;
+    decltype(&::archive_entry_filetype) archive_entry_filetype = nullptr;
+    decltype(&::archive_entry_size_is_set) archive_entry_size_is_set = nullptr;
+    decltype(&::archive_entry_size) archive_entry_size = nullptr;
+    decltype(&::archive_entry_mtime) archive_entry_mtime = nullptr;
+};
+
+ArchiveCalls openArchiveCalls(const char* soname) {
+    void* lib = ::dlopen(soname, RTLD_NOW | RTLD_LOCAL);
+    if (!lib) {
+        const char* why = ::dlerror();
+        throw Error("LHA を読むライブラリ「" + std::string(soname) + "」を読み込めません" +
+                    (why ? ": " + std::string(why) : std::string()));
+    }
+    ArchiveCalls c;
+    std::string missing;
+    const auto bind = [&](auto& fn, const char* name) {
+        fn = reinterpret_cast<std::remove_reference_t<decltype(fn)>>(::dlsym(lib, name));
+        if (!fn && missing.empty()) missing = name;
+    };
+#define RAVO_BIND(name) bind(c.name, #name)
+    RAVO_BIND(archive_read_new);
+    RAVO_BIND(archive_read_free);
+    RAVO_BIND(archive_read_support_format_lha);
+    RAVO_BIND(archive_read_set_format_option);
+    RAVO_BIND(archive_read_open_filename);
+    RAVO_BIND(archive_read_next_header);
+    RAVO_BIND(archive_read_header_position);
+    RAVO_BIND(archive_read_data_skip);
+    RAVO_BIND(archive_read_data);
+    RAVO_BIND(archive_error_string);
+    RAVO_BIND(archive_format_name);
+    RAVO_BIND(archive_entry_pathname_utf8);
+    RAVO_BIND(archive_entry_filetype);
+    RAVO_BIND(archive_entry_size_is_set);
+    RAVO_BIND(archive_entry_size);
+    RAVO_BIND(archive_entry_mtime);
+#undef RAVO_BIND
+    if (!missing.empty()) {
+        ::dlclose(lib);
+        throw Error("LHA を読むライブラリ「" + std::string(soname) + "」に " + missing + " がありません");
+    }
+    return c;  // the library stays open for the rest of the process
+}
+
+// Opened on the first call; a library that cannot be opened is tried again at the next.
+const ArchiveCalls& archiveCalls() {
+    static const ArchiveCalls calls = openArchiveCalls(kArchiveLibrary);
+    return calls;
+}
 
 [[noreturn]] void broken(const fs::path& archive, const std::string& what) {
     throw Error("アーカイブ「" + vb::utf8Text(archive) + "」を読めません: " + what);
@@ -116,17 +187,22 @@ struct Entry {
 class Reader {
 public:
     explicit Reader(const fs::path& archive) : archive_(archive) {
+        try {
+            x_ = &archiveCalls();
+        } catch (const Error& e) {
+            broken(archive, e.what());
+        }
         std::error_code ec;
         if (!fs::exists(archive, ec)) broken(archive, "ファイルがありません");
         if (!fs::is_regular_file(archive, ec)) broken(archive, "ファイルではありません");
         // Held by its owner at once: a constructor that throws below runs no destructor, but
         // its members are destroyed.
-        handle_.reset(archive_read_new());
+        handle_.reset(x_->archive_read_new());
         a_ = handle_.get();
         if (!a_) broken(archive, "メモリが足りません");
-        archive_read_support_format_lha(a_);
-        if (archive_read_set_format_option(a_, "lha", "hdrcharset", "CP932") != ARCHIVE_OK) fail();
-        if (archive_read_open_filename(a_, archive.c_str(), kChunk) != ARCHIVE_OK) fail();
+        x_->archive_read_support_format_lha(a_);
+        if (x_->archive_read_set_format_option(a_, "lha", "hdrcharset", "CP932") != ARCHIVE_OK) fail();
+        if (x_->archive_read_open_filename(a_, archive.c_str(), kChunk) != ARCHIVE_OK) fail();
         file_.fd = ::open(archive.c_str(), O_RDONLY | O_CLOEXEC);
         if (file_.fd < 0) broken(archive, std::strerror(errno));
     }
@@ -140,21 +216,21 @@ public:
         std::int64_t lastHeader = -1;
         for (;;) {
             archive_entry* e = nullptr;
-            const int r = archive_read_next_header(a_, &e);
+            const int r = x_->archive_read_next_header(a_, &e);
             if (r == ARCHIVE_EOF) break;
             if (r != ARCHIVE_OK) fail();
-            lastHeader = archive_read_header_position(a_);
+            lastHeader = x_->archive_read_header_position(a_);
             const Entry entry = describe(e);
             DataSink sink = onEntry(entry);
             std::uint64_t total = 0;
             if (entry.regular && decodeOwn(lastHeader, entry, sink, total)) {
-                if (archive_read_data_skip(a_) != ARCHIVE_OK) fail();
+                if (x_->archive_read_data_skip(a_) != ARCHIVE_OK) fail();
                 if (total != entry.size) broken(archive_, "「" + entry.name + "」の長さが合いません");
                 continue;
             }
             std::array<char, kChunk> buf;
             for (;;) {
-                const la_ssize_t n = archive_read_data(a_, buf.data(), buf.size());
+                const la_ssize_t n = x_->archive_read_data(a_, buf.data(), buf.size());
                 if (n < 0) fail();
                 if (n == 0) break;
                 total += static_cast<std::uint64_t>(n);
@@ -208,31 +284,32 @@ private:
     }
 
     [[noreturn]] void fail() {
-        const char* s = archive_error_string(a_);
+        const char* s = x_->archive_error_string(a_);
         broken(archive_, s && *s ? std::string(s) : std::string("壊れています"));
     }
 
     Entry describe(archive_entry* e) {
         Entry out;
-        const char* utf8 = archive_entry_pathname_utf8(e);
+        const char* utf8 = x_->archive_entry_pathname_utf8(e);
         if (!utf8 || !*utf8) broken(archive_, "名前のないファイルがあります");
         std::string name = utf8;
         while (name.size() > 1 && name.back() == '/') name.pop_back();
         out.name = name;
-        const char* format = archive_format_name(a_);
+        const char* format = x_->archive_format_name(a_);
         if (format && std::strncmp(format, "lha ", 4) == 0) out.method = format + 4;
-        const auto type = archive_entry_filetype(e);
+        const auto type = x_->archive_entry_filetype(e);
         out.directory = type == AE_IFDIR;
         out.regular = type == AE_IFREG;
-        out.size = out.regular && archive_entry_size_is_set(e) ? static_cast<std::uint64_t>(archive_entry_size(e)) : 0;
-        out.mtime = archive_entry_mtime(e);
+        out.size = out.regular && x_->archive_entry_size_is_set(e) ? static_cast<std::uint64_t>(x_->archive_entry_size(e)) : 0;
+        out.mtime = x_->archive_entry_mtime(e);
         return out;
     }
 
+    const ArchiveCalls* x_ = nullptr;  // libarchive's functions
     Utf8Locale locale_;  // before a_: libarchive takes the locale's character set when it starts
     fs::path archive_;
     struct Free {
-        void operator()(archive* a) const { archive_read_free(a); }
+        void operator()(archive* a) const { archiveCalls().archive_read_free(a); }
     };
     std::unique_ptr<archive, Free> handle_;
     archive* a_ = nullptr;  // handle_'s archive
@@ -367,6 +444,8 @@ private:
 };
 
 }  // namespace
+
+void detail::loadArchiveLibrary(const char* soname) { openArchiveCalls(soname); }
 
 std::vector<Listed> listArchive(const fs::path& archive) {
     std::vector<Listed> out;

@@ -393,6 +393,28 @@ TEST_F(LhaTest, NamesAreStoredInShiftJis) {
     EXPECT_EQ(static_cast<unsigned char>(bytes[20]), 2u);  // header level
 }
 
+
+// The reader opens libarchive on its first read. A library that cannot be opened, or that lacks a
+// function the reader calls, is refused with a message naming it (and the missing function).
+TEST(LhaArchiveLibrary, OpensLibarchiveAndNamesWhatIsMissing) {
+    EXPECT_NO_THROW(lha::detail::loadArchiveLibrary("libarchive.so.13"));
+    const struct {
+        const char* soname;
+        std::vector<std::string> named;
+    } refused[] = {
+        {"libravo-no-such-library.so.1", {"libravo-no-such-library.so.1", "読み込めません"}},
+        {"libz.so.1", {"libz.so.1", "archive_read_new", "ありません"}},
+    };
+    for (const auto& c : refused) {
+        try {
+            lha::detail::loadArchiveLibrary(c.soname);
+            ADD_FAILURE() << c.soname << " was accepted";
+        } catch (const lha::Error& e) {
+            for (const std::string& part : c.named)
+                EXPECT_NE(std::string(e.what()).find(part), std::string::npos) << e.what();
+        }
+    }
+}
 // The CRC folds eight bytes at a time: every length, start and split gives the bit-by-bit value.
 TEST(LhaCrc16, MatchesTheBitwiseCrcForEveryLengthAndSplit) {
     EXPECT_EQ(lha::detail::crc16(0, "123456789", 9), 0xBB3Du);  // the published check value
