@@ -45,6 +45,35 @@ std::string trimOrEmpty(const vb::Variant& v) {
     return vb::Trim(vb::CStr(v));
 }
 
+bool blankOrNull(const vb::Variant& v) {
+    if (v.isNull() || v.isEmpty()) return true;
+    // Every other kind of value has a text of its own (a number, True or False, a date).
+    return v.isString() && v.str().find_first_not_of(' ') == std::string::npos;
+}
+
+double valOf(const vb::Variant& v) {
+    switch (v.type()) {
+    case vb::VarType::Integer: return std::get<std::int16_t>(v.storage());
+    case vb::VarType::Long: return std::get<std::int32_t>(v.storage());
+    case vb::VarType::Double: {
+        // Val(CStr(x)) is x itself when x's shortest decimal form has at most the 15
+        // significant digits CStr writes (0 reads back as 0, never as minus 0).
+        const double x = std::get<double>(v.storage());
+        if (x == 0) return 0.0;
+        if (!std::isfinite(x)) break;
+        char text[40];
+        const auto r = std::to_chars(text, text + sizeof text, x, std::chars_format::scientific);
+        int digits = 0;
+        for (const char* p = text; p < r.ptr && *p != 'e'; ++p) digits += *p >= '0' && *p <= '9';
+        if (digits <= 15) return x;
+        break;
+    }
+    case vb::VarType::String: return vb::Val(std::string_view(v.str()));  // Val passes over blanks
+    default: break;
+    }
+    return vb::Val(trimOrEmpty(v));
+}
+
 std::string nullToSpace(const vb::Variant& v) {
     if (v.isNull() || v.isEmpty()) return " ";
     std::string s = vb::CStr(v);
@@ -71,63 +100,16 @@ std::string itemForKind(const std::vector<std::string>& items, const std::string
 std::string route8(const std::string& route) { return vb::Left(route + std::string(8, ' '), 8); }
 
 std::string fixedText(double v, int decimals, int minDecimals) {
-    // As Format does it: one section, so a negative value is "-" and the text of its size.
-    const bool minus = v < 0;
-    const double x = std::fabs(v);
-    if (!std::isfinite(x)) vb::raise(6);
-    // The digits rounded half away from zero to `decimals` places, taken from the value's
-    // decimal form with 15 significant digits: `all` holds the whole digits then the
-    // fraction digits, without the point.
-    char all[400];
-    std::size_t wholeCount = 0;
-    std::size_t count = 0;
-    if (x != 0) {
-        char sci[64];
-        const auto r = std::to_chars(sci, sci + sizeof sci - 1, x, std::chars_format::scientific, 14);
-        *r.ptr = '\0';
-        char digits[20];
-        std::size_t n = 0;
-        const char* p = sci;
-        for (; *p && *p != 'e'; ++p)
-            if (*p >= '0' && *p <= '9') digits[n++] = *p;
-        const int pointPos = std::atoi(p + 1) + 1;  // digits before the point (0 or less: zeros after it)
-        wholeCount = pointPos > 0 ? static_cast<std::size_t>(pointPos) : 0;
-        // Place j of `all` holds digits[j + shift]; places outside the 15 digits are '0'.
-        const long shift = pointPos > 0 ? 0 : pointPos;
-        const auto digitAt = [&](long j) {
-            const long i = j + shift;
-            return i >= 0 && i < static_cast<long>(n) ? digits[i] : '0';
-        };
-        const long places = static_cast<long>(wholeCount) + decimals;
-        for (long j = 0; j < places; ++j) all[count++] = digitAt(j);
-        if (digitAt(places) >= '5') {
-            long k = static_cast<long>(count) - 1;
-            while (k >= 0 && all[k] == '9') all[k--] = '0';
-            if (k >= 0) {
-                ++all[k];
-            } else {
-                std::memmove(all + 1, all, count);
-                all[0] = '1';
-                ++count;
-                ++wholeCount;
-            }
-        }
-    } else {
-        for (int k = 0; k < decimals; ++k) all[count++] = '0';
-    }
-    // Leading zeros of the whole part go; at least one whole digit is shown.
-    std::size_t lead = 0;
-    while (lead < wholeCount && all[lead] == '0') ++lead;
-    std::size_t fracEnd = count;
-    while (fracEnd > wholeCount + static_cast<std::size_t>(minDecimals) && all[fracEnd - 1] == '0') --fracEnd;
-    std::string out;
-    out.reserve(count + 3);
-    if (minus) out += '-';
-    if (lead == wholeCount) out += '0';
-    else out.append(all + lead, wholeCount - lead);
-    if (decimals > 0) {
-        out += '.';
-        out.append(all + wholeCount, fracEnd - wholeCount);
+    // As Format does it: one section, so a negative value is "-" and the text of its size,
+    // the digits of the value's 15-digit decimal form rounded half away from zero.
+    if (!std::isfinite(v)) vb::raise(6);
+    std::string out = vb::formatFixed(v, decimals);
+    // Fraction digits past the first `minDecimals` are shown only when not a trailing zero.
+    if (decimals > minDecimals) {
+        const std::size_t keep = out.size() - static_cast<std::size_t>(decimals - minDecimals);
+        std::size_t end = out.size();
+        while (end > keep && out[end - 1] == '0') --end;
+        out.resize(end);
     }
     return out;
 }

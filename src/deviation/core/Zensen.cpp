@@ -177,14 +177,14 @@ Common::Outcome read(dao::Database& db, const ReadInput& in, Screen& s) {
                 if (r >= 1) s.g3.set(r, C_ITARU, vb::Trim(nullToSpace(bm)));
                 continue;
             }
-            if (trimOrEmpty(rs.Fields(2).Value()).empty()) {
+            if (blankOrNull(rs.Fields(2).Value())) {
                 r = n;
                 if (r >= 1) s.g3.set(r, C_ITARU, nullToSpace(bm));
                 continue;
             }
             ++n;
             lastNumber = std::to_string(n);
-            const SectionValues v = sectionValues(vb::Val(trimOrEmpty(rs.Fields(3).Value())),
+            const SectionValues v = sectionValues(valOf(rs.Fields(3).Value()),
                                                   vb::CDbl(rs.Fields(4).Value()), vb::CDbl(rs.Fields(5).Value()),
                                                   in.tokyu);
             sumS += v.s;
@@ -272,18 +272,21 @@ void save(dao::Database& db, const std::string& job, const Screen& s) {
     dao::Transaction tx;
     db.Execute("DELETE FROM " + std::string(ZD::table) + whereEq<ZD>({ZD::事業番号, ZD::JobId}), {P, job});
     {
+        // Every column in stored order, so a column's value is bound at its own place; the
+        // key columns are the same for every row and are set once.
         static const schema::Columns<ZD> cols;
+        static const std::string insert = cols.insertInto();
+        dao::Params row(ZD::ColumnCount);
+        row[ZD::JobId] = job;
+        row[ZD::事業番号] = P;
+        row[ZD::Datakubun] = K;
         int order = 0;
         for (int r = 1; r < s.g1.Rows(); ++r) {
             if (s.g1.at(r, JI).empty()) break;
             ++order;
-            ZD row;
-            row[ZD::JobId] = job;
             row[ZD::SaveOrder] = order;
-            row[ZD::事業番号] = P;
             for (int c = 0; c < COLS; ++c) row[detColumns()[static_cast<size_t>(c)]] = blankIfEmpty(s.g1.at(r, c));
-            row[ZD::Datakubun] = K;
-            db.Execute(cols.insertInto(), cols.params(row));
+            db.Execute(insert, row);
         }
     }
     db.Execute("DELETE FROM " + std::string(ZF::table) + whereEq<ZF>({ZF::事業番号, ZF::JobId}), {P, job});
