@@ -99,11 +99,64 @@ std::string itemForKind(const std::vector<std::string>& items, const std::string
 
 std::string route8(const std::string& route) { return vb::Left(route + std::string(8, ' '), 8); }
 
+namespace {
+
+constexpr double kTens[] = {1, 10, 100, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8};
+constexpr std::uint64_t kWholeTens[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000};
+
+// fixedText(v, decimals, decimals) and the number its text reads as, made straight from the
+// value where it lies clearly away from a rounding edge: the 15-digit decimal form differs
+// from the value by at most 5e-15 of it, so a value scaled to its last decimal that is
+// farther than that from a half rounds the same either way. The quotient of the rounded
+// whole number and the power of ten is the number the text reads as (both are the double
+// nearest to that decimal). False, and nothing written, for any other value.
+bool fixedFast(double v, int decimals, std::string& text, double& number) {
+    if (decimals < 0 || decimals > 8) return false;
+    const double scaled = std::fabs(v) * kTens[decimals];
+    if (!(scaled < 1e14)) return false;  // and not a number
+    const double whole = std::floor(scaled);
+    const double fraction = scaled - whole;
+    if (std::fabs(fraction - 0.5) <= 1e-14 * scaled) return false;
+    const std::uint64_t rounded = static_cast<std::uint64_t>(whole) + (fraction > 0.5 ? 1 : 0);
+    char buf[48];
+    char* p = buf;
+    if (v < 0) *p++ = '-';
+    const std::uint64_t ten = kWholeTens[decimals];
+    p = std::to_chars(p, buf + sizeof buf, rounded / ten).ptr;
+    if (decimals > 0) {
+        *p++ = '.';
+        std::uint64_t rest = rounded % ten;
+        for (int k = decimals - 1; k >= 0; --k) {
+            p[k] = static_cast<char>('0' + rest % 10);
+            rest /= 10;
+        }
+        p += decimals;
+    }
+    text.assign(buf, p);
+    const double shown = static_cast<double>(rounded) / kTens[decimals];
+    number = rounded == 0 ? 0.0 : v < 0 ? -shown : shown;
+    return true;
+}
+
+// fixedText(v, decimals, decimals) and numberOfText of it.
+double fixedWithNumber(double v, int decimals, std::string& text) {
+    double number = 0;
+    if (fixedFast(v, decimals, text, number)) return number;
+    text = fixedText(v, decimals, decimals);
+    return numberOfText(text);
+}
+
+}  // namespace
+
 std::string fixedText(double v, int decimals, int minDecimals) {
     // As Format does it: one section, so a negative value is "-" and the text of its size,
     // the digits of the value's 15-digit decimal form rounded half away from zero.
-    if (!std::isfinite(v)) vb::raise(6);
-    std::string out = vb::formatFixed(v, decimals);
+    std::string out;
+    double number = 0;
+    if (!fixedFast(v, decimals, out, number)) {
+        if (!std::isfinite(v)) vb::raise(6);
+        out = vb::formatFixed(v, decimals);
+    }
     // Fraction digits past the first `minDecimals` are shown only when not a trailing zero.
     if (decimals > minDecimals) {
         const std::size_t keep = out.size() - static_cast<std::size_t>(decimals - minDecimals);
@@ -122,13 +175,10 @@ std::string fmtUSum(double v, std::int16_t tokyu) { return tokyu == 1 ? fixedTex
 
 SectionValues sectionValues(double metres, double run1, double run2, std::int16_t tokyu) {
     SectionValues out;
-    out.sText = fmtKm(metres / 1000);
-    out.s = numberOfText(out.sText);
-    out.uText = fmtU(run1 * 1000 + run2 * 1000, tokyu);
-    out.u = numberOfText(out.uText);
+    out.s = fixedWithNumber(metres / 1000, 3, out.sText);                       // fmtKm
+    out.u = fixedWithNumber(run1 * 1000 + run2 * 1000, tokyu == 1 ? 1 : 0, out.uText);  // fmtU
     const double q = out.s != 0 ? out.u * out.u / out.s : 0;
-    out.qText = fmtKm(q);
-    out.q = numberOfText(out.qText);
+    out.q = fixedWithNumber(q, 3, out.qText);  // fmtKm
     return out;
 }
 
