@@ -476,6 +476,9 @@ OutputResult fnc_Print_KansokushaHensahyou(Spreadsheet& spreadsheet, dao::Databa
         w.aligned(q + 5, 3, vb::Variant("負の総和＝" + sum("負の総和")), sheet::xlLeft);
         w.aligned(q + 5, 5, vb::Variant("ｍ＝     " + text(t.at("標準偏差"))), sheet::xlLeft);
         w.aligned(q + 6, 1, vb::Variant("零の回数＝" + pad6(t.at("零の回数"))), sheet::xlLeft);
+        // The rows are on the sheet: they go before its pages are drawn.
+        loaded.tables.clear();
+        loaded.tables.shrink_to_fit();
     });
 }
 
@@ -559,6 +562,9 @@ OutputResult fnc_Print_ZensenHensahyou(Spreadsheet& spreadsheet, dao::Database& 
             current = linePage;
         }
         totals(r, feet.at(foot), true);
+        // The rows are on the sheet: they go before its pages are drawn.
+        loaded.tables.clear();
+        loaded.tables.shrink_to_fit();
     });
 }
 
