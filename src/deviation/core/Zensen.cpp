@@ -170,23 +170,25 @@ Common::Outcome read(dao::Database& db, const ReadInput& in, Screen& s) {
             cols.selectFrom() + whereEq<T>({T::事業番号, T::路線番号}) + " AND " + recno + " BETWEEN ? AND ? AND " +
                 schema::nameOf<T>(T::DataKubun) + " = ? AND " + schema::nameOf<T>(T::JobId) + " = ? ORDER BY " + recno,
             dao::dbOpenSnapshot, {P, R8, a, b, K, in.job});
+        // The columns, taken once: each reads the current row.
+        const dao::Field recField = rs.Fields(0), bmField = rs.Fields(1), dateField = rs.Fields(2),
+                         metresField = rs.Fields(3), run1Field = rs.Fields(4), run2Field = rs.Fields(5);
         for (; !rs.IsEOF(); rs.MoveNext()) {
-            const int rec = recnoOf(rs.Fields(0).Value());
-            const vb::Variant bm = rs.Fields(1).Value();
+            const int rec = recnoOf(recField.Value());
+            const vb::Variant bm = bmField.Value();
             if (rec == b) {
                 if (r >= 1) s.g3.set(r, C_ITARU, vb::Trim(nullToSpace(bm)));
                 continue;
             }
-            if (blankOrNull(rs.Fields(2).Value())) {
+            if (blankOrNull(dateField.Value())) {
                 r = n;
                 if (r >= 1) s.g3.set(r, C_ITARU, nullToSpace(bm));
                 continue;
             }
             ++n;
             lastNumber = std::to_string(n);
-            const SectionValues v = sectionValues(valOf(rs.Fields(3).Value()),
-                                                  vb::CDbl(rs.Fields(4).Value()), vb::CDbl(rs.Fields(5).Value()),
-                                                  in.tokyu);
+            const SectionValues v =
+                sectionValues(valOf(metresField.Value()), vb::CDbl(run1Field.Value()), vb::CDbl(run2Field.Value()), in.tokyu);
             sumS += v.s;
             if (v.u > 0) ++plus;
             else if (v.u < 0) ++minus;
