@@ -387,4 +387,41 @@ TEST(DeviationTexts, FixedTextIsFormatsText) {
     EXPECT_NE(ravo::test::errorOf([] { fixedText(-HUGE_VAL, 3, 3); }), 0);
 }
 
+// A stored value read as a number or tested for blanks without its text: the same as through
+// the text, for every kind of value (doubles whose text of 15 digits does not give them back
+// among them).
+TEST(DeviationTexts, StoredValuesReadAsThroughTheirText) {
+    std::vector<vb::Variant> values = {vb::Null,
+                                       vb::Variant(),
+                                       vb::Variant(""),
+                                       vb::Variant("   "),
+                                       vb::Variant(" 12.5 "),
+                                       vb::Variant("1 234"),
+                                       vb::Variant("abc"),
+                                       vb::Variant("&H10"),
+                                       vb::Variant(true),
+                                       vb::Variant(static_cast<std::int16_t>(-7)),
+                                       vb::Variant(123456),
+                                       vb::Variant(0.0),
+                                       vb::Variant(-0.0),
+                                       vb::Variant(0.1 + 0.2),
+                                       vb::Variant(1.0 / 3),
+                                       vb::Variant(1e20),
+                                       vb::Variant(1.2345678901234567e-7),
+                                       vb::Variant(HUGE_VAL)};
+    std::mt19937 rng(11);
+    for (int i = 0; i < 2000; ++i) {
+        values.emplace_back(static_cast<double>(rng() % 2000000) / 1000);
+        values.emplace_back(std::ldexp(static_cast<double>(rng()), -static_cast<int>(rng() % 60)));
+    }
+    for (const vb::Variant& v : values) {
+        EXPECT_EQ(blankOrNull(v), trimOrEmpty(v).empty()) << vb::CStr(v.isNull() ? vb::Variant() : v);
+        double expected = 0, got = 0;
+        const int expectedError = ravo::test::errorOf([&] { expected = vb::Val(trimOrEmpty(v)); });
+        ASSERT_EQ(ravo::test::errorOf([&] { got = valOf(v); }), expectedError);
+        ASSERT_EQ(got, expected) << std::setprecision(17) << (v.isNull() ? 0.0 : expected);
+        EXPECT_FALSE(std::signbit(got) && got == 0);
+    }
+}
+
 }  // namespace

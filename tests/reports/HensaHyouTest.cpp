@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <map>
 
 namespace hensa_test {
@@ -325,6 +326,38 @@ INSTANTIATE_TEST_SUITE_P(
                         "' WHERE 事業番号 = '1 4151016'",
                     "sub_CreateZensenFootRpt"}),
     testsupport::ByNameMember{});
+
+// ---- Whole line: the lines' benchmarks under their display numbers ----
+
+// Each benchmark of a line under the first 11 characters of the display number HyousekiNo
+// first holds for it in the job (Latin letters of any case), else under its own number; none
+// printed for an empty one. The lines keep their saved order.
+TEST_F(HensaTable, WholeLineLinesShowEachBenchmarksDisplayNumber) {
+    saveZensen(db, "A", 9);
+    db.Execute("UPDATE HensaZensenDet SET SaveOrder = 100 WHERE 自水準点番号 = 'BM1'");
+    db.Execute("UPDATE HensaZensenDet SET 至水準点番号 = NULL WHERE 自水準点番号 = 'BM8'");
+    db.Execute("UPDATE HensaZensenDet SET 至水準点番号 = '' WHERE 自水準点番号 = 'BM9'");
+    const std::vector<std::array<vb::Variant, 3>> numbers = {
+        {"A", "bm1", "交点1"},        {"A", "BM2", "第一"},  {"A", "BM2", "第二"},       {"A", "BM3", vb::Null},
+        {"A", "BM4", ""},             {"A", "BM5", "あいうえおかきくけこさし"},        {"B", "BM6", "他の仕事"},
+        {"A", vb::Null, "番号なし"}, {"A", "BM7 ", "空白付き"}};
+    for (const auto& [job, number, shown] : numbers)
+        db.Execute("INSERT INTO HyousekiNo (JobId, 標石番号, 標石番号Dum) VALUES (?, ?, ?)", {job, number, shown});
+    rc::buildZensenWorkTables(db, "A", kProject);
+    const std::vector<std::pair<std::string, std::string>> expected = {
+        {"第一", "<Null>"}, {"<Null>", "<Null>"}, {"<Null>", "あいうえおかきくけこさ"}, {"あいうえおかきくけこさ", "BM6"},
+        {"BM6", "BM7"},     {"BM7", "BM8"},       {"BM8", "<Null>"},                  {"BM9", "<Null>"},
+        {"交点1", "第一"}};
+    const Rows lines = workRows("HensaZensenDetRpt", "wPage, SaveOrder");
+    ASSERT_EQ(lines.size(), expected.size());
+    for (size_t i = 0; i < lines.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(lines[i].at("wPage"), "1");
+        EXPECT_EQ(lines[i].at("自水準点番号"), expected[i].first);
+        EXPECT_EQ(lines[i].at("至水準点番号"), expected[i].second);
+        EXPECT_EQ(lines[i].at("事業番号"), kProject);
+    }
+}
 
 // ---- Whole line: totals on every page inside the page ----
 

@@ -45,6 +45,35 @@ std::string trimOrEmpty(const vb::Variant& v) {
     return vb::Trim(vb::CStr(v));
 }
 
+bool blankOrNull(const vb::Variant& v) {
+    if (v.isNull() || v.isEmpty()) return true;
+    // Every other kind of value has a text of its own (a number, True or False, a date).
+    return v.isString() && v.str().find_first_not_of(' ') == std::string::npos;
+}
+
+double valOf(const vb::Variant& v) {
+    switch (v.type()) {
+    case vb::VarType::Integer: return std::get<std::int16_t>(v.storage());
+    case vb::VarType::Long: return std::get<std::int32_t>(v.storage());
+    case vb::VarType::Double: {
+        // Val(CStr(x)) is x itself when x's shortest decimal form has at most the 15
+        // significant digits CStr writes (0 reads back as 0, never as minus 0).
+        const double x = std::get<double>(v.storage());
+        if (x == 0) return 0.0;
+        if (!std::isfinite(x)) break;
+        char text[40];
+        const auto r = std::to_chars(text, text + sizeof text, x, std::chars_format::scientific);
+        int digits = 0;
+        for (const char* p = text; p < r.ptr && *p != 'e'; ++p) digits += *p >= '0' && *p <= '9';
+        if (digits <= 15) return x;
+        break;
+    }
+    case vb::VarType::String: return vb::Val(std::string_view(v.str()));  // Val passes over blanks
+    default: break;
+    }
+    return vb::Val(trimOrEmpty(v));
+}
+
 std::string nullToSpace(const vb::Variant& v) {
     if (v.isNull() || v.isEmpty()) return " ";
     std::string s = vb::CStr(v);
@@ -70,64 +99,70 @@ std::string itemForKind(const std::vector<std::string>& items, const std::string
 
 std::string route8(const std::string& route) { return vb::Left(route + std::string(8, ' '), 8); }
 
-std::string fixedText(double v, int decimals, int minDecimals) {
-    // As Format does it: one section, so a negative value is "-" and the text of its size.
-    const bool minus = v < 0;
-    const double x = std::fabs(v);
-    if (!std::isfinite(x)) vb::raise(6);
-    // The digits rounded half away from zero to `decimals` places, taken from the value's
-    // decimal form with 15 significant digits: `all` holds the whole digits then the
-    // fraction digits, without the point.
-    char all[400];
-    std::size_t wholeCount = 0;
-    std::size_t count = 0;
-    if (x != 0) {
-        char sci[64];
-        const auto r = std::to_chars(sci, sci + sizeof sci - 1, x, std::chars_format::scientific, 14);
-        *r.ptr = '\0';
-        char digits[20];
-        std::size_t n = 0;
-        const char* p = sci;
-        for (; *p && *p != 'e'; ++p)
-            if (*p >= '0' && *p <= '9') digits[n++] = *p;
-        const int pointPos = std::atoi(p + 1) + 1;  // digits before the point (0 or less: zeros after it)
-        wholeCount = pointPos > 0 ? static_cast<std::size_t>(pointPos) : 0;
-        // Place j of `all` holds digits[j + shift]; places outside the 15 digits are '0'.
-        const long shift = pointPos > 0 ? 0 : pointPos;
-        const auto digitAt = [&](long j) {
-            const long i = j + shift;
-            return i >= 0 && i < static_cast<long>(n) ? digits[i] : '0';
-        };
-        const long places = static_cast<long>(wholeCount) + decimals;
-        for (long j = 0; j < places; ++j) all[count++] = digitAt(j);
-        if (digitAt(places) >= '5') {
-            long k = static_cast<long>(count) - 1;
-            while (k >= 0 && all[k] == '9') all[k--] = '0';
-            if (k >= 0) {
-                ++all[k];
-            } else {
-                std::memmove(all + 1, all, count);
-                all[0] = '1';
-                ++count;
-                ++wholeCount;
-            }
-        }
-    } else {
-        for (int k = 0; k < decimals; ++k) all[count++] = '0';
-    }
-    // Leading zeros of the whole part go; at least one whole digit is shown.
-    std::size_t lead = 0;
-    while (lead < wholeCount && all[lead] == '0') ++lead;
-    std::size_t fracEnd = count;
-    while (fracEnd > wholeCount + static_cast<std::size_t>(minDecimals) && all[fracEnd - 1] == '0') --fracEnd;
-    std::string out;
-    out.reserve(count + 3);
-    if (minus) out += '-';
-    if (lead == wholeCount) out += '0';
-    else out.append(all + lead, wholeCount - lead);
+namespace {
+
+constexpr double kTens[] = {1, 10, 100, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8};
+constexpr std::uint64_t kWholeTens[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000};
+
+// fixedText(v, decimals, decimals) and the number its text reads as, made straight from the
+// value where it lies clearly away from a rounding edge: the 15-digit decimal form differs
+// from the value by at most 5e-15 of it, so a value scaled to its last decimal that is
+// farther than that from a half rounds the same either way. The quotient of the rounded
+// whole number and the power of ten is the number the text reads as (both are the double
+// nearest to that decimal). False, and nothing written, for any other value.
+bool fixedFast(double v, int decimals, std::string& text, double& number) {
+    if (decimals < 0 || decimals > 8) return false;
+    const double scaled = std::fabs(v) * kTens[decimals];
+    if (!(scaled < 1e14)) return false;  // and not a number
+    const double whole = std::floor(scaled);
+    const double fraction = scaled - whole;
+    if (std::fabs(fraction - 0.5) <= 1e-14 * scaled) return false;
+    const std::uint64_t rounded = static_cast<std::uint64_t>(whole) + (fraction > 0.5 ? 1 : 0);
+    char buf[48];
+    char* p = buf;
+    if (v < 0) *p++ = '-';
+    const std::uint64_t ten = kWholeTens[decimals];
+    p = std::to_chars(p, buf + sizeof buf, rounded / ten).ptr;
     if (decimals > 0) {
-        out += '.';
-        out.append(all + wholeCount, fracEnd - wholeCount);
+        *p++ = '.';
+        std::uint64_t rest = rounded % ten;
+        for (int k = decimals - 1; k >= 0; --k) {
+            p[k] = static_cast<char>('0' + rest % 10);
+            rest /= 10;
+        }
+        p += decimals;
+    }
+    text.assign(buf, p);
+    const double shown = static_cast<double>(rounded) / kTens[decimals];
+    number = rounded == 0 ? 0.0 : v < 0 ? -shown : shown;
+    return true;
+}
+
+// fixedText(v, decimals, decimals) and numberOfText of it.
+double fixedWithNumber(double v, int decimals, std::string& text) {
+    double number = 0;
+    if (fixedFast(v, decimals, text, number)) return number;
+    text = fixedText(v, decimals, decimals);
+    return numberOfText(text);
+}
+
+}  // namespace
+
+std::string fixedText(double v, int decimals, int minDecimals) {
+    // As Format does it: one section, so a negative value is "-" and the text of its size,
+    // the digits of the value's 15-digit decimal form rounded half away from zero.
+    std::string out;
+    double number = 0;
+    if (!fixedFast(v, decimals, out, number)) {
+        if (!std::isfinite(v)) vb::raise(6);
+        out = vb::formatFixed(v, decimals);
+    }
+    // Fraction digits past the first `minDecimals` are shown only when not a trailing zero.
+    if (decimals > minDecimals) {
+        const std::size_t keep = out.size() - static_cast<std::size_t>(decimals - minDecimals);
+        std::size_t end = out.size();
+        while (end > keep && out[end - 1] == '0') --end;
+        out.resize(end);
     }
     return out;
 }
@@ -140,13 +175,10 @@ std::string fmtUSum(double v, std::int16_t tokyu) { return tokyu == 1 ? fixedTex
 
 SectionValues sectionValues(double metres, double run1, double run2, std::int16_t tokyu) {
     SectionValues out;
-    out.sText = fmtKm(metres / 1000);
-    out.s = numberOfText(out.sText);
-    out.uText = fmtU(run1 * 1000 + run2 * 1000, tokyu);
-    out.u = numberOfText(out.uText);
+    out.s = fixedWithNumber(metres / 1000, 3, out.sText);                       // fmtKm
+    out.u = fixedWithNumber(run1 * 1000 + run2 * 1000, tokyu == 1 ? 1 : 0, out.uText);  // fmtU
     const double q = out.s != 0 ? out.u * out.u / out.s : 0;
-    out.qText = fmtKm(q);
-    out.q = numberOfText(out.qText);
+    out.q = fixedWithNumber(q, 3, out.qText);  // fmtKm
     return out;
 }
 

@@ -46,6 +46,11 @@ dao::Database openJob(const std::string& path);
 
 // "" for Null or blanks, else the text without blanks at both ends.
 std::string trimOrEmpty(const vb::Variant& v);
+// trimOrEmpty(v).empty(), without making the text.
+bool blankOrNull(const vb::Variant& v);
+// Val(trimOrEmpty(v)): the number a stored value reads as; a number whose decimal form of
+// 15 significant digits gives it back is taken as it is, without going through its text.
+double valOf(const vb::Variant& v);
 // A value as text; Null or an empty text gives one blank.
 std::string nullToSpace(const vb::Variant& v);
 // A row number as its text reads (CLng of the trimmed text).

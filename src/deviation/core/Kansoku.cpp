@@ -294,7 +294,7 @@ Common::Outcome read(dao::Database& db, const ReadInput& in, Screen& s) {
                 if (justFilled > 0) s.g1.set(justFilled, ITARU, bm);
                 continue;
             }
-            const SectionValues v = sectionValues(vb::Val(trimOrEmpty(rs.Fields(3).Value())),
+            const SectionValues v = sectionValues(valOf(rs.Fields(3).Value()),
                                                   vb::CDbl(rs.Fields(4).Value()), vb::CDbl(rs.Fields(5).Value()),
                                                   in.tokyu);
             ++lastNumber;

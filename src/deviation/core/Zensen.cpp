@@ -170,23 +170,25 @@ Common::Outcome read(dao::Database& db, const ReadInput& in, Screen& s) {
             cols.selectFrom() + whereEq<T>({T::事業番号, T::路線番号}) + " AND " + recno + " BETWEEN ? AND ? AND " +
                 schema::nameOf<T>(T::DataKubun) + " = ? AND " + schema::nameOf<T>(T::JobId) + " = ? ORDER BY " + recno,
             dao::dbOpenSnapshot, {P, R8, a, b, K, in.job});
+        // The columns, taken once: each reads the current row.
+        const dao::Field recField = rs.Fields(0), bmField = rs.Fields(1), dateField = rs.Fields(2),
+                         metresField = rs.Fields(3), run1Field = rs.Fields(4), run2Field = rs.Fields(5);
         for (; !rs.IsEOF(); rs.MoveNext()) {
-            const int rec = recnoOf(rs.Fields(0).Value());
-            const vb::Variant bm = rs.Fields(1).Value();
+            const int rec = recnoOf(recField.Value());
+            const vb::Variant bm = bmField.Value();
             if (rec == b) {
                 if (r >= 1) s.g3.set(r, C_ITARU, vb::Trim(nullToSpace(bm)));
                 continue;
             }
-            if (trimOrEmpty(rs.Fields(2).Value()).empty()) {
+            if (blankOrNull(dateField.Value())) {
                 r = n;
                 if (r >= 1) s.g3.set(r, C_ITARU, nullToSpace(bm));
                 continue;
             }
             ++n;
             lastNumber = std::to_string(n);
-            const SectionValues v = sectionValues(vb::Val(trimOrEmpty(rs.Fields(3).Value())),
-                                                  vb::CDbl(rs.Fields(4).Value()), vb::CDbl(rs.Fields(5).Value()),
-                                                  in.tokyu);
+            const SectionValues v =
+                sectionValues(valOf(metresField.Value()), vb::CDbl(run1Field.Value()), vb::CDbl(run2Field.Value()), in.tokyu);
             sumS += v.s;
             if (v.u > 0) ++plus;
             else if (v.u < 0) ++minus;
@@ -272,18 +274,21 @@ void save(dao::Database& db, const std::string& job, const Screen& s) {
     dao::Transaction tx;
     db.Execute("DELETE FROM " + std::string(ZD::table) + whereEq<ZD>({ZD::事業番号, ZD::JobId}), {P, job});
     {
+        // Every column in stored order, so a column's value is bound at its own place; the
+        // key columns are the same for every row and are set once.
         static const schema::Columns<ZD> cols;
+        static const std::string insert = cols.insertInto();
+        dao::Params row(ZD::ColumnCount);
+        row[ZD::JobId] = job;
+        row[ZD::事業番号] = P;
+        row[ZD::Datakubun] = K;
         int order = 0;
         for (int r = 1; r < s.g1.Rows(); ++r) {
             if (s.g1.at(r, JI).empty()) break;
             ++order;
-            ZD row;
-            row[ZD::JobId] = job;
             row[ZD::SaveOrder] = order;
-            row[ZD::事業番号] = P;
             for (int c = 0; c < COLS; ++c) row[detColumns()[static_cast<size_t>(c)]] = blankIfEmpty(s.g1.at(r, c));
-            row[ZD::Datakubun] = K;
-            db.Execute(cols.insertInto(), cols.params(row));
+            db.Execute(insert, row);
         }
     }
     db.Execute("DELETE FROM " + std::string(ZF::table) + whereEq<ZF>({ZF::事業番号, ZF::JobId}), {P, job});

@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <unordered_map>
 
@@ -207,27 +208,31 @@ void sub_CreateKansokushaFootRpt(dao::Database& db, const std::string& jobId, co
 int sub_CreateZensenDetRpt(dao::Database& db, const std::string& jobId, const std::string& projectText) {
     dao::Transaction tx;
     db.Execute("DELETE FROM HensaZensenDetRpt");
-    static const schema::Columns<ZD> cols{ZD::SaveOrder, ZD::事業番号, ZD::自水準点番号, ZD::至水準点番号,
-                                          ZD::距離,      ZD::鎖部数,   ZD::正の回数,     ZD::負の回数,
-                                          ZD::零の回数,  ZD::UUperS,   ZD::備考};
-    dao::Recordset src = db.OpenRecordset(
-        cols.selectFrom() + schema::whereEq<ZD>({ZD::事業番号, ZD::JobId}) + " ORDER BY " + nameOf<ZD>(ZD::SaveOrder),
-        dao::dbOpenSnapshot, project9(projectText), jobId);
-    const DisplayNumbers shown(db, jobId);
-    RowPaging paging(kHensaRowsPerPage);
-    ZD d;
-    for (; !src.IsEOF(); src.MoveNext()) {
-        cols.read(src, d);
-        const int page = nextPage(paging);
-        db.Execute("INSERT INTO HensaZensenDetRpt (wPage, SaveOrder, 事業番号, 自水準点番号, 至水準点番号, 距離, 鎖部数, "
-                   "正の回数, 負の回数, 零の回数, UUperS, 備考) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
-                   {page, d[ZD::SaveOrder], d[ZD::事業番号], shown.of(d[ZD::自水準点番号]), shown.of(d[ZD::至水準点番号]),
-                    d[ZD::距離], d[ZD::鎖部数], d[ZD::正の回数], d[ZD::負の回数], d[ZD::零の回数], d[ZD::UUperS],
-                    d[ZD::備考]});
-    }
-    src.Close();
+    // One statement copies the stretches in their saved order, 40 to a page, each benchmark
+    // under its display number: the first 11 characters of the 標石番号Dum of the first row
+    // HyousekiNo holds for it (numbers compared without regard to the case of Latin letters,
+    // as the table compares them), else the number itself; an empty one is left Null.
+    static const std::string shown =
+        "(SELECT 標石番号 AS 番号, COALESCE(vb_left(標石番号Dum, 11), '') AS 表示, MIN(rowid) FROM HyousekiNo"
+        " WHERE JobId = ? AND 標石番号 IS NOT NULL GROUP BY 標石番号)";
+    static const std::string insert =
+        "INSERT INTO HensaZensenDetRpt (wPage, SaveOrder, 事業番号, 自水準点番号, 至水準点番号, 距離, 鎖部数, 正の回数, "
+        "負の回数, 零の回数, UUperS, 備考) "
+        "SELECT (ROW_NUMBER() OVER (ORDER BY d.SaveOrder, d.rowid) - 1) / " +
+        std::to_string(kHensaRowsPerPage) +
+        " + 1, d.SaveOrder, d.事業番号, NULLIF(COALESCE(a.表示, d.自水準点番号), ''), "
+        "NULLIF(COALESCE(b.表示, d.至水準点番号), ''), d.距離, d.鎖部数, d.正の回数, d.負の回数, d.零の回数, d.UUperS, "
+        "d.備考 FROM HensaZensenDet d LEFT JOIN " +
+        shown + " a ON a.番号 = d.自水準点番号 COLLATE NOCASE LEFT JOIN " + shown +
+        " b ON b.番号 = d.至水準点番号 COLLATE NOCASE WHERE d.事業番号 = ? AND d.JobId = ? ORDER BY d.SaveOrder, d.rowid";
+    db.Execute(insert, {jobId, jobId, project9(projectText), jobId});
+    const long rows = db.RecordsAffected();
+    // The page of the last row; 1 when there is none. A page beyond the 16-bit page number
+    // is an overflow, and the table keeps what it held.
+    const long pages = rows == 0 ? 1 : (rows - 1) / kHensaRowsPerPage + 1;
+    if (pages > kMaxPage) vb::raise(6);
     tx.commit();
-    return paging.page();
+    return static_cast<int>(pages);
 }
 
 std::optional<schema::HensaZensenFootRow> zensenFootRow(dao::Database& db, const std::string& jobId,
@@ -278,16 +283,34 @@ void buildZensenWorkTables(dao::Database& db, const std::string& jobId, const st
 
 namespace {
 
-using Row = std::map<std::string, vb::Variant>;
+// A row of a work table read whole: its values in the order of the query's columns, whose
+// names all rows of the table share.
+struct Row {
+    std::shared_ptr<const std::vector<std::string>> names;
+    std::vector<vb::Variant> values;
+    // The value of a column by name; std::out_of_range when the query has no such column.
+    const vb::Variant& at(std::string_view name) const { return values[static_cast<size_t>(columnOf(name))]; }
+    int columnOf(std::string_view name) const {
+        for (size_t i = 0; i < names->size(); ++i)
+            if ((*names)[i] == name) return static_cast<int>(i);
+        throw std::out_of_range("no column " + std::string(name));
+    }
+};
 
-// Every row of a work-table query, column by name.
+// Every row of a work-table query.
 std::vector<Row> readRows(dao::Database& db, const std::string& sql, const dao::Params& params) {
     std::vector<Row> rows;
     dao::Recordset rs = db.OpenRecordset(sql, dao::dbOpenSnapshot, params);
     const int columns = rs.Fields().Count();
+    std::vector<dao::Field> fields;
+    auto names = std::make_shared<std::vector<std::string>>();
+    for (int i = 0; i < columns; ++i) fields.push_back(rs.Fields(i));
     for (; !rs.IsEOF(); rs.MoveNext()) {
-        Row row;
-        for (int i = 0; i < columns; ++i) row[rs.Fields(i).Name()] = rs.Fields(i).Value();
+        if (names->empty())
+            for (const dao::Field& f : fields) names->push_back(f.Name());
+        Row row{names, {}};
+        row.values.reserve(fields.size());
+        for (const dao::Field& f : fields) row.values.push_back(f.Value());
         rows.push_back(std::move(row));
     }
     rs.Close();
@@ -326,9 +349,17 @@ struct Writer {
         if (!v.isNull()) ws.cells(row, col).setValue(v);
     }
     void number(int row, int col, const vb::Variant& v, const std::string& format) {
-        sheet::Range cell = ws.cells(row, col);
-        cell.setNumberFormatLocal(format);
-        cell.setValue(vb::Variant(v.isNull() || v.isEmpty() ? std::string() : vb::Trim(vb::CStr(v))));
+        ws.cells(row, col).setNumberFormatLocal(format);
+        trimmed(row, col, v);
+    }
+    // The value of number() for a cell whose format is set.
+    void trimmed(int row, int col, const vb::Variant& v) {
+        ws.cells(row, col).setValue(
+            vb::Variant(v.isNull() || v.isEmpty() ? std::string() : v.isString() ? vb::Trim(v.str()) : vb::Trim(vb::CStr(v))));
+    }
+    // The number format of number() for the cells of rows row1..row2, columns col1..col2.
+    void format(int row1, int col1, int row2, int col2, const std::string& format) {
+        sheet::Range(&ws, sheet::Area{row1, col1, row2, col2}).setNumberFormatLocal(format);
     }
     void aligned(int row, int col, const vb::Variant& v, int alignment) {
         sheet::Range cell = ws.cells(row, col);
@@ -445,6 +476,9 @@ OutputResult fnc_Print_KansokushaHensahyou(Spreadsheet& spreadsheet, dao::Databa
         w.aligned(q + 5, 3, vb::Variant("負の総和＝" + sum("負の総和")), sheet::xlLeft);
         w.aligned(q + 5, 5, vb::Variant("ｍ＝     " + text(t.at("標準偏差"))), sheet::xlLeft);
         w.aligned(q + 6, 1, vb::Variant("零の回数＝" + pad6(t.at("零の回数"))), sheet::xlLeft);
+        // The rows are on the sheet: they go before its pages are drawn.
+        loaded.tables.clear();
+        loaded.tables.shrink_to_fit();
     });
 }
 
@@ -487,29 +521,50 @@ OutputResult fnc_Print_ZensenHensahyou(Spreadsheet& spreadsheet, dao::Database& 
             else w.put(q + 4, 8, t.at("標準偏差"));
         };
 
+        // The columns of a line, found once.
+        const Row& any = lines.front();
+        const int page = any.columnOf("wPage");
+        const int from = any.columnOf("自水準点番号"), to = any.columnOf("至水準点番号");
+        const int distance = any.columnOf("距離"), uus = any.columnOf("UUperS"), remark = any.columnOf("備考");
+        const int counts[] = {any.columnOf("鎖部数"), any.columnOf("正の回数"), any.columnOf("負の回数"),
+                              any.columnOf("零の回数")};
+        auto pageAt = [&](size_t i) { return vb::CLng(lines[i].values[static_cast<size_t>(page)]); };
+
         size_t foot = 0;
         long current = 1;
         int first = kZensenFirstDataRow, r = first;
-        for (const Row& line : lines) {
-            if (pageOf(line) != current) {
+        for (size_t i = 0; i < lines.size(); ++i) {
+            const Row& line = lines[i];
+            const long linePage = pageAt(i);
+            if (linePage != current) {
                 totals(r, feet.at(foot), false);
                 if (++foot >= feet.size()) vb::raise(3021);
                 first += kZensenPageRows;
                 r = first;
             }
-            w.put(r, 1, line.at("自水準点番号"));
-            w.put(r, 2, line.at("至水準点番号"));
-            w.number(r, 3, line.at("距離"), "###0.000");
-            w.number(r, 4, line.at("UUperS"), "###0.000");
-            w.number(r, 5, line.at("鎖部数"), "###0");
-            w.number(r, 6, line.at("正の回数"), "###0");
-            w.number(r, 7, line.at("負の回数"), "###0");
-            w.number(r, 8, line.at("零の回数"), "###0");
-            w.put(r, 10, line.at("備考"));
+            if (i == 0 || linePage != current) {
+                // The number formats of the lines of this page, set over their rows at once
+                // before their values are written (as each cell's before its value).
+                size_t end = i + 1;
+                while (end < lines.size() && pageAt(end) == linePage) ++end;
+                const int last = r + static_cast<int>(end - i) - 1;
+                w.format(r, 3, last, 4, "###0.000");
+                w.format(r, 5, last, 8, "###0");
+            }
+            const auto& v = line.values;
+            w.put(r, 1, v[static_cast<size_t>(from)]);
+            w.put(r, 2, v[static_cast<size_t>(to)]);
+            w.trimmed(r, 3, v[static_cast<size_t>(distance)]);
+            w.trimmed(r, 4, v[static_cast<size_t>(uus)]);
+            for (int k = 0; k < 4; ++k) w.trimmed(r, 5 + k, v[static_cast<size_t>(counts[k])]);
+            w.put(r, 10, v[static_cast<size_t>(remark)]);
             ++r;
-            current = pageOf(line);
+            current = linePage;
         }
         totals(r, feet.at(foot), true);
+        // The rows are on the sheet: they go before its pages are drawn.
+        loaded.tables.clear();
+        loaded.tables.shrink_to_fit();
     });
 }
 
