@@ -108,7 +108,7 @@ std::vector<HeadRow> readHeadRows(dao::Database& db, const SeikahyouRequest& rq)
     return rows;
 }
 
-// Sets a cell's format, then writes the value through trimOrEmpty.
+// Sets a cell's format (unless `format` is empty), then writes the value through trimOrEmpty.
 void putTrimmed(sheet::Worksheet& ws, int row, int col, const std::string& format, const vb::Variant& v) {
     sheet::Range cell = ws.cells(row, col);
     if (!format.empty()) cell.setNumberFormatLocal(format);
@@ -161,26 +161,53 @@ const LineCell kDaenLine[] = {
     {N, true, wCol210, Fmt::Unchanged, false},   {O, true, wCol211, Fmt::Unchanged, false},
 };
 
-// One data line, upper row u and lower row u + 1. Grade 2 on the ellipse sheet shows the
-// temperature with "℃" in the upper row and leaves a zero correction empty.
-void writeLine(sheet::Worksheet& ws, int u, const SeikahyouSheetRow& d, int tokyu, const std::string& numFormat,
-               const PortraitSheetKind& k) {
+// The number format of a line cell (empty for one written unchanged).
+std::string formatOf(Fmt fmt, int tokyu, const std::string& numFormat) {
+    switch (fmt) {
+    case Fmt::Unchanged: break;
+    case Fmt::Height: return numFormat;
+    case Fmt::Correction: return tokyu == 1 ? "##0.0" : "##0";
+    case Fmt::Distance: return "###0.000";
+    case Fmt::Count: return "###";
+    case Fmt::Whole: return "#0";
+    case Fmt::Tenth: return "#0.0";
+    }
+    return {};
+}
+
+std::span<const LineCell> lineCells(const PortraitSheetKind& k) {
+    return k.kind == SeikahyouKind::Daen ? std::span<const LineCell>(kDaenLine) : std::span<const LineCell>(kHendLine);
+}
+
+// The line cells' number formats set once on every line of the first page's data area, before
+// that page is copied to the others: a line written inside its page's data area then finds its
+// formats in place (a cell no line reaches stays empty, or is cleared with the rest of its page).
+void formatDataArea(sheet::Worksheet& ws, int tokyu, const std::string& numFormat, const PortraitSheetKind& k) {
+    const bool grade2 = k.kind == SeikahyouKind::Daen && tokyu == 2;
+    for (int u = kPortraitFirstDataRow; u + 1 <= kPortraitLastDataRow; u += 2)
+        for (const LineCell& c : lineCells(k)) {
+            if (grade2 && c.notGrade2) continue;
+            const std::string f = formatOf(c.fmt, tokyu, numFormat);
+            if (!f.empty()) ws.cells(c.lower ? u + 1 : u, c.col).setNumberFormatLocal(f);
+        }
+}
+
+// One data line, upper row u and lower row u + 1; `formatted`: the line lies in a data area
+// whose formats formatDataArea set, else each cell's format is set before its value. Grade 2
+// on the ellipse sheet shows the temperature with "℃" in the upper row and leaves a zero
+// correction empty.
+void writeLine(sheet::Worksheet& ws, int u, bool formatted, const SeikahyouSheetRow& d, int tokyu,
+               const std::string& numFormat, const PortraitSheetKind& k) {
     const SeikahyouRow& r = d.row;
     const bool grade2 = k.kind == SeikahyouKind::Daen && tokyu == 2;
     put(ws, u, B, d.printedNumber);
-    for (const LineCell& c : k.kind == SeikahyouKind::Daen ? std::span<const LineCell>(kDaenLine)
-                                                           : std::span<const LineCell>(kHendLine)) {
+    for (const LineCell& c : lineCells(k)) {
         if (grade2 && c.notGrade2) continue;
         const int row = c.lower ? u + 1 : u;
-        switch (c.fmt) {
-        case Fmt::Unchanged: put(ws, row, c.col, r[c.src]); break;
-        case Fmt::Height: putTrimmed(ws, row, c.col, numFormat, r[c.src]); break;
-        case Fmt::Correction: putTrimmed(ws, row, c.col, tokyu == 1 ? "##0.0" : "##0", r[c.src]); break;
-        case Fmt::Distance: putTrimmed(ws, row, c.col, "###0.000", r[c.src]); break;
-        case Fmt::Count: putTrimmed(ws, row, c.col, "###", r[c.src]); break;
-        case Fmt::Whole: putTrimmed(ws, row, c.col, "#0", r[c.src]); break;
-        case Fmt::Tenth: putTrimmed(ws, row, c.col, "#0.0", r[c.src]); break;
-        }
+        if (c.fmt == Fmt::Unchanged)
+            put(ws, row, c.col, r[c.src]);
+        else
+            putTrimmed(ws, row, c.col, formatted ? std::string() : formatOf(c.fmt, tokyu, numFormat), r[c.src]);
     }
     put(ws, u + 1, C, trimOrEmpty(r[wCol201]) == "FBSET" ? vb::Variant(k.setCaption) : r[wCol201]);
     if (grade2) {
@@ -252,6 +279,7 @@ OutputResult printPortrait(Spreadsheet& spreadsheet, dao::Database& db, const Se
         for (size_t g = 0; g < sel.feet.size(); ++g)
             writeFooterGroup(ws, kPortraitFooterRow + kPortraitFooterGroupRows * static_cast<int>(g), sel.feet[g]);
         if (reportPictureExists(picture)) placeReportPicture(ws, "L48", "L48:O67", picture, 0.33).incrementLeft(12.75);
+        formatDataArea(ws, rq.tokyu, numFormat, k);
         repeatFirstPage(ws, kPortraitPageRows, pages);
         for (long p = 2; p <= pages; ++p) ws.hPageBreaks.insert(static_cast<int>(kPortraitPageRows * (p - 1) + 1));
 
@@ -284,7 +312,8 @@ OutputResult printPortrait(Spreadsheet& spreadsheet, dao::Database& db, const Se
                 pageHead(d);
                 page = p;
             }
-            writeLine(ws, upper, d, rq.tokyu, numFormat, k);
+            const bool formatted = upper + 1 <= kPortraitLastDataRow + kPortraitPageRows * static_cast<int>(index);
+            writeLine(ws, upper, formatted, d, rq.tokyu, numFormat, k);
             const int used = portraitLinesOf(d.row[wCol201]);
             upper += 2 * used;
             lines[index] += used;
