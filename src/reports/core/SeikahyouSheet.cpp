@@ -23,14 +23,6 @@ const PortraitSheetKind kPortraitKinds[] = {
     {SeikahyouKind::Hend, "rptSeikaHendhyou.xls", "rptSeikaHendhyou", "成果表変動補正", "小計", true, false},
 };
 
-// A work data row as the portrait sheet reads it: its cells, the printed benchmark number
-// and its page.
-struct DataRow {
-    SeikahyouRow row;
-    vb::Variant printedNumber;  // 標石番号Dum of HyousekiNo, Null when the benchmark has none
-    long page = 0;
-};
-
 struct HeadRow {
     long page = 0;
     vb::Variant title;
@@ -64,14 +56,24 @@ std::vector<FootRow> readFootRows(dao::Database& db, const char* table, const vb
     return rows;
 }
 
+// The page block a work data row belongs to (wPage; Null counts as 0).
+long pageOf(const SeikahyouRow& r) { return r[wPageNo].isNull() ? 0 : vb::CLng(r[wPageNo]); }
+
+// The work data rows of a portrait sheet, packed, and the page blocks they run over: each
+// change of wPage begins the next one.
+struct PortraitData {
+    SeikahyouRowStore rows;
+    long pages = 0;
+};
+
 // The selections of a portrait sheet, read whole before the sheet is touched.
 struct PortraitRows {
     std::vector<HeadRow> heads;
-    std::vector<DataRow> data;
+    PortraitData data;
     std::vector<FootRow> feet;
 };
 
-std::vector<DataRow> readDataRows(dao::Database& db, const SeikahyouRequest& rq, const std::string& firstDataKubun) {
+PortraitData readDataRows(dao::Database& db, const SeikahyouRequest& rq, const std::string& firstDataKubun) {
     std::string where = "WHERE d.事業番号 = ?";
     dao::Params params{vb::Variant(projectOf(rq.projectText))};
     const std::string route = paddedRoute(rq.routeText);
@@ -83,14 +85,15 @@ std::vector<DataRow> readDataRows(dao::Database& db, const SeikahyouRequest& rq,
         where += " AND rtrim(d.路線番号) = rtrim(?)";
         params.push_back(vb::Variant(route));
     }
-    std::vector<SeikahyouSheetRow> read = readSeikahyouSheetRows(db, rq, where + " ORDER BY d.wPage, d.SaveOrder", params);
-    std::vector<DataRow> rows;
-    rows.reserve(read.size());
-    for (SeikahyouSheetRow& r : read) {
-        const long page = r.row[wPageNo].isNull() ? 0 : vb::CLng(r.row[wPageNo]);
-        rows.push_back({std::move(r.row), std::move(r.printedNumber), page});
-    }
-    return rows;
+    PortraitData data;
+    long last = 0;
+    forEachSeikahyouSheetRow(db, rq, where + " ORDER BY d.wPage, d.SaveOrder", params, [&](const SeikahyouSheetRow& r) {
+        const long page = pageOf(r.row);
+        if (data.rows.empty() || page != last) ++data.pages;
+        last = page;
+        data.rows.append(r);
+    });
+    return data;
 }
 
 std::vector<HeadRow> readHeadRows(dao::Database& db, const SeikahyouRequest& rq) {
@@ -105,7 +108,7 @@ std::vector<HeadRow> readHeadRows(dao::Database& db, const SeikahyouRequest& rq)
     return rows;
 }
 
-// Sets a cell's format, then writes the value through trimOrEmpty.
+// Sets a cell's format (unless `format` is empty), then writes the value through trimOrEmpty.
 void putTrimmed(sheet::Worksheet& ws, int row, int col, const std::string& format, const vb::Variant& v) {
     sheet::Range cell = ws.cells(row, col);
     if (!format.empty()) cell.setNumberFormatLocal(format);
@@ -158,26 +161,53 @@ const LineCell kDaenLine[] = {
     {N, true, wCol210, Fmt::Unchanged, false},   {O, true, wCol211, Fmt::Unchanged, false},
 };
 
-// One data line, upper row u and lower row u + 1. Grade 2 on the ellipse sheet shows the
-// temperature with "℃" in the upper row and leaves a zero correction empty.
-void writeLine(sheet::Worksheet& ws, int u, const DataRow& d, int tokyu, const std::string& numFormat,
-               const PortraitSheetKind& k) {
+// The number format of a line cell (empty for one written unchanged).
+std::string formatOf(Fmt fmt, int tokyu, const std::string& numFormat) {
+    switch (fmt) {
+    case Fmt::Unchanged: break;
+    case Fmt::Height: return numFormat;
+    case Fmt::Correction: return tokyu == 1 ? "##0.0" : "##0";
+    case Fmt::Distance: return "###0.000";
+    case Fmt::Count: return "###";
+    case Fmt::Whole: return "#0";
+    case Fmt::Tenth: return "#0.0";
+    }
+    return {};
+}
+
+std::span<const LineCell> lineCells(const PortraitSheetKind& k) {
+    return k.kind == SeikahyouKind::Daen ? std::span<const LineCell>(kDaenLine) : std::span<const LineCell>(kHendLine);
+}
+
+// The line cells' number formats set once on every line of the first page's data area, before
+// that page is copied to the others: a line written inside its page's data area then finds its
+// formats in place (a cell no line reaches stays empty, or is cleared with the rest of its page).
+void formatDataArea(sheet::Worksheet& ws, int tokyu, const std::string& numFormat, const PortraitSheetKind& k) {
+    const bool grade2 = k.kind == SeikahyouKind::Daen && tokyu == 2;
+    for (int u = kPortraitFirstDataRow; u + 1 <= kPortraitLastDataRow; u += 2)
+        for (const LineCell& c : lineCells(k)) {
+            if (grade2 && c.notGrade2) continue;
+            const std::string f = formatOf(c.fmt, tokyu, numFormat);
+            if (!f.empty()) ws.cells(c.lower ? u + 1 : u, c.col).setNumberFormatLocal(f);
+        }
+}
+
+// One data line, upper row u and lower row u + 1; `formatted`: the line lies in a data area
+// whose formats formatDataArea set, else each cell's format is set before its value. Grade 2
+// on the ellipse sheet shows the temperature with "℃" in the upper row and leaves a zero
+// correction empty.
+void writeLine(sheet::Worksheet& ws, int u, bool formatted, const SeikahyouSheetRow& d, int tokyu,
+               const std::string& numFormat, const PortraitSheetKind& k) {
     const SeikahyouRow& r = d.row;
     const bool grade2 = k.kind == SeikahyouKind::Daen && tokyu == 2;
     put(ws, u, B, d.printedNumber);
-    for (const LineCell& c : k.kind == SeikahyouKind::Daen ? std::span<const LineCell>(kDaenLine)
-                                                           : std::span<const LineCell>(kHendLine)) {
+    for (const LineCell& c : lineCells(k)) {
         if (grade2 && c.notGrade2) continue;
         const int row = c.lower ? u + 1 : u;
-        switch (c.fmt) {
-        case Fmt::Unchanged: put(ws, row, c.col, r[c.src]); break;
-        case Fmt::Height: putTrimmed(ws, row, c.col, numFormat, r[c.src]); break;
-        case Fmt::Correction: putTrimmed(ws, row, c.col, tokyu == 1 ? "##0.0" : "##0", r[c.src]); break;
-        case Fmt::Distance: putTrimmed(ws, row, c.col, "###0.000", r[c.src]); break;
-        case Fmt::Count: putTrimmed(ws, row, c.col, "###", r[c.src]); break;
-        case Fmt::Whole: putTrimmed(ws, row, c.col, "#0", r[c.src]); break;
-        case Fmt::Tenth: putTrimmed(ws, row, c.col, "#0.0", r[c.src]); break;
-        }
+        if (c.fmt == Fmt::Unchanged)
+            put(ws, row, c.col, r[c.src]);
+        else
+            putTrimmed(ws, row, c.col, formatted ? std::string() : formatOf(c.fmt, tokyu, numFormat), r[c.src]);
     }
     put(ws, u + 1, C, trimOrEmpty(r[wCol201]) == "FBSET" ? vb::Variant(k.setCaption) : r[wCol201]);
     if (grade2) {
@@ -209,7 +239,7 @@ void writeFooterGroup(sheet::Worksheet& ws, int top, const FootRow& f) {
     put(ws, top + 4, E, vb::Variant("(μm/m２０℃）"));
 }
 
-// The portrait sheet: the rows are read whole; the page count covers every page the data rows
+// The portrait sheet: the rows are read whole (packed); the page count covers every page the data rows
 // run over, so no line is ever written below the last page block.
 OutputResult printPortrait(Spreadsheet& spreadsheet, dao::Database& db, const SeikahyouRequest& rq,
                            const SeikahyouOutputRequest& out, const PortraitSheetKind& k) {
@@ -217,17 +247,13 @@ OutputResult printPortrait(Spreadsheet& spreadsheet, dao::Database& db, const Se
     try {
         sel.heads = readHeadRows(db, rq);
         if (!sel.heads.empty()) sel.data = readDataRows(db, rq, out.firstDataKubun);
-        if (!sel.data.empty()) sel.feet = readFootRows(db, seikahyouFootTable(rq.kind), sel.heads.front().dataKubun);
+        if (!sel.data.rows.empty()) sel.feet = readFootRows(db, seikahyouFootTable(rq.kind), sel.heads.front().dataKubun);
     } catch (const std::exception& e) {
         return {OutputResult::Failed, vb::errorDescription(e)};
     }
-    if (sel.heads.empty() || sel.data.empty() || sel.feet.empty()) return {OutputResult::Empty, kNoDataMessage};
+    if (sel.heads.empty() || sel.data.rows.empty() || sel.feet.empty()) return {OutputResult::Empty, kNoDataMessage};
 
-    // Each change of wPage begins the next page block.
-    long dataPages = 1;
-    for (size_t i = 1; i < sel.data.size(); ++i)
-        if (sel.data[i].page != sel.data[i - 1].page) ++dataPages;
-    const long pages = std::max<long>(std::max<long>(sel.heads.back().page, 1), dataPages);
+    const long pages = std::max<long>(std::max<long>(sel.heads.back().page, 1), sel.data.pages);
 
     // The footers of the later pages' data kinds (ellipse kind), read before the sheet is opened.
     std::map<std::string, std::vector<FootRow>> footOfKind;
@@ -253,12 +279,13 @@ OutputResult printPortrait(Spreadsheet& spreadsheet, dao::Database& db, const Se
         for (size_t g = 0; g < sel.feet.size(); ++g)
             writeFooterGroup(ws, kPortraitFooterRow + kPortraitFooterGroupRows * static_cast<int>(g), sel.feet[g]);
         if (reportPictureExists(picture)) placeReportPicture(ws, "L48", "L48:O67", picture, 0.33).incrementLeft(12.75);
+        formatDataArea(ws, rq.tokyu, numFormat, k);
         repeatFirstPage(ws, kPortraitPageRows, pages);
         for (long p = 2; p <= pages; ++p) ws.hPageBreaks.insert(static_cast<int>(kPortraitPageRows * (p - 1) + 1));
 
         std::vector<int> lines(static_cast<size_t>(pages), 0);
         size_t index = 0;
-        auto pageHead = [&](const DataRow& first) {
+        auto pageHead = [&](const SeikahyouSheetRow& first) {
             const int r = kPortraitPageRows * static_cast<int>(index);
             // A page beyond the last head row keeps the last title.
             const HeadRow& h = sel.heads[std::min(index, sel.heads.size() - 1)];
@@ -271,23 +298,28 @@ OutputResult printPortrait(Spreadsheet& spreadsheet, dao::Database& db, const Se
                 if (!f.empty()) writeFooterGroup(ws, kPortraitFooterRow + r, f.front());
             }
         };
-        pageHead(sel.data.front());
+        // The rows come back one at a time into one row object.
+        SeikahyouSheetRow d;
+        sel.data.rows.read(0, d);
+        pageHead(d);
         int upper = kPortraitFirstDataRow;
-        long page = sel.data.front().page;
-        for (const DataRow& d : sel.data) {
-            if (d.page != page) {
+        long page = pageOf(d.row);
+        for (size_t i = 0; i < sel.data.rows.size(); ++i) {
+            if (i > 0) sel.data.rows.read(i, d);
+            if (const long p = pageOf(d.row); p != page) {
                 ++index;
                 upper = kPortraitFirstDataRow + kPortraitPageRows * static_cast<int>(index);
                 pageHead(d);
-                page = d.page;
+                page = p;
             }
-            writeLine(ws, upper, d, rq.tokyu, numFormat, k);
+            const bool formatted = upper + 1 <= kPortraitLastDataRow + kPortraitPageRows * static_cast<int>(index);
+            writeLine(ws, upper, formatted, d, rq.tokyu, numFormat, k);
             const int used = portraitLinesOf(d.row[wCol201]);
             upper += 2 * used;
             lines[index] += used;
         }
         // The rows are written: the pages are drawn without them.
-        std::vector<DataRow>().swap(sel.data);
+        sel.data.rows.clear();
         // Each page ends below its last line: what is left of the data area is cleared and
         // a hairline closes the table.
         for (long p = 1; p <= pages; ++p) {

@@ -1,5 +1,5 @@
-// The work data rows of a results-table selection with their printed benchmark numbers, as a
-// list, one at a time, or packed.
+// The work data rows of a results-table selection with their printed benchmark numbers, one at
+// a time or packed.
 
 #include "reports/core/SeikahyouSheetRows.h"
 
@@ -30,31 +30,10 @@ struct SheetRowsQuery {
 
 }  // namespace
 
-std::vector<SeikahyouSheetRow> readSeikahyouSheetRows(dao::Database& db, const SeikahyouRequest& rq,
-                                                      const std::string& whereAndOrder, const dao::Params& params) {
-    // The printed numbers come from one read of HyousekiNo: the first row stored for a
-    // benchmark, so that one listed twice cannot print its row twice.
-    const DisplayNumbers numbers(db, rq.jobId);
-    std::vector<SeikahyouSheetRow> rows;
-    SheetRowsQuery q(db, rq, whereAndOrder, params);
-    // Room for every row at once: a vector grown by doubling holds up to twice the rows, and on
-    // a table of thousands of pages that was more than the sheet itself.
-    if (!q.rs.IsEOF()) {
-        q.rs.MoveLast();
-        rows.reserve(static_cast<size_t>(q.rs.RecordCount()));
-        q.rs.MoveFirst();
-    }
-    for (; !q.rs.IsEOF(); q.rs.MoveNext()) {
-        SeikahyouSheetRow r;
-        q.readInto(r, numbers);
-        rows.push_back(std::move(r));
-    }
-    q.rs.Close();
-    return rows;
-}
-
 void forEachSeikahyouSheetRow(dao::Database& db, const SeikahyouRequest& rq, const std::string& whereAndOrder,
                               const dao::Params& params, const std::function<void(const SeikahyouSheetRow&)>& each) {
+    // The printed numbers come from one read of HyousekiNo: the first row stored for a
+    // benchmark, so that one listed twice cannot print its row twice.
     const DisplayNumbers numbers(db, rq.jobId);
     SheetRowsQuery q(db, rq, whereAndOrder, params);
     SeikahyouSheetRow r;

@@ -30,13 +30,10 @@ struct SeikahyouSheetRow {
     vb::Variant printedNumber;
 };
 
-// The kind's work data rows of a selection: `whereAndOrder` follows "FROM <work data table> AS d"
-// and takes `params`. The printed numbers are looked up in the job's HyousekiNo, read once.
-std::vector<SeikahyouSheetRow> readSeikahyouSheetRows(dao::Database& db, const SeikahyouRequest& rq,
-                                                      const std::string& whereAndOrder, const dao::Params& params);
-
-// The same rows handed to `each` one at a time, in order, without a list of them: the row
-// object is reused, so `each` copies what it keeps.
+// The kind's work data rows of a selection handed to `each` one at a time, in order, without a
+// list of them: `whereAndOrder` follows "FROM <work data table> AS d" and takes `params`; the
+// printed numbers are looked up in the job's HyousekiNo, read once. The row object is reused,
+// so `each` copies what it keeps (into a SeikahyouRowStore, say).
 void forEachSeikahyouSheetRow(dao::Database& db, const SeikahyouRequest& rq, const std::string& whereAndOrder,
                               const dao::Params& params, const std::function<void(const SeikahyouSheetRow&)>& each);
 
