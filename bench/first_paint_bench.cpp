@@ -209,6 +209,7 @@ void fillJob(const std::string& path) {
 // The program folder with job A, laid out once.
 struct Suite {
     fs::path dir;
+    fs::path runtime;
     std::string job;
 
     Suite() {
@@ -236,10 +237,12 @@ struct Suite {
         const fs::path a = dir / "A";
         for (const char* sub : {"bin_data", "datmorvik", "dattarvik", "bmp_data", "map_data"})
             fs::create_directories(a / sub);
-        // A runtime folder of the suite's own: the programs' single-instance locks live there, so
-        // a start here never meets a program of another run of this benchmark.
-        fs::create_directories(dir / "runtime");
-        fs::permissions(dir / "runtime", fs::perms::owner_all, fs::perm_options::replace);
+        // A runtime folder of this run's own, beside the program folder: the programs'
+        // single-instance locks live there, so a start here never meets a program of another
+        // run of this benchmark.
+        runtime = dir.string() + "_runtime";
+        fs::create_directories(runtime);
+        fs::permissions(runtime, fs::perms::owner_all, fs::perm_options::replace);
         job = (a / "RAVOBASE.mdb").string();
         fs::copy_file(master, job);
         fillJob(job);
@@ -247,6 +250,7 @@ struct Suite {
     ~Suite() {
         std::error_code ec;
         fs::remove_all(dir, ec);
+        fs::remove_all(runtime, ec);
     }
 };
 
@@ -271,7 +275,7 @@ Start startToFirstPaint(const std::string& exe, const std::vector<std::string>& 
             env.emplace_back(*e);
     env.emplace_back("QT_QPA_PLATFORM=offscreen");
     env.emplace_back("RAVO_FIRST_PAINT=1");
-    env.emplace_back("XDG_RUNTIME_DIR=" + (suite().dir / "runtime").string());
+    env.emplace_back("XDG_RUNTIME_DIR=" + suite().runtime.string());
     std::vector<char*> envp;
     for (std::string& e : env) envp.push_back(e.data());
     envp.push_back(nullptr);
