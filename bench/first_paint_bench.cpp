@@ -1,5 +1,5 @@
 // First paint of each program's start form on a job of 10,000 benchmarks, beside a trivial Qt
-// window (first_paint_window, one empty QWidget) started the same way.
+// window (first_paint_window, one window with a line of text) started the same way.
 //
 // A program folder is laid out once in the temporary folder as an installed suite: the
 // programs copied from the build, the templates, the master database naming the folder, the
@@ -7,9 +7,11 @@
 // routes of 1,000 benchmarks: the height-difference rows, 10,000 sections, the results
 // (KansokuSeikaData, HyousekiNo) and 100,000 field-book lines. Each program is started
 // offscreen in that folder with the job database as its argument (RAVOHOME without one, as
-// it is started), with RAVO_FIRST_PAINT set: once its first window has been painted it
-// writes that window's title and ends (src/platform/ui/FirstPaint.h). The time is from the
-// spawn to that line, so it holds the process start, Qt's start and the program's own start.
+// it is started), with RAVO_FIRST_PAINT set and a runtime folder of the suite's own (another
+// run of the benchmark at the same time then holds none of its single-instance locks): once
+// its first window has been painted it writes that window's title and ends
+// (src/platform/ui/FirstPaint.h). The time is from the spawn to that line, so it holds the
+// process start, Qt's start and the program's own start.
 //
 // Each iteration starts the program and then the trivial window, so the two are timed under
 // the same load:
@@ -207,6 +209,7 @@ void fillJob(const std::string& path) {
 // The program folder with job A, laid out once.
 struct Suite {
     fs::path dir;
+    fs::path runtime;
     std::string job;
 
     Suite() {
@@ -234,6 +237,12 @@ struct Suite {
         const fs::path a = dir / "A";
         for (const char* sub : {"bin_data", "datmorvik", "dattarvik", "bmp_data", "map_data"})
             fs::create_directories(a / sub);
+        // A runtime folder of this run's own, beside the program folder: the programs'
+        // single-instance locks live there, so a start here never meets a program of another
+        // run of this benchmark.
+        runtime = dir.string() + "_runtime";
+        fs::create_directories(runtime);
+        fs::permissions(runtime, fs::perms::owner_all, fs::perm_options::replace);
         job = (a / "RAVOBASE.mdb").string();
         fs::copy_file(master, job);
         fillJob(job);
@@ -241,6 +250,7 @@ struct Suite {
     ~Suite() {
         std::error_code ec;
         fs::remove_all(dir, ec);
+        fs::remove_all(runtime, ec);
     }
 };
 
@@ -260,10 +270,12 @@ struct Start {
 Start startToFirstPaint(const std::string& exe, const std::vector<std::string>& args) {
     std::vector<std::string> env;
     for (char** e = environ; *e; ++e)
-        if (std::strncmp(*e, "QT_QPA_PLATFORM=", 16) != 0 && std::strncmp(*e, "RAVO_FIRST_PAINT=", 17) != 0)
+        if (std::strncmp(*e, "QT_QPA_PLATFORM=", 16) != 0 && std::strncmp(*e, "RAVO_FIRST_PAINT=", 17) != 0 &&
+            std::strncmp(*e, "XDG_RUNTIME_DIR=", 16) != 0)
             env.emplace_back(*e);
     env.emplace_back("QT_QPA_PLATFORM=offscreen");
     env.emplace_back("RAVO_FIRST_PAINT=1");
+    env.emplace_back("XDG_RUNTIME_DIR=" + suite().runtime.string());
     std::vector<char*> envp;
     for (std::string& e : env) envp.push_back(e.data());
     envp.push_back(nullptr);

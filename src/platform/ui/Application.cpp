@@ -13,6 +13,8 @@
 #include <QPainter>
 #include <QProxyStyle>
 #include <QStyleOptionButton>
+#include <QThreadPool>
+#include <QTimer>
 #include <QTranslator>
 
 namespace ui {
@@ -89,6 +91,39 @@ public:
     }
 };
 
+// Qt's raster painting hands the filling of long runs of pixel rows (the frame of a tab
+// control, the lines of a grid) to the global thread pool, which starts as many threads as the
+// processor has on its first use. For the first window of a program, starting those threads
+// (and waiting for them on a busy machine) costs more than the few fills they share: until the
+// first paint has been done the pool keeps to one thread, then it gets its size back. The
+// pixels are the same either way.
+class SmallPoolUntilFirstPaint : public QObject {
+public:
+    explicit SmallPoolUntilFirstPaint(QCoreApplication* app) : QObject(app) {
+        QThreadPool* pool = QThreadPool::globalInstance();
+        threads_ = pool->maxThreadCount();
+        pool->setMaxThreadCount(1);
+        app->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (!painted_ && event->type() == QEvent::Paint && watched->isWidgetType()) {
+            painted_ = true;
+            // Once the paint pass that sent this event has finished.
+            QTimer::singleShot(0, this, [this] {
+                qApp->removeEventFilter(this);
+                QThreadPool::globalInstance()->setMaxThreadCount(threads_);
+                deleteLater();
+            });
+        }
+        return false;
+    }
+
+private:
+    int threads_ = 1;
+    bool painted_ = false;
+};
+
 }  // namespace
 
 QStyle* makeSuiteStyle() { return new SuiteStyle(); }
@@ -107,6 +142,11 @@ bool initApplication() {
     QLocale::setDefault(QLocale(QLocale::Japanese, QLocale::Japan));
     QApplication::setFont(dialogFont());
     QApplication::setStyle(makeSuiteStyle());
+    static bool poolKept = false;  // once per process: a later call would keep the small size
+    if (!poolKept) {
+        poolKept = true;
+        new SmallPoolUntilFirstPaint(qApp);
+    }
     // Owned by the application: installed translators must live as long as it.
     auto* qt = new QTranslator(qApp);
     const bool loaded = qt->load(QStringLiteral("qtbase_ja"), QLibraryInfo::path(QLibraryInfo::TranslationsPath));

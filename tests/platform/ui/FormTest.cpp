@@ -7,6 +7,7 @@
 #include <QCloseEvent>
 #include <QMenu>
 #include <QStyle>
+#include <QThreadPool>
 
 #include <memory>
 #include <QTest>
@@ -307,4 +308,21 @@ TEST_F(UiForm, DeferredStartLoadRunsAtOnceWhenCodeNeedsTheForm) {
         EXPECT_FALSE(loadsPending());
         f.Unload();
     }
+}
+
+// A program's first window paints with Qt's thread pool kept to one thread (the long fills of a
+// first paint do not start a thread per processor); after that paint the pool has its size back.
+// The case sets the suite's look on the application, as a program's start does.
+TEST(UiStart, ThreadPoolKeepsToOneThreadUntilTheFirstPaint) {
+    QThreadPool* pool = QThreadPool::globalInstance();
+    const int full = pool->maxThreadCount();
+    ASSERT_GT(full, 0);
+    initApplication();
+    EXPECT_EQ(pool->maxThreadCount(), 1);
+    QWidget w;
+    w.resize(300, 200);
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    for (int i = 0; i < 200 && pool->maxThreadCount() != full; ++i) QTest::qWait(10);
+    EXPECT_EQ(pool->maxThreadCount(), full);
 }
