@@ -316,6 +316,12 @@ Start startToFirstPaint(const std::string& exe, const std::vector<std::string>& 
     int status = 0;
     rusage usage{};
     ::wait4(pid, &status, 0, &usage);
+    // The probe ends the program at once, so its single-instance lock stays behind; a program
+    // closed by its user removes it. Removed here, so that the next start meets what a user's
+    // next start meets, not a stale lock to clear first.
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator(suite().runtime, ec))
+        if (e.path().filename().string().rfind("ravo-instance-", 0) == 0) fs::remove(e.path(), ec);
     if (!line) return result;
     result.ms = std::chrono::duration<double, std::milli>(t1 - t0).count();
     result.cpuMs = (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3 +
