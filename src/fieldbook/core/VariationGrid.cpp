@@ -81,14 +81,27 @@ dao::Recordset openResults(dao::Database& db, const Job& job, const std::string&
     return rs;
 }
 
-std::string field(const dao::Recordset& rs, Field f) { return asText(rs.Fields(f).Value()); }
-// The column's text without its surrounding blanks.
-std::string trimmedField(const dao::Recordset& rs, Field f) { return vb::trimmed(rs.Fields(f).Value()); }
+std::string field(const dao::Recordset& rs, Field f) { return rs.Fields(f).Text(); }
+// The column's text without its surrounding blanks (trimmed in place: no second copy).
+std::string trimmedField(const dao::Recordset& rs, Field f) {
+    std::string t = rs.Fields(f).Text();
+    const std::size_t b = t.find_first_not_of(' ');
+    if (b == std::string::npos) {
+        t.clear();
+        return t;
+    }
+    t.erase(t.find_last_not_of(' ') + 1);
+    t.erase(0, b);
+    return t;
+}
 double number(const dao::Recordset& rs, Field f) { return lv::cellNumber(trimmedField(rs, f)); }
 
 // A cell in a display format; an empty text stays empty.
 std::string formatted(const std::string& t, const std::string& pattern) {
     return t.empty() ? t : lv::fmt(lv::cellNumber(t), pattern);
+}
+std::string formatted(const std::string& t, const var::CellFormat& format) {
+    return t.empty() ? t : format(lv::cellNumber(t));
 }
 
 // "yyyy/mm/dd" from a stored eight-character date.
@@ -129,7 +142,7 @@ Outcome Fnc_HendoOpen(dao::Database& db, const Job& job, const std::string& jigy
         std::string prevMark;
         double running = 0;
         const bool oneWay = ctx.kind == "3";
-        const LevelFormats& f = ctx.formats;
+        const var::CellFormat height(ctx.formats.height), run(ctx.formats.run), correction(ctx.formats.correction);
         while (!rs.IsEOF()) {
             n += 1;
             grid.moveRow(n);
@@ -148,9 +161,9 @@ Outcome Fnc_HendoOpen(dao::Database& db, const Job& job, const std::string& jigy
             pt[vcStart] = start ? "True" : "";
             pt[vcDate] = date.size() == 8 ? slashDate(date) : date;
             pt[vcTemp] = ctx.useTemperature ? temperature(rs, ctx) : std::string();
-            pt[vcHeight] = lv::fmt(running, f.height);
+            pt[vcHeight] = height(running);
             pt[vcPrevDate] = trimmedField(rs, fPrevDate);
-            pt[vcPrevHeight] = formatted(trimmedField(rs, fPrevHeight), f.height);
+            pt[vcPrevHeight] = formatted(trimmedField(rs, fPrevHeight), height);
             pt[vcRelocation] = trimmedField(rs, fRelocation);
             pt[vcSaveOrder] = trimmedField(rs, fOrder);
 
@@ -161,13 +174,13 @@ Outcome Fnc_HendoOpen(dao::Database& db, const Job& job, const std::string& jigy
                 VarRow& iv = grid.rows[static_cast<std::size_t>(n)];
                 const double run1 = signedRun(rs, fRun1, fRun1Sign);
                 const double run2 = signedRun(rs, fRun2, fRun2Sign);
-                iv[vcRun1] = oneWay && run1 == 0 ? std::string() : lv::fmt(run1, f.run);
-                iv[vcRun2] = oneWay && run2 == 0 ? std::string() : lv::fmt(run2, f.run);
-                iv[vcTemp] = ctx.useTemperature ? lv::fmt(number(rs, fCorrection), f.correction) : std::string();
+                iv[vcRun1] = oneWay && run1 == 0 ? std::string() : run(run1);
+                iv[vcRun2] = oneWay && run2 == 0 ? std::string() : run(run2);
+                iv[vcTemp] = ctx.useTemperature ? correction(number(rs, fCorrection)) : std::string();
                 const std::string mean = trimmedField(rs, fMean);
                 const double meanValue = lv::cellNumber(mean);
-                iv[vcHeight] = mean.empty() ? mean : lv::fmt(meanValue, f.height);
-                iv[vcPrevHeight] = formatted(trimmedField(rs, fPrevMean), f.height);
+                iv[vcHeight] = mean.empty() ? mean : height(meanValue);
+                iv[vcPrevHeight] = formatted(trimmedField(rs, fPrevMean), height);
                 running = round4AsShown(meanValue + running);
             } else if (mark == "-2") {
                 running = 0;

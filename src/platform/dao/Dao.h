@@ -72,6 +72,10 @@ public:
     long Size() const;
     long Attributes() const;
     vb::Variant Value() const;
+    // The value as a text: "" for Null, a stored text as it stands, any other value as
+    // CStr writes it. The same as CStr of Value (Null read as ""), without making the
+    // Variant for a text column.
+    std::string Text() const;
     void setValue(const vb::Variant& v);
 
     Field& operator=(const vb::Variant& v) {

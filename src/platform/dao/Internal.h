@@ -94,6 +94,8 @@ vb::Variant valueOf(const Cell& cell, const ColumnKind& c);
 // utf8: the database stores text as UTF-8 (its bytes are taken as they are).
 void appendCell(std::string& raw, sqlite3_stmt* st, int col, bool utf8);
 Cell cellAt(std::string_view raw, int col);
+// The cell starting at offset `at` of a kept row; `at` moves on to the next cell.
+Cell cellFrom(std::string_view raw, size_t& at);
 // kept: the value outlives the statement's use of it (bound without a copy; the caller
 // clears the binding before the value goes).
 void bindValue(sqlite3_stmt* st, int index, const vb::Variant& v, bool kept = false);

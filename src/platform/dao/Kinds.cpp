@@ -250,18 +250,23 @@ void appendCell(std::string& raw, sqlite3_stmt* st, int col, bool utf8) {
     }
 }
 
+Cell cellFrom(std::string_view raw, size_t& at) {
+    Cell c;
+    c.type = static_cast<unsigned char>(raw[at++]);
+    if (c.type == SQLITE_INTEGER) c.i = getBytes<sqlite3_int64>(raw, at);
+    else if (c.type == SQLITE_FLOAT) c.d = getBytes<double>(raw, at);
+    else if (c.type != SQLITE_NULL && c.type != kCellNotCopied) {
+        const auto n = getBytes<std::uint32_t>(raw, at);
+        c.text = raw.substr(at, n);
+        at += n;
+    }
+    return c;
+}
+
 Cell cellAt(std::string_view raw, int col) {
     size_t at = 0;
     for (int k = 0;; ++k) {
-        Cell c;
-        c.type = static_cast<unsigned char>(raw[at++]);
-        if (c.type == SQLITE_INTEGER) c.i = getBytes<sqlite3_int64>(raw, at);
-        else if (c.type == SQLITE_FLOAT) c.d = getBytes<double>(raw, at);
-        else if (c.type != SQLITE_NULL && c.type != kCellNotCopied) {
-            const auto n = getBytes<std::uint32_t>(raw, at);
-            c.text = raw.substr(at, n);
-            at += n;
-        }
+        const Cell c = cellFrom(raw, at);
         if (k == col) return c;
     }
 }

@@ -12,6 +12,7 @@
 // meanwhile reports error 3167.
 
 #include "dao/Internal.h"
+#include "vb/Conversion.h"
 
 #include <algorithm>
 #include <deque>
@@ -66,8 +67,9 @@ struct RecordsetImpl {
         }
         bool partial = false;
         r.values.reserve(cols().size());
+        size_t at = 0;
         for (size_t k = 0; k < cols().size(); ++k) {
-            const Cell c = cellAt(r.raw, static_cast<int>(k));
+            const Cell c = cellFrom(r.raw, at);
             partial |= c.type == kCellNotCopied;
             r.values.push_back(c.type == kCellNotCopied ? vb::Null : valueOf(c, cols()[k].kind));
         }
@@ -79,9 +81,30 @@ struct RecordsetImpl {
         const Row& r = row(i);
         if (!r.values.empty()) return r.values[col];
         if (r.raw.empty()) return vb::Null;  // not read yet
-        const Cell c = cellAt(r.raw, static_cast<int>(col));
+        const Cell c = keptCell(r.raw, col);
         if (c.type != kCellNotCopied) return valueOf(c, cols()[col].kind);
         return rowValues(i)[col];  // Null when the row is gone meanwhile (see `gone`)
+    }
+    // Where each cell of the kept row read last starts, so that reading a row's fields
+    // one after the other does not walk the cells before each of them. Kept rows point
+    // only into blocks handed out by takeBlock, which forgets the offsets: a row at the
+    // same place and length is then the same row.
+    const char* offsetsOf = nullptr;
+    size_t offsetsLength = 0;
+    std::vector<size_t> offsets;
+    Cell keptCell(std::string_view raw, size_t col) {
+        if (raw.data() != offsetsOf || raw.size() != offsetsLength) {
+            offsets.resize(cols().size());
+            size_t at = 0;
+            for (size_t k = 0; k < offsets.size(); ++k) {
+                offsets[k] = at;
+                cellFrom(raw, at);
+            }
+            offsetsOf = raw.data();
+            offsetsLength = raw.size();
+        }
+        size_t at = offsets[col];
+        return cellFrom(raw, at);
     }
     // The columns whose values were asked for (empty: none yet). Once some were, the
     // batches a table-type recordset reads next copy only those; a row asked for
@@ -234,6 +257,7 @@ struct RecordsetImpl {
 };
 
 std::shared_ptr<std::string> RecordsetImpl::takeBlock() {
+    offsetsOf = nullptr;  // the block handed out may hold rows read afresh where others were
     // The largest block that no row reads from any more.
     size_t best = spareBlocks.size();
     for (size_t i = 0; i < spareBlocks.size(); ++i)
@@ -1067,6 +1091,28 @@ vb::Variant Field::Value() const {
     vb::Variant v = r.value(p, static_cast<size_t>(index_));
     if (r.goneAt(p)) raise(3167, "Record is deleted.");  // found gone when the row was read whole
     return v;
+}
+
+std::string Field::Text() const {
+    auto& r = *rs_;
+    r.check();
+    if (r.mode == RecordsetImpl::Mode::None) {
+        r.requireCurrent();
+        const auto p = static_cast<size_t>(r.pos);
+        const auto col = static_cast<size_t>(index_);
+        const RecordsetImpl::Row& row = r.row(p);
+        const Kind kind = r.cols()[col].kind.kind;
+        // A text kept as SQLite gave it in a column that reads texts as they are.
+        if (row.values.empty() && !row.raw.empty() && (kind == Kind::Text || kind == Kind::Memo || kind == Kind::Unknown)) {
+            const Cell c = r.keptCell(row.raw, col);
+            if (c.type == SQLITE_TEXT) {
+                r.noteAsked(col);
+                return std::string(c.text);
+            }
+        }
+    }
+    const vb::Variant v = Value();
+    return v.isNull() ? std::string() : vb::CStr(v);
 }
 
 void Field::setValue(const vb::Variant& v) {
