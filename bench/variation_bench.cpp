@@ -99,9 +99,10 @@ sqlite3_stmt* projectQuery(sqlite3* h, const char* sql) {
     return st;
 }
 
-// Profile (perf): about a third of the time is the recordset layer's snapshot (SQLite's
-// sort and the copy of each row), a sixth the field values turned into texts, the rest the
-// grid's cells (numbers written in their formats, 14 cells a row).
+// Profile (callgrind): about 1.27 times the instructions of the direct way. SQLite's sort and
+// steps and the numbers written in their formats cost both ways alike; the rest is the
+// recordset layer's snapshot (the copy of each row's cells, an eighth) and its field reads
+// (the cells read as texts where the rows keep them, about as much again).
 void BM_VariationLoad(benchmark::State& state) {
     const fieldbook::Job job = folder().job();
     for (auto _ : state) {
@@ -190,7 +191,7 @@ void BM_DirectLoad(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * Benchmarks);
 }
 
-// Profile (callgrind): the computation runs about 1.2 times the instructions of the direct
+// Profile (callgrind): the computation runs about 1.06 times the instructions of the direct
 // way; the rest of the gap is memory, the grid's rows of 14 cells holding twice the bytes
 // of the direct way's rows.
 void BM_VariationCompute(benchmark::State& state) {
