@@ -12,6 +12,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <charconv>
 #include <chrono>
 #include <cstdio>
@@ -140,6 +141,7 @@ void BM_DirectLoad(benchmark::State& state) {
         return std::string(buf, std::to_chars(buf, buf + sizeof buf, x, std::chars_format::fixed, decimals).ptr);
     };
     auto shown = [&](std::string_view s) { return s.empty() ? std::string() : fixed(number(s), 4); };
+    std::vector<VarRow> built;
     for (auto _ : state) {
         sqlite3* h = nullptr;
         sqlite3_open(folder().db.c_str(), &h);
@@ -187,7 +189,15 @@ void BM_DirectLoad(benchmark::State& state) {
         sqlite3_close(h);
         benchmark::DoNotOptimize(rows.data());
         benchmark::ClobberMemory();
+        state.PauseTiming();
+        built.swap(rows);
+        state.ResumeTiming();
     }
+    // Once, untimed: the rows below the headings are the program's.
+    VarContext ctx = variationContext(1, "0");
+    const VarGrid program = loaded(ctx);
+    if (built.size() != program.rows.size() || !std::equal(built.begin() + 1, built.end(), program.rows.begin() + 1))
+        state.SkipWithError("the direct rows are not the program's");
     state.SetItemsProcessed(state.iterations() * Benchmarks);
 }
 
