@@ -12,6 +12,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <charconv>
 #include <chrono>
 #include <cstdio>
@@ -99,9 +100,10 @@ sqlite3_stmt* projectQuery(sqlite3* h, const char* sql) {
     return st;
 }
 
-// Profile (perf): about a third of the time is the recordset layer's snapshot (SQLite's
-// sort and the copy of each row), a sixth the field values turned into texts, the rest the
-// grid's cells (numbers written in their formats, 14 cells a row).
+// Profile (callgrind): about 1.27 times the instructions of the direct way. SQLite's sort and
+// steps and the numbers written in their formats cost both ways alike; the rest is the
+// recordset layer's snapshot (the copy of each row's cells, an eighth) and its field reads
+// (the cells read as texts where the rows keep them, about as much again).
 void BM_VariationLoad(benchmark::State& state) {
     const fieldbook::Job job = folder().job();
     for (auto _ : state) {
@@ -139,6 +141,7 @@ void BM_DirectLoad(benchmark::State& state) {
         return std::string(buf, std::to_chars(buf, buf + sizeof buf, x, std::chars_format::fixed, decimals).ptr);
     };
     auto shown = [&](std::string_view s) { return s.empty() ? std::string() : fixed(number(s), 4); };
+    std::vector<VarRow> built;
     for (auto _ : state) {
         sqlite3* h = nullptr;
         sqlite3_open(folder().db.c_str(), &h);
@@ -186,11 +189,19 @@ void BM_DirectLoad(benchmark::State& state) {
         sqlite3_close(h);
         benchmark::DoNotOptimize(rows.data());
         benchmark::ClobberMemory();
+        state.PauseTiming();
+        built.swap(rows);
+        state.ResumeTiming();
     }
+    // Once, untimed: the rows below the headings are the program's.
+    VarContext ctx = variationContext(1, "0");
+    const VarGrid program = loaded(ctx);
+    if (built.size() != program.rows.size() || !std::equal(built.begin() + 1, built.end(), program.rows.begin() + 1))
+        state.SkipWithError("the direct rows are not the program's");
     state.SetItemsProcessed(state.iterations() * Benchmarks);
 }
 
-// Profile (callgrind): the computation runs about 1.2 times the instructions of the direct
+// Profile (callgrind): the computation runs about 1.06 times the instructions of the direct
 // way; the rest of the gap is memory, the grid's rows of 14 cells holding twice the bytes
 // of the direct way's rows.
 void BM_VariationCompute(benchmark::State& state) {

@@ -50,7 +50,7 @@ double pairStepPrevious(VarGrid& g, const VarContext& ctx, int i) {
 
 // The variation of point row i in mm: height − previous height − relocation. A row
 // without a previous height has none (its height alone is no variation).
-void writeVariation(VarGrid& g, const VarContext& ctx, int i) {
+void writeVariation(VarGrid& g, const var::CellFormat& mm, int i) {
     // A row without a benchmark number is no benchmark and has no variation either.
     if (var::blankCell(g.cell(i, vcPrevHeight)) || var::blankCell(g.cell(i, vcBench))) {
         g.cell(i, vcVariation).clear();
@@ -61,7 +61,7 @@ void writeVariation(VarGrid& g, const VarContext& ctx, int i) {
     const double r = lead(g.cell(i, vcRelocation));
     // Through the 15-digit text, so that 0.0034999999999998 reads as 0.0035.
     const double v = lv::decimal15(h - p - r) * 1000;
-    g.cell(i, vcVariation) = lv::fmt(v, ctx.formats.correction);
+    g.cell(i, vcVariation) = mm(v);
 }
 
 bool pointRow(const VarGrid& g, int row) { return row >= 1 && row < g.Rows() && row % 2 == 1; }
@@ -87,7 +87,9 @@ Outcome Fnc_Calculate(VarGrid& g, const VarContext& ctx) {
         const std::string none;
         const std::string* prevRoute = &none;
         const std::string* prevBench = &none;
-        std::string lastText;
+        // The previous height of the last row inside a route (rows behind are not changed again).
+        const std::string* lastText = &none;
+        const var::CellFormat height(ctx.formats.height);
         double P = 0;
         bool broken = false;
         std::size_t k = 0;
@@ -105,16 +107,16 @@ Outcome Fnc_Calculate(VarGrid& g, const VarContext& ctx) {
                 if (bench != *prevBench || i == 1) {
                     P = lead(row[vcPrevHeight]);
                 } else {
-                    row[vcPrevHeight] = lastText;
-                    P = lead(lastText);
+                    row[vcPrevHeight] = *lastText;
+                    P = lead(*lastText);
                 }
             } else {
                 if (broken) {
                     if (!var::blankCell(row[vcPrevHeight])) P = lead(row[vcPrevHeight]);
                 } else {
-                    row[vcPrevHeight] = lv::fmt(P, ctx.formats.height);
+                    row[vcPrevHeight] = height(P);
                 }
-                lastText = row[vcPrevHeight];
+                lastText = &row[vcPrevHeight];
             }
             // A row without a benchmark number is no pair row; a pair group that does not
             // lie wholly inside the grid is not rebuilt.
@@ -137,7 +139,8 @@ Outcome Fnc_Calculate(VarGrid& g, const VarContext& ctx) {
             }
         }
         if (minus3) minus3Pass(g, ctx, minus3, vcPrevHeight);
-        for (int r = 1; r < R - 1; r += 2) writeVariation(g, ctx, r);
+        const var::CellFormat mm(ctx.formats.correction);
+        for (int r = 1; r < R - 1; r += 2) writeVariation(g, mm, r);
         return true;
     } catch (const std::exception& e) {
         return fail(e, "Fnc_Calculate");
@@ -173,7 +176,7 @@ Outcome setRelocation(VarGrid& g, const VarContext& ctx, int row, const std::str
     if (Outcome o = numberCheck(text); !o) return o;
     if (!pointRow(g, row)) return false;
     g.cell(row, vcRelocation) = text;
-    writeVariation(g, ctx, row);
+    writeVariation(g, var::CellFormat(ctx.formats.correction), row);
     return true;
 }
 

@@ -81,14 +81,34 @@ dao::Recordset openResults(dao::Database& db, const Job& job, const std::string&
     return rs;
 }
 
-std::string field(const dao::Recordset& rs, Field f) { return asText(rs.Fields(f).Value()); }
-// The column's text without its surrounding blanks.
-std::string trimmedField(const dao::Recordset& rs, Field f) { return vb::trimmed(rs.Fields(f).Value()); }
-double number(const dao::Recordset& rs, Field f) { return lv::cellNumber(trimmedField(rs, f)); }
+// The loaders' reads of the current record: the texts looked at where the recordset keeps
+// them, copied only into the cells that hold them.
+class ResultRecord {
+public:
+    explicit ResultRecord(const dao::Recordset& rs) : rs_(rs) {}
+    // The column's text without its surrounding blanks, valid until the next read.
+    std::string_view trimmedView(Field f) { return var::trimmedView(rs_.TextView(f, scratch_)); }
+    // A Null column reads as an empty text.
+    std::string text(Field f) { return std::string(rs_.TextView(f, scratch_)); }
+    std::string trimmed(Field f) { return std::string(trimmedView(f)); }
+    double number(Field f) { return lv::cellNumber(trimmedView(f)); }
+    // A value with the sign of its sign column ("-" below zero).
+    double signedValue(Field value, Field sign) {
+        const double v = number(value);
+        return trimmedView(sign) == "-" ? -v : v;
+    }
+
+private:
+    const dao::Recordset& rs_;
+    std::string scratch_;
+};
 
 // A cell in a display format; an empty text stays empty.
 std::string formatted(const std::string& t, const std::string& pattern) {
     return t.empty() ? t : lv::fmt(lv::cellNumber(t), pattern);
+}
+std::string formatted(std::string_view t, const var::CellFormat& format) {
+    return t.empty() ? std::string() : format(lv::cellNumber(t));
 }
 
 // "yyyy/mm/dd" from a stored eight-character date.
@@ -103,14 +123,8 @@ std::string slashDate(const std::string& d) {
 }
 
 // The record's temperature with its sign, "##0".
-std::string temperature(const dao::Recordset& rs, const VarContext& ctx) {
-    const double t = number(rs, fTemp);
-    return lv::fmt(trimmedField(rs, fTempSign) == "-" ? -t : t, ctx.formats.temperature);
-}
-
-double signedRun(const dao::Recordset& rs, Field value, Field sign) {
-    const double v = number(rs, value);
-    return trimmedField(rs, sign) == "-" ? -v : v;
+std::string temperature(ResultRecord& rec, const VarContext& ctx) {
+    return lv::fmt(rec.signedValue(fTemp, fTempSign), ctx.formats.temperature);
 }
 
 // Rounded to four decimals through the "####0.####" text: the same number as its text of
@@ -125,49 +139,50 @@ Outcome Fnc_HendoOpen(dao::Database& db, const Job& job, const std::string& jigy
     int marked = 0;
     try {
         dao::Recordset rs = openResults(db, job, text::trim(jigyo), ctx.kind, grid);
+        ResultRecord rec(rs);
         int n = 0;
         std::string prevMark;
         double running = 0;
         const bool oneWay = ctx.kind == "3";
-        const LevelFormats& f = ctx.formats;
+        const var::CellFormat height(ctx.formats.height), run(ctx.formats.run), correction(ctx.formats.correction);
         while (!rs.IsEOF()) {
             n += 1;
             grid.moveRow(n);
             VarRow& pt = grid.rows[static_cast<std::size_t>(n)];
             // A Null route or benchmark number reads as an empty text. The previous record's
             // route and benchmark are those of the point row two rows up.
-            pt[vcRosen] = field(rs, fRosen);
-            pt[vcBench] = field(rs, fBench);
+            pt[vcRosen] = rec.text(fRosen);
+            pt[vcBench] = rec.text(fBench);
             const std::string& route = pt[vcRosen];
             const std::string& bench = pt[vcBench];
-            const std::string date = trimmedField(rs, fDate);
+            const std::string date = rec.trimmed(fDate);
             const bool start = n == 1 || prevMark == "-1" || route != grid.rows[static_cast<std::size_t>(n) - 2][vcRosen];
             if (start && (n == 1 || bench != grid.rows[static_cast<std::size_t>(n) - 2][vcBench]))
-                running = number(rs, fHeight);
+                running = rec.number(fHeight);
 
             pt[vcStart] = start ? "True" : "";
             pt[vcDate] = date.size() == 8 ? slashDate(date) : date;
-            pt[vcTemp] = ctx.useTemperature ? temperature(rs, ctx) : std::string();
-            pt[vcHeight] = lv::fmt(running, f.height);
-            pt[vcPrevDate] = trimmedField(rs, fPrevDate);
-            pt[vcPrevHeight] = formatted(trimmedField(rs, fPrevHeight), f.height);
-            pt[vcRelocation] = trimmedField(rs, fRelocation);
-            pt[vcSaveOrder] = trimmedField(rs, fOrder);
+            pt[vcTemp] = ctx.useTemperature ? temperature(rec, ctx) : std::string();
+            pt[vcHeight] = height(running);
+            pt[vcPrevDate] = rec.trimmed(fPrevDate);
+            pt[vcPrevHeight] = formatted(rec.trimmedView(fPrevHeight), height);
+            pt[vcRelocation] = rec.trimmed(fRelocation);
+            pt[vcSaveOrder] = rec.trimmed(fOrder);
 
             n += 1;
             grid.moveRow(n);
-            std::string mark = trimmedField(rs, fEnd);
+            std::string mark = rec.trimmed(fEnd);
             if (!date.empty()) {
                 VarRow& iv = grid.rows[static_cast<std::size_t>(n)];
-                const double run1 = signedRun(rs, fRun1, fRun1Sign);
-                const double run2 = signedRun(rs, fRun2, fRun2Sign);
-                iv[vcRun1] = oneWay && run1 == 0 ? std::string() : lv::fmt(run1, f.run);
-                iv[vcRun2] = oneWay && run2 == 0 ? std::string() : lv::fmt(run2, f.run);
-                iv[vcTemp] = ctx.useTemperature ? lv::fmt(number(rs, fCorrection), f.correction) : std::string();
-                const std::string mean = trimmedField(rs, fMean);
+                const double run1 = rec.signedValue(fRun1, fRun1Sign);
+                const double run2 = rec.signedValue(fRun2, fRun2Sign);
+                iv[vcRun1] = oneWay && run1 == 0 ? std::string() : run(run1);
+                iv[vcRun2] = oneWay && run2 == 0 ? std::string() : run(run2);
+                iv[vcTemp] = ctx.useTemperature ? correction(rec.number(fCorrection)) : std::string();
+                const std::string_view mean = rec.trimmedView(fMean);
                 const double meanValue = lv::cellNumber(mean);
-                iv[vcHeight] = mean.empty() ? mean : lv::fmt(meanValue, f.height);
-                iv[vcPrevHeight] = formatted(trimmedField(rs, fPrevMean), f.height);
+                iv[vcHeight] = mean.empty() ? std::string() : height(meanValue);
+                iv[vcPrevHeight] = formatted(rec.trimmedView(fPrevMean), height);
                 running = round4AsShown(meanValue + running);
             } else if (mark == "-2") {
                 running = 0;
@@ -204,17 +219,18 @@ Outcome Fnc_Hendo4AvrgFix(dao::Database& db, const Job& job, const std::string& 
     ctx.pairBases.clear();
     try {
         dao::Recordset rs = openResults(db, job, text::trim(jigyo), ctx.kind, grid);
+        ResultRecord rec(rs);
         int n = 0;
         std::string prevRoute, prevBench;
         double running = 0;
         while (!rs.IsEOF()) {
-            const std::string route = field(rs, fRosen);
-            const std::string bench = field(rs, fBench);
-            const std::string date = trimmedField(rs, fDate);
+            const std::string route = rec.text(fRosen);
+            const std::string bench = rec.text(fBench);
+            const std::string date = rec.trimmed(fDate);
             n += 1;
             grid.moveRow(n);
             const bool start = n == 1 || vb::Mid(route, 3, 4) != vb::Mid(prevRoute, 3, 4);
-            if (start && (bench != prevBench || n == 1)) running = number(rs, fHeight);
+            if (start && (bench != prevBench || n == 1)) running = rec.number(fHeight);
             prevRoute = route;
 
             VarRow& pt = grid.rows[static_cast<std::size_t>(n)];
@@ -224,24 +240,24 @@ Outcome Fnc_Hendo4AvrgFix(dao::Database& db, const Job& job, const std::string& 
                 prevBench = bench;
                 pt[vcBench] = bench;
                 pt[vcHeight] = lv::fmt(running, ctx.formats.height);
-                pt[vcPrevHeight] = formatted(trimmedField(rs, fPrevHeight), ctx.formats.height);
-                pt[vcRelocation] = trimmedField(rs, fRelocation);
+                pt[vcPrevHeight] = formatted(rec.trimmed(fPrevHeight), ctx.formats.height);
+                pt[vcRelocation] = rec.trimmed(fRelocation);
             }
             if (date.size() == 8) pt[vcDate] = slashDate(date);
-            pt[vcTemp] = temperature(rs, ctx);
-            pt[vcSaveOrder] = trimmedField(rs, fOrder);
+            pt[vcTemp] = temperature(rec, ctx);
+            pt[vcSaveOrder] = rec.trimmed(fOrder);
 
             n += 1;
             grid.moveRow(n);
             if (!date.empty()) {
                 VarRow& iv = grid.rows[static_cast<std::size_t>(n)];
-                iv[vcRun1] = lv::fmt(signedRun(rs, fRun1, fRun1Sign), ctx.formats.run);
-                iv[vcRun2] = lv::fmt(signedRun(rs, fRun2, fRun2Sign), ctx.formats.run);
-                iv[vcTemp] = lv::fmt(number(rs, fCorrection), ctx.formats.correction);
-                iv[vcHeight] = formatted(trimmedField(rs, fMean), ctx.formats.height);
-                iv[vcPrevHeight] = formatted(trimmedField(rs, fPrevMean), ctx.formats.height);
+                iv[vcRun1] = lv::fmt(rec.signedValue(fRun1, fRun1Sign), ctx.formats.run);
+                iv[vcRun2] = lv::fmt(rec.signedValue(fRun2, fRun2Sign), ctx.formats.run);
+                iv[vcTemp] = lv::fmt(rec.number(fCorrection), ctx.formats.correction);
+                iv[vcHeight] = formatted(rec.trimmed(fMean), ctx.formats.height);
+                iv[vcPrevHeight] = formatted(rec.trimmed(fPrevMean), ctx.formats.height);
             }
-            running += number(rs, fMean);
+            running += rec.number(fMean);
             rs.MoveNext();
         }
         rs.Close();

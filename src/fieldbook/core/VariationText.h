@@ -5,9 +5,24 @@
 
 #include "fieldbook/core/LevellingText.h"
 
+#include "vb/FixedFormat.h"
+
+#include <cmath>
+#include <string>
 #include <string_view>
 
 namespace fieldbook::var {
+
+// A display format with its decimals read once: the texts of lv::fmt for passes that
+// write many cells in one format.
+struct CellFormat {
+    const std::string& pattern;
+    int decimals;
+    explicit CellFormat(const std::string& p) : pattern(p), decimals(vb::fixedDecimals(p)) {}
+    std::string operator()(double x) const {
+        return decimals >= 0 && std::isfinite(x) ? vb::formatFixed(x, decimals) : lv::fmt(x, pattern);
+    }
+};
 
 // Whether a cell holds nothing but blanks (the trimmed text is empty).
 inline bool blankCell(std::string_view s) { return s.find_first_not_of(' ') == std::string_view::npos; }

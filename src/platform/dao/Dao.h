@@ -72,6 +72,10 @@ public:
     long Size() const;
     long Attributes() const;
     vb::Variant Value() const;
+    // The value as a text: "" for Null, a stored text as it stands, any other value as
+    // CStr writes it. The same as CStr of Value (Null read as ""), without making the
+    // Variant for a text column.
+    std::string Text() const;
     void setValue(const vb::Variant& v);
 
     Field& operator=(const vb::Variant& v) {
@@ -129,6 +133,10 @@ public:
     class Fields Fields() const;
     Field Fields(int index) const;
     Field Fields(std::string_view name) const;
+    // Fields(index).Text() without the copy where the current row keeps the text as stored:
+    // the view stays valid until the next call on the recordset. `scratch` holds the text
+    // when it has to be made.
+    std::string_view TextView(int index, std::string& scratch) const;
     Field operator[](std::string_view name) const { return Fields(name); }
 
     void AddNew();

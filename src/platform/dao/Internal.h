@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -94,6 +95,25 @@ vb::Variant valueOf(const Cell& cell, const ColumnKind& c);
 // utf8: the database stores text as UTF-8 (its bytes are taken as they are).
 void appendCell(std::string& raw, sqlite3_stmt* st, int col, bool utf8);
 Cell cellAt(std::string_view raw, int col);
+// The cell starting at offset `at` of a kept row; `at` moves on to the next cell.
+inline Cell cellFrom(std::string_view raw, size_t& at) {
+    Cell c;
+    c.type = static_cast<unsigned char>(raw[at++]);
+    if (c.type == SQLITE_INTEGER) {
+        std::memcpy(&c.i, raw.data() + at, sizeof c.i);
+        at += sizeof c.i;
+    } else if (c.type == SQLITE_FLOAT) {
+        std::memcpy(&c.d, raw.data() + at, sizeof c.d);
+        at += sizeof c.d;
+    } else if (c.type != SQLITE_NULL && c.type != kCellNotCopied) {
+        std::uint32_t n = 0;
+        std::memcpy(&n, raw.data() + at, sizeof n);
+        at += sizeof n;
+        c.text = raw.substr(at, n);
+        at += n;
+    }
+    return c;
+}
 // kept: the value outlives the statement's use of it (bound without a copy; the caller
 // clears the binding before the value goes).
 void bindValue(sqlite3_stmt* st, int index, const vb::Variant& v, bool kept = false);

@@ -204,14 +204,6 @@ bool numericOf(const Cell& cell, double& d) {
     }
 }
 
-template <class T>
-T getBytes(std::string_view raw, size_t& at) {
-    T v;
-    std::memcpy(&v, raw.data() + at, sizeof v);
-    at += sizeof v;
-    return v;
-}
-
 }  // namespace
 
 Cell cellOf(sqlite3_stmt* st, int col) {
@@ -243,8 +235,16 @@ void appendCell(std::string& raw, sqlite3_stmt* st, int col, bool utf8) {
                                                       : static_cast<const void*>(sqlite3_value_text(v)));
         const auto n = static_cast<std::uint32_t>(sqlite3_value_bytes(v));
         std::memcpy(head + 1, &n, sizeof n);
-        raw.append(head, 1 + sizeof n);
-        if (n) raw.append(p, n);
+        if (n <= 32) {
+            // A short text (most cells) goes in with its head in one append.
+            char cell[1 + sizeof n + 32];
+            std::memcpy(cell, head, 1 + sizeof n);
+            if (n) std::memcpy(cell + 1 + sizeof n, p, n);
+            raw.append(cell, 1 + sizeof n + n);
+        } else {
+            raw.append(head, 1 + sizeof n);
+            raw.append(p, n);
+        }
     } else {
         raw += head[0];
     }
@@ -253,15 +253,7 @@ void appendCell(std::string& raw, sqlite3_stmt* st, int col, bool utf8) {
 Cell cellAt(std::string_view raw, int col) {
     size_t at = 0;
     for (int k = 0;; ++k) {
-        Cell c;
-        c.type = static_cast<unsigned char>(raw[at++]);
-        if (c.type == SQLITE_INTEGER) c.i = getBytes<sqlite3_int64>(raw, at);
-        else if (c.type == SQLITE_FLOAT) c.d = getBytes<double>(raw, at);
-        else if (c.type != SQLITE_NULL && c.type != kCellNotCopied) {
-            const auto n = getBytes<std::uint32_t>(raw, at);
-            c.text = raw.substr(at, n);
-            at += n;
-        }
+        const Cell c = cellFrom(raw, at);
         if (k == col) return c;
     }
 }

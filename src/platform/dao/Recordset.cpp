@@ -12,8 +12,10 @@
 // meanwhile reports error 3167.
 
 #include "dao/Internal.h"
+#include "vb/Conversion.h"
 
 #include <algorithm>
+#include <charconv>
 #include <deque>
 #include <iterator>
 #include <limits>
@@ -66,8 +68,9 @@ struct RecordsetImpl {
         }
         bool partial = false;
         r.values.reserve(cols().size());
+        size_t at = 0;
         for (size_t k = 0; k < cols().size(); ++k) {
-            const Cell c = cellAt(r.raw, static_cast<int>(k));
+            const Cell c = cellFrom(r.raw, at);
             partial |= c.type == kCellNotCopied;
             r.values.push_back(c.type == kCellNotCopied ? vb::Null : valueOf(c, cols()[k].kind));
         }
@@ -79,9 +82,30 @@ struct RecordsetImpl {
         const Row& r = row(i);
         if (!r.values.empty()) return r.values[col];
         if (r.raw.empty()) return vb::Null;  // not read yet
-        const Cell c = cellAt(r.raw, static_cast<int>(col));
+        const Cell c = keptCell(r.raw, col);
         if (c.type != kCellNotCopied) return valueOf(c, cols()[col].kind);
         return rowValues(i)[col];  // Null when the row is gone meanwhile (see `gone`)
+    }
+    // Where each cell of the kept row read last starts, so that reading a row's fields
+    // one after the other does not walk the cells before each of them. Kept rows point
+    // only into blocks handed out by takeBlock, which forgets the offsets: a row at the
+    // same place and length is then the same row.
+    const char* offsetsOf = nullptr;
+    size_t offsetsLength = 0;
+    std::vector<size_t> offsets;
+    Cell keptCell(std::string_view raw, size_t col) {
+        if (raw.data() != offsetsOf || raw.size() != offsetsLength) {
+            offsets.resize(cols().size());
+            size_t at = 0;
+            for (size_t k = 0; k < offsets.size(); ++k) {
+                offsets[k] = at;
+                cellFrom(raw, at);
+            }
+            offsetsOf = raw.data();
+            offsetsLength = raw.size();
+        }
+        size_t at = offsets[col];
+        return cellFrom(raw, at);
     }
     // The columns whose values were asked for (empty: none yet). Once some were, the
     // batches a table-type recordset reads next copy only those; a row asked for
@@ -234,6 +258,7 @@ struct RecordsetImpl {
 };
 
 std::shared_ptr<std::string> RecordsetImpl::takeBlock() {
+    offsetsOf = nullptr;  // the block handed out may hold rows read afresh where others were
     // The largest block that no row reads from any more.
     size_t best = spareBlocks.size();
     for (size_t i = 0; i < spareBlocks.size(); ++i)
@@ -611,12 +636,15 @@ int readRows(RecordsetImpl& rs, sqlite3_stmt* st, int rc, int rowidColumns, long
              const std::vector<char>* only = nullptr) {
     const int ncols = static_cast<int>(rs.cols().size());
     const int ncol = std::min(sqlite3_column_count(st), ncols + rowidColumns);
-    // The cells of the rows read here go one after the other into one block; each row
-    // records where its own start, and points into the block once it is complete.
+    // The cells of the rows read here go one after the other into a block; each row
+    // records where its own start, and points into the block once it is complete. A block
+    // that is full is left to its rows and the next rows go into a new one, twice as large
+    // up to kLargestBlock, rather than moving the rows read as the block grows.
+    constexpr size_t kLargestBlock = size_t{1} << 20;
     std::shared_ptr<std::string> block = rs.takeBlock();
     std::vector<size_t> starts;
     if (limit > 0) starts.reserve(static_cast<size_t>(limit) + 1);
-    const size_t first = out.size();
+    size_t first = out.size();  // the first row in `block`
     const auto finish = [&] {
         if (out.size() == first) return;
         rs.keepBlock(block);
@@ -628,6 +656,7 @@ int readRows(RecordsetImpl& rs, sqlite3_stmt* st, int rc, int rowidColumns, long
             out[k].block = shared;
         }
     };
+    size_t lastRow = 0;  // the cells of the row read last, in bytes
     const bool utf8 = rs.db->c().utf8;
     if (limit > 0 && rc == SQLITE_ROW) {
         // Room for the batch at once (at least doubling, as batches follow one another).
@@ -639,7 +668,16 @@ int readRows(RecordsetImpl& rs, sqlite3_stmt* st, int rc, int rowidColumns, long
     long n = 0;
     while (rc == SQLITE_ROW) {
         const sqlite3_int64 rowid = rowidColumns ? sqlite3_column_int64(st, 0) : 0;
-        starts.push_back(block->size());
+        if (out.size() > first && block->capacity() - block->size() < lastRow) {
+            const size_t room = std::min(2 * block->capacity(), std::max(kLargestBlock, block->capacity()));
+            finish();
+            first = out.size();
+            starts.clear();
+            block = std::make_shared<std::string>();
+            block->reserve(room);
+        }
+        const size_t rowStart = block->size();
+        starts.push_back(rowStart);
         if (only) {
             for (int i = rowidColumns; i < ncol; ++i) {
                 if ((*only)[static_cast<size_t>(i - rowidColumns)]) appendCell(*block, st, i, utf8);
@@ -650,6 +688,7 @@ int readRows(RecordsetImpl& rs, sqlite3_stmt* st, int rc, int rowidColumns, long
         }
         // Columns the statement no longer gives (the table changed shape meanwhile) read as Null.
         for (int i = ncol - rowidColumns; i < ncols; ++i) *block += static_cast<char>(SQLITE_NULL);
+        lastRow = block->size() - rowStart;
         if (n == 0 && limit > 1 && block->capacity() < block->size() * static_cast<size_t>(limit))
             block->reserve(block->size() * static_cast<size_t>(limit) * 9 / 8);  // rows alike
         out.emplace_back();
@@ -1069,6 +1108,48 @@ vb::Variant Field::Value() const {
     return v;
 }
 
+namespace {
+
+// The text of field `index` of the current row where the row keeps its cell as SQLite gave
+// it: "" for Null, a text of a column that reads texts as they are, the digits of a whole
+// number that a Long column reads as a Long. False when the value has to be made; `scratch`
+// holds the digits.
+bool keptText(RecordsetImpl& r, int index, std::string_view& text, std::string& scratch) {
+    r.check();
+    if (r.mode != RecordsetImpl::Mode::None) return false;
+    r.requireCurrent();
+    const auto col = static_cast<size_t>(index);
+    const RecordsetImpl::Row& row = r.row(static_cast<size_t>(r.pos));
+    if (!row.values.empty() || row.raw.empty()) return false;
+    const Kind kind = r.cols()[col].kind.kind;
+    const Cell c = r.keptCell(row.raw, col);
+    if (c.type == SQLITE_NULL) {
+        text = {};
+    } else if (c.type == SQLITE_TEXT && (kind == Kind::Text || kind == Kind::Memo || kind == Kind::Unknown)) {
+        text = c.text;
+    } else if (c.type == SQLITE_INTEGER && (kind == Kind::Long || kind == Kind::Counter || kind == Kind::Unknown) &&
+               c.i >= std::numeric_limits<std::int32_t>::min() && c.i <= std::numeric_limits<std::int32_t>::max()) {
+        char digits[16];
+        scratch.assign(digits, std::to_chars(digits, digits + sizeof digits, c.i).ptr);
+        text = scratch;
+    } else {
+        return false;
+    }
+    r.noteAsked(col);
+    return true;
+}
+
+std::string textOfValue(const vb::Variant& v) { return v.isNull() ? std::string() : vb::CStr(v); }
+
+}  // namespace
+
+std::string Field::Text() const {
+    std::string_view kept;
+    std::string scratch;
+    if (keptText(*rs_, index_, kept, scratch)) return std::string(kept);
+    return textOfValue(Value());
+}
+
 void Field::setValue(const vb::Variant& v) {
     auto& r = *rs_;
     r.check();
@@ -1223,6 +1304,15 @@ Field Recordset::Fields(int index) const {
     auto& r = impl();
     if (index < 0 || index >= static_cast<int>(r.cols().size())) raise(3265, "Item not found in this collection.");
     return Field(impl_, index);
+}
+
+std::string_view Recordset::TextView(int index, std::string& scratch) const {
+    auto& r = impl();
+    if (index < 0 || index >= static_cast<int>(r.cols().size())) raise(3265, "Item not found in this collection.");
+    std::string_view kept;
+    if (keptText(r, index, kept, scratch)) return kept;
+    scratch = textOfValue(Field(impl_, index).Value());
+    return scratch;
 }
 
 Field Recordset::Fields(std::string_view name) const {

@@ -13,6 +13,7 @@
 #include <array>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -41,12 +42,17 @@ inline void fifteenDigits(double x, std::uint64_t& digits, int& exponent) {
         return t;
     }();
     constexpr std::uint64_t low = 100000000000000ULL;  // 10^14
-    int e2 = 0;
-    const double f = std::frexp(x, &e2);
-    const Wide m = static_cast<std::uint64_t>(std::ldexp(f, 53));
-    const int k = 53 - e2;  // 3 (x below 2^50) to 72 (x above 2^-20)
-    // The logarithm's guess, kept inside the range (where the loop below settles).
-    int e = std::clamp(static_cast<int>(std::floor(std::log10(x))), -7, 14);
+    // x is a normal double here: its 53-bit significand and binary exponent straight from
+    // its bits (what frexp and ldexp give, without the calls): x = m / 2^k.
+    std::uint64_t bits = 0;
+    std::memcpy(&bits, &x, sizeof bits);
+    const int biased = static_cast<int>((bits >> 52) & 0x7ff);
+    const Wide m = (bits & ((std::uint64_t{1} << 52) - 1)) | (std::uint64_t{1} << 52);
+    const int k = 1075 - biased;  // 3 (x below 2^50) to 72 (x above 2^-20)
+    // The guess from the binary exponent (2^(e2-1) <= x < 2^e2: at most one off the
+    // decimal exponent), kept inside the range (where the loop below settles).
+    const int e2 = biased - 1022;
+    int e = std::clamp(static_cast<int>(std::floor((e2 - 1) * 0.30102999566398120)), -7, 14);
     Wide scaled = 0, whole = 0;
     for (;;) {
         scaled = m * tens[static_cast<std::size_t>(14 - e)];

@@ -480,4 +480,75 @@ TEST_F(DaoRecordset, TableCursorFindsTheRowsItWalkedPast) {
     }
 }
 
+
+// Field::Text and Recordset::TextView give CStr of the value (Null read as "") for every kind
+// and storage class, in every recordset type, the fields read in any order; in an edit, the
+// value being written.
+TEST_F(DaoRecordset, TextIsTheValueAsCStrWritesIt) {
+    db.Execute("CREATE TABLE K (t TEXT(10), m MEMO, l LONG, s SHORT, d DOUBLE, b BIT, w DATETIME, n LONG)");
+    db.Execute("INSERT INTO K VALUES (' 0012 ', 'memo', 70000, 7, 12.5, -1, 45000.25, -2147483648)");
+    db.Execute("INSERT INTO K VALUES (NULL, '', NULL, NULL, NULL, 0, NULL, 2147483648)");
+    // Storage classes that differ from the column's kind, as a statement may store them.
+    db.Execute("INSERT INTO K VALUES (12, 3.5, '123', '8', 'x', 2, 'text', 1.5)");
+    const auto expected = [](const Field& f) {
+        const vb::Variant v = f.Value();
+        return v.isNull() ? std::string() : vb::CStr(v);
+    };
+    for (const int type : {dbOpenTable, dbOpenDynaset, dbOpenSnapshot}) {
+        SCOPED_TRACE(type);
+        Recordset rs = type == dbOpenTable ? db.OpenRecordset("K") : db.OpenRecordset("SELECT * FROM K", type);
+        std::string scratch;
+        for (int row = 0; !rs.IsEOF(); ++row, rs.MoveNext()) {
+            SCOPED_TRACE(row);
+            const int n = rs.Fields().Count();
+            // Last field first, then the others: a field is found wherever the one read before lies.
+            for (int k = n - 1; k >= 0; --k) {
+                EXPECT_EQ(std::string(rs.TextView(k, scratch)), expected(rs.Fields(k))) << k;
+                EXPECT_EQ(rs.Fields(k).Text(), expected(rs.Fields(k))) << k;
+            }
+            EXPECT_EQ(std::string(rs.TextView(2, scratch)), expected(rs.Fields(2)));
+            EXPECT_EQ(std::string(rs.TextView(0, scratch)), expected(rs.Fields(0)));
+        }
+        expectError(3021, [&] { rs.TextView(0, scratch); });
+        expectError(3021, [&] { rs.Fields(0).Text(); });
+        expectError(3265, [&] { rs.TextView(8, scratch); });
+    }
+    Recordset rs = db.OpenRecordset("SELECT * FROM K", dbOpenDynaset);
+    rs.Edit();
+    rs.Fields("t") = vb::Variant("new");
+    std::string scratch;
+    EXPECT_EQ(rs.Fields("t").Text(), "new");
+    EXPECT_EQ(std::string(rs.TextView(0, scratch)), "new");
+    EXPECT_EQ(std::string(rs.TextView(2, scratch)), "70000");
+    rs.CancelUpdate();
+    EXPECT_EQ(std::string(rs.TextView(0, scratch)), " 0012 ");
+}
+
+// A snapshot of many rows of growing and shrinking sizes (its cells kept in several blocks)
+// reads every value back, walking forward, backward and by position.
+TEST_F(DaoRecordset, SnapshotOfManyRowsOfUnevenSizesReadsEveryValue) {
+    db.Execute("CREATE TABLE U (k LONG, t MEMO)");
+    auto textOf = [](int k) { return std::string(static_cast<std::size_t>((k * 37) % 1500 + (k % 97 == 0 ? 20000 : 0)), static_cast<char>('a' + k % 26)); };
+    constexpr int rows = 3000;
+    {
+        Transaction tx;
+        for (int k = 0; k < rows; ++k) db.Execute("INSERT INTO U VALUES (?, ?)", k, textOf(k));
+        tx.commit();
+    }
+    Recordset rs = db.OpenRecordset("SELECT k, t FROM U ORDER BY k", dbOpenSnapshot);
+    std::string scratch;
+    int k = 0;
+    for (; !rs.IsEOF(); ++k, rs.MoveNext()) {
+        ASSERT_EQ(rs.Fields(0).Value(), vb::Variant(k));
+        ASSERT_EQ(rs.TextView(1, scratch), textOf(k)) << k;
+    }
+    EXPECT_EQ(k, rows);
+    rs.MoveLast();
+    for (k = rows - 1; !rs.IsBOF(); --k, rs.MovePrevious()) ASSERT_EQ(rs.Fields(1).Text(), textOf(k)) << k;
+    for (const long at : {0L, 97L, 1499L, 2999L}) {
+        rs.setAbsolutePosition(at);
+        EXPECT_EQ(rs.Fields("t").Value(), vb::Variant(textOf(static_cast<int>(at))));
+    }
+}
+
 }  // namespace
