@@ -161,19 +161,23 @@ void BM_CoverOfTwentyThousandSectionsToPdf(benchmark::State& state) {
 
 BENCHMARK(BM_CoverOfTwentyThousandSectionsToPdf)->Unit(benchmark::kMillisecond)->Iterations(5);
 
-// The two sides of the benchmark above apart, for the benchmark table's pairs.
+// The two sides of the benchmark above apart, for the benchmark table's pairs: 20 outputs a
+// round, as one takes only milliseconds.
 void BM_CoverToPdfLayer(benchmark::State& state) {
     reports::core::Spreadsheet spreadsheet;
     dao::Database db = dao::DBEngine::Workspaces(0).OpenDatabase(jobDatabase());
     const report_bench::PdfOutputs files("cover");
     const reports::core::SheetOutputContext ctx = pdfContext();
+    // Once, untimed, as the direct way's check draws once: what a process does once (loading
+    // the fonts, reading the template) is then paid by neither timed round.
+    reports::core::coverSheetOutput(spreadsheet, db, 0, kProject, ctx);
     for (auto _ : state) {
         auto r = reports::core::coverSheetOutput(spreadsheet, db, 0, kProject, ctx);
         if (!r.ok()) state.SkipWithError(r.message.c_str());
     }
     db.Close();
 }
-BENCHMARK(BM_CoverToPdfLayer)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_CoverToPdfLayer)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 void BM_CoverToPdfDirect(benchmark::State& state) {
     jobDatabase();
@@ -181,7 +185,7 @@ void BM_CoverToPdfDirect(benchmark::State& state) {
     checkDirect(state, files.direct);
     for (auto _ : state) writeDirect(files.direct);
 }
-BENCHMARK(BM_CoverToPdfDirect)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_CoverToPdfDirect)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 }  // namespace
 

@@ -930,7 +930,7 @@ QImage pageImage(const Page& page, double dpi) {
 }
 
 void writePdf(const std::vector<Page>& pages, const std::string& path, const std::string& title) {
-    constexpr size_t kPagesBetweenReturns = 16;
+    constexpr size_t kPagesBetweenReturns = 16, kPagesBeforeReturns = 64;
     // Free memory between blocks in use below this is left: handing it back costs a system
     // call per free block, more than the little memory is worth.
     constexpr size_t kScatteredWorthReturning = size_t(4) << 20;
@@ -968,8 +968,10 @@ void writePdf(const std::vector<Page>& pages, const std::string& path, const std
                 // The drawing's own small blocks that outlive a page (text layouts kept for
                 // reuse) settle where the page buffers were, so the buffers move up a little
                 // every page and touch fresh memory: handed back now and then, what the buffers
-                // no longer use does not pile up over thousands of pages.
-                if (i % kPagesBetweenReturns == 0) vb::returnFreedMemory();
+                // no longer use does not pile up over thousands of pages. A report of a few
+                // dozen pages is left alone: its buffers do not move far, and a return costs
+                // the next page faulting its buffers in again.
+                if (i % kPagesBetweenReturns == 0 && i >= kPagesBeforeReturns) vb::returnFreedMemory();
             }
             painter.save();
             scaleToPoints(painter, dpi);
