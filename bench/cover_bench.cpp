@@ -1,6 +1,6 @@
 // The field-book cover of a project of 20,000 sections on 60 routes: the route list read and
 // the cover filled through the spreadsheet stand-in and written as PDF through the page
-// renderer, beside the most direct way of writing the same page (the distinct routes read
+// renderer, beside the most direct way of writing the same pages (the distinct routes read
 // with SQLite's C API and the same texts and rules drawn with QPdfWriter at fixed places).
 //   layer_ms   time of the report output per iteration
 //   direct_ms  time of the direct writer per iteration
@@ -37,11 +37,17 @@ const std::string& jobDatabase() {
     return path;
 }
 
-// The same page drawn directly: the distinct routes read with SQLite, and every text and rule
+// The same pages drawn directly: the distinct routes read with SQLite, and every text and rule
 // of the cover at fixed places in the fonts the sheet gives them (year, period with its
 // caption, district, grade, title, picture frame with its caption, company with its caption,
-// the route list three to a row in its ruled box that grows with the list).
-void writeDirect(const std::string& file) {
+// the route list three to a row in its ruled box that grows with the list). Eleven rows of
+// routes fit under the picture; the rest go on to the top of the next page with the rest of
+// the box, as the program's pages break. Gives the routes and pages drawn.
+struct DirectCover {
+    int routes = 0, pages = 0;
+};
+DirectCover writeDirect(const std::string& file) {
+    constexpr int kFirstPageLines = 11;
     report_bench::DirectRows rows(jobDatabase(),
                                   "SELECT DISTINCT 路線番号 FROM EditData WHERE JobId = 'A' AND 事業番号 = ? "
                                   "AND 路線番号 IS NOT NULL AND 路線番号 <> '' ORDER BY 路線番号",
@@ -59,8 +65,8 @@ void writeDirect(const std::string& file) {
     font(11, false);
     p.drawText(QPointF(100, 90), QStringLiteral("観測期間"));
     font(12, false);
-    p.drawText(QPointF(150, 90), QStringLiteral("自　令和05年04月01日"));
-    p.drawText(QPointF(150, 110), QStringLiteral("至　令和05年09月30日"));
+    p.drawText(QPointF(150, 90), QStringLiteral("自　令和5年04月01日"));
+    p.drawText(QPointF(150, 110), QStringLiteral("至　令和5年09月30日"));
     font(16, true);
     p.drawText(QPointF(320, 150), QStringLiteral("房総　　地区"));
     font(14, false);
@@ -78,18 +84,35 @@ void writeDirect(const std::string& file) {
     font(11, false);
     p.drawText(QPointF(100, 660), QStringLiteral("観測路線"));
     font(10, false);
-    int n = 0;
+    // One page's part of the ruled box: `lines` rows from `top`.
+    auto box = [&](double top, int lines) {
+        p.setPen(QPen(Qt::black, 0.25));
+        for (int r = 1; r < lines; ++r) p.drawLine(QPointF(148, top + r * 14), QPointF(412, top + r * 14));
+        p.setPen(QPen(Qt::black, 0.5));
+        p.drawRect(QRectF(148, top, 264, lines * 14));
+    };
+    DirectCover drawn;
+    drawn.pages = 1;
+    double top = 649;
+    int line = 0;  // the row of routes on this page
     while (rows.next()) {
+        const int n = drawn.routes++;
+        if (n % 3 == 0 && n > 0) {
+            ++line;
+            if (drawn.pages == 1 && line == kFirstPageLines) {
+                box(top, line);
+                out.writer.newPage();
+                ++drawn.pages;
+                top = 29;
+                line = 0;
+            }
+        }
         const QString route = rows.text(0);
-        p.drawText(QPointF(150 + (n % 3) * 88, 660 + (n / 3) * 14), QStringLiteral("（") + route.mid(2) + ")");
-        ++n;
+        p.drawText(QPointF(150 + (n % 3) * 88, top + 11 + line * 14), QStringLiteral("（") + route.mid(2) + ")");
     }
-    const int lines = std::max(5, (n + 2) / 3);
-    p.setPen(QPen(Qt::black, 0.25));
-    for (int r = 1; r < lines; ++r) p.drawLine(QPointF(148, 649 + r * 14), QPointF(412, 649 + r * 14));
-    p.setPen(QPen(Qt::black, 0.5));
-    p.drawRect(QRectF(148, 649, 264, lines * 14));
+    box(top, drawn.pages == 1 ? std::max(5, line + 1) : line + 1);
     p.end();
+    return drawn;
 }
 
 // The cover printed to the built-in PDF printer from the templates of the source tree.
@@ -103,11 +126,24 @@ reports::core::SheetOutputContext pdfContext() {
     return ctx;
 }
 
+// Once, untimed: the direct way drew every route of the program's cover on as many pages.
+void checkDirect(benchmark::State& state, const std::string& file) {
+    dao::Database db = dao::DBEngine::Workspaces(0).OpenDatabase(jobDatabase());
+    const std::size_t routes = reports::core::coverRouteTexts(db, "A", kProject).size();
+    db.Close();
+    const DirectCover drawn = writeDirect(file);
+    // Eleven rows of three routes on the first page, the rest on the second.
+    const int pages = routes > 33 ? 2 : 1;
+    if (static_cast<std::size_t>(drawn.routes) != routes || drawn.pages != pages || routes != kRoutes)
+        state.SkipWithError("the direct cover differs from the program's");
+}
+
 void BM_CoverOfTwentyThousandSectionsToPdf(benchmark::State& state) {
     reports::core::Spreadsheet spreadsheet;
     dao::Database db = dao::DBEngine::Workspaces(0).OpenDatabase(jobDatabase());
     const report_bench::PdfOutputs files("cover");
     const reports::core::SheetOutputContext ctx = pdfContext();
+    checkDirect(state, files.direct);
     report_bench::LayerAgainstDirect times;
     for (auto _ : state) {
         auto t0 = Clock::now();
@@ -125,26 +161,31 @@ void BM_CoverOfTwentyThousandSectionsToPdf(benchmark::State& state) {
 
 BENCHMARK(BM_CoverOfTwentyThousandSectionsToPdf)->Unit(benchmark::kMillisecond)->Iterations(5);
 
-// The two sides of the benchmark above apart, for the benchmark table's pairs.
+// The two sides of the benchmark above apart, for the benchmark table's pairs: 20 outputs a
+// round, as one takes only milliseconds.
 void BM_CoverToPdfLayer(benchmark::State& state) {
     reports::core::Spreadsheet spreadsheet;
     dao::Database db = dao::DBEngine::Workspaces(0).OpenDatabase(jobDatabase());
     const report_bench::PdfOutputs files("cover");
     const reports::core::SheetOutputContext ctx = pdfContext();
+    // Once, untimed, as the direct way's check draws once: what a process does once (loading
+    // the fonts, reading the template) is then paid by neither timed round.
+    reports::core::coverSheetOutput(spreadsheet, db, 0, kProject, ctx);
     for (auto _ : state) {
         auto r = reports::core::coverSheetOutput(spreadsheet, db, 0, kProject, ctx);
         if (!r.ok()) state.SkipWithError(r.message.c_str());
     }
     db.Close();
 }
-BENCHMARK(BM_CoverToPdfLayer)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_CoverToPdfLayer)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 void BM_CoverToPdfDirect(benchmark::State& state) {
     jobDatabase();
     const report_bench::PdfOutputs files("cover");
+    checkDirect(state, files.direct);
     for (auto _ : state) writeDirect(files.direct);
 }
-BENCHMARK(BM_CoverToPdfDirect)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_CoverToPdfDirect)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 }  // namespace
 

@@ -930,16 +930,19 @@ QImage pageImage(const Page& page, double dpi) {
 }
 
 void writePdf(const std::vector<Page>& pages, const std::string& path, const std::string& title) {
-    constexpr size_t kPagesBetweenReturns = 16;
+    constexpr size_t kPagesBetweenReturns = 16, kPagesBeforeReturns = 64;
+    // Free memory between blocks in use below this is left: handing it back costs a system
+    // call per free block, more than the little memory is worth.
+    constexpr size_t kScatteredWorthReturning = size_t(4) << 20;
     auto failWith = [&](const std::string& why) {
         throw vb::Error(kAppError, "PDF ファイル '" + path + "' を作成できませんでした。" + why, "sheet");
     };
     if (pages.empty()) throw vb::Error(kAppError, "印刷する内容がありません。", "sheet");
     QSaveFile file(QString::fromStdString(path));
     if (!file.open(QIODevice::WriteOnly)) failWith(file.errorString().toStdString());
-    // What the report freed before printing (its rows) goes back to the system first, so the
-    // page buffers below do not come on top of it.
-    vb::returnFreedMemory();
+    // What the report freed before printing (its rows) between blocks still in use goes back
+    // to the system first, so the page buffers below do not come on top of it.
+    vb::returnScatteredFreedMemory(kScatteredWorthReturning);
     keepPageBuffersForReuse();
     {
         QPdfWriter writer(&file);
@@ -965,8 +968,10 @@ void writePdf(const std::vector<Page>& pages, const std::string& path, const std
                 // The drawing's own small blocks that outlive a page (text layouts kept for
                 // reuse) settle where the page buffers were, so the buffers move up a little
                 // every page and touch fresh memory: handed back now and then, what the buffers
-                // no longer use does not pile up over thousands of pages.
-                if (i % kPagesBetweenReturns == 0) vb::returnFreedMemory();
+                // no longer use does not pile up over thousands of pages. A report of a few
+                // dozen pages is left alone: its buffers do not move far, and a return costs
+                // the next page faulting its buffers in again.
+                if (i % kPagesBetweenReturns == 0 && i >= kPagesBeforeReturns) vb::returnFreedMemory();
             }
             painter.save();
             scaleToPoints(painter, dpi);

@@ -971,9 +971,10 @@ void Application::setActivePrinter(const std::string& text) {
 }
 
 Workbook& Application::open(const std::string& path) {
-    // A report opens its template after reading its rows: what the reading took and freed
-    // goes back to the system first, so that the sheet it fills does not come on top of it.
-    vb::returnFreedMemory();
+    // A report opens its template after reading its rows: what the reading freed between
+    // blocks still in use goes back to the system first, so that the sheet it fills does not
+    // come on top of it (what it freed at the heap's top the sheet takes again).
+    vb::returnScatteredFreedMemory(std::size_t(4) << 20);
     QFileInfo fi(QString::fromStdString(path));
     QString json = fi.suffix().compare("json", Qt::CaseInsensitive) == 0
                        ? fi.filePath()

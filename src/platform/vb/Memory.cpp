@@ -15,6 +15,24 @@ void returnFreedMemory() {
 #endif
 }
 
+namespace {
+// The free top of the heap kept resident: what the setting below keeps anyway.
+constexpr std::size_t kKeptTop = std::size_t(64) << 20;
+}  // namespace
+
+bool returnScatteredFreedMemory(std::size_t atLeast) {
+#ifdef __GLIBC__
+    const struct mallinfo2 info = mallinfo2();
+    const std::size_t scattered = info.fordblks > info.keepcost ? info.fordblks - info.keepcost : 0;
+    if (scattered < atLeast) return false;
+    malloc_trim(kKeptTop);
+    return true;
+#else
+    (void)atLeast;
+    return false;
+#endif
+}
+
 bool keepFreedMemoryForReuse() {
 #ifdef __GLIBC__
     static const bool done = [] {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+
 namespace vb {
 
 // Asks the C library, once per process, to keep freed memory for reuse instead of handing it
@@ -17,5 +19,14 @@ bool keepFreedMemoryForReuse();
 // one that takes its own (the PDF writer's page buffers), so that the process does not hold
 // both at once. Does nothing outside glibc.
 void returnFreedMemory();
+
+// Hands back the free pages that lie between blocks in use, once they come to `atLeast`
+// bytes, and keeps the free top of the heap (up to the 64 MiB kept anyway): the next large
+// blocks (a PDF writer's page buffers, a sheet's rows) are taken from that top, so keeping it
+// adds nothing to the peak, while handing it back costs a system call and faulting it in
+// again. Memory freed in the middle cannot serve a larger block, which is what piles up; each
+// return costs a system call per free block, so small amounts are left. True when memory was
+// handed back; does nothing and gives false outside glibc.
+bool returnScatteredFreedMemory(std::size_t atLeast);
 
 }  // namespace vb

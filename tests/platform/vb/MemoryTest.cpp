@@ -42,6 +42,27 @@ TEST(KeepFreedMemoryForReuse, ServesLargeBlocksFromTheHeap) {
     std::free(block);
     EXPECT_GE(mallinfo2().fordblks, 20u << 20) << "the freed block was handed back to the system";
 }
+
+// Free memory between blocks in use goes back once it is worth it; the free top of the heap,
+// where the next large block will come from, stays either way.
+TEST(ReturnScatteredFreedMemory, KeepsTheFreeTopAndReturnsWhatLiesBetween) {
+    ASSERT_TRUE(vb::keepFreedMemoryForReuse());
+    void* between = std::malloc(16u << 20);
+    void* guard = std::malloc(1u << 20);  // in use above it, so it cannot join the top
+    void* top = std::malloc(20u << 20);
+    ASSERT_TRUE(between && guard && top);
+    std::memset(between, 1, 16u << 20);
+    std::memset(top, 1, 20u << 20);
+    std::free(between);
+    std::free(top);
+    ASSERT_GE(mallinfo2().keepcost, 20u << 20) << "the last block did not join the free top";
+
+    EXPECT_FALSE(vb::returnScatteredFreedMemory(64u << 20)) << "16 MB between blocks is below the amount asked";
+    EXPECT_GE(mallinfo2().keepcost, 20u << 20);
+    EXPECT_TRUE(vb::returnScatteredFreedMemory(8u << 20));
+    EXPECT_GE(mallinfo2().keepcost, 20u << 20) << "the free top was handed back";
+    std::free(guard);
+}
 #endif
 
 }  // namespace
