@@ -3,6 +3,7 @@
 // rows straight onto a QPdfWriter; and the form-feed split beside a plain read of the file
 // into the same pages (checked once, untimed), both in each iteration (see sideBySide).
 
+#include "SideBySide.h"
 #include "bookview/core/Pages.h"
 #include "sheet/Render.h"
 #include "vb/Sjis.h"
@@ -75,45 +76,12 @@ bool samePages(const std::vector<bookview::core::PrintedPage>& a, const std::vec
     return true;
 }
 
-// Runs both ways in every iteration, taking turns at going first, and reports each way's
-// mean time per iteration:
-//   layer_ms   the program's way
-//   direct_ms  the direct way
-//   ratio      layer / direct over all iterations
-// A split takes about a millisecond, and the load from elsewhere on a shared machine changes
-// over seconds; run side by side, both ways see the same load.
-template <class Program, class Direct>
-void sideBySide(benchmark::State& state, Program program, Direct direct) {
-    using Clock = std::chrono::steady_clock;
-    auto timed = [](auto& work) {
-        const auto t0 = Clock::now();
-        work();
-        return std::chrono::duration<double>(Clock::now() - t0).count();
-    };
-    double programSeconds = 0, directSeconds = 0;
-    bool programFirst = true;
-    for (auto _ : state) {
-        if (programFirst) {
-            programSeconds += timed(program);
-            directSeconds += timed(direct);
-        } else {
-            directSeconds += timed(direct);
-            programSeconds += timed(program);
-        }
-        programFirst = !programFirst;
-    }
-    const double n = static_cast<double>(state.iterations());
-    state.counters["layer_ms"] = programSeconds / n * 1e3;
-    state.counters["direct_ms"] = directSeconds / n * 1e3;
-    state.counters["ratio"] = directSeconds > 0 ? programSeconds / directSeconds : 0;
-}
-
 void BM_SplitPages(benchmark::State& state) {
     if (!samePages(plainReadPages(bookFile()), bookview::core::textPagesToPrint(bookFile(), kPages, 1, kPages))) {
         state.SkipWithError("the plain read does not give the pages of the split");
         return;
     }
-    sideBySide(
+    bench::sideBySide(
         state, [] { benchmark::DoNotOptimize(bookview::core::textPagesToPrint(bookFile(), kPages, 1, kPages)); },
         [] { benchmark::DoNotOptimize(plainReadPages(bookFile())); });
 }

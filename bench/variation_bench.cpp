@@ -6,6 +6,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "SideBySide.h"
 #include "dao/Dao.h"
 #include "fieldbook/core/Variation.h"
 #include "schema/Schema.h"
@@ -204,22 +205,6 @@ void BM_DirectLoad(benchmark::State& state) {
 // Profile (callgrind): the computation runs about 1.06 times the instructions of the direct
 // way; the rest of the gap is memory, the grid's rows of 14 cells holding twice the bytes
 // of the direct way's rows.
-void BM_VariationCompute(benchmark::State& state) {
-    fieldbook::VarContext ctx = fieldbook::variationContext(1, "0");
-    const fieldbook::VarGrid start = loaded(ctx);
-    // Each run on a fresh copy of the loaded grid, copied into the same rows (and freed
-    // after the last run) outside the timing: only the computation is timed.
-    fieldbook::VarGrid g = start;
-    for (auto _ : state) {
-        state.PauseTiming();
-        g = start;
-        state.ResumeTiming();
-        if (!fieldbook::Fnc_Calculate(g, ctx)) state.SkipWithError("computation failed");
-        benchmark::DoNotOptimize(g.rows.data());
-    }
-    state.SetItemsProcessed(state.iterations() * Benchmarks);
-}
-
 // A point row of the loaded grid as plain texts, with the previous mean of the interval below.
 struct DirectRow {
     bool first;
@@ -272,19 +257,43 @@ void directCompute(std::vector<DirectRow>& g) {
     }
 }
 
-// The same computation on the same rows, keeping the same texts (see directCompute).
-void BM_DirectCompute(benchmark::State& state) {
+// The program's computation and the same computation the direct way (directCompute) run side
+// by side in every iteration (bench/SideBySide.h), each on a fresh copy of the loaded rows
+// made outside its timing: the work is a few milliseconds, so run apart the two ways would
+// see different load. Checked once, untimed: the direct way gives the program's results.
+void BM_VariationCompute(benchmark::State& state) {
     fieldbook::VarContext ctx = fieldbook::variationContext(1, "0");
-    const std::vector<DirectRow> rows = directRows(loaded(ctx));
-    std::vector<DirectRow> g = rows;
-    for (auto _ : state) {
-        state.PauseTiming();
-        g = rows;
-        state.ResumeTiming();
-        directCompute(g);
-        benchmark::DoNotOptimize(g.data());
-        benchmark::ClobberMemory();
+    const fieldbook::VarGrid start = loaded(ctx);
+    const std::vector<DirectRow> rows = directRows(start);
+    fieldbook::VarGrid g = start;
+    std::vector<DirectRow> d = rows;
+    if (!fieldbook::Fnc_Calculate(g, ctx)) {
+        state.SkipWithError("computation failed");
+        return;
     }
+    directCompute(d);
+    const std::vector<DirectRow> computed = directRows(g);
+    const auto same = [](const DirectRow& x, const DirectRow& y) {
+        return x.prevHeight == y.prevHeight && x.variation == y.variation;
+    };
+    if (computed.size() != d.size() || !std::equal(d.begin(), d.end(), computed.begin(), same)) {
+        state.SkipWithError("the direct computation does not give the program's results");
+        return;
+    }
+    bool ok = true;
+    bench::sideBySide(
+        state,
+        [&] {
+            ok = fieldbook::Fnc_Calculate(g, ctx) && ok;
+            benchmark::DoNotOptimize(g.rows.data());
+        },
+        [&] {
+            directCompute(d);
+            benchmark::DoNotOptimize(d.data());
+            benchmark::ClobberMemory();
+        },
+        [&] { g = start; }, [&] { d = rows; });
+    if (!ok) state.SkipWithError("computation failed");
     state.SetItemsProcessed(state.iterations() * Benchmarks);
 }
 
@@ -301,7 +310,7 @@ void BM_VariationSave(benchmark::State& state) {
 }
 
 // The same save the most direct way: the typed cells checked, the computation (as
-// BM_DirectCompute), then in one transaction the stored keys of the project read into a
+// directCompute), then in one transaction the stored keys of the project read into a
 // map (route folded, SaveOrder -> rowid) and the five columns (four at a route end) of
 // each row written by one prepared UPDATE by rowid.
 void BM_DirectSave(benchmark::State& state) {
@@ -376,8 +385,7 @@ void BM_DirectSave(benchmark::State& state) {
 
 BENCHMARK(BM_VariationLoad)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DirectLoad)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_VariationCompute)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_DirectCompute)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_VariationCompute)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_VariationSave)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DirectSave)->Unit(benchmark::kMillisecond);
 
