@@ -47,6 +47,9 @@ std::string storedDate(const std::string& cell) {
     return d ? vb::slashedDate(*d) : cell;
 }
 
+// Rows of one INSERT statement of the section save (a power of two; see FcAccInsEditData).
+constexpr std::size_t InsertBatch = 256;
+
 std::string lastChars(const std::string& s, long n) {
     const text::Line l(s);
     return l.length() <= n ? s : l.mid(l.length() - n + 1, n);
@@ -157,21 +160,60 @@ std::int16_t FcAccInsEditData(const Job& job, TranRec& tr, const SectionGrid& gr
         long g = 0;
         if (!rs.IsEOF()) g = static_cast<long>(text::numberOr0(text::trim(text::asText(rs["GCNT"].Value())))) + 1;
         rs.Close();
+        // The rows go in as multi-row INSERTs of InsertBatch rows (the rest in batches of
+        // the powers of two below it), in grid order. Inside the transaction every
+        // statement keeps a copy of each page it changes until the save ends, so a
+        // statement per row would copy the table's last pages once for every row; a much
+        // longer statement takes longer to prepare than it saves.
+        // The rows, their order and the keys the table gives them are those of one
+        // INSERT per row; a failing row fails its statement and the save.
         const schema::Columns<ED>& cols = savedColumns();
-        tr.SqlText = cols.insertInto();
+        const std::size_t perRow = cols.cols().size();
+        const std::string single = cols.insertInto();
+        const std::string head = single.substr(0, single.find(" VALUES ") + 8);
+        const std::string marks = single.substr(head.size());
+        const auto batchSql = [&](std::size_t rows) {
+            std::string sql = head;
+            sql.reserve(head.size() + rows * (marks.size() + 1));
+            for (std::size_t k = 0; k < rows; ++k) {
+                if (k) sql += ',';
+                sql += marks;
+            }
+            return sql;
+        };
+        dao::Params params;
+        params.reserve(InsertBatch * perRow);
+        std::size_t pending = 0;
+        const auto flush = [&](std::size_t rows) {
+            tr.SqlText = batchSql(rows);
+            if (rows == pending) {
+                tr.Db.Execute(tr.SqlText, params);
+                params.clear();
+            } else {
+                // The first `rows` of the pending rows; the others stay pending.
+                const auto cut = params.begin() + static_cast<std::ptrdiff_t>(rows * perRow);
+                dao::Params first(std::make_move_iterator(params.begin()), std::make_move_iterator(cut));
+                params.erase(params.begin(), cut);
+                tr.Db.Execute(tr.SqlText, first);
+            }
+            pending -= rows;
+        };
         ED row;
-        row[ED::JobId] = vb::Variant(job.jobId);
         std::string previousTail;
         for (int r = 1; r < grid.Rows(); ++r) {
             const std::string tail = lastChars(grid.cell(r, colLabel), 3);
             if (tail.empty()) continue;
             if (previousTail == "999") ++g;
-            for (int c = colLabel; c <= colResurvey; ++c) row[StoredColumn[c]] = vb::Variant(nullToSpace(grid.cell(r, c)));
-            row[ED::観測日] = vb::Variant(nullToSpace(storedDate(grid.cell(r, colDate))));
+            row[ED::JobId] = vb::Variant(job.jobId);
+            for (int c = colLabel; c <= colResurvey; ++c)
+                row[StoredColumn[c]] = vb::Variant(nullToSpace(c == colDate ? storedDate(grid.cell(r, c)) : grid.cell(r, c)));
             row[ED::GroupCount] = vb::Variant(static_cast<std::int32_t>(g));
-            tr.Db.Execute(tr.SqlText, cols.params(row));
+            for (ED::Col c : cols.cols()) params.push_back(std::move(row[c]));
             previousTail = tail;
+            if (++pending == InsertBatch) flush(InsertBatch);
         }
+        for (std::size_t rows = InsertBatch / 2; pending > 0; rows /= 2)
+            if (pending >= rows) flush(rows);
         return 0;
     } catch (const std::exception& e) {
         tr.ErrText = vb::errorDescription(e);
