@@ -9,7 +9,10 @@
 #include "vb/Error.h"
 #include "vb/Format.h"
 
+#include <algorithm>
+#include <cstdio>
 #include <iterator>
+#include <string_view>
 
 namespace fieldbook {
 
@@ -55,6 +58,48 @@ std::string lastChars(const std::string& s, long n) {
     return l.length() <= n ? s : l.mid(l.length() - n + 1, n);
 }
 
+// The columns the load reads: 鎖部No, the grid's columns 事業番号 to 往路復路 at their grid
+// places, then 再測, GroupCount and UniqueKey.
+const schema::Columns<ED>& loadedColumns() {
+    static const schema::Columns<ED> cols{ED::鎖部No,   ED::事業番号, ED::路線番号, ED::DataKubun, ED::自水準点, ED::至水準点,
+                                          ED::観測日,   ED::距離,     ED::測点数,   ED::比高,      ED::平均温度, ED::前温度,
+                                          ED::後温度,   ED::頁,       ED::往路復路, ED::再測,      ED::GroupCount,
+                                          ED::UniqueKey};
+    return cols;
+}
+constexpr int LoadedResurvey = colRun + 1;
+constexpr int LoadedGroupCount = colRun + 2;
+constexpr int LoadedKey = colRun + 3;
+
+// The text of a stored value without its leading and trailing blanks; empty for Null.
+std::string trimmedText(const vb::Variant& v) {
+    if (!v.isString()) return text::trimOrEmpty(v);
+    std::string_view t = v.str();
+    while (!t.empty() && t.front() == ' ') t.remove_prefix(1);
+    while (!t.empty() && t.back() == ' ') t.remove_suffix(1);
+    return std::string(t);
+}
+
+// Whether the last three characters are "999".
+bool endsIn999(const std::string& s) {
+    if (s.size() < 3 || s.compare(s.size() - 3, 3, "999") != 0) return false;
+    const bool ascii = std::all_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    return ascii || lastChars(s, 3) == "999";
+}
+
+// The label a loaded row shows: the group number in four digits, then "-999" for a
+// closing row (no < 0) or the row's number in the group in three.
+std::string sectionLabel(std::int16_t group, int no) {
+    if (group < 0) {
+        const std::string g = vb::Format(vb::Variant(group), "0000");
+        return no < 0 ? g + "-999" : g + "-" + vb::Format(vb::Variant(no), "000");
+    }
+    char label[32];
+    if (no < 0) std::snprintf(label, sizeof label, "%04d-999", static_cast<int>(group));
+    else std::snprintf(label, sizeof label, "%04d-%03d", static_cast<int>(group), no);
+    return label;
+}
+
 }  // namespace
 
 const SectionRow& sectionHeadings() {
@@ -79,35 +124,41 @@ SectionGrid loadSections(const Job& job) {
     SectionGrid grid;
     dao::Workspace& ws = dao::DBEngine::Workspaces(0);
     dao::Database db = ws.OpenDatabase(job.dbPath);
-    const schema::Columns<ED> all;
-    dao::Recordset rs =
-        db.OpenRecordset(all.selectFrom() + " WHERE JobId = ? ORDER BY GroupCount,鎖部No", dao::dbOpenSnapshot, job.jobId);
-    ED row;
+    {
+        // Room for the rows at once: the stored rows, and a separator row for about every
+        // second one (each group ends with its closing row).
+        dao::Recordset count =
+            db.OpenRecordset("SELECT COUNT(*) AS N FROM " + TblEditData + " WHERE JobId = ?", dao::dbOpenSnapshot, job.jobId);
+        const long stored = count.IsEOF() ? 0 : static_cast<long>(text::numberOr0(text::asText(count["N"].Value())));
+        count.Close();
+        grid.rows.reserve(grid.rows.size() + static_cast<std::size_t>(stored + stored / 2 + 1));
+    }
+    const schema::Columns<ED>& cols = loadedColumns();
+    dao::Recordset rs = db.OpenRecordset(cols.selectFrom() + " WHERE JobId = ? ORDER BY GroupCount,鎖部No",
+                                         dao::dbOpenSnapshot, job.jobId);
     std::int16_t group = 0;
     std::int16_t rowsLoaded = 0;
     bool first = true;
-    vb::Variant previous;
+    std::string previous;
     int n = 0;
     while (!rs.IsEOF()) {
-        all.read(rs, row);
-        const vb::Variant gc = row[ED::GroupCount];
-        if (first || text::asText(gc) != text::asText(previous)) {
+        const std::string gc = text::asText(rs.Fields(LoadedGroupCount).Value());
+        if (first || gc != previous) {
             ++group;
             n = 0;
             previous = gc;
             first = false;
         }
         ++n;
-        const int r = grid.appendRow();
-        const std::string stored = text::trimOrEmpty(row[ED::鎖部No]);
-        const bool closing = lastChars(stored, 3) == "999";
-        grid.cell(r, colLabel) = closing ? vb::Format(vb::Variant(group), "0000") + "-999"
-                                         : vb::Format(vb::Variant(group), "0000") + "-" + vb::Format(vb::Variant(n), "000");
-        for (int c = colJigyo; c <= colRun; ++c) grid.cell(r, c) = text::trimOrEmpty(row[StoredColumn[c]]);
-        if (grid.cell(r, colMeanTemp) == ".0") grid.cell(r, colMeanTemp).clear();
-        grid.cell(r, colResurvey) = text::trimOrEmpty(row[ED::再測]);
-        grid.cell(r, colOldGroup) = text::trimOrEmpty(gc);
-        grid.cell(r, colKey) = text::trimOrEmpty(row[ED::UniqueKey]);
+        SectionRow& row = grid.rows[static_cast<std::size_t>(grid.appendRow())];
+        const std::string stored = trimmedText(rs.Fields(0).Value());
+        const bool closing = endsIn999(stored);
+        row[colLabel] = sectionLabel(group, closing ? -1 : n);
+        for (int c = colJigyo; c <= colRun; ++c) row[static_cast<std::size_t>(c)] = trimmedText(rs.Fields(c).Value());
+        if (row[colMeanTemp] == ".0") row[colMeanTemp].clear();
+        row[colResurvey] = trimmedText(rs.Fields(LoadedResurvey).Value());
+        row[colOldGroup] = text::trim(gc);
+        row[colKey] = trimmedText(rs.Fields(LoadedKey).Value());
         ++rowsLoaded;
         if (closing) grid.appendRow();
         rs.MoveNext();
