@@ -114,7 +114,7 @@ TEST_F(SectionStore, AFailingSaveLeavesTheStoredSectionsAsTheyWere) {
 // Large saves: every row stored once, in grid order (the keys the table gives follow it),
 // with its own cells and group; a bad row anywhere, even the last of many, stores nothing.
 TEST_F(SectionStore, ManyRowsAreStoredInGridOrderAndABadLastRowStoresNone) {
-    for (const int sections : {1, 2, 255, 256, 257, 300, 511, 513, 700}) {
+    for (const int sections : {1, 2, 127, 128, 129, 255, 256, 257, 300, 511, 513, 700}) {
         SCOPED_TRACE(sections);
         SectionGrid grid;
         std::vector<std::string> labels, pages, expectedGroups;

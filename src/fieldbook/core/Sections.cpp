@@ -51,7 +51,7 @@ std::string storedDate(const std::string& cell) {
 }
 
 // Rows of one INSERT statement of the section save (a power of two; see FcAccInsEditData).
-constexpr std::size_t InsertBatch = 256;
+constexpr std::size_t InsertBatch = 128;
 
 std::string lastChars(const std::string& s, long n) {
     const text::Line l(s);
