@@ -781,31 +781,33 @@ bool FcAutoSortExecute(SectionGrid& g, const std::string& fromIn, const std::str
         if (above.empty() || above != key) break;
         --start;
     }
-    // The rows from the start on are moved into the working table and trimmed there once
-    // (the grid is rebuilt from them); the chain then takes them by their place in it.
-    std::vector<SectionRow> working;
-    working.reserve(sz(g.Rows() - start));
+    // The section rows from the start on make the working table: trimmed in place once
+    // (the grid is rebuilt from them), then taken by their place in the table, which
+    // holds each one's grid row.
+    std::vector<int> place;
+    place.reserve(sz(g.Rows() - start));
     for (int r = start; r < g.Rows(); ++r) {
-        SectionRow& source = g.rows[sz(r)];
-        if (autosort::trimmedView(source[colLabel]).empty()) continue;
-        SectionRow& row = working.emplace_back(std::move(source));
+        SectionRow& row = g.rows[sz(r)];
+        if (autosort::trimmedView(row[colLabel]).empty()) continue;
         for (int c = 0; c <= colOldGroup; ++c) autosort::trimInPlace(row[sz(c)]);
         row[colEdit].clear();
         row[colKey].clear();
+        place.push_back(r);
     }
-    const int n = static_cast<int>(working.size());
+    const auto working = [&](int i) -> SectionRow& { return g.rows[sz(place[sz(i)])]; };
+    const int n = static_cast<int>(place.size());
     std::vector<int> sorted;
-    sorted.reserve(working.size());
+    sorted.reserve(place.size());
     // The closing rows in working order, looked up by their pair, their from- and their
     // to-benchmark; each list is walked once, as a taken row stays taken. A group is the
     // run of rows with its closing row's group number that ends at the closing row.
     std::unordered_map<autosort::BenchmarkPair, std::vector<int>, autosort::BenchmarkPairHash> byPair;
     std::unordered_map<std::string_view, autosort::ChainIndex> byFrom, byTo;
-    std::vector<std::string> keys(working.size());
-    std::vector<int> groupStart(working.size(), 0);
-    std::vector<char> taken(working.size(), 0);
+    std::vector<std::string> keys(place.size());
+    std::vector<int> groupStart(place.size(), 0);
+    std::vector<char> taken(place.size(), 0);
     for (int r = 0; r < n; ++r) {
-        const SectionRow& row = working[sz(r)];
+        const SectionRow& row = working(r);
         keys[sz(r)] = groupKey(row[colLabel]);
         if (!ends999(row[colLabel])) continue;
         byPair[{row[colFrom], row[colTo]}].push_back(r);
@@ -823,7 +825,7 @@ bool FcAutoSortExecute(SectionGrid& g, const std::string& fromIn, const std::str
         for (int r : it->second) {
             if (taken[sz(r)]) continue;
             any = true;
-            working[sz(r)][colRun] = run;
+            working(r)[colRun] = run;
             for (int j = groupStart[sz(r)]; j <= r; ++j) {
                 taken[sz(j)] = 1;
                 sorted.push_back(j);
@@ -847,15 +849,15 @@ bool FcAutoSortExecute(SectionGrid& g, const std::string& fromIn, const std::str
         int next = -1;
         std::string nf;
         if (autosort::endsWithF(to) && (next = firstUntaken(byFrom, autosort::withLastB(to))) >= 0) {
-            nf = working[sz(next)][colFrom];
+            nf = working(next)[colFrom];
         } else if (autosort::endsWithF(from) && (next = firstUntaken(byTo, autosort::withLastB(from))) >= 0) {
-            nf = working[sz(next)][colFrom];
+            nf = working(next)[colFrom];
         } else if ((next = firstUntaken(byFrom, from)) >= 0) {
             nf = from;
         } else {
             break;
         }
-        to = working[sz(next)][colTo];
+        to = working(next)[colTo];
         from = std::move(nf);
     }
     for (int r = 0; r < n; ++r)
@@ -863,25 +865,29 @@ bool FcAutoSortExecute(SectionGrid& g, const std::string& fromIn, const std::str
     // A working row goes into the grid by a move at its last place in the order (two
     // closing rows of one group number next to each other put the first into both
     // groups; its earlier places get copies).
-    std::vector<std::size_t> lastPlace(working.size(), 0);
+    std::vector<std::size_t> lastPlace(place.size(), 0);
     std::size_t closings = 0;
     for (std::size_t k = 0; k < sorted.size(); ++k) {
         lastPlace[sz(sorted[k])] = k;
-        closings += ends999(working[sz(sorted[k])][colLabel]) ? 1 : 0;
+        closings += ends999(working(sorted[k])[colLabel]) ? 1 : 0;
     }
-    g.rows.resize(sz(start));
-    g.rows.reserve(sz(start) + sorted.size() + closings);
+    std::vector<SectionRow> rebuilt;
+    rebuilt.reserve(sz(start) + sorted.size() + closings);
+    // The rows above the start keep their place; their edit marks go.
+    for (int i = 0; i < start; ++i) {
+        rebuilt.push_back(std::move(g.rows[sz(i)]));
+        if (i > 0) rebuilt.back()[colEdit].clear();
+    }
     for (std::size_t k = 0; k < sorted.size(); ++k) {
-        SectionRow& row = working[sz(sorted[k])];
+        SectionRow& row = working(sorted[k]);
         const bool closing = ends999(row[colLabel]);
         if (lastPlace[sz(sorted[k])] == k)
-            g.rows.push_back(std::move(row));
+            rebuilt.push_back(std::move(row));
         else
-            g.rows.push_back(row);
-        if (closing) g.rows.emplace_back();
+            rebuilt.push_back(row);
+        if (closing) rebuilt.emplace_back();
     }
-    // The rows above the start keep their place; their edit marks go.
-    for (int i = 1; i < start; ++i) g.rows[sz(i)][colEdit].clear();
+    g.rows = std::move(rebuilt);
     g.current = std::min(start, g.Rows() - 1);
     return true;
 }
