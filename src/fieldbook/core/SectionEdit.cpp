@@ -63,6 +63,11 @@ std::string utf8(const std::u32string& s) {
 // "999" as the last three characters (ASCII bytes end a UTF-8 text only as characters).
 bool ends999(const std::string& s) { return s.size() >= 3 && s.compare(s.size() - 3, 3, "999") == 0; }
 
+// Only ASCII bytes: each byte is one character.
+bool isAscii(std::string_view s) {
+    return std::all_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
 std::string right(const std::string& s, std::size_t n) {
     const std::u32string c = chars(s);
     return utf8(c.size() <= n ? c : c.substr(c.size() - n));
@@ -234,18 +239,28 @@ bool FcSaisokuHidukeShori(SectionGrid& g, const EditState& st) {
 
 Outcome FcKansokubiTyusu(SectionGrid& g) {
     try {
-        std::string low = "9999/99/99", high = "0000/00/00", previous;
+        std::string low = "9999/99/99", high = "0000/00/00", previousKey;
+        // The sixth character of the project number is "4"; the last four of a label "-999".
+        const auto sixthIs4 = [](const std::string& s) {
+            if (s.size() >= 6 && isAscii(std::string_view(s).substr(0, 6))) return s[5] == '4';
+            const std::u32string c = chars(s);
+            return c.size() >= 6 && c[5] == U'4';
+        };
+        const auto closes = [](const std::string& label) {
+            if (isAscii(label)) return label.size() >= 4 && label.compare(label.size() - 4, 4, "-999") == 0;
+            return right(label, 4) == "-999";
+        };
         for (int i = 1; i < g.Rows(); ++i) {
-            const std::string label = g.cell(i, colLabel);
+            const std::string& label = g.rows[sz(i)][colLabel];
             if (label.empty()) continue;
-            const std::u32string project = chars(g.cell(i, colJigyo));
-            if (project.size() < 6 || project[5] != U'4') continue;
-            if (groupKey(label) != groupKey(previous)) {
+            if (!sixthIs4(g.rows[sz(i)][colJigyo])) continue;
+            std::string key = groupKey(label);
+            if (key != previousKey) {
                 low = "9999/99/99";
                 high = "0000/00/00";
-                previous = label;
+                previousKey = std::move(key);
             }
-            if (right(label, 4) == "-999") {
+            if (closes(label)) {
                 if (high != "0000/00/00" && low != "9999/99/99") g.cell(i, colDate) = FcDateTyusu(low, high);
             } else {
                 const std::string& d = g.cell(i, colDate);
@@ -728,10 +743,6 @@ void trimInPlace(std::string& s) {
 }
 
 bool endsWith999(std::string_view s) { return s.size() >= 3 && s.substr(s.size() - 3) == "999"; }
-
-bool isAscii(std::string_view s) {
-    return std::all_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-}
 
 // Whether the last character is "F".
 bool endsWithF(const std::string& s) {
