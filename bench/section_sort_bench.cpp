@@ -397,6 +397,26 @@ void BM_SectionSave(benchmark::State& state) {
 }
 BENCHMARK(BM_SectionSave)->Unit(benchmark::kMillisecond);
 
+// Every stored EditData row (all its columns, the keys the table gave included), in rowid order.
+std::vector<std::string> storedEditData(const std::string& dbPath) {
+    std::vector<std::string> rows;
+    sqlite3* h = nullptr;
+    sqlite3_open_v2(dbPath.c_str(), &h, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(h, "SELECT rowid, * FROM EditData ORDER BY rowid", -1, &st, nullptr);
+    while (sqlite3_step(st) == SQLITE_ROW) {
+        std::string row;
+        for (int c = 0; c < sqlite3_column_count(st); ++c) {
+            const char* t = reinterpret_cast<const char*>(sqlite3_column_text(st, c));
+            row += std::to_string(sqlite3_column_type(st, c)) + ":" + (t ? t : "") + "|";
+        }
+        rows.push_back(std::move(row));
+    }
+    sqlite3_finalize(st);
+    sqlite3_close(h);
+    return rows;
+}
+
 // The same rows written the most direct way: delete and one prepared INSERT in one
 // transaction, on a connection set up as the program's are (WAL, synchronous=NORMAL, a
 // page cache of 32 MB).
@@ -431,6 +451,11 @@ void BM_SectionSaveDirectSqlite(benchmark::State& state) {
         sqlite3_exec(h, "COMMIT", nullptr, nullptr, nullptr);
         sqlite3_close(h);
     }
+    // Once, untimed: the table as the direct way left it is the table the program's save leaves.
+    const std::vector<std::string> direct = storedEditData(f.job.dbPath);
+    fieldbook::SectionGrid g = f.book;
+    if (fieldbook::FcEditSaveGrid(f.job, g).code != 0 || storedEditData(f.job.dbPath) != direct || direct.size() != 20000)
+        state.SkipWithError("direct save differs from the program's");
 }
 BENCHMARK(BM_SectionSaveDirectSqlite)->Unit(benchmark::kMillisecond);
 

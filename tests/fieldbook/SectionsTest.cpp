@@ -111,6 +111,45 @@ TEST_F(SectionStore, AFailingSaveLeavesTheStoredSectionsAsTheyWere) {
     EXPECT_TRUE(groups().empty());
 }
 
+// Large saves: every row stored once, in grid order (the keys the table gives follow it),
+// with its own cells and group; a bad row anywhere, even the last of many, stores nothing.
+TEST_F(SectionStore, ManyRowsAreStoredInGridOrderAndABadLastRowStoresNone) {
+    for (const int sections : {1, 2, 127, 128, 129, 255, 256, 257, 300, 511, 513, 700}) {
+        SCOPED_TRACE(sections);
+        SectionGrid grid;
+        std::vector<std::string> labels, pages, expectedGroups;
+        for (int i = 0; i < sections; ++i) {
+            // Groups of three rows: two members and the closing row, then a separator row.
+            const bool closing = i % 3 == 2 || i + 1 == sections;
+            SectionRow r = row((closing ? "0001-999" : "0001-00" + std::to_string(i % 3 + 1)), "BM" + std::to_string(i),
+                               "BM" + std::to_string(i + 1));
+            r[colPage] = std::to_string(i);
+            r[colDate] = i % 2 ? "2005/1/9" : "2005/01/10";
+            grid.rows.push_back(r);
+            if (closing) grid.rows.push_back(SectionRow{});
+            labels.push_back(r[colLabel]);
+            pages.push_back(r[colPage]);
+            expectedGroups.push_back(std::to_string(i / 3 + 1));
+        }
+        ASSERT_EQ(saveSections(job, grid), 0);
+        const std::string byKey = " FROM EditData WHERE JobId = 'A' ORDER BY UniqueKey";
+        EXPECT_EQ(column("SELECT 頁" + byKey, "頁"), pages);
+        EXPECT_EQ(column("SELECT 鎖部No" + byKey, "鎖部No"), labels);
+        EXPECT_EQ(groups(), expectedGroups);
+        const std::vector<std::string> dates = column("SELECT 観測日" + byKey, "観測日");
+        ASSERT_EQ(dates.size(), static_cast<std::size_t>(sections));
+        EXPECT_EQ(dates.back(), sections % 2 ? "2005/01/10" : "2005/01/09");
+        const std::vector<std::string> keys = column("SELECT UniqueKey" + byKey, "UniqueKey");
+        for (std::size_t k = 1; k < keys.size(); ++k) EXPECT_EQ(std::stol(keys[k]), std::stol(keys[k - 1]) + 1);
+
+        // The same rows with the last one too wide for its column: the save fails whole.
+        grid.rows[grid.rows.size() - 2][colDate] = "2005/01/09 long";
+        EXPECT_EQ(saveSections(job, grid), -1);
+        EXPECT_EQ(column("SELECT 頁" + byKey, "頁"), pages);
+        EXPECT_EQ(column("SELECT UniqueKey" + byKey, "UniqueKey"), keys);
+    }
+}
+
 // Every way a save can end leaves no transaction open: a failed step, a record given up
 // between its steps, a failed page save, a failed height-difference save.
 TEST_F(SectionStore, NoSaveLeavesATransactionOpen) {

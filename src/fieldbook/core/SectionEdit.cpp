@@ -12,6 +12,8 @@
 #include <cmath>
 #include <map>
 #include <stdexcept>
+#include <string_view>
+#include <unordered_map>
 
 namespace fieldbook {
 
@@ -60,6 +62,11 @@ std::string utf8(const std::u32string& s) {
 
 // "999" as the last three characters (ASCII bytes end a UTF-8 text only as characters).
 bool ends999(const std::string& s) { return s.size() >= 3 && s.compare(s.size() - 3, 3, "999") == 0; }
+
+// Only ASCII bytes: each byte is one character.
+bool isAscii(std::string_view s) {
+    return std::all_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
 
 std::string right(const std::string& s, std::size_t n) {
     const std::u32string c = chars(s);
@@ -232,18 +239,28 @@ bool FcSaisokuHidukeShori(SectionGrid& g, const EditState& st) {
 
 Outcome FcKansokubiTyusu(SectionGrid& g) {
     try {
-        std::string low = "9999/99/99", high = "0000/00/00", previous;
+        std::string low = "9999/99/99", high = "0000/00/00", previousKey;
+        // The sixth character of the project number is "4"; the last four of a label "-999".
+        const auto sixthIs4 = [](const std::string& s) {
+            if (s.size() >= 6 && isAscii(std::string_view(s).substr(0, 6))) return s[5] == '4';
+            const std::u32string c = chars(s);
+            return c.size() >= 6 && c[5] == U'4';
+        };
+        const auto closes = [](const std::string& label) {
+            if (isAscii(label)) return label.size() >= 4 && label.compare(label.size() - 4, 4, "-999") == 0;
+            return right(label, 4) == "-999";
+        };
         for (int i = 1; i < g.Rows(); ++i) {
-            const std::string label = g.cell(i, colLabel);
+            const std::string& label = g.rows[sz(i)][colLabel];
             if (label.empty()) continue;
-            const std::u32string project = chars(g.cell(i, colJigyo));
-            if (project.size() < 6 || project[5] != U'4') continue;
-            if (groupKey(label) != groupKey(previous)) {
+            if (!sixthIs4(g.rows[sz(i)][colJigyo])) continue;
+            std::string key = groupKey(label);
+            if (key != previousKey) {
                 low = "9999/99/99";
                 high = "0000/00/00";
-                previous = label;
+                previousKey = std::move(key);
             }
-            if (right(label, 4) == "-999") {
+            if (closes(label)) {
                 if (high != "0000/00/00" && low != "9999/99/99") g.cell(i, colDate) = FcDateTyusu(low, high);
             } else {
                 const std::string& d = g.cell(i, colDate);
@@ -710,13 +727,60 @@ AutoSortList FcAccSetCmbHyouseki(const SectionGrid& g, int startRow) {
     return out;
 }
 
+namespace {
+namespace autosort {
+
+// A text without its leading and trailing blanks, as a view into it.
+std::string_view trimmedView(const std::string& s) {
+    std::size_t b = 0, e = s.size();
+    while (b < e && s[b] == ' ') ++b;
+    while (e > b && s[e - 1] == ' ') --e;
+    return std::string_view(s).substr(b, e - b);
+}
+
+void trimInPlace(std::string& s) {
+    if (!s.empty() && (s.front() == ' ' || s.back() == ' ')) s = trim(s);
+}
+
+bool endsWith999(std::string_view s) { return s.size() >= 3 && s.substr(s.size() - 3) == "999"; }
+
+// Whether the last character is "F".
+bool endsWithF(const std::string& s) {
+    if (s.empty() || s.back() != 'F') return false;
+    return isAscii(s) || right(s, 1) == "F";
+}
+
+// The text with its last character replaced by "B".
+std::string withLastB(const std::string& s) {
+    if (isAscii(s)) return s.substr(0, s.size() - 1) + "B";
+    return text::leftChars(s, chars(s).size() - 1) + "B";
+}
+
+// Closing rows of the working table under one benchmark (or pair), in working order, and
+// how far the chain has passed over taken ones.
+struct ChainIndex {
+    std::vector<int> rows;
+    std::size_t cursor = 0;
+};
+using BenchmarkPair = std::pair<std::string_view, std::string_view>;
+struct BenchmarkPairHash {
+    std::size_t operator()(const BenchmarkPair& p) const {
+        const std::size_t h = std::hash<std::string_view>()(p.first);
+        return h ^ (std::hash<std::string_view>()(p.second) + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2));
+    }
+};
+
+}  // namespace autosort
+}  // namespace
+
 bool FcAutoSortExecute(SectionGrid& g, const std::string& fromIn, const std::string& toIn) {
     const std::string J = trim(fromIn), T = trim(toIn);
     if (J.empty() || T.empty()) return false;
     int start = -1;
     for (int i = 1; i < g.Rows(); ++i) {
-        if (ends999(trim(g.cell(i, colLabel))) && trim(g.cell(i, colFrom)) == J &&
-            trim(g.cell(i, colTo)) == T) {
+        const SectionRow& row = g.rows[sz(i)];
+        if (autosort::endsWith999(autosort::trimmedView(row[colLabel])) && autosort::trimmedView(row[colFrom]) == J &&
+            autosort::trimmedView(row[colTo]) == T) {
             start = i;
             break;
         }
@@ -728,106 +792,113 @@ bool FcAutoSortExecute(SectionGrid& g, const std::string& fromIn, const std::str
         if (above.empty() || above != key) break;
         --start;
     }
-    // The rows are trimmed into the working table once; the chain then takes them by
-    // their place in it, and only the rebuild moves them back into the grid.
-    std::vector<SectionRow> working;
-    std::vector<int> sorted;
-    working.reserve(sz(g.Rows() - start));
+    // The section rows from the start on make the working table: trimmed in place once
+    // (the grid is rebuilt from them), then taken by their place in the table, which
+    // holds each one's grid row.
+    std::vector<int> place;
+    place.reserve(sz(g.Rows() - start));
     for (int r = start; r < g.Rows(); ++r) {
-        if (trim(g.cell(r, colLabel)).empty()) continue;
-        SectionRow& row = working.emplace_back();
-        for (int c = 0; c <= colOldGroup; ++c) row[sz(c)] = trim(g.cell(r, c));
+        SectionRow& row = g.rows[sz(r)];
+        if (autosort::trimmedView(row[colLabel]).empty()) continue;
+        for (int c = 0; c <= colOldGroup; ++c) autosort::trimInPlace(row[sz(c)]);
         row[colEdit].clear();
+        row[colKey].clear();
+        place.push_back(r);
     }
-    sorted.reserve(working.size());
+    const auto working = [&](int i) -> SectionRow& { return g.rows[sz(place[sz(i)])]; };
+    const int n = static_cast<int>(place.size());
+    std::vector<int> sorted;
+    sorted.reserve(place.size());
     // The closing rows in working order, looked up by their pair, their from- and their
     // to-benchmark; each list is walked once, as a taken row stays taken. A group is the
     // run of rows with its closing row's group number that ends at the closing row.
-    std::map<std::pair<std::string, std::string>, std::vector<int>> byPair;
-    std::map<std::string, std::vector<int>> byFrom, byTo;
-    std::vector<int> groupStart(working.size(), 0);
-    for (int r = 0; r < static_cast<int>(working.size()); ++r) {
-        const SectionRow& row = working[sz(r)];
+    std::unordered_map<autosort::BenchmarkPair, std::vector<int>, autosort::BenchmarkPairHash> byPair;
+    std::unordered_map<std::string_view, autosort::ChainIndex> byFrom, byTo;
+    std::vector<std::string> keys(place.size());
+    std::vector<int> groupStart(place.size(), 0);
+    std::vector<char> taken(place.size(), 0);
+    for (int r = 0; r < n; ++r) {
+        const SectionRow& row = working(r);
+        keys[sz(r)] = groupKey(row[colLabel]);
         if (!ends999(row[colLabel])) continue;
         byPair[{row[colFrom], row[colTo]}].push_back(r);
-        byFrom[row[colFrom]].push_back(r);
-        byTo[row[colTo]].push_back(r);
-        const std::string k = groupKey(row[colLabel]);
+        byFrom[row[colFrom]].rows.push_back(r);
+        byTo[row[colTo]].rows.push_back(r);
+        const std::string& k = keys[sz(r)];
         int s = r - 1;
-        while (s >= 0 && !groupKey(working[sz(s)][colLabel]).empty() && groupKey(working[sz(s)][colLabel]) == k) --s;
+        while (s >= 0 && !keys[sz(s)].empty() && keys[sz(s)] == k) --s;
         groupStart[sz(r)] = s + 1;
     }
-    const auto taken = [&](int r) { return working[sz(r)][colEdit] == MarkSorted; };
-    const auto take = [&](const std::string& from, const std::string& to, const std::string& run) {
+    const auto take = [&](const std::string& from, const std::string& to, const char* run) {
         const auto it = byPair.find({from, to});
         if (it == byPair.end()) return false;
         bool any = false;
         for (int r : it->second) {
-            if (taken(r)) continue;
+            if (taken[sz(r)]) continue;
             any = true;
-            working[sz(r)][colRun] = run;
+            working(r)[colRun] = run;
             for (int j = groupStart[sz(r)]; j <= r; ++j) {
-                working[sz(j)][colEdit] = MarkSorted;
+                taken[sz(j)] = 1;
                 sorted.push_back(j);
             }
         }
         return any;
     };
-    std::map<const std::vector<int>*, std::size_t> cursors;
-    const auto firstUntaken = [&](const std::map<std::string, std::vector<int>>& index, const std::string& k) -> int {
+    const auto firstUntaken = [&](std::unordered_map<std::string_view, autosort::ChainIndex>& index,
+                                  const std::string& k) -> int {
         const auto it = index.find(k);
         if (it == index.end()) return -1;
-        std::size_t& at = cursors[&it->second];
-        while (at < it->second.size() && taken(it->second[at])) ++at;
-        return at < it->second.size() ? it->second[at] : -1;
+        autosort::ChainIndex& list = it->second;
+        while (list.cursor < list.rows.size() && taken[sz(list.rows[list.cursor])]) ++list.cursor;
+        return list.cursor < list.rows.size() ? list.rows[list.cursor] : -1;
     };
     std::string from = J, to = T;
-    const auto lastChar = [](const std::string& s) { return right(s, 1); };
-    const auto withB = [](const std::string& s) { return text::leftChars(s, chars(s).size() - 1) + "B"; };
     for (;;) {
         take(from, to, "I");
         std::swap(from, to);
         if (!take(from, to, "II")) break;
         int next = -1;
         std::string nf;
-        if (!to.empty() && lastChar(to) == "F" && (next = firstUntaken(byFrom, withB(to))) >= 0) {
-            nf = working[sz(next)][colFrom];
-        } else if (!from.empty() && lastChar(from) == "F" && (next = firstUntaken(byTo, withB(from))) >= 0) {
-            nf = working[sz(next)][colFrom];
+        if (autosort::endsWithF(to) && (next = firstUntaken(byFrom, autosort::withLastB(to))) >= 0) {
+            nf = working(next)[colFrom];
+        } else if (autosort::endsWithF(from) && (next = firstUntaken(byTo, autosort::withLastB(from))) >= 0) {
+            nf = working(next)[colFrom];
         } else if ((next = firstUntaken(byFrom, from)) >= 0) {
             nf = from;
         } else {
             break;
         }
-        const std::string nt = working[sz(next)][colTo];
-        from = nf;
-        to = nt;
+        to = working(next)[colTo];
+        from = std::move(nf);
     }
-    for (int r = 0; r < static_cast<int>(working.size()); ++r)
-        if (working[sz(r)][colEdit] != MarkSorted) sorted.push_back(r);
+    for (int r = 0; r < n; ++r)
+        if (!taken[sz(r)]) sorted.push_back(r);
     // A working row goes into the grid by a move at its last place in the order (two
     // closing rows of one group number next to each other put the first into both
     // groups; its earlier places get copies).
-    std::vector<std::size_t> lastPlace(working.size(), 0);
+    std::vector<std::size_t> lastPlace(place.size(), 0);
     std::size_t closings = 0;
     for (std::size_t k = 0; k < sorted.size(); ++k) {
         lastPlace[sz(sorted[k])] = k;
-        closings += ends999(working[sz(sorted[k])][colLabel]) ? 1 : 0;
+        closings += ends999(working(sorted[k])[colLabel]) ? 1 : 0;
     }
-    g.rows.resize(sz(start));
-    g.rows.reserve(sz(start) + sorted.size() + closings);
+    std::vector<SectionRow> rebuilt;
+    rebuilt.reserve(sz(start) + sorted.size() + closings);
+    // The rows above the start keep their place; their edit marks go.
+    for (int i = 0; i < start; ++i) {
+        rebuilt.push_back(std::move(g.rows[sz(i)]));
+        if (i > 0) rebuilt.back()[colEdit].clear();
+    }
     for (std::size_t k = 0; k < sorted.size(); ++k) {
-        SectionRow& row = working[sz(sorted[k])];
-        row[colEdit].clear();
-        row[colKey].clear();
+        SectionRow& row = working(sorted[k]);
         const bool closing = ends999(row[colLabel]);
         if (lastPlace[sz(sorted[k])] == k)
-            g.rows.push_back(std::move(row));
+            rebuilt.push_back(std::move(row));
         else
-            g.rows.push_back(row);
-        if (closing) g.rows.emplace_back();
+            rebuilt.push_back(row);
+        if (closing) rebuilt.emplace_back();
     }
-    for (int i = 1; i < g.Rows(); ++i) g.cell(i, colEdit).clear();
+    g.rows = std::move(rebuilt);
     g.current = std::min(start, g.Rows() - 1);
     return true;
 }

@@ -9,7 +9,10 @@
 #include "vb/Error.h"
 #include "vb/Format.h"
 
+#include <algorithm>
+#include <cstdio>
 #include <iterator>
+#include <string_view>
 
 namespace fieldbook {
 
@@ -47,9 +50,54 @@ std::string storedDate(const std::string& cell) {
     return d ? vb::slashedDate(*d) : cell;
 }
 
+// Rows of one INSERT statement of the section save (a power of two; see FcAccInsEditData).
+constexpr std::size_t InsertBatch = 128;
+
 std::string lastChars(const std::string& s, long n) {
     const text::Line l(s);
     return l.length() <= n ? s : l.mid(l.length() - n + 1, n);
+}
+
+// The columns the load reads: 鎖部No, the grid's columns 事業番号 to 往路復路 at their grid
+// places, then 再測, GroupCount and UniqueKey.
+const schema::Columns<ED>& loadedColumns() {
+    static const schema::Columns<ED> cols{ED::鎖部No,   ED::事業番号, ED::路線番号, ED::DataKubun, ED::自水準点, ED::至水準点,
+                                          ED::観測日,   ED::距離,     ED::測点数,   ED::比高,      ED::平均温度, ED::前温度,
+                                          ED::後温度,   ED::頁,       ED::往路復路, ED::再測,      ED::GroupCount,
+                                          ED::UniqueKey};
+    return cols;
+}
+constexpr int LoadedResurvey = colRun + 1;
+constexpr int LoadedGroupCount = colRun + 2;
+constexpr int LoadedKey = colRun + 3;
+
+// The text of a stored value without its leading and trailing blanks; empty for Null.
+std::string trimmedText(const vb::Variant& v) {
+    if (!v.isString()) return text::trimOrEmpty(v);
+    std::string_view t = v.str();
+    while (!t.empty() && t.front() == ' ') t.remove_prefix(1);
+    while (!t.empty() && t.back() == ' ') t.remove_suffix(1);
+    return std::string(t);
+}
+
+// Whether the last three characters are "999".
+bool endsIn999(const std::string& s) {
+    if (s.size() < 3 || s.compare(s.size() - 3, 3, "999") != 0) return false;
+    const bool ascii = std::all_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    return ascii || lastChars(s, 3) == "999";
+}
+
+// The label a loaded row shows: the group number in four digits, then "-999" for a
+// closing row (no < 0) or the row's number in the group in three.
+std::string sectionLabel(std::int16_t group, int no) {
+    if (group < 0) {
+        const std::string g = vb::Format(vb::Variant(group), "0000");
+        return no < 0 ? g + "-999" : g + "-" + vb::Format(vb::Variant(no), "000");
+    }
+    char label[32];
+    if (no < 0) std::snprintf(label, sizeof label, "%04d-999", static_cast<int>(group));
+    else std::snprintf(label, sizeof label, "%04d-%03d", static_cast<int>(group), no);
+    return label;
 }
 
 }  // namespace
@@ -76,35 +124,41 @@ SectionGrid loadSections(const Job& job) {
     SectionGrid grid;
     dao::Workspace& ws = dao::DBEngine::Workspaces(0);
     dao::Database db = ws.OpenDatabase(job.dbPath);
-    const schema::Columns<ED> all;
-    dao::Recordset rs =
-        db.OpenRecordset(all.selectFrom() + " WHERE JobId = ? ORDER BY GroupCount,鎖部No", dao::dbOpenSnapshot, job.jobId);
-    ED row;
+    {
+        // Room for the rows at once: the stored rows, and a separator row for about every
+        // second one (each group ends with its closing row).
+        dao::Recordset count =
+            db.OpenRecordset("SELECT COUNT(*) AS N FROM " + TblEditData + " WHERE JobId = ?", dao::dbOpenSnapshot, job.jobId);
+        const long stored = count.IsEOF() ? 0 : static_cast<long>(text::numberOr0(text::asText(count["N"].Value())));
+        count.Close();
+        grid.rows.reserve(grid.rows.size() + static_cast<std::size_t>(stored + stored / 2 + 1));
+    }
+    const schema::Columns<ED>& cols = loadedColumns();
+    dao::Recordset rs = db.OpenRecordset(cols.selectFrom() + " WHERE JobId = ? ORDER BY GroupCount,鎖部No",
+                                         dao::dbOpenSnapshot, job.jobId);
     std::int16_t group = 0;
     std::int16_t rowsLoaded = 0;
     bool first = true;
-    vb::Variant previous;
+    std::string previous;
     int n = 0;
     while (!rs.IsEOF()) {
-        all.read(rs, row);
-        const vb::Variant gc = row[ED::GroupCount];
-        if (first || text::asText(gc) != text::asText(previous)) {
+        const std::string gc = text::asText(rs.Fields(LoadedGroupCount).Value());
+        if (first || gc != previous) {
             ++group;
             n = 0;
             previous = gc;
             first = false;
         }
         ++n;
-        const int r = grid.appendRow();
-        const std::string stored = text::trimOrEmpty(row[ED::鎖部No]);
-        const bool closing = lastChars(stored, 3) == "999";
-        grid.cell(r, colLabel) = closing ? vb::Format(vb::Variant(group), "0000") + "-999"
-                                         : vb::Format(vb::Variant(group), "0000") + "-" + vb::Format(vb::Variant(n), "000");
-        for (int c = colJigyo; c <= colRun; ++c) grid.cell(r, c) = text::trimOrEmpty(row[StoredColumn[c]]);
-        if (grid.cell(r, colMeanTemp) == ".0") grid.cell(r, colMeanTemp).clear();
-        grid.cell(r, colResurvey) = text::trimOrEmpty(row[ED::再測]);
-        grid.cell(r, colOldGroup) = text::trimOrEmpty(gc);
-        grid.cell(r, colKey) = text::trimOrEmpty(row[ED::UniqueKey]);
+        SectionRow& row = grid.rows[static_cast<std::size_t>(grid.appendRow())];
+        const std::string stored = trimmedText(rs.Fields(0).Value());
+        const bool closing = endsIn999(stored);
+        row[colLabel] = sectionLabel(group, closing ? -1 : n);
+        for (int c = colJigyo; c <= colRun; ++c) row[static_cast<std::size_t>(c)] = trimmedText(rs.Fields(c).Value());
+        if (row[colMeanTemp] == ".0") row[colMeanTemp].clear();
+        row[colResurvey] = trimmedText(rs.Fields(LoadedResurvey).Value());
+        row[colOldGroup] = text::trim(gc);
+        row[colKey] = trimmedText(rs.Fields(LoadedKey).Value());
         ++rowsLoaded;
         if (closing) grid.appendRow();
         rs.MoveNext();
@@ -157,21 +211,60 @@ std::int16_t FcAccInsEditData(const Job& job, TranRec& tr, const SectionGrid& gr
         long g = 0;
         if (!rs.IsEOF()) g = static_cast<long>(text::numberOr0(text::trim(text::asText(rs["GCNT"].Value())))) + 1;
         rs.Close();
+        // The rows go in as multi-row INSERTs of InsertBatch rows (the rest in batches of
+        // the powers of two below it), in grid order. Inside the transaction every
+        // statement keeps a copy of each page it changes until the save ends, so a
+        // statement per row would copy the table's last pages once for every row; a much
+        // longer statement takes longer to prepare than it saves.
+        // The rows, their order and the keys the table gives them are those of one
+        // INSERT per row; a failing row fails its statement and the save.
         const schema::Columns<ED>& cols = savedColumns();
-        tr.SqlText = cols.insertInto();
+        const std::size_t perRow = cols.cols().size();
+        const std::string single = cols.insertInto();
+        const std::string head = single.substr(0, single.find(" VALUES ") + 8);
+        const std::string marks = single.substr(head.size());
+        const auto batchSql = [&](std::size_t rows) {
+            std::string sql = head;
+            sql.reserve(head.size() + rows * (marks.size() + 1));
+            for (std::size_t k = 0; k < rows; ++k) {
+                if (k) sql += ',';
+                sql += marks;
+            }
+            return sql;
+        };
+        dao::Params params;
+        params.reserve(InsertBatch * perRow);
+        std::size_t pending = 0;
+        const auto flush = [&](std::size_t rows) {
+            tr.SqlText = batchSql(rows);
+            if (rows == pending) {
+                tr.Db.Execute(tr.SqlText, params);
+                params.clear();
+            } else {
+                // The first `rows` of the pending rows; the others stay pending.
+                const auto cut = params.begin() + static_cast<std::ptrdiff_t>(rows * perRow);
+                dao::Params first(std::make_move_iterator(params.begin()), std::make_move_iterator(cut));
+                params.erase(params.begin(), cut);
+                tr.Db.Execute(tr.SqlText, first);
+            }
+            pending -= rows;
+        };
         ED row;
-        row[ED::JobId] = vb::Variant(job.jobId);
         std::string previousTail;
         for (int r = 1; r < grid.Rows(); ++r) {
             const std::string tail = lastChars(grid.cell(r, colLabel), 3);
             if (tail.empty()) continue;
             if (previousTail == "999") ++g;
-            for (int c = colLabel; c <= colResurvey; ++c) row[StoredColumn[c]] = vb::Variant(nullToSpace(grid.cell(r, c)));
-            row[ED::観測日] = vb::Variant(nullToSpace(storedDate(grid.cell(r, colDate))));
+            row[ED::JobId] = vb::Variant(job.jobId);
+            for (int c = colLabel; c <= colResurvey; ++c)
+                row[StoredColumn[c]] = vb::Variant(nullToSpace(c == colDate ? storedDate(grid.cell(r, c)) : grid.cell(r, c)));
             row[ED::GroupCount] = vb::Variant(static_cast<std::int32_t>(g));
-            tr.Db.Execute(tr.SqlText, cols.params(row));
+            for (ED::Col c : cols.cols()) params.push_back(std::move(row[c]));
             previousTail = tail;
+            if (++pending == InsertBatch) flush(InsertBatch);
         }
+        for (std::size_t rows = InsertBatch / 2; pending > 0; rows /= 2)
+            if (pending >= rows) flush(rows);
         return 0;
     } catch (const std::exception& e) {
         tr.ErrText = vb::errorDescription(e);
