@@ -71,10 +71,10 @@ constexpr int LoadedResurvey = colRun + 1;
 constexpr int LoadedGroupCount = colRun + 2;
 constexpr int LoadedKey = colRun + 3;
 
-// The text of a stored value without its leading and trailing blanks; empty for Null.
-std::string trimmedText(const vb::Variant& v) {
-    if (!v.isString()) return text::trimOrEmpty(v);
-    std::string_view t = v.str();
+// A field of the current row as a text without its leading and trailing spaces (Null as
+// ""), read without making its Variant.
+std::string trimmedField(const dao::Recordset& rs, int index, std::string& scratch) {
+    std::string_view t = rs.TextView(index, scratch);
     while (!t.empty() && t.front() == ' ') t.remove_prefix(1);
     while (!t.empty() && t.back() == ' ') t.remove_suffix(1);
     return std::string(t);
@@ -140,9 +140,10 @@ SectionGrid loadSections(const Job& job) {
     std::int16_t rowsLoaded = 0;
     bool first = true;
     std::string previous;
+    std::string scratch;
     int n = 0;
     while (!rs.IsEOF()) {
-        const std::string gc = text::asText(rs.Fields(LoadedGroupCount).Value());
+        const std::string gc = rs.Fields(LoadedGroupCount).Text();
         if (first || gc != previous) {
             ++group;
             n = 0;
@@ -151,14 +152,14 @@ SectionGrid loadSections(const Job& job) {
         }
         ++n;
         SectionRow& row = grid.rows[static_cast<std::size_t>(grid.appendRow())];
-        const std::string stored = trimmedText(rs.Fields(0).Value());
+        const std::string stored = trimmedField(rs, 0, scratch);
         const bool closing = endsIn999(stored);
         row[colLabel] = sectionLabel(group, closing ? -1 : n);
-        for (int c = colJigyo; c <= colRun; ++c) row[static_cast<std::size_t>(c)] = trimmedText(rs.Fields(c).Value());
+        for (int c = colJigyo; c <= colRun; ++c) row[static_cast<std::size_t>(c)] = trimmedField(rs, c, scratch);
         if (row[colMeanTemp] == ".0") row[colMeanTemp].clear();
-        row[colResurvey] = trimmedText(rs.Fields(LoadedResurvey).Value());
+        row[colResurvey] = trimmedField(rs, LoadedResurvey, scratch);
         row[colOldGroup] = text::trim(gc);
-        row[colKey] = trimmedText(rs.Fields(LoadedKey).Value());
+        row[colKey] = trimmedField(rs, LoadedKey, scratch);
         ++rowsLoaded;
         if (closing) grid.appendRow();
         rs.MoveNext();
