@@ -327,12 +327,10 @@ std::optional<std::string> reopen(dao::Database& db, const SetKey& key, TextGrid
         HendRow::備考2};
     dao::Recordset rs = db.OpenRecordset(cols.selectFrom() + cond + " ORDER BY SaveOrder", dao::dbOpenSnapshot, params);
     std::optional<std::string> reference;
-    // The fields are taken once and read row by row; the grid gets room for its two rows a
-    // record at once instead of growing as it fills.
+    // The fields are taken once and read row by row.
     std::vector<dao::Field> fields;
     fields.reserve(cols.size());
     for (int i = 0; i < static_cast<int>(cols.size()); ++i) fields.push_back(rs.Fields(i));
-    g.reserveRows(2 * static_cast<int>(rs.RecordCount()) + 2);
     int r = 1;
     for (; !rs.IsEOF(); rs.MoveNext()) {
         auto text = [&fields](int i) { return trimOrEmpty(fields[static_cast<size_t>(i)].Value()); };
