@@ -477,18 +477,18 @@ void BM_HendReopen(benchmark::State& state) {
         state.SkipWithError("reopen");
 }
 
-BENCHMARK(BM_OrthoLoad)->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_OrthoRecompute)->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_OrthoSave)->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_EllipseLoad)->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_EllipseSection)->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_EllipseSave)->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_TanrosenLoad)->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_TanrosenCompute)->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_TanrosenSave)->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_HendLoadCompute)->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_HendSave)->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_HendReopen)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_OrthoLoad)->Unit(benchmark::kMillisecond)->MinTime(kMinTime);
+BENCHMARK(BM_OrthoRecompute)->Unit(benchmark::kMillisecond)->MinTime(kMinTime);
+BENCHMARK(BM_OrthoSave)->Unit(benchmark::kMillisecond)->MinTime(kMinTime);
+BENCHMARK(BM_EllipseLoad)->Unit(benchmark::kMillisecond)->MinTime(kMinTime);
+BENCHMARK(BM_EllipseSection)->Unit(benchmark::kMillisecond)->MinTime(kMinTime);
+BENCHMARK(BM_EllipseSave)->Unit(benchmark::kMillisecond)->MinTime(kMinTime);
+BENCHMARK(BM_TanrosenLoad)->Unit(benchmark::kMillisecond)->MinTime(kMinTime);
+BENCHMARK(BM_TanrosenCompute)->Unit(benchmark::kMillisecond)->MinTime(kMinTime);
+BENCHMARK(BM_TanrosenSave)->Unit(benchmark::kMillisecond)->MinTime(kMinTime);
+BENCHMARK(BM_HendLoadCompute)->Unit(benchmark::kMillisecond)->MinTime(kMinTime);
+BENCHMARK(BM_HendSave)->Unit(benchmark::kMillisecond)->MinTime(kMinTime);
+BENCHMARK(BM_HendReopen)->Unit(benchmark::kMillisecond)->MinTime(kMinTime);
 
 }  // namespace
 

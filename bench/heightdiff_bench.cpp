@@ -122,16 +122,6 @@ QApplication& app() {
 
 // ---- Building ----
 
-void BM_BuildGrid(benchmark::State& state) {
-    Folder& f = folder();
-    for (auto _ : state) {
-        fieldbook::TextGrid g;
-        const fieldbook::BuildResult r = fieldbook::buildTextGrid(f.job, g);
-        benchmark::DoNotOptimize(r.count);
-    }
-    state.counters["records"] = static_cast<double>(f.grid.Rows() / 2);
-}
-
 // The direct way, doing the program's work through SQLite's C API: the project's grade, the
 // saved attributes of every benchmark (first row by RECNO; the codes as stored, the kind's
 // class trimmed), every section of the job in route
@@ -277,13 +267,40 @@ std::vector<fieldbook::TextRow> buildDirect(const Folder& f, bool& bad) {
 // and the recordset layer's keeping and decoding of every cell (readRows, appendCell,
 // Field::Value) about a quarter of the whole, which this way has not; the builder itself
 // (pairing, texts, the grid laid out once with its spacer rows) is a sixth.
-void BM_BuildDirect(benchmark::State& state) {
+// Both ways run in each iteration, taking turns at going first, for at least a second, so
+// that both meet the same load of the machine; layer_ms and direct_ms are their times per
+// build.
+void BM_Build(benchmark::State& state) {
     Folder& f = folder();
     bool bad = false;
-    for (auto _ : state) {
+    double layer = 0, direct = 0;
+    bool layerFirst = true;
+    auto programWay = [&] {
+        fieldbook::TextGrid g;
+        const fieldbook::BuildResult r = fieldbook::buildTextGrid(f.job, g);
+        benchmark::DoNotOptimize(r.count);
+    };
+    auto directWay = [&] {
         const std::vector<fieldbook::TextRow> rows = buildDirect(f, bad);
         benchmark::DoNotOptimize(rows.data());
+    };
+    using Clock = std::chrono::steady_clock;
+    for (auto _ : state) {
+        const auto t0 = Clock::now();
+        if (layerFirst) programWay(); else directWay();
+        const auto t1 = Clock::now();
+        if (layerFirst) directWay(); else programWay();
+        const auto t2 = Clock::now();
+        const double a = std::chrono::duration<double, std::milli>(t1 - t0).count();
+        const double b = std::chrono::duration<double, std::milli>(t2 - t1).count();
+        (layerFirst ? layer : direct) += a;
+        (layerFirst ? direct : layer) += b;
+        layerFirst = !layerFirst;
     }
+    const double n = static_cast<double>(state.iterations());
+    state.counters["layer_ms"] = layer / n;
+    state.counters["direct_ms"] = direct / n;
+    state.counters["records"] = static_cast<double>(f.grid.Rows() / 2);
     if (bad) state.SkipWithError("bad row");
     // The same grid as the program's build.
     fieldbook::TextGrid g;
@@ -462,8 +479,7 @@ void BM_SaveDirect(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_BuildGrid)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_BuildDirect)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Build)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(BM_ShowGrid)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ShowDirect)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SaveRows)->Unit(benchmark::kMillisecond);

@@ -317,9 +317,9 @@ void BM_BookReopen(benchmark::State& state) {
     if (!same) state.SkipWithError("direct reopen differs from the program's");
 }
 
-BENCHMARK(BM_BookBuild)->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_BookSave)->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_BookReopen)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_BookBuild)->Unit(benchmark::kMillisecond)->MinTime(kMinTime);
+BENCHMARK(BM_BookSave)->Unit(benchmark::kMillisecond)->MinTime(kMinTime);
+BENCHMARK(BM_BookReopen)->Unit(benchmark::kMillisecond)->MinTime(kMinTime);
 
 }  // namespace
 

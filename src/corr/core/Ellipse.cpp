@@ -228,15 +228,24 @@ std::optional<SectionResult> computeSection(TextGrid& g1, TextGrid& g2, const Se
     const int step = start < end ? 2 : -2;
     const int half = step / 2;
 
+    // The heights of the section's benchmarks and the distances between them, read once:
+    // the mean and the shares below both use them (the computation writes neither column).
+    std::vector<double> heights, dists;
+    heights.reserve(static_cast<size_t>((end - start) / step + 1));
+    dists.reserve(heights.capacity());
     double sum = 0;
     int count = 0;
     for (int r = start;; r += step) {
-        sum += value(g1.at(r, HEIGHT));
+        heights.push_back(value(g1.at(r, HEIGHT)));
+        sum += heights.back();
         ++count;
         if (r == end) break;
     }
     double D = 0;
-    for (int r = start + half; r != end + half; r += step) D += value(g1.at(r, DIST));
+    for (int r = start + half; r != end + half; r += step) {
+        dists.push_back(value(g1.at(r, DIST)));
+        D += dists.back();
+    }
 
     const double b1 = value(in.startDeg) + value(in.startMin) / 60;
     const double b2 = value(in.endDeg) + value(in.endMin) / 60;
@@ -256,18 +265,20 @@ std::optional<SectionResult> computeSection(TextGrid& g1, TextGrid& g2, const Se
     } else if (vb::Trim(g2.at(rows - 3, TO_BM)) == vb::Trim(g1.at(start, BM))) {
         S = value(g2.at(rows - 3, K));
     }
-    auto write = [&](int r, double correction) {
-        const std::string c = f.fmtCorrection(correction);
-        g1.set(r, CORR, c);
-        g1.set(r, RESULT, f.fmtHeight(value(c) / 1000 + value(g1.at(r, HEIGHT))));
+    auto write = [&](int r, double height, double correction) {
+        std::string c = f.fmtCorrection(correction);
+        const double result = value(c) / 1000 + height;
+        g1.set(r, CORR, std::move(c));
+        g1.set(r, RESULT, f.fmtHeight(result));
     };
-    write(start, S);
+    write(start, heights[0], S);
     double C = 0;
-    for (int r = start + half; r != end + half; r += step) {
-        C += value(g1.at(r, DIST));
+    size_t k = 0;
+    for (int r = start + half; r != end + half; r += step, ++k) {
+        C += dists[k];
         const double ratio = D != 0 ? C / D : 0;
         const double share = sign(ratio * out.E) * floor15(std::fabs(ratio * out.E * 10) + 0.5) / 10;
-        write(r + half, S + share);
+        write(r + half, heights[k + 1], S + share);
     }
     return out;
 }

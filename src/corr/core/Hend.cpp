@@ -134,9 +134,11 @@ void compute(TextGrid& g, const std::string& referenceDate, const HendFormats& f
     std::string stem;
     double Fn = 0, Fo = 0, Fd1 = 0, Fd2 = 0, Fc = 0;
     for (int R = 1; R < rows; R += 2) {
-        const std::string flag = g.at(R, MARK);
-        const std::string newDate = g.at(R, NEW_DATE);
-        const std::string oldDate = g.at(R, OLD_DATE);
+        // Cells of this row the loop reads only (it writes other columns of it, and other
+        // rows, none of which moves a cell).
+        const std::string& flag = g.at(R, MARK);
+        const std::string& newDate = g.at(R, NEW_DATE);
+        const std::string& oldDate = g.at(R, OLD_DATE);
         // The day counts of this benchmark only.
         long D1 = 0, D2 = 0;
         const std::optional<double> newDay = dateOf(newDate);
@@ -325,9 +327,13 @@ std::optional<std::string> reopen(dao::Database& db, const SetKey& key, TextGrid
         HendRow::備考2};
     dao::Recordset rs = db.OpenRecordset(cols.selectFrom() + cond + " ORDER BY SaveOrder", dao::dbOpenSnapshot, params);
     std::optional<std::string> reference;
+    // The fields are taken once and read row by row.
+    std::vector<dao::Field> fields;
+    fields.reserve(cols.size());
+    for (int i = 0; i < static_cast<int>(cols.size()); ++i) fields.push_back(rs.Fields(i));
     int r = 1;
     for (; !rs.IsEOF(); rs.MoveNext()) {
-        auto text = [&rs](int i) { return trimOrEmpty(rs.Fields(i).Value()); };
+        auto text = [&fields](int i) { return trimOrEmpty(fields[static_cast<size_t>(i)].Value()); };
         reference = text(2);
         const std::string mark = text(3);
         g.moveRow(r);
