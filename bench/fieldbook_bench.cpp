@@ -17,6 +17,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "SideBySide.h"
 #include "fieldbook/core/Parsers.h"
 #include "fieldbook/core/ReceivedImport.h"
 #include "schema/Schema.h"
@@ -278,19 +279,6 @@ std::vector<fieldbook::LineRow> lineRows() {
     return out;
 }
 
-void BM_ParsePages(benchmark::State& state) {
-    const std::vector<fieldbook::LineRow> rows = lineRows();
-    for (auto _ : state) {
-        fieldbook::SectionGroupNo = 0;
-        fieldbook::SectionRowCount = 0;
-        fieldbook::SectionGrid grid;
-        fieldbook::parsePages(rows, grid, 1);
-        benchmark::DoNotOptimize(grid.rows.data());
-        state.counters["rows"] = static_cast<double>(grid.rows.size());
-    }
-    state.SetItemsProcessed(state.iterations() * static_cast<long>(rows.size()));
-}
-
 // The most direct way of the same parse: one plain pass over the same lines, written
 // for the one layout this field book holds (second layout, first grade), doing what the
 // program does for it: each line searched for the same words (the stop mark, a head of
@@ -516,22 +504,41 @@ bool parse(const std::vector<fieldbook::LineRow>& lines, fieldbook::SectionGrid&
 
 }  // namespace direct
 
-void BM_ParseDirectScan(benchmark::State& state) {
+// The program's parse and the direct scan side by side in every iteration (bench/SideBySide.h):
+// each takes some tens of milliseconds, and run apart they saw different load. Each starts
+// from an empty grid made outside its timing. Checked once, untimed: the direct grid is the
+// program's.
+void BM_ParsePages(benchmark::State& state) {
     const std::vector<fieldbook::LineRow> rows = lineRows();
-    fieldbook::SectionGrid grid;
-    for (auto _ : state) {
+    const auto fresh = [](fieldbook::SectionGrid& grid) {
         fieldbook::SectionGroupNo = 0;
         fieldbook::SectionRowCount = 0;
         grid = fieldbook::SectionGrid();
-        if (!direct::parse(rows, grid)) state.SkipWithError("direct parse refused a line");
-        benchmark::DoNotOptimize(grid.rows.data());
-    }
-    // Checked once, untimed: the direct grid is the program's.
-    fieldbook::SectionGroupNo = 0;
-    fieldbook::SectionRowCount = 0;
-    fieldbook::SectionGrid program;
+    };
+    fieldbook::SectionGrid program, plain;
+    fresh(program);
     fieldbook::parsePages(rows, program, 1);
-    if (program.rows != grid.rows) state.SkipWithError("direct parse differs from the program's");
+    fresh(plain);
+    if (!direct::parse(rows, plain)) {
+        state.SkipWithError("direct parse refused a line");
+        return;
+    }
+    if (program.rows != plain.rows) {
+        state.SkipWithError("direct parse differs from the program's");
+        return;
+    }
+    bench::sideBySide(
+        state,
+        [&] {
+            fieldbook::parsePages(rows, program, 1);
+            benchmark::DoNotOptimize(program.rows.data());
+        },
+        [&] {
+            direct::parse(rows, plain);
+            benchmark::DoNotOptimize(plain.rows.data());
+        },
+        [&] { fresh(program); }, [&] { fresh(plain); });
+    state.counters["rows"] = static_cast<double>(program.rows.size());
     state.SetItemsProcessed(state.iterations() * static_cast<long>(rows.size()));
 }
 
@@ -539,8 +546,7 @@ BENCHMARK(BM_ImportListing)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ImportDirectSqlite)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ImportListingFirstInProcess)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 BENCHMARK(BM_ImportDirectFirstInProcess)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
-BENCHMARK(BM_ParsePages)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ParseDirectScan)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ParsePages)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 }  // namespace
 

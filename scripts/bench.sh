@@ -318,14 +318,21 @@ if rows:
         if i == 0:
             print("  ".join("-" * x for x in w))
 
-sizes = sorted((statistics.median(c["pages"]), statistics.median(c["peak_MB"]), name)
-               for (p, name), c in counters.items() if p == "bench_report_memory" and "pages" in c and "peak_MB" in c)
-if sizes:
+# One table per report the memory bench measures by pages (its benchmarks BM_<Name>PeakMemory).
+tables = {}
+for (p, name), c in counters.items():
+    if p == "bench_report_memory" and "pages" in c and "peak_MB" in c:
+        report = name.split("/")[0].removeprefix("BM_").removesuffix("PeakMemory")
+        tables.setdefault(report, []).append((statistics.median(c["pages"]), statistics.median(c["peak_MB"])))
+titles = {"LandscapeTable": "landscape results table", "PortraitTable": "portrait results table"}
+for report, sizes in sorted(tables.items()):
+    sizes.sort()
     print()
-    print("landscape results table: peak memory by pages")
+    print(f"{titles.get(report, report)}: peak memory by pages")
     print(f"{'pages':>6}  {'peak MB':>8}  {'kB/page':>8}  {'kB a page added':>15}")
-    for i, (pages, mb, _) in enumerate(sizes):
-        added = "-" if i == 0 else f"{(mb - sizes[i - 1][1]) * 1024 / (pages - sizes[i - 1][0]):.1f}"
+    for i, (pages, mb) in enumerate(sizes):
+        added = "-" if i == 0 or pages == sizes[i - 1][0] else \
+            f"{(mb - sizes[i - 1][1]) * 1024 / (pages - sizes[i - 1][0]):.1f}"
         print(f"{pages:>6.0f}  {mb:>8.1f}  {mb * 1024 / pages:>8.1f}  {added:>15}")
 PY
 
