@@ -215,14 +215,90 @@ void BM_EllipseSection(benchmark::State& state) {
         });
 }
 
+// The ellipse save the most direct way: in one transaction the set's rows and sections
+// deleted, and each record of the grid (two lines a benchmark, one at a route end) inserted
+// with the same 14 columns the program writes, an empty cell as Null.
+void saveEllipseDirect(sqlite3* db, const cc::TextGrid& g) {
+    namespace e = cc::ellipse;
+    sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+    sqlite3_exec(db,
+                 "DELETE FROM KansokuSeikaDataDaen WHERE JobId = 'A' AND 事業番号 = 'R1' AND 路線番号 = 'A-1     ' AND "
+                 "DataKubun = '0'",
+                 nullptr, nullptr, nullptr);
+    sqlite3_exec(db,
+                 "DELETE FROM DaenHoseiChiHyouData WHERE JobId = 'A' AND 事業番号 = 'R1' AND 路線番号 = 'A-1     ' AND "
+                 "DataKubun = '0'",
+                 nullptr, nullptr, nullptr);
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(db,
+                       "INSERT INTO KansokuSeikaDataDaen (JobId, SaveOrder, 事業番号, 路線番号, 標石番号, 距離, 楕円補正値,"
+                       " 標高, 中数, 楕円補正結果, 備考1, 備考2, DataKubun, RosenEndDataFlg)"
+                       " VALUES ('A', ?, 'R1', ?, ?, ?, ?, ?, ?, ?, ?, ?, '0', ?)",
+                       -1, &st, nullptr);
+    auto bind = [st](int i, const std::string& t) {
+        if (t.empty())
+            sqlite3_bind_null(st, i);
+        else
+            sqlite3_bind_text(st, i, t.c_str(), static_cast<int>(t.size()), SQLITE_STATIC);
+    };
+    const std::string none;
+    const int n = g.Rows();
+    for (int i = 1; i < n;) {
+        const std::string& mark = g.at(i, e::MARK);
+        const bool end = mark == "-1";
+        if (!g.at(i, e::BM).empty() || !g.at(i, e::ORDER).empty()) {
+            sqlite3_bind_int(st, 1, std::atoi(g.at(i, e::ORDER).c_str()));
+            bind(2, g.at(i, e::ROUTE));
+            bind(3, g.at(i, e::BM));
+            sqlite3_bind_double(st, 4, end ? 0 : std::round(std::atof(g.at(i + 1, e::DIST).c_str()) * 1000 * 1000) / 1000);
+            bind(5, g.at(i, e::CORR));
+            bind(6, g.at(i, e::HEIGHT));
+            bind(7, end ? none : g.at(i + 1, e::HEIGHT));
+            bind(8, g.at(i, e::RESULT));
+            bind(9, g.at(i, e::REMARK));
+            bind(10, end ? none : g.at(i + 1, e::REMARK));
+            bind(11, mark);
+            sqlite3_step(st);
+            sqlite3_reset(st);
+        }
+        i += end ? 1 : 2;
+    }
+    sqlite3_finalize(st);
+    sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+}
+
+// The stored rows of a table for job A, each value with its type, in rowid order.
+std::string storedRows(sqlite3* db, const char* table) {
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(db, (std::string("SELECT * FROM ") + table + " WHERE JobId = 'A' ORDER BY rowid").c_str(), -1,
+                       &st, nullptr);
+    std::string out;
+    while (sqlite3_step(st) == SQLITE_ROW) {
+        for (int c = 0; c < sqlite3_column_count(st); ++c) {
+            out += std::to_string(sqlite3_column_type(st, c)) + ":";
+            if (const unsigned char* t = sqlite3_column_text(st, c)) out += reinterpret_cast<const char*>(t);
+            out += '\t';
+        }
+        out += '\n';
+    }
+    sqlite3_finalize(st);
+    return out;
+}
+
 void BM_EllipseSave(benchmark::State& state) {
     Fixture fx;
     cc::TextGrid g1, g2;
     cc::ellipse::initGrids(g1, g2);
     cc::ellipse::load(fx.db, kKey, fx.f, g1);
-    const std::vector<Row> rows = loadDirect(fx.raw, fx.texts);
-    compare(state, [&] { cc::ellipse::save(fx.db, kKey, g1, g2); },
-            [&] { saveDirect(fx.raw, rows, "KansokuSeikaDataDaen"); });
+    // Once, untimed: the direct save leaves the rows the program's save leaves.
+    cc::ellipse::save(fx.db, kKey, g1, g2);
+    const std::string program = storedRows(fx.raw, "KansokuSeikaDataDaen");
+    saveEllipseDirect(fx.raw, g1);
+    if (program.empty() || storedRows(fx.raw, "KansokuSeikaDataDaen") != program) {
+        state.SkipWithError("the direct save does not store the program's rows");
+        return;
+    }
+    compare(state, [&] { cc::ellipse::save(fx.db, kKey, g1, g2); }, [&] { saveEllipseDirect(fx.raw, g1); });
 }
 
 void BM_TanrosenLoad(benchmark::State& state) {
