@@ -156,14 +156,87 @@ void BM_OrthoRecompute(benchmark::State& state) {
     compare(state, [&] { cc::ortho::recompute(g, 2, fx.f); }, [&] { recomputeDirect(rows, fx.texts, 10000); });
 }
 
+// The stored rows of a table for job A, each value with its type, in rowid order.
+std::string storedRows(sqlite3* db, const char* table) {
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(db, (std::string("SELECT * FROM ") + table + " WHERE JobId = 'A' ORDER BY rowid").c_str(), -1,
+                       &st, nullptr);
+    std::string out;
+    while (sqlite3_step(st) == SQLITE_ROW) {
+        for (int c = 0; c < sqlite3_column_count(st); ++c) {
+            out += std::to_string(sqlite3_column_type(st, c)) + ":";
+            if (const unsigned char* t = sqlite3_column_text(st, c)) out += reinterpret_cast<const char*>(t);
+            out += '\t';
+        }
+        out += '\n';
+    }
+    sqlite3_finalize(st);
+    return out;
+}
+
+// The orthometric save the most direct way: in one transaction the set's rows deleted and one
+// row inserted per interval line of the grid (and per route end), with the same 13 columns
+// the program writes: the benchmark's cells from the line above, the interval's from its own
+// line, an empty cell as Null.
+void saveOrthoDirect(sqlite3* db, const cc::TextGrid& g) {
+    namespace o = cc::ortho;
+    sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+    sqlite3_exec(db,
+                 "DELETE FROM KansokuSeikaDataSeihyou WHERE JobId = 'A' AND 事業番号 = 'R1' AND 路線番号 = 'A-1     ' AND "
+                 "DataKubun = '0'",
+                 nullptr, nullptr, nullptr);
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(db,
+                       "INSERT INTO KansokuSeikaDataSeihyou (JobId, 事業番号, 路線番号, DataKubun, SaveOrder, 水準点番号,"
+                       " 標高, 備考1, 備考2, RosenEndDataFlg, 中数, 正標高補正数, 正標高結果)"
+                       " VALUES ('A', 'R1', ?, '0', ?, ?, ?, ?, ?, ?, ?, ?, ?)",
+                       -1, &st, nullptr);
+    auto bind = [st](int i, const std::string& t) {
+        if (t.empty())
+            sqlite3_bind_null(st, i);
+        else
+            sqlite3_bind_text(st, i, t.c_str(), static_cast<int>(t.size()), SQLITE_STATIC);
+    };
+    const std::string none;
+    int benchmark = 0, order = 0;
+    for (int r = 1; r < g.Rows(); ++r) {
+        const bool interval = g.at(r, o::BM).empty();
+        if (!interval) benchmark = r;
+        if (interval && benchmark == 0) continue;
+        const bool end = g.at(r, o::FLAG) == "-1";
+        if (!interval && !end) continue;
+        const int b = benchmark;
+        bind(1, g.at(b, o::ROUTE));
+        sqlite3_bind_int(st, 2, ++order);
+        bind(3, g.at(b, o::BM));
+        bind(4, g.at(b, o::RESULT));
+        bind(5, g.at(b, o::REMARK));
+        bind(6, interval ? g.at(r, o::REMARK) : none);
+        bind(7, g.at(b, o::FLAG));
+        bind(8, end || !interval ? none : g.at(r, o::HEIGHT));
+        bind(9, end || !interval ? none : g.at(r, o::CORR));
+        bind(10, end || !interval ? none : g.at(r, o::RESULT));
+        sqlite3_step(st);
+        sqlite3_reset(st);
+    }
+    sqlite3_finalize(st);
+    sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+}
+
 void BM_OrthoSave(benchmark::State& state) {
     Fixture fx;
     cc::TextGrid g;
     cc::ortho::initGrid(g);
     cc::ortho::load(fx.db, kKey, "", fx.f, g);
-    const std::vector<Row> rows = loadDirect(fx.raw, fx.texts);
-    compare(state, [&] { cc::ortho::save(fx.db, kKey, g); },
-            [&] { saveDirect(fx.raw, rows, "KansokuSeikaDataSeihyou"); });
+    // Once, untimed: the direct save leaves the rows the program's save leaves.
+    cc::ortho::save(fx.db, kKey, g);
+    const std::string program = storedRows(fx.raw, "KansokuSeikaDataSeihyou");
+    saveOrthoDirect(fx.raw, g);
+    if (program.empty() || storedRows(fx.raw, "KansokuSeikaDataSeihyou") != program) {
+        state.SkipWithError("the direct save does not store the program's rows");
+        return;
+    }
+    compare(state, [&] { cc::ortho::save(fx.db, kKey, g); }, [&] { saveOrthoDirect(fx.raw, g); });
 }
 
 void BM_EllipseLoad(benchmark::State& state) {
@@ -265,24 +338,6 @@ void saveEllipseDirect(sqlite3* db, const cc::TextGrid& g) {
     }
     sqlite3_finalize(st);
     sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
-}
-
-// The stored rows of a table for job A, each value with its type, in rowid order.
-std::string storedRows(sqlite3* db, const char* table) {
-    sqlite3_stmt* st = nullptr;
-    sqlite3_prepare_v2(db, (std::string("SELECT * FROM ") + table + " WHERE JobId = 'A' ORDER BY rowid").c_str(), -1,
-                       &st, nullptr);
-    std::string out;
-    while (sqlite3_step(st) == SQLITE_ROW) {
-        for (int c = 0; c < sqlite3_column_count(st); ++c) {
-            out += std::to_string(sqlite3_column_type(st, c)) + ":";
-            if (const unsigned char* t = sqlite3_column_text(st, c)) out += reinterpret_cast<const char*>(t);
-            out += '\t';
-        }
-        out += '\n';
-    }
-    sqlite3_finalize(st);
-    return out;
 }
 
 void BM_EllipseSave(benchmark::State& state) {
@@ -454,8 +509,12 @@ void saveHendDirect(sqlite3* db, const cc::TextGrid& g) {
     sqlite3_prepare_v2(db,
                        "INSERT INTO KansokuSeikaDataHend (JobId, SaveOrder, 事業番号, 路線番号, 標石番号, 基準観測日,"
                        " DataKubun, RosenEndDataFlg, 新観測年月日, 新観測比高, 旧測年月日, 旧観測比高, 比高差,"
-                       " 新_旧経過日数, 日毎比高変化, 基準_新経過日数, 変動補正量, 変動補正結果, 備考1, 備考2)"
-                       " VALUES ('A', ?, 'R1', 'A-1     ', ?, '2005/04/01', '0', ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
+                       " 新_旧経過日数, 日毎比高変化, 基準_新経過日数, 変動補正量, 変動補正結果, 備考1, 備考2,"
+                       " 新設点BrankFlg, 新設点Flg, 新設点用変動補正量, 新設点用新観測比高, 新設点用旧測年月日,"
+                       " 新設点用旧観測比高, 新設点用比高差, 新設点用新_旧経過日数, 新設点用基準_新経過日数,"
+                       " 新設点用日毎比高変化, 新設点用変動補正結果, 新設点用平均_新観測年月日)"
+                       " VALUES ('A', ?, 'R1', 'A-1     ', ?, '2005/04/01', '0', ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?,"
+                       " ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
                        -1, &st, nullptr);
     auto bind = [st](int i, const std::string& t) {
         if (t.empty())
@@ -479,6 +538,26 @@ void saveHendDirect(sqlite3* db, const cc::TextGrid& g) {
         bind(13, g.at(r + 1, h::REF_DIFF));
         bind(14, g.at(r, h::REMARK));
         bind(15, g.at(r + 1, h::REMARK));
+        // A new point (no old date, no route end or closing mark, below the first record)
+        // keeps its own copy of the values around it; the record above it is marked.
+        auto isNew = [&](int row) {
+            const std::string& m = g.at(row, h::MARK);
+            return row >= 3 && g.at(row, h::OLD_DATE).empty() && m != "-1" && m != "-2";
+        };
+        const bool np = isNew(r);
+        const bool blank = g.at(r, h::MARK) != "-1" && r + 2 < g.Rows() && isNew(r + 2);
+        static const std::string mark = "-1";
+        if (blank) bind(16, mark); else sqlite3_bind_null(st, 16);
+        if (np) bind(17, mark); else sqlite3_bind_null(st, 17);
+        const std::pair<int, int> copies[] = {{0, h::CORR},         {0, h::NEW_DIFF},     {-2, h::OLD_DATE},
+                                              {-1, h::OLD_DIFF},    {-1, h::CHANGE},      {-2, h::DAYS_OLD_NEW},
+                                              {-2, h::DAYS_NEW_REF}, {-1, h::DAILY},       {-1, h::REF_DIFF},
+                                              {-1, h::NEW_DATE}};
+        int p = 18;
+        for (const auto& [dr, c] : copies) {
+            if (np) bind(p, g.at(r + dr, c)); else sqlite3_bind_null(st, p);
+            ++p;
+        }
         sqlite3_step(st);
         sqlite3_reset(st);
         if (g.at(r, h::MARK) == "-1") break;
@@ -492,6 +571,14 @@ void BM_HendSave(benchmark::State& state) {
     cc::TextGrid g;
     loadVariation(fx, g);
     int written = 0;
+    // Once, untimed: the direct save leaves the rows the program's save leaves.
+    cc::hend::save(fx.db, kKey, "2005/04/01", g);
+    const std::string program = storedRows(fx.raw, "KansokuSeikaDataHend");
+    saveHendDirect(fx.raw, g);
+    if (program.empty() || storedRows(fx.raw, "KansokuSeikaDataHend") != program) {
+        state.SkipWithError("the direct save does not store the program's rows");
+        return;
+    }
     compare(state, [&] { written = cc::hend::save(fx.db, kKey, "2005/04/01", g); }, [&] { saveHendDirect(fx.raw, g); });
     if (written != kBenchmarks) state.SkipWithError("rows");
 }
