@@ -86,15 +86,24 @@ std::vector<Row> loadDirect(sqlite3* db, std::vector<std::string>& texts) {
     return rows;
 }
 
-// The direct save: delete the set, insert one row per record in one transaction.
-void saveDirect(sqlite3* db, const std::vector<Row>& rows, const char* table) {
+// Binds a grid cell's text as the saves store it: an empty cell as Null. The text must
+// outlive the statement's step.
+void bindTextOrNull(sqlite3_stmt* st, int i, const std::string& t) {
+    if (t.empty())
+        sqlite3_bind_null(st, i);
+    else
+        sqlite3_bind_text(st, i, t.c_str(), static_cast<int>(t.size()), SQLITE_STATIC);
+}
+
+// The direct single-route save: delete the set, insert one row per record in one transaction.
+void saveTanrosenDirect(sqlite3* db, const std::vector<Row>& rows) {
     sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
-    sqlite3_exec(db, (std::string("DELETE FROM ") + table + " WHERE JobId = 'A' AND 事業番号 = 'R1'").c_str(), nullptr,
-                 nullptr, nullptr);
+    sqlite3_exec(db, "DELETE FROM KansokuSeikaDataTanrosen WHERE JobId = 'A' AND 事業番号 = 'R1'", nullptr, nullptr,
+                 nullptr);
     sqlite3_stmt* st = nullptr;
-    sqlite3_prepare_v2(db, (std::string("INSERT INTO ") + table + " (JobId, 事業番号, 路線番号, DataKubun, SaveOrder, "
-                           + (std::string(table) == "KansokuSeikaDataDaen" ? "標石番号" : "水準点番号") +
-                           ", 標高, 中数) VALUES ('A', 'R1', 'A-1     ', '0', ?, ?, ?, ?)").c_str(),
+    sqlite3_prepare_v2(db,
+                       "INSERT INTO KansokuSeikaDataTanrosen (JobId, 事業番号, 路線番号, DataKubun, SaveOrder, 水準点番号,"
+                       " 標高, 中数) VALUES ('A', 'R1', 'A-1     ', '0', ?, ?, ?, ?)",
                        -1, &st, nullptr);
     char h[32], m[32];
     int order = 0;
@@ -191,12 +200,7 @@ void saveOrthoDirect(sqlite3* db, const cc::TextGrid& g) {
                        " 標高, 備考1, 備考2, RosenEndDataFlg, 中数, 正標高補正数, 正標高結果)"
                        " VALUES ('A', 'R1', ?, '0', ?, ?, ?, ?, ?, ?, ?, ?, ?)",
                        -1, &st, nullptr);
-    auto bind = [st](int i, const std::string& t) {
-        if (t.empty())
-            sqlite3_bind_null(st, i);
-        else
-            sqlite3_bind_text(st, i, t.c_str(), static_cast<int>(t.size()), SQLITE_STATIC);
-    };
+    auto bind = [st](int i, const std::string& t) { bindTextOrNull(st, i, t); };
     const std::string none;
     int benchmark = 0, order = 0;
     for (int r = 1; r < g.Rows(); ++r) {
@@ -308,12 +312,7 @@ void saveEllipseDirect(sqlite3* db, const cc::TextGrid& g) {
                        " 標高, 中数, 楕円補正結果, 備考1, 備考2, DataKubun, RosenEndDataFlg)"
                        " VALUES ('A', ?, 'R1', ?, ?, ?, ?, ?, ?, ?, ?, ?, '0', ?)",
                        -1, &st, nullptr);
-    auto bind = [st](int i, const std::string& t) {
-        if (t.empty())
-            sqlite3_bind_null(st, i);
-        else
-            sqlite3_bind_text(st, i, t.c_str(), static_cast<int>(t.size()), SQLITE_STATIC);
-    };
+    auto bind = [st](int i, const std::string& t) { bindTextOrNull(st, i, t); };
     const std::string none;
     const int n = g.Rows();
     for (int i = 1; i < n;) {
@@ -405,7 +404,7 @@ void BM_TanrosenSave(benchmark::State& state) {
     cc::tanrosen::compute(g, "0", lists.known, fx.f);
     const std::vector<Row> rows = loadDirect(fx.raw, fx.texts);
     compare(state, [&] { cc::tanrosen::save(fx.db, kKey, g); },
-            [&] { saveDirect(fx.raw, rows, "KansokuSeikaDataTanrosen"); });
+            [&] { saveTanrosenDirect(fx.raw, rows); });
 }
 
 // The variation correction: load with dates, then every section to a reference date.
@@ -516,12 +515,7 @@ void saveHendDirect(sqlite3* db, const cc::TextGrid& g) {
                        " VALUES ('A', ?, 'R1', 'A-1     ', ?, '2005/04/01', '0', ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?,"
                        " ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
                        -1, &st, nullptr);
-    auto bind = [st](int i, const std::string& t) {
-        if (t.empty())
-            sqlite3_bind_null(st, i);
-        else
-            sqlite3_bind_text(st, i, t.c_str(), static_cast<int>(t.size()), SQLITE_STATIC);
-    };
+    auto bind = [st](int i, const std::string& t) { bindTextOrNull(st, i, t); };
     for (int r = 1; r < g.Rows(); r += 2) {
         sqlite3_bind_int(st, 1, std::atoi(g.at(r, h::ORDER).c_str()));
         bind(2, g.at(r, h::BM));
@@ -546,17 +540,16 @@ void saveHendDirect(sqlite3* db, const cc::TextGrid& g) {
         };
         const bool np = isNew(r);
         const bool blank = g.at(r, h::MARK) != "-1" && r + 2 < g.Rows() && isNew(r + 2);
-        static const std::string mark = "-1";
-        if (blank) bind(16, mark); else sqlite3_bind_null(st, 16);
-        if (np) bind(17, mark); else sqlite3_bind_null(st, 17);
+        static const std::string mark = "-1", none;
+        bind(16, blank ? mark : none);
+        bind(17, np ? mark : none);
         const std::pair<int, int> copies[] = {{0, h::CORR},         {0, h::NEW_DIFF},     {-2, h::OLD_DATE},
                                               {-1, h::OLD_DIFF},    {-1, h::CHANGE},      {-2, h::DAYS_OLD_NEW},
                                               {-2, h::DAYS_NEW_REF}, {-1, h::DAILY},       {-1, h::REF_DIFF},
                                               {-1, h::NEW_DATE}};
         int p = 18;
         for (const auto& [dr, c] : copies) {
-            if (np) bind(p, g.at(r + dr, c)); else sqlite3_bind_null(st, p);
-            ++p;
+            bind(p++, np ? g.at(r + dr, c) : none);
         }
         sqlite3_step(st);
         sqlite3_reset(st);
