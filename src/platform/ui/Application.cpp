@@ -4,6 +4,9 @@
 #include "FirstPaint.h"
 #include "Units.h"
 
+#include <algorithm>
+#include <utility>
+
 #include <QApplication>
 #include <QFont>
 #include <QIconEngine>
@@ -68,6 +71,42 @@ public:
         return QProxyStyle::standardIcon(which, option, widget);
     }
 
+    // Qt's raster painting hands a translucent run of 96 or more pixels (the rows of a line
+    // down, the pixels of a line across) to its thread pool and waits for it. A tab control's
+    // frame has such runs on every side (its shadow, outline and highlight lines), drawn at
+    // every paint. The frame is drawn in clipped pieces that hold fewer: its first 2 and last 3
+    // rows (the lines across) in pieces of 88 pixels, the rows between as a left and a right
+    // half (one side's lines down each) in bands of 88 rows. Each pixel is still drawn once, so
+    // the frame looks the same.
+    void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
+                       const QWidget* widget) const override {
+        // A frame of one or two rows or one column is drawn as it is: its lines then fall outside it.
+        const QRect all = option->rect;
+        if (element != PE_FrameTabWidget || all.width() < 2 || all.height() < 3 || !painter->transform().isIdentity()) {
+            QProxyStyle::drawPrimitive(element, option, painter, widget);
+            return;
+        }
+        constexpr int run = 88;
+        auto drawIn = [&](const QRect& piece) {
+            if (piece.isEmpty()) return;
+            painter->save();
+            painter->setClipRect(piece, Qt::IntersectClip);
+            QProxyStyle::drawPrimitive(element, option, painter, widget);
+            painter->restore();
+        };
+        const int firstMiddle = std::min(all.top() + 2, all.bottom() + 1);
+        const int lastMiddle = std::max(all.bottom() - 3, firstMiddle - 1);
+        for (const auto& [top, bottom] : {std::pair(all.top(), firstMiddle - 1), std::pair(lastMiddle + 1, all.bottom())})
+            for (int left = all.left(); left <= all.right(); left += run)
+                drawIn(QRect(QPoint(left, top), QPoint(std::min(left + run - 1, all.right()), bottom)));
+        const int half = all.left() + all.width() / 2;
+        for (int top = firstMiddle; top <= lastMiddle; top += run) {
+            const int bottom = std::min(top + run - 1, lastMiddle);
+            drawIn(QRect(QPoint(all.left(), top), QPoint(half - 1, bottom)));
+            drawIn(QRect(QPoint(half, top), QPoint(all.right(), bottom)));
+        }
+    }
+
     void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
                      const QWidget* widget) const override {
         const auto* button = qstyleoption_cast<const QStyleOptionButton*>(option);
@@ -128,7 +167,15 @@ private:
 
 QStyle* makeSuiteStyle() { return new SuiteStyle(); }
 
-QFont dialogFont() { return makeFont(DialogFaceName, DialogFacePoints); }
+QFont dialogFont() {
+    QFont f = makeFont(DialogFaceName, DialogFacePoints);
+    // Drawn from the outlines as they are. The hinting that fontconfig asks for by default
+    // makes FreeType's auto-hinter analyse every Japanese glyph, twice (once for its width,
+    // once to draw it): most of a form's start after Qt's own. Text widths and places do not
+    // change, as Qt lays out this font by its design widths either way.
+    f.setHintingPreference(QFont::PreferNoHinting);
+    return f;
+}
 
 QFont fixedFont(const QFont& base) {
     QFont f = base;

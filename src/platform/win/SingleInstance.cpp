@@ -1,8 +1,11 @@
 #include "win/SingleInstance.h"
 
 #include <QDir>
-#include <QLockFile>
 #include <QStandardPaths>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 namespace win {
 
@@ -16,12 +19,20 @@ std::string SingleInstance::lockFilePath(const std::string& programName) {
 }
 
 SingleInstance::SingleInstance(const std::string& programName) {
-    auto lock = std::make_unique<QLockFile>(QString::fromStdString(lockFilePath(programName)));
-    // Only a dead owner makes a lock stale, never its age: a program may run for days.
-    lock->setStaleLockTime(0);
-    if (lock->tryLock(0)) lock_ = std::move(lock);
+    // A lock of the open file, not of its contents: nothing is written, so starting a program
+    // waits on no disk. A second open of the file, in this process or another, is refused the
+    // lock while this one is open.
+    const std::string path = lockFilePath(programName);
+    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0) return;
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0)
+        fd_ = fd;
+    else
+        ::close(fd);
 }
 
-SingleInstance::~SingleInstance() = default;  // QLockFile unlocks on destruction
+SingleInstance::~SingleInstance() {
+    if (fd_ >= 0) ::close(fd_);  // closing the file releases its lock
+}
 
 }  // namespace win

@@ -4,14 +4,11 @@
 //   win::SingleInstance guard("RAVOHOME");
 //   if (guard.alreadyRunning()) return 0;
 //
-// The first guard of a name takes a lock file in the user's runtime folder; the lock is
-// released when the guard is destroyed or the process ends. A lock left by a process that
-// crashed is recognised as stale and taken over. Names compare without regard to case.
+// The first guard of a name takes an exclusive lock on a file in the user's runtime folder;
+// the system releases it when the guard is destroyed or the process ends in any way, so a
+// program that crashed leaves no lock behind. Names compare without regard to case.
 
-#include <memory>
 #include <string>
-
-class QLockFile;
 
 namespace win {
 
@@ -23,13 +20,13 @@ public:
     SingleInstance& operator=(const SingleInstance&) = delete;
 
     // True when another live guard of the same name holds the lock.
-    bool alreadyRunning() const { return !lock_; }
+    bool alreadyRunning() const { return fd_ < 0; }
 
     // The lock file used for a program name.
     static std::string lockFilePath(const std::string& programName);
 
 private:
-    std::unique_ptr<QLockFile> lock_;
+    int fd_ = -1;  // the open lock file while this guard holds the lock
 };
 
 }  // namespace win

@@ -8,6 +8,13 @@
 #include <QMenu>
 #include <QStyle>
 #include <QThreadPool>
+#include <QImage>
+#include <QPainter>
+#include <QSemaphore>
+#include <QStyleFactory>
+#include <QStyleOptionTabWidgetFrame>
+
+#include <atomic>
 
 #include <memory>
 #include <QTest>
@@ -191,6 +198,57 @@ TEST_F(UiForm, FormKeepsTheLeastSizeOfItsControls) {
     EXPECT_GE(f.height(), button.bottom() + 1);
     f.setHeight(600);  // in code: taken as it is
     EXPECT_EQ(f.height(), twipsToPixels(600));
+}
+
+// A tab control's frame looks as Fusion draws it, and is drawn without Qt's thread pool: while
+// the pool's only thread is held busy, a frame that needed the pool could not be finished until
+// that thread was let go.
+TEST(UiStyle, TabFrameLooksAsFusionDrawsItAndNeedsNoPool) {
+    const std::unique_ptr<QStyle> suite(makeSuiteStyle());
+    const std::unique_ptr<QStyle> fusion(QStyleFactory::create(QStringLiteral("fusion")));
+    ASSERT_TRUE(fusion);
+    QThreadPool* pool = QThreadPool::globalInstance();
+    const int threads = pool->maxThreadCount();
+    pool->setMaxThreadCount(1);
+    const struct {
+        int width, height;
+        QTabBar::Shape shape;
+    } cases[] = {{521, 346, QTabBar::RoundedNorth}, {441, 354, QTabBar::RoundedSouth},
+                 {300, 500, QTabBar::RoundedWest}, {1000, 700, QTabBar::TriangularEast},
+                 {90, 91, QTabBar::RoundedNorth},  {700, 20, QTabBar::RoundedNorth},
+                 {3, 200, QTabBar::RoundedNorth},  {1, 1, QTabBar::RoundedNorth},
+                 {2, 2, QTabBar::RoundedNorth},    {2, 3, QTabBar::RoundedSouth},
+                 {200, 7, QTabBar::RoundedNorth}};
+    for (const auto& c : cases) {
+        QStyleOptionTabWidgetFrame option;
+        option.rect = QRect(5, 23, c.width, c.height);
+        option.palette = fusion->standardPalette();
+        option.shape = c.shape;
+        auto draw = [&](QStyle* style) {
+            QImage image(c.width + 10, c.height + 30, QImage::Format_RGB32);
+            image.fill(QColor(0x80, 0x90, 0xa0));  // unlike any colour of the frame
+            QPainter painter(&image);
+            style->drawPrimitive(QStyle::PE_FrameTabWidget, &option, &painter, nullptr);
+            return image;
+        };
+        const QImage expected = draw(fusion.get());
+
+        QSemaphore release;
+        QSemaphore started;
+        std::atomic<bool> heldToTheEnd{false};
+        pool->start([&] {
+            started.release();
+            heldToTheEnd = !release.tryAcquire(1, 30000);
+        });
+        started.acquire();
+        const QImage drawn = draw(suite.get());
+        release.release();
+        pool->waitForDone();
+
+        EXPECT_FALSE(heldToTheEnd) << c.width << "x" << c.height << ": the frame waited for the pool";
+        EXPECT_EQ(drawn, expected) << c.width << "x" << c.height << " shape " << c.shape;
+    }
+    pool->setMaxThreadCount(threads);
 }
 
 // A focused button shows a focus mark of its own, different from the default button's
