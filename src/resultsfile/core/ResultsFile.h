@@ -25,6 +25,7 @@
 #include <map>
 #include <stdexcept>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -134,6 +135,12 @@ public:
     // The correction of a row of block b that is the occurrence-th row (from 0) of its
     // benchmark number along the route; nullptr when there is none.
     const Correction* find(const Block& b, const ResultRow& row, size_t occurrence) const;
+    // The rows of a block's data kind and route by benchmark number, each number's rows in
+    // SaveOrder order; nullptr when there are none. Looked up once a block, then
+    // find(rowsOf(b), row, occurrence) is find(b, row, occurrence).
+    using BenchRows = std::unordered_map<std::string, std::vector<std::pair<long, Correction>>>;
+    const BenchRows* rowsOf(const Block& b) const;
+    const Correction* find(const BenchRows* rows, const ResultRow& row, size_t occurrence) const;
     // The reference date of a benchmark of a route, whatever the data kind ("" when none).
     std::string referenceDate(const std::string& route, const std::string& bm) const;
     size_t size() const { return rows_; }
@@ -141,9 +148,10 @@ public:
 private:
     using Key = std::pair<std::string, std::string>;            // data kind, route
     std::string kind_;
+    bool bySaveOrder_ = false;  // matched on SaveOrder as well (ellipse)
     size_t rows_ = 0;
     // By data kind and route: the rows of each benchmark number in SaveOrder order.
-    std::map<Key, std::map<std::string, std::vector<std::pair<long, Correction>>>> byBm_;
+    std::map<Key, BenchRows> byBm_;
     // Route and benchmark: reference date of the first row.
     std::map<std::pair<std::string, std::string>, std::string> refDates_;
 };

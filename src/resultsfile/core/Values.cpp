@@ -43,7 +43,10 @@ std::string nvl(const vb::Variant& v) {
     return vb::Trim(vb::CStr(v));
 }
 
-double numberOf(const std::string& text) { return vb::Val(text); }
+double numberOf(const std::string& text) {
+    // Val, with a plain decimal read at once.
+    return vb::readDecimal(text);
+}
 
 std::string formatNumber(double value, const char* pattern) {
     // The patterns of the file's numbers, fixed decimals, are written here without the
