@@ -189,7 +189,7 @@ void CorrectionTable::load(dao::Database& db, const std::string& kind, const std
     std::string dataKind, route, bm;
     // The rows of one data kind and route mostly follow one another: their set is looked up
     // again only when kind or route change.
-    BenchRows* set = nullptr;
+    Set* set = nullptr;
     std::string setKind, setRoute;
     for (; !rs.IsEOF(); rs.MoveNext()) {
         Correction c;
@@ -212,23 +212,23 @@ void CorrectionTable::load(dao::Database& db, const std::string& kind, const std
             setKind = dataKind;
             setRoute = route;
         }
-        (*set)[bm].emplace_back(saveOrderValue, std::move(c));
+        const auto [at, added] = set->try_emplace(bm);
+        if (added) at->second.index = set->size() - 1;
+        at->second.rows.emplace_back(saveOrderValue, std::move(c));
         ++rows_;
     }
     rs.Close();
 }
 
-const CorrectionTable::BenchRows* CorrectionTable::rowsOf(const Block& b) const {
+const CorrectionTable::Set* CorrectionTable::setOf(const Block& b) const {
     if (!knownCorrectionKind(kind_)) return nullptr;
     auto set = byBm_.find({b.kind, b.route});
     return set == byBm_.end() ? nullptr : &set->second;
 }
 
-const Correction* CorrectionTable::find(const BenchRows* set, const ResultRow& row, size_t occurrence) const {
-    if (!set) return nullptr;
-    auto rows = set->find(row.bm);
-    if (rows == set->end() || rows->second.empty()) return nullptr;
-    const auto& list = rows->second;
+const Correction* CorrectionTable::pick(const BenchRows& rows, const ResultRow& row, size_t occurrence) const {
+    const auto& list = rows.rows;
+    if (list.empty()) return nullptr;
     if (bySaveOrder_) {
         for (const auto& [order, c] : list)
             if (order == row.saveOrder) return &c;
@@ -240,7 +240,22 @@ const Correction* CorrectionTable::find(const BenchRows* set, const ResultRow& r
 }
 
 const Correction* CorrectionTable::find(const Block& b, const ResultRow& row, size_t occurrence) const {
-    return find(rowsOf(b), row, occurrence);
+    const Set* set = setOf(b);
+    if (!set) return nullptr;
+    auto rows = set->find(row.bm);
+    return rows == set->end() ? nullptr : pick(rows->second, row, occurrence);
+}
+
+void CorrectionTable::findAll(const Block& b, std::vector<const Correction*>& out) const {
+    out.assign(b.rows.size(), nullptr);
+    const Set* set = setOf(b);
+    if (!set) return;
+    // Passes of each benchmark number of the set so far, by its place in the set.
+    std::vector<size_t> passes(set->size(), 0);
+    for (size_t i = 0; i < b.rows.size(); ++i) {
+        auto rows = set->find(b.rows[i].bm);
+        if (rows != set->end()) out[i] = pick(rows->second, b.rows[i], passes[rows->second.index]++);
+    }
 }
 
 std::string CorrectionTable::referenceDate(const std::string& route, const std::string& bm) const {

@@ -11,7 +11,6 @@
 
 #include <algorithm>
 #include <string_view>
-#include <unordered_map>
 
 namespace resultsfile::core {
 
@@ -153,7 +152,6 @@ std::vector<std::string> buildLines(dao::Database& db, const Request& r) {
 
     static const Correction kNone;
     double total = 0;
-    std::unordered_map<std::string, size_t> passes;
     std::vector<const Correction*> found;
     for (const Block& b : blocks) {
         const std::string where = "路線 " + b.route;
@@ -161,14 +159,9 @@ std::vector<std::string> buildLines(dao::Database& db, const Request& r) {
         const ResultRow& last = b.rows.back();
 
         // The correction of each row, for that row's pass of its benchmark.
-        passes.clear();
-        found.assign(b.rows.size(), &kNone);
-        if (const CorrectionTable::BenchRows* set = table.rowsOf(b)) {
-            for (size_t i = 0; i < b.rows.size(); ++i) {
-                const size_t n = passes[b.rows[i].bm]++;
-                if (const Correction* c = table.find(set, b.rows[i], n)) found[i] = c;
-            }
-        }
+        table.findAll(b, found);
+        for (const Correction*& c : found)
+            if (!c) c = &kNone;
 
         std::string route = first.route;
         if (const size_t blank = route.find(' '); blank != std::string::npos) route = route.substr(blank + 1);

@@ -59,7 +59,8 @@ std::string formatNumber(double value, const char* pattern) {
 std::string formatText(const std::string& text, const char* pattern) {
     if (text.empty()) return text;
     double d = 0;
-    if (!vb::parseNumber(text, d)) return text;
+    // A plain decimal (the most of them) read at once, with the value the full reading gives.
+    if (!vb::plainDecimal(text, d) && !vb::parseNumber(text, d)) return text;
     return formatNumber(d, pattern);
 }
 
