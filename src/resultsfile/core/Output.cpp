@@ -26,7 +26,8 @@ public:
     }
     Record& add(std::string_view value) {
         ++n_;
-        if (value.find_first_of(",\r\n") != std::string_view::npos) refuse(value);
+        for (const char c : value)
+            if (c == ',' || c == '\r' || c == '\n') refuse(value);
         line_ += value;
         line_ += ',';
         return *this;
