@@ -219,6 +219,36 @@ TEST_F(ResultsFile, BenchmarkNumbersWithApostrophesAreFound) {
     EXPECT_TRUE(p05.ends_with(",4/16,,-0.4,-0.5005,,")) << p05;
 }
 
+TEST_F(ResultsFile, IntervalDayIsTheMonthAndDayOfTheDateAsNumbers) {
+    // Month: characters 5 and 6 of the stored date; day: its last two; each read as Val reads.
+    const struct {
+        vb::Variant date;
+        std::string day;
+    } cases[] = {
+        {"20190415", "4/15"},  {"20191231", "12/31"}, {"20190400", "4/0"},  {"2019041", "4/41"},
+        {"20190", "0/90"},     {"2019", "0/19"},      {"201904", "4/4"},    {"2019 4 5", "4/5"},
+        {"2019041a", "4/1"},   {"19/04/15", "4/15"},  {"２０１９０４１５", "0/0"}, {"2019年4月5", "0/0"},
+        {"年2019045", "90/45"},
+        {N, "0/0"},
+    };
+    for (const auto& c : cases) {
+        exec("UPDATE KansokuSeikaData SET 観測年月日 = ? WHERE 標石番号 = '1001'", {c.date});
+        const std::string p05 = records(request("1"), "P05")[0];
+        EXPECT_TRUE(p05.ends_with("," + c.day + ",1.2,,1.2360,,")) << c.day << ": " << p05;
+    }
+}
+
+TEST_F(ResultsFile, RoutesFollowInTheOrderOfTheDatabaseWithoutRegardToCase) {
+    // a to z compare as A to Z; texts equal but for their case stay two routes.
+    exec("UPDATE KansokuSeikaData SET 路線番号 = '1 b012' WHERE 路線番号 = ?", {kRouteA});
+    exec("UPDATE KansokuSeikaData SET 路線番号 = '1 C013' WHERE 路線番号 = ?", {kRouteB});
+    EXPECT_EQ(records(request("1"), "P01"), (std::vector<std::string>{"P01,b012,", "P01,C013,"}));
+    exec("UPDATE KansokuSeikaData SET 路線番号 = '1 a013' WHERE 路線番号 = '1 C013'");
+    EXPECT_EQ(records(request("1"), "P01"), (std::vector<std::string>{"P01,a013,", "P01,b012,"}));
+    exec("UPDATE KansokuSeikaData SET 路線番号 = '1 B012' WHERE 路線番号 = '1 b012' AND SaveOrder = 3");
+    EXPECT_EQ(records(request("1"), "P01"), (std::vector<std::string>{"P01,a013,", "P01,B012,", "P01,b012,"}));
+}
+
 TEST_F(ResultsFile, EllipseRowUnderAnotherSaveOrderIsNotFound) {
     EXPECT_EQ(records(request("2"), "P06")[6], "P06,2003,,,,,0,,");
 }

@@ -113,7 +113,13 @@ CrewEntry Masters::entry(const std::string& observer, const std::string& instrum
 
 std::vector<CrewEntry> crewEntries(const Block& b, const Masters& m) {
     std::set<std::tuple<std::string, std::string, std::string>> combos;
-    for (const ResultRow& r : b.rows) combos.emplace(r.observer, r.instrument, r.rod);
+    const ResultRow* before = nullptr;  // the row whose combination went in last
+    for (const ResultRow& r : b.rows) {
+        if (before && r.observer == before->observer && r.instrument == before->instrument && r.rod == before->rod)
+            continue;
+        combos.emplace(r.observer, r.instrument, r.rod);
+        before = &r;
+    }
     std::vector<CrewEntry> out;
     out.reserve(combos.size());
     for (const auto& [o, i, r] : combos) out.push_back(m.entry(o, i, r));

@@ -4,10 +4,10 @@
 #include "resultsfile/core/ResultsFile.h"
 
 #include "schema/Rows.h"
+#include "vb/Blanks.h"
 #include "vb/Strings.h"
 
 #include <algorithm>
-#include <cctype>
 
 namespace resultsfile::core {
 
@@ -21,11 +21,16 @@ struct NoCaseLess {
         if (k != 0) return k < 0;
         return compare(a.second, b.second) < 0;
     }
+    // The database folds the letters a to z only (bytes of other characters as they are).
+    static int upper(char c) {
+        const auto u = static_cast<unsigned char>(c);
+        return u >= 'a' && u <= 'z' ? u - ('a' - 'A') : u;
+    }
     static int compare(const std::string& a, const std::string& b) {
         const size_t n = std::min(a.size(), b.size());
         for (size_t i = 0; i < n; ++i) {
-            const int x = std::toupper(static_cast<unsigned char>(a[i]));
-            const int y = std::toupper(static_cast<unsigned char>(b[i]));
+            const int x = upper(a[i]);
+            const int y = upper(b[i]);
             if (x != y) return x < y ? -1 : 1;
         }
         if (a.size() != b.size()) return a.size() < b.size() ? -1 : 1;
@@ -33,14 +38,12 @@ struct NoCaseLess {
     }
 };
 
-// The first n columns of a recordset, looked up once for all its rows.
-struct Columns {
-    std::vector<dao::Field> fields;
-    Columns(const dao::Recordset& rs, int n) {
-        fields.reserve(static_cast<std::size_t>(n));
-        for (int i = 0; i < n; ++i) fields.push_back(rs.Fields(i));
-    }
-    const dao::Field& operator[](int i) const { return fields[static_cast<std::size_t>(i)]; }
+// Reads the text of a column of the current row into `out` as nvl gives it (Null as "",
+// blanks trimmed at both ends), without making a Variant of the cell.
+struct CellReader {
+    const dao::Recordset& rs;
+    std::string scratch;
+    void operator()(int column, std::string& out) { out.assign(vb::trimmedView(rs.TextView(column, scratch))); }
 };
 
 }  // namespace
@@ -55,39 +58,51 @@ std::vector<Block> readBlocks(dao::Database& db, const std::string& jobId, const
         "FROM KansokuSeikaData WHERE JobId = ? AND TRIM(事業番号) = ? ORDER BY SaveOrder, rowid",
         dao::dbOpenSnapshot, jobId, vb::Trim(project));
     std::map<std::pair<std::string, std::string>, Block, NoCaseLess> blocks;
-    const Columns f(rs, 23);
+    const dao::Field saveOrder = rs.Fields(0);
+    CellReader text{rs, {}};
+    // Rows of a block mostly follow one another: the block of the row before is taken again
+    // while kind and route stay the same texts, and a new block makes room for as many rows
+    // as the block before it had.
+    Block* current = nullptr;
+    std::string kind, route;
     for (; !rs.IsEOF(); rs.MoveNext()) {
-        ResultRow r;
-        const vb::Variant order = f[0].Value();
-        r.saveOrder = order.isNull() ? 0 : order.toLong();
-        r.route = nvl(f[1].Value());
-        r.kind = nvl(f[2].Value());
-        r.bm = nvl(f[3].Value());
-        r.bmDum = nvl(f[4].Value());
-        r.pref = nvl(f[5].Value());
-        r.city = nvl(f[6].Value());
-        r.town = nvl(f[7].Value());
-        r.distance = nvl(f[8].Value());
-        r.setups = nvl(f[9].Value());
-        r.fwdSign = nvl(f[10].Value());
-        r.fwdHeight = nvl(f[11].Value());
-        r.backSign = nvl(f[12].Value());
-        r.backHeight = nvl(f[13].Value());
-        r.tempSign = nvl(f[14].Value());
-        r.temperature = nvl(f[15].Value());
-        r.correction = nvl(f[16].Value());
-        r.mean = nvl(f[17].Value());
-        r.date = nvl(f[18].Value());
-        r.height = nvl(f[19].Value());
-        r.observer = nvl(f[20].Value());
-        r.instrument = nvl(f[21].Value());
-        r.rod = nvl(f[22].Value());
-        Block& b = blocks[{r.kind, r.route}];
-        if (b.rows.empty()) {
-            b.kind = r.kind;
-            b.route = r.route;
+        text(1, route);
+        text(2, kind);
+        if (!current || current->kind != kind || current->route != route) {
+            const size_t room = current ? current->rows.size() : 0;
+            current = &blocks[{kind, route}];
+            if (current->rows.empty()) {
+                current->kind = kind;
+                current->route = route;
+                current->rows.reserve(room);
+            }
         }
-        b.rows.push_back(std::move(r));
+        // The row is read where it is kept.
+        ResultRow& r = current->rows.emplace_back();
+        const vb::Variant order = saveOrder.Value();
+        r.saveOrder = order.isNull() ? 0 : order.toLong();
+        r.route = route;
+        r.kind = kind;
+        text(3, r.bm);
+        text(4, r.bmDum);
+        text(5, r.pref);
+        text(6, r.city);
+        text(7, r.town);
+        text(8, r.distance);
+        text(9, r.setups);
+        text(10, r.fwdSign);
+        text(11, r.fwdHeight);
+        text(12, r.backSign);
+        text(13, r.backHeight);
+        text(14, r.tempSign);
+        text(15, r.temperature);
+        text(16, r.correction);
+        text(17, r.mean);
+        text(18, r.date);
+        text(19, r.height);
+        text(20, r.observer);
+        text(21, r.instrument);
+        text(22, r.rod);
     }
     rs.Close();
     std::vector<Block> out;
@@ -167,39 +182,54 @@ void CorrectionTable::load(dao::Database& db, const std::string& kind, const std
     refDates_.clear();
     const TableSpec* spec = specOf(kind);
     if (!spec) return;
+    bySaveOrder_ = spec->bySaveOrder;
     dao::Recordset rs = db.OpenRecordset(spec->sql, dao::dbOpenSnapshot, jobId, vb::Trim(project));
-    const Columns f(rs, 10);
+    const dao::Field saveOrder = rs.Fields(3);
+    CellReader text{rs, {}};
+    std::string dataKind, route, bm;
+    // The rows of one data kind and route mostly follow one another: their set is looked up
+    // again only when kind or route change.
+    Set* set = nullptr;
+    std::string setKind, setRoute;
     for (; !rs.IsEOF(); rs.MoveNext()) {
         Correction c;
         c.found = true;
-        const std::string dataKind = nvl(f[0].Value());
-        const std::string route = nvl(f[1].Value());
-        const std::string bm = nvl(f[2].Value());
-        const vb::Variant order = f[3].Value();
-        c.value = nvl(f[4].Value());
-        c.height = nvl(f[5].Value());
+        text(0, dataKind);
+        text(1, route);
+        text(2, bm);
+        const vb::Variant order = saveOrder.Value();
+        text(4, c.value);
+        text(5, c.height);
         if (spec->zeroHeight && c.height.empty()) c.height = "0";
-        c.result = nvl(f[6].Value());
-        c.remark1 = nvl(f[7].Value());
-        c.remark2 = nvl(f[8].Value());
-        c.referenceDate = nvl(f[9].Value());
+        text(6, c.result);
+        text(7, c.remark1);
+        text(8, c.remark2);
+        text(9, c.referenceDate);
         if (kind == "3") refDates_.try_emplace({route, bm}, c.referenceDate);
-        const long saveOrder = order.isNull() ? 0 : static_cast<long>(order.toDouble());
-        byBm_[{dataKind, route}][bm].emplace_back(saveOrder, std::move(c));
+        const long saveOrderValue = order.isNull() ? 0 : static_cast<long>(order.toDouble());
+        if (!set || setKind != dataKind || setRoute != route) {
+            set = &byBm_[{dataKind, route}];
+            setKind = dataKind;
+            setRoute = route;
+        }
+        const auto [at, added] = set->try_emplace(bm);
+        if (added) at->second.index = set->size() - 1;
+        at->second.rows.emplace_back(saveOrderValue, std::move(c));
         ++rows_;
     }
     rs.Close();
 }
 
-const Correction* CorrectionTable::find(const Block& b, const ResultRow& row, size_t occurrence) const {
-    const TableSpec* spec = specOf(kind_);
-    if (!spec) return nullptr;
+const CorrectionTable::Set* CorrectionTable::setOf(const Block& b) const {
+    if (!knownCorrectionKind(kind_)) return nullptr;
     auto set = byBm_.find({b.kind, b.route});
-    if (set == byBm_.end()) return nullptr;
-    auto rows = set->second.find(row.bm);
-    if (rows == set->second.end() || rows->second.empty()) return nullptr;
-    const auto& list = rows->second;
-    if (spec->bySaveOrder) {
+    return set == byBm_.end() ? nullptr : &set->second;
+}
+
+const Correction* CorrectionTable::pick(const BenchRows& rows, const ResultRow& row, size_t occurrence) const {
+    const auto& list = rows.rows;
+    if (list.empty()) return nullptr;
+    if (bySaveOrder_) {
         for (const auto& [order, c] : list)
             if (order == row.saveOrder) return &c;
         return nullptr;
@@ -207,6 +237,25 @@ const Correction* CorrectionTable::find(const Block& b, const ResultRow& row, si
     // The n-th row of a benchmark along the route takes the n-th correction row of that
     // benchmark; a benchmark with fewer correction rows than passes takes its first row.
     return occurrence < list.size() ? &list[occurrence].second : &list.front().second;
+}
+
+const Correction* CorrectionTable::find(const Block& b, const ResultRow& row, size_t occurrence) const {
+    const Set* set = setOf(b);
+    if (!set) return nullptr;
+    auto rows = set->find(row.bm);
+    return rows == set->end() ? nullptr : pick(rows->second, row, occurrence);
+}
+
+void CorrectionTable::findAll(const Block& b, std::vector<const Correction*>& out) const {
+    out.assign(b.rows.size(), nullptr);
+    const Set* set = setOf(b);
+    if (!set) return;
+    // Passes of each benchmark number of the set so far, by its place in the set.
+    std::vector<size_t> passes(set->size(), 0);
+    for (size_t i = 0; i < b.rows.size(); ++i) {
+        auto rows = set->find(b.rows[i].bm);
+        if (rows != set->end()) out[i] = pick(rows->second, b.rows[i], passes[rows->second.index]++);
+    }
 }
 
 std::string CorrectionTable::referenceDate(const std::string& route, const std::string& bm) const {

@@ -10,21 +10,24 @@
 #include "vb/Strings.h"
 
 #include <algorithm>
-#include <unordered_map>
+#include <string_view>
 
 namespace resultsfile::core {
 
 namespace {
 
-// Builds one record line, refusing a value that would move the fields behind it.
+// Builds one record line, refusing a value that would move the fields behind it. The place
+// named in the refusal (a route, and a benchmark of it) is put together only then.
 class Record {
 public:
-    Record(const char* code, const std::string& where) : where_(where), line_(code) { line_ += ','; }
-    Record& add(const std::string& value) {
+    Record(const char* code, std::string_view where) : where_(where) { start(code); }
+    Record(const char* code, std::string_view where, std::string_view bm) : where_(where), bm_(bm), hasBm_(true) {
+        start(code);
+    }
+    Record& add(std::string_view value) {
         ++n_;
-        if (value.find_first_of(",\r\n") != std::string::npos)
-            throw OutputError("区切り文字（カンマまたは改行）を含む値は書き出せません。\n" + where_ + "　" +
-                              line_.substr(0, 3) + " の " + std::to_string(n_) + " 番目の値：" + value);
+        for (const char c : value)
+            if (c == ',' || c == '\r' || c == '\n') refuse(value);
         line_ += value;
         line_ += ',';
         return *this;
@@ -32,7 +35,19 @@ public:
     std::string str() { return std::move(line_); }
 
 private:
-    std::string where_;
+    void start(const char* code) {
+        line_.reserve(96);
+        line_ += code;
+        line_ += ',';
+    }
+    [[noreturn]] void refuse(std::string_view value) const {
+        std::string where(where_);
+        if (hasBm_) where += "　標石 " + std::string(bm_);
+        throw OutputError("区切り文字（カンマまたは改行）を含む値は書き出せません。\n" + where + "　" +
+                          line_.substr(0, 3) + " の " + std::to_string(n_) + " 番目の値：" + std::string(value));
+    }
+    std::string_view where_, bm_;
+    bool hasBm_ = false;
     std::string line_;
     int n_ = 0;
 };
@@ -61,11 +76,43 @@ HeadValues readHead(dao::Database& db, const Request& r) {
     return headValues(b, c, district, grade);
 }
 
+// The value of a text of one or two digits, or -1 for any other text.
+int smallNumber(std::string_view t) {
+    if (t.empty() || t.size() > 2) return -1;
+    int n = 0;
+    for (char c : t) {
+        if (c < '0' || c > '9') return -1;
+        n = n * 10 + (c - '0');
+    }
+    return n;
+}
+
 // Observation day of an interval: month and day as numbers ("4/15"; "0/0" when empty).
 std::string observationDay(const std::string& date) {
+    // A stored date of ASCII characters has its month and day where its bytes are; a
+    // month and day of digits are written as they read.
+    if (std::all_of(date.begin(), date.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+        const std::string_view d(date);
+        const int month = smallNumber(d.size() >= 5 ? d.substr(4, 2) : std::string_view());
+        const int day = smallNumber(d.substr(d.size() - std::min<size_t>(d.size(), 2)));
+        if (month >= 0 && day >= 0) return std::to_string(month) + "/" + std::to_string(day);
+    }
     const double month = numberOf(vb::Mid(date, 5, 2));
     const double day = numberOf(vb::Right(date, 2));
     return vb::numberToText(month) + "/" + vb::numberToText(day);
+}
+
+// Appends the Shift-JIS form of a UTF-8 line: its runs of ASCII characters as they are (they
+// are their own Shift-JIS form), the runs of other characters converted.
+void appendSjis(std::string& out, std::string_view line) {
+    const auto ascii = [](char c) { return static_cast<unsigned char>(c) < 0x80; };
+    auto at = line.begin();
+    while (at != line.end()) {
+        const auto other = std::find_if_not(at, line.end(), ascii);
+        out.append(at, other);
+        at = std::find_if(other, line.end(), ascii);
+        if (other != at) out += vb::toSjis(std::string_view(&*other, static_cast<size_t>(at - other)));
+    }
 }
 
 std::string temperatureOf(const ResultRow& row) {
@@ -106,7 +153,6 @@ std::vector<std::string> buildLines(dao::Database& db, const Request& r) {
 
     static const Correction kNone;
     double total = 0;
-    std::unordered_map<std::string, size_t> passes;
     std::vector<const Correction*> found;
     for (const Block& b : blocks) {
         const std::string where = "路線 " + b.route;
@@ -114,12 +160,9 @@ std::vector<std::string> buildLines(dao::Database& db, const Request& r) {
         const ResultRow& last = b.rows.back();
 
         // The correction of each row, for that row's pass of its benchmark.
-        passes.clear();
-        found.assign(b.rows.size(), &kNone);
-        for (size_t i = 0; i < b.rows.size(); ++i) {
-            const size_t n = passes[b.rows[i].bm]++;
-            if (const Correction* c = table.find(b, b.rows[i], n)) found[i] = c;
-        }
+        table.findAll(b, found);
+        for (const Correction*& c : found)
+            if (!c) c = &kNone;
 
         std::string route = first.route;
         if (const size_t blank = route.find(' '); blank != std::string::npos) route = route.substr(blank + 1);
@@ -140,8 +183,8 @@ std::vector<std::string> buildLines(dao::Database& db, const Request& r) {
         for (size_t i : intervalRows(b)) {
             const ResultRow& row = b.rows[i];
             const Correction& c = *found[i];
-            const std::string next = i + 1 < b.rows.size() ? b.rows[i + 1].bmDum : std::string();
-            Record rec("P05", where + "　標石 " + row.bmDum);
+            const std::string_view next = i + 1 < b.rows.size() ? std::string_view(b.rows[i + 1].bmDum) : std::string_view();
+            Record rec("P05", where, row.bmDum);
             rec.add(row.bmDum)
                 .add(next)
                 .add(formatNumber(numberOf(row.distance) / 1000, "#0.000"))
@@ -166,7 +209,7 @@ std::vector<std::string> buildLines(dao::Database& db, const Request& r) {
         for (size_t i = 0; i < b.rows.size(); ++i) {
             const ResultRow& row = b.rows[i];
             const Correction& c = *found[i];
-            Record rec("P06", where + "　標石 " + row.bmDum);
+            Record rec("P06", where, row.bmDum);
             rec.add(row.bmDum);
             if (r.kind == "1") {
                 rec.add(formatText(c.height, "#0.0000")).add("").add("").add(formatText(c.height, "#0.0000"));
@@ -211,11 +254,7 @@ Outcome writeResultsFile(dao::Database& db, const Request& r, const std::string&
         for (const std::string& l : lines) size += l.size() + 2;
         bytes.reserve(size);
         for (const std::string& l : lines) {
-            // A line of ASCII characters is its own Shift-JIS form.
-            if (std::all_of(l.begin(), l.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
-                bytes += l;
-            else
-                bytes += vb::toSjis(l);
+            appendSjis(bytes, l);
             bytes += "\r\n";
         }
         vb::AtomicFile file(path);

@@ -25,6 +25,7 @@
 #include <map>
 #include <stdexcept>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -134,16 +135,30 @@ public:
     // The correction of a row of block b that is the occurrence-th row (from 0) of its
     // benchmark number along the route; nullptr when there is none.
     const Correction* find(const Block& b, const ResultRow& row, size_t occurrence) const;
+    // The correction of every row of block b, each row taken as its pass of its benchmark
+    // number along the route (find of each row in turn); nullptr where there is none.
+    void findAll(const Block& b, std::vector<const Correction*>& out) const;
     // The reference date of a benchmark of a route, whatever the data kind ("" when none).
     std::string referenceDate(const std::string& route, const std::string& bm) const;
     size_t size() const { return rows_; }
 
 private:
     using Key = std::pair<std::string, std::string>;            // data kind, route
+    // The rows of one benchmark number in SaveOrder order, and the number's place in its set
+    // (so that its passes are counted by place rather than looked up by number again).
+    struct BenchRows {
+        size_t index = 0;
+        std::vector<std::pair<long, Correction>> rows;
+    };
+    using Set = std::unordered_map<std::string, BenchRows>;  // by benchmark number
+    const Set* setOf(const Block& b) const;
+    const Correction* pick(const BenchRows& rows, const ResultRow& row, size_t occurrence) const;
+
     std::string kind_;
+    bool bySaveOrder_ = false;  // matched on SaveOrder as well (ellipse)
     size_t rows_ = 0;
-    // By data kind and route: the rows of each benchmark number in SaveOrder order.
-    std::map<Key, std::map<std::string, std::vector<std::pair<long, Correction>>>> byBm_;
+    // By data kind and route: the rows of each benchmark number.
+    std::map<Key, Set> byBm_;
     // Route and benchmark: reference date of the first row.
     std::map<std::pair<std::string, std::string>, std::string> refDates_;
 };

@@ -43,7 +43,10 @@ std::string nvl(const vb::Variant& v) {
     return vb::Trim(vb::CStr(v));
 }
 
-double numberOf(const std::string& text) { return vb::Val(text); }
+double numberOf(const std::string& text) {
+    // Val, with a plain decimal read at once.
+    return vb::readDecimal(text);
+}
 
 std::string formatNumber(double value, const char* pattern) {
     // The patterns of the file's numbers, fixed decimals, are written here without the
@@ -56,7 +59,8 @@ std::string formatNumber(double value, const char* pattern) {
 std::string formatText(const std::string& text, const char* pattern) {
     if (text.empty()) return text;
     double d = 0;
-    if (!vb::parseNumber(text, d)) return text;
+    // A plain decimal (the most of them) read at once, with the value the full reading gives.
+    if (!vb::plainDecimal(text, d) && !vb::parseNumber(text, d)) return text;
     return formatNumber(d, pattern);
 }
 

@@ -3,6 +3,7 @@
 #include "trend/core/Diagram.h"
 #include "trend/core/RowSql.h"
 
+#include "vb/Blanks.h"
 #include "vb/Conversion.h"
 #include "vb/Error.h"
 #include "vb/Strings.h"
@@ -71,14 +72,21 @@ struct SeriesWriter {
             grid.reserveRows(row + static_cast<int>(rs.RecordCount()) + 1);
             rs.MoveFirst();
         }
-        D r;
+        // Each cell read once as the text the row keeps (textOf without the Variant), in
+        // the order of the list above.
+        std::string scratch, date;
+        const auto cell = [&](int column, std::string& out) {
+            out.assign(vb::trimmedView(rs.TextView(column, scratch)));
+        };
         for (; !rs.IsEOF(); rs.MoveNext()) {
-            points.read(rs, r);
-            lastBench = textOf(r[D::標石番号]);
-            const std::string date = textOf(r[D::観測年月日]);
-            lastHeight = textOf(r[D::標高]);
-            lastDiff = textOf(r[D::前回標高]).empty() ? std::string() : textOf(r[D::標高_前回標高]);
-            lastFlag = textOf(r[D::速報EndDataFlg]);
+            cell(0, lastBench);
+            cell(1, date);
+            cell(2, lastHeight);
+            if (vb::trimmedView(rs.TextView(3, scratch)).empty())
+                lastDiff.clear();
+            else
+                cell(4, lastDiff);
+            cell(5, lastFlag);
             any = true;
             if (lastFlag != "-1") point(lastBench, date, lastHeight, lastDiff);
         }
