@@ -180,11 +180,73 @@ bool appendPlainText(std::string& out, const vb::Variant& v) {
     return appendExactSjis(out, s);
 }
 
-// Text read from a dump: bytes below 0x80 are the same in both encodings.
+// Code page 932 bytes decoded into UTF-8 as vb::fromSjis decodes them, through tables of the
+// UTF-8 form of each byte and each double-byte code, worked out once by vb::fromSjis itself:
+// a run of bytes below 0x80 (the same in both encodings) is copied as it stands, a lead byte
+// with a trail byte is one character, any other byte is one character (a lead byte without
+// its trail the code page's default character).
+class SjisDecoder {
+public:
+    SjisDecoder() {
+        for (int b = 0; b < 0x100; ++b) {
+            const char one = static_cast<char>(b);
+            set(single_[static_cast<size_t>(b)], vb::fromSjis(std::string_view(&one, 1)));
+        }
+        for (int lead = 0x81; lead <= 0xFC; ++lead) {
+            if (!isLead(static_cast<unsigned char>(lead))) continue;
+            for (int trail = 0x40; trail <= 0xFC; ++trail) {
+                if (!isTrail(static_cast<unsigned char>(trail))) continue;
+                const char two[2] = {static_cast<char>(lead), static_cast<char>(trail)};
+                set(double_[static_cast<size_t>(lead << 8 | trail)], vb::fromSjis(std::string_view(two, 2)));
+            }
+        }
+    }
+
+    void append(std::string& out, std::string_view sjis) const {
+        const auto* p = reinterpret_cast<const unsigned char*>(sjis.data());
+        const size_t n = sjis.size();
+        size_t i = 0;
+        while (i < n) {
+            size_t run = i;
+            while (run < n && p[run] < 0x80) ++run;
+            out.append(sjis.data() + i, run - i);
+            i = run;
+            if (i >= n) break;
+            const unsigned char b = p[i];
+            if (isLead(b) && i + 1 < n && isTrail(p[i + 1])) {
+                put(out, double_[static_cast<size_t>(b << 8 | p[i + 1])]);
+                i += 2;
+            } else {
+                put(out, single_[b]);
+                i += 1;
+            }
+        }
+    }
+
+private:
+    struct Utf8 {
+        char bytes[4] = {};
+        unsigned char size = 0;
+    };
+    static bool isLead(unsigned char b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); }
+    static bool isTrail(unsigned char b) { return b >= 0x40 && b <= 0xFC && b != 0x7F; }
+    static void set(Utf8& u, const std::string& text) {
+        u.size = static_cast<unsigned char>(std::min<size_t>(text.size(), sizeof u.bytes));
+        std::copy_n(text.data(), u.size, u.bytes);
+    }
+    static void put(std::string& out, const Utf8& u) { out.append(u.bytes, u.size); }
+
+    Utf8 single_[0x100];
+    std::vector<Utf8> double_ = std::vector<Utf8>(0x10000);
+};
+
+// Text read from a dump.
 std::string textOfSjis(std::string_view sjis) {
-    for (char c : sjis)
-        if (static_cast<unsigned char>(c) >= 0x80) return vb::fromSjis(sjis);
-    return std::string(sjis);
+    static const SjisDecoder decoder;
+    std::string text;
+    text.reserve(sjis.size() + sjis.size() / 2);
+    decoder.append(text, sjis);
+    return text;
 }
 
 void appendNumber(std::string& out, size_t n) {
@@ -417,7 +479,7 @@ bool loadedText(std::string_view sjis, bool escaped, std::string& text) {
         }
         text.assign(sjis);
     } else {
-        text = vb::fromSjis(sjis);
+        text = textOfSjis(sjis);
         if (!escaped && text == NullText) return false;
         if (!escaped && text == EmptyText) {
             text.clear();
