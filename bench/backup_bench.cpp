@@ -5,20 +5,22 @@
 // dump reloaded into a staged copy, put in place) beside the same steps done directly.
 //
 // The direct ways do the work the program must do, no less: the dump is the same file
-// (every table, Shift-JIS, the lengths line, Null and the empty text written as words, a
-// text that code page 932 cannot carry exactly found and written escaped), written under a
-// temporary name, synced and renamed, with its folder synced; the reload reads that file
-// (decoding Shift-JIS, undoing escapes) rather than copying rows from the source database,
-// checks each text against its column's size and commits one transaction per table; the
-// restore unpacks the archive, reads the dump once for its job check, copies the live
-// database to a staged one, clears it, reloads the dump, compacts it into a synced file
-// that takes the database's place by a rename, and renames the staged folder into place.
+// (every table in the program's order, Shift-JIS, the lengths line, Null and the empty text
+// written as words, a text that code page 932 cannot carry exactly found and written escaped),
+// written under a temporary name, synced and renamed, with its folder synced; the reload
+// reads that file (decoding Shift-JIS, undoing escapes) rather than copying rows from the
+// source database, checks each text against its column's size and commits one transaction
+// per table; the restore unpacks the archive, reads the dump once for its job check, copies
+// the live database to a staged one, clears it, reloads the dump, compacts it into a synced
+// file that takes the database's place by a rename, and renames the staged folder into
+// place. Each pair checks once, untimed, that both ways made the same dump or the same rows.
 //
-// The reload and the restore are waits above half a second on this machine, and so are
-// their direct ways (about 0.6 s and 1.0 s in the last runs, the program within 1.7 and
-// 1.3 of them): the time is the work itself, decoding and inserting the dump's 110,000
-// rows with their checks, compacting the database and syncing each file before its rename,
-// which no way of doing the same restore can leave out.
+// Each pair reports layer_ms, direct_ms and their ratio (bench/SideBySide.h). The reload and
+// the restore are waits of half a second and more, and so are their direct ways: the time is
+// the work itself, decoding and inserting the dump's 110,000 rows with their checks,
+// compacting the database and syncing each file before its rename, which no way of doing the
+// same restore can leave out. RAVO_BENCH_KEEP=1 keeps the bench's files (in the temporary
+// folder, ravo_backup_bench_<process>) to compare what the program wrote.
 
 #include "SideBySide.h"
 #include "backup/core/Dump.h"
@@ -489,7 +491,7 @@ void BM_ReloadJob(benchmark::State& state) {
     bench::sideBySide(state, programWay, directWay, programSetUp, directSetUp);
     state.SetItemsProcessed(state.iterations() * (kBenchmarks + kLines));
 }
-BENCHMARK(BM_ReloadJob)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_ReloadJob)->Unit(benchmark::kMillisecond)->Iterations(8);
 
 // ---- The runs ----
 
