@@ -95,25 +95,40 @@ void bindTextOrNull(sqlite3_stmt* st, int i, const std::string& t) {
         sqlite3_bind_text(st, i, t.c_str(), static_cast<int>(t.size()), SQLITE_STATIC);
 }
 
-// The direct single-route save: delete the set, insert one row per record in one transaction.
-void saveTanrosenDirect(sqlite3* db, const std::vector<Row>& rows) {
+// The direct single-route save: delete the set, insert each benchmark line of the grid in one
+// transaction, with the 14 columns the program's save stores (an empty cell as Null, the
+// next line's height as the mean but at a route's end).
+void saveTanrosenDirect(sqlite3* db, const cc::TextGrid& g) {
+    namespace t = cc::tanrosen;
     sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
-    sqlite3_exec(db, "DELETE FROM KansokuSeikaDataTanrosen WHERE JobId = 'A' AND 事業番号 = 'R1'", nullptr, nullptr,
-                 nullptr);
+    sqlite3_exec(db,
+                 "DELETE FROM KansokuSeikaDataTanrosen WHERE JobId = 'A' AND 事業番号 = 'R1' AND 路線番号 = 'A-1     ' "
+                 "AND DataKubun = '0'",
+                 nullptr, nullptr, nullptr);
     sqlite3_stmt* st = nullptr;
     sqlite3_prepare_v2(db,
                        "INSERT INTO KansokuSeikaDataTanrosen (JobId, 事業番号, 路線番号, DataKubun, SaveOrder, 水準点番号,"
-                       " 標高, 中数) VALUES ('A', 'R1', 'A-1     ', '0', ?, ?, ?, ?)",
+                       " 距離, 標高, 単路線補正数, 単路線補正結果, 備考1, 備考2, RosenEndDataFlg, 中数)"
+                       " VALUES ('A', 'R1', ?, '0', ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
                        -1, &st, nullptr);
-    char h[32], m[32];
+    auto bind = [st](int i, const std::string& text) { bindTextOrNull(st, i, text); };
+    const std::string none;
     int order = 0;
-    for (const Row& r : rows) {
-        std::snprintf(h, sizeof h, "%.4f", r.height);
-        std::snprintf(m, sizeof m, "%.4f", r.mean);
-        sqlite3_bind_int(st, 1, ++order);
-        sqlite3_bind_text(st, 2, r.bm.c_str(), -1, SQLITE_TRANSIENT);
-        sqlite3_bind_text(st, 3, h, -1, SQLITE_TRANSIENT);
-        sqlite3_bind_text(st, 4, m, -1, SQLITE_TRANSIENT);
+    const int last = g.Rows() - 1;
+    for (int i = 1; i <= last; ++i) {
+        if (g.at(i, t::BM).empty()) continue;
+        const std::string& flag = g.at(i, t::FLAG);
+        bind(1, g.at(i, t::ROUTE));
+        sqlite3_bind_int(st, 2, ++order);
+        bind(3, g.at(i, t::BM));
+        bind(4, g.at(i, t::DIST));
+        bind(5, g.at(i, t::HEIGHT));
+        bind(6, g.at(i, t::CORR));
+        bind(7, g.at(i, t::RESULT));
+        bind(8, g.at(i, t::REMARK));
+        bind(9, g.at(i + 1, t::REMARK));
+        bind(10, flag);
+        bind(11, flag == "-1" ? none : g.at(i + 1, t::HEIGHT));
         sqlite3_step(st);
         sqlite3_reset(st);
     }
@@ -402,9 +417,15 @@ void BM_TanrosenSave(benchmark::State& state) {
     cc::tanrosen::Lists lists;
     cc::tanrosen::load(fx.db, kKey, fx.f, g, lists);
     cc::tanrosen::compute(g, "0", lists.known, fx.f);
-    const std::vector<Row> rows = loadDirect(fx.raw, fx.texts);
-    compare(state, [&] { cc::tanrosen::save(fx.db, kKey, g); },
-            [&] { saveTanrosenDirect(fx.raw, rows); });
+    // Once, untimed: the direct save leaves the rows the program's save leaves.
+    cc::tanrosen::save(fx.db, kKey, g);
+    const std::string program = storedRows(fx.raw, "KansokuSeikaDataTanrosen");
+    saveTanrosenDirect(fx.raw, g);
+    if (program.empty() || storedRows(fx.raw, "KansokuSeikaDataTanrosen") != program) {
+        state.SkipWithError("the direct save does not store the program's rows");
+        return;
+    }
+    compare(state, [&] { cc::tanrosen::save(fx.db, kKey, g); }, [&] { saveTanrosenDirect(fx.raw, g); });
 }
 
 // The variation correction: load with dates, then every section to a reference date.

@@ -277,6 +277,41 @@ TEST_F(Dump, AFailedDumpLeavesTheEarlierFileWhole) {
     EXPECT_EQ(readBytes(pf.path("DB.txt")), "earlier\r\n");
 }
 
+// Every byte of code page 932 in a dump's values reads as vb::fromSjis reads it: each lead byte
+// with every trail byte, the single bytes from 0x80 up (some of them pairing), a lead byte cut
+// off at the end of a value and one before a byte that is no trail.
+TEST_F(Dump, ReaderDecodesEveryCodeAsTheCodePageDoes) {
+    const std::string target = pf.addJob('B');
+    std::vector<std::string> pieces;
+    for (int lead = 0x81; lead <= 0xFC; ++lead) {
+        if (lead > 0x9F && lead < 0xE0) continue;
+        std::string piece;
+        for (int trail = 0x40; trail <= 0xFC; ++trail) {
+            if (trail == 0x7F) continue;
+            piece += static_cast<char>(lead);
+            piece += static_cast<char>(trail);
+        }
+        pieces.push_back(piece);
+    }
+    std::string singles;
+    for (int b = 0x80; b <= 0xFF; ++b) singles += static_cast<char>(b);
+    pieces.push_back(singles);
+    pieces.push_back("ab\x81");
+    pieces.push_back("\x81 x\xE0\x7F\xFC\xFC\xA0\xFD");
+    std::string bytes = vb::toSjis("Tbl:ShuboData,") + "\r\nFld:JobId,FilData,\r\n";
+    for (const std::string& piece : pieces)
+        bytes += "Inf:1," + std::to_string(piece.size()) + ",\r\nDat:B" + piece + "\r\n";
+    bytes += "End:\r\n";
+    writeBytes(pf.path("DB.txt"), bytes);
+
+    const backup::LoadResult r = backup::LoadDataBase(pf.path("DB.txt"), target);
+    ASSERT_TRUE(r.ok) << r.fault;
+    EXPECT_EQ(r.skippedValues, 0);
+    const auto rows = readTable(target, "ShuboData");
+    ASSERT_EQ(rows.size(), pieces.size());
+    for (size_t i = 0; i < pieces.size(); ++i) EXPECT_EQ(rows[i].at("FilData").str(), vb::fromSjis(pieces[i])) << i;
+}
+
 TEST_F(Dump, ReaderSkipsAValueTheColumnRefusesAndKeepsTheRow) {
     const std::string target = pf.addJob('B');
     std::string bytes;

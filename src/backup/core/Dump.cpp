@@ -8,17 +8,20 @@
 #include "vb/Error.h"
 #include "vb/Sjis.h"
 #include "vb/Unicode.h"
+#include "vb/Utf8Path.h"
 
-#include <QFile>
-#include <QString>
 
 #include <algorithm>
 #include <charconv>
+#include <filesystem>
+#include <fstream>
 #include <optional>
 #include <cstdio>
 #include <vector>
 
 namespace backup {
+
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -129,9 +132,17 @@ bool appendExactSjis(std::string& out, std::string_view s) {
     for (size_t i = 0; i < s.size();) {
         const unsigned char c = static_cast<unsigned char>(s[i]);
         if (c < 0x80) {
-            if (c == '\r' || c == '\n' || codes[c] != c) return fail();
-            out += static_cast<char>(c);
-            ++i;
+            // A run of ASCII goes in at once: each of its characters is its own code, and
+            // only a line break needs the escaped form.
+            size_t end = i;
+            while (end < s.size()) {
+                const unsigned char a = static_cast<unsigned char>(s[end]);
+                if (a >= 0x80) break;
+                if (a == '\r' || a == '\n') return fail();
+                ++end;
+            }
+            out.append(s.data() + i, end - i);
+            i = end;
             continue;
         }
         char32_t cp = 0;
@@ -169,11 +180,73 @@ bool appendPlainText(std::string& out, const vb::Variant& v) {
     return appendExactSjis(out, s);
 }
 
-// Text read from a dump: bytes below 0x80 are the same in both encodings.
+// Code page 932 bytes decoded into UTF-8 as vb::fromSjis decodes them, through tables of the
+// UTF-8 form of each byte and each double-byte code, worked out once by vb::fromSjis itself:
+// a run of bytes below 0x80 (the same in both encodings) is copied as it stands, a lead byte
+// with a trail byte is one character, any other byte is one character (a lead byte without
+// its trail the code page's default character).
+class SjisDecoder {
+public:
+    SjisDecoder() {
+        for (int b = 0; b < 0x100; ++b) {
+            const char one = static_cast<char>(b);
+            set(single_[static_cast<size_t>(b)], vb::fromSjis(std::string_view(&one, 1)));
+        }
+        for (int lead = 0x81; lead <= 0xFC; ++lead) {
+            if (!isLead(static_cast<unsigned char>(lead))) continue;
+            for (int trail = 0x40; trail <= 0xFC; ++trail) {
+                if (!isTrail(static_cast<unsigned char>(trail))) continue;
+                const char two[2] = {static_cast<char>(lead), static_cast<char>(trail)};
+                set(double_[static_cast<size_t>(lead << 8 | trail)], vb::fromSjis(std::string_view(two, 2)));
+            }
+        }
+    }
+
+    void append(std::string& out, std::string_view sjis) const {
+        const auto* p = reinterpret_cast<const unsigned char*>(sjis.data());
+        const size_t n = sjis.size();
+        size_t i = 0;
+        while (i < n) {
+            size_t run = i;
+            while (run < n && p[run] < 0x80) ++run;
+            out.append(sjis.data() + i, run - i);
+            i = run;
+            if (i >= n) break;
+            const unsigned char b = p[i];
+            if (isLead(b) && i + 1 < n && isTrail(p[i + 1])) {
+                put(out, double_[static_cast<size_t>(b << 8 | p[i + 1])]);
+                i += 2;
+            } else {
+                put(out, single_[b]);
+                i += 1;
+            }
+        }
+    }
+
+private:
+    struct Utf8 {
+        char bytes[4] = {};
+        unsigned char size = 0;
+    };
+    static bool isLead(unsigned char b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); }
+    static bool isTrail(unsigned char b) { return b >= 0x40 && b <= 0xFC && b != 0x7F; }
+    static void set(Utf8& u, const std::string& text) {
+        u.size = static_cast<unsigned char>(std::min<size_t>(text.size(), sizeof u.bytes));
+        std::copy_n(text.data(), u.size, u.bytes);
+    }
+    static void put(std::string& out, const Utf8& u) { out.append(u.bytes, u.size); }
+
+    Utf8 single_[0x100];
+    std::vector<Utf8> double_ = std::vector<Utf8>(0x10000);
+};
+
+// Text read from a dump.
 std::string textOfSjis(std::string_view sjis) {
-    for (char c : sjis)
-        if (static_cast<unsigned char>(c) >= 0x80) return vb::fromSjis(sjis);
-    return std::string(sjis);
+    static const SjisDecoder decoder;
+    std::string text;
+    text.reserve(sjis.size() + sjis.size() / 2);
+    decoder.append(text, sjis);
+    return text;
 }
 
 void appendNumber(std::string& out, size_t n) {
@@ -322,11 +395,35 @@ DumpResult DumpDataBase(const std::string& dbPath, const std::string& textPath, 
 namespace {
 
 bool readWholeFile(const std::string& path, std::string& bytes) {
-    QFile f(QString::fromStdString(path));
-    if (!f.open(QIODevice::ReadOnly)) return false;
-    const QByteArray all = f.readAll();
-    bytes.assign(all.constData(), static_cast<size_t>(all.size()));
-    return true;
+    const fs::path file = vb::utf8Path(path);
+    std::error_code ec;
+    if (fs::is_directory(file, ec)) return false;
+    std::ifstream in(file, std::ios::binary);
+    if (!in) return false;
+    // Read straight into the text, sized by the file; a file that grew meanwhile is read on
+    // to its end.
+    const std::uintmax_t size = fs::file_size(file, ec);
+    bytes.resize(ec ? 0 : static_cast<size_t>(size));
+    in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    bytes.resize(static_cast<size_t>(in.gcount()));
+    char buf[1 << 16];
+    while (in) {
+        in.read(buf, sizeof buf);
+        bytes.append(buf, static_cast<size_t>(in.gcount()));
+    }
+    return !in.bad();
+}
+
+// The line that starts at pos, without its end (CR LF, LF or CR); pos moves past the end.
+// ended tells whether an end followed it (false for a last line without one).
+std::string_view nextLine(std::string_view bytes, size_t& pos, bool& ended) {
+    const size_t start = pos;
+    size_t end = start;
+    while (end < bytes.size() && bytes[end] != '\r' && bytes[end] != '\n') ++end;
+    ended = end < bytes.size();
+    pos = end;
+    if (ended) pos += (bytes[end] == '\r' && end + 1 < bytes.size() && bytes[end + 1] == '\n') ? 2 : 1;
+    return bytes.substr(start, end - start);
 }
 
 struct Length {
@@ -334,10 +431,10 @@ struct Length {
     bool escaped = false;
 };
 
-// The lengths of an "Inf:" line: digits gathered up to each ",", an "S" marking an
+// The lengths of an "Inf:" line into out: digits gathered up to each ",", an "S" marking an
 // escaped value; other characters are passed over.
-std::vector<Length> parseLengths(std::string_view payload) {
-    std::vector<Length> out;
+void parseLengths(std::string_view payload, std::vector<Length>& out) {
+    out.clear();
     Length cur;
     for (char c : payload) {
         if (c >= '0' && c <= '9') {
@@ -349,7 +446,6 @@ std::vector<Length> parseLengths(std::string_view payload) {
             cur = Length{};
         }
     }
-    return out;
 }
 
 std::vector<std::string> splitNames(const std::string& s) {
@@ -366,12 +462,32 @@ std::vector<std::string> splitNames(const std::string& s) {
     }
 }
 
-vb::Variant loadedValue(std::string_view sjis, bool escaped) {
-    std::string text = textOfSjis(sjis);
-    if (escaped) return vb::Variant(unescapeDumpText(text));
-    if (text == NullText) return vb::Null;
-    if (text == EmptyText) return vb::Variant(std::string());
-    return vb::Variant(std::move(text));
+bool isAscii(std::string_view bytes) {
+    for (char c : bytes)
+        if (static_cast<unsigned char>(c) >= 0x80) return false;
+    return true;
+}
+
+// The text of a value read from a dump into text; false for Null.
+bool loadedText(std::string_view sjis, bool escaped, std::string& text) {
+    if (isAscii(sjis)) {
+        // Bytes below 0x80 are the same in both encodings.
+        if (!escaped && sjis == NullText) return false;
+        if (!escaped && sjis == EmptyText) {
+            text.clear();
+            return true;
+        }
+        text.assign(sjis);
+    } else {
+        text = textOfSjis(sjis);
+        if (!escaped && text == NullText) return false;
+        if (!escaped && text == EmptyText) {
+            text.clear();
+            return true;
+        }
+    }
+    if (escaped) text = unescapeDumpText(text);
+    return true;
 }
 
 }  // namespace
@@ -387,13 +503,9 @@ std::string dumpFault(std::string_view bytes) {
     size_t number = 0;
     size_t pos = 0;
     while (pos < bytes.size()) {
-        size_t end = bytes.find_first_of("\r\n", pos);
-        if (end == std::string_view::npos) end = bytes.size();
-        const std::string_view line = bytes.substr(pos, end - pos);
-        const bool ended = end < bytes.size();
+        bool ended = false;
+        const std::string_view line = nextLine(bytes, pos, ended);
         ++number;
-        pos = end;
-        if (pos < bytes.size()) pos += (bytes[pos] == '\r' && pos + 1 < bytes.size() && bytes[pos + 1] == '\n') ? 2 : 1;
 
         const std::string_view kind = line.substr(0, 3);
         if (kind == "Tbl") {
@@ -415,12 +527,13 @@ std::string dumpFault(std::string_view bytes) {
     return {};
 }
 
-LoadResult LoadDataBase(const std::string& textPath, const std::string& dbPath, const CaptionSink& caption) {
+namespace {
+
+// Reads the dump's bytes into the database; fault is what dumpFault found of them.
+LoadResult loadDump(std::string_view bytes, std::string fault, const std::string& dbPath, const CaptionSink& caption) {
     LoadResult result;
-    std::string bytes;
-    if (!readWholeFile(textPath, bytes)) return result;
     // A dump that is not whole adds nothing: its rows would replace whole tables in part.
-    result.fault = dumpFault(bytes);
+    result.fault = std::move(fault);
     if (!result.fault.empty()) return result;
     dao::Workspace& ws = dao::DBEngine::Workspaces(0);
     dao::Database db;
@@ -443,13 +556,15 @@ LoadResult LoadDataBase(const std::string& textPath, const std::string& dbPath, 
     dao::Recordset rs;
     std::optional<dao::Transaction> tx;  // the rows of the open table
     std::vector<std::string> names;
-    std::vector<int> fieldOf;  // field index of each dump column, -1 when the table lacks it
+    std::vector<std::optional<dao::Field>> fieldOf;  // the field of each dump column, none when the table lacks it
     std::vector<Length> lengths;
+    std::string text;
 
     // Closes the open table; its rows are committed only when its "End:" line came.
     const auto closeTable = [&](bool ended) {
         if (!open) return;
         open = false;
+        fieldOf.clear();
         try {
             rs.Close();
         } catch (const std::exception&) {
@@ -461,24 +576,21 @@ LoadResult LoadDataBase(const std::string& textPath, const std::string& dbPath, 
         tx.reset();  // rolls back what was not committed
     };
     const auto mapNames = [&] {
-        fieldOf.assign(names.size(), -1);
+        fieldOf.assign(names.size(), std::nullopt);
         dao::Fields fields = rs.Fields();
         const int n = fields.Count();
         for (size_t j = 0; j < names.size(); ++j)
             for (int i = 0; i < n; ++i)
                 if (fields(i).Name() == names[j]) {
-                    fieldOf[j] = i;
+                    fieldOf[j] = fields(i);
                     break;
                 }
     };
 
     size_t pos = 0;
     while (pos < bytes.size()) {
-        size_t end = bytes.find_first_of("\r\n", pos);
-        if (end == std::string::npos) end = bytes.size();
-        const std::string_view line(bytes.data() + pos, end - pos);
-        pos = end;
-        if (pos < bytes.size()) pos += (bytes[pos] == '\r' && pos + 1 < bytes.size() && bytes[pos + 1] == '\n') ? 2 : 1;
+        bool ended = false;
+        const std::string_view line = nextLine(bytes, pos, ended);
 
         if (!memoSeen) {
             if (const size_t m = line.find("MEMO"); m != std::string_view::npos) {
@@ -512,10 +624,10 @@ LoadResult LoadDataBase(const std::string& textPath, const std::string& dbPath, 
             try {
                 mapNames();
             } catch (const std::exception&) {
-                fieldOf.assign(names.size(), -1);
+                fieldOf.assign(names.size(), std::nullopt);
             }
         } else if (kind == "Inf") {
-            lengths = parseLengths(payload);
+            parseLengths(payload, lengths);
         } else if (kind == "Dat") {
             try {
                 rs.AddNew();
@@ -528,9 +640,10 @@ LoadResult LoadDataBase(const std::string& textPath, const std::string& dbPath, 
                 const size_t from = std::min(at, payload.size());
                 const std::string_view piece = payload.substr(from, lengths[j].bytes);
                 at += lengths[j].bytes;
-                if (j >= fieldOf.size() || fieldOf[j] < 0) continue;
+                if (j >= fieldOf.size() || !fieldOf[j]) continue;
                 try {
-                    rs.Fields(fieldOf[j]) = loadedValue(piece, lengths[j].escaped);
+                    if (loadedText(piece, lengths[j].escaped, text)) fieldOf[j]->setValue(vb::Variant(std::move(text)));
+                    else fieldOf[j]->setValue(vb::Null);
                 } catch (const std::exception&) {
                     ++result.skippedValues;
                 }
@@ -560,9 +673,24 @@ LoadResult LoadDataBase(const std::string& textPath, const std::string& dbPath, 
     return result;
 }
 
+}  // namespace
+
+LoadResult LoadDataBase(const std::string& textPath, const std::string& dbPath, const CaptionSink& caption) {
+    std::string bytes;
+    if (!readWholeFile(textPath, bytes)) return {};
+    std::string fault = dumpFault(bytes);
+    return loadDump(bytes, std::move(fault), dbPath, caption);
+}
+
+LoadResult LoadDataBase(const DumpSummary& summary, const std::string& dbPath, const CaptionSink& caption) {
+    if (!summary.readable) return {};
+    // The summary of a file that is no dump did not look for its fault.
+    return loadDump(summary.bytes, summary.isDump ? summary.fault : dumpFault(summary.bytes), dbPath, caption);
+}
+
 DumpSummary readDumpSummary(const std::string& textPath) {
     DumpSummary summary;
-    std::string bytes;
+    std::string& bytes = summary.bytes;
     if (!readWholeFile(textPath, bytes)) return summary;
     summary.readable = true;
     summary.isDump = bytes.rfind("BackUpRestoreVer", 0) == 0;
@@ -570,20 +698,20 @@ DumpSummary readDumpSummary(const std::string& textPath) {
     summary.fault = dumpFault(bytes);
     int jobColumn = -1;
     std::string table;
+    std::set<std::string>* ids = nullptr;  // the table's entry, made at its first value
+    std::string id, lastId;                // the value read last, most often the next one too
     std::vector<Length> lengths;
     size_t pos = 0;
     while (pos < bytes.size()) {
-        size_t end = bytes.find_first_of("\r\n", pos);
-        if (end == std::string::npos) end = bytes.size();
-        const std::string_view line(bytes.data() + pos, end - pos);
-        pos = end;
-        if (pos < bytes.size()) pos += (bytes[pos] == '\r' && pos + 1 < bytes.size() && bytes[pos + 1] == '\n') ? 2 : 1;
+        bool ended = false;
+        const std::string_view line = nextLine(bytes, pos, ended);
         if (line.size() < 3) continue;
         const std::string_view kind = line.substr(0, 3);
         const std::string_view payload = line.size() > 4 ? line.substr(4) : std::string_view();
         if (kind == "Tbl") {
             jobColumn = -1;
             table = vb::fromSjis(payload.substr(0, payload.find(',')));
+            ids = nullptr;
             lengths.clear();
         } else if (kind == "Fld") {
             const std::vector<std::string> names = splitNames(vb::fromSjis(payload));
@@ -591,13 +719,20 @@ DumpSummary readDumpSummary(const std::string& textPath) {
             for (size_t j = 0; j < names.size(); ++j)
                 if (names[j] == "JobId") jobColumn = static_cast<int>(j);
         } else if (kind == "Inf") {
-            lengths = parseLengths(payload);
+            parseLengths(payload, lengths);
         } else if (kind == "Dat" && jobColumn >= 0 && static_cast<size_t>(jobColumn) < lengths.size()) {
             size_t at = 0;
             for (int j = 0; j < jobColumn; ++j) at += lengths[static_cast<size_t>(j)].bytes;
             const Length& len = lengths[static_cast<size_t>(jobColumn)];
-            const vb::Variant v = loadedValue(payload.substr(std::min(at, payload.size()), len.bytes), len.escaped);
-            if (!v.isNull() && !v.str().empty()) summary.jobIds[table].insert(v.str());
+            if (!loadedText(payload.substr(std::min(at, payload.size()), len.bytes), len.escaped, id) || id.empty())
+                continue;
+            if (!ids) {
+                ids = &summary.jobIds[table];
+            } else if (id == lastId) {
+                continue;  // already in the table's set
+            }
+            ids->insert(id);
+            lastId = id;
         }
     }
     return summary;

@@ -83,7 +83,13 @@ struct DumpSummary {
     std::string fault;              // empty when the dump is whole (dumpFault)
     // The values of the JobId column of each table's rows (not Null, not empty).
     std::map<std::string, std::set<std::string>> jobIds;
+    std::string bytes;              // the file as it was read, for the reload of the same bytes
 };
 DumpSummary readDumpSummary(const std::string& textPath);
+
+// Reads the dump that the summary was made of into the database, as LoadDataBase of its file
+// does, from the bytes the summary read and checked (the file is not read again). ok is false
+// when the file could not be read.
+LoadResult LoadDataBase(const DumpSummary& summary, const std::string& dbPath, const CaptionSink& caption = {});
 
 }  // namespace backup

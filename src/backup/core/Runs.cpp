@@ -365,7 +365,7 @@ void reloadInto(const std::string& dumpPath, const DumpSummary& summary, const s
     if (!summary.fault.empty()) throw vb::Error(62, summary.fault);
     if (!ClearDataBase(dbPath, caption, notices)) throw vb::Error(3000, "ClearDataBase");
     RAVO_CRASH_POINT("restore: staged database cleared");
-    const LoadResult loaded = LoadDataBase(dumpPath, dbPath, caption);
+    const LoadResult loaded = LoadDataBase(summary, dbPath, caption);
     if (!loaded.fault.empty()) throw vb::Error(62, loaded.fault);
     if (!loaded.ok) throw vb::Error(75, "'" + dumpPath + "' を読み込めません。");
     if (loaded.refused > 0 || loaded.skippedValues > 0)
