@@ -262,6 +262,11 @@ std::unique_ptr<Connection> openConnection(const std::string& path, bool create)
         // default cache size and reused, so that reading a large table does not take
         // fresh memory for each of its pages (which costs more than reading them).
         conn->exec("PRAGMA cache_spill = 8192");
+        // A transaction's levels are savepoints (see beginOutermost): each page a level
+        // changes first is copied to a sub-journal, which SQLite otherwise writes out to
+        // a temporary file once it passes 64 KiB. It stays in memory, beside the changed
+        // pages themselves.
+        conn->exec("PRAGMA temp_store = MEMORY");
         if (create) conn->exec("PRAGMA user_version = 1");
     } catch (const vb::Error&) {
         // A file that is no database is told as such; a full disk, a folder that cannot be
@@ -421,29 +426,49 @@ std::string Database::Name() const { return impl().path; }
 
 bool Database::isOpen() const { return impl_ && impl_->conn && !impl_->closing; }
 
-void Database::Execute(std::string_view sql, const Params& params) {
+void Database::Execute(std::string_view sql, const Params& params) { execute(sql, params.data(), params.size()); }
+
+void Database::Execute(std::string_view sql, std::initializer_list<vb::Variant> params) {
+    execute(sql, params.begin(), params.size());
+}
+
+void Database::execute(std::string_view sql, const vb::Variant* params, size_t given) {
     auto& d = impl();
     d.recordsAffected = 0;
     Connection& c = d.c();
     c.executedSinceLock = true;
     c.collect();
     // A statement run before is known not to be DDL, and its rewrite is kept.
-    auto known = c.execPlans.find(std::string(sql));
-    if (known == c.execPlans.end()) {
-        if (executeDdl(d, sql)) return;
-        if (c.execPlans.size() >= 256) c.execPlans.clear();
-        ExecPlan plan;
-        plan.text = rewriteStatement(sql, plan.paramCount);
-        known = c.execPlans.emplace(std::string(sql), std::move(plan)).first;
+    if (!c.lastExec || c.lastExec->first != sql) {
+        auto known = c.execPlans.find(sql);
+        if (known == c.execPlans.end()) {
+            if (executeDdl(d, sql)) return;
+            if (c.execPlans.size() >= 256) {
+                c.lastExec = nullptr;
+                c.execPlans.clear();
+            }
+            ExecPlan fresh;
+            fresh.text = rewriteStatement(sql, fresh.paramCount);
+            known = c.execPlans.emplace(std::string(sql), std::move(fresh)).first;
+        }
+        c.lastExec = &*known;
     }
-    const int count = known->second.paramCount;
-    if (static_cast<int>(params.size()) < count) raiseTooFewParameters(count - static_cast<int>(params.size()));
-    if (static_cast<int>(params.size()) > count) raise(3001, "Invalid argument.");
-    sqlite3_stmt* st = c.prepare(known->second.text);
+    ExecPlan& plan = c.lastExec->second;
+    const int count = plan.paramCount;
+    if (static_cast<int>(given) < count) raiseTooFewParameters(count - static_cast<int>(given));
+    if (static_cast<int>(given) > count) raise(3001, "Invalid argument.");
+    // The statement is taken from the connection's cache once for each generation of it.
+    if (!plan.st || plan.generation != c.generation) {
+        plan.st = nullptr;
+        sqlite3_stmt* prepared = c.prepare(plan.text);
+        plan.st = prepared;
+        plan.generation = c.generation;
+    }
+    sqlite3_stmt* st = plan.st;
     StmtGuard g(st);
     if (sqlite3_stmt_readonly(st) && sqlite3_column_count(st) > 0) raise(3065, "Cannot execute a select query.");
     // The parameters outlive the run: the guard clears their bindings before this returns.
-    for (int i = 0; i < count; ++i) bindValue(st, i + 1, params[static_cast<size_t>(i)], true);
+    for (int i = 0; i < count; ++i) bindValue(st, i + 1, params[i], true);
     int rc;
     while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
     }
