@@ -25,6 +25,17 @@ namespace dao::detail {
 
 namespace {
 
+// A transaction's levels are savepoints (see beginOutermost): each stored page a level
+// changes is first copied to a sub-journal, which SQLite writes out to a temporary file
+// once it passes 64 KiB, a write for each page. It stays in memory up to 16 MiB: SQLite
+// keeps it in one block of that size, which stays below the size the C library maps
+// afresh for each use (see vb::keepFreedMemoryForReuse), so the next transaction reuses it.
+// SQLite takes this setting only before it starts, so it is made before the program's main
+// begins; where something started SQLite even earlier, the sub-journals keep their default.
+const bool subJournalsInMemory = [] {
+    return sqlite3_config(SQLITE_CONFIG_STMTJRNL_SPILL, 16 * 1024 * 1024) == SQLITE_OK;
+}();
+
 // The connections of this process, so that a wait for the write lock can tell a lock
 // held by the program itself (on another connection of the same thread) from one held
 // by another program.
@@ -262,11 +273,6 @@ std::unique_ptr<Connection> openConnection(const std::string& path, bool create)
         // default cache size and reused, so that reading a large table does not take
         // fresh memory for each of its pages (which costs more than reading them).
         conn->exec("PRAGMA cache_spill = 8192");
-        // A transaction's levels are savepoints (see beginOutermost): each page a level
-        // changes first is copied to a sub-journal, which SQLite otherwise writes out to
-        // a temporary file once it passes 64 KiB. It stays in memory, beside the changed
-        // pages themselves.
-        conn->exec("PRAGMA temp_store = MEMORY");
         if (create) conn->exec("PRAGMA user_version = 1");
     } catch (const vb::Error&) {
         // A file that is no database is told as such; a full disk, a folder that cannot be
