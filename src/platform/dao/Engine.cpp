@@ -471,9 +471,15 @@ void Database::execute(std::string_view sql, const vb::Variant* params, size_t g
         plan.generation = c.generation;
     }
     sqlite3_stmt* st = plan.st;
-    StmtGuard g(st);
+    // Reset when done. Its bindings are left as they are (clearing them costs a pass over
+    // them on every row of a save): they point at the caller's values, gone after this
+    // returns, but are never read again, as every use of a kept statement binds each of
+    // its parameters before it steps (here: the count checked above is the statement's).
+    struct Reset {
+        sqlite3_stmt* st;
+        ~Reset() { sqlite3_reset(st); }
+    } reset{st};
     if (sqlite3_stmt_readonly(st) && sqlite3_column_count(st) > 0) raise(3065, "Cannot execute a select query.");
-    // The parameters outlive the run: the guard clears their bindings before this returns.
     for (int i = 0; i < count; ++i) bindValue(st, i + 1, params[i], true);
     int rc;
     while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
