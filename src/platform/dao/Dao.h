@@ -15,7 +15,9 @@
 #include "vb/Error.h"
 #include "vb/Variant.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -230,9 +232,12 @@ public:
 
     // Runs one action statement (DML or DDL) with bound parameters for its '?'.
     void Execute(std::string_view sql, const Params& params = {});
+    // The same for a list written at the call, {a, b, …}: its values are bound where they
+    // stand, without a Params made of copies of them.
+    void Execute(std::string_view sql, std::initializer_list<vb::Variant> params);
     template <class... A>
     void Execute(std::string_view sql, const vb::Variant& first, const A&... rest) {
-        Execute(sql, Params{first, vb::Variant(rest)...});
+        Execute(sql, {first, vb::Variant(rest)...});
     }
     // Rows changed by the last Execute.
     long RecordsAffected() const;
@@ -262,6 +267,7 @@ private:
     friend class TableDefs;
     explicit Database(std::shared_ptr<detail::DatabaseImpl> impl) : impl_(std::move(impl)) {}
     detail::DatabaseImpl& impl() const;
+    void execute(std::string_view sql, const vb::Variant* params, size_t count);
     std::shared_ptr<detail::DatabaseImpl> impl_;
 };
 

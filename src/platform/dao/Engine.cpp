@@ -25,6 +25,17 @@ namespace dao::detail {
 
 namespace {
 
+// A transaction's levels are savepoints (see beginOutermost): each stored page a level
+// changes is first copied to a sub-journal, which SQLite writes out to a temporary file
+// once it passes 64 KiB, a write for each page. It stays in memory up to 16 MiB: SQLite
+// keeps it in one block of that size, which stays below the size the C library maps
+// afresh for each use (see vb::keepFreedMemoryForReuse), so the next transaction reuses it.
+// SQLite takes this setting only before it starts, so it is made before the program's main
+// begins; where something started SQLite even earlier, the sub-journals keep their default.
+const bool subJournalsInMemory = [] {
+    return sqlite3_config(SQLITE_CONFIG_STMTJRNL_SPILL, 16 * 1024 * 1024) == SQLITE_OK;
+}();
+
 // The connections of this process, so that a wait for the write lock can tell a lock
 // held by the program itself (on another connection of the same thread) from one held
 // by another program.
@@ -421,29 +432,55 @@ std::string Database::Name() const { return impl().path; }
 
 bool Database::isOpen() const { return impl_ && impl_->conn && !impl_->closing; }
 
-void Database::Execute(std::string_view sql, const Params& params) {
+void Database::Execute(std::string_view sql, const Params& params) { execute(sql, params.data(), params.size()); }
+
+void Database::Execute(std::string_view sql, std::initializer_list<vb::Variant> params) {
+    execute(sql, params.begin(), params.size());
+}
+
+void Database::execute(std::string_view sql, const vb::Variant* params, size_t given) {
     auto& d = impl();
     d.recordsAffected = 0;
     Connection& c = d.c();
     c.executedSinceLock = true;
     c.collect();
     // A statement run before is known not to be DDL, and its rewrite is kept.
-    auto known = c.execPlans.find(std::string(sql));
-    if (known == c.execPlans.end()) {
-        if (executeDdl(d, sql)) return;
-        if (c.execPlans.size() >= 256) c.execPlans.clear();
-        ExecPlan plan;
-        plan.text = rewriteStatement(sql, plan.paramCount);
-        known = c.execPlans.emplace(std::string(sql), std::move(plan)).first;
+    if (!c.lastExec || c.lastExec->first != sql) {
+        auto known = c.execPlans.find(sql);
+        if (known == c.execPlans.end()) {
+            if (executeDdl(d, sql)) return;
+            if (c.execPlans.size() >= 256) {
+                c.lastExec = nullptr;
+                c.execPlans.clear();
+            }
+            ExecPlan fresh;
+            fresh.text = rewriteStatement(sql, fresh.paramCount);
+            known = c.execPlans.emplace(std::string(sql), std::move(fresh)).first;
+        }
+        c.lastExec = &*known;
     }
-    const int count = known->second.paramCount;
-    if (static_cast<int>(params.size()) < count) raiseTooFewParameters(count - static_cast<int>(params.size()));
-    if (static_cast<int>(params.size()) > count) raise(3001, "Invalid argument.");
-    sqlite3_stmt* st = c.prepare(known->second.text);
-    StmtGuard g(st);
+    ExecPlan& plan = c.lastExec->second;
+    const int count = plan.paramCount;
+    if (static_cast<int>(given) < count) raiseTooFewParameters(count - static_cast<int>(given));
+    if (static_cast<int>(given) > count) raise(3001, "Invalid argument.");
+    // The statement is taken from the connection's cache once for each generation of it.
+    if (!plan.st || plan.generation != c.generation) {
+        plan.st = nullptr;
+        sqlite3_stmt* prepared = c.prepare(plan.text);
+        plan.st = prepared;
+        plan.generation = c.generation;
+    }
+    sqlite3_stmt* st = plan.st;
+    // Reset when done. Its bindings are left as they are (clearing them costs a pass over
+    // them on every row of a save): they point at the caller's values, gone after this
+    // returns, but are never read again, as every use of a kept statement binds each of
+    // its parameters before it steps (here: the count checked above is the statement's).
+    struct Reset {
+        sqlite3_stmt* st;
+        ~Reset() { sqlite3_reset(st); }
+    } reset{st};
     if (sqlite3_stmt_readonly(st) && sqlite3_column_count(st) > 0) raise(3065, "Cannot execute a select query.");
-    // The parameters outlive the run: the guard clears their bindings before this returns.
-    for (int i = 0; i < count; ++i) bindValue(st, i + 1, params[static_cast<size_t>(i)], true);
+    for (int i = 0; i < count; ++i) bindValue(st, i + 1, params[i], true);
     int rc;
     while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
     }

@@ -117,6 +117,8 @@ inline Cell cellFrom(std::string_view raw, size_t& at) {
 // kept: the value outlives the statement's use of it (bound without a copy; the caller
 // clears the binding before the value goes).
 void bindValue(sqlite3_stmt* st, int index, const vb::Variant& v, bool kept = false);
+// Binds a text as SQLite keeps it best: known to end in a NUL (see Kinds.cpp).
+int bindString(sqlite3_stmt* st, int index, const std::string& text, bool kept);
 
 // ---- connection -----------------------------------------------------------
 
@@ -145,10 +147,19 @@ struct RecordsetPlan {
     std::shared_ptr<const std::vector<ColumnMeta>> cols;
 };
 
-// An action statement as Execute runs it: the rewritten text and its '?' count.
+// An action statement as Execute runs it: the rewritten text and its '?' count, and
+// its prepared statement while the connection's statements of `generation` stand.
 struct ExecPlan {
     std::string text;
     int paramCount = 0;
+    sqlite3_stmt* st = nullptr;
+    std::uint64_t generation = 0;
+};
+
+// Hashing for maps keyed by text that are looked up by a view of it (no copy made).
+struct TextHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view s) const noexcept { return std::hash<std::string_view>{}(s); }
 };
 
 struct Connection {
@@ -156,7 +167,10 @@ struct Connection {
     std::unordered_map<std::string, sqlite3_stmt*> cache;
     std::unordered_map<std::string, std::shared_ptr<RecordsetPlan>> plans;  // key: type and source text
     // Rewrites depend on the text alone, so they outlive schema changes.
-    std::unordered_map<std::string, ExecPlan> execPlans;                    // key: source text
+    std::unordered_map<std::string, ExecPlan, TextHash, std::equal_to<>> execPlans;  // key: source text
+    // The plan Execute ran last: a save runs one statement row after row, and comparing its
+    // text costs less than hashing it.
+    std::pair<const std::string, ExecPlan>* lastExec = nullptr;
     // Statements dropped from the cache; finalized by collect() at a point where
     // no statement of the layer is in use.
     std::vector<sqlite3_stmt*> retired;

@@ -304,6 +304,16 @@ vb::Variant valueOf(const Cell& cell, const ColumnKind& c) {
     }
 }
 
+int bindString(sqlite3_stmt* st, int index, const std::string& text, bool kept) {
+    // A text bound by its length is not known to SQLite to end in a NUL, so every function
+    // reading it (the length CHECK of each text column, for one) copies it to add one. A
+    // std::string always ends in one: bound by -1 it is used as it stands. A text holding
+    // a NUL of its own is bound by its length, or it would end there.
+    const bool terminated = std::memchr(text.data(), 0, text.size()) == nullptr;
+    return sqlite3_bind_text(st, index, text.c_str(), terminated ? -1 : static_cast<int>(text.size()),
+                             kept ? SQLITE_STATIC : SQLITE_TRANSIENT);
+}
+
 void bindValue(sqlite3_stmt* st, int index, const vb::Variant& v, bool kept) {
     const auto& s = v.storage();
     int rc = SQLITE_OK;
@@ -324,8 +334,7 @@ void bindValue(sqlite3_stmt* st, int index, const vb::Variant& v, bool kept) {
     else if (auto dt = std::get_if<vb::DateValue>(&s))
         rc = sqlite3_bind_double(st, index, dt->serial);
     else if (auto str = std::get_if<std::string>(&s))
-        rc = sqlite3_bind_text(st, index, str->data(), static_cast<int>(str->size()),
-                               kept ? SQLITE_STATIC : SQLITE_TRANSIENT);
+        rc = bindString(st, index, *str, kept);
     if (rc != SQLITE_OK) raiseSqlite(sqlite3_db_handle(st), rc, "");
 }
 

@@ -1,6 +1,7 @@
 // What a connection keeps between calls (the worked-out form of statements and
 // recordset sources) follows schema changes made through it or through another
-// connection; a table-type recordset that reads its rows late still holds the
+// connection; a statement Execute keeps binds each run's own values, also across
+// transaction levels; a table-type recordset that reads its rows late still holds the
 // set of rows it had when it opened.
 
 #include "DaoTestSupport.h"
@@ -8,6 +9,7 @@
 #include "vb/Conversion.h"
 
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace dao;
@@ -91,6 +93,129 @@ INSTANTIATE_TEST_SUITE_P(Changers, DaoKeptPlans, ::testing::Values(Changer::Same
                              return info.param == Changer::SameConnection ? std::string("SameConnection")
                                                                           : std::string("OtherConnection");
                          });
+
+// ---- statements Execute keeps ----------------------------------------------------
+
+class DaoKeptStatements : public ::testing::Test {
+protected:
+    daotest::TempDir tmp;
+    Workspace& ws = DBEngine::Workspaces(0);
+    Database db = ws.CreateDatabase(tmp.path("job.mdb"));
+    void TearDown() override {
+        while (ws.transactionLevel() > 0) ws.Rollback();
+        db.Close();
+    }
+
+    // Every row of a query, each as its values joined by '|' (Null as <Null>).
+    static std::vector<std::string> rows(Database& from, const std::string& query) {
+        std::vector<std::string> out;
+        auto rs = from.OpenRecordset(query, dbOpenSnapshot);
+        for (; !rs.IsEOF(); rs.MoveNext()) {
+            std::string line;
+            for (int i = 0; i < rs.Fields().Count(); ++i) {
+                const vb::Variant v = rs.Fields(i).Value();
+                line += (i ? "|" : "") + (v.isNull() ? std::string("<Null>") : vb::CStr(v));
+            }
+            out.push_back(line);
+        }
+        return out;
+    }
+    std::vector<std::string> rows(const std::string& query) { return rows(db, query); }
+};
+
+TEST_F(DaoKeptStatements, EachRunStoresItsOwnValuesWhateverFormTheyCameIn) {
+    db.Execute("CREATE TABLE T (k TEXT(40), v LONG, note TEXT(5))");
+    const std::string insert = "INSERT INTO T (k, v, note) VALUES (?, ?, ?)";
+    std::vector<std::string> expected;
+    for (int i = 1; i <= 6; ++i) {
+        // Texts longer than a string keeps in place, made for the call and gone after it;
+        // a Null after a text and a text after a Null in the same place.
+        const std::string key = "a key long enough to be allocated " + std::to_string(i);
+        const vb::Variant note = i % 2 ? vb::Variant("日本語テキ") : vb::Null;
+        if (i <= 2)
+            db.Execute(insert, {std::string(key), i, note});
+        else if (i <= 4)
+            db.Execute(insert, Params{std::string(key), i, note});
+        else
+            db.Execute(insert, std::string(key), i, note);
+        expected.push_back(key + "|" + std::to_string(i) + "|" + (i % 2 ? "日本語テキ" : "<Null>"));
+    }
+    EXPECT_EQ(rows("SELECT * FROM T ORDER BY v"), expected);
+
+    // A text holding a NUL is stored whole; the length check still counts characters.
+    db.Execute(insert, {std::string("a\0b", 3), 7, "12345"});
+    auto rs = db.OpenRecordset("SELECT k FROM T WHERE v = 7", dbOpenSnapshot);
+    EXPECT_EQ(rs.Fields(0).Value(), vb::Variant(std::string("a\0b", 3)));
+    rs.Close();
+    expectError(3163, [&] { db.Execute(insert, {"x", 8, "日本語テキス"}); });
+    EXPECT_EQ(rows("SELECT COUNT(*) FROM T"), std::vector<std::string>{"7"});
+
+    // Another statement in the same text buffer is run as itself, not as the one before.
+    db.Execute("CREATE TABLE A (n LONG)");
+    db.Execute("CREATE TABLE B (n LONG)");
+    std::string sql = "INSERT INTO A (n) VALUES (?)";
+    db.Execute(sql, {1});
+    sql[12] = 'B';
+    db.Execute(sql, {2});
+    EXPECT_EQ(rows("SELECT n FROM A"), std::vector<std::string>{"1"});
+    EXPECT_EQ(rows("SELECT n FROM B"), std::vector<std::string>{"2"});
+}
+
+TEST_F(DaoKeptStatements, KeptStatementFollowsDdlAndAFullCache) {
+    const std::string insert = "INSERT INTO T (a, b) VALUES (?, ?)";
+    db.Execute("CREATE TABLE T (a TEXT(3), b LONG)");
+    db.Execute(insert, {"x", 1});
+    // The same name for a table with its columns the other way round.
+    db.Execute("DROP TABLE T");
+    db.Execute("CREATE TABLE T (b LONG, a TEXT(3))");
+    db.Execute(insert, {"y", 2});
+    EXPECT_EQ(rows("SELECT a, b FROM T"), std::vector<std::string>{"y|2"});
+    // More statements than the connection keeps: its kept statements are let go.
+    for (int i = 0; i < 300; ++i) db.Execute("DELETE FROM T WHERE b = " + std::to_string(-1 - i));
+    db.Execute(insert, {"z", 3});
+    EXPECT_EQ(rows("SELECT a, b FROM T ORDER BY b"), (std::vector<std::string>{"y|2", "z|3"}));
+}
+
+TEST_F(DaoKeptStatements, LevelsUndoTheirOwnRowsAndAFailingRowUndoesTheWholeSave) {
+    // Enough stored rows that undoing a level has far more than 64 KiB of pages to put back.
+    db.Execute("CREATE TABLE T (k TEXT(100), n LONG)");
+    const std::string insert = "INSERT INTO T (k, n) VALUES (?, ?)";
+    const std::string pad(80, 'p');
+    ws.BeginTrans();
+    for (int i = 1; i <= 3000; ++i) db.Execute(insert, {pad + std::to_string(i), i});
+    ws.CommitTrans();
+    const auto stored = rows("SELECT * FROM T ORDER BY n");
+
+    ws.BeginTrans();
+    db.Execute("UPDATE T SET k = ? WHERE n <= ?", {"outer", 2});
+    ws.BeginTrans();
+    db.Execute("DELETE FROM T");
+    for (int i = 1; i <= 100; ++i) db.Execute(insert, {"inner", i});
+    ws.Rollback();
+    db.Execute(insert, {"after", 3001});
+    ws.CommitTrans();
+    auto expected = stored;
+    expected[0] = "outer|1";
+    expected[1] = "outer|2";
+    expected.push_back("after|3001");
+    Database other = ws.OpenDatabase(tmp.path("job.mdb"));
+    EXPECT_EQ(rows(other, "SELECT * FROM T ORDER BY n"), expected);
+    other.Close();
+
+    // A save whose last row is too long for its column stores nothing.
+    expectError(3163, [&] {
+        Transaction tx;
+        db.Execute("DELETE FROM T");
+        for (int i = 1; i <= 50; ++i) db.Execute(insert, {"saved", i});
+        db.Execute(insert, {std::string(101, 'x'), 51});
+        tx.commit();
+    });
+    EXPECT_EQ(ws.transactionLevel(), 0);
+    EXPECT_EQ(rows("SELECT * FROM T ORDER BY n"), expected);
+    // The kept statement runs on with the next values.
+    db.Execute(insert, {"next", 3002});
+    EXPECT_EQ(rows("SELECT k FROM T WHERE n = 3002"), std::vector<std::string>{"next"});
+}
 
 // ---- table-type recordsets read their rows late --------------------------------
 
