@@ -92,7 +92,7 @@ void bindTextOrNull(sqlite3_stmt* st, int i, const std::string& t) {
     if (t.empty())
         sqlite3_bind_null(st, i);
     else
-        sqlite3_bind_text(st, i, t.c_str(), static_cast<int>(t.size()), SQLITE_STATIC);
+        sqlite3_bind_text(st, i, t.c_str(), -1, SQLITE_STATIC);
 }
 
 // The direct single-route save: delete the set, insert each benchmark line of the grid in one

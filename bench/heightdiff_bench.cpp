@@ -396,13 +396,13 @@ void saveDirect(const Folder& f, const std::string& textPath) {
             if (c == fieldbook::tcKind) out = v.empty() ? v : v.substr(v.size() - 1);
             else if (numeric[c]) out = numberForm(v);
             else out = v.empty() ? std::string(" ") : v;
-            sqlite3_bind_text(st, c + 2, out.c_str(), static_cast<int>(out.size()), SQLITE_STATIC);
+            sqlite3_bind_text(st, c + 2, out.c_str(), -1, SQLITE_STATIC);
             lines += out;
             lines += '\t';
         }
         const std::string& kind = f.grid.cell(r, fieldbook::tcKind);
         const std::string kindClass = kind.size() > 2 ? kind.substr(0, 2) : std::string();
-        sqlite3_bind_text(st, 17, kindClass.c_str(), static_cast<int>(kindClass.size()), SQLITE_STATIC);
+        sqlite3_bind_text(st, 17, kindClass.c_str(), -1, SQLITE_STATIC);
         lines += "\r\n";
         sqlite3_step(st);
         sqlite3_reset(st);

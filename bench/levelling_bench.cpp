@@ -637,8 +637,8 @@ bool saveDirect(const Folder& f) {
     sqlite3_finalize(st);
     sqlite3_prepare_v2(db, "INSERT INTO HyousekiNo (JobId,標石番号,標石番号Dum) VALUES ('A',?,?)", -1, &st, nullptr);
     for (const auto& [no, dum] : pairs) {
-        sqlite3_bind_text(st, 1, no.c_str(), static_cast<int>(no.size()), SQLITE_TRANSIENT);
-        sqlite3_bind_text(st, 2, dum.c_str(), static_cast<int>(dum.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_text(st, 1, no.c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_text(st, 2, dum.c_str(), -1, SQLITE_TRANSIENT);
         sqlite3_step(st);
         sqlite3_reset(st);
     }

@@ -405,7 +405,7 @@ void directSave(sqlite3* db, const trend::PrGrid& g) {
             if (t.empty())
                 sqlite3_bind_null(st, i);
             else
-                sqlite3_bind_text(st, i, t.c_str(), static_cast<int>(t.size()), SQLITE_TRANSIENT);
+                sqlite3_bind_text(st, i, t.c_str(), -1, SQLITE_TRANSIENT);
         };
         sqlite3_bind_int64(st, 1, ++order);
         bind(2, "A");

@@ -191,7 +191,7 @@ void directBookSave(sqlite3* db, const std::vector<std::vector<std::string>>& ro
         if (t.empty())
             sqlite3_bind_null(st, i);
         else
-            sqlite3_bind_text(st, i, t.c_str(), static_cast<int>(t.size()), SQLITE_TRANSIENT);
+            sqlite3_bind_text(st, i, t.c_str(), -1, SQLITE_TRANSIENT);
     };
     const std::string none, newLabel = "202405", oldLabel = "201906";
     std::string project, route;

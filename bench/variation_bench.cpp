@@ -328,7 +328,7 @@ void BM_DirectSave(benchmark::State& state) {
     };
     auto bindText = [](sqlite3_stmt* st, int i, const std::string& v) {
         if (v.find_first_not_of(' ') == std::string::npos) sqlite3_bind_null(st, i);
-        else sqlite3_bind_text(st, i, v.c_str(), static_cast<int>(v.size()), SQLITE_STATIC);
+        else sqlite3_bind_text(st, i, v.c_str(), -1, SQLITE_STATIC);
     };
     for (auto _ : state) {
         for (const DirectRow& row : rows)
