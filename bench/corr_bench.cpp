@@ -198,6 +198,20 @@ std::string storedRows(sqlite3* db, const char* table) {
     return out;
 }
 
+// A save pair: once, untimed, the direct save must leave in table the rows the program's save
+// leaves; then both are timed.
+void compareSaves(benchmark::State& state, sqlite3* raw, const char* table, const std::function<void()>& program,
+                  const std::function<void()>& direct) {
+    program();
+    const std::string stored = storedRows(raw, table);
+    direct();
+    if (stored.empty() || storedRows(raw, table) != stored) {
+        state.SkipWithError("the direct save does not store the program's rows");
+        return;
+    }
+    compare(state, program, direct);
+}
+
 // The orthometric save the most direct way: in one transaction the set's rows deleted and one
 // row inserted per interval line of the grid (and per route end), with the same 13 columns
 // the program writes: the benchmark's cells from the line above, the interval's from its own
@@ -247,15 +261,8 @@ void BM_OrthoSave(benchmark::State& state) {
     cc::TextGrid g;
     cc::ortho::initGrid(g);
     cc::ortho::load(fx.db, kKey, "", fx.f, g);
-    // Once, untimed: the direct save leaves the rows the program's save leaves.
-    cc::ortho::save(fx.db, kKey, g);
-    const std::string program = storedRows(fx.raw, "KansokuSeikaDataSeihyou");
-    saveOrthoDirect(fx.raw, g);
-    if (program.empty() || storedRows(fx.raw, "KansokuSeikaDataSeihyou") != program) {
-        state.SkipWithError("the direct save does not store the program's rows");
-        return;
-    }
-    compare(state, [&] { cc::ortho::save(fx.db, kKey, g); }, [&] { saveOrthoDirect(fx.raw, g); });
+    compareSaves(state, fx.raw, "KansokuSeikaDataSeihyou", [&] { cc::ortho::save(fx.db, kKey, g); },
+                 [&] { saveOrthoDirect(fx.raw, g); });
 }
 
 void BM_EllipseLoad(benchmark::State& state) {
@@ -359,15 +366,8 @@ void BM_EllipseSave(benchmark::State& state) {
     cc::TextGrid g1, g2;
     cc::ellipse::initGrids(g1, g2);
     cc::ellipse::load(fx.db, kKey, fx.f, g1);
-    // Once, untimed: the direct save leaves the rows the program's save leaves.
-    cc::ellipse::save(fx.db, kKey, g1, g2);
-    const std::string program = storedRows(fx.raw, "KansokuSeikaDataDaen");
-    saveEllipseDirect(fx.raw, g1);
-    if (program.empty() || storedRows(fx.raw, "KansokuSeikaDataDaen") != program) {
-        state.SkipWithError("the direct save does not store the program's rows");
-        return;
-    }
-    compare(state, [&] { cc::ellipse::save(fx.db, kKey, g1, g2); }, [&] { saveEllipseDirect(fx.raw, g1); });
+    compareSaves(state, fx.raw, "KansokuSeikaDataDaen", [&] { cc::ellipse::save(fx.db, kKey, g1, g2); },
+                 [&] { saveEllipseDirect(fx.raw, g1); });
 }
 
 void BM_TanrosenLoad(benchmark::State& state) {
@@ -417,15 +417,8 @@ void BM_TanrosenSave(benchmark::State& state) {
     cc::tanrosen::Lists lists;
     cc::tanrosen::load(fx.db, kKey, fx.f, g, lists);
     cc::tanrosen::compute(g, "0", lists.known, fx.f);
-    // Once, untimed: the direct save leaves the rows the program's save leaves.
-    cc::tanrosen::save(fx.db, kKey, g);
-    const std::string program = storedRows(fx.raw, "KansokuSeikaDataTanrosen");
-    saveTanrosenDirect(fx.raw, g);
-    if (program.empty() || storedRows(fx.raw, "KansokuSeikaDataTanrosen") != program) {
-        state.SkipWithError("the direct save does not store the program's rows");
-        return;
-    }
-    compare(state, [&] { cc::tanrosen::save(fx.db, kKey, g); }, [&] { saveTanrosenDirect(fx.raw, g); });
+    compareSaves(state, fx.raw, "KansokuSeikaDataTanrosen", [&] { cc::tanrosen::save(fx.db, kKey, g); },
+                 [&] { saveTanrosenDirect(fx.raw, g); });
 }
 
 // The variation correction: load with dates, then every section to a reference date.
@@ -585,15 +578,8 @@ void BM_HendSave(benchmark::State& state) {
     cc::TextGrid g;
     loadVariation(fx, g);
     int written = 0;
-    // Once, untimed: the direct save leaves the rows the program's save leaves.
-    cc::hend::save(fx.db, kKey, "2005/04/01", g);
-    const std::string program = storedRows(fx.raw, "KansokuSeikaDataHend");
-    saveHendDirect(fx.raw, g);
-    if (program.empty() || storedRows(fx.raw, "KansokuSeikaDataHend") != program) {
-        state.SkipWithError("the direct save does not store the program's rows");
-        return;
-    }
-    compare(state, [&] { written = cc::hend::save(fx.db, kKey, "2005/04/01", g); }, [&] { saveHendDirect(fx.raw, g); });
+    compareSaves(state, fx.raw, "KansokuSeikaDataHend", [&] { written = cc::hend::save(fx.db, kKey, "2005/04/01", g); },
+                 [&] { saveHendDirect(fx.raw, g); });
     if (written != kBenchmarks) state.SkipWithError("rows");
 }
 

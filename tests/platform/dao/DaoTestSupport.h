@@ -32,6 +32,18 @@ private:
     std::filesystem::path dir_;
 };
 
+// A test on a fresh job database; transactions a test leaves open are rolled back at its end.
+class JobDatabaseTest : public ::testing::Test {
+protected:
+    TempDir tmp;
+    dao::Workspace& ws = dao::DBEngine::Workspaces(0);
+    dao::Database db = ws.CreateDatabase(tmp.path("job.mdb"));
+    void TearDown() override {
+        while (ws.transactionLevel() > 0) ws.Rollback();
+        db.Close();
+    }
+};
+
 // Expects fn to throw vb::Error with the given number.
 template <class F>
 void expectError(long number, F&& fn) {

@@ -96,16 +96,8 @@ INSTANTIATE_TEST_SUITE_P(Changers, DaoKeptPlans, ::testing::Values(Changer::Same
 
 // ---- statements Execute keeps ----------------------------------------------------
 
-class DaoKeptStatements : public ::testing::Test {
+class DaoKeptStatements : public daotest::JobDatabaseTest {
 protected:
-    daotest::TempDir tmp;
-    Workspace& ws = DBEngine::Workspaces(0);
-    Database db = ws.CreateDatabase(tmp.path("job.mdb"));
-    void TearDown() override {
-        while (ws.transactionLevel() > 0) ws.Rollback();
-        db.Close();
-    }
-
     // Every row of a query, each as its values joined by '|' (Null as <Null>).
     static std::vector<std::string> rows(Database& from, const std::string& query) {
         std::vector<std::string> out;
@@ -219,13 +211,7 @@ TEST_F(DaoKeptStatements, LevelsUndoTheirOwnRowsAndAFailingRowUndoesTheWholeSave
 
 // ---- table-type recordsets read their rows late --------------------------------
 
-class DaoLateRows : public ::testing::Test {
-protected:
-    daotest::TempDir tmp;
-    Workspace& ws = DBEngine::Workspaces(0);
-    Database db = ws.CreateDatabase(tmp.path("job.mdb"));
-    void TearDown() override { db.Close(); }
-};
+class DaoLateRows : public daotest::JobDatabaseTest {};
 
 TEST_F(DaoLateRows, TableRecordsetKeepsTheSetItOpenedWithAndItsOwnRowsAtTheEnd) {
     // More rows than one read brings in, so the walk crosses several reads.

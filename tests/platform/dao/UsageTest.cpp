@@ -18,16 +18,8 @@ namespace {
 
 using Strings = std::vector<std::string>;
 
-class DaoUsage : public ::testing::Test {
+class DaoUsage : public daotest::JobDatabaseTest {
 protected:
-    daotest::TempDir tmp;
-    Workspace& ws = DBEngine::Workspaces(0);
-    Database db = ws.CreateDatabase(tmp.path("job.mdb"));
-    void TearDown() override {
-        while (ws.transactionLevel() > 0) ws.Rollback();
-        db.Close();
-    }
-
     Strings column(Database& d, const std::string& sql, const std::string& col) {
         Strings out;
         auto rs = d.OpenRecordset(sql, dbOpenSnapshot);
