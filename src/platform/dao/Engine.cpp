@@ -25,17 +25,6 @@ namespace dao::detail {
 
 namespace {
 
-// A transaction's levels are savepoints (see beginOutermost): each stored page a level
-// changes is first copied to a sub-journal, which SQLite writes out to a temporary file
-// once it passes 64 KiB, a write for each page. It stays in memory up to 16 MiB: SQLite
-// keeps it in one block of that size, which stays below the size the C library maps
-// afresh for each use (see vb::keepFreedMemoryForReuse), so the next transaction reuses it.
-// SQLite takes this setting only before it starts, so it is made before the program's main
-// begins; where something started SQLite even earlier, the sub-journals keep their default.
-const bool subJournalsInMemory = [] {
-    return sqlite3_config(SQLITE_CONFIG_STMTJRNL_SPILL, 16 * 1024 * 1024) == SQLITE_OK;
-}();
-
 // The connections of this process, so that a wait for the write lock can tell a lock
 // held by the program itself (on another connection of the same thread) from one held
 // by another program.
