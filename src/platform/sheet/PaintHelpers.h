@@ -7,8 +7,6 @@
 #include "sheet/Sheet.h"
 
 #include <QFont>
-#include <QGlyphRun>
-#include <QList>
 #include <QPointF>
 #include <QSizeF>
 #include <QString>
@@ -35,11 +33,15 @@ double orientationDegrees(int orientation);
 // advance of the text as QFontMetricsF gives them. Laid out once per font, device resolution
 // and text and kept for the thread: the pages of a report repeat the same few texts
 // (captions, units, dates, figures, a chart's labels), and shaping a text again for every
-// cell or label cost more than drawing its glyphs.
+// cell or label cost more than drawing its glyphs. The glyphs are kept packed (an index and
+// a position each, not a glyph run object) so that the texts of a few large reports stay in
+// a few megabytes; a line stays valid until the next laidOutLine call of its thread.
 struct LaidOutLine {
-    QList<QGlyphRun> runs;
     qreal ascent = 0, lineHeight = 0, naturalWidth = 0;
     qreal fontHeight = 0, advance = 0;
+    // The glyph runs in the cache's packing, read by drawLaidOutLine.
+    const void* runs = nullptr;
+    int runCount = 0;
 };
 const LaidOutLine& laidOutLine(const QFont& font, const QPaintDevice* device, const QString& text);
 
