@@ -7,7 +7,7 @@
 #include <QRawFont>
 #include <QTextLayout>
 
-#if defined(__unix__)
+#if defined(__linux__)
 #include <sys/mman.h>
 #define RAVO_SHEET_MMAP_BLOCKS 1
 #endif
@@ -76,6 +76,7 @@ struct PackedLine {
     quint32 hash;
     quint32 textLength;
     quint16 font;   // index into the cache's fonts
+    quint16 measured;  // fontHeight and advance of the line are set
     // char16_t text[textLength], then the runs
     const char16_t* text() const { return reinterpret_cast<const char16_t*>(this + 1); }
 };
@@ -93,7 +94,8 @@ struct SystemBlock {
     size_t size = 0;
     explicit SystemBlock(size_t n) : size(n) {
 #ifdef RAVO_SHEET_MMAP_BLOCKS
-        void* p = mmap(nullptr, n, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        // Made resident at once: faulting its pages in one by one as lines fill it cost more.
+        void* p = mmap(nullptr, n, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
         if (p == MAP_FAILED) throw std::bad_alloc();
         data = static_cast<std::byte*>(p);
 #else
@@ -185,7 +187,7 @@ private:
 // text again each time.
 class LineCache {
 public:
-    const LaidOutLine& of(const QFont& font, const QPaintDevice* device, const QString& text) {
+    const LaidOutLine& of(const QFont& font, const QPaintDevice* device, const QString& text, bool measure) {
         // The font and device resolution are numbered, and a look-up hashes the text alone.
         const int dpiX = device ? device->logicalDpiX() : 72, dpiY = device ? device->logicalDpiY() : 72;
         if (fontKeys_.size() >= kMostFonts || rawFonts_.size() >= kMostFonts) {
@@ -195,14 +197,33 @@ public:
         const quint16 fontId = fontNumber(font, dpiX, dpiY);
         const QStringView view(text);
         const quint32 hash = static_cast<quint32>(qHash(view, fontId));
-        if (PackedLine* e = newer_.find(hash, fontId, view)) return e->line;
-        if (PackedLine* e = older_.find(hash, fontId, view)) return keep(*e).line;
-        const PackedLine* packed = layOut(font, device, text, hash, fontId);
-        if (!packed) return scratchLine_;
-        return keep(*packed).line;
+        PackedLine* e = newer_.find(hash, fontId, view);
+        if (!e) {
+            if (PackedLine* old = older_.find(hash, fontId, view)) {
+                e = &keep(*old);
+            } else if (const PackedLine* packed = layOut(font, device, text, hash, fontId)) {
+                e = &keep(*packed);
+            } else {
+                if (measure) measureInto(scratchLine_, font, device, text);
+                return scratchLine_;
+            }
+        }
+        if (measure && !e->measured) {
+            measureInto(e->line, font, device, text);
+            e->measured = 1;
+        }
+        return e->line;
     }
 
     const QRawFont& rawFont(quint16 index) const { return rawFonts_[index]; }
+
+    // The font's height and the text's advance, as QFontMetricsF gives them: asked for by the
+    // few texts that are measured (turned, stacked or spread out), not by every text drawn.
+    static void measureInto(LaidOutLine& line, const QFont& font, const QPaintDevice* device, const QString& text) {
+        const QFontMetricsF fm(font, const_cast<QPaintDevice*>(device));
+        line.fontHeight = fm.height();
+        line.advance = fm.horizontalAdvance(text);
+    }
 
 private:
     static constexpr size_t kGenerationBytes = size_t(4) << 20;
@@ -280,9 +301,6 @@ private:
             line.lineHeight = textLine.height();
             line.naturalWidth = textLine.naturalTextWidth();
         }
-        const QFontMetricsF fm(font, dev);
-        line.fontHeight = fm.height();
-        line.advance = fm.horizontalAdvance(text);
         const QList<QGlyphRun> runs = layout.glyphRuns();
 
         size_t glyphs = 0;
@@ -308,7 +326,7 @@ private:
                                      glyphs * (sizeof(quint32) + sizeof(float)));
         scratch_.assign(bytes, std::byte{0});
         auto* e = new (scratch_.data()) PackedLine{line, static_cast<quint32>(bytes), hash,
-                                                   static_cast<quint32>(textLength), fontId};
+                                                   static_cast<quint32>(textLength), fontId, 0};
         std::memcpy(scratch_.data() + sizeof(PackedLine), text.utf16(), textLength * sizeof(char16_t));
         std::byte* at = scratch_.data() + runsOffset(textLength);
         for (const QGlyphRun& run : runs) {
@@ -360,7 +378,11 @@ LineCache& lineCache() {
 }  // namespace
 
 const LaidOutLine& laidOutLine(const QFont& font, const QPaintDevice* device, const QString& text) {
-    return lineCache().of(font, device, text);
+    return lineCache().of(font, device, text, false);
+}
+
+const LaidOutLine& measuredLine(const QFont& font, const QPaintDevice* device, const QString& text) {
+    return lineCache().of(font, device, text, true);
 }
 
 void drawLaidOutLine(QPainter& p, const QPointF& at, const LaidOutLine& line) {
@@ -396,7 +418,7 @@ void drawLaidOutLine(QPainter& p, const QPointF& at, const LaidOutLine& line) {
 }
 
 QSizeF turnedTextSize(const QString& text, const QFont& font, const QPaintDevice* device, double degrees) {
-    const LaidOutLine& l = laidOutLine(font, device, text);
+    const LaidOutLine& l = measuredLine(font, device, text);
     double w = l.advance, h = l.fontHeight;
     double a = degrees * M_PI / 180;
     double c = std::fabs(std::cos(a)), s = std::fabs(std::sin(a));
@@ -408,7 +430,7 @@ QSizeF turnedTextSize(const QString& text, const QFont& font, const QPaintDevice
 // put back by its transform alone (a text changes nothing else).
 void drawTurnedText(QPainter& p, const QString& text, const QFont& font, QPointF anchor, double ax, double ay,
                     double degrees) {
-    const LaidOutLine& l = laidOutLine(font, p.device(), text);
+    const LaidOutLine& l = measuredLine(font, p.device(), text);
     const double w = l.advance, h = l.fontHeight;
     double a = degrees * M_PI / 180;
     double c = std::fabs(std::cos(a)), s = std::fabs(std::sin(a));

@@ -35,7 +35,9 @@ double orientationDegrees(int orientation);
 // (captions, units, dates, figures, a chart's labels), and shaping a text again for every
 // cell or label cost more than drawing its glyphs. The glyphs are kept packed (an index and
 // a position each, not a glyph run object) so that the texts of a few large reports stay in
-// a few megabytes; a line stays valid until the next laidOutLine call of its thread.
+// a few megabytes; a line stays valid until the next laidOutLine or measuredLine call of its
+// thread. laidOutLine leaves fontHeight and advance 0 (most texts are drawn, not measured, and
+// measuring shapes the text once more); measuredLine sets them.
 struct LaidOutLine {
     qreal ascent = 0, lineHeight = 0, naturalWidth = 0;
     qreal fontHeight = 0, advance = 0;
@@ -44,6 +46,7 @@ struct LaidOutLine {
     int runCount = 0;
 };
 const LaidOutLine& laidOutLine(const QFont& font, const QPaintDevice* device, const QString& text);
+const LaidOutLine& measuredLine(const QFont& font, const QPaintDevice* device, const QString& text);
 
 // Draws a laid-out line with its baseline starting at `at`, in the painter's pen.
 void drawLaidOutLine(QPainter& painter, const QPointF& at, const LaidOutLine& line);

@@ -362,15 +362,15 @@ void drawTurnedCellText(QPainter& p, const Style& st, const QString& text, const
             chars.push_back(text.mid(i, n));
             i += n - 1;
         }
-        double line = laidOutLine(f, p.device(), text).fontHeight;
+        double line = measuredLine(f, p.device(), text).fontHeight;
         double total = line * static_cast<double>(chars.size());
         if (st.shrinkToFit && total > inner.height()) {
             f.setPointSizeF(f.pointSizeF() * inner.height() / total);
-            line = laidOutLine(f, p.device(), text).fontHeight;
+            line = measuredLine(f, p.device(), text).fontHeight;
             total = line * static_cast<double>(chars.size());
         }
         double widest = 0;
-        for (const QString& ch : chars) widest = std::max(widest, laidOutLine(f, p.device(), ch).advance);
+        for (const QString& ch : chars) widest = std::max(widest, measuredLine(f, p.device(), ch).advance);
         clipped = clipUnless(total <= inner.height() + kEps && widest <= inner.width() + kEps);
         double y = anchor.y() - ay * total;
         for (const QString& ch : chars) {
@@ -589,7 +589,7 @@ void drawCellText(QPainter& p, const Worksheet& ws, const Page& page, int r, int
         widths.reserve(chars.size());
         double total = 0;
         for (const QString& ch : chars) {
-            widths.push_back(laidOutLine(p.font(), p.device(), ch).advance);
+            widths.push_back(measuredLine(p.font(), p.device(), ch).advance);
             total += widths.back();
         }
         double gap = chars.size() > 1 ? std::max(0.0, (l->room.width() - total) / (chars.size() - 1)) : 0;
