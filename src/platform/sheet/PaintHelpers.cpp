@@ -216,6 +216,7 @@ public:
     }
 
     const QRawFont& rawFont(quint16 index) const { return rawFonts_[index]; }
+    size_t laidOut = 0;  // texts laid out
 
     // The font's height and the text's advance, as QFontMetricsF gives them: asked for by the
     // few texts that are measured (turned, stacked or spread out), not by every text drawn.
@@ -226,7 +227,7 @@ public:
     }
 
 private:
-    static constexpr size_t kGenerationBytes = size_t(4) << 20;
+    static constexpr size_t kGenerationBytes = size_t(6) << 20;
     static constexpr size_t kMostFonts = 4096;
 
     PackedLine& keep(const PackedLine& e) {
@@ -285,6 +286,7 @@ private:
     // exactly (then scratchLine_ holds the line, drawn from glyph runs of its own).
     const PackedLine* layOut(const QFont& font, const QPaintDevice* device, const QString& text, quint32 hash,
                              quint16 fontId) {
+        ++laidOut;
         QPaintDevice* dev = const_cast<QPaintDevice*>(device);
         QTextLayout layout(text, font, dev);
         layout.setCacheEnabled(true);
@@ -384,6 +386,8 @@ const LaidOutLine& laidOutLine(const QFont& font, const QPaintDevice* device, co
 const LaidOutLine& measuredLine(const QFont& font, const QPaintDevice* device, const QString& text) {
     return lineCache().of(font, device, text, true);
 }
+
+size_t laidOutTexts() { return lineCache().laidOut; }
 
 void drawLaidOutLine(QPainter& p, const QPointF& at, const LaidOutLine& line) {
     const QPointF origin(at.x(), at.y() - line.ascent);

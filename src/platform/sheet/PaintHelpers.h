@@ -47,6 +47,8 @@ struct LaidOutLine {
 };
 const LaidOutLine& laidOutLine(const QFont& font, const QPaintDevice* device, const QString& text);
 const LaidOutLine& measuredLine(const QFont& font, const QPaintDevice* device, const QString& text);
+// How many texts the thread has laid out so far: a text kept is not laid out again.
+size_t laidOutTexts();
 
 // Draws a laid-out line with its baseline starting at `at`, in the painter's pen.
 void drawLaidOutLine(QPainter& painter, const QPointF& at, const LaidOutLine& line);
