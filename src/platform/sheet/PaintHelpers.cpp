@@ -216,6 +216,9 @@ public:
     }
 
     const QRawFont& rawFont(quint16 index) const { return rawFonts_[index]; }
+
+    // Lets the older generation go: what it still holds was not drawn since the newer one began.
+    void dropOlder() { older_.clear(); }
     size_t laidOut = 0;  // texts laid out
 
     // The font's height and the text's advance, as QFontMetricsF gives them: asked for by the
@@ -388,6 +391,8 @@ const LaidOutLine& measuredLine(const QFont& font, const QPaintDevice* device, c
 }
 
 size_t laidOutTexts() { return lineCache().laidOut; }
+
+void letUnusedLinesGo() { lineCache().dropOlder(); }
 
 void drawLaidOutLine(QPainter& p, const QPointF& at, const LaidOutLine& line) {
     const QPointF origin(at.x(), at.y() - line.ascent);

@@ -49,6 +49,10 @@ const LaidOutLine& laidOutLine(const QFont& font, const QPaintDevice* device, co
 const LaidOutLine& measuredLine(const QFont& font, const QPaintDevice* device, const QString& text);
 // How many texts the thread has laid out so far: a text kept is not laid out again.
 size_t laidOutTexts();
+// Lets go of the kept lines that were not drawn since the kept lines last turned over (called
+// when a document is written: the lines it drew stay for the next one, while those of a
+// report printed before it no longer take memory between outputs).
+void letUnusedLinesGo();
 
 // Draws a laid-out line with its baseline starting at `at`, in the painter's pen.
 void drawLaidOutLine(QPainter& painter, const QPointF& at, const LaidOutLine& line);

@@ -1027,6 +1027,7 @@ void writePdf(const std::vector<Page>& pages, const std::string& path, const std
         }
         if (!painter.end()) failWith("");
     }
+    letUnusedLinesGo();
     if (!file.commit()) failWith(file.errorString().toStdString());
 }
 
