@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdio>
 #include <optional>
+#include <unordered_map>
 #include <vector>
 
 namespace sheet {
@@ -186,17 +187,6 @@ std::string formatTextSection(const std::string& text, const std::string& s) {
 }
 
 bool hasAt(const std::string& s) { return codeLetters(s).find('@') != std::string::npos; }
-
-std::string formatNumberSection(double v, const std::string& rawSection) {
-    std::string section = cleanSection(rawSection);
-    if (isGeneral(section)) return generalText(v);
-    if (hasAt(section)) return generalText(v);
-    if (sectionIsDate(section)) {
-        if (v < 0) return "########";
-        return vb::Format(vb::Variant::date(v), minutesAsN(section));
-    }
-    return vb::Format(vb::Variant(v), section);
-}
 
 std::string trimBlanks(const std::string& s) {
     size_t a = s.find_first_not_of(" \t");
@@ -422,14 +412,55 @@ std::string generalText(double v, int width) {
     return sign + t;
 }
 
+namespace {
+
+// A number format taken apart once: its sections as written and cleaned, and what each section
+// is. The cells of a report share a few formats; taking a format apart for every cell drawn cost
+// more than formatting its value.
+struct ParsedFormat {
+    std::vector<std::string> sections, clean;
+    std::vector<char> general, at, date;
+    std::vector<std::string> dateFormat;  // the date section's format for vb::Format
+    explicit ParsedFormat(const std::string& format) : sections(splitSections(format)) {
+        for (const std::string& raw : sections) {
+            clean.push_back(cleanSection(raw));
+            const std::string& c = clean.back();
+            general.push_back(isGeneral(c));
+            at.push_back(hasAt(c));
+            date.push_back(sectionIsDate(c));
+            dateFormat.push_back(date.back() ? minutesAsN(c) : std::string());
+        }
+    }
+    // The value shown by section i: General (also a text section) in the general form, a date
+    // section as a date, any other by its pattern.
+    std::string number(double v, size_t i) const {
+        if (general[i] || at[i]) return generalText(v);
+        if (date[i]) {
+            if (v < 0) return "########";
+            return vb::Format(vb::Variant::date(v), dateFormat[i]);
+        }
+        return vb::Format(vb::Variant(v), clean[i]);
+    }
+};
+
+const ParsedFormat& parsedFormat(const std::string& format) {
+    thread_local std::unordered_map<std::string, ParsedFormat> parsed;
+    auto found = parsed.find(format);
+    if (found != parsed.end()) return found->second;
+    if (parsed.size() >= 1024) parsed.clear();  // formats made up by the thousand: kept no longer
+    return parsed.try_emplace(format, format).first->second;
+}
+
+}  // namespace
+
 std::string formatValue(const vb::Variant& value, const std::string& numberFormat) {
     if (value.isEmpty() || value.isNull()) return {};
-    std::vector<std::string> sections = splitSections(numberFormat);
+    const ParsedFormat& f = parsedFormat(numberFormat);
+    const std::vector<std::string>& sections = f.sections;
     if (value.isString()) {
         const std::string& text = value.str();
-        if (sections.size() >= 4) return formatTextSection(text, cleanSection(sections[3]));
-        std::string first = cleanSection(sections[0]);
-        if (sections.size() == 1 && hasAt(first)) return formatTextSection(text, first);
+        if (sections.size() >= 4) return formatTextSection(text, f.clean[3]);
+        if (sections.size() == 1 && f.at[0]) return formatTextSection(text, f.clean[0]);
         return text;
     }
     if (value.isBoolean()) return value.toBool() ? "TRUE" : "FALSE";
@@ -438,19 +469,15 @@ std::string formatValue(const vb::Variant& value, const std::string& numberForma
     // application's error value instead of being compared against the sections' signs.
     if (!std::isfinite(d)) return "#NUM!";
     size_t numeric = std::min<size_t>(sections.size(), 3);
-    if (numeric == 1 || (numeric >= 2 && d >= 0 && (d != 0 || numeric == 2))) {
-        if (numeric >= 2) return formatNumberSection(d, sections[0]);
-        return formatNumberSection(d, sections[0]);
-    }
+    if (numeric == 1 || (numeric >= 2 && d >= 0 && (d != 0 || numeric == 2))) return f.number(d, 0);
     if (d < 0) {
-        std::string neg = cleanSection(sections[1]);
-        if (neg.empty()) return {};
-        if (isGeneral(neg)) return generalText(-d);
-        return formatNumberSection(-d, sections[1]);
+        if (f.clean[1].empty()) return {};
+        if (f.general[1]) return generalText(-d);
+        return f.number(-d, 1);
     }
     // Zero with a zero section.
-    if (cleanSection(sections[2]).empty()) return {};
-    return formatNumberSection(0, sections[2]);
+    if (f.clean[2].empty()) return {};
+    return f.number(0, 2);
 }
 
 Entry readEntry(const std::string& text, const std::string& currentFormat) {

@@ -7,8 +7,6 @@
 #include "sheet/Sheet.h"
 
 #include <QFont>
-#include <QGlyphRun>
-#include <QList>
 #include <QPointF>
 #include <QSizeF>
 #include <QString>
@@ -35,13 +33,26 @@ double orientationDegrees(int orientation);
 // advance of the text as QFontMetricsF gives them. Laid out once per font, device resolution
 // and text and kept for the thread: the pages of a report repeat the same few texts
 // (captions, units, dates, figures, a chart's labels), and shaping a text again for every
-// cell or label cost more than drawing its glyphs.
+// cell or label cost more than drawing its glyphs. The glyphs are kept packed (an index and
+// a position each, not a glyph run object) so that the texts of a few large reports stay in
+// a few megabytes; a line stays valid until the next laidOutLine or measuredLine call of its
+// thread. laidOutLine leaves fontHeight and advance 0 (most texts are drawn, not measured, and
+// measuring shapes the text once more); measuredLine sets them.
 struct LaidOutLine {
-    QList<QGlyphRun> runs;
     qreal ascent = 0, lineHeight = 0, naturalWidth = 0;
     qreal fontHeight = 0, advance = 0;
+    // The glyph runs in the cache's packing, read by drawLaidOutLine.
+    const void* runs = nullptr;
+    int runCount = 0;
 };
 const LaidOutLine& laidOutLine(const QFont& font, const QPaintDevice* device, const QString& text);
+const LaidOutLine& measuredLine(const QFont& font, const QPaintDevice* device, const QString& text);
+// How many texts the thread has laid out so far: a text kept is not laid out again.
+size_t laidOutTexts();
+// Lets go of the kept lines that were not drawn since the kept lines last turned over (called
+// when a document is written: the lines it drew stay for the next one, while those of a
+// report printed before it no longer take memory between outputs).
+void letUnusedLinesGo();
 
 // Draws a laid-out line with its baseline starting at `at`, in the painter's pen.
 void drawLaidOutLine(QPainter& painter, const QPointF& at, const LaidOutLine& line);

@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <map>
+#include <memory>
 #include <optional>
 #include <set>
 #include <tuple>
@@ -244,45 +245,87 @@ bool cellEmpty(const Worksheet& ws, int r, int c) {
     return !cell || cell->value.isEmpty();
 }
 
-// The font of the cells drawn last and its metrics, made again only when a cell's font
-// differs (the cells of a page mostly share a few fonts). Lives for one page.
+// What is measured in a font is kept for the process: the advances of its characters and the
+// bounds of its wrapped texts (a page of figures repeats a few characters, and every page of a
+// report the same wrapped captions).
+struct FontMeasures {
+    std::unordered_map<char16_t, double> advances;
+    // Wrapped texts' bounds in a box at (0, 0), by text, box size and flags.
+    std::map<std::tuple<QString, double, double, int>, QRectF> wrapped;
+};
+
+FontMeasures& measuresOf(const Font& f, const QPaintDevice* device) {
+    using Key = std::tuple<std::string, double, bool, bool, bool, int>;
+    static std::map<Key, FontMeasures> measures;
+    return measures[Key{f.name, f.size, f.bold, f.italic, f.underline, device ? device->logicalDpiY() : 72}];
+}
+
+// The fonts of the cells and their metrics, each made once for a page (the cells of a page
+// take turns with a few fonts; making a font and its metrics again at every change cost more
+// than the look-up). Lives for one page.
 struct CellFont {
-    Font font;
-    QFont qf;
-    std::optional<QFontMetricsF> fm;
+    // The font made for a cell's font, with what the drawing asks of it again and again.
+    struct Made {
+        Font font;
+        QFont qf;
+        QFontMetricsF fm;
+        double ascent, descent;
+        FontMeasures* measures;
+    };
+
+    QFont qf;                        // of the font chosen last
+    const QFontMetricsF* fm = nullptr;
+
     const QFontMetricsF& of(const Font& wanted, const QPaintDevice* device) {
-        if (!fm || !(font == wanted)) {
-            font = wanted;
-            qf = qfont(wanted, device);
-            fm.emplace(qf, device);
+        if (current_ && current_->font == wanted) return *fm;
+        current_ = nullptr;
+        for (const auto& m : made_)
+            if (m->font == wanted) current_ = m.get();
+        if (!current_) {
+            const QFont f = qfont(wanted, device);
+            const QFontMetricsF metrics(f, device);
+            made_.push_back(std::make_unique<Made>(
+                Made{wanted, f, metrics, metrics.ascent(), metrics.descent(), &measuresOf(wanted, device)}));
+            current_ = made_.back().get();
         }
+        qf = current_->qf;
+        fm = &current_->fm;
         return *fm;
     }
+    double ascent() const { return current_->ascent; }
+    double descent() const { return current_->descent; }
+
     // The width of a one-line text in the current font: the sum of its characters' advances,
-    // each measured once per font and kept for the process (a page of figures repeats a few
-    // characters; shaping every text twice, to measure and to draw, doubled the drawing's
-    // cost). A text with characters beyond the basic plane is measured whole.
-    double width(const QString& text, const QPaintDevice* device) {
-        using Key = std::tuple<std::string, double, bool, bool, int>;
-        static std::map<Key, std::unordered_map<char16_t, double>> advances;
-        const Key key{font.name, font.size, font.bold, font.italic, device ? device->logicalDpiY() : 72};
-        if (!widths || widthsKey != key) {
-            widths = &advances[key];
-            widthsKey = key;
-        }
+    // each measured once per font (shaping every text twice, to measure and to draw, doubled
+    // the drawing's cost). A text with characters beyond the basic plane is measured whole.
+    double width(const QString& text, const QPaintDevice*) {
         double total = 0;
         for (QChar ch : text) {
             if (ch.isSurrogate()) return fm->horizontalAdvance(text);
-            auto [it, added] = widths->try_emplace(ch.unicode(), 0.0);
+            auto [it, added] = current_->measures->advances.try_emplace(ch.unicode(), 0.0);
             if (added) it->second = fm->horizontalAdvance(ch);
             total += it->second;
         }
         return total;
     }
 
+    // The rectangle a wrapped text takes in `box` in the current font, as
+    // QFontMetricsF::boundingRect gives it: the text is laid out once per box size, as it lies
+    // at the same offsets from the box's corner wherever the box is.
+    QRectF wrappedBounds(const QRectF& box, int flags, const QString& text) {
+        // A text of several length variants picks its variant by where the box lies.
+        if (text.contains(QChar(0x9c))) return fm->boundingRect(box, flags, text);
+        auto& wrapped = current_->measures->wrapped;
+        if (wrapped.size() >= 4096) wrapped.clear();  // wrapped texts by the thousand: kept no longer
+        auto [it, added] = wrapped.try_emplace({text, box.width(), box.height(), flags});
+        if (added) it->second = fm->boundingRect(QRectF(0, 0, box.width(), box.height()), flags, text);
+        const QRectF& at = it->second;
+        return QRectF(box.x() + at.x(), box.y() + at.y(), at.width(), at.height());
+    }
+
 private:
-    std::unordered_map<char16_t, double>* widths = nullptr;
-    std::tuple<std::string, double, bool, bool, int> widthsKey;
+    std::vector<std::unique_ptr<Made>> made_;
+    Made* current_ = nullptr;
 };
 
 // One line of text in the painter's font with its baseline starting at `at`.
@@ -319,15 +362,15 @@ void drawTurnedCellText(QPainter& p, const Style& st, const QString& text, const
             chars.push_back(text.mid(i, n));
             i += n - 1;
         }
-        double line = laidOutLine(f, p.device(), text).fontHeight;
+        double line = measuredLine(f, p.device(), text).fontHeight;
         double total = line * static_cast<double>(chars.size());
         if (st.shrinkToFit && total > inner.height()) {
             f.setPointSizeF(f.pointSizeF() * inner.height() / total);
-            line = laidOutLine(f, p.device(), text).fontHeight;
+            line = measuredLine(f, p.device(), text).fontHeight;
             total = line * static_cast<double>(chars.size());
         }
         double widest = 0;
-        for (const QString& ch : chars) widest = std::max(widest, laidOutLine(f, p.device(), ch).advance);
+        for (const QString& ch : chars) widest = std::max(widest, measuredLine(f, p.device(), ch).advance);
         clipped = clipUnless(total <= inner.height() + kEps && widest <= inner.width() + kEps);
         double y = anchor.y() - ay * total;
         for (const QString& ch : chars) {
@@ -419,7 +462,7 @@ std::optional<CellTextLayout> layoutCellText(const Worksheet& ws, const Page& pa
         out.wrap = true;
         out.flags = hflag | vflag | Qt::TextWordWrap;
         out.room = inner;
-        out.needed = fm.boundingRect(inner, out.flags, qs);
+        out.needed = cellFont.wrappedBounds(inner, out.flags, qs);
         out.cut = !cellRect.contains(out.needed);
         out.clip = cellRect;
         return out;
@@ -535,7 +578,6 @@ void drawCellText(QPainter& p, const Worksheet& ws, const Page& page, int r, int
     }
     if (l->distributed) {
         // Characters spread evenly over the cell (captions of Japanese forms).
-        const QFontMetricsF& fm = *cellFont.fm;
         std::vector<QString> chars;
         const QString& qs = l->text;
         for (int i = 0; i < qs.size(); ++i) {
@@ -547,15 +589,16 @@ void drawCellText(QPainter& p, const Worksheet& ws, const Page& page, int r, int
         widths.reserve(chars.size());
         double total = 0;
         for (const QString& ch : chars) {
-            widths.push_back(laidOutLine(p.font(), p.device(), ch).advance);
+            widths.push_back(measuredLine(p.font(), p.device(), ch).advance);
             total += widths.back();
         }
         double gap = chars.size() > 1 ? std::max(0.0, (l->room.width() - total) / (chars.size() - 1)) : 0;
         double x = l->room.left();
         // Each character at the baseline of the cell's alignment, from its laid-out glyphs.
-        const double y = (l->flags & Qt::AlignTop)       ? l->room.top() + fm.ascent()
-                         : (l->flags & Qt::AlignVCenter) ? l->room.center().y() + (fm.ascent() - fm.descent()) / 2
-                                                         : l->room.bottom() - fm.descent();
+        const double ascent = cellFont.ascent(), descent = cellFont.descent();
+        const double y = (l->flags & Qt::AlignTop)       ? l->room.top() + ascent
+                         : (l->flags & Qt::AlignVCenter) ? l->room.center().y() + (ascent - descent) / 2
+                                                         : l->room.bottom() - descent;
         for (size_t i = 0; i < chars.size(); ++i) {
             drawLine(p, QPointF(x, y), chars[i]);
             x += widths[i] + gap;
@@ -565,10 +608,10 @@ void drawCellText(QPainter& p, const Worksheet& ws, const Page& page, int r, int
     } else {
         // One line at its baseline: the layout already knows where the text goes, so the
         // painter is spared a second layout of the text in a rectangle.
-        const QFontMetricsF& fm = *cellFont.fm;
-        const double y = (l->flags & Qt::AlignTop)       ? l->room.top() + fm.ascent()
-                         : (l->flags & Qt::AlignVCenter) ? l->room.center().y() + (fm.ascent() - fm.descent()) / 2
-                                                         : l->room.bottom() - fm.descent();
+        const double ascent = cellFont.ascent(), descent = cellFont.descent();
+        const double y = (l->flags & Qt::AlignTop)       ? l->room.top() + ascent
+                         : (l->flags & Qt::AlignVCenter) ? l->room.center().y() + (ascent - descent) / 2
+                                                         : l->room.bottom() - descent;
         drawLine(p, QPointF(l->needed.left(), y), l->text);
     }
     if (clip) p.restore();
@@ -701,8 +744,17 @@ void renderPage(QPainter& p, const Page& page) {
     // that two cells share drawn once, and each pen's lines drawn together.
     // Kept in a few growing lists rather than a tree node per edge; sorted and made unique below.
     std::map<std::tuple<int, int, int>, std::vector<std::tuple<double, double, double, double>>> lines;
+    // The list of the pen met last is kept at hand: neighbouring edges mostly share their pen.
+    std::tuple<int, int, int> lastPen;
+    std::vector<std::tuple<double, double, double, double>>* lastList = nullptr;
     auto edge = [&](const Border& b, QPointF a, QPointF z) {
-        if (b.visible()) lines[{b.lineStyle, b.weight, b.colorIndex}].emplace_back(a.x(), a.y(), z.x(), z.y());
+        if (!b.visible()) return;
+        const std::tuple<int, int, int> pen{b.lineStyle, b.weight, b.colorIndex};
+        if (!lastList || pen != lastPen) {
+            lastList = &lines[pen];
+            lastPen = pen;
+        }
+        lastList->emplace_back(a.x(), a.y(), z.x(), z.y());
     };
     for (int r = page.firstRow; r <= page.lastRow; ++r)
         for (int c = page.firstCol; c <= page.lastCol; ++c) {
@@ -930,7 +982,6 @@ QImage pageImage(const Page& page, double dpi) {
 }
 
 void writePdf(const std::vector<Page>& pages, const std::string& path, const std::string& title) {
-    constexpr size_t kPagesBetweenReturns = 16, kPagesBeforeReturns = 64;
     // Free memory between blocks in use below this is left: handing it back costs a system
     // call per free block, more than the little memory is worth.
     constexpr size_t kScatteredWorthReturning = size_t(4) << 20;
@@ -965,13 +1016,9 @@ void writePdf(const std::vector<Page>& pages, const std::string& path, const std
                 const QPageLayout layout = layoutOf(pages[i]);
                 if (!layout.isEquivalentTo(writer.pageLayout())) writer.setPageLayout(layout);
                 if (!writer.newPage()) failWith("");
-                // The drawing's own small blocks that outlive a page (text layouts kept for
-                // reuse) settle where the page buffers were, so the buffers move up a little
-                // every page and touch fresh memory: handed back now and then, what the buffers
-                // no longer use does not pile up over thousands of pages. A report of a few
-                // dozen pages is left alone: its buffers do not move far, and a return costs
-                // the next page faulting its buffers in again.
-                if (i % kPagesBetweenReturns == 0 && i >= kPagesBeforeReturns) vb::returnFreedMemory();
+                // The text layouts kept for reuse live in blocks of their own (PaintHelpers), so
+                // the page buffers find their freed memory again page after page: handing it
+                // back every few pages only made the next pages fault it in again.
             }
             painter.save();
             scaleToPoints(painter, dpi);
@@ -980,6 +1027,7 @@ void writePdf(const std::vector<Page>& pages, const std::string& path, const std
         }
         if (!painter.end()) failWith("");
     }
+    letUnusedLinesGo();
     if (!file.commit()) failWith(file.errorString().toStdString());
 }
 

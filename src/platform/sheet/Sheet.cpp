@@ -374,6 +374,12 @@ std::optional<CellView> Worksheet::cell(int row, int column) const {
 
 CellSlot Worksheet::cellRef(int row, int column) { return CellSlot{rowRef(row).valueRef(column)}; }
 
+void Worksheet::reserveValues(int row, int count) {
+    if (row < 1 || row > kMaxRows || count <= 0) return;
+    Row& r = rowRef(row);
+    r.values.reserve(r.values.size() + static_cast<size_t>(count));
+}
+
 void Worksheet::setValueAt(int row, int column, vb::Variant value) {
     Row& r = rowRef(row);
     if (!value.isEmpty()) {

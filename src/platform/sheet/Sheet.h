@@ -262,6 +262,10 @@ public:
     CellSlot cellRef(int row, int column);
     const Style& styleAt(int row, int column) const;
     void setStyle(int row, int column, const Style& style);
+    // Makes room for `count` more values in a row: a row written cell by cell then takes its
+    // memory once (a report writing thousands of rows a few cells at a time otherwise grows
+    // each row's list again and again).
+    void reserveValues(int row, int count);
 
     // Column widths (characters) and row heights (pt).
     double columnWidth(int column) const;

@@ -200,6 +200,14 @@ void writeLine(sheet::Worksheet& ws, int u, bool formatted, const SeikahyouSheet
                const std::string& numFormat, const PortraitSheetKind& k) {
     const SeikahyouRow& r = d.row;
     const bool grade2 = k.kind == SeikahyouKind::Daen && tokyu == 2;
+    // Room for the values each row of the line keeps (a value written blank keeps none), made
+    // once rather than as the cells come.
+    auto kept = [](const vb::Variant& v) { return !v.isNull() && !v.isEmpty() && !(v.isString() && v.str().empty()); };
+    int upperValues = (kept(d.printedNumber) ? 1 : 0) + (grade2 ? 1 : 0), lowerValues = 1 + (grade2 ? 1 : 0);
+    for (const LineCell& c : lineCells(k))
+        if (!(grade2 && c.notGrade2) && kept(r[c.src])) ++(c.lower ? lowerValues : upperValues);
+    ws.reserveValues(u, upperValues);
+    ws.reserveValues(u + 1, lowerValues);
     put(ws, u, B, d.printedNumber);
     for (const LineCell& c : lineCells(k)) {
         if (grade2 && c.notGrade2) continue;

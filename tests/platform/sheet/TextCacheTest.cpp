@@ -1,0 +1,90 @@
+// The renderer's kept texts: laid out once while they are in use, drawn alike however long they
+// were kept, and wrapped texts bounded where their cell lies.
+
+#include "sheet/PaintHelpers.h"
+#include "sheet/Render.h"
+#include "sheet/Sheet.h"
+
+#include <QFontMetricsF>
+#include <QImage>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using vb::Variant;
+
+// A device of 72 dpi, as the renderer measures on.
+QImage pointDevice() {
+    QImage device(1, 1, QImage::Format_RGB32);
+    device.setDotsPerMeterX(2835);
+    device.setDotsPerMeterY(2835);
+    return device;
+}
+
+// The texts of two large reports printed in turn (a portrait table of some 15,000 words and a
+// landscape one of some 8,000, in fonts of their own) are laid out the first time only: more
+// texts than the renderer once kept made every output lay them all out again.
+TEST(LaidOutTexts, OfTwoLargeReportsStayKeptWhenPrintedInTurn) {
+    QImage device = pointDevice();
+    sheet::Font portrait;
+    portrait.name = "ＭＳ 明朝";
+    portrait.size = 8;
+    sheet::Font landscape = portrait;
+    landscape.size = 9;
+    const QFont a = sheet::paintFont(portrait, &device), b = sheet::paintFont(landscape, &device);
+    auto printBoth = [&] {
+        for (int i = 0; i < 15000; ++i) sheet::laidOutLine(a, &device, QStringLiteral("%1.0010").arg(i));
+        for (int i = 0; i < 8000; ++i) sheet::laidOutLine(b, &device, QStringLiteral("S%1-04").arg(i));
+    };
+    printBoth();
+    const size_t once = sheet::laidOutTexts();
+    printBoth();
+    printBoth();
+    EXPECT_EQ(sheet::laidOutTexts(), once);
+}
+
+// A page drawn after many other texts went through the renderer (its kept texts dropped and
+// laid out again) looks as it did, and a measured text has the advance the font gives it.
+TEST(LaidOutTexts, DrawAlikeAfterTheKeptTextsTurnOver) {
+    sheet::Application app;
+    sheet::Worksheet& ws = app.addWorkbook().ActiveSheet();
+    ws.range("B2").setValue(Variant("水準点 S05000001-18"));
+    ws.range("C3").setValue(Variant(100.018));
+    ws.range("D4").setValue(Variant("(℃) μm/m"));
+    const sheet::Page page = sheet::paginate(ws).front();
+    const QImage before = sheet::pageImage(page, 144);
+    QImage device = pointDevice();
+    const QFont font = sheet::paintFont(sheet::Font{}, &device);
+    for (int i = 0; i < 80000; ++i) sheet::laidOutLine(font, &device, QStringLiteral("x%1").arg(i));
+    EXPECT_TRUE(sheet::pageImage(page, 144) == before);
+    const QString text = QStringLiteral("補正後標高 100.0180");
+    EXPECT_EQ(sheet::measuredLine(font, &device, text).advance, QFontMetricsF(font, &device).horizontalAdvance(text));
+}
+
+// A wrapped caption is bounded as the font's metrics bound it in its cell, wherever the cell
+// lies on the sheet (its bounds are kept for the box, not for the place).
+TEST(LaidOutTexts, WrappedTextsAreBoundedInTheirCellWhereverItLies) {
+    sheet::Application app;
+    sheet::Worksheet& ws = app.addWorkbook().ActiveSheet();
+    ws.setColumnWidth(2, 7.13);
+    ws.setColumnWidth(5, 7.13);
+    ws.setRowHeight(3, 27.75);
+    ws.setRowHeight(41, 27.75);
+    for (const char* cell : {"B3", "E41", "B41"}) {
+        ws.range(cell).setWrapText(true);
+        ws.range(cell).setValue(Variant("水準点の番号と観測年月日"));
+    }
+    QImage device = pointDevice();
+    const QFontMetricsF fm(sheet::paintFont(ws.styleAt(3, 2).font, &device), &device);
+    int wrapped = 0;
+    for (const sheet::TextPlacement& t : sheet::textPlacements(sheet::paginate(ws).front())) {
+        const QRectF inner = t.box.adjusted(1.5, 0, -1.5, 0);
+        EXPECT_EQ(t.needed, fm.boundingRect(inner, Qt::AlignLeft | Qt::AlignBottom | Qt::TextWordWrap, t.text))
+            << t.row << "," << t.col;
+        ++wrapped;
+    }
+    EXPECT_EQ(wrapped, 3);
+}
+
+}  // namespace
