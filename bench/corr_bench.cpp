@@ -95,22 +95,33 @@ void bindTextOrNull(sqlite3_stmt* st, int i, const std::string& t) {
         sqlite3_bind_text(st, i, t.c_str(), -1, SQLITE_STATIC);
 }
 
+// A direct save begun: a transaction opened, each of the set's deletes run and the insert
+// prepared; commitDirectSave ends it.
+sqlite3_stmt* beginDirectSave(sqlite3* db, std::initializer_list<const char*> deletes, const char* insert) {
+    sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+    for (const char* del : deletes) sqlite3_exec(db, del, nullptr, nullptr, nullptr);
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(db, insert, -1, &st, nullptr);
+    return st;
+}
+
+void commitDirectSave(sqlite3* db, sqlite3_stmt* st) {
+    sqlite3_finalize(st);
+    sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+}
+
 // The direct single-route save: delete the set, insert each benchmark line of the grid in one
 // transaction, with the 14 columns the program's save stores (an empty cell as Null, the
 // next line's height as the mean but at a route's end).
 void saveTanrosenDirect(sqlite3* db, const cc::TextGrid& g) {
     namespace t = cc::tanrosen;
-    sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
-    sqlite3_exec(db,
-                 "DELETE FROM KansokuSeikaDataTanrosen WHERE JobId = 'A' AND 事業番号 = 'R1' AND 路線番号 = 'A-1     ' "
-                 "AND DataKubun = '0'",
-                 nullptr, nullptr, nullptr);
-    sqlite3_stmt* st = nullptr;
-    sqlite3_prepare_v2(db,
-                       "INSERT INTO KansokuSeikaDataTanrosen (JobId, 事業番号, 路線番号, DataKubun, SaveOrder, 水準点番号,"
-                       " 距離, 標高, 単路線補正数, 単路線補正結果, 備考1, 備考2, RosenEndDataFlg, 中数)"
-                       " VALUES ('A', 'R1', ?, '0', ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
-                       -1, &st, nullptr);
+    sqlite3_stmt* st = beginDirectSave(
+        db,
+        {"DELETE FROM KansokuSeikaDataTanrosen WHERE JobId = 'A' AND 事業番号 = 'R1' AND 路線番号 = 'A-1     ' "
+         "AND DataKubun = '0'"},
+        "INSERT INTO KansokuSeikaDataTanrosen (JobId, 事業番号, 路線番号, DataKubun, SaveOrder, 水準点番号,"
+        " 距離, 標高, 単路線補正数, 単路線補正結果, 備考1, 備考2, RosenEndDataFlg, 中数)"
+        " VALUES ('A', 'R1', ?, '0', ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
     auto bind = [st](int i, const std::string& text) { bindTextOrNull(st, i, text); };
     const std::string none;
     int order = 0;
@@ -132,8 +143,7 @@ void saveTanrosenDirect(sqlite3* db, const cc::TextGrid& g) {
         sqlite3_step(st);
         sqlite3_reset(st);
     }
-    sqlite3_finalize(st);
-    sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+    commitDirectSave(db, st);
 }
 
 // The direct recomputation: running sums over doubles written back as texts.
@@ -218,17 +228,13 @@ void compareSaves(benchmark::State& state, sqlite3* raw, const char* table, cons
 // line, an empty cell as Null.
 void saveOrthoDirect(sqlite3* db, const cc::TextGrid& g) {
     namespace o = cc::ortho;
-    sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
-    sqlite3_exec(db,
-                 "DELETE FROM KansokuSeikaDataSeihyou WHERE JobId = 'A' AND 事業番号 = 'R1' AND 路線番号 = 'A-1     ' AND "
-                 "DataKubun = '0'",
-                 nullptr, nullptr, nullptr);
-    sqlite3_stmt* st = nullptr;
-    sqlite3_prepare_v2(db,
-                       "INSERT INTO KansokuSeikaDataSeihyou (JobId, 事業番号, 路線番号, DataKubun, SaveOrder, 水準点番号,"
-                       " 標高, 備考1, 備考2, RosenEndDataFlg, 中数, 正標高補正数, 正標高結果)"
-                       " VALUES ('A', 'R1', ?, '0', ?, ?, ?, ?, ?, ?, ?, ?, ?)",
-                       -1, &st, nullptr);
+    sqlite3_stmt* st = beginDirectSave(
+        db,
+        {"DELETE FROM KansokuSeikaDataSeihyou WHERE JobId = 'A' AND 事業番号 = 'R1' AND 路線番号 = 'A-1     ' AND "
+         "DataKubun = '0'"},
+        "INSERT INTO KansokuSeikaDataSeihyou (JobId, 事業番号, 路線番号, DataKubun, SaveOrder, 水準点番号,"
+        " 標高, 備考1, 備考2, RosenEndDataFlg, 中数, 正標高補正数, 正標高結果)"
+        " VALUES ('A', 'R1', ?, '0', ?, ?, ?, ?, ?, ?, ?, ?, ?)");
     auto bind = [st](int i, const std::string& t) { bindTextOrNull(st, i, t); };
     const std::string none;
     int benchmark = 0, order = 0;
@@ -252,8 +258,7 @@ void saveOrthoDirect(sqlite3* db, const cc::TextGrid& g) {
         sqlite3_step(st);
         sqlite3_reset(st);
     }
-    sqlite3_finalize(st);
-    sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+    commitDirectSave(db, st);
 }
 
 void BM_OrthoSave(benchmark::State& state) {
@@ -319,21 +324,15 @@ void BM_EllipseSection(benchmark::State& state) {
 // with the same 14 columns the program writes, an empty cell as Null.
 void saveEllipseDirect(sqlite3* db, const cc::TextGrid& g) {
     namespace e = cc::ellipse;
-    sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
-    sqlite3_exec(db,
-                 "DELETE FROM KansokuSeikaDataDaen WHERE JobId = 'A' AND 事業番号 = 'R1' AND 路線番号 = 'A-1     ' AND "
-                 "DataKubun = '0'",
-                 nullptr, nullptr, nullptr);
-    sqlite3_exec(db,
-                 "DELETE FROM DaenHoseiChiHyouData WHERE JobId = 'A' AND 事業番号 = 'R1' AND 路線番号 = 'A-1     ' AND "
-                 "DataKubun = '0'",
-                 nullptr, nullptr, nullptr);
-    sqlite3_stmt* st = nullptr;
-    sqlite3_prepare_v2(db,
-                       "INSERT INTO KansokuSeikaDataDaen (JobId, SaveOrder, 事業番号, 路線番号, 標石番号, 距離, 楕円補正値,"
-                       " 標高, 中数, 楕円補正結果, 備考1, 備考2, DataKubun, RosenEndDataFlg)"
-                       " VALUES ('A', ?, 'R1', ?, ?, ?, ?, ?, ?, ?, ?, ?, '0', ?)",
-                       -1, &st, nullptr);
+    sqlite3_stmt* st = beginDirectSave(
+        db,
+        {"DELETE FROM KansokuSeikaDataDaen WHERE JobId = 'A' AND 事業番号 = 'R1' AND 路線番号 = 'A-1     ' AND "
+         "DataKubun = '0'",
+         "DELETE FROM DaenHoseiChiHyouData WHERE JobId = 'A' AND 事業番号 = 'R1' AND 路線番号 = 'A-1     ' AND "
+         "DataKubun = '0'"},
+        "INSERT INTO KansokuSeikaDataDaen (JobId, SaveOrder, 事業番号, 路線番号, 標石番号, 距離, 楕円補正値,"
+        " 標高, 中数, 楕円補正結果, 備考1, 備考2, DataKubun, RosenEndDataFlg)"
+        " VALUES ('A', ?, 'R1', ?, ?, ?, ?, ?, ?, ?, ?, ?, '0', ?)");
     auto bind = [st](int i, const std::string& t) { bindTextOrNull(st, i, t); };
     const std::string none;
     const int n = g.Rows();
@@ -357,8 +356,7 @@ void saveEllipseDirect(sqlite3* db, const cc::TextGrid& g) {
         }
         i += end ? 1 : 2;
     }
-    sqlite3_finalize(st);
-    sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+    commitDirectSave(db, st);
 }
 
 void BM_EllipseSave(benchmark::State& state) {
@@ -515,20 +513,17 @@ void BM_HendLoadCompute(benchmark::State& state) {
 // prepared insert per record, in one transaction.
 void saveHendDirect(sqlite3* db, const cc::TextGrid& g) {
     namespace h = cc::hend;
-    sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
-    sqlite3_exec(db, "DELETE FROM KansokuSeikaDataHend WHERE JobId = 'A' AND 事業番号 = 'R1' AND 路線番号 = 'A-1     '",
-                 nullptr, nullptr, nullptr);
-    sqlite3_stmt* st = nullptr;
-    sqlite3_prepare_v2(db,
-                       "INSERT INTO KansokuSeikaDataHend (JobId, SaveOrder, 事業番号, 路線番号, 標石番号, 基準観測日,"
-                       " DataKubun, RosenEndDataFlg, 新観測年月日, 新観測比高, 旧測年月日, 旧観測比高, 比高差,"
-                       " 新_旧経過日数, 日毎比高変化, 基準_新経過日数, 変動補正量, 変動補正結果, 備考1, 備考2,"
-                       " 新設点BrankFlg, 新設点Flg, 新設点用変動補正量, 新設点用新観測比高, 新設点用旧測年月日,"
-                       " 新設点用旧観測比高, 新設点用比高差, 新設点用新_旧経過日数, 新設点用基準_新経過日数,"
-                       " 新設点用日毎比高変化, 新設点用変動補正結果, 新設点用平均_新観測年月日)"
-                       " VALUES ('A', ?, 'R1', 'A-1     ', ?, '2005/04/01', '0', ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?,"
-                       " ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
-                       -1, &st, nullptr);
+    sqlite3_stmt* st = beginDirectSave(
+        db,
+        {"DELETE FROM KansokuSeikaDataHend WHERE JobId = 'A' AND 事業番号 = 'R1' AND 路線番号 = 'A-1     '"},
+        "INSERT INTO KansokuSeikaDataHend (JobId, SaveOrder, 事業番号, 路線番号, 標石番号, 基準観測日,"
+        " DataKubun, RosenEndDataFlg, 新観測年月日, 新観測比高, 旧測年月日, 旧観測比高, 比高差,"
+        " 新_旧経過日数, 日毎比高変化, 基準_新経過日数, 変動補正量, 変動補正結果, 備考1, 備考2,"
+        " 新設点BrankFlg, 新設点Flg, 新設点用変動補正量, 新設点用新観測比高, 新設点用旧測年月日,"
+        " 新設点用旧観測比高, 新設点用比高差, 新設点用新_旧経過日数, 新設点用基準_新経過日数,"
+        " 新設点用日毎比高変化, 新設点用変動補正結果, 新設点用平均_新観測年月日)"
+        " VALUES ('A', ?, 'R1', 'A-1     ', ?, '2005/04/01', '0', ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?,"
+        " ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
     auto bind = [st](int i, const std::string& t) { bindTextOrNull(st, i, t); };
     for (int r = 1; r < g.Rows(); r += 2) {
         sqlite3_bind_int(st, 1, std::atoi(g.at(r, h::ORDER).c_str()));
@@ -569,8 +564,7 @@ void saveHendDirect(sqlite3* db, const cc::TextGrid& g) {
         sqlite3_reset(st);
         if (g.at(r, h::MARK) == "-1") break;
     }
-    sqlite3_finalize(st);
-    sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+    commitDirectSave(db, st);
 }
 
 void BM_HendSave(benchmark::State& state) {
