@@ -6,6 +6,7 @@
 //   direct_ms  time of the direct way per iteration
 //   ratio      layer / direct over all iterations
 
+#include "SideBySide.h"
 #include "schema/Schema.h"
 
 #include "dao/Dao.h"
@@ -13,14 +14,11 @@
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
-#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <string>
 
 namespace corr_bench {
-
-using Clock = std::chrono::steady_clock;
 
 // An empty job database of the current layout at the temporary folder's `fileName`, whatever
 // an earlier run left there removed first.
@@ -58,10 +56,6 @@ inline const char* text(sqlite3_stmt* st, int i) {
 // The least time each paired benchmark runs for, in seconds.
 constexpr double kMinTime = 1.0;
 
-inline double ms(Clock::time_point a, Clock::time_point b) {
-    return std::chrono::duration<double, std::milli>(b - a).count();
-}
-
 // Runs the step of the program and the direct way once per iteration, taking turns at going
 // first (whichever runs second finds the caches, the heap and the database file as the first
 // left them); `reset`, untimed, puts back before each program step what the step changes in
@@ -69,35 +63,10 @@ inline double ms(Clock::time_point a, Clock::time_point b) {
 // few iterations, so that one slow iteration of a short step weighs little.
 inline void compare(benchmark::State& state, const std::function<void()>& reset,
                     const std::function<void()>& layerStep, const std::function<void()>& directStep) {
-    double layer = 0, direct = 0;
-    bool layerFirst = true;
-    for (auto _ : state) {
-        state.PauseTiming();
-        if (reset) reset();
-        state.ResumeTiming();
-        if (layerFirst) {
-            const auto t0 = Clock::now();
-            layerStep();
-            const auto t1 = Clock::now();
-            directStep();
-            const auto t2 = Clock::now();
-            layer += ms(t0, t1);
-            direct += ms(t1, t2);
-        } else {
-            const auto t0 = Clock::now();
-            directStep();
-            const auto t1 = Clock::now();
-            layerStep();
-            const auto t2 = Clock::now();
-            direct += ms(t0, t1);
-            layer += ms(t1, t2);
-        }
-        layerFirst = !layerFirst;
-    }
-    const double n = static_cast<double>(state.iterations());
-    state.counters["layer_ms"] = layer / n;
-    state.counters["direct_ms"] = direct / n;
-    state.counters["ratio"] = direct > 0 ? layer / direct : 0;
+    if (reset)
+        bench::sideBySide(state, layerStep, directStep, reset);
+    else
+        bench::sideBySide(state, layerStep, directStep);
 }
 
 inline void compare(benchmark::State& state, const std::function<void()>& layerStep,

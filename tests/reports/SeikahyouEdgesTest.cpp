@@ -80,8 +80,9 @@ TEST_P(SeikahyouEdges, PrintedValueAtItsEdge) {
     }
     EXPECT_TRUE(found) << re.pattern().toStdString() << "\n" << all;
     // The set-closing work row carries the same text for every reader of the work table.
-    if (std::string(c.pattern) == kSetLine)
+    if (std::string(c.pattern) == kSetLine) {
         EXPECT_EQ(read("SeikahyouHendData", {"Col209"}, "rowid", "Col201 = 'FBSET'"), std::vector<std::string>{c.shown});
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -470,23 +470,18 @@ bool isAscii(std::string_view bytes) {
 
 // The text of a value read from a dump into text; false for Null.
 bool loadedText(std::string_view sjis, bool escaped, std::string& text) {
-    if (isAscii(sjis)) {
-        // Bytes below 0x80 are the same in both encodings.
-        if (!escaped && sjis == NullText) return false;
-        if (!escaped && sjis == EmptyText) {
-            text.clear();
-            return true;
-        }
+    // Bytes below 0x80 are the same in both encodings.
+    if (isAscii(sjis))
         text.assign(sjis);
-    } else {
+    else
         text = textOfSjis(sjis);
-        if (!escaped && text == NullText) return false;
-        if (!escaped && text == EmptyText) {
-            text.clear();
-            return true;
-        }
+    if (escaped) {
+        text = unescapeDumpText(text);
+    } else if (text == NullText) {
+        return false;
+    } else if (text == EmptyText) {
+        text.clear();
     }
-    if (escaped) text = unescapeDumpText(text);
     return true;
 }
 
