@@ -27,6 +27,12 @@ if(RAVO_LLD AND CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
   endif()
 endif()
 
+# Each function and variable in a section of its own, so that a program's link (--gc-sections,
+# ravo_program) drops what the program never reaches: the other program's forms of a shared
+# library, controls it does not use. Each vtable kept costs the dynamic loader a symbol lookup
+# for every Qt function it names at every start, before the first window shows.
+add_compile_options(-ffunction-sections -fdata-sections)
+
 # Each test program's sources compile as one unit: the test and Qt headers are read once per
 # program instead of once per file, which takes about 40 % off compiling a test program.
 # A program whose files define the same helper names keeps separate units (SEPARATE_UNITS).
@@ -59,6 +65,7 @@ function(ravo_program name)
   cmake_parse_arguments(A "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${A_SOURCES})
   target_link_libraries(${name} PRIVATE ${A_LIBS} ravo_warnings)
+  target_link_options(${name} PRIVATE -Wl,--gc-sections)
   set_target_properties(${name} PROPERTIES AUTOMOC ON
     RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
   install(TARGETS ${name} RUNTIME DESTINATION .)

@@ -13,7 +13,6 @@
 
 #include <QImageReader>
 #include <QPainter>
-#include <QPixmapCache>
 #include <QProxyStyle>
 #include <QStyleOptionGroupBox>
 #include <QStylePainter>
@@ -47,17 +46,100 @@ void emptyDateBox(ui::MaskEdBox& box) {
     box.setSelStart(0);
 }
 
+constexpr int kEdge = 6;  // the frame picture's edges, kept as they are when it is stretched
+
 // The Fusion style's frame picture, read by the PNG reader alone (no other format is tried).
-QPixmap fusionFramePicture() {
-    static const QString key = QStringLiteral("ravoqual-fusion-frame");
-    QPixmap picture;
-    if (!QPixmapCache::find(key, &picture)) {
+// Where each row of its top edge, each column of its left edge and its middle is one colour
+// along the part that is stretched (as in Fusion's picture), those colours are kept too: these
+// parts of the frame are then filled, which gives the pixels that stretching the picture gives
+// for a fraction of the work.
+struct FramePicture {
+    QImage image;  // premultiplied
+    bool banded = false;
+    std::array<QColor, kEdge> top, left;
+    QColor middle;
+};
+
+const FramePicture& fusionFramePicture() {
+    static const FramePicture picture = [] {
+        FramePicture p;
         QImageReader reader(QStringLiteral(":/qt-project.org/styles/commonstyle/images/fusion_groupbox.png"), "png");
         reader.setAutoDetectImageFormat(false);
-        picture = QPixmap::fromImage(reader.read());
-        QPixmapCache::insert(key, picture);
-    }
+        p.image = reader.read().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        const int w = p.image.width();
+        const int h = p.image.height();
+        if (w <= 2 * kEdge || h <= 2 * kEdge) return p;
+        auto at = [&](int x, int y) { return reinterpret_cast<const QRgb*>(p.image.constScanLine(y))[x]; };
+        // The one colour of the picture's pixels from (x0, y0), stepping by (dx, dy) n times.
+        auto oneColour = [&](int x0, int y0, int dx, int dy, int n, QRgb& colour) {
+            colour = at(x0, y0);
+            for (int i = 1; i < n; ++i)
+                if (at(x0 + i * dx, y0 + i * dy) != colour) return false;
+            return true;
+        };
+        std::array<QRgb, 2 * kEdge + 1> wanted{};
+        bool banded = true;
+        for (int i = 0; i < kEdge; ++i) {
+            banded = banded && oneColour(kEdge, i, 1, 0, w - 2 * kEdge, wanted[i]) &&
+                     oneColour(i, kEdge, 0, 1, h - 2 * kEdge, wanted[kEdge + i]);
+        }
+        for (int y = kEdge; banded && y < h - kEdge; ++y)
+            banded = oneColour(kEdge, y, 1, 0, w - 2 * kEdge, wanted[2 * kEdge]) && wanted[2 * kEdge] == at(kEdge, kEdge);
+        if (!banded) return p;
+        // Each colour as a painter fills with it must give back the picture's pixel exactly.
+        std::array<QColor, wanted.size()> colours;
+        QImage check(int(wanted.size()), 1, QImage::Format_ARGB32_Premultiplied);
+        QPainter filler(&check);
+        filler.setCompositionMode(QPainter::CompositionMode_Source);
+        for (int i = 0; i < int(wanted.size()); ++i) {
+            colours[i] = QColor::fromRgba(qUnpremultiply(wanted[i]));
+            filler.fillRect(QRect(i, 0, 1, 1), colours[i]);
+        }
+        filler.end();
+        for (int i = 0; i < int(wanted.size()); ++i)
+            if (reinterpret_cast<const QRgb*>(check.constScanLine(0))[i] != wanted[i]) return p;
+        for (int i = 0; i < kEdge; ++i) {
+            p.top[i] = colours[i];
+            p.left[i] = colours[kEdge + i];
+        }
+        p.middle = colours[2 * kEdge];
+        p.banded = true;
+        return p;
+    }();
     return picture;
+}
+
+// The frame picture stretched over `frame` with its edges kept, as qDrawBorderPixmap draws it.
+// Qt stretches it with smooth sampling, which shades the bands along the right and bottom
+// edges a little from their neighbours: those bands (with three corners) are still stretched,
+// each clipped to its band; the top left corner is copied and the rest filled.
+void drawFramePicture(QPainter& painter, const QRect& frame, const FramePicture& picture) {
+    const QPixmap pixmap = QPixmap::fromImage(picture.image);
+    const QMargins edges(kEdge, kEdge, kEdge, kEdge);
+    if (!picture.banded || frame.width() <= 2 * kEdge || frame.height() <= 2 * kEdge) {
+        qDrawBorderPixmap(&painter, frame, edges, pixmap);
+        return;
+    }
+    const int farX = frame.right() - kEdge + 1;
+    const int farY = frame.bottom() - kEdge + 1;
+    for (const QRect& band : {QRect(QPoint(farX, frame.top()), frame.bottomRight()),
+                              QRect(QPoint(frame.left(), farY), QPoint(farX - 1, frame.bottom()))}) {
+        painter.save();
+        painter.setClipRect(band, Qt::IntersectClip);
+        qDrawBorderPixmap(&painter, frame, edges, pixmap);
+        painter.restore();
+    }
+    painter.drawImage(QRect(frame.topLeft(), QSize(kEdge, kEdge)), picture.image, QRect(0, 0, kEdge, kEdge));
+    auto fill = [&](const QRect& band, const QColor& colour) {
+        if (colour.alpha() != 0) painter.fillRect(band, colour);
+    };
+    const int across = frame.width() - 2 * kEdge;
+    const int down = frame.height() - 2 * kEdge;
+    for (int i = 0; i < kEdge; ++i) {
+        fill(QRect(frame.left() + kEdge, frame.top() + i, across, 1), picture.top[i]);
+        fill(QRect(frame.left() + i, frame.top() + kEdge, 1, down), picture.left[i]);
+    }
+    fill(frame.adjusted(kEdge, kEdge, -kEdge, -kEdge), picture.middle);
 }
 
 bool isFusion(const QStyle* style) {
@@ -71,8 +153,8 @@ bool isFusion(const QStyle* style) {
 void Frame::paintEvent(QPaintEvent* event) {
     QStyleOptionGroupBox option;
     initStyleOption(&option);
-    const QPixmap picture = isFusion(style()) && !option.text.isEmpty() ? fusionFramePicture() : QPixmap();
-    if (picture.isNull() || !(option.subControls & QStyle::SC_GroupBoxFrame)) {
+    const FramePicture* picture = isFusion(style()) && !option.text.isEmpty() ? &fusionFramePicture() : nullptr;
+    if (!picture || picture->image.isNull() || !(option.subControls & QStyle::SC_GroupBoxFrame)) {
         ui::Frame::paintEvent(event);
         return;
     }
@@ -82,7 +164,7 @@ void Frame::paintEvent(QPaintEvent* event) {
     QRect frame = style()->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxFrame, this);
     const int captionLine = std::max(style()->pixelMetric(QStyle::PM_ExclusiveIndicatorHeight), option.fontMetrics.height());
     frame.adjust(0, captionLine + 3, 0, 0);
-    qDrawBorderPixmap(&painter, frame, QMargins(6, 6, 6, 6), picture);
+    drawFramePicture(painter, frame, *picture);
     option.subControls &= ~QStyle::SC_GroupBoxFrame;
     painter.drawComplexControl(QStyle::CC_GroupBox, option);
 }

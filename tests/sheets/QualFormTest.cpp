@@ -205,7 +205,7 @@ TEST(QualFrame, LooksExactlyAsTheStyleDrawsIt) {
     const std::unique_ptr<QStyle> suite(ui::makeSuiteStyle());
     for (QStyle* style : {static_cast<QStyle*>(nullptr), suite.get()})
         for (const char* caption : {"作業責任者名", "観測者", "Frame", ""})
-            for (const QSize size : {QSize(340, 100), QSize(367, 71), QSize(30, 20)})
+            for (const QSize size : {QSize(340, 100), QSize(367, 71), QSize(101, 57), QSize(613, 419), QSize(30, 20)})
                 for (const bool enabled : {true, false}) {
                     ui::Frame plain(nullptr, caption);
                     ravoqual::Frame ours(nullptr, caption);

@@ -5,16 +5,22 @@
 #include "Units.h"
 
 #include <algorithm>
+#include <cmath>
+#include <map>
+#include <tuple>
 #include <utility>
 
 #include <QApplication>
 #include <QFont>
 #include <QIconEngine>
 #include <QPointer>
+#include <QImage>
 #include <QLibraryInfo>
+#include <QLineEdit>
 #include <QLocale>
 #include <QPainter>
 #include <QProxyStyle>
+#include <QStyleOption>
 #include <QStyleOptionButton>
 #include <QThreadPool>
 #include <QTimer>
@@ -71,6 +77,13 @@ public:
         return QProxyStyle::standardIcon(which, option, widget);
     }
 
+    void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
+                       const QWidget* widget) const override {
+        if (element == PE_PanelLineEdit && drawKeptLineEditPanel(option, painter, widget)) return;
+        if (element == PE_FrameTabWidget && drawTabFrameInPieces(option, painter, widget)) return;
+        QProxyStyle::drawPrimitive(element, option, painter, widget);
+    }
+
     // Qt's raster painting hands a translucent run of 96 or more pixels (the rows of a line
     // down, the pixels of a line across) to its thread pool and waits for it. A tab control's
     // frame has such runs on every side (its shadow, outline and highlight lines), drawn at
@@ -78,14 +91,11 @@ public:
     // rows (the lines across) in pieces of 88 pixels, the rows between as a left and a right
     // half (one side's lines down each) in bands of 88 rows. Each pixel is still drawn once, so
     // the frame looks the same.
-    void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
-                       const QWidget* widget) const override {
+    bool drawTabFrameInPieces(const QStyleOption* option, QPainter* painter, const QWidget* widget) const {
+        constexpr PrimitiveElement element = PE_FrameTabWidget;
         // A frame of one or two rows or one column is drawn as it is: its lines then fall outside it.
         const QRect all = option->rect;
-        if (element != PE_FrameTabWidget || all.width() < 2 || all.height() < 3 || !painter->transform().isIdentity()) {
-            QProxyStyle::drawPrimitive(element, option, painter, widget);
-            return;
-        }
+        if (all.width() < 2 || all.height() < 3 || !painter->transform().isIdentity()) return false;
         constexpr int run = 88;
         auto drawIn = [&](const QRect& piece) {
             if (piece.isEmpty()) return;
@@ -105,6 +115,81 @@ public:
             drawIn(QRect(QPoint(all.left(), top), QPoint(half - 1, bottom)));
             drawIn(QRect(QPoint(half, top), QPoint(all.right(), bottom)));
         }
+        return true;
+    }
+
+    // Fusion strokes a text box's rounded frame with antialiasing at every paint: most of the
+    // painting of a form with a score of boxes. A box's panel (its base and frame) is drawn
+    // once for each size and state onto a clear picture, which is then laid over every box of
+    // that size, as Fusion itself does for its buttons. Drawn over the box's own solid base,
+    // the frame's pixels come out as they would drawn in place. The panel's columns between
+    // its ends are all alike, so a box of another width takes the first picture of its height
+    // and state with those columns spread or narrowed instead of being drawn again. Only where
+    // the painter draws at whole pixels as they are.
+    bool drawKeptLineEditPanel(const QStyleOption* option, QPainter* painter, const QWidget* widget) const {
+        const auto* frame = qstyleoption_cast<const QStyleOptionFrame*>(option);
+        if (!frame || !qobject_cast<const QLineEdit*>(widget) || frame->rect.isEmpty()) return false;
+        const QBrush& base = frame->palette.brush(QPalette::Base);
+        const QTransform& at = painter->worldTransform();
+        if (base.style() != Qt::SolidPattern || !base.isOpaque() || at.type() > QTransform::TxTranslate ||
+            at.dx() != std::floor(at.dx()) || at.dy() != std::floor(at.dy()) || painter->opacity() != 1.0 ||
+            painter->compositionMode() != QPainter::CompositionMode_SourceOver || !painter->device() ||
+            painter->device()->devicePixelRatio() != 1.0)
+            return false;
+        const PanelKey pattern{frame->rect.height(), uint(frame->state), frame->palette.cacheKey(),
+                               frame->lineWidth,     frame->midLineWidth, int(frame->features),
+                               int(frame->direction)};
+        const auto key = std::pair(frame->rect.width(), pattern);
+        auto kept = lineEditPanels_.find(key);
+        if (kept == lineEditPanels_.end()) {
+            if (lineEditPanels_.size() >= 64) {  // sizes and states come and go
+                lineEditPanels_.clear();
+                panelPatterns_.clear();
+            }
+            auto first = panelPatterns_.find(pattern);
+            QImage picture = first != panelPatterns_.end() ? spreadPanel(first->second, frame->rect.width()) : QImage();
+            if (picture.isNull()) {
+                picture = QImage(frame->rect.size(), QImage::Format_ARGB32_Premultiplied);
+                picture.fill(Qt::transparent);
+                QStyleOptionFrame placed = *frame;
+                placed.rect.moveTo(0, 0);
+                QPainter onPicture(&picture);
+                QProxyStyle::drawPrimitive(PE_PanelLineEdit, &placed, &onPicture, widget);
+                onPicture.end();
+                if (first == panelPatterns_.end()) panelPatterns_.emplace(pattern, middleIsAlike(picture) ? picture : QImage());
+            }
+            kept = lineEditPanels_.emplace(key, std::move(picture)).first;
+        }
+        painter->drawImage(frame->rect.topLeft(), kept->second);
+        return true;
+    }
+
+    // A panel keeps its first and last kPanelEnd columns as drawn; the columns between are alike.
+    static constexpr int kPanelEnd = 8;
+
+    static bool middleIsAlike(const QImage& picture) {
+        if (picture.width() <= 2 * kPanelEnd) return false;
+        for (int y = 0; y < picture.height(); ++y) {
+            const auto* row = reinterpret_cast<const QRgb*>(picture.constScanLine(y));
+            if (!std::all_of(row + kPanelEnd, row + picture.width() - kPanelEnd, [&](QRgb p) { return p == row[kPanelEnd]; }))
+                return false;
+        }
+        return true;
+    }
+
+    // The panel `first` (null where its middle columns are not alike) at `width`: its ends
+    // copied and its middle column repeated between them; null where the width is too narrow.
+    static QImage spreadPanel(const QImage& first, int width) {
+        if (first.isNull() || width <= 2 * kPanelEnd) return QImage();
+        QImage picture(width, first.height(), QImage::Format_ARGB32_Premultiplied);
+        for (int y = 0; y < first.height(); ++y) {
+            const auto* from = reinterpret_cast<const QRgb*>(first.constScanLine(y));
+            auto* to = reinterpret_cast<QRgb*>(picture.scanLine(y));
+            std::copy(from, from + kPanelEnd, to);
+            std::fill(to + kPanelEnd, to + width - kPanelEnd, from[kPanelEnd]);
+            std::copy(from + first.width() - kPanelEnd, from + first.width(), to + width - kPanelEnd);
+        }
+        return picture;
     }
 
     void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
@@ -128,6 +213,13 @@ public:
             painter->restore();
         }
     }
+
+private:
+    // height, state, palette, line widths, features, direction
+    using PanelKey = std::tuple<int, uint, qint64, int, int, int, int>;
+    mutable std::map<std::pair<int, PanelKey>, QImage> lineEditPanels_;  // by width
+    mutable std::map<PanelKey, QImage> panelPatterns_;                 // the first of each height and state
+
 };
 
 // Qt's raster painting hands the filling of long runs of pixel rows (the frame of a tab
@@ -174,6 +266,10 @@ QFont dialogFont() {
     // once to draw it): most of a form's start after Qt's own. Text widths and places do not
     // change, as Qt lays out this font by its design widths either way.
     f.setHintingPreference(QFont::PreferNoHinting);
+    // Japanese and Latin text need no shaping: Qt then maps the characters to glyphs and their
+    // widths straight from the font instead of running HarfBuzz over every caption. The glyphs
+    // and their places are the same for this font.
+    f.setStyleStrategy(QFont::PreferNoShaping);
     return f;
 }
 

@@ -13,6 +13,7 @@
 #include <QSemaphore>
 #include <QStyleFactory>
 #include <QStyleOptionTabWidgetFrame>
+#include <QLineEdit>
 
 #include <atomic>
 
@@ -249,6 +250,49 @@ TEST(UiStyle, TabFrameLooksAsFusionDrawsItAndNeedsNoPool) {
         EXPECT_EQ(drawn, expected) << c.width << "x" << c.height << " shape " << c.shape;
     }
     pool->setMaxThreadCount(threads);
+}
+
+// A text box's panel (base and frame) looks exactly as Fusion draws it, whether the suite style
+// draws it afresh, lays a kept picture of the same size over it, or spreads or narrows the
+// middle of the first picture of that height and state to another width; for every state and
+// palette, and where the painter is not at whole pixels.
+TEST(UiStyle, TextBoxPanelsLookAsFusionDrawsThem) {
+    const std::unique_ptr<QStyle> suite(makeSuiteStyle());
+    const std::unique_ptr<QStyle> fusion(QStyleFactory::create(QStringLiteral("fusion")));
+    ASSERT_TRUE(fusion);
+    QLineEdit box;
+    QPalette yellow = fusion->standardPalette();
+    yellow.setColor(QPalette::Base, QColor(0xff, 0xff, 0xc0));
+    const struct {
+        QStyle::State state;
+        QPalette palette;
+        QPointF at;
+    } kinds[] = {{QStyle::State_Enabled, fusion->standardPalette(), {7, 5}},
+                 {QStyle::State_Enabled | QStyle::State_HasFocus, fusion->standardPalette(), {3, 9}},
+                 {QStyle::State_None, fusion->standardPalette(), {0, 0}},
+                 {QStyle::State_Enabled, yellow, {11, 4}},
+                 {QStyle::State_Enabled, fusion->standardPalette(), {2.5, 4}}};
+    for (const auto& kind : kinds)
+        for (const int height : {22, 25, 9})
+            for (const int width : {151, 40, 333, 17, 16, 5, 151, 24}) {
+                QStyleOptionFrame option;
+                option.initFrom(&box);
+                option.rect = QRect(0, 0, width, height);
+                option.state = kind.state | QStyle::State_Sunken;
+                option.palette = kind.palette;
+                option.lineWidth = fusion->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, &box);
+                auto draw = [&](QStyle* style) {
+                    QImage image(width + 20, height + 20, QImage::Format_RGB32);
+                    image.fill(QColor(0x80, 0x90, 0xa0));  // unlike any colour of the panel
+                    QPainter painter(&image);
+                    painter.translate(kind.at);
+                    style->drawPrimitive(QStyle::PE_PanelLineEdit, &option, &painter, &box);
+                    return image;
+                };
+                EXPECT_EQ(draw(suite.get()), draw(fusion.get()))
+                    << width << "x" << height << " state " << int(kind.state) << " at " << kind.at.x() << ","
+                    << kind.at.y();
+            }
 }
 
 // A focused button shows a focus mark of its own, different from the default button's
