@@ -13,11 +13,14 @@
 // (src/platform/ui/FirstPaint.h). The time is from the spawn to that line, so it holds the
 // process start, Qt's start and the program's own start.
 //
-// Each iteration starts the program and then the trivial window, so the two are timed under
-// the same load:
+// Each iteration starts the program, the trivial window and the trivial window at the size of
+// the program's start form, so the three are timed under the same load:
 //   program_ms  median time of the program to its first painted form
-//   window_ms   median time of the trivial window to its first paint
+//   window_ms   median time of the trivial window (400 by 300 pixels) to its first paint
 //   ratio       program_ms / window_ms
+//   sized_window_ms, sized_ratio  the same for the trivial window as large as the start form:
+//               a larger window takes longer to its first paint by itself (its pixels are drawn
+//               and the memory under them touched for the first time)
 //   program_cpu_ms, window_cpu_ms, cpu_ratio  the same for the processor time of each process
 //               (user and system): steadier than the times on a loaded machine
 // Before timing, one untimed start checks that the first painted window is the program's
@@ -263,6 +266,7 @@ struct Start {
     double ms = -1;     // spawn to the title line; negative when the start failed
     double cpuMs = 0;   // processor time of the process (user and system), to its end
     std::string title;  // the first painted window's title
+    std::string width, height;  // its size in pixels
 };
 
 // Starts `exe` (with `args`) offscreen in the program folder and times it to the line its
@@ -326,7 +330,15 @@ Start startToFirstPaint(const std::string& exe, const std::vector<std::string>& 
     result.ms = std::chrono::duration<double, std::milli>(t1 - t0).count();
     result.cpuMs = (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3 +
                    (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
-    result.title = reply.substr(0, reply.find('\n'));
+    // "title\tWIDTHxHEIGHT"
+    const std::string first = reply.substr(0, reply.find('\n'));
+    const std::size_t tab = first.rfind('\t');
+    result.title = first.substr(0, tab);
+    if (tab != std::string::npos) {
+        const std::string size = first.substr(tab + 1);
+        result.width = size.substr(0, size.find('x'));
+        if (size.find('x') != std::string::npos) result.height = size.substr(size.find('x') + 1);
+    }
     return result;
 }
 
@@ -351,29 +363,41 @@ void firstPaint(benchmark::State& state, const Program& p) {
         state.SkipWithError(("first painted window \"" + check.title + "\", not \"" + p.title + "\"").c_str());
         return;
     }
-    if (startToFirstPaint(window, {}).ms < 0) {
+    const std::vector<std::string> formSize{check.width, check.height};
+    const Start sizedCheck = startToFirstPaint(window, formSize);
+    if (startToFirstPaint(window, {}).ms < 0 || sizedCheck.ms < 0) {
         state.SkipWithError("the trivial window painted nothing");
         return;
     }
+    if (sizedCheck.width != check.width || sizedCheck.height != check.height) {
+        state.SkipWithError(("the trivial window painted at " + sizedCheck.width + "x" + sizedCheck.height +
+                             ", not at the start form's " + check.width + "x" + check.height)
+                                .c_str());
+        return;
+    }
 
-    std::vector<double> program, trivial, programCpu, trivialCpu;
+    std::vector<double> program, trivial, sized, programCpu, trivialCpu;
     for (auto _ : state) {
         const Start a = startToFirstPaint(exe, args);
         const Start b = startToFirstPaint(window, {});
-        if (a.ms < 0 || b.ms < 0) {
+        const Start c = startToFirstPaint(window, formSize);
+        if (a.ms < 0 || b.ms < 0 || c.ms < 0) {
             state.SkipWithError("a start failed");
             return;
         }
         program.push_back(a.ms);
         trivial.push_back(b.ms);
+        sized.push_back(c.ms);
         programCpu.push_back(a.cpuMs);
         trivialCpu.push_back(b.cpuMs);
         state.SetIterationTime(a.ms / 1000);
     }
-    const double pm = median(program), wm = median(trivial);
+    const double pm = median(program), wm = median(trivial), sm = median(sized);
     state.counters["program_ms"] = pm;
     state.counters["window_ms"] = wm;
     state.counters["ratio"] = wm > 0 ? pm / wm : 0;
+    state.counters["sized_window_ms"] = sm;
+    state.counters["sized_ratio"] = sm > 0 ? pm / sm : 0;
     const double pc = median(programCpu), wc = median(trivialCpu);
     state.counters["program_cpu_ms"] = pc;
     state.counters["window_cpu_ms"] = wc;

@@ -1,7 +1,8 @@
 #pragma once
 // The first-paint probe of the start-up benchmark (bench/first_paint_bench.cpp): with
 // RAVO_FIRST_PAINT set in the environment, once the first window has been painted the
-// process writes that window's title and a line end on standard output and ends at once.
+// process writes that window's title, a tab, its size in pixels ("760x520") and a line end on
+// standard output and ends at once.
 // Without the variable it does nothing. initApplication installs it.
 
 #include <QApplication>
@@ -23,7 +24,9 @@ inline void installFirstPaintProbe() {
         bool eventFilter(QObject* watched, QEvent* event) override {
             if (!painted && event->type() == QEvent::Paint && watched->isWidgetType()) {
                 painted = true;
-                const QByteArray title = static_cast<QWidget*>(watched)->window()->windowTitle().toUtf8();
+                const QWidget* window = static_cast<QWidget*>(watched)->window();
+                const QByteArray title = window->windowTitle().toUtf8() + '\t' + QByteArray::number(window->width()) +
+                                         'x' + QByteArray::number(window->height());
                 // Runs once the paint pass that sent this event has finished.
                 QTimer::singleShot(0, [title] {
                     std::fwrite(title.constData(), 1, static_cast<std::size_t>(title.size()), stdout);
