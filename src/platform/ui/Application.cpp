@@ -84,13 +84,11 @@ public:
         QProxyStyle::drawPrimitive(element, option, painter, widget);
     }
 
-    // Qt's raster painting hands a translucent run of 96 or more pixels (the rows of a line
-    // down, the pixels of a line across) to its thread pool and waits for it. A tab control's
-    // frame has such runs on every side (its shadow, outline and highlight lines), drawn at
-    // every paint. The frame is drawn in clipped pieces that hold fewer: its first 2 and last 3
-    // rows (the lines across) in pieces of 88 pixels, the rows between as a left and a right
-    // half (one side's lines down each) in bands of 88 rows. Each pixel is still drawn once, so
-    // the frame looks the same.
+    // Qt's raster painting hands a fill of 96 or more spans (a line down 96 rows or more) to
+    // its thread pool and waits for it. A tab control's frame has such lines on both sides (its
+    // shadow, outline and highlight lines), drawn at every paint. The frame is drawn in clipped
+    // bands of at most 88 rows instead. Each pixel is still drawn once, so the frame looks the
+    // same.
     bool drawTabFrameInPieces(const QStyleOption* option, QPainter* painter, const QWidget* widget) const {
         constexpr PrimitiveElement element = PE_FrameTabWidget;
         // A frame of one or two rows or one column is drawn as it is: its lines then fall outside it.
@@ -104,17 +102,8 @@ public:
             QProxyStyle::drawPrimitive(element, option, painter, widget);
             painter->restore();
         };
-        const int firstMiddle = std::min(all.top() + 2, all.bottom() + 1);
-        const int lastMiddle = std::max(all.bottom() - 3, firstMiddle - 1);
-        for (const auto& [top, bottom] : {std::pair(all.top(), firstMiddle - 1), std::pair(lastMiddle + 1, all.bottom())})
-            for (int left = all.left(); left <= all.right(); left += run)
-                drawIn(QRect(QPoint(left, top), QPoint(std::min(left + run - 1, all.right()), bottom)));
-        const int half = all.left() + all.width() / 2;
-        for (int top = firstMiddle; top <= lastMiddle; top += run) {
-            const int bottom = std::min(top + run - 1, lastMiddle);
-            drawIn(QRect(QPoint(all.left(), top), QPoint(half - 1, bottom)));
-            drawIn(QRect(QPoint(half, top), QPoint(all.right(), bottom)));
-        }
+        for (int top = all.top(); top <= all.bottom(); top += run)
+            drawIn(QRect(QPoint(all.left(), top), QPoint(all.right(), std::min(top + run - 1, all.bottom()))));
         return true;
     }
 
