@@ -6,12 +6,14 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCompleter>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QFontMetrics>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QPainter>
 #include <QStyle>
 #include <QResizeEvent>
@@ -214,10 +216,29 @@ int sortedPlace(const ListLike& list, int count, const QString& item) {
     while (i < count && QString::compare(list(i), item, Qt::CaseInsensitive) <= 0) ++i;
     return i;
 }
+// Stands on a line edit while a combo box takes it: a combo box makes its own completer
+// only for a line edit that has none. One serves every box, in turn.
+QCompleter* standInCompleter() {
+    static QPointer<QCompleter> completer;
+    if (!completer) {
+        completer = new QCompleter(qApp);
+        // Inline, it never makes a popup list of its own.
+        completer->setCompletionMode(QCompleter::InlineCompletion);
+    }
+    return completer;
+}
 }  // namespace
 
 ComboBox::ComboBox(QWidget* parent, int style) : Control<QComboBox>(parent), style_(style) {
-    setEditable(style != vbComboDropdownList);
+    if (style != vbComboDropdownList) {
+        // The box keeps what is typed, as the original control does. Qt's own completer would
+        // fill in the rest of the first item that starts with it, so that "1" among "10" and
+        // "12" became "10" once the operator left the box.
+        auto* edit = new QLineEdit(this);
+        edit->setCompleter(standInCompleter());
+        setLineEdit(edit);
+        edit->setCompleter(nullptr);
+    }
     setInsertPolicy(QComboBox::NoInsert);
     setMaxVisibleItems(8);
     QObject::connect(this, &QComboBox::currentIndexChanged, [this](int) {

@@ -11,6 +11,7 @@
 #include <QPalette>
 #include <QScrollBar>
 #include <QStyle>
+#include <QStyleOption>
 
 #include <algorithm>
 #include <cmath>
@@ -86,6 +87,7 @@ public:
         const QString& t = g_->rows_[static_cast<size_t>(r)].cells[static_cast<size_t>(c)].text;
         if (role == Qt::DisplayRole) return t;
         if (role == Qt::TextAlignmentRole) return QVariant::fromValue(qtAlignment(g_->alignmentOf(r, c), t));
+        if (role == Qt::SizeHintRole) return headingSize(o, section, t);
         return {};
     }
     Qt::ItemFlags flags(const QModelIndex&) const override { return Qt::ItemIsEnabled | Qt::ItemIsSelectable; }
@@ -116,6 +118,19 @@ public:
     }
 
 private:
+    // A heading's size as the style measures it, in the font the heading is drawn in. Left to
+    // itself the header measures every heading in bold, for highlighted sections, which the
+    // grid never shows; that loads a second face of the font as each grid starts.
+    QSize headingSize(Qt::Orientation o, int section, const QString& text) const {
+        const QHeaderView* h = o == Qt::Horizontal ? g_->horizontalHeader() : g_->verticalHeader();
+        QStyleOptionHeader opt;
+        opt.initFrom(h);
+        opt.orientation = o;
+        opt.section = section;
+        opt.text = text;
+        return h->style()->sizeFromContents(QStyle::CT_HeaderSection, &opt, QSize(), h);
+    }
+
     FlexGrid* g_;
 };
 

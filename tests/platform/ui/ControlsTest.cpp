@@ -209,6 +209,31 @@ TEST_F(UiControls, ComboListIndexByCodeRaisesClick) {
     EXPECT_THROW(cmb.setListIndex(0), vb::Error);
 }
 
+// An editable combo box keeps what was typed, as the original control does: typing "1"
+// among items "10" and "12" leaves "1", not the first item that starts with it, and focus
+// leaving the box does not change it either.
+TEST_F(UiControls, EditableComboKeepsWhatWasTyped) {
+    ComboBox edit{&form, ComboBox::vbComboDropdown};
+    edit.Move(0, 1200, 1500, 300);
+    edit.show();
+    edit.AddItem("10");
+    edit.AddItem("12");
+    int changes = 0;
+    edit.Change = [&] { ++changes; };
+    edit.SetFocus();
+    QApplication::processEvents();
+    QTest::keyClicks(edit.lineEdit(), "1");
+    EXPECT_EQ(edit.Text(), "1");
+    EXPECT_EQ(changes, 1);
+    txt1.SetFocus();
+    QApplication::processEvents();
+    EXPECT_EQ(edit.Text(), "1");
+    EXPECT_EQ(edit.ListIndex(), -1);
+    // Choosing from the list still works as before.
+    edit.setListIndex(1);
+    EXPECT_EQ(edit.Text(), "12");
+}
+
 TEST(UiListBox, ListIndexSortedItemDataAndMultiSelect) {
     ListBox lst(nullptr);
     int clicks = 0;

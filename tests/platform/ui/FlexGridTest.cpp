@@ -123,6 +123,28 @@ TEST_F(UiFlexGrid, RowsDownToTheFixedRowsKeepsTheHeading) {
     EXPECT_EQ(g.model()->rowCount(), 12);
 }
 
+// The heading row and the fixed column are sized to their labels in the font they are
+// drawn in (the grid's own; headings are never drawn bold): a two-line heading makes the
+// row two lines tall, and the fixed column is as wide as its widest label.
+TEST(UiFlexGridHeadings, SizedToTheirLabelsInTheGridsFont) {
+    FlexGrid g;
+    g.resize(400, 300);
+    g.setCols(3);
+    g.setRows(3);
+    g.setTextMatrix(1, 0, "1");
+    g.setTextMatrix(2, 0, "中数(1):2024");
+    g.show();
+    QApplication::processEvents();
+    const QFontMetrics fm(g.font());
+    const int margin = g.style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, &g);
+    EXPECT_EQ(g.horizontalHeader()->height(), fm.height() + 2 * margin);
+    EXPECT_EQ(g.verticalHeader()->width(), fm.horizontalAdvance(QStringLiteral("中数(1):2024")) + 2 * margin);
+    g.setTextMatrix(0, 1, "標高\n(m)");
+    QApplication::processEvents();
+    EXPECT_EQ(g.horizontalHeader()->height(), fm.size(0, QStringLiteral("標高\n(m)")).height() + 2 * margin);
+    EXPECT_GT(g.horizontalHeader()->height(), fm.height() + 2 * margin);
+}
+
 TEST_F(UiFlexGrid, HiddenColumnsAndWidthsInTwips) {
     g.setColWidth(0, 1500);
     g.setColWidth(2, 0);
