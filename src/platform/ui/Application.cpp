@@ -5,10 +5,12 @@
 #include "Units.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <map>
 #include <tuple>
 #include <utility>
+#include <vector>
 
 #include <QApplication>
 #include <QFont>
@@ -80,8 +82,125 @@ public:
     void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
                        const QWidget* widget) const override {
         if (element == PE_PanelLineEdit && drawKeptLineEditPanel(option, painter, widget)) return;
-        if (element == PE_FrameTabWidget && drawTabFrameInPieces(option, painter, widget)) return;
+        if (element == PE_FrameTabWidget &&
+            (drawTabFrameByParts(option, painter, widget) || drawTabFrameInPieces(option, painter, widget)))
+            return;
         QProxyStyle::drawPrimitive(element, option, painter, widget);
+    }
+
+    // Whether the painter puts a picture's pixels on whole pixels as they are.
+    static bool atWholePixels(const QPainter* painter) {
+        const QTransform& at = painter->worldTransform();
+        return at.type() <= QTransform::TxTranslate && at.dx() == std::floor(at.dx()) &&
+               at.dy() == std::floor(at.dy()) && painter->opacity() == 1.0 &&
+               painter->compositionMode() == QPainter::CompositionMode_SourceOver && painter->device() &&
+               painter->device()->devicePixelRatio() == 1.0;
+    }
+
+    // Fusion draws a tab control's frame as a fill with lines along its edges, stroking the
+    // lines pixel by pixel at every paint. The frame is drawn once small, with kTabFrameEdge
+    // pixels of each edge as they are and alike rows and columns between; a frame of any size
+    // is then those corners copied, each edge row and column filled with its one colour, and
+    // the middle filled. Only where every colour fills back to the picture's own pixel, so
+    // the frame looks exactly as Fusion draws it. Fills of a colour that is not opaque are kept
+    // under 96 rows, which Qt would hand to its thread pool (see drawTabFrameInPieces).
+    static constexpr int kTabFrameEdge = 4;
+
+    struct TabFramePicture {
+        QImage image;     // premultiplied; null where the frame cannot be drawn by parts
+        QRgb middle = 0;  // premultiplied, as every other colour below
+    };
+
+    bool drawTabFrameByParts(const QStyleOption* option, QPainter* painter, const QWidget* widget) const {
+        const auto* frame = qstyleoption_cast<const QStyleOptionTabWidgetFrame*>(option);
+        constexpr int e = kTabFrameEdge;
+        const QRect all = option->rect;
+        if (!frame || all.width() <= 2 * e || all.height() <= 2 * e || !atWholePixels(painter)) return false;
+        const TabFrameKey key{frame->palette.cacheKey(), int(frame->shape), uint(frame->state), int(frame->direction)};
+        auto kept = tabFrames_.find(key);
+        if (kept == tabFrames_.end()) {
+            if (tabFrames_.size() >= 16) tabFrames_.clear();
+            kept = tabFrames_.emplace(key, smallTabFrame(*frame, widget)).first;
+        }
+        const TabFramePicture& picture = kept->second;
+        if (picture.image.isNull()) return false;
+        const QImage& small = picture.image;
+        const int sw = small.width(), sh = small.height();
+        auto pixel = [&](int x, int y) { return reinterpret_cast<const QRgb*>(small.constScanLine(y))[x]; };
+        auto fill = [&](const QRect& r, QRgb colour) {
+            if (qAlpha(colour) == 0 || r.isEmpty()) return;
+            const QColor c = QColor::fromRgba(qUnpremultiply(colour));
+            const int run = qAlpha(colour) == 255 ? r.height() : 88;
+            for (int top = r.top(); top <= r.bottom(); top += run)
+                painter->fillRect(QRect(r.left(), top, r.width(), std::min(run, r.bottom() - top + 1)), c);
+        };
+        const int x0 = all.left(), y0 = all.top(), w = all.width(), h = all.height();
+        // The corners.
+        for (const auto& [dx, dy, sx, sy] : {std::array{0, 0, 0, 0}, std::array{w - e, 0, sw - e, 0},
+                                             std::array{0, h - e, 0, sh - e}, std::array{w - e, h - e, sw - e, sh - e}})
+            painter->drawImage(QPoint(x0 + dx, y0 + dy), small, QRect(sx, sy, e, e));
+        // The edges, a run of alike rows or columns in one fill.
+        auto rows = [&](int from, int to, int atY) {
+            for (int y = from; y < to;) {
+                int end = y + 1;
+                while (end < to && pixel(e, end) == pixel(e, y)) ++end;
+                fill(QRect(x0 + e, atY + (y - from), w - 2 * e, end - y), pixel(e, y));
+                y = end;
+            }
+        };
+        auto columns = [&](int from, int to, int atX) {
+            for (int x = from; x < to;) {
+                int end = x + 1;
+                while (end < to && pixel(end, e) == pixel(x, e)) ++end;
+                fill(QRect(atX + (x - from), y0 + e, end - x, h - 2 * e), pixel(x, e));
+                x = end;
+            }
+        };
+        rows(0, e, y0);
+        rows(sh - e, sh, y0 + h - e);
+        columns(0, e, x0);
+        columns(sw - e, sw, x0 + w - e);
+        fill(QRect(x0 + e, y0 + e, w - 2 * e, h - 2 * e), picture.middle);
+        return true;
+    }
+
+    // The frame drawn by Fusion on a clear picture a little wider and taller than its edges;
+    // null where its middle rows and columns are not alike or a colour does not fill back.
+    TabFramePicture smallTabFrame(const QStyleOptionTabWidgetFrame& frame, const QWidget* widget) const {
+        constexpr int e = kTabFrameEdge;
+        constexpr int size = 2 * e + 8;
+        TabFramePicture none;
+        QImage small(size, size, QImage::Format_ARGB32_Premultiplied);
+        small.fill(Qt::transparent);
+        QStyleOptionTabWidgetFrame placed = frame;
+        placed.rect = QRect(0, 0, size, size);
+        QPainter onSmall(&small);
+        QProxyStyle::drawPrimitive(PE_FrameTabWidget, &placed, &onSmall, widget);
+        onSmall.end();
+        auto pixel = [&](int x, int y) { return reinterpret_cast<const QRgb*>(small.constScanLine(y))[x]; };
+        // Between the edges, every row is one colour along and every column one colour down,
+        // and the middle is one colour.
+        for (int y = 0; y < size; ++y)
+            for (int x = e; x < size - e; ++x) {
+                if (pixel(x, y) != pixel(e, y)) return none;
+                if (pixel(y, x) != pixel(y, e)) return none;
+            }
+        std::vector<QRgb> colours;
+        for (int i = 0; i < size; ++i) {
+            colours.push_back(pixel(e, i));
+            colours.push_back(pixel(i, e));
+        }
+        std::sort(colours.begin(), colours.end());
+        colours.erase(std::unique(colours.begin(), colours.end()), colours.end());
+        QImage check(int(colours.size()), 1, QImage::Format_ARGB32_Premultiplied);
+        QPainter filler(&check);
+        filler.setCompositionMode(QPainter::CompositionMode_Source);
+        for (int i = 0; i < int(colours.size()); ++i)
+            filler.fillRect(QRect(i, 0, 1, 1), QColor::fromRgba(qUnpremultiply(colours[size_t(i)])));
+        filler.end();
+        for (int i = 0; i < int(colours.size()); ++i)
+            if (reinterpret_cast<const QRgb*>(check.constScanLine(0))[i] != colours[size_t(i)]) return none;
+        return {small, pixel(e, e)};
     }
 
     // Qt's raster painting hands a fill of 96 or more spans (a line down 96 rows or more) to
@@ -119,12 +238,7 @@ public:
         const auto* frame = qstyleoption_cast<const QStyleOptionFrame*>(option);
         if (!frame || !qobject_cast<const QLineEdit*>(widget) || frame->rect.isEmpty()) return false;
         const QBrush& base = frame->palette.brush(QPalette::Base);
-        const QTransform& at = painter->worldTransform();
-        if (base.style() != Qt::SolidPattern || !base.isOpaque() || at.type() > QTransform::TxTranslate ||
-            at.dx() != std::floor(at.dx()) || at.dy() != std::floor(at.dy()) || painter->opacity() != 1.0 ||
-            painter->compositionMode() != QPainter::CompositionMode_SourceOver || !painter->device() ||
-            painter->device()->devicePixelRatio() != 1.0)
-            return false;
+        if (base.style() != Qt::SolidPattern || !base.isOpaque() || !atWholePixels(painter)) return false;
         const PanelKey pattern{frame->rect.height(), uint(frame->state), frame->palette.cacheKey(),
                                frame->lineWidth,     frame->midLineWidth, int(frame->features),
                                int(frame->direction)};
@@ -208,6 +322,9 @@ private:
     using PanelKey = std::tuple<int, uint, qint64, int, int, int, int>;
     mutable std::map<std::pair<int, PanelKey>, QImage> lineEditPanels_;  // by width
     mutable std::map<PanelKey, QImage> panelPatterns_;                 // the first of each height and state
+    // palette, shape, state, direction
+    using TabFrameKey = std::tuple<qint64, int, uint, int>;
+    mutable std::map<TabFrameKey, TabFramePicture> tabFrames_;
 
 };
 

@@ -220,10 +220,14 @@ TEST(UiStyle, TabFrameLooksAsFusionDrawsItAndNeedsNoPool) {
                  {3, 200, QTabBar::RoundedNorth},  {1, 1, QTabBar::RoundedNorth},
                  {2, 2, QTabBar::RoundedNorth},    {2, 3, QTabBar::RoundedSouth},
                  {200, 7, QTabBar::RoundedNorth}};
+    // Every other frame in a dark palette, which the style must not mistake for the last one.
+    const QPalette dark(QColor(0x30, 0x34, 0x48), QColor(0x20, 0x22, 0x2a));
+    bool other = false;
     for (const auto& c : cases) {
         QStyleOptionTabWidgetFrame option;
         option.rect = QRect(5, 23, c.width, c.height);
-        option.palette = fusion->standardPalette();
+        option.palette = other ? dark : fusion->standardPalette();
+        other = !other;
         option.shape = c.shape;
         auto draw = [&](QStyle* style) {
             QImage image(c.width + 10, c.height + 30, QImage::Format_RGB32);
