@@ -111,8 +111,10 @@ const FramePicture& fusionFramePicture() {
 
 // The frame picture stretched over `frame` with its edges kept, as qDrawBorderPixmap draws it.
 // Qt stretches it with smooth sampling, which shades the bands along the right and bottom
-// edges a little from their neighbours: those bands (with three corners) are still stretched,
-// each clipped to its band; the top left corner is copied and the rest filled.
+// edges a little from their neighbours: those bands are drawn as qDrawBorderPixmap draws them
+// (the same pieces of the picture onto the same places, in one call), and only them. The top
+// left corner is copied and the rest filled, a run of alike rows or columns in one fill, and
+// top rows of the middle's colour with the middle.
 void drawFramePicture(QPainter& painter, const QRect& frame, const FramePicture& picture) {
     const QPixmap pixmap = QPixmap::fromImage(picture.image);
     const QMargins edges(kEdge, kEdge, kEdge, kEdge);
@@ -122,24 +124,54 @@ void drawFramePicture(QPainter& painter, const QRect& frame, const FramePicture&
     }
     const int farX = frame.right() - kEdge + 1;
     const int farY = frame.bottom() - kEdge + 1;
-    for (const QRect& band : {QRect(QPoint(farX, frame.top()), frame.bottomRight()),
-                              QRect(QPoint(frame.left(), farY), QPoint(farX - 1, frame.bottom()))}) {
-        painter.save();
-        painter.setClipRect(band, Qt::IntersectClip);
-        qDrawBorderPixmap(&painter, frame, edges, pixmap);
-        painter.restore();
-    }
+    const int pw = picture.image.width(), ph = picture.image.height();
+    // A piece of the picture from (sx, sy), w by h, onto the target from (x0, y0) to (x1, y1).
+    auto piece = [](qreal x0, qreal y0, qreal x1, qreal y1, int sx, int sy, int w, int h) {
+        QPainter::PixmapFragment f;
+        f.x = 0.5 * (x1 + x0);
+        f.y = 0.5 * (y1 + y0);
+        f.sourceLeft = sx;
+        f.sourceTop = sy;
+        f.width = w;
+        f.height = h;
+        f.scaleX = (x1 - x0) / w;
+        f.scaleY = (y1 - y0) / h;
+        f.rotation = 0;
+        f.opacity = 1;
+        return f;
+    };
+    const qreal left = frame.left(), top = frame.top();
+    const qreal right = frame.left() + frame.width(), bottom = frame.top() + frame.height();
+    const QPainter::PixmapFragment pieces[] = {
+        piece(farX, top, right, top + kEdge, pw - kEdge, 0, kEdge, kEdge),                  // top right
+        piece(left, farY, left + kEdge, bottom, 0, ph - kEdge, kEdge, kEdge),              // bottom left
+        piece(farX, farY, right, bottom, pw - kEdge, ph - kEdge, kEdge, kEdge),            // bottom right
+        piece(left + kEdge, farY, farX, bottom, kEdge, ph - kEdge, pw - 2 * kEdge, kEdge),  // bottom
+        piece(farX, top + kEdge, right, farY, pw - kEdge, kEdge, kEdge, ph - 2 * kEdge),    // right
+    };
+    painter.drawPixmapFragments(pieces, int(std::size(pieces)), pixmap);
     painter.drawImage(QRect(frame.topLeft(), QSize(kEdge, kEdge)), picture.image, QRect(0, 0, kEdge, kEdge));
     auto fill = [&](const QRect& band, const QColor& colour) {
         if (colour.alpha() != 0) painter.fillRect(band, colour);
     };
     const int across = frame.width() - 2 * kEdge;
     const int down = frame.height() - 2 * kEdge;
-    for (int i = 0; i < kEdge; ++i) {
-        fill(QRect(frame.left() + kEdge, frame.top() + i, across, 1), picture.top[i]);
-        fill(QRect(frame.left() + i, frame.top() + kEdge, 1, down), picture.left[i]);
+    // Top rows down to those of the middle's colour, which the middle's fill takes.
+    int middleTop = kEdge;
+    while (middleTop > 0 && picture.top[middleTop - 1] == picture.middle) --middleTop;
+    for (int i = 0; i < middleTop;) {
+        int end = i + 1;
+        while (end < middleTop && picture.top[end] == picture.top[i]) ++end;
+        fill(QRect(frame.left() + kEdge, frame.top() + i, across, end - i), picture.top[i]);
+        i = end;
     }
-    fill(frame.adjusted(kEdge, kEdge, -kEdge, -kEdge), picture.middle);
+    for (int i = 0; i < kEdge;) {
+        int end = i + 1;
+        while (end < kEdge && picture.left[end] == picture.left[i]) ++end;
+        fill(QRect(frame.left() + i, frame.top() + kEdge, end - i, down), picture.left[i]);
+        i = end;
+    }
+    fill(QRect(frame.left() + kEdge, frame.top() + middleTop, across, frame.height() - kEdge - middleTop), picture.middle);
 }
 
 bool isFusion(const QStyle* style) {
