@@ -9,6 +9,7 @@
 
 int main(int argc, char** argv) {
     win::setCommandLine(argc, argv);
+    ui::startFontWarmUp();
     QApplication app(argc, argv);
     // A second start while the program runs ends at once, without a message.
     win::SingleInstance guard("RAVODEV");

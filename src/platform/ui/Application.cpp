@@ -9,6 +9,7 @@
 #include <cmath>
 #include <map>
 #include <tuple>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -27,6 +28,8 @@
 #include <QThreadPool>
 #include <QTimer>
 #include <QTranslator>
+
+#include <dlfcn.h>
 
 namespace ui {
 
@@ -365,6 +368,33 @@ private:
 
 QStyle* makeSuiteStyle() { return new SuiteStyle(); }
 
+namespace {
+
+// The font configuration being read ahead; waited for at the latest when the program ends.
+struct FontWarmUp {
+    std::thread reading;
+    void finish() {
+        if (reading.joinable()) reading.join();
+    }
+    ~FontWarmUp() { finish(); }
+};
+
+FontWarmUp& fontWarmUp() {
+    static FontWarmUp warmUp;
+    return warmUp;
+}
+
+}  // namespace
+
+void startFontWarmUp() {
+    FontWarmUp& warmUp = fontWarmUp();
+    if (warmUp.reading.joinable()) return;
+    // fontconfig comes in with Qt's GUI library where Qt finds its fonts through it. Its
+    // start is safe to run beside other threads; Qt's own later call then finds it done.
+    using Init = int (*)();
+    if (const auto init = reinterpret_cast<Init>(dlsym(RTLD_DEFAULT, "FcInit"))) warmUp.reading = std::thread(init);
+}
+
 QFont dialogFont() {
     QFont f = makeFont(DialogFaceName, DialogFacePoints);
     // Drawn from the outlines as they are. The hinting that fontconfig asks for by default
@@ -388,6 +418,7 @@ QFont fixedFont(const QFont& base) {
 }
 
 bool initApplication() {
+    fontWarmUp().finish();
     QLocale::setDefault(QLocale(QLocale::Japanese, QLocale::Japan));
     QApplication::setFont(dialogFont());
     QApplication::setStyle(makeSuiteStyle());

@@ -15,6 +15,12 @@ inline constexpr double DialogFacePoints = 9;
 // The fixed-width face of the same family, for lists whose entries are padded to columns.
 inline constexpr const char* FixedFaceName = "ＭＳ ゴシック";
 
+// Reads the system's font configuration (fontconfig's setup and font lists, the larger part of
+// Qt's start before the first text is measured) on a thread of its own while Qt starts. Call
+// first in main, before the QApplication is made; initApplication waits for the reading to
+// end, so that Qt finds it done. Does nothing where Qt does not find its fonts through fontconfig.
+void startFontWarmUp();
+
 // Call once after the QApplication is made: loads Qt's Japanese translations
 // (qtbase_ja.qm from Qt's translation folder), makes Japanese the default locale and sets the
 // dialog face as the application font. Returns false when the translations could not be

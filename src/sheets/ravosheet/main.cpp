@@ -8,6 +8,7 @@
 
 int main(int argc, char** argv) {
     win::setCommandLine(argc, argv);
+    ui::startFontWarmUp();
     QApplication app(argc, argv);
     ui::initApplication();
     ui::setAppTitle("RAVOSHEET");
