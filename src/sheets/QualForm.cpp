@@ -10,6 +10,7 @@
 #include "vb/Conversion.h"
 #include "vb/Error.h"
 #include "vb/Strings.h"
+#include "ui/Application.h"
 
 #include <QImageReader>
 #include <QPainter>
@@ -19,6 +20,8 @@
 #include <qdrawutil.h>
 
 #include <algorithm>
+#include <array>
+#include <vector>
 
 namespace ravoqual {
 
@@ -87,18 +90,9 @@ const FramePicture& fusionFramePicture() {
             banded = oneColour(kEdge, y, 1, 0, w - 2 * kEdge, wanted[2 * kEdge]) && wanted[2 * kEdge] == at(kEdge, kEdge);
         if (!banded) return p;
         // Each colour as a painter fills with it must give back the picture's pixel exactly.
-        std::array<QColor, wanted.size()> colours;
-        QImage check(int(wanted.size()), 1, QImage::Format_ARGB32_Premultiplied);
-        QPainter filler(&check);
-        filler.setCompositionMode(QPainter::CompositionMode_Source);
-        for (int i = 0; i < int(wanted.size()); ++i) {
-            colours[i] = QColor::fromRgba(qUnpremultiply(wanted[i]));
-            filler.fillRect(QRect(i, 0, 1, 1), colours[i]);
-        }
-        filler.end();
-        for (int i = 0; i < int(wanted.size()); ++i)
-            if (reinterpret_cast<const QRgb*>(check.constScanLine(0))[i] != wanted[i]) return p;
-        for (int i = 0; i < kEdge; ++i) {
+        const std::vector<QColor> colours = ui::exactFillColours({wanted.begin(), wanted.end()});
+        if (colours.empty()) return p;
+        for (std::size_t i = 0; i < kEdge; ++i) {
             p.top[i] = colours[i];
             p.left[i] = colours[kEdge + i];
         }

@@ -193,16 +193,7 @@ public:
             colours.push_back(pixel(e, i));
             colours.push_back(pixel(i, e));
         }
-        std::sort(colours.begin(), colours.end());
-        colours.erase(std::unique(colours.begin(), colours.end()), colours.end());
-        QImage check(int(colours.size()), 1, QImage::Format_ARGB32_Premultiplied);
-        QPainter filler(&check);
-        filler.setCompositionMode(QPainter::CompositionMode_Source);
-        for (int i = 0; i < int(colours.size()); ++i)
-            filler.fillRect(QRect(i, 0, 1, 1), QColor::fromRgba(qUnpremultiply(colours[size_t(i)])));
-        filler.end();
-        for (int i = 0; i < int(colours.size()); ++i)
-            if (reinterpret_cast<const QRgb*>(check.constScanLine(0))[i] != colours[size_t(i)]) return none;
+        if (exactFillColours(colours).empty()) return none;
         return {small, pixel(e, e)};
     }
 
@@ -367,6 +358,22 @@ private:
 }  // namespace
 
 QStyle* makeSuiteStyle() { return new SuiteStyle(); }
+
+std::vector<QColor> exactFillColours(const std::vector<unsigned int>& premultiplied) {
+    std::vector<QColor> colours;
+    if (premultiplied.empty()) return colours;
+    QImage check(int(premultiplied.size()), 1, QImage::Format_ARGB32_Premultiplied);
+    QPainter filler(&check);
+    filler.setCompositionMode(QPainter::CompositionMode_Source);
+    for (std::size_t i = 0; i < premultiplied.size(); ++i) {
+        colours.push_back(QColor::fromRgba(qUnpremultiply(premultiplied[i])));
+        filler.fillRect(QRect(int(i), 0, 1, 1), colours.back());
+    }
+    filler.end();
+    const auto* filled = reinterpret_cast<const QRgb*>(check.constScanLine(0));
+    if (!std::equal(premultiplied.begin(), premultiplied.end(), filled)) colours.clear();
+    return colours;
+}
 
 namespace {
 

@@ -3,6 +3,9 @@
 // dialogs and buttons) in Japanese and the platform's dialog face as the application font.
 
 #include <string>
+#include <vector>
+
+#include <QColor>
 
 class QFont;
 class QStyle;
@@ -32,6 +35,11 @@ bool initApplication();
 // default button only on the button that the form made its Default button (not on the one
 // that has the focus, nor on the first button of a form without one).
 QStyle* makeSuiteStyle();
+
+// The colours whose fill gives back each of `premultiplied` (premultiplied pixels of a picture)
+// exactly, in order; empty where one does not. Filling with them then draws what laying the
+// picture's pixels over the same place draws.
+std::vector<QColor> exactFillColours(const std::vector<unsigned int>& premultiplied);
 
 // The application font: the mapped dialog face at DialogFacePoints.
 QFont dialogFont();
