@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <system_error>
 
 #include <unistd.h>
 
@@ -15,14 +16,22 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// The run's work folder, removed when the run ends.
+struct WorkFolder {
+    fs::path dir;
+    ~WorkFolder() {
+        std::error_code ec;
+        fs::remove_all(dir, ec);
+    }
+};
+
 const fs::path& workFolder() {
-    static const fs::path dir = [] {
+    static const WorkFolder folder = [] {
         const fs::path d = fs::temp_directory_path() / ("ravo-fuzz-archive-" + std::to_string(::getpid()));
         fs::create_directories(d);
-        std::atexit([] { fs::remove_all(workFolder()); });
-        return d;
+        return WorkFolder{d};
     }();
-    return dir;
+    return folder.dir;
 }
 
 bool inside(const fs::path& p, const fs::path& folder) {
