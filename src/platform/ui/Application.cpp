@@ -9,6 +9,7 @@
 #include <cmath>
 #include <map>
 #include <tuple>
+#include <system_error>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -399,7 +400,13 @@ void startFontWarmUp() {
     // fontconfig comes in with Qt's GUI library where Qt finds its fonts through it. Its
     // start is safe to run beside other threads; Qt's own later call then finds it done.
     using Init = int (*)();
-    if (const auto init = reinterpret_cast<Init>(dlsym(RTLD_DEFAULT, "FcInit"))) warmUp.reading = std::thread(init);
+    const auto init = reinterpret_cast<Init>(dlsym(RTLD_DEFAULT, "FcInit"));
+    if (!init) return;
+    try {
+        warmUp.reading = std::thread(init);
+    } catch (const std::system_error&) {
+        // No thread to spare: Qt reads the configuration itself, as it would anyway.
+    }
 }
 
 QFont dialogFont() {
