@@ -9,7 +9,7 @@
 
 int main(int argc, char** argv) {
     win::setCommandLine(argc, argv);
-    ui::startFontWarmUp();
+    ui::startWarmUp();
     QApplication app(argc, argv);
     ui::initApplication();
     sheet::installQtOutput();

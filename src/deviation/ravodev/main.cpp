@@ -9,7 +9,7 @@
 
 int main(int argc, char** argv) {
     win::setCommandLine(argc, argv);
-    ui::startFontWarmUp();
+    ui::startWarmUp();
     QApplication app(argc, argv);
     // A second start while the program runs ends at once, without a message.
     win::SingleInstance guard("RAVODEV");

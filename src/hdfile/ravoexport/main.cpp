@@ -8,7 +8,7 @@
 
 int main(int argc, char** argv) {
     win::setCommandLine(argc, argv);
-    ui::startFontWarmUp();
+    ui::startWarmUp();
     QApplication app(argc, argv);
     ui::initApplication();
     ui::setAppTitle("RAVOEXPORT");

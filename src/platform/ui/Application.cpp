@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
+#include <cstdlib>
 #include <map>
 #include <tuple>
 #include <system_error>
@@ -31,6 +33,8 @@
 #include <QTranslator>
 
 #include <dlfcn.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
 namespace ui {
 
@@ -378,36 +382,82 @@ std::vector<QColor> exactFillColours(const std::vector<unsigned int>& premultipl
 
 namespace {
 
-// The font configuration being read ahead; waited for at the latest when the program ends.
-struct FontWarmUp {
+// What a program's start prepares beside Qt's own: the font configuration read ahead, and the
+// memory that the first window takes (its widgets and the picture it is painted into) made
+// ready. The threads are waited for at the latest when the program ends.
+struct WarmUp {
     std::thread reading;
-    void finish() {
+    std::thread touching;
+    void* reserve = nullptr;
+    bool started = false;
+    void finishReading() {
         if (reading.joinable()) reading.join();
     }
-    ~FontWarmUp() { finish(); }
+    void finish() {
+        finishReading();
+        if (touching.joinable()) touching.join();
+    }
+    ~WarmUp() { finish(); }
 };
 
-FontWarmUp& fontWarmUp() {
-    static FontWarmUp warmUp;
-    return warmUp;
+WarmUp& warmUp() {
+    static WarmUp w;
+    return w;
+}
+
+// Enough for a start form of about 1,000 by 700 pixels (4 bytes a pixel) with its controls.
+constexpr std::size_t kStartMemory = std::size_t(4) << 20;
+
+// Each page of fresh memory costs the kernel a fault when it is first written, and the first
+// paint writes every page of the window's picture, more than a megabyte for a large form.
+// The pages are faulted in beforehand on a thread of their own while Qt starts, in heap
+// memory that the window then takes.
+void reserveStartMemory(WarmUp& w) {
+#if defined(__linux__) && defined(MADV_POPULATE_WRITE)
+    // glibc maps a block above its threshold (128 KB at first) on its own, fresh, and raises the
+    // threshold to the size of such a block when it is freed (mallopt(3)). Freeing one of the
+    // reserve's size first makes the reserve, and the window's picture after it, heap memory
+    // that stays with the heap when it is freed.
+    void* volatile probe = std::malloc(kStartMemory + (std::size_t(64) << 10));
+    std::free(probe);
+    w.reserve = std::malloc(kStartMemory);
+    if (!w.reserve) return;
+    const std::size_t page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+    const std::uintptr_t first = (reinterpret_cast<std::uintptr_t>(w.reserve) + page - 1) / page * page;
+    const std::uintptr_t end = (reinterpret_cast<std::uintptr_t>(w.reserve) + kStartMemory) / page * page;
+    if (end <= first) return;
+    try {
+        // Faults the pages in without writing to them: the heap may hand them out meanwhile.
+        // A kernel without the call refuses it, and the pages are faulted in as they are used.
+        w.touching = std::thread([first, end] { madvise(reinterpret_cast<void*>(first), end - first, MADV_POPULATE_WRITE); });
+    } catch (const std::system_error&) {
+        // No thread to spare: the pages are faulted in as they are used, as they would be anyway.
+    }
+#else
+    (void)w;
+#endif
 }
 
 }  // namespace
 
-void startFontWarmUp() {
-    FontWarmUp& warmUp = fontWarmUp();
-    if (warmUp.reading.joinable()) return;
+void startWarmUp() {
+    WarmUp& w = warmUp();
+    if (w.started) return;
+    w.started = true;
+    reserveStartMemory(w);
     // fontconfig comes in with Qt's GUI library where Qt finds its fonts through it. Its
     // start is safe to run beside other threads; Qt's own later call then finds it done.
     using Init = int (*)();
     const auto init = reinterpret_cast<Init>(dlsym(RTLD_DEFAULT, "FcInit"));
     if (!init) return;
     try {
-        warmUp.reading = std::thread(init);
+        w.reading = std::thread(init);
     } catch (const std::system_error&) {
         // No thread to spare: Qt reads the configuration itself, as it would anyway.
     }
 }
+
+void waitForWarmUp() { warmUp().finish(); }
 
 QFont dialogFont() {
     QFont f = makeFont(DialogFaceName, DialogFacePoints);
@@ -432,7 +482,12 @@ QFont fixedFont(const QFont& base) {
 }
 
 bool initApplication() {
-    fontWarmUp().finish();
+    WarmUp& w = warmUp();
+    w.finishReading();
+    // The reserved memory goes back to the heap, for the start form and the picture it is
+    // painted into; its pages may still be being faulted in.
+    std::free(w.reserve);
+    w.reserve = nullptr;
     QLocale::setDefault(QLocale(QLocale::Japanese, QLocale::Japan));
     QApplication::setFont(dialogFont());
     QApplication::setStyle(makeSuiteStyle());

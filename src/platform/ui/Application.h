@@ -18,11 +18,16 @@ inline constexpr double DialogFacePoints = 9;
 // The fixed-width face of the same family, for lists whose entries are padded to columns.
 inline constexpr const char* FixedFaceName = "ＭＳ ゴシック";
 
-// Reads the system's font configuration (fontconfig's setup and font lists, the larger part of
-// Qt's start before the first text is measured) on a thread of its own while Qt starts. Call
-// first in main, before the QApplication is made; initApplication waits for the reading to
-// end, so that Qt finds it done. Does nothing where Qt does not find its fonts through fontconfig.
-void startFontWarmUp();
+// Prepares the program's start beside Qt's own, on threads of their own: reads the system's font
+// configuration (fontconfig's setup and font lists, the larger part of Qt's start before the
+// first text is measured) and faults in the memory that the start form and the picture it is
+// painted into will take. Call first in main, before the QApplication is made; initApplication
+// waits for the reading to end, so that Qt finds it done, and hands the memory to the heap.
+// Each part does nothing where the system offers no way to it.
+void startWarmUp();
+
+// Waits for the threads that startWarmUp started (the program's end does too).
+void waitForWarmUp();
 
 // Call once after the QApplication is made: loads Qt's Japanese translations
 // (qtbase_ja.qm from Qt's translation folder), makes Japanese the default locale and sets the
