@@ -12,6 +12,9 @@
 #include "vb/Conversion.h"
 #include "vb/Format.h"
 
+#include <cmath>
+#include <random>
+
 using namespace fieldbook;
 using ravo::test::took;
 
@@ -714,6 +717,15 @@ TEST(VariationText, CellNumbersReadAsValReadsThem) {
                           "-1.2340", "100.0100", "99999999999999999999.5", "1234567890.123456789012345"})
         EXPECT_EQ(lv::val(t), vb::Val(std::string_view(t))) << "[" << t << "]";
     for (double x : edgeValues()) EXPECT_EQ(lv::decimal15(x), vb::Val(vb::numberToText(x))) << x;
+    // Values of every size, and differences of heights of four decimals as the variation takes them.
+    std::mt19937_64 random(15);
+    std::uniform_real_distribution<double> power(-7.5, 15.5), unit(0, 1);
+    for (int i = 0; i < 20000; ++i) {
+        const double x = std::pow(10.0, power(random)) * (i % 2 ? -1 : 1);
+        const double h = std::round(unit(random) * 1e7) / 1e4, p = std::round(unit(random) * 1e7) / 1e4;
+        for (double v : {x, std::nextafter(x, 0.0), h - p, (h - p - 0.0035) * 1000})
+            EXPECT_EQ(lv::decimal15(v), vb::Val(vb::numberToText(v))) << v;
+    }
     // Stored numbers read as CDbl reads them, blanks as 0, a minus zero keeping its sign,
     // and a text that is no number refused.
     for (const char* t : {"1.5", " 1.5 ", "12.", ".5", "-.5", "+3.25", "-0.0000", "1e5", "1,234.5", "(2)"}) {

@@ -40,21 +40,22 @@ double val(std::string_view cell) { return vb::readDecimal(cell); }
 double decimal15(double x) {
     if (x == 0) return 0;
     if (!std::isfinite(x)) return std::strtod(vb::numberToText(x).c_str(), nullptr);
-    char buf[48];
-    char* p = buf;
     const double a = std::fabs(x);
     if (a >= 1e-6 && a < 1e15) {
-        // The 15 digits worked out in integers, then read back with their power of ten.
+        // The 15 digits worked out in integers, then read back with their power of ten: the
+        // digits (below 2^53) and 10^0 to 10^21 are exact doubles, so one multiplication or
+        // division rounds the value as reading its text does.
+        static constexpr double tens[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10,
+                                          1e11, 1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21};
         std::uint64_t digits = 0;
-        int exponent = 0;
+        int exponent = 0;  // -7 to 15 (a value that rounds up to 10^15)
         vb::detail::fifteenDigits(a, digits, exponent);
-        if (x < 0) *p++ = '-';
-        p = std::to_chars(p, buf + 32, digits).ptr;  // 15 digits: room to spare
-        *p++ = 'e';
-        p = std::to_chars(p, buf + sizeof buf, exponent - 14).ptr;
-    } else {
-        p = std::to_chars(buf, buf + sizeof buf, x, std::chars_format::scientific, 14).ptr;
+        const int shift = exponent - 14;
+        const double d = shift >= 0 ? static_cast<double>(digits) * tens[shift] : static_cast<double>(digits) / tens[-shift];
+        return x < 0 ? -d : d;
     }
+    char buf[48];
+    const char* p = std::to_chars(buf, buf + sizeof buf, x, std::chars_format::scientific, 14).ptr;
     double d = 0;
     std::from_chars(buf, p, d, std::chars_format::scientific);
     return d;

@@ -50,9 +50,11 @@ inline void fifteenDigits(double x, std::uint64_t& digits, int& exponent) {
     const Wide m = (bits & ((std::uint64_t{1} << 52) - 1)) | (std::uint64_t{1} << 52);
     const int k = 1075 - biased;  // 3 (x below 2^50) to 72 (x above 2^-20)
     // The guess from the binary exponent (2^(e2-1) <= x < 2^e2: at most one off the
-    // decimal exponent), kept inside the range (where the loop below settles).
+    // decimal exponent), kept inside the range (where the loop below settles). 78913 / 2^18
+    // stands for log10(2): the shift gives floor((e2 - 1) * log10(2)) for every exponent a
+    // double has, without a call to floor.
     const int e2 = biased - 1022;
-    int e = std::clamp(static_cast<int>(std::floor((e2 - 1) * 0.30102999566398120)), -7, 14);
+    int e = std::clamp(((e2 - 1) * 78913) >> 18, -7, 14);
     Wide scaled = 0, whole = 0;
     for (;;) {
         scaled = m * tens[static_cast<std::size_t>(14 - e)];
