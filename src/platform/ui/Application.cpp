@@ -390,11 +390,8 @@ struct WarmUp {
     std::thread touching;
     void* reserve = nullptr;
     bool started = false;
-    void finishReading() {
-        if (reading.joinable()) reading.join();
-    }
     void finish() {
-        finishReading();
+        if (reading.joinable()) reading.join();
         if (touching.joinable()) touching.join();
     }
     ~WarmUp() { finish(); }
@@ -405,8 +402,10 @@ WarmUp& warmUp() {
     return w;
 }
 
-// Enough for a start form of about 1,000 by 700 pixels (4 bytes a pixel) with its controls.
-constexpr std::size_t kStartMemory = std::size_t(4) << 20;
+// Enough for a start form of about 800 by 600 pixels (4 bytes a pixel) with its controls, the
+// largest of the suite's start forms being 760 by 520. Every page made ready costs time beside
+// Qt's start, so no more is reserved than a start form takes.
+constexpr std::size_t kStartMemory = std::size_t(5) << 19;
 
 // Each page of fresh memory costs the kernel a fault when it is first written, and the first
 // paint writes every page of the window's picture, more than a megabyte for a large form.
@@ -427,9 +426,14 @@ void reserveStartMemory(WarmUp& w) {
     const std::uintptr_t end = (reinterpret_cast<std::uintptr_t>(w.reserve) + kStartMemory) / page * page;
     if (end <= first) return;
     try {
-        // Faults the pages in without writing to them: the heap may hand them out meanwhile.
-        // A kernel without the call refuses it, and the pages are faulted in as they are used.
-        w.touching = std::thread([first, end] { madvise(reinterpret_cast<void*>(first), end - first, MADV_POPULATE_WRITE); });
+        w.touching = std::thread([first, end, page] {
+            // A kernel without the call refuses it, and the pages are faulted in as they are used.
+            if (madvise(reinterpret_cast<void*>(first), end - first, MADV_POPULATE_WRITE) != 0) return;
+            // Under a hypervisor that keeps its own copy of the page tables, a page the kernel
+            // has faulted in still traps once when the program first uses it. Reading one byte
+            // of each page pays that here too; elsewhere it costs next to nothing.
+            for (std::uintptr_t p = first; p < end; p += page) (void)*reinterpret_cast<const volatile unsigned char*>(p);
+        });
     } catch (const std::system_error&) {
         // No thread to spare: the pages are faulted in as they are used, as they would be anyway.
     }
@@ -483,9 +487,9 @@ QFont fixedFont(const QFont& base) {
 
 bool initApplication() {
     WarmUp& w = warmUp();
-    w.finishReading();
+    w.finish();
     // The reserved memory goes back to the heap, for the start form and the picture it is
-    // painted into; its pages may still be being faulted in.
+    // painted into, once nothing else reads it.
     std::free(w.reserve);
     w.reserve = nullptr;
     QLocale::setDefault(QLocale(QLocale::Japanese, QLocale::Japan));

@@ -22,7 +22,7 @@ inline constexpr const char* FixedFaceName = "ＭＳ ゴシック";
 // configuration (fontconfig's setup and font lists, the larger part of Qt's start before the
 // first text is measured) and faults in the memory that the start form and the picture it is
 // painted into will take. Call first in main, before the QApplication is made; initApplication
-// waits for the reading to end, so that Qt finds it done, and hands the memory to the heap.
+// waits for both to end, so that Qt finds the reading done, and hands the memory to the heap.
 // Each part does nothing where the system offers no way to it.
 void startWarmUp();
 
