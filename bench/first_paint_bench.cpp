@@ -407,11 +407,13 @@ void firstPaint(benchmark::State& state, const Program& p) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // A start takes about 50 ms, and a single start can be held up by anything else on the
+    // machine: each repetition's times are the medians of 11 starts of each.
     for (const Program& p : kPrograms)
         benchmark::RegisterBenchmark((std::string("BM_FirstPaint/") + p.name).c_str(),
                                      [&p](benchmark::State& state) { firstPaint(state, p); })
             ->UseManualTime()
-            ->Iterations(5)
+            ->Iterations(11)
             ->Unit(benchmark::kMillisecond);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
