@@ -461,8 +461,6 @@ void startWarmUp() {
     }
 }
 
-void waitForWarmUp() { warmUp().finish(); }
-
 QFont dialogFont() {
     QFont f = makeFont(DialogFaceName, DialogFacePoints);
     // Drawn from the outlines as they are. The hinting that fontconfig asks for by default

@@ -26,9 +26,6 @@ inline constexpr const char* FixedFaceName = "ＭＳ ゴシック";
 // Each part does nothing where the system offers no way to it.
 void startWarmUp();
 
-// Waits for the threads that startWarmUp started (the program's end does too).
-void waitForWarmUp();
-
 // Call once after the QApplication is made: loads Qt's Japanese translations
 // (qtbase_ja.qm from Qt's translation folder), makes Japanese the default locale and sets the
 // dialog face as the application font. Returns false when the translations could not be

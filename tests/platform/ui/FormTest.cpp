@@ -438,7 +438,6 @@ TEST(UiStart, TheStartFormsMemoryIsInPlaceBeforeItIsPainted) {
     GTEST_SKIP() << "this system cannot fault pages in beforehand";
 #endif
     startWarmUp();
-    waitForWarmUp();
     initApplication();
     const std::size_t bytes = std::size_t(760) * 520 * 4;
     auto* picture = static_cast<unsigned char*>(std::malloc(bytes));
