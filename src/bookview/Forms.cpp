@@ -63,8 +63,8 @@ void Window::setToolFrame() {
                    (onTop_ ? Qt::WindowStaysOnTopHint : Qt::WindowType(0)));
 }
 
-QPushButton* Window::button(const QString& text, int x, int y, int w, int h) {
-    auto* b = new QPushButton(text, this);
+QPushButton* Window::button(const QString& text, int x, int y, int w, int h, QWidget* parent) {
+    auto* b = new QPushButton(text, parent ? parent : this);
     b->setGeometry(x, y, w, h);
     return b;
 }
@@ -76,6 +76,30 @@ QLabel* Window::label(const QString& text, int x, int y, int px, bool bold) {
     l->move(x, y);
     l->adjustSize();
     return l;
+}
+
+QGroupBox* Window::group(const QString& title, int x, int y, int w, int h) {
+    auto* g = new QGroupBox(title, this);
+    g->setGeometry(x, y, w, h);
+    return g;
+}
+
+void Window::columnHeads(int x, int top) {
+    // Offsets from the list's left edge, as the data window lays them out over its list.
+    if (app.model.kindColumns) {
+        label(QStringLiteral("観測日"), x, top + 16);
+        label(QStringLiteral("データ種別"), x + 80, top + 16);
+        label(QStringLiteral("略称"), x + 200, top + 16, 13);
+    } else {
+        label(QStringLiteral("観測日"), x + 8, top + 16);
+        label(QStringLiteral("データ"), x + 72, top);
+        label(QStringLiteral("種別"), x + 80, top + 16);
+    }
+    const int sx = x + (app.model.kindColumns ? 240 : 144), ex = x + (app.model.kindColumns ? 296 : 216);
+    label(QStringLiteral("Start"), sx, top + 8, 13);
+    label(QStringLiteral("Page"), sx, top + 24, 13);
+    label(QStringLiteral("End"), ex, top + 8, 13);
+    label(QStringLiteral("Page"), ex, top + 24, 13);
 }
 
 QListWidget* Window::idList(int x, int y, int w, int h, bool multi) {
@@ -153,29 +177,21 @@ TDataSelect::TDataSelect(Program& a)
     const bool first = a.model.kindColumns;
     setToolFrame();
     strip(this, QStringLiteral("　　手簿の印刷（データ選択）"));
-    if (first) {
-        label(QStringLiteral("観測日"), 32, 48);
-        label(QStringLiteral("データ種別"), 112, 48);
-        label(QStringLiteral("略称"), 232, 48, 13);
-    } else {
-        label(QStringLiteral("観測日"), 40, 48);
-        label(QStringLiteral("データ"), 104, 32);
-        label(QStringLiteral("種別"), 112, 48);
-    }
-    const int sx = first ? 272 : 176, ex = first ? 328 : 248;
-    label(QStringLiteral("Start"), sx, 40, 13);
-    label(QStringLiteral("Page"), sx, 56, 13);
-    label(QStringLiteral("End"), ex, 40, 13);
-    label(QStringLiteral("Page"), ex, 56, 13);
+    columnHeads(32, 32);
     Edit2 = new QLineEdit(this);
     Edit2->setGeometry(32, 72, first ? 345 : 273, first ? 20 : 21);
     Edit2->setFont(ui::makeFont("ＭＳ ゴシック", a.model.listFontPx * 0.75));
     ListBox1 = idList(32, 104, first ? 345 : 289, first ? 281 : 305, false);
     const int gx = first ? 400 : 360;
-    Button1 = button(QStringLiteral("表示"), gx + 6, (first ? 72 : 88) + 32, 83, 25);
-    Button2 = button(QStringLiteral("データ印刷"), gx + 6, (first ? 72 : 88) + 64, 83, 25);
-    Button4 = button(QStringLiteral("データ編集"), gx + 8, (first ? 184 : 200) + 32, 81, 25);
-    Button5 = button(QStringLiteral("保存"), gx + 8, (first ? 264 : 280) + 32, 81, 25);
+    // The buttons stand in three titled frames; 保存 writes PDF.
+    GroupBox1 = group(QStringLiteral("表示印刷"), gx, first ? 72 : 88, 97, 97);
+    GroupBox2 = group(QStringLiteral("受信データ編集"), gx, first ? 184 : 200, 97, 65);
+    GroupBox3 = group(QStringLiteral("PDFデータ保存"), gx, first ? 264 : 280, 97, 65);
+    const int bx = first ? 6 : 8, bw = first ? 83 : 81;
+    Button1 = button(QStringLiteral("表示"), bx, 32, bw, 25, GroupBox1);
+    Button2 = button(QStringLiteral("データ印刷"), bx, 64, bw, 25, GroupBox1);
+    Button4 = button(QStringLiteral("データ編集"), 8, 32, 81, 25, GroupBox2);
+    Button5 = button(QStringLiteral("保存"), 8, 32, 81, 25, GroupBox3);
     Button3 = button(QStringLiteral("戻る(&U)"), gx, first ? 344 : 360, 97, first ? 41 : 49);
     connect(ListBox1, &QListWidget::itemClicked, this, [this](QListWidgetItem* it) { Edit2->setText(it->text()); });
     connect(ListBox1, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem* it) {
@@ -349,6 +365,8 @@ TDataPick::TDataPick(Program& a, bool s)
     label(QStringLiteral("受信データ一覧"), 24, 24);
     const int rightX = first ? 464 : 424;
     label(save ? QStringLiteral("保存データ一覧") : QStringLiteral("印刷データ一覧"), rightX, 24);
+    columnHeads(24, 56);
+    columnHeads(rightX, 56);
     ListBox1 = idList(24, 104, first ? 345 : 273, first ? 281 : 305, true);
     ListBox2 = idList(rightX, 104, first ? (save ? 337 : 338) : 273, first ? 281 : 305, true);
     const int mx = first ? 384 : 312;
@@ -448,6 +466,8 @@ TDataEdit::TDataEdit(Program& a) : Window(a, "TDataEdit", a.model.kindColumns ? 
     label(QStringLiteral("受信データ一覧"), 24, 24);
     const int rightX = first ? 464 : 424;
     label(QStringLiteral("削除データ一覧"), rightX, 24);
+    columnHeads(24, 56);
+    columnHeads(rightX, 56);
     ListBox1 = idList(24, 104, first ? 345 : 273, first ? 281 : 305, true);
     ListBox2 = idList(rightX, 104, first ? 337 : 273, first ? 281 : 305, true);
     const int mx = first ? 384 : 312;

@@ -7,6 +7,7 @@
 #include "bookview/core/Pages.h"
 #include "ui/Form.h"
 
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -29,8 +30,14 @@ public:
     // Tool window frame without system buttons (no close box).
     void setToolFrame();
     bool onTop() const { return onTop_; }
-    QPushButton* button(const QString& text, int x, int y, int w, int h);
+    // A button at (x, y) of the window, or of `parent` (a frame) when one is given.
+    QPushButton* button(const QString& text, int x, int y, int w, int h, QWidget* parent = nullptr);
     QLabel* label(const QString& text, int x, int y, int px = 16, bool bold = false);
+    // A titled frame that holds buttons.
+    QGroupBox* group(const QString& title, int x, int y, int w, int h);
+    // The heads over the columns of the id lines of a list whose left edge is at x; the
+    // first row of two-row heads stands at top.
+    void columnHeads(int x, int top);
     QListWidget* idList(int x, int y, int w, int h, bool multi);
 
 protected:
@@ -71,6 +78,9 @@ public:
     explicit TDataSelect(Program& app);
     QLineEdit* Edit2;
     QListWidget* ListBox1;
+    QGroupBox* GroupBox1;  // 表示印刷
+    QGroupBox* GroupBox2;  // 受信データ編集
+    QGroupBox* GroupBox3;  // PDFデータ保存
     QPushButton *Button1, *Button2, *Button4, *Button5, *Button3;
     void fillList();
     void Button1Click();  // 表示

@@ -84,6 +84,11 @@ frmCSV::frmCSV() : ui::Form("frmCSV") {
     txtOldHyoukou.setMaxLength(10);
     txtNewHyoukou.setMaxLength(10);
     txtJyu.setMaxLength(9);
+    // Every box of the history tab takes Latin input, the input method switched off.
+    constexpr int vbIMEOff = 2;
+    for (ui::TextBox* b : {&txtHyoseki, &txtNen, &txtTuki, &txtNiti, &txtOldHyoukou, &txtNewHyoukou, &txtIdo[0],
+                           &txtIdo[1], &txtIdo[2], &txtKeido[0], &txtKeido[1], &txtKeido[2], &txtJyu})
+        b->setIMEMode(vbIMEOff);
 
     int tab = 0;
     cmbTokyu.setTabIndex(tab++);

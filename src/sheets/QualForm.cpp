@@ -36,7 +36,7 @@ namespace {
 constexpr const char* kDateMask = "####/##/##";
 constexpr int vbIMEDisable = 3;
 constexpr int vbIMEHiragana = 4;
-constexpr int vbIMEAlpha = 8;
+constexpr int vbIMEAlphaFull = 7;
 
 void tell(const std::string& text) { ui::MsgBox(text); }
 
@@ -228,7 +228,7 @@ frmMain::frmMain() : ui::Form("frmMain") {
     for (int i = 0; i < 3; ++i) {
         txtKeiken[i].Index = i + 1;
         txtKeiken[i].setMaxLength(sc::kExperienceLength);
-        txtKeiken[i].setIMEMode(vbIMEAlpha);
+        txtKeiken[i].setIMEMode(vbIMEAlphaFull);
         txtKeiken[i].KeyPress = [this, i](int& k) { txtKeiken_KeyPress(i + 1, k); };
     }
     for (ui::MaskEdBox* m : {&medSokuken[0], &medSokuken[1], &medHyouken[0], &medHyouken[1]}) {
@@ -263,7 +263,7 @@ frmMain::frmMain() : ui::Form("frmMain") {
 }
 
 void frmMain::layout() {
-    setWidth(11400);
+    setWidth(12500);
     setHeight(7800);
     const int labelW = 1700;
     auto place = [](ui::Label& l, ui::Control<QLineEdit>& box, int left, int top, int lw, int bw) {
@@ -292,20 +292,28 @@ void frmMain::layout() {
     top += 420;
     place(lblTekiyou, txtTekiyou, 240, top, labelW, 3400);
 
-    // Right column.
+    // Right column: the frames' rows hold the row number, the name (an instrument's 18
+    // characters whole), the caption and the box.
     const int right = 5600;
-    fraKansoku.Move(right, 700, 5500, 1420);
+    const int frameW = 6600, nameX = 480, nameW = 3300, captionX = 3840, captionW = 1000, boxX = 4900;
+    fraKansoku.Move(right, 700, frameW, 1420);
     for (int i = 0; i < 3; ++i) {
-        lblKansoku[i].Move(120, 300 + i * 370, 3000, 300);
-        txtKeiken[i].Move(4200, 270 + i * 370, 600, 330);
+        lblKansokuNo[i].Move(120, 300 + i * 370, 300, 300);
+        lblKansoku[i].Move(nameX, 300 + i * 370, nameW, 300);
+        lblKeiken[i].Move(captionX, 300 + i * 370, captionW, 300);
+        txtKeiken[i].Move(boxX, 270 + i * 370, 600, 330);
     }
-    fraSokuki.Move(right, 2180, 5500, 1040);
-    fraHyousyaku.Move(right, 3280, 5500, 1040);
+    fraSokuki.Move(right, 2180, frameW, 1040);
+    fraHyousyaku.Move(right, 3280, frameW, 1040);
     for (int i = 0; i < 2; ++i) {
-        lblSokuki[i].Move(120, 300 + i * 370, 3000, 300);
-        medSokuken[i].Move(3600, 270 + i * 370, 1500, 330);
-        lblHyousyaku[i].Move(120, 300 + i * 370, 3000, 300);
-        medHyouken[i].Move(3600, 270 + i * 370, 1500, 330);
+        lblSokukiNo[i].Move(120, 300 + i * 370, 300, 300);
+        lblSokuki[i].Move(nameX, 300 + i * 370, nameW, 300);
+        lblSokuken[i].Move(captionX, 300 + i * 370, captionW, 300);
+        medSokuken[i].Move(boxX, 270 + i * 370, 1500, 330);
+        lblHyousyakuNo[i].Move(120, 300 + i * 370, 300, 300);
+        lblHyousyaku[i].Move(nameX, 300 + i * 370, nameW, 300);
+        lblHyouken[i].Move(captionX, 300 + i * 370, captionW, 300);
+        medHyouken[i].Move(boxX, 270 + i * 370, 1500, 330);
     }
     top = 4420;
     place(lblMaihyouten, txtMaihyouten, right, top, 1200, 1200);

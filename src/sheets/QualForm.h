@@ -57,14 +57,23 @@ public:
     ui::TextBox txtTekiyou{this};
 
     // Rows 1 to 3 of the observers, 1 to 2 of the instruments and rods, at indexes 0 to 2 / 0 to 1.
+    // Each row: its number, the name, then the caption before the row's box.
     Frame fraKansoku{this, "観測者"};
+    ui::Label lblKansokuNo[3] = {ui::Label(&fraKansoku, "１"), ui::Label(&fraKansoku, "２"),
+                                 ui::Label(&fraKansoku, "３")};
     ui::Label lblKansoku[3] = {ui::Label(&fraKansoku), ui::Label(&fraKansoku), ui::Label(&fraKansoku)};
+    ui::Label lblKeiken[3] = {ui::Label(&fraKansoku, "経験年数"), ui::Label(&fraKansoku, "経験年数"),
+                              ui::Label(&fraKansoku, "経験年数")};
     ui::TextBox txtKeiken[3] = {ui::TextBox(&fraKansoku), ui::TextBox(&fraKansoku), ui::TextBox(&fraKansoku)};
     Frame fraSokuki{this, "測器"};
+    ui::Label lblSokukiNo[2] = {ui::Label(&fraSokuki, "１"), ui::Label(&fraSokuki, "２")};
     ui::Label lblSokuki[2] = {ui::Label(&fraSokuki), ui::Label(&fraSokuki)};
+    ui::Label lblSokuken[2] = {ui::Label(&fraSokuki, "検定年月日"), ui::Label(&fraSokuki, "検定年月日")};
     ui::MaskEdBox medSokuken[2] = {ui::MaskEdBox(&fraSokuki), ui::MaskEdBox(&fraSokuki)};
     Frame fraHyousyaku{this, "標尺"};
+    ui::Label lblHyousyakuNo[2] = {ui::Label(&fraHyousyaku, "１"), ui::Label(&fraHyousyaku, "２")};
     ui::Label lblHyousyaku[2] = {ui::Label(&fraHyousyaku), ui::Label(&fraHyousyaku)};
+    ui::Label lblHyouken[2] = {ui::Label(&fraHyousyaku, "検定年月日"), ui::Label(&fraHyousyaku, "検定年月日")};
     ui::MaskEdBox medHyouken[2] = {ui::MaskEdBox(&fraHyousyaku), ui::MaskEdBox(&fraHyousyaku)};
 
     ui::Label lblMaihyouten{this, "埋標点数"};

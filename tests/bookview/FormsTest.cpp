@@ -17,6 +17,7 @@
 #include <QLibraryInfo>
 #include <QTranslator>
 #include <QFile>
+#include <QGroupBox>
 #include <QMessageBox>
 #include <QTest>
 
@@ -375,6 +376,36 @@ TEST(SecondModel, ListsItsOwnFolderAndShowsEveryKindAsText) {
     }
     sheet::setOutputService(nullptr);
     bc::setRootFolder({});
+}
+
+// The data window's buttons stand in their titled frames, at the places of its layout, in
+// both models.
+TEST(DataWindowFrames, ButtonsStandInTheirFramesAsLaidOut) {
+    struct Place {
+        bool firstModel;
+        const char* frame;
+        QRect frameRect;
+        QPushButton* bookview::TDataSelect::*button;
+        QRect buttonRect;  // in the frame
+    } places[] = {
+        {true, "表示印刷", {400, 72, 97, 97}, &bookview::TDataSelect::Button1, {6, 32, 83, 25}},
+        {true, "表示印刷", {400, 72, 97, 97}, &bookview::TDataSelect::Button2, {6, 64, 83, 25}},
+        {true, "受信データ編集", {400, 184, 97, 65}, &bookview::TDataSelect::Button4, {8, 32, 81, 25}},
+        {true, "PDFデータ保存", {400, 264, 97, 65}, &bookview::TDataSelect::Button5, {8, 32, 81, 25}},
+        {false, "表示印刷", {360, 88, 97, 97}, &bookview::TDataSelect::Button1, {8, 32, 81, 25}},
+        {false, "表示印刷", {360, 88, 97, 97}, &bookview::TDataSelect::Button2, {8, 64, 81, 25}},
+        {false, "受信データ編集", {360, 200, 97, 65}, &bookview::TDataSelect::Button4, {8, 32, 81, 25}},
+        {false, "PDFデータ保存", {360, 280, 97, 65}, &bookview::TDataSelect::Button5, {8, 32, 81, 25}},
+    };
+    for (const Place& p : places) {
+        bookview::Program app(p.firstModel ? bc::firstModel() : bc::secondModel());
+        QPushButton* b = app.dataSelect.get()->*p.button;
+        const auto* frame = qobject_cast<QGroupBox*>(b->parentWidget());
+        ASSERT_NE(frame, nullptr) << b->text().toStdString();
+        EXPECT_EQ(frame->title().toStdString(), p.frame) << b->text().toStdString();
+        EXPECT_EQ(frame->geometry(), p.frameRect) << p.frame;
+        EXPECT_EQ(b->geometry(), p.buttonRect) << b->text().toStdString();
+    }
 }
 
 }  // namespace

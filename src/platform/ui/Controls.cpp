@@ -164,6 +164,30 @@ void TextBox::setAlignment(int a) {
 
 void TextBox::setPasswordChar(const std::string& c) {
     setEchoMode(c.empty() ? QLineEdit::Normal : QLineEdit::Password);
+    applyIMEMode();  // the echo mode sets the input-method state anew
+}
+
+void TextBox::setIMEMode(int mode) {
+    constexpr int kDisable = 3;
+    // Out of the disabled mode: input methods as the line edit has them.
+    if (imeMode_ == kDisable && mode != kDisable)
+        setAttribute(Qt::WA_InputMethodEnabled, !isReadOnly() && echoMode() == QLineEdit::Normal);
+    imeMode_ = mode;
+    applyIMEMode();
+}
+
+QVariant TextBox::inputMethodQuery(Qt::InputMethodQuery query) const {
+    constexpr int kDisable = 3;
+    if (query == Qt::ImEnabled && imeMode_ == kDisable) return false;
+    return Control<QLineEdit>::inputMethodQuery(query);
+}
+
+void TextBox::applyIMEMode() {
+    constexpr int kOff = 2, kDisable = 3, kAlpha = 8;
+    if (imeMode_ == kDisable) setAttribute(Qt::WA_InputMethodEnabled, false);
+    Qt::InputMethodHints hints = inputMethodHints();
+    hints.setFlag(Qt::ImhLatinOnly, imeMode_ == kOff || imeMode_ == kAlpha);
+    setInputMethodHints(hints);
 }
 
 void TextBox::filterKey(int& KeyAscii) {

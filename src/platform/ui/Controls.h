@@ -208,7 +208,10 @@ public:
     int MaxLength() const { return maxLength_; }
     void setMaxLength(int n) { maxLength_ = n < 0 ? 0 : n; }
     bool Locked() const { return isReadOnly(); }
-    void setLocked(bool on) { setReadOnly(on); }
+    void setLocked(bool on) {
+        setReadOnly(on);
+        applyIMEMode();  // the line edit turns input methods back on with its read-only state
+    }
     int SelStart() const;
     void setSelStart(int n);
     int SelLength() const;
@@ -218,7 +221,16 @@ public:
     int Alignment() const;
     void setAlignment(int a);
     void setPasswordChar(const std::string& c);
-    void setIMEMode(int) {}
+    // Input-method mode: 3 (disabled) takes no input-method text, 2 (off) and 8 (half-width
+    // alphanumeric) ask the platform for Latin input. Switching a Japanese input method on
+    // by itself (hiragana, full-width and the other modes) is not done: the box is left as
+    // the platform's input method leaves it.
+    int IMEMode() const { return imeMode_; }
+    void setIMEMode(int mode);
+    // The line edit answers the input method by its read-only state alone: the disabled mode
+    // answers that it takes no input-method text.
+    QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
+    using Control<QLineEdit>::inputMethodQuery;
     // Digits only (backspace and Enter pass), optionally with a leading minus and one point.
     void setKeyRule(KeyRule r) { keyRule_ = r; }
 
@@ -228,7 +240,9 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent* e) override;
 
 private:
+    void applyIMEMode();
     int maxLength_ = 0;
+    int imeMode_ = 0;
     KeyRule keyRule_ = KeyRule::Any;
     bool validating_ = false;
     bool byCode_ = false;  // text being set by code: kept whole

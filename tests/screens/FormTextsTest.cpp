@@ -1,0 +1,280 @@
+// Every form shows the texts its layout gives: window caption, captions and labels, frame
+// titles, column heads over lists, button, option, tab and menu captions. One table of form
+// → texts, each text as many times as the form shows it; a form may show more (values,
+// empty name labels filled at load), never fewer.
+
+#include "backup/frmBakUpRestore.h"
+#include "bookview/Forms.h"
+#include "bookview/core/Model.h"
+#include "corr/fHHksb.h"
+#include "sheets/QualForm.h"
+#include "sheets/SheetForms.h"
+#include "ui/Application.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QGroupBox>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QStackedWidget>
+#include <QTabBar>
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <map>
+#include <ostream>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace form_texts {
+namespace {
+
+// Shown unless it or a container above it (other than a tab page) is hidden.
+bool shownIn(const QWidget& window, const QWidget* w) {
+    for (; w && w != &window; w = w->parentWidget())
+        if (w->isHidden() && !qobject_cast<const QStackedWidget*>(w->parentWidget())) return false;
+    return true;
+}
+
+// How many times the window shows each text.
+std::map<std::string, int> shownTexts(const QWidget& window) {
+    std::map<std::string, int> out;
+    auto add = [&out](const QString& t) {
+        if (!t.isEmpty()) ++out[t.toStdString()];
+    };
+    add(window.windowTitle());
+    for (const QWidget* w : window.findChildren<QWidget*>()) {
+        if (w->isWindow() || !shownIn(window, w)) continue;
+        if (const auto* l = qobject_cast<const QLabel*>(w)) add(l->text());
+        else if (const auto* b = qobject_cast<const QAbstractButton*>(w)) add(b->text());
+        else if (const auto* g = qobject_cast<const QGroupBox*>(w)) add(g->title());
+        else if (const auto* t = qobject_cast<const QTabBar*>(w))
+            for (int i = 0; i < t->count(); ++i) add(t->tabText(i));
+        else if (const auto* m = qobject_cast<const QMenuBar*>(w))
+            for (const QAction* a : m->actions()) {
+                add(a->text());
+                if (a->menu())
+                    for (const QAction* item : a->menu()->actions()) add(item->text());
+            }
+    }
+    return out;
+}
+
+// "text: shown n of m" for each text the window shows fewer times than its layout gives.
+std::vector<std::string> missingTexts(const QWidget& window, const std::vector<std::string>& wanted) {
+    std::map<std::string, int> want;
+    for (const std::string& t : wanted) ++want[t];
+    const std::map<std::string, int> shown = shownTexts(window);
+    std::vector<std::string> out;
+    for (const auto& [text, n] : want) {
+        const auto it = shown.find(text);
+        const int has = it == shown.end() ? 0 : it->second;
+        if (has < n) out.push_back("\"" + text + "\": shown " + std::to_string(has) + " of " + std::to_string(n));
+    }
+    return out;
+}
+
+// Repeats each text of `texts` n times.
+std::vector<std::string> times(int n, const std::vector<std::string>& texts) {
+    std::vector<std::string> out;
+    for (int i = 0; i < n; ++i) out.insert(out.end(), texts.begin(), texts.end());
+    return out;
+}
+
+std::vector<std::string> operator+(std::vector<std::string> a, const std::vector<std::string>& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+// ------------------------------------------------------------------ the programs' forms
+
+struct FormTexts {
+    const char* name;
+    const char* program;
+    std::function<std::unique_ptr<ui::Form>()> make;
+    std::vector<std::string> texts;
+};
+
+template <class F>
+std::function<std::unique_ptr<ui::Form>()> maker() {
+    return [] { return std::unique_ptr<ui::Form>(new F()); };
+}
+
+const std::vector<std::string> kSheetButtons = {"作成(&G)", "観測地図(&H)", "ファイル(&F)", "終了(&X)"};
+
+const std::vector<FormTexts>& programForms() {
+    static const std::vector<FormTexts> all = {
+        {"RAVOQUAL_frmMain", "RAVOQUAL", maker<ravoqual::frmMain>(),
+         std::vector<std::string>{"精度管理表作成", "事業番号", "作業名", "作業計画機関名", "作業責任者名", "主任技術者",
+                                  "作業班長", "点検者", "閉合差ｍｍ", "許容範囲", "総距離", "摘要",
+                                  // frame "観測者", rows １ to ３, each "経験年数" before its box
+                                  "観測者", "１", "２", "３", "経験年数", "経験年数", "経験年数",
+                                  // frames "測器" and "標尺", rows １ and ２, each "検定年月日" before its box
+                                  "測器", "標尺", "１", "２", "１", "２", "検定年月日", "検定年月日", "検定年月日",
+                                  "検定年月日", "埋標点数", "標石", "金属標", "再測量", "総測点数",
+                                  "平均計算による１ｋｍ当りの標準偏差", "交点の標準偏差", "１２０％"} +
+             kSheetButtons},
+        {"RAVOSHEET_frmMain", "RAVOSHEET", maker<ravosheet::frmMain>(),
+         {"観測地域図・路線図作成プログラムメニュー", "実行(&S)", "実行(&D)", "実行(&F)", "実行(&G)", "観測手簿の表紙",
+          "速報別紙", "観測成果表の表紙", "観測成果表の表紙裏側", "戻る (&U)"}},
+        {"RAVOSHEET_frmShubo", "RAVOSHEET", maker<ravosheet::frmShubo>(),
+         std::vector<std::string>{"観測手簿の表紙", "地区名", "等級", "会社名", "事業番号", "作業経費", "観測年度",
+                                  "観測期間", "～"} +
+             kSheetButtons},
+        {"RAVOSHEET_frmSeikaOmote", "RAVOSHEET", maker<ravosheet::frmSeikaOmote>(),
+         std::vector<std::string>{"観測成果表の表紙", "地区名", "等級", "会社名", "事業番号", "作業経費", "観測年度",
+                                  "観測期間", "～"} +
+             kSheetButtons},
+        {"RAVOSHEET_frmSeikaUra", "RAVOSHEET", maker<ravosheet::frmSeikaUra>(),
+         std::vector<std::string>{"観測成果表の表紙裏側", "事業番号", "縮尺", "1 :", "作業経費", "作業目的", "作業結果"} +
+             kSheetButtons},
+        {"RAVOSHEET_frmSokuBessi", "RAVOSHEET", maker<ravosheet::frmSokuBessi>(),
+         std::vector<std::string>{"速報別紙", "地区名", "事業番号", "観測年度", "不動点名"} + kSheetButtons},
+        {"RAVOCORR_fHHksb", "RAVOCORR", maker<ravocorr::fHHksb>(),
+         std::vector<std::string>{"変動量計算簿・変動図", "処理A", "処理(&A)", "処理(&B)", "処理(&C)", "保存ﾃﾞｰﾀ開く(&D)",
+                                  "ファイル(&F)", "終了(&X)",
+                                  // step A
+                                  "成果選択", "正標高補正", "楕円補正", "データを表示する順序", "事業番号 路線番号", "→",
+                                  "←", "次へ",
+                                  // step B
+                                  "水準点の順序", "→", "→", "↑", "↓", "入れ替え", "観測成果年度", "平均成果年度",
+                                  "設定", "変動量計算", "戻る", "次へ",
+                                  // step C
+                                  "変動量計算簿・変動図Ｎｏ", "新観測年月", "旧観測年月", "画像貼付(&H)", "戻る", "完了"} +
+             times(2, {"年", "月", "年", "月", "～"}) +
+             // saved books
+             std::vector<std::string>{"成果選択", "正標高補正", "楕円補正", "変動量計算簿・変動図Ｎｏ", "OK"}},
+        {"RAVOSAFE_frmBakUpRestore", "RAVOSAFE", maker<ravosafe::frmBakUpRestore>(),
+         {"バックアップ・リストア", "バックアップ(&A)", "リストア(&B)", "エクスポート(&C)", "ﾌｧｲﾙ(&F)", "終了(&X)",
+          // backup
+          "バックアップ元", "コメント欄", "バックアップ先", "編集データのみバックアップ",
+          "バックアップしてから元のデータを全て削除する", "開始",
+          // restore
+          "リストア元", "リストア先", "コメント欄", "開始",
+          // export
+          "エクスポート元ジョブID：", "エクスポート先ジョブID：(複数選択可)", "エクスポート対象テーブルの選択", "全て",
+          "コメントのみ", "開始"}},
+    };
+    return all;
+}
+
+void PrintTo(const FormTexts& f, std::ostream* os) { *os << f.name; }
+
+class FormTextsShown : public ::testing::TestWithParam<FormTexts> {
+protected:
+    void TearDown() override { ui::setAppTitle({}); }
+};
+
+TEST_P(FormTextsShown, EveryLayoutTextIsShown) {
+    const FormTexts& f = GetParam();
+    ui::setAppTitle(f.program);
+    const std::unique_ptr<ui::Form> form = f.make();
+    EXPECT_EQ(missingTexts(*form, f.texts), std::vector<std::string>{}) << f.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Programs, FormTextsShown, ::testing::ValuesIn(programForms()),
+                         [](const ::testing::TestParamInfo<FormTexts>& i) { return std::string(i.param.name); });
+
+// ------------------------------------------------------------------ the field-book viewers
+
+struct ViewerTexts {
+    const char* name;
+    bool firstModel;
+    bookview::Window* (*window)(bookview::Program&);
+    std::vector<std::string> texts;
+};
+
+const std::vector<std::string> kFirstHeads = {"観測日", "データ種別", "略称", "Start", "Page", "End", "Page"};
+const std::vector<std::string> kSecondHeads = {"観測日", "データ", "種別", "Start", "Page", "End", "Page"};
+const std::string kFirstCaption = "Ｔａｒｖｉｋデータ処理プログラム";
+const std::string kSecondCaption = "Ｍｏｒｖｉｋデータ処理プログラム";
+
+std::vector<std::string> dataWindow(const std::string& caption, const std::vector<std::string>& heads) {
+    return std::vector<std::string>{caption, "　　手簿の印刷（データ選択）", "表示印刷", "表示", "データ印刷",
+                                    "受信データ編集", "データ編集", "PDFデータ保存", "保存", "戻る(&U)"} +
+           heads;
+}
+
+std::vector<std::string> pickWindow(const std::string& caption, const std::vector<std::string>& heads, bool save,
+                                    const std::string& allBack) {
+    return std::vector<std::string>{caption,
+                                    save ? "　　受信データ保存（データ選択）" : "　　印刷データ（データ選択）",
+                                    "受信データ一覧",
+                                    save ? "保存データ一覧" : "印刷データ一覧",
+                                    "＞＞",
+                                    "＜＜",
+                                    "All＞",
+                                    allBack,
+                                    save ? "保存" : "印刷",
+                                    "戻る(&U)"} +
+           times(2, heads);
+}
+
+std::vector<std::string> editWindow(const std::string& caption, const std::vector<std::string>& heads) {
+    return std::vector<std::string>{caption,  "　　受信データ編集（データ選択）", "受信データ一覧", "削除データ一覧",
+                                    "＞＞",   "＜＜", "削除", "戻る(&U)"} +
+           times(2, heads);
+}
+
+std::vector<std::string> deleteWindow(const std::string& caption, const std::string& ok) {
+    return {caption, "　　削除データ確認", "選択されたデータを削除します。", "よろしいですか？",
+            "注）削除されたデータは復帰できません。", ok, "戻る(&U)"};
+}
+
+std::vector<std::string> startWindow(const std::string& caption) {
+    return {caption, "　　手簿の印刷", "保存されている全データを表示します", "よろしいですか", "ＯＫ", "戻る(&U)"};
+}
+
+bookview::Window* fileSelect(bookview::Program& p) { return p.fileSelect.get(); }
+bookview::Window* dataSelect(bookview::Program& p) { return p.dataSelect.get(); }
+bookview::Window* dataPrint(bookview::Program& p) { return p.dataPrint.get(); }
+bookview::Window* dataSave(bookview::Program& p) { return p.dataSave.get(); }
+bookview::Window* dataEdit(bookview::Program& p) { return p.dataEdit.get(); }
+bookview::Window* delFile(bookview::Program& p) { return p.delFile.get(); }
+bookview::Window* errDlg1(bookview::Program& p) { return p.errDlg1.get(); }
+bookview::Window* errDlg2(bookview::Program& p) { return p.errDlg2.get(); }
+
+const std::vector<ViewerTexts>& viewerWindows() {
+    static const std::vector<ViewerTexts> all = {
+        {"Tarvikview_TFileSelect", true, fileSelect, startWindow(kFirstCaption)},
+        {"Tarvikview_TDataSelect", true, dataSelect, dataWindow(kFirstCaption, kFirstHeads)},
+        {"Tarvikview_TDataPrint", true, dataPrint, pickWindow(kFirstCaption, kFirstHeads, false, "＜Ａｌｌ")},
+        {"Tarvikview_TDataSave", true, dataSave, pickWindow(kFirstCaption, kFirstHeads, true, "＜Ａｌｌ")},
+        {"Tarvikview_TDataEdit", true, dataEdit, editWindow(kFirstCaption, kFirstHeads)},
+        {"Tarvikview_TDelFile", true, delFile, deleteWindow(kFirstCaption, "ＯＫ")},
+        {"Tarvikview_TErrDlg1", true, errDlg1, {kFirstCaption, "　　操作エラー", "ＯＫ"}},
+        {"Tarvikview_TErrDlg2", true, errDlg2, {kFirstCaption, "　　手簿チェックエラー", "ＯＫ"}},
+        {"Morvikview_TFileSelect", false, fileSelect, startWindow(kSecondCaption)},
+        {"Morvikview_TDataSelect", false, dataSelect, dataWindow(kSecondCaption, kSecondHeads)},
+        {"Morvikview_TDataPrint", false, dataPrint, pickWindow(kSecondCaption, kSecondHeads, false, "＜All")},
+        {"Morvikview_TDataSave", false, dataSave, pickWindow(kSecondCaption, kSecondHeads, true, "＜All")},
+        {"Morvikview_TDataEdit", false, dataEdit, editWindow(kSecondCaption, kSecondHeads)},
+        {"Morvikview_TDelFile", false, delFile, deleteWindow(kSecondCaption, "OK")},
+        {"Morvikview_TErrDlg1", false, errDlg1, {kSecondCaption, "　　操作エラー", "ＯＫ"}},
+        {"Morvikview_TErrDlg2", false, errDlg2, {kSecondCaption, "　　手簿チェックエラー", "ＯＫ"}},
+    };
+    return all;
+}
+
+void PrintTo(const ViewerTexts& v, std::ostream* os) { *os << v.name; }
+
+class ViewerTextsShown : public ::testing::TestWithParam<ViewerTexts> {
+protected:
+    void TearDown() override { ui::setAppTitle({}); }
+};
+
+TEST_P(ViewerTextsShown, EveryLayoutTextIsShown) {
+    const ViewerTexts& v = GetParam();
+    bookview::Program program(v.firstModel ? bookview::core::firstModel() : bookview::core::secondModel());
+    bookview::Window* w = v.window(program);
+    ASSERT_NE(w, nullptr) << v.name;
+    EXPECT_EQ(missingTexts(*w, v.texts), std::vector<std::string>{}) << v.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Viewers, ViewerTextsShown, ::testing::ValuesIn(viewerWindows()),
+                         [](const ::testing::TestParamInfo<ViewerTexts>& i) { return std::string(i.param.name); });
+
+}  // namespace
+}  // namespace form_texts
