@@ -6,9 +6,16 @@
 #include "backup/frmBakUpRestore.h"
 #include "bookview/Forms.h"
 #include "bookview/core/Model.h"
+#include "corr/Forms.h"
 #include "corr/fHHksb.h"
+#include "deviation/Forms.h"
+#include "hdfile/frmCSV.h"
+#include "mainframe/masters/frmComment.h"
+#include "reports/Reports.h"
+#include "resultsfile/frmSeif.h"
 #include "sheets/QualForm.h"
 #include "sheets/SheetForms.h"
+#include "trend/fMain.h"
 #include "ui/Application.h"
 
 #include <QAbstractButton>
@@ -146,6 +153,40 @@ const std::vector<FormTexts>& programForms() {
              times(2, {"年", "月", "年", "月", "～"}) +
              // saved books
              std::vector<std::string>{"成果選択", "正標高補正", "楕円補正", "変動量計算簿・変動図Ｎｏ", "OK"}},
+        {"RAVOHOME_frmComment", "RAVOHOME", maker<masters::frmComment>(),
+         std::vector<std::string>{"コメント", "事業番号", "等級", "分類番号", "年号", "年度", "作業種類", "地区名", "回数",
+                                  "地区名", "新 規", "編 集", "呼出(&R)", "設定(&I)", "事業番号の削除(&D)",
+                                  "クリア(&C)", "閉じる(&X)",
+                                  // the four tabs
+                                  "路線番号(&A)", "観測者名(&B)", "使用機械名(&C)", "使用標尺名(&D)", "分類番号",
+                                  "基本路線番号", "枝番", "路線番号の削除(&S)", "分類番号", "観測者名",
+                                  "観測者名の削除(&S)", "分類番号", "使用機械名     機械番号", "使用機械名の削除(&S)",
+                                  "分類番号", "使用標尺名", "膨張係数", "×１０", "－", "（定数", "μｍ/ｍ２０℃）",
+                                  "使用標尺名の削除(&S)"} +
+             times(4, {"前(&F)", "設定(&N)", "呼出(&Y)"})},
+        {"RAVOEXPORT_frmCSV", "RAVOEXPORT", maker<ravoexport::frmCSV>(),
+         // the history tab and the menu
+         {"等級", "標石番号", "検索", "変更コード", "変更年月日", "年", "月", "日", "旧点標高", "新点標高", "新点緯度", "度",
+          "分", "秒", "新点経度", "度", "分", "秒", "新点重力値", "更新", "削除", "表示クリア", "測定方法", "ファイル(&F)",
+          "ｸﾘｱ(&C)", "保存(&S)", "終了(&X)"}},
+        {"RAVOCORR_SeikMenu", "RAVOCORR", maker<ravocorr::SeikMenu>(),
+         {"成果表データ作成メニュー", "実行(&A)", "正標高補正計算", "実行(&B)", "楕円補正計算", "実行(&C)", "変動補正計算",
+          "実行(&D)", "単路線閉合差補正計算", "実行(&E)", "変動量計算簿・変動図", "戻る(&U)"}},
+        {"RAVODEV_frmHensaMenu", "RAVODEV", maker<ravodev::frmHensaMenu>(),
+         {"偏差表データ作成", "観測者毎の１ｋｍ当たりの標準偏差", "実行(&A)", "全線の１ｋｍ当たりの標準偏差", "実行(&B)",
+          "戻る(&U)"}},
+        {"RAVOTREND_fMain", "RAVOTREND", maker<ravotrend::fMain>(),
+         {"速報データ作成プログラムメニュー", "実行(&N)", "速報データ", "実行(&G)", "連続変動図", "実行(&S)",
+          "変動量計算簿・変動図", "戻る (&U)"}},
+        {"RAVOPRINT_frmRAVOPRINT", "RAVOPRINT", maker<reports::frmRAVOPRINT>(),
+         {"印刷メニュー", "手簿", "印刷(&A)", "速報", "印刷(&B)", "成果表(正標高補正)", "印刷(&C)", "成果表(楕円補正)",
+          "印刷(&D)", "成果表(変動補正)", "印刷(&E)", "成果表(単路線閉合差補正)", "印刷(&F)", "楕円補正量の計算",
+          "印刷(&G)", "変動補正計算", "印刷(&H)", "観測者毎の１ｋｍ当たりの標準偏差", "印刷(&I)",
+          "全線の１ｋｍ当たりの標準偏差", "印刷(&J)", "変動量計算簿・変動図(観測)", "印刷(&K)",
+          "変動量計算簿・変動図(成果)", "印刷(&L)", "精度管理表", "印刷(&M)", "観測地域図・路線図", "印刷(&N)",
+          "戻る(&U)"}},
+        {"RAVOFILE_frmSeif", "RAVOFILE", maker<ravofile::frmSeif>(),
+         {"成果表ファイル出力", "事業番号", "補正選択", "OK", "ﾌｧｲﾙ(&F)", "終了(&X)"}},
         {"RAVOSAFE_frmBakUpRestore", "RAVOSAFE", maker<ravosafe::frmBakUpRestore>(),
          {"バックアップ・リストア", "バックアップ(&A)", "リストア(&B)", "エクスポート(&C)", "ﾌｧｲﾙ(&F)", "終了(&X)",
           // backup
