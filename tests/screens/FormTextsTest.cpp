@@ -9,6 +9,8 @@
 #include "corr/Forms.h"
 #include "corr/fHHksb.h"
 #include "deviation/Forms.h"
+#include "fieldbook/Forms.h"
+#include "hdfile/fZenaki.h"
 #include "hdfile/frmCSV.h"
 #include "mainframe/masters/frmComment.h"
 #include "reports/Reports.h"
@@ -187,6 +189,12 @@ const std::vector<FormTexts>& programForms() {
           "戻る(&U)"}},
         {"RAVOFILE_frmSeif", "RAVOFILE", maker<ravofile::frmSeif>(),
          {"成果表ファイル出力", "事業番号", "補正選択", "OK", "ﾌｧｲﾙ(&F)", "終了(&X)"}},
+        {"RAVOBOOK_fMain", "RAVOBOOK", maker<fieldbook::fMain>(),
+         {"手簿ﾃﾞｰﾀ取込・編集ﾌﾟﾛｸﾞﾗﾑﾒﾆｭｰ", "実行(&A)", "Vandrelﾃﾞｰﾀ取り込み", "実行(&B)", "手簿並替編集", "実行(&C)",
+          "比高ﾃﾞｰﾀﾌｧｲﾙ編集", "実行(&D)", "水準点編集", "実行(&E)", "変動量編集", "戻る (&U)"}},
+        {"RAVOPREV_fZenaki", "RAVOPREV", maker<ravoprev::fZenaki>(),
+         {"前回データ", "ファイル(&F)", "クリア(&C)", "保存(&S)", "終了(&X)", "前回ﾃﾞｰﾀ(&A)", "ファイルを開く(&B)",
+          "保存データ開く(&C)", "読み込むデータが和暦", "参照", "OK"}},
         {"RAVOSAFE_frmBakUpRestore", "RAVOSAFE", maker<ravosafe::frmBakUpRestore>(),
          {"バックアップ・リストア", "バックアップ(&A)", "リストア(&B)", "エクスポート(&C)", "ﾌｧｲﾙ(&F)", "終了(&X)",
           // backup
