@@ -7,6 +7,7 @@
 #include "sheets/QualForm.h"
 #include "ui/Application.h"
 
+#include <QFontMetrics>
 #include <QInputMethodEvent>
 #include <QStyle>
 #include <QTest>
@@ -219,4 +220,41 @@ TEST(QualFrame, LooksExactlyAsTheStyleDrawsIt) {
                         << (style ? "suite style, " : "Qt's style, ") << caption << ", " << size.width() << "x"
                         << size.height() << (enabled ? "" : ", disabled");
                 }
+}
+
+// Each row of the instrument and rod frames shows its number, the name as long as it is
+// shown (an instrument's first 18 characters, a rod's first 10) whole, the caption and the
+// date box, side by side.
+TEST_F(QualProgram, FrameRowsShowNumberWholeNameCaptionAndBox) {
+    execute("DELETE FROM ComShiyouKIkaimeiMst");
+    pf.insertRows(db, "ComShiyouKIkaimeiMst", {"JobId", "使用機械名_分類番号", "使用機械名"},
+                  {{"A", "1", "測測測測測測測測測測測測測測測測測測 700123"}});
+    pf.insertRows(db, "ComShiyouHyoushakuMeiMst", {"JobId", "使用標尺名_分類番号", "使用標尺名"},
+                  {{"A", "1", "標標標標標標標標標標 1001 1002"}});
+    frmMain& f = start();
+    f.QWidget::show();
+    f.cmbJigyoNo.setListIndex(2);
+    struct Row {
+        ui::Label& number;
+        ui::Label& name;
+        ui::Label& caption;
+        QWidget& box;
+        const char* shown;
+    } rows[] = {
+        {f.lblSokukiNo[0], f.lblSokuki[0], f.lblSokuken[0], f.medSokuken[0], "測測測測測測測測測測測測測測測測測測"},
+        {f.lblHyousyakuNo[0], f.lblHyousyaku[0], f.lblHyouken[0], f.medHyouken[0], "標標標標標標標標標標"},
+    };
+    for (const Row& r : rows) {
+        EXPECT_EQ(r.name.Caption(), r.shown);
+        EXPECT_EQ(r.number.Caption(), "１");
+        EXPECT_EQ(r.caption.Caption(), "検定年月日");
+        const QFontMetrics fm(r.name.font());
+        EXPECT_LE(fm.horizontalAdvance(r.name.text()), r.name.contentsRect().width()) << r.shown;
+        EXPECT_LE(QFontMetrics(r.caption.font()).horizontalAdvance(r.caption.text()), r.caption.contentsRect().width());
+        // Left to right without overlap: number, name, caption, box.
+        EXPECT_LE(r.number.geometry().right(), r.name.geometry().left());
+        EXPECT_LE(r.name.geometry().right(), r.caption.geometry().left());
+        EXPECT_LE(r.caption.geometry().right(), r.box.geometry().left());
+        EXPECT_LE(r.box.geometry().right(), r.box.parentWidget()->contentsRect().right());
+    }
 }
