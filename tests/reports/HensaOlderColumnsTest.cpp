@@ -2,7 +2,7 @@
 // kinds: dates of the head held as numbers, as wider texts or as date values, counts and section
 // numbers held as numbers, the work tables' dates as date values. Each table must still build and
 // print what it prints from today's columns, read back from the PDF, and the deviation program
-// must still open the saved table with its period.
+// must still open the saved tables as it opens them from today's columns.
 
 #include "HensaFixture.h"
 #include "SheetFixture.h"
@@ -27,6 +27,9 @@ struct OlderCase {
     std::vector<std::string> columns;
     std::string kind;                // the column kind the older program made
     std::vector<vb::Variant> dates;  // values put in afresh as that program stored them (none: converted)
+    // Whether the deviation program's grids show the same texts: a measured value held as a
+    // number shows as that number's text ("0" for "0.0"), as the column gives it.
+    bool sameGrids = true;
 };
 
 class HensaOlderColumns : public reports_test::JobSheetFixture, public ::testing::WithParamInterface<OlderCase> {
@@ -57,6 +60,32 @@ protected:
         return text + "\f\f" + reports_test::pdfText(*pdfAnswer).toStdString();
     }
 
+    // What the deviation program shows when it opens the two saved tables again: the period,
+    // the observer and every cell of the grids.
+    std::vector<std::string> reopened() {
+        namespace dc = deviation::core;
+        std::vector<std::string> out;
+        auto grid = [&](const char* name, const vb::TextGrid& g) {
+            for (int r = 0; r < g.Rows(); ++r) {
+                std::string row = std::string(name) + " " + std::to_string(r);
+                for (int c = 0; c < g.Cols(); ++c) row += "|" + g.at(r, c);
+                out.push_back(row);
+            }
+        };
+        dc::kansoku::Screen k;
+        dc::kansoku::initGrids(k);
+        dc::kansoku::reopen(db, "A", 0, {kProject, "1", "1"}, k);
+        out.push_back("period " + k.kikanFrom + " " + k.kikanTo + " " + k.mei2 + " " + k.ji2 + " " + k.itaru2);
+        grid("kansoku", k.g1);
+        grid("kansoku totals", k.g2);
+        dc::zensen::Screen z;
+        dc::zensen::initGrids(z);
+        dc::zensen::reopen(db, "A", kProject, z);
+        grid("zensen", z.g1);
+        grid("zensen totals", z.g2);
+        return out;
+    }
+
     // The kind a column is declared with.
     std::string declared(const std::string& table, const std::string& column) {
         dao::Recordset rs = db.OpenRecordset("SELECT type FROM pragma_table_info(?) WHERE name = ?", dao::dbOpenSnapshot,
@@ -70,6 +99,8 @@ protected:
 TEST_P(HensaOlderColumns, TablesPrintAsFromTodaysColumns) {
     const OlderCase& c = GetParam();
     const std::string today = printed("today");
+    const std::vector<std::string> todayReopened = reopened();
+    ASSERT_EQ(todayReopened.front(), "period 2023/04/03 2023/05/21 YAMADA BM1 BM46");
     if (today.find("\f\f") == 0) GTEST_SKIP() << "pdftotext is not installed";
     ASSERT_NE(today.find("2023/04/03"), std::string::npos);
 
@@ -82,13 +113,12 @@ TEST_P(HensaOlderColumns, TablesPrintAsFromTodaysColumns) {
 
     EXPECT_EQ(printed("older"), today);
 
-    // The deviation program opens the saved table with its period.
-    deviation::core::kansoku::Screen s;
-    deviation::core::kansoku::initGrids(s);
-    deviation::core::kansoku::reopen(db, "A", 0, {kProject, "1", "1"}, s);
-    EXPECT_EQ(s.kikanFrom, "2023/04/03");
-    EXPECT_EQ(s.kikanTo, "2023/05/21");
-    EXPECT_EQ(s.mei2, "YAMADA");
+    // The deviation program opens the saved tables as it does from today's columns.
+    const std::vector<std::string> older = reopened();
+    ASSERT_EQ(older.size(), todayReopened.size());
+    EXPECT_EQ(older.front(), todayReopened.front());
+    if (c.sameGrids)
+        for (std::size_t i = 1; i < older.size(); ++i) EXPECT_EQ(older[i], todayReopened[i]);
 }
 
 const std::vector<std::string> kHeadDates = {"自観測年月日", "至観測年月日"};
@@ -118,7 +148,22 @@ INSTANTIATE_TEST_SUITE_P(
                   {"鎖部数の総和", "正の回数総和", "負の回数総和", "零の回数総和"},
                   "LONG",
                   {}},
-        OlderCase{"work_section_numbers_long", "HensaKansokuDetRpt", {"鎖部数"}, "LONG", {}}),
+        OlderCase{"work_section_numbers_long", "HensaKansokuDetRpt", {"鎖部数"}, "LONG", {}},
+        // Measured values and sums held as numbers.
+        OlderCase{"section_values_double", "HensaKansokuDet", {"距離", "往復差", "UUperS"}, "DOUBLE", {}, false},
+        OlderCase{"totals_double",
+                  "HensaKansokuFoot",
+                  {"正の総和", "負の総和", "往復差の総和", "距離の総和", "UUperSの総和", "標準偏差"},
+                  "DOUBLE",
+                  {},
+                  false},
+        OlderCase{"whole_line_values_double", "HensaZensenDet", {"距離", "UUperS"}, "DOUBLE", {}, false},
+        OlderCase{"whole_line_totals_double",
+                  "HensaZensenFoot",
+                  {"距離の総和", "UUperSの総和", "標準偏差"},
+                  "DOUBLE",
+                  {},
+                  false}),
     testsupport::ByNameMember());
 
 }  // namespace
