@@ -113,6 +113,17 @@ TEST_F(LongOutputWindows, TheNoticeClosesBeforeTheDiagramsPreview) {
     EXPECT_EQ(Timeline::visibleWindows(), "frmHendKnsbPrint");
 }
 
+// The results form takes the same course with its own book and diagram.
+TEST_F(LongOutputWindows, TheResultsFormsNoticeClosesBeforeTheDiagramsPreview) {
+    auto& f = openFrom(menu().cmdSeikHKNSBPrint, reports::forms::frmSeikHKNSBPrint);
+    f.optHosei[1].setValue(true);
+    f.cmb変動観測簿No.setText("7");
+    EXPECT_EQ(clicked(f.cmdPrvBtn), (std::vector<std::string>{"preview [frmSeikHKNSBPrint]", "show frmSyorityu",
+                                                               "hide frmSyorityu", "preview [frmSeikHKNSBPrint]"}));
+    EXPECT_TRUE(prompter.messages().empty()) << prompter.lastMessage();
+    EXPECT_EQ(Timeline::visibleWindows(), "frmSeikHKNSBPrint");
+}
+
 TEST_F(LongOutputWindows, APrintShowsNoNotice) {
     auto& f = openFrom(menu().cmdHendKnsbPrint, reports::forms::frmHendKnsbPrint);
     f.cmb変動観測簿No.setText("01");
