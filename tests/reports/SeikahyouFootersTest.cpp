@@ -48,12 +48,12 @@ struct ConstantCase {
     std::string printed;  // the constant's line of the instrument text
 };
 
-struct KindConstantCase {
+struct KindCase {
     std::string name;
     K kind;
 };
 
-class LandscapeConstant : public SeikahyouSheet, public ::testing::WithParamInterface<KindConstantCase> {};
+class LandscapeConstant : public SeikahyouSheet, public ::testing::WithParamInterface<KindCase> {};
 
 // The footer row holds the constant as "####0.0###"; the sheet puts "+" before it only when it
 // reads as a number above zero, so zero, and a constant too small to show, print without a sign.
@@ -84,9 +84,9 @@ TEST_P(LandscapeConstant, PrintsASignOnlyAboveZero) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, LandscapeConstant,
-                         ::testing::Values(KindConstantCase{"ellipse", K::Daen}, KindConstantCase{"variation", K::Hend},
-                                           KindConstantCase{"orthometric", K::Seihyou},
-                                           KindConstantCase{"single_route", K::Tanrosen}),
+                         ::testing::Values(KindCase{"ellipse", K::Daen}, KindCase{"variation", K::Hend},
+                                           KindCase{"orthometric", K::Seihyou},
+                                           KindCase{"single_route", K::Tanrosen}),
                          [](const auto& info) { return info.param.name; });
 
 // ---- Every page's own footer ----
@@ -115,7 +115,7 @@ std::vector<std::string> portraitFooter(const std::vector<std::string>& page) {
 }
 
 // A route of 40 benchmarks on three portrait pages.
-class PortraitPages : public SeikahyouSheet, public ::testing::WithParamInterface<KindConstantCase> {
+class PortraitPages : public SeikahyouSheet, public ::testing::WithParamInterface<KindCase> {
 protected:
     void SetUp() override {
         SeikahyouSheet::SetUp();
@@ -184,14 +184,14 @@ TEST_P(PortraitPages, LaterPagesOfAnotherDataKindShowTheirOwnFooter) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, PortraitPages,
-                         ::testing::Values(KindConstantCase{"ellipse", K::Daen}, KindConstantCase{"variation", K::Hend}),
+                         ::testing::Values(KindCase{"ellipse", K::Daen}, KindCase{"variation", K::Hend}),
                          [](const auto& info) { return info.param.name; });
 
 // The big job's twenty routes on landscape pages, every other route observed by another
 // observer with another instrument and rod. Each page shows, in its route line, the place the
 // first route of the page starts from and the place its last route ends at, the observer block
 // of each route on it (forced at the top of a page), and its own page number.
-class LandscapeFooters : public SeikahyouSheet, public ::testing::WithParamInterface<KindConstantCase> {
+class LandscapeFooters : public SeikahyouSheet, public ::testing::WithParamInterface<KindCase> {
 protected:
     void SetUp() override {
         SeikahyouSheet::SetUp();
@@ -250,9 +250,9 @@ TEST_P(LandscapeFooters, EveryPageShowsItsOwnRoutesFooters) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, LandscapeFooters,
-                         ::testing::Values(KindConstantCase{"ellipse", K::Daen}, KindConstantCase{"variation", K::Hend},
-                                           KindConstantCase{"orthometric", K::Seihyou},
-                                           KindConstantCase{"single_route", K::Tanrosen}),
+                         ::testing::Values(KindCase{"ellipse", K::Daen}, KindCase{"variation", K::Hend},
+                                           KindCase{"orthometric", K::Seihyou},
+                                           KindCase{"single_route", K::Tanrosen}),
                          [](const auto& info) { return info.param.name; });
 
 }  // namespace seikahyou_test
