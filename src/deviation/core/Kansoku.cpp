@@ -146,6 +146,13 @@ std::string slashedDate(const std::string& v) {
     return t.substr(0, n - 4) + "/" + t.substr(n - 4, 2) + "/" + t.substr(n - 2);
 }
 
+// A stored period date shown as yyyy/mm/dd: yyyymmdd as text or number, or a date value (a date
+// column of an older database), which is no yyyymmdd text.
+std::string periodDate(const vb::Variant& v) {
+    if (v.isDate()) return vb::Format(v, "yyyy/mm/dd");
+    return slashedDate(trimOrEmpty(v));
+}
+
 }  // namespace
 
 void initGrids(Screen& s) {
@@ -532,8 +539,8 @@ void reopen(dao::Database& db, const std::string& job, int mode, const ReopenKey
         headRead.read(rs, row);
         s.ji2 = trimOrEmpty(row[HH::自水準点番号]);
         s.itaru2 = trimOrEmpty(row[HH::至水準点番号]);
-        s.kikanFrom = slashedDate(trimOrEmpty(row[HH::自観測年月日]));
-        s.kikanTo = slashedDate(trimOrEmpty(row[HH::至観測年月日]));
+        s.kikanFrom = periodDate(row[HH::自観測年月日]);
+        s.kikanTo = periodDate(row[HH::至観測年月日]);
         s.bunrui2 = trimOrEmpty(row[HH::観測者名_分類番号]);
         s.mei2 = trimOrEmpty(row[HH::観測者名]);
         s.meiKanji2 = trimOrEmpty(row[HH::観測者名漢字]);

@@ -111,6 +111,9 @@ std::vector<std::string> zensenProjectNumbers(dao::Database& db, const std::stri
 std::string fnc_RightAlign6(const std::string& text) { return vb::Right("      " + text, 6); }
 
 vb::Variant hensaDateText(const vb::Variant& stored) {
+    // A date value (a date column of an older database) is its own yyyy/mm/dd: bound as it
+    // stands it would reach the text column as its day number.
+    if (stored.isDate()) return vb::Variant(vb::Format(stored, "yyyy/mm/dd"));
     if (stored.isNull() || !vb::IsNumeric(stored)) return stored;
     return vb::Variant(vb::Format(vb::Variant(vb::CDbl(stored)), "##/##/##"));
 }
