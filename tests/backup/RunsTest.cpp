@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sqlite3.h>
+
 #include <unistd.h>
 
 #include <filesystem>
@@ -717,6 +719,196 @@ TEST_F(Runs, AJobLetterThatNamesNoJobFolderRemovesNothing) {
     EXPECT_TRUE(exists(dbB));
     EXPECT_TRUE(exists(pf.path("JobData.txt")));
     EXPECT_TRUE(exists(pf.masterPath()));
+}
+
+// A dump that lacks tables is no whole dump: the writer dumps every table, empty ones too. Made
+// from a real job's dump, each of these is refused, bare and inside an archive of this job, with
+// a message naming what is missing, and the program folder (the job folder, its database,
+// JobData.txt) stays byte for byte as it was; the whole dump still restores both ways.
+TEST_F(Runs, ADumpThatLacksTablesIsRefusedBareAndInsideAnArchive) {
+    const auto text = backup(outside + "/whole.txt");
+    ASSERT_TRUE(text.ok) << ::testing::PrintToString(texts());
+    const auto archive = backup(outside + "/whole.lzh");
+    ASSERT_TRUE(archive.ok) << ::testing::PrintToString(texts());
+    const std::string whole = readBytes(text.dest);
+    const std::vector<std::string> tables = backup::readDumpSummary(text.dest).tables;
+    ASSERT_GT(tables.size(), 10u);
+    const size_t n = tables.size();
+
+    // The byte just past the k-th "End:" line (from 1).
+    const auto afterEnd = [&](size_t k) {
+        size_t at = 0;
+        for (size_t i = 0; i < k; ++i) at = whole.find("\r\nEnd:\r\n", at) + 8;
+        return at;
+    };
+    const size_t header1 = whole.find("\r\n") + 2;
+    const size_t header2 = whole.find("\r\n", header1) + 2;
+    // The block of the table at index i ("Tbl:" to its "End:" line).
+    const size_t left = 5;
+    const size_t blockFrom = afterEnd(left), blockTo = afterEnd(left + 1);
+    const std::string withoutOne = whole.substr(0, blockFrom) + whole.substr(blockTo);
+    const std::string stranger = "Tbl:NoSuchTable,\r\nFld:JobId,\r\nInf:1,\r\nDat:A\r\nEnd:\r\n";
+    const std::string missing = "がありません";
+    const auto lacks = [&](size_t first, size_t others) {
+        std::string t = "62 ：バックアップのデータにテーブル「" + tables[first] + "」" + missing;
+        if (others > 0) t += "（ほか " + std::to_string(others) + " 個のテーブルも）";
+        return t + "。途中で切れているか、一部が抜けています。";
+    };
+    const std::string noTable = "62 ：バックアップのデータにテーブルがありません。";
+    const std::string unknown = "62 ：バックアップのデータのテーブル「NoSuchTable」は、リストア先のデータベースにありません。";
+    const struct {
+        const char* name;
+        std::string dump;
+        std::string told;  // the second message
+    } cases[] = {
+        {"CutAfterTheFirstHeaderLine", whole.substr(0, header1), noTable},
+        {"CutAfterTheSecondHeaderLine", whole.substr(0, header2), noTable},
+        {"CutAfterTheFirstEnd", whole.substr(0, afterEnd(1)), lacks(1, n - 2)},
+        {"CutAfterTheLastButOneEnd", whole.substr(0, afterEnd(n - 1)), lacks(n - 1, 0)},
+        {"HeaderAndJunk", whole.substr(0, header2) + "junk\r\nmore junk\r\n",
+         "62 ：バックアップのデータの見出しの中に、見出しではない行があります（見出し、3 行目）。"},
+        {"OneTableLeftOut", withoutOne, lacks(left, 0)},
+        {"ATableTheDatabaseLacks", whole + stranger, unknown},
+        {"OnlyATableTheDatabaseLacks", whole.substr(0, header2) + stranger, unknown},
+    };
+    const std::string unpacked = outside + "/unpacked";
+    lha::extractArchive(P(archive.dest), P(unpacked));
+    std::vector<lha::Member> members;
+    for (const lha::Listed& m : lha::listArchive(P(archive.dest))) members.push_back({m.name, P(unpacked + "/" + m.name)});
+    ASSERT_TRUE(exists(unpacked + "/A/DB.txt"));
+
+    changeJob();
+    for (const auto& c : cases) {
+        for (const bool inArchive : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (inArchive ? " in an archive" : " bare"));
+            std::string source = outside + "/" + c.name + ".txt";
+            if (inArchive) {
+                writeBytes(unpacked + "/A/DB.txt", c.dump);
+                source = outside + "/" + c.name + ".lzh";
+                lha::writeArchive(P(source), members);
+            } else {
+                writeBytes(source, c.dump);
+            }
+            const auto before = everyFile(pf.dir());
+            const auto r = restore(source);
+            EXPECT_FALSE(r.ok);
+            EXPECT_FALSE(r.endProgram);
+            EXPECT_EQ(texts(), (std::vector<std::string>{"データ復元時エラー", c.told,
+                                                         "リストアを中止しました。データは元のままです。"}));
+            EXPECT_TRUE(everyFile(pf.dir()) == before) << "the program folder changed";
+        }
+    }
+    // The whole dump restores, bare and inside the archive.
+    const Snapshot changed = snapshot(dbA);
+    const auto bare = restore(text.dest);
+    ASSERT_TRUE(bare.ok) << ::testing::PrintToString(texts());
+    const Snapshot restored = snapshot(dbA);
+    EXPECT_NE(restored, changed);
+    changeJob();
+    writeBytes(unpacked + "/A/DB.txt", whole);
+    const std::string rebuilt = outside + "/rebuilt.lzh";
+    lha::writeArchive(P(rebuilt), members);
+    const auto packed = restore(rebuilt);
+    ASSERT_TRUE(packed.ok) << ::testing::PrintToString(texts());
+    EXPECT_EQ(snapshot(dbA), restored);
+}
+
+// The bytes of a job database of job C with rows, closed and whole.
+std::string jobDatabaseBytes(const std::string& folder) {
+    ravo::test::ProgramFolder old;
+    const std::string db = old.addJob('C');
+    fillEveryTable(db, 3, "C");
+    const std::string copy = folder + "/c.mdb";
+    dao::copyDatabaseFile(db, copy);
+    return readBytes(copy);
+}
+
+// The database with the first byte of a job table's root page overwritten: it opens and lists
+// its tables, but the engine's quick check finds the page broken.
+std::string withBrokenTablePage(const std::string& folder, const std::string& bytes) {
+    const std::string path = folder + "/broken.mdb";
+    writeBytes(path, bytes);
+    sqlite3* db = nullptr;
+    EXPECT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(db, "SELECT rootpage FROM sqlite_master WHERE name = 'ShuboData'", -1, &st, nullptr);
+    EXPECT_EQ(sqlite3_step(st), SQLITE_ROW);
+    const long root = sqlite3_column_int(st, 0);
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+    const long pageSize = (static_cast<unsigned char>(bytes[16]) << 8) | static_cast<unsigned char>(bytes[17]);
+    std::string broken = bytes;
+    broken[static_cast<size_t>((root - 1) * pageSize)] = '\x00';
+    return broken;
+}
+
+// An archive of the old format whose job database cannot be put in place is refused before
+// anything live is touched, naming the job folder: the job folders, the master and the lists
+// stay byte for byte as they were. The same archive with a whole database restores every job.
+TEST_F(OldFormat, AJobDatabaseThatIsNotWholeRefusesTheArchive) {
+    const std::string work = outside + "/oldjob";
+    fs::create_directories(P(work));
+    const std::string good = jobDatabaseBytes(work);
+    std::string random(good.size(), '\0');
+    std::mt19937 gen(70);
+    for (char& ch : random) ch = static_cast<char>(gen() & 0xFF);
+    std::string noJobTables;
+    {
+        const std::string path = work + "/plain.mdb";
+        sqlite3* db = nullptr;
+        sqlite3_open(path.c_str(), &db);
+        sqlite3_exec(db, "CREATE TABLE JobData (JobId TEXT)", nullptr, nullptr, nullptr);
+        sqlite3_close(db);
+        noJobTables = readBytes(path);
+    }
+    const std::string head = "ジョブのフォルダ「C」のデータベース「C/RAVOBASE.mdb」は、";
+    const std::string oldKind =
+        "このシステムで開ける形式のデータベースではありません（壊れているか、旧バージョンのプログラムの形式のデータベース"
+        "です。旧バージョンの形式のデータベースは、このシステムでは開けません）。";
+    const struct {
+        const char* name;
+        std::string bytes;
+        std::string why;
+    } cases[] = {
+        {"RandomBytes", random, oldKind},
+        {"CutShort", good.substr(0, good.size() / 2), "壊れています（データベースの検査で異常が見つかりました）。"},
+        {"CutInsideTheHeader", good.substr(0, 10), oldKind},
+        {"FailsTheQuickCheck", withBrokenTablePage(work, good), "壊れています（データベースの検査で異常が見つかりました）。"},
+        {"WithoutTheJobTables", noJobTables, "ジョブのデータベースではありません（テーブル「ComJigyoBangoMst」がありません）。"},
+    };
+    const std::string dumpPath = work + "/DB.txt";
+    {
+        ravo::test::ProgramFolder old;
+        fillEveryTable(old.masterPath(), 3, "C");
+        backup::DumpDataBase(old.masterPath(), dumpPath, "t", "旧");
+    }
+    writeBytes(work + "/c.dat", "c-data");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeBytes(work + "/C.mdb", c.bytes);
+        const std::string bad = outside + "/" + c.name + ".lzh";
+        lha::writeArchive(P(bad), {{"DB.txt", P(dumpPath)}, {"C/RAVOBASE.mdb", P(work + "/C.mdb")},
+                                   {"C/bin_data/c.dat", P(work + "/c.dat")}});
+        const auto before = everyFile(pf.dir());
+        const auto r = restore(bad);
+        EXPECT_FALSE(r.ok);
+        EXPECT_FALSE(told("終了しました"));
+        const std::vector<std::string> t = texts();
+        ASSERT_EQ(t.size(), 3u) << ::testing::PrintToString(t);
+        EXPECT_EQ(t[0], "データ復元時エラー");
+        EXPECT_EQ(t[1], "3343 ：" + head + c.why + "リストアを中止します。");
+        EXPECT_EQ(t[2], "リストアを中止しました。データは元のままです。");
+        EXPECT_TRUE(everyFile(pf.dir()) == before) << "the program folder changed";
+    }
+    writeBytes(work + "/C.mdb", good);
+    const std::string whole = outside + "/whole-old.lzh";
+    lha::writeArchive(P(whole), {{"DB.txt", P(dumpPath)}, {"C/RAVOBASE.mdb", P(work + "/C.mdb")},
+                                 {"C/bin_data/c.dat", P(work + "/c.dat")}});
+    const auto r = restore(whole);
+    ASSERT_TRUE(r.ok) << ::testing::PrintToString(texts());
+    EXPECT_FALSE(exists(pf.path("A")));
+    EXPECT_EQ(readBytes(pf.path("C/RAVOBASE.mdb")), good);
+    EXPECT_EQ(readBytes(pf.path("C/bin_data/c.dat")), "c-data");
 }
 
 }  // namespace
