@@ -14,6 +14,7 @@
 
 #include <sqlite3.h>
 
+#include <sys/mount.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -221,6 +222,25 @@ TEST_F(Runs, ArchiveRoundTripRestoresTheJobFolderAndEveryTable) {
     EXPECT_TRUE(exists(b.dest));
     EXPECT_TRUE(exists(pf.path("MENUEND.TMP")));
     EXPECT_EQ(readBytes(pf.path("JobData.txt")), vb::toSjis("A,NEWNAME,新地区,1\r\n\r\nB,BBB,BBB漢字,1\r\n"));
+}
+
+// The copies that restores and database copies stage beside the job's database, and their side
+// files, are no part of a job: an archive never holds them, whatever left them there.
+TEST_F(Runs, ArchiveLeavesOutTheDatabaseAndEveryCopyStagedBesideIt) {
+    for (const char* name : {"RAVOBASE.mdb-wal", "RAVOBASE.mdb.restoring", "RAVOBASE.mdb.restoring-wal",
+                             "RAVOBASE.mdb.restoring-shm", "RAVOBASE.mdb.restoring-journal", "RAVOBASE.mdb.old",
+                             "RAVOBASE.mdb.old2-wal", "RAVOBASE.mdb.copying", "ravobase.MDB.restoring-shm"})
+        writeBytes(pf.path(std::string("A/") + name), "left behind");
+    const auto b = backup(outside + "/t.lzh");
+    ASSERT_TRUE(b.ok) << ::testing::PrintToString(texts());
+    std::vector<std::string> names;
+    for (const auto& m : lha::listArchive(P(b.dest))) names.push_back(m.name);
+    EXPECT_NE(std::find(names.begin(), names.end(), "A/DB.txt"), names.end());
+    for (const std::string& n : names) {
+        std::string lowered = n;
+        for (char& c : lowered) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        EXPECT_EQ(lowered.find("ravobase.mdb"), std::string::npos) << n;
+    }
 }
 
 // Temporaries of writes killed part-way are no part of a job: the archive never holds them.
@@ -910,5 +930,153 @@ TEST_F(OldFormat, AJobDatabaseThatIsNotWholeRefusesTheArchive) {
     EXPECT_EQ(readBytes(pf.path("C/RAVOBASE.mdb")), good);
     EXPECT_EQ(readBytes(pf.path("C/bin_data/c.dat")), "c-data");
 }
+
+// ---- A folder that cannot be written and a full disk ---------------------------------------
+
+// A folder on a file system of its own (a small tmpfs holding what the folder held, or the
+// folder bound onto itself read-only), unmounted at the end. Needs the right to mount.
+class OwnMount {
+public:
+    explicit OwnMount(std::string dir) : dir_(std::move(dir)) {}
+    ~OwnMount() { unmount(); }
+    bool tmpfs(const char* size) {
+        const std::string keep = dir_ + ".kept";
+        fs::rename(P(dir_), P(keep));
+        fs::create_directories(P(dir_));
+        mounted_ = ::mount("tmpfs", dir_.c_str(), "tmpfs", 0, (std::string("size=") + size).c_str()) == 0;
+        if (mounted_) {
+            fs::copy(P(keep), P(dir_), fs::copy_options::recursive);
+            fs::remove_all(P(keep));
+            memory_ = true;
+        } else {
+            fs::remove_all(P(dir_));
+            fs::rename(P(keep), P(dir_));
+        }
+        return mounted_;
+    }
+    bool readOnlyBind() {
+        if (::mount(dir_.c_str(), dir_.c_str(), nullptr, MS_BIND, nullptr) != 0) return false;
+        mounted_ = true;
+        return ::mount(nullptr, dir_.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) == 0;
+    }
+    // A tmpfs gives back what it holds (but the filler) to the folder.
+    void unmount() {
+        if (!mounted_) return;
+        const std::string keep = dir_ + ".kept";
+        if (memory_) {
+            fs::remove(P(dir_ + "/filler"));
+            fs::create_directories(P(keep));
+            fs::copy(P(dir_), P(keep), fs::copy_options::recursive);
+        }
+        if (::umount2(dir_.c_str(), MNT_DETACH) == 0) mounted_ = false;
+        if (memory_ && !mounted_) {
+            fs::remove_all(P(dir_));
+            fs::rename(P(keep), P(dir_));
+            memory_ = false;
+        }
+    }
+
+private:
+    std::string dir_;
+    bool mounted_ = false;
+    bool memory_ = false;
+};
+
+// Fills the file system of dir up to its last block.
+void fillDisk(const std::string& dir) {
+    std::FILE* f = std::fopen((dir + "/filler").c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::setvbuf(f, nullptr, _IONBF, 0);
+    const std::vector<char> block(4096, 'x');
+    while (std::fwrite(block.data(), 1, block.size(), f) == block.size()) {
+    }
+    std::fclose(f);
+}
+
+enum class Mount { ReadOnly, Full };
+
+struct DiskCase {
+    const char* name;
+    bool isBackup;
+    const char* folder;  // the folder mounted: "A", "" (the program folder) or "out" (the chosen file's)
+    Mount mount;
+    std::string label;   // the step that failed
+    std::string named;   // the file or folder the message names, relative to the folder mounted
+};
+
+void PrintTo(const DiskCase& c, std::ostream* os) { *os << c.name; }
+
+class RunsOnDisk : public Runs, public ::testing::WithParamInterface<DiskCase> {};
+
+// A backup or a restore into a folder that cannot be written, or onto a full disk, stops at the
+// step that failed with the cause and the place named in Japanese, and changes nothing: the
+// job's rows and files, the job list and the chosen file stay as they were.
+TEST_P(RunsOnDisk, SaysWhyAndWhereAndChangesNothing) {
+    const DiskCase& c = GetParam();
+    const auto text = backup(outside + "/whole.txt");
+    ASSERT_TRUE(text.ok);
+    changeJob();
+    const std::string out = pf.path("out");
+    fs::create_directories(P(out));
+    const std::string mounted = c.folder == std::string("out") ? out : c.folder == std::string("A") ? pf.path("A") : pf.dir();
+    std::string base = mounted;
+    if (base.back() == '/') base.pop_back();
+    // The database cannot be opened in a read-only folder; the filler is no file of the job.
+    const Snapshot rows = snapshot(dbA);
+    const auto files = folderFiles(pf.path("A"));
+    OwnMount m(base);
+    if (c.mount == Mount::ReadOnly) {
+        if (!m.readOnlyBind()) GTEST_SKIP() << "cannot bind a folder read-only here (needs CAP_SYS_ADMIN)";
+    } else {
+        if (!m.tmpfs("24m")) GTEST_SKIP() << "cannot mount a small tmpfs here (needs CAP_SYS_ADMIN)";
+        fillDisk(base);
+    }
+    const auto before = everyFile(pf.dir());
+    const std::string list = readBytes(pf.path("JobData.txt"));
+
+    std::string told;
+    if (c.isBackup) {
+        const auto r = backup(out + "/控え.lzh");
+        EXPECT_FALSE(r.ok);
+        ASSERT_FALSE(notices.empty());
+        told = notices[0].text;
+        EXPECT_EQ(told.rfind(c.label + " Err=", 0), 0u) << told;
+        EXPECT_FALSE(exists(out + "/控え.lzh"));
+        EXPECT_FALSE(exists(pf.path("A/DB.txt")));
+        EXPECT_FALSE(exists(pf.path("NewBackupSysFlg.txt")));
+    } else {
+        const auto r = restore(text.dest);
+        EXPECT_FALSE(r.ok);
+        ASSERT_EQ(notices.size(), 3u) << ::testing::PrintToString(texts());
+        EXPECT_EQ(notices[0].text, c.label);
+        told = notices[1].text;
+        EXPECT_EQ(notices[2].text, "リストアを中止しました。データは元のままです。");
+        EXPECT_TRUE(everyFile(pf.dir()) == before) << "the program folder changed";
+    }
+    const std::string cause = c.mount == Mount::ReadOnly ? "またはそのフォルダが読み取り専用のため、書き込めませんでした。"
+                                                         : "ディスクの空き容量が不足しているため、";
+    EXPECT_NE(told.find(cause), std::string::npos) << told;
+    EXPECT_NE(told.find("'" + base + c.named), std::string::npos) << told;
+    EXPECT_EQ(told.find("Permission"), std::string::npos) << told;
+    EXPECT_EQ(told.find("Read-only"), std::string::npos) << told;
+    m.unmount();
+    EXPECT_EQ(snapshot(dbA), rows);
+    EXPECT_EQ(folderFiles(pf.path("A")), files);
+    EXPECT_EQ(readBytes(pf.path("JobData.txt")), list);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RunsOnDisk,
+    ::testing::Values(
+        DiskCase{"BackupOfAReadOnlyJobFolder", true, "A", Mount::ReadOnly, "地図データ複写時エラー", "/map_data'"},
+        DiskCase{"BackupInAReadOnlyProgramFolder", true, "", Mount::ReadOnly, "バックアップ準備時エラー", "/RAVOSAFE.journal'"},
+        DiskCase{"BackupIntoAReadOnlyFolder", true, "out", Mount::ReadOnly, "アーカイブ作成時エラー", "/控え.lzh'"},
+        DiskCase{"BackupOntoAFullDisk", true, "out", Mount::Full, "アーカイブ作成時エラー", "/控え.lzh'"},
+        DiskCase{"RestoreIntoAReadOnlyJobFolder", false, "A", Mount::ReadOnly, "データ復元時エラー",
+                 "/RAVOBASE.mdb.restoring'"},
+        DiskCase{"RestoreInAReadOnlyProgramFolder", false, "", Mount::ReadOnly, "リストア準備時エラー",
+                 "/RAVOSAFE.journal'"},
+        DiskCase{"RestoreOntoAFullDisk", false, "A", Mount::Full, "データ復元時エラー", "/RAVOBASE.mdb.restoring'"}),
+    [](const ::testing::TestParamInfo<DiskCase>& i) { return std::string(i.param.name); });
 
 }  // namespace

@@ -2,6 +2,7 @@
 #include "backup/core/Maintenance.h"
 
 #include "dao/Dao.h"
+#include "shared/CrashPoint.h"
 #include "vb/AtomicFile.h"
 #include "vb/Conversion.h"
 #include "vb/DateTime.h"
@@ -562,6 +563,7 @@ LoadResult loadDump(std::string_view bytes, std::string fault, const std::string
     std::vector<Length> lengths;
     std::string text;
 
+    bool firstClosed = false;
     // Closes the open table; its rows are committed only when its "End:" line came.
     const auto closeTable = [&](bool ended) {
         if (!open) return;
@@ -576,6 +578,11 @@ LoadResult loadDump(std::string_view bytes, std::string fault, const std::string
         } catch (const std::exception&) {
         }
         tx.reset();  // rolls back what was not committed
+        // Once, with the database open and its log beside it.
+        if (ended && !firstClosed) {
+            firstClosed = true;
+            RAVO_CRASH_POINT("reload: first table loaded");
+        }
     };
     const auto mapNames = [&] {
         fieldOf.assign(names.size(), std::nullopt);

@@ -18,6 +18,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <array>
 #include <cctype>
 #include <filesystem>
@@ -515,6 +516,18 @@ void checkArchivedDatabase(const std::string& path, const std::string& member, c
 
 void copyDatabase(const std::string& from, const std::string& to) {
     for (const char* s : {"", "-wal", "-shm"}) removeFile(to + s);
+    // A folder that cannot be written, or a disk without room for the copy, is told as such,
+    // naming the copy, before the copy begins.
+    {
+        vb::AtomicFile probe(to);
+        probe.discard();
+    }
+    std::error_code ec;
+    std::uintmax_t size = fs::file_size(vb::utf8Path(from), ec);
+    if (ec) size = 0;
+    if (const std::uintmax_t wal = fs::file_size(vb::utf8Path(from + "-wal"), ec); !ec) size += wal;
+    const fs::space_info room = fs::space(vb::utf8Path(to).parent_path(), ec);
+    if (!ec && room.available < size) vb::raiseWriteError(ENOSPC, to);
     dao::copyDatabaseFile(from, to);
 }
 
