@@ -24,6 +24,7 @@ __attribute__((noinline)) void probeSlotLeak() {
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     std::printf("dispatcher: %s\n", QAbstractEventDispatcher::instance()->metaObject()->className());
+    std::fflush(stdout);
     QTimer::singleShot(0, &app, [] { probeSlotLeak(); });
     QTimer::singleShot(10, &app, [] { QCoreApplication::quit(); });
     return app.exec();
