@@ -290,7 +290,6 @@ RunOutcome backupRun(const BackupRequest& rq, const NoticeSink& notices, const C
         OptimizeDataBase(jobDb, rq.appDir, caption);
         RAVO_CRASH_POINT("backup: database compacted");
 
-
         if (textOnly) {
             label = "ファイル作成時エラー";
             const std::string bytes = readBytes(dump);
