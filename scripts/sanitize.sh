@@ -4,10 +4,12 @@
 # included. Not part of CI: run it by hand before a change that touches memory handling is
 # resolved. Any report fails the run.
 #
-# Leaks that belong to fontconfig and Qt (caches they keep until the process ends) are
-# suppressed by scripts/sanitize-lsan.supp; each entry there says why. No entry names the
-# suite's own code; an entry drops any leak with that library anywhere on its allocating stack
-# (the file's header says how entries match).
+# Leaks that belong to fontconfig, FreeType, GLib and Qt's plugins (caches they keep until the
+# process ends) are suppressed by scripts/sanitize-lsan.supp; each entry there says why. An
+# entry drops any leak with a matching frame anywhere on its allocating stack, so entries name
+# the libraries' own allocating functions, never a library that calls into the suite (the
+# file's header says more); tests/lsan_probe checks that a leak of the suite's own in a Qt
+# slot is still reported.
 set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
 build="${RAVO_SANITIZE_DIR:-$here/build-sanitize}"
@@ -24,7 +26,14 @@ if command -v ccache >/dev/null 2>&1; then
   config+=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
 fi
 cmake -S "$here" -B "$build" "${config[@]}"
-cmake --build "$build" -j "$jobs"
+# RAVO_SANITIZE_TARGETS (blank-separated) builds those targets only, for a run limited with
+# ctest's -R to their tests.
+if [ -n "${RAVO_SANITIZE_TARGETS:-}" ]; then
+  # shellcheck disable=SC2086
+  cmake --build "$build" -j "$jobs" --target ${RAVO_SANITIZE_TARGETS}
+else
+  cmake --build "$build" -j "$jobs"
+fi
 
 # halt_on_error: the first finding stops the program, so CTest fails the test that made it.
 # detect_leaks: on, with the third-party suppressions. The programs the tests start (crash

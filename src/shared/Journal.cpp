@@ -193,7 +193,11 @@ void Journal::revert(const JournalOp& op) const {
 }
 
 void Journal::removeStaged() const {
-    for (const auto& s : staged) removeAll(s);
+    for (const auto& s : staged) {
+        removeAll(s);
+        // A staged database that was open when its process ended leaves its side files.
+        for (const char* side : {"-wal", "-shm", "-journal"}) removeAll(s + side);
+    }
 }
 
 void Journal::sweepTemporaries() const {

@@ -42,7 +42,8 @@ public:
     const std::string& path() const { return path_; }
     State state = State::Prepare;
     std::size_t done = 0;
-    std::vector<std::string> staged;   // removed when the change is undone
+    std::vector<std::string> staged;   // removed when the change is undone, with the side files
+                                       // ("-wal", "-shm", "-journal") of a staged database
     std::vector<JournalOp> ops;        // carried out in order once committed
     std::vector<std::string> cleanup;  // removed once every operation is done
     // Files written in place by write-then-rename while the journal stands: the temporaries

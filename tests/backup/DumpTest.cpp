@@ -369,7 +369,8 @@ INSTANTIATE_TEST_SUITE_P(
                    {"Tbl:Knsb_MinValue,", "Fld:JobId,RptIndex,", "Inf:12,1,", "Dat:BBBBBBBBBBBB1", "Inf:1,1,", "Dat:B2",
                     "End:"},
                    2},
-        ReloadCase{"NoTables", {"BackUpRestoreVer 4.0 MEMO =x"}, 0}),
+        // The writer dumps every table: a dump without one is cut or no dump at all.
+        ReloadCase{"NoTables", {"BackUpRestoreVer 4.0 MEMO =x"}, 0, false}),
     [](const ::testing::TestParamInfo<ReloadCase>& i) { return std::string(i.param.name); });
 
 // A dump is whole when every "Tbl:" line is closed by its "End:" line, nothing but the next
@@ -437,7 +438,12 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         WholeCase{"Whole", dumpOf(kWholeLines), "", 2, 1},
         WholeCase{"WholeWithLineFeedsOnly", "Tbl:Rireki,\nFld:JobId,RecNo,\nInf:1,1,\nDat:B1\nEnd:\n", "", 0, 1},
-        WholeCase{"HeaderOnly", dumpOf(firstLines(2)), ""},
+        WholeCase{"HeaderOnly", dumpOf(firstLines(2)), "バックアップのデータにテーブルがありません。"},
+        WholeCase{"FirstHeaderLineOnly", dumpOf(firstLines(1)), "バックアップのデータにテーブルがありません。"},
+        WholeCase{"JunkAfterTheHeader", dumpOf(withLineAfter(2, "x")),
+                  "バックアップのデータの見出しの中に、見出しではない行があります（見出し、3 行目）。"},
+        WholeCase{"RowsBeforeTheFirstTable", dumpOf(withLineAfter(2, "Dat:B9999")),
+                  "バックアップのデータの見出しの中に、見出しではない行があります（見出し、3 行目）。"},
         WholeCase{"EmptyLinesBetweenAndAfterTheTables", dumpOf(withLineAfter(9, "")) + "\r\n\n", "", 2, 1},
         WholeCase{"CutInsideADatLine", dumpOf(firstLines(7)) + vb::toSjis("Dat:B交"),
                   kCut + "（テーブル「HyousekiNo」、8 行目）。"},
@@ -455,5 +461,60 @@ INSTANTIATE_TEST_SUITE_P(
         WholeCase{"JunkBehindATblLine", dumpOf(firstLines(3)) + std::string("\x81\x00\xFF", 3) + "End" + "\x01" "Dat:" "\x9F",
                   kCut + "（テーブル「HyousekiNo」、4 行目）。"}),
     [](const ::testing::TestParamInfo<WholeCase>& i) { return std::string(i.param.name); });
+
+// What a restore requires of a whole dump's tables: each is one the database knows, each comes
+// once, and a dump of version 4.0 (whose writer dumps every table) holds every table of the
+// database. A dump of another version is held to the first two only.
+struct TablesCase {
+    const char* name;
+    std::string version;
+    std::vector<std::string> tables;
+    std::string fault;
+};
+
+void PrintTo(const TablesCase& c, std::ostream* os) { *os << c.name; }
+
+class DumpTables : public ::testing::TestWithParam<TablesCase> {};
+
+TEST_P(DumpTables, NamesTheTableThatIsMissingOrUnknown) {
+    const TablesCase& c = GetParam();
+    backup::DumpSummary summary;
+    summary.readable = summary.isDump = true;
+    summary.version = c.version;
+    summary.tables = c.tables;
+    EXPECT_EQ(backup::dumpTablesFault(summary, {"JobData", "HyousekiNo", "Rireki"}), c.fault);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DumpTables,
+    ::testing::Values(
+        TablesCase{"Whole", "4.0", {"JobData", "HyousekiNo", "Rireki"}, ""},
+        TablesCase{"WholeInAnotherOrder", "4.0", {"Rireki", "JobData", "HyousekiNo"}, ""},
+        TablesCase{"LastTableMissing", "4.0", {"JobData", "HyousekiNo"},
+                   "バックアップのデータにテーブル「Rireki」がありません。途中で切れているか、一部が抜けています。"},
+        TablesCase{"TwoMissing", "4.0", {"HyousekiNo"},
+                   "バックアップのデータにテーブル「JobData」がありません（ほか 1 個のテーブルも）。途中で切れているか、"
+                   "一部が抜けています。"},
+        TablesCase{"NoTable", "4.0", {}, "バックアップのデータにテーブルがありません。"},
+        TablesCase{"UnknownTable", "4.0", {"JobData", "HyousekiNo", "Rireki", "Gone"},
+                   "バックアップのデータのテーブル「Gone」は、リストア先のデータベースにありません。"},
+        TablesCase{"OnlyAnUnknownTable", "4.0", {"Gone"},
+                   "バックアップのデータのテーブル「Gone」は、リストア先のデータベースにありません。"},
+        TablesCase{"TableTwice", "4.0", {"JobData", "HyousekiNo", "JobData", "Rireki"},
+                   "バックアップのデータにテーブル「JobData」が二つあります。"},
+        TablesCase{"TableInAnotherCase", "4.0", {"JobData", "hyousekino", "Rireki"},
+                   "バックアップのデータのテーブル「hyousekino」は、リストア先のデータベースにありません。"},
+        TablesCase{"OtherVersionWithFewerTables", "3.0", {"JobData"}, ""},
+        TablesCase{"OtherVersionWithAnUnknownTable", "3.0", {"JobData", "Gone"},
+                   "バックアップのデータのテーブル「Gone」は、リストア先のデータベースにありません。"},
+        TablesCase{"OtherVersionWithoutTables", "3.0", {}, "バックアップのデータにテーブルがありません。"}),
+    [](const ::testing::TestParamInfo<TablesCase>& i) { return std::string(i.param.name); });
+
+TEST_F(Dump, SummaryReadsTheVersionAndTheTablesInOrder) {
+    writeBytes(pf.path("DB.txt"), dumpOf(kWholeLines));
+    const backup::DumpSummary s = backup::readDumpSummary(pf.path("DB.txt"));
+    EXPECT_EQ(s.version, "4.0");
+    EXPECT_EQ(s.tables, (std::vector<std::string>{"HyousekiNo", "Rireki"}));
+}
 
 }  // namespace

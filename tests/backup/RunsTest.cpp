@@ -12,6 +12,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sqlite3.h>
+
+#include <sys/mount.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -219,6 +222,25 @@ TEST_F(Runs, ArchiveRoundTripRestoresTheJobFolderAndEveryTable) {
     EXPECT_TRUE(exists(b.dest));
     EXPECT_TRUE(exists(pf.path("MENUEND.TMP")));
     EXPECT_EQ(readBytes(pf.path("JobData.txt")), vb::toSjis("A,NEWNAME,新地区,1\r\n\r\nB,BBB,BBB漢字,1\r\n"));
+}
+
+// The copies that restores and database copies stage beside the job's database, and their side
+// files, are no part of a job: an archive never holds them, whatever left them there.
+TEST_F(Runs, ArchiveLeavesOutTheDatabaseAndEveryCopyStagedBesideIt) {
+    for (const char* name : {"RAVOBASE.mdb-wal", "RAVOBASE.mdb.restoring", "RAVOBASE.mdb.restoring-wal",
+                             "RAVOBASE.mdb.restoring-shm", "RAVOBASE.mdb.restoring-journal", "RAVOBASE.mdb.old",
+                             "RAVOBASE.mdb.old2-wal", "RAVOBASE.mdb.copying", "ravobase.MDB.restoring-shm"})
+        writeBytes(pf.path(std::string("A/") + name), "left behind");
+    const auto b = backup(outside + "/t.lzh");
+    ASSERT_TRUE(b.ok) << ::testing::PrintToString(texts());
+    std::vector<std::string> names;
+    for (const auto& m : lha::listArchive(P(b.dest))) names.push_back(m.name);
+    EXPECT_NE(std::find(names.begin(), names.end(), "A/DB.txt"), names.end());
+    for (const std::string& n : names) {
+        std::string lowered = n;
+        for (char& c : lowered) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        EXPECT_EQ(lowered.find("ravobase.mdb"), std::string::npos) << n;
+    }
 }
 
 // Temporaries of writes killed part-way are no part of a job: the archive never holds them.
@@ -718,5 +740,343 @@ TEST_F(Runs, AJobLetterThatNamesNoJobFolderRemovesNothing) {
     EXPECT_TRUE(exists(pf.path("JobData.txt")));
     EXPECT_TRUE(exists(pf.masterPath()));
 }
+
+// A dump that lacks tables is no whole dump: the writer dumps every table, empty ones too. Made
+// from a real job's dump, each of these is refused, bare and inside an archive of this job, with
+// a message naming what is missing, and the program folder (the job folder, its database,
+// JobData.txt) stays byte for byte as it was; the whole dump still restores both ways.
+TEST_F(Runs, ADumpThatLacksTablesIsRefusedBareAndInsideAnArchive) {
+    const auto text = backup(outside + "/whole.txt");
+    ASSERT_TRUE(text.ok) << ::testing::PrintToString(texts());
+    const auto archive = backup(outside + "/whole.lzh");
+    ASSERT_TRUE(archive.ok) << ::testing::PrintToString(texts());
+    const std::string whole = readBytes(text.dest);
+    const std::vector<std::string> tables = backup::readDumpSummary(text.dest).tables;
+    ASSERT_GT(tables.size(), 10u);
+    const size_t n = tables.size();
+
+    // The byte just past the k-th "End:" line (from 1).
+    const auto afterEnd = [&](size_t k) {
+        size_t at = 0;
+        for (size_t i = 0; i < k; ++i) at = whole.find("\r\nEnd:\r\n", at) + 8;
+        return at;
+    };
+    const size_t header1 = whole.find("\r\n") + 2;
+    const size_t header2 = whole.find("\r\n", header1) + 2;
+    // The block of the table at index i ("Tbl:" to its "End:" line).
+    const size_t left = 5;
+    const size_t blockFrom = afterEnd(left), blockTo = afterEnd(left + 1);
+    const std::string withoutOne = whole.substr(0, blockFrom) + whole.substr(blockTo);
+    const std::string stranger = "Tbl:NoSuchTable,\r\nFld:JobId,\r\nInf:1,\r\nDat:A\r\nEnd:\r\n";
+    const std::string missing = "がありません";
+    const auto lacks = [&](size_t first, size_t others) {
+        std::string t = "62 ：バックアップのデータにテーブル「" + tables[first] + "」" + missing;
+        if (others > 0) t += "（ほか " + std::to_string(others) + " 個のテーブルも）";
+        return t + "。途中で切れているか、一部が抜けています。";
+    };
+    const std::string noTable = "62 ：バックアップのデータにテーブルがありません。";
+    const std::string unknown = "62 ：バックアップのデータのテーブル「NoSuchTable」は、リストア先のデータベースにありません。";
+    const struct {
+        const char* name;
+        std::string dump;
+        std::string told;  // the second message
+    } cases[] = {
+        {"CutAfterTheFirstHeaderLine", whole.substr(0, header1), noTable},
+        {"CutAfterTheSecondHeaderLine", whole.substr(0, header2), noTable},
+        {"CutAfterTheFirstEnd", whole.substr(0, afterEnd(1)), lacks(1, n - 2)},
+        {"CutAfterTheLastButOneEnd", whole.substr(0, afterEnd(n - 1)), lacks(n - 1, 0)},
+        {"HeaderAndJunk", whole.substr(0, header2) + "junk\r\nmore junk\r\n",
+         "62 ：バックアップのデータの見出しの中に、見出しではない行があります（見出し、3 行目）。"},
+        {"OneTableLeftOut", withoutOne, lacks(left, 0)},
+        {"ATableTheDatabaseLacks", whole + stranger, unknown},
+        {"OnlyATableTheDatabaseLacks", whole.substr(0, header2) + stranger, unknown},
+    };
+    const std::string unpacked = outside + "/unpacked";
+    lha::extractArchive(P(archive.dest), P(unpacked));
+    std::vector<lha::Member> members;
+    for (const lha::Listed& m : lha::listArchive(P(archive.dest))) members.push_back({m.name, P(unpacked + "/" + m.name)});
+    ASSERT_TRUE(exists(unpacked + "/A/DB.txt"));
+
+    changeJob();
+    for (const auto& c : cases) {
+        for (const bool inArchive : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (inArchive ? " in an archive" : " bare"));
+            std::string source = outside + "/" + c.name + ".txt";
+            if (inArchive) {
+                writeBytes(unpacked + "/A/DB.txt", c.dump);
+                source = outside + "/" + c.name + ".lzh";
+                lha::writeArchive(P(source), members);
+            } else {
+                writeBytes(source, c.dump);
+            }
+            const auto before = everyFile(pf.dir());
+            const auto r = restore(source);
+            EXPECT_FALSE(r.ok);
+            EXPECT_FALSE(r.endProgram);
+            EXPECT_EQ(texts(), (std::vector<std::string>{"データ復元時エラー", c.told,
+                                                         "リストアを中止しました。データは元のままです。"}));
+            EXPECT_TRUE(everyFile(pf.dir()) == before) << "the program folder changed";
+        }
+    }
+    // The whole dump restores, bare and inside the archive.
+    const Snapshot changed = snapshot(dbA);
+    const auto bare = restore(text.dest);
+    ASSERT_TRUE(bare.ok) << ::testing::PrintToString(texts());
+    const Snapshot restored = snapshot(dbA);
+    EXPECT_NE(restored, changed);
+    changeJob();
+    writeBytes(unpacked + "/A/DB.txt", whole);
+    const std::string rebuilt = outside + "/rebuilt.lzh";
+    lha::writeArchive(P(rebuilt), members);
+    const auto packed = restore(rebuilt);
+    ASSERT_TRUE(packed.ok) << ::testing::PrintToString(texts());
+    EXPECT_EQ(snapshot(dbA), restored);
+}
+
+// The bytes of a job database of job C with rows, closed and whole.
+std::string jobDatabaseBytes(const std::string& folder) {
+    ravo::test::ProgramFolder old;
+    const std::string db = old.addJob('C');
+    fillEveryTable(db, 3, "C");
+    const std::string copy = folder + "/c.mdb";
+    dao::copyDatabaseFile(db, copy);
+    return readBytes(copy);
+}
+
+// The database with the first byte of a job table's root page overwritten: it opens and lists
+// its tables, but the engine's quick check finds the page broken.
+std::string withBrokenTablePage(const std::string& folder, const std::string& bytes) {
+    const std::string path = folder + "/broken.mdb";
+    writeBytes(path, bytes);
+    sqlite3* db = nullptr;
+    EXPECT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(db, "SELECT rootpage FROM sqlite_master WHERE name = 'ShuboData'", -1, &st, nullptr);
+    EXPECT_EQ(sqlite3_step(st), SQLITE_ROW);
+    const long root = sqlite3_column_int(st, 0);
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+    const long pageSize = (static_cast<unsigned char>(bytes[16]) << 8) | static_cast<unsigned char>(bytes[17]);
+    std::string broken = bytes;
+    broken[static_cast<size_t>((root - 1) * pageSize)] = '\x00';
+    return broken;
+}
+
+// An archive of the old format whose job database cannot be put in place is refused before
+// anything live is touched, naming the job folder: the job folders, the master and the lists
+// stay byte for byte as they were. The same archive with a whole database restores every job.
+TEST_F(OldFormat, AJobDatabaseThatIsNotWholeRefusesTheArchive) {
+    const std::string work = outside + "/oldjob";
+    fs::create_directories(P(work));
+    const std::string good = jobDatabaseBytes(work);
+    std::string random(good.size(), '\0');
+    std::mt19937 gen(70);
+    for (char& ch : random) ch = static_cast<char>(gen() & 0xFF);
+    std::string noJobTables;
+    {
+        const std::string path = work + "/plain.mdb";
+        sqlite3* db = nullptr;
+        sqlite3_open(path.c_str(), &db);
+        sqlite3_exec(db, "CREATE TABLE JobData (JobId TEXT)", nullptr, nullptr, nullptr);
+        sqlite3_close(db);
+        noJobTables = readBytes(path);
+    }
+    const std::string head = "ジョブのフォルダ「C」のデータベース「C/RAVOBASE.mdb」は、";
+    const std::string oldKind =
+        "このシステムで開ける形式のデータベースではありません（壊れているか、旧バージョンのプログラムの形式のデータベース"
+        "です。旧バージョンの形式のデータベースは、このシステムでは開けません）。";
+    const struct {
+        const char* name;
+        std::string bytes;
+        std::string why;
+    } cases[] = {
+        {"RandomBytes", random, oldKind},
+        {"CutShort", good.substr(0, good.size() / 2), "壊れています（データベースの検査で異常が見つかりました）。"},
+        {"CutInsideTheHeader", good.substr(0, 10), oldKind},
+        {"FailsTheQuickCheck", withBrokenTablePage(work, good), "壊れています（データベースの検査で異常が見つかりました）。"},
+        {"WithoutTheJobTables", noJobTables, "ジョブのデータベースではありません（テーブル「ComJigyoBangoMst」がありません）。"},
+    };
+    const std::string dumpPath = work + "/DB.txt";
+    {
+        ravo::test::ProgramFolder old;
+        fillEveryTable(old.masterPath(), 3, "C");
+        backup::DumpDataBase(old.masterPath(), dumpPath, "t", "旧");
+    }
+    writeBytes(work + "/c.dat", "c-data");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeBytes(work + "/C.mdb", c.bytes);
+        const std::string bad = outside + "/" + c.name + ".lzh";
+        lha::writeArchive(P(bad), {{"DB.txt", P(dumpPath)}, {"C/RAVOBASE.mdb", P(work + "/C.mdb")},
+                                   {"C/bin_data/c.dat", P(work + "/c.dat")}});
+        const auto before = everyFile(pf.dir());
+        const auto r = restore(bad);
+        EXPECT_FALSE(r.ok);
+        EXPECT_FALSE(told("終了しました"));
+        const std::vector<std::string> t = texts();
+        ASSERT_EQ(t.size(), 3u) << ::testing::PrintToString(t);
+        EXPECT_EQ(t[0], "データ復元時エラー");
+        EXPECT_EQ(t[1], "3343 ：" + head + c.why + "リストアを中止します。");
+        EXPECT_EQ(t[2], "リストアを中止しました。データは元のままです。");
+        EXPECT_TRUE(everyFile(pf.dir()) == before) << "the program folder changed";
+    }
+    writeBytes(work + "/C.mdb", good);
+    const std::string whole = outside + "/whole-old.lzh";
+    lha::writeArchive(P(whole), {{"DB.txt", P(dumpPath)}, {"C/RAVOBASE.mdb", P(work + "/C.mdb")},
+                                 {"C/bin_data/c.dat", P(work + "/c.dat")}});
+    const auto r = restore(whole);
+    ASSERT_TRUE(r.ok) << ::testing::PrintToString(texts());
+    EXPECT_FALSE(exists(pf.path("A")));
+    EXPECT_EQ(readBytes(pf.path("C/RAVOBASE.mdb")), good);
+    EXPECT_EQ(readBytes(pf.path("C/bin_data/c.dat")), "c-data");
+}
+
+// ---- A folder that cannot be written and a full disk ---------------------------------------
+
+// A folder on a file system of its own (a small tmpfs holding what the folder held, or the
+// folder bound onto itself read-only), unmounted at the end. Needs the right to mount.
+class OwnMount {
+public:
+    explicit OwnMount(std::string dir) : dir_(std::move(dir)) {}
+    ~OwnMount() { unmount(); }
+    bool tmpfs(const char* size) {
+        const std::string keep = dir_ + ".kept";
+        fs::rename(P(dir_), P(keep));
+        fs::create_directories(P(dir_));
+        mounted_ = ::mount("tmpfs", dir_.c_str(), "tmpfs", 0, (std::string("size=") + size).c_str()) == 0;
+        if (mounted_) {
+            fs::copy(P(keep), P(dir_), fs::copy_options::recursive);
+            fs::remove_all(P(keep));
+            memory_ = true;
+        } else {
+            fs::remove_all(P(dir_));
+            fs::rename(P(keep), P(dir_));
+        }
+        return mounted_;
+    }
+    bool readOnlyBind() {
+        if (::mount(dir_.c_str(), dir_.c_str(), nullptr, MS_BIND, nullptr) != 0) return false;
+        mounted_ = true;
+        return ::mount(nullptr, dir_.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) == 0;
+    }
+    // A tmpfs gives back what it holds (but the filler) to the folder.
+    void unmount() {
+        if (!mounted_) return;
+        const std::string keep = dir_ + ".kept";
+        if (memory_) {
+            fs::remove(P(dir_ + "/filler"));
+            fs::create_directories(P(keep));
+            fs::copy(P(dir_), P(keep), fs::copy_options::recursive);
+        }
+        if (::umount2(dir_.c_str(), MNT_DETACH) == 0) mounted_ = false;
+        if (memory_ && !mounted_) {
+            fs::remove_all(P(dir_));
+            fs::rename(P(keep), P(dir_));
+            memory_ = false;
+        }
+    }
+
+private:
+    std::string dir_;
+    bool mounted_ = false;
+    bool memory_ = false;
+};
+
+// Fills the file system of dir up to its last block.
+void fillDisk(const std::string& dir) {
+    std::FILE* f = std::fopen((dir + "/filler").c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::setvbuf(f, nullptr, _IONBF, 0);
+    const std::vector<char> block(4096, 'x');
+    while (std::fwrite(block.data(), 1, block.size(), f) == block.size()) {
+    }
+    std::fclose(f);
+}
+
+enum class Mount { ReadOnly, Full };
+
+struct DiskCase {
+    const char* name;
+    bool isBackup;
+    const char* folder;  // the folder mounted: "A", "" (the program folder) or "out" (the chosen file's)
+    Mount mount;
+    std::string label;   // the step that failed
+    std::string named;   // the file or folder the message names, relative to the folder mounted
+};
+
+void PrintTo(const DiskCase& c, std::ostream* os) { *os << c.name; }
+
+class RunsOnDisk : public Runs, public ::testing::WithParamInterface<DiskCase> {};
+
+// A backup or a restore into a folder that cannot be written, or onto a full disk, stops at the
+// step that failed with the cause and the place named in Japanese, and changes nothing: the
+// job's rows and files, the job list and the chosen file stay as they were.
+TEST_P(RunsOnDisk, SaysWhyAndWhereAndChangesNothing) {
+    const DiskCase& c = GetParam();
+    const auto text = backup(outside + "/whole.txt");
+    ASSERT_TRUE(text.ok);
+    changeJob();
+    const std::string out = pf.path("out");
+    fs::create_directories(P(out));
+    const std::string mounted = c.folder == std::string("out") ? out : c.folder == std::string("A") ? pf.path("A") : pf.dir();
+    std::string base = mounted;
+    if (base.back() == '/') base.pop_back();
+    // The database cannot be opened in a read-only folder; the filler is no file of the job.
+    const Snapshot rows = snapshot(dbA);
+    const auto files = folderFiles(pf.path("A"));
+    OwnMount m(base);
+    if (c.mount == Mount::ReadOnly) {
+        if (!m.readOnlyBind()) GTEST_SKIP() << "cannot bind a folder read-only here (needs CAP_SYS_ADMIN)";
+    } else {
+        if (!m.tmpfs("24m")) GTEST_SKIP() << "cannot mount a small tmpfs here (needs CAP_SYS_ADMIN)";
+        fillDisk(base);
+    }
+    const auto before = everyFile(pf.dir());
+    const std::string list = readBytes(pf.path("JobData.txt"));
+
+    std::string told;
+    if (c.isBackup) {
+        const auto r = backup(out + "/控え.lzh");
+        EXPECT_FALSE(r.ok);
+        ASSERT_FALSE(notices.empty());
+        told = notices[0].text;
+        EXPECT_EQ(told.rfind(c.label + " Err=", 0), 0u) << told;
+        EXPECT_FALSE(exists(out + "/控え.lzh"));
+        EXPECT_FALSE(exists(pf.path("A/DB.txt")));
+        EXPECT_FALSE(exists(pf.path("NewBackupSysFlg.txt")));
+    } else {
+        const auto r = restore(text.dest);
+        EXPECT_FALSE(r.ok);
+        ASSERT_EQ(notices.size(), 3u) << ::testing::PrintToString(texts());
+        EXPECT_EQ(notices[0].text, c.label);
+        told = notices[1].text;
+        EXPECT_EQ(notices[2].text, "リストアを中止しました。データは元のままです。");
+        EXPECT_TRUE(everyFile(pf.dir()) == before) << "the program folder changed";
+    }
+    const std::string cause = c.mount == Mount::ReadOnly ? "またはそのフォルダが読み取り専用のため、書き込めませんでした。"
+                                                         : "ディスクの空き容量が不足しているため、";
+    EXPECT_NE(told.find(cause), std::string::npos) << told;
+    EXPECT_NE(told.find("'" + base + c.named), std::string::npos) << told;
+    EXPECT_EQ(told.find("Permission"), std::string::npos) << told;
+    EXPECT_EQ(told.find("Read-only"), std::string::npos) << told;
+    m.unmount();
+    EXPECT_EQ(snapshot(dbA), rows);
+    EXPECT_EQ(folderFiles(pf.path("A")), files);
+    EXPECT_EQ(readBytes(pf.path("JobData.txt")), list);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RunsOnDisk,
+    ::testing::Values(
+        DiskCase{"BackupOfAReadOnlyJobFolder", true, "A", Mount::ReadOnly, "地図データ複写時エラー", "/map_data'"},
+        DiskCase{"BackupInAReadOnlyProgramFolder", true, "", Mount::ReadOnly, "バックアップ準備時エラー", "/RAVOSAFE.journal'"},
+        DiskCase{"BackupIntoAReadOnlyFolder", true, "out", Mount::ReadOnly, "アーカイブ作成時エラー", "/控え.lzh'"},
+        DiskCase{"BackupOntoAFullDisk", true, "out", Mount::Full, "アーカイブ作成時エラー", "/控え.lzh'"},
+        DiskCase{"RestoreIntoAReadOnlyJobFolder", false, "A", Mount::ReadOnly, "データ復元時エラー",
+                 "/RAVOBASE.mdb.restoring'"},
+        DiskCase{"RestoreInAReadOnlyProgramFolder", false, "", Mount::ReadOnly, "リストア準備時エラー",
+                 "/RAVOSAFE.journal'"},
+        DiskCase{"RestoreOntoAFullDisk", false, "A", Mount::Full, "データ復元時エラー", "/RAVOBASE.mdb.restoring'"}),
+    [](const ::testing::TestParamInfo<DiskCase>& i) { return std::string(i.param.name); });
 
 }  // namespace

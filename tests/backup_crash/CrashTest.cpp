@@ -97,6 +97,29 @@ std::vector<std::string> strays(const std::string& prog) {
     return out;
 }
 
+// The files of a job folder that a restore stages beside its database
+// ("RAVOBASE.mdb.restoring" and its side files "-wal", "-shm", "-journal").
+std::vector<std::string> restoringFiles(const std::string& jobFolder) {
+    std::vector<std::string> out;
+    if (!fs::is_directory(P(jobFolder))) return out;
+    for (const auto& e : fs::directory_iterator(P(jobFolder))) {
+        const std::string n = U(e.path().filename());
+        if (n.rfind("RAVOBASE.mdb.restoring", 0) == 0) out.push_back(n);
+    }
+    return out;
+}
+
+// The members of a backup of job A made now, in process.
+std::vector<std::string> nextBackupMembers(const std::string& prog) {
+    const std::string archive = prog + "../next " + std::to_string(::getpid()) + ".lzh";
+    const auto b = backup::backupRun({prog, "A", archive, "t", "c", false, false}, {});
+    EXPECT_TRUE(b.ok);
+    std::vector<std::string> names;
+    for (const auto& l : lha::listArchive(P(archive))) names.push_back(l.name);
+    fs::remove(P(archive));
+    return names;
+}
+
 std::pair<int, int> runSubject(const QStringList& args, int stopAt) {
     return ravo::test::runCrashSubject(CRASH_SUBJECT, args, stopAt, 30000);
 }
@@ -112,6 +135,9 @@ protected:
     std::map<std::string, std::string> originalFiles;
     std::string originalList;
     int copies = 0;
+    // What the last stopped run left in the job folder before the next start recovered.
+    std::vector<std::string> leftRestoring;
+    bool leftDump = false;
 
     void SetUp() override {
         db = pf.addJob('A');
@@ -169,6 +195,8 @@ protected:
             ASSERT_EQ(code, kStoppedCode) << "step " << stopAt;
             ++stopped;
             SCOPED_TRACE("stopped at step " + std::to_string(stopAt));
+            leftRestoring = restoringFiles(prog + "A");
+            leftDump = fs::exists(P(prog + "A/DB.txt"));
             // The next start of the main frame (or of the backup program) recovers.
             Common::recoverInterruptedChanges(prog);
             check(prog, file, false);
@@ -183,8 +211,10 @@ TEST_F(BackupCrash, DeletingBackupKilledAtEveryStepKeepsTheJobOrItsArchive) {
         "backup-clear", [&](const std::string& prog) { return prog + "../" + "控え & 100% " + std::to_string(copies) + ".lzh"; },
         [&](const std::string& prog, const std::string& archive, bool completed) {
             EXPECT_TRUE(strays(prog).empty()) << ::testing::PrintToString(strays(prog));
+            EXPECT_FALSE(fs::exists(P(prog + "NewBackupSysFlg.txt")));
             if (fs::exists(P(prog + "A"))) {
                 EXPECT_FALSE(completed);
+                EXPECT_FALSE(fs::exists(P(prog + "A/DB.txt"))) << "the backup's dump stays behind";
                 EXPECT_EQ(snapshot(prog + "A/RAVOBASE.mdb"), original);
                 EXPECT_EQ(jobFiles(prog + "A"), originalFiles);
                 EXPECT_EQ(readBytes(prog + "JobData.txt"), originalList);
@@ -243,6 +273,7 @@ TEST_F(BackupCrash, ArchiveRestoreKilledAtEveryStepLeavesTheOldOrTheNewJob) {
 }
 
 TEST_F(BackupCrash, TextDumpRestoreKilledAtEveryStepLeavesTheOldOrTheNewJob) {
+    int stopsWithTheStagedCopyOpen = 0;
     const std::string dump = root + "/控え & 100%.txt";
     {
         const auto b = backup::backupRun({pf.dir(), "A", dump, "t", "c", false, false}, {});
@@ -261,7 +292,22 @@ TEST_F(BackupCrash, TextDumpRestoreKilledAtEveryStepLeavesTheOldOrTheNewJob) {
         [&](const std::string& prog, const std::string& file, bool completed) {
             checkRestored(prog, completed, original, {}, changed, {}, false);
             EXPECT_TRUE(fs::exists(P(file)));
+            // A stop with the staged copy open leaves its log beside it; the next start
+            // removes it with the copy, and the next backup packs nothing of it.
+            EXPECT_TRUE(restoringFiles(prog + "A").empty()) << ::testing::PrintToString(restoringFiles(prog + "A"));
+            EXPECT_FALSE(fs::exists(P(prog + "A/DB.txt")));
+            const auto left = std::find(leftRestoring.begin(), leftRestoring.end(), "RAVOBASE.mdb.restoring-wal");
+            if (!completed && left != leftRestoring.end()) {
+                ++stopsWithTheStagedCopyOpen;
+                if (stopsWithTheStagedCopyOpen == 1) {
+                    for (const std::string& m : nextBackupMembers(prog)) {
+                        EXPECT_EQ(m.find("RAVOBASE.mdb"), std::string::npos) << m;
+                    }
+                }
+            }
+            leftRestoring.clear();
         });
+    EXPECT_GT(stopsWithTheStagedCopyOpen, 0) << "no stop came while the staged copy was open";
 }
 
 // An archive of the old format replaces every job: killed at any step, the program folder
@@ -340,6 +386,13 @@ TEST_F(BackupCrash, PartWrittenBackupFileIsRemovedByTheNextStart) {
         if (c.earlier) { EXPECT_EQ(readBytes(file), "earlier backup"); }
         EXPECT_TRUE(strays(prog).empty()) << ::testing::PrintToString(strays(prog));
         EXPECT_EQ(snapshot(prog + "A/RAVOBASE.mdb"), original);
+        // The dump the backup wrote into the job folder and its flag file go too.
+        EXPECT_FALSE(fs::exists(P(prog + "A/DB.txt")));
+        EXPECT_FALSE(fs::exists(P(prog + "NewBackupSysFlg.txt")));
+        for (const std::string& m : nextBackupMembers(prog)) {
+            EXPECT_EQ(m.find("RAVOBASE.mdb"), std::string::npos) << m;
+            EXPECT_FALSE(vb::isWriteTemporaryName(fs::path(m).filename().string())) << m;
+        }
     }
 }
 

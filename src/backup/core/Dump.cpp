@@ -2,6 +2,7 @@
 #include "backup/core/Maintenance.h"
 
 #include "dao/Dao.h"
+#include "shared/CrashPoint.h"
 #include "vb/AtomicFile.h"
 #include "vb/Conversion.h"
 #include "vb/DateTime.h"
@@ -26,6 +27,8 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr const char* NullText = "Null";
+constexpr const char* DumpHeaderTag = "BackUpRestoreVer";
+constexpr const char* NoTableText = "バックアップのデータにテーブルがありません。";
 constexpr const char* EmptyText = "Space(0)";
 
 template <class T>
@@ -510,15 +513,20 @@ std::string dumpFault(std::string_view bytes) {
             open = true;
             anyTable = true;
         } else if (!open) {
-            // Before the first table stands the header; after a table only the next table (an
-            // empty line loses nothing).
-            if (anyTable && !line.empty()) return "バックアップのデータのテーブルの後に、データではない行があります" + where(table, number);
+            // Before the first table stand only the header lines; after a table only the next
+            // table (an empty line loses nothing).
+            if (!line.empty() && anyTable)
+                return "バックアップのデータのテーブルの後に、データではない行があります" + where(table, number);
+            if (!line.empty() && line.rfind(DumpHeaderTag, 0) != 0)
+                return "バックアップのデータの見出しの中に、見出しではない行があります" + where(table, number);
         } else if (kind == "End") {
             open = false;
         }
         if (!ended) return "バックアップのデータが途中で切れています" + where(table, number);
     }
     if (open) return "バックアップのデータが途中で切れています" + where(table, number);
+    // The writer dumps every table, empty ones too: a dump without a table is cut or no dump.
+    if (!anyTable) return NoTableText;
     return {};
 }
 
@@ -555,6 +563,7 @@ LoadResult loadDump(std::string_view bytes, std::string fault, const std::string
     std::vector<Length> lengths;
     std::string text;
 
+    bool firstClosed = false;
     // Closes the open table; its rows are committed only when its "End:" line came.
     const auto closeTable = [&](bool ended) {
         if (!open) return;
@@ -569,6 +578,11 @@ LoadResult loadDump(std::string_view bytes, std::string fault, const std::string
         } catch (const std::exception&) {
         }
         tx.reset();  // rolls back what was not committed
+        // Once, with the database open and its log beside it.
+        if (ended && !firstClosed) {
+            firstClosed = true;
+            RAVO_CRASH_POINT("reload: first table loaded");
+        }
     };
     const auto mapNames = [&] {
         fieldOf.assign(names.size(), std::nullopt);
@@ -688,9 +702,15 @@ DumpSummary readDumpSummary(const std::string& textPath) {
     std::string& bytes = summary.bytes;
     if (!readWholeFile(textPath, bytes)) return summary;
     summary.readable = true;
-    summary.isDump = bytes.rfind("BackUpRestoreVer", 0) == 0;
+    summary.isDump = bytes.rfind(DumpHeaderTag, 0) == 0;
     if (!summary.isDump) return summary;
     summary.fault = dumpFault(bytes);
+    {
+        // "BackUpRestoreVer 4.0 ...": the word after the tag.
+        const size_t from = std::string_view(DumpHeaderTag).size() + 1;
+        const size_t end = bytes.find_first_of(" \r\n", from);
+        if (from <= bytes.size()) summary.version = bytes.substr(from, (end == std::string::npos ? bytes.size() : end) - from);
+    }
     int jobColumn = -1;
     std::string table;
     std::set<std::string>* ids = nullptr;  // the table's entry, made at its first value
@@ -706,6 +726,7 @@ DumpSummary readDumpSummary(const std::string& textPath) {
         if (kind == "Tbl") {
             jobColumn = -1;
             table = vb::fromSjis(payload.substr(0, payload.find(',')));
+            summary.tables.push_back(table);
             ids = nullptr;
             lengths.clear();
         } else if (kind == "Fld") {
@@ -731,6 +752,43 @@ DumpSummary readDumpSummary(const std::string& textPath) {
         }
     }
     return summary;
+}
+
+std::vector<std::string> databaseTableNames(const std::string& dbPath) {
+    dao::Database db = dao::DBEngine::Workspaces(0).OpenDatabase(dbPath);
+    std::vector<std::string> names;
+    try {
+        dao::TableDefs defs = db.TableDefs();
+        for (int t = 0; t < defs.Count(); ++t)
+            if (const std::string name = defs(t).Name(); !isSystemTable(name)) names.push_back(name);
+    } catch (...) {
+        db.Close();
+        throw;
+    }
+    db.Close();
+    return names;
+}
+
+std::string dumpTablesFault(const DumpSummary& summary, const std::vector<std::string>& databaseTables) {
+    if (summary.tables.empty()) return NoTableText;
+    std::set<std::string> seen;
+    for (const std::string& t : summary.tables) {
+        if (std::find(databaseTables.begin(), databaseTables.end(), t) == databaseTables.end())
+            return "バックアップのデータのテーブル「" + t + "」は、リストア先のデータベースにありません。";
+        if (!seen.insert(t).second) return "バックアップのデータにテーブル「" + t + "」が二つあります。";
+    }
+    // The tables a dump of each version always holds. The writer of version 4.0 (this
+    // program's and the earlier program's) dumps every table of the database but the
+    // engine's own, empty ones too, and every job database and the master hold the same
+    // tables. No other version's table list is known: its dump is held to the checks above.
+    if (summary.version != "4.0") return {};
+    std::vector<std::string> missing;
+    for (const std::string& t : databaseTables)
+        if (!seen.count(t)) missing.push_back(t);
+    if (missing.empty()) return {};
+    std::string text = "バックアップのデータにテーブル「" + missing.front() + "」がありません";
+    if (missing.size() > 1) text += "（ほか " + std::to_string(missing.size() - 1) + " 個のテーブルも）";
+    return text + "。途中で切れているか、一部が抜けています。";
 }
 
 }  // namespace backup

@@ -28,6 +28,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace backup {
 
@@ -53,11 +54,11 @@ DumpResult DumpDataBase(const std::string& dbPath, const std::string& textPath, 
                         const std::string& comment, const CaptionSink& caption = {},
                         const NoticeSink& notices = {});
 
-// Whether a dump is whole: every "Tbl:" line is closed by its "End:" line before the next
-// "Tbl:" line, no other line but an empty one stands between the tables, and the file ends
-// with a line end
-// (after the header when it has no table). Empty when whole; else the message naming the
-// table and the line (counted from 1) where the dump breaks off or goes wrong.
+// Whether a dump is whole: only header lines ("BackUpRestoreVer ...") stand before the first
+// table, every "Tbl:" line is closed by its "End:" line before the next "Tbl:" line, no other
+// line but an empty one stands between the tables, the file ends with a line end, and it holds
+// a table. Empty when whole; else the message naming the table and the line (counted from 1)
+// where the dump breaks off or goes wrong.
 std::string dumpFault(std::string_view bytes);
 
 struct LoadResult {
@@ -83,9 +84,20 @@ struct DumpSummary {
     std::string fault;              // empty when the dump is whole (dumpFault)
     // The values of the JobId column of each table's rows (not Null, not empty).
     std::map<std::string, std::set<std::string>> jobIds;
+    std::string version;                // the header's version ("4.0" of "BackUpRestoreVer 4.0")
+    std::vector<std::string> tables;    // the names of the "Tbl:" lines, in order
     std::string bytes;              // the file as it was read, for the reload of the same bytes
 };
 DumpSummary readDumpSummary(const std::string& textPath);
+
+// The tables of a database as a dump names them (the engine's own left out). Errors are thrown.
+std::vector<std::string> databaseTableNames(const std::string& dbPath);
+
+// What a restore requires of a whole dump's tables before it reloads it into a database with
+// the given tables: each table of the dump is one of them, and is there once; and a dump of
+// version 4.0 (whose writer dumps every table, empty ones too) holds every one of them. Empty
+// when the dump may be reloaded; else the message naming the table that is wrong or missing.
+std::string dumpTablesFault(const DumpSummary& summary, const std::vector<std::string>& databaseTables);
 
 // Reads the dump that the summary was made of into the database, as LoadDataBase of its file
 // does, from the bytes the summary read and checked (the file is not read again). ok is false

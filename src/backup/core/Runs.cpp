@@ -15,7 +15,10 @@
 #include "vb/Sjis.h"
 #include "vb/TempSweep.h"
 
+#include <sqlite3.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <array>
 #include <cctype>
 #include <filesystem>
@@ -109,10 +112,17 @@ bool sameFile(const std::string& a, const std::string& b) {
     return fs::equivalent(vb::utf8Path(a), vb::utf8Path(b), ec);
 }
 
+// Whether two paths name the same file, whether or not it exists yet.
+bool samePath(const std::string& a, const std::string& b) {
+    if (sameFile(a, b)) return true;
+    std::error_code ec;
+    return fs::weakly_canonical(vb::utf8Path(a), ec) == fs::weakly_canonical(vb::utf8Path(b), ec);
+}
+
 void makeFolder(const std::string& path) {
     std::error_code ec;
     fs::create_directories(vb::utf8Path(path), ec);
-    if (ec) vb::raise(75, "'" + path + "' cannot be created: " + ec.message());
+    if (ec) vb::raiseWriteError(ec.value(), path);
 }
 
 void removeFile(const std::string& path) noexcept {
@@ -145,12 +155,10 @@ Message info(const std::string& text) { return {text, ProgramTitle, Icon::Inform
 
 // ---- Backup -----------------------------------------------------------------------
 
-bool isDatabaseFileName(const std::string& name) {
-    const std::string n = lower(name);
-    for (const char* s : {"ravobase.mdb", "ravobase.mdb-wal", "ravobase.mdb-shm", "ravobase.mdb-journal"})
-        if (n == s) return true;
-    return false;
-}
+// The database, its side files, and the copies a restore or a copy stages beside it
+// ("RAVOBASE.mdb.restoring", "RAVOBASE.mdb.old", "RAVOBASE.mdb.copying", with their side files):
+// none of them is part of a backup.
+bool isDatabaseFileName(const std::string& name) { return lower(name).rfind("ravobase.mdb", 0) == 0; }
 
 // The job folder's files as archive members under the job letter, without the database and
 // without the temporaries of unfinished writes; a folder under which no such file lies is a
@@ -181,13 +189,14 @@ std::vector<lha::Member> jobFolderMembers(const std::string& jobFolder, const st
     return members;
 }
 
-// Copies folder from into folder to, replacing files of the same name.
+// Copies folder from into folder to, replacing files of the same name. A folder that cannot be
+// written or a full disk is told naming the folder.
 void copyFolderOver(const std::string& from, const std::string& to) {
-    if (!fs::is_directory(vb::utf8Path(from))) vb::raise(76, "Path not found: " + from);
+    if (!fs::is_directory(vb::utf8Path(from))) vb::raise(76, "Path not found: '" + from + "'.");
+    makeFolder(to);
     std::error_code ec;
-    fs::create_directories(vb::utf8Path(to), ec);
     fs::copy(vb::utf8Path(from), vb::utf8Path(to), fs::copy_options::recursive | fs::copy_options::overwrite_existing, ec);
-    if (ec) vb::raise(75, "'" + to + "' cannot be written: " + ec.message());
+    if (ec) vb::raiseWriteError(ec.value(), to);
 }
 
 // JobData.txt's bytes with the lines of a job left out (by their first character).
@@ -254,9 +263,21 @@ RunOutcome backupRun(const BackupRequest& rq, const NoticeSink& notices, const C
 
     std::string label;
     const auto failure = runSteps(label, [&] {
+        label = "バックアップ準備時エラー";
         recoverInterrupted(rq.appDir);
         // Temporaries that an earlier killed write of this backup file left beside it go.
         vb::sweepStaleTemporaries(vb::utf8Text(vb::utf8Path(dest).parent_path()), false, vb::utf8Text(vb::utf8Path(dest).filename()));
+        // The run's work files (the dump in the job folder, the flag file) are written down
+        // before they are made: a run killed at any step leaves none of them after the next
+        // start, nor a temporary of the dump or of the chosen file.
+        destJournal.sweep = {dest, dump};
+        if (!samePath(dump, dest)) destJournal.staged.push_back(dump);
+        destJournal.staged.push_back(flag);
+        destJournal.save();
+        destJournalStands = true;
+        RAVO_CRASH_POINT("backup: work files written down");
+
+        label = "地図データ複写時エラー";
         copyFolderOver(rq.appDir + "map_data", jobFolder + "/map_data");
         RAVO_CRASH_POINT("backup: map data copied");
 
@@ -268,11 +289,6 @@ RunOutcome backupRun(const BackupRequest& rq, const NoticeSink& notices, const C
         label = "ＤＢ最適化時エラー";
         OptimizeDataBase(jobDb, rq.appDir, caption);
         RAVO_CRASH_POINT("backup: database compacted");
-
-        destJournal.sweep = {dest};
-        destJournal.save();
-        destJournalStands = true;
-        RAVO_CRASH_POINT("backup: chosen file written down");
 
         if (textOnly) {
             label = "ファイル作成時エラー";
@@ -306,6 +322,7 @@ RunOutcome backupRun(const BackupRequest& rq, const NoticeSink& notices, const C
             // This journal takes the place of the one that names the chosen file.
             Journal journal(rq.appDir + RunJournalFile);
             journal.sweep = {dest};
+            journal.cleanup.push_back(flag);
             destJournalStands = false;
             const std::string old = freeName(jobFolder, ".deleted");
             journal.ops.push_back({JournalOp::Move, jobFolder, old});
@@ -363,6 +380,9 @@ void reloadInto(const std::string& dumpPath, const DumpSummary& summary, const s
     if (!summary.isDump) throw vb::Error(13, "'" + dumpPath + "' はバックアップのデータではありません。");
     // A cut or damaged dump would replace whole tables with part of their rows.
     if (!summary.fault.empty()) throw vb::Error(62, summary.fault);
+    // A dump that lacks tables, or names one the database does not know, would empty them.
+    if (const std::string fault = dumpTablesFault(summary, databaseTableNames(dbPath)); !fault.empty())
+        throw vb::Error(62, fault);
     if (!ClearDataBase(dbPath, caption, notices)) throw vb::Error(3000, "ClearDataBase");
     RAVO_CRASH_POINT("restore: staged database cleared");
     const LoadResult loaded = LoadDataBase(summary, dbPath, caption);
@@ -401,6 +421,7 @@ void replaceDatabase(Journal& journal, const std::string& staged, const std::str
         journal.cleanup.push_back(old);
     }
     journal.ops.push_back({JournalOp::Move, staged, live});
+    for (const char* side : {"-wal", "-shm", "-journal"}) journal.cleanup.push_back(staged + side);
 }
 
 // Operations that put a staged file or folder in place of a live one.
@@ -442,8 +463,70 @@ std::string oldFormatStranger(const std::vector<lha::Listed>& listed) {
     return {};
 }
 
+// Whether a database that an old-format archive brings may be put in place: it is a database
+// of this system's engine, opens, passes the engine's quick check and holds the job tables.
+// Raises naming the job folder (or the master) and the file otherwise. The check runs on the
+// unpacked copy, beside which its side files from the archive lie as they will in place.
+void checkArchivedDatabase(const std::string& path, const std::string& member, const std::string& owner) {
+    const std::string refused = owner + "のデータベース「" + member + "」は、";
+    const std::string tail = "リストアを中止します。";
+    std::string head;
+    {
+        std::ifstream in(vb::utf8Path(path), std::ios::binary);
+        head.resize(16);
+        in.read(head.data(), 16);
+        head.resize(static_cast<size_t>(in.gcount()));
+    }
+    if (head != std::string("SQLite format 3\0", 16))
+        vb::raise(3343, refused +
+                            "このシステムで開ける形式のデータベースではありません（壊れているか、旧バージョンのプログラム"
+                            "の形式のデータベースです。旧バージョンの形式のデータベースは、このシステムでは開けません）。" +
+                            tail);
+    sqlite3* db = nullptr;
+    const auto fail = [&](const std::string& why) {
+        if (db) sqlite3_close(db);
+        vb::raise(3343, refused + why + tail);
+    };
+    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) fail("開けません。");
+    std::vector<std::string> problems;
+    std::vector<std::string> tables;
+    const auto rows = [&](const char* sql, std::vector<std::string>& out) {
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) != SQLITE_OK) return false;
+        int rc;
+        while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+            const unsigned char* t = sqlite3_column_text(st, 0);
+            out.emplace_back(t ? reinterpret_cast<const char*>(t) : "");
+        }
+        sqlite3_finalize(st);
+        return rc == SQLITE_DONE;
+    };
+    if (!rows("PRAGMA quick_check", problems) || problems != std::vector<std::string>{"ok"})
+        fail("壊れています（データベースの検査で異常が見つかりました）。");
+    if (!rows("SELECT name FROM sqlite_master WHERE type = 'table'", tables)) fail("壊れています。");
+    sqlite3_close(db);
+    db = nullptr;
+    // The engine finds a table by its name in any case, as the suite's statements do.
+    for (std::string& t : tables) t = lower(t);
+    for (const char* t : Common::JobTables)
+        if (std::find(tables.begin(), tables.end(), lower(t)) == tables.end())
+            fail("ジョブのデータベースではありません（テーブル「" + std::string(t) + "」がありません）。");
+}
+
 void copyDatabase(const std::string& from, const std::string& to) {
     for (const char* s : {"", "-wal", "-shm"}) removeFile(to + s);
+    // A folder that cannot be written, or a disk without room for the copy, is told as such,
+    // naming the copy, before the copy begins.
+    {
+        vb::AtomicFile probe(to);
+        probe.discard();
+    }
+    std::error_code ec;
+    std::uintmax_t size = fs::file_size(vb::utf8Path(from), ec);
+    if (ec) size = 0;
+    if (const std::uintmax_t wal = fs::file_size(vb::utf8Path(from + "-wal"), ec); !ec) size += wal;
+    const fs::space_info room = fs::space(vb::utf8Path(to).parent_path(), ec);
+    if (!ec && room.available < size) vb::raiseWriteError(ENOSPC, to);
     dao::copyDatabaseFile(from, to);
 }
 
@@ -488,6 +571,7 @@ RestoreOutcome restoreRun(const RestoreRequest& rq, const QuestionSink& ask, con
         if (!fs::is_regular_file(vb::utf8Path(rq.source))) vb::raise(53, "File not found: " + rq.source);
         // Everything is built beside the live files first; a start that finds the journal
         // in this state removes what was staged.
+        label = "リストア準備時エラー";
         recoverInterrupted(appDir);
         const std::string unpack = appDir + ".RAVOSAFE.unpack";
         const std::string newFolder = jobFolder + ".restoring";
@@ -497,6 +581,7 @@ RestoreOutcome restoreRun(const RestoreRequest& rq, const QuestionSink& ask, con
         journal.save();
         prepared = true;
         RAVO_CRASH_POINT("restore: journal prepared");
+        label.clear();
 
         if (textDump) {
             const DumpSummary summary = readDumpSummary(rq.source);
@@ -581,8 +666,15 @@ RestoreOutcome restoreRun(const RestoreRequest& rq, const QuestionSink& ask, con
         for (const char* l = JobLetters; *l; ++l)
             if (isInside(rq.source, appDir + std::string(1, *l))) vb::raise(75, InJobFolderText);
         label = "データ復元時エラー";
+        // Every database the archive brings is checked before anything live is touched.
+        for (const char* l = JobLetters; *l; ++l) {
+            const std::string job(1, *l);
+            const std::string db = unpack + "/" + job + "/" + DatabaseFile;
+            if (Common::pathExists(db)) checkArchivedDatabase(db, job + "/" + DatabaseFile, "ジョブのフォルダ「" + job + "」");
+        }
         const std::string master = appDir + DatabaseFile;
         const std::string stagedMaster = unpack + "/" + DatabaseFile;
+        if (Common::pathExists(stagedMaster)) checkArchivedDatabase(stagedMaster, DatabaseFile, "マスタ");
         if (!Common::pathExists(stagedMaster)) {
             if (!Common::pathExists(master)) vb::raise(53, "File not found: " + master);
             copyDatabase(master, stagedMaster);

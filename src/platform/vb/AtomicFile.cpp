@@ -41,6 +41,17 @@ long errorForErrno(int err) {
     }
 }
 
+// The English text of a failed write naming the path; raise() gives the operator the
+// Japanese text of the same number (see ErrorTexts.cpp) with the path in it.
+std::string writeErrorText(long number, const std::string& path) {
+    switch (number) {
+    case 61: return "Not enough space on disk to write '" + path + "'.";
+    case 75: return "Cannot write '" + path + "'. The file or its folder is read-only.";
+    case 76: return "Path not found: '" + path + "'.";
+    default: return "Cannot write '" + path + "'.";
+    }
+}
+
 std::atomic<unsigned> g_counter{0};
 
 #ifdef _WIN32
@@ -51,6 +62,13 @@ unsigned processId() { return static_cast<unsigned>(::getpid()); }
 
 }  // namespace
 
+long writeErrorNumber(int err) { return errorForErrno(err); }
+
+void raiseWriteError(int err, std::string_view path) {
+    const long number = errorForErrno(err);
+    raise(number, writeErrorText(number, std::string(path)));
+}
+
 AtomicFile::~AtomicFile() { discard(); }
 
 void AtomicFile::open(std::string_view path) {
@@ -58,11 +76,13 @@ void AtomicFile::open(std::string_view path) {
     const fs::path p = utf8Path(path);
     std::error_code ec;
     const fs::path folder = p.parent_path();
-    if (!folder.empty() && !fs::is_directory(folder, ec)) raise(76);
-    if (fs::is_directory(p, ec)) raise(75);
+    const std::string named(path);
+    if (!folder.empty() && !fs::is_directory(folder, ec)) raise(76, writeErrorText(76, utf8Text(folder)));
+    if (fs::is_directory(p, ec)) raise(75, writeErrorText(75, named));
     // A read-only file stays as it is, as it would if it were written in place.
     const auto st = fs::status(p, ec);
-    if (!ec && fs::exists(st) && (st.permissions() & fs::perms::owner_write) == fs::perms::none) raise(75);
+    if (!ec && fs::exists(st) && (st.permissions() & fs::perms::owner_write) == fs::perms::none)
+        raise(75, writeErrorText(75, named));
 
     path_ = std::string(path);
     const std::string base = p.filename().string();
@@ -79,16 +99,17 @@ void AtomicFile::open(std::string_view path) {
         if (errno != EEXIST) {
             const int err = errno;
             path_.clear();
-            raise(errorForErrno(err));
+            raiseWriteError(err, named);
         }
     }
     path_.clear();
-    raise(75);
+    raise(75, writeErrorText(75, named));
 }
 
 void AtomicFile::fail(long number) {
+    const std::string named = path_;
     discard();
-    raise(number);
+    raise(number, writeErrorText(number, named));
 }
 
 void AtomicFile::write(std::string_view bytes) {
@@ -118,7 +139,7 @@ void AtomicFile::commit() {
         std::error_code ec;
         fs::remove(utf8Path(temp_), ec);
         temp_.clear();
-        raise(errorForErrno(err));
+        raiseWriteError(err, path_);
     }
     const fs::path target = utf8Path(path_);
     if (!fileCalls().rename(utf8Path(temp_), target)) {
@@ -126,7 +147,8 @@ void AtomicFile::commit() {
         std::error_code ec;
         fs::remove(utf8Path(temp_), ec);
         temp_.clear();
-        raise(errorForErrno(err) == 57 ? 75 : errorForErrno(err));
+        const long number = errorForErrno(err) == 57 ? 75 : errorForErrno(err);
+        raise(number, writeErrorText(number, path_));
     }
     temp_.clear();
     // The rename itself is made durable by syncing the folder that holds both names.

@@ -10,8 +10,9 @@
 //   f.commit();                              // raises; the old file then stays as it was
 //
 // Errors: 76 when the folder is missing, 75 when the file or its folder cannot be written
-// (a read-only file, a folder in the file's place), 61 when the disk is full or the file
-// would grow beyond what the system allows, 57 for any other failed write.
+// (a read-only file or folder, a folder in the file's place), 61 when the disk is full or the
+// file would grow beyond what the system allows, 57 for any other failed write. Each names the
+// file in its description ("'…' またはそのフォルダが読み取り専用のため、書き込めませんでした。").
 
 #include <string>
 #include <string_view>
@@ -44,6 +45,12 @@ private:
     std::string temp_;
     int fd_ = -1;
 };
+
+// The error number of a failed write for the system's error code, as above.
+long writeErrorNumber(int err);
+// Raises the error of a failed write of path (a file or a folder) for the system's error code,
+// naming the path, as AtomicFile does.
+[[noreturn]] void raiseWriteError(int err, std::string_view path);
 
 // Replaces the file at path with bytes, as AtomicFile does.
 void replaceFile(std::string_view path, std::string_view bytes);
