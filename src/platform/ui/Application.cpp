@@ -2,6 +2,7 @@
 
 #include "Controls.h"
 #include "FirstPaint.h"
+#include "Form.h"
 #include "Units.h"
 
 #include <algorithm>
@@ -505,7 +506,8 @@ bool initApplication() {
         QCoreApplication::installTranslator(qt);
     else
         delete qt;
-    installFirstPaintProbe();
+    // The probe's filled form waits for the start form's deferred load.
+    installFirstPaintProbe([] { return loadsPending(); });
     return loaded;
 }
 
