@@ -100,6 +100,11 @@ inline int runWayIfAsked(int argc, char** argv) {
     const double before = statusMB("VmRSS");
     const bool ok = found->second(args);
     const double peak = residentPeakMB();
+#if defined(__GLIBC__)
+    // RAVO_MEMORY_WAY_STATS: the C library's heap by arena on standard error, to see what the
+    // heap holds at the end (in use, free but kept) and in how many arenas.
+    if (std::getenv("RAVO_MEMORY_WAY_STATS")) malloc_stats();
+#endif
     std::printf("peak_MB %.3f added_MB %.3f\n", peak, peak - before);
     std::fflush(stdout);
     return ok ? 0 : 1;
@@ -120,13 +125,20 @@ inline Peak peakOfWay(const std::string& name, const std::vector<std::string>& a
     posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
     posix_spawn_file_actions_addclose(&actions, out[0]);
     const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
-    std::vector<std::string> all{self, "--memory_way", name};
+    std::vector<std::string> all;
+    // RAVO_MEMORY_WAY_TOOL ("heaptrack", "valgrind --tool=massif"): the child runs under that
+    // tool, to see where its memory goes (its peak is then the tool's as well).
+    if (const char* tool = std::getenv("RAVO_MEMORY_WAY_TOOL"); tool && *tool) {
+        std::istringstream words(tool);
+        for (std::string w; words >> w;) all.push_back(w);
+    }
+    all.insert(all.end(), {self, "--memory_way", name});
     all.insert(all.end(), args.begin(), args.end());
     std::vector<char*> argv;
     for (std::string& a : all) argv.push_back(a.data());
     argv.push_back(nullptr);
     pid_t pid = 0;
-    const int rc = posix_spawn(&pid, self.c_str(), &actions, nullptr, argv.data(), environ);
+    const int rc = posix_spawnp(&pid, all.front().c_str(), &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     ::close(out[1]);
     std::string reply;

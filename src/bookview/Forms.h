@@ -143,7 +143,9 @@ public:
     ~Program();
     const core::Model& model;
     core::State state;
-    std::string printer;  // the program's current printer
+    std::string printer;  // the program's current printer; empty until first needed
+    // The current printer, the system's first (else the built-in PDF printer) on first use.
+    const std::string& currentPrinter();
     bool busy = false;    // an outside program runs for a button
     std::function<void()> onEnd;  // the start window was closed: the program ends
     std::unique_ptr<TFileSelect> fileSelect;
