@@ -134,6 +134,8 @@ TFileSelect::TFileSelect(Program& a)
 }
 
 void TFileSelect::Button1Click() {
+    // Every other window is opened from the data window that this opens.
+    app.createWindows();
     try {
         core::loadDataList(app.model, app.state);
     } catch (const std::exception& e) {
@@ -535,15 +537,20 @@ void TDelFile::Button1Click() {
 
 // ------------------------------------------------------------------ the program
 
-Program::Program(const core::Model& m) : model(m) {
+Program::Program(const core::Model& m, bool startWindowOnly) : model(m) {
     // The display programs print: the real prompter's print dialogs come with them.
     ui::installPrintDialogs();
     ui::setAppTitle(m.caption);
     fileSelect = std::make_unique<TFileSelect>(*this);
+    if (!startWindowOnly) createWindows();
+}
+
+void Program::createWindows() {
+    if (dataSelect) return;
     dataSelect = std::make_unique<TDataSelect>(*this);
     errDlg1 = std::make_unique<TErrDlg1>(*this);
     preview1 = std::make_unique<TPreView>(*this, 1);
-    if (m.threeKinds) {
+    if (model.threeKinds) {
         preview2 = std::make_unique<TPreView>(*this, 2);
         preview3 = std::make_unique<TPreView>(*this, 3);
     }
