@@ -9,6 +9,8 @@
 
 #include "dao/Dao.h"
 
+#include "PeakMemory.h"
+
 #include <QFont>
 #include <QGuiApplication>
 #include <QPageLayout>
@@ -19,6 +21,7 @@
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -26,6 +29,7 @@
 #include <initializer_list>
 #include <optional>
 #include <string>
+#include <vector>
 #include <unistd.h>
 
 namespace report_bench {
@@ -140,13 +144,53 @@ struct LayerAgainstDirect {
     }
 };
 
-// Runs the benchmarks offscreen, then removes the job database at `jobDatabase`. The direct
-// writers run with the heap settings the report's PDF writer asks for (freed page buffers kept
-// for reuse), whichever benchmark runs first, so both ways pay the same for memory.
+// The peak memory of a report's output and of its direct drawing, each way run once in a
+// process of its own (PeakMemory.h) with `args`, as counters:
+//   program_peak_MB, direct_peak_MB    each process's peak resident size
+//   program_added_MB, direct_added_MB  what each way added on top of the process before it
+//   peak_ratio                         program_peak_MB / direct_peak_MB
+// The two ways run one after the other in turn, the direct way first on every other iteration.
+inline void peaksOfWays(benchmark::State& state, const std::string& programWay, const std::string& directWay,
+                        const std::vector<std::string>& args) {
+    double program = 0, direct = 0, programAdded = 0, directAdded = 0;
+    int n = 0;
+    for (auto _ : state) {
+        bench_memory::Peak a, b;
+        if (n % 2 == 0) {
+            a = bench_memory::peakOfWay(programWay, args);
+            b = bench_memory::peakOfWay(directWay, args);
+        } else {
+            b = bench_memory::peakOfWay(directWay, args);
+            a = bench_memory::peakOfWay(programWay, args);
+        }
+        if (a.processMB < 0 || b.processMB < 0) {
+            state.SkipWithError(a.processMB < 0 ? "the program's way failed in its process"
+                                                : "the direct way failed in its process");
+            return;
+        }
+        // The highest of the iterations.
+        program = std::max(program, a.processMB);
+        direct = std::max(direct, b.processMB);
+        programAdded = std::max(programAdded, a.addedMB);
+        directAdded = std::max(directAdded, b.addedMB);
+        ++n;
+    }
+    state.counters["program_peak_MB"] = program;
+    state.counters["direct_peak_MB"] = direct;
+    state.counters["program_added_MB"] = programAdded;
+    state.counters["direct_added_MB"] = directAdded;
+    state.counters["peak_ratio"] = direct > 0 ? program / direct : 0;
+}
+
+// Runs the benchmarks offscreen, then removes the job database at `jobDatabase`; started with
+// "--memory_way NAME ..." it runs that way alone instead (PeakMemory.h). The direct writers run
+// with the heap settings the report's PDF writer asks for (freed page buffers kept for reuse),
+// so both ways pay the same for memory.
 inline int runReportBenchmarks(int argc, char** argv, const std::string& jobDatabase) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     vb::keepFreedMemoryForReuse();
     QGuiApplication app(argc, argv);
+    if (const int status = bench_memory::runWayIfAsked(argc, argv); status >= 0) return status;
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -1,17 +1,22 @@
-// First paint of each program's start form on a job of 10,000 benchmarks, beside a trivial Qt
-// window (first_paint_window, one window with a line of text) started the same way.
+// First paint and first filled form of each program's start form on a job of 10,000
+// benchmarks, beside a trivial Qt window (first_paint_window, one window with a line of text)
+// started the same way.
 //
 // A program folder is laid out once in the temporary folder as an installed suite: the
 // programs copied from the build, the templates, the master database naming the folder, the
-// two ini files, JobData.txt and JobSel.txt choosing job A, and job A's database holding ten
-// routes of 1,000 benchmarks: the height-difference rows, 10,000 sections, the results
+// two ini files, JobData.txt and JobSel.txt choosing job A, dir.tmp naming the folder itself as
+// the field-book display programs' data folder, and job A's database holding ten routes of
+// 1,000 benchmarks: the height-difference rows, 10,000 sections, the results
 // (KansokuSeikaData, HyousekiNo) and 100,000 field-book lines. Each program is started
-// offscreen in that folder with the job database as its argument (RAVOHOME without one, as
-// it is started), with RAVO_FIRST_PAINT set and a runtime folder of the suite's own (another
-// run of the benchmark at the same time then holds none of its single-instance locks): once
-// its first window has been painted it writes that window's title and ends
-// (src/platform/ui/FirstPaint.h). The time is from the spawn to that line, so it holds the
-// process start, Qt's start and the program's own start.
+// offscreen in that folder with the job database as its argument (those the main menu starts
+// on the current job; the main menu, the receiver and the field-book display programs without
+// one, as they are started), with RAVO_FIRST_PAINT set and a runtime folder of the suite's own
+// (another run of the benchmark at the same time then holds none of its single-instance
+// locks). The probe (src/platform/ui/FirstPaint.h) writes a line once the first window has
+// been painted and another once that window is filled and usable (the load a start form
+// defers until its first paint done, and the event loop idle), then ends the process. The
+// times are from the spawn to each line, so they hold the process start, Qt's start and the
+// program's own start.
 //
 // Each iteration starts the program, the trivial window and the trivial window at the size of
 // the program's start form, so the three are timed under the same load:
@@ -21,10 +26,13 @@
 //   sized_window_ms, sized_ratio  the same for the trivial window as large as the start form:
 //               a larger window takes longer to its first paint by itself (its pixels are drawn
 //               and the memory under them touched for the first time)
-//   program_cpu_ms, window_cpu_ms, cpu_ratio  the same for the processor time of each process
-//               (user and system): steadier than the times on a loaded machine
+//   program_filled_ms, sized_window_filled_ms, filled_ratio  the same to the filled, idle form
+//               (the trivial window has nothing to load: idle after its first paint)
+//   program_cpu_ms, window_cpu_ms, cpu_ratio  the processor time of the program and of the
+//               trivial window of its size (user and system, to the filled form): steadier
+//               than the times on a loaded machine
 // Before timing, one untimed start checks that the first painted window is the program's
-// start form (its title), not a message.
+// start form (its title), not a message, and that it is still that form once filled.
 
 #include <benchmark/benchmark.h>
 
@@ -70,7 +78,8 @@ struct Program {
     bool jobArgument;   // started with the job database as its argument
 };
 
-// The programs that the main menu starts on the current job, and the main menu itself.
+// The programs that the main menu starts on the current job, the main menu itself, the
+// receiver and the two field-book display programs.
 const Program kPrograms[] = {
     {"RAVOHOME", "ジョブ選択", false},
     {"RAVOBOOK", "手簿ﾃﾞｰﾀ取込・編集ﾌﾟﾛｸﾞﾗﾑﾒﾆｭｰ", true},
@@ -84,6 +93,9 @@ const Program kPrograms[] = {
     {"RAVOFILE", "成果表ファイル出力", true},
     {"RAVOEXPORT", "観測比高データファイル", true},
     {"RAVOSAFE", "バックアップ・リストア", true},
+    {"RAVORECV", "Ｖａｎｄｒｅｌデータ処理プログラム", false},
+    {"Tarvikview", "Ｔａｒｖｉｋデータ処理プログラム", false},
+    {"Morvikview", "Ｍｏｒｖｉｋデータ処理プログラム", false},
 };
 
 void exec(sqlite3* db, const char* sql) {
@@ -237,6 +249,7 @@ struct Suite {
         writeText(dir / "RAVOver.ini", {"[RAVO]", "Ver=Ver 1.0.0"});
         writeText(dir / "JobData.txt", {"A,地区,地区漢字,1"});
         writeText(dir / "JobSel.txt", {"A,1"});
+        writeText(dir / "dir.tmp", {""});
         const fs::path a = dir / "A";
         for (const char* sub : {"bin_data", "datmorvik", "dattarvik", "bmp_data", "map_data"})
             fs::create_directories(a / sub);
@@ -263,14 +276,28 @@ Suite& suite() {
 }
 
 struct Start {
-    double ms = -1;     // spawn to the title line; negative when the start failed
-    double cpuMs = 0;   // processor time of the process (user and system), to its end
-    std::string title;  // the first painted window's title
-    std::string width, height;  // its size in pixels
+    double ms = -1;        // spawn to the first paint's line; negative when the start failed
+    double filledMs = -1;  // spawn to the filled form's line
+    double cpuMs = 0;      // processor time of the process (user and system), to its end
+    std::string title;     // the first painted window's title at its first paint
+    std::string filledTitle;    // and once filled
+    std::string width, height;  // its size in pixels at its first paint
 };
 
-// Starts `exe` (with `args`) offscreen in the program folder and times it to the line its
-// first paint writes. A start that paints nothing within a minute is ended and fails.
+// "what\ttitle\tWIDTHxHEIGHT": the title and the size.
+void splitProbeLine(const std::string& line, std::string& title, std::string* width, std::string* height) {
+    const std::size_t first = line.find('\t');
+    const std::size_t last = line.rfind('\t');
+    if (first == std::string::npos || last == first) return;
+    title = line.substr(first + 1, last - first - 1);
+    const std::string size = line.substr(last + 1);
+    const std::size_t x = size.find('x');
+    if (width) *width = size.substr(0, x);
+    if (height && x != std::string::npos) *height = size.substr(x + 1);
+}
+
+// Starts `exe` (with `args`) offscreen in the program folder and times it to the two lines its
+// probe writes. A start that is not filled within a minute is ended and fails.
 Start startToFirstPaint(const std::string& exe, const std::vector<std::string>& args) {
     std::vector<std::string> env;
     for (char** e = environ; *e; ++e)
@@ -302,21 +329,30 @@ Start startToFirstPaint(const std::string& exe, const std::vector<std::string>& 
     const int rc = posix_spawn(&pid, exe.c_str(), &actions, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
     ::close(out[1]);
-    std::string reply;
-    bool line = false;
-    while (rc == 0 && !line) {
+    std::string reply, paintLine, filledLine;
+    Clock::time_point painted, filled;
+    while (rc == 0 && filledLine.empty()) {
         pollfd p{out[0], POLLIN, 0};
         if (::poll(&p, 1, 60000) <= 0) break;
         char buf[256];
         const ssize_t n = ::read(out[0], buf, sizeof buf);
         if (n <= 0) break;
+        const auto now = Clock::now();
         reply.append(buf, static_cast<std::size_t>(n));
-        line = reply.find('\n') != std::string::npos;
+        for (std::size_t end; (end = reply.find('\n')) != std::string::npos; reply.erase(0, end + 1)) {
+            const std::string line = reply.substr(0, end);
+            if (line.rfind("paint\t", 0) == 0 && paintLine.empty()) {
+                paintLine = line;
+                painted = now;
+            } else if (line.rfind("filled\t", 0) == 0 && filledLine.empty()) {
+                filledLine = line;
+                filled = now;
+            }
+        }
     }
-    const auto t1 = Clock::now();
     ::close(out[0]);
     if (rc != 0) return result;
-    if (!line) ::kill(pid, SIGKILL);
+    if (filledLine.empty()) ::kill(pid, SIGKILL);
     int status = 0;
     rusage usage{};
     ::wait4(pid, &status, 0, &usage);
@@ -326,19 +362,13 @@ Start startToFirstPaint(const std::string& exe, const std::vector<std::string>& 
     std::error_code ec;
     for (const auto& e : fs::directory_iterator(suite().runtime, ec))
         if (e.path().filename().string().rfind("ravo-instance-", 0) == 0) fs::remove(e.path(), ec);
-    if (!line) return result;
-    result.ms = std::chrono::duration<double, std::milli>(t1 - t0).count();
+    if (paintLine.empty() || filledLine.empty()) return result;
+    result.ms = std::chrono::duration<double, std::milli>(painted - t0).count();
+    result.filledMs = std::chrono::duration<double, std::milli>(filled - t0).count();
     result.cpuMs = (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3 +
                    (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
-    // "title\tWIDTHxHEIGHT"
-    const std::string first = reply.substr(0, reply.find('\n'));
-    const std::size_t tab = first.rfind('\t');
-    result.title = first.substr(0, tab);
-    if (tab != std::string::npos) {
-        const std::string size = first.substr(tab + 1);
-        result.width = size.substr(0, size.find('x'));
-        if (size.find('x') != std::string::npos) result.height = size.substr(size.find('x') + 1);
-    }
+    splitProbeLine(paintLine, result.title, &result.width, &result.height);
+    splitProbeLine(filledLine, result.filledTitle, nullptr, nullptr);
     return result;
 }
 
@@ -359,8 +389,10 @@ void firstPaint(benchmark::State& state, const Program& p) {
         state.SkipWithError("the program painted no window");
         return;
     }
-    if (check.title != p.title) {
-        state.SkipWithError(("first painted window \"" + check.title + "\", not \"" + p.title + "\"").c_str());
+    if (check.title != p.title || check.filledTitle != p.title) {
+        state.SkipWithError(("first painted window \"" + check.title + "\", filled \"" + check.filledTitle +
+                             "\", not \"" + p.title + "\"")
+                                .c_str());
         return;
     }
     const std::vector<std::string> formSize{check.width, check.height};
@@ -376,7 +408,7 @@ void firstPaint(benchmark::State& state, const Program& p) {
         return;
     }
 
-    std::vector<double> program, trivial, sized, programCpu, trivialCpu;
+    std::vector<double> program, trivial, sized, programFilled, sizedFilled, programCpu, sizedCpu;
     for (auto _ : state) {
         const Start a = startToFirstPaint(exe, args);
         const Start b = startToFirstPaint(window, {});
@@ -388,9 +420,11 @@ void firstPaint(benchmark::State& state, const Program& p) {
         program.push_back(a.ms);
         trivial.push_back(b.ms);
         sized.push_back(c.ms);
+        programFilled.push_back(a.filledMs);
+        sizedFilled.push_back(c.filledMs);
         programCpu.push_back(a.cpuMs);
-        trivialCpu.push_back(b.cpuMs);
-        state.SetIterationTime(a.ms / 1000);
+        sizedCpu.push_back(c.cpuMs);
+        state.SetIterationTime(a.filledMs / 1000);
     }
     const double pm = median(program), wm = median(trivial), sm = median(sized);
     state.counters["program_ms"] = pm;
@@ -398,7 +432,11 @@ void firstPaint(benchmark::State& state, const Program& p) {
     state.counters["ratio"] = wm > 0 ? pm / wm : 0;
     state.counters["sized_window_ms"] = sm;
     state.counters["sized_ratio"] = sm > 0 ? pm / sm : 0;
-    const double pc = median(programCpu), wc = median(trivialCpu);
+    const double pf = median(programFilled), sf = median(sizedFilled);
+    state.counters["program_filled_ms"] = pf;
+    state.counters["sized_window_filled_ms"] = sf;
+    state.counters["filled_ratio"] = sf > 0 ? pf / sf : 0;
+    const double pc = median(programCpu), wc = median(sizedCpu);
     state.counters["program_cpu_ms"] = pc;
     state.counters["window_cpu_ms"] = wc;
     state.counters["cpu_ratio"] = wc > 0 ? pc / wc : 0;

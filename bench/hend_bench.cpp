@@ -8,10 +8,8 @@
 //   layer_ms   time of the report output from the work table per iteration
 //   direct_ms  time of the direct writer, from the same work table, per iteration
 //   ratio      layer / direct over all iterations
-//   peak_MB    (the two outputs apart) the process's peak resident size while the output runs
-//              (PeakMemory.h). It counts what an earlier output left resident, such as the
-//              renderer's laid-out texts (about 7 MB here): the direct way run after the report's
-//              output starts where the report's second iteration starts, and lower when run alone.
+// BM_HendTable400PagesPeakMemory: the peak memory of the output and of the direct writer, each
+// in a process of its own (ReportBench.h, peaksOfWays), from the work table built before.
 
 #include "reports/core/HendHoseiHyou.h"
 #include "PeakMemory.h"
@@ -76,8 +74,8 @@ const std::string& jobDatabase() {
 // their rules, the eleven two-line headings with their units, the reference date, both lines
 // of every benchmark aligned as the sheet aligns them, the column rules, the hair rule under
 // every benchmark and the medium frame.
-void writeDirect(const std::string& file) {
-    report_bench::DirectRows rows(jobDatabase(),
+void writeDirect(const std::string& job, const std::string& file) {
+    report_bench::DirectRows rows(job,
                                   "SELECT wPage, 標石番号, 基準観測日, 新設点用平均_新観測年月日, 新設点用新観測比高, "
                                   "新設点用旧測年月日, 新設点用旧観測比高, 新設点用比高差, 新設点用新_旧経過日数, "
                                   "新設点用日毎比高変化, 新設点用基準_新経過日数, 新設点用変動補正量, 新観測年月日, "
@@ -186,7 +184,7 @@ void BM_HendTable400PagesToPdf(benchmark::State& state) {
         spreadsheet.quit();
         fillTotal += millisecondsBetween(tf0, Clock::now());
         auto td = Clock::now();
-        writeDirect(files.direct);
+        writeDirect(jobDatabase(), files.direct);
         auto t2 = Clock::now();
         buildTotal += millisecondsBetween(t0, tb);
         times.layer += millisecondsBetween(tb, t1);
@@ -211,15 +209,11 @@ void BM_HendTable400PagesLayer(benchmark::State& state) {
     const report_bench::PdfOutputs files("hend");
     const std::string printer = reports::core::choosePdfPrinter();
     reports::core::sub_CreateHendHoseiChiHyouRpt(db, "A", 1, kProject, kRoute);
-    bench_memory::PeakMemory peak;
     for (auto _ : state) {
-        peak.start();
         auto r = reports::core::fnc_PrintHendHoseichiHyou(spreadsheet, db, reports::core::ModePdf, printer, kProject,
                                                           kRoute, "###0.0000", RAVO_SOURCE_DIR "/templates");
-        peak.stop();
         if (!r.ok()) state.SkipWithError(r.message.c_str());
     }
-    state.counters["peak_MB"] = peak.peakMB();
     db.Close();
 }
 BENCHMARK(BM_HendTable400PagesLayer)->Unit(benchmark::kMillisecond)->Iterations(2);
@@ -229,15 +223,34 @@ void BM_HendTable400PagesDirect(benchmark::State& state) {
     const report_bench::PdfOutputs files("hend");
     reports::core::sub_CreateHendHoseiChiHyouRpt(db, "A", 1, kProject, kRoute);
     db.Close();
-    bench_memory::PeakMemory peak;
-    for (auto _ : state) {
-        peak.start();
-        writeDirect(files.direct);
-        peak.stop();
-    }
-    state.counters["peak_MB"] = peak.peakMB();
+    for (auto _ : state) writeDirect(jobDatabase(), files.direct);
 }
 BENCHMARK(BM_HendTable400PagesDirect)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+// The two ways of the table in processes of their own, on the job database given.
+const bench_memory::Register hendProgram("hend_program", [](const std::vector<std::string>& args) {
+    reports::core::Spreadsheet spreadsheet;
+    dao::Database db = dao::DBEngine::Workspaces(0).OpenDatabase(args.at(0));
+    const report_bench::PdfOutputs files("hend");
+    const auto r = reports::core::fnc_PrintHendHoseichiHyou(spreadsheet, db, reports::core::ModePdf,
+                                                            reports::core::choosePdfPrinter(), kProject, kRoute,
+                                                            "###0.0000", RAVO_SOURCE_DIR "/templates");
+    db.Close();
+    return r.ok();
+});
+const bench_memory::Register hendDirect("hend_direct", [](const std::vector<std::string>& args) {
+    const report_bench::PdfOutputs files("hend");
+    writeDirect(args.at(0), files.direct);
+    return std::filesystem::exists(files.direct);
+});
+
+void BM_HendTable400PagesPeakMemory(benchmark::State& state) {
+    dao::Database db = dao::DBEngine::Workspaces(0).OpenDatabase(jobDatabase());
+    reports::core::sub_CreateHendHoseiChiHyouRpt(db, "A", 1, kProject, kRoute);
+    db.Close();
+    report_bench::peaksOfWays(state, "hend_program", "hend_direct", {jobDatabase()});
+}
+BENCHMARK(BM_HendTable400PagesPeakMemory)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 

@@ -1,23 +1,26 @@
-// Peak memory of the results tables (ellipse kind) printed to PDF, to show how the memory grows
-// with the pages: the landscape table at 400, 2,000 and 5,000 pages (a route of 17 benchmarks a
-// page) and the portrait table at 200, 400 and 900 pages (one route, 17 new benchmarks a page;
-// the route's running count of setups is a 16-bit whole number, which 900 pages stay within).
-// The work tables of each size are built before the measure; the peak covers the output alone
-// (rows read, sheet filled, PDF written). Each layout has a job of its own, so that the one's
-// benchmarks are not read as the other's printed numbers.
-//   pages       pages of the table (checked against the PDF's)
-//   peak_MB     peak resident size of the output (bench/PeakMemory.h)
-//   kB_per_page peak_MB spread over the pages (falls as the fixed part is shared out)
+// Peak memory of the results tables (ellipse kind) printed to PDF, beside the direct drawing of
+// the same pages (SeikahyouDirect.h), and how it grows with the pages: the landscape table at
+// 400, 2,000 and 5,000 pages (a route of 17 benchmarks a page) and the portrait table at 200,
+// 400 and 900 pages (one route, 17 new benchmarks a page; the route's running count of setups
+// is a 16-bit whole number, which 900 pages stay within). The work tables of each size are
+// built before the measure; each way then runs once in a process of its own (rows read, sheet
+// filled, PDF written; ReportBench.h, peaksOfWays), and each checks its PDF's pages. Each
+// layout has a job of its own, so that the one's benchmarks are not read as the other's
+// printed numbers.
+//   pages           pages of the table
+//   program_peak_MB, direct_peak_MB, program_added_MB, direct_added_MB, peak_ratio
+//                   as ReportBench.h's peaksOfWays gives them
+//   peak_MB         program_peak_MB again, for the table of peaks by pages
+//   kB_per_page     peak_MB spread over the pages (falls as the fixed part is shared out)
 
 #include "reports/core/Seikahyou.h"
 #include "reports/core/SeikahyouSheet.h"
-#include "PeakMemory.h"
 #include "ReportBench.h"
+#include "SeikahyouDirect.h"
 
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 #include <string>
+#include <vector>
 
 namespace rc = reports::core;
 
@@ -73,6 +76,27 @@ void addMasters(dao::Database& db) {
                "VALUES ('A', '1', 'BIS', '5', '0.5')");
 }
 
+rc::SeikahyouRequest requestOf(bool portrait, int pages) {
+    rc::SeikahyouRequest rq;
+    rq.kind = rc::SeikahyouKind::Daen;
+    rq.jobId = "A";
+    rq.tokyu = 1;
+    rq.portrait = portrait;
+    rq.projectText = projectOf(pages);
+    if (portrait) rq.routeText = portraitRouteOf(pages);
+    return rq;
+}
+
+rc::SeikahyouOutputRequest outputOf(const std::string& firstDataKubun) {
+    rc::SeikahyouOutputRequest out;
+    out.mode = rc::ModePdf;
+    out.printerText = rc::choosePdfPrinter();
+    out.programFolder = RAVO_SOURCE_DIR "/templates";
+    out.jobFolder = tempPath("nojob/");
+    out.firstDataKubun = firstDataKubun;
+    return out;
+}
+
 // The portrait job: a project of each size with one route over all its pages (17 new rows a
 // page, the first page 18).
 const std::string& portraitDatabase() {
@@ -106,53 +130,50 @@ const std::string& jobDatabase() {
     return path;
 }
 
-// Pages of a PDF file: its page objects counted.
-int pdfPages(const std::string& file) {
-    std::ifstream in(file, std::ios::binary);
-    const std::string pdf((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    int n = 0;
-    for (std::size_t at = pdf.find("/Type /Page"); at != std::string::npos; at = pdf.find("/Type /Page", at + 1))
-        if (at + 11 >= pdf.size() || pdf[at + 11] != 's') ++n;
-    return n;
+// The output of the table of `pages` pages from the work tables built before, in a process of
+// its own: args job database, layout ("landscape" or "portrait"), pages, the first data kind.
+bool printTable(const std::vector<std::string>& args) {
+    const bool portrait = args.at(1) == "portrait";
+    const int pages = std::stoi(args.at(2));
+    reports::core::Spreadsheet spreadsheet;
+    dao::Database db = dao::DBEngine::Workspaces(0).OpenDatabase(args.at(0));
+    const report_bench::PdfOutputs files(std::string(portrait ? "memory_portrait_" : "memory_") + std::to_string(pages));
+    const rc::OutputResult r = rc::PrintSeikahyou(spreadsheet, db, requestOf(portrait, pages), outputOf(args.at(3)));
+    db.Close();
+    return r.ok() && seikahyou_direct::pdfPages(files.pdf) == pages;
 }
 
+// The same pages drawn directly, in a process of its own (the same arguments).
+bool drawTable(const std::vector<std::string>& args) {
+    const bool portrait = args.at(1) == "portrait";
+    const int pages = std::stoi(args.at(2));
+    const std::string project = projectOf(pages);
+    const report_bench::PdfOutputs files(std::string(portrait ? "memory_portrait_" : "memory_") + std::to_string(pages));
+    if (portrait)
+        seikahyou_direct::writePortraitDirect(args.at(0), project.c_str(), pages, files.direct);
+    else
+        seikahyou_direct::writeLandscapeDirect(args.at(0), project.c_str(), pages, files.direct);
+    return seikahyou_direct::pdfPages(files.direct) == pages;
+}
+
+const bench_memory::Register tableProgram("table_program", printTable);
+const bench_memory::Register tableDirect("table_direct", drawTable);
+
 void tablePeakMemory(benchmark::State& state, bool portrait) {
-    reports::core::Spreadsheet spreadsheet;
     const int pages = static_cast<int>(state.range(0));
-    dao::Database db = dao::DBEngine::Workspaces(0).OpenDatabase(portrait ? portraitDatabase() : jobDatabase());
-    rc::SeikahyouRequest rq;
-    rq.kind = rc::SeikahyouKind::Daen;
-    rq.jobId = "A";
-    rq.tokyu = 1;
-    rq.portrait = portrait;
-    rq.projectText = projectOf(pages);
-    if (portrait) rq.routeText = portraitRouteOf(pages);
-    const rc::SeikahyouResult built = rc::buildSeikahyouWork(db, rq);
+    const std::string job = portrait ? portraitDatabase() : jobDatabase();
+    dao::Database db = dao::DBEngine::Workspaces(0).OpenDatabase(job);
+    const rc::SeikahyouResult built = rc::buildSeikahyouWork(db, requestOf(portrait, pages));
+    db.Close();
     if (!built.ok) {
         state.SkipWithError((built.step + ": " + built.message).c_str());
         return;
     }
-    const report_bench::PdfOutputs files(std::string(portrait ? "memory_portrait_" : "memory_") + std::to_string(pages));
-    rc::SeikahyouOutputRequest out;
-    out.mode = rc::ModePdf;
-    out.printerText = rc::choosePdfPrinter();
-    out.programFolder = RAVO_SOURCE_DIR "/templates";
-    out.jobFolder = tempPath("nojob/");
-    out.firstDataKubun = built.firstDataKubun;
-    bench_memory::PeakMemory peak;
-    for (auto _ : state) {
-        state.PauseTiming();
-        peak.start();
-        state.ResumeTiming();
-        const rc::OutputResult r = rc::PrintSeikahyou(spreadsheet, db, rq, out);
-        peak.stop();
-        if (!r.ok()) state.SkipWithError(r.message.c_str());
-    }
-    if (pdfPages(files.pdf) != pages) state.SkipWithError("the PDF has not the pages asked for");
+    report_bench::peaksOfWays(state, "table_program", "table_direct",
+                              {job, portrait ? "portrait" : "landscape", std::to_string(pages), built.firstDataKubun});
     state.counters["pages"] = pages;
-    state.counters["peak_MB"] = peak.peakMB();
-    state.counters["kB_per_page"] = peak.peakMB() * 1024.0 / pages;
-    db.Close();
+    state.counters["peak_MB"] = state.counters["program_peak_MB"];
+    state.counters["kB_per_page"] = state.counters["program_peak_MB"] * 1024.0 / pages;
 }
 void BM_LandscapeTablePeakMemory(benchmark::State& state) { tablePeakMemory(state, false); }
 void BM_PortraitTablePeakMemory(benchmark::State& state) { tablePeakMemory(state, true); }

@@ -7,6 +7,8 @@
 //   layer_ms   time of the report output per iteration
 //   direct_ms  time of the direct writer per iteration
 //   ratio      layer / direct over all iterations
+// BM_DaenTable400PagesPeakMemory: the peak memory of the output and of the direct writer, each
+// in a process of its own (ReportBench.h, peaksOfWays), from the work table built before.
 // The display-number look-up alone: one shared look-up of the job's numbers against one
 // query per benchmark, the way the reports looked them up before.
 
@@ -50,8 +52,8 @@ const std::string& jobDatabase() {
 
 // The same 400 pages drawn directly: the work table the report prints (display numbers in
 // it) read with SQLite, texts and rules at fixed places.
-void writeDirect(const std::string& file) {
-    report_bench::DirectRows rows(jobDatabase(),
+void writeDirect(const std::string& job, const std::string& file) {
+    report_bench::DirectRows rows(job,
                                   "SELECT 路線番号, 自首末地, 至首末地, 自水準点番号, 至水準点番号, B1, B2, B1_B2, B1plusB2, H, CalK "
                                   "FROM DaenHoseiChiHyouRpt ORDER BY wPage, SaveOrder",
                                   {});
@@ -102,37 +104,56 @@ void BM_DaenTable400PagesToPdf(benchmark::State& state) {
     const std::string printer = reports::core::choosePdfPrinter();
     report_bench::LayerAgainstDirect times;
     double buildTotal = 0;
-    bench_memory::PeakMemory layerPeak, directPeak;
     for (auto _ : state) {
         auto t0 = Clock::now();
         reports::core::CreateDaenHoseiChiHyouRpt(db, "A", kProject);
         reports::core::CreateDaneHoseiChiHyouCap(db);
-        layerPeak.start();
         auto tb = Clock::now();
         auto r = reports::core::fnc_PrintDaenHoseichiHyou(spreadsheet, db, reports::core::ModePdf, printer, kProject,
                                                           RAVO_SOURCE_DIR "/templates");
         if (!r.ok()) state.SkipWithError(r.message.c_str());
         auto t1 = Clock::now();
-        layerPeak.stop();
-        directPeak.start();
         auto td = Clock::now();
-        writeDirect(files.direct);
+        writeDirect(jobDatabase(), files.direct);
         auto t2 = Clock::now();
-        directPeak.stop();
         buildTotal += millisecondsBetween(t0, tb);
         times.layer += millisecondsBetween(tb, t1);
         times.direct += millisecondsBetween(td, t2);
     }
     state.counters["build_ms"] = buildTotal / static_cast<double>(state.iterations());
     times.report(state);
-    state.counters["layer_peak_MB"] = layerPeak.peakMB();
-    state.counters["direct_peak_MB"] = directPeak.peakMB();
     state.counters["pdf_kB"] = static_cast<double>(std::filesystem::file_size(files.pdf)) / 1024.0;
     state.counters["direct_kB"] = static_cast<double>(std::filesystem::file_size(files.direct)) / 1024.0;
     db.Close();
 }
 
 BENCHMARK(BM_DaenTable400PagesToPdf)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+// The two ways of the table in processes of their own, on the job database given.
+const bench_memory::Register daenProgram("daen_program", [](const std::vector<std::string>& args) {
+    reports::core::Spreadsheet spreadsheet;
+    dao::Database db = dao::DBEngine::Workspaces(0).OpenDatabase(args.at(0));
+    const report_bench::PdfOutputs files("rpt");
+    const auto r = reports::core::fnc_PrintDaenHoseichiHyou(spreadsheet, db, reports::core::ModePdf,
+                                                            reports::core::choosePdfPrinter(), kProject,
+                                                            RAVO_SOURCE_DIR "/templates");
+    db.Close();
+    return r.ok();
+});
+const bench_memory::Register daenDirect("daen_direct", [](const std::vector<std::string>& args) {
+    const report_bench::PdfOutputs files("rpt");
+    writeDirect(args.at(0), files.direct);
+    return std::filesystem::exists(files.direct);
+});
+
+void BM_DaenTable400PagesPeakMemory(benchmark::State& state) {
+    dao::Database db = dao::DBEngine::Workspaces(0).OpenDatabase(jobDatabase());
+    reports::core::CreateDaenHoseiChiHyouRpt(db, "A", kProject);
+    reports::core::CreateDaneHoseiChiHyouCap(db);
+    db.Close();
+    report_bench::peaksOfWays(state, "daen_program", "daen_direct", {jobDatabase()});
+}
+BENCHMARK(BM_DaenTable400PagesPeakMemory)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // The display numbers of the 8,000 section ends: read once into the shared look-up, beside the
 // most direct way of the same work: one raw read of the job's rows into a hash map (first row of

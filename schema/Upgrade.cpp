@@ -1,6 +1,7 @@
 #include "schema/Upgrade.h"
 
 #include <cctype>
+#include <optional>
 #include <stdexcept>
 
 #include "vb/Conversion.h"
@@ -68,14 +69,15 @@ bool keyCurrent(dao::Database& db, const UpgradeStep& s) {
     return true;
 }
 
-// Whether the table is as the step wants it. Errors (a missing table) pass to the caller.
-bool current(dao::Database& db, const UpgradeStep& s) {
+// Whether the table is as the step wants it, by the definitions `defs` read from the database.
+// Errors (a missing table) pass to the caller.
+bool current(dao::Database& db, dao::TableDefs& defs, const UpgradeStep& s) {
     if (s.check == Check::PrimaryKey) {
-        (void)db.TableDefs()(text(s.table()));  // 3265 when the table is missing
+        (void)defs(text(s.table()));  // 3265 when the table is missing
         return keyCurrent(db, s);
     }
     const ColumnRef& c = s.columns.front();
-    const dao::TableDef def = db.TableDefs()(text(c.table));
+    const dao::TableDef& def = defs(text(c.table));
     if (!def.Fields().contains(c.name)) return false;
     const dao::FieldDef& f = def.Fields()(c.name);
     switch (s.check) {
@@ -151,16 +153,23 @@ UpgradeFailed::UpgradeFailed(const UpgradeStep& s, bool checking, long number, c
       step(s.name()),
       whileChecking(checking) {}
 
-std::vector<std::string> applyUpgrade(dao::Database& db, const UpgradeStep& s) {
+namespace {
+
+// One step, by the table definitions `defs` (read here when not yet read). Reading them reads
+// every table's columns: the steps of a run share one reading, which a program's start would
+// otherwise pay for each step. A step that ran has them read again by the next.
+std::vector<std::string> applyStep(dao::Database& db, std::optional<dao::TableDefs>& defs, const UpgradeStep& s) {
     bool isCurrent = false;
     bool keyPresent = true;
     try {
-        isCurrent = current(db, s);
+        if (!defs) defs.emplace(db.TableDefs());
+        isCurrent = current(db, *defs, s);
         if (!isCurrent && s.check == Check::PrimaryKey) keyPresent = indexPresent(db, s.table());
     } catch (const std::exception& e) {
         throw UpgradeFailed(s, true, vb::errorNumber(e), vb::errorDescription(e));
     }
     if (isCurrent) return {};
+    defs.reset();
     std::vector<std::string> run = s.statements();
     if (!keyPresent) run.erase(run.begin());  // no index to drop
     try {
@@ -173,10 +182,18 @@ std::vector<std::string> applyUpgrade(dao::Database& db, const UpgradeStep& s) {
     return run;
 }
 
+}  // namespace
+
+std::vector<std::string> applyUpgrade(dao::Database& db, const UpgradeStep& s) {
+    std::optional<dao::TableDefs> defs;
+    return applyStep(db, defs, s);
+}
+
 std::vector<std::string> upgradeJobDatabase(dao::Database& db) {
     std::vector<std::string> ran;
+    std::optional<dao::TableDefs> defs;
     for (const UpgradeStep& s : jobDatabaseUpgrades()) {
-        std::vector<std::string> more = applyUpgrade(db, s);
+        std::vector<std::string> more = applyStep(db, defs, s);
         ran.insert(ran.end(), more.begin(), more.end());
     }
     return ran;

@@ -13,16 +13,21 @@
 #   --no-build            use the programs as they are built
 #   --build-dir DIR       the build folder (default: build-bench in the source tree)
 #   --keep-json DIR       keep each program's JSON results in DIR
-#   --max-ratio R         the highest median ratio a pair may have (1.5)
+#   --max-ratio R         the highest median ratio a pair may have (1.5; a pairs.tsv line may
+#                         give its own in a fifth field, as the first-paint lines do: 1.2)
 #   --max-run-ratio R     the highest ratio a pair may have in any single run (2)
 #
 # A pair beyond either limit gets a line "FAIL ..." after the table, and the script exits
 # with status 3 (1 when a benchmark program failed). Benchmarks that ran but are not in
 # bench/pairs.tsv get a line of their own with direct "-", so that nothing measured goes
 # unseen. Set BENCH_JOBS for the build's parallel jobs (4).
-# bench_first_paint (--program first_paint) builds and starts the suite's programs and a
-# trivial Qt window offscreen, each to its first painted window; its table lines compare
-# each program with the trivial window started right after it.
+# A pairs.tsv line whose references are counters in megabytes ("..._MB") is a memory pair:
+# it goes to the peak-memory table after the times (each way measured in a process of its
+# own), held to the same limits.
+# bench_first_paint (--program first_paint) builds and starts the suite's 15 programs and a
+# trivial Qt window offscreen, each to its first painted window and to its filled, idle form;
+# its table lines compare each program with the trivial window of its form's size started
+# right after it.
 set -euo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -52,7 +57,7 @@ while [ $# -gt 0 ]; do
     --max-ratio=*) maxRatio="${1#*=}"; shift ;;
     --max-run-ratio) maxRunRatio="${2:?--max-run-ratio needs a number}"; shift 2 ;;
     --max-run-ratio=*) maxRunRatio="${1#*=}"; shift ;;
-    -h|--help) sed -n '2,22p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    -h|--help) sed -n '2,30p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
     *) echo "bench.sh: unknown option $1" >&2; exit 2 ;;
   esac
 done
@@ -211,18 +216,26 @@ def lookup(program, ref):
     return statistics.median(values), None, values
 
 lines = []
+limits = {}  # operation -> its highest median ratio
 with open(pairs_file, encoding="utf-8") as f:
     for raw in f:
         raw = raw.rstrip("\n")
         if not raw.strip() or raw.startswith("#"):
             continue
         cols = raw.split("\t")
-        if len(cols) != 4:
-            print(f"bench.sh: pairs.tsv line not of four tab-separated fields: {raw!r}", file=sys.stderr)
+        if len(cols) not in (4, 5):
+            print(f"bench.sh: pairs.tsv line not of four or five tab-separated fields: {raw!r}", file=sys.stderr)
             continue
-        op, program, mine, direct = cols
+        op, program, mine, direct = cols[:4]
+        limits[op] = float(cols[4]) if len(cols) == 5 else max_ratio
         if program not in results:
             continue  # a program not run this time
+        if mine.endswith("_MB"):
+            # A memory pair: in the memory table below, not among the times.
+            for ref in (mine, direct):
+                if ref != "-" and ":" in ref:
+                    used.add((program, ref.rsplit(":", 1)[0]))
+            continue
         if filtered and not ran(program, mine):
             continue  # left out by the filter
         lines.append((op, program, mine, direct) + lookup(program, mine) + lookup(program, direct))
@@ -244,8 +257,9 @@ for op, program, mine, direct, m, mp, mine_runs, d, dp, direct_runs in lines:
     ratio = worst = "-"
     if m is not None and d:
         ratio = f"{m / d:.2f}"
-        if m / d > max_ratio:
-            failures.append(f"FAIL {op}: median ratio {m / d:.2f} above {max_ratio:g}")
+        limit = limits.get(op, max_ratio)
+        if m / d > limit:
+            failures.append(f"FAIL {op}: median ratio {m / d:.2f} above {limit:g}")
         # The runs of one repetition side by side (a run without its partner has no ratio).
         run_ratios = [a / b for a, b in zip(mine_runs, direct_runs) if b > 0]
         if run_ratios:
@@ -267,13 +281,16 @@ if failures:
     sys.exit(3)
 PY
 
-# Peak memory of the report pairs (benchmarks that count it, bench/PeakMemory.h): a pairs.tsv
-# reference "name:layer_ms" has its peak in the counter layer_peak_MB, a plain "name" in peak_MB.
+# Peak memory of the report pairs: the pairs.tsv lines whose references are counters in
+# megabytes (name:program_peak_MB against name:direct_peak_MB, each way measured in a process
+# of its own, bench/PeakMemory.h), with the median of the repetitions, their ratio and the
+# highest ratio of a single repetition, held to the same limits as the times.
 # Then the pages table of bench_report_memory: the peak at each size and what a page adds.
-python3 - "$root/bench/pairs.tsv" "$out" "${run[@]}" <<'PY'
+python3 - "$root/bench/pairs.tsv" "$out" "$maxRatio" "$maxRunRatio" "${run[@]}" <<'PY' || status=$?
 import json, os, re, statistics, sys
 
-pairs_file, out_dir, programs = sys.argv[1], sys.argv[2], sys.argv[3:]
+pairs_file, out_dir = sys.argv[1], sys.argv[2]
+max_ratio, max_run_ratio, programs = float(sys.argv[3]), float(sys.argv[4]), sys.argv[5:]
 setting = re.compile(r"^(iterations|repeats|threads|min_time|min_warmup_time):|^(manual_time|real_time|process_time)$")
 counters = {}  # (program, name) -> {counter: [values]}
 for p in programs:
@@ -289,34 +306,52 @@ for p in programs:
         name = "/".join(s for s in b.get("run_name", b["name"]).split("/") if not setting.match(s))
         c = counters.setdefault((p, name), {})
         for k, v in b.items():
-            if k.endswith("peak_MB") or k == "pages":
+            if k.endswith("_MB") or k == "pages":
                 c.setdefault(k, []).append(float(v))
 
-def peak(program, ref):
-    name, counter = (ref.rsplit(":", 1) + [None])[:2] if ":" in ref else (ref, None)
-    key = "peak_MB" if counter is None else re.sub(r"_ms$", "", counter) + "_peak_MB"
-    values = counters.get((program, name), {}).get(key)
-    return statistics.median(values) if values else None
+def values(program, ref):
+    if ":" not in ref:
+        return []
+    name, counter = ref.rsplit(":", 1)
+    return counters.get((program, name), {}).get(counter, [])
 
-rows = []
+rows, failures = [], []
 with open(pairs_file, encoding="utf-8") as f:
     for raw in f:
         cols = raw.rstrip("\n").split("\t")
-        if raw.startswith("#") or len(cols) != 4:
+        if raw.startswith("#") or len(cols) not in (4, 5) or not cols[2].endswith("_MB") or cols[1] not in programs:
             continue
-        op, program, mine, direct = cols
-        m, d = peak(program, mine), peak(program, direct)
-        if m is not None:
-            rows.append((op, f"{m:.1f}", f"{d:.1f}" if d else "-", f"{m / d:.2f}" if d else "-"))
+        op, program, mine, direct = cols[:4]
+        m, d = values(program, mine), values(program, direct)
+        if not m:
+            rows.append((op, "not run", "-", "-", "-"))
+            continue
+        mm = statistics.median(m)
+        dm = statistics.median(d) if d else None
+        ratio = worst = "-"
+        if dm:
+            ratio = f"{mm / dm:.2f}"
+            if mm / dm > max_ratio:
+                failures.append(f"FAIL {op}: median ratio {mm / dm:.2f} above {max_ratio:g}")
+            runs = [a / b for a, b in zip(m, d) if b > 0]
+            if runs:
+                worst = f"{max(runs):.2f}"
+                if max(runs) > max_run_ratio:
+                    failures.append(f"FAIL {op}: ratio {max(runs):.2f} in a single run, above {max_run_ratio:g}")
+        rows.append((op, f"{mm:.1f}", f"{dm:.1f}" if dm else "-", ratio, worst))
 if rows:
-    table = [("operation", "program MB", "direct MB", "ratio")] + rows
-    w = [max(len(r[i]) for r in table) for i in range(4)]
+    table = [("operation", "program MB", "direct MB", "ratio", "worst run")] + rows
+    w = [max(len(r[i]) for r in table) for i in range(5)]
     print()
-    print("peak memory (resident, MB)")
+    print("peak memory (resident, MB; each way in a process of its own)")
     for i, r in enumerate(table):
-        print(f"{r[0]:<{w[0]}}  {r[1]:>{w[1]}}  {r[2]:>{w[2]}}  {r[3]:>{w[3]}}".rstrip())
+        print(f"{r[0]:<{w[0]}}  {r[1]:>{w[1]}}  {r[2]:>{w[2]}}  {r[3]:>{w[3]}}  {r[4]:>{w[4]}}".rstrip())
         if i == 0:
             print("  ".join("-" * x for x in w))
+if failures:
+    print()
+    for f in failures:
+        print(f)
 
 # One table per report the memory bench measures by pages (its benchmarks BM_<Name>PeakMemory).
 tables = {}
@@ -334,6 +369,8 @@ for report, sizes in sorted(tables.items()):
         added = "-" if i == 0 or pages == sizes[i - 1][0] else \
             f"{(mb - sizes[i - 1][1]) * 1024 / (pages - sizes[i - 1][0]):.1f}"
         print(f"{pages:>6.0f}  {mb:>8.1f}  {mb * 1024 / pages:>8.1f}  {added:>15}")
+if failures:
+    sys.exit(3)
 PY
 
 if [ ${#failed[@]} -gt 0 ]; then

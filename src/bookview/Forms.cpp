@@ -158,6 +158,8 @@ TFileSelect::TFileSelect(Program& a)
 }
 
 void TFileSelect::Button1Click() {
+    // Every other window is opened from the data window that this opens.
+    app.createWindows();
     try {
         core::loadDataList(app.model, app.state);
     } catch (const std::exception& e) {
@@ -313,14 +315,14 @@ void TPreView::loadPage(int t) {
 }
 
 void TPreView::BitBtn8Click() {
-    const std::string remembered = app.printer;
-    app.printer = ui::prompter().printerSetup(app.printer);
+    const std::string remembered = app.currentPrinter();
+    app.printer = ui::prompter().printerSetup(remembered);
     app.refuse(app.printer, remembered, this);
 }
 
 void TPreView::BitBtn9Click() {
     ui::PrintDialogRequest rq;
-    rq.printer = app.printer;
+    rq.printer = app.currentPrinter();
     rq.maxPage = rq.toPage = kind == 1 ? std::max(1, PageCount) : 1;
     const std::string remembered = app.printer;
     const std::optional<ui::PrintDialogAnswer> a = ui::prompter().printDialog(rq);
@@ -422,7 +424,7 @@ void TDataPick::Button5Click() {
     int copies = 1;
     if (!save) {
         ui::PrintDialogRequest rq;
-        rq.printer = app.printer;
+        rq.printer = app.currentPrinter();
         const std::string remembered = app.printer;
         const std::optional<ui::PrintDialogAnswer> a = ui::prompter().printDialog(rq);
         if (!a) return;
@@ -555,20 +557,20 @@ void TDelFile::Button1Click() {
 
 // ------------------------------------------------------------------ the program
 
-Program::Program(const core::Model& m) : model(m) {
+Program::Program(const core::Model& m, bool startWindowOnly) : model(m) {
     // The display programs print: the real prompter's print dialogs come with them.
     ui::installPrintDialogs();
     ui::setAppTitle(m.caption);
-    for (const auto& [device, port] : sheet::installedPrinters()) {
-        // The system's first printer when there is one, else the built-in PDF printer.
-        printer = device;
-        if (device != sheet::kPdfPrinterName) break;
-    }
     fileSelect = std::make_unique<TFileSelect>(*this);
+    if (!startWindowOnly) createWindows();
+}
+
+void Program::createWindows() {
+    if (dataSelect) return;
     dataSelect = std::make_unique<TDataSelect>(*this);
     errDlg1 = std::make_unique<TErrDlg1>(*this);
     preview1 = std::make_unique<TPreView>(*this, 1);
-    if (m.threeKinds) {
+    if (model.threeKinds) {
         preview2 = std::make_unique<TPreView>(*this, 2);
         preview3 = std::make_unique<TPreView>(*this, 3);
     }
@@ -580,6 +582,19 @@ Program::Program(const core::Model& m) : model(m) {
 }
 
 Program::~Program() = default;
+
+const std::string& Program::currentPrinter() {
+    // Chosen when first needed: asking the system for its printers loads the print system's
+    // library and reaches its service, which the start window has no use for.
+    if (printer.empty()) {
+        for (const auto& [device, port] : sheet::installedPrinters()) {
+            // The system's first printer when there is one, else the built-in PDF printer.
+            printer = device;
+            if (device != sheet::kPdfPrinterName) break;
+        }
+    }
+    return printer;
+}
 
 void Program::start(const std::string& curDir) {
     try {
@@ -666,7 +681,7 @@ void Program::printSet(const std::string& idLine) {
             pages.back().title = core::printTitle(model, set, p.number, p.number, count);
         }
     }
-    core::printReports(pages, printer, pdfFileName(set), core::printTitle(model, set, 1, count, count));
+    core::printReports(pages, currentPrinter(), pdfFileName(set), core::printTitle(model, set, 1, count, count));
 }
 
 }  // namespace bookview

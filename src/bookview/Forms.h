@@ -149,11 +149,15 @@ public:
 // The whole program: its model, state, current printer and windows.
 class Program {
 public:
-    explicit Program(const core::Model& model);
+    // All the windows; with `startWindowOnly` the start window alone, the others made when it
+    // opens the data window (createWindows), so that a start makes only the window it shows.
+    explicit Program(const core::Model& model, bool startWindowOnly = false);
     ~Program();
     const core::Model& model;
     core::State state;
-    std::string printer;  // the program's current printer
+    std::string printer;  // the program's current printer; empty until first needed
+    // The current printer, the system's first (else the built-in PDF printer) on first use.
+    const std::string& currentPrinter();
     bool busy = false;    // an outside program runs for a button
     std::function<void()> onEnd;  // the start window was closed: the program ends
     std::unique_ptr<TFileSelect> fileSelect;
@@ -166,6 +170,8 @@ public:
     std::unique_ptr<TDelFile> delFile;
     std::unique_ptr<TDataPick> dataPrint;
 
+    // The windows other than the start window, unless they are made already.
+    void createWindows();
     // Start: the windows, then the start window's creation step (its failure is shown).
     void start(const std::string& curDir);
     // The error's message box, in front of the program's windows: it is shown as a dialog of

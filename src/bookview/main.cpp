@@ -13,10 +13,11 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     ui::initApplication();
     sheet::installQtOutput();
+    // The start window alone; the others are made when it opens the data window.
 #ifdef BOOKVIEW_SECOND_MODEL
-    bookview::Program program(bookview::core::secondModel());
+    bookview::Program program(bookview::core::secondModel(), true);
 #else
-    bookview::Program program(bookview::core::firstModel());
+    bookview::Program program(bookview::core::firstModel(), true);
 #endif
     // The program ends when its start window closes.
     program.onEnd = [] { QCoreApplication::quit(); };

@@ -12,6 +12,7 @@
 #include "win/SingleInstance.h"
 
 #include <memory>
+#include <optional>
 
 namespace ravoprev {
 
@@ -101,8 +102,17 @@ void fZenaki::Form_Load() {
     Common::DbPath = Common::GetCommandLine();
     Common::ReadCurrentJob();
     FcGridHead();
-    FcZeFileList();
-    FcZeAlterTable();
+    {
+        // Both steps on one opening of the job. A job that cannot be opened is left to each
+        // step, which tries again and tells it under its own title, as it always has.
+        std::optional<JobDb> job;
+        try {
+            job.emplace();
+        } catch (const std::exception&) {
+        }
+        FcZeFileList(job ? &**job : nullptr);
+        FcZeAlterTable(job ? &**job : nullptr);
+    }
     txtWarekiChk.setValue(ui::vbChecked);
     Tab1.setTab(1);
 }
@@ -299,12 +309,13 @@ void fZenaki::FcZeReadDB() {
     Common::SetMousePointer(0);
 }
 
-void fZenaki::FcZeFileList() {
+void fZenaki::FcZeFileList(dao::Database* job) {
     Common::SetMousePointer(11);
     LstFilName.Clear();
     try {
-        JobDb db;
-        for (const std::string& name : core::FcZeFileList(*db, Common::CurJobId)) LstFilName.AddItem(name);
+        std::optional<JobDb> own;
+        if (!job) job = &*own.emplace();
+        for (const std::string& name : core::FcZeFileList(*job, Common::CurJobId)) LstFilName.AddItem(name);
     } catch (const std::exception& e) {
         failure(e, "FcZeFileList");
         return;
@@ -312,10 +323,11 @@ void fZenaki::FcZeFileList() {
     Common::SetMousePointer(0);
 }
 
-void fZenaki::FcZeAlterTable() {
+void fZenaki::FcZeAlterTable(dao::Database* job) {
     try {
-        JobDb db;
-        core::FcZeAlterTable(*db);
+        std::optional<JobDb> own;
+        if (!job) job = &*own.emplace();
+        core::FcZeAlterTable(*job);
     } catch (const std::exception& e) {
         failure(e, "FcZeAlterTable");
     }

@@ -68,10 +68,10 @@ public:
     void FcZeSaveDB();
     // Opens the set named by LblFileName into the grid.
     void FcZeReadDB();
-    // Fills LstFilName with the job's saved sets.
-    void FcZeFileList();
-    // Brings ZenkaiData's benchmark column to TEXT(13).
-    void FcZeAlterTable();
+    // Fills LstFilName with the job's saved sets (from `job` when given, else opening it).
+    void FcZeFileList(dao::Database* job = nullptr);
+    // Brings ZenkaiData's benchmark column to TEXT(13) (in `job` when given, else opening it).
+    void FcZeAlterTable(dao::Database* job = nullptr);
     // Enter inserts an empty row below the current one, Delete removes the current row.
     void FcGridRowKey(int KeyCode);
 

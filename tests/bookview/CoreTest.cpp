@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 namespace {
 
 namespace bc = bookview::core;
@@ -107,6 +109,36 @@ TEST_F(Folder, StartReadsDirTmpAndWritesBothPathFilesIntoTheRootFolder) {
     EXPECT_EQ(st.DataDir, wf.cur + "\\JOB");
     EXPECT_EQ(wf.readBytes("root/Path.tmp"), wf.cur + "\r\n");
     EXPECT_EQ(wf.readBytes("root/Path_DIR.tmp"), wf.cur + "/JOB\r\n");
+}
+
+// A start leaves a path file alone when it already holds the folder (not replaced: the same
+// file), and writes it whole when it is missing, holds another folder, more lines or the line
+// without its CR LF.
+TEST_F(Folder, StartRewritesAPathFileOnlyWhenItsBytesDiffer) {
+    struct Case {
+        const char* held;  // nullptr: no file
+        bool rewritten;
+    };
+    const std::string line = wf.cur + "\r\n";
+    const std::string other = wf.cur + "X\r\n";
+    const std::string more = line + line;
+    const std::string bare = wf.cur;
+    const Case cases[] = {{line.c_str(), false}, {nullptr, true}, {other.c_str(), true}, {more.c_str(), true},
+                          {bare.c_str(), true}};
+    for (const Case& c : cases) {
+        QFile::remove(QString::fromStdString(wf.path("root/Path.tmp")));
+        if (c.held) wf.writeBytes("root/Path.tmp", c.held);
+        struct stat held {};
+        const bool existed = ::stat(wf.path("root/Path.tmp").c_str(), &held) == 0;
+        bc::State st;
+        bc::startUp(st, wf.cur);
+        EXPECT_EQ(wf.readBytes("root/Path.tmp"), line) << (c.held ? c.held : "(none)");
+        struct stat now {};
+        ASSERT_EQ(::stat(wf.path("root/Path.tmp").c_str(), &now), 0);
+        // Replacing writes a new file and renames it over the old: another inode.
+        const bool same = existed && now.st_ino == held.st_ino;
+        EXPECT_EQ(!same, c.rewritten) << (c.held ? c.held : "(none)");
+    }
 }
 
 TEST_F(Folder, StartWithEmptyOrMissingDirTmp) {

@@ -105,6 +105,29 @@ TEST_F(Program, OkTwiceListsEachSetOnceAndBackEnds) {
     EXPECT_EQ(ends, 1);
 }
 
+// Started as the program starts, with its start window alone: the other windows are made
+// when OK opens the data window (once), which then lists as above; the printer is the
+// system's first, chosen when first asked for.
+TEST_F(Program, AStartWithTheStartWindowAloneMakesTheOthersOnOk) {
+    app.reset();
+    app = std::make_unique<bookview::Program>(m, true);
+    app->start(wf.cur);
+    EXPECT_TRUE(app->fileSelect->isVisible());
+    EXPECT_EQ(app->dataSelect, nullptr);
+    EXPECT_EQ(app->preview1, nullptr);
+    EXPECT_EQ(app->printer, "");
+    click(app->fileSelect->Button1);
+    ASSERT_NE(app->dataSelect, nullptr);
+    const bookview::TDataSelect* made = app->dataSelect.get();
+    EXPECT_NE(app->preview1, nullptr);
+    EXPECT_NE(app->dataPrint, nullptr);
+    click(app->fileSelect->Button1);
+    EXPECT_EQ(app->dataSelect.get(), made);
+    EXPECT_EQ(listed(app->dataSelect->ListBox1), ids);
+    EXPECT_TRUE(app->dataSelect->isVisible());
+    EXPECT_EQ(app->currentPrinter(), "Office");
+}
+
 TEST_F(Program, DisplayRunsTheCheckAndReportsFailuresOnePerDialog) {
     click(app->fileSelect->Button1);
     // Nothing chosen.

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <fstream>
 #include <set>
 
 namespace bookview::core {
@@ -100,9 +101,11 @@ void startUp(State& state, const std::string& curDir) {
     }
     checkDataFolderLine(first);
     state.DataDir = curDir + first;
-    // Outside programs read these: the folders as this system writes paths.
-    writeListFile(rootFolder() + "\\Path.tmp", {win::nativePath(state.CurDir)});
-    writeListFile(rootFolder() + "\\Path_DIR.tmp", {win::nativePath(state.DataDir)});
+    // Outside programs read these: the folders as this system writes paths. They hold the same
+    // folders at nearly every start, and a file rewritten is synced to the disk twice (its
+    // bytes, then its folder's entry): one that already holds the lines is left as it is.
+    writeListFileIfChanged(rootFolder() + "\\Path.tmp", {win::nativePath(state.CurDir)});
+    writeListFileIfChanged(rootFolder() + "\\Path_DIR.tmp", {win::nativePath(state.DataDir)});
 }
 
 std::vector<std::string> readIdList(const Model& model, const std::string& dataDir) {
@@ -172,6 +175,19 @@ void writeListFile(const std::string& path, const std::vector<std::string>& line
     openFile(f, path, true);
     for (const std::string& l : lines) f.print(l);
     f.close();
+}
+
+void writeListFileIfChanged(const std::string& path, const std::vector<std::string>& lines) {
+    std::string bytes;
+    for (const std::string& l : lines) bytes += vb::toSjis(l) + "\r\n";
+    {
+        std::ifstream in(win::resolvePath(path), std::ios::binary);
+        std::string held(bytes.size() + 1, '\0');
+        if (in && !in.read(held.data(), static_cast<std::streamsize>(held.size())) &&
+            in.gcount() == static_cast<std::streamsize>(bytes.size()) && held.compare(0, bytes.size(), bytes) == 0)
+            return;
+    }
+    writeListFile(path, lines);
 }
 
 void runOutsideProgram(const std::string& curDir, const std::string& name) {

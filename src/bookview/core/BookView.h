@@ -83,6 +83,8 @@ std::string dataFilePath(const Model& model, const std::string& dataDir, const s
 
 // Writes a Shift-JIS list file, one line each, CR LF (replaced as a whole).
 void writeListFile(const std::string& path, const std::vector<std::string>& lines);
+// The same, unless the file already holds exactly these lines (then it is left untouched).
+void writeListFileIfChanged(const std::string& path, const std::vector<std::string>& lines);
 
 // Starts the outside program CurDir\name with no arguments and CurDir as its working folder,
 // and waits for it (the windows stay alive meanwhile). Raises kOwnMessage with

@@ -2,6 +2,7 @@
 
 #include "Controls.h"
 #include "FirstPaint.h"
+#include "Form.h"
 #include "Units.h"
 
 #include <algorithm>
@@ -28,6 +29,7 @@
 #include <QProxyStyle>
 #include <QStyleOption>
 #include <QStyleOptionButton>
+#include <QAbstractEventDispatcher>
 #include <QThreadPool>
 #include <QTimer>
 #include <QTranslator>
@@ -331,7 +333,8 @@ private:
 // control, the lines of a grid) to the global thread pool, which starts as many threads as the
 // processor has on its first use. For the first window of a program, starting those threads
 // (and waiting for them on a busy machine) costs more than the few fills they share: until the
-// first paint has been done the pool keeps to one thread, then it gets its size back. The
+// start form has been painted and filled (the load it defers until its first paint done, and
+// the paints that load caused) the pool keeps to one thread, then it gets its size back. The
 // pixels are the same either way.
 class SmallPoolUntilFirstPaint : public QObject {
 public:
@@ -345,19 +348,33 @@ public:
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (!painted_ && event->type() == QEvent::Paint && watched->isWidgetType()) {
             painted_ = true;
-            // Once the paint pass that sent this event has finished.
+            // Once the paint pass that sent this event has finished: each time the event loop is
+            // about to wait, until no load is pending any more.
             QTimer::singleShot(0, this, [this] {
                 qApp->removeEventFilter(this);
-                QThreadPool::globalInstance()->setMaxThreadCount(threads_);
-                deleteLater();
+                connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, this,
+                        [this] { restoreOnceLoaded(); });
+                restoreOnceLoaded();
             });
         }
         return false;
     }
 
 private:
+    void restoreOnceLoaded() {
+        if (restoring_ || loadsPending()) return;
+        restoring_ = true;
+        // After the paints that the load's values caused, which are posted behind it.
+        QTimer::singleShot(kAfterLoadMs, this, [this] {
+            QThreadPool::globalInstance()->setMaxThreadCount(threads_);
+            deleteLater();
+        });
+    }
+
+    static constexpr int kAfterLoadMs = 250;
     int threads_ = 1;
     bool painted_ = false;
+    bool restoring_ = false;
 };
 
 }  // namespace
@@ -505,7 +522,8 @@ bool initApplication() {
         QCoreApplication::installTranslator(qt);
     else
         delete qt;
-    installFirstPaintProbe();
+    // The probe's filled form waits for the start form's deferred load.
+    installFirstPaintProbe([] { return loadsPending(); });
     return loaded;
 }
 

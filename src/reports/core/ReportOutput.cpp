@@ -5,6 +5,7 @@
 #include "vb/Error.h"
 #include "vb/Strings.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace reports::core {
@@ -129,22 +130,54 @@ std::string numberKey(const vb::Variant& number) {
 }  // namespace
 
 DisplayNumbers::DisplayNumbers(dao::Database& db, const std::string& jobId) {
-    dao::Recordset rs = db.OpenRecordset(
-        "SELECT 標石番号, 標石番号Dum FROM HyousekiNo WHERE JobId = ? ORDER BY rowid", dao::dbOpenSnapshot, jobId);
-    for (; !rs.IsEOF(); rs.MoveNext()) {
-        const vb::Variant number = rs["標石番号"].Value();
-        if (number.isNull()) continue;
-        // The first row stored for a number is the one a look-up finds.
-        byNumber_.emplace(numberKey(number), rs["標石番号Dum"].Value());
+    // A job can hold a display number for each of 100,000 benchmarks and more. They are read a
+    // block of rows at a time (so the rows read are never all in memory at once, beside the
+    // look-up) into one sorted array (a tree takes half as much again for its links).
+    constexpr int kRowsAtATime = 4096;
+    {
+        dao::Recordset count =
+            db.OpenRecordset("SELECT COUNT(*) FROM HyousekiNo WHERE JobId = ?", dao::dbOpenSnapshot, jobId);
+        if (!count.IsEOF()) byNumber_.reserve(static_cast<std::size_t>(vb::CDbl(count.Fields(0).Value())));
+        count.Close();
     }
-    rs.Close();
+    vb::Variant after(-1.0);  // the rowid of the last row read
+    for (bool more = true; more;) {
+        dao::Recordset rs = db.OpenRecordset(
+            "SELECT rowid, 標石番号, 標石番号Dum FROM HyousekiNo WHERE JobId = ? AND rowid > ? ORDER BY rowid LIMIT " +
+                std::to_string(kRowsAtATime),
+            dao::dbOpenSnapshot, jobId, after);
+        int rows = 0;
+        for (; !rs.IsEOF(); rs.MoveNext(), ++rows) {
+            after = rs.Fields(0).Value();
+            const vb::Variant number = rs.Fields(1).Value();
+            if (number.isNull()) continue;
+            byNumber_.push_back(Entry{numberKey(number), rs.Fields(2).Value()});
+        }
+        rs.Close();
+        more = rows == kRowsAtATime;
+    }
+    // By key; of the rows stored for a number, the first (in the order stored) is the one a
+    // look-up finds.
+    std::stable_sort(byNumber_.begin(), byNumber_.end(),
+                     [](const Entry& a, const Entry& b) { return a.key < b.key; });
+    byNumber_.erase(std::unique(byNumber_.begin(), byNumber_.end(),
+                                [](const Entry& a, const Entry& b) { return a.key == b.key; }),
+                    byNumber_.end());
+    byNumber_.shrink_to_fit();
+}
+
+const vb::Variant* DisplayNumbers::find(const vb::Variant& number) const {
+    const std::string key = numberKey(number);
+    const auto it = std::lower_bound(byNumber_.begin(), byNumber_.end(), key,
+                                     [](const Entry& e, const std::string& k) { return e.key < k; });
+    return it != byNumber_.end() && it->key == key ? &it->dum : nullptr;
 }
 
 vb::Variant DisplayNumbers::of(const vb::Variant& number) const {
     if (number.isNull()) return vb::Null;  // no benchmark: the column is left unset
     std::string shown;
-    if (auto it = byNumber_.find(numberKey(number)); it != byNumber_.end())
-        shown = it->second.isNull() ? std::string() : vb::Left(vb::CStr(it->second), 11);
+    if (const vb::Variant* dum = find(number))
+        shown = dum->isNull() ? std::string() : vb::Left(vb::CStr(*dum), 11);
     else
         shown = vb::CStr(number);
     return shown.empty() ? vb::Null : vb::Variant(shown);
@@ -152,8 +185,8 @@ vb::Variant DisplayNumbers::of(const vb::Variant& number) const {
 
 vb::Variant DisplayNumbers::stored(const vb::Variant& number) const {
     if (number.isNull()) return vb::Null;
-    const auto it = byNumber_.find(numberKey(number));
-    return it == byNumber_.end() ? vb::Null : it->second;
+    const vb::Variant* dum = find(number);
+    return dum ? *dum : vb::Null;
 }
 
 vb::Variant benchmarkDisplayNumber(dao::Database& db, const std::string& jobId, const vb::Variant& number) {

@@ -118,7 +118,13 @@ public:
     vb::Variant stored(const vb::Variant& number) const;
 
 private:
-    std::map<std::string, vb::Variant> byNumber_;  // key: the number with Latin letters upper-cased
+    struct Entry {
+        std::string key;  // the number with Latin letters upper-cased
+        vb::Variant dum;  // its 標石番号Dum
+    };
+    // The stored 標石番号Dum of a number, nullptr when the table has no row for it.
+    const vb::Variant* find(const vb::Variant& number) const;
+    std::vector<Entry> byNumber_;  // by key, one entry a key
 };
 
 // One look-up of a single benchmark (reads the job's display numbers; a report uses
