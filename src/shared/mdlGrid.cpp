@@ -4,6 +4,7 @@
 
 #include "shared/Common.h"
 #include "ui/FlexGrid.h"
+#include "ui/Keys.h"
 #include "ui/Prompter.h"
 #include "vb/Error.h"
 #include "vb/Strings.h"
@@ -22,6 +23,8 @@ void report(const std::exception& e, const std::string& title = {}) {
 bool keyEdit(ui::FlexGrid& grid, std::int16_t keyCode, std::optional<std::int16_t> limit) {
     if (keyCode == 13) return false;
     std::string text = grid.Text();
+    // A control code is a key, not a character of the cell: it changes nothing.
+    if (keyCode != 8 && ui::isControlCode(keyCode)) return true;
     if (keyCode == 8) {
         if (!text.empty()) text = vb::Left(text, vb::Len(text) - 1);
     } else {

@@ -35,7 +35,8 @@ bool FcGridSetFocus(ui::FlexGrid& grid, std::int16_t row, std::int16_t col);
 
 // Applies one typed key (its code page 932 code, as KeyPress delivers it) to the current
 // cell: Enter (13) changes nothing and gives false; Backspace (8) drops the last
-// character; any other code appends its character. True otherwise.
+// character; any other control code (0-31, 127) changes nothing; any other code appends
+// its character. True otherwise.
 bool FcGridKeyEdit(ui::FlexGrid& grid, std::int16_t keyCode);
 
 // As FcGridKeyEdit, but a character is appended only while the cell's Shift-JIS byte

@@ -139,6 +139,13 @@ TEST_F(SharedGrid, KeyEditTypesIntoTheCurrentCell) {
         {"enter changes nothing", "ab", 13, false, "ab"},
         {"double-byte code", "", kA, true, "あ"},
         {"half-width kana", "1", kKanaA, true, "1ｱ"},
+        {"Ctrl+P's code types nothing", "3", 16, true, "3"},
+        {"Ctrl+V's code types nothing", "3", 22, true, "3"},
+        {"tab types nothing", "3", 9, true, "3"},
+        {"escape types nothing", "3", 27, true, "3"},
+        {"line feed types nothing", "3", 10, true, "3"},
+        {"code 0 types nothing", "3", 0, true, "3"},
+        {"delete's code types nothing", "3", 127, true, "3"},
     };
     grid.setRow(1);
     grid.setCol(1);
@@ -160,6 +167,7 @@ TEST_F(SharedGrid, KeyEditLimitCountsShiftJisBytes) {
         {"full-width after three bytes refused", "あa", kI, true, "あa"},
         {"backspace is never limited", "あい", 8, true, "あ"},
         {"enter", "あ", 13, false, "あ"},
+        {"control code", "あ", 1, true, "あ"},
     };
     grid.setRow(2);
     grid.setCol(2);

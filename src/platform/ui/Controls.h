@@ -203,7 +203,8 @@ public:
     std::string Text() const { return text().toStdString(); }
     void setText(const std::string& s);
     // The text an operator's edit made (`edited`, caret at `cursor`) held to MaxLength: of the
-    // characters the edit inserted only those that fit stay, the rest of the text is kept.
+    // characters the edit inserted (up to a line break, without control characters) only
+    // those that fit stay, the rest of the text is kept.
     QString heldToMaxLength(const QString& edited, int& cursor) const;
     int MaxLength() const { return maxLength_; }
     void setMaxLength(int n) { maxLength_ = n < 0 ? 0 : n; }
