@@ -47,6 +47,7 @@ void fSHsei::cmbJIgyoBango1_Click() { projectChosen(1, core::ChooserTable::Resul
 void fSHsei::cmbJIgyoBango2_Click() { projectChosen(2, core::ChooserTable::Orthometric, false); }
 
 void fSHsei::openSet(int tab, const std::string& routine, const std::function<void(dao::Database&)>& read) {
+    if (!setChosen(tab)) return;
     Common::SetMousePointer(11);
     takeChosenSet(tab);
     FcInitGrid1();

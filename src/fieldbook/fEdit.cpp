@@ -232,6 +232,7 @@ void fEdit::m1item_Click(int index) {
     switch (index) {
     case 1: {
         if (Grid1.Rows() < 2) return;
+        if (!mdlGrid::FcGridCheckCells(Grid1)) return;
         Common::SetMousePointer(ui::vbHourglass);
         SectionGrid g = model();
         const CodedOutcome saved = FcEditSaveGrid(currentJob(), g);

@@ -122,4 +122,27 @@ bool FcGridKeyEditLimit(ui::FlexGrid& grid, std::int16_t keyCode, std::int16_t l
     }
 }
 
+std::string controlCellMessage(int row, int col, const std::string& caption) {
+    const std::string name = caption.empty() ? std::to_string(col + 1) + "列目" : "「" + caption + "」";
+    return std::to_string(row) + "行目の" + name + "に数値にも文字にもならない文字があります。\r" +
+           "入力し直してから保存してください。";
+}
+
+bool FcGridCheckCells(const ui::FlexGrid& grid) {
+    for (int r = grid.FixedRows(); r < grid.Rows(); ++r)
+        for (int c = 0; c < grid.Cols(); ++c) {
+            const std::string t = grid.TextMatrix(r, c);
+            for (unsigned char ch : t)
+                if (ui::isControlCode(ch)) {
+                    std::string caption = grid.FixedRows() > 0 ? grid.TextMatrix(0, c) : "";
+                    for (char& h : caption)
+                        if (ui::isControlCode(static_cast<unsigned char>(h))) h = ' ';
+                    caption = vb::Trim(caption);
+                    ui::MsgBox(controlCellMessage(r - grid.FixedRows() + 1, c, caption), ui::vbExclamation);
+                    return false;
+                }
+        }
+    return true;
+}
+
 }  // namespace mdlGrid

@@ -43,4 +43,12 @@ bool FcGridKeyEdit(ui::FlexGrid& grid, std::int16_t keyCode);
 // length stays within limit (a refused key still gives true).
 bool FcGridKeyEditLimit(ui::FlexGrid& grid, std::int16_t keyCode, std::int16_t limit);
 
+// Before a save: true when no cell below the heading row holds a control character (codes
+// 0-31 and 127, which no number and no typed text has). Otherwise says which row and column
+// hold one, in a message titled with the program's title, and gives false.
+bool FcGridCheckCells(const ui::FlexGrid& grid);
+
+// The message FcGridCheckCells shows for the cell (row, col) under the heading `caption`.
+std::string controlCellMessage(int row, int col, const std::string& caption);
+
 }  // namespace mdlGrid

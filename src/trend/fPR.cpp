@@ -575,6 +575,7 @@ void fPR::takeKeyBoxes() {
 }
 
 bool fPR::saveReport() {
+    if (!mdlGrid::FcGridCheckCells(Grid1)) return false;
     Common::SetMousePointer(11);
     pullGrid();
     takeKeyBoxes();

@@ -178,4 +178,44 @@ TEST_F(SharedGrid, KeyEditLimitCountsShiftJisBytes) {
     }
 }
 
+// A save is refused while a cell below the heading holds a control character; the message
+// names the data row and the column's heading (or its number where the heading is empty).
+TEST_F(SharedGrid, CheckCellsNamesTheFirstCellHoldingAControlCharacter) {
+    struct Case {
+        const char* name;
+        int row, col;
+        std::string text;
+        bool ok;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"plain number", 1, 1, "3", true, ""},
+        {"full width text", 2, 3, "測点", true, ""},
+        {"control character before a number", 2, 1, std::string("\x10") + "3", false,
+         "2行目の「01」に数値にも文字にもならない文字があります。\r入力し直してから保存してください。"},
+        {"tab in a text", 1, 2, "a\tb", false,
+         "1行目の「02」に数値にも文字にもならない文字があります。\r入力し直してから保存してください。"},
+        {"heading empty", 1, 0, std::string("\x7f"), false,
+         "1行目の1列目に数値にも文字にもならない文字があります。\r入力し直してから保存してください。"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        grid.setFixedRows(1);
+        grid.setTextMatrix(0, 0, "");
+        grid.setTextMatrix(0, 3, "測\r点");  // a heading's own line break is no cell of a save
+        grid.setTextMatrix(c.row, c.col, c.text);
+        prompter.clear();
+        EXPECT_EQ(mdlGrid::FcGridCheckCells(grid), c.ok);
+        if (c.ok) {
+            EXPECT_TRUE(prompter.messages().empty());
+        } else {
+            ASSERT_EQ(prompter.messages().size(), 1u);
+            EXPECT_EQ(prompter.messages()[0].text, c.message);
+            EXPECT_EQ(prompter.messages()[0].icon, ui::vbExclamation);
+            EXPECT_EQ(prompter.messages()[0].title, ui::appTitle());
+        }
+    }
+}
+
 }  // namespace
