@@ -246,7 +246,9 @@ void fDHsei::m1item_Click(int Index) {
         // Nothing is loaded: there is no set to save.
         if (lblJigyobango.Caption().empty() && lblRosenbango.Caption().empty() && lblDatakubun.Caption().empty())
             return;
-        if (!mdlGrid::FcGridCheckCells(Grid1) || !mdlGrid::FcGridCheckCells(Grid2)) return;
+        if (!mdlGrid::FcGridCheckCells(Grid1) || !mdlGrid::FcGridCheckCells(Grid2) ||
+            !mdlGrid::FcGridCheckNumbers(Grid1, {e::CORR, e::RESULT}))
+            return;
         Common::SetMousePointer(11);
         const bool saved = withJob("FcDHseiSave", [&](dao::Database& db) { e::save(db, labelKey(), grid1, grid2); });
         Common::SetMousePointer(0);

@@ -182,7 +182,7 @@ void fHHsei::m1item_Click(int Index) {
         // No route opened: there is nothing to save (the save would write a row without a
         // project or route).
         if (lblJigyobango.Caption().empty() && lblRosenbango.Caption().empty()) return;
-        if (!mdlGrid::FcGridCheckCells(Grid1)) return;
+        if (!mdlGrid::FcGridCheckCells(Grid1) || !mdlGrid::FcGridCheckNumbers(Grid1, {h::CORR, h::REF_DIFF})) return;
         Common::SetMousePointer(11);
         const bool saved =
             withJob("FcHendDBSave", [&](dao::Database& db) { h::save(db, routeKey(), txtKijunbi.Text(), grid); });

@@ -96,7 +96,11 @@ void fSHsei::mitem_Click(int Index) {
         Form_Resize();
         clearSet();
         break;
-    case 1: saveNamedSet([this](dao::Database& db) { o::save(db, labelKey(), grid); }); break;
+    case 1:
+        if (setNamed() && (!mdlGrid::FcGridCheckCells(Grid1) || !mdlGrid::FcGridCheckNumbers(Grid1, {o::CORR, o::RESULT})))
+            return;
+        saveNamedSet([this](dao::Database& db) { o::save(db, labelKey(), grid); });
+        break;
     default: Unload(); break;
     }
 }

@@ -157,7 +157,11 @@ void fTHsei::mitem_Click(int Index) {
         lstSuijyun.Clear();
         lstKiti.Clear();
         break;
-    case 1: saveNamedSet([this](dao::Database& db) { t::save(db, labelKey(), grid); }); break;
+    case 1:
+        if (setNamed() && (!mdlGrid::FcGridCheckCells(Grid1) || !mdlGrid::FcGridCheckNumbers(Grid1, {t::CORR, t::RESULT})))
+            return;
+        saveNamedSet([this](dao::Database& db) { t::save(db, labelKey(), grid); });
+        break;
     default: Unload(); break;
     }
 }

@@ -122,9 +122,33 @@ bool FcGridKeyEditLimit(ui::FlexGrid& grid, std::int16_t keyCode, std::int16_t l
     }
 }
 
+namespace {
+
+// The heading of column c, line breaks and other control characters as blanks.
+std::string captionOf(const ui::FlexGrid& grid, int c) {
+    std::string caption = grid.FixedRows() > 0 ? grid.TextMatrix(0, c) : "";
+    for (char& h : caption)
+        if (ui::isControlCode(static_cast<unsigned char>(h))) h = ' ';
+    return vb::Trim(caption);
+}
+
+std::string cellName(int col, const std::string& caption) {
+    return caption.empty() ? std::to_string(col + 1) + "列目" : "「" + caption + "」";
+}
+
+bool numberCharacter(unsigned char ch) {
+    return (ch >= '0' && ch <= '9') || ch == '.' || ch == '-' || ch == '+' || ch == ' ';
+}
+
+}  // namespace
+
 std::string controlCellMessage(int row, int col, const std::string& caption) {
-    const std::string name = caption.empty() ? std::to_string(col + 1) + "列目" : "「" + caption + "」";
-    return std::to_string(row) + "行目の" + name + "に数値にも文字にもならない文字があります。\r" +
+    return std::to_string(row) + "行目の" + cellName(col, caption) + "に数値にも文字にもならない文字があります。\r" +
+           "入力し直してから保存してください。";
+}
+
+std::string numberCellMessage(int row, int col, const std::string& caption) {
+    return std::to_string(row) + "行目の" + cellName(col, caption) + "に数値にない文字があります。\r" +
            "入力し直してから保存してください。";
 }
 
@@ -134,11 +158,21 @@ bool FcGridCheckCells(const ui::FlexGrid& grid) {
             const std::string t = grid.TextMatrix(r, c);
             for (unsigned char ch : t)
                 if (ui::isControlCode(ch)) {
-                    std::string caption = grid.FixedRows() > 0 ? grid.TextMatrix(0, c) : "";
-                    for (char& h : caption)
-                        if (ui::isControlCode(static_cast<unsigned char>(h))) h = ' ';
-                    caption = vb::Trim(caption);
-                    ui::MsgBox(controlCellMessage(r - grid.FixedRows() + 1, c, caption), ui::vbExclamation);
+                    ui::MsgBox(controlCellMessage(r - grid.FixedRows() + 1, c, captionOf(grid, c)), ui::vbExclamation);
+                    return false;
+                }
+        }
+    return true;
+}
+
+bool FcGridCheckNumbers(const ui::FlexGrid& grid, std::initializer_list<int> cols) {
+    for (int r = grid.FixedRows(); r < grid.Rows(); ++r)
+        for (int c : cols) {
+            if (c < 0 || c >= grid.Cols()) continue;
+            const std::string t = grid.TextMatrix(r, c);
+            for (unsigned char ch : t)
+                if (!numberCharacter(ch)) {
+                    ui::MsgBox(numberCellMessage(r - grid.FixedRows() + 1, c, captionOf(grid, c)), ui::vbExclamation);
                     return false;
                 }
         }

@@ -4,6 +4,7 @@
 // the critical icon and give the failure value.
 
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 
 namespace ui {
@@ -50,5 +51,14 @@ bool FcGridCheckCells(const ui::FlexGrid& grid);
 
 // The message FcGridCheckCells shows for the cell (row, col) under the heading `caption`.
 std::string controlCellMessage(int row, int col, const std::string& caption);
+
+// Before a save: true when every cell below the heading row of the number columns `cols`
+// holds only characters a number can have (digits, a point, signs, blanks). Otherwise says
+// which row and column hold another, in a message titled with the program's title, and
+// gives false.
+bool FcGridCheckNumbers(const ui::FlexGrid& grid, std::initializer_list<int> cols);
+
+// The message FcGridCheckNumbers shows for the cell (row, col) under the heading `caption`.
+std::string numberCellMessage(int row, int col, const std::string& caption);
 
 }  // namespace mdlGrid

@@ -160,9 +160,12 @@ TEST_F(Keys, ChordsAndPastesLeaveNoControlCharacterInAnyCorrectionGrid) {
         EXPECT_NE(std::find_if(shown.begin(), shown.end(),
                                [](const std::string& t) { return t.find("7ab5") != std::string::npos; }),
                   shown.end());
+        // The save stores the grid, or refuses a number cell the pasted letters reached.
         prompter.clear();
         f.mitem[1].trigger();
-        EXPECT_EQ(messages(), Texts{"保存しました"});
+        ASSERT_EQ(messages().size(), 1u);
+        const std::string said = messages()[0];
+        EXPECT_TRUE(said == "保存しました" || said.find("に数値にない文字があります。") != std::string::npos) << said;
         EXPECT_EQ(savedControlCharacters(s.table), Texts{});
         f.Unload();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

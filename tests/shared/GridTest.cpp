@@ -218,4 +218,41 @@ TEST_F(SharedGrid, CheckCellsNamesTheFirstCellHoldingAControlCharacter) {
     }
 }
 
+// A number column holding a character no number has refuses the save, naming the cell;
+// digits, points, signs and blanks pass, and columns not named are not looked at.
+TEST_F(SharedGrid, CheckNumbersNamesTheFirstCellWithACharacterNoNumberHas) {
+    struct Case {
+        const char* name;
+        std::string text;
+        int col;
+        bool ok;
+    };
+    const Case cases[] = {
+        {"signed decimal", "-12.5000", 1, true},
+        {"plus and blanks", " +3 ", 1, true},
+        {"empty", "", 1, true},
+        {"letters", "07ab5", 1, false},
+        {"full-width digit", "３", 1, false},
+        {"date", "2020/04/01", 1, false},
+        {"letters in a text column", "abc", 3, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        grid.setFixedRows(1);
+        for (int r = 1; r < grid.Rows(); ++r) grid.setTextMatrix(r, 1, "1");
+        grid.setTextMatrix(2, c.col, c.text);
+        prompter.clear();
+        EXPECT_EQ(mdlGrid::FcGridCheckNumbers(grid, {1, 7}), c.ok);
+        if (c.ok) {
+            EXPECT_TRUE(prompter.messages().empty());
+        } else {
+            ASSERT_EQ(prompter.messages().size(), 1u);
+            EXPECT_EQ(prompter.messages()[0].text,
+                      "2行目の「01」に数値にない文字があります。\r入力し直してから保存してください。");
+            EXPECT_EQ(prompter.messages()[0].title, ui::appTitle());
+        }
+    }
+}
+
 }  // namespace

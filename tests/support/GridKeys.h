@@ -30,8 +30,9 @@ inline std::vector<GridChord> gridChords() {
     std::vector<GridChord> out;
     for (int k = 0; k < 26; ++k) {
         const char letter = static_cast<char>('A' + k);
+        // Ctrl+V among the letters pastes an empty clipboard; the pastes with content follow.
         out.push_back({std::string("Ctrl+") + letter, Qt::Key_A + k, Qt::ControlModifier, QString(QChar(k + 1)),
-                       std::nullopt});
+                       letter == 'V' ? std::optional<QString>(QString()) : std::nullopt});
     }
     const QString ctrlV(QChar(22));
     out.push_back({"Ctrl+V with a number", Qt::Key_V, Qt::ControlModifier, ctrlV, QStringLiteral("7")});
