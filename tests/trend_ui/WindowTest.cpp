@@ -3,6 +3,7 @@
 // refuses.
 
 #include "WindowFixture.h"
+#include "support/GridKeys.h"
 #include "trend/Program.h"
 #include "trend/core/Prelim.h"
 #include "trend/fMain.h"
@@ -437,6 +438,22 @@ TEST_F(TrendWindow, AFailedSaveOnClosingKeepsTheFormOpenWithTheReport) {
     ASSERT_TRUE(forms::fMain.exists());
     EXPECT_TRUE(forms::fMain->isVisible());
     EXPECT_EQ(count("KansokuData"), 3);
+}
+
+// Every key and chord in every cell of the report grid: no cell takes a control character;
+// the remark takes the pastes, the starting distance the pasted digits only when typed.
+TEST_F(TrendWindow, ChordsAndPastesLeaveNoControlCharacterInTheReportGrid) {
+    plainRoute();
+    fPR& f = openReportForm();
+    choose(f, 0, 0, 2);
+    f.cmdAccPrintData.click();
+    const auto chords = ravo::test::gridChords();
+    for (int r = 1; r <= 5; ++r)
+        for (int c = 0; c < f.Grid1.Cols(); ++c)
+            for (const auto& chord : chords) ravo::test::pressChord(f.Grid1, r, c, chord);
+    EXPECT_EQ(ravo::test::cellsWithControlCharacters(f.Grid1), std::vector<std::string>{});
+    EXPECT_EQ(f.Grid1.TextMatrix(3, trend::pcBiko), "7ab5");
+    EXPECT_EQ(f.txtDetBikou.Text(), f.Grid1.TextMatrix(5, trend::pcBiko));
 }
 
 }  // namespace
