@@ -197,6 +197,7 @@ TEST_F(BookScreen, ThreeStepsBuildOrderSaveAndReopenABook) {
                     {"4", "A-1", "B", "10.7000", "10.7004", "<Null>", "<Null>", "<Null>", "2003", "-2"}}));
     EXPECT_EQ(rows("SELECT * FROM KansokuKikan"), (Rows{{"A", "1", "7", "200310", "200403", " ", " "}}));
     EXPECT_EQ(f.lblShoriShiji.Caption(), "処理C");
+    f.CmdExeE1.click();
     EXPECT_EQ(f.SSTab1.Tab(), 1);
 
     // The reopen page lists the book once an option is chosen, and gives it back.
