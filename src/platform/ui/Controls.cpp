@@ -78,25 +78,10 @@ int controlLeftTwips(const QWidget* w) {
     return static_cast<int>(pixelsToTwips(w->x()));
 }
 
-// ---- TextBox -------------------------------------------------------------------------
-
+namespace detail {
 namespace {
-// Every change of a text box's text passes here before the box takes it (typing, paste,
-// drop, input method, undo): an operator's edit is held to the box's length.
-class MaxLengthHold : public QValidator {
-public:
-    explicit MaxLengthHold(TextBox* box) : QValidator(box), box_(box) {}
-    State validate(QString& input, int& pos) const override {
-        input = box_->heldToMaxLength(input, pos);
-        return Acceptable;
-    }
-
-private:
-    TextBox* box_;
-};
-
-// A drop-down combo's typed text: what an operator puts in keeps no control character and
-// no line break (text set by code does not pass here).
+// What an operator puts into a line of text (a drop-down combo, a box without its own hold)
+// keeps no control character and no line break; text set by code does not pass here.
 class TypedTextOnly : public QValidator {
 public:
     using QValidator::QValidator;
@@ -118,6 +103,29 @@ public:
         return Acceptable;
     }
 };
+}  // namespace
+
+QValidator* typedTextValidator(QObject* parent) { return new TypedTextOnly(parent); }
+
+}  // namespace detail
+
+// ---- TextBox -------------------------------------------------------------------------
+
+namespace {
+// Every change of a text box's text passes here before the box takes it (typing, paste,
+// drop, input method, undo): an operator's edit is held to the box's length.
+class MaxLengthHold : public QValidator {
+public:
+    explicit MaxLengthHold(TextBox* box) : QValidator(box), box_(box) {}
+    State validate(QString& input, int& pos) const override {
+        input = box_->heldToMaxLength(input, pos);
+        return Acceptable;
+    }
+
+private:
+    TextBox* box_;
+};
+
 }  // namespace
 
 TextBox::TextBox(QWidget* parent) : Control<QLineEdit>(parent) {
@@ -273,7 +281,7 @@ ComboBox::ComboBox(QWidget* parent, int style) : Control<QComboBox>(parent), sty
         edit->setCompleter(standInCompleter());
         setLineEdit(edit);
         edit->setCompleter(nullptr);
-        edit->setValidator(new TypedTextOnly(edit));
+        edit->setValidator(detail::typedTextValidator(edit));
     }
     setInsertPolicy(QComboBox::NoInsert);
     setMaxVisibleItems(8);

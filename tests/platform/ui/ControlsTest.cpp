@@ -156,6 +156,9 @@ TEST_F(UiControls, ChordsAndPastesPutNoControlCharacterInABox) {
     ComboBox combo{&form, ComboBox::vbComboDropdown};
     combo.Move(0, 1200, 1500, 300);
     combo.show();
+    MaskEdBox plain{&form};  // a masked-edit box without a mask pastes as a text box does
+    plain.Move(0, 1600, 1500, 300);
+    plain.show();
     struct Case {
         const char* name;
         int key;
@@ -174,21 +177,23 @@ TEST_F(UiControls, ChordsAndPastesPutNoControlCharacterInABox) {
         {"Shift+Insert", Qt::Key_Insert, Qt::ShiftModifier, {}, "\x01" "7", "ab7"},
     };
     for (const Case& c : cases) {
-        for (QWidget* w : {static_cast<QWidget*>(&txt1), static_cast<QWidget*>(&combo)}) {
-            SCOPED_TRACE(std::string(c.name) + (w == &txt1 ? " in a box" : " in a combo"));
+        for (QWidget* w : {static_cast<QWidget*>(&txt1), static_cast<QWidget*>(&combo), static_cast<QWidget*>(&plain)}) {
+            SCOPED_TRACE(std::string(c.name) + (w == &txt1 ? " in a box" : w == &combo ? " in a combo" : " unmasked"));
             txt1.setText("ab");
             combo.setText("ab");
+            plain.setText("ab");
             txt1.setSelStart(2);
             combo.setSelStart(2);
+            plain.setCursorPosition(2);
             if (c.clipboard) QApplication::clipboard()->setText(QString::fromUtf8(c.clipboard));
             int presses = 0;
-            txt1.KeyPress = combo.KeyPress = [&](int& k) {
+            txt1.KeyPress = combo.KeyPress = plain.KeyPress = [&](int& k) {
                 ++presses;
                 EXPECT_FALSE(isControlCode(k)) << k;
             };
             QKeyEvent press(QEvent::KeyPress, c.key, c.mods, c.text);
             QApplication::sendEvent(w, &press);
-            EXPECT_EQ(w == &txt1 ? txt1.Text() : combo.Text(), c.after);
+            EXPECT_EQ(w == &txt1 ? txt1.Text() : w == &combo ? combo.Text() : plain.text().toStdString(), c.after);
             EXPECT_EQ(presses, 0);
         }
     }
