@@ -313,6 +313,9 @@ TEST_F(TrendWindow, RefusedLoadsSayWhyAndKeepTheReportShown) {
         f.cmdAccPrintData.click();
         ASSERT_EQ(messages(), std::vector<std::string>{c.message});
         EXPECT_EQ(prompter.messages()[0].icon, ui::vbCritical);
+        // The program's own messages carry its title; the loader's spelled-out one its name.
+        EXPECT_EQ(prompter.messages()[0].title,
+                  std::string(c.name) == "start after end" ? "FcPrintDataNewOpen" : ui::appTitle());
         // The report loaded before stays, still to be saved under its own key.
         EXPECT_EQ(f.Grid1.TextMatrix(5, trend::pcRuikei), "350");
         EXPECT_EQ(f.lblDatakubun.Caption(), "0:1往復 本作業、検測、取付");
