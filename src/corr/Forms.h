@@ -121,6 +121,9 @@ protected:
     void saveNamedSet(const std::function<void(dao::Database&)>& save);
     // The set chosen on chooser tab 1 (results) or 2 (saved sets) goes to the three labels.
     void takeChosenSet(int tab);
+    // True when chooser tab 1 or 2 names a whole set (its data kind when kindNeeded, a project
+    // and a route); otherwise says which choice is missing and gives false.
+    bool setChosen(int tab, bool kindNeeded = true) const;
     // A data kind chosen on a chooser tab empties both choosers and lists the kind's projects;
     // a project chosen lists its routes.
     void kindChosen(int tab, core::ChooserTable table, bool raw);

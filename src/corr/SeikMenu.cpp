@@ -8,6 +8,7 @@
 #include "shared/mdlGrid.h"
 #include "vb/Conversion.h"
 #include "vb/Error.h"
+#include "vb/Strings.h"
 
 namespace ravocorr {
 
@@ -204,6 +205,7 @@ void CorrectionScreen::loadOnChooser(const std::function<void()>& initGrid) {
 
 void CorrectionScreen::saveNamedSet(const std::function<void(dao::Database&)>& save) {
     if (!setNamed()) return;
+    if (!mdlGrid::FcGridCheckCells(Grid1)) return;
     Common::SetMousePointer(11);
     const bool saved = withJob("FcDbSave", save);
     if (saved) ui::MsgBox("保存しました", ui::vbOKOnly);
@@ -214,6 +216,22 @@ void CorrectionScreen::takeChosenSet(int tab) {
     lblJigyobango.setCaption((tab == 1 ? cmbJIgyoBango1 : cmbJIgyoBango2).Text());
     lblRosenbango.setCaption((tab == 1 ? cmbRosenBango1 : cmbRosenBango2).Text());
     lblDatakubun.setCaption((tab == 1 ? LstDataKubun : LstDataKubun1).Text());
+}
+
+bool CorrectionScreen::setChosen(int tab, bool kindNeeded) const {
+    const ui::ListBox& kinds = tab == 1 ? LstDataKubun : LstDataKubun1;
+    const ui::ComboBox& projects = tab == 1 ? cmbJIgyoBango1 : cmbJIgyoBango2;
+    const ui::ComboBox& routes = tab == 1 ? cmbRosenBango1 : cmbRosenBango2;
+    const char* missing = nullptr;
+    if (kindNeeded && kinds.ListIndex() < 0)
+        missing = "データ区分が未入力です。";
+    else if (vb::Trim(projects.Text()).empty())
+        missing = "事業番号が未入力です。";
+    else if (vb::Trim(routes.Text()).empty())
+        missing = "路線番号が未入力です。";
+    if (!missing) return true;
+    ui::MsgBox(missing);
+    return false;
 }
 
 void CorrectionScreen::kindChosen(int tab, core::ChooserTable table, bool raw) {

@@ -157,6 +157,7 @@ void fDHsei::afterLoad() {
 }
 
 void fDHsei::CmdKanSeiDataOpen_Click() {
+    if (!setChosen(1)) return;
     openMode = "B";
     takeChosenSet(1);
     FcDHseiInitGrid();
@@ -168,6 +169,7 @@ void fDHsei::CmdKanSeiDataOpen_Click() {
 }
 
 void fDHsei::CmdKanDaenReOpen_Click() {
+    if (!setChosen(2)) return;
     openMode = "C";
     takeChosenSet(2);
     FcDHseiInitGrid();
@@ -243,6 +245,9 @@ void fDHsei::m1item_Click(int Index) {
     case 1: {
         // Nothing is loaded: there is no set to save.
         if (lblJigyobango.Caption().empty() && lblRosenbango.Caption().empty() && lblDatakubun.Caption().empty())
+            return;
+        if (!mdlGrid::FcGridCheckCells(Grid1) || !mdlGrid::FcGridCheckCells(Grid2) ||
+            !mdlGrid::FcGridCheckNumbers(Grid1, {e::CORR, e::RESULT}))
             return;
         Common::SetMousePointer(11);
         const bool saved = withJob("FcDHseiSave", [&](dao::Database& db) { e::save(db, labelKey(), grid1, grid2); });

@@ -326,6 +326,7 @@ void fHHksb::txtHksnbNo_Change() {
 
 void fHHksb::CmdExeE2_Click() {
     if (vb::Trim(txtHksnbNo.Text()).empty()) return;
+    if (!mdlGrid::FcGridCheckCells(Grid1) || !mdlGrid::FcGridCheckNumbers(Grid1, {k::MEAN})) return;
     Common::SetMousePointer(11);
     const bool saved = withJob("FcHHKSB_HKSNBSave", [&](dao::Database& db) {
         k::save(db, Start.CurJobId, HksbSeihyouFlg, txtHksnbNo.Text(), grid, period());

@@ -98,6 +98,7 @@ void fHHsei::cmbJIgyoBango2_Click() {
 }
 
 void fHHsei::CmdHendDataOpen_Click() {
+    if (!setChosen(1, false)) return;
     openMode = "B";
     lblJigyobango.setCaption(cmbJIgyoBango1.Text());
     lblRosenbango.setCaption(cmbRosenBango1.Text());
@@ -113,6 +114,7 @@ void fHHsei::CmdHendDataOpen_Click() {
 }
 
 void fHHsei::CmdHendReOpen_Click() {
+    if (!setChosen(2, false)) return;
     openMode = "C";
     lblJigyobango.setCaption(cmbJIgyoBango2.Text());
     lblRosenbango.setCaption(cmbRosenBango2.Text());
@@ -180,6 +182,7 @@ void fHHsei::m1item_Click(int Index) {
         // No route opened: there is nothing to save (the save would write a row without a
         // project or route).
         if (lblJigyobango.Caption().empty() && lblRosenbango.Caption().empty()) return;
+        if (!mdlGrid::FcGridCheckCells(Grid1) || !mdlGrid::FcGridCheckNumbers(Grid1, {h::CORR, h::REF_DIFF})) return;
         Common::SetMousePointer(11);
         const bool saved =
             withJob("FcHendDBSave", [&](dao::Database& db) { h::save(db, routeKey(), txtKijunbi.Text(), grid); });

@@ -47,6 +47,7 @@ void fSHsei::cmbJIgyoBango1_Click() { projectChosen(1, core::ChooserTable::Resul
 void fSHsei::cmbJIgyoBango2_Click() { projectChosen(2, core::ChooserTable::Orthometric, false); }
 
 void fSHsei::openSet(int tab, const std::string& routine, const std::function<void(dao::Database&)>& read) {
+    if (!setChosen(tab)) return;
     Common::SetMousePointer(11);
     takeChosenSet(tab);
     FcInitGrid1();
@@ -95,7 +96,11 @@ void fSHsei::mitem_Click(int Index) {
         Form_Resize();
         clearSet();
         break;
-    case 1: saveNamedSet([this](dao::Database& db) { o::save(db, labelKey(), grid); }); break;
+    case 1:
+        if (setNamed() && (!mdlGrid::FcGridCheckCells(Grid1) || !mdlGrid::FcGridCheckNumbers(Grid1, {o::CORR, o::RESULT})))
+            return;
+        saveNamedSet([this](dao::Database& db) { o::save(db, labelKey(), grid); });
+        break;
     default: Unload(); break;
     }
 }

@@ -79,6 +79,7 @@ void fTHsei::cmbJIgyoBango1_Click() { projectChosen(1, core::ChooserTable::Resul
 void fTHsei::cmbJIgyoBango2_Click() { projectChosen(2, core::ChooserTable::ClosureCorrection, false); }
 
 void fTHsei::openSet(int tab, const std::string& routine, Reader read) {
+    if (!setChosen(tab)) return;
     Common::SetMousePointer(11);
     typingRow_ = typingCol_ = -1;
     takeChosenSet(tab);
@@ -115,7 +116,7 @@ void fTHsei::cmdCalc_Click() {
     const std::string missing = t::knownWithoutHeight(grid, core::kindCode(lblDatakubun.Caption()), known);
     if (!missing.empty()) {
         ui::MsgBox("既知点 " + missing + " に既知標高がありません。\r既知標高を入力してから計算してください。",
-                   ui::vbExclamation, "cmdCalc_Click");
+                   ui::vbExclamation);
         return;
     }
     typingRow_ = typingCol_ = -1;
@@ -156,7 +157,11 @@ void fTHsei::mitem_Click(int Index) {
         lstSuijyun.Clear();
         lstKiti.Clear();
         break;
-    case 1: saveNamedSet([this](dao::Database& db) { t::save(db, labelKey(), grid); }); break;
+    case 1:
+        if (setNamed() && (!mdlGrid::FcGridCheckCells(Grid1) || !mdlGrid::FcGridCheckNumbers(Grid1, {t::CORR, t::RESULT})))
+            return;
+        saveNamedSet([this](dao::Database& db) { t::save(db, labelKey(), grid); });
+        break;
     default: Unload(); break;
     }
 }

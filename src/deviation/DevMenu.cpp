@@ -3,7 +3,9 @@
 #include "deviation/Forms.h"
 
 #include "shared/Common.h"
+#include "shared/mdlGrid.h"
 #include "vb/Error.h"
+#include "vb/Strings.h"
 
 namespace ravodev {
 
@@ -104,6 +106,7 @@ void DeviationScreen::pull(ui::FlexGrid& grid, core::TextGrid& g) {
 
 void DeviationScreen::saveGrid(ui::FlexGrid& grid, core::TextGrid& g,
                                const std::function<void(dao::Database&)>& save, const std::string& routine) {
+    if (!mdlGrid::FcGridCheckCells(grid)) return;
     Common::SetMousePointer(11);
     pull(grid, g);
     bool saved = false;
@@ -122,6 +125,15 @@ void DeviationScreen::saveGrid(ui::FlexGrid& grid, core::TextGrid& g,
 
 void DeviationScreen::report(const std::exception& e, const std::string& routine) {
     ui::MsgBox(vb::errorDescription(e), ui::vbCritical, routine);
+}
+
+bool DeviationScreen::chosen(std::initializer_list<std::pair<std::string, const char*>> choices) {
+    for (const auto& [text, message] : choices)
+        if (vb::Trim(text).empty()) {
+            ui::MsgBox(message);
+            return false;
+        }
+    return true;
 }
 
 void DeviationScreen::fill(ui::ComboBox& box, const std::vector<std::string>& items) {

@@ -1,5 +1,7 @@
 #pragma once
 #include <functional>
+#include <initializer_list>
+#include <utility>
 // RAVODEV: the menu frmHensaMenu, the per-observer (or per-instrument) screen frmKansoku and
 // the whole-line screen frmZensen. One window is open at a time: a menu button shows its
 // screen and closes the menu; closing a screen shows the menu again, which reads the
@@ -58,6 +60,9 @@ protected:
     // The grid's cells as the operator left them.
     static void pull(ui::FlexGrid& grid, core::TextGrid& g);
     static void report(const std::exception& e, const std::string& routine);
+    // True when every choice (its text, the message that names it) is made; otherwise shows
+    // the message of the first one missing and gives false.
+    static bool chosen(std::initializer_list<std::pair<std::string, const char*>> choices);
     // Takes the grid's cells as the operator left them and saves them on the job database with the
     // busy pointer; then "保存しました", or the failure reported under the routine's name.
     static void saveGrid(ui::FlexGrid& grid, core::TextGrid& g,

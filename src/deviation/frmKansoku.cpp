@@ -6,6 +6,12 @@
 #include "shared/mdlGrid.h"
 #include "vb/Error.h"
 
+#include <QHeaderView>
+#include <QScrollBar>
+
+#include <algorithm>
+#include <cmath>
+
 namespace ravodev {
 
 namespace k = deviation::core::kansoku;
@@ -177,6 +183,11 @@ void frmKansoku::FcKansokuInitGrids() {
     for (int c : {static_cast<int>(k::SEI_SUM), static_cast<int>(k::FU_SUM), static_cast<int>(k::U_SUM)})
         Grid2.widenColumnFor(c, "-0000.00");
     for (int c : {static_cast<int>(k::S_SUM), static_cast<int>(k::UUS_SUM)}) Grid2.widenColumnFor(c, "0000.000");
+    // The totals grid is as high as its heading, its one row and a scroll bar, so the row
+    // shows whole in any font.
+    const int px = Grid2.horizontalHeader()->sizeHint().height() + Grid2.rowHeight(0) +
+                   Grid2.horizontalScrollBar()->sizeHint().height() + 2 * Grid2.frameWidth();
+    Grid2.setHeight(std::max(600, static_cast<int>(std::ceil(ui::pixelsToTwips(px)))));
 }
 
 bool frmKansoku::FcKansokuSetTabIndex() {
@@ -311,6 +322,13 @@ void frmKansoku::CmdOpen_Click() {
         txtNo.SetFocus();
         return;
     }
+    if (!chosen({{lblKansokushaBunruiBango1.Caption(), "観測者名分類番号が未入力です。"},
+                 {LstDataKubun.Text(), "データ区分が未入力です。"},
+                 {CmbJigyoBango1.Text(), "事業番号が未入力です。"},
+                 {CmbRosenBango1.Text(), "路線番号が未入力です。"},
+                 {lblJISuiJunTen.Caption(), "自水準点が未入力です。"},
+                 {lblItaruSuiJunTen.Caption(), "至水準点が未入力です。"}}))
+        return;
     if (kind == "0" || kind == "2" || kind == "4") {
         k::ReadInput in;
         in.job = Start.CurJobId;
@@ -397,6 +415,10 @@ void frmKansoku::LstKansokushaBango2_LostFocus() {
 }
 
 void frmKansoku::CmdReOpen_Click() {
+    if (!chosen({{CmbJigyoBango2.Text(), "事業番号が未入力です。"},
+                 {lblKansokushaBunruiBango3.Caption(), "観測者名分類番号が未入力です。"},
+                 {CmbHensahyouNo.Text(), "偏差表Noが未入力です。"}}))
+        return;
     try {
         dao::Database db = openJob();
         k::reopen(db, Start.CurJobId, mode,
@@ -431,6 +453,8 @@ void frmKansoku::m0item0_Click(int Index) {
             ui::MsgBox(message);
             return;
         }
+        if (!mdlGrid::FcGridCheckCells(Grid1) || !mdlGrid::FcGridCheckNumbers(Grid1, {k::SABUSU, k::U, k::S, k::UUS}))
+            return;
         saveGrid(Grid1, model.g1, [&](dao::Database& db) { k::save(db, Start.CurJobId, model); }, "FcKanHensaKanoskuDataSave");
         break;
     }

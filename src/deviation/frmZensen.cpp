@@ -167,6 +167,12 @@ void frmZensen::CmbRosenBango1_Click() {
 }
 
 void frmZensen::CmdOpen_Click() {
+    if (!chosen({{LstDataKubun.Text(), "データ区分が未入力です。"},
+                 {CmbJigyoBango1.Text(), "事業番号が未入力です。"},
+                 {CmbRosenBango1.Text(), "路線番号が未入力です。"},
+                 {lblJISuiJunTen.Caption(), "自水準点が未入力です。"},
+                 {lblItaruSuiJunTen.Caption(), "至水準点が未入力です。"}}))
+        return;
     z::ReadInput in;
     in.job = Start.CurJobId;
     in.tokyu = Start.CurTokyu;
@@ -200,6 +206,7 @@ void frmZensen::CmdOpen_Click() {
 }
 
 void frmZensen::CmdReOpen_Click() {
+    if (!chosen({{CmbJigyoBango2.Text(), "事業番号が未入力です。"}})) return;
     try {
         dao::Database db = openJob();
         z::reopen(db, Start.CurJobId, CmbJigyoBango2.Text(), model);

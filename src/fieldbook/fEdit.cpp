@@ -232,6 +232,9 @@ void fEdit::m1item_Click(int index) {
     switch (index) {
     case 1: {
         if (Grid1.Rows() < 2) return;
+        if (!mdlGrid::FcGridCheckCells(Grid1) ||
+            !mdlGrid::FcGridCheckNumbers(Grid1, {colDist, colSetups, colHeight, colMeanTemp, colTemp1, colTemp2}))
+            return;
         Common::SetMousePointer(ui::vbHourglass);
         SectionGrid g = model();
         const CodedOutcome saved = FcEditSaveGrid(currentJob(), g);

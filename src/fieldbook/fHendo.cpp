@@ -174,6 +174,11 @@ void fHendo::Form_Resize() {
 void fHendo::LstDataKubun_Click() { listProjects(cmbJIgyoBango1, TblKansokuSeikaData, LstDataKubun.Text()); }
 
 void fHendo::CmdSeiDataOpen_Click() {
+    // A data kind that reads a project reads nothing, and clears nothing, until one is chosen.
+    if (LstDataKubun.ListIndex() >= 0 && text::trim(cmbJIgyoBango1.Text()).empty()) {
+        ui::MsgBox("事業番号が未入力です。");
+        return;
+    }
     Common::SetMousePointer(ui::vbHourglass);
     lblJigyobango.setCaption(cmbJIgyoBango1.Text());
     lblDatakubun.setCaption(LstDataKubun.Text());
@@ -383,6 +388,7 @@ void fHendo::m1item0_Click(int index) {
         Common::SetMousePointer(ui::vbDefault);
         break;
     case 1: {
+        if (!mdlGrid::FcGridCheckCells(Grid1)) return;
         Common::SetMousePointer(ui::vbHourglass);
         const Outcome saved = Fnc_HendoSave(currentJob(), lblJigyobango.Caption(), lblDatakubun.Caption(), model_, ctx_);
         showGrid();

@@ -161,6 +161,11 @@ void fSuijyun::Form_Resize() {
 void fSuijyun::LstDataKubun_Click() { listProjects(cmbJIgyoBango1, TblEditTextData, LstDataKubun.Text()); }
 
 void fSuijyun::CmdSeiDataOpen_Click() {
+    // A data kind that reads a project reads nothing, and clears nothing, until one is chosen.
+    if (LstDataKubun.ListIndex() >= 0 && vb::Trim(cmbJIgyoBango1.Text()).empty()) {
+        ui::MsgBox("事業番号が未入力です。");
+        return;
+    }
     Common::SetMousePointer(ui::vbHourglass);
     FcSuijyunInitGrid();
     Form_Resize();
@@ -379,6 +384,7 @@ void fSuijyun::m1item_Click(int index) {
         Common::SetMousePointer(ui::vbDefault);
         break;
     case 1: {
+        if (!mdlGrid::FcGridCheckCells(Grid1) || !mdlGrid::FcGridCheckNumbers(Grid1, {lcHeight})) return;
         Common::SetMousePointer(ui::vbHourglass);
         const Outcome saved = FcSuijyunSaveAll(currentJob(), lblJigyobango.Caption(), lblDatakubun.Caption(), model_, ctx_);
         showColumn(lcHeight);

@@ -176,6 +176,10 @@ void fText::m1item_Click(int index) {
         break;
     case 1: {
         Common::SetMousePointer(ui::vbHourglass);
+        if (!mdlGrid::FcGridCheckCells(Grid1)) {
+            Common::SetMousePointer(ui::vbDefault);
+            return;
+        }
         if (const Outcome checked = FcTextInputCheck(model_, failed_); !checked) {
             Common::SetMousePointer(ui::vbDefault);
             showMessages(checked.notices);

@@ -270,6 +270,7 @@ void fZenaki::FcZeSaveDB() {
         ui::MsgBox("キーコードを入力してください");
         return;
     }
+    if (!mdlGrid::FcGridCheckCells(Grid1) || !mdlGrid::FcGridCheckNumbers(Grid1, {core::zcMean})) return;
     const std::vector<core::ZenkaiRow> rows = gridRows();
     Common::SetMousePointer(11);
     try {

@@ -4,6 +4,7 @@
 
 #include "shared/Common.h"
 #include "ui/FlexGrid.h"
+#include "ui/Keys.h"
 #include "ui/Prompter.h"
 #include "vb/Error.h"
 #include "vb/Strings.h"
@@ -22,6 +23,8 @@ void report(const std::exception& e, const std::string& title = {}) {
 bool keyEdit(ui::FlexGrid& grid, std::int16_t keyCode, std::optional<std::int16_t> limit) {
     if (keyCode == 13) return false;
     std::string text = grid.Text();
+    // A control code is a key, not a character of the cell: it changes nothing.
+    if (keyCode != 8 && ui::isControlCode(keyCode)) return true;
     if (keyCode == 8) {
         if (!text.empty()) text = vb::Left(text, vb::Len(text) - 1);
     } else {
@@ -117,6 +120,63 @@ bool FcGridKeyEditLimit(ui::FlexGrid& grid, std::int16_t keyCode, std::int16_t l
         report(e);
         return false;
     }
+}
+
+namespace {
+
+// The heading of column c, line breaks and other control characters as blanks.
+std::string captionOf(const ui::FlexGrid& grid, int c) {
+    std::string caption = grid.FixedRows() > 0 ? grid.TextMatrix(0, c) : "";
+    for (char& h : caption)
+        if (ui::isControlCode(static_cast<unsigned char>(h))) h = ' ';
+    return vb::Trim(caption);
+}
+
+std::string cellName(int col, const std::string& caption) {
+    return caption.empty() ? std::to_string(col + 1) + "列目" : "「" + caption + "」";
+}
+
+bool numberCharacter(unsigned char ch) {
+    return (ch >= '0' && ch <= '9') || ch == '.' || ch == '-' || ch == '+' || ch == ' ';
+}
+
+}  // namespace
+
+std::string controlCellMessage(int row, int col, const std::string& caption) {
+    return std::to_string(row) + "行目の" + cellName(col, caption) + "に数値にも文字にもならない文字があります。\r" +
+           "入力し直してから保存してください。";
+}
+
+std::string numberCellMessage(int row, int col, const std::string& caption) {
+    return std::to_string(row) + "行目の" + cellName(col, caption) + "に数値にない文字があります。\r" +
+           "入力し直してから保存してください。";
+}
+
+bool FcGridCheckCells(const ui::FlexGrid& grid) {
+    for (int r = grid.FixedRows(); r < grid.Rows(); ++r)
+        for (int c = 0; c < grid.Cols(); ++c) {
+            const std::string t = grid.TextMatrix(r, c);
+            for (unsigned char ch : t)
+                if (ui::isControlCode(ch)) {
+                    ui::MsgBox(controlCellMessage(r - grid.FixedRows() + 1, c, captionOf(grid, c)), ui::vbExclamation);
+                    return false;
+                }
+        }
+    return true;
+}
+
+bool FcGridCheckNumbers(const ui::FlexGrid& grid, std::initializer_list<int> cols) {
+    for (int r = grid.FixedRows(); r < grid.Rows(); ++r)
+        for (int c : cols) {
+            if (c < 0 || c >= grid.Cols()) continue;
+            const std::string t = grid.TextMatrix(r, c);
+            for (unsigned char ch : t)
+                if (!numberCharacter(ch)) {
+                    ui::MsgBox(numberCellMessage(r - grid.FixedRows() + 1, c, captionOf(grid, c)), ui::vbExclamation);
+                    return false;
+                }
+        }
+    return true;
 }
 
 }  // namespace mdlGrid

@@ -4,6 +4,7 @@
 // the critical icon and give the failure value.
 
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 
 namespace ui {
@@ -35,11 +36,29 @@ bool FcGridSetFocus(ui::FlexGrid& grid, std::int16_t row, std::int16_t col);
 
 // Applies one typed key (its code page 932 code, as KeyPress delivers it) to the current
 // cell: Enter (13) changes nothing and gives false; Backspace (8) drops the last
-// character; any other code appends its character. True otherwise.
+// character; any other control code (0-31, 127) changes nothing; any other code appends
+// its character. True otherwise.
 bool FcGridKeyEdit(ui::FlexGrid& grid, std::int16_t keyCode);
 
 // As FcGridKeyEdit, but a character is appended only while the cell's Shift-JIS byte
 // length stays within limit (a refused key still gives true).
 bool FcGridKeyEditLimit(ui::FlexGrid& grid, std::int16_t keyCode, std::int16_t limit);
+
+// Before a save: true when no cell below the heading row holds a control character (codes
+// 0-31 and 127, which no number and no typed text has). Otherwise says which row and column
+// hold one, in a message titled with the program's title, and gives false.
+bool FcGridCheckCells(const ui::FlexGrid& grid);
+
+// The message FcGridCheckCells shows for the cell (row, col) under the heading `caption`.
+std::string controlCellMessage(int row, int col, const std::string& caption);
+
+// Before a save: true when every cell below the heading row of the number columns `cols`
+// holds only characters a number can have (digits, a point, signs, blanks). Otherwise says
+// which row and column hold another, in a message titled with the program's title, and
+// gives false.
+bool FcGridCheckNumbers(const ui::FlexGrid& grid, std::initializer_list<int> cols);
+
+// The message FcGridCheckNumbers shows for the cell (row, col) under the heading `caption`.
+std::string numberCellMessage(int row, int col, const std::string& caption);
 
 }  // namespace mdlGrid

@@ -200,6 +200,7 @@ void fHKsnb::CmdExeE2_Click() {
         ui::MsgBox("変動図Noを入力してください。");
         return;
     }
+    if (!mdlGrid::FcGridCheckCells(Grid1)) return;
     Common::SetMousePointer(11);
     const trend::HksnbPeriods p = periods();
     const trend::Outcome saved =

@@ -11,8 +11,11 @@
 #include "shared/Common.h"
 #include "shared/mdlGrid.h"
 #include "vb/Error.h"
+#include "vb/Strings.h"
 
 #include <algorithm>
+#include <initializer_list>
+#include <utility>
 
 namespace ravotrend {
 
@@ -42,6 +45,17 @@ long selectedOrder(const ui::ListBox& list) {
 }
 
 std::string listText(const ui::ListBox& list) { return list.ListIndex() < 0 ? std::string() : list.List(list.ListIndex()); }
+
+// True when every choice (its text, the message naming it) is made; otherwise shows the
+// message of the first one missing.
+bool chosen(std::initializer_list<std::pair<std::string, const char*>> choices) {
+    for (const auto& [text, message] : choices)
+        if (vb::Trim(text).empty()) {
+            ui::MsgBox(message);
+            return false;
+        }
+    return true;
+}
 
 // Runs a core step on the job database; an error opening it comes back as the step's
 // notice under `routine`.
@@ -380,6 +394,10 @@ bool fPR::takeReport(const Common::Outcome& taken, trend::PrState& st, trend::Pr
 }
 
 void fPR::cmdAccPrintData_Click() {
+    // With a data kind chosen, its project and route are needed before anything is read.
+    if (LstDataKubun.ListIndex() >= 0 &&
+        !chosen({{cmbJIgyoBango.Text(), "事業番号が未入力です。"}, {cmbRosenBango.Text(), "路線番号が未入力です。"}}))
+        return;
     Common::SetMousePointer(11);
     const std::string caption = trimBlanks(listText(LstDataKubun));
     const std::string kind = trend::prKindOf(caption);
@@ -438,6 +456,11 @@ void fPR::cmbRosenBango2_Click() {
 }
 
 void fPR::CmdPrDataOpen_Click() {
+    if (!chosen({{listText(LstDataKubun1), "データ区分が未入力です。"},
+                 {cmbJIgyoBango2.Text(), "事業番号が未入力です。"},
+                 {cmbRosenBango2.Text(), "路線番号が未入力です。"},
+                 {cmbSokuhouNo.Text(), "速報Noが未入力です。"}}))
+        return;
     Common::SetMousePointer(11);
     const std::string caption = listText(LstDataKubun1);
     // As the load: the reopen runs aside, and a reopen that finds nothing or fails leaves
@@ -575,6 +598,7 @@ void fPR::takeKeyBoxes() {
 }
 
 bool fPR::saveReport() {
+    if (!mdlGrid::FcGridCheckCells(Grid1)) return false;
     Common::SetMousePointer(11);
     pullGrid();
     takeKeyBoxes();

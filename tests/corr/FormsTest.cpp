@@ -5,11 +5,14 @@
 #include "WindowFixture.h"
 #include "corr/Forms.h"
 #include "shared/Common.h"
+#include "support/GridKeys.h"
 #include "support/ProgramFolder.h"
 #include "ui/ScriptedPrompter.h"
 #include "vb/Conversion.h"
 #include "win/Path.h"
 
+#include <QApplication>
+#include <QClipboard>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -151,6 +154,28 @@ TEST_F(Program, OrthometricScreenLoadsRecomputesSavesAndReopens) {
     EXPECT_EQ(f.lblJigyobango.Caption(), "");
     f.mitem[1].trigger();
     EXPECT_TRUE(prompter.messages().empty());
+}
+
+// Ctrl+V on a clipboard holding a control character, then 3 and Enter: the correction cell
+// shows and holds "3", the heights are recomputed with it and the save stores that 3.
+TEST_F(Program, OrthometricCorrectionTypedAfterAChordComputesAndSavesWhatItShows) {
+    openMenu();
+    forms::SeikMenu->Command1.click();
+    fSHsei& f = *forms::fSHsei;
+    choose(f.LstDataKubun, 0, f.cmbJIgyoBango1, f.cmbRosenBango1, "A-1");
+    f.CmdDataOpen.click();
+    QApplication::clipboard()->setText(QString(QChar(16)));
+    ravo::test::pressChord(f.Grid1, 2, 2, {"Ctrl+V", Qt::Key_V, Qt::ControlModifier, QString(QChar(22)), {}});
+    ravo::test::pressChord(f.Grid1, 2, 2, {"Ctrl+P", Qt::Key_P, Qt::ControlModifier, QString(QChar(16)), {}});
+    ravo::test::typeInto(f.Grid1, 2, 2, "3");
+    ravo::test::pressEnter(f.Grid1);
+    EXPECT_EQ(f.Grid1.TextMatrix(2, 2), "3");
+    EXPECT_EQ(column(f.Grid1, 3),
+              (std::vector<std::string>{"120.3400", "-10.3397", "110.0003", "-11.2400", "98.7603"}));
+    f.mitem[1].trigger();
+    EXPECT_EQ(messages(), std::vector<std::string>{"保存しました"});
+    EXPECT_EQ(rows("SELECT 正標高補正数, 正標高結果 FROM KansokuSeikaDataSeihyou WHERE SaveOrder = 1"),
+              (Rows{{"3", "-10.3397"}}));
 }
 
 TEST_F(Program, EllipseScreenComputesSavesWholeAndReopens) {

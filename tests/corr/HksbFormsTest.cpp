@@ -6,9 +6,12 @@
 #include "corr/fHHksb.h"
 #include "fakes/FakePrograms.h"
 #include "shared/Common.h"
+#include "shared/mdlGrid.h"
+#include "support/GridKeys.h"
 #include "support/ProgramFolder.h"
 #include "ui/ScriptedPrompter.h"
 #include "vb/Conversion.h"
+#include "vb/Strings.h"
 #include "win/Path.h"
 
 #include <QCoreApplication>
@@ -268,6 +271,32 @@ TEST_F(BookScreen, EllipseBookKeepsAStretchItCannotTurnAndNamesItsPicture) {
     EXPECT_NEAR(f.LstHyousekiNo.Top(), y + 250, 20);
     EXPECT_NEAR(f.CmdExeD5.Top(), y + 480, 20);
     EXPECT_NEAR(f.lblEndNo.Top(), y + 1080, 20);
+}
+
+// Every key and chord in every cell of the book's grid: no cell takes a control character.
+TEST_F(BookScreen, ChordsAndPastesLeaveNoControlCharacterInTheBookGrid) {
+    fHHksb& f = openBook();
+    f.optSeika[0].setValue(true);
+    select(f.LstRosenNo1, kA1);
+    f.CmdExeC3.click();
+    select(f.LstRosenNo1, kA2);
+    f.CmdExeC3.click();
+    f.CmdExeC2.click();
+    ASSERT_GT(f.Grid1.Rows(), 2);
+    const auto chords = ravo::test::gridChords();
+    for (int r = 1; r < f.Grid1.Rows(); ++r)
+        for (int c = 0; c < f.Grid1.Cols(); ++c)
+            for (const auto& chord : chords) ravo::test::pressChord(f.Grid1, r, c, chord);
+    EXPECT_EQ(ravo::test::cellsWithControlCharacters(f.Grid1), std::vector<std::string>{});
+    // The mean of a benchmark row took the pasted characters as typed keys; the save names
+    // the cell, since no number has letters, and stores nothing.
+    EXPECT_EQ(f.Grid1.TextMatrix(1, 9), "7ab5");
+    f.txtHksnbNo.setText("12");
+    prompter.clear();
+    f.CmdExeE2.click();
+    ASSERT_EQ(prompter.messages().size(), 1u);
+    EXPECT_EQ(prompter.messages()[0].text, mdlGrid::numberCellMessage(1, 9, vb::Trim(f.Grid1.TextMatrix(0, 9))));
+    EXPECT_EQ(rows("SELECT COUNT(*) FROM KansokuSeikaDataHKSNB"), (Rows{{"0"}}));
 }
 
 }  // namespace

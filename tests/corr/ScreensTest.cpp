@@ -286,6 +286,7 @@ TEST_F(Screens, ClosureScreenRefusesAKnownPointWithoutHeightAndTypedHeightsRepla
     EXPECT_NE(prompter.messages()[0].text.find("既知点 B に既知標高がありません"), std::string::npos)
         << prompter.messages()[0].text;
     EXPECT_EQ(prompter.messages()[0].icon, ui::vbExclamation);
+    EXPECT_EQ(prompter.messages()[0].title, ui::appTitle());  // the program's own message
     EXPECT_EQ(column(f.Grid1, t::CORR), corrections);
     EXPECT_EQ(column(f.Grid1, t::RESULT), results);
 

@@ -5,12 +5,20 @@
 #include "Fixture.h"
 #include "deviation/Forms.h"
 #include "shared/Common.h"
+#include "shared/mdlGrid.h"
+#include "support/GridKeys.h"
 #include "support/ProgramFolder.h"
 #include "ui/ScriptedPrompter.h"
 #include "vb/Conversion.h"
+#include "vb/Strings.h"
 #include "win/Path.h"
 
 #include <QCoreApplication>
+#include <QTest>
+
+#include <algorithm>
+#include <functional>
+#include <initializer_list>
 #include <gtest/gtest.h>
 
 using namespace ravodev;
@@ -72,6 +80,63 @@ protected:
     void openMenu() {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         if (!forms::frmHensaMenu.exists() || !forms::frmHensaMenu->isVisible()) forms::frmHensaMenu->Show();
+    }
+    // The whole-line screen with A to D of R1 read.
+    frmZensen& openWholeLine() {
+        openMenu();
+        forms::frmHensaMenu->CmdZensenOpen.click();
+        frmZensen& f = *forms::frmZensen;
+        f.LstDataKubun.setListIndex(0);
+        f.CmbJigyoBango1.setListIndex(0);
+        f.CmbRosenBango1.setListIndex(0);
+        f.LstJISuiJunTen.setListIndex(0);
+        f.LstItaruSuiJunTen.setListIndex(3);
+        f.CmdOpen.click();
+        return f;
+    }
+    // The per-observer screen with A to C read as table 12.
+    frmKansoku& openPerObserver() {
+        openMenu();
+        forms::frmHensaMenu->CmdKanoskuOpen.click();
+        frmKansoku& f = *forms::frmKansoku;
+        f.LstKansokushaBango1.setListIndex(0);
+        f.LstDataKubun.setListIndex(0);
+        f.CmbJigyoBango1.setListIndex(0);
+        f.CmbRosenBango1.setListIndex(0);
+        f.LstJISuiJunTen.setListIndex(0);
+        f.LstItaruSuiJunTen.setListIndex(indexOf(f.LstItaruSuiJunTen, "C"));
+        f.txtNo.setText("12");
+        f.CmdOpen.click();
+        return f;
+    }
+    // The values of saved tables holding a control character.
+    std::vector<std::string> savedControlCharacters(std::initializer_list<const char*> tables) const {
+        std::vector<std::string> out;
+        dao::Workspace ws;
+        dao::Database d = ws.OpenDatabase(db);
+        for (const char* t : tables) {
+            dao::Recordset rs = d.OpenRecordset(std::string("SELECT * FROM ") + t, dao::dbOpenSnapshot);
+            for (; !rs.IsEOF(); rs.MoveNext())
+                for (int i = 0; i < rs.Fields().Count(); ++i) {
+                    const vb::Variant v = rs.Fields(i).Value();
+                    if (vb::IsNull(v)) continue;
+                    const std::string text = vb::CStr(v);
+                    for (unsigned char ch : text)
+                        if (ch < 32 || ch == 127) {
+                            out.push_back(text);
+                            break;
+                        }
+                }
+            rs.Close();
+        }
+        d.Close();
+        return out;
+    }
+    static std::vector<std::string> cells(const ui::FlexGrid& g) {
+        std::vector<std::string> out;
+        for (int r = 0; r < g.Rows(); ++r)
+            for (int c = 0; c < g.Cols(); ++c) out.push_back(g.TextMatrix(r, c));
+        return out;
     }
     static int indexOf(ui::ListBox& l, const std::string& text) {
         for (int i = 0; i < l.ListCount(); ++i)
@@ -215,6 +280,137 @@ TEST_F(Ravodev, UnopenableDatabaseIsReportedByTheLists) {
     ASSERT_FALSE(ms.empty());
     EXPECT_EQ(ms.back().title, "FcZenSetCmbJigyoBango");
     EXPECT_EQ(ms.back().icon, ui::vbCritical);
+}
+
+}  // namespace
+
+namespace {
+
+// Every key and chord in every cell of both screens' key-edited grid: no cell and no saved
+// value takes a control character; the pastes type the clipboard's first line.
+TEST_F(Ravodev, ChordsAndPastesLeaveNoControlCharacterInTheGrids) {
+    const auto chords = ravo::test::gridChords();
+    struct Screen {
+        const char* name;
+        std::function<ui::FlexGrid&()> open;
+        std::function<void()> save;
+        std::initializer_list<const char*> tables;
+        int remark;  // the remark column
+        std::function<void()> clear;
+    };
+    const Screen screens[] = {
+        {"whole line", [this]() -> ui::FlexGrid& { return openWholeLine().Grid1; },
+         [] { forms::frmZensen->m0Item1[1].trigger(); }, {"HensaZensenDet", "HensaZensenFoot"}, 8,
+         [] { forms::frmZensen->m0Item1[0].trigger(); }},
+        {"per observer", [this]() -> ui::FlexGrid& { return openPerObserver().Grid1; },
+         [] { forms::frmKansoku->m0item0[1].trigger(); }, {"HensaKansokuHead", "HensaKansokuDet", "HensaKansokuFoot"},
+         7, [] { forms::frmKansoku->m0item0[0].trigger(); }},
+    };
+    for (const Screen& s : screens) {
+        SCOPED_TRACE(s.name);
+        ui::FlexGrid& g = s.open();
+        ASSERT_GT(g.Rows(), 1);
+        for (int r = 1; r < g.Rows(); ++r)
+            for (int c = 0; c < g.Cols(); ++c)
+                for (const auto& chord : chords) ravo::test::pressChord(g, r, c, chord);
+        EXPECT_EQ(ravo::test::cellsWithControlCharacters(g), std::vector<std::string>{});
+        const auto shown = cells(g);
+        EXPECT_NE(std::find_if(shown.begin(), shown.end(),
+                               [](const std::string& t) { return t.find("7ab5") != std::string::npos; }),
+                  shown.end());
+        // Read again (the per-observer grid takes text in every column, which its table
+        // cannot hold) and saved with the chords pressed in a remark.
+        s.clear();
+        ui::FlexGrid& again = s.open();
+        for (const auto& chord : chords) ravo::test::pressChord(again, 1, s.remark, chord);
+        EXPECT_EQ(again.TextMatrix(1, s.remark).substr(again.TextMatrix(1, s.remark).size() - 4), "7ab5");
+        prompter.clear();
+        s.save();
+        EXPECT_EQ(messages(), std::vector<std::string>{"保存しました"});
+        EXPECT_EQ(savedControlCharacters(s.tables), std::vector<std::string>{});
+    }
+}
+
+// A cell holding a control character refuses the save with its row and column named.
+TEST_F(Ravodev, SaveRefusesACellHoldingAControlCharacter) {
+    frmZensen& f = openWholeLine();
+    f.Grid1.setTextMatrix(1, 8, std::string("\x10") + "m");
+    prompter.clear();
+    f.m0Item1[1].trigger();
+    ASSERT_EQ(prompter.messages().size(), 1u);
+    EXPECT_EQ(prompter.messages()[0].text, mdlGrid::controlCellMessage(1, 8, vb::Trim(f.Grid1.TextMatrix(0, 8))));
+    EXPECT_EQ(prompter.messages()[0].title, ui::appTitle());
+    EXPECT_EQ(rows("SELECT COUNT(*) FROM HensaZensenDet"), (Cells{{"0"}}));
+}
+
+// An open button with a choice missing names it and leaves the screen as it was.
+TEST_F(Ravodev, OpenWithAChoiceMissingSaysWhichAndChangesNothing) {
+    struct Case {
+        const char* name;
+        std::function<void()> unchoose;
+        std::function<void()> click;
+        std::function<const ui::FlexGrid&()> grid;
+        const char* message;
+    };
+    frmZensen* z = nullptr;
+    frmKansoku* k = nullptr;
+    const std::vector<Case> cases = {
+        {"whole line without a data kind", [&] { z->LstDataKubun.setListIndex(-1); }, [&] { z->CmdOpen.click(); },
+         [&]() -> const ui::FlexGrid& { return z->Grid1; }, "データ区分が未入力です。"},
+        {"whole line without a project", [&] { z->CmbJigyoBango1.setListIndex(-1); }, [&] { z->CmdOpen.click(); },
+         [&]() -> const ui::FlexGrid& { return z->Grid1; }, "事業番号が未入力です。"},
+        {"whole line without a route", [&] { z->CmbRosenBango1.setListIndex(-1); }, [&] { z->CmdOpen.click(); },
+         [&]() -> const ui::FlexGrid& { return z->Grid1; }, "路線番号が未入力です。"},
+        {"whole line without its first point", [&] { z->lblJISuiJunTen.setCaption(""); },
+         [&] { z->CmdOpen.click(); }, [&]() -> const ui::FlexGrid& { return z->Grid1; }, "自水準点が未入力です。"},
+        {"whole line without its last point", [&] { z->lblItaruSuiJunTen.setCaption(""); },
+         [&] { z->CmdOpen.click(); }, [&]() -> const ui::FlexGrid& { return z->Grid1; }, "至水準点が未入力です。"},
+        {"whole line reopen without a project", [&] { z->CmbJigyoBango2.setListIndex(-1); },
+         [&] { z->CmdReOpen.click(); }, [&]() -> const ui::FlexGrid& { return z->Grid1; }, "事業番号が未入力です。"},
+        {"per observer without an observer", [&] { k->lblKansokushaBunruiBango1.setCaption(""); },
+         [&] { k->CmdOpen.click(); }, [&]() -> const ui::FlexGrid& { return k->Grid1; },
+         "観測者名分類番号が未入力です。"},
+        {"per observer without a route", [&] { k->CmbRosenBango1.setListIndex(-1); }, [&] { k->CmdOpen.click(); },
+         [&]() -> const ui::FlexGrid& { return k->Grid1; }, "路線番号が未入力です。"},
+        {"per observer reopen without a project", [&] { k->CmbJigyoBango2.setListIndex(-1); },
+         [&] { k->CmdReOpen.click(); }, [&]() -> const ui::FlexGrid& { return k->Grid1; }, "事業番号が未入力です。"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const bool whole = std::string(c.name).rfind("whole", 0) == 0;
+        if (whole) {
+            z = &openWholeLine();
+            z->CmdOpen.click();  // the chosen stretch read once more: every choice made
+        } else {
+            k = &openPerObserver();
+        }
+        const auto before = cells(c.grid());
+        c.unchoose();
+        prompter.clear();
+        c.click();
+        EXPECT_EQ(messages(), std::vector<std::string>{c.message});
+        ASSERT_FALSE(prompter.messages().empty());
+        EXPECT_EQ(prompter.messages()[0].title, ui::appTitle());
+        EXPECT_EQ(cells(c.grid()), before);
+        if (whole)
+            forms::frmZensen->Unload();
+        else
+            forms::frmKansoku->Unload();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+// The per-observer totals grid shows its heading and its data row whole.
+TEST_F(Ravodev, PerObserverTotalsRowShowsWhole) {
+    frmKansoku& f = openPerObserver();
+    f.CmdHensa.click();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&f));
+    ASSERT_EQ(f.Grid2.Rows(), 2);
+    const QRect row = f.Grid2.visualRect(f.Grid2.model()->index(0, 0));
+    ASSERT_TRUE(row.isValid());
+    EXPECT_GE(row.top(), 0);
+    EXPECT_LE(row.bottom(), f.Grid2.viewport()->height() - 1) << "row " << row.height() << "px, room "
+                                                               << f.Grid2.viewport()->height() << "px";
 }
 
 }  // namespace

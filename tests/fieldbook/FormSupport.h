@@ -6,6 +6,7 @@
 #include "dao/Dao.h"
 #include "fieldbook/core/Fieldbook.h"
 #include "shared/Common.h"
+#include "support/GridKeys.h"
 #include "support/ProgramFolder.h"
 #include "ui/ScriptedPrompter.h"
 #include "ui/Ui.h"
@@ -50,6 +51,41 @@ protected:
         }
         rs.Close();
         d.Close();
+        return out;
+    }
+
+    // The values of a table holding a control character.
+    std::vector<std::string> controlCharacterValues(const std::string& table) {
+        dao::Workspace ws;
+        dao::Database d = ws.OpenDatabase(db);
+        dao::Recordset rs = d.OpenRecordset("SELECT * FROM " + table, dao::dbOpenSnapshot);
+        std::vector<std::string> out;
+        for (; !rs.IsEOF(); rs.MoveNext())
+            for (int i = 0; i < rs.Fields().Count(); ++i) {
+                const vb::Variant v = rs.Fields(i).Value();
+                if (v.isNull()) continue;
+                const std::string t = vb::CStr(v);
+                for (unsigned char ch : t)
+                    if (ch < 32 || ch == 127) {
+                        out.push_back(t);
+                        break;
+                    }
+            }
+        rs.Close();
+        d.Close();
+        return out;
+    }
+    // Every key and chord of the table pressed in every cell of the form's grid.
+    static void pressChordsEverywhere(ui::FlexGrid& g) {
+        const auto chords = ravo::test::gridChords();
+        for (int r = 1; r < g.Rows(); ++r)
+            for (int c = 0; c < g.Cols(); ++c)
+                for (const auto& chord : chords) ravo::test::pressChord(g, r, c, chord);
+    }
+    static std::vector<std::string> cells(const ui::FlexGrid& g) {
+        std::vector<std::string> out;
+        for (int r = 0; r < g.Rows(); ++r)
+            for (int c = 0; c < g.Cols(); ++c) out.push_back(g.TextMatrix(r, c));
         return out;
     }
 

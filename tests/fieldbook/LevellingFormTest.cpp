@@ -7,6 +7,7 @@
 #include "FormSupport.h"
 #include "fieldbook/Forms.h"
 #include "shared/Common.h"
+#include "shared/mdlGrid.h"
 #include "support/ProgramFolder.h"
 #include "ui/ScriptedPrompter.h"
 #include "vb/Conversion.h"
@@ -148,6 +149,58 @@ TEST_F(LevellingForm, ReversalPageTurnsAStretchAndRefusesTwoRoutes) {
     f.CmdLstHyousekiNoSrt.Click();
     ASSERT_EQ(prompter.messages().size(), 1u);
     EXPECT_EQ(prompter.messages()[0].text, "異なる路線間での並び替えは出来ません");
+}
+
+// Every key and chord in every cell: no cell and no saved value takes a control character,
+// and the height the first point's cell shows is the height saved.
+TEST_F(LevellingForm, ChordsAndPastesLeaveNoControlCharacterAndTheSaveStoresWhatTheCellShows) {
+    addJobData();
+    fSuijyun& f = openLoaded();
+    std::vector<std::string> heights;
+    for (int r = 0; r < f.Grid1.Rows(); ++r) heights.push_back(f.Grid1.TextMatrix(r, lcHeight));
+    pressChordsEverywhere(f.Grid1);
+    EXPECT_EQ(ravo::test::cellsWithControlCharacters(f.Grid1), std::vector<std::string>{});
+    // The pastes were typed as keys: "7", "ab" and the first line "5"; the height cell of the
+    // route's first point shows letters no number has, and the save names it.
+    EXPECT_EQ(f.Grid1.TextMatrix(1, lcHeight), "07ab5");
+    prompter.clear();
+    f.m1item[1]->Click();
+    ASSERT_EQ(prompter.messages().size(), 1u);
+    EXPECT_EQ(prompter.messages()[0].text, mdlGrid::numberCellMessage(1, lcHeight, "標高"));
+    EXPECT_EQ(prompter.messages()[0].title, ui::appTitle());
+    EXPECT_TRUE(stored("JobId").empty());
+    // Typed over with numbers (the first point's 12.5), the heights shown are those saved.
+    for (int r = 1; r < f.Grid1.Rows(); ++r) {
+        if (f.Grid1.TextMatrix(r, lcHeight) == heights[static_cast<std::size_t>(r)]) continue;
+        ravo::test::typeInto(f.Grid1, r, lcHeight, "");
+        while (!f.Grid1.TextMatrix(r, lcHeight).empty())
+            ravo::test::pressKey(&f.Grid1, Qt::Key_Backspace, Qt::NoModifier, "\b");
+        ravo::test::typeInto(f.Grid1, r, lcHeight, r == 1 ? "12.5" : heights[static_cast<std::size_t>(r)]);
+    }
+    EXPECT_EQ(f.Grid1.TextMatrix(1, lcHeight), "12.5");
+    prompter.clear();
+    f.m1item[1]->Click();
+    ASSERT_EQ(prompter.messages().size(), 1u);
+    EXPECT_EQ(prompter.messages()[0].text, "保存しました");
+    EXPECT_EQ(vb::Val(stored("標高").at(0)), 12.5);
+    EXPECT_EQ(controlCharacterValues("KansokuSeikaData"), std::vector<std::string>{});
+}
+
+// "OK" with a data kind but no project reads and clears nothing.
+TEST_F(LevellingForm, OpenWithoutAProjectSaysSoAndChangesNothing) {
+    addJobData();
+    fSuijyun& f = openLoaded();
+    const auto before = cells(f.Grid1);
+    f.SSTab1.setTab(1);
+    f.cmbJIgyoBango1.setListIndex(-1);
+    prompter.clear();
+    f.CmdSeiDataOpen.Click();
+    ASSERT_EQ(prompter.messages().size(), 1u);
+    EXPECT_EQ(prompter.messages()[0].text, "事業番号が未入力です。");
+    EXPECT_EQ(prompter.messages()[0].title, ui::appTitle());
+    EXPECT_EQ(cells(f.Grid1), before);
+    EXPECT_EQ(f.lblJigyobango.Caption(), "P1");
+    EXPECT_EQ(f.SSTab1.Tab(), 1);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include "dao/Dao.h"
 #include "shared/Common.h"
+#include "support/GridKeys.h"
 #include "support/ProgramFolder.h"
 #include "ui/ScriptedPrompter.h"
 #include "vb/Conversion.h"
@@ -491,6 +492,22 @@ TEST_F(SectionEditor, TypedTextAndButtonsAreStoredExactly) {
     EXPECT_EQ(prompter.messages()[1].title, "Mission Incomplete!");
     EXPECT_EQ(storedColumn("事業番号")[0], "000004");
     EXPECT_EQ(storedColumn("自水準点")[0], "O'Brien's-B");
+}
+
+// Every key and chord in every cell of the section grid: no cell takes a control character,
+// and whatever the save then writes holds none.
+TEST_F(SectionEditor, ChordsAndPastesLeaveNoControlCharacterInTheGrid) {
+    storeThreeGroups();
+    open();
+    const auto chords = ravo::test::gridChords();
+    for (int r = 1; r < grid().Rows(); ++r)
+        for (int c = 0; c < grid().Cols(); ++c)
+            for (const auto& chord : chords) ravo::test::pressChord(grid(), r, c, chord);
+    EXPECT_EQ(ravo::test::cellsWithControlCharacters(grid()), std::vector<std::string>{});
+    forms::fEdit->m1item[1]->trigger();
+    for (const char* col : {"鎖部No", "自水準点", "至水準点", "観測日", "距離", "比高", "往路復路"})
+        for (const std::string& v : storedColumn(col))
+            for (unsigned char ch : v) EXPECT_FALSE(ch < 32 || ch == 127) << col << ": " << v;
 }
 
 }  // namespace

@@ -122,4 +122,19 @@ TEST_F(TextForm, TypingGoesThroughTheGridRules) {
     EXPECT_EQ(f.model().cell(1, tcDist), "25");
 }
 
+// Every key and chord in every cell of the height-difference grid: no cell takes a control
+// character; a digit cell takes the pasted digits its rule lets in.
+TEST_F(TextForm, ChordsAndPastesLeaveNoControlCharacterInTheGrid) {
+    forms::fText->Show();
+    fText& f = *forms::fText;
+    pressChordsEverywhere(f.Grid1);
+    EXPECT_EQ(ravo::test::cellsWithControlCharacters(f.Grid1), std::vector<std::string>{});
+    for (int c = 0; c < TextCols; ++c)
+        for (int r = 1; r < f.Grid1.Rows(); ++r) {
+            const std::string t = f.model().cell(r, c);
+            EXPECT_EQ(t, f.Grid1.TextMatrix(r, c)) << r << "," << c;
+        }
+    EXPECT_EQ(f.Grid1.TextMatrix(1, tcObserver), "7");  // one digit: the first pasted one
+}
+
 }  // namespace

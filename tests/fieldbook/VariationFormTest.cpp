@@ -355,4 +355,35 @@ TEST_F(VariationForm, AFailedComputationIsReportedAndNothingIsSaved) {
     EXPECT_EQ(messageTexts(), std::vector<std::string>{"キー項目が入力されておりません。"});
 }
 
+// Every key and chord in every cell: no cell and no saved value takes a control character.
+TEST_F(VariationForm, ChordsAndPastesLeaveNoControlCharacterInTheGrid) {
+    addJobData();
+    fHendo& f = show();
+    open(f);
+    pressChordsEverywhere(f.Grid1);
+    EXPECT_EQ(ravo::test::cellsWithControlCharacters(f.Grid1), std::vector<std::string>{});
+    // The relocation of C took the pasted characters its byte limit let in.
+    EXPECT_EQ(f.Grid1.TextMatrix(3, vcRelocation).substr(0, 2), "7a");
+    EXPECT_EQ(controlCharacterValues("KansokuSeikaData"), std::vector<std::string>{});
+}
+
+// "OK" with a data kind but no project: the operator is told to choose one, instead of the
+// computation's error, and nothing is read or cleared.
+TEST_F(VariationForm, OpenWithoutAProjectSaysSoAndChangesNothing) {
+    addJobData();
+    fHendo& f = show();
+    open(f);
+    const auto before = gridCells(f);
+    f.SSTab1.setTab(1);
+    f.cmbJIgyoBango1.setListIndex(-1);
+    prompter.clear();
+    f.CmdSeiDataOpen.Click();
+    ASSERT_EQ(prompter.messages().size(), 1u);
+    EXPECT_EQ(prompter.messages()[0].text, "事業番号が未入力です。");
+    EXPECT_EQ(prompter.messages()[0].title, ui::appTitle());
+    EXPECT_EQ(gridCells(f), before);
+    EXPECT_EQ(f.lblJigyobango.Caption(), "P1");
+    EXPECT_EQ(f.SSTab1.Tab(), 1);
+}
+
 }  // namespace

@@ -5,11 +5,14 @@
 #include "hdfile/fZenaki.h"
 
 #include "shared/Common.h"
+#include "support/GridKeys.h"
 #include "support/ProgramFolder.h"
 #include "ui/ScriptedPrompter.h"
 #include "vb/Conversion.h"
 #include "win/Path.h"
 
+#include <QApplication>
+#include <QClipboard>
 #include <QCoreApplication>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -223,4 +226,40 @@ TEST_F(PrevWindow, ResizingStretchesTheTabsAndTheGridOnly) {
 TEST_F(PrevWindow, SecondStartEndsAtOnce) {
     ASSERT_TRUE(ravoprev::Main());
     EXPECT_FALSE(ravoprev::Main());
+}
+
+// Every key and chord in every cell of the grid (the row handle aside, where keys add and
+// remove rows): no cell takes a control character; the pasted letters in a mean refuse the
+// save, naming the cell; the edit box takes a paste's first line without control characters.
+TEST_F(PrevWindow, ChordsAndPastesLeaveNoControlCharacterInTheGrid) {
+    fZenaki& f = open();
+    read(f, file("two.txt", {record("0000000012", " 0001.0000", "-0001.0000"),
+                             record("0000000013", " 0002.0000", "-0002.0000")}));
+    f.Tab1.setTab(0);
+    f.Grid1.setRow(2);
+    f.Grid1.setCol(2);  // the current cell moves, so the form follows each cell set below
+    const auto chords = ravo::test::gridChords();
+    for (int r = 1; r < f.Grid1.Rows(); ++r)
+        for (int c = 1; c < f.Grid1.Cols(); ++c)
+            for (const auto& chord : chords) ravo::test::pressChord(f.Grid1, r, c, chord);
+    EXPECT_EQ(ravo::test::cellsWithControlCharacters(f.Grid1), std::vector<std::string>{});
+    EXPECT_EQ(f.Grid1.TextMatrix(2, 7), "1.00007ab5");
+    f.txtFileName.setText("K2");
+    prompter.clear();
+    f.m1item[1].trigger();
+    ASSERT_EQ(prompter.messages().size(), 1u);
+    EXPECT_NE(prompter.messages()[0].text.find("2行目の"), std::string::npos) << prompter.messages()[0].text;
+    EXPECT_NE(prompter.messages()[0].text.find("に数値にない文字があります。"), std::string::npos);
+    EXPECT_TRUE(saved("K2").empty());
+
+    // The edit box: Enter opens it, a paste types its first line, Enter writes the cell.
+    f.Grid1.setRow(2);
+    f.Grid1.setCol(7);
+    ravo::test::pressEnter(f.Grid1);
+    ASSERT_TRUE(f.txtEditBox.isVisible());
+    f.txtEditBox.setText("");
+    QApplication::clipboard()->setText(QStringLiteral("1.2\x10" "5\r\n9"));
+    ravo::test::pressKey(&f.txtEditBox, Qt::Key_V, Qt::ControlModifier, QString(QChar(22)));
+    QTest::keyClick(&f.txtEditBox, Qt::Key_Return);
+    EXPECT_EQ(f.Grid1.TextMatrix(2, 7), "1.25");
 }

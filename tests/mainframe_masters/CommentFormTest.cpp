@@ -17,6 +17,8 @@
 #include "ui/Units.h"
 
 #include <QApplication>
+#include <QClipboard>
+#include <QKeyEvent>
 #include <QFocusEvent>
 #include <QFontInfo>
 #include <QFontMetrics>
@@ -668,6 +670,49 @@ TEST_F(CommentForm, OpensFromTheMainMenuAndClosingShowsItAgain) {
     EXPECT_TRUE(mainframe::forms::frmMainFrm->Visible());
     EXPECT_TRUE(rows("ComRosenBangoMst", "路線番号").empty());
     masters::forms::frmComment.reset();
+}
+
+// Every text box and drop-down of the masters under the chords and pastes an operator may
+// press: none takes a control character or a second line.
+TEST_F(CommentForm, ChordsAndPastesPutNoControlCharacterInAnyBox) {
+    open();
+    struct Chord {
+        const char* name;
+        int key;
+        Qt::KeyboardModifiers mods;
+        QString text;
+        const char* clipboard;
+    };
+    std::vector<Chord> chords;
+    for (int k = 0; k < 26; ++k)
+        chords.push_back({"Ctrl+letter", Qt::Key_A + k, Qt::ControlModifier, QString(QChar(k + 1)), nullptr});
+    chords.push_back({"Ctrl+V control characters", Qt::Key_V, Qt::ControlModifier, QString(QChar(22)), "\x10" "1\t2"});
+    chords.push_back({"Ctrl+V two lines", Qt::Key_V, Qt::ControlModifier, QString(QChar(22)), "3\r\n4"});
+    chords.push_back({"Shift+Insert", Qt::Key_Insert, Qt::ShiftModifier, {}, "\x1b" "5"});
+    chords.push_back({"Tab", Qt::Key_Tab, Qt::NoModifier, "\t", nullptr});
+    chords.push_back({"Ctrl+Enter", Qt::Key_Return, Qt::ControlModifier, "\n", nullptr});
+    int boxes = 0;
+    for (ui::TextBox* box : f->findChildren<ui::TextBox*>()) {
+        if (!box->isEnabled() || box->isReadOnly()) continue;
+        ++boxes;
+        for (const Chord& c : chords) {
+            if (c.clipboard) QApplication::clipboard()->setText(QString::fromUtf8(c.clipboard));
+            QKeyEvent press(QEvent::KeyPress, c.key, c.mods, c.text);
+            QApplication::sendEvent(box, &press);
+        }
+        for (unsigned char ch : box->Text())
+            EXPECT_FALSE(ch < 32 || ch == 127) << box->objectName().toStdString() << ": " << box->Text();
+    }
+    EXPECT_GT(boxes, 0);
+    for (ui::ComboBox* box : f->findChildren<ui::ComboBox*>()) {
+        if (!box->isEditable()) continue;
+        for (const Chord& c : chords) {
+            if (c.clipboard) QApplication::clipboard()->setText(QString::fromUtf8(c.clipboard));
+            QKeyEvent press(QEvent::KeyPress, c.key, c.mods, c.text);
+            QApplication::sendEvent(box, &press);
+        }
+        for (unsigned char ch : box->Text()) EXPECT_FALSE(ch < 32 || ch == 127) << box->Text();
+    }
 }
 
 }  // namespace

@@ -139,6 +139,13 @@ TEST_F(SharedGrid, KeyEditTypesIntoTheCurrentCell) {
         {"enter changes nothing", "ab", 13, false, "ab"},
         {"double-byte code", "", kA, true, "あ"},
         {"half-width kana", "1", kKanaA, true, "1ｱ"},
+        {"Ctrl+P's code types nothing", "3", 16, true, "3"},
+        {"Ctrl+V's code types nothing", "3", 22, true, "3"},
+        {"tab types nothing", "3", 9, true, "3"},
+        {"escape types nothing", "3", 27, true, "3"},
+        {"line feed types nothing", "3", 10, true, "3"},
+        {"code 0 types nothing", "3", 0, true, "3"},
+        {"delete's code types nothing", "3", 127, true, "3"},
     };
     grid.setRow(1);
     grid.setCol(1);
@@ -160,6 +167,7 @@ TEST_F(SharedGrid, KeyEditLimitCountsShiftJisBytes) {
         {"full-width after three bytes refused", "あa", kI, true, "あa"},
         {"backspace is never limited", "あい", 8, true, "あ"},
         {"enter", "あ", 13, false, "あ"},
+        {"control code", "あ", 1, true, "あ"},
     };
     grid.setRow(2);
     grid.setCol(2);
@@ -167,6 +175,83 @@ TEST_F(SharedGrid, KeyEditLimitCountsShiftJisBytes) {
         grid.setText(c.before);
         EXPECT_EQ(mdlGrid::FcGridKeyEditLimit(grid, c.key, 4), c.result) << c.name;
         EXPECT_EQ(grid.Text(), c.after) << c.name;
+    }
+}
+
+// A save is refused while a cell below the heading holds a control character; the message
+// names the data row and the column's heading (or its number where the heading is empty).
+TEST_F(SharedGrid, CheckCellsNamesTheFirstCellHoldingAControlCharacter) {
+    struct Case {
+        const char* name;
+        int row, col;
+        std::string text;
+        bool ok;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"plain number", 1, 1, "3", true, ""},
+        {"full width text", 2, 3, "測点", true, ""},
+        {"control character before a number", 2, 1, std::string("\x10") + "3", false,
+         "2行目の「01」に数値にも文字にもならない文字があります。\r入力し直してから保存してください。"},
+        {"tab in a text", 1, 2, "a\tb", false,
+         "1行目の「02」に数値にも文字にもならない文字があります。\r入力し直してから保存してください。"},
+        {"heading empty", 1, 0, std::string("\x7f"), false,
+         "1行目の1列目に数値にも文字にもならない文字があります。\r入力し直してから保存してください。"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        grid.setFixedRows(1);
+        grid.setTextMatrix(0, 0, "");
+        grid.setTextMatrix(0, 3, "測\r点");  // a heading's own line break is no cell of a save
+        grid.setTextMatrix(c.row, c.col, c.text);
+        prompter.clear();
+        EXPECT_EQ(mdlGrid::FcGridCheckCells(grid), c.ok);
+        if (c.ok) {
+            EXPECT_TRUE(prompter.messages().empty());
+        } else {
+            ASSERT_EQ(prompter.messages().size(), 1u);
+            EXPECT_EQ(prompter.messages()[0].text, c.message);
+            EXPECT_EQ(prompter.messages()[0].icon, ui::vbExclamation);
+            EXPECT_EQ(prompter.messages()[0].title, ui::appTitle());
+        }
+    }
+}
+
+// A number column holding a character no number has refuses the save, naming the cell;
+// digits, points, signs and blanks pass, and columns not named are not looked at.
+TEST_F(SharedGrid, CheckNumbersNamesTheFirstCellWithACharacterNoNumberHas) {
+    struct Case {
+        const char* name;
+        std::string text;
+        int col;
+        bool ok;
+    };
+    const Case cases[] = {
+        {"signed decimal", "-12.5000", 1, true},
+        {"plus and blanks", " +3 ", 1, true},
+        {"empty", "", 1, true},
+        {"letters", "07ab5", 1, false},
+        {"full-width digit", "３", 1, false},
+        {"date", "2020/04/01", 1, false},
+        {"letters in a text column", "abc", 3, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        grid.setFixedRows(1);
+        for (int r = 1; r < grid.Rows(); ++r) grid.setTextMatrix(r, 1, "1");
+        grid.setTextMatrix(2, c.col, c.text);
+        prompter.clear();
+        EXPECT_EQ(mdlGrid::FcGridCheckNumbers(grid, {1, 7}), c.ok);
+        if (c.ok) {
+            EXPECT_TRUE(prompter.messages().empty());
+        } else {
+            ASSERT_EQ(prompter.messages().size(), 1u);
+            EXPECT_EQ(prompter.messages()[0].text,
+                      "2行目の「01」に数値にない文字があります。\r入力し直してから保存してください。");
+            EXPECT_EQ(prompter.messages()[0].title, ui::appTitle());
+        }
     }
 }
 

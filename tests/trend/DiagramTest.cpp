@@ -285,7 +285,7 @@ TEST_F(DiagramSeriesTest, RefusedSavesLeaveTheStoredSeriesWhole) {
         if (!c.clearAll) bad.set(c.row, c.col, c.text);
         Message m;
         EXPECT_FALSE(took(HndzSetDbRenzokuGraphFromGrid1(db, job, "P1", "0001", "3", code, bad), m));
-        EXPECT_EQ(m.title, "HndzSetDbRenzokuGraphFromGrid1");
+        EXPECT_EQ(m.title, "");  // the program's own message: the program's title
         EXPECT_FALSE(m.text.empty());
         EXPECT_EQ(count(), 7);
     }

@@ -242,7 +242,7 @@ TEST_F(HksnbBookTest, RefusedSavesLeaveTheStoredBookWhole) {
         if (!c.fresh.yearFr.empty()) p.fresh = c.fresh;
         Message m;
         EXPECT_FALSE(took(HKsnbSave(db, job, "7", bad, p), m));
-        EXPECT_EQ(m.title, "HKsnbSave");
+        EXPECT_EQ(m.title, "");  // the program's own message: the program's title
         EXPECT_NE(m.text.find(c.needle), std::string::npos) << m.text;
         EXPECT_EQ(count("SELECT COUNT(*) FROM HendokansokuboData WHERE 変動観測簿No = '7'"), 6);
         EXPECT_EQ(count("SELECT COUNT(*) FROM KansokuKikan WHERE 変動観測簿No = '7' AND 新観測年月From = '202405'"), 1);
@@ -254,7 +254,7 @@ TEST_F(HksnbBookTest, RefusedSavesLeaveTheStoredBookWhole) {
     HksnbPeriods typed{{"2024", "", "", ""}, {}};
     Message m;
     EXPECT_FALSE(took(HKsnbGetDbGrid1FromKansokuData(db, job, items(), fresh, typed), m));
-    EXPECT_EQ(m.title, "HKsnbGetDbGrid1FromKansokuData");
+    EXPECT_EQ(m.title, "");
     EXPECT_EQ(fresh.Rows(), 2);
     EXPECT_EQ(typed.fresh.monFr, "");
 }

@@ -3,6 +3,7 @@
 // through the reversal, the labels, the save and the reopen.
 
 #include "WindowFixture.h"
+#include "support/GridKeys.h"
 #include "trend/Program.h"
 #include "trend/VariationForms.h"
 #include "trend/fMain.h"
@@ -267,3 +268,27 @@ TEST_F(VariationFormsWindow, BookFormBuildsReversesSavesAndReopens) {
     EXPECT_TRUE(forms::fMain->isVisible());
     EXPECT_EQ(programEnds, 0);
 }
+
+// Every key and chord in every cell of the book's grid: no cell takes a control character;
+// the remark, prefecture and town columns take the pastes.
+TEST_F(VariationFormsWindow, ChordsAndPastesLeaveNoControlCharacterInTheBookGrid) {
+    addResults();
+    ASSERT_TRUE(ravotrend::Main());
+    forms::fMain->Command1[2].click();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    fHKsnb& f = *forms::fHKsnb;
+    for (int i = 0; i < 2; ++i) {
+        f.LstSokuhouNo1.setListIndex(0);
+        f.CmdExeC3.click();
+    }
+    f.CmdExeC2.click();
+    ASSERT_GT(f.Grid1.Rows(), 2);
+    const auto chords = ravo::test::gridChords();
+    for (int r = 1; r < f.Grid1.Rows(); ++r)
+        for (int c = 0; c < f.Grid1.Cols(); ++c)
+            for (const auto& chord : chords) ravo::test::pressChord(f.Grid1, r, c, chord);
+    EXPECT_EQ(ravo::test::cellsWithControlCharacters(f.Grid1), std::vector<std::string>{});
+    EXPECT_EQ(f.Grid1.TextMatrix(1, trend::kcBiko).substr(f.Grid1.TextMatrix(1, trend::kcBiko).size() - 4), "7ab5");
+    EXPECT_EQ(f.grid.at(1, trend::kcBiko), f.Grid1.TextMatrix(1, trend::kcBiko));
+}
+

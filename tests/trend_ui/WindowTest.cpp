@@ -3,6 +3,7 @@
 // refuses.
 
 #include "WindowFixture.h"
+#include "support/GridKeys.h"
 #include "trend/Program.h"
 #include "trend/core/Prelim.h"
 #include "trend/fMain.h"
@@ -17,6 +18,8 @@
 #include <QFile>
 #include <QProcess>
 #include <gtest/gtest.h>
+
+#include <functional>
 
 #include <string>
 #include <vector>
@@ -310,6 +313,9 @@ TEST_F(TrendWindow, RefusedLoadsSayWhyAndKeepTheReportShown) {
         f.cmdAccPrintData.click();
         ASSERT_EQ(messages(), std::vector<std::string>{c.message});
         EXPECT_EQ(prompter.messages()[0].icon, ui::vbCritical);
+        // The program's own messages carry its title; the loader's spelled-out one its name.
+        EXPECT_EQ(prompter.messages()[0].title,
+                  std::string(c.name) == "start after end" ? "FcPrintDataNewOpen" : ui::appTitle());
         // The report loaded before stays, still to be saved under its own key.
         EXPECT_EQ(f.Grid1.TextMatrix(5, trend::pcRuikei), "350");
         EXPECT_EQ(f.lblDatakubun.Caption(), "0:1往復 本作業、検測、取付");
@@ -437,6 +443,63 @@ TEST_F(TrendWindow, AFailedSaveOnClosingKeepsTheFormOpenWithTheReport) {
     ASSERT_TRUE(forms::fMain.exists());
     EXPECT_TRUE(forms::fMain->isVisible());
     EXPECT_EQ(count("KansokuData"), 3);
+}
+
+// Every key and chord in every cell of the report grid: no cell takes a control character;
+// the remark takes the pastes, the starting distance the pasted digits only when typed.
+TEST_F(TrendWindow, ChordsAndPastesLeaveNoControlCharacterInTheReportGrid) {
+    plainRoute();
+    fPR& f = openReportForm();
+    choose(f, 0, 0, 2);
+    f.cmdAccPrintData.click();
+    const auto chords = ravo::test::gridChords();
+    for (int r = 1; r <= 5; ++r)
+        for (int c = 0; c < f.Grid1.Cols(); ++c)
+            for (const auto& chord : chords) ravo::test::pressChord(f.Grid1, r, c, chord);
+    EXPECT_EQ(ravo::test::cellsWithControlCharacters(f.Grid1), std::vector<std::string>{});
+    EXPECT_EQ(f.Grid1.TextMatrix(3, trend::pcBiko), "7ab5");
+    EXPECT_EQ(f.txtDetBikou.Text(), f.Grid1.TextMatrix(5, trend::pcBiko));
+}
+
+// The OK buttons with a choice missing name it and leave the report shown as it was.
+TEST_F(TrendWindow, OkWithAChoiceMissingSaysWhichAndKeepsTheReport) {
+    plainRoute();
+    fPR& f = openReportForm();
+    choose(f, 0, 0, 2);
+    f.cmdAccPrintData.click();
+    ASSERT_EQ(messages(), std::vector<std::string>{"読み込みました"});
+    struct Case {
+        const char* name;
+        std::function<void()> unchoose;
+        ui::CommandButton* button;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"new data without a project", [&] { f.cmbJIgyoBango.setListIndex(-1); }, &f.cmdAccPrintData,
+         "事業番号が未入力です。"},
+        {"new data without a route", [&] { f.cmbRosenBango.setListIndex(-1); }, &f.cmdAccPrintData,
+         "路線番号が未入力です。"},
+        {"saved report without a data kind", [&] { f.LstDataKubun1.setListIndex(-1); }, &f.CmdPrDataOpen,
+         "データ区分が未入力です。"},
+        {"saved report without a project",
+         [&] {
+             f.LstDataKubun1.setListIndex(0);
+             f.cmbJIgyoBango2.setListIndex(-1);
+         },
+         &f.CmdPrDataOpen, "事業番号が未入力です。"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        choose(f, 0, 0, 2);
+        c.unchoose();
+        prompter.clear();
+        c.button->click();
+        ASSERT_EQ(messages(), std::vector<std::string>{c.message});
+        EXPECT_EQ(prompter.messages()[0].title, ui::appTitle());
+        EXPECT_EQ(f.Grid1.TextMatrix(5, trend::pcRuikei), "350");
+        EXPECT_EQ(f.lblDatakubun.Caption(), "0:1往復 本作業、検測、取付");
+        EXPECT_TRUE(f.PrDataUpdated);
+    }
 }
 
 }  // namespace

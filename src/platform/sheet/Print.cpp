@@ -88,6 +88,9 @@ PrintSystem& platformPrintSystem() {
 }
 
 std::string noPrinterMessage() { return "印刷できません。プリンターがインストールされていません。"; }
+std::string noPrintServiceMessage() {
+    return "印刷できません。印刷サービスに接続できません。印刷サービスが起動しているか確認してください。";
+}
 std::string printerNotFoundMessage(const std::string& printer) {
     return "印刷できません。プリンター '" + printer + "' が見つかりません。";
 }
@@ -110,8 +113,9 @@ std::vector<std::pair<std::string, std::string>> QtOutputService::printers() {
 void QtOutputService::print(const std::vector<const Worksheet*>& sheets, const std::string& deviceName,
                             const std::string& title) {
     auto fail = [](const std::string& message) { throw vb::Error(kAppError, message, "sheet"); };
-    // No print service, or one without a single queue: the printer is not installed.
-    if (!system_.available()) fail(noPrinterMessage());
+    // A print service that does not answer is told apart from one without a single queue
+    // (no printer installed).
+    if (!system_.available()) fail(noPrintServiceMessage());
     const std::vector<std::string> queues = system_.printers();
     if (queues.empty()) fail(noPrinterMessage());
     const std::string name = deviceName.empty() ? system_.defaultPrinter() : deviceName;

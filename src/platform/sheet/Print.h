@@ -54,6 +54,8 @@ private:
 
 // The messages of a failed print.
 std::string noPrinterMessage();
+// The message of a print service that cannot be reached (stopped, or not answering).
+std::string noPrintServiceMessage();
 std::string printerNotFoundMessage(const std::string& printer);
 std::string notAcceptingMessage(const std::string& printer, const std::string& why);
 std::string notHandedOverMessage(const std::string& printer, const std::string& why);

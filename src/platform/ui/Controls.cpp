@@ -18,6 +18,7 @@
 #include <QStyle>
 #include <QResizeEvent>
 #include <QStackedWidget>
+#include <QRegularExpression>
 #include <QValidator>
 
 namespace ui {
@@ -77,6 +78,37 @@ int controlLeftTwips(const QWidget* w) {
     return static_cast<int>(pixelsToTwips(w->x()));
 }
 
+namespace detail {
+namespace {
+// What an operator puts into a line of text (a drop-down combo, a box without its own hold)
+// keeps no control character and no line break; text set by code does not pass here.
+class TypedTextOnly : public QValidator {
+public:
+    using QValidator::QValidator;
+    State validate(QString& input, int& pos) const override {
+        // The inserted text ends at the caret: from its first line break to the caret goes.
+        const qsizetype brk = input.indexOf(QRegularExpression(QStringLiteral("[\\r\\n]")));
+        if (brk >= 0 && brk < pos) {
+            input.remove(brk, pos - brk);
+            pos = static_cast<int>(brk);
+        }
+        QString kept;
+        for (qsizetype i = 0; i < input.size(); ++i) {
+            if (!isControlCode(input[i].unicode()))
+                kept += input[i];
+            else if (i < pos)
+                --pos;
+        }
+        input = kept;
+        return Acceptable;
+    }
+};
+}  // namespace
+
+QValidator* typedTextValidator(QObject* parent) { return new TypedTextOnly(parent); }
+
+}  // namespace detail
+
 // ---- TextBox -------------------------------------------------------------------------
 
 namespace {
@@ -93,6 +125,7 @@ public:
 private:
     TextBox* box_;
 };
+
 }  // namespace
 
 TextBox::TextBox(QWidget* parent) : Control<QLineEdit>(parent) {
@@ -111,7 +144,7 @@ void TextBox::setText(const std::string& s) {
 
 QString TextBox::heldToMaxLength(const QString& edited, int& cursor) const {
     const QString& old = before_;
-    if (byCode_ || maxLength_ <= 0 || edited.size() <= maxLength_) return edited;
+    if (byCode_ || edited == old) return edited;
     // The edit replaced old[p, old.size() - s) by edited[p, edited.size() - s): the text after
     // the caret is what stood at the end before, the text before the insertion what stood
     // at the start.
@@ -124,12 +157,22 @@ QString TextBox::heldToMaxLength(const QString& edited, int& cursor) const {
     }
     qsizetype p = 0;
     while (p < old.size() - s && p < edited.size() - s && old[p] == edited[p]) ++p;
-    const qsizetype inserted = edited.size() - p - s;
-    qsizetype keep = std::clamp<qsizetype>(maxLength_ - (p + s), 0, inserted);
-    // A character outside the basic plane is kept whole or not at all.
-    if (keep > 0 && keep < inserted && edited[p + keep - 1].isHighSurrogate()) --keep;
+    const QString inserted = edited.mid(p, edited.size() - p - s);
+    // What an operator puts in (a paste, a drop) is its first line without control characters.
+    QString typed;
+    for (QChar c : inserted) {
+        if (c == QLatin1Char('\r') || c == QLatin1Char('\n')) break;
+        if (!isControlCode(c.unicode())) typed += c;
+    }
+    qsizetype keep = typed.size();
+    if (maxLength_ > 0) {
+        keep = std::clamp<qsizetype>(maxLength_ - (p + s), 0, typed.size());
+        // A character outside the basic plane is kept whole or not at all.
+        if (keep > 0 && keep < typed.size() && typed[keep - 1].isHighSurrogate()) --keep;
+    }
+    if (keep == inserted.size()) return edited;
     cursor = static_cast<int>(p + keep);
-    return edited.left(p + keep) + edited.right(s);
+    return edited.left(p) + typed.left(keep) + edited.right(s);
 }
 
 void TextBox::setSelText(const std::string& s) {
@@ -262,6 +305,7 @@ ComboBox::ComboBox(QWidget* parent, int style) : Control<QComboBox>(parent), sty
         edit->setCompleter(standInCompleter());
         setLineEdit(edit);
         edit->setCompleter(nullptr);
+        edit->setValidator(detail::typedTextValidator(edit));
     }
     setInsertPolicy(QComboBox::NoInsert);
     setMaxVisibleItems(8);

@@ -21,6 +21,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTimer>
+#include <QValidator>
 
 #include <functional>
 #include <map>
@@ -55,6 +56,9 @@ int controlLeftTwips(const QWidget* w);
 
 namespace detail {
 void placeTwips(QWidget* w, int left, int top, int width, int height);
+// A validator for a line of text an operator fills: what is put in (typed, pasted, dropped)
+// keeps its first line and no control character.
+QValidator* typedTextValidator(QObject* parent);
 // The property holding the twips place of a control on a tab page (placed anew when the
 // tab control's strip changes).
 inline constexpr const char* kTwipsPlace = "ravoTwipsPlace";
@@ -203,7 +207,8 @@ public:
     std::string Text() const { return text().toStdString(); }
     void setText(const std::string& s);
     // The text an operator's edit made (`edited`, caret at `cursor`) held to MaxLength: of the
-    // characters the edit inserted only those that fit stay, the rest of the text is kept.
+    // characters the edit inserted (up to a line break, without control characters) only
+    // those that fit stay, the rest of the text is kept.
     QString heldToMaxLength(const QString& edited, int& cursor) const;
     int MaxLength() const { return maxLength_; }
     void setMaxLength(int n) { maxLength_ = n < 0 ? 0 : n; }

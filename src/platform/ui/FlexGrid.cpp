@@ -643,8 +643,10 @@ void FlexGrid::mouseDoubleClickEvent(QMouseEvent* e) {
 }
 
 void FlexGrid::keyPressEvent(QKeyEvent* e) {
+    // The grid has no editor: a paste raises KeyPress for each character of the clipboard's
+    // first line, and the form's key rule puts it in the cell (or leaves it out).
     detail::dispatchKey(this, e, KeyDown, KeyPress, [this](int& a) { filterKey(a); },
-                        [this](QKeyEvent* ev) { navigate(ev); });
+                        [this](QKeyEvent* ev) { navigate(ev); }, [](const QString&) {});
 }
 
 // Arrow, page, Home and End keys move the current cell within the non-fixed cells;

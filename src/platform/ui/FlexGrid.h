@@ -3,7 +3,9 @@
 // from 0 including the fixed (heading) rows and columns, so row 0 is the heading row
 // when FixedRows is 1. The first fixed row and column are drawn as the view's headers
 // and stay in place while the rest scrolls. The grid has no in-place editor: typing
-// raises KeyPress on the grid, and the form decides what a key does to a cell.
+// raises KeyPress on the grid, and the form decides what a key does to a cell. Paste
+// (Ctrl+V) raises KeyPress for each character of the clipboard's first line; chords,
+// Tab and Escape raise none.
 
 #include "Controls.h"
 

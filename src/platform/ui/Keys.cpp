@@ -5,6 +5,8 @@
 #include "vb/Error.h"
 
 #include <QApplication>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QInputMethodEvent>
 #include <QPointer>
 #include <QKeyEvent>
@@ -96,22 +98,28 @@ QString charOfAscii(int a) {
 
 }  // namespace
 
+bool isControlCode(int keyAscii) { return (keyAscii >= 0 && keyAscii < 32) || keyAscii == 127; }
+
 int keyAsciiOf(const QKeyEvent* e) {
+    // A chord with Ctrl types nothing: Ctrl+letters, Ctrl+Enter and the like are commands
+    // (paste among them), never characters of a cell or a box. Tab and Escape move the
+    // focus or cancel; they type nothing either.
+    const bool ctrl = (e->modifiers() & Qt::ControlModifier) && !(e->modifiers() & Qt::AltModifier);
     switch (e->key()) {
     case Qt::Key_Return:
-    case Qt::Key_Enter: return 13;
-    case Qt::Key_Backspace: return 8;
-    case Qt::Key_Escape: return 27;
-    case Qt::Key_Tab: return 9;
+    case Qt::Key_Enter: return ctrl ? 0 : 13;
+    case Qt::Key_Backspace: return ctrl ? 0 : 8;
+    case Qt::Key_Escape:
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab:
+    case Qt::Key_Delete: return 0;
     default: break;
     }
-    const bool ctrl = e->modifiers() & Qt::ControlModifier;
-    if (ctrl && e->key() >= Qt::Key_A && e->key() <= Qt::Key_Z) return e->key() - Qt::Key_A + 1;
+    if (ctrl) return 0;
     const QString t = e->text();
     if (t.isEmpty()) return 0;
     const int a = asciiOfChar(t[0]);
-    if (a == 127) return 0;  // Delete types nothing
-    return a;
+    return isControlCode(a) ? 0 : a;
 }
 
 int keyAsciiOfText(const std::string& utf8Char) {
@@ -135,9 +143,39 @@ Qt::Key qtKeyOfAscii(int a) {
 }
 }  // namespace
 
+QString clipboardFirstLine() {
+    const QClipboard* cb = QGuiApplication::clipboard();
+    if (!cb) return {};
+    const QString all = cb->text();
+    qsizetype end = 0;
+    while (end < all.size() && all[end] != QLatin1Char('\r') && all[end] != QLatin1Char('\n')) ++end;
+    return all.left(end);
+}
+
+void typeText(QWidget* w, const QString& text, const KeyPressHandler& keyPress,
+              const std::function<void(int&)>& filter, const std::function<void(const QString&)>& typeChar) {
+    Form* f = formOf(w);
+    const bool preview = f && f != w && f->KeyPreview;
+    QPointer<QWidget> guard(w);
+    for (qsizetype i = 0; i < text.size() && guard; ++i) {
+        const QChar c = text[i];
+        int ascii = asciiOfChar(c);
+        // A character without a code (outside code page 932) or a control character is
+        // left out, as the keyboard could not type it.
+        if (ascii == 0 || isControlCode(ascii)) continue;
+        const int original = ascii;
+        if (preview) f->Form_KeyPress(ascii);
+        if (ascii != 0 && keyPress) keyPress(ascii);
+        if (ascii != 0 && filter) filter(ascii);
+        if (ascii == 0 || isControlCode(ascii) || !guard) continue;
+        if (typeChar) typeChar(ascii == original ? QString(c) : charOfAscii(ascii));
+    }
+}
+
 void dispatchKey(QWidget* w, QKeyEvent* e, const KeyDownHandler& keyDown,
                  const KeyPressHandler& keyPress, const std::function<void(int&)>& filter,
-                 const std::function<void(QKeyEvent*)>& base) {
+                 const std::function<void(QKeyEvent*)>& base,
+                 const std::function<void(const QString&)>& typeChar) {
     Form* f = formOf(w);
     const bool preview = f && f != w && f->KeyPreview;
     int code = keyCodeOf(e);
@@ -151,6 +189,12 @@ void dispatchKey(QWidget* w, QKeyEvent* e, const KeyDownHandler& keyDown,
         }
     }
     const int original = keyAsciiOf(e);
+    if (original == 0 && typeChar && e->matches(QKeySequence::Paste)) {
+        // Paste types the clipboard's first line, each character as if it were typed.
+        e->accept();
+        typeText(w, clipboardFirstLine(), keyPress, filter, typeChar);
+        return;
+    }
     int ascii = original;
     if (ascii != 0) {
         if (preview) f->Form_KeyPress(ascii);
@@ -191,11 +235,12 @@ void dispatchInputMethod(QWidget* w, QInputMethodEvent* e, const KeyPressHandler
     QString kept;
     for (QChar c : commit) {
         int ascii = asciiOfChar(c);
+        if (isControlCode(ascii)) continue;
         const int original = ascii;
         if (preview) f->Form_KeyPress(ascii);
         if (ascii != 0 && keyPress) keyPress(ascii);
         if (ascii != 0 && filter) filter(ascii);
-        if (ascii == 0) continue;
+        if (ascii == 0 || isControlCode(ascii)) continue;
         kept += ascii == original ? QString(c) : charOfAscii(ascii);
     }
     QInputMethodEvent changed(e->preeditString(), e->attributes());

@@ -5,6 +5,8 @@
 // byte as it is (half-width kana), two bytes read as a signed 16-bit number
 // ("０" arrives as -32177).
 
+#include <QString>
+
 #include <functional>
 #include <string>
 
@@ -47,8 +49,11 @@ using KeyPressHandler = std::function<void(int& KeyAscii)>;
 // The key code and shift state of a Qt key event (0 when the key has no code).
 int keyCodeOf(const QKeyEvent* e);
 int shiftOf(const QKeyEvent* e);
-// The character code of a Qt key event (0 when the key types no character).
+// The character code of a Qt key event (0 when the key types no character). Only Enter (13)
+// and Backspace (8) give a control code; a chord with Ctrl, Tab and Escape type nothing.
 int keyAsciiOf(const QKeyEvent* e);
+// True for the codes no operator types into a cell or a box: 0-31 and 127.
+bool isControlCode(int keyAscii);
 // Character code of one character (its first character) and back.
 int keyAsciiOfText(const std::string& utf8Char);
 std::string textOfKeyAscii(int keyAscii);
@@ -57,9 +62,19 @@ namespace detail {
 // What a control does with a key: raises the form's KeyDown/KeyPress first when the form
 // has KeyPreview, then the control's, applies `filter` (the control's own key rules) and
 // hands the key, changed if KeyPress changed it, to `base`.
+// With `typeChar`, paste (Ctrl+V) types the clipboard's first line: each character goes
+// through KeyPress and `filter` as a typed key would, and `typeChar` takes what is kept.
+// Without it, paste goes to `base` like any other key.
 void dispatchKey(QWidget* w, QKeyEvent* e, const KeyDownHandler& keyDown,
                  const KeyPressHandler& keyPress, const std::function<void(int&)>& filter,
-                 const std::function<void(QKeyEvent*)>& base);
+                 const std::function<void(QKeyEvent*)>& base,
+                 const std::function<void(const QString&)>& typeChar = {});
+// The clipboard's text up to its first line break.
+QString clipboardFirstLine();
+// Raises each character of text as KeyPress (the form's first with KeyPreview), applies
+// filter and hands each kept character to typeChar. Control characters are left out.
+void typeText(QWidget* w, const QString& text, const KeyPressHandler& keyPress,
+              const std::function<void(int&)>& filter, const std::function<void(const QString&)>& typeChar);
 void dispatchKeyUp(QWidget* w, QKeyEvent* e, const KeyDownHandler& keyUp,
                    const std::function<void(QKeyEvent*)>& base);
 // Characters committed by the input method, raised one by one as KeyPress.

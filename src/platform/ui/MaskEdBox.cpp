@@ -7,6 +7,8 @@ namespace ui {
 MaskEdBox::MaskEdBox(QWidget* parent) : Control<QLineEdit>(parent) {
     setContextMenuPolicy(Qt::NoContextMenu);
     setAcceptDrops(false);
+    // Without a mask the box pastes as a text box does: the first line, no control character.
+    setValidator(detail::typedTextValidator(this));
     QObject::connect(this, &QLineEdit::textChanged, [this] {
         if (Change) Change();
     });

@@ -76,8 +76,9 @@ std::vector<std::string> benchList(const vb::TextGrid& grid, int col) {
     return out;
 }
 
-Outcome refuse(const std::string& text, const char* title) {
-    return Outcome::failed(text, title, Common::Icon::Exclamation);
+// The program's own refusals carry the program's title, not a routine's name.
+Outcome refuse(const std::string& text, const char* /*title*/) {
+    return Outcome::failed(text, "", Common::Icon::Exclamation);
 }
 
 // The last data rows holding the start and the end benchmark; false with the message

@@ -286,15 +286,16 @@ Outcome HndzSetDbRenzokuGraphFromGrid1(dao::Database& db, const Job& job, const 
              {std::tuple{&height, &p.height, "標高(m)"}, std::tuple{&diff, &p.diff, "(1)-(2)"}}) {
             if (text->empty()) continue;
             if (!numberOf(*text, v)) {
+                // The program's own message: the program's title.
                 return Outcome::failed(std::to_string(r) + "行目の" + caption + "が数値ではありません。保存できません。",
-                                       title, Common::Icon::Exclamation);
+                                       "", Common::Icon::Exclamation);
             }
             *target = vb::Variant(v);
         }
         points.push_back(std::move(p));
     }
     if (points.empty()) {
-        return Outcome::failed("保存する連続変動図のデータがありません。", title, Common::Icon::Exclamation);
+        return Outcome::failed("保存する連続変動図のデータがありません。", "", Common::Icon::Exclamation);
     }
     try {
         // The series' key: the first five columns of every point.

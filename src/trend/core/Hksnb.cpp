@@ -42,8 +42,10 @@ constexpr const char* HendoFormat = "#0.0";
 Outcome trapped(const std::exception& e, const char* title) {
     return Outcome::failed(e.what(), title, Common::Icon::Critical);
 }
-Outcome refused(const std::string& text, const char* title) {
-    return Outcome::failed(text, title, Common::Icon::Exclamation);
+// The program's own refusals carry the program's title; `title` names the routine of a
+// trapped error only.
+Outcome refused(const std::string& text, const char* /*title*/) {
+    return Outcome::failed(text, "", Common::Icon::Exclamation);
 }
 
 bool allDigits(const std::string& s) {

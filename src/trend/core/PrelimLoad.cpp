@@ -140,7 +140,7 @@ Outcome FcPrintDataNewOpen(dao::Database& db, const Job& job, const PrSelection&
     const std::string title = "FcPrintDataNewOpen";
     const long s = sel.start, e = sel.end;
     // Without a start benchmark the heights would be carried from 0: refused.
-    if (s <= 0) return fail(NoStart, title);
+    if (s <= 0) return fail(NoStart, "");  // the program's own message: the program's title
     if (s > e) return fail(WrongChoice, title);
     try {
         const std::string jigyo = trimBlanks(sel.jigyo);
@@ -162,7 +162,7 @@ Outcome FcPrintDataNewOpen(dao::Database& db, const Job& job, const PrSelection&
         params.push_back(vb::Variant(s));
         params.push_back(vb::Variant(e));
         dao::Recordset rs = db.OpenRecordset(sql, dao::dbOpenSnapshot, params);
-        if (rs.IsEOF()) return fail(NoRows, title);
+        if (rs.IsEOF()) return fail(NoRows, "");  // the program's own message: the program's title
         st.jigyoBox = jigyo;
         st.rosenBox = padded;
 
@@ -314,7 +314,7 @@ Outcome FcPrintDataNewOpen(dao::Database& db, const Job& job, const PrSelection&
 Outcome FcPrAccKatamichi(dao::Database& db, const Job& job, const PrSelection& sel, PrState& st, PrGrid& grid) {
     const std::string title = "FcPrAccKatamichi";
     const long s = sel.start, e = sel.end;
-    if (s <= 0) return fail(NoStart, title);
+    if (s <= 0) return fail(NoStart, "");  // the program's own message: the program's title
     if (s > e) return fail(WrongChoice, title);
     try {
         const std::string jigyo = trimBlanks(sel.jigyo);
@@ -329,7 +329,7 @@ Outcome FcPrAccKatamichi(dao::Database& db, const Job& job, const PrSelection& s
             dao::dbOpenSnapshot,
             dao::Params{vb::Variant(kind), vb::Variant(padded), vb::Variant(jigyo), vb::Variant(job.jobId),
                         vb::Variant(s), vb::Variant(e)});
-        if (rs.IsEOF()) return fail(NoRows, title);
+        if (rs.IsEOF()) return fail(NoRows, "");  // the program's own message: the program's title
         st.jigyoBox = jigyo;
         st.rosenBox = padded;
         const auto rods = rodTable(db, job);
@@ -404,7 +404,7 @@ Outcome FcPrAccKatamichi(dao::Database& db, const Job& job, const PrSelection& s
 Outcome loadNewReport(dao::Database& db, const Job& job, const PrSelection& sel, PrState& st, PrGrid& grid) {
     const std::string kind = prKindOf(sel.kindCaption);
     if (kind.empty() || kind < "0" || kind > "4")
-        return fail("データ形式が選択されていません。", "FcPrintDataNewOpen");
+        return fail("データ形式が選択されていません。", "");  // the program's own message
     grid = PrGrid();
     st.formats = prFormatsFor(st.tokyu);
     st.recCount = 0;

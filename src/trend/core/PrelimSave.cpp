@@ -257,7 +257,7 @@ Outcome keyOf(const PrState& st, Key& k) {
     k.setRoute(k.trimmedRoute);
     k.kind = prKindOf(st.kind);
     if (k.kind.empty() || k.kind < "0" || k.kind > "4")
-        return fail("データ形式が選択されていません。", "FcPrintDataSave");
+        return fail("データ形式が選択されていません。", "");  // the program's own message
     return true;
 }
 
@@ -287,7 +287,7 @@ Outcome saveReport(dao::Database& db, const Job& job, PrGrid& grid, const PrStat
     if (kind == "0" || kind == "1" || kind == "2") {
         if (Outcome o = FcPrAccKyoriRuikei(grid, st); !o) return o;
     } else if (kind != "3" && kind != "4") {
-        return fail("データ形式が選択されていません。", "FcPrintDataSave");
+        return fail("データ形式が選択されていません。", "");  // the program's own message
     }
     return FcPrintDataSave(db, job, grid, st);
 }

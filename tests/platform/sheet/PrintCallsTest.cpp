@@ -178,7 +178,7 @@ INSTANTIATE_TEST_SUITE_P(
                        f.listed.clear();
                        f.listStatus = sheet::kIppServiceUnavailable;
                    },
-                   "", "印刷できません。プリンターがインストールされていません。"},
+                   "", "印刷できません。印刷サービスに接続できません。印刷サービスが起動しているか確認してください。"},
         AnswerCase{"job_not_taken",
                    [](FakeCalls& f) {
                        f.jobNumber = 0;

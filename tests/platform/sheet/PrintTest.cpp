@@ -97,7 +97,7 @@ INSTANTIATE_TEST_SUITE_P(
         PrintCase{"default_printer", [](FakePrintSystem&) {}, "", ""},
         PrintCase{"chosen_printer", [](FakePrintSystem&) {}, "Plotter", ""},
         PrintCase{"no_print_service", [](FakePrintSystem& s) { s.up = false; }, "",
-                  "印刷できません。プリンターがインストールされていません。"},
+                  "印刷できません。印刷サービスに接続できません。印刷サービスが起動しているか確認してください。"},
         PrintCase{"no_printer_installed", [](FakePrintSystem& s) { s.queues.clear(), s.byDefault.clear(); }, "",
                   "印刷できません。プリンターがインストールされていません。"},
         PrintCase{"no_default_printer", [](FakePrintSystem& s) { s.byDefault.clear(); }, "",

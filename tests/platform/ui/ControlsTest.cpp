@@ -6,6 +6,7 @@
 #include <QClipboard>
 #include <QDir>
 #include <QFile>
+#include <QKeyEvent>
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -147,6 +148,64 @@ TEST_F(UiControls, MaxLengthHoldsPastedText) {
     txt1.setSelLength(6);
     txt1.paste();
     EXPECT_EQ(txt1.Text(), " text");
+}
+
+// Chords type nothing into a box, and what is pasted (by keys or the menu) or dropped keeps
+// its first line without control characters; a drop-down combo's typed text likewise.
+TEST_F(UiControls, ChordsAndPastesPutNoControlCharacterInABox) {
+    ComboBox combo{&form, ComboBox::vbComboDropdown};
+    combo.Move(0, 1200, 1500, 300);
+    combo.show();
+    MaskEdBox plain{&form};  // a masked-edit box without a mask pastes as a text box does
+    plain.Move(0, 1600, 1500, 300);
+    plain.show();
+    struct Case {
+        const char* name;
+        int key;
+        Qt::KeyboardModifiers mods;
+        QString text;
+        const char* clipboard;
+        const char* after;
+    };
+    const QString ctrlV(QChar(22));
+    const std::vector<Case> cases = {
+        {"Ctrl+P", Qt::Key_P, Qt::ControlModifier, QString(QChar(16)), nullptr, "ab"},
+        {"Ctrl+Enter", Qt::Key_Return, Qt::ControlModifier, "\n", nullptr, "ab"},
+        {"Escape", Qt::Key_Escape, Qt::NoModifier, QString(QChar(27)), nullptr, "ab"},
+        {"Ctrl+V control characters", Qt::Key_V, Qt::ControlModifier, ctrlV, "\x10" "3\t4", "ab34"},
+        {"Ctrl+V two lines", Qt::Key_V, Qt::ControlModifier, ctrlV, "5\r\n6", "ab5"},
+        {"Shift+Insert", Qt::Key_Insert, Qt::ShiftModifier, {}, "\x01" "7", "ab7"},
+    };
+    for (const Case& c : cases) {
+        for (QWidget* w : {static_cast<QWidget*>(&txt1), static_cast<QWidget*>(&combo), static_cast<QWidget*>(&plain)}) {
+            SCOPED_TRACE(std::string(c.name) + (w == &txt1 ? " in a box" : w == &combo ? " in a combo" : " unmasked"));
+            txt1.setText("ab");
+            combo.setText("ab");
+            plain.setText("ab");
+            txt1.setSelStart(2);
+            combo.setSelStart(2);
+            plain.setCursorPosition(2);
+            if (c.clipboard) QApplication::clipboard()->setText(QString::fromUtf8(c.clipboard));
+            int presses = 0;
+            txt1.KeyPress = combo.KeyPress = plain.KeyPress = [&](int& k) {
+                ++presses;
+                EXPECT_FALSE(isControlCode(k)) << k;
+            };
+            QKeyEvent press(QEvent::KeyPress, c.key, c.mods, c.text);
+            QApplication::sendEvent(w, &press);
+            EXPECT_EQ(w == &txt1 ? txt1.Text() : w == &combo ? combo.Text() : plain.text().toStdString(), c.after);
+            EXPECT_EQ(presses, 0);
+        }
+    }
+    // The menu's paste and a drop pass the same hold.
+    txt1.setText("");
+    QApplication::clipboard()->setText(QStringLiteral("1\x02" "2\n3"));
+    txt1.paste();
+    EXPECT_EQ(txt1.Text(), "12");
+    // Text set by code is kept as it is.
+    txt1.setText("a\tb");
+    EXPECT_EQ(txt1.Text(), "a\tb");
+    txt1.KeyPress = nullptr;
 }
 
 TEST_F(UiControls, NumericKeyFilterTable) {

@@ -1,0 +1,249 @@
+// RAVOCORR offscreen: every key-edited grid of the correction screens under the keys and
+// chords an operator may press, the save of a cell holding a control character, and the
+// open buttons with a choice missing.
+
+#include "WindowFixture.h"
+#include "corr/Forms.h"
+#include "support/GridKeys.h"
+#include "ui/ScriptedPrompter.h"
+#include "vb/Conversion.h"
+#include "vb/Strings.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QCoreApplication>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+
+namespace corr_keys {
+
+using namespace ravocorr;
+using Rows = std::vector<std::vector<std::string>>;
+using Texts = std::vector<std::string>;
+
+class Keys : public corr_test::ProgramWindows {
+protected:
+    void SetUp() override {
+        ProgramWindows::SetUp();
+        struct R {
+            std::string route;
+            int order;
+            vb::Variant bm, dist, height, mean, date, previousDate, previousMean;
+            std::string mark;
+        };
+        const std::vector<R> recs = {
+            // An orthometric (and ellipse) route A, B, C.
+            {"A-1", 1, "A", "1200", "120.3400", "-10.34", vb::Null, vb::Null, vb::Null, "  "},
+            {"A-1", 2, "B", "800", vb::Null, "-11.24", vb::Null, vb::Null, vb::Null, "  "},
+            {"A-1", 3, "C", vb::Null, vb::Null, vb::Null, vb::Null, vb::Null, vb::Null, "-1"},
+            // A variation route P, Q, E.
+            {"H-1", 11, "P", vb::Null, vb::Null, "1.0000", "20040401", "20030401", "2.5000", "  "},
+            {"H-1", 12, "Q", vb::Null, vb::Null, "0.5000", "20040420", "2003/04/20", "0.4990", "  "},
+            {"H-1", 13, "E", vb::Null, vb::Null, vb::Null, vb::Null, vb::Null, vb::Null, "-1"},
+            // A closure route A, B, C with known heights at A and C.
+            {"T-1", 1, "A", "1000", "10.0000", "1.0000", vb::Null, vb::Null, vb::Null, "  "},
+            {"T-1", 2, "B", "1000", vb::Null, "1.0000", vb::Null, vb::Null, vb::Null, "  "},
+            {"T-1", 3, "C", vb::Null, "12.0012", vb::Null, vb::Null, vb::Null, vb::Null, "-1"}};
+        std::vector<std::vector<vb::Variant>> rows;
+        for (const R& r : recs)
+            rows.push_back({"A", "R1", corr::core::route8(r.route), r.order, "0", r.bm, r.dist, r.height, r.mean, r.date,
+                            r.previousDate, r.previousMean, r.mark});
+        pf.insertRows(db, "KansokuSeikaData",
+                      {"JobId", "事業番号", "路線番号", "SaveOrder", "DataKubun", "標石番号", "距離", "標高", "中数",
+                       "観測年月日", "前回観測日", "前回中数", "RosenEndDataFlg"},
+                      rows);
+    }
+
+    // One correction screen: how the menu shows it, the set it opens and the table it saves.
+    struct Screen {
+        const char* name;
+        std::function<CorrectionScreen&()> open;  // shows the screen from the menu
+        std::function<void(CorrectionScreen&)> chooseAndLoad;
+        std::vector<ui::FlexGrid*> (*grids)(CorrectionScreen&);
+        const char* table;
+        ui::CommandButton& (*openButton)(int tab);  // the open button of chooser tab 1 or 2
+    };
+    static std::vector<Screen> screens() {
+        auto show = [](ui::CommandButton& (*button)(), CorrectionScreen& (*form)()) {
+            return [button, form]() -> CorrectionScreen& {
+                openMenu();
+                button().click();
+                return form();
+            };
+        };
+        return {
+            {"orthometric", show([]() -> ui::CommandButton& { return forms::SeikMenu->Command1; },
+                                 []() -> CorrectionScreen& { return *forms::fSHsei; }),
+             [](CorrectionScreen& f) {
+                 f.LstDataKubun.setListIndex(0);
+                 chooseRoute(f.cmbJIgyoBango1, f.cmbRosenBango1, "A-1");
+                 forms::fSHsei->CmdDataOpen.click();
+             },
+             [](CorrectionScreen& f) { return std::vector<ui::FlexGrid*>{&f.Grid1}; }, "KansokuSeikaDataSeihyou",
+             [](int tab) -> ui::CommandButton& { return tab == 1 ? forms::fSHsei->CmdDataOpen : forms::fSHsei->CmdReOpen; }},
+            {"ellipse", show([]() -> ui::CommandButton& { return forms::SeikMenu->Command2; },
+                             []() -> CorrectionScreen& { return *forms::fDHsei; }),
+             [](CorrectionScreen& f) {
+                 f.LstDataKubun.setListIndex(0);
+                 chooseRoute(f.cmbJIgyoBango1, f.cmbRosenBango1, "A-1");
+                 forms::fDHsei->CmdKanSeiDataOpen.click();
+             },
+             [](CorrectionScreen& f) {
+                 return std::vector<ui::FlexGrid*>{&f.Grid1, &forms::fDHsei->Grid2};
+             },
+             "KansokuSeikaDataDaen",
+             [](int tab) -> ui::CommandButton& {
+                 return tab == 1 ? forms::fDHsei->CmdKanSeiDataOpen : forms::fDHsei->CmdKanDaenReOpen;
+             }},
+            {"variation", show([]() -> ui::CommandButton& { return forms::SeikMenu->Command4; },
+                               []() -> CorrectionScreen& { return *forms::fHHsei; }),
+             [](CorrectionScreen& f) {
+                 forms::fHHsei->txtKijunbi.setText("2005/04/01");
+                 chooseRoute(f.cmbJIgyoBango1, f.cmbRosenBango1, "H-1");
+                 forms::fHHsei->CmdHendDataOpen.click();
+             },
+             [](CorrectionScreen& f) { return std::vector<ui::FlexGrid*>{&f.Grid1}; }, "KansokuSeikaDataHend",
+             [](int tab) -> ui::CommandButton& {
+                 return tab == 1 ? forms::fHHsei->CmdHendDataOpen : forms::fHHsei->CmdHendReOpen;
+             }},
+            {"closure", show([]() -> ui::CommandButton& { return forms::SeikMenu->Command5; },
+                             []() -> CorrectionScreen& { return *forms::fTHsei; }),
+             [](CorrectionScreen& f) {
+                 f.LstDataKubun.setListIndex(0);
+                 chooseRoute(f.cmbJIgyoBango1, f.cmbRosenBango1, "T-1");
+                 forms::fTHsei->CmdDataOpen.click();
+             },
+             [](CorrectionScreen& f) { return std::vector<ui::FlexGrid*>{&f.Grid1}; }, "KansokuSeikaDataTanrosen",
+             [](int tab) -> ui::CommandButton& { return tab == 1 ? forms::fTHsei->CmdDataOpen : forms::fTHsei->CmdReOpen; }},
+        };
+    }
+    // The cells of a saved table holding a control character.
+    std::vector<std::string> savedControlCharacters(const std::string& table) const {
+        std::vector<std::string> out;
+        for (const auto& row : rows("SELECT * FROM " + table))
+            for (const std::string& v : row)
+                for (unsigned char ch : v)
+                    if (ch < 32 || ch == 127) {
+                        out.push_back(v);
+                        break;
+                    }
+        return out;
+    }
+    static Texts cells(const ui::FlexGrid& g) {
+        Texts out;
+        for (int r = 0; r < g.Rows(); ++r)
+            for (int c = 0; c < g.Cols(); ++c) out.push_back(g.TextMatrix(r, c));
+        return out;
+    }
+};
+
+// Every chord in every cell of every grid of the correction screens: no cell takes a
+// control character, and the save stores none.
+TEST_F(Keys, ChordsAndPastesLeaveNoControlCharacterInAnyCorrectionGrid) {
+    const std::vector<ravo::test::GridChord> chords = ravo::test::gridChords();
+    for (const Screen& s : screens()) {
+        SCOPED_TRACE(s.name);
+        CorrectionScreen& f = s.open();
+        s.chooseAndLoad(f);
+        ASSERT_EQ(f.SSTab1.Tab(), 0);
+        for (ui::FlexGrid* g : s.grids(f)) {
+            for (int r = 1; r < g->Rows(); ++r)
+                for (int c = 0; c < g->Cols(); ++c)
+                    for (const auto& chord : chords) ravo::test::pressChord(*g, r, c, chord);
+            EXPECT_EQ(ravo::test::cellsWithControlCharacters(*g), Texts{});
+        }
+        // The pastes typed through the cells' own rules: a text cell took "7", "ab" and "5"
+        // (the first line of "5\r\n6"), nothing of the control characters.
+        const Texts shown = cells(*s.grids(f).front());
+        EXPECT_NE(std::find_if(shown.begin(), shown.end(),
+                               [](const std::string& t) { return t.find("7ab5") != std::string::npos; }),
+                  shown.end());
+        // The save stores the grid, or refuses a number cell the pasted letters reached.
+        prompter.clear();
+        f.mitem[1].trigger();
+        ASSERT_EQ(messages().size(), 1u);
+        const std::string said = messages()[0];
+        EXPECT_TRUE(said == "保存しました" || said.find("に数値にない文字があります。") != std::string::npos) << said;
+        EXPECT_EQ(savedControlCharacters(s.table), Texts{});
+        f.Unload();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+// A cell holding a control character (read back from an earlier save) refuses the save with
+// its row and column named, and the saved set stays as it was.
+TEST_F(Keys, SaveRefusesACellHoldingAControlCharacter) {
+    for (const Screen& s : screens()) {
+        SCOPED_TRACE(s.name);
+        CorrectionScreen& f = s.open();
+        s.chooseAndLoad(f);
+        f.mitem[1].trigger();
+        const Rows saved = rows(std::string("SELECT * FROM ") + s.table);
+        ui::FlexGrid& g = *s.grids(f).front();
+        g.setTextMatrix(2, 1, std::string("\x16\x10") + "3");
+        prompter.clear();
+        f.mitem[1].trigger();
+        ASSERT_EQ(prompter.messages().size(), 1u);
+        EXPECT_EQ(prompter.messages()[0].text,
+                  "2行目の「" + vb::Trim(g.TextMatrix(0, 1)) +
+                      "」に数値にも文字にもならない文字があります。\r入力し直してから保存してください。");
+        EXPECT_EQ(prompter.messages()[0].title, ui::appTitle());
+        EXPECT_EQ(rows(std::string("SELECT * FROM ") + s.table), saved);
+        f.Unload();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+// An open button with a choice missing says which, and leaves the screen as it was.
+TEST_F(Keys, OpenWithAChoiceMissingSaysWhichAndChangesNothing) {
+    struct Case {
+        const char* name;
+        bool kind, project;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"nothing chosen", false, false, "データ区分が未入力です。"},
+        {"data kind only", true, false, "事業番号が未入力です。"},
+        {"no route", true, true, "路線番号が未入力です。"},
+    };
+    for (const Screen& s : screens()) {
+        const bool kindNeeded = std::string(s.name) != "variation";
+        for (int tab : {1, 2}) {
+            for (const Case& c : cases) {
+                if (!kindNeeded && !c.kind) continue;
+                SCOPED_TRACE(std::string(s.name) + " tab " + std::to_string(tab) + ": " + c.name);
+                CorrectionScreen& f = s.open();
+                s.chooseAndLoad(f);
+                f.mitem[1].trigger();  // a saved set, so that the saved-sets tab lists it
+                f.SSTab1.setTab(tab);
+                const Texts before = cells(f.Grid1);
+                const std::string labels = f.lblJigyobango.Caption() + "|" + f.lblRosenbango.Caption();
+                ui::ListBox& kinds = tab == 1 ? f.LstDataKubun : f.LstDataKubun1;
+                ui::ComboBox& projects = tab == 1 ? f.cmbJIgyoBango1 : f.cmbJIgyoBango2;
+                ui::ComboBox& routes = tab == 1 ? f.cmbRosenBango1 : f.cmbRosenBango2;
+                if (kindNeeded) kinds.setListIndex(c.kind ? 0 : -1);
+                if (!c.kind) projects.Clear();
+                projects.setListIndex(-1);
+                if (c.project) {
+                    ASSERT_GT(projects.ListCount(), 0);
+                    projects.setListIndex(0);
+                }
+                routes.setListIndex(-1);
+                prompter.clear();
+                s.openButton(tab).click();
+                EXPECT_EQ(messages(), Texts{c.message});
+                ASSERT_FALSE(prompter.messages().empty());
+                EXPECT_EQ(prompter.messages()[0].title, ui::appTitle());
+                EXPECT_EQ(cells(f.Grid1), before);
+                EXPECT_EQ(f.lblJigyobango.Caption() + "|" + f.lblRosenbango.Caption(), labels);
+                EXPECT_EQ(f.SSTab1.Tab(), tab);
+                f.Unload();
+                QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            }
+        }
+    }
+}
+
+}  // namespace corr_keys
