@@ -334,64 +334,6 @@ void drawLine(QPainter& p, const QPointF& at, const QString& text) {
     drawLaidOutLine(p, at, laidOutLine(p.font(), p.device(), text));
 }
 
-// A cell's text turned by its orientation (degrees, upward, downward) or stacked one character
-// below the other (vertical), placed by the cell's alignment and kept inside the cell; shrink
-// to fit makes it smaller where it is longer than the cell.
-void drawTurnedCellText(QPainter& p, const Style& st, const QString& text, const QFont& font, const QRectF& cellRect,
-                        bool numeric) {
-    QRectF inner = cellRect.adjusted(kPad, kPad, -kPad, -kPad);
-    if (inner.width() <= 0 || inner.height() <= 0) return;
-    QFont f = font;
-    int h = st.horizontalAlignment;
-    if (h == xlGeneral) h = numeric ? xlRight : xlLeft;
-    const double ax = h == xlRight ? 1 : h == xlCenter || h == xlCenterAcrossSelection ? 0.5 : 0;
-    const double ay = st.verticalAlignment == xlTop ? 0 : st.verticalAlignment == xlCenter ? 0.5 : 1;
-    const QPointF anchor(inner.left() + ax * inner.width(), inner.top() + ay * inner.height());
-    // Cut at the cell only where the text does not fit inside its blanks (a clip for every
-    // cell of a page of upright labels made the page's drawing and its file much bigger).
-    auto clipUnless = [&](bool fits) {
-        if (fits) return false;
-        p.save();
-        p.setClipRect(cellRect, Qt::IntersectClip);
-        return true;
-    };
-    bool clipped = false;
-    if (st.orientation == xlVertical) {
-        std::vector<QString> chars;
-        for (int i = 0; i < text.size(); ++i) {
-            int n = text.at(i).isHighSurrogate() && i + 1 < text.size() ? 2 : 1;
-            chars.push_back(text.mid(i, n));
-            i += n - 1;
-        }
-        double line = measuredLine(f, p.device(), text).fontHeight;
-        double total = line * static_cast<double>(chars.size());
-        if (st.shrinkToFit && total > inner.height()) {
-            f.setPointSizeF(f.pointSizeF() * inner.height() / total);
-            line = measuredLine(f, p.device(), text).fontHeight;
-            total = line * static_cast<double>(chars.size());
-        }
-        double widest = 0;
-        for (const QString& ch : chars) widest = std::max(widest, measuredLine(f, p.device(), ch).advance);
-        clipped = clipUnless(total <= inner.height() + kEps && widest <= inner.width() + kEps);
-        double y = anchor.y() - ay * total;
-        for (const QString& ch : chars) {
-            drawTurnedText(p, ch, f, QPointF(anchor.x(), y), ax, 0, 0);
-            y += line;
-        }
-    } else {
-        const double deg = orientationDegrees(st.orientation);
-        QSizeF box = turnedTextSize(text, f, p.device(), deg);
-        if (st.shrinkToFit && (box.width() > inner.width() + kEps || box.height() > inner.height() + kEps)) {
-            double k = std::min(inner.width() / box.width(), inner.height() / box.height());
-            f.setPointSizeF(f.pointSizeF() * k);
-            box = turnedTextSize(text, f, p.device(), deg);
-        }
-        clipped = clipUnless(box.width() <= inner.width() + kEps && box.height() <= inner.height() + kEps);
-        drawTurnedText(p, text, f, anchor, ax, ay, deg);
-    }
-    if (clipped) p.restore();
-}
-
 // How a turned or stacked text lies in its cell, as drawTurnedCellText draws it: the scale
 // shrink to fit draws it at (1 where it does not shrink) and whether it then fits inside the
 // cell's blanks (else it is cut at the cell).
@@ -433,6 +375,48 @@ TurnedFit turnedFit(const Style& st, const QString& text, const QFont& font, con
     }
     out.fits = box.width() <= inner.width() + kEps && box.height() <= inner.height() + kEps;
     return out;
+}
+
+// A cell's text turned by its orientation (degrees, upward, downward) or stacked one character
+// below the other (vertical), placed by the cell's alignment and kept inside the cell; shrink
+// to fit makes it smaller where it is longer than the cell (turnedFit, which the page check
+// reads too).
+void drawTurnedCellText(QPainter& p, const Style& st, const QString& text, const QFont& font, const QRectF& cellRect,
+                        bool numeric) {
+    QRectF inner = cellRect.adjusted(kPad, kPad, -kPad, -kPad);
+    if (inner.width() <= 0 || inner.height() <= 0) return;
+    const TurnedFit fit = turnedFit(st, text, font, cellRect, p.device());
+    QFont f = font;
+    if (fit.scale != 1) f.setPointSizeF(f.pointSizeF() * fit.scale);
+    int h = st.horizontalAlignment;
+    if (h == xlGeneral) h = numeric ? xlRight : xlLeft;
+    const double ax = h == xlRight ? 1 : h == xlCenter || h == xlCenterAcrossSelection ? 0.5 : 0;
+    const double ay = st.verticalAlignment == xlTop ? 0 : st.verticalAlignment == xlCenter ? 0.5 : 1;
+    const QPointF anchor(inner.left() + ax * inner.width(), inner.top() + ay * inner.height());
+    // Cut at the cell only where the text does not fit inside its blanks (a clip for every
+    // cell of a page of upright labels made the page's drawing and its file much bigger).
+    if (!fit.fits) {
+        p.save();
+        p.setClipRect(cellRect, Qt::IntersectClip);
+    }
+    if (st.orientation == xlVertical) {
+        std::vector<QString> chars;
+        for (int i = 0; i < text.size(); ++i) {
+            int n = text.at(i).isHighSurrogate() && i + 1 < text.size() ? 2 : 1;
+            chars.push_back(text.mid(i, n));
+            i += n - 1;
+        }
+        const double line = measuredLine(f, p.device(), text).fontHeight;
+        const double total = line * static_cast<double>(chars.size());
+        double y = anchor.y() - ay * total;
+        for (const QString& ch : chars) {
+            drawTurnedText(p, ch, f, QPointF(anchor.x(), y), ax, 0, 0);
+            y += line;
+        }
+    } else {
+        drawTurnedText(p, text, f, anchor, ax, ay, orientationDegrees(st.orientation));
+    }
+    if (!fit.fits) p.restore();
 }
 
 // A single-line text longer than its cell, drawn smaller to fit it (shrink to fit): its own
