@@ -191,6 +191,7 @@ const std::vector<PageCase> kCases = {
          c.Axes(sheet::xlValue).setMinimumScale(0);
          c.Axes(sheet::xlValue).setMaximumScale(19);
          sheet::Series& s = c.SeriesCollection(1);
+         for (size_t i = 2; i < 8; ++i) s.values[i] = Variant(19.0);  // the middle points at the top
          s.setHasDataLabels(true);
          s.dataLabels.position = sheet::xlLabelPositionAbove;
          s.dataLabels.orientation = 90;
