@@ -218,6 +218,32 @@ TEST_F(DaenTable, FirstPageLooksAsTheReferenceImage) {
     reports_test::expectFirstPageLooksAsReference(ws, "daen_page1.png", "ellipse_correction");
 }
 
+// Place names typed into the section grid, up to the longest that prints whole in its cell
+// (shrunk to no less than 6 pt, then on two lines), on every page: neither cut nor drawn across
+// the rule onto the neighbouring name.
+class DaenPlaceNames : public DaenTable, public ::testing::WithParamInterface<int> {};
+
+TEST_P(DaenPlaceNames, PrintWholeBesideEachOther) {
+    std::vector<std::vector<vb::Variant>> rows = reports_test::sections("A", kProject, "01234567", 12);
+    const QString seed = QStringLiteral("千葉県館山市北条字六軒町地先南房総市白浜町");
+    for (std::size_t k = 0; k < rows.size(); ++k) {
+        rows[k][4] = vb::Variant(seed.repeated(4).mid(static_cast<int>(k), GetParam()).toStdString());
+        rows[k][5] = vb::Variant(seed.repeated(4).mid(static_cast<int>(k) + 1, GetParam()).toStdString());
+    }
+    pf.insertRows(dbPath, "DaenHoseiChiHyouData", reports_test::kSectionColumns, rows);
+    build();
+    sheet::Worksheet& ws = filledSheet();
+    for (const sheet::Page& page : sheet::paginate(ws)) reports_test::expectNothingOverlaps(page);
+    QString printed;
+    for (const sheet::Page& page : sheet::paginate(ws))
+        for (const sheet::TextPlacement& t : sheet::textPlacements(page)) printed += t.text + QChar('\n');
+    for (const auto& row : rows)
+        EXPECT_TRUE(printed.contains(QString::fromStdString(vb::CStr(row[4])))) << vb::CStr(row[4]);
+}
+
+INSTANTIATE_TEST_SUITE_P(Lengths, DaenPlaceNames, ::testing::Values(4, 9, 10, 16, rc::kDaenPlaceNameLength),
+                         [](const auto& info) { return std::to_string(info.param) + "_characters"; });
+
 TEST_F(DaenTable, FailedOutputsSaySoQuitAndPrintNothing) {
     addSections("01234567", 11);
     build();

@@ -77,7 +77,7 @@ TEST_F(CoverForms, KindOptionsRefillTheProjectListAndEachKindPrintsItsSheet) {
     EXPECT_NE(prompter.lastMessage().find("速報別紙.bmp"), std::string::npos);
     ASSERT_TRUE(spreadsheet().isOpen());
     EXPECT_EQ(spreadsheet().app().ActiveSheet().Name(), "速報");
-    EXPECT_EQ(spreadsheet().app().ActiveSheet().range("H4").Text(), "不動点");
+    EXPECT_EQ(spreadsheet().app().ActiveSheet().range("C4").Text(), "不動点");
     prompter.clear();
     // PDF of the field-book cover to a file.
     f.optSentaku[0].setValue(true);

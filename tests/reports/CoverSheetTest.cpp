@@ -96,10 +96,10 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         KindCase{"field_book_cover", 0, "手簿", "手簿表紙.bmp", "D19", 0.33,
                  {{"B3", "令和５年度"}, {"D5", "自　令和5年04月01日"}, {"D7", "至　令和5年09月30日"},
-                  {"F10", "房総　　地区"}, {"E12", "（一等水準測量）"}, {"A48", "テスト測量"}, {"D52", "（234567)"},
+                  {"D9", "房総　　地区"}, {"E12", "（一等水準測量）"}, {"A48", "テスト測量"}, {"D52", "（234567)"},
                   {"E52", "（000001)"}, {"B14", "観　測　手　簿"}}},
         KindCase{"attachment", 1, "速報", "速報別紙.bmp", "B5", 0.67,
-                 {{"A1", "房総"}, {"D1", "（０５年度観測）"}, {"H4", "BM不動1"}, {"D52", ""}}},
+                 {{"A1", "房総"}, {"D1", "（０５年度観測）"}, {"C4", "BM不動1"}, {"D52", ""}}},
         // Kinds 0 and 2 fill the same cells from their own table; a blank period shows the label alone.
         KindCase{"results_cover", 2, "成果表略図", "成果表表紙.bmp", "D19", 0.33,
                  {{"B3", "令和６年度"}, {"D5", "自　令和6年04月01日"}, {"D7", "至　"}, {"E12", "（二等水準測量）"},
@@ -126,7 +126,7 @@ TEST_F(CoverSheets, NullsAndAThreeDigitEraYearOnTheCover) {
     EXPECT_EQ(ws.range("B3").Text(), " ");
     EXPECT_EQ(ws.range("D5").Text(), "自　令和123年04月01日");
     EXPECT_EQ(ws.range("D7").Text(), "至　");
-    EXPECT_EQ(ws.range("F10").Text(), " 　　地区");
+    EXPECT_EQ(ws.range("D9").Text(), " 　　地区");
     EXPECT_EQ(ws.range("E12").Text(), "（水準測量）");
     EXPECT_EQ(ws.range("A48").Text(), " ");
     // No picture file: the sheet is made without one, and the operator is told.

@@ -41,6 +41,11 @@ std::string ofLength(const std::string& seed, int n) {
     return out.left(n).toStdString();
 }
 
+// The district and the company at the longest the catalogue (地区名漢字, 250 bytes) and the
+// program set-up (User= of RAVOinf.ini, 40 characters) take.
+const std::string kLongArea = ofLength(kArea, 125);
+const std::string kLongCompany = ofLength(kCompany, 40);
+
 // The width of a text column of a row type ("TEXT(255)" gives 255).
 template <class Row>
 int columnWidth(typename Row::Col c) {
@@ -132,15 +137,16 @@ protected:
         for (const auto& [table, costLimit] : {std::pair{&sc::wShuboHyousi(), sc::kShuboCostLength},
                                                std::pair{&sc::wSeikahyouHyousi(), sc::kCoverCostLength}})
             sc::replaceRow(db, *table,
-                           {"A", kProject, kArea, "一等", kCompany,
+                           {"A", kProject, ofLength(kLongArea, std::min(125, columnWidth<Cover>(Cover::地区名))), "一等",
+                            ofLength(kLongCompany, std::min(40, columnWidth<Cover>(Cover::会社名))),
                             ofLength("金壱阡弐百参拾四万五千円也", longest<Cover>(costLimit, Cover::作業経費)),
                             sc::coverYearText(kProject), period[0], period[1]});
-        typed[0] = typed[2] = {sc::coverYearText(kProject), kCompany};
+        typed[0] = typed[2] = {sc::coverYearText(kProject), kLongCompany, kLongArea};
         using Attachment = schema::wSokuhouBessiRow;
         const std::string fixedPoint = ofLength("一等水準点交第１２３４５号（館山市北条）",
                                                 longest<Attachment>(sc::kFixedPointLength, Attachment::不動点名));
-        sc::replaceRow(db, sc::wSokuhouBessi(), {"A", kProject, kArea, sc::attachmentYearText(kProject), fixedPoint});
-        typed[1] = {fixedPoint};
+        sc::replaceRow(db, sc::wSokuhouBessi(), {"A", kProject, kLongArea, sc::attachmentYearText(kProject), fixedPoint});
+        typed[1] = {fixedPoint, kLongArea};
         const std::string back[] = {ofLength("金壱阡弐百参拾四万五千円也", sc::kBackCostLength),
                                     sc::workPurposeText(kProject),
                                     ofLength("環閉合差３．２ｍｍ（許容範囲７．０ｍｍ）全路線良好", sc::kBackResultLength),
@@ -187,6 +193,8 @@ protected:
                      q.kyoyou,    q.soukyori,    q.tekiyou,    q.heikin,  q.kouten,   q.maihyouten,
                      q.hyouseki,  q.kinzoku,     q.saisoku,    q.sousoku};
         for (const std::string& years : q.experience) typed[-1].push_back("水準" + years + "年");
+        typed[-1].push_back(kLongArea);
+        typed[-1].push_back(kLongCompany);
         pf.insertRows(dbPath, "ComKansokushameiMst", {"JobId", "観測者名_分類番号", "観測者名", "観測者名漢字"},
                       {{"A", "1", "HASEGAWA", "長谷川健一郎"}, {"A", "2", "SASAKI", "佐々木由美子"},
                        {"A", "3", "WATANABE", "渡辺真之介"}});
@@ -208,12 +216,12 @@ protected:
                       {"JobId", "事業番号", "距離の総和", "鎖部数の総和", "正の回数総和", "負の回数総和", "零の回数総和",
                        "標準偏差"},
                       {{"A", kProject, "123.456", "2345", "1153", "1119", "73", "0.50"}});
-        pf.insertRows(dbPath, "ComJigyoBangoMst", {"JobId", "事業番号", "地区名漢字"}, {{"A", kProject, kArea}});
+        pf.insertRows(dbPath, "ComJigyoBangoMst", {"JobId", "事業番号", "地区名漢字"}, {{"A", kProject, kLongArea}});
     }
 
     sheet::Worksheet& filled(const Report& r) {
         rc::OutputResult out = r.kind >= 0 ? rc::coverSheetOutput(spreadsheet, db, r.kind, kProject, context())
-                                           : rc::seidoSheetOutput(spreadsheet, db, kProject, kCompany, context());
+                                           : rc::seidoSheetOutput(spreadsheet, db, kProject, kLongCompany, context());
         EXPECT_TRUE(out.ok()) << out.message;
         return spreadsheet.app().ActiveSheet();
     }

@@ -86,6 +86,33 @@ INSTANTIATE_TEST_SUITE_P(Sheets, SetRowWithoutHeight,
                                            SheetCase{"variation_portrait", K::Hend, true}),
                          testsupport::ByNameMember{});
 
+// The same row without a correction either: no correction of 0 beside its blank heights (the
+// ellipse kind's "0.0", landscape "0"; the single-route and orthometric kinds' "0").
+class SetRowWithoutHeightOrCorrection : public SeikahyouSheet, public ::testing::WithParamInterface<SheetCase> {};
+
+TEST_P(SetRowWithoutHeightOrCorrection, PrintsNoCorrection) {
+    const SheetCase& c = GetParam();
+    addPrintedNumbers();
+    db.Execute("UPDATE KansokuSeikaData SET 標高 = NULL WHERE 標石番号 IN ('BM4', 'BM5')");
+    db.Execute("UPDATE KansokuSeikaDataDaen SET 標高 = NULL, 楕円補正値 = NULL, 楕円補正結果 = NULL WHERE 標石番号 = 'BM4'");
+    db.Execute("UPDATE KansokuSeikaDataSeihyou SET 標高 = NULL, 正標高補正数 = NULL, 正標高結果 = NULL WHERE 水準点番号 = 'BM4'");
+    db.Execute("UPDATE KansokuSeikaDataTanrosen SET 標高 = NULL, 単路線補正数 = NULL, 単路線補正結果 = NULL WHERE 水準点番号 IN ('BM4', 'BM5')");
+    const auto pages = printPdf(request(c.kind, c.portrait, c.portrait ? "01000001" : ""), c.name);
+    if (noPdfText()) GTEST_SKIP() << "pdftotext is not installed";
+    dump(pages);
+    const std::vector<std::string> rows = linesWith(pages, "1-004");
+    ASSERT_FALSE(rows.empty());
+    const QRegularExpression zero(QStringLiteral("(^| )-?0(\\.0+)?( |$)"));
+    for (const std::string& line : rows) EXPECT_FALSE(zero.match(QString::fromStdString(line)).hasMatch()) << line;
+}
+
+INSTANTIATE_TEST_SUITE_P(Sheets, SetRowWithoutHeightOrCorrection,
+                         ::testing::Values(SheetCase{"ellipse_landscape", K::Daen, false},
+                                           SheetCase{"ellipse_portrait", K::Daen, true},
+                                           SheetCase{"orthometric_landscape", K::Seihyou, false},
+                                           SheetCase{"single_route_landscape", K::Tanrosen, false}),
+                         testsupport::ByNameMember{});
+
 // BM2's section without its mean, temperature and correction: its lines print none of them
 // (no 0 ℃, no 0.0 correction, no 0.0000 mean or corrected difference); what the section does
 // have (distance, setups, the two runs, the kind's correction amount) stays.

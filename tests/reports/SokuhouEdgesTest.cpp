@@ -3,6 +3,7 @@
 // and missing values that print blank, read back from the PDF.
 
 #include "SokuhouFixture.h"
+#include "support/CaseNames.h"
 
 #include <QRegularExpression>
 #include <QStringList>
@@ -159,5 +160,54 @@ INSTANTIATE_TEST_SUITE_P(
         EdgeCase{"runs_negative_half", 1, "I_II", "-0.15", true, kRunsThen, "-0.2"},
         EdgeCase{"runs_missing", 1, "I_II", vb::Null, true, kRunsThen, ""}),
     testsupport::ByNameMember{});
+
+// The heads of the pages with long texts in their frames (the district and the observer at the
+// longest the head prints, the company at the 40 characters the set-up takes, the instrument and
+// the rod at 39 characters), on two pages with the charts: every text shrinks to no less than
+// 6 pt and wraps inside its frame, none is cut, runs across a rule or past the page.
+struct HeadTexts {
+    std::string name;
+    int district, company, observer, instrument;
+};
+
+class SokuhouHeadTexts : public SokuhouJob, public ::testing::WithParamInterface<HeadTexts> {};
+
+TEST_P(SokuhouHeadTexts, PrintWholeOnEveryPage) {
+    const HeadTexts& c = GetParam();
+    auto ofLength = [](const std::string& seed, int n) {
+        const QString s = QString::fromStdString(seed);
+        QString out;
+        while (out.size() < n) out += s;
+        return out.left(n).toStdString();
+    };
+    const std::string district = ofLength("房総半島南部（館山・南房総）", c.district);
+    db.Execute("UPDATE ComJigyoBangoMst SET 地区名漢字 = ?", district);
+    db.Execute("UPDATE ComKansokushameiMst SET 観測者名漢字 = ? WHERE 観測者名_分類番号 = '1'",
+               ofLength("長谷川健一郎", c.observer));
+    db.Execute("UPDATE KansokuHead SET 使用機械名 = ?, 使用標尺名 = ?", ofLength("電子レベル　ＤＬ－５０２", c.instrument),
+               ofLength("バーコード標尺", c.instrument));
+    addReport(ordinaryRows(20));
+    addContinuous(40);
+    rc::sub_SaveMemori(db, -30, 0);
+    const std::string company = ofLength("株式会社関東測量設計コンサルタント", c.company);
+    rc::SokuhouChain ch = rc::fnc_CreateSokuhouTables(db, "A", company, kProject, kRoute, kReport, "0");
+    ASSERT_TRUE(ch.ok) << ch.message;
+    ASSERT_TRUE(print(ch).ok());
+    const std::vector<sheet::Page> pages = sheet::paginate(reportSheet());
+    ASSERT_GE(pages.size(), 2u);
+    QString printed;
+    for (const sheet::Page& page : pages) {
+        reports_test::expectNothingOverlaps(page);
+        for (const sheet::TextPlacement& t : sheet::textPlacements(page)) printed += t.text + QChar('\n');
+    }
+    for (const std::string& text : {district, company})
+        EXPECT_TRUE(printed.contains(QString::fromStdString(text))) << text;
+}
+
+INSTANTIATE_TEST_SUITE_P(Lengths, SokuhouHeadTexts,
+                         ::testing::Values(HeadTexts{"short", 6, 6, 4, 6}, HeadTexts{"long", 40, 30, 16, 16},
+                                           HeadTexts{"longest_printed", rc::kSokuhouDistrictLength, 40,
+                                                     rc::kSokuhouObserverLength, 39}),
+                         testsupport::ByNameMember{});
 
 }  // namespace sokuhou_test

@@ -228,6 +228,7 @@ void drawChart(QPainter& p, const Chart& chart, const QRectF& rect, ChartInk* in
         ink->area = rect;
         ink->room = room;
         ink->plot = QRectF();
+        ink->legend = QRectF();
         ink->texts.clear();
         ink->marks.clear();
     }
@@ -236,8 +237,11 @@ void drawChart(QPainter& p, const Chart& chart, const QRectF& rect, ChartInk* in
                     double deg) {
         if (ink) {
             const QSizeF sz = turnedTextSize(t, f, dev, deg);
-            ink->texts.push_back(
-                {kind, t, QRectF(anchor.x() - ax * sz.width(), anchor.y() - ay * sz.height(), sz.width(), sz.height())});
+            const double dpi = dev ? dev->logicalDpiY() : 72.0;
+            ink->texts.push_back({kind, t,
+                                  QRectF(anchor.x() - ax * sz.width(), anchor.y() - ay * sz.height(), sz.width(),
+                                         sz.height()),
+                                  f.pointSizeF() * dpi / 72.0});
         }
         drawTurnedText(p, t, f, anchor, ax, ay, deg);
     };
@@ -253,6 +257,7 @@ void drawChart(QPainter& p, const Chart& chart, const QRectF& rect, ChartInk* in
     }
 
     // Legend at its side.
+    QRectF legendBox;
     if (chart.HasLegend && !series.empty()) {
         LegendLayout lg;
         lg.font = paintFont(chart.legend.font, dev);
@@ -283,6 +288,8 @@ void drawChart(QPainter& p, const Chart& chart, const QRectF& rect, ChartInk* in
             inner.setRight(box.left() - 4);
             break;
         }
+        legendBox = box;
+        if (ink) ink->legend = box;
         p.fillRect(box, Qt::white);
         p.setPen(QPen(Qt::black, 0.75));
         p.setBrush(Qt::NoBrush);
@@ -525,15 +532,33 @@ void drawChart(QPainter& p, const Chart& chart, const QRectF& rect, ChartInk* in
             case xlLabelPositionCenter: anchor = pt, ax = 0.5, ay = 0.5; break;
             default: break;
             }
-            // A label that would reach past the chart area's blank is moved back inside it.
+            // A label that would reach past the chart area's blank is moved back inside it; one
+            // that would then lie under the legend goes to the other side of its point.
             const QSizeF sz = turnedTextSize(t, f, dev, deg);
-            const QRectF box(anchor.x() - ax * sz.width(), anchor.y() - ay * sz.height(), sz.width(), sz.height());
-            double dx = 0, dy = 0;
-            if (box.right() > room.right()) dx = room.right() - box.right();
-            if (box.left() + dx < room.left()) dx = room.left() - box.left();
-            if (box.bottom() > room.bottom()) dy = room.bottom() - box.bottom();
-            if (box.top() + dy < room.top()) dy = room.top() - box.top();
-            text(ChartText::DataLabel, t, f, anchor + QPointF(dx, dy), ax, ay, deg);
+            auto placed = [&](QPointF at, double bx, double by) {
+                const QRectF box(at.x() - bx * sz.width(), at.y() - by * sz.height(), sz.width(), sz.height());
+                double dx = 0, dy = 0;
+                if (box.right() > room.right()) dx = room.right() - box.right();
+                if (box.left() + dx < room.left()) dx = room.left() - box.left();
+                if (box.bottom() > room.bottom()) dy = room.bottom() - box.bottom();
+                if (box.top() + dy < room.top()) dy = room.top() - box.top();
+                return at + QPointF(dx, dy);
+            };
+            auto underLegend = [&](QPointF at, double bx, double by) {
+                const QRectF box(at.x() - bx * sz.width(), at.y() - by * sz.height(), sz.width(), sz.height());
+                const QRectF common = box.intersected(legendBox);
+                return !legendBox.isNull() && common.width() > 0.5 && common.height() > 0.5;
+            };
+            QPointF at = placed(anchor, ax, ay);
+            if (underLegend(at, ax, ay)) {
+                const QPointF other = placed(pt * 2 - anchor, 1 - ax, 1 - ay);
+                if (!underLegend(other, 1 - ax, 1 - ay)) {
+                    at = other;
+                    ax = 1 - ax;
+                    ay = 1 - ay;
+                }
+            }
+            text(ChartText::DataLabel, t, f, at, ax, ay, deg);
         }
     }
     p.restore();

@@ -22,9 +22,12 @@ struct ChartText {
     Kind kind = ValueTick;
     QString text;
     QRectF box;
+    double size = 0;  // the size it is drawn at (pt)
 };
+// `legend` is the legend's framed box (null when the chart shows none); `plot` is null when
+// the chart left no room for it.
 struct ChartInk {
-    QRectF area, room, plot;
+    QRectF area, room, plot, legend;
     std::vector<ChartText> texts;
     std::vector<QRectF> marks;  // the markers and dots drawn on the points
 };

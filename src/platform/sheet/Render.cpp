@@ -2,6 +2,7 @@
 
 #include "sheet/ChartPaint.h"
 #include "sheet/NumberFormat.h"
+#include "sheet/PageCheck.h"
 #include "sheet/PaintHelpers.h"
 #include "vb/Memory.h"
 #include "vb/Error.h"
@@ -333,14 +334,60 @@ void drawLine(QPainter& p, const QPointF& at, const QString& text) {
     drawLaidOutLine(p, at, laidOutLine(p.font(), p.device(), text));
 }
 
+// How a turned or stacked text lies in its cell, as drawTurnedCellText draws it: the scale
+// shrink to fit draws it at (1 where it does not shrink) and whether it then fits inside the
+// cell's blanks (else it is cut at the cell).
+struct TurnedFit {
+    double scale = 1;
+    bool fits = true;
+};
+TurnedFit turnedFit(const Style& st, const QString& text, const QFont& font, const QRectF& cellRect,
+                    const QPaintDevice* device) {
+    const QRectF inner = cellRect.adjusted(kPad, kPad, -kPad, -kPad);
+    if (inner.width() <= 0 || inner.height() <= 0) return {1, false};
+    QFont f = font;
+    TurnedFit out;
+    if (st.orientation == xlVertical) {
+        int count = 0;
+        double widest = 0;
+        for (int i = 0; i < text.size(); ++i) {
+            const int n = text.at(i).isHighSurrogate() && i + 1 < text.size() ? 2 : 1;
+            widest = std::max(widest, measuredLine(f, device, text.mid(i, n)).advance);
+            ++count;
+            i += n - 1;
+        }
+        double total = measuredLine(f, device, text).fontHeight * count;
+        if (st.shrinkToFit && total > inner.height()) {
+            out.scale = inner.height() / total;
+            f.setPointSizeF(f.pointSizeF() * out.scale);
+            total = measuredLine(f, device, text).fontHeight * count;
+            widest *= out.scale;
+        }
+        out.fits = total <= inner.height() + kEps && widest <= inner.width() + kEps;
+        return out;
+    }
+    const double deg = orientationDegrees(st.orientation);
+    QSizeF box = turnedTextSize(text, f, device, deg);
+    if (st.shrinkToFit && (box.width() > inner.width() + kEps || box.height() > inner.height() + kEps)) {
+        out.scale = std::min(inner.width() / box.width(), inner.height() / box.height());
+        f.setPointSizeF(f.pointSizeF() * out.scale);
+        box = turnedTextSize(text, f, device, deg);
+    }
+    out.fits = box.width() <= inner.width() + kEps && box.height() <= inner.height() + kEps;
+    return out;
+}
+
 // A cell's text turned by its orientation (degrees, upward, downward) or stacked one character
 // below the other (vertical), placed by the cell's alignment and kept inside the cell; shrink
-// to fit makes it smaller where it is longer than the cell.
+// to fit makes it smaller where it is longer than the cell (turnedFit, which the page check
+// reads too).
 void drawTurnedCellText(QPainter& p, const Style& st, const QString& text, const QFont& font, const QRectF& cellRect,
                         bool numeric) {
     QRectF inner = cellRect.adjusted(kPad, kPad, -kPad, -kPad);
     if (inner.width() <= 0 || inner.height() <= 0) return;
+    const TurnedFit fit = turnedFit(st, text, font, cellRect, p.device());
     QFont f = font;
+    if (fit.scale != 1) f.setPointSizeF(f.pointSizeF() * fit.scale);
     int h = st.horizontalAlignment;
     if (h == xlGeneral) h = numeric ? xlRight : xlLeft;
     const double ax = h == xlRight ? 1 : h == xlCenter || h == xlCenterAcrossSelection ? 0.5 : 0;
@@ -348,13 +395,10 @@ void drawTurnedCellText(QPainter& p, const Style& st, const QString& text, const
     const QPointF anchor(inner.left() + ax * inner.width(), inner.top() + ay * inner.height());
     // Cut at the cell only where the text does not fit inside its blanks (a clip for every
     // cell of a page of upright labels made the page's drawing and its file much bigger).
-    auto clipUnless = [&](bool fits) {
-        if (fits) return false;
+    if (!fit.fits) {
         p.save();
         p.setClipRect(cellRect, Qt::IntersectClip);
-        return true;
-    };
-    bool clipped = false;
+    }
     if (st.orientation == xlVertical) {
         std::vector<QString> chars;
         for (int i = 0; i < text.size(); ++i) {
@@ -362,41 +406,35 @@ void drawTurnedCellText(QPainter& p, const Style& st, const QString& text, const
             chars.push_back(text.mid(i, n));
             i += n - 1;
         }
-        double line = measuredLine(f, p.device(), text).fontHeight;
-        double total = line * static_cast<double>(chars.size());
-        if (st.shrinkToFit && total > inner.height()) {
-            f.setPointSizeF(f.pointSizeF() * inner.height() / total);
-            line = measuredLine(f, p.device(), text).fontHeight;
-            total = line * static_cast<double>(chars.size());
-        }
-        double widest = 0;
-        for (const QString& ch : chars) widest = std::max(widest, measuredLine(f, p.device(), ch).advance);
-        clipped = clipUnless(total <= inner.height() + kEps && widest <= inner.width() + kEps);
+        const double line = measuredLine(f, p.device(), text).fontHeight;
+        const double total = line * static_cast<double>(chars.size());
         double y = anchor.y() - ay * total;
         for (const QString& ch : chars) {
             drawTurnedText(p, ch, f, QPointF(anchor.x(), y), ax, 0, 0);
             y += line;
         }
     } else {
-        const double deg = orientationDegrees(st.orientation);
-        QSizeF box = turnedTextSize(text, f, p.device(), deg);
-        if (st.shrinkToFit && (box.width() > inner.width() + kEps || box.height() > inner.height() + kEps)) {
-            double k = std::min(inner.width() / box.width(), inner.height() / box.height());
-            f.setPointSizeF(f.pointSizeF() * k);
-            box = turnedTextSize(text, f, p.device(), deg);
-        }
-        clipped = clipUnless(box.width() <= inner.width() + kEps && box.height() <= inner.height() + kEps);
-        drawTurnedText(p, text, f, anchor, ax, ay, deg);
+        drawTurnedText(p, text, f, anchor, ax, ay, orientationDegrees(st.orientation));
     }
-    if (clipped) p.restore();
+    if (!fit.fits) p.restore();
 }
 
 // A single-line text longer than its cell, drawn smaller to fit it (shrink to fit): its own
 // laid-out line drawn through a scaled painter. A font made smaller by a few per cent would be
 // rounded back to the whole pixel size that did not fit, and a text a point too wide would
 // keep its width.
+// A text that would be drawn smaller than the least legible size on one line is wrapped
+// instead (Qt::TextWordWrap in `flags`): drawn at the same scale into the box's height.
 void drawShrunkText(QPainter& p, const QString& text, const QRectF& inner, int flags, double textWidth) {
     const double k = inner.width() / textWidth * 0.98;
+    if (flags & Qt::TextWordWrap) {
+        const QTransform before = p.worldTransform();
+        p.translate(inner.topLeft());
+        p.scale(k, k);
+        p.drawText(QRectF(0, 0, inner.width() / k, inner.height() / k), flags, text);
+        p.setWorldTransform(before);
+        return;
+    }
     const LaidOutLine& line = laidOutLine(p.font(), p.device(), text);
     const QFontMetricsF fm(p.font(), p.device());
     const double ascent = fm.ascent() * k, descent = fm.descent() * k, width = textWidth * k;
@@ -424,8 +462,30 @@ struct CellTextLayout {
     bool wrap = false, distributed = false, cut = false;
     bool turned = false, numeric = false;  // turned or stacked text (drawn inside its cell)
     double shrunkFrom = 0;                  // shrink to fit: the width the text would take
+    double size = 0;                        // the size its glyphs are drawn at (pt)
     QColor ink;
 };
+
+// How much a shrink-to-fit text may be made smaller on one line: a little more than the room
+// asks, so that no glyph touches the blank.
+constexpr double kShrinkSlack = 0.98;
+
+// Shrink to fit for a text that would fall below the least legible size on one line: the
+// largest size from the cell's own down to the least legible one at which the text, wrapped,
+// fits the cell's height; at the least legible size (and cut) where none does. Gives the
+// scale and the wrapped text's bounds (in the scaled box, from its corner).
+std::pair<double, QRectF> wrappedShrink(const QFontMetricsF& fm, double size, const QRectF& inner, int flags,
+                                        const QString& text) {
+    const double least = std::min(size, kLeastLegiblePoints);
+    QRectF bounds;
+    for (double s = size;; s = std::max(least, s - 0.25)) {
+        const double k = s / size;
+        const QRectF scaled(0, 0, inner.width() / k, inner.height() / k);
+        bounds = fm.boundingRect(scaled, flags, text);
+        if ((bounds.width() <= scaled.width() + kEps && bounds.height() <= scaled.height() + kEps) || s <= least)
+            return {k, bounds};
+    }
+}
 
 std::optional<CellTextLayout> layoutCellText(const Worksheet& ws, const Page& page, int r, int c,
                                              const QRectF& cellRect, const PageGeometry& g, bool merged,
@@ -438,6 +498,7 @@ std::optional<CellTextLayout> layoutCellText(const Worksheet& ws, const Page& pa
     const QFontMetricsF& fm = cellFont.of(st.font, device);
     CellTextLayout out;
     out.box = cellRect;
+    out.size = st.font.size;
     out.ink = paletteColor(st.font.colorIndex, Qt::black);
     QString qs = QString::fromStdString(text);
     bool numeric = isNumeric(cell->value);
@@ -465,6 +526,18 @@ std::optional<CellTextLayout> layoutCellText(const Worksheet& ws, const Page& pa
         out.needed = cellFont.wrappedBounds(inner, out.flags, qs);
         out.cut = !cellRect.contains(out.needed);
         out.clip = cellRect;
+        if (out.cut && st.shrinkToFit && inner.width() > 0 && inner.height() > 0) {
+            // Shrink to fit on a wrapped text: smaller, down to the least legible size, until
+            // its lines fit the cell's height (drawn as a shrunk text).
+            const auto [k, bounds] = wrappedShrink(fm, st.font.size, inner, out.flags, qs);
+            out.wrap = false;
+            out.size = st.font.size * k;
+            out.shrunkFrom = inner.width() * kShrinkSlack / k;
+            out.needed = QRectF(inner.left() + bounds.left() * k, inner.top() + bounds.top() * k, bounds.width() * k,
+                                bounds.height() * k);
+            out.cut = !cellRect.adjusted(-kEps, -kEps, kEps, kEps).contains(out.needed);
+            out.clip = QRectF();
+        }
         return out;
     }
     if (h == xlDistributed && qs.size() > 1) {
@@ -484,6 +557,17 @@ std::optional<CellTextLayout> layoutCellText(const Worksheet& ws, const Page& pa
         out.room = out.needed = inner;
         out.flags = hflag | vflag;
         out.shrunkFrom = textWidth;
+        out.size = st.font.size * inner.width() / textWidth * kShrinkSlack;
+        if (out.size < kLeastLegiblePoints - kEps && inner.height() > 0) {
+            // Never smaller than the least legible size: wrapped into the cell's height.
+            out.flags |= Qt::TextWordWrap;
+            const auto [k, bounds] = wrappedShrink(fm, st.font.size, inner, out.flags, qs);
+            out.size = st.font.size * k;
+            out.shrunkFrom = inner.width() * kShrinkSlack / k;
+            out.needed = QRectF(inner.left() + bounds.left() * k, inner.top() + bounds.top() * k, bounds.width() * k,
+                                bounds.height() * k);
+            out.cut = !cellRect.adjusted(-kEps, -kEps, kEps, kEps).contains(out.needed);
+        }
         return out;
     }
     if (numeric && cell->value.isNumber() && textWidth > inner.width() + kEps &&
@@ -867,7 +951,13 @@ std::vector<TextPlacement> textPlacements(const Page& page) {
         if (!l) return;
         QRectF room = l->room;
         if (l->wrap || l->distributed) room = l->box;
-        out.push_back({r, c, l->text, l->box, room, l->needed, l->cut});
+        TextPlacement t{r, c, l->text, l->box, room, l->needed, l->cut, l->size, l->turned};
+        if (l->turned) {
+            const TurnedFit fit = turnedFit(ws.styleAt(r, c), l->text, cellFont.qf, rect, &device);
+            t.size = l->size * fit.scale;
+            t.cut = !fit.fits;
+        }
+        out.push_back(std::move(t));
     };
     Area pa{page.firstRow, page.firstCol, page.lastRow, page.lastCol};
     for (const Area& m : ws.merges()) {
@@ -964,6 +1054,10 @@ std::vector<std::string> pageOverlaps(const Page& page) {
         for (const TextPlacement& cell : cells)
             if (overlaps(cap.box, cell.needed)) out.push_back("caption " + quoted(cap.text) + " lies on " + cellName(cell));
     }
+    // What is not printed whole and legible, and what of a chart runs into its own plot.
+    for (std::string& fault : pageTextFaults(page)) out.push_back(std::move(fault));
+    for (size_t n = 0; n < charts.size(); ++n)
+        for (std::string& fault : chartFaults(charts[n], n + 1)) out.push_back(std::move(fault));
     return out;
 }
 

@@ -42,11 +42,15 @@ void renderPage(QPainter& painter, const Page& page);
 // where it runs on over empty neighbours), the rectangle the text takes and whether it is cut
 // (does not fit its room, or a number shown as "#" signs). Lets a check find texts that are
 // cut or run into another cell.
+// The size its glyphs are drawn at (after shrink to fit) and whether it is turned or stacked
+// (then its needed rectangle is its cell).
 struct TextPlacement {
     int row = 1, col = 1;
     QString text;
     QRectF box, room, needed;
     bool cut = false;
+    double size = 0;
+    bool turned = false;
 };
 std::vector<TextPlacement> textPlacements(const Page& page);
 
@@ -58,8 +62,9 @@ std::vector<ChartInk> chartPlacements(const Page& page);
 // nothing does): a cell's text on another cell's text; a chart's text (tick label, data label,
 // legend entry, title) reaching into its chart's border blank, into another chart's plot or
 // texts, or onto a cell's text; a text box's caption on a chart's text or a cell's text; a
-// cell's text inside a chart's plot. A caption may stand on a plot, as a chart's own
-// title does.
+// cell's text inside a chart's plot. A caption may stand on a plot. It adds what the page
+// check of sheet/PageCheck.h finds: texts not printed whole and legible, and charts whose own
+// texts or legend run into their own plot.
 std::vector<std::string> pageOverlaps(const Page& page);
 
 // Sets up a painter on a device of `dpi` so that one user unit is one point.

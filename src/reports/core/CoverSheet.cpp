@@ -190,7 +190,8 @@ OutputResult coverSheetOutput(Spreadsheet& spreadsheet, dao::Database& db, int k
                 ws.range("B3").setValue(fnc_NullToSpace(row.year));
                 put("D5", "自　" + coverEraDate(row.from));
                 put("D7", "至　" + coverEraDate(row.to));
-                put("F10", vb::CStr(fnc_NullToSpace(row.area)) + "　　地区");
+                // The district's frame (D9:H11) takes the longest name the catalogue accepts.
+                put("D9", vb::CStr(fnc_NullToSpace(row.area)) + "　　地区");
                 put("E12", "（" + textOf(row.grade) + "水準測量）");
                 ws.range("A48").setValue(fnc_NullToSpace(row.company));
                 // Every route is listed: a cover that drops routes without a word misleads.
@@ -215,7 +216,8 @@ OutputResult coverSheetOutput(Spreadsheet& spreadsheet, dao::Database& db, int k
             case CoverLayout::Attachment:
                 ws.range("A1").setValue(fnc_NullToSpace(row.area));
                 put("D1", "（" + vb::CStr(fnc_NullToSpace(row.year)) + "年度観測）");
-                ws.range("H4").setValue(fnc_NullToSpace(row.fixedPoint));
+                // Right-aligned in C4:H4, as wide as the row is beside its caption.
+                ws.range("C4").setValue(fnc_NullToSpace(row.fixedPoint));
                 break;
             case CoverLayout::Back:
                 put("H3", "１：" + vb::CStr(fnc_NullToSpace(row.scale)));

@@ -15,6 +15,9 @@ extern const char* const kDaenTemplate;
 extern const char* const kDaenSheet;
 constexpr int kDaenPageRows = 60;
 constexpr int kDaenSectionsPerPage = 10;
+// The longest place name (自首末地, 至首末地, full-width characters) the table prints whole and
+// legible in its cell: shrunk to no less than 6 pt, then on two lines.
+constexpr int kDaenPlaceNameLength = 24;
 
 // The distinct project numbers of the job's ellipse-correction sections, as the database
 // returns them.

@@ -446,7 +446,7 @@ private:
         }
         observedOrCarried();
         if (heightCell(w)) {
-            w[wCol109] = vb::Variant(amount("##0.0"));
+            w[wCol109] = amountBeside(heightKnown_, "##0.0");
             w[wCol110] = missing(s補正結果) ? heightText() : vb::Variant(fmt(f(s補正結果), numFormat_));
         }
         sectionCells(w, curKind_ == "3");
@@ -480,6 +480,12 @@ private:
 
     // The correction amount formatted, "0" where the correction table has none.
     std::string amount(const char* pattern) const { return fmt(missing(s補正数) ? vb::Variant("0") : f(s補正数), pattern); }
+    // The correction amount beside a value: blank where neither the value nor the correction is
+    // there (a re-read row of a set without a height has no correction of 0 to show).
+    vb::Variant amountBeside(bool valueKnown, const char* pattern) const {
+        if (!valueKnown && missing(s補正数)) return vb::Null;
+        return vb::Variant(amount(pattern));
+    }
 
     // Route-end and mean rows of the kinds that carry the height by the mean and show the
     // correction on the route end (ellipse: Col109/Col110; single-route: Col209/Col210).
@@ -488,7 +494,7 @@ private:
         const bool routeEnd = flag == "-1";
         observedOrCarried();
         w[wCol108] = heightText();
-        if (routeEnd) w[amountCell] = vb::Variant(amount(amountPattern));
+        if (routeEnd) w[amountCell] = amountBeside(heightKnown_, amountPattern);
         if (kind34()) w[resultCell] = heightText();
         else if (routeEnd) w[resultCell] = missing(s補正結果) ? heightText() : vb::Variant(fmt(f(s補正結果), numFormat_));
         if (!routeEnd) closeHeightSet(w, wCol208);
@@ -623,7 +629,6 @@ private:
         firstRow_ = false;
         mean_ = missing(s中数) ? 0 : valueOf(f(s中数));
         w[wCol208] = meanText(mean_, "####0.0000");
-        w[wCol209] = vb::Variant(amount("##0"));
         if (!kind34()) {
             if (missing(s補正結果)) increment_ = mean_;
             else increment_ = vb::Trim(t(s補正結果)).empty() ? 0 : valueOf(f(s補正結果));
@@ -633,6 +638,7 @@ private:
         // The corrected difference of a section without a mean and without a stored result is
         // not known.
         const bool known = !missing(s中数) || (!kind34() && !missing(s補正結果));
+        w[wCol209] = amountBeside(known, "##0");
         if (known) w[wCol210] = vb::Variant(num(increment_));
         sectionCells(w, false);
         temperatureAndCorrection(w, false);
@@ -649,7 +655,7 @@ private:
         increment_ = missing(s中数) ? 0 : valueOf(f(s中数));
         w[wCol208] = meanText(increment_, numFormat_);
         if (!noHeight) {
-            w[wCol209] = vb::Variant(amount("##0"));
+            w[wCol209] = amountBeside(heightKnown_, "##0");
             w[wCol210] = kind34() || missing(s補正結果) ? heightText() : vb::Variant(num(valueOf(f(s補正結果))));
         }
         sectionCells(w, false);

@@ -3,6 +3,7 @@
 
 #include "reports/core/ReportPicture.h"
 #include "reports/core/Sokuhou.h"
+#include "sheet/PageCheck.h"
 #include "schema/Rows.h"
 
 #include "sheet/Chart.h"
@@ -172,7 +173,8 @@ void drawChart(sheet::Worksheet& report, sheet::Worksheet& data, const std::vect
     if (!k.single) category.tickLabelSpacing = lastRow > 70 ? 3 : lastRow > 50 ? 2 : 1;
     category.tickLabelPosition = sheet::xlTickLabelPositionLow;
     category.tickLabels.orientation = sheet::xlUpward;
-    category.tickLabels.font = {"ＭＳ ゴシック", k.single ? 8.0 : 5.0};
+    // No smaller than the least legible size: a long series shows every n-th label instead.
+    category.tickLabels.font = {"ＭＳ ゴシック", k.single ? 8.0 : sheet::kLeastLegiblePoints};
     if (k.single) {
         c.PlotArea.width = 319;
     } else {

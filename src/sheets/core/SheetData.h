@@ -50,7 +50,7 @@ std::string loopClosureLine(const vb::Variant& soukyori, const vb::Variant& heig
 // checks (replaceRow).
 inline constexpr int kCoverCostLength = 20;     // 作業経費 of the results-table cover
 inline constexpr int kShuboCostLength = 0;      // 作業経費 of the field-book cover
-inline constexpr int kFixedPointLength = 0;     // 不動点名 of the attachment
+inline constexpr int kFixedPointLength = 140;   // 不動点名 of the attachment: what prints in C4:H4
 inline constexpr int kBackScaleLength = 10;     // 縮尺 of the cover back
 inline constexpr int kBackCostLength = 20;      // 作業経費 of the cover back
 inline constexpr int kBackResultLength = 40;    // 作業結果 of the cover back
