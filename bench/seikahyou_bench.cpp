@@ -18,6 +18,9 @@
 //   ratio      layer / direct over all iterations
 //   rows_ms    time of the work rows alone (selection, walk, cells; part of layer_ms, measured apart)
 //   rows       work rows written by the build
+// BM_SeikahyouWorkGrowth: the ellipse kind's build at 1,000, 10,000 and 100,000 benchmarks
+// beside the direct way (medians of the iterations, processor times as well), to show that
+// the build grows with the job as the direct way does.
 
 #include "reports/core/Seikahyou.h"
 #include "reports/core/SeikahyouSheet.h"
@@ -40,8 +43,8 @@
 
 namespace {
 
-constexpr int kRoutes = 100;
 constexpr int kPerRoute = 100;
+constexpr int kBenchmarks = 10000;  // of the job the four kinds are built from
 const char* const kProject = "1 4151015";
 using report_bench::Clock;
 using report_bench::millisecondsBetween;
@@ -55,10 +58,11 @@ std::string routeOf(int r) {
     return s;
 }
 
-const std::string& jobDatabase() {
-    static const std::string path = report_bench::createJobDatabase(tempPath("job.mdb"), [](dao::Database& db) {
+// A job of `benchmarks` benchmarks (routes of 100), made once a run.
+std::string makeJobDatabase(int benchmarks) {
+    return report_bench::createJobDatabase(tempPath("job" + std::to_string(benchmarks) + ".mdb"), [benchmarks](dao::Database& db) {
         char buf[64];
-        for (int r = 1; r <= kRoutes; ++r) {
+        for (int r = 1; r <= benchmarks / kPerRoute; ++r) {
             const std::string route = routeOf(r);
             for (int k = 1; k <= kPerRoute; ++k) {
                 const bool end = k == kPerRoute;
@@ -97,7 +101,13 @@ const std::string& jobDatabase() {
                    "VALUES ('A', '1', 'BIS', '5', '0.5')");
         db.Execute("INSERT INTO ComJigyoBangoMst (JobId, 事業番号, 等級名) VALUES ('A', ?, '1級')", dao::Params{kProject});
     });
-    return path;
+}
+
+const std::string& jobDatabase(int benchmarks = kBenchmarks) {
+    static std::map<int, std::string> made;
+    auto it = made.find(benchmarks);
+    if (it == made.end()) it = made.emplace(benchmarks, makeJobDatabase(benchmarks)).first;
+    return it->second;
 }
 
 // The correction table and columns of each kind, for the direct way.
@@ -278,6 +288,61 @@ BENCHMARK(BM_SeikahyouWork)
     ->Arg(static_cast<int>(rc::SeikahyouKind::Tanrosen))
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3);
+
+// The ellipse kind's build at 1,000, 10,000 and 100,000 benchmarks beside the direct way, to
+// show how each grows with the job: the two ways take turns at going first, and the counters
+// are the medians of the iterations (wall clock and processor time, see LayerAgainstDirect).
+void BM_SeikahyouWorkGrowth(benchmark::State& state) {
+    const int benchmarks = static_cast<int>(state.range(0));
+    const std::string& file = jobDatabase(benchmarks);
+    dao::Database db = dao::DBEngine::Workspaces(0).OpenDatabase(file);
+    sqlite3* direct = nullptr;
+    sqlite3_open(file.c_str(), &direct);
+    rc::SeikahyouRequest rq;
+    rq.kind = rc::SeikahyouKind::Daen;
+    rq.jobId = "A";
+    rq.tokyu = 1;
+    rq.projectText = kProject;
+    // Both once, untimed: the file's pages are read and the tables hold rows, for either way.
+    if (const rc::SeikahyouResult r = rc::buildSeikahyouWork(db, rq); !r.ok) state.SkipWithError(r.message.c_str());
+    buildDirect(direct, rq.kind);
+    report_bench::LayerAgainstDirect times;
+    bool layerFirst = true;
+    for (auto _ : state) {
+        report_bench::Stopwatch::Lap layerLap{}, directLap{};
+        const auto layer = [&] {
+            const report_bench::Stopwatch t;
+            const rc::SeikahyouResult r = rc::buildSeikahyouWork(db, rq);
+            layerLap = t.lap();
+            if (!r.ok) state.SkipWithError((r.step + ": " + r.message).c_str());
+        };
+        const auto plain = [&] {
+            const report_bench::Stopwatch t;
+            buildDirect(direct, rq.kind);
+            directLap = t.lap();
+        };
+        if (layerFirst) {
+            layer();
+            plain();
+        } else {
+            plain();
+            layer();
+        }
+        layerFirst = !layerFirst;
+        times.add(layerLap, directLap);
+    }
+    times.report(state);
+    state.counters["benchmarks"] = benchmarks;
+    sqlite3_close(direct);
+    db.Close();
+}
+BENCHMARK(BM_SeikahyouWorkGrowth)
+    ->ArgName("benchmarks")
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
 
 
 // ---- the 400-page results tables to PDF ----
@@ -605,7 +670,7 @@ BENCHMARK(BM_SeikahyouPortraitPdfDirect)->Unit(benchmark::kMillisecond)->Iterati
 }  // namespace
 
 int main(int argc, char** argv) {
-    const int r = report_bench::runReportBenchmarks(argc, argv, tempPath("job.mdb"));
-    report_bench::removeDatabase(tempPath("sheet.mdb"));
+    const int r = report_bench::runReportBenchmarks(argc, argv, tempPath("job10000.mdb"));
+    for (const char* made : {"job1000.mdb", "job100000.mdb", "sheet.mdb"}) report_bench::removeDatabase(tempPath(made));
     return r;
 }
