@@ -135,7 +135,10 @@ DirectKind directKind(rc::SeikahyouKind k) {
 }
 
 // The direct way: the work rows of the project (heights carried by the mean, the cells
-// formatted with snprintf), one footer row per benchmark and the place names of each route.
+// formatted with snprintf), one footer row per benchmark with the place names of its route's
+// ends. (The place names were once written by an UPDATE per route over the whole footer
+// table, which grew with routes times benchmarks: at 100,000 benchmarks the direct way took
+// 38 times its time at 10,000.)
 void buildDirect(sqlite3* db, rc::SeikahyouKind kind) {
     const DirectKind d = directKind(kind);
     sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
@@ -218,27 +221,40 @@ void buildDirect(sqlite3* db, rc::SeikahyouKind kind) {
     }
     sqlite3_finalize(ins);
     sqlite3_finalize(sel);
-    const std::string foot =
-        std::string("INSERT INTO ") + d.footTable +
-        " (路線番号, DataKubun, 観測者名, 観測者名漢字, 使用機械名, 使用標尺名, 膨張係数, 膨張定数, 標石番号)"
-        " SELECT DISTINCT K.路線番号, K.DataKubun, O.観測者名, O.観測者名漢字, I.使用機械名, R.使用標尺名, R.膨張係数,"
-        " R.膨張定数, K.標石番号 FROM KansokuSeikaData K"
-        " LEFT JOIN ComKansokushameiMst O ON K.JobId = O.JobId AND K.観測者名_分類番号 = O.観測者名_分類番号"
-        " LEFT JOIN ComShiyouHyoushakuMeiMst R ON K.JobId = R.JobId AND K.使用標尺名_分類番号 = R.使用標尺名_分類番号"
-        " LEFT JOIN ComShiyouKIkaimeiMst I ON K.JobId = I.JobId AND K.使用機械名_分類番号 = I.使用機械名_分類番号"
-        " WHERE K.JobId = 'A' AND K.事業番号 = '1 4151015'";
-    sqlite3_exec(db, foot.c_str(), nullptr, nullptr, nullptr);
-    sqlite3_stmt* up = nullptr;
-    sqlite3_prepare_v2(db, (std::string("UPDATE ") + d.footTable + " SET 自 = ?, 至 = ? WHERE 路線番号 = ?").c_str(), -1,
-                       &up, nullptr);
-    for (const auto& [r, ends] : routeEnds) {
-        sqlite3_reset(up);
-        sqlite3_bind_text(up, 1, ends.first.c_str(), -1, SQLITE_TRANSIENT);
-        sqlite3_bind_text(up, 2, ends.second.c_str(), -1, SQLITE_TRANSIENT);
-        sqlite3_bind_text(up, 3, r.c_str(), -1, SQLITE_TRANSIENT);
-        sqlite3_step(up);
+    // The footers, one per distinct benchmark row with its master names, each with the place
+    // names of its route's ends (自, 至) as it is written, as the program writes them.
+    sqlite3_stmt* distinct = nullptr;
+    sqlite3_prepare_v2(db,
+                       "SELECT DISTINCT K.路線番号, K.DataKubun, O.観測者名, O.観測者名漢字, I.使用機械名, R.使用標尺名,"
+                       " R.膨張係数, R.膨張定数, K.標石番号 FROM KansokuSeikaData K"
+                       " LEFT JOIN ComKansokushameiMst O ON K.JobId = O.JobId AND K.観測者名_分類番号 = O.観測者名_分類番号"
+                       " LEFT JOIN ComShiyouHyoushakuMeiMst R ON K.JobId = R.JobId AND K.使用標尺名_分類番号 = R.使用標尺名_分類番号"
+                       " LEFT JOIN ComShiyouKIkaimeiMst I ON K.JobId = I.JobId AND K.使用機械名_分類番号 = I.使用機械名_分類番号"
+                       " WHERE K.JobId = 'A' AND K.事業番号 = ?",
+                       -1, &distinct, nullptr);
+    sqlite3_bind_text(distinct, 1, kProject, -1, SQLITE_STATIC);
+    sqlite3_stmt* foot = nullptr;
+    sqlite3_prepare_v2(db,
+                       (std::string("INSERT INTO ") + d.footTable +
+                        " (路線番号, DataKubun, 観測者名, 観測者名漢字, 使用機械名, 使用標尺名, 膨張係数, 膨張定数, 標石番号,"
+                        " 自, 至) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")
+                           .c_str(),
+                       -1, &foot, nullptr);
+    while (sqlite3_step(distinct) == SQLITE_ROW) {
+        sqlite3_reset(foot);
+        for (int c = 0; c < 9; ++c) sqlite3_bind_value(foot, c + 1, sqlite3_column_value(distinct, c));
+        const auto ends = routeEnds.find(reinterpret_cast<const char*>(sqlite3_column_text(distinct, 0)));
+        if (ends != routeEnds.end()) {
+            sqlite3_bind_text(foot, 10, ends->second.first.c_str(), -1, SQLITE_TRANSIENT);
+            sqlite3_bind_text(foot, 11, ends->second.second.c_str(), -1, SQLITE_TRANSIENT);
+        } else {
+            sqlite3_bind_null(foot, 10);
+            sqlite3_bind_null(foot, 11);
+        }
+        sqlite3_step(foot);
     }
-    sqlite3_finalize(up);
+    sqlite3_finalize(foot);
+    sqlite3_finalize(distinct);
     sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
 }
 

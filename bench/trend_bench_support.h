@@ -80,6 +80,8 @@ struct Handles {
     explicit Handles(const std::string& path)
         : db(dao::DBEngine::Workspaces(0).OpenDatabase(path)), job{path, "A", 1} {
         sqlite3_open(path.c_str(), &raw);
+        // The settings the program's connection runs with, so that both ways commit alike.
+        sqlite3_exec(raw, "PRAGMA synchronous = NORMAL; PRAGMA cache_spill = 8192", nullptr, nullptr, nullptr);
     }
     ~Handles() {
         sqlite3_close(raw);
