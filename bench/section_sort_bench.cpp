@@ -515,33 +515,31 @@ QApplication& app() {
     return a;
 }
 
+// The loaded job shown in the editor's grid, beside the most direct way of holding the same
+// texts for a view: one flat table of QStrings, every cell converted as the grid converts it.
+// (Qt's general QStandardItemModel took about five times the grid's time for the same cells.)
+// The two take turns in every iteration (see sideBySide): timed apart, a burst of load from
+// elsewhere during one of them decided a run (2.78 in one run of five).
 void BM_SectionShowGrid(benchmark::State& state) {
     app();
     const fieldbook::SectionGrid g = fieldbook::loadSections(jobFolder().job);
-    for (auto _ : state) {
-        ui::FlexGrid grid;
-        grid.setCols(fieldbook::SectionCols);
-        fieldbook::showSections(grid, g);
-        benchmark::DoNotOptimize(grid.Rows());
-    }
+    bench::sideBySide(
+        state,
+        [&] {
+            ui::FlexGrid grid;
+            grid.setCols(fieldbook::SectionCols);
+            fieldbook::showSections(grid, g);
+            benchmark::DoNotOptimize(grid.Rows());
+        },
+        [&] {
+            std::vector<QString> cells(static_cast<size_t>(std::max(g.Rows(), 2)) * fieldbook::SectionCols);
+            for (int r = 1; r < g.Rows(); ++r)
+                for (int c = 0; c < fieldbook::SectionCols; ++c)
+                    cells[static_cast<size_t>(r) * fieldbook::SectionCols + c] = QString::fromStdString(g.cell(r, c));
+            benchmark::DoNotOptimize(cells.data());
+        });
 }
-BENCHMARK(BM_SectionShowGrid)->Unit(benchmark::kMillisecond);
-
-// The most direct way of holding the same texts for a view: one flat table of QStrings,
-// every cell converted as the grid converts it. (Qt's general QStandardItemModel took about
-// five times the grid's time for the same cells.)
-void BM_SectionShowDirect(benchmark::State& state) {
-    app();
-    const fieldbook::SectionGrid g = fieldbook::loadSections(jobFolder().job);
-    for (auto _ : state) {
-        std::vector<QString> cells(static_cast<size_t>(std::max(g.Rows(), 2)) * fieldbook::SectionCols);
-        for (int r = 1; r < g.Rows(); ++r)
-            for (int c = 0; c < fieldbook::SectionCols; ++c)
-                cells[static_cast<size_t>(r) * fieldbook::SectionCols + c] = QString::fromStdString(g.cell(r, c));
-        benchmark::DoNotOptimize(cells.data());
-    }
-}
-BENCHMARK(BM_SectionShowDirect)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SectionShowGrid)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
 // The grid read back into rows, as every edit of the form does before the core works.
 void BM_SectionReadGrid(benchmark::State& state) {
