@@ -250,9 +250,10 @@ bool cellEmpty(const Worksheet& ws, int r, int c) {
 // How the painter draws a wrapped text in a box at (0, 0): the baseline start and the text of
 // each piece it draws (a piece of one line in one script), taken from the painter itself.
 // `replayable` is false where it drew more than such pieces (a clip, a rule, a decoration):
-// such a text is always drawn by the painter.
+// such a text is always drawn by the painter. `recorded` is false until the text comes a
+// second time (a text drawn once is only drawn).
 struct WrappedDrawing {
-    bool replayable = false;
+    bool recorded = false, replayable = false;
     std::vector<std::pair<QPointF, QString>> pieces;
 };
 
@@ -385,25 +386,21 @@ struct CellFont {
         return total;
     }
 
-    // The rectangle a wrapped text takes in `box` in the current font, as
-    // QFontMetricsF::boundingRect gives it: the text is laid out once per box size, as it lies
-    // at the same offsets from the box's corner wherever the box is.
     // How the painter draws a wrapped text in a box of the size of `box` in the current font
-    // on `device` (see WrappedDrawing), found out once per text, box size and flags.
-    // `fresh` tells whether it was found out just now.
-    const WrappedDrawing& wrappedDrawing(const QRectF& box, int flags, const QString& text, const QPaintDevice* device,
-                                         bool& fresh) {
+    // on `device` (see WrappedDrawing): found out the second time the text comes in a box of
+    // that size with those flags; null before that, and where it cannot be drawn again from
+    // its pieces.
+    const WrappedDrawing* wrappedDrawing(const QRectF& box, int flags, const QString& text, const QPaintDevice* device) {
         auto& drawings = current_->measures->drawings;
         if (drawings.size() >= 4096) drawings.clear();  // wrapped texts by the thousand: kept no longer
         auto [it, added] = drawings.try_emplace({text, box.width(), box.height(), flags});
-        fresh = added;
-        if (!added) return it->second;
         WrappedDrawing& d = it->second;
+        if (added || d.recorded) return d.replayable ? &d : nullptr;
+        d.recorded = true;
         // A text of several length variants picks its variant by where the box lies; a
         // decorated font draws its rules apart from its pieces.
-        if (text.contains(QChar(0x9c)) || qf.underline() || qf.overline() || qf.strikeOut()) return d;
+        if (text.contains(QChar(0x9c)) || qf.underline() || qf.overline() || qf.strikeOut()) return nullptr;
         TextPieceDevice recording(device);
-        recording.recorder.font = qf;
         {
             QPainter r(&recording);
             r.setFont(qf);
@@ -412,9 +409,12 @@ struct CellFont {
         }
         d.replayable = !recording.recorder.other;
         d.pieces = std::move(recording.recorder.pieces);
-        return d;
+        return d.replayable ? &d : nullptr;
     }
 
+    // The rectangle a wrapped text takes in `box` in the current font, as
+    // QFontMetricsF::boundingRect gives it: the text is laid out once per box size, as it lies
+    // at the same offsets from the box's corner wherever the box is.
     QRectF wrappedBounds(const QRectF& box, int flags, const QString& text) {
         // A text of several length variants picks its variant by where the box lies.
         if (text.contains(QChar(0x9c))) return fm->boundingRect(box, flags, text);
@@ -710,11 +710,9 @@ void drawCellText(QPainter& p, const Worksheet& ws, const Page& page, int r, int
         // Drawn by the painter the first time; after that, the pieces it drew of this text in a
         // box of this size are drawn again from their laid-out lines at the same places (laying
         // out a wrapped text in its box for every cell cost more than drawing it).
-        bool fresh = false;
-        const WrappedDrawing& d = cellFont.wrappedDrawing(l->room, l->flags, l->text, p.device(), fresh);
-        if (d.replayable && !fresh) {
+        if (const WrappedDrawing* d = cellFont.wrappedDrawing(l->room, l->flags, l->text, p.device())) {
             const QPointF corner = l->room.topLeft();
-            for (const auto& [at, piece] : d.pieces)
+            for (const auto& [at, piece] : d->pieces)
                 drawLaidOutLine(p, QPointF(corner.x() + at.x(), corner.y() + at.y()),
                                 laidOutLine(p.font(), p.device(), piece));
         } else {

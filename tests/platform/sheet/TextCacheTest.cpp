@@ -89,8 +89,8 @@ TEST(LaidOutTexts, WrappedTextsAreBoundedInTheirCellWhereverItLies) {
 
 // A wrapped text is drawn by the painter the first time and from the pieces the painter drew
 // after that: every alignment, one line or several, broken at blanks, at line ends or inside
-// a word, mixed scripts, and texts too tall for their cell (cut at it) look the same both
-// times.
+// a word, mixed scripts, and texts too tall for their cell (cut at it) look the same each
+// time.
 TEST(LaidOutTexts, WrappedTextsDrawAlikeWhenDrawnAgain) {
     struct Case {
         const char* text;
@@ -123,9 +123,10 @@ TEST(LaidOutTexts, WrappedTextsDrawAlikeWhenDrawnAgain) {
     const sheet::Page page = sheet::paginate(ws).front();
     const QImage byThePainter = sheet::pageImage(page, 144);
     const size_t laidOut = sheet::laidOutTexts();
-    const QImage fromThePieces = sheet::pageImage(page, 144);
+    const QImage recorded = sheet::pageImage(page, 144);
     EXPECT_GT(sheet::laidOutTexts(), laidOut);  // the pieces were laid out on their own
-    EXPECT_TRUE(fromThePieces == byThePainter);
+    EXPECT_TRUE(recorded == byThePainter);
+    EXPECT_TRUE(sheet::pageImage(page, 144) == byThePainter);
 }
 
 }  // namespace
