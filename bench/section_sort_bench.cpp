@@ -3,7 +3,8 @@
 // over 2,500 benchmarks, shuffled) beside the most direct way of the same chain sort;
 // and a job of 10,000 sections (20,000 stored rows with their closing rows): its load,
 // its save and its automatic sort, each beside the most direct way (SQLite's C API, a
-// plain chain sort through hash tables).
+// plain chain sort through hash tables). The sorts and the grid shown run side by side with
+// their direct ways in every iteration (counters layer_ms, direct_ms, ratio; see sideBySide).
 
 #include <benchmark/benchmark.h>
 
