@@ -138,8 +138,8 @@ public:
     }
     // One cell of row i.
     vb::Variant cell(size_t i, SeikahyouCol c) const;
-    // The cells of row i into out[0] .. out[kSeikahyouColumns - 1].
-    void readCells(size_t i, vb::Variant* out) const;
+    // The first `count` cells of row i (all of them unless given) into out[0] .. out[count - 1].
+    void readCells(size_t i, vb::Variant* out, int count = kSeikahyouColumns) const;
     // Replaces row i.
     void write(size_t i, const SeikahyouRow& row);
     // Puts each of `extra` right after the row of its index (indexes below size(), ascending).

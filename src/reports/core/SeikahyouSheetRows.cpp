@@ -219,13 +219,13 @@ void SeikahyouRows::read(size_t i, SeikahyouRow& out) const {
     readCells(i, out.cell.data());
 }
 
-void SeikahyouRows::readCells(size_t i, vb::Variant* out) const {
+void SeikahyouRows::readCells(size_t i, vb::Variant* out, int count) const {
     if (i == where_.size()) {
-        std::copy(pending_->cell.begin(), pending_->cell.end(), out);
+        std::copy(pending_->cell.begin(), pending_->cell.begin() + count, out);
         return;
     }
     const char* p = at(i);
-    for (int c = 0; c < kSeikahyouColumns; ++c) out[c] = unpack(p);
+    for (int c = 0; c < count; ++c) out[c] = unpack(p);
 }
 
 vb::Variant SeikahyouRows::cell(size_t i, SeikahyouCol c) const {

@@ -277,8 +277,10 @@ RouteEnds routeEndPlaces(const SeikahyouRows& rows) {
         if (any) ends[routeKey(curKind, curRoute)] = {from, to};
     };
     SeikahyouRow w;
+    static_assert(wDataKubun < w町村 && w路線番号 < w町村 && w都道府県 < w町村 && w郡市 < w町村,
+                  "the cells read below come before the town");
     for (const Key& k : keys) {
-        rows.read(k.index, w);
+        rows.readCells(k.index, w.cell.data(), w町村 + 1);
         const std::string place = trimmed(w[w都道府県]) + " " + trimmed(w[w郡市]) + " " + trimmed(w[w町村]);
         if (!any) {
             any = true;
