@@ -445,8 +445,10 @@ void directSave(sqlite3* db, const trend::Job& job, const trend::PrGrid& g, cons
         sqlite3_prepare_v2(db, sql, -1, &st, nullptr);
         return st;
     };
+    // Bound with its ending NUL (by -1), so that the length CHECK of a text column reads the
+    // text as it stands instead of copying it to add one.
     auto text = [](sqlite3_stmt* st, int i, const std::string& t) {
-        sqlite3_bind_text(st, i, t.c_str(), static_cast<int>(t.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_text(st, i, t.c_str(), -1, SQLITE_TRANSIENT);
     };
     auto textOrNull = [&](sqlite3_stmt* st, int i, const std::string& t) {
         if (t.empty()) sqlite3_bind_null(st, i);
@@ -747,7 +749,7 @@ void BM_Save(benchmark::State& state) {
     }
     t.report(state);
 }
-BENCHMARK(BM_Save)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_Save)->Unit(benchmark::kMillisecond)->Iterations(6);
 
 // The direct reopen: the report's rows straight into the grid's cells.
 void directReopen(sqlite3* db, trend::PrGrid& grid) {
