@@ -29,8 +29,9 @@
 #include <initializer_list>
 #include <optional>
 #include <string>
-#include <vector>
+#include <time.h>
 #include <unistd.h>
+#include <vector>
 
 namespace report_bench {
 
@@ -39,6 +40,24 @@ using Clock = std::chrono::steady_clock;
 inline double millisecondsBetween(Clock::time_point from, Clock::time_point to) {
     return std::chrono::duration<double, std::milli>(to - from).count();
 }
+
+// Milliseconds of processor time the calling thread has used: on a machine shared with other
+// work, what a way costs apart from how long it waited for a processor.
+inline double threadCpuMilliseconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+}
+
+// The wall-clock and processor time of a stretch of work, from construction to lap().
+struct Stopwatch {
+    Clock::time_point wall = Clock::now();
+    double cpu = threadCpuMilliseconds();
+    struct Lap {
+        double wallMs, cpuMs;
+    };
+    Lap lap() const { return {millisecondsBetween(wall, Clock::now()), threadCpuMilliseconds() - cpu}; }
+};
 
 // A file of this run in the temporary folder: "ravo_<kind>bench_<pid>_<name>".
 inline std::string tempPath(const std::string& kind, const std::string& name) {
@@ -132,15 +151,46 @@ struct PdfOutputs {
     PdfOutputs& operator=(const PdfOutputs&) = delete;
 };
 
-// Milliseconds of the report layer and of the direct writer over the iterations.
+// Milliseconds of the report layer and of the direct writer over the iterations. Added up
+// through `layer` and `direct`, the counters are means; added an iteration at a time
+// through add(), they are the medians of the iterations, so that one iteration held up by
+// load from elsewhere moves neither way's figure.
 struct LayerAgainstDirect {
     double layer = 0, direct = 0;
-    // layer_ms and direct_ms per iteration, and their ratio over all iterations.
+    std::vector<double> layerRuns, directRuns, layerCpuRuns, directCpuRuns;
+    void add(double layerMs, double directMs) {
+        layer += layerMs;
+        direct += directMs;
+        layerRuns.push_back(layerMs);
+        directRuns.push_back(directMs);
+    }
+    // An iteration's wall-clock times, and its processor times as well (layer_cpu_ms,
+    // direct_cpu_ms and cpu_ratio, medians of the iterations).
+    void add(const Stopwatch::Lap& layerLap, const Stopwatch::Lap& directLap) {
+        add(layerLap.wallMs, directLap.wallMs);
+        layerCpuRuns.push_back(layerLap.cpuMs);
+        directCpuRuns.push_back(directLap.cpuMs);
+    }
+    static double median(std::vector<double> v) {
+        std::sort(v.begin(), v.end());
+        const size_t n = v.size();
+        return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+    }
+    // layer_ms and direct_ms per iteration, and their ratio.
     void report(benchmark::State& state) const {
         const double n = static_cast<double>(state.iterations());
-        state.counters["layer_ms"] = layer / n;
-        state.counters["direct_ms"] = direct / n;
-        state.counters["ratio"] = direct > 0 ? layer / direct : 0;
+        const bool medians = !layerRuns.empty() && layerRuns.size() == directRuns.size();
+        const double l = medians ? median(layerRuns) : layer / n;
+        const double d = medians ? median(directRuns) : direct / n;
+        state.counters["layer_ms"] = l;
+        state.counters["direct_ms"] = d;
+        state.counters["ratio"] = d > 0 ? l / d : 0;
+        if (!layerCpuRuns.empty() && layerCpuRuns.size() == directCpuRuns.size()) {
+            const double lc = median(layerCpuRuns), dc = median(directCpuRuns);
+            state.counters["layer_cpu_ms"] = lc;
+            state.counters["direct_cpu_ms"] = dc;
+            state.counters["cpu_ratio"] = dc > 0 ? lc / dc : 0;
+        }
     }
 };
 

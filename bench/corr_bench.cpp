@@ -8,6 +8,7 @@
 
 #include "corr/core/Corr.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -146,18 +147,50 @@ void saveTanrosenDirect(sqlite3* db, const cc::TextGrid& g) {
     commitDirectSave(db, st);
 }
 
-// The direct recomputation: running sums over doubles written back as texts.
-void recomputeDirect(const std::vector<Row>& rows, std::vector<std::string>& texts, double perUnit) {
-    char buf[32];
-    double h = rows.empty() ? 0 : rows[0].height;
-    texts.assign(rows.size() * 2, std::string());
-    for (size_t i = 0; i < rows.size(); ++i) {
-        std::snprintf(buf, sizeof buf, "%.4f", h);
-        texts[2 * i] = buf;
-        const double d = rows[i].mean + 3 / perUnit;
-        std::snprintf(buf, sizeof buf, "%.4f", d);
-        texts[2 * i + 1] = buf;
-        h += d;
+// The direct recomputation: the program's pass over the same grid cells (from the route end
+// above the row on, the benchmark heights carried by the intervals' means and corrections,
+// the pair means), numbers read with strtod and written with to_chars, four decimals.
+void recomputeDirect(cc::TextGrid& g, int r0, double perUnit) {
+    namespace o = cc::ortho;
+    auto number = [](const std::string& t) { return t.empty() ? 0.0 : std::strtod(t.c_str(), nullptr); };
+    char buf[40];
+    auto put = [&](int r, int c, double v) {
+        const char* end = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, 4).ptr;
+        g.set(r, c, std::string(buf, static_cast<std::size_t>(end - buf)));
+    };
+    int s = 1;
+    for (int r = r0; r >= 1; --r)
+        if (g.at(r, o::FLAG) == "-1") {
+            s = r + 1;
+            break;
+        }
+    const int last = g.Rows() - 1;
+    double H = 0, D = 0, M = 0;
+    int k = 0;
+    for (int r = s; r <= last; r += 2) {
+        if (g.at(r, o::BM).empty()) continue;
+        const bool mean = g.at(r, o::FLAG) == "-2", end = g.at(r, o::FLAG) == "-1";
+        if ((r + 2 < last && g.at(r + 2, o::FLAG) == "-2") || r == s) {
+            H = number(g.at(r, o::RESULT));
+        } else {
+            H += D;
+            put(r, o::RESULT, H);
+        }
+        if (mean) {
+            M += H;
+            if (++k == 2) {
+                H = std::floor(M / 2 * 10000 + 0.5) / 10000;
+                D = 0;
+                if (r + 2 <= last) put(r + 2, o::RESULT, H);
+                M = 0;
+                k = 0;
+            }
+        }
+        if (!mean && !end) {
+            D = number(g.at(r + 1, o::HEIGHT)) + number(g.at(r + 1, o::CORR)) / perUnit;
+            if (r + 1 <= last) put(r + 1, o::RESULT, D);
+        }
+        if (end) break;
     }
 }
 
@@ -186,8 +219,15 @@ void BM_OrthoRecompute(benchmark::State& state) {
     cc::ortho::initGrid(g);
     cc::ortho::load(fx.db, kKey, "", fx.f, g);
     for (int r = 2; r < g.Rows(); r += 2) g.set(r, cc::ortho::CORR, "3");
-    const std::vector<Row> rows = loadDirect(fx.raw, fx.texts);
-    compare(state, [&] { cc::ortho::recompute(g, 2, fx.f); }, [&] { recomputeDirect(rows, fx.texts, 10000); });
+    // Once, untimed: the direct pass leaves in its grid the cells the program's leaves.
+    cc::TextGrid direct = g;
+    cc::ortho::recompute(g, 2, fx.f);
+    recomputeDirect(direct, 2, fx.f.unitsPerMetre);
+    if (direct.cells() != g.cells()) {
+        state.SkipWithError("the direct recomputation does not give the program's grid");
+        return;
+    }
+    compare(state, [&] { cc::ortho::recompute(g, 2, fx.f); }, [&] { recomputeDirect(direct, 2, fx.f.unitsPerMetre); });
 }
 
 // The stored rows of a table for job A, each value with its type, in rowid order.

@@ -8,9 +8,14 @@
 // filling the book and diagram sheets cell by cell with their styles, and laying out each
 // distinct text once; drawing and writing the pages cost about what the direct way's do.
 //   build_ms   time of the two builds per iteration (part of layer_ms)
-//   layer_ms   time of the builds and both outputs per iteration
-//   direct_ms  time of the direct writer per iteration
-//   ratio      layer / direct over all iterations
+//   layer_ms   time of the builds and both outputs, median of the iterations
+//   direct_ms  time of the direct writer, median of the iterations
+//   ratio      layer_ms / direct_ms
+//   layer_cpu_ms, direct_cpu_ms, cpu_ratio  the same in processor time of the thread (what
+//              each way costs, apart from waiting for a processor on a loaded machine)
+// Each repetition runs 9 iterations, the two ways taking turns at going first, and takes
+// their medians: with 2 iterations a repetition, one iteration held up by load from elsewhere
+// decided the run (single runs swung from 1.06 to 2.36).
 
 #include "reports/core/HendKnsb.h"
 #include "ReportBench.h"
@@ -214,19 +219,35 @@ void BM_VariationBook1000PointsWithDiagramToPdf(benchmark::State& state) {
     build();
     output();
     writeDirect(files.direct, diagramFile);
+    // The two ways take turns at going first; the counters are the medians of the
+    // iterations, so one iteration held up by load from elsewhere decides nothing.
     double buildTotal = 0;
     report_bench::LayerAgainstDirect times;
+    bool layerFirst = true;
     for (auto _ : state) {
-        auto t0 = Clock::now();
-        build();
-        auto tb = Clock::now();
-        output();
-        auto t1 = Clock::now();
-        writeDirect(files.direct, diagramFile);
-        auto t2 = Clock::now();
-        buildTotal += millisecondsBetween(t0, tb);
-        times.layer += millisecondsBetween(t0, t1);
-        times.direct += millisecondsBetween(t1, t2);
+        report_bench::Stopwatch::Lap layerLap{}, directLap{};
+        const auto layer = [&] {
+            const report_bench::Stopwatch t;
+            auto t0 = Clock::now();
+            build();
+            buildTotal += millisecondsBetween(t0, Clock::now());
+            output();
+            layerLap = t.lap();
+        };
+        const auto direct = [&] {
+            const report_bench::Stopwatch t;
+            writeDirect(files.direct, diagramFile);
+            directLap = t.lap();
+        };
+        if (layerFirst) {
+            layer();
+            direct();
+        } else {
+            direct();
+            layer();
+        }
+        layerFirst = !layerFirst;
+        times.add(layerLap, directLap);
     }
     state.counters["build_ms"] = buildTotal / static_cast<double>(state.iterations());
     times.report(state);
@@ -234,7 +255,7 @@ void BM_VariationBook1000PointsWithDiagramToPdf(benchmark::State& state) {
     db.Close();
 }
 
-BENCHMARK(BM_VariationBook1000PointsWithDiagramToPdf)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_VariationBook1000PointsWithDiagramToPdf)->Unit(benchmark::kMillisecond)->Iterations(9);
 
 }  // namespace
 

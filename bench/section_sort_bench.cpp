@@ -3,7 +3,8 @@
 // over 2,500 benchmarks, shuffled) beside the most direct way of the same chain sort;
 // and a job of 10,000 sections (20,000 stored rows with their closing rows): its load,
 // its save and its automatic sort, each beside the most direct way (SQLite's C API, a
-// plain chain sort through hash tables).
+// plain chain sort through hash tables). The sorts and the grid shown run side by side with
+// their direct ways in every iteration (counters layer_ms, direct_ms, ratio; see sideBySide).
 
 #include <benchmark/benchmark.h>
 
@@ -11,6 +12,7 @@
 #include "fieldbook/core/SectionEdit.h"
 #include "fieldbook/core/Sections.h"
 #include "schema/Schema.h"
+#include "SideBySide.h"
 
 #include <QApplication>
 #include <QString>
@@ -28,27 +30,37 @@
 
 namespace {
 
-// The most direct way of the automatic sort's work: the same rows trimmed into a working
-// table, the same start (the group of the first closing row carrying the pair), the
-// same chain of forward and backward runs found through hash tables of the closing rows
-// by pair, by from- and by to-benchmark, the run marks written, the untaken rows after
-// the chain, and the grid rebuilt with a separator after each closing row. Plain code,
-// no editor state; the benchmarks check once, untimed, that its grid is the program's.
+// The most direct way of the automatic sort's work: the same rows trimmed in place into a
+// working table (the grid's rows, by place), the same start (the group of the first closing
+// row carrying the pair), the same chain of forward and backward runs found through hash
+// tables of the closing rows by pair, by from- and by to-benchmark (views of the cells, each
+// list walked once), the run marks written, the untaken rows after the chain, and the grid
+// rebuilt by moving each row to its place with a separator after each closing row. Plain
+// code, no editor state; the benchmarks check once, untimed, that its grid is the program's.
+// (It did the same work with copies before: every row copied into the working table and
+// back, every key a new text, each row's group found again for every row above it, which
+// made it twice the program's time and the pair's ratio 0.5.)
 namespace direct {
 
 using fieldbook::SectionRow;
 
-std::string trim(const std::string& s) {
+std::string_view trimmed(std::string_view s) {
     std::size_t b = 0, e = s.size();
     while (b < e && s[b] == ' ') ++b;
     while (e > b && s[e - 1] == ' ') --e;
     return s.substr(b, e - b);
 }
 
-bool closingLabel(const std::string& s) { return s.size() >= 3 && s.compare(s.size() - 3, 3, "999") == 0; }
+void trimInPlace(std::string& s) {
+    if (s.empty() || (s.front() != ' ' && s.back() != ' ')) return;
+    const std::string_view t = trimmed(s);
+    s = std::string(t);
+}
 
-// The first four characters of a label.
-std::string groupOf(const std::string& s) {
+bool closingLabel(std::string_view s) { return s.size() >= 3 && s.substr(s.size() - 3) == "999"; }
+
+// The first four characters of a label (UTF-8).
+std::string_view groupOf(std::string_view s) {
     std::size_t i = 0;
     for (int n = 0; n < 4 && i < s.size(); ++n) {
         const unsigned char c = static_cast<unsigned char>(s[i]);
@@ -57,68 +69,87 @@ std::string groupOf(const std::string& s) {
     return s.substr(0, std::min(i, s.size()));
 }
 
+struct PairHash {
+    std::size_t operator()(const std::pair<std::string_view, std::string_view>& p) const {
+        return std::hash<std::string_view>()(p.first) * 31 + std::hash<std::string_view>()(p.second);
+    }
+};
+
+// The closing rows under one key, in working order, and how far the chain has passed over
+// taken ones.
+struct Chain {
+    std::vector<std::size_t> rows;
+    std::size_t cursor = 0;
+};
+
 bool chainSort(fieldbook::SectionGrid& g, const std::string& fromIn, const std::string& toIn) {
     using namespace fieldbook;
-    const std::string J = trim(fromIn), T = trim(toIn);
+    const std::string J(trimmed(fromIn)), T(trimmed(toIn));
     if (J.empty() || T.empty()) return false;
     std::size_t start = 0;
     for (std::size_t i = 1; i < g.rows.size() && start == 0; ++i)
-        if (closingLabel(trim(g.rows[i][colLabel])) && trim(g.rows[i][colFrom]) == J && trim(g.rows[i][colTo]) == T)
+        if (closingLabel(trimmed(g.rows[i][colLabel])) && trimmed(g.rows[i][colFrom]) == J &&
+            trimmed(g.rows[i][colTo]) == T)
             start = i;
     if (start == 0) return false;
-    const std::string key = groupOf(trim(g.rows[start][colLabel]));
+    const std::string key(groupOf(trimmed(g.rows[start][colLabel])));
     while (start > 1) {
-        const std::string above = groupOf(trim(g.rows[start - 1][colLabel]));
+        const std::string_view above = groupOf(trimmed(g.rows[start - 1][colLabel]));
         if (above.empty() || above != key) break;
         --start;
     }
-    std::vector<SectionRow> work;
-    work.reserve(g.rows.size() - start);
+    std::vector<std::size_t> place;
+    place.reserve(g.rows.size() - start);
     for (std::size_t r = start; r < g.rows.size(); ++r) {
-        if (trim(g.rows[r][colLabel]).empty()) continue;
-        SectionRow& row = work.emplace_back();
-        for (int c = 0; c <= colOldGroup; ++c) row[static_cast<std::size_t>(c)] = trim(g.rows[r][static_cast<std::size_t>(c)]);
+        SectionRow& row = g.rows[r];
+        if (trimmed(row[colLabel]).empty()) continue;
+        for (int c = 0; c <= colOldGroup; ++c) trimInPlace(row[static_cast<std::size_t>(c)]);
         row[colEdit].clear();
+        row[colKey].clear();
+        place.push_back(r);
     }
-    const std::size_t n = work.size();
-    std::unordered_map<std::string, std::vector<std::size_t>> byPair, byFrom, byTo;
-    std::vector<std::size_t> first(n, 0), cursorFrom, order;
-    std::vector<bool> taken(n, false);
+    const std::size_t n = place.size();
+    auto work = [&](std::size_t i) -> SectionRow& { return g.rows[place[i]]; };
+    std::unordered_map<std::pair<std::string_view, std::string_view>, std::vector<std::size_t>, PairHash> byPair;
+    std::unordered_map<std::string_view, Chain> byFrom, byTo;
+    std::vector<std::string_view> group(n);
+    std::vector<std::size_t> first(n, 0), order;
+    std::vector<char> taken(n, 0);
     order.reserve(n);
     for (std::size_t r = 0; r < n; ++r) {
-        if (!closingLabel(work[r][colLabel])) continue;
-        byPair[work[r][colFrom] + '\n' + work[r][colTo]].push_back(r);
-        byFrom[work[r][colFrom]].push_back(r);
-        byTo[work[r][colTo]].push_back(r);
-        const std::string k = groupOf(work[r][colLabel]);
+        const SectionRow& row = work(r);
+        group[r] = groupOf(row[colLabel]);
+        if (!closingLabel(row[colLabel])) continue;
+        byPair[{row[colFrom], row[colTo]}].push_back(r);
+        byFrom[row[colFrom]].rows.push_back(r);
+        byTo[row[colTo]].rows.push_back(r);
         std::size_t s = r;
-        while (s > 0 && !groupOf(work[s - 1][colLabel]).empty() && groupOf(work[s - 1][colLabel]) == k) --s;
+        while (s > 0 && !group[s - 1].empty() && group[s - 1] == group[r]) --s;
         first[r] = s;
     }
     const auto take = [&](const std::string& from, const std::string& to, const char* run) {
-        const auto it = byPair.find(from + '\n' + to);
+        const auto it = byPair.find({from, to});
         if (it == byPair.end()) return false;
         bool any = false;
         for (std::size_t r : it->second) {
             if (taken[r]) continue;
             any = true;
-            work[r][colRun] = run;
+            work(r)[colRun] = run;
             for (std::size_t j = first[r]; j <= r; ++j) {
-                taken[j] = true;
+                taken[j] = 1;
                 order.push_back(j);
             }
         }
         return any;
     };
-    std::unordered_map<const std::vector<std::size_t>*, std::size_t> cursors;
-    const auto firstFree = [&](const std::unordered_map<std::string, std::vector<std::size_t>>& index,
-                               const std::string& k) -> long {
+    const auto firstFree = [&](std::unordered_map<std::string_view, Chain>& index, const std::string& k) -> long {
         const auto it = index.find(k);
         if (it == index.end()) return -1;
-        std::size_t& at = cursors[&it->second];
-        while (at < it->second.size() && taken[it->second[at]]) ++at;
-        return at < it->second.size() ? static_cast<long>(it->second[at]) : -1;
+        Chain& c = it->second;
+        while (c.cursor < c.rows.size() && taken[c.rows[c.cursor]]) ++c.cursor;
+        return c.cursor < c.rows.size() ? static_cast<long>(c.rows[c.cursor]) : -1;
     };
+    // A UTF-8 text whose last byte is "F" ends in the character "F".
     const auto endsF = [](const std::string& s) { return !s.empty() && s.back() == 'F'; };
     const auto asB = [](const std::string& s) { return s.substr(0, s.size() - 1) + "B"; };
     std::string from = J, to = T;
@@ -129,45 +160,60 @@ bool chainSort(fieldbook::SectionGrid& g, const std::string& fromIn, const std::
         long next = -1;
         std::string nf;
         if (endsF(to) && (next = firstFree(byFrom, asB(to))) >= 0)
-            nf = work[static_cast<std::size_t>(next)][colFrom];
+            nf = work(static_cast<std::size_t>(next))[colFrom];
         else if (endsF(from) && (next = firstFree(byTo, asB(from))) >= 0)
-            nf = work[static_cast<std::size_t>(next)][colFrom];
+            nf = work(static_cast<std::size_t>(next))[colFrom];
         else if ((next = firstFree(byFrom, from)) >= 0)
             nf = from;
         else
             break;
-        to = work[static_cast<std::size_t>(next)][colTo];
-        from = nf;
+        to = work(static_cast<std::size_t>(next))[colTo];
+        from = std::move(nf);
     }
     for (std::size_t r = 0; r < n; ++r)
         if (!taken[r]) order.push_back(r);
-    g.rows.resize(start);
-    for (std::size_t r = 1; r < start; ++r) g.rows[r][colEdit].clear();
-    g.rows.reserve(start + 2 * order.size());
-    for (std::size_t r : order) {
-        const bool closing = closingLabel(work[r][colLabel]);
-        g.rows.push_back(work[r]);
-        g.rows.back()[colKey].clear();
-        if (closing) g.rows.emplace_back();
+    // Each row moved to its last place in the order (a row in two groups is copied to the
+    // first), a separator after each closing row.
+    std::vector<std::size_t> lastAt(n, 0);
+    for (std::size_t k = 0; k < order.size(); ++k) lastAt[order[k]] = k;
+    std::vector<SectionRow> rebuilt;
+    rebuilt.reserve(start + 2 * order.size());
+    for (std::size_t r = 0; r < start; ++r) {
+        rebuilt.push_back(std::move(g.rows[r]));
+        if (r > 0) rebuilt.back()[colEdit].clear();
     }
+    for (std::size_t k = 0; k < order.size(); ++k) {
+        SectionRow& row = work(order[k]);
+        const bool closing = closingLabel(row[colLabel]);
+        if (lastAt[order[k]] == k)
+            rebuilt.push_back(std::move(row));
+        else
+            rebuilt.push_back(row);
+        if (closing) rebuilt.emplace_back();
+    }
+    g.rows = std::move(rebuilt);
     g.current = static_cast<int>(std::min(start, g.rows.size() - 1));
     return true;
 }
 
 }  // namespace direct
 
-// The timed direct sort, then once, untimed, the program's sort of the same book to
-// check that both give the same grid.
-void directSort(benchmark::State& state, const fieldbook::SectionGrid& book) {
-    fieldbook::SectionGrid g;
-    for (auto _ : state) {
-        g = book;
-        if (!direct::chainSort(g, "BM0", "BM1")) state.SkipWithError("not sorted");
-        benchmark::DoNotOptimize(g.rows.data());
-    }
-    fieldbook::SectionGrid program = book;
+// The program's automatic sort of a book beside the direct sort of the same book, each on a
+// fresh copy of it (made untimed), the two taking turns in every iteration (see sideBySide).
+// Once, untimed, both sorts of the book must give the same grid.
+void sortSideBySide(benchmark::State& state, const fieldbook::SectionGrid& book) {
+    fieldbook::SectionGrid program = book, plain = book;
     fieldbook::FcAutoSortExecute(program, "BM0", "BM1");
-    if (program.rows != g.rows || program.current != g.current) state.SkipWithError("direct sort differs from the program's");
+    if (!direct::chainSort(plain, "BM0", "BM1") || program.rows != plain.rows || program.current != plain.current) {
+        state.SkipWithError("direct sort differs from the program's");
+        return;
+    }
+    bool sorted = true;
+    bench::sideBySide(
+        state, [&] { sorted = fieldbook::FcAutoSortExecute(program, "BM0", "BM1") && sorted; },
+        [&] { sorted = direct::chainSort(plain, "BM0", "BM1") && sorted; }, [&] { program = book; },
+        [&] { plain = book; });
+    if (!sorted) state.SkipWithError("not sorted");
 }
 
 fieldbook::SectionGrid shuffledBook() {
@@ -205,18 +251,9 @@ fieldbook::SectionGrid shuffledBook() {
     return g;
 }
 
-void BM_AutoSort(benchmark::State& state) {
-    const fieldbook::SectionGrid book = shuffledBook();
-    for (auto _ : state) {
-        fieldbook::SectionGrid g = book;
-        benchmark::DoNotOptimize(fieldbook::FcAutoSortExecute(g, "BM0", "BM1"));
-    }
-}
-BENCHMARK(BM_AutoSort)->Unit(benchmark::kMillisecond);
-
-// The same work done the most direct way (see direct::chainSort).
-void BM_PlainSortByLabel(benchmark::State& state) { directSort(state, shuffledBook()); }
-BENCHMARK(BM_PlainSortByLabel)->Unit(benchmark::kMillisecond);
+// The program's sort beside the same work done the most direct way (see direct::chainSort).
+void BM_AutoSort(benchmark::State& state) { sortSideBySide(state, shuffledBook()); }
+BENCHMARK(BM_AutoSort)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
 }  // namespace
 
@@ -460,20 +497,9 @@ void BM_SectionSaveDirectSqlite(benchmark::State& state) {
 BENCHMARK(BM_SectionSaveDirectSqlite)->Unit(benchmark::kMillisecond);
 
 // The automatic sort of the same 10,000 sections, shuffled, beside the same chain sort
-// done the most direct way.
-void BM_AutoSortTenThousandSections(benchmark::State& state) {
-    const fieldbook::SectionGrid book = shuffledStoredBook();
-    for (auto _ : state) {
-        fieldbook::SectionGrid g = book;
-        if (!fieldbook::FcAutoSortExecute(g, "BM0", "BM1")) state.SkipWithError("not sorted");
-        benchmark::DoNotOptimize(g.rows.data());
-    }
-}
-BENCHMARK(BM_AutoSortTenThousandSections)->Unit(benchmark::kMillisecond);
-
-// The same work done the most direct way (see direct::chainSort).
-void BM_PlainSortTenThousandSections(benchmark::State& state) { directSort(state, shuffledStoredBook()); }
-BENCHMARK(BM_PlainSortTenThousandSections)->Unit(benchmark::kMillisecond);
+// done the most direct way (see direct::chainSort).
+void BM_AutoSortTenThousandSections(benchmark::State& state) { sortSideBySide(state, shuffledStoredBook()); }
+BENCHMARK(BM_AutoSortTenThousandSections)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
 }  // namespace
 
@@ -490,33 +516,31 @@ QApplication& app() {
     return a;
 }
 
+// The loaded job shown in the editor's grid, beside the most direct way of holding the same
+// texts for a view: one flat table of QStrings, every cell converted as the grid converts it.
+// (Qt's general QStandardItemModel took about five times the grid's time for the same cells.)
+// The two take turns in every iteration (see sideBySide): timed apart, a burst of load from
+// elsewhere during one of them decided a run (2.78 in one run of five).
 void BM_SectionShowGrid(benchmark::State& state) {
     app();
     const fieldbook::SectionGrid g = fieldbook::loadSections(jobFolder().job);
-    for (auto _ : state) {
-        ui::FlexGrid grid;
-        grid.setCols(fieldbook::SectionCols);
-        fieldbook::showSections(grid, g);
-        benchmark::DoNotOptimize(grid.Rows());
-    }
+    bench::sideBySide(
+        state,
+        [&] {
+            ui::FlexGrid grid;
+            grid.setCols(fieldbook::SectionCols);
+            fieldbook::showSections(grid, g);
+            benchmark::DoNotOptimize(grid.Rows());
+        },
+        [&] {
+            std::vector<QString> cells(static_cast<size_t>(std::max(g.Rows(), 2)) * fieldbook::SectionCols);
+            for (int r = 1; r < g.Rows(); ++r)
+                for (int c = 0; c < fieldbook::SectionCols; ++c)
+                    cells[static_cast<size_t>(r) * fieldbook::SectionCols + c] = QString::fromStdString(g.cell(r, c));
+            benchmark::DoNotOptimize(cells.data());
+        });
 }
-BENCHMARK(BM_SectionShowGrid)->Unit(benchmark::kMillisecond);
-
-// The most direct way of holding the same texts for a view: one flat table of QStrings,
-// every cell converted as the grid converts it. (Qt's general QStandardItemModel took about
-// five times the grid's time for the same cells.)
-void BM_SectionShowDirect(benchmark::State& state) {
-    app();
-    const fieldbook::SectionGrid g = fieldbook::loadSections(jobFolder().job);
-    for (auto _ : state) {
-        std::vector<QString> cells(static_cast<size_t>(std::max(g.Rows(), 2)) * fieldbook::SectionCols);
-        for (int r = 1; r < g.Rows(); ++r)
-            for (int c = 0; c < fieldbook::SectionCols; ++c)
-                cells[static_cast<size_t>(r) * fieldbook::SectionCols + c] = QString::fromStdString(g.cell(r, c));
-        benchmark::DoNotOptimize(cells.data());
-    }
-}
-BENCHMARK(BM_SectionShowDirect)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SectionShowGrid)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
 // The grid read back into rows, as every edit of the form does before the core works.
 void BM_SectionReadGrid(benchmark::State& state) {

@@ -18,6 +18,9 @@
 //   ratio      layer / direct over all iterations
 //   rows_ms    time of the work rows alone (selection, walk, cells; part of layer_ms, measured apart)
 //   rows       work rows written by the build
+// BM_SeikahyouWorkGrowth: the ellipse kind's build at 1,000, 10,000 and 100,000 benchmarks
+// beside the direct way (medians of the iterations, processor times as well), to show that
+// the build grows with the job as the direct way does.
 
 #include "reports/core/Seikahyou.h"
 #include "reports/core/SeikahyouSheet.h"
@@ -40,8 +43,8 @@
 
 namespace {
 
-constexpr int kRoutes = 100;
 constexpr int kPerRoute = 100;
+constexpr int kBenchmarks = 10000;  // of the job the four kinds are built from
 const char* const kProject = "1 4151015";
 using report_bench::Clock;
 using report_bench::millisecondsBetween;
@@ -56,10 +59,11 @@ std::string routeOf(int r) {
     return s;
 }
 
-const std::string& jobDatabase() {
-    static const std::string path = report_bench::createJobDatabase(tempPath("job.mdb"), [](dao::Database& db) {
+// A job of `benchmarks` benchmarks (routes of 100), made once a run.
+std::string makeJobDatabase(int benchmarks) {
+    return report_bench::createJobDatabase(tempPath("job" + std::to_string(benchmarks) + ".mdb"), [benchmarks](dao::Database& db) {
         char buf[64];
-        for (int r = 1; r <= kRoutes; ++r) {
+        for (int r = 1; r <= benchmarks / kPerRoute; ++r) {
             const std::string route = routeOf(r);
             for (int k = 1; k <= kPerRoute; ++k) {
                 const bool end = k == kPerRoute;
@@ -98,7 +102,13 @@ const std::string& jobDatabase() {
                    "VALUES ('A', '1', 'BIS', '5', '0.5')");
         db.Execute("INSERT INTO ComJigyoBangoMst (JobId, 事業番号, 等級名) VALUES ('A', ?, '1級')", dao::Params{kProject});
     });
-    return path;
+}
+
+const std::string& jobDatabase(int benchmarks = kBenchmarks) {
+    static std::map<int, std::string> made;
+    auto it = made.find(benchmarks);
+    if (it == made.end()) it = made.emplace(benchmarks, makeJobDatabase(benchmarks)).first;
+    return it->second;
 }
 
 // The correction table and columns of each kind, for the direct way.
@@ -126,7 +136,10 @@ DirectKind directKind(rc::SeikahyouKind k) {
 }
 
 // The direct way: the work rows of the project (heights carried by the mean, the cells
-// formatted with snprintf), one footer row per benchmark and the place names of each route.
+// formatted with snprintf), one footer row per benchmark with the place names of its route's
+// ends. (The place names were once written by an UPDATE per route over the whole footer
+// table, which grew with routes times benchmarks: at 100,000 benchmarks the direct way took
+// 38 times its time at 10,000.)
 void buildDirect(sqlite3* db, rc::SeikahyouKind kind) {
     const DirectKind d = directKind(kind);
     sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
@@ -209,27 +222,40 @@ void buildDirect(sqlite3* db, rc::SeikahyouKind kind) {
     }
     sqlite3_finalize(ins);
     sqlite3_finalize(sel);
-    const std::string foot =
-        std::string("INSERT INTO ") + d.footTable +
-        " (路線番号, DataKubun, 観測者名, 観測者名漢字, 使用機械名, 使用標尺名, 膨張係数, 膨張定数, 標石番号)"
-        " SELECT DISTINCT K.路線番号, K.DataKubun, O.観測者名, O.観測者名漢字, I.使用機械名, R.使用標尺名, R.膨張係数,"
-        " R.膨張定数, K.標石番号 FROM KansokuSeikaData K"
-        " LEFT JOIN ComKansokushameiMst O ON K.JobId = O.JobId AND K.観測者名_分類番号 = O.観測者名_分類番号"
-        " LEFT JOIN ComShiyouHyoushakuMeiMst R ON K.JobId = R.JobId AND K.使用標尺名_分類番号 = R.使用標尺名_分類番号"
-        " LEFT JOIN ComShiyouKIkaimeiMst I ON K.JobId = I.JobId AND K.使用機械名_分類番号 = I.使用機械名_分類番号"
-        " WHERE K.JobId = 'A' AND K.事業番号 = '1 4151015'";
-    sqlite3_exec(db, foot.c_str(), nullptr, nullptr, nullptr);
-    sqlite3_stmt* up = nullptr;
-    sqlite3_prepare_v2(db, (std::string("UPDATE ") + d.footTable + " SET 自 = ?, 至 = ? WHERE 路線番号 = ?").c_str(), -1,
-                       &up, nullptr);
-    for (const auto& [r, ends] : routeEnds) {
-        sqlite3_reset(up);
-        sqlite3_bind_text(up, 1, ends.first.c_str(), -1, SQLITE_TRANSIENT);
-        sqlite3_bind_text(up, 2, ends.second.c_str(), -1, SQLITE_TRANSIENT);
-        sqlite3_bind_text(up, 3, r.c_str(), -1, SQLITE_TRANSIENT);
-        sqlite3_step(up);
+    // The footers, one per distinct benchmark row with its master names, each with the place
+    // names of its route's ends (自, 至) as it is written, as the program writes them.
+    sqlite3_stmt* distinct = nullptr;
+    sqlite3_prepare_v2(db,
+                       "SELECT DISTINCT K.路線番号, K.DataKubun, O.観測者名, O.観測者名漢字, I.使用機械名, R.使用標尺名,"
+                       " R.膨張係数, R.膨張定数, K.標石番号 FROM KansokuSeikaData K"
+                       " LEFT JOIN ComKansokushameiMst O ON K.JobId = O.JobId AND K.観測者名_分類番号 = O.観測者名_分類番号"
+                       " LEFT JOIN ComShiyouHyoushakuMeiMst R ON K.JobId = R.JobId AND K.使用標尺名_分類番号 = R.使用標尺名_分類番号"
+                       " LEFT JOIN ComShiyouKIkaimeiMst I ON K.JobId = I.JobId AND K.使用機械名_分類番号 = I.使用機械名_分類番号"
+                       " WHERE K.JobId = 'A' AND K.事業番号 = ?",
+                       -1, &distinct, nullptr);
+    sqlite3_bind_text(distinct, 1, kProject, -1, SQLITE_STATIC);
+    sqlite3_stmt* foot = nullptr;
+    sqlite3_prepare_v2(db,
+                       (std::string("INSERT INTO ") + d.footTable +
+                        " (路線番号, DataKubun, 観測者名, 観測者名漢字, 使用機械名, 使用標尺名, 膨張係数, 膨張定数, 標石番号,"
+                        " 自, 至) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")
+                           .c_str(),
+                       -1, &foot, nullptr);
+    while (sqlite3_step(distinct) == SQLITE_ROW) {
+        sqlite3_reset(foot);
+        for (int c = 0; c < 9; ++c) sqlite3_bind_value(foot, c + 1, sqlite3_column_value(distinct, c));
+        const auto ends = routeEnds.find(reinterpret_cast<const char*>(sqlite3_column_text(distinct, 0)));
+        if (ends != routeEnds.end()) {
+            sqlite3_bind_text(foot, 10, ends->second.first.c_str(), -1, SQLITE_TRANSIENT);
+            sqlite3_bind_text(foot, 11, ends->second.second.c_str(), -1, SQLITE_TRANSIENT);
+        } else {
+            sqlite3_bind_null(foot, 10);
+            sqlite3_bind_null(foot, 11);
+        }
+        sqlite3_step(foot);
     }
-    sqlite3_finalize(up);
+    sqlite3_finalize(foot);
+    sqlite3_finalize(distinct);
     sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
 }
 
@@ -279,6 +305,61 @@ BENCHMARK(BM_SeikahyouWork)
     ->Arg(static_cast<int>(rc::SeikahyouKind::Tanrosen))
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3);
+
+// The ellipse kind's build at 1,000, 10,000 and 100,000 benchmarks beside the direct way, to
+// show how each grows with the job: the two ways take turns at going first, and the counters
+// are the medians of the iterations (wall clock and processor time, see LayerAgainstDirect).
+void BM_SeikahyouWorkGrowth(benchmark::State& state) {
+    const int benchmarks = static_cast<int>(state.range(0));
+    const std::string& file = jobDatabase(benchmarks);
+    dao::Database db = dao::DBEngine::Workspaces(0).OpenDatabase(file);
+    sqlite3* direct = nullptr;
+    sqlite3_open(file.c_str(), &direct);
+    rc::SeikahyouRequest rq;
+    rq.kind = rc::SeikahyouKind::Daen;
+    rq.jobId = "A";
+    rq.tokyu = 1;
+    rq.projectText = kProject;
+    // Both once, untimed: the file's pages are read and the tables hold rows, for either way.
+    if (const rc::SeikahyouResult r = rc::buildSeikahyouWork(db, rq); !r.ok) state.SkipWithError(r.message.c_str());
+    buildDirect(direct, rq.kind);
+    report_bench::LayerAgainstDirect times;
+    bool layerFirst = true;
+    for (auto _ : state) {
+        report_bench::Stopwatch::Lap layerLap{}, directLap{};
+        const auto layer = [&] {
+            const report_bench::Stopwatch t;
+            const rc::SeikahyouResult r = rc::buildSeikahyouWork(db, rq);
+            layerLap = t.lap();
+            if (!r.ok) state.SkipWithError((r.step + ": " + r.message).c_str());
+        };
+        const auto plain = [&] {
+            const report_bench::Stopwatch t;
+            buildDirect(direct, rq.kind);
+            directLap = t.lap();
+        };
+        if (layerFirst) {
+            layer();
+            plain();
+        } else {
+            plain();
+            layer();
+        }
+        layerFirst = !layerFirst;
+        times.add(layerLap, directLap);
+    }
+    times.report(state);
+    state.counters["benchmarks"] = benchmarks;
+    sqlite3_close(direct);
+    db.Close();
+}
+BENCHMARK(BM_SeikahyouWorkGrowth)
+    ->ArgName("benchmarks")
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
 
 
 // ---- the 400-page results tables to PDF ----
@@ -389,7 +470,7 @@ BENCHMARK(BM_SeikahyouPortraitPdfDirect)->Unit(benchmark::kMillisecond)->Iterati
 }  // namespace
 
 int main(int argc, char** argv) {
-    const int r = report_bench::runReportBenchmarks(argc, argv, tempPath("job.mdb"));
-    report_bench::removeDatabase(tempPath("sheet.mdb"));
+    const int r = report_bench::runReportBenchmarks(argc, argv, tempPath("job10000.mdb"));
+    for (const char* made : {"job1000.mdb", "job100000.mdb", "sheet.mdb"}) report_bench::removeDatabase(tempPath(made));
     return r;
 }

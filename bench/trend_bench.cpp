@@ -8,7 +8,10 @@
 //            grid; direct: strtod over the cells and plain loops carrying the sums, with the
 //            same pair checks and the clearing of previous values.
 //   Save     the report's head and rows, replacing the stored report, in one transaction;
-//            direct: a prepared INSERT of the same 51 columns bound from the grid cells.
+//            direct: the same with SQLite's C API - the head with its master names, every one
+//            of the 51 columns of each row checked, trimmed and formatted as the program does,
+//            the starting distance on the route's first result; checked once, untimed, to
+//            leave the tables as the program's save leaves them.
 //   Reopen   the saved report back into the grid with its computation; direct: the same
 //            queries before the rows (first height, head, the route's benchmark list, display
 //            numbers), then the report's rows with every cell the program fills, numbers read
@@ -41,6 +44,7 @@
 #include "first_run_support.h"
 #include "trend_bench_support.h"
 
+#include <charconv>
 #include <cstdio>
 #include <cmath>
 #include <cstdlib>
@@ -381,10 +385,154 @@ BENCHMARK(BM_LoadAndComputeFirstInProcess)->Unit(benchmark::kMillisecond)->UseMa
 void BM_LoadAndComputeDirectFirstInProcess(benchmark::State& state) { firstLoad(state, "direct"); }
 BENCHMARK(BM_LoadAndComputeDirectFirstInProcess)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 
-// The direct save: delete the report, then one prepared INSERT per benchmark.
-void directSave(sqlite3* db, const trend::PrGrid& g) {
+// ---- The direct save ----
+
+// A text without its blanks at both ends.
+std::string trimmedText(const std::string& t) {
+    const auto b = t.find_first_not_of(' ');
+    if (b == std::string::npos) return {};
+    return t.substr(b, t.find_last_not_of(' ') - b + 1);
+}
+
+// The whole text read as a number (false for an empty text or any other text).
+bool readNumber(const std::string& t, double& v) {
+    if (t.empty()) return false;
+    char* end = nullptr;
+    v = std::strtod(t.c_str(), &end);
+    return end == t.c_str() + t.size();
+}
+
+// A number with `decimals` decimals.
+std::string fixedText(double v, int decimals) {
+    char buf[64];
+    const char* end = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, decimals).ptr;
+    std::string out(buf, static_cast<std::size_t>(end - buf));
+    // No minus sign before a value that rounds to zero.
+    if (out[0] == '-' && out.find_first_not_of("-0.") == std::string::npos) out.erase(0, 1);
+    return out;
+}
+
+// A cell through a fixed display format: blank stays blank, a text that is no number stays
+// as it is (trimmed), a number is written with `decimals` decimals.
+std::string cellFixed(const std::string& cell, int decimals) {
+    const std::string t = trimmedText(cell);
+    double v = 0;
+    return readNumber(t, v) ? fixedText(v, decimals) : t;
+}
+
+// The leading number of a text (0 for none), as the save reads signed cells.
+double leadingNumber(const std::string& t) { return std::strtod(t.c_str(), nullptr); }
+
+// The direct save of the report in the grid: what the program's save stores, in one
+// transaction, with SQLite's C API: the head (the rod, instrument and observer names looked
+// up in their masters) replacing the report's head, the report's rows deleted and one row of
+// all 51 columns inserted per benchmark (the same cells checked, trimmed and formatted: heights
+// and differences to four decimals, corrections and changes to one, coefficients to two, the
+// signs of the runs and temperatures apart, the closing values of a report's last row), and
+// the route's first results row given the starting distance when the report starts there.
+void directSave(sqlite3* db, const trend::Job& job, const trend::PrGrid& g, const trend::PrState& st) {
+    const std::string jigyo = trimmedText(st.jigyoBox), sokuhouNo = trimmedText(st.sokuhouNo);
+    std::string padded = trimmedText(st.rosenBox);
+    padded.resize(8, ' ');
+    const std::string route = trimmedText(padded), kind = trimmedText(st.kind).substr(0, 1);
+    const std::string cls = padded.substr(0, 1), core = padded.substr(2, 4);
+    const std::string jobId = job.jobId;
+    static const std::string empty;
+    auto cell = [&](int r, int c) -> const std::string& { return r < g.Rows() ? g.cell(r, c) : empty; };
     sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
-    sqlite3_exec(db, "DELETE FROM KansokuData WHERE 速報No = 'D1' AND JobId = 'A'", nullptr, nullptr, nullptr);
+    auto prepare = [db](const char* sql) {
+        sqlite3_stmt* st = nullptr;
+        sqlite3_prepare_v2(db, sql, -1, &st, nullptr);
+        return st;
+    };
+    // Bound with its ending NUL (by -1), so that the length CHECK of a text column reads the
+    // text as it stands instead of copying it to add one.
+    auto text = [](sqlite3_stmt* st, int i, const std::string& t) {
+        sqlite3_bind_text(st, i, t.c_str(), -1, SQLITE_TRANSIENT);
+    };
+    auto textOrNull = [&](sqlite3_stmt* st, int i, const std::string& t) {
+        if (t.empty()) sqlite3_bind_null(st, i);
+        else text(st, i, t);
+    };
+    // The head.
+    auto codeOf = [&](int c) {
+        const std::string t = trimmedText(cell(1, c));
+        return t.empty() ? std::string("0") : t;
+    };
+    const std::string rod = codeOf(trend::pcRod), instrument = codeOf(trend::pcInstrument),
+                      observer = codeOf(trend::pcObserver);
+    std::string rodName = " ", coefficient = "0", power = "0", constant = "0";
+    {
+        sqlite3_stmt* q = prepare("SELECT 使用標尺名, 膨張係数, 膨張べき数, 膨張定数 FROM ComShiyouHyoushakuMeiMst"
+                                  " WHERE 使用標尺名_分類番号 = ? AND JobId = ?");
+        text(q, 1, rod);
+        text(q, 2, jobId);
+        if (sqlite3_step(q) == SQLITE_ROW) {
+            const std::string name = columnText(q, 0);
+            rodName = trimmedText(name).empty() ? std::string(" ") : name;
+            auto orZero = [](const std::string& t) { return trimmedText(t).empty() ? std::string("0") : trimmedText(t); };
+            coefficient = orZero(columnText(q, 1));
+            power = orZero(columnText(q, 2));
+            constant = orZero(columnText(q, 3));
+        }
+        sqlite3_finalize(q);
+    }
+    auto masterName = [&](const char* sql, const std::string& code) {
+        sqlite3_stmt* q = prepare(sql);
+        text(q, 1, code);
+        text(q, 2, jobId);
+        std::string name = " ";
+        if (sqlite3_step(q) == SQLITE_ROW) {
+            name = columnText(q, 0);
+            if (trimmedText(name).empty()) name = " ";
+        }
+        sqlite3_finalize(q);
+        return name;
+    };
+    const std::string instrumentName =
+        masterName("SELECT 使用機械名 FROM ComShiyouKIkaimeiMst WHERE 使用機械名_分類番号 = ? AND JobId = ?", instrument);
+    const std::string observerName =
+        masterName("SELECT 観測者名 FROM ComKansokushameiMst WHERE 観測者名_分類番号 = ? AND JobId = ?", observer);
+    {
+        sqlite3_stmt* del = prepare("DELETE FROM KansokuHead WHERE JobId = ? AND 事業番号 = ? AND rtrim(路線番号) = ?"
+                                    " COLLATE NOCASE AND 速報No = ?");
+        text(del, 1, jobId);
+        text(del, 2, jigyo);
+        text(del, 3, route);
+        text(del, 4, sokuhouNo);
+        sqlite3_step(del);
+        sqlite3_finalize(del);
+        sqlite3_stmt* ins = prepare(
+            "INSERT INTO KansokuHead (JobId, 事業番号, 事業番号A, 路線_分類番号, 観測者名_分類番号, 使用機械名_分類番号,"
+            " 使用標尺名_分類番号, 速報No, 観測者名, 使用機械名, 使用標尺名, 膨張係数, 膨張べき数, 膨張定数, 観測年,"
+            " 観測前年, 路線番号) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+        int i = 0;
+        for (const std::string& t : {jobId, jigyo, jigyo.substr(0, 1), cls, observer, instrument, rod, sokuhouNo,
+                                     observerName, instrumentName, rodName, coefficient, power, constant})
+            text(ins, ++i, t);
+        textOrNull(ins, ++i, trimmedText(st.kansokuNen));
+        textOrNull(ins, ++i, trimmedText(st.kansokuZennen));
+        text(ins, ++i, padded);
+        sqlite3_step(ins);
+        sqlite3_finalize(ins);
+    }
+    // The rows.
+    {
+        sqlite3_stmt* del = prepare("DELETE FROM KansokuData WHERE (DataKubun = ? OR DataKubun IS NULL) AND"
+                                    " rtrim(路線番号) = ? COLLATE NOCASE AND 事業番号 = ? AND 速報No = ? AND JobId = ?");
+        int i = 0;
+        for (const std::string& t : {kind, route, jigyo, sokuhouNo, jobId}) text(del, ++i, t);
+        sqlite3_step(del);
+        sqlite3_finalize(del);
+    }
+    enum : int {
+        cSaveOrder = 1, cJobId, c事業番号, c事業番号A, c路線_分類番号, c路線番号, c速報No, c観測者名_分類番号,
+        c使用機械名_分類番号, c使用標尺名_分類番号, c年号, c観測年月日, c前回観測日, c等級, c標石番号, c等級標石番号,
+        c標石番号Dum, c基本路線番号, c距離, c往観側符号, c往観側比高, c復観側符号, c復観側比高, c温度符号, c温度,
+        c補正値, c標高, c中数, c前回標高, c前回中数, c標高_前回標高, c移転量, cI_II, c膨張係数, c膨張べき数, c膨張定数,
+        c備考1, c備考2, c累計, c詳細使用標尺名_分類番号, c測点数, c年号Code, c年号漢字, c変更Code, c変更名, cDataKubun,
+        cRosenEndDataFlg, c誤差, c速報EndDataFlg, c平均温度符号, c平均温度
+    };
     std::string sql = "INSERT INTO KansokuData (SaveOrder, JobId, 事業番号, 事業番号A, 路線_分類番号, 路線番号, 速報No,"
                       " 観測者名_分類番号, 使用機械名_分類番号, 使用標尺名_分類番号, 年号, 観測年月日, 前回観測日, 等級,"
                       " 標石番号, 等級標石番号, 標石番号Dum, 基本路線番号, 距離, 往観側符号, 往観側比高, 復観側符号,"
@@ -394,47 +542,147 @@ void directSave(sqlite3* db, const trend::PrGrid& g) {
                       " 平均温度) VALUES (?";
     for (int i = 1; i < 51; ++i) sql += ", ?";
     sql += ")";
-    sqlite3_stmt* st = nullptr;
-    sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr);
+    sqlite3_stmt* ins = prepare(sql.c_str());
+    const std::string nengo = jigyo.size() >= 3 ? jigyo.substr(2, 1) : std::string();
     long order = 0;
-    for (int b = 1; b + 1 < g.Rows(); b += 2) {
-        const auto& B = g.rows[static_cast<std::size_t>(b)];
-        const auto& S = g.rows[static_cast<std::size_t>(b + 1)];
-        if (B[trend::pcBench].empty()) break;
-        auto bind = [&](int i, const std::string& t) {
-            if (t.empty())
-                sqlite3_bind_null(st, i);
-            else
-                sqlite3_bind_text(st, i, t.c_str(), -1, SQLITE_TRANSIENT);
+    for (int b = 1; b < g.Rows();) {
+        const std::string bench = trimmedText(g.cell(b, trend::pcBench));
+        if (bench.empty()) {
+            ++b;
+            continue;
+        }
+        const int s = b + 1;
+        auto B = [&](int c) -> const std::string& { return g.cell(b, c); };
+        auto S = [&](int c) -> const std::string& { return cell(s, c); };
+        auto put = [&](int i, const std::string& t) { textOrNull(ins, i, t); };
+        auto putTrimmed = [&](int i, const std::string& t) { textOrNull(ins, i, trimmedText(t)); };
+        const std::string date = trimmedText(B(trend::pcDate));
+        std::string ymd;
+        for (char ch : date)
+            if (ch != '/') ymd += ch;
+        const std::string coefficientText = cellFixed(B(trend::pcBocho), 2);
+        const bool reportEnd = coefficientText.empty() && date.empty();
+        const std::string iten = cellFixed(B(trend::pcIten), 4);
+        const std::string errorText = trimmedText(B(trend::pcSaveOrder));
+        sqlite3_bind_int64(ins, cSaveOrder, ++order);
+        put(cJobId, jobId);
+        put(c事業番号, jigyo);
+        put(c事業番号A, jigyo.substr(0, 1));
+        std::string rowRoute = trimmedText(B(trend::pcRoute));
+        if (rowRoute.empty()) rowRoute = padded;
+        else rowRoute.resize(8, ' ');
+        put(c路線_分類番号, rowRoute.substr(0, 1));
+        put(c路線番号, rowRoute);
+        put(c速報No, sokuhouNo);
+        putTrimmed(c観測者名_分類番号, B(trend::pcObserver));
+        putTrimmed(c使用機械名_分類番号, B(trend::pcInstrument));
+        const std::string rodCode = trimmedText(B(trend::pcRod));
+        put(c使用標尺名_分類番号, rodCode);
+        put(c年号, nengo);
+        put(c観測年月日, ymd);
+        putTrimmed(c前回観測日, B(trend::pcPrevDate));
+        put(c等級, "1");
+        put(c標石番号, bench);
+        put(c等級標石番号, "1" + bench);
+        putTrimmed(c標石番号Dum, B(trend::pcBenchShown));
+        put(c基本路線番号, core);
+        // A run's sign and size; blank leaves both Null.
+        auto run = [&](int signColumn, int valueColumn, const std::string& c) {
+            const std::string t = trimmedText(c);
+            if (t.empty()) {
+                sqlite3_bind_null(ins, signColumn);
+                sqlite3_bind_null(ins, valueColumn);
+                return;
+            }
+            const double v = leadingNumber(t);
+            put(signColumn, v < 0 ? "-" : " ");
+            put(valueColumn, fixedText(std::fabs(v), 4));
         };
-        sqlite3_bind_int64(st, 1, ++order);
-        bind(2, "A");
-        bind(3, "P1");
-        bind(4, "P");
-        bind(5, "R");
-        bind(6, B[trend::pcRoute]);
-        bind(7, "D1");
-        for (int i = 8; i <= 51; ++i) sqlite3_bind_null(st, i);
-        bind(10, B[trend::pcRod]);
-        bind(15, B[trend::pcBench]);
-        bind(19, S[trend::pcDist]);
-        bind(21, S[trend::pcRun1]);
-        bind(23, S[trend::pcRun2]);
-        bind(27, B[trend::pcChusu]);
-        bind(28, S[trend::pcChusu]);
-        bind(33, S[trend::pcOufuku]);
-        bind(34, B[trend::pcBocho]);
-        bind(36, S[trend::pcBocho]);
-        bind(39, B[trend::pcRuikei]);
-        bind(41, B[trend::pcSetups]);
-        bind(46, "0");
-        sqlite3_bind_int64(st, 48, std::atol(B[trend::pcSaveOrder].c_str()));
-        bind(49, B[trend::pcDate].empty() ? "-1" : " ");
-        sqlite3_step(st);
-        sqlite3_reset(st);
+        run(c往観側符号, c往観側比高, S(trend::pcRun1));
+        run(c復観側符号, c復観側比高, S(trend::pcRun2));
+        // A temperature's sign and size (a number), on a dated row that has one.
+        auto temperature = [&](int signColumn, int valueColumn, const std::string& c) {
+            if (date.empty() || trimmedText(c).empty()) {
+                sqlite3_bind_null(ins, signColumn);
+                sqlite3_bind_null(ins, valueColumn);
+                return;
+            }
+            const double v = leadingNumber(trimmedText(c));
+            put(signColumn, v < 0 ? "-" : " ");
+            sqlite3_bind_double(ins, valueColumn, std::fabs(v));
+        };
+        temperature(c温度符号, c温度, B(trend::pcHosei));
+        temperature(c平均温度符号, c平均温度, B(trend::pcAvgTemp));
+        std::string distance = trimmedText(S(trend::pcDist));
+        std::string mean = cellFixed(S(trend::pcChusu), 4), prevMean = cellFixed(S(trend::pcPrev), 4);
+        if (reportEnd) {
+            // The row below the section row carries the closing values when it holds any.
+            if (!trimmedText(cell(b + 2, trend::pcDist)).empty()) distance = cell(b + 2, trend::pcDist);
+            if (!trimmedText(cell(b + 2, trend::pcChusu)).empty()) mean = cell(b + 2, trend::pcChusu);
+            if (!trimmedText(cell(b + 2, trend::pcPrev)).empty()) prevMean = cell(b + 2, trend::pcPrev);
+        }
+        put(c距離, distance);
+        put(c補正値, cellFixed(S(trend::pcHosei), 1));
+        putTrimmed(c標高, B(trend::pcChusu));
+        put(c中数, mean);
+        put(c前回標高, cellFixed(B(trend::pcPrev), 4));
+        put(c前回中数, prevMean);
+        put(c標高_前回標高, cellFixed(B(trend::pcHendo), 1));
+        double itenValue = 0;
+        put(c移転量, iten.empty() || (readNumber(iten, itenValue) && itenValue == 0) ? std::string() : iten);
+        put(cI_II, cellFixed(S(trend::pcOufuku), 1));
+        put(c膨張係数, coefficientText);
+        sqlite3_bind_null(ins, c膨張べき数);
+        put(c膨張定数, cellFixed(S(trend::pcBocho), 1));
+        putTrimmed(c備考1, B(trend::pcBiko));
+        putTrimmed(c備考2, S(trend::pcBiko));
+        putTrimmed(c累計, b == 1 ? B(trend::pcDist) : B(trend::pcRuikei));
+        put(c詳細使用標尺名_分類番号, rodCode);
+        putTrimmed(c測点数, B(trend::pcSetups));
+        putTrimmed(c年号Code, B(trend::pcNengoCode));
+        putTrimmed(c年号漢字, B(trend::pcNengoKanji));
+        putTrimmed(c変更Code, B(trend::pcHenkoCode));
+        putTrimmed(c変更名, B(trend::pcHenkoName));
+        put(cDataKubun, kind);
+        putTrimmed(cRosenEndDataFlg, B(trend::pcRouteEnd));
+        sqlite3_bind_int64(ins, c誤差, errorText.empty() ? 0 : std::llrint(std::strtod(errorText.c_str(), nullptr)));
+        put(c速報EndDataFlg, reportEnd ? "-1" : " ");
+        sqlite3_step(ins);
+        sqlite3_reset(ins);
+        b = s + 1;
+    }
+    sqlite3_finalize(ins);
+    if (trimmedText(st.rosenTop) == "1") {
+        // The report starts at the route's first benchmark: its starting distance.
+        const std::string typed = trimmedText(cell(1, trend::pcDist));
+        sqlite3_stmt* up = prepare("UPDATE KansokuSeikaData SET 変更名 = ?, 変更Code = '1' WHERE JobId = ? AND"
+                                   " 路線番号 = ? AND 事業番号 = ? AND SaveOrder = 1 AND (DataKubun = ? OR DataKubun IS NULL)");
+        int i = 0;
+        for (const std::string& t : {typed.empty() ? std::string("0") : typed, jobId, padded, jigyo, kind}) text(up, ++i, t);
+        sqlite3_step(up);
+        sqlite3_finalize(up);
+    }
+    sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+}
+
+// The stored rows of a table for job A in `order`, each value with its type.
+std::string storedRows(sqlite3* db, const std::string& table, const std::string& order) {
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(db, ("SELECT * FROM " + table + " WHERE JobId = 'A' ORDER BY " + order).c_str(), -1, &st, nullptr);
+    std::string out;
+    while (sqlite3_step(st) == SQLITE_ROW) {
+        for (int c = 0; c < sqlite3_column_count(st); ++c)
+            out += std::to_string(sqlite3_column_type(st, c)) + ":" + columnText(st, c) + "\t";
+        out += '\n';
     }
     sqlite3_finalize(st);
-    sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+    return out;
+}
+
+// What a save leaves: the report's rows and head, and the route's results.
+std::string savedReport(sqlite3* db) {
+    return storedRows(db, "KansokuData", "SaveOrder") + storedRows(db, "KansokuHead", "rowid") +
+           storedRows(db, "KansokuSeikaData", "SaveOrder");
 }
 
 void BM_Load(benchmark::State& state) {
@@ -477,6 +725,17 @@ void BM_Save(benchmark::State& state) {
     trend::PrGrid grid;
     if (!trend::loadNewReport(fx.db, fx.job, fx.sel(), st, grid)) state.SkipWithError("load failed");
     st.sokuhouNo = "1";
+    // Once, untimed: the direct save leaves the tables as the program's save leaves them.
+    {
+        const trend::Outcome saved = trend::FcPrintDataSave(fx.db, fx.job, grid, st);
+        if (!saved) state.SkipWithError(("save failed: " + saved.notice().text).c_str());
+        const std::string stored = savedReport(fx.raw);
+        directSave(fx.raw, fx.job, grid, st);
+        if (stored.empty() || savedReport(fx.raw) != stored) {
+            state.SkipWithError("the direct save does not store what the program's save stores");
+            return;
+        }
+    }
     Timing t;
     for (auto _ : state) {
         trend::Message m;
@@ -485,12 +744,12 @@ void BM_Save(benchmark::State& state) {
             m = saved.notice();
             return bool(saved);
         },
-                               [&] { directSave(fx.raw, grid); });
+                               [&] { directSave(fx.raw, fx.job, grid, st); });
         if (!ok) state.SkipWithError(("save failed: " + m.text).c_str());
     }
     t.report(state);
 }
-BENCHMARK(BM_Save)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_Save)->Unit(benchmark::kMillisecond)->Iterations(6);
 
 // The direct reopen: the report's rows straight into the grid's cells.
 void directReopen(sqlite3* db, trend::PrGrid& grid) {
@@ -505,10 +764,10 @@ void directReopen(sqlite3* db, trend::PrGrid& grid) {
         return first;
     };
     benchmark::DoNotOptimize(one("SELECT 標高 FROM KansokuData WHERE 事業番号 = 'P1' AND rtrim(路線番号) = 'R1'"
-                                 " COLLATE NOCASE AND 速報No = 'D1' AND (DataKubun = '0' OR DataKubun IS NULL)"
+                                 " COLLATE NOCASE AND 速報No = '1' AND (DataKubun = '0' OR DataKubun IS NULL)"
                                  " AND JobId = 'A' ORDER BY SaveOrder LIMIT 1"));
     benchmark::DoNotOptimize(one("SELECT 観測年, 観測前年 FROM KansokuHead WHERE 事業番号 = 'P1'"
-                                 " AND rtrim(路線番号) = 'R1' COLLATE NOCASE AND 速報No = 'D1' AND JobId = 'A'"));
+                                 " AND rtrim(路線番号) = 'R1' COLLATE NOCASE AND 速報No = '1' AND JobId = 'A'"));
     std::vector<std::pair<long, std::string>> route;
     {
         sqlite3_stmt* st = nullptr;
@@ -531,7 +790,7 @@ void directReopen(sqlite3* db, trend::PrGrid& grid) {
                " 温度, 前回標高, 標高_前回標高, 移転量, 備考1, 測点数, 年号Code, 年号漢字, 変更Code, 変更名, 平均温度,"
                " 平均温度符号, DataKubun, 使用機械名_分類番号, 観測者名_分類番号, RosenEndDataFlg, 補正値, 前回中数, 備考2"
                " FROM KansokuData WHERE (DataKubun = '0' OR DataKubun IS NULL) AND 事業番号 = 'P1'"
-               " AND rtrim(路線番号) = 'R1' COLLATE NOCASE AND 速報No = 'D1' AND JobId = 'A' ORDER BY SaveOrder",
+               " AND rtrim(路線番号) = 'R1' COLLATE NOCASE AND 速報No = '1' AND JobId = 'A' ORDER BY SaveOrder",
                grid, [&](sqlite3_stmt* st, auto& B, auto& S) {
                    auto text = [st](int c) { return columnText(st, c); };
                    auto fixed = [&](int c, const char* pattern) { return directFixed(text(c), pattern); };
@@ -591,8 +850,8 @@ void BM_Reopen(benchmark::State& state) {
         st.sokuhouNo = "1";
         if (!trend::loadNewReport(fx.db, fx.job, fx.sel(), st, grid)) state.SkipWithError("load failed");
         st.sokuhouNo = "1";
+        // The report both reopen: the program's (the direct save stores the same).
         if (!trend::FcPrintDataSave(fx.db, fx.job, grid, st)) state.SkipWithError("save failed");
-        directSave(fx.raw, grid);
     }
     trend::Message m;
     timeSideBySide(

@@ -80,6 +80,8 @@ struct Handles {
     explicit Handles(const std::string& path)
         : db(dao::DBEngine::Workspaces(0).OpenDatabase(path)), job{path, "A", 1} {
         sqlite3_open(path.c_str(), &raw);
+        // The settings the program's connection runs with, so that both ways commit alike.
+        sqlite3_exec(raw, "PRAGMA synchronous = NORMAL; PRAGMA cache_spill = 8192", nullptr, nullptr, nullptr);
     }
     ~Handles() {
         sqlite3_close(raw);
@@ -89,25 +91,40 @@ struct Handles {
     Handles& operator=(const Handles&) = delete;
 };
 
-// The program's step and the direct way, timed one after the other in each iteration.
+// The program's step and the direct way, timed one after the other in each iteration, taking
+// turns at going first: whichever runs second finds what the first left (a database's log to
+// fold back into its file, say), so a fixed order put that cost on one way only.
 struct Timing {
     double layer = 0, plain = 0;
     long layerFaults = 0, plainFaults = 0;
-    // Runs the program's step, then the direct way; gives back what the step gave.
+    bool layerFirst = true;
+    // Runs the program's step and the direct way; gives back what the step gave.
     template <class Layer, class Direct>
     auto time(Layer&& step, Direct&& direct) {
-        const long f0 = pageFaults();
-        const auto t0 = Clock::now();
-        auto result = step();
-        const auto t1 = Clock::now();
-        const long f1 = pageFaults();
-        direct();
-        const auto t2 = Clock::now();
-        layer += ms(t0, t1);
-        plain += ms(t1, t2);
-        layerFaults += f1 - f0;
-        plainFaults += pageFaults() - f1;
-        return result;
+        auto timedStep = [&] {
+            const long f0 = pageFaults();
+            const auto t0 = Clock::now();
+            auto result = step();
+            layer += ms(t0, Clock::now());
+            layerFaults += pageFaults() - f0;
+            return result;
+        };
+        auto timedDirect = [&] {
+            const long f0 = pageFaults();
+            const auto t0 = Clock::now();
+            direct();
+            plain += ms(t0, Clock::now());
+            plainFaults += pageFaults() - f0;
+        };
+        const bool first = layerFirst;
+        layerFirst = !layerFirst;
+        if (first) {
+            auto result = timedStep();
+            timedDirect();
+            return result;
+        }
+        timedDirect();
+        return timedStep();
     }
     void report(benchmark::State& state) const {
         const double n = static_cast<double>(state.iterations());

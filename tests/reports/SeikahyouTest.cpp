@@ -457,6 +457,49 @@ TEST(CheckSurveyLines, EveryThirdLineOfARouteIsBlank) {
     for (const auto& [rows, lines] : cases) EXPECT_EQ(rc::checkSurveyLines(rows), lines) << rows << " rows";
 }
 
+// ---- the packed work rows ----
+
+// Every kind of value comes back from the packed rows as it was set (a text longer than 127
+// bytes included), whether the row was packed, changed after, is the one added last or was
+// put in between; cells read one at a time agree with whole rows.
+TEST(SeikahyouRows, GiveBackEveryCellAsSetThroughChangesAndInsertions) {
+    const std::vector<vb::Variant> values = {vb::Variant(), vb::Null, vb::Variant(true), vb::Variant(std::uint8_t(7)),
+                                             vb::Variant(std::int16_t(-3)), vb::Variant(123456), vb::Variant(1.5f),
+                                             vb::Variant(100.1234), vb::Variant::date(45000.25), vb::Variant(""),
+                                             vb::Variant("水準点"), vb::Variant(std::string(300, 'x'))};
+    auto rowOf = [&](int n) {
+        rc::SeikahyouRow r;
+        for (int c = 0; c < rc::kSeikahyouColumns; ++c)
+            r.cell[static_cast<size_t>(c)] = values[static_cast<size_t>((c + n) % static_cast<int>(values.size()))];
+        return r;
+    };
+    std::vector<rc::SeikahyouRow> expected;
+    rc::SeikahyouRows rows;
+    for (int n = 0; n < 5000; ++n) {  // several blocks of packed rows
+        rows.push_back(rowOf(n));
+        expected.push_back(rowOf(n));
+    }
+    rows.back()[rc::wCol209] = vb::Variant("");  // the row added last changes in place
+    expected.back()[rc::wCol209] = vb::Variant("");
+    rc::SeikahyouRow changed = rowOf(7);
+    changed[rc::wCol101] = vb::Variant(std::string(200, 'y'));  // longer than it was
+    rows.write(3, changed);
+    expected[3] = changed;
+    std::vector<std::pair<size_t, rc::SeikahyouRow>> totals = {{0, rowOf(100)}, {2500, rowOf(101)}, {4999, rowOf(102)}};
+    rows.insertAfter(totals);
+    for (auto it = totals.rbegin(); it != totals.rend(); ++it)
+        expected.insert(expected.begin() + static_cast<long>(it->first) + 1, it->second);
+    rows.back()[rc::wCol100] = vb::Variant("last");  // the last row, packed by the insertion, changes again
+    expected.back()[rc::wCol100] = vb::Variant("last");
+    ASSERT_EQ(rows.size(), expected.size());
+    for (size_t i = 0; i < expected.size(); ++i) {
+        ASSERT_TRUE(rows[i].cell == expected[i].cell) << "row " << i;
+        for (int c : {0, 9, rc::kSeikahyouColumns - 1})
+            ASSERT_TRUE(rows.cell(i, static_cast<rc::SeikahyouCol>(c)) == expected[i].cell[static_cast<size_t>(c)])
+                << "row " << i << " column " << c;
+    }
+}
+
 // ---- print reads the rows of preview and PDF ----
 
 TEST_F(FixtureJob, ThePageBreakRebuildWritesTheRowsPreviewAndPdfRead) {

@@ -179,6 +179,17 @@ private:
     size_t count_ = 0;
 };
 
+// The hash of a text in a font for the table of laid-out lines: FNV-1a over its UTF-16
+// units. The texts of a page are short (figures, dates, names), and the string hash of the
+// library cost several times what the rest of a look-up does.
+inline quint32 textHash(QStringView text, quint16 font) {
+    quint32 h = 2166136261u ^ font;
+    for (const QChar c : text) {
+        h = (h ^ c.unicode()) * 16777619u;
+    }
+    return h ^ (h >> 15);
+}
+
 // The laid-out lines of the thread in two generations: a line is looked up in the newer, then
 // in the older one, where a line found is copied into the newer. When the newer one is full,
 // the older one is dropped and a new one begun, so the lines in use (those of the last few
@@ -196,7 +207,7 @@ public:
         }
         const quint16 fontId = fontNumber(font, dpiX, dpiY);
         const QStringView view(text);
-        const quint32 hash = static_cast<quint32>(qHash(view, fontId));
+        const quint32 hash = textHash(view, fontId);
         PackedLine* e = newer_.find(hash, fontId, view);
         if (!e) {
             if (PackedLine* old = older_.find(hash, fontId, view)) {

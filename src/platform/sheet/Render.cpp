@@ -12,6 +12,7 @@
 #include <QFontMetricsF>
 #include <QPageLayout>
 #include <QPageSize>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QSaveFile>
@@ -23,6 +24,7 @@
 #include <set>
 #include <tuple>
 #include <unordered_map>
+#include <vector>
 #include <cmath>
 #include <cstdlib>
 
@@ -246,13 +248,88 @@ bool cellEmpty(const Worksheet& ws, int r, int c) {
     return !cell || cell->value.isEmpty();
 }
 
+// How the painter draws a wrapped text in a box at (0, 0): the baseline start and the text of
+// each piece it draws (a piece of one line in one script), taken from the painter itself.
+// `replayable` is false where it drew more than such pieces (a clip, a rule, a decoration):
+// such a text is always drawn by the painter. `recorded` is false until the text comes a
+// second time (a text drawn once is only drawn).
+struct WrappedDrawing {
+    bool recorded = false, replayable = false;
+    std::vector<std::pair<QPointF, QString>> pieces;
+};
+
 // What is measured in a font is kept for the process: the advances of its characters and the
-// bounds of its wrapped texts (a page of figures repeats a few characters, and every page of a
-// report the same wrapped captions).
+// bounds and drawings of its wrapped texts (a page of figures repeats a few characters, and
+// every page of a report the same wrapped captions).
 struct FontMeasures {
     std::unordered_map<char16_t, double> advances;
     // Wrapped texts' bounds in a box at (0, 0), by text, box size and flags.
     std::map<std::tuple<QString, double, double, int>, QRectF> wrapped;
+    // Wrapped texts' drawings in a box at (0, 0), by text, box size and flags.
+    std::map<std::tuple<QString, double, double, int>, WrappedDrawing> drawings;
+};
+
+// A paint engine that draws nothing and notes the pieces of text a painter hands it, with
+// whether it was asked for anything else (see WrappedDrawing).
+class TextPieceRecorder : public QPaintEngine {
+public:
+    TextPieceRecorder() : QPaintEngine(QPaintEngine::AllFeatures) {}
+    bool begin(QPaintDevice*) override { return true; }
+    bool end() override { return true; }
+    Type type() const override { return QPaintEngine::User; }
+    void updateState(const QPaintEngineState& state) override {
+        if (state.state() & (DirtyClipPath | DirtyClipRegion | DirtyClipEnabled | DirtyTransform)) other = true;
+    }
+    void drawTextItem(const QPointF& at, const QTextItem& item) override {
+        if (item.font() != font) other = true;
+        pieces.emplace_back(at, item.text());
+    }
+    void drawPixmap(const QRectF&, const QPixmap&, const QRectF&) override { other = true; }
+    void drawImage(const QRectF&, const QImage&, const QRectF&, Qt::ImageConversionFlags) override { other = true; }
+    void drawTiledPixmap(const QRectF&, const QPixmap&, const QPointF&) override { other = true; }
+    void drawPath(const QPainterPath&) override { other = true; }
+    void drawPolygon(const QPointF*, int, PolygonDrawMode) override { other = true; }
+    void drawLines(const QLineF*, int) override { other = true; }
+    void drawRects(const QRectF*, int) override { other = true; }
+    void drawPoints(const QPointF*, int) override { other = true; }
+    void drawEllipse(const QRectF&) override { other = true; }
+
+    QFont font;
+    std::vector<std::pair<QPointF, QString>> pieces;
+    bool other = false;
+};
+
+// A device of another device's resolution that paints into a TextPieceRecorder: a text is laid
+// out on it as on the device it stands for.
+class TextPieceDevice : public QPaintDevice {
+public:
+    explicit TextPieceDevice(const QPaintDevice* like)
+        : dpiX_(like ? like->logicalDpiX() : 72), dpiY_(like ? like->logicalDpiY() : 72),
+          physicalX_(like ? like->physicalDpiX() : 72), physicalY_(like ? like->physicalDpiY() : 72) {}
+    QPaintEngine* paintEngine() const override { return &recorder; }
+    mutable TextPieceRecorder recorder;
+
+protected:
+    int metric(PaintDeviceMetric m) const override {
+        switch (m) {
+        case PdmWidth:
+        case PdmHeight: return 1 << 20;
+        case PdmWidthMM:
+        case PdmHeightMM: return static_cast<int>((1 << 20) * 25.4 / dpiX_);
+        case PdmNumColors: return 0;
+        case PdmDepth: return 32;
+        case PdmDpiX: return dpiX_;
+        case PdmDpiY: return dpiY_;
+        case PdmPhysicalDpiX: return physicalX_;
+        case PdmPhysicalDpiY: return physicalY_;
+        case PdmDevicePixelRatio: return 1;
+        case PdmDevicePixelRatioScaled: return static_cast<int>(devicePixelRatioFScale());
+        default: return QPaintDevice::metric(m);
+        }
+    }
+
+private:
+    int dpiX_, dpiY_, physicalX_, physicalY_;
 };
 
 FontMeasures& measuresOf(const Font& f, const QPaintDevice* device) {
@@ -308,6 +385,32 @@ struct CellFont {
             total += it->second;
         }
         return total;
+    }
+
+    // How the painter draws a wrapped text in a box of the size of `box` in the current font
+    // on `device` (see WrappedDrawing): found out the second time the text comes in a box of
+    // that size with those flags; null before that, and where it cannot be drawn again from
+    // its pieces.
+    const WrappedDrawing* wrappedDrawing(const QRectF& box, int flags, const QString& text, const QPaintDevice* device) {
+        auto& drawings = current_->measures->drawings;
+        if (drawings.size() >= 4096) drawings.clear();  // wrapped texts by the thousand: kept no longer
+        auto [it, added] = drawings.try_emplace({text, box.width(), box.height(), flags});
+        WrappedDrawing& d = it->second;
+        if (added || d.recorded) return d.replayable ? &d : nullptr;
+        d.recorded = true;
+        // A text of several length variants picks its variant by where the box lies; a
+        // decorated font draws its rules apart from its pieces.
+        if (text.contains(QChar(0x9c)) || qf.underline() || qf.overline() || qf.strikeOut()) return nullptr;
+        TextPieceDevice recording(device);
+        {
+            QPainter r(&recording);
+            r.setFont(qf);
+            recording.recorder.font = r.font();
+            r.drawText(QRectF(0, 0, box.width(), box.height()), flags, text);
+        }
+        d.replayable = !recording.recorder.other;
+        d.pieces = std::move(recording.recorder.pieces);
+        return d.replayable ? &d : nullptr;
     }
 
     // The rectangle a wrapped text takes in `box` in the current font, as
@@ -688,7 +791,17 @@ void drawCellText(QPainter& p, const Worksheet& ws, const Page& page, int r, int
             x += widths[i] + gap;
         }
     } else if (l->wrap) {
-        p.drawText(l->room, l->flags, l->text);
+        // Drawn by the painter the first time; after that, the pieces it drew of this text in a
+        // box of this size are drawn again from their laid-out lines at the same places (laying
+        // out a wrapped text in its box for every cell cost more than drawing it).
+        if (const WrappedDrawing* d = cellFont.wrappedDrawing(l->room, l->flags, l->text, p.device())) {
+            const QPointF corner = l->room.topLeft();
+            for (const auto& [at, piece] : d->pieces)
+                drawLaidOutLine(p, QPointF(corner.x() + at.x(), corner.y() + at.y()),
+                                laidOutLine(p.font(), p.device(), piece));
+        } else {
+            p.drawText(l->room, l->flags, l->text);
+        }
     } else {
         // One line at its baseline: the layout already knows where the text goes, so the
         // painter is spared a second layout of the text in a rectangle.

@@ -54,7 +54,10 @@
 #include "vb/Variant.h"
 
 #include <array>
+#include <cstdint>
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace reports::core {
@@ -106,16 +109,68 @@ struct SeikahyouRow {
     const vb::Variant& operator[](SeikahyouCol c) const { return cell[static_cast<size_t>(c)]; }
 };
 
+// The work data rows of a build, held packed: each row's cells one after the other in large
+// blocks (a type byte and the value's bytes, a text as its length and bytes), read back with
+// every cell as it was set. A row object takes some 1.4 kB whatever it holds; packed, a row of
+// short texts and Nulls takes a tenth of that, and a build of 100,000 benchmarks no longer
+// spends a third of its time faulting in the memory of its rows. The row added last stays
+// unpacked (back()) until the next is added, so that the walk may still change it.
+class SeikahyouRows {
+public:
+    SeikahyouRows() = default;
+    SeikahyouRows(SeikahyouRows&&) noexcept = default;
+    SeikahyouRows& operator=(SeikahyouRows&&) noexcept = default;
+
+    size_t size() const { return where_.size() + (pending_ ? 1 : 0); }
+    bool empty() const { return size() == 0; }
+    // Room for the places of `n` rows.
+    void reserve(size_t n) { where_.reserve(n); }
+    // Adds a row at the end.
+    void push_back(SeikahyouRow row);
+    // The row added last (the list is not empty), changeable until the next push_back.
+    SeikahyouRow& back();
+    // Row i (below size()) into `out`, every cell replaced.
+    void read(size_t i, SeikahyouRow& out) const;
+    SeikahyouRow operator[](size_t i) const {
+        SeikahyouRow r;
+        read(i, r);
+        return r;
+    }
+    // One cell of row i.
+    vb::Variant cell(size_t i, SeikahyouCol c) const;
+    // The first `count` cells of row i (all of them unless given) into out[0] .. out[count - 1].
+    void readCells(size_t i, vb::Variant* out, int count = kSeikahyouColumns) const;
+    // Replaces row i.
+    void write(size_t i, const SeikahyouRow& row);
+    // Puts each of `extra` right after the row of its index (indexes below size(), ascending).
+    void insertAfter(std::vector<std::pair<size_t, SeikahyouRow>> extra);
+
+private:
+    struct Place {
+        std::uint32_t block;
+        std::uint32_t offset;
+    };
+    Place pack(const SeikahyouRow& row);
+    const char* at(size_t i) const;
+    void flush();
+
+    std::vector<std::unique_ptr<char[]>> blocks_;
+    size_t blockUsed_ = 0;  // bytes taken of the last block
+    size_t blockSize_ = 0;  // bytes of the last block
+    std::vector<Place> where_;
+    std::string scratch_;  // the row being packed
+    std::unique_ptr<SeikahyouRow> pending_;  // the row added last, not yet packed
+};
+
 // The work data rows of the request, in the order they are written (portrait: page order
 // with the repeated rows; landscape: data kind, route, SaveOrder). `firstDataKubun` gets
 // the data kind of the first selected result row (left as it was for an empty selection).
-std::vector<SeikahyouRow> buildSeikahyouRows(dao::Database& db, const SeikahyouRequest& rq,
-                                             std::string& firstDataKubun);
+SeikahyouRows buildSeikahyouRows(dao::Database& db, const SeikahyouRequest& rq, std::string& firstDataKubun);
 
 // The subtotal cells of the portrait sheet, written into the rows (ellipse and variation kinds).
-void addPortraitSubtotals(std::vector<SeikahyouRow>& rows, SeikahyouKind kind);
+void addPortraitSubtotals(SeikahyouRows& rows, SeikahyouKind kind);
 // The subtotal cells and total rows of the landscape sheet (every kind).
-void addLandscapeSubtotals(std::vector<SeikahyouRow>& rows);
+void addLandscapeSubtotals(SeikahyouRows& rows);
 
 // The lines a portrait page gives a row: two for a set-closing row, one for any other.
 int portraitLinesOf(const vb::Variant& col201);

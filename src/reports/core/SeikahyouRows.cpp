@@ -179,7 +179,7 @@ public:
         : rq_(rq), kind_(rq.kind), numFormat_(seikahyouNumFormat(rq.tokyu)),
           portrait_(rq.portrait && (rq.kind == SeikahyouKind::Daen || rq.kind == SeikahyouKind::Hend)) {}
 
-    std::vector<SeikahyouRow> run(dao::Database& db, std::string& firstDataKubun) {
+    SeikahyouRows run(dao::Database& db, std::string& firstDataKubun) {
         const std::string project = vb::Left(rq_.projectText, 9);
         const std::string route8 = vb::Left(rq_.routeText + "        ", 8);
         dao::Recordset rs = open(db, portrait_ ? RouteFilter::Exact : RouteFilter::None, project, route8);
@@ -216,7 +216,7 @@ private:
     bool portrait_;
     std::vector<dao::Field> fields_;
     std::array<vb::Variant, kSrcCount> v_;
-    std::vector<SeikahyouRow> rows_;
+    SeikahyouRows rows_;
 
     std::string curKind_, curRoute_, displayRoute_, groupRoute_;
     int count_ = 0;
@@ -665,8 +665,7 @@ private:
     void tanrosenEnd(SeikahyouRow& w, const std::string& flag) { heightCarryingEnd(w, flag, wCol209, wCol210, "##0"); }
 };
 
-std::vector<SeikahyouRow> buildSeikahyouRows(dao::Database& db, const SeikahyouRequest& rq,
-                                             std::string& firstDataKubun) {
+SeikahyouRows buildSeikahyouRows(dao::Database& db, const SeikahyouRequest& rq, std::string& firstDataKubun) {
     SeikahyouWalk walk(rq);
     return walk.run(db, firstDataKubun);
 }

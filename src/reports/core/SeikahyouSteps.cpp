@@ -178,7 +178,7 @@ void buildFooterRows(dao::Database& db, const SeikahyouRequest& rq, const RouteE
 
 // ---- page heads ----
 
-void buildHeadRows(dao::Database& db, const SeikahyouRequest& rq, const std::vector<SeikahyouRow>& rows,
+void buildHeadRows(dao::Database& db, const SeikahyouRequest& rq, const SeikahyouRows& rows,
                    const std::string& firstDataKubun) {
     const char* table = seikahyouHeadTable(rq.kind);
     db.Execute(std::string("DELETE FROM ") + table);
@@ -203,13 +203,13 @@ void buildHeadRows(dao::Database& db, const SeikahyouRequest& rq, const std::vec
     const bool group = firstDataKubun == "1";
     std::vector<std::pair<long, std::string>> pages;
     std::set<std::pair<long, std::string>> seen;
-    for (const SeikahyouRow& w : rows) {
-        if (textOf(w[w事業番号]) != p) continue;
+    for (size_t i = 0; i < rows.size(); ++i) {
+        if (textOf(rows.cell(i, w事業番号)) != p) continue;
         if (routeCondition) {
-            const std::string route = textOf(w[w路線番号]);
+            const std::string route = textOf(rows.cell(i, w路線番号));
             if (group ? vb::Mid(route, 3, 4) != vb::Mid(r8, 3, 4) : vb::RTrim(route) != vb::RTrim(r8)) continue;
         }
-        std::pair<long, std::string> key{vb::CLng(w[wPageNo]), textOf(w[wDataKubun])};
+        std::pair<long, std::string> key{vb::CLng(rows.cell(i, wPageNo)), textOf(rows.cell(i, wDataKubun))};
         if (seen.insert(key).second) pages.push_back(key);
     }
     std::stable_sort(pages.begin(), pages.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
@@ -226,7 +226,7 @@ void buildHeadRows(dao::Database& db, const SeikahyouRequest& rq, const std::vec
 
 // ---- the work data table ----
 
-void writeRows(dao::Database& db, SeikahyouKind kind, const std::vector<SeikahyouRow>& rows) {
+void writeRows(dao::Database& db, SeikahyouKind kind, const SeikahyouRows& rows) {
     const char* table = seikahyouDataTable(kind);
     db.Execute(std::string("DELETE FROM ") + table);
     std::string insert = std::string("INSERT INTO ") + table + " (";
@@ -237,8 +237,8 @@ void writeRows(dao::Database& db, SeikahyouKind kind, const std::vector<Seikahyo
     }
     insert += ") VALUES (" + marks + ")";
     dao::Params params(kSeikahyouColumns);
-    for (const SeikahyouRow& w : rows) {
-        std::copy(w.cell.begin(), w.cell.end(), params.begin());
+    for (size_t i = 0; i < rows.size(); ++i) {
+        rows.readCells(i, params.data());
         db.Execute(insert, params);
     }
 }
@@ -249,7 +249,7 @@ void writeRows(dao::Database& db, SeikahyouKind kind, const std::vector<Seikahyo
 // SaveOrder) and takes for each route the place of its first row (自) and of its last (至):
 // prefecture, city and town trimmed, joined by one blank each. A Null kind or route is no
 // change of route.
-RouteEnds routeEndPlaces(const std::vector<SeikahyouRow>& rows) {
+RouteEnds routeEndPlaces(const SeikahyouRows& rows) {
     struct Key {
         std::string kind, route;
         double order;
@@ -258,8 +258,11 @@ RouteEnds routeEndPlaces(const std::vector<SeikahyouRow>& rows) {
     std::vector<Key> keys;
     keys.reserve(rows.size());
     for (size_t i = 0; i < rows.size(); ++i)
-        keys.push_back({textOf(rows[i][wDataKubun]), vb::UCase(textOf(rows[i][w路線番号])),
-                        rows[i][wSaveOrder].isNull() ? 0.0 : vb::CDbl(rows[i][wSaveOrder]), i});
+    {
+        const vb::Variant order = rows.cell(i, wSaveOrder);
+        keys.push_back({textOf(rows.cell(i, wDataKubun)), vb::UCase(textOf(rows.cell(i, w路線番号))),
+                        order.isNull() ? 0.0 : vb::CDbl(order), i});
+    }
     std::sort(keys.begin(), keys.end(), [](const Key& a, const Key& b) {
         if (a.kind != b.kind) return a.kind < b.kind;
         if (a.route != b.route) return a.route < b.route;
@@ -273,8 +276,11 @@ RouteEnds routeEndPlaces(const std::vector<SeikahyouRow>& rows) {
     auto write = [&] {
         if (any) ends[routeKey(curKind, curRoute)] = {from, to};
     };
+    SeikahyouRow w;
+    static_assert(wDataKubun < w町村 && w路線番号 < w町村 && w都道府県 < w町村 && w郡市 < w町村,
+                  "the cells read below come before the town");
     for (const Key& k : keys) {
-        const SeikahyouRow& w = rows[k.index];
+        rows.readCells(k.index, w.cell.data(), w町村 + 1);
         const std::string place = trimmed(w[w都道府県]) + " " + trimmed(w[w郡市]) + " " + trimmed(w[w町村]);
         if (!any) {
             any = true;
@@ -330,16 +336,21 @@ struct SectionSums {
 
 }  // namespace
 
-void addPortraitSubtotals(std::vector<SeikahyouRow>& rows, SeikahyouKind kind) {
+void addPortraitSubtotals(SeikahyouRows& rows, SeikahyouKind kind) {
     std::vector<size_t> k0;
+    std::vector<long> pages;
     for (size_t i = 0; i < rows.size(); ++i)
-        if (isText(rows[i][wDataKubun], "0")) k0.push_back(i);
+        if (isText(rows.cell(i, wDataKubun), "0")) {
+            k0.push_back(i);
+            pages.push_back(vb::CLng(rows.cell(i, wPageNo)));
+        }
     if (k0.empty()) return;
     const SeikahyouCol lastCleared = kind == SeikahyouKind::Daen ? wCol208 : wCol210;
-    auto pageOf = [&](size_t n) { return vb::CLng(rows[k0[n]][wPageNo]); };
+    auto pageOf = [&](size_t n) { return pages[n]; };
     SectionSums sums;
+    SeikahyouRow w;
     for (size_t n = 0; n < k0.size(); ++n) {
-        SeikahyouRow& w = rows[k0[n]];
+        rows.read(k0[n], w);
         // The rows of the builder's pages: the last row of a page that another follows closes
         // it (its section is printed again on the repeat that opens the next page).
         const bool closes = n + 1 < k0.size() && pageOf(n + 1) != pageOf(n);
@@ -359,8 +370,9 @@ void addPortraitSubtotals(std::vector<SeikahyouRow>& rows, SeikahyouKind kind) {
             sums.add(w);
         }
         sums.restartAtSet(w);
+        if (closes || opens) rows.write(k0[n], w);
     }
-    SeikahyouRow& last = rows[k0.back()];
+    SeikahyouRow last = rows[k0.back()];
     const bool daen = kind == SeikahyouKind::Daen;
     last[wCol101] = vb::Variant(daen ? "[小計]" : "小計");
     last[wCol102] = vb::Variant(distanceText(sums.pageDistance));
@@ -368,18 +380,20 @@ void addPortraitSubtotals(std::vector<SeikahyouRow>& rows, SeikahyouKind kind) {
     last[wCol201] = vb::Variant(daen ? "[合計]" : "合計");
     last[wCol202] = vb::Variant(distanceText(sums.distance));
     last[wCol203] = vb::Variant(sums.setups);
+    rows.write(k0.back(), last);
 }
 
-void addLandscapeSubtotals(std::vector<SeikahyouRow>& rows) {
+void addLandscapeSubtotals(SeikahyouRows& rows) {
     // The rows of data kind "0" in the order of route and SaveOrder.
     std::vector<size_t> k0;
     for (size_t i = 0; i < rows.size(); ++i)
-        if (isText(rows[i][wDataKubun], "0") && vb::Trim(textOf(rows[i][wCol201])) != "合計") k0.push_back(i);
+        if (isText(rows.cell(i, wDataKubun), "0") && vb::Trim(textOf(rows.cell(i, wCol201))) != "合計") k0.push_back(i);
     if (k0.empty()) return;
     {
         std::vector<std::pair<std::pair<std::string, double>, size_t>> order;
         order.reserve(k0.size());
-        for (size_t i : k0) order.push_back({{vb::UCase(textOf(rows[i][w路線番号])), vb::CDbl(rows[i][wSaveOrder])}, i});
+        for (size_t i : k0)
+            order.push_back({{vb::UCase(textOf(rows.cell(i, w路線番号))), vb::CDbl(rows.cell(i, wSaveOrder))}, i});
         std::stable_sort(order.begin(), order.end(),
                          [](const auto& a, const auto& b) { return a.first < b.first; });
         for (size_t n = 0; n < order.size(); ++n) k0[n] = order[n].second;
@@ -388,9 +402,8 @@ void addLandscapeSubtotals(std::vector<SeikahyouRow>& rows) {
     SectionSums sums;
     int counter = 0;
     bool pageBreak = false;
-    std::string route = textOf(rows[k0.front()][w路線番号]);
-    auto finishRoute = [&](size_t lastIndex) {
-        SeikahyouRow& l = rows[lastIndex];
+    std::string route = textOf(rows.cell(k0.front(), w路線番号));
+    auto finishRoute = [&](SeikahyouRow& l, size_t lastIndex) {
         l[wCol201] = vb::Variant("小計");
         l[wCol202] = vb::Variant(distanceText(sums.pageDistance));
         l[wCol203] = vb::Variant(sums.pageSetups);
@@ -411,22 +424,27 @@ void addLandscapeSubtotals(std::vector<SeikahyouRow>& rows) {
         totals.emplace_back(lastIndex, std::move(t));
         pageBreak = false;
     };
+    // The row before and the row at hand, unpacked; each goes back into the list once the
+    // walk has passed it, where it was changed.
+    SeikahyouRow prev, w;
+    bool prevChanged = false;
     int blocks = 1;  // observer blocks of the route on its current page
     for (size_t n = 0; n < k0.size(); ++n) {
-        SeikahyouRow& w = rows[k0[n]];
+        rows.read(k0[n], w);
+        bool changed = false;
         ++counter;
         const std::string r = textOf(w[w路線番号]);
         // The pages turn where the sheet turns them: after 17 lines, or where the next group
         // would need a fourth observer block.
         bool newGroup = false;
         if (r != route) {
-            finishRoute(k0[n - 1]);
+            finishRoute(prev, k0[n - 1]);
+            prevChanged = true;
             route = r;
             sums = SectionSums();
             counter = 1;
             blocks = 1;
         } else if (n > 0) {
-            SeikahyouRow& prev = rows[k0[n - 1]];
             newGroup = prev[wCol107].isNull() != w[wCol107].isNull() || textOf(prev[wCol107]) != textOf(w[wCol107]);
             const bool full = counter > kLandscapeLines;
             if (full || (newGroup && blocks >= kLandscapeBlocks)) {
@@ -437,6 +455,7 @@ void addLandscapeSubtotals(std::vector<SeikahyouRow>& rows) {
                 w[wCol103] = vb::Variant(sums.setups);
                 prev[wCol104] = vb::Variant(distanceText(sums.pageDistance));
                 prev[wCol105] = vb::Variant(sums.pageSetups);
+                changed = prevChanged = true;
                 sums.newPage();
                 counter = 1;
                 blocks = 1;
@@ -448,21 +467,15 @@ void addLandscapeSubtotals(std::vector<SeikahyouRow>& rows) {
         sums.restartAtSet(w);
         // The empty line after a set-closing row, unless the row took the page's last line.
         if (isText(w[wCol201], "FBSET") && counter < kLandscapeLines) ++counter;
+        if (n > 0 && prevChanged) rows.write(k0[n - 1], prev);
+        std::swap(prev, w);
+        prevChanged = changed;
     }
-    finishRoute(k0.back());
-    // Each total row follows its route's last row: merged in place from the back, so that
-    // the rows move once and no second table of rows is made.
-    if (totals.empty()) return;
+    finishRoute(prev, k0.back());
+    rows.write(k0.back(), prev);
+    // Each total row follows its route's last row.
     std::sort(totals.begin(), totals.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-    const size_t oldSize = rows.size();
-    rows.resize(oldSize + totals.size());
-    size_t dst = rows.size();
-    size_t t = totals.size();
-    for (size_t i = oldSize; i-- > 0;) {
-        if (t > 0 && totals[t - 1].first == i) rows[--dst] = std::move(totals[--t].second);
-        --dst;
-        if (dst != i) rows[dst] = std::move(rows[i]);
-    }
+    rows.insertAfter(std::move(totals));
 }
 
 // ---- the chain ----
@@ -475,7 +488,7 @@ SeikahyouResult buildSeikahyouWork(dao::Database& db, const SeikahyouRequest& rq
         ensureFooterColumns(db, seikahyouFootTable(rq.kind));
         dao::Transaction tx;
         step = builderName(rq.kind);
-        std::vector<SeikahyouRow> rows = buildSeikahyouRows(db, rq, result.firstDataKubun);
+        SeikahyouRows rows = buildSeikahyouRows(db, rq, result.firstDataKubun);
         if (seikahyouHeadTable(rq.kind)) {
             step = headName(rq.kind);
             buildHeadRows(db, rq, rows, result.firstDataKubun);
@@ -506,7 +519,7 @@ void rebuildPortraitPages(dao::Database& db, const SeikahyouRequest& rq) {
         std::string firstDataKubun;
         SeikahyouRequest portrait = rq;
         portrait.portrait = true;
-        std::vector<SeikahyouRow> rows = buildSeikahyouRows(db, portrait, firstDataKubun);
+        SeikahyouRows rows = buildSeikahyouRows(db, portrait, firstDataKubun);
         addPortraitSubtotals(rows, rq.kind);
         writeRows(db, rq.kind, rows);
         tx.commit();

@@ -87,4 +87,46 @@ TEST(LaidOutTexts, WrappedTextsAreBoundedInTheirCellWhereverItLies) {
     EXPECT_EQ(wrapped, 3);
 }
 
+// A wrapped text is drawn by the painter the first time and from the pieces the painter drew
+// after that: every alignment, one line or several, broken at blanks, at line ends or inside
+// a word, mixed scripts, and texts too tall for their cell (cut at it) look the same each
+// time.
+TEST(LaidOutTexts, WrappedTextsDrawAlikeWhenDrawnAgain) {
+    struct Case {
+        const char* text;
+        int horizontal, vertical;
+        double width, height;
+    };
+    const Case cases[] = {
+        {"観測者 W1", sheet::xlLeft, sheet::xlBottom, 40, 14},
+        {"水準点の番号と観測年月日 W2", sheet::xlCenter, sheet::xlCenter, 7.13, 27.75},
+        {"結果(Ⅰ) m W3", sheet::xlRight, sheet::xlTop, 6, 30},
+        {"都道府県\n(下段) W4", sheet::xlCenter, sheet::xlCenter, 9, 27.75},
+        {"市12 埼玉県 W5", sheet::xlCenter, sheet::xlTop, 2.5, 60},
+        {"ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789 W6", sheet::xlLeft, sheet::xlTop, 4, 40},
+        {"  両端に空白  W7  ", sheet::xlRight, sheet::xlBottom, 6, 30},
+        {"高すぎる文 高すぎる文 高すぎる文 W8", sheet::xlCenter, sheet::xlCenter, 5, 12},
+    };
+    sheet::Application app;
+    sheet::Worksheet& ws = app.addWorkbook().ActiveSheet();
+    int row = 2;
+    for (const Case& c : cases) {
+        ws.setColumnWidth(2, c.width);
+        ws.setRowHeight(row, c.height);
+        const std::string cell = "B" + std::to_string(row);
+        ws.range(cell).setWrapText(true);
+        ws.range(cell).setHorizontalAlignment(c.horizontal);
+        ws.range(cell).setVerticalAlignment(c.vertical);
+        ws.range(cell).setValue(Variant(c.text));
+        row += 2;
+    }
+    const sheet::Page page = sheet::paginate(ws).front();
+    const QImage byThePainter = sheet::pageImage(page, 144);
+    const size_t laidOut = sheet::laidOutTexts();
+    const QImage recorded = sheet::pageImage(page, 144);
+    EXPECT_GT(sheet::laidOutTexts(), laidOut);  // the pieces were laid out on their own
+    EXPECT_TRUE(recorded == byThePainter);
+    EXPECT_TRUE(sheet::pageImage(page, 144) == byThePainter);
+}
+
 }  // namespace
