@@ -63,6 +63,31 @@ struct VarGrid {
     }
     // Whether row r holds a loaded benchmark row (row 1 of a freshly laid-out grid does not).
     bool hasData() const;
+
+    // The mean difference (c = 7) or previous mean difference (c = 9) of interval row r.
+    // The interval row below a "-3" group shows the group's mean height in these two
+    // cells; the differences of that interval are kept aside and given here instead, so
+    // that no computation or save takes the height for a difference.
+    const std::string& intervalDifference(int r, int c) const;
+    // Writes a difference into interval row r (an entry): the cell, and for the row below
+    // a "-3" group the kept difference too.
+    void setIntervalDifference(int r, int c, const std::string& text);
+    // Shows the "-3" group's mean height in cell (r, c) of the interval row below the
+    // group, keeping aside the difference the cell held: the loaded one, or the one the
+    // operator typed since the mean was last shown there.
+    void showGroupMean(int r, int c, const std::string& text);
+    // A load starts without a group mean shown.
+    void forgetGroupMean() { groupMean_ = {}; }
+
+private:
+    // The interval row below the "-3" group (0: none) and, for positions 7 and 9, the
+    // difference kept aside and the mean height shown in its place.
+    struct GroupMeanRow {
+        int row = 0;
+        std::array<bool, 2> held{};
+        std::array<std::string, 2> difference, shown;
+    };
+    GroupMeanRow groupMean_;
 };
 
 // What the loaders set and the passes, the computation, the entries and the save read.

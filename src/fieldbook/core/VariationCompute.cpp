@@ -38,10 +38,10 @@ std::string routeKey(const std::string& route, const std::string& kind) {
 double pairStepPrevious(VarGrid& g, const VarContext& ctx, int i) {
     const std::string& f = ctx.formats.height;
     const double a = lead(g.cell(i, vcPrevHeight));
-    const double x1 = a + lead(g.cell(i + 1, vcPrevHeight));
+    const double x1 = a + lead(g.intervalDifference(i + 1, vcPrevHeight));
     g.cell(i + 2, vcPrevHeight) = lv::fmt(x1, f);
     g.cell(i + 4, vcPrevHeight) = lv::fmt(a, f);
-    const double x2 = a + lead(g.cell(i + 5, vcPrevHeight));
+    const double x2 = a + lead(g.intervalDifference(i + 5, vcPrevHeight));
     g.cell(i + 6, vcPrevHeight) = lv::fmt(x2, f);
     const double mean = std::floor((x2 + x1) / 2 * 10000 + 0.5) / 10000;
     g.cell(i + 8, vcPrevHeight) = lv::fmt(mean, f);
@@ -130,7 +130,7 @@ Outcome Fnc_Calculate(VarGrid& g, const VarContext& ctx) {
             prevBench = &bench;
             if (!g.rows[static_cast<std::size_t>(i)][vcDate].empty() && i + 1 < R) {
                 const std::string& p1 = g.rows[static_cast<std::size_t>(i)][vcPrevHeight];
-                const std::string& d = g.rows[static_cast<std::size_t>(i) + 1][vcPrevHeight];
+                const std::string& d = g.intervalDifference(i + 1, vcPrevHeight);
                 broken = var::blankCell(d) || var::blankCell(p1);
                 P += lead(d);
                 i += 1;
@@ -167,7 +167,7 @@ Outcome setPreviousMean(VarGrid& g, const VarContext& ctx, int row, const std::s
     if (!Fnc_ChkZenkaiKansokubi(date)) {
         return Outcome::failed(Message{"前回観測日を正しく入力してください", "", Icon::None});
     }
-    g.cell(row, vcPrevHeight) = mean.empty() ? mean : fmt(vb::Val(mean), ctx.formats.height);
+    g.setIntervalDifference(row, vcPrevHeight, mean.empty() ? mean : fmt(vb::Val(mean), ctx.formats.height));
     if (ctx.kind == "0" || ctx.kind == "3" || ctx.kind == "4") g.cell(row - 1, vcPrevDate) = date;
     return Fnc_Calculate(g, ctx);
 }
@@ -194,10 +194,10 @@ VarDetail Fnc_HendoShowDetail(const VarGrid& g, const std::string& kind, int row
         if (intervalRow(g, row) && !g.cell(row + 1, vcBench).empty()) {
             if (kind == "0" || kind == "3" || kind == "4") {
                 d.date = g.cell(row - 1, vcPrevDate);
-                d.mean = g.cell(row, vcPrevHeight);
+                d.mean = g.intervalDifference(row, vcPrevHeight);
                 d.enabled = true;
             } else if (kind == "1" || kind == "2") {
-                d.mean = g.cell(row, vcPrevHeight);
+                d.mean = g.intervalDifference(row, vcPrevHeight);
                 d.enabled = true;
             }
         }
@@ -228,7 +228,9 @@ int variationKeyLimit(const VarGrid& g, int row, int col) {
 Outcome enterVariationCell(VarGrid& g, const VarContext& ctx, int row, int col, const std::string& text) {
     if (variationKeyLimit(g, row, col) == 0) return false;
     if (Outcome o = numberCheck(text); !o) return o;
-    g.cell(row, col) = col == vcPrevHeight && !text.empty() ? fmt(vb::Val(text), ctx.formats.height) : text;
+    const std::string value = col == vcPrevHeight && !text.empty() ? fmt(vb::Val(text), ctx.formats.height) : text;
+    if (col == vcPrevHeight && intervalRow(g, row)) g.setIntervalDifference(row, col, value);
+    else g.cell(row, col) = value;
     return Fnc_Calculate(g, ctx);
 }
 

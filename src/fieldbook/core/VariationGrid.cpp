@@ -37,6 +37,45 @@ VarGrid::VarGrid() { clear(); }
 void VarGrid::clear() {
     rows.assign(2, VarRow{});
     rows[0] = variationHeadings();
+    forgetGroupMean();
+}
+
+namespace {
+
+// The place of positions 7 and 9 among the kept differences; -1 for any other column.
+int meanSlot(int c) { return c == vcHeight ? 0 : c == vcPrevHeight ? 1 : -1; }
+
+}  // namespace
+
+const std::string& VarGrid::intervalDifference(int r, int c) const {
+    const std::string& shownText = cell(r, c);
+    const int k = meanSlot(c);
+    if (k < 0 || r != groupMean_.row || !groupMean_.held[static_cast<std::size_t>(k)]) return shownText;
+    // A cell typed over since the mean was shown holds the operator's difference.
+    if (shownText != groupMean_.shown[static_cast<std::size_t>(k)]) return shownText;
+    return groupMean_.difference[static_cast<std::size_t>(k)];
+}
+
+void VarGrid::setIntervalDifference(int r, int c, const std::string& text) {
+    cell(r, c) = text;
+    const int k = meanSlot(c);
+    // The next showing of the mean keeps this text as the interval's difference.
+    if (k >= 0 && r == groupMean_.row) groupMean_.held[static_cast<std::size_t>(k)] = false;
+}
+
+void VarGrid::showGroupMean(int r, int c, const std::string& text) {
+    std::string& target = cell(r, c);
+    const int k = meanSlot(c);
+    if (k < 0) {
+        target = text;
+        return;
+    }
+    if (r != groupMean_.row) groupMean_ = GroupMeanRow{r, {}, {}, {}};
+    const auto s = static_cast<std::size_t>(k);
+    groupMean_.difference[s] = intervalDifference(r, c);
+    groupMean_.held[s] = true;
+    groupMean_.shown[s] = text;
+    target = text;
 }
 
 void VarGrid::moveRow(int r) {
@@ -135,6 +174,7 @@ double round4AsShown(double x) { return lv::val(std::isfinite(x) ? vb::formatFix
 
 Outcome Fnc_HendoOpen(dao::Database& db, const Job& job, const std::string& jigyo, VarContext& ctx, VarGrid& grid) {
     ctx.pairBases.clear();
+    grid.forgetGroupMean();
     bool pairSeen = false;
     int marked = 0;
     try {
@@ -217,6 +257,7 @@ Outcome Fnc_HendoOpen(dao::Database& db, const Job& job, const std::string& jigy
 Outcome Fnc_Hendo4AvrgFix(dao::Database& db, const Job& job, const std::string& jigyo, VarContext& ctx,
                           VarGrid& grid) {
     ctx.pairBases.clear();
+    grid.forgetGroupMean();
     try {
         dao::Recordset rs = openResults(db, job, text::trim(jigyo), ctx.kind, grid);
         ResultRecord rec(rs);
@@ -308,14 +349,14 @@ void pairPassHeights(VarGrid& grid, VarContext& ctx) {
         if (text::endsWith(name, 'F')) {
             pairBase = base(name);
             hF = cellNumber(grid.cell(r, vcHeight));
-            h = hF + cellNumber(grid.cell(r + 1, vcHeight));
+            h = hF + cellNumber(grid.intervalDifference(r + 1, vcHeight));
             if (r + 2 <= R - 1) expectX = grid.cell(r + 2, vcBench);
             r += 4;
         } else if (text::endsWith(name, 'B')) {
             if (base(name) == pairBase && r + 4 <= R - 1 && grid.cell(r + 2, vcBench) == expectX &&
                 grid.cell(r + 4, vcBench) == expectX) {
                 h = hF + h;
-                const double mB = cellNumber(grid.cell(r + 1, vcHeight));
+                const double mB = cellNumber(grid.intervalDifference(r + 1, vcHeight));
                 h = std::floor((h + mB) / 2 * 10000 + 0.5) / 10000;
                 grid.cell(r, vcHeight) = lv::fmt(hF, ctx.formats.height);
                 grid.cell(r + 2, vcHeight) = lv::fmt(hF + mB, ctx.formats.height);
@@ -330,7 +371,7 @@ void pairPassHeights(VarGrid& grid, VarContext& ctx) {
             } else {
                 grid.cell(r, vcHeight) = vb::numberToText(h);
             }
-            h += cellNumber(grid.cell(r + 1, vcHeight));
+            h += cellNumber(grid.intervalDifference(r + 1, vcHeight));
             r += 2;
         }
         curRoute = grid.cell(examined, vcRosen);
@@ -340,17 +381,20 @@ void pairPassHeights(VarGrid& grid, VarContext& ctx) {
 
 bool minus3Pass(VarGrid& grid, const VarContext& ctx, int m, int p) {
     if (m - 4 < 1 || m + 5 > grid.Rows() - 1) return false;
-    auto num = [&](int r) { return cellNumber(grid.cell(r, p)); };
+    auto height = [&](int r) { return cellNumber(grid.cell(r, p)); };
+    auto difference = [&](int r) { return cellNumber(grid.intervalDifference(r, p)); };
     grid.cell(m - 2, p) = grid.cell(m - 4, p);
-    const double a = num(m - 2) + num(m - 1);
+    const double a = height(m - 2) + difference(m - 1);
     grid.cell(m, p) = lv::fmt(a, ctx.formats.height);
     grid.cell(m + 2, p) = grid.cell(m - 4, p);
-    const double b = num(m + 2) + num(m + 3);
+    const double b = height(m + 2) + difference(m + 3);
     grid.cell(m + 4, p) = lv::fmt(b, ctx.formats.height);
     // The integer part taken on the value's 15-digit text, as the shared rounding does.
     const double x = (a + b) / 2 * 10000 + 0.5;
     const double c = std::floor(vb::Val(vb::numberToText(x))) / 10000;
-    grid.cell(m + 5, p) = lv::fmt(c, ctx.formats.height);
+    // The mean height stands in the interval row below the group; the interval's own
+    // difference stays what the chain and the save read.
+    grid.showGroupMean(m + 5, p, lv::fmt(c, ctx.formats.height));
     return true;
 }
 

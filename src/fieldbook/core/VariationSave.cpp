@@ -92,7 +92,8 @@ void saveVariation(dao::Database& db, const Job& job, const std::string& jigyo, 
         values.push_back(emptyToNull(pt[vcPrevHeight]));
         values.push_back(emptyToNull(pt[vcRelocation]));
         values.push_back(emptyToNull(pt[vcVariation]));
-        if (!routeEnd) values.push_back(emptyToNull(g.cell(r + 1, vcPrevHeight)));
+        // The interval's previous mean difference (below a "-3" group, not the mean height shown there).
+        if (!routeEnd) values.push_back(emptyToNull(g.intervalDifference(r + 1, vcPrevHeight)));
         if (const double* rowid = stored.find(route, order)) {
             values.push_back(vb::Variant(*rowid));
             db.Execute(routeEnd ? updateEnd : updateInterval, values);
