@@ -671,4 +671,28 @@ TEST_P(LandscapeLongTexts, PrintWholeOnEveryPage) {
 
 INSTANTIATE_TEST_SUITE_P(Kinds, LandscapeLongTexts, kKinds, kKindName);
 
+// The observer, instrument and rod at the longest their masters take: the observer in kanji
+// (249 bytes), the instrument as stored (its name cut to 18 characters, a blank and a number of
+// 59), the rod (its name cut to 10, its two numbers). Each prints whole in its block.
+class LandscapeLongCrew : public Landscape, public ::testing::WithParamInterface<KindCase> {};
+
+TEST_P(LandscapeLongCrew, PrintWholeInTheirBlocks) {
+    addPrintedNumbers();
+    const std::string observer = ofLength("長谷川健一郎", 124), romaji = ofLength("HASEGAWA KENICHIRO ", 78);
+    const std::string instrument = ofLength("電子レベル　ＤＬ－５０２", 18) + " " + ofLength("1234567890", 59);
+    const std::string rod = ofLength("バーコード標尺", 10) + " 123456 234567";
+    db.Execute("UPDATE ComKansokushameiMst SET 観測者名 = ?, 観測者名漢字 = ?", romaji, observer);
+    db.Execute("UPDATE ComShiyouKIkaimeiMst SET 使用機械名 = ?", instrument);
+    db.Execute("UPDATE ComShiyouHyoushakuMeiMst SET 使用標尺名 = ?", rod);
+    sheet::Worksheet& ws = filled(request(GetParam().kind));
+    for (const sheet::Page& page : sheet::paginate(ws)) reports_test::expectNothingOverlaps(page);
+    if (GetParam().kind == K::Daen) {
+        const QString dir = QStringLiteral(RAVO_BINARY_DIR "/reports");
+        QDir().mkpath(dir);
+        sheet::pageImage(sheet::paginate(ws).at(0), 100).save(dir + "/seikahyou_landscape_long_crew.png");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, LandscapeLongCrew, kKinds, kKindName);
+
 }  // namespace seikahyou_test

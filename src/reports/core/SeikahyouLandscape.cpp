@@ -9,6 +9,8 @@
 #include "vb/Format.h"
 #include "vb/Strings.h"
 
+#include <QString>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -416,11 +418,32 @@ std::string LandscapeLayout::ditto(const vb::Variant& place, std::string& last) 
     return name;
 }
 
+// A number of the instrument block in lines of at most kNumberColumns half-width columns (a
+// full-width character takes two), the lines after the first indented under it: a long number
+// has no blank to wrap at, so it would run past the block's right rule.
+std::string inLines(const std::string& number) {
+    constexpr int kNumberColumns = 16;
+    const QString s = QString::fromStdString(number);
+    QString out;
+    int columns = 0;
+    for (const QChar ch : s) {
+        const int w = ch.unicode() < 0x80 || (ch.unicode() >= 0xFF61 && ch.unicode() <= 0xFF9F) ? 1 : 2;
+        if (columns + w > kNumberColumns) {
+            out += QStringLiteral("\n    ");
+            columns = 0;
+        }
+        out += ch;
+        columns += w;
+    }
+    return out.toStdString();
+}
+
 void LandscapeLayout::instrumentText(int row, const std::string& instrument, const std::string& rod, const Footer& f) {
     // Instrument name in characters 1 to 18, its number from 20; rod name in 1 to 10, the two
     // rod numbers from 12 separated by a blank.
     std::string text = "測器:\n " + vb::Trim(vb::Left(instrument, 18)) + "\n No." +
-                       (vb::Len(instrument) >= 20 ? vb::Trim(vb::Mid(instrument, 20)) : std::string()) + "\n標尺:\n " +
+                       inLines(vb::Len(instrument) >= 20 ? vb::Trim(vb::Mid(instrument, 20)) : std::string()) +
+                       "\n標尺:\n " +
                        vb::Trim(vb::Left(rod, 10)) + "\n";
     std::string no1, no2;
     if (vb::Len(rod) >= 12) {
