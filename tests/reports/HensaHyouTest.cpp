@@ -623,3 +623,44 @@ TEST_F(HensaTable, FirstPagesLookAsTheReferenceImages) {
 }
 
 }  // namespace hensa_test
+
+namespace hensa_test {
+
+// A text of exactly n characters: `seed` repeated and cut.
+std::string ofLength(const std::string& seed, int n) {
+    const QString s = QString::fromStdString(seed);
+    QString out;
+    while (out.size() < n) out += s;
+    return out.left(n).toStdString();
+}
+
+// The observer's and the instrument's tables with the names at the longest the results tables'
+// footers print (the observer 22 half-width of the widest letters and 30 full-width in kanji,
+// the instrument a full-width name of 18 and a number of 44, the rod a full-width name of 10 and
+// its numbers): on every page neither cut nor run past a rule, shrunk to no less than 6 pt.
+TEST_F(HensaTable, LongestNamesPrintWholeOnEveryPage) {
+    KansokuSet observer;
+    observer.sections = 41;
+    observer.name = ofLength("WAWAWAWA MWMWMWMWMW ", 22);
+    observer.kanji = ofLength("長谷川健一郎", 30);
+    observer.instrument = ofLength("電子レベル　ＤＬ－５０２", 18) + " " + ofLength("1234567890", 44);
+    observer.rod = ofLength("バーコード標尺", 10) + " 123456 234567";
+    saveKansoku(db, "A", observer);
+    KansokuSet instrument = observer;
+    instrument.kind = 1;
+    instrument.classNo = "2";
+    instrument.sections = 12;
+    instrument.name = ofLength("電子レベル　ＤＬ－５０２", 18);
+    instrument.kanji = ofLength("1234567890", 44);
+    saveKansoku(db, "A", instrument);
+    for (const KansokuSet* set : {&observer, &instrument}) {
+        sheet::Worksheet& ws = kansokuSheet(*set);
+        for (const sheet::Page& page : sheet::paginate(ws)) reports_test::expectNothingOverlaps(page);
+        QDir().mkpath(QStringLiteral(RAVO_BINARY_DIR "/reports"));
+        sheet::pageImage(sheet::paginate(ws)[0], 100)
+            .save(QStringLiteral(RAVO_BINARY_DIR "/reports/hensa_long_") + (set->kind ? "sokuki" : "kansoku") + ".png");
+        spreadsheet.quit();
+    }
+}
+
+}  // namespace hensa_test
