@@ -9,4 +9,16 @@ namespace schema {
 // characters of either width (full-width ones wrap anywhere; half-width words keep whole).
 inline constexpr int kSectionPlaceNameLength = 24;
 
+// An observer of the observer master. The name in kanji (観測者名漢字), full-width
+// characters, stored two bytes each: the preliminary report's head holds the fewest (two lines
+// of its observer frame at 6 pt). The name as typed (観測者名), bytes: one line of the results
+// tables' footer at 6 pt, of the widest letters.
+inline constexpr int kObserverKanjiLength = 28;
+inline constexpr int kObserverKanjiBytes = 2 * kObserverKanjiLength;
+inline constexpr int kObserverNameBytes = 22;
+
+// An instrument's number (使用機械番号) of the instrument master, characters: the results
+// tables' footer line after the instrument's name of 18 full-width characters.
+inline constexpr int kInstrumentNumberLength = 44;
+
 }  // namespace schema

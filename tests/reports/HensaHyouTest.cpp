@@ -3,6 +3,7 @@
 // the cells of the sheets page by page, the PDFs read back page by page and the first pages.
 
 #include "HensaFixture.h"
+#include "schema/PrintedLengths.h"
 #include "SheetFixture.h"
 #include "reports/core/HensaHyou.h"
 #include "sheet/Render.h"
@@ -634,16 +635,16 @@ std::string ofLength(const std::string& seed, int n) {
     return out.left(n).toStdString();
 }
 
-// The observer's and the instrument's tables with the names at the longest the results tables'
-// footers print (the observer 22 half-width of the widest letters and 30 full-width in kanji,
-// the instrument a full-width name of 18 and a number of 44, the rod a full-width name of 10 and
-// its numbers): on every page neither cut nor run past a rule, shrunk to no less than 6 pt.
+// The observer's and the instrument's tables with the names at the longest their masters take
+// (the observer of the widest letters and in kanji, the instrument a full-width name of 18 and
+// its number, the rod a full-width name of 10 and its numbers): on every page neither cut nor
+// run past a rule, shrunk to no less than 6 pt.
 TEST_F(HensaTable, LongestNamesPrintWholeOnEveryPage) {
     KansokuSet observer;
     observer.sections = 41;
-    observer.name = ofLength("WAWAWAWA MWMWMWMWMW ", 22);
-    observer.kanji = ofLength("長谷川健一郎", 30);
-    observer.instrument = ofLength("電子レベル　ＤＬ－５０２", 18) + " " + ofLength("1234567890", 44);
+    observer.name = ofLength("WAWAWAWA MWMWMWMWMW ", schema::kObserverNameBytes);
+    observer.kanji = ofLength("長谷川健一郎", schema::kObserverKanjiLength);
+    observer.instrument = ofLength("電子レベル　ＤＬ－５０２", 18) + " " + ofLength("1234567890", schema::kInstrumentNumberLength);
     observer.rod = ofLength("バーコード標尺", 10) + " 123456 234567";
     saveKansoku(db, "A", observer);
     KansokuSet instrument = observer;
@@ -651,7 +652,7 @@ TEST_F(HensaTable, LongestNamesPrintWholeOnEveryPage) {
     instrument.classNo = "2";
     instrument.sections = 12;
     instrument.name = ofLength("電子レベル　ＤＬ－５０２", 18);
-    instrument.kanji = ofLength("1234567890", 44);
+    instrument.kanji = ofLength("1234567890", schema::kInstrumentNumberLength);
     saveKansoku(db, "A", instrument);
     for (const KansokuSet* set : {&observer, &instrument}) {
         sheet::Worksheet& ws = kansokuSheet(*set);

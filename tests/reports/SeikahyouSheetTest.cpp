@@ -3,6 +3,7 @@
 // route, the empty selections, a failing build that prints nothing, and the first page's look.
 
 #include "SeikahyouSheetFixture.h"
+#include "schema/PrintedLengths.h"
 
 #include <QDir>
 #include <QFile>
@@ -297,10 +298,10 @@ std::string ofLength(const std::string& seed, int n) {
 }
 
 // The portrait tables with the place names at the longest the levelling screen stores (10
-// characters), and the observer (22 half-width of the widest letters, 30 full-width in kanji),
-// the instrument (a full-width name of 18, a number of 44) and the rod at the longest the
-// footer's one-line frames hold at 6 pt: every text shrinks to no less than 6 pt inside its
-// frame on every page, none runs past the footer's rule.
+// characters), and the observer (of the widest letters; in kanji), the instrument (a
+// full-width name of 18 and its number) and the rod at the longest their masters take: every
+// text shrinks to no less than 6 pt inside its one-line frame on every page, none runs past
+// the footer's rule.
 class PortraitLongTexts : public SeikahyouSheet, public ::testing::WithParamInterface<PageCase> {};
 
 TEST_P(PortraitLongTexts, PrintWholeOnEveryPage) {
@@ -308,10 +309,10 @@ TEST_P(PortraitLongTexts, PrintWholeOnEveryPage) {
     db.Execute("UPDATE KansokuSeikaData SET 図 = CASE WHEN 図 IS NULL THEN NULL ELSE ? END, 都道府県 = ?, 郡市 = ?, "
                "町村 = ?",
                ofLength("東京西北部", 10), ofLength("神奈川県", 10), ofLength("南足柄郡", 10), ofLength("大字小田原字城山", 10));
-    db.Execute("UPDATE ComKansokushameiMst SET 観測者名 = ?, 観測者名漢字 = ?", ofLength("WAWAWAWA MWMWMWMWMW ", 22),
-               ofLength("長谷川健一郎", 30));
+    db.Execute("UPDATE ComKansokushameiMst SET 観測者名 = ?, 観測者名漢字 = ?", ofLength("WAWAWAWA MWMWMWMWMW ", schema::kObserverNameBytes),
+               ofLength("長谷川健一郎", schema::kObserverKanjiLength));
     db.Execute("UPDATE ComShiyouKIkaimeiMst SET 使用機械名 = ?",
-               ofLength("電子レベル　ＤＬ－５０２", 18) + " " + ofLength("1234567890", 44));
+               ofLength("電子レベル　ＤＬ－５０２", 18) + " " + ofLength("1234567890", schema::kInstrumentNumberLength));
     db.Execute("UPDATE ComShiyouHyoushakuMeiMst SET 使用標尺名 = ?", ofLength("バーコード標尺", 10) + " 123456 234567");
     ASSERT_TRUE(rc::outputSeikahyou(spreadsheet, db, request(GetParam().kind, true, "01000001"), output(9)).ok());
     sheet::Worksheet& ws = spreadsheet.app().ActiveSheet();
