@@ -8,13 +8,16 @@ set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
 build="${RAVO_BUILD_DIR:-$here/build}"
 cmake -S "$here" -B "$build" >/dev/null
-cmake --build "$build" --target test_reports_core test_seikahyou_sheet test_seikahyou_landscape -j "$(nproc)"
+cmake --build "$build" --target test_reports_core test_seikahyou_sheet test_seikahyou_landscape test_reports_hensa -j "$(nproc)"
 rm -rf "$build/reports"
 QT_QPA_PLATFORM=offscreen LC_ALL=C.UTF-8 "$build/tests/reports/test_reports_core" \
-  --gtest_filter='*LongTexts*:*FirstPageLooksAsTheReferenceImage*' >/dev/null
+  --gtest_filter='*LongTexts*:*HeadTexts*:*FirstPageLooksAsTheReferenceImage*' >/dev/null
 for t in test_seikahyou_sheet test_seikahyou_landscape; do
-  QT_QPA_PLATFORM=offscreen LC_ALL=C.UTF-8 "$build/tests/reports/$t" --gtest_filter='*LooksAsTheReferenceImage*' >/dev/null
+  QT_QPA_PLATFORM=offscreen LC_ALL=C.UTF-8 "$build/tests/reports/$t" \
+    --gtest_filter='*LooksAsTheReferenceImage*:*LongTexts*:*LongCrew*' >/dev/null
 done
+QT_QPA_PLATFORM=offscreen LC_ALL=C.UTF-8 "$build/tests/reports/test_reports_hensa" \
+  --gtest_filter='*FirstPagesLookAsTheReferenceImages*:*LongestNames*' >/dev/null
 mkdir -p "$here/docs/reports"
 cp "$build"/reports/*.png "$here/docs/reports/"
 ls "$here/docs/reports"

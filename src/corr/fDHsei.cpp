@@ -4,6 +4,7 @@
 
 #include "shared/Common.h"
 #include "shared/mdlGrid.h"
+#include "ui/Keys.h"
 #include "vb/Conversion.h"
 #include "vb/Error.h"
 
@@ -224,6 +225,10 @@ void fDHsei::Grid1_KeyPress(int& KeyAscii) {
 void fDHsei::Grid2_KeyPress(int& KeyAscii) {
     const int r = Grid2.Row(), c = Grid2.Col();
     if (r < 1 || c < e::FROM_PLACE || c > e::TO_BM) return;
+    // A place name takes what the ellipse-correction table prints whole: a further character
+    // is refused.
+    const bool character = KeyAscii != 8 && KeyAscii != 13 && !ui::isControlCode(static_cast<std::int16_t>(KeyAscii));
+    if (character && !e::sectionCharFits(c, Grid2.TextMatrix(r, c))) return;
     mdlGrid::FcGridKeyEdit(Grid2, static_cast<std::int16_t>(KeyAscii));
     grid2.set(r, c, Grid2.TextMatrix(r, c));
 }

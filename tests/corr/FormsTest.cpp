@@ -4,11 +4,13 @@
 
 #include "WindowFixture.h"
 #include "corr/Forms.h"
+#include "schema/PrintedLengths.h"
 #include "shared/Common.h"
 #include "support/GridKeys.h"
 #include "support/ProgramFolder.h"
 #include "ui/ScriptedPrompter.h"
 #include "vb/Conversion.h"
+#include "vb/Strings.h"
 #include "win/Path.h"
 
 #include <QApplication>
@@ -300,6 +302,46 @@ TEST_F(Program, EllipseReferenceValueSectionRowsAndPicture) {
     EXPECT_TRUE(QFile::exists(QString::fromStdString(pf.path("A/bmp_data/成果表楕円補正A-1.bmp"))));
 }
 
+
+// A section's place names take what the ellipse-correction table prints whole, characters of
+// either width counted alike, typed or pasted (a paste arrives as keys); Backspace still works
+// on a full cell; the benchmark columns keep no such limit.
+TEST_F(Program, EllipsePlaceNamesTakeWhatTheTablePrints) {
+    openMenu();
+    forms::SeikMenu->Command2.click();
+    fDHsei& f = *forms::fDHsei;
+    choose(f.LstDataKubun, 0, f.cmbJIgyoBango1, f.cmbRosenBango1, "A-1");
+    f.CmdKanSeiDataOpen.click();
+    f.LstHyousekiNo1.setListIndex(0);
+    f.LstHyousekiNo2.setListIndex(2);
+    f.txtStartIdo.setText("36");
+    f.txtEndIdo.setText("36");
+    f.CmdDaenCal.click();
+    ASSERT_GE(f.Grid2.Rows(), 2);
+    constexpr int kFullWidthA = -32096;  // "あ" (0x82A0) as the keyboard gives it
+    const int n = schema::kSectionPlaceNameLength;
+    std::string fullWidth;
+    for (int i = 0; i < n; ++i) fullWidth += "あ";
+    struct Case {
+        int col, key, presses;
+        std::string typed;  // what the cell gains
+    };
+    for (const Case& c : {Case{0, kFullWidthA, n + 3, fullWidth}, Case{1, 'X', n + 3, std::string(n, 'X')},
+                          Case{2, 'X', n + 4, std::string(n + 4, 'X')}}) {
+        f.Grid2.setRow(1);
+        f.Grid2.setCol(c.col);
+        const std::string before = f.grid2.at(1, c.col);
+        for (int k = 0; k < c.presses; ++k) {
+            int key = c.key;
+            f.Grid2_KeyPress(key);
+        }
+        EXPECT_EQ(f.grid2.at(1, c.col), before + c.typed) << "column " << c.col;
+    }
+    f.Grid2.setCol(0);
+    int backspace = 8;
+    f.Grid2_KeyPress(backspace);
+    EXPECT_EQ(vb::Len(f.grid2.at(1, 0)), n - 1);
+}
 
 TEST_F(Program, StartWithoutADatabaseEndsWithTheErrorReport) {
     const std::string self = QCoreApplication::applicationFilePath().toStdString();

@@ -9,6 +9,7 @@
 #include "mainframe/masters/frmCommentDg.h"
 #include "mainframe/masters/frmSubComDg.h"
 #include "mainframe/masters/mdlDataKousin.h"
+#include "schema/PrintedLengths.h"
 #include "mainframe/masters/mdlNyuuryokuChk.h"
 #include "shared/Common.h"
 #include "support/ProgramFolder.h"
@@ -154,13 +155,17 @@ TEST_F(CommentForm, InputChecksReportTheFirstBrokenRuleAndCorrectTheBox) {
 
 TEST_F(CommentForm, ObserverNameOverTheByteLimitIsCutToWholeCharacters) {
     open();
-    std::string name = "ｱ";  // one byte, then 39 double-byte characters: 79 bytes
-    for (int i = 0; i < 39; ++i) name += "観";
+    // One byte, then double-byte characters to one byte over the limit (the limit is even:
+    // what the printed frame holds).
+    const int limit = schema::kObserverNameBytes;
+    static_assert(schema::kObserverNameBytes % 2 == 0);
+    std::string name = "ｱ";
+    for (int i = 0; i < limit / 2; ++i) name += "観";
     f->txt観測者名.setText(name);
     EXPECT_FALSE(masters::mdlNyuuryokuChk::fnc_ChkKansokusha(*f));
     EXPECT_EQ(sp.lastMessage(), "観測者名の値が大きすぎます。");
-    EXPECT_LE(Common::ByteLength(f->txt観測者名.Text()), 78);
-    EXPECT_EQ(Common::ByteLength(f->txt観測者名.Text()), 77);  // the half character is dropped
+    EXPECT_LE(Common::ByteLength(f->txt観測者名.Text()), limit);
+    EXPECT_EQ(Common::ByteLength(f->txt観測者名.Text()), limit - 1);  // the half character is dropped
 }
 
 // ---- Project numbers ----
@@ -562,7 +567,14 @@ TEST_F(CommentForm, LeavingAFieldDefaultsTheBranchAndChecksTheTab) {
         const char* message;
         std::string after;
     } fields[] = {
-        {&frmComment::txt観測者名漢字, std::string(250, 'k'), "観測者名漢字の値が大きすぎます。", std::string(249, 'k')},
+        // The printed frames set the observer's and the instrument number's limits: the
+        // narrowest frame each prints in at 6 pt.
+        {&frmComment::txt観測者名漢字, std::string(250, 'k'), "観測者名漢字の値が大きすぎます。",
+         std::string(schema::kObserverKanjiBytes, 'k')},
+        {&frmComment::txt観測者名, std::string(78, 'n'), "観測者名の値が大きすぎます。",
+         std::string(schema::kObserverNameBytes, 'n')},
+        {&frmComment::txt使用機械番号, std::string(59, '9'), "使用機械番号の値が大きすぎます。",
+         std::string(schema::kInstrumentNumberLength, '9')},
         {&frmComment::txt使用機械名, std::string(19, 'm'), "使用機械名の値が大きすぎます。", std::string(18, 'm')},
         {&frmComment::txt膨張べき数, "1234", "膨張べき数の値が大きすぎます。", "123"},
     };

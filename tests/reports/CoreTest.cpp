@@ -244,6 +244,26 @@ TEST_P(DaenPlaceNames, PrintWholeBesideEachOther) {
 INSTANTIATE_TEST_SUITE_P(Lengths, DaenPlaceNames, ::testing::Values(4, 9, 10, 16, rc::kDaenPlaceNameLength),
                          [](const auto& info) { return std::to_string(info.param) + "_characters"; });
 
+// The section grid counts characters of either width alike: half-width words at its limit,
+// which wrap only between words, and a half-width text of the widest letter print whole too.
+TEST_F(DaenTable, HalfWidthPlaceNamesAtTheGridsLimitPrintWhole) {
+    std::vector<std::vector<vb::Variant>> rows = reports_test::sections("A", kProject, "01234567", 12);
+    const QString seed = QStringLiteral("Tateyama-shi Hojo 1234 ROKKENCHO Shirahama-machi ");
+    for (std::size_t k = 0; k < rows.size(); ++k) {
+        rows[k][4] = vb::Variant(seed.repeated(4).mid(static_cast<int>(k), rc::kDaenPlaceNameLength).toStdString());
+        rows[k][5] = vb::Variant(QString(rc::kDaenPlaceNameLength, QChar('W')).toStdString());
+    }
+    pf.insertRows(dbPath, "DaenHoseiChiHyouData", reports_test::kSectionColumns, rows);
+    build();
+    sheet::Worksheet& ws = filledSheet();
+    for (const sheet::Page& page : sheet::paginate(ws)) reports_test::expectNothingOverlaps(page);
+    QString printed;
+    for (const sheet::Page& page : sheet::paginate(ws))
+        for (const sheet::TextPlacement& t : sheet::textPlacements(page)) printed += t.text + QChar('\n');
+    for (const auto& row : rows)
+        for (int c : {4, 5}) EXPECT_TRUE(printed.contains(QString::fromStdString(vb::CStr(row[c])))) << vb::CStr(row[c]);
+}
+
 TEST_F(DaenTable, FailedOutputsSaySoQuitAndPrintNothing) {
     addSections("01234567", 11);
     build();

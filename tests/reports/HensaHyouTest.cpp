@@ -3,6 +3,7 @@
 // the cells of the sheets page by page, the PDFs read back page by page and the first pages.
 
 #include "HensaFixture.h"
+#include "schema/PrintedLengths.h"
 #include "SheetFixture.h"
 #include "reports/core/HensaHyou.h"
 #include "sheet/Render.h"
@@ -620,6 +621,47 @@ TEST_F(HensaTable, FirstPagesLookAsTheReferenceImages) {
     keepFirstPage(kansokuSheet(instrument), "hensa_sokuki_page1");
     spreadsheet.quit();
     keepFirstPage(zensenSheet(), "hensa_zensen_page1");
+}
+
+}  // namespace hensa_test
+
+namespace hensa_test {
+
+// A text of exactly n characters: `seed` repeated and cut.
+std::string ofLength(const std::string& seed, int n) {
+    const QString s = QString::fromStdString(seed);
+    QString out;
+    while (out.size() < n) out += s;
+    return out.left(n).toStdString();
+}
+
+// The observer's and the instrument's tables with the names at the longest their masters take
+// (the observer of the widest letters and in kanji, the instrument a full-width name of 18 and
+// its number, the rod a full-width name of 10 and its numbers): on every page neither cut nor
+// run past a rule, shrunk to no less than 6 pt.
+TEST_F(HensaTable, LongestNamesPrintWholeOnEveryPage) {
+    KansokuSet observer;
+    observer.sections = 41;
+    observer.name = ofLength("WAWAWAWA MWMWMWMWMW ", schema::kObserverNameBytes);
+    observer.kanji = ofLength("長谷川健一郎", schema::kObserverKanjiLength);
+    observer.instrument = ofLength("電子レベル　ＤＬ－５０２", 18) + " " + ofLength("1234567890", schema::kInstrumentNumberLength);
+    observer.rod = ofLength("バーコード標尺", 10) + " 123456 234567";
+    saveKansoku(db, "A", observer);
+    KansokuSet instrument = observer;
+    instrument.kind = 1;
+    instrument.classNo = "2";
+    instrument.sections = 12;
+    instrument.name = ofLength("電子レベル　ＤＬ－５０２", 18);
+    instrument.kanji = ofLength("1234567890", schema::kInstrumentNumberLength);
+    saveKansoku(db, "A", instrument);
+    for (const KansokuSet* set : {&observer, &instrument}) {
+        sheet::Worksheet& ws = kansokuSheet(*set);
+        for (const sheet::Page& page : sheet::paginate(ws)) reports_test::expectNothingOverlaps(page);
+        QDir().mkpath(QStringLiteral(RAVO_BINARY_DIR "/reports"));
+        sheet::pageImage(sheet::paginate(ws)[0], 100)
+            .save(QStringLiteral(RAVO_BINARY_DIR "/reports/hensa_long_") + (set->kind ? "sokuki" : "kansoku") + ".png");
+        spreadsheet.quit();
+    }
 }
 
 }  // namespace hensa_test

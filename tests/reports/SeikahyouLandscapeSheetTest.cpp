@@ -6,6 +6,7 @@
 
 #include "SeikahyouSheetFixture.h"
 #include "reports/core/SeikahyouLandscape.h"
+#include "schema/Rows.h"
 
 #include <QDir>
 #include <QFile>
@@ -622,5 +623,76 @@ TEST(SeikahyouRowStore, RowsComeBackWithEveryValueAsStored) {
     store.clear();
     EXPECT_TRUE(store.empty());
 }
+
+}  // namespace seikahyou_test
+
+namespace seikahyou_test {
+
+// A text of exactly n characters: `seed` repeated and cut.
+std::string ofLength(const std::string& seed, int n) {
+    const QString s = QString::fromStdString(seed);
+    QString out;
+    while (out.size() < n) out += s;
+    return out.left(n).toStdString();
+}
+
+// The place names at the longest the levelling screen stores (full-width, the widest), on
+// every page of each kind: each shrinks to no less than 6 pt and wraps inside its cell, and so
+// do the route line's from and to; none is cut, runs across a rule or past the page.
+class LandscapeLongTexts : public Landscape, public ::testing::WithParamInterface<KindCase> {};
+
+TEST_P(LandscapeLongTexts, PrintWholeOnEveryPage) {
+    addPrintedNumbers();
+    // The width of the stored columns (the save keeps the first characters of a longer name).
+    using KS = schema::KansokuSeikaDataRow;
+    const std::string_view kind = KS::columns[static_cast<std::size_t>(KS::都道府県)].kind;
+    const int n = std::stoi(std::string(kind.substr(kind.find('(') + 1)));
+    ASSERT_EQ(n, 10);
+    const std::string map = ofLength("東京西北部東京西北部", n), pref = ofLength("神奈川県神奈川県", n),
+                      city = ofLength("南足柄郡南足柄郡", n), town = ofLength("大字小田原字城山", n);
+    // The map sheet only where the job has one, so that it changes under the long name.
+    db.Execute("UPDATE KansokuSeikaData SET 図 = CASE WHEN 図 IS NULL THEN NULL ELSE ? END, 都道府県 = ?, 郡市 = ?, "
+               "町村 = ?",
+               map, pref, city, town);
+    sheet::Worksheet& ws = filled(request(GetParam().kind));
+    QString printed;
+    for (const sheet::Page& page : sheet::paginate(ws)) {
+        reports_test::expectNothingOverlaps(page);
+        for (const sheet::TextPlacement& t : sheet::textPlacements(page)) printed += t.text + QChar('\n');
+    }
+    for (const std::string& text : {map, pref, city, town})
+        EXPECT_TRUE(printed.contains(QString::fromStdString(text))) << text;
+    if (GetParam().kind == K::Daen) {
+        const QString dir = QStringLiteral(RAVO_BINARY_DIR "/reports");
+        QDir().mkpath(dir);
+        sheet::pageImage(sheet::paginate(ws).at(0), 100).save(dir + "/seikahyou_landscape_long_places.png");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, LandscapeLongTexts, kKinds, kKindName);
+
+// The observer, instrument and rod at the longest their masters take: the observer in kanji
+// (249 bytes), the instrument as stored (its name cut to 18 characters, a blank and a number of
+// 59), the rod (its name cut to 10, its two numbers). Each prints whole in its block.
+class LandscapeLongCrew : public Landscape, public ::testing::WithParamInterface<KindCase> {};
+
+TEST_P(LandscapeLongCrew, PrintWholeInTheirBlocks) {
+    addPrintedNumbers();
+    const std::string observer = ofLength("長谷川健一郎", 124), romaji = ofLength("HASEGAWA KENICHIRO ", 78);
+    const std::string instrument = ofLength("電子レベル　ＤＬ－５０２", 18) + " " + ofLength("1234567890", 59);
+    const std::string rod = ofLength("バーコード標尺", 10) + " 123456 234567";
+    db.Execute("UPDATE ComKansokushameiMst SET 観測者名 = ?, 観測者名漢字 = ?", romaji, observer);
+    db.Execute("UPDATE ComShiyouKIkaimeiMst SET 使用機械名 = ?", instrument);
+    db.Execute("UPDATE ComShiyouHyoushakuMeiMst SET 使用標尺名 = ?", rod);
+    sheet::Worksheet& ws = filled(request(GetParam().kind));
+    for (const sheet::Page& page : sheet::paginate(ws)) reports_test::expectNothingOverlaps(page);
+    if (GetParam().kind == K::Daen) {
+        const QString dir = QStringLiteral(RAVO_BINARY_DIR "/reports");
+        QDir().mkpath(dir);
+        sheet::pageImage(sheet::paginate(ws).at(0), 100).save(dir + "/seikahyou_landscape_long_crew.png");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, LandscapeLongCrew, kKinds, kKindName);
 
 }  // namespace seikahyou_test

@@ -3,6 +3,7 @@
 // route, the empty selections, a failing build that prints nothing, and the first page's look.
 
 #include "SeikahyouSheetFixture.h"
+#include "schema/PrintedLengths.h"
 
 #include <QDir>
 #include <QFile>
@@ -281,6 +282,48 @@ TEST_P(FirstPage, LooksAsTheReferenceImage) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, FirstPage,
+                         ::testing::Values(PageCase{"ellipse", K::Daen, {}}, PageCase{"variation", K::Hend, {}}),
+                         [](const auto& info) { return info.param.name; });
+
+}  // namespace seikahyou_test
+
+namespace seikahyou_test {
+
+// A text of exactly n characters: `seed` repeated and cut.
+std::string ofLength(const std::string& seed, int n) {
+    const QString s = QString::fromStdString(seed);
+    QString out;
+    while (out.size() < n) out += s;
+    return out.left(n).toStdString();
+}
+
+// The portrait tables with the place names at the longest the levelling screen stores (10
+// characters), and the observer (of the widest letters; in kanji), the instrument (a
+// full-width name of 18 and its number) and the rod at the longest their masters take: every
+// text shrinks to no less than 6 pt inside its one-line frame on every page, none runs past
+// the footer's rule.
+class PortraitLongTexts : public SeikahyouSheet, public ::testing::WithParamInterface<PageCase> {};
+
+TEST_P(PortraitLongTexts, PrintWholeOnEveryPage) {
+    addPrintedNumbers();
+    db.Execute("UPDATE KansokuSeikaData SET 図 = CASE WHEN 図 IS NULL THEN NULL ELSE ? END, 都道府県 = ?, 郡市 = ?, "
+               "町村 = ?",
+               ofLength("東京西北部", 10), ofLength("神奈川県", 10), ofLength("南足柄郡", 10), ofLength("大字小田原字城山", 10));
+    db.Execute("UPDATE ComKansokushameiMst SET 観測者名 = ?, 観測者名漢字 = ?", ofLength("WAWAWAWA MWMWMWMWMW ", schema::kObserverNameBytes),
+               ofLength("長谷川健一郎", schema::kObserverKanjiLength));
+    db.Execute("UPDATE ComShiyouKIkaimeiMst SET 使用機械名 = ?",
+               ofLength("電子レベル　ＤＬ－５０２", 18) + " " + ofLength("1234567890", schema::kInstrumentNumberLength));
+    db.Execute("UPDATE ComShiyouHyoushakuMeiMst SET 使用標尺名 = ?", ofLength("バーコード標尺", 10) + " 123456 234567");
+    ASSERT_TRUE(rc::outputSeikahyou(spreadsheet, db, request(GetParam().kind, true, "01000001"), output(9)).ok());
+    sheet::Worksheet& ws = spreadsheet.app().ActiveSheet();
+    for (const sheet::Page& page : sheet::paginate(ws)) reports_test::expectNothingOverlaps(page);
+    QDir().mkpath(QStringLiteral(RAVO_BINARY_DIR "/reports"));
+    sheet::pageImage(sheet::paginate(ws)[0], 100)
+        .save(QStringLiteral(RAVO_BINARY_DIR "/reports/seikahyou_long_") + QString::fromStdString(GetParam().name) +
+              ".png");
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, PortraitLongTexts,
                          ::testing::Values(PageCase{"ellipse", K::Daen, {}}, PageCase{"variation", K::Hend, {}}),
                          [](const auto& info) { return info.param.name; });
 

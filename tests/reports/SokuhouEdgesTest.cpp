@@ -5,6 +5,7 @@
 #include "SokuhouFixture.h"
 #include "support/CaseNames.h"
 
+#include <QDir>
 #include <QRegularExpression>
 #include <QStringList>
 
@@ -202,6 +203,12 @@ TEST_P(SokuhouHeadTexts, PrintWholeOnEveryPage) {
     }
     for (const std::string& text : {district, company})
         EXPECT_TRUE(printed.contains(QString::fromStdString(text))) << text;
+    // The longest as a picture for review, in <build>/reports.
+    if (c.name == "longest_printed") {
+        const QString dir = QStringLiteral(RAVO_BINARY_DIR "/reports");
+        QDir().mkpath(dir);
+        sheet::pageImage(pages.at(0), 100).save(dir + "/sokuhou_long_head.png");
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Lengths, SokuhouHeadTexts,

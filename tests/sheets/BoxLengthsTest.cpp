@@ -6,6 +6,7 @@
 #include "Support.h"
 #include "sheets/QualForm.h"
 #include "sheets/SheetForms.h"
+#include "sheets/core/SheetData.h"
 
 #include <QInputMethodEvent>
 #include <QTest>
@@ -193,8 +194,11 @@ TEST_F(BoxLengths, SheetBoxesTakeTheirLimitAndTheRowKeepsIt) {
         open(1);
         F& f = *ravosheet::forms::frmSokuBessi;
         f.cmbJigyoNo.setListIndex(2);
-        EXPECT_EQ(f.txtHudouten.MaxLength(), 0);
-        check<F>(f, {{"不動点名", at<F>(&F::txtHudouten), 0, "不動点名", 255, 'a'}}, "wSokuhouBessi", "1 415101",
+        // The printed frame sets the limit: the attachment's C4:H4 holds 140 characters whole
+        // and legible, fewer than the column's 255.
+        EXPECT_EQ(f.txtHudouten.MaxLength(), sheets::core::kFixedPointLength);
+        check<F>(f, {{"不動点名", at<F>(&F::txtHudouten), sheets::core::kFixedPointLength, "不動点名", 255, 'a'}},
+                 "wSokuhouBessi", "1 415101",
                  f.cmdProc);
         f.mItem1.trigger();
     }

@@ -143,6 +143,11 @@ void load(dao::Database& db, const SetKey& key, const Formats& f, TextGrid& g1);
 void reopen(dao::Database& db, const SetKey& key, const Formats& f, TextGrid& g1);
 // Cells that take keys: remarks always, corrections and corrected heights after a reopen.
 bool keyAllowed(int c, bool reopened);
+// Whether a typed character (not Backspace, not a control code) still goes into the section
+// cell `c` holding `text`: a place name takes what the ellipse-correction table prints whole,
+// characters of either width counted alike (a half-width word does not break where a
+// full-width text does); the other cells take any length.
+bool sectionCharFits(int c, const std::string& text);
 
 // Section correction in mm from latitudes in decimal degrees and mean height in m.
 double daenHosei(double b1, double b2, double h);

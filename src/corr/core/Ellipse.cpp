@@ -5,6 +5,7 @@
 #include "corr/core/Numbers.h"
 #include "corr/core/SetSql.h"
 
+#include "schema/PrintedLengths.h"
 #include "schema/Rows.h"
 #include "vb/Blanks.h"
 #include "vb/Conversion.h"
@@ -56,6 +57,10 @@ void initGrids(TextGrid& g1, TextGrid& g2) {
 }
 
 bool keyAllowed(int c, bool reopened) { return c == REMARK || (reopened && (c == CORR || c == RESULT)); }
+
+bool sectionCharFits(int c, const std::string& text) {
+    return (c != FROM_PLACE && c != TO_PLACE) || vb::Len(text) < schema::kSectionPlaceNameLength;
+}
 
 namespace {
 

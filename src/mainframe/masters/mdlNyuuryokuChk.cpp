@@ -3,6 +3,7 @@
 #include "mdlNyuuryokuChk.h"
 
 #include "frmComment.h"
+#include "schema/PrintedLengths.h"
 #include "shared/Common.h"
 #include "vb/Conversion.h"
 #include "vb/Format.h"
@@ -92,8 +93,11 @@ bool fnc_ChkRosenNo(frmComment& f) {
 bool fnc_ChkKansokusha(frmComment& f) {
     return run({
         {&f.txt観測者名_分類番号, false, Test::MaxChars, 1, kCodeTooLong, Then::CutChars, 1},
-        {&f.txt観測者名, true, Test::MaxBytes, 78, "観測者名の値が大きすぎます。", Then::CutBytes, 78},
-        {&f.txt観測者名漢字, true, Test::MaxBytes, 249, "観測者名漢字の値が大きすぎます。", Then::CutBytes, 249},
+        // The printed sheets set these limits: what the narrowest frame prints whole at 6 pt.
+        {&f.txt観測者名, true, Test::MaxBytes, schema::kObserverNameBytes, "観測者名の値が大きすぎます。", Then::CutBytes,
+         schema::kObserverNameBytes},
+        {&f.txt観測者名漢字, true, Test::MaxBytes, schema::kObserverKanjiBytes, "観測者名漢字の値が大きすぎます。",
+         Then::CutBytes, schema::kObserverKanjiBytes},
     });
 }
 
@@ -101,7 +105,8 @@ bool fnc_ChkKikaimei(frmComment& f) {
     return run({
         {&f.txt使用機械名_分類番号, false, Test::MaxChars, 1, kCodeTooLong, Then::CutChars, 1},
         {&f.txt使用機械名, true, Test::MaxChars, 18, "使用機械名の値が大きすぎます。", Then::CutChars, 18},
-        {&f.txt使用機械番号, true, Test::MaxChars, 59, "使用機械番号の値が大きすぎます。", Then::CutChars, 59},
+        {&f.txt使用機械番号, true, Test::MaxChars, schema::kInstrumentNumberLength, "使用機械番号の値が大きすぎます。",
+         Then::CutChars, schema::kInstrumentNumberLength},
     });
 }
 

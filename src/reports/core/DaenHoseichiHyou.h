@@ -4,6 +4,7 @@
 
 #include "dao/Dao.h"
 #include "reports/core/ReportOutput.h"
+#include "schema/PrintedLengths.h"
 
 #include <string>
 #include <vector>
@@ -16,8 +17,9 @@ extern const char* const kDaenSheet;
 constexpr int kDaenPageRows = 60;
 constexpr int kDaenSectionsPerPage = 10;
 // The longest place name (自首末地, 至首末地, full-width characters) the table prints whole and
-// legible in its cell: shrunk to no less than 6 pt, then on two lines.
-constexpr int kDaenPlaceNameLength = 24;
+// legible in its cell: shrunk to no less than 6 pt, then on two lines. The section grid of the
+// correction program takes no more.
+constexpr int kDaenPlaceNameLength = schema::kSectionPlaceNameLength;
 
 // The distinct project numbers of the job's ellipse-correction sections, as the database
 // returns them.

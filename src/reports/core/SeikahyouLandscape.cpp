@@ -9,6 +9,8 @@
 #include "vb/Format.h"
 #include "vb/Strings.h"
 
+#include <QString>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -231,8 +233,12 @@ std::vector<Group> planGroups(const std::vector<RouteRead>& routes, const Landsc
 }
 
 // One cell operation of the layout.
+// The longest place name or map sheet that one line of its cell holds at the least legible
+// size (6 pt): the map sheet's cell is the narrowest.
+constexpr long kPlaceOneLine = 6;
+
 struct CellOp {
-    enum What : std::uint8_t { Value, Format, TopRule, DoubleRule } what;
+    enum What : std::uint8_t { Value, Format, TopRule, DoubleRule, JoinLower } what;
     int row;
     int col;
     vb::Variant value;
@@ -327,6 +333,15 @@ private:
         touch(row);
         if (sheet_) apply(CellOp(what, row, col));
     }
+    // A place name or map sheet on a line's upper row: one too long for a line of its cell at
+    // the least legible size takes the line's lower row too, where it wraps.
+    void putPlace(int row, int col, const std::string& name) {
+        put(row, col, name);
+        if (vb::Len(name) <= kPlaceOneLine) return;
+        mark(CellOp::JoinLower, row, col);
+        if (col == B) joinedMapRow_ = row;
+    }
+    int joinedMapRow_ = -1;  // the upper row of the last map sheet that took both rows of its line
     void putStored(int row, int col, const vb::Variant& v) {
         if (!v.isNull()) put(row, col, v);
     }
@@ -403,11 +418,32 @@ std::string LandscapeLayout::ditto(const vb::Variant& place, std::string& last) 
     return name;
 }
 
+// A number of the instrument block in lines of at most kNumberColumns half-width columns (a
+// full-width character takes two), the lines after the first indented under it: a long number
+// has no blank to wrap at, so it would run past the block's right rule.
+std::string inLines(const std::string& number) {
+    constexpr int kNumberColumns = 16;
+    const QString s = QString::fromStdString(number);
+    QString out;
+    int columns = 0;
+    for (const QChar ch : s) {
+        const int w = ch.unicode() < 0x80 || (ch.unicode() >= 0xFF61 && ch.unicode() <= 0xFF9F) ? 1 : 2;
+        if (columns + w > kNumberColumns) {
+            out += QStringLiteral("\n    ");
+            columns = 0;
+        }
+        out += ch;
+        columns += w;
+    }
+    return out.toStdString();
+}
+
 void LandscapeLayout::instrumentText(int row, const std::string& instrument, const std::string& rod, const Footer& f) {
     // Instrument name in characters 1 to 18, its number from 20; rod name in 1 to 10, the two
     // rod numbers from 12 separated by a blank.
     std::string text = "測器:\n " + vb::Trim(vb::Left(instrument, 18)) + "\n No." +
-                       (vb::Len(instrument) >= 20 ? vb::Trim(vb::Mid(instrument, 20)) : std::string()) + "\n標尺:\n " +
+                       inLines(vb::Len(instrument) >= 20 ? vb::Trim(vb::Mid(instrument, 20)) : std::string()) +
+                       "\n標尺:\n " +
                        vb::Trim(vb::Left(rod, 10)) + "\n";
     std::string no1, no2;
     if (vb::Len(rod) >= 12) {
@@ -474,10 +510,12 @@ void LandscapeLayout::observerBlock(int row, const SeikahyouRow& w) {
 void LandscapeLayout::mapSheet(int row, const SeikahyouRow& w, bool force) {
     const std::string name = textOf(w[w図]);
     if (name == lastMapSheet_) {
-        put(row, B, force ? name : std::string());
+        putPlace(row, B, force ? name : std::string());
     } else {
-        put(row, B, name);
-        mark(CellOp::TopRule, row - 1, B);
+        // The rule closing the sheet before: above its line's lower row, or below the line when
+        // the name there took both rows.
+        mark(CellOp::TopRule, joinedMapRow_ == row - 2 ? row : row - 1, B);
+        putPlace(row, B, name);
     }
     lastMapSheet_ = name;
 }
@@ -488,16 +526,16 @@ void LandscapeLayout::dataLine(int& upper, int& lower, const SeikahyouSheetRow& 
     const std::string route = textOf(w[w路線番号]);
     if (mark != "合計") {
         if (route == lastRoute_ && !newPage_) {
-            put(upper, C, ditto(w[w都道府県], lastPrefecture_));
-            put(upper, D, ditto(w[w郡市], lastCity_));
-            put(upper, E, ditto(w[w町村], lastTown_));
+            putPlace(upper, C, ditto(w[w都道府県], lastPrefecture_));
+            putPlace(upper, D, ditto(w[w郡市], lastCity_));
+            putPlace(upper, E, ditto(w[w町村], lastTown_));
         } else {
             lastPrefecture_ = trimOrEmpty(w[w都道府県]);
             lastCity_ = trimOrEmpty(w[w郡市]);
             lastTown_ = trimOrEmpty(w[w町村]);
-            put(upper, C, lastPrefecture_);
-            put(upper, D, lastCity_);
-            put(upper, E, lastTown_);
+            putPlace(upper, C, lastPrefecture_);
+            putPlace(upper, D, lastCity_);
+            putPlace(upper, E, lastTown_);
         }
     }
     newPage_ = false;
@@ -769,6 +807,7 @@ void LandscapeLayout::apply(const CellOp& op) const {
     case CellOp::Value: ws.cells(op.row, op.col).setValue(op.value); break;
     case CellOp::Format: ws.cells(op.row, op.col).setNumberFormatLocal(*op.format); break;
     case CellOp::TopRule: ws.cells(op.row, op.col).Borders(sheet::xlEdgeTop).setLineStyle(sheet::xlContinuous); break;
+    case CellOp::JoinLower: ws.range(sheet::cellAddress(op.row, op.col) + ":" + sheet::cellAddress(op.row + 1, op.col)).Merge(); break;
     case CellOp::DoubleRule:
         ws.range(sheet::cellAddress(op.row, H) + ":" + sheet::cellAddress(op.row, I))
             .Borders(sheet::xlEdgeBottom)

@@ -8,6 +8,7 @@
 #include "dao/Dao.h"
 #include "reports/core/CoverSheet.h"
 #include "reports/core/ReportOutput.h"
+#include "schema/PrintedLengths.h"
 
 #include <optional>
 #include <string>
@@ -21,11 +22,12 @@ extern const char* const kSokuhouDataSheet;  // "rptSokuhouData"
 constexpr int kSokuhouPageRows = 76;
 constexpr int kSokuhouLinesPerPage = 14;
 constexpr int kSokuhouFirstLineRow = 13;
-// The longest district (地区名漢字) and observer name (観測者名漢字) a page's head prints whole
-// and legible in its frame (full-width characters, shrunk to no less than 6 pt, on two lines).
-// The catalogue and the observer master accept longer ones today.
-constexpr int kSokuhouDistrictLength = 52;
-constexpr int kSokuhouObserverLength = 28;
+// The longest district (地区名漢字, the catalogue's 250 bytes: full-width characters) and
+// observer name (観測者名漢字) a page's head prints whole and legible in its frame: the
+// district shrunk to no less than 6 pt on three lines, the observer on two. The observer
+// master takes no longer name.
+constexpr int kSokuhouDistrictLength = 125;
+constexpr int kSokuhouObserverLength = schema::kObserverKanjiLength;
 
 // The items of the data-kind list: the digit, two blanks and the description.
 extern const char* const kSokuhouDataKinds[5];
