@@ -1,6 +1,7 @@
 // DBEngine, Workspace, Database and TableDefs over one SQLite connection per database.
 
 #include "dao/Internal.h"
+#include "vb/AtomicFile.h"
 #include "vb/Memory.h"
 
 #include <sys/stat.h>
@@ -877,13 +878,28 @@ void copyDatabaseFile(const std::string& src, const std::string& dst) {
         auto conn = openConnection(src, false);
         conn->exec("PRAGMA wal_checkpoint(TRUNCATE)");
     }
-    std::error_code ec;
+    // The copy is written beside the destination and renamed over it only when whole, so a
+    // full disk or a kill never leaves a cut database where the old one (a job's last backup,
+    // say) stood. Write errors name the destination (vb::AtomicFile).
+    std::FILE* in = std::fopen(src.c_str(), "rb");
+    if (!in) raise(3044, "'" + src + "' isn't a valid path. Make sure that the path name is spelled correctly and "
+                                     "that you are connected to the server on which the file resides.");
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> closeIn(in, &std::fclose);
+    vb::AtomicFile out(dst);
+    std::vector<char> buf(1 << 20);
+    for (;;) {
+        const std::size_t n = std::fread(buf.data(), 1, buf.size(), in);
+        if (n > 0) out.write(std::string_view(buf.data(), n));
+        if (n < buf.size()) {
+            if (std::ferror(in)) raise(3044, "'" + src + "' could not be read.");
+            break;
+        }
+    }
     // Stale log files beside the destination would be replayed into the copy.
+    std::error_code ec;
     fs::remove(dst + "-wal", ec);
     fs::remove(dst + "-shm", ec);
-    fs::copy_file(src, dst, fs::copy_options::overwrite_existing, ec);
-    if (ec) raise(3044, "'" + dst + "' isn't a valid path. Make sure that the path name is spelled correctly and "
-                                    "that you are connected to the server on which the file resides.");
+    out.commit();
 }
 
 long copyTableRows(const std::string& srcPath, const std::string& dstPath, const std::string& table) {

@@ -3,6 +3,12 @@
 #include "DaoTestSupport.h"
 
 #include "vb/Conversion.h"
+#include "vb/FileCalls.h"
+#include "vb/TempSweep.h"
+
+#include <cerrno>
+#include <fstream>
+#include <iterator>
 
 using namespace dao;
 using daotest::expectError;
@@ -146,3 +152,62 @@ TEST(DaoFiles, CompactCopyAndCopyRows) {
 }
 
 }  // namespace
+
+namespace {
+// Fails every write after the first `allowed` with the disk full.
+class FullDiskWrites : public vb::FileCalls {
+public:
+    explicit FullDiskWrites(int allowed) : allowed_(allowed) {}
+    long write(int fd, const char* data, std::size_t n) override {
+        if (allowed_-- > 0) return vb::FileCalls::write(fd, data, n);
+        errno = ENOSPC;
+        return -1;
+    }
+
+private:
+    int allowed_;
+};
+
+std::string bytesOf(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+}  // namespace
+
+// A copy that cannot be finished (a full stick, say) leaves the database it was to replace
+// as it was, with no cut copy beside it, and names the destination.
+TEST(DaoFiles, ACopyCutShortLeavesTheOldDestinationWhole) {
+    daotest::TempDir tmp;
+    Workspace& ws = DBEngine::Workspaces(0);
+    {
+        Database db = ws.CreateDatabase(tmp.path("src.mdb"));
+        db.Execute("CREATE TABLE T (s TEXT(200))");
+        // Large enough to take several writes of the copy.
+        for (int i = 0; i < 12000; ++i) db.Execute("INSERT INTO T VALUES (?)", std::string(200, 'a' + i % 26));
+        db.Close();
+        Database old = ws.CreateDatabase(tmp.path("old.mdb"));
+        old.Execute("CREATE TABLE Kept (n LONG)");
+        old.Execute("INSERT INTO Kept VALUES (7)");
+        old.Close();
+    }
+    copyDatabaseFile(tmp.path("old.mdb"), tmp.path("backup.mdb"));
+    const std::string before = bytesOf(tmp.path("backup.mdb"));
+    for (int allowed : {0, 1}) {
+        SCOPED_TRACE(allowed);
+        FullDiskWrites full(allowed);
+        vb::UseFileCalls use(full);
+        try {
+            copyDatabaseFile(tmp.path("src.mdb"), tmp.path("backup.mdb"));
+            ADD_FAILURE() << "the copy onto a full disk succeeded";
+        } catch (const vb::Error& e) {
+            EXPECT_EQ(e.Number, 61);
+            EXPECT_NE(e.Description.find(tmp.path("backup.mdb")), std::string::npos) << e.Description;
+        }
+    }
+    EXPECT_EQ(bytesOf(tmp.path("backup.mdb")), before);
+    for (const auto& entry : std::filesystem::directory_iterator(tmp.path("")))
+        EXPECT_FALSE(vb::isWriteTemporaryName(entry.path().filename().string())) << entry.path();
+    Database db = ws.OpenDatabase(tmp.path("backup.mdb"));
+    EXPECT_EQ(countRows(db, "Kept"), 1);
+    db.Close();
+}
