@@ -1,7 +1,6 @@
 #include "schema/Upgrade.h"
 
 #include <cctype>
-#include <optional>
 #include <stdexcept>
 
 #include "vb/Conversion.h"
@@ -69,15 +68,42 @@ bool keyCurrent(dao::Database& db, const UpgradeStep& s) {
     return true;
 }
 
+// The definitions of the tables that a run of steps looks at, each read from the database
+// when a step first asks for it (one table's columns, not every table's). A step that
+// changed its table has them read again by the next.
+class TablesRead {
+public:
+    explicit TablesRead(dao::Database& db) : db_(db) {}
+    // 3265 when the table is missing.
+    const dao::TableDef& operator()(std::string_view table) {
+        for (const dao::TableDef& d : read_)
+            if (d.Name().size() == table.size() && sameName(d.Name(), table)) return d;
+        read_.push_back(db_.TableDefOf(table));
+        return read_.back();
+    }
+    void forget() { read_.clear(); }
+
+private:
+    // Names compared without regard to case, as the engine does.
+    static bool sameName(std::string_view a, std::string_view b) {
+        for (std::size_t i = 0; i < a.size(); ++i)
+            if (std::toupper(static_cast<unsigned char>(a[i])) != std::toupper(static_cast<unsigned char>(b[i])))
+                return false;
+        return true;
+    }
+    dao::Database& db_;
+    std::vector<dao::TableDef> read_;
+};
+
 // Whether the table is as the step wants it, by the definitions `defs` read from the database.
 // Errors (a missing table) pass to the caller.
-bool current(dao::Database& db, dao::TableDefs& defs, const UpgradeStep& s) {
+bool current(dao::Database& db, TablesRead& defs, const UpgradeStep& s) {
     if (s.check == Check::PrimaryKey) {
-        (void)defs(text(s.table()));  // 3265 when the table is missing
+        (void)defs(s.table());  // 3265 when the table is missing
         return keyCurrent(db, s);
     }
     const ColumnRef& c = s.columns.front();
-    const dao::TableDef& def = defs(text(c.table));
+    const dao::TableDef& def = defs(c.table);
     if (!def.Fields().contains(c.name)) return false;
     const dao::FieldDef& f = def.Fields()(c.name);
     switch (s.check) {
@@ -155,21 +181,19 @@ UpgradeFailed::UpgradeFailed(const UpgradeStep& s, bool checking, long number, c
 
 namespace {
 
-// One step, by the table definitions `defs` (read here when not yet read). Reading them reads
-// every table's columns: the steps of a run share one reading, which a program's start would
-// otherwise pay for each step. A step that ran has them read again by the next.
-std::vector<std::string> applyStep(dao::Database& db, std::optional<dao::TableDefs>& defs, const UpgradeStep& s) {
+// One step, by the table definitions `defs`: the steps of a run share what is read of a table,
+// and read only the tables they look at (a program's start runs them all on a current job).
+std::vector<std::string> applyStep(dao::Database& db, TablesRead& defs, const UpgradeStep& s) {
     bool isCurrent = false;
     bool keyPresent = true;
     try {
-        if (!defs) defs.emplace(db.TableDefs());
-        isCurrent = current(db, *defs, s);
+        isCurrent = current(db, defs, s);
         if (!isCurrent && s.check == Check::PrimaryKey) keyPresent = indexPresent(db, s.table());
     } catch (const std::exception& e) {
         throw UpgradeFailed(s, true, vb::errorNumber(e), vb::errorDescription(e));
     }
     if (isCurrent) return {};
-    defs.reset();
+    defs.forget();
     std::vector<std::string> run = s.statements();
     if (!keyPresent) run.erase(run.begin());  // no index to drop
     try {
@@ -185,13 +209,13 @@ std::vector<std::string> applyStep(dao::Database& db, std::optional<dao::TableDe
 }  // namespace
 
 std::vector<std::string> applyUpgrade(dao::Database& db, const UpgradeStep& s) {
-    std::optional<dao::TableDefs> defs;
+    TablesRead defs(db);
     return applyStep(db, defs, s);
 }
 
 std::vector<std::string> upgradeJobDatabase(dao::Database& db) {
     std::vector<std::string> ran;
-    std::optional<dao::TableDefs> defs;
+    TablesRead defs(db);
     for (const UpgradeStep& s : jobDatabaseUpgrades()) {
         std::vector<std::string> more = applyStep(db, defs, s);
         ran.insert(ran.end(), more.begin(), more.end());
@@ -207,8 +231,7 @@ const UpgradeStep& upgradeOf(const ColumnRef& column) {
 }
 
 bool hasColumn(dao::Database& db, const std::string& table, const std::string& column) {
-    const dao::TableDef def = db.TableDefs()(table);
-    return def.Fields().contains(column);
+    return db.TableDefOf(table).Fields().contains(column);
 }
 
 }  // namespace schema

@@ -292,6 +292,31 @@ TEST_F(SchemaUpgrade, RirekiGetsOnlyWhatItLacks) {
     EXPECT_TRUE(schema::upgradeJobDatabase(db).empty());
 }
 
+// Tables looked up without regard to case, as the engine names them: a job whose tables are
+// stored under other cases is checked and upgraded like any other, and a second run finds
+// nothing to do.
+TEST_F(SchemaUpgrade, TablesStoredUnderAnotherCaseAreUpgradedToo) {
+    run({"ALTER TABLE Rireki DROP COLUMN 測定方法", "ALTER TABLE KansokuHead DROP COLUMN 路線番号"});
+    db.Close();
+    sqlite3* raw = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &raw), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(raw, "ALTER TABLE Rireki RENAME TO r; ALTER TABLE r RENAME TO RIREKI; "
+                                "ALTER TABLE KansokuHead RENAME TO h; ALTER TABLE h RENAME TO kansokuhead",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK)
+        << sqlite3_errmsg(raw);
+    sqlite3_close(raw);
+    db = dao::DBEngine::Workspaces(0).OpenDatabase(path);
+
+    EXPECT_EQ(schema::upgradeJobDatabase(db),
+              (Lines{"ALTER TABLE Rireki ADD COLUMN 測定方法 SHORT", "ALTER TABLE KansokuHead ADD COLUMN 路線番号 TEXT(8)"}));
+    EXPECT_TRUE(schema::upgradeJobDatabase(db).empty());
+    EXPECT_TRUE(schema::hasColumn(db, "rireki", "測定方法"));
+    EXPECT_TRUE(schema::hasColumn(db, "KANSOKUHEAD", "路線番号"));
+    EXPECT_EQ(field("Rireki", "測定方法").Type, dao::dbInteger);
+    EXPECT_EQ(field("KansokuHead", "路線番号").Size, 8);
+}
+
 // The lines of a layout that belong to one table.
 Lines linesOf(const Lines& layout, const std::string& table) {
     Lines out;

@@ -250,6 +250,10 @@ public:
     }
 
     class TableDefs TableDefs() const;
+    // One user table's definition, found without regard to case and read alone: what
+    // TableDefs()(name) gives, without reading every other table's columns first.
+    // 3265 when the database has no such table.
+    TableDef TableDefOf(std::string_view name) const;
 
     // Makes another database file reachable in statements as <alias>.<table>.
     // The alias is a plain name of letters, digits and '_'. Not inside a transaction.

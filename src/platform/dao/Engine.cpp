@@ -490,6 +490,21 @@ TableDefs Database::TableDefs() const {
     return dao::TableDefs(impl_);
 }
 
+TableDef Database::TableDefOf(std::string_view name) const {
+    // As TableDefs reads the catalogue: on the connection as it is, outside the workspace's
+    // transaction levels.
+    Connection& c = *impl().conn;
+    sqlite3_stmt* st = c.prepare("SELECT name FROM sqlite_master WHERE type = 'table' AND name = ?1 COLLATE NOCASE");
+    std::string stored;
+    {
+        StmtGuard g(st);
+        bindValue(st, 1, vb::Variant(std::string(name)));
+        if (sqlite3_step(st) == SQLITE_ROW) stored = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+    }
+    if (stored.empty() || isInternalName(stored)) raise(3265, "Item not found in this collection.");
+    return TableDef(impl_, std::move(stored));
+}
+
 void Database::Attach(const std::string& path, const std::string& alias) {
     auto& d = impl();
     if (alias.empty() || std::isdigit(static_cast<unsigned char>(alias[0])) ||

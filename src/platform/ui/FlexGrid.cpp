@@ -206,10 +206,7 @@ void FlexGrid::applyWidths() {
             else if (w > 0) verticalHeader()->setFixedWidth(twipsToPixels(w));
             continue;
         }
-        const int mc = c - hc;
-        setColumnHidden(mc, w == 0);
-        if (w > 0) setColumnWidth(mc, twipsToPixels(w));
-        else if (w < 0) setColumnWidth(mc, twipsToPixels(960));
+        applyWidth(c);
     }
     const int hr = headerRows();
     for (int r = 0; r < Rows(); ++r) {
@@ -218,6 +215,14 @@ void FlexGrid::applyWidths() {
         if (r < hr) horizontalHeader()->setFixedHeight(twipsToPixels(h));
         else QTableView::setRowHeight(r - hr, twipsToPixels(h));
     }
+}
+
+void FlexGrid::applyWidth(int c) {
+    const int w = colWidth_[static_cast<size_t>(c)];
+    const int mc = c - headerCols();
+    setColumnHidden(mc, w == 0);
+    if (w > 0) setColumnWidth(mc, twipsToPixels(w));
+    else if (w < 0) setColumnWidth(mc, twipsToPixels(960));
 }
 
 void FlexGrid::setRows(int n) {
@@ -459,6 +464,12 @@ void FlexGrid::setColWidth(int c, double twips) {
     } else {
         checkCol(c, 381);
         colWidth_[static_cast<size_t>(c)] = w;
+        // A data column's width changes that column alone: the others stand as applied (a
+        // grid of a hundred columns set one by one would otherwise apply every width each time).
+        if (c >= headerCols()) {
+            applyWidth(c);
+            return;
+        }
     }
     applyWidths();
 }

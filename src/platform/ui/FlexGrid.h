@@ -141,6 +141,8 @@ private:
     void checkCol(int c, long err) const;
     void rebuild();
     void applyWidths();
+    // One data column's width (or its hiding) in the view.
+    void applyWidth(int c);
     void cellChanged(int r, int c);
     void moveTo(int r, int c, bool extend);
     void syncView();

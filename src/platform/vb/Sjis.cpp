@@ -8,6 +8,7 @@
 #include <QStringEncoder>
 
 #include <array>
+#include <mutex>
 #include <unordered_map>
 #include <vector>
 
@@ -32,30 +33,52 @@ char32_t singleByteChar(unsigned char b) {
     }
 }
 
-// Double-byte table decoded once through the system's converter, and the reverse
-// map built by encoding each character back (so the converter's choice among
-// duplicate codes of the extensions is the one kept).
-struct Tables {
+// The double-byte table, decoded through the system's converter one lead byte's row at a
+// time, when a code of that row is first asked for: a program that reads a line or two of
+// Japanese text at its start decodes a few rows, not all sixty.
+struct Decoding {
     std::vector<char16_t> dbcs = std::vector<char16_t>(0x10000, 0);
+    std::array<std::once_flag, 256> rows;
+
+    char16_t at(int code) {
+        const int lead = code >> 8;
+        if (!isLead(static_cast<unsigned char>(lead))) return 0;
+        std::call_once(rows[static_cast<std::size_t>(lead)], [&] { fillRow(lead); });
+        return dbcs[static_cast<std::size_t>(code)];
+    }
+
+    void fillRow(int lead) {
+        QStringDecoder dec("windows-31j", QStringConverter::Flag::Stateless);
+        for (int trail = 0x40; trail <= 0xFC; ++trail) {
+            if (!isTrail(static_cast<unsigned char>(trail))) continue;
+            const char pair[2] = {static_cast<char>(lead), static_cast<char>(trail)};
+            QString s = dec.decode(QByteArrayView(pair, 2));
+            if (dec.hasError()) {  // the error state sticks: start afresh
+                dec = QStringDecoder("windows-31j", QStringConverter::Flag::Stateless);
+                continue;
+            }
+            if (s.size() != 1 || s[0].unicode() == 0xFFFD || s[0].unicode() == 0x1A) continue;
+            dbcs[static_cast<std::size_t>(lead << 8 | trail)] = s[0].unicode();
+        }
+    }
+};
+
+Decoding& decoding() {
+    static Decoding d;
+    return d;
+}
+
+// The reverse map, built when a character is first encoded, by encoding each character of
+// the whole double-byte table back (so the converter's choice among duplicate codes of the
+// extensions is the one kept).
+struct Encoding {
     std::unordered_map<char32_t, std::uint16_t> encode;
 
-    Tables() {
-        QStringDecoder dec("windows-31j", QStringConverter::Flag::Stateless);
+    Encoding() {
+        Decoding& d = decoding();
+        for (int lead = 0x81; lead <= 0xFC; ++lead) (void)d.at(lead << 8);  // every row read
+        const std::vector<char16_t>& dbcs = d.dbcs;
         QStringEncoder enc("windows-31j", QStringConverter::Flag::Stateless);
-        for (int lead = 0x81; lead <= 0xFC; ++lead) {
-            if (!isLead(static_cast<unsigned char>(lead))) continue;
-            for (int trail = 0x40; trail <= 0xFC; ++trail) {
-                if (!isTrail(static_cast<unsigned char>(trail))) continue;
-                const char pair[2] = {static_cast<char>(lead), static_cast<char>(trail)};
-                QString s = dec.decode(QByteArrayView(pair, 2));
-                if (dec.hasError()) {  // the error state sticks: start afresh
-                    dec = QStringDecoder("windows-31j", QStringConverter::Flag::Stateless);
-                    continue;
-                }
-                if (s.size() != 1 || s[0].unicode() == 0xFFFD || s[0].unicode() == 0x1A) continue;
-                dbcs[static_cast<std::size_t>(lead << 8 | trail)] = s[0].unicode();
-            }
-        }
         for (std::size_t code = 0; code < dbcs.size(); ++code) {
             char32_t cp = dbcs[code];
             if (cp == 0 || encode.count(cp)) continue;
@@ -73,9 +96,9 @@ struct Tables {
     }
 };
 
-const Tables& tables() {
-    static const Tables t;
-    return t;
+const Encoding& encoding() {
+    static const Encoding e;
+    return e;
 }
 
 }  // namespace
@@ -103,7 +126,7 @@ int sjisCode(char32_t cp) {
     case 0x301C: return 0x8160;  // wave dash
     default: break;
     }
-    const auto& m = tables().encode;
+    const auto& m = encoding().encode;
     auto it = m.find(cp);
     return it == m.end() ? -1 : it->second;
 }
@@ -111,7 +134,7 @@ int sjisCode(char32_t cp) {
 char32_t sjisChar(int code) {
     if (code < 0 || code > 0xFFFF) return 0;
     if (code < 0x100) return singleByteChar(static_cast<unsigned char>(code));
-    return tables().dbcs[static_cast<std::size_t>(code)];
+    return decoding().at(code);
 }
 
 std::string toSjis(std::string_view utf8) {

@@ -84,6 +84,43 @@ TEST_F(DaoDdl, AddColumnAppendsLastAndTableDefsHideInternals) {
     EXPECT_EQ(z.Fields()("等級標石番号").Size, 12);
 }
 
+// One table's definition looked up alone: found whatever the case of the name asked for,
+// named as stored, with the same columns as the whole collection reads; a view, the
+// layer's own tables and a missing name are not tables (3265).
+TEST_F(DaoDdl, TableDefOfFindsOneTableRegardlessOfCase) {
+    db.Execute("CREATE TABLE ZenkaiData (JobId TEXT(1), 等級標石番号 TEXT(12), UniqueKey COUNTER)");
+    db.Execute("CREATE TABLE Abc (x LONG)");
+    {
+        sqlite3* raw = nullptr;
+        ASSERT_EQ(sqlite3_open(tmp.path("t.mdb").c_str(), &raw), SQLITE_OK);
+        EXPECT_EQ(sqlite3_exec(raw, "CREATE VIEW Zview AS SELECT JobId FROM ZenkaiData", nullptr, nullptr, nullptr),
+                  SQLITE_OK);
+        sqlite3_close(raw);
+    }
+    auto defs = db.TableDefs();
+    for (const char* asked : {"ZenkaiData", "zenkaidata", "ZENKAIDATA", "zEnKaIdAtA"}) {
+        SCOPED_TRACE(asked);
+        const TableDef t = db.TableDefOf(asked);
+        EXPECT_EQ(t.Name(), "ZenkaiData");
+        const auto& whole = defs("ZenkaiData").Fields();
+        ASSERT_EQ(t.Fields().Count(), whole.Count());
+        for (int i = 0; i < whole.Count(); ++i) {
+            EXPECT_EQ(t.Fields()(i).Name, whole(i).Name);
+            EXPECT_EQ(t.Fields()(i).Type, whole(i).Type);
+            EXPECT_EQ(t.Fields()(i).Size, whole(i).Size);
+            EXPECT_EQ(t.Fields()(i).Attributes, whole(i).Attributes);
+        }
+    }
+    EXPECT_EQ(db.TableDefOf("abc").Fields()("X").Type, dbLong);
+    for (const char* missing : {"Zview", "sqlite_master", "Zenkai", "ZenkaiData2", ""}) {
+        SCOPED_TRACE(missing);
+        expectError(3265, [&] { db.TableDefOf(missing); });
+    }
+    // Read when asked for: a column added since shows in the next lookup.
+    db.Execute("ALTER TABLE ZenkaiData ADD COLUMN SaveOrder LONG");
+    EXPECT_TRUE(db.TableDefOf("zenkaidata").Fields().contains("saveorder"));
+}
+
 TEST_F(DaoDdl, CreateFieldAppendAddsColumn) {
     db.Execute("CREATE TABLE T (a TEXT(2))");
     auto defs = db.TableDefs();

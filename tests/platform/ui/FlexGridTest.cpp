@@ -165,6 +165,36 @@ TEST_F(UiFlexGrid, HiddenColumnsAndWidthsInTwips) {
     EXPECT_EQ(g.Col(), 2);
 }
 
+// Widths set one column at a time, across the grid's changes of shape (columns added, a
+// heading column, rows added), each show in the view as set, hidden where zero and the
+// default where never set.
+TEST_F(UiFlexGrid, EachColumnShowsItsWidthAfterEveryChangeOfShape) {
+    auto expectViewAsSet = [&](const char* when) {
+        SCOPED_TRACE(when);
+        const int hc = g.FixedCols() > 0 ? 1 : 0;
+        for (int c = hc; c < g.Cols(); ++c) {
+            const int mc = c - hc;
+            EXPECT_EQ(g.isColumnHidden(mc), g.ColWidth(c) == 0) << c;
+            if (g.ColWidth(c) > 0) EXPECT_EQ(g.columnWidth(mc), twipsToPixels(g.ColWidth(c))) << c;
+        }
+    };
+    g.setCols(101);
+    for (int c = 0; c < 101; ++c) g.setColWidth(c, c % 10 == 3 ? 0 : 300 + 15 * c);
+    expectViewAsSet("set one by one");
+    g.setColWidth(7, 0);
+    g.setColWidth(13, 900);
+    expectViewAsSet("changed again");
+    g.setCols(120);
+    expectViewAsSet("columns added");
+    g.setFixedCols(1);
+    expectViewAsSet("a heading column");
+    g.setColWidth(50, 2000);
+    g.setRows(30);
+    expectViewAsSet("rows added");
+    g.setColWidth(-1, 450);
+    expectViewAsSet("every column at once");
+}
+
 // A column narrower than its widest text grows until a cell shows it whole (the text, the
 // style's margins on both sides, the grid line); a wide enough column keeps its width.
 TEST_F(UiFlexGrid, WidenColumnForItsWidestText) {

@@ -5,6 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <thread>
+#include <vector>
+
 namespace {
 
 TEST(VbStrings, CutsCountCharactersNotBytes) {
@@ -144,6 +148,42 @@ TEST(VbSjis, EncodesDecodesAndCountsBytes) {
             if (trail != 0x7F) all += {static_cast<char>(lead), static_cast<char>(trail)};
     std::string text = vb::fromSjis(all);
     EXPECT_FALSE(text.empty());
+}
+
+// The double-byte table is read a lead byte's row at a time when first used: rows read
+// by several threads at once, before anything is encoded, hold the same characters as
+// once every row is read, and each character encodes back to a code of that character.
+TEST(VbSjis, RowsReadOnFirstUseAgreeWithTheWholeTable) {
+    std::vector<std::string> seen(6);
+    {
+        std::vector<std::thread> readers;
+        for (std::size_t t = 0; t < seen.size(); ++t)
+            readers.emplace_back([&seen, t] {
+                for (int lead = 0xFC; lead >= 0x81; --lead)
+                    for (int trail = 0x40; trail <= 0xFC; ++trail)
+                        seen[t] += vb::fromSjis(std::string{static_cast<char>(lead), static_cast<char>(trail)});
+            });
+        for (std::thread& r : readers) r.join();
+    }
+    for (const std::string& s : seen) EXPECT_EQ(s, seen[0]);
+    std::string again;
+    int characters = 0;
+    for (int lead = 0xFC; lead >= 0x81; --lead)
+        for (int trail = 0x40; trail <= 0xFC; ++trail) {
+            const int code = lead << 8 | trail;
+            again += vb::fromSjis(std::string{static_cast<char>(lead), static_cast<char>(trail)});
+            const char32_t c = vb::sjisChar(code);
+            if (c == 0) continue;
+            ++characters;
+            const int back = vb::sjisCode(c);
+            ASSERT_GT(back, 0xFF) << std::hex << code;
+            EXPECT_EQ(vb::sjisChar(back), c) << std::hex << code;
+        }
+    EXPECT_EQ(again, seen[0]);
+    EXPECT_GT(characters, 7000);  // JIS X 0208 and the NEC and IBM extensions
+    EXPECT_EQ(vb::sjisChar(0x82A0), U'あ');
+    EXPECT_EQ(vb::sjisChar(0xA0A0), 0u);  // no lead byte
+    EXPECT_EQ(vb::sjisChar(0x8540), 0u);  // unassigned
 }
 
 TEST(VbSjis, JisFormsTakeTheCodeOfTheirCodePageTwin) {
