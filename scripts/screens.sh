@@ -8,4 +8,4 @@ cmake -S "$here" -B "$build" >/dev/null
 cmake --build "$build" --target test_screens -j "$(nproc)"
 mkdir -p "$here/docs/screens"
 RAVO_SCREENS_DIR="$here/docs/screens" QT_QPA_PLATFORM=offscreen LC_ALL=C.UTF-8 \
-  "$build/tests/screens/test_screens" --gtest_filter='Screens.*'
+  "$build/tests/screens/test_screens" --gtest_filter='Screens.*:*ProgramScreens*:ViewerScreens.*'
