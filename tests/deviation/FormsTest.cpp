@@ -310,9 +310,7 @@ TEST_F(Ravodev, ChordsAndPastesLeaveNoControlCharacterInTheGrids) {
         SCOPED_TRACE(s.name);
         ui::FlexGrid& g = s.open();
         ASSERT_GT(g.Rows(), 1);
-        for (int r = 1; r < g.Rows(); ++r)
-            for (int c = 0; c < g.Cols(); ++c)
-                for (const auto& chord : chords) ravo::test::pressChord(g, r, c, chord);
+        ravo::test::pressEveryChord(g);
         EXPECT_EQ(ravo::test::cellsWithControlCharacters(g), std::vector<std::string>{});
         const auto shown = cells(g);
         EXPECT_NE(std::find_if(shown.begin(), shown.end(),

@@ -64,6 +64,15 @@ inline void pressChord(ui::FlexGrid& g, int r, int c, const GridChord& chord) {
     pressKey(&g, chord.key, chord.modifiers, chord.text);
 }
 
+// Presses every chord in every cell of the grid's rows 1 … and columns firstCol … (the rows
+// counted again after each chord's cell).
+inline void pressEveryChord(ui::FlexGrid& g, int firstCol = 0) {
+    const std::vector<GridChord> chords = gridChords();
+    for (int r = 1; r < g.Rows(); ++r)
+        for (int c = firstCol; c < g.Cols(); ++c)
+            for (const GridChord& chord : chords) pressChord(g, r, c, chord);
+}
+
 // Types plain characters (digits, letters, a point, a minus) into cell (r, c).
 inline void typeInto(ui::FlexGrid& g, int r, int c, const std::string& chars) {
     g.setRow(r);
