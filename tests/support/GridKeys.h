@@ -56,6 +56,22 @@ inline void pressKey(QWidget* w, int key, Qt::KeyboardModifiers modifiers, const
     QApplication::sendEvent(w, &release);
 }
 
+// A key as the keyboard sends it, and what the clipboard holds first (nullptr: left as it is).
+struct KeyChord {
+    const char* name;
+    int key;  // Qt::Key
+    Qt::KeyboardModifiers mods;
+    QString text;
+    const char* clipboard;
+};
+
+// Sends the chord's key press alone (no release) to the widget, the clipboard set first.
+inline void sendChord(QWidget* w, const KeyChord& c) {
+    if (c.clipboard) QApplication::clipboard()->setText(QString::fromUtf8(c.clipboard));
+    QKeyEvent press(QEvent::KeyPress, c.key, c.mods, c.text);
+    QApplication::sendEvent(w, &press);
+}
+
 // Presses the chord in cell (r, c) of the grid.
 inline void pressChord(ui::FlexGrid& g, int r, int c, const GridChord& chord) {
     if (chord.clipboard) QApplication::clipboard()->setText(*chord.clipboard);
