@@ -8,6 +8,7 @@
 #include "shared/Common.h"
 #include "support/GridKeys.h"
 #include "support/ProgramFolder.h"
+#include "support/StoredControlCharacters.h"
 #include "ui/ScriptedPrompter.h"
 #include "ui/Ui.h"
 #include "vb/Conversion.h"
@@ -58,20 +59,8 @@ protected:
     std::vector<std::string> controlCharacterValues(const std::string& table) {
         dao::Workspace ws;
         dao::Database d = ws.OpenDatabase(db);
-        dao::Recordset rs = d.OpenRecordset("SELECT * FROM " + table, dao::dbOpenSnapshot);
         std::vector<std::string> out;
-        for (; !rs.IsEOF(); rs.MoveNext())
-            for (int i = 0; i < rs.Fields().Count(); ++i) {
-                const vb::Variant v = rs.Fields(i).Value();
-                if (v.isNull()) continue;
-                const std::string t = vb::CStr(v);
-                for (unsigned char ch : t)
-                    if (ch < 32 || ch == 127) {
-                        out.push_back(t);
-                        break;
-                    }
-            }
-        rs.Close();
+        ravo::test::addControlCharacterValues(d, table, out);
         d.Close();
         return out;
     }
