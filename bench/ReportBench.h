@@ -158,6 +158,7 @@ struct PdfOutputs {
 struct LayerAgainstDirect {
     double layer = 0, direct = 0;
     std::vector<double> layerRuns, directRuns, layerCpuRuns, directCpuRuns;
+    bool layerFirst = true;  // timeInTurns: which way goes first in the next iteration
     void add(double layerMs, double directMs) {
         layer += layerMs;
         direct += directMs;
@@ -170,6 +171,26 @@ struct LayerAgainstDirect {
         add(layerLap.wallMs, directLap.wallMs);
         layerCpuRuns.push_back(layerLap.cpuMs);
         directCpuRuns.push_back(directLap.cpuMs);
+    }
+    // One iteration of both ways, each timed on its own and added through add(); the layer
+    // goes first on every other call, so that neither way alone finds what the other left.
+    template <class Layer, class Direct>
+    void timeInTurns(Layer&& layerWay, Direct&& directWay) {
+        Stopwatch::Lap layerLap{}, directLap{};
+        const auto timed = [](auto& work, Stopwatch::Lap& lap) {
+            const Stopwatch t;
+            work();
+            lap = t.lap();
+        };
+        if (layerFirst) {
+            timed(layerWay, layerLap);
+            timed(directWay, directLap);
+        } else {
+            timed(directWay, directLap);
+            timed(layerWay, layerLap);
+        }
+        layerFirst = !layerFirst;
+        add(layerLap, directLap);
     }
     static double median(std::vector<double> v) {
         std::sort(v.begin(), v.end());

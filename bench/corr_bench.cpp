@@ -158,12 +158,7 @@ void recomputeDirect(cc::TextGrid& g, int r0, double perUnit) {
         const char* end = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, 4).ptr;
         g.set(r, c, std::string(buf, static_cast<std::size_t>(end - buf)));
     };
-    int s = 1;
-    for (int r = r0; r >= 1; --r)
-        if (g.at(r, o::FLAG) == "-1") {
-            s = r + 1;
-            break;
-        }
+    const int s = o::sectionStart(g, r0);
     const int last = g.Rows() - 1;
     double H = 0, D = 0, M = 0;
     int k = 0;

@@ -223,32 +223,15 @@ void BM_VariationBook1000PointsWithDiagramToPdf(benchmark::State& state) {
     // iterations, so one iteration held up by load from elsewhere decides nothing.
     double buildTotal = 0;
     report_bench::LayerAgainstDirect times;
-    bool layerFirst = true;
-    for (auto _ : state) {
-        report_bench::Stopwatch::Lap layerLap{}, directLap{};
-        const auto layer = [&] {
-            const report_bench::Stopwatch t;
-            auto t0 = Clock::now();
-            build();
-            buildTotal += millisecondsBetween(t0, Clock::now());
-            output();
-            layerLap = t.lap();
-        };
-        const auto direct = [&] {
-            const report_bench::Stopwatch t;
-            writeDirect(files.direct, diagramFile);
-            directLap = t.lap();
-        };
-        if (layerFirst) {
-            layer();
-            direct();
-        } else {
-            direct();
-            layer();
-        }
-        layerFirst = !layerFirst;
-        times.add(layerLap, directLap);
-    }
+    for (auto _ : state)
+        times.timeInTurns(
+            [&] {
+                auto t0 = Clock::now();
+                build();
+                buildTotal += millisecondsBetween(t0, Clock::now());
+                output();
+            },
+            [&] { writeDirect(files.direct, diagramFile); });
     state.counters["build_ms"] = buildTotal / static_cast<double>(state.iterations());
     times.report(state);
     if (qEnvironmentVariableIsEmpty("RAVO_BENCH_KEEP_PDF")) std::filesystem::remove(diagramFile);

@@ -324,29 +324,10 @@ void BM_SeikahyouWorkGrowth(benchmark::State& state) {
     if (const rc::SeikahyouResult r = rc::buildSeikahyouWork(db, rq); !r.ok) state.SkipWithError(r.message.c_str());
     buildDirect(direct, rq.kind);
     report_bench::LayerAgainstDirect times;
-    bool layerFirst = true;
     for (auto _ : state) {
-        report_bench::Stopwatch::Lap layerLap{}, directLap{};
-        const auto layer = [&] {
-            const report_bench::Stopwatch t;
-            const rc::SeikahyouResult r = rc::buildSeikahyouWork(db, rq);
-            layerLap = t.lap();
-            if (!r.ok) state.SkipWithError((r.step + ": " + r.message).c_str());
-        };
-        const auto plain = [&] {
-            const report_bench::Stopwatch t;
-            buildDirect(direct, rq.kind);
-            directLap = t.lap();
-        };
-        if (layerFirst) {
-            layer();
-            plain();
-        } else {
-            plain();
-            layer();
-        }
-        layerFirst = !layerFirst;
-        times.add(layerLap, directLap);
+        rc::SeikahyouResult r;
+        times.timeInTurns([&] { r = rc::buildSeikahyouWork(db, rq); }, [&] { buildDirect(direct, rq.kind); });
+        if (!r.ok) state.SkipWithError((r.step + ": " + r.message).c_str());
     }
     times.report(state);
     state.counters["benchmarks"] = benchmarks;

@@ -7,6 +7,7 @@
 #include "backup/core/Runs.h"
 #include "lha/Lha.h"
 #include "support/CaseNames.h"
+#include "support/OwnMount.h"
 #include "support/ProgramFolder.h"
 #include "vb/Sjis.h"
 
@@ -14,7 +15,6 @@
 
 #include <sqlite3.h>
 
-#include <sys/mount.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -933,65 +933,8 @@ TEST_F(OldFormat, AJobDatabaseThatIsNotWholeRefusesTheArchive) {
 
 // ---- A folder that cannot be written and a full disk ---------------------------------------
 
-// A folder on a file system of its own (a small tmpfs holding what the folder held, or the
-// folder bound onto itself read-only), unmounted at the end. Needs the right to mount.
-class OwnMount {
-public:
-    explicit OwnMount(std::string dir) : dir_(std::move(dir)) {}
-    ~OwnMount() { unmount(); }
-    bool tmpfs(const char* size) {
-        const std::string keep = dir_ + ".kept";
-        fs::rename(P(dir_), P(keep));
-        fs::create_directories(P(dir_));
-        mounted_ = ::mount("tmpfs", dir_.c_str(), "tmpfs", 0, (std::string("size=") + size).c_str()) == 0;
-        if (mounted_) {
-            fs::copy(P(keep), P(dir_), fs::copy_options::recursive);
-            fs::remove_all(P(keep));
-            memory_ = true;
-        } else {
-            fs::remove_all(P(dir_));
-            fs::rename(P(keep), P(dir_));
-        }
-        return mounted_;
-    }
-    bool readOnlyBind() {
-        if (::mount(dir_.c_str(), dir_.c_str(), nullptr, MS_BIND, nullptr) != 0) return false;
-        mounted_ = true;
-        return ::mount(nullptr, dir_.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) == 0;
-    }
-    // A tmpfs gives back what it holds (but the filler) to the folder.
-    void unmount() {
-        if (!mounted_) return;
-        const std::string keep = dir_ + ".kept";
-        if (memory_) {
-            fs::remove(P(dir_ + "/filler"));
-            fs::create_directories(P(keep));
-            fs::copy(P(dir_), P(keep), fs::copy_options::recursive);
-        }
-        if (::umount2(dir_.c_str(), MNT_DETACH) == 0) mounted_ = false;
-        if (memory_ && !mounted_) {
-            fs::remove_all(P(dir_));
-            fs::rename(P(keep), P(dir_));
-            memory_ = false;
-        }
-    }
-
-private:
-    std::string dir_;
-    bool mounted_ = false;
-    bool memory_ = false;
-};
-
-// Fills the file system of dir up to its last block.
-void fillDisk(const std::string& dir) {
-    std::FILE* f = std::fopen((dir + "/filler").c_str(), "wb");
-    ASSERT_NE(f, nullptr);
-    std::setvbuf(f, nullptr, _IONBF, 0);
-    const std::vector<char> block(4096, 'x');
-    while (std::fwrite(block.data(), 1, block.size(), f) == block.size()) {
-    }
-    std::fclose(f);
-}
+using testsupport::fillDisk;
+using testsupport::OwnMount;
 
 enum class Mount { ReadOnly, Full };
 

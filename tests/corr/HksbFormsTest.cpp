@@ -283,10 +283,7 @@ TEST_F(BookScreen, ChordsAndPastesLeaveNoControlCharacterInTheBookGrid) {
     f.CmdExeC3.click();
     f.CmdExeC2.click();
     ASSERT_GT(f.Grid1.Rows(), 2);
-    const auto chords = ravo::test::gridChords();
-    for (int r = 1; r < f.Grid1.Rows(); ++r)
-        for (int c = 0; c < f.Grid1.Cols(); ++c)
-            for (const auto& chord : chords) ravo::test::pressChord(f.Grid1, r, c, chord);
+    ravo::test::pressEveryChord(f.Grid1);
     EXPECT_EQ(ravo::test::cellsWithControlCharacters(f.Grid1), std::vector<std::string>{});
     // The mean of a benchmark row took the pasted characters as typed keys; the save names
     // the cell, since no number has letters, and stores nothing.

@@ -27,13 +27,7 @@ class Keys : public corr_test::ProgramWindows {
 protected:
     void SetUp() override {
         ProgramWindows::SetUp();
-        struct R {
-            std::string route;
-            int order;
-            vb::Variant bm, dist, height, mean, date, previousDate, previousMean;
-            std::string mark;
-        };
-        const std::vector<R> recs = {
+        results({
             // An orthometric (and ellipse) route A, B, C.
             {"A-1", 1, "A", "1200", "120.3400", "-10.34", vb::Null, vb::Null, vb::Null, "  "},
             {"A-1", 2, "B", "800", vb::Null, "-11.24", vb::Null, vb::Null, vb::Null, "  "},
@@ -45,15 +39,7 @@ protected:
             // A closure route A, B, C with known heights at A and C.
             {"T-1", 1, "A", "1000", "10.0000", "1.0000", vb::Null, vb::Null, vb::Null, "  "},
             {"T-1", 2, "B", "1000", vb::Null, "1.0000", vb::Null, vb::Null, vb::Null, "  "},
-            {"T-1", 3, "C", vb::Null, "12.0012", vb::Null, vb::Null, vb::Null, vb::Null, "-1"}};
-        std::vector<std::vector<vb::Variant>> rows;
-        for (const R& r : recs)
-            rows.push_back({"A", "R1", corr::core::route8(r.route), r.order, "0", r.bm, r.dist, r.height, r.mean, r.date,
-                            r.previousDate, r.previousMean, r.mark});
-        pf.insertRows(db, "KansokuSeikaData",
-                      {"JobId", "事業番号", "路線番号", "SaveOrder", "DataKubun", "標石番号", "距離", "標高", "中数",
-                       "観測年月日", "前回観測日", "前回中数", "RosenEndDataFlg"},
-                      rows);
+            {"T-1", 3, "C", vb::Null, "12.0012", vb::Null, vb::Null, vb::Null, vb::Null, "-1"}});
     }
 
     // One correction screen: how the menu shows it, the set it opens and the table it saves.
@@ -142,16 +128,13 @@ protected:
 // Every chord in every cell of every grid of the correction screens: no cell takes a
 // control character, and the save stores none.
 TEST_F(Keys, ChordsAndPastesLeaveNoControlCharacterInAnyCorrectionGrid) {
-    const std::vector<ravo::test::GridChord> chords = ravo::test::gridChords();
     for (const Screen& s : screens()) {
         SCOPED_TRACE(s.name);
         CorrectionScreen& f = s.open();
         s.chooseAndLoad(f);
         ASSERT_EQ(f.SSTab1.Tab(), 0);
         for (ui::FlexGrid* g : s.grids(f)) {
-            for (int r = 1; r < g->Rows(); ++r)
-                for (int c = 0; c < g->Cols(); ++c)
-                    for (const auto& chord : chords) ravo::test::pressChord(*g, r, c, chord);
+            ravo::test::pressEveryChord(*g);
             EXPECT_EQ(ravo::test::cellsWithControlCharacters(*g), Texts{});
         }
         // The pastes typed through the cells' own rules: a text cell took "7", "ab" and "5"

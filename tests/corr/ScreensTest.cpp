@@ -35,22 +35,6 @@ protected:
                  {"T-1", 2, "B", "1000", vb::Null, "1.0000", vb::Null, vb::Null, vb::Null, "  "},
                  {"T-1", 3, "C", vb::Null, "12.0012", vb::Null, vb::Null, vb::Null, vb::Null, "-1"}});
     }
-    struct R {
-        std::string route;
-        int order;
-        vb::Variant bm, dist, height, mean, date, previousDate, previousMean;
-        std::string mark;
-    };
-    void results(const std::vector<R>& recs) {
-        std::vector<std::vector<vb::Variant>> rows;
-        for (const R& r : recs)
-            rows.push_back({"A", "R1", corr::core::route8(r.route), r.order, "0", r.bm, r.dist, r.height, r.mean, r.date,
-                            r.previousDate, r.previousMean, r.mark});
-        pf.insertRows(db, "KansokuSeikaData",
-                      {"JobId", "事業番号", "路線番号", "SaveOrder", "DataKubun", "標石番号", "距離", "標高", "中数",
-                       "観測年月日", "前回観測日", "前回中数", "RosenEndDataFlg"},
-                      rows);
-    }
     // Keys typed into cell (r, c), optionally ended with Enter.
     template <class Form>
     static void type(Form& f, int r, int c, const std::string& keys, bool enter = false) {

@@ -23,6 +23,23 @@ protected:
         pf.insertRows(db, "A_ExePath", {"Exe_Path", "Exe_Dir"}, {{pf.dir() + "RAVOEXPORT.exe", pf.dir()}});
     }
     void resetProgram() override { ravocorr::resetForTests(); }
+    // One result record of project R1 on job A (data kind 0), dated and with the previous survey's mean.
+    struct Result {
+        std::string route;
+        int order;
+        vb::Variant bm, dist, height, mean, date, previousDate, previousMean;
+        std::string mark;
+    };
+    void results(const std::vector<Result>& recs) {
+        std::vector<std::vector<vb::Variant>> rows;
+        for (const Result& r : recs)
+            rows.push_back({"A", "R1", corr::core::route8(r.route), r.order, "0", r.bm, r.dist, r.height, r.mean, r.date,
+                            r.previousDate, r.previousMean, r.mark});
+        pf.insertRows(db, "KansokuSeikaData",
+                      {"JobId", "事業番号", "路線番号", "SaveOrder", "DataKubun", "標石番号", "距離", "標高", "中数",
+                       "観測年月日", "前回観測日", "前回中数", "RosenEndDataFlg"},
+                      rows);
+    }
     void TearDown() override {
         ravocorr::forms::resetAll();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

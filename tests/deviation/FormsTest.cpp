@@ -8,6 +8,7 @@
 #include "shared/mdlGrid.h"
 #include "support/GridKeys.h"
 #include "support/ProgramFolder.h"
+#include "support/StoredControlCharacters.h"
 #include "ui/ScriptedPrompter.h"
 #include "vb/Conversion.h"
 #include "vb/Strings.h"
@@ -114,21 +115,7 @@ protected:
         std::vector<std::string> out;
         dao::Workspace ws;
         dao::Database d = ws.OpenDatabase(db);
-        for (const char* t : tables) {
-            dao::Recordset rs = d.OpenRecordset(std::string("SELECT * FROM ") + t, dao::dbOpenSnapshot);
-            for (; !rs.IsEOF(); rs.MoveNext())
-                for (int i = 0; i < rs.Fields().Count(); ++i) {
-                    const vb::Variant v = rs.Fields(i).Value();
-                    if (vb::IsNull(v)) continue;
-                    const std::string text = vb::CStr(v);
-                    for (unsigned char ch : text)
-                        if (ch < 32 || ch == 127) {
-                            out.push_back(text);
-                            break;
-                        }
-                }
-            rs.Close();
-        }
+        for (const char* t : tables) ravo::test::addControlCharacterValues(d, t, out);
         d.Close();
         return out;
     }
@@ -310,9 +297,7 @@ TEST_F(Ravodev, ChordsAndPastesLeaveNoControlCharacterInTheGrids) {
         SCOPED_TRACE(s.name);
         ui::FlexGrid& g = s.open();
         ASSERT_GT(g.Rows(), 1);
-        for (int r = 1; r < g.Rows(); ++r)
-            for (int c = 0; c < g.Cols(); ++c)
-                for (const auto& chord : chords) ravo::test::pressChord(g, r, c, chord);
+        ravo::test::pressEveryChord(g);
         EXPECT_EQ(ravo::test::cellsWithControlCharacters(g), std::vector<std::string>{});
         const auto shown = cells(g);
         EXPECT_NE(std::find_if(shown.begin(), shown.end(),

@@ -11,6 +11,9 @@
 #include "vb/Conversion.h"
 #include "vb/TextFile.h"
 
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -93,5 +96,27 @@ protected:
     std::unique_ptr<ravo::test::ProgramFolder> pf;
     fieldbook::Job job;
 };
+
+// Heights and means in whole tenths of a millimetre, so that the tests' own sums are exact.
+using Units = long long;
+
+// Metres with four decimals, as the grid shows a height.
+inline std::string fixed4(Units u) {
+    char b[40];
+    std::snprintf(b, sizeof b, "%s%lld.%04lld", u < 0 ? "-" : "", std::llabs(u) / 10000, std::llabs(u) % 10000);
+    return b;
+}
+
+// The variation in mm, "#0.0".
+inline std::string mm(Units u) {
+    char b[40];
+    std::snprintf(b, sizeof b, "%.1f", static_cast<double>(u) / 10.0);
+    return b;
+}
+
+// A cell's metres in units (an empty cell: 0).
+inline Units unitsOf(const std::string& cell) {
+    return static_cast<Units>(std::llround(std::stod(cell.empty() ? std::string("0") : cell) * 10000));
+}
 
 }  // namespace fbtest

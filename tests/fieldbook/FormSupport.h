@@ -8,6 +8,7 @@
 #include "shared/Common.h"
 #include "support/GridKeys.h"
 #include "support/ProgramFolder.h"
+#include "support/StoredControlCharacters.h"
 #include "ui/ScriptedPrompter.h"
 #include "ui/Ui.h"
 #include "vb/Conversion.h"
@@ -58,29 +59,10 @@ protected:
     std::vector<std::string> controlCharacterValues(const std::string& table) {
         dao::Workspace ws;
         dao::Database d = ws.OpenDatabase(db);
-        dao::Recordset rs = d.OpenRecordset("SELECT * FROM " + table, dao::dbOpenSnapshot);
         std::vector<std::string> out;
-        for (; !rs.IsEOF(); rs.MoveNext())
-            for (int i = 0; i < rs.Fields().Count(); ++i) {
-                const vb::Variant v = rs.Fields(i).Value();
-                if (v.isNull()) continue;
-                const std::string t = vb::CStr(v);
-                for (unsigned char ch : t)
-                    if (ch < 32 || ch == 127) {
-                        out.push_back(t);
-                        break;
-                    }
-            }
-        rs.Close();
+        ravo::test::addControlCharacterValues(d, table, out);
         d.Close();
         return out;
-    }
-    // Every key and chord of the table pressed in every cell of the form's grid.
-    static void pressChordsEverywhere(ui::FlexGrid& g) {
-        const auto chords = ravo::test::gridChords();
-        for (int r = 1; r < g.Rows(); ++r)
-            for (int c = 0; c < g.Cols(); ++c)
-                for (const auto& chord : chords) ravo::test::pressChord(g, r, c, chord);
     }
     static std::vector<std::string> cells(const ui::FlexGrid& g) {
         std::vector<std::string> out;
@@ -89,6 +71,22 @@ protected:
         return out;
     }
 
+    // "OK" of the open tab with a data kind but no project: the one message that the project is
+    // missing, and the grid (as `cells` reads it), the project's caption and the tab as they were.
+    template <class Cells>
+    void expectOpenWithoutAProjectChangesNothing(Form& f, Cells cells) {
+        const auto before = cells(f);
+        f.SSTab1.setTab(1);
+        f.cmbJIgyoBango1.setListIndex(-1);
+        prompter.clear();
+        f.CmdSeiDataOpen.Click();
+        ASSERT_EQ(prompter.messages().size(), 1u);
+        EXPECT_EQ(prompter.messages()[0].text, "事業番号が未入力です。");
+        EXPECT_EQ(prompter.messages()[0].title, ui::appTitle());
+        EXPECT_EQ(cells(f), before);
+        EXPECT_EQ(f.lblJigyobango.Caption(), "P1");
+        EXPECT_EQ(f.SSTab1.Tab(), 1);
+    }
     // Types keys into a cell of the form's grid through its key handler; gives the cell's text.
     static std::string typeInto(Form& f, int row, int col, const std::string& keys) {
         f.Grid1.setRow(row);

@@ -158,7 +158,7 @@ TEST_F(LevellingForm, ChordsAndPastesLeaveNoControlCharacterAndTheSaveStoresWhat
     fSuijyun& f = openLoaded();
     std::vector<std::string> heights;
     for (int r = 0; r < f.Grid1.Rows(); ++r) heights.push_back(f.Grid1.TextMatrix(r, lcHeight));
-    pressChordsEverywhere(f.Grid1);
+    ravo::test::pressEveryChord(f.Grid1);
     EXPECT_EQ(ravo::test::cellsWithControlCharacters(f.Grid1), std::vector<std::string>{});
     // The pastes were typed as keys: "7", "ab" and the first line "5"; the height cell of the
     // route's first point shows letters no number has, and the save names it.
@@ -190,17 +190,7 @@ TEST_F(LevellingForm, ChordsAndPastesLeaveNoControlCharacterAndTheSaveStoresWhat
 TEST_F(LevellingForm, OpenWithoutAProjectSaysSoAndChangesNothing) {
     addJobData();
     fSuijyun& f = openLoaded();
-    const auto before = cells(f.Grid1);
-    f.SSTab1.setTab(1);
-    f.cmbJIgyoBango1.setListIndex(-1);
-    prompter.clear();
-    f.CmdSeiDataOpen.Click();
-    ASSERT_EQ(prompter.messages().size(), 1u);
-    EXPECT_EQ(prompter.messages()[0].text, "事業番号が未入力です。");
-    EXPECT_EQ(prompter.messages()[0].title, ui::appTitle());
-    EXPECT_EQ(cells(f.Grid1), before);
-    EXPECT_EQ(f.lblJigyobango.Caption(), "P1");
-    EXPECT_EQ(f.SSTab1.Tab(), 1);
+    expectOpenWithoutAProjectChangesNothing(f, [](const fSuijyun& g) { return cells(g.Grid1); });
 }
 
 }  // namespace

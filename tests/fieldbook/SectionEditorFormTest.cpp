@@ -499,10 +499,7 @@ TEST_F(SectionEditor, TypedTextAndButtonsAreStoredExactly) {
 TEST_F(SectionEditor, ChordsAndPastesLeaveNoControlCharacterInTheGrid) {
     storeThreeGroups();
     open();
-    const auto chords = ravo::test::gridChords();
-    for (int r = 1; r < grid().Rows(); ++r)
-        for (int c = 0; c < grid().Cols(); ++c)
-            for (const auto& chord : chords) ravo::test::pressChord(grid(), r, c, chord);
+    ravo::test::pressEveryChord(grid());
     EXPECT_EQ(ravo::test::cellsWithControlCharacters(grid()), std::vector<std::string>{});
     forms::fEdit->m1item[1]->trigger();
     for (const char* col : {"鎖部No", "自水準点", "至水準点", "観測日", "距離", "比高", "往路復路"})

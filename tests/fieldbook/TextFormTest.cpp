@@ -127,7 +127,7 @@ TEST_F(TextForm, TypingGoesThroughTheGridRules) {
 TEST_F(TextForm, ChordsAndPastesLeaveNoControlCharacterInTheGrid) {
     forms::fText->Show();
     fText& f = *forms::fText;
-    pressChordsEverywhere(f.Grid1);
+    ravo::test::pressEveryChord(f.Grid1);
     EXPECT_EQ(ravo::test::cellsWithControlCharacters(f.Grid1), std::vector<std::string>{});
     for (int c = 0; c < TextCols; ++c)
         for (int r = 1; r < f.Grid1.Rows(); ++r) {

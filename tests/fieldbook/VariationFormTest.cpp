@@ -360,7 +360,7 @@ TEST_F(VariationForm, ChordsAndPastesLeaveNoControlCharacterInTheGrid) {
     addJobData();
     fHendo& f = show();
     open(f);
-    pressChordsEverywhere(f.Grid1);
+    ravo::test::pressEveryChord(f.Grid1);
     EXPECT_EQ(ravo::test::cellsWithControlCharacters(f.Grid1), std::vector<std::string>{});
     // The relocation of C took the pasted characters its byte limit let in.
     EXPECT_EQ(f.Grid1.TextMatrix(3, vcRelocation).substr(0, 2), "7a");
@@ -373,17 +373,7 @@ TEST_F(VariationForm, OpenWithoutAProjectSaysSoAndChangesNothing) {
     addJobData();
     fHendo& f = show();
     open(f);
-    const auto before = gridCells(f);
-    f.SSTab1.setTab(1);
-    f.cmbJIgyoBango1.setListIndex(-1);
-    prompter.clear();
-    f.CmdSeiDataOpen.Click();
-    ASSERT_EQ(prompter.messages().size(), 1u);
-    EXPECT_EQ(prompter.messages()[0].text, "事業番号が未入力です。");
-    EXPECT_EQ(prompter.messages()[0].title, ui::appTitle());
-    EXPECT_EQ(gridCells(f), before);
-    EXPECT_EQ(f.lblJigyobango.Caption(), "P1");
-    EXPECT_EQ(f.SSTab1.Tab(), 1);
+    expectOpenWithoutAProjectChangesNothing(f, [this](const fHendo& g) { return gridCells(g); });
 }
 
 }  // namespace

@@ -28,20 +28,10 @@ using ravo::test::took;
 
 namespace {
 
-using Units = long long;  // tenths of a millimetre
-
-std::string fixed4(Units u) {
-    char b[40];
-    std::snprintf(b, sizeof b, "%s%lld.%04lld", u < 0 ? "-" : "", std::llabs(u) / 10000, std::llabs(u) % 10000);
-    return b;
-}
-
-// The variation in mm, "#0.0".
-std::string mm(Units u) {
-    char b[40];
-    std::snprintf(b, sizeof b, "%.1f", static_cast<double>(u) / 10.0);
-    return b;
-}
+using fbtest::fixed4;
+using fbtest::mm;
+using fbtest::Units;
+using fbtest::unitsOf;
 
 // (x + y) / 2 rounded half up to a whole unit.
 Units halfUp(Units x, Units y) {
@@ -189,10 +179,6 @@ Expected expected(Group g, const Layout& l, bool groupsWhole) {
     // interval's previous mean difference stood.
     e.prevCheckedUpTo = static_cast<int>(s) + 5;
     return e;
-}
-
-Units unitsOf(const std::string& cell) {
-    return static_cast<Units>(std::llround(std::stod(cell.empty() ? std::string("0") : cell) * 10000));
 }
 
 class VariationGridEnd : public fbtest::JobDbTest {

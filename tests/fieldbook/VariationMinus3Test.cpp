@@ -32,23 +32,10 @@ using ravo::test::took;
 
 namespace {
 
-using Units = long long;  // tenths of a millimetre
-
-std::string minus3Fixed4(Units u) {
-    char b[40];
-    std::snprintf(b, sizeof b, "%s%lld.%04lld", u < 0 ? "-" : "", std::llabs(u) / 10000, std::llabs(u) % 10000);
-    return b;
-}
-
-std::string minus3Mm(Units u) {
-    char b[40];
-    std::snprintf(b, sizeof b, "%.1f", static_cast<double>(u) / 10.0);
-    return b;
-}
-
-Units minus3Units(const std::string& cell) {
-    return static_cast<Units>(std::llround(std::stod(cell.empty() ? std::string("0") : cell) * 10000));
-}
+using fbtest::fixed4;
+using fbtest::mm;
+using fbtest::Units;
+using fbtest::unitsOf;
 
 // One levelled interval of the route: both runs' totals and the previous survey's mean.
 struct Leg {
@@ -120,7 +107,7 @@ protected:
             db.Close();
         }
         std::string shown;
-        ASSERT_TRUE(took(FcSeiSetHeight(level, 1, minus3Fixed4(kM3StartHeight), 1, shown), notices));
+        ASSERT_TRUE(took(FcSeiSetHeight(level, 1, fixed4(kM3StartHeight), 1, shown), notices));
         ASSERT_TRUE(took(FcCalculate(level, lc), notices));
         ASSERT_TRUE(took(FcSuijyunSaveAll(job, "P1", kind + ":", level, lc), notices));
     }
@@ -130,7 +117,7 @@ protected:
         const std::vector<std::string> bench = stored("標石番号"), mark = stored("RosenEndDataFlg"),
                                        date = stored("観測年月日"), mean = stored("中数");
         for (std::size_t i = 0; i < bench.size(); ++i)
-            rows.push_back({bench[i], mark[i], !date[i].empty(), date[i].empty() ? 0 : minus3Units(mean[i])});
+            rows.push_back({bench[i], mark[i], !date[i].empty(), date[i].empty() ? 0 : unitsOf(mean[i])});
         return rows;
     }
 
@@ -144,7 +131,7 @@ protected:
         std::vector<std::vector<vb::Variant>> rows;
         int order = 0;
         for (const Leg& l : legs)
-            rows.push_back({"A", "prev.dat", l.from, "2016/10/01", minus3Fixed4(l.prevMean), ++order});
+            rows.push_back({"A", "prev.dat", l.from, "2016/10/01", fixed4(l.prevMean), ++order});
         ravo::test::ProgramFolder::insertRows(job.dbPath, "ZenkaiData",
                                               {"JobId", "FilName", "等級標石番号", "前回観測日", "前回中数", "SaveOrder"},
                                               rows);
@@ -220,13 +207,13 @@ void expectGrid(const VarGrid& grid, const std::vector<StoredRow>& rows, const S
         const auto k = static_cast<std::size_t>(i);
         const int r = 1 + 2 * i;
         SCOPED_TRACE("benchmark " + rows[k].bench + " in row " + std::to_string(r));
-        EXPECT_EQ(minus3Units(grid.cell(r, vcHeight)), s.height[k]) << grid.cell(r, vcHeight);
-        EXPECT_EQ(grid.cell(r, vcPrevHeight), minus3Fixed4(s.prev[k]));
-        EXPECT_EQ(grid.cell(r, vcVariation), minus3Mm(s.height[k] - s.prev[k]));
+        EXPECT_EQ(unitsOf(grid.cell(r, vcHeight)), s.height[k]) << grid.cell(r, vcHeight);
+        EXPECT_EQ(grid.cell(r, vcPrevHeight), fixed4(s.prev[k]));
+        EXPECT_EQ(grid.cell(r, vcVariation), mm(s.height[k] - s.prev[k]));
     }
     const int meanRow = 1 + 2 * (s.group + 2) + 1;
-    EXPECT_EQ(grid.cell(meanRow, vcHeight), minus3Fixed4(s.meanHeight)) << "the row below the group";
-    EXPECT_EQ(grid.cell(meanRow, vcPrevHeight), minus3Fixed4(s.meanPrev)) << "the row below the group";
+    EXPECT_EQ(grid.cell(meanRow, vcHeight), fixed4(s.meanHeight)) << "the row below the group";
+    EXPECT_EQ(grid.cell(meanRow, vcPrevHeight), fixed4(s.meanPrev)) << "the row below the group";
 }
 
 TEST_P(Minus3Road, MeanHeightBelowTheGroupIsNeverTakenForADifference) {
@@ -258,7 +245,7 @@ TEST_P(Minus3Road, MeanHeightBelowTheGroupIsNeverTakenForADifference) {
             db.Close();
         }
         std::string formatted;
-        ASSERT_TRUE(took(setPreviousHeight(grid, ctx, 1, minus3Fixed4(kM3StartPrev), formatted), notices));
+        ASSERT_TRUE(took(setPreviousHeight(grid, ctx, 1, fixed4(kM3StartPrev), formatted), notices));
         std::size_t item = 0;
         for (int r = 2; r < grid.Rows(); r += 2) {
             if (grid.cell(r - 1, vcDate).empty() || r + 1 >= grid.Rows()) continue;
@@ -277,15 +264,15 @@ TEST_P(Minus3Road, MeanHeightBelowTheGroupIsNeverTakenForADifference) {
         // mean height the grid shows there.
         const int meanRow = 1 + 2 * (s.group + 2) + 1;
         EXPECT_EQ(Fnc_HendoShowDetail(grid, kind, meanRow, 1).mean,
-                  c.backwardObserved ? minus3Fixed4(s.prevMean[static_cast<std::size_t>(s.group + 2)]) : "");
+                  c.backwardObserved ? fixed4(s.prevMean[static_cast<std::size_t>(s.group + 2)]) : "");
 
         // The save stores differences as differences, heights as heights.
         std::vector<std::string> wantPrev, wantMean, wantVariation;
         for (std::size_t i = 0; i < rows.size(); ++i) {
-            wantPrev.push_back(minus3Fixed4(s.prev[i]));
+            wantPrev.push_back(fixed4(s.prev[i]));
             const bool interval = rows[i].dated && i + 1 < rows.size();
-            wantMean.push_back(interval ? minus3Fixed4(s.prevMean[i]) : "");
-            wantVariation.push_back(minus3Mm(s.height[i] - s.prev[i]));
+            wantMean.push_back(interval ? fixed4(s.prevMean[i]) : "");
+            wantVariation.push_back(mm(s.height[i] - s.prev[i]));
         }
         ASSERT_TRUE(took(Fnc_HendoSave(job, "P1", kind, grid, ctx), notices));
         EXPECT_EQ(stored("前回標高"), wantPrev);
@@ -340,27 +327,27 @@ TEST_F(VariationMinus3, PreviousMeanEnteredBelowTheGroupIsTheIntervalsDifference
     Messages notices;
     ASSERT_TRUE(took(openVariation(job, "P1", ctx, grid), notices));
     std::string formatted;
-    ASSERT_TRUE(took(setPreviousHeight(grid, ctx, 1, minus3Fixed4(kM3StartPrev), formatted), notices));
+    ASSERT_TRUE(took(setPreviousHeight(grid, ctx, 1, fixed4(kM3StartPrev), formatted), notices));
     const int meanRow = 12, after = 13;  // below 7B; benchmark 8
     for (int r = 2; r < grid.Rows() - 1; r += 2)
         if (!grid.cell(r - 1, vcDate).empty()) ASSERT_TRUE(took(setPreviousMean(grid, ctx, r, "", "0.1000"), notices));
-    const Units base = minus3Units(grid.cell(after, vcPrevHeight));
+    const Units base = unitsOf(grid.cell(after, vcPrevHeight));
     const std::string meanShown = grid.cell(meanRow, vcPrevHeight);
 
     ASSERT_TRUE(took(setPreviousMean(grid, ctx, meanRow, "", "0.1500"), notices));
-    EXPECT_EQ(minus3Units(grid.cell(after, vcPrevHeight)), base + 500);
+    EXPECT_EQ(unitsOf(grid.cell(after, vcPrevHeight)), base + 500);
     EXPECT_EQ(grid.cell(meanRow, vcPrevHeight), meanShown);
     EXPECT_EQ(Fnc_HendoShowDetail(grid, "0", meanRow, 1).mean, "0.1500");
 
     ASSERT_TRUE(took(enterVariationCell(grid, ctx, meanRow, vcPrevHeight, "0.12"), notices));
-    EXPECT_EQ(minus3Units(grid.cell(after, vcPrevHeight)), base + 200);
+    EXPECT_EQ(unitsOf(grid.cell(after, vcPrevHeight)), base + 200);
     EXPECT_EQ(grid.cell(meanRow, vcPrevHeight), meanShown);
 
     // Typed into the cell and saved without Enter: stored as typed, computed from it.
     grid.cell(meanRow, vcPrevHeight) = "0.1300";
     ASSERT_TRUE(took(Fnc_HendoSave(job, "P1", "0", grid, ctx), notices));
     EXPECT_EQ(stored("前回中数")[5], "0.1300");
-    EXPECT_EQ(minus3Units(stored("前回標高")[6]), base + 300);
+    EXPECT_EQ(unitsOf(stored("前回標高")[6]), base + 300);
     EXPECT_EQ(grid.cell(meanRow, vcPrevHeight), meanShown);
 }
 

@@ -238,10 +238,7 @@ TEST_F(PrevWindow, ChordsAndPastesLeaveNoControlCharacterInTheGrid) {
     f.Tab1.setTab(0);
     f.Grid1.setRow(2);
     f.Grid1.setCol(2);  // the current cell moves, so the form follows each cell set below
-    const auto chords = ravo::test::gridChords();
-    for (int r = 1; r < f.Grid1.Rows(); ++r)
-        for (int c = 1; c < f.Grid1.Cols(); ++c)
-            for (const auto& chord : chords) ravo::test::pressChord(f.Grid1, r, c, chord);
+    ravo::test::pressEveryChord(f.Grid1, 1);
     EXPECT_EQ(ravo::test::cellsWithControlCharacters(f.Grid1), std::vector<std::string>{});
     EXPECT_EQ(f.Grid1.TextMatrix(2, 7), "1.00007ab5");
     f.txtFileName.setText("K2");

@@ -12,6 +12,7 @@
 #include "schema/PrintedLengths.h"
 #include "mainframe/masters/mdlNyuuryokuChk.h"
 #include "shared/Common.h"
+#include "support/GridKeys.h"
 #include "support/ProgramFolder.h"
 #include "ui/Application.h"
 #include "ui/ScriptedPrompter.h"
@@ -688,14 +689,7 @@ TEST_F(CommentForm, OpensFromTheMainMenuAndClosingShowsItAgain) {
 // press: none takes a control character or a second line.
 TEST_F(CommentForm, ChordsAndPastesPutNoControlCharacterInAnyBox) {
     open();
-    struct Chord {
-        const char* name;
-        int key;
-        Qt::KeyboardModifiers mods;
-        QString text;
-        const char* clipboard;
-    };
-    std::vector<Chord> chords;
+    std::vector<ravo::test::KeyChord> chords;
     for (int k = 0; k < 26; ++k)
         chords.push_back({"Ctrl+letter", Qt::Key_A + k, Qt::ControlModifier, QString(QChar(k + 1)), nullptr});
     chords.push_back({"Ctrl+V control characters", Qt::Key_V, Qt::ControlModifier, QString(QChar(22)), "\x10" "1\t2"});
@@ -707,22 +701,14 @@ TEST_F(CommentForm, ChordsAndPastesPutNoControlCharacterInAnyBox) {
     for (ui::TextBox* box : f->findChildren<ui::TextBox*>()) {
         if (!box->isEnabled() || box->isReadOnly()) continue;
         ++boxes;
-        for (const Chord& c : chords) {
-            if (c.clipboard) QApplication::clipboard()->setText(QString::fromUtf8(c.clipboard));
-            QKeyEvent press(QEvent::KeyPress, c.key, c.mods, c.text);
-            QApplication::sendEvent(box, &press);
-        }
+        for (const ravo::test::KeyChord& c : chords) ravo::test::sendChord(box, c);
         for (unsigned char ch : box->Text())
             EXPECT_FALSE(ch < 32 || ch == 127) << box->objectName().toStdString() << ": " << box->Text();
     }
     EXPECT_GT(boxes, 0);
     for (ui::ComboBox* box : f->findChildren<ui::ComboBox*>()) {
         if (!box->isEditable()) continue;
-        for (const Chord& c : chords) {
-            if (c.clipboard) QApplication::clipboard()->setText(QString::fromUtf8(c.clipboard));
-            QKeyEvent press(QEvent::KeyPress, c.key, c.mods, c.text);
-            QApplication::sendEvent(box, &press);
-        }
+        for (const ravo::test::KeyChord& c : chords) ravo::test::sendChord(box, c);
         for (unsigned char ch : box->Text()) EXPECT_FALSE(ch < 32 || ch == 127) << box->Text();
     }
 }

@@ -50,6 +50,18 @@ protected:
         EXPECT_TRUE(r.ok()) << r.message;
         return spreadsheet.app().ActiveSheet();
     }
+    // Stores the sections, builds and fills the sheet, checks that nothing on a page overlaps
+    // and gives every text printed, one a line.
+    QString printedSections(const std::vector<std::vector<vb::Variant>>& rows) {
+        pf.insertRows(dbPath, "DaenHoseiChiHyouData", reports_test::kSectionColumns, rows);
+        build();
+        sheet::Worksheet& ws = filledSheet();
+        for (const sheet::Page& page : sheet::paginate(ws)) reports_test::expectNothingOverlaps(page);
+        QString printed;
+        for (const sheet::Page& page : sheet::paginate(ws))
+            for (const sheet::TextPlacement& t : sheet::textPlacements(page)) printed += t.text + QChar('\n');
+        return printed;
+    }
 };
 
 struct PagingCase {
@@ -230,13 +242,7 @@ TEST_P(DaenPlaceNames, PrintWholeBesideEachOther) {
         rows[k][4] = vb::Variant(seed.repeated(4).mid(static_cast<int>(k), GetParam()).toStdString());
         rows[k][5] = vb::Variant(seed.repeated(4).mid(static_cast<int>(k) + 1, GetParam()).toStdString());
     }
-    pf.insertRows(dbPath, "DaenHoseiChiHyouData", reports_test::kSectionColumns, rows);
-    build();
-    sheet::Worksheet& ws = filledSheet();
-    for (const sheet::Page& page : sheet::paginate(ws)) reports_test::expectNothingOverlaps(page);
-    QString printed;
-    for (const sheet::Page& page : sheet::paginate(ws))
-        for (const sheet::TextPlacement& t : sheet::textPlacements(page)) printed += t.text + QChar('\n');
+    const QString printed = printedSections(rows);
     for (const auto& row : rows)
         EXPECT_TRUE(printed.contains(QString::fromStdString(vb::CStr(row[4])))) << vb::CStr(row[4]);
 }
@@ -253,13 +259,7 @@ TEST_F(DaenTable, HalfWidthPlaceNamesAtTheGridsLimitPrintWhole) {
         rows[k][4] = vb::Variant(seed.repeated(4).mid(static_cast<int>(k), rc::kDaenPlaceNameLength).toStdString());
         rows[k][5] = vb::Variant(QString(rc::kDaenPlaceNameLength, QChar('W')).toStdString());
     }
-    pf.insertRows(dbPath, "DaenHoseiChiHyouData", reports_test::kSectionColumns, rows);
-    build();
-    sheet::Worksheet& ws = filledSheet();
-    for (const sheet::Page& page : sheet::paginate(ws)) reports_test::expectNothingOverlaps(page);
-    QString printed;
-    for (const sheet::Page& page : sheet::paginate(ws))
-        for (const sheet::TextPlacement& t : sheet::textPlacements(page)) printed += t.text + QChar('\n');
+    const QString printed = printedSections(rows);
     for (const auto& row : rows)
         for (int c : {4, 5}) EXPECT_TRUE(printed.contains(QString::fromStdString(vb::CStr(row[c])))) << vb::CStr(row[c]);
 }

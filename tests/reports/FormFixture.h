@@ -36,6 +36,23 @@ protected:
         sheet::installQtOutput();  // the PDF printer asks through the prompter
         sheet::setOutputService(&service);
     }
+    // Job C with the variation book's templates: book 01 of 33 observed points and one
+    // corrected-results row of book 7.
+    void prepareVariationBooks() {
+        prepareProgram('C', "C,1", {},
+                       {"rptHendKnsb.json", "rptSeikHendKnsb.json", "変動図（観測）.json", "観測変動図.json"});
+        for (int k = 1; k <= 33; ++k) {
+            const std::string n = std::to_string(k);
+            pf.insertRows(db, "HendokansokuboData",
+                          {"JobId", "SaveOrder", "事業番号", "路線番号", "変動観測簿No", "都道府県", "郡市町", "水準点番号",
+                           "今回観測成果", "前回観測成果", "今回中数", "前回中数", "変動量", "今回観測日付", "前回観測日付"},
+                          {{"C", k, "1 4151015", "R-000001", "01", "県", "町" + n, "BM" + n, n + ".1000", n + ".1010",
+                            "0.1", "0.1", "-1.0", "2024/05/01", "2019/05/01"}});
+        }
+        pf.insertRows(db, "KansokuSeikaDataHKSNB",
+                      {"JobId", "SaveOrder", "変動観測簿No", "補正値フラグ", "水準点番号", "今回観測成果", "変動量"},
+                      {{"C", 1, "7", "1", "BM1", "1.0", "0.0"}});
+    }
     void resetProgram() override { reports::resetForTests(); }
     void TearDown() override {
         reports::resetForTests();

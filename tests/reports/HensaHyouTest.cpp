@@ -627,13 +627,7 @@ TEST_F(HensaTable, FirstPagesLookAsTheReferenceImages) {
 
 namespace hensa_test {
 
-// A text of exactly n characters: `seed` repeated and cut.
-std::string ofLength(const std::string& seed, int n) {
-    const QString s = QString::fromStdString(seed);
-    QString out;
-    while (out.size() < n) out += s;
-    return out.left(n).toStdString();
-}
+using reports_test::ofLength;
 
 // The observer's and the instrument's tables with the names at the longest their masters take
 // (the observer of the widest letters and in kanji, the instrument a full-width name of 18 and

@@ -32,14 +32,8 @@ using reports_test::kProject;
 const char* const kArea = "房総半島南部（館山・南房総）";
 const char* const kCompany = "株式会社関東測量設計コンサルタント";
 
-// A text of exactly n characters: `seed` repeated and cut (full-width characters, the widest
-// the boxes of the IME's hiragana mode take).
-std::string ofLength(const std::string& seed, int n) {
-    const QString s = QString::fromStdString(seed);
-    QString out;
-    while (out.size() < n) out += s;
-    return out.left(n).toStdString();
-}
+// Full-width seeds: the widest characters the boxes of the IME's hiragana mode take.
+using reports_test::ofLength;
 
 // The district and the company at the longest the catalogue (地区名漢字, 250 bytes) and the
 // program set-up (User= of RAVOinf.ini, 40 characters) take.

@@ -162,12 +162,7 @@ class FullLastPage : public SeikahyouSheet, public ::testing::WithParamInterface
 TEST_P(FullLastPage, TakesTheTotalOnItsClosingLine) {
     const SheetCase& c = GetParam();
     db.Execute("DELETE FROM KansokuSeikaData");
-    std::vector<Row> rows = plainRows(34);
-    for (Row& r : rows) {
-        r["観測者名_分類番号"] = "1";
-        r["使用機械名_分類番号"] = "1";
-        r["使用標尺名_分類番号"] = "1";
-    }
+    const std::vector<Row> rows = rowsWithMasters(34);
     addRoute("0", "01000001", rows);
     const auto pages = printPdf(request(c.kind), c.name);
     if (noPdfText()) GTEST_SKIP() << "pdftotext is not installed";

@@ -119,6 +119,17 @@ inline std::vector<Row> plainRows(int n) {
     return rows;
 }
 
+// plainRows(n) observed by observer, instrument and rod 1 of their masters.
+inline std::vector<Row> rowsWithMasters(int n) {
+    std::vector<Row> rows = plainRows(n);
+    for (Row& r : rows) {
+        r["観測者名_分類番号"] = "1";
+        r["使用機械名_分類番号"] = "1";
+        r["使用標尺名_分類番号"] = "1";
+    }
+    return rows;
+}
+
 // The fixture job: a route with a forward/backward set and a route end without correction
 // row, a loop route stored padded to 8 whose first height is missing, two routes of data
 // kind "1" in one group, a check-survey route of dated rows.

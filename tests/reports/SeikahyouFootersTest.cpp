@@ -119,12 +119,7 @@ class PortraitPages : public SeikahyouSheet, public ::testing::WithParamInterfac
 protected:
     void SetUp() override {
         SeikahyouSheet::SetUp();
-        std::vector<Row> rows = plainRows(40);
-        for (Row& r : rows) {
-            r["観測者名_分類番号"] = "1";
-            r["使用機械名_分類番号"] = "1";
-            r["使用標尺名_分類番号"] = "1";
-        }
+        const std::vector<Row> rows = rowsWithMasters(40);
         addRoute("0", "05000005", rows);
         for (int k = 1; k <= 40; ++k)
             addCorrection("KansokuSeikaDataHend", "0", "05000005", k, "P" + std::to_string(k),

@@ -628,13 +628,7 @@ TEST(SeikahyouRowStore, RowsComeBackWithEveryValueAsStored) {
 
 namespace seikahyou_test {
 
-// A text of exactly n characters: `seed` repeated and cut.
-std::string ofLength(const std::string& seed, int n) {
-    const QString s = QString::fromStdString(seed);
-    QString out;
-    while (out.size() < n) out += s;
-    return out.left(n).toStdString();
-}
+using reports_test::ofLength;
 
 // The place names at the longest the levelling screen stores (full-width, the widest), on
 // every page of each kind: each shrinks to no less than 6 pt and wraps inside its cell, and so

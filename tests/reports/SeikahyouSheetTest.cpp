@@ -104,14 +104,9 @@ class LongRoute : public SeikahyouSheet {
 protected:
     void SetUp() override {
         SeikahyouSheet::SetUp();
-        std::vector<Row> rows = plainRows(40);
+        std::vector<Row> rows = rowsWithMasters(40);
         std::vector<Row> numbers;
-        for (Row& r : rows) {
-            r["観測者名_分類番号"] = "1";
-            r["使用機械名_分類番号"] = "1";
-            r["使用標尺名_分類番号"] = "1";
-            numbers.push_back({{"標石番号", r["標石番号"]}, {"標石番号Dum", r["標石番号"]}});
-        }
+        for (Row& r : rows) numbers.push_back({{"標石番号", r["標石番号"]}, {"標石番号Dum", r["標石番号"]}});
         addRoute("0", "05000005", rows);
         insert("HyousekiNo", numbers, {{"JobId", "A"}});
     }
@@ -289,13 +284,7 @@ INSTANTIATE_TEST_SUITE_P(Kinds, FirstPage,
 
 namespace seikahyou_test {
 
-// A text of exactly n characters: `seed` repeated and cut.
-std::string ofLength(const std::string& seed, int n) {
-    const QString s = QString::fromStdString(seed);
-    QString out;
-    while (out.size() < n) out += s;
-    return out.left(n).toStdString();
-}
+using reports_test::ofLength;
 
 // The portrait tables with the place names at the longest the levelling screen stores (10
 // characters), and the observer (of the widest letters; in kanji), the instrument (a

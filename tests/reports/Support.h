@@ -108,6 +108,14 @@ inline void insertHendRoute(const std::string& dbPath, const std::vector<HendRow
     ravo::test::ProgramFolder::insertRows(dbPath, "KansokuSeikaDataHend", kHendColumns, values);
 }
 
+// A text of exactly n characters: `seed` repeated and cut.
+inline std::string ofLength(const std::string& seed, int n) {
+    const QString s = QString::fromStdString(seed);
+    QString out;
+    while (out.size() < n) out += s;
+    return out.left(n).toStdString();
+}
+
 // The text of a PDF file, pages ended by form feeds; empty when pdftotext is missing.
 inline QString pdfText(const std::string& file) {
     const QString tool = QStandardPaths::findExecutable("pdftotext");

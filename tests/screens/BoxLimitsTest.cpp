@@ -7,6 +7,7 @@
 #include "corr/fHHksb.h"
 #include "hdfile/frmCSV.h"
 #include "mainframe/masters/frmComment.h"
+#include "support/FormBoxes.h"
 
 #include <QTest>
 #include <gtest/gtest.h>
@@ -46,15 +47,7 @@ std::vector<std::string> wrongLimits(F& form, const std::vector<Limit<F>>& boxes
     return out;
 }
 
-template <class F, class Member>
-std::function<ui::TextBox&(F&)> at(Member member) {
-    return [member](F& f) -> ui::TextBox& { return f.*member; };
-}
-
-template <class F, std::size_t N>
-std::function<ui::TextBox&(F&)> at(ui::TextBox (F::*member)[N], int i) {
-    return [member, i](F& f) -> ui::TextBox& { return (f.*member)[i]; };
-}
+using testsupport::at;
 
 }  // namespace
 

@@ -6,6 +6,7 @@
 #include "hdfile/frmCSV.h"
 #include "mainframe/masters/frmComment.h"
 #include "sheets/QualForm.h"
+#include "support/FormBoxes.h"
 #include "ui/Controls.h"
 
 #include <QCoreApplication>
@@ -50,15 +51,7 @@ std::vector<std::string> wrongModes(F& form, const std::vector<BoxMode<F>>& boxe
     return out;
 }
 
-template <class F, class Member>
-std::function<ui::TextBox&(F&)> at(Member member) {
-    return [member](F& f) -> ui::TextBox& { return f.*member; };
-}
-
-template <class F, std::size_t N>
-std::function<ui::TextBox&(F&)> at(ui::TextBox (F::*member)[N], int i) {
-    return [member, i](F& f) -> ui::TextBox& { return (f.*member)[i]; };
-}
+using testsupport::at;
 
 }  // namespace
 

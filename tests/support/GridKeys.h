@@ -56,12 +56,37 @@ inline void pressKey(QWidget* w, int key, Qt::KeyboardModifiers modifiers, const
     QApplication::sendEvent(w, &release);
 }
 
+// A key as the keyboard sends it, and what the clipboard holds first (nullptr: left as it is).
+struct KeyChord {
+    const char* name;
+    int key;  // Qt::Key
+    Qt::KeyboardModifiers mods;
+    QString text;
+    const char* clipboard;
+};
+
+// Sends the chord's key press alone (no release) to the widget, the clipboard set first.
+inline void sendChord(QWidget* w, const KeyChord& c) {
+    if (c.clipboard) QApplication::clipboard()->setText(QString::fromUtf8(c.clipboard));
+    QKeyEvent press(QEvent::KeyPress, c.key, c.mods, c.text);
+    QApplication::sendEvent(w, &press);
+}
+
 // Presses the chord in cell (r, c) of the grid.
 inline void pressChord(ui::FlexGrid& g, int r, int c, const GridChord& chord) {
     if (chord.clipboard) QApplication::clipboard()->setText(*chord.clipboard);
     g.setRow(r);
     g.setCol(c);
     pressKey(&g, chord.key, chord.modifiers, chord.text);
+}
+
+// Presses every chord in every cell of the grid's rows 1 … and columns firstCol … (the rows
+// counted again after each chord's cell).
+inline void pressEveryChord(ui::FlexGrid& g, int firstCol = 0) {
+    const std::vector<GridChord> chords = gridChords();
+    for (int r = 1; r < g.Rows(); ++r)
+        for (int c = firstCol; c < g.Cols(); ++c)
+            for (const GridChord& chord : chords) pressChord(g, r, c, chord);
 }
 
 // Types plain characters (digits, letters, a point, a minus) into cell (r, c).

@@ -283,10 +283,7 @@ TEST_F(VariationFormsWindow, ChordsAndPastesLeaveNoControlCharacterInTheBookGrid
     }
     f.CmdExeC2.click();
     ASSERT_GT(f.Grid1.Rows(), 2);
-    const auto chords = ravo::test::gridChords();
-    for (int r = 1; r < f.Grid1.Rows(); ++r)
-        for (int c = 0; c < f.Grid1.Cols(); ++c)
-            for (const auto& chord : chords) ravo::test::pressChord(f.Grid1, r, c, chord);
+    ravo::test::pressEveryChord(f.Grid1);
     EXPECT_EQ(ravo::test::cellsWithControlCharacters(f.Grid1), std::vector<std::string>{});
     EXPECT_EQ(f.Grid1.TextMatrix(1, trend::kcBiko).substr(f.Grid1.TextMatrix(1, trend::kcBiko).size() - 4), "7ab5");
     EXPECT_EQ(f.grid.at(1, trend::kcBiko), f.Grid1.TextMatrix(1, trend::kcBiko));

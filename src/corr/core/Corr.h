@@ -117,6 +117,9 @@ void reopen(dao::Database& db, const SetKey& key, const Formats& f, TextGrid& g)
 // What a key does in cell (r, c).
 enum class KeyUse { None, Edit, EditEnterRecomputes };
 KeyUse keyUse(const TextGrid& g, int r, int c);
+// The first row of the section that holds row r0: the row below the nearest route end at or
+// above r0, or row 1.
+int sectionStart(const TextGrid& g, int r0);
 // Recomputes the corrected values of the section that holds row r0.
 void recompute(TextGrid& g, int r0, const Formats& f);
 // Replaces the set in KansokuSeikaDataSeihyou by the grid, in one transaction.

@@ -237,13 +237,14 @@ KeyUse keyUse(const TextGrid& g, int r, int c) {
     }
 }
 
-void recompute(TextGrid& g, int r0, const Formats& f) {
-    int s = 1;
+int sectionStart(const TextGrid& g, int r0) {
     for (int r = r0; r >= 1; --r)
-        if (g.at(r, FLAG) == "-1") {
-            s = r + 1;
-            break;
-        }
+        if (g.at(r, FLAG) == "-1") return r + 1;
+    return 1;
+}
+
+void recompute(TextGrid& g, int r0, const Formats& f) {
+    const int s = sectionStart(g, r0);
     // The row where Enter was pressed is itself a route end only when it is a benchmark
     // row; an interval row holds no flag, so the search above finds the route end above.
     const int last = g.Rows() - 1;

@@ -81,6 +81,17 @@ T take(const char*& at) {
     return x;
 }
 
+// A text's length at `at` (seven bits a byte, the lowest first), which then stands after it.
+size_t takeLength(const char*& at) {
+    size_t n = 0;
+    for (int shift = 0;; shift += 7) {
+        const auto b = static_cast<unsigned char>(*at++);
+        n |= static_cast<size_t>(b & 0x7f) << shift;
+        if (!(b & 0x80)) break;
+    }
+    return n;
+}
+
 // The cell at `at`, which then stands after it.
 vb::Variant unpack(const char*& at) {
     const auto kind = static_cast<size_t>(static_cast<unsigned char>(*at++));
@@ -95,12 +106,7 @@ vb::Variant unpack(const char*& at) {
     case 7: return vb::Variant(take<double>(at));
     case 8: return vb::Variant(take<vb::DateValue>(at));
     default: {
-        size_t n = 0;
-        for (int shift = 0;; shift += 7) {
-            const auto b = static_cast<unsigned char>(*at++);
-            n |= static_cast<size_t>(b & 0x7f) << shift;
-            if (!(b & 0x80)) break;
-        }
+        const size_t n = takeLength(at);
         vb::Variant text(std::string_view(at, n));
         at += n;
         return text;
@@ -122,12 +128,7 @@ void skip(const char*& at) {
     case 7: at += sizeof(double); return;
     case 8: at += sizeof(vb::DateValue); return;
     default: {
-        size_t n = 0;
-        for (int shift = 0;; shift += 7) {
-            const auto b = static_cast<unsigned char>(*at++);
-            n |= static_cast<size_t>(b & 0x7f) << shift;
-            if (!(b & 0x80)) break;
-        }
+        const size_t n = takeLength(at);
         at += n;
     }
     }

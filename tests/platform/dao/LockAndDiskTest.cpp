@@ -7,10 +7,10 @@
 
 #include "DaoTestSupport.h"
 #include "support/CaseNames.h"
+#include "support/OwnMount.h"
 #include "vb/Conversion.h"
 
 #include <sqlite3.h>
-#include <sys/mount.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -202,43 +202,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 // ---- a full disk and a folder that cannot be written ----------------------------------------
 
-// A folder on a file system of its own (a small tmpfs, or the folder bound onto itself
-// read-only), unmounted at the end. Needs the right to mount (root with CAP_SYS_ADMIN).
-class OwnMount {
-public:
-    explicit OwnMount(std::string dir) : dir_(std::move(dir)) {}
-    ~OwnMount() {
-        if (mounted_) ::umount2(dir_.c_str(), MNT_DETACH);
-    }
-    bool tmpfs(const char* size) {
-        const std::string opts = std::string("size=") + size;
-        mounted_ = ::mount("tmpfs", dir_.c_str(), "tmpfs", 0, opts.c_str()) == 0;
-        return mounted_;
-    }
-    bool readOnlyBind() {
-        if (::mount(dir_.c_str(), dir_.c_str(), nullptr, MS_BIND, nullptr) != 0) return false;
-        mounted_ = true;
-        return ::mount(nullptr, dir_.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) == 0;
-    }
-    void unmount() {
-        if (mounted_ && ::umount2(dir_.c_str(), MNT_DETACH) == 0) mounted_ = false;
-    }
-
-private:
-    std::string dir_;
-    bool mounted_ = false;
-};
-
-// Fills the file system of `dir` up to the last block.
-void fillDisk(const std::string& dir) {
-    std::FILE* f = std::fopen((dir + "/filler").c_str(), "wb");
-    ASSERT_NE(f, nullptr);
-    std::setvbuf(f, nullptr, _IONBF, 0);
-    const std::vector<char> block(4096, 'x');
-    while (std::fwrite(block.data(), 1, block.size(), f) == block.size()) {
-    }
-    std::fclose(f);
-}
+using testsupport::fillDisk;
+using testsupport::OwnMount;
 
 void expectNamedError(const vb::Error& e, long number, const std::string& path, const char* words) {
     EXPECT_EQ(e.Number, number) << e.Description;

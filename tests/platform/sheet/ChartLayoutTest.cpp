@@ -10,6 +10,7 @@
 #include "sheet/Render.h"
 #include "sheet/Sheet.h"
 #include "support/CaseNames.h"
+#include "support/PageOverlaps.h"
 
 #include <QFontMetricsF>
 #include <QImage>
@@ -423,15 +424,7 @@ TEST_P(PageCheck, FindsWhatRunsIntoSomethingElse) {
     Application app;
     Worksheet& report = diagramSheet(app);
     GetParam().build(report, app.ActiveWorkbook().sheet("data"));
-    const std::vector<std::string> found = sheet::pageOverlaps(sheet::paginate(report).at(0));
-    std::string all;
-    for (const std::string& f : found) all += "\n  " + f;
-    if (GetParam().found.empty()) {
-        EXPECT_TRUE(found.empty()) << all;
-    } else {
-        ASSERT_FALSE(found.empty());
-        EXPECT_NE(all.find(GetParam().found), std::string::npos) << all;
-    }
+    testsupport::expectFirstPageOverlaps(report, GetParam().found);
 }
 
 INSTANTIATE_TEST_SUITE_P(

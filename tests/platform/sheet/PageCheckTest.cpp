@@ -10,6 +10,7 @@
 #include "sheet/Render.h"
 #include "sheet/Sheet.h"
 #include "support/CaseNames.h"
+#include "support/PageOverlaps.h"
 
 #include <QImage>
 
@@ -208,14 +209,7 @@ TEST_P(LegiblePages, FindsWhatIsNotPrintedWholeAndLegible) {
     Worksheet& data = book.addSheet("data");
     report.range("H40").setValue(Variant(" "));  // a page of eight columns and forty rows
     GetParam().build(report, data);
-    const std::vector<std::string> found = sheet::pageOverlaps(sheet::paginate(report).at(0));
-    std::string all;
-    for (const std::string& f : found) all += "\n  " + f;
-    if (GetParam().found.empty()) {
-        EXPECT_TRUE(found.empty()) << all;
-    } else {
-        EXPECT_NE(all.find(GetParam().found), std::string::npos) << "looked for: " << GetParam().found << "\nfound:" << all;
-    }
+    testsupport::expectFirstPageOverlaps(report, GetParam().found);
 }
 
 INSTANTIATE_TEST_SUITE_P(Pages, LegiblePages, ::testing::ValuesIn(kCases), [](const auto& info) { return info.param.name; });

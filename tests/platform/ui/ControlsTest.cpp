@@ -1,3 +1,4 @@
+#include "support/GridKeys.h"
 #include "ui/Ui.h"
 #include "ui/ScriptedPrompter.h"
 #include "vb/Error.h"
@@ -160,39 +161,33 @@ TEST_F(UiControls, ChordsAndPastesPutNoControlCharacterInABox) {
     plain.Move(0, 1600, 1500, 300);
     plain.show();
     struct Case {
-        const char* name;
-        int key;
-        Qt::KeyboardModifiers mods;
-        QString text;
-        const char* clipboard;
+        ravo::test::KeyChord chord;
         const char* after;
     };
     const QString ctrlV(QChar(22));
     const std::vector<Case> cases = {
-        {"Ctrl+P", Qt::Key_P, Qt::ControlModifier, QString(QChar(16)), nullptr, "ab"},
-        {"Ctrl+Enter", Qt::Key_Return, Qt::ControlModifier, "\n", nullptr, "ab"},
-        {"Escape", Qt::Key_Escape, Qt::NoModifier, QString(QChar(27)), nullptr, "ab"},
-        {"Ctrl+V control characters", Qt::Key_V, Qt::ControlModifier, ctrlV, "\x10" "3\t4", "ab34"},
-        {"Ctrl+V two lines", Qt::Key_V, Qt::ControlModifier, ctrlV, "5\r\n6", "ab5"},
-        {"Shift+Insert", Qt::Key_Insert, Qt::ShiftModifier, {}, "\x01" "7", "ab7"},
+        {{"Ctrl+P", Qt::Key_P, Qt::ControlModifier, QString(QChar(16)), nullptr}, "ab"},
+        {{"Ctrl+Enter", Qt::Key_Return, Qt::ControlModifier, "\n", nullptr}, "ab"},
+        {{"Escape", Qt::Key_Escape, Qt::NoModifier, QString(QChar(27)), nullptr}, "ab"},
+        {{"Ctrl+V control characters", Qt::Key_V, Qt::ControlModifier, ctrlV, "\x10" "3\t4"}, "ab34"},
+        {{"Ctrl+V two lines", Qt::Key_V, Qt::ControlModifier, ctrlV, "5\r\n6"}, "ab5"},
+        {{"Shift+Insert", Qt::Key_Insert, Qt::ShiftModifier, {}, "\x01" "7"}, "ab7"},
     };
     for (const Case& c : cases) {
         for (QWidget* w : {static_cast<QWidget*>(&txt1), static_cast<QWidget*>(&combo), static_cast<QWidget*>(&plain)}) {
-            SCOPED_TRACE(std::string(c.name) + (w == &txt1 ? " in a box" : w == &combo ? " in a combo" : " unmasked"));
+            SCOPED_TRACE(std::string(c.chord.name) + (w == &txt1 ? " in a box" : w == &combo ? " in a combo" : " unmasked"));
             txt1.setText("ab");
             combo.setText("ab");
             plain.setText("ab");
             txt1.setSelStart(2);
             combo.setSelStart(2);
             plain.setCursorPosition(2);
-            if (c.clipboard) QApplication::clipboard()->setText(QString::fromUtf8(c.clipboard));
             int presses = 0;
             txt1.KeyPress = combo.KeyPress = plain.KeyPress = [&](int& k) {
                 ++presses;
                 EXPECT_FALSE(isControlCode(k)) << k;
             };
-            QKeyEvent press(QEvent::KeyPress, c.key, c.mods, c.text);
-            QApplication::sendEvent(w, &press);
+            ravo::test::sendChord(w, c.chord);
             EXPECT_EQ(w == &txt1 ? txt1.Text() : w == &combo ? combo.Text() : plain.text().toStdString(), c.after);
             EXPECT_EQ(presses, 0);
         }

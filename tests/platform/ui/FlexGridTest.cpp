@@ -1,4 +1,5 @@
 #include "support/ErrorOf.h"
+#include "support/GridKeys.h"
 #include "ui/FlexGrid.h"
 #include "vb/Error.h"
 
@@ -285,41 +286,35 @@ TEST_F(UiFlexGrid, TypingRaisesKeyPressAndEditsNothingByItself) {
 // characters without a code page 932 code left out); nothing reaches KeyPress otherwise.
 TEST_F(UiFlexGrid, KeyPressSeesCharactersEnterBackspaceAndPastedCharactersOnly) {
     struct Case {
-        const char* name;
-        int key;
-        Qt::KeyboardModifiers mods;
-        QString text;
-        const char* clipboard;
+        ravo::test::KeyChord chord;
         std::vector<int> seen;
     };
     const QString ctrlV(QChar(22));
     const std::vector<Case> cases = {
-        {"letter", Qt::Key_A, Qt::NoModifier, "a", nullptr, {'a'}},
-        {"Ctrl+A", Qt::Key_A, Qt::ControlModifier, QString(QChar(1)), nullptr, {}},
-        {"Ctrl+P", Qt::Key_P, Qt::ControlModifier, QString(QChar(16)), nullptr, {}},
-        {"Ctrl+Z", Qt::Key_Z, Qt::ControlModifier, QString(QChar(26)), nullptr, {}},
-        {"Tab", Qt::Key_Tab, Qt::NoModifier, "\t", nullptr, {}},
-        {"Escape", Qt::Key_Escape, Qt::NoModifier, QString(QChar(27)), nullptr, {}},
-        {"Ctrl+Enter", Qt::Key_Return, Qt::ControlModifier, "\n", nullptr, {}},
-        {"Enter", Qt::Key_Return, Qt::NoModifier, "\r", nullptr, {13}},
-        {"Backspace", Qt::Key_Backspace, Qt::NoModifier, "\b", nullptr, {8}},
-        {"Delete", Qt::Key_Delete, Qt::NoModifier, QString(QChar(127)), nullptr, {}},
-        {"Ctrl+V number", Qt::Key_V, Qt::ControlModifier, ctrlV, "12", {'1', '2'}},
-        {"Ctrl+V first line only", Qt::Key_V, Qt::ControlModifier, ctrlV, "3.5\r\n9", {'3', '.', '5'}},
-        {"Ctrl+V control characters left out", Qt::Key_V, Qt::ControlModifier, ctrlV, "\x10" "4\t5\x1b", {'4', '5'}},
-        {"Ctrl+V full width", Qt::Key_V, Qt::ControlModifier, ctrlV, "あ", {-32096}},
-        {"Ctrl+V empty", Qt::Key_V, Qt::ControlModifier, ctrlV, "", {}},
-        {"Shift+Insert", Qt::Key_Insert, Qt::ShiftModifier, {}, "7", {'7'}},
+        {{"letter", Qt::Key_A, Qt::NoModifier, "a", nullptr}, {'a'}},
+        {{"Ctrl+A", Qt::Key_A, Qt::ControlModifier, QString(QChar(1)), nullptr}, {}},
+        {{"Ctrl+P", Qt::Key_P, Qt::ControlModifier, QString(QChar(16)), nullptr}, {}},
+        {{"Ctrl+Z", Qt::Key_Z, Qt::ControlModifier, QString(QChar(26)), nullptr}, {}},
+        {{"Tab", Qt::Key_Tab, Qt::NoModifier, "\t", nullptr}, {}},
+        {{"Escape", Qt::Key_Escape, Qt::NoModifier, QString(QChar(27)), nullptr}, {}},
+        {{"Ctrl+Enter", Qt::Key_Return, Qt::ControlModifier, "\n", nullptr}, {}},
+        {{"Enter", Qt::Key_Return, Qt::NoModifier, "\r", nullptr}, {13}},
+        {{"Backspace", Qt::Key_Backspace, Qt::NoModifier, "\b", nullptr}, {8}},
+        {{"Delete", Qt::Key_Delete, Qt::NoModifier, QString(QChar(127)), nullptr}, {}},
+        {{"Ctrl+V number", Qt::Key_V, Qt::ControlModifier, ctrlV, "12"}, {'1', '2'}},
+        {{"Ctrl+V first line only", Qt::Key_V, Qt::ControlModifier, ctrlV, "3.5\r\n9"}, {'3', '.', '5'}},
+        {{"Ctrl+V control characters left out", Qt::Key_V, Qt::ControlModifier, ctrlV, "\x10" "4\t5\x1b"}, {'4', '5'}},
+        {{"Ctrl+V full width", Qt::Key_V, Qt::ControlModifier, ctrlV, "あ"}, {-32096}},
+        {{"Ctrl+V empty", Qt::Key_V, Qt::ControlModifier, ctrlV, ""}, {}},
+        {{"Shift+Insert", Qt::Key_Insert, Qt::ShiftModifier, {}, "7"}, {'7'}},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
+        SCOPED_TRACE(c.chord.name);
         std::vector<int> seen;
         g.KeyPress = [&](int& k) { seen.push_back(k); };
-        if (c.clipboard) QApplication::clipboard()->setText(QString::fromUtf8(c.clipboard));
         g.setRow(1);
         g.setCol(0);
-        QKeyEvent press(QEvent::KeyPress, c.key, c.mods, c.text);
-        QApplication::sendEvent(&g, &press);
+        ravo::test::sendChord(&g, c.chord);
         EXPECT_EQ(seen, c.seen);
         EXPECT_EQ(g.Text(), "");  // the grid itself edits nothing
     }
