@@ -329,8 +329,11 @@ TEST_F(VariationMinus3, PreviousMeanEnteredBelowTheGroupIsTheIntervalsDifference
     std::string formatted;
     ASSERT_TRUE(took(setPreviousHeight(grid, ctx, 1, fixed4(kM3StartPrev), formatted), notices));
     const int meanRow = 12, after = 13;  // below 7B; benchmark 8
-    for (int r = 2; r < grid.Rows() - 1; r += 2)
-        if (!grid.cell(r - 1, vcDate).empty()) ASSERT_TRUE(took(setPreviousMean(grid, ctx, r, "", "0.1000"), notices));
+    for (int r = 2; r < grid.Rows() - 1; r += 2) {
+        if (!grid.cell(r - 1, vcDate).empty()) {
+            ASSERT_TRUE(took(setPreviousMean(grid, ctx, r, "", "0.1000"), notices));
+        }
+    }
     const Units base = unitsOf(grid.cell(after, vcPrevHeight));
     const std::string meanShown = grid.cell(meanRow, vcPrevHeight);
 
