@@ -357,7 +357,7 @@ TEST_F(KnsbBook, GraphOfAResultsBookReplacesTheObservedSeries) {
 }
 
 // The sheet: one 70-row block a page, each page's header, the carried entry on block rows
-// 10 and 11, the carried place names, the rest of a page cleared and closed by a line.
+// 10 and 11, the carried place names (in the top cell of their entry's two rows), the rest of a page cleared and closed by a line.
 TEST_F(KnsbBook, SheetLaysOutPagesWithHeadersAndCarriedPlaceNames) {
     std::vector<Row> rows = ordinary(31);
     rows[29]["都道府県"] = "";  // entry 30's own name is empty: the carried entry shows 県29
@@ -370,11 +370,11 @@ TEST_F(KnsbBook, SheetLaysOutPagesWithHeadersAndCarriedPlaceNames) {
         {"A1", "地盤沈下調査水準測量成果表（変動計算簿）"},
         {"B3", "4151015"}, {"E8", "2024/05/01"}, {"F8", "2019/05/01"},
         {"C10", "( 000001 )"}, {"D10", "D1"}, {"E10", "11.1000"}, {"F10", "11.1010"}, {"G10", "-1.0"},
-        {"H10", "a1"}, {"A11", "県1"}, {"B11", "町1"}, {"E11", "0.1001"}, {"F11", "0.2001"}, {"H11", "b1"},
+        {"H10", "a1"}, {"A10", "県1"}, {"B10", "町1"}, {"A11", ""}, {"E11", "0.1001"}, {"F11", "0.2001"}, {"H11", "b1"},
         {"C12", ""}, {"D68", "D30"}, {"A69", ""}, {"E69", ""},
         {"A71", "地盤沈下調査水準測量成果表（変動計算簿）"}, {"B73", "4151015"}, {"E78", "2024/05/01"},
-        {"C80", "( 000001 )"}, {"D80", "D30"}, {"E80", "40.1000"}, {"A81", "県29"}, {"B81", "町30"},
-        {"E81", "0.1030"}, {"D82", "D31"}, {"A83", "県31"}, {"D84", ""}, {"A100", ""}};
+        {"C80", "( 000001 )"}, {"D80", "D30"}, {"E80", "40.1000"}, {"A80", "県29"}, {"B80", "町30"},
+        {"E81", "0.1030"}, {"D82", "D31"}, {"A82", "県31"}, {"D84", ""}, {"A100", ""}};
     for (const auto& [address, text] : cells) EXPECT_EQ(ws.range(address).Text(), text) << address;
 }
 
@@ -397,10 +397,56 @@ TEST_F(KnsbBook, ResultsSheetShowsTheBasisOnEveryPage) {
         EXPECT_EQ(ws.range("G10").Text(), "11.1000");
         EXPECT_EQ(ws.range("F10").Text(), basis == 1 ? "0.0001" : "");
         EXPECT_EQ(ws.range("F11").Text(), basis == 0 ? "0.0001" : "");
-        EXPECT_EQ(ws.range("B11").Text(), "郡1村1");
+        EXPECT_EQ(ws.range("B10").Text(), "郡1村1");
         spreadsheet.quit();
     }
 }
+
+// Both books with the longest place names the levelling save keeps (ten characters each; 郡市
+// and 町村 joined into one name of twenty): every page's names print whole and legible,
+// wrapped in their entry's two rows, crossing no rule.
+class KnsbLongTexts : public KnsbBook, public ::testing::WithParamInterface<KnsbKind> {};
+
+TEST_P(KnsbLongTexts, PrintWholeOnEveryPage) {
+    const bool observed = GetParam() == KnsbKind::Observed;
+    const std::string prefecture = "鹿児島県薩摩川内市字";  // ten characters each
+    const std::string town = "東白川郡矢祭町大字東";
+    const std::string village = "上ノ原二丁目北側東端";
+    std::vector<Row> rows = observed ? ordinary(61) : resultsRows(61);
+    for (Row& r : rows) {
+        r["都道府県"] = prefecture;
+        if (observed) r["郡市町"] = town + village;
+        else r["郡市"] = town, r["町村"] = village;
+    }
+    if (observed) {
+        insert("HendokansokuboData", rows);
+        buildObserved();
+    } else {
+        insert("KansokuSeikaDataHKSNB", rows, "1", {{"補正値フラグ", "0"}});
+        rc::buildKnsbWorkRows(db, KnsbKind::Results, "A", "1", 0, "###0.0000");
+    }
+    rc::OutputResult r = rc::fnc_Print_HendKnsb(spreadsheet, db, GetParam(), 9, "", 0, pf.dir());
+    ASSERT_TRUE(r.ok()) << r.message;
+    sheet::Worksheet& ws = spreadsheet.app().ActiveSheet();
+    const std::vector<sheet::Page> pages = sheet::paginate(ws);
+    ASSERT_EQ(pages.size(), 3u);
+    const QString second = QString::fromStdString(town + village);
+    for (const sheet::Page& page : pages) {
+        reports_test::expectNothingOverlaps(page);
+        int names = 0;
+        for (const sheet::TextPlacement& t : sheet::textPlacements(page)) {
+            EXPECT_FALSE(t.cut) << sheet::cellAddress(t.row, t.col) << " \"" << t.text.toStdString() << "\" is cut";
+            if (t.text == second) ++names;
+        }
+        EXPECT_GT(names, 0) << "page " << page.number;
+    }
+    const QString dir = QStringLiteral(RAVO_BINARY_DIR "/reports");
+    QDir().mkpath(dir);
+    sheet::pageImage(pages[1], 100).save(dir + (observed ? "/hendknsb_long_places.png" : "/seikhendknsb_long_places.png"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Books, KnsbLongTexts, ::testing::Values(KnsbKind::Observed, KnsbKind::Results),
+                         [](const auto& info) { return info.param == KnsbKind::Observed ? "Observed" : "Results"; });
 
 TEST_F(KnsbBook, EmptyBookStartsNoApplication) {
     buildObserved("9");

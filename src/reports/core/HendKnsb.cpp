@@ -443,12 +443,15 @@ OutputResult fnc_Print_HendKnsb(Spreadsheet& spreadsheet, dao::Database& db, Kns
                 header(page, r);
                 line = kKnsbPageRows * (page - 1) + 10;
             }
-            for (std::size_t c = 0; c < r.first.size(); ++c) put(line, static_cast<int>(c) + 1, r.first[c]);
+            // Columns A and B of an entry are one cell two rows tall (the template merges them),
+            // so that a long place name wraps in it: the names go into its top cell, the one a
+            // merged cell shows (the work rows never fill the first line's Col100 and Col101).
+            for (std::size_t c = 2; c < r.first.size(); ++c) put(line, static_cast<int>(c) + 1, r.first[c]);
             for (std::size_t c = 0; c < r.second.size(); ++c) {
                 vb::Variant v = r.second[c];
                 // A page after the first shows the place names carried from the rows before.
                 if (opens && page > 1 && c < 2) v = c == 0 ? place1 : place2;
-                put(line + 1, static_cast<int>(c) + 1, v);
+                put(c < 2 ? line : line + 1, static_cast<int>(c) + 1, v);
             }
             line += 2;
             ++onPage[page];
