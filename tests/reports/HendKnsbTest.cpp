@@ -647,8 +647,8 @@ TEST_F(KnsbDiagram, EveryPointIsChartedFiftyToAPage) {
         for (int i = 1; i <= ws.chartObjectCount(); i += 2) {
             const sheet::Shape& v = ws.chartObject(i);
             charted += static_cast<int>(v.chart->SeriesCollection(1).values.size());
-            EXPECT_DOUBLE_EQ(ws.shapeTop(v), 161 + 555.0 * (i / 2));
-            EXPECT_DOUBLE_EQ(ws.shapeTop(ws.chartObject(i + 1)), 391 + 555.0 * (i / 2));
+            EXPECT_DOUBLE_EQ(ws.shapeTop(v), 225 + 555.0 * (i / 2));
+            EXPECT_DOUBLE_EQ(ws.shapeTop(ws.chartObject(i + 1)), 417 + 555.0 * (i / 2));
         }
         EXPECT_EQ(charted, n);
         const sheet::Chart& last = *ws.chartObject(ws.chartObjectCount()).chart;
@@ -657,7 +657,7 @@ TEST_F(KnsbDiagram, EveryPointIsChartedFiftyToAPage) {
         std::vector<double> boxTops;
         for (const auto& s : ws.shapes())
             if (s.text == "標高断面図") boxTops.push_back(ws.shapeTop(s) - 555.0 * boxTops.size());
-        EXPECT_EQ(boxTops, std::vector<double>(static_cast<std::size_t>(blocks), 420.0));
+        EXPECT_EQ(boxTops, std::vector<double>(static_cast<std::size_t>(blocks), 446.0));
         EXPECT_EQ(ws.range("B2").Text(), "D1");
         if (n == 51) {
             EXPECT_EQ(ws.range("B36").Text(), "D51");
@@ -665,6 +665,48 @@ TEST_F(KnsbDiagram, EveryPointIsChartedFiftyToAPage) {
         spreadsheet.quit();
     }
 }
+
+// Both diagrams with the longest place names the levelling save keeps, a new place at every
+// benchmark (a place group one benchmark wide): every page prints them whole and legible.
+class KnsbDiagramLongTexts : public KnsbDiagram, public ::testing::WithParamInterface<KnsbKind> {};
+
+TEST_P(KnsbDiagramLongTexts, PrintWholeOnEveryPage) {
+    const bool observed = GetParam() == KnsbKind::Observed;
+    std::vector<Row> rows = observed ? ordinary(51) : resultsRows(51);
+    for (std::size_t k = 0; k < rows.size(); ++k) {
+        // Ten characters each, told apart from the neighbours' by their last one.
+        const std::string n = k % 2 ? "西" : "東";
+        rows[k]["都道府県"] = "鹿児島県薩摩川内市" + n;
+        if (observed) rows[k]["郡市町"] = "東白川郡矢祭町大字東上ノ原二丁目北側" + n + n;
+        else rows[k]["郡市"] = "東白川郡矢祭町大字" + n, rows[k]["町村"] = "上ノ原二丁目北側東" + n;
+    }
+    if (observed) {
+        insert("HendokansokuboData", rows);
+        buildAll();
+    } else {
+        insert("KansokuSeikaDataHKSNB", rows, "1", {{"補正値フラグ", "0"}});
+        rc::buildKnsbWorkRows(db, KnsbKind::Results, "A", "1", 0, "###0.0000");
+        rc::buildKnsbGraph(db, KnsbKind::Results, "A", "1", 0, "###0.0000");
+    }
+    rc::KnsbDiagramRequest rq = request();
+    rq.kind = GetParam();
+    sheet::Worksheet& ws = diagram(rq);
+    const std::vector<sheet::Page> pages = sheet::paginate(ws);
+    ASSERT_EQ(pages.size(), 2u);
+    for (const sheet::Page& page : pages) {
+        reports_test::expectNothingOverlaps(page);
+        for (const sheet::TextPlacement& t : sheet::textPlacements(page))
+            EXPECT_FALSE(t.cut) << sheet::cellAddress(t.row, t.col) << " \"" << t.text.toStdString() << "\" is cut";
+    }
+    EXPECT_EQ(ws.range("C3").Text(), observed ? "東白川郡矢祭町大字東上ノ原二丁目北側西西 鹿児島県薩摩川内市西"
+                                              : "鹿児島県薩摩川内市西東白川郡矢祭町大字西上ノ原二丁目北側東西");
+    const QString dir = QStringLiteral(RAVO_BINARY_DIR "/reports");
+    QDir().mkpath(dir);
+    sheet::pageImage(pages[0], 100).save(dir + (observed ? "/hendouzu_long_places.png" : "/seikhendouzu_long_places.png"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Diagrams, KnsbDiagramLongTexts, ::testing::Values(KnsbKind::Observed, KnsbKind::Results),
+                         [](const auto& info) { return info.param == KnsbKind::Observed ? "Observed" : "Results"; });
 
 // The pages come from the points: route ends fold rows away and add no empty page.
 TEST_F(KnsbDiagram, PagesComeFromThePointsNotTheBookRows) {
