@@ -357,7 +357,8 @@ TEST_F(KnsbBook, GraphOfAResultsBookReplacesTheObservedSeries) {
 }
 
 // The sheet: one 70-row block a page, each page's header, the carried entry on block rows
-// 10 and 11, the carried place names (in the top cell of their entry's two rows), the rest of a page cleared and closed by a line.
+// 10 and 11, the carried place names (in the top cell of their entry's two rows), the rest of
+// a page cleared and closed by a line.
 TEST_F(KnsbBook, SheetLaysOutPagesWithHeadersAndCarriedPlaceNames) {
     std::vector<Row> rows = ordinary(31);
     rows[29]["都道府県"] = "";  // entry 30's own name is empty: the carried entry shows 県29
@@ -442,7 +443,8 @@ TEST_P(KnsbLongTexts, PrintWholeOnEveryPage) {
     }
     const QString dir = QStringLiteral(RAVO_BINARY_DIR "/reports");
     QDir().mkpath(dir);
-    sheet::pageImage(pages[1], 100).save(dir + (observed ? "/hendknsb_long_places.png" : "/seikhendknsb_long_places.png"));
+    const char* picture = observed ? "/hendknsb_long_places.png" : "/seikhendknsb_long_places.png";
+    sheet::pageImage(pages[1], 100).save(dir + picture);
 }
 
 INSTANTIATE_TEST_SUITE_P(Books, KnsbLongTexts, ::testing::Values(KnsbKind::Observed, KnsbKind::Results),
@@ -702,7 +704,8 @@ TEST_P(KnsbDiagramLongTexts, PrintWholeOnEveryPage) {
                                               : "鹿児島県薩摩川内市西東白川郡矢祭町大字西上ノ原二丁目北側東西");
     const QString dir = QStringLiteral(RAVO_BINARY_DIR "/reports");
     QDir().mkpath(dir);
-    sheet::pageImage(pages[0], 100).save(dir + (observed ? "/hendouzu_long_places.png" : "/seikhendouzu_long_places.png"));
+    const char* picture = observed ? "/hendouzu_long_places.png" : "/seikhendouzu_long_places.png";
+    sheet::pageImage(pages[0], 100).save(dir + picture);
 }
 
 INSTANTIATE_TEST_SUITE_P(Diagrams, KnsbDiagramLongTexts, ::testing::Values(KnsbKind::Observed, KnsbKind::Results),
