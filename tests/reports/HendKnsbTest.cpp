@@ -357,7 +357,8 @@ TEST_F(KnsbBook, GraphOfAResultsBookReplacesTheObservedSeries) {
 }
 
 // The sheet: one 70-row block a page, each page's header, the carried entry on block rows
-// 10 and 11, the carried place names, the rest of a page cleared and closed by a line.
+// 10 and 11, the carried place names (in the top cell of their entry's two rows), the rest of
+// a page cleared and closed by a line.
 TEST_F(KnsbBook, SheetLaysOutPagesWithHeadersAndCarriedPlaceNames) {
     std::vector<Row> rows = ordinary(31);
     rows[29]["都道府県"] = "";  // entry 30's own name is empty: the carried entry shows 県29
@@ -370,11 +371,11 @@ TEST_F(KnsbBook, SheetLaysOutPagesWithHeadersAndCarriedPlaceNames) {
         {"A1", "地盤沈下調査水準測量成果表（変動計算簿）"},
         {"B3", "4151015"}, {"E8", "2024/05/01"}, {"F8", "2019/05/01"},
         {"C10", "( 000001 )"}, {"D10", "D1"}, {"E10", "11.1000"}, {"F10", "11.1010"}, {"G10", "-1.0"},
-        {"H10", "a1"}, {"A11", "県1"}, {"B11", "町1"}, {"E11", "0.1001"}, {"F11", "0.2001"}, {"H11", "b1"},
+        {"H10", "a1"}, {"A10", "県1"}, {"B10", "町1"}, {"A11", ""}, {"E11", "0.1001"}, {"F11", "0.2001"}, {"H11", "b1"},
         {"C12", ""}, {"D68", "D30"}, {"A69", ""}, {"E69", ""},
         {"A71", "地盤沈下調査水準測量成果表（変動計算簿）"}, {"B73", "4151015"}, {"E78", "2024/05/01"},
-        {"C80", "( 000001 )"}, {"D80", "D30"}, {"E80", "40.1000"}, {"A81", "県29"}, {"B81", "町30"},
-        {"E81", "0.1030"}, {"D82", "D31"}, {"A83", "県31"}, {"D84", ""}, {"A100", ""}};
+        {"C80", "( 000001 )"}, {"D80", "D30"}, {"E80", "40.1000"}, {"A80", "県29"}, {"B80", "町30"},
+        {"E81", "0.1030"}, {"D82", "D31"}, {"A82", "県31"}, {"D84", ""}, {"A100", ""}};
     for (const auto& [address, text] : cells) EXPECT_EQ(ws.range(address).Text(), text) << address;
 }
 
@@ -397,10 +398,57 @@ TEST_F(KnsbBook, ResultsSheetShowsTheBasisOnEveryPage) {
         EXPECT_EQ(ws.range("G10").Text(), "11.1000");
         EXPECT_EQ(ws.range("F10").Text(), basis == 1 ? "0.0001" : "");
         EXPECT_EQ(ws.range("F11").Text(), basis == 0 ? "0.0001" : "");
-        EXPECT_EQ(ws.range("B11").Text(), "郡1村1");
+        EXPECT_EQ(ws.range("B10").Text(), "郡1村1");
         spreadsheet.quit();
     }
 }
+
+// Both books with the longest place names the levelling save keeps (ten characters each; 郡市
+// and 町村 joined into one name of twenty): every page's names print whole and legible,
+// wrapped in their entry's two rows, crossing no rule.
+class KnsbLongTexts : public KnsbBook, public ::testing::WithParamInterface<KnsbKind> {};
+
+TEST_P(KnsbLongTexts, PrintWholeOnEveryPage) {
+    const bool observed = GetParam() == KnsbKind::Observed;
+    const std::string prefecture = "鹿児島県薩摩川内市字";  // ten characters each
+    const std::string town = "東白川郡矢祭町大字東";
+    const std::string village = "上ノ原二丁目北側東端";
+    std::vector<Row> rows = observed ? ordinary(61) : resultsRows(61);
+    for (Row& r : rows) {
+        r["都道府県"] = prefecture;
+        if (observed) r["郡市町"] = town + village;
+        else r["郡市"] = town, r["町村"] = village;
+    }
+    if (observed) {
+        insert("HendokansokuboData", rows);
+        buildObserved();
+    } else {
+        insert("KansokuSeikaDataHKSNB", rows, "1", {{"補正値フラグ", "0"}});
+        rc::buildKnsbWorkRows(db, KnsbKind::Results, "A", "1", 0, "###0.0000");
+    }
+    rc::OutputResult r = rc::fnc_Print_HendKnsb(spreadsheet, db, GetParam(), 9, "", 0, pf.dir());
+    ASSERT_TRUE(r.ok()) << r.message;
+    sheet::Worksheet& ws = spreadsheet.app().ActiveSheet();
+    const std::vector<sheet::Page> pages = sheet::paginate(ws);
+    ASSERT_EQ(pages.size(), 3u);
+    const QString second = QString::fromStdString(town + village);
+    for (const sheet::Page& page : pages) {
+        reports_test::expectNothingOverlaps(page);
+        int names = 0;
+        for (const sheet::TextPlacement& t : sheet::textPlacements(page)) {
+            EXPECT_FALSE(t.cut) << sheet::cellAddress(t.row, t.col) << " \"" << t.text.toStdString() << "\" is cut";
+            if (t.text == second) ++names;
+        }
+        EXPECT_GT(names, 0) << "page " << page.number;
+    }
+    const QString dir = QStringLiteral(RAVO_BINARY_DIR "/reports");
+    QDir().mkpath(dir);
+    const char* picture = observed ? "/hendknsb_long_places.png" : "/seikhendknsb_long_places.png";
+    sheet::pageImage(pages[1], 100).save(dir + picture);
+}
+
+INSTANTIATE_TEST_SUITE_P(Books, KnsbLongTexts, ::testing::Values(KnsbKind::Observed, KnsbKind::Results),
+                         [](const auto& info) { return info.param == KnsbKind::Observed ? "Observed" : "Results"; });
 
 TEST_F(KnsbBook, EmptyBookStartsNoApplication) {
     buildObserved("9");
@@ -601,8 +649,8 @@ TEST_F(KnsbDiagram, EveryPointIsChartedFiftyToAPage) {
         for (int i = 1; i <= ws.chartObjectCount(); i += 2) {
             const sheet::Shape& v = ws.chartObject(i);
             charted += static_cast<int>(v.chart->SeriesCollection(1).values.size());
-            EXPECT_DOUBLE_EQ(ws.shapeTop(v), 161 + 555.0 * (i / 2));
-            EXPECT_DOUBLE_EQ(ws.shapeTop(ws.chartObject(i + 1)), 391 + 555.0 * (i / 2));
+            EXPECT_DOUBLE_EQ(ws.shapeTop(v), 225 + 555.0 * (i / 2));
+            EXPECT_DOUBLE_EQ(ws.shapeTop(ws.chartObject(i + 1)), 417 + 555.0 * (i / 2));
         }
         EXPECT_EQ(charted, n);
         const sheet::Chart& last = *ws.chartObject(ws.chartObjectCount()).chart;
@@ -611,7 +659,7 @@ TEST_F(KnsbDiagram, EveryPointIsChartedFiftyToAPage) {
         std::vector<double> boxTops;
         for (const auto& s : ws.shapes())
             if (s.text == "標高断面図") boxTops.push_back(ws.shapeTop(s) - 555.0 * boxTops.size());
-        EXPECT_EQ(boxTops, std::vector<double>(static_cast<std::size_t>(blocks), 420.0));
+        EXPECT_EQ(boxTops, std::vector<double>(static_cast<std::size_t>(blocks), 446.0));
         EXPECT_EQ(ws.range("B2").Text(), "D1");
         if (n == 51) {
             EXPECT_EQ(ws.range("B36").Text(), "D51");
@@ -619,6 +667,49 @@ TEST_F(KnsbDiagram, EveryPointIsChartedFiftyToAPage) {
         spreadsheet.quit();
     }
 }
+
+// Both diagrams with the longest place names the levelling save keeps, a new place at every
+// benchmark (a place group one benchmark wide): every page prints them whole and legible.
+class KnsbDiagramLongTexts : public KnsbDiagram, public ::testing::WithParamInterface<KnsbKind> {};
+
+TEST_P(KnsbDiagramLongTexts, PrintWholeOnEveryPage) {
+    const bool observed = GetParam() == KnsbKind::Observed;
+    std::vector<Row> rows = observed ? ordinary(51) : resultsRows(51);
+    for (std::size_t k = 0; k < rows.size(); ++k) {
+        // Ten characters each, told apart from the neighbours' by their last one.
+        const std::string n = k % 2 ? "西" : "東";
+        rows[k]["都道府県"] = "鹿児島県薩摩川内市" + n;
+        if (observed) rows[k]["郡市町"] = "東白川郡矢祭町大字東上ノ原二丁目北側" + n + n;
+        else rows[k]["郡市"] = "東白川郡矢祭町大字" + n, rows[k]["町村"] = "上ノ原二丁目北側東" + n;
+    }
+    if (observed) {
+        insert("HendokansokuboData", rows);
+        buildAll();
+    } else {
+        insert("KansokuSeikaDataHKSNB", rows, "1", {{"補正値フラグ", "0"}});
+        rc::buildKnsbWorkRows(db, KnsbKind::Results, "A", "1", 0, "###0.0000");
+        rc::buildKnsbGraph(db, KnsbKind::Results, "A", "1", 0, "###0.0000");
+    }
+    rc::KnsbDiagramRequest rq = request();
+    rq.kind = GetParam();
+    sheet::Worksheet& ws = diagram(rq);
+    const std::vector<sheet::Page> pages = sheet::paginate(ws);
+    ASSERT_EQ(pages.size(), 2u);
+    for (const sheet::Page& page : pages) {
+        reports_test::expectNothingOverlaps(page);
+        for (const sheet::TextPlacement& t : sheet::textPlacements(page))
+            EXPECT_FALSE(t.cut) << sheet::cellAddress(t.row, t.col) << " \"" << t.text.toStdString() << "\" is cut";
+    }
+    EXPECT_EQ(ws.range("C3").Text(), observed ? "東白川郡矢祭町大字東上ノ原二丁目北側西西 鹿児島県薩摩川内市西"
+                                              : "鹿児島県薩摩川内市西東白川郡矢祭町大字西上ノ原二丁目北側東西");
+    const QString dir = QStringLiteral(RAVO_BINARY_DIR "/reports");
+    QDir().mkpath(dir);
+    const char* picture = observed ? "/hendouzu_long_places.png" : "/seikhendouzu_long_places.png";
+    sheet::pageImage(pages[0], 100).save(dir + picture);
+}
+
+INSTANTIATE_TEST_SUITE_P(Diagrams, KnsbDiagramLongTexts, ::testing::Values(KnsbKind::Observed, KnsbKind::Results),
+                         [](const auto& info) { return info.param == KnsbKind::Observed ? "Observed" : "Results"; });
 
 // The pages come from the points: route ends fold rows away and add no empty page.
 TEST_F(KnsbDiagram, PagesComeFromThePointsNotTheBookRows) {

@@ -443,12 +443,15 @@ OutputResult fnc_Print_HendKnsb(Spreadsheet& spreadsheet, dao::Database& db, Kns
                 header(page, r);
                 line = kKnsbPageRows * (page - 1) + 10;
             }
-            for (std::size_t c = 0; c < r.first.size(); ++c) put(line, static_cast<int>(c) + 1, r.first[c]);
+            // Columns A and B of an entry are one cell two rows tall (the template merges them),
+            // so that a long place name wraps in it: the names go into its top cell, the one a
+            // merged cell shows (the work rows never fill the first line's Col100 and Col101).
+            for (std::size_t c = 2; c < r.first.size(); ++c) put(line, static_cast<int>(c) + 1, r.first[c]);
             for (std::size_t c = 0; c < r.second.size(); ++c) {
                 vb::Variant v = r.second[c];
                 // A page after the first shows the place names carried from the rows before.
                 if (opens && page > 1 && c < 2) v = c == 0 ? place1 : place2;
-                put(line + 1, static_cast<int>(c) + 1, v);
+                put(c < 2 ? line : line + 1, static_cast<int>(c) + 1, v);
             }
             line += 2;
             ++onPage[page];
@@ -724,10 +727,10 @@ void plainChart(sheet::Chart& c) {
 // The variation chart of one page block: data rows f to t, its values labelled upright.
 void drawVariationChart(sheet::Worksheet& ws, sheet::Worksheet& data, int f, int t, double pageTop,
                         const DiagramAxes& a, const std::string& series) {
-    // From the chart's top blank to 5 pt above the caption row (row 22, 212 pt below the chart).
-    constexpr double kKnsbVariationPlotHeight = 200;
+    // From the chart's top blank to 5 pt above the caption row (row 22, 176 pt below the chart).
+    constexpr double kKnsbVariationPlotHeight = 166;
     const KnsbChartPlace vp = knsbChartPlace(true, a.hendoWidth, t - f + 1);
-    sheet::Chart& v = *ws.addChart(vp.left, 161 + pageTop, vp.width, 258).chart;
+    sheet::Chart& v = *ws.addChart(vp.left, 225 + pageTop, vp.width, 220).chart;
     v.ChartWizard(data, "C1:D2,C" + std::to_string(f) + ":D" + std::to_string(t), sheet::xlLine, sheet::xlColumns, 1,
                   1, true, "変動図          " + series);
     plainChart(v);
@@ -749,7 +752,7 @@ void drawVariationChart(sheet::Worksheet& ws, sheet::Worksheet& data, int f, int
 void drawProfileChart(sheet::Worksheet& ws, sheet::Worksheet& data, int f, int t, double pageTop,
                       const DiagramAxes& a) {
     const KnsbChartPlace hp = knsbChartPlace(false, a.hyokoWidth, t - f + 1);
-    sheet::Chart& h = *ws.addChart(hp.left, 391 + pageTop, hp.width, 164).chart;
+    sheet::Chart& h = *ws.addChart(hp.left, 417 + pageTop, hp.width, 138).chart;
     h.ChartWizard(data, "A1:B2,A" + std::to_string(f) + ":B" + std::to_string(t), sheet::xlLine, sheet::xlColumns, 1,
                   1, true, "標高断面図");
     plainChart(h);
@@ -772,7 +775,7 @@ void drawDiagramCharts(sheet::Worksheet& ws, sheet::Worksheet& data, const KnsbD
         drawProfileChart(ws, data, f, t, pageTop, a);
         if (rq.kind == KnsbKind::Observed) {
             // The caption stands at the same height on every page as its chart.
-            sheet::Shape& box = ws.addTextBox(80, 420 + pageTop, 70, 20);
+            sheet::Shape& box = ws.addTextBox(80, 446 + pageTop, 70, 20);
             box.text = "標高断面図";
             box.fill = box.border = false;
         }
