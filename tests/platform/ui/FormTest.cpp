@@ -427,6 +427,13 @@ TEST_F(UiForm, DeferredStartLoadRunsAtOnceWhenCodeNeedsTheForm) {
 // application is set up, a block as large as the picture that a 760 by 520 form is painted
 // into lies on pages that are already there.
 TEST(UiStart, TheStartFormsMemoryIsInPlaceBeforeItIsPainted) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the sanitizer's allocator replaces the C library's; its heap is not under test";
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+    GTEST_SKIP() << "the sanitizer's allocator replaces the C library's; its heap is not under test";
+#endif
+#endif
     const auto page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
 #ifdef MADV_POPULATE_WRITE
     void* scratch = mmap(nullptr, page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
