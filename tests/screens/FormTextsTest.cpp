@@ -10,6 +10,10 @@
 #include "corr/fHHksb.h"
 #include "deviation/Forms.h"
 #include "fieldbook/Forms.h"
+#include "fieldbook/fAutoSort.h"
+#include "fieldbook/fHendo.h"
+#include "fieldbook/fSuijyun.h"
+#include "fieldbook/fText.h"
 #include "hdfile/fZenaki.h"
 #include "hdfile/frmCSV.h"
 #include "mainframe/masters/frmComment.h"
@@ -205,6 +209,38 @@ const std::vector<FormTexts>& programForms() {
           // export
           "エクスポート元ジョブID：", "エクスポート先ジョブID：(複数選択可)", "エクスポート対象テーブルの選択", "全て",
           "コメントのみ", "開始"}},
+        {"RAVOBOOK_fShubo", "RAVOBOOK", maker<fieldbook::fShubo>(),
+         {"手簿データ", "手簿データ(&A)", "ファイルを開く(&B)", "保存データ開く(&C)", "ドライブ", "ディレクトリ",
+          "ファイル名", "OK", "OK", "ﾌｧｲﾙ(&F)", "クリア(&C)", "保存(&S)", "終了(&X)"}},
+        {"RAVOBOOK_fShuboRead", "RAVOBOOK", maker<fieldbook::fShuboRead>(), {"手簿データ読込", "OK", "戻る"}},
+        {"RAVOBOOK_fSuijyun", "RAVOBOOK", maker<fieldbook::fSuijyun>(),
+         {"水準点編集", "計算表(&A)", "ﾃﾞｰﾀ開く(&B)", "並べ替え(&C)", "OK", "→", "→", "OK", "事業番号",
+          "事業番号を指定", "路線番号", "路線番号", "水準点", "水準点", "↑", "↓", "ファイル(&F)", "クリア(&C)",
+          "保存(&S)", "終了(&X)",
+          // the entry pages below the grid
+          "図、所在地(&I)", "水準点編集(&J)", "標高(&K)", "設定(&L)", "設定(&M)", "設定(&N)", "図", "都道府県", "郡市",
+          "町村"
+          // its labels "標石番号:", "移転量:" and "備考:" belong to no page and are kept hidden
+         }},
+        {"RAVOBOOK_fEdit", "RAVOBOOK", maker<fieldbook::fEdit>(),
+         std::vector<std::string>{"手簿並替編集", "事業番号", "データ形式", "路線番号", "往路・復路", "ﾌｧｲﾙ(&F)",
+                                  "保存(&S)", "手簿データ読込(&R)", "手簿データファイル読込(&D)", "終了(&X)", "編集(&E)",
+                                  "自動並替え(&S)", "切り取り(区間単位)(&C)", "切り取り(鎖部単位)(&D)",
+                                  "貼り付け（区間単位）(&P)", "移動(区間単位)(&M)", "移動(鎖部単位)(&A)",
+                                  "鎖部の接合(&J)"} +
+             times(4, {"設定"})},
+        {"RAVOBOOK_fText", "RAVOBOOK", maker<fieldbook::fText>(),
+         std::vector<std::string>{"比高データファイル編集", "観測者(&A)", "使用測器(&B)", "使用標尺(&C)",
+                                  "水準点等級(&D)", "新旧区分(&E)", "ﾌｧｲﾙ(&F)", "保存(&S)", "終了(&X)"} +
+             times(5, {"設定"})},
+        {"RAVOBOOK_fHendo", "RAVOBOOK", maker<fieldbook::fHendo>(),
+         {"変動量編集", "計算表(&A)", "ﾃﾞｰﾀ開く(&B)", "事業番号", "前回標高(&H)", "前回中数(&J)", "移転量(&K)",
+          "設定(&O)", "設定(&P)", "設定(&Q)", "事業番号を指定", "OK", "ファイル(&F)", "クリア(&C)", "保存(&S)",
+          "終了(&X)"
+          // its labels "備考:", "移転量:" and "標石番号:" are touched by nothing and kept hidden
+         }},
+        {"RAVOBOOK_fAutoSort", "RAVOBOOK", maker<fieldbook::fAutoSort>(),
+         {"自動並替え", "自水準点", "至水準点", "開始点を指定してください", "実行", "戻る"}},
     };
     return all;
 }
