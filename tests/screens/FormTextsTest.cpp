@@ -241,6 +241,29 @@ const std::vector<FormTexts>& programForms() {
          }},
         {"RAVOBOOK_fAutoSort", "RAVOBOOK", maker<fieldbook::fAutoSort>(),
          {"自動並替え", "自水準点", "至水準点", "開始点を指定してください", "実行", "戻る"}},
+        {"RAVOCORR_fSHsei", "RAVOCORR", maker<ravocorr::fSHsei>(),
+         std::vector<std::string>{"正標高補正", "計算表(&A)", "元データ開く(&B)", "保存データ開く(&C)", "事業番号",
+                                  "路線番号", "データ形式", "ファイル(&F)", "クリア(&C)", "保存(&S)", "終了(&X)"} +
+             times(2, {"事業番号を指定", "路線番号を指定", "OK"})},
+        {"RAVOCORR_fTHsei", "RAVOCORR", maker<ravocorr::fTHsei>(),
+         std::vector<std::string>{"単路線閉合差補正", "計算表(&A)", "元データ開く(&B)", "保存データ開く(&C)", "事業番号",
+                                  "路線番号", "データ形式", "ファイル(&F)", "クリア(&C)", "保存(&S)", "終了(&X)",
+                                  "全水準点", "追加", "削除", "既知点", "計算"} +
+             times(2, {"事業番号を指定", "路線番号を指定", "OK"})},
+        {"RAVOCORR_fHHsei", "RAVOCORR", maker<ravocorr::fHHsei>(),
+         std::vector<std::string>{"変動補正計算", "計算表(&A)", "元データ開く(&B)", "保存データ開く(&C)", "基準日",
+                                  "設定", "画像貼付(&H)", "１２０％", "事業番号", "路線番号", "ファイル(&F)",
+                                  "クリア(&C)", "保存(&S)", "終了(&X)"} +
+             times(2, {"事業番号を指定", "路線番号を指定", "OK"})},
+        {"RAVOCORR_fDHsei", "RAVOCORR", maker<ravocorr::fDHsei>(),
+         std::vector<std::string>{"楕円補正量の計算", "計算表(&A)", "元データ開く(&B)", "保存データ開く(&C)", "楕円(&D)",
+                                  "事業番号", "路線番号", "画像貼付(&H)", "１２０％", "ファイル(&F)", "クリア(&C)",
+                                  "保存(&S)", "終了(&X)",
+                                  // the section tab
+                                  "出発点緯度", "度", "分", "終末点緯度", "度", "分", "OK", "区間平均標高", "区間補正値",
+                                  "計算用フィールド", "事業番号   路線番号  自水準点  至水準点   参照補正値",
+                                  "選択行を削除"} +
+             times(2, {"事業番号を指定", "路線番号を指定", "OK"})},
     };
     return all;
 }
