@@ -264,6 +264,20 @@ const std::vector<FormTexts>& programForms() {
                                   "計算用フィールド", "事業番号   路線番号  自水準点  至水準点   参照補正値",
                                   "選択行を削除"} +
              times(2, {"事業番号を指定", "路線番号を指定", "OK"})},
+        {"RAVODEV_frmZensen", "RAVODEV", maker<ravodev::frmZensen>(),
+         {"全線１ｋｍ当たりの標準偏差", "計算表(&A)", "元データ開く(&B)", "保存データ開く(&C)", "事業番号",
+          "選択行を削除", "計算", "総和", "事業番号", "路線番号", "水準点", "～", "OK", "事業番号", "OK", "ファイル(&F)",
+          "クリア(&C)", "保存(&S)", "終了(&X)"}},
+        {"RAVODEV_frmKansoku", "RAVODEV", maker<ravodev::frmKansoku>(),
+         {"観測者毎の１km当たりの標準偏差", "計算表(&A)", "元データ開く(&B)", "保存データ開く(&C)",
+          // the result heading
+          "Ｎｏ．", "事業番号", "自　　：", "至　　：", "観測者：", "器　機：", "標　尺：", "期　間：", "～", "計算",
+          // the source data (the list heads follow the mode chosen, set at load)
+          "処理選択", "観測者", "測器", "事業番号", "路線番号", "水準点", "～",
+          "Ｎｏ．", "OK",
+          // the saved tables
+          "処理選択", "観測者", "測器", "事業番号", "路線番号", "Ｎｏ．", "OK",
+          "ファイル(&F)", "クリア(&C)", "保存(&S)", "終了(&X)"}},
     };
     return all;
 }
