@@ -21,7 +21,9 @@
 #include "resultsfile/frmSeif.h"
 #include "sheets/QualForm.h"
 #include "sheets/SheetForms.h"
+#include "trend/VariationForms.h"
 #include "trend/fMain.h"
+#include "trend/fPR.h"
 #include "ui/Application.h"
 
 #include <QAbstractButton>
@@ -278,6 +280,40 @@ const std::vector<FormTexts>& programForms() {
           // the saved tables
           "処理選択", "観測者", "測器", "事業番号", "路線番号", "Ｎｏ．", "OK",
           "ファイル(&F)", "クリア(&C)", "保存(&S)", "終了(&X)"}},
+        {"RAVOTREND_fPR", "RAVOTREND", maker<ravotrend::fPR>(),
+         {"速報データ", "計算表(&A)", "元データ開く(&B)", "保存データ開く(&C)",
+          // the table
+          "事業番号", "路線番号", "備考:", "設定(&R)", "画像貼付(&H)", "観測年度", "前回観測年度",
+          // the source data
+          "事業番号を指定", "路線番号を指定", "水準点を指定", "スタート", "エンド", "速報No", "OK",
+          // the saved reports
+          "事業番号を指定", "路線番号を指定", "速報Noを指定", "OK", "ファイル(&F)", "クリア", "保存(&S)", "終了(&X)"}},
+        {"RAVOTREND_fHKsnb", "RAVOTREND", maker<ravotrend::fHKsnb>(),
+         std::vector<std::string>{"変動量計算簿・変動図", "処理A", "処理(&A)", "処理(&B)", "処理(&C)",
+                                  "保存データ開く(&D)", "ファイル(&F)", "終了(&X)",
+                                  // step A
+                                  "事業番号 路線番号", "データを表示する順序", "→", "←", "次へ",
+                                  // step B
+                                  "標石番号の順序", "→", "→", "入れ替え", "↑", "↓", "新観測年度", "旧観測年度", "設定",
+                                  "戻る", "次へ",
+                                  // step C
+                                  "新観測年月", "旧観測年月", "変動量計算簿・変動図Ｎｏ", "画像貼付(&H)", "戻る", "完了"} +
+             times(2, {"年", "月", "年", "月", "～"}) +
+             // saved books
+             std::vector<std::string>{"変動量計算簿・変動図Ｎｏ", "OK"}},
+        {"RAVOTREND_frmHeoduGuraph", "RAVOTREND", maker<ravotrend::frmHeoduGuraph>(),
+         {"連続変動図作成", "処理A", "処理(&A)", "処理(&B)", "処理(&C)", "処理(&D)", "処理(&E)", "ファイル(&F)",
+          "終了(&X)",
+          // A
+          "事業番号を指定", "路線番号を指定", "速報Noを指定", "次へ",
+          // B
+          "変動図", "新規に作成", "参照して作成", "戻る",
+          // C
+          "事業番号 路線番号 速報No", "データを表示する順序", "→", "←", "戻る", "次へ",
+          // D
+          "水準点の順序", "→", "→", "↑", "↓", "入れ替え", "戻る", "次へ",
+          // E
+          "連続変動図のコード", "戻る", "完了"}},
     };
     return all;
 }
