@@ -119,6 +119,8 @@ std::function<std::unique_ptr<ui::Form>()> maker() {
 
 const std::vector<std::string> kSheetButtons = {"作成(&G)", "観測地図(&H)", "ファイル(&F)", "終了(&X)"};
 
+const std::vector<std::string> kReportButtons = {"プレビュー", "印刷", "PDF", "閉じる"};
+
 const std::vector<FormTexts>& programForms() {
     static const std::vector<FormTexts> all = {
         {"RAVOQUAL_frmMain", "RAVOQUAL", maker<ravoqual::frmMain>(),
@@ -314,6 +316,17 @@ const std::vector<FormTexts>& programForms() {
           "水準点の順序", "→", "→", "↑", "↓", "入れ替え", "戻る", "次へ",
           // E
           "連続変動図のコード", "戻る", "完了"}},
+        {"RAVOPRINT_frmSeidoKanri", "RAVOPRINT", maker<reports::frmSeidoKanri>(),
+         std::vector<std::string>{"精度管理表の印刷", "事業番号"} + kReportButtons},
+        {"RAVOPRINT_frmTiikiRosen", "RAVOPRINT", maker<reports::frmTiikiRosen>(),
+         std::vector<std::string>{"観測地域図・路線図", "観測略図(観測手簿表紙)", "観測地域図(速報別紙)",
+                                  "観測略図(観測成果表表紙)", "観測路線図(観測成果表表紙裏)", "事業番号"} +
+             kReportButtons},
+        {"RAVOPRINT_frmDaenHoseichiHyouPrint", "RAVOPRINT", maker<reports::frmDaenHoseichiHyouPrint>(),
+         std::vector<std::string>{"楕円補正値表の印刷", "事業番号"} + kReportButtons},
+        {"RAVOPRINT_frmHendHoseichiHyouPrint", "RAVOPRINT", maker<reports::frmHendHoseichiHyouPrint>(),
+         std::vector<std::string>{"変動補正計算の印刷", "事業番号", "路線番号"} + kReportButtons},
+        {"RAVOPRINT_frmSyorityu", "RAVOPRINT", maker<reports::frmSyorityu>(), {"処理中", "処理中です．．．お待ちください"}},
     };
     return all;
 }
