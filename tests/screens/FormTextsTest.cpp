@@ -16,7 +16,12 @@
 #include "fieldbook/fText.h"
 #include "hdfile/fZenaki.h"
 #include "hdfile/frmCSV.h"
+#include "mainframe/Forms.h"
 #include "mainframe/masters/frmComment.h"
+#include "mainframe/masters/frmCommentDg.h"
+#include "mainframe/masters/frmJobCatalog.h"
+#include "mainframe/masters/frmSubComDg.h"
+#include "receiver/RavorecvDlg.h"
 #include "reports/Reports.h"
 #include "resultsfile/frmSeif.h"
 #include "sheets/QualForm.h"
@@ -108,14 +113,28 @@ std::vector<std::string> operator+(std::vector<std::string> a, const std::vector
 struct FormTexts {
     const char* name;
     const char* program;
-    std::function<std::unique_ptr<ui::Form>()> make;
+    std::function<std::unique_ptr<QWidget>()> make;
     std::vector<std::string> texts;
 };
 
 template <class F>
-std::function<std::unique_ptr<ui::Form>()> maker() {
-    return [] { return std::unique_ptr<ui::Form>(new F()); };
+std::function<std::unique_ptr<QWidget>()> maker() {
+    return [] { return std::unique_ptr<QWidget>(new F()); };
 }
+
+// The comment masters' call-up dialogs, each with the masters form that opens it.
+struct CommentOwner {
+    masters::frmComment owner;
+};
+struct CommentDg : CommentOwner, masters::frmCommentDg {
+    CommentDg() : masters::frmCommentDg(owner) {}
+};
+template <masters::frmSubComDg::Kind K>
+struct SubComDg : CommentOwner, masters::frmSubComDg {
+    SubComDg() : masters::frmSubComDg(owner, K) {}
+};
+
+const std::vector<std::string> kCallUp = {"呼び出し", "確認(&O)", "閉じる(&X)"};
 
 const std::vector<std::string> kSheetButtons = {"作成(&G)", "観測地図(&H)", "ファイル(&F)", "終了(&X)"};
 
@@ -327,6 +346,33 @@ const std::vector<FormTexts>& programForms() {
         {"RAVOPRINT_frmHendHoseichiHyouPrint", "RAVOPRINT", maker<reports::frmHendHoseichiHyouPrint>(),
          std::vector<std::string>{"変動補正計算の印刷", "事業番号", "路線番号"} + kReportButtons},
         {"RAVOPRINT_frmSyorityu", "RAVOPRINT", maker<reports::frmSyorityu>(), {"処理中", "処理中です．．．お待ちください"}},
+        {"RAVOHOME_frmJobSelect", "RAVOHOME", maker<mainframe::frmJobSelect>(),
+         {"ジョブ選択", "ヌベラ水準測量観測成果表作成プログラム", "Ｖａｎｄｒｅｌ", "ＩＤ", "地区名", "地区名漢字", "等級",
+          "選択(&O)", "ジョブ登録・変更(&U)"}},
+        {"RAVOHOME_frmJobCatalog", "RAVOHOME", maker<masters::frmJobCatalog>(),
+         {"ジョブ登録・変更", "会社名", "選択行", "設定(&L)", "更新(&U)", "戻る(&X)"}},
+        {"RAVOHOME_frmMainFrm", "RAVOHOME", maker<mainframe::frmMainFrm>(),
+         {"メインメニュー", "準備作業", "データ作成", "データ出力", "コメント入力（&A)", "前回データ（&B)",
+          "手簿データ取込・編集プログラム（&D)", "速報データ作成プログラム（&E)", "成果表データ作成プログラム（&F)",
+          "偏差表データ作成プログラム（&G)", "精度管理表作成プログラム(&H)", "観測地域図・路線図作成プログラム(&Y)",
+          "データベース削除（&T)", "印刷（ＰＤＦ）メニュー（&I)", "成果表(数値データ)ファイル(&J)",
+          "観測比高データファイル（&K)", "データのバックアップ･リストア（&L)", "終了（&X)"}},
+        {"RAVOHOME_frmCommentDg", "RAVOHOME", maker<CommentDg>(), std::vector<std::string>{"事業番号"} + kCallUp},
+        {"RAVOHOME_frmSubComRosenDg", "RAVOHOME", maker<SubComDg<masters::frmSubComDg::Rosen>>(),
+         std::vector<std::string>{"分類番号"} + kCallUp},
+        {"RAVOHOME_frmSubComKskDg", "RAVOHOME", maker<SubComDg<masters::frmSubComDg::Ksk>>(),
+         std::vector<std::string>{"分類番号"} + kCallUp},
+        {"RAVOHOME_frmSubComKikDg", "RAVOHOME", maker<SubComDg<masters::frmSubComDg::Kik>>(),
+         std::vector<std::string>{"分類番号"} + kCallUp},
+        {"RAVOHOME_frmSubComHskDg", "RAVOHOME", maker<SubComDg<masters::frmSubComDg::Hsk>>(),
+         std::vector<std::string>{"分類番号"} + kCallUp},
+        {"RAVOHOME_frmSyorityu", "RAVOHOME", maker<mainframe::frmSyorityu>(),
+         {"ヌベラ水準測量観測成果表作成プログラム", "処理中です。お待ちください"}},
+        {"RAVORECV_CRavorecvDlg", "RAVORECV", maker<ravorecv::CRavorecvDlg>(),
+         {"Ｖａｎｄｒｅｌデータ処理プログラム", "先にケーブル又はメモリの準備をしてください",
+          "シリアルデータ転送の場合　⇒\n\n\nＵＳＢデータ転送の場合　⇒\n\n\nＵＳＢメモリ転送の場合　⇒",
+          // the first button's "COM通信" gives way to the port's name at start
+          "USB通信", "USBメモリ", "ｷｬﾝｾﾙ"}},
     };
     return all;
 }
@@ -341,7 +387,7 @@ protected:
 TEST_P(FormTextsShown, EveryLayoutTextIsShown) {
     const FormTexts& f = GetParam();
     ui::setAppTitle(f.program);
-    const std::unique_ptr<ui::Form> form = f.make();
+    const std::unique_ptr<QWidget> form = f.make();
     EXPECT_EQ(missingTexts(*form, f.texts), std::vector<std::string>{}) << f.name;
 }
 
