@@ -119,12 +119,7 @@ protected:
         d.Close();
         return out;
     }
-    static std::vector<std::string> cells(const ui::FlexGrid& g) {
-        std::vector<std::string> out;
-        for (int r = 0; r < g.Rows(); ++r)
-            for (int c = 0; c < g.Cols(); ++c) out.push_back(g.TextMatrix(r, c));
-        return out;
-    }
+    static std::vector<std::string> cells(const ui::FlexGrid& g) { return ravo::test::gridCells(g); }
     static int indexOf(ui::ListBox& l, const std::string& text) {
         for (int i = 0; i < l.ListCount(); ++i)
             if (l.List(i) == text) return i;

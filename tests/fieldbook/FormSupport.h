@@ -64,12 +64,7 @@ protected:
         d.Close();
         return out;
     }
-    static std::vector<std::string> cells(const ui::FlexGrid& g) {
-        std::vector<std::string> out;
-        for (int r = 0; r < g.Rows(); ++r)
-            for (int c = 0; c < g.Cols(); ++c) out.push_back(g.TextMatrix(r, c));
-        return out;
-    }
+    static std::vector<std::string> cells(const ui::FlexGrid& g) { return ravo::test::gridCells(g); }
 
     // "OK" of the open tab with a data kind but no project: the one message that the project is
     // missing, and the grid (as `cells` reads it), the project's caption and the tab as they were.

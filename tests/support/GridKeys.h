@@ -101,6 +101,14 @@ inline void typeInto(ui::FlexGrid& g, int r, int c, const std::string& chars) {
 
 inline void pressEnter(ui::FlexGrid& g) { pressKey(&g, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r")); }
 
+// Every cell of the grid, row by row, fixed rows and columns included.
+inline std::vector<std::string> gridCells(const ui::FlexGrid& g) {
+    std::vector<std::string> out;
+    for (int r = 0; r < g.Rows(); ++r)
+        for (int c = 0; c < g.Cols(); ++c) out.push_back(g.TextMatrix(r, c));
+    return out;
+}
+
 // The cells ("row,col") of the grid holding a control character.
 inline std::vector<std::string> cellsWithControlCharacters(const ui::FlexGrid& g) {
     std::vector<std::string> out;
