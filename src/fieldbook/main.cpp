@@ -1,5 +1,7 @@
 #include <QApplication>
 
+#include "dao/Dao.h"
+
 #include "fieldbook/Forms.h"
 #include "fieldbook/fText.h"
 #include "fieldbook/fSuijyun.h"
@@ -13,6 +15,9 @@ int main(int argc, char** argv) {
     win::setCommandLine(argc, argv);
     ui::startWarmUp();
     QApplication app(argc, argv);
+    // The job named on the command line is opened while the start form is built and painted;
+    // the form's load takes that connection.
+    dao::openAhead(win::CommandLine());
     ui::initApplication();
     ui::setAppTitle("RAVOBOOK");
     // The menu's third button opens the height-difference editor, which shows the menu again.

@@ -1,5 +1,7 @@
 #include <QApplication>
 
+#include "dao/Dao.h"
+
 #include "reports/Reports.h"
 #include "sheet/Print.h"
 #include "ui/Application.h"
@@ -11,6 +13,9 @@ int main(int argc, char** argv) {
     win::setCommandLine(argc, argv);
     ui::startWarmUp();
     QApplication app(argc, argv);
+    // The job named on the command line is opened while the start form is built and painted;
+    // the form's load takes that connection.
+    dao::openAhead(win::CommandLine());
     ui::initApplication();
     ui::setAppTitle("RAVOPRINT");
     sheet::installQtOutput();

@@ -268,6 +268,8 @@ void Journal::undo() {
 bool Journal::recover(const std::string& path) {
     std::optional<Journal> j = load(path);
     if (!j) return false;
+    // The files it finishes or undoes may be the job database that the start opened ahead.
+    dao::closeOpenedAhead();
     if (j->state == State::Commit) {
         try {
             j->finish();

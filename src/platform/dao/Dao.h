@@ -327,6 +327,19 @@ public:
     static void reportFailure(const vb::Error& failure);
 };
 
+// Starts opening the database file `path` on a thread of its own, while the program does
+// other start-up work: SQLite reads and parses the file's schema (every table's definition)
+// when it opens it, which for a job database takes longer than the rest of a start form's
+// load. The next OpenDatabase of the same file in this process takes that connection, once
+// it is open; a failed open is left to OpenDatabase to open again and report. A second call
+// while one is pending does nothing. The connection is closed at the program's end when no
+// OpenDatabase took it.
+void openAhead(const std::string& path);
+// Closes the connection that openAhead opened when no OpenDatabase has taken it: before a
+// database file is copied or replaced, so that no connection of this program stays on the file
+// that was there before.
+void closeOpenedAhead();
+
 // Copies a closed database file to dst (replacing dst) as one consistent file:
 // the write-ahead log is checked into the source first, and stale log files at
 // the destination are removed.

@@ -287,6 +287,55 @@ std::unique_ptr<Connection> openConnection(const std::string& path, bool create)
     return conn;
 }
 
+namespace {
+
+// The database that openAhead opens while the program starts.
+struct OpenedAhead {
+    std::mutex mutex;
+    std::thread worker;
+    std::unique_ptr<Connection> conn;
+    bool pending = false;
+    OpenedAhead() { registry(); }  // outlives it: the connection delists itself when closed
+    ~OpenedAhead() {
+        if (worker.joinable()) worker.join();
+    }
+};
+
+OpenedAhead& openedAhead() {
+    static OpenedAhead a;
+    return a;
+}
+
+std::string fileKeyOf(const std::string& path) {
+    struct stat sb {};
+    if (::stat(path.c_str(), &sb) != 0) return {};
+    return std::to_string(sb.st_dev) + ":" + std::to_string(sb.st_ino);
+}
+
+// The connection opened ahead, when it is to the file at `path` (the same file, however it is
+// named): it is this thread's from now on. A connection to another file stays for a later open.
+std::unique_ptr<Connection> takeOpenedAhead(const std::string& path) {
+    OpenedAhead& a = openedAhead();
+    std::lock_guard<std::mutex> lock(a.mutex);
+    if (!a.pending) return nullptr;
+    if (a.worker.joinable()) a.worker.join();
+    if (!a.conn) {
+        a.pending = false;  // the open failed: the caller's own open tells why
+        return nullptr;
+    }
+    const std::string key = fileKeyOf(path);
+    if (key.empty() || a.conn->fileKey != key) return nullptr;
+    a.pending = false;
+    {
+        auto& r = registry();
+        std::lock_guard<std::mutex> registered(r.mutex);
+        a.conn->thread = thisThread();
+    }
+    return std::move(a.conn);
+}
+
+}  // namespace
+
 Connection& DatabaseImpl::usable() {
     if (!conn || closing) raise(3420, "Object invalid or no longer set.");
     if (broken)
@@ -751,12 +800,44 @@ FailureLog& failureLog() {
 static std::shared_ptr<DatabaseImpl> enrol(const std::shared_ptr<WorkspaceImpl>& ws, const std::string& path, bool create) {
     auto d = std::make_shared<DatabaseImpl>();
     d->path = path;
-    d->conn = openConnection(path, create);
+    if (!create) d->conn = takeOpenedAhead(path);
+    if (!d->conn) d->conn = openConnection(path, create);
     d->ws = ws;
     ws->prune();
     ws->databases.push_back(d);
     bringToLevel(*ws, d, ws->level);
     return d;
+}
+
+void openAhead(const std::string& path) {
+    detail::OpenedAhead& a = detail::openedAhead();
+    std::lock_guard<std::mutex> lock(a.mutex);
+    if (a.pending || a.worker.joinable()) return;
+    std::error_code ec;
+    if (path.empty() || !fs::is_regular_file(path, ec)) return;
+    a.pending = true;
+    try {
+        a.worker = std::thread([&a, path] {
+            try {
+                a.conn = detail::openConnection(path, false);
+            } catch (...) {
+                // OpenDatabase opens it again and tells what is wrong.
+            }
+        });
+    } catch (const std::system_error&) {
+        a.pending = false;  // no thread to spare: OpenDatabase opens it as it would anyway
+    }
+}
+
+void closeOpenedAhead() {
+    detail::OpenedAhead& a = detail::openedAhead();
+    std::unique_ptr<detail::Connection> conn;
+    {
+        std::lock_guard<std::mutex> lock(a.mutex);
+        if (a.worker.joinable()) a.worker.join();
+        a.pending = false;
+        conn = std::move(a.conn);
+    }
 }
 
 Database Workspace::OpenDatabase(const std::string& path) { return Database(enrol(impl_, path, false)); }
@@ -889,6 +970,8 @@ void DBEngine::CompactDatabase(const std::string& source, const std::string& tar
 }
 
 void copyDatabaseFile(const std::string& src, const std::string& dst) {
+    // A file about to be copied or replaced keeps no connection that nobody took.
+    closeOpenedAhead();
     {
         auto conn = openConnection(src, false);
         conn->exec("PRAGMA wal_checkpoint(TRUNCATE)");

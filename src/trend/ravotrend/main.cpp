@@ -1,5 +1,7 @@
 #include <QApplication>
 
+#include "dao/Dao.h"
+
 #include "trend/Program.h"
 #include "ui/Application.h"
 #include "ui/Form.h"
@@ -10,6 +12,9 @@ int main(int argc, char** argv) {
     win::setCommandLine(argc, argv);
     ui::startWarmUp();
     QApplication app(argc, argv);
+    // The job named on the command line is opened while the start form is built and painted;
+    // the form's load takes that connection.
+    dao::openAhead(win::CommandLine());
     ui::initApplication();
     ui::setAppTitle("RAVOTREND");
     // The start form paints first; it opens and reads the job once it is on the screen.

@@ -1,0 +1,155 @@
+// A database opened ahead on a thread while the program starts: the next open of the same file
+// takes that connection; a file replaced meanwhile, a file that is no database and a copy over
+// the file each get what an open without it gets.
+
+#include "DaoTestSupport.h"
+
+#include "dao/Internal.h"
+#include "vb/Conversion.h"
+
+#include <sqlite3.h>
+
+#include <atomic>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+
+using namespace dao;
+using daotest::expectError;
+
+namespace {
+
+std::atomic<int> gOpened{0};  // connections opened, on any thread
+
+void countOpen(sqlite3*) { ++gOpened; }
+
+void makeAheadJob(const std::string& path, int rows) {
+    Workspace& ws = DBEngine::Workspaces(0);
+    Database db = ws.CreateDatabase(path);
+    db.Execute("CREATE TABLE T (n LONG, s TEXT(10))");
+    for (int i = 0; i < rows; ++i) db.Execute("INSERT INTO T (n, s) VALUES (" + std::to_string(i) + ", 'x')");
+    db.Close();
+}
+
+long rowsOfT(Database& db) {
+    auto rs = db.OpenRecordset("SELECT COUNT(*) AS n FROM T");
+    return vb::CLng(rs.Fields("n").Value());
+}
+
+class DaoOpenAhead : public ::testing::Test {
+protected:
+    daotest::TempDir tmp;
+    Workspace& ws = DBEngine::Workspaces(0);
+    std::string job = tmp.path("job.mdb");
+
+    void SetUp() override {
+        makeAheadJob(job, 3);
+        gOpened = 0;
+        detail::setConnectionHookForTests(&countOpen);
+    }
+    void TearDown() override {
+        closeOpenedAhead();
+        detail::setConnectionHookForTests(nullptr);
+        while (ws.transactionLevel() > 0) ws.Rollback();
+    }
+};
+
+TEST_F(DaoOpenAhead, TheNextOpenOfTheFileTakesTheConnectionAndWritesWithIt) {
+    openAhead(job);
+    Database db = ws.OpenDatabase(job);
+    EXPECT_EQ(gOpened.load(), 1);
+    EXPECT_EQ(rowsOfT(db), 3);
+    // The connection is this thread's now: a transaction spanning a second connection to the
+    // same file commits as it would with two connections opened here.
+    Database other = ws.OpenDatabase(job);
+    EXPECT_EQ(gOpened.load(), 2);
+    {
+        Transaction tx;
+        db.Execute("INSERT INTO T (n, s) VALUES (10, 'y')");
+        tx.commit();
+    }
+    EXPECT_EQ(rowsOfT(other), 4);
+    db.Close();
+    other.Close();
+    // Taken once: a later open opens a connection of its own.
+    Database again = ws.OpenDatabase(job);
+    EXPECT_EQ(gOpened.load(), 3);
+    EXPECT_EQ(rowsOfT(again), 4);
+    again.Close();
+}
+
+TEST_F(DaoOpenAhead, TheSameFileByAnotherNameTakesItAnotherFileDoesNot) {
+    const std::string master = tmp.path("master.mdb");
+    makeAheadJob(master, 7);
+    gOpened = 0;
+    openAhead(job);
+    Database first = ws.OpenDatabase(master);
+    EXPECT_EQ(gOpened.load(), 2);  // the job ahead, and the master of its own
+    EXPECT_EQ(rowsOfT(first), 7);
+    const std::string sameFile = (std::filesystem::path(job).parent_path() / "." / "job.mdb").string();
+    Database db = ws.OpenDatabase(sameFile);
+    EXPECT_EQ(gOpened.load(), 2);
+    EXPECT_EQ(rowsOfT(db), 3);
+    db.Close();
+    first.Close();
+}
+
+TEST_F(DaoOpenAhead, AFileReplacedMeanwhileIsOpenedAfresh) {
+    const std::string replacement = tmp.path("new.mdb");
+    makeAheadJob(replacement, 9);
+    gOpened = 0;
+    openAhead(job);
+    while (gOpened.load() == 0) std::this_thread::yield();  // opened on the file there before
+    std::filesystem::rename(replacement, job);
+    Database db = ws.OpenDatabase(job);
+    EXPECT_EQ(gOpened.load(), 2);
+    EXPECT_EQ(rowsOfT(db), 9);
+    db.Close();
+}
+
+TEST_F(DaoOpenAhead, AFileThatIsNoDatabaseOrIsMissingIsReportedByTheOpen) {
+    const std::string garbage = tmp.path("garbage.mdb");
+    std::ofstream(garbage, std::ios::binary) << std::string(4096, 'x');
+    openAhead(garbage);
+    expectError(3343, [&] { ws.OpenDatabase(garbage); });
+    closeOpenedAhead();
+
+    const std::string missing = tmp.path("missing.mdb");
+    openAhead(missing);
+    expectError(3024, [&] { ws.OpenDatabase(missing); });
+    // Nothing was started for the missing file: the job is still opened ahead.
+    gOpened = 0;
+    openAhead(job);
+    Database db = ws.OpenDatabase(job);
+    EXPECT_EQ(gOpened.load(), 1);
+    EXPECT_EQ(rowsOfT(db), 3);
+    db.Close();
+}
+
+// Files of this process that are open but no longer have a name: a connection left on a file
+// that was replaced.
+int openFilesReplaced(const std::string& folder) {
+    int n = 0;
+    std::error_code ec;
+    for (const auto& e : std::filesystem::directory_iterator("/proc/self/fd", ec)) {
+        const std::string target = std::filesystem::read_symlink(e.path(), ec).string();
+        if (!ec && target.rfind(folder, 0) == 0 && target.find("(deleted)") != std::string::npos) ++n;
+    }
+    return n;
+}
+
+TEST_F(DaoOpenAhead, ACopyOverTheFileClosesTheConnectionNobodyTook) {
+    const std::string source = tmp.path("source.mdb");
+    makeAheadJob(source, 5);
+    gOpened = 0;
+    openAhead(job);
+    while (gOpened.load() == 0) std::this_thread::yield();  // open on the file there before
+    copyDatabaseFile(source, job);
+    EXPECT_EQ(openFilesReplaced(std::filesystem::path(job).parent_path().string()), 0);
+    Database db = ws.OpenDatabase(job);
+    EXPECT_EQ(rowsOfT(db), 5);
+    db.Close();
+}
+
+}  // namespace
