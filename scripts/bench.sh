@@ -2,7 +2,9 @@
 # Builds the benchmark programs in Release in their own build folder, runs each benchmark
 # several times and prints one table: every operation of bench/pairs.tsv with the median time
 # of the program's way, the median time of the direct way, their ratio and the highest ratio
-# of a single run (the program's and the direct way's times of the same repetition).
+# of a single run (the program's and the direct way's times of the same repetition), then the
+# ratio of every single run in the order of the repetitions. Operations measured at several
+# sizes ("..., growth at N benchmarks") get a table of how each way grows from size to size.
 #
 #   scripts/bench.sh [--program NAME]... [--filter REGEX] [--repetitions N] [--no-build]
 #                    [--build-dir DIR] [--keep-json DIR] [--max-ratio R] [--max-run-ratio R]
@@ -251,10 +253,15 @@ def fmt(ms, problem):
         return problem or "-"
     return f"{ms:.2f}" if ms < 10 else f"{ms:.1f}"
 
-table = [("operation", "program ms", "direct ms", "ratio", "worst run")]
+table = [("operation", "program ms", "direct ms", "ratio", "worst run", "single runs")]
 failures = []
+growth = {}  # operation without its size -> [(size, program ms, direct ms)]
 for op, program, mine, direct, m, mp, mine_runs, d, dp, direct_runs in lines:
     ratio = worst = "-"
+    singles = ""
+    g = re.match(r"^(.*), growth at ([\d,]+) benchmarks$", op)
+    if g and m is not None and d:
+        growth.setdefault(g.group(1), []).append((int(g.group(2).replace(",", "")), m, d))
     if m is not None and d:
         ratio = f"{m / d:.2f}"
         limit = limits.get(op, max_ratio)
@@ -262,18 +269,32 @@ for op, program, mine, direct, m, mp, mine_runs, d, dp, direct_runs in lines:
             failures.append(f"FAIL {op}: median ratio {m / d:.2f} above {limit:g}")
         # The runs of one repetition side by side (a run without its partner has no ratio).
         run_ratios = [a / b for a, b in zip(mine_runs, direct_runs) if b > 0]
+        singles = " ".join(f"{r:.2f}" for r in run_ratios)
         if run_ratios:
             k = max(range(len(run_ratios)), key=lambda i: run_ratios[i])
             worst = f"{run_ratios[k]:.2f}"
             if run_ratios[k] > max_run_ratio:
                 failures.append(f"FAIL {op}: ratio {run_ratios[k]:.2f} in run {k + 1} of {len(run_ratios)}, "
                                 f"above {max_run_ratio:g}")
-    table.append((op, fmt(m, mp), fmt(d, dp), ratio, worst))
-w = [max(len(row[i]) for row in table) for i in range(5)]
+    table.append((op, fmt(m, mp), fmt(d, dp), ratio, worst, singles))
+w = [max(len(row[i]) for row in table) for i in range(6)]
 for i, row in enumerate(table):
-    print(f"{row[0]:<{w[0]}}  {row[1]:>{w[1]}}  {row[2]:>{w[2]}}  {row[3]:>{w[3]}}  {row[4]:>{w[4]}}".rstrip())
+    print(f"{row[0]:<{w[0]}}  {row[1]:>{w[1]}}  {row[2]:>{w[2]}}  {row[3]:>{w[3]}}  {row[4]:>{w[4]}}  {row[5]}".rstrip())
     if i == 0:
         print("  ".join("-" * x for x in w))
+# How each way grows with the number of benchmarks: the medians at each size, and each size's
+# time over the size before it.
+for op, sizes in sorted(growth.items()):
+    if len(sizes) < 2:
+        continue
+    sizes.sort()
+    print()
+    print(f"{op}: growth")
+    print(f"{'benchmarks':>10}  {'program ms':>10}  {'direct ms':>10}  {'program x':>9}  {'direct x':>8}  {'ratio':>5}")
+    for i, (n, m, d) in enumerate(sizes):
+        px = "-" if i == 0 else f"{m / sizes[i - 1][1]:.2f}"
+        dx = "-" if i == 0 else f"{d / sizes[i - 1][2]:.2f}"
+        print(f"{n:>10,}  {fmt(m, None):>10}  {fmt(d, None):>10}  {px:>9}  {dx:>8}  {m / d:>5.2f}")
 if failures:
     print()
     for f in failures:
@@ -324,28 +345,30 @@ with open(pairs_file, encoding="utf-8") as f:
         op, program, mine, direct = cols[:4]
         m, d = values(program, mine), values(program, direct)
         if not m:
-            rows.append((op, "not run", "-", "-", "-"))
+            rows.append((op, "not run", "-", "-", "-", ""))
             continue
         mm = statistics.median(m)
         dm = statistics.median(d) if d else None
         ratio = worst = "-"
+        singles = ""
         if dm:
             ratio = f"{mm / dm:.2f}"
             if mm / dm > max_ratio:
                 failures.append(f"FAIL {op}: median ratio {mm / dm:.2f} above {max_ratio:g}")
             runs = [a / b for a, b in zip(m, d) if b > 0]
+            singles = " ".join(f"{r:.2f}" for r in runs)
             if runs:
                 worst = f"{max(runs):.2f}"
                 if max(runs) > max_run_ratio:
                     failures.append(f"FAIL {op}: ratio {max(runs):.2f} in a single run, above {max_run_ratio:g}")
-        rows.append((op, f"{mm:.1f}", f"{dm:.1f}" if dm else "-", ratio, worst))
+        rows.append((op, f"{mm:.1f}", f"{dm:.1f}" if dm else "-", ratio, worst, singles))
 if rows:
-    table = [("operation", "program MB", "direct MB", "ratio", "worst run")] + rows
-    w = [max(len(r[i]) for r in table) for i in range(5)]
+    table = [("operation", "program MB", "direct MB", "ratio", "worst run", "single runs")] + rows
+    w = [max(len(r[i]) for r in table) for i in range(6)]
     print()
     print("peak memory (resident, MB; each way in a process of its own)")
     for i, r in enumerate(table):
-        print(f"{r[0]:<{w[0]}}  {r[1]:>{w[1]}}  {r[2]:>{w[2]}}  {r[3]:>{w[3]}}  {r[4]:>{w[4]}}".rstrip())
+        print(f"{r[0]:<{w[0]}}  {r[1]:>{w[1]}}  {r[2]:>{w[2]}}  {r[3]:>{w[3]}}  {r[4]:>{w[4]}}  {r[5]}".rstrip())
         if i == 0:
             print("  ".join("-" * x for x in w))
 if failures:
