@@ -335,9 +335,10 @@ public:
 // while one is pending does nothing. The connection is closed at the program's end when no
 // OpenDatabase took it.
 void openAhead(const std::string& path);
-// Closes the connection that openAhead opened when no OpenDatabase has taken it: before a
-// database file is copied or replaced, so that no connection of this program stays on the file
-// that was there before.
+// Closes the connection that openAhead opened when no OpenDatabase has taken it, and waits
+// for one taken and closed since (a Close of that database, holding no transaction, leaves the
+// closing of the connection to a thread of its own): before a database file is copied or
+// replaced, so that no connection of this program stays on the file that was there before.
 void closeOpenedAhead();
 
 // Copies a closed database file to dst (replacing dst) as one consistent file:

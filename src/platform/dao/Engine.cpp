@@ -295,9 +295,11 @@ struct OpenedAhead {
     std::thread worker;
     std::unique_ptr<Connection> conn;
     bool pending = false;
+    std::thread closer;  // closes the connection once its database is closed
     OpenedAhead() { registry(); }  // outlives it: the connection delists itself when closed
     ~OpenedAhead() {
         if (worker.joinable()) worker.join();
+        if (closer.joinable()) closer.join();
     }
 };
 
@@ -331,7 +333,22 @@ std::unique_ptr<Connection> takeOpenedAhead(const std::string& path) {
         std::lock_guard<std::mutex> registered(r.mutex);
         a.conn->thread = thisThread();
     }
+    a.conn->openedAhead = true;
     return std::move(a.conn);
+}
+
+// Closing a connection frees the schema it read, about as long as reading it took. The start
+// form's load closes the job it opened ahead right away: that connection, holding no
+// transaction, is closed on the thread it was opened on, while the form goes on.
+void closeBehind(std::unique_ptr<Connection> c) {
+    OpenedAhead& a = openedAhead();
+    std::lock_guard<std::mutex> lock(a.mutex);
+    if (a.closer.joinable()) a.closer.join();
+    try {
+        a.closer = std::thread([c = std::move(c)]() mutable { c.reset(); });
+    } catch (const std::system_error&) {
+        // No thread to spare: c is closed here as the call returns.
+    }
 }
 
 }  // namespace
@@ -394,6 +411,7 @@ Connection& DatabaseImpl::c() {
 }
 
 void DatabaseImpl::close() {
+    if (conn && conn->openedAhead && sqlite3_get_autocommit(conn->db)) closeBehind(std::move(conn));
     conn.reset();  // closing the connection undoes a transaction still open on it
     savepointDepth = 0;
     closing = false;
@@ -835,6 +853,7 @@ void closeOpenedAhead() {
     {
         std::lock_guard<std::mutex> lock(a.mutex);
         if (a.worker.joinable()) a.worker.join();
+        if (a.closer.joinable()) a.closer.join();
         a.pending = false;
         conn = std::move(a.conn);
     }

@@ -195,6 +195,8 @@ struct Connection {
     // The file (device and inode) and the thread that opened the connection.
     std::string fileKey;
     std::uint64_t thread = 0;
+    // Opened ahead on a thread of its own while the program started (openAhead).
+    bool openedAhead = false;
     std::chrono::steady_clock::time_point busySince;
 
     explicit Connection(sqlite3* d) : db(d) {}

@@ -79,6 +79,50 @@ TEST_F(DaoOpenAhead, TheNextOpenOfTheFileTakesTheConnectionAndWritesWithIt) {
     again.Close();
 }
 
+// Files of this process open on `path` or its log files.
+int openFilesOf(const std::string& path) {
+    int n = 0;
+    std::error_code ec;
+    for (const auto& e : std::filesystem::directory_iterator("/proc/self/fd", ec)) {
+        const std::string target = std::filesystem::read_symlink(e.path(), ec).string();
+        if (!ec && target.rfind(path, 0) == 0) ++n;
+    }
+    return n;
+}
+
+TEST_F(DaoOpenAhead, ATakenConnectionClosedIsClosedBehindAndTheFileOpensAgainAtOnce) {
+    openAhead(job);
+    Database db = ws.OpenDatabase(job);
+    EXPECT_EQ(rowsOfT(db), 3);
+    db.Close();
+    // Opened again and written while the first connection may still be closing.
+    Database again = ws.OpenDatabase(job);
+    {
+        Transaction tx;
+        again.Execute("INSERT INTO T (n, s) VALUES (30, 'w')");
+        tx.commit();
+    }
+    EXPECT_EQ(rowsOfT(again), 4);
+    again.Close();
+    closeOpenedAhead();  // waits for the close behind
+    EXPECT_EQ(openFilesOf(job), 0);
+    EXPECT_FALSE(std::filesystem::exists(job + "-wal"));
+}
+
+TEST_F(DaoOpenAhead, ATakenConnectionClosedInATransactionIsClosedWhenItIsRolledBack) {
+    openAhead(job);
+    Database db = ws.OpenDatabase(job);
+    ws.BeginTrans();
+    db.Execute("INSERT INTO T (n, s) VALUES (40, 'v')");
+    db.Close();
+    ws.Rollback();
+    Database again = ws.OpenDatabase(job);
+    EXPECT_EQ(rowsOfT(again), 3);
+    again.Close();
+    closeOpenedAhead();
+    EXPECT_EQ(openFilesOf(job), 0);
+}
+
 TEST_F(DaoOpenAhead, TheSameFileByAnotherNameTakesItAnotherFileDoesNot) {
     const std::string master = tmp.path("master.mdb");
     makeAheadJob(master, 7);
