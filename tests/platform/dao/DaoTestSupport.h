@@ -2,6 +2,7 @@
 // A fresh folder per test for database files.
 
 #include "dao/Dao.h"
+#include "vb/Conversion.h"
 
 #include <gtest/gtest.h>
 
@@ -43,6 +44,12 @@ protected:
         db.Close();
     }
 };
+
+// The number of rows of table T, the table the transaction and open-ahead tests write.
+inline long countRowsOfT(dao::Database& db) {
+    auto rs = db.OpenRecordset("SELECT COUNT(*) AS n FROM T");
+    return vb::CLng(rs.Fields("n").Value());
+}
 
 // Expects fn to throw vb::Error with the given number.
 template <class F>

@@ -16,6 +16,7 @@
 #include <thread>
 
 using namespace dao;
+using daotest::countRowsOfT;
 using daotest::expectError;
 
 namespace {
@@ -30,11 +31,6 @@ void makeAheadJob(const std::string& path, int rows) {
     db.Execute("CREATE TABLE T (n LONG, s TEXT(10))");
     for (int i = 0; i < rows; ++i) db.Execute("INSERT INTO T (n, s) VALUES (" + std::to_string(i) + ", 'x')");
     db.Close();
-}
-
-long rowsOfT(Database& db) {
-    auto rs = db.OpenRecordset("SELECT COUNT(*) AS n FROM T");
-    return vb::CLng(rs.Fields("n").Value());
 }
 
 class DaoOpenAhead : public ::testing::Test {
@@ -59,7 +55,7 @@ TEST_F(DaoOpenAhead, TheNextOpenOfTheFileTakesTheConnectionAndWritesWithIt) {
     openAhead(job);
     Database db = ws.OpenDatabase(job);
     EXPECT_EQ(gOpened.load(), 1);
-    EXPECT_EQ(rowsOfT(db), 3);
+    EXPECT_EQ(countRowsOfT(db), 3);
     // The connection is this thread's now: a transaction spanning a second connection to the
     // same file commits as it would with two connections opened here.
     Database other = ws.OpenDatabase(job);
@@ -69,23 +65,26 @@ TEST_F(DaoOpenAhead, TheNextOpenOfTheFileTakesTheConnectionAndWritesWithIt) {
         db.Execute("INSERT INTO T (n, s) VALUES (10, 'y')");
         tx.commit();
     }
-    EXPECT_EQ(rowsOfT(other), 4);
+    EXPECT_EQ(countRowsOfT(other), 4);
     db.Close();
     other.Close();
     // Taken once: a later open opens a connection of its own.
     Database again = ws.OpenDatabase(job);
     EXPECT_EQ(gOpened.load(), 3);
-    EXPECT_EQ(rowsOfT(again), 4);
+    EXPECT_EQ(countRowsOfT(again), 4);
     again.Close();
 }
 
-// Files of this process open on `path` or its log files.
-int openFilesOf(const std::string& path) {
+// Files this process holds open whose names begin with `prefix` (a database and its log files);
+// with `replacedOnly`, only those that no longer have a name: a connection left on a file that was
+// replaced.
+int openFiles(const std::string& prefix, bool replacedOnly = false) {
     int n = 0;
     std::error_code ec;
     for (const auto& e : std::filesystem::directory_iterator("/proc/self/fd", ec)) {
         const std::string target = std::filesystem::read_symlink(e.path(), ec).string();
-        if (!ec && target.rfind(path, 0) == 0) ++n;
+        if (!ec && target.rfind(prefix, 0) == 0 && (!replacedOnly || target.find("(deleted)") != std::string::npos))
+            ++n;
     }
     return n;
 }
@@ -93,7 +92,7 @@ int openFilesOf(const std::string& path) {
 TEST_F(DaoOpenAhead, ATakenConnectionClosedIsClosedBehindAndTheFileOpensAgainAtOnce) {
     openAhead(job);
     Database db = ws.OpenDatabase(job);
-    EXPECT_EQ(rowsOfT(db), 3);
+    EXPECT_EQ(countRowsOfT(db), 3);
     db.Close();
     // Opened again and written while the first connection may still be closing.
     Database again = ws.OpenDatabase(job);
@@ -102,10 +101,10 @@ TEST_F(DaoOpenAhead, ATakenConnectionClosedIsClosedBehindAndTheFileOpensAgainAtO
         again.Execute("INSERT INTO T (n, s) VALUES (30, 'w')");
         tx.commit();
     }
-    EXPECT_EQ(rowsOfT(again), 4);
+    EXPECT_EQ(countRowsOfT(again), 4);
     again.Close();
     closeOpenedAhead();  // waits for the close behind
-    EXPECT_EQ(openFilesOf(job), 0);
+    EXPECT_EQ(openFiles(job), 0);
     EXPECT_FALSE(std::filesystem::exists(job + "-wal"));
 }
 
@@ -117,10 +116,10 @@ TEST_F(DaoOpenAhead, ATakenConnectionClosedInATransactionIsClosedWhenItIsRolledB
     db.Close();
     ws.Rollback();
     Database again = ws.OpenDatabase(job);
-    EXPECT_EQ(rowsOfT(again), 3);
+    EXPECT_EQ(countRowsOfT(again), 3);
     again.Close();
     closeOpenedAhead();
-    EXPECT_EQ(openFilesOf(job), 0);
+    EXPECT_EQ(openFiles(job), 0);
 }
 
 TEST_F(DaoOpenAhead, TheSameFileByAnotherNameTakesItAnotherFileDoesNot) {
@@ -130,11 +129,11 @@ TEST_F(DaoOpenAhead, TheSameFileByAnotherNameTakesItAnotherFileDoesNot) {
     openAhead(job);
     Database first = ws.OpenDatabase(master);
     EXPECT_EQ(gOpened.load(), 2);  // the job ahead, and the master of its own
-    EXPECT_EQ(rowsOfT(first), 7);
+    EXPECT_EQ(countRowsOfT(first), 7);
     const std::string sameFile = (std::filesystem::path(job).parent_path() / "." / "job.mdb").string();
     Database db = ws.OpenDatabase(sameFile);
     EXPECT_EQ(gOpened.load(), 2);
-    EXPECT_EQ(rowsOfT(db), 3);
+    EXPECT_EQ(countRowsOfT(db), 3);
     db.Close();
     first.Close();
 }
@@ -148,7 +147,7 @@ TEST_F(DaoOpenAhead, AFileReplacedMeanwhileIsOpenedAfresh) {
     std::filesystem::rename(replacement, job);
     Database db = ws.OpenDatabase(job);
     EXPECT_EQ(gOpened.load(), 2);
-    EXPECT_EQ(rowsOfT(db), 9);
+    EXPECT_EQ(countRowsOfT(db), 9);
     db.Close();
 }
 
@@ -167,20 +166,8 @@ TEST_F(DaoOpenAhead, AFileThatIsNoDatabaseOrIsMissingIsReportedByTheOpen) {
     openAhead(job);
     Database db = ws.OpenDatabase(job);
     EXPECT_EQ(gOpened.load(), 1);
-    EXPECT_EQ(rowsOfT(db), 3);
+    EXPECT_EQ(countRowsOfT(db), 3);
     db.Close();
-}
-
-// Files of this process that are open but no longer have a name: a connection left on a file
-// that was replaced.
-int openFilesReplaced(const std::string& folder) {
-    int n = 0;
-    std::error_code ec;
-    for (const auto& e : std::filesystem::directory_iterator("/proc/self/fd", ec)) {
-        const std::string target = std::filesystem::read_symlink(e.path(), ec).string();
-        if (!ec && target.rfind(folder, 0) == 0 && target.find("(deleted)") != std::string::npos) ++n;
-    }
-    return n;
 }
 
 TEST_F(DaoOpenAhead, ACopyOverTheFileClosesTheConnectionNobodyTook) {
@@ -190,9 +177,9 @@ TEST_F(DaoOpenAhead, ACopyOverTheFileClosesTheConnectionNobodyTook) {
     openAhead(job);
     while (gOpened.load() == 0) std::this_thread::yield();  // open on the file there before
     copyDatabaseFile(source, job);
-    EXPECT_EQ(openFilesReplaced(std::filesystem::path(job).parent_path().string()), 0);
+    EXPECT_EQ(openFiles(std::filesystem::path(job).parent_path().string(), true), 0);
     Database db = ws.OpenDatabase(job);
-    EXPECT_EQ(rowsOfT(db), 5);
+    EXPECT_EQ(countRowsOfT(db), 5);
     db.Close();
 }
 

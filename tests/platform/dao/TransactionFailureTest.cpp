@@ -14,6 +14,7 @@
 #include <vector>
 
 using namespace dao;
+using daotest::countRowsOfT;
 using daotest::expectError;
 
 namespace {
@@ -38,11 +39,6 @@ void onOpen(sqlite3* db) {
 }
 
 void onFailure(const vb::Error& e) { gHandled.push_back(e); }
-
-long countRows(Database& db) {
-    auto rs = db.OpenRecordset("SELECT COUNT(*) AS n FROM T");
-    return vb::CLng(rs.Fields("n").Value());
-}
 
 class DaoRollbackFailure : public ::testing::Test {
 protected:
@@ -81,7 +77,7 @@ protected:
     // What a fresh connection to the file sees.
     long storedRows(const std::string& file) {
         Database d = ws.OpenDatabase(tmp.path(file));
-        const long n = countRows(d);
+        const long n = countRowsOfT(d);
         d.Close();
         return n;
     }
@@ -103,8 +99,8 @@ TEST_F(DaoRollbackFailure, FailedRollbackWhileUnwindingIsReportedAndLeavesNoTran
     ASSERT_EQ(gHandled.size(), 1u);
     ASSERT_EQ(DBEngine::Errors().size(), 1u);
     EXPECT_EQ(DBEngine::Errors()[0].Description, gHandled[0].Description);
-    EXPECT_EQ(countRows(a), 1);
-    EXPECT_EQ(countRows(b), 0);
+    EXPECT_EQ(countRowsOfT(a), 1);
+    EXPECT_EQ(countRowsOfT(b), 0);
 
     gDenySavepointRollback = false;
     Transaction t2;
@@ -123,7 +119,7 @@ TEST_F(DaoRollbackFailure, FailedRollbackRaisesToItsCaller) {
     EXPECT_THROW(ws.Rollback(), vb::Error);
     EXPECT_EQ(ws.transactionLevel(), 0);
     EXPECT_TRUE(sqlite3_get_autocommit(connA));
-    EXPECT_EQ(countRows(a), 1);
+    EXPECT_EQ(countRowsOfT(a), 1);
     EXPECT_TRUE(gHandled.empty());  // the caller was told
     expectError(3034, [&] { ws.Rollback(); });
 }
@@ -161,7 +157,7 @@ TEST_F(DaoRollbackFailure, DatabaseWhoseTransactionCannotEndRefusesFurtherWork) 
     EXPECT_EQ(ws.transactionLevel(), 0);
     ASSERT_EQ(gHandled.size(), 1u);
     EXPECT_TRUE(sqlite3_get_autocommit(connB));
-    EXPECT_EQ(countRows(b), 0);
+    EXPECT_EQ(countRowsOfT(b), 0);
     for (auto use : {+[](Database& d) { d.Execute("INSERT INTO T VALUES (9)"); },
                      +[](Database& d) { d.OpenRecordset("T"); }}) {
         try {
