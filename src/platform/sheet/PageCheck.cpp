@@ -28,9 +28,9 @@ std::vector<Rule> pageRules(const Page& page) {
     std::vector<Rule> out;
     for (int r = page.firstRow; r <= page.lastRow; ++r)
         for (int c = page.firstCol; c <= page.lastCol; ++c) {
-            const std::optional<CellView> cell = ws.cell(r, c);
-            if (!cell || !cell->style) continue;
-            const Style& st = *cell->style;
+            const Style* own = ws.ownStyle(r, c);
+            if (!own) continue;
+            const Style& st = *own;
             const double x1 = ws.columnLeft(c), x2 = ws.columnLeft(c + 1);
             const double y1 = ws.rowTop(r), y2 = ws.rowTop(r + 1);
             const Area* m = ws.mergeAt(r, c);

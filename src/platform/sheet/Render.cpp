@@ -243,10 +243,7 @@ std::string footerText(const std::string& pattern, const Page& page) {
     return out;
 }
 
-bool cellEmpty(const Worksheet& ws, int r, int c) {
-    const std::optional<CellView> cell = ws.cell(r, c);
-    return !cell || cell->value.isEmpty();
-}
+bool cellEmpty(const Worksheet& ws, int r, int c) { return !ws.holdsValue(r, c); }
 
 // How the painter draws a wrapped text in a box at (0, 0): the baseline start and the text of
 // each piece it draws (a piece of one line in one script), taken from the painter itself.
@@ -823,10 +820,7 @@ QSizeF paperSize(const PageSetup& setup) {
 
 namespace {
 
-bool cellUsed(const Worksheet& ws, int r, int c) {
-    const std::optional<CellView> cell = ws.cell(r, c);
-    return cell && (!cell->value.isEmpty() || cell->style);
-}
+bool cellUsed(const Worksheet& ws, int r, int c) { return ws.ownStyle(r, c) || ws.holdsValue(r, c); }
 
 // The last row and column the printed pages cover: those of the cells (values, styles,
 // merged areas). Shapes do not widen it: a picture or box reaching past the cells is
@@ -955,9 +949,9 @@ void renderPage(QPainter& p, const Page& page) {
     };
     for (int r = page.firstRow; r <= page.lastRow; ++r)
         for (int c = page.firstCol; c <= page.lastCol; ++c) {
-            const std::optional<CellView> cell = ws.cell(r, c);
-            if (!cell || !cell->style) continue;
-            const Style& st = *cell->style;
+            const Style* own = ws.ownStyle(r, c);
+            if (!own) continue;
+            const Style& st = *own;
             QRectF rc = rectOf(r, c, r, c);
             const Area* m = ws.mergeAt(r, c);
             if (!m || c == m->col1) edge(st.left, rc.topLeft(), rc.bottomLeft());

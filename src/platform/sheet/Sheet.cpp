@@ -216,7 +216,7 @@ namespace {
 template <class Values>
 auto valueAt(Values& values, int column) {
     return std::lower_bound(values.begin(), values.end(), column,
-                            [](const std::pair<int, vb::Variant>& v, int c) { return v.first < c; });
+                            [](const PackedValue& v, int c) { return v.column() < c; });
 }
 
 }  // namespace
@@ -309,34 +309,36 @@ void Worksheet::Row::setStyle(int column, const Style* style) {
     styles = styles.with(column, style);
 }
 
-const vb::Variant* Worksheet::Row::value(int column) const {
+const PackedValue* Worksheet::Row::value(int column) const {
     auto it = valueAt(values, column);
-    return it != values.end() && it->first == column ? &it->second : nullptr;
+    return it != values.end() && it->column() == column ? &*it : nullptr;
 }
 
-vb::Variant& Worksheet::Row::valueRef(int column) {
+void Worksheet::Row::setValue(int column, const vb::Variant& value) {
     auto it = valueAt(values, column);
-    if (it == values.end() || it->first != column) {
-        // A row of a report holds a handful of values: its list grows two at a time rather than
-        // doubling, which left a third of the room of thousands of rows unused.
-        if (values.size() == values.capacity()) {
-            const auto at = it - values.begin();
-            values.reserve(values.size() < 16 ? values.size() + 2 : values.size() * 2);
-            it = values.begin() + at;
-        }
-        it = values.emplace(it, column, vb::Variant());
+    const bool held = it != values.end() && it->column() == column;
+    if (value.isEmpty()) {
+        // An empty cell holds no value: thousands of pages of cells written empty cost nothing.
+        if (held) values.erase(it);
+        return;
     }
-    return it->second;
+    if (held) {
+        it->set(value);
+        return;
+    }
+    // A row of a report holds a handful of values: its list grows two at a time rather than
+    // doubling, which left a third of the room of thousands of rows unused.
+    if (values.size() == values.capacity()) {
+        const auto at = it - values.begin();
+        values.reserve(values.size() < 16 ? values.size() + 2 : values.size() * 2);
+        it = values.begin() + at;
+    }
+    values.emplace(it, column, value);
 }
 
 void Worksheet::Row::setCell(int column, const Cell& cell) {
     setStyle(column, cell.style);
-    if (!cell.value.isEmpty()) {
-        valueRef(column) = cell.value;
-        return;
-    }
-    auto it = valueAt(values, column);
-    if (it != values.end() && it->first == column) values.erase(it);
+    setValue(column, cell.value);
 }
 
 void Worksheet::Row::clear(int col1, int col2, bool contentsOnly) {
@@ -349,11 +351,7 @@ bool Worksheet::Row::used() const { return lastUsedColumn() > 0; }
 
 int Worksheet::Row::lastUsedColumn() const {
     int last = styles.size();
-    for (auto it = values.rbegin(); it != values.rend(); ++it)
-        if (!it->second.isEmpty()) {
-            last = std::max(last, it->first);
-            break;
-        }
+    if (!values.empty()) last = std::max(last, values.back().column());
     return last;
 }
 
@@ -366,13 +364,28 @@ std::optional<CellView> Worksheet::cell(int row, int column) const {
     if (row < 1 || row > static_cast<int>(rows_.size())) return std::nullopt;
     const Row& r = rows_[static_cast<size_t>(row - 1)];
     const Style* style = r.style(column);
-    const vb::Variant* value = r.value(column);
+    const PackedValue* value = r.value(column);
     if (!style && !value) return std::nullopt;
-    static const vb::Variant empty;
-    return CellView{value ? *value : empty, style};
+    return CellView{value ? value->value() : vb::Variant(), style};
 }
 
-CellSlot Worksheet::cellRef(int row, int column) { return CellSlot{rowRef(row).valueRef(column)}; }
+bool Worksheet::holdsValue(int row, int column) const {
+    return row >= 1 && row <= static_cast<int>(rows_.size()) && rows_[static_cast<size_t>(row - 1)].value(column);
+}
+
+const Style* Worksheet::ownStyle(int row, int column) const {
+    return row >= 1 && row <= static_cast<int>(rows_.size()) ? rows_[static_cast<size_t>(row - 1)].style(column) : nullptr;
+}
+
+CellSlot Worksheet::cellRef(int row, int column) {
+    if (row < 1 || column < 1 || row > kMaxRows || column > kMaxCols) fail("'Cells' メソッドは失敗しました。");
+    return CellSlot{{*this, row, column}};
+}
+
+CellSlot::Value& CellSlot::Value::operator=(const vb::Variant& v) {
+    sheet.setValueAt(row, column, v);
+    return *this;
+}
 
 void Worksheet::reserveValues(int row, int count) {
     if (row < 1 || row > kMaxRows || count <= 0) return;
@@ -380,15 +393,8 @@ void Worksheet::reserveValues(int row, int count) {
     r.values.reserve(r.values.size() + static_cast<size_t>(count));
 }
 
-void Worksheet::setValueAt(int row, int column, vb::Variant value) {
-    Row& r = rowRef(row);
-    if (!value.isEmpty()) {
-        r.valueRef(column) = std::move(value);
-        return;
-    }
-    // An empty cell holds no value: thousands of pages of cells written empty cost nothing.
-    auto it = valueAt(r.values, column);
-    if (it != r.values.end() && it->first == column) r.values.erase(it);
+void Worksheet::setValueAt(int row, int column, const vb::Variant& value) {
+    rowRef(row).setValue(column, value);
 }
 
 const Style& Worksheet::styleAt(int row, int column) const {

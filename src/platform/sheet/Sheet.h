@@ -11,6 +11,7 @@
 //
 // Failures raise vb::Error with the application's error number 1004 and its message.
 
+#include "sheet/PackedValue.h"
 #include "vb/Variant.h"
 
 #include <QImage>
@@ -135,16 +136,23 @@ struct Cell {
     const Style* style = nullptr;  // from internStyle; nullptr: the sheet's standard style
 };
 
-// A cell of a sheet as cell() reads it, in place: its value (Empty when it holds none) and its
-// style (nullptr: the sheet's standard style).
+// A cell of a sheet as cell() reads it: its value (Empty when it holds none) and its style
+// (nullptr: the sheet's standard style).
 struct CellView {
-    const vb::Variant& value;
+    vb::Variant value;
     const Style* style;
 };
 
-// The value of a cell to write (cellRef(r, c).value = ...).
+class Worksheet;
+
+// The value of a cell to write (cellRef(r, c).value = ...); an Empty value leaves the cell
+// without one.
 struct CellSlot {
-    vb::Variant& value;
+    struct Value {
+        Worksheet& sheet;
+        int row, column;
+        Value& operator=(const vb::Variant& v);
+    } value;
 };
 
 // A rectangle of cells, 1-based and inclusive.
@@ -262,6 +270,10 @@ public:
     CellSlot cellRef(int row, int column);
     const Style& styleAt(int row, int column) const;
     void setStyle(int row, int column, const Style& style);
+    // Whether a cell holds a value, and its own style (nullptr: the standard one), without
+    // reading the value out.
+    bool holdsValue(int row, int column) const;
+    const Style* ownStyle(int row, int column) const;
     // Makes room for `count` more values in a row: a row written cell by cell then takes its
     // memory once (a report writing thousands of rows a few cells at a time otherwise grows
     // each row's list again and again).
@@ -365,15 +377,17 @@ private:
     };
     // A row: the styles of its cells by column and only the values it holds, by column. The
     // pages a report copies from its template are mostly empty cells with borders: a pointer
-    // each, where a whole cell with its value slot took six times as much.
+    // each, where a whole cell with its value slot took six times as much. The values are
+    // packed (PackedValue): a report of thousands of pages holds a million of them.
     struct Row {
         double height = -1;  // < 0: standard height
         RowStyles styles;
-        std::vector<std::pair<int, vb::Variant>> values;  // by column, ascending
+        std::vector<PackedValue> values;  // by column, ascending; none Empty
         const Style* style(int column) const { return styles.at(column); }
         void setStyle(int column, const Style* style);
-        const vb::Variant* value(int column) const;
-        vb::Variant& valueRef(int column);
+        const PackedValue* value(int column) const;
+        // Writes a cell's value; an empty value leaves the cell without one.
+        void setValue(int column, const vb::Variant& value);
         void setCell(int column, const Cell& cell);
         void clear(int col1, int col2, bool contentsOnly);
         bool used() const;
@@ -381,7 +395,8 @@ private:
     };
     Row& rowRef(int row);
     // Writes a cell's value; an empty value leaves the cell without one.
-    void setValueAt(int row, int column, vb::Variant value);
+    void setValueAt(int row, int column, const vb::Variant& value);
+    friend struct CellSlot::Value;
     Workbook* book_;
     std::string name_;
     std::vector<Row> rows_;

@@ -296,6 +296,59 @@ TEST(Cells, EqualLooksShareOneStyleThatOutlivesItsWorkbook) {
     EXPECT_FALSE(copy.cell(2, 2));
 }
 
+// A cell gives back the value written into it, of the same kind and to the bit, whatever the
+// kind and whatever the length of a text (texts are kept in the cell up to a length, longer
+// ones apart); pasted pages and copied sheets keep their own values when the cells they came
+// from are written over or their workbook is closed.
+TEST(Cells, ValuesReadBackAsWrittenOfEveryKindAndLength) {
+    const std::string nul("a\0b", 3);
+    const std::vector<Variant> values = {
+        vb::Null, Variant(true), Variant(false), Variant(std::uint8_t{200}), Variant(std::int16_t{-12345}),
+        Variant(-2000000000), Variant(1.5f), Variant(0.1), Variant(-1e300), Variant::date(45000.25),
+        Variant(std::string()), Variant(nul), Variant("abcdefghijklm"), Variant("abcdefghijklmn"),
+        Variant("観測路線番号"), Variant(std::string(300, 'x'))};
+    Application app;
+    Worksheet& ws = app.addWorkbook().ActiveSheet();
+    for (size_t i = 0; i < values.size(); ++i) ws.cellRef(1, static_cast<int>(i) + 1).value = values[i];
+    auto expectRow = [&](const Worksheet& s, int row) {
+        for (size_t i = 0; i < values.size(); ++i) {
+            SCOPED_TRACE(std::to_string(row) + ":" + std::to_string(i));
+            const std::optional<sheet::CellView> c = s.cell(row, static_cast<int>(i) + 1);
+            ASSERT_TRUE(c);
+            EXPECT_EQ(c->value.type(), values[i].type());
+            EXPECT_EQ(c->value, values[i]);
+            EXPECT_TRUE(s.holdsValue(row, static_cast<int>(i) + 1));
+        }
+    };
+    expectRow(ws, 1);
+    // Written empty: the cell holds no value.
+    ws.cellRef(1, 40).value = Variant("x");
+    ws.cellRef(1, 40).value = Variant();
+    EXPECT_FALSE(ws.holdsValue(1, 40));
+    EXPECT_FALSE(ws.cell(1, 40));
+
+    ws.rows(1, 1).Copy();
+    for (int row = 2; row <= 50; ++row) {
+        ws.rows(row, row).Select();
+        ws.Paste();
+    }
+    Worksheet& copy = ws.Copy();
+    // The first row written over, long texts by short ones and the other way round.
+    for (size_t i = 0; i < values.size(); ++i)
+        ws.cellRef(1, static_cast<int>(i) + 1).value = values[values.size() - 1 - i];
+    ws.cellRef(1, 16).value = ws.range("P1").Value();  // a cell written from its own value
+    EXPECT_EQ(ws.range("P1").Value(), values.front());
+    EXPECT_EQ(ws.range("A1").Value(), values.back());
+    expectRow(ws, 2);
+    expectRow(ws, 50);
+    app.closeWindow(ws.Parent()->Name());
+    expectRow(copy, 1);
+    expectRow(copy, 50);
+    // Through Range.Value a text is read as the application reads an entry.
+    copy.range("B60").setValue(Variant("12.5"));
+    EXPECT_EQ(copy.range("B60").Value(), Variant(12.5));
+}
+
 TEST(Cells, BordersByEdgeAndMerge) {
     Application app;
     Worksheet& ws = app.addWorkbook().ActiveSheet();
