@@ -729,9 +729,31 @@ void BM_SeikahyouWorkGrowth(benchmark::State& state) {
     if (const rc::SeikahyouResult r = rc::buildSeikahyouWork(db, rq); !r.ok) state.SkipWithError(r.message.c_str());
     buildDirectEllipse(direct);
     report_bench::LayerAgainstDirect times;
+    // Each way starts from an empty log: the log is checkpointed, untimed, before each. (Left to
+    // itself the log is copied back into the file at the commit that takes it past 1,000
+    // pages: at 10,000 benchmarks every other build's, the program's or the direct way's by
+    // turns, some 10 ms that decided which way looked faster in a run.)
+    const auto fromEmptyLog = [direct](auto&& work) {
+        sqlite3_wal_checkpoint_v2(direct, nullptr, SQLITE_CHECKPOINT_RESTART, nullptr, nullptr);
+        const report_bench::Stopwatch t;
+        work();
+        return t.lap();
+    };
+    bool programFirst = true;
     for (auto _ : state) {
         rc::SeikahyouResult r;
-        times.timeInTurns([&] { r = rc::buildSeikahyouWork(db, rq); }, [&] { buildDirectEllipse(direct); });
+        const auto program = [&] { r = rc::buildSeikahyouWork(db, rq); };
+        const auto directWay = [&] { buildDirectEllipse(direct); };
+        report_bench::Stopwatch::Lap p{}, d{};
+        if (programFirst) {
+            p = fromEmptyLog(program);
+            d = fromEmptyLog(directWay);
+        } else {
+            d = fromEmptyLog(directWay);
+            p = fromEmptyLog(program);
+        }
+        programFirst = !programFirst;
+        times.add(p, d);
         if (!r.ok) state.SkipWithError((r.step + ": " + r.message).c_str());
     }
     times.report(state);

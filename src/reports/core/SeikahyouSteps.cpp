@@ -210,6 +210,7 @@ void buildHeadRows(dao::Database& db, const SeikahyouRequest& rq, const Seikahyo
             if (group ? vb::Mid(route, 3, 4) != vb::Mid(r8, 3, 4) : vb::RTrim(route) != vb::RTrim(r8)) continue;
         }
         std::pair<long, std::string> key{vb::CLng(rows.cell(i, wPageNo)), textOf(rows.cell(i, wDataKubun))};
+        if (!pages.empty() && pages.back() == key) continue;  // the page of the row before
         if (seen.insert(key).second) pages.push_back(key);
     }
     std::stable_sort(pages.begin(), pages.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
@@ -250,25 +251,6 @@ void writeRows(dao::Database& db, SeikahyouKind kind, const SeikahyouRows& rows)
 // prefecture, city and town trimmed, joined by one blank each. A Null kind or route is no
 // change of route.
 RouteEnds routeEndPlaces(const SeikahyouRows& rows) {
-    struct Key {
-        std::string kind, route;
-        double order;
-        size_t index;
-    };
-    std::vector<Key> keys;
-    keys.reserve(rows.size());
-    for (size_t i = 0; i < rows.size(); ++i)
-    {
-        const vb::Variant order = rows.cell(i, wSaveOrder);
-        keys.push_back({textOf(rows.cell(i, wDataKubun)), vb::UCase(textOf(rows.cell(i, w路線番号))),
-                        order.isNull() ? 0.0 : vb::CDbl(order), i});
-    }
-    std::sort(keys.begin(), keys.end(), [](const Key& a, const Key& b) {
-        if (a.kind != b.kind) return a.kind < b.kind;
-        if (a.route != b.route) return a.route < b.route;
-        if (a.order != b.order) return a.order < b.order;
-        return a.index < b.index;
-    });
     RouteEnds ends;
     using vb::trimmed;
     std::string curKind, curRoute, from, to;
@@ -276,11 +258,10 @@ RouteEnds routeEndPlaces(const SeikahyouRows& rows) {
     auto write = [&] {
         if (any) ends[routeKey(curKind, curRoute)] = {from, to};
     };
-    SeikahyouRow w;
-    static_assert(wDataKubun < w町村 && w路線番号 < w町村 && w都道府県 < w町村 && w郡市 < w町村,
+    static_assert(wSaveOrder < w町村 && wDataKubun < w町村 && w路線番号 < w町村 && w都道府県 < w町村 && w郡市 < w町村,
                   "the cells read below come before the town");
-    for (const Key& k : keys) {
-        rows.readCells(k.index, w.cell.data(), w町村 + 1);
+    // A row's first cells, to the town, in the order of the walk.
+    auto take = [&](const SeikahyouRow& w) {
         const std::string place = trimmed(w[w都道府県]) + " " + trimmed(w[w郡市]) + " " + trimmed(w[w町村]);
         if (!any) {
             any = true;
@@ -295,6 +276,55 @@ RouteEnds routeEndPlaces(const SeikahyouRows& rows) {
             curRoute = textOf(w[w路線番号]);
         }
         to = place;
+    };
+    struct Key {
+        std::string kind, route;
+        double order = 0;
+        size_t index = 0;
+    };
+    auto keyOf = [](const SeikahyouRow& w, size_t i) {
+        const vb::Variant& order = w[wSaveOrder];
+        return Key{textOf(w[wDataKubun]), vb::UCase(textOf(w[w路線番号])), order.isNull() ? 0.0 : vb::CDbl(order), i};
+    };
+    auto before = [](const Key& a, const Key& b) {
+        if (a.kind != b.kind) return a.kind < b.kind;
+        if (a.route != b.route) return a.route < b.route;
+        if (a.order != b.order) return a.order < b.order;
+        return a.index < b.index;
+    };
+    SeikahyouRow w;
+    // The rows of a landscape build come in this order (the sheet's): they are taken as they
+    // stand while each comes after the one before, and sorted only when one does not.
+    {
+        Key last, key;
+        bool inOrder = true;
+        for (size_t i = 0; i < rows.size(); ++i) {
+            rows.readCells(i, w.cell.data(), w町村 + 1);
+            key = keyOf(w, i);
+            if (i > 0 && before(key, last)) {
+                inOrder = false;
+                break;
+            }
+            take(w);
+            std::swap(last, key);
+        }
+        if (inOrder) {
+            write();
+            return ends;
+        }
+        ends.clear();
+        any = false;
+    }
+    std::vector<Key> keys;
+    keys.reserve(rows.size());
+    for (size_t i = 0; i < rows.size(); ++i) {
+        rows.readCells(i, w.cell.data(), w町村 + 1);
+        keys.push_back(keyOf(w, i));
+    }
+    std::sort(keys.begin(), keys.end(), before);
+    for (const Key& k : keys) {
+        rows.readCells(k.index, w.cell.data(), w町村 + 1);
+        take(w);
     }
     write();
     return ends;
@@ -392,11 +422,18 @@ void addLandscapeSubtotals(SeikahyouRows& rows) {
     {
         std::vector<std::pair<std::pair<std::string, double>, size_t>> order;
         order.reserve(k0.size());
-        for (size_t i : k0)
+        // The rows come in this order as a rule: sorted only when one comes before the row
+        // ahead of it.
+        bool inOrder = true;
+        for (size_t i : k0) {
             order.push_back({{vb::UCase(textOf(rows.cell(i, w路線番号))), vb::CDbl(rows.cell(i, wSaveOrder))}, i});
-        std::stable_sort(order.begin(), order.end(),
-                         [](const auto& a, const auto& b) { return a.first < b.first; });
-        for (size_t n = 0; n < order.size(); ++n) k0[n] = order[n].second;
+            if (order.size() > 1 && order.back().first < order[order.size() - 2].first) inOrder = false;
+        }
+        if (!inOrder) {
+            std::stable_sort(order.begin(), order.end(),
+                             [](const auto& a, const auto& b) { return a.first < b.first; });
+            for (size_t n = 0; n < order.size(); ++n) k0[n] = order[n].second;
+        }
     }
     std::vector<std::pair<size_t, SeikahyouRow>> totals;  // a total row to put after row index
     SectionSums sums;
