@@ -40,6 +40,9 @@
 #include <QPainter>
 #include <QPdfWriter>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <array>
 #include <cmath>
 #include <cstdlib>
@@ -117,10 +120,24 @@ std::string makeJobDatabase(int benchmarks) {
     });
 }
 
+// The file and its log written out to disk, so that the writing back of a job just made does
+// not go on under the timed builds (and hold up the first repetitions' log checkpoints).
+void flushToDisk(const std::string& path) {
+    for (const std::string& f : {path, path + "-wal"}) {
+        const int fd = ::open(f.c_str(), O_RDONLY);
+        if (fd < 0) continue;
+        ::fsync(fd);
+        ::close(fd);
+    }
+}
+
 const std::string& jobDatabase(int benchmarks = kBenchmarks) {
     static std::map<int, std::string> made;
     auto it = made.find(benchmarks);
-    if (it == made.end()) it = made.emplace(benchmarks, makeJobDatabase(benchmarks)).first;
+    if (it == made.end()) {
+        it = made.emplace(benchmarks, makeJobDatabase(benchmarks)).first;
+        flushToDisk(it->second);
+    }
     return it->second;
 }
 
@@ -765,7 +782,7 @@ void BM_SeikahyouWorkGrowth(benchmark::State& state) {
 }
 // Each repetition takes the medians of several iterations (more where they are short), so
 // that one iteration held up by load from elsewhere does not decide a run.
-BENCHMARK(BM_SeikahyouWorkGrowth)->ArgName("benchmarks")->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(21);
+BENCHMARK(BM_SeikahyouWorkGrowth)->ArgName("benchmarks")->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(41);
 BENCHMARK(BM_SeikahyouWorkGrowth)->ArgName("benchmarks")->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(9);
 BENCHMARK(BM_SeikahyouWorkGrowth)->ArgName("benchmarks")->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(7);
 
