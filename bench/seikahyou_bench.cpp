@@ -728,6 +728,13 @@ BENCHMARK(BM_SeikahyouWork)
 // The ellipse kind's build at 1,000, 10,000 and 100,000 benchmarks beside the direct way, to
 // show how each grows with the job: the two ways take turns at going first, and the counters
 // are the medians of the iterations (wall clock and processor time, see LayerAgainstDirect).
+// Where the time goes as the job grows (perf record and timed steps, 10,000 against 100,000
+// benchmarks): both ways are led by the same SQLite work, which grows a little faster than
+// the job (the selection's automatic index on the correction table and its sort, the footers'
+// DISTINCT and sort, the log copied back into the file at a commit past 1,000 pages); the
+// program's own steps (the walk and its cells, the packed rows written, subtotals, route
+// ends, heads) grow with the job. The program's route ends and subtotal order once sorted
+// every row (the rows come sorted: now only checked), and its subtotals unpacked every row.
 void BM_SeikahyouWorkGrowth(benchmark::State& state) {
     const int benchmarks = static_cast<int>(state.range(0));
     const std::string& file = jobDatabase(benchmarks);
