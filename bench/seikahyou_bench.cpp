@@ -2,8 +2,11 @@
 // every benchmark corrected in all four correction tables): the whole build of one output
 // of each kind (work rows, footers, heads, landscape subtotals, place names, one transaction)
 // beside the most direct way of writing the same work rows and footers with SQLite's C API
-// (one prepared selection, the height chain and the cells formatted with snprintf, one
-// prepared insert, footers and place names by plain statements).
+// (one prepared selection, the height chain and the cells formatted as they are read, one
+// prepared insert, footers and place names by plain statements). For the ellipse kind the
+// direct way writes the program's whole result (buildDirectEllipse, see BM_SeikahyouWorkGrowth);
+// for the other three kinds it writes the work rows and footers without the subtotals and
+// heads, the cells formatted with snprintf.
 //
 // And a 400-page results table of each layout (ellipse kind) printed to PDF: the landscape
 // sheet (400 routes of 17 benchmarks, a page each) and the portrait sheet (one route of 6,800
@@ -20,7 +23,11 @@
 //   rows       work rows written by the build
 // BM_SeikahyouWorkGrowth: the ellipse kind's build at 1,000, 10,000 and 100,000 benchmarks
 // beside the direct way (medians of the iterations, processor times as well), to show that
-// the build grows with the job as the direct way does.
+// the build grows with the job as the direct way does. Its direct way does the program's whole
+// work for this job (landscape sheet): every cell of the work rows formatted and rounded as
+// the program does, the landscape subtotals and total rows, the page heads, the footers in the
+// program's order with their expansion figures formatted and their route ends; once, untimed,
+// it checks that it wrote the program's three tables, row for row and cell for cell.
 
 #include "reports/core/Seikahyou.h"
 #include "reports/core/SeikahyouSheet.h"
@@ -33,17 +40,26 @@
 #include <QPainter>
 #include <QPdfWriter>
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <array>
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <unordered_map>
 #include <map>
 #include <string>
+#include <vector>
 
 namespace {
 
 constexpr int kPerRoute = 100;
+constexpr int kPortraitLinesDirect = 18;   // rows a page number stands for
+constexpr int kLandscapeLinesDirect = 17;  // rows of a route on a landscape page
 constexpr int kBenchmarks = 10000;  // of the job the four kinds are built from
 const char* const kProject = "1 4151015";
 using report_bench::Clock;
@@ -104,10 +120,24 @@ std::string makeJobDatabase(int benchmarks) {
     });
 }
 
+// The file and its log written out to disk, so that the writing back of a job just made does
+// not go on under the timed builds (and hold up the first repetitions' log checkpoints).
+void flushToDisk(const std::string& path) {
+    for (const std::string& f : {path, path + "-wal"}) {
+        const int fd = ::open(f.c_str(), O_RDONLY);
+        if (fd < 0) continue;
+        ::fsync(fd);
+        ::close(fd);
+    }
+}
+
 const std::string& jobDatabase(int benchmarks = kBenchmarks) {
     static std::map<int, std::string> made;
     auto it = made.find(benchmarks);
-    if (it == made.end()) it = made.emplace(benchmarks, makeJobDatabase(benchmarks)).first;
+    if (it == made.end()) {
+        it = made.emplace(benchmarks, makeJobDatabase(benchmarks)).first;
+        flushToDisk(it->second);
+    }
     return it->second;
 }
 
@@ -259,6 +289,394 @@ void buildDirect(sqlite3* db, rc::SeikahyouKind kind) {
     sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
 }
 
+// ---- the direct way of the ellipse kind, the program's whole result ----
+
+// A number with `decimals` decimals as the program's formats write it: its 15 significant
+// digits, rounded half away from zero at the last decimal kept ("0" before the point).
+std::string fixedText(double v, int decimals) {
+    char e[32];
+    std::snprintf(e, sizeof e, "%.14e", v);  // d.dddddddddddddde±x
+    const bool negative = e[0] == '-';
+    const char* m = e + (negative ? 1 : 0);
+    char digits[17];
+    digits[0] = '0';  // room for a carry
+    digits[1] = m[0];
+    std::memcpy(digits + 2, m + 2, 14);
+    int exponent = std::atoi(m + 17) + 1;  // digits[1..15] = 0.ddd x 10^exponent
+    int kept = exponent + decimals;        // digits kept after digits[0]
+    std::string out;
+    if (kept < 0) kept = -1;
+    if (kept >= 0 && kept < 15) {
+        if (digits[1 + kept] >= '5') {
+            int at = kept;
+            while (at > 0 && digits[at] == '9') digits[at--] = '0';
+            ++digits[at];
+        }
+        for (int i = 1 + kept; i < 16; ++i) digits[i] = '0';
+    } else if (kept < 0) {
+        for (int i = 0; i < 16; ++i) digits[i] = '0';
+    }
+    // digits[0..15] is the number x 10^-(exponent + 1) with a leading carry place.
+    const int whole = exponent + 1;  // digits before the point, counting digits[0]
+    auto digit = [&](int i) { return i >= 0 && i < 16 ? digits[i] : '0'; };
+    int first = 0;
+    while (first < whole - 1 && digit(first) == '0') ++first;
+    bool zero = true;
+    for (int i = 0; i < whole + decimals; ++i) zero = zero && digit(i) == '0';
+    if (negative && !zero) out += '-';
+    if (whole <= 0) out += '0';
+    for (int i = first; i < whole; ++i) out += digit(i);
+    if (decimals > 0) {
+        out += '.';
+        for (int i = whole; i < whole + decimals; ++i) out += digit(i);
+    }
+    return out;
+}
+
+// A text with its leading and trailing blanks taken off.
+std::string trimmedText(const std::string& t) {
+    const size_t a = t.find_first_not_of(' ');
+    if (a == std::string::npos) return std::string();
+    return t.substr(a, t.find_last_not_of(' ') - a + 1);
+}
+
+// The ellipse kind's build done directly: the work rows of the project by one selection in
+// the landscape sheet's order, the height carried by the mean and every cell formatted as the
+// program formats it, a route's rows held until its end to give them the landscape
+// subtotals (累計 and the page's sums on a page turn, 小計 on the route's last row, a 合計 row
+// after a route of more than a page), one head row per page with the grade's title, and one
+// footer row per distinct benchmark row with its master names and the place names of its
+// route's ends, in one transaction.
+enum DirectCell : int {
+    cSaveOrder, c事業番号, c路線番号, c編集路線番号, cPage, cDataKubun, c図, c都道府県, c郡市, c町村, c基準観測日,
+    c100, c101, c102, c103, c104, c105, c106, c107, c108, c109, c110, c111,
+    c200, c201, c202, c203, c204, c205, c206, c207, c208, c209, c210, c211, cCells
+};
+struct DirectRow {
+    std::array<std::string, cCells> text;
+    std::array<char, cCells> type{};  // 0 Null, 't' text, 'i' whole number
+    void clear() { type.fill(0); }
+    void set(int c, std::string v) {
+        text[static_cast<size_t>(c)] = std::move(v);
+        type[static_cast<size_t>(c)] = 't';
+    }
+    void setInt(int c, long v) {
+        text[static_cast<size_t>(c)] = std::to_string(v);
+        type[static_cast<size_t>(c)] = 'i';
+    }
+    bool isNull(int c) const { return type[static_cast<size_t>(c)] == 0; }
+    const std::string& at(int c) const { return text[static_cast<size_t>(c)]; }
+};
+
+void buildDirectEllipse(sqlite3* db) {
+    sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+    sqlite3_exec(db, "DELETE FROM SeikahyouData", nullptr, nullptr, nullptr);
+    sqlite3_exec(db, "DELETE FROM SeikahyouFoot", nullptr, nullptr, nullptr);
+    sqlite3_exec(db, "DELETE FROM SeikahyouHead", nullptr, nullptr, nullptr);
+    // The grade of the project, for the page titles.
+    std::string grade;
+    {
+        sqlite3_stmt* g = nullptr;
+        sqlite3_prepare_v2(db, "SELECT 等級名 FROM ComJigyoBangoMst WHERE 事業番号 = ?", -1, &g, nullptr);
+        sqlite3_bind_text(g, 1, kProject, -1, SQLITE_STATIC);
+        if (sqlite3_step(g) == SQLITE_ROW && sqlite3_column_text(g, 0))
+            grade = reinterpret_cast<const char*>(sqlite3_column_text(g, 0));
+        sqlite3_finalize(g);
+    }
+    enum { kSaveOrder, kProjectNo, kRoute, kKind, kMap, kPref, kCity, kTown, kMark, kDate, kDistance, kSetups,
+           kForward, kForwardSign, kBackward, kBackwardSign, kTemperature, kTemperatureSign, kCorrection, kMean,
+           kHeight, kObserver, kInstrument, kRod, kFlag, kObserved, kAmount, kResult, kNote1, kNote2 };
+    sqlite3_stmt* sel = nullptr;
+    sqlite3_prepare_v2(db,
+                       "SELECT K.SaveOrder, K.事業番号, K.路線番号, K.DataKubun, K.図, K.都道府県, K.郡市, K.町村, "
+                       "K.標石番号, K.観測年月日, K.距離, K.測点数, K.往観側比高, K.往観側符号, K.復観側比高, K.復観側符号, "
+                       "K.温度, K.温度符号, K.補正値, K.中数, K.標高, K.観測者名_分類番号, K.使用機械名_分類番号, "
+                       "K.使用標尺名_分類番号, K.RosenEndDataFlg, C.標高, C.楕円補正値, C.楕円補正結果, C.備考1, C.備考2"
+                       " FROM KansokuSeikaData K LEFT JOIN KansokuSeikaDataDaen C ON K.JobId = C.JobId AND "
+                       "K.DataKubun = C.DataKubun AND K.SaveOrder = C.SaveOrder AND K.事業番号 = C.事業番号 AND "
+                       "K.路線番号 = C.路線番号 AND K.標石番号 = C.標石番号 WHERE K.JobId = 'A' AND K.事業番号 = ?"
+                       " ORDER BY K.DataKubun, K.路線番号, K.SaveOrder",
+                       -1, &sel, nullptr);
+    sqlite3_bind_text(sel, 1, kProject, -1, SQLITE_STATIC);
+    sqlite3_stmt* ins = nullptr;
+    sqlite3_prepare_v2(db,
+                       "INSERT INTO SeikahyouData (SaveOrder, 事業番号, 路線番号, 編集路線番号, wPage, DataKubun, 図, "
+                       "都道府県, 郡市, 町村, 基準観測日, Col100, Col101, Col102, Col103, Col104, Col105, Col106, Col107, "
+                       "Col108, Col109, Col110, Col111, Col200, Col201, Col202, Col203, Col204, Col205, Col206, Col207, "
+                       "Col208, Col209, Col210, Col211) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
+                       "?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
+                       -1, &ins, nullptr);
+    sqlite3_stmt* head = nullptr;
+    sqlite3_prepare_v2(db, "INSERT INTO SeikahyouHead (事業番号, 路線番号, wPage, DataKubun, 表題) VALUES (?, ?, ?, ?, ?)",
+                       -1, &head, nullptr);
+    const std::string projectNo = std::string(kProject).substr(2, 7);
+    const std::string title = grade + "水準測量観測成果表";
+    auto writeRow = [&](const DirectRow& w) {
+        sqlite3_reset(ins);
+        for (int c = 0; c < cCells; ++c) {
+            if (w.isNull(c)) sqlite3_bind_null(ins, c + 1);
+            else if (w.type[static_cast<size_t>(c)] == 'i') sqlite3_bind_int64(ins, c + 1, std::atoll(w.at(c).c_str()));
+            else sqlite3_bind_text(ins, c + 1, w.at(c).c_str(), static_cast<int>(w.at(c).size()), SQLITE_STATIC);
+        }
+        sqlite3_step(ins);
+    };
+    auto has = [&](int c) { return sqlite3_column_type(sel, c) != SQLITE_NULL; };
+    auto text = [&](int c) {
+        const unsigned char* t = sqlite3_column_text(sel, c);
+        return t ? std::string(reinterpret_cast<const char*>(t)) : std::string();
+    };
+    auto spaceIfBlank = [&](int c) {
+        std::string t = text(c);
+        return t.empty() ? std::string(" ") : t;
+    };
+    auto number = [&](int c) { return std::atof(text(c).c_str()); };
+    // The rows of the route being walked, its page sums (distance and setups of the page and
+    // of the route so far) and whether it ran over a page.
+    std::vector<DirectRow> route(128);
+    size_t routeRows = 0;
+    double pageDistance = 0, distance = 0;
+    long pageSetups = 0, setups = 0;
+    int lines = 0;
+    bool turned = false;
+    std::map<std::string, std::pair<std::string, std::string>> routeEnds;  // route (8) -> from, to
+    auto finishRoute = [&] {
+        if (routeRows == 0) return;
+        DirectRow& last = route[routeRows - 1];
+        last.set(c201, "小計");
+        last.set(c202, fixedText(pageDistance, 3));
+        last.setInt(c203, pageSetups);
+        for (size_t i = 0; i < routeRows; ++i) writeRow(route[i]);
+        if (turned) {
+            DirectRow& total = route[routeRows];
+            total.clear();
+            total.setInt(cSaveOrder, std::atol(last.at(cSaveOrder).c_str()) + 1);
+            for (int c : {c事業番号, c路線番号, c編集路線番号, cDataKubun, c図, c都道府県, c郡市, c町村})
+                total.set(c, last.at(c));
+            total.set(c201, "合計");
+            total.set(c202, fixedText(distance, 3));
+            total.setInt(c203, setups);
+            writeRow(total);
+        }
+        routeRows = 0;
+        pageDistance = distance = 0;
+        pageSetups = setups = 0;
+        lines = 0;
+        turned = false;
+    };
+    std::string curRoute, curKind;
+    double height = 0, increment = 0;
+    bool firstRow = true, lastWasEnd = false;
+    int count = 0, page = 1, headPage = 0;
+    while (sqlite3_step(sel) == SQLITE_ROW) {
+        const std::string kind = text(kKind);
+        const std::string r = text(kRoute);
+        if (curKind.empty()) curKind = kind;
+        if (kind != curKind) {
+            // A change of data kind opens a page of its own.
+            curKind = kind;
+            ++page;
+            count = 1;
+        } else if (++count > kPortraitLinesDirect) {
+            ++page;
+            count = 1;
+        }
+        if (page != headPage) {
+            headPage = page;
+            sqlite3_reset(head);
+            sqlite3_bind_text(head, 1, projectNo.c_str(), -1, SQLITE_STATIC);
+            sqlite3_bind_text(head, 2, "      ", -1, SQLITE_STATIC);
+            sqlite3_bind_int(head, 3, page);
+            sqlite3_bind_text(head, 4, kind.c_str(), -1, SQLITE_TRANSIENT);
+            sqlite3_bind_text(head, 5, title.c_str(), -1, SQLITE_STATIC);
+            sqlite3_step(head);
+        }
+        if (lastWasEnd) curRoute.clear();
+        const std::string flag = text(kFlag);
+        lastWasEnd = flag == "-1";
+        if (routeRows > 0 && r != route[0].at(c路線番号)) finishRoute();
+        if (routeRows + 2 > route.size()) route.resize(route.size() * 2);
+        DirectRow& w = route[routeRows];
+        w.clear();
+        w.setInt(cSaveOrder, sqlite3_column_int(sel, kSaveOrder));
+        w.set(c事業番号, text(kProjectNo));
+        w.set(c路線番号, r);
+        w.set(c編集路線番号, "( " + r.substr(2, 6) + " )");
+        w.setInt(cPage, page);
+        w.set(cDataKubun, kind);
+        w.set(c図, spaceIfBlank(kMap));
+        w.set(c都道府県, spaceIfBlank(kPref));
+        w.set(c郡市, spaceIfBlank(kCity));
+        w.set(c町村, spaceIfBlank(kTown));
+        w.set(c100, text(kMark));
+        if (has(kNote1)) w.set(c111, text(kNote1));
+        if (has(kDate)) {
+            const std::string d = text(kDate);
+            w.set(c201, d.size() > 6 ? d.substr(d.size() - 6) : d);
+        }
+        if (has(kNote2)) w.set(c211, text(kNote2));
+        w.set(c107, text(kObserver) + text(kInstrument) + text(kRod));
+        const std::string place = trimmedText(text(kPref)) + " " + trimmedText(text(kCity)) + " " +
+                                  trimmedText(text(kTown));
+        auto& ends = routeEnds[(r + "        ").substr(0, 8)];
+        if (routeRows == 0) ends.first = place;
+        ends.second = place;
+        if (flag == "-1") {
+            // The route's end: its height and the correction beside it.
+            if (has(kObserved)) height = number(kObserved);
+            else height += increment;
+            w.set(c108, fixedText(height, 4));
+            w.set(c109, fixedText(has(kAmount) ? number(kAmount) : 0, 1));
+            w.set(c110, has(kResult) ? fixedText(number(kResult), 4) : fixedText(height, 4));
+        } else {
+            if (r != curRoute) {
+                curRoute = r;
+                height = number(kHeight);
+                increment = 0;
+                firstRow = true;
+            }
+            if (has(kObserved)) height = number(kObserved);
+            else height += increment;
+            if (!(firstRow && !has(kHeight))) {
+                w.set(c108, fixedText(height, 4));
+                w.set(c109, fixedText(has(kAmount) ? number(kAmount) : 0, 1));
+                w.set(c110, has(kResult) ? fixedText(number(kResult), 4) : fixedText(height, 4));
+            }
+            if (has(kDistance)) w.set(c202, fixedText(number(kDistance) / 1000, 3));
+            if (has(kSetups)) w.set(c203, text(kSetups));
+            if (has(kForward)) w.set(c204, fixedText(std::atof((text(kForwardSign) + text(kForward)).c_str()), 4));
+            if (has(kBackward)) w.set(c205, fixedText(std::atof((text(kBackwardSign) + text(kBackward)).c_str()), 4));
+            if (has(kTemperature)) {
+                char t[32];
+                std::snprintf(t, sizeof t, "%.15g", std::atof((text(kTemperatureSign) + text(kTemperature)).c_str()));
+                w.set(c206, t);
+            }
+            if (has(kCorrection)) w.set(c207, fixedText(number(kCorrection), 1));
+            increment = has(kMean) ? number(kMean) : 0;
+            if (has(kMean)) w.set(c208, fixedText(increment, 4));
+            firstRow = false;
+        }
+        // The landscape pages of the route: 17 lines a page; the first row of a new page
+        // carries the route's sums so far (累計), the row before it the page's sums.
+        if (++lines > kLandscapeLinesDirect) {
+            w.set(c101, "累計");
+            w.set(c102, fixedText(distance, 3));
+            w.setInt(c103, setups);
+            DirectRow& prev = route[routeRows - 1];
+            prev.set(c104, fixedText(pageDistance, 3));
+            prev.setInt(c105, pageSetups);
+            pageDistance = 0;
+            pageSetups = 0;
+            lines = 1;
+            turned = true;
+        }
+        const double d = w.isNull(c202) ? 0 : std::atof(w.at(c202).c_str());
+        const long n = w.isNull(c203) ? 0 : std::atol(w.at(c203).c_str());
+        pageDistance += d;
+        distance += d;
+        pageSetups += n;
+        setups += n;
+        ++routeRows;
+    }
+    finishRoute();
+    sqlite3_finalize(head);
+    sqlite3_finalize(ins);
+    sqlite3_finalize(sel);
+    // The footers, one per distinct benchmark row with its master names (the expansion figures
+    // with one decimal at least), each with the place names of its route's ends.
+    sqlite3_stmt* distinct = nullptr;
+    sqlite3_prepare_v2(db,
+                       "SELECT DISTINCT K.事業番号, K.路線番号, K.DataKubun, K.観測者名_分類番号, K.使用機械名_分類番号, "
+                       "K.使用標尺名_分類番号, K.標石番号, O.観測者名, O.観測者名漢字, R.使用標尺名, R.膨張係数, R.膨張定数, "
+                       "I.使用機械名 FROM KansokuSeikaData K"
+                       " LEFT JOIN ComKansokushameiMst O ON K.JobId = O.JobId AND K.観測者名_分類番号 = O.観測者名_分類番号"
+                       " LEFT JOIN ComShiyouHyoushakuMeiMst R ON K.JobId = R.JobId AND K.使用標尺名_分類番号 = R.使用標尺名_分類番号"
+                       " LEFT JOIN ComShiyouKIkaimeiMst I ON K.JobId = I.JobId AND K.使用機械名_分類番号 = I.使用機械名_分類番号"
+                       " WHERE K.事業番号 = ? AND K.JobId = 'A' ORDER BY K.事業番号, K.DataKubun, K.路線番号, "
+                       "K.観測者名_分類番号, K.使用機械名_分類番号, K.使用標尺名_分類番号",
+                       -1, &distinct, nullptr);
+    sqlite3_bind_text(distinct, 1, kProject, -1, SQLITE_STATIC);
+    sqlite3_stmt* foot = nullptr;
+    sqlite3_prepare_v2(db,
+                       "INSERT INTO SeikahyouFoot (路線番号, 観測者名, 観測者名漢字, 使用標尺名, 膨張係数, 膨張定数, "
+                       "使用機械名, DataKubun, 標石番号, 自, 至) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
+                       -1, &foot, nullptr);
+    auto expansion = [&](int column, int at) {
+        if (sqlite3_column_type(distinct, column) == SQLITE_NULL) {
+            sqlite3_bind_null(foot, at);
+            return;
+        }
+        // "####0.0###": one to four decimals.
+        std::string t = fixedText(std::atof(reinterpret_cast<const char*>(sqlite3_column_text(distinct, column))), 4);
+        while (t.back() == '0' && t[t.size() - 2] != '.') t.pop_back();
+        sqlite3_bind_text(foot, at, t.c_str(), -1, SQLITE_TRANSIENT);
+    };
+    while (sqlite3_step(distinct) == SQLITE_ROW) {
+        sqlite3_reset(foot);
+        const unsigned char* r = sqlite3_column_text(distinct, 1);
+        const std::string route8 = (std::string(r ? reinterpret_cast<const char*>(r) : "") + "        ").substr(0, 8);
+        sqlite3_bind_text(foot, 1, route8.c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_value(foot, 2, sqlite3_column_value(distinct, 7));
+        sqlite3_bind_value(foot, 3, sqlite3_column_value(distinct, 8));
+        sqlite3_bind_value(foot, 4, sqlite3_column_value(distinct, 9));
+        expansion(10, 5);
+        expansion(11, 6);
+        sqlite3_bind_value(foot, 7, sqlite3_column_value(distinct, 12));
+        sqlite3_bind_value(foot, 8, sqlite3_column_value(distinct, 2));
+        sqlite3_bind_value(foot, 9, sqlite3_column_value(distinct, 6));
+        const auto ends = routeEnds.find(route8);
+        if (ends != routeEnds.end()) {
+            sqlite3_bind_text(foot, 10, ends->second.first.c_str(), -1, SQLITE_TRANSIENT);
+            sqlite3_bind_text(foot, 11, ends->second.second.c_str(), -1, SQLITE_TRANSIENT);
+        } else {
+            sqlite3_bind_null(foot, 10);
+            sqlite3_bind_null(foot, 11);
+        }
+        sqlite3_step(foot);
+    }
+    sqlite3_finalize(foot);
+    sqlite3_finalize(distinct);
+    sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+}
+
+// Every row of a work table in rowid order, each cell as its storage type and text.
+std::vector<std::string> tableLines(sqlite3* db, const char* table) {
+    std::vector<std::string> lines;
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(db, (std::string("SELECT * FROM ") + table + " ORDER BY rowid").c_str(), -1, &st, nullptr);
+    while (sqlite3_step(st) == SQLITE_ROW) {
+        std::string line;
+        for (int c = 0; c < sqlite3_column_count(st); ++c) {
+            line += std::to_string(sqlite3_column_type(st, c)) + ':';
+            if (const unsigned char* t = sqlite3_column_text(st, c)) line += reinterpret_cast<const char*>(t);
+            line += '|';
+        }
+        lines.push_back(std::move(line));
+    }
+    sqlite3_finalize(st);
+    return lines;
+}
+
+// Once, untimed: the direct way of the ellipse kind wrote the program's work rows, footers
+// and heads. An empty text when it did, else the first difference.
+std::string directDiffers(dao::Database& db, sqlite3* direct, const rc::SeikahyouRequest& rq) {
+    const char* tables[] = {"SeikahyouData", "SeikahyouFoot", "SeikahyouHead"};
+    if (const rc::SeikahyouResult r = rc::buildSeikahyouWork(db, rq); !r.ok) return r.message;
+    std::vector<std::vector<std::string>> program;
+    for (const char* t : tables) program.push_back(tableLines(direct, t));
+    buildDirectEllipse(direct);
+    for (size_t i = 0; i < std::size(tables); ++i) {
+        const std::vector<std::string> mine = tableLines(direct, tables[i]);
+        if (mine.size() != program[i].size())
+            return std::string(tables[i]) + ": " + std::to_string(mine.size()) + " rows, the program's " +
+                   std::to_string(program[i].size());
+        for (size_t k = 0; k < mine.size(); ++k)
+            if (mine[k] != program[i][k])
+                return std::string(tables[i]) + " row " + std::to_string(k + 1) + ": " + mine[k] + " against the program's " +
+                       program[i][k];
+    }
+    return {};
+}
+
 void BM_SeikahyouWork(benchmark::State& state) {
     const auto kind = static_cast<rc::SeikahyouKind>(state.range(0));
     dao::Database db = dao::DBEngine::Workspaces(0).OpenDatabase(jobDatabase());
@@ -281,7 +699,8 @@ void BM_SeikahyouWork(benchmark::State& state) {
         const rc::SeikahyouResult r = rc::buildSeikahyouWork(db, rq);
         auto t1 = Clock::now();
         if (!r.ok) state.SkipWithError((r.step + ": " + r.message).c_str());
-        buildDirect(direct, kind);
+        if (kind == rc::SeikahyouKind::Daen) buildDirectEllipse(direct);
+        else buildDirect(direct, kind);
         auto t2 = Clock::now();
         times.layer += millisecondsBetween(t0, t1);
         times.direct += millisecondsBetween(t1, t2);
@@ -309,12 +728,22 @@ BENCHMARK(BM_SeikahyouWork)
 // The ellipse kind's build at 1,000, 10,000 and 100,000 benchmarks beside the direct way, to
 // show how each grows with the job: the two ways take turns at going first, and the counters
 // are the medians of the iterations (wall clock and processor time, see LayerAgainstDirect).
+// Where the time goes as the job grows (perf record and timed steps, 10,000 against 100,000
+// benchmarks): both ways are led by the same SQLite work, which grows a little faster than
+// the job (the selection's automatic index on the correction table and its sort, the footers'
+// DISTINCT and sort, the log copied back into the file at a commit past 1,000 pages); the
+// program's own steps (the walk and its cells, the packed rows written, subtotals, route
+// ends, heads) grow with the job. The program's route ends and subtotal order once sorted
+// every row (the rows come sorted: now only checked), and its subtotals unpacked every row.
 void BM_SeikahyouWorkGrowth(benchmark::State& state) {
     const int benchmarks = static_cast<int>(state.range(0));
     const std::string& file = jobDatabase(benchmarks);
     dao::Database db = dao::DBEngine::Workspaces(0).OpenDatabase(file);
     sqlite3* direct = nullptr;
     sqlite3_open(file.c_str(), &direct);
+    // The program's connection writes with synchronous NORMAL (no flush to disk at each commit of
+    // its log): the direct way writes as it does.
+    sqlite3_exec(direct, "PRAGMA synchronous = NORMAL", nullptr, nullptr, nullptr);
     rc::SeikahyouRequest rq;
     rq.kind = rc::SeikahyouKind::Daen;
     rq.jobId = "A";
@@ -322,25 +751,47 @@ void BM_SeikahyouWorkGrowth(benchmark::State& state) {
     rq.projectText = kProject;
     // Both once, untimed: the file's pages are read and the tables hold rows, for either way.
     if (const rc::SeikahyouResult r = rc::buildSeikahyouWork(db, rq); !r.ok) state.SkipWithError(r.message.c_str());
-    buildDirect(direct, rq.kind);
+    buildDirectEllipse(direct);
     report_bench::LayerAgainstDirect times;
+    // Each way starts from an empty log: the log is checkpointed, untimed, before each. (Left to
+    // itself the log is copied back into the file at the commit that takes it past 1,000
+    // pages: at 10,000 benchmarks every other build's, the program's or the direct way's by
+    // turns, some 10 ms that decided which way looked faster in a run.)
+    const auto fromEmptyLog = [direct](auto&& work) {
+        sqlite3_wal_checkpoint_v2(direct, nullptr, SQLITE_CHECKPOINT_RESTART, nullptr, nullptr);
+        const report_bench::Stopwatch t;
+        work();
+        return t.lap();
+    };
+    bool programFirst = true;
     for (auto _ : state) {
         rc::SeikahyouResult r;
-        times.timeInTurns([&] { r = rc::buildSeikahyouWork(db, rq); }, [&] { buildDirect(direct, rq.kind); });
+        const auto program = [&] { r = rc::buildSeikahyouWork(db, rq); };
+        const auto directWay = [&] { buildDirectEllipse(direct); };
+        report_bench::Stopwatch::Lap p{}, d{};
+        if (programFirst) {
+            p = fromEmptyLog(program);
+            d = fromEmptyLog(directWay);
+        } else {
+            d = fromEmptyLog(directWay);
+            p = fromEmptyLog(program);
+        }
+        programFirst = !programFirst;
+        times.add(p, d);
         if (!r.ok) state.SkipWithError((r.step + ": " + r.message).c_str());
     }
     times.report(state);
     state.counters["benchmarks"] = benchmarks;
+    if (const std::string diff = directDiffers(db, direct, rq); !diff.empty())
+        state.SkipWithError(("the direct way's tables differ from the program's: " + diff).c_str());
     sqlite3_close(direct);
     db.Close();
 }
-BENCHMARK(BM_SeikahyouWorkGrowth)
-    ->ArgName("benchmarks")
-    ->Arg(1000)
-    ->Arg(10000)
-    ->Arg(100000)
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(5);
+// Each repetition takes the medians of several iterations (more where they are short), so
+// that one iteration held up by load from elsewhere does not decide a run.
+BENCHMARK(BM_SeikahyouWorkGrowth)->ArgName("benchmarks")->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(41);
+BENCHMARK(BM_SeikahyouWorkGrowth)->ArgName("benchmarks")->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(9);
+BENCHMARK(BM_SeikahyouWorkGrowth)->ArgName("benchmarks")->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(7);
 
 
 // ---- the 400-page results tables to PDF ----

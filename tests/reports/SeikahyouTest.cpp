@@ -449,6 +449,34 @@ INSTANTIATE_TEST_SUITE_P(
                        "01000002|2|~|~|~|~|~|小計|2.000|2"}}),
     testsupport::ByNameMember());
 
+// ---- rows that do not come in the sheet's order ----
+
+// The routes of a group of data kind "1" are written under the group's first route, each with
+// its own SaveOrders: the group's ends are its first and last rows by SaveOrder, though the
+// selection gives the rows route after route (here the later route holds the lower SaveOrders).
+TEST_F(SeikahyouJob, AGroupOfRoutesEndsAtItsFirstAndLastSaveOrder) {
+    auto rowsOf = [](std::initializer_list<int> orders) {
+        std::vector<Row> rows;
+        for (int k : orders) {
+            Row r = plainRows(1).front();
+            r["SaveOrder"] = k;
+            r["標石番号"] = "P" + std::to_string(k);
+            r["都道府県"] = "県" + std::to_string(k);
+            rows.push_back(r);
+        }
+        return rows;
+    };
+    addRoute("1", "XX0201YY", rowsOf({3, 4}));
+    addRoute("1", "ZZ0201WW", rowsOf({1, 2}));
+    for (const K kind : {K::Daen, K::Tanrosen}) {
+        SCOPED_TRACE(rc::seikahyouFootTable(kind));
+        build(request(kind));
+        EXPECT_EQ(read(rc::seikahyouFootTable(kind), {"路線番号", "標石番号", "自", "至"}, "rowid"),
+                  (std::vector<std::string>{"XX0201YY|P3|県1  |県4  ", "XX0201YY|P4|県1  |県4  ",
+                                            "XX0201YY|P1|県1  |県4  ", "XX0201YY|P2|県1  |県4  "}));
+    }
+}
+
 // ---- the orthometric check-survey lines ----
 
 TEST(CheckSurveyLines, EveryThirdLineOfARouteIsBlank) {

@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <set>
 #include <utility>
 
@@ -150,13 +151,25 @@ void buildFooterRows(dao::Database& db, const SeikahyouRequest& rq, const RouteE
                                " 標石番号, 自, 至) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)";
     auto name = [&](const vb::Variant& v) { return asRead ? v : nullToSpace(v); };
     dao::Recordset rs = db.OpenRecordset(footerSelection(portrait), dao::dbOpenSnapshot, p);
-    const auto k = [&](K::Col c) { return rs[schema::columnName<K>(c)].Value(); };
-    const auto observer = [&](KS::Col c) { return rs[schema::columnName<KS>(c)].Value(); };
-    const auto rod = [&](HY::Col c) { return rs[schema::columnName<HY>(c)].Value(); };
+    if (rs.IsEOF()) {
+        rs.Close();
+        return;
+    }
+    // The columns found by name once, read row by row.
+    const dao::Field routeField = rs[schema::columnName<K>(K::路線番号)];
+    const dao::Field kindField = rs[schema::columnName<K>(K::DataKubun)];
+    const dao::Field observerName = rs[schema::columnName<KS>(KS::観測者名)];
+    const dao::Field observerKanji = rs[schema::columnName<KS>(KS::観測者名漢字)];
+    const dao::Field rodName = rs[schema::columnName<HY>(HY::使用標尺名)];
+    const dao::Field rodCoefficient = rs[schema::columnName<HY>(HY::膨張係数)];
+    const dao::Field rodConstant = rs[schema::columnName<HY>(HY::膨張定数)];
+    const dao::Field instrumentName = rs[schema::columnName<KI>(KI::使用機械名)];
+    std::optional<dao::Field> markField;  // the landscape footer's benchmark
+    if (!portrait) markField = rs[schema::columnName<K>(K::標石番号)];
     std::string groupRoute;
     for (; !rs.IsEOF(); rs.MoveNext()) {
-        const std::string route = textOf(k(K::路線番号));
-        const vb::Variant kind = k(K::DataKubun);
+        const std::string route = textOf(routeField.Value());
+        const vb::Variant kind = kindField.Value();
         std::string written = route;
         if (isText(kind, "1")) {
             if (vb::Mid(route, 3, 4) != vb::Mid(groupRoute, 3, 4)) groupRoute = route;
@@ -165,11 +178,10 @@ void buildFooterRows(dao::Database& db, const SeikahyouRequest& rq, const RouteE
         const std::string route8 = vb::Left(written + "        ", 8);
         const auto end = ends.find(routeKey(textOf(kind), route8));
         const bool placed = end != ends.end();
-        db.Execute(insert, dao::Params{vb::Variant(route8), name(observer(KS::観測者名)), name(observer(KS::観測者名漢字)),
-                                       name(rod(HY::使用標尺名)), expansionText(rod(HY::膨張係数)),
-                                       expansionText(rod(HY::膨張定数)),
-                                       name(rs[schema::columnName<KI>(KI::使用機械名)].Value()), name(kind),
-                                       portrait ? vb::Null : name(k(K::標石番号)),
+        db.Execute(insert, dao::Params{vb::Variant(route8), name(observerName.Value()), name(observerKanji.Value()),
+                                       name(rodName.Value()), expansionText(rodCoefficient.Value()),
+                                       expansionText(rodConstant.Value()), name(instrumentName.Value()), name(kind),
+                                       markField ? name(markField->Value()) : vb::Null,
                                        placed ? vb::Variant(end->second.first) : vb::Null,
                                        placed ? vb::Variant(end->second.second) : vb::Null});
     }
@@ -210,6 +222,7 @@ void buildHeadRows(dao::Database& db, const SeikahyouRequest& rq, const Seikahyo
             if (group ? vb::Mid(route, 3, 4) != vb::Mid(r8, 3, 4) : vb::RTrim(route) != vb::RTrim(r8)) continue;
         }
         std::pair<long, std::string> key{vb::CLng(rows.cell(i, wPageNo)), textOf(rows.cell(i, wDataKubun))};
+        if (!pages.empty() && pages.back() == key) continue;  // the page of the row before
         if (seen.insert(key).second) pages.push_back(key);
     }
     std::stable_sort(pages.begin(), pages.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
@@ -250,25 +263,6 @@ void writeRows(dao::Database& db, SeikahyouKind kind, const SeikahyouRows& rows)
 // prefecture, city and town trimmed, joined by one blank each. A Null kind or route is no
 // change of route.
 RouteEnds routeEndPlaces(const SeikahyouRows& rows) {
-    struct Key {
-        std::string kind, route;
-        double order;
-        size_t index;
-    };
-    std::vector<Key> keys;
-    keys.reserve(rows.size());
-    for (size_t i = 0; i < rows.size(); ++i)
-    {
-        const vb::Variant order = rows.cell(i, wSaveOrder);
-        keys.push_back({textOf(rows.cell(i, wDataKubun)), vb::UCase(textOf(rows.cell(i, w路線番号))),
-                        order.isNull() ? 0.0 : vb::CDbl(order), i});
-    }
-    std::sort(keys.begin(), keys.end(), [](const Key& a, const Key& b) {
-        if (a.kind != b.kind) return a.kind < b.kind;
-        if (a.route != b.route) return a.route < b.route;
-        if (a.order != b.order) return a.order < b.order;
-        return a.index < b.index;
-    });
     RouteEnds ends;
     using vb::trimmed;
     std::string curKind, curRoute, from, to;
@@ -276,11 +270,10 @@ RouteEnds routeEndPlaces(const SeikahyouRows& rows) {
     auto write = [&] {
         if (any) ends[routeKey(curKind, curRoute)] = {from, to};
     };
-    SeikahyouRow w;
-    static_assert(wDataKubun < w町村 && w路線番号 < w町村 && w都道府県 < w町村 && w郡市 < w町村,
+    static_assert(wSaveOrder < w町村 && wDataKubun < w町村 && w路線番号 < w町村 && w都道府県 < w町村 && w郡市 < w町村,
                   "the cells read below come before the town");
-    for (const Key& k : keys) {
-        rows.readCells(k.index, w.cell.data(), w町村 + 1);
+    // A row's first cells, to the town, in the order of the walk.
+    auto take = [&](const SeikahyouRow& w) {
         const std::string place = trimmed(w[w都道府県]) + " " + trimmed(w[w郡市]) + " " + trimmed(w[w町村]);
         if (!any) {
             any = true;
@@ -295,6 +288,55 @@ RouteEnds routeEndPlaces(const SeikahyouRows& rows) {
             curRoute = textOf(w[w路線番号]);
         }
         to = place;
+    };
+    struct Key {
+        std::string kind, route;
+        double order = 0;
+        size_t index = 0;
+    };
+    auto keyOf = [](const SeikahyouRow& w, size_t i) {
+        const vb::Variant& order = w[wSaveOrder];
+        return Key{textOf(w[wDataKubun]), vb::UCase(textOf(w[w路線番号])), order.isNull() ? 0.0 : vb::CDbl(order), i};
+    };
+    auto before = [](const Key& a, const Key& b) {
+        if (a.kind != b.kind) return a.kind < b.kind;
+        if (a.route != b.route) return a.route < b.route;
+        if (a.order != b.order) return a.order < b.order;
+        return a.index < b.index;
+    };
+    SeikahyouRow w;
+    // The rows of a landscape build come in this order (the sheet's): they are taken as they
+    // stand while each comes after the one before, and sorted only when one does not.
+    {
+        Key last, key;
+        bool inOrder = true;
+        for (size_t i = 0; i < rows.size(); ++i) {
+            rows.readCells(i, w.cell.data(), w町村 + 1);
+            key = keyOf(w, i);
+            if (i > 0 && before(key, last)) {
+                inOrder = false;
+                break;
+            }
+            take(w);
+            std::swap(last, key);
+        }
+        if (inOrder) {
+            write();
+            return ends;
+        }
+        ends.clear();
+        any = false;
+    }
+    std::vector<Key> keys;
+    keys.reserve(rows.size());
+    for (size_t i = 0; i < rows.size(); ++i) {
+        rows.readCells(i, w.cell.data(), w町村 + 1);
+        keys.push_back(keyOf(w, i));
+    }
+    std::sort(keys.begin(), keys.end(), before);
+    for (const Key& k : keys) {
+        rows.readCells(k.index, w.cell.data(), w町村 + 1);
+        take(w);
     }
     write();
     return ends;
@@ -312,9 +354,10 @@ struct SectionSums {
     double pageDistance = 0, distance = 0;
     std::int16_t pageSetups = 0, setups = 0;
 
-    void add(const SeikahyouRow& w) {
-        const double d = distanceOf(w[wCol202]);
-        const std::int16_t s = setupsOf(w[wCol203]);
+    void add(const SeikahyouRow& w) { add(w[wCol202], w[wCol203]); }
+    void add(const vb::Variant& col202, const vb::Variant& col203) {
+        const double d = distanceOf(col202);
+        const std::int16_t s = setupsOf(col203);
         pageDistance += d;
         distance += d;
         addSetups(pageSetups, s);
@@ -322,11 +365,12 @@ struct SectionSums {
     }
     // A closed forward/backward set carries its own distance and setups: every sum restarts
     // from them.
-    void restartAtSet(const SeikahyouRow& w) {
-        if (!isText(w[wCol201], "FBSET")) return;
-        if (w[wCol202].isNull() || w[wCol203].isNull()) vb::raise(94);
-        pageDistance = distance = vb::CDbl(w[wCol202]);
-        pageSetups = setups = vb::CInt(w[wCol203]);
+    void restartAtSet(const SeikahyouRow& w) { restartAtSet(w[wCol201], w[wCol202], w[wCol203]); }
+    void restartAtSet(const vb::Variant& col201, const vb::Variant& col202, const vb::Variant& col203) {
+        if (!isText(col201, "FBSET")) return;
+        if (col202.isNull() || col203.isNull()) vb::raise(94);
+        pageDistance = distance = vb::CDbl(col202);
+        pageSetups = setups = vb::CInt(col203);
     }
     void newPage() {
         pageDistance = 0;
@@ -392,18 +436,57 @@ void addLandscapeSubtotals(SeikahyouRows& rows) {
     {
         std::vector<std::pair<std::pair<std::string, double>, size_t>> order;
         order.reserve(k0.size());
-        for (size_t i : k0)
+        // The rows come in this order as a rule: sorted only when one comes before the row
+        // ahead of it.
+        bool inOrder = true;
+        for (size_t i : k0) {
             order.push_back({{vb::UCase(textOf(rows.cell(i, w路線番号))), vb::CDbl(rows.cell(i, wSaveOrder))}, i});
-        std::stable_sort(order.begin(), order.end(),
-                         [](const auto& a, const auto& b) { return a.first < b.first; });
-        for (size_t n = 0; n < order.size(); ++n) k0[n] = order[n].second;
+            if (order.size() > 1 && order.back().first < order[order.size() - 2].first) inOrder = false;
+        }
+        if (!inOrder) {
+            std::stable_sort(order.begin(), order.end(),
+                             [](const auto& a, const auto& b) { return a.first < b.first; });
+            for (size_t n = 0; n < order.size(); ++n) k0[n] = order[n].second;
+        }
     }
     std::vector<std::pair<size_t, SeikahyouRow>> totals;  // a total row to put after row index
     SectionSums sums;
     int counter = 0;
     bool pageBreak = false;
     std::string route = textOf(rows.cell(k0.front(), w路線番号));
-    auto finishRoute = [&](SeikahyouRow& l, size_t lastIndex) {
+    // The row before and the row at hand: the cells the walk reads, and the whole row only
+    // once one of its cells is to change (few rows: page turns and route ends); a changed row
+    // goes back into the list once the walk has passed it.
+    struct Held {
+        size_t index = 0;
+        vb::Variant route, group, col201, col202, col203;
+        bool loaded = false, changed = false;
+        SeikahyouRow full;
+    };
+    auto hold = [&rows](Held& h, size_t index) {
+        h.index = index;
+        h.route = rows.cell(index, w路線番号);
+        h.group = rows.cell(index, wCol107);
+        h.col201 = rows.cell(index, wCol201);
+        h.col202 = rows.cell(index, wCol202);
+        h.col203 = rows.cell(index, wCol203);
+        h.loaded = h.changed = false;
+    };
+    // The whole row, to be changed.
+    auto change = [&rows](Held& h) -> SeikahyouRow& {
+        if (!h.loaded) {
+            rows.read(h.index, h.full);
+            h.loaded = true;
+        }
+        h.changed = true;
+        return h.full;
+    };
+    auto putBack = [&rows](Held& h) {
+        if (h.changed) rows.write(h.index, h.full);
+        h.changed = false;
+    };
+    auto finishRoute = [&](Held& last) {
+        SeikahyouRow& l = change(last);
         l[wCol201] = vb::Variant("小計");
         l[wCol202] = vb::Variant(distanceText(sums.pageDistance));
         l[wCol203] = vb::Variant(sums.pageSetups);
@@ -421,41 +504,39 @@ void addLandscapeSubtotals(SeikahyouRows& rows) {
         t[wCol201] = vb::Variant("合計");
         t[wCol202] = vb::Variant(distanceText(sums.distance));
         t[wCol203] = vb::Variant(sums.setups);
-        totals.emplace_back(lastIndex, std::move(t));
+        totals.emplace_back(last.index, std::move(t));
         pageBreak = false;
     };
-    // The row before and the row at hand, unpacked; each goes back into the list once the
-    // walk has passed it, where it was changed.
-    SeikahyouRow prev, w;
-    bool prevChanged = false;
+    Held first, second;
+    Held* prev = &first;
+    Held* w = &second;
     int blocks = 1;  // observer blocks of the route on its current page
     for (size_t n = 0; n < k0.size(); ++n) {
-        rows.read(k0[n], w);
-        bool changed = false;
+        hold(*w, k0[n]);
         ++counter;
-        const std::string r = textOf(w[w路線番号]);
+        const std::string r = textOf(w->route);
         // The pages turn where the sheet turns them: after 17 lines, or where the next group
         // would need a fourth observer block.
         bool newGroup = false;
         if (r != route) {
-            finishRoute(prev, k0[n - 1]);
-            prevChanged = true;
+            finishRoute(*prev);
             route = r;
             sums = SectionSums();
             counter = 1;
             blocks = 1;
         } else if (n > 0) {
-            newGroup = prev[wCol107].isNull() != w[wCol107].isNull() || textOf(prev[wCol107]) != textOf(w[wCol107]);
+            newGroup = prev->group.isNull() != w->group.isNull() || textOf(prev->group) != textOf(w->group);
             const bool full = counter > kLandscapeLines;
             if (full || (newGroup && blocks >= kLandscapeBlocks)) {
                 // A page turned for a block shows this row's group at the page's first block.
                 if (!full) newGroup = false;
-                w[wCol101] = vb::Variant("累計");
-                w[wCol102] = vb::Variant(distanceText(sums.distance));
-                w[wCol103] = vb::Variant(sums.setups);
-                prev[wCol104] = vb::Variant(distanceText(sums.pageDistance));
-                prev[wCol105] = vb::Variant(sums.pageSetups);
-                changed = prevChanged = true;
+                SeikahyouRow& turned = change(*w);
+                turned[wCol101] = vb::Variant("累計");
+                turned[wCol102] = vb::Variant(distanceText(sums.distance));
+                turned[wCol103] = vb::Variant(sums.setups);
+                SeikahyouRow& before = change(*prev);
+                before[wCol104] = vb::Variant(distanceText(sums.pageDistance));
+                before[wCol105] = vb::Variant(sums.pageSetups);
                 sums.newPage();
                 counter = 1;
                 blocks = 1;
@@ -463,16 +544,15 @@ void addLandscapeSubtotals(SeikahyouRows& rows) {
             }
         }
         if (newGroup) ++blocks;
-        sums.add(w);
-        sums.restartAtSet(w);
+        sums.add(w->col202, w->col203);
+        sums.restartAtSet(w->col201, w->col202, w->col203);
         // The empty line after a set-closing row, unless the row took the page's last line.
-        if (isText(w[wCol201], "FBSET") && counter < kLandscapeLines) ++counter;
-        if (n > 0 && prevChanged) rows.write(k0[n - 1], prev);
+        if (isText(w->col201, "FBSET") && counter < kLandscapeLines) ++counter;
+        if (n > 0) putBack(*prev);
         std::swap(prev, w);
-        prevChanged = changed;
     }
-    finishRoute(prev, k0.back());
-    rows.write(k0.back(), prev);
+    finishRoute(*prev);
+    putBack(*prev);
     // Each total row follows its route's last row.
     std::sort(totals.begin(), totals.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     rows.insertAfter(std::move(totals));
