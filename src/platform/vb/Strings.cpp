@@ -122,16 +122,31 @@ long find(const U32& s, const U32& f, long from0) {
 
 }  // namespace
 
-long Len(std::string_view s) { return static_cast<long>(cps(s).size()); }
+namespace {
+// Text of ASCII characters only: each byte is one character, and cutting the bytes gives what
+// cutting the characters gives (dates, numbers, codes: most texts the programs cut).
+bool ascii(std::string_view s) {
+    for (unsigned char ch : s)
+        if (ch >= 0x80) return false;
+    return true;
+}
+}  // namespace
+
+long Len(std::string_view s) {
+    if (ascii(s)) return static_cast<long>(s.size());
+    return static_cast<long>(cps(s).size());
+}
 
 std::string Left(std::string_view s, long length) {
     if (length < 0) raise(5);
+    if (ascii(s)) return std::string(s.substr(0, static_cast<size_t>(length)));
     U32 c = cps(s);
     return utf8(std::u32string_view(c).substr(0, static_cast<size_t>(length)));
 }
 
 std::string Right(std::string_view s, long length) {
     if (length < 0) raise(5);
+    if (ascii(s)) return std::string(s.substr(s.size() - std::min(s.size(), static_cast<size_t>(length))));
     U32 c = cps(s);
     size_t n = std::min(c.size(), static_cast<size_t>(length));
     return utf8(std::u32string_view(c).substr(c.size() - n));
@@ -139,6 +154,7 @@ std::string Right(std::string_view s, long length) {
 
 std::string Mid(std::string_view s, long start) {
     if (start < 1) raise(5);
+    if (ascii(s)) return static_cast<size_t>(start) > s.size() ? std::string() : std::string(s.substr(static_cast<size_t>(start - 1)));
     U32 c = cps(s);
     if (static_cast<size_t>(start) > c.size()) return {};
     return utf8(std::u32string_view(c).substr(static_cast<size_t>(start - 1)));
@@ -146,6 +162,10 @@ std::string Mid(std::string_view s, long start) {
 
 std::string Mid(std::string_view s, long start, long length) {
     if (start < 1 || length < 0) raise(5);
+    if (ascii(s))
+        return static_cast<size_t>(start) > s.size()
+                   ? std::string()
+                   : std::string(s.substr(static_cast<size_t>(start - 1), static_cast<size_t>(length)));
     U32 c = cps(s);
     if (static_cast<size_t>(start) > c.size()) return {};
     return utf8(std::u32string_view(c).substr(static_cast<size_t>(start - 1), static_cast<size_t>(length)));

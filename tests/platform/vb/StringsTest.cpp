@@ -27,6 +27,35 @@ TEST(VbStrings, CutsCountCharactersNotBytes) {
     EXPECT_EQ(errorNumberOf([] { vb::Left("abc", -1); }), 5);
 }
 
+// ASCII texts are cut by their bytes: the same cuts as of the same letters written full-width,
+// which are cut by their characters.
+TEST(VbStrings, AsciiTextsCutAsTheirFullWidthTwins) {
+    const auto wide = [](const std::string& ascii) {
+        std::string out;
+        for (char ch : ascii) {
+            const char32_t c = static_cast<char32_t>(0xFF00 + (static_cast<unsigned char>(ch) - 0x20));
+            out += static_cast<char>(0xE0 | (c >> 12));
+            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        }
+        return out;
+    };
+    for (const std::string text : {"", "a", "abc", "20230501", "R 1000  "}) {
+        const std::string w = wide(text);
+        EXPECT_EQ(vb::Len(text), vb::Len(w)) << text;
+        for (long n : {0L, 1L, 2L, 5L, 8L, 20L}) {
+            EXPECT_EQ(wide(vb::Left(text, n)), vb::Left(w, n)) << text << " " << n;
+            EXPECT_EQ(wide(vb::Right(text, n)), vb::Right(w, n)) << text << " " << n;
+            for (long start : {1L, 2L, 3L, 8L, 9L, 30L}) {
+                EXPECT_EQ(wide(vb::Mid(text, start, n)), vb::Mid(w, start, n)) << text << " " << start << " " << n;
+                EXPECT_EQ(wide(vb::Mid(text, start)), vb::Mid(w, start)) << text << " " << start;
+            }
+        }
+    }
+    EXPECT_EQ(errorNumberOf([] { vb::Mid("abc", 0, 1); }), 5);
+    EXPECT_EQ(errorNumberOf([] { vb::Right("abc", -1); }), 5);
+}
+
 TEST(VbStrings, InStrFindsCharacterPositions) {
     EXPECT_EQ(vb::InStr("abcabc", "c"), 3);
     EXPECT_EQ(vb::InStr(4, "abcabc", "c"), 6);
