@@ -2,12 +2,15 @@
 // rod lines of the master part, field checks, era dates, the rod-corrected mean, grid texts)
 // beside the most direct way of the same work (one fread, fixed offsets, the same checks of
 // lengths, blanks, dates and numbers, strtod, the same mean, snprintf). Both read the same
-// file. BM_PreviousSurveyOf20000Records times the reader alone,
-// BM_PreviousSurveyOf20000RecordsDirect the direct way alone, and
-// BM_PreviousSurveyOf20000RecordsSideBySide both in each iteration, with the counters
-//   layer_ms   time of the reader per iteration
-//   direct_ms  time of the direct loop per iteration
-//   ratio      layer / direct over all iterations
+// file. BM_PreviousSurveyOf20000Records times the reader alone and
+// BM_PreviousSurveyOf20000RecordsDirect the direct way alone (15 iterations each, so that one
+// held-up moment of the machine does not decide a repetition), and
+// BM_PreviousSurveyOf20000RecordsSideBySide both in each of its 15 iterations, in turns (the
+// direct way first on every other one), so that a held-up moment of the machine falls on one
+// iteration of one way and not on a whole repetition, with the counters
+//   layer_ms   median time of the reader over the iterations
+//   direct_ms  median time of the direct loop over the iterations
+//   ratio      layer_ms / direct_ms
 
 #include "hdfile/core/Zenkai.h"
 
@@ -140,35 +143,55 @@ void BM_PreviousSurveyOf20000Records(benchmark::State& state) {
         if (r.rows.size() != 2 * kRecords || r.rods != hdfile::core::RodSource::File) state.SkipWithError("rows differ");
     }
 }
-BENCHMARK(BM_PreviousSurveyOf20000Records)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_PreviousSurveyOf20000Records)->Unit(benchmark::kMillisecond)->Iterations(15);
+
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    const std::size_t n = v.size();
+    return n == 0 ? 0 : n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
 
 void BM_PreviousSurveyOf20000RecordsSideBySide(benchmark::State& state) {
     const std::string file = surveyFile();
-    double layer = 0, direct = 0;
+    std::vector<double> layer, direct;
+    bool directFirst = false;
     for (auto _ : state) {
-        auto t0 = Clock::now();
-        const hdfile::core::ZenkaiRead r = hdfile::core::readZenkaiFile(file, true, "", "A");
-        auto t1 = Clock::now();
-        const long rows = readDirect(file);
-        auto t2 = Clock::now();
+        hdfile::core::ZenkaiRead r;
+        long rows = 0;
+        const auto readLayer = [&] {
+            const auto t0 = Clock::now();
+            r = hdfile::core::readZenkaiFile(file, true, "", "A");
+            layer.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
+        };
+        const auto readStraight = [&] {
+            const auto t0 = Clock::now();
+            rows = readDirect(file);
+            direct.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
+        };
+        if (directFirst) {
+            readStraight();
+            readLayer();
+        } else {
+            readLayer();
+            readStraight();
+        }
+        directFirst = !directFirst;
         if (static_cast<long>(r.rows.size()) != rows || r.rods != hdfile::core::RodSource::File)
             state.SkipWithError("rows differ");
-        layer += std::chrono::duration<double, std::milli>(t1 - t0).count();
-        direct += std::chrono::duration<double, std::milli>(t2 - t1).count();
     }
-    const double n = static_cast<double>(state.iterations());
-    state.counters["layer_ms"] = layer / n;
-    state.counters["direct_ms"] = direct / n;
-    state.counters["ratio"] = direct > 0 ? layer / direct : 0;
+    const double l = median(layer), d = median(direct);
+    state.counters["layer_ms"] = l;
+    state.counters["direct_ms"] = d;
+    state.counters["ratio"] = d > 0 ? l / d : 0;
 }
-BENCHMARK(BM_PreviousSurveyOf20000RecordsSideBySide)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_PreviousSurveyOf20000RecordsSideBySide)->Unit(benchmark::kMillisecond)->Iterations(15);
 
 void BM_PreviousSurveyOf20000RecordsDirect(benchmark::State& state) {
     const std::string file = surveyFile();
     for (auto _ : state)
         if (readDirect(file) != 2 * kRecords) state.SkipWithError("direct read failed");
 }
-BENCHMARK(BM_PreviousSurveyOf20000RecordsDirect)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_PreviousSurveyOf20000RecordsDirect)->Unit(benchmark::kMillisecond)->Iterations(15);
 
 }  // namespace
 
