@@ -165,11 +165,26 @@ DirectKind directKind(rc::SeikahyouKind k) {
     }
 }
 
+// A footer row's first and last benchmark (parameters 10 and 11) from the route's ends; Null when
+// the route has none.
+void bindRouteEnds(sqlite3_stmt* foot, const std::map<std::string, std::pair<std::string, std::string>>& routeEnds,
+                   const std::string& route) {
+    const auto ends = routeEnds.find(route);
+    if (ends != routeEnds.end()) {
+        sqlite3_bind_text(foot, 10, ends->second.first.c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_text(foot, 11, ends->second.second.c_str(), -1, SQLITE_TRANSIENT);
+    } else {
+        sqlite3_bind_null(foot, 10);
+        sqlite3_bind_null(foot, 11);
+    }
+}
+
 // The direct way: the work rows of the project (heights carried by the mean, the cells
 // formatted with snprintf), one footer row per benchmark with the place names of its route's
 // ends. (The place names were once written by an UPDATE per route over the whole footer
 // table, which grew with routes times benchmarks: at 100,000 benchmarks the direct way took
 // 38 times its time at 10,000.)
+
 void buildDirect(sqlite3* db, rc::SeikahyouKind kind) {
     const DirectKind d = directKind(kind);
     sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
@@ -274,14 +289,7 @@ void buildDirect(sqlite3* db, rc::SeikahyouKind kind) {
     while (sqlite3_step(distinct) == SQLITE_ROW) {
         sqlite3_reset(foot);
         for (int c = 0; c < 9; ++c) sqlite3_bind_value(foot, c + 1, sqlite3_column_value(distinct, c));
-        const auto ends = routeEnds.find(reinterpret_cast<const char*>(sqlite3_column_text(distinct, 0)));
-        if (ends != routeEnds.end()) {
-            sqlite3_bind_text(foot, 10, ends->second.first.c_str(), -1, SQLITE_TRANSIENT);
-            sqlite3_bind_text(foot, 11, ends->second.second.c_str(), -1, SQLITE_TRANSIENT);
-        } else {
-            sqlite3_bind_null(foot, 10);
-            sqlite3_bind_null(foot, 11);
-        }
+        bindRouteEnds(foot, routeEnds, reinterpret_cast<const char*>(sqlite3_column_text(distinct, 0)));
         sqlite3_step(foot);
     }
     sqlite3_finalize(foot);
@@ -623,14 +631,7 @@ void buildDirectEllipse(sqlite3* db) {
         sqlite3_bind_value(foot, 7, sqlite3_column_value(distinct, 12));
         sqlite3_bind_value(foot, 8, sqlite3_column_value(distinct, 2));
         sqlite3_bind_value(foot, 9, sqlite3_column_value(distinct, 6));
-        const auto ends = routeEnds.find(route8);
-        if (ends != routeEnds.end()) {
-            sqlite3_bind_text(foot, 10, ends->second.first.c_str(), -1, SQLITE_TRANSIENT);
-            sqlite3_bind_text(foot, 11, ends->second.second.c_str(), -1, SQLITE_TRANSIENT);
-        } else {
-            sqlite3_bind_null(foot, 10);
-            sqlite3_bind_null(foot, 11);
-        }
+        bindRouteEnds(foot, routeEnds, route8);
         sqlite3_step(foot);
     }
     sqlite3_finalize(foot);
