@@ -41,6 +41,13 @@ Registry& registry() {
 
 std::uint64_t thisThread() { return std::hash<std::thread::id>{}(std::this_thread::get_id()); }
 
+// The file's device and inode: the same file however it is named; empty when there is none.
+std::string fileKeyOf(const std::string& path) {
+    struct stat sb {};
+    if (::stat(path.c_str(), &sb) != 0) return {};
+    return std::to_string(sb.st_dev) + ":" + std::to_string(sb.st_ino);
+}
+
 void enlist(Connection* c) {
     auto& r = registry();
     std::lock_guard<std::mutex> lock(r.mutex);
@@ -244,9 +251,7 @@ std::unique_ptr<Connection> openConnection(const std::string& path, bool create)
     auto conn = std::make_unique<Connection>(db);
     sqlite3_extended_result_codes(db, 1);
     {
-        struct stat sb {};
-        if (::stat(path.c_str(), &sb) == 0)
-            conn->fileKey = std::to_string(sb.st_dev) + ":" + std::to_string(sb.st_ino);
+        conn->fileKey = fileKeyOf(path);
         conn->thread = thisThread();
         enlist(conn.get());
     }
@@ -306,12 +311,6 @@ struct OpenedAhead {
 OpenedAhead& openedAhead() {
     static OpenedAhead a;
     return a;
-}
-
-std::string fileKeyOf(const std::string& path) {
-    struct stat sb {};
-    if (::stat(path.c_str(), &sb) != 0) return {};
-    return std::to_string(sb.st_dev) + ":" + std::to_string(sb.st_ino);
 }
 
 // The connection opened ahead, when it is to the file at `path` (the same file, however it is

@@ -120,9 +120,6 @@ long find(const U32& s, const U32& f, long from0) {
     return pos == U32::npos ? -1 : static_cast<long>(pos);
 }
 
-}  // namespace
-
-namespace {
 // Text of ASCII characters only: each byte is one character, and cutting the bytes gives what
 // cutting the characters gives (dates, numbers, codes: most texts the programs cut).
 bool ascii(std::string_view s) {
@@ -130,6 +127,7 @@ bool ascii(std::string_view s) {
         if (ch >= 0x80) return false;
     return true;
 }
+
 }  // namespace
 
 long Len(std::string_view s) {
