@@ -247,7 +247,7 @@ TEST(SchemaScript, SplitsStatementsAtSemicolonsOutsideQuotesAndComments) {
     for (const auto& c : cases) EXPECT_EQ(schema::splitStatements(c.script), c.statements) << c.script;
 }
 
-TEST(SchemaScript, HoldsOneCreateTablePerTableTheEditDataKeyAndTheNumberLookUp) {
+TEST(SchemaScript, HoldsOneCreateTablePerTableTheEditDataKeyTheNumberLookUpAndTheProjectList) {
     int tables = 0;
     std::vector<std::string> indexes;
     for (const auto& s : schema::statements()) {
@@ -257,8 +257,9 @@ TEST(SchemaScript, HoldsOneCreateTablePerTableTheEditDataKeyAndTheNumberLookUp) 
     EXPECT_EQ(tables, static_cast<int>(kTables.size()));
     EXPECT_EQ(indexes, (std::vector<std::string>{
                            "CREATE INDEX PrimaryKey ON EditData (JobId,事業番号,路線番号,観測日,鎖部No,GroupCount) WITH PRIMARY",
-                           "CREATE INDEX HyousekiNoByNumber ON HyousekiNo (標石番号,JobId)"}));
-    EXPECT_EQ(schema::statements().size(), kTables.size() + 2);
+                           "CREATE INDEX HyousekiNoByNumber ON HyousekiNo (標石番号,JobId)",
+                           "CREATE INDEX KansokuSeikaDataProjects ON KansokuSeikaData (JobId,事業番号) WHERE 事業番号 = 事業番号"}));
+    EXPECT_EQ(schema::statements().size(), kTables.size() + 3);
 }
 
 TEST(SchemaCreateMaster, RefusesAnExistingFileAndLeavesItAlone) {

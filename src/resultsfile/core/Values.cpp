@@ -2,6 +2,7 @@
 
 #include "resultsfile/core/ResultsFile.h"
 
+#include "schema/Rows.h"
 #include "vb/Conversion.h"
 #include "vb/FixedFormat.h"
 #include "vb/Format.h"
@@ -25,10 +26,44 @@ bool knownCorrectionKind(const std::string& kind) {
     return kind == "1" || kind == "2" || kind == "3" || kind == "4";
 }
 
+namespace {
+
+// Whether the job database has the partial index of the results' project numbers (a database
+// that the main menu has not brought up to date may lack it).
+bool hasProjectIndex(dao::Database& db) {
+    dao::Recordset rs = db.OpenRecordset("SELECT 1 FROM pragma_index_list('KansokuSeikaData') WHERE name = ?",
+                                         dao::dbOpenSnapshot, std::string(schema::kResultsProjectIndex));
+    const bool present = !rs.IsEOF();
+    rs.Close();
+    return present;
+}
+
+// The numbers through the index: from each number the next one above it (without regard to
+// case, as the column compares), each read with its first row, then put in the order of those
+// rows; a few look-ups in the index instead of a pass over every result row.
+std::string indexedProjectsSql() {
+    const std::string where = "JobId = ? AND " + std::string(schema::kResultsProjectIndexWhere);
+    return "WITH RECURSIVE p(no, first) AS ("
+           "SELECT 事業番号, rowid FROM (SELECT 事業番号, rowid FROM KansokuSeikaData WHERE " + where +
+           " ORDER BY 事業番号, rowid LIMIT 1) "
+           "UNION ALL SELECT k.事業番号, k.rowid FROM p, KansokuSeikaData k WHERE k.rowid = "
+           "(SELECT rowid FROM KansokuSeikaData WHERE " + where +
+           " AND 事業番号 > p.no ORDER BY 事業番号, rowid LIMIT 1)) "
+           "SELECT no FROM p ORDER BY first";
+}
+
+}  // namespace
+
 std::vector<std::string> projectNumbers(dao::Database& db, const std::string& jobId) {
+    // The distinct numbers as a pass over the job's rows gives them: each once, without
+    // regard to case, as its first row spells it, in the order of the first rows; Null is no
+    // number. With the index the same list is read from the index alone.
     std::vector<std::string> out;
     dao::Recordset rs =
-        db.OpenRecordset("SELECT DISTINCT 事業番号 FROM KansokuSeikaData WHERE JobId = ?", dao::dbOpenDynaset, jobId);
+        hasProjectIndex(db)
+            ? db.OpenRecordset(indexedProjectsSql(), dao::dbOpenSnapshot, jobId, jobId)
+            : db.OpenRecordset("SELECT DISTINCT 事業番号 FROM KansokuSeikaData WHERE JobId = ?", dao::dbOpenDynaset,
+                               jobId);
     for (; !rs.IsEOF(); rs.MoveNext()) {
         const vb::Variant v = rs.Fields(0).Value();
         if (!v.isNull()) out.push_back(vb::CStr(v));
