@@ -78,13 +78,11 @@ fZenaki::fZenaki() : ui::Form("fZenaki") {
     Grid1.KeyPress = [this](int& k) { Grid1_KeyPress(k); };
     txtEditBox.KeyDown = [this](int& k, int s) { txtEditBox_KeyDown(k, s); };
     layout();
-    // The window opens as its load leaves it: the page of reading a file in front, the era box
-    // checked and the grid headed (the load sets all three again). Its first paint then draws
-    // the page the operator gets, and the load neither changes the page nor heads a grid it
-    // has to rebuild from the designer's shape.
+    // The window opens on the page and with the era box as its load leaves them (the load sets
+    // both again): its first paint draws the page the operator gets, and the load changes no
+    // page and heads the grid while the grid's page is hidden.
     Tab1.setTab(1);
     txtWarekiChk.setValue(ui::vbChecked);
-    FcGridHead();
 }
 
 void fZenaki::layout() {

@@ -8,7 +8,9 @@
 #include "vb/Format.h"
 #include "vb/Strings.h"
 
+#include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace resultsfile::core {
 
@@ -28,28 +30,28 @@ bool knownCorrectionKind(const std::string& kind) {
 
 namespace {
 
-// Whether the job database has the partial index of the results' project numbers (a database
-// that the main menu has not brought up to date may lack it).
-bool hasProjectIndex(dao::Database& db) {
-    dao::Recordset rs = db.OpenRecordset("SELECT 1 FROM pragma_index_list('KansokuSeikaData') WHERE name = ?",
-                                         dao::dbOpenSnapshot, std::string(schema::kResultsProjectIndex));
-    const bool present = !rs.IsEOF();
-    rs.Close();
-    return present;
+// The seek of the next project number of a job through the results' project index: the first
+// entry above `after` (the job's first entry without it) and its row. Numbers equal without
+// regard to case stand together in the index, their rows in stored order, so the entry found is
+// the number as its first row spells it, with that row. A database that lacks the index (one
+// the main menu has not brought up to date) refuses the statement.
+std::string projectSeekSql(bool after) {
+    return "SELECT 事業番号, rowid FROM KansokuSeikaData INDEXED BY " + std::string(schema::kResultsProjectIndex) +
+           " WHERE JobId = ? AND " + std::string(schema::kResultsProjectIndexWhere) +
+           (after ? " AND 事業番号 > ?" : "") + " ORDER BY 事業番号, rowid LIMIT 1";
 }
 
-// The numbers through the index: from each number the next one above it (without regard to
-// case, as the column compares), each read with its first row, then put in the order of those
-// rows; a few look-ups in the index instead of a pass over every result row.
-std::string indexedProjectsSql() {
-    const std::string where = "JobId = ? AND " + std::string(schema::kResultsProjectIndexWhere);
-    return "WITH RECURSIVE p(no, first) AS ("
-           "SELECT 事業番号, rowid FROM (SELECT 事業番号, rowid FROM KansokuSeikaData WHERE " + where +
-           " ORDER BY 事業番号, rowid LIMIT 1) "
-           "UNION ALL SELECT k.事業番号, k.rowid FROM p, KansokuSeikaData k WHERE k.rowid = "
-           "(SELECT rowid FROM KansokuSeikaData WHERE " + where +
-           " AND 事業番号 > p.no ORDER BY 事業番号, rowid LIMIT 1)) "
-           "SELECT no FROM p ORDER BY first";
+// The numbers by a pass over every row of the job.
+std::vector<std::string> projectNumbersByPass(dao::Database& db, const std::string& jobId) {
+    std::vector<std::string> out;
+    dao::Recordset rs =
+        db.OpenRecordset("SELECT DISTINCT 事業番号 FROM KansokuSeikaData WHERE JobId = ?", dao::dbOpenDynaset, jobId);
+    for (; !rs.IsEOF(); rs.MoveNext()) {
+        const vb::Variant v = rs.Fields(0).Value();
+        if (!v.isNull()) out.push_back(vb::CStr(v));
+    }
+    rs.Close();
+    return out;
 }
 
 }  // namespace
@@ -57,18 +59,34 @@ std::string indexedProjectsSql() {
 std::vector<std::string> projectNumbers(dao::Database& db, const std::string& jobId) {
     // The distinct numbers as a pass over the job's rows gives them: each once, without
     // regard to case, as its first row spells it, in the order of the first rows; Null is no
-    // number. With the index the same list is read from the index alone.
-    std::vector<std::string> out;
-    dao::Recordset rs =
-        hasProjectIndex(db)
-            ? db.OpenRecordset(indexedProjectsSql(), dao::dbOpenSnapshot, jobId, jobId)
-            : db.OpenRecordset("SELECT DISTINCT 事業番号 FROM KansokuSeikaData WHERE JobId = ?", dao::dbOpenDynaset,
-                               jobId);
-    for (; !rs.IsEOF(); rs.MoveNext()) {
-        const vb::Variant v = rs.Fields(0).Value();
-        if (!v.isNull()) out.push_back(vb::CStr(v));
+    // number. Through the index: one seek per number instead of a pass over every row.
+    static const std::string first = projectSeekSql(false);
+    static const std::string next = projectSeekSql(true);
+    std::vector<std::pair<double, std::string>> found;  // first row, number
+    vb::Variant after;
+    for (;;) {
+        dao::Recordset rs;
+        if (found.empty()) {
+            try {
+                rs = db.OpenRecordset(first, dao::dbOpenSnapshot, jobId);
+            } catch (const vb::Error&) {
+                return projectNumbersByPass(db, jobId);  // no index
+            }
+        } else {
+            rs = db.OpenRecordset(next, dao::dbOpenSnapshot, jobId, after);
+        }
+        if (rs.IsEOF()) {
+            rs.Close();
+            break;
+        }
+        after = rs.Fields(0).Value();
+        found.emplace_back(rs.Fields(1).Value().toDouble(), vb::CStr(after));
+        rs.Close();
     }
-    rs.Close();
+    std::sort(found.begin(), found.end());
+    std::vector<std::string> out;
+    out.reserve(found.size());
+    for (auto& [row, number] : found) out.push_back(std::move(number));
     return out;
 }
 
