@@ -73,6 +73,12 @@ struct EditTextDataRow : RowValues<18> {
     }};
 };
 
+// The partial index of KansokuSeikaData over job and project number (schema/tables.sql): its
+// name, and its condition, which a query states to read through it and which no other query
+// states, so that no other plan on the results can take it.
+inline constexpr std::string_view kResultsProjectIndex = "KansokuSeikaDataProjects";
+inline constexpr std::string_view kResultsProjectIndexWhere = "事業番号 = 事業番号";
+
 // KansokuSeikaData: the levelling results of every benchmark. The job export copies it by
 // position, so the stored order matters.
 struct KansokuSeikaDataRow : RowValues<42> {

@@ -18,6 +18,14 @@ UpgradeStep step(Check check, std::initializer_list<typename Row::Col> cols) {
     return s;
 }
 
+template <class Row>
+UpgradeStep index(std::string_view name, std::initializer_list<typename Row::Col> cols, std::string_view where) {
+    UpgradeStep s = step<Row>(Check::Index, cols);
+    s.index = name;
+    s.where = where;
+    return s;
+}
+
 std::string text(std::string_view s) { return std::string(s); }
 
 // The size in "TEXT(13)"; 0 without one.
@@ -40,9 +48,9 @@ int declaredType(std::string_view kind) {
     throw std::logic_error("no upgrade check for the kind " + std::string(kind));
 }
 
-bool indexPresent(dao::Database& db, std::string_view table) {
-    dao::Recordset rs = db.OpenRecordset("SELECT name FROM pragma_index_list(?) WHERE name = 'PrimaryKey'",
-                                         dao::dbOpenSnapshot, text(table));
+bool indexPresent(dao::Database& db, std::string_view table, std::string_view index = "PrimaryKey") {
+    dao::Recordset rs = db.OpenRecordset("SELECT name FROM pragma_index_list(?) WHERE name = ? COLLATE NOCASE",
+                                         dao::dbOpenSnapshot, text(table), text(index));
     const bool present = !rs.IsEOF();
     rs.Close();
     return present;
@@ -102,6 +110,10 @@ bool current(dao::Database& db, TablesRead& defs, const UpgradeStep& s) {
         (void)defs(s.table());  // 3265 when the table is missing
         return keyCurrent(db, s);
     }
+    if (s.check == Check::Index) {
+        (void)defs(s.table());
+        return indexPresent(db, s.table(), s.index);
+    }
     const ColumnRef& c = s.columns.front();
     const dao::TableDef& def = defs(c.table);
     if (!def.Fields().contains(c.name)) return false;
@@ -111,7 +123,8 @@ bool current(dao::Database& db, TablesRead& defs, const UpgradeStep& s) {
     case Check::DeclaredSize: return f.Size == declaredSize(c.kind);
     case Check::Text: return f.Type == dao::dbText;
     case Check::DeclaredType: return f.Type == declaredType(c.kind);
-    case Check::PrimaryKey: break;
+    case Check::PrimaryKey:
+    case Check::Index: break;
     }
     return false;
 }
@@ -119,6 +132,7 @@ bool current(dao::Database& db, TablesRead& defs, const UpgradeStep& s) {
 }  // namespace
 
 std::string UpgradeStep::name() const {
+    if (check == Check::Index) return text(table()) + "." + text(index);
     return text(table()) + "." + (check == Check::PrimaryKey ? std::string("PrimaryKey") : text(columns.front().name));
 }
 
@@ -142,6 +156,13 @@ std::vector<std::string> UpgradeStep::statements() const {
         out.push_back("CREATE INDEX PrimaryKey ON " + t + " (" + key + ") WITH PRIMARY");
         break;
     }
+    case Check::Index: {
+        std::string cols;
+        for (const ColumnRef& c : columns) cols += (cols.empty() ? "" : ",") + text(c.name);
+        out.push_back("CREATE INDEX " + text(index) + " ON " + t + " (" + cols + ")" +
+                      (where.empty() ? std::string() : " WHERE " + text(where)));
+        break;
+    }
     }
     return out;
 }
@@ -151,6 +172,7 @@ const std::vector<UpgradeStep>& jobDatabaseUpgrades() {
     using R = RirekiRow;
     using Z = ZenkaiDataRow;
     using E = EditDataRow;
+    using K = KansokuSeikaDataRow;
     static const std::vector<UpgradeStep> all = {
         // The main frame's upgrades, table by table: a column added, then one brought to its kind.
         step<ET>(Check::Present, {ET::水準点種別}),
@@ -169,6 +191,10 @@ const std::vector<UpgradeStep>& jobDatabaseUpgrades() {
         step<HendokansokuboDataRow>(Check::Present, {HendokansokuboDataRow::RosenEndFlg}),
         // The key of the saved sections, which the job export relies on.
         step<E>(Check::PrimaryKey, {E::JobId, E::事業番号, E::路線番号, E::観測日, E::鎖部No, E::GroupCount}),
+        // The project numbers of a job's results, read without a pass over every result row.
+        // Partial on a condition that no other query states, so that no other query's plan
+        // can take it (the results table's join with a correction table stays as it is).
+        index<K>(kResultsProjectIndex, {K::JobId, K::事業番号}, kResultsProjectIndexWhere),
     };
     return all;
 }
@@ -225,7 +251,8 @@ std::vector<std::string> upgradeJobDatabase(dao::Database& db) {
 
 const UpgradeStep& upgradeOf(const ColumnRef& column) {
     for (const UpgradeStep& s : jobDatabaseUpgrades())
-        if (s.check != Check::PrimaryKey && s.table() == column.table && s.columns.front().name == column.name)
+        if (s.check != Check::PrimaryKey && s.check != Check::Index && s.table() == column.table &&
+            s.columns.front().name == column.name)
             return s;
     throw std::logic_error("no upgrade of " + text(column.table) + "." + text(column.name));
 }

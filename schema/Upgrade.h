@@ -51,14 +51,18 @@ struct UpgradeStep {
     //   PrimaryKey      DROP INDEX PrimaryKey ON t (when there is one), then
     //                   CREATE INDEX PrimaryKey ON t (c1,c2,…) WITH PRIMARY
     //                   (the index is left alone when it is unique over exactly these columns)
+    //   Index           CREATE INDEX i ON t (c1,c2,…) [WHERE condition], when the table has no
+    //                   index named i
     // A size or type check on a column the table lacks runs its ALTER, which then fails.
-    enum class Check { Present, DeclaredSize, Text, DeclaredType, PrimaryKey };
+    enum class Check { Present, DeclaredSize, Text, DeclaredType, PrimaryKey, Index };
 
     Check check;
     std::vector<ColumnRef> columns;  // the first is looked at; all are changed (or make the key)
+    std::string_view index = {};     // Index: the index's name
+    std::string_view where = {};     // Index: the condition of a partial index ("" for none)
 
     std::string_view table() const { return columns.front().table; }
-    // "ZenkaiData.SaveOrder", "EditData.PrimaryKey": how failures and tests name the step.
+    // "ZenkaiData.SaveOrder", "EditData.PrimaryKey", "T.<index>": how failures and tests name the step.
     std::string name() const;
     // The statements the step runs when its check fails (the DROP INDEX only when the index is there).
     std::vector<std::string> statements() const;

@@ -14,8 +14,10 @@
 --   EditData: UniqueKey, DelFlg and 等級 follow the 19 columns of the section save.
 -- Tables whose column order no statement fixes keep the order in which their writer
 -- sets the columns; columns that the programs' upgrades append stand last.
--- Indexes: EditData's PrimaryKey (unique), and HyousekiNoByNumber (not unique) for the
--- look-ups and joins of HyousekiNo by benchmark number and job.
+-- Indexes: EditData's PrimaryKey (unique), HyousekiNoByNumber (not unique) for the
+-- look-ups and joins of HyousekiNo by benchmark number and job, and KansokuSeikaDataProjects,
+-- partial, for the list of a job's project numbers: its condition is stated by that list's
+-- query alone, so that the joins of the results keep their plans.
 --
 -- Rows: none. The main frame INSERTs the A_ExePath row when the table is empty and
 -- UPDATEs it otherwise, so the master ships with every table empty.
@@ -87,3 +89,4 @@ CREATE TABLE "ZenkaiHyoukouMemori" ("Reserved" TEXT(255));
 
 CREATE INDEX PrimaryKey ON EditData (JobId,事業番号,路線番号,観測日,鎖部No,GroupCount) WITH PRIMARY;
 CREATE INDEX HyousekiNoByNumber ON HyousekiNo (標石番号,JobId);
+CREATE INDEX KansokuSeikaDataProjects ON KansokuSeikaData (JobId,事業番号) WHERE 事業番号 = 事業番号;

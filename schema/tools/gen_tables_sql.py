@@ -32,11 +32,14 @@ UNKNOWN = {
     "ZenkaiHyoukouMemori": [("Reserved", "TEXT(255)")],
 }
 
-# Indexes of the schema: EditData's key, and the look-up of a benchmark's display number
-# (reports join HyousekiNo on the number and the job for every row they print).
+# Indexes of the schema: EditData's key, the look-up of a benchmark's display number
+# (reports join HyousekiNo on the number and the job for every row they print), and the
+# partial index of a job's project numbers in its results (its condition stated by that
+# list's query alone, so the results' joins keep their plans).
 INDEXES = [
     "CREATE INDEX PrimaryKey ON EditData (JobId,事業番号,路線番号,観測日,鎖部No,GroupCount) WITH PRIMARY",
     "CREATE INDEX HyousekiNoByNumber ON HyousekiNo (標石番号,JobId)",
+    "CREATE INDEX KansokuSeikaDataProjects ON KansokuSeikaData (JobId,事業番号) WHERE 事業番号 = 事業番号",
 ]
 
 HEADER = """\
@@ -56,8 +59,10 @@ HEADER = """\
 --   EditData: UniqueKey, DelFlg and 等級 follow the 19 columns of the section save.
 -- Tables whose column order no statement fixes keep the order in which their writer
 -- sets the columns; columns that the programs' upgrades append stand last.
--- Indexes: EditData's PrimaryKey (unique), and HyousekiNoByNumber (not unique) for the
--- look-ups and joins of HyousekiNo by benchmark number and job.
+-- Indexes: EditData's PrimaryKey (unique), HyousekiNoByNumber (not unique) for the
+-- look-ups and joins of HyousekiNo by benchmark number and job, and KansokuSeikaDataProjects,
+-- partial, for the list of a job's project numbers: its condition is stated by that list's
+-- query alone, so that the joins of the results keep their plans.
 --
 -- Rows: none. The main frame INSERTs the A_ExePath row when the table is empty and
 -- UPDATEs it otherwise, so the master ships with every table empty.

@@ -78,6 +78,11 @@ fZenaki::fZenaki() : ui::Form("fZenaki") {
     Grid1.KeyPress = [this](int& k) { Grid1_KeyPress(k); };
     txtEditBox.KeyDown = [this](int& k, int s) { txtEditBox_KeyDown(k, s); };
     layout();
+    // The window opens on the page and with the era box as its load leaves them (the load sets
+    // both again): its first paint draws the page the operator gets, and the load changes no
+    // page and heads the grid while the grid's page is hidden.
+    Tab1.setTab(1);
+    txtWarekiChk.setValue(ui::vbChecked);
 }
 
 void fZenaki::layout() {

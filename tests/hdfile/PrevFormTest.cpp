@@ -6,6 +6,7 @@
 
 #include "shared/Common.h"
 #include "support/GridKeys.h"
+#include "support/PendingLoads.h"
 #include "support/ProgramFolder.h"
 #include "ui/ScriptedPrompter.h"
 #include "vb/Conversion.h"
@@ -213,6 +214,44 @@ TEST_F(PrevWindow, GridKeysActOnTheirCellsOnly) {
     QTest::keyClick(&f.Grid1, Qt::Key_Delete);
     EXPECT_EQ(f.Grid1.Rows(), 5);
     EXPECT_EQ(f.Grid1.TextMatrix(4, 5), "2");
+}
+
+// The window as its start leaves it, loaded at once or, as the program starts it, once its
+// first paint is done: the file page in front, the era box checked, the saved sets listed and
+// the grid headed over one empty row, with nothing current but its first data row.
+TEST_F(PrevWindow, StartLeavesTheSameWindowLoadedAtOnceOrAfterItsFirstPaint) {
+    for (const bool deferred : {false, true}) {
+        SCOPED_TRACE(deferred ? "after the first paint" : "at once");
+        if (deferred) ui::deferStartLoad();
+        fZenaki& f = open();
+        if (deferred) {
+            EXPECT_TRUE(f.LoadPending());
+            ASSERT_TRUE(ravo::test::waitForPendingLoads());
+        }
+        EXPECT_EQ(f.Tab1.Tab(), 1);
+        EXPECT_EQ(f.txtWarekiChk.Value(), ui::vbChecked);
+        ASSERT_EQ(f.LstFilName.ListCount(), 1);
+        EXPECT_EQ(f.LstFilName.List(0), "OLD");
+        ASSERT_EQ(f.Grid1.Cols(), hdfile::core::kZenkaiCols);
+        EXPECT_EQ(f.Grid1.Rows(), 2);
+        EXPECT_EQ(f.Grid1.FixedRows(), 1);
+        EXPECT_EQ(f.Grid1.FixedCols(), 0);
+        EXPECT_EQ(f.Grid1.Row(), 1);
+        EXPECT_EQ(f.Grid1.Col(), 1);
+        EXPECT_EQ(f.CurRow, 0);
+        EXPECT_EQ(f.CurCol, 0);
+        for (int c = 0; c < hdfile::core::kZenkaiCols; ++c) {
+            EXPECT_EQ(f.Grid1.TextMatrix(0, c), hdfile::core::zenkaiHeads()[static_cast<size_t>(c)].head) << c;
+            EXPECT_EQ(f.Grid1.TextMatrix(1, c), "") << c;
+        }
+        // The widths the head gives, four of them widened to show their numbers whole.
+        for (int c : {0, 5, 6, 7})
+            EXPECT_NEAR(f.Grid1.ColWidth(c), hdfile::core::zenkaiHeads()[static_cast<size_t>(c)].width, 1) << c;
+        for (int c : {1, 2, 3, 4})
+            EXPECT_GE(f.Grid1.ColWidth(c), hdfile::core::zenkaiHeads()[static_cast<size_t>(c)].width) << c;
+        EXPECT_TRUE(prompter.messages().empty());
+        forms::fZenaki.reset();
+    }
 }
 
 TEST_F(PrevWindow, ResizingStretchesTheTabsAndTheGridOnly) {

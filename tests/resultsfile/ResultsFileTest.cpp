@@ -356,6 +356,54 @@ TEST_F(ResultsFile, AFailedWriteIsReportedAndNotTakenForAFile) {
     EXPECT_FALSE(std::filesystem::exists(pf.path("missing")));
 }
 
+// The project numbers of a job's results, read through the project index and, in a database
+// that lacks it, by a pass over the rows: the same list both ways.
+struct ProjectListCase {
+    std::string name;
+    std::vector<Row> rows;  // JobId, 事業番号, in stored order
+    std::vector<std::string> listed;
+};
+
+class ProjectList : public ::testing::TestWithParam<ProjectListCase> {};
+
+TEST_P(ProjectList, SameThroughTheIndexAndWithoutIt) {
+    const ProjectListCase& c = GetParam();
+    for (const bool indexed : {true, false}) {
+        SCOPED_TRACE(indexed ? "through the index" : "without the index");
+        ProgramFolder pf;
+        const std::string path = pf.addJob('A');
+        if (!c.rows.empty()) ProgramFolder::insertRows(path, "KansokuSeikaData", {"JobId", "事業番号"}, c.rows);
+        dao::Database db = dao::DBEngine::Workspaces(0).OpenDatabase(path);
+        if (!indexed) db.Execute("DROP INDEX KansokuSeikaDataProjects ON KansokuSeikaData");
+        EXPECT_EQ(core::projectNumbers(db, "A"), c.listed);
+        db.Close();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Jobs, ProjectList,
+    ::testing::Values(
+        ProjectListCase{"NoRows", {}, {}},
+        ProjectListCase{"OnlyAnotherJobs", {{"B", "1 4301011"}}, {}},
+        ProjectListCase{"OneNumberOnManyRows", {{"A", "1 4301011"}, {"B", "2 0000001"}, {"A", "1 4301011"}}, {"1 4301011"}},
+        // In the order of each number's first row, not sorted.
+        ProjectListCase{"ManyInTheOrderOfTheirFirstRows",
+                        {{"A", "9 9"}, {"A", "1 1"}, {"B", "0 0"}, {"A", "9 9"}, {"A", "5 5"}, {"A", "1 1"}},
+                        {"9 9", "1 1", "5 5"}},
+        ProjectListCase{"NullIsNoNumber", {{"A", N}, {"A", "2 2"}, {"A", N}, {"A", "1 1"}}, {"2 2", "1 1"}},
+        ProjectListCase{"OnlyNull", {{"A", N}}, {}},
+        // Equal without regard to case: once, as its first row spells it.
+        ProjectListCase{"CaseVariantsAreOneSpeltAsTheFirst",
+                        {{"A", "y2"}, {"A", "x1"}, {"A", "Y2"}, {"A", "X1"}, {"A", "x1"}},
+                        {"y2", "x1"}},
+        // Blanks count: an empty text, a blank and a trailing blank are numbers of their own.
+        ProjectListCase{"BlanksAreKept",
+                        {{"A", "1 1 "}, {"A", ""}, {"A", "1 1"}, {"A", " "}, {"A", ""}},
+                        {"1 1 ", "", "1 1", " "}},
+        // The job letter compares without regard to case, as the column does.
+        ProjectListCase{"JobLetterInLowerCase", {{"a", "3 3"}, {"A", "2 2"}, {"a", "2 2"}}, {"3 3", "2 2"}}),
+    [](const ::testing::TestParamInfo<ProjectListCase>& info) { return info.param.name; });
+
 TEST(CorrectionKind, FirstCharacterOfTheText) {
     EXPECT_EQ(core::correctionKind("1.正標高"), "1");
     EXPECT_EQ(core::correctionKind(" 1.正標高"), "");

@@ -15,8 +15,10 @@
 #include <vector>
 
 #include "dao/Dao.h"
+#include "schema/Rows.h"
 #include "schema/Schema.h"
 #include "support/ProgramFolder.h"
+#include "vb/Conversion.h"
 
 namespace {
 
@@ -230,6 +232,35 @@ TEST_F(SchemaMaster, EditDataPrimaryKeyRefusesARepeatedKeyAndUniqueKeyCounts) {
     EXPECT_EQ(keys, (std::vector<long>{1, 2, 3}));
 }
 
+// The project index of the results serves a query that states its condition (the list of a
+// job's project numbers), and no query without it: the results' reads by job and project, and
+// their join with a correction table, keep their plans.
+TEST_F(SchemaMaster, ProjectIndexServesOnlyTheQueryStatingItsCondition) {
+    const auto plan = [&](const std::string& sql) {
+        std::string out;
+        dao::Recordset rs = db.OpenRecordset("EXPLAIN QUERY PLAN " + sql, dao::dbOpenSnapshot);
+        for (; !rs.IsEOF(); rs.MoveNext()) out += vb::CStr(rs.Fields(3).Value()) + "\n";
+        rs.Close();
+        return out;
+    };
+    const std::string index(schema::kResultsProjectIndex);
+    EXPECT_NE(plan("SELECT 事業番号 FROM KansokuSeikaData WHERE JobId = 'A' AND " +
+                   std::string(schema::kResultsProjectIndexWhere) + " ORDER BY 事業番号 LIMIT 1")
+                  .find(index),
+              std::string::npos);
+    for (const std::string sql :
+         {"SELECT DISTINCT 事業番号 FROM KansokuSeikaData WHERE JobId = 'A'",
+          "SELECT * FROM KansokuSeikaData WHERE JobId = 'A' AND 事業番号 = '1 1'",
+          "SELECT K.標石番号, C.正標高補正数 FROM KansokuSeikaData K LEFT JOIN KansokuSeikaDataSeihyou C ON K.JobId = "
+          "C.JobId AND K.DataKubun = C.DataKubun AND K.SaveOrder = C.SaveOrder AND K.事業番号 = C.事業番号 AND "
+          "K.路線番号 = C.路線番号 AND K.標石番号 = C.水準点番号 WHERE K.JobId = 'A' AND K.事業番号 = '1 1' "
+          "ORDER BY K.DataKubun, K.事業番号, K.路線番号, K.SaveOrder"}) {
+        const std::string p = plan(sql);
+        EXPECT_EQ(p.find(index), std::string::npos) << sql << "\n" << p;
+        EXPECT_EQ(p.find("SEARCH K USING"), std::string::npos) << sql << "\n" << p;
+    }
+}
+
 TEST(SchemaScript, SplitsStatementsAtSemicolonsOutsideQuotesAndComments) {
     struct Case {
         const char* script;
@@ -247,7 +278,7 @@ TEST(SchemaScript, SplitsStatementsAtSemicolonsOutsideQuotesAndComments) {
     for (const auto& c : cases) EXPECT_EQ(schema::splitStatements(c.script), c.statements) << c.script;
 }
 
-TEST(SchemaScript, HoldsOneCreateTablePerTableTheEditDataKeyAndTheNumberLookUp) {
+TEST(SchemaScript, HoldsOneCreateTablePerTableTheEditDataKeyTheNumberLookUpAndTheProjectList) {
     int tables = 0;
     std::vector<std::string> indexes;
     for (const auto& s : schema::statements()) {
@@ -257,8 +288,9 @@ TEST(SchemaScript, HoldsOneCreateTablePerTableTheEditDataKeyAndTheNumberLookUp) 
     EXPECT_EQ(tables, static_cast<int>(kTables.size()));
     EXPECT_EQ(indexes, (std::vector<std::string>{
                            "CREATE INDEX PrimaryKey ON EditData (JobId,事業番号,路線番号,観測日,鎖部No,GroupCount) WITH PRIMARY",
-                           "CREATE INDEX HyousekiNoByNumber ON HyousekiNo (標石番号,JobId)"}));
-    EXPECT_EQ(schema::statements().size(), kTables.size() + 2);
+                           "CREATE INDEX HyousekiNoByNumber ON HyousekiNo (標石番号,JobId)",
+                           "CREATE INDEX KansokuSeikaDataProjects ON KansokuSeikaData (JobId,事業番号) WHERE 事業番号 = 事業番号"}));
+    EXPECT_EQ(schema::statements().size(), kTables.size() + 3);
 }
 
 TEST(SchemaCreateMaster, RefusesAnExistingFileAndLeavesItAlone) {

@@ -27,7 +27,8 @@ namespace fs = std::filesystem;
 using Lines = std::vector<std::string>;
 
 // The layout of a database as SQLite reports it: PRAGMA table_info of every table, then
-// every index with its uniqueness and columns. One line per column or index.
+// every index with its uniqueness, whether it is partial, and its columns. One line per
+// column or index.
 Lines layoutOf(const std::string& path) {
     sqlite3* raw = nullptr;
     EXPECT_EQ(sqlite3_open_v2(path.c_str(), &raw, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
@@ -36,7 +37,7 @@ Lines layoutOf(const std::string& path) {
         "SELECT m.name || '|' || p.cid || '|' || p.name || '|' || p.type || '|' || p.\"notnull\" || '|' || "
         "IFNULL(p.dflt_value, '-') || '|' || p.pk FROM sqlite_master m, pragma_table_info(m.name) p "
         "WHERE m.type = 'table' ORDER BY m.name, p.cid",
-        "SELECT m.tbl_name || '|' || m.name || '|' || l.\"unique\" || '|' || "
+        "SELECT m.tbl_name || '|' || m.name || '|' || l.\"unique\" || '|' || l.partial || '|' || "
         "(SELECT group_concat(name, ',') FROM (SELECT name FROM pragma_index_info(m.name) ORDER BY seqno)) "
         "FROM sqlite_master m, pragma_index_list(m.tbl_name) l WHERE m.type = 'index' AND l.name = m.name "
         "ORDER BY m.name",
@@ -152,6 +153,7 @@ const Lines editDataKeyNotUnique = {"DROP INDEX PrimaryKey ON EditData",
                                    "CREATE INDEX PrimaryKey ON EditData (JobId,事業番号,路線番号,観測日,鎖部No,GroupCount)"};
 const Lines editDataKeyOfFewerColumns = {"DROP INDEX PrimaryKey ON EditData",
                                         "CREATE INDEX PrimaryKey ON EditData (JobId,事業番号) WITH PRIMARY"};
+const Lines resultsWithoutProjectIndex = {"DROP INDEX KansokuSeikaDataProjects ON KansokuSeikaData"};
 
 Lines join(std::initializer_list<const Lines*> parts) {
     Lines out;
@@ -159,6 +161,10 @@ Lines join(std::initializer_list<const Lines*> parts) {
     return out;
 }
 }  // namespace older
+
+// The project-number index of the results, partial, as the master declares it.
+const std::string kProjectIndex =
+    "CREATE INDEX KansokuSeikaDataProjects ON KansokuSeikaData (JobId,事業番号) WHERE 事業番号 = 事業番号";
 
 struct OldLayout {
     const char* name;
@@ -230,10 +236,11 @@ INSTANTIATE_TEST_SUITE_P(
                   {"DROP INDEX PrimaryKey ON EditData",
                    "CREATE INDEX PrimaryKey ON EditData (JobId,事業番号,路線番号,観測日,鎖部No,GroupCount) WITH PRIMARY"},
                   {}},
+        OldLayout{"ResultsWithoutTheirProjectIndex", older::resultsWithoutProjectIndex, {kProjectIndex}, {}},
         OldLayout{"EveryUpgradeMissing",
                   older::join({&older::editTextKind, &older::setupCountOfThree, &older::rirekiFirstRelease,
                                &older::zenkaiBeforeSaveOrder, &older::headBeforeRoute, &older::booksBeforeRouteEnd,
-                               &older::editDataKeyNotUnique}),
+                               &older::editDataKeyNotUnique, &older::resultsWithoutProjectIndex}),
                   {"ALTER TABLE EditTextData ADD COLUMN 水準点種別 TEXT(2)",
                    "ALTER TABLE EditTextData ALTER COLUMN 往復点数 TEXT(4)",
                    "ALTER TABLE Rireki ADD COLUMN 水準点種別 TEXT(2)", "ALTER TABLE Rireki ALTER COLUMN 等級 TEXT(1)",
@@ -244,7 +251,8 @@ INSTANTIATE_TEST_SUITE_P(
                    "ALTER TABLE KansokuHead ADD COLUMN 路線番号 TEXT(8)",
                    "ALTER TABLE KansokuSeikaDataHKSNB ADD COLUMN RosenEndFlg TEXT(2)",
                    "ALTER TABLE HendokansokuboData ADD COLUMN RosenEndFlg TEXT(2)", "DROP INDEX PrimaryKey ON EditData",
-                   "CREATE INDEX PrimaryKey ON EditData (JobId,事業番号,路線番号,観測日,鎖部No,GroupCount) WITH PRIMARY"},
+                   "CREATE INDEX PrimaryKey ON EditData (JobId,事業番号,路線番号,観測日,鎖部No,GroupCount) WITH PRIMARY",
+                   kProjectIndex},
                   {{"EditTextData", "A,1-2,123,1.5,"},
                    {"Rireki", "A,3,5,12,13,,"},
                    {"ZenkaiData", "A,f,1-2345,"},

@@ -33,7 +33,12 @@
 //                                                kept), column order, indexes and triggers
 //   ALTER TABLE t DROP [COLUMN] c
 //   CREATE [UNIQUE] INDEX i ON t (c [ASC|DESC], …) [WITH PRIMARY|DISALLOW NULL|IGNORE NULL]
-//                                                WITH PRIMARY makes the index unique
+//                                                [WHERE condition]
+//                                                WITH PRIMARY makes the index unique; WHERE
+//                                                makes it partial: it holds the rows for which
+//                                                the condition (SQLite's, as written) holds,
+//                                                and only a query stating the same condition
+//                                                can use it
 //   DROP INDEX i [ON t]
 //   DROP TABLE t
 // Internal objects carry the prefix "ravo_" and are hidden from TableDefs.
@@ -208,11 +213,11 @@ std::optional<std::string> indexTable(Connection& c, const std::string& name) {
 }
 
 void createIndex(Connection& c, const std::string& table, const std::string& name, bool unique,
-                 const std::vector<std::string>& cols) {
+                 const std::vector<std::string>& cols, const std::string& where = {}) {
     if (indexExists(c, name))
         raise(3375, "Table '" + table + "' already has an index named '" + name + "'.");
     c.exec(std::string("CREATE ") + (unique ? "UNIQUE " : "") + "INDEX " + quoteIdent(name) + " ON " +
-           quoteIdent(table) + " (" + joinList(cols) + ")");
+           quoteIdent(table) + " (" + joinList(cols) + ")" + (where.empty() ? "" : " WHERE " + where));
 }
 
 std::string requireTable(Connection& c, const std::string& name) {
@@ -469,7 +474,7 @@ void alterTable(Connection& c, Cursor& cur) {
     syntax(3293, what);
 }
 
-void createIndexStatement(Connection& c, Cursor& cur) {
+void createIndexStatement(Connection& c, Cursor& cur, std::string_view sql) {
     const char* what = "CREATE INDEX statement";
     bool unique = cur.word("UNIQUE");
     if (!cur.word("INDEX")) syntax(3291, what);
@@ -489,6 +494,18 @@ void createIndexStatement(Connection& c, Cursor& cur) {
                 syntax(3291, what);
         } while (isWord(cur.peek(), "PRIMARY") || isWord(cur.peek(), "DISALLOW") || isWord(cur.peek(), "IGNORE"));
     }
+    // The condition of a partial index: the rest of the statement as written.
+    std::string where;
+    if (cur.word("WHERE")) {
+        const size_t from = cur.peek().pos;
+        size_t to = from;
+        while (cur.peek().kind != Tok::End && !(cur.peek().kind == Tok::Punct && cur.peek().text == ";")) {
+            const Token& t = cur.next();
+            to = t.pos + t.len;
+        }
+        if (to == from) syntax(3291, what);
+        where = std::string(sql.substr(from, to - from));
+    }
     if (!cur.atEnd()) syntax(3291, what);
     const auto known = tableColumns(c, table);
     for (auto& q : cols) {
@@ -499,7 +516,7 @@ void createIndexStatement(Connection& c, Cursor& cur) {
             if (iequals(k.name, names[0].text)) ok = true;
         if (!ok) raise(3265, "Item not found in this collection.");
     }
-    atomically(c, [&] { createIndex(c, table, nameTok.text, unique, cols); });
+    atomically(c, [&] { createIndex(c, table, nameTok.text, unique, cols, where); });
 }
 
 void dropStatement(Connection& c, Cursor& cur) {
@@ -564,7 +581,7 @@ bool executeDdl(DatabaseImpl& db, std::string_view sql) {
             createTable(db.c(), cur);
             return true;
         }
-        createIndexStatement(db.c(), cur);
+        createIndexStatement(db.c(), cur, sql);
         return true;
     }
     if (isWord(cur.peek(), "ALTER") && isWord(cur.peek(1), "TABLE")) {

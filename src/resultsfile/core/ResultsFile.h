@@ -47,7 +47,8 @@ std::string correctionKind(const std::string& text);
 // True for "1" to "4".
 bool knownCorrectionKind(const std::string& kind);
 
-// The distinct project numbers of the job's results, in the order the query gives them.
+// The distinct project numbers of the job's results (Null left out; numbers equal without
+// regard to case are one, spelt as their first row spells it), in the order of their first rows.
 std::vector<std::string> projectNumbers(dao::Database& db, const std::string& jobId);
 
 // ---- Values ----

@@ -2,12 +2,15 @@
 
 #include "resultsfile/core/ResultsFile.h"
 
+#include "schema/Rows.h"
 #include "vb/Conversion.h"
 #include "vb/FixedFormat.h"
 #include "vb/Format.h"
 #include "vb/Strings.h"
 
+#include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace resultsfile::core {
 
@@ -25,7 +28,21 @@ bool knownCorrectionKind(const std::string& kind) {
     return kind == "1" || kind == "2" || kind == "3" || kind == "4";
 }
 
-std::vector<std::string> projectNumbers(dao::Database& db, const std::string& jobId) {
+namespace {
+
+// The seek of the next project number of a job through the results' project index: the first
+// entry above `after` (the job's first entry without it) and its row. Numbers equal without
+// regard to case stand together in the index, their rows in stored order, so the entry found is
+// the number as its first row spells it, with that row. A database that lacks the index (one
+// the main menu has not brought up to date) refuses the statement.
+std::string projectSeekSql(bool after) {
+    return "SELECT 事業番号, rowid FROM KansokuSeikaData INDEXED BY " + std::string(schema::kResultsProjectIndex) +
+           " WHERE JobId = ? AND " + std::string(schema::kResultsProjectIndexWhere) +
+           (after ? " AND 事業番号 > ?" : "") + " ORDER BY 事業番号, rowid LIMIT 1";
+}
+
+// The numbers by a pass over every row of the job.
+std::vector<std::string> projectNumbersByPass(dao::Database& db, const std::string& jobId) {
     std::vector<std::string> out;
     dao::Recordset rs =
         db.OpenRecordset("SELECT DISTINCT 事業番号 FROM KansokuSeikaData WHERE JobId = ?", dao::dbOpenDynaset, jobId);
@@ -34,6 +51,42 @@ std::vector<std::string> projectNumbers(dao::Database& db, const std::string& jo
         if (!v.isNull()) out.push_back(vb::CStr(v));
     }
     rs.Close();
+    return out;
+}
+
+}  // namespace
+
+std::vector<std::string> projectNumbers(dao::Database& db, const std::string& jobId) {
+    // The distinct numbers as a pass over the job's rows gives them: each once, without
+    // regard to case, as its first row spells it, in the order of the first rows; Null is no
+    // number. Through the index: one seek per number instead of a pass over every row.
+    static const std::string first = projectSeekSql(false);
+    static const std::string next = projectSeekSql(true);
+    std::vector<std::pair<double, std::string>> found;  // first row, number
+    vb::Variant after;
+    for (;;) {
+        dao::Recordset rs;
+        if (found.empty()) {
+            try {
+                rs = db.OpenRecordset(first, dao::dbOpenSnapshot, jobId);
+            } catch (const vb::Error&) {
+                return projectNumbersByPass(db, jobId);  // no index
+            }
+        } else {
+            rs = db.OpenRecordset(next, dao::dbOpenSnapshot, jobId, after);
+        }
+        if (rs.IsEOF()) {
+            rs.Close();
+            break;
+        }
+        after = rs.Fields(0).Value();
+        found.emplace_back(rs.Fields(1).Value().toDouble(), vb::CStr(after));
+        rs.Close();
+    }
+    std::sort(found.begin(), found.end());
+    std::vector<std::string> out;
+    out.reserve(found.size());
+    for (auto& [row, number] : found) out.push_back(std::move(number));
     return out;
 }
 

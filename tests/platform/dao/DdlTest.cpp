@@ -154,6 +154,35 @@ TEST_F(DaoDdl, PrimaryKeyIndexRefusesDuplicatesAndCanBeDroppedAndRecreated) {
     db.Execute("CREATE INDEX PrimaryKey ON EditData (JobId,鎖部No,GroupCount) WITH PRIMARY");
 }
 
+// A partial index holds the rows its condition takes, survives a rebuild of its table, and is
+// used only by a query that states its condition.
+TEST_F(DaoDdl, PartialIndexHoldsItsRowsAndServesOnlyQueriesStatingItsCondition) {
+    db.Execute("CREATE TABLE T (JobId TEXT(1), No TEXT(9), Note TEXT(10))");
+    db.Execute("CREATE INDEX TNumbers ON T (JobId, No) WHERE No = No;");
+    db.Execute("INSERT INTO T (JobId, No) VALUES ('A', '1'), ('A', NULL), ('B', '2')");
+    const auto one = [&](const std::string& sql) {
+        Recordset rs = db.OpenRecordset(sql, dbOpenSnapshot);
+        std::string out = rs.IsEOF() ? "" : vb::CStr(rs.Fields(0).Value());
+        rs.Close();
+        return out;
+    };
+    const auto plan = [&](const std::string& where) {
+        std::string out;
+        Recordset rs = db.OpenRecordset("EXPLAIN QUERY PLAN SELECT No FROM T WHERE " + where, dbOpenSnapshot);
+        for (; !rs.IsEOF(); rs.MoveNext()) out += vb::CStr(rs.Fields(3).Value());
+        rs.Close();
+        return out;
+    };
+    EXPECT_EQ(one("SELECT \"partial\" FROM pragma_index_list('T') WHERE name = 'TNumbers'"), "1");
+    EXPECT_EQ(one("SELECT count(*) FROM T INDEXED BY TNumbers WHERE No = No"), "2");
+    EXPECT_NE(plan("JobId = 'A' AND No = No").find("TNumbers"), std::string::npos);
+    EXPECT_EQ(plan("JobId = 'A' AND No = '1'").find("TNumbers"), std::string::npos);
+    db.Execute("ALTER TABLE T ALTER COLUMN Note TEXT(20)");
+    EXPECT_EQ(one("SELECT \"partial\" FROM pragma_index_list('T') WHERE name = 'TNumbers'"), "1");
+    expectError(3291, [&] { db.Execute("CREATE INDEX TEmpty ON T (JobId) WHERE"); });
+    expectError(3291, [&] { db.Execute("CREATE INDEX TEmpty ON T (JobId) WHERE ;"); });
+}
+
 TEST_F(DaoDdl, TextLongerThanColumnFailsInPlainStatements) {
     db.Execute("CREATE TABLE T (a TEXT(3), m MEMO)");
     db.Execute("INSERT INTO T (a, m) VALUES (?, ?)", "日本語", std::string(1000, 'x'));
