@@ -209,6 +209,19 @@ namespace {
 
 // One step, by the table definitions `defs`: the steps of a run share what is read of a table,
 // and read only the tables they look at (a program's start runs them all on a current job).
+std::vector<std::string> applyStep(dao::Database& db, TablesRead& defs, const UpgradeStep& s);
+
+// An index that only makes a read quicker: a job where it cannot be checked or made (its table
+// or columns missing, the file read-only) works as before without it, so its step fails nothing.
+std::vector<std::string> applyIndexStep(dao::Database& db, TablesRead& defs, const UpgradeStep& s) {
+    try {
+        return applyStep(db, defs, s);
+    } catch (const UpgradeFailed&) {
+        defs.forget();
+        return {};
+    }
+}
+
 std::vector<std::string> applyStep(dao::Database& db, TablesRead& defs, const UpgradeStep& s) {
     bool isCurrent = false;
     bool keyPresent = true;
@@ -243,7 +256,8 @@ std::vector<std::string> upgradeJobDatabase(dao::Database& db) {
     std::vector<std::string> ran;
     TablesRead defs(db);
     for (const UpgradeStep& s : jobDatabaseUpgrades()) {
-        std::vector<std::string> more = applyStep(db, defs, s);
+        std::vector<std::string> more =
+            s.check == Check::Index ? applyIndexStep(db, defs, s) : applyStep(db, defs, s);
         ran.insert(ran.end(), more.begin(), more.end());
     }
     return ran;

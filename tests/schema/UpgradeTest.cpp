@@ -405,4 +405,30 @@ TEST_F(SchemaUpgrade, AFailingStepIsUndoneAndNamesItsTable) {
     }
 }
 
+// The results' project index only makes a read quicker: a job where it cannot be made is
+// upgraded in every other step all the same, and left without it.
+TEST_F(SchemaUpgrade, AProjectIndexThatCannotBeMadeFailsNothing) {
+    struct Case {
+        const char* name;
+        Lines older;
+    } cases[] = {
+        {"results table missing", {"DROP TABLE KansokuSeikaData"}},
+        {"project column missing",
+         {"DROP INDEX KansokuSeikaDataProjects ON KansokuSeikaData", "ALTER TABLE KansokuSeikaData DROP COLUMN 事業番号"}},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = (dir / ("noindex" + std::to_string(++n) + ".mdb")).string();
+        schema::createMaster(path);
+        dao::Database d = dao::DBEngine::Workspaces(0).OpenDatabase(path);
+        d.Execute("ALTER TABLE EditTextData DROP COLUMN 水準点種別");
+        for (const std::string& s : c.older) d.Execute(s);
+        EXPECT_NO_THROW(schema::upgradeJobDatabase(d));
+        EXPECT_TRUE(schema::hasColumn(d, "EditTextData", "水準点種別"));
+        d.Close();
+        for (const std::string& l : layoutOf(path)) EXPECT_EQ(l.find("KansokuSeikaDataProjects"), std::string::npos) << l;
+    }
+}
+
 }  // namespace
