@@ -2,7 +2,6 @@
 // job export; the timer shows the clock.
 
 #include "backup/frmBakUpRestore.h"
-#include "vb/Utf8Path.h"
 
 #include "backup/core/Export.h"
 #include "backup/core/Runs.h"
@@ -12,11 +11,9 @@
 #include "vb/Error.h"
 #include "vb/FileSystem.h"
 #include "vb/Format.h"
-#include "vb/TextFile.h"
 #include "win/SingleInstance.h"
 #include "vb/TempSweep.h"
 
-#include <filesystem>
 #include <memory>
 
 namespace ravosafe {
@@ -127,8 +124,6 @@ void frmBakUpRestore::Form_Load() {
         systemError();
         return;
     }
-    // Temporaries of writes that a killed program left (none of a running one) go.
-    vb::sweepProgramFolder(Common::AppDir);
     if (!Common::ReadCurrentJob()) {
         systemError();
         return;
@@ -149,20 +144,9 @@ bool frmBakUpRestore::fnc_ExportIni() {
     try {
         lblstrJobID.setCaption(Common::CurJobId);
         lstExJobID.Clear();
-        const std::string list = Common::AppDir + "JobData.txt";
-        std::error_code ec;
-        if (std::filesystem::is_regular_file(vb::utf8Path(list), ec)) {
-            vb::TextFile f;
-            f.openInput(list);
-            const std::string own = lblstrJobID.Caption().substr(0, 1);
-            while (!f.eof()) {
-                const std::string line = f.lineInput();
-                if (line.empty()) continue;
-                const std::string first = line.substr(0, 1);
-                if (first != own) lstExJobID.AddItem(first);
-            }
-            f.close();
-        }
+        for (const std::string& entry :
+             backup::exportTargets(Common::AppDir + backup::JobListFile, lblstrJobID.Caption().substr(0, 1)))
+            lstExJobID.AddItem(entry);
         opComment.setValue(true);
         Common::DbPath = Common::AppDir + lblstrJobID.Caption() + "/" + "RAVOBASE.mdb";
         return true;
@@ -244,6 +228,7 @@ void frmBakUpRestore::finishRun(bool endProgram) {
 }
 
 void frmBakUpRestore::CmdBackUp_Click() {
+    sweepOnce();
     BackupSource = lblPath1.Caption();
     BackupDest = lblPath2.Caption();
     if (BackupDest.empty()) return;
@@ -264,6 +249,7 @@ void frmBakUpRestore::CmdBackUp_Click() {
 }
 
 void frmBakUpRestore::CmdRestore_Click() {
+    sweepOnce();
     RestoreSource = lblPath3.Caption();
     RestoreTarget = lblPath4.Caption();
     lblComment.setCaption("");
@@ -289,6 +275,7 @@ void frmBakUpRestore::CmdRestore_Click() {
 }
 
 void frmBakUpRestore::cmdExport_Click() {
+    sweepOnce();
     backup::ExportRequest rq;
     rq.appDir = Common::AppDir;
     rq.sourceJob = lblstrJobID.Caption();
@@ -306,7 +293,20 @@ void frmBakUpRestore::cmdExport_Click() {
     Common::SetMousePointer(0);
 }
 
-void frmBakUpRestore::Timer1_Timer() { lblDayTime.setCaption(nowText()); }
+void frmBakUpRestore::sweepOnce() {
+    // Temporaries of writes that a killed program left (none of a running one) go. Nothing
+    // of the filled window needs them gone (a backup never packs them), so the folders are
+    // walked once the window is up: at the clock's first tick, or before a run that comes
+    // earlier.
+    if (swept_) return;
+    swept_ = true;
+    vb::sweepProgramFolder(Common::AppDir);
+}
+
+void frmBakUpRestore::Timer1_Timer() {
+    lblDayTime.setCaption(nowText());
+    sweepOnce();
+}
 
 void frmBakUpRestore::m1item1_Click() { Unload(); }
 

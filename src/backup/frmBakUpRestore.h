@@ -77,6 +77,9 @@ public:
 private:
     void layout();
     void tell(const backup::Message& n);
+    // Sweeps the program folder's stale write temporaries, the first time only.
+    void sweepOnce();
+    bool swept_ = false;
     void finishRun(bool endProgram);
 };
 

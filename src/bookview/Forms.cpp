@@ -8,8 +8,10 @@
 #include "win/Path.h"
 
 #include <QApplication>
+#include <QColor>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QPalette>
 #include <QPixmap>
 #include <QScreen>
 
@@ -110,10 +112,23 @@ QListWidget* Window::idList(int x, int y, int w, int h, bool multi) {
     return l;
 }
 
+// The colours of a label go in its palette, not in a style sheet: the first style sheet of a
+// program makes Qt build its style-sheet style and parse the sheet, a good part of the start
+// window's making. They draw the same.
+static void textColour(QLabel* l, const QColor& colour) {
+    QPalette p = l->palette();
+    p.setColor(QPalette::WindowText, colour);
+    l->setPalette(p);
+}
+
 static void strip(Window* w, const QString& text, const char* colour = "#0000c0") {
     auto* s = new QLabel(text, w);
     s->setGeometry(0, 0, w->width(), 17);
-    s->setStyleSheet(QStringLiteral("background:%1;color:white;").arg(colour));
+    QPalette p = s->palette();
+    p.setColor(QPalette::Window, QColor(QLatin1String(colour)));
+    p.setColor(QPalette::WindowText, Qt::white);
+    s->setPalette(p);
+    s->setAutoFillBackground(true);
 }
 
 // ------------------------------------------------------------------ message dialogs
@@ -122,7 +137,7 @@ TErrDlg1::TErrDlg1(Program& a) : Window(a, "TErrDlg1", 346, 136) {
     setToolFrame();
     strip(this, QStringLiteral("　　操作エラー"), "#c00000");
     Label1 = label({}, 24, 32, 16, true);
-    Label1->setStyleSheet(QStringLiteral("color:red;"));
+    textColour(Label1, Qt::red);
     Label2 = label({}, 24, 60, 16);
     Button1 = button(QStringLiteral("ＯＫ"), 128, 96, 89, 33);
     connect(Button1, &QPushButton::clicked, this, [this] { Hide(); });
@@ -132,7 +147,7 @@ TErrDlg2::TErrDlg2(Program& a) : Window(a, "TErrDlg2", 346, 136) {
     setToolFrame();
     strip(this, QStringLiteral("　　手簿チェックエラー"), "#c00000");
     Label1 = label({}, 24, 32, 16, true);
-    Label1->setStyleSheet(QStringLiteral("color:red;"));
+    textColour(Label1, Qt::red);
     ListBox1 = idList(24, 60, a.model.kindColumns ? 201 : 225, 25, false);
     ListBox1->setFrameShape(QFrame::NoFrame);
     Button1 = button(QStringLiteral("ＯＫ"), 128, 96, 89, 33);
@@ -525,8 +540,8 @@ TDelFile::TDelFile(Program& a) : Window(a, "TDelFile", 359, a.model.kindColumns 
     strip(this, QStringLiteral("　　削除データ確認"));
     auto* l1 = label(QStringLiteral("選択されたデータを削除します。"), 40, 40, 16, true);
     auto* l2 = label(QStringLiteral("よろしいですか？"), 40, 68, 16, true);
-    l1->setStyleSheet(QStringLiteral("color:red;"));
-    l2->setStyleSheet(QStringLiteral("color:red;"));
+    textColour(l1, Qt::red);
+    textColour(l2, Qt::red);
     label(QStringLiteral("注）削除されたデータは復帰できません。"), 40, 100, 13);
     Button1 = button(a.model.kindColumns ? QStringLiteral("ＯＫ") : QStringLiteral("OK"), 80, height() - 56, 89, 33);
     Button6 = button(QStringLiteral("戻る(&U)"), 190, height() - 56, 89, 33);
@@ -596,11 +611,26 @@ const std::string& Program::currentPrinter() {
     return printer;
 }
 
-void Program::start(const std::string& curDir) {
+StartSteps runStartSteps(const std::string& curDir) {
+    StartSteps steps;
     try {
-        core::startUp(state, curDir);
-    } catch (const std::exception& e) {
-        showError(e);
+        core::startUp(steps.state, curDir);
+    } catch (...) {
+        steps.failure = std::current_exception();
+    }
+    return steps;
+}
+
+void Program::start(const std::string& curDir) { start(runStartSteps(curDir)); }
+
+void Program::start(StartSteps steps) {
+    state = std::move(steps.state);
+    if (steps.failure) {
+        try {
+            std::rethrow_exception(steps.failure);
+        } catch (const std::exception& e) {
+            showError(e);
+        }
     }
     fileSelect->onUnloaded = [this] {
         if (onEnd) onEnd();

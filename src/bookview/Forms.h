@@ -14,6 +14,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 
+#include <exception>
 #include <functional>
 #include <memory>
 
@@ -146,6 +147,14 @@ public:
     void Button1Click();
 };
 
+// The file steps of the start window's creation (core::startUp) and the failure they raised.
+// They need no window, so a program runs them before its windows are made.
+struct StartSteps {
+    core::State state;
+    std::exception_ptr failure;
+};
+StartSteps runStartSteps(const std::string& curDir);
+
 // The whole program: its model, state, current printer and windows.
 class Program {
 public:
@@ -174,6 +183,8 @@ public:
     void createWindows();
     // Start: the windows, then the start window's creation step (its failure is shown).
     void start(const std::string& curDir);
+    // The same with the file steps already run: their failure is shown, then the start window.
+    void start(StartSteps steps);
     // The error's message box, in front of the program's windows: it is shown as a dialog of
     // the window in front (topWindow), which is made the active window first.
     void showError(const std::exception& e);

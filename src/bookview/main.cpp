@@ -11,6 +11,10 @@ int main(int argc, char** argv) {
     win::setCommandLine(argc, argv);
     ui::startWarmUp();
     QApplication app(argc, argv);
+    // The start window's file steps (dir.tmp, the two path files) need no window: they run
+    // here, while the font configuration is still being read on its thread, which
+    // initApplication waits for. Their failure is shown once the windows are made.
+    bookview::StartSteps steps = bookview::runStartSteps(QDir::currentPath().toStdString());
     ui::initApplication();
     sheet::installQtOutput();
     // The start window alone; the others are made when it opens the data window.
@@ -21,6 +25,6 @@ int main(int argc, char** argv) {
 #endif
     // The program ends when its start window closes.
     program.onEnd = [] { QCoreApplication::quit(); };
-    program.start(QDir::currentPath().toStdString());
+    program.start(std::move(steps));
     return app.exec();
 }

@@ -37,10 +37,11 @@ std::string& CRavorecvDlg::initialFolder() {
     return folder;
 }
 
-CRavorecvDlg::CRavorecvDlg(QWidget* parent)
+CRavorecvDlg::CRavorecvDlg(QWidget* parent, char comCharacter)
     : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                           Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint |
-                          Qt::WindowStaysOnTopHint) {
+                          Qt::WindowStaysOnTopHint),
+      comCharacter_(comCharacter) {
     setObjectName(QStringLiteral("CRavorecvDlg"));
     setWindowTitle(QStringLiteral("Ｖａｎｄｒｅｌデータ処理プログラム"));
     setFont(ui::makeFont("ＭＳ Ｐゴシック", 11));
@@ -75,7 +76,8 @@ CRavorecvDlg::CRavorecvDlg(QWidget* parent)
 void CRavorecvDlg::OnInitDialog() {
     startDirectory_ = QDir::currentPath().toStdString();
     initialFolder() = firstFileFolder();
-    btnCom->setText(QStringLiteral("COM ") + QChar::fromLatin1(comButtonCharacter(QDir::currentPath().toStdString())));
+    const char com = comCharacter_ ? comCharacter_ : comButtonCharacter(QDir::currentPath().toStdString());
+    btnCom->setText(QStringLiteral("COM ") + QChar::fromLatin1(com));
     setFixedSize(350, 260);
     btnCom->setFocus();
 }

@@ -18,7 +18,9 @@ inline constexpr const char* KestrumFailedText = "受信表示プログラムを
 class CRavorecvDlg : public QDialog {
     Q_OBJECT
 public:
-    explicit CRavorecvDlg(QWidget* parent = nullptr);
+    // The serial button shows `comCharacter` after "COM ", when given (not 0); else the
+    // character that Com_Data.tmp of the current folder holds as it stands.
+    explicit CRavorecvDlg(QWidget* parent = nullptr, char comCharacter = 0);
 
     // Source mode chosen (1 serial, 2 USB bridge, 3 data file), 0 while none.
     int sourceMode() const { return sourceMode_; }
@@ -53,6 +55,7 @@ private:
     int sourceMode_ = 0;
     std::string dataFilePath_;
     std::string startDirectory_;
+    char comCharacter_ = 0;
 };
 
 }  // namespace ravorecv

@@ -8,8 +8,11 @@ int main(int argc, char** argv) {
     win::setCommandLine(argc, argv);
     ui::startWarmUp();
     QApplication app(argc, argv);
-    ui::initApplication();
     ravorecv::CRavorecvApp program;
+    // The status slot and Com_Data.tmp need no window: they are done here, while the font
+    // configuration is still being read on its thread (initApplication waits for it).
+    program.prepare();
+    ui::initApplication();
     program.InitInstance();
     return 0;
 }

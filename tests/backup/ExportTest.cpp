@@ -7,6 +7,7 @@
 #include "backup/core/Upgrades.h"
 #include "support/ProgramFolder.h"
 #include "vb/Sjis.h"
+#include "vb/TextFile.h"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -474,5 +475,60 @@ INSTANTIATE_TEST_SUITE_P(
         ButtonCase{"NothingToExport", {"B"}, {true}, true, false, false, {"エクスポートデータがありませんでした｡"}},
         ButtonCase{"Exported", {"B"}, {true}, false, true, true, {"エクスポートが完了しました｡"}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// ---- The target list of the tab ----
+
+struct TargetsCase {
+    const char* name;
+    std::string bytes;  // the job list file as stored (Shift-JIS)
+    std::string own;
+    std::vector<std::string> entries;
+};
+
+void PrintTo(const TargetsCase& c, std::ostream* os) { *os << c.name; }
+
+class ExportTargets : public Export, public ::testing::WithParamInterface<TargetsCase> {};
+
+// The list as the tab read it line by line through the text file, decoding every line.
+std::vector<std::string> targetsLineByLine(const std::string& path, const std::string& own) {
+    std::vector<std::string> out;
+    vb::TextFile f;
+    f.openInput(path);
+    while (!f.eof()) {
+        const std::string line = f.lineInput();
+        if (line.empty()) continue;
+        if (line.substr(0, 1) != own) out.push_back(line.substr(0, 1));
+    }
+    return out;
+}
+
+TEST_P(ExportTargets, FirstCharacterOfEveryOtherJobsLineInOrder) {
+    const TargetsCase& c = GetParam();
+    const std::string path = pf.path("JobData.txt");
+    std::ofstream(path, std::ios::binary) << c.bytes;
+    EXPECT_EQ(backup::exportTargets(path, c.own), c.entries);
+    EXPECT_EQ(backup::exportTargets(path, c.own), targetsLineByLine(path, c.own));
+}
+
+const std::string chi = vb::toSjis("地");      // a double-byte first character
+const std::string kana = vb::toSjis("ｱ");      // a single-byte one above ASCII
+INSTANTIATE_TEST_SUITE_P(
+    Lines, ExportTargets,
+    ::testing::Values(
+        TargetsCase{"CrLf", vb::toSjis("A,地区,地区漢字,1\r\nC,区,漢字,2\r\nB,x,y,1\r\n"), "A", {"C", "B"}},
+        TargetsCase{"LfAndCrAlone", "C,a\nA,b\rD,c\r\nE", "A", {"C", "D", "E"}},
+        TargetsCase{"EmptyLinesGiveNoEntry", "\r\n\r\nC,a\r\n\n\r\r\nD\r\n", "A", {"C", "D"}},
+        TargetsCase{"OwnJobLeftOut", "A,1\r\nA,2\r\nB,3\r\n", "A", {"B"}},
+        TargetsCase{"NoOwnJobTakesEveryLine", "A,1\r\nB,2\r\n", "", {"A", "B"}},
+        TargetsCase{"LineWithoutEnd", "B,1", "A", {"B"}},
+        TargetsCase{"NonAsciiFirstCharacters", chi + ",1\r\n" + kana + ",2\r\n" + "\x81", "A",
+                    {vb::fromSjis(chi).substr(0, 1), vb::fromSjis(kana).substr(0, 1), vb::fromSjis("\x81").substr(0, 1)}},
+        TargetsCase{"EmptyFile", "", "A", {}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Export, NoJobListGivesNoTargets) {
+    EXPECT_TRUE(backup::exportTargets(pf.path("JobData.txt"), "A").empty());
+    EXPECT_TRUE(backup::exportTargets(pf.dir() + "A", "A").empty());  // a folder, not a file
+}
 
 }  // namespace

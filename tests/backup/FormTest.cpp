@@ -17,6 +17,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 
 using ravosafe::frmBakUpRestore;
@@ -156,6 +157,41 @@ TEST_F(BackupWindow, StartWithoutACurrentJobSaysSoAndEnds) {
     EXPECT_EQ(prompter.messages().back().icon, ui::vbCritical);
     EXPECT_EQ(programEnds, 1);
 }
+
+// Temporaries that killed writes left in the program folder and any job folder go once the
+// window is up: at the clock's first tick, or before a run started sooner (each stops at
+// once here, with nothing chosen). A temporary of a running writer stays.
+struct SweepCase {
+    const char* name;
+    std::function<void(frmBakUpRestore&)> trigger;
+};
+
+void PrintTo(const SweepCase& c, std::ostream* os) { *os << c.name; }
+
+class BackupWindowSweep : public BackupWindow, public ::testing::WithParamInterface<SweepCase> {};
+
+TEST_P(BackupWindowSweep, StaleWriteTemporariesGoOnceTheWindowIsUp) {
+    const std::string dead = "999999999";  // above any process id the system gives
+    const std::vector<std::string> stale = {pf.path(".JobData.txt." + dead + ".tmp"),
+                                            pf.path("C/bmp_data/.図.bmp." + dead + "-2.tmp")};
+    const std::string live = pf.path("A/.now.txt." + std::to_string(QCoreApplication::applicationPid()) + "-0.tmp");
+    fs::create_directories(pf.path("C/bmp_data"));
+    for (const std::string& p : stale) std::ofstream(p) << "half written";
+    std::ofstream(live) << "being written";
+    ASSERT_TRUE(ravosafe::Main());
+    GetParam().trigger(*forms::frmBakUpRestore);
+    for (const std::string& p : stale) EXPECT_FALSE(fs::exists(p)) << p;
+    EXPECT_TRUE(fs::exists(live));
+    EXPECT_EQ(programEnds, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Triggers, BackupWindowSweep,
+    ::testing::Values(SweepCase{"ClockTick", [](frmBakUpRestore& f) { f.Timer1_Timer(); }},
+                      SweepCase{"BackupButton", [](frmBakUpRestore& f) { f.CmdBackUp.click(); }},
+                      SweepCase{"RestoreButton", [](frmBakUpRestore& f) { f.CmdRestore.click(); }},
+                      SweepCase{"ExportButton", [](frmBakUpRestore& f) { f.cmdExport.click(); }}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 

@@ -92,6 +92,21 @@ TEST_F(ReceiverProgram, CancelReceivesNothing) {
     EXPECT_EQ(slotWord(), 0);  // written at start, kept
 }
 
+// main prepares the start before the windows: the slot is ready from then on, and the
+// dialog shows the port character read then.
+TEST_F(ReceiverProgram, PreparedStartKeepsTheSlotReadyAndTheComCharacterReadThen) {
+    setCom("3");
+    mailbox::writeI(slot, 9);
+    auto a = app();
+    a.prepare();
+    EXPECT_EQ(slotWord(), 0);
+    setCom("4");
+    clickOnShow("CANCEL");
+    EXPECT_EQ(a.InitInstance(), -1);
+    EXPECT_EQ(captionSeen, "COM 3");
+    EXPECT_EQ(slotWord(), 0);
+}
+
 TEST_F(ReceiverProgram, DataFileInAnotherFolderLandsInTheStartFolder) {
     setType("1");
     const QString chosen = QDir(other.path()).filePath("field.dat");

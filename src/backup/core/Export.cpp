@@ -9,8 +9,11 @@
 #include "vb/Error.h"
 #include "vb/Sjis.h"
 #include "vb/Strings.h"
+#include "vb/Utf8Path.h"
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <unordered_map>
 
@@ -310,6 +313,29 @@ void writeErrorLog(const std::string& appDir, const Statement& last) {
 }
 
 }  // namespace
+
+std::vector<std::string> exportTargets(const std::string& jobListPath, const std::string& own) {
+    std::vector<std::string> entries;
+    std::error_code ec;
+    const std::filesystem::path path = vb::utf8Path(jobListPath);
+    if (!std::filesystem::is_regular_file(path, ec)) return entries;
+    std::ifstream in(path, std::ios::binary);
+    if (!in) vb::raise(75);
+    const std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // Only a line's first character counts: a line that starts with a single-byte character
+    // (a job letter) is not decoded as a whole, which keeps the start from decoding every
+    // job's Japanese names.
+    for (std::size_t pos = 0; pos < data.size();) {
+        const std::size_t end = data.find_first_of("\r\n", pos);
+        const std::string line = data.substr(pos, end == std::string::npos ? std::string::npos : end - pos);
+        pos = end == std::string::npos ? data.size() : end + 1;
+        if (end != std::string::npos && data[end] == '\r' && pos < data.size() && data[pos] == '\n') ++pos;
+        if (line.empty()) continue;
+        const std::string first = static_cast<unsigned char>(line[0]) < 0x80 ? line.substr(0, 1) : vb::fromSjis(line).substr(0, 1);
+        if (first != own) entries.push_back(first);
+    }
+    return entries;
+}
 
 std::string jobDatabasePath(const std::string& appDir, const std::string& jobLetter) {
     return appDir + jobLetter + static_cast<char>(std::filesystem::path::preferred_separator) + "RAVOBASE.mdb";

@@ -29,6 +29,13 @@ namespace backup {
 // The database of a job: the job's folder in the program folder, then RAVOBASE.mdb.
 std::string jobDatabasePath(const std::string& appDir, const std::string& jobLetter);
 
+// The entries of the export tab's target list, read from the job list file at `jobListPath`:
+// the first character of each line that is not empty and whose first character is not
+// `own` (the first character of the source job's letter), in the file's order. Lines end
+// with CR LF, LF or CR; the file is Shift-JIS. None when the file does not exist; error 75
+// when it cannot be read.
+std::vector<std::string> exportTargets(const std::string& jobListPath, const std::string& own);
+
 // The export tab's state when "開始" is pressed.
 struct ExportRequest {
     std::string appDir;                 // the program folder, ending with the separator

@@ -1,8 +1,23 @@
 #include "BridgePipe.h"
 
 #include <QDeadlineTimer>
-#include <QLocalSocket>
 #include <QThread>
+
+#ifdef _WIN32
+#include <QLocalSocket>
+#else
+// The pipe is a Unix-domain socket, spoken to directly: Qt's local socket comes with its
+// network library, whose load (with the libraries it needs) is a good part of the receiver's
+// start, before its first window.
+#include <QDir>
+
+#include <cerrno>
+#include <cstring>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+#endif
 
 namespace comm {
 
@@ -24,6 +39,8 @@ std::uint32_t getLength(const char* in) {
 
 BridgePipe::BridgePipe() = default;
 BridgePipe::~BridgePipe() { close(); }
+
+#ifdef _WIN32
 
 BridgePipe::Connect BridgePipe::connect(const std::string& name, int waitMs, int* errorCode) {
     close();
@@ -83,6 +100,122 @@ bool BridgePipe::receive(char* bytes, long long length, int waitMs) {
     return true;
 }
 
+void BridgePipe::close() {
+    if (socket_) {
+        socket_->abort();
+        socket_.reset();
+    }
+}
+
+#else
+
+namespace {
+
+// The socket file of a pipe name, as Qt's local socket finds it: an absolute path names the
+// file itself, any other name a file in the system's temporary folder.
+std::string socketPath(const std::string& name) {
+    if (!name.empty() && name[0] == '/') return name;
+    return QDir::tempPath().toStdString() + "/" + name;
+}
+
+// Waits until the socket can be read (POLLIN) or written (POLLOUT), or the deadline passes.
+bool waitFor(int fd, short events, const QDeadlineTimer& deadline) {
+    for (;;) {
+        pollfd p{fd, events, 0};
+        const int n = ::poll(&p, 1, static_cast<int>(std::max<qint64>(0, deadline.remainingTime())));
+        if (n > 0) return true;
+        if (n == 0) return false;
+        if (errno != EINTR) return false;
+    }
+}
+
+}  // namespace
+
+BridgePipe::Connect BridgePipe::connect(const std::string& name, int waitMs, int* errorCode) {
+    close();
+    QDeadlineTimer deadline(waitMs);
+    const std::string path = socketPath(name);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    if (path.size() >= sizeof(address.sun_path)) {
+        if (errorCode) *errorCode = ENAMETOOLONG;
+        return Connect::Failed;
+    }
+    std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+    for (;;) {
+        // Not blocking: a bridge whose queue of connections is full answers "try again"
+        // instead of holding the receiver past its wait.
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+        if (fd < 0) {
+            if (errorCode) *errorCode = errno;
+            return Connect::Failed;
+        }
+        if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0) {
+            fd_ = fd;
+            return Connect::Ok;
+        }
+        const int error = errno;
+        ::close(fd);
+        if (error == EINTR) continue;
+        // A pipe that is not there yet may still appear; anything else is final.
+        if (error != ENOENT && error != ECONNREFUSED && error != EAGAIN) {
+            if (errorCode) *errorCode = error;
+            return Connect::Failed;
+        }
+        if (deadline.hasExpired()) return Connect::NotFound;
+        QThread::msleep(static_cast<unsigned long>(std::min<qint64>(50, deadline.remainingTime())));
+    }
+}
+
+bool BridgePipe::isOpen() const { return fd_ >= 0; }
+
+bool BridgePipe::send(const char* bytes, long long length, int waitMs) {
+    if (!isOpen()) return false;
+    QDeadlineTimer deadline(waitMs);
+    long long sent = 0;
+    while (sent < length) {
+        const ssize_t n = ::send(fd_, bytes + sent, static_cast<std::size_t>(length - sent), MSG_NOSIGNAL);
+        if (n > 0) {
+            sent += n;
+        } else if (n < 0 && errno == EINTR) {
+            continue;
+        } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            if (!waitFor(fd_, POLLOUT, deadline)) return false;
+        } else {
+            return false;  // the bridge has gone
+        }
+    }
+    return true;
+}
+
+bool BridgePipe::receive(char* bytes, long long length, int waitMs) {
+    if (!isOpen()) return false;
+    QDeadlineTimer deadline(waitMs);
+    long long got = 0;
+    while (got < length) {
+        const ssize_t n = ::recv(fd_, bytes + got, static_cast<std::size_t>(length - got), 0);
+        if (n > 0) {
+            got += n;
+        } else if (n < 0 && errno == EINTR) {
+            continue;
+        } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            if (!waitFor(fd_, POLLIN, deadline)) return false;
+        } else {
+            return false;  // the bridge has closed the pipe, or it broke
+        }
+    }
+    return true;
+}
+
+void BridgePipe::close() {
+    if (fd_ >= 0) {
+        ::close(fd_);
+        fd_ = -1;
+    }
+}
+
+#endif
+
 bool BridgePipe::readRequest(std::string& data, int waitMs) {
     data.clear();
     char head[4];
@@ -111,12 +244,5 @@ bool BridgePipe::writeBlock(const char* bytes, std::uint32_t length, int waitMs)
 }
 
 bool BridgePipe::quit(int waitMs) { return send("q", 1, waitMs); }
-
-void BridgePipe::close() {
-    if (socket_) {
-        socket_->abort();
-        socket_.reset();
-    }
-}
 
 }  // namespace comm

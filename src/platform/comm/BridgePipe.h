@@ -47,7 +47,11 @@ public:
 private:
     bool send(const char* bytes, long long length, int waitMs);
     bool receive(char* bytes, long long length, int waitMs);
+#ifdef _WIN32
     std::unique_ptr<QLocalSocket> socket_;
+#else
+    int fd_ = -1;  // the connected Unix-domain socket, not blocking
+#endif
 };
 
 }  // namespace comm

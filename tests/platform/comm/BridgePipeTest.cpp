@@ -1,5 +1,6 @@
 #include "comm/BridgePipe.h"
 
+#include <QCoreApplication>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QTemporaryDir>
@@ -119,6 +120,22 @@ TEST_F(BridgePipeTest, ReadWriteAndQuitExchanges) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     ASSERT_TRUE(b->quit);  // the thread has stopped touching `written`
     EXPECT_EQ(b->written, le32(6) + std::string(ack, 6));
+}
+
+// A bare name (the bridge's "kestpipe") is the socket that the bridge's local server of the
+// same name listens on, in the system's temporary folder.
+TEST_F(BridgePipeTest, ABareNameMeetsTheServerOfThatName) {
+    const std::string name = "ravo-kestpipe-" + std::to_string(QCoreApplication::applicationPid());
+    std::optional<FakeBridge> bridge;
+    bridge.emplace(name, std::deque<std::string>{le32(2) + "ok"});
+    comm::BridgePipe pipe;
+    ASSERT_EQ(pipe.connect(name, 2000), comm::BridgePipe::Connect::Ok);
+    std::string data;
+    ASSERT_TRUE(pipe.readRequest(data, 2000));
+    EXPECT_EQ(data, "ok");
+    ASSERT_TRUE(pipe.quit(2000));
+    pipe.close();
+    bridge.reset();
 }
 
 TEST_F(BridgePipeTest, MissingPipeIsReportedAsNotFound) {
