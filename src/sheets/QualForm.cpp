@@ -22,9 +22,7 @@
 
 #include <algorithm>
 #include <array>
-#include <future>
 #include <optional>
-#include <system_error>
 #include <vector>
 
 namespace ravoqual {
@@ -104,20 +102,10 @@ FramePicture readFramePicture() {
     return p;
 }
 
-// The picture as read on a thread of its own from the first frame's construction on (read
-// here when no thread can be started).
-const std::shared_future<FramePicture>& framePictureReading() {
-    static const std::shared_future<FramePicture> reading = [] {
-        try {
-            return std::async(std::launch::async, readFramePicture).share();
-        } catch (const std::system_error&) {
-            return std::async(std::launch::deferred, readFramePicture).share();
-        }
-    }();
-    return reading;
+const FramePicture& fusionFramePicture() {
+    static const FramePicture picture = readFramePicture();
+    return picture;
 }
-
-const FramePicture& fusionFramePicture() { return framePictureReading().get(); }
 
 // The frame picture stretched over `frame` with its edges kept, as qDrawBorderPixmap draws it.
 // Qt stretches it with smooth sampling, which shades the bands along the right and bottom
@@ -215,8 +203,6 @@ bool isFusion(const QStyle* style) {
 }
 
 }  // namespace
-
-Frame::Frame(QWidget* parent, const std::string& caption) : ui::Frame(parent, caption) { framePictureReading(); }
 
 // The ground the frame is drawn on, where it lies straight on the form: the form draws
 // nothing of its own and is filled with one opaque colour, and no other control reaches

@@ -19,12 +19,11 @@ void Main();
 
 // A frame that looks exactly as the style draws it, but reads the style's frame picture as
 // PNG itself: the style reads it by file name, which makes Qt load every image-format plugin
-// it has (a cost at the form's first paint). The first frame made starts reading the picture
-// on a thread of its own, while the rest of the form is built. Under another style, or
-// without a caption, it is drawn by the style alone.
+// it has (a cost at the form's first paint). Under another style, or without a caption, it is
+// drawn by the style alone.
 class Frame : public ui::Frame {
 public:
-    explicit Frame(QWidget* parent = nullptr, const std::string& caption = {});
+    using ui::Frame::Frame;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
