@@ -146,7 +146,8 @@ void TextBox::setText(const std::string& s) {
     const QString t = QString::fromStdString(s);
     // Setting the text a box already shows, with nothing to reset (no selection, the caret at
     // the end, no undo steps, no edit in progress), changes nothing: the line edit would still
-    // lay out its text and repaint the box.
+    // lay out its text and repaint the box. (It would also count the box as edited for its
+    // editingFinished signal, which no control here listens to.)
     if (t == text() && !hasSelectedText() && cursorPosition() == t.size() && !isUndoAvailable() &&
         !isRedoAvailable() && !isModified() && !hasFocus() && echoMode() == QLineEdit::Normal)
         return;
