@@ -13,6 +13,7 @@
 #include "ui/Application.h"
 
 #include <QImageReader>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QProxyStyle>
 #include <QStyleOptionGroupBox>
@@ -21,6 +22,7 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
 #include <vector>
 
 namespace ravoqual {
@@ -63,43 +65,45 @@ struct FramePicture {
     QColor middle;
 };
 
+FramePicture readFramePicture() {
+    FramePicture p;
+    QImageReader reader(QStringLiteral(":/qt-project.org/styles/commonstyle/images/fusion_groupbox.png"), "png");
+    reader.setAutoDetectImageFormat(false);
+    p.image = reader.read().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    const int w = p.image.width();
+    const int h = p.image.height();
+    if (w <= 2 * kEdge || h <= 2 * kEdge) return p;
+    auto at = [&](int x, int y) { return reinterpret_cast<const QRgb*>(p.image.constScanLine(y))[x]; };
+    // The one colour of the picture's pixels from (x0, y0), stepping by (dx, dy) n times.
+    auto oneColour = [&](int x0, int y0, int dx, int dy, int n, QRgb& colour) {
+        colour = at(x0, y0);
+        for (int i = 1; i < n; ++i)
+            if (at(x0 + i * dx, y0 + i * dy) != colour) return false;
+        return true;
+    };
+    std::array<QRgb, 2 * kEdge + 1> wanted{};
+    bool banded = true;
+    for (int i = 0; i < kEdge; ++i) {
+        banded = banded && oneColour(kEdge, i, 1, 0, w - 2 * kEdge, wanted[i]) &&
+                 oneColour(i, kEdge, 0, 1, h - 2 * kEdge, wanted[kEdge + i]);
+    }
+    for (int y = kEdge; banded && y < h - kEdge; ++y)
+        banded = oneColour(kEdge, y, 1, 0, w - 2 * kEdge, wanted[2 * kEdge]) && wanted[2 * kEdge] == at(kEdge, kEdge);
+    if (!banded) return p;
+    // Each colour as a painter fills with it must give back the picture's pixel exactly.
+    const std::vector<QColor> colours = ui::exactFillColours({wanted.begin(), wanted.end()});
+    if (colours.empty()) return p;
+    for (std::size_t i = 0; i < kEdge; ++i) {
+        p.top[i] = colours[i];
+        p.left[i] = colours[kEdge + i];
+    }
+    p.middle = colours[2 * kEdge];
+    p.banded = true;
+    return p;
+}
+
 const FramePicture& fusionFramePicture() {
-    static const FramePicture picture = [] {
-        FramePicture p;
-        QImageReader reader(QStringLiteral(":/qt-project.org/styles/commonstyle/images/fusion_groupbox.png"), "png");
-        reader.setAutoDetectImageFormat(false);
-        p.image = reader.read().convertToFormat(QImage::Format_ARGB32_Premultiplied);
-        const int w = p.image.width();
-        const int h = p.image.height();
-        if (w <= 2 * kEdge || h <= 2 * kEdge) return p;
-        auto at = [&](int x, int y) { return reinterpret_cast<const QRgb*>(p.image.constScanLine(y))[x]; };
-        // The one colour of the picture's pixels from (x0, y0), stepping by (dx, dy) n times.
-        auto oneColour = [&](int x0, int y0, int dx, int dy, int n, QRgb& colour) {
-            colour = at(x0, y0);
-            for (int i = 1; i < n; ++i)
-                if (at(x0 + i * dx, y0 + i * dy) != colour) return false;
-            return true;
-        };
-        std::array<QRgb, 2 * kEdge + 1> wanted{};
-        bool banded = true;
-        for (int i = 0; i < kEdge; ++i) {
-            banded = banded && oneColour(kEdge, i, 1, 0, w - 2 * kEdge, wanted[i]) &&
-                     oneColour(i, kEdge, 0, 1, h - 2 * kEdge, wanted[kEdge + i]);
-        }
-        for (int y = kEdge; banded && y < h - kEdge; ++y)
-            banded = oneColour(kEdge, y, 1, 0, w - 2 * kEdge, wanted[2 * kEdge]) && wanted[2 * kEdge] == at(kEdge, kEdge);
-        if (!banded) return p;
-        // Each colour as a painter fills with it must give back the picture's pixel exactly.
-        const std::vector<QColor> colours = ui::exactFillColours({wanted.begin(), wanted.end()});
-        if (colours.empty()) return p;
-        for (std::size_t i = 0; i < kEdge; ++i) {
-            p.top[i] = colours[i];
-            p.left[i] = colours[kEdge + i];
-        }
-        p.middle = colours[2 * kEdge];
-        p.banded = true;
-        return p;
-    }();
+    static const FramePicture picture = readFramePicture();
     return picture;
 }
 
@@ -109,7 +113,9 @@ const FramePicture& fusionFramePicture() {
 // (the same pieces of the picture onto the same places, in one call), and only them. The top
 // left corner is copied and the rest filled, a run of alike rows or columns in one fill, and
 // top rows of the middle's colour with the middle.
-void drawFramePicture(QPainter& painter, const QRect& frame, const FramePicture& picture) {
+// `middleOnForm`, when valid, is the opaque colour that the middle's fill leaves on the ground
+// beneath the frame: the middle is then filled with it at once instead of blended.
+void drawFramePicture(QPainter& painter, const QRect& frame, const FramePicture& picture, const QColor& middleOnForm) {
     const QPixmap pixmap = QPixmap::fromImage(picture.image);
     const QMargins edges(kEdge, kEdge, kEdge, kEdge);
     if (!picture.banded || frame.width() <= 2 * kEdge || frame.height() <= 2 * kEdge) {
@@ -165,7 +171,29 @@ void drawFramePicture(QPainter& painter, const QRect& frame, const FramePicture&
         fill(QRect(frame.left() + i, frame.top() + kEdge, end - i, down), picture.left[i]);
         i = end;
     }
-    fill(QRect(frame.left() + kEdge, frame.top() + middleTop, across, frame.height() - kEdge - middleTop), picture.middle);
+    fill(QRect(frame.left() + kEdge, frame.top() + middleTop, across, frame.height() - kEdge - middleTop),
+         middleOnForm.isValid() ? middleOnForm : picture.middle);
+}
+
+// The colour that filling `over` onto the opaque colour `under` leaves, as the painter blends
+// it: the same at every pixel of a run and in both formats a window is painted in. Invalid
+// where it is not.
+QColor blendedOnto(const QColor& under, const QColor& over) {
+    std::optional<QRgb> result;
+    for (const QImage::Format format : {QImage::Format_RGB32, QImage::Format_ARGB32_Premultiplied}) {
+        QImage check(64, 2, format);
+        check.fill(under);
+        QPainter filler(&check);
+        filler.fillRect(check.rect(), over);
+        filler.end();
+        const QRgb first = check.pixel(0, 0);
+        for (int y = 0; y < check.height(); ++y)
+            for (int x = 0; x < check.width(); ++x)
+                if (check.pixel(x, y) != first) return {};
+        if (qAlpha(first) != 255 || (result && *result != first)) return {};
+        result = first;
+    }
+    return QColor::fromRgb(*result);
 }
 
 bool isFusion(const QStyle* style) {
@@ -175,6 +203,24 @@ bool isFusion(const QStyle* style) {
 }
 
 }  // namespace
+
+// The ground the frame is drawn on, where it lies straight on the form: the form draws
+// nothing of its own and is filled with one opaque colour, and no other control reaches
+// under the frame. Invalid otherwise.
+QColor Frame::formColourBeneath() const {
+    const QWidget* form = parentWidget();
+    if (!form || !form->isWindow() || !dynamic_cast<const frmMain*>(form) || form->autoFillBackground() ||
+        form->testAttribute(Qt::WA_NoSystemBackground) || form->testAttribute(Qt::WA_TranslucentBackground))
+        return {};
+    const QBrush& ground = form->palette().brush(QPalette::Window);
+    if (ground.style() != Qt::SolidPattern || !ground.isOpaque()) return {};
+    for (const QObject* o : form->children()) {
+        if (!o->isWidgetType() || o == this) continue;
+        const auto* w = static_cast<const QWidget*>(o);
+        if (!w->isWindow() && !w->isHidden() && w->geometry().intersects(geometry())) return {};
+    }
+    return ground.color();
+}
 
 void Frame::paintEvent(QPaintEvent* event) {
     QStyleOptionGroupBox option;
@@ -190,7 +236,24 @@ void Frame::paintEvent(QPaintEvent* event) {
     QRect frame = style()->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxFrame, this);
     const int captionLine = std::max(style()->pixelMetric(QStyle::PM_ExclusiveIndicatorHeight), option.fontMetrics.height());
     frame.adjust(0, captionLine + 3, 0, 0);
-    drawFramePicture(painter, frame, *picture);
+    // The middle, most of the frame, is a faint shade laid over the ground: where the ground is
+    // the form's one colour, the colour that leaves is filled at once.
+    QColor middleOnForm;
+    const QColor ground = formColourBeneath();
+    if (ground.isValid() && picture->banded && painter.paintEngine() &&
+        painter.paintEngine()->type() == QPaintEngine::Raster && painter.opacity() == 1.0 &&
+        painter.compositionMode() == QPainter::CompositionMode_SourceOver &&
+        painter.worldTransform().type() <= QTransform::TxTranslate) {
+        static QRgb keptGround = 0, keptMiddle = 0;
+        static QColor kept;
+        if (!kept.isValid() || keptGround != ground.rgba() || keptMiddle != picture->middle.rgba()) {
+            keptGround = ground.rgba();
+            keptMiddle = picture->middle.rgba();
+            kept = blendedOnto(ground, picture->middle);
+        }
+        middleOnForm = kept;
+    }
+    drawFramePicture(painter, frame, *picture, middleOnForm);
     option.subControls &= ~QStyle::SC_GroupBoxFrame;
     painter.drawComplexControl(QStyle::CC_GroupBox, option);
 }

@@ -27,6 +27,9 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+
+private:
+    QColor formColourBeneath() const;
 };
 
 class frmMain : public ui::Form {

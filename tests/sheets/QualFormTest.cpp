@@ -8,11 +8,14 @@
 #include "ui/Application.h"
 
 #include <QFontMetrics>
+#include <QImage>
+#include <QLabel>
 #include <QInputMethodEvent>
 #include <QStyle>
 #include <QTest>
 
 #include <memory>
+#include <vector>
 
 using ravoqual::frmMain;
 namespace forms = ravoqual::forms;
@@ -220,6 +223,37 @@ TEST(QualFrame, LooksExactlyAsTheStyleDrawsIt) {
                         << (style ? "suite style, " : "Qt's style, ") << caption << ", " << size.width() << "x"
                         << size.height() << (enabled ? "" : ", disabled");
                 }
+}
+
+// On the form, where a frame lies straight on the form's ground, its faint middle is filled at
+// once with the shade it leaves on that ground: the frame still looks exactly as the style
+// draws it there, and where another control lies beneath it (which shows through the shade).
+TEST(QualFrame, OnTheFormLooksExactlyAsTheStyleDrawsIt) {
+    const std::unique_ptr<QStyle> suite(ui::makeSuiteStyle());
+    for (QStyle* style : {static_cast<QStyle*>(nullptr), suite.get()})
+        for (const char* caption : {"観測者", "Frame"})
+            for (const bool beneath : {false, true}) {
+                frmMain form;
+                form.resize(form.width(), form.height() + 300);
+                const int top = form.height() - 260;
+                ui::Frame plain(&form, caption);
+                ravoqual::Frame ours(&form, caption);
+                std::vector<std::unique_ptr<QLabel>> under;
+                const QRect places[] = {QRect(20, top, 340, 100), QRect(420, top, 340, 100)};
+                for (int i = 0; i < 2; ++i) {
+                    QWidget& frame = i == 0 ? static_cast<QWidget&>(plain) : ours;
+                    if (style) frame.setStyle(style);
+                    frame.setFont(ui::dialogFont());
+                    frame.setGeometry(places[i]);
+                    if (!beneath) continue;
+                    under.push_back(std::make_unique<QLabel>(QStringLiteral("■■■■■■■■"), &form));
+                    under.back()->setGeometry(places[i].adjusted(40, 40, -100, -20));
+                    under.back()->lower();  // drawn before the frame, beneath it
+                }
+                const QImage shot = form.grab().toImage();
+                EXPECT_TRUE(shot.copy(places[0]) == shot.copy(places[1]))
+                    << (style ? "suite style, " : "Qt's style, ") << caption << (beneath ? ", over a label" : "");
+            }
 }
 
 // Each row of the instrument and rod frames shows its number, the name as long as it is

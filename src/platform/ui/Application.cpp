@@ -502,7 +502,7 @@ QFont fixedFont(const QFont& base) {
 
 bool initApplication() {
     WarmUp& w = warmUp();
-    w.finish();
+    if (w.touching.joinable()) w.touching.join();
     // The reserved memory goes back to the heap, for the start form and the picture it is
     // painted into, once nothing else reads it.
     std::free(w.reserve);
@@ -524,6 +524,9 @@ bool initApplication() {
         delete qt;
     // The probe's filled form waits for the start form's deferred load.
     installFirstPaintProbe([] { return loadsPending(); });
+    // None of the above looks up a font: the font configuration is waited for last, before
+    // the first form, while it may still be being read.
+    w.finish();
     return loaded;
 }
 

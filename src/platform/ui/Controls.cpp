@@ -18,8 +18,9 @@
 #include <QStyle>
 #include <QResizeEvent>
 #include <QStackedWidget>
-#include <QRegularExpression>
 #include <QValidator>
+
+#include <algorithm>
 
 namespace ui {
 
@@ -87,11 +88,16 @@ public:
     using QValidator::QValidator;
     State validate(QString& input, int& pos) const override {
         // The inserted text ends at the caret: from its first line break to the caret goes.
-        const qsizetype brk = input.indexOf(QRegularExpression(QStringLiteral("[\\r\\n]")));
+        // (Looked for by hand: this runs at every change of a box's text, by code too.)
+        const auto found = std::find_if(input.cbegin(), input.cend(),
+                                        [](QChar c) { return c == QLatin1Char('\r') || c == QLatin1Char('\n'); });
+        const qsizetype brk = found == input.cend() ? -1 : found - input.cbegin();
         if (brk >= 0 && brk < pos) {
             input.remove(brk, pos - brk);
             pos = static_cast<int>(brk);
         }
+        if (std::none_of(input.cbegin(), input.cend(), [](QChar c) { return isControlCode(c.unicode()); }))
+            return Acceptable;
         QString kept;
         for (qsizetype i = 0; i < input.size(); ++i) {
             if (!isControlCode(input[i].unicode()))
@@ -137,8 +143,16 @@ TextBox::TextBox(QWidget* parent) : Control<QLineEdit>(parent) {
 }
 
 void TextBox::setText(const std::string& s) {
+    const QString t = QString::fromStdString(s);
+    // Setting the text a box already shows, with nothing to reset (no selection, the caret at
+    // the end, no undo steps, no edit in progress), changes nothing: the line edit would still
+    // lay out its text and repaint the box. (It would also count the box as edited for its
+    // editingFinished signal, which no control here listens to.)
+    if (t == text() && !hasSelectedText() && cursorPosition() == t.size() && !isUndoAvailable() &&
+        !isRedoAvailable() && !isModified() && !hasFocus() && echoMode() == QLineEdit::Normal)
+        return;
     byCode_ = true;
-    QLineEdit::setText(QString::fromStdString(s));
+    QLineEdit::setText(t);
     byCode_ = false;
 }
 
@@ -613,8 +627,9 @@ void CommandButton::setValue(bool on) {
 // ---- Label, frame, pictures ----------------------------------------------------------
 
 Label::Label(QWidget* parent, const std::string& caption) : Control<QLabel>(parent) {
-    setText(QString::fromStdString(caption));
+    // The format first: changing it sets the caption again.
     setTextFormat(Qt::PlainText);
+    setText(QString::fromStdString(caption));
     setFocusPolicy(Qt::NoFocus);
 }
 

@@ -292,9 +292,41 @@ void Form::setMousePointer(int pointer) {
     ui::setMousePointer(this, pointer);
 }
 
+namespace {
+// The height of a form's menu bar, which places every control below it: the bar's size hint
+// lays out all its menus' titles again each time it is asked, once for every control placed.
+// Kept until anything happens to the bar (a menu added, changed or taken away, its font or
+// style changed) or the form's width (which the bar lays its menus out in) changes.
+class MenuBarHeight : public QObject {
+public:
+    explicit MenuBarHeight(QMenuBar* bar) : QObject(bar), bar_(bar) {
+        setObjectName(QLatin1String(kName));
+        bar->installEventFilter(this);
+    }
+    static constexpr const char* kName = "qt_ravo_menubar_height";
+    int height(int formWidth) {
+        if (height_ < 0 || width_ != formWidth) {
+            height_ = bar_->sizeHint().height();
+            width_ = formWidth;
+        }
+        return height_;
+    }
+    bool eventFilter(QObject* /*watched*/, QEvent* /*event*/) override {
+        height_ = -1;
+        return false;
+    }
+
+private:
+    QMenuBar* bar_;
+    int height_ = -1;
+    int width_ = -1;
+};
+}  // namespace
+
 QMenuBar* Form::menuBar() {
     if (!menuBar_) {
         menuBar_ = new QMenuBar(this);
+        new MenuBarHeight(menuBar_);
         menuBar_->setNativeMenuBar(false);
         menuBar_->setGeometry(0, 0, width(), menuBar_->sizeHint().height());
         menuBar_->show();
@@ -302,7 +334,12 @@ QMenuBar* Form::menuBar() {
     return menuBar_;
 }
 
-int Form::clientTopPixels() const { return menuBar_ ? menuBar_->sizeHint().height() : 0; }
+int Form::clientTopPixels() const {
+    if (!menuBar_) return 0;
+    if (auto* kept = menuBar_->findChild<QObject*>(QLatin1String(MenuBarHeight::kName), Qt::FindDirectChildrenOnly))
+        return static_cast<MenuBarHeight*>(kept)->height(width());
+    return menuBar_->sizeHint().height();
+}
 
 void Form::applyTabOrder() {
     std::vector<std::pair<int, QWidget*>> ordered;

@@ -12,6 +12,8 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using namespace ui;
 
 namespace {
@@ -45,6 +47,47 @@ TEST_F(UiControls, TextByCodeRaisesChange) {
     QTest::keyClicks(&txt1, "d");
     EXPECT_EQ(changes, 2);
     EXPECT_EQ(txt1.Text(), "abcd");
+}
+
+// Setting the text a box already shows resets the box as setting any text does: its selection
+// and its undo steps go, the caret goes to the end and the box counts as unmodified.
+TEST_F(UiControls, SameTextByCodeResetsTheBoxAsAnyText) {
+    struct Case {
+        const char* what;
+        std::function<void(TextBox&)> leave;  // leaves "abc" in the box with something to reset
+    };
+    const Case cases[] = {
+        {"a selection",
+         [](TextBox& b) {
+             b.setSelStart(1);
+             b.setSelLength(2);
+         }},
+        {"the caret inside", [](TextBox& b) { b.setSelStart(1); }},
+        {"an undo step",
+         [](TextBox& b) {
+             b.setText("ab");
+             b.setSelStart(2);
+             b.setSelText("c");
+             b.setModified(false);  // the undo step alone
+         }},
+        {"modified", [](TextBox& b) { b.setModified(true); }},
+        {"nothing to reset", [](TextBox&) {}},
+    };
+    for (const Case& c : cases) {
+        txt2.setText("abc");
+        c.leave(txt2);
+        ASSERT_EQ(txt2.Text(), "abc") << c.what;
+        int changes = 0;
+        txt2.Change = [&] { ++changes; };
+        txt2.setText("abc");
+        txt2.Change = nullptr;
+        EXPECT_EQ(txt2.Text(), "abc") << c.what;
+        EXPECT_FALSE(txt2.hasSelectedText()) << c.what;
+        EXPECT_EQ(txt2.cursorPosition(), 3) << c.what;
+        EXPECT_FALSE(txt2.isUndoAvailable()) << c.what;
+        EXPECT_FALSE(txt2.isModified()) << c.what;
+        EXPECT_EQ(changes, 0) << c.what;
+    }
 }
 
 TEST_F(UiControls, KeyPressCanSwallowOrReplaceTheKey) {
@@ -171,6 +214,8 @@ TEST_F(UiControls, ChordsAndPastesPutNoControlCharacterInABox) {
         {{"Escape", Qt::Key_Escape, Qt::NoModifier, QString(QChar(27)), nullptr}, "ab"},
         {{"Ctrl+V control characters", Qt::Key_V, Qt::ControlModifier, ctrlV, "\x10" "3\t4"}, "ab34"},
         {{"Ctrl+V two lines", Qt::Key_V, Qt::ControlModifier, ctrlV, "5\r\n6"}, "ab5"},
+        {{"Ctrl+V a carriage return", Qt::Key_V, Qt::ControlModifier, ctrlV, "8\r9"}, "ab8"},
+        {{"Ctrl+V a leading line break", Qt::Key_V, Qt::ControlModifier, ctrlV, "\n9"}, "ab"},
         {{"Shift+Insert", Qt::Key_Insert, Qt::ShiftModifier, {}, "\x01" "7"}, "ab7"},
     };
     for (const Case& c : cases) {

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QMenu>
+#include <QMenuBar>
 #include <QStyle>
 #include <QThreadPool>
 #include <QImage>
@@ -19,6 +20,8 @@
 #include <atomic>
 #include <cstdint>
 #include <cstdlib>
+#include <functional>
+#include <string>
 #include <vector>
 
 #include <sys/mman.h>
@@ -177,6 +180,46 @@ TEST_F(UiForm, MenusRaiseClickAndKeepState) {
     t.Move(0, 150, 1500, 300);
     EXPECT_EQ(t.Top(), 150);
     EXPECT_GT(t.y(), 10);
+}
+
+// The controls keep below the menu bar as it changes: its height is taken anew once a menu is
+// added, the bar's font grows or the form narrows below its menus' titles.
+TEST_F(UiForm, ControlsKeepBelowTheMenuBarAsItChanges) {
+    struct Case {
+        const char* what;
+        std::function<void(Form&, QMenuBar&, std::vector<std::unique_ptr<Menu>>&)> change;
+    };
+    const Case cases[] = {
+        {"a menu added",
+         [](Form& f, QMenuBar&, auto& menus) { menus.push_back(std::make_unique<Menu>(f, "編集(&E)")); }},
+        {"a larger font", [](Form&, QMenuBar& bar, auto&) {
+             QFont big = bar.font();
+             big.setPointSizeF(big.pointSizeF() * 2);
+             bar.setFont(big);
+         }},
+        {"a narrow form", [](Form& f, QMenuBar&, auto& menus) {
+             for (int i = 0; i < 8; ++i) menus.push_back(std::make_unique<Menu>(f, "メニュー" + std::to_string(i)));
+             f.setWidth(1200);
+         }},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::unique_ptr<Menu>> menus;
+        Form f("frmMenuBar");
+        f.setWidth(6000);
+        Menu file(f, "ファイル(&F)");
+        TextBox before(&f);
+        before.Move(0, 150, 1500, 300);
+        QMenuBar& bar = *f.menuBar();
+        const int barBefore = bar.sizeHint().height();
+        EXPECT_EQ(f.clientTopPixels(), barBefore) << c.what;
+        c.change(f, bar, menus);
+        EXPECT_EQ(f.clientTopPixels(), bar.sizeHint().height()) << c.what;
+        TextBox after(&f);
+        after.Move(0, 150, 1500, 300);
+        EXPECT_EQ(after.y(), twipsToPixels(150) + bar.sizeHint().height()) << c.what;
+        EXPECT_EQ(after.Top(), 150) << c.what;
+        if (std::string(c.what) == "a larger font") EXPECT_GT(bar.sizeHint().height(), barBefore);
+    }
 }
 
 namespace {
