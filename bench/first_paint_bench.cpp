@@ -15,8 +15,9 @@
 // locks). The probe (src/platform/ui/FirstPaint.h) writes a line once the first window has
 // been painted and another once that window is filled and usable (the load a start form
 // defers until its first paint done, and the event loop idle), then ends the process. The
-// times are from the spawn to each line, so they hold the process start, Qt's start and the
-// program's own start.
+// times are from the spawn to the moment stamped on each line (the program's steady clock when
+// it reached that state), so they hold the process start, Qt's start and the program's own
+// start, and not the wait for this process to be scheduled to read the line.
 //
 // Each iteration starts the program, the trivial window and the trivial window at the size of
 // the program's start form, so the three are timed under the same load:
@@ -284,16 +285,26 @@ struct Start {
     std::string width, height;  // its size in pixels at its first paint
 };
 
-// "what\ttitle\tWIDTHxHEIGHT": the title and the size.
-void splitProbeLine(const std::string& line, std::string& title, std::string* width, std::string* height) {
-    const std::size_t first = line.find('\t');
-    const std::size_t last = line.rfind('\t');
-    if (first == std::string::npos || last == first) return;
-    title = line.substr(first + 1, last - first - 1);
-    const std::string size = line.substr(last + 1);
+// "what\ttitle\tWIDTHxHEIGHT\tNS": the title, the size, and the moment on the steady clock in
+// nanoseconds (negative when the line has none).
+long long splitProbeLine(const std::string& line, std::string& title, std::string* width, std::string* height) {
+    std::vector<std::string> fields;
+    for (std::size_t from = 0;;) {
+        const std::size_t tab = line.find('\t', from);
+        fields.push_back(line.substr(from, tab == std::string::npos ? std::string::npos : tab - from));
+        if (tab == std::string::npos) break;
+        from = tab + 1;
+    }
+    if (fields.size() < 3) return -1;
+    title = fields[1];
+    const std::string& size = fields[2];
     const std::size_t x = size.find('x');
     if (width) *width = size.substr(0, x);
     if (height && x != std::string::npos) *height = size.substr(x + 1);
+    if (fields.size() < 4 || fields[3].empty() ||
+        fields[3].find_first_not_of("0123456789") != std::string::npos)
+        return -1;
+    return std::stoll(fields[3]);
 }
 
 // Starts `exe` (with `args`) offscreen in the program folder and times it to the two lines its
@@ -363,12 +374,18 @@ Start startToFirstPaint(const std::string& exe, const std::vector<std::string>& 
     for (const auto& e : fs::directory_iterator(suite().runtime, ec))
         if (e.path().filename().string().rfind("ravo-instance-", 0) == 0) fs::remove(e.path(), ec);
     if (paintLine.empty() || filledLine.empty()) return result;
-    result.ms = std::chrono::duration<double, std::milli>(painted - t0).count();
-    result.filledMs = std::chrono::duration<double, std::milli>(filled - t0).count();
     result.cpuMs = (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3 +
                    (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
-    splitProbeLine(paintLine, result.title, &result.width, &result.height);
-    splitProbeLine(filledLine, result.filledTitle, nullptr, nullptr);
+    // The moments the program stamped on its lines (the same steady clock as t0): when the
+    // state was reached, not when this reader was next scheduled to read the line, which on a
+    // busy processor can be behind the program's exit. Without a stamp, when the line was read.
+    const long long paintNs = splitProbeLine(paintLine, result.title, &result.width, &result.height);
+    const long long filledNs = splitProbeLine(filledLine, result.filledTitle, nullptr, nullptr);
+    const auto stamped = [](long long ns) { return Clock::time_point(std::chrono::nanoseconds(ns)); };
+    if (paintNs >= 0) painted = stamped(paintNs);
+    if (filledNs >= 0) filled = stamped(filledNs);
+    result.ms = std::chrono::duration<double, std::milli>(painted - t0).count();
+    result.filledMs = std::chrono::duration<double, std::milli>(filled - t0).count();
     return result;
 }
 
