@@ -79,11 +79,14 @@ public:
     }
     QVariant headerData(int section, Qt::Orientation o, int role) const override {
         int r = 0, c = 0;
+        // A header without a heading row or column is hidden as the grid's shape changes; left
+        // without a size, it would be measured first, in bold.
+        const QVariant none = role == Qt::SizeHintRole ? QVariant(QSize(0, 0)) : QVariant();
         if (o == Qt::Horizontal) {
-            if (!g_->headerRows()) return {};
+            if (!g_->headerRows()) return none;
             c = section + g_->headerCols();
         } else {
-            if (!g_->headerCols()) return {};
+            if (!g_->headerCols()) return none;
             r = section + g_->headerRows();
         }
         if (r >= g_->Rows() || c >= g_->Cols()) return {};
