@@ -15,6 +15,7 @@
 #include <QScrollBar>
 #include <QStyle>
 #include <QStyleOption>
+#include <QStyledItemDelegate>
 
 #include <algorithm>
 #include <cmath>
@@ -221,6 +222,22 @@ private:
     };
 };
 
+// Draws the grid's cells as QStyledItemDelegate does, leaving out the cells it would draw
+// nothing on: an empty cell of no colour of its own, neither selected nor current with the
+// focus (a grid's cells are mostly empty as it is first shown).
+class CellPaint : public QStyledItemDelegate {
+public:
+    CellPaint(QObject* parent, const FlexGrid* grid) : QStyledItemDelegate(parent), grid_(grid) {}
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        if (!(option.state & (QStyle::State_Selected | QStyle::State_HasFocus)) && grid_->cellBare(index)) return;
+        QStyledItemDelegate::paint(painter, option, index);
+    }
+
+private:
+    const FlexGrid* grid_;
+};
+
 }  // namespace
 
 FlexGrid::FlexGrid(QWidget* parent) : Control<QTableView>(parent), model_(new FlexGridModel(this)) {
@@ -229,6 +246,7 @@ FlexGrid::FlexGrid(QWidget* parent) : Control<QTableView>(parent), model_(new Fl
     colAlign_.assign(static_cast<size_t>(cols_), flexAlignGeneral);
     fixedAlign_.assign(static_cast<size_t>(cols_), -1);
     setModel(model_);
+    setItemDelegate(new CellPaint(this, this));
     setSelectionMode(QAbstractItemView::NoSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
@@ -276,6 +294,13 @@ int FlexGrid::alignmentOf(int r, int c) const {
     if ((r < fixedRows_ || c < fixedCols_) && fixedAlign_[static_cast<size_t>(c)] >= 0)
         return fixedAlign_[static_cast<size_t>(c)];
     return colAlign_[static_cast<size_t>(c)];
+}
+
+bool FlexGrid::cellBare(const QModelIndex& i) const {
+    const int r = i.row() + headerRows(), c = i.column() + headerCols();
+    if (r < 0 || r >= Rows() || c < 0 || c >= cols_) return false;
+    // Fixed cells past the headers have the button colour.
+    return r >= fixedRows_ && c >= fixedCols_ && rows_[static_cast<size_t>(r)].cells[static_cast<size_t>(c)].text.isEmpty();
 }
 
 // Rebuilds the view after a change of shape.

@@ -9,6 +9,7 @@
 #include <QPainter>
 #include <QScrollBar>
 #include <QStyleOptionSlider>
+#include <QStyledItemDelegate>
 #include <QFontMetricsF>
 #include <QHeaderView>
 #include <QStyle>
@@ -216,6 +217,56 @@ TEST(UiFlexGridScrollBars, LookAsTheStyleDrawsThemWhole) {
             bar->render(&drawn, QPoint(), QRegion(), QWidget::RenderFlags());
             EXPECT_TRUE(drawn == whole) << (bar == g.verticalScrollBar() ? "vertical" : "horizontal");
         }
+    }
+}
+
+// Cells look as Qt's own item painting draws them: empty cells, filled cells, fixed cells of
+// the button colour, the selection and the current cell with and without the focus (the grid
+// leaves out the cells that would show nothing).
+TEST(UiFlexGridCells, LookAsQtDrawsThem) {
+    struct Case {
+        const char* name;
+        int fixedRows, fixedCols;
+        bool selectRange, focus;
+        int highLight;
+    };
+    const Case cases[] = {
+        {"plain", 1, 1, false, false, flexHighlightAlways},
+        {"range selected", 1, 1, true, false, flexHighlightAlways},
+        {"focused", 1, 0, true, true, flexHighlightWithFocus},
+        {"fixed cells", 2, 2, true, true, flexHighlightAlways},
+        {"never lit", 1, 1, true, true, flexHighlightNever},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FlexGrid g;
+        g.resize(360, 240);
+        g.setCols(12);
+        g.setRows(15);
+        g.setFixedRows(c.fixedRows);
+        g.setFixedCols(c.fixedCols);
+        g.setHighLight(c.highLight);
+        g.setTextMatrix(0, 3, "H");
+        g.setTextMatrix(c.fixedRows, c.fixedCols, "12.5");
+        g.setTextMatrix(4, 4, "文字");
+        g.setTextMatrix(1, 5, "x");
+        g.setRow(3);
+        g.setCol(3);
+        if (c.selectRange) {
+            g.setRowSel(6);
+            g.setColSel(5);
+        }
+        g.show();
+        if (c.focus) {
+            g.activateWindow();
+            g.setFocus();
+        }
+        QApplication::processEvents();
+        if (c.focus) ASSERT_TRUE(g.hasFocus());
+        const QImage drawn = g.grab().toImage();
+        g.setItemDelegate(new QStyledItemDelegate(&g));
+        QApplication::processEvents();
+        EXPECT_TRUE(g.grab().toImage() == drawn);
     }
 }
 
