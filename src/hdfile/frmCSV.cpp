@@ -60,8 +60,6 @@ frmCSV::frmCSV() : ui::Form("frmCSV") {
         m1item[i].Index = i;
         m1item[i].Click = [this, i] { m1item_Click(i); };
     }
-    // On as the window opens (drawn so at its first paint, not drawn again once loaded).
-    txtWarekiChk.setValue(ui::vbChecked);
     cmdSearch.Click = [this] { cmdSearch_Click(); };
     cmdOK.Click = [this] { cmdOK_Click(); };
     cmdDelete.Click = [this] { cmdDelete_Click(); };
@@ -188,6 +186,7 @@ void frmCSV::Form_Load() {
         for (const std::string& s : *items) list->AddItem(s);
     }
     cmbNengo.setListIndex(4);
+    txtWarekiChk.setValue(ui::vbChecked);
     FcInitCSVGrid();
     FcRirekiInputMode(false);
     m1item[1].setEnabled(false);
