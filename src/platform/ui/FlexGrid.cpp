@@ -130,11 +130,11 @@ private:
     // grid never shows; that loads a second face of the font as each grid starts.
     // The header asks again for every heading each time its own size is looked at (a hundred
     // columns, at each change of shape), so sizes are kept by text for the header's font and
-    // style.
+    // style (a few thousand texts at most).
     QSize headingSize(Qt::Orientation o, int section, const QString& text) const {
         const QHeaderView* h = o == Qt::Horizontal ? g_->horizontalHeader() : g_->verticalHeader();
         HeadingSizes& kept = o == Qt::Horizontal ? horizontalSizes_ : verticalSizes_;
-        if (kept.style != h->style() || kept.font != h->font()) {
+        if (kept.style != h->style() || kept.font != h->font() || kept.sizes.size() >= 4096) {
             kept.sizes.clear();
             kept.style = h->style();
             kept.font = h->font();
