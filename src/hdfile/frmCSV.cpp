@@ -5,8 +5,8 @@
 
 #include "hdfile/core/GridText.h"
 #include "hdfile/core/Rireki.h"
+#include "hdfile/core/StartUpgrade.h"
 #include "hdfile/core/WsFile.h"
-#include "schema/Upgrade.h"
 
 #include "shared/Common.h"
 #include "vb/Blanks.h"
@@ -171,7 +171,7 @@ void frmCSV::Form_Load() {
         dao::Database db = dao::DBEngine::Workspaces(0).OpenDatabase(Common::DbPath);
         // The job database in the current layout: the history window writes, among others,
         // Rireki's measuring method and seconds with decimals.
-        schema::upgradeJobDatabase(db);
+        core::upgradeJobAtStart(db);
         db.Close();
     } catch (const std::exception& e) {
         // Without the history table the program cannot work: say why and end.

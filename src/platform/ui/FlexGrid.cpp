@@ -6,12 +6,16 @@
 #include <QAbstractTableModel>
 #include <QBrush>
 #include <QFontMetricsF>
+#include <QGuiApplication>
+#include <QHash>
 #include <QHeaderView>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPalette>
 #include <QScrollBar>
 #include <QStyle>
 #include <QStyleOption>
+#include <QStyledItemDelegate>
 
 #include <algorithm>
 #include <cmath>
@@ -76,11 +80,14 @@ public:
     }
     QVariant headerData(int section, Qt::Orientation o, int role) const override {
         int r = 0, c = 0;
+        // A header without a heading row or column is hidden as the grid's shape changes; left
+        // without a size, it would be measured first, in bold.
+        const QVariant none = role == Qt::SizeHintRole ? QVariant(QSize(0, 0)) : QVariant();
         if (o == Qt::Horizontal) {
-            if (!g_->headerRows()) return {};
+            if (!g_->headerRows()) return none;
             c = section + g_->headerCols();
         } else {
-            if (!g_->headerCols()) return {};
+            if (!g_->headerCols()) return none;
             r = section + g_->headerRows();
         }
         if (r >= g_->Rows() || c >= g_->Cols()) return {};
@@ -121,18 +128,117 @@ private:
     // A heading's size as the style measures it, in the font the heading is drawn in. Left to
     // itself the header measures every heading in bold, for highlighted sections, which the
     // grid never shows; that loads a second face of the font as each grid starts.
+    // The header asks again for every heading each time its own size is looked at (a hundred
+    // columns, at each change of shape), so sizes are kept by text for the header's font and
+    // style (a few thousand texts at most).
     QSize headingSize(Qt::Orientation o, int section, const QString& text) const {
         const QHeaderView* h = o == Qt::Horizontal ? g_->horizontalHeader() : g_->verticalHeader();
+        HeadingSizes& kept = o == Qt::Horizontal ? horizontalSizes_ : verticalSizes_;
+        if (kept.style != h->style() || kept.font != h->font() || kept.sizes.size() >= 4096) {
+            kept.sizes.clear();
+            kept.style = h->style();
+            kept.font = h->font();
+        }
+        if (const auto it = kept.sizes.constFind(text); it != kept.sizes.cend()) return *it;
         QStyleOptionHeader opt;
         opt.initFrom(h);
         opt.orientation = o;
         opt.section = section;
         opt.text = text;
-        return h->style()->sizeFromContents(QStyle::CT_HeaderSection, &opt, QSize(), h);
+        const QSize size = h->style()->sizeFromContents(QStyle::CT_HeaderSection, &opt, QSize(), h);
+        kept.sizes.insert(text, size);
+        return size;
     }
 
+    struct HeadingSizes {
+        const QStyle* style = nullptr;
+        QFont font;
+        QHash<QString, QSize> sizes;
+    };
+
     FlexGrid* g_;
+    mutable HeadingSizes horizontalSizes_;
+    mutable HeadingSizes verticalSizes_;
 };
+
+namespace {
+
+// Qt's raster painting hands a fill of 96 or more spans (rows of a fill, pixels of a line) to
+// its thread pool and waits for it. Fusion draws a scroll bar's groove, handle and lines along
+// the bar's whole length, so every paint of a grid's vertical scroll bar waits for the pool
+// several times, longer than the drawing takes. A bar that the mouse is not on is drawn as the
+// style draws it in bands of at most 88 rows, each on a picture of its own that is then copied
+// in place; the style's groove fills each picture opaque, so the bar looks exactly the same.
+class BandedScrollBarPaint : public QObject {
+public:
+    explicit BandedScrollBarPaint(QObject* parent) : QObject(parent) {}
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::Paint) return false;
+        auto* bar = static_cast<QScrollBar*>(watched);
+        constexpr int band = 88;
+        const QRect all = bar->rect();
+        // Pressed or under the mouse, a part of the bar is drawn lit by Qt's own paint.
+        if (all.height() <= band || bar->underMouse() || bar->isSliderDown() ||
+            QGuiApplication::mouseButtons() != Qt::NoButton ||
+            bar->style()->styleHint(QStyle::SH_ScrollBar_Transient, nullptr, bar))
+            return false;
+        // As QScrollBar paints itself with no part pressed or under the mouse.
+        QStyleOptionSlider opt;
+        (bar->*&Opener::initStyleOption)(&opt);
+        opt.subControls = QStyle::SC_All;
+        opt.activeSubControls = QStyle::SC_None;
+        const qreal ratio = bar->devicePixelRatioF();
+        std::vector<QImage> bands;
+        for (int top = all.top(); top <= all.bottom(); top += band) {
+            const QRect part(all.left(), top, all.width(), std::min(band, all.bottom() - top + 1));
+            QImage picture(part.size() * ratio, QImage::Format_ARGB32_Premultiplied);
+            picture.setDevicePixelRatio(ratio);
+            picture.fill(Qt::transparent);
+            QPainter on(&picture);
+            on.translate(-part.topLeft());
+            bar->style()->drawComplexControl(QStyle::CC_ScrollBar, &opt, &on, bar);
+            on.end();
+            // Only a bar drawn opaque everywhere comes out the same laid over what is behind it.
+            for (int y = 0; y < picture.height(); ++y) {
+                const auto* row = reinterpret_cast<const QRgb*>(picture.constScanLine(y));
+                if (!std::all_of(row, row + picture.width(), [](QRgb p) { return qAlpha(p) == 255; })) return false;
+            }
+            bands.push_back(std::move(picture));
+        }
+        QPainter painter(bar);
+        int top = all.top();
+        for (const QImage& picture : bands) {
+            painter.drawImage(QPoint(all.left(), top), picture);
+            top += band;
+        }
+        return true;
+    }
+
+private:
+    // Reaches QScrollBar's own option set-up.
+    struct Opener : QScrollBar {
+        using QScrollBar::initStyleOption;
+    };
+};
+
+// Draws the grid's cells as QStyledItemDelegate does, leaving out the cells it would draw
+// nothing on: an empty cell of no colour of its own, neither selected nor current with the
+// focus (a grid's cells are mostly empty as it is first shown).
+class CellPaint : public QStyledItemDelegate {
+public:
+    CellPaint(QObject* parent, const FlexGrid* grid) : QStyledItemDelegate(parent), grid_(grid) {}
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        if (!(option.state & (QStyle::State_Selected | QStyle::State_HasFocus)) && grid_->cellBare(index)) return;
+        QStyledItemDelegate::paint(painter, option, index);
+    }
+
+private:
+    const FlexGrid* grid_;
+};
+
+}  // namespace
 
 FlexGrid::FlexGrid(QWidget* parent) : Control<QTableView>(parent), model_(new FlexGridModel(this)) {
     rows_.assign(2, GridRow{std::vector<Cell>(static_cast<size_t>(cols_)), -1});
@@ -140,6 +246,7 @@ FlexGrid::FlexGrid(QWidget* parent) : Control<QTableView>(parent), model_(new Fl
     colAlign_.assign(static_cast<size_t>(cols_), flexAlignGeneral);
     fixedAlign_.assign(static_cast<size_t>(cols_), -1);
     setModel(model_);
+    setItemDelegate(new CellPaint(this, this));
     setSelectionMode(QAbstractItemView::NoSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
@@ -153,6 +260,7 @@ FlexGrid::FlexGrid(QWidget* parent) : Control<QTableView>(parent), model_(new Fl
     verticalHeader()->setDefaultSectionSize(twipsToPixels(240));
     verticalHeader()->setMinimumSectionSize(1);
     horizontalHeader()->setMinimumSectionSize(0);
+    verticalScrollBar()->installEventFilter(new BandedScrollBarPaint(this));
     QObject::connect(verticalScrollBar(), &QScrollBar::valueChanged, [this] {
         if (Scroll) Scroll();
     });
@@ -186,6 +294,13 @@ int FlexGrid::alignmentOf(int r, int c) const {
     if ((r < fixedRows_ || c < fixedCols_) && fixedAlign_[static_cast<size_t>(c)] >= 0)
         return fixedAlign_[static_cast<size_t>(c)];
     return colAlign_[static_cast<size_t>(c)];
+}
+
+bool FlexGrid::cellBare(const QModelIndex& i) const {
+    const int r = i.row() + headerRows(), c = i.column() + headerCols();
+    if (r < 0 || r >= Rows() || c < 0 || c >= cols_) return false;
+    // Fixed cells past the headers have the button colour.
+    return r >= fixedRows_ && c >= fixedCols_ && rows_[static_cast<size_t>(r)].cells[static_cast<size_t>(c)].text.isEmpty();
 }
 
 // Rebuilds the view after a change of shape.

@@ -126,6 +126,9 @@ public:
     void setGridLines(int) {}
     void setWordWrap(bool) {}
 
+    // Whether the view's cell shows nothing at all: empty, of no colour of its own.
+    bool cellBare(const QModelIndex& viewIndex) const;
+
 protected:
     void mousePressEvent(QMouseEvent* e) override;
     void mouseMoveEvent(QMouseEvent* e) override;

@@ -6,6 +6,10 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QKeyEvent>
+#include <QPainter>
+#include <QScrollBar>
+#include <QStyleOptionSlider>
+#include <QStyledItemDelegate>
 #include <QFontMetricsF>
 #include <QHeaderView>
 #include <QStyle>
@@ -146,6 +150,124 @@ TEST(UiFlexGridHeadings, SizedToTheirLabelsInTheGridsFont) {
     QApplication::processEvents();
     EXPECT_EQ(g.horizontalHeader()->height(), fm.size(0, QStringLiteral("標高\n(m)")).height() + 2 * margin);
     EXPECT_GT(g.horizontalHeader()->height(), fm.height() + 2 * margin);
+}
+
+// The headings' sizes are kept by text: a grid given another font measures them again.
+TEST(UiFlexGridHeadings, MeasuredAgainInANewFont) {
+    FlexGrid g;
+    g.resize(400, 300);
+    g.setCols(3);
+    g.setRows(3);
+    g.setTextMatrix(0, 1, "標高");
+    g.setTextMatrix(1, 0, "中数(1):2024");
+    g.show();
+    QApplication::processEvents();
+    QFont larger = g.font();
+    larger.setPointSizeF(larger.pointSizeF() * 2);
+    g.setFont(larger);
+    QApplication::processEvents();
+    const QFontMetrics fm(larger);
+    const int margin = g.style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, &g);
+    EXPECT_EQ(g.horizontalHeader()->height(), fm.height() + 2 * margin);
+    EXPECT_EQ(g.verticalHeader()->width(), fm.size(0, QStringLiteral("中数(1):2024")).width() + 2 * margin);
+}
+
+// A grid's scroll bars look exactly as the style draws them in one go, at any size and
+// position (the grid draws them in pieces).
+TEST(UiFlexGridScrollBars, LookAsTheStyleDrawsThemWhole) {
+    struct Case {
+        int width, height;  // of the grid, in pixels
+        int rows, cols;
+        bool atEnd;  // scrolled to the last row and column
+    };
+    const Case cases[] = {
+        {400, 300, 80, 60, false}, {400, 300, 80, 60, true}, {200, 700, 300, 10, true},
+        {700, 150, 30, 200, false}, {120, 110, 40, 40, true},
+    };
+    struct Opener : QScrollBar {
+        using QScrollBar::initStyleOption;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height) + (c.atEnd ? " at end" : ""));
+        FlexGrid g;
+        g.resize(c.width, c.height);
+        g.setCols(c.cols);
+        g.setRows(c.rows);
+        g.show();
+        QApplication::processEvents();
+        if (c.atEnd) {
+            g.verticalScrollBar()->setValue(g.verticalScrollBar()->maximum());
+            g.horizontalScrollBar()->setValue(g.horizontalScrollBar()->maximum());
+            QApplication::processEvents();
+        }
+        for (QScrollBar* bar : {g.verticalScrollBar(), g.horizontalScrollBar()}) {
+            ASSERT_TRUE(bar->isVisible());
+            QImage whole(bar->size(), QImage::Format_ARGB32_Premultiplied);
+            whole.fill(Qt::transparent);
+            {
+                QStyleOptionSlider opt;
+                (bar->*&Opener::initStyleOption)(&opt);
+                opt.subControls = QStyle::SC_All;
+                opt.activeSubControls = QStyle::SC_None;
+                QPainter p(&whole);
+                bar->style()->drawComplexControl(QStyle::CC_ScrollBar, &opt, &p, bar);
+            }
+            QImage drawn(bar->size(), QImage::Format_ARGB32_Premultiplied);
+            drawn.fill(Qt::transparent);
+            bar->render(&drawn, QPoint(), QRegion(), QWidget::RenderFlags());
+            EXPECT_TRUE(drawn == whole) << (bar == g.verticalScrollBar() ? "vertical" : "horizontal");
+        }
+    }
+}
+
+// Cells look as Qt's own item painting draws them: empty cells, filled cells, fixed cells of
+// the button colour, the selection and the current cell with and without the focus (the grid
+// leaves out the cells that would show nothing).
+TEST(UiFlexGridCells, LookAsQtDrawsThem) {
+    struct Case {
+        const char* name;
+        int fixedRows, fixedCols;
+        bool selectRange, focus;
+        int highLight;
+    };
+    const Case cases[] = {
+        {"plain", 1, 1, false, false, flexHighlightAlways},
+        {"range selected", 1, 1, true, false, flexHighlightAlways},
+        {"focused", 1, 0, true, true, flexHighlightWithFocus},
+        {"fixed cells", 2, 2, true, true, flexHighlightAlways},
+        {"never lit", 1, 1, true, true, flexHighlightNever},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FlexGrid g;
+        g.resize(360, 240);
+        g.setCols(12);
+        g.setRows(15);
+        g.setFixedRows(c.fixedRows);
+        g.setFixedCols(c.fixedCols);
+        g.setHighLight(c.highLight);
+        g.setTextMatrix(0, 3, "H");
+        g.setTextMatrix(c.fixedRows, c.fixedCols, "12.5");
+        g.setTextMatrix(4, 4, "文字");
+        g.setTextMatrix(1, 5, "x");
+        g.setRow(3);
+        g.setCol(3);
+        if (c.selectRange) {
+            g.setRowSel(6);
+            g.setColSel(5);
+        }
+        g.show();
+        if (c.focus) {
+            g.activateWindow();
+            g.setFocus();
+        }
+        QApplication::processEvents();
+        if (c.focus) ASSERT_TRUE(g.hasFocus());
+        const QImage drawn = g.grab().toImage();
+        g.setItemDelegate(new QStyledItemDelegate(&g));
+        QApplication::processEvents();
+        EXPECT_TRUE(g.grab().toImage() == drawn);
+    }
 }
 
 TEST_F(UiFlexGrid, HiddenColumnsAndWidthsInTwips) {
