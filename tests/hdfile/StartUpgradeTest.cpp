@@ -64,6 +64,14 @@ const Layout kLayouts[] = {
      {"DROP INDEX PrimaryKey ON EditData",
       "CREATE INDEX PrimaryKey ON EditData (JobId,路線番号,事業番号,観測日,鎖部No,GroupCount) WITH PRIMARY"},
      false},
+    {"ResultsWithoutProjectIndex", {"DROP INDEX KansokuSeikaDataProjects ON KansokuSeikaData"}, false},
+    // The index looked for by its name in any case, as its step looks for it.
+    {"ResultsProjectIndexNamedInSmallLetters",
+     {"DROP INDEX KansokuSeikaDataProjects ON KansokuSeikaData",
+      "CREATE INDEX kansokuseikadataprojects ON KansokuSeikaData (JobId,事業番号) WHERE 事業番号 = 事業番号"},
+     true},
+    // No results table: nothing to index, and the whole list leaves it so.
+    {"WithoutResults", {"DROP TABLE KansokuSeikaData"}, false},
     {"WithoutRireki", {"DROP TABLE Rireki"}, false},
     {"WithoutEditData", {"DROP TABLE EditData"}, false},
 };
@@ -115,9 +123,13 @@ TEST_P(StartUpgrade, FindsEveryLayoutThatNeedsAnUpgradeAndRunsWhatTheWholeListRu
     dao::Database other = dao::DBEngine::Workspaces(0).OpenDatabase(twin);
     const Outcome whole = outcomeOf([&] { return schema::upgradeJobDatabase(other); });
     EXPECT_EQ(atStart, whole);
-    if (c.current) EXPECT_TRUE(atStart.ran.empty());
+    if (c.current) {
+        EXPECT_TRUE(atStart.ran.empty());
+    }
     // Once upgraded, the next start reads the layout as current.
-    if (!whole.ran.empty() && whole.failedStep.empty()) EXPECT_TRUE(jobLayoutCurrent(db));
+    if (!whole.ran.empty() && whole.failedStep.empty()) {
+        EXPECT_TRUE(jobLayoutCurrent(db));
+    }
     db.Close();
     other.Close();
 }

@@ -62,9 +62,17 @@ bool asWanted(const schema::UpgradeStep& s, std::string_view create) {
     case Check::DeclaredSize: return sizedText(c.kind) && declares(create, c.name, c.kind, true);
     case Check::Text: return declares(create, c.name, "TEXT", true) || declares(create, c.name, "TEXT(", false);
     case Check::DeclaredType: return plainKind(c.kind) && declares(create, c.name, c.kind, true);
-    case Check::PrimaryKey: break;
+    case Check::PrimaryKey:
+    case Check::Index: break;
     }
     return false;
+}
+
+std::string lower(std::string_view s) {
+    std::string out(s);
+    for (char& ch : out)
+        if (ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch - 'A' + 'a');
+    return out;
 }
 
 // The statement that makes the unique index PrimaryKey of the step's table over its columns.
@@ -89,13 +97,21 @@ bool jobLayoutCurrent(dao::Database& db) {
     }
     std::map<std::string, std::string> tables;  // name: CREATE TABLE
     std::map<std::string, std::string> keys;    // table: CREATE INDEX PrimaryKey
-    dao::Recordset rs = db.OpenRecordset("SELECT type, tbl_name, sql FROM sqlite_master WHERE tbl_name IN (" + names +
-                                             ") AND (type = 'table' OR (type = 'index' AND name = 'PrimaryKey'))",
+    std::map<std::string, std::string> indexes;  // table and index name in small letters: table
+    dao::Recordset rs = db.OpenRecordset("SELECT type, tbl_name, sql, name FROM sqlite_master WHERE tbl_name IN (" +
+                                             names + ") AND type IN ('table', 'index')",
                                          dao::dbOpenSnapshot, params);
     for (; !rs.IsEOF(); rs.MoveNext()) {
         const vb::Variant sql = rs.Fields(2).Value();
         if (sql.isNull()) continue;
-        (vb::CStr(rs.Fields(0).Value()) == "table" ? tables : keys)[vb::CStr(rs.Fields(1).Value())] = vb::CStr(sql);
+        const std::string table = vb::CStr(rs.Fields(1).Value());
+        const std::string name = vb::CStr(rs.Fields(3).Value());
+        if (vb::CStr(rs.Fields(0).Value()) == "table")
+            tables[table] = vb::CStr(sql);
+        else if (name == "PrimaryKey")
+            keys[table] = vb::CStr(sql);
+        else
+            indexes[lower(table) + '.' + lower(name)] = table;
     }
     rs.Close();
     for (const schema::UpgradeStep& s : steps) {
@@ -103,6 +119,12 @@ bool jobLayoutCurrent(dao::Database& db) {
         if (s.check == Check::PrimaryKey) {
             const auto key = keys.find(table);
             if (!tables.count(table) || key == keys.end() || key->second != keyStatement(s)) return false;
+            continue;
+        }
+        // As the step itself looks: an index of that name on the table, its names written in
+        // any case.
+        if (s.check == Check::Index) {
+            if (!indexes.count(lower(table) + '.' + lower(s.index))) return false;
             continue;
         }
         const auto create = tables.find(table);

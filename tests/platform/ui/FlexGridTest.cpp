@@ -262,7 +262,9 @@ TEST(UiFlexGridCells, LookAsQtDrawsThem) {
             g.setFocus();
         }
         QApplication::processEvents();
-        if (c.focus) ASSERT_TRUE(g.hasFocus());
+        if (c.focus) {
+            ASSERT_TRUE(g.hasFocus());
+        }
         const QImage drawn = g.grab().toImage();
         g.setItemDelegate(new QStyledItemDelegate(&g));
         QApplication::processEvents();
@@ -298,7 +300,9 @@ TEST_F(UiFlexGrid, EachColumnShowsItsWidthAfterEveryChangeOfShape) {
         for (int c = hc; c < g.Cols(); ++c) {
             const int mc = c - hc;
             EXPECT_EQ(g.isColumnHidden(mc), g.ColWidth(c) == 0) << c;
-            if (g.ColWidth(c) > 0) EXPECT_EQ(g.columnWidth(mc), twipsToPixels(g.ColWidth(c))) << c;
+            if (g.ColWidth(c) > 0) {
+                EXPECT_EQ(g.columnWidth(mc), twipsToPixels(g.ColWidth(c))) << c;
+            }
         }
     };
     g.setCols(101);

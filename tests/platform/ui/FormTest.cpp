@@ -218,7 +218,9 @@ TEST_F(UiForm, ControlsKeepBelowTheMenuBarAsItChanges) {
         after.Move(0, 150, 1500, 300);
         EXPECT_EQ(after.y(), twipsToPixels(150) + bar.sizeHint().height()) << c.what;
         EXPECT_EQ(after.Top(), 150) << c.what;
-        if (std::string(c.what) == "a larger font") EXPECT_GT(bar.sizeHint().height(), barBefore);
+        if (std::string(c.what) == "a larger font") {
+            EXPECT_GT(bar.sizeHint().height(), barBefore);
+        }
     }
 }
 
