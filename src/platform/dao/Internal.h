@@ -114,6 +114,15 @@ inline Cell cellFrom(std::string_view raw, size_t& at) {
     }
     return c;
 }
+// The bytes of the cell starting at offset `at` of a kept row.
+inline size_t cellSize(std::string_view raw, size_t at) {
+    const int type = static_cast<unsigned char>(raw[at]);
+    if (type == SQLITE_INTEGER || type == SQLITE_FLOAT) return 1 + sizeof(sqlite3_int64);
+    if (type == SQLITE_NULL || type == kCellNotCopied) return 1;
+    std::uint32_t n = 0;
+    std::memcpy(&n, raw.data() + at + 1, sizeof n);
+    return 1 + sizeof n + n;
+}
 // kept: the value outlives the statement's use of it (bound without a copy; the caller
 // clears the binding before the value goes).
 void bindValue(sqlite3_stmt* st, int index, const vb::Variant& v, bool kept = false);

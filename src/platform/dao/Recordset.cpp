@@ -99,7 +99,7 @@ struct RecordsetImpl {
             size_t at = 0;
             for (size_t k = 0; k < offsets.size(); ++k) {
                 offsets[k] = at;
-                cellFrom(raw, at);
+                at += cellSize(raw, at);
             }
             offsetsOf = raw.data();
             offsetsLength = raw.size();
@@ -143,8 +143,10 @@ struct RecordsetImpl {
     long count() const { return base + static_cast<long>(rows.size()); }
     bool hasCurrent() const { return pos >= 0 && pos < count() && !currentDeleted; }
     void check() const {
-        if (closed) raise(3420, "Object invalid or no longer set.");
+        if (closed) [[unlikely]]
+            invalid();
     }
+    [[noreturn]] static void invalid() { raise(3420, "Object invalid or no longer set."); }
     void requireCurrent() {
         check();
         loadUpTo(pos);
@@ -239,7 +241,11 @@ struct RecordsetImpl {
     std::shared_ptr<std::string> takeBlock();
     void keepBlock(const std::shared_ptr<std::string>& block);
     void ensureLoaded();           // reads every row of the set
-    void loadUpTo(long index);     // reads rows until `index` is one of them or none are left
+    // Reads rows until `index` is one of them or none are left.
+    void loadUpTo(long index) {
+        if (load == Load::Partial && tableCount <= index) readUpTo(index);
+    }
+    void readUpTo(long index);
     void reserveForWalk();
     void readBatch(long limit);    // the table's next rows after lastReadRowid; -1 for all
     // Takes rows read by `st` (its current step `rc`) in after the table's rows
@@ -650,13 +656,13 @@ int readRows(RecordsetImpl& rs, sqlite3_stmt* st, int rc, int rowidColumns, long
         rs.keepBlock(block);
         starts.push_back(block->size());
         std::shared_ptr<const std::string> shared = block;
+        const std::string_view all(*shared);
         for (size_t k = first; k < out.size(); ++k) {
             const size_t a = starts[k - first];
-            out[k].raw = std::string_view(*shared).substr(a, starts[k - first + 1] - a);
+            out[k].raw = all.substr(a, starts[k - first + 1] - a);
             out[k].block = shared;
         }
     };
-    size_t lastRow = 0;  // the cells of the row read last, in bytes
     const bool utf8 = rs.db->c().utf8;
     if (limit > 0 && rc == SQLITE_ROW) {
         // Room for the batch at once (at least doubling, as batches follow one another).
@@ -665,11 +671,52 @@ int readRows(RecordsetImpl& rs, sqlite3_stmt* st, int rc, int rowidColumns, long
         if (ids.size() + static_cast<size_t>(limit) > ids.capacity())
             ids.reserve(std::max(ids.size() + static_cast<size_t>(limit), 2 * ids.capacity()));
     }
+    // A row's cells are looked at first (what each holds and its size) and then written at
+    // once into the room made for the whole row: one size check a row rather than one a cell.
+    struct Source {
+        int type;
+        std::uint32_t n;
+        const void* p;
+        sqlite3_int64 i;
+    };
+    std::vector<Source> cells(static_cast<size_t>(ncols));
     long n = 0;
     while (rc == SQLITE_ROW) {
         const sqlite3_int64 rowid = rowidColumns ? sqlite3_column_int64(st, 0) : 0;
-        if (out.size() > first && block->capacity() - block->size() < lastRow) {
-            const size_t room = std::min(2 * block->capacity(), std::max(kLargestBlock, block->capacity()));
+        size_t need = 0;
+        for (int i = rowidColumns; i < ncol; ++i) {
+            Source& c = cells[static_cast<size_t>(i - rowidColumns)];
+            if (only && !(*only)[static_cast<size_t>(i - rowidColumns)]) {
+                c.type = kCellNotCopied;
+                need += 1;
+                continue;
+            }
+            sqlite3_value* v = sqlite3_column_value(st, i);
+            c.type = sqlite3_value_type(v);
+            if (c.type == SQLITE_INTEGER) {
+                c.i = sqlite3_value_int64(v);
+                need += 1 + sizeof c.i;
+            } else if (c.type == SQLITE_FLOAT) {
+                const double d = sqlite3_value_double(v);
+                std::memcpy(&c.i, &d, sizeof d);
+                need += 1 + sizeof d;
+            } else if (c.type != SQLITE_NULL) {
+                // The text as the database stores it when that is UTF-8 (no conversion).
+                c.p = utf8 ? sqlite3_value_blob(v) : static_cast<const void*>(sqlite3_value_text(v));
+                c.n = static_cast<std::uint32_t>(sqlite3_value_bytes(v));
+                need += 1 + sizeof c.n + c.n;
+            } else {
+                need += 1;
+            }
+        }
+        // Columns the statement no longer gives (the table changed shape meanwhile) read as Null.
+        for (int i = ncol - rowidColumns; i < ncols; ++i) {
+            cells[static_cast<size_t>(i)].type = SQLITE_NULL;
+            need += 1;
+        }
+        if (out.size() > first && block->capacity() - block->size() < need) {
+            const size_t room =
+                std::max(std::min(2 * block->capacity(), std::max(kLargestBlock, block->capacity())), need);
             finish();
             first = out.size();
             starts.clear();
@@ -678,19 +725,22 @@ int readRows(RecordsetImpl& rs, sqlite3_stmt* st, int rc, int rowidColumns, long
         }
         const size_t rowStart = block->size();
         starts.push_back(rowStart);
-        if (only) {
-            for (int i = rowidColumns; i < ncol; ++i) {
-                if ((*only)[static_cast<size_t>(i - rowidColumns)]) appendCell(*block, st, i, utf8);
-                else *block += static_cast<char>(kCellNotCopied);
+        block->resize(rowStart + need);
+        char* w = block->data() + rowStart;
+        for (const Source& c : cells) {
+            *w++ = static_cast<char>(c.type);
+            if (c.type == SQLITE_INTEGER || c.type == SQLITE_FLOAT) {
+                std::memcpy(w, &c.i, sizeof c.i);
+                w += sizeof c.i;
+            } else if (c.type != SQLITE_NULL && c.type != kCellNotCopied) {
+                std::memcpy(w, &c.n, sizeof c.n);
+                w += sizeof c.n;
+                if (c.n) std::memcpy(w, c.p, c.n);
+                w += c.n;
             }
-        } else {
-            for (int i = rowidColumns; i < ncol; ++i) appendCell(*block, st, i, utf8);
         }
-        // Columns the statement no longer gives (the table changed shape meanwhile) read as Null.
-        for (int i = ncol - rowidColumns; i < ncols; ++i) *block += static_cast<char>(SQLITE_NULL);
-        lastRow = block->size() - rowStart;
-        if (n == 0 && limit > 1 && block->capacity() < block->size() * static_cast<size_t>(limit))
-            block->reserve(block->size() * static_cast<size_t>(limit) * 9 / 8);  // rows alike
+        if (n == 0 && limit > 1 && block->capacity() < need * static_cast<size_t>(limit))
+            block->reserve(need * static_cast<size_t>(limit) * 9 / 8);  // rows alike
         out.emplace_back();
         ids.push_back(rowid);
         if (limit >= 0 && ++n >= limit) {
@@ -850,7 +900,7 @@ void RecordsetImpl::readBatch(long limit) {
     if (rc != SQLITE_ROW && rc != SQLITE_DONE) raiseSqlite(c.db, rc, table);
 }
 
-void RecordsetImpl::loadUpTo(long index) {
+void RecordsetImpl::readUpTo(long index) {
     // Rows added by the recordset come after the whole table.
     while (load == Load::Partial && tableCount <= index) {
         if (batch >= 4096) reserveForWalk();
@@ -1187,8 +1237,13 @@ Field Fields::operator()(std::string_view name) const {
 
 // ---- Recordset --------------------------------------------------------------
 
+namespace {
+[[noreturn]] void notSet() { raise(91, "Object variable or With block variable not set"); }
+}  // namespace
+
 RecordsetImpl& Recordset::impl() const {
-    if (!impl_) raise(91, "Object variable or With block variable not set");
+    if (!impl_) [[unlikely]]
+        notSet();
     impl_->check();
     return *impl_;
 }
