@@ -154,6 +154,9 @@ struct RecordsetPlan {
     int paramCount = 0;
     int reprepares = 0;           // SQLITE_STMTSTATUS_REPREPARE when the plan was made
     std::shared_ptr<const std::vector<ColumnMeta>> cols;
+    // Field names looked up in recordsets of the plan, as written, and their columns.
+    using Names = std::vector<std::pair<std::string, int>>;
+    std::shared_ptr<Names> names;
 };
 
 // An action statement as Execute runs it: the rewritten text and its '?' count, and

@@ -200,7 +200,9 @@ struct RecordsetImpl {
     }
     int columnIndex(std::string_view name) const;
     int findColumn(std::string_view name) const;
-    mutable std::vector<std::pair<std::string, int>> nameCache;  // names asked for, as written
+    // Names asked for, as written, and their columns: kept with the plan, as the recordsets
+    // opened on one source ask for the same few names.
+    std::shared_ptr<RecordsetPlan::Names> names;
     bool readBack(size_t rowIndex, sqlite3_int64 rowid);
     std::string readBackSql;  // made on first use
 
@@ -296,10 +298,10 @@ void RecordsetImpl::keepBlock(const std::shared_ptr<std::string>& block) {
 
 int RecordsetImpl::columnIndex(std::string_view name) const {
     // Walks ask for the same few names on every row.
-    for (auto& [n, i] : nameCache)
+    for (auto& [n, i] : *names)
         if (n == name) return i;
     const int i = findColumn(name);
-    if (nameCache.size() < 16) nameCache.emplace_back(std::string(name), i);
+    if (names->size() < 32) names->emplace_back(std::string(name), i);
     return i;
 }
 
@@ -648,7 +650,10 @@ int readRows(RecordsetImpl& rs, sqlite3_stmt* st, int rc, int rowidColumns, long
     // up to kLargestBlock, rather than moving the rows read as the block grows.
     constexpr size_t kLargestBlock = size_t{1} << 20;
     std::shared_ptr<std::string> block = rs.takeBlock();
-    std::vector<size_t> starts;
+    // Where each row of the block starts; kept by the thread from one call to the next, as a
+    // keyed look-up opens recordset after recordset.
+    thread_local std::vector<size_t> starts;
+    starts.clear();
     if (limit > 0) starts.reserve(static_cast<size_t>(limit) + 1);
     size_t first = out.size();  // the first row in `block`
     const auto finish = [&] {
@@ -679,7 +684,8 @@ int readRows(RecordsetImpl& rs, sqlite3_stmt* st, int rc, int rowidColumns, long
         const void* p;
         sqlite3_int64 i;
     };
-    std::vector<Source> cells(static_cast<size_t>(ncols));
+    thread_local std::vector<Source> cells;
+    cells.resize(static_cast<size_t>(ncols));
     long n = 0;
     while (rc == SQLITE_ROW) {
         const sqlite3_int64 rowid = rowidColumns ? sqlite3_column_int64(st, 0) : 0;
@@ -828,6 +834,7 @@ std::shared_ptr<RecordsetPlan> makePlan(Connection& c, std::string_view source, 
         cols->push_back(std::move(m));
     }
     plan->cols = std::move(cols);
+    plan->names = std::make_shared<RecordsetPlan::Names>();
     plan->reprepares = sqlite3_stmt_status(st, SQLITE_STMTSTATUS_REPREPARE, 0);
     plan->st = st;
     fin.s = nullptr;
@@ -1002,8 +1009,9 @@ std::shared_ptr<RecordsetImpl> openRecordset(const std::shared_ptr<DatabaseImpl>
     auto rs = std::make_shared<RecordsetImpl>();
     rs->db = db;
 
-    std::string key;
-    key.reserve(source.size() + 2);
+    // The key is made in the thread's own string: a keyed look-up opens recordset after recordset.
+    thread_local std::string key;
+    key.clear();
     key += static_cast<char>('0' + (type + 1));
     key += source;
     std::shared_ptr<RecordsetPlan> plan;
@@ -1028,6 +1036,7 @@ std::shared_ptr<RecordsetImpl> openRecordset(const std::shared_ptr<DatabaseImpl>
         rs->table = plan->table;
         rs->updatable = plan->updatable;
         rs->meta = plan->cols;
+        rs->names = plan->names;
         rs->rows.clear();
         rs->rowids.clear();
         sqlite3_stmt* st = plan->st;
