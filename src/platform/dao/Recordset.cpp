@@ -644,29 +644,26 @@ int readRows(RecordsetImpl& rs, sqlite3_stmt* st, int rc, int rowidColumns, long
              const std::vector<char>* only = nullptr) {
     const int ncols = static_cast<int>(rs.cols().size());
     const int ncol = std::min(sqlite3_column_count(st), ncols + rowidColumns);
-    // The cells of the rows read here go one after the other into a block; each row
-    // records where its own start, and points into the block once it is complete. A block
-    // that is full is left to its rows and the next rows go into a new one, twice as large
-    // up to kLargestBlock, rather than moving the rows read as the block grows.
+    // The cells of the rows read here go one after the other into a block. A block that is
+    // full is left to its rows and the next rows go into a new one, twice as large up to
+    // kLargestBlock, rather than moving the rows read as the block grows. The rows themselves
+    // are made at the end, when their number is known: `out` then grows once, instead of
+    // moving the rows made so far at every doubling.
     constexpr size_t kLargestBlock = size_t{1} << 20;
     std::shared_ptr<std::string> block = rs.takeBlock();
-    // Where each row of the block starts; kept by the thread from one call to the next, as a
-    // keyed look-up opens recordset after recordset.
+    // Where each row read here starts in its block; kept by the thread from one call to the
+    // next, as a keyed look-up opens recordset after recordset.
     thread_local std::vector<size_t> starts;
     starts.clear();
-    if (limit > 0) starts.reserve(static_cast<size_t>(limit) + 1);
-    size_t first = out.size();  // the first row in `block`
-    const auto finish = [&] {
-        if (out.size() == first) return;
+    if (limit > 0) starts.reserve(static_cast<size_t>(limit));
+    // The blocks filled, each with the first of the rows read here that it holds.
+    std::vector<std::pair<std::shared_ptr<std::string>, size_t>> filled;
+    size_t first = 0;  // the first row in `block`
+    size_t n = 0;      // the rows read here
+    const auto leave = [&] {
+        if (n == first) return;
         rs.keepBlock(block);
-        starts.push_back(block->size());
-        std::shared_ptr<const std::string> shared = block;
-        const std::string_view all(*shared);
-        for (size_t k = first; k < out.size(); ++k) {
-            const size_t a = starts[k - first];
-            out[k].raw = all.substr(a, starts[k - first + 1] - a);
-            out[k].block = shared;
-        }
+        filled.emplace_back(block, first);
     };
     const bool utf8 = rs.db->c().utf8;
     if (limit > 0 && rc == SQLITE_ROW) {
@@ -686,7 +683,6 @@ int readRows(RecordsetImpl& rs, sqlite3_stmt* st, int rc, int rowidColumns, long
     };
     thread_local std::vector<Source> cells;
     cells.resize(static_cast<size_t>(ncols));
-    long n = 0;
     while (rc == SQLITE_ROW) {
         const sqlite3_int64 rowid = rowidColumns ? sqlite3_column_int64(st, 0) : 0;
         size_t need = 0;
@@ -720,12 +716,11 @@ int readRows(RecordsetImpl& rs, sqlite3_stmt* st, int rc, int rowidColumns, long
             cells[static_cast<size_t>(i)].type = SQLITE_NULL;
             need += 1;
         }
-        if (out.size() > first && block->capacity() - block->size() < need) {
+        if (n > first && block->capacity() - block->size() < need) {
             const size_t room =
                 std::max(std::min(2 * block->capacity(), std::max(kLargestBlock, block->capacity())), need);
-            finish();
-            first = out.size();
-            starts.clear();
+            leave();
+            first = n;
             block = std::make_shared<std::string>();
             block->reserve(room);
         }
@@ -747,15 +742,23 @@ int readRows(RecordsetImpl& rs, sqlite3_stmt* st, int rc, int rowidColumns, long
         }
         if (n == 0 && limit > 1 && block->capacity() < need * static_cast<size_t>(limit))
             block->reserve(need * static_cast<size_t>(limit) * 9 / 8);  // rows alike
-        out.emplace_back();
         ids.push_back(rowid);
-        if (limit >= 0 && ++n >= limit) {
-            finish();
-            return SQLITE_ROW;
-        }
+        ++n;
+        if (limit >= 0 && static_cast<long>(n) >= limit) break;  // stopped on a row: rc stays SQLITE_ROW
         rc = sqlite3_step(st);
     }
-    finish();
+    leave();
+    if (out.size() + n > out.capacity()) out.reserve(std::max(out.size() + n, 2 * out.capacity()));
+    for (size_t b = 0; b < filled.size(); ++b) {
+        const std::shared_ptr<const std::string> shared = filled[b].first;
+        const std::string_view all(*shared);
+        const size_t end = b + 1 < filled.size() ? filled[b + 1].second : n;
+        for (size_t k = filled[b].second; k < end; ++k) {
+            const size_t a = starts[k];
+            const size_t e = k + 1 < end ? starts[k + 1] : all.size();
+            out.push_back(RecordsetImpl::Row{shared, all.substr(a, e - a), {}});
+        }
+    }
     return rc;
 }
 
