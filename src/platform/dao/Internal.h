@@ -270,9 +270,21 @@ struct DatabaseImpl {
     // The connection, with every transaction level of the workspace applied on it
     // (the first use inside a transaction begins it: see Engine.cpp). Raises 3420 for
     // a closed or broken database, 3260 when the write lock stays with another program.
-    Connection& c();
+    Connection& c() {
+        Connection& con = usable();
+        // The workspace's transaction levels reach the file at the database's first use in them.
+        if (con.applied < savepointDepth) [[unlikely]]
+            applyLevels(con);
+        return con;
+    }
     // The connection as it is, checked for use like c() (no level applied).
-    Connection& usable();
+    Connection& usable() {
+        if (!conn || closing || broken) [[unlikely]]
+            unusable();
+        return *conn;
+    }
+    void applyLevels(Connection& con);
+    [[noreturn]] void unusable() const;  // raises 3420 for a closed or broken database
     void close();
 };
 
