@@ -91,9 +91,8 @@ struct Cell {
 constexpr int kCellNotCopied = 0;
 Cell cellOf(sqlite3_stmt* st, int col);
 vb::Variant valueOf(const Cell& cell, const ColumnKind& c);
-// A row kept as SQLite gave it, one column after the other, read back by cellAt.
-// utf8: the database stores text as UTF-8 (its bytes are taken as they are).
-void appendCell(std::string& raw, sqlite3_stmt* st, int col, bool utf8);
+// A row kept as SQLite gave it, one column after the other (as the recordsets write it), read
+// back by cellAt.
 Cell cellAt(std::string_view raw, int col);
 // The cell starting at offset `at` of a kept row; `at` moves on to the next cell.
 inline Cell cellFrom(std::string_view raw, size_t& at) {

@@ -683,72 +683,80 @@ int readRows(RecordsetImpl& rs, sqlite3_stmt* st, int rc, int rowidColumns, long
     };
     thread_local std::vector<Source> cells;
     cells.resize(static_cast<size_t>(ncols));
-    while (rc == SQLITE_ROW) {
-        const sqlite3_int64 rowid = rowidColumns ? sqlite3_column_int64(st, 0) : 0;
-        size_t need = 0;
-        for (int i = rowidColumns; i < ncol; ++i) {
-            Source& c = cells[static_cast<size_t>(i - rowidColumns)];
-            if (only && !(*only)[static_cast<size_t>(i - rowidColumns)]) {
-                c.type = kCellNotCopied;
+    // The rowids go to `ids` as the rows are read, the rows to `out` at the end: a failure on
+    // the way (no memory) takes the rowids back, so that the two stay alike.
+    const size_t idsBefore = ids.size();
+    try {
+        while (rc == SQLITE_ROW) {
+            const sqlite3_int64 rowid = rowidColumns ? sqlite3_column_int64(st, 0) : 0;
+            size_t need = 0;
+            for (int i = rowidColumns; i < ncol; ++i) {
+                Source& c = cells[static_cast<size_t>(i - rowidColumns)];
+                if (only && !(*only)[static_cast<size_t>(i - rowidColumns)]) {
+                    c.type = kCellNotCopied;
+                    need += 1;
+                    continue;
+                }
+                sqlite3_value* v = sqlite3_column_value(st, i);
+                c.type = sqlite3_value_type(v);
+                if (c.type == SQLITE_INTEGER) {
+                    c.i = sqlite3_value_int64(v);
+                    need += 1 + sizeof c.i;
+                } else if (c.type == SQLITE_FLOAT) {
+                    const double d = sqlite3_value_double(v);
+                    std::memcpy(&c.i, &d, sizeof d);
+                    need += 1 + sizeof d;
+                } else if (c.type != SQLITE_NULL) {
+                    // The text as the database stores it when that is UTF-8 (no conversion).
+                    c.p = utf8 ? sqlite3_value_blob(v) : static_cast<const void*>(sqlite3_value_text(v));
+                    c.n = static_cast<std::uint32_t>(sqlite3_value_bytes(v));
+                    need += 1 + sizeof c.n + c.n;
+                } else {
+                    need += 1;
+                }
+            }
+            // Columns the statement no longer gives (the table changed shape meanwhile) read as Null.
+            for (int i = ncol - rowidColumns; i < ncols; ++i) {
+                cells[static_cast<size_t>(i)].type = SQLITE_NULL;
                 need += 1;
-                continue;
             }
-            sqlite3_value* v = sqlite3_column_value(st, i);
-            c.type = sqlite3_value_type(v);
-            if (c.type == SQLITE_INTEGER) {
-                c.i = sqlite3_value_int64(v);
-                need += 1 + sizeof c.i;
-            } else if (c.type == SQLITE_FLOAT) {
-                const double d = sqlite3_value_double(v);
-                std::memcpy(&c.i, &d, sizeof d);
-                need += 1 + sizeof d;
-            } else if (c.type != SQLITE_NULL) {
-                // The text as the database stores it when that is UTF-8 (no conversion).
-                c.p = utf8 ? sqlite3_value_blob(v) : static_cast<const void*>(sqlite3_value_text(v));
-                c.n = static_cast<std::uint32_t>(sqlite3_value_bytes(v));
-                need += 1 + sizeof c.n + c.n;
-            } else {
-                need += 1;
+            if (n > first && block->capacity() - block->size() < need) {
+                const size_t room =
+                    std::max(std::min(2 * block->capacity(), std::max(kLargestBlock, block->capacity())), need);
+                leave();
+                first = n;
+                block = std::make_shared<std::string>();
+                block->reserve(room);
             }
-        }
-        // Columns the statement no longer gives (the table changed shape meanwhile) read as Null.
-        for (int i = ncol - rowidColumns; i < ncols; ++i) {
-            cells[static_cast<size_t>(i)].type = SQLITE_NULL;
-            need += 1;
-        }
-        if (n > first && block->capacity() - block->size() < need) {
-            const size_t room =
-                std::max(std::min(2 * block->capacity(), std::max(kLargestBlock, block->capacity())), need);
-            leave();
-            first = n;
-            block = std::make_shared<std::string>();
-            block->reserve(room);
-        }
-        const size_t rowStart = block->size();
-        starts.push_back(rowStart);
-        block->resize(rowStart + need);
-        char* w = block->data() + rowStart;
-        for (const Source& c : cells) {
-            *w++ = static_cast<char>(c.type);
-            if (c.type == SQLITE_INTEGER || c.type == SQLITE_FLOAT) {
-                std::memcpy(w, &c.i, sizeof c.i);
-                w += sizeof c.i;
-            } else if (c.type != SQLITE_NULL && c.type != kCellNotCopied) {
-                std::memcpy(w, &c.n, sizeof c.n);
-                w += sizeof c.n;
-                if (c.n) std::memcpy(w, c.p, c.n);
-                w += c.n;
+            const size_t rowStart = block->size();
+            starts.push_back(rowStart);
+            block->resize(rowStart + need);
+            char* w = block->data() + rowStart;
+            for (const Source& c : cells) {
+                *w++ = static_cast<char>(c.type);
+                if (c.type == SQLITE_INTEGER || c.type == SQLITE_FLOAT) {
+                    std::memcpy(w, &c.i, sizeof c.i);
+                    w += sizeof c.i;
+                } else if (c.type != SQLITE_NULL && c.type != kCellNotCopied) {
+                    std::memcpy(w, &c.n, sizeof c.n);
+                    w += sizeof c.n;
+                    if (c.n) std::memcpy(w, c.p, c.n);
+                    w += c.n;
+                }
             }
+            if (n == 0 && limit > 1 && block->capacity() < need * static_cast<size_t>(limit))
+                block->reserve(need * static_cast<size_t>(limit) * 9 / 8);  // rows alike
+            ids.push_back(rowid);
+            ++n;
+            if (limit >= 0 && static_cast<long>(n) >= limit) break;  // stopped on a row: rc stays SQLITE_ROW
+            rc = sqlite3_step(st);
         }
-        if (n == 0 && limit > 1 && block->capacity() < need * static_cast<size_t>(limit))
-            block->reserve(need * static_cast<size_t>(limit) * 9 / 8);  // rows alike
-        ids.push_back(rowid);
-        ++n;
-        if (limit >= 0 && static_cast<long>(n) >= limit) break;  // stopped on a row: rc stays SQLITE_ROW
-        rc = sqlite3_step(st);
+        leave();
+        if (out.size() + n > out.capacity()) out.reserve(std::max(out.size() + n, 2 * out.capacity()));
+    } catch (...) {
+        ids.resize(idsBefore);
+        throw;
     }
-    leave();
-    if (out.size() + n > out.capacity()) out.reserve(std::max(out.size() + n, 2 * out.capacity()));
     for (size_t b = 0; b < filled.size(); ++b) {
         const std::shared_ptr<const std::string> shared = filled[b].first;
         const std::string_view all(*shared);
