@@ -352,12 +352,10 @@ void closeBehind(std::unique_ptr<Connection> c) {
 
 }  // namespace
 
-Connection& DatabaseImpl::usable() {
+void DatabaseImpl::unusable() const {
     if (!conn || closing) raise(3420, "Object invalid or no longer set.");
-    if (broken)
-        raise(3420, "The database '" + path + "' could not undo a failed transaction and cannot be used any "
-                    "more. Close it and open it again.");
-    return *conn;
+    raise(3420, "The database '" + path + "' could not undo a failed transaction and cannot be used any "
+                "more. Close it and open it again.");
 }
 
 namespace {
@@ -396,17 +394,12 @@ void beginOutermost(Connection& c) {
 
 }  // namespace
 
-Connection& DatabaseImpl::c() {
-    Connection& conn = usable();
-    // The workspace's transaction levels reach the file at the database's first use in them.
-    if (conn.applied < savepointDepth) {
-        if (conn.applied == 0) beginOutermost(conn);
-        while (conn.applied < savepointDepth) {
-            conn.exec("SAVEPOINT " + savepointName(conn.applied + 1));
-            ++conn.applied;
-        }
+void DatabaseImpl::applyLevels(Connection& con) {
+    if (con.applied == 0) beginOutermost(con);
+    while (con.applied < savepointDepth) {
+        con.exec("SAVEPOINT " + savepointName(con.applied + 1));
+        ++con.applied;
     }
-    return conn;
 }
 
 void DatabaseImpl::close() {

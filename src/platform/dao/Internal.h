@@ -91,9 +91,8 @@ struct Cell {
 constexpr int kCellNotCopied = 0;
 Cell cellOf(sqlite3_stmt* st, int col);
 vb::Variant valueOf(const Cell& cell, const ColumnKind& c);
-// A row kept as SQLite gave it, one column after the other, read back by cellAt.
-// utf8: the database stores text as UTF-8 (its bytes are taken as they are).
-void appendCell(std::string& raw, sqlite3_stmt* st, int col, bool utf8);
+// A row kept as SQLite gave it, one column after the other (as the recordsets write it), read
+// back by cellAt.
 Cell cellAt(std::string_view raw, int col);
 // The cell starting at offset `at` of a kept row; `at` moves on to the next cell.
 inline Cell cellFrom(std::string_view raw, size_t& at) {
@@ -113,6 +112,15 @@ inline Cell cellFrom(std::string_view raw, size_t& at) {
         at += n;
     }
     return c;
+}
+// The bytes of the cell starting at offset `at` of a kept row.
+inline size_t cellSize(std::string_view raw, size_t at) {
+    const int type = static_cast<unsigned char>(raw[at]);
+    if (type == SQLITE_INTEGER || type == SQLITE_FLOAT) return 1 + sizeof(sqlite3_int64);
+    if (type == SQLITE_NULL || type == kCellNotCopied) return 1;
+    std::uint32_t n = 0;
+    std::memcpy(&n, raw.data() + at + 1, sizeof n);
+    return 1 + sizeof n + n;
 }
 // kept: the value outlives the statement's use of it (bound without a copy; the caller
 // clears the binding before the value goes).
@@ -145,6 +153,9 @@ struct RecordsetPlan {
     int paramCount = 0;
     int reprepares = 0;           // SQLITE_STMTSTATUS_REPREPARE when the plan was made
     std::shared_ptr<const std::vector<ColumnMeta>> cols;
+    // Field names looked up in recordsets of the plan, as written, and their columns.
+    using Names = std::vector<std::pair<std::string, int>>;
+    std::shared_ptr<Names> names;
 };
 
 // An action statement as Execute runs it: the rewritten text and its '?' count, and
@@ -258,9 +269,21 @@ struct DatabaseImpl {
     // The connection, with every transaction level of the workspace applied on it
     // (the first use inside a transaction begins it: see Engine.cpp). Raises 3420 for
     // a closed or broken database, 3260 when the write lock stays with another program.
-    Connection& c();
+    Connection& c() {
+        Connection& con = usable();
+        // The workspace's transaction levels reach the file at the database's first use in them.
+        if (con.applied < savepointDepth) [[unlikely]]
+            applyLevels(con);
+        return con;
+    }
     // The connection as it is, checked for use like c() (no level applied).
-    Connection& usable();
+    Connection& usable() {
+        if (!conn || closing || broken) [[unlikely]]
+            unusable();
+        return *conn;
+    }
+    void applyLevels(Connection& con);
+    [[noreturn]] void unusable() const;  // raises 3420 for a closed or broken database
     void close();
 };
 

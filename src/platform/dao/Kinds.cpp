@@ -215,41 +215,6 @@ Cell cellOf(sqlite3_stmt* st, int col) {
     return c;
 }
 
-void appendCell(std::string& raw, sqlite3_stmt* st, int col, bool utf8) {
-    // The column's value object is read directly: one call into SQLite for the
-    // column instead of one per property.
-    sqlite3_value* v = sqlite3_column_value(st, col);
-    const int type = sqlite3_value_type(v);
-    char head[1 + sizeof(sqlite3_int64)];
-    head[0] = static_cast<char>(type);
-    if (type == SQLITE_INTEGER) {
-        const sqlite3_int64 i = sqlite3_value_int64(v);
-        std::memcpy(head + 1, &i, sizeof i);
-        raw.append(head, sizeof head);
-    } else if (type == SQLITE_FLOAT) {
-        const double d = sqlite3_value_double(v);
-        std::memcpy(head + 1, &d, sizeof d);
-        raw.append(head, sizeof head);
-    } else if (type != SQLITE_NULL) {
-        const char* p = static_cast<const char*>(utf8 ? sqlite3_value_blob(v)
-                                                      : static_cast<const void*>(sqlite3_value_text(v)));
-        const auto n = static_cast<std::uint32_t>(sqlite3_value_bytes(v));
-        std::memcpy(head + 1, &n, sizeof n);
-        if (n <= 32) {
-            // A short text (most cells) goes in with its head in one append.
-            char cell[1 + sizeof n + 32];
-            std::memcpy(cell, head, 1 + sizeof n);
-            if (n) std::memcpy(cell + 1 + sizeof n, p, n);
-            raw.append(cell, 1 + sizeof n + n);
-        } else {
-            raw.append(head, 1 + sizeof n);
-            raw.append(p, n);
-        }
-    } else {
-        raw += head[0];
-    }
-}
-
 Cell cellAt(std::string_view raw, int col) {
     size_t at = 0;
     for (int k = 0;; ++k) {

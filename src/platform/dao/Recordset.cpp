@@ -99,7 +99,7 @@ struct RecordsetImpl {
             size_t at = 0;
             for (size_t k = 0; k < offsets.size(); ++k) {
                 offsets[k] = at;
-                cellFrom(raw, at);
+                at += cellSize(raw, at);
             }
             offsetsOf = raw.data();
             offsetsLength = raw.size();
@@ -143,8 +143,10 @@ struct RecordsetImpl {
     long count() const { return base + static_cast<long>(rows.size()); }
     bool hasCurrent() const { return pos >= 0 && pos < count() && !currentDeleted; }
     void check() const {
-        if (closed) raise(3420, "Object invalid or no longer set.");
+        if (closed) [[unlikely]]
+            invalid();
     }
+    [[noreturn]] static void invalid() { raise(3420, "Object invalid or no longer set."); }
     void requireCurrent() {
         check();
         loadUpTo(pos);
@@ -198,7 +200,9 @@ struct RecordsetImpl {
     }
     int columnIndex(std::string_view name) const;
     int findColumn(std::string_view name) const;
-    mutable std::vector<std::pair<std::string, int>> nameCache;  // names asked for, as written
+    // Names asked for, as written, and their columns: kept with the plan, as the recordsets
+    // opened on one source ask for the same few names.
+    std::shared_ptr<RecordsetPlan::Names> names;
     bool readBack(size_t rowIndex, sqlite3_int64 rowid);
     std::string readBackSql;  // made on first use
 
@@ -239,7 +243,11 @@ struct RecordsetImpl {
     std::shared_ptr<std::string> takeBlock();
     void keepBlock(const std::shared_ptr<std::string>& block);
     void ensureLoaded();           // reads every row of the set
-    void loadUpTo(long index);     // reads rows until `index` is one of them or none are left
+    // Reads rows until `index` is one of them or none are left.
+    void loadUpTo(long index) {
+        if (load == Load::Partial && tableCount <= index) readUpTo(index);
+    }
+    void readUpTo(long index);
     void reserveForWalk();
     void readBatch(long limit);    // the table's next rows after lastReadRowid; -1 for all
     // Takes rows read by `st` (its current step `rc`) in after the table's rows
@@ -290,10 +298,10 @@ void RecordsetImpl::keepBlock(const std::shared_ptr<std::string>& block) {
 
 int RecordsetImpl::columnIndex(std::string_view name) const {
     // Walks ask for the same few names on every row.
-    for (auto& [n, i] : nameCache)
+    for (auto& [n, i] : *names)
         if (n == name) return i;
     const int i = findColumn(name);
-    if (nameCache.size() < 16) nameCache.emplace_back(std::string(name), i);
+    if (names->size() < 32) names->emplace_back(std::string(name), i);
     return i;
 }
 
@@ -636,27 +644,27 @@ int readRows(RecordsetImpl& rs, sqlite3_stmt* st, int rc, int rowidColumns, long
              const std::vector<char>* only = nullptr) {
     const int ncols = static_cast<int>(rs.cols().size());
     const int ncol = std::min(sqlite3_column_count(st), ncols + rowidColumns);
-    // The cells of the rows read here go one after the other into a block; each row
-    // records where its own start, and points into the block once it is complete. A block
-    // that is full is left to its rows and the next rows go into a new one, twice as large
-    // up to kLargestBlock, rather than moving the rows read as the block grows.
+    // The cells of the rows read here go one after the other into a block. A block that is
+    // full is left to its rows and the next rows go into a new one, twice as large up to
+    // kLargestBlock, rather than moving the rows read as the block grows. The rows themselves
+    // are made at the end, when their number is known: `out` then grows once, instead of
+    // moving the rows made so far at every doubling.
     constexpr size_t kLargestBlock = size_t{1} << 20;
     std::shared_ptr<std::string> block = rs.takeBlock();
-    std::vector<size_t> starts;
-    if (limit > 0) starts.reserve(static_cast<size_t>(limit) + 1);
-    size_t first = out.size();  // the first row in `block`
-    const auto finish = [&] {
-        if (out.size() == first) return;
+    // Where each row read here starts in its block; kept by the thread from one call to the
+    // next, as a keyed look-up opens recordset after recordset.
+    thread_local std::vector<size_t> starts;
+    starts.clear();
+    if (limit > 0) starts.reserve(static_cast<size_t>(limit));
+    // The blocks filled, each with the first of the rows read here that it holds.
+    std::vector<std::pair<std::shared_ptr<std::string>, size_t>> filled;
+    size_t first = 0;  // the first row in `block`
+    size_t n = 0;      // the rows read here
+    const auto leave = [&] {
+        if (n == first) return;
         rs.keepBlock(block);
-        starts.push_back(block->size());
-        std::shared_ptr<const std::string> shared = block;
-        for (size_t k = first; k < out.size(); ++k) {
-            const size_t a = starts[k - first];
-            out[k].raw = std::string_view(*shared).substr(a, starts[k - first + 1] - a);
-            out[k].block = shared;
-        }
+        filled.emplace_back(block, first);
     };
-    size_t lastRow = 0;  // the cells of the row read last, in bytes
     const bool utf8 = rs.db->c().utf8;
     if (limit > 0 && rc == SQLITE_ROW) {
         // Room for the batch at once (at least doubling, as batches follow one another).
@@ -665,41 +673,100 @@ int readRows(RecordsetImpl& rs, sqlite3_stmt* st, int rc, int rowidColumns, long
         if (ids.size() + static_cast<size_t>(limit) > ids.capacity())
             ids.reserve(std::max(ids.size() + static_cast<size_t>(limit), 2 * ids.capacity()));
     }
-    long n = 0;
-    while (rc == SQLITE_ROW) {
-        const sqlite3_int64 rowid = rowidColumns ? sqlite3_column_int64(st, 0) : 0;
-        if (out.size() > first && block->capacity() - block->size() < lastRow) {
-            const size_t room = std::min(2 * block->capacity(), std::max(kLargestBlock, block->capacity()));
-            finish();
-            first = out.size();
-            starts.clear();
-            block = std::make_shared<std::string>();
-            block->reserve(room);
-        }
-        const size_t rowStart = block->size();
-        starts.push_back(rowStart);
-        if (only) {
+    // A row's cells are looked at first (what each holds and its size) and then written at
+    // once into the room made for the whole row: one size check a row rather than one a cell.
+    struct Source {
+        int type;
+        std::uint32_t n;
+        const void* p;
+        sqlite3_int64 i;
+    };
+    thread_local std::vector<Source> cells;
+    cells.resize(static_cast<size_t>(ncols));
+    // The rowids go to `ids` as the rows are read, the rows to `out` at the end: a failure on
+    // the way (no memory) takes the rowids back, so that the two stay alike.
+    const size_t idsBefore = ids.size();
+    try {
+        while (rc == SQLITE_ROW) {
+            const sqlite3_int64 rowid = rowidColumns ? sqlite3_column_int64(st, 0) : 0;
+            size_t need = 0;
             for (int i = rowidColumns; i < ncol; ++i) {
-                if ((*only)[static_cast<size_t>(i - rowidColumns)]) appendCell(*block, st, i, utf8);
-                else *block += static_cast<char>(kCellNotCopied);
+                Source& c = cells[static_cast<size_t>(i - rowidColumns)];
+                if (only && !(*only)[static_cast<size_t>(i - rowidColumns)]) {
+                    c.type = kCellNotCopied;
+                    need += 1;
+                    continue;
+                }
+                sqlite3_value* v = sqlite3_column_value(st, i);
+                c.type = sqlite3_value_type(v);
+                if (c.type == SQLITE_INTEGER) {
+                    c.i = sqlite3_value_int64(v);
+                    need += 1 + sizeof c.i;
+                } else if (c.type == SQLITE_FLOAT) {
+                    const double d = sqlite3_value_double(v);
+                    std::memcpy(&c.i, &d, sizeof d);
+                    need += 1 + sizeof d;
+                } else if (c.type != SQLITE_NULL) {
+                    // The text as the database stores it when that is UTF-8 (no conversion).
+                    c.p = utf8 ? sqlite3_value_blob(v) : static_cast<const void*>(sqlite3_value_text(v));
+                    c.n = static_cast<std::uint32_t>(sqlite3_value_bytes(v));
+                    need += 1 + sizeof c.n + c.n;
+                } else {
+                    need += 1;
+                }
             }
-        } else {
-            for (int i = rowidColumns; i < ncol; ++i) appendCell(*block, st, i, utf8);
+            // Columns the statement no longer gives (the table changed shape meanwhile) read as Null.
+            for (int i = ncol - rowidColumns; i < ncols; ++i) {
+                cells[static_cast<size_t>(i)].type = SQLITE_NULL;
+                need += 1;
+            }
+            if (n > first && block->capacity() - block->size() < need) {
+                const size_t room =
+                    std::max(std::min(2 * block->capacity(), std::max(kLargestBlock, block->capacity())), need);
+                leave();
+                first = n;
+                block = std::make_shared<std::string>();
+                block->reserve(room);
+            }
+            const size_t rowStart = block->size();
+            starts.push_back(rowStart);
+            block->resize(rowStart + need);
+            char* w = block->data() + rowStart;
+            for (const Source& c : cells) {
+                *w++ = static_cast<char>(c.type);
+                if (c.type == SQLITE_INTEGER || c.type == SQLITE_FLOAT) {
+                    std::memcpy(w, &c.i, sizeof c.i);
+                    w += sizeof c.i;
+                } else if (c.type != SQLITE_NULL && c.type != kCellNotCopied) {
+                    std::memcpy(w, &c.n, sizeof c.n);
+                    w += sizeof c.n;
+                    if (c.n) std::memcpy(w, c.p, c.n);
+                    w += c.n;
+                }
+            }
+            if (n == 0 && limit > 1 && block->capacity() < need * static_cast<size_t>(limit))
+                block->reserve(need * static_cast<size_t>(limit) * 9 / 8);  // rows alike
+            ids.push_back(rowid);
+            ++n;
+            if (limit >= 0 && static_cast<long>(n) >= limit) break;  // stopped on a row: rc stays SQLITE_ROW
+            rc = sqlite3_step(st);
         }
-        // Columns the statement no longer gives (the table changed shape meanwhile) read as Null.
-        for (int i = ncol - rowidColumns; i < ncols; ++i) *block += static_cast<char>(SQLITE_NULL);
-        lastRow = block->size() - rowStart;
-        if (n == 0 && limit > 1 && block->capacity() < block->size() * static_cast<size_t>(limit))
-            block->reserve(block->size() * static_cast<size_t>(limit) * 9 / 8);  // rows alike
-        out.emplace_back();
-        ids.push_back(rowid);
-        if (limit >= 0 && ++n >= limit) {
-            finish();
-            return SQLITE_ROW;
-        }
-        rc = sqlite3_step(st);
+        leave();
+        if (out.size() + n > out.capacity()) out.reserve(std::max(out.size() + n, 2 * out.capacity()));
+    } catch (...) {
+        ids.resize(idsBefore);
+        throw;
     }
-    finish();
+    for (size_t b = 0; b < filled.size(); ++b) {
+        const std::shared_ptr<const std::string> shared = filled[b].first;
+        const std::string_view all(*shared);
+        const size_t end = b + 1 < filled.size() ? filled[b + 1].second : n;
+        for (size_t k = filled[b].second; k < end; ++k) {
+            const size_t a = starts[k];
+            const size_t e = k + 1 < end ? starts[k + 1] : all.size();
+            out.push_back(RecordsetImpl::Row{shared, all.substr(a, e - a), {}});
+        }
+    }
     return rc;
 }
 
@@ -778,6 +845,7 @@ std::shared_ptr<RecordsetPlan> makePlan(Connection& c, std::string_view source, 
         cols->push_back(std::move(m));
     }
     plan->cols = std::move(cols);
+    plan->names = std::make_shared<RecordsetPlan::Names>();
     plan->reprepares = sqlite3_stmt_status(st, SQLITE_STMTSTATUS_REPREPARE, 0);
     plan->st = st;
     fin.s = nullptr;
@@ -850,7 +918,7 @@ void RecordsetImpl::readBatch(long limit) {
     if (rc != SQLITE_ROW && rc != SQLITE_DONE) raiseSqlite(c.db, rc, table);
 }
 
-void RecordsetImpl::loadUpTo(long index) {
+void RecordsetImpl::readUpTo(long index) {
     // Rows added by the recordset come after the whole table.
     while (load == Load::Partial && tableCount <= index) {
         if (batch >= 4096) reserveForWalk();
@@ -952,8 +1020,9 @@ std::shared_ptr<RecordsetImpl> openRecordset(const std::shared_ptr<DatabaseImpl>
     auto rs = std::make_shared<RecordsetImpl>();
     rs->db = db;
 
-    std::string key;
-    key.reserve(source.size() + 2);
+    // The key is made in the thread's own string: a keyed look-up opens recordset after recordset.
+    thread_local std::string key;
+    key.clear();
     key += static_cast<char>('0' + (type + 1));
     key += source;
     std::shared_ptr<RecordsetPlan> plan;
@@ -978,6 +1047,7 @@ std::shared_ptr<RecordsetImpl> openRecordset(const std::shared_ptr<DatabaseImpl>
         rs->table = plan->table;
         rs->updatable = plan->updatable;
         rs->meta = plan->cols;
+        rs->names = plan->names;
         rs->rows.clear();
         rs->rowids.clear();
         sqlite3_stmt* st = plan->st;
@@ -1187,8 +1257,13 @@ Field Fields::operator()(std::string_view name) const {
 
 // ---- Recordset --------------------------------------------------------------
 
+namespace {
+[[noreturn]] void notSet() { raise(91, "Object variable or With block variable not set"); }
+}  // namespace
+
 RecordsetImpl& Recordset::impl() const {
-    if (!impl_) raise(91, "Object variable or With block variable not set");
+    if (!impl_) [[unlikely]]
+        notSet();
     impl_->check();
     return *impl_;
 }

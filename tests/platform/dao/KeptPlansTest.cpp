@@ -88,6 +88,40 @@ TEST_P(DaoKeptPlans, RecordsetsAndStatementsFollowSchemaChanges) {
     expectError(3078, [&] { db.Execute(insert, "d", 4); });
 }
 
+// Field names are looked up once for a source and kept with it: after a schema change the
+// same names find the columns where the table has them now.
+TEST_P(DaoKeptPlans, FieldNamesFindTheirColumnsAfterASchemaChange) {
+    struct Step {
+        std::vector<std::string> changes;
+        std::vector<std::pair<std::string, std::string>> reads;  // name, value ("" when missing: 3265)
+    };
+    const std::vector<Step> steps = {
+        {{"CREATE TABLE T (a LONG, b TEXT(5))", "INSERT INTO T VALUES (1, 'x')"}, {{"b", "x"}, {"A", "1"}, {"c", ""}}},
+        {{"ALTER TABLE T ADD COLUMN c TEXT(5)", "UPDATE T SET c = 'y'"}, {{"c", "y"}, {"b", "x"}, {"a", "1"}}},
+        {{"DROP TABLE T", "CREATE TABLE T (c TEXT(5), b TEXT(5), a LONG)", "INSERT INTO T VALUES ('q', 'z', 2)"},
+         {{"b", "z"}, {"a", "2"}, {"c", "q"}}},
+        {{"DROP TABLE T", "CREATE TABLE T (b TEXT(5))", "INSERT INTO T VALUES ('w')"}, {{"b", "w"}, {"a", ""}}},
+    };
+    const std::vector<std::pair<std::string, int>> sources = {
+        {"SELECT * FROM T", dbOpenDynaset}, {"SELECT * FROM T", dbOpenSnapshot}, {"T", dbOpenTable}};
+    for (size_t k = 0; k < steps.size(); ++k) {
+        for (const auto& sql : steps[k].changes) {
+            if (k == 0) db.Execute(sql);
+            else change(sql);
+        }
+        for (const auto& [source, type] : sources)
+            for (int pass = 0; pass < 2; ++pass) {  // the second recordset finds the names kept
+                auto rs = db.OpenRecordset(source, type);
+                for (const auto& [name, value] : steps[k].reads) {
+                    SCOPED_TRACE("step " + std::to_string(k) + ", " + source + " (" + std::to_string(type) +
+                                 "), field " + name);
+                    if (value.empty()) expectError(3265, [&] { rs.Fields(name); });
+                    else EXPECT_EQ(vb::CStr(rs.Fields(name).Value()), value);
+                }
+            }
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Changers, DaoKeptPlans, ::testing::Values(Changer::SameConnection, Changer::OtherConnection),
                          [](const auto& info) {
                              return info.param == Changer::SameConnection ? std::string("SameConnection")
