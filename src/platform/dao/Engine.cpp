@@ -984,8 +984,19 @@ void copyDatabaseFile(const std::string& src, const std::string& dst) {
     // A file about to be copied or replaced keeps no connection that nobody took.
     closeOpenedAhead();
     {
+        // The file alone holds every committed change only once the log is written back into
+        // it. A reader of an older state (another program in the middle of a read) keeps the
+        // log's later changes out of the file past the wait for locks: the copy would then lack
+        // them, so it is refused as a file in use, and nothing is written.
         auto conn = openConnection(src, false);
-        conn->exec("PRAGMA wal_checkpoint(TRUNCATE)");
+        sqlite3_stmt* st = conn->prepare("PRAGMA wal_checkpoint(TRUNCATE)");
+        StmtGuard g(st);
+        const int rc = sqlite3_step(st);
+        if (rc != SQLITE_ROW && rc != SQLITE_DONE) raiseSqlite(conn->db, rc, src);
+        // busy, frames in the log, frames written back; -1 for the last two without a log.
+        if (rc == SQLITE_ROW &&
+            (sqlite3_column_int(st, 0) != 0 || sqlite3_column_int(st, 1) != sqlite3_column_int(st, 2)))
+            raise(3045, "Could not use '" + src + "'; file already in use.");
     }
     // The copy is written beside the destination and renamed over it only when whole, so a
     // full disk or a kill never leaves a cut database where the old one (a job's last backup,

@@ -9,6 +9,7 @@
 #include "support/CaseNames.h"
 #include "support/OwnMount.h"
 #include "vb/Conversion.h"
+#include "vb/TempSweep.h"
 
 #include <sqlite3.h>
 #include <unistd.h>
@@ -134,6 +135,71 @@ INSTANTIATE_TEST_SUITE_P(
                       LockCase{"other_reads_then_writes_briefly_save_by_recordset", "BEGIN", true, 1000, true, true},
                       LockCase{"other_writes_longer_than_the_busy_time", "BEGIN IMMEDIATE", true, 6500, false}),
     testsupport::ByNameMember{});
+
+// ---- a file copy while another program reads ----------------------------------------------
+
+struct CopyCase {
+    std::string name;
+    int holdMs;           // how long the other program keeps reading its older state
+    bool copySucceeds;
+};
+
+class CopyAgainstAReader : public ::testing::TestWithParam<CopyCase> {};
+
+// A copy of the file (a backup, a job copied) holds every committed row: while another
+// program reads a state from before the last saves, the copy waits for it, and when it reads
+// past the wait the copy says the file is in use and writes nothing, rather than copying a
+// file without the saves still in its log.
+TEST_P(CopyAgainstAReader, CopyHoldsEverySavedRowOrSaysInUse) {
+    const CopyCase& c = GetParam();
+    TempDir dir;
+    const std::string path = dir.path("job.mdb");
+    const std::string copy = dir.path("copy.mdb");
+    makeJob(path, 3);
+    std::promise<void> reading;
+    std::promise<void> saved;
+    std::thread other([&] {
+        sqlite3* raw = nullptr;
+        sqlite3_open_v2(path.c_str(), &raw, SQLITE_OPEN_READWRITE, nullptr);
+        sqlite3_exec(raw, "BEGIN", nullptr, nullptr, nullptr);
+        sqlite3_exec(raw, "SELECT COUNT(*) FROM Job", nullptr, nullptr, nullptr);
+        reading.set_value();
+        saved.get_future().wait();
+        std::this_thread::sleep_for(std::chrono::milliseconds(c.holdMs));
+        sqlite3_exec(raw, "COMMIT", nullptr, nullptr, nullptr);
+        sqlite3_close(raw);
+    });
+    reading.get_future().wait();
+    {
+        dao::Database db = ws().OpenDatabase(path);
+        for (int i = 4; i <= 6; ++i) db.Execute("INSERT INTO Job (Id, Note) VALUES (?, ?)", i, "saved");
+        db.Close();
+    }
+    saved.set_value();
+    try {
+        dao::copyDatabaseFile(path, copy);
+        EXPECT_TRUE(c.copySucceeds) << "copied while the other program held the saves in the log";
+    } catch (const vb::Error& e) {
+        EXPECT_FALSE(c.copySucceeds) << e.Number << " " << e.Description;
+        EXPECT_EQ(e.Number, 3045) << e.Description;
+        EXPECT_NE(e.Description.find(path), std::string::npos) << e.Description;
+    }
+    other.join();
+    if (c.copySucceeds) {
+        EXPECT_EQ(rowCount(copy), 6);
+    } else {
+        EXPECT_FALSE(std::filesystem::exists(copy));
+        for (const auto& entry : std::filesystem::directory_iterator(dir.path("")))
+            EXPECT_FALSE(vb::isWriteTemporaryName(entry.path().filename().string())) << entry.path();
+    }
+    // Stored rows are all there either way.
+    EXPECT_EQ(rowCount(path), 6);
+}
+
+INSTANTIATE_TEST_SUITE_P(Copies, CopyAgainstAReader,
+                         ::testing::Values(CopyCase{"reader_ends_within_the_wait", 300, true},
+                                           CopyCase{"reader_holds_past_the_wait", 6500, false}),
+                         testsupport::ByNameMember{});
 
 // ---- two connections of this program to one file --------------------------------------------
 
