@@ -9,6 +9,10 @@
 #include "vb/FileSystem.h"
 #include "vb/Strings.h"
 #include "vb/TextFile.h"
+#include "vb/Utf8Path.h"
+
+#include <filesystem>
+#include <system_error>
 
 namespace Common {
 
@@ -16,7 +20,10 @@ bool ReadCurrentJob() {
     try {
         AppDir = ProgramFolder() + "/";
         const std::string jobSel = AppDir + "JobSel.txt";
-        if (!vb::Dir(jobSel).empty()) {
+        // The file under its own name is looked for first; only without it is the folder
+        // listed for the name written in other letters' cases, as Dir finds it.
+        std::error_code ec;
+        if (std::filesystem::is_regular_file(vb::utf8Path(jobSel), ec) || !vb::Dir(jobSel).empty()) {
             vb::TextFile file;
             file.openInput(jobSel);
             const std::string line = file.lineInput();
