@@ -2,6 +2,7 @@
 
 #include "backup/core/Dump.h"
 #include "backup/core/ExportCatalogue.h"
+#include "backup/core/JobLine.h"
 #include "backup/core/Upgrades.h"
 #include "dao/Dao.h"
 #include "vb/AtomicFile.h"
@@ -325,11 +326,7 @@ std::vector<std::string> exportTargets(const std::string& jobListPath, const std
     // Only a line's first character counts: a line that starts with a single-byte character
     // (a job letter) is not decoded as a whole, which keeps the start from decoding every
     // job's Japanese names.
-    for (std::size_t pos = 0; pos < data.size();) {
-        const std::size_t end = data.find_first_of("\r\n", pos);
-        const std::string line = data.substr(pos, end == std::string::npos ? std::string::npos : end - pos);
-        pos = end == std::string::npos ? data.size() : end + 1;
-        if (end != std::string::npos && data[end] == '\r' && pos < data.size() && data[pos] == '\n') ++pos;
+    for (const std::string& line : rawLines(data)) {
         if (line.empty()) continue;
         const std::string first = static_cast<unsigned char>(line[0]) < 0x80 ? line.substr(0, 1) : vb::fromSjis(line).substr(0, 1);
         if (first != own) entries.push_back(first);

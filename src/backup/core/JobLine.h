@@ -2,6 +2,7 @@
 // The job-list line of a job, taken from its project master.
 
 #include <string>
+#include <vector>
 
 namespace backup {
 
@@ -15,5 +16,8 @@ std::string fnc_GetJobDataLine(const std::string& dbPath);
 
 // One field of a job-list line as fnc_GetJobDataLine writes it.
 std::string jobListField(const std::string& text);
+
+// The lines of a file's bytes (a job list, a flag file) without their ends (CR LF, LF or CR).
+std::vector<std::string> rawLines(const std::string& bytes);
 
 }  // namespace backup

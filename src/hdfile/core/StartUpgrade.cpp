@@ -2,6 +2,7 @@
 
 #include "schema/Upgrade.h"
 #include "vb/Conversion.h"
+#include "vb/Strings.h"
 
 #include <algorithm>
 #include <exception>
@@ -68,12 +69,6 @@ bool asWanted(const schema::UpgradeStep& s, std::string_view create) {
     return false;
 }
 
-std::string lower(std::string_view s) {
-    std::string out(s);
-    for (char& ch : out)
-        if (ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch - 'A' + 'a');
-    return out;
-}
 
 // The statement that makes the unique index PrimaryKey of the step's table over its columns.
 std::string keyStatement(const schema::UpgradeStep& s) {
@@ -111,7 +106,7 @@ bool jobLayoutCurrent(dao::Database& db) {
         else if (name == "PrimaryKey")
             keys[table] = vb::CStr(sql);
         else
-            indexes[lower(table) + '.' + lower(name)] = table;
+            indexes[vb::LCase(table) + '.' + vb::LCase(name)] = table;
     }
     rs.Close();
     for (const schema::UpgradeStep& s : steps) {
@@ -124,7 +119,7 @@ bool jobLayoutCurrent(dao::Database& db) {
         // As the step itself looks: an index of that name on the table, its names written in
         // any case.
         if (s.check == Check::Index) {
-            if (!indexes.count(lower(table) + '.' + lower(s.index))) return false;
+            if (!indexes.count(vb::LCase(table) + '.' + vb::LCase(s.index))) return false;
             continue;
         }
         const auto create = tables.find(table);

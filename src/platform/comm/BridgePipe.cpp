@@ -169,42 +169,41 @@ BridgePipe::Connect BridgePipe::connect(const std::string& name, int waitMs, int
 
 bool BridgePipe::isOpen() const { return fd_ >= 0; }
 
-bool BridgePipe::send(const char* bytes, long long length, int waitMs) {
-    if (!isOpen()) return false;
+namespace {
+
+// Moves all `length` bytes through `step` (one send or recv of what is left), waiting for the
+// socket to be ready for `events` when it would block, until the deadline. False when the
+// deadline passes or the bridge has gone (closed the pipe, or it broke).
+template <class Step>
+bool transfer(int fd, long long length, int waitMs, short events, Step step) {
     QDeadlineTimer deadline(waitMs);
-    long long sent = 0;
-    while (sent < length) {
-        const ssize_t n = ::send(fd_, bytes + sent, static_cast<std::size_t>(length - sent), MSG_NOSIGNAL);
+    long long done = 0;
+    while (done < length) {
+        const ssize_t n = step(done, static_cast<std::size_t>(length - done));
         if (n > 0) {
-            sent += n;
+            done += n;
         } else if (n < 0 && errno == EINTR) {
             continue;
         } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-            if (!waitFor(fd_, POLLOUT, deadline)) return false;
+            if (!waitFor(fd, events, deadline)) return false;
         } else {
-            return false;  // the bridge has gone
+            return false;
         }
     }
     return true;
 }
 
+}  // namespace
+
+bool BridgePipe::send(const char* bytes, long long length, int waitMs) {
+    if (!isOpen()) return false;
+    return transfer(fd_, length, waitMs, POLLOUT,
+                    [&](long long at, std::size_t n) { return ::send(fd_, bytes + at, n, MSG_NOSIGNAL); });
+}
+
 bool BridgePipe::receive(char* bytes, long long length, int waitMs) {
     if (!isOpen()) return false;
-    QDeadlineTimer deadline(waitMs);
-    long long got = 0;
-    while (got < length) {
-        const ssize_t n = ::recv(fd_, bytes + got, static_cast<std::size_t>(length - got), 0);
-        if (n > 0) {
-            got += n;
-        } else if (n < 0 && errno == EINTR) {
-            continue;
-        } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-            if (!waitFor(fd_, POLLIN, deadline)) return false;
-        } else {
-            return false;  // the bridge has closed the pipe, or it broke
-        }
-    }
-    return true;
+    return transfer(fd_, length, waitMs, POLLIN, [&](long long at, std::size_t n) { return ::recv(fd_, bytes + at, n, 0); });
 }
 
 void BridgePipe::close() {
