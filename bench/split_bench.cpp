@@ -1,12 +1,11 @@
 // The first start's split of the master into one database per job: the main frame's core
 // (journalled, through the database layer) beside the same split written directly against
-// SQLite's C API (an emptied template, then each job's rows copied in with INSERT … SELECT),
-// for 10 jobs and 40,000 rows in the master (4,000 per job over three tables).
-// At 40,000 rows per job the split is a wait of seconds, once, at the first start; the
-// direct way takes about two thirds of the program's time (2.5 s against 3.9 s on a loaded
-// run, 2.0 s against 2.6 s on a quieter one): copying the rows and syncing each job's
-// database is the work, and the program adds its journal on top, so that a split cut off
-// half-way is finished or undone at the next start.
+// SQLite's C API, for 10 jobs and 4,000 or 40,000 rows per job over three tables. Both ways do
+// the whole first start: A_ExePath written, the master's backup copy synced and renamed into
+// place, an emptied template, each job's rows copied in with INSERT … SELECT, the job list, the
+// master emptied. The program adds its journal on top, so that a split cut off half-way is
+// finished or undone at the next start. Most of the wait is syncing the copies to the disk, so
+// single runs move with the disk's latency.
 
 #include "shared/FirstStart.h"
 #include "shared/JobTables.h"
@@ -21,6 +20,7 @@
 #include <fstream>
 #include <stdexcept>
 #include <string>
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace {
@@ -100,11 +100,33 @@ void exec(sqlite3* db, const std::string& sql) {
     }
 }
 
+// A file copied beside its destination, synced, and renamed over it.
+void copyDurably(const std::string& from, const std::string& to) {
+    const std::string temp = to + ".copying";
+    fs::copy_file(from, temp, fs::copy_options::overwrite_existing);
+    const int fd = ::open(temp.c_str(), O_WRONLY);
+    if (fd < 0 || ::fsync(fd) != 0) throw std::runtime_error("cannot sync " + temp);
+    ::close(fd);
+    fs::rename(temp, to);
+    const int dir = ::open(fs::path(to).parent_path().c_str(), O_RDONLY | O_DIRECTORY);
+    if (dir >= 0) {
+        ::fsync(dir);
+        ::close(dir);
+    }
+}
+
 // The same split done directly: a template with the job tables emptied, one copy of it per
 // job filled with INSERT … SELECT from the attached master, the job list, the master emptied.
 void directSplit(const std::string& appDir) {
     const std::string master = appDir + "RAVOBASE.mdb";
     sqlite3* m = nullptr;
+    sqlite3_open(master.c_str(), &m);
+    // The program folder into A_ExePath, then the master's backup copy, synced and renamed
+    // into place whole, as the program must do before it splits anything.
+    exec(m, "DELETE FROM A_ExePath");
+    exec(m, "INSERT INTO A_ExePath VALUES ('" + appDir + "RAVOEXPORT.exe', '" + appDir + "')");
+    sqlite3_close(m);
+    copyDurably(master, master + ".BAK");
     sqlite3_open(master.c_str(), &m);
     exec(m, "VACUUM INTO '" + appDir + "template.mdb'");
     sqlite3_close(m);
