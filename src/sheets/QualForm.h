@@ -17,6 +17,15 @@ namespace ravoqual {
 // The start of the program: shows the form (no single-instance check).
 void Main();
 
+// Start-up work that looks up no font, for ui::initApplication to run while the font
+// configuration is still being read: reads the frames' picture, and the current job as the
+// form's load reads it (Common::DbPath, then Common::ReadCurrentJob). The job is kept for the
+// load only where it was found without a failure and without a message; otherwise Common is
+// left as it was and the load reads it, and tells what is wrong, as it does without this.
+void readAhead();
+// True while the form's next load takes the current job that readAhead read.
+bool jobReadAhead();
+
 // A frame that looks exactly as the style draws it, but reads the style's frame picture as
 // PNG itself: the style reads it by file name, which makes Qt load every image-format plugin
 // it has (a cost at the form's first paint). Under another style, or without a caption, it is

@@ -292,3 +292,79 @@ TEST_F(QualProgram, FrameRowsShowNumberWholeNameCaptionAndBox) {
         EXPECT_LE(r.box.geometry().right(), r.box.parentWidget()->contentsRect().right());
     }
 }
+
+// The current job read ahead at start (while the fonts are still being read): the form's load
+// takes it only where it was found without a message, once; otherwise nothing of it is kept
+// and no message is shown ahead. Either way the form loads as it does without the read ahead:
+// the same current job, project numbers and messages.
+TEST_F(QualProgram, JobReadAheadLoadsTheFormAsWithout) {
+    struct Loaded {
+        std::string jobId, appDir;
+        std::vector<std::string> numbers, messages;
+        int ends = 0;
+    };
+    auto load = [&](bool ahead, bool& readAhead) {
+        forms::frmMain.reset();
+        Common::JobDb = dao::Database{};
+        Common::CurJobId = "Z";  // left as it was where nothing is read ahead
+        Common::AppDir = "unread/";
+        Common::DbPath.clear();
+        Common::CurTokyu = 9;
+        programEnds = 0;
+        prompter.clear();
+        readAhead = false;
+        if (ahead) {
+            ravoqual::readAhead();
+            readAhead = ravoqual::jobReadAhead();
+            EXPECT_TRUE(prompter.messages().empty()) << "a message shown ahead";
+            if (!readAhead) {
+                EXPECT_EQ(Common::CurJobId, "Z");
+                EXPECT_EQ(Common::AppDir, "unread/");
+                EXPECT_EQ(Common::CurTokyu, 9);
+                EXPECT_EQ(Common::DbPath, "");
+            }
+        }
+        frmMain& f = start();
+        EXPECT_FALSE(ravoqual::jobReadAhead()) << "taken by the load";
+        Loaded out{Common::CurJobId, Common::AppDir, {}, messageTexts(), programEnds};
+        for (int i = 0; i < f.cmbJigyoNo.ListCount(); ++i) out.numbers.push_back(f.cmbJigyoNo.List(i));
+        return out;
+    };
+    const struct {
+        const char* jobSel;  // nullptr: no JobSel.txt
+        bool readAhead;
+        std::size_t messages;
+    } cases[] = {
+        {"A,1", true, 0},
+        {"B,2", true, 0},
+        {"A,x", false, 1},   // no grade digit: the load tells it
+        {nullptr, false, 0}, // the job marked current in the job database
+    };
+    for (const auto& c : cases) {
+        const std::string name = c.jobSel ? c.jobSel : "no JobSel.txt";
+        if (c.jobSel)
+            pf.writeJobSel(c.jobSel);
+        else
+            QFile::remove(QString::fromStdString(pf.path("JobSel.txt")));
+        bool readAhead = false;
+        const Loaded without = load(false, readAhead);
+        const Loaded with = load(true, readAhead);
+        EXPECT_EQ(readAhead, c.readAhead) << name;
+        EXPECT_EQ(without.messages.size(), c.messages) << name;
+        EXPECT_EQ(with.messages, without.messages) << name;
+        EXPECT_EQ(with.jobId, without.jobId) << name;
+        EXPECT_EQ(with.appDir, without.appDir) << name;
+        EXPECT_EQ(with.numbers, without.numbers) << name;
+        EXPECT_EQ(with.ends, without.ends) << name;
+    }
+    // A job read ahead serves one load: the next form reads the job JobSel.txt names then.
+    forms::frmMain.reset();
+    pf.writeJobSel("A,1");
+    ravoqual::readAhead();
+    ASSERT_TRUE(ravoqual::jobReadAhead());
+    start().Unload();
+    forms::frmMain.reset();
+    pf.writeJobSel("B,1");
+    EXPECT_EQ(start().cmbJigyoNo.ListCount(), 2);
+    EXPECT_EQ(Common::CurJobId, "B");
+}

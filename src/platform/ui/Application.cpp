@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -404,6 +405,7 @@ namespace {
 // ready. The threads are waited for at the latest when the program ends.
 struct WarmUp {
     std::thread reading;
+    std::atomic<bool> readingOver{false};  // set by the reading thread when it ends
     std::thread touching;
     void* reserve = nullptr;
     bool started = false;
@@ -472,7 +474,10 @@ void startWarmUp() {
     const auto init = reinterpret_cast<Init>(dlsym(RTLD_DEFAULT, "FcInit"));
     if (!init) return;
     try {
-        w.reading = std::thread(init);
+        w.reading = std::thread([init, &w] {
+            init();
+            w.readingOver.store(true, std::memory_order_release);
+        });
     } catch (const std::system_error&) {
         // No thread to spare: Qt reads the configuration itself, as it would anyway.
     }
@@ -500,7 +505,7 @@ QFont fixedFont(const QFont& base) {
     return f;
 }
 
-bool initApplication() {
+bool initApplication(const std::function<void()>& whileFontsLoad) {
     WarmUp& w = warmUp();
     if (w.touching.joinable()) w.touching.join();
     // The reserved memory goes back to the heap, for the start form and the picture it is
@@ -526,6 +531,7 @@ bool initApplication() {
     installFirstPaintProbe([] { return loadsPending(); });
     // None of the above looks up a font: the font configuration is waited for last, before
     // the first form, while it may still be being read.
+    if (whileFontsLoad && w.reading.joinable() && !w.readingOver.load(std::memory_order_acquire)) whileFontsLoad();
     w.finish();
     return loaded;
 }

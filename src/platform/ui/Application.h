@@ -2,6 +2,7 @@
 // The program's look on a Japanese desktop, set once at start: Qt's own texts (standard
 // dialogs and buttons) in Japanese and the platform's dialog face as the application font.
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -30,7 +31,12 @@ void startWarmUp();
 // (qtbase_ja.qm from Qt's translation folder), makes Japanese the default locale and sets the
 // dialog face as the application font. Returns false when the translations could not be
 // loaded (the programs then run with Qt's English standard texts).
-bool initApplication();
+// `whileFontsLoad`, when given, is start-up work that looks up no font (reading files and
+// databases, decoding pictures): it is run last, on this thread, while the font configuration
+// that startWarmUp began reading is still being read, instead of only waiting for it. It is not
+// run at all where the reading is already over (or was never begun), so it must leave nothing
+// undone that the program relies on: it only prepares what is otherwise done later.
+bool initApplication(const std::function<void()>& whileFontsLoad = {});
 
 // The suite's widget style (installed by initApplication): the platform's style, except that
 // a command button draws the focus as a dotted rectangle inside it, and the thick frame of a

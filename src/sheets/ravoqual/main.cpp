@@ -15,7 +15,9 @@ int main(int argc, char** argv) {
     // The job named on the command line is opened while the start form is built and painted;
     // the form's load takes that connection.
     dao::openAhead(win::CommandLine());
-    ui::initApplication();
+    // The frames' picture and the current job are read while the font configuration is still
+    // being read, where it is.
+    ui::initApplication(ravoqual::readAhead);
     ui::setAppTitle("RAVOQUAL");
     // The start form paints first; it opens and reads the job once it is on the screen.
     ui::deferStartLoad();
