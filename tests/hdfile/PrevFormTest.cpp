@@ -267,6 +267,28 @@ TEST_F(PrevWindow, SecondStartEndsAtOnce) {
     EXPECT_FALSE(ravoprev::Main());
 }
 
+// The load after the first paint leaves every control as painted: nothing is painted again.
+TEST_F(PrevWindow, LoadAfterTheFirstPaintPaintsNothingAgain) {
+    struct Paints : QObject {
+        const fZenaki* form = nullptr;
+        int beforeLoad = 0, afterLoad = 0;
+        bool eventFilter(QObject* watched, QEvent* event) override {
+            if (event->type() == QEvent::Paint && watched->isWidgetType() && form &&
+                static_cast<QWidget*>(watched)->window() == form)
+                ++(form->LoadPending() ? beforeLoad : afterLoad);
+            return false;
+        }
+    } paints;
+    qApp->installEventFilter(&paints);
+    ui::deferStartLoad();
+    paints.form = &open();
+    ASSERT_TRUE(ravo::test::waitForPendingLoads());
+    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+    qApp->removeEventFilter(&paints);
+    ASSERT_GT(paints.beforeLoad, 0);
+    EXPECT_EQ(paints.afterLoad, 0);
+}
+
 // Every key and chord in every cell of the grid (the row handle aside, where keys add and
 // remove rows): no cell takes a control character; the pasted letters in a mean refuse the
 // save, naming the cell; the edit box takes a paste's first line without control characters.
