@@ -15,8 +15,10 @@
 #include "win/SingleInstance.h"
 
 #include <QCoreApplication>
+#include <QThreadPool>
 
 #include <memory>
+#include <thread>
 
 namespace ravoexport {
 
@@ -40,6 +42,28 @@ std::unique_ptr<win::SingleInstance> g_instance;
 // The job database's layout, read while the window is built and painted (readAhead).
 std::unique_ptr<core::JobLayoutReadAhead> g_layoutAhead;
 std::string g_layoutAheadPath;
+
+// Qt hands a large fill (the grid's long scroll bar, drawn once the grid has its columns) to
+// the threads of its pool and waits for them. The first load has them started by a thread of
+// its own while it fills the window, rather than by that first fill while it waits (the
+// picture is the same either way).
+struct PoolStart {
+    std::thread thread;
+    ~PoolStart() {
+        if (thread.joinable()) thread.join();
+    }
+    void begin() {
+        if (thread.joinable()) return;
+        try {
+            thread = std::thread([] {
+                QThreadPool* pool = QThreadPool::globalInstance();
+                for (int i = 0; i < pool->maxThreadCount(); ++i) pool->start([] {});
+            });
+        } catch (const std::system_error&) {
+            // No thread to spare: the first fill starts them.
+        }
+    }
+} g_poolStart;
 }  // namespace
 
 void readAhead() {
@@ -200,6 +224,7 @@ void frmCSV::Form_Load() {
         Common::EndProgram();
         return;
     }
+    g_poolStart.begin();
     for (auto [list, items] : {std::pair{&cmbHenkou, &core::kHenkouItems}, std::pair{&cmbNengo, &core::kNengoItems},
                                std::pair{&cmbTokyu, &core::kTokyuItems}, std::pair{&cmbSokutei, &core::kSokuteiItems}}) {
         list->Clear();
