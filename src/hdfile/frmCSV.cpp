@@ -39,9 +39,6 @@ using vb::trimmed;
 
 namespace {
 std::unique_ptr<win::SingleInstance> g_instance;
-// The job database's layout, read while the window is built and painted (readAhead).
-std::unique_ptr<core::JobLayoutReadAhead> g_layoutAhead;
-std::string g_layoutAheadPath;
 
 // Qt hands a large fill (the grid's long scroll bar, drawn once the grid has its columns) to
 // the threads of its pool and waits for them. The first load has them started by a thread of
@@ -66,20 +63,7 @@ struct PoolStart {
 } g_poolStart;
 }  // namespace
 
-void readAhead() {
-    if (g_layoutAhead) return;
-    g_layoutAheadPath = Common::GetCommandLine();
-    g_layoutAhead = std::make_unique<core::JobLayoutReadAhead>(g_layoutAheadPath);
-}
-
-void resetForTests() {
-    g_instance.reset();
-    g_layoutAhead.reset();
-}
-
-void waitReadAheadForTests() {
-    if (g_layoutAhead) g_layoutAhead->wait();
-}
+void resetForTests() { g_instance.reset(); }
 
 bool Main() {
     // A second start ends at once, without a message.
@@ -207,15 +191,11 @@ void frmCSV::Form_Load() {
     Common::SetMousePointer(11);
     Common::DbPath = Common::GetCommandLine();
     Common::ReadCurrentJob();
-    // What was read ahead counts for the first load alone.
-    core::JobLayoutReadAhead* const ahead =
-        g_layoutAhead && g_layoutAheadPath == Common::DbPath ? g_layoutAhead.get() : nullptr;
-    g_layoutAheadPath.clear();
     try {
         dao::Database db = dao::DBEngine::Workspaces(0).OpenDatabase(Common::DbPath);
         // The job database in the current layout: the history window writes, among others,
         // Rireki's measuring method and seconds with decimals.
-        core::upgradeJobAtStart(db, ahead);
+        core::upgradeJobAtStart(db);
         db.Close();
     } catch (const std::exception& e) {
         // Without the history table the program cannot work: say why and end.

@@ -13,13 +13,8 @@ namespace ravoexport {
 // The start of the program: shows the window; false, showing nothing, when another instance
 // of the program is running.
 bool Main();
-// Starts reading, on a thread of its own, what the window's load reads of the job database
-// named on the command line, so that the load finds it read (the program's first step).
-void readAhead();
-// Forgets the instance lock of Main and what readAhead read (tests).
+// Forgets the instance lock of Main (tests).
 void resetForTests();
-// Waits until what readAhead reads is read (tests).
-void waitReadAheadForTests();
 
 class frmCSV : public ui::Form {
 public:

@@ -278,43 +278,6 @@ TEST_F(ExportWindow, StartUpgradesAnOlderHistoryTable) {
     d.Close();
 }
 
-// The layout read ahead as the program starts counts for the first load alone: an older
-// history table found then is brought up to date, and one made older after it is brought up
-// to date by the next load, which reads the layout itself.
-TEST_F(ExportWindow, LayoutReadAheadCountsForTheFirstLoadAlone) {
-    const auto dropMethod = [this] {
-        dao::Database d = dao::DBEngine::Workspaces(0).OpenDatabase(db);
-        d.Execute("ALTER TABLE Rireki DROP COLUMN 測定方法");
-        d.Close();
-    };
-    const auto hasMethod = [this] {
-        dao::Database d = dao::DBEngine::Workspaces(0).OpenDatabase(db);
-        const bool has = d.TableDefs()("Rireki").Fields().contains("測定方法");
-        d.Close();
-        return has;
-    };
-    struct Case {
-        const char* name;
-        bool olderAtStart;
-    };
-    for (const Case c : {Case{"older at start", true}, Case{"current at start", false}}) {
-        SCOPED_TRACE(c.name);
-        if (c.olderAtStart) dropMethod();
-        ravoexport::readAhead();
-        ravoexport::waitReadAheadForTests();
-        open();
-        EXPECT_TRUE(prompter.messages().empty());
-        EXPECT_TRUE(hasMethod());
-        forms::frmCSV.reset();
-        dropMethod();
-        open();
-        EXPECT_TRUE(prompter.messages().empty());
-        EXPECT_TRUE(hasMethod());
-        forms::frmCSV.reset();
-        ravoexport::resetForTests();
-    }
-}
-
 TEST_F(ExportWindow, StartWithoutItsDatabaseSaysWhyAndEnds) {
     const std::string self = QCoreApplication::applicationFilePath().toStdString();
     const std::string missing = pf.path("Z/RAVOBASE.mdb");

@@ -10,7 +10,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -117,12 +116,6 @@ TEST_P(StartUpgrade, FindsEveryLayoutThatNeedsAnUpgradeAndRunsWhatTheWholeListRu
     }
     const std::string twin = pf.path("twin.mdb");
     fs::copy_file(path, twin);
-    const std::string third = pf.path("third.mdb");
-    fs::copy_file(path, third);
-    // Read ahead on a thread, on a connection of its own.
-    JobLayoutReadAhead ahead(third);
-    ahead.wait();
-    EXPECT_EQ(ahead.foundCurrent(), c.current);
 
     dao::Database db = dao::DBEngine::Workspaces(0).OpenDatabase(path);
     EXPECT_EQ(jobLayoutCurrent(db), c.current);
@@ -137,56 +130,9 @@ TEST_P(StartUpgrade, FindsEveryLayoutThatNeedsAnUpgradeAndRunsWhatTheWholeListRu
     if (!whole.ran.empty() && whole.failedStep.empty()) {
         EXPECT_TRUE(jobLayoutCurrent(db));
     }
-    // With the read ahead, the start runs what it runs without.
-    dao::Database read = dao::DBEngine::Workspaces(0).OpenDatabase(third);
-    EXPECT_EQ(outcomeOf([&] { return upgradeJobAtStart(read, &ahead); }), whole);
-    read.Close();
     db.Close();
     other.Close();
 }
 
 INSTANTIATE_TEST_SUITE_P(Layouts, StartUpgrade, ::testing::ValuesIn(kLayouts),
                          [](const ::testing::TestParamInfo<Layout>& i) { return std::string(i.param.name); });
-
-// A file that the read ahead cannot read leaves the start to read it itself, and is left as it
-// was: a missing file is not made, and nothing stays open that holds up a save.
-TEST(StartUpgradeReadAhead, UnreadableFileLeavesTheReadToTheStartAndNothingOpen) {
-    ProgramFolder pf;
-    const std::string job = pf.addJob('A');
-    const std::string missing = pf.path("none.mdb");
-    const std::string text = pf.path("text.mdb");
-    {
-        std::ofstream out(text, std::ios::binary);
-        out << "not a database at all, only a line of text that is long enough to look at\r\n";
-    }
-    struct Case {
-        const char* name;
-        std::string path;
-        bool current;
-    };
-    const Case cases[] = {{"missing", missing, false}, {"no database", text, false}, {"current job", job, true}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        const bool existed = fs::exists(c.path);
-        JobLayoutReadAhead ahead(c.path);
-        ahead.wait();
-        EXPECT_EQ(ahead.foundCurrent(), c.current);
-        EXPECT_EQ(fs::exists(c.path), existed);
-    }
-    // Once read, the file (and its log) is open nowhere in the program.
-    const auto openHere = [](const std::string& path) {
-        int n = 0;
-        for (const auto& e : fs::directory_iterator("/proc/self/fd")) {
-            std::error_code ec;
-            const fs::path target = fs::read_symlink(e.path(), ec);
-            if (!ec && target.string().rfind(path, 0) == 0) ++n;
-        }
-        return n;
-    };
-    {
-        JobLayoutReadAhead ahead(job);
-        ahead.wait();
-        EXPECT_EQ(openHere(fs::canonical(job).string()), 0);
-    }
-    dao::DBEngine::Workspaces(0).Close();
-}

@@ -4,14 +4,10 @@
 #include "vb/Conversion.h"
 #include "vb/Strings.h"
 
-#include <sqlite3.h>
-
 #include <algorithm>
 #include <exception>
 #include <map>
-#include <optional>
 #include <string_view>
-#include <system_error>
 #include <utility>
 
 namespace hdfile::core {
@@ -81,43 +77,39 @@ std::string keyStatement(const schema::UpgradeStep& s) {
     return "CREATE UNIQUE INDEX \"PrimaryKey\" ON " + quoted(s.table()) + " (" + columns + ")";
 }
 
-// A row of sqlite_master that the layout read gives.
-struct MasterRow {
-    std::string type, table, name;
-    std::optional<std::string> sql;  // none for the indexes the engine makes itself
-};
+}  // namespace
 
-// The tables the steps look at (each once), and the read of their statements and indexes.
-std::vector<std::string> layoutTables() {
-    std::vector<std::string> tables;
-    for (const schema::UpgradeStep& s : schema::jobDatabaseUpgrades()) {
-        const std::string table(s.table());
-        if (std::find(tables.begin(), tables.end(), table) == tables.end()) tables.push_back(table);
-    }
-    return tables;
-}
-
-std::string layoutQuery(std::size_t tables) {
+bool jobLayoutCurrent(dao::Database& db) {
+    const std::vector<schema::UpgradeStep>& steps = schema::jobDatabaseUpgrades();
+    // The statements that made the tables the steps look at, and the key index, in one read.
     std::string names;
-    for (std::size_t i = 0; i < tables; ++i) names += i ? ", ?" : "?";
-    return "SELECT type, tbl_name, sql, name FROM sqlite_master WHERE tbl_name IN (" + names +
-           ") AND type IN ('table', 'index')";
-}
-
-bool layoutCurrentFrom(const std::vector<MasterRow>& rows) {
+    dao::Params params;
+    for (const schema::UpgradeStep& s : steps) {
+        const std::string table(s.table());
+        if (std::find(params.begin(), params.end(), vb::Variant(table)) != params.end()) continue;
+        names += names.empty() ? "?" : ", ?";
+        params.emplace_back(table);
+    }
     std::map<std::string, std::string> tables;  // name: CREATE TABLE
     std::map<std::string, std::string> keys;    // table: CREATE INDEX PrimaryKey
     std::map<std::string, std::string> indexes;  // table and index name in small letters: table
-    for (const MasterRow& r : rows) {
-        if (!r.sql) continue;
-        if (r.type == "table")
-            tables[r.table] = *r.sql;
-        else if (r.name == "PrimaryKey")
-            keys[r.table] = *r.sql;
+    dao::Recordset rs = db.OpenRecordset("SELECT type, tbl_name, sql, name FROM sqlite_master WHERE tbl_name IN (" +
+                                             names + ") AND type IN ('table', 'index')",
+                                         dao::dbOpenSnapshot, params);
+    for (; !rs.IsEOF(); rs.MoveNext()) {
+        const vb::Variant sql = rs.Fields(2).Value();
+        if (sql.isNull()) continue;
+        const std::string table = vb::CStr(rs.Fields(1).Value());
+        const std::string name = vb::CStr(rs.Fields(3).Value());
+        if (vb::CStr(rs.Fields(0).Value()) == "table")
+            tables[table] = vb::CStr(sql);
+        else if (name == "PrimaryKey")
+            keys[table] = vb::CStr(sql);
         else
-            indexes[vb::LCase(r.table) + '.' + vb::LCase(r.name)] = r.table;
+            indexes[vb::LCase(table) + '.' + vb::LCase(name)] = table;
     }
-    for (const schema::UpgradeStep& s : schema::jobDatabaseUpgrades()) {
+    rs.Close();
+    for (const schema::UpgradeStep& s : steps) {
         const std::string table(s.table());
         if (s.check == Check::PrimaryKey) {
             const auto key = keys.find(table);
@@ -136,82 +128,7 @@ bool layoutCurrentFrom(const std::vector<MasterRow>& rows) {
     return true;
 }
 
-// The layout read on a connection of its own that only reads; nothing when the file cannot be
-// read so (missing, locked, no database). The connection is closed before this returns.
-std::optional<bool> readLayoutAlone(const std::string& path) {
-    sqlite3* db = nullptr;
-    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
-        sqlite3_close_v2(db);
-        return std::nullopt;
-    }
-    const std::vector<std::string> tables = layoutTables();
-    const std::string query = layoutQuery(tables.size());
-    sqlite3_stmt* st = nullptr;
-    std::optional<bool> current;
-    if (sqlite3_prepare_v2(db, query.c_str(), static_cast<int>(query.size()), &st, nullptr) == SQLITE_OK) {
-        for (std::size_t i = 0; i < tables.size(); ++i)
-            sqlite3_bind_text(st, static_cast<int>(i) + 1, tables[i].c_str(), static_cast<int>(tables[i].size()),
-                              SQLITE_TRANSIENT);
-        std::vector<MasterRow> rows;
-        const auto text = [st](int column) {
-            const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(st, column));
-            return t ? std::string(t, static_cast<std::size_t>(sqlite3_column_bytes(st, column))) : std::string();
-        };
-        int rc = SQLITE_ROW;
-        while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
-            MasterRow r{text(0), text(1), text(3), std::nullopt};
-            if (sqlite3_column_type(st, 2) != SQLITE_NULL) r.sql = text(2);
-            rows.push_back(std::move(r));
-        }
-        if (rc == SQLITE_DONE) current = layoutCurrentFrom(rows);
-    }
-    sqlite3_finalize(st);
-    sqlite3_close_v2(db);
-    return current;
-}
-
-}  // namespace
-
-bool jobLayoutCurrent(dao::Database& db) {
-    // The statements that made the tables the steps look at, and the key index, in one read.
-    const std::vector<std::string> tables = layoutTables();
-    dao::Params params;
-    for (const std::string& t : tables) params.emplace_back(t);
-    std::vector<MasterRow> rows;
-    dao::Recordset rs = db.OpenRecordset(layoutQuery(tables.size()), dao::dbOpenSnapshot, params);
-    for (; !rs.IsEOF(); rs.MoveNext()) {
-        const vb::Variant sql = rs.Fields(2).Value();
-        rows.push_back({vb::CStr(rs.Fields(0).Value()), vb::CStr(rs.Fields(1).Value()), vb::CStr(rs.Fields(3).Value()),
-                        sql.isNull() ? std::nullopt : std::optional<std::string>(vb::CStr(sql))});
-    }
-    rs.Close();
-    return layoutCurrentFrom(rows);
-}
-
-JobLayoutReadAhead::JobLayoutReadAhead(const std::string& path) {
-    try {
-        worker_ = std::thread([this, path] {
-            const std::optional<bool> current = readLayoutAlone(path);
-            state_.store(current.value_or(false) ? kCurrent : kNotCurrent, std::memory_order_release);
-        });
-    } catch (const std::system_error&) {
-        state_ = kNotCurrent;  // no thread to spare: the start reads the layout itself
-    }
-}
-
-JobLayoutReadAhead::~JobLayoutReadAhead() {
-    if (worker_.joinable()) worker_.join();
-}
-
-void JobLayoutReadAhead::wait() {
-    if (worker_.joinable()) worker_.join();
-}
-
-bool JobLayoutReadAhead::foundCurrent() const { return state_.load(std::memory_order_acquire) == kCurrent; }
-
-std::vector<std::string> upgradeJobAtStart(dao::Database& db, JobLayoutReadAhead* ahead) {
-    // Found current ahead, on the same file: nothing to read again.
-    if (ahead && ahead->foundCurrent()) return {};
+std::vector<std::string> upgradeJobAtStart(dao::Database& db) {
     try {
         if (jobLayoutCurrent(db)) return {};
     } catch (const std::exception&) {

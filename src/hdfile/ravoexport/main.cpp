@@ -10,7 +10,6 @@
 
 int main(int argc, char** argv) {
     win::setCommandLine(argc, argv);
-    ravoexport::readAhead();
     ui::startWarmUp();
     QApplication app(argc, argv);
     // The job named on the command line is opened while the start form is built and painted;
