@@ -15,10 +15,8 @@
 #include "win/SingleInstance.h"
 
 #include <QCoreApplication>
-#include <QThreadPool>
 
 #include <memory>
-#include <thread>
 
 namespace ravoexport {
 
@@ -39,29 +37,7 @@ using vb::trimmed;
 
 namespace {
 std::unique_ptr<win::SingleInstance> g_instance;
-
-// Qt hands a large fill (the grid's long scroll bar, drawn once the grid has its columns) to
-// the threads of its pool and waits for them. The first load has them started by a thread of
-// its own while it fills the window, rather than by that first fill while it waits (the
-// picture is the same either way).
-struct PoolStart {
-    std::thread thread;
-    ~PoolStart() {
-        if (thread.joinable()) thread.join();
-    }
-    void begin() {
-        if (thread.joinable()) return;
-        try {
-            thread = std::thread([] {
-                QThreadPool* pool = QThreadPool::globalInstance();
-                for (int i = 0; i < pool->maxThreadCount(); ++i) pool->start([] {});
-            });
-        } catch (const std::system_error&) {
-            // No thread to spare: the first fill starts them.
-        }
-    }
-} g_poolStart;
-}  // namespace
+}
 
 void resetForTests() { g_instance.reset(); }
 
@@ -204,7 +180,6 @@ void frmCSV::Form_Load() {
         Common::EndProgram();
         return;
     }
-    g_poolStart.begin();
     for (auto [list, items] : {std::pair{&cmbHenkou, &core::kHenkouItems}, std::pair{&cmbNengo, &core::kNengoItems},
                                std::pair{&cmbTokyu, &core::kTokyuItems}, std::pair{&cmbSokutei, &core::kSokuteiItems}}) {
         list->Clear();
