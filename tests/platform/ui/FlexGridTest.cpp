@@ -183,6 +183,8 @@ TEST(UiFlexGridScrollBars, LookAsTheStyleDrawsThemWhole) {
     const Case cases[] = {
         {400, 300, 80, 60, false}, {400, 300, 80, 60, true}, {200, 700, 300, 10, true},
         {700, 150, 30, 200, false}, {120, 110, 40, 40, true},
+        // Bars a little longer than a band, and a long one with its handle between bands.
+        {90, 300, 40, 30, false}, {150, 100, 40, 12, true}, {1000, 200, 40, 300, false},
     };
     struct Opener : QScrollBar {
         using QScrollBar::initStyleOption;
