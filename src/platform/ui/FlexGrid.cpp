@@ -173,8 +173,8 @@ namespace {
 //  - Down a vertical bar, bands of at most 88 rows, each picture only as large as its band.
 //  - Along a horizontal bar, bands of at most 44 columns (an outlined rectangle's top and
 //    bottom edges are filled together). Each band is drawn on a picture of the whole bar
-//    through a clip of the band and one pixel away from it. Cut short by a picture's own
-//    edges, Qt draws the corners of outlines otherwise; through a clip of more than one
+//    through a clip of the band and a pixel at each end of the bar. Cut short by a picture's
+//    own edges, Qt draws the corners of outlines otherwise; through a clip of more than one
 //    rectangle it draws every line whole and leaves out only what falls outside the clip.
 class BandedScrollBarPaint : public QObject {
 public:
@@ -198,6 +198,8 @@ public:
         opt.subControls = QStyle::SC_All;
         opt.activeSubControls = QStyle::SC_None;
         const qreal ratio = bar->devicePixelRatioF();
+        // A band's part of the whole picture is copied pixel for pixel only at a whole ratio.
+        if (across && ratio != std::floor(ratio)) return false;
         struct Band {
             QRect part;       // of the bar
             QImage picture;   // of the band, or of the whole bar
@@ -214,10 +216,12 @@ public:
             QPainter on(&picture);
             on.translate(-drawn.topLeft());
             if (across) {
-                // The band and a pixel of the bar's other end, a row high (never one rectangle).
-                const QRect spare = part.left() > all.left() ? QRect(all.left(), all.top(), 1, 1)
-                                                             : QRect(all.right(), all.top(), 1, 1);
-                on.setClipRegion(QRegion(part) + QRegion(spare));
+                // The band and the top pixel of each end of the bar that is not in it: never one
+                // rectangle, and the clip reaches from end to end, so nothing is cut at its edges.
+                QRegion clip(part);
+                for (const QRect end : {QRect(all.left(), all.top(), 1, 1), QRect(all.right(), all.top(), 1, 1)})
+                    if (!part.intersects(end)) clip += end;
+                on.setClipRegion(clip);
             }
             bar->style()->drawComplexControl(QStyle::CC_ScrollBar, &opt, &on, bar);
             on.end();

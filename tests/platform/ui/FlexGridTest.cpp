@@ -204,7 +204,9 @@ TEST(UiFlexGridScrollBars, LookAsTheStyleDrawsThemWhole) {
         }
         for (QScrollBar* bar : {g.verticalScrollBar(), g.horizontalScrollBar()}) {
             ASSERT_TRUE(bar->isVisible());
-            QImage whole(bar->size(), QImage::Format_ARGB32_Premultiplied);
+            const qreal dpr = bar->devicePixelRatioF();
+            QImage whole(bar->size() * dpr, QImage::Format_ARGB32_Premultiplied);
+            whole.setDevicePixelRatio(dpr);
             whole.fill(Qt::transparent);
             {
                 QStyleOptionSlider opt;
@@ -214,7 +216,8 @@ TEST(UiFlexGridScrollBars, LookAsTheStyleDrawsThemWhole) {
                 QPainter p(&whole);
                 bar->style()->drawComplexControl(QStyle::CC_ScrollBar, &opt, &p, bar);
             }
-            QImage drawn(bar->size(), QImage::Format_ARGB32_Premultiplied);
+            QImage drawn(bar->size() * dpr, QImage::Format_ARGB32_Premultiplied);
+            drawn.setDevicePixelRatio(dpr);
             drawn.fill(Qt::transparent);
             bar->render(&drawn, QPoint(), QRegion(), QWidget::RenderFlags());
             EXPECT_TRUE(drawn == whole) << (bar == g.verticalScrollBar() ? "vertical" : "horizontal");
