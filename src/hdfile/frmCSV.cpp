@@ -183,7 +183,7 @@ void frmCSV::Form_Load() {
     for (auto [list, items] : {std::pair{&cmbHenkou, &core::kHenkouItems}, std::pair{&cmbNengo, &core::kNengoItems},
                                std::pair{&cmbTokyu, &core::kTokyuItems}, std::pair{&cmbSokutei, &core::kSokuteiItems}}) {
         list->Clear();
-        for (const std::string& s : *items) list->AddItem(s);
+        list->AddItems(*items);
     }
     cmbNengo.setListIndex(4);
     txtWarekiChk.setValue(ui::vbChecked);

@@ -361,6 +361,30 @@ void ComboBox::AddItem(const std::string& item, int index) {
     newIndex_ = index;
 }
 
+void ComboBox::AddItems(const std::vector<std::string>& items) {
+    if (items.empty()) return;
+    // A sorted list places each item by the ones before it.
+    if (sorted_) {
+        for (const std::string& item : items) AddItem(item);
+        return;
+    }
+    QStringList texts;
+    texts.reserve(static_cast<qsizetype>(items.size()));
+    for (const std::string& item : items) texts.append(QString::fromStdString(item));
+    const int at = count();
+    const int before = currentIndex();
+    const QString typed = isEditable() ? currentText() : QString();
+    quiet_ = true;
+    insertItems(at, texts);
+    // Adding never chooses an item.
+    if (before < 0) {
+        setCurrentIndex(-1);
+        if (isEditable()) setEditText(typed);
+    }
+    quiet_ = false;
+    newIndex_ = at + static_cast<int>(texts.size()) - 1;
+}
+
 void ComboBox::RemoveItem(int index) {
     if (index < 0 || index >= count()) vb::raise(5, "Invalid procedure call or argument");
     const bool wasCurrent = index == currentIndex();

@@ -265,6 +265,9 @@ public:
     std::function<void()> DropDown;
 
     void AddItem(const std::string& item, int index = -1);
+    // AddItem for each item in turn, with the same items, choice, text and events, the list
+    // filled in one go.
+    void AddItems(const std::vector<std::string>& items);
     void RemoveItem(int index);
     void Clear();
     std::string List(int index) const;

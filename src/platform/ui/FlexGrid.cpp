@@ -12,6 +12,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPalette>
+#include <QRegion>
 #include <QScrollBar>
 #include <QStyle>
 #include <QStyleOption>
@@ -165,10 +166,16 @@ namespace {
 
 // Qt's raster painting hands a fill of 96 or more spans (rows of a fill, pixels of a line) to
 // its thread pool and waits for it. Fusion draws a scroll bar's groove, handle and lines along
-// the bar's whole length, so every paint of a grid's vertical scroll bar waits for the pool
-// several times, longer than the drawing takes. A bar that the mouse is not on is drawn as the
-// style draws it in bands of at most 88 rows, each on a picture of its own that is then copied
-// in place; the style's groove fills each picture opaque, so the bar looks exactly the same.
+// the bar's whole length, so every paint of a grid's scroll bar waits for the pool several
+// times, longer than the drawing takes. A bar that the mouse is not on is drawn as the style
+// draws it in bands, each on a picture of its own that is then copied in place; the style's
+// groove fills each picture opaque, so the bar looks exactly the same.
+//  - Down a vertical bar, bands of at most 88 rows, each picture only as large as its band.
+//  - Along a horizontal bar, bands of at most 44 columns (an outlined rectangle's top and
+//    bottom edges are filled together). Each band is drawn on a picture of the whole bar
+//    through a clip of the band and a pixel at each end of the bar. Cut short by a picture's
+//    own edges, Qt draws the corners of outlines otherwise; through a clip of more than one
+//    rectangle it draws every line whole and leaves out only what falls outside the clip.
 class BandedScrollBarPaint : public QObject {
 public:
     explicit BandedScrollBarPaint(QObject* parent) : QObject(parent) {}
@@ -176,10 +183,12 @@ public:
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (event->type() != QEvent::Paint) return false;
         auto* bar = static_cast<QScrollBar*>(watched);
-        constexpr int band = 88;
+        const bool across = bar->orientation() == Qt::Horizontal;
+        const int band = across ? 44 : 88;
         const QRect all = bar->rect();
+        const int length = across ? all.width() : all.height();
         // Pressed or under the mouse, a part of the bar is drawn lit by Qt's own paint.
-        if (all.height() <= band || bar->underMouse() || bar->isSliderDown() ||
+        if (length <= band || (across && all.height() < 2) || bar->underMouse() || bar->isSliderDown() ||
             QGuiApplication::mouseButtons() != Qt::NoButton ||
             bar->style()->styleHint(QStyle::SH_ScrollBar_Transient, nullptr, bar))
             return false;
@@ -189,28 +198,49 @@ public:
         opt.subControls = QStyle::SC_All;
         opt.activeSubControls = QStyle::SC_None;
         const qreal ratio = bar->devicePixelRatioF();
-        std::vector<QImage> bands;
-        for (int top = all.top(); top <= all.bottom(); top += band) {
-            const QRect part(all.left(), top, all.width(), std::min(band, all.bottom() - top + 1));
-            QImage picture(part.size() * ratio, QImage::Format_ARGB32_Premultiplied);
+        // A band's part of the whole picture is copied pixel for pixel only at a whole ratio.
+        if (across && ratio != std::floor(ratio)) return false;
+        struct Band {
+            QRect part;       // of the bar
+            QImage picture;   // of the band, or of the whole bar
+        };
+        std::vector<Band> bands;
+        for (int from = 0; from < length; from += band) {
+            const int size = std::min(band, length - from);
+            const QRect part = across ? QRect(all.left() + from, all.top(), size, all.height())
+                                      : QRect(all.left(), all.top() + from, all.width(), size);
+            const QRect drawn = across ? all : part;
+            QImage picture(drawn.size() * ratio, QImage::Format_ARGB32_Premultiplied);
             picture.setDevicePixelRatio(ratio);
             picture.fill(Qt::transparent);
             QPainter on(&picture);
-            on.translate(-part.topLeft());
+            on.translate(-drawn.topLeft());
+            if (across) {
+                // The band and the top pixel of each end of the bar that is not in it: never one
+                // rectangle, and the clip reaches from end to end, so nothing is cut at its edges.
+                QRegion clip(part);
+                for (const QRect end : {QRect(all.left(), all.top(), 1, 1), QRect(all.right(), all.top(), 1, 1)})
+                    if (!part.intersects(end)) clip += end;
+                on.setClipRegion(clip);
+            }
             bar->style()->drawComplexControl(QStyle::CC_ScrollBar, &opt, &on, bar);
             on.end();
             // Only a bar drawn opaque everywhere comes out the same laid over what is behind it.
-            for (int y = 0; y < picture.height(); ++y) {
-                const auto* row = reinterpret_cast<const QRgb*>(picture.constScanLine(y));
-                if (!std::all_of(row, row + picture.width(), [](QRgb p) { return qAlpha(p) == 255; })) return false;
+            const QRect mine(QPointF((part.topLeft() - drawn.topLeft()) * ratio).toPoint(), part.size() * ratio);
+            for (int y = mine.top(); y <= mine.bottom(); ++y) {
+                const auto* row = reinterpret_cast<const QRgb*>(picture.constScanLine(y)) + mine.left();
+                if (!std::all_of(row, row + mine.width(), [](QRgb p) { return qAlpha(p) == 255; })) return false;
             }
-            bands.push_back(std::move(picture));
+            bands.push_back({part, std::move(picture)});
         }
         QPainter painter(bar);
-        int top = all.top();
-        for (const QImage& picture : bands) {
-            painter.drawImage(QPoint(all.left(), top), picture);
-            top += band;
+        for (const Band& b : bands) {
+            if (b.picture.size() == b.part.size() * ratio) {
+                painter.drawImage(b.part.topLeft(), b.picture);
+            } else {
+                const QRect source(QPointF((b.part.topLeft() - all.topLeft()) * ratio).toPoint(), b.part.size() * ratio);
+                painter.drawImage(b.part, b.picture, source);
+            }
         }
         return true;
     }
@@ -260,7 +290,9 @@ FlexGrid::FlexGrid(QWidget* parent) : Control<QTableView>(parent), model_(new Fl
     verticalHeader()->setDefaultSectionSize(twipsToPixels(240));
     verticalHeader()->setMinimumSectionSize(1);
     horizontalHeader()->setMinimumSectionSize(0);
-    verticalScrollBar()->installEventFilter(new BandedScrollBarPaint(this));
+    auto* bandedPaint = new BandedScrollBarPaint(this);
+    verticalScrollBar()->installEventFilter(bandedPaint);
+    horizontalScrollBar()->installEventFilter(bandedPaint);
     QObject::connect(verticalScrollBar(), &QScrollBar::valueChanged, [this] {
         if (Scroll) Scroll();
     });

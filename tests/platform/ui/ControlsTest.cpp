@@ -333,6 +333,66 @@ TEST_F(UiControls, EditableComboKeepsWhatWasTyped) {
     EXPECT_EQ(edit.Text(), "12");
 }
 
+// A list filled in one go ends as one filled item by item: the same items, choice, text and
+// last new index, and no more Click or Change events.
+TEST(UiComboBox, AddItemsEndsAsAddItemForEach) {
+    struct Case {
+        const char* name;
+        int style;
+        bool sorted;
+        std::vector<std::string> before;  // items already there
+        int chosen;                       // ListIndex before the fill
+        const char* typed;                // text typed into an editable box before the fill
+        std::vector<std::string> items;
+    };
+    const Case cases[] = {
+        {"empty list", ComboBox::vbComboDropdownList, false, {}, -1, "", {"1:明治", "2:大正", "3:昭和"}},
+        {"empty combo", ComboBox::vbComboDropdown, false, {}, -1, "", {"一等", "二等", "", "二等"}},
+        {"combo keeps typed text", ComboBox::vbComboDropdown, false, {}, -1, "12", {"10", "12", "3"}},
+        {"list keeps its choice", ComboBox::vbComboDropdownList, false, {"a", "b"}, 1, "", {"c", "d"}},
+        {"combo keeps its choice", ComboBox::vbComboDropdown, false, {"a", "b"}, 0, "", {"c"}},
+        {"unchosen list grows", ComboBox::vbComboDropdownList, false, {"a"}, -1, "", {"b", "c"}},
+        {"sorted", ComboBox::vbComboDropdownList, true, {"m"}, 0, "", {"z", "b", "n", "a"}},
+        {"nothing added", ComboBox::vbComboDropdownList, false, {"a"}, 0, "", {}},
+    };
+    struct Seen {
+        std::vector<std::string> items;
+        int listIndex, newIndex, clicks, changes;
+        std::string text;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto fill = [&c](bool batch) {
+            Form form{"frmTest"};
+            ComboBox box{&form, c.style};
+            box.setSorted(c.sorted);
+            for (const std::string& s : c.before) box.AddItem(s);
+            if (c.chosen >= 0) box.setListIndex(c.chosen);
+            if (*c.typed) QTest::keyClicks(box.lineEdit(), c.typed);
+            Seen seen{};
+            box.Click = [&seen] { ++seen.clicks; };
+            box.Change = [&seen] { ++seen.changes; };
+            if (batch) {
+                box.AddItems(c.items);
+            } else {
+                for (const std::string& s : c.items) box.AddItem(s);
+            }
+            for (int i = 0; i < box.ListCount(); ++i) seen.items.push_back(box.List(i));
+            seen.listIndex = box.ListIndex();
+            seen.newIndex = box.NewIndex();
+            seen.text = box.Text();
+            return seen;
+        };
+        const Seen one = fill(false), all = fill(true);
+        EXPECT_EQ(all.items, one.items);
+        EXPECT_EQ(all.listIndex, one.listIndex);
+        EXPECT_EQ(all.newIndex, one.newIndex);
+        EXPECT_EQ(all.text, one.text);
+        EXPECT_EQ(all.clicks, one.clicks);
+        EXPECT_EQ(all.changes, one.changes);
+    }
+}
+
 TEST(UiListBox, ListIndexSortedItemDataAndMultiSelect) {
     ListBox lst(nullptr);
     int clicks = 0;

@@ -183,6 +183,8 @@ TEST(UiFlexGridScrollBars, LookAsTheStyleDrawsThemWhole) {
     const Case cases[] = {
         {400, 300, 80, 60, false}, {400, 300, 80, 60, true}, {200, 700, 300, 10, true},
         {700, 150, 30, 200, false}, {120, 110, 40, 40, true},
+        // Bars a little longer than a band, and a long one with its handle between bands.
+        {90, 300, 40, 30, false}, {150, 100, 40, 12, true}, {1000, 200, 40, 300, false},
     };
     struct Opener : QScrollBar {
         using QScrollBar::initStyleOption;
@@ -202,7 +204,9 @@ TEST(UiFlexGridScrollBars, LookAsTheStyleDrawsThemWhole) {
         }
         for (QScrollBar* bar : {g.verticalScrollBar(), g.horizontalScrollBar()}) {
             ASSERT_TRUE(bar->isVisible());
-            QImage whole(bar->size(), QImage::Format_ARGB32_Premultiplied);
+            const qreal dpr = bar->devicePixelRatioF();
+            QImage whole(bar->size() * dpr, QImage::Format_ARGB32_Premultiplied);
+            whole.setDevicePixelRatio(dpr);
             whole.fill(Qt::transparent);
             {
                 QStyleOptionSlider opt;
@@ -212,7 +216,8 @@ TEST(UiFlexGridScrollBars, LookAsTheStyleDrawsThemWhole) {
                 QPainter p(&whole);
                 bar->style()->drawComplexControl(QStyle::CC_ScrollBar, &opt, &p, bar);
             }
-            QImage drawn(bar->size(), QImage::Format_ARGB32_Premultiplied);
+            QImage drawn(bar->size() * dpr, QImage::Format_ARGB32_Premultiplied);
+            drawn.setDevicePixelRatio(dpr);
             drawn.fill(Qt::transparent);
             bar->render(&drawn, QPoint(), QRegion(), QWidget::RenderFlags());
             EXPECT_TRUE(drawn == whole) << (bar == g.verticalScrollBar() ? "vertical" : "horizontal");
