@@ -118,9 +118,7 @@ void fZenaki::Form_Load() {
         FcZeFileList(job ? &**job : nullptr);
         FcZeAlterTable(job ? &**job : nullptr);
     }
-    // Checked as the window opens; set only when changed since, as setting a box to the state
-    // it has paints it again all the same.
-    if (txtWarekiChk.Value() != ui::vbChecked) txtWarekiChk.setValue(ui::vbChecked);
+    txtWarekiChk.setValue(ui::vbChecked);
     Tab1.setTab(1);
 }
 

@@ -632,8 +632,12 @@ int CheckBox::Value() const {
 
 void CheckBox::setValue(int v) {
     if (v < 0 || v > 2) vb::raise(380, "Invalid property value");
+    const Qt::CheckState state = v == vbChecked ? Qt::Checked : v == vbGrayed ? Qt::PartiallyChecked : Qt::Unchecked;
+    // The value the box has already changes nothing and raises no Click; Qt would still paint
+    // the box again.
+    if (state == checkState() && (state != Qt::PartiallyChecked || isTristate())) return;
     if (v == vbGrayed) setTristate(true);
-    setCheckState(v == vbChecked ? Qt::Checked : v == vbGrayed ? Qt::PartiallyChecked : Qt::Unchecked);
+    setCheckState(state);
 }
 
 CommandButton::CommandButton(QWidget* parent, const std::string& caption) : Control<QPushButton>(parent) {

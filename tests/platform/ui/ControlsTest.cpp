@@ -454,6 +454,41 @@ TEST(UiButtons, OptionGroupCheckBoxAndCommandValue) {
     EXPECT_EQ(cmdClicks, 1);
 }
 
+// A check box set by code to the value it has: no Click and no painting again; any other value
+// raises Click and paints it.
+TEST(UiButtons, CheckBoxSetToItsOwnValuePaintsNothing) {
+    struct Paints : QObject {
+        int n = 0;
+        bool eventFilter(QObject*, QEvent* event) override {
+            if (event->type() == QEvent::Paint) ++n;
+            return false;
+        }
+    };
+    const int values[] = {vbUnchecked, vbChecked, vbGrayed};
+    for (int from : values)
+        for (int to : values) {
+            SCOPED_TRACE(std::to_string(from) + " -> " + std::to_string(to));
+            Form f("frmChk");
+            CheckBox chk(&f, "chk");
+            chk.setValue(from);
+            f.show();
+            for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+            int clicks = 0;
+            chk.Click = [&] { ++clicks; };
+            Paints paints;
+            chk.installEventFilter(&paints);
+            chk.setValue(to);
+            for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+            EXPECT_EQ(chk.Value(), to);
+            EXPECT_EQ(clicks, from == to ? 0 : 1);
+            if (from == to)
+                EXPECT_EQ(paints.n, 0);
+            else
+                EXPECT_GT(paints.n, 0);
+            chk.removeEventFilter(&paints);
+        }
+}
+
 TEST(UiTabControl, ClickCarriesThePreviousTab) {
     SSTab tab(nullptr, 3);
     std::vector<int> previous;
