@@ -66,15 +66,21 @@ struct RecordsetImpl {
             r.values.assign(cols().size(), vb::Null);  // not read yet
             return false;
         }
+        const bool partial = valuesOf(r.raw, r.values);
+        r.release();
+        return partial;
+    }
+    // Appends the values of the cells kept in `raw` to `out` (Null for those not copied);
+    // true when some were not copied.
+    bool valuesOf(std::string_view raw, std::vector<vb::Variant>& out) const {
         bool partial = false;
-        r.values.reserve(cols().size());
+        out.reserve(out.size() + cols().size());
         size_t at = 0;
         for (size_t k = 0; k < cols().size(); ++k) {
-            const Cell c = cellFrom(r.raw, at);
+            const Cell c = cellFrom(raw, at);
             partial |= c.type == kCellNotCopied;
-            r.values.push_back(c.type == kCellNotCopied ? vb::Null : valueOf(c, cols()[k].kind));
+            out.push_back(c.type == kCellNotCopied ? vb::Null : valueOf(c, cols()[k].kind));
         }
-        r.release();
         return partial;
     }
     vb::Variant value(size_t i, size_t col) {
@@ -1453,7 +1459,12 @@ void Recordset::Edit() {
     r.requireCurrent();
     r.mode = RecordsetImpl::Mode::Edit;
     r.noteAskedAll();  // an edit takes whole rows
-    r.buffer = r.rowValues(static_cast<size_t>(r.pos));
+    // The edit starts from the row's values: made straight from its kept cells when it has
+    // them all (the row keeps its cells for a CancelUpdate), else from the row read whole.
+    const auto p = static_cast<size_t>(r.pos);
+    const RecordsetImpl::Row& row = r.row(p);
+    r.buffer.clear();
+    if (!row.values.empty() || row.raw.empty() || r.valuesOf(row.raw, r.buffer)) r.buffer = r.rowValues(p);
     r.dirty.assign(r.cols().size(), false);
 }
 
