@@ -205,6 +205,10 @@ struct RecordsetImpl {
         loadUpTo(p);
         pos = std::clamp(p, -1L, count());
         visit();
+        // A walk reads the rows' cells one row after the other, long after the batch wrote
+        // them: the cells a few rows ahead are asked for now, to be at hand when reached.
+        if (const long ahead = pos + 4 - base; ahead >= 0 && ahead < static_cast<long>(rows.size()))
+            __builtin_prefetch(rows[static_cast<size_t>(ahead)].raw.data());
     }
     int columnIndex(std::string_view name) const;
     int findColumn(std::string_view name) const;
