@@ -346,35 +346,50 @@ BENCHMARK(BM_TableOpen)->UseManualTime()->Unit(benchmark::kMillisecond);
 // Walks all 100,000 rows of a table-type recordset. Profile: the layer's extra time
 // is its batches (cells kept per row, a Variant per value read) and the keyed
 // statement each batch starts; SQLite's stepping and page reads are shared with the
-// direct side.
+// direct side. Both sides find the field by its name and make the text of each row;
+// the lengths of the texts read are compared after the timing.
 void BM_TableWalk(benchmark::State& state) {
+    size_t layerChars = 0, directChars = 0;
     pair(
         state, bigMaster(),
-        [](const std::string& path) {
+        [&layerChars](const std::string& path) {
             dao::Database db = open(path);
             auto rs = db.OpenRecordset("ShuboData", dao::dbOpenTable);
             long n = 0;
+            size_t chars = 0;
             while (!rs.IsEOF()) {
-                benchmark::DoNotOptimize(rs.Fields("FilData").Value());
+                const vb::Variant v = rs.Fields("FilData").Value();
+                chars += v.str().size();
+                benchmark::DoNotOptimize(v);
                 ++n;
                 rs.MoveNext();
             }
             if (n != kBigRows) throw std::runtime_error("row count");
             rs.Close();
             db.Close();
+            layerChars = chars;
         },
-        [](const std::string& path) {
+        [&directChars](const std::string& path) {
             Direct d(path);
             sqlite3_stmt* st = d.prepare("SELECT * FROM ShuboData");
+            int col = -1;
+            for (int i = 0; i < sqlite3_column_count(st) && col < 0; ++i)
+                if (sqlite3_stricmp(sqlite3_column_name(st, i), "FilData") == 0) col = i;
+            if (col < 0) throw std::runtime_error("no such field");
             long n = 0;
+            size_t chars = 0;
             while (sqlite3_step(st) == SQLITE_ROW) {
-                benchmark::DoNotOptimize(text(st, 4));
+                const std::string v = text(st, col);
+                chars += v.size();
+                benchmark::DoNotOptimize(v);
                 ++n;
             }
             sqlite3_finalize(st);
             if (n != kBigRows) throw std::runtime_error("row count");
+            directChars = chars;
         },
         kBigRows);
+    if (layerChars != directChars) state.SkipWithError("the two sides read different texts");
 }
 BENCHMARK(BM_TableWalk)->UseManualTime()->Unit(benchmark::kMillisecond);
 

@@ -163,9 +163,13 @@ unsigned Connection::outsideVersion() {
     if (!walIndexTried_) findWalIndex();
     std::uint64_t now[kHeaderWords];
     if (walIndex_) {
-        for (size_t i = 0; i < kHeaderWords; ++i) now[i] = walIndex_[i];
+        std::uint64_t differs = 0;
+        for (size_t i = 0; i < kHeaderWords; ++i) {
+            now[i] = walIndex_[i];
+            differs |= now[i] ^ header_[i];
+        }
         std::atomic_thread_fence(std::memory_order_acquire);
-        if (headerKnown_ && std::memcmp(now, header_, sizeof now) == 0) return version_;
+        if (headerKnown_ && differs == 0) return version_;
     }
     sqlite3_stmt* st = prepare("PRAGMA data_version");
     StmtGuard g(st);

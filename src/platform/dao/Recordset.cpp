@@ -66,15 +66,21 @@ struct RecordsetImpl {
             r.values.assign(cols().size(), vb::Null);  // not read yet
             return false;
         }
+        const bool partial = valuesOf(r.raw, r.values);
+        r.release();
+        return partial;
+    }
+    // Appends the values of the cells kept in `raw` to `out` (Null for those not copied);
+    // true when some were not copied.
+    bool valuesOf(std::string_view raw, std::vector<vb::Variant>& out) const {
         bool partial = false;
-        r.values.reserve(cols().size());
+        out.reserve(out.size() + cols().size());
         size_t at = 0;
         for (size_t k = 0; k < cols().size(); ++k) {
-            const Cell c = cellFrom(r.raw, at);
+            const Cell c = cellFrom(raw, at);
             partial |= c.type == kCellNotCopied;
-            r.values.push_back(c.type == kCellNotCopied ? vb::Null : valueOf(c, cols()[k].kind));
+            out.push_back(c.type == kCellNotCopied ? vb::Null : valueOf(c, cols()[k].kind));
         }
-        r.release();
         return partial;
     }
     vb::Variant value(size_t i, size_t col) {
@@ -89,21 +95,23 @@ struct RecordsetImpl {
     // Where each cell of the kept row read last starts, so that reading a row's fields
     // one after the other does not walk the cells before each of them. Kept rows point
     // only into blocks handed out by takeBlock, which forgets the offsets: a row at the
-    // same place and length is then the same row.
+    // same place and length is then the same row. The offsets are found as far as the
+    // cells asked for (`offsetsFound` of them): a walk reading one field of each row
+    // looks at the cells before it only.
     const char* offsetsOf = nullptr;
     size_t offsetsLength = 0;
+    size_t offsetsFound = 0;
     std::vector<size_t> offsets;
     Cell keptCell(std::string_view raw, size_t col) {
         if (raw.data() != offsetsOf || raw.size() != offsetsLength) {
-            offsets.resize(cols().size());
-            size_t at = 0;
-            for (size_t k = 0; k < offsets.size(); ++k) {
-                offsets[k] = at;
-                at += cellSize(raw, at);
-            }
+            if (offsets.size() != cols().size()) offsets.resize(cols().size());
+            offsets[0] = 0;
+            offsetsFound = 1;
             offsetsOf = raw.data();
             offsetsLength = raw.size();
         }
+        for (; offsetsFound <= col; ++offsetsFound)
+            offsets[offsetsFound] = offsets[offsetsFound - 1] + cellSize(raw, offsets[offsetsFound - 1]);
         size_t at = offsets[col];
         return cellFrom(raw, at);
     }
@@ -197,6 +205,10 @@ struct RecordsetImpl {
         loadUpTo(p);
         pos = std::clamp(p, -1L, count());
         visit();
+        // A walk reads the rows' cells one row after the other, long after the batch wrote
+        // them: the cells a few rows ahead are asked for now, to be at hand when reached.
+        if (const long ahead = pos + 4 - base; ahead >= 0 && ahead < static_cast<long>(rows.size()))
+            __builtin_prefetch(rows[static_cast<size_t>(ahead)].raw.data());
     }
     int columnIndex(std::string_view name) const;
     int findColumn(std::string_view name) const;
@@ -296,10 +308,31 @@ void RecordsetImpl::keepBlock(const std::shared_ptr<std::string>& block) {
     if (smallest < spareBlocks.size()) spareBlocks[smallest] = block;
 }
 
+namespace {
+
+// a == b for the short names of fields, compared in place (no call to memcmp).
+inline bool sameName(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    const char* x = a.data();
+    const char* y = b.data();
+    size_t n = a.size();
+    for (; n >= 8; n -= 8, x += 8, y += 8) {
+        std::uint64_t u, v;
+        std::memcpy(&u, x, 8);
+        std::memcpy(&v, y, 8);
+        if (u != v) return false;
+    }
+    for (; n > 0; --n)
+        if (*x++ != *y++) return false;
+    return true;
+}
+
+}  // namespace
+
 int RecordsetImpl::columnIndex(std::string_view name) const {
     // Walks ask for the same few names on every row.
     for (auto& [n, i] : *names)
-        if (n == name) return i;
+        if (sameName(n, name)) return i;
     const int i = findColumn(name);
     if (names->size() < 32) names->emplace_back(std::string(name), i);
     return i;
@@ -644,37 +677,51 @@ int readRows(RecordsetImpl& rs, sqlite3_stmt* st, int rc, int rowidColumns, long
              const std::vector<char>* only = nullptr) {
     const int ncols = static_cast<int>(rs.cols().size());
     const int ncol = std::min(sqlite3_column_count(st), ncols + rowidColumns);
+    // The fields the statement gives; those after them (the table changed shape meanwhile)
+    // read as Null.
+    const int present = std::max(ncol - rowidColumns, 0);
+    // The fields whose cells are copied. Every other cell is one byte: not copied (0, the
+    // byte that making room for a row writes) or Null.
+    static_assert(kCellNotCopied == 0);
+    thread_local std::vector<int> copied;
+    copied.clear();
+    for (int k = 0; k < present; ++k)
+        if (!only || (*only)[static_cast<size_t>(k)]) copied.push_back(k);
+    const size_t oneByteCells = static_cast<size_t>(ncols) - copied.size();
     // The cells of the rows read here go one after the other into a block. A block that is
     // full is left to its rows and the next rows go into a new one, twice as large up to
-    // kLargestBlock, rather than moving the rows read as the block grows. The rows themselves
-    // are made at the end, when their number is known: `out` then grows once, instead of
-    // moving the rows made so far at every doubling.
+    // kLargestBlock, rather than moving the rows read as the block grows: a block holding
+    // rows never moves, so that a row can point into it as soon as it is written.
     constexpr size_t kLargestBlock = size_t{1} << 20;
     std::shared_ptr<std::string> block = rs.takeBlock();
-    // Where each row read here starts in its block; kept by the thread from one call to the
-    // next, as a keyed look-up opens recordset after recordset.
+    // A batch of a known size has room made for its rows at once, and each row is made as
+    // it is read. Otherwise the rows are made at the end, when their number is known: `out`
+    // then grows once, instead of moving the rows made so far at every doubling. Until then
+    // `starts` keeps where each row starts in its block (kept by the thread from one call to
+    // the next, as a keyed look-up opens recordset after recordset), and `filled` the blocks
+    // filled, each with the first of the rows read here that it holds.
+    const bool rowsAtOnce = limit > 0;
     thread_local std::vector<size_t> starts;
     starts.clear();
-    if (limit > 0) starts.reserve(static_cast<size_t>(limit));
-    // The blocks filled, each with the first of the rows read here that it holds.
     std::vector<std::pair<std::shared_ptr<std::string>, size_t>> filled;
     size_t first = 0;  // the first row in `block`
     size_t n = 0;      // the rows read here
     const auto leave = [&] {
         if (n == first) return;
         rs.keepBlock(block);
-        filled.emplace_back(block, first);
+        if (!rowsAtOnce) filled.emplace_back(block, first);
     };
     const bool utf8 = rs.db->c().utf8;
-    if (limit > 0 && rc == SQLITE_ROW) {
+    if (rowsAtOnce && rc == SQLITE_ROW) {
         // Room for the batch at once (at least doubling, as batches follow one another).
         const size_t need = out.size() + static_cast<size_t>(limit);
         if (need > out.capacity()) out.reserve(std::max(need, 2 * out.capacity()));
         if (ids.size() + static_cast<size_t>(limit) > ids.capacity())
             ids.reserve(std::max(ids.size() + static_cast<size_t>(limit), 2 * ids.capacity()));
     }
-    // A row's cells are looked at first (what each holds and its size) and then written at
-    // once into the room made for the whole row: one size check a row rather than one a cell.
+    // A row's copied cells are looked at first (what each holds and its size) and then
+    // written at once into the room made for the whole row: one size check a row rather
+    // than one a cell.
     struct Source {
         int type;
         std::uint32_t n;
@@ -682,22 +729,18 @@ int readRows(RecordsetImpl& rs, sqlite3_stmt* st, int rc, int rowidColumns, long
         sqlite3_int64 i;
     };
     thread_local std::vector<Source> cells;
-    cells.resize(static_cast<size_t>(ncols));
-    // The rowids go to `ids` as the rows are read, the rows to `out` at the end: a failure on
-    // the way (no memory) takes the rowids back, so that the two stay alike.
+    cells.resize(copied.size());
+    // The rowids go to `ids` as the rows are read, the rows to `out`: a failure on the way
+    // (no memory) takes both back, so that the two stay alike.
     const size_t idsBefore = ids.size();
+    const size_t outBefore = out.size();
     try {
         while (rc == SQLITE_ROW) {
             const sqlite3_int64 rowid = rowidColumns ? sqlite3_column_int64(st, 0) : 0;
-            size_t need = 0;
-            for (int i = rowidColumns; i < ncol; ++i) {
-                Source& c = cells[static_cast<size_t>(i - rowidColumns)];
-                if (only && !(*only)[static_cast<size_t>(i - rowidColumns)]) {
-                    c.type = kCellNotCopied;
-                    need += 1;
-                    continue;
-                }
-                sqlite3_value* v = sqlite3_column_value(st, i);
+            size_t need = oneByteCells;
+            for (size_t j = 0; j < copied.size(); ++j) {
+                Source& c = cells[j];
+                sqlite3_value* v = sqlite3_column_value(st, copied[j] + rowidColumns);
                 c.type = sqlite3_value_type(v);
                 if (c.type == SQLITE_INTEGER) {
                     c.i = sqlite3_value_int64(v);
@@ -715,12 +758,11 @@ int readRows(RecordsetImpl& rs, sqlite3_stmt* st, int rc, int rowidColumns, long
                     need += 1;
                 }
             }
-            // Columns the statement no longer gives (the table changed shape meanwhile) read as Null.
-            for (int i = ncol - rowidColumns; i < ncols; ++i) {
-                cells[static_cast<size_t>(i)].type = SQLITE_NULL;
-                need += 1;
-            }
-            if (n > first && block->capacity() - block->size() < need) {
+            if (n == 0) {
+                // The first row: room for the batch, rows being alike (the block holds no row yet).
+                if (limit > 1 && block->capacity() < need * static_cast<size_t>(limit))
+                    block->reserve(need * static_cast<size_t>(limit) * 9 / 8);
+            } else if (n > first && block->capacity() - block->size() < need) {
                 const size_t room =
                     std::max(std::min(2 * block->capacity(), std::max(kLargestBlock, block->capacity())), need);
                 leave();
@@ -729,32 +771,42 @@ int readRows(RecordsetImpl& rs, sqlite3_stmt* st, int rc, int rowidColumns, long
                 block->reserve(room);
             }
             const size_t rowStart = block->size();
-            starts.push_back(rowStart);
             block->resize(rowStart + need);
             char* w = block->data() + rowStart;
-            for (const Source& c : cells) {
+            char* const rowEnd = w + need;
+            int next = 0;  // the next field to write
+            for (size_t j = 0; j < copied.size(); ++j) {
+                w += copied[j] - next;  // cells not copied before it
+                next = copied[j] + 1;
+                const Source& c = cells[j];
                 *w++ = static_cast<char>(c.type);
                 if (c.type == SQLITE_INTEGER || c.type == SQLITE_FLOAT) {
                     std::memcpy(w, &c.i, sizeof c.i);
                     w += sizeof c.i;
-                } else if (c.type != SQLITE_NULL && c.type != kCellNotCopied) {
+                } else if (c.type != SQLITE_NULL) {
                     std::memcpy(w, &c.n, sizeof c.n);
                     w += sizeof c.n;
                     if (c.n) std::memcpy(w, c.p, c.n);
                     w += c.n;
                 }
             }
-            if (n == 0 && limit > 1 && block->capacity() < need * static_cast<size_t>(limit))
-                block->reserve(need * static_cast<size_t>(limit) * 9 / 8);  // rows alike
+            w += present - next;  // cells not copied after the last one copied
+            while (w < rowEnd) *w++ = static_cast<char>(SQLITE_NULL);  // fields the statement no longer gives
             ids.push_back(rowid);
+            if (rowsAtOnce)
+                out.push_back(RecordsetImpl::Row{block, std::string_view(block->data() + rowStart, need), {}});
+            else
+                starts.push_back(rowStart);
             ++n;
             if (limit >= 0 && static_cast<long>(n) >= limit) break;  // stopped on a row: rc stays SQLITE_ROW
             rc = sqlite3_step(st);
         }
         leave();
-        if (out.size() + n > out.capacity()) out.reserve(std::max(out.size() + n, 2 * out.capacity()));
+        if (!rowsAtOnce && out.size() + n > out.capacity())
+            out.reserve(std::max(out.size() + n, 2 * out.capacity()));
     } catch (...) {
         ids.resize(idsBefore);
+        out.resize(outBefore);
         throw;
     }
     for (size_t b = 0; b < filled.size(); ++b) {
@@ -1411,7 +1463,12 @@ void Recordset::Edit() {
     r.requireCurrent();
     r.mode = RecordsetImpl::Mode::Edit;
     r.noteAskedAll();  // an edit takes whole rows
-    r.buffer = r.rowValues(static_cast<size_t>(r.pos));
+    // The edit starts from the row's values: made straight from its kept cells when it has
+    // them all (the row keeps its cells for a CancelUpdate), else from the row read whole.
+    const auto p = static_cast<size_t>(r.pos);
+    const RecordsetImpl::Row& row = r.row(p);
+    r.buffer.clear();
+    if (!row.values.empty() || row.raw.empty() || r.valuesOf(row.raw, r.buffer)) r.buffer = r.rowValues(p);
     r.dirty.assign(r.cols().size(), false);
 }
 

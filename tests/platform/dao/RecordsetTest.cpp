@@ -371,6 +371,92 @@ TEST_F(DaoRecordset, TableCursorWalksALargeTableInBatches) {
     }
 }
 
+// A table cursor walks a table holding every kind of value the batches keep: numbers,
+// Null in every field, texts short and long (one larger than a block of cells), bytes
+// with zeros among them. Each row reads back as stored whether every field is asked for
+// from the start or one field first and the others late, and after another connection
+// changed and deleted rows already read and rows not yet read.
+TEST_F(DaoRecordset, TableCursorReadsEveryKindOfValueAsStored) {
+    constexpr int kRows = 5000;  // batches of every size
+    constexpr int kHuge = 3333;  // its memo is larger than a block of cells
+    const std::string bytes("\0\xff\0A", 4);
+    const std::string path = tmp.path("t.mdb");
+    struct Case {
+        const char* name;
+        int allFrom;  // the row from which every field is asked for (before it: m only)
+        bool other;   // another connection changes rows at row 1000
+    };
+    const Case cases[] = {{"every field from the start", 1, false},
+                          {"one field, the others late", 2500, false},
+                          {"changes by another connection", 1, true},
+                          {"one field, changes by another connection", 3000, true}};
+    // What row n holds; `changed`: after the other connection's update.
+    auto text = [](int n, bool changed) -> vb::Variant {
+        if (changed) return vb::Variant("other");
+        if (n % 11 == 0) return vb::Null;
+        return vb::Variant("t" + std::to_string(n) + std::string(static_cast<size_t>(n % 50), 'y'));
+    };
+    auto memo = [&](int n, bool changed) -> vb::Variant {
+        if (changed) return vb::Variant(std::string("\x01\0\x02", 3));
+        if (n == kHuge) return vb::Variant(std::string((size_t{1} << 20) + 100, 'h'));
+        if (n % 17 == 0) return vb::Variant(bytes);
+        if (n % 7 == 0) return vb::Null;
+        return vb::Variant("備考" + std::to_string(n));
+    };
+    auto& ws = DBEngine::Workspaces(0);
+    int made = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string table = "K" + std::to_string(++made);
+        db.Execute("CREATE TABLE " + table + " (n LONG, t TEXT(255), d DOUBLE, m MEMO, s SHORT)");
+        ws.BeginTrans();
+        for (int i = 1; i <= kRows; ++i)
+            db.Execute("INSERT INTO " + table + " VALUES (?, ?, ?, ?, ?)", i, text(i, false),
+                       i % 13 == 0 ? vb::Null : vb::Variant(i + 0.5), i % 17 == 0 ? vb::Null : memo(i, false),
+                       static_cast<std::int16_t>(i % 300));
+        db.Execute("UPDATE " + table + " SET m = X'00FF0041' WHERE n % 17 = 0");  // bytes, not text
+        ws.CommitTrans();
+        auto changedRow = [&](int n) { return c.other && ((n >= 1500 && n < 1600) || (n >= 4000 && n < 4100)); };
+        auto deletedRow = [&](int n) { return c.other && (n == 2000 || n == 4500); };
+        auto rs = db.OpenRecordset(table, dbOpenTable);
+        int expect = 1;
+        std::string scratch;
+        while (!rs.IsEOF()) {
+            if (c.other && expect == 1000) {
+                Database other = ws.OpenDatabase(path);
+                other.Execute("UPDATE " + table + " SET t = 'other', m = X'010002' WHERE (n >= 1500 AND n < 1600) OR "
+                              "(n >= 4000 AND n < 4100)");
+                other.Execute("DELETE FROM " + table + " WHERE n = 2000 OR n = 4500");
+                other.Close();
+            }
+            if (expect == 2000 && deletedRow(expect)) {  // read before it was deleted
+                expectError(3167, [&] { rs.Fields("m").Value(); });
+                rs.MoveNext();
+                ++expect;
+                continue;
+            }
+            if (deletedRow(expect)) ++expect;  // not read yet: no longer in the table
+            const bool changed = changedRow(expect);
+            ASSERT_EQ(rs.Fields("m").Value(), memo(expect, changed)) << "row " << expect;
+            if (expect >= c.allFrom) {
+                ASSERT_EQ(rs.Fields("n").Value(), vb::Variant(expect));
+                EXPECT_EQ(rs.Fields("t").Value(), text(expect, changed)) << "row " << expect;
+                EXPECT_EQ(rs.Fields("d").Value(), expect % 13 == 0 ? vb::Null : vb::Variant(expect + 0.5));
+                EXPECT_EQ(rs.Fields("s").Value(), vb::Variant(static_cast<std::int16_t>(expect % 300)));
+                const vb::Variant t = text(expect, changed);
+                EXPECT_EQ(rs.TextView(1, scratch), t.isNull() ? std::string() : t.str()) << "row " << expect;
+            }
+            rs.MoveNext();
+            ++expect;
+        }
+        EXPECT_EQ(expect, kRows + 1);
+        rs.setAbsolutePosition(kHuge - 1);  // a row given up on the way, read again (the row deleted after
+                                            // it was read keeps its place)
+        EXPECT_EQ(rs.Fields("m").Value(), memo(kHuge, false));
+        rs.Close();
+    }
+}
+
 // A table cursor's later batches copy only the fields asked for so far. A field first
 // asked for partway through the walk, an edit, and a statement's change on the way
 // all still read the stored values.
