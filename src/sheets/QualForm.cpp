@@ -469,8 +469,10 @@ void frmMain::Form_Load() {
         Common::JobDb = dao::DBEngine::Workspaces(0).OpenDatabase(Common::DbPath);
         if (const auto dir = schema::readExeDir(Common::JobDb); dir && !dir->empty()) Common::ExeDir = *dir;
         cmbJigyoNo.Clear();
-        cmbJigyoNo.AddItem("");
-        for (const std::string& no : sc::projectNumbers(Common::JobDb, Common::CurJobId)) cmbJigyoNo.AddItem(no);
+        // A blank first, then the job's project numbers, the list filled in one go.
+        std::vector<std::string> numbers{""};
+        for (std::string& no : sc::projectNumbers(Common::JobDb, Common::CurJobId)) numbers.push_back(std::move(no));
+        cmbJigyoNo.AddItems(numbers);
         FcClearForm();
     } catch (const std::exception& e) {
         tell(vb::errorDescription(e));

@@ -348,17 +348,7 @@ void ComboBox::AddItem(const std::string& item, int index) {
     const QString s = QString::fromStdString(item);
     if (index > count() || index < -1) vb::raise(5, "Invalid procedure call or argument");
     if (index < 0) index = sorted_ ? sortedPlace([this](int i) { return itemText(i); }, count(), s) : count();
-    const int before = currentIndex();
-    const QString typed = isEditable() ? currentText() : QString();
-    quiet_ = true;
-    insertItem(index, s);
-    // Adding never chooses an item.
-    if (before < 0) {
-        setCurrentIndex(-1);
-        if (isEditable()) setEditText(typed);
-    }
-    quiet_ = false;
-    newIndex_ = index;
+    insertQuietly(index, QStringList{s});
 }
 
 void ComboBox::AddItems(const std::vector<std::string>& items) {
@@ -371,11 +361,17 @@ void ComboBox::AddItems(const std::vector<std::string>& items) {
     QStringList texts;
     texts.reserve(static_cast<qsizetype>(items.size()));
     for (const std::string& item : items) texts.append(QString::fromStdString(item));
-    const int at = count();
+    insertQuietly(count(), texts);
+}
+
+void ComboBox::insertQuietly(int at, const QStringList& texts) {
     const int before = currentIndex();
     const QString typed = isEditable() ? currentText() : QString();
     quiet_ = true;
-    insertItems(at, texts);
+    if (texts.size() == 1)
+        insertItem(at, texts.front());
+    else
+        insertItems(at, texts);
     // Adding never chooses an item.
     if (before < 0) {
         setCurrentIndex(-1);

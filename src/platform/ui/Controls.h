@@ -297,6 +297,9 @@ protected:
 
 private:
     void checkIndex(int index) const;
+    // Inserts `texts` (one or more) at `at` without raising events: the choice and the typed
+    // text stay as they were, and NewIndex is the last one inserted.
+    void insertQuietly(int at, const QStringList& texts);
     int style_;
     bool sorted_ = false;
     bool locked_ = false;

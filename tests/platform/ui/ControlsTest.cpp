@@ -393,6 +393,60 @@ TEST(UiComboBox, AddItemsEndsAsAddItemForEach) {
     }
 }
 
+// Adding, one item at a place or many at the end, chooses nothing, keeps the choice with its
+// item and the text typed into an editable box, raises no event, and NewIndex is the place of
+// the last item added.
+TEST(UiComboBox, AddingKeepsChoiceAndTypedTextQuietly) {
+    struct Case {
+        const char* name;
+        int style;
+        bool sorted;
+        std::vector<std::string> before;  // items already there
+        int chosen;                       // ListIndex before adding
+        const char* typed;                // typed into an editable box before adding
+        std::function<void(ComboBox&)> add;
+        std::vector<std::string> items;  // after adding
+        int listIndex;
+        int newIndex;
+        const char* text;
+    };
+    const auto one = [](std::string s, int at = -1) { return [s, at](ComboBox& b) { b.AddItem(s, at); }; };
+    const auto many = [](std::vector<std::string> v) { return [v](ComboBox& b) { b.AddItems(v); }; };
+    const Case cases[] = {
+        {"first item of a list", ComboBox::vbComboDropdownList, false, {}, -1, "", one("a"), {"a"}, -1, 0, ""},
+        {"typed text stays", ComboBox::vbComboDropdown, false, {}, -1, "12", one("10"), {"10"}, -1, 0, "12"},
+        {"typed text stays, many", ComboBox::vbComboDropdown, false, {}, -1, "1", many({"10", "12"}), {"10", "12"},
+         -1, 1, "1"},
+        {"in front of the choice", ComboBox::vbComboDropdownList, false, {"a", "b"}, 1, "", one("x", 0),
+         {"x", "a", "b"}, 2, 0, "b"},
+        {"after the choice, many", ComboBox::vbComboDropdown, false, {"a"}, 0, "", many({"c", "d"}), {"a", "c", "d"},
+         0, 2, "a"},
+        {"sorted place", ComboBox::vbComboDropdownList, true, {"a", "c"}, -1, "", one("b"), {"a", "b", "c"}, -1, 1, ""},
+        {"sorted, many", ComboBox::vbComboDropdownList, true, {"m"}, 0, "", many({"z", "a"}), {"a", "m", "z"}, 1, 0,
+         "m"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Form form{"frmTest"};
+        ComboBox box{&form, c.style};
+        box.setSorted(c.sorted);
+        for (const std::string& s : c.before) box.AddItem(s);
+        if (c.chosen >= 0) box.setListIndex(c.chosen);
+        if (*c.typed) QTest::keyClicks(box.lineEdit(), c.typed);
+        int events = 0;
+        box.Click = [&events] { ++events; };
+        box.Change = [&events] { ++events; };
+        c.add(box);
+        std::vector<std::string> items;
+        for (int i = 0; i < box.ListCount(); ++i) items.push_back(box.List(i));
+        EXPECT_EQ(items, c.items);
+        EXPECT_EQ(box.ListIndex(), c.listIndex);
+        EXPECT_EQ(box.NewIndex(), c.newIndex);
+        EXPECT_EQ(box.Text(), c.text);
+        EXPECT_EQ(events, 0);
+    }
+}
+
 TEST(UiListBox, ListIndexSortedItemDataAndMultiSelect) {
     ListBox lst(nullptr);
     int clicks = 0;
