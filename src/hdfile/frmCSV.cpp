@@ -215,9 +215,6 @@ void frmCSV::setGridColumns(int cols) {
 }
 
 void frmCSV::FcInitCSVGrid() {
-    // The grid's view is rebuilt once for the whole reshape, not at each step.
-    const bool redraw = Grid1.Redraw();
-    Grid1.setRedraw(false);
     Grid1.setFixedRows(0);
     Grid1.setFixedCols(0);
     Grid1.setRows(1);
@@ -237,7 +234,6 @@ void frmCSV::FcInitCSVGrid() {
     }
     Grid1.setRow(1);
     Grid1.setCol(0);
-    Grid1.setRedraw(redraw);
 }
 
 bool frmCSV::FcReadCSVToGrid() {

@@ -321,9 +321,19 @@ void FlexGrid::ensureView() const {
     if (viewStale_) self->rebuildView();
 }
 
-void FlexGrid::showEvent(QShowEvent* e) {
-    ensureView();
-    Control<QTableView>::showEvent(e);
+bool FlexGrid::event(QEvent* e) {
+    if (e->type() == QEvent::Show && viewStale_) {
+        // Set up as the grid is shown, the view is laid out for showing before it scrolls to
+        // its current cell, as a view set up while hidden is.
+        const bool autoScroll = hasAutoScroll();
+        setAutoScroll(false);
+        ensureView();
+        setAutoScroll(autoScroll);
+        QTableView::doItemsLayout();
+        const QModelIndex current = QTableView::currentIndex();
+        if (autoScroll && current.isValid()) scrollTo(current);
+    }
+    return Control<QTableView>::event(e);
 }
 
 QAbstractItemModel* FlexGrid::model() const {
@@ -384,7 +394,7 @@ bool FlexGrid::cellBare(const QModelIndex& i) const {
 }
 
 void FlexGrid::rebuild() {
-    if (!viewReady_ || !redraw_) {
+    if (!viewReady_) {
         viewStale_ = true;
         return;
     }
@@ -792,11 +802,7 @@ void FlexGrid::setRedraw(bool on) {
     if (on == redraw_) return;
     redraw_ = on;
     viewport()->setUpdatesEnabled(on);
-    if (!on) return;
-    if (viewStale_) {
-        if (viewReady_) rebuildView();
-        return;
-    }
+    if (!on || viewStale_) return;  // a view not yet set up shows the cells as it is
     model_->changedAll();
     syncView();
 }

@@ -141,7 +141,7 @@ public:
     bool isColumnHidden(int column) const;
 
 protected:
-    void showEvent(QShowEvent* e) override;
+    bool event(QEvent* e) override;
     void mousePressEvent(QMouseEvent* e) override;
     void mouseMoveEvent(QMouseEvent* e) override;
     void mouseReleaseEvent(QMouseEvent* e) override;
@@ -154,8 +154,8 @@ private:
     int headerCols() const { return fixedCols_ > 0 ? 1 : 0; }
     void checkRow(int r, long err) const;
     void checkCol(int c, long err) const;
-    // Rebuilds the view after a change of shape; with Redraw off, or before the view is set
-    // up, only marks it to be rebuilt (once) when it is next shown or looked at.
+    // Rebuilds the view after a change of shape; before the view is set up, only marks it
+    // to be built (once) when it is first shown or looked at.
     void rebuild();
     // Sets the view up and rebuilds it if it does not show the cells as they are.
     void ensureView() const;
