@@ -69,6 +69,8 @@ public:
     QVariant data(const QModelIndex& i, int role) const override {
         const int r = i.row() + g_->headerRows();
         const int c = i.column() + g_->headerCols();
+        // Until a change of shape reaches the view, it may ask for cells that are gone.
+        if (r >= g_->Rows() || c >= g_->Cols()) return {};
         switch (role) {
         case Qt::DisplayRole: return g_->rows_[static_cast<size_t>(r)].cells[static_cast<size_t>(c)].text;
         case Qt::TextAlignmentRole:
@@ -133,7 +135,7 @@ private:
     // columns, at each change of shape), so sizes are kept by text for the header's font and
     // style (a few thousand texts at most).
     QSize headingSize(Qt::Orientation o, int section, const QString& text) const {
-        const QHeaderView* h = o == Qt::Horizontal ? g_->horizontalHeader() : g_->verticalHeader();
+        const QHeaderView* h = o == Qt::Horizontal ? g_->QTableView::horizontalHeader() : g_->QTableView::verticalHeader();
         HeadingSizes& kept = o == Qt::Horizontal ? horizontalSizes_ : verticalSizes_;
         if (kept.style != h->style() || kept.font != h->font() || kept.sizes.size() >= 4096) {
             kept.sizes.clear();
@@ -275,36 +277,92 @@ FlexGrid::FlexGrid(QWidget* parent) : Control<QTableView>(parent), model_(new Fl
     colWidth_.assign(static_cast<size_t>(cols_), -1);
     colAlign_.assign(static_cast<size_t>(cols_), flexAlignGeneral);
     fixedAlign_.assign(static_cast<size_t>(cols_), -1);
-    setModel(model_);
-    setItemDelegate(new CellPaint(this, this));
-    setSelectionMode(QAbstractItemView::NoSelection);
-    setEditTriggers(QAbstractItemView::NoEditTriggers);
-    setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
-    setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
-    setTabKeyNavigation(false);
-    setWordWrap(false);
-    horizontalHeader()->setHighlightSections(false);
-    verticalHeader()->setHighlightSections(false);
-    horizontalHeader()->setSectionsClickable(false);
-    verticalHeader()->setSectionsClickable(false);
-    verticalHeader()->setDefaultSectionSize(twipsToPixels(240));
-    verticalHeader()->setMinimumSectionSize(1);
-    horizontalHeader()->setMinimumSectionSize(0);
-    auto* bandedPaint = new BandedScrollBarPaint(this);
-    verticalScrollBar()->installEventFilter(bandedPaint);
-    horizontalScrollBar()->installEventFilter(bandedPaint);
     QObject::connect(verticalScrollBar(), &QScrollBar::valueChanged, [this] {
         if (Scroll) Scroll();
     });
     QObject::connect(horizontalScrollBar(), &QScrollBar::valueChanged, [this] {
         if (Scroll) Scroll();
     });
-    rebuild();
 }
 
 FlexGrid::~FlexGrid() {
-    setModel(nullptr);
+    if (viewReady_) QTableView::setModel(nullptr);
     delete model_;
+}
+
+void FlexGrid::setUpView() {
+    viewReady_ = true;
+    viewStale_ = true;
+    QTableView::setModel(model_);
+    setItemDelegate(new CellPaint(this, this));
+    QTableView::setSelectionMode(QAbstractItemView::NoSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
+    setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    setTabKeyNavigation(false);
+    QTableView::setWordWrap(false);
+    QHeaderView* across = QTableView::horizontalHeader();
+    QHeaderView* down = QTableView::verticalHeader();
+    across->setHighlightSections(false);
+    down->setHighlightSections(false);
+    across->setSectionsClickable(false);
+    down->setSectionsClickable(false);
+    down->setDefaultSectionSize(twipsToPixels(defaultRowHeight_));
+    down->setMinimumSectionSize(1);
+    across->setMinimumSectionSize(0);
+    auto* bandedPaint = new BandedScrollBarPaint(this);
+    verticalScrollBar()->installEventFilter(bandedPaint);
+    horizontalScrollBar()->installEventFilter(bandedPaint);
+}
+
+void FlexGrid::ensureView() const {
+    auto* self = const_cast<FlexGrid*>(this);
+    if (!viewReady_) self->setUpView();
+    if (viewStale_) self->rebuildView();
+}
+
+bool FlexGrid::event(QEvent* e) {
+    if (e->type() == QEvent::Show && viewStale_) {
+        // Set up as the grid is shown, the view is laid out for showing before it scrolls to
+        // its current cell, as a view set up while hidden is.
+        const bool autoScroll = hasAutoScroll();
+        setAutoScroll(false);
+        ensureView();
+        setAutoScroll(autoScroll);
+        QTableView::doItemsLayout();
+        const QModelIndex current = QTableView::currentIndex();
+        if (autoScroll && current.isValid()) scrollTo(current);
+    }
+    return Control<QTableView>::event(e);
+}
+
+QAbstractItemModel* FlexGrid::model() const {
+    ensureView();
+    return QTableView::model();
+}
+QItemSelectionModel* FlexGrid::selectionModel() const {
+    ensureView();
+    return QTableView::selectionModel();
+}
+QHeaderView* FlexGrid::horizontalHeader() const {
+    ensureView();
+    return QTableView::horizontalHeader();
+}
+QHeaderView* FlexGrid::verticalHeader() const {
+    ensureView();
+    return QTableView::verticalHeader();
+}
+int FlexGrid::columnWidth(int column) const {
+    ensureView();
+    return QTableView::columnWidth(column);
+}
+int FlexGrid::rowHeight(int row) const {
+    ensureView();
+    return QTableView::rowHeight(row);
+}
+bool FlexGrid::isColumnHidden(int column) const {
+    ensureView();
+    return QTableView::isColumnHidden(column);
 }
 
 void FlexGrid::checkRow(int r, long err) const {
@@ -335,11 +393,19 @@ bool FlexGrid::cellBare(const QModelIndex& i) const {
     return r >= fixedRows_ && c >= fixedCols_ && rows_[static_cast<size_t>(r)].cells[static_cast<size_t>(c)].text.isEmpty();
 }
 
-// Rebuilds the view after a change of shape.
 void FlexGrid::rebuild() {
+    if (!viewReady_) {
+        viewStale_ = true;
+        return;
+    }
+    rebuildView();
+}
+
+void FlexGrid::rebuildView() {
+    viewStale_ = false;
     model_->resetAll();
-    horizontalHeader()->setVisible(headerRows() > 0);
-    verticalHeader()->setVisible(headerCols() > 0);
+    QTableView::horizontalHeader()->setVisible(headerRows() > 0);
+    QTableView::verticalHeader()->setVisible(headerCols() > 0);
     applyWidths();
     syncView();
 }
@@ -349,8 +415,8 @@ void FlexGrid::applyWidths() {
     for (int c = 0; c < cols_; ++c) {
         const int w = colWidth_[static_cast<size_t>(c)];
         if (c < hc) {
-            if (w == 0) verticalHeader()->setVisible(false);
-            else if (w > 0) verticalHeader()->setFixedWidth(twipsToPixels(w));
+            if (w == 0) QTableView::verticalHeader()->setVisible(false);
+            else if (w > 0) QTableView::verticalHeader()->setFixedWidth(twipsToPixels(w));
             continue;
         }
         applyWidth(c);
@@ -359,7 +425,7 @@ void FlexGrid::applyWidths() {
     for (int r = 0; r < Rows(); ++r) {
         const int h = rows_[static_cast<size_t>(r)].height;
         if (h < 0) continue;
-        if (r < hr) horizontalHeader()->setFixedHeight(twipsToPixels(h));
+        if (r < hr) QTableView::horizontalHeader()->setFixedHeight(twipsToPixels(h));
         else QTableView::setRowHeight(r - hr, twipsToPixels(h));
     }
 }
@@ -378,7 +444,7 @@ void FlexGrid::setRows(int n) {
     const int old = Rows();
     if (n == old) return;
     const int hr = headerRows();
-    const bool viewRows = n > hr || old > hr;
+    const bool viewRows = (n > hr || old > hr) && !viewStale_;
     if (n > old) {
         if (viewRows) model_->beginRows(std::max(old, hr), n - 1, true);
         rows_.resize(static_cast<size_t>(n), GridRow{std::vector<Cell>(static_cast<size_t>(cols_)), -1});
@@ -497,23 +563,27 @@ void FlexGrid::setColSel(int c) {
 }
 
 int FlexGrid::TopRow() const {
+    ensureView();
     const int top = rowAt(0);
     return std::max(fixedRows_, (top < 0 ? 0 : top) + headerRows());
 }
 
 void FlexGrid::setTopRow(int r) {
     checkRow(r, 30009);
+    ensureView();
     const int mr = std::max(0, r - headerRows());
     if (mr < model_->rowCount()) verticalScrollBar()->setValue(mr);
 }
 
 int FlexGrid::LeftCol() const {
+    ensureView();
     const int left = columnAt(0);
     return std::max(fixedCols_, (left < 0 ? 0 : left) + headerCols());
 }
 
 void FlexGrid::setLeftCol(int c) {
     checkCol(c, 30010);
+    ensureView();
     const int mc = std::max(0, c - headerCols());
     if (mc < model_->columnCount()) horizontalScrollBar()->setValue(columnViewportPosition(mc) + horizontalOffset());
 }
@@ -549,7 +619,7 @@ void FlexGrid::setTextMatrix(int r, int c, const std::string& s) {
 }
 
 void FlexGrid::cellChanged(int r, int c) {
-    if (redraw_) model_->cellChanged(r, c);
+    if (redraw_ && !viewStale_) model_->cellChanged(r, c);
 }
 
 void FlexGrid::AddItem(const std::string& item, int index) {
@@ -559,10 +629,11 @@ void FlexGrid::AddItem(const std::string& item, int index) {
     const QStringList parts = QString::fromStdString(item).split(QLatin1Char('\t'));
     for (qsizetype i = 0; i < parts.size() && i < cols_; ++i) row.cells[static_cast<size_t>(i)].text = parts[i];
     const bool inView = index >= headerRows();
-    if (inView) model_->beginInsert(index);
+    const bool tell = inView && !viewStale_;
+    if (tell) model_->beginInsert(index);
     rows_.insert(rows_.begin() + index, std::move(row));
-    if (inView) model_->endInsert();
-    else rebuild();
+    if (tell) model_->endInsert();
+    if (!inView) rebuild();
     syncView();
 }
 
@@ -571,10 +642,11 @@ void FlexGrid::RemoveItem(int index) {
     if (index >= fixedRows_ && Rows() - fixedRows_ <= 1) vb::raise(30015, "Cannot remove last non-fixed row");
     if (index < fixedRows_ && Rows() <= 1) vb::raise(30015, "Cannot remove last non-fixed row");
     const bool inView = index >= headerRows();
-    if (inView) model_->beginRemove(index);
+    const bool tell = inView && !viewStale_;
+    if (tell) model_->beginRemove(index);
     rows_.erase(rows_.begin() + index);
-    if (inView) model_->endRemove();
-    else rebuild();
+    if (tell) model_->endRemove();
+    if (!inView) rebuild();
     // The current row keeps its number (the row that followed the removed one), or
     // becomes the new last row.
     row_ = std::min(row_, Rows() - 1);
@@ -585,7 +657,7 @@ void FlexGrid::RemoveItem(int index) {
 void FlexGrid::Clear() {
     for (auto& r : rows_)
         for (auto& c : r.cells) c.text.clear();
-    if (redraw_) model_->changedAll();
+    if (redraw_ && !viewStale_) model_->changedAll();
 }
 
 void FlexGrid::widenColumnFor(int c, const std::string& text) {
@@ -614,11 +686,11 @@ void FlexGrid::setColWidth(int c, double twips) {
         // A data column's width changes that column alone: the others stand as applied (a
         // grid of a hundred columns set one by one would otherwise apply every width each time).
         if (c >= headerCols()) {
-            applyWidth(c);
+            if (!viewStale_) applyWidth(c);
             return;
         }
     }
-    applyWidths();
+    if (!viewStale_) applyWidths();
 }
 
 int FlexGrid::RowHeight(int r) const {
@@ -631,12 +703,14 @@ void FlexGrid::setRowHeight(int r, double twips) {
     const int h = static_cast<int>(std::lround(twips));
     auto apply = [this, h](int row) {
         rows_[static_cast<size_t>(row)].height = h;
-        if (row < headerRows()) horizontalHeader()->setFixedHeight(twipsToPixels(h));
+        if (viewStale_) return;  // applied as the view is rebuilt
+        if (row < headerRows()) QTableView::horizontalHeader()->setFixedHeight(twipsToPixels(h));
         else QTableView::setRowHeight(row - headerRows(), twipsToPixels(h));
     };
     if (r == -1) {
         for (int i = 0; i < Rows(); ++i) apply(i);
-        verticalHeader()->setDefaultSectionSize(twipsToPixels(h));
+        defaultRowHeight_ = h;
+        if (viewReady_) QTableView::verticalHeader()->setDefaultSectionSize(twipsToPixels(h));
         return;
     }
     checkRow(r, 381);
@@ -655,7 +729,7 @@ void FlexGrid::setColAlignment(int c, int a) {
         checkCol(c, 381);
         colAlign_[static_cast<size_t>(c)] = a;
     }
-    if (redraw_) model_->changedAll();
+    if (redraw_ && !viewStale_) model_->changedAll();
 }
 
 int FlexGrid::FixedAlignment(int c) const {
@@ -671,7 +745,7 @@ void FlexGrid::setFixedAlignment(int c, int a) {
         checkCol(c, 381);
         fixedAlign_[static_cast<size_t>(c)] = a;
     }
-    if (redraw_) model_->changedAll();
+    if (redraw_ && !viewStale_) model_->changedAll();
 }
 
 int FlexGrid::CellAlignment() const { return alignmentOf(row_, col_); }
@@ -697,20 +771,24 @@ int toTwips(int px) { return static_cast<int>(pixelsToTwips(px)); }
 }  // namespace
 
 int FlexGrid::CellLeft() const {
+    ensureView();
     const int mc = col_ - headerCols();
     const int x = mc < 0 ? 0 : columnViewportPosition(mc) + viewport()->x();
     return toTwips(x);
 }
 int FlexGrid::CellTop() const {
+    ensureView();
     const int mr = row_ - headerRows();
     const int y = mr < 0 ? 0 : rowViewportPosition(mr) + viewport()->y();
     return toTwips(y);
 }
 int FlexGrid::CellWidth() const {
+    ensureView();
     const int mc = col_ - headerCols();
     return toTwips(mc < 0 ? verticalHeader()->width() : columnWidth(mc));
 }
 int FlexGrid::CellHeight() const {
+    ensureView();
     const int mr = row_ - headerRows();
     return toTwips(mr < 0 ? horizontalHeader()->height() : rowHeight(mr));
 }
@@ -724,15 +802,14 @@ void FlexGrid::setRedraw(bool on) {
     if (on == redraw_) return;
     redraw_ = on;
     viewport()->setUpdatesEnabled(on);
-    if (on) {
-        model_->changedAll();
-        syncView();
-    }
+    if (!on || viewStale_) return;  // a view not yet set up shows the cells as it is
+    model_->changedAll();
+    syncView();
 }
 
 // Shows the current cell and the selection in the view.
 void FlexGrid::syncView() {
-    if (!redraw_ || !selectionModel()) return;
+    if (!redraw_ || viewStale_) return;
     const int hr = headerRows(), hc = headerCols();
     const int r0 = std::max(std::min(row_, rowSel_), fixedRows_) - hr;
     const int r1 = std::max(row_, rowSel_) - hr;
@@ -741,13 +818,14 @@ void FlexGrid::syncView() {
     QItemSelection sel;
     if (highLight_ != flexHighlightNever && r0 <= r1 && c0 <= c1 && r1 >= 0 && c1 >= 0)
         sel.select(model_->index(std::max(r0, 0), std::max(c0, 0)), model_->index(r1, c1));
-    selectionModel()->select(sel, QItemSelectionModel::ClearAndSelect);
+    QTableView::selectionModel()->select(sel, QItemSelectionModel::ClearAndSelect);
     const int mr = row_ - hr, mc = col_ - hc;
     if (mr >= 0 && mc >= 0 && mr < model_->rowCount() && mc < model_->columnCount())
-        selectionModel()->setCurrentIndex(model_->index(mr, mc), QItemSelectionModel::NoUpdate);
+        QTableView::selectionModel()->setCurrentIndex(model_->index(mr, mc), QItemSelectionModel::NoUpdate);
 }
 
 bool FlexGrid::cellAt(const QPoint& p, int& r, int& c) const {
+    ensureView();
     const int mr = rowAt(p.y()), mc = columnAt(p.x());
     if (mr < 0 || mc < 0) return false;
     r = mr + headerRows();
@@ -810,6 +888,7 @@ void FlexGrid::keyPressEvent(QKeyEvent* e) {
 // Arrow, page, Home and End keys move the current cell within the non-fixed cells;
 // with Shift they move the selection's end.
 void FlexGrid::navigate(QKeyEvent* e) {
+    ensureView();
     const bool extend = e->modifiers() & Qt::ShiftModifier;
     const int fromR = extend ? rowSel_ : row_;
     const int fromC = extend ? colSel_ : col_;

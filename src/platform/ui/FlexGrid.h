@@ -129,7 +129,19 @@ public:
     // Whether the view's cell shows nothing at all: empty, of no colour of its own.
     bool cellBare(const QModelIndex& viewIndex) const;
 
+    // The view's own parts. The grid keeps its cells itself and sets its view up only as it
+    // is first shown or first asked about the view, so a grid built on a page not shown
+    // costs the window's start nothing; these see the view as it would have been all along.
+    QAbstractItemModel* model() const;
+    QItemSelectionModel* selectionModel() const;
+    QHeaderView* horizontalHeader() const;
+    QHeaderView* verticalHeader() const;
+    int columnWidth(int column) const;
+    int rowHeight(int row) const;
+    bool isColumnHidden(int column) const;
+
 protected:
+    bool event(QEvent* e) override;
     void mousePressEvent(QMouseEvent* e) override;
     void mouseMoveEvent(QMouseEvent* e) override;
     void mouseReleaseEvent(QMouseEvent* e) override;
@@ -142,7 +154,13 @@ private:
     int headerCols() const { return fixedCols_ > 0 ? 1 : 0; }
     void checkRow(int r, long err) const;
     void checkCol(int c, long err) const;
+    // Rebuilds the view after a change of shape; before the view is set up, only marks it
+    // to be built (once) when it is first shown or looked at.
     void rebuild();
+    // Sets the view up and rebuilds it if it does not show the cells as they are.
+    void ensureView() const;
+    void setUpView();
+    void rebuildView();
     void applyWidths();
     // One data column's width (or its hiding) in the view.
     void applyWidth(int c);
@@ -179,6 +197,9 @@ private:
     int highLight_ = flexHighlightAlways;
     bool redraw_ = true;
     bool dragging_ = false;
+    bool viewReady_ = false;  // the view's model, delegate and headers are set up
+    bool viewStale_ = true;   // the view does not show the grid's shape (set before the view is set up)
+    int defaultRowHeight_ = 240;  // twips
     std::vector<int> colWidth_;      // twips, -1 default
     std::vector<int> colAlign_;      // flexAlign*, default general
     std::vector<int> fixedAlign_;    // -1: as the column

@@ -17,6 +17,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <sstream>
 
 using namespace ui;
 
@@ -475,4 +477,169 @@ TEST_F(UiFlexGrid, AlignmentsAndTopRow) {
     EXPECT_EQ(g.TopRow(), 20);
     g.setTopRow(1);
     EXPECT_EQ(g.TopRow(), 1);
+}
+
+namespace {
+
+// What a grid shows and answers, through its own properties and through its view.
+std::vector<std::string> gridState(FlexGrid& g) {
+    std::vector<std::string> s;
+    auto add = [&](const std::string& name, const auto& value) {
+        std::ostringstream o;
+        o << name << '=' << value;
+        s.push_back(o.str());
+    };
+    add("Rows", g.Rows());
+    add("Cols", g.Cols());
+    add("FixedRows", g.FixedRows());
+    add("FixedCols", g.FixedCols());
+    add("Row", g.Row());
+    add("Col", g.Col());
+    add("RowSel", g.RowSel());
+    add("ColSel", g.ColSel());
+    add("TopRow", g.TopRow());
+    add("LeftCol", g.LeftCol());
+    add("CellLeft", g.CellLeft());
+    add("CellTop", g.CellTop());
+    add("CellWidth", g.CellWidth());
+    add("CellHeight", g.CellHeight());
+    add("CellAlignment", g.CellAlignment());
+    for (int r = 0; r < g.Rows(); ++r) {
+        add("RowHeight" + std::to_string(r), g.RowHeight(r));
+        for (int c = 0; c < g.Cols(); ++c) add("Text" + std::to_string(r) + "," + std::to_string(c), g.TextMatrix(r, c));
+    }
+    for (int c = 0; c < g.Cols(); ++c) {
+        add("ColWidth" + std::to_string(c), g.ColWidth(c));
+        add("ColAlignment" + std::to_string(c), g.ColAlignment(c));
+    }
+    const QAbstractItemModel* m = g.model();
+    add("view rows", m->rowCount());
+    add("view columns", m->columnCount());
+    add("heading row shown", g.horizontalHeader()->isVisible());
+    add("heading column shown", g.verticalHeader()->isVisible());
+    add("heading row height", g.horizontalHeader()->height());
+    add("heading column width", g.verticalHeader()->width());
+    for (int mc = 0; mc < m->columnCount(); ++mc) {
+        add("view width" + std::to_string(mc), g.columnWidth(mc));
+        add("view hidden" + std::to_string(mc), g.isColumnHidden(mc));
+        add("view heading" + std::to_string(mc), m->headerData(mc, Qt::Horizontal).toString().toStdString());
+    }
+    for (int mr = 0; mr < m->rowCount(); ++mr) {
+        add("view height" + std::to_string(mr), g.rowHeight(mr));
+        add("view side heading" + std::to_string(mr), m->headerData(mr, Qt::Vertical).toString().toStdString());
+        for (int mc = 0; mc < m->columnCount(); ++mc)
+            add("view cell" + std::to_string(mr) + "," + std::to_string(mc), m->index(mr, mc).data().toString().toStdString());
+    }
+    const QModelIndex current = g.selectionModel()->currentIndex();
+    add("view current", std::to_string(current.row()) + "," + std::to_string(current.column()));
+    add("view selected", g.selectionModel()->selectedIndexes().size());
+    return s;
+}
+
+}  // namespace
+
+// A grid sets its view up only when it is first shown or looked at: whatever is done to it
+// before (shapes, widths, heights, texts, rows added and removed), it answers and shows
+// exactly as a grid whose view was set up from the start.
+TEST(UiFlexGridView, SameWhetherSetUpAtOnceOrWhenShown) {
+    struct Case {
+        const char* name;
+        std::function<void(FlexGrid&)> use;
+    };
+    const std::vector<Case> cases = {
+        {"untouched", [](FlexGrid&) {}},
+        {"reshaped with headings and widths",
+         [](FlexGrid& g) {
+             g.setFixedRows(0);
+             g.setFixedCols(0);
+             g.setRows(1);
+             g.setRows(2);
+             g.setFixedRows(1);
+             g.setCols(1);
+             g.setCols(41);
+             g.setRows(12);
+             g.setTextMatrix(0, 0, "行");
+             g.setColWidth(0, 567);
+             for (int c = 1; c < 41; ++c) {
+                 g.setTextMatrix(0, c, std::to_string(c));
+                 g.setColWidth(c, c % 7 == 0 ? 0 : 283.5);
+                 g.widenColumnFor(c, std::to_string(c));
+             }
+             g.setRow(3);
+             g.setCol(5);
+         }},
+        {"heading column, heights and alignments",
+         [](FlexGrid& g) {
+             g.setCols(6);
+             g.setRows(5);
+             g.setFixedCols(1);
+             g.setColWidth(0, 1200);
+             g.setColWidth(-1, 800);
+             g.setColWidth(3, 0);
+             g.setRowHeight(0, 480);
+             g.setRowHeight(2, 600);
+             g.setColAlignment(2, flexAlignCenterCenter);
+             g.setFixedAlignment(1, flexAlignRightCenter);
+             g.setTextMatrix(1, 0, "中数(1):2024");
+             g.setTextMatrix(2, 4, "12.5");
+             g.setRow(2);
+             g.setCol(4);
+             g.setCellAlignment(flexAlignLeftTop);
+         }},
+        {"rows added, removed and a heading row inserted",
+         [](FlexGrid& g) {
+             g.setCols(4);
+             g.AddItem("a\tb\tc\td");
+             g.AddItem("e\tf", 1);
+             g.AddItem("h0\th1\th2\th3", 0);
+             g.RemoveItem(2);
+             g.setRows(9);
+             g.setRowHeight(-1, 300);
+             g.setRow(8);
+             g.setColSel(3);
+         }},
+        {"filled with Redraw off, rows fewer at the end",
+         [](FlexGrid& g) {
+             g.setRedraw(false);
+             g.setCols(8);
+             g.setRows(40);
+             for (int r = 1; r < 40; ++r) g.setTextMatrix(r, 1, std::to_string(r * 3));
+             g.setColWidth(2, 0);
+             g.setRows(25);
+             g.setRow(20);
+             g.setRedraw(true);
+         }},
+        {"cleared, selection filled",
+         [](FlexGrid& g) {
+             g.setCols(5);
+             g.setRows(6);
+             g.setFillStyle(flexFillRepeat);
+             g.setRow(2);
+             g.setCol(1);
+             g.setRowSel(4);
+             g.setColSel(3);
+             g.setText("x");
+             g.Clear();
+             g.setTextMatrix(5, 4, "y");
+             g.setHighLight(flexHighlightNever);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Looked at as soon as it is built (its view set up at once), then used, then shown;
+        // used, then shown.
+        FlexGrid atOnce, whenShown;
+        ASSERT_NE(atOnce.model(), nullptr);
+        for (FlexGrid* g : {&atOnce, &whenShown}) {
+            g->resize(420, 260);
+            c.use(*g);
+        }
+        EXPECT_EQ(whenShown.Rows(), atOnce.Rows());
+        EXPECT_EQ(whenShown.ColWidth(whenShown.Cols() - 1), atOnce.ColWidth(atOnce.Cols() - 1));
+        for (FlexGrid* g : {&atOnce, &whenShown}) g->show();
+        QApplication::processEvents();
+        // Drawn as they stand, before anything more is asked of them.
+        EXPECT_TRUE(whenShown.grab().toImage() == atOnce.grab().toImage());
+        EXPECT_EQ(gridState(whenShown), gridState(atOnce));
+    }
 }
