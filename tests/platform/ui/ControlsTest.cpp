@@ -333,6 +333,24 @@ TEST_F(UiControls, EditableComboKeepsWhatWasTyped) {
     EXPECT_EQ(edit.Text(), "12");
 }
 
+namespace {
+
+// A combo box with its items, choice and typed text as a case has them before adding.
+void prepareCombo(ComboBox& box, bool sorted, const std::vector<std::string>& before, int chosen, const char* typed) {
+    box.setSorted(sorted);
+    for (const std::string& s : before) box.AddItem(s);
+    if (chosen >= 0) box.setListIndex(chosen);
+    if (*typed) QTest::keyClicks(box.lineEdit(), typed);
+}
+
+std::vector<std::string> comboItems(const ComboBox& box) {
+    std::vector<std::string> items;
+    for (int i = 0; i < box.ListCount(); ++i) items.push_back(box.List(i));
+    return items;
+}
+
+}  // namespace
+
 // A list filled in one go ends as one filled item by item: the same items, choice, text and
 // last new index, and no more Click or Change events.
 TEST(UiComboBox, AddItemsEndsAsAddItemForEach) {
@@ -365,10 +383,7 @@ TEST(UiComboBox, AddItemsEndsAsAddItemForEach) {
         auto fill = [&c](bool batch) {
             Form form{"frmTest"};
             ComboBox box{&form, c.style};
-            box.setSorted(c.sorted);
-            for (const std::string& s : c.before) box.AddItem(s);
-            if (c.chosen >= 0) box.setListIndex(c.chosen);
-            if (*c.typed) QTest::keyClicks(box.lineEdit(), c.typed);
+            prepareCombo(box, c.sorted, c.before, c.chosen, c.typed);
             Seen seen{};
             box.Click = [&seen] { ++seen.clicks; };
             box.Change = [&seen] { ++seen.changes; };
@@ -377,7 +392,7 @@ TEST(UiComboBox, AddItemsEndsAsAddItemForEach) {
             } else {
                 for (const std::string& s : c.items) box.AddItem(s);
             }
-            for (int i = 0; i < box.ListCount(); ++i) seen.items.push_back(box.List(i));
+            seen.items = comboItems(box);
             seen.listIndex = box.ListIndex();
             seen.newIndex = box.NewIndex();
             seen.text = box.Text();
@@ -429,17 +444,12 @@ TEST(UiComboBox, AddingKeepsChoiceAndTypedTextQuietly) {
         SCOPED_TRACE(c.name);
         Form form{"frmTest"};
         ComboBox box{&form, c.style};
-        box.setSorted(c.sorted);
-        for (const std::string& s : c.before) box.AddItem(s);
-        if (c.chosen >= 0) box.setListIndex(c.chosen);
-        if (*c.typed) QTest::keyClicks(box.lineEdit(), c.typed);
+        prepareCombo(box, c.sorted, c.before, c.chosen, c.typed);
         int events = 0;
         box.Click = [&events] { ++events; };
         box.Change = [&events] { ++events; };
         c.add(box);
-        std::vector<std::string> items;
-        for (int i = 0; i < box.ListCount(); ++i) items.push_back(box.List(i));
-        EXPECT_EQ(items, c.items);
+        EXPECT_EQ(comboItems(box), c.items);
         EXPECT_EQ(box.ListIndex(), c.listIndex);
         EXPECT_EQ(box.NewIndex(), c.newIndex);
         EXPECT_EQ(box.Text(), c.text);
