@@ -362,9 +362,8 @@ frmMain::frmMain() : ui::Form("frmMain") {
         txtKeiken[i].setIMEMode(vbIMEAlphaFull);
         txtKeiken[i].KeyPress = [this, i](int& k) { txtKeiken_KeyPress(i + 1, k); };
     }
-    // The rows' boxes start empty and closed, as the load leaves them until a project number is
-    // chosen: the load then changes nothing that the first paint drew.
-    for (ui::TextBox& t : txtKeiken) t.setEnabled(false);
+    // The date boxes start empty and closed, as the load leaves them until a project number is
+    // chosen: the load then changes nothing of them that the first paint drew.
     for (ui::MaskEdBox* m : {&medSokuken[0], &medSokuken[1], &medHyouken[0], &medHyouken[1]}) {
         m->setPromptChar("_");
         m->setMask(kDateMask);

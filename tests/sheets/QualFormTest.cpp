@@ -153,13 +153,13 @@ TEST_F(QualProgram, ClearedRowBoxesAreAsTheFormStarts) {
     std::vector<std::string> atStart;
     for (QLineEdit* b : boxes) atStart.push_back(of(*b));
     EXPECT_EQ(atStart[3], "____/__/__ closed cursor 0");
-    // A form not loaded yet, as its first paint draws it, shows them so already.
+    // A form not loaded yet, as its first paint draws it, shows the date boxes so already.
     {
         frmMain made;
-        const QLineEdit* madeBoxes[] = {&made.txtKeiken[0],  &made.txtKeiken[1],  &made.txtKeiken[2],
-                                        &made.medSokuken[0], &made.medSokuken[1], &made.medHyouken[0],
+        const QLineEdit* madeBoxes[] = {&made.medSokuken[0], &made.medSokuken[1], &made.medHyouken[0],
                                         &made.medHyouken[1]};
-        for (std::size_t i = 0; i < std::size(boxes); ++i) EXPECT_EQ(of(*madeBoxes[i]), atStart[i]) << "made, box " << i;
+        for (std::size_t i = 0; i < std::size(madeBoxes); ++i)
+            EXPECT_EQ(of(*madeBoxes[i]), atStart[3 + i]) << "made, date box " << i;
     }
     const struct {
         const char* name;
@@ -188,19 +188,24 @@ TEST_F(QualProgram, ClearedRowBoxesAreAsTheFormStarts) {
     }
 }
 
-// The load after the first paint changes nothing that it drew but the list of project numbers.
-TEST_F(QualProgram, LoadAfterTheFirstPaintPaintsOnlyTheProjectList) {
+// The load after the first paint paints again only what it changes: the list of project numbers
+// and the experience boxes it closes, on their frame (the date boxes are made closed).
+TEST_F(QualProgram, LoadAfterTheFirstPaintPaintsOnlyWhatItChanges) {
     struct Paints : QObject {
         const frmMain* form = nullptr;
         int beforeLoad = 0;
         std::vector<std::string> afterLoad;
+        bool changedByLoad(const QWidget* w) const {
+            return w == form || w == &form->cmbJigyoNo || w == &form->fraKansoku || w == &form->txtKeiken[0] ||
+                   w == &form->txtKeiken[1] || w == &form->txtKeiken[2];
+        }
         bool eventFilter(QObject* watched, QEvent* event) override {
             if (event->type() != QEvent::Paint || !watched->isWidgetType() || !form) return false;
             const auto* w = static_cast<QWidget*>(watched);
             if (w->window() != form) return false;
             if (form->LoadPending())
                 ++beforeLoad;
-            else if (w != form && w != &form->cmbJigyoNo)
+            else if (!changedByLoad(w))
                 afterLoad.push_back(w->metaObject()->className());
             return false;
         }
