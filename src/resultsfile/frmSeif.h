@@ -12,10 +12,26 @@ namespace ravofile {
 // The start of the program: shows the form.
 void Main();
 
+// Start-up work that looks up no font, for ui::initApplication to run while the font
+// configuration is still being read: reads the current job as the form's load reads it
+// (Common::DbPath, then Common::ReadCurrentJob), from JobSel.txt only. The job is kept for the
+// load only where it was found without a failure and without a message; otherwise Common is
+// left as it was and the load reads it, and tells what is wrong, as it does without this.
+void readAhead();
+// True while the form's next load takes the current job that readAhead read.
+bool jobReadAhead();
+
 class frmSeif : public ui::Form {
 public:
     frmSeif();
 
+private:
+    // The form's face, set before its controls are made so that each is made in it (instead of
+    // being made in the application's face and then changed to the form's).
+    const bool faceSet_ = setFace();
+    bool setFace();
+
+public:
     ui::Label Label2{this, "事業番号"};
     ui::ComboBox cmbJigyoBango{this, ui::ComboBox::vbComboDropdown};
     ui::Label Label1{this, "補正選択"};

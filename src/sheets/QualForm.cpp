@@ -40,6 +40,7 @@ ui::FormRef<ravoqual::frmMain> frmMain;
 namespace {
 
 constexpr const char* kDateMask = "####/##/##";
+constexpr const char* kEmptyDate = "____/__/__";  // the date box empty, with its prompt character
 constexpr int vbIMEDisable = 3;
 constexpr int vbIMEHiragana = 4;
 constexpr int vbIMEAlphaFull = 7;
@@ -47,8 +48,12 @@ constexpr int vbIMEAlphaFull = 7;
 void tell(const std::string& text) { ui::MsgBox(text); }
 
 // Empties a date box: its mask is taken off, the text emptied and the mask set again, so
-// that it shows "____/__/__".
+// that it shows "____/__/__". A box that shows that already, its cursor at the start and
+// nothing to undo, is left as it is: emptying it again would change nothing but paint it again.
 void emptyDateBox(ui::MaskEdBox& box) {
+    if (box.Mask() == kDateMask && box.PromptChar() == "_" && box.Text() == kEmptyDate && box.SelStart() == 0 &&
+        !box.hasSelectedText() && !box.isUndoAvailable() && !box.isRedoAvailable() && !box.isModified())
+        return;
     box.setMask("");
     box.setText("");
     box.setMask(kDateMask);
@@ -357,9 +362,13 @@ frmMain::frmMain() : ui::Form("frmMain") {
         txtKeiken[i].setIMEMode(vbIMEAlphaFull);
         txtKeiken[i].KeyPress = [this, i](int& k) { txtKeiken_KeyPress(i + 1, k); };
     }
+    // The date boxes start empty and closed, as the load leaves them until a project number is
+    // chosen: the load then changes nothing of them that the first paint drew.
     for (ui::MaskEdBox* m : {&medSokuken[0], &medSokuken[1], &medHyouken[0], &medHyouken[1]}) {
         m->setPromptChar("_");
         m->setMask(kDateMask);
+        m->setSelStart(0);
+        m->setEnabled(false);
     }
     medSokuken[0].Index = medHyouken[0].Index = 1;
     medSokuken[1].Index = medHyouken[1].Index = 2;

@@ -11,6 +11,7 @@
 #include "support/JobProgram.h"
 #include "support/ModalCatcher.h"
 #include "ui/ScriptedPrompter.h"
+#include "ui/Units.h"
 #include "win/Path.h"
 
 #include <QCoreApplication>
@@ -132,6 +133,106 @@ TEST_F(ResultsFileWindow, AnOutputThatCannotBeWrittenSaysWhyAndNotDone) {
     ASSERT_EQ(prompter.messages().size(), 2u);
     EXPECT_NE(prompter.lastMessage().find("a,b"), std::string::npos);
     EXPECT_FALSE(std::filesystem::exists(pf.path("comma.txt")));
+}
+
+TEST_F(ResultsFileWindow, EveryControlIsInTheFormsFixedFace) {
+    frmSeif& f = open();
+    const QFont face = ui::makeFont("ＭＳ ゴシック", 0);
+    EXPECT_EQ(f.font().family(), face.family());
+    const QList<QWidget*> controls = f.findChildren<QWidget*>();
+    ASSERT_FALSE(controls.isEmpty());
+    for (const QWidget* w : controls) {
+        if (w->isWindow()) continue;  // popups keep the application's face
+        EXPECT_EQ(w->font(), f.font()) << w->metaObject()->className() << " " << w->objectName().toStdString();
+    }
+}
+
+// The current job read while the fonts load leaves the loaded form as the load alone does.
+TEST_F(ResultsFileWindow, JobReadAheadLoadsTheFormAsWithout) {
+    struct Loaded {
+        std::string jobId, appDir;
+        int grade = 0;
+        std::vector<std::string> projects, corrections, messages;
+        int ends = 0;
+    };
+    auto load = [&](bool ahead, bool& readAhead) {
+        forms::frmSeif.reset();
+        Common::JobDb = dao::Database{};
+        Common::CurJobId = "Z";  // left as it was where nothing is read ahead
+        Common::AppDir = "unread/";
+        Common::DbPath.clear();
+        Common::CurTokyu = 9;
+        programEnds = 0;
+        prompter.clear();
+        readAhead = false;
+        if (ahead) {
+            ravofile::readAhead();
+            readAhead = ravofile::jobReadAhead();
+            EXPECT_TRUE(prompter.messages().empty()) << "a message shown ahead";
+            if (!readAhead) {
+                EXPECT_EQ(Common::CurJobId, "Z");
+                EXPECT_EQ(Common::AppDir, "unread/");
+                EXPECT_EQ(Common::CurTokyu, 9);
+                EXPECT_EQ(Common::DbPath, "");
+            }
+        }
+        frmSeif& f = open();
+        EXPECT_FALSE(ravofile::jobReadAhead()) << "taken by the load";
+        Loaded out{Common::CurJobId, Common::AppDir, Common::CurTokyu, {}, {}, messageTexts(), programEnds};
+        for (int i = 0; i < f.cmbJigyoBango.ListCount(); ++i) out.projects.push_back(f.cmbJigyoBango.List(i));
+        for (int i = 0; i < f.Combo1.ListCount(); ++i) out.corrections.push_back(f.Combo1.List(i));
+        return out;
+    };
+    const struct {
+        const char* jobSel;  // nullptr: no JobSel.txt
+        bool missingDb;      // the command line names no database
+        bool readAhead;
+        std::size_t messages;
+        std::size_t projects;
+    } cases[] = {
+        {"A,3", false, true, 0, 1},
+        {"B,2", false, true, 0, 0},
+        {"A,x", false, false, 1, 1},   // no grade digit: the load tells it (the job letter is taken)
+        {nullptr, false, false, 0, 1}, // the job marked current in the job database
+        {"A,3", true, true, 1, 0},     // the database cannot be opened: the load tells it and ends
+    };
+    for (const auto& c : cases) {
+        const std::string name = std::string(c.jobSel ? c.jobSel : "no JobSel.txt") + (c.missingDb ? ", no database" : "");
+        if (c.jobSel) {
+            pf.writeJobSel(c.jobSel);
+        } else {
+            std::filesystem::remove(pf.path("JobSel.txt"));
+            pf.insertRows(db, "JobData", {"JobId", "Tokyu", "JikkouFlg"}, {{"A", 1, 1}});
+        }
+        setCommandLine(c.missingDb ? pf.path("none.mdb") : db);
+        bool readAhead = false;
+        const Loaded without = load(false, readAhead);
+        const Loaded with = load(true, readAhead);
+        EXPECT_EQ(readAhead, c.readAhead) << name;
+        EXPECT_EQ(without.messages.size(), c.messages) << name;
+        EXPECT_EQ(without.projects.size(), c.projects) << name;
+        EXPECT_EQ(without.ends, c.missingDb ? 1 : 0) << name;
+        EXPECT_EQ(with.messages, without.messages) << name;
+        EXPECT_EQ(with.projects, without.projects) << name;
+        EXPECT_EQ(with.corrections, without.corrections) << name;
+        EXPECT_EQ(with.ends, without.ends) << name;
+        if (without.ends) continue;  // the program ends: the job it read is not used
+        EXPECT_EQ(with.jobId, without.jobId) << name;
+        EXPECT_EQ(with.appDir, without.appDir) << name;
+        EXPECT_EQ(with.grade, without.grade) << name;
+    }
+    // A job read ahead serves one load: the next form reads the job JobSel.txt names then.
+    setCommandLine(db);
+    forms::frmSeif.reset();
+    pf.writeJobSel("A,1");
+    ravofile::readAhead();
+    ASSERT_TRUE(ravofile::jobReadAhead());
+    open().Unload();
+    forms::frmSeif.reset();
+    pf.writeJobSel("B,2");
+    EXPECT_EQ(open().cmbJigyoBango.ListCount(), 0);
+    EXPECT_EQ(Common::CurJobId, "B");
+    EXPECT_EQ(Common::CurTokyu, 2);
 }
 
 TEST_F(ResultsFileWindow, MenuEndsTheProgram) {

@@ -4,6 +4,7 @@
 
 #include "Support.h"
 #include "fakes/FakePrograms.h"
+#include "support/PendingLoads.h"
 #include "sheets/QualForm.h"
 #include "ui/Application.h"
 
@@ -14,6 +15,7 @@
 #include <QStyle>
 #include <QTest>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -133,6 +135,90 @@ TEST_F(QualProgram, HeaderIsTypedRegisteredAndShownAgainAfterARestart) {
     EXPECT_EQ(again.txtKeiken[1].Text(), "");
     EXPECT_EQ(again.lblKansoku[1].Caption(), "山田");
     EXPECT_EQ(again.medSokuken[0].Text(), "____/__/__");
+}
+
+// The rows' boxes emptied and closed by choosing no project are as the form starts, made or
+// loaded: the same text, state, cursor and nothing to undo, whether they were empty or filled
+// before.
+TEST_F(QualProgram, ClearedRowBoxesAreAsTheFormStarts) {
+    frmMain& f = start();
+    // What a box shows and keeps, in words.
+    auto of = [](const QLineEdit& box) {
+        return box.text().toStdString() + (box.isEnabled() ? " enabled" : " closed") +
+               (box.hasSelectedText() ? " selected" : "") + (box.isUndoAvailable() ? " undo" : "") +
+               (box.isModified() ? " modified" : "") + " cursor " + std::to_string(box.cursorPosition());
+    };
+    QLineEdit* boxes[] = {&f.txtKeiken[0],  &f.txtKeiken[1],  &f.txtKeiken[2], &f.medSokuken[0],
+                          &f.medSokuken[1], &f.medHyouken[0], &f.medHyouken[1]};
+    std::vector<std::string> atStart;
+    for (QLineEdit* b : boxes) atStart.push_back(of(*b));
+    EXPECT_EQ(atStart[3], "____/__/__ closed cursor 0");
+    // A form not loaded yet, as its first paint draws it, shows the date boxes so already.
+    {
+        frmMain made;
+        const QLineEdit* madeBoxes[] = {&made.medSokuken[0], &made.medSokuken[1], &made.medHyouken[0],
+                                        &made.medHyouken[1]};
+        for (std::size_t i = 0; i < std::size(madeBoxes); ++i)
+            EXPECT_EQ(of(*madeBoxes[i]), atStart[3 + i]) << "made, date box " << i;
+    }
+    const struct {
+        const char* name;
+        std::function<void()> fill;  // done with project 2 chosen
+    } cases[] = {
+        {"offered, left empty", [] {}},
+        {"typed into", [&] {
+             type(f.txtKeiken[0], "12");
+             type(f.medSokuken[0], "2012");
+         }},
+        {"a date set, the cursor at its start", [&] {
+             f.medSokuken[0].setText("2012/04/01");
+             f.medSokuken[0].setSelStart(0);
+         }},
+        {"a whole date, selected", [&] {
+             type(f.medSokuken[0], "20120401");
+             f.medSokuken[0].selectAll();
+         }},
+    };
+    for (const auto& c : cases) {
+        f.cmbJigyoNo.setListIndex(2);
+        ASSERT_TRUE(f.medSokuken[0].isEnabled()) << c.name;
+        c.fill();
+        f.cmbJigyoNo.setListIndex(0);
+        for (std::size_t i = 0; i < std::size(boxes); ++i) EXPECT_EQ(of(*boxes[i]), atStart[i]) << c.name << ", box " << i;
+    }
+}
+
+// The load after the first paint paints again only what it changes: the list of project numbers
+// and the experience boxes it closes, on their frame (the date boxes are made closed).
+TEST_F(QualProgram, LoadAfterTheFirstPaintPaintsOnlyWhatItChanges) {
+    struct Paints : QObject {
+        const frmMain* form = nullptr;
+        int beforeLoad = 0;
+        std::vector<std::string> afterLoad;
+        bool changedByLoad(const QWidget* w) const {
+            return w == form || w == &form->cmbJigyoNo || w == &form->fraKansoku || w == &form->txtKeiken[0] ||
+                   w == &form->txtKeiken[1] || w == &form->txtKeiken[2];
+        }
+        bool eventFilter(QObject* watched, QEvent* event) override {
+            if (event->type() != QEvent::Paint || !watched->isWidgetType() || !form) return false;
+            const auto* w = static_cast<QWidget*>(watched);
+            if (w->window() != form) return false;
+            if (form->LoadPending())
+                ++beforeLoad;
+            else if (!changedByLoad(w))
+                afterLoad.push_back(w->metaObject()->className());
+            return false;
+        }
+    } paints;
+    qApp->installEventFilter(&paints);
+    ui::deferStartLoad();
+    paints.form = &start();
+    ASSERT_TRUE(ravo::test::waitForPendingLoads());
+    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+    qApp->removeEventFilter(&paints);
+    ASSERT_GT(paints.beforeLoad, 0);
+    EXPECT_EQ(paints.afterLoad, std::vector<std::string>{});
+    EXPECT_EQ(paints.form->cmbJigyoNo.ListCount(), 4);
 }
 
 TEST_F(QualProgram, ChecksBeforeRegisteringLeaveTheStoredHeaderAlone) {
