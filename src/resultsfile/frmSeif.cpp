@@ -4,15 +4,9 @@
 
 #include "resultsfile/core/ResultsFile.h"
 #include "shared/Common.h"
-#include "ui/Prompter.h"
 #include "ui/Units.h"
 #include "vb/Error.h"
 #include "vb/Strings.h"
-#include "vb/Utf8Path.h"
-
-#include <filesystem>
-#include <system_error>
-#include <utility>
 
 namespace ravofile {
 
@@ -24,64 +18,9 @@ ui::FormRef<ravofile::frmSeif> frmSeif;
 
 namespace {
 void tell(const std::string& text) { ui::MsgBox(text); }
-
-// The current job that readAhead read, for the form's next load.
-bool g_jobReadAhead = false;
-
-// Answers every question as its first button, without showing it, and notes that one was asked.
-class HeldQuestions : public ui::Prompter {
-public:
-    bool asked = false;
-    int msgBox(const std::string& /*prompt*/, int buttons, const std::string& /*title*/) override {
-        asked = true;
-        return ui::msgBoxButtons(buttons).front();
-    }
-    std::string inputBox(const std::string&, const std::string&, const std::string&) override {
-        asked = true;
-        return {};
-    }
-    std::optional<std::string> fileDialog(const ui::FileDialogRequest&) override {
-        asked = true;
-        return std::nullopt;
-    }
-    void showModal(QWidget*, const std::function<void()>&) override { asked = true; }
-};
-
 }  // namespace
 
 void Main() { forms::frmSeif->Show(); }
-
-void readAhead() {
-    g_jobReadAhead = false;
-    // Only the job that JobSel.txt names: finding it in the job database would wait for the
-    // database that is being opened ahead.
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(vb::utf8Path(Common::ProgramFolder() + "/JobSel.txt"), ec)) return;
-    const std::string dbPath = Common::DbPath, appDir = Common::AppDir, jobId = Common::CurJobId;
-    const auto grade = Common::CurTokyu;
-    HeldQuestions held;
-    ui::Prompter* before = ui::installedPrompter();
-    ui::setPrompter(&held);
-    bool found = false;
-    try {
-        Common::DbPath = Common::GetCommandLine();
-        found = Common::ReadCurrentJob();
-    } catch (...) {
-        found = false;
-    }
-    ui::setPrompter(before);
-    if (found && !held.asked) {
-        g_jobReadAhead = true;
-        return;
-    }
-    // The load reads it again, and tells what is wrong, as it does without this.
-    Common::DbPath = dbPath;
-    Common::AppDir = appDir;
-    Common::CurJobId = jobId;
-    Common::CurTokyu = grade;
-}
-
-bool jobReadAhead() { return g_jobReadAhead; }
 
 ui::FileDialogRequest saveDialogRequest() {
     ui::FileDialogRequest req;
@@ -122,7 +61,7 @@ frmSeif::frmSeif() : ui::Form("frmSeif") {
 void frmSeif::Form_Load() {
     try {
         // The current job read ahead is taken once.
-        const bool readAhead = std::exchange(g_jobReadAhead, false);
+        const bool readAhead = Common::TakeCurrentJobReadAhead();
         Common::DbPath = Common::GetCommandLine();
         Common::JobDb = dao::DBEngine::Workspaces(0).OpenDatabase(Common::DbPath);
         if (!readAhead) Common::ReadCurrentJob();

@@ -12,15 +12,6 @@ namespace ravofile {
 // The start of the program: shows the form.
 void Main();
 
-// Start-up work that looks up no font, for ui::initApplication to run while the font
-// configuration is still being read: reads the current job as the form's load reads it
-// (Common::DbPath, then Common::ReadCurrentJob), from JobSel.txt only. The job is kept for the
-// load only where it was found without a failure and without a message; otherwise Common is
-// left as it was and the load reads it, and tells what is wrong, as it does without this.
-void readAhead();
-// True while the form's next load takes the current job that readAhead read.
-bool jobReadAhead();
-
 class frmSeif : public ui::Form {
 public:
     frmSeif();

@@ -35,6 +35,19 @@ std::int16_t RunImagePasteTool(ui::Form* form, const std::string& toolPath, cons
 // Sets the application-wide mouse pointer (11 hourglass, 0 default).
 void SetMousePointer(std::int16_t code);
 
+// Reads the current job that JobSel.txt names (as ReadCurrentJob does, DbPath from the command
+// line) while the program's start still waits for the font configuration. Questions and
+// messages are held back: when the read asks or tells anything, or finds no job, the module
+// state is left as it was and the load reads and tells as it does without this. Without
+// JobSel.txt nothing is read: finding the job in the database would wait for the database
+// being opened ahead.
+void ReadCurrentJobAhead();
+// True once, for the load after ReadCurrentJobAhead found the job: that load takes the job as
+// read and does not read it again. Every later call answers false.
+bool TakeCurrentJobReadAhead();
+// Whether a job read ahead is still waiting for the load to take it.
+bool CurrentJobReadAhead();
+
 // Takes every control of the form out of the tab order; true.
 bool FcClearTabStop(ui::Form& form);
 

@@ -7,10 +7,16 @@
 #include "ui/Form.h"
 #include "ui/Prompter.h"
 #include "ui/Units.h"
+#include "vb/Utf8Path.h"
 
 #include <QTabWidget>
 #include <QTableView>
 #include <QWidget>
+
+#include <filesystem>
+#include <optional>
+#include <system_error>
+#include <utility>
 
 namespace Common {
 
@@ -30,6 +36,28 @@ int showThroughPrompter(const std::string& prompt, int style, const std::string&
     return ui::MsgBox(prompt, style, title);
 }
 
+// The current job that ReadCurrentJobAhead read, for the form's next load.
+bool g_jobReadAhead = false;
+
+// Answers every question as its first button, without showing it, and notes that one was asked.
+class HeldQuestions : public ui::Prompter {
+public:
+    bool asked = false;
+    int msgBox(const std::string& /*prompt*/, int buttons, const std::string& /*title*/) override {
+        asked = true;
+        return ui::msgBoxButtons(buttons).front();
+    }
+    std::string inputBox(const std::string&, const std::string&, const std::string&) override {
+        asked = true;
+        return {};
+    }
+    std::optional<std::string> fileDialog(const ui::FileDialogRequest&) override {
+        asked = true;
+        return std::nullopt;
+    }
+    void showModal(QWidget*, const std::function<void()>&) override { asked = true; }
+};
+
 }  // namespace
 
 namespace detail {
@@ -40,6 +68,38 @@ int routeMessagesToPrompter() {
 }
 
 }  // namespace detail
+
+void ReadCurrentJobAhead() {
+    g_jobReadAhead = false;
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(vb::utf8Path(ProgramFolder() + "/JobSel.txt"), ec)) return;
+    const std::string dbPath = DbPath, appDir = AppDir, jobId = CurJobId;
+    const auto grade = CurTokyu;
+    HeldQuestions held;
+    ui::Prompter* before = ui::installedPrompter();
+    ui::setPrompter(&held);
+    bool found = false;
+    try {
+        DbPath = GetCommandLine();
+        found = ReadCurrentJob();
+    } catch (...) {
+        found = false;
+    }
+    ui::setPrompter(before);
+    if (found && !held.asked) {
+        g_jobReadAhead = true;
+        return;
+    }
+    // The load reads it again, and tells what is wrong, as it does without this.
+    DbPath = dbPath;
+    AppDir = appDir;
+    CurJobId = jobId;
+    CurTokyu = grade;
+}
+
+bool TakeCurrentJobReadAhead() { return std::exchange(g_jobReadAhead, false); }
+
+bool CurrentJobReadAhead() { return g_jobReadAhead; }
 
 void SetMousePointer(std::int16_t code) {
     ui::setMousePointer(code);

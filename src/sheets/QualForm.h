@@ -18,13 +18,9 @@ namespace ravoqual {
 void Main();
 
 // Start-up work that looks up no font, for ui::initApplication to run while the font
-// configuration is still being read: reads the frames' picture, and the current job as the
-// form's load reads it (Common::DbPath, then Common::ReadCurrentJob). The job is kept for the
-// load only where it was found without a failure and without a message; otherwise Common is
-// left as it was and the load reads it, and tells what is wrong, as it does without this.
+// configuration is still being read: reads the frames' picture, and the current job
+// (Common::ReadCurrentJobAhead), which the form's next load then takes.
 void readAhead();
-// True while the form's next load takes the current job that readAhead read.
-bool jobReadAhead();
 
 // A frame that looks exactly as the style draws it, but reads the style's frame picture as
 // PNG itself: the style reads it by file name, which makes Qt load every image-format plugin

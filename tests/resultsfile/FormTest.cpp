@@ -166,8 +166,8 @@ TEST_F(ResultsFileWindow, JobReadAheadLoadsTheFormAsWithout) {
         prompter.clear();
         readAhead = false;
         if (ahead) {
-            ravofile::readAhead();
-            readAhead = ravofile::jobReadAhead();
+            Common::ReadCurrentJobAhead();
+            readAhead = Common::CurrentJobReadAhead();
             EXPECT_TRUE(prompter.messages().empty()) << "a message shown ahead";
             if (!readAhead) {
                 EXPECT_EQ(Common::CurJobId, "Z");
@@ -177,7 +177,7 @@ TEST_F(ResultsFileWindow, JobReadAheadLoadsTheFormAsWithout) {
             }
         }
         frmSeif& f = open();
-        EXPECT_FALSE(ravofile::jobReadAhead()) << "taken by the load";
+        EXPECT_FALSE(Common::CurrentJobReadAhead()) << "taken by the load";
         Loaded out{Common::CurJobId, Common::AppDir, Common::CurTokyu, {}, {}, messageTexts(), programEnds};
         for (int i = 0; i < f.cmbJigyoBango.ListCount(); ++i) out.projects.push_back(f.cmbJigyoBango.List(i));
         for (int i = 0; i < f.Combo1.ListCount(); ++i) out.corrections.push_back(f.Combo1.List(i));
@@ -225,8 +225,8 @@ TEST_F(ResultsFileWindow, JobReadAheadLoadsTheFormAsWithout) {
     setCommandLine(db);
     forms::frmSeif.reset();
     pf.writeJobSel("A,1");
-    ravofile::readAhead();
-    ASSERT_TRUE(ravofile::jobReadAhead());
+    Common::ReadCurrentJobAhead();
+    ASSERT_TRUE(Common::CurrentJobReadAhead());
     open().Unload();
     forms::frmSeif.reset();
     pf.writeJobSel("B,2");

@@ -401,7 +401,7 @@ TEST_F(QualProgram, JobReadAheadLoadsTheFormAsWithout) {
         readAhead = false;
         if (ahead) {
             ravoqual::readAhead();
-            readAhead = ravoqual::jobReadAhead();
+            readAhead = Common::CurrentJobReadAhead();
             EXPECT_TRUE(prompter.messages().empty()) << "a message shown ahead";
             if (!readAhead) {
                 EXPECT_EQ(Common::CurJobId, "Z");
@@ -411,7 +411,7 @@ TEST_F(QualProgram, JobReadAheadLoadsTheFormAsWithout) {
             }
         }
         frmMain& f = start();
-        EXPECT_FALSE(ravoqual::jobReadAhead()) << "taken by the load";
+        EXPECT_FALSE(Common::CurrentJobReadAhead()) << "taken by the load";
         Loaded out{Common::CurJobId, Common::AppDir, {}, messageTexts(), programEnds};
         for (int i = 0; i < f.cmbJigyoNo.ListCount(); ++i) out.numbers.push_back(f.cmbJigyoNo.List(i));
         return out;
@@ -447,7 +447,7 @@ TEST_F(QualProgram, JobReadAheadLoadsTheFormAsWithout) {
     forms::frmMain.reset();
     pf.writeJobSel("A,1");
     ravoqual::readAhead();
-    ASSERT_TRUE(ravoqual::jobReadAhead());
+    ASSERT_TRUE(Common::CurrentJobReadAhead());
     start().Unload();
     forms::frmMain.reset();
     pf.writeJobSel("B,1");

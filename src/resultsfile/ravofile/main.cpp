@@ -3,6 +3,7 @@
 #include "dao/Dao.h"
 
 #include "resultsfile/frmSeif.h"
+#include "shared/Common.h"
 #include "ui/Application.h"
 #include "ui/Form.h"
 #include "ui/Prompter.h"
@@ -16,7 +17,7 @@ int main(int argc, char** argv) {
     // the form's load takes that connection.
     dao::openAhead(win::CommandLine());
     // The current job is read while the font configuration is still being read, where it is.
-    ui::initApplication(ravofile::readAhead);
+    ui::initApplication(Common::ReadCurrentJobAhead);
     ui::setAppTitle("RAVOFILE");
     // The start form paints first; it opens and reads the job once it is on the screen.
     ui::deferStartLoad();
