@@ -325,7 +325,7 @@ INSTANTIATE_TEST_SUITE_P(
                           leaveCommittedRestore(pf, vb::toSjis("A,AAA,AAA漢字,1\r\nD,DDD,DDD漢字,1\r\nC,CCC,CCC漢字,2\r\n"));
                       },
                       [](const std::string& dir) { return shownJob(dir, {"D", "C"}); }},
-            StartCase{"UnreadableJournal",
+            StartCase{"BrokenJournal",
                       [](ravo::test::ProgramFolder& pf) {
                           std::ofstream(pf.path(backup::RunJournalFile), std::ios::binary) << "not a journal";
                       },
