@@ -14,7 +14,10 @@
 #include "win/SingleInstance.h"
 #include "vb/TempSweep.h"
 
+#include <exception>
 #include <memory>
+#include <optional>
+#include <utility>
 
 namespace ravosafe {
 
@@ -25,6 +28,42 @@ ui::FormRef<ravosafe::frmBakUpRestore> frmBakUpRestore;
 namespace {
 
 std::unique_ptr<win::SingleInstance> g_instance;
+
+// The start's steps that need no window, in their order, with what went wrong kept for the
+// load to tell: recovery first, then the job list.
+struct StartSteps {
+    std::string appDir;
+    std::exception_ptr recoveryFailure;
+    std::vector<std::string> letters;
+    std::exception_ptr listFailure;
+};
+std::optional<StartSteps> g_prepared;
+
+StartSteps runStartSteps(const std::string& appDir) {
+    StartSteps steps;
+    steps.appDir = appDir;
+    try {
+        backup::recoverInterrupted(appDir);
+    } catch (const std::exception&) {
+        steps.recoveryFailure = std::current_exception();
+        return steps;
+    }
+    try {
+        steps.letters = backup::jobListLetters(appDir + backup::JobListFile);
+    } catch (const std::exception&) {
+        steps.listFailure = std::current_exception();
+    }
+    return steps;
+}
+
+// A second start ends at once, without a message.
+bool takeInstance() {
+    if (g_instance) return true;
+    auto guard = std::make_unique<win::SingleInstance>("RAVOSAFE");
+    if (guard->alreadyRunning()) return false;
+    g_instance = std::move(guard);
+    return true;
+}
 
 int iconStyle(backup::Icon icon) {
     switch (icon) {
@@ -41,13 +80,18 @@ std::string nowText() { return vb::dateToText(vb::toDateSerial(vb::Now())); }
 
 }  // namespace
 
-void resetForTests() { g_instance.reset(); }
+void resetForTests() {
+    g_instance.reset();
+    g_prepared.reset();
+}
+
+void prepareStart() {
+    if (!takeInstance()) return;
+    g_prepared = runStartSteps(Common::ProgramFolder() + "/");
+}
 
 bool Main() {
-    // A second start ends at once, without a message.
-    auto guard = std::make_unique<win::SingleInstance>("RAVOSAFE");
-    if (guard->alreadyRunning()) return false;
-    g_instance = std::move(guard);
+    if (!takeInstance()) return false;
     forms::frmBakUpRestore->Show();
     return true;
 }
@@ -117,13 +161,15 @@ void frmBakUpRestore::Form_Load() {
     Common::DbPath = Common::GetCommandLine();
     Common::AppDir = Common::ProgramFolder() + "/";
     // A restore or a deleting backup that a process left part-way is finished or undone
-    // before anything looks at the job.
-    try {
-        backup::recoverInterrupted(Common::AppDir);
-    } catch (const std::exception&) {
+    // before anything looks at the job: by the steps taken ahead of the window, or here.
+    std::optional<StartSteps> steps = std::exchange(g_prepared, std::nullopt);
+    if (!steps || steps->appDir != Common::AppDir) steps = runStartSteps(Common::AppDir);
+    if (steps->recoveryFailure) {
         systemError();
         return;
     }
+    jobListLetters_ = std::move(steps->letters);
+    jobListFailure_ = steps->listFailure;
     if (!Common::ReadCurrentJob()) {
         systemError();
         return;
@@ -144,8 +190,8 @@ bool frmBakUpRestore::fnc_ExportIni() {
     try {
         lblstrJobID.setCaption(Common::CurJobId);
         lstExJobID.Clear();
-        for (const std::string& entry :
-             backup::exportTargets(Common::AppDir + backup::JobListFile, lblstrJobID.Caption().substr(0, 1)))
+        if (jobListFailure_) std::rethrow_exception(std::exchange(jobListFailure_, nullptr));
+        for (const std::string& entry : backup::exportTargets(jobListLetters_, lblstrJobID.Caption().substr(0, 1)))
             lstExJobID.AddItem(entry);
         opComment.setValue(true);
         Common::DbPath = Common::AppDir + lblstrJobID.Caption() + "/" + "RAVOBASE.mdb";

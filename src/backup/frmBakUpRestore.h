@@ -6,14 +6,21 @@
 #include "backup/core/Notice.h"
 #include "ui/Ui.h"
 
+#include <exception>
 #include <string>
+#include <vector>
 
 namespace ravosafe {
 
 // The start of the program: finishes a run that a process left part-way, then shows the
 // window; false, showing nothing, when another instance of the program is running.
 bool Main();
-// Forgets the instance lock of Main (tests).
+// The start's steps that need no window, taken ahead while the application's fonts are still
+// being read (main): the instance lock, then the finishing of a run that a process left
+// part-way and the reading of the job list. The window's load takes what was read; without
+// this call it takes the same steps itself. Nothing is taken when another instance runs.
+void prepareStart();
+// Forgets the instance lock of Main and what prepareStart read (tests).
 void resetForTests();
 
 class frmBakUpRestore : public ui::Form {
@@ -80,6 +87,10 @@ private:
     // Sweeps the program folder's stale write temporaries, the first time only.
     void sweepOnce();
     bool swept_ = false;
+    // The job list's letters for fnc_ExportIni, read by the load's start steps, or why they
+    // could not be read (fnc_ExportIni tells it).
+    std::vector<std::string> jobListLetters_;
+    std::exception_ptr jobListFailure_;
     void finishRun(bool endProgram);
 };
 

@@ -4,7 +4,10 @@
 #include "ui/Ui.h"
 
 #include <array>
+#include <exception>
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace mainframe {
 
@@ -14,6 +17,25 @@ public:
     frmSyorityu();
     ui::Label Label1{this};
 };
+
+// The job list's lines as the job selection reads them (empty lines kept), and the error that
+// stopped the reading after them, if any. No lines when the file does not exist.
+struct JobListRead {
+    std::vector<std::string> lines;
+    std::exception_ptr failure;
+};
+JobListRead readJobList(const std::string& path);
+
+// What the job selection's load reads, read ahead by prepareStart.
+struct JobSelectReads {
+    std::string appDir;
+    std::string user;     // User of RAVOinf.ini ("" when it cannot be read)
+    std::string version;  // Ver of RAVOver.ini ("" when it cannot be read)
+    JobListRead jobList;
+};
+JobSelectReads readJobSelect(const std::string& appDir);
+// Keeps `reads` for the next load of the job selection (nothing: that load reads itself).
+void keepJobSelectReads(std::optional<JobSelectReads> reads);
 
 // Job selection: the first window of the main frame.
 class frmJobSelect : public ui::Form {
@@ -52,6 +74,10 @@ public:
 
 private:
     int unloadMode_ = ui::vbFormCode;
+    // The job list read ahead for this load's sub_cmbAddItem.
+    std::optional<JobListRead> aheadList_;
+    // While the load fills the list: its lines, which sub_Display then looks through.
+    const std::vector<std::string>* loadLines_ = nullptr;
 };
 
 // The main menu: starts each program of the suite with the job database path.

@@ -42,6 +42,12 @@ inline constexpr const char* JobListPendingFile = "JobData.txt.new";
 // The program's entry. False when the program must end now (another copy runs, or the
 // start ended it); true when the job selection is shown and the event loop takes over.
 bool Main();
+// The start's steps that need no window, taken ahead while the application's fonts are still
+// being read (main): the instance lock, the finishing of changes and saves that a process
+// left part-way, and the job selection's reading of the two ini files and the job list. Main
+// and the job selection's load take what was read; without this call they take the same
+// steps themselves. Nothing is taken while another copy runs.
+void prepareStart();
 // The first start (Common::runFirstStart): A_ExePath of the master, its .BAK copy, the
 // split, the job list and the emptied master, all or nothing. Reports statements passed
 // over; ends the program after a failure.

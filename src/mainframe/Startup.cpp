@@ -22,6 +22,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <optional>
+#include <utility>
 #include <vector>
 
 namespace mainframe {
@@ -63,6 +65,41 @@ void programEnd() {
 
 std::string masterPath() { return Common::AppDir + "RAVOBASE.mdb"; }
 
+// The start's steps before the job list is looked at, with whether the recovery failed.
+struct StartSteps {
+    std::string appDir;
+    bool recoveryFailed = false;
+};
+std::optional<StartSteps> g_startSteps;
+
+StartSteps runStartSteps(const std::string& appDir) {
+    StartSteps steps;
+    steps.appDir = appDir;
+    // A first start or a catalogue update that a process left part-way is finished or
+    // undone before anything looks at the job list.
+    try {
+        Common::recoverInterruptedChanges(appDir);
+    } catch (const std::exception&) {
+        steps.recoveryFailed = true;
+        return steps;
+    }
+    // A height-difference save that RAVOBOOK left part-way is finished or undone, so that the
+    // table and Ravotext.txt agree before any program reads them; temporaries of writes that a
+    // killed program left (none of a running one) go.
+    Common::finishInterruptedSaves(appDir);
+    return steps;
+}
+
+// One copy only: false when another copy runs.
+bool takeInstance() {
+    if (!g_guard) g_guard = std::make_unique<win::SingleInstance>(InstanceName);
+    if (g_guard->alreadyRunning()) {
+        g_guard.reset();
+        return false;
+    }
+    return true;
+}
+
 
 }  // namespace
 
@@ -84,32 +121,35 @@ void resetForTests() {
     ShowCommentMasters = nullptr;
     g_guard.reset();
     g_end = nullptr;
+    g_startSteps.reset();
+    keepJobSelectReads(std::nullopt);
     Common::setProgramEnd([] { programEnd(); });
 }
 
+void prepareStart() {
+    if (!takeInstance()) return;
+    const std::string appDir = Common::ProgramFolder() + "/";
+    StartSteps steps = runStartSteps(appDir);
+    // The job selection's files are read ahead only when no first start comes before it.
+    win::FileSystemObject fso;
+    if (!steps.recoveryFailed && fso.FileExists(appDir + JobListFile)) keepJobSelectReads(readJobSelect(appDir));
+    g_startSteps = std::move(steps);
+}
+
 bool Main() {
-    if (!g_guard) g_guard = std::make_unique<win::SingleInstance>(InstanceName);
-    if (g_guard->alreadyRunning()) {
-        g_guard.reset();
-        return false;
-    }
+    if (!takeInstance()) return false;
     // Every end of the program (also the one that a started program asks for) comes here.
     Common::setProgramEnd([] { programEnd(); });
 
     Common::AppDir = Common::ProgramFolder() + "/";
-    // A first start or a catalogue update that a process left part-way is finished or
-    // undone before anything looks at the job list.
-    try {
-        Common::recoverInterruptedChanges(Common::AppDir);
-    } catch (const std::exception&) {
+    // The steps taken ahead of the window, else here.
+    std::optional<StartSteps> steps = std::exchange(g_startSteps, std::nullopt);
+    if (!steps || steps->appDir != Common::AppDir) steps = runStartSteps(Common::AppDir);
+    if (steps->recoveryFailed) {
         ui::MsgBox("開始時にエラーが発生しました。プログラムを終了します。", ui::vbOKOnly, "Ravotext");
         Common::EndProgram();
         return false;
     }
-    // A height-difference save that RAVOBOOK left part-way is finished or undone, so that the
-    // table and Ravotext.txt agree before any program reads them; temporaries of writes that a
-    // killed program left (none of a running one) go.
-    Common::finishInterruptedSaves(Common::AppDir);
     win::FileSystemObject fso;
     if (!fso.FileExists(Common::AppDir + JobListFile)) {
         sub_SetupFirstRun();

@@ -13,13 +13,50 @@
 #include "vb/TextFile.h"
 #include "win/FileSystemObject.h"
 
+#include <optional>
+#include <utility>
+
 namespace mainframe {
 
 namespace {
 
 bool holdsFile(const std::string& folder) { return !vb::Dir(folder + "/*").empty(); }
 
+std::optional<JobSelectReads> g_ahead;
+
+std::string systemInfo(const std::string& key, std::int16_t mode) {
+    std::string value;
+    if (!Common::fnc_GetSysteminfo("RAVO", key, value, mode)) value.clear();
+    return value;
+}
+
 }  // namespace
+
+JobListRead readJobList(const std::string& path) {
+    JobListRead read;
+    try {
+        win::FileSystemObject fso;
+        if (!fso.FileExists(path)) return read;
+        vb::TextFile file;
+        file.openInput(path);
+        while (!file.eof()) read.lines.push_back(file.lineInput());
+        file.close();
+    } catch (const std::exception&) {
+        read.failure = std::current_exception();
+    }
+    return read;
+}
+
+JobSelectReads readJobSelect(const std::string& appDir) {
+    JobSelectReads reads;
+    reads.appDir = appDir;
+    reads.user = systemInfo("User", 0);
+    reads.version = systemInfo("Ver", 1);
+    reads.jobList = readJobList(appDir + JobListFile);
+    return reads;
+}
+
+void keepJobSelectReads(std::optional<JobSelectReads> reads) { g_ahead = std::move(reads); }
 
 frmJobSelect::frmJobSelect() : ui::Form("frmJobSelect") {
     setCaption("ジョブ選択");
@@ -57,10 +94,12 @@ frmJobSelect::frmJobSelect() : ui::Form("frmJobSelect") {
 void frmJobSelect::Form_Load() {
     try {
         sub_LabelClear();
-        std::string user;
-        std::string version;
-        if (!Common::fnc_GetSysteminfo("RAVO", "User", user, 0)) user.clear();
-        if (!Common::fnc_GetSysteminfo("RAVO", "Ver", version, 1)) version.clear();
+        // The files as the start read them ahead of the window, else read here.
+        std::optional<JobSelectReads> ahead = std::exchange(g_ahead, std::nullopt);
+        if (ahead && ahead->appDir != Common::AppDir) ahead.reset();
+        const std::string user = ahead ? ahead->user : systemInfo("User", 0);
+        const std::string version = ahead ? ahead->version : systemInfo("Ver", 1);
+        if (ahead) aheadList_ = std::move(ahead->jobList);
         cmbDisp.setListIndex(-1);
         lblSyamei.setCaption(user);
         lblVersion.setCaption(version);
@@ -85,21 +124,25 @@ void frmJobSelect::Form_Unload(int& /*Cancel*/) {
 void frmJobSelect::cmbDisp_Click() { sub_Display(); }
 
 void frmJobSelect::sub_cmbAddItem() {
+    // The file is read once: the lines fill the list, and the display of the first job
+    // looks through the same lines.
+    std::optional<JobListRead> read = std::exchange(aheadList_, std::nullopt);
+    struct LoadLines {
+        const std::vector<std::string>*& at;
+        ~LoadLines() { at = nullptr; }
+    } loadLines{loadLines_};
     try {
         cmbDisp.AddItem("");
-        const std::string list = Common::AppDir + JobListFile;
-        win::FileSystemObject fso;
-        if (fso.FileExists(list)) {
-            vb::TextFile file;
-            file.openInput(list);
-            while (!file.eof()) {
-                const std::string line = file.lineInput();
-                if (line.empty()) continue;
-                gsub_strReadCsvFile(vb::Trim(line));
-                cmbDisp.AddItem(gstrCsvField[0] + " " + gstrCsvField[1] + " " + gstrCsvField[3]);
-            }
-            file.close();
+        if (!read) read = readJobList(Common::AppDir + JobListFile);
+        std::vector<std::string> items;
+        for (const std::string& line : read->lines) {
+            if (line.empty()) continue;
+            gsub_strReadCsvFile(vb::Trim(line));
+            items.push_back(gstrCsvField[0] + " " + gstrCsvField[1] + " " + gstrCsvField[3]);
         }
+        cmbDisp.AddItems(items);
+        if (read->failure) std::rethrow_exception(read->failure);
+        loadLines_ = &read->lines;
         if (cmbDisp.ListCount() > 1) {
             cmbDisp.setListIndex(1);
             if (!cmbDisp.Text().empty()) sub_Display();
@@ -117,21 +160,28 @@ void frmJobSelect::sub_Display() {
         }
         if (cmbDisp.ListIndex() < 0) return;
         const std::string letter = vb::Left(cmbDisp.Text(), 1);
-        const std::string list = Common::AppDir + JobListFile;
-        win::FileSystemObject fso;
-        if (!fso.FileExists(list)) return;
-        vb::TextFile file;
-        file.openInput(list);
-        while (!file.eof()) {
-            const std::string line = file.lineInput();
-            if (vb::Left(line, 1) != letter) continue;
+        const auto show = [&](const std::string& line) {
+            if (vb::Left(line, 1) != letter) return false;
             gsub_strReadCsvFile(vb::Trim(line));
             lblSelectId.setCaption(gstrCsvField[0]);
             lblSelectChiku.setCaption(gstrCsvField[1]);
             lblSelectChikuKanji.setCaption(gstrCsvField[2]);
             lblSelectToukyu.setCaption(gstrCsvField[3]);
-            break;
+            return true;
+        };
+        if (loadLines_) {
+            // The load's list: the lines it was filled from.
+            for (const std::string& line : *loadLines_)
+                if (show(line)) break;
+            return;
         }
+        const std::string list = Common::AppDir + JobListFile;
+        win::FileSystemObject fso;
+        if (!fso.FileExists(list)) return;
+        vb::TextFile file;
+        file.openInput(list);
+        while (!file.eof())
+            if (show(file.lineInput())) break;
         file.close();
     } catch (const std::exception& e) {
         ui::MsgBox(numberedError(e), ui::vbExclamation, "sub_Display");

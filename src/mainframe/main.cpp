@@ -11,7 +11,8 @@ int main(int argc, char** argv) {
     win::setCommandLine(argc, argv);
     ui::startWarmUp();
     QApplication app(argc, argv);
-    ui::initApplication();
+    // The start's steps that need no window run while the fonts are still being read.
+    ui::initApplication([] { mainframe::prepareStart(); });
     ui::setAppTitle("RAVOHOME");
     // The job selection opens the job catalogue and the main menu the comment masters.
     masters::installHooks();

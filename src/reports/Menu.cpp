@@ -15,6 +15,8 @@
 #include "win/Process.h"
 
 #include <map>
+#include <optional>
+#include <utility>
 
 namespace reports {
 
@@ -75,6 +77,15 @@ const MenuRow kMenuRows[frmRAVOPRINT::kRows] = {
     {"観測地域図・路線図", &frmRAVOPRINT::cmdTiikiRosen},
 };
 
+// The company name (key User of RAVOinf.ini), empty when it cannot be read.
+std::string readUserCompanyName() {
+    std::string user;
+    return Common::fnc_GetSysteminfo("RAVO", "User", user, 0) ? user : std::string();
+}
+
+// The company name read ahead for the menu's next load.
+std::optional<std::string> g_aheadUser;
+
 }  // namespace
 
 void registerReportForm(int row, ReportFormShow show) { registry()[row] = std::move(show); }
@@ -85,11 +96,14 @@ void reportUntrapped(const std::exception& e) {
 
 void Main() { forms::frmRAVOPRINT->Show(); }
 
+void prepareStart() { g_aheadUser = readUserCompanyName(); }
+
 void resetForTests() {
     JobFolder.clear();
     HeightFormat.clear();
     ShuboPrintCommand.clear();
     UserCompanyName.clear();
+    g_aheadUser.reset();
     resetSokuhouPrintForTests();
     resetSeikahyouPrintForTests();
     forms::frmDaenHoseichiHyouPrint.reset();
@@ -143,8 +157,9 @@ void frmRAVOPRINT::Form_Load() {
         db.Close();
         HeightFormat = Common::CurTokyu == 1 ? "###0.0000" : "###0.000";
         if (folder) ShuboPrintCommand = "\"" + *folder + "Pellaro.exe\"";
-        std::string user;
-        UserCompanyName = Common::fnc_GetSysteminfo("RAVO", "User", user, 0) ? user : std::string();
+        // As the start read it ahead of the window, else here.
+        std::optional<std::string> user = std::exchange(g_aheadUser, std::nullopt);
+        UserCompanyName = user ? *user : readUserCompanyName();
     } catch (const std::exception& e) {
         reportUntrapped(e);
         Common::EndProgram();

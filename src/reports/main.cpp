@@ -16,7 +16,8 @@ int main(int argc, char** argv) {
     // The job named on the command line is opened while the start form is built and painted;
     // the form's load takes that connection.
     dao::openAhead(win::CommandLine());
-    ui::initApplication();
+    // The menu's read that needs no window runs while the fonts are still being read.
+    ui::initApplication([] { reports::prepareStart(); });
     ui::setAppTitle("RAVOPRINT");
     sheet::installQtOutput();
     // The start form paints first; it opens and reads the job once it is on the screen.

@@ -3,11 +3,14 @@
 
 #include "Rows.h"
 
+#include "backup/core/Runs.h"
 #include "backup/frmBakUpRestore.h"
 #include "lha/Lha.h"
 #include "shared/Common.h"
+#include "shared/Journal.h"
 #include "support/ProgramFolder.h"
 #include "ui/ScriptedPrompter.h"
+#include "vb/Sjis.h"
 #include "win/Path.h"
 #include "win/SingleInstance.h"
 
@@ -19,6 +22,8 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <ostream>
+#include <tuple>
 
 using ravosafe::frmBakUpRestore;
 namespace forms = ravosafe::forms;
@@ -220,3 +225,144 @@ TEST_F(BackupWindow, TickedDeleteBoxRemovesNothingWithoutAChosenFileAndStart) {
     EXPECT_NE(listed.find("A,AAA"), std::string::npos);
     EXPECT_EQ(programEnds, 0);
 }
+
+namespace {
+
+// The window as its load left it, with what it told: the same whether main took the start's
+// steps ahead of the window or the load took them itself.
+struct LoadedWindow {
+    std::string path1, path4, jobId, dbPath;
+    std::vector<std::string> targets, messages;
+    bool commentOnly = false;
+    int programEnds = 0;
+    bool operator==(const LoadedWindow&) const = default;
+};
+
+void PrintTo(const LoadedWindow& w, std::ostream* os) {
+    *os << "{" << w.path1 << " | " << w.path4 << " | " << w.jobId << " | " << w.dbPath << " | targets";
+    for (const auto& t : w.targets) *os << " " << t;
+    *os << " | messages";
+    for (const auto& m : w.messages) *os << " " << m;
+    *os << " | commentOnly " << w.commentOnly << " | ends " << w.programEnds << "}";
+}
+
+struct StartCase {
+    const char* name;
+    // Lays the program folder out (pf.dir() given) before the start.
+    std::function<void(ravo::test::ProgramFolder&)> arrange;
+    // What the loaded window shows, from the folder's path.
+    std::function<LoadedWindow(const std::string& dir)> expected;
+};
+
+void PrintTo(const StartCase& c, std::ostream* os) { *os << c.name; }
+
+// A restore that a killed process left committed: finishing it rewrites the job list.
+void leaveCommittedRestore(ravo::test::ProgramFolder& pf, const std::string& jobList) {
+    Common::Journal j(pf.path(backup::RunJournalFile));
+    j.state = Common::Journal::State::Commit;
+    Common::JournalOp write;
+    write.kind = Common::JournalOp::WriteFile;
+    write.a = pf.path("JobData.txt");
+    write.b = jobList;
+    j.ops.push_back(write);
+    j.save();
+}
+
+LoadedWindow shownJob(const std::string& dir, std::vector<std::string> targets) {
+    LoadedWindow w;
+    w.path1 = w.path4 = dir + "A";
+    w.jobId = "A";
+    w.dbPath = dir + "A/RAVOBASE.mdb";
+    w.targets = std::move(targets);
+    w.commentOnly = true;
+    return w;
+}
+
+LoadedWindow systemError(const std::string& dbPath) {
+    LoadedWindow w;
+    w.dbPath = dbPath;
+    w.messages = {"システムエラーです"};
+    w.programEnds = 1;
+    return w;
+}
+
+class BackupWindowStart : public BackupWindow,
+                          public ::testing::WithParamInterface<std::tuple<StartCase, bool>> {
+protected:
+    LoadedWindow loaded() {
+        frmBakUpRestore& f = *forms::frmBakUpRestore;
+        LoadedWindow w;
+        w.path1 = f.lblPath1.Caption();
+        w.path4 = f.lblPath4.Caption();
+        w.jobId = f.lblstrJobID.Caption();
+        w.dbPath = Common::DbPath;
+        for (int i = 0; i < f.lstExJobID.ListCount(); ++i) w.targets.push_back(f.lstExJobID.List(i));
+        w.messages = messageTexts();
+        w.commentOnly = f.opComment.Value();
+        w.programEnds = programEnds;
+        return w;
+    }
+};
+
+TEST_P(BackupWindowStart, LoadShowsTheSameWhetherTheStepsWereTakenAhead) {
+    const auto& [c, ahead] = GetParam();
+    c.arrange(pf);
+    if (ahead) ravosafe::prepareStart();
+    ASSERT_TRUE(ravosafe::Main());
+    EXPECT_EQ(loaded(), c.expected(pf.dir()));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Starts, BackupWindowStart,
+    ::testing::Combine(
+        ::testing::Values(
+            StartCase{"JobAndTargets", [](ravo::test::ProgramFolder&) {},
+                      [](const std::string& dir) { return shownJob(dir, {"C"}); }},
+            StartCase{"NoJobList", [](ravo::test::ProgramFolder& pf) { fs::remove(pf.path("JobData.txt")); },
+                      [](const std::string& dir) { return shownJob(dir, {}); }},
+            StartCase{"JobListRewrittenByTheRecoveredRestore",
+                      [](ravo::test::ProgramFolder& pf) {
+                          leaveCommittedRestore(pf, vb::toSjis("A,AAA,AAA漢字,1\r\nD,DDD,DDD漢字,1\r\nC,CCC,CCC漢字,2\r\n"));
+                      },
+                      [](const std::string& dir) { return shownJob(dir, {"D", "C"}); }},
+            StartCase{"BrokenJournal",
+                      [](ravo::test::ProgramFolder& pf) {
+                          std::ofstream(pf.path(backup::RunJournalFile), std::ios::binary) << "not a journal";
+                      },
+                      [](const std::string& dir) { return systemError(dir + "RAVOBASE.mdb"); }},
+            StartCase{"NoCurrentJob", [](ravo::test::ProgramFolder& pf) { fs::remove(pf.path("JobSel.txt")); },
+                      [](const std::string& dir) { return systemError(dir + "RAVOBASE.mdb"); }}),
+        ::testing::Bool()),
+    [](const auto& info) {
+        return std::string(std::get<0>(info.param).name) + (std::get<1>(info.param) ? "Ahead" : "AtLoad");
+    });
+
+// The steps taken ahead serve the first load only: a window loaded again reads afresh.
+TEST_F(BackupWindow, StepsTakenAheadServeTheFirstLoadOnly) {
+    ravosafe::prepareStart();
+    ASSERT_TRUE(ravosafe::Main());
+    ASSERT_EQ(forms::frmBakUpRestore->lstExJobID.ListCount(), 1);
+    forms::frmBakUpRestore->m1item1.trigger();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    pf.writeJobData({"A,AAA,AAA漢字,1", "C,CCC,CCC漢字,2", "E,EEE,EEE漢字,1"});
+    ASSERT_TRUE(ravosafe::Main());
+    frmBakUpRestore& f = *forms::frmBakUpRestore;
+    ASSERT_EQ(f.lstExJobID.ListCount(), 2);
+    EXPECT_EQ(f.lstExJobID.List(1), "E");
+}
+
+// With another instance running, nothing is taken ahead: an interrupted run is left to the
+// instance that holds the program.
+TEST_F(BackupWindow, StepsAheadTakeNothingWhileAnotherInstanceRuns) {
+    leaveCommittedRestore(pf, "D,DDD,DDD,1\r\n");
+    {
+        win::SingleInstance other("RAVOSAFE");
+        ASSERT_FALSE(other.alreadyRunning());
+        ravosafe::prepareStart();
+        EXPECT_FALSE(ravosafe::Main());
+    }
+    EXPECT_TRUE(fs::exists(pf.path(backup::RunJournalFile)));
+    EXPECT_FALSE(forms::frmBakUpRestore.exists());
+}
+
+}  // namespace

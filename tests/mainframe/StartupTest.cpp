@@ -2,10 +2,18 @@
 
 #include "MainframeFixture.h"
 
+#include "shared/FirstStart.h"
 #include "shared/HeightDiffJournal.h"
+#include "shared/Journal.h"
+#include "vb/Sjis.h"
 #include "win/SingleInstance.h"
 
 #include <QProcess>
+
+#include <fstream>
+#include <functional>
+#include <ostream>
+#include <tuple>
 
 using mainframe::forms::frmJobSelect;
 
@@ -220,6 +228,166 @@ TEST(MainframeCsvLine, SplitsIntoFourFields) {
         mainframe::gsub_strReadCsvFile(c.line);
         EXPECT_EQ(mainframe::gstrCsvField, c.fields) << c.line;
     }
+}
+
+
+// The job selection as the start left it, with what it told: the same whether main took the
+// start's steps ahead of the window or Main and the load took them.
+struct StartedSelection {
+    std::string user, version, id, chiku, kanji, tokyu, dbPath;
+    std::vector<std::string> items, messages;
+    int index = -1;
+    int ends = 0;
+    bool operator==(const StartedSelection&) const = default;
+};
+
+void PrintTo(const StartedSelection& s, std::ostream* os) {
+    *os << "{" << s.user << " | " << s.version << " | items";
+    for (const auto& i : s.items) *os << " [" << i << "]";
+    *os << " | index " << s.index << " | " << s.id << " " << s.chiku << " " << s.kanji << " " << s.tokyu << " | "
+        << s.dbPath << " | messages";
+    for (const auto& m : s.messages) *os << " " << m;
+    *os << " | ends " << s.ends << "}";
+}
+
+struct MainframeStartCase {
+    const char* name;
+    std::function<void(ravo::test::ProgramFolder&)> arrange;
+    std::function<StartedSelection(const std::string& dir)> expected;
+};
+
+void PrintTo(const MainframeStartCase& c, std::ostream* os) { *os << c.name; }
+
+StartedSelection selection(const std::string& dir, std::vector<std::string> items, const std::string& user = "テスト測量株式会社") {
+    StartedSelection s;
+    s.user = user;
+    s.version = "Ver 1.0.0";
+    s.items = std::move(items);
+    s.index = 1;
+    s.id = "A";
+    s.chiku = "ちくＡ";
+    s.kanji = "地区Ａ";
+    s.tokyu = "1";
+    s.dbPath = dir + "RAVOBASE.mdb";
+    return s;
+}
+
+void leaveJournal(ravo::test::ProgramFolder& pf, const char* file, const std::vector<Common::JournalOp>& ops) {
+    Common::Journal j(pf.path(file));
+    j.state = Common::Journal::State::Commit;
+    j.ops = ops;
+    j.save();
+}
+
+class MainframeStartAhead : public MainframeFixture,
+                            public ::testing::WithParamInterface<std::tuple<MainframeStartCase, bool>> {
+protected:
+    StartedSelection started() const {
+        StartedSelection s;
+        for (const auto& m : prompter.messages()) s.messages.push_back(m.text);
+        s.ends = ends;
+        s.dbPath = Common::DbPath;
+        if (!frmJobSelect.exists()) return s;
+        const auto& f = *frmJobSelect;
+        s.user = f.lblSyamei.Caption();
+        s.version = f.lblVersion.Caption();
+        for (int i = 0; i < f.cmbDisp.ListCount(); ++i) s.items.push_back(f.cmbDisp.List(i));
+        s.index = f.cmbDisp.ListIndex();
+        s.id = f.lblSelectId.Caption();
+        s.chiku = f.lblSelectChiku.Caption();
+        s.kanji = f.lblSelectChikuKanji.Caption();
+        s.tokyu = f.lblSelectToukyu.Caption();
+        return s;
+    }
+};
+
+TEST_P(MainframeStartAhead, JobSelectionIsTheSameWhetherTheStepsWereTakenAhead) {
+    const auto& [c, ahead] = GetParam();
+    c.arrange(*pf);
+    if (ahead) mainframe::prepareStart();
+    mainframe::Main();
+    EXPECT_EQ(started(), c.expected(pf->dir()));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Starts, MainframeStartAhead,
+    ::testing::Combine(
+        ::testing::Values(
+            MainframeStartCase{
+                "JobList",
+                [](ravo::test::ProgramFolder& pf) {
+                    pf.writeJobData({"A,ちくＡ,地区Ａ,1", "", "B,ちくＢ,地区Ｂ,2", "A,二重,二重,3"});
+                },
+                [](const std::string& dir) { return selection(dir, {"", "A ちくＡ 1", "B ちくＢ 2", "A 二重 3"}); }},
+            MainframeStartCase{
+                "FirstStart",
+                [](ravo::test::ProgramFolder& pf) {
+                    ravo::test::ProgramFolder::insertRows(pf.masterPath(), "JobData", kJobColumns,
+                                                          {{"A", "ちくＡ", "地区Ａ", 1, 0}});
+                },
+                [](const std::string& dir) { return selection(dir, {"", "A ちくＡ 1"}); }},
+            MainframeStartCase{
+                "ListAndUserRewrittenByTheRecoveredCatalogueChange",
+                [](ravo::test::ProgramFolder& pf) {
+                    pf.writeJobData({"B,ちくＢ,地区Ｂ,2"});
+                    Common::JournalOp list;
+                    list.kind = Common::JournalOp::WriteFile;
+                    list.a = pf.path("JobData.txt");
+                    list.b = vb::toSjis("A,ちくＡ,地区Ａ,1\r\nB,ちくＢ,地区Ｂ,2\r\n");
+                    Common::JournalOp user;
+                    user.kind = Common::JournalOp::WriteIni;
+                    user.a = pf.path("RAVOinf.ini");
+                    user.b = "RAVO";
+                    user.c = "User";
+                    user.d = "新測量";
+                    leaveJournal(pf, Common::CatalogJournalFile, {list, user});
+                },
+                [](const std::string& dir) { return selection(dir, {"", "A ちくＡ 1", "B ちくＢ 2"}, "新測量"); }},
+            MainframeStartCase{
+                "BrokenJournal",
+                [](ravo::test::ProgramFolder& pf) {
+                    pf.writeJobData({"A,ちくＡ,地区Ａ,1"});
+                    std::ofstream(pf.path(Common::CatalogJournalFile), std::ios::binary) << "not a journal";
+                },
+                [](const std::string&) {
+                    StartedSelection s;
+                    s.messages = {"開始時にエラーが発生しました。プログラムを終了します。"};
+                    s.ends = 1;
+                    return s;
+                }}),
+        ::testing::Bool()),
+    [](const auto& info) {
+        return std::string(std::get<0>(info.param).name) + (std::get<1>(info.param) ? "Ahead" : "AtStart");
+    });
+
+// What was read ahead serves the first job selection only: shown again, it reads afresh.
+TEST_F(MainframeStart, StepsTakenAheadServeTheFirstJobSelectionOnly) {
+    pf->writeJobData({"A,ちくＡ,地区Ａ,1"});
+    mainframe::prepareStart();
+    ASSERT_TRUE(mainframe::Main());
+    ASSERT_EQ(frmJobSelect->cmbDisp.ListCount(), 2);
+    frmJobSelect->Unload();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    pf->writeJobData({"A,ちくＡ,地区Ａ,1", "C,ちくＣ,地区Ｃ,1"});
+    frmJobSelect->Show();
+    ASSERT_EQ(frmJobSelect->cmbDisp.ListCount(), 3);
+    EXPECT_EQ(frmJobSelect->cmbDisp.List(2), "C ちくＣ 1");
+}
+
+// With another copy running nothing is taken ahead: a change left part-way stays for it.
+TEST_F(MainframeStart, StepsAheadTakeNothingWhileAnotherCopyRuns) {
+    pf->writeJobData({"A,ちくＡ,地区Ａ,1"});
+    Common::JournalOp list;
+    list.kind = Common::JournalOp::WriteFile;
+    list.a = path("JobData.txt");
+    list.b = "B,x,y,1\r\n";
+    leaveJournal(*pf, Common::CatalogJournalFile, {list});
+    win::SingleInstance first(mainframe::InstanceName);
+    ASSERT_FALSE(first.alreadyRunning());
+    mainframe::prepareStart();
+    EXPECT_FALSE(mainframe::Main());
+    EXPECT_TRUE(exists(Common::CatalogJournalFile));
+    EXPECT_TRUE(ui::Forms().empty());
 }
 
 }  // namespace

@@ -9,11 +9,15 @@
 #include "sheet/Print.h"
 #include "support/CaseNames.h"
 #include "ui/ScriptedPrompter.h"
+#include "vb/Sjis.h"
 #include "win/Path.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QTest>
+
+#include <fstream>
+#include <tuple>
 
 #include <gtest/gtest.h>
 
@@ -71,6 +75,49 @@ INSTANTIATE_TEST_SUITE_P(
         // No current job: the job letter stays empty (the folder's separators collapse on use).
         MenuCase{"no_current_job", "", {{"x", "C:\\APP\\"}}, "###0.000", "C:\\APP\\\\", "\"C:\\APP\\Pellaro.exe\""}),
     testsupport::ByNameMember{});
+
+// The company name that main reads ahead of the window (while the fonts load) is the one the
+// menu's load reads itself, also when RAVOinf.ini holds none.
+struct CompanyCase {
+    std::string name;
+    std::string ini;  // RAVOinf.ini as written (Shift-JIS); empty: the folder's own
+    std::string user;
+};
+
+class MenuCompanyName : public ReportProgram, public ::testing::WithParamInterface<std::tuple<CompanyCase, bool>> {};
+
+TEST_P(MenuCompanyName, IsTheSameWhetherReadAheadOrAtLoad) {
+    const auto& [c, ahead] = GetParam();
+    prepareProgram('C', "C,1", {}, {});
+    if (!c.ini.empty()) std::ofstream(pf.path("RAVOinf.ini"), std::ios::binary) << c.ini;
+    if (ahead) reports::prepareStart();
+    reports::Main();
+    EXPECT_EQ(reports::UserCompanyName, c.user);
+    EXPECT_EQ(reports::HeightFormat, "###0.0000");
+    EXPECT_EQ(programEnds, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, MenuCompanyName,
+    ::testing::Combine(::testing::Values(CompanyCase{"folder_ini", "", "テスト測量株式会社"},
+                                         CompanyCase{"other_name", vb::toSjis("[RAVO]\r\nUser=新測量\r\n"), "新測量"},
+                                         CompanyCase{"no_user_key", "[RAVO]\r\nVer=1\r\n", ""}),
+                       ::testing::Bool()),
+    [](const auto& info) {
+        return std::get<0>(info.param).name + (std::get<1>(info.param) ? "_ahead" : "_at_load");
+    });
+
+// What was read ahead serves the first load only: a menu loaded again reads afresh.
+TEST_F(ReportProgram, CompanyNameReadAheadServesTheFirstLoadOnly) {
+    prepareProgram('C', "C,1", {}, {});
+    reports::prepareStart();
+    reports::Main();
+    EXPECT_EQ(reports::UserCompanyName, "テスト測量株式会社");
+    reports::forms::frmRAVOPRINT.reset();
+    std::ofstream(pf.path("RAVOinf.ini"), std::ios::binary) << vb::toSjis("[RAVO]\r\nUser=次の社\r\n");
+    reports::Main();
+    EXPECT_EQ(reports::UserCompanyName, "次の社");
+}
 
 TEST_F(ReportProgram, MenuRowsInOrderAndTheFieldBookButtonReportsItsFailure) {
     start('C', "C,1", {});

@@ -315,11 +315,11 @@ void writeErrorLog(const std::string& appDir, const Statement& last) {
 
 }  // namespace
 
-std::vector<std::string> exportTargets(const std::string& jobListPath, const std::string& own) {
-    std::vector<std::string> entries;
+std::vector<std::string> jobListLetters(const std::string& jobListPath) {
+    std::vector<std::string> letters;
     std::error_code ec;
     const std::filesystem::path path = vb::utf8Path(jobListPath);
-    if (!std::filesystem::is_regular_file(path, ec)) return entries;
+    if (!std::filesystem::is_regular_file(path, ec)) return letters;
     std::ifstream in(path, std::ios::binary);
     if (!in) vb::raise(75);
     const std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -328,10 +328,21 @@ std::vector<std::string> exportTargets(const std::string& jobListPath, const std
     // job's Japanese names.
     for (const std::string& line : rawLines(data)) {
         if (line.empty()) continue;
-        const std::string first = static_cast<unsigned char>(line[0]) < 0x80 ? line.substr(0, 1) : vb::fromSjis(line).substr(0, 1);
-        if (first != own) entries.push_back(first);
+        letters.push_back(static_cast<unsigned char>(line[0]) < 0x80 ? line.substr(0, 1)
+                                                                      : vb::fromSjis(line).substr(0, 1));
     }
+    return letters;
+}
+
+std::vector<std::string> exportTargets(const std::vector<std::string>& letters, const std::string& own) {
+    std::vector<std::string> entries;
+    for (const std::string& first : letters)
+        if (first != own) entries.push_back(first);
     return entries;
+}
+
+std::vector<std::string> exportTargets(const std::string& jobListPath, const std::string& own) {
+    return exportTargets(jobListLetters(jobListPath), own);
 }
 
 std::string jobDatabasePath(const std::string& appDir, const std::string& jobLetter) {

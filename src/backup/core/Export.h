@@ -35,6 +35,11 @@ std::string jobDatabasePath(const std::string& appDir, const std::string& jobLet
 // with CR LF, LF or CR; the file is Shift-JIS. None when the file does not exist; error 75
 // when it cannot be read.
 std::vector<std::string> exportTargets(const std::string& jobListPath, const std::string& own);
+// The two steps of exportTargets: the first character of every line of the job list that is
+// not empty, in the file's order (read once, before the own job is known), and of those the
+// ones that are not `own`.
+std::vector<std::string> jobListLetters(const std::string& jobListPath);
+std::vector<std::string> exportTargets(const std::vector<std::string>& letters, const std::string& own);
 
 // The export tab's state when "開始" is pressed.
 struct ExportRequest {

@@ -10,7 +10,8 @@ int main(int argc, char** argv) {
     win::setCommandLine(argc, argv);
     ui::startWarmUp();
     QApplication app(argc, argv);
-    ui::initApplication();
+    // The start's steps that need no window run while the fonts are still being read.
+    ui::initApplication([] { ravosafe::prepareStart(); });
     ui::setAppTitle("RAVOSAFE");
     // The start form paints first; it opens and reads the job once it is on the screen.
     ui::deferStartLoad();
