@@ -441,7 +441,7 @@ void FlexGrid::rebuild() {
         // several steps: it is rebuilt once, before the grid next handles an event (a paint,
         // a layout) or is asked about its view. The event posted here reaches the grid ahead
         // of the window's next paint. Any other view is rebuilt at once.
-        if (!isVisible() || verticalScrollBar()->value() != 0 || horizontalScrollBar()->value() != 0) {
+        if (!waits_ || !isVisible() || verticalScrollBar()->value() != 0 || horizontalScrollBar()->value() != 0) {
             rebuildView();
             return;
         }
@@ -450,7 +450,7 @@ void FlexGrid::rebuild() {
     }
     // Rebuilt at once, the view would show the current cell now: when that would scroll it,
     // the wait ends here with the view rebuilt as it would have been, scrolled to the cell.
-    if (!syncLeavesViewInPlace(row_, col_)) {
+    if (!syncLeavesViewInPlace(row_, col_, headerRows(), headerCols(), cols_)) {
         waiting_ = false;
         rebuildView();
     }
@@ -458,6 +458,7 @@ void FlexGrid::rebuild() {
 
 void FlexGrid::beginWait() {
     waiting_ = true;
+    headingsUntold_ = true;
     viewStale_ = true;
     headingSizesKept_ = true;
     // The room the cells have in the view as it stands, less scroll bars that may come, and
@@ -474,15 +475,14 @@ void FlexGrid::endWait() {
     if (waiting_) ensureView();
 }
 
-bool FlexGrid::syncLeavesViewInPlace(int r, int c) const {
+bool FlexGrid::syncLeavesViewInPlace(int r, int c, int hr, int hc, int cols) const {
     if (!redraw_) return true;  // nothing is shown
-    const int hr = headerRows(), hc = headerCols();
-    if (r < hr || c < hc || r >= Rows() || c >= cols_ || !headingSizesKept_) return false;
+    if (r < hr || c < hc || r >= Rows() || c >= cols || !headingSizesKept_) return false;
     // Headings: shown as they were when the wait began, and all empty, so that they take no
     // more room than they did.
     if (hr > 0) {
         if (!acrossShownAtWait_) return false;
-        for (int i = hc; i < cols_; ++i)
+        for (int i = hc; i < std::min(cols, cols_); ++i)
             if (!rows_[0].cells[static_cast<size_t>(i)].text.isEmpty()) return false;
     }
     if (hc > 0) {
@@ -510,6 +510,12 @@ void FlexGrid::rebuildView() {
     const bool waited = waiting_;
     waiting_ = false;
     viewStale_ = false;
+    if (headingsUntold_) {
+        // Headings written in a wait were not told to the headers: they measure them again.
+        headingsUntold_ = false;
+        for (QHeaderView* h : {QTableView::horizontalHeader(), QTableView::verticalHeader()})
+            if (h->count() > 0) h->headerDataChanged(h->orientation(), 0, h->count() - 1);
+    }
     model_->resetAll();
     QTableView::horizontalHeader()->setVisible(headerRows() > 0);
     QTableView::verticalHeader()->setVisible(headerCols() > 0);
@@ -570,7 +576,7 @@ void FlexGrid::setRows(int n) {
     if (n == old) return;
     // Waiting, the rows change in the grid alone when showing the current cell after them
     // (the rows up to it stay) leaves the view in place; else the view is rebuilt first.
-    if (waiting_ && !syncLeavesViewInPlace(std::min(row_, n - 1), col_)) endWait();
+    if (waiting_ && !syncLeavesViewInPlace(std::min(row_, n - 1), col_, headerRows(), headerCols(), cols_)) endWait();
     const int hr = headerRows();
     const bool viewRows = (n > hr || old > hr) && !viewStale_;
     if (n > old) {
@@ -590,6 +596,9 @@ void FlexGrid::setRows(int n) {
 void FlexGrid::setCols(int n) {
     if (n < fixedCols_ + 1 && !(n >= 1 && fixedCols_ == 0)) vb::raise(30010, "Invalid Col value");
     if (n == cols_) return;
+    // A step that would scroll the view is taken on the view as it stands after the steps
+    // before, as it would be without a wait (and so in setFixedRows, setFixedCols, setRows).
+    if (waiting_ && !syncLeavesViewInPlace(row_, std::min(col_, n - 1), headerRows(), headerCols(), n)) endWait();
     cols_ = n;
     for (auto& r : rows_) r.cells.resize(static_cast<size_t>(n));
     colWidth_.resize(static_cast<size_t>(n), -1);
@@ -603,6 +612,7 @@ void FlexGrid::setCols(int n) {
 void FlexGrid::setFixedRows(int n) {
     if (n < 0 || n >= Rows()) vb::raise(380, "Invalid property value");
     if (n == fixedRows_) return;
+    if (waiting_ && !syncLeavesViewInPlace(std::max(row_, n), col_, n > 0 ? 1 : 0, headerCols(), cols_)) endWait();
     fixedRows_ = n;
     // Setting fixed rows puts the current cell at the first non-fixed row if it was in them.
     if (row_ < n) row_ = rowSel_ = n;
@@ -612,6 +622,7 @@ void FlexGrid::setFixedRows(int n) {
 void FlexGrid::setFixedCols(int n) {
     if (n < 0 || n >= cols_) vb::raise(380, "Invalid property value");
     if (n == fixedCols_) return;
+    if (waiting_ && !syncLeavesViewInPlace(row_, std::max(col_, n), headerRows(), n > 0 ? 1 : 0, cols_)) endWait();
     fixedCols_ = n;
     if (col_ < n) col_ = colSel_ = n;
     rebuild();

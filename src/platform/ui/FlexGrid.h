@@ -139,6 +139,8 @@ public:
     int columnWidth(int column) const;
     int rowHeight(int row) const;
     bool isColumnHidden(int column) const;
+    // Off: a change of shape reaches a shown view at each step, never waiting (tests compare).
+    void setWaitsForTests(bool on) { waits_ = on; }
 
 protected:
     bool event(QEvent* e) override;
@@ -164,8 +166,9 @@ private:
     void beginWait();
     void endWait();
     // Whether showing the cell r, c (as the view does after each step of a change) would leave
-    // a waiting view unscrolled, as it stands: the wait may go on.
-    bool syncLeavesViewInPlace(int r, int c) const;
+    // a waiting view unscrolled, as it stands: the wait may go on. hr and hc: heading row and
+    // column (0 or 1), cols: columns, as they are (or are about to be).
+    bool syncLeavesViewInPlace(int r, int c, int hr, int hc, int cols) const;
     // Sets the view up and rebuilds it if it does not show the cells as they are.
     void ensureView() const;
     void setUpView();
@@ -208,8 +211,10 @@ private:
     bool dragging_ = false;
     bool viewReady_ = false;  // the view's model, delegate and headers are set up
     bool viewStale_ = true;   // the view does not show the grid's shape (always so before it is set up)
+    bool waits_ = true;       // a shown view may wait for the rest of a change of shape
     bool waiting_ = false;    // a shown view waits to be rebuilt (viewStale_ with it)
     bool headingSizesKept_ = true;    // no heading's height or width set in the wait
+    bool headingsUntold_ = false;     // the headers may not have been told of headings written
     bool acrossShownAtWait_ = false;  // the heading row, and the heading column, shown as the wait began
     bool downShownAtWait_ = false;
     QSize waitRoom_;                  // the room the cells surely have in the view

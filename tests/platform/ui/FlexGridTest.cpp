@@ -673,16 +673,16 @@ void showFilled(FlexGrid& g, Start start) {
 }
 
 // The empty grid of the export window: a heading row numbering 100 character columns.
-void resetToCharacterGrid(FlexGrid& g, const std::function<void()>& step) {
-    const std::vector<std::function<void()>> steps = {
-        [&] { g.setFixedRows(0); }, [&] { g.setFixedCols(0); }, [&] { g.setRows(1); },
-        [&] { g.setRows(2); },      [&] { g.setFixedRows(1); }, [&] { g.Clear(); },
-        [&] { g.setCols(1); },      [&] { g.setCols(101); },    [&] { g.setRows(20); },
-    };
-    for (const auto& s : steps) {
-        s();
-        step();
-    }
+void resetToCharacterGrid(FlexGrid& g) {
+    g.setFixedRows(0);
+    g.setFixedCols(0);
+    g.setRows(1);
+    g.setRows(2);
+    g.setFixedRows(1);
+    g.Clear();
+    g.setCols(1);
+    g.setCols(101);
+    g.setRows(20);
     g.setTextMatrix(0, 0, "行");
     g.setColWidth(0, 567);
     for (int c = 1; c <= 100; ++c) {
@@ -690,128 +690,120 @@ void resetToCharacterGrid(FlexGrid& g, const std::function<void()>& step) {
         g.setColWidth(c, 283.5);
         g.widenColumnFor(c, std::to_string(c));
     }
-    step();
     g.setRow(1);
-    step();
     g.setCol(0);
 }
 
 }  // namespace
 
-// Changes of shape made to a grid already shown reach its view once, before it is next
+// Changes of shape made to a grid already shown may reach its view once, before it is next
 // painted or looked at; the grid then answers, shows, scrolls and selects exactly as one
-// whose view followed each step at once.
+// whose view follows each step at once.
 TEST(UiFlexGridView, SameWhetherReshapedAtOnceOrBeforeTheNextPaint) {
     struct Case {
         const char* name;
-        // `step` brings the view up to date after each step, or does nothing.
-        std::function<void(FlexGrid&, const std::function<void()>& step)> use;
+        std::function<void(FlexGrid&)> use;
     };
     const std::vector<Case> cases = {
-        {"emptied to the export window's grid", [](FlexGrid& g, const auto& step) { resetToCharacterGrid(g, step); }},
+        {"emptied to the export window's grid", [](FlexGrid& g) { resetToCharacterGrid(g); }},
         {"emptied with Redraw off, filled, Redraw on",
-         [](FlexGrid& g, const auto& step) {
+         [](FlexGrid& g) {
              g.setRedraw(false);
-             resetToCharacterGrid(g, step);
+             resetToCharacterGrid(g);
              for (int r = 1; r < 30; ++r) {
                  if (r >= g.Rows()) g.setRows(r + 1);
-                 step();
                  g.setTextMatrix(r, 0, std::to_string(r));
                  g.setTextMatrix(r, r % 100 + 1, "x");
              }
              g.setCols(121);
-             step();
              g.setRedraw(true);
          }},
-        {"reshaped with Redraw left off",
-         [](FlexGrid& g, const auto& step) {
+        {"reshaped with Redraw left off, looked at between",
+         [](FlexGrid& g) {
              g.setRedraw(false);
              g.setFixedCols(0);
-             step();
              g.setCols(12);
-             step();
+             (void)g.TopRow();
              g.setRows(8);
          }},
+        {"a far cell chosen in the change",
+         [](FlexGrid& g) {
+             g.setCols(20);
+             g.setRow(50);
+             g.setCol(15);
+             g.setRows(55);
+         }},
+        {"a heading of five lines written in the change",
+         [](FlexGrid& g) {
+             g.setRow(11);
+             g.setFixedCols(0);
+             g.setTextMatrix(0, 3, "a\nb\nc\nd\ne");
+             g.setFixedCols(1);
+         }},
         {"shrunk below where it is scrolled",
-         [](FlexGrid& g, const auto& step) {
+         [](FlexGrid& g) {
              g.setCols(4);
-             step();
              g.setRows(6);
-             step();
              g.setFixedCols(0);
          }},
         {"grown, then scrolled and a cell chosen",
-         [](FlexGrid& g, const auto& step) {
+         [](FlexGrid& g) {
              g.setCols(50);
-             step();
              g.setRows(90);
-             step();
              g.setFixedRows(2);
-             step();
              g.setTopRow(80);
              g.setLeftCol(45);
              g.setRow(85);
              g.setCol(47);
          }},
         {"heading column dropped and given back, a range selected",
-         [](FlexGrid& g, const auto& step) {
+         [](FlexGrid& g) {
              g.setFixedCols(0);
-             step();
              g.setColWidth(3, 0);
              g.setFixedCols(1);
-             step();
              g.setRow(10);
              g.setCol(4);
              g.setRowSel(14);
              g.setColSel(8);
          }},
         {"heading row inserted and removed",
-         [](FlexGrid& g, const auto& step) {
+         [](FlexGrid& g) {
              g.AddItem("h\ti", 0);
-             step();
              g.RemoveItem(0);
-             step();
              g.setRowHeight(0, 480);
              g.setFixedRows(0);
          }},
         {"reshaped while hidden, shown again",
-         [](FlexGrid& g, const auto& step) {
+         [](FlexGrid& g) {
              g.hide();
-             resetToCharacterGrid(g, step);
+             resetToCharacterGrid(g);
              g.setRow(15);
              g.setCol(90);
              g.show();
          }},
         {"columns widened past the current cell, then reshaped",
-         [](FlexGrid& g, const auto& step) {
+         [](FlexGrid& g) {
              g.setRows(40);
-             step();
-             for (int c = 0; c < 4; ++c) g.setColWidth(c, 2400);
+             for (int c = 0; c < 4; ++c) g.setColWidth(c, 4000);
              g.setCols(20);
-             step();
              g.setFixedCols(0);
-             step();
              g.setRows(30);
          }},
         {"columns widened past the current cell after the last step",
-         [](FlexGrid& g, const auto& step) {
+         [](FlexGrid& g) {
+             g.setRow(2);
+             g.setCol(2);
              g.setCols(12);
-             step();
              g.setRows(10);
-             step();
-             for (int c = 0; c < 12; ++c) g.setColWidth(c, 3000);
-             for (int r = 0; r < 10; ++r) g.setRowHeight(r, 1200);
+             for (int c = 1; c < 12; ++c) g.setColWidth(c, 7000);
+             for (int r = 1; r < 10; ++r) g.setRowHeight(r, 4000);
          }},
         {"rows added and removed, headings written",
-         [](FlexGrid& g, const auto& step) {
+         [](FlexGrid& g) {
              g.setCols(8);
-             step();
              g.AddItem("a\tb\tc");
-             step();
              g.RemoveItem(3);
-             step();
              g.setFixedCols(0);
-             step();
              g.setTextMatrix(0, 2, "見出し");
              g.setTextMatrix(4, 0, "12345678");
              g.setFixedCols(1);
@@ -823,9 +815,11 @@ TEST(UiFlexGridView, SameWhetherReshapedAtOnceOrBeforeTheNextPaint) {
                                                 : start == Start::Headed ? ", headed"
                                                                          : ", scrolled"));
             FlexGrid atOnce, deferred;
-            for (FlexGrid* g : {&atOnce, &deferred}) showFilled(*g, start);
-            c.use(atOnce, [&] { atOnce.model(); });
-            c.use(deferred, [] {});
+            atOnce.setWaitsForTests(false);
+            for (FlexGrid* g : {&atOnce, &deferred}) {
+                showFilled(*g, start);
+                c.use(*g);
+            }
             QApplication::processEvents();
             // Drawn as they stand, before anything more is asked of them (a grid left with
             // Redraw off draws nothing of its own).
@@ -849,7 +843,7 @@ TEST(UiFlexGridView, ReshapeOfManyStepsResetsTheShownViewOnce) {
     QApplication::processEvents();
     int resets = 0;
     QObject::connect(g.model(), &QAbstractItemModel::modelReset, [&] { ++resets; });
-    resetToCharacterGrid(g, [] {});
+    resetToCharacterGrid(g);
     QApplication::processEvents();
     EXPECT_EQ(resets, 1);
     EXPECT_EQ(g.model()->columnCount(), 101);
