@@ -300,6 +300,7 @@ FlexGrid::FlexGrid(QWidget* parent) : Control<QTableView>(parent), model_(new Fl
 }
 
 FlexGrid::~FlexGrid() {
+    waiting_ = false;  // a view going away is not rebuilt
     if (viewReady_) QTableView::setModel(nullptr);
     delete model_;
 }
@@ -436,24 +437,31 @@ void FlexGrid::rebuild() {
         viewStale_ = true;
         return;
     }
-    if (!waiting_) {
-        // A shown view that is not scrolled waits for the rest of a change of shape made of
-        // several steps: it is rebuilt once, before the grid next handles an event (a paint,
-        // a layout) or is asked about its view. The event posted here reaches the grid ahead
-        // of the window's next paint. Any other view is rebuilt at once.
-        if (!waits_ || !isVisible() || verticalScrollBar()->value() != 0 || horizontalScrollBar()->value() != 0) {
-            rebuildView();
-            return;
-        }
-        beginWait();
-        QCoreApplication::postEvent(this, new QEvent(catchUpEvent()));
-    }
     // Rebuilt at once, the view would show the current cell now: when that would scroll it,
-    // the wait ends here with the view rebuilt as it would have been, scrolled to the cell.
+    // the view is rebuilt here as it would have been, scrolled to the cell.
+    if (waiting_) {
+        if (!syncLeavesViewInPlace(row_, col_, headerRows(), headerCols(), cols_)) {
+            waiting_ = false;
+            rebuildView();
+        }
+        return;
+    }
+    // A shown view that is not scrolled waits for the rest of a change of shape made of
+    // several steps: it is rebuilt once, before the grid next handles an event (a paint, a
+    // layout) or is asked about its view. The event posted here reaches the grid ahead of
+    // the window's next paint. Any other view is rebuilt at once.
+    if (!waits_ || !isVisible() || verticalScrollBar()->value() != 0 || horizontalScrollBar()->value() != 0) {
+        rebuildView();
+        return;
+    }
+    beginWait();
     if (!syncLeavesViewInPlace(row_, col_, headerRows(), headerCols(), cols_)) {
         waiting_ = false;
+        headingsUntold_ = false;
         rebuildView();
+        return;
     }
+    QCoreApplication::postEvent(this, new QEvent(catchUpEvent()));
 }
 
 void FlexGrid::beginWait() {

@@ -18,6 +18,7 @@
 
 #include <cmath>
 #include <functional>
+#include <memory>
 #include <sstream>
 
 using namespace ui;
@@ -848,4 +849,12 @@ TEST(UiFlexGridView, ReshapeOfManyStepsResetsTheShownViewOnce) {
     EXPECT_EQ(resets, 1);
     EXPECT_EQ(g.model()->columnCount(), 101);
     EXPECT_EQ(g.horizontalHeader()->count(), 101);
+    // A grid closed in the middle of a change goes without rebuilding its view.
+    auto closed = std::make_unique<FlexGrid>();
+    closed->resize(420, 260);
+    closed->show();
+    QApplication::processEvents();
+    closed->setCols(40);
+    closed.reset();
+    QApplication::processEvents();
 }
