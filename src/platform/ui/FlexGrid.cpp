@@ -5,6 +5,7 @@
 
 #include <QAbstractTableModel>
 #include <QBrush>
+#include <QCoreApplication>
 #include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QHash>
@@ -14,6 +15,7 @@
 #include <QPalette>
 #include <QRegion>
 #include <QScrollBar>
+#include <QSignalBlocker>
 #include <QStyle>
 #include <QStyleOption>
 #include <QStyledItemDelegate>
@@ -270,6 +272,18 @@ private:
     const FlexGrid* grid_;
 };
 
+// The event a grid posts itself to rebuild its view once after a change of shape.
+QEvent::Type catchUpEvent() {
+    static const auto type = static_cast<QEvent::Type>(QEvent::registerEventType());
+    return type;
+}
+
+// The event a grid posts itself to lay its view out again after the view was rebuilt.
+QEvent::Type layOutAgainEvent() {
+    static const auto type = static_cast<QEvent::Type>(QEvent::registerEventType());
+    return type;
+}
+
 }  // namespace
 
 FlexGrid::FlexGrid(QWidget* parent) : Control<QTableView>(parent), model_(new FlexGridModel(this)) {
@@ -286,12 +300,12 @@ FlexGrid::FlexGrid(QWidget* parent) : Control<QTableView>(parent), model_(new Fl
 }
 
 FlexGrid::~FlexGrid() {
+    waiting_ = false;  // a view going away is not rebuilt
     if (viewReady_) QTableView::setModel(nullptr);
     delete model_;
 }
 
 void FlexGrid::setUpView() {
-    viewReady_ = true;
     viewStale_ = true;
     QTableView::setModel(model_);
     setItemDelegate(new CellPaint(this, this));
@@ -313,6 +327,10 @@ void FlexGrid::setUpView() {
     auto* bandedPaint = new BandedScrollBarPaint(this);
     verticalScrollBar()->installEventFilter(bandedPaint);
     horizontalScrollBar()->installEventFilter(bandedPaint);
+    // Installed last, so it sees the scroll bars' events first.
+    for (QWidget* part : std::initializer_list<QWidget*>{across, down, verticalScrollBar(), horizontalScrollBar()})
+        part->installEventFilter(this);
+    viewReady_ = true;
 }
 
 void FlexGrid::ensureView() const {
@@ -322,6 +340,14 @@ void FlexGrid::ensureView() const {
 }
 
 bool FlexGrid::event(QEvent* e) {
+    if (e->type() == catchUpEvent()) {
+        endWait();
+        return true;
+    }
+    if (e->type() == layOutAgainEvent()) {
+        if (!waiting_) updateGeometries();  // else it is laid out as the wait ends
+        return true;
+    }
     if (e->type() == QEvent::Show && viewStale_) {
         // Set up as the grid is shown, the view is laid out for showing before it scrolls to
         // its current cell, as a view set up while hidden is.
@@ -332,8 +358,21 @@ bool FlexGrid::event(QEvent* e) {
         QTableView::doItemsLayout();
         const QModelIndex current = QTableView::currentIndex();
         if (autoScroll && current.isValid()) scrollTo(current);
+    } else {
+        endWait();
     }
     return Control<QTableView>::event(e);
+}
+
+bool FlexGrid::viewportEvent(QEvent* e) {
+    endWait();
+    return Control<QTableView>::viewportEvent(e);
+}
+
+bool FlexGrid::eventFilter(QObject* watched, QEvent* e) {
+    // The headers and scroll bars show the view's shape as well.
+    if (watched != this) endWait();
+    return Control<QTableView>::eventFilter(watched, e);
 }
 
 QAbstractItemModel* FlexGrid::model() const {
@@ -398,16 +437,116 @@ void FlexGrid::rebuild() {
         viewStale_ = true;
         return;
     }
-    rebuildView();
+    // Rebuilt at once, the view would show the current cell now: when that would scroll it,
+    // the view is rebuilt here as it would have been, scrolled to the cell.
+    if (waiting_) {
+        if (!syncLeavesViewInPlace(row_, col_, headerRows(), headerCols(), cols_)) {
+            waiting_ = false;
+            rebuildView();
+        }
+        return;
+    }
+    // A shown view that is not scrolled waits for the rest of a change of shape made of
+    // several steps: it is rebuilt once, before the grid next handles an event (a paint, a
+    // layout) or is asked about its view. The event posted here reaches the grid ahead of
+    // the window's next paint. Any other view is rebuilt at once.
+    if (!waits_ || !isVisible() || verticalScrollBar()->value() != 0 || horizontalScrollBar()->value() != 0) {
+        rebuildView();
+        return;
+    }
+    beginWait();
+    if (!syncLeavesViewInPlace(row_, col_, headerRows(), headerCols(), cols_)) {
+        waiting_ = false;
+        headingsUntold_ = false;
+        rebuildView();
+        return;
+    }
+    QCoreApplication::postEvent(this, new QEvent(catchUpEvent()));
+}
+
+void FlexGrid::beginWait() {
+    waiting_ = true;
+    headingsUntold_ = true;
+    viewStale_ = true;
+    headingSizesKept_ = true;
+    // The room the cells have in the view as it stands, less scroll bars that may come, and
+    // a heading's margin (an empty heading measures one margin less than a blank one).
+    const int bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
+    const int margin = 2 * style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, this);
+    waitRoom_ = QSize(viewport()->width() - (verticalScrollBar()->isVisible() ? 0 : bar) - margin,
+                      viewport()->height() - (horizontalScrollBar()->isVisible() ? 0 : bar) - margin);
+    acrossShownAtWait_ = QTableView::horizontalHeader()->isVisible();
+    downShownAtWait_ = QTableView::verticalHeader()->isVisible();
+}
+
+void FlexGrid::endWait() {
+    if (waiting_) ensureView();
+}
+
+bool FlexGrid::syncLeavesViewInPlace(int r, int c, int hr, int hc, int cols) const {
+    if (!redraw_) return true;  // nothing is shown
+    if (r < hr || c < hc || r >= Rows() || c >= cols || !headingSizesKept_) return false;
+    // Headings: shown as they were when the wait began, and all empty, so that they take no
+    // more room than they did.
+    if (hr > 0) {
+        if (!acrossShownAtWait_) return false;
+        for (int i = hc; i < std::min(cols, cols_); ++i)
+            if (!rows_[0].cells[static_cast<size_t>(i)].text.isEmpty()) return false;
+    }
+    if (hc > 0) {
+        if (!downShownAtWait_) return false;
+        for (int i = hr; i < Rows(); ++i)
+            if (!rows_[static_cast<size_t>(i)].cells[0].text.isEmpty()) return false;
+    }
+    // The cell lies whole in the room the view had: showing it scrolls nothing.
+    int bottom = 0;
+    for (int i = hr; i <= r; ++i) {
+        const int h = rows_[static_cast<size_t>(i)].height;
+        bottom += twipsToPixels(h >= 0 ? h : defaultRowHeight_);
+    }
+    int right = 0;
+    for (int i = hc; i <= c; ++i) {
+        const int w = colWidth_[static_cast<size_t>(i)];
+        right += w == 0 ? 0 : twipsToPixels(w > 0 ? w : 960);
+    }
+    return bottom <= waitRoom_.height() && right <= waitRoom_.width();
 }
 
 void FlexGrid::rebuildView() {
+    // After a wait, no step of it scrolled the view (else the wait had ended there): the
+    // current cell is shown where it is.
+    const bool waited = waiting_;
+    waiting_ = false;
     viewStale_ = false;
+    if (headingsUntold_) {
+        // Headings written in a wait were not told to the headers: they measure them again.
+        headingsUntold_ = false;
+        for (QHeaderView* h : {QTableView::horizontalHeader(), QTableView::verticalHeader()})
+            if (h->count() > 0) h->headerDataChanged(h->orientation(), 0, h->count() - 1);
+    }
     model_->resetAll();
     QTableView::horizontalHeader()->setVisible(headerRows() > 0);
     QTableView::verticalHeader()->setVisible(headerCols() > 0);
-    applyWidths();
+    if (!waited) {
+        applyWidths();
+        syncView();
+        return;
+    }
+    {
+        // Every width at once: the view lays its columns out again below, not on a timer of
+        // its own for each that would run after the next paint and paint again. Nothing
+        // scrolls here, so the scroll range may follow the widths at once; it is laid out
+        // once more, as that timer would, after the steps that follow in the same go.
+        const QSignalBlocker quiet(QTableView::horizontalHeader());
+        applyWidths();
+    }
+    const bool autoScroll = hasAutoScroll();
+    setAutoScroll(false);
     syncView();
+    setAutoScroll(autoScroll);
+    updateGeometries();
+    viewport()->update();
+    QCoreApplication::postEvent(this, new QEvent(layOutAgainEvent()));
 }
 
 void FlexGrid::applyWidths() {
@@ -443,6 +582,9 @@ void FlexGrid::setRows(int n) {
     if (n < std::max(fixedRows_, 1)) vb::raise(30009, "Invalid Row value");
     const int old = Rows();
     if (n == old) return;
+    // Waiting, the rows change in the grid alone when showing the current cell after them
+    // (the rows up to it stay) leaves the view in place; else the view is rebuilt first.
+    if (waiting_ && !syncLeavesViewInPlace(std::min(row_, n - 1), col_, headerRows(), headerCols(), cols_)) endWait();
     const int hr = headerRows();
     const bool viewRows = (n > hr || old > hr) && !viewStale_;
     if (n > old) {
@@ -462,6 +604,9 @@ void FlexGrid::setRows(int n) {
 void FlexGrid::setCols(int n) {
     if (n < fixedCols_ + 1 && !(n >= 1 && fixedCols_ == 0)) vb::raise(30010, "Invalid Col value");
     if (n == cols_) return;
+    // A step that would scroll the view is taken on the view as it stands after the steps
+    // before, as it would be without a wait (and so in setFixedRows, setFixedCols, setRows).
+    if (waiting_ && !syncLeavesViewInPlace(row_, std::min(col_, n - 1), headerRows(), headerCols(), n)) endWait();
     cols_ = n;
     for (auto& r : rows_) r.cells.resize(static_cast<size_t>(n));
     colWidth_.resize(static_cast<size_t>(n), -1);
@@ -475,6 +620,7 @@ void FlexGrid::setCols(int n) {
 void FlexGrid::setFixedRows(int n) {
     if (n < 0 || n >= Rows()) vb::raise(380, "Invalid property value");
     if (n == fixedRows_) return;
+    if (waiting_ && !syncLeavesViewInPlace(std::max(row_, n), col_, n > 0 ? 1 : 0, headerCols(), cols_)) endWait();
     fixedRows_ = n;
     // Setting fixed rows puts the current cell at the first non-fixed row if it was in them.
     if (row_ < n) row_ = rowSel_ = n;
@@ -484,12 +630,14 @@ void FlexGrid::setFixedRows(int n) {
 void FlexGrid::setFixedCols(int n) {
     if (n < 0 || n >= cols_) vb::raise(380, "Invalid property value");
     if (n == fixedCols_) return;
+    if (waiting_ && !syncLeavesViewInPlace(row_, std::max(col_, n), headerRows(), n > 0 ? 1 : 0, cols_)) endWait();
     fixedCols_ = n;
     if (col_ < n) col_ = colSel_ = n;
     rebuild();
 }
 
 void FlexGrid::moveTo(int r, int c, bool extend) {
+    endWait();
     const int oldR = row_, oldC = col_, oldRS = rowSel_, oldCS = colSel_;
     const bool cellMoves = r != row_ || c != col_;
     if (!extend && cellMoves && LeaveCell) LeaveCell();
@@ -517,6 +665,7 @@ void FlexGrid::moveTo(int r, int c, bool extend) {
 void FlexGrid::setRow(int r) {
     checkRow(r, 30009);
     if (r == row_) {
+        if (rowSel_ != r) endWait();
         // Setting the same row still collapses the selection to it.
         if (rowSel_ != r) {
             rowSel_ = r;
@@ -532,6 +681,7 @@ void FlexGrid::setRow(int r) {
 void FlexGrid::setCol(int c) {
     checkCol(c, 30010);
     if (c == col_) {
+        if (colSel_ != c) endWait();
         if (colSel_ != c) {
             colSel_ = c;
             syncView();
@@ -549,6 +699,7 @@ void FlexGrid::setCol(int c) {
 void FlexGrid::setRowSel(int r) {
     checkRow(r, 30009);
     if (r == rowSel_) return;
+    endWait();
     rowSel_ = r;
     syncView();
     if (SelChange) SelChange();
@@ -557,6 +708,7 @@ void FlexGrid::setRowSel(int r) {
 void FlexGrid::setColSel(int c) {
     checkCol(c, 30010);
     if (c == colSel_) return;
+    endWait();
     colSel_ = c;
     syncView();
     if (SelChange) SelChange();
@@ -625,6 +777,7 @@ void FlexGrid::cellChanged(int r, int c) {
 void FlexGrid::AddItem(const std::string& item, int index) {
     if (index == -1) index = Rows();
     if (index < 0 || index > Rows()) vb::raise(381, "Subscript out of range");
+    endWait();
     GridRow row{std::vector<Cell>(static_cast<size_t>(cols_)), -1};
     const QStringList parts = QString::fromStdString(item).split(QLatin1Char('\t'));
     for (qsizetype i = 0; i < parts.size() && i < cols_; ++i) row.cells[static_cast<size_t>(i)].text = parts[i];
@@ -641,6 +794,7 @@ void FlexGrid::RemoveItem(int index) {
     if (index < 0 || index >= Rows()) vb::raise(381, "Subscript out of range");
     if (index >= fixedRows_ && Rows() - fixedRows_ <= 1) vb::raise(30015, "Cannot remove last non-fixed row");
     if (index < fixedRows_ && Rows() <= 1) vb::raise(30015, "Cannot remove last non-fixed row");
+    endWait();
     const bool inView = index >= headerRows();
     const bool tell = inView && !viewStale_;
     if (tell) model_->beginRemove(index);
@@ -678,6 +832,9 @@ int FlexGrid::ColWidth(int c) const {
 
 void FlexGrid::setColWidth(int c, double twips) {
     const int w = static_cast<int>(std::lround(twips));
+    // A heading column's width reaches the view at once, as it does outside a wait.
+    if (c < headerCols()) endWait();
+    if (c <= 0) headingSizesKept_ = false;
     if (c == -1) {
         std::fill(colWidth_.begin(), colWidth_.end(), w);
     } else {
@@ -701,6 +858,9 @@ int FlexGrid::RowHeight(int r) const {
 
 void FlexGrid::setRowHeight(int r, double twips) {
     const int h = static_cast<int>(std::lround(twips));
+    // A heading row's height reaches the view at once, as it does outside a wait.
+    if (r < headerRows()) endWait();
+    if (r <= 0) headingSizesKept_ = false;
     auto apply = [this, h](int row) {
         rows_[static_cast<size_t>(row)].height = h;
         if (viewStale_) return;  // applied as the view is rebuilt
@@ -794,12 +954,14 @@ int FlexGrid::CellHeight() const {
 }
 
 void FlexGrid::setHighLight(int h) {
+    endWait();
     highLight_ = h;
     syncView();
 }
 
 void FlexGrid::setRedraw(bool on) {
     if (on == redraw_) return;
+    if (on) endWait();
     redraw_ = on;
     viewport()->setUpdatesEnabled(on);
     if (!on || viewStale_) return;  // a view not yet set up shows the cells as it is

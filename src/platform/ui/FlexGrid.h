@@ -139,9 +139,13 @@ public:
     int columnWidth(int column) const;
     int rowHeight(int row) const;
     bool isColumnHidden(int column) const;
+    // Off: a change of shape reaches a shown view at each step, never waiting (tests compare).
+    void setWaitsForTests(bool on) { waits_ = on; }
 
 protected:
     bool event(QEvent* e) override;
+    bool viewportEvent(QEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* e) override;
     void mousePressEvent(QMouseEvent* e) override;
     void mouseMoveEvent(QMouseEvent* e) override;
     void mouseReleaseEvent(QMouseEvent* e) override;
@@ -154,9 +158,17 @@ private:
     int headerCols() const { return fixedCols_ > 0 ? 1 : 0; }
     void checkRow(int r, long err) const;
     void checkCol(int c, long err) const;
-    // Rebuilds the view after a change of shape; before the view is set up, only marks it
-    // to be built (once) when it is first shown or looked at.
+    // Rebuilds the view after a change of shape, or marks it to be rebuilt once, as the grid
+    // is next shown, painted, laid out or looked at: before it is set up, and while a shown
+    // view waits for the rest of a change of shape made of several steps.
     void rebuild();
+    // A wait: begins with the view as it stands; ends with the view rebuilt.
+    void beginWait();
+    void endWait();
+    // Whether showing the cell r, c (as the view does after each step of a change) would leave
+    // a waiting view unscrolled, as it stands: the wait may go on. hr and hc: heading row and
+    // column (0 or 1), cols: columns, as they are (or are about to be).
+    bool syncLeavesViewInPlace(int r, int c, int hr, int hc, int cols) const;
     // Sets the view up and rebuilds it if it does not show the cells as they are.
     void ensureView() const;
     void setUpView();
@@ -198,7 +210,14 @@ private:
     bool redraw_ = true;
     bool dragging_ = false;
     bool viewReady_ = false;  // the view's model, delegate and headers are set up
-    bool viewStale_ = true;   // the view does not show the grid's shape (set before the view is set up)
+    bool viewStale_ = true;   // the view does not show the grid's shape (always so before it is set up)
+    bool waits_ = true;       // a shown view may wait for the rest of a change of shape
+    bool waiting_ = false;    // a shown view waits to be rebuilt (viewStale_ with it)
+    bool headingSizesKept_ = true;    // no heading's height or width set in the wait
+    bool headingsUntold_ = false;     // the headers may not have been told of headings written
+    bool acrossShownAtWait_ = false;  // the heading row, and the heading column, shown as the wait began
+    bool downShownAtWait_ = false;
+    QSize waitRoom_;                  // the room the cells surely have in the view
     int defaultRowHeight_ = 240;  // twips
     std::vector<int> colWidth_;      // twips, -1 default
     std::vector<int> colAlign_;      // flexAlign*, default general

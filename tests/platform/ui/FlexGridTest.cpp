@@ -18,6 +18,7 @@
 
 #include <cmath>
 #include <functional>
+#include <memory>
 #include <sstream>
 
 using namespace ui;
@@ -642,4 +643,218 @@ TEST(UiFlexGridView, SameWhetherSetUpAtOnceOrWhenShown) {
         EXPECT_TRUE(whenShown.grab().toImage() == atOnce.grab().toImage());
         EXPECT_EQ(gridState(whenShown), gridState(atOnce));
     }
+}
+
+namespace {
+
+// How a grid of many rows and columns stands, shown, as a change begins.
+enum class Start { Blank, Headed, Scrolled };
+
+// Blank: empty headings, not scrolled, the first cell current (as a window's grid first
+// shows). Headed: with headings. Scrolled: with headings, scrolled to its far corner with a
+// cell there current.
+void showFilled(FlexGrid& g, Start start) {
+    g.resize(420, 260);
+    g.setCols(30);
+    g.setRows(60);
+    for (int r = 1; r < 60; r += 7) g.setTextMatrix(r, 1 + r % 28, std::to_string(r));
+    if (start != Start::Blank) {
+        for (int r = 0; r < 60; ++r) g.setTextMatrix(r, 0, std::to_string(r));
+        for (int c = 1; c < 30; ++c) g.setTextMatrix(0, c, "C" + std::to_string(c));
+    }
+    g.show();
+    QApplication::processEvents();
+    if (start == Start::Scrolled) {
+        g.setRow(55);
+        g.setCol(27);
+        g.setTopRow(50);
+        g.setLeftCol(25);
+    }
+    QApplication::processEvents();
+}
+
+// The empty grid of the export window: a heading row numbering 100 character columns.
+void resetToCharacterGrid(FlexGrid& g) {
+    g.setFixedRows(0);
+    g.setFixedCols(0);
+    g.setRows(1);
+    g.setRows(2);
+    g.setFixedRows(1);
+    g.Clear();
+    g.setCols(1);
+    g.setCols(101);
+    g.setRows(20);
+    g.setTextMatrix(0, 0, "行");
+    g.setColWidth(0, 567);
+    for (int c = 1; c <= 100; ++c) {
+        g.setTextMatrix(0, c, std::to_string(c));
+        g.setColWidth(c, 283.5);
+        g.widenColumnFor(c, std::to_string(c));
+    }
+    g.setRow(1);
+    g.setCol(0);
+}
+
+}  // namespace
+
+// Changes of shape made to a grid already shown may reach its view once, before it is next
+// painted or looked at; the grid then answers, shows, scrolls and selects exactly as one
+// whose view follows each step at once.
+TEST(UiFlexGridView, SameWhetherReshapedAtOnceOrBeforeTheNextPaint) {
+    struct Case {
+        const char* name;
+        std::function<void(FlexGrid&)> use;
+    };
+    const std::vector<Case> cases = {
+        {"emptied to the export window's grid", [](FlexGrid& g) { resetToCharacterGrid(g); }},
+        {"emptied with Redraw off, filled, Redraw on",
+         [](FlexGrid& g) {
+             g.setRedraw(false);
+             resetToCharacterGrid(g);
+             for (int r = 1; r < 30; ++r) {
+                 if (r >= g.Rows()) g.setRows(r + 1);
+                 g.setTextMatrix(r, 0, std::to_string(r));
+                 g.setTextMatrix(r, r % 100 + 1, "x");
+             }
+             g.setCols(121);
+             g.setRedraw(true);
+         }},
+        {"reshaped with Redraw left off, looked at between",
+         [](FlexGrid& g) {
+             g.setRedraw(false);
+             g.setFixedCols(0);
+             g.setCols(12);
+             (void)g.TopRow();
+             g.setRows(8);
+         }},
+        {"a far cell chosen in the change",
+         [](FlexGrid& g) {
+             g.setCols(20);
+             g.setRow(50);
+             g.setCol(15);
+             g.setRows(55);
+         }},
+        {"a heading of five lines written in the change",
+         [](FlexGrid& g) {
+             g.setRow(11);
+             g.setFixedCols(0);
+             g.setTextMatrix(0, 3, "a\nb\nc\nd\ne");
+             g.setFixedCols(1);
+         }},
+        {"shrunk below where it is scrolled",
+         [](FlexGrid& g) {
+             g.setCols(4);
+             g.setRows(6);
+             g.setFixedCols(0);
+         }},
+        {"grown, then scrolled and a cell chosen",
+         [](FlexGrid& g) {
+             g.setCols(50);
+             g.setRows(90);
+             g.setFixedRows(2);
+             g.setTopRow(80);
+             g.setLeftCol(45);
+             g.setRow(85);
+             g.setCol(47);
+         }},
+        {"heading column dropped and given back, a range selected",
+         [](FlexGrid& g) {
+             g.setFixedCols(0);
+             g.setColWidth(3, 0);
+             g.setFixedCols(1);
+             g.setRow(10);
+             g.setCol(4);
+             g.setRowSel(14);
+             g.setColSel(8);
+         }},
+        {"heading row inserted and removed",
+         [](FlexGrid& g) {
+             g.AddItem("h\ti", 0);
+             g.RemoveItem(0);
+             g.setRowHeight(0, 480);
+             g.setFixedRows(0);
+         }},
+        {"reshaped while hidden, shown again",
+         [](FlexGrid& g) {
+             g.hide();
+             resetToCharacterGrid(g);
+             g.setRow(15);
+             g.setCol(90);
+             g.show();
+         }},
+        {"columns widened past the current cell, then reshaped",
+         [](FlexGrid& g) {
+             g.setRows(40);
+             for (int c = 0; c < 4; ++c) g.setColWidth(c, 4000);
+             g.setCols(20);
+             g.setFixedCols(0);
+             g.setRows(30);
+         }},
+        {"columns widened past the current cell after the last step",
+         [](FlexGrid& g) {
+             g.setRow(2);
+             g.setCol(2);
+             g.setCols(12);
+             g.setRows(10);
+             for (int c = 1; c < 12; ++c) g.setColWidth(c, 7000);
+             for (int r = 1; r < 10; ++r) g.setRowHeight(r, 4000);
+         }},
+        {"rows added and removed, headings written",
+         [](FlexGrid& g) {
+             g.setCols(8);
+             g.AddItem("a\tb\tc");
+             g.RemoveItem(3);
+             g.setFixedCols(0);
+             g.setTextMatrix(0, 2, "見出し");
+             g.setTextMatrix(4, 0, "12345678");
+             g.setFixedCols(1);
+         }},
+    };
+    for (const Case& c : cases) {
+        for (const Start start : {Start::Blank, Start::Headed, Start::Scrolled}) {
+            SCOPED_TRACE(std::string(c.name) + (start == Start::Blank    ? ", blank"
+                                                : start == Start::Headed ? ", headed"
+                                                                         : ", scrolled"));
+            FlexGrid atOnce, deferred;
+            atOnce.setWaitsForTests(false);
+            for (FlexGrid* g : {&atOnce, &deferred}) {
+                showFilled(*g, start);
+                c.use(*g);
+            }
+            QApplication::processEvents();
+            // Drawn as they stand, before anything more is asked of them (a grid left with
+            // Redraw off draws nothing of its own).
+            if (atOnce.Redraw()) {
+                EXPECT_TRUE(deferred.grab().toImage() == atOnce.grab().toImage());
+            }
+            EXPECT_EQ(deferred.verticalScrollBar()->value(), atOnce.verticalScrollBar()->value());
+            EXPECT_EQ(deferred.horizontalScrollBar()->value(), atOnce.horizontalScrollBar()->value());
+            EXPECT_EQ(deferred.verticalScrollBar()->maximum(), atOnce.verticalScrollBar()->maximum());
+            EXPECT_EQ(deferred.horizontalScrollBar()->maximum(), atOnce.horizontalScrollBar()->maximum());
+            EXPECT_EQ(gridState(deferred), gridState(atOnce));
+        }
+    }
+}
+
+// A change of shape in several steps on a grid as it first shows resets its view once.
+TEST(UiFlexGridView, ReshapeOfManyStepsResetsTheShownViewOnce) {
+    FlexGrid g;
+    g.resize(420, 260);
+    g.show();
+    QApplication::processEvents();
+    int resets = 0;
+    QObject::connect(g.model(), &QAbstractItemModel::modelReset, [&] { ++resets; });
+    resetToCharacterGrid(g);
+    QApplication::processEvents();
+    EXPECT_EQ(resets, 1);
+    EXPECT_EQ(g.model()->columnCount(), 101);
+    EXPECT_EQ(g.horizontalHeader()->count(), 101);
+    // A grid closed in the middle of a change goes without rebuilding its view.
+    auto closed = std::make_unique<FlexGrid>();
+    closed->resize(420, 260);
+    closed->show();
+    QApplication::processEvents();
+    closed->setCols(40);
+    closed.reset();
+    QApplication::processEvents();
 }
