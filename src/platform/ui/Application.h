@@ -19,12 +19,11 @@ inline constexpr double DialogFacePoints = 9;
 // The fixed-width face of the same family, for lists whose entries are padded to columns.
 inline constexpr const char* FixedFaceName = "ＭＳ ゴシック";
 
-// Prepares the program's start beside Qt's own, on threads of their own: reads the system's font
+// Prepares the program's start beside Qt's own, on a thread of its own: reads the system's font
 // configuration (fontconfig's setup and font lists, the larger part of Qt's start before the
-// first text is measured) and faults in the memory that the start form and the picture it is
-// painted into will take. Call first in main, before the QApplication is made; initApplication
-// waits for both to end, so that Qt finds the reading done, and hands the memory to the heap.
-// Each part does nothing where the system offers no way to it.
+// first text is measured). Call first in main, before the QApplication is made;
+// initApplication waits for the reading to end, so that Qt finds it done. Does nothing where
+// the system offers no way to it.
 void startWarmUp();
 
 // Call once after the QApplication is made: loads Qt's Japanese translations
