@@ -9,6 +9,7 @@
 #include <array>
 #include <atomic>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <map>
 #include <tuple>
@@ -35,6 +36,8 @@
 #include <QTranslator>
 
 #include <dlfcn.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
 namespace ui {
 
@@ -397,19 +400,18 @@ std::vector<QColor> exactFillColours(const std::vector<unsigned int>& premultipl
 
 namespace {
 
-// What a program's start prepares beside Qt's own: the font configuration read ahead. The
-// thread is waited for at the latest when the program ends.
-//
-// The memory of the first window is not faulted in ahead: a thread writing a few megabytes
-// while Qt starts holds the process's memory map and makes every mapping Qt changes meanwhile
-// (loading its plugins) stop the other processors, which cost the start more than the faults
-// it saved, on two processors as on eight.
+// What a program's start prepares beside Qt's own: the font configuration read ahead, and the
+// memory that the first window takes (its widgets and the picture it is painted into) made
+// ready. The threads are waited for at the latest when the program ends.
 struct WarmUp {
     std::thread reading;
     std::atomic<bool> readingOver{false};  // set by the reading thread when it ends
+    std::thread touching;
+    void* reserve = nullptr;
     bool started = false;
     void finish() {
         if (reading.joinable()) reading.join();
+        if (touching.joinable()) touching.join();
     }
     ~WarmUp() { finish(); }
 };
@@ -419,12 +421,61 @@ WarmUp& warmUp() {
     return w;
 }
 
+// Beside the picture, room for what the start form makes before it is painted (its widgets,
+// the font's tables). Every page made ready costs time beside Qt's start: a reserve sized for
+// the largest start form costs a program with a small one more than it saves, so no more is
+// reserved than this program's start form takes.
+constexpr std::size_t kStartFormExtra = std::size_t(512) << 10;
+
+std::size_t startMemory(StartFormSize startForm) {
+    if (startForm.width <= 0 || startForm.height <= 0) return 0;
+    return std::size_t(startForm.width) * std::size_t(startForm.height) * 4 + kStartFormExtra;
+}
+
+// Each page of fresh memory costs the kernel a fault when it is first written, and the first
+// paint writes every page of the window's picture, more than a megabyte for a large form.
+// The pages are faulted in beforehand on a thread of their own while Qt starts, in heap
+// memory that the window then takes.
+void reserveStartMemory(WarmUp& w, std::size_t bytes) {
+#if defined(__linux__) && defined(MADV_POPULATE_WRITE)
+    // glibc maps a block above its threshold (128 KB at first) on its own, fresh, and raises the
+    // threshold to the size of such a block when it is freed (mallopt(3)). Freeing one of the
+    // reserve's size first makes the reserve, and the window's picture after it, heap memory
+    // that stays with the heap when it is freed.
+    if (bytes == 0) return;
+    void* volatile probe = std::malloc(bytes + (std::size_t(64) << 10));
+    std::free(probe);
+    w.reserve = std::malloc(bytes);
+    if (!w.reserve) return;
+    const std::size_t page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+    const std::uintptr_t first = (reinterpret_cast<std::uintptr_t>(w.reserve) + page - 1) / page * page;
+    const std::uintptr_t end = (reinterpret_cast<std::uintptr_t>(w.reserve) + bytes) / page * page;
+    if (end <= first) return;
+    try {
+        w.touching = std::thread([first, end, page] {
+            // A kernel without the call refuses it, and the pages are faulted in as they are used.
+            if (madvise(reinterpret_cast<void*>(first), end - first, MADV_POPULATE_WRITE) != 0) return;
+            // Under a hypervisor that keeps its own copy of the page tables, a page the kernel
+            // has faulted in still traps once when the program first uses it. Reading one byte
+            // of each page pays that here too; elsewhere it costs next to nothing.
+            for (std::uintptr_t p = first; p < end; p += page) (void)*reinterpret_cast<const volatile unsigned char*>(p);
+        });
+    } catch (const std::system_error&) {
+        // No thread to spare: the pages are faulted in as they are used, as they would be anyway.
+    }
+#else
+    (void)w;
+    (void)bytes;
+#endif
+}
+
 }  // namespace
 
-void startWarmUp() {
+void startWarmUp(StartFormSize startForm) {
     WarmUp& w = warmUp();
     if (w.started) return;
     w.started = true;
+    reserveStartMemory(w, startMemory(startForm));
     // fontconfig comes in with Qt's GUI library where Qt finds its fonts through it. Its
     // start is safe to run beside other threads; Qt's own later call then finds it done.
     using Init = int (*)();
@@ -464,6 +515,11 @@ QFont fixedFont(const QFont& base) {
 
 bool initApplication(const std::function<void()>& whileFontsLoad) {
     WarmUp& w = warmUp();
+    if (w.touching.joinable()) w.touching.join();
+    // The reserved memory goes back to the heap, for the start form and the picture it is
+    // painted into, once nothing else reads it.
+    std::free(w.reserve);
+    w.reserve = nullptr;
     QLocale::setDefault(QLocale(QLocale::Japanese, QLocale::Japan));
     QApplication::setFont(dialogFont());
     QApplication::setStyle(makeSuiteStyle());

@@ -18,10 +18,14 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdint>
 #include <cstdlib>
 #include <functional>
 #include <string>
 #include <vector>
+
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include <memory>
 #include <QTest>
@@ -462,6 +466,41 @@ TEST_F(UiForm, DeferredStartLoadRunsAtOnceWhenCodeNeedsTheForm) {
         EXPECT_FALSE(loadsPending());
         f.Unload();
     }
+}
+
+// The memory that a program's start form takes is faulted in beside Qt's start: once the
+// application is set up, a block as large as the picture that the 760 by 520 start form named
+// to startWarmUp is painted into lies on pages that are already there.
+TEST(UiStart, TheStartFormsMemoryIsInPlaceBeforeItIsPainted) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the sanitizer's allocator replaces the C library's; its heap is not under test";
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+    GTEST_SKIP() << "the sanitizer's allocator replaces the C library's; its heap is not under test";
+#endif
+#endif
+    const auto page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+#ifdef MADV_POPULATE_WRITE
+    void* scratch = mmap(nullptr, page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    ASSERT_NE(scratch, MAP_FAILED);
+    const bool kernelFaultsIn = madvise(scratch, page, MADV_POPULATE_WRITE) == 0;
+    munmap(scratch, page);
+    if (!kernelFaultsIn) GTEST_SKIP() << "this kernel cannot fault pages in beforehand";
+#else
+    GTEST_SKIP() << "this system cannot fault pages in beforehand";
+#endif
+    startWarmUp({.width = 760, .height = 520});
+    initApplication();
+    const std::size_t bytes = std::size_t(760) * 520 * 4;
+    auto* picture = static_cast<unsigned char*>(std::malloc(bytes));
+    ASSERT_NE(picture, nullptr);
+    const auto first = (reinterpret_cast<std::uintptr_t>(picture) + page - 1) / page * page;
+    const auto end = (reinterpret_cast<std::uintptr_t>(picture) + bytes) / page * page;
+    std::vector<unsigned char> resident((end - first) / page);
+    ASSERT_EQ(mincore(reinterpret_cast<void*>(first), end - first, resident.data()), 0);
+    const auto missing = std::count_if(resident.begin(), resident.end(), [](unsigned char r) { return (r & 1) == 0; });
+    EXPECT_EQ(missing, 0) << "of " << resident.size() << " pages";
+    std::free(picture);
 }
 
 // A program's first window paints with Qt's thread pool kept to one thread (the long fills of a
