@@ -36,7 +36,6 @@
 #include <QTranslator>
 
 #include <dlfcn.h>
-#include <sys/mman.h>
 #include <unistd.h>
 
 namespace ui {
@@ -437,7 +436,7 @@ std::size_t startMemory(StartFormSize startForm) {
 // The pages are faulted in beforehand on a thread of their own while Qt starts, in heap
 // memory that the window then takes.
 void reserveStartMemory(WarmUp& w, std::size_t bytes) {
-#if defined(__linux__) && defined(MADV_POPULATE_WRITE)
+#if defined(__linux__)
     // glibc maps a block above its threshold (128 KB at first) on its own, fresh, and raises the
     // threshold to the size of such a block when it is freed (mallopt(3)). Freeing one of the
     // reserve's size first makes the reserve, and the window's picture after it, heap memory
@@ -452,13 +451,13 @@ void reserveStartMemory(WarmUp& w, std::size_t bytes) {
     const std::uintptr_t end = (reinterpret_cast<std::uintptr_t>(w.reserve) + bytes) / page * page;
     if (end <= first) return;
     try {
+        // A byte written to each page, one fault at a time. Asking the kernel to fault the
+        // whole range in at once (madvise) holds the process's memory map for the whole call,
+        // and every mapping that Qt's start (loading its plugins) and the font configuration's
+        // reading make meanwhile waits for it: the start took longer that way. The bytes are
+        // the reserve's own, given back unread.
         w.touching = std::thread([first, end, page] {
-            // A kernel without the call refuses it, and the pages are faulted in as they are used.
-            if (madvise(reinterpret_cast<void*>(first), end - first, MADV_POPULATE_WRITE) != 0) return;
-            // Under a hypervisor that keeps its own copy of the page tables, a page the kernel
-            // has faulted in still traps once when the program first uses it. Reading one byte
-            // of each page pays that here too; elsewhere it costs next to nothing.
-            for (std::uintptr_t p = first; p < end; p += page) (void)*reinterpret_cast<const volatile unsigned char*>(p);
+            for (std::uintptr_t p = first; p < end; p += page) *reinterpret_cast<volatile unsigned char*>(p) = 0;
         });
     } catch (const std::system_error&) {
         // No thread to spare: the pages are faulted in as they are used, as they would be anyway.

@@ -479,16 +479,10 @@ TEST(UiStart, TheStartFormsMemoryIsInPlaceBeforeItIsPainted) {
     GTEST_SKIP() << "the sanitizer's allocator replaces the C library's; its heap is not under test";
 #endif
 #endif
-    const auto page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
-#ifdef MADV_POPULATE_WRITE
-    void* scratch = mmap(nullptr, page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    ASSERT_NE(scratch, MAP_FAILED);
-    const bool kernelFaultsIn = madvise(scratch, page, MADV_POPULATE_WRITE) == 0;
-    munmap(scratch, page);
-    if (!kernelFaultsIn) GTEST_SKIP() << "this kernel cannot fault pages in beforehand";
-#else
-    GTEST_SKIP() << "this system cannot fault pages in beforehand";
+#if !defined(__linux__)
+    GTEST_SKIP() << "the memory is made ready only where the C library is glibc's, on Linux";
 #endif
+    const auto page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
     startWarmUp({.width = 760, .height = 520});
     initApplication();
     const std::size_t bytes = std::size_t(760) * 520 * 4;
