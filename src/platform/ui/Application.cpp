@@ -474,6 +474,10 @@ void startWarmUp(StartFormSize startForm) {
     WarmUp& w = warmUp();
     if (w.started) return;
     w.started = true;
+    // The memory's thread is made first, the font configuration's (which the first form waits
+    // for) second. A new thread can wait on its maker's processor for a millisecond before it
+    // runs; made in this order the reading was seen to start at once and the memory's thread
+    // to wait, and made the other way round every program's start took longer.
     reserveStartMemory(w, startMemory(startForm));
     // fontconfig comes in with Qt's GUI library where Qt finds its fonts through it. Its
     // start is safe to run beside other threads; Qt's own later call then finds it done.
