@@ -479,8 +479,8 @@ TEST(UiStart, TheStartFormsMemoryIsInPlaceBeforeItIsPainted) {
     GTEST_SKIP() << "the sanitizer's allocator replaces the C library's; its heap is not under test";
 #endif
 #endif
-#if !defined(__linux__)
-    GTEST_SKIP() << "the memory is made ready only where the C library is glibc's, on Linux";
+#if !defined(__linux__) || !defined(__GLIBC__)
+    GTEST_SKIP() << "the reserve's memory goes to the window's picture by glibc's heap, on Linux";
 #endif
     const auto page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
     startWarmUp({.width = 760, .height = 520});
