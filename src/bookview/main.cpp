@@ -9,7 +9,8 @@
 
 int main(int argc, char** argv) {
     win::setCommandLine(argc, argv);
-    ui::startWarmUp();
+    // The start window of both models is about 389 by 157 pixels.
+    ui::startWarmUp({.width = 389, .height = 157});
     QApplication app(argc, argv);
     // The start window's file steps (dir.tmp, the two path files) need no window: they run
     // here, while the font configuration is still being read on its thread, which

@@ -13,7 +13,7 @@
 
 int main(int argc, char** argv) {
     win::setCommandLine(argc, argv);
-    ui::startWarmUp();
+    ui::startWarmUp({.width = 320, .height = 276});
     QApplication app(argc, argv);
     // The job named on the command line is opened while the start form is built and painted;
     // the form's load takes that connection.

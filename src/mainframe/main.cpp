@@ -9,7 +9,7 @@
 
 int main(int argc, char** argv) {
     win::setCommandLine(argc, argv);
-    ui::startWarmUp();
+    ui::startWarmUp({.width = 440, .height = 347});
     QApplication app(argc, argv);
     // The start's steps that need no window run while the fonts are still being read.
     ui::initApplication([] { mainframe::prepareStart(); });

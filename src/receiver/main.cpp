@@ -6,7 +6,7 @@
 
 int main(int argc, char** argv) {
     win::setCommandLine(argc, argv);
-    ui::startWarmUp();
+    ui::startWarmUp({.width = 350, .height = 260});
     QApplication app(argc, argv);
     ravorecv::CRavorecvApp program;
     // The status slot and Com_Data.tmp need no window: they are done here, while the font

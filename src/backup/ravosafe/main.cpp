@@ -8,7 +8,7 @@
 
 int main(int argc, char** argv) {
     win::setCommandLine(argc, argv);
-    ui::startWarmUp();
+    ui::startWarmUp({.width = 520, .height = 360});
     QApplication app(argc, argv);
     // The start's steps that need no window run while the fonts are still being read.
     ui::initApplication([] { ravosafe::prepareStart(); });

@@ -36,7 +36,6 @@
 #include <QTranslator>
 
 #include <dlfcn.h>
-#include <sys/mman.h>
 #include <unistd.h>
 
 namespace ui {
@@ -421,53 +420,65 @@ WarmUp& warmUp() {
     return w;
 }
 
-// Enough for a start form of about 800 by 600 pixels (4 bytes a pixel) with its controls, the
-// largest of the suite's start forms being 760 by 520. Every page made ready costs time beside
-// Qt's start, so no more is reserved than a start form takes.
-constexpr std::size_t kStartMemory = std::size_t(5) << 19;
+// Beside the picture, room for what the start form makes before it is painted (its widgets,
+// the font's tables). Every page made ready costs time beside Qt's start: a reserve sized for
+// the largest start form costs a program with a small one more than it saves, so no more is
+// reserved than this program's start form takes.
+constexpr std::size_t kStartFormExtra = std::size_t(512) << 10;
+
+std::size_t startMemory(StartFormSize startForm) {
+    if (startForm.width <= 0 || startForm.height <= 0) return 0;
+    return std::size_t(startForm.width) * std::size_t(startForm.height) * 4 + kStartFormExtra;
+}
 
 // Each page of fresh memory costs the kernel a fault when it is first written, and the first
 // paint writes every page of the window's picture, more than a megabyte for a large form.
 // The pages are faulted in beforehand on a thread of their own while Qt starts, in heap
 // memory that the window then takes.
-void reserveStartMemory(WarmUp& w) {
-#if defined(__linux__) && defined(MADV_POPULATE_WRITE)
+void reserveStartMemory(WarmUp& w, std::size_t bytes) {
+#if defined(__linux__)
     // glibc maps a block above its threshold (128 KB at first) on its own, fresh, and raises the
     // threshold to the size of such a block when it is freed (mallopt(3)). Freeing one of the
     // reserve's size first makes the reserve, and the window's picture after it, heap memory
     // that stays with the heap when it is freed.
-    void* volatile probe = std::malloc(kStartMemory + (std::size_t(64) << 10));
+    if (bytes == 0) return;
+    void* volatile probe = std::malloc(bytes + (std::size_t(64) << 10));
     std::free(probe);
-    w.reserve = std::malloc(kStartMemory);
+    w.reserve = std::malloc(bytes);
     if (!w.reserve) return;
     const std::size_t page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
     const std::uintptr_t first = (reinterpret_cast<std::uintptr_t>(w.reserve) + page - 1) / page * page;
-    const std::uintptr_t end = (reinterpret_cast<std::uintptr_t>(w.reserve) + kStartMemory) / page * page;
+    const std::uintptr_t end = (reinterpret_cast<std::uintptr_t>(w.reserve) + bytes) / page * page;
     if (end <= first) return;
     try {
+        // A byte written to each page, one fault at a time. Asking the kernel to fault the
+        // whole range in at once (madvise) holds the process's memory map for the whole call,
+        // and every mapping that Qt's start (loading its plugins) and the font configuration's
+        // reading make meanwhile waits for it: the start took longer that way. The bytes are
+        // the reserve's own, given back unread.
         w.touching = std::thread([first, end, page] {
-            // A kernel without the call refuses it, and the pages are faulted in as they are used.
-            if (madvise(reinterpret_cast<void*>(first), end - first, MADV_POPULATE_WRITE) != 0) return;
-            // Under a hypervisor that keeps its own copy of the page tables, a page the kernel
-            // has faulted in still traps once when the program first uses it. Reading one byte
-            // of each page pays that here too; elsewhere it costs next to nothing.
-            for (std::uintptr_t p = first; p < end; p += page) (void)*reinterpret_cast<const volatile unsigned char*>(p);
+            for (std::uintptr_t p = first; p < end; p += page) *reinterpret_cast<volatile unsigned char*>(p) = 0;
         });
     } catch (const std::system_error&) {
         // No thread to spare: the pages are faulted in as they are used, as they would be anyway.
     }
 #else
     (void)w;
+    (void)bytes;
 #endif
 }
 
 }  // namespace
 
-void startWarmUp() {
+void startWarmUp(StartFormSize startForm) {
     WarmUp& w = warmUp();
     if (w.started) return;
     w.started = true;
-    reserveStartMemory(w);
+    // The memory's thread is made first, the font configuration's (which the first form waits
+    // for) second. A new thread can wait on its maker's processor for a millisecond before it
+    // runs; made in this order the reading was seen to start at once and the memory's thread
+    // to wait, and made the other way round every program's start took longer.
+    reserveStartMemory(w, startMemory(startForm));
     // fontconfig comes in with Qt's GUI library where Qt finds its fonts through it. Its
     // start is safe to run beside other threads; Qt's own later call then finds it done.
     using Init = int (*)();

@@ -19,13 +19,20 @@ inline constexpr double DialogFacePoints = 9;
 // The fixed-width face of the same family, for lists whose entries are padded to columns.
 inline constexpr const char* FixedFaceName = "ＭＳ ゴシック";
 
+// The size in pixels of a program's start form (its window) as it is first shown.
+struct StartFormSize {
+    int width = 0;
+    int height = 0;
+};
+
 // Prepares the program's start beside Qt's own, on threads of their own: reads the system's font
 // configuration (fontconfig's setup and font lists, the larger part of Qt's start before the
-// first text is measured) and faults in the memory that the start form and the picture it is
-// painted into will take. Call first in main, before the QApplication is made; initApplication
-// waits for both to end, so that Qt finds the reading done, and hands the memory to the heap.
-// Each part does nothing where the system offers no way to it.
-void startWarmUp();
+// first text is measured) and faults in the memory that the start form, `startForm` large, and
+// the picture it is painted into will take. Call first in main, before the QApplication is
+// made; initApplication waits for both to end, so that Qt finds the reading done, and hands the
+// memory to the heap. Each part does nothing where the system offers no way to it; no memory is
+// made ready for a start form of no size. A size other than the form's only costs time.
+void startWarmUp(StartFormSize startForm);
 
 // Call once after the QApplication is made: loads Qt's Japanese translations
 // (qtbase_ja.qm from Qt's translation folder), makes Japanese the default locale and sets the

@@ -11,7 +11,7 @@
 
 int main(int argc, char** argv) {
     win::setCommandLine(argc, argv);
-    ui::startWarmUp();
+    ui::startWarmUp({.width = 360, .height = 291});
     QApplication app(argc, argv);
     // The job named on the command line is opened while the start form is built and painted;
     // the form's load takes that connection.

@@ -469,8 +469,8 @@ TEST_F(UiForm, DeferredStartLoadRunsAtOnceWhenCodeNeedsTheForm) {
 }
 
 // The memory that a program's start form takes is faulted in beside Qt's start: once the
-// application is set up, a block as large as the picture that a 760 by 520 form is painted
-// into lies on pages that are already there.
+// application is set up, a block as large as the picture that the 760 by 520 start form named
+// to startWarmUp is painted into lies on pages that are already there.
 TEST(UiStart, TheStartFormsMemoryIsInPlaceBeforeItIsPainted) {
 #if defined(__SANITIZE_ADDRESS__)
     GTEST_SKIP() << "the sanitizer's allocator replaces the C library's; its heap is not under test";
@@ -479,17 +479,11 @@ TEST(UiStart, TheStartFormsMemoryIsInPlaceBeforeItIsPainted) {
     GTEST_SKIP() << "the sanitizer's allocator replaces the C library's; its heap is not under test";
 #endif
 #endif
-    const auto page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
-#ifdef MADV_POPULATE_WRITE
-    void* scratch = mmap(nullptr, page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    ASSERT_NE(scratch, MAP_FAILED);
-    const bool kernelFaultsIn = madvise(scratch, page, MADV_POPULATE_WRITE) == 0;
-    munmap(scratch, page);
-    if (!kernelFaultsIn) GTEST_SKIP() << "this kernel cannot fault pages in beforehand";
-#else
-    GTEST_SKIP() << "this system cannot fault pages in beforehand";
+#if !defined(__linux__) || !defined(__GLIBC__)
+    GTEST_SKIP() << "the reserve's memory goes to the window's picture by glibc's heap, on Linux";
 #endif
-    startWarmUp();
+    const auto page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+    startWarmUp({.width = 760, .height = 520});
     initApplication();
     const std::size_t bytes = std::size_t(760) * 520 * 4;
     auto* picture = static_cast<unsigned char*>(std::malloc(bytes));
