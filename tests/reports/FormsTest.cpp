@@ -146,7 +146,7 @@ TEST_F(ReportProgram, JobReadAheadLoadsTheMenuAsWithout) {
         }
         reports::Main();
         EXPECT_FALSE(Common::CurrentJobReadAhead()) << "taken by the load";
-        return Loaded{Common::CurJobId, Common::AppDir,    reports::HeightFormat, reports::JobFolder,
+        return Loaded{Common::CurJobId, Common::AppDir, reports::HeightFormat, reports::JobFolder,
                       Common::CurTokyu, messageTexts(), programEnds};
     };
     prepareProgram('C', "C,1", {{"C:\\APP\\RAVOHOME.exe", "C:\\APP\\"}}, {});

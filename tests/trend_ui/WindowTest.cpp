@@ -315,7 +315,7 @@ TEST_F(TrendWindow, JobReadAheadLoadsTheMenuAsWithout) {
         EXPECT_TRUE(ravotrend::Main());
         EXPECT_FALSE(Common::CurrentJobReadAhead()) << "taken by the load";
         return Loaded{Common::CurJobId, Start.CurJobId, Common::AppDir, Start.ExeDir,
-                      Common::CurTokyu, Start.CurTokyu,  messages(),     programEnds};
+                      Common::CurTokyu, Start.CurTokyu, messages(), programEnds};
     };
     const struct {
         const char* jobSel;  // nullptr: no JobSel.txt
