@@ -83,11 +83,14 @@ std::string nowText() { return vb::dateToText(vb::toDateSerial(vb::Now())); }
 void resetForTests() {
     g_instance.reset();
     g_prepared.reset();
+    Common::TakeCurrentJobReadAhead();
 }
 
 void prepareStart() {
     if (!takeInstance()) return;
     g_prepared = runStartSteps(Common::ProgramFolder() + "/");
+    // The current job is read after the recovery, as the load reads it.
+    if (!g_prepared->recoveryFailure) Common::ReadCurrentJobAhead();
 }
 
 bool Main() {
@@ -163,6 +166,8 @@ void frmBakUpRestore::Form_Load() {
     // A restore or a deleting backup that a process left part-way is finished or undone
     // before anything looks at the job: by the steps taken ahead of the window, or here.
     std::optional<StartSteps> steps = std::exchange(g_prepared, std::nullopt);
+    // The current job read ahead is taken once, and only with the steps it followed.
+    const bool readAhead = Common::TakeCurrentJobReadAhead() && steps && steps->appDir == Common::AppDir;
     if (!steps || steps->appDir != Common::AppDir) steps = runStartSteps(Common::AppDir);
     if (steps->recoveryFailure) {
         systemError();
@@ -170,7 +175,7 @@ void frmBakUpRestore::Form_Load() {
     }
     jobListLetters_ = std::move(steps->letters);
     jobListFailure_ = steps->listFailure;
-    if (!Common::ReadCurrentJob()) {
+    if (!readAhead && !Common::ReadCurrentJob()) {
         systemError();
         return;
     }

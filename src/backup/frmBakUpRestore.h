@@ -17,7 +17,8 @@ namespace ravosafe {
 bool Main();
 // The start's steps that need no window, taken ahead while the application's fonts are still
 // being read (main): the instance lock, then the finishing of a run that a process left
-// part-way and the reading of the job list. The window's load takes what was read; without
+// part-way, the reading of the job list and, after a sound recovery, the current job
+// (Common::ReadCurrentJobAhead). The window's load takes what was read; without
 // this call it takes the same steps itself. Nothing is taken when another instance runs.
 void prepareStart();
 // Forgets the instance lock of Main and what prepareStart read (tests).

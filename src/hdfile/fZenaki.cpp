@@ -105,7 +105,8 @@ void fZenaki::layout() {
 
 void fZenaki::Form_Load() {
     Common::DbPath = Common::GetCommandLine();
-    Common::ReadCurrentJob();
+    // The current job read ahead is taken once.
+    if (!Common::TakeCurrentJobReadAhead()) Common::ReadCurrentJob();
     FcGridHead();
     {
         // Both steps on one opening of the job. A job that cannot be opened is left to each

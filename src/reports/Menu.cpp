@@ -96,7 +96,10 @@ void reportUntrapped(const std::exception& e) {
 
 void Main() { forms::frmRAVOPRINT->Show(); }
 
-void prepareStart() { g_aheadUser = readUserCompanyName(); }
+void prepareStart() {
+    g_aheadUser = readUserCompanyName();
+    Common::ReadCurrentJobAhead();
+}
 
 void resetForTests() {
     JobFolder.clear();
@@ -104,6 +107,7 @@ void resetForTests() {
     ShuboPrintCommand.clear();
     UserCompanyName.clear();
     g_aheadUser.reset();
+    Common::TakeCurrentJobReadAhead();
     resetSokuhouPrintForTests();
     resetSeikahyouPrintForTests();
     forms::frmDaenHoseichiHyouPrint.reset();
@@ -146,10 +150,12 @@ ui::CommandButton& frmRAVOPRINT::button(int row) { return this->*kMenuRows[row -
 void frmRAVOPRINT::Form_Load() {
     // The load traps no error: a failure ends the program after its message.
     try {
+        // The current job read ahead is taken once.
+        const bool readAhead = Common::TakeCurrentJobReadAhead();
         Common::DbPath = Common::GetCommandLine();
         dao::Database db = dao::DBEngine::Workspaces(0).OpenDatabase(Common::DbPath);
         const std::optional<std::string> folder = schema::readExeDir(db);
-        Common::ReadCurrentJob();
+        if (!readAhead) Common::ReadCurrentJob();
         JobFolder.clear();
         ShuboPrintCommand.clear();
         // A Null folder leaves the job folder unset.

@@ -27,8 +27,9 @@ extern std::string UserCompanyName;    // key User of section RAVO in RAVOinf.in
 // Shows the menu (its load sets the state above).
 void Main();
 // The menu's read that needs neither window nor job database, taken ahead while the
-// application's fonts are still being read (main): the company name. The menu's load takes
-// what was read; without this call it reads itself.
+// application's fonts are still being read (main): the company name and the current job
+// (Common::ReadCurrentJobAhead). The menu's load takes what was read; without this call it
+// reads itself.
 void prepareStart();
 // Puts the state and the forms back to the start (tests).
 void resetForTests();

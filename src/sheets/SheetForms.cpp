@@ -141,7 +141,8 @@ frmMain::frmMain() : ui::Form("frmMain") {
 void frmMain::Form_Load() {
     try {
         Common::DbPath = Common::GetCommandLine();
-        Common::ReadCurrentJob();
+        // The current job read ahead is taken once.
+        if (!Common::TakeCurrentJobReadAhead()) Common::ReadCurrentJob();
         openSharedDatabase();
         if (const auto dir = schema::readExeDir(Common::JobDb); dir && !dir->empty()) Common::ExeDir = *dir;
         std::string user;

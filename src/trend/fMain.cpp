@@ -94,8 +94,9 @@ fMain::fMain() : ui::Form("fMain") {
 void fMain::Form_Load() {
     Start.DbPath = Common::GetCommandLine();
     Common::DbPath = Start.DbPath;
-    // Without a current job the values keep what they held; the lists then stay empty.
-    Common::ReadCurrentJob();
+    // Without a current job the values keep what they held; the lists then stay empty. The
+    // current job read ahead is taken once.
+    if (!Common::TakeCurrentJobReadAhead()) Common::ReadCurrentJob();
     Start.CurJobId = Common::CurJobId;
     Start.CurTokyu = Common::CurTokyu;
     // A job database that cannot be opened or read is reported and ends the program:

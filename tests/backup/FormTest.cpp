@@ -252,12 +252,15 @@ struct StartCase {
     std::function<void(ravo::test::ProgramFolder&)> arrange;
     // What the loaded window shows, from the folder's path.
     std::function<LoadedWindow(const std::string& dir)> expected;
+    // Whether the steps ahead read the current job (found it without a message).
+    bool jobReadAhead = false;
 };
 
 void PrintTo(const StartCase& c, std::ostream* os) { *os << c.name; }
 
-// A restore that a killed process left committed: finishing it rewrites the job list.
-void leaveCommittedRestore(ravo::test::ProgramFolder& pf, const std::string& jobList) {
+// A restore that a killed process left committed: finishing it rewrites the job list (and the
+// current job's file, where given).
+void leaveCommittedRestore(ravo::test::ProgramFolder& pf, const std::string& jobList, const std::string& jobSel = {}) {
     Common::Journal j(pf.path(backup::RunJournalFile));
     j.state = Common::Journal::State::Commit;
     Common::JournalOp write;
@@ -265,14 +268,19 @@ void leaveCommittedRestore(ravo::test::ProgramFolder& pf, const std::string& job
     write.a = pf.path("JobData.txt");
     write.b = jobList;
     j.ops.push_back(write);
+    if (!jobSel.empty()) {
+        write.a = pf.path("JobSel.txt");
+        write.b = jobSel;
+        j.ops.push_back(write);
+    }
     j.save();
 }
 
-LoadedWindow shownJob(const std::string& dir, std::vector<std::string> targets) {
+LoadedWindow shownJob(const std::string& dir, std::vector<std::string> targets, const std::string& job = "A") {
     LoadedWindow w;
-    w.path1 = w.path4 = dir + "A";
-    w.jobId = "A";
-    w.dbPath = dir + "A/RAVOBASE.mdb";
+    w.path1 = w.path4 = dir + job;
+    w.jobId = job;
+    w.dbPath = dir + job + "/RAVOBASE.mdb";
     w.targets = std::move(targets);
     w.commentOnly = true;
     return w;
@@ -307,8 +315,13 @@ protected:
 TEST_P(BackupWindowStart, LoadShowsTheSameWhetherTheStepsWereTakenAhead) {
     const auto& [c, ahead] = GetParam();
     c.arrange(pf);
-    if (ahead) ravosafe::prepareStart();
+    if (ahead) {
+        ravosafe::prepareStart();
+        EXPECT_EQ(Common::CurrentJobReadAhead(), c.jobReadAhead);
+        EXPECT_TRUE(prompter.messages().empty()) << "a message shown ahead";
+    }
     ASSERT_TRUE(ravosafe::Main());
+    EXPECT_FALSE(Common::CurrentJobReadAhead()) << "taken by the load";
     EXPECT_EQ(loaded(), c.expected(pf.dir()));
 }
 
@@ -317,14 +330,25 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Combine(
         ::testing::Values(
             StartCase{"JobAndTargets", [](ravo::test::ProgramFolder&) {},
-                      [](const std::string& dir) { return shownJob(dir, {"C"}); }},
+                      [](const std::string& dir) { return shownJob(dir, {"C"}); }, true},
             StartCase{"NoJobList", [](ravo::test::ProgramFolder& pf) { fs::remove(pf.path("JobData.txt")); },
-                      [](const std::string& dir) { return shownJob(dir, {}); }},
+                      [](const std::string& dir) { return shownJob(dir, {}); }, true},
             StartCase{"JobListRewrittenByTheRecoveredRestore",
                       [](ravo::test::ProgramFolder& pf) {
                           leaveCommittedRestore(pf, vb::toSjis("A,AAA,AAA漢字,1\r\nD,DDD,DDD漢字,1\r\nC,CCC,CCC漢字,2\r\n"));
                       },
-                      [](const std::string& dir) { return shownJob(dir, {"D", "C"}); }},
+                      [](const std::string& dir) { return shownJob(dir, {"D", "C"}); }, true},
+            StartCase{"CurrentJobRewrittenByTheRecoveredRestore",
+                      [](ravo::test::ProgramFolder& pf) {
+                          leaveCommittedRestore(pf, vb::toSjis("A,AAA,AAA漢字,1\r\nC,CCC,CCC漢字,2\r\n"), "C,2\r\n");
+                      },
+                      [](const std::string& dir) { return shownJob(dir, {"A"}, "C"); }, true},
+            StartCase{"CurrentJobWithoutGrade", [](ravo::test::ProgramFolder& pf) { pf.writeJobSel("A,x"); },
+                      [](const std::string& dir) {
+                          LoadedWindow w = systemError(dir + "RAVOBASE.mdb");
+                          w.messages.insert(w.messages.begin(), "型が一致しません。");
+                          return w;
+                      }},
             StartCase{"BrokenJournal",
                       [](ravo::test::ProgramFolder& pf) {
                           std::ofstream(pf.path(backup::RunJournalFile), std::ios::binary) << "not a journal";

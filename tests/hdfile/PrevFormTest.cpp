@@ -18,6 +18,8 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 using ravoprev::fZenaki;
 namespace forms = ravoprev::forms;
 
@@ -251,6 +253,70 @@ TEST_F(PrevWindow, StartLeavesTheSameWindowLoadedAtOnceOrAfterItsFirstPaint) {
             EXPECT_GE(f.Grid1.ColWidth(c), hdfile::core::zenkaiHeads()[static_cast<size_t>(c)].width) << c;
         EXPECT_TRUE(prompter.messages().empty());
         forms::fZenaki.reset();
+    }
+}
+
+// The current job read while the fonts load leaves the loaded window as the load alone does.
+TEST_F(PrevWindow, JobReadAheadLoadsTheFormAsWithout) {
+    struct Loaded {
+        std::string jobId, appDir;
+        int grade = 0;
+        std::vector<std::string> files, messages;
+        bool operator==(const Loaded&) const = default;
+    };
+    auto load = [&](bool ahead, bool& readAhead) {
+        forms::fZenaki.reset();
+        Common::CurJobId = "Z";  // left as it was where nothing is read ahead
+        Common::AppDir = "unread/";
+        Common::DbPath.clear();
+        Common::CurTokyu = 9;
+        prompter.clear();
+        readAhead = false;
+        if (ahead) {
+            Common::ReadCurrentJobAhead();
+            readAhead = Common::CurrentJobReadAhead();
+            EXPECT_TRUE(prompter.messages().empty()) << "a message shown ahead";
+            if (!readAhead) EXPECT_EQ(Common::CurJobId, "Z");
+        }
+        fZenaki& f = open();
+        EXPECT_FALSE(Common::CurrentJobReadAhead()) << "taken by the load";
+        Loaded out{Common::CurJobId, Common::AppDir, Common::CurTokyu, {}, {}};
+        for (int i = 0; i < f.LstFilName.ListCount(); ++i) out.files.push_back(f.LstFilName.List(i));
+        for (const auto& m : prompter.messages()) out.messages.push_back(m.text);
+        return out;
+    };
+    const struct {
+        const char* jobSel;  // nullptr: no JobSel.txt
+        bool missingDb;      // the command line names no database
+        bool readAhead;
+        std::size_t messages;
+        std::vector<std::string> files;
+    } cases[] = {
+        {"A,1", false, true, 0, {"OLD"}},
+        {"B,2", false, true, 0, {"OTHER"}},
+        {"A,x", false, false, 1, {"OLD"}},  // no grade digit: the load tells it (the job letter is taken)
+        {nullptr, false, false, 0, {"OTHER"}},  // the job marked current in the job database
+        {"A,1", true, true, 2, {}},  // the database cannot be opened: each step tells it
+    };
+    for (const auto& c : cases) {
+        const std::string name = std::string(c.jobSel ? c.jobSel : "no JobSel.txt") + (c.missingDb ? ", no database" : "");
+        if (c.jobSel) {
+            pf.writeJobSel(c.jobSel);
+        } else {
+            std::filesystem::remove(pf.path("JobSel.txt"));
+            ravo::test::ProgramFolder::insertRows(db, "JobData", {"JobId", "Tokyu", "JikkouFlg"}, {{"B", 2, 1}});
+        }
+        const std::string self = QCoreApplication::applicationFilePath().toStdString();
+        const std::string path = c.missingDb ? pf.path("none.mdb") : db;
+        const char* argv[] = {self.c_str(), path.c_str()};
+        win::setCommandLine(2, argv);
+        bool readAhead = false;
+        const Loaded without = load(false, readAhead);
+        const Loaded with = load(true, readAhead);
+        EXPECT_EQ(readAhead, c.readAhead) << name;
+        EXPECT_EQ(without.messages.size(), c.messages) << name;
+        EXPECT_EQ(without.files, c.files) << name;
+        EXPECT_EQ(with, without) << name;
     }
 }
 

@@ -16,6 +16,7 @@
 #include <QDeadlineTimer>
 #include <QTest>
 
+#include <filesystem>
 #include <fstream>
 #include <tuple>
 
@@ -117,6 +118,70 @@ TEST_F(ReportProgram, CompanyNameReadAheadServesTheFirstLoadOnly) {
     std::ofstream(pf.path("RAVOinf.ini"), std::ios::binary) << vb::toSjis("[RAVO]\r\nUser=次の社\r\n");
     reports::Main();
     EXPECT_EQ(reports::UserCompanyName, "次の社");
+}
+
+// The current job read while the fonts load leaves the loaded menu as the load alone does.
+TEST_F(ReportProgram, JobReadAheadLoadsTheMenuAsWithout) {
+    struct Loaded {
+        std::string jobId, appDir, heightFormat, jobFolder;
+        int grade = 0;
+        std::vector<std::string> messages;
+        int ends = 0;
+        bool operator==(const Loaded&) const = default;
+    };
+    auto load = [&](bool ahead, bool& readAhead) {
+        reports::resetForTests();
+        Common::CurJobId = "Z";  // left as it was where nothing is read ahead
+        Common::AppDir = "unread/";
+        Common::DbPath.clear();
+        Common::CurTokyu = 9;
+        programEnds = 0;
+        prompter.clear();
+        readAhead = false;
+        if (ahead) {
+            reports::prepareStart();
+            readAhead = Common::CurrentJobReadAhead();
+            EXPECT_TRUE(prompter.messages().empty()) << "a message shown ahead";
+            if (!readAhead) EXPECT_EQ(Common::CurJobId, "Z");
+        }
+        reports::Main();
+        EXPECT_FALSE(Common::CurrentJobReadAhead()) << "taken by the load";
+        return Loaded{Common::CurJobId, Common::AppDir, reports::HeightFormat, reports::JobFolder,
+                      Common::CurTokyu, messageTexts(), programEnds};
+    };
+    prepareProgram('C', "C,1", {{"C:\\APP\\RAVOHOME.exe", "C:\\APP\\"}}, {});
+    const struct {
+        const char* jobSel;  // nullptr: no JobSel.txt
+        bool missingDb;      // the command line names no database
+        bool readAhead;
+        std::size_t messages;
+    } cases[] = {
+        {"C,1", false, true, 0},
+        {"C,2", false, true, 0},
+        {"C,x", false, false, 1},     // no grade digit: the load tells it
+        {nullptr, false, false, 0},   // the job marked current in the job database
+        {"C,2", true, true, 1},       // the database cannot be opened: the load tells it and ends
+    };
+    for (const auto& c : cases) {
+        const std::string name = std::string(c.jobSel ? c.jobSel : "no JobSel.txt") + (c.missingDb ? ", no database" : "");
+        if (c.jobSel) {
+            pf.writeJobSel(c.jobSel);
+        } else {
+            std::filesystem::remove(pf.path("JobSel.txt"));
+            pf.insertRows(db, "JobData", {"JobId", "Tokyu", "JikkouFlg"}, {{"C", 1, 1}});
+        }
+        setCommandLine(c.missingDb ? pf.path("none.mdb") : db);
+        bool readAhead = false;
+        const Loaded without = load(false, readAhead);
+        const Loaded with = load(true, readAhead);
+        EXPECT_EQ(readAhead, c.readAhead) << name;
+        EXPECT_EQ(without.messages.size(), c.messages) << name;
+        EXPECT_EQ(without.ends, c.missingDb ? 1 : 0) << name;
+        EXPECT_EQ(with.messages, without.messages) << name;
+        EXPECT_EQ(with.ends, without.ends) << name;
+        if (without.ends) continue;  // the program ends: the job it read is not used
+        EXPECT_EQ(with, without) << name;
+    }
 }
 
 TEST_F(ReportProgram, MenuRowsInOrderAndTheFieldBookButtonReportsItsFailure) {

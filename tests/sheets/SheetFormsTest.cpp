@@ -10,6 +10,8 @@
 #include <QClipboard>
 #include <QTest>
 
+#include <filesystem>
+
 using namespace ravosheet;
 
 namespace {
@@ -303,6 +305,70 @@ TEST_F(SheetProgram, ProgramStartsOnceAndEndsFromTheMenu) {
     forms::frmMain->close();
     EXPECT_EQ(programEnds, 2);
     EXPECT_TRUE(prompter.messages().empty());
+}
+
+// The current job read while the fonts load leaves the loaded menu as the load alone does.
+TEST_F(SheetProgram, JobReadAheadLoadsTheMenuAsWithout) {
+    struct Loaded {
+        std::string jobId, appDir, exeDir;
+        int grade = 0;
+        std::vector<std::string> messages;
+        int ends = 0;
+        bool operator==(const Loaded&) const = default;
+    };
+    auto load = [&](bool ahead, bool& readAhead) {
+        forms::resetAll();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ravosheet::resetForTests();
+        Common::CurJobId = "Z";  // left as it was where nothing is read ahead
+        Common::AppDir = "unread/";
+        Common::ExeDir = "unread/";
+        Common::DbPath.clear();
+        Common::CurTokyu = 9;
+        programEnds = 0;
+        prompter.clear();
+        readAhead = false;
+        if (ahead) {
+            Common::ReadCurrentJobAhead();
+            readAhead = Common::CurrentJobReadAhead();
+            EXPECT_TRUE(prompter.messages().empty()) << "a message shown ahead";
+            if (!readAhead) EXPECT_EQ(Common::CurJobId, "Z");
+        }
+        EXPECT_TRUE(ravosheet::Main());
+        EXPECT_FALSE(Common::CurrentJobReadAhead()) << "taken by the load";
+        return Loaded{Common::CurJobId, Common::AppDir, Common::ExeDir, Common::CurTokyu, messageTexts(), programEnds};
+    };
+    const struct {
+        const char* jobSel;  // nullptr: no JobSel.txt
+        bool missingDb;      // the command line names no database
+        bool readAhead;
+        std::size_t messages;
+        const char* jobId;
+    } cases[] = {
+        {"A,1", false, true, 0, "A"},
+        {"B,2", false, true, 0, "B"},
+        {"A,x", false, false, 1, "A"},   // no grade digit: the load tells it (the job letter is taken)
+        {nullptr, false, false, 0, "C"}, // the job marked current in the job database
+        {"A,1", true, true, 1, "A"},     // the database cannot be opened: the load tells it and ends
+    };
+    for (const auto& c : cases) {
+        const std::string name = std::string(c.jobSel ? c.jobSel : "no JobSel.txt") + (c.missingDb ? ", no database" : "");
+        if (c.jobSel) {
+            pf.writeJobSel(c.jobSel);
+        } else {
+            std::filesystem::remove(pf.path("JobSel.txt"));
+            pf.insertRows(db, "JobData", {"JobId", "Tokyu", "JikkouFlg"}, {{"C", 2, 1}});
+        }
+        setCommandLine(c.missingDb ? pf.path("A/none.mdb") : db);
+        bool readAhead = false;
+        const Loaded without = load(false, readAhead);
+        const Loaded with = load(true, readAhead);
+        EXPECT_EQ(readAhead, c.readAhead) << name;
+        EXPECT_EQ(without.messages.size(), c.messages) << name;
+        EXPECT_EQ(without.jobId, c.jobId) << name;
+        EXPECT_EQ(without.ends, c.missingDb ? 1 : 0) << name;
+        EXPECT_EQ(with, without) << name;
+    }
 }
 
 TEST_F(SheetProgram, ADatabaseThatCannotBeOpenedEndsTheProgram) {
