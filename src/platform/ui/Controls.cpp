@@ -402,6 +402,12 @@ void ComboBox::RemoveItem(int index) {
 }
 
 void ComboBox::Clear() {
+    // An empty box with nothing in its edit (nor to undo there) is left as it is.
+    const QLineEdit* edit = lineEdit();
+    if (count() == 0 && (!edit || (edit->text().isEmpty() && !edit->isUndoAvailable() && !edit->isRedoAvailable()))) {
+        newIndex_ = -1;
+        return;
+    }
     quiet_ = true;
     clear();
     if (isEditable()) setEditText({});

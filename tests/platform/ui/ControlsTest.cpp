@@ -510,6 +510,48 @@ TEST(UiComboBox, DropDownShowsItemsFilledIntoAnEmptyBox) {
     }
 }
 
+// Clear empties the list and the edit, its undo included, raising no event, also where the
+// list is already empty.
+TEST(UiComboBox, ClearEmptiesListAndEditQuietly) {
+    struct Case {
+        const char* name;
+        int style;
+        std::vector<std::string> before;
+        const char* typed;    // typed into the edit before Clear
+        bool erase;           // the typed text erased again by keys before Clear
+    };
+    const Case cases[] = {
+        {"empty list", ComboBox::vbComboDropdownList, {}, "", false},
+        {"list", ComboBox::vbComboDropdownList, {"a", "b"}, "", false},
+        {"empty combo", ComboBox::vbComboDropdown, {}, "", false},
+        {"empty combo, typed", ComboBox::vbComboDropdown, {}, "12", false},
+        {"empty combo, typed and erased", ComboBox::vbComboDropdown, {}, "12", true},
+        {"combo, typed", ComboBox::vbComboDropdown, {"a"}, "3", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Form form{"frmTest"};
+        ComboBox box{&form, c.style};
+        box.AddItems(c.before);
+        if (*c.typed) QTest::keyClicks(box.lineEdit(), c.typed);
+        if (c.erase)
+            for (const char* t = c.typed; *t; ++t) QTest::keyClick(box.lineEdit(), Qt::Key_Backspace);
+        int events = 0;
+        box.Click = [&events] { ++events; };
+        box.Change = [&events] { ++events; };
+        box.Clear();
+        EXPECT_EQ(box.ListCount(), 0);
+        EXPECT_EQ(box.ListIndex(), -1);
+        EXPECT_EQ(box.NewIndex(), -1);
+        EXPECT_EQ(box.Text(), "");
+        if (box.lineEdit()) {
+            EXPECT_FALSE(box.lineEdit()->isUndoAvailable());
+            EXPECT_FALSE(box.lineEdit()->isRedoAvailable());
+        }
+        EXPECT_EQ(events, 0);
+    }
+}
+
 TEST(UiListBox, ListIndexSortedItemDataAndMultiSelect) {
     ListBox lst(nullptr);
     int clicks = 0;
