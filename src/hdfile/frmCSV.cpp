@@ -165,8 +165,10 @@ void frmCSV::layout() {
 
 void frmCSV::Form_Load() {
     Common::SetMousePointer(11);
+    // The current job read ahead is taken once.
+    const bool readAhead = Common::TakeCurrentJobReadAhead();
     Common::DbPath = Common::GetCommandLine();
-    Common::ReadCurrentJob();
+    if (!readAhead) Common::ReadCurrentJob();
     try {
         dao::Database db = dao::DBEngine::Workspaces(0).OpenDatabase(Common::DbPath);
         // The job database in the current layout: the history window writes, among others,

@@ -289,3 +289,100 @@ TEST_F(ExportWindow, StartWithoutItsDatabaseSaysWhyAndEnds) {
     EXPECT_NE(prompter.messages()[0].text.find(missing), std::string::npos);
     EXPECT_EQ(programEnds, 1);
 }
+
+// The current job read while the fonts load leaves the loaded window as the load alone does.
+TEST_F(ExportWindow, JobReadAheadLoadsTheFormAsWithout) {
+    struct Loaded {
+        std::string jobId, appDir, dbPath;
+        int grade = 0;
+        std::vector<std::string> lists, grid, messages;
+        int ends = 0;
+    };
+    auto load = [&](bool ahead, bool& readAhead) {
+        forms::frmCSV.reset();
+        Common::CurJobId = "Z";  // left as it was where nothing is read ahead
+        Common::AppDir = "unread/";
+        Common::DbPath.clear();
+        Common::CurTokyu = 9;
+        programEnds = 0;
+        prompter.clear();
+        readAhead = false;
+        if (ahead) {
+            Common::ReadCurrentJobAhead();
+            readAhead = Common::CurrentJobReadAhead();
+            EXPECT_TRUE(prompter.messages().empty()) << "a message shown ahead";
+            if (!readAhead) {
+                EXPECT_EQ(Common::CurJobId, "Z");
+                EXPECT_EQ(Common::AppDir, "unread/");
+                EXPECT_EQ(Common::CurTokyu, 9);
+                EXPECT_EQ(Common::DbPath, "");
+            }
+        }
+        frmCSV& f = open();
+        EXPECT_FALSE(Common::CurrentJobReadAhead()) << "taken by the load";
+        Loaded out{Common::CurJobId, Common::AppDir, Common::DbPath, Common::CurTokyu, {}, {}, messageTexts(),
+                   programEnds};
+        if (!forms::frmCSV.exists()) return out;
+        for (const ui::ComboBox* c : {&f.cmbTokyu, &f.cmbHenkou, &f.cmbNengo, &f.cmbSokutei}) {
+            std::string l = std::to_string(c->ListIndex()) + ":" + c->Text() + ":";
+            for (int i = 0; i < c->ListCount(); ++i) l += c->List(i) + ",";
+            out.lists.push_back(l);
+        }
+        for (int r = 0; r < f.Grid1.Rows(); ++r) {
+            std::string row;
+            for (int c = 0; c < f.Grid1.Cols(); ++c) row += f.Grid1.TextMatrix(r, c) + "|";
+            out.grid.push_back(row);
+        }
+        return out;
+    };
+    const struct {
+        const char* jobSel;  // nullptr: no JobSel.txt
+        bool missingDb;      // the command line names no database
+        bool readAhead;
+        std::size_t messages;
+    } cases[] = {
+        {"A,3", false, true, 0},
+        {"B,2", false, true, 0},
+        {"A,x", false, false, 1},   // no grade digit: the load tells it and goes on
+        {nullptr, false, false, 0}, // the job marked current in the job database
+        {"A,3", true, true, 1},     // the database cannot be opened: the load tells it and ends
+    };
+    for (const auto& c : cases) {
+        const std::string name = std::string(c.jobSel ? c.jobSel : "no JobSel.txt") + (c.missingDb ? ", no database" : "");
+        if (c.jobSel) {
+            pf.writeJobSel(c.jobSel);
+        } else {
+            std::filesystem::remove(pf.path("JobSel.txt"));
+            pf.insertRows(db, "JobData", {"JobId", "Tokyu", "JikkouFlg"}, {{"A", 2, 1}});
+        }
+        setCommandLine(c.missingDb ? pf.path("Z/RAVOBASE.mdb") : db);
+        bool readAhead = false;
+        const Loaded without = load(false, readAhead);
+        const Loaded with = load(true, readAhead);
+        EXPECT_EQ(readAhead, c.readAhead) << name;
+        EXPECT_EQ(without.messages.size(), c.messages) << name;
+        EXPECT_EQ(without.ends, c.missingDb ? 1 : 0) << name;
+        EXPECT_EQ(with.messages, without.messages) << name;
+        EXPECT_EQ(with.ends, without.ends) << name;
+        EXPECT_EQ(with.lists, without.lists) << name;
+        EXPECT_EQ(with.grid, without.grid) << name;
+        EXPECT_EQ(with.dbPath, without.dbPath) << name;
+        if (without.ends) continue;  // the program ends: the job it read is not used
+        EXPECT_EQ(without.lists.size(), 4u) << name;
+        EXPECT_EQ(with.jobId, without.jobId) << name;
+        EXPECT_EQ(with.appDir, without.appDir) << name;
+        EXPECT_EQ(with.grade, without.grade) << name;
+    }
+    // A job read ahead serves one load: the next window reads the job JobSel.txt names then.
+    setCommandLine(db);
+    forms::frmCSV.reset();
+    pf.writeJobSel("A,1");
+    Common::ReadCurrentJobAhead();
+    ASSERT_TRUE(Common::CurrentJobReadAhead());
+    open().Unload();
+    forms::frmCSV.reset();
+    pf.writeJobSel("B,2");
+    open();
+    EXPECT_EQ(Common::CurJobId, "B");
+    EXPECT_EQ(Common::CurTokyu, 2);
+}

@@ -4,6 +4,7 @@
 #include "Form.h"
 #include "vb/Error.h"
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
 #include <QCompleter>
@@ -17,6 +18,7 @@
 #include <QPainter>
 #include <QStyle>
 #include <QResizeEvent>
+#include <QSignalBlocker>
 #include <QStackedWidget>
 #include <QValidator>
 
@@ -368,10 +370,19 @@ void ComboBox::insertQuietly(int at, const QStringList& texts) {
     const int before = currentIndex();
     const QString typed = isEditable() ? currentText() : QString();
     quiet_ = true;
-    if (texts.size() == 1)
-        insertItem(at, texts.front());
-    else
-        insertItems(at, texts);
+    // Told of items put into an empty box, the box chooses the first and shows its text, only
+    // for that to be undone below. While nothing else shows the list (its drop-down not yet
+    // made) and the box does not size itself to its items, the list's own model keeps the
+    // insert to itself: nothing is chosen, and the box stays as it was.
+    const bool untold = count() == 0 && before < 0 && sizeAdjustPolicy() != QComboBox::AdjustToContents &&
+                        !findChild<QAbstractItemView*>();
+    {
+        const QSignalBlocker hush(untold ? model() : nullptr);
+        if (texts.size() == 1)
+            insertItem(at, texts.front());
+        else
+            insertItems(at, texts);
+    }
     // Adding never chooses an item.
     if (before < 0) {
         setCurrentIndex(-1);
@@ -391,6 +402,12 @@ void ComboBox::RemoveItem(int index) {
 }
 
 void ComboBox::Clear() {
+    // An empty box with nothing in its edit (nor to undo there) is left as it is.
+    const QLineEdit* edit = lineEdit();
+    if (count() == 0 && (!edit || (edit->text().isEmpty() && !edit->isUndoAvailable() && !edit->isRedoAvailable()))) {
+        newIndex_ = -1;
+        return;
+    }
     quiet_ = true;
     clear();
     if (isEditable()) setEditText({});

@@ -3,6 +3,7 @@
 #include "ui/ScriptedPrompter.h"
 #include "vb/Error.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
@@ -453,6 +454,100 @@ TEST(UiComboBox, AddingKeepsChoiceAndTypedTextQuietly) {
         EXPECT_EQ(box.ListIndex(), c.listIndex);
         EXPECT_EQ(box.NewIndex(), c.newIndex);
         EXPECT_EQ(box.Text(), c.text);
+        EXPECT_EQ(events, 0);
+    }
+}
+
+// A list filled while empty shows every item in its drop-down, whether the drop-down was made
+// before the fill, is open during it or is made after it, filled again after a Clear, and
+// chooses nothing on the way.
+TEST(UiComboBox, DropDownShowsItemsFilledIntoAnEmptyBox) {
+    struct Case {
+        const char* name;
+        int style;
+        bool dropDownFirst;  // the drop-down made (opened and closed) before the fill
+        bool openDuring;     // the drop-down open while the list is filled
+    };
+    const Case cases[] = {
+        {"list", ComboBox::vbComboDropdownList, false, false},
+        {"combo", ComboBox::vbComboDropdown, false, false},
+        {"list, drop-down made first", ComboBox::vbComboDropdownList, true, false},
+        {"combo, drop-down made first", ComboBox::vbComboDropdown, true, false},
+        {"list, drop-down open", ComboBox::vbComboDropdownList, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Form form{"frmTest"};
+        ComboBox box{&form, c.style};
+        box.setGeometry(10, 10, 120, 22);
+        form.Show();
+        int clicks = 0;
+        box.Click = [&clicks] { ++clicks; };
+        if (c.dropDownFirst) {
+            static_cast<QComboBox&>(box).showPopup();
+            if (!c.openDuring) box.hidePopup();
+        }
+        const std::vector<std::vector<std::string>> fills = {{"1:明治", "2:大正", "3:昭和"}, {"a", "b"}};
+        for (const auto& items : fills) {
+            box.Clear();
+            box.AddItems(items);
+            EXPECT_EQ(box.ListIndex(), -1);
+            EXPECT_EQ(box.Text(), "");
+            if (!c.openDuring) static_cast<QComboBox&>(box).showPopup();
+            QAbstractItemView* view = box.view();
+            ASSERT_EQ(view->model()->rowCount(), static_cast<int>(items.size()));
+            for (int i = 0; i < static_cast<int>(items.size()); ++i) {
+                const QModelIndex at = view->model()->index(i, 0);
+                EXPECT_FALSE(view->visualRect(at).isEmpty()) << i;
+                EXPECT_EQ(view->indexAt(view->visualRect(at).center()), at) << i;
+            }
+            if (!c.openDuring) box.hidePopup();
+            box.setListIndex(static_cast<int>(items.size()) - 1);
+            EXPECT_EQ(box.Text(), items.back());
+        }
+        box.hidePopup();
+        EXPECT_EQ(clicks, static_cast<int>(fills.size()));
+    }
+}
+
+// Clear empties the list and the edit, its undo included, raising no event, also where the
+// list is already empty.
+TEST(UiComboBox, ClearEmptiesListAndEditQuietly) {
+    struct Case {
+        const char* name;
+        int style;
+        std::vector<std::string> before;
+        const char* typed;    // typed into the edit before Clear
+        bool erase;           // the typed text erased again by keys before Clear
+    };
+    const Case cases[] = {
+        {"empty list", ComboBox::vbComboDropdownList, {}, "", false},
+        {"list", ComboBox::vbComboDropdownList, {"a", "b"}, "", false},
+        {"empty combo", ComboBox::vbComboDropdown, {}, "", false},
+        {"empty combo, typed", ComboBox::vbComboDropdown, {}, "12", false},
+        {"empty combo, typed and erased", ComboBox::vbComboDropdown, {}, "12", true},
+        {"combo, typed", ComboBox::vbComboDropdown, {"a"}, "3", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Form form{"frmTest"};
+        ComboBox box{&form, c.style};
+        box.AddItems(c.before);
+        if (*c.typed) QTest::keyClicks(box.lineEdit(), c.typed);
+        if (c.erase)
+            for (const char* t = c.typed; *t; ++t) QTest::keyClick(box.lineEdit(), Qt::Key_Backspace);
+        int events = 0;
+        box.Click = [&events] { ++events; };
+        box.Change = [&events] { ++events; };
+        box.Clear();
+        EXPECT_EQ(box.ListCount(), 0);
+        EXPECT_EQ(box.ListIndex(), -1);
+        EXPECT_EQ(box.NewIndex(), -1);
+        EXPECT_EQ(box.Text(), "");
+        if (box.lineEdit()) {
+            EXPECT_FALSE(box.lineEdit()->isUndoAvailable());
+            EXPECT_FALSE(box.lineEdit()->isRedoAvailable());
+        }
         EXPECT_EQ(events, 0);
     }
 }
