@@ -7,6 +7,7 @@
 
 #include "shared/Common.h"
 #include "support/JobProgram.h"
+#include "support/JobReadAhead.h"
 #include "support/ProgramFolder.h"
 #include "ui/ScriptedPrompter.h"
 #include "vb/Conversion.h"
@@ -300,24 +301,9 @@ TEST_F(ExportWindow, JobReadAheadLoadsTheFormAsWithout) {
     };
     auto load = [&](bool ahead, bool& readAhead) {
         forms::frmCSV.reset();
-        Common::CurJobId = "Z";  // left as it was where nothing is read ahead
-        Common::AppDir = "unread/";
-        Common::DbPath.clear();
-        Common::CurTokyu = 9;
         programEnds = 0;
         prompter.clear();
-        readAhead = false;
-        if (ahead) {
-            Common::ReadCurrentJobAhead();
-            readAhead = Common::CurrentJobReadAhead();
-            EXPECT_TRUE(prompter.messages().empty()) << "a message shown ahead";
-            if (!readAhead) {
-                EXPECT_EQ(Common::CurJobId, "Z");
-                EXPECT_EQ(Common::AppDir, "unread/");
-                EXPECT_EQ(Common::CurTokyu, 9);
-                EXPECT_EQ(Common::DbPath, "");
-            }
-        }
+        readAhead = ravo::test::markJobAndReadAhead(ahead, [&] { return prompter.messages().size(); });
         frmCSV& f = open();
         EXPECT_FALSE(Common::CurrentJobReadAhead()) << "taken by the load";
         Loaded out{Common::CurJobId, Common::AppDir, Common::DbPath, Common::CurTokyu, {}, {}, messageTexts(),
@@ -349,12 +335,7 @@ TEST_F(ExportWindow, JobReadAheadLoadsTheFormAsWithout) {
     };
     for (const auto& c : cases) {
         const std::string name = std::string(c.jobSel ? c.jobSel : "no JobSel.txt") + (c.missingDb ? ", no database" : "");
-        if (c.jobSel) {
-            pf.writeJobSel(c.jobSel);
-        } else {
-            std::filesystem::remove(pf.path("JobSel.txt"));
-            pf.insertRows(db, "JobData", {"JobId", "Tokyu", "JikkouFlg"}, {{"A", 2, 1}});
-        }
+        ravo::test::placeCurrentJob(pf, db, c.jobSel, "A", 2);
         setCommandLine(c.missingDb ? pf.path("Z/RAVOBASE.mdb") : db);
         bool readAhead = false;
         const Loaded without = load(false, readAhead);

@@ -6,6 +6,7 @@
 
 #include "shared/Common.h"
 #include "support/GridKeys.h"
+#include "support/JobReadAhead.h"
 #include "support/PendingLoads.h"
 #include "support/ProgramFolder.h"
 #include "ui/ScriptedPrompter.h"
@@ -266,18 +267,8 @@ TEST_F(PrevWindow, JobReadAheadLoadsTheFormAsWithout) {
     };
     auto load = [&](bool ahead, bool& readAhead) {
         forms::fZenaki.reset();
-        Common::CurJobId = "Z";  // left as it was where nothing is read ahead
-        Common::AppDir = "unread/";
-        Common::DbPath.clear();
-        Common::CurTokyu = 9;
         prompter.clear();
-        readAhead = false;
-        if (ahead) {
-            Common::ReadCurrentJobAhead();
-            readAhead = Common::CurrentJobReadAhead();
-            EXPECT_TRUE(prompter.messages().empty()) << "a message shown ahead";
-            if (!readAhead) EXPECT_EQ(Common::CurJobId, "Z");
-        }
+        readAhead = ravo::test::markJobAndReadAhead(ahead, [&] { return prompter.messages().size(); });
         fZenaki& f = open();
         EXPECT_FALSE(Common::CurrentJobReadAhead()) << "taken by the load";
         Loaded out{Common::CurJobId, Common::AppDir, Common::CurTokyu, {}, {}};

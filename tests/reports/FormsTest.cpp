@@ -8,6 +8,7 @@
 #include "shared/Common.h"
 #include "sheet/Print.h"
 #include "support/CaseNames.h"
+#include "support/JobReadAhead.h"
 #include "ui/ScriptedPrompter.h"
 #include "vb/Sjis.h"
 #include "win/Path.h"
@@ -131,19 +132,9 @@ TEST_F(ReportProgram, JobReadAheadLoadsTheMenuAsWithout) {
     };
     auto load = [&](bool ahead, bool& readAhead) {
         reports::resetForTests();
-        Common::CurJobId = "Z";  // left as it was where nothing is read ahead
-        Common::AppDir = "unread/";
-        Common::DbPath.clear();
-        Common::CurTokyu = 9;
         programEnds = 0;
         prompter.clear();
-        readAhead = false;
-        if (ahead) {
-            reports::prepareStart();
-            readAhead = Common::CurrentJobReadAhead();
-            EXPECT_TRUE(prompter.messages().empty()) << "a message shown ahead";
-            if (!readAhead) EXPECT_EQ(Common::CurJobId, "Z");
-        }
+        readAhead = ravo::test::markJobAndReadAhead(ahead, [&] { return prompter.messages().size(); }, reports::prepareStart);
         reports::Main();
         EXPECT_FALSE(Common::CurrentJobReadAhead()) << "taken by the load";
         return Loaded{Common::CurJobId, Common::AppDir, reports::HeightFormat, reports::JobFolder,
@@ -164,12 +155,7 @@ TEST_F(ReportProgram, JobReadAheadLoadsTheMenuAsWithout) {
     };
     for (const auto& c : cases) {
         const std::string name = std::string(c.jobSel ? c.jobSel : "no JobSel.txt") + (c.missingDb ? ", no database" : "");
-        if (c.jobSel) {
-            pf.writeJobSel(c.jobSel);
-        } else {
-            std::filesystem::remove(pf.path("JobSel.txt"));
-            pf.insertRows(db, "JobData", {"JobId", "Tokyu", "JikkouFlg"}, {{"C", 1, 1}});
-        }
+        ravo::test::placeCurrentJob(pf, db, c.jobSel, "C", 1);
         setCommandLine(c.missingDb ? pf.path("none.mdb") : db);
         bool readAhead = false;
         const Loaded without = load(false, readAhead);

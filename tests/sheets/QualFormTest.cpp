@@ -5,6 +5,7 @@
 #include "Support.h"
 #include "fakes/FakePrograms.h"
 #include "support/PendingLoads.h"
+#include "support/JobReadAhead.h"
 #include "sheets/QualForm.h"
 #include "ui/Application.h"
 
@@ -392,24 +393,9 @@ TEST_F(QualProgram, JobReadAheadLoadsTheFormAsWithout) {
     auto load = [&](bool ahead, bool& readAhead) {
         forms::frmMain.reset();
         Common::JobDb = dao::Database{};
-        Common::CurJobId = "Z";  // left as it was where nothing is read ahead
-        Common::AppDir = "unread/";
-        Common::DbPath.clear();
-        Common::CurTokyu = 9;
         programEnds = 0;
         prompter.clear();
-        readAhead = false;
-        if (ahead) {
-            ravoqual::readAhead();
-            readAhead = Common::CurrentJobReadAhead();
-            EXPECT_TRUE(prompter.messages().empty()) << "a message shown ahead";
-            if (!readAhead) {
-                EXPECT_EQ(Common::CurJobId, "Z");
-                EXPECT_EQ(Common::AppDir, "unread/");
-                EXPECT_EQ(Common::CurTokyu, 9);
-                EXPECT_EQ(Common::DbPath, "");
-            }
-        }
+        readAhead = ravo::test::markJobAndReadAhead(ahead, [&] { return prompter.messages().size(); }, ravoqual::readAhead);
         frmMain& f = start();
         EXPECT_FALSE(Common::CurrentJobReadAhead()) << "taken by the load";
         Loaded out{Common::CurJobId, Common::AppDir, {}, messageTexts(), programEnds};

@@ -4,6 +4,7 @@
 
 #include "WindowFixture.h"
 #include "support/GridKeys.h"
+#include "support/JobReadAhead.h"
 #include "trend/Program.h"
 #include "trend/core/Prelim.h"
 #include "trend/fMain.h"
@@ -299,19 +300,9 @@ TEST_F(TrendWindow, JobReadAheadLoadsTheMenuAsWithout) {
         ravotrend::forms::resetAll();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         ravotrend::resetForTests();
-        Common::CurJobId = "Z";  // left as it was where nothing is read ahead
-        Common::AppDir = "unread/";
-        Common::DbPath.clear();
-        Common::CurTokyu = 9;
         programEnds = 0;
         prompter.clear();
-        readAhead = false;
-        if (ahead) {
-            Common::ReadCurrentJobAhead();
-            readAhead = Common::CurrentJobReadAhead();
-            EXPECT_TRUE(prompter.messages().empty()) << "a message shown ahead";
-            if (!readAhead) EXPECT_EQ(Common::CurJobId, "Z");
-        }
+        readAhead = ravo::test::markJobAndReadAhead(ahead, [&] { return prompter.messages().size(); });
         EXPECT_TRUE(ravotrend::Main());
         EXPECT_FALSE(Common::CurrentJobReadAhead()) << "taken by the load";
         return Loaded{Common::CurJobId, Start.CurJobId, Common::AppDir, Start.ExeDir,
@@ -332,12 +323,7 @@ TEST_F(TrendWindow, JobReadAheadLoadsTheMenuAsWithout) {
     };
     for (const auto& c : cases) {
         const std::string name = std::string(c.jobSel ? c.jobSel : "no JobSel.txt") + (c.missingDb ? ", no database" : "");
-        if (c.jobSel) {
-            pf.writeJobSel(c.jobSel);
-        } else {
-            std::filesystem::remove(pf.path("JobSel.txt"));
-            pf.insertRows(db, "JobData", {"JobId", "Tokyu", "JikkouFlg"}, {{"C", 2, 1}});
-        }
+        ravo::test::placeCurrentJob(pf, db, c.jobSel, "C", 2);
         setCommandLine(c.missingDb ? pf.path("none.mdb") : db);
         bool readAhead = false;
         const Loaded without = load(false, readAhead);
