@@ -32,7 +32,10 @@ void resetAll() {
 }
 }  // namespace forms
 
-void resetForTests() { Start = core::StartValues{}; }
+void resetForTests() {
+    Start = core::StartValues{};
+    Common::TakeCurrentJobReadAhead();
+}
 
 bool Main() {
     forms::SeikMenu->Show();
@@ -93,7 +96,8 @@ void SeikMenu::Form_Load() {
     try {
         Start.DbPath = Common::GetCommandLine();
         Common::DbPath = Start.DbPath;
-        Common::ReadCurrentJob();
+        // The job read ahead at the start is taken once.
+        if (!Common::TakeCurrentJobReadAhead()) Common::ReadCurrentJob();
         Start.CurJobId = Common::CurJobId;
         Start.CurTokyu = Common::CurTokyu;
         if (db.isOpen()) db.Close();

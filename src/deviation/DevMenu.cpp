@@ -23,7 +23,10 @@ void resetAll() {
 }
 }  // namespace forms
 
-void resetForTests() { Start = StartValues{}; }
+void resetForTests() {
+    Start = StartValues{};
+    Common::TakeCurrentJobReadAhead();
+}
 
 bool Main() {
     forms::frmHensaMenu->Show();
@@ -62,7 +65,8 @@ void frmHensaMenu::Form_Load() {
     Start.DbPath = Common::GetCommandLine();
     Common::DbPath = Start.DbPath;
     // Without a current job the program goes on with an empty job id: every list stays empty.
-    Common::ReadCurrentJob();
+    // The job read ahead at the start is taken once.
+    if (!Common::TakeCurrentJobReadAhead()) Common::ReadCurrentJob();
     Start.CurJobId = Common::CurJobId;
     Start.CurTokyu = Common::CurTokyu;
 }
