@@ -16,6 +16,7 @@
 #include "win/Path.h"
 
 #include <QCoreApplication>
+#include <QImage>
 #include <QTest>
 
 #include <algorithm>
@@ -162,6 +163,31 @@ TEST_F(Ravodev, MenuShowsOneWindowAtATime) {
     forms::frmHensaMenu->Command2.click();
     EXPECT_EQ(programEnds, 1);
     EXPECT_TRUE(prompter.messages().empty()) << prompter.lastMessage();
+}
+
+// The menu's panel behind its two rows is grey (#c0c0c0) over its whole area, and the form
+// around it is not.
+TEST_F(Ravodev, MenuPanelIsGreyToItsEdges) {
+    openMenu();
+    frmHensaMenu& m = *forms::frmHensaMenu;
+    const QImage panel = m.Label1.grab().toImage();
+    ASSERT_FALSE(panel.isNull());
+    const QColor grey(0xc0, 0xc0, 0xc0);
+    const struct {
+        const char* where;
+        QPoint at;
+    } points[] = {
+        {"top left", {0, 0}},
+        {"top right", {panel.width() - 1, 0}},
+        {"bottom left", {0, panel.height() - 1}},
+        {"bottom right", {panel.width() - 1, panel.height() - 1}},
+        {"middle", {panel.width() / 2, panel.height() / 2}},
+    };
+    for (const auto& p : points) EXPECT_EQ(panel.pixelColor(p.at), grey) << p.where;
+    const QImage form = m.grab().toImage();
+    const QPoint outside = m.Label1.geometry().bottomLeft() + QPoint(0, 2);
+    EXPECT_NE(form.pixelColor(outside), grey) << "below the panel";
+    EXPECT_EQ(form.pixelColor(m.Label1.geometry().topLeft()), grey) << "the panel within the form";
 }
 
 // The current job read while the fonts load leaves the loaded menu as the load alone does.
