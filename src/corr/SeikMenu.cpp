@@ -32,10 +32,7 @@ void resetAll() {
 }
 }  // namespace forms
 
-void resetForTests() {
-    Start = core::StartValues{};
-    Common::TakeCurrentJobReadAhead();
-}
+void resetForTests() { Start = core::StartValues{}; }
 
 bool Main() {
     forms::SeikMenu->Show();
@@ -96,8 +93,7 @@ void SeikMenu::Form_Load() {
     try {
         Start.DbPath = Common::GetCommandLine();
         Common::DbPath = Start.DbPath;
-        // The job read ahead at the start is taken once.
-        if (!Common::TakeCurrentJobReadAhead()) Common::ReadCurrentJob();
+        Common::ReadCurrentJob();
         Start.CurJobId = Common::CurJobId;
         Start.CurTokyu = Common::CurTokyu;
         if (db.isOpen()) db.Close();

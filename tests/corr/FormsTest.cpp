@@ -7,7 +7,6 @@
 #include "schema/PrintedLengths.h"
 #include "shared/Common.h"
 #include "support/GridKeys.h"
-#include "support/JobReadAhead.h"
 #include "support/ProgramFolder.h"
 #include "ui/ScriptedPrompter.h"
 #include "vb/Conversion.h"
@@ -104,57 +103,6 @@ TEST_F(Program, MenuReadsStartValuesAndShowsOneWindowAtATime) {
     forms::SeikMenu->Command3.click();
     EXPECT_EQ(programEnds, 1);
     EXPECT_TRUE(prompter.messages().empty()) << prompter.lastMessage();
-}
-
-// The current job read while the fonts load leaves the loaded menu as the load alone does.
-TEST_F(Program, JobReadAheadLoadsTheMenuAsWithout) {
-    struct Loaded {
-        std::string jobId, startJobId, startDbPath, appDir, exeDir, commonExeDir;
-        int grade = 0, startGrade = 0;
-        std::vector<std::string> messages;
-        int ends = 0;
-        bool operator==(const Loaded&) const = default;
-    };
-    auto load = [&](bool ahead, bool& readAhead) {
-        forms::resetAll();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        ravocorr::resetForTests();
-        Common::ExeDir.clear();
-        programEnds = 0;
-        prompter.clear();
-        readAhead = ravo::test::markJobAndReadAhead(ahead, [&] { return prompter.messages().size(); });
-        EXPECT_TRUE(ravocorr::Main());
-        EXPECT_FALSE(Common::CurrentJobReadAhead()) << "taken by the load";
-        return Loaded{Common::CurJobId, Start.CurJobId,  Start.DbPath, Common::AppDir, Start.ExeDir, Common::ExeDir,
-                      Common::CurTokyu, Start.CurTokyu, messages(),   programEnds};
-    };
-    const struct {
-        const char* jobSel;  // nullptr: no JobSel.txt
-        bool missingDb;      // the command line names no database
-        bool readAhead;
-        std::size_t messages;
-        const char* jobId;
-    } cases[] = {
-        {"A,1", false, true, 0, "A"},
-        {"B,2", false, true, 0, "B"},
-        {"A,x", false, false, 1, "A"},   // no grade digit: the load tells it (the job letter is taken)
-        {nullptr, false, false, 0, "C"}, // the job marked current in the job database
-        {"A,1", true, true, 1, "A"},     // the database cannot be opened: the load tells it and ends
-    };
-    for (const auto& c : cases) {
-        const std::string name = std::string(c.jobSel ? c.jobSel : "no JobSel.txt") + (c.missingDb ? ", no database" : "");
-        ravo::test::placeCurrentJob(pf, db, c.jobSel, "C", 2);
-        setCommandLine(c.missingDb ? pf.path("none.mdb") : db);
-        bool readAhead = false;
-        const Loaded without = load(false, readAhead);
-        const Loaded with = load(true, readAhead);
-        EXPECT_EQ(readAhead, c.readAhead) << name;
-        EXPECT_EQ(without.messages.size(), c.messages) << name;
-        EXPECT_EQ(without.startJobId, c.jobId) << name;
-        EXPECT_EQ(without.ends, c.missingDb ? 1 : 0) << name;
-        EXPECT_EQ(without.exeDir, c.missingDb ? "" : pf.dir()) << name;
-        EXPECT_EQ(with, without) << name;
-    }
 }
 
 TEST_F(Program, OrthometricScreenLoadsRecomputesSavesAndReopens) {

@@ -3,7 +3,6 @@
 #include "dao/Dao.h"
 
 #include "corr/Forms.h"
-#include "shared/Common.h"
 #include "ui/Application.h"
 #include "ui/Form.h"
 #include "ui/Prompter.h"
@@ -16,8 +15,7 @@ int main(int argc, char** argv) {
     // The job named on the command line is opened while the start form is built and painted;
     // the form's load takes that connection.
     dao::openAhead(win::CommandLine());
-    // The current job is read while the font configuration is still being read, where it is.
-    ui::initApplication(Common::ReadCurrentJobAhead);
+    ui::initApplication();
     ui::setAppTitle("RAVOCORR");
     // The start form paints first; it opens and reads the job once it is on the screen.
     ui::deferStartLoad();
