@@ -7,6 +7,9 @@
 #include "vb/Error.h"
 #include "vb/Strings.h"
 
+#include <QColor>
+#include <QPalette>
+
 namespace ravodev {
 
 StartValues Start;
@@ -23,7 +26,10 @@ void resetAll() {
 }
 }  // namespace forms
 
-void resetForTests() { Start = StartValues{}; }
+void resetForTests() {
+    Start = StartValues{};
+    Common::TakeCurrentJobReadAhead();
+}
 
 bool Main() {
     forms::frmHensaMenu->Show();
@@ -35,7 +41,12 @@ frmHensaMenu::frmHensaMenu() : ui::Form("frmHensaMenu") {
     setWidth(5600);
     setHeight(2800);
     Label1.Move(120, 120, 5200, 1320);
-    Label1.setStyleSheet("background-color: #c0c0c0;");
+    // The grey panel behind the two rows, filled from the label's palette (no style sheet,
+    // which would give the label a style of its own to make and apply).
+    QPalette panel = Label1.palette();
+    panel.setColor(QPalette::Window, QColor(0xc0, 0xc0, 0xc0));
+    Label1.setPalette(panel);
+    Label1.setAutoFillBackground(true);
     Label2.Move(240, 300, 3300, 300);
     CmdKanoskuOpen.Move(3720, 220, 1440, 450);
     Label3.Move(240, 900, 3300, 300);
@@ -62,7 +73,8 @@ void frmHensaMenu::Form_Load() {
     Start.DbPath = Common::GetCommandLine();
     Common::DbPath = Start.DbPath;
     // Without a current job the program goes on with an empty job id: every list stays empty.
-    Common::ReadCurrentJob();
+    // The job read ahead at the start is taken once.
+    if (!Common::TakeCurrentJobReadAhead()) Common::ReadCurrentJob();
     Start.CurJobId = Common::CurJobId;
     Start.CurTokyu = Common::CurTokyu;
 }

@@ -235,6 +235,10 @@ extern ui::FormRef<fieldbook::fShubo> fShubo;
 extern ui::FormRef<fieldbook::fShuboRead> fShuboRead;
 }  // namespace forms
 
+// The start's steps that need no window (refusing a second instance, finishing interrupted
+// saves, reading the current job ahead), run while the fonts load. Main takes what they gave;
+// without this call it runs them itself.
+void prepareStart();
 // The program's start: refuses a second instance, then shows the menu. False when the
 // program is to end at once.
 bool Main();

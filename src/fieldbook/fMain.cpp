@@ -11,6 +11,8 @@
 #include "win/SingleInstance.h"
 
 #include <filesystem>
+#include <optional>
+#include <utility>
 
 namespace fieldbook {
 
@@ -69,7 +71,8 @@ fMain::fMain() : ui::Form("fMain") {
 
 void fMain::Form_Load() {
     Common::DbPath = Common::GetCommandLine();
-    if (!Common::ReadCurrentJob()) {
+    // The job read ahead at the start is taken once.
+    if (!Common::TakeCurrentJobReadAhead() && !Common::ReadCurrentJob()) {
         ui::MsgBox("ジョブ管理テーブルの設定に誤りがあります。画面を終了します");
         Unload();
         return;
@@ -136,12 +139,31 @@ void fMain::Timer1_Timer() {
     showMessages(o.outcome.notices);
 }
 
-bool Main() {
+namespace {
+
+// The start's steps before the menu: false when another copy runs. One copy only; a
+// height-difference save killed part-way is finished or undone, and the temporaries that
+// killed writes left in the program folder and the job folders go, before anything is shown.
+bool runStartSteps() {
     static win::SingleInstance guard("RAVOBOOK");
     if (guard.alreadyRunning()) return false;
-    // A height-difference save killed part-way is finished or undone, and the temporaries that
-    // killed writes left in the program folder and the job folders go, before anything is shown.
     Common::finishInterruptedSaves(Common::AppDir.empty() ? Common::ProgramFolder() + "/" : Common::AppDir);
+    return true;
+}
+
+// What prepareStart's steps gave, until Main takes it.
+std::optional<bool> g_stepsAhead;
+
+}  // namespace
+
+void prepareStart() {
+    g_stepsAhead = runStartSteps();
+    if (*g_stepsAhead) Common::ReadCurrentJobAhead();
+}
+
+bool Main() {
+    const std::optional<bool> ahead = std::exchange(g_stepsAhead, std::nullopt);
+    if (!(ahead ? *ahead : runStartSteps())) return false;
     forms::fMain->Show();
     return forms::fMain.exists() && forms::fMain->Loaded();
 }

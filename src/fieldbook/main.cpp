@@ -18,7 +18,8 @@ int main(int argc, char** argv) {
     // The job named on the command line is opened while the start form is built and painted;
     // the form's load takes that connection.
     dao::openAhead(win::CommandLine());
-    ui::initApplication();
+    // The start's steps that need no window run while the fonts are still being read.
+    ui::initApplication([] { fieldbook::prepareStart(); });
     ui::setAppTitle("RAVOBOOK");
     // The menu's third button opens the height-difference editor, which shows the menu again.
     fieldbook::fMain::TaskForms[2] = [] { fieldbook::forms::fText->Show(); };

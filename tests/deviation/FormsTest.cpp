@@ -7,6 +7,7 @@
 #include "shared/Common.h"
 #include "shared/mdlGrid.h"
 #include "support/GridKeys.h"
+#include "support/JobReadAhead.h"
 #include "support/ProgramFolder.h"
 #include "support/StoredControlCharacters.h"
 #include "ui/ScriptedPrompter.h"
@@ -15,6 +16,7 @@
 #include "win/Path.h"
 
 #include <QCoreApplication>
+#include <QImage>
 #include <QTest>
 
 #include <algorithm>
@@ -161,6 +163,83 @@ TEST_F(Ravodev, MenuShowsOneWindowAtATime) {
     forms::frmHensaMenu->Command2.click();
     EXPECT_EQ(programEnds, 1);
     EXPECT_TRUE(prompter.messages().empty()) << prompter.lastMessage();
+}
+
+// The menu's panel behind its two rows is grey (#c0c0c0) over its whole area, and the form
+// around it is not.
+TEST_F(Ravodev, MenuPanelIsGreyToItsEdges) {
+    openMenu();
+    frmHensaMenu& m = *forms::frmHensaMenu;
+    const QImage panel = m.Label1.grab().toImage();
+    ASSERT_FALSE(panel.isNull());
+    const QColor grey(0xc0, 0xc0, 0xc0);
+    const struct {
+        const char* where;
+        QPoint at;
+    } points[] = {
+        {"top left", {0, 0}},
+        {"top right", {panel.width() - 1, 0}},
+        {"bottom left", {0, panel.height() - 1}},
+        {"bottom right", {panel.width() - 1, panel.height() - 1}},
+        {"middle", {panel.width() / 2, panel.height() / 2}},
+    };
+    for (const auto& p : points) EXPECT_EQ(panel.pixelColor(p.at), grey) << p.where;
+    const QImage form = m.grab().toImage();
+    const QPoint outside = m.Label1.geometry().bottomLeft() + QPoint(0, 2);
+    EXPECT_NE(form.pixelColor(outside), grey) << "below the panel";
+    EXPECT_EQ(form.pixelColor(m.Label1.geometry().topLeft()), grey) << "the panel within the form";
+}
+
+// The current job read while the fonts load leaves the loaded menu as the load alone does.
+TEST_F(Ravodev, JobReadAheadLoadsTheMenuAsWithout) {
+    struct Loaded {
+        std::string jobId, startJobId, startDbPath, dbPath, appDir;
+        int grade = 0, startGrade = 0;
+        std::vector<std::string> messages;
+        int ends = 0;
+        bool shown = false;
+        bool operator==(const Loaded&) const = default;
+    };
+    auto load = [&](bool ahead, bool& readAhead) {
+        forms::resetAll();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ravodev::resetForTests();
+        programEnds = 0;
+        prompter.clear();
+        readAhead = ravo::test::markJobAndReadAhead(ahead, [&] { return prompter.messages().size(); });
+        EXPECT_TRUE(ravodev::Main());
+        EXPECT_FALSE(Common::CurrentJobReadAhead()) << "taken by the load";
+        return Loaded{Common::CurJobId, Start.CurJobId,  Start.DbPath, Common::DbPath, Common::AppDir,
+                      Common::CurTokyu, Start.CurTokyu, messages(),   programEnds,    forms::frmHensaMenu->isVisible()};
+    };
+    const struct {
+        const char* jobSel;  // nullptr: no JobSel.txt
+        bool missingDb;      // the command line names no database
+        bool readAhead;
+        std::size_t messages;
+        const char* jobId;
+        int grade;
+    } cases[] = {
+        {"A,1", false, true, 0, "A", 1},
+        {"B,2", false, true, 0, "B", 2},
+        {"A,x", false, false, 1, "A", 9},   // no grade digit: the load tells it (the job letter is taken)
+        {nullptr, false, false, 0, "C", 2}, // the job marked current in the job database
+        {"A,1", true, true, 0, "A", 1},     // the menu's load opens no database
+    };
+    for (const auto& c : cases) {
+        const std::string name = std::string(c.jobSel ? c.jobSel : "no JobSel.txt") + (c.missingDb ? ", no database" : "");
+        ravo::test::placeCurrentJob(pf, db, c.jobSel, "C", 2);
+        setCommandLine(c.missingDb ? pf.path("none.mdb") : db);
+        bool readAhead = false;
+        const Loaded without = load(false, readAhead);
+        const Loaded with = load(true, readAhead);
+        EXPECT_EQ(readAhead, c.readAhead) << name;
+        EXPECT_EQ(without.messages.size(), c.messages) << name;
+        EXPECT_EQ(without.startJobId, c.jobId) << name;
+        EXPECT_EQ(without.startGrade, c.grade) << name;
+        EXPECT_TRUE(without.shown) << name;
+        EXPECT_EQ(with, without) << name;
+    }
 }
 
 TEST_F(Ravodev, WholeLineReadsComputesSavesAndReopens) {

@@ -9,6 +9,7 @@
 
 #include "dao/Dao.h"
 #include "shared/Common.h"
+#include "support/JobReadAhead.h"
 #include "support/ProgramFolder.h"
 #include "ui/ScriptedPrompter.h"
 #include "vb/Conversion.h"
@@ -142,6 +143,74 @@ TEST_F(FieldbookForms, AJobThatCannotBeReadEndsTheMenu) {
     ASSERT_EQ(prompter.messages().size(), 1u);
     EXPECT_EQ(prompter.messages()[0].text, "ジョブ管理テーブルの設定に誤りがあります。画面を終了します");
     EXPECT_FALSE(forms::fMain.exists() && forms::fMain->Loaded());
+}
+
+// The start's steps run while the fonts load (the job read ahead among them) leave the program
+// started as the start alone does: the same job, messages and menu, and a killed write's
+// temporary swept either way.
+TEST_F(FieldbookForms, StartStepsAheadStartTheMenuAsWithout) {
+    const std::string stale = pf.path(".JobSel.txt.999999999-1.tmp");
+    struct Started {
+        bool main = false, loaded = false, staleLeft = false;
+        std::string jobId, appDir, dbPath;
+        int grade = 0;
+        std::vector<std::string> messages;
+        bool operator==(const Started&) const = default;
+    };
+    auto start = [&](bool ahead, bool& readAhead) {
+        for (ui::Form* f : ui::Forms()) f->Unload();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        forms::fMain.reset();
+        prompter.clear();
+        std::ofstream(stale) << "part";
+        // As at a start: no program folder known yet, the job marked with values no read leaves.
+        Common::AppDir.clear();
+        Common::CurJobId = "Z";
+        Common::CurTokyu = 9;
+        Common::DbPath.clear();
+        if (ahead) fieldbook::prepareStart();
+        readAhead = Common::CurrentJobReadAhead();
+        EXPECT_TRUE(prompter.messages().empty()) << "a message shown ahead";
+        Started s;
+        s.main = fieldbook::Main();
+        EXPECT_FALSE(Common::CurrentJobReadAhead()) << "taken by the load";
+        s.loaded = forms::fMain.exists() && forms::fMain->Loaded();
+        s.staleLeft = std::filesystem::exists(stale);
+        s.jobId = Common::CurJobId;
+        s.appDir = Common::AppDir;
+        s.dbPath = Common::DbPath;
+        s.grade = Common::CurTokyu;
+        for (const auto& m : prompter.messages()) s.messages.push_back(m.text);
+        return s;
+    };
+    const struct {
+        const char* jobSel;  // nullptr: no JobSel.txt
+        bool readAhead;
+        bool started;
+        std::size_t messages;
+        const char* jobId;
+        int grade;
+    } cases[] = {
+        {"A,1", true, true, 0, "A", 1},
+        {"B,2", true, true, 0, "B", 2},
+        {"A,x", false, false, 2, "A", 9},   // no grade digit: the load tells it and the menu ends
+        {nullptr, false, true, 0, "C", 2},  // the job marked current in the job database
+    };
+    for (const auto& c : cases) {
+        const std::string name = c.jobSel ? c.jobSel : "no JobSel.txt";
+        ravo::test::placeCurrentJob(pf, jobDb, c.jobSel, "C", 2);
+        bool readAhead = false;
+        const Started without = start(false, readAhead);
+        const Started with = start(true, readAhead);
+        EXPECT_EQ(readAhead, c.readAhead) << name;
+        EXPECT_EQ(without.main, c.started) << name;
+        EXPECT_EQ(without.loaded, c.started) << name;
+        EXPECT_EQ(without.messages.size(), c.messages) << name;
+        EXPECT_EQ(without.jobId, c.jobId) << name;
+        EXPECT_EQ(without.grade, c.grade) << name;
+        EXPECT_FALSE(without.staleLeft) << name;
+        EXPECT_EQ(with, without) << name;
+    }
 }
 
 class FileIntake : public FieldbookForms {

@@ -3,6 +3,7 @@
 #include "dao/Dao.h"
 
 #include "deviation/Forms.h"
+#include "shared/Common.h"
 #include "ui/Application.h"
 #include "ui/Form.h"
 #include "ui/Prompter.h"
@@ -19,7 +20,8 @@ int main(int argc, char** argv) {
     // A second start while the program runs ends at once, without a message.
     win::SingleInstance guard("RAVODEV");
     if (guard.alreadyRunning()) return 0;
-    ui::initApplication();
+    // The current job is read while the font configuration is still being read, where it is.
+    ui::initApplication(Common::ReadCurrentJobAhead);
     ui::setAppTitle("RAVODEV");
     // The start form paints first; it opens and reads the job once it is on the screen.
     ui::deferStartLoad();
