@@ -135,31 +135,50 @@ private:
     // itself the header measures every heading in bold, for highlighted sections, which the
     // grid never shows; that loads a second face of the font as each grid starts.
     // The header asks again for every heading each time its own size is looked at (a hundred
-    // columns, at each change of shape), so sizes are kept by text for the header's font and
-    // style (a few thousand texts at most).
+    // columns, several times at each change of shape), so sizes are kept by text for the
+    // header's font and style (a few thousand texts at most), and the last one at each section
+    // by its section, where most questions find it without looking the text up.
     QSize headingSize(Qt::Orientation o, int section, const QString& text) const {
         const QHeaderView* h = o == Qt::Horizontal ? g_->QTableView::horizontalHeader() : g_->QTableView::verticalHeader();
         HeadingSizes& kept = o == Qt::Horizontal ? horizontalSizes_ : verticalSizes_;
         if (kept.style != h->style() || kept.font != h->font() || kept.sizes.size() >= 4096) {
             kept.sizes.clear();
+            kept.bySection.clear();
             kept.style = h->style();
             kept.font = h->font();
         }
-        if (const auto it = kept.sizes.constFind(text); it != kept.sizes.cend()) return *it;
-        QStyleOptionHeader opt;
-        opt.initFrom(h);
-        opt.orientation = o;
-        opt.section = section;
-        opt.text = text;
-        const QSize size = h->style()->sizeFromContents(QStyle::CT_HeaderSection, &opt, QSize(), h);
-        kept.sizes.insert(text, size);
+        // Asked again for the heading it gave last at this section: the size it gave then.
+        const auto at = static_cast<std::size_t>(section);
+        if (at < kept.bySection.size() && kept.bySection[at].size.isValid() && kept.bySection[at].text == text)
+            return kept.bySection[at].size;
+        QSize size;
+        if (const auto it = kept.sizes.constFind(text); it != kept.sizes.cend()) {
+            size = *it;
+        } else {
+            QStyleOptionHeader opt;
+            opt.initFrom(h);
+            opt.orientation = o;
+            opt.section = section;
+            opt.text = text;
+            size = h->style()->sizeFromContents(QStyle::CT_HeaderSection, &opt, QSize(), h);
+            kept.sizes.insert(text, size);
+        }
+        if (at < 4096) {
+            if (at >= kept.bySection.size()) kept.bySection.resize(at + 1);
+            kept.bySection[at] = {text, size};
+        }
         return size;
     }
 
+    struct Heading {
+        QString text;
+        QSize size;  // invalid: none kept
+    };
     struct HeadingSizes {
         const QStyle* style = nullptr;
         QFont font;
         QHash<QString, QSize> sizes;
+        std::vector<Heading> bySection;  // the last heading asked for at each section
     };
 
     FlexGrid* g_;
