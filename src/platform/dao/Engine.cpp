@@ -839,20 +839,21 @@ void openAhead(const std::string& path, AheadRead read) {
                 return;  // OpenDatabase opens it again and tells what is wrong
             }
             if (read) {
-                // Commits by others from here on make the read's value stale.
-                auto d = std::make_shared<detail::DatabaseImpl>();
-                d->path = path;
-                d->conn = std::move(conn);
+                std::shared_ptr<detail::DatabaseImpl> d;
                 unsigned version = 0;
                 std::optional<std::any> value;
                 try {
+                    d = std::make_shared<detail::DatabaseImpl>();
+                    d->path = path;
+                    d->conn = std::move(conn);
+                    // Commits by others from here on make the read's value stale.
                     version = d->conn->outsideVersion();
                     Database db(d);
                     value = read(db);
                 } catch (...) {
                     value.reset();  // the caller reads for itself, and is told what fails
                 }
-                conn = std::move(d->conn);  // none when the read closed the database
+                if (d && !conn) conn = std::move(d->conn);  // none when the read closed the database
                 if (conn && (!sqlite3_get_autocommit(conn->db) || sqlite3_txn_state(conn->db, nullptr) != SQLITE_TXN_NONE))
                     conn.reset();
                 if (conn && value) {
