@@ -1,7 +1,9 @@
 // RAVOEXPORT's window offscreen: the conversion shown in the grid and saved byte for byte,
 // a failed conversion that shows the writer's message and leaves no file, lines wider than
-// the grid, and the history editor driven through its keys, lists and buttons.
+// the grid, the history editor driven through its keys, lists and buttons, and the start on
+// the job opened ahead.
 
+#include "hdfile/core/StartUpgrade.h"
 #include "hdfile/frmCSV.h"
 #include "JobRows.h"
 
@@ -21,6 +23,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 using ravoexport::frmCSV;
@@ -366,4 +369,68 @@ TEST_F(ExportWindow, JobReadAheadLoadsTheFormAsWithout) {
     open();
     EXPECT_EQ(Common::CurJobId, "B");
     EXPECT_EQ(Common::CurTokyu, 2);
+}
+
+// The job opened ahead, its history table's layout checked there, loads the window as the load
+// alone does: the same table after it, the same messages, the same end.
+TEST_F(ExportWindow, JobOpenedAheadLoadsTheFormAsWithout) {
+    const std::string pristine = pf.path("pristine.mdb");
+    std::filesystem::copy_file(db, pristine);
+    auto alter = [&](std::initializer_list<const char*> statements) {
+        dao::Database d = dao::DBEngine::Workspaces(0).OpenDatabase(db);
+        for (const char* s : statements) d.Execute(s);
+        d.Close();
+    };
+    const struct {
+        const char* name;
+        std::function<void()> make;  // the job database's case, from the pristine one
+        int ends;
+    } cases[] = {
+        {"current", [] {}, 0},
+        {"older history table",
+         [&] {
+             alter({"ALTER TABLE Rireki DROP COLUMN 測定方法", "ALTER TABLE Rireki ALTER COLUMN 新点緯度_秒 LONG",
+                    "ALTER TABLE Rireki ALTER COLUMN 新点経度_秒 LONG"});
+         },
+         0},
+        {"no history table", [&] { alter({"DROP TABLE Rireki"}); }, 1},  // its upgrade fails: said, and ends
+        {"no database", [&] { std::ofstream(db, std::ios::binary | std::ios::trunc) << std::string(4096, 'x'); }, 1},
+        {"no file", [&] { std::filesystem::remove(db); }, 1},
+    };
+    struct Loaded {
+        std::vector<std::string> messages;
+        int ends = 0;
+        std::vector<std::string> history;  // the history table's columns and kinds after the load
+    };
+    auto load = [&](const auto& c, bool ahead) {
+        forms::frmCSV.reset();
+        programEnds = 0;
+        prompter.clear();
+        std::filesystem::remove(db);
+        std::filesystem::copy_file(pristine, db);
+        c.make();
+        if (ahead) dao::openAhead(db, hdfile::core::jobLayoutCurrentAhead);
+        forms::frmCSV->Load();
+        Loaded out{{}, programEnds, {}};
+        for (const auto& m : prompter.messages()) out.messages.push_back(m.title + ": " + m.text);
+        forms::frmCSV.reset();
+        dao::closeOpenedAhead();
+        if (out.ends) return out;
+        dao::Database d = dao::DBEngine::Workspaces(0).OpenDatabase(db);
+        dao::TableDefs tables = d.TableDefs();
+        if (tables.contains("Rireki"))
+            for (const dao::FieldDef& f : tables("Rireki").Fields()) out.history.push_back(f.Name + ":" + std::to_string(f.Type));
+        d.Close();
+        return out;
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Loaded without = load(c, false);
+        const Loaded with = load(c, true);
+        EXPECT_EQ(without.ends, c.ends);
+        EXPECT_EQ(without.messages.size(), static_cast<std::size_t>(c.ends));
+        EXPECT_EQ(with.ends, without.ends);
+        EXPECT_EQ(with.messages, without.messages);
+        EXPECT_EQ(with.history, without.history);
+    }
 }

@@ -1,6 +1,7 @@
 // The job database brought to the current layout at RAVOEXPORT's start: the one read of the
 // columns and key that the upgrades look at finds every layout that an upgrade changes, and
-// the start then runs exactly what the whole list runs on its own, failures included.
+// the start then runs exactly what the whole list runs on its own, failures included. Read on
+// the job opened ahead, the check finds what it finds at the load.
 
 #include "hdfile/core/StartUpgrade.h"
 
@@ -9,7 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <any>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -136,3 +139,38 @@ TEST_P(StartUpgrade, FindsEveryLayoutThatNeedsAnUpgradeAndRunsWhatTheWholeListRu
 
 INSTANTIATE_TEST_SUITE_P(Layouts, StartUpgrade, ::testing::ValuesIn(kLayouts),
                          [](const ::testing::TestParamInfo<Layout>& i) { return std::string(i.param.name); });
+
+// The check run on the job as it is opened ahead gives what it gives at the load, and the start
+// that takes it runs what the whole list runs.
+TEST_P(StartUpgrade, OnTheJobOpenedAheadFindsWhatTheLoadFindsAndRunsWhatTheWholeListRuns) {
+    const Layout& c = GetParam();
+    const std::string path = pf.addJob('A');
+    {
+        dao::Database db = dao::DBEngine::Workspaces(0).OpenDatabase(path);
+        for (const std::string& s : c.older) db.Execute(s);
+        db.Close();
+    }
+    const std::string twin = pf.path("twin.mdb");
+    fs::copy_file(path, twin);
+
+    dao::openAhead(path, jobLayoutCurrentAhead);
+    dao::Database db = dao::DBEngine::Workspaces(0).OpenDatabase(path);
+    const std::optional<std::any> ahead = dao::takeAheadRead(db);
+    ASSERT_TRUE(ahead.has_value());
+    ASSERT_NE(std::any_cast<bool>(&*ahead), nullptr);
+    EXPECT_EQ(std::any_cast<bool>(*ahead), c.current);
+    EXPECT_EQ(jobLayoutCurrent(db), c.current);
+    db.Close();
+    dao::closeOpenedAhead();
+
+    dao::openAhead(path, jobLayoutCurrentAhead);
+    db = dao::DBEngine::Workspaces(0).OpenDatabase(path);
+    const Outcome atStart = outcomeOf([&] { return upgradeJobAtStart(db); });
+    EXPECT_FALSE(dao::takeAheadRead(db).has_value()) << "the start took it";
+    dao::Database other = dao::DBEngine::Workspaces(0).OpenDatabase(twin);
+    const Outcome whole = outcomeOf([&] { return schema::upgradeJobDatabase(other); });
+    EXPECT_EQ(atStart, whole);
+    db.Close();
+    other.Close();
+    dao::closeOpenedAhead();
+}

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <exception>
 #include <map>
+#include <optional>
 #include <string_view>
 #include <utility>
 
@@ -128,7 +129,15 @@ bool jobLayoutCurrent(dao::Database& db) {
     return true;
 }
 
+std::any jobLayoutCurrentAhead(dao::Database& db) { return jobLayoutCurrent(db); }
+
 std::vector<std::string> upgradeJobAtStart(dao::Database& db) {
+    if (const std::optional<std::any> ahead = dao::takeAheadRead(db)) {
+        if (const bool* current = std::any_cast<bool>(&*ahead)) {
+            if (*current) return {};
+            return schema::upgradeJobDatabase(db);
+        }
+    }
     try {
         if (jobLayoutCurrent(db)) return {};
     } catch (const std::exception&) {

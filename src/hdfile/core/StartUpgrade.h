@@ -9,6 +9,7 @@
 
 #include "dao/Dao.h"
 
+#include <any>
 #include <string>
 #include <vector>
 
@@ -20,9 +21,14 @@ namespace hdfile::core {
 // to the caller.
 bool jobLayoutCurrent(dao::Database& db);
 
+// jobLayoutCurrent as the read dao::openAhead runs on the job database it opens: its value
+// is jobLayoutCurrent's (bool).
+std::any jobLayoutCurrentAhead(dao::Database& db);
+
 // Runs schema::upgradeJobDatabase unless jobLayoutCurrent (also when jobLayoutCurrent
 // cannot read the database); returns the statements run. Raises as
-// schema::upgradeJobDatabase does (schema::UpgradeFailed).
+// schema::upgradeJobDatabase does (schema::UpgradeFailed). On the connection opened ahead,
+// the layout it found there (jobLayoutCurrentAhead) is taken instead of reading it again.
 std::vector<std::string> upgradeJobAtStart(dao::Database& db);
 
 }  // namespace hdfile::core

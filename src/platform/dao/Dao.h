@@ -15,10 +15,12 @@
 #include "vb/Error.h"
 #include "vb/Variant.h"
 
+#include <any>
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -223,6 +225,12 @@ private:
     std::vector<TableDef> defs_;
 };
 
+class Database;
+
+// A read run on the database that openAhead opens, right after it is open: its value is kept
+// for the OpenDatabase that takes the connection (takeAheadRead).
+using AheadRead = std::any (*)(Database& db);
+
 class Database {
 public:
     Database() = default;
@@ -269,6 +277,8 @@ private:
     friend class Workspace;
     friend class TableDef;
     friend class TableDefs;
+    friend void openAhead(const std::string& path, AheadRead read);
+    friend std::optional<std::any> takeAheadRead(const Database& db);
     explicit Database(std::shared_ptr<detail::DatabaseImpl> impl) : impl_(std::move(impl)) {}
     detail::DatabaseImpl& impl() const;
     void execute(std::string_view sql, const vb::Variant* params, size_t count);
@@ -334,7 +344,17 @@ public:
 // it is open; a failed open is left to OpenDatabase to open again and report. A second call
 // while one is pending does nothing. The connection is closed at the program's end when no
 // OpenDatabase took it.
-void openAhead(const std::string& path);
+//
+// With `read`, the thread then runs it on the database, as an OpenDatabase would give it,
+// and keeps what it gives with the connection for takeAheadRead. The read only reads, with
+// no transaction, and gives a value of its own (nothing of the database, such as a
+// recordset). A read that fails keeps nothing; one that leaves a transaction open on the
+// connection leaves the connection to OpenDatabase to open again.
+void openAhead(const std::string& path, AheadRead read = nullptr);
+// What openAhead's read gave, when `db` took the connection it ran on and no other connection
+// has committed a change to the file since the read began; else nothing (the caller reads for
+// itself). Given once.
+std::optional<std::any> takeAheadRead(const Database& db);
 // Closes the connection that openAhead opened when no OpenDatabase has taken it, and waits
 // for one taken and closed since (a Close of that database, holding no transaction, leaves the
 // closing of the connection to a thread of its own): before a database file is copied or

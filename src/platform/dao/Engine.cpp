@@ -823,7 +823,7 @@ static std::shared_ptr<DatabaseImpl> enrol(const std::shared_ptr<WorkspaceImpl>&
     return d;
 }
 
-void openAhead(const std::string& path) {
+void openAhead(const std::string& path, AheadRead read) {
     detail::OpenedAhead& a = detail::openedAhead();
     std::lock_guard<std::mutex> lock(a.mutex);
     if (a.pending || a.worker.joinable()) return;
@@ -831,16 +831,55 @@ void openAhead(const std::string& path) {
     if (path.empty() || !fs::is_regular_file(path, ec)) return;
     a.pending = true;
     try {
-        a.worker = std::thread([&a, path] {
+        a.worker = std::thread([&a, path, read] {
+            std::unique_ptr<detail::Connection> conn;
             try {
-                a.conn = detail::openConnection(path, false);
+                conn = detail::openConnection(path, false);
             } catch (...) {
-                // OpenDatabase opens it again and tells what is wrong.
+                return;  // OpenDatabase opens it again and tells what is wrong
             }
+            if (read) {
+                std::shared_ptr<detail::DatabaseImpl> d;
+                unsigned version = 0;
+                std::optional<std::any> value;
+                try {
+                    d = std::make_shared<detail::DatabaseImpl>();
+                    d->path = path;
+                    d->conn = std::move(conn);
+                    // Commits by others from here on make the read's value stale.
+                    version = d->conn->outsideVersion();
+                    Database db(d);
+                    value = read(db);
+                } catch (...) {
+                    value.reset();  // the caller reads for itself, and is told what fails
+                }
+                if (d && !conn) conn = std::move(d->conn);  // none when the read closed the database
+                if (conn && (!sqlite3_get_autocommit(conn->db) || sqlite3_txn_state(conn->db, nullptr) != SQLITE_TXN_NONE))
+                    conn.reset();
+                if (conn && value) {
+                    conn->aheadRead = std::move(value);
+                    conn->aheadVersion = version;
+                }
+            }
+            a.conn = std::move(conn);
         });
     } catch (const std::system_error&) {
         a.pending = false;  // no thread to spare: OpenDatabase opens it as it would anyway
     }
+}
+
+std::optional<std::any> takeAheadRead(const Database& db) {
+    if (!db.isOpen()) return std::nullopt;
+    detail::Connection& c = *db.impl_->conn;
+    if (!c.aheadRead) return std::nullopt;
+    std::optional<std::any> value = std::move(c.aheadRead);
+    c.aheadRead.reset();
+    try {
+        if (c.outsideVersion() != c.aheadVersion) return std::nullopt;
+    } catch (...) {
+        return std::nullopt;  // cannot tell: the caller reads for itself
+    }
+    return value;
 }
 
 void closeOpenedAhead() {

@@ -6,6 +6,7 @@
 
 #include <sqlite3.h>
 
+#include <any>
 #include <chrono>
 #include <cstdint>
 #include <cstring>
@@ -208,6 +209,9 @@ struct Connection {
     std::uint64_t thread = 0;
     // Opened ahead on a thread of its own while the program started (openAhead).
     bool openedAhead = false;
+    // What openAhead's read gave on this connection, and outsideVersion as the read began.
+    std::optional<std::any> aheadRead;
+    unsigned aheadVersion = 0;
     std::chrono::steady_clock::time_point busySince;
 
     explicit Connection(sqlite3* d) : db(d) {}

@@ -22,6 +22,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace ui {
 
@@ -134,31 +135,50 @@ private:
     // itself the header measures every heading in bold, for highlighted sections, which the
     // grid never shows; that loads a second face of the font as each grid starts.
     // The header asks again for every heading each time its own size is looked at (a hundred
-    // columns, at each change of shape), so sizes are kept by text for the header's font and
-    // style (a few thousand texts at most).
+    // columns, several times at each change of shape), so sizes are kept by text for the
+    // header's font and style (a few thousand texts at most), and the last one at each section
+    // by its section, where most questions find it without looking the text up.
     QSize headingSize(Qt::Orientation o, int section, const QString& text) const {
         const QHeaderView* h = o == Qt::Horizontal ? g_->QTableView::horizontalHeader() : g_->QTableView::verticalHeader();
         HeadingSizes& kept = o == Qt::Horizontal ? horizontalSizes_ : verticalSizes_;
         if (kept.style != h->style() || kept.font != h->font() || kept.sizes.size() >= 4096) {
             kept.sizes.clear();
+            kept.bySection.clear();
             kept.style = h->style();
             kept.font = h->font();
         }
-        if (const auto it = kept.sizes.constFind(text); it != kept.sizes.cend()) return *it;
-        QStyleOptionHeader opt;
-        opt.initFrom(h);
-        opt.orientation = o;
-        opt.section = section;
-        opt.text = text;
-        const QSize size = h->style()->sizeFromContents(QStyle::CT_HeaderSection, &opt, QSize(), h);
-        kept.sizes.insert(text, size);
+        // Asked again for the heading it gave last at this section: the size it gave then.
+        const auto at = static_cast<std::size_t>(section);
+        if (at < kept.bySection.size() && kept.bySection[at].size.isValid() && kept.bySection[at].text == text)
+            return kept.bySection[at].size;
+        QSize size;
+        if (const auto it = kept.sizes.constFind(text); it != kept.sizes.cend()) {
+            size = *it;
+        } else {
+            QStyleOptionHeader opt;
+            opt.initFrom(h);
+            opt.orientation = o;
+            opt.section = section;
+            opt.text = text;
+            size = h->style()->sizeFromContents(QStyle::CT_HeaderSection, &opt, QSize(), h);
+            kept.sizes.insert(text, size);
+        }
+        if (at < 4096) {
+            if (at >= kept.bySection.size()) kept.bySection.resize(at + 1);
+            kept.bySection[at] = {text, size};
+        }
         return size;
     }
 
+    struct Heading {
+        QString text;
+        QSize size;  // invalid: none kept
+    };
     struct HeadingSizes {
         const QStyle* style = nullptr;
         QFont font;
         QHash<QString, QSize> sizes;
+        std::vector<Heading> bySection;  // the last heading asked for at each section
     };
 
     FlexGrid* g_;
@@ -172,14 +192,15 @@ namespace {
 // its thread pool and waits for it. Fusion draws a scroll bar's groove, handle and lines along
 // the bar's whole length, so every paint of a grid's scroll bar waits for the pool several
 // times, longer than the drawing takes. A bar that the mouse is not on is drawn as the style
-// draws it in bands, each on a picture of its own that is then copied in place; the style's
-// groove fills each picture opaque, so the bar looks exactly the same.
+// draws it in bands, each on a picture that is then copied in place; the style's groove fills
+// each band opaque, so the bar looks exactly the same.
 //  - Down a vertical bar, bands of at most 88 rows, each picture only as large as its band.
 //  - Along a horizontal bar, bands of at most 44 columns (an outlined rectangle's top and
-//    bottom edges are filled together). Each band is drawn on a picture of the whole bar
-//    through a clip of the band and a pixel at each end of the bar. Cut short by a picture's
-//    own edges, Qt draws the corners of outlines otherwise; through a clip of more than one
-//    rectangle it draws every line whole and leaves out only what falls outside the clip.
+//    bottom edges are filled together). Each band is drawn on one picture of the whole bar,
+//    cleared in the band, through a clip of the band and a pixel at each end of the bar, and
+//    copied from there into the bar's finished picture. Cut short by a picture's own edges, Qt
+//    draws the corners of outlines otherwise; through a clip of more than one rectangle it
+//    draws every line whole and leaves out only what falls outside the clip.
 class BandedScrollBarPaint : public QObject {
 public:
     explicit BandedScrollBarPaint(QObject* parent) : QObject(parent) {}
@@ -204,48 +225,26 @@ public:
         const qreal ratio = bar->devicePixelRatioF();
         // A band's part of the whole picture is copied pixel for pixel only at a whole ratio.
         if (across && ratio != std::floor(ratio)) return false;
+        if (across) return paintAcross(bar, opt, all, band, ratio);
         struct Band {
-            QRect part;       // of the bar
-            QImage picture;   // of the band, or of the whole bar
+            QRect part;      // of the bar
+            QImage picture;  // of the band
         };
         std::vector<Band> bands;
         for (int from = 0; from < length; from += band) {
-            const int size = std::min(band, length - from);
-            const QRect part = across ? QRect(all.left() + from, all.top(), size, all.height())
-                                      : QRect(all.left(), all.top() + from, all.width(), size);
-            const QRect drawn = across ? all : part;
-            QImage picture(drawn.size() * ratio, QImage::Format_ARGB32_Premultiplied);
+            const QRect part(all.left(), all.top() + from, all.width(), std::min(band, length - from));
+            QImage picture(part.size() * ratio, QImage::Format_ARGB32_Premultiplied);
             picture.setDevicePixelRatio(ratio);
             picture.fill(Qt::transparent);
             QPainter on(&picture);
-            on.translate(-drawn.topLeft());
-            if (across) {
-                // The band and the top pixel of each end of the bar that is not in it: never one
-                // rectangle, and the clip reaches from end to end, so nothing is cut at its edges.
-                QRegion clip(part);
-                for (const QRect end : {QRect(all.left(), all.top(), 1, 1), QRect(all.right(), all.top(), 1, 1)})
-                    if (!part.intersects(end)) clip += end;
-                on.setClipRegion(clip);
-            }
+            on.translate(-part.topLeft());
             bar->style()->drawComplexControl(QStyle::CC_ScrollBar, &opt, &on, bar);
             on.end();
-            // Only a bar drawn opaque everywhere comes out the same laid over what is behind it.
-            const QRect mine(QPointF((part.topLeft() - drawn.topLeft()) * ratio).toPoint(), part.size() * ratio);
-            for (int y = mine.top(); y <= mine.bottom(); ++y) {
-                const auto* row = reinterpret_cast<const QRgb*>(picture.constScanLine(y)) + mine.left();
-                if (!std::all_of(row, row + mine.width(), [](QRgb p) { return qAlpha(p) == 255; })) return false;
-            }
+            if (!opaque(picture, picture.rect())) return false;
             bands.push_back({part, std::move(picture)});
         }
         QPainter painter(bar);
-        for (const Band& b : bands) {
-            if (b.picture.size() == b.part.size() * ratio) {
-                painter.drawImage(b.part.topLeft(), b.picture);
-            } else {
-                const QRect source(QPointF((b.part.topLeft() - all.topLeft()) * ratio).toPoint(), b.part.size() * ratio);
-                painter.drawImage(b.part, b.picture, source);
-            }
-        }
+        for (const Band& b : bands) painter.drawImage(b.part.topLeft(), b.picture);
         return true;
     }
 
@@ -254,6 +253,50 @@ private:
     struct Opener : QScrollBar {
         using QScrollBar::initStyleOption;
     };
+
+    // Whether the picture is opaque everywhere in `part` (its own pixels): only then does it
+    // come out the same laid over what is behind it.
+    static bool opaque(const QImage& picture, const QRect& part) {
+        for (int y = part.top(); y <= part.bottom(); ++y) {
+            const auto* row = reinterpret_cast<const QRgb*>(picture.constScanLine(y)) + part.left();
+            if (!std::all_of(row, row + part.width(), [](QRgb p) { return qAlpha(p) == 255; })) return false;
+        }
+        return true;
+    }
+
+    static bool paintAcross(QScrollBar* bar, const QStyleOptionSlider& opt, const QRect& all, int band, qreal ratio) {
+        QImage drawn(all.size() * ratio, QImage::Format_ARGB32_Premultiplied);
+        drawn.setDevicePixelRatio(ratio);
+        QImage finished(drawn.size(), drawn.format());
+        finished.setDevicePixelRatio(ratio);
+        QPainter on(&drawn);
+        on.translate(-all.topLeft());
+        for (int from = 0; from < all.width(); from += band) {
+            const QRect part(all.left() + from, all.top(), std::min(band, all.width() - from), all.height());
+            // The band and the top pixel of each end of the bar that is not in it: never one
+            // rectangle, and the clip reaches from end to end, so nothing is cut at its edges.
+            QRegion clip(part);
+            for (const QRect end : {QRect(all.left(), all.top(), 1, 1), QRect(all.right(), all.top(), 1, 1)})
+                if (!part.intersects(end)) clip += end;
+            on.save();
+            on.setClipRegion(clip);
+            on.setCompositionMode(QPainter::CompositionMode_Source);
+            on.fillRect(part, Qt::transparent);
+            on.setCompositionMode(QPainter::CompositionMode_SourceOver);
+            bar->style()->drawComplexControl(QStyle::CC_ScrollBar, &opt, &on, bar);
+            on.restore();
+            const QRect mine(QPointF((part.topLeft() - all.topLeft()) * ratio).toPoint(), part.size() * ratio);
+            if (!opaque(drawn, mine)) return false;
+            const auto bytes = static_cast<std::size_t>(mine.width()) * sizeof(QRgb);
+            for (int y = mine.top(); y <= mine.bottom(); ++y)
+                std::memcpy(reinterpret_cast<QRgb*>(finished.scanLine(y)) + mine.left(),
+                            reinterpret_cast<const QRgb*>(drawn.constScanLine(y)) + mine.left(), bytes);
+        }
+        on.end();
+        QPainter painter(bar);
+        painter.drawImage(all.topLeft(), finished);
+        return true;
+    }
 };
 
 // Draws the grid's cells as QStyledItemDelegate does, leaving out the cells it would draw

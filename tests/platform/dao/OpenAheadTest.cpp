@@ -1,6 +1,7 @@
 // A database opened ahead on a thread while the program starts: the next open of the same file
 // takes that connection; a file replaced meanwhile, a file that is no database and a copy over
-// the file each get what an open without it gets.
+// the file each get what an open without it gets. A read run there right after the open hands
+// its value to the open that takes the connection, only while it still holds.
 
 #include "DaoTestSupport.h"
 
@@ -9,10 +10,12 @@
 
 #include <sqlite3.h>
 
+#include <any>
 #include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <optional>
 #include <thread>
 
 using namespace dao;
@@ -181,6 +184,106 @@ TEST_F(DaoOpenAhead, ACopyOverTheFileClosesTheConnectionNobodyTook) {
     Database db = ws.OpenDatabase(job);
     EXPECT_EQ(countRowsOfT(db), 5);
     db.Close();
+}
+
+// ---- a read run ahead -------------------------------------------------------------------
+
+std::atomic<bool> gReadDone{false};  // the read ahead has read what it gives
+
+std::any countAhead(Database& db) {
+    const long n = countRowsOfT(db);
+    gReadDone = true;
+    return n;
+}
+std::any failingAhead(Database& db) {
+    gReadDone = true;
+    db.OpenRecordset("SELECT n FROM Missing");
+    return 0L;
+}
+std::any closingAhead(Database& db) {
+    const long n = countRowsOfT(db);
+    db.Close();
+    gReadDone = true;
+    return n;
+}
+std::any transactionLeftAhead(Database& db) {
+    const long n = countRowsOfT(db);
+    db.Execute("BEGIN");
+    gReadDone = true;
+    return n;
+}
+
+// Commits a row to T through a connection of its own, as another program would.
+void commitElsewhere(const std::string& path) {
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(path.c_str(), &other, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(other, "INSERT INTO T (n, s) VALUES (99, 'z')", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close_v2(other);
+}
+
+// Another program commits as the read ends: what it read is out of date by then.
+std::any overtakenAhead(Database& db) {
+    const long n = countRowsOfT(db);
+    commitElsewhere(db.Name());
+    gReadDone = true;
+    return n;
+}
+
+enum class Meanwhile { Nothing, CommitElsewhere, ReplaceFile };
+
+TEST_F(DaoOpenAhead, AReadAheadIsGivenOnceToTheOpenThatTakesItsConnectionWhileItHolds) {
+    const struct {
+        const char* name;
+        AheadRead read;
+        Meanwhile meanwhile;  // after the read, before the open
+        std::optional<long> given;
+        int opened;  // connections opened in all
+        long rows;   // what the open reads
+    } cases[] = {
+        {"read", countAhead, Meanwhile::Nothing, 3, 1, 3},
+        {"no read", nullptr, Meanwhile::Nothing, std::nullopt, 1, 3},
+        {"another program commits", countAhead, Meanwhile::CommitElsewhere, std::nullopt, 1, 4},
+        {"another program commits as the read ends", overtakenAhead, Meanwhile::Nothing, std::nullopt, 1, 4},
+        {"file replaced", countAhead, Meanwhile::ReplaceFile, std::nullopt, 2, 9},
+        {"read fails", failingAhead, Meanwhile::Nothing, std::nullopt, 1, 3},
+        {"read closes the database", closingAhead, Meanwhile::Nothing, std::nullopt, 2, 3},
+        {"read leaves a transaction", transactionLeftAhead, Meanwhile::Nothing, std::nullopt, 2, 3},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(job);
+        makeAheadJob(job, 3);
+        const std::string replacement = tmp.path("new.mdb");
+        if (c.meanwhile == Meanwhile::ReplaceFile) makeAheadJob(replacement, 9);
+        gOpened = 0;
+        gReadDone = false;
+        openAhead(job, c.read);
+        if (c.meanwhile != Meanwhile::Nothing)
+            while (!gReadDone) std::this_thread::yield();
+        if (c.meanwhile == Meanwhile::CommitElsewhere) commitElsewhere(job);
+        if (c.meanwhile == Meanwhile::ReplaceFile) std::filesystem::rename(replacement, job);
+        Database db = ws.OpenDatabase(job);
+        const std::optional<std::any> given = takeAheadRead(db);
+        ASSERT_EQ(given.has_value(), c.given.has_value());
+        if (c.given) {
+            const long* n = std::any_cast<long>(&*given);
+            ASSERT_NE(n, nullptr);
+            EXPECT_EQ(*n, *c.given);
+        }
+        EXPECT_FALSE(takeAheadRead(db).has_value()) << "given twice";
+        EXPECT_EQ(gOpened.load(), c.opened);
+        EXPECT_EQ(countRowsOfT(db), c.rows);
+        // The connection serves as one opened here: it writes, and the write is read back.
+        {
+            Transaction tx;
+            db.Execute("INSERT INTO T (n, s) VALUES (50, 'u')");
+            tx.commit();
+        }
+        EXPECT_EQ(countRowsOfT(db), c.rows + 1);
+        db.Close();
+        closeOpenedAhead();
+        EXPECT_EQ(openFiles(job), 0);
+    }
 }
 
 }  // namespace
