@@ -227,12 +227,10 @@ TEST_F(Ravodev, JobReadAheadLoadsTheMenuAsWithout) {
         {"A,1", true, true, 0, "A", 1},     // the menu's load opens no database
     };
     for (const auto& c : cases) {
-        const std::string name = std::string(c.jobSel ? c.jobSel : "no JobSel.txt") + (c.missingDb ? ", no database" : "");
+        const std::string name = ravo::test::readAheadCaseName(c.jobSel, c.missingDb);
         ravo::test::placeCurrentJob(pf, db, c.jobSel, "C", 2);
         setCommandLine(c.missingDb ? pf.path("none.mdb") : db);
-        bool readAhead = false;
-        const Loaded without = load(false, readAhead);
-        const Loaded with = load(true, readAhead);
+        const auto [without, with, readAhead] = ravo::test::loadWithoutAndWithReadAhead(load);
         EXPECT_EQ(readAhead, c.readAhead) << name;
         EXPECT_EQ(without.messages.size(), c.messages) << name;
         EXPECT_EQ(without.startJobId, c.jobId) << name;

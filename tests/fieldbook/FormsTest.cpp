@@ -197,11 +197,9 @@ TEST_F(FieldbookForms, StartStepsAheadStartTheMenuAsWithout) {
         {nullptr, false, true, 0, "C", 2},  // the job marked current in the job database
     };
     for (const auto& c : cases) {
-        const std::string name = c.jobSel ? c.jobSel : "no JobSel.txt";
+        const std::string name = ravo::test::readAheadCaseName(c.jobSel);
         ravo::test::placeCurrentJob(pf, jobDb, c.jobSel, "C", 2);
-        bool readAhead = false;
-        const Started without = start(false, readAhead);
-        const Started with = start(true, readAhead);
+        const auto [without, with, readAhead] = ravo::test::loadWithoutAndWithReadAhead(start);
         EXPECT_EQ(readAhead, c.readAhead) << name;
         EXPECT_EQ(without.main, c.started) << name;
         EXPECT_EQ(without.loaded, c.started) << name;

@@ -337,12 +337,10 @@ TEST_F(ExportWindow, JobReadAheadLoadsTheFormAsWithout) {
         {"A,3", true, true, 1},     // the database cannot be opened: the load tells it and ends
     };
     for (const auto& c : cases) {
-        const std::string name = std::string(c.jobSel ? c.jobSel : "no JobSel.txt") + (c.missingDb ? ", no database" : "");
+        const std::string name = ravo::test::readAheadCaseName(c.jobSel, c.missingDb);
         ravo::test::placeCurrentJob(pf, db, c.jobSel, "A", 2);
         setCommandLine(c.missingDb ? pf.path("Z/RAVOBASE.mdb") : db);
-        bool readAhead = false;
-        const Loaded without = load(false, readAhead);
-        const Loaded with = load(true, readAhead);
+        const auto [without, with, readAhead] = ravo::test::loadWithoutAndWithReadAhead(load);
         EXPECT_EQ(readAhead, c.readAhead) << name;
         EXPECT_EQ(without.messages.size(), c.messages) << name;
         EXPECT_EQ(without.ends, c.missingDb ? 1 : 0) << name;

@@ -183,12 +183,10 @@ TEST_F(ResultsFileWindow, JobReadAheadLoadsTheFormAsWithout) {
         {"A,3", true, true, 1, 0},     // the database cannot be opened: the load tells it and ends
     };
     for (const auto& c : cases) {
-        const std::string name = std::string(c.jobSel ? c.jobSel : "no JobSel.txt") + (c.missingDb ? ", no database" : "");
+        const std::string name = ravo::test::readAheadCaseName(c.jobSel, c.missingDb);
         ravo::test::placeCurrentJob(pf, db, c.jobSel, "A", 1);
         setCommandLine(c.missingDb ? pf.path("none.mdb") : db);
-        bool readAhead = false;
-        const Loaded without = load(false, readAhead);
-        const Loaded with = load(true, readAhead);
+        const auto [without, with, readAhead] = ravo::test::loadWithoutAndWithReadAhead(load);
         EXPECT_EQ(readAhead, c.readAhead) << name;
         EXPECT_EQ(without.messages.size(), c.messages) << name;
         EXPECT_EQ(without.projects.size(), c.projects) << name;

@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <utility>
 
 namespace ravo::test {
 
@@ -48,6 +49,30 @@ inline void placeCurrentJob(const ProgramFolder& pf, const std::string& db, cons
     }
     std::filesystem::remove(pf.path("JobSel.txt"));
     ProgramFolder::insertRows(db, "JobData", {"JobId", "Tokyu", "JikkouFlg"}, {{markedJob, grade, 1}});
+}
+
+// A case's name in its test's messages: its JobSel.txt line (or that there is none), and whether
+// the command line names no database.
+inline std::string readAheadCaseName(const char* jobSel, bool missingDb = false) {
+    return std::string(jobSel ? jobSel : "no JobSel.txt") + (missingDb ? ", no database" : "");
+}
+
+// Both loads of one case, as the program's test loads it (load(ahead, readAhead)): first without
+// the read-ahead, then with it, and whether the second took a job read ahead.
+template <class Loaded>
+struct LoadedBothWays {
+    Loaded without;
+    Loaded with;
+    bool readAhead = false;
+};
+
+template <class Load>
+auto loadWithoutAndWithReadAhead(Load&& load) {
+    bool readAhead = false;
+    auto without = load(false, readAhead);
+    EXPECT_FALSE(readAhead) << "the load without the read-ahead took a job read ahead";
+    auto with = load(true, readAhead);
+    return LoadedBothWays<decltype(without)>{std::move(without), std::move(with), readAhead};
 }
 
 }  // namespace ravo::test
