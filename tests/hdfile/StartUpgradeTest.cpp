@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace hdfile::core;
@@ -82,6 +83,18 @@ const Layout kLayouts[] = {
 class StartUpgrade : public ::testing::TestWithParam<Layout> {
 protected:
     void TearDown() override { dao::DBEngine::Workspaces(0).Close(); }
+    // Job A in the case's older layout, and its twin copy for the whole list to run on.
+    std::pair<std::string, std::string> olderJobAndTwin(const Layout& c) {
+        const std::string path = pf.addJob('A');
+        {
+            dao::Database db = dao::DBEngine::Workspaces(0).OpenDatabase(path);
+            for (const std::string& s : c.older) db.Execute(s);
+            db.Close();
+        }
+        const std::string twin = pf.path("twin.mdb");
+        fs::copy_file(path, twin);
+        return {path, twin};
+    }
     ProgramFolder pf;
 };
 
@@ -111,14 +124,7 @@ Outcome outcomeOf(Run run) {
 
 TEST_P(StartUpgrade, FindsEveryLayoutThatNeedsAnUpgradeAndRunsWhatTheWholeListRuns) {
     const Layout& c = GetParam();
-    const std::string path = pf.addJob('A');
-    {
-        dao::Database db = dao::DBEngine::Workspaces(0).OpenDatabase(path);
-        for (const std::string& s : c.older) db.Execute(s);
-        db.Close();
-    }
-    const std::string twin = pf.path("twin.mdb");
-    fs::copy_file(path, twin);
+    const auto [path, twin] = olderJobAndTwin(c);
 
     dao::Database db = dao::DBEngine::Workspaces(0).OpenDatabase(path);
     EXPECT_EQ(jobLayoutCurrent(db), c.current);
@@ -144,14 +150,7 @@ INSTANTIATE_TEST_SUITE_P(Layouts, StartUpgrade, ::testing::ValuesIn(kLayouts),
 // that takes it runs what the whole list runs.
 TEST_P(StartUpgrade, OnTheJobOpenedAheadFindsWhatTheLoadFindsAndRunsWhatTheWholeListRuns) {
     const Layout& c = GetParam();
-    const std::string path = pf.addJob('A');
-    {
-        dao::Database db = dao::DBEngine::Workspaces(0).OpenDatabase(path);
-        for (const std::string& s : c.older) db.Execute(s);
-        db.Close();
-    }
-    const std::string twin = pf.path("twin.mdb");
-    fs::copy_file(path, twin);
+    const auto [path, twin] = olderJobAndTwin(c);
 
     dao::openAhead(path, jobLayoutCurrentAhead);
     dao::Database db = dao::DBEngine::Workspaces(0).OpenDatabase(path);
