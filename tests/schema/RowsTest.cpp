@@ -95,7 +95,8 @@ class Rows : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(fs::exists(kRowsMaster)) << kRowsMaster;
-        dao::copyDatabaseFile(kRowsMaster, folder.path("copy.mdb"));
+        // Byte for byte, as the other tests of the built master copy it at the same time.
+        fs::copy_file(kRowsMaster, folder.path("copy.mdb"));
         db = ws.OpenDatabase(folder.path("copy.mdb"));
     }
     void TearDown() override { ws.Close(); }

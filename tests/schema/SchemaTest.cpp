@@ -145,8 +145,10 @@ class SchemaMaster : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(fs::exists(kBuiltMaster)) << kBuiltMaster;
-        // Work on a copy: the tests write rows.
-        dao::copyDatabaseFile(kBuiltMaster, folder.path("copy.mdb"));
+        // Work on a copy: the tests write rows. Copied byte for byte: the program's own copy
+        // writes the source's log back first, and every test process copies this one file at
+        // once, so those copies would find it in use.
+        fs::copy_file(kBuiltMaster, folder.path("copy.mdb"));
         db = ws.OpenDatabase(folder.path("copy.mdb"));
     }
     void TearDown() override { ws.Close(); }
