@@ -1,7 +1,9 @@
 #pragma once
 // The longest texts a printed sheet shows whole and legible in its frame (shrunk to no less
 // than 6 pt, then wrapped), which the entry boxes feeding that frame take and no more. Both
-// the entry program and the report program read them from here.
+// the entry program and the report program read them from here; the report program prints a
+// stored text longer than its length (an older job, a restored dump, a survey data file)
+// shortened to it, with a mark (reports::core::printedText).
 
 namespace schema {
 
@@ -20,5 +22,39 @@ inline constexpr int kObserverNameBytes = 22;
 // An instrument's number (使用機械番号) of the instrument master, characters: the results
 // tables' footer line after the instrument's name of 18 full-width characters.
 inline constexpr int kInstrumentNumberLength = 44;
+
+// An instrument's name (使用機械名) of the instrument master, characters: what the master takes
+// and the accuracy-control sheet's instrument frame prints. A rod's name (使用標尺名),
+// characters: what the accuracy-control sheet prints of it.
+inline constexpr int kInstrumentNameLength = 18;
+inline constexpr int kRodNameLength = 10;
+
+// A district (地区名漢字 of the job catalogue, 250 bytes: full-width characters), as the covers,
+// the attachment, the accuracy-control sheet and the preliminary report's head print it; the
+// user's company (User= of RAVOinf.ini), characters.
+inline constexpr int kDistrictLength = 125;
+inline constexpr int kCompanyLength = 40;
+
+// The accuracy-control header (wSeidoKanri), characters: the boxes of its entry form and the
+// frames of its sheet.
+inline constexpr int kWorkNameLength = 20;     // 作業名, 作業計画機関名
+inline constexpr int kPersonLength = 10;       // 主任技術者, 作業班長, 点検者
+inline constexpr int kRemarksLength = 50;      // 摘要
+inline constexpr int kFigureLength = 10;       // 閉合差 to 総距離, 埋標点数 to 交点の標準偏差
+inline constexpr int kExperienceLength = 2;    // 経験年数 of each observer
+
+// The cover sheets' own texts, characters (0: a box bounded by its column's width alone, which
+// the save checks and the frame prints whole).
+inline constexpr int kCoverCostLength = 20;     // 作業経費 of the results-table cover
+inline constexpr int kShuboCostLength = 0;      // 作業経費 of the field-book cover
+inline constexpr int kFixedPointLength = 140;   // 不動点名 of the attachment: what prints in C4:H4
+inline constexpr int kBackScaleLength = 10;     // 縮尺 of the cover back
+inline constexpr int kBackCostLength = 20;      // 作業経費 of the cover back
+inline constexpr int kBackResultLength = 40;    // 作業結果 of the cover back
+// Texts the sheet program derives and stores (from the project number, the catalogue):
+inline constexpr int kCoverYearLength = 10;       // 観測年度 of the covers (平成１５年度)
+inline constexpr int kAttachmentYearLength = 10;  // 観測年度 of the attachment (０３)
+inline constexpr int kGradeLength = 10;           // 等級名 of the covers (一等)
+inline constexpr int kBackPurposeLength = 40;     // 作業目的 of the cover back
 
 }  // namespace schema

@@ -14,6 +14,19 @@ const char* const kNoDataMessage = "該当データは存在しません。";
 
 vb::Variant fnc_NullToSpace(const vb::Variant& value) { return value.isNull() ? vb::Variant(" ") : value; }
 
+const char* const kShortenedMark = "…";
+
+std::string printedText(const std::string& text, int length) {
+    if (length < 1 || vb::Len(text) <= length) return text;
+    return vb::Left(text, length - 1) + kShortenedMark;
+}
+
+vb::Variant printedText(const vb::Variant& value, int length) {
+    if (!value.isString()) return value;
+    const std::string text = vb::CStr(value);
+    return vb::Len(text) <= length ? value : vb::Variant(printedText(text, length));
+}
+
 vb::Variant reportDateText(const vb::Variant& value) {
     if (value.isNull()) return vb::Null;
     const vb::DateParts d = vb::partsFromSerial(vb::toDateSerial(value));

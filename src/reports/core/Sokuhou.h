@@ -26,7 +26,7 @@ constexpr int kSokuhouFirstLineRow = 13;
 // observer name (観測者名漢字) a page's head prints whole and legible in its frame: the
 // district shrunk to no less than 6 pt on three lines, the observer on two. The observer
 // master takes no longer name.
-constexpr int kSokuhouDistrictLength = 125;
+constexpr int kSokuhouDistrictLength = schema::kDistrictLength;
 constexpr int kSokuhouObserverLength = schema::kObserverKanjiLength;
 
 // The items of the data-kind list: the digit, two blanks and the description.
