@@ -8,6 +8,7 @@
 #include "vb/Conversion.h"
 #include "vb/Error.h"
 
+#include <QDir>
 #include <QImage>
 #include <QRegularExpression>
 
@@ -248,6 +249,41 @@ TEST_P(DaenPlaceNames, PrintWholeBesideEachOther) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Lengths, DaenPlaceNames, ::testing::Values(4, 9, 10, 16, rc::kDaenPlaceNameLength),
+                         [](const auto& info) { return std::to_string(info.param) + "_characters"; });
+
+// Place names stored longer than the grid takes (an older job, a restored dump, a survey data
+// file), up to the column's full width: the cell prints the first characters and the mark,
+// shrunk and wrapped in its two lines like a name at the limit, neither cut nor across a rule.
+class DaenStoredPlaceNames : public DaenTable, public ::testing::WithParamInterface<int> {};
+
+TEST_P(DaenStoredPlaceNames, PrintShortenedWithTheMark) {
+    std::vector<std::vector<vb::Variant>> rows = reports_test::sections("A", kProject, "01234567", 12);
+    const QString seed = QStringLiteral("千葉県館山市北条字六軒町地先南房総市白浜町");
+    for (std::size_t k = 0; k < rows.size(); ++k) {
+        // Full-width names on the even sections, half-width of the widest letter on the odd.
+        const QString name = k % 2 == 0 ? seed.repeated(13).mid(static_cast<int>(k), GetParam())
+                                        : QString(GetParam(), QChar('W'));
+        rows[k][4] = vb::Variant(name.toStdString());
+        rows[k][5] = vb::Variant((k % 2 == 0 ? seed.repeated(13).mid(static_cast<int>(k) + 1, GetParam()) : name)
+                                     .toStdString());
+    }
+    const QString printed = printedSections(rows);
+    const QString mark = QString::fromUtf8(rc::kShortenedMark);
+    for (const auto& row : rows)
+        for (int c : {4, 5}) {
+            const QString name = QString::fromStdString(vb::CStr(row[c]));
+            const QString shown = name.left(rc::kDaenPlaceNameLength - 1) + mark;
+            EXPECT_TRUE(printed.split(QChar('\n')).contains(shown)) << shown.toStdString();
+        }
+    if (GetParam() == 255) {
+        const QString dir = QStringLiteral(RAVO_BINARY_DIR "/reports");
+        QDir().mkpath(dir);
+        sheet::pageImage(sheet::paginate(spreadsheet.app().ActiveSheet()).at(0), 100)
+            .save(dir + "/ellipse_correction_stored_places.png");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Lengths, DaenStoredPlaceNames, ::testing::Values(rc::kDaenPlaceNameLength + 1, 255),
                          [](const auto& info) { return std::to_string(info.param) + "_characters"; });
 
 // The section grid counts characters of either width alike: half-width words at its limit,
