@@ -13,9 +13,9 @@ inline constexpr int kSectionPlaceNameLength = 24;
 
 // An observer of the observer master. The name in kanji (観測者名漢字), full-width
 // characters, stored two bytes each: the preliminary report's head holds the fewest (two lines
-// of its observer frame at 6 pt). The name as typed (観測者名), bytes: one line of the results
+// of its observer frame at 6 pt on paper, where the page prints at 93 %). The name as typed (観測者名), bytes: one line of the results
 // tables' footer at 6 pt, of the widest letters.
-inline constexpr int kObserverKanjiLength = 28;
+inline constexpr int kObserverKanjiLength = 26;
 inline constexpr int kObserverKanjiBytes = 2 * kObserverKanjiLength;
 inline constexpr int kObserverNameBytes = 22;
 

@@ -201,8 +201,20 @@ TEST_P(SokuhouHeadTexts, PrintWholeOnEveryPage) {
         reports_test::expectNothingOverlaps(page);
         for (const sheet::TextPlacement& t : sheet::textPlacements(page)) printed += t.text + QChar('\n');
     }
-    for (const std::string& text : {district, company})
-        EXPECT_TRUE(printed.contains(QString::fromStdString(text))) << text;
+    // Whole up to the length its frame prints; a longer stored text as its first characters and
+    // the mark.
+    const QString mark = QString::fromUtf8(rc::kShortenedMark);
+    auto shown = [&](const std::string& text, int length) {
+        const QString whole = QString::fromStdString(text);
+        return whole.size() <= length ? whole : whole.left(length - 1) + mark;
+    };
+    const std::string observer = ofLength("長谷川健一郎", c.observer);
+    const std::string rod = ofLength("バーコード標尺", c.instrument);
+    for (const auto& [text, length] : {std::pair{district, rc::kSokuhouDistrictLength},
+                                       std::pair{company, rc::kSokuhouCompanyLength},
+                                       std::pair{observer, rc::kSokuhouObserverLength},
+                                       std::pair{rod, rc::kSokuhouRodLength}})
+        EXPECT_TRUE(printed.split(QChar('\n')).contains(shown(text, length))) << shown(text, length).toStdString();
     // The longest as a picture for review, in <build>/reports.
     if (c.name == "longest_printed") {
         const QString dir = QStringLiteral(RAVO_BINARY_DIR "/reports");
@@ -213,8 +225,12 @@ TEST_P(SokuhouHeadTexts, PrintWholeOnEveryPage) {
 
 INSTANTIATE_TEST_SUITE_P(Lengths, SokuhouHeadTexts,
                          ::testing::Values(HeadTexts{"short", 6, 6, 4, 6}, HeadTexts{"long", 40, 30, 16, 16},
-                                           HeadTexts{"longest_printed", rc::kSokuhouDistrictLength, 40,
-                                                     rc::kSokuhouObserverLength, 39}),
+                                           HeadTexts{"longest_printed", rc::kSokuhouDistrictLength,
+                                                     rc::kSokuhouCompanyLength, rc::kSokuhouObserverLength,
+                                                     rc::kSokuhouRodLength},
+                                           // An older job or a restored dump: each text at its
+                                           // column's full width, the company as long.
+                                           HeadTexts{"stored", 250, 255, 249, 255}),
                          testsupport::ByNameMember{});
 
 }  // namespace sokuhou_test
