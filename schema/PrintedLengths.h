@@ -28,6 +28,14 @@ inline constexpr int kInstrumentNumberLength = 44;
 // characters: what the accuracy-control sheet prints of it.
 inline constexpr int kInstrumentNameLength = 18;
 inline constexpr int kRodNameLength = 10;
+// The instrument as the results tables' footer prints it on one line at 6 pt, bytes of the
+// code page (a full-width character two, as wide as two half-width ones): the master's
+// 使用機械名 holding the full-width name in characters 1 to 18 and the number's half-width
+// characters from 20.
+inline constexpr int kInstrumentLineBytes = 2 * kInstrumentNameLength + 1 + kInstrumentNumberLength;
+// The rod as the results tables' footer prints it: the master's 使用標尺名 holding the name in
+// characters 1 to 10 and its two numbers of six from 12, a blank between them.
+inline constexpr int kRodLineLength = kRodNameLength + 1 + 6 + 1 + 6;
 
 // A district (地区名漢字 of the job catalogue, 250 bytes: full-width characters), as the covers,
 // the attachment, the accuracy-control sheet and the preliminary report's head print it; the

@@ -689,4 +689,21 @@ TEST_P(LandscapeLongCrew, PrintWholeInTheirBlocks) {
 
 INSTANTIATE_TEST_SUITE_P(Kinds, LandscapeLongCrew, kKinds, kKindName);
 
+// The same masters' columns full to their width with full-width characters (an older job, a
+// restored dump): every text printed, shortened with the mark where its block holds less,
+// nothing cut or across a rule.
+class LandscapeStoredCrew : public Landscape, public ::testing::WithParamInterface<KindCase> {};
+
+TEST_P(LandscapeStoredCrew, PrintInTheirBlocks) {
+    addPrintedNumbers();
+    db.Execute("UPDATE ComKansokushameiMst SET 観測者名 = ?, 観測者名漢字 = ?", ofLength("長谷川健一郎", 78),
+               ofLength("長谷川健一郎", 249));
+    db.Execute("UPDATE ComShiyouKIkaimeiMst SET 使用機械名 = ?", ofLength("電子レベル　ＤＬ－５０２", 78));
+    db.Execute("UPDATE ComShiyouHyoushakuMeiMst SET 使用標尺名 = ?", ofLength("バーコード標尺", 24));
+    sheet::Worksheet& ws = filled(request(GetParam().kind));
+    for (const sheet::Page& page : sheet::paginate(ws)) reports_test::expectNothingOverlaps(page);
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, LandscapeStoredCrew, kKinds, kKindName);
+
 }  // namespace seikahyou_test

@@ -3,6 +3,7 @@
 #include "vb/Conversion.h"
 #include "vb/DateTime.h"
 #include "vb/Error.h"
+#include "vb/Sjis.h"
 #include "vb/Strings.h"
 
 #include <algorithm>
@@ -25,6 +26,16 @@ vb::Variant printedText(const vb::Variant& value, int length) {
     if (!value.isString()) return value;
     const std::string text = vb::CStr(value);
     return vb::Len(text) <= length ? value : vb::Variant(printedText(text, length));
+}
+
+vb::Variant printedBytes(const vb::Variant& value, int bytes) {
+    if (!value.isString()) return value;
+    const std::string text = vb::CStr(value);
+    if (static_cast<int>(vb::sjisLength(text)) <= bytes) return value;
+    const int room = bytes - static_cast<int>(vb::sjisLength(kShortenedMark));
+    long n = std::min<long>(vb::Len(text), std::max(room, 0));
+    while (n > 0 && static_cast<int>(vb::sjisLength(vb::Left(text, n))) > room) --n;
+    return vb::Variant(vb::Left(text, n) + kShortenedMark);
 }
 
 vb::Variant reportDateText(const vb::Variant& value) {

@@ -62,6 +62,9 @@ extern const char* const kShortenedMark;  // "…"
 std::string printedText(const std::string& text, int length);
 // The same for a value: a text longer than `length` shortened; Null, a number or a date as it is.
 vb::Variant printedText(const vb::Variant& value, int length);
+// The same for a frame whose length is counted in bytes of the code page (as the masters count
+// a name typed in either width): a longer text keeps the characters that fit with the mark.
+vb::Variant printedBytes(const vb::Variant& value, int bytes);
 
 // The active-printer text ("device on port") of the first installed printer whose device
 // name contains `needle` (compared with case), or empty text when none does. The built-in

@@ -4,6 +4,8 @@
 
 #include "reports/core/SeikahyouLandscape.h"
 
+#include "schema/PrintedLengths.h"
+
 #include "vb/Conversion.h"
 #include "vb/Error.h"
 #include "vb/Format.h"
@@ -478,7 +480,10 @@ void LandscapeLayout::routeHead(int headRow, const SeikahyouRow& w, bool forceWr
         put(routeLineRow_, F, "至  " + textOf(f.to));
         auto name = [&](const vb::Variant& v) { return k_.trimmedNames ? trimOrEmpty(v) : textOf(v); };
         const std::string observer = name(f.observer), instrument = name(f.instrument), rod = name(f.rod);
-        if (observer != lastObserver_ || forceWrite) put(observerRow_, A, observer);
+        // The observer at the length the master takes and every frame prints (a longer stored
+        // name shortened with the mark).
+        if (observer != lastObserver_ || forceWrite)
+            put(observerRow_, A, printedText(observer, schema::kObserverKanjiLength));
         if (instrument != lastInstrument_ || rod != lastRod_ || forceWrite) {
             instrumentTaken = instrument;
             rodTaken = rod;
@@ -496,7 +501,8 @@ void LandscapeLayout::observerBlock(int row, const SeikahyouRow& w) {
     const std::vector<const Footer*> found = footers_.of(w);
     if (found.empty()) return;
     const Footer& f = *found.front();
-    if (!f.observer.isNull() && textOf(f.observer) != lastObserver_) put(row, A, f.observer);
+    if (!f.observer.isNull() && textOf(f.observer) != lastObserver_)
+        put(row, A, printedText(f.observer, schema::kObserverKanjiLength));
     const bool changed = (!f.instrument.isNull() && textOf(f.instrument) != lastInstrument_) ||
                          (!f.rod.isNull() && textOf(f.rod) != lastRod_);
     if (changed && (!vb::Trim(vb::Left(textOf(f.instrument), 18)).empty() ||

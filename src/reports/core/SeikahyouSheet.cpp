@@ -2,6 +2,8 @@
 
 #include "reports/core/SeikahyouSheet.h"
 
+#include "schema/PrintedLengths.h"
+
 #include "reports/core/SeikahyouLandscape.h"
 
 #include "reports/core/ReportPicture.h"
@@ -231,12 +233,14 @@ void writeLine(sheet::Worksheet& ws, int u, bool formatted, const SeikahyouSheet
 
 void writeFooterGroup(sheet::Worksheet& ws, int top, const FootRow& f) {
     put(ws, top, 1, vb::Variant("観測者"));
-    put(ws, top, C, f.observer);
-    put(ws, top, E, f.observerKanji);
+    // The masters' texts at the lengths their frames print (a longer stored one shortened with
+    // the mark).
+    put(ws, top, C, printedBytes(f.observer, schema::kObserverNameBytes));
+    put(ws, top, E, printedText(f.observerKanji, schema::kObserverKanjiLength));
     put(ws, top + 1, 1, vb::Variant("測器"));
-    put(ws, top + 1, C, f.instrument);
+    put(ws, top + 1, C, printedBytes(f.instrument, schema::kInstrumentLineBytes));
     put(ws, top + 2, 1, vb::Variant("標尺"));
-    put(ws, top + 2, C, f.rod);
+    put(ws, top + 2, C, printedText(f.rod, schema::kRodLineLength));
     put(ws, top + 3, 1, vb::Variant("膨張係数"));
     put(ws, top + 3, C, f.expansion);
     put(ws, top + 3, E, vb::Variant("(１０"));
