@@ -1,5 +1,6 @@
 #include "reports/core/HensaHyou.h"
 
+#include "schema/PrintedLengths.h"
 #include "schema/Rows.h"
 #include "vb/Conversion.h"
 #include "vb/Error.h"
@@ -427,11 +428,17 @@ OutputResult fnc_Print_KansokushaHensahyou(Spreadsheet& spreadsheet, dao::Databa
             w.put(1 + o, 8, vb::Variant("Page  " + text(h.at("wPage"))));
             w.put(5 + o, 2, h.at("自水準点番号"));
             w.put(5 + o, 4, h.at("至水準点番号"));
-            w.put(6 + o, 2, h.at("観測者名"));
-            w.put(6 + o, 4, h.at("観測者名漢字"));
+            // The names at the lengths the masters take and these frames print (a longer stored
+            // one shortened with the mark): an observer's names, or an instrument's name and
+            // number in the instrument's table; the instrument and rod lines as the masters hold them.
+            const bool instrument = choice.kind == 1;
+            w.put(6 + o, 2, instrument ? printedText(h.at("観測者名"), schema::kInstrumentNameLength)
+                                       : printedBytes(h.at("観測者名"), schema::kObserverNameBytes));
+            w.put(6 + o, 4, printedText(h.at("観測者名漢字"), instrument ? schema::kInstrumentNumberLength
+                                                                        : schema::kObserverKanjiLength));
             w.put(7 + o, 2, vb::Variant(text(h.at("自観測年月日")) + " ～ " + text(h.at("至観測年月日"))));
-            w.put(8 + o, 2, h.at("使用機械名"));
-            w.put(9 + o, 2, h.at("使用標尺名"));
+            w.put(8 + o, 2, printedBytes(h.at("使用機械名"), schema::kInstrumentLineBytes));
+            w.put(9 + o, 2, printedText(h.at("使用標尺名"), schema::kRodLineLength));
         };
         writeHead(0);
         long current = 1;
