@@ -37,6 +37,15 @@ inline constexpr int kInstrumentLineBytes = 2 * kInstrumentNameLength + 1 + kIns
 // characters 1 to 10 and its two numbers of six from 12, a blank between them.
 inline constexpr int kRodLineLength = kRodNameLength + 1 + 6 + 1 + 6;
 
+// A place of a benchmark (都道府県, 郡市, 町村 of the levelling results), characters: what the
+// levelling save keeps of each and the variation books print; 郡市 and 町村 joined (郡市町 of the
+// observed book) twice that. A remark of a variation book's entry (備考1, 備考2), full-width
+// characters on one line of its frame at 6 pt: the observed book's and the results book's.
+inline constexpr int kPlaceNameLength = 10;
+inline constexpr int kJoinedPlaceLength = 2 * kPlaceNameLength;
+inline constexpr int kObservedBookRemarkLength = 12;
+inline constexpr int kResultsBookRemarkLength = 8;
+
 // A district (地区名漢字 of the job catalogue, 250 bytes: full-width characters), as the covers,
 // the attachment, the accuracy-control sheet and the preliminary report's head print it; the
 // user's company (User= of RAVOinf.ini), characters.

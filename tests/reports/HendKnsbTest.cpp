@@ -447,6 +447,43 @@ TEST_P(KnsbLongTexts, PrintWholeOnEveryPage) {
     sheet::pageImage(pages[1], 100).save(dir + picture);
 }
 
+// Both books with the place names and remarks stored at their columns' full width (an older
+// job, a restored dump): each printed, shortened with the mark where its frame holds less,
+// nothing cut or across a rule.
+class KnsbStoredTexts : public KnsbBook, public ::testing::WithParamInterface<KnsbKind> {};
+
+TEST_P(KnsbStoredTexts, PrintShortenedWithTheMark) {
+    const bool observed = GetParam() == KnsbKind::Observed;
+    auto full = [](const std::string& seed) { return reports_test::ofLength(seed, 255); };
+    std::vector<Row> rows = observed ? ordinary(61) : resultsRows(61);
+    for (Row& r : rows) {
+        r["都道府県"] = full("鹿児島県薩摩川内市字");
+        if (observed) r["郡市町"] = full("東白川郡矢祭町大字東");
+        else r["郡市"] = full("東白川郡矢祭町大字東"), r["町村"] = full("上ノ原二丁目北側東端");
+        r["備考1"] = full("再測区間（降雨中断）");
+        r["備考2"] = full("標石亡失のため移転");
+    }
+    if (observed) {
+        insert("HendokansokuboData", rows);
+        buildObserved();
+    } else {
+        insert("KansokuSeikaDataHKSNB", rows, "1", {{"補正値フラグ", "0"}});
+        rc::buildKnsbWorkRows(db, KnsbKind::Results, "A", "1", 0, "###0.0000");
+    }
+    rc::OutputResult r = rc::fnc_Print_HendKnsb(spreadsheet, db, GetParam(), 9, "", 0, pf.dir());
+    ASSERT_TRUE(r.ok()) << r.message;
+    sheet::Worksheet& ws = spreadsheet.app().ActiveSheet();
+    QString printed;
+    for (const sheet::Page& page : sheet::paginate(ws)) {
+        reports_test::expectNothingOverlaps(page);
+        for (const sheet::TextPlacement& t : sheet::textPlacements(page)) printed += t.text + QChar('\n');
+    }
+    EXPECT_TRUE(printed.contains(QString::fromUtf8(rc::kShortenedMark)));
+}
+
+INSTANTIATE_TEST_SUITE_P(Books, KnsbStoredTexts, ::testing::Values(KnsbKind::Observed, KnsbKind::Results),
+                         [](const auto& info) { return info.param == KnsbKind::Observed ? "Observed" : "Results"; });
+
 INSTANTIATE_TEST_SUITE_P(Books, KnsbLongTexts, ::testing::Values(KnsbKind::Observed, KnsbKind::Results),
                          [](const auto& info) { return info.param == KnsbKind::Observed ? "Observed" : "Results"; });
 
