@@ -745,6 +745,39 @@ TEST_P(KnsbDiagramLongTexts, PrintWholeOnEveryPage) {
     sheet::pageImage(pages[0], 100).save(dir + picture);
 }
 
+// The same places stored at their columns' full width (an older job, a restored dump): the
+// diagram's place line and route line print them shortened with the mark, nothing cut.
+class KnsbDiagramStoredTexts : public KnsbDiagram, public ::testing::WithParamInterface<KnsbKind> {};
+
+TEST_P(KnsbDiagramStoredTexts, PrintShortenedWithTheMark) {
+    const bool observed = GetParam() == KnsbKind::Observed;
+    std::vector<Row> rows = observed ? ordinary(51) : resultsRows(51);
+    for (std::size_t k = 0; k < rows.size(); ++k) {
+        const std::string n = k % 2 ? "西" : "東";
+        rows[k]["都道府県"] = reports_test::ofLength(n + "鹿児島県薩摩川内市", 255);
+        if (observed) rows[k]["郡市町"] = reports_test::ofLength(n + "東白川郡矢祭町大字", 255);
+        else rows[k]["郡市"] = rows[k]["町村"] = reports_test::ofLength(n + "東白川郡矢祭町大字", 255);
+    }
+    if (observed) {
+        insert("HendokansokuboData", rows);
+        buildAll();
+    } else {
+        insert("KansokuSeikaDataHKSNB", rows, "1", {{"補正値フラグ", "0"}});
+        rc::buildKnsbWorkRows(db, KnsbKind::Results, "A", "1", 0, "###0.0000");
+        rc::buildKnsbGraph(db, KnsbKind::Results, "A", "1", 0, "###0.0000");
+    }
+    rc::KnsbDiagramRequest rq = request();
+    rq.kind = GetParam();
+    sheet::Worksheet& ws = diagram(rq);
+    for (const sheet::Page& page : sheet::paginate(ws)) reports_test::expectNothingOverlaps(page);
+    const std::string mark = rc::kShortenedMark;
+    EXPECT_EQ(ws.range("C3").Text(), observed ? "西東白川郡矢祭町大字西東白川郡矢祭町大" + mark + " 西鹿児島県薩摩川内" + mark
+                                              : "西鹿児島県薩摩川内" + mark + "西東白川郡矢祭町大" + mark + "西東白川郡矢祭町大" + mark);
+}
+
+INSTANTIATE_TEST_SUITE_P(Diagrams, KnsbDiagramStoredTexts, ::testing::Values(KnsbKind::Observed, KnsbKind::Results),
+                         [](const auto& info) { return info.param == KnsbKind::Observed ? "Observed" : "Results"; });
+
 INSTANTIATE_TEST_SUITE_P(Diagrams, KnsbDiagramLongTexts, ::testing::Values(KnsbKind::Observed, KnsbKind::Results),
                          [](const auto& info) { return info.param == KnsbKind::Observed ? "Observed" : "Results"; });
 
