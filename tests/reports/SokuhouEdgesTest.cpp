@@ -233,4 +233,25 @@ INSTANTIATE_TEST_SUITE_P(Lengths, SokuhouHeadTexts,
                                            HeadTexts{"stored", 250, 255, 249, 255}),
                          testsupport::ByNameMember{});
 
+// The lines' remarks and benchmark numbers stored at their columns' full width (an older job, a
+// restored dump): printed shortened with the mark, nothing cut or across a rule.
+TEST_F(SokuhouJob, StoredLineTextsPrintShortenedWithTheMark) {
+    std::vector<Row> rows = ordinaryRows(20);
+    for (Row& r : rows) {
+        r["備考1"] = reports_test::ofLength("再測区間（降雨中断）", 255);
+        r["備考2"] = reports_test::ofLength("標石亡失のため移転", 255);
+        r["標石番号Dum"] = reports_test::ofLength("交点第一二三四五", 255);
+    }
+    addReport(rows);
+    addContinuous(20);
+    rc::sub_SaveMemori(db, -30, 0);
+    ASSERT_TRUE(print(chain()).ok());
+    QString printed;
+    for (const sheet::Page& page : sheet::paginate(reportSheet())) {
+        reports_test::expectNothingOverlaps(page);
+        for (const sheet::TextPlacement& t : sheet::textPlacements(page)) printed += t.text + QChar('\n');
+    }
+    EXPECT_TRUE(printed.contains(QString::fromUtf8(rc::kShortenedMark)));
+}
+
 }  // namespace sokuhou_test

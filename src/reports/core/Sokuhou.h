@@ -32,6 +32,8 @@ constexpr int kSokuhouCompanyLength = 38;
 constexpr int kSokuhouObserverLength = schema::kObserverKanjiLength;
 constexpr int kSokuhouInstrumentLength = 54;
 constexpr int kSokuhouRodLength = 36;
+// A line's remark (備考1, 備考2), full-width characters: one line of its frame at 6 pt on paper.
+constexpr int kSokuhouRemarkLength = 7;
 
 // The items of the data-kind list: the digit, two blanks and the description.
 extern const char* const kSokuhouDataKinds[5];

@@ -309,7 +309,9 @@ void writeLine(sheet::Worksheet& ws, const Line& line, int r, const LineFormats&
     put(ws, r, "L", line.first(10));
     putFormatted(ws, r, "M", hf, trimmed(line.first(11)));
     putFormatted(ws, r, "N", "#0.00", trimmed(line.first(12)));
-    put(ws, r, "O", line.first(13));
+    // The remarks at the length their one-line frame prints (a longer stored one shortened with
+    // the mark).
+    put(ws, r, "O", printedText(line.first(13), kSokuhouRemarkLength));
 
     const int s = r + 1;
     put(ws, s, "B", line.second(0));
@@ -328,7 +330,7 @@ void writeLine(sheet::Worksheet& ws, const Line& line, int r, const LineFormats&
     putFormatted(ws, s, "L", f.tenths, trimmed(line.second(10)));
     put(ws, s, "M", line.second(11));
     putFormatted(ws, s, "N", "#0.0", trimmed(line.second(12)));
-    put(ws, s, "O", line.second(13));
+    put(ws, s, "O", printedText(line.second(13), kSokuhouRemarkLength));
 }
 
 // Every line in its page's grid, two rows each; returns how many lines each page holds.
