@@ -706,4 +706,25 @@ TEST_P(LandscapeStoredCrew, PrintInTheirBlocks) {
 
 INSTANTIATE_TEST_SUITE_P(Kinds, LandscapeStoredCrew, kKinds, kKindName);
 
+// The lines' remarks stored at their columns' full width in every source table: printed in
+// their column shortened with the mark, nothing cut or across a rule.
+class LandscapeStoredRemarks : public Landscape, public ::testing::WithParamInterface<KindCase> {};
+
+TEST_P(LandscapeStoredRemarks, PrintShortenedWithTheMark) {
+    addPrintedNumbers();
+    for (const char* table : {"KansokuSeikaDataDaen", "KansokuSeikaDataHend", "KansokuSeikaDataSeihyou",
+                              "KansokuSeikaDataTanrosen"})
+        db.Execute(std::string("UPDATE ") + table + " SET 備考1 = ?, 備考2 = ?", ofLength("再測区間（降雨中断）", 255),
+                   ofLength("標石亡失のため移転", 255));
+    sheet::Worksheet& ws = filled(request(GetParam().kind));
+    QString printed;
+    for (const sheet::Page& page : sheet::paginate(ws)) {
+        reports_test::expectNothingOverlaps(page);
+        for (const sheet::TextPlacement& t : sheet::textPlacements(page)) printed += t.text + QChar('\n');
+    }
+    EXPECT_TRUE(printed.contains(QString::fromUtf8(rc::kShortenedMark)));
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, LandscapeStoredRemarks, kKinds, kKindName);
+
 }  // namespace seikahyou_test

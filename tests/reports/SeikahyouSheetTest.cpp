@@ -337,6 +337,29 @@ TEST_P(PortraitStoredTexts, PrintShortenedWithTheMark) {
               ".png");
 }
 
+// The lines' remarks stored at their columns' full width: printed in their column shortened
+// with the mark, nothing cut or across a rule.
+class PortraitStoredRemarks : public SeikahyouSheet, public ::testing::WithParamInterface<PageCase> {};
+
+TEST_P(PortraitStoredRemarks, PrintShortenedWithTheMark) {
+    addPrintedNumbers();
+    for (const char* table : {"KansokuSeikaDataDaen", "KansokuSeikaDataHend"})
+        db.Execute(std::string("UPDATE ") + table + " SET 備考1 = ?, 備考2 = ?", ofLength("再測区間（降雨中断）", 255),
+                   ofLength("標石亡失のため移転", 255));
+    ASSERT_TRUE(rc::outputSeikahyou(spreadsheet, db, request(GetParam().kind, true, "01000001"), output(9)).ok());
+    sheet::Worksheet& ws = spreadsheet.app().ActiveSheet();
+    QString printed;
+    for (const sheet::Page& page : sheet::paginate(ws)) {
+        reports_test::expectNothingOverlaps(page);
+        for (const sheet::TextPlacement& t : sheet::textPlacements(page)) printed += t.text + QChar('\n');
+    }
+    EXPECT_TRUE(printed.contains(QString::fromUtf8(rc::kShortenedMark)));
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, PortraitStoredRemarks,
+                         ::testing::Values(PageCase{"ellipse", K::Daen, {}}, PageCase{"variation", K::Hend, {}}),
+                         [](const auto& info) { return info.param.name; });
+
 INSTANTIATE_TEST_SUITE_P(Kinds, PortraitStoredTexts,
                          ::testing::Values(PageCase{"ellipse", K::Daen, {}}, PageCase{"variation", K::Hend, {}}),
                          [](const auto& info) { return info.param.name; });

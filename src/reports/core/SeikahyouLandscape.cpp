@@ -579,12 +579,15 @@ void LandscapeLayout::dataLine(int& upper, int& lower, const SeikahyouSheetRow& 
             putStored(lower, M, w[wCol207]);
     }
     for (const LandscapeCell& c : k_.kindCells) putCell(c.lower ? lower : upper, w, c);
+    // The remarks at the length their one-line frame prints (a longer stored one shortened with
+    // the mark).
+    const int remark = schema::kResultsRemarkLength;
     if (k_.trimmedRemarks) {
-        put(upper, Q, trimOrEmpty(w[wCol111]));
-        put(lower, Q, trimOrEmpty(w[wCol211]));
+        put(upper, Q, printedText(trimOrEmpty(w[wCol111]), remark));
+        put(lower, Q, printedText(trimOrEmpty(w[wCol211]), remark));
     } else {
-        putStored(upper, Q, w[wCol111]);
-        putStored(lower, Q, w[wCol211]);
+        putStored(upper, Q, printedText(w[wCol111], remark));
+        putStored(lower, Q, printedText(w[wCol211], remark));
     }
     upper += 2;
     lower += 2;

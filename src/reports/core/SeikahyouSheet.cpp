@@ -125,7 +125,9 @@ enum Col { B = 2, C, D, E, F, G, H, I, J, K, L, M, N, O };
 
 // How a cell of a data line is written: unchanged (Null leaves it empty), or with a number
 // format set first and the value through trimOrEmpty.
-enum class Fmt { Unchanged, Height, Correction, Distance, Count, Whole, Tenth };
+// Remark: a remark at the length its one-line frame prints (a longer stored one shortened with
+// the mark).
+enum class Fmt { Unchanged, Height, Correction, Distance, Count, Whole, Tenth, Remark };
 
 struct LineCell {
     int col;
@@ -141,13 +143,13 @@ const LineCell kHendLine[] = {
     {C, false, wCol101, Fmt::Unchanged, false},  {D, false, wCol102, Fmt::Distance, false},
     {E, false, wCol103, Fmt::Count, false},      {J, false, wCol106, Fmt::Unchanged, false},
     {K, false, wCol107, Fmt::Unchanged, false},  {M, false, wCol109, Fmt::Unchanged, false},
-    {N, false, wCol110, Fmt::Unchanged, false},  {O, false, wCol111, Fmt::Unchanged, false},
+    {N, false, wCol110, Fmt::Unchanged, false},  {O, false, wCol111, Fmt::Remark, false},
     {B, true, wCol200, Fmt::Unchanged, false},   {D, true, wCol202, Fmt::Distance, false},
     {E, true, wCol203, Fmt::Count, false},       {H, true, wCol204, Fmt::Height, false},
     {I, true, wCol205, Fmt::Height, false},      {J, true, wCol206, Fmt::Count, false},
     {K, true, wCol207, Fmt::Correction, false},  {L, true, wCol208, Fmt::Height, false},
     {M, true, wCol209, Fmt::Correction, false},  {N, true, wCol210, Fmt::Height, false},
-    {O, true, wCol211, Fmt::Unchanged, false},
+    {O, true, wCol211, Fmt::Remark, false},
 };
 const LineCell kDaenLine[] = {
     {C, false, wCol101, Fmt::Unchanged, false},  {D, false, wCol102, Fmt::Distance, false},
@@ -155,18 +157,19 @@ const LineCell kDaenLine[] = {
     {I, false, wCol105, Fmt::Unchanged, false},  {J, false, wCol106, Fmt::Count, false},
     {K, false, wCol107, Fmt::Unchanged, false},  {L, false, wCol108, Fmt::Height, false},
     {M, false, wCol109, Fmt::Correction, false}, {N, false, wCol110, Fmt::Height, false},
-    {O, false, wCol111, Fmt::Unchanged, false},  {B, true, wCol200, Fmt::Unchanged, false},
+    {O, false, wCol111, Fmt::Remark, false},  {B, true, wCol200, Fmt::Unchanged, false},
     {D, true, wCol202, Fmt::Distance, false},    {E, true, wCol203, Fmt::Count, false},
     {H, true, wCol204, Fmt::Height, false},      {I, true, wCol205, Fmt::Height, false},
     {J, true, wCol206, Fmt::Whole, true},        {K, true, wCol207, Fmt::Tenth, true},
     {L, true, wCol208, Fmt::Height, false},      {M, true, wCol209, Fmt::Unchanged, false},
-    {N, true, wCol210, Fmt::Unchanged, false},   {O, true, wCol211, Fmt::Unchanged, false},
+    {N, true, wCol210, Fmt::Unchanged, false},   {O, true, wCol211, Fmt::Remark, false},
 };
 
 // The number format of a line cell (empty for one written unchanged).
 std::string formatOf(Fmt fmt, int tokyu, const std::string& numFormat) {
     switch (fmt) {
-    case Fmt::Unchanged: break;
+    case Fmt::Unchanged:
+    case Fmt::Remark: break;
     case Fmt::Height: return numFormat;
     case Fmt::Correction: return tokyu == 1 ? "##0.0" : "##0";
     case Fmt::Distance: return "###0.000";
@@ -216,6 +219,8 @@ void writeLine(sheet::Worksheet& ws, int u, bool formatted, const SeikahyouSheet
         const int row = c.lower ? u + 1 : u;
         if (c.fmt == Fmt::Unchanged)
             put(ws, row, c.col, r[c.src]);
+        else if (c.fmt == Fmt::Remark)
+            put(ws, row, c.col, printedText(r[c.src], schema::kResultsRemarkLength));
         else
             putTrimmed(ws, row, c.col, formatted ? std::string() : formatOf(c.fmt, tokyu, numFormat), r[c.src]);
     }
