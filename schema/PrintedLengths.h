@@ -48,6 +48,9 @@ inline constexpr int kResultsBookRemarkLength = 8;
 // A remark of a results table's line (備考1, 備考2), full-width characters on one line of its
 // frame at 6 pt, portrait and landscape alike.
 inline constexpr int kResultsRemarkLength = 7;
+// A remark of a deviation table's line (備考), full-width characters: its last column, the
+// whole-line table's the narrower.
+inline constexpr int kDeviationRemarkLength = 7;
 
 // A district (地区名漢字 of the job catalogue, 250 bytes: full-width characters), as the covers,
 // the attachment, the accuracy-control sheet and the preliminary report's head print it; the

@@ -686,4 +686,26 @@ TEST_F(HensaTable, StoredNamesPrintShortenedWithTheMark) {
     }
 }
 
+// The lines' remarks stored at their column's full width, in both tables: printed shortened
+// with the mark, nothing cut or across a rule.
+TEST_F(HensaTable, StoredRemarksPrintShortenedWithTheMark) {
+    KansokuSet observer;
+    observer.sections = 12;
+    saveKansoku(db, "A", observer);
+    saveZensen(db, "A", 12);
+    const std::string remark = ofLength("再測区間（降雨中断）", 255);
+    db.Execute("UPDATE HensaKansokuDet SET 備考 = ?", remark);
+    db.Execute("UPDATE HensaZensenDet SET 備考 = ?", remark);
+    for (int table = 0; table < 2; ++table) {
+        sheet::Worksheet& ws = table == 0 ? kansokuSheet(observer) : zensenSheet();
+        QString printed;
+        for (const sheet::Page& page : sheet::paginate(ws)) {
+            reports_test::expectNothingOverlaps(page);
+            for (const sheet::TextPlacement& t : sheet::textPlacements(page)) printed += t.text + QChar('\n');
+        }
+        EXPECT_TRUE(printed.contains(QString::fromUtf8(rc::kShortenedMark))) << table;
+        spreadsheet.quit();
+    }
+}
+
 }  // namespace hensa_test

@@ -459,7 +459,8 @@ OutputResult fnc_Print_KansokushaHensahyou(Spreadsheet& spreadsheet, dao::Databa
             w.number(r, 4, line.at("往復差"), diffFormat);
             w.number(r, 5, line.at("距離"), "###0.000");
             w.number(r, 6, line.at("UUperS"), "###0.000");
-            w.put(r, 8, line.at("備考"));
+            // The remark at the length its frame prints (a longer stored one shortened with the mark).
+            w.put(r, 8, printedText(line.at("備考"), schema::kDeviationRemarkLength));
             ++r;
             current = pageOf(line);
         }
@@ -567,7 +568,7 @@ OutputResult fnc_Print_ZensenHensahyou(Spreadsheet& spreadsheet, dao::Database& 
             w.trimmed(r, 3, v[static_cast<size_t>(distance)]);
             w.trimmed(r, 4, v[static_cast<size_t>(uus)]);
             for (int k = 0; k < 4; ++k) w.trimmed(r, 5 + k, v[static_cast<size_t>(counts[k])]);
-            w.put(r, 10, v[static_cast<size_t>(remark)]);
+            w.put(r, 10, printedText(v[static_cast<size_t>(remark)], schema::kDeviationRemarkLength));
             ++r;
             current = linePage;
         }
