@@ -251,6 +251,36 @@ TEST_P(DaenPlaceNames, PrintWholeBesideEachOther) {
 INSTANTIATE_TEST_SUITE_P(Lengths, DaenPlaceNames, ::testing::Values(4, 9, 10, 16, rc::kDaenPlaceNameLength),
                          [](const auto& info) { return std::to_string(info.param) + "_characters"; });
 
+// The one shortening of a stored text longer than its frame prints: whole up to the length,
+// beyond it the first characters and the mark, so that the printed text never exceeds the
+// length; counted in characters of either width, or in bytes of the code page.
+TEST(PrintedText, WholeUpToTheLengthAndShortenedWithTheMarkBeyond) {
+    const std::string mark = rc::kShortenedMark;
+    EXPECT_EQ(mark, "…");
+    struct Case {
+        std::string text;
+        int length;
+        std::string shown;
+    };
+    for (const Case& c : std::vector<Case>{{"", 3, ""},
+                                           {"房総", 3, "房総"},
+                                           {"房総半", 3, "房総半"},
+                                           {"房総半島", 3, "房総" + mark},
+                                           {"ABCDEFGH", 5, "ABCD" + mark},
+                                           {"交4001", 1, mark}}) {
+        EXPECT_EQ(rc::printedText(c.text, c.length), c.shown) << c.text;
+        EXPECT_EQ(vb::CStr(rc::printedText(vb::Variant(c.text), c.length)), c.shown) << c.text;
+    }
+    EXPECT_TRUE(rc::printedText(vb::Null, 3).isNull());
+    EXPECT_EQ(rc::printedText(vb::Variant(123456.5), 3).toDouble(), 123456.5);
+    // Bytes: a full-width character two, the mark two.
+    EXPECT_EQ(vb::CStr(rc::printedBytes(vb::Variant("ABCDEF"), 6)), "ABCDEF");
+    EXPECT_EQ(vb::CStr(rc::printedBytes(vb::Variant("ABCDEFG"), 6)), "ABCD" + mark);
+    EXPECT_EQ(vb::CStr(rc::printedBytes(vb::Variant("長谷川健一郎"), 6)), "長谷" + mark);
+    EXPECT_EQ(vb::CStr(rc::printedBytes(vb::Variant("長谷川健一郎"), 7)), "長谷" + mark);
+    EXPECT_TRUE(rc::printedBytes(vb::Null, 6).isNull());
+}
+
 // Place names stored longer than the grid takes (an older job, a restored dump, a survey data
 // file), up to the column's full width: the cell prints the first characters and the mark,
 // shrunk and wrapped in its two lines like a name at the limit, neither cut nor across a rule.
