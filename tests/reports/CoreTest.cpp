@@ -313,6 +313,19 @@ TEST_P(DaenStoredPlaceNames, PrintShortenedWithTheMark) {
     }
 }
 
+// Benchmark display numbers at their column's full width (20 characters, full-width): their
+// display form (the first 11 characters) printed whole in their cells, nothing cut or across
+// a rule.
+TEST_F(DaenTable, DisplayNumbersAtTheirColumnsWidthPrintWhole) {
+    std::vector<std::vector<vb::Variant>> numbers;
+    for (int k = 1; k <= 13; ++k)
+        numbers.push_back({"A", "BM" + std::to_string(k),
+                           reports_test::ofLength("交点第" + std::to_string(k) + "号館山市北条六丁目地先", 20)});
+    pf.insertRows(dbPath, "HyousekiNo", {"JobId", "標石番号", "標石番号Dum"}, numbers);
+    const QString printed = printedSections(reports_test::sections("A", kProject, "01234567", 12));
+    EXPECT_TRUE(printed.split(QChar('\n')).contains(QString::fromStdString(vb::CStr(numbers[0][2])).left(11)));
+}
+
 INSTANTIATE_TEST_SUITE_P(Lengths, DaenStoredPlaceNames, ::testing::Values(rc::kDaenPlaceNameLength + 1, 255),
                          [](const auto& info) { return std::to_string(info.param) + "_characters"; });
 
