@@ -77,7 +77,7 @@ inline constexpr int kBackResultLength = 40;    // 作業結果 of the cover bac
 // Texts the sheet program derives and stores (from the project number, the catalogue):
 inline constexpr int kCoverYearLength = 10;       // 観測年度 of the covers (平成１５年度)
 inline constexpr int kAttachmentYearLength = 10;  // 観測年度 of the attachment (０３)
-inline constexpr int kGradeLength = 10;           // 等級名 of the covers (一等)
+inline constexpr int kGradeLength = 2;            // 等級名 (一等 to 四等): the preliminary report's title holds no more
 inline constexpr int kBackPurposeLength = 40;     // 作業目的 of the cover back
 
 }  // namespace schema

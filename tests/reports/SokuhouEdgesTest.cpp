@@ -3,6 +3,7 @@
 // and missing values that print blank, read back from the PDF.
 
 #include "SokuhouFixture.h"
+#include "schema/PrintedLengths.h"
 #include "support/CaseNames.h"
 
 #include <QDir>
@@ -183,6 +184,9 @@ TEST_P(SokuhouHeadTexts, PrintWholeOnEveryPage) {
     };
     const std::string district = ofLength("房総半島南部（館山・南房総）", c.district);
     db.Execute("UPDATE ComJigyoBangoMst SET 地区名漢字 = ?", district);
+    // The grade as the catalogue stores it: its own two characters, or its column's full width.
+    const std::string grade = c.district > rc::kSokuhouDistrictLength ? ofLength("一等二等三等", 255) : "一等";
+    db.Execute("UPDATE ComJigyoBangoMst SET 等級名 = ?", grade);
     db.Execute("UPDATE ComKansokushameiMst SET 観測者名漢字 = ? WHERE 観測者名_分類番号 = '1'",
                ofLength("長谷川健一郎", c.observer));
     db.Execute("UPDATE KansokuHead SET 使用機械名 = ?, 使用標尺名 = ?", ofLength("電子レベル　ＤＬ－５０２", c.instrument),
@@ -215,6 +219,8 @@ TEST_P(SokuhouHeadTexts, PrintWholeOnEveryPage) {
                                        std::pair{observer, rc::kSokuhouObserverLength},
                                        std::pair{rod, rc::kSokuhouRodLength}})
         EXPECT_TRUE(printed.split(QChar('\n')).contains(shown(text, length))) << shown(text, length).toStdString();
+    const QString title = shown(grade, schema::kGradeLength) + QStringLiteral("水準測量");
+    EXPECT_TRUE(printed.split(QChar('\n')).contains(title)) << title.toStdString();
     // The longest as a picture for review, in <build>/reports.
     if (c.name == "longest_printed") {
         const QString dir = QStringLiteral(RAVO_BINARY_DIR "/reports");

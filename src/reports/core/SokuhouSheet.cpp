@@ -275,7 +275,7 @@ void writeHead(sheet::Worksheet& ws, const Head& h, const std::string& kind) {
     put(ws, top + 4, "C", vb::Variant(vb::Mid(h[HeadRow::事業番号], 3, 7)));
     put(ws, top + 5, "C",
         vb::Variant(h[HeadRow::観測年月日From] + (page == 1 ? " ～" : "  ～ ") + h[HeadRow::観測年月日To]));
-    put(ws, top + 1, "F", held(HeadRow::等級名, schema::kGradeLength));
+    put(ws, top + 1, "F", vb::Variant(h[HeadRow::等級名]));
     put(ws, top + 1, "K", vb::Variant(h[HeadRow::速報No]));
     put(ws, top + 3, "E", held(HeadRow::UserName, kSokuhouCompanyLength));
     put(ws, top + 5, "I", held(HeadRow::観測者名漢字, kSokuhouObserverLength));
