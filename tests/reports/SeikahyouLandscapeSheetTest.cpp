@@ -700,6 +700,7 @@ TEST_P(LandscapeStoredCrew, PrintInTheirBlocks) {
                ofLength("長谷川健一郎", 249));
     db.Execute("UPDATE ComShiyouKIkaimeiMst SET 使用機械名 = ?", ofLength("電子レベル　ＤＬ－５０２", 78));
     db.Execute("UPDATE ComShiyouHyoushakuMeiMst SET 使用標尺名 = ?", ofLength("バーコード標尺", 24));
+    db.Execute("UPDATE ComJigyoBangoMst SET 等級名 = ?", ofLength("一級二級", 255));
     sheet::Worksheet& ws = filled(request(GetParam().kind));
     for (const sheet::Page& page : sheet::paginate(ws)) reports_test::expectNothingOverlaps(page);
 }

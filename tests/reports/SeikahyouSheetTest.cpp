@@ -323,6 +323,7 @@ TEST_P(PortraitStoredTexts, PrintShortenedWithTheMark) {
                ofLength("長谷川健一郎", 249));
     db.Execute("UPDATE ComShiyouKIkaimeiMst SET 使用機械名 = ?", ofLength("電子レベル　ＤＬ－５０２", 78));
     db.Execute("UPDATE ComShiyouHyoushakuMeiMst SET 使用標尺名 = ?", ofLength("バーコード標尺", 24));
+    db.Execute("UPDATE ComJigyoBangoMst SET 等級名 = ?", ofLength("一級二級", 255));
     ASSERT_TRUE(rc::outputSeikahyou(spreadsheet, db, request(GetParam().kind, true, "01000001"), output(9)).ok());
     sheet::Worksheet& ws = spreadsheet.app().ActiveSheet();
     QString printed;
@@ -331,6 +332,7 @@ TEST_P(PortraitStoredTexts, PrintShortenedWithTheMark) {
         for (const sheet::TextPlacement& t : sheet::textPlacements(page)) printed += t.text + QChar('\n');
     }
     EXPECT_TRUE(printed.contains(QString::fromUtf8(rc::kShortenedMark))) << printed.toStdString();
+    EXPECT_TRUE(printed.contains(QStringLiteral("一…水準測量観測成果表"))) << "the title's grade";
     QDir().mkpath(QStringLiteral(RAVO_BINARY_DIR "/reports"));
     sheet::pageImage(sheet::paginate(ws)[0], 100)
         .save(QStringLiteral(RAVO_BINARY_DIR "/reports/seikahyou_stored_") + QString::fromStdString(GetParam().name) +
