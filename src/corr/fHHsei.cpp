@@ -141,6 +141,11 @@ void fHHsei::CmdHendReOpen_Click() {
 }
 
 void fHHsei::CmdSettei_Click() {
+    if (const std::string problem = h::referenceDateProblem(txtKijunbi.Text()); !problem.empty()) {
+        ui::MsgBox(problem, ui::vbExclamation);
+        txtKijunbi.setFocus();
+        return;
+    }
     h::compute(grid, txtKijunbi.Text(), h::HendFormats(Start.CurTokyu));
     copyToGrid(grid, Grid1);
 }
@@ -183,6 +188,10 @@ void fHHsei::m1item_Click(int Index) {
         // project or route).
         if (lblJigyobango.Caption().empty() && lblRosenbango.Caption().empty()) return;
         if (!mdlGrid::FcGridCheckCells(Grid1) || !mdlGrid::FcGridCheckNumbers(Grid1, {h::CORR, h::REF_DIFF})) return;
+        if (const std::string problem = h::referenceDateProblem(txtKijunbi.Text()); !problem.empty()) {
+            ui::MsgBox(problem, ui::vbExclamation);
+            return;
+        }
         Common::SetMousePointer(11);
         const bool saved =
             withJob("FcHendDBSave", [&](dao::Database& db) { h::save(db, routeKey(), txtKijunbi.Text(), grid); });

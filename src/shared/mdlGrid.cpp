@@ -6,6 +6,7 @@
 #include "ui/FlexGrid.h"
 #include "ui/Keys.h"
 #include "ui/Prompter.h"
+#include "vb/NumberText.h"
 #include "vb/Error.h"
 #include "vb/Strings.h"
 
@@ -152,6 +153,18 @@ std::string numberCellMessage(int row, int col, const std::string& caption) {
            "入力し直してから保存してください。";
 }
 
+std::string numberShapeMessage(int row, int col, const std::string& caption, const std::string& text) {
+    return std::to_string(row) + "行目の" + cellName(col, caption) + "の「" + vb::Trim(text) +
+           "」は一つの数値になっていません。\r入力し直してから保存してください。";
+}
+
+std::string numberCellProblem(const std::string& text, int row, int col, const std::string& caption) {
+    for (unsigned char ch : text)
+        if (!numberCharacter(ch)) return numberCellMessage(row, col, caption);
+    if (text.find_first_not_of(' ') == std::string::npos || vb::isNumberText(text)) return {};
+    return numberShapeMessage(row, col, caption, text);
+}
+
 bool FcGridCheckCells(const ui::FlexGrid& grid) {
     for (int r = grid.FixedRows(); r < grid.Rows(); ++r)
         for (int c = 0; c < grid.Cols(); ++c) {
@@ -170,11 +183,9 @@ bool FcGridCheckNumbers(const ui::FlexGrid& grid, std::initializer_list<int> col
         for (int c : cols) {
             if (c < 0 || c >= grid.Cols()) continue;
             const std::string t = grid.TextMatrix(r, c);
-            for (unsigned char ch : t)
-                if (!numberCharacter(ch)) {
-                    ui::MsgBox(numberCellMessage(r - grid.FixedRows() + 1, c, captionOf(grid, c)), ui::vbExclamation);
-                    return false;
-                }
+            if (t.find_first_not_of(' ') == std::string::npos || vb::isNumberText(t)) continue;
+            ui::MsgBox(numberCellProblem(t, r - grid.FixedRows() + 1, c, captionOf(grid, c)), ui::vbExclamation);
+            return false;
         }
     return true;
 }

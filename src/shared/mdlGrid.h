@@ -53,12 +53,17 @@ bool FcGridCheckCells(const ui::FlexGrid& grid);
 std::string controlCellMessage(int row, int col, const std::string& caption);
 
 // Before a save: true when every cell below the heading row of the number columns `cols`
-// holds only characters a number can have (digits, a point, signs, blanks). Otherwise says
-// which row and column hold another, in a message titled with the program's title, and
-// gives false.
+// is blank or one number by the runtime's rule (vb::isNumberText: "1-2", "1.2.3", "+" and
+// full-width digits are none). Otherwise says which row and column hold what, in a message
+// titled with the program's title, and gives false.
 bool FcGridCheckNumbers(const ui::FlexGrid& grid, std::initializer_list<int> cols);
 
-// The message FcGridCheckNumbers shows for the cell (row, col) under the heading `caption`.
+// The message FcGridCheckNumbers shows for the cell (row, col) under the heading `caption`
+// holding a character no number has.
 std::string numberCellMessage(int row, int col, const std::string& caption);
+// The message for a cell whose characters are a number's but do not make one ("1-2").
+std::string numberShapeMessage(int row, int col, const std::string& caption, const std::string& text);
+// The message for the cell's text: "" when it is blank or a number, else one of the two above.
+std::string numberCellProblem(const std::string& text, int row, int col, const std::string& caption);
 
 }  // namespace mdlGrid

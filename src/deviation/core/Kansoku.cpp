@@ -4,6 +4,7 @@
 #include "deviation/core/Deviation.h"
 #include "schema/Rows.h"
 
+#include "vb/CalendarDate.h"
 #include "vb/Conversion.h"
 #include "vb/Error.h"
 #include "vb/Format.h"
@@ -138,19 +139,12 @@ std::string compactDate(const std::string& label) {
     return vb::Left(t, 4) + vb::Mid(t, 6, 2) + vb::Right(t, 2);
 }
 
-// yyyymmdd shown as yyyy/mm/dd ("" for an empty value).
-std::string slashedDate(const std::string& v) {
-    if (v.empty()) return v;
-    std::string t = v.size() < 8 ? std::string(8 - v.size(), ' ') + v : v;
-    const size_t n = t.size();
-    return t.substr(0, n - 4) + "/" + t.substr(n - 4, 2) + "/" + t.substr(n - 2);
-}
-
-// A stored period date shown as yyyy/mm/dd: yyyymmdd as text or number, or a date value (a date
-// column of an older database), which is no yyyymmdd text.
+// A stored period date shown as yyyy/mm/dd by the runtime's one rule of the period's dates:
+// yyyymmdd as text or number, the date with its separators (an older job's 2023/04/03), or a
+// date value (a date column of an older database). A text that is no date shows as stored.
 std::string periodDate(const vb::Variant& v) {
     if (v.isDate()) return vb::Format(v, "yyyy/mm/dd");
-    return slashedDate(trimOrEmpty(v));
+    return vb::shownDateAt(vb::DatePlace::DeviationPeriod, trimOrEmpty(v));
 }
 
 }  // namespace

@@ -482,11 +482,23 @@ std::string formatValue(const vb::Variant& value, const std::string& numberForma
 
 Entry readEntry(const std::string& text, const std::string& currentFormat) {
     if (text.empty()) return Entry{};
+    // A leading apostrophe enters the rest as a text, whatever it reads as.
+    if (text[0] == '\'') return Entry{vb::Variant(text.substr(1)), {}};
     if (isTextFormat(currentFormat)) return Entry{vb::Variant(text), {}};
     if (auto n = readNumber(text)) return *n;
+    // A cell formatted for numbers holds a number or the text written into it: "1-2" there
+    // is a mistyped number, never the date 2 January.
+    if (isNumberFormat(currentFormat)) return Entry{vb::Variant(text), {}};
     if (auto d = readDate(text)) return *d;
     return Entry{vb::Variant(text), {}};
 }
+
+bool isNumberFormat(const std::string& format) {
+    const std::string first = cleanSection(splitSections(format)[0]);
+    return !isGeneral(first) && !sectionIsDate(first) && !hasAt(first);
+}
+
+std::string textEntry(const std::string& text) { return text.empty() ? text : "'" + text; }
 
 std::string toLocalFormat(const std::string& format) {
     std::vector<std::string> sections = splitSections(format);

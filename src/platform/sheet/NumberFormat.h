@@ -33,7 +33,18 @@ struct Entry {
     vb::Variant value;
     std::string impliedFormat;
 };
+// A text with a leading apostrophe is entered as the text after it; in a cell whose format
+// is a number format (not "General", no date, not "@") a text that is no number stays text and
+// is never read as a date.
 Entry readEntry(const std::string& text, const std::string& currentFormat);
+
+// True when the format's first section shows numbers as numbers: neither "General" nor a date
+// nor the text format.
+bool isNumberFormat(const std::string& format);
+
+// The text to write into a cell so that it is held as that text, never read as a number or a
+// date (a leading apostrophe, which the cell does not keep). "" stays "".
+std::string textEntry(const std::string& text);
 
 // The format as NumberFormatLocal shows it ("General" -> "G/標準") and back.
 std::string toLocalFormat(const std::string& format);

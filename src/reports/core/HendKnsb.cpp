@@ -3,6 +3,7 @@
 #include "reports/core/ReportPicture.h"
 #include "sheet/Chart.h"
 
+#include "vb/NumberText.h"
 #include "vb/Conversion.h"
 #include "vb/Error.h"
 #include "vb/Format.h"
@@ -479,7 +480,12 @@ const char* knsbDiagramTemplate(KnsbKind kind) {
     return kind == KnsbKind::Observed ? "変動図（観測）.xls" : "観測変動図.xls";
 }
 
-long knsbAxisMinimum(const std::string& text) { return std::lround(vb::Val(text)); }
+long knsbAxisMinimum(const std::string& text) { return std::lround(vb::numberValue(text)); }
+
+std::string knsbMinimumProblem(const std::string& caption, const std::string& text) {
+    if (text.find_first_not_of(' ') == std::string::npos || vb::isNumberText(text)) return {};
+    return caption + "「" + vb::Trim(text) + "」は数値ではありません。数値を入力してください。";
+}
 
 int knsbLabelWidth(long minimum, long maximum) {
     return static_cast<int>(std::max(std::to_string(minimum).size(), std::to_string(maximum).size()));

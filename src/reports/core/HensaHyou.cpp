@@ -1,6 +1,7 @@
 #include "reports/core/HensaHyou.h"
 
 #include "schema/Rows.h"
+#include "vb/CalendarDate.h"
 #include "vb/Conversion.h"
 #include "vb/Error.h"
 #include "vb/Format.h"
@@ -114,8 +115,10 @@ vb::Variant hensaDateText(const vb::Variant& stored) {
     // A date value (a date column of an older database) is its own yyyy/mm/dd: bound as it
     // stands it would reach the text column as its day number.
     if (stored.isDate()) return vb::Variant(vb::Format(stored, "yyyy/mm/dd"));
-    if (stored.isNull() || !vb::IsNumeric(stored)) return stored;
-    return vb::Variant(vb::Format(vb::Variant(vb::CDbl(stored)), "##/##/##"));
+    if (stored.isNull()) return stored;
+    // yyyymmdd and an older job's 2023/04/03 are the one day, read by the rule the screen
+    // shows the period by; a text that is no date prints as stored.
+    return vb::Variant(vb::shownDateAt(vb::DatePlace::DeviationPeriod, vb::CStr(stored)));
 }
 
 std::string squaredDeviationFormula(const vb::Variant& sum, const vb::Variant& count) {

@@ -3,6 +3,7 @@
 #include "reports/core/Sokuhou.h"
 #include "schema/Rows.h"
 
+#include "vb/NumberText.h"
 #include "vb/Blanks.h"
 #include "vb/Conversion.h"
 #include "vb/Error.h"
@@ -139,13 +140,18 @@ MemoriTexts readMemori(dao::Database& db) {
 }
 
 std::optional<short> memoriValue(const std::string& value) {
-    const double v = vb::Val(value);
+    if (value.find_first_not_of(' ') != std::string::npos && !vb::isNumberText(value)) return std::nullopt;
+    const double v = vb::numberValue(value);
     // Half to even, as the language rounds to a whole number; checked before it is narrowed
     // so that a text such as "9e99" is refused instead of overflowing.
     if (!std::isfinite(v) || v < -32768.5 || v > 32767.5) return std::nullopt;
     const double r = std::nearbyint(v);
     if (r < -32768 || r > 32767) return std::nullopt;
     return static_cast<short>(r);
+}
+
+std::string memoriMessage(const std::string& caption, const std::string& text) {
+    return caption + "には -32768 から 32767 までの数値を入力してください。（" + text + "）";
 }
 
 void sub_SaveMemori(dao::Database& db, short hendo, short hyoko) {
