@@ -96,6 +96,10 @@ INSTANTIATE_TEST_SUITE_P(
         EdgeCase{"diff_zero", 1, kSetDiff, "0", kDiff, "0.0"},
         EdgeCase{"diff_carry", 1, kSetDiff, "-9.95", kDiff, "-10.0"},
         EdgeCase{"diff_missing", 1, kSetDiff, vb::Null, kDiff, ""},
+        // A text an older build stored that is no number prints as stored, never as the
+        // day number of the date 1 January (46023.0) nor as a number read out of it.
+        EdgeCase{"diff_stored_text_not_a_number", 1, kSetDiff, "1-1", kDiff, "1-1"},
+        EdgeCase{"diff_stored_exponent_text", 1, kSetDiff, "1e3", kDiff, "1e3"},
         EdgeCase{"diff_grade2_half_up", 2, kSetDiff, "2.5", kDiff, "3"},
         EdgeCase{"diff_grade2_negative_half", 2, kSetDiff, "-2.5", kDiff, "-3"},
         EdgeCase{"diff_grade2_below_half", 2, kSetDiff, "-2.49", kDiff, "-2"},
@@ -117,6 +121,7 @@ INSTANTIATE_TEST_SUITE_P(
         EdgeCase{"negative_grade2_below_half", 2, kSetNegative, "-2.49", kNegative, "-2"},
         EdgeCase{"diff_sum_negative_half", 1, kSetDiffSum, "-0.05", kDiffSum, "-0.1"},
         EdgeCase{"diff_sum_zero", 1, kSetDiffSum, "0", kDiffSum, "0.0"},
+        EdgeCase{"diff_sum_stored_text_not_a_number", 1, kSetDiffSum, "1-1", kDiffSum, "1-1"},
         // The standard deviation: two decimals at least (trailing zeros kept), three at most.
         EdgeCase{"sigma_trailing_zero", 1, kSetSigma, "1.5", kSigma, "1.50"},
         EdgeCase{"sigma_whole", 1, kSetSigma, "2", kSigma, "2.00"},

@@ -4,6 +4,7 @@
 #include "deviation/core/Deviation.h"
 #include "schema/Rows.h"
 
+#include "vb/NumberText.h"
 #include "vb/CalendarDate.h"
 #include "vb/Conversion.h"
 #include "vb/Error.h"
@@ -372,6 +373,19 @@ Common::Outcome read(dao::Database& db, const ReadInput& in, Screen& s) {
     return true;
 }
 
+namespace {
+
+// A number cell of the grid by the one rule of a number text; a blank is 0 where blankIsZero,
+// else, as any text that is no number, error 13.
+double numberCell(const std::string& text, bool blankIsZero) {
+    double d = 0;
+    if (vb::readNumberText(text, d)) return d;
+    if (blankIsZero && text.find_first_not_of(' ') == std::string::npos) return 0;
+    vb::raise(13);
+}
+
+}  // namespace
+
 void calculate(Screen& s, std::int16_t tokyu) {
     int n = 0, plus = 0, minus = 0, zero = 0;
     double up = 0, um = 0, sumS = 0, sumQ = 0;
@@ -380,9 +394,12 @@ void calculate(Screen& s, std::int16_t tokyu) {
         const std::string& c0 = s.g1.at(r, SABUSU);
         if (c0.empty()) break;
         n = vb::CInt(vb::Variant(c0));
-        sumQ += vb::CDbl(vb::Variant(s.g1.at(r, UUS)));
-        sumS += vb::CDbl(vb::Variant(s.g1.at(r, S)));
-        const double u = vb::Val(s.g1.at(r, U));
+        // Every number cell by the one reading of a number: a cell that is no number (which
+        // the save refuses too) stops the computation, as a blank UU/S or distance does, and
+        // the totals stay as they were.
+        sumQ += numberCell(s.g1.at(r, UUS), false);
+        sumS += numberCell(s.g1.at(r, S), false);
+        const double u = numberCell(s.g1.at(r, U), true);
         if (u < 0) {
             um += u;
             ++minus;

@@ -1,5 +1,7 @@
 #include "sheet/NumberFormat.h"
 
+#include "vb/NumberText.h"
+
 #include "vb/DateTime.h"
 #include "vb/Format.h"
 
@@ -499,6 +501,17 @@ bool isNumberFormat(const std::string& format) {
 }
 
 std::string textEntry(const std::string& text) { return text.empty() ? text : "'" + text; }
+
+vb::Variant numberEntry(const vb::Variant& stored) {
+    if (!stored.isString()) return stored;
+    const vb::StoredNumber n = vb::readStoredNumber(stored.str());
+    switch (n.kind) {
+    case vb::StoredNumber::Kind::Blank: return vb::Variant();
+    case vb::StoredNumber::Kind::Number: return vb::Variant(n.value);
+    case vb::StoredNumber::Kind::Text: break;
+    }
+    return vb::Variant(textEntry(n.text));
+}
 
 std::string toLocalFormat(const std::string& format) {
     std::vector<std::string> sections = splitSections(format);

@@ -46,6 +46,12 @@ bool isNumberFormat(const std::string& format);
 // date (a leading apostrophe, which the cell does not keep). "" stays "".
 std::string textEntry(const std::string& text);
 
+// The value to write into a cell for a stored number column, read by the runtime's one rule
+// (vb::isNumberText): a number text as its number, blanks as nothing (the cell empties), any
+// other text (an older build's "1-2", "1e3") as a text entry, so that a cell never reads it as
+// a date or through a looser reading than the save's. A value that is no text stays as it is.
+vb::Variant numberEntry(const vb::Variant& stored);
+
 // The format as NumberFormatLocal shows it ("General" -> "G/標準") and back.
 std::string toLocalFormat(const std::string& format);
 std::string fromLocalFormat(const std::string& local);

@@ -1,6 +1,8 @@
 #include "reports/core/HensaHyou.h"
 
 #include "schema/Rows.h"
+#include "sheet/NumberFormat.h"
+#include "vb/NumberText.h"
 #include "vb/CalendarDate.h"
 #include "vb/Conversion.h"
 #include "vb/Error.h"
@@ -55,7 +57,8 @@ int nextPage(RowPaging& paging) {
 
 // A stored number text in a fixed format; Null stays Null, a text that is no number as stored.
 vb::Variant formatted(const vb::Variant& v, const char* pattern) {
-    return v.isNull() ? vb::Null : vb::Variant(vb::Format(v, pattern));
+    if (v.isNull()) return vb::Null;
+    return vb::Variant(v.isString() ? vb::printedNumber(v.str(), pattern) : vb::Format(v, pattern));
 }
 
 // The selection of the per-observer source tables (head, sections, totals), bound in this order.
@@ -358,10 +361,11 @@ struct Writer {
         ws.cells(row, col).setNumberFormatLocal(format);
         trimmed(row, col, v);
     }
-    // The value of number() for a cell whose format is set.
+    // The value of number() for a cell whose format is set: the stored text read by the one
+    // rule of a number (a text that is no number, "1-1", is written as that text).
     void trimmed(int row, int col, const vb::Variant& v) {
-        ws.cells(row, col).setValue(
-            vb::Variant(v.isNull() || v.isEmpty() ? std::string() : v.isString() ? vb::Trim(v.str()) : vb::Trim(vb::CStr(v))));
+        ws.cells(row, col).setValue(sheet::numberEntry(
+            vb::Variant(v.isNull() || v.isEmpty() ? std::string() : v.isString() ? v.str() : vb::Trim(vb::CStr(v)))));
     }
     // The number format of number() for the cells of rows row1..row2, columns col1..col2.
     void format(int row1, int col1, int row2, int col2, const std::string& format) {

@@ -71,8 +71,9 @@ std::string runRowsCondition(const SokuhouRun& run, const std::string& jobId, da
     return sql;
 }
 
-// A value read as a number the way the report reads stored texts: the leading number.
-double number(const vb::Variant& v) { return v.isNull() ? 0.0 : vb::Val(text(v)); }
+// A stored value read by the runtime's one reading of a number (vb::numberValue): a text an
+// older build stored that is no number counts its leading number, as the computations took it.
+double number(const vb::Variant& v) { return v.isNull() ? 0.0 : vb::numberValue(text(v)); }
 
 // The 16-bit counters of the work tables (page, order, point): error 6 past 32767.
 void checkCounter(long n) {
