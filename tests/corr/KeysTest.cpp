@@ -288,6 +288,50 @@ TEST_F(Keys, ATypedCorrectionIsANumberFromTheKeyToTheTable) {
     }
 }
 
+// The same from the key to the table on the variation correction: the correction typed on
+// a section's row, Enter computes its corrected difference, the save refuses what is no
+// number and stores a number with the difference the screen showed.
+TEST_F(Keys, ATypedVariationCorrectionIsANumberFromTheKeyToTheTable) {
+    namespace h = corr::core::hend;
+    struct Case {
+        const char* typed;
+        bool number;
+    };
+    const Case cases[] = {{"1-2", false}, {"0.7224-", false}, {"--1", false}, {"1.2.3", false}, {"+", false},
+                          {".", false},   {"-12", true},      {"+0.5", true}, {".5", true},     {"12.", true}};
+    const std::vector<Screen> all = screens();
+    const Screen& s = all[2];
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        CorrectionScreen& f = s.open();
+        s.chooseAndLoad(f);
+        f.mitem[1].trigger();
+        const Rows saved = rows("SELECT * FROM KansokuSeikaDataHend ORDER BY SaveOrder");
+        const int r = 2;  // the first section's row
+        f.Grid1.setTextMatrix(r, h::CORR, "");
+        ravo::test::typeInto(f.Grid1, r, h::CORR, c.typed);
+        ravo::test::pressEnter(f.Grid1);
+        EXPECT_EQ(f.Grid1.TextMatrix(r, h::CORR), c.typed);
+        const std::string shownResult = f.Grid1.TextMatrix(r, h::REF_DIFF);
+        prompter.clear();
+        f.mitem[1].trigger();
+        ASSERT_EQ(messages().size(), 1u);
+        if (!c.number) {
+            EXPECT_EQ(messages()[0], mdlGrid::numberShapeMessage(r, h::CORR, vb::Trim(f.Grid1.TextMatrix(0, h::CORR)),
+                                                                 c.typed));
+            EXPECT_EQ(rows("SELECT * FROM KansokuSeikaDataHend ORDER BY SaveOrder"), saved);
+        } else {
+            EXPECT_EQ(messages()[0], "保存しました");
+            const Rows stored = rows("SELECT 変動補正量, 変動補正結果 FROM KansokuSeikaDataHend WHERE 変動補正結果 = '" +
+                                     shownResult + "'");
+            ASSERT_EQ(stored.size(), 1u) << shownResult;
+            EXPECT_DOUBLE_EQ(vb::numberValue(stored[0][0]), vb::numberValue(c.typed));
+        }
+        f.Unload();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
 // 設定 and the save of the variation correction with a reference date that names no day:
 // the message says so, the grid keeps what it showed and nothing is stored.
 TEST_F(Keys, AReferenceDateThatIsNoDateIsRefusedBySetAndSave) {

@@ -61,6 +61,14 @@ const vb::Variant& col(const KnsbSourceRow& row, Shared c) {
 // x read back from its 15-digit text: the decimal number a sum of decimals stands for.
 double decimal15(double x) { return vb::CDbl(vb::Variant(vb::CStr(vb::Variant(x)))); }
 
+// A stored number column of the book read as the variation computation read it, by the one
+// reading of a number (vb::numberValue): a text an older build stored that is no number is
+// its leading number, never a looser reading ("1e3", "(5)"). Null and blanks raise as CDbl.
+double storedNumber(const vb::Variant& v) {
+    if (v.isString() && v.str().find_first_not_of(' ') != std::string::npos) return vb::numberValue(v.str());
+    return vb::CDbl(v);
+}
+
 // The mean of two section values rounded half up to 0.0001 m; the sum is read back through
 // its 15-digit text first so binary noise cannot move the rounding (0.12355 rounds up).
 double meanSection(double sum) { return vb::Int(decimal15(sum / 2 * 10000 + 0.5)) / 10000; }
@@ -149,17 +157,17 @@ std::vector<KnsbKept> foldKnsbRows(const std::vector<KnsbSourceRow>& rows, KnsbK
         if (kind == KnsbKind::Observed) {
             const bool group = i + 2 < rows.size() && isText(rows[i + 2].observed[Observed::RosenEndFlg], "-3");
             if (group) {
-                double now = vb::CDbl(rows[i].observed[Observed::今回観測成果]);
-                double prev = vb::CDbl(rows[i].observed[Observed::前回観測成果]);
-                double a = vb::CDbl(rows[i + 1].observed[Observed::今回中数]);
-                double b = vb::CDbl(rows[i + 1].observed[Observed::前回中数]);
+                double now = storedNumber(rows[i].observed[Observed::今回観測成果]);
+                double prev = storedNumber(rows[i].observed[Observed::前回観測成果]);
+                double a = storedNumber(rows[i + 1].observed[Observed::今回中数]);
+                double b = storedNumber(rows[i + 1].observed[Observed::前回中数]);
                 if (i + 3 >= rows.size()) {
                     // Cut short by the end of the book: the opener alone, nothing recomputed.
                     kept.push_back(k);
                     break;
                 }
-                a = meanSection(a + vb::CDbl(rows[i + 3].observed[Observed::今回中数]));
-                b = meanSection(b + vb::CDbl(rows[i + 3].observed[Observed::前回中数]));
+                a = meanSection(a + storedNumber(rows[i + 3].observed[Observed::今回中数]));
+                b = meanSection(b + storedNumber(rows[i + 3].observed[Observed::前回中数]));
                 k.hasMeans = true;
                 k.meanNow = vb::Format(vb::Variant(a), heightFormat);
                 k.meanPrev = vb::Format(vb::Variant(b), heightFormat);
@@ -339,7 +347,7 @@ void buildKnsbGraph(dao::Database& db, KnsbKind kind, const std::string& jobId, 
             change = vb::Variant(vb::Format(vb::Variant((k.heightNow - k.heightPrev) * 1000), "#0.0"));
         }
         auto number = [](const vb::Variant& v) {
-            return v.isNull() || (v.isString() && vb::Trim(v.str()).empty()) ? vb::Null : vb::Variant(vb::CDbl(v));
+            return v.isNull() || (v.isString() && vb::Trim(v.str()).empty()) ? vb::Null : vb::Variant(storedNumber(v));
         };
         db.Execute("INSERT INTO HendKnsbGraph (SaveOrder, 水準点番号, 標高, 変動量, 今回観測日付) VALUES (?, ?, ?, ?, ?)",
                    dao::Params{vb::Variant(++point), vb::Variant(" " + (dum.isNull() ? std::string() : vb::CStr(dum))),

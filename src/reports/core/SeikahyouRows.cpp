@@ -50,10 +50,19 @@ std::string textOf(const vb::Variant& v) { return v.isNull() || v.isEmpty() ? st
 
 // The number of a value: "0" for Null or blanks, else its trimmed text read as a number
 // (error 13 when it is none).
-// A stored number column read by the runtime's one rule (vb::numberValue): blanks 0, a
-// number its value, a text that is no number (an older build's "1-2") the leading number
-// the computations took from it.
-double numberOf(const vb::Variant& v) { return vb::numberValue(textOf(v)); }
+// A stored height the running height starts from: "0" for Null or blanks, else a number by
+// the runtime's one rule of a number text (error 13, which stops the build with its step
+// named, when it is none: no height is carried on from a text that is no number).
+double numberOf(const vb::Variant& v) {
+    const std::string t = textOf(v);
+    if (t.find_first_not_of(' ') == std::string::npos) return 0;
+    double d = 0;
+    if (!vb::readNumberText(t, d)) vb::raise(13);
+    return d;
+}
+// A stored mean, correction or result read by the one reading of a number (vb::numberValue):
+// blanks 0, a number its value, a text an older build stored that is no number ("1-2") the
+// leading number the computations took from it; such a text is printed as it is stored.
 double valueOf(const std::string& s) { return vb::numberValue(s); }
 double valueOf(const vb::Variant& v) { return valueOf(textOf(v)); }
 
@@ -546,7 +555,7 @@ private:
         const std::string corrText = missing(s補正数) ? std::string("0") : correctionMm();
         // Through the 15-digit text, as the sum always took it; a stored text that is no number
         // adds what the computation took from it.
-        correction_ = vb::isNumberText(corrText) ? valueOf(corrText) : numberOf(f(s補正数)) * 1000;
+        correction_ = vb::isNumberText(corrText) ? valueOf(corrText) : valueOf(f(s補正数)) * 1000;
         if (!missing(s中数)) w[wCol209] = vb::Variant(fmt(vb::Variant(corrText), "##0.0"));
         if (!kind34()) {
             increment_ = missing(s補正結果) ? mean_ : valueOf(f(s補正結果));
