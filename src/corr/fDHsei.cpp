@@ -5,6 +5,7 @@
 #include "shared/Common.h"
 #include "shared/mdlGrid.h"
 #include "ui/Keys.h"
+#include "vb/NumberText.h"
 #include "vb/Conversion.h"
 #include "vb/Error.h"
 
@@ -212,7 +213,7 @@ void fDHsei::LstSanshouDaen_Click() {
 
 void fDHsei::latitudeChanged(ui::TextBox& box) {
     const std::string t = box.Text();
-    if (!t.empty() && !vb::IsNumeric(t)) box.setText("");
+    if (!t.empty() && !vb::isNumberText(t)) box.setText("");
 }
 
 void fDHsei::Grid1_KeyPress(int& KeyAscii) {

@@ -4,6 +4,7 @@
 
 #include "shared/Common.h"
 #include "shared/mdlGrid.h"
+#include "vb/NumberText.h"
 #include "vb/Conversion.h"
 #include "vb/Error.h"
 #include "vb/Strings.h"
@@ -321,7 +322,7 @@ void fHHksb::CmdExeE1_Click() {
 
 void fHHksb::txtHksnbNo_Change() {
     const std::string t = txtHksnbNo.Text();
-    if (!t.empty() && !vb::IsNumeric(vb::Variant(t))) txtHksnbNo.setText("");
+    if (!t.empty() && !vb::isNumberText(t)) txtHksnbNo.setText("");
 }
 
 void fHHksb::CmdExeE2_Click() {

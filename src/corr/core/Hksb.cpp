@@ -5,6 +5,7 @@
 
 #include "schema/Rows.h"
 #include "schema/Upgrade.h"
+#include "vb/NumberText.h"
 #include "vb/Blanks.h"
 #include "vb/Conversion.h"
 #include "vb/Error.h"
@@ -46,7 +47,7 @@ bool allDigits(const std::string& s) {
 // A number that must be one (interval values of a stretch): 13 otherwise.
 double strict(const std::string& text) {
     double d = 0;
-    if (!vb::parseNumber(text, d)) vb::raise(13);
+    if (!vb::readNumberText(text, d)) vb::raise(13);  // the runtime's one rule of a number
     return d;
 }
 
