@@ -326,6 +326,13 @@ void build(dao::Database& db, const std::string& job, bool orthometric, std::int
 }
 
 void computeVariation(TextGrid& g, const BookFormats& f) {
+    // A mean that is no number ("1-2", a slip for "-12") is named before anything changes:
+    // its leading digits would make a variation of metres.
+    for (int r = 1; r <= g.Rows() - 1; r += 2) {
+        const std::string& mean = g.at(r, MEAN);
+        if (!vb::Trim(mean).empty() && !vb::isNumberText(mean))
+            vb::raise(13, std::to_string(r) + "行目の中数「" + vb::Trim(mean) + "」は数値ではありません。");
+    }
     for (int r = 1; r <= g.Rows() - 1; r += 2) {
         const std::string mean = g.at(r, MEAN);
         if (!vb::Trim(mean).empty()) {
