@@ -164,6 +164,8 @@ void fHHsei::Grid1_KeyPress(int& KeyAscii) {
     if (r < 1) return;
     if (c == h::CORR) {
         if (KeyAscii == 13) {
+            // A correction that is no number is named; nothing is computed from it.
+            if (!mdlGrid::FcGridCheckNumberCell(Grid1, r, c)) return;
             h::correctionTyped(grid, r, h::HendFormats(Start.CurTokyu));
             Grid1.setTextMatrix(r, h::REF_DIFF, grid.at(r, h::REF_DIFF));
             return;

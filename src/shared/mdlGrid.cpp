@@ -178,6 +178,15 @@ bool FcGridCheckCells(const ui::FlexGrid& grid) {
     return true;
 }
 
+bool FcGridCheckNumberCell(const ui::FlexGrid& grid, int row, int col) {
+    if (row < grid.FixedRows() || row >= grid.Rows() || col < 0 || col >= grid.Cols()) return true;
+    const std::string message =
+        numberCellProblem(grid.TextMatrix(row, col), row - grid.FixedRows() + 1, col, captionOf(grid, col));
+    if (message.empty()) return true;
+    ui::MsgBox(message, ui::vbExclamation);
+    return false;
+}
+
 bool FcGridCheckNumbers(const ui::FlexGrid& grid, std::initializer_list<int> cols) {
     for (int r = grid.FixedRows(); r < grid.Rows(); ++r)
         for (int c : cols) {

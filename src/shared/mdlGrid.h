@@ -58,6 +58,10 @@ std::string controlCellMessage(int row, int col, const std::string& caption);
 // titled with the program's title, and gives false.
 bool FcGridCheckNumbers(const ui::FlexGrid& grid, std::initializer_list<int> cols);
 
+// Before a computation from one typed cell (Enter): true when the cell is blank or a number;
+// otherwise shows FcGridCheckNumbers' message for it and gives false (compute nothing).
+bool FcGridCheckNumberCell(const ui::FlexGrid& grid, int row, int col);
+
 // The message FcGridCheckNumbers shows for the cell (row, col) under the heading `caption`
 // holding a character no number has.
 std::string numberCellMessage(int row, int col, const std::string& caption);

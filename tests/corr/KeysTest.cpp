@@ -259,8 +259,18 @@ TEST_F(Keys, ATypedCorrectionIsANumberFromTheKeyToTheTable) {
         f.Grid1.setTextMatrix(r, o::CORR, "");
         ravo::test::typeInto(f.Grid1, r, o::CORR, c.typed);
         ASSERT_EQ(f.Grid1.TextMatrix(r, o::CORR), c.typed);
+        const std::string heightBefore = f.Grid1.TextMatrix(r + 1, o::RESULT);
+        prompter.clear();
         ravo::test::pressEnter(f.Grid1);
         EXPECT_EQ(f.Grid1.TextMatrix(r, o::CORR), c.typed);
+        const std::string caption = vb::Trim(f.Grid1.TextMatrix(0, o::CORR));
+        if (c.number) {
+            EXPECT_TRUE(messages().empty());
+        } else {
+            // Enter names the cell and computes nothing from it.
+            EXPECT_EQ(messages(), Texts{mdlGrid::numberShapeMessage(r, o::CORR, caption, c.typed)});
+            EXPECT_EQ(f.Grid1.TextMatrix(r + 1, o::RESULT), heightBefore);
+        }
         const std::string shownB = f.Grid1.TextMatrix(r + 1, o::RESULT);
         const std::string shownDiff = f.Grid1.TextMatrix(r, o::RESULT);
         prompter.clear();
@@ -310,8 +320,18 @@ TEST_F(Keys, ATypedVariationCorrectionIsANumberFromTheKeyToTheTable) {
         const int r = 2;  // the first section's row
         f.Grid1.setTextMatrix(r, h::CORR, "");
         ravo::test::typeInto(f.Grid1, r, h::CORR, c.typed);
+        const std::string resultBefore = f.Grid1.TextMatrix(r, h::REF_DIFF);
+        prompter.clear();
         ravo::test::pressEnter(f.Grid1);
         EXPECT_EQ(f.Grid1.TextMatrix(r, h::CORR), c.typed);
+        if (c.number) {
+            EXPECT_TRUE(messages().empty());
+        } else {
+            // Enter names the cell and computes nothing from it.
+            EXPECT_EQ(messages(), Texts{mdlGrid::numberShapeMessage(r, h::CORR, vb::Trim(f.Grid1.TextMatrix(0, h::CORR)),
+                                                                    c.typed)});
+            EXPECT_EQ(f.Grid1.TextMatrix(r, h::REF_DIFF), resultBefore);
+        }
         const std::string shownResult = f.Grid1.TextMatrix(r, h::REF_DIFF);
         prompter.clear();
         f.mitem[1].trigger();
