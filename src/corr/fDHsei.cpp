@@ -185,6 +185,8 @@ void fDHsei::CmdKanDaenReOpen_Click() {
 }
 
 void fDHsei::CmdDaenCal_Click() {
+    // A typed correction or height that is no number is named; nothing is computed from it.
+    if (!mdlGrid::FcGridCheckNumbersToCompute(Grid1, {e::CORR, e::RESULT})) return;
     const std::string code = core::kindCode(lblDatakubun.Caption());
     if (code == "0" || code == "2" || code == "3") {
         const e::SectionInput in{lblHyousekiNo1.Caption(), lblHyousekiNo2.Caption(), txtStartIdo.Text(),

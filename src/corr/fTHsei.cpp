@@ -111,6 +111,8 @@ void fTHsei::Command2_Click() {
 }
 
 void fTHsei::cmdCalc_Click() {
+    // A typed correction or height that is no number is named; nothing is computed from it.
+    if (!mdlGrid::FcGridCheckNumbersToCompute(Grid1, {t::CORR, t::RESULT})) return;
     std::vector<std::string> known;
     for (int i = 0; i < lstKiti.ListCount(); ++i) known.push_back(lstKiti.List(i));
     const std::string missing = t::knownWithoutHeight(grid, core::kindCode(lblDatakubun.Caption()), known);

@@ -59,15 +59,22 @@ std::string controlCellMessage(int row, int col, const std::string& caption);
 bool FcGridCheckNumbers(const ui::FlexGrid& grid, std::initializer_list<int> cols);
 
 // Before a computation from one typed cell (Enter): true when the cell is blank or a number;
-// otherwise shows FcGridCheckNumbers' message for it and gives false (compute nothing).
+// otherwise shows FcGridCheckNumbers' message for it (asking to type it again, without the
+// save) and gives false (compute nothing).
 bool FcGridCheckNumberCell(const ui::FlexGrid& grid, int row, int col);
+// Before a computation from the number columns `cols`: as FcGridCheckNumbers, with the
+// message of FcGridCheckNumberCell.
+bool FcGridCheckNumbersToCompute(const ui::FlexGrid& grid, std::initializer_list<int> cols);
 
 // The message FcGridCheckNumbers shows for the cell (row, col) under the heading `caption`
 // holding a character no number has.
-std::string numberCellMessage(int row, int col, const std::string& caption);
+// `save`: the message ends asking to type again before saving (else only to type again).
+std::string numberCellMessage(int row, int col, const std::string& caption, bool save = true);
 // The message for a cell whose characters are a number's but do not make one ("1-2").
-std::string numberShapeMessage(int row, int col, const std::string& caption, const std::string& text);
+std::string numberShapeMessage(int row, int col, const std::string& caption, const std::string& text,
+                               bool save = true);
 // The message for the cell's text: "" when it is blank or a number, else one of the two above.
-std::string numberCellProblem(const std::string& text, int row, int col, const std::string& caption);
+std::string numberCellProblem(const std::string& text, int row, int col, const std::string& caption,
+                              bool save = true);
 
 }  // namespace mdlGrid

@@ -268,7 +268,7 @@ TEST_F(Keys, ATypedCorrectionIsANumberFromTheKeyToTheTable) {
             EXPECT_TRUE(messages().empty());
         } else {
             // Enter names the cell and computes nothing from it.
-            EXPECT_EQ(messages(), Texts{mdlGrid::numberShapeMessage(r, o::CORR, caption, c.typed)});
+            EXPECT_EQ(messages(), Texts{mdlGrid::numberShapeMessage(r, o::CORR, caption, c.typed, false)});
             EXPECT_EQ(f.Grid1.TextMatrix(r + 1, o::RESULT), heightBefore);
         }
         const std::string shownB = f.Grid1.TextMatrix(r + 1, o::RESULT);
@@ -329,7 +329,7 @@ TEST_F(Keys, ATypedVariationCorrectionIsANumberFromTheKeyToTheTable) {
         } else {
             // Enter names the cell and computes nothing from it.
             EXPECT_EQ(messages(), Texts{mdlGrid::numberShapeMessage(r, h::CORR, vb::Trim(f.Grid1.TextMatrix(0, h::CORR)),
-                                                                    c.typed)});
+                                                                    c.typed, false)});
             EXPECT_EQ(f.Grid1.TextMatrix(r, h::REF_DIFF), resultBefore);
         }
         const std::string shownResult = f.Grid1.TextMatrix(r, h::REF_DIFF);
@@ -350,6 +350,35 @@ TEST_F(Keys, ATypedVariationCorrectionIsANumberFromTheKeyToTheTable) {
         f.Unload();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
+}
+
+// The closure's 計算 with a typed known height that is no number: the cell is named and
+// nothing is computed; the save refuses it too.
+TEST_F(Keys, ClosureComputationNamesATypedHeightThatIsNoNumber) {
+    namespace t = corr::core::tanrosen;
+    const std::vector<Screen> all = screens();
+    const Screen& s = all[3];
+    ASSERT_EQ(std::string(s.name), "closure");
+    CorrectionScreen& f = s.open();
+    s.chooseAndLoad(f);
+    const int r = 1;  // the route's first benchmark, a known point
+    f.Grid1.setRow(r);
+    f.Grid1.setCol(t::RESULT);
+    ravo::test::typeInto(f.Grid1, r, t::RESULT, "10-1");
+    ASSERT_EQ(f.Grid1.TextMatrix(r, t::RESULT), "10-1");
+    const Texts shown = cells(f.Grid1);
+    prompter.clear();
+    forms::fTHsei->cmdCalc.click();
+    const std::string caption = vb::Trim(f.Grid1.TextMatrix(0, t::RESULT));
+    EXPECT_EQ(messages(), Texts{mdlGrid::numberShapeMessage(r, t::RESULT, caption, "10-1", false)});
+    EXPECT_EQ(prompter.messages()[0].title, ui::appTitle());
+    EXPECT_EQ(cells(f.Grid1), shown);
+    prompter.clear();
+    f.mitem[1].trigger();
+    EXPECT_EQ(messages(), Texts{mdlGrid::numberShapeMessage(r, t::RESULT, caption, "10-1")});
+    EXPECT_EQ(rows("SELECT COUNT(*) FROM KansokuSeikaDataTanrosen"), (Rows{{"0"}}));
+    f.Unload();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 // 設定 and the save of the variation correction with a reference date that names no day:
