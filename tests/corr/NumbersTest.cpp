@@ -74,10 +74,12 @@ TEST(CorrNumbers, FormatOfTextIsFormat) {
     for (double x : sampleValues()) texts.push_back(vb::numberToText(x));
     for (const std::string& p : kPatterns)
         for (const std::string& t : texts) {
-            // A number by the one rule of a number text is formatted as Format formats it; any
-            // other text, also one a looser reading takes for a number ("1,234.5", "1e3",
-            // "(12)"), stays as it is stored under a fixed-decimals pattern.
-            if (vb::isNumberText(t) || vb::fixedDecimals(p) < 0)
+            // A stored number by the one rule (an exponent as the database writes one included)
+            // is formatted as Format formats it; any other text, also one a looser reading takes
+            // for a number ("1,234.5", "1D2", "(12)"), stays as it is stored under a
+            // fixed-decimals pattern.
+            double d = 0;
+            if (vb::readStoredNumberText(t, d) || vb::fixedDecimals(p) < 0)
                 ASSERT_EQ(outcome([&] { return d::formatText(t, p); }),
                           outcome([&] { return vb::Format(vb::Variant(t), p); }))
                     << p << " '" << t << "'";

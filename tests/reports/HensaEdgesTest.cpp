@@ -99,7 +99,8 @@ INSTANTIATE_TEST_SUITE_P(
         // A text an older build stored that is no number prints as stored, never as the
         // day number of the date 1 January (46023.0) nor as a number read out of it.
         EdgeCase{"diff_stored_text_not_a_number", 1, kSetDiff, "1-1", kDiff, "1-1"},
-        EdgeCase{"diff_stored_exponent_text", 1, kSetDiff, "1e3", kDiff, "1e3"},
+        // A number column's number written with an exponent reads as that number.
+        EdgeCase{"diff_stored_exponent_text", 1, kSetDiff, "1e3", kDiff, "1000.0"},
         EdgeCase{"diff_grade2_half_up", 2, kSetDiff, "2.5", kDiff, "3"},
         EdgeCase{"diff_grade2_negative_half", 2, kSetDiff, "-2.5", kDiff, "-3"},
         EdgeCase{"diff_grade2_below_half", 2, kSetDiff, "-2.49", kDiff, "-2"},
@@ -109,6 +110,8 @@ INSTANTIATE_TEST_SUITE_P(
         EdgeCase{"uus_half_up", 1, kSetUus, "0.0005", kUus, "0.001"},
         EdgeCase{"uus_below_half", 1, kSetUus, "0.00049", kUus, "0.000"},
         EdgeCase{"uus_missing", 1, kSetUus, vb::Null, kUus, ""},
+        // A value held as a number whose text has an exponent (4E-05) is that number.
+        EdgeCase{"uus_tiny_number", 1, kSetUus, vb::Variant(0.00004), kUus, "0.000"},
         // The signed sums: kept to two decimals at most, printed to the grade's decimals.
         EdgeCase{"positive_half_up", 1, kSetPositive, "2.35", kPositive, "2.4"},
         EdgeCase{"positive_below_half", 1, kSetPositive, "2.34", kPositive, "2.3"},

@@ -47,7 +47,7 @@ bool allDigits(const std::string& s) {
 // A number that must be one (interval values of a stretch): 13 otherwise.
 double strict(const std::string& text) {
     double d = 0;
-    if (!vb::readNumberText(text, d)) vb::raise(13);  // the runtime's one rule of a number
+    if (!vb::readStoredNumberText(text, d)) vb::raise(13);  // the runtime's one rule of a number
     return d;
 }
 

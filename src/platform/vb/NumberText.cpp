@@ -42,12 +42,28 @@ bool readNumberText(std::string_view text, double& out) {
     return true;
 }
 
+bool readStoredNumberText(std::string_view text, double& out) {
+    const std::string_view t = trimBlanks(text);
+    if (readNumberText(t, out)) return true;
+    // A number with an exponent, as the database and the runtime write a number column's
+    // number as text (4.0e-05, 1E+16): the rule's number, "e" or "E", a sign and digits.
+    const std::size_t e = t.find_first_of("eE");
+    if (e == std::string_view::npos || !isNumberText(t.substr(0, e))) return false;
+    std::string_view x = t.substr(e + 1);
+    if (!x.empty() && (x[0] == '+' || x[0] == '-')) x.remove_prefix(1);
+    if (x.empty() || x.find_first_not_of("0123456789") != std::string_view::npos) return false;
+    double d = 0;
+    if (!parseNumber(t, d) || !std::isfinite(d)) return false;
+    out = d == 0 ? 0.0 : d;
+    return true;
+}
+
 StoredNumber readStoredNumber(std::string_view text) {
     StoredNumber n;
     const std::string_view t = trimBlanks(text);
     if (t.empty()) return n;
     n.text = std::string(t);
-    if (readNumberText(t, n.value)) {
+    if (readStoredNumberText(t, n.value)) {
         n.kind = StoredNumber::Kind::Number;
         return n;
     }

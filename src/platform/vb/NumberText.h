@@ -19,8 +19,14 @@ bool isNumberText(std::string_view text);
 // large for a double.
 bool readNumberText(std::string_view text, double& out);
 
-// What a stored number column holds, read by the rule: nothing (blanks only), a number, or a
-// text that is no number (written by an older build that checked characters only: "1-2").
+// Reads a number column's stored text: a number text, or a number text with an exponent
+// ("4.0e-05", "1E+16"), the form in which the database and the runtime write a number that a
+// save stored as a number. Typed texts are never read this way: a typed "1e3" is no number.
+bool readStoredNumberText(std::string_view text, double& out);
+
+// What a stored number column holds, read by readStoredNumberText: nothing (blanks only), a
+// number, or a text that is no number (written by an older build that checked characters
+// only: "1-2").
 struct StoredNumber {
     enum class Kind { Blank, Number, Text } kind = Kind::Blank;
     double value = 0;  // the number; for Text the leading number the computations take (Val)

@@ -364,8 +364,8 @@ struct Writer {
     // The value of number() for a cell whose format is set: the stored text read by the one
     // rule of a number (a text that is no number, "1-1", is written as that text).
     void trimmed(int row, int col, const vb::Variant& v) {
-        ws.cells(row, col).setValue(sheet::numberEntry(
-            vb::Variant(v.isNull() || v.isEmpty() ? std::string() : v.isString() ? v.str() : vb::Trim(vb::CStr(v)))));
+        // A value a number column holds as a number goes in as that number.
+        ws.cells(row, col).setValue(v.isNull() || v.isEmpty() ? vb::Variant(std::string()) : sheet::numberEntry(v));
     }
     // The number format of number() for the cells of rows row1..row2, columns col1..col2.
     void format(int row1, int col1, int row2, int col2, const std::string& format) {

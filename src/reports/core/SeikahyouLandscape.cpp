@@ -361,7 +361,8 @@ private:
     // A number column: its text read by the one rule of a number, a text that is no number
     // (an older build's "1-2") written as that text, never a date.
     void putNumber(int row, int col, const vb::Variant& v) {
-        put(row, col, sheet::numberEntry(vb::Variant(trimOrEmpty(v))));
+        put(row, col, v.isString() || v.isNull() || v.isEmpty() ? sheet::numberEntry(vb::Variant(trimOrEmpty(v)))
+                                                                 : sheet::numberEntry(v));
     }
     void putTrimmed(int row, int col, const char* f, const vb::Variant& v) {
         format(row, col, f);
@@ -391,7 +392,7 @@ private:
 vb::Variant LandscapeLayout::timesTen(const vb::Variant& v) {
     if (v.isNull()) return vb::Null;
     double d = 0;
-    if (!vb::readNumberText(textOf(v), d)) return v;  // a text that is no number prints as stored
+    if (!vb::readStoredNumberText(textOf(v), d)) return v;  // a text that is no number prints as stored
     return vb::Variant(std::round(d * 10 * 1e9) / 1e9);
 }
 

@@ -54,17 +54,21 @@ std::string textOf(const vb::Variant& v) { return v.isNull() || v.isEmpty() ? st
 // the runtime's one rule of a number text (error 13, which stops the build with its step
 // named, when it is none: no height is carried on from a text that is no number).
 double numberOf(const vb::Variant& v) {
+    if (!v.isString()) return v.isNull() || v.isEmpty() ? 0.0 : vb::CDbl(v);  // a number column's own value
     const std::string t = textOf(v);
     if (t.find_first_not_of(' ') == std::string::npos) return 0;
     double d = 0;
-    if (!vb::readNumberText(t, d)) vb::raise(13);
+    if (!vb::readStoredNumberText(t, d)) vb::raise(13);
     return d;
 }
 // A stored mean, correction or result read by the one reading of a number (vb::numberValue):
 // blanks 0, a number its value, a text an older build stored that is no number ("1-2") the
 // leading number the computations took from it; such a text is printed as it is stored.
 double valueOf(const std::string& s) { return vb::numberValue(s); }
-double valueOf(const vb::Variant& v) { return valueOf(textOf(v)); }
+double valueOf(const vb::Variant& v) {
+    if (!v.isString()) return v.isNull() || v.isEmpty() ? 0.0 : vb::CDbl(v);  // a number column's own value
+    return valueOf(textOf(v));
+}
 
 std::string fmt(double d, const std::string& pattern) { return vb::Format(vb::Variant(d), pattern); }
 // A stored number column as printed: a number formatted, a text that is no number as stored,

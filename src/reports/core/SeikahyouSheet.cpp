@@ -115,7 +115,8 @@ void putTrimmed(sheet::Worksheet& ws, int row, int col, const std::string& forma
     if (!format.empty()) cell.setNumberFormatLocal(format);
     // A number column: its text read by the one rule of a number, a text that is no number
     // (an older build's "1-2") written as that text, never a date.
-    cell.setValue(sheet::numberEntry(vb::Variant(trimOrEmpty(v))));
+    cell.setValue(v.isString() || v.isNull() || v.isEmpty() ? sheet::numberEntry(vb::Variant(trimOrEmpty(v)))
+                                                             : sheet::numberEntry(v));
 }
 // Writes a value as it is; Null leaves the cell empty.
 void put(sheet::Worksheet& ws, int row, int col, const vb::Variant& v) {
@@ -219,7 +220,8 @@ void writeLine(sheet::Worksheet& ws, int u, bool formatted, const SeikahyouSheet
         if (c.fmt == Fmt::Unchanged)
             put(ws, row, c.col, r[c.src]);
         else if (c.fmt == Fmt::Number)
-            put(ws, row, c.col, r[c.src].isNull() ? r[c.src] : sheet::numberEntry(vb::Variant(trimOrEmpty(r[c.src]))));
+            put(ws, row, c.col,
+                r[c.src].isString() ? sheet::numberEntry(vb::Variant(trimOrEmpty(r[c.src]))) : r[c.src]);
         else
             putTrimmed(ws, row, c.col, formatted ? std::string() : formatOf(c.fmt, tokyu, numFormat), r[c.src]);
     }

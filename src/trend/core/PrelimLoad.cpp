@@ -343,7 +343,7 @@ Outcome FcPrAccKatamichi(dao::Database& db, const Job& job, const PrSelection& s
             const std::string t = trimmed(field<K>(rs, value).Value());
             double v = 0;
             // A text an older build stored that is no number ("1-2") shows as stored.
-            if (!vb::readNumberText(t, v)) return t;
+            if (!vb::readStoredNumberText(t, v)) return t;
             if (v == 0) return std::string();
             return fmt(v * (asText(field<K>(rs, sign).Value()) == "-" ? -1 : 1), pattern);
         };

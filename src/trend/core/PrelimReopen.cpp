@@ -285,7 +285,7 @@ Outcome FcPrintDataReOpen4AvrgFix(dao::Database& db, const Job& job, const PrReo
         auto run = [&](D::Col sign, D::Col value, const std::string& pattern) {
             const std::string v = trimmed(row[value]);
             double x = 0;
-            if (v.empty() || (vb::readNumberText(v, x) && x == 0)) return trimmed(row[sign]);
+            if (v.empty() || (vb::readStoredNumberText(v, x) && x == 0)) return trimmed(row[sign]);
             return trimBlanks(asText(row[sign]) + fmtCell(v, pattern));
         };
         for (int r = 1; !set.IsEOF(); set.MoveNext(), r += 2) {

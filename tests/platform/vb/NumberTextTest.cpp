@@ -41,7 +41,7 @@ const NumberCase kCases[] = {
     {"-", false, 0, "-"},
     {"1 2", false, 12, "1 2"},
     // What a looser reading takes as a number or a date.
-    {"1e3", false, 1000, "1e3"},
+    {"1e3", false, 1000, "1000.0"},  // as stored: the database's text of a number
     {"1,000", false, 1, "1,000"},
     {"(5)", false, 0, "(5)"},
     {"&H10", false, 16, "&H10"},
@@ -69,7 +69,7 @@ TEST(NumberText, EveryReaderReadsTheSameTextTheSameWay) {
         }
         EXPECT_DOUBLE_EQ(vb::numberValue(c.text), c.value);
         const vb::StoredNumber s = vb::readStoredNumber(c.text);
-        EXPECT_EQ(s.number(), c.number);
+        EXPECT_EQ(s.number(), c.number || std::string(c.text) == "1e3");
         EXPECT_DOUBLE_EQ(s.value, c.value);
         EXPECT_EQ(vb::printedNumber(c.text, "##0.0"), c.printed);
         // The computations' value of a number is Val's: the screen's value on Enter is the
@@ -83,6 +83,24 @@ TEST(NumberText, AStored1Minus2IsPrintedAsItsTextNeverAsADayNumber) {
         SCOPED_TRACE(pattern);
         EXPECT_EQ(vb::printedNumber("1-2", pattern), "1-2");
         EXPECT_EQ(vb::printedNumber(" 1-1 ", pattern), "1-1");
+    }
+}
+
+// A number column's number comes back as text with an exponent when it is very small or very
+// large: read as that number by the readers of stored columns, never by the typed checks.
+TEST(NumberText, AStoredNumberWithAnExponentIsThatNumber) {
+    for (const auto& [text, value] : {std::pair{"4.0e-05", 4e-05}, {"4E-05", 4e-05}, {"-1.5E+16", -1.5e16},
+                                      {"1e3", 1000.0}, {" 2.5e0 ", 2.5}}) {
+        SCOPED_TRACE(text);
+        double d = 0;
+        EXPECT_TRUE(vb::readStoredNumberText(text, d));
+        EXPECT_DOUBLE_EQ(d, value);
+        EXPECT_FALSE(vb::isNumberText(text));
+    }
+    EXPECT_EQ(vb::printedNumber("4.0e-05", "#0.000"), "0.000");
+    for (const char* none : {"1e", "e3", "1e3.5", "1-2e3", "1e+", "1.2.3e4", "1D2", "1e3x"}) {
+        double d = 0;
+        EXPECT_FALSE(vb::readStoredNumberText(none, d)) << none;
     }
 }
 
