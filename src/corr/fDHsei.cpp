@@ -65,6 +65,7 @@ fDHsei::fDHsei() : CorrectionScreen("fDHsei", "楕円補正量の計算", 4) {
     for (ui::TextBox* box : {&txtStartIdo, &txtStartFun, &txtEndIdo, &txtEndFun})
         box->Change = [this, box] { latitudeChanged(*box); };
     Grid1.KeyPress = [this](int& k) { Grid1_KeyPress(k); };
+    Grid1.setNumberCols({e::CORR, e::RESULT});
     Grid2.KeyPress = [this](int& k) { Grid2_KeyPress(k); };
     cmdMap.Click = [this] { cmdMap_Click(); };
     for (int i = 0; i < 3; ++i) {

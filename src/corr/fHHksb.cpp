@@ -107,6 +107,7 @@ fHHksb::fHHksb() : ui::Form("fHHksb") {
     Command1.Click = [this] { Command1_Click(); };
     txtHksnbNo.Change = [this] { txtHksnbNo_Change(); };
     Grid1.KeyPress = [this](int& key) { Grid1_KeyPress(key); };
+    Grid1.setNumberCols({k::MEAN});
     Grid1.GotFocus = [this] { Grid1_GotFocus(); };
     m1item.Click = [this] { Unload(); };
 }
@@ -325,7 +326,10 @@ void fHHksb::txtHksnbNo_Change() {
 }
 
 void fHHksb::CmdExeE2_Click() {
-    if (vb::Trim(txtHksnbNo.Text()).empty()) return;
+    if (vb::Trim(txtHksnbNo.Text()).empty()) {
+        ui::MsgBox("変動図Noを入力してください。");
+        return;
+    }
     if (!mdlGrid::FcGridCheckCells(Grid1) || !mdlGrid::FcGridCheckNumbers(Grid1, {k::MEAN})) return;
     Common::SetMousePointer(11);
     const bool saved = withJob("FcHHKSB_HKSNBSave", [&](dao::Database& db) {

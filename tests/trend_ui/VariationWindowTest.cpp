@@ -231,6 +231,7 @@ TEST_F(VariationFormsWindow, BookFormBuildsReversesSavesAndReopens) {
     EXPECT_EQ(f.lblShoriShiji.Caption(), "処理C");
     f.CmdExeE2.click();
     EXPECT_EQ(prompter.lastMessage(), "変動図Noを入力してください。");
+    EXPECT_EQ(prompter.messages().back().title, ui::appTitle());
     f.txtHksnbNo.setText("12");
     f.CmdExeE2.click();
     EXPECT_EQ(prompter.lastMessage(), "保存しました");
