@@ -106,6 +106,7 @@ fHHksb::fHHksb() : ui::Form("fHHksb") {
     cmdMap.Click = [this] { cmdMap_Click(); };
     Command1.Click = [this] { Command1_Click(); };
     txtHksnbNo.Change = [this] { txtHksnbNo_Change(); };
+    for (ui::TextBox* b : {&txtHksnbNo, &txtKansokuNen, &txtHeikinNen}) b->setNumberEntry(true);
     Grid1.KeyPress = [this](int& key) { Grid1_KeyPress(key); };
     Grid1.setNumberCols({k::MEAN});
     Grid1.GotFocus = [this] { Grid1_GotFocus(); };
