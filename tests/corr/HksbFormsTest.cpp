@@ -295,7 +295,7 @@ TEST_F(BookScreen, ChordsAndPastesLeaveNoControlCharacterInTheBookGrid) {
     EXPECT_EQ(ravo::test::cellsWithControlCharacters(f.Grid1), std::vector<std::string>{});
     // The mean of a benchmark row took the pasted characters as typed keys; the save names
     // the cell, since no number has letters, and stores nothing.
-    EXPECT_EQ(f.Grid1.TextMatrix(1, 9), "7ab5");
+    EXPECT_EQ(f.Grid1.TextMatrix(1, 9), "7ab58");
     f.txtHksnbNo.setText("12");
     prompter.clear();
     f.CmdExeE2.click();

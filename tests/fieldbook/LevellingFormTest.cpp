@@ -182,9 +182,9 @@ TEST_F(LevellingForm, ChordsAndPastesLeaveNoControlCharacterAndTheSaveStoresWhat
     for (int r = 0; r < f.Grid1.Rows(); ++r) heights.push_back(f.Grid1.TextMatrix(r, lcHeight));
     ravo::test::pressEveryChord(f.Grid1);
     EXPECT_EQ(ravo::test::cellsWithControlCharacters(f.Grid1), std::vector<std::string>{});
-    // The pastes were typed as keys: "7", "ab" and the first line "5"; the height cell of the
-    // route's first point shows letters no number has, and the save names it.
-    EXPECT_EQ(f.Grid1.TextMatrix(1, lcHeight), "07ab5");
+    // The pastes were typed as keys: "7", "ab", the first line "5" and the first cell "8"; the
+    // height cell of the route's first point shows letters no number has, and the save names it.
+    EXPECT_EQ(f.Grid1.TextMatrix(1, lcHeight), "07ab58");
     prompter.clear();
     f.m1item[1]->Click();
     ASSERT_EQ(prompter.messages().size(), 1u);

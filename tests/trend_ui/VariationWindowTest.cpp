@@ -286,7 +286,7 @@ TEST_F(VariationFormsWindow, ChordsAndPastesLeaveNoControlCharacterInTheBookGrid
     ASSERT_GT(f.Grid1.Rows(), 2);
     ravo::test::pressEveryChord(f.Grid1);
     EXPECT_EQ(ravo::test::cellsWithControlCharacters(f.Grid1), std::vector<std::string>{});
-    EXPECT_EQ(f.Grid1.TextMatrix(1, trend::kcBiko).substr(f.Grid1.TextMatrix(1, trend::kcBiko).size() - 4), "7ab5");
+    EXPECT_EQ(f.Grid1.TextMatrix(1, trend::kcBiko).substr(f.Grid1.TextMatrix(1, trend::kcBiko).size() - 5), "7ab58");
     EXPECT_EQ(f.grid.at(1, trend::kcBiko), f.Grid1.TextMatrix(1, trend::kcBiko));
 }
 
