@@ -50,12 +50,10 @@ using KeyPressHandler = std::function<void(int& KeyAscii)>;
 int keyCodeOf(const QKeyEvent* e);
 int shiftOf(const QKeyEvent* e);
 // The character code of a Qt key event (0 when the key types no character). Only Enter (13)
-// and Backspace (8) give a control code; a chord with Ctrl or with Alt (Ctrl+1, Ctrl+-,
+// and Backspace (8) give a control code; a chord with Ctrl, Alt or Meta (Ctrl+1, Ctrl+-,
 // Alt+2), Tab and Escape type nothing. Ctrl and Alt together type what the key gives (the
 // AltGr characters of some keyboards).
 int keyAsciiOf(const QKeyEvent* e);
-// The character code of a Qt key event (0 when the key types no character). Only Enter (13)
-// and Backspace (8) give a control code; a chord with Ctrl, Tab and Escape type nothing.
 // True for the codes no operator types into a cell or a box: 0-31 and 127.
 bool isControlCode(int keyAscii);
 // Character code of one character (its first character) and back.
