@@ -106,6 +106,7 @@ public:
     // The columns that hold numbers: a full-width digit, sign or point typed or pasted into a
     // cell of one reaches KeyPress as its half-width character.
     void setNumberCols(std::vector<int> cols) { numberCols_ = std::move(cols); }
+    const std::vector<int>& NumberCols() const { return numberCols_; }
     bool NumberCol(int c) const;
     bool entersNumber() const override { return NumberCol(col_); }
     // Alignment of the current cell (of the selection with FillStyle repeat).
