@@ -380,6 +380,9 @@ void reloadInto(const std::string& dumpPath, const DumpSummary& summary, const s
     comment = loaded.comment;
     RAVO_CRASH_POINT("restore: dump reloaded");
     OptimizeDataBase(dbPath, appDir, caption);
+    // What will be put in place is checked against the dump it was made from: every row and
+    // value of the dump is in the staged database as the dump holds it.
+    if (const std::string fault = reloadedFault(summary, dbPath); !fault.empty()) throw vb::Error(3022, fault);
 }
 
 // JobData.txt's bytes with the job's line replaced by the line read from its database.
