@@ -578,4 +578,64 @@ TEST_F(Dump, SummaryReadsTheVersionAndTheTablesInOrder) {
     EXPECT_EQ(s.tables, (std::vector<std::string>{"HyousekiNo", "Rireki"}));
 }
 
+// The check of a reloaded database against its dump: every value of the dump reads back as
+// written (a number however written), no row is missing or added, and a column the table lacks
+// is only passed over where the dump holds Null for it.
+struct ReloadedCase {
+    const char* name;
+    std::vector<std::string> lines;  // the table, after the header
+    std::string afterLoad;           // a statement run on the database after the reload
+    std::string fault;
+};
+
+void PrintTo(const ReloadedCase& c, std::ostream* os) { *os << c.name; }
+
+class DumpReloaded : public Dump, public ::testing::WithParamInterface<ReloadedCase> {};
+
+TEST_P(DumpReloaded, FindsWhatTheDatabaseDoesNotHoldAsTheDumpDoes) {
+    const ReloadedCase& c = GetParam();
+    const std::string target = pf.addJob('B');
+    std::vector<std::string> lines = {kHeaderLine};
+    lines.insert(lines.end(), c.lines.begin(), c.lines.end());
+    writeBytes(pf.path("DB.txt"), dumpOf(lines));
+    const backup::DumpSummary summary = backup::readDumpSummary(pf.path("DB.txt"));
+    ASSERT_EQ(summary.fault, "");
+    ASSERT_TRUE(backup::LoadDataBase(summary, target).ok);
+    if (!c.afterLoad.empty()) execute(target, {c.afterLoad});
+    EXPECT_EQ(backup::reloadedFault(summary, target), c.fault);
+}
+
+const std::vector<std::string> kRireki = {"Tbl:Rireki,", "Fld:JobId,RecNo,旧点標高,", "Inf:1,2,7,",
+                                          "Dat:B1212.3456",  "Inf:1,4,4,", "Dat:BNullNull", "End:"};
+
+// The table with its first row written as given.
+std::vector<std::string> rirekiRow(const std::string& inf, const std::string& dat) {
+    std::vector<std::string> l = kRireki;
+    l[2] = inf;
+    l[3] = dat;
+    return l;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DumpReloaded,
+    ::testing::Values(
+        ReloadedCase{"AsWritten", kRireki, "", ""},
+        ReloadedCase{"NumberWrittenAnotherWay", rirekiRow("Inf:1,3,8,", "Dat:B01212.34560"), "", ""},
+        ReloadedCase{"FractionIntoAWholeNumberColumn", rirekiRow("Inf:1,3,7,", "Dat:B1.512.3456"), "",
+                     "リストアしたデータベースのテーブル「Rireki」の列「RecNo」の値が、バックアップのデータのとおりではありません（1 件目、5 行目）。"},
+        ReloadedCase{"TextIntoANumberColumn", rirekiRow("Inf:1,2,7,", "Dat:B12abcdefg"), "",
+                     "リストアしたデータベースのテーブル「Rireki」の列「旧点標高」の値が、バックアップのデータのとおりではありません（1 件目、5 行目）。"},
+        ReloadedCase{"ColumnTheTableLacksHoldingNull",
+                     {"Tbl:Rireki,", "Fld:JobId,Gone,", "Inf:1,4,", "Dat:BNull", "End:"}, "", ""},
+        ReloadedCase{"ColumnTheTableLacksHoldingAValue",
+                     {"Tbl:Rireki,", "Fld:JobId,Gone,", "Inf:1,4,", "Dat:BNull", "Inf:1,1,", "Dat:Bx", "End:"}, "",
+                     "バックアップのデータの列「Gone」は、リストア先のテーブル「Rireki」にありません（2 件目、7 行目）。"},
+        ReloadedCase{"RowGoneAfterTheReload", kRireki, "DELETE FROM Rireki WHERE RecNo IS NULL",
+                     "リストアしたデータベースのテーブル「Rireki」に、バックアップのデータの行がありません（2 件目、7 行目）。"},
+        ReloadedCase{"RowAddedAfterTheReload", kRireki, "INSERT INTO Rireki (JobId) VALUES ('B')",
+                     "リストアしたデータベースのテーブル「Rireki」に、バックアップのデータにない行があります（8 行目）。"},
+        ReloadedCase{"ValueChangedAfterTheReload", kRireki, "UPDATE Rireki SET 旧点標高 = 1 WHERE RecNo = 12",
+                     "リストアしたデータベースのテーブル「Rireki」の列「旧点標高」の値が、バックアップのデータのとおりではありません（1 件目、5 行目）。"}),
+    [](const ::testing::TestParamInfo<ReloadedCase>& i) { return std::string(i.param.name); });
+
 }  // namespace

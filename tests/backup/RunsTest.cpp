@@ -17,6 +17,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -741,10 +742,13 @@ TEST_F(Runs, AJobLetterThatNamesNoJobFolderRemovesNothing) {
     EXPECT_TRUE(exists(pf.masterPath()));
 }
 
-// A dump that lacks tables is no whole dump: the writer dumps every table, empty ones too. Made
-// from a real job's dump, each of these is refused, bare and inside an archive of this job, with
-// a message naming what is missing, and the program folder (the job folder, its database,
-// JobData.txt) stays byte for byte as it was; the whole dump still restores both ways.
+// A dump that lacks tables is no whole dump: the writer dumps every table, empty ones too; nor is
+// one whose rows differ from what the writer writes (a value short or long, a length or a name
+// missing, the "Fld:" line gone), nor one of another version. Made from a real job's dump, each
+// of these is refused, bare and inside an archive of this job, with a message naming what is
+// wrong and where, and the program folder (the job folder, its database, JobData.txt) stays
+// byte for byte as it was; so is a dump whose values the database would not take as they are.
+// The whole dump still restores both ways.
 TEST_F(Runs, ADumpThatLacksTablesIsRefusedBareAndInsideAnArchive) {
     const auto text = backup(outside + "/whole.txt");
     ASSERT_TRUE(text.ok) << ::testing::PrintToString(texts());
@@ -774,6 +778,42 @@ TEST_F(Runs, ADumpThatLacksTablesIsRefusedBareAndInsideAnArchive) {
         if (others > 0) t += "（ほか " + std::to_string(others) + " 個のテーブルも）";
         return t + "。途中で切れているか、一部が抜けています。";
     };
+    // The first table's first row: its "Fld:", "Inf:" and "Dat:" lines, and where they end.
+    const auto lineNo = [&](size_t at) {
+        return std::to_string(std::count(whole.begin(), whole.begin() + static_cast<long>(at), '\n') + 1);
+    };
+    const size_t dat = whole.find("\r\nDat:") + 2, datEnd = whole.find("\r\n", dat);
+    const size_t inf = whole.rfind("\r\nInf:", dat) + 2, infEnd = dat - 2;
+    const size_t fld = whole.rfind("\r\nFld:", dat) + 2, fldEnd = whole.find("\r\n", fld);
+    ASSERT_EQ(whole.rfind("\r\nTbl:", dat), whole.rfind("\r\nTbl:", fld)) << "the first table has rows";
+    ASSERT_EQ(whole.find("\r\n", fldEnd + 2), infEnd);
+    const size_t tblAt = whole.rfind("\r\nTbl:", dat) + 6;
+    const std::string first = whole.substr(tblAt, whole.find(',', tblAt) - tblAt);
+    const auto at = [&](size_t line) { return "（テーブル「" + first + "」、" + lineNo(line) + " 行目）。"; };
+    const size_t names = static_cast<size_t>(std::count(whole.begin() + static_cast<long>(fld), whole.begin() + static_cast<long>(fldEnd), ','));
+    const size_t rowBytes = datEnd - dat - 4;
+    // The text with [from, to) replaced.
+    const auto edited = [&](size_t from, size_t to, const std::string& by) { return whole.substr(0, from) + by + whole.substr(to); };
+    const auto lastItem = [&](size_t lineEnd) { return whole.rfind(',', lineEnd - 2) + 1; };
+    // The dump with a column appended to the first table, holding the value in every row.
+    const auto withColumn = [&](const std::string& name, const std::string& value) {
+        std::string d = edited(fldEnd, fldEnd, name + ",");
+        const size_t end = d.find("\r\nEnd:\r\n", fld);
+        for (size_t l = d.find("\r\nInf:", fld); l < end; l = d.find("\r\nInf:", l + 2)) {
+            const size_t e = d.find("\r\n", l + 2);
+            d.insert(e, std::to_string(value.size()) + ",");
+            const size_t de = d.find("\r\n", d.find("\r\n", e) + 2);
+            d.insert(de, value);
+        }
+        return d;
+    };
+    // The dump cut after its first table, its header lines of another version or without one.
+    const auto ofVersion = [&](const std::string& word) {
+        std::string d = whole.substr(0, afterEnd(1));
+        for (size_t h = d.find("BackUpRestoreVer 4.0 "); h < header2; h = d.find("BackUpRestoreVer 4.0 ", h + 1))
+            d.replace(h, 21, "BackUpRestoreVer " + word);
+        return d;
+    };
     const std::string noTable = "62 ：バックアップのデータにテーブルがありません。";
     const std::string unknown = "62 ：バックアップのデータのテーブル「NoSuchTable」は、リストア先のデータベースにありません。";
     const struct {
@@ -790,6 +830,30 @@ TEST_F(Runs, ADumpThatLacksTablesIsRefusedBareAndInsideAnArchive) {
         {"OneTableLeftOut", withoutOne, lacks(left, 0)},
         {"ATableTheDatabaseLacks", whole + stranger, unknown},
         {"OnlyATableTheDatabaseLacks", whole.substr(0, header2) + stranger, unknown},
+        // Each row as the writer writes it, and only the version whose table list is known.
+        {"ValueShort", edited(datEnd - 2, datEnd, ""),
+         "62 ：バックアップのデータの値の長さ（" + std::to_string(rowBytes - 2) + " バイト）が長さの合計（" +
+             std::to_string(rowBytes) + " バイト）と合いません" + at(dat)},
+        {"ValueLong", edited(datEnd, datEnd, "xx"),
+         "62 ：バックアップのデータの値の長さ（" + std::to_string(rowBytes + 2) + " バイト）が長さの合計（" +
+             std::to_string(rowBytes) + " バイト）と合いません" + at(dat)},
+        {"LengthMissing", edited(lastItem(infEnd), infEnd, ""),
+         "62 ：バックアップのデータの長さの数（" + std::to_string(names - 1) + " 個）が列の数（" + std::to_string(names) +
+             " 個）と合いません" + at(inf)},
+        {"NameMissing", edited(lastItem(fldEnd), fldEnd, ""),
+         "62 ：バックアップのデータの長さの数（" + std::to_string(names) + " 個）が列の数（" +
+             std::to_string(names - 1) + " 個）と合いません" + at(inf)},
+        {"FldLineGone", edited(fld, fldEnd + 2, ""), "62 ：バックアップのデータのテーブルに列の行（Fld:）がありません" + at(fld)},
+        {"Version30CutAfterTheFirstTable", ofVersion("3.0 "),
+         "62 ：バックアップのデータの版「3.0」は、このシステムでは読めません（見出し、1 行目）。"},
+        {"Version400CutAfterTheFirstTable", ofVersion("4.00 "),
+         "62 ：バックアップのデータの版「4.00」は、このシステムでは読めません（見出し、1 行目）。"},
+        {"NoVersionWordCutAfterTheFirstTable", ofVersion(""),
+         "62 ：バックアップのデータの見出しに版がありません（見出し、1 行目）。"},
+        // A value the database would drop: a column the table lacks, holding a value.
+        {"AColumnTheTableLacks", withColumn("Gone", "x"),
+         "3022 ：バックアップのデータの列「Gone」は、リストア先のテーブル「" + first + "」にありません（1 件目、" +
+             lineNo(dat) + " 行目）。"},
     };
     const std::string unpacked = outside + "/unpacked";
     lha::extractArchive(P(archive.dest), P(unpacked));

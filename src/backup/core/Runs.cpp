@@ -378,11 +378,12 @@ void reloadInto(const std::string& dumpPath, const DumpSummary& summary, const s
         throw vb::Error(3022, "データを読み込めませんでした（行 " + std::to_string(loaded.refused) + " 件、値 " +
                                   std::to_string(loaded.skippedValues) + " 件）。");
     comment = loaded.comment;
+    // What will be put in place is checked against the dump it was made from: every row and
+    // value of the dump is in the staged database as the dump holds it. (The compaction
+    // that follows rewrites the file, not its rows, and leaves its work files behind.)
+    if (const std::string fault = reloadedFault(summary, dbPath); !fault.empty()) throw vb::Error(3022, fault);
     RAVO_CRASH_POINT("restore: dump reloaded");
     OptimizeDataBase(dbPath, appDir, caption);
-    // What will be put in place is checked against the dump it was made from: every row and
-    // value of the dump is in the staged database as the dump holds it.
-    if (const std::string fault = reloadedFault(summary, dbPath); !fault.empty()) throw vb::Error(3022, fault);
 }
 
 // JobData.txt's bytes with the job's line replaced by the line read from its database.
