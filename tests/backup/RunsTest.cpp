@@ -926,9 +926,37 @@ std::string withBrokenTablePage(const std::string& folder, const std::string& by
     return broken;
 }
 
-// An archive of the old format whose job database cannot be put in place is refused before
-// anything live is touched, naming the job folder: the job folders, the master and the lists
-// stay byte for byte as they were. The same archive with a whole database restores every job.
+// The database bytes with the statements run on them.
+std::string altered(const std::string& folder, const std::string& bytes, const std::string& sql) {
+    const std::string path = folder + "/altered.mdb";
+    writeBytes(path, bytes);
+    sqlite3* db = nullptr;
+    EXPECT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+    char* error = nullptr;
+    EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error), SQLITE_OK) << (error ? error : "");
+    sqlite3_free(error);
+    sqlite3_close(db);
+    const std::string out = readBytes(path);
+    for (const char* f : {"", "-wal", "-shm", "-journal"}) fs::remove(P(path + f));
+    return out;
+}
+
+// The database with one zeroed page appended and its header's page count raised to take it in:
+// it opens and reads, and the engine's quick check answers "Page N is never used" without failing.
+std::string withUnusedPage(const std::string& bytes) {
+    const size_t pageSize = (static_cast<unsigned char>(bytes[16]) << 8) | static_cast<unsigned char>(bytes[17]);
+    std::string out = bytes + std::string(pageSize, '\0');
+    const uint32_t pages = static_cast<uint32_t>(out.size() / pageSize);
+    for (int i = 0; i < 4; ++i) out[28 + static_cast<size_t>(i)] = static_cast<char>((pages >> (8 * (3 - i))) & 0xFF);
+    return out;
+}
+
+// An archive of the old format whose job database or master cannot be put in place is refused
+// before anything live is touched, naming the job folder (or the master), the table and the
+// column: a database that is not whole, fails the engine's quick check or only answers it with
+// a problem, or whose tables are not this version's (a column missing, a table of other
+// columns). The job folders, the master and the lists stay byte for byte as they were. The
+// same archive with whole databases restores every job.
 TEST_F(OldFormat, AJobDatabaseThatIsNotWholeRefusesTheArchive) {
     const std::string work = outside + "/oldjob";
     fs::create_directories(P(work));
@@ -945,20 +973,45 @@ TEST_F(OldFormat, AJobDatabaseThatIsNotWholeRefusesTheArchive) {
         sqlite3_close(db);
         noJobTables = readBytes(path);
     }
-    const std::string head = "ジョブのフォルダ「C」のデータベース「C/RAVOBASE.mdb」は、";
+    const std::string jobHead = "ジョブのフォルダ「C」のデータベース「C/RAVOBASE.mdb」は、";
+    const std::string masterHead = "マスタのデータベース「RAVOBASE.mdb」は、";
+    std::string goodMaster;
+    {
+        ravo::test::ProgramFolder old;
+        goodMaster = readBytes(old.masterPath());
+    }
+    const std::string otherForm = "このシステムのデータベースの形ではありません";
     const std::string oldKind =
         "このシステムで開ける形式のデータベースではありません（壊れているか、旧バージョンのプログラムの形式のデータベース"
         "です。旧バージョンの形式のデータベースは、このシステムでは開けません）。";
+    const std::string broken = "壊れています（データベースの検査で異常が見つかりました）。";
     const struct {
         const char* name;
         std::string bytes;
         std::string why;
+        bool master = false;  // the archive's master, with a whole job database
     } cases[] = {
         {"RandomBytes", random, oldKind},
-        {"CutShort", good.substr(0, good.size() / 2), "壊れています（データベースの検査で異常が見つかりました）。"},
+        {"CutShort", good.substr(0, good.size() / 2), broken},
         {"CutInsideTheHeader", good.substr(0, 10), oldKind},
-        {"FailsTheQuickCheck", withBrokenTablePage(work, good), "壊れています（データベースの検査で異常が見つかりました）。"},
+        {"FailsTheQuickCheck", withBrokenTablePage(work, good), broken},
+        {"QuickCheckAnswersAPageNeverUsed", withUnusedPage(good), broken},
         {"WithoutTheJobTables", noJobTables, "ジョブのデータベースではありません（テーブル「ComJigyoBangoMst」がありません）。"},
+        {"JobTableLacksAColumn", altered(work, good, "ALTER TABLE ShuboData DROP COLUMN FilData"),
+         otherForm + "（テーブル「ShuboData」に列「FilData」がありません）。"},
+        {"JobTableOfOtherColumns",
+         altered(work, good, "DROP TABLE ShuboData; CREATE TABLE ShuboData (JobId TEXT, Page LONG, Text TEXT)"),
+         otherForm + "（テーブル「ShuboData」に列「FilName」がありません）。"},
+        {"JobTableWithAColumnMore", altered(work, good, "ALTER TABLE Rireki ADD COLUMN Extra TEXT"),
+         otherForm + "（テーブル「Rireki」の列「Extra」は、このシステムの列ではありません）。"},
+        {"OtherTableMissing", altered(work, good, "DROP TABLE DaneHoseiChiHyouCap"),
+         otherForm + "（テーブル「DaneHoseiChiHyouCap」がありません）。"},
+        {"MasterLacksAColumn", altered(work, goodMaster, "ALTER TABLE Rireki DROP COLUMN 旧点標高"),
+         otherForm + "（テーブル「Rireki」に列「旧点標高」がありません）。", true},
+        {"MasterTableOfOtherColumns",
+         altered(work, goodMaster, "DROP TABLE HyousekiNo; CREATE TABLE HyousekiNo (JobId TEXT, Number TEXT)"),
+         otherForm + "（テーブル「HyousekiNo」に列「標石番号」がありません）。", true},
+        {"MasterPageNeverUsed", withUnusedPage(goodMaster), broken, true},
     };
     const std::string dumpPath = work + "/DB.txt";
     {
@@ -969,10 +1022,11 @@ TEST_F(OldFormat, AJobDatabaseThatIsNotWholeRefusesTheArchive) {
     writeBytes(work + "/c.dat", "c-data");
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        writeBytes(work + "/C.mdb", c.bytes);
+        writeBytes(work + "/C.mdb", c.master ? good : c.bytes);
+        writeBytes(work + "/M.mdb", c.master ? c.bytes : goodMaster);
         const std::string bad = outside + "/" + c.name + ".lzh";
-        lha::writeArchive(P(bad), {{"DB.txt", P(dumpPath)}, {"C/RAVOBASE.mdb", P(work + "/C.mdb")},
-                                   {"C/bin_data/c.dat", P(work + "/c.dat")}});
+        lha::writeArchive(P(bad), {{"DB.txt", P(dumpPath)}, {"RAVOBASE.mdb", P(work + "/M.mdb")},
+                                   {"C/RAVOBASE.mdb", P(work + "/C.mdb")}, {"C/bin_data/c.dat", P(work + "/c.dat")}});
         const auto before = everyFile(pf.dir());
         const auto r = restore(bad);
         EXPECT_FALSE(r.ok);
@@ -980,14 +1034,15 @@ TEST_F(OldFormat, AJobDatabaseThatIsNotWholeRefusesTheArchive) {
         const std::vector<std::string> t = texts();
         ASSERT_EQ(t.size(), 3u) << ::testing::PrintToString(t);
         EXPECT_EQ(t[0], "データ復元時エラー");
-        EXPECT_EQ(t[1], "3343 ：" + head + c.why + "リストアを中止します。");
+        EXPECT_EQ(t[1], "3343 ：" + (c.master ? masterHead : jobHead) + c.why + "リストアを中止します。");
         EXPECT_EQ(t[2], "リストアを中止しました。データは元のままです。");
         EXPECT_TRUE(everyFile(pf.dir()) == before) << "the program folder changed";
     }
     writeBytes(work + "/C.mdb", good);
+    writeBytes(work + "/M.mdb", goodMaster);
     const std::string whole = outside + "/whole-old.lzh";
-    lha::writeArchive(P(whole), {{"DB.txt", P(dumpPath)}, {"C/RAVOBASE.mdb", P(work + "/C.mdb")},
-                                 {"C/bin_data/c.dat", P(work + "/c.dat")}});
+    lha::writeArchive(P(whole), {{"DB.txt", P(dumpPath)}, {"RAVOBASE.mdb", P(work + "/M.mdb")},
+                                 {"C/RAVOBASE.mdb", P(work + "/C.mdb")}, {"C/bin_data/c.dat", P(work + "/c.dat")}});
     const auto r = restore(whole);
     ASSERT_TRUE(r.ok) << ::testing::PrintToString(texts());
     EXPECT_FALSE(exists(pf.path("A")));
