@@ -579,7 +579,7 @@ void checkArchivedDatabase(const std::string& path, const std::string& member, c
 }
 
 void copyDatabase(const std::string& from, const std::string& to) {
-    for (const char* s : {"", "-wal", "-shm"}) removeFile(to + s);
+    for (const char* s : {"", "-wal", "-shm", "-journal"}) removeFile(to + s);
     // A folder that cannot be written, or a disk without room for the copy, is told as such,
     // naming the copy, before the copy begins.
     {
@@ -642,7 +642,10 @@ RestoreOutcome restoreRun(const RestoreRequest& rq, const QuestionSink& ask, con
         const std::string newFolder = jobFolder + ".restoring";
         const std::string stagedDb = liveDb + ".restoring";
         journal.staged = {unpack, newFolder, stagedDb};
-        for (const std::string& s : journal.staged) Common::removeAll(s);
+        // What an earlier run left under these names goes, side files of a database too: a
+        // stale log or journal beside a staged copy would be replayed into it.
+        for (const std::string& s : journal.staged)
+            for (const char* side : {"", "-wal", "-shm", "-journal"}) Common::removeAll(s + side);
         journal.save();
         prepared = true;
         RAVO_CRASH_POINT("restore: journal prepared");
