@@ -455,6 +455,70 @@ std::map<std::string, std::string> everyFile(const std::string& folder) {
     return files;
 }
 
+// Log and journal files of another database, as a killed run or a copy by hand leaves them:
+// the log with committed frames not yet written back, the journal hot (a write part-way).
+std::map<std::string, std::string> staleSideFiles(const std::string& folder, const std::string& database) {
+    std::map<std::string, std::string> files;
+    const std::string path = folder + "/stale.mdb";
+    const auto run = [&](const char* sql, const char* keep, const char* side) {
+        fs::copy_file(P(database), P(path), fs::copy_options::overwrite_existing);
+        sqlite3* db = nullptr;
+        EXPECT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+        sqlite3_exec(db, sql, nullptr, nullptr, nullptr);
+        files[side] = readBytes(path + side);
+        if (std::string(keep) == "-wal") files["-shm"] = readBytes(path + "-shm");
+        sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+        sqlite3_close_v2(db);
+        for (const char* f : {"", "-wal", "-shm", "-journal"}) fs::remove(P(path + f));
+    };
+    run("PRAGMA journal_mode=WAL; PRAGMA wal_autocheckpoint=0; UPDATE ShuboData SET FilData = 'stale'", "-wal", "-wal");
+    run("PRAGMA journal_mode=DELETE; PRAGMA cache_size=1; BEGIN; UPDATE ShuboData SET FilData = 'stale'; "
+        "UPDATE HyousekiNo SET 標石番号 = 'stale'",
+        "", "-journal");
+    EXPECT_GT(files["-wal"].size(), 32u);
+    EXPECT_GT(files["-journal"].size(), 0u);
+    return files;
+}
+
+// Side files that a killed run left beside the copies a restore stages (the job database's
+// staged copy, the staged job folder's database) are removed before the copy is made: a
+// restore takes none of them into what it puts in place, and one that is refused leaves none.
+TEST_F(Runs, StaleSideFilesOfAStagedCopyAreNeitherReplayedNorLeft) {
+    const auto text = backup(outside + "/whole.txt");
+    ASSERT_TRUE(text.ok) << ::testing::PrintToString(texts());
+    const auto archive = backup(outside + "/whole.lzh");
+    ASSERT_TRUE(archive.ok) << ::testing::PrintToString(texts());
+    const Snapshot backedUp = snapshot(dbA);
+    const std::map<std::string, std::string> stale = staleSideFiles(outside, dbB);
+    const auto plant = [&] {
+        for (const auto& [side, bytes] : stale) {
+            writeBytes(pf.path("A/RAVOBASE.mdb.restoring") + side, bytes);
+            writeBytes(pf.path("A.restoring/RAVOBASE.mdb") + side, bytes);
+        }
+    };
+    const auto leftOver = [&] {
+        std::vector<std::string> left;
+        for (const auto& [name, bytes] : everyFile(pf.dir()))
+            if (name.find(".restoring") != std::string::npos) left.push_back(name);
+        return left;
+    };
+    // A dump of another version: refused once the staging began.
+    const std::string whole = readBytes(text.dest);
+    const std::string other = outside + "/other.txt";
+    writeBytes(other, "BackUpRestoreVer 3.0" + whole.substr(std::string("BackUpRestoreVer 4.0").size()));
+    for (const std::string& source : {other, text.dest, archive.dest}) {
+        SCOPED_TRACE(source);
+        changeJob();
+        const Snapshot changed = snapshot(dbA);
+        plant();
+        const auto r = restore(source);
+        EXPECT_EQ(r.ok, source != other) << ::testing::PrintToString(texts());
+        EXPECT_EQ(snapshot(dbA), source == other ? changed : backedUp);
+        EXPECT_EQ(leftOver(), std::vector<std::string>{});
+        fs::remove(P(pf.path("MENUEND.TMP")));
+    }
+}
+
 // A dump is restored only when it is whole. Cut inside a "Dat:" line, at a line end inside a
 // table or right after a "Tbl:" line, or junk behind a table's first line inside a good archive,
 // it is refused with the table and the line named, and the program folder (the job's database,
