@@ -455,6 +455,21 @@ std::map<std::string, std::string> everyFile(const std::string& folder) {
     return files;
 }
 
+// The dump with a column appended to its first table that has rows, holding the value in
+// every row of it: a whole dump whose values the database would not all take.
+std::string withColumn(const std::string& whole, const std::string& name, const std::string& value) {
+    const size_t fld = whole.rfind("\r\nFld:", whole.find("\r\nDat:")) + 2;
+    std::string d = whole;
+    d.insert(d.find("\r\n", fld), name + ",");
+    const size_t end = d.find("\r\nEnd:\r\n", fld);
+    for (size_t l = d.find("\r\nInf:", fld); l < end; l = d.find("\r\nInf:", l + 2)) {
+        const size_t e = d.find("\r\n", l + 2);
+        d.insert(e, std::to_string(value.size()) + ",");
+        d.insert(d.find("\r\n", d.find("\r\n", e) + 2), value);
+    }
+    return d;
+}
+
 // Log and journal files of another database, as a killed run or a copy by hand leaves them:
 // the log with committed frames not yet written back, the journal hot (a write part-way).
 std::map<std::string, std::string> staleSideFiles(const std::string& folder, const std::string& database) {
@@ -502,10 +517,9 @@ TEST_F(Runs, StaleSideFilesOfAStagedCopyAreNeitherReplayedNorLeft) {
             if (name.find(".restoring") != std::string::npos) left.push_back(name);
         return left;
     };
-    // A dump of another version: refused once the staging began.
-    const std::string whole = readBytes(text.dest);
+    // A dump with values the database would drop: refused once the staged copy was reloaded.
     const std::string other = outside + "/other.txt";
-    writeBytes(other, "BackUpRestoreVer 3.0" + whole.substr(std::string("BackUpRestoreVer 4.0").size()));
+    writeBytes(other, withColumn(readBytes(text.dest), "Gone", "x"));
     for (const std::string& source : {other, text.dest, archive.dest}) {
         SCOPED_TRACE(source);
         changeJob();
@@ -513,6 +527,7 @@ TEST_F(Runs, StaleSideFilesOfAStagedCopyAreNeitherReplayedNorLeft) {
         plant();
         const auto r = restore(source);
         EXPECT_EQ(r.ok, source != other) << ::testing::PrintToString(texts());
+        if (source == other) EXPECT_EQ(texts().at(1).rfind("3022 ：バックアップのデータの列「Gone」は、", 0), 0u);
         EXPECT_EQ(snapshot(dbA), source == other ? changed : backedUp);
         EXPECT_EQ(leftOver(), std::vector<std::string>{});
         fs::remove(P(pf.path("MENUEND.TMP")));
@@ -859,18 +874,7 @@ TEST_F(Runs, ADumpThatLacksTablesIsRefusedBareAndInsideAnArchive) {
     // The text with [from, to) replaced.
     const auto edited = [&](size_t from, size_t to, const std::string& by) { return whole.substr(0, from) + by + whole.substr(to); };
     const auto lastItem = [&](size_t lineEnd) { return whole.rfind(',', lineEnd - 2) + 1; };
-    // The dump with a column appended to the first table, holding the value in every row.
-    const auto withColumn = [&](const std::string& name, const std::string& value) {
-        std::string d = edited(fldEnd, fldEnd, name + ",");
-        const size_t end = d.find("\r\nEnd:\r\n", fld);
-        for (size_t l = d.find("\r\nInf:", fld); l < end; l = d.find("\r\nInf:", l + 2)) {
-            const size_t e = d.find("\r\n", l + 2);
-            d.insert(e, std::to_string(value.size()) + ",");
-            const size_t de = d.find("\r\n", d.find("\r\n", e) + 2);
-            d.insert(de, value);
-        }
-        return d;
-    };
+
     // The dump cut after its first table, its header lines of another version or without one.
     const auto ofVersion = [&](const std::string& word) {
         std::string d = whole.substr(0, afterEnd(1));
@@ -915,7 +919,7 @@ TEST_F(Runs, ADumpThatLacksTablesIsRefusedBareAndInsideAnArchive) {
         {"NoVersionWordCutAfterTheFirstTable", ofVersion(""),
          "62 ：バックアップのデータの見出しに版がありません（見出し、1 行目）。"},
         // A value the database would drop: a column the table lacks, holding a value.
-        {"AColumnTheTableLacks", withColumn("Gone", "x"),
+        {"AColumnTheTableLacks", withColumn(whole, "Gone", "x"),
          "3022 ：バックアップのデータの列「Gone」は、リストア先のテーブル「" + first + "」にありません（1 件目、" +
              lineNo(dat) + " 行目）。"},
     };
