@@ -517,18 +517,22 @@ TEST_F(Runs, StaleSideFilesOfAStagedCopyAreNeitherReplayedNorLeft) {
             if (name.find(".restoring") != std::string::npos) left.push_back(name);
         return left;
     };
-    // A dump with values the database would drop: refused once the staged copy was reloaded.
-    const std::string other = outside + "/other.txt";
-    writeBytes(other, withColumn(readBytes(text.dest), "Gone", "x"));
-    for (const std::string& source : {other, text.dest, archive.dest}) {
+    // A dump with values the database would drop, refused once the staged copy was reloaded
+    // (the engine has opened it), and one of another version, refused before.
+    const std::string whole = readBytes(text.dest);
+    const std::string dropped = outside + "/dropped.txt", other = outside + "/other.txt";
+    writeBytes(dropped, withColumn(whole, "Gone", "x"));
+    writeBytes(other, "BackUpRestoreVer 3.0" + whole.substr(std::string("BackUpRestoreVer 4.0").size()));
+    for (const std::string& source : {dropped, other, text.dest, archive.dest}) {
         SCOPED_TRACE(source);
+        const bool refused = source == dropped || source == other;
         changeJob();
         const Snapshot changed = snapshot(dbA);
         plant();
         const auto r = restore(source);
-        EXPECT_EQ(r.ok, source != other) << ::testing::PrintToString(texts());
-        if (source == other) EXPECT_EQ(texts().at(1).rfind("3022 ：バックアップのデータの列「Gone」は、", 0), 0u);
-        EXPECT_EQ(snapshot(dbA), source == other ? changed : backedUp);
+        EXPECT_EQ(r.ok, !refused) << ::testing::PrintToString(texts());
+        if (source == dropped) EXPECT_EQ(texts().at(1).rfind("3022 ：バックアップのデータの列「Gone」は、", 0), 0u);
+        EXPECT_EQ(snapshot(dbA), refused ? changed : backedUp);
         EXPECT_EQ(leftOver(), std::vector<std::string>{});
         fs::remove(P(pf.path("MENUEND.TMP")));
     }
