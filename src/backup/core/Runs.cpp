@@ -470,8 +470,14 @@ const std::vector<VersionTable>& versionTables() {
             sqlite3_close(db);
             return out;
         }
+        // A statement the engine cannot take leaves the list empty: no check is made from a
+        // part of it.
         for (const std::string& st : schema::statements())
-            if (lower(st.substr(0, 12)) == "create table") sqlite3_exec(db, st.c_str(), nullptr, nullptr, nullptr);
+            if (lower(st.substr(0, 12)) == "create table" &&
+                sqlite3_exec(db, st.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK) {
+                sqlite3_close(db);
+                return out;
+            }
         sqlite3_stmt* names = nullptr;
         sqlite3_prepare_v2(db, "SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY rowid", -1, &names, nullptr);
         while (names && sqlite3_step(names) == SQLITE_ROW)
