@@ -189,7 +189,7 @@ void fDHsei::CmdKanDaenReOpen_Click() {
 
 void fDHsei::CmdDaenCal_Click() {
     // A typed correction or height that is no number is named; nothing is computed from it.
-    if (!mdlGrid::FcGridCheckNumbersToCompute(Grid1, {e::CORR, e::RESULT})) return;
+    if (!mdlGrid::FcGridCheckNumbersToCompute(Grid1)) return;
     const std::string code = core::kindCode(lblDatakubun.Caption());
     if (code == "0" || code == "2" || code == "3") {
         const e::SectionInput in{lblHyousekiNo1.Caption(), lblHyousekiNo2.Caption(), txtStartIdo.Text(),
@@ -258,7 +258,7 @@ void fDHsei::m1item_Click(int Index) {
         if (lblJigyobango.Caption().empty() && lblRosenbango.Caption().empty() && lblDatakubun.Caption().empty())
             return;
         if (!mdlGrid::FcGridCheckCells(Grid1) || !mdlGrid::FcGridCheckCells(Grid2) ||
-            !mdlGrid::FcGridCheckNumbers(Grid1, {e::CORR, e::RESULT}))
+            !mdlGrid::FcGridCheckNumbers(Grid1))
             return;
         Common::SetMousePointer(11);
         const bool saved = withJob("FcDHseiSave", [&](dao::Database& db) { e::save(db, labelKey(), grid1, grid2); });

@@ -332,7 +332,7 @@ void fHHksb::CmdExeE2_Click() {
         ui::MsgBox("変動図Noを入力してください。");
         return;
     }
-    if (!mdlGrid::FcGridCheckCells(Grid1) || !mdlGrid::FcGridCheckNumbers(Grid1, {k::MEAN})) return;
+    if (!mdlGrid::FcGridCheckCells(Grid1) || !mdlGrid::FcGridCheckNumbers(Grid1)) return;
     Common::SetMousePointer(11);
     const bool saved = withJob("FcHHKSB_HKSNBSave", [&](dao::Database& db) {
         k::save(db, Start.CurJobId, HksbSeihyouFlg, txtHksnbNo.Text(), grid, period());

@@ -190,7 +190,7 @@ void fHHsei::m1item_Click(int Index) {
         // No route opened: there is nothing to save (the save would write a row without a
         // project or route).
         if (lblJigyobango.Caption().empty() && lblRosenbango.Caption().empty()) return;
-        if (!mdlGrid::FcGridCheckCells(Grid1) || !mdlGrid::FcGridCheckNumbers(Grid1, {h::CORR, h::REF_DIFF})) return;
+        if (!mdlGrid::FcGridCheckCells(Grid1) || !mdlGrid::FcGridCheckNumbers(Grid1)) return;
         if (const std::string problem = h::referenceDateProblem(txtKijunbi.Text()); !problem.empty()) {
             ui::MsgBox(problem, ui::vbExclamation);
             return;

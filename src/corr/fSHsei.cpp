@@ -99,7 +99,7 @@ void fSHsei::mitem_Click(int Index) {
         clearSet();
         break;
     case 1:
-        if (setNamed() && (!mdlGrid::FcGridCheckCells(Grid1) || !mdlGrid::FcGridCheckNumbers(Grid1, {o::CORR, o::RESULT})))
+        if (setNamed() && (!mdlGrid::FcGridCheckCells(Grid1) || !mdlGrid::FcGridCheckNumbers(Grid1)))
             return;
         saveNamedSet([this](dao::Database& db) { o::save(db, labelKey(), grid); });
         break;

@@ -11,6 +11,7 @@
 #include "vb/Strings.h"
 
 #include <optional>
+#include <vector>
 
 namespace mdlGrid {
 
@@ -191,7 +192,7 @@ bool FcGridCheckNumberCell(const ui::FlexGrid& grid, int row, int col) {
 }
 
 namespace {
-bool checkNumbers(const ui::FlexGrid& grid, std::initializer_list<int> cols, bool save) {
+bool checkNumbers(const ui::FlexGrid& grid, const std::vector<int>& cols, bool save) {
     for (int r = grid.FixedRows(); r < grid.Rows(); ++r)
         for (int c : cols) {
             if (c < 0 || c >= grid.Cols()) continue;
@@ -205,11 +206,11 @@ bool checkNumbers(const ui::FlexGrid& grid, std::initializer_list<int> cols, boo
 }  // namespace
 
 bool FcGridCheckNumbers(const ui::FlexGrid& grid, std::initializer_list<int> cols) {
-    return checkNumbers(grid, cols, true);
+    return checkNumbers(grid, std::vector<int>(cols), true);
 }
 
-bool FcGridCheckNumbersToCompute(const ui::FlexGrid& grid, std::initializer_list<int> cols) {
-    return checkNumbers(grid, cols, false);
-}
+bool FcGridCheckNumbers(const ui::FlexGrid& grid) { return checkNumbers(grid, grid.NumberCols(), true); }
+
+bool FcGridCheckNumbersToCompute(const ui::FlexGrid& grid) { return checkNumbers(grid, grid.NumberCols(), false); }
 
 }  // namespace mdlGrid

@@ -57,14 +57,17 @@ std::string controlCellMessage(int row, int col, const std::string& caption);
 // full-width digits are none). Otherwise says which row and column hold what, in a message
 // titled with the program's title, and gives false.
 bool FcGridCheckNumbers(const ui::FlexGrid& grid, std::initializer_list<int> cols);
+// As above over the grid's number columns (FlexGrid::NumberCols, the columns whose typing
+// takes full-width number characters half-width): one list for the keys and the save.
+bool FcGridCheckNumbers(const ui::FlexGrid& grid);
 
 // Before a computation from one typed cell (Enter): true when the cell is blank or a number;
 // otherwise shows FcGridCheckNumbers' message for it (asking to type it again, without the
 // save) and gives false (compute nothing).
 bool FcGridCheckNumberCell(const ui::FlexGrid& grid, int row, int col);
-// Before a computation from the number columns `cols`: as FcGridCheckNumbers, with the
+// Before a computation from the grid's number columns: as FcGridCheckNumbers, with the
 // message of FcGridCheckNumberCell.
-bool FcGridCheckNumbersToCompute(const ui::FlexGrid& grid, std::initializer_list<int> cols);
+bool FcGridCheckNumbersToCompute(const ui::FlexGrid& grid);
 
 // The message FcGridCheckNumbers shows for the cell (row, col) under the heading `caption`
 // holding a character no number has.

@@ -279,11 +279,17 @@ TEST_F(SharedGrid, CheckNumbersRefusesNumberCharactersThatMakeNoNumber) {
         grid.setTextMatrix(2, 1, c.text);
         prompter.clear();
         EXPECT_EQ(mdlGrid::FcGridCheckNumbers(grid, {1}), c.ok);
+        // The grid's own number columns (those its keys take half-width) give the same check.
+        grid.setNumberCols({1});
+        EXPECT_EQ(mdlGrid::FcGridCheckNumbers(grid), c.ok);
+        grid.setNumberCols({});
+        EXPECT_TRUE(mdlGrid::FcGridCheckNumbers(grid));
         if (c.ok) {
             EXPECT_TRUE(prompter.messages().empty());
             continue;
         }
-        ASSERT_EQ(prompter.messages().size(), 1u);
+        ASSERT_EQ(prompter.messages().size(), 2u);
+        EXPECT_EQ(prompter.messages()[1].text, prompter.messages()[0].text);
         const std::string caption = "01";
         EXPECT_EQ(prompter.messages()[0].text, c.shape ? mdlGrid::numberShapeMessage(2, 1, caption, c.text)
                                                        : mdlGrid::numberCellMessage(2, 1, caption));
