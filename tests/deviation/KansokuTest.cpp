@@ -283,6 +283,20 @@ TEST_F(Kansoku, ThePeriodShowsTheSameDateWhicheverFormTheJobStoredItIn) {
     }
 }
 
+// The period of the dates read: a day written without its leading zeros (as an older job's
+// field book holds it) is the same day, so it takes its place among the others and is saved
+// as yyyymmdd, not cut into "20245//1".
+TEST_F(Kansoku, ThePeriodReadsEveryDateByOneRule) {
+    addRows(withOtherObserver());
+    db.Execute("UPDATE EditTextData SET 観測日 = REPLACE(観測日, '/0', '/')");
+    k::read(db, input("A", 0, "D", 2), s);
+    EXPECT_EQ(s.kikanFrom, "2024/05/01");
+    EXPECT_EQ(s.kikanTo, "2024/05/04");
+    k::calculate(s, 1);
+    k::save(db, "A", s);
+    EXPECT_EQ(rows("SELECT 自観測年月日, 至観測年月日 FROM HensaKansokuHead"), (Cells{{"20240501", "20240504"}}));
+}
+
 // The totals read every number cell by the one reading of a number: a cell that is no
 // number ("1-1", a slip the grid let through) stops the computation as a blank UU/S does,
 // and the totals stay as they were, instead of counting 1 in one sum and 0 in another.

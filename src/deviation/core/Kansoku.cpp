@@ -134,8 +134,13 @@ std::string firstField(dao::Database& db, const std::string& sql, const dao::Par
     return v;
 }
 
-// yyyy/mm/dd as yyyymmdd: characters 1 to 4, 6 and 7, and the last two.
+// A period date as stored, yyyymmdd: the day the label names by the period's one rule of a
+// date (2023/4/3 and 2023/04/03 alike), else characters 1 to 4, 6 and 7, and the last two.
 std::string compactDate(const std::string& label) {
+    if (const auto d = vb::readDateAt(vb::DatePlace::DeviationPeriod, label)) {
+        const std::string slashed = vb::slashedDate(*d);
+        return slashed.substr(0, 4) + slashed.substr(5, 2) + slashed.substr(8, 2);
+    }
     const std::string t = blankIfEmpty(label);
     return vb::Left(t, 4) + vb::Mid(t, 6, 2) + vb::Right(t, 2);
 }
@@ -356,7 +361,8 @@ Common::Outcome read(dao::Database& db, const ReadInput& in, Screen& s) {
     }
     std::string newest = "0000/00/00", oldest = "9999/99/99";
     for (int r = 1; r < s.g1.Rows(); ++r) {
-        const std::string d = vb::Trim(s.g1.at(r, DATE));
+        // Each date by the period's rule, so that 2023/4/3 and 2023/04/03 compare as one day.
+        const std::string d = vb::shownDateAt(vb::DatePlace::DeviationPeriod, s.g1.at(r, DATE));
         if (d.empty()) continue;
         if (d >= newest) newest = d;
         if (d <= oldest) oldest = d;
