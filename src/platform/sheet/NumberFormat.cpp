@@ -507,7 +507,9 @@ vb::Variant numberEntry(const vb::Variant& stored) {
     const vb::StoredNumber n = vb::readStoredNumber(stored.str());
     switch (n.kind) {
     case vb::StoredNumber::Kind::Blank: return vb::Variant();
-    case vb::StoredNumber::Kind::Number: return vb::Variant(n.value);
+    // The number's own text: the cell reads it as the number it is and keeps the decimals it
+    // shows, as for a number typed into it.
+    case vb::StoredNumber::Kind::Number: return vb::Variant(n.text);
     case vb::StoredNumber::Kind::Text: break;
     }
     return vb::Variant(textEntry(n.text));

@@ -47,7 +47,8 @@ bool isNumberFormat(const std::string& format);
 std::string textEntry(const std::string& text);
 
 // The value to write into a cell for a stored number column, read by the runtime's one rule
-// (vb::isNumberText): a number text as its number, blanks as nothing (the cell empties), any
+// (vb::readStoredNumber): a number as its text, which the cell reads as that number with the
+// decimals it shows, blanks as nothing (the cell empties), any
 // other text (an older build's "1-2", "1e3") as a text entry, so that a cell never reads it as
 // a date or through a looser reading than the save's. A value that is no text stays as it is.
 vb::Variant numberEntry(const vb::Variant& stored);

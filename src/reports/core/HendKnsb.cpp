@@ -2,6 +2,7 @@
 
 #include "reports/core/ReportPicture.h"
 #include "sheet/Chart.h"
+#include "sheet/NumberFormat.h"
 
 #include "vb/NumberText.h"
 #include "vb/Conversion.h"
@@ -455,9 +456,16 @@ OutputResult fnc_Print_HendKnsb(Spreadsheet& spreadsheet, dao::Database& db, Kns
             // Columns A and B of an entry are one cell two rows tall (the template merges them),
             // so that a long place name wraps in it: the names go into its top cell, the one a
             // merged cell shows (the work rows never fill the first line's Col100 and Col101).
-            for (std::size_t c = 2; c < r.first.size(); ++c) put(line, static_cast<int>(c) + 1, r.first[c]);
+            // The number columns (heights, variation, corrections, means) go in by the one
+            // reading of a stored number: a text an older build stored that is no number is
+            // written as that text, never read as a date.
+            auto number = [](std::size_t c, const std::initializer_list<std::size_t>& cols, const vb::Variant& v) {
+                return std::find(cols.begin(), cols.end(), c) != cols.end() ? sheet::numberEntry(v) : v;
+            };
+            for (std::size_t c = 2; c < r.first.size(); ++c)
+                put(line, static_cast<int>(c) + 1, number(c, {3, 4, 5, 8, 9}, r.first[c]));
             for (std::size_t c = 0; c < r.second.size(); ++c) {
-                vb::Variant v = r.second[c];
+                vb::Variant v = number(c, {3, 8, 9}, r.second[c]);
                 // A page after the first shows the place names carried from the rows before.
                 if (opens && page > 1 && c < 2) v = c == 0 ? place1 : place2;
                 put(c < 2 ? line : line + 1, static_cast<int>(c) + 1, v);
