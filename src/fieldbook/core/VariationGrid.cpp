@@ -4,6 +4,7 @@
 #include "fieldbook/core/Variation.h"
 #include "fieldbook/core/LevellingText.h"
 
+#include "fieldbook/core/HeightChain.h"
 #include "fieldbook/core/HeightDiff.h"
 #include "fieldbook/core/Text.h"
 #include "fieldbook/core/VariationText.h"
@@ -166,10 +167,6 @@ std::string temperature(ResultRecord& rec, const VarContext& ctx) {
     return lv::fmt(rec.signedValue(fTemp, fTempSign), ctx.formats.temperature);
 }
 
-// Rounded to four decimals through the "####0.####" text: the same number as its text of
-// four fixed decimals reads back as.
-double round4AsShown(double x) { return lv::val(std::isfinite(x) ? vb::formatFixed(x, 4) : fmt(x, "####0.####")); }
-
 }  // namespace
 
 Outcome Fnc_HendoOpen(dao::Database& db, const Job& job, const std::string& jigyo, VarContext& ctx, VarGrid& grid) {
@@ -177,14 +174,16 @@ Outcome Fnc_HendoOpen(dao::Database& db, const Job& job, const std::string& jigy
     grid.forgetGroupMean();
     bool pairSeen = false;
     int marked = 0;
+    // The points of the heights' walk, one per stored row.
+    std::vector<chain::Point> pts;
     try {
         dao::Recordset rs = openResults(db, job, text::trim(jigyo), ctx.kind, grid);
         ResultRecord rec(rs);
         int n = 0;
         std::string prevMark;
-        double running = 0;
+        int lastMarked = -100;
         const bool oneWay = ctx.kind == "3";
-        const var::CellFormat height(ctx.formats.height), run(ctx.formats.run), correction(ctx.formats.correction);
+        const var::CellFormat run(ctx.formats.run), correction(ctx.formats.correction), height(ctx.formats.height);
         while (!rs.IsEOF()) {
             n += 1;
             grid.moveRow(n);
@@ -194,16 +193,19 @@ Outcome Fnc_HendoOpen(dao::Database& db, const Job& job, const std::string& jigy
             pt[vcRosen] = rec.text(fRosen);
             pt[vcBench] = rec.text(fBench);
             const std::string& route = pt[vcRosen];
-            const std::string& bench = pt[vcBench];
             const std::string date = rec.trimmed(fDate);
             const bool start = n == 1 || prevMark == "-1" || route != grid.rows[static_cast<std::size_t>(n) - 2][vcRosen];
-            if (start && (n == 1 || bench != grid.rows[static_cast<std::size_t>(n) - 2][vcBench]))
-                running = rec.number(fHeight);
+
+            chain::Point p;
+            p.routeStart = start;
+            p.bench = pt[vcBench];
+            const std::string_view known = rec.trimmedView(fHeight);
+            p.ownBlank = known.empty();
+            p.own = rec.number(fHeight);
 
             pt[vcStart] = start ? "True" : "";
             pt[vcDate] = date.size() == 8 ? slashDate(date) : date;
             pt[vcTemp] = ctx.useTemperature ? temperature(rec, ctx) : std::string();
-            pt[vcHeight] = height(running);
             pt[vcPrevDate] = rec.trimmed(fPrevDate);
             pt[vcPrevHeight] = formatted(rec.trimmedView(fPrevHeight), height);
             pt[vcRelocation] = rec.trimmed(fRelocation);
@@ -223,15 +225,20 @@ Outcome Fnc_HendoOpen(dao::Database& db, const Job& job, const std::string& jigy
                 const double meanValue = lv::cellNumber(mean);
                 iv[vcHeight] = mean.empty() ? std::string() : height(meanValue);
                 iv[vcPrevHeight] = formatted(rec.trimmedView(fPrevMean), height);
-                running = round4AsShown(meanValue + running);
-            } else if (mark == "-2") {
-                running = 0;
+                p.dated = true;
+                p.diffBlank = mean.empty();
+                p.diff = meanValue;
             }
             if (mark == "-2") pairSeen = true;
-            if (mark == "-3" && marked == 0) {
-                marked = n - 1;
-                grid.cell(marked, vcMark) = "-3";
+            // The first point marked "-3" of each group (its backward benchmark carries the
+            // mark too, four rows further on).
+            if (mark == "-3" && n - 1 - lastMarked > 4) {
+                lastMarked = n - 1;
+                if (marked == 0) marked = n - 1;
+                grid.cell(n - 1, vcMark) = "-3";
+                p.minus3 = true;
             }
+            pts.push_back(std::move(p));
             prevMark = std::move(mark);
             rs.MoveNext();
         }
@@ -240,11 +247,23 @@ Outcome Fnc_HendoOpen(dao::Database& db, const Job& job, const std::string& jigy
         return fail(e, "Fnc_HendoOpen");
     }
     try {
-        if (pairSeen) pairPassHeights(grid, ctx);
-        if (marked) {
-            minus3Pass(grid, ctx, marked, vcHeight);
-            minus3Pass(grid, ctx, marked, vcPrevHeight);
+        // The heights down the routes: benchmarks observed twice by their means, the chain
+        // going on from those means.
+        chain::Options opt;
+        opt.pairGroup = [&](std::size_t j) {
+            if (!pairSeen) return false;
+            const std::string& f = pts[j].bench;
+            ctx.pairBases.push_back(f.substr(0, f.size() - 1));
+            return true;
+        };
+        const chain::Result h = chain::walk(pts, opt);
+        const var::CellFormat height(ctx.formats.height);
+        for (std::size_t j = 0; j < pts.size(); ++j) {
+            const int r = 1 + 2 * static_cast<int>(j);
+            grid.cell(r, vcHeight) = h.write[j] == chain::Write::Plain ? vb::numberToText(h.value[j]) : height(h.value[j]);
+            if (h.meanBelow[j]) grid.showGroupMean(r + 1, vcHeight, height(*h.meanBelow[j]));
         }
+        if (marked) minus3Pass(grid, ctx, marked, vcPrevHeight);
     } catch (const std::exception& e) {
         // The rows are read: the form goes on to the computation with the grid as it is.
         Outcome read;
