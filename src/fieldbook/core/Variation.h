@@ -14,6 +14,7 @@
 #include "dao/Dao.h"
 
 #include <array>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -77,17 +78,16 @@ struct VarGrid {
     // operator typed since the mean was last shown there.
     void showGroupMean(int r, int c, const std::string& text);
     // A load starts without a group mean shown.
-    void forgetGroupMean() { groupMean_ = {}; }
+    void forgetGroupMean() { groupMeans_.clear(); }
 
 private:
-    // The interval row below the "-3" group (0: none) and, for positions 7 and 9, the
-    // difference kept aside and the mean height shown in its place.
+    // For each interval row below a "-3" group and positions 7 and 9: the difference kept
+    // aside and the mean height shown in its place.
     struct GroupMeanRow {
-        int row = 0;
         std::array<bool, 2> held{};
         std::array<std::string, 2> difference, shown;
     };
-    GroupMeanRow groupMean_;
+    std::map<int, GroupMeanRow> groupMeans_;
 };
 
 // What the loaders set and the passes, the computation, the entries and the save read.

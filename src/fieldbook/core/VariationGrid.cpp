@@ -51,17 +51,20 @@ int meanSlot(int c) { return c == vcHeight ? 0 : c == vcPrevHeight ? 1 : -1; }
 const std::string& VarGrid::intervalDifference(int r, int c) const {
     const std::string& shownText = cell(r, c);
     const int k = meanSlot(c);
-    if (k < 0 || r != groupMean_.row || !groupMean_.held[static_cast<std::size_t>(k)]) return shownText;
+    if (k < 0) return shownText;
+    const auto it = groupMeans_.find(r);
+    if (it == groupMeans_.end() || !it->second.held[static_cast<std::size_t>(k)]) return shownText;
     // A cell typed over since the mean was shown holds the operator's difference.
-    if (shownText != groupMean_.shown[static_cast<std::size_t>(k)]) return shownText;
-    return groupMean_.difference[static_cast<std::size_t>(k)];
+    if (shownText != it->second.shown[static_cast<std::size_t>(k)]) return shownText;
+    return it->second.difference[static_cast<std::size_t>(k)];
 }
 
 void VarGrid::setIntervalDifference(int r, int c, const std::string& text) {
     cell(r, c) = text;
     const int k = meanSlot(c);
     // The next showing of the mean keeps this text as the interval's difference.
-    if (k >= 0 && r == groupMean_.row) groupMean_.held[static_cast<std::size_t>(k)] = false;
+    if (k < 0) return;
+    if (auto it = groupMeans_.find(r); it != groupMeans_.end()) it->second.held[static_cast<std::size_t>(k)] = false;
 }
 
 void VarGrid::showGroupMean(int r, int c, const std::string& text) {
@@ -71,11 +74,12 @@ void VarGrid::showGroupMean(int r, int c, const std::string& text) {
         target = text;
         return;
     }
-    if (r != groupMean_.row) groupMean_ = GroupMeanRow{r, {}, {}, {}};
     const auto s = static_cast<std::size_t>(k);
-    groupMean_.difference[s] = intervalDifference(r, c);
-    groupMean_.held[s] = true;
-    groupMean_.shown[s] = text;
+    const std::string difference = intervalDifference(r, c);
+    GroupMeanRow& g = groupMeans_[r];
+    g.difference[s] = difference;
+    g.held[s] = true;
+    g.shown[s] = text;
     target = text;
 }
 
