@@ -18,6 +18,7 @@
 #include "fieldbook/core/Levelling.h"
 #include "fieldbook/core/Variation.h"
 #include "support/CaseNames.h"
+#include "trend/core/Prelim.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -297,6 +298,53 @@ TEST_P(LevellingLayouts, StoredHeightsAreTheEditorsAndTheSurveyors) {
     }
 }
 
+// The preliminary report of the trend program reads the stored rows of each route and
+// carries the heights down it itself: every benchmark is printed at the height the
+// variation editor shows for it.
+TEST_P(LevellingLayouts, PreliminaryReportPrintsTheStoredHeights) {
+    const LayoutCase& c = GetParam();
+    if (c.kind == "1") GTEST_SKIP() << "the preliminary report of two round trips reads no height chain";
+    level(c);
+    if (HasFatalFailure()) return;
+    const std::vector<Stored> rows = stored();
+    VarContext ctx;
+    const VarGrid editor = openEditor(c, ctx);
+    std::size_t first = 0;
+    while (first < rows.size()) {
+        std::size_t last = first;
+        while (last + 1 < rows.size() && rows[last + 1].route == rows[first].route) ++last;
+        SCOPED_TRACE("route " + rows[first].route);
+        // The program selects a route by its number of eight characters.
+        if (rows[first].route.size() != 8) {
+            first = last + 1;
+            continue;
+        }
+        dao::Database db = open();
+        trend::PrSelection sel{c.kind + ":", kProject, rows[first].route, 1, rows[last].order};
+        trend::PrState st;
+        st.tokyu = tokyu();
+        st.useTemperature = c.temperatures;
+        trend::PrGrid report;
+        Message m;
+        ASSERT_TRUE(took(trend::loadNewReport(db, job, sel, st, report), m)) << m.text;
+        db.Close();
+        bool broken = false;
+        for (std::size_t i = first; i <= last; ++i) {
+            const int r = 1 + 2 * static_cast<int>(i - first);
+            const int e = 1 + 2 * static_cast<int>(i);
+            ASSERT_EQ(report.cell(r, trend::pcBench), rows[i].bench);
+            // One-way data is reported as far as its first break; beyond it the stored
+            // heights are printed, blank where none is stored.
+            broken = broken || (c.kind == "3" && i > first && rows[i - 1].date.empty());
+            if (broken && report.cell(r, trend::pcChusu).empty()) continue;
+            EXPECT_EQ(unitsOf(report.cell(r, trend::pcChusu)), unitsOf(editor.cell(e, vcHeight)))
+                << rows[i].bench << " (SaveOrder " << rows[i].order << "): printed " << report.cell(r, trend::pcChusu)
+                << ", editor " << editor.cell(e, vcHeight);
+        }
+        first = last + 1;
+    }
+}
+
 const std::string G1 = "1級";
 
 INSTANTIATE_TEST_SUITE_P(
@@ -304,8 +352,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         // ---- Layouts that were stored right before: kept as they are ----
         LayoutCase{"plain_route", "0", G1, true,
-                   {{"0001", {{"1", "2", "1.0000", "-1.0002"}, {"2", "3", "-0.5000", "0.5000"}, {"3", "4", "0.2500", "-0.2501"}}}},
-                   {{"0001", "1", "50.0000"}},
+                   {{"00010001", {{"1", "2", "1.0000", "-1.0002"}, {"2", "3", "-0.5000", "0.5000"}, {"3", "4", "0.2500", "-0.2501"}}}},
+                   {{"00010001", "1", "50.0000"}},
                    {{"2", 510001}, {"3", 505001}, {"4", 507502}}},
         LayoutCase{"junction_of_routes_0123_and_123", "0", G1, true,
                    {{"0123", {{"1", "2", "1.0000", "-1.0000"}, {"2", "3", "0.5000", "-0.5000"}}},
@@ -317,33 +365,33 @@ INSTANTIATE_TEST_SUITE_P(
                    {{"AB0001CD", "A", "50.0000"}},
                    {}},
         LayoutCase{"one_way_without_a_break", "3", G1, true,
-                   {{"0001", {{"A", "B", "0.5000", ""}, {"B", "C", "-0.2345", ""}, {"C", "D", "0.1000", ""}}}},
-                   {{"0001", "A", "10.0000"}},
+                   {{"00010001", {{"A", "B", "0.5000", ""}, {"B", "C", "-0.2345", ""}, {"C", "D", "0.1000", ""}}}},
+                   {{"00010001", "A", "10.0000"}},
                    {{"C", 102655}, {"D", 103655}}},
         LayoutCase{"grade_2_with_temperatures", "0", "2級", true,
-                   {{"0001", {{"1", "2", "1.000", "-1.002"}, {"2", "3", "0.300", "-0.300"}}}},
-                   {{"0001", "1", "50.000"}},
+                   {{"00010001", {{"1", "2", "1.000", "-1.002"}, {"2", "3", "0.300", "-0.300"}}}},
+                   {{"00010001", "1", "50.000"}},
                    {{"3", 513010}}},
         LayoutCase{"grade_2_without_temperatures", "0", "2級", false,
-                   {{"0001", {{"1", "2", "1.000", "-1.002"}, {"2", "3", "0.300", "-0.300"}}}},
-                   {{"0001", "1", "50.000"}},
+                   {{"00010001", {{"1", "2", "1.000", "-1.002"}, {"2", "3", "0.300", "-0.300"}}}},
+                   {{"00010001", "1", "50.000"}},
                    {{"3", 513010}}},
         LayoutCase{"grade_3", "0", "3級", false,
-                   {{"0001", {{"1", "2", "1.000", "-1.004"}, {"2", "3", "-0.300", "0.300"}}}},
-                   {{"0001", "1", "50.000"}},
+                   {{"00010001", {{"1", "2", "1.000", "-1.004"}, {"2", "3", "-0.300", "0.300"}}}},
+                   {{"00010001", "1", "50.000"}},
                    {{"3", 507020}}},
         // ---- Benchmarks observed twice, junctions after them, broken routes ----
         LayoutCase{"route_going_on_from_the_backward_benchmark", "0", G1, true,
-                   {{"0001",
+                   {{"00010001",
                      {{"5", "6", "1.0000", "-1.0000"},
                       {"6", "7F", "0.5000", "-0.5000"},
                       {"6", "7B", "0.5004", "-0.5004"},
                       {"7B", "8", "0.2000", "-0.2000"},
                       {"8", "9", "0.3000", "-0.3000"}}}},
-                   {{"0001", "5", "50.0000"}},
+                   {{"00010001", "5", "50.0000"}},
                    {{"8", 517002}, {"9", 520002}}},
         LayoutCase{"two_pairs_each_going_on_from_the_backward_benchmark", "0", G1, true,
-                   {{"0001",
+                   {{"00010001",
                      {{"5", "6", "1.0000", "-1.0000"},
                       {"6", "7F", "0.5000", "-0.5000"},
                       {"6", "7B", "0.5004", "-0.5004"},
@@ -351,10 +399,10 @@ INSTANTIATE_TEST_SUITE_P(
                       {"8", "9F", "0.1000", "-0.1000"},
                       {"8", "9B", "0.1002", "-0.1002"},
                       {"9B", "10", "0.3000", "-0.3000"}}}},
-                   {{"0001", "5", "50.0000"}},
+                   {{"00010001", "5", "50.0000"}},
                    {{"8", 517002}, {"10", 521003}}},
         LayoutCase{"two_long_pairs_in_one_route", "0", G1, true,
-                   {{"0001",
+                   {{"00010001",
                      {{"5", "7F", "1.0000", "-1.0000"},
                       {"7F", "8", "0.3000", "-0.3000"},
                       {"7B", "8", "0.3004", "-0.3004"},
@@ -362,34 +410,34 @@ INSTANTIATE_TEST_SUITE_P(
                       {"10F", "11", "0.2000", "-0.2000"},
                       {"10B", "11", "0.2002", "-0.2002"},
                       {"11", "12", "0.1000", "-0.1000"}}}},
-                   {{"0001", "5", "50.0000"}},
+                   {{"00010001", "5", "50.0000"}},
                    {{"10F", 518002}, {"10B", 518002}, {"12", 521003}}},
         LayoutCase{"junction_after_a_long_pair", "0", G1, true,
-                   {{"0001", {{"5", "7F", "1.0000", "-1.0000"}, {"7F", "8", "0.3000", "-0.3000"}, {"7B", "8", "0.3004", "-0.3004"}}},
-                    {"0002", {{"8", "9", "0.1000", "-0.1000"}}}},
-                   {{"0001", "5", "50.0000"}},
+                   {{"00010001", {{"5", "7F", "1.0000", "-1.0000"}, {"7F", "8", "0.3000", "-0.3000"}, {"7B", "8", "0.3004", "-0.3004"}}},
+                    {"00010002", {{"8", "9", "0.1000", "-0.1000"}}}},
+                   {{"00010001", "5", "50.0000"}},
                    {{"9", 514002}}},
         LayoutCase{"junction_after_a_short_pair", "0", G1, true,
-                   {{"0001", {{"5", "6", "1.0000", "-1.0000"}, {"6", "7F", "0.5000", "-0.5000"}, {"6", "7B", "0.4996", "-0.4996"}}},
-                    {"0002", {{"7B", "8", "0.2000", "-0.2000"}}}},
-                   {{"0001", "5", "50.0000"}},
+                   {{"00010001", {{"5", "6", "1.0000", "-1.0000"}, {"6", "7F", "0.5000", "-0.5000"}, {"6", "7B", "0.4996", "-0.4996"}}},
+                    {"00010002", {{"7B", "8", "0.2000", "-0.2000"}}}},
+                   {{"00010001", "5", "50.0000"}},
                    {{"8", 516998}}},
         LayoutCase{"junction_after_a_long_pair_from_a_typed_forward_height", "0", G1, true,
-                   {{"0001", {{"7F", "8", "0.3000", "-0.3000"}, {"7B", "8", "0.3004", "-0.3004"}}},
-                    {"0002", {{"8", "9", "0.1000", "-0.1000"}}}},
-                   {{"0001", "7F", "50.0000"}},
+                   {{"00010001", {{"7F", "8", "0.3000", "-0.3000"}, {"7B", "8", "0.3004", "-0.3004"}}},
+                    {"00010002", {{"8", "9", "0.1000", "-0.1000"}}}},
+                   {{"00010001", "7F", "50.0000"}},
                    {{"9", 504002}}},
         LayoutCase{"spur_observed_twice_with_the_route_going_on_from_its_start", "0", G1, true,
-                   {{"0001",
+                   {{"00010001",
                      {{"5", "6", "1.0000", "-1.0000"},
                       {"6", "7F", "0.5000", "-0.5000"},
                       {"6", "7B", "0.5004", "-0.5004"},
                       {"6", "8", "0.3000", "-0.3000"}}}},
-                   {{"0001", "5", "50.0000"}},
+                   {{"00010001", "5", "50.0000"}},
                    {{"7F", 515000}, {"7B", 515002}, {"8", 513000}}},
         LayoutCase{"one_way_with_a_break_and_a_typed_height", "3", G1, true,
-                   {{"0001", {{"A", "B", "0.5000", ""}, {"B", "C", "0.2345", ""}, {"D", "E", "0.1000", ""}}}},
-                   {{"0001", "A", "10.0000"}, {"0001", "D", "20.0000"}},
+                   {{"00010001", {{"A", "B", "0.5000", ""}, {"B", "C", "0.2345", ""}, {"D", "E", "0.1000", ""}}}},
+                   {{"00010001", "A", "10.0000"}, {"00010001", "D", "20.0000"}},
                    {{"C", 107345}, {"D", 200000}, {"E", 201000}}}),
     testsupport::ByNameMember());
 
@@ -404,8 +452,8 @@ TEST_F(BlankTemperature, GradeOneBookWithoutTemperaturesIsReported) {
         job.dbPath, "EditData",
         {"JobId", "鎖部No", "事業番号", "路線番号", "DataKubun", "自水準点", "至水準点", "観測日", "距離", "測点数",
          "比高", "平均温度", "往路復路", "GroupCount"},
-        {{"A", "0001-999", kProject, "0001", "0", "A", "B", "2026/10/01", "0.5", "4", "12.3455", "", "I", 1},
-         {"A", "0002-999", kProject, "0001", "0", "B", "A", "2026/10/01", "0.5", "4", "-12.3455", "", "II", 2}});
+        {{"A", "0001-999", kProject, "00010001", "0", "A", "B", "2026/10/01", "0.5", "4", "12.3455", "", "I", 1},
+         {"A", "0002-999", kProject, "00010001", "0", "B", "A", "2026/10/01", "0.5", "4", "-12.3455", "", "II", 2}});
     TextGrid records;
     ASSERT_TRUE(buildTextGrid(job, records).outcome);
     Messages notices;
