@@ -74,7 +74,8 @@ Result walk(const std::vector<Point>& pts, const Options& opt) {
             // route (its twin for a backward benchmark), a known height typed for it, or
             // the height carried on.
             auto it = p.bench == pts[j - 1].bench ? seen.end() : seen.find(p.bench);
-            if (it == seen.end() && p.bench != pts[j - 1].bench) it = seen.find(twin(p.bench));
+            if (it == seen.end() && p.bench != pts[j - 1].bench && !twin(p.bench).empty())
+                it = seen.find(twin(p.bench));
             if (p.bench == pts[j - 1].bench) {
                 set(j, res.best[j - 1], Write::Format);
             } else if (it != seen.end()) {
