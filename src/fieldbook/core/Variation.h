@@ -109,8 +109,9 @@ VarContext variationContext(int tokyu, const std::string& kind);
 // Fnc_HendoOpen (kinds "0", "2", "3", "4") and Fnc_Hendo4AvrgFix (kind "1"): the stored
 // results of project `jigyo` and data kind ctx.kind into a freshly laid-out grid, one
 // point row and one interval row per stored row, in route and SaveOrder order.
-// Fnc_HendoOpen then runs the pair pass over heights (rows marked "-2") and the "-3"
-// pass. False with the message after an error while reading.
+// Fnc_HendoOpen forms the heights by the one walk of heights (HeightChain.h): pair groups
+// (when a row is marked "-2") and every "-3" group by their means, listing the pair
+// groups' bases in ctx.pairBases. False with the message after an error while reading.
 Outcome Fnc_HendoOpen(dao::Database& db, const Job& job, const std::string& jigyo, VarContext& ctx, VarGrid& grid);
 Outcome Fnc_Hendo4AvrgFix(dao::Database& db, const Job& job, const std::string& jigyo, VarContext& ctx,
                           VarGrid& grid);
@@ -122,9 +123,6 @@ Outcome openVariation(const Job& job, const std::string& jigyo, VarContext& ctx,
 
 // ---- Mean-row passes ----
 
-// The pair pass over heights (position 7): rebuilds the heights of each forward/backward
-// pair group and lists its base in ctx.pairBases.
-void pairPassHeights(VarGrid& grid, VarContext& ctx);
 // The "-3" pass over position p (7 or 9) around the marked point row m. A group that
 // does not lie wholly inside the grid is left alone (false).
 bool minus3Pass(VarGrid& grid, const VarContext& ctx, int m, int p);
@@ -132,7 +130,7 @@ bool minus3Pass(VarGrid& grid, const VarContext& ctx, int m, int p);
 // ---- Computation ----
 
 // Fnc_Calculate: carries the previous heights down each route, rebuilds them around pair
-// groups and the "-3" group, and writes the variation in mm of every point row. A point
+// groups and every "-3" group, and writes the variation in mm of every point row. A point
 // row without a previous height gets no variation (an empty cell). False with the
 // message after an error, and on a grid that holds no loaded row.
 Outcome Fnc_Calculate(VarGrid& grid, const VarContext& ctx);

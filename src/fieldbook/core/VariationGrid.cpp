@@ -353,55 +353,6 @@ Outcome openVariation(const Job& job, const std::string& jigyo, VarContext& ctx,
 
 // ---- Mean-row passes ----
 
-namespace {
-
-std::string base(const std::string& s) { return s.substr(0, s.size() - 1); }
-
-}  // namespace
-
-void pairPassHeights(VarGrid& grid, VarContext& ctx) {
-    const int R = grid.Rows();
-    double hF = 0, h = 0;
-    std::string pairBase, expectX, curRoute, curBench;
-    int r = 1;
-    // Every point row, the grid's last one included, so that the benchmarks after the
-    // last pair group get the mean height carried on too.
-    while (r < R - 1) {
-        const int examined = r;
-        const std::string name = grid.cell(r, vcBench);
-        if (text::endsWith(name, 'F')) {
-            pairBase = base(name);
-            hF = cellNumber(grid.cell(r, vcHeight));
-            h = hF + cellNumber(grid.intervalDifference(r + 1, vcHeight));
-            if (r + 2 <= R - 1) expectX = grid.cell(r + 2, vcBench);
-            r += 4;
-        } else if (text::endsWith(name, 'B')) {
-            if (base(name) == pairBase && r + 4 <= R - 1 && grid.cell(r + 2, vcBench) == expectX &&
-                grid.cell(r + 4, vcBench) == expectX) {
-                h = hF + h;
-                const double mB = cellNumber(grid.intervalDifference(r + 1, vcHeight));
-                h = std::floor((h + mB) / 2 * 10000 + 0.5) / 10000;
-                grid.cell(r, vcHeight) = lv::fmt(hF, ctx.formats.height);
-                grid.cell(r + 2, vcHeight) = lv::fmt(hF + mB, ctx.formats.height);
-                grid.cell(r + 4, vcHeight) = vb::numberToText(h);
-                ctx.pairBases.push_back(pairBase);
-            }
-            r += 4;
-        } else {
-            if (grid.cell(r, vcRosen) != curRoute) {
-                if (grid.cell(r, vcBench) == curBench && r >= 3) grid.cell(r, vcHeight) = grid.cell(r - 2, vcHeight);
-                h = cellNumber(grid.cell(r, vcHeight));
-            } else {
-                grid.cell(r, vcHeight) = vb::numberToText(h);
-            }
-            h += cellNumber(grid.intervalDifference(r + 1, vcHeight));
-            r += 2;
-        }
-        curRoute = grid.cell(examined, vcRosen);
-        curBench = grid.cell(examined, vcBench);
-    }
-}
-
 bool minus3Pass(VarGrid& grid, const VarContext& ctx, int m, int p) {
     if (m - 4 < 1 || m + 5 > grid.Rows() - 1) return false;
     auto height = [&](int r) { return cellNumber(grid.cell(r, p)); };
