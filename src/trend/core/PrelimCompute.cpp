@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <exception>
+#include <map>
 
 namespace trend {
 
@@ -66,6 +67,9 @@ Outcome FcPrCalculate(PrGrid& g, PrState& st) {
 
         // Pass 2: heights down the route and the means of benchmark pairs.
         st.pairNames.clear();
+        // The heights of the benchmarks passed so far: after an interval that was not observed
+        // (the end of a section), a benchmark passed before is at that height again.
+        std::map<std::string, std::string> passed;
         int r = 1;
         while (r < 2 * n - 1) {
             const std::string& no = g.cell(r, pcBench);
@@ -80,7 +84,11 @@ Outcome FcPrCalculate(PrGrid& g, PrState& st) {
                 }
             }
             if (!pair) {
-                g.cell(r + 2, pcChusu) = fmt(tz(g.cell(r, pcChusu)) + tz(g.cell(r + 1, pcChusu)), f.hyoko);
+                passed[no] = g.cell(r, pcChusu);
+                const auto again = trimBlanks(g.cell(r + 1, pcChusu)).empty() ? passed.find(g.cell(r + 2, pcBench))
+                                                                              : passed.end();
+                if (again != passed.end() && again->first != no) g.cell(r + 2, pcChusu) = again->second;
+                else g.cell(r + 2, pcChusu) = fmt(tz(g.cell(r, pcChusu)) + tz(g.cell(r + 1, pcChusu)), f.hyoko);
                 r += 2;
             } else if (!tied) {
                 st.pairNames.push_back(b);
