@@ -17,6 +17,7 @@
 #include "fieldbook/core/HeightDiff.h"
 #include "fieldbook/core/Levelling.h"
 #include "fieldbook/core/Variation.h"
+#include "corr/core/Corr.h"
 #include "support/CaseNames.h"
 #include "trend/core/Prelim.h"
 
@@ -341,6 +342,51 @@ TEST_P(LevellingLayouts, PreliminaryReportPrintsTheStoredHeights) {
                 << rows[i].bench << " (SaveOrder " << rows[i].order << "): printed " << report.cell(r, trend::pcChusu)
                 << ", editor " << editor.cell(e, vcHeight);
         }
+        first = last + 1;
+    }
+}
+
+// The results-table correction of a single route reads the stored rows of the route and
+// carries the heights down it itself, as the results table prints them: every benchmark
+// at the height the variation editor shows for it.
+TEST_P(LevellingLayouts, SingleRouteCorrectionReadsTheStoredHeights) {
+    const LayoutCase& c = GetParam();
+    if (c.kind != "0") GTEST_SKIP() << "round-trip routes only";
+    level(c);
+    if (HasFatalFailure()) return;
+    const std::vector<Stored> rows = stored();
+    VarContext ctx;
+    const VarGrid editor = openEditor(c, ctx);
+    std::size_t first = 0;
+    while (first < rows.size()) {
+        std::size_t last = first;
+        while (last + 1 < rows.size() && rows[last + 1].route == rows[first].route) ++last;
+        SCOPED_TRACE("route " + rows[first].route);
+        if (rows[first].route.size() != 8) {
+            first = last + 1;
+            continue;
+        }
+        namespace t = corr::core::tanrosen;
+        dao::Database db = open();
+        const corr::core::SetKey key{"A", kProject, rows[first].route, c.kind};
+        const corr::core::Formats f(static_cast<std::int16_t>(tokyu()));
+        vb::TextGrid g;
+        t::initGrid(g);
+        t::Lists lists;
+        t::load(db, key, f, g, lists);
+        db.Close();
+        std::size_t i = first;
+        for (int r = 1; r < g.Rows(); ++r) {
+            if (g.at(r, t::BM).empty()) continue;
+            ASSERT_LE(i, last);
+            ASSERT_EQ(g.at(r, t::BM), rows[i].bench);
+            const int e = 1 + 2 * static_cast<int>(i);
+            EXPECT_EQ(unitsOf(g.at(r, t::HEIGHT)), unitsOf(editor.cell(e, vcHeight)))
+                << rows[i].bench << " (SaveOrder " << rows[i].order << "): read " << g.at(r, t::HEIGHT) << ", editor "
+                << editor.cell(e, vcHeight);
+            ++i;
+        }
+        EXPECT_EQ(i, last + 1);
         first = last + 1;
     }
 }
