@@ -346,10 +346,10 @@ TEST_P(LevellingLayouts, PreliminaryReportPrintsTheStoredHeights) {
     }
 }
 
-// The results-table correction of a single route reads the stored rows of the route and
-// carries the heights down it itself, as the results table prints them: every benchmark
-// at the height the variation editor shows for it.
-TEST_P(LevellingLayouts, SingleRouteCorrectionReadsTheStoredHeights) {
+// The results-table corrections (single route, orthometric, ellipse) read the stored rows
+// of a route and carry the heights down it themselves, as the results tables print them:
+// every benchmark at the height the variation editor shows for it.
+TEST_P(LevellingLayouts, CorrectionLoadsReadTheStoredHeights) {
     const LayoutCase& c = GetParam();
     if (c.kind != "0") GTEST_SKIP() << "round-trip routes only";
     level(c);
@@ -357,36 +357,51 @@ TEST_P(LevellingLayouts, SingleRouteCorrectionReadsTheStoredHeights) {
     const std::vector<Stored> rows = stored();
     VarContext ctx;
     const VarGrid editor = openEditor(c, ctx);
+    namespace cc = corr::core;
     std::size_t first = 0;
     while (first < rows.size()) {
         std::size_t last = first;
         while (last + 1 < rows.size() && rows[last + 1].route == rows[first].route) ++last;
-        SCOPED_TRACE("route " + rows[first].route);
         if (rows[first].route.size() != 8) {
             first = last + 1;
             continue;
         }
-        namespace t = corr::core::tanrosen;
-        dao::Database db = open();
-        const corr::core::SetKey key{"A", kProject, rows[first].route, c.kind};
-        const corr::core::Formats f(static_cast<std::int16_t>(tokyu()));
-        vb::TextGrid g;
-        t::initGrid(g);
-        t::Lists lists;
-        t::load(db, key, f, g, lists);
-        db.Close();
-        std::size_t i = first;
-        for (int r = 1; r < g.Rows(); ++r) {
-            if (g.at(r, t::BM).empty()) continue;
-            ASSERT_LE(i, last);
-            ASSERT_EQ(g.at(r, t::BM), rows[i].bench);
-            const int e = 1 + 2 * static_cast<int>(i);
-            EXPECT_EQ(unitsOf(g.at(r, t::HEIGHT)), unitsOf(editor.cell(e, vcHeight)))
-                << rows[i].bench << " (SaveOrder " << rows[i].order << "): read " << g.at(r, t::HEIGHT) << ", editor "
-                << editor.cell(e, vcHeight);
-            ++i;
+        const cc::SetKey key{"A", kProject, rows[first].route, c.kind};
+        const cc::Formats f(static_cast<std::int16_t>(tokyu()));
+        for (const char* load : {"single route", "orthometric", "ellipse"}) {
+            SCOPED_TRACE(std::string(load) + " correction of route " + rows[first].route);
+            vb::TextGrid g, sections;
+            int height = 0;
+            dao::Database db = open();
+            if (load[0] == 's') {
+                cc::tanrosen::initGrid(g);
+                cc::tanrosen::Lists lists;
+                cc::tanrosen::load(db, key, f, g, lists);
+                height = cc::tanrosen::HEIGHT;
+            } else if (load[0] == 'o') {
+                cc::ortho::initGrid(g);
+                cc::ortho::load(db, key, "", f, g);
+                height = cc::ortho::HEIGHT;
+            } else {
+                cc::ellipse::initGrids(g, sections);
+                cc::ellipse::load(db, key, f, g);
+                height = cc::ellipse::HEIGHT;
+            }
+            db.Close();
+            // The benchmark lines, in route order (column 0 of every load).
+            std::size_t i = first;
+            for (int r = 1; r < g.Rows(); ++r) {
+                if (g.at(r, 0).empty()) continue;
+                ASSERT_LE(i, last);
+                ASSERT_EQ(g.at(r, 0), rows[i].bench);
+                const int e = 1 + 2 * static_cast<int>(i);
+                EXPECT_EQ(unitsOf(g.at(r, height)), unitsOf(editor.cell(e, vcHeight)))
+                    << rows[i].bench << " (SaveOrder " << rows[i].order << "): read " << g.at(r, height)
+                    << ", editor " << editor.cell(e, vcHeight);
+                ++i;
+            }
+            EXPECT_EQ(i, last + 1);
         }
-        EXPECT_EQ(i, last + 1);
         first = last + 1;
     }
 }

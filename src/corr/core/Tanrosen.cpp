@@ -2,6 +2,7 @@
 // saved correction, the spread of the closure at the known points, and the save of the set.
 
 #include "corr/core/Corr.h"
+#include "corr/core/PassedHeights.h"
 #include "corr/core/SetSql.h"
 
 #include "schema/Rows.h"
@@ -69,15 +70,9 @@ void load(dao::Database& db, const SetKey& key, const Formats& f, TextGrid& g, L
     int r = 0, pairs = 0;
     double H = 0, hsum = 0, dsum = 0;
     std::string prevFlag;
-    // The heights of the benchmarks passed, and whether the previous record's interval was
-    // observed: after the end of a section a benchmark passed before stands at its height
-    // again, a backward benchmark at its forward twin's.
-    std::map<std::string, double> passed;
-    std::map<std::string, std::string> flags;
+    // The benchmarks passed, and whether the previous record's interval was observed.
+    PassedHeights passed;
     bool observed = true;
-    auto twinF = [](const std::string& bm) {
-        return !bm.empty() && bm.back() == 'B' ? bm.substr(0, bm.size() - 1) + "F" : std::string();
-    };
     if (!rs.IsEOF()) H = value(trimOrEmpty(rs.Fields(1).Value()));
     for (; !rs.IsEOF(); rs.MoveNext()) {
         const std::string bm = trimOrEmpty(rs.Fields(0).Value());
@@ -92,20 +87,18 @@ void load(dao::Database& db, const SetKey& key, const Formats& f, TextGrid& g, L
         if (prevFlag == "-1") {
             H = value(stored);
             passed.clear();
-            flags.clear();
         } else if (prevFlag == "-2") {
             if (pairs <= 1) {
-                const auto twin = passed.find(twinF(bm));
-                H = stored.empty() && twin != passed.end() ? twin->second : value(stored);
+                // The backward benchmark of a pair group stands at its forward twin's height.
+                const std::optional<double> twin = passed.after(bm);
+                H = stored.empty() && twin ? *twin : value(stored);
             } else {
                 H = meanRound(hsum);
                 writeMean(g, r, f, hsum, dsum, pairs);
                 g.moveRow(++r);
             }
         } else if (!observed) {
-            auto again = passed.find(bm);
-            if (again == passed.end()) again = passed.find(twinF(bm));
-            if (again != passed.end()) H = again->second;
+            if (const std::optional<double> again = passed.after(bm)) H = *again;
         }
         const std::string flag = trimOrEmpty(rs.Fields(4).Value());
         const std::string dist = f.fmtDistance(value(trimOrEmpty(rs.Fields(2).Value())) * 0.001);
@@ -129,13 +122,8 @@ void load(dao::Database& db, const SetKey& key, const Formats& f, TextGrid& g, L
             dsum += value(g.at(r - 3, DIST));
             ++pairs;
         }
-        // A backward benchmark observed from the same benchmark as its forward twin (both
-        // marked "-3"): the route goes on from the mean of the two.
-        const auto twin = passed.find(twinF(bm));
-        if (twin != passed.end() && flags[twinF(bm)] == "-3") H = meanRound(twin->second + H);
-        passed[bm] = H;
-        flags[bm] = flag;
-        observed = !trimOrEmpty(rs.Fields(6).Value()).empty();
+        H = passed.pass(bm, H, flag);
+        observed = observedInterval(trimOrEmpty(rs.Fields(6).Value()), trimOrEmpty(rs.Fields(3).Value()), flag);
         H += value(interval);
         prevFlag = flag;
     }
