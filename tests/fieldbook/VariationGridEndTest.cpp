@@ -107,8 +107,8 @@ Layout layout(Group g, int before, int groups, int after, int cut = 0) {
     return l;
 }
 
-// What the editor shows, worked out from the stored means. Only whole groups are rebuilt;
-// only the first "-3" mark of the grid counts.
+// What the editor shows, worked out from the stored means. Only whole groups are rebuilt
+// (the "-3" layouts here hold one group).
 Expected expected(Group g, const Layout& l, bool groupsWhole) {
     Expected e;
     const std::size_t n = l.points.size();

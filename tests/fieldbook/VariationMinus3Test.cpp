@@ -9,8 +9,9 @@
 // The interval row below the group shows the group's mean height where the interval's
 // mean differences stand. No computation or save may take that height for a difference:
 // every previous height is the one before it plus the previous mean difference of the
-// interval between them, worked out here from the stored means and the entered previous
-// means, in whole tenths of a millimetre; a second computation changes nothing.
+// interval between them (after a group, the group's mean plus that difference), worked out
+// here from the stored means and the entered previous means, in whole tenths of a
+// millimetre; a second computation changes nothing.
 
 #include "support/Notices.h"
 #include "CoreSupport.h"
