@@ -1,12 +1,14 @@
 #include "backup/core/Maintenance.h"
 
 #include "dao/Dao.h"
+#include "shared/CrashPoint.h"
 #include "vb/AtomicFile.h"
 #include "vb/Error.h"
 
-#include <fstream>
+#include <sqlite3.h>
 
 #include <filesystem>
+#include <fstream>
 
 namespace backup {
 
@@ -43,7 +45,41 @@ void replaceWithCopy(const std::string& source, const std::string& path, F befor
 
 void removeDatabaseFiles(const std::string& path) {
     std::error_code ec;
-    for (const char* suffix : {"", "-wal", "-shm"}) fs::remove(path + suffix, ec);
+    for (const char* suffix : {"", "-wal", "-shm", "-journal"}) fs::remove(path + suffix, ec);
+}
+
+// How long a step of a hold waits for another program, as the engine's saves do.
+constexpr int BusyMilliseconds = 5000;
+
+[[noreturn]] void raiseInUse(const std::string& path) {
+    vb::raise(3045, "Could not use '" + path + "'; file already in use.");
+}
+
+// Runs sql on the hold's connection: a lock that another program keeps past the wait is told
+// as the file in use, any other failure as the engine's.
+void run(sqlite3* db, const std::string& path, const char* sql) {
+    char* message = nullptr;
+    const int rc = sqlite3_exec(db, sql, nullptr, nullptr, &message);
+    const std::string text = message ? message : sqlite3_errstr(rc);
+    sqlite3_free(message);
+    if (rc == SQLITE_OK) return;
+    if ((rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED) raiseInUse(path);
+    vb::raise(3000, "Reserved error (" + std::to_string(rc) + "); " + text + ".");
+}
+
+// Changes as other connections commit (the engine's data version).
+long long dataVersion(sqlite3* db, const std::string& path) {
+    sqlite3_stmt* st = nullptr;
+    long long v = -1;
+    int rc = sqlite3_prepare_v2(db, "PRAGMA data_version", -1, &st, nullptr);
+    if (rc == SQLITE_OK) rc = sqlite3_step(st);
+    if (rc == SQLITE_ROW) v = sqlite3_column_int64(st, 0);
+    sqlite3_finalize(st);
+    if (rc != SQLITE_ROW) {
+        if ((rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED) raiseInUse(path);
+        vb::raise(3000, "Reserved error (" + std::to_string(rc) + "); " + sqlite3_errstr(rc) + ".");
+    }
+    return v;
 }
 
 }  // namespace
@@ -83,32 +119,160 @@ bool ClearDataBase(const std::string& dbPath, const CaptionSink& caption, const 
     return true;
 }
 
+DatabaseHold::DatabaseHold(std::string dbPath) : path_(std::move(dbPath)) {
+    // A connection this program opened ahead would count as another program.
+    dao::closeOpenedAhead();
+    std::error_code ec;
+    if (!fs::is_regular_file(path_, ec)) vb::raise(3024, "Could not find file '" + path_ + "'.");
+    if (sqlite3_open_v2(path_.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
+        release();
+        vb::raise(3044, "'" + path_ + "' isn't a valid path. Make sure that the path name is spelled correctly and "
+                                      "that you are connected to the server on which the file resides.");
+    }
+    sqlite3_extended_result_codes(db_, 1);
+    sqlite3_busy_timeout(db_, BusyMilliseconds);
+}
+
+DatabaseHold::~DatabaseHold() { release(); }
+
+void DatabaseHold::release() noexcept {
+    if (!db_) return;
+    if (!sqlite3_get_autocommit(db_)) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close_v2(db_);
+    db_ = nullptr;
+    saves_ = false;
+    whole_ = false;
+}
+
+void DatabaseHold::holdSaves() {
+    if (!db_) raiseInUse(path_);
+    if (saves_ || whole_) return;
+    try {
+        run(db_, path_, "BEGIN IMMEDIATE");
+        version_ = dataVersion(db_, path_);
+    } catch (...) {
+        release();
+        throw;
+    }
+    saves_ = true;
+}
+
+void DatabaseHold::holdWhole() {
+    if (!db_) raiseInUse(path_);
+    if (whole_) return;
+    try {
+        const bool afterSaves = saves_;
+        if (saves_) {
+            run(db_, path_, "COMMIT");  // nothing was written under it
+            saves_ = false;
+        }
+        // In this mode the connection keeps the lock of the whole file, which it can take only
+        // while no other connection has the database open, until it is closed.
+        run(db_, path_, "PRAGMA locking_mode = EXCLUSIVE");
+        run(db_, path_, "BEGIN EXCLUSIVE");
+        if (afterSaves && dataVersion(db_, path_) != version_) raiseInUse(path_);
+        run(db_, path_, "COMMIT");
+    } catch (...) {
+        release();
+        throw;
+    }
+    whole_ = true;
+}
+
 bool OptimizeDataBase(const std::string& dbPath, const std::string& appDir, const CaptionSink& caption) {
+    try {
+        DatabaseHold hold(dbPath);
+        return OptimizeDataBase(hold, appDir, caption);
+    } catch (const std::exception&) {
+        show(caption, "データベース最適化中");
+        show(caption, WindowCaption);
+        return false;
+    }
+}
+
+bool OptimizeDataBase(DatabaseHold& hold, const std::string& appDir, const CaptionSink& caption) {
     show(caption, "データベース最適化中");
+    const std::string& dbPath = hold.path();
     const std::string compacted = appDir + CompactedFile;
     const std::string previous = appDir + PreviousFile;
     removeDatabaseFiles(compacted);
     removeDatabaseFiles(previous);
     bool replaced = false;
     try {
+        // Another program that has the database open keeps it as it is: what it saves later
+        // would go into a file that is no longer the database.
+        hold.holdWhole();
+        sqlite3* db = hold.connection();
         // A compacted copy left from an earlier run that could not be removed makes the
         // compaction refuse its target, so it can never take the database's place.
-        dao::DBEngine::CompactDatabase(dbPath, compacted);
+        std::error_code ec;
+        if (fs::exists(compacted, ec)) vb::raise(3204, "Database already exists.");
+        run(db, dbPath, "PRAGMA wal_checkpoint(TRUNCATE)");
+#ifdef RAVO_CRASH_POINTS
+        // The crash test stops the run once while the compacted copy is being written.
+        struct Watch {
+            std::string journal;
+            bool stopped = false;
+        } watch{compacted + "-journal"};
+        sqlite3_progress_handler(
+            db, 16,
+            [](void* arg) -> int {
+                auto* w = static_cast<Watch*>(arg);
+                std::error_code e;
+                if (!w->stopped && fs::exists(w->journal, e)) {
+                    w->stopped = true;
+                    RAVO_CRASH_POINT("compaction: compacted copy being written");
+                }
+                return 0;
+            },
+            &watch);
+#endif
+        {
+            sqlite3_stmt* st = nullptr;
+            int rc = sqlite3_prepare_v2(db, "VACUUM INTO ?1", -1, &st, nullptr);
+            if (rc == SQLITE_OK) rc = sqlite3_bind_text(st, 1, compacted.c_str(), -1, SQLITE_TRANSIENT);
+            if (rc == SQLITE_OK) rc = sqlite3_step(st);
+            sqlite3_finalize(st);
+#ifdef RAVO_CRASH_POINTS
+            sqlite3_progress_handler(db, 0, nullptr, nullptr);
+#endif
+            if (rc != SQLITE_DONE) {
+                removeDatabaseFiles(compacted);
+                vb::raise(3000, "Reserved error (" + std::to_string(rc) + "); " + sqlite3_errstr(rc) + ".");
+            }
+        }
+        RAVO_CRASH_POINT("compaction: compacted copy written");
+        // Under the hold the file alone holds every change (the log was written back above).
         try {
-            dao::copyDatabaseFile(dbPath, previous);
+            replaceWithCopy(dbPath, previous, [] {});
         } catch (const std::exception&) {
         }
-        // The compacted copy goes in beside the database, is synced, and takes the
-        // database's name by a rename. The database's log was checked in by the
-        // compaction; its emptied log files must not be replayed into the new file.
-        replaceWithCopy(compacted, dbPath, [&] {
-            std::error_code ec;
-            fs::remove(dbPath + "-wal", ec);
-            fs::remove(dbPath + "-shm", ec);
-        });
+        RAVO_CRASH_POINT("compaction: database copied");
+        // The compacted copy's pages take the database's place in one transaction of the
+        // engine, written through the log and then back into the file, which shrinks.
+        {
+            sqlite3* from = nullptr;
+            int rc = sqlite3_open_v2(compacted.c_str(), &from, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
+            if (rc == SQLITE_OK) {
+                sqlite3_backup* b = sqlite3_backup_init(db, "main", from, "main");
+                if (!b) {
+                    rc = sqlite3_errcode(db);
+                } else {
+                    rc = sqlite3_backup_step(b, -1);
+                    const int finished = sqlite3_backup_finish(b);
+                    if (rc == SQLITE_DONE) rc = finished;
+                }
+            }
+            sqlite3_close_v2(from);
+            if (rc != SQLITE_OK && rc != SQLITE_DONE) {
+                if ((rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED) raiseInUse(dbPath);
+                vb::raise(3000, "Reserved error (" + std::to_string(rc) + "); " + sqlite3_errstr(rc) + ".");
+            }
+        }
         replaced = true;
+        RAVO_CRASH_POINT("compaction: compacted copy in place");
+        run(db, dbPath, "PRAGMA wal_checkpoint(TRUNCATE)");
     } catch (const std::exception&) {
-        replaced = false;
     }
     show(caption, WindowCaption);
     return replaced;

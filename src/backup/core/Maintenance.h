@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 
+struct sqlite3;
+
 namespace backup {
 
 // Work files of the compaction, in the program folder: the compacted copy and a copy
@@ -22,11 +24,48 @@ inline bool isSystemTable(const std::string& name) { return name.rfind("MSys", 0
 // description (critical icon, title "ClearDataBase") and gives false.
 bool ClearDataBase(const std::string& dbPath, const CaptionSink& caption = {}, const NoticeSink& notices = {});
 
-// Compacts the closed database file: a compacted copy is written to appDir +
-// BkrstNEW.MDB, the database is copied to appDir + Bkrst.MDB, and the compacted copy
-// then replaces the database file through a rename. Only a copy compacted in this run
-// ever replaces the database: when the compaction fails the database stays as it was.
+// Holds a job database against every other program while the backup works on it, through a
+// connection of its own; released when destroyed. Each step waits up to the engine's busy time
+// (5 s) for another program and raises 3045 ("… は既に使用中のため、使用できませんでした。",
+// naming the file) when that program still holds the file; the database is then unchanged.
+class DatabaseHold {
+public:
+    // Raises when the file is missing or no database.
+    explicit DatabaseHold(std::string dbPath);
+    ~DatabaseHold();
+    DatabaseHold(const DatabaseHold&) = delete;
+    DatabaseHold& operator=(const DatabaseHold&) = delete;
+
+    // Lets another program's save in progress end, then keeps every other program from saving
+    // (reads go on). What is read from here on is all the database holds.
+    void holdSaves();
+    // Takes the database whole: no other program may have it open, from now until the hold
+    // ends. After holdSaves, a save another program made in between raises too (what was read
+    // under holdSaves lacks it). On a failure the hold lets go of everything.
+    void holdWhole();
+    bool whole() const { return whole_; }
+    const std::string& path() const { return path_; }
+    // The hold's connection (for the compaction, which works through it).
+    sqlite3* connection() const { return db_; }
+
+private:
+    void release() noexcept;
+    std::string path_;
+    sqlite3* db_ = nullptr;
+    bool saves_ = false;
+    bool whole_ = false;
+    long long version_ = 0;
+};
+
+// Compacts the database file. Nothing may replace a database that another program holds: the
+// database is first taken whole (DatabaseHold::holdWhole), and a database that another program
+// has open is left as it is. Under the hold a compacted copy is written to appDir +
+// BkrstNEW.MDB, the database is copied to appDir + Bkrst.MDB, and the compacted copy's pages
+// then replace the database's in one transaction of the engine (a kill leaves the old or the
+// new database, whole). Only a copy compacted in this run ever replaces the database.
 // Nothing is reported; false when the database was not replaced.
 bool OptimizeDataBase(const std::string& dbPath, const std::string& appDir, const CaptionSink& caption = {});
+// The same under a hold the caller keeps (taken whole here when it is not yet).
+bool OptimizeDataBase(DatabaseHold& hold, const std::string& appDir, const CaptionSink& caption = {});
 
 }  // namespace backup
