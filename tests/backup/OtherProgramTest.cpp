@@ -173,6 +173,34 @@ INSTANTIATE_TEST_SUITE_P(
         OtherCase{"DeletingWhileAnotherKeepsTheJobOpen", true, 300, true, "データの削除時エラー"}),
     [](const ::testing::TestParamInfo<OtherCase>& i) { return std::string(i.param.name); });
 
+// A restore replaces the job's database: while another program has the job open it refuses
+// and says why, and the job (with what that program saves afterwards) stays as it was.
+TEST_F(BackupBesideAnotherProgram, RestoreRefusesWhileAnotherProgramHasTheJobOpen) {
+    for (const char* kind : {".txt", ".lzh"}) {
+        SCOPED_TRACE(kind);
+        const std::string file = pf.path(std::string("../控え restore") + kind);
+        fs::remove(P(file));
+        ASSERT_TRUE(backup::backupRun({pf.dir(), "A", file, "2026/12/13 20:00:00", "c", false, false}, {}).ok);
+        execute(db, {"DELETE FROM EditData"});
+        const Snapshot before = snapshot(db);
+        notices.clear();
+        OtherProgram other(db, 0, true);
+        const auto r = backup::restoreRun({pf.dir(), "A", file}, [](const backup::Message&) { return true; },
+                                          [&](const backup::Message& n) { notices.push_back(n); });
+        other.finish();
+        EXPECT_FALSE(r.ok);
+        ASSERT_EQ(notices.size(), 3u);
+        EXPECT_EQ(notices[0].text, "データ入替時エラー");
+        EXPECT_EQ(notices[1].text, "3045 ：'" + db + "' は既に使用中のため、使用できませんでした。");
+        EXPECT_EQ(notices[2].text, "リストアを中止しました。データは元のままです。");
+        EXPECT_EQ(other.laterRc(), SQLITE_OK);
+        for (const char* mark : {OtherRow, LaterRow}) EXPECT_EQ(marked(db, mark), 1) << mark;
+        execute(db, {"DELETE FROM EditData"});
+        EXPECT_EQ(snapshot(db), before);
+        fs::remove(P(file));
+    }
+}
+
 // The compaction leaves a database that another program has open as it is: what that program
 // saves afterwards stays in the job. Alone, it compacts the database in place.
 TEST(CompactionBesideAnotherProgram, LeavesADatabaseHeldOpenAndCompactsOneThatIsNot) {

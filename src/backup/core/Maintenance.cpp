@@ -6,6 +6,7 @@
 #include "vb/Error.h"
 
 #include <sqlite3.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
@@ -138,6 +139,16 @@ DatabaseHold::~DatabaseHold() { release(); }
 void DatabaseHold::release() noexcept {
     if (!db_) return;
     if (!sqlite3_get_autocommit(db_)) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    if (whole_) {
+        // The engine removes the log files by name when the last connection closes: once the
+        // database was put aside under the hold, those names may be the new database's.
+        struct stat st {};
+        if (::stat(path_.c_str(), &st) != 0 || static_cast<unsigned long long>(st.st_dev) != device_ ||
+            static_cast<unsigned long long>(st.st_ino) != inode_) {
+            int keep = 1;
+            sqlite3_file_control(db_, "main", SQLITE_FCNTL_PERSIST_WAL, &keep);
+        }
+    }
     sqlite3_close_v2(db_);
     db_ = nullptr;
     saves_ = false;
@@ -172,11 +183,26 @@ void DatabaseHold::holdWhole() {
         run(db_, path_, "BEGIN EXCLUSIVE");
         if (afterSaves && dataVersion(db_, path_) != version_) raiseInUse(path_);
         run(db_, path_, "COMMIT");
+        struct stat st {};
+        if (::stat(path_.c_str(), &st) != 0) raiseInUse(path_);
+        device_ = static_cast<unsigned long long>(st.st_dev);
+        inode_ = static_cast<unsigned long long>(st.st_ino);
     } catch (...) {
         release();
         throw;
     }
     whole_ = true;
+}
+
+std::vector<std::unique_ptr<DatabaseHold>> holdWhole(const std::vector<std::string>& paths) {
+    std::vector<std::unique_ptr<DatabaseHold>> held;
+    for (const std::string& p : paths) {
+        std::error_code ec;
+        if (!fs::is_regular_file(p, ec)) continue;
+        held.push_back(std::make_unique<DatabaseHold>(p));
+        held.back()->holdWhole();
+    }
+    return held;
 }
 
 bool OptimizeDataBase(const std::string& dbPath, const std::string& appDir, const CaptionSink& caption) {

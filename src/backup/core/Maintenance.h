@@ -4,7 +4,9 @@
 #include "backup/core/Notice.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <vector>
 
 struct sqlite3;
 
@@ -55,7 +57,14 @@ private:
     bool saves_ = false;
     bool whole_ = false;
     long long version_ = 0;
+    // The file taken whole (device and inode): when another file has taken its name by the
+    // time the hold ends, the hold's end leaves every file of that name alone.
+    unsigned long long device_ = 0, inode_ = 0;
 };
+
+// Takes every existing database of paths whole (DatabaseHold::holdWhole), for a change that
+// replaces them; raises as holdWhole does, holding none then.
+std::vector<std::unique_ptr<DatabaseHold>> holdWhole(const std::vector<std::string>& paths);
 
 // Compacts the database file. Nothing may replace a database that another program holds: the
 // database is first taken whole (DatabaseHold::holdWhole), and a database that another program

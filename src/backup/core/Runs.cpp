@@ -597,6 +597,7 @@ RestoreOutcome restoreRun(const RestoreRequest& rq, const QuestionSink& ask, con
             if (Common::pathExists(appDir + JobListFile))
                 journal.ops.push_back(
                     {JournalOp::WriteFile, appDir + JobListFile, jobListWith(appDir + JobListFile, rq.jobId, stagedDb)});
+            const auto held = holdWhole({liveDb});  // no other program has the job open
             journal.commit();
             prepared = false;
             return;
@@ -643,6 +644,7 @@ RestoreOutcome restoreRun(const RestoreRequest& rq, const QuestionSink& ask, con
                 journal.ops.push_back(
                     {JournalOp::WriteFile, appDir + JobListFile, jobListWith(appDir + JobListFile, rq.jobId, newDb)});
             journal.cleanup.push_back(unpack);
+            const auto held = holdWhole({liveDb});  // no other program has the job open
             journal.commit();
             prepared = false;
             return;
@@ -716,6 +718,10 @@ RestoreOutcome restoreRun(const RestoreRequest& rq, const QuestionSink& ask, con
             }
         }
         journal.cleanup.push_back(unpack);
+        // No other program has a job or the master open.
+        std::vector<std::string> live = {appDir + DatabaseFile};
+        for (const char* l = JobLetters; *l; ++l) live.push_back(appDir + std::string(1, *l) + "/" + DatabaseFile);
+        const auto held = holdWhole(live);
         journal.commit();
         prepared = false;
     });
