@@ -9,6 +9,7 @@
 #include "dao/Dao.h"
 #include "support/ProgramFolder.h"
 #include "vb/Conversion.h"
+#include "vb/Error.h"
 #include "vb/TextFile.h"
 #include "win/Profile.h"
 
@@ -121,6 +122,34 @@ TEST_F(Split, BackupCopyIsNeverReplacedByAMasterWithFewerJobs) {
                               {{"A", "a", "あ", 1}, {"B", "b", "い", 1}, {"C", "c", "う", 1}});
     Common::runFirstStart(pf.dir());
     EXPECT_EQ(Common::jobCount(master() + ".BAK"), 3);
+}
+
+// A job database left from an earlier start that another program has open is not replaced:
+// the split waits, then raises naming the file, and changes nothing; the program's later save
+// stays in that database.
+TEST_F(Split, LeftJobDatabaseThatAnotherProgramHasOpenIsNotReplaced) {
+    const std::string left = pf.addJob('A');
+    ProgramFolder::insertRows(master(), "JobData", {"JobId", "地区名", "地区名漢字", "Tokyu"}, {{"A", "a", "あ", 1}});
+    ProgramFolder::insertRows(master(), "ComKansokushameiMst", {"JobId", "観測者名_分類番号"}, {{"A", "1"}});
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(left.c_str(), &other, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "SELECT COUNT(*) FROM JobData", nullptr, nullptr, nullptr), SQLITE_OK);
+    try {
+        Common::runFirstStart(pf.dir());
+        ADD_FAILURE() << "replaced while another program had it open";
+    } catch (const vb::Error& e) {
+        EXPECT_EQ(e.Number, 3045);
+        EXPECT_EQ(e.Description, "'" + left + "' は既に使用中のため、使用できませんでした。");
+    }
+    EXPECT_EQ(sqlite3_exec(other, "INSERT INTO ComKansokushameiMst (JobId, 観測者名_分類番号) VALUES ('A', '7')", nullptr,
+                           nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(other);
+    EXPECT_FALSE(fs::exists(pf.path("JobData.txt")));
+    EXPECT_FALSE(fs::exists(pf.path(Common::FirstStartJournalFile)));
+    EXPECT_EQ(values(left, "SELECT 観測者名_分類番号 FROM ComKansokushameiMst", "観測者名_分類番号"), std::vector<std::string>{"7"});
+    EXPECT_EQ(values(master(), "SELECT 観測者名_分類番号 FROM ComKansokushameiMst", "観測者名_分類番号"),
+              std::vector<std::string>{"1"});
 }
 
 // ---- The catalogue ----
