@@ -86,6 +86,8 @@ void DatabaseHold::release() noexcept {
 void DatabaseHold::holdSaves() {
     if (!db_) raiseFileInUse(path_);
     if (saves_ || whole_) return;
+    // A file this program may only read can be read as it is: no save is held off then.
+    if (sqlite3_db_readonly(db_, "main") == 1) return;
     try {
         run(db_, path_, "BEGIN IMMEDIATE");
         version_ = dataVersion(db_, path_);
