@@ -2,6 +2,7 @@
 
 #include "dao/Dao.h"
 #include "vb/Error.h"
+#include "vb/Utf8Path.h"
 
 #include <sqlite3.h>
 #include <sys/stat.h>
@@ -52,7 +53,7 @@ DatabaseHold::DatabaseHold(std::string dbPath) : path_(std::move(dbPath)) {
     // A connection this program opened ahead would count as another program.
     closeOpenedAhead();
     std::error_code ec;
-    if (!fs::is_regular_file(path_, ec)) vb::raise(3024, "Could not find file '" + path_ + "'.");
+    if (!fs::is_regular_file(vb::utf8Path(path_), ec)) vb::raise(3024, "Could not find file '" + path_ + "'.");
     if (sqlite3_open_v2(path_.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
         release();
         vb::raise(3044, "'" + path_ + "' isn't a valid path. Make sure that the path name is spelled correctly and "
@@ -60,6 +61,9 @@ DatabaseHold::DatabaseHold(std::string dbPath) : path_(std::move(dbPath)) {
     }
     sqlite3_extended_result_codes(db_, 1);
     sqlite3_busy_timeout(db_, BusyMilliseconds);
+    // The log mode every connection of the engine uses (OpenDatabase sets it too): readers of
+    // this program go on beside a hold of the saves.
+    sqlite3_exec(db_, "PRAGMA journal_mode = WAL", nullptr, nullptr, nullptr);
 }
 
 DatabaseHold::~DatabaseHold() { release(); }
@@ -128,7 +132,7 @@ std::vector<std::unique_ptr<DatabaseHold>> holdWhole(const std::vector<std::stri
     std::vector<std::unique_ptr<DatabaseHold>> held;
     for (const std::string& p : paths) {
         std::error_code ec;
-        if (!fs::is_regular_file(p, ec)) continue;
+        if (!fs::is_regular_file(vb::utf8Path(p), ec)) continue;
         held.push_back(std::make_unique<DatabaseHold>(p));
         held.back()->holdWhole();
     }
