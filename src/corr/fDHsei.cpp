@@ -62,9 +62,12 @@ fDHsei::fDHsei() : CorrectionScreen("fDHsei", "楕円補正量の計算", 4) {
     LstSanshouDaen.Click = [this] { LstSanshouDaen_Click(); };
     LstHyousekiNo1.Click = [this] { lblHyousekiNo1.setCaption(LstHyousekiNo1.Text()); };
     LstHyousekiNo2.Click = [this] { lblHyousekiNo2.setCaption(LstHyousekiNo2.Text()); };
-    for (ui::TextBox* box : {&txtStartIdo, &txtStartFun, &txtEndIdo, &txtEndFun})
+    for (ui::TextBox* box : {&txtStartIdo, &txtStartFun, &txtEndIdo, &txtEndFun}) {
         box->Change = [this, box] { latitudeChanged(*box); };
+        box->setNumberEntry(true);
+    }
     Grid1.KeyPress = [this](int& k) { Grid1_KeyPress(k); };
+    Grid1.setNumberCols({e::CORR, e::RESULT});
     Grid2.KeyPress = [this](int& k) { Grid2_KeyPress(k); };
     cmdMap.Click = [this] { cmdMap_Click(); };
     for (int i = 0; i < 3; ++i) {

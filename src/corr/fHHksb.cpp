@@ -106,7 +106,9 @@ fHHksb::fHHksb() : ui::Form("fHHksb") {
     cmdMap.Click = [this] { cmdMap_Click(); };
     Command1.Click = [this] { Command1_Click(); };
     txtHksnbNo.Change = [this] { txtHksnbNo_Change(); };
+    for (ui::TextBox* b : {&txtHksnbNo, &txtKansokuNen, &txtHeikinNen}) b->setNumberEntry(true);
     Grid1.KeyPress = [this](int& key) { Grid1_KeyPress(key); };
+    Grid1.setNumberCols({k::MEAN});
     Grid1.GotFocus = [this] { Grid1_GotFocus(); };
     m1item.Click = [this] { Unload(); };
 }
@@ -325,7 +327,10 @@ void fHHksb::txtHksnbNo_Change() {
 }
 
 void fHHksb::CmdExeE2_Click() {
-    if (vb::Trim(txtHksnbNo.Text()).empty()) return;
+    if (vb::Trim(txtHksnbNo.Text()).empty()) {
+        ui::MsgBox("変動図Noを入力してください。");
+        return;
+    }
     if (!mdlGrid::FcGridCheckCells(Grid1) || !mdlGrid::FcGridCheckNumbers(Grid1, {k::MEAN})) return;
     Common::SetMousePointer(11);
     const bool saved = withJob("FcHHKSB_HKSNBSave", [&](dao::Database& db) {

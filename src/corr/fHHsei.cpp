@@ -41,6 +41,7 @@ fHHsei::fHHsei() : CorrectionScreen("fHHsei", "変動補正計算", 3) {
     CmdSettei.Click = [this] { CmdSettei_Click(); };
     cmdMap.Click = [this] { cmdMap_Click(); };
     Grid1.KeyPress = [this](int& k) { Grid1_KeyPress(k); };
+    Grid1.setNumberCols({h::CORR, h::REF_DIFF});
     for (int i = 0; i < 3; ++i) {
         mitem[i].Index = i;
         mitem[i].Click = [this, i] { m1item_Click(i); };

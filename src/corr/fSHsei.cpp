@@ -23,6 +23,7 @@ fSHsei::fSHsei() : CorrectionScreen("fSHsei", "正標高補正", 3) {
     CmdDataOpen.Click = [this] { CmdDataOpen_Click(); };
     CmdReOpen.Click = [this] { CmdReOpen_Click(); };
     Grid1.KeyPress = [this](int& k) { Grid1_KeyPress(k); };
+    Grid1.setNumberCols({o::CORR, o::RESULT});
     for (int i = 0; i < 3; ++i) {
         mitem[i].Index = i;
         mitem[i].Click = [this, i] { mitem_Click(i); };

@@ -34,6 +34,7 @@ fTHsei::fTHsei() : CorrectionScreen("fTHsei", "単路線閉合差補正", 3) {
     // to the cell to edit without losing it.
     Grid1.Click = [this] { Grid1_Click(); };
     Grid1.KeyPress = [this](int& k) { Grid1_KeyPress(k); };
+    Grid1.setNumberCols({t::CORR, t::RESULT});
     for (int i = 0; i < 3; ++i) {
         mitem[i].Index = i;
         mitem[i].Click = [this, i] { mitem_Click(i); };

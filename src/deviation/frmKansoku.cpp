@@ -112,6 +112,7 @@ frmKansoku::frmKansoku() : DeviationScreen("frmKansoku", "観測者毎の１km�
     CmdReOpen.Click = [this] { CmdReOpen_Click(); };
     SSTab1.Click = [this](int prev) { SSTab1_Click(prev); };
     Grid1.KeyPress = [this](int& key) { Grid1_KeyPress(key); };
+    Grid1.setNumberCols({k::SABUSU, k::U, k::S, k::UUS});
     for (int i = 0; i < 3; ++i) {
         m0item0[i].Index = i;
         m0item0[i].Click = [this, i] { m0item0_Click(i); };

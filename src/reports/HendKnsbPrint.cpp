@@ -33,6 +33,7 @@ KnsbPrintForm::KnsbPrintForm(const std::string& name, const std::string& caption
     cmb変動観測簿No.EnterMovesFocus = true;
     for (ui::TextBox* box : {&txtHendoMin, &txtHyokoMin}) {
         box->setMaxLength(4);
+        box->setNumberEntry(true);
         // Digits, the minus sign, backspace and Tab; Enter and everything else are dropped.
         box->KeyPress = [](int& KeyAscii) {
             const bool pass = (KeyAscii >= '0' && KeyAscii <= '9') || KeyAscii == 8 || KeyAscii == 9 || KeyAscii == '-';

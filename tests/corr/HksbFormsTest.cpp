@@ -139,8 +139,12 @@ TEST_F(BookScreen, ThreeStepsBuildOrderSaveAndReopenABook) {
     const ui::NewOldPeriods& p = f.periodBoxes;
     EXPECT_EQ(p.txtNewYearFr.Text() + p.txtNewMonFr.Text() + "-" + p.txtNewYearTo.Text() + p.txtNewMonTo.Text(),
               "200310-200403");
-    // Means go into benchmark rows only; computed columns take no keys.
-    type(f, 1, 9, "10.001");
+    // Means go into benchmark rows only; computed columns take no keys. A mean typed with
+    // full-width digits and point is held, and computed with, as its half-width number.
+    f.Grid1.setRow(1);
+    f.Grid1.setCol(9);
+    for (const QString ch : {"１", "０", "．", "０", "０", "１"})
+        ravo::test::pressKey(&f.Grid1, Qt::Key_unknown, Qt::NoModifier, ch);
     type(f, 2, 9, "5");
     type(f, 1, 6, "5");
     type(f, 2, 11, "memo");
@@ -171,11 +175,15 @@ TEST_F(BookScreen, ThreeStepsBuildOrderSaveAndReopenABook) {
     f.CmdExeD5.click();
     EXPECT_EQ(items(f.LstHyousekiNo), (std::vector<std::string>{"A", "D", "C", "B"}));
 
-    // Step C: the number takes digits only; "完了" without one does nothing.
+    // Step C: the number takes digits only; "完了" without one says so and saves nothing.
     f.CmdExeD2.click();
     EXPECT_EQ(f.lblShoriShiji.Caption(), "処理C");
     EXPECT_EQ(f.SSTab1.Tab(), 2);
     f.CmdExeE2.click();
+    ASSERT_EQ(messages(), std::vector<std::string>{"変動図Noを入力してください。"});
+    EXPECT_EQ(prompter.messages()[0].title, ui::appTitle());
+    EXPECT_TRUE(rows("SELECT * FROM KansokuSeikaDataHKSNB").empty());
+    prompter.clear();
     f.txtHksnbNo.setText("x");
     EXPECT_EQ(f.txtHksnbNo.Text(), "");
     f.txtHksnbNo.setText("7");
@@ -287,7 +295,7 @@ TEST_F(BookScreen, ChordsAndPastesLeaveNoControlCharacterInTheBookGrid) {
     EXPECT_EQ(ravo::test::cellsWithControlCharacters(f.Grid1), std::vector<std::string>{});
     // The mean of a benchmark row took the pasted characters as typed keys; the save names
     // the cell, since no number has letters, and stores nothing.
-    EXPECT_EQ(f.Grid1.TextMatrix(1, 9), "7ab5");
+    EXPECT_EQ(f.Grid1.TextMatrix(1, 9), "7ab58");
     f.txtHksnbNo.setText("12");
     prompter.clear();
     f.CmdExeE2.click();

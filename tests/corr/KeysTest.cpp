@@ -137,11 +137,12 @@ TEST_F(Keys, ChordsAndPastesLeaveNoControlCharacterInAnyCorrectionGrid) {
             ravo::test::pressEveryChord(*g);
             EXPECT_EQ(ravo::test::cellsWithControlCharacters(*g), Texts{});
         }
-        // The pastes typed through the cells' own rules: a text cell took "7", "ab" and "5"
-        // (the first line of "5\r\n6"), nothing of the control characters.
+        // The pastes typed through the cells' own rules: a text cell took "7", "ab", "5" (the
+        // first line of "5\r\n6") and "8" (the first cell of "8\t9"), nothing of the control
+        // characters.
         const Texts shown = cells(*s.grids(f).front());
         EXPECT_NE(std::find_if(shown.begin(), shown.end(),
-                               [](const std::string& t) { return t.find("7ab5") != std::string::npos; }),
+                               [](const std::string& t) { return t.find("7ab58") != std::string::npos; }),
                   shown.end());
         // The save stores the grid, or refuses a number cell the pasted letters reached.
         prompter.clear();

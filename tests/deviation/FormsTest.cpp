@@ -373,14 +373,14 @@ TEST_F(Ravodev, ChordsAndPastesLeaveNoControlCharacterInTheGrids) {
         EXPECT_EQ(ravo::test::cellsWithControlCharacters(g), std::vector<std::string>{});
         const auto shown = cells(g);
         EXPECT_NE(std::find_if(shown.begin(), shown.end(),
-                               [](const std::string& t) { return t.find("7ab5") != std::string::npos; }),
+                               [](const std::string& t) { return t.find("7ab58") != std::string::npos; }),
                   shown.end());
         // Read again (the per-observer grid takes text in every column, which its table
         // cannot hold) and saved with the chords pressed in a remark.
         s.clear();
         ui::FlexGrid& again = s.open();
         for (const auto& chord : chords) ravo::test::pressChord(again, 1, s.remark, chord);
-        EXPECT_EQ(again.TextMatrix(1, s.remark).substr(again.TextMatrix(1, s.remark).size() - 4), "7ab5");
+        EXPECT_EQ(again.TextMatrix(1, s.remark).substr(again.TextMatrix(1, s.remark).size() - 5), "7ab58");
         prompter.clear();
         s.save();
         EXPECT_EQ(messages(), std::vector<std::string>{"保存しました"});

@@ -105,13 +105,12 @@ TEST_F(VariationForm, OpensOnTheDataPageWithThePreviousSurveyListed) {
     EXPECT_FALSE(f.Grid1.TabStop());
     for (ui::CommandButton* b : {&f.cmdHyoko, &f.cmdZenkai, &f.cmdIten}) EXPECT_FALSE(b->isEnabled());
 
-    // "OK" without a data kind: the calculation page with the empty grid, nothing computed.
+    // "OK" without a data kind says so and stays on the data page, nothing read or computed.
     f.CmdSeiDataOpen.Click();
-    EXPECT_TRUE(prompter.messages().empty());
-    EXPECT_EQ(f.SSTab1.Tab(), 0);
+    EXPECT_EQ(messageTexts(), std::vector<std::string>{"データ区分が未入力です。"});
+    EXPECT_EQ(f.SSTab1.Tab(), 1);
     EXPECT_EQ(f.Grid1.Rows(), 2);
-    EXPECT_TRUE(f.Grid1.TabStop());
-    EXPECT_EQ(f.SSTab2.TabIndex(), 2);
+    EXPECT_FALSE(f.Grid1.TabStop());
 
     f.m1item0[2]->Click();
     EXPECT_EQ(menuShown, 1);
@@ -124,6 +123,9 @@ TEST_F(VariationForm, PickTypeComputeSaveAndReopenTheSameGrid) {
     open(f);
     ASSERT_TRUE(prompter.messages().empty()) << messageTexts()[0];
     EXPECT_EQ(f.SSTab1.Tab(), 0);
+    // The calculation page's controls are now in the tab order.
+    EXPECT_TRUE(f.Grid1.TabStop());
+    EXPECT_EQ(f.SSTab2.TabIndex(), 2);
     EXPECT_EQ(f.lblJigyobango.Caption(), "P1");
     EXPECT_EQ(f.lblDatakubun.Caption(), "0:1往復 本作業、検測、取付");
     ASSERT_EQ(f.Grid1.Rows(), 11);
@@ -367,13 +369,13 @@ TEST_F(VariationForm, ChordsAndPastesLeaveNoControlCharacterInTheGrid) {
     EXPECT_EQ(controlCharacterValues("KansokuSeikaData"), std::vector<std::string>{});
 }
 
-// "OK" with a data kind but no project: the operator is told to choose one, instead of the
-// computation's error, and nothing is read or cleared.
-TEST_F(VariationForm, OpenWithoutAProjectSaysSoAndChangesNothing) {
+// "OK" without a data kind, or with one but no project: the operator is told which to choose,
+// instead of an empty table or the computation's error, and nothing is read or cleared.
+TEST_F(VariationForm, OpenWithAChoiceMissingSaysWhichAndChangesNothing) {
     addJobData();
     fHendo& f = show();
     open(f);
-    expectOpenWithoutAProjectChangesNothing(f, [this](const fHendo& g) { return gridCells(g); });
+    expectOpenWithAChoiceMissingChangesNothing(f, [this](const fHendo& g) { return gridCells(g); });
 }
 
 }  // namespace

@@ -669,10 +669,11 @@ Outcome FcEditCheckBeforeSave(const SectionGrid& g) {
 }
 
 CodedOutcome FcEditSaveGrid(const Job& job, SectionGrid& g) {
-    // A grid without a section row would only empty the job's stored sections.
+    // A grid without a section row would only empty the job's stored sections: nothing is
+    // saved, and the operator is told why.
     bool any = false;
     for (int r = 1; r < g.Rows() && !any; ++r) any = !g.cell(r, colLabel).empty();
-    if (!any) return {1, true};
+    if (!any) return {1, refuse("保存する区間がありません。")};
     if (Outcome o = FcEditCheckBeforeSave(g); !o) return {-1, Outcome::failed(o.notice())};
     if (Outcome o = FcKansokubiTyusu(g); !o) return {-1, Outcome::failed(o.notice())};
     Outcome out;
