@@ -268,13 +268,25 @@ RunOutcome backupRun(const BackupRequest& rq, const NoticeSink& notices, const C
         copyFolderOver(rq.appDir + "map_data", jobFolder + "/map_data");
         RAVO_CRASH_POINT("backup: map data copied");
 
+        // A save another program has in progress ends first, and none comes between the dump
+        // and the compaction: the dump holds every saved row. A deleting backup then takes
+        // the database whole until the job is gone, so that nothing saved later is lost
+        // with it; a database that another program keeps open stops it.
+        label = "バックアップ準備時エラー";
+        std::optional<DatabaseHold> hold(std::in_place, jobDb);
+        hold->holdSaves();
         label = "ＤＢ内容保存時エラー";
         if (!DumpDataBase(jobDb, dump, rq.saveTime, rq.comment, caption, notices).ok)
             throw vb::Error(75, "DB.txt");
         RAVO_CRASH_POINT("backup: dump written");
+        if (rq.clearAfter) {
+            label = "データの削除時エラー";
+            hold->holdWhole();
+        }
 
         label = "ＤＢ最適化時エラー";
-        OptimizeDataBase(jobDb, rq.appDir, caption);
+        OptimizeDataBase(*hold, rq.appDir, caption);
+        if (!rq.clearAfter) hold.reset();
         RAVO_CRASH_POINT("backup: database compacted");
 
         if (textOnly) {
@@ -673,6 +685,7 @@ RestoreOutcome restoreRun(const RestoreRequest& rq, const QuestionSink& ask, con
             if (Common::pathExists(appDir + JobListFile))
                 journal.ops.push_back(
                     {JournalOp::WriteFile, appDir + JobListFile, jobListWith(appDir + JobListFile, rq.jobId, stagedDb)});
+            const auto held = holdWhole({liveDb});  // no other program has the job open
             journal.commit();
             prepared = false;
             return;
@@ -719,6 +732,7 @@ RestoreOutcome restoreRun(const RestoreRequest& rq, const QuestionSink& ask, con
                 journal.ops.push_back(
                     {JournalOp::WriteFile, appDir + JobListFile, jobListWith(appDir + JobListFile, rq.jobId, newDb)});
             journal.cleanup.push_back(unpack);
+            const auto held = holdWhole({liveDb});  // no other program has the job open
             journal.commit();
             prepared = false;
             return;
@@ -792,6 +806,10 @@ RestoreOutcome restoreRun(const RestoreRequest& rq, const QuestionSink& ask, con
             }
         }
         journal.cleanup.push_back(unpack);
+        // No other program has a job or the master open.
+        std::vector<std::string> live = {appDir + DatabaseFile};
+        for (const char* l = JobLetters; *l; ++l) live.push_back(appDir + std::string(1, *l) + "/" + DatabaseFile);
+        const auto held = holdWhole(live);
         journal.commit();
         prepared = false;
     });
