@@ -5,6 +5,7 @@
 #include "shared/Common.h"
 #include "shared/mdlGrid.h"
 #include "ui/Keys.h"
+#include "vb/NumberText.h"
 #include "vb/Conversion.h"
 #include "vb/Error.h"
 
@@ -187,6 +188,8 @@ void fDHsei::CmdKanDaenReOpen_Click() {
 }
 
 void fDHsei::CmdDaenCal_Click() {
+    // A typed correction or height that is no number is named; nothing is computed from it.
+    if (!mdlGrid::FcGridCheckNumbersToCompute(Grid1)) return;
     const std::string code = core::kindCode(lblDatakubun.Caption());
     if (code == "0" || code == "2" || code == "3") {
         const e::SectionInput in{lblHyousekiNo1.Caption(), lblHyousekiNo2.Caption(), txtStartIdo.Text(),
@@ -215,7 +218,7 @@ void fDHsei::LstSanshouDaen_Click() {
 
 void fDHsei::latitudeChanged(ui::TextBox& box) {
     const std::string t = box.Text();
-    if (!t.empty() && !vb::IsNumeric(t)) box.setText("");
+    if (!t.empty() && !vb::isNumberText(t)) box.setText("");
 }
 
 void fDHsei::Grid1_KeyPress(int& KeyAscii) {
@@ -255,7 +258,7 @@ void fDHsei::m1item_Click(int Index) {
         if (lblJigyobango.Caption().empty() && lblRosenbango.Caption().empty() && lblDatakubun.Caption().empty())
             return;
         if (!mdlGrid::FcGridCheckCells(Grid1) || !mdlGrid::FcGridCheckCells(Grid2) ||
-            !mdlGrid::FcGridCheckNumbers(Grid1, {e::CORR, e::RESULT}))
+            !mdlGrid::FcGridCheckNumbers(Grid1))
             return;
         Common::SetMousePointer(11);
         const bool saved = withJob("FcDHseiSave", [&](dao::Database& db) { e::save(db, labelKey(), grid1, grid2); });

@@ -4,6 +4,7 @@
 
 #include "shared/Common.h"
 #include "shared/mdlGrid.h"
+#include "vb/NumberText.h"
 #include "vb/Conversion.h"
 #include "vb/Error.h"
 #include "vb/Strings.h"
@@ -323,7 +324,7 @@ void fHHksb::CmdExeE1_Click() {
 
 void fHHksb::txtHksnbNo_Change() {
     const std::string t = txtHksnbNo.Text();
-    if (!t.empty() && !vb::IsNumeric(vb::Variant(t))) txtHksnbNo.setText("");
+    if (!t.empty() && !vb::isNumberText(t)) txtHksnbNo.setText("");
 }
 
 void fHHksb::CmdExeE2_Click() {
@@ -331,7 +332,7 @@ void fHHksb::CmdExeE2_Click() {
         ui::MsgBox("変動図Noを入力してください。");
         return;
     }
-    if (!mdlGrid::FcGridCheckCells(Grid1) || !mdlGrid::FcGridCheckNumbers(Grid1, {k::MEAN})) return;
+    if (!mdlGrid::FcGridCheckCells(Grid1) || !mdlGrid::FcGridCheckNumbers(Grid1)) return;
     Common::SetMousePointer(11);
     const bool saved = withJob("FcHHKSB_HKSNBSave", [&](dao::Database& db) {
         k::save(db, Start.CurJobId, HksbSeihyouFlg, txtHksnbNo.Text(), grid, period());

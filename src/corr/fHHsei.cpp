@@ -142,6 +142,11 @@ void fHHsei::CmdHendReOpen_Click() {
 }
 
 void fHHsei::CmdSettei_Click() {
+    if (const std::string problem = h::referenceDateProblem(txtKijunbi.Text()); !problem.empty()) {
+        ui::MsgBox(problem, ui::vbExclamation);
+        txtKijunbi.setFocus();
+        return;
+    }
     h::compute(grid, txtKijunbi.Text(), h::HendFormats(Start.CurTokyu));
     copyToGrid(grid, Grid1);
 }
@@ -160,6 +165,8 @@ void fHHsei::Grid1_KeyPress(int& KeyAscii) {
     if (r < 1) return;
     if (c == h::CORR) {
         if (KeyAscii == 13) {
+            // A correction that is no number is named; nothing is computed from it.
+            if (!mdlGrid::FcGridCheckNumberCell(Grid1, r, c)) return;
             h::correctionTyped(grid, r, h::HendFormats(Start.CurTokyu));
             Grid1.setTextMatrix(r, h::REF_DIFF, grid.at(r, h::REF_DIFF));
             return;
@@ -183,7 +190,11 @@ void fHHsei::m1item_Click(int Index) {
         // No route opened: there is nothing to save (the save would write a row without a
         // project or route).
         if (lblJigyobango.Caption().empty() && lblRosenbango.Caption().empty()) return;
-        if (!mdlGrid::FcGridCheckCells(Grid1) || !mdlGrid::FcGridCheckNumbers(Grid1, {h::CORR, h::REF_DIFF})) return;
+        if (!mdlGrid::FcGridCheckCells(Grid1) || !mdlGrid::FcGridCheckNumbers(Grid1)) return;
+        if (const std::string problem = h::referenceDateProblem(txtKijunbi.Text()); !problem.empty()) {
+            ui::MsgBox(problem, ui::vbExclamation);
+            return;
+        }
         Common::SetMousePointer(11);
         const bool saved =
             withJob("FcHendDBSave", [&](dao::Database& db) { h::save(db, routeKey(), txtKijunbi.Text(), grid); });

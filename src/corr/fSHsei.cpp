@@ -80,7 +80,8 @@ void fSHsei::Grid1_KeyPress(int& KeyAscii) {
     const o::KeyUse use = o::keyUse(grid, r, c);
     if (use == o::KeyUse::None) return;
     if (KeyAscii == 13) {
-        if (use == o::KeyUse::EditEnterRecomputes) {
+        // A correction that is no number is named; nothing is computed from it.
+        if (use == o::KeyUse::EditEnterRecomputes && mdlGrid::FcGridCheckNumberCell(Grid1, r, c)) {
             o::recompute(grid, r, core::Formats(Start.CurTokyu));
             copyToGrid(grid, Grid1);
         }
@@ -98,7 +99,7 @@ void fSHsei::mitem_Click(int Index) {
         clearSet();
         break;
     case 1:
-        if (setNamed() && (!mdlGrid::FcGridCheckCells(Grid1) || !mdlGrid::FcGridCheckNumbers(Grid1, {o::CORR, o::RESULT})))
+        if (setNamed() && (!mdlGrid::FcGridCheckCells(Grid1) || !mdlGrid::FcGridCheckNumbers(Grid1)))
             return;
         saveNamedSet([this](dao::Database& db) { o::save(db, labelKey(), grid); });
         break;

@@ -112,6 +112,8 @@ void fTHsei::Command2_Click() {
 }
 
 void fTHsei::cmdCalc_Click() {
+    // A typed correction or height that is no number is named; nothing is computed from it.
+    if (!mdlGrid::FcGridCheckNumbersToCompute(Grid1)) return;
     std::vector<std::string> known;
     for (int i = 0; i < lstKiti.ListCount(); ++i) known.push_back(lstKiti.List(i));
     const std::string missing = t::knownWithoutHeight(grid, core::kindCode(lblDatakubun.Caption()), known);
@@ -159,7 +161,7 @@ void fTHsei::mitem_Click(int Index) {
         lstKiti.Clear();
         break;
     case 1:
-        if (setNamed() && (!mdlGrid::FcGridCheckCells(Grid1) || !mdlGrid::FcGridCheckNumbers(Grid1, {t::CORR, t::RESULT})))
+        if (setNamed() && (!mdlGrid::FcGridCheckCells(Grid1) || !mdlGrid::FcGridCheckNumbers(Grid1)))
             return;
         saveNamedSet([this](dao::Database& db) { t::save(db, labelKey(), grid); });
         break;

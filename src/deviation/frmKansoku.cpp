@@ -454,7 +454,7 @@ void frmKansoku::m0item0_Click(int Index) {
             ui::MsgBox(message);
             return;
         }
-        if (!mdlGrid::FcGridCheckCells(Grid1) || !mdlGrid::FcGridCheckNumbers(Grid1, {k::SABUSU, k::U, k::S, k::UUS}))
+        if (!mdlGrid::FcGridCheckCells(Grid1) || !mdlGrid::FcGridCheckNumbers(Grid1))
             return;
         saveGrid(Grid1, model.g1, [&](dao::Database& db) { k::save(db, Start.CurJobId, model); }, "FcKanHensaKanoskuDataSave");
         break;

@@ -233,7 +233,7 @@ void fEdit::m1item_Click(int index) {
     switch (index) {
     case 1: {
         if (!mdlGrid::FcGridCheckCells(Grid1) ||
-            !mdlGrid::FcGridCheckNumbers(Grid1, {colDist, colSetups, colHeight, colMeanTemp, colTemp1, colTemp2}))
+            !mdlGrid::FcGridCheckNumbers(Grid1))
             return;
         Common::SetMousePointer(ui::vbHourglass);
         SectionGrid g = model();

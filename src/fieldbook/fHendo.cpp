@@ -394,7 +394,8 @@ void fHendo::m1item0_Click(int index) {
         Common::SetMousePointer(ui::vbDefault);
         break;
     case 1: {
-        if (!mdlGrid::FcGridCheckCells(Grid1)) return;
+        // A number column whose text is no number is named by row and column before the save.
+        if (!mdlGrid::FcGridCheckCells(Grid1) || !mdlGrid::FcGridCheckNumbers(Grid1)) return;
         Common::SetMousePointer(ui::vbHourglass);
         const Outcome saved = Fnc_HendoSave(currentJob(), lblJigyobango.Caption(), lblDatakubun.Caption(), model_, ctx_);
         showGrid();

@@ -390,7 +390,7 @@ void fSuijyun::m1item_Click(int index) {
         Common::SetMousePointer(ui::vbDefault);
         break;
     case 1: {
-        if (!mdlGrid::FcGridCheckCells(Grid1) || !mdlGrid::FcGridCheckNumbers(Grid1, {lcHeight})) return;
+        if (!mdlGrid::FcGridCheckCells(Grid1) || !mdlGrid::FcGridCheckNumbers(Grid1)) return;
         Common::SetMousePointer(ui::vbHourglass);
         const Outcome saved = FcSuijyunSaveAll(currentJob(), lblJigyobango.Caption(), lblDatakubun.Caption(), model_, ctx_);
         showColumn(lcHeight);

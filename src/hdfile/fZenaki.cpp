@@ -278,7 +278,7 @@ void fZenaki::FcZeSaveDB() {
         ui::MsgBox("キーコードを入力してください");
         return;
     }
-    if (!mdlGrid::FcGridCheckCells(Grid1) || !mdlGrid::FcGridCheckNumbers(Grid1, {core::zcMean})) return;
+    if (!mdlGrid::FcGridCheckCells(Grid1) || !mdlGrid::FcGridCheckNumbers(Grid1)) return;
     const std::vector<core::ZenkaiRow> rows = gridRows();
     Common::SetMousePointer(11);
     try {

@@ -57,6 +57,15 @@ bool KnsbPrintForm::fnc_InputCheck() {
         ui::MsgBox("変動観測簿Noが未入力です。");
         return false;
     }
+    // A minimum box that is no number is named, and nothing is printed or stored.
+    for (const auto& [box, caption] : {std::pair<ui::TextBox*, const char*>{&txtHendoMin, "変動図最小値"},
+                                       std::pair<ui::TextBox*, const char*>{&txtHyokoMin, "標高図最小値"}}) {
+        if (const std::string problem = rc::knsbMinimumProblem(caption, box->Text()); !problem.empty()) {
+            ui::MsgBox(problem);
+            box->setFocus();
+            return false;
+        }
+    }
     return true;
 }
 

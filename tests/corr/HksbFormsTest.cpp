@@ -11,6 +11,7 @@
 #include "support/ProgramFolder.h"
 #include "ui/ScriptedPrompter.h"
 #include "vb/Conversion.h"
+#include "vb/NumberText.h"
 #include "vb/Strings.h"
 #include "win/Path.h"
 
@@ -302,6 +303,61 @@ TEST_F(BookScreen, ChordsAndPastesLeaveNoControlCharacterInTheBookGrid) {
     ASSERT_EQ(prompter.messages().size(), 1u);
     EXPECT_EQ(prompter.messages()[0].text, mdlGrid::numberCellMessage(1, 9, vb::Trim(f.Grid1.TextMatrix(0, 9))));
     EXPECT_EQ(rows("SELECT COUNT(*) FROM KansokuSeikaDataHKSNB"), (Rows{{"0"}}));
+}
+
+// A mean typed into the book: a text of number characters that makes no number ("1-2", a
+// slip for "-12") stops the variation computation with its row named and the grid as it was,
+// and is refused at the save with its row and column, nothing stored; a number is stored as
+// the cell shows it, with the variation the screen computed.
+TEST_F(BookScreen, ATypedMeanIsANumberFromTheKeyToTheTable) {
+    struct Case {
+        const char* typed;
+        bool number;
+    };
+    const Case cases[] = {{"1-2", false}, {"--1", false}, {"1.2.3", false}, {"+", false}, {"10.1", true}, {".5", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        fHHksb& f = openBook();
+        f.optSeika[0].setValue(true);
+        select(f.LstRosenNo1, kA1);
+        f.CmdExeC3.click();
+        f.CmdExeC2.click();
+        ASSERT_GT(f.Grid1.Rows(), 2);
+        f.Grid1.setTextMatrix(1, 9, "");
+        ravo::test::typeInto(f.Grid1, 1, 9, c.typed);
+        ASSERT_EQ(f.Grid1.TextMatrix(1, 9), c.typed);
+        const std::string variationBefore = f.Grid1.TextMatrix(1, 10);
+        prompter.clear();
+        f.CmdHendryocal.click();
+        f.txtHksnbNo.setText("12");
+        if (!c.number) {
+            ASSERT_EQ(prompter.messages().size(), 1u);
+            EXPECT_NE(prompter.messages()[0].text.find("1行目の中数「" + std::string(c.typed) + "」は数値ではありません。"),
+                      std::string::npos)
+                << prompter.messages()[0].text;
+            EXPECT_EQ(f.Grid1.TextMatrix(1, 9), c.typed);
+            EXPECT_EQ(f.Grid1.TextMatrix(1, 10), variationBefore);
+            prompter.clear();
+            f.CmdExeE2.click();
+            ASSERT_EQ(prompter.messages().size(), 1u);
+            EXPECT_EQ(prompter.messages()[0].text,
+                      mdlGrid::numberShapeMessage(1, 9, vb::Trim(f.Grid1.TextMatrix(0, 9)), c.typed));
+            EXPECT_EQ(rows("SELECT COUNT(*) FROM KansokuSeikaDataHKSNB"), (Rows{{"0"}}));
+        } else {
+            EXPECT_TRUE(prompter.messages().empty());
+            const std::string mean = f.Grid1.TextMatrix(1, 9), variation = f.Grid1.TextMatrix(1, 10);
+            EXPECT_DOUBLE_EQ(vb::numberValue(mean), vb::numberValue(c.typed));
+            prompter.clear();
+            f.CmdExeE2.click();
+            EXPECT_EQ(messages(), std::vector<std::string>{"保存しました"});
+            const Rows stored = rows("SELECT 前回観測成果, 変動量 FROM KansokuSeikaDataHKSNB WHERE SaveOrder = 1");
+            ASSERT_EQ(stored.size(), 1u);
+            EXPECT_DOUBLE_EQ(vb::numberValue(stored[0][0]), vb::numberValue(mean));
+            EXPECT_DOUBLE_EQ(vb::numberValue(stored[0][1]), vb::numberValue(variation));
+        }
+        f.Unload();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
 }
 
 }  // namespace

@@ -7,9 +7,11 @@
 #include "FormSupport.h"
 #include "fieldbook/Forms.h"
 #include "shared/Common.h"
+#include "shared/mdlGrid.h"
 #include "support/ProgramFolder.h"
 #include "ui/ScriptedPrompter.h"
 #include "vb/Conversion.h"
+#include "vb/Strings.h"
 
 #include <gtest/gtest.h>
 
@@ -253,11 +255,20 @@ TEST_F(VariationForm, TypingIntoTheGridAndEnter) {
     EXPECT_EQ(f.Grid1.Row(), 7);
     EXPECT_EQ(f.Grid1.Col(), vcPrevHeight);
 
-    // A bad number typed but never entered is refused by the save, which writes nothing.
+    // A bad number typed but never entered is refused by the save, which names its row and
+    // column and writes nothing.
     type(5, vcRelocation, "1,5");
     prompter.clear();
     f.m1item0[1]->Click();
-    EXPECT_EQ(messageTexts(), std::vector<std::string>{"0～9 . - 以外は入力できません"});
+    EXPECT_EQ(messageTexts(), std::vector<std::string>{mdlGrid::numberCellMessage(
+                                  5, vcRelocation, vb::Trim(f.Grid1.TextMatrix(0, vcRelocation)))});
+    // Number characters that make no number likewise.
+    type(5, vcRelocation, "\b\b\b1-2");
+    ASSERT_EQ(f.Grid1.TextMatrix(5, vcRelocation), "1-2");
+    prompter.clear();
+    f.m1item0[1]->Click();
+    EXPECT_EQ(messageTexts(), std::vector<std::string>{mdlGrid::numberShapeMessage(
+                                  5, vcRelocation, vb::Trim(f.Grid1.TextMatrix(0, vcRelocation)), "1-2")});
     EXPECT_EQ(stored("移転量"), std::vector<std::string>(5, "<null>"));
     EXPECT_EQ(stored("変動量"), std::vector<std::string>(5, "<null>"));
 }

@@ -6,6 +6,7 @@
 #include "corr/core/SetSql.h"
 
 #include "schema/Rows.h"
+#include "vb/NumberText.h"
 #include "vb/Blanks.h"
 #include "vb/Conversion.h"
 #include "vb/Error.h"
@@ -215,7 +216,7 @@ std::string knownWithoutHeight(const TextGrid& g, const std::string& code, const
         for (int r = 1; r < g.Rows(); r += step) {
             if (g.at(r, BM) != n) continue;
             const std::string h = vb::Trim(g.at(r, RESULT));
-            if (h.empty() || !vb::IsNumeric(vb::Variant(h))) return n;
+            if (!vb::isNumberText(h)) return n;
             break;
         }
     }

@@ -3,6 +3,7 @@
 #include "fieldbook/core/HeightDiff.h"
 #include "fieldbook/core/Text.h"
 
+#include "vb/NumberText.h"
 #include "vb/CalendarDate.h"
 #include "vb/Conversion.h"
 #include "vb/DateTime.h"
@@ -919,18 +920,14 @@ std::int16_t FcNumCheck(const std::string& s) {
     if (s.empty()) return 0;
     static const std::string allowed = "1234567890-.";
     std::size_t lastMinus = 0;
-    int points = 0;
-    bool digit = false;
     for (std::size_t i = 0; i < s.size(); ++i) {
         const char c = s[i];
         if (allowed.find(c) == std::string::npos) return 1;
         if (c == '-') lastMinus = i + 1;
-        if (c == '.') ++points;
-        if (c >= '0' && c <= '9') digit = true;
     }
     if (lastMinus >= 2) return 2;
-    if (!digit || points > 1) return 1;
-    return 0;
+    // The characters are right; whether they make one number is the runtime's one rule.
+    return vb::isNumberText(s) ? 0 : 1;
 }
 
 }  // namespace fieldbook
