@@ -9,6 +9,14 @@ cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build "$build" -j "$(nproc)"
 cmake --install "$build" --prefix "$prefix"
 if [ -x "$prefix/RAVOHOME" ]; then
+  # A second RAVOHOME of the same user ends at once without a word (one copy per user, from
+  # any program folder): say so here instead of ending silently.
+  . "$here/scripts/running.sh"
+  if lock="$(ravo_running_lock RAVOHOME)"; then
+    echo "RAVOHOME is already running for this user (it holds $lock), so no second copy opens." >&2
+    echo "Switch to its window, or close it and run this script again." >&2
+    exit 1
+  fi
   cd "$prefix"
   exec ./RAVOHOME "$@"
 fi

@@ -282,7 +282,10 @@ void frmBakUpRestore::CmdBackUp_Click() {
     sweepOnce();
     BackupSource = lblPath1.Caption();
     BackupDest = lblPath2.Caption();
-    if (BackupDest.empty()) return;
+    if (BackupDest.empty()) {
+        ui::MsgBox("バックアップ先を選択してください｡", ui::vbOKOnly, backup::ProgramTitle);
+        return;
+    }
     backup::BackupRequest rq;
     rq.appDir = Common::AppDir;
     rq.jobId = Common::CurJobId;
@@ -304,7 +307,10 @@ void frmBakUpRestore::CmdRestore_Click() {
     RestoreSource = lblPath3.Caption();
     RestoreTarget = lblPath4.Caption();
     lblComment.setCaption("");
-    if (RestoreSource.empty() || RestoreSource == "*.lzh" || RestoreSource == "*.txt") return;
+    if (RestoreSource.empty() || RestoreSource == "*.lzh" || RestoreSource == "*.txt") {
+        ui::MsgBox("リストア元を選択してください｡", ui::vbOKOnly, backup::ProgramTitle);
+        return;
+    }
     Common::SetMousePointer(11);
     const backup::RestoreOutcome out = backup::restoreRun(
         {Common::AppDir, Common::CurJobId, RestoreSource},

@@ -5,6 +5,7 @@
 #include "shared/Common.h"
 #include "shared/mdlGrid.h"
 #include "ui/Keys.h"
+#include "vb/NumberText.h"
 #include "vb/Conversion.h"
 #include "vb/Error.h"
 
@@ -62,9 +63,12 @@ fDHsei::fDHsei() : CorrectionScreen("fDHsei", "楕円補正量の計算", 4) {
     LstSanshouDaen.Click = [this] { LstSanshouDaen_Click(); };
     LstHyousekiNo1.Click = [this] { lblHyousekiNo1.setCaption(LstHyousekiNo1.Text()); };
     LstHyousekiNo2.Click = [this] { lblHyousekiNo2.setCaption(LstHyousekiNo2.Text()); };
-    for (ui::TextBox* box : {&txtStartIdo, &txtStartFun, &txtEndIdo, &txtEndFun})
+    for (ui::TextBox* box : {&txtStartIdo, &txtStartFun, &txtEndIdo, &txtEndFun}) {
         box->Change = [this, box] { latitudeChanged(*box); };
+        box->setNumberEntry(true);
+    }
     Grid1.KeyPress = [this](int& k) { Grid1_KeyPress(k); };
+    Grid1.setNumberCols({e::CORR, e::RESULT});
     Grid2.KeyPress = [this](int& k) { Grid2_KeyPress(k); };
     cmdMap.Click = [this] { cmdMap_Click(); };
     for (int i = 0; i < 3; ++i) {
@@ -184,6 +188,8 @@ void fDHsei::CmdKanDaenReOpen_Click() {
 }
 
 void fDHsei::CmdDaenCal_Click() {
+    // A typed correction or height that is no number is named; nothing is computed from it.
+    if (!mdlGrid::FcGridCheckNumbersToCompute(Grid1)) return;
     const std::string code = core::kindCode(lblDatakubun.Caption());
     if (code == "0" || code == "2" || code == "3") {
         const e::SectionInput in{lblHyousekiNo1.Caption(), lblHyousekiNo2.Caption(), txtStartIdo.Text(),
@@ -212,7 +218,7 @@ void fDHsei::LstSanshouDaen_Click() {
 
 void fDHsei::latitudeChanged(ui::TextBox& box) {
     const std::string t = box.Text();
-    if (!t.empty() && !vb::IsNumeric(t)) box.setText("");
+    if (!t.empty() && !vb::isNumberText(t)) box.setText("");
 }
 
 void fDHsei::Grid1_KeyPress(int& KeyAscii) {
@@ -252,7 +258,7 @@ void fDHsei::m1item_Click(int Index) {
         if (lblJigyobango.Caption().empty() && lblRosenbango.Caption().empty() && lblDatakubun.Caption().empty())
             return;
         if (!mdlGrid::FcGridCheckCells(Grid1) || !mdlGrid::FcGridCheckCells(Grid2) ||
-            !mdlGrid::FcGridCheckNumbers(Grid1, {e::CORR, e::RESULT}))
+            !mdlGrid::FcGridCheckNumbers(Grid1))
             return;
         Common::SetMousePointer(11);
         const bool saved = withJob("FcDHseiSave", [&](dao::Database& db) { e::save(db, labelKey(), grid1, grid2); });

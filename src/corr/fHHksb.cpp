@@ -4,6 +4,7 @@
 
 #include "shared/Common.h"
 #include "shared/mdlGrid.h"
+#include "vb/NumberText.h"
 #include "vb/Conversion.h"
 #include "vb/Error.h"
 #include "vb/Strings.h"
@@ -106,7 +107,9 @@ fHHksb::fHHksb() : ui::Form("fHHksb") {
     cmdMap.Click = [this] { cmdMap_Click(); };
     Command1.Click = [this] { Command1_Click(); };
     txtHksnbNo.Change = [this] { txtHksnbNo_Change(); };
+    for (ui::TextBox* b : {&txtHksnbNo, &txtKansokuNen, &txtHeikinNen}) b->setNumberEntry(true);
     Grid1.KeyPress = [this](int& key) { Grid1_KeyPress(key); };
+    Grid1.setNumberCols({k::MEAN});
     Grid1.GotFocus = [this] { Grid1_GotFocus(); };
     m1item.Click = [this] { Unload(); };
 }
@@ -321,12 +324,15 @@ void fHHksb::CmdExeE1_Click() {
 
 void fHHksb::txtHksnbNo_Change() {
     const std::string t = txtHksnbNo.Text();
-    if (!t.empty() && !vb::IsNumeric(vb::Variant(t))) txtHksnbNo.setText("");
+    if (!t.empty() && !vb::isNumberText(t)) txtHksnbNo.setText("");
 }
 
 void fHHksb::CmdExeE2_Click() {
-    if (vb::Trim(txtHksnbNo.Text()).empty()) return;
-    if (!mdlGrid::FcGridCheckCells(Grid1) || !mdlGrid::FcGridCheckNumbers(Grid1, {k::MEAN})) return;
+    if (vb::Trim(txtHksnbNo.Text()).empty()) {
+        ui::MsgBox("変動図Noを入力してください。");
+        return;
+    }
+    if (!mdlGrid::FcGridCheckCells(Grid1) || !mdlGrid::FcGridCheckNumbers(Grid1)) return;
     Common::SetMousePointer(11);
     const bool saved = withJob("FcHHKSB_HKSNBSave", [&](dao::Database& db) {
         k::save(db, Start.CurJobId, HksbSeihyouFlg, txtHksnbNo.Text(), grid, period());

@@ -41,6 +41,7 @@ fHHsei::fHHsei() : CorrectionScreen("fHHsei", "変動補正計算", 3) {
     CmdSettei.Click = [this] { CmdSettei_Click(); };
     cmdMap.Click = [this] { cmdMap_Click(); };
     Grid1.KeyPress = [this](int& k) { Grid1_KeyPress(k); };
+    Grid1.setNumberCols({h::CORR, h::REF_DIFF});
     for (int i = 0; i < 3; ++i) {
         mitem[i].Index = i;
         mitem[i].Click = [this, i] { m1item_Click(i); };
@@ -141,6 +142,11 @@ void fHHsei::CmdHendReOpen_Click() {
 }
 
 void fHHsei::CmdSettei_Click() {
+    if (const std::string problem = h::referenceDateProblem(txtKijunbi.Text()); !problem.empty()) {
+        ui::MsgBox(problem, ui::vbExclamation);
+        txtKijunbi.setFocus();
+        return;
+    }
     h::compute(grid, txtKijunbi.Text(), h::HendFormats(Start.CurTokyu));
     copyToGrid(grid, Grid1);
 }
@@ -159,6 +165,8 @@ void fHHsei::Grid1_KeyPress(int& KeyAscii) {
     if (r < 1) return;
     if (c == h::CORR) {
         if (KeyAscii == 13) {
+            // A correction that is no number is named; nothing is computed from it.
+            if (!mdlGrid::FcGridCheckNumberCell(Grid1, r, c)) return;
             h::correctionTyped(grid, r, h::HendFormats(Start.CurTokyu));
             Grid1.setTextMatrix(r, h::REF_DIFF, grid.at(r, h::REF_DIFF));
             return;
@@ -182,7 +190,11 @@ void fHHsei::m1item_Click(int Index) {
         // No route opened: there is nothing to save (the save would write a row without a
         // project or route).
         if (lblJigyobango.Caption().empty() && lblRosenbango.Caption().empty()) return;
-        if (!mdlGrid::FcGridCheckCells(Grid1) || !mdlGrid::FcGridCheckNumbers(Grid1, {h::CORR, h::REF_DIFF})) return;
+        if (!mdlGrid::FcGridCheckCells(Grid1) || !mdlGrid::FcGridCheckNumbers(Grid1)) return;
+        if (const std::string problem = h::referenceDateProblem(txtKijunbi.Text()); !problem.empty()) {
+            ui::MsgBox(problem, ui::vbExclamation);
+            return;
+        }
         Common::SetMousePointer(11);
         const bool saved =
             withJob("FcHendDBSave", [&](dao::Database& db) { h::save(db, routeKey(), txtKijunbi.Text(), grid); });

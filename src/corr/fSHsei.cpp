@@ -23,6 +23,7 @@ fSHsei::fSHsei() : CorrectionScreen("fSHsei", "正標高補正", 3) {
     CmdDataOpen.Click = [this] { CmdDataOpen_Click(); };
     CmdReOpen.Click = [this] { CmdReOpen_Click(); };
     Grid1.KeyPress = [this](int& k) { Grid1_KeyPress(k); };
+    Grid1.setNumberCols({o::CORR, o::RESULT});
     for (int i = 0; i < 3; ++i) {
         mitem[i].Index = i;
         mitem[i].Click = [this, i] { mitem_Click(i); };
@@ -79,7 +80,8 @@ void fSHsei::Grid1_KeyPress(int& KeyAscii) {
     const o::KeyUse use = o::keyUse(grid, r, c);
     if (use == o::KeyUse::None) return;
     if (KeyAscii == 13) {
-        if (use == o::KeyUse::EditEnterRecomputes) {
+        // A correction that is no number is named; nothing is computed from it.
+        if (use == o::KeyUse::EditEnterRecomputes && mdlGrid::FcGridCheckNumberCell(Grid1, r, c)) {
             o::recompute(grid, r, core::Formats(Start.CurTokyu));
             copyToGrid(grid, Grid1);
         }
@@ -97,7 +99,7 @@ void fSHsei::mitem_Click(int Index) {
         clearSet();
         break;
     case 1:
-        if (setNamed() && (!mdlGrid::FcGridCheckCells(Grid1) || !mdlGrid::FcGridCheckNumbers(Grid1, {o::CORR, o::RESULT})))
+        if (setNamed() && (!mdlGrid::FcGridCheckCells(Grid1) || !mdlGrid::FcGridCheckNumbers(Grid1)))
             return;
         saveNamedSet([this](dao::Database& db) { o::save(db, labelKey(), grid); });
         break;

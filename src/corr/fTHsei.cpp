@@ -34,6 +34,7 @@ fTHsei::fTHsei() : CorrectionScreen("fTHsei", "単路線閉合差補正", 3) {
     // to the cell to edit without losing it.
     Grid1.Click = [this] { Grid1_Click(); };
     Grid1.KeyPress = [this](int& k) { Grid1_KeyPress(k); };
+    Grid1.setNumberCols({t::CORR, t::RESULT});
     for (int i = 0; i < 3; ++i) {
         mitem[i].Index = i;
         mitem[i].Click = [this, i] { mitem_Click(i); };
@@ -111,6 +112,8 @@ void fTHsei::Command2_Click() {
 }
 
 void fTHsei::cmdCalc_Click() {
+    // A typed correction or height that is no number is named; nothing is computed from it.
+    if (!mdlGrid::FcGridCheckNumbersToCompute(Grid1)) return;
     std::vector<std::string> known;
     for (int i = 0; i < lstKiti.ListCount(); ++i) known.push_back(lstKiti.List(i));
     const std::string missing = t::knownWithoutHeight(grid, core::kindCode(lblDatakubun.Caption()), known);
@@ -158,7 +161,7 @@ void fTHsei::mitem_Click(int Index) {
         lstKiti.Clear();
         break;
     case 1:
-        if (setNamed() && (!mdlGrid::FcGridCheckCells(Grid1) || !mdlGrid::FcGridCheckNumbers(Grid1, {t::CORR, t::RESULT})))
+        if (setNamed() && (!mdlGrid::FcGridCheckCells(Grid1) || !mdlGrid::FcGridCheckNumbers(Grid1)))
             return;
         saveNamedSet([this](dao::Database& db) { t::save(db, labelKey(), grid); });
         break;

@@ -112,6 +112,7 @@ frmKansoku::frmKansoku() : DeviationScreen("frmKansoku", "観測者毎の１km�
     CmdReOpen.Click = [this] { CmdReOpen_Click(); };
     SSTab1.Click = [this](int prev) { SSTab1_Click(prev); };
     Grid1.KeyPress = [this](int& key) { Grid1_KeyPress(key); };
+    Grid1.setNumberCols({k::SABUSU, k::U, k::S, k::UUS});
     for (int i = 0; i < 3; ++i) {
         m0item0[i].Index = i;
         m0item0[i].Click = [this, i] { m0item0_Click(i); };
@@ -453,7 +454,7 @@ void frmKansoku::m0item0_Click(int Index) {
             ui::MsgBox(message);
             return;
         }
-        if (!mdlGrid::FcGridCheckCells(Grid1) || !mdlGrid::FcGridCheckNumbers(Grid1, {k::SABUSU, k::U, k::S, k::UUS}))
+        if (!mdlGrid::FcGridCheckCells(Grid1) || !mdlGrid::FcGridCheckNumbers(Grid1))
             return;
         saveGrid(Grid1, model.g1, [&](dao::Database& db) { k::save(db, Start.CurJobId, model); }, "FcKanHensaKanoskuDataSave");
         break;

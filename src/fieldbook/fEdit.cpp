@@ -70,6 +70,7 @@ fEdit::fEdit() : ui::Form("fEdit") {
     }
     Grid1.Click = [this] { Grid1_Click(); };
     Grid1.KeyPress = [this](int& k) { Grid1_KeyPress(k); };
+    Grid1.setNumberCols({colDist, colSetups, colHeight, colMeanTemp, colTemp1, colTemp2});
     Grid1.GotFocus = [this] { Grid1_GotFocus(); };
     txtJigyobango.Click = [this] { txtJigyobango_Click(); };
 }
@@ -231,9 +232,8 @@ void fEdit::cmdSetGrid_Click(int index) {
 void fEdit::m1item_Click(int index) {
     switch (index) {
     case 1: {
-        if (Grid1.Rows() < 2) return;
         if (!mdlGrid::FcGridCheckCells(Grid1) ||
-            !mdlGrid::FcGridCheckNumbers(Grid1, {colDist, colSetups, colHeight, colMeanTemp, colTemp1, colTemp2}))
+            !mdlGrid::FcGridCheckNumbers(Grid1))
             return;
         Common::SetMousePointer(ui::vbHourglass);
         SectionGrid g = model();

@@ -70,6 +70,8 @@ fHendo::fHendo() : ui::Form("fHendo") {
     Grid1.Click = [this] { Grid1_Click(); };
     Grid1.GotFocus = [this] { Grid1_GotFocus(); };
     Grid1.KeyPress = [this](int& k) { Grid1_KeyPress(k); };
+    Grid1.setNumberCols({vcPrevHeight, vcRelocation});
+    for (ui::TextBox* b : {&txtZenkaiHyoko, &txtDetZenkai, &txtDetIten}) b->setNumberEntry(true);
     cmdHyoko.Click = [this] { cmdHyoko_Click(); };
     cmdZenkai.Click = [this] { cmdZenkai_Click(); };
     cmdIten.Click = [this] { cmdIten_Click(); };
@@ -174,8 +176,12 @@ void fHendo::Form_Resize() {
 void fHendo::LstDataKubun_Click() { listProjects(cmbJIgyoBango1, TblKansokuSeikaData, LstDataKubun.Text()); }
 
 void fHendo::CmdSeiDataOpen_Click() {
-    // A data kind that reads a project reads nothing, and clears nothing, until one is chosen.
-    if (LstDataKubun.ListIndex() >= 0 && text::trim(cmbJIgyoBango1.Text()).empty()) {
+    // Nothing is read, and nothing cleared, until a data kind and a project are chosen.
+    if (LstDataKubun.ListIndex() < 0) {
+        ui::MsgBox("データ区分が未入力です。");
+        return;
+    }
+    if (text::trim(cmbJIgyoBango1.Text()).empty()) {
         ui::MsgBox("事業番号が未入力です。");
         return;
     }
@@ -388,7 +394,8 @@ void fHendo::m1item0_Click(int index) {
         Common::SetMousePointer(ui::vbDefault);
         break;
     case 1: {
-        if (!mdlGrid::FcGridCheckCells(Grid1)) return;
+        // A number column whose text is no number is named by row and column before the save.
+        if (!mdlGrid::FcGridCheckCells(Grid1) || !mdlGrid::FcGridCheckNumbers(Grid1)) return;
         Common::SetMousePointer(ui::vbHourglass);
         const Outcome saved = Fnc_HendoSave(currentJob(), lblJigyobango.Caption(), lblDatakubun.Caption(), model_, ctx_);
         showGrid();

@@ -5,6 +5,7 @@
 #include "fieldbook/core/Parsers.h"
 #include "shared/Common.h"
 #include "vb/Error.h"
+#include "vb/Strings.h"
 
 namespace fieldbook {
 
@@ -40,6 +41,15 @@ void fShuboRead::Form_Load() {
 
 void fShuboRead::CmdOk_Click() {
     const std::string from = LblDateFrom.Caption(), to = LblDateTo.Caption();
+    // Without both dates nothing is read: the operator is told which one to choose.
+    if (vb::Trim(from).empty()) {
+        ui::MsgBox("開始日が未入力です。");
+        return;
+    }
+    if (vb::Trim(to).empty()) {
+        ui::MsgBox("終了日が未入力です。");
+        return;
+    }
     fEdit& editor = *forms::fEdit;
     try {
         Common::SetMousePointer(ui::vbHourglass);

@@ -87,6 +87,8 @@ fSuijyun::fSuijyun() : ui::Form("fSuijyun") {
     Grid1.Click = [this] { Grid1_Click(); };
     Grid1.GotFocus = [this] { Grid1_GotFocus(); };
     Grid1.KeyPress = [this](int& k) { Grid1_KeyPress(k); };
+    Grid1.setNumberCols({lcHeight});
+    txtHyoukou.setNumberEntry(true);
     cmdSet1.Click = [this] { cmdSet1_Click(); };
     cmdSet2.Click = [this] { cmdSet2_Click(); };
     Cmdset3.Click = [this] { Cmdset3_Click(); };
@@ -161,8 +163,12 @@ void fSuijyun::Form_Resize() {
 void fSuijyun::LstDataKubun_Click() { listProjects(cmbJIgyoBango1, TblEditTextData, LstDataKubun.Text()); }
 
 void fSuijyun::CmdSeiDataOpen_Click() {
-    // A data kind that reads a project reads nothing, and clears nothing, until one is chosen.
-    if (LstDataKubun.ListIndex() >= 0 && vb::Trim(cmbJIgyoBango1.Text()).empty()) {
+    // Nothing is read, and nothing cleared, until a data kind and a project are chosen.
+    if (LstDataKubun.ListIndex() < 0) {
+        ui::MsgBox("データ区分が未入力です。");
+        return;
+    }
+    if (vb::Trim(cmbJIgyoBango1.Text()).empty()) {
         ui::MsgBox("事業番号が未入力です。");
         return;
     }
@@ -384,7 +390,7 @@ void fSuijyun::m1item_Click(int index) {
         Common::SetMousePointer(ui::vbDefault);
         break;
     case 1: {
-        if (!mdlGrid::FcGridCheckCells(Grid1) || !mdlGrid::FcGridCheckNumbers(Grid1, {lcHeight})) return;
+        if (!mdlGrid::FcGridCheckCells(Grid1) || !mdlGrid::FcGridCheckNumbers(Grid1)) return;
         Common::SetMousePointer(ui::vbHourglass);
         const Outcome saved = FcSuijyunSaveAll(currentJob(), lblJigyobango.Caption(), lblDatakubun.Caption(), model_, ctx_);
         showColumn(lcHeight);

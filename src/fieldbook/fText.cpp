@@ -56,6 +56,7 @@ fText::fText() : ui::Form("fText") {
     Grid1.Move(120, 120, 9800, 4500);
     SSTab2.Move(120, 120 + 4500 + 460, 9800, 1200);
     Grid1.KeyPress = [this](int& k) { Grid1_KeyPress(k); };
+    Grid1.setNumberCols({tcObserver, tcInstrument, tcRod, tcKind, tcOldNew, tcDist, tcDate});
     Grid1.GotFocus = [this] { Grid1_GotFocus(); };
 }
 

@@ -76,6 +76,7 @@ fZenaki::fZenaki() : ui::Form("fZenaki") {
     Grid1.RowColChange = [this] { Grid1_RowColChange(); };
     Grid1.KeyDown = [this](int& k, int s) { Grid1_KeyDown(k, s); };
     Grid1.KeyPress = [this](int& k) { Grid1_KeyPress(k); };
+    Grid1.setNumberCols({core::zcMean});
     txtEditBox.KeyDown = [this](int& k, int s) { txtEditBox_KeyDown(k, s); };
     layout();
     // The window opens on the page and with the era box as its load leaves them (the load sets
@@ -200,6 +201,7 @@ void fZenaki::Grid1_KeyPress(int& KeyAscii) {
     if (CurCol == 0) return;
     if (KeyAscii == ui::vbKeyReturn) {
         if (CurRow < 1) return;
+        txtEditBox.setNumberEntry(Grid1.NumberCol(CurCol));
         txtEditBox.setText(Grid1.TextMatrix(CurRow, CurCol));
         txtEditBox.setVisible(true);
         txtEditBox.raise();
@@ -276,7 +278,7 @@ void fZenaki::FcZeSaveDB() {
         ui::MsgBox("キーコードを入力してください");
         return;
     }
-    if (!mdlGrid::FcGridCheckCells(Grid1) || !mdlGrid::FcGridCheckNumbers(Grid1, {core::zcMean})) return;
+    if (!mdlGrid::FcGridCheckCells(Grid1) || !mdlGrid::FcGridCheckNumbers(Grid1)) return;
     const std::vector<core::ZenkaiRow> rows = gridRows();
     Common::SetMousePointer(11);
     try {

@@ -76,6 +76,9 @@ frmCSV::frmCSV() : ui::Form("frmCSV") {
     mode(txtKeido[2], 2);
     for (ui::TextBox* b : {&txtOldHyoukou, &txtNewHyoukou})
         b->KeyPress = [b](int& k) { core::heightKeyFilter(b->Text(), k); };
+    for (ui::TextBox* b : {&txtNen, &txtTuki, &txtNiti, &txtIdo[0], &txtIdo[1], &txtKeido[0], &txtKeido[1], &txtOldHyoukou,
+                           &txtNewHyoukou})
+        b->setNumberEntry(true);
 
     txtHyoseki.setMaxLength(11);
     for (ui::TextBox* b : {&txtNen, &txtTuki, &txtNiti, &txtIdo[0], &txtIdo[1], &txtIdo[2], &txtKeido[1], &txtKeido[2]})

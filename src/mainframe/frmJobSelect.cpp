@@ -4,6 +4,7 @@
 #include "Forms.h"
 #include "Mainframe.h"
 
+#include "mainframe/core/JobFolders.h"
 #include "mainframe/core/JobSelect.h"
 #include "shared/Common.h"
 #include "vb/Conversion.h"
@@ -248,15 +249,10 @@ void frmJobSelect::sub_PrepareJob() {
     if (anyJobMap && fso.FolderExists(workMap) && holdsFile(workMap)) fso.DeleteFile(workMap + "/*");
 
     const std::string jobDir = appDir + letter;
-    if (fso.FolderExists(jobDir)) {
-        if (fso.FolderExists(jobDir + "/map_data")) fso.CopyFolder(jobDir + "/map_data", workMap, true);
-    } else {
-        fso.CreateFolder(jobDir);
-        for (const char* sub : {"bin_data", "datmorvik", "dattarvik", "bmp_data", "map_data"})
-            fso.CreateFolder(jobDir + "/" + sub);
-        // A new job always starts from the program folder's master.
-        dao::copyDatabaseFile(appDir + "RAVOBASE.mdb", jobDir + "/RAVOBASE.mdb");
-    }
+    const bool existed = fso.FolderExists(jobDir);
+    // A new job's folder comes into place whole; one left without its database is made whole.
+    core::prepareJobFolder(appDir, letter);
+    if (existed && fso.FolderExists(jobDir + "/map_data")) fso.CopyFolder(jobDir + "/map_data", workMap, true);
     Common::DbPath = jobDir + "/RAVOBASE.mdb";
     sub_MarkJob();
 

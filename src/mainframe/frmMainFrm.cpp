@@ -4,6 +4,7 @@
 #include "Forms.h"
 #include "Mainframe.h"
 
+#include "mainframe/core/JobFolders.h"
 #include "schema/Rows.h"
 #include "schema/Upgrade.h"
 #include "shared/Common.h"
@@ -154,29 +155,7 @@ void frmMainFrm::Form_Unload(int& /*Cancel*/) {
 
 void frmMainFrm::sub_AutoBackUp() {
     try {
-        win::FileSystemObject fso;
-        const std::string& appDir = Common::AppDir;
-        if (gstrJobId.empty() || gstrJobId.find_first_of("/\\:.") != std::string::npos)
-            vb::raise(5);  // a job id that could leave the backup folder
-        // The backup root is a sibling of the program folder.
-        const std::string folder = appDir.substr(0, appDir.size() - 1);
-        const std::string root = folder.substr(0, folder.find_last_of("/\\") + 1) + "VandrelBackUp";
-        const std::string jobBackup = root + "/" + gstrJobId;
-        const std::string binBackup = jobBackup + "/bin_data";
-        const std::string parking = root + "/tmp";
-
-        if (!fso.FolderExists(root)) fso.CreateFolder(root);
-        if (!fso.FolderExists(jobBackup)) fso.CreateFolder(jobBackup);
-        if (fso.FolderExists(binBackup)) {
-            if (fso.FolderExists(parking)) fso.DeleteFolder(parking, false);
-            fso.MoveFolder(binBackup, parking);
-            fso.CreateFolder(binBackup);
-        } else {
-            fso.CreateFolder(binBackup);
-        }
-        fso.CopyFolder(appDir + gstrJobId + "/bin_data", binBackup, true);
-        dao::copyDatabaseFile(Common::DbPath, jobBackup + "/RAVOBASE.mdb");
-        if (fso.FolderExists(parking)) fso.DeleteFolder(parking, false);
+        core::autoBackUp(Common::AppDir, gstrJobId, Common::DbPath);
     } catch (const std::exception& e) {
         ui::MsgBox("自動バックアップ時にエラーが発生しました。自動バックアップは行われません。\r\n" +
                        numberedError(e),

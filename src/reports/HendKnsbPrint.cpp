@@ -33,6 +33,7 @@ KnsbPrintForm::KnsbPrintForm(const std::string& name, const std::string& caption
     cmb変動観測簿No.EnterMovesFocus = true;
     for (ui::TextBox* box : {&txtHendoMin, &txtHyokoMin}) {
         box->setMaxLength(4);
+        box->setNumberEntry(true);
         // Digits, the minus sign, backspace and Tab; Enter and everything else are dropped.
         box->KeyPress = [](int& KeyAscii) {
             const bool pass = (KeyAscii >= '0' && KeyAscii <= '9') || KeyAscii == 8 || KeyAscii == 9 || KeyAscii == '-';
@@ -55,6 +56,15 @@ bool KnsbPrintForm::fnc_InputCheck() {
     if (cmb変動観測簿No.Text().empty()) {
         ui::MsgBox("変動観測簿Noが未入力です。");
         return false;
+    }
+    // A minimum box that is no number is named, and nothing is printed or stored.
+    for (const auto& [box, caption] : {std::pair<ui::TextBox*, const char*>{&txtHendoMin, "変動図最小値"},
+                                       std::pair<ui::TextBox*, const char*>{&txtHyokoMin, "標高図最小値"}}) {
+        if (const std::string problem = rc::knsbMinimumProblem(caption, box->Text()); !problem.empty()) {
+            ui::MsgBox(problem);
+            box->setFocus();
+            return false;
+        }
     }
     return true;
 }

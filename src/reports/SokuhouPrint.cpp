@@ -100,8 +100,7 @@ bool frmSokuhouPrint::fnc_InputCheck() {
     for (int i = 0; i < 2; ++i) {
         const std::optional<short> v = rc::memoriValue(minima[i].first->Text());
         if (!v) {
-            ui::MsgBox(std::string(minima[i].second) + "には -32768 から 32767 までの数値を入力してください。（" +
-                       minima[i].first->Text() + "）");
+            ui::MsgBox(rc::memoriMessage(minima[i].second, minima[i].first->Text()));
             return false;
         }
         values[i] = *v;

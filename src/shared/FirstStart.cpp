@@ -6,6 +6,7 @@
 #include "shared/Journal.h"
 
 #include "dao/Dao.h"
+#include "dao/Hold.h"
 #include "schema/Rows.h"
 #include "vb/Conversion.h"
 #include "vb/Error.h"
@@ -13,6 +14,7 @@
 #include "vb/Strings.h"
 
 #include <filesystem>
+#include <memory>
 
 namespace Common {
 
@@ -242,6 +244,18 @@ std::vector<StatementFailure> runFirstStart(const std::string& appDir) {
         throw;
     }
     ws.Close();
+    // A job database left from an earlier start is replaced only while no other program has
+    // it open: what that program saved later would go into a file no longer the job's.
+    std::vector<std::string> replaced;
+    for (const Target& t : targets)
+        if (!t.newFolder) replaced.push_back(t.folder + "/RAVOBASE.mdb");
+    std::vector<std::unique_ptr<dao::DatabaseHold>> held;
+    try {
+        held = dao::holdWhole(replaced);
+    } catch (...) {
+        journal.undo();
+        throw;
+    }
     journal.commit();
     return failures;
 }

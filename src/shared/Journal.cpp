@@ -89,12 +89,10 @@ void renamePath(const std::string& from, const std::string& to) {
 
 void copyDatabaseAtomically(const std::string& from, const std::string& to) {
     const std::string temp = to + ".copying";
-    removeAll(temp);
-    removeAll(temp + "-wal");
-    removeAll(temp + "-shm");
+    for (const char* side : {"", "-wal", "-shm", "-journal"}) removeAll(temp + side);
     dao::copyDatabaseFile(from, temp);
-    removeAll(to + "-wal");
-    removeAll(to + "-shm");
+    // Stale log and journal files beside the destination would be replayed into the copy.
+    for (const char* side : {"-wal", "-shm", "-journal"}) removeAll(to + side);
     std::error_code ec;
     fs::rename(vb::utf8Path(temp), vb::utf8Path(to), ec);
     if (ec) {

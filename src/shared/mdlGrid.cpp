@@ -6,10 +6,12 @@
 #include "ui/FlexGrid.h"
 #include "ui/Keys.h"
 #include "ui/Prompter.h"
+#include "vb/NumberText.h"
 #include "vb/Error.h"
 #include "vb/Strings.h"
 
 #include <optional>
+#include <vector>
 
 namespace mdlGrid {
 
@@ -147,9 +149,24 @@ std::string controlCellMessage(int row, int col, const std::string& caption) {
            "入力し直してから保存してください。";
 }
 
-std::string numberCellMessage(int row, int col, const std::string& caption) {
-    return std::to_string(row) + "行目の" + cellName(col, caption) + "に数値にない文字があります。\r" +
-           "入力し直してから保存してください。";
+namespace {
+const char* retype(bool save) { return save ? "入力し直してから保存してください。" : "入力し直してください。"; }
+}  // namespace
+
+std::string numberCellMessage(int row, int col, const std::string& caption, bool save) {
+    return std::to_string(row) + "行目の" + cellName(col, caption) + "に数値にない文字があります。\r" + retype(save);
+}
+
+std::string numberShapeMessage(int row, int col, const std::string& caption, const std::string& text, bool save) {
+    return std::to_string(row) + "行目の" + cellName(col, caption) + "の「" + vb::Trim(text) +
+           "」は一つの数値になっていません。\r" + retype(save);
+}
+
+std::string numberCellProblem(const std::string& text, int row, int col, const std::string& caption, bool save) {
+    for (unsigned char ch : text)
+        if (!numberCharacter(ch)) return numberCellMessage(row, col, caption, save);
+    if (text.find_first_not_of(' ') == std::string::npos || vb::isNumberText(text)) return {};
+    return numberShapeMessage(row, col, caption, text, save);
 }
 
 bool FcGridCheckCells(const ui::FlexGrid& grid) {
@@ -165,18 +182,35 @@ bool FcGridCheckCells(const ui::FlexGrid& grid) {
     return true;
 }
 
-bool FcGridCheckNumbers(const ui::FlexGrid& grid, std::initializer_list<int> cols) {
+bool FcGridCheckNumberCell(const ui::FlexGrid& grid, int row, int col) {
+    if (row < grid.FixedRows() || row >= grid.Rows() || col < 0 || col >= grid.Cols()) return true;
+    const std::string message =
+        numberCellProblem(grid.TextMatrix(row, col), row - grid.FixedRows() + 1, col, captionOf(grid, col), false);
+    if (message.empty()) return true;
+    ui::MsgBox(message, ui::vbExclamation);
+    return false;
+}
+
+namespace {
+bool checkNumbers(const ui::FlexGrid& grid, const std::vector<int>& cols, bool save) {
     for (int r = grid.FixedRows(); r < grid.Rows(); ++r)
         for (int c : cols) {
             if (c < 0 || c >= grid.Cols()) continue;
             const std::string t = grid.TextMatrix(r, c);
-            for (unsigned char ch : t)
-                if (!numberCharacter(ch)) {
-                    ui::MsgBox(numberCellMessage(r - grid.FixedRows() + 1, c, captionOf(grid, c)), ui::vbExclamation);
-                    return false;
-                }
+            if (t.find_first_not_of(' ') == std::string::npos || vb::isNumberText(t)) continue;
+            ui::MsgBox(numberCellProblem(t, r - grid.FixedRows() + 1, c, captionOf(grid, c), save), ui::vbExclamation);
+            return false;
         }
     return true;
 }
+}  // namespace
+
+bool FcGridCheckNumbers(const ui::FlexGrid& grid, std::initializer_list<int> cols) {
+    return checkNumbers(grid, std::vector<int>(cols), true);
+}
+
+bool FcGridCheckNumbers(const ui::FlexGrid& grid) { return checkNumbers(grid, grid.NumberCols(), true); }
+
+bool FcGridCheckNumbersToCompute(const ui::FlexGrid& grid) { return checkNumbers(grid, grid.NumberCols(), false); }
 
 }  // namespace mdlGrid

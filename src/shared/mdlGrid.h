@@ -53,12 +53,31 @@ bool FcGridCheckCells(const ui::FlexGrid& grid);
 std::string controlCellMessage(int row, int col, const std::string& caption);
 
 // Before a save: true when every cell below the heading row of the number columns `cols`
-// holds only characters a number can have (digits, a point, signs, blanks). Otherwise says
-// which row and column hold another, in a message titled with the program's title, and
-// gives false.
+// is blank or one number by the runtime's rule (vb::isNumberText: "1-2", "1.2.3", "+" and
+// full-width digits are none). Otherwise says which row and column hold what, in a message
+// titled with the program's title, and gives false.
 bool FcGridCheckNumbers(const ui::FlexGrid& grid, std::initializer_list<int> cols);
+// As above over the grid's number columns (FlexGrid::NumberCols, the columns whose typing
+// takes full-width number characters half-width): one list for the keys and the save.
+bool FcGridCheckNumbers(const ui::FlexGrid& grid);
 
-// The message FcGridCheckNumbers shows for the cell (row, col) under the heading `caption`.
-std::string numberCellMessage(int row, int col, const std::string& caption);
+// Before a computation from one typed cell (Enter): true when the cell is blank or a number;
+// otherwise shows FcGridCheckNumbers' message for it (asking to type it again, without the
+// save) and gives false (compute nothing).
+bool FcGridCheckNumberCell(const ui::FlexGrid& grid, int row, int col);
+// Before a computation from the grid's number columns: as FcGridCheckNumbers, with the
+// message of FcGridCheckNumberCell.
+bool FcGridCheckNumbersToCompute(const ui::FlexGrid& grid);
+
+// The message FcGridCheckNumbers shows for the cell (row, col) under the heading `caption`
+// holding a character no number has.
+// `save`: the message ends asking to type again before saving (else only to type again).
+std::string numberCellMessage(int row, int col, const std::string& caption, bool save = true);
+// The message for a cell whose characters are a number's but do not make one ("1-2").
+std::string numberShapeMessage(int row, int col, const std::string& caption, const std::string& text,
+                               bool save = true);
+// The message for the cell's text: "" when it is blank or a number, else one of the two above.
+std::string numberCellProblem(const std::string& text, int row, int col, const std::string& caption,
+                              bool save = true);
 
 }  // namespace mdlGrid

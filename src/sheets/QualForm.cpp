@@ -321,6 +321,9 @@ frmMain::frmMain() : ui::Form("frmMain") {
         t->KeyPress = [this, t](int& k) { numericKeyPress(*t, k, true); };
     for (ui::TextBox* t : {&txtMaihyouten, &txtSaisoku, &txtSousoku})
         t->KeyPress = [this, t](int& k) { numericKeyPress(*t, k, false); };
+    for (ui::TextBox* t : {&txtHeigousa, &txtHeikin, &txtHyouseki, &txtKinzoku, &txtKouten, &txtKyoyou, &txtSoukyori,
+                           &txtMaihyouten, &txtSaisoku, &txtSousoku})
+        t->setNumberEntry(true);
 
     cmbJigyoNo.Click = [this] { cmbJigyoNo_Click(); };
     cmdProc.Click = [this] { cmdProc_Click(); };

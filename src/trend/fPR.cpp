@@ -166,6 +166,7 @@ fPR::fPR() : ui::Form("fPR") {
     CmdPrDataOpen.Click = [this] { CmdPrDataOpen_Click(); };
     Grid1.Click = [this] { Grid1_Click(); };
     Grid1.KeyPress = [this](int& key) { Grid1_KeyPress(key); };
+    Grid1.setNumberCols({trend::pcDist});
     Grid1.GotFocus = [this] { FcPrGridSelectRow(); };
     Command7.Click = [this] { Command7_Click(); };
     cmdMap.Click = [this] { cmdMap_Click(); };

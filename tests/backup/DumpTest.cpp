@@ -87,6 +87,9 @@ INSTANTIATE_TEST_SUITE_P(
         ValueCase{"BackslashAlone", vb::Variant("C:\\data"), "C:\\data", false}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// The header line that every dump begins with.
+const std::string kHeaderLine = "BackUpRestoreVer 4.0 MEMO =";
+
 class Dump : public ::testing::Test {
 protected:
     ravo::test::ProgramFolder pf;
@@ -298,7 +301,7 @@ TEST_F(Dump, ReaderDecodesEveryCodeAsTheCodePageDoes) {
     pieces.push_back(singles);
     pieces.push_back("ab\x81");
     pieces.push_back("\x81 x\xE0\x7F\xFC\xFC\xA0\xFD");
-    std::string bytes = vb::toSjis("Tbl:ShuboData,") + "\r\nFld:JobId,FilData,\r\n";
+    std::string bytes = vb::toSjis(kHeaderLine + "\r\nTbl:ShuboData,") + "\r\nFld:JobId,FilData,\r\n";
     for (const std::string& piece : pieces)
         bytes += "Inf:1," + std::to_string(piece.size()) + ",\r\nDat:B" + piece + "\r\n";
     bytes += "End:\r\n";
@@ -315,7 +318,7 @@ TEST_F(Dump, ReaderDecodesEveryCodeAsTheCodePageDoes) {
 TEST_F(Dump, ReaderSkipsAValueTheColumnRefusesAndKeepsTheRow) {
     const std::string target = pf.addJob('B');
     std::string bytes;
-    for (const auto& l : std::vector<std::string>{"Tbl:Knsb_MinValue,", "Fld:JobId,RptIndex,Hendo,", "Inf:1,1,3,",
+    for (const auto& l : std::vector<std::string>{kHeaderLine, "Tbl:Knsb_MinValue,", "Fld:JobId,RptIndex,Hendo,", "Inf:1,1,3,",
                                                   "Dat:B1abc", "Inf:1,1,2,", "Dat:B212", "End:"})
         bytes += vb::toSjis(l) + "\r\n";
     writeBytes(pf.path("DB.txt"), bytes);
@@ -342,7 +345,7 @@ class DumpReload : public Dump, public ::testing::WithParamInterface<ReloadCase>
 TEST_P(DumpReload, CommitsWhatItAddedAndLeavesNoTransactionOpen) {
     const ReloadCase& c = GetParam();
     const std::string target = pf.addJob('B');
-    std::string bytes;
+    std::string bytes = vb::toSjis(kHeaderLine) + "\r\n";
     for (const std::string& l : c.lines) bytes += vb::toSjis(l) + "\r\n";
     writeBytes(pf.path("DB.txt"), bytes);
     const backup::LoadResult r = backup::LoadDataBase(pf.path("DB.txt"), target);
@@ -431,13 +434,28 @@ std::vector<std::string> withLineAfter(size_t number, const std::string& line) {
     return l;
 }
 
+std::vector<std::string> withLineReplaced(size_t number, const std::string& line) {
+    std::vector<std::string> l = kWholeLines;
+    l[number - 1] = line;
+    return l;
+}
+
+// The whole dump with both header lines of another version.
+std::vector<std::string> withHeaders(const std::string& version) {
+    std::vector<std::string> l = withLineReplaced(1, "BackUpRestoreVer " + version + " 保存時刻 = 2012/01/25 14:05:33");
+    l[1] = "BackUpRestoreVer " + version + " MEMO =";
+    return l;
+}
+
 const std::string kCut = "バックアップのデータが途中で切れています";
+const std::string kFirst = "（テーブル「HyousekiNo」、";
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, DumpWholeness,
     ::testing::Values(
         WholeCase{"Whole", dumpOf(kWholeLines), "", 2, 1},
-        WholeCase{"WholeWithLineFeedsOnly", "Tbl:Rireki,\nFld:JobId,RecNo,\nInf:1,1,\nDat:B1\nEnd:\n", "", 0, 1},
+        WholeCase{"WholeWithLineFeedsOnly", "BackUpRestoreVer 4.0 MEMO =\nTbl:Rireki,\nFld:JobId,RecNo,\nInf:1,1,\nDat:B1\nEnd:\n", "",
+                  0, 1},
         WholeCase{"HeaderOnly", dumpOf(firstLines(2)), "バックアップのデータにテーブルがありません。"},
         WholeCase{"FirstHeaderLineOnly", dumpOf(firstLines(1)), "バックアップのデータにテーブルがありません。"},
         WholeCase{"JunkAfterTheHeader", dumpOf(withLineAfter(2, "x")),
@@ -458,13 +476,53 @@ INSTANTIATE_TEST_SUITE_P(
                   "バックアップのデータのテーブルの後に、データではない行があります（テーブル「HyousekiNo」、10 行目）。"},
         WholeCase{"LineAfterTheLastTable", dumpOf(kWholeLines) + "x",
                   "バックアップのデータのテーブルの後に、データではない行があります（テーブル「Rireki」、15 行目）。"},
+        // Each row as the writer writes it: one length for each name, values of exactly the
+        // lengths' sum, a "Fld:" line before the rows, an "Inf:" line before each "Dat:" line.
+        WholeCase{"EscapedLength", dumpOf(withLineReplaced(5, "Inf:1,S4,")), "", 2, 1},
+        WholeCase{"ValueShort", dumpOf(withLineReplaced(6, "Dat:B123")),
+                  "バックアップのデータの値の長さ（4 バイト）が長さの合計（5 バイト）と合いません" + kFirst + "6 行目）。"},
+        WholeCase{"ValueLong", dumpOf(withLineReplaced(8, "Dat:B交差点x")),
+                  "バックアップのデータの値の長さ（8 バイト）が長さの合計（7 バイト）と合いません" + kFirst + "8 行目）。"},
+        WholeCase{"LengthMissing", dumpOf(withLineReplaced(7, "Inf:1,")),
+                  "バックアップのデータの長さの数（1 個）が列の数（2 個）と合いません" + kFirst + "7 行目）。"},
+        WholeCase{"NameMissing", dumpOf(withLineReplaced(4, "Fld:JobId,")),
+                  "バックアップのデータの長さの数（2 個）が列の数（1 個）と合いません" + kFirst + "5 行目）。"},
+        WholeCase{"FldLineGone", dumpOf(withoutLine(4)),
+                  "バックアップのデータのテーブルに列の行（Fld:）がありません" + kFirst + "4 行目）。"},
+        WholeCase{"FldLineTwice", dumpOf(withLineAfter(4, "Fld:JobId,標石番号,")),
+                  "バックアップのデータのテーブルの中に、データではない行があります" + kFirst + "5 行目）。"},
+        WholeCase{"NameTwice", dumpOf(withLineReplaced(4, "Fld:JobId,JobId,")),
+                  "バックアップのデータの列の行（Fld:）の形が違います" + kFirst + "4 行目）。"},
+        WholeCase{"NamesWithoutTheLastComma", dumpOf(withLineReplaced(4, "Fld:JobId,標石番号")),
+                  "バックアップのデータの列の行（Fld:）の形が違います" + kFirst + "4 行目）。"},
+        WholeCase{"LengthNotANumber", dumpOf(withLineReplaced(5, "Inf:1,x4,")),
+                  "バックアップのデータの長さの行（Inf:）の形が違います" + kFirst + "5 行目）。"},
+        WholeCase{"LengthsWithoutTheLastComma", dumpOf(withLineReplaced(5, "Inf:1,4")),
+                  "バックアップのデータの長さの行（Inf:）の形が違います" + kFirst + "5 行目）。"},
+        WholeCase{"DatWithoutInf", dumpOf(withoutLine(5)),
+                  "バックアップのデータの値の行（Dat:）の前に長さの行（Inf:）がありません" + kFirst + "5 行目）。"},
+        WholeCase{"InfWithoutDat", dumpOf(withoutLine(6)),
+                  "バックアップのデータの長さの行（Inf:）の後に値の行（Dat:）がありません" + kFirst + "6 行目）。"},
+        // Only the version whose writer and table list are known is read.
+        WholeCase{"Version30", dumpOf(withHeaders("3.0")),
+                  "バックアップのデータの版「3.0」は、このシステムでは読めません（見出し、1 行目）。"},
+        WholeCase{"Version400", dumpOf(withHeaders("4.00")),
+                  "バックアップのデータの版「4.00」は、このシステムでは読めません（見出し、1 行目）。"},
+        WholeCase{"SecondHeaderOfAnotherVersion", dumpOf(withLineReplaced(2, "BackUpRestoreVer 3.0 MEMO =")),
+                  "バックアップのデータの版「3.0」は、このシステムでは読めません（見出し、2 行目）。"},
+        WholeCase{"NoVersionWord", dumpOf(withLineReplaced(1, "BackUpRestoreVer 保存時刻 = 2012/01/25 14:05:33")),
+                  "バックアップのデータの見出しに版がありません（見出し、1 行目）。"},
+        WholeCase{"NoHeader", dumpOf({kWholeLines.begin() + 2, kWholeLines.end()}),
+                  "バックアップのデータに見出しがありません" + kFirst + "1 行目）。"},
         WholeCase{"JunkBehindATblLine", dumpOf(firstLines(3)) + std::string("\x81\x00\xFF", 3) + "End" + "\x01" "Dat:" "\x9F",
                   kCut + "（テーブル「HyousekiNo」、4 行目）。"}),
     [](const ::testing::TestParamInfo<WholeCase>& i) { return std::string(i.param.name); });
 
+const std::string kOtherVersion = "バックアップのデータの版「3.0」は、このシステムでは読めません。";
+
 // What a restore requires of a whole dump's tables: each is one the database knows, each comes
 // once, and a dump of version 4.0 (whose writer dumps every table) holds every table of the
-// database. A dump of another version is held to the first two only.
+// database. A dump of any other version is refused: no table list of it is known.
 struct TablesCase {
     const char* name;
     std::string version;
@@ -504,10 +562,13 @@ INSTANTIATE_TEST_SUITE_P(
                    "バックアップのデータにテーブル「JobData」が二つあります。"},
         TablesCase{"TableInAnotherCase", "4.0", {"JobData", "hyousekino", "Rireki"},
                    "バックアップのデータのテーブル「hyousekino」は、リストア先のデータベースにありません。"},
-        TablesCase{"OtherVersionWithFewerTables", "3.0", {"JobData"}, ""},
-        TablesCase{"OtherVersionWithAnUnknownTable", "3.0", {"JobData", "Gone"},
-                   "バックアップのデータのテーブル「Gone」は、リストア先のデータベースにありません。"},
-        TablesCase{"OtherVersionWithoutTables", "3.0", {}, "バックアップのデータにテーブルがありません。"}),
+        TablesCase{"OtherVersionWithFewerTables", "3.0", {"JobData"}, kOtherVersion},
+        TablesCase{"OtherVersionWithEveryTable", "4.00", {"JobData", "HyousekiNo", "Rireki"},
+                   "バックアップのデータの版「4.00」は、このシステムでは読めません。"},
+        TablesCase{"OtherVersionWithAnUnknownTable", "3.0", {"JobData", "Gone"}, kOtherVersion},
+        TablesCase{"OtherVersionWithoutTables", "3.0", {}, kOtherVersion},
+        TablesCase{"NoVersionWord", "保存時刻", {"JobData", "HyousekiNo", "Rireki"},
+                   "バックアップのデータの見出しに版がありません。"}),
     [](const ::testing::TestParamInfo<TablesCase>& i) { return std::string(i.param.name); });
 
 TEST_F(Dump, SummaryReadsTheVersionAndTheTablesInOrder) {
@@ -516,5 +577,65 @@ TEST_F(Dump, SummaryReadsTheVersionAndTheTablesInOrder) {
     EXPECT_EQ(s.version, "4.0");
     EXPECT_EQ(s.tables, (std::vector<std::string>{"HyousekiNo", "Rireki"}));
 }
+
+// The check of a reloaded database against its dump: every value of the dump reads back as
+// written (a number however written), no row is missing or added, and a column the table lacks
+// is only passed over where the dump holds Null for it.
+struct ReloadedCase {
+    const char* name;
+    std::vector<std::string> lines;  // the table, after the header
+    std::string afterLoad;           // a statement run on the database after the reload
+    std::string fault;
+};
+
+void PrintTo(const ReloadedCase& c, std::ostream* os) { *os << c.name; }
+
+class DumpReloaded : public Dump, public ::testing::WithParamInterface<ReloadedCase> {};
+
+TEST_P(DumpReloaded, FindsWhatTheDatabaseDoesNotHoldAsTheDumpDoes) {
+    const ReloadedCase& c = GetParam();
+    const std::string target = pf.addJob('B');
+    std::vector<std::string> lines = {kHeaderLine};
+    lines.insert(lines.end(), c.lines.begin(), c.lines.end());
+    writeBytes(pf.path("DB.txt"), dumpOf(lines));
+    const backup::DumpSummary summary = backup::readDumpSummary(pf.path("DB.txt"));
+    ASSERT_EQ(summary.fault, "");
+    ASSERT_TRUE(backup::LoadDataBase(summary, target).ok);
+    if (!c.afterLoad.empty()) execute(target, {c.afterLoad});
+    EXPECT_EQ(backup::reloadedFault(summary, target), c.fault);
+}
+
+const std::vector<std::string> kRireki = {"Tbl:Rireki,", "Fld:JobId,RecNo,旧点標高,", "Inf:1,2,7,",
+                                          "Dat:B1212.3456",  "Inf:1,4,4,", "Dat:BNullNull", "End:"};
+
+// The table with its first row written as given.
+std::vector<std::string> rirekiRow(const std::string& inf, const std::string& dat) {
+    std::vector<std::string> l = kRireki;
+    l[2] = inf;
+    l[3] = dat;
+    return l;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DumpReloaded,
+    ::testing::Values(
+        ReloadedCase{"AsWritten", kRireki, "", ""},
+        ReloadedCase{"NumberWrittenAnotherWay", rirekiRow("Inf:1,3,8,", "Dat:B01212.34560"), "", ""},
+        ReloadedCase{"FractionIntoAWholeNumberColumn", rirekiRow("Inf:1,3,7,", "Dat:B1.512.3456"), "",
+                     "リストアしたデータベースのテーブル「Rireki」の列「RecNo」の値が、バックアップのデータのとおりではありません（1 件目、5 行目）。"},
+        ReloadedCase{"TextIntoANumberColumn", rirekiRow("Inf:1,2,7,", "Dat:B12abcdefg"), "",
+                     "リストアしたデータベースのテーブル「Rireki」の列「旧点標高」の値が、バックアップのデータのとおりではありません（1 件目、5 行目）。"},
+        ReloadedCase{"ColumnTheTableLacksHoldingNull",
+                     {"Tbl:Rireki,", "Fld:JobId,Gone,", "Inf:1,4,", "Dat:BNull", "End:"}, "", ""},
+        ReloadedCase{"ColumnTheTableLacksHoldingAValue",
+                     {"Tbl:Rireki,", "Fld:JobId,Gone,", "Inf:1,4,", "Dat:BNull", "Inf:1,1,", "Dat:Bx", "End:"}, "",
+                     "バックアップのデータの列「Gone」は、リストア先のテーブル「Rireki」にありません（2 件目、7 行目）。"},
+        ReloadedCase{"RowGoneAfterTheReload", kRireki, "DELETE FROM Rireki WHERE RecNo IS NULL",
+                     "リストアしたデータベースのテーブル「Rireki」に、バックアップのデータの行がありません（2 件目、7 行目）。"},
+        ReloadedCase{"RowAddedAfterTheReload", kRireki, "INSERT INTO Rireki (JobId) VALUES ('B')",
+                     "リストアしたデータベースのテーブル「Rireki」に、バックアップのデータにない行があります（8 行目）。"},
+        ReloadedCase{"ValueChangedAfterTheReload", kRireki, "UPDATE Rireki SET 旧点標高 = 1 WHERE RecNo = 12",
+                     "リストアしたデータベースのテーブル「Rireki」の列「旧点標高」の値が、バックアップのデータのとおりではありません（1 件目、5 行目）。"}),
+    [](const ::testing::TestParamInfo<ReloadedCase>& i) { return std::string(i.param.name); });
 
 }  // namespace

@@ -166,6 +166,43 @@ TEST_F(BackupWindow, StartWithoutACurrentJobSaysSoAndEnds) {
 // Temporaries that killed writes left in the program folder and any job folder go once the
 // window is up: at the clock's first tick, or before a run started sooner (each stops at
 // once here, with nothing chosen). A temporary of a running writer stays.
+// "開始" without its file chosen says which to choose, titled with the program's title, and
+// starts nothing.
+TEST_F(BackupWindow, StartWithoutAChosenFileSaysWhichToChoose) {
+    ASSERT_TRUE(ravosafe::Main());
+    frmBakUpRestore& f = *forms::frmBakUpRestore;
+    const struct {
+        const char* name;
+        int tab;
+        const char* path;  // the chosen file's caption
+        const char* message;
+    } cases[] = {
+        {"backup without a destination", 0, "", "バックアップ先を選択してください｡"},
+        {"restore without a source", 1, "", "リストア元を選択してください｡"},
+        {"restore with the archive pattern only", 1, "*.lzh", "リストア元を選択してください｡"},
+        {"restore with the dump pattern only", 1, "*.txt", "リストア元を選択してください｡"},
+    };
+    const auto before = readTable(db, "ShuboData");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        f.SSTab1.setTab(c.tab);
+        prompter.clear();
+        if (c.tab == 0) {
+            f.lblPath2.setCaption(c.path);
+            f.CmdBackUp.click();
+        } else {
+            f.lblPath3.setCaption(c.path);
+            f.CmdRestore.click();
+        }
+        ASSERT_EQ(messageTexts(), std::vector<std::string>{c.message});
+        EXPECT_EQ(prompter.messages()[0].title, "RAVOSAFE");
+        EXPECT_EQ(f.Caption(), "バックアップ・リストア");
+    }
+    EXPECT_EQ(readTable(db, "ShuboData"), before);
+    EXPECT_EQ(programEnds, 0);
+    EXPECT_FALSE(fs::exists(pf.path("bkup.bat")));
+}
+
 struct SweepCase {
     const char* name;
     std::function<void(frmBakUpRestore&)> trigger;
@@ -218,7 +255,7 @@ TEST_F(BackupWindow, TickedDeleteBoxRemovesNothingWithoutAChosenFileAndStart) {
     prompter.answerFileDialog(std::nullopt);
     f.Command1.click();  // the save dialog cancelled
     f.CmdBackUp.click();
-    EXPECT_TRUE(prompter.messages().empty());
+    EXPECT_EQ(messageTexts(), (std::vector<std::string>(2, "バックアップ先を選択してください｡")));
     EXPECT_TRUE(fs::exists(pf.path("A/RAVOBASE.mdb")));
     std::ifstream jobs(pf.path("JobData.txt"), std::ios::binary);
     const std::string listed((std::istreambuf_iterator<char>(jobs)), std::istreambuf_iterator<char>());

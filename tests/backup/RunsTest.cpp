@@ -17,6 +17,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -454,6 +455,89 @@ std::map<std::string, std::string> everyFile(const std::string& folder) {
     return files;
 }
 
+// The dump with a column appended to its first table that has rows, holding the value in
+// every row of it: a whole dump whose values the database would not all take.
+std::string withColumn(const std::string& whole, const std::string& name, const std::string& value) {
+    const size_t fld = whole.rfind("\r\nFld:", whole.find("\r\nDat:")) + 2;
+    std::string d = whole;
+    d.insert(d.find("\r\n", fld), name + ",");
+    const size_t end = d.find("\r\nEnd:\r\n", fld);
+    for (size_t l = d.find("\r\nInf:", fld); l < end; l = d.find("\r\nInf:", l + 2)) {
+        const size_t e = d.find("\r\n", l + 2);
+        d.insert(e, std::to_string(value.size()) + ",");
+        d.insert(d.find("\r\n", d.find("\r\n", e) + 2), value);
+    }
+    return d;
+}
+
+// Log and journal files of another database, as a killed run or a copy by hand leaves them:
+// the log with committed frames not yet written back, the journal hot (a write part-way).
+std::map<std::string, std::string> staleSideFiles(const std::string& folder, const std::string& database) {
+    std::map<std::string, std::string> files;
+    const std::string path = folder + "/stale.mdb";
+    const auto run = [&](const char* sql, const char* keep, const char* side) {
+        fs::copy_file(P(database), P(path), fs::copy_options::overwrite_existing);
+        sqlite3* db = nullptr;
+        EXPECT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+        sqlite3_exec(db, sql, nullptr, nullptr, nullptr);
+        files[side] = readBytes(path + side);
+        if (std::string(keep) == "-wal") files["-shm"] = readBytes(path + "-shm");
+        sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+        sqlite3_close_v2(db);
+        for (const char* f : {"", "-wal", "-shm", "-journal"}) fs::remove(P(path + f));
+    };
+    run("PRAGMA journal_mode=WAL; PRAGMA wal_autocheckpoint=0; UPDATE ShuboData SET FilData = 'stale'", "-wal", "-wal");
+    run("PRAGMA journal_mode=DELETE; PRAGMA cache_size=1; BEGIN; UPDATE ShuboData SET FilData = 'stale'; "
+        "UPDATE HyousekiNo SET 標石番号 = 'stale'",
+        "", "-journal");
+    EXPECT_GT(files["-wal"].size(), 32u);
+    EXPECT_GT(files["-journal"].size(), 0u);
+    return files;
+}
+
+// Side files that a killed run left beside the copies a restore stages (the job database's
+// staged copy, the staged job folder's database) are removed before the copy is made: a
+// restore takes none of them into what it puts in place, and one that is refused leaves none.
+TEST_F(Runs, StaleSideFilesOfAStagedCopyAreNeitherReplayedNorLeft) {
+    const auto text = backup(outside + "/whole.txt");
+    ASSERT_TRUE(text.ok) << ::testing::PrintToString(texts());
+    const auto archive = backup(outside + "/whole.lzh");
+    ASSERT_TRUE(archive.ok) << ::testing::PrintToString(texts());
+    const Snapshot backedUp = snapshot(dbA);
+    const std::map<std::string, std::string> stale = staleSideFiles(outside, dbB);
+    const auto plant = [&] {
+        for (const auto& [side, bytes] : stale) {
+            writeBytes(pf.path("A/RAVOBASE.mdb.restoring") + side, bytes);
+            writeBytes(pf.path("A.restoring/RAVOBASE.mdb") + side, bytes);
+        }
+    };
+    const auto leftOver = [&] {
+        std::vector<std::string> left;
+        for (const auto& [name, bytes] : everyFile(pf.dir()))
+            if (name.find(".restoring") != std::string::npos) left.push_back(name);
+        return left;
+    };
+    // A dump with values the database would drop, refused once the staged copy was reloaded
+    // (the engine has opened it), and one of another version, refused before.
+    const std::string whole = readBytes(text.dest);
+    const std::string dropped = outside + "/dropped.txt", other = outside + "/other.txt";
+    writeBytes(dropped, withColumn(whole, "Gone", "x"));
+    writeBytes(other, "BackUpRestoreVer 3.0" + whole.substr(std::string("BackUpRestoreVer 4.0").size()));
+    for (const std::string& source : {dropped, other, text.dest, archive.dest}) {
+        SCOPED_TRACE(source);
+        const bool refused = source == dropped || source == other;
+        changeJob();
+        const Snapshot changed = snapshot(dbA);
+        plant();
+        const auto r = restore(source);
+        EXPECT_EQ(r.ok, !refused) << ::testing::PrintToString(texts());
+        if (source == dropped) EXPECT_EQ(texts().at(1).rfind("3022 ：バックアップのデータの列「Gone」は、", 0), 0u);
+        EXPECT_EQ(snapshot(dbA), refused ? changed : backedUp);
+        EXPECT_EQ(leftOver(), std::vector<std::string>{});
+        fs::remove(P(pf.path("MENUEND.TMP")));
+    }
+}
+
 // A dump is restored only when it is whole. Cut inside a "Dat:" line, at a line end inside a
 // table or right after a "Tbl:" line, or junk behind a table's first line inside a good archive,
 // it is refused with the table and the line named, and the program folder (the job's database,
@@ -741,10 +825,13 @@ TEST_F(Runs, AJobLetterThatNamesNoJobFolderRemovesNothing) {
     EXPECT_TRUE(exists(pf.masterPath()));
 }
 
-// A dump that lacks tables is no whole dump: the writer dumps every table, empty ones too. Made
-// from a real job's dump, each of these is refused, bare and inside an archive of this job, with
-// a message naming what is missing, and the program folder (the job folder, its database,
-// JobData.txt) stays byte for byte as it was; the whole dump still restores both ways.
+// A dump that lacks tables is no whole dump: the writer dumps every table, empty ones too; nor is
+// one whose rows differ from what the writer writes (a value short or long, a length or a name
+// missing, the "Fld:" line gone), nor one of another version. Made from a real job's dump, each
+// of these is refused, bare and inside an archive of this job, with a message naming what is
+// wrong and where, and the program folder (the job folder, its database, JobData.txt) stays
+// byte for byte as it was; so is a dump whose values the database would not take as they are.
+// The whole dump still restores both ways.
 TEST_F(Runs, ADumpThatLacksTablesIsRefusedBareAndInsideAnArchive) {
     const auto text = backup(outside + "/whole.txt");
     ASSERT_TRUE(text.ok) << ::testing::PrintToString(texts());
@@ -774,6 +861,31 @@ TEST_F(Runs, ADumpThatLacksTablesIsRefusedBareAndInsideAnArchive) {
         if (others > 0) t += "（ほか " + std::to_string(others) + " 個のテーブルも）";
         return t + "。途中で切れているか、一部が抜けています。";
     };
+    // The first table's first row: its "Fld:", "Inf:" and "Dat:" lines, and where they end.
+    const auto lineNo = [&](size_t at) {
+        return std::to_string(std::count(whole.begin(), whole.begin() + static_cast<long>(at), '\n') + 1);
+    };
+    const size_t dat = whole.find("\r\nDat:") + 2, datEnd = whole.find("\r\n", dat);
+    const size_t inf = whole.rfind("\r\nInf:", dat) + 2, infEnd = dat - 2;
+    const size_t fld = whole.rfind("\r\nFld:", dat) + 2, fldEnd = whole.find("\r\n", fld);
+    ASSERT_EQ(whole.rfind("\r\nTbl:", dat), whole.rfind("\r\nTbl:", fld)) << "the first table has rows";
+    ASSERT_EQ(whole.find("\r\n", fldEnd + 2), infEnd);
+    const size_t tblAt = whole.rfind("\r\nTbl:", dat) + 6;
+    const std::string first = whole.substr(tblAt, whole.find(',', tblAt) - tblAt);
+    const auto at = [&](size_t line) { return "（テーブル「" + first + "」、" + lineNo(line) + " 行目）。"; };
+    const size_t names = static_cast<size_t>(std::count(whole.begin() + static_cast<long>(fld), whole.begin() + static_cast<long>(fldEnd), ','));
+    const size_t rowBytes = datEnd - dat - 4;
+    // The text with [from, to) replaced.
+    const auto edited = [&](size_t from, size_t to, const std::string& by) { return whole.substr(0, from) + by + whole.substr(to); };
+    const auto lastItem = [&](size_t lineEnd) { return whole.rfind(',', lineEnd - 2) + 1; };
+
+    // The dump cut after its first table, its header lines of another version or without one.
+    const auto ofVersion = [&](const std::string& word) {
+        std::string d = whole.substr(0, afterEnd(1));
+        for (size_t h = d.find("BackUpRestoreVer 4.0 "); h < header2; h = d.find("BackUpRestoreVer 4.0 ", h + 1))
+            d.replace(h, 21, "BackUpRestoreVer " + word);
+        return d;
+    };
     const std::string noTable = "62 ：バックアップのデータにテーブルがありません。";
     const std::string unknown = "62 ：バックアップのデータのテーブル「NoSuchTable」は、リストア先のデータベースにありません。";
     const struct {
@@ -790,6 +902,30 @@ TEST_F(Runs, ADumpThatLacksTablesIsRefusedBareAndInsideAnArchive) {
         {"OneTableLeftOut", withoutOne, lacks(left, 0)},
         {"ATableTheDatabaseLacks", whole + stranger, unknown},
         {"OnlyATableTheDatabaseLacks", whole.substr(0, header2) + stranger, unknown},
+        // Each row as the writer writes it, and only the version whose table list is known.
+        {"ValueShort", edited(datEnd - 2, datEnd, ""),
+         "62 ：バックアップのデータの値の長さ（" + std::to_string(rowBytes - 2) + " バイト）が長さの合計（" +
+             std::to_string(rowBytes) + " バイト）と合いません" + at(dat)},
+        {"ValueLong", edited(datEnd, datEnd, "xx"),
+         "62 ：バックアップのデータの値の長さ（" + std::to_string(rowBytes + 2) + " バイト）が長さの合計（" +
+             std::to_string(rowBytes) + " バイト）と合いません" + at(dat)},
+        {"LengthMissing", edited(lastItem(infEnd), infEnd, ""),
+         "62 ：バックアップのデータの長さの数（" + std::to_string(names - 1) + " 個）が列の数（" + std::to_string(names) +
+             " 個）と合いません" + at(inf)},
+        {"NameMissing", edited(lastItem(fldEnd), fldEnd, ""),
+         "62 ：バックアップのデータの長さの数（" + std::to_string(names) + " 個）が列の数（" +
+             std::to_string(names - 1) + " 個）と合いません" + at(inf)},
+        {"FldLineGone", edited(fld, fldEnd + 2, ""), "62 ：バックアップのデータのテーブルに列の行（Fld:）がありません" + at(fld)},
+        {"Version30CutAfterTheFirstTable", ofVersion("3.0 "),
+         "62 ：バックアップのデータの版「3.0」は、このシステムでは読めません（見出し、1 行目）。"},
+        {"Version400CutAfterTheFirstTable", ofVersion("4.00 "),
+         "62 ：バックアップのデータの版「4.00」は、このシステムでは読めません（見出し、1 行目）。"},
+        {"NoVersionWordCutAfterTheFirstTable", ofVersion(""),
+         "62 ：バックアップのデータの見出しに版がありません（見出し、1 行目）。"},
+        // A value the database would drop: a column the table lacks, holding a value.
+        {"AColumnTheTableLacks", withColumn(whole, "Gone", "x"),
+         "3022 ：バックアップのデータの列「Gone」は、リストア先のテーブル「" + first + "」にありません（1 件目、" +
+             lineNo(dat) + " 行目）。"},
     };
     const std::string unpacked = outside + "/unpacked";
     lha::extractArchive(P(archive.dest), P(unpacked));
@@ -862,9 +998,37 @@ std::string withBrokenTablePage(const std::string& folder, const std::string& by
     return broken;
 }
 
-// An archive of the old format whose job database cannot be put in place is refused before
-// anything live is touched, naming the job folder: the job folders, the master and the lists
-// stay byte for byte as they were. The same archive with a whole database restores every job.
+// The database bytes with the statements run on them.
+std::string altered(const std::string& folder, const std::string& bytes, const std::string& sql) {
+    const std::string path = folder + "/altered.mdb";
+    writeBytes(path, bytes);
+    sqlite3* db = nullptr;
+    EXPECT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+    char* error = nullptr;
+    EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error), SQLITE_OK) << (error ? error : "");
+    sqlite3_free(error);
+    sqlite3_close(db);
+    const std::string out = readBytes(path);
+    for (const char* f : {"", "-wal", "-shm", "-journal"}) fs::remove(P(path + f));
+    return out;
+}
+
+// The database with one zeroed page appended and its header's page count raised to take it in:
+// it opens and reads, and the engine's quick check answers "Page N is never used" without failing.
+std::string withUnusedPage(const std::string& bytes) {
+    const size_t pageSize = (static_cast<unsigned char>(bytes[16]) << 8) | static_cast<unsigned char>(bytes[17]);
+    std::string out = bytes + std::string(pageSize, '\0');
+    const uint32_t pages = static_cast<uint32_t>(out.size() / pageSize);
+    for (int i = 0; i < 4; ++i) out[28 + static_cast<size_t>(i)] = static_cast<char>((pages >> (8 * (3 - i))) & 0xFF);
+    return out;
+}
+
+// An archive of the old format whose job database or master cannot be put in place is refused
+// before anything live is touched, naming the job folder (or the master), the table and the
+// column: a database that is not whole, fails the engine's quick check or only answers it with
+// a problem, or whose tables are not this version's (a column missing, a table of other
+// columns). The job folders, the master and the lists stay byte for byte as they were. The
+// same archive with whole databases restores every job.
 TEST_F(OldFormat, AJobDatabaseThatIsNotWholeRefusesTheArchive) {
     const std::string work = outside + "/oldjob";
     fs::create_directories(P(work));
@@ -881,20 +1045,45 @@ TEST_F(OldFormat, AJobDatabaseThatIsNotWholeRefusesTheArchive) {
         sqlite3_close(db);
         noJobTables = readBytes(path);
     }
-    const std::string head = "ジョブのフォルダ「C」のデータベース「C/RAVOBASE.mdb」は、";
+    const std::string jobHead = "ジョブのフォルダ「C」のデータベース「C/RAVOBASE.mdb」は、";
+    const std::string masterHead = "マスタのデータベース「RAVOBASE.mdb」は、";
+    std::string goodMaster;
+    {
+        ravo::test::ProgramFolder old;
+        goodMaster = readBytes(old.masterPath());
+    }
+    const std::string otherForm = "このシステムのデータベースの形ではありません";
     const std::string oldKind =
         "このシステムで開ける形式のデータベースではありません（壊れているか、旧バージョンのプログラムの形式のデータベース"
         "です。旧バージョンの形式のデータベースは、このシステムでは開けません）。";
+    const std::string broken = "壊れています（データベースの検査で異常が見つかりました）。";
     const struct {
         const char* name;
         std::string bytes;
         std::string why;
+        bool master = false;  // the archive's master, with a whole job database
     } cases[] = {
         {"RandomBytes", random, oldKind},
-        {"CutShort", good.substr(0, good.size() / 2), "壊れています（データベースの検査で異常が見つかりました）。"},
+        {"CutShort", good.substr(0, good.size() / 2), broken},
         {"CutInsideTheHeader", good.substr(0, 10), oldKind},
-        {"FailsTheQuickCheck", withBrokenTablePage(work, good), "壊れています（データベースの検査で異常が見つかりました）。"},
+        {"FailsTheQuickCheck", withBrokenTablePage(work, good), broken},
+        {"QuickCheckAnswersAPageNeverUsed", withUnusedPage(good), broken},
         {"WithoutTheJobTables", noJobTables, "ジョブのデータベースではありません（テーブル「ComJigyoBangoMst」がありません）。"},
+        {"JobTableLacksAColumn", altered(work, good, "ALTER TABLE ShuboData DROP COLUMN FilData"),
+         otherForm + "（テーブル「ShuboData」に列「FilData」がありません）。"},
+        {"JobTableOfOtherColumns",
+         altered(work, good, "DROP TABLE ShuboData; CREATE TABLE ShuboData (JobId TEXT, Page LONG, Text TEXT)"),
+         otherForm + "（テーブル「ShuboData」に列「FilName」がありません）。"},
+        {"JobTableWithAColumnMore", altered(work, good, "ALTER TABLE Rireki ADD COLUMN Extra TEXT"),
+         otherForm + "（テーブル「Rireki」の列「Extra」は、このシステムの列ではありません）。"},
+        {"OtherTableMissing", altered(work, good, "DROP TABLE DaneHoseiChiHyouCap"),
+         otherForm + "（テーブル「DaneHoseiChiHyouCap」がありません）。"},
+        {"MasterLacksAColumn", altered(work, goodMaster, "ALTER TABLE Rireki DROP COLUMN 旧点標高"),
+         otherForm + "（テーブル「Rireki」に列「旧点標高」がありません）。", true},
+        {"MasterTableOfOtherColumns",
+         altered(work, goodMaster, "DROP TABLE HyousekiNo; CREATE TABLE HyousekiNo (JobId TEXT, Number TEXT)"),
+         otherForm + "（テーブル「HyousekiNo」に列「標石番号」がありません）。", true},
+        {"MasterPageNeverUsed", withUnusedPage(goodMaster), broken, true},
     };
     const std::string dumpPath = work + "/DB.txt";
     {
@@ -905,10 +1094,11 @@ TEST_F(OldFormat, AJobDatabaseThatIsNotWholeRefusesTheArchive) {
     writeBytes(work + "/c.dat", "c-data");
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        writeBytes(work + "/C.mdb", c.bytes);
+        writeBytes(work + "/C.mdb", c.master ? good : c.bytes);
+        writeBytes(work + "/M.mdb", c.master ? c.bytes : goodMaster);
         const std::string bad = outside + "/" + c.name + ".lzh";
-        lha::writeArchive(P(bad), {{"DB.txt", P(dumpPath)}, {"C/RAVOBASE.mdb", P(work + "/C.mdb")},
-                                   {"C/bin_data/c.dat", P(work + "/c.dat")}});
+        lha::writeArchive(P(bad), {{"DB.txt", P(dumpPath)}, {"RAVOBASE.mdb", P(work + "/M.mdb")},
+                                   {"C/RAVOBASE.mdb", P(work + "/C.mdb")}, {"C/bin_data/c.dat", P(work + "/c.dat")}});
         const auto before = everyFile(pf.dir());
         const auto r = restore(bad);
         EXPECT_FALSE(r.ok);
@@ -916,14 +1106,15 @@ TEST_F(OldFormat, AJobDatabaseThatIsNotWholeRefusesTheArchive) {
         const std::vector<std::string> t = texts();
         ASSERT_EQ(t.size(), 3u) << ::testing::PrintToString(t);
         EXPECT_EQ(t[0], "データ復元時エラー");
-        EXPECT_EQ(t[1], "3343 ：" + head + c.why + "リストアを中止します。");
+        EXPECT_EQ(t[1], "3343 ：" + (c.master ? masterHead : jobHead) + c.why + "リストアを中止します。");
         EXPECT_EQ(t[2], "リストアを中止しました。データは元のままです。");
         EXPECT_TRUE(everyFile(pf.dir()) == before) << "the program folder changed";
     }
     writeBytes(work + "/C.mdb", good);
+    writeBytes(work + "/M.mdb", goodMaster);
     const std::string whole = outside + "/whole-old.lzh";
-    lha::writeArchive(P(whole), {{"DB.txt", P(dumpPath)}, {"C/RAVOBASE.mdb", P(work + "/C.mdb")},
-                                 {"C/bin_data/c.dat", P(work + "/c.dat")}});
+    lha::writeArchive(P(whole), {{"DB.txt", P(dumpPath)}, {"RAVOBASE.mdb", P(work + "/M.mdb")},
+                                 {"C/RAVOBASE.mdb", P(work + "/C.mdb")}, {"C/bin_data/c.dat", P(work + "/c.dat")}});
     const auto r = restore(whole);
     ASSERT_TRUE(r.ok) << ::testing::PrintToString(texts());
     EXPECT_FALSE(exists(pf.path("A")));

@@ -7,6 +7,7 @@
 #include "backup/core/Runs.h"
 #include "lha/Lha.h"
 #include "shared/FirstStart.h"
+#include "shared/HeightDiffJournal.h"
 #include "support/CrashDriver.h"
 #include "support/ProgramFolder.h"
 #include "vb/TempSweep.h"
@@ -89,7 +90,7 @@ std::vector<std::string> strays(const std::string& prog) {
     for (const auto& e : fs::directory_iterator(P(prog))) {
         const std::string n = U(e.path().filename());
         if (n.size() == 1 || n == "RAVOBASE.mdb" || n == "JobData.txt" || n == "JobSel.txt" || n == "map_data" ||
-            n.find(".ini") != std::string::npos || n.rfind("Bkrst", 0) == 0 || n == "MENUEND.TMP" || n == "DB.txt" ||
+            n.find(".ini") != std::string::npos || n == "Bkrst.MDB" || n == "BkrstNEW.MDB" || n == "MENUEND.TMP" || n == "DB.txt" ||
             n == "NewBackupSysFlg.txt")
             continue;
         out.push_back(n);
@@ -138,6 +139,8 @@ protected:
     // What the last stopped run left in the job folder before the next start recovered.
     std::vector<std::string> leftRestoring;
     bool leftDump = false;
+    // Stops that came while the compaction wrote its compacted copy (its journal was left).
+    int stopsInTheCompaction = 0;
 
     void SetUp() override {
         db = pf.addJob('A');
@@ -197,8 +200,10 @@ protected:
             SCOPED_TRACE("stopped at step " + std::to_string(stopAt));
             leftRestoring = restoringFiles(prog + "A");
             leftDump = fs::exists(P(prog + "A/DB.txt"));
-            // The next start of the main frame (or of the backup program) recovers.
+            if (fs::exists(P(prog + "BkrstNEW.MDB-journal"))) ++stopsInTheCompaction;
+            // The next start of the main frame recovers, and sweeps what killed writes left.
             Common::recoverInterruptedChanges(prog);
+            Common::finishInterruptedSaves(prog);
             check(prog, file, false);
             fs::remove_all(P(prog));
         }
@@ -234,6 +239,7 @@ TEST_F(BackupCrash, DeletingBackupKilledAtEveryStepKeepsTheJobOrItsArchive) {
             ASSERT_TRUE(r.ok);
             EXPECT_EQ(snapshot(prog + "A/RAVOBASE.mdb"), original);
         });
+    EXPECT_GT(stopsInTheCompaction, 0) << "no stop came while the compacted copy was written";
 }
 
 // A restore: the old state is the changed job, the new one the job as it was backed up.

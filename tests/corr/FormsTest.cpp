@@ -20,6 +20,8 @@
 #include <QFile>
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using namespace ravocorr;
 using Rows = std::vector<std::vector<std::string>>;
 
@@ -178,6 +180,51 @@ TEST_F(Program, OrthometricCorrectionTypedAfterAChordComputesAndSavesWhatItShows
     EXPECT_EQ(messages(), std::vector<std::string>{"保存しました"});
     EXPECT_EQ(rows("SELECT 正標高補正数, 正標高結果 FROM KansokuSeikaDataSeihyou WHERE SaveOrder = 1"),
               (Rows{{"3", "-10.3397"}}));
+}
+
+// A correction typed with full-width characters, or pasted from two spreadsheet cells: the
+// cell shows the half-width number of the first field, Enter computes with it and the save
+// stores it.
+TEST_F(Program, OrthometricCorrectionTypedFullWidthOrPastedComputesAndSavesWhatItShows) {
+    openMenu();
+    forms::SeikMenu->Command1.click();
+    fSHsei& f = *forms::fSHsei;
+    choose(f.LstDataKubun, 0, f.cmbJIgyoBango1, f.cmbRosenBango1, "A-1");
+    f.CmdDataOpen.click();
+    const struct {
+        const char* name;
+        std::function<void()> enter;
+        const char* shown;
+        std::vector<std::string> heights;
+    } cases[] = {
+        {"full-width typed",
+         [&] {
+             for (const QString ch : {"－", "３"}) ravo::test::pressKey(&f.Grid1, Qt::Key_unknown, Qt::NoModifier, ch);
+         },
+         "-3", {"120.3400", "-10.3403", "109.9997", "-11.2400", "98.7597"}},
+        {"pasted with a Tab and a second line",
+         [&] {
+             QApplication::clipboard()->setText(QStringLiteral("３\t9\r\n4"));
+             ravo::test::pressKey(&f.Grid1, Qt::Key_V, Qt::ControlModifier, QString(QChar(22)));
+         },
+         "3", {"120.3400", "-10.3397", "110.0003", "-11.2400", "98.7603"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        f.Grid1.setRow(2);
+        f.Grid1.setCol(2);
+        while (!f.Grid1.TextMatrix(2, 2).empty())
+            ravo::test::pressKey(&f.Grid1, Qt::Key_Backspace, Qt::NoModifier, "\b");
+        c.enter();
+        ravo::test::pressEnter(f.Grid1);
+        EXPECT_EQ(f.Grid1.TextMatrix(2, 2), c.shown);
+        EXPECT_EQ(column(f.Grid1, 3), c.heights);
+        prompter.clear();
+        f.mitem[1].trigger();
+        EXPECT_EQ(messages(), std::vector<std::string>{"保存しました"});
+        EXPECT_EQ(rows("SELECT 正標高補正数, 正標高結果 FROM KansokuSeikaDataSeihyou WHERE SaveOrder = 1"),
+                  (Rows{{c.shown, c.heights[1]}}));
+    }
 }
 
 TEST_F(Program, EllipseScreenComputesSavesWholeAndReopens) {

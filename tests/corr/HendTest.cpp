@@ -335,4 +335,29 @@ TEST_F(HendTable, MeanRecordIsNoNewPointAndRouteEndTakesNothingOfTheNextRecord) 
                     {"E", "<Null>", "<Null>", "<Null>", "<Null>", "<Null>"}}));
 }
 
+// The reference date is read by one rule: yyyy/mm/dd, yyyy/m/d and yyyymmdd are the same day
+// and compute the same grid; a text that names no day ("1-2", which a looser date reading took
+// for 2 January) is refused before 設定 and the save, and computes no correction.
+TEST(HendReference, OneRuleForTheReferenceDate) {
+    const h::HendFormats f(1);
+    TextGrid slashed = gridOf(oneSection("1.2345", "1.2335"), 4);
+    h::compute(slashed, "2005/04/01", f);
+    for (const char* same : {"2005/4/1", "20050401", " 2005/04/01 "}) {
+        SCOPED_TRACE(same);
+        EXPECT_EQ(h::referenceDateProblem(same), "");
+        TextGrid g = gridOf(oneSection("1.2345", "1.2335"), 4);
+        h::compute(g, same, f);
+        EXPECT_EQ(g.cells(), slashed.cells());
+    }
+    EXPECT_EQ(h::referenceDateProblem(""), "");
+    for (const char* none : {"1-2", "2005/13/01", "2005-04-01", "abc", "2005/02/29"}) {
+        SCOPED_TRACE(none);
+        EXPECT_EQ(h::referenceDateProblem(none),
+                  "基準日「" + std::string(none) + "」は日付ではありません。\r年/月/日（例 2023/04/03）で入力してください。");
+        TextGrid g = gridOf(oneSection("1.2345", "1.2335"), 4);
+        h::compute(g, none, f);
+        EXPECT_EQ(g.at(2, h::CORR), "0.0000");
+    }
+}
+
 }  // namespace

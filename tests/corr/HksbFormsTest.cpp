@@ -11,6 +11,7 @@
 #include "support/ProgramFolder.h"
 #include "ui/ScriptedPrompter.h"
 #include "vb/Conversion.h"
+#include "vb/NumberText.h"
 #include "vb/Strings.h"
 #include "win/Path.h"
 
@@ -139,8 +140,12 @@ TEST_F(BookScreen, ThreeStepsBuildOrderSaveAndReopenABook) {
     const ui::NewOldPeriods& p = f.periodBoxes;
     EXPECT_EQ(p.txtNewYearFr.Text() + p.txtNewMonFr.Text() + "-" + p.txtNewYearTo.Text() + p.txtNewMonTo.Text(),
               "200310-200403");
-    // Means go into benchmark rows only; computed columns take no keys.
-    type(f, 1, 9, "10.001");
+    // Means go into benchmark rows only; computed columns take no keys. A mean typed with
+    // full-width digits and point is held, and computed with, as its half-width number.
+    f.Grid1.setRow(1);
+    f.Grid1.setCol(9);
+    for (const QString ch : {"１", "０", "．", "０", "０", "１"})
+        ravo::test::pressKey(&f.Grid1, Qt::Key_unknown, Qt::NoModifier, ch);
     type(f, 2, 9, "5");
     type(f, 1, 6, "5");
     type(f, 2, 11, "memo");
@@ -171,11 +176,15 @@ TEST_F(BookScreen, ThreeStepsBuildOrderSaveAndReopenABook) {
     f.CmdExeD5.click();
     EXPECT_EQ(items(f.LstHyousekiNo), (std::vector<std::string>{"A", "D", "C", "B"}));
 
-    // Step C: the number takes digits only; "完了" without one does nothing.
+    // Step C: the number takes digits only; "完了" without one says so and saves nothing.
     f.CmdExeD2.click();
     EXPECT_EQ(f.lblShoriShiji.Caption(), "処理C");
     EXPECT_EQ(f.SSTab1.Tab(), 2);
     f.CmdExeE2.click();
+    ASSERT_EQ(messages(), std::vector<std::string>{"変動図Noを入力してください。"});
+    EXPECT_EQ(prompter.messages()[0].title, ui::appTitle());
+    EXPECT_TRUE(rows("SELECT * FROM KansokuSeikaDataHKSNB").empty());
+    prompter.clear();
     f.txtHksnbNo.setText("x");
     EXPECT_EQ(f.txtHksnbNo.Text(), "");
     f.txtHksnbNo.setText("7");
@@ -287,13 +296,68 @@ TEST_F(BookScreen, ChordsAndPastesLeaveNoControlCharacterInTheBookGrid) {
     EXPECT_EQ(ravo::test::cellsWithControlCharacters(f.Grid1), std::vector<std::string>{});
     // The mean of a benchmark row took the pasted characters as typed keys; the save names
     // the cell, since no number has letters, and stores nothing.
-    EXPECT_EQ(f.Grid1.TextMatrix(1, 9), "7ab5");
+    EXPECT_EQ(f.Grid1.TextMatrix(1, 9), "7ab58");
     f.txtHksnbNo.setText("12");
     prompter.clear();
     f.CmdExeE2.click();
     ASSERT_EQ(prompter.messages().size(), 1u);
     EXPECT_EQ(prompter.messages()[0].text, mdlGrid::numberCellMessage(1, 9, vb::Trim(f.Grid1.TextMatrix(0, 9))));
     EXPECT_EQ(rows("SELECT COUNT(*) FROM KansokuSeikaDataHKSNB"), (Rows{{"0"}}));
+}
+
+// A mean typed into the book: a text of number characters that makes no number ("1-2", a
+// slip for "-12") stops the variation computation with its row named and the grid as it was,
+// and is refused at the save with its row and column, nothing stored; a number is stored as
+// the cell shows it, with the variation the screen computed.
+TEST_F(BookScreen, ATypedMeanIsANumberFromTheKeyToTheTable) {
+    struct Case {
+        const char* typed;
+        bool number;
+    };
+    const Case cases[] = {{"1-2", false}, {"--1", false}, {"1.2.3", false}, {"+", false}, {"10.1", true}, {".5", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        fHHksb& f = openBook();
+        f.optSeika[0].setValue(true);
+        select(f.LstRosenNo1, kA1);
+        f.CmdExeC3.click();
+        f.CmdExeC2.click();
+        ASSERT_GT(f.Grid1.Rows(), 2);
+        f.Grid1.setTextMatrix(1, 9, "");
+        ravo::test::typeInto(f.Grid1, 1, 9, c.typed);
+        ASSERT_EQ(f.Grid1.TextMatrix(1, 9), c.typed);
+        const std::string variationBefore = f.Grid1.TextMatrix(1, 10);
+        prompter.clear();
+        f.CmdHendryocal.click();
+        f.txtHksnbNo.setText("12");
+        if (!c.number) {
+            ASSERT_EQ(prompter.messages().size(), 1u);
+            EXPECT_NE(prompter.messages()[0].text.find("1行目の中数「" + std::string(c.typed) + "」は数値ではありません。"),
+                      std::string::npos)
+                << prompter.messages()[0].text;
+            EXPECT_EQ(f.Grid1.TextMatrix(1, 9), c.typed);
+            EXPECT_EQ(f.Grid1.TextMatrix(1, 10), variationBefore);
+            prompter.clear();
+            f.CmdExeE2.click();
+            ASSERT_EQ(prompter.messages().size(), 1u);
+            EXPECT_EQ(prompter.messages()[0].text,
+                      mdlGrid::numberShapeMessage(1, 9, vb::Trim(f.Grid1.TextMatrix(0, 9)), c.typed));
+            EXPECT_EQ(rows("SELECT COUNT(*) FROM KansokuSeikaDataHKSNB"), (Rows{{"0"}}));
+        } else {
+            EXPECT_TRUE(prompter.messages().empty());
+            const std::string mean = f.Grid1.TextMatrix(1, 9), variation = f.Grid1.TextMatrix(1, 10);
+            EXPECT_DOUBLE_EQ(vb::numberValue(mean), vb::numberValue(c.typed));
+            prompter.clear();
+            f.CmdExeE2.click();
+            EXPECT_EQ(messages(), std::vector<std::string>{"保存しました"});
+            const Rows stored = rows("SELECT 前回観測成果, 変動量 FROM KansokuSeikaDataHKSNB WHERE SaveOrder = 1");
+            ASSERT_EQ(stored.size(), 1u);
+            EXPECT_DOUBLE_EQ(vb::numberValue(stored[0][0]), vb::numberValue(mean));
+            EXPECT_DOUBLE_EQ(vb::numberValue(stored[0][1]), vb::numberValue(variation));
+        }
+        f.Unload();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
 }
 
 }  // namespace

@@ -6,7 +6,10 @@
 #include "corr/Forms.h"
 #include "support/GridKeys.h"
 #include "ui/ScriptedPrompter.h"
+#include "corr/core/Corr.h"
+#include "shared/mdlGrid.h"
 #include "vb/Conversion.h"
+#include "vb/NumberText.h"
 #include "vb/Strings.h"
 
 #include <QApplication>
@@ -137,11 +140,12 @@ TEST_F(Keys, ChordsAndPastesLeaveNoControlCharacterInAnyCorrectionGrid) {
             ravo::test::pressEveryChord(*g);
             EXPECT_EQ(ravo::test::cellsWithControlCharacters(*g), Texts{});
         }
-        // The pastes typed through the cells' own rules: a text cell took "7", "ab" and "5"
-        // (the first line of "5\r\n6"), nothing of the control characters.
+        // The pastes typed through the cells' own rules: a text cell took "7", "ab", "5" (the
+        // first line of "5\r\n6") and "8" (the first cell of "8\t9"), nothing of the control
+        // characters.
         const Texts shown = cells(*s.grids(f).front());
         EXPECT_NE(std::find_if(shown.begin(), shown.end(),
-                               [](const std::string& t) { return t.find("7ab5") != std::string::npos; }),
+                               [](const std::string& t) { return t.find("7ab58") != std::string::npos; }),
                   shown.end());
         // The save stores the grid, or refuses a number cell the pasted letters reached.
         prompter.clear();
@@ -227,6 +231,190 @@ TEST_F(Keys, OpenWithAChoiceMissingSaysWhichAndChangesNothing) {
             }
         }
     }
+}
+
+// A correction typed into the orthometric grid, then Enter, then save. A text of number
+// characters that makes no number ("1-2", a slip for "-12") is refused at the save with its
+// row and column and nothing is stored; a number is stored exactly as the cell shows it, and
+// the heights the screen computed on Enter are the ones stored.
+TEST_F(Keys, ATypedCorrectionIsANumberFromTheKeyToTheTable) {
+    namespace o = corr::core::ortho;
+    struct Case {
+        const char* typed;
+        bool number;
+    };
+    const Case cases[] = {
+        {"1-2", false}, {"1-1", false},  {"0.7224-", false}, {"--1", false},  {"1.2.3", false},
+        {"+", false},   {".", false},    {"-12", true},      {"+0.5", true},  {".5", true},
+        {"12.", true},
+    };
+    const Screen s = screens().front();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        CorrectionScreen& f = s.open();
+        s.chooseAndLoad(f);
+        f.mitem[1].trigger();
+        const Rows saved = rows("SELECT * FROM KansokuSeikaDataSeihyou ORDER BY SaveOrder");
+        // Row 2: the interval A to B, whose correction Enter recomputes the section by.
+        const int r = 2;
+        f.Grid1.setTextMatrix(r, o::CORR, "");
+        ravo::test::typeInto(f.Grid1, r, o::CORR, c.typed);
+        ASSERT_EQ(f.Grid1.TextMatrix(r, o::CORR), c.typed);
+        const std::string heightBefore = f.Grid1.TextMatrix(r + 1, o::RESULT);
+        prompter.clear();
+        ravo::test::pressEnter(f.Grid1);
+        EXPECT_EQ(f.Grid1.TextMatrix(r, o::CORR), c.typed);
+        const std::string caption = vb::Trim(f.Grid1.TextMatrix(0, o::CORR));
+        if (c.number) {
+            EXPECT_TRUE(messages().empty());
+        } else {
+            // Enter names the cell and computes nothing from it.
+            EXPECT_EQ(messages(), Texts{mdlGrid::numberShapeMessage(r, o::CORR, caption, c.typed, false)});
+            EXPECT_EQ(f.Grid1.TextMatrix(r + 1, o::RESULT), heightBefore);
+        }
+        const std::string shownB = f.Grid1.TextMatrix(r + 1, o::RESULT);
+        const std::string shownDiff = f.Grid1.TextMatrix(r, o::RESULT);
+        prompter.clear();
+        f.mitem[1].trigger();
+        ASSERT_EQ(messages().size(), 1u);
+        if (!c.number) {
+            EXPECT_EQ(messages()[0], mdlGrid::numberShapeMessage(r, o::CORR, vb::Trim(f.Grid1.TextMatrix(0, o::CORR)),
+                                                                 c.typed));
+            EXPECT_EQ(prompter.messages()[0].title, ui::appTitle());
+            EXPECT_EQ(rows("SELECT * FROM KansokuSeikaDataSeihyou ORDER BY SaveOrder"), saved);
+        } else {
+            EXPECT_EQ(messages()[0], "保存しました");
+            // The interval's row: the correction as the cell shows it, the difference computed
+            // on Enter; B's row: the height computed on Enter.
+            EXPECT_EQ(rows("SELECT 正標高補正数, 正標高結果 FROM KansokuSeikaDataSeihyou WHERE SaveOrder = 1"),
+                      (Rows{{c.typed, shownDiff}}));
+            const Rows b = rows("SELECT 標高 FROM KansokuSeikaDataSeihyou WHERE 水準点番号 = 'B'");
+            ASSERT_EQ(b.size(), 1u);
+            EXPECT_EQ(b[0][0], shownB);
+            // What the screen computed with is the stored text's one value.
+            EXPECT_DOUBLE_EQ(vb::Val(c.typed), vb::numberValue(c.typed));
+        }
+        f.Unload();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+// The same from the key to the table on the variation correction: the correction typed on
+// a section's row, Enter computes its corrected difference, the save refuses what is no
+// number and stores a number with the difference the screen showed.
+TEST_F(Keys, ATypedVariationCorrectionIsANumberFromTheKeyToTheTable) {
+    namespace h = corr::core::hend;
+    struct Case {
+        const char* typed;
+        bool number;
+    };
+    const Case cases[] = {{"1-2", false}, {"0.7224-", false}, {"--1", false}, {"1.2.3", false}, {"+", false},
+                          {".", false},   {"-12", true},      {"+0.5", true}, {".5", true},     {"12.", true}};
+    const std::vector<Screen> all = screens();
+    const Screen& s = all[2];
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        CorrectionScreen& f = s.open();
+        s.chooseAndLoad(f);
+        f.mitem[1].trigger();
+        const Rows saved = rows("SELECT * FROM KansokuSeikaDataHend ORDER BY SaveOrder");
+        const int r = 2;  // the first section's row
+        f.Grid1.setTextMatrix(r, h::CORR, "");
+        ravo::test::typeInto(f.Grid1, r, h::CORR, c.typed);
+        const std::string resultBefore = f.Grid1.TextMatrix(r, h::REF_DIFF);
+        prompter.clear();
+        ravo::test::pressEnter(f.Grid1);
+        EXPECT_EQ(f.Grid1.TextMatrix(r, h::CORR), c.typed);
+        if (c.number) {
+            EXPECT_TRUE(messages().empty());
+        } else {
+            // Enter names the cell and computes nothing from it.
+            EXPECT_EQ(messages(), Texts{mdlGrid::numberShapeMessage(r, h::CORR, vb::Trim(f.Grid1.TextMatrix(0, h::CORR)),
+                                                                    c.typed, false)});
+            EXPECT_EQ(f.Grid1.TextMatrix(r, h::REF_DIFF), resultBefore);
+        }
+        const std::string shownResult = f.Grid1.TextMatrix(r, h::REF_DIFF);
+        prompter.clear();
+        f.mitem[1].trigger();
+        ASSERT_EQ(messages().size(), 1u);
+        if (!c.number) {
+            EXPECT_EQ(messages()[0], mdlGrid::numberShapeMessage(r, h::CORR, vb::Trim(f.Grid1.TextMatrix(0, h::CORR)),
+                                                                 c.typed));
+            EXPECT_EQ(rows("SELECT * FROM KansokuSeikaDataHend ORDER BY SaveOrder"), saved);
+        } else {
+            EXPECT_EQ(messages()[0], "保存しました");
+            const Rows stored = rows("SELECT 変動補正量, 変動補正結果 FROM KansokuSeikaDataHend WHERE 変動補正結果 = '" +
+                                     shownResult + "'");
+            ASSERT_EQ(stored.size(), 1u) << shownResult;
+            EXPECT_DOUBLE_EQ(vb::numberValue(stored[0][0]), vb::numberValue(c.typed));
+        }
+        f.Unload();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+// The closure's 計算 with a typed known height that is no number: the cell is named and
+// nothing is computed; the save refuses it too.
+TEST_F(Keys, ClosureComputationNamesATypedHeightThatIsNoNumber) {
+    namespace t = corr::core::tanrosen;
+    const std::vector<Screen> all = screens();
+    const Screen& s = all[3];
+    ASSERT_EQ(std::string(s.name), "closure");
+    CorrectionScreen& f = s.open();
+    s.chooseAndLoad(f);
+    const int r = 1;  // the route's first benchmark, a known point
+    f.Grid1.setRow(r);
+    f.Grid1.setCol(t::RESULT);
+    ravo::test::typeInto(f.Grid1, r, t::RESULT, "10-1");
+    ASSERT_EQ(f.Grid1.TextMatrix(r, t::RESULT), "10-1");
+    const Texts shown = cells(f.Grid1);
+    prompter.clear();
+    forms::fTHsei->cmdCalc.click();
+    const std::string caption = vb::Trim(f.Grid1.TextMatrix(0, t::RESULT));
+    EXPECT_EQ(messages(), Texts{mdlGrid::numberShapeMessage(r, t::RESULT, caption, "10-1", false)});
+    EXPECT_EQ(prompter.messages()[0].title, ui::appTitle());
+    EXPECT_EQ(cells(f.Grid1), shown);
+    prompter.clear();
+    f.mitem[1].trigger();
+    EXPECT_EQ(messages(), Texts{mdlGrid::numberShapeMessage(r, t::RESULT, caption, "10-1")});
+    EXPECT_EQ(rows("SELECT COUNT(*) FROM KansokuSeikaDataTanrosen"), (Rows{{"0"}}));
+    f.Unload();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// 設定 and the save of the variation correction with a reference date that names no day:
+// the message says so, the grid keeps what it showed and nothing is stored.
+TEST_F(Keys, AReferenceDateThatIsNoDateIsRefusedBySetAndSave) {
+    const std::vector<Screen> all = screens();
+    const Screen& s = all[2];
+    ASSERT_EQ(std::string(s.name), "variation");
+    CorrectionScreen& f = s.open();
+    s.chooseAndLoad(f);
+    f.mitem[1].trigger();
+    const Rows saved = rows("SELECT * FROM KansokuSeikaDataHend ORDER BY SaveOrder");
+    const Texts shown = cells(f.Grid1);
+    for (const char* bad : {"1-2", "2005/13/01"}) {
+        SCOPED_TRACE(bad);
+        forms::fHHsei->txtKijunbi.setText(bad);
+        prompter.clear();
+        forms::fHHsei->CmdSettei.click();
+        ASSERT_EQ(messages().size(), 1u);
+        EXPECT_EQ(messages()[0], corr::core::hend::referenceDateProblem(bad));
+        EXPECT_EQ(prompter.messages()[0].title, ui::appTitle());
+        EXPECT_EQ(cells(f.Grid1), shown);
+        prompter.clear();
+        f.mitem[1].trigger();
+        EXPECT_EQ(messages(), Texts{corr::core::hend::referenceDateProblem(bad)});
+        EXPECT_EQ(rows("SELECT * FROM KansokuSeikaDataHend ORDER BY SaveOrder"), saved);
+    }
+    // The same day in another written form computes the same grid.
+    forms::fHHsei->txtKijunbi.setText("20050401");
+    prompter.clear();
+    forms::fHHsei->CmdSettei.click();
+    EXPECT_TRUE(messages().empty());
+    EXPECT_EQ(cells(f.Grid1), shown);
+    f.Unload();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 }  // namespace corr_keys

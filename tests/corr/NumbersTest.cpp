@@ -4,6 +4,7 @@
 #include "corr/core/Corr.h"
 #include "corr/core/Numbers.h"
 
+#include "vb/NumberText.h"
 #include "vb/Conversion.h"
 #include "vb/Error.h"
 #include "vb/Format.h"
@@ -72,10 +73,19 @@ TEST(CorrNumbers, FormatOfTextIsFormat) {
                                       ".5",    "-.5",       "+3",    "1e400",   "１２",     "3 4"};
     for (double x : sampleValues()) texts.push_back(vb::numberToText(x));
     for (const std::string& p : kPatterns)
-        for (const std::string& t : texts)
-            ASSERT_EQ(outcome([&] { return d::formatText(t, p); }),
-                      outcome([&] { return vb::Format(vb::Variant(t), p); }))
-                << p << " '" << t << "'";
+        for (const std::string& t : texts) {
+            // A stored number by the one rule (an exponent as the database writes one included)
+            // is formatted as Format formats it; any other text, also one a looser reading takes
+            // for a number ("1,234.5", "1D2", "(12)"), stays as it is stored under a
+            // fixed-decimals pattern.
+            double d = 0;
+            if (vb::readStoredNumberText(t, d) || vb::fixedDecimals(p) < 0)
+                ASSERT_EQ(outcome([&] { return d::formatText(t, p); }),
+                          outcome([&] { return vb::Format(vb::Variant(t), p); }))
+                    << p << " '" << t << "'";
+            else
+                ASSERT_EQ(d::formatText(t, p), t) << p << " '" << t << "'";
+        }
 }
 
 TEST(CorrNumbers, ValueIsVal) {

@@ -12,6 +12,7 @@
 #include "support/StoredControlCharacters.h"
 #include "ui/ScriptedPrompter.h"
 #include "vb/Conversion.h"
+#include "vb/NumberText.h"
 #include "vb/Strings.h"
 #include "win/Path.h"
 
@@ -373,18 +374,66 @@ TEST_F(Ravodev, ChordsAndPastesLeaveNoControlCharacterInTheGrids) {
         EXPECT_EQ(ravo::test::cellsWithControlCharacters(g), std::vector<std::string>{});
         const auto shown = cells(g);
         EXPECT_NE(std::find_if(shown.begin(), shown.end(),
-                               [](const std::string& t) { return t.find("7ab5") != std::string::npos; }),
+                               [](const std::string& t) { return t.find("7ab58") != std::string::npos; }),
                   shown.end());
         // Read again (the per-observer grid takes text in every column, which its table
         // cannot hold) and saved with the chords pressed in a remark.
         s.clear();
         ui::FlexGrid& again = s.open();
         for (const auto& chord : chords) ravo::test::pressChord(again, 1, s.remark, chord);
-        EXPECT_EQ(again.TextMatrix(1, s.remark).substr(again.TextMatrix(1, s.remark).size() - 4), "7ab5");
+        EXPECT_EQ(again.TextMatrix(1, s.remark).substr(again.TextMatrix(1, s.remark).size() - 5), "7ab58");
         prompter.clear();
         s.save();
         EXPECT_EQ(messages(), std::vector<std::string>{"保存しました"});
         EXPECT_EQ(savedControlCharacters(s.tables), std::vector<std::string>{});
+    }
+}
+
+// A round-trip difference typed into the per-observer grid: a text of number characters that
+// makes no number ("1-1") stops 計算 with the totals as they were and is refused at the save
+// with its row and column, nothing stored; a number is stored as typed and the totals count
+// the same value the save stores.
+TEST_F(Ravodev, ATypedRoundTripDifferenceIsANumberFromTheKeyToTheTable) {
+    namespace k = deviation::core::kansoku;
+    struct Case {
+        const char* typed;
+        bool number;
+    };
+    const Case cases[] = {{"1-1", false}, {"0.7224-", false}, {"--1", false}, {"1.2.3", false}, {"+", false},
+                          {".", false},   {"-12", true},      {"+0.5", true}, {".5", true},     {"12.", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        frmKansoku& f = openPerObserver();
+        f.CmdHensa.click();
+        f.m0item0[1].trigger();
+        const Cells saved = rows("SELECT * FROM HensaKansokuDet ORDER BY 鎖部数");
+        std::vector<std::string> totals;
+        for (int col = 0; col < f.Grid2.Cols(); ++col) totals.push_back(f.Grid2.TextMatrix(1, col));
+        f.Grid1.setTextMatrix(1, k::U, "");
+        ravo::test::typeInto(f.Grid1, 1, k::U, c.typed);
+        EXPECT_EQ(f.Grid1.TextMatrix(1, k::U), c.typed);
+        prompter.clear();
+        f.CmdHensa.click();
+        std::vector<std::string> after;
+        for (int col = 0; col < f.Grid2.Cols(); ++col) after.push_back(f.Grid2.TextMatrix(1, col));
+        prompter.clear();
+        f.m0item0[1].trigger();
+        if (!c.number) {
+            EXPECT_EQ(after, totals);
+            EXPECT_EQ(messages(), std::vector<std::string>{mdlGrid::numberShapeMessage(
+                                      1, k::U, vb::Trim(f.Grid1.TextMatrix(0, k::U)), c.typed)});
+            EXPECT_EQ(rows("SELECT * FROM HensaKansokuDet ORDER BY 鎖部数"), saved);
+        } else {
+            EXPECT_EQ(messages(), std::vector<std::string>{"保存しました"});
+            const Cells stored = rows("SELECT 往復差 FROM HensaKansokuDet WHERE 鎖部数 = '1'");
+            ASSERT_EQ(stored.size(), 1u);
+            EXPECT_DOUBLE_EQ(vb::numberValue(stored[0][0]), vb::numberValue(c.typed));
+            // The totals stored are those the screen computed.
+            const Cells foot = rows("SELECT 往復差の総和 FROM HensaKansokuFoot");
+            ASSERT_EQ(foot.size(), 1u);
+            EXPECT_DOUBLE_EQ(vb::numberValue(foot[0][0]), vb::numberValue(after[k::U_SUM]));
+        }
+        f.m0item0[0].trigger();
     }
 }
 

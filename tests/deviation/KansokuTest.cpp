@@ -256,6 +256,66 @@ TEST_F(Kansoku, SaveThenReopenGivesBackTheSameTable) {
     EXPECT_TRUE(k::savedProjects(db, "A", 1).empty());
 }
 
+// The period of a saved table read back by the one rule of its dates: yyyymmdd as this build
+// stores it and the same day with its separators, as an older job holds it, show as the one
+// date; a text that names no day shows as it is stored, never cut into pieces.
+TEST_F(Kansoku, ThePeriodShowsTheSameDateWhicheverFormTheJobStoredItIn) {
+    addRows(withOtherObserver());
+    k::read(db, input("A", 0, "D", 2), s);
+    k::calculate(s, 1);
+    k::save(db, "A", s);
+    struct Case {
+        const char* stored;
+        const char* shown;
+    };
+    // (The head's column holds eight characters today; the printed tables' test writes the
+    // ten-character form into an older job's wider column.)
+    const Case cases[] = {{"20230403", "2023/04/03"}, {"2023/4/3", "2023/04/03"}, {"20231301", "20231301"},
+                          {"1-2", "1-2"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stored);
+        db.Execute("UPDATE HensaKansokuHead SET 自観測年月日 = ?, 至観測年月日 = ?", {c.stored, c.stored});
+        k::Screen back;
+        k::initGrids(back);
+        k::reopen(db, "A", 0, {"P1", "12", "1"}, back);
+        EXPECT_EQ(back.kikanFrom, c.shown);
+        EXPECT_EQ(back.kikanTo, c.shown);
+    }
+}
+
+// The period of the dates read: a day written without its leading zeros (as an older job's
+// field book holds it) is the same day, so it takes its place among the others and is saved
+// as yyyymmdd, not cut into "20245//1".
+TEST_F(Kansoku, ThePeriodReadsEveryDateByOneRule) {
+    addRows(withOtherObserver());
+    db.Execute("UPDATE EditTextData SET 観測日 = REPLACE(観測日, '/0', '/')");
+    k::read(db, input("A", 0, "D", 2), s);
+    EXPECT_EQ(s.kikanFrom, "2024/05/01");
+    EXPECT_EQ(s.kikanTo, "2024/05/04");
+    k::calculate(s, 1);
+    k::save(db, "A", s);
+    EXPECT_EQ(rows("SELECT 自観測年月日, 至観測年月日 FROM HensaKansokuHead"), (Cells{{"20240501", "20240504"}}));
+}
+
+// The totals read every number cell by the one reading of a number: a cell that is no
+// number ("1-1", a slip the grid let through) stops the computation as a blank UU/S does,
+// and the totals stay as they were, instead of counting 1 in one sum and 0 in another.
+TEST_F(Kansoku, TheTotalsStopAtACellThatIsNoNumber) {
+    for (int col : {int(k::U), int(k::S), int(k::UUS)}) {
+        for (const char* bad : {"1-1", "1.2.3", "--1", "1e3"}) {
+            SCOPED_TRACE(std::to_string(col) + " " + bad);
+            k::Screen t;
+            k::initGrids(t);
+            t.g1.addItem({"1", "A", "B", "", "1.2", "1.000", "1.440"}, 1);
+            k::calculate(t, 1);
+            const auto before = row(t.g2, 1);
+            t.g1.set(1, col, bad);
+            EXPECT_EQ(ravo::test::errorOf([&] { k::calculate(t, 1); }), 13);
+            EXPECT_EQ(row(t.g2, 1), before);
+        }
+    }
+}
+
 TEST_F(Kansoku, ModeStoredIsTheModeTheTableWasReadIn) {
     addRows(withOtherObserver());
     k::read(db, input("A", 0, "B", 1, 1, 1, "5"), s);

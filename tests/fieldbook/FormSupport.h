@@ -69,18 +69,30 @@ protected:
     // "OK" of the open tab with a data kind but no project: the one message that the project is
     // missing, and the grid (as `cells` reads it), the project's caption and the tab as they were.
     template <class Cells>
-    void expectOpenWithoutAProjectChangesNothing(Form& f, Cells cells) {
+    void expectOpenWithAChoiceMissingChangesNothing(Form& f, Cells cells) {
         const auto before = cells(f);
-        f.SSTab1.setTab(1);
-        f.cmbJIgyoBango1.setListIndex(-1);
-        prompter.clear();
-        f.CmdSeiDataOpen.Click();
-        ASSERT_EQ(prompter.messages().size(), 1u);
-        EXPECT_EQ(prompter.messages()[0].text, "事業番号が未入力です。");
-        EXPECT_EQ(prompter.messages()[0].title, ui::appTitle());
-        EXPECT_EQ(cells(f), before);
-        EXPECT_EQ(f.lblJigyobango.Caption(), "P1");
-        EXPECT_EQ(f.SSTab1.Tab(), 1);
+        const struct {
+            const char* name;
+            bool kind;
+            const char* message;
+        } cases[] = {
+            {"no data kind", false, "データ区分が未入力です。"},
+            {"a data kind without a project", true, "事業番号が未入力です。"},
+        };
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.name);
+            f.SSTab1.setTab(1);
+            f.LstDataKubun.setListIndex(c.kind ? 0 : -1);
+            f.cmbJIgyoBango1.setListIndex(-1);
+            prompter.clear();
+            f.CmdSeiDataOpen.Click();
+            ASSERT_EQ(prompter.messages().size(), 1u);
+            EXPECT_EQ(prompter.messages()[0].text, c.message);
+            EXPECT_EQ(prompter.messages()[0].title, ui::appTitle());
+            EXPECT_EQ(cells(f), before);
+            EXPECT_EQ(f.lblJigyobango.Caption(), "P1");
+            EXPECT_EQ(f.SSTab1.Tab(), 1);
+        }
     }
     // Types keys into a cell of the form's grid through its key handler; gives the cell's text.
     static std::string typeInto(Form& f, int row, int col, const std::string& keys) {

@@ -309,6 +309,58 @@ TEST_F(FileIntake, AnEmptyOrBlankFileIsRefusedInWords) {
     }
 }
 
+// The buttons that need a choice say which one is missing, with the program's title, and
+// read or save nothing: the stored-page reader's OK without a date, the editor's save of a
+// grid without a section.
+TEST_F(FieldbookForms, ButtonsWithAChoiceMissingSayWhichAndChangeNothing) {
+    ravo::test::ProgramFolder::insertRows(jobDb, "ShuboData", {"JobId", "FilName", "Fil観測日", "FilPAGE", "FilData", "SaveOrder"},
+                                          {{"A", "", "2020/04/01", "1", "PAGE", 1}, {"A", "", "2020/04/02", "1", "PAGE", 2}});
+    ravo::test::ProgramFolder::insertRows(jobDb, "EditData", {"JobId", "鎖部No", "GroupCount"}, {{"A", "0001-001", 1}});
+    forms::fMain->Show();
+    forms::fMain->Command1[1]->click();
+    ASSERT_TRUE(forms::fEdit.exists());
+    // The stored section was loaded; the grid is then emptied to its heading and one empty row.
+    forms::fEdit->Grid1.setRows(2);
+    for (int c = 0; c < forms::fEdit->Grid1.Cols(); ++c) forms::fEdit->Grid1.setTextMatrix(1, c, "");
+    const struct {
+        const char* name;
+        int from, to;  // list index, -1 none
+        const char* message;
+    } cases[] = {
+        {"no dates", -1, -1, "開始日が未入力です。"},
+        {"no end date", 0, -1, "終了日が未入力です。"},
+        {"no start date", -1, 1, "開始日が未入力です。"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        bool stillOpen = false;
+        prompter.onModal("fShuboRead", [&](QWidget* w) {
+            auto* f = static_cast<fShuboRead*>(w);
+            if (c.from >= 0) f->LstDateFrom.setListIndex(c.from);
+            if (c.to >= 0) f->LstDateTo.setListIndex(c.to);
+            prompter.clear();
+            f->CmdOk.click();
+            stillOpen = f->Loaded();
+            EXPECT_EQ(prompter.messages().size(), 1u);
+            if (!prompter.messages().empty()) {
+                EXPECT_EQ(prompter.messages()[0].text, c.message);
+                EXPECT_EQ(prompter.messages()[0].title, ui::appTitle());
+            }
+            f->Command1.click();
+        });
+        forms::fEdit->m1item[2]->Click();
+        EXPECT_TRUE(stillOpen);
+        EXPECT_EQ(forms::fEdit->Grid1.Rows(), 2);
+    }
+    // The save of a grid without a section says so and keeps the stored section.
+    prompter.clear();
+    forms::fEdit->m1item[1]->Click();
+    ASSERT_EQ(prompter.messages().size(), 1u);
+    EXPECT_EQ(prompter.messages()[0].text, "保存する区間がありません。");
+    EXPECT_EQ(prompter.messages()[0].title, ui::appTitle());
+    EXPECT_EQ(rows("EditData"), 1);
+}
+
 TEST_F(FieldbookForms, StoredPagesReadIntoTheEditorAreSaved) {
     std::vector<std::string> lines;
     {

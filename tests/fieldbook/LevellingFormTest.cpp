@@ -5,6 +5,7 @@
 #include "fieldbook/fSuijyun.h"
 
 #include "FormSupport.h"
+#include "support/GridKeys.h"
 #include "fieldbook/Forms.h"
 #include "shared/Common.h"
 #include "shared/mdlGrid.h"
@@ -12,6 +13,8 @@
 #include "ui/ScriptedPrompter.h"
 #include "vb/Conversion.h"
 
+#include <QApplication>
+#include <QClipboard>
 #include <gtest/gtest.h>
 
 namespace {
@@ -88,10 +91,29 @@ TEST_F(LevellingForm, LoadsComputesChecksTheHeightAndSaves) {
         EXPECT_EQ(prompter.messages()[0].text, t.message);
         EXPECT_EQ(f.Grid1.TextMatrix(1, lcHeight), "0");
     }
-    f.txtHyoukou.setText("-12.5");
-    f.Cmdset3.Click();
-    EXPECT_EQ(f.txtHyoukou.Text(), "-12.500");
-    EXPECT_EQ(f.Grid1.TextMatrix(1, lcHeight), "-12.500");
+    // Two spreadsheet cells pasted into the box give the first one, never the two joined;
+    // a height typed with full-width digits and signs is the half-width number it shows.
+    const struct {
+        const char* how;
+        QString entered;
+        const char* set;
+    } entries[] = {
+        {"pasted", QStringLiteral("25.4321\t9\r\n7"), "25.432"},
+        {"typed full-width", QStringLiteral("－１２．５"), "-12.500"},
+    };
+    for (const auto& e : entries) {
+        SCOPED_TRACE(e.how);
+        f.txtHyoukou.setText("");
+        if (std::string(e.how) == "pasted") {
+            QApplication::clipboard()->setText(e.entered);
+            ravo::test::pressKey(&f.txtHyoukou, Qt::Key_V, Qt::ControlModifier, QString(QChar(22)));
+        } else {
+            for (QChar ch : e.entered) ravo::test::pressKey(&f.txtHyoukou, Qt::Key_unknown, Qt::NoModifier, QString(ch));
+        }
+        f.Cmdset3.Click();
+        EXPECT_EQ(f.txtHyoukou.Text(), e.set);
+        EXPECT_EQ(f.Grid1.TextMatrix(1, lcHeight), e.set);
+    }
     // A point inside the route takes no height here.
     f.Grid1.setRow(3);
     f.Grid1_Click();
@@ -160,9 +182,9 @@ TEST_F(LevellingForm, ChordsAndPastesLeaveNoControlCharacterAndTheSaveStoresWhat
     for (int r = 0; r < f.Grid1.Rows(); ++r) heights.push_back(f.Grid1.TextMatrix(r, lcHeight));
     ravo::test::pressEveryChord(f.Grid1);
     EXPECT_EQ(ravo::test::cellsWithControlCharacters(f.Grid1), std::vector<std::string>{});
-    // The pastes were typed as keys: "7", "ab" and the first line "5"; the height cell of the
-    // route's first point shows letters no number has, and the save names it.
-    EXPECT_EQ(f.Grid1.TextMatrix(1, lcHeight), "07ab5");
+    // The pastes were typed as keys: "7", "ab", the first line "5" and the first cell "8"; the
+    // height cell of the route's first point shows letters no number has, and the save names it.
+    EXPECT_EQ(f.Grid1.TextMatrix(1, lcHeight), "07ab58");
     prompter.clear();
     f.m1item[1]->Click();
     ASSERT_EQ(prompter.messages().size(), 1u);
@@ -186,11 +208,11 @@ TEST_F(LevellingForm, ChordsAndPastesLeaveNoControlCharacterAndTheSaveStoresWhat
     EXPECT_EQ(controlCharacterValues("KansokuSeikaData"), std::vector<std::string>{});
 }
 
-// "OK" with a data kind but no project reads and clears nothing.
-TEST_F(LevellingForm, OpenWithoutAProjectSaysSoAndChangesNothing) {
+// "OK" without a data kind, or with one but no project, says which and reads and clears nothing.
+TEST_F(LevellingForm, OpenWithAChoiceMissingSaysWhichAndChangesNothing) {
     addJobData();
     fSuijyun& f = openLoaded();
-    expectOpenWithoutAProjectChangesNothing(f, [](const fSuijyun& g) { return cells(g.Grid1); });
+    expectOpenWithAChoiceMissingChangesNothing(f, [](const fSuijyun& g) { return cells(g.Grid1); });
 }
 
 }  // namespace

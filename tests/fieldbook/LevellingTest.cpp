@@ -222,12 +222,12 @@ TEST(LevellingWalk, JunctionCarriesHeightAndRoutesCompareByValue) {
     EXPECT_EQ(g.cell(6, lcHeight), "");
     EXPECT_EQ(g.cell(6, lcTemp), "");
     // Sub_HyokoCopy compares routes as text: 0123 and 123 differ, so route 123 starting
-    // at A is a junction and takes the carried height.
-    LevelGrid h = gridOf({P("0123", "A", "10.0000"), I("2019/05/01", "", "", ""), P("123", "A", ""),
-                          I("2019/05/01", "", "", ""), P("123", "B")});
+    // at B, where route 0123 ends, is a junction and takes the height B stands at.
+    LevelGrid h = gridOf({P("0123", "A", "10.0000"), I("2019/05/01", "", "", ""), P("0123", "B", ""),
+                          I("", "", "", ""), P("123", "B", ""), I("2019/05/01", "", "", ""), P("123", "C")});
     h.set(2, lcHeight, "1.0000");
     ASSERT_TRUE(Sub_HyokoCopy(h, ctxOf(1, true, "0")));
-    EXPECT_EQ(h.cell(3, lcHeight), "11.0000");
+    EXPECT_EQ(h.cell(5, lcHeight), "11.0000");
 }
 
 TEST(LevellingWalk, BlankTemperatureIsReportedNotReadAsZero) {

@@ -729,13 +729,13 @@ TEST_F(SectionEditFormSave, ChecksThenSavesOrRollsBackWithTheStepsMessage) {
     EXPECT_EQ(count("EditData"), 7);
 }
 
-TEST_F(SectionEditFormSave, AGridWithoutSectionsSavesAndDeletesNothing) {
+TEST_F(SectionEditFormSave, AGridWithoutSectionsSaysSoAndSavesAndDeletesNothing) {
     SectionGrid stored = threeGroups();
     Messages msgs;
     ASSERT_EQ(coded(FcEditSaveGrid(job, stored), msgs), 0);
     SectionGrid empty;
     msgs.clear();
     EXPECT_EQ(coded(FcEditSaveGrid(job, empty), msgs), 1);
-    EXPECT_TRUE(msgs.empty());
+    EXPECT_EQ(msgs, (Messages{{"保存する区間がありません。", "", Icon::Exclamation}}));
     EXPECT_EQ(count("EditData"), 7);
 }

@@ -406,9 +406,9 @@ TEST_F(SectionEditor, AnEmptyJobAndTheLayoutOnResize) {
     EXPECT_EQ(f.CMB_SetGB.List(2), "取消");
     EXPECT_EQ(f.txtJigyobango.List(0), "000004");
     EXPECT_TRUE(f.m2item[0]->Enabled());
-    // Saving a grid without sections deletes nothing and says nothing.
+    // Saving a grid without sections deletes nothing and says why.
     f.m1item[1]->trigger();
-    EXPECT_TRUE(prompter.messages().empty());
+    EXPECT_EQ(messageTexts(), std::vector<std::string>{"保存する区間がありません。"});
     // Twice the design width doubles the grid's width; the lower lines keep their height.
     const int top = f.txtRosenBangou.Top();
     f.resize(f.width() * 2, f.height());

@@ -7,9 +7,11 @@
 #include "FormSupport.h"
 #include "fieldbook/Forms.h"
 #include "shared/Common.h"
+#include "shared/mdlGrid.h"
 #include "support/ProgramFolder.h"
 #include "ui/ScriptedPrompter.h"
 #include "vb/Conversion.h"
+#include "vb/Strings.h"
 
 #include <gtest/gtest.h>
 
@@ -105,13 +107,12 @@ TEST_F(VariationForm, OpensOnTheDataPageWithThePreviousSurveyListed) {
     EXPECT_FALSE(f.Grid1.TabStop());
     for (ui::CommandButton* b : {&f.cmdHyoko, &f.cmdZenkai, &f.cmdIten}) EXPECT_FALSE(b->isEnabled());
 
-    // "OK" without a data kind: the calculation page with the empty grid, nothing computed.
+    // "OK" without a data kind says so and stays on the data page, nothing read or computed.
     f.CmdSeiDataOpen.Click();
-    EXPECT_TRUE(prompter.messages().empty());
-    EXPECT_EQ(f.SSTab1.Tab(), 0);
+    EXPECT_EQ(messageTexts(), std::vector<std::string>{"データ区分が未入力です。"});
+    EXPECT_EQ(f.SSTab1.Tab(), 1);
     EXPECT_EQ(f.Grid1.Rows(), 2);
-    EXPECT_TRUE(f.Grid1.TabStop());
-    EXPECT_EQ(f.SSTab2.TabIndex(), 2);
+    EXPECT_FALSE(f.Grid1.TabStop());
 
     f.m1item0[2]->Click();
     EXPECT_EQ(menuShown, 1);
@@ -124,6 +125,9 @@ TEST_F(VariationForm, PickTypeComputeSaveAndReopenTheSameGrid) {
     open(f);
     ASSERT_TRUE(prompter.messages().empty()) << messageTexts()[0];
     EXPECT_EQ(f.SSTab1.Tab(), 0);
+    // The calculation page's controls are now in the tab order.
+    EXPECT_TRUE(f.Grid1.TabStop());
+    EXPECT_EQ(f.SSTab2.TabIndex(), 2);
     EXPECT_EQ(f.lblJigyobango.Caption(), "P1");
     EXPECT_EQ(f.lblDatakubun.Caption(), "0:1往復 本作業、検測、取付");
     ASSERT_EQ(f.Grid1.Rows(), 11);
@@ -251,11 +255,20 @@ TEST_F(VariationForm, TypingIntoTheGridAndEnter) {
     EXPECT_EQ(f.Grid1.Row(), 7);
     EXPECT_EQ(f.Grid1.Col(), vcPrevHeight);
 
-    // A bad number typed but never entered is refused by the save, which writes nothing.
+    // A bad number typed but never entered is refused by the save, which names its row and
+    // column and writes nothing.
     type(5, vcRelocation, "1,5");
     prompter.clear();
     f.m1item0[1]->Click();
-    EXPECT_EQ(messageTexts(), std::vector<std::string>{"0～9 . - 以外は入力できません"});
+    EXPECT_EQ(messageTexts(), std::vector<std::string>{mdlGrid::numberCellMessage(
+                                  5, vcRelocation, vb::Trim(f.Grid1.TextMatrix(0, vcRelocation)))});
+    // Number characters that make no number likewise.
+    type(5, vcRelocation, "\b\b\b1-2");
+    ASSERT_EQ(f.Grid1.TextMatrix(5, vcRelocation), "1-2");
+    prompter.clear();
+    f.m1item0[1]->Click();
+    EXPECT_EQ(messageTexts(), std::vector<std::string>{mdlGrid::numberShapeMessage(
+                                  5, vcRelocation, vb::Trim(f.Grid1.TextMatrix(0, vcRelocation)), "1-2")});
     EXPECT_EQ(stored("移転量"), std::vector<std::string>(5, "<null>"));
     EXPECT_EQ(stored("変動量"), std::vector<std::string>(5, "<null>"));
 }
@@ -367,13 +380,13 @@ TEST_F(VariationForm, ChordsAndPastesLeaveNoControlCharacterInTheGrid) {
     EXPECT_EQ(controlCharacterValues("KansokuSeikaData"), std::vector<std::string>{});
 }
 
-// "OK" with a data kind but no project: the operator is told to choose one, instead of the
-// computation's error, and nothing is read or cleared.
-TEST_F(VariationForm, OpenWithoutAProjectSaysSoAndChangesNothing) {
+// "OK" without a data kind, or with one but no project: the operator is told which to choose,
+// instead of an empty table or the computation's error, and nothing is read or cleared.
+TEST_F(VariationForm, OpenWithAChoiceMissingSaysWhichAndChangesNothing) {
     addJobData();
     fHendo& f = show();
     open(f);
-    expectOpenWithoutAProjectChangesNothing(f, [this](const fHendo& g) { return gridCells(g); });
+    expectOpenWithAChoiceMissingChangesNothing(f, [this](const fHendo& g) { return gridCells(g); });
 }
 
 }  // namespace

@@ -7,7 +7,7 @@
 // at the route's start or after other benchmarks, one or two pair groups, each data kind the
 // loader of pair groups reads. The expected heights, previous heights and variations are
 // worked out here in whole tenths of a millimetre from the stored means, independently of the
-// grid code. A pair group cut short by the grid's end is left as the plain chain, without a
+// grid code: the chains go on after a group from the group's mean. A pair group cut short by the grid's end is left as the plain chain, without a
 // notice.
 
 #include "support/Notices.h"
@@ -107,8 +107,8 @@ Layout layout(Group g, int before, int groups, int after, int cut = 0) {
     return l;
 }
 
-// What the editor shows, worked out from the stored means. Only whole groups are rebuilt;
-// only the first "-3" mark of the grid counts.
+// What the editor shows, worked out from the stored means. Only whole groups are rebuilt
+// (the "-3" layouts here hold one group).
 Expected expected(Group g, const Layout& l, bool groupsWhole) {
     Expected e;
     const std::size_t n = l.points.size();
@@ -126,7 +126,7 @@ Expected expected(Group g, const Layout& l, bool groupsWhole) {
     if (!groupsWhole || l.groupStarts.empty()) return e;
     e.lastGroupFirst = l.groupStarts.back();
     if (g == Group::Pair) {
-        // Each group rebuilt on its F row's loaded height and on the carried previous height;
+        // Each group rebuilt on the height and the previous height carried to its F row;
         // both chains go on from the group's mean.
         h = kStartHeight;
         p = kStartPrev;
@@ -135,7 +135,7 @@ Expected expected(Group g, const Layout& l, bool groupsWhole) {
             if (nextGroup < l.groupStarts.size() && static_cast<int>(i) == l.groupStarts[nextGroup]) {
                 const Point& f = l.points[i];
                 const Point& b = l.points[i + 2];
-                const Units hF = chainH[i];
+                const Units hF = h;
                 e.height[i] = hF;
                 e.height[i + 1] = hF + f.mean;
                 e.height[i + 2] = hF;
@@ -161,7 +161,7 @@ Expected expected(Group g, const Layout& l, bool groupsWhole) {
         return e;
     }
     // "-3": the group's rows rewritten around its base, the mean in the interval row below its
-    // last point. Heights after the group keep the loader's chain.
+    // last point; both chains go on from that mean.
     const std::size_t s = static_cast<std::size_t>(l.groupStarts.front());
     for (bool heights : {true, false}) {
         std::vector<Units>& x = heights ? e.height : e.prev;
@@ -172,12 +172,14 @@ Expected expected(Group g, const Layout& l, bool groupsWhole) {
         x[s + 3] = x[s];
         const Units b = x[s + 3] + meanOf(s + 3);
         x[s + 4] = b;
-        (heights ? e.groupMeanHeight : e.groupMeanPrev) = halfUp(a, b);
+        const Units m = halfUp(a, b);
+        (heights ? e.groupMeanHeight : e.groupMeanPrev) = m;
+        Units v = m;
+        for (std::size_t i = s + 5; i < n; ++i) {
+            v += meanOf(i - 1);
+            x[i] = v;
+        }
     }
-    // The previous heights after the group are left out: the computation carries the chain on
-    // through the mean that the pass writes into the interval row below the group, where the
-    // interval's previous mean difference stood.
-    e.prevCheckedUpTo = static_cast<int>(s) + 5;
     return e;
 }
 

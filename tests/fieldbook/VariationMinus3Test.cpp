@@ -9,8 +9,9 @@
 // The interval row below the group shows the group's mean height where the interval's
 // mean differences stand. No computation or save may take that height for a difference:
 // every previous height is the one before it plus the previous mean difference of the
-// interval between them, worked out here from the stored means and the entered previous
-// means, in whole tenths of a millimetre; a second computation changes nothing.
+// interval between them (after a group, the group's mean plus that difference), worked out
+// here from the stored means and the entered previous means, in whole tenths of a
+// millimetre; a second computation changes nothing.
 
 #include "support/Notices.h"
 #include "CoreSupport.h"
@@ -23,6 +24,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <map>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -166,34 +168,36 @@ Shown worked(const std::vector<StoredRow>& rows, const std::vector<Leg>& legs) {
     std::size_t leg = 0;
     for (std::size_t i = 0; i + 1 < n; ++i)
         if (rows[i].dated) s.prevMean[i] = legs.at(leg++).prevMean;
-    // Both chains: the benchmark before plus the difference of an observed interval.
-    Units h = kM3StartHeight, p = kM3StartPrev;
-    for (std::size_t i = 0; i < n; ++i) {
-        s.height.push_back(h);
-        s.prev.push_back(p);
-        if (rows[i].dated && i + 1 < n) {
-            h += rows[i].mean;
-            p += s.prevMean[i];
-        }
-    }
-    for (std::size_t i = 0; i < n; ++i)
-        if (rows[i].mark == "-3") {
-            s.group = static_cast<int>(i);
-            break;
-        }
-    // The "-3" pass around the marked point g: g − 1 and g + 1 take the height of g − 2;
-    // g and g + 2 the two legs from there; the mean of those two stands below g + 2.
-    const std::size_t g = static_cast<std::size_t>(s.group);
+    s.height.assign(n, 0);
+    s.prev.assign(n, 0);
+    // Both chains: the benchmark before plus the difference of an observed interval; after an
+    // interval that was not observed, the same benchmark seen before in the route. Around a
+    // "-3" group (P, P, xF, P, xB with xF marked): P, P and P alike; xF and xB each P plus its
+    // leg; the mean of those two stands below xB, and the chain goes on from that mean.
     for (bool heights : {true, false}) {
         std::vector<Units>& x = heights ? s.height : s.prev;
         auto diff = [&](std::size_t i) { return heights ? rows[i].mean : s.prevMean[i]; };
-        x[g - 1] = x[g - 2];
-        const Units a = x[g - 1] + diff(g - 1);
-        x[g] = a;
-        x[g + 1] = x[g - 2];
-        const Units b = x[g + 1] + diff(g + 1);
-        x[g + 2] = b;
-        (heights ? s.meanHeight : s.meanPrev) = (a + b + 1) / 2;
+        std::map<std::string, Units> seen;
+        Units carry = heights ? kM3StartHeight : kM3StartPrev;
+        for (std::size_t i = 0; i < n; ++i) {
+            auto it = seen.find(rows[i].bench);
+            x[i] = i > 0 && !rows[i - 1].dated && it != seen.end() ? it->second : carry;
+            seen[rows[i].bench] = x[i];
+            Units from = x[i];
+            if (i + 4 < n && rows[i + 2].mark == "-3" && rows[i + 2].bench.back() == 'F') {
+                x[i + 1] = x[i + 3] = x[i];
+                const Units a = x[i] + diff(i + 1);
+                const Units b = x[i] + diff(i + 3);
+                x[i + 2] = a;
+                x[i + 4] = b;
+                from = (a + b + 1) / 2;
+                if (s.group < 0) s.group = static_cast<int>(i + 2);
+                if (s.group == static_cast<int>(i + 2)) (heights ? s.meanHeight : s.meanPrev) = from;
+                seen[rows[i + 2].bench] = seen[rows[i + 4].bench] = from;
+                i += 4;
+            }
+            carry = rows[i].dated ? from + diff(i) : from;
+        }
     }
     return s;
 }

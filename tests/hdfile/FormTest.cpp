@@ -201,6 +201,14 @@ TEST_F(ExportWindow, HistoryEditorSearchesSavesAndDeletesOneBenchmark) {
     prompter.answerMsgBox(ui::vbCancel);
     f.cmdOK.click();
     EXPECT_TRUE(rireki("*").empty());
+    // The letter the height box's keys let through makes no number: the save names the box
+    // and stores nothing (it stored the leading 12 before).
+    EXPECT_EQ(f.txtNewHyoukou.Text(), "12A");
+    prompter.answerMsgBox(ui::vbOK);
+    f.cmdOK.click();
+    EXPECT_EQ(prompter.lastMessage(), "新点標高「12A」は数値ではありません。");
+    EXPECT_TRUE(rireki("*").empty());
+    f.txtNewHyoukou.setText("12");
     prompter.answerMsgBox(ui::vbOK);
     f.cmdOK.click();
     EXPECT_EQ(prompter.lastMessage(), "更新しました。");

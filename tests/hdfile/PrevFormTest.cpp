@@ -358,7 +358,7 @@ TEST_F(PrevWindow, ChordsAndPastesLeaveNoControlCharacterInTheGrid) {
     f.Grid1.setCol(2);  // the current cell moves, so the form follows each cell set below
     ravo::test::pressEveryChord(f.Grid1, 1);
     EXPECT_EQ(ravo::test::cellsWithControlCharacters(f.Grid1), std::vector<std::string>{});
-    EXPECT_EQ(f.Grid1.TextMatrix(2, 7), "1.00007ab5");
+    EXPECT_EQ(f.Grid1.TextMatrix(2, 7), "1.00007ab58");
     f.txtFileName.setText("K2");
     prompter.clear();
     f.m1item[1].trigger();

@@ -262,4 +262,41 @@ TEST_F(Rireki, ChangeDatesThatAreNoCalendarDaysAreRefused) {
     EXPECT_EQ(dao::DBEngine::Workspaces(0).transactionLevel(), 0);
 }
 
+// Every number box of the history editor is blank or one number: a text that is no number
+// ("1-2", letters the height boxes' keys let through, a pasted full-width digit) is refused
+// with the box named and nothing is stored, instead of its leading number.
+TEST_F(Rireki, ABoxThatIsNoNumberIsRefusedWithItsName) {
+    using Box = std::string RirekiInput::*;
+    const std::pair<Box, const char*> boxes[] = {{&RirekiInput::oldHeight, "旧点標高"},
+                                                 {&RirekiInput::newHeight, "新点標高"},
+                                                 {&RirekiInput::gravity, "新点重力値"},
+                                                 {&RirekiInput::tuki, "変更年月日（月）"}};
+    int number = 0;
+    for (const auto& [box, caption] : boxes)
+        for (const char* bad : {"1-2", "12A", "--1", "1.2.3", "２"}) {
+            SCOPED_TRACE(std::string(caption) + " " + bad);
+            RirekiInput in = input();
+            in.*box = bad;
+            const Rows before = rows();
+            try {
+                save("L01", std::to_string(++number), in);
+                ADD_FAILURE() << "saved";
+            } catch (const vb::Error& e) {
+                EXPECT_EQ(vb::errorDescription(e), std::string(caption) + "「" + bad + "」は数値ではありません。");
+            }
+            EXPECT_EQ(rows(), before);
+        }
+    RirekiInput seconds = input();
+    seconds.ido[2] = "1-2";
+    EXPECT_THROW(save("L01", "seconds", seconds), vb::Error);
+    // Blank boxes and numbers of every written form are taken.
+    RirekiInput fine = input();
+    fine.oldHeight = "";
+    fine.newHeight = "+0.5";
+    fine.gravity = "12.";
+    save("L01", "fine", fine);
+    EXPECT_EQ(rows("新点標高").back(), "A,1,L01,fine,0.5");
+    EXPECT_EQ(dao::DBEngine::Workspaces(0).transactionLevel(), 0);
+}
+
 }  // namespace

@@ -9,10 +9,12 @@
 #include "dao/Dao.h"
 #include "support/ProgramFolder.h"
 #include "vb/Conversion.h"
+#include "vb/Error.h"
 #include "vb/TextFile.h"
 #include "win/Profile.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <filesystem>
 #include <set>
@@ -122,6 +124,34 @@ TEST_F(Split, BackupCopyIsNeverReplacedByAMasterWithFewerJobs) {
     EXPECT_EQ(Common::jobCount(master() + ".BAK"), 3);
 }
 
+// A job database left from an earlier start that another program has open is not replaced:
+// the split waits, then raises naming the file, and changes nothing; the program's later save
+// stays in that database.
+TEST_F(Split, LeftJobDatabaseThatAnotherProgramHasOpenIsNotReplaced) {
+    const std::string left = pf.addJob('A');
+    ProgramFolder::insertRows(master(), "JobData", {"JobId", "地区名", "地区名漢字", "Tokyu"}, {{"A", "a", "あ", 1}});
+    ProgramFolder::insertRows(master(), "ComKansokushameiMst", {"JobId", "観測者名_分類番号"}, {{"A", "1"}});
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(left.c_str(), &other, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "SELECT COUNT(*) FROM JobData", nullptr, nullptr, nullptr), SQLITE_OK);
+    try {
+        Common::runFirstStart(pf.dir());
+        ADD_FAILURE() << "replaced while another program had it open";
+    } catch (const vb::Error& e) {
+        EXPECT_EQ(e.Number, 3045);
+        EXPECT_EQ(e.Description, "'" + left + "' は既に使用中のため、使用できませんでした。");
+    }
+    EXPECT_EQ(sqlite3_exec(other, "INSERT INTO ComKansokushameiMst (JobId, 観測者名_分類番号) VALUES ('A', '7')", nullptr,
+                           nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(other);
+    EXPECT_FALSE(fs::exists(pf.path("JobData.txt")));
+    EXPECT_FALSE(fs::exists(pf.path(Common::FirstStartJournalFile)));
+    EXPECT_EQ(values(left, "SELECT 観測者名_分類番号 FROM ComKansokushameiMst", "観測者名_分類番号"), std::vector<std::string>{"7"});
+    EXPECT_EQ(values(master(), "SELECT 観測者名_分類番号 FROM ComKansokushameiMst", "観測者名_分類番号"),
+              std::vector<std::string>{"1"});
+}
+
 // ---- The catalogue ----
 
 struct CatalogCore : ::testing::Test {
@@ -220,6 +250,34 @@ TEST_F(CatalogCore, FailedUpdateLeavesNoTransactionAndAWritableDatabase) {
     for (const auto& e : fs::directory_iterator(prog)) names.insert(e.path().filename().string());
     EXPECT_EQ(names, (std::set<std::string>{"A", "B", "JobData.txt", "RAVOBASE.mdb", "RAVOinf.ini"}));
     EXPECT_FALSE(fs::exists(b + ".new"));
+}
+
+// A job database that the update replaces is held whole first: while another program has it
+// open the update waits, then refuses naming the file, and changes nothing; what that program
+// saves afterwards stays in the job.
+TEST_F(CatalogCore, UpdateRefusesWhileAnotherProgramHasAChangedJobOpen) {
+    const std::string a = addJob("A");
+    ProgramFolder::insertRows(a, "JobData", {"JobId", "地区名", "地区名漢字", "Tokyu"}, {{"A", "a", "あ", 1}});
+    writeList({"A,a,あ,1"});
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(a.c_str(), &other, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "SELECT COUNT(*) FROM JobData", nullptr, nullptr, nullptr), SQLITE_OK);
+    core::Catalog cat(prog, ini);
+    const auto failure = cat.update({{"A", "C", "新名", "あ", "1", true}}, "会社");
+    ASSERT_TRUE(failure);
+    EXPECT_EQ(failure->title, "fnc_blnExecuteType");
+    EXPECT_NE(failure->message.find("'" + a + "' は既に使用中のため、使用できませんでした。"), std::string::npos)
+        << failure->message;
+    EXPECT_EQ(sqlite3_exec(other, "INSERT INTO ComKansokushameiMst (JobId, 観測者名_分類番号) VALUES ('A', '7')", nullptr,
+                           nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(other);
+    std::set<std::string> names;
+    for (const auto& e : fs::directory_iterator(prog)) names.insert(e.path().filename().string());
+    EXPECT_EQ(names, (std::set<std::string>{"A", "JobData.txt", "RAVOBASE.mdb", "RAVOinf.ini"}));
+    EXPECT_EQ(lines(prog + "JobData.txt"), std::vector<std::string>{"A,a,あ,1"});
+    EXPECT_EQ(values(a, "SELECT 地区名 FROM JobData", "地区名"), std::vector<std::string>{"a"});
+    EXPECT_EQ(values(a, "SELECT 観測者名_分類番号 FROM ComKansokushameiMst", "観測者名_分類番号"), std::vector<std::string>{"7"});
 }
 
 TEST(CatalogChecks, NamesCountTheBytesThatAreStored) {

@@ -5,9 +5,12 @@
 #include "Scenarios.h"
 #include "support/CrashDriver.h"
 
+#include "mainframe/core/JobFolders.h"
 #include "shared/CrashPoint.h"
 #include "shared/FirstStart.h"
+#include "shared/HeightDiffJournal.h"
 #include "shared/JobTables.h"
+#include "vb/TempSweep.h"
 
 #include "dao/Dao.h"
 #include "schema/Schema.h"
@@ -387,6 +390,142 @@ TEST_F(CrashTest, FirstStartKilledAtEveryStep) {
         }
         fs::remove_all(P(root));
     }
+}
+
+// ---- A new job's folder and the automatic backup ----
+
+// The write temporaries under a folder, with their subfolders.
+std::vector<std::string> temporariesUnder(const std::string& folder) {
+    std::vector<std::string> out;
+    if (!fs::is_directory(P(folder))) return out;
+    for (const auto& e : fs::recursive_directory_iterator(P(folder)))
+        if (vb::isWriteTemporaryName(e.path().filename().string())) out.push_back(e.path().string());
+    return out;
+}
+
+// The next start of the main frame: the journalled changes are finished or undone, and what
+// killed writes left is swept.
+void nextStart(const std::string& prog) {
+    Common::recoverInterruptedChanges(prog);
+    Common::finishInterruptedSaves(prog);
+}
+
+// Why a job folder is not whole (its subfolders and a database that opens), or "".
+std::string jobFolderFaults(const std::string& folder) {
+    std::ostringstream why;
+    for (const char* sub : mainframe::core::JobSubfolders)
+        if (!fs::is_directory(P(folder + "/" + sub))) why << "no " << sub << "; ";
+    try {
+        dao::Workspace ws;
+        dao::Database db = ws.OpenDatabase(folder + "/RAVOBASE.mdb");
+        countAll(db, "JobData");
+        db.Close();
+    } catch (const std::exception& e) {
+        why << "database: " << e.what() << "; ";
+    }
+    return why.str();
+}
+
+// A new job's folder, killed at every step: after the next start the job has no folder (and
+// nothing part-built is left) or a whole one, and choosing it then makes it whole. A folder
+// left without its database by an older run is made whole when the job is chosen.
+TEST_F(CrashTest, NewJobFolderKilledAtEveryStepIsNoneOrWhole) {
+    const std::string golden = newRoot();
+    const std::string goldenProg = golden + "/prog/";
+    dao::copyDatabaseFile(master_, goldenProg + "RAVOBASE.mdb");
+    int stopped = 0;
+    for (int n = 1; n < 50; ++n) {
+        SCOPED_TRACE("step " + std::to_string(n));
+        const std::string root = newRoot();
+        fs::remove_all(P(root));
+        copyTree(golden, root);
+        const std::string prog = root + "/prog/";
+        const auto [code, steps] = runSubject({"newjob", QString::fromStdString(prog), "D"}, n);
+        if (code == 0) {
+            std::printf("new job: %d steps\n", steps);
+            EXPECT_EQ(jobFolderFaults(prog + "D"), "");
+            EXPECT_GE(stopped, 3);
+            break;
+        }
+        ASSERT_EQ(code, kStoppedCode);
+        ++stopped;
+        nextStart(prog);
+        EXPECT_FALSE(fs::exists(P(prog + "D.new")));
+        EXPECT_FALSE(fs::exists(P(prog + Common::CatalogJournalFile)));
+        if (fs::exists(P(prog + "D"))) { EXPECT_EQ(jobFolderFaults(prog + "D"), ""); }
+        mainframe::core::prepareJobFolder(prog, "D");
+        EXPECT_EQ(jobFolderFaults(prog + "D"), "");
+        fs::remove_all(P(root));
+    }
+    // A folder without its database, as an older run could leave it: made whole, its files kept.
+    const std::string prog = newRoot() + "/prog/";
+    dao::copyDatabaseFile(master_, prog + "RAVOBASE.mdb");
+    fs::create_directories(P(prog + "E/bin_data"));
+    writeText(prog + "E/bin_data/keep.txt", "keep");
+    mainframe::core::prepareJobFolder(prog, "E");
+    EXPECT_EQ(jobFolderFaults(prog + "E"), "");
+    EXPECT_EQ(readLine(prog + "E/bin_data/keep.txt"), "keep");
+}
+
+// The automatic backup, killed at every step and half-way through writing its copy of the
+// database: after the next start no temporary is left in the backup folder, the job is as it
+// was, and the backup's database is the earlier one or the job's, whole.
+TEST_F(CrashTest, AutomaticBackupKilledAtEveryStepLeavesNoTemporary) {
+    const std::string golden = newRoot();
+    const std::string goldenProg = golden + "/prog/";
+    dao::copyDatabaseFile(master_, goldenProg + "RAVOBASE.mdb");
+    addCatalogJob(goldenProg, master_, 'A', "A,AAA,AAA漢字,1");
+    // An earlier backup of the job: its database lacks the job's rows.
+    fs::create_directories(P(golden + "/VandrelBackUp/A/bin_data"));
+    dao::copyDatabaseFile(master_, golden + "/VandrelBackUp/A/RAVOBASE.mdb");
+    writeText(golden + "/VandrelBackUp/A/bin_data/old.txt", "old");
+    const auto jobRows = [](const std::string& db) {
+        dao::Workspace ws;
+        dao::Database d = ws.OpenDatabase(db);
+        const long n = countAll(d, "JobData");
+        d.Close();
+        return n;
+    };
+    const auto check = [&](const std::string& root, bool completed) {
+        const std::string prog = root + "/prog/";
+        EXPECT_TRUE(temporariesUnder(root + "/VandrelBackUp").empty())
+            << ::testing::PrintToString(temporariesUnder(root + "/VandrelBackUp"));
+        EXPECT_EQ(jobRows(prog + "A/RAVOBASE.mdb"), 1);
+        const std::string copy = root + "/VandrelBackUp/A/RAVOBASE.mdb";
+        if (fs::exists(P(copy))) {
+            const long rows = jobRows(copy);
+            EXPECT_TRUE(rows == 0 || rows == 1) << rows;
+            if (completed) { EXPECT_EQ(rows, 1); }
+        }
+    };
+    int stopped = 0;
+    for (int n = 1; n < 50; ++n) {
+        SCOPED_TRACE("step " + std::to_string(n));
+        const std::string root = newRoot();
+        fs::remove_all(P(root));
+        copyTree(golden, root);
+        const auto [code, steps] = runSubject({"autobackup", QString::fromStdString(root + "/prog/"), "A"}, n);
+        if (code == 0) {
+            std::printf("automatic backup: %d steps\n", steps);
+            check(root, true);
+            EXPECT_GE(stopped, 3);
+            break;
+        }
+        ASSERT_EQ(code, kStoppedCode);
+        ++stopped;
+        nextStart(root + "/prog/");
+        check(root, false);
+        fs::remove_all(P(root));
+    }
+    const std::string root = newRoot();
+    fs::remove_all(P(root));
+    copyTree(golden, root);
+    const auto [code, steps] = runSubject({"autobackup-killed-copying", QString::fromStdString(root + "/prog/"), "A"}, 0);
+    ASSERT_EQ(code, kStoppedCode);
+    ASSERT_EQ(temporariesUnder(root + "/VandrelBackUp/A").size(), 1u) << "the kill left a part-written copy";
+    nextStart(root + "/prog/");
+    check(root, false);
+    EXPECT_EQ(jobRows(root + "/VandrelBackUp/A/RAVOBASE.mdb"), 0) << "the earlier backup's database stays";
 }
 
 }  // namespace

@@ -1,17 +1,51 @@
 // The crash-test build of the main frame's core, run by the crash test: carries out one
-// catalogue update or a first start on a program folder, stopping at the step that
-// RAVO_CRASH_AT names. Prints the number of steps passed; exit 0 on success, 1 on failure,
-// 86 when stopped.
+// catalogue update, a first start, a new job's folder or an automatic backup on a program
+// folder, stopping at the step that RAVO_CRASH_AT names. Prints the number of steps passed;
+// exit 0 on success, 1 on failure, 86 when stopped. Mode "autobackup-killed-copying" stops
+// half-way through writing the backup's copy of the database, as a kill in a long write would.
 
 #include "Scenarios.h"
 
+#include "mainframe/core/JobFolders.h"
 #include "shared/CrashPoint.h"
 #include "shared/FirstStart.h"
+#include "vb/FileCalls.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <exception>
+#include <filesystem>
+#include <optional>
 #include <string>
+
+namespace {
+
+// Stops the process, as a kill does, when half of the first write to a temporary of the file
+// named `name` has gone to the disk.
+class KillWhileWriting : public vb::FileCalls {
+public:
+    explicit KillWhileWriting(std::string name) : prefix_("." + std::move(name) + ".") {}
+    int createNew(const std::filesystem::path& path) override {
+        const int fd = vb::FileCalls::createNew(path);
+        const std::u8string n = path.filename().u8string();
+        if (std::string(n.begin(), n.end()).rfind(prefix_, 0) == 0) watched_ = fd;
+        return fd;
+    }
+    long write(int fd, const char* data, std::size_t n) override {
+        if (fd == watched_ && watched_ >= 0) {
+            vb::FileCalls::write(fd, data, n / 2 + 1);
+            std::_Exit(Common::CrashExitCode);
+        }
+        return vb::FileCalls::write(fd, data, n);
+    }
+
+private:
+    std::string prefix_;
+    int watched_ = -1;
+};
+
+}  // namespace
 
 int main(int argc, char** argv) {
     if (argc < 3) return 2;
@@ -26,6 +60,20 @@ int main(int argc, char** argv) {
             std::printf("steps %d\n", Common::crashPointsPassed());
             if (failure) std::fprintf(stderr, "%s: %s\n", failure->title.c_str(), failure->message.c_str());
             return failure ? 1 : 0;
+        }
+        if (mode == "newjob" && argc == 4) {
+            mainframe::core::prepareJobFolder(appDir, argv[3]);
+            std::printf("steps %d\n", Common::crashPointsPassed());
+            return 0;
+        }
+        if ((mode == "autobackup" || mode == "autobackup-killed-copying") && argc == 4) {
+            const std::string job = argv[3];
+            KillWhileWriting calls("RAVOBASE.mdb");
+            std::optional<vb::UseFileCalls> use;
+            if (mode == "autobackup-killed-copying") use.emplace(calls);
+            mainframe::core::autoBackUp(appDir, job, appDir + job + "/RAVOBASE.mdb");
+            std::printf("steps %d\n", Common::crashPointsPassed());
+            return 0;
         }
         if (mode == "firststart") {
             Common::runFirstStart(appDir);

@@ -169,6 +169,20 @@ INSTANTIATE_TEST_SUITE_P(
                       MissingCase{"previous_section", "前回中数", "町2\\s+0\\.1002\\s+b2"}),
     testsupport::ByNameMember{});
 
+// A variation an older build stored as "1-2" (its mean typed so) prints as stored on its line,
+// never as the day number of 2 January nor as a number read out of it.
+TEST_F(KnsbEdges, AStoredVariationThatIsNoNumberPrintsAsStored) {
+    std::vector<Row> rows = {observedRow(1), observedRow(2), observedRow(3)};
+    rows[1]["変動量"] = "1-2";
+    insert("HendokansokuboData", rows);
+    rc::buildKnsbWorkRows(db, KnsbKind::Observed, "A", "1", 0, "###0.0000");
+    const QString text = printed(KnsbKind::Observed);
+    if (text.isEmpty()) GTEST_SKIP() << "pdftotext is not installed";
+    EXPECT_TRUE(text.contains(QRegularExpression(QStringLiteral("D2\\s+12\\.1000\\s+12\\.1010\\s+1-2\\s+a2"))))
+        << text.toStdString();
+    EXPECT_FALSE(text.contains(QRegularExpression(QStringLiteral("4602\\d"))));
+}
+
 // ---- Groups that end on the book's last row ------------------------------------------------
 
 // An observed route end whose fourth row is the book's last: the group is whole, its opener

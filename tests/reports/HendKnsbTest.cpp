@@ -5,6 +5,7 @@
 #include "KnsbFixture.h"
 #include "SheetFixture.h"
 #include "reports/core/HendKnsb.h"
+#include "reports/core/Sokuhou.h"
 #include "sheet/Chart.h"
 #include "support/CaseNames.h"
 #include "vb/Conversion.h"
@@ -101,6 +102,24 @@ protected:
         rc::buildKnsbWorkRows(db, KnsbKind::Observed, "A", book, 0, fmt);
     }
 };
+
+// The axis minima of row L: a box that is no number is named before anything is printed
+// ("1-2" would start the axis at 1 without a word); an empty box and a number pass, and the
+// axis starts at that number.
+TEST(KnsbMinimum, ABoxThatIsNoNumberIsNamed) {
+    for (const char* ok : {"", "  ", "-12", "+5", "12.", ".5", "40000"})
+        EXPECT_EQ(rc::knsbMinimumProblem("変動図最小値", ok), "") << ok;
+    for (const char* bad : {"1-2", "--1", "1.2.3", "+", ".", "1e3", "２", "－１２"})
+        EXPECT_EQ(rc::knsbMinimumProblem("変動図最小値", bad),
+                  "変動図最小値「" + std::string(bad) + "」は数値ではありません。数値を入力してください。")
+            << bad;
+    EXPECT_EQ(rc::knsbAxisMinimum("-12"), -12);
+    EXPECT_EQ(rc::knsbAxisMinimum(""), 0);
+    // The preliminary report's minima by the same rule.
+    EXPECT_FALSE(rc::memoriValue("1-2"));
+    EXPECT_EQ(rc::memoriValue("-12"), std::optional<short>(-12));
+    EXPECT_EQ(rc::memoriValue(""), std::optional<short>(0));
+}
 
 TEST(KnsbBookNumber, TextBeforeTheFirstBlankKeptAsStored) {
     const std::vector<std::pair<std::string, std::string>> cases = {

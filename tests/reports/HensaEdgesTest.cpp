@@ -96,6 +96,11 @@ INSTANTIATE_TEST_SUITE_P(
         EdgeCase{"diff_zero", 1, kSetDiff, "0", kDiff, "0.0"},
         EdgeCase{"diff_carry", 1, kSetDiff, "-9.95", kDiff, "-10.0"},
         EdgeCase{"diff_missing", 1, kSetDiff, vb::Null, kDiff, ""},
+        // A text an older build stored that is no number prints as stored, never as the
+        // day number of the date 1 January (46023.0) nor as a number read out of it.
+        EdgeCase{"diff_stored_text_not_a_number", 1, kSetDiff, "1-1", kDiff, "1-1"},
+        // A number column's number written with an exponent reads as that number.
+        EdgeCase{"diff_stored_exponent_text", 1, kSetDiff, "1e3", kDiff, "1000.0"},
         EdgeCase{"diff_grade2_half_up", 2, kSetDiff, "2.5", kDiff, "3"},
         EdgeCase{"diff_grade2_negative_half", 2, kSetDiff, "-2.5", kDiff, "-3"},
         EdgeCase{"diff_grade2_below_half", 2, kSetDiff, "-2.49", kDiff, "-2"},
@@ -105,6 +110,8 @@ INSTANTIATE_TEST_SUITE_P(
         EdgeCase{"uus_half_up", 1, kSetUus, "0.0005", kUus, "0.001"},
         EdgeCase{"uus_below_half", 1, kSetUus, "0.00049", kUus, "0.000"},
         EdgeCase{"uus_missing", 1, kSetUus, vb::Null, kUus, ""},
+        // A value held as a number whose text has an exponent (4E-05) is that number.
+        EdgeCase{"uus_tiny_number", 1, kSetUus, vb::Variant(0.00004), kUus, "0.000"},
         // The signed sums: kept to two decimals at most, printed to the grade's decimals.
         EdgeCase{"positive_half_up", 1, kSetPositive, "2.35", kPositive, "2.4"},
         EdgeCase{"positive_below_half", 1, kSetPositive, "2.34", kPositive, "2.3"},
@@ -117,6 +124,7 @@ INSTANTIATE_TEST_SUITE_P(
         EdgeCase{"negative_grade2_below_half", 2, kSetNegative, "-2.49", kNegative, "-2"},
         EdgeCase{"diff_sum_negative_half", 1, kSetDiffSum, "-0.05", kDiffSum, "-0.1"},
         EdgeCase{"diff_sum_zero", 1, kSetDiffSum, "0", kDiffSum, "0.0"},
+        EdgeCase{"diff_sum_stored_text_not_a_number", 1, kSetDiffSum, "1-1", kDiffSum, "1-1"},
         // The standard deviation: two decimals at least (trailing zeros kept), three at most.
         EdgeCase{"sigma_trailing_zero", 1, kSetSigma, "1.5", kSigma, "1.50"},
         EdgeCase{"sigma_whole", 1, kSetSigma, "2", kSigma, "2.00"},

@@ -302,7 +302,12 @@ TEST_P(HensaBuildFailure, NamesTheBuilderAndLeavesTheLastWholeTables) {
                             "HensaZensenFootRpt"};
     std::vector<Rows> before;
     for (const char* t : tables) before.push_back(workRows(t, "wPage"));
-    db.Execute(c.spoil);
+    // The spoiling statements, one a line.
+    for (std::size_t from = 0; from < c.spoil.size();) {
+        const std::size_t end = std::min(c.spoil.find('\n', from), c.spoil.size());
+        db.Execute(c.spoil.substr(from, end - from));
+        from = end + 1;
+    }
     try {
         if (c.zensen) rc::buildZensenWorkTables(db, "A", "1 4151016");
         else rc::buildKansokushaWorkTables(db, "A", choiceOf(bad));
@@ -317,9 +322,11 @@ TEST_P(HensaBuildFailure, NamesTheBuilderAndLeavesTheLastWholeTables) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, HensaBuildFailure,
     ::testing::Values(
-        // A first date that reads as a number too long for the head row's date.
+        // A first date an older job holds in a wider column, no date and too long for the
+        // head row's date (a text that is no date goes on as it is stored).
         FailureCase{"head_date_too_long", false,
-                    "UPDATE HensaKansokuHead SET 自観測年月日 = '9.9E+99' WHERE 観測者名_分類番号 = '2'",
+                    "ALTER TABLE HensaKansokuHead ALTER COLUMN 自観測年月日 TEXT(255)\n"
+                    "UPDATE HensaKansokuHead SET 自観測年月日 = '2023/04/03 09:00' WHERE 観測者名_分類番号 = '2'",
                     "CreateKansokushaHeadRpt"},
         // A sum of UU/S whose formula text is longer than its column.
         FailureCase{"formula_too_long", true,

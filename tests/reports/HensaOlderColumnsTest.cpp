@@ -130,6 +130,13 @@ INSTANTIATE_TEST_SUITE_P(
         OlderCase{"head_dates_long", "HensaKansokuHead", kHeadDates, "LONG", {}},
         OlderCase{"head_dates_double", "HensaKansokuHead", kHeadDates, "DOUBLE", {}},
         OlderCase{"head_dates_wide_text", "HensaKansokuHead", kHeadDates, "TEXT(255)", {}},
+        // The head's dates written with their separators, as an older program stored them:
+        // the same days shown and printed.
+        OlderCase{"head_dates_with_separators",
+                  "HensaKansokuHead",
+                  kHeadDates,
+                  "TEXT(255)",
+                  {vb::Variant(std::string("2023/04/03")), vb::Variant(std::string("2023/5/21"))}},
         // Date values of a date column.
         OlderCase{"head_dates_datetime",
                   "HensaKansokuHead",

@@ -183,4 +183,48 @@ INSTANTIATE_TEST_SUITE_P(Kinds, FullLastPage,
                                            SheetCase{"single_route", K::Tanrosen, false}),
                          testsupport::ByNameMember{});
 
+// A correction an older build stored as "1-2" (a slip for "-12" that its save let through):
+// every results table prints the stored text, never the day number of the date 2 January
+// (46024) that a number cell would make of it, and never a number read out of it.
+struct StoredTextCase {
+    std::string name;
+    K kind;
+    bool portrait;
+    const char* update;
+};
+
+class StoredCorrectionText : public SeikahyouSheet, public ::testing::WithParamInterface<StoredTextCase> {};
+
+TEST_P(StoredCorrectionText, PrintsAsStoredNeverAsADate) {
+    const StoredTextCase& c = GetParam();
+    addPrintedNumbers();
+    db.Execute(c.update);
+    const auto pages = printPdf(request(c.kind, c.portrait, c.portrait ? "01000001" : ""), c.name);
+    if (noPdfText()) GTEST_SKIP() << "pdftotext is not installed";
+    dump(pages);
+    const QRegularExpression stored(QStringLiteral("(^| )1-2( |$)"));
+    const QRegularExpression dayNumber(QStringLiteral("4602[0-9]"));
+    bool printed = false;
+    for (const auto& page : pages)
+        for (const std::string& line : page) {
+            SCOPED_TRACE(line);
+            printed = printed || stored.match(QString::fromStdString(line)).hasMatch();
+            EXPECT_FALSE(dayNumber.match(QString::fromStdString(line)).hasMatch());
+        }
+    EXPECT_TRUE(printed);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sheets, StoredCorrectionText,
+    ::testing::Values(
+        StoredTextCase{"orthometric_landscape", K::Seihyou, false,
+                       "UPDATE KansokuSeikaDataSeihyou SET 正標高補正数 = '1-2' WHERE 水準点番号 = 'BM2'"},
+        StoredTextCase{"single_route_landscape", K::Tanrosen, false,
+                       "UPDATE KansokuSeikaDataTanrosen SET 単路線補正数 = '1-2' WHERE 水準点番号 = 'BM5'"},
+        StoredTextCase{"ellipse_landscape", K::Daen, false,
+                       "UPDATE KansokuSeikaDataDaen SET 楕円補正値 = '1-2' WHERE 標石番号 = 'BM4'"},
+        StoredTextCase{"ellipse_portrait", K::Daen, true,
+                       "UPDATE KansokuSeikaDataDaen SET 楕円補正値 = '1-2' WHERE 標石番号 = 'BM4'"}),
+    testsupport::ByNameMember{});
+
 }  // namespace seikahyou_blanks_test

@@ -152,6 +152,9 @@ INSTANTIATE_TEST_SUITE_P(
         EdgeCase{"correction_negative_half", 1, "補正値", "-0.25", true, kCorrectionThen, "-0.3"},
         EdgeCase{"correction_below_half", 1, "補正値", "-0.0499", true, kCorrectionThen, "-0.0"},
         EdgeCase{"correction_missing", 1, "補正値", vb::Null, true, kCorrectionThen, ""},
+        // A text an older build stored that is no number prints as stored: never the day
+        // number of a date nor a number read out of it.
+        EdgeCase{"correction_stored_text_not_a_number", 1, "補正値", "1-2", true, kCorrectionThen, "1-2"},
         EdgeCase{"correction_grade3_half_up", 3, "補正値", "0.5", true, kCorrectionThen, "1"},
         // The mean of the runs, with the height's decimals; missing: blank.
         EdgeCase{"mean_half_up", 1, "中数", "0.51225", true, kMeanThen, "0.5123"},

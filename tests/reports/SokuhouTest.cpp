@@ -241,9 +241,10 @@ class SokuhouMemori : public ::testing::TestWithParam<MemoriCase> {};
 TEST_P(SokuhouMemori, BoxTextGivesItsWholeNumberOrIsRefused) { EXPECT_EQ(rc::memoriValue(GetParam().text), GetParam().value); }
 INSTANTIATE_TEST_SUITE_P(
     Minima, SokuhouMemori,
-    ::testing::Values(MemoriCase{"negative", "-30", short(-30)}, MemoriCase{"trailing_letters", "12ab", short(12)},
+    ::testing::Values(MemoriCase{"negative", "-30", short(-30)}, MemoriCase{"trailing_letters", "12ab", std::nullopt},
                       MemoriCase{"leading_blank", " 5", short(5)}, MemoriCase{"half_to_even_down", "2.5", short(2)},
-                      MemoriCase{"half_to_even_up", "3.5", short(4)}, MemoriCase{"letters", "abc", short(0)},
+                      MemoriCase{"half_to_even_up", "3.5", short(4)}, MemoriCase{"letters", "abc", std::nullopt},
+                      MemoriCase{"number_characters_no_number", "1-2", std::nullopt},
                       MemoriCase{"blank", " ", short(0)}, MemoriCase{"lowest", "-32768", short(-32768)},
                       MemoriCase{"highest", "32767", short(32767)}, MemoriCase{"above", "32768", std::nullopt},
                       MemoriCase{"below", "-32769", std::nullopt}, MemoriCase{"exponent", "9e99", std::nullopt}),

@@ -10,6 +10,7 @@
 #include "support/CaseNames.h"
 #include "support/CommaLocale.h"
 #include "vb/Format.h"
+#include "vb/NumberText.h"
 #include "vb/Sjis.h"
 
 #include <gtest/gtest.h>
@@ -425,6 +426,20 @@ TEST(FormatNumber, FixedDecimalsAsTheNumberFormatWritesThem) {
     for (const char* pattern : {"#0.0", "#0.000", "#0.0000", "#0", "##0", "###0.0000"})
         for (double v : values)
             EXPECT_EQ(core::formatNumber(v, pattern), vb::Format(vb::Variant(v), pattern)) << pattern << " " << v;
+}
+
+// The file reads a stored number column as every other reader does (vb::numberValue): the
+// computations' value, also for a text an older build stored that is no number ("1-2" is
+// the 1 the heights were computed with), and writes it as a number, never the stored text.
+TEST(StoredNumbers, ReadAsTheComputationsReadThem) {
+    for (const char* text : {"-12", "+0.5", ".5", "12.", "1-2", "1-1", "0.7224-", "--1", "1.2.3", "+", ".", "1e3",
+                             "２", "－１２", "1,000", "(5)"}) {
+        SCOPED_TRACE(text);
+        EXPECT_EQ(core::numberOf(text), vb::numberValue(text));
+        EXPECT_EQ(core::formatText(text, "#0.0000"), core::formatNumber(vb::numberValue(text), "#0.0000"));
+    }
+    EXPECT_EQ(core::formatText("1-2", "#0.0"), "1.0");
+    EXPECT_EQ(core::formatText("", "#0.0"), "");
 }
 
 }  // namespace

@@ -255,4 +255,48 @@ TEST_F(SharedGrid, CheckNumbersNamesTheFirstCellWithACharacterNoNumberHas) {
     }
 }
 
+// A number column is saved only when each cell is blank or one number by the runtime's rule:
+// number characters that make no number ("1-2", a slip for "-12") are refused with the row,
+// the column and the text named, as a character no number has is.
+TEST_F(SharedGrid, CheckNumbersRefusesNumberCharactersThatMakeNoNumber) {
+    struct Case {
+        const char* text;
+        bool ok;
+        bool shape;  // refused with the message naming the text (else: a character no number has)
+    };
+    const Case cases[] = {
+        {"1-2", false, true},  {"1-1", false, true},  {"0.7224-", false, true}, {"--1", false, true},
+        {"1.2.3", false, true}, {"+", false, true},   {".", false, true},       {"1 2", false, true},
+        {"1e3", false, false}, {"２", false, false},  {"－１２", false, false},
+        {"-12", true, false},  {"+0.5", true, false}, {".5", true, false},      {"12.", true, false},
+        {"   ", true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        SetUp();
+        grid.setFixedRows(1);
+        for (int r = 1; r < grid.Rows(); ++r) grid.setTextMatrix(r, 1, "1");
+        grid.setTextMatrix(2, 1, c.text);
+        prompter.clear();
+        EXPECT_EQ(mdlGrid::FcGridCheckNumbers(grid, {1}), c.ok);
+        // The grid's own number columns (those its keys take half-width) give the same check.
+        grid.setNumberCols({1});
+        EXPECT_EQ(mdlGrid::FcGridCheckNumbers(grid), c.ok);
+        grid.setNumberCols({});
+        EXPECT_TRUE(mdlGrid::FcGridCheckNumbers(grid));
+        if (c.ok) {
+            EXPECT_TRUE(prompter.messages().empty());
+            continue;
+        }
+        ASSERT_EQ(prompter.messages().size(), 2u);
+        EXPECT_EQ(prompter.messages()[1].text, prompter.messages()[0].text);
+        const std::string caption = "01";
+        EXPECT_EQ(prompter.messages()[0].text, c.shape ? mdlGrid::numberShapeMessage(2, 1, caption, c.text)
+                                                       : mdlGrid::numberCellMessage(2, 1, caption));
+        EXPECT_EQ(mdlGrid::numberCellProblem(c.text, 2, 1, caption), prompter.messages()[0].text);
+    }
+    EXPECT_EQ(mdlGrid::numberShapeMessage(3, 1, "01", "1-2"),
+              "3行目の「01」の「1-2」は一つの数値になっていません。\r入力し直してから保存してください。");
+}
+
 }  // namespace

@@ -219,11 +219,15 @@ TEST(SheetsQuality, RemeasureRate) {
         const char* sousoku;
         const char* rate;
     } cases[] = {{"1", "3", "33.33"}, {"2", "3", "66.67"}, {"1", "8", "12.5"},  {"3", "3", "100"},
-                 {"1", "", ""},       {"1", "0", ""},      {"", "4", "0"},      {"-", "4", "0"},
-                 {"12abc", "24", "50"}, {"2.5", "3", "66.67"},  // 2.5 rounds to 2
+                 {"1", "", ""},       {"1", "0", ""},      {"", "4", "0"},
+                 {"2.5", "3", "66.67"},  // 2.5 rounds to 2
                  {"3.5", "8", "50"},  {"-1", "4", "-25"},  {"1", "0.4", ""}, {"32767", "32767", "100"}};
     for (const auto& c : cases)
         EXPECT_EQ(remeasureRate(c.saisoku, c.sousoku), c.rate) << c.saisoku << " / " << c.sousoku;
+    // A box whose text is no number is refused, not read by its leading digits (the cases
+    // "-" and "12abc" gave 0 and 12 before).
+    for (auto [s, t] : {std::pair{"-", "4"}, {"12abc", "24"}, {"1-2", "4"}, {"1", "1.2.3"}})
+        EXPECT_EQ(errorOf([&] { remeasureRate(s, t); }), 13) << s << " / " << t;
     for (auto [s, t] : {std::pair{"40000", "3"}, {"1", "32768"}, {"-32769", "1"}})
         EXPECT_EQ(errorOf([&] { remeasureRate(s, t); }), 6) << s << " / " << t;
 }

@@ -241,6 +241,9 @@ TEST_F(QualProgram, ChecksBeforeRegisteringLeaveTheStoredHeaderAlone) {
         {"20120432", "", "", {"測器１検定年月日入力に誤りがあります"}},
         {"", "1", "40000",
          {"登録します。よろしいですか？", "再測量と総測点数は -32768 から 32767 までの数で入力してください。"}},
+        // Number characters that make no number: not its leading 1.
+        {"", "1-2", "10",
+         {"登録します。よろしいですか？", "再測量と総測点数は -32768 から 32767 までの数で入力してください。"}},
         {"", "1", "3", {"登録します。よろしいですか？"}},  // cancelled
     };
     for (const auto& c : cases) {

@@ -24,8 +24,8 @@ struct GridChord {
     std::optional<QString> clipboard;  // what the clipboard holds first
 };
 
-// Ctrl+A … Z (Ctrl+V with a number, a text, a control character and two lines on the
-// clipboard), Tab, Escape and Ctrl+Enter.
+// Ctrl+A … Z (Ctrl+V with a number, a text, a control character, two lines and two cells on
+// the clipboard), Ctrl and Alt with a digit or a minus, Tab, Escape and Ctrl+Enter.
 inline std::vector<GridChord> gridChords() {
     std::vector<GridChord> out;
     for (int k = 0; k < 26; ++k) {
@@ -40,6 +40,12 @@ inline std::vector<GridChord> gridChords() {
     out.push_back({"Ctrl+V with a control character", Qt::Key_V, Qt::ControlModifier, ctrlV,
                    QString(QChar(16)) + QStringLiteral("\t") + QString(QChar(27))});
     out.push_back({"Ctrl+V with two lines", Qt::Key_V, Qt::ControlModifier, ctrlV, QStringLiteral("5\r\n6")});
+    out.push_back({"Ctrl+V with two cells", Qt::Key_V, Qt::ControlModifier, ctrlV, QStringLiteral("8\t9")});
+    // Chords that carry a printable character type nothing either.
+    out.push_back({"Ctrl+1", Qt::Key_1, Qt::ControlModifier, QStringLiteral("1"), std::nullopt});
+    out.push_back({"Ctrl+-", Qt::Key_Minus, Qt::ControlModifier, QStringLiteral("-"), std::nullopt});
+    out.push_back({"Alt+2", Qt::Key_2, Qt::AltModifier, QStringLiteral("2"), std::nullopt});
+    out.push_back({"Alt+-", Qt::Key_Minus, Qt::AltModifier, QStringLiteral("-"), std::nullopt});
     out.push_back({"Tab", Qt::Key_Tab, Qt::NoModifier, QStringLiteral("\t"), std::nullopt});
     out.push_back({"Escape", Qt::Key_Escape, Qt::NoModifier, QString(QChar(27)), std::nullopt});
     out.push_back({"Ctrl+Enter", Qt::Key_Return, Qt::ControlModifier, QStringLiteral("\n"), std::nullopt});

@@ -231,6 +231,7 @@ TEST_F(VariationFormsWindow, BookFormBuildsReversesSavesAndReopens) {
     EXPECT_EQ(f.lblShoriShiji.Caption(), "処理C");
     f.CmdExeE2.click();
     EXPECT_EQ(prompter.lastMessage(), "変動図Noを入力してください。");
+    EXPECT_EQ(prompter.messages().back().title, ui::appTitle());
     f.txtHksnbNo.setText("12");
     f.CmdExeE2.click();
     EXPECT_EQ(prompter.lastMessage(), "保存しました");
@@ -285,7 +286,7 @@ TEST_F(VariationFormsWindow, ChordsAndPastesLeaveNoControlCharacterInTheBookGrid
     ASSERT_GT(f.Grid1.Rows(), 2);
     ravo::test::pressEveryChord(f.Grid1);
     EXPECT_EQ(ravo::test::cellsWithControlCharacters(f.Grid1), std::vector<std::string>{});
-    EXPECT_EQ(f.Grid1.TextMatrix(1, trend::kcBiko).substr(f.Grid1.TextMatrix(1, trend::kcBiko).size() - 4), "7ab5");
+    EXPECT_EQ(f.Grid1.TextMatrix(1, trend::kcBiko).substr(f.Grid1.TextMatrix(1, trend::kcBiko).size() - 5), "7ab58");
     EXPECT_EQ(f.grid.at(1, trend::kcBiko), f.Grid1.TextMatrix(1, trend::kcBiko));
 }
 

@@ -506,7 +506,7 @@ TEST_F(TrendWindow, ChordsAndPastesLeaveNoControlCharacterInTheReportGrid) {
         for (int c = 0; c < f.Grid1.Cols(); ++c)
             for (const auto& chord : chords) ravo::test::pressChord(f.Grid1, r, c, chord);
     EXPECT_EQ(ravo::test::cellsWithControlCharacters(f.Grid1), std::vector<std::string>{});
-    EXPECT_EQ(f.Grid1.TextMatrix(3, trend::pcBiko), "7ab5");
+    EXPECT_EQ(f.Grid1.TextMatrix(3, trend::pcBiko), "7ab58");
     EXPECT_EQ(f.txtDetBikou.Text(), f.Grid1.TextMatrix(5, trend::pcBiko));
 }
 

@@ -490,44 +490,172 @@ bool loadedText(std::string_view sjis, bool escaped, std::string& text) {
 
 }  // namespace
 
+namespace {
+
+constexpr const char* KnownVersion = "4.0";
+
+// Whether a word reads as a version number ("4.0", "3.00"): digits and dots, led by a digit.
+bool isVersionWord(std::string_view w) {
+    if (w.empty() || w[0] < '0' || w[0] > '9') return false;
+    return std::all_of(w.begin(), w.end(), [](char c) { return (c >= '0' && c <= '9') || c == '.'; });
+}
+
+// Why a dump of the given header version cannot be read, or empty for the one version whose
+// writer and table list this program knows.
+std::string versionFault(std::string_view version) {
+    if (version == KnownVersion) return {};
+    if (!isVersionWord(version)) return "バックアップのデータの見出しに版がありません";
+    return "バックアップのデータの版「" + textOfSjis(version) + "」は、このシステムでは読めません";
+}
+
+// The word behind the header tag of a header line ("4.0" of "BackUpRestoreVer 4.0 MEMO =").
+std::string_view headerVersion(std::string_view line) {
+    const std::string_view tag(DumpHeaderTag);
+    if (line.size() <= tag.size() || line[tag.size()] != ' ') return {};
+    const std::string_view rest = line.substr(tag.size() + 1);
+    return rest.substr(0, rest.find(' '));
+}
+
+// The column names of a "Fld:" payload as the writer writes them: each name followed by ",",
+// none empty and none twice. False for a payload of another form.
+bool strictNames(std::string_view payload, size_t& count) {
+    count = 0;
+    if (payload.empty() || payload.back() != ',') return false;
+    std::set<std::string_view> seen;
+    size_t start = 0;
+    while (start < payload.size()) {
+        const size_t comma = payload.find(',', start);
+        const std::string_view name = payload.substr(start, comma - start);
+        if (name.empty() || !seen.insert(name).second) return false;
+        ++count;
+        start = comma + 1;
+    }
+    return true;
+}
+
+// The lengths of an "Inf:" payload as the writer writes them: each a decimal number, an "S"
+// before it for an escaped value, followed by ","; their count and sum. False for another form.
+bool strictLengths(std::string_view payload, size_t& count, size_t& sum) {
+    count = 0;
+    sum = 0;
+    if (payload.empty() || payload.back() != ',') return false;
+    size_t i = 0;
+    while (i < payload.size()) {
+        if (payload[i] == 'S') ++i;
+        const size_t digits = i;
+        size_t value = 0;
+        while (i < payload.size() && payload[i] >= '0' && payload[i] <= '9') {
+            if (value > (SIZE_MAX - 9) / 10) return false;
+            value = value * 10 + static_cast<size_t>(payload[i] - '0');
+            ++i;
+        }
+        if (i == digits || i >= payload.size() || payload[i] != ',') return false;
+        ++i;
+        ++count;
+        if (sum > SIZE_MAX - value) return false;
+        sum += value;
+    }
+    return true;
+}
+
+}  // namespace
+
 std::string dumpFault(std::string_view bytes) {
     const auto where = [](const std::string& table, size_t line) {
         return "（" + (table.empty() ? std::string("見出し") : "テーブル「" + table + "」") + "、" +
                std::to_string(line) + " 行目）。";
     };
+    // What a table's next line must be, as the writer writes them: its "Fld:" line after the
+    // "Tbl:" line, then per row an "Inf:" line and its "Dat:" line, then "End:".
+    enum class Next { Fld, InfOrEnd, Dat };
     bool open = false;     // a "Tbl:" line came and its "End:" line not yet
     bool anyTable = false;
+    bool anyHeader = false;
+    Next next = Next::Fld;
+    size_t names = 0;      // the open table's column count
+    size_t rowBytes = 0;   // the byte count that the last "Inf:" line gives its "Dat:" line
     std::string table;     // the last table opened
     size_t number = 0;
     size_t pos = 0;
+    const auto cut = [&] { return "バックアップのデータが途中で切れています" + where(table, number); };
     while (pos < bytes.size()) {
         bool ended = false;
         const std::string_view line = nextLine(bytes, pos, ended);
         ++number;
 
-        const std::string_view kind = line.substr(0, 3);
-        if (kind == "Tbl") {
-            if (open) return "バックアップのデータの End: がないまま次のテーブルが始まっています" + where(table, number);
-            const std::string_view payload = line.size() > 4 ? line.substr(4) : std::string_view();
-            table = textOfSjis(payload.substr(0, payload.find(',')));
-            open = true;
-            anyTable = true;
-        } else if (!open) {
-            // Before the first table stand only the header lines; after a table only the next
-            // table (an empty line loses nothing).
-            if (!line.empty() && anyTable)
+        const std::string_view kind = line.substr(0, 4);
+        const std::string_view payload = line.size() > 4 ? line.substr(4) : std::string_view();
+        if (!open) {
+            if (kind == "Tbl:") {
+                table = textOfSjis(payload.substr(0, payload.find(',')));
+                // Every dump begins with its header, which names its version.
+                if (!anyHeader) return "バックアップのデータに見出しがありません" + where(table, number);
+                if (payload.empty() || payload.back() != ',' || payload.find(',') != payload.size() - 1)
+                    return "バックアップのデータのテーブルの行（Tbl:）の形が違います" + where(table, number);
+                open = true;
+                anyTable = true;
+                next = Next::Fld;
+            } else if (!line.empty() && anyTable) {
+                // After a table only the next table stands (an empty line loses nothing).
                 return "バックアップのデータのテーブルの後に、データではない行があります" + where(table, number);
-            if (!line.empty() && line.rfind(DumpHeaderTag, 0) != 0)
-                return "バックアップのデータの見出しの中に、見出しではない行があります" + where(table, number);
-        } else if (kind == "End") {
-            open = false;
+            } else if (!line.empty()) {
+                // Before the first table stand only the header lines, each of the one version.
+                if (line.rfind(DumpHeaderTag, 0) != 0)
+                    return "バックアップのデータの見出しの中に、見出しではない行があります" + where(table, number);
+                if (!ended) return cut();
+                if (const std::string v = versionFault(headerVersion(line)); !v.empty()) return v + where(table, number);
+                anyHeader = true;
+            }
+            if (!ended) return cut();
+            continue;
         }
-        if (!ended) return "バックアップのデータが途中で切れています" + where(table, number);
+        // Inside a table every line is whole and of the kind the writer puts there.
+        if (!ended) return cut();
+        if (kind == "Tbl:" && next != Next::Fld)
+            return "バックアップのデータの End: がないまま次のテーブルが始まっています" + where(table, number);
+        switch (next) {
+        case Next::Fld:
+            if (kind != "Fld:") return "バックアップのデータのテーブルに列の行（Fld:）がありません" + where(table, number);
+            if (!strictNames(payload, names))
+                return "バックアップのデータの列の行（Fld:）の形が違います" + where(table, number);
+            next = Next::InfOrEnd;
+            break;
+        case Next::InfOrEnd:
+            if (kind == "End:" && payload.empty()) {
+                open = false;
+            } else if (kind == "Inf:") {
+                size_t count = 0;
+                if (!strictLengths(payload, count, rowBytes))
+                    return "バックアップのデータの長さの行（Inf:）の形が違います" + where(table, number);
+                if (count != names)
+                    return "バックアップのデータの長さの数（" + std::to_string(count) + " 個）が列の数（" +
+                           std::to_string(names) + " 個）と合いません" + where(table, number);
+                next = Next::Dat;
+            } else if (kind == "Dat:") {
+                return "バックアップのデータの値の行（Dat:）の前に長さの行（Inf:）がありません" + where(table, number);
+            } else {
+                return "バックアップのデータのテーブルの中に、データではない行があります" + where(table, number);
+            }
+            break;
+        case Next::Dat:
+            if (kind != "Dat:")
+                return "バックアップのデータの長さの行（Inf:）の後に値の行（Dat:）がありません" + where(table, number);
+            if (line.size() - 4 != rowBytes)
+                return "バックアップのデータの値の長さ（" + std::to_string(line.size() - 4) + " バイト）が長さの合計（" +
+                       std::to_string(rowBytes) + " バイト）と合いません" + where(table, number);
+            next = Next::InfOrEnd;
+            break;
+        }
     }
-    if (open) return "バックアップのデータが途中で切れています" + where(table, number);
-    // The writer dumps every table, empty ones too: a dump without a table is cut or no dump.
+    if (open) return cut();
+    // The writer dumps every table, empty ones too: a dump without one is cut or no dump.
     if (!anyTable) return NoTableText;
     return {};
+}
+
+std::string dumpVersionFault(const std::string& version) {
+    const std::string v = versionFault(version);
+    return v.empty() ? v : v + "。";
 }
 
 namespace {
@@ -693,8 +821,7 @@ LoadResult LoadDataBase(const std::string& textPath, const std::string& dbPath, 
 
 LoadResult LoadDataBase(const DumpSummary& summary, const std::string& dbPath, const CaptionSink& caption) {
     if (!summary.readable) return {};
-    // The summary of a file that is no dump did not look for its fault.
-    return loadDump(summary.bytes, summary.isDump ? summary.fault : dumpFault(summary.bytes), dbPath, caption);
+    return loadDump(summary.bytes, summary.fault, dbPath, caption);
 }
 
 DumpSummary readDumpSummary(const std::string& textPath) {
@@ -703,8 +830,8 @@ DumpSummary readDumpSummary(const std::string& textPath) {
     if (!readWholeFile(textPath, bytes)) return summary;
     summary.readable = true;
     summary.isDump = bytes.rfind(DumpHeaderTag, 0) == 0;
-    if (!summary.isDump) return summary;
     summary.fault = dumpFault(bytes);
+    if (!summary.isDump) return summary;
     {
         // "BackUpRestoreVer 4.0 ...": the word after the tag.
         const size_t from = std::string_view(DumpHeaderTag).size() + 1;
@@ -754,6 +881,115 @@ DumpSummary readDumpSummary(const std::string& textPath) {
     return summary;
 }
 
+namespace {
+
+// What a stored value means as a dump's value: none for Null, else its text.
+std::optional<std::string> storedMeaning(const vb::Variant& v) {
+    if (v.isNull()) return std::nullopt;
+    if (v.type() == vb::VarType::String) return v.str();
+    bool escaped = false;
+    return dumpValueText(v, escaped);
+}
+
+// Whether a value read back is the dump's value: the same text, or the same number written
+// another way ("1.50" read back as 1.5).
+bool sameMeaning(const std::optional<std::string>& dumped, const std::optional<std::string>& back) {
+    if (dumped.has_value() != back.has_value()) return false;
+    if (!dumped || *dumped == *back) return true;
+    double a = 0, b = 0;
+    return vb::parseNumber(*dumped, a) && vb::parseNumber(*back, b) && a == b;
+}
+
+// Compares the database with the dump, table by table, as a dump written back from it would
+// read: the first difference, or empty.
+std::string compareWithDump(dao::Database& db, std::string_view bytes) {
+    const auto where = [](size_t row, size_t line) {
+        return "（" + std::to_string(row) + " 件目、" + std::to_string(line) + " 行目）。";
+    };
+    bool open = false;
+    dao::Recordset rs;
+    std::optional<dao::Fields> fields;
+    std::string table;
+    std::vector<std::string> names;
+    std::vector<int> fieldOf;  // the field index of each dump column, -1 when the table lacks it
+    std::vector<Length> lengths;
+    std::string text;
+    size_t row = 0, number = 0, pos = 0;
+    while (pos < bytes.size()) {
+        bool ended = false;
+        const std::string_view line = nextLine(bytes, pos, ended);
+        ++number;
+        const std::string_view kind = line.substr(0, 4);
+        const std::string_view payload = line.size() > 4 ? line.substr(4) : std::string_view();
+        if (kind == "Tbl:") {
+            table = vb::fromSjis(payload.substr(0, payload.find(',')));
+            rs = db.OpenRecordset(table, dao::dbOpenTable);
+            fields = rs.Fields();
+            open = true;
+            row = 0;
+        } else if (!open) {
+            continue;
+        } else if (kind == "Fld:") {
+            names = splitNames(vb::fromSjis(payload));
+            if (!names.empty() && names.back().empty()) names.pop_back();
+            fieldOf.assign(names.size(), -1);
+            const int n = fields->Count();
+            for (size_t j = 0; j < names.size(); ++j)
+                for (int i = 0; i < n; ++i)
+                    if ((*fields)(i).Name() == names[j]) {
+                        fieldOf[j] = i;
+                        break;
+                    }
+        } else if (kind == "Inf:") {
+            parseLengths(payload, lengths);
+        } else if (kind == "Dat:") {
+            ++row;
+            if (rs.IsEOF())
+                return "リストアしたデータベースのテーブル「" + table + "」に、バックアップのデータの行がありません" +
+                       where(row, number);
+            size_t at = 0;
+            for (size_t j = 0; j < lengths.size() && j < names.size(); ++j) {
+                const std::string_view piece = payload.substr(std::min(at, payload.size()), lengths[j].bytes);
+                at += lengths[j].bytes;
+                std::optional<std::string> dumped;
+                if (loadedText(piece, lengths[j].escaped, text)) dumped = text;
+                if (fieldOf[j] < 0) {
+                    if (dumped)
+                        return "バックアップのデータの列「" + names[j] + "」は、リストア先のテーブル「" + table +
+                               "」にありません" + where(row, number);
+                    continue;
+                }
+                if (!sameMeaning(dumped, storedMeaning((*fields)(fieldOf[j]).Value())))
+                    return "リストアしたデータベースのテーブル「" + table + "」の列「" + names[j] +
+                           "」の値が、バックアップのデータのとおりではありません" + where(row, number);
+            }
+            rs.MoveNext();
+        } else if (kind == "End:") {
+            if (!rs.IsEOF())
+                return "リストアしたデータベースのテーブル「" + table + "」に、バックアップのデータにない行があります（" +
+                       std::to_string(number) + " 行目）。";
+            rs.Close();
+            open = false;
+        }
+    }
+    return {};
+}
+
+}  // namespace
+
+std::string reloadedFault(const DumpSummary& summary, const std::string& dbPath) {
+    dao::Database db = dao::DBEngine::Workspaces(0).OpenDatabase(dbPath);
+    std::string fault;
+    try {
+        fault = compareWithDump(db, summary.bytes);
+    } catch (...) {
+        db.Close();
+        throw;
+    }
+    db.Close();
+    return fault;
+}
+
 std::vector<std::string> databaseTableNames(const std::string& dbPath) {
     dao::Database db = dao::DBEngine::Workspaces(0).OpenDatabase(dbPath);
     std::vector<std::string> names;
@@ -770,6 +1006,9 @@ std::vector<std::string> databaseTableNames(const std::string& dbPath) {
 }
 
 std::string dumpTablesFault(const DumpSummary& summary, const std::vector<std::string>& databaseTables) {
+    // Only a dump of the version whose writer this program knows has a known table list; one
+    // of any other version is refused rather than held to part of the checks.
+    if (const std::string v = dumpVersionFault(summary.version); !v.empty()) return v;
     if (summary.tables.empty()) return NoTableText;
     std::set<std::string> seen;
     for (const std::string& t : summary.tables) {
@@ -777,11 +1016,9 @@ std::string dumpTablesFault(const DumpSummary& summary, const std::vector<std::s
             return "バックアップのデータのテーブル「" + t + "」は、リストア先のデータベースにありません。";
         if (!seen.insert(t).second) return "バックアップのデータにテーブル「" + t + "」が二つあります。";
     }
-    // The tables a dump of each version always holds. The writer of version 4.0 (this
-    // program's and the earlier program's) dumps every table of the database but the
-    // engine's own, empty ones too, and every job database and the master hold the same
-    // tables. No other version's table list is known: its dump is held to the checks above.
-    if (summary.version != "4.0") return {};
+    // The writer of version 4.0 (this program's and the earlier program's) dumps every table of
+    // the database but the engine's own, empty ones too, and every job database and the master
+    // hold the same tables.
     std::vector<std::string> missing;
     for (const std::string& t : databaseTables)
         if (!seen.count(t)) missing.push_back(t);

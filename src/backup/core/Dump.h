@@ -54,11 +54,13 @@ DumpResult DumpDataBase(const std::string& dbPath, const std::string& textPath, 
                         const std::string& comment, const CaptionSink& caption = {},
                         const NoticeSink& notices = {});
 
-// Whether a dump is whole: only header lines ("BackUpRestoreVer ...") stand before the first
-// table, every "Tbl:" line is closed by its "End:" line before the next "Tbl:" line, no other
-// line but an empty one stands between the tables, the file ends with a line end, and it holds
-// a table. Empty when whole; else the message naming the table and the line (counted from 1)
-// where the dump breaks off or goes wrong.
+// Whether a dump is whole and as the writer writes it: header lines of version 4.0
+// ("BackUpRestoreVer 4.0 ...") and only those stand before the first table; each table is its
+// "Tbl:" line, one "Fld:" line of names each followed by ",", per row an "Inf:" line with one
+// length per name and a "Dat:" line of exactly the lengths' sum in bytes, and its "End:" line
+// before the next "Tbl:" line; no other line but an empty one stands between the tables; the
+// file ends with a line end, and it holds a table. Empty when whole; else the message naming
+// the table and the line (counted from 1) where the dump breaks off or goes wrong.
 std::string dumpFault(std::string_view bytes);
 
 struct LoadResult {
@@ -81,7 +83,7 @@ LoadResult LoadDataBase(const std::string& textPath, const std::string& dbPath, 
 struct DumpSummary {
     bool readable = false;          // the file could be read
     bool isDump = false;            // its first line is a dump header
-    std::string fault;              // empty when the dump is whole (dumpFault)
+    std::string fault;              // empty when the dump is whole (dumpFault), for any file read
     // The values of the JobId column of each table's rows (not Null, not empty).
     std::map<std::string, std::set<std::string>> jobIds;
     std::string version;                // the header's version ("4.0" of "BackUpRestoreVer 4.0")
@@ -98,6 +100,18 @@ std::vector<std::string> databaseTableNames(const std::string& dbPath);
 // version 4.0 (whose writer dumps every table, empty ones too) holds every one of them. Empty
 // when the dump may be reloaded; else the message naming the table that is wrong or missing.
 std::string dumpTablesFault(const DumpSummary& summary, const std::vector<std::string>& databaseTables);
+
+// Why a dump of the given header version is refused: a version other than 4.0 (whose writer
+// and table list this program knows), or a header without its version word. Empty for 4.0.
+std::string dumpVersionFault(const std::string& version);
+
+// Whether a database that a whole dump was reloaded into holds exactly what the dump holds, as
+// a dump written back from it would show: each table of the dump has its rows, no more, in the
+// dump's order, and every value reads back as the dump's (Null as Null, a number as the same
+// number however written); a column the table lacks is passed over only where the dump holds
+// Null for it. Empty when so; else the message naming the table, the column, the row (counted
+// from 1 in its table) and the line of the dump. Errors are thrown.
+std::string reloadedFault(const DumpSummary& summary, const std::string& dbPath);
 
 // Reads the dump that the summary was made of into the database, as LoadDataBase of its file
 // does, from the bytes the summary read and checked (the file is not read again). ok is false

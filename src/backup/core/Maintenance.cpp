@@ -1,12 +1,14 @@
 #include "backup/core/Maintenance.h"
 
 #include "dao/Dao.h"
+#include "shared/CrashPoint.h"
 #include "vb/AtomicFile.h"
 #include "vb/Error.h"
 
-#include <fstream>
+#include <sqlite3.h>
 
 #include <filesystem>
+#include <fstream>
 
 namespace backup {
 
@@ -43,7 +45,7 @@ void replaceWithCopy(const std::string& source, const std::string& path, F befor
 
 void removeDatabaseFiles(const std::string& path) {
     std::error_code ec;
-    for (const char* suffix : {"", "-wal", "-shm"}) fs::remove(path + suffix, ec);
+    for (const char* suffix : {"", "-wal", "-shm", "-journal"}) fs::remove(path + suffix, ec);
 }
 
 }  // namespace
@@ -84,31 +86,99 @@ bool ClearDataBase(const std::string& dbPath, const CaptionSink& caption, const 
 }
 
 bool OptimizeDataBase(const std::string& dbPath, const std::string& appDir, const CaptionSink& caption) {
+    try {
+        DatabaseHold hold(dbPath);
+        return OptimizeDataBase(hold, appDir, caption);
+    } catch (const std::exception&) {
+        show(caption, "データベース最適化中");
+        show(caption, WindowCaption);
+        return false;
+    }
+}
+
+bool OptimizeDataBase(DatabaseHold& hold, const std::string& appDir, const CaptionSink& caption) {
     show(caption, "データベース最適化中");
+    const std::string& dbPath = hold.path();
     const std::string compacted = appDir + CompactedFile;
     const std::string previous = appDir + PreviousFile;
     removeDatabaseFiles(compacted);
     removeDatabaseFiles(previous);
     bool replaced = false;
     try {
+        // Another program that has the database open keeps it as it is: what it saves later
+        // would go into a file that is no longer the database.
+        hold.holdWhole();
+        sqlite3* db = hold.connection();
         // A compacted copy left from an earlier run that could not be removed makes the
         // compaction refuse its target, so it can never take the database's place.
-        dao::DBEngine::CompactDatabase(dbPath, compacted);
+        std::error_code ec;
+        if (fs::exists(compacted, ec)) vb::raise(3204, "Database already exists.");
+        hold.execute("PRAGMA wal_checkpoint(TRUNCATE)");
+#ifdef RAVO_CRASH_POINTS
+        // The crash test stops the run once while the compacted copy is being written.
+        struct Watch {
+            std::string journal;
+            bool stopped = false;
+        } watch{compacted + "-journal"};
+        sqlite3_progress_handler(
+            db, 16,
+            [](void* arg) -> int {
+                auto* w = static_cast<Watch*>(arg);
+                std::error_code e;
+                if (!w->stopped && fs::exists(w->journal, e)) {
+                    w->stopped = true;
+                    RAVO_CRASH_POINT("compaction: compacted copy being written");
+                }
+                return 0;
+            },
+            &watch);
+#endif
+        {
+            sqlite3_stmt* st = nullptr;
+            int rc = sqlite3_prepare_v2(db, "VACUUM INTO ?1", -1, &st, nullptr);
+            if (rc == SQLITE_OK) rc = sqlite3_bind_text(st, 1, compacted.c_str(), -1, SQLITE_TRANSIENT);
+            if (rc == SQLITE_OK) rc = sqlite3_step(st);
+            sqlite3_finalize(st);
+#ifdef RAVO_CRASH_POINTS
+            sqlite3_progress_handler(db, 0, nullptr, nullptr);
+#endif
+            if (rc != SQLITE_DONE) {
+                removeDatabaseFiles(compacted);
+                vb::raise(3000, "Reserved error (" + std::to_string(rc) + "); " + sqlite3_errstr(rc) + ".");
+            }
+        }
+        RAVO_CRASH_POINT("compaction: compacted copy written");
+        // Under the hold the file alone holds every change (the log was written back above).
         try {
-            dao::copyDatabaseFile(dbPath, previous);
+            replaceWithCopy(dbPath, previous, [] {});
         } catch (const std::exception&) {
         }
-        // The compacted copy goes in beside the database, is synced, and takes the
-        // database's name by a rename. The database's log was checked in by the
-        // compaction; its emptied log files must not be replayed into the new file.
-        replaceWithCopy(compacted, dbPath, [&] {
-            std::error_code ec;
-            fs::remove(dbPath + "-wal", ec);
-            fs::remove(dbPath + "-shm", ec);
-        });
+        RAVO_CRASH_POINT("compaction: database copied");
+        // The compacted copy's pages take the database's place in one transaction of the
+        // engine, written through the log and then back into the file, which shrinks.
+        {
+            sqlite3* from = nullptr;
+            int rc = sqlite3_open_v2(compacted.c_str(), &from, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
+            if (rc == SQLITE_OK) {
+                sqlite3_backup* b = sqlite3_backup_init(db, "main", from, "main");
+                if (!b) {
+                    rc = sqlite3_errcode(db);
+                } else {
+                    rc = sqlite3_backup_step(b, -1);
+                    const int finished = sqlite3_backup_finish(b);
+                    if (rc == SQLITE_DONE) rc = finished;
+                }
+            }
+            sqlite3_close_v2(from);
+            if (rc != SQLITE_OK && rc != SQLITE_DONE) {
+                if ((rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED) dao::raiseFileInUse(dbPath);
+                vb::raise(3000, "Reserved error (" + std::to_string(rc) + "); " + sqlite3_errstr(rc) + ".");
+            }
+        }
         replaced = true;
+        RAVO_CRASH_POINT("compaction: compacted copy in place");
+        hold.execute("PRAGMA wal_checkpoint(TRUNCATE)");
     } catch (const std::exception&) {
-        replaced = false;
     }
     show(caption, WindowCaption);
     return replaced;

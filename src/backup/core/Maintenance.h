@@ -2,6 +2,7 @@
 // Clearing and compaction of a whole job database.
 
 #include "backup/core/Notice.h"
+#include "dao/Hold.h"
 
 #include <cstdint>
 #include <string>
@@ -22,11 +23,19 @@ inline bool isSystemTable(const std::string& name) { return name.rfind("MSys", 0
 // description (critical icon, title "ClearDataBase") and gives false.
 bool ClearDataBase(const std::string& dbPath, const CaptionSink& caption = {}, const NoticeSink& notices = {});
 
-// Compacts the closed database file: a compacted copy is written to appDir +
-// BkrstNEW.MDB, the database is copied to appDir + Bkrst.MDB, and the compacted copy
-// then replaces the database file through a rename. Only a copy compacted in this run
-// ever replaces the database: when the compaction fails the database stays as it was.
+// The hold of a database against other programs (dao/Hold.h), as the backup's runs use it.
+using dao::DatabaseHold;
+using dao::holdWhole;
+
+// Compacts the database file. Nothing may replace a database that another program holds: the
+// database is first taken whole (DatabaseHold::holdWhole), and a database that another program
+// has open is left as it is. Under the hold a compacted copy is written to appDir +
+// BkrstNEW.MDB, the database is copied to appDir + Bkrst.MDB, and the compacted copy's pages
+// then replace the database's in one transaction of the engine (a kill leaves the old or the
+// new database, whole). Only a copy compacted in this run ever replaces the database.
 // Nothing is reported; false when the database was not replaced.
 bool OptimizeDataBase(const std::string& dbPath, const std::string& appDir, const CaptionSink& caption = {});
+// The same under a hold the caller keeps (taken whole here when it is not yet).
+bool OptimizeDataBase(DatabaseHold& hold, const std::string& appDir, const CaptionSink& caption = {});
 
 }  // namespace backup

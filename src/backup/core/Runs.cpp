@@ -6,6 +6,7 @@
 #include "backup/core/Maintenance.h"
 #include "dao/Dao.h"
 #include "lha/Lha.h"
+#include "schema/Schema.h"
 #include "shared/CrashPoint.h"
 #include "shared/FirstStart.h"
 #include "shared/JobTables.h"
@@ -267,13 +268,25 @@ RunOutcome backupRun(const BackupRequest& rq, const NoticeSink& notices, const C
         copyFolderOver(rq.appDir + "map_data", jobFolder + "/map_data");
         RAVO_CRASH_POINT("backup: map data copied");
 
+        // A save another program has in progress ends first, and none comes between the dump
+        // and the compaction: the dump holds every saved row. A deleting backup then takes
+        // the database whole until the job is gone, so that nothing saved later is lost
+        // with it; a database that another program keeps open stops it.
+        label = "バックアップ準備時エラー";
+        std::optional<DatabaseHold> hold(std::in_place, jobDb);
+        hold->holdSaves();
         label = "ＤＢ内容保存時エラー";
         if (!DumpDataBase(jobDb, dump, rq.saveTime, rq.comment, caption, notices).ok)
             throw vb::Error(75, "DB.txt");
         RAVO_CRASH_POINT("backup: dump written");
+        if (rq.clearAfter) {
+            label = "データの削除時エラー";
+            hold->holdWhole();
+        }
 
         label = "ＤＢ最適化時エラー";
-        OptimizeDataBase(jobDb, rq.appDir, caption);
+        OptimizeDataBase(*hold, rq.appDir, caption);
+        if (!rq.clearAfter) hold.reset();
         RAVO_CRASH_POINT("backup: database compacted");
 
         if (textOnly) {
@@ -378,6 +391,10 @@ void reloadInto(const std::string& dumpPath, const DumpSummary& summary, const s
         throw vb::Error(3022, "データを読み込めませんでした（行 " + std::to_string(loaded.refused) + " 件、値 " +
                                   std::to_string(loaded.skippedValues) + " 件）。");
     comment = loaded.comment;
+    // What will be put in place is checked against the dump it was made from: every row and
+    // value of the dump is in the staged database as the dump holds it. (The compaction
+    // that follows rewrites the file, not its rows, and leaves its work files behind.)
+    if (const std::string fault = reloadedFault(summary, dbPath); !fault.empty()) throw vb::Error(3022, fault);
     RAVO_CRASH_POINT("restore: dump reloaded");
     OptimizeDataBase(dbPath, appDir, caption);
 }
@@ -449,10 +466,71 @@ std::string oldFormatStranger(const std::vector<lha::Listed>& listed) {
     return {};
 }
 
+// One table of this version's job database with its columns in their stored order.
+struct VersionTable {
+    std::string name;
+    std::vector<std::string> columns;
+};
+
+// Every table of this version's job database (and master) with its columns, from the schema
+// the suite builds its master from. Worked out once, in a database in memory.
+const std::vector<VersionTable>& versionTables() {
+    static const std::vector<VersionTable> tables = [] {
+        std::vector<VersionTable> out;
+        sqlite3* db = nullptr;
+        if (sqlite3_open(":memory:", &db) != SQLITE_OK) {
+            sqlite3_close(db);
+            return out;
+        }
+        // A statement the engine cannot take leaves the list empty: no check is made from a
+        // part of it.
+        for (const std::string& st : schema::statements())
+            if (lower(st.substr(0, 12)) == "create table" &&
+                sqlite3_exec(db, st.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK) {
+                sqlite3_close(db);
+                return out;
+            }
+        sqlite3_stmt* names = nullptr;
+        sqlite3_prepare_v2(db, "SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY rowid", -1, &names, nullptr);
+        while (names && sqlite3_step(names) == SQLITE_ROW)
+            out.push_back({reinterpret_cast<const char*>(sqlite3_column_text(names, 0)), {}});
+        sqlite3_finalize(names);
+        for (VersionTable& t : out) {
+            sqlite3_stmt* cols = nullptr;
+            sqlite3_prepare_v2(db, "SELECT name FROM pragma_table_info(?1) ORDER BY cid", -1, &cols, nullptr);
+            sqlite3_bind_text(cols, 1, t.name.c_str(), -1, SQLITE_TRANSIENT);
+            while (cols && sqlite3_step(cols) == SQLITE_ROW)
+                t.columns.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(cols, 0)));
+            sqlite3_finalize(cols);
+        }
+        sqlite3_close(db);
+        return out;
+    }();
+    return tables;
+}
+
+// How a table's columns differ from this version's (names compared as the engine compares
+// them, in any case): the first column missing, foreign or out of place; empty when the same.
+std::string columnsFault(const std::string& table, const std::vector<std::string>& want,
+                         const std::vector<std::string>& have) {
+    const auto in = [](const std::vector<std::string>& list, const std::string& name) {
+        return std::any_of(list.begin(), list.end(), [&](const std::string& c) { return lower(c) == lower(name); });
+    };
+    for (const std::string& c : want)
+        if (!in(have, c)) return "テーブル「" + table + "」に列「" + c + "」がありません";
+    for (const std::string& c : have)
+        if (!in(want, c)) return "テーブル「" + table + "」の列「" + c + "」は、このシステムの列ではありません";
+    for (size_t i = 0; i < want.size(); ++i)
+        if (lower(want[i]) != lower(have[i])) return "テーブル「" + table + "」の列「" + want[i] + "」の位置が違います";
+    return {};
+}
+
 // Whether a database that an old-format archive brings may be put in place: it is a database
-// of this system's engine, opens, passes the engine's quick check and holds the job tables.
-// Raises naming the job folder (or the master) and the file otherwise. The check runs on the
-// unpacked copy, beside which its side files from the archive lie as they will in place.
+// of this system's engine, opens, passes the engine's quick check (which answers "ok" and
+// nothing else) and holds every table of this version with this version's columns in their
+// order, as the programs read and write them. Raises naming the job folder (or the master),
+// the file, and the table and column otherwise. The check runs on the unpacked copy, beside
+// which its side files from the archive lie as they will in place.
 void checkArchivedDatabase(const std::string& path, const std::string& member, const std::string& owner) {
     const std::string refused = owner + "のデータベース「" + member + "」は、";
     const std::string tail = "リストアを中止します。";
@@ -490,17 +568,36 @@ void checkArchivedDatabase(const std::string& path, const std::string& member, c
     if (!rows("PRAGMA quick_check", problems) || problems != std::vector<std::string>{"ok"})
         fail("壊れています（データベースの検査で異常が見つかりました）。");
     if (!rows("SELECT name FROM sqlite_master WHERE type = 'table'", tables)) fail("壊れています。");
-    sqlite3_close(db);
-    db = nullptr;
     // The engine finds a table by its name in any case, as the suite's statements do.
     for (std::string& t : tables) t = lower(t);
     for (const char* t : Common::JobTables)
         if (std::find(tables.begin(), tables.end(), lower(t)) == tables.end())
             fail("ジョブのデータベースではありません（テーブル「" + std::string(t) + "」がありません）。");
+    const std::vector<VersionTable>& version = versionTables();
+    if (version.empty()) fail("検査できません（このシステムのテーブルの一覧を作れません）。");
+    for (const VersionTable& t : version) {
+        std::vector<std::string> columns;
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v2(db, "SELECT name FROM pragma_table_info(?1) ORDER BY cid", -1, &st, nullptr) != SQLITE_OK)
+            fail("壊れています。");
+        sqlite3_bind_text(st, 1, t.name.c_str(), -1, SQLITE_TRANSIENT);
+        int rc;
+        while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+            const unsigned char* c = sqlite3_column_text(st, 0);
+            columns.emplace_back(c ? reinterpret_cast<const char*>(c) : "");
+        }
+        sqlite3_finalize(st);
+        if (rc != SQLITE_DONE) fail("壊れています。");
+        if (columns.empty()) fail("このシステムのデータベースの形ではありません（テーブル「" + t.name + "」がありません）。");
+        if (const std::string why = columnsFault(t.name, t.columns, columns); !why.empty())
+            fail("このシステムのデータベースの形ではありません（" + why + "）。");
+    }
+    sqlite3_close(db);
+    db = nullptr;
 }
 
 void copyDatabase(const std::string& from, const std::string& to) {
-    for (const char* s : {"", "-wal", "-shm"}) removeFile(to + s);
+    for (const char* s : {"", "-wal", "-shm", "-journal"}) removeFile(to + s);
     // A folder that cannot be written, or a disk without room for the copy, is told as such,
     // naming the copy, before the copy begins.
     {
@@ -563,7 +660,10 @@ RestoreOutcome restoreRun(const RestoreRequest& rq, const QuestionSink& ask, con
         const std::string newFolder = jobFolder + ".restoring";
         const std::string stagedDb = liveDb + ".restoring";
         journal.staged = {unpack, newFolder, stagedDb};
-        for (const std::string& s : journal.staged) Common::removeAll(s);
+        // What an earlier run left under these names goes, side files of a database too: a
+        // stale log or journal beside a staged copy would be replayed into it.
+        for (const std::string& s : journal.staged)
+            for (const char* side : {"", "-wal", "-shm", "-journal"}) Common::removeAll(s + side);
         journal.save();
         prepared = true;
         RAVO_CRASH_POINT("restore: journal prepared");
@@ -585,6 +685,7 @@ RestoreOutcome restoreRun(const RestoreRequest& rq, const QuestionSink& ask, con
             if (Common::pathExists(appDir + JobListFile))
                 journal.ops.push_back(
                     {JournalOp::WriteFile, appDir + JobListFile, jobListWith(appDir + JobListFile, rq.jobId, stagedDb)});
+            const auto held = holdWhole({liveDb});  // no other program has the job open
             journal.commit();
             prepared = false;
             return;
@@ -631,6 +732,7 @@ RestoreOutcome restoreRun(const RestoreRequest& rq, const QuestionSink& ask, con
                 journal.ops.push_back(
                     {JournalOp::WriteFile, appDir + JobListFile, jobListWith(appDir + JobListFile, rq.jobId, newDb)});
             journal.cleanup.push_back(unpack);
+            const auto held = holdWhole({liveDb});  // no other program has the job open
             journal.commit();
             prepared = false;
             return;
@@ -704,6 +806,10 @@ RestoreOutcome restoreRun(const RestoreRequest& rq, const QuestionSink& ask, con
             }
         }
         journal.cleanup.push_back(unpack);
+        // No other program has a job or the master open.
+        std::vector<std::string> live = {appDir + DatabaseFile};
+        for (const char* l = JobLetters; *l; ++l) live.push_back(appDir + std::string(1, *l) + "/" + DatabaseFile);
+        const auto held = holdWhole(live);
         journal.commit();
         prepared = false;
     });

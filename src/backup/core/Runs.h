@@ -15,11 +15,15 @@
 // a work folder, the dump reloaded into a copy of the database), checks it, and only then
 // puts it in place through one journalled change, so that a restore that fails at any step,
 // or a process killed at any step, leaves the job as it was or wholly restored. The chosen
-// file is only read. What is put in place is checked first: a dump must be whole, hold every
-// table that a dump of its version holds and no table the database lacks; each database an
-// archive of the old format brings must open, pass the engine's quick check and hold the job
-// tables. A backup writes its work files (the dump, the flag file) under its journal, so that
-// the next start removes what a killed run left.
+// file is only read. What is put in place is checked first: a dump must be whole and as its
+// writer writes it (version 4.0, every row one value for each column name, of exactly the
+// lengths given), hold every table and no table the database lacks; the staged database it was
+// reloaded into must then hold every row and value of the dump as the dump holds them. Each
+// database an archive of the old format brings, its master too, must open, answer the engine's
+// quick check with "ok" and hold this version's tables with this version's columns. Stale log
+// and journal files beside a staged copy are removed before it is made. A backup writes its
+// work files (the dump, the flag file) under its journal, so that the next start removes what a
+// killed run left.
 
 #include "backup/core/Notice.h"
 

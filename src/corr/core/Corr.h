@@ -252,6 +252,10 @@ std::string newDateText(const std::string& stored);
 std::string previousDateText(const std::string& stored);
 // Loads the route's results of data kind "0".
 void load(dao::Database& db, const SetKey& key, const HendFormats& f, TextGrid& g);
+// The reference date's check before 設定 and the save: "" when the text is empty or a date
+// (yyyy/mm/dd, yyyy/m/d, yyyymmdd), else the message saying it is none; the caller then
+// changes nothing.
+std::string referenceDateProblem(const std::string& referenceDate);
 // Computes every section to the reference date. Each section uses the day counts of its
 // own benchmark (0 when its dates do not give them), never those of an earlier one.
 void compute(TextGrid& g, const std::string& referenceDate, const HendFormats& f);

@@ -2,6 +2,7 @@
 // section computation and the section table, and the save of both tables of a set.
 
 #include "corr/core/Corr.h"
+#include "corr/core/PassedHeights.h"
 #include "corr/core/Numbers.h"
 #include "corr/core/SetSql.h"
 
@@ -89,11 +90,14 @@ void load(dao::Database& db, const SetKey& key, const Formats& f, TextGrid& g1) 
     const std::string cond = detail::setCondition(key, "", params);
     dao::Recordset rs = db.OpenRecordset(
         schema::Columns<KSD>{KSD::標石番号, KSD::距離, KSD::標高, KSD::中数, KSD::SaveOrder, KSD::RosenEndDataFlg,
-                             KSD::路線番号}
+                             KSD::路線番号, KSD::観測年月日}
                 .selectFrom() +
             cond +
             " ORDER BY DataKubun, SaveOrder",
         dao::dbOpenSnapshot, params);
+    // The benchmarks passed, and whether the previous record's interval was observed.
+    PassedHeights passed;
+    bool observed = true;
     int r = 0, C = 0;
     double H = 0, S = 0;
     std::string P;
@@ -106,8 +110,14 @@ void load(dao::Database& db, const SetKey& key, const Formats& f, TextGrid& g1) 
         const std::string distText = f.fmtDistance(value(trimOrEmpty(rs.Fields(1).Value())) * 0.001);
         // An unmarked record carries two blanks; Null counts as unmarked too.
         const bool storedMean = trimOrEmpty(markv) == "-2";
+        // After the end of a section: a benchmark passed before stands at its height again.
+        if (P != "-1" && !observed)
+            if (const std::optional<double> again = passed.after(B)) H = *again;
         if (!hv.isNull() && !storedMean && value(trimOrEmpty(hv)) != 0) H = value(trimOrEmpty(hv));
-        if (P == "-1") H = value(trimOrEmpty(hv));
+        if (P == "-1") {
+            H = value(trimOrEmpty(hv));
+            passed.clear();
+        }
         std::string heightText = f.fmtHeight(H);
         const std::string diffText = f.fmtHeightText(trimOrEmpty(rs.Fields(3).Value()));
         const std::string O = trimOrEmpty(rs.Fields(4).Value());
@@ -138,6 +148,8 @@ void load(dao::Database& db, const SetKey& key, const Formats& f, TextGrid& g1) 
                 ++C;
             }
         }
+        if (!bmv.isNull()) H = passed.pass(B, H, P);
+        observed = observedInterval(trimOrEmpty(rs.Fields(7).Value()), trimOrEmpty(rs.Fields(3).Value()), P);
         H += value(diffText);
     }
     rs.Close();

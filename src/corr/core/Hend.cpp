@@ -7,6 +7,7 @@
 #include "corr/core/SetSql.h"
 
 #include "schema/Rows.h"
+#include "vb/CalendarDate.h"
 #include "vb/Blanks.h"
 #include "vb/Conversion.h"
 #include "vb/DateTime.h"
@@ -127,10 +128,18 @@ void load(dao::Database& db, const SetKey& key, const HendFormats& f, TextGrid& 
     rs.Close();
 }
 
+std::string referenceDateProblem(const std::string& referenceDate) {
+    const std::string_view t = vb::trimmedView(referenceDate);
+    if (t.empty() || vb::readDateAt(vb::DatePlace::VariationReference, t)) return {};
+    return "基準日「" + std::string(t) + "」は日付ではありません。\r年/月/日（例 2023/04/03）で入力してください。";
+}
+
 void compute(TextGrid& g, const std::string& referenceDate, const HendFormats& f) {
     const int rows = g.Rows();
     const std::string ref = vb::Trim(referenceDate);
-    const std::optional<double> refDay = dateOf(ref);
+    // The reference date by its one rule: a text that is no date gives no day counts.
+    const std::optional<vb::CalendarDate> refDate = vb::readDateAt(vb::DatePlace::VariationReference, ref);
+    const std::optional<double> refDay = refDate ? dateOf(vb::slashedDate(*refDate)) : std::nullopt;
     std::string stem;
     double Fn = 0, Fo = 0, Fd1 = 0, Fd2 = 0, Fc = 0;
     for (int R = 1; R < rows; R += 2) {

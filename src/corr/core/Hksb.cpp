@@ -5,6 +5,7 @@
 
 #include "schema/Rows.h"
 #include "schema/Upgrade.h"
+#include "vb/NumberText.h"
 #include "vb/Blanks.h"
 #include "vb/Conversion.h"
 #include "vb/Error.h"
@@ -46,7 +47,7 @@ bool allDigits(const std::string& s) {
 // A number that must be one (interval values of a stretch): 13 otherwise.
 double strict(const std::string& text) {
     double d = 0;
-    if (!vb::parseNumber(text, d)) vb::raise(13);
+    if (!vb::readStoredNumberText(text, d)) vb::raise(13);  // the runtime's one rule of a number
     return d;
 }
 
@@ -325,6 +326,13 @@ void build(dao::Database& db, const std::string& job, bool orthometric, std::int
 }
 
 void computeVariation(TextGrid& g, const BookFormats& f) {
+    // A mean that is no number ("1-2", a slip for "-12") is named before anything changes:
+    // its leading digits would make a variation of metres.
+    for (int r = 1; r <= g.Rows() - 1; r += 2) {
+        const std::string& mean = g.at(r, MEAN);
+        if (!vb::Trim(mean).empty() && !vb::isNumberText(mean))
+            vb::raise(13, std::to_string(r) + "行目の中数「" + vb::Trim(mean) + "」は数値ではありません。");
+    }
     for (int r = 1; r <= g.Rows() - 1; r += 2) {
         const std::string mean = g.at(r, MEAN);
         if (!vb::Trim(mean).empty()) {

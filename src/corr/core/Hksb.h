@@ -74,7 +74,8 @@ void build(dao::Database& db, const std::string& job, bool orthometric, std::int
            const std::vector<std::string>& routeItems, TextGrid& g, Period& period);
 
 // Rewrites the mean result (column 9) and the variation in mm (column 10) of every
-// benchmark row from the result (column 8) and the typed mean.
+// benchmark row from the result (column 8) and the typed mean. A typed mean that is no
+// number (vb::isNumberText) raises 13 naming its row, and nothing is changed.
 void computeVariation(TextGrid& g, const BookFormats& f);
 
 // The header years: "観測成果:" + observation year, "平均成果:" + mean year.

@@ -7,6 +7,7 @@
 #include "vb/Conversion.h"
 #include "vb/FixedFormat.h"
 #include "vb/Format.h"
+#include "vb/NumberText.h"
 
 #include <algorithm>
 #include <charconv>
@@ -76,11 +77,13 @@ inline std::string formatNumber(double v, const std::string& pattern) {
     return vb::Format(v, pattern);
 }
 
-// Format(text, pattern): a text that reads as a number is formatted as that number.
+// Format(text, pattern): a text that is a stored number by the runtime's one rule
+// (vb::readStoredNumberText) is formatted as that number; a numeric pattern leaves every other
+// text as it is stored.
 inline std::string formatText(const std::string& text, const std::string& pattern) {
     if (const int decimals = vb::fixedDecimals(pattern); decimals >= 0) {
         double d = 0;
-        if (!vb::parseNumber(text, d)) return text;  // a numeric pattern leaves other texts as they are
+        if (!vb::readStoredNumberText(text, d)) return text;
         if (std::isfinite(d)) return vb::formatFixed(d, decimals);
     }
     return vb::Format(vb::Variant(text), pattern);

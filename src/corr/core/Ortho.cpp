@@ -2,6 +2,7 @@
 // correction, the recomputation of a section, and the save of the set.
 
 #include "corr/core/Corr.h"
+#include "corr/core/PassedHeights.h"
 #include "corr/core/SetSql.h"
 
 #include "schema/Rows.h"
@@ -65,9 +66,13 @@ void load(dao::Database& db, const SetKey& key, const std::string& previousRoute
     dao::Params params;
     const std::string cond = detail::setCondition(key, "", params);
     dao::Recordset rs = db.OpenRecordset(
-        schema::Columns<KSD>{KSD::標石番号, KSD::標高, KSD::中数, KSD::RosenEndDataFlg, KSD::路線番号}.selectFrom() + cond +
-            " ORDER BY SaveOrder",
+        schema::Columns<KSD>{KSD::標石番号, KSD::標高, KSD::中数, KSD::RosenEndDataFlg, KSD::路線番号, KSD::観測年月日}
+                .selectFrom() +
+            cond + " ORDER BY SaveOrder",
         dao::dbOpenSnapshot, params);
+    // The benchmarks passed, and whether the previous record's interval was observed.
+    PassedHeights passed;
+    bool observed = true;
     double obs = 0, res = 0, msum = 0;
     int mcount = 0, r = 0;
     std::string prevFlag;
@@ -82,9 +87,17 @@ void load(dao::Database& db, const SetKey& key, const std::string& previousRoute
         const vb::Variant bmv = rs.Fields(0).Value();
         const vb::Variant hv = rs.Fields(1).Value();
         const vb::Variant flagv = rs.Fields(3).Value();
+        const std::string bm = trimOrEmpty(bmv);
         if (prevFlag == "-1") {
             obs = heightOf(hv);
             res = startOf(bmv, obs);
+            passed.clear();
+        } else if (!observed) {
+            // After the end of a section: a benchmark passed before stands at its height again.
+            if (const std::optional<double> again = passed.after(bm)) {
+                res += *again - obs;
+                obs = *again;
+            }
         }
         // A record with a given height (not "0") starts the running heights again; a
         // mean record does not. An unmarked record carries two blanks; Null counts as
@@ -95,7 +108,6 @@ void load(dao::Database& db, const SetKey& key, const std::string& previousRoute
             obs = value(given);
             res = obs;
         }
-        const std::string bm = trimOrEmpty(bmv);
         const std::string mean = f.fmtHeightText(trimOrEmpty(rs.Fields(2).Value()));
         const std::string flag = trimOrEmpty(flagv);
         std::string obsText = f.fmtHeight(obs);
@@ -123,6 +135,12 @@ void load(dao::Database& db, const SetKey& key, const std::string& previousRoute
                 g.set(r, HEIGHT, mean);
             }
         }
+        if (!bmv.isNull()) {
+            const double from = passed.pass(bm, obs, flag);
+            res += from - obs;
+            obs = from;
+        }
+        observed = observedInterval(trimOrEmpty(rs.Fields(5).Value()), trimOrEmpty(rs.Fields(2).Value()), flag);
         obs += value(mean);
         res += value(mean);
         prevFlag = flag;

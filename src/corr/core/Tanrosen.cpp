@@ -2,9 +2,11 @@
 // saved correction, the spread of the closure at the known points, and the save of the set.
 
 #include "corr/core/Corr.h"
+#include "corr/core/PassedHeights.h"
 #include "corr/core/SetSql.h"
 
 #include "schema/Rows.h"
+#include "vb/NumberText.h"
 #include "vb/Blanks.h"
 #include "vb/Conversion.h"
 #include "vb/Error.h"
@@ -60,7 +62,8 @@ void load(dao::Database& db, const SetKey& key, const Formats& f, TextGrid& g, L
     dao::Params params;
     const std::string cond = detail::setCondition(key, "", params);
     dao::Recordset rs = db.OpenRecordset(
-        schema::Columns<KSD>{KSD::標石番号, KSD::標高, KSD::距離, KSD::中数, KSD::RosenEndDataFlg, KSD::路線番号}
+        schema::Columns<KSD>{KSD::標石番号, KSD::標高, KSD::距離, KSD::中数, KSD::RosenEndDataFlg, KSD::路線番号,
+                             KSD::観測年月日}
                 .selectFrom() +
             cond +
             " ORDER BY SaveOrder",
@@ -68,6 +71,9 @@ void load(dao::Database& db, const SetKey& key, const Formats& f, TextGrid& g, L
     int r = 0, pairs = 0;
     double H = 0, hsum = 0, dsum = 0;
     std::string prevFlag;
+    // The benchmarks passed, and whether the previous record's interval was observed.
+    PassedHeights passed;
+    bool observed = true;
     if (!rs.IsEOF()) H = value(trimOrEmpty(rs.Fields(1).Value()));
     for (; !rs.IsEOF(); rs.MoveNext()) {
         const std::string bm = trimOrEmpty(rs.Fields(0).Value());
@@ -81,14 +87,19 @@ void load(dao::Database& db, const SetKey& key, const Formats& f, TextGrid& g, L
         }
         if (prevFlag == "-1") {
             H = value(stored);
+            passed.clear();
         } else if (prevFlag == "-2") {
             if (pairs <= 1) {
-                H = value(stored);
+                // The backward benchmark of a pair group stands at its forward twin's height.
+                const std::optional<double> twin = passed.after(bm);
+                H = stored.empty() && twin ? *twin : value(stored);
             } else {
                 H = meanRound(hsum);
                 writeMean(g, r, f, hsum, dsum, pairs);
                 g.moveRow(++r);
             }
+        } else if (!observed) {
+            if (const std::optional<double> again = passed.after(bm)) H = *again;
         }
         const std::string flag = trimOrEmpty(rs.Fields(4).Value());
         const std::string dist = f.fmtDistance(value(trimOrEmpty(rs.Fields(2).Value())) * 0.001);
@@ -112,6 +123,8 @@ void load(dao::Database& db, const SetKey& key, const Formats& f, TextGrid& g, L
             dsum += value(g.at(r - 3, DIST));
             ++pairs;
         }
+        H = passed.pass(bm, H, flag);
+        observed = observedInterval(trimOrEmpty(rs.Fields(6).Value()), trimOrEmpty(rs.Fields(3).Value()), flag);
         H += value(interval);
         prevFlag = flag;
     }
@@ -203,7 +216,7 @@ std::string knownWithoutHeight(const TextGrid& g, const std::string& code, const
         for (int r = 1; r < g.Rows(); r += step) {
             if (g.at(r, BM) != n) continue;
             const std::string h = vb::Trim(g.at(r, RESULT));
-            if (h.empty() || !vb::IsNumeric(vb::Variant(h))) return n;
+            if (!vb::isNumberText(h)) return n;
             break;
         }
     }

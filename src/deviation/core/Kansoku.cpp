@@ -4,6 +4,8 @@
 #include "deviation/core/Deviation.h"
 #include "schema/Rows.h"
 
+#include "vb/NumberText.h"
+#include "vb/CalendarDate.h"
 #include "vb/Conversion.h"
 #include "vb/Error.h"
 #include "vb/Format.h"
@@ -132,25 +134,23 @@ std::string firstField(dao::Database& db, const std::string& sql, const dao::Par
     return v;
 }
 
-// yyyy/mm/dd as yyyymmdd: characters 1 to 4, 6 and 7, and the last two.
+// A period date as stored, yyyymmdd: the day the label names by the period's one rule of a
+// date (2023/4/3 and 2023/04/03 alike), else characters 1 to 4, 6 and 7, and the last two.
 std::string compactDate(const std::string& label) {
+    if (const auto d = vb::readDateAt(vb::DatePlace::DeviationPeriod, label)) {
+        const std::string slashed = vb::slashedDate(*d);
+        return slashed.substr(0, 4) + slashed.substr(5, 2) + slashed.substr(8, 2);
+    }
     const std::string t = blankIfEmpty(label);
     return vb::Left(t, 4) + vb::Mid(t, 6, 2) + vb::Right(t, 2);
 }
 
-// yyyymmdd shown as yyyy/mm/dd ("" for an empty value).
-std::string slashedDate(const std::string& v) {
-    if (v.empty()) return v;
-    std::string t = v.size() < 8 ? std::string(8 - v.size(), ' ') + v : v;
-    const size_t n = t.size();
-    return t.substr(0, n - 4) + "/" + t.substr(n - 4, 2) + "/" + t.substr(n - 2);
-}
-
-// A stored period date shown as yyyy/mm/dd: yyyymmdd as text or number, or a date value (a date
-// column of an older database), which is no yyyymmdd text.
+// A stored period date shown as yyyy/mm/dd by the runtime's one rule of the period's dates:
+// yyyymmdd as text or number, the date with its separators (an older job's 2023/04/03), or a
+// date value (a date column of an older database). A text that is no date shows as stored.
 std::string periodDate(const vb::Variant& v) {
     if (v.isDate()) return vb::Format(v, "yyyy/mm/dd");
-    return slashedDate(trimOrEmpty(v));
+    return vb::shownDateAt(vb::DatePlace::DeviationPeriod, trimOrEmpty(v));
 }
 
 }  // namespace
@@ -361,7 +361,8 @@ Common::Outcome read(dao::Database& db, const ReadInput& in, Screen& s) {
     }
     std::string newest = "0000/00/00", oldest = "9999/99/99";
     for (int r = 1; r < s.g1.Rows(); ++r) {
-        const std::string d = vb::Trim(s.g1.at(r, DATE));
+        // Each date by the period's rule, so that 2023/4/3 and 2023/04/03 compare as one day.
+        const std::string d = vb::shownDateAt(vb::DatePlace::DeviationPeriod, s.g1.at(r, DATE));
         if (d.empty()) continue;
         if (d >= newest) newest = d;
         if (d <= oldest) oldest = d;
@@ -378,6 +379,19 @@ Common::Outcome read(dao::Database& db, const ReadInput& in, Screen& s) {
     return true;
 }
 
+namespace {
+
+// A number cell of the grid by the one rule of a number text; a blank is 0 where blankIsZero,
+// else, as any text that is no number, error 13.
+double numberCell(const std::string& text, bool blankIsZero) {
+    double d = 0;
+    if (vb::readNumberText(text, d)) return d;
+    if (blankIsZero && text.find_first_not_of(' ') == std::string::npos) return 0;
+    vb::raise(13);
+}
+
+}  // namespace
+
 void calculate(Screen& s, std::int16_t tokyu) {
     int n = 0, plus = 0, minus = 0, zero = 0;
     double up = 0, um = 0, sumS = 0, sumQ = 0;
@@ -386,9 +400,12 @@ void calculate(Screen& s, std::int16_t tokyu) {
         const std::string& c0 = s.g1.at(r, SABUSU);
         if (c0.empty()) break;
         n = vb::CInt(vb::Variant(c0));
-        sumQ += vb::CDbl(vb::Variant(s.g1.at(r, UUS)));
-        sumS += vb::CDbl(vb::Variant(s.g1.at(r, S)));
-        const double u = vb::Val(s.g1.at(r, U));
+        // Every number cell by the one reading of a number: a cell that is no number (which
+        // the save refuses too) stops the computation, as a blank UU/S or distance does, and
+        // the totals stay as they were.
+        sumQ += numberCell(s.g1.at(r, UUS), false);
+        sumS += numberCell(s.g1.at(r, S), false);
+        const double u = numberCell(s.g1.at(r, U), true);
         if (u < 0) {
             um += u;
             ++minus;

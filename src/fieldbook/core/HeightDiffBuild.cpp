@@ -403,7 +403,9 @@ Outcome FcPrintDataNewOpen(BuildContext& ctx, TextGrid& grid, int& count, const 
             } else {
                 iv.date = a.date > b.date ? a.date : b.date;
             }
-            if (ctx.useTemperature) {
+            // A run without its mean temperature leaves the interval's blank: the levelling
+            // reports it rather than correcting the rods for 0 degrees.
+            if (ctx.useTemperature && !lv::blank(a.mean) && !lv::blank(b.mean)) {
                 double t = (lv::val(a.mean) + lv::val(b.mean)) / 2;
                 t = FcRoundTenth(t);
                 t = t >= 0 ? t + 0.5 : t - 0.5;
@@ -448,7 +450,8 @@ Outcome FcPrintDataNewOpen(BuildContext& ctx, TextGrid& grid, int& count, const 
             attrs.write(grid, g, bench, false, false);
             ++written;
         };
-        for (const Interval& iv : intervals) {
+        for (std::size_t k = 0; k < m; ++k) {
+            const Interval& iv = intervals[k];
             g += 2;
             grid.moveRow(g);
             writeRouteCells(grid, g, jigyo, rosen, kubun, iv.from);
@@ -460,7 +463,9 @@ Outcome FcPrintDataNewOpen(BuildContext& ctx, TextGrid& grid, int& count, const 
             grid.cell(g, tcTemp) = iv.temp.empty() ? std::string() : formatText(iv.temp, ctx.formats.ondo);
             attrs.write(grid, g, iv.from, false, false);
             ++written;
-            if (iv.endFlag) endRecord(iv.to);
+            // A section that the next one does not go on from ends in a record of its own:
+            // no benchmark of the sections is lost.
+            if (iv.endFlag || (k + 1 < m && intervals[k + 1].from != iv.to)) endRecord(iv.to);
         }
         if (!intervals.empty()) endRecord(intervals.back().to);
         count += written;

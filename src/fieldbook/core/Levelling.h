@@ -11,6 +11,7 @@
 // notice and leaves what it already wrote in the grid.
 
 #include "fieldbook/core/Fieldbook.h"
+#include "fieldbook/core/HeightChain.h"
 
 #include "dao/Dao.h"
 
@@ -169,6 +170,17 @@ void FcCalcHyoushakuHosei(const LevelContext& ctx, double t, double& run1, doubl
 Outcome FcCalculate(LevelGrid& grid, const LevelContext& ctx);
 // Kind 1: the mean of the two runs on each observed interval, four decimals.
 Outcome FcCalculateDataKbn1(LevelGrid& grid, const LevelContext& ctx);
+// The heights of the named point rows of the grid by the one walk of heights: route
+// starts from their own height or, at a junction, from the height the previous route
+// ends with, forward/backward pairs by their means. Routes compared by value (the
+// computation) or as texts (the carry before a save and the save).
+struct LevelHeights {
+    std::vector<int> rows;        // grid row of each named point row
+    std::vector<char> junction;   // the point starts a route at the previous route's last benchmark
+    chain::Result walk;
+};
+LevelHeights levelHeights(const LevelGrid& grid, bool numericRoutes);
+
 // Carries heights across junctions before a save (kinds 0, 2, 3, 4). False (with the
 // message) after an error; the save goes on all the same.
 Outcome Sub_HyokoCopy(LevelGrid& grid, const LevelContext& ctx);

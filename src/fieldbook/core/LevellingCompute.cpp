@@ -5,6 +5,8 @@
 #include "fieldbook/core/Levelling.h"
 #include "fieldbook/core/LevellingText.h"
 
+#include "fieldbook/core/HeightChain.h"
+
 #include "fieldbook/core/Text.h"
 
 #include "vb/Conversion.h"
@@ -78,7 +80,49 @@ std::vector<std::string> missingTemperatures(const LevelGrid& g, const LevelCont
     return out;
 }
 
+// A route start whose benchmark is the previous route's last takes the height that
+// route ends with.
+void carryJunctions(LevelGrid& g, const LevelContext& ctx, bool numericRoutes) {
+    const LevelHeights h = levelHeights(g, numericRoutes);
+    for (std::size_t j = 1; j < h.rows.size(); ++j)
+        if (h.junction[j]) g.set(h.rows[j], lcHeight, fmt(h.walk.best[j - 1], ctx.formats.height));
+}
+
 }  // namespace
+
+LevelHeights levelHeights(const LevelGrid& g, bool numericRoutes) {
+    LevelHeights out;
+    std::vector<chain::Point> pts;
+    std::string prevRoute;
+    const int R = g.Rows();
+    for (int i = 1; i < R; i += 2) {
+        const std::string_view bench = g.cell(i, lcBench);
+        if (bench.empty()) continue;
+        const std::string route = numericRoutes ? routeValue(g.cell(i, lcRosen)) : std::string(g.cell(i, lcRosen));
+        chain::Point p;
+        p.routeStart = pts.empty() || route != prevRoute;
+        prevRoute = route;
+        p.bench = bench;
+        if (i + 1 < R) {
+            p.dated = !g.cell(i + 1, lcDate).empty();
+            p.diffBlank = blank(g.cell(i + 1, lcHeight));
+            p.diff = p.dated ? cellNumber(g.cell(i + 1, lcHeight)) : 0;
+        }
+        p.ownBlank = blank(g.cell(i, lcHeight));
+        p.own = p.ownBlank ? 0 : cellNumber(g.cell(i, lcHeight));
+        p.minus3 = g.cell(i, lcMark) == "-3" && endsWith(bench, 'F');
+        out.junction.push_back(p.routeStart && !pts.empty() && pts.back().bench == p.bench);
+        out.rows.push_back(i);
+        pts.push_back(std::move(p));
+    }
+    chain::Options opt;
+    // A pair group the computation formed: its two X rows are marked "-2".
+    opt.pairGroup = [&](std::size_t j) {
+        return g.cell(out.rows[j + 1], lcMark) == "-2" && g.cell(out.rows[j + 3], lcMark) == "-2";
+    };
+    out.walk = chain::walk(pts, opt);
+    return out;
+}
 
 void FcCalcHyoushakuHosei(const LevelContext& ctx, double t, double& run1, double& run2, double coefficient,
                           double constant, double& correction, double& difference) {
@@ -112,9 +156,7 @@ Outcome FcCalculate(LevelGrid& g, const LevelContext& ctx) {
                             "FcCalculate", Icon::Exclamation});
         }
 
-        double running = 0;
         double difference = 0;
-        std::string prevRoute, prevBench;
         // The remembered forward half of a forward/backward pair.
         bool haveF = false, shortLayout = false;
         std::string base, anchor;
@@ -127,13 +169,8 @@ Outcome FcCalculate(LevelGrid& g, const LevelContext& ctx) {
                 ++i;
                 continue;
             }
-            const std::string route = routeValue(g.cell(i, lcRosen));
-            if (route != prevRoute) {
-                if (bench != prevBench || i == 1) running = cellNumber(g.cell(i, lcHeight));
-                else g.set(i, lcHeight, fmt(running, ctx.formats.height));
-            }
-            prevRoute = route;
-            prevBench = bench;
+            // Heights at junctions are carried after the walk, from the heights the
+            // routes end with (the means of benchmarks observed twice, not their legs).
             const double t = cellNumber(g.cell(i, lcTemp));
             const double coefficient = cellNumber(g.cell(i, lcExpansion));
 
@@ -148,7 +185,6 @@ Outcome FcCalculate(LevelGrid& g, const LevelContext& ctx) {
                 FcCalcHyoushakuHosei(ctx, t, run1, run2, coefficient, constant, correction, difference);
                 g.set(i, lcTemp, ctx.useTemperature ? fmt(correction, ctx.formats.correction) : std::string());
                 g.set(i, lcHeight, fmt(difference, ctx.formats.height));
-                running += difference;
             }
 
             const std::string n(g.cell(i - 1, lcBench));
@@ -167,7 +203,15 @@ Outcome FcCalculate(LevelGrid& g, const LevelContext& ctx) {
                 }
             } else if (haveF && endsWith(n, 'B') && withoutLast(n) == base) {
                 if (shortLayout) {
-                    if (i - 7 >= 1 && g.cell(i - 3, lcBench) == anchor && g.cell(i - 7, lcBench) == anchor) {
+                    if (i - 7 >= 1 && g.cell(i - 3, lcBench) == anchor && g.cell(i - 7, lcBench) == anchor &&
+                        !g.cell(i, lcDate).empty() && !g.cell(i, lcDist).empty()) {
+                        // The route goes on from the backward benchmark: its interval keeps
+                        // its own mean, and the pair's mean is formed from the two legs by
+                        // the heights carried on.
+                        dF = distF = 0;
+                        g.set(i - 1, lcMark, "-3");
+                        g.set(i - 5, lcMark, "-3");
+                    } else if (i - 7 >= 1 && g.cell(i - 3, lcBench) == anchor && g.cell(i - 7, lcBench) == anchor) {
                         difference = round4((dF + difference) / 2);
                         g.set(i, lcHeight, fmt(difference, ctx.formats.height));
                         g.set(i, lcDist, vb::numberToText(round0((distF + cellNumber(g.cell(i - 2, lcDist))) / 2)));
@@ -188,6 +232,7 @@ Outcome FcCalculate(LevelGrid& g, const LevelContext& ctx) {
             }
             ++i;
         }
+        carryJunctions(g, ctx, true);
         return true;
     } catch (const std::exception& e) {
         return fail(e, "FcCalculate");
@@ -220,24 +265,7 @@ Outcome FcCalculateDataKbn1(LevelGrid& g, const LevelContext&) {
 
 Outcome Sub_HyokoCopy(LevelGrid& g, const LevelContext& ctx) {
     try {
-        double running = 0;
-        std::string prevRoute, prevBench;
-        for (int r = 1; r < g.Rows(); ++r) {
-            const std::string_view bench = g.cell(r, lcBench);
-            if (!bench.empty()) {
-                const std::string_view route = g.cell(r, lcRosen);
-                // A new route from the benchmark the last one ended on carries its height.
-                const bool newRoute = route != prevRoute;
-                const bool junction = newRoute && bench == prevBench;
-                if (newRoute && !junction) running = 0;
-                prevRoute = route;  // taken before the row changes
-                prevBench = bench;
-                if (junction) g.set(r, lcHeight, fmt(running, ctx.formats.height));
-                if (!blank(g.cell(r, lcHeight))) running = cellNumber(g.cell(r, lcHeight));
-            } else {
-                running += cellNumber(g.cell(r, lcHeight));
-            }
-        }
+        carryJunctions(g, ctx, false);
         return true;
     } catch (const std::exception& e) {
         return fail(e, "Sub_HyokoCopy");

@@ -224,6 +224,12 @@ void saveObservedResults(dao::Database& db, const Job& job, const std::string& j
     bool prevDateEmpty = false;
     double running = 0;
     RowValues values;
+    // The height each named point row stands at: a route's end holds its last benchmark's.
+    std::unordered_map<int, double> heightAt;
+    if (!kind1) {
+        const LevelHeights h = levelHeights(grid, false);
+        for (std::size_t j = 0; j < h.rows.size(); ++j) heightAt.emplace(h.rows[j], h.walk.best[j]);
+    }
 
     for (int i = 1; i < R; i += 2) {
         const LevelRow& pt = grid.rows[static_cast<std::size_t>(i)];
@@ -298,7 +304,9 @@ void saveObservedResults(dao::Database& db, const Job& job, const std::string& j
         values.emplace_back(KSD::温度, vb::Variant(shortMagnitude(pt[lcTemp])));
         values.emplace_back(KSD::補正値, emptyToNull(iv[lcTemp]));
         values.emplace_back(KSD::標高, emptyToNull(pt[lcHeight]));
-        values.emplace_back(KSD::中数, routeEnd ? vb::Variant(vb::numberToText(running)) : emptyToNull(iv[lcHeight]));
+        double endHeight = running;
+        if (auto at = heightAt.find(i); at != heightAt.end()) endHeight = roundedFour(at->second);
+        values.emplace_back(KSD::中数, routeEnd ? vb::Variant(vb::numberToText(endHeight)) : emptyToNull(iv[lcHeight]));
         values.emplace_back(KSD::観測者名_分類番号, emptyToNull(pt[lcObserver]));
         values.emplace_back(KSD::使用機械名_分類番号, emptyToNull(pt[lcInstrument]));
         values.emplace_back(KSD::使用標尺名_分類番号, emptyToNull(pt[lcRod]));

@@ -3,6 +3,7 @@
 #include "fieldbook/core/HeightDiff.h"
 #include "fieldbook/core/Text.h"
 
+#include "vb/NumberText.h"
 #include "vb/CalendarDate.h"
 #include "vb/Conversion.h"
 #include "vb/DateTime.h"
@@ -669,10 +670,11 @@ Outcome FcEditCheckBeforeSave(const SectionGrid& g) {
 }
 
 CodedOutcome FcEditSaveGrid(const Job& job, SectionGrid& g) {
-    // A grid without a section row would only empty the job's stored sections.
+    // A grid without a section row would only empty the job's stored sections: nothing is
+    // saved, and the operator is told why.
     bool any = false;
     for (int r = 1; r < g.Rows() && !any; ++r) any = !g.cell(r, colLabel).empty();
-    if (!any) return {1, true};
+    if (!any) return {1, refuse("保存する区間がありません。")};
     if (Outcome o = FcEditCheckBeforeSave(g); !o) return {-1, Outcome::failed(o.notice())};
     if (Outcome o = FcKansokubiTyusu(g); !o) return {-1, Outcome::failed(o.notice())};
     Outcome out;
@@ -918,18 +920,14 @@ std::int16_t FcNumCheck(const std::string& s) {
     if (s.empty()) return 0;
     static const std::string allowed = "1234567890-.";
     std::size_t lastMinus = 0;
-    int points = 0;
-    bool digit = false;
     for (std::size_t i = 0; i < s.size(); ++i) {
         const char c = s[i];
         if (allowed.find(c) == std::string::npos) return 1;
         if (c == '-') lastMinus = i + 1;
-        if (c == '.') ++points;
-        if (c >= '0' && c <= '9') digit = true;
     }
     if (lastMinus >= 2) return 2;
-    if (!digit || points > 1) return 1;
-    return 0;
+    // The characters are right; whether they make one number is the runtime's one rule.
+    return vb::isNumberText(s) ? 0 : 1;
 }
 
 }  // namespace fieldbook

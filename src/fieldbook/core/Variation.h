@@ -14,6 +14,7 @@
 #include "dao/Dao.h"
 
 #include <array>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -77,17 +78,16 @@ struct VarGrid {
     // operator typed since the mean was last shown there.
     void showGroupMean(int r, int c, const std::string& text);
     // A load starts without a group mean shown.
-    void forgetGroupMean() { groupMean_ = {}; }
+    void forgetGroupMean() { groupMeans_.clear(); }
 
 private:
-    // The interval row below the "-3" group (0: none) and, for positions 7 and 9, the
-    // difference kept aside and the mean height shown in its place.
+    // For each interval row below a "-3" group and positions 7 and 9: the difference kept
+    // aside and the mean height shown in its place.
     struct GroupMeanRow {
-        int row = 0;
         std::array<bool, 2> held{};
         std::array<std::string, 2> difference, shown;
     };
-    GroupMeanRow groupMean_;
+    std::map<int, GroupMeanRow> groupMeans_;
 };
 
 // What the loaders set and the passes, the computation, the entries and the save read.
@@ -109,8 +109,9 @@ VarContext variationContext(int tokyu, const std::string& kind);
 // Fnc_HendoOpen (kinds "0", "2", "3", "4") and Fnc_Hendo4AvrgFix (kind "1"): the stored
 // results of project `jigyo` and data kind ctx.kind into a freshly laid-out grid, one
 // point row and one interval row per stored row, in route and SaveOrder order.
-// Fnc_HendoOpen then runs the pair pass over heights (rows marked "-2") and the "-3"
-// pass. False with the message after an error while reading.
+// Fnc_HendoOpen forms the heights by the one walk of heights (HeightChain.h): pair groups
+// (when a row is marked "-2") and every "-3" group by their means, listing the pair
+// groups' bases in ctx.pairBases. False with the message after an error while reading.
 Outcome Fnc_HendoOpen(dao::Database& db, const Job& job, const std::string& jigyo, VarContext& ctx, VarGrid& grid);
 Outcome Fnc_Hendo4AvrgFix(dao::Database& db, const Job& job, const std::string& jigyo, VarContext& ctx,
                           VarGrid& grid);
@@ -122,9 +123,6 @@ Outcome openVariation(const Job& job, const std::string& jigyo, VarContext& ctx,
 
 // ---- Mean-row passes ----
 
-// The pair pass over heights (position 7): rebuilds the heights of each forward/backward
-// pair group and lists its base in ctx.pairBases.
-void pairPassHeights(VarGrid& grid, VarContext& ctx);
 // The "-3" pass over position p (7 or 9) around the marked point row m. A group that
 // does not lie wholly inside the grid is left alone (false).
 bool minus3Pass(VarGrid& grid, const VarContext& ctx, int m, int p);
@@ -132,7 +130,7 @@ bool minus3Pass(VarGrid& grid, const VarContext& ctx, int m, int p);
 // ---- Computation ----
 
 // Fnc_Calculate: carries the previous heights down each route, rebuilds them around pair
-// groups and the "-3" group, and writes the variation in mm of every point row. A point
+// groups and every "-3" group, and writes the variation in mm of every point row. A point
 // row without a previous height gets no variation (an empty cell). False with the
 // message after an error, and on a grid that holds no loaded row.
 Outcome Fnc_Calculate(VarGrid& grid, const VarContext& ctx);

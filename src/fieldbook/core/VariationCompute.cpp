@@ -5,6 +5,8 @@
 #include "fieldbook/core/Variation.h"
 #include "fieldbook/core/LevellingText.h"
 
+#include "fieldbook/core/HeightChain.h"
+
 #include "fieldbook/core/SectionEdit.h"
 #include "fieldbook/core/Text.h"
 #include "fieldbook/core/VariationText.h"
@@ -27,25 +29,8 @@ namespace {
 // A cell's leading number; 0 for an empty or non-numeric cell.
 double lead(const std::string& cell) { return lv::val(cell); }
 
-bool endsWithF(const std::string& s) { return !s.empty() && s.back() == 'F'; }
-
 std::string routeKey(const std::string& route, const std::string& kind) {
     return kind == "1" ? vb::Mid(route, 3, 4) : route;
-}
-
-// The pair step over previous heights at the "F" row i of a listed pair group: the two
-// legs' estimates of X and their mean. Returns the mean.
-double pairStepPrevious(VarGrid& g, const VarContext& ctx, int i) {
-    const std::string& f = ctx.formats.height;
-    const double a = lead(g.cell(i, vcPrevHeight));
-    const double x1 = a + lead(g.intervalDifference(i + 1, vcPrevHeight));
-    g.cell(i + 2, vcPrevHeight) = lv::fmt(x1, f);
-    g.cell(i + 4, vcPrevHeight) = lv::fmt(a, f);
-    const double x2 = a + lead(g.intervalDifference(i + 5, vcPrevHeight));
-    g.cell(i + 6, vcPrevHeight) = lv::fmt(x2, f);
-    const double mean = std::floor((x2 + x1) / 2 * 10000 + 0.5) / 10000;
-    g.cell(i + 8, vcPrevHeight) = lv::fmt(mean, f);
-    return mean;
 }
 
 // The variation of point row i in mm: height − previous height − relocation. A row
@@ -83,62 +68,49 @@ Outcome Fnc_Calculate(VarGrid& g, const VarContext& ctx) {
         if (!g.hasData()) vb::raise(5);
         const int R = g.Rows();
         const bool byRouteNumber = ctx.kind == "1";
-        // The previous row's route and benchmark (none before the first row).
-        const std::string none;
-        const std::string* prevRoute = &none;
-        const std::string* prevBench = &none;
-        // The previous height of the last row inside a route (rows behind are not changed again).
-        const std::string* lastText = &none;
-        const var::CellFormat height(ctx.formats.height);
-        double P = 0;
-        bool broken = false;
-        std::size_t k = 0;
-        int minus3 = 0;
-        int i = 0;
-        while (i < R - 1) {
-            i += 1;
-            VarRow& row = g.rows[static_cast<std::size_t>(i)];
-            if (minus3 == 0 && std::string_view(row[vcMark]) == "-3") minus3 = i;
-            const std::string& route = row[vcRosen];
-            const std::string& bench = row[vcBench];
-            const bool routeChanged =
-                byRouteNumber ? routeKey(route, ctx.kind) != routeKey(*prevRoute, ctx.kind) : route != *prevRoute;
-            if (std::string_view(row[vcStart]) == "True" || routeChanged || i == 1) {
-                if (bench != *prevBench || i == 1) {
-                    P = lead(row[vcPrevHeight]);
-                } else {
-                    row[vcPrevHeight] = *lastText;
-                    P = lead(*lastText);
-                }
-            } else {
-                if (broken) {
-                    if (!var::blankCell(row[vcPrevHeight])) P = lead(row[vcPrevHeight]);
-                } else {
-                    row[vcPrevHeight] = height(P);
-                }
-                lastText = &row[vcPrevHeight];
-            }
-            // A row without a benchmark number is no pair row; a pair group that does not
-            // lie wholly inside the grid is not rebuilt.
-            if (endsWithF(bench) && k < ctx.pairBases.size() &&
-                std::string_view(bench).substr(0, bench.size() - 1) == ctx.pairBases[k] && i + 8 <= R - 1) {
-                P = pairStepPrevious(g, ctx, i);
-                i += 8;
-                k += 1;
-            }
-            prevRoute = &route;
-            prevBench = &bench;
-            if (!g.rows[static_cast<std::size_t>(i)][vcDate].empty() && i + 1 < R) {
-                const std::string& p1 = g.rows[static_cast<std::size_t>(i)][vcPrevHeight];
+        // The previous heights down the routes, by the same walk as the heights: a route
+        // starts from its own previous height or, at a junction, from the previous route's
+        // end; a benchmark after an interval without a previous mean, or after a break,
+        // keeps the previous height given for it.
+        std::vector<chain::Point> pts;
+        std::vector<int> rows;
+        for (int i = 1; i < R - 1; i += 2) {
+            const VarRow& row = g.rows[static_cast<std::size_t>(i)];
+            chain::Point p;
+            const bool routeChanged = rows.empty() ||
+                                      (byRouteNumber ? routeKey(row[vcRosen], ctx.kind) != routeKey(g.cell(rows.back(), vcRosen), ctx.kind)
+                                                     : row[vcRosen] != g.cell(rows.back(), vcRosen));
+            p.routeStart = std::string_view(row[vcStart]) == "True" || routeChanged;
+            p.bench = row[vcBench];
+            p.dated = !row[vcDate].empty();
+            if (p.dated) {
                 const std::string& d = g.intervalDifference(i + 1, vcPrevHeight);
-                broken = var::blankCell(d) || var::blankCell(p1);
-                P += lead(d);
-                i += 1;
-            } else {
-                i += 1;
+                p.diffBlank = var::blankCell(d);
+                p.diff = lead(d);
             }
+            p.ownBlank = var::blankCell(row[vcPrevHeight]);
+            p.own = lead(row[vcPrevHeight]);
+            p.minus3 = std::string_view(row[vcMark]) == "-3";
+            pts.push_back(std::move(p));
+            rows.push_back(i);
         }
-        if (minus3) minus3Pass(g, ctx, minus3, vcPrevHeight);
+        chain::Options opt;
+        opt.brokenRule = true;
+        opt.showCarriedAfterBreak = false;
+        opt.plainPairMean = false;
+        std::size_t k = 0;
+        opt.pairGroup = [&](std::size_t j) {
+            const std::string& f = pts[j].bench;
+            if (k >= ctx.pairBases.size() || std::string_view(f).substr(0, f.size() - 1) != ctx.pairBases[k]) return false;
+            ++k;
+            return true;
+        };
+        const chain::Result h = chain::walk(pts, opt);
+        const var::CellFormat height(ctx.formats.height);
+        for (std::size_t j = 0; j < pts.size(); ++j) {
+            if (h.write[j] != chain::Write::Keep) g.cell(rows[j], vcPrevHeight) = height(h.value[j]);
+            if (h.meanBelow[j]) g.showGroupMean(rows[j] + 1, vcPrevHeight, height(*h.meanBelow[j]));
+        }
         const var::CellFormat mm(ctx.formats.correction);
         for (int r = 1; r < R - 1; r += 2) writeVariation(g, mm, r);
         return true;

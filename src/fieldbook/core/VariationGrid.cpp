@@ -4,6 +4,7 @@
 #include "fieldbook/core/Variation.h"
 #include "fieldbook/core/LevellingText.h"
 
+#include "fieldbook/core/HeightChain.h"
 #include "fieldbook/core/HeightDiff.h"
 #include "fieldbook/core/Text.h"
 #include "fieldbook/core/VariationText.h"
@@ -50,17 +51,20 @@ int meanSlot(int c) { return c == vcHeight ? 0 : c == vcPrevHeight ? 1 : -1; }
 const std::string& VarGrid::intervalDifference(int r, int c) const {
     const std::string& shownText = cell(r, c);
     const int k = meanSlot(c);
-    if (k < 0 || r != groupMean_.row || !groupMean_.held[static_cast<std::size_t>(k)]) return shownText;
+    if (k < 0) return shownText;
+    const auto it = groupMeans_.find(r);
+    if (it == groupMeans_.end() || !it->second.held[static_cast<std::size_t>(k)]) return shownText;
     // A cell typed over since the mean was shown holds the operator's difference.
-    if (shownText != groupMean_.shown[static_cast<std::size_t>(k)]) return shownText;
-    return groupMean_.difference[static_cast<std::size_t>(k)];
+    if (shownText != it->second.shown[static_cast<std::size_t>(k)]) return shownText;
+    return it->second.difference[static_cast<std::size_t>(k)];
 }
 
 void VarGrid::setIntervalDifference(int r, int c, const std::string& text) {
     cell(r, c) = text;
     const int k = meanSlot(c);
     // The next showing of the mean keeps this text as the interval's difference.
-    if (k >= 0 && r == groupMean_.row) groupMean_.held[static_cast<std::size_t>(k)] = false;
+    if (k < 0) return;
+    if (auto it = groupMeans_.find(r); it != groupMeans_.end()) it->second.held[static_cast<std::size_t>(k)] = false;
 }
 
 void VarGrid::showGroupMean(int r, int c, const std::string& text) {
@@ -70,11 +74,12 @@ void VarGrid::showGroupMean(int r, int c, const std::string& text) {
         target = text;
         return;
     }
-    if (r != groupMean_.row) groupMean_ = GroupMeanRow{r, {}, {}, {}};
     const auto s = static_cast<std::size_t>(k);
-    groupMean_.difference[s] = intervalDifference(r, c);
-    groupMean_.held[s] = true;
-    groupMean_.shown[s] = text;
+    const std::string difference = intervalDifference(r, c);
+    GroupMeanRow& g = groupMeans_[r];
+    g.difference[s] = difference;
+    g.held[s] = true;
+    g.shown[s] = text;
     target = text;
 }
 
@@ -166,10 +171,6 @@ std::string temperature(ResultRecord& rec, const VarContext& ctx) {
     return lv::fmt(rec.signedValue(fTemp, fTempSign), ctx.formats.temperature);
 }
 
-// Rounded to four decimals through the "####0.####" text: the same number as its text of
-// four fixed decimals reads back as.
-double round4AsShown(double x) { return lv::val(std::isfinite(x) ? vb::formatFixed(x, 4) : fmt(x, "####0.####")); }
-
 }  // namespace
 
 Outcome Fnc_HendoOpen(dao::Database& db, const Job& job, const std::string& jigyo, VarContext& ctx, VarGrid& grid) {
@@ -177,14 +178,16 @@ Outcome Fnc_HendoOpen(dao::Database& db, const Job& job, const std::string& jigy
     grid.forgetGroupMean();
     bool pairSeen = false;
     int marked = 0;
+    // The points of the heights' walk, one per stored row.
+    std::vector<chain::Point> pts;
     try {
         dao::Recordset rs = openResults(db, job, text::trim(jigyo), ctx.kind, grid);
         ResultRecord rec(rs);
         int n = 0;
         std::string prevMark;
-        double running = 0;
+        int lastMarked = -100;
         const bool oneWay = ctx.kind == "3";
-        const var::CellFormat height(ctx.formats.height), run(ctx.formats.run), correction(ctx.formats.correction);
+        const var::CellFormat run(ctx.formats.run), correction(ctx.formats.correction), height(ctx.formats.height);
         while (!rs.IsEOF()) {
             n += 1;
             grid.moveRow(n);
@@ -194,16 +197,19 @@ Outcome Fnc_HendoOpen(dao::Database& db, const Job& job, const std::string& jigy
             pt[vcRosen] = rec.text(fRosen);
             pt[vcBench] = rec.text(fBench);
             const std::string& route = pt[vcRosen];
-            const std::string& bench = pt[vcBench];
             const std::string date = rec.trimmed(fDate);
             const bool start = n == 1 || prevMark == "-1" || route != grid.rows[static_cast<std::size_t>(n) - 2][vcRosen];
-            if (start && (n == 1 || bench != grid.rows[static_cast<std::size_t>(n) - 2][vcBench]))
-                running = rec.number(fHeight);
+
+            chain::Point p;
+            p.routeStart = start;
+            p.bench = pt[vcBench];
+            const std::string_view known = rec.trimmedView(fHeight);
+            p.ownBlank = known.empty();
+            p.own = rec.number(fHeight);
 
             pt[vcStart] = start ? "True" : "";
             pt[vcDate] = date.size() == 8 ? slashDate(date) : date;
             pt[vcTemp] = ctx.useTemperature ? temperature(rec, ctx) : std::string();
-            pt[vcHeight] = height(running);
             pt[vcPrevDate] = rec.trimmed(fPrevDate);
             pt[vcPrevHeight] = formatted(rec.trimmedView(fPrevHeight), height);
             pt[vcRelocation] = rec.trimmed(fRelocation);
@@ -223,15 +229,20 @@ Outcome Fnc_HendoOpen(dao::Database& db, const Job& job, const std::string& jigy
                 const double meanValue = lv::cellNumber(mean);
                 iv[vcHeight] = mean.empty() ? std::string() : height(meanValue);
                 iv[vcPrevHeight] = formatted(rec.trimmedView(fPrevMean), height);
-                running = round4AsShown(meanValue + running);
-            } else if (mark == "-2") {
-                running = 0;
+                p.dated = true;
+                p.diffBlank = mean.empty();
+                p.diff = meanValue;
             }
             if (mark == "-2") pairSeen = true;
-            if (mark == "-3" && marked == 0) {
-                marked = n - 1;
-                grid.cell(marked, vcMark) = "-3";
+            // The first point marked "-3" of each group (its backward benchmark carries the
+            // mark too, four rows further on).
+            if (mark == "-3" && n - 1 - lastMarked > 4) {
+                lastMarked = n - 1;
+                if (marked == 0) marked = n - 1;
+                grid.cell(n - 1, vcMark) = "-3";
+                p.minus3 = true;
             }
+            pts.push_back(std::move(p));
             prevMark = std::move(mark);
             rs.MoveNext();
         }
@@ -240,11 +251,23 @@ Outcome Fnc_HendoOpen(dao::Database& db, const Job& job, const std::string& jigy
         return fail(e, "Fnc_HendoOpen");
     }
     try {
-        if (pairSeen) pairPassHeights(grid, ctx);
-        if (marked) {
-            minus3Pass(grid, ctx, marked, vcHeight);
-            minus3Pass(grid, ctx, marked, vcPrevHeight);
+        // The heights down the routes: benchmarks observed twice by their means, the chain
+        // going on from those means.
+        chain::Options opt;
+        opt.pairGroup = [&](std::size_t j) {
+            if (!pairSeen) return false;
+            const std::string& f = pts[j].bench;
+            ctx.pairBases.push_back(f.substr(0, f.size() - 1));
+            return true;
+        };
+        const chain::Result h = chain::walk(pts, opt);
+        const var::CellFormat height(ctx.formats.height);
+        for (std::size_t j = 0; j < pts.size(); ++j) {
+            const int r = 1 + 2 * static_cast<int>(j);
+            grid.cell(r, vcHeight) = h.write[j] == chain::Write::Plain ? vb::numberToText(h.value[j]) : height(h.value[j]);
+            if (h.meanBelow[j]) grid.showGroupMean(r + 1, vcHeight, height(*h.meanBelow[j]));
         }
+        if (marked) minus3Pass(grid, ctx, marked, vcPrevHeight);
     } catch (const std::exception& e) {
         // The rows are read: the form goes on to the computation with the grid as it is.
         Outcome read;
@@ -329,55 +352,6 @@ Outcome openVariation(const Job& job, const std::string& jigyo, VarContext& ctx,
 }
 
 // ---- Mean-row passes ----
-
-namespace {
-
-std::string base(const std::string& s) { return s.substr(0, s.size() - 1); }
-
-}  // namespace
-
-void pairPassHeights(VarGrid& grid, VarContext& ctx) {
-    const int R = grid.Rows();
-    double hF = 0, h = 0;
-    std::string pairBase, expectX, curRoute, curBench;
-    int r = 1;
-    // Every point row, the grid's last one included, so that the benchmarks after the
-    // last pair group get the mean height carried on too.
-    while (r < R - 1) {
-        const int examined = r;
-        const std::string name = grid.cell(r, vcBench);
-        if (text::endsWith(name, 'F')) {
-            pairBase = base(name);
-            hF = cellNumber(grid.cell(r, vcHeight));
-            h = hF + cellNumber(grid.intervalDifference(r + 1, vcHeight));
-            if (r + 2 <= R - 1) expectX = grid.cell(r + 2, vcBench);
-            r += 4;
-        } else if (text::endsWith(name, 'B')) {
-            if (base(name) == pairBase && r + 4 <= R - 1 && grid.cell(r + 2, vcBench) == expectX &&
-                grid.cell(r + 4, vcBench) == expectX) {
-                h = hF + h;
-                const double mB = cellNumber(grid.intervalDifference(r + 1, vcHeight));
-                h = std::floor((h + mB) / 2 * 10000 + 0.5) / 10000;
-                grid.cell(r, vcHeight) = lv::fmt(hF, ctx.formats.height);
-                grid.cell(r + 2, vcHeight) = lv::fmt(hF + mB, ctx.formats.height);
-                grid.cell(r + 4, vcHeight) = vb::numberToText(h);
-                ctx.pairBases.push_back(pairBase);
-            }
-            r += 4;
-        } else {
-            if (grid.cell(r, vcRosen) != curRoute) {
-                if (grid.cell(r, vcBench) == curBench && r >= 3) grid.cell(r, vcHeight) = grid.cell(r - 2, vcHeight);
-                h = cellNumber(grid.cell(r, vcHeight));
-            } else {
-                grid.cell(r, vcHeight) = vb::numberToText(h);
-            }
-            h += cellNumber(grid.intervalDifference(r + 1, vcHeight));
-            r += 2;
-        }
-        curRoute = grid.cell(examined, vcRosen);
-        curBench = grid.cell(examined, vcBench);
-    }
-}
 
 bool minus3Pass(VarGrid& grid, const VarContext& ctx, int m, int p) {
     if (m - 4 < 1 || m + 5 > grid.Rows() - 1) return false;

@@ -3,6 +3,7 @@
 #include "hdfile/core/Era.h"
 #include "schema/Rows.h"
 
+#include "vb/NumberText.h"
 #include "vb/CalendarDate.h"
 #include "vb/Conversion.h"
 #include "vb/Error.h"
@@ -111,6 +112,16 @@ std::string cutSeconds(const std::string& text, char method) {
 std::string twoDigitBox(const std::string& text) { return vb::Format(vb::Variant(text), "00"); }
 
 void saveRireki(dao::Database& db, const std::string& jobId, bool found, const RirekiKey& key, RirekiInput& in) {
+    // Every number box is blank or one number by the runtime's rule: a pasted "1-2" would be
+    // stored as its leading 1 without a word.
+    const std::pair<const char*, const std::string*> boxes[] = {
+        {"変更年月日（年）", &in.nen},    {"変更年月日（月）", &in.tuki},   {"変更年月日（日）", &in.niti},
+        {"旧点標高", &in.oldHeight},      {"新点標高", &in.newHeight},      {"新点緯度（度）", &in.ido[0]},
+        {"新点緯度（分）", &in.ido[1]},   {"新点緯度（秒）", &in.ido[2]},   {"新点経度（度）", &in.keido[0]},
+        {"新点経度（分）", &in.keido[1]}, {"新点経度（秒）", &in.keido[2]}, {"新点重力値", &in.gravity}};
+    for (const auto& [caption, text] : boxes)
+        if (text->find_first_not_of(' ') != std::string::npos && !vb::isNumberText(*text))
+            vb::raise(13, std::string(caption) + "「" + vb::Trim(*text) + "」は数値ではありません。");
     // The change date is an era date: era year, month and day must name a day of the calendar.
     const std::string eraText = firstCharOf(in.nengo);
     const Era* era = eraText.size() == 1 ? eraByCode(eraText[0]) : nullptr;

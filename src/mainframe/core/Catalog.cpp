@@ -7,6 +7,7 @@
 #include "shared/Journal.h"
 
 #include "dao/Dao.h"
+#include "dao/Hold.h"
 #include "vb/Error.h"
 #include "vb/Sjis.h"
 #include "vb/Strings.h"
@@ -369,8 +370,20 @@ std::optional<CatalogFailure> Catalog::update(const std::vector<CatalogRow>& row
         return CatalogFailure{title, numberedError(e), {}, job};
     }
 
-    // Put in place, all or nothing.
+    // Put in place, all or nothing. A job database that is replaced (rewritten) or goes with
+    // its job is first held whole: a program that has it open keeps its later saves only in a
+    // file that is no longer the job's, so the update waits for it and then refuses.
     try {
+        std::vector<std::string> replaced;
+        for (const Work& w : work)
+            if (w.kind != Work::Create) replaced.push_back(appDir_ + w.row->cur + "/RAVOBASE.mdb");
+        std::vector<std::unique_ptr<dao::DatabaseHold>> held;
+        try {
+            held = dao::holdWhole(replaced);
+        } catch (...) {
+            undoQuietly(journal);
+            throw;
+        }
         journal.commit();
     } catch (const std::exception& e) {
         return CatalogFailure{"fnc_blnExecuteType", numberedError(e), {}, {}};

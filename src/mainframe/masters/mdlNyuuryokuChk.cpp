@@ -5,6 +5,7 @@
 #include "frmComment.h"
 #include "schema/PrintedLengths.h"
 #include "shared/Common.h"
+#include "vb/NumberText.h"
 #include "vb/Conversion.h"
 #include "vb/Format.h"
 #include "vb/Strings.h"
@@ -41,7 +42,7 @@ bool passes(const Rule& r, const std::string& text) {
     case Test::MaxChars: return vb::Len(text) <= r.limit;
     case Test::MaxBytes: return Common::ByteLength(text) <= r.limit;
     case Test::ExactChars: return vb::Len(text) == r.limit;
-    case Test::Numeric: return vb::IsNumeric(vb::Variant(text));
+    case Test::Numeric: return vb::isNumberText(text);  // the runtime's one rule of a number
     }
     return true;
 }

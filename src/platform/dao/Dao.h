@@ -362,8 +362,11 @@ std::optional<std::any> takeAheadRead(const Database& db);
 void closeOpenedAhead();
 
 // Copies a closed database file to dst (replacing dst) as one consistent file:
-// the write-ahead log is checked into the source first, and stale log files at
-// the destination are removed.
+// the write-ahead log is checked into the source first, the copy is written beside dst
+// and renamed over it only when whole (a read or write that fails leaves dst as it was and
+// raises, 3044 naming the source or the write error naming dst), and stale log and journal
+// files at the destination ("-wal", "-shm", "-journal") are removed so that none of them is
+// replayed into the copy.
 void copyDatabaseFile(const std::string& src, const std::string& dst);
 
 // Copies every row of table `table` from the database file srcPath into the same

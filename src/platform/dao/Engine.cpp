@@ -2,6 +2,8 @@
 
 #include "dao/Internal.h"
 #include "vb/AtomicFile.h"
+#include "vb/FileCalls.h"
+#include "vb/Utf8Path.h"
 #include "vb/Memory.h"
 
 #include <sys/stat.h>
@@ -1042,26 +1044,28 @@ void copyDatabaseFile(const std::string& src, const std::string& dst) {
             raise(3045, "Could not use '" + src + "'; file already in use.");
     }
     // The copy is written beside the destination and renamed over it only when whole, so a
-    // full disk or a kill never leaves a cut database where the old one (a job's last backup,
-    // say) stood. Write errors name the destination (vb::AtomicFile).
-    std::FILE* in = std::fopen(src.c_str(), "rb");
-    if (!in) raise(3044, "'" + src + "' isn't a valid path. Make sure that the path name is spelled correctly and "
-                                     "that you are connected to the server on which the file resides.");
-    std::unique_ptr<std::FILE, int (*)(std::FILE*)> closeIn(in, &std::fclose);
+    // full disk, a read that fails or a kill never leaves a cut database where the old one (a
+    // job's last backup, say) stood. Write errors name the destination (vb::AtomicFile), read
+    // errors the source.
+    const int in = vb::fileCalls().openRead(vb::utf8Path(src));
+    if (in < 0) raise(3044, "'" + src + "' isn't a valid path. Make sure that the path name is spelled correctly and "
+                                       "that you are connected to the server on which the file resides.");
+    struct CloseIn {
+        int fd;
+        ~CloseIn() { vb::fileCalls().close(fd); }
+    } closeIn{in};
     vb::AtomicFile out(dst);
     std::vector<char> buf(1 << 20);
     for (;;) {
-        const std::size_t n = std::fread(buf.data(), 1, buf.size(), in);
-        if (n > 0) out.write(std::string_view(buf.data(), n));
-        if (n < buf.size()) {
-            if (std::ferror(in)) raise(3044, "'" + src + "' could not be read.");
-            break;
-        }
+        const long n = vb::fileCalls().read(in, buf.data(), buf.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) raise(3044, "'" + src + "' could not be read: " + std::strerror(errno));
+        if (n == 0) break;
+        out.write(std::string_view(buf.data(), static_cast<std::size_t>(n)));
     }
-    // Stale log files beside the destination would be replayed into the copy.
+    // Stale log and journal files beside the destination would be replayed into the copy.
     std::error_code ec;
-    fs::remove(dst + "-wal", ec);
-    fs::remove(dst + "-shm", ec);
+    for (const char* side : {"-wal", "-shm", "-journal"}) fs::remove(dst + side, ec);
     out.commit();
 }
 

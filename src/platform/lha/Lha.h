@@ -44,9 +44,11 @@ struct Listed {
 std::vector<Listed> listArchive(const std::filesystem::path& archive);
 
 // Extracts every member under `dir` (created if needed). Refuses absolute names, names with "..",
-// links, and a broken or truncated archive or CRC mismatch with lha::Error; on refusal removes what
-// it extracted in this call (files it would have replaced stay as they were). Returns the
-// extracted paths (files and folders) in archive order.
+// links, and a broken or truncated archive or CRC mismatch with lha::Error. A file or folder that
+// cannot be written (a full disk, a read-only folder) raises vb::Error as vb::raiseWriteError
+// does, naming the file or folder being written: the archive is not to blame. On any refusal
+// removes what it extracted in this call (files it would have replaced stay as they were).
+// Returns the extracted paths (files and folders) in archive order.
 std::vector<std::filesystem::path> extractArchive(const std::filesystem::path& archive,
                                                   const std::filesystem::path& dir);
 

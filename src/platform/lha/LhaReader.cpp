@@ -12,6 +12,7 @@
 // and encryption libraries of its other formats, which the backup program's start does not need.
 
 #include "lha/Lha.h"
+#include "vb/AtomicFile.h"
 #include "vb/Utf8Path.h"
 #include "lha/Lh5.h"
 
@@ -362,8 +363,7 @@ public:
             if (p == p.parent_path()) break;
         }
         for (auto it = missing.rbegin(); it != missing.rend(); ++it) {
-            if (!fs::create_directory(*it, ec) && ec)
-                broken(archive_, "フォルダー「" + vb::utf8Text(*it) + "」を作れません: " + ec.message());
+            if (!fs::create_directory(*it, ec) && ec) vb::raiseWriteError(ec.value(), vb::utf8Text(*it));
             folders_.push_back(*it);
         }
     }
@@ -379,16 +379,16 @@ public:
                 temps_.push_back({t, target});
                 return fd;
             }
-            if (errno != EEXIST) break;
+            if (errno != EEXIST) vb::raiseWriteError(errno, vb::utf8Text(target));
         }
-        broken(archive_, "「" + vb::utf8Text(target) + "」を書けません: " + std::strerror(errno));
+        vb::raiseWriteError(EEXIST, vb::utf8Text(target));
     }
 
     void writeAll(int fd, const fs::path& target, const char* p, std::size_t n) {
         while (n > 0) {
             const ssize_t w = ::write(fd, p, n);
             if (w < 0 && errno == EINTR) continue;
-            if (w <= 0) broken(archive_, "「" + vb::utf8Text(target) + "」を書けません: " + std::strerror(w < 0 ? errno : ENOSPC));
+            if (w <= 0) vb::raiseWriteError(w < 0 ? errno : ENOSPC, vb::utf8Text(target));
             p += w;
             n -= static_cast<std::size_t>(w);
         }
@@ -397,8 +397,7 @@ public:
     void finishTemp(int fd, const fs::path& target, std::int64_t mtime) {
         const bool ok = ::fsync(fd) == 0;
         const int err = errno;
-        if (::close(fd) != 0 || !ok)
-            broken(archive_, "「" + vb::utf8Text(target) + "」を書けません: " + std::strerror(ok ? errno : err));
+        if (::close(fd) != 0 || !ok) vb::raiseWriteError(ok ? errno : err, vb::utf8Text(target));
         const struct timespec times[2] = {{0, UTIME_OMIT}, {static_cast<time_t>(mtime), 0}};
         ::utimensat(AT_FDCWD, temps_.back().first.c_str(), times, 0);
     }
@@ -409,8 +408,7 @@ public:
             std::error_code ec;
             if (fs::is_directory(fs::symlink_status(target, ec)))
                 broken(archive_, "「" + vb::utf8Text(target) + "」はフォルダーです");
-            if (::rename(temp.c_str(), target.c_str()) != 0)
-                broken(archive_, "「" + vb::utf8Text(target) + "」を書けません: " + std::strerror(errno));
+            if (::rename(temp.c_str(), target.c_str()) != 0) vb::raiseWriteError(errno, vb::utf8Text(target));
             placed_.push_back(target);
             temp.clear();
         }

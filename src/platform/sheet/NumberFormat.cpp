@@ -1,5 +1,7 @@
 #include "sheet/NumberFormat.h"
 
+#include "vb/NumberText.h"
+
 #include "vb/DateTime.h"
 #include "vb/Format.h"
 
@@ -482,10 +484,35 @@ std::string formatValue(const vb::Variant& value, const std::string& numberForma
 
 Entry readEntry(const std::string& text, const std::string& currentFormat) {
     if (text.empty()) return Entry{};
+    // A leading apostrophe enters the rest as a text, whatever it reads as.
+    if (text[0] == '\'') return Entry{vb::Variant(text.substr(1)), {}};
     if (isTextFormat(currentFormat)) return Entry{vb::Variant(text), {}};
     if (auto n = readNumber(text)) return *n;
+    // A cell formatted for numbers holds a number or the text written into it: "1-2" there
+    // is a mistyped number, never the date 2 January.
+    if (isNumberFormat(currentFormat)) return Entry{vb::Variant(text), {}};
     if (auto d = readDate(text)) return *d;
     return Entry{vb::Variant(text), {}};
+}
+
+bool isNumberFormat(const std::string& format) {
+    const std::string first = cleanSection(splitSections(format)[0]);
+    return !isGeneral(first) && !sectionIsDate(first) && !hasAt(first);
+}
+
+std::string textEntry(const std::string& text) { return text.empty() ? text : "'" + text; }
+
+vb::Variant numberEntry(const vb::Variant& stored) {
+    if (!stored.isString()) return stored;
+    const vb::StoredNumber n = vb::readStoredNumber(stored.str());
+    switch (n.kind) {
+    case vb::StoredNumber::Kind::Blank: return vb::Variant();
+    // The number's own text: the cell reads it as the number it is and keeps the decimals it
+    // shows, as for a number typed into it.
+    case vb::StoredNumber::Kind::Number: return vb::Variant(n.text);
+    case vb::StoredNumber::Kind::Text: break;
+    }
+    return vb::Variant(textEntry(n.text));
 }
 
 std::string toLocalFormat(const std::string& format) {

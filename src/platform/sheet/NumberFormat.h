@@ -33,7 +33,25 @@ struct Entry {
     vb::Variant value;
     std::string impliedFormat;
 };
+// A text with a leading apostrophe is entered as the text after it; in a cell whose format
+// is a number format (not "General", no date, not "@") a text that is no number stays text and
+// is never read as a date.
 Entry readEntry(const std::string& text, const std::string& currentFormat);
+
+// True when the format's first section shows numbers as numbers: neither "General" nor a date
+// nor the text format.
+bool isNumberFormat(const std::string& format);
+
+// The text to write into a cell so that it is held as that text, never read as a number or a
+// date (a leading apostrophe, which the cell does not keep). "" stays "".
+std::string textEntry(const std::string& text);
+
+// The value to write into a cell for a stored number column, read by the runtime's one rule
+// (vb::readStoredNumber): a number as its text, which the cell reads as that number with the
+// decimals it shows, blanks as nothing (the cell empties), any
+// other text (an older build's "1-2", "1e3") as a text entry, so that a cell never reads it as
+// a date or through a looser reading than the save's. A value that is no text stays as it is.
+vb::Variant numberEntry(const vb::Variant& stored);
 
 // The format as NumberFormatLocal shows it ("General" -> "G/標準") and back.
 std::string toLocalFormat(const std::string& format);

@@ -4,6 +4,7 @@
 #include "sheet/NumberFormat.h"
 #include "sheet/PageCheck.h"
 #include "sheet/PaintHelpers.h"
+#include "sheet/PdfFile.h"
 #include "vb/Memory.h"
 #include "vb/Error.h"
 
@@ -15,7 +16,6 @@
 #include <QPaintEngine>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <map>
@@ -1193,8 +1193,15 @@ void writePdf(const std::vector<Page>& pages, const std::string& path, const std
         throw vb::Error(kAppError, "PDF ファイル '" + path + "' を作成できませんでした。" + why, "sheet");
     };
     if (pages.empty()) throw vb::Error(kAppError, "印刷する内容がありません。", "sheet");
-    QSaveFile file(QString::fromStdString(path));
-    if (!file.open(QIODevice::WriteOnly)) failWith(file.errorString().toStdString());
+    // A folder that cannot be written or a full disk is told in Japanese naming the file.
+    const auto failWithWrite = [&](const std::exception& e) { failWith(vb::errorDescription(e)); };
+    std::optional<PdfFile> opened;
+    try {
+        opened.emplace(path);
+    } catch (const std::exception& e) {
+        failWithWrite(e);
+    }
+    PdfFile& file = *opened;
     // What the report freed before printing (its rows) between blocks still in use goes back
     // to the system first, so the page buffers below do not come on top of it.
     vb::returnScatteredFreedMemory(kScatteredWorthReturning);
@@ -1229,10 +1236,20 @@ void writePdf(const std::vector<Page>& pages, const std::string& path, const std
             renderPage(painter, pages[i]);
             painter.restore();
         }
-        if (!painter.end()) failWith("");
+        const bool ended = painter.end();
+        try {
+            file.raiseFailure();
+        } catch (const std::exception& e) {
+            failWithWrite(e);
+        }
+        if (!ended) failWith("");
     }
     letUnusedLinesGo();
-    if (!file.commit()) failWith(file.errorString().toStdString());
+    try {
+        file.commit();
+    } catch (const std::exception& e) {
+        failWithWrite(e);
+    }
 }
 
 // ------------------------------------------------------------ printing of the application

@@ -89,15 +89,18 @@ class TypedTextOnly : public QValidator {
 public:
     using QValidator::QValidator;
     State validate(QString& input, int& pos) const override {
-        // The inserted text ends at the caret: from its first line break to the caret goes.
-        // (Looked for by hand: this runs at every change of a box's text, by code too.)
-        const auto found = std::find_if(input.cbegin(), input.cend(),
-                                        [](QChar c) { return c == QLatin1Char('\r') || c == QLatin1Char('\n'); });
+        // The inserted text ends at the caret: from its first Tab or line break to the caret
+        // goes, so a pasted text keeps its first field. (Looked for by hand: this runs at every
+        // change of a box's text, by code too.)
+        const auto found = std::find_if(input.cbegin(), input.cend(), [](QChar c) {
+            return c == QLatin1Char('\t') || c == QLatin1Char('\r') || c == QLatin1Char('\n');
+        });
         const qsizetype brk = found == input.cend() ? -1 : found - input.cbegin();
         if (brk >= 0 && brk < pos) {
             input.remove(brk, pos - brk);
             pos = static_cast<int>(brk);
         }
+        if (entersNumber(qobject_cast<const QWidget*>(parent()))) input = halfWidthNumberText(input);
         if (std::none_of(input.cbegin(), input.cend(), [](QChar c) { return isControlCode(c.unicode()); }))
             return Acceptable;
         QString kept;
@@ -174,19 +177,17 @@ QString TextBox::heldToMaxLength(const QString& edited, int& cursor) const {
     qsizetype p = 0;
     while (p < old.size() - s && p < edited.size() - s && old[p] == edited[p]) ++p;
     const QString inserted = edited.mid(p, edited.size() - p - s);
-    // What an operator puts in (a paste, a drop) is its first line without control characters.
-    QString typed;
-    for (QChar c : inserted) {
-        if (c == QLatin1Char('\r') || c == QLatin1Char('\n')) break;
-        if (!isControlCode(c.unicode())) typed += c;
-    }
+    // What an operator puts in (a paste, a drop) is its first field without control
+    // characters; a number box takes full-width number characters half-width.
+    QString typed = firstPastedField(inserted);
+    if (entersNumber()) typed = halfWidthNumberText(typed);
     qsizetype keep = typed.size();
     if (maxLength_ > 0) {
         keep = std::clamp<qsizetype>(maxLength_ - (p + s), 0, typed.size());
         // A character outside the basic plane is kept whole or not at all.
         if (keep > 0 && keep < typed.size() && typed[keep - 1].isHighSurrogate()) --keep;
     }
-    if (keep == inserted.size()) return edited;
+    if (keep == inserted.size() && typed == inserted) return edited;
     cursor = static_cast<int>(p + keep);
     return edited.left(p) + typed.left(keep) + edited.right(s);
 }

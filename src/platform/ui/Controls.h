@@ -44,6 +44,10 @@ public:
     int Index = -1;   // index in its control array, -1 when it is in none
     std::string Tag;
     int tabIndex() const { return tabIndex_; }
+    // True when the control takes a number where the operator types now (a number box, a
+    // grid's number column): full-width digits, signs and points typed, pasted or committed
+    // there arrive as their half-width characters.
+    virtual bool entersNumber() const { return false; }
 
 protected:
     int tabIndex_ = -1;
@@ -57,7 +61,9 @@ int controlLeftTwips(const QWidget* w);
 namespace detail {
 void placeTwips(QWidget* w, int left, int top, int width, int height);
 // A validator for a line of text an operator fills: what is put in (typed, pasted, dropped)
-// keeps its first line and no control character.
+// keeps its first field (firstPastedField) and no control character; in a control that takes
+// a number (its parent's ControlTag::entersNumber), full-width number characters turn
+// half-width.
 QValidator* typedTextValidator(QObject* parent);
 // The property holding the twips place of a control on a tab page (placed anew when the
 // tab control's strip changes).
@@ -207,8 +213,9 @@ public:
     std::string Text() const { return text().toStdString(); }
     void setText(const std::string& s);
     // The text an operator's edit made (`edited`, caret at `cursor`) held to MaxLength: of the
-    // characters the edit inserted (up to a line break, without control characters) only
-    // those that fit stay, the rest of the text is kept.
+    // characters the edit inserted (their first field: up to a Tab or line break, without
+    // control characters; half-width in a number box) only those that fit stay, the rest of
+    // the text is kept.
     QString heldToMaxLength(const QString& edited, int& cursor) const;
     int MaxLength() const { return maxLength_; }
     void setMaxLength(int n) { maxLength_ = n < 0 ? 0 : n; }
@@ -238,6 +245,10 @@ public:
     using Control<QLineEdit>::inputMethodQuery;
     // Digits only (backspace and Enter pass), optionally with a leading minus and one point.
     void setKeyRule(KeyRule r) { keyRule_ = r; }
+    // A box that takes a number under the form's own key rule: full-width digits, signs and
+    // points typed or pasted into it arrive half-width. A box with a key rule is one anyway.
+    void setNumberEntry(bool on) { numberEntry_ = on; }
+    bool entersNumber() const override { return numberEntry_ || keyRule_ != KeyRule::Any; }
 
 protected:
     void filterKey(int& KeyAscii) override;
@@ -249,6 +260,7 @@ private:
     int maxLength_ = 0;
     int imeMode_ = 0;
     KeyRule keyRule_ = KeyRule::Any;
+    bool numberEntry_ = false;
     bool validating_ = false;
     bool byCode_ = false;  // text being set by code: kept whole
     QString before_;       // the text before the edit in progress

@@ -1083,9 +1083,13 @@ void FlexGrid::mouseDoubleClickEvent(QMouseEvent* e) {
     e->accept();
 }
 
+bool FlexGrid::NumberCol(int c) const {
+    return std::find(numberCols_.begin(), numberCols_.end(), c) != numberCols_.end();
+}
+
 void FlexGrid::keyPressEvent(QKeyEvent* e) {
     // The grid has no editor: a paste raises KeyPress for each character of the clipboard's
-    // first line, and the form's key rule puts it in the cell (or leaves it out).
+    // first field, and the form's key rule puts it in the cell (or leaves it out).
     detail::dispatchKey(this, e, KeyDown, KeyPress, [this](int& a) { filterKey(a); },
                         [this](QKeyEvent* ev) { navigate(ev); }, [](const QString&) {});
 }

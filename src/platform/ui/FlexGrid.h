@@ -4,8 +4,9 @@
 // when FixedRows is 1. The first fixed row and column are drawn as the view's headers
 // and stay in place while the rest scrolls. The grid has no in-place editor: typing
 // raises KeyPress on the grid, and the form decides what a key does to a cell. Paste
-// (Ctrl+V) raises KeyPress for each character of the clipboard's first line; chords,
-// Tab and Escape raise none.
+// (Ctrl+V) raises KeyPress for each character of the clipboard's first field (up to a Tab or
+// line break); chords, Tab and Escape raise none. In a number column full-width digits,
+// signs and points arrive as their half-width characters.
 
 #include "Controls.h"
 
@@ -102,6 +103,12 @@ public:
     void setColAlignment(int c, int a);
     int FixedAlignment(int c) const;
     void setFixedAlignment(int c, int a);
+    // The columns that hold numbers: a full-width digit, sign or point typed or pasted into a
+    // cell of one reaches KeyPress as its half-width character.
+    void setNumberCols(std::vector<int> cols) { numberCols_ = std::move(cols); }
+    const std::vector<int>& NumberCols() const { return numberCols_; }
+    bool NumberCol(int c) const;
+    bool entersNumber() const override { return NumberCol(col_); }
     // Alignment of the current cell (of the selection with FillStyle repeat).
     int CellAlignment() const;
     void setCellAlignment(int a);
@@ -222,6 +229,7 @@ private:
     std::vector<int> colWidth_;      // twips, -1 default
     std::vector<int> colAlign_;      // flexAlign*, default general
     std::vector<int> fixedAlign_;    // -1: as the column
+    std::vector<int> numberCols_;
 };
 
 }  // namespace ui

@@ -1,5 +1,6 @@
 #include "Keys.h"
 
+#include "Controls.h"
 #include "Form.h"
 #include "Units.h"
 #include "vb/Error.h"
@@ -100,27 +101,35 @@ QString charOfAscii(int a) {
 
 bool isControlCode(int keyAscii) { return (keyAscii >= 0 && keyAscii < 32) || keyAscii == 127; }
 
-int keyAsciiOf(const QKeyEvent* e) {
-    // A chord with Ctrl types nothing: Ctrl+letters, Ctrl+Enter and the like are commands
-    // (paste among them), never characters of a cell or a box. Tab and Escape move the
-    // focus or cancel; they type nothing either.
-    const bool ctrl = (e->modifiers() & Qt::ControlModifier) && !(e->modifiers() & Qt::AltModifier);
+namespace {
+// keyAsciiOf; with `number`, a full-width number character counts as its half-width one.
+int typedAscii(const QKeyEvent* e, bool number) {
+    // A chord with Ctrl or with Alt types nothing: Ctrl+letters, Ctrl+digits, Ctrl+-,
+    // Alt+digits, Ctrl+Enter and the like are commands (paste among them), never characters
+    // of a cell or a box. Ctrl and Alt together are the AltGr of some keyboards and type what
+    // the key gives. Tab and Escape move the focus or cancel; they type nothing either.
+    const Qt::KeyboardModifiers m = e->modifiers();
+    const bool ctrl = (m & Qt::ControlModifier) && !(m & Qt::AltModifier);
+    const bool chord = ctrl || ((m & Qt::AltModifier) && !(m & Qt::ControlModifier)) || (m & Qt::MetaModifier);
     switch (e->key()) {
     case Qt::Key_Return:
-    case Qt::Key_Enter: return ctrl ? 0 : 13;
-    case Qt::Key_Backspace: return ctrl ? 0 : 8;
+    case Qt::Key_Enter: return chord ? 0 : 13;
+    case Qt::Key_Backspace: return chord ? 0 : 8;
     case Qt::Key_Escape:
     case Qt::Key_Tab:
     case Qt::Key_Backtab:
     case Qt::Key_Delete: return 0;
     default: break;
     }
-    if (ctrl) return 0;
+    if (chord) return 0;
     const QString t = e->text();
     if (t.isEmpty()) return 0;
-    const int a = asciiOfChar(t[0]);
+    const int a = asciiOfChar(number ? halfWidthNumberChar(t[0]) : t[0]);
     return isControlCode(a) ? 0 : a;
 }
+}  // namespace
+
+int keyAsciiOf(const QKeyEvent* e) { return typedAscii(e, false); }
 
 int keyAsciiOfText(const std::string& utf8Char) {
     const QString s = QString::fromStdString(utf8Char);
@@ -128,6 +137,43 @@ int keyAsciiOfText(const std::string& utf8Char) {
 }
 
 std::string textOfKeyAscii(int keyAscii) { return charOfAscii(keyAscii).toStdString(); }
+
+QString firstPastedField(const QString& text) {
+    QString out;
+    for (QChar c : text) {
+        if (c == QLatin1Char('\t') || c == QLatin1Char('\r') || c == QLatin1Char('\n')) break;
+        if (!isControlCode(c.unicode())) out += c;
+    }
+    return out;
+}
+
+QChar halfWidthNumberChar(QChar c) {
+    const char16_t u = c.unicode();
+    if (u >= 0xFF10 && u <= 0xFF19) return QChar(static_cast<char16_t>(u'0' + (u - 0xFF10)));  // ０-９
+    switch (u) {
+    case 0xFF0B:  // ＋
+        return QLatin1Char('+');
+    case 0xFF0D:  // －
+    case 0x2212:  // − (minus sign)
+    case 0x2010:  // ‐ (hyphen)
+    case 0x2011:  // non-breaking hyphen
+    case 0xFE63:  // small hyphen-minus
+    case 0x30FC:  // ー: the minus key in the input method's kana mode
+    case 0xFF70:  // ｰ: the same in half-width kana
+        return QLatin1Char('-');
+    case 0xFF0E:  // ．
+    case 0x3002:  // 。: the point key in the input method's kana mode
+    case 0xFF61:  // ｡: the same in half-width kana
+        return QLatin1Char('.');
+    default: return c;
+    }
+}
+
+QString halfWidthNumberText(const QString& text) {
+    QString out = text;
+    for (QChar& c : out) c = halfWidthNumberChar(c);
+    return out;
+}
 
 namespace detail {
 
@@ -143,22 +189,25 @@ Qt::Key qtKeyOfAscii(int a) {
 }
 }  // namespace
 
-QString clipboardFirstLine() {
+QString clipboardFirstField() {
     const QClipboard* cb = QGuiApplication::clipboard();
     if (!cb) return {};
-    const QString all = cb->text();
-    qsizetype end = 0;
-    while (end < all.size() && all[end] != QLatin1Char('\r') && all[end] != QLatin1Char('\n')) ++end;
-    return all.left(end);
+    return firstPastedField(cb->text());
+}
+
+bool entersNumber(const QWidget* w) {
+    const auto* tag = dynamic_cast<const ControlTag*>(w);
+    return tag && tag->entersNumber();
 }
 
 void typeText(QWidget* w, const QString& text, const KeyPressHandler& keyPress,
               const std::function<void(int&)>& filter, const std::function<void(const QString&)>& typeChar) {
     Form* f = formOf(w);
     const bool preview = f && f != w && f->KeyPreview;
+    const bool number = entersNumber(w);
     QPointer<QWidget> guard(w);
     for (qsizetype i = 0; i < text.size() && guard; ++i) {
-        const QChar c = text[i];
+        const QChar c = number ? halfWidthNumberChar(text[i]) : text[i];
         int ascii = asciiOfChar(c);
         // A character without a code (outside code page 932) or a control character is
         // left out, as the keyboard could not type it.
@@ -190,12 +239,24 @@ void dispatchKey(QWidget* w, QKeyEvent* e, const KeyDownHandler& keyDown,
     }
     const int original = keyAsciiOf(e);
     if (original == 0 && typeChar && e->matches(QKeySequence::Paste)) {
-        // Paste types the clipboard's first line, each character as if it were typed.
+        // Paste types the clipboard's first field, each character as if it were typed.
         e->accept();
-        typeText(w, clipboardFirstLine(), keyPress, filter, typeChar);
+        typeText(w, clipboardFirstField(), keyPress, filter, typeChar);
         return;
     }
-    int ascii = original;
+    // A number cell or box takes a full-width digit, sign or point as its half-width one.
+    const int typed = entersNumber(w) ? typedAscii(e, true) : original;
+    if (typed == 0 && !e->text().isEmpty()) {
+        // A chord that types nothing keeps its commands (paste, copy, select all) but loses
+        // its text, so the widget below inserts nothing either (a line edit takes Alt+2 or
+        // Ctrl with the keypad's digits for characters).
+        QKeyEvent bare(e->type(), e->key(), e->modifiers(), e->nativeScanCode(), e->nativeVirtualKey(),
+                       e->nativeModifiers(), QString(), e->isAutoRepeat(), static_cast<quint16>(e->count()));
+        base(&bare);
+        e->setAccepted(bare.isAccepted());
+        return;
+    }
+    int ascii = typed;
     if (ascii != 0) {
         if (preview) f->Form_KeyPress(ascii);
         if (ascii != 0 && keyPress) keyPress(ascii);
@@ -232,8 +293,10 @@ void dispatchInputMethod(QWidget* w, QInputMethodEvent* e, const KeyPressHandler
     }
     Form* f = formOf(w);
     const bool preview = f && f != w && f->KeyPreview;
+    const bool number = entersNumber(w);
     QString kept;
-    for (QChar c : commit) {
+    for (QChar typedChar : commit) {
+        const QChar c = number ? halfWidthNumberChar(typedChar) : typedChar;
         int ascii = asciiOfChar(c);
         if (isControlCode(ascii)) continue;
         const int original = ascii;

@@ -50,7 +50,9 @@ using KeyPressHandler = std::function<void(int& KeyAscii)>;
 int keyCodeOf(const QKeyEvent* e);
 int shiftOf(const QKeyEvent* e);
 // The character code of a Qt key event (0 when the key types no character). Only Enter (13)
-// and Backspace (8) give a control code; a chord with Ctrl, Tab and Escape type nothing.
+// and Backspace (8) give a control code; a chord with Ctrl, Alt or Meta (Ctrl+1, Ctrl+-,
+// Alt+2), Tab and Escape type nothing. Ctrl and Alt together type what the key gives (the
+// AltGr characters of some keyboards).
 int keyAsciiOf(const QKeyEvent* e);
 // True for the codes no operator types into a cell or a box: 0-31 and 127.
 bool isControlCode(int keyAscii);
@@ -58,26 +60,46 @@ bool isControlCode(int keyAscii);
 int keyAsciiOfText(const std::string& utf8Char);
 std::string textOfKeyAscii(int keyAscii);
 
+// What a paste puts into one cell or one box: the text's first field of its first line (up
+// to the first Tab or line break), other control characters left out. Two spreadsheet cells
+// ("25.4321<Tab>9") or two lines never join into one value the operator did not copy.
+QString firstPastedField(const QString& text);
+
+// A character of a number typed in its full-width form, or as the input method gives the
+// minus and point keys ("０"-"９", "＋", "－", "−", "‐", "ー", "．", "。" and their
+// half-width kana twins "ｰ", "｡"), as the half-width character it stands for ('0'-'9', '+',
+// '-', '.'); any other character as it is. A number cell or box turns what is typed or
+// pasted into it this way, so it shows what it holds and computes with what it shows.
+QChar halfWidthNumberChar(QChar c);
+QString halfWidthNumberText(const QString& text);
+
 namespace detail {
 // What a control does with a key: raises the form's KeyDown/KeyPress first when the form
 // has KeyPreview, then the control's, applies `filter` (the control's own key rules) and
 // hands the key, changed if KeyPress changed it, to `base`.
-// With `typeChar`, paste (Ctrl+V) types the clipboard's first line: each character goes
-// through KeyPress and `filter` as a typed key would, and `typeChar` takes what is kept.
-// Without it, paste goes to `base` like any other key.
+// With `typeChar`, paste (Ctrl+V) types the clipboard's first field (firstPastedField): each
+// character goes through KeyPress and `filter` as a typed key would, and `typeChar` takes
+// what is kept. Without it, paste goes to `base` like any other key. A chord that types
+// nothing reaches `base` without its text, so no widget of the platform inserts it either.
+// A control whose place takes a number (ControlTag::entersNumber) gets full-width number
+// characters as their half-width ones (halfWidthNumberChar) before KeyPress.
 void dispatchKey(QWidget* w, QKeyEvent* e, const KeyDownHandler& keyDown,
                  const KeyPressHandler& keyPress, const std::function<void(int&)>& filter,
                  const std::function<void(QKeyEvent*)>& base,
                  const std::function<void(const QString&)>& typeChar = {});
-// The clipboard's text up to its first line break.
-QString clipboardFirstLine();
+// The clipboard's first field (firstPastedField).
+QString clipboardFirstField();
 // Raises each character of text as KeyPress (the form's first with KeyPreview), applies
-// filter and hands each kept character to typeChar. Control characters are left out.
+// filter and hands each kept character to typeChar. Control characters are left out; in a
+// control that takes a number, full-width number characters arrive half-width.
 void typeText(QWidget* w, const QString& text, const KeyPressHandler& keyPress,
               const std::function<void(int&)>& filter, const std::function<void(const QString&)>& typeChar);
 void dispatchKeyUp(QWidget* w, QKeyEvent* e, const KeyDownHandler& keyUp,
                    const std::function<void(QKeyEvent*)>& base);
-// Characters committed by the input method, raised one by one as KeyPress.
+// True when the control `w` takes a number where the operator types now.
+bool entersNumber(const QWidget* w);
+// Characters committed by the input method, raised one by one as KeyPress (half-width in a
+// control that takes a number).
 void dispatchInputMethod(QWidget* w, QInputMethodEvent* e, const KeyPressHandler& keyPress,
                          const std::function<void(int&)>& filter,
                          const std::function<void(QInputMethodEvent*)>& base);

@@ -7,7 +7,7 @@ namespace ui {
 MaskEdBox::MaskEdBox(QWidget* parent) : Control<QLineEdit>(parent) {
     setContextMenuPolicy(Qt::NoContextMenu);
     setAcceptDrops(false);
-    // Without a mask the box pastes as a text box does: the first line, no control character.
+    // Without a mask the box pastes as a text box does: the first field, no control character.
     setValidator(detail::typedTextValidator(this));
     QObject::connect(this, &QLineEdit::textChanged, [this] {
         if (Change) Change();
@@ -33,6 +33,17 @@ void MaskEdBox::setMask(const std::string& mask) {
         slots_.push_back(s);
     }
     QLineEdit::setText(emptyText());
+}
+
+bool MaskEdBox::entersNumber() const {
+    if (numberEntry_) return true;
+    bool places = false;
+    for (const Slot& sl : slots_) {
+        if (!sl.kind) continue;
+        if (sl.kind != '#' && sl.kind != '9') return false;
+        places = true;
+    }
+    return places;
 }
 
 std::string MaskEdBox::PromptChar() const { return QString(prompt_).toStdString(); }

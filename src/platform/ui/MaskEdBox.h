@@ -33,6 +33,10 @@ public:
     void setSelStart(int n) { setCursorPosition(n); }
     int SelLength() const { return hasSelectedText() ? static_cast<int>(selectedText().size()) : 0; }
     void setSelLength(int n) { setSelection(SelStart(), n); }
+    // A box that takes a number: one whose mask has digit places only ("####/##/##"), or one
+    // marked so. Full-width digits, signs and points typed or pasted into it arrive half-width.
+    void setNumberEntry(bool on) { numberEntry_ = on; }
+    bool entersNumber() const override;
 
 protected:
     void keyPressEvent(QKeyEvent* e) override;
@@ -54,6 +58,7 @@ private:
     std::vector<Slot> slots_;
     QChar prompt_ = QLatin1Char('_');
     int maxLength_ = 0;
+    bool numberEntry_ = false;
 };
 
 }  // namespace ui

@@ -77,13 +77,18 @@ CalendarDate partsOf(std::string_view text, DateForm form) {
     case DateForm::SixDigits:
         if (text.size() != 6) return {-1, -1, -1};
         return {digitsAt(text, 0, 2), digitsAt(text, 2, 2), digitsAt(text, 4, 2)};
+    case DateForm::EightDigits:
+        if (text.size() != 8) return {-1, -1, -1};
+        return {digitsAt(text, 0, 4), digitsAt(text, 4, 2), digitsAt(text, 6, 2)};
     case DateForm::AsPrinted: return printedParts(text, 4, 4);
     case DateForm::ShortAsPrinted: return printedParts(text, 1, 2);
     }
     return {-1, -1, -1};
 }
 
-bool twoDigitYear(DateForm form) { return form != DateForm::Slashed && form != DateForm::AsPrinted; }
+bool twoDigitYear(DateForm form) {
+    return form != DateForm::Slashed && form != DateForm::AsPrinted && form != DateForm::EightDigits;
+}
 
 std::optional<CalendarDate> checked(CalendarDate d) {
     if (!isCalendarDate(d.year, d.month, d.day)) return std::nullopt;
@@ -167,6 +172,20 @@ const std::vector<DatePlaceRule>& datePlaces() {
          {F::Slashed},
          0,
          "the entry program stores yyyy/mm/dd, and the sheet cuts year, month and day from their positions"},
+        {DatePlace::DeviationPeriod,
+         "the deviation tables: the first and last observation dates of a table's head, shown on the screen and "
+         "printed in the table's head",
+         {F::EightDigits, F::Slashed, F::AsPrinted},
+         0,
+         "the save stores yyyymmdd; an older job holds the same date with its separators (2023/04/03), and both "
+         "are the one day shown and printed as yyyy/mm/dd"},
+        {DatePlace::VariationReference,
+         "the variation correction: the reference date typed above the grid, to which every correction is "
+         "computed, and the one stored with the route",
+         {F::Slashed, F::AsPrinted, F::EightDigits},
+         0,
+         "a text that names no day (1-2, 2023/13/01) would leave every day count empty and every correction 0 "
+         "without a word; it is refused before the computation and the save"},
     };
     return table;
 }
@@ -186,6 +205,15 @@ std::optional<CalendarDate> readDateAt(DatePlace place, std::string_view text) {
         if (auto ok = checked(d)) return ok;
     }
     return std::nullopt;
+}
+
+std::string shownDateAt(DatePlace place, std::string_view text) {
+    std::size_t b = 0, e = text.size();
+    while (b < e && blank(text[b])) ++b;
+    while (e > b && blank(text[e - 1])) --e;
+    const std::string_view t = text.substr(b, e - b);
+    if (const auto d = readDateAt(place, t)) return slashedDate(*d);
+    return std::string(t);
 }
 
 }  // namespace vb

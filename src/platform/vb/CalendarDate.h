@@ -28,6 +28,7 @@ enum class DateForm {
                      // before and after ("2005/1/9  ", "2005/09/11")
     ShortAsPrinted,  // "yy/m/d": year, month and day of one or two digits, blanks before and
                      // after ("05/1/9  ", "5/1/9", "98/05/12")
+    EightDigits,     // "yyyymmdd"
 };
 
 // Reads text written in form (the exact forms take no blanks and every digit). For the
@@ -49,6 +50,8 @@ enum class DatePlace {
     HistoryChange,     // the change date of the history editor
     CoverSheet,        // the period and dates on the cover sheets
     AccuracySheet,     // the check dates on the accuracy-control sheet
+    DeviationPeriod,   // the observation period of a deviation table (screen and printed head)
+    VariationReference,  // the reference date of the variation correction
 };
 
 // One row of the table: where the date is read, the forms taken there (tried in order), the
@@ -78,6 +81,10 @@ struct DatePlaceRule {
 // | HistoryChange     | history editor: change date                        | era, year, month, day    | none             |
 // | CoverSheet        | cover sheets: survey period, dates                 | yyyy/mm/dd, yyyy/m/d     | none             |
 // | AccuracySheet     | accuracy-control sheet: check dates                | yyyy/mm/dd               | none             |
+// | DeviationPeriod   | deviation tables: period of the head, screen and   | yyyymmdd, yyyy/mm/dd,    | none             |
+// |                   | printed table                                      | yyyy/m/d                 |                  |
+// | VariationReference| variation correction: the reference date (基準日)  | yyyy/mm/dd, yyyy/m/d,    | none             |
+// |                   |                                                    | yyyymmdd                 |                  |
 //
 // The reasons are in the rows themselves (CalendarDate.cpp).
 const std::vector<DatePlaceRule>& datePlaces();
@@ -86,5 +93,10 @@ const DatePlaceRule& datePlace(DatePlace place);
 // Reads text as the place takes a date: the first of its forms that reads it. Nothing when
 // no form of the place reads it or it is no day of the calendar.
 std::optional<CalendarDate> readDateAt(DatePlace place, std::string_view text);
+
+// A stored date as the place shows and prints it: "yyyy/mm/dd" when the trimmed text reads
+// as a date there, else the trimmed text as it is stored ("" for blanks), never a date
+// made of a text that names none.
+std::string shownDateAt(DatePlace place, std::string_view text);
 
 }  // namespace vb

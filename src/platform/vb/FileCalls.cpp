@@ -23,6 +23,10 @@ int FileCalls::createNew(const fs::path& p) {
 long FileCalls::write(int fd, const char* data, std::size_t n) {
     return _write(fd, data, static_cast<unsigned>(n > 0x40000000 ? 0x40000000 : n));
 }
+int FileCalls::openRead(const fs::path& p) { return _wopen(p.c_str(), _O_RDONLY | _O_BINARY); }
+long FileCalls::read(int fd, char* data, std::size_t n) {
+    return _read(fd, data, static_cast<unsigned>(n > 0x40000000 ? 0x40000000 : n));
+}
 bool FileCalls::sync(int fd) { return _commit(fd) == 0; }
 int FileCalls::close(int fd) { return _close(fd); }
 bool FileCalls::rename(const fs::path& from, const fs::path& to) {
@@ -34,6 +38,10 @@ void FileCalls::syncFolder(const fs::path&) {}
 int FileCalls::createNew(const fs::path& p) { return ::open(p.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0666); }
 long FileCalls::write(int fd, const char* data, std::size_t n) {
     return static_cast<long>(::write(fd, data, n > 0x40000000 ? 0x40000000 : n));
+}
+int FileCalls::openRead(const fs::path& p) { return ::open(p.c_str(), O_RDONLY | O_CLOEXEC); }
+long FileCalls::read(int fd, char* data, std::size_t n) {
+    return static_cast<long>(::read(fd, data, n > 0x40000000 ? 0x40000000 : n));
 }
 bool FileCalls::sync(int fd) { return ::fsync(fd) == 0; }
 int FileCalls::close(int fd) { return ::close(fd); }

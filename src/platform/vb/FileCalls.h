@@ -14,6 +14,8 @@ public:
     virtual ~FileCalls() = default;
     // Each returns as the system call does: -1 (or false) with errno set on failure.
     virtual int createNew(const std::filesystem::path& path);  // exclusive, write only
+    virtual int openRead(const std::filesystem::path& path);   // an existing file, read only
+    virtual long read(int fd, char* data, std::size_t n);
     virtual long write(int fd, const char* data, std::size_t n);
     virtual bool sync(int fd);
     virtual int close(int fd);

@@ -88,6 +88,22 @@ int sweepStaleTemporaries(const std::string& folder, bool deep, std::string_view
 int sweepProgramFolder(const std::string& appDir) {
     int removed = sweepStaleTemporaries(appDir, false);
     for (char letter = 'A'; letter <= 'J'; ++letter) removed += sweepStaleTemporaries(appDir + letter, true);
+    // The automatic backups beside the program folder ("VandrelBackUp", a folder per job).
+    if (appDir.size() > 1) {
+        const std::string folder = appDir.substr(0, appDir.size() - 1);
+        const std::size_t slash = folder.find_last_of("/\\");
+        if (slash != std::string::npos) removed += sweepStaleTemporaries(folder.substr(0, slash + 1) + "VandrelBackUp", true);
+    }
+    // A compaction of the backup program killed while it wrote its compacted copy leaves the
+    // engine's journal of that copy: the copy was never finished, and both go. (Only one
+    // backup program runs at a time, and only it compacts.)
+    for (const char* copy : {"BkrstNEW.MDB", "Bkrst.MDB"}) {
+        const fs::path journal = utf8Path(appDir + copy + "-journal");
+        std::error_code ec;
+        if (!fs::is_regular_file(journal, ec)) continue;
+        if (fs::remove(journal, ec)) ++removed;
+        fs::remove(utf8Path(appDir + copy), ec);
+    }
     return removed;
 }
 

@@ -24,7 +24,9 @@ bool processRunning(long long pid);
 int sweepStaleTemporaries(const std::string& folder, bool deep, std::string_view baseName = {});
 
 // The sweep of a program folder at a program's start: the folder itself (its lists, ini files
-// and journals) and, with their subfolders, the job folders A to J.
+// and journals), with their subfolders the job folders A to J and the automatic backups
+// beside the program folder ("VandrelBackUp"), and the engine's journal that a killed
+// compaction left of its compacted copy ("BkrstNEW.MDB-journal", the copy going with it).
 int sweepProgramFolder(const std::string& appDir);
 
 }  // namespace vb

@@ -3,7 +3,9 @@
 #include "reports/core/ReportPicture.h"
 #include "schema/PrintedLengths.h"
 #include "sheet/Chart.h"
+#include "sheet/NumberFormat.h"
 
+#include "vb/NumberText.h"
 #include "vb/Conversion.h"
 #include "vb/Error.h"
 #include "vb/Format.h"
@@ -60,6 +62,14 @@ const vb::Variant& col(const KnsbSourceRow& row, Shared c) {
 
 // x read back from its 15-digit text: the decimal number a sum of decimals stands for.
 double decimal15(double x) { return vb::CDbl(vb::Variant(vb::CStr(vb::Variant(x)))); }
+
+// A stored number column of the book read as the variation computation read it, by the one
+// reading of a number (vb::numberValue): a text an older build stored that is no number is
+// its leading number, never a looser reading ("1e3", "(5)"). Null and blanks raise as CDbl.
+double storedNumber(const vb::Variant& v) {
+    if (v.isString() && v.str().find_first_not_of(' ') != std::string::npos) return vb::numberValue(v.str());
+    return vb::CDbl(v);
+}
 
 // The mean of two section values rounded half up to 0.0001 m; the sum is read back through
 // its 15-digit text first so binary noise cannot move the rounding (0.12355 rounds up).
@@ -149,17 +159,17 @@ std::vector<KnsbKept> foldKnsbRows(const std::vector<KnsbSourceRow>& rows, KnsbK
         if (kind == KnsbKind::Observed) {
             const bool group = i + 2 < rows.size() && isText(rows[i + 2].observed[Observed::RosenEndFlg], "-3");
             if (group) {
-                double now = vb::CDbl(rows[i].observed[Observed::今回観測成果]);
-                double prev = vb::CDbl(rows[i].observed[Observed::前回観測成果]);
-                double a = vb::CDbl(rows[i + 1].observed[Observed::今回中数]);
-                double b = vb::CDbl(rows[i + 1].observed[Observed::前回中数]);
+                double now = storedNumber(rows[i].observed[Observed::今回観測成果]);
+                double prev = storedNumber(rows[i].observed[Observed::前回観測成果]);
+                double a = storedNumber(rows[i + 1].observed[Observed::今回中数]);
+                double b = storedNumber(rows[i + 1].observed[Observed::前回中数]);
                 if (i + 3 >= rows.size()) {
                     // Cut short by the end of the book: the opener alone, nothing recomputed.
                     kept.push_back(k);
                     break;
                 }
-                a = meanSection(a + vb::CDbl(rows[i + 3].observed[Observed::今回中数]));
-                b = meanSection(b + vb::CDbl(rows[i + 3].observed[Observed::前回中数]));
+                a = meanSection(a + storedNumber(rows[i + 3].observed[Observed::今回中数]));
+                b = meanSection(b + storedNumber(rows[i + 3].observed[Observed::前回中数]));
                 k.hasMeans = true;
                 k.meanNow = vb::Format(vb::Variant(a), heightFormat);
                 k.meanPrev = vb::Format(vb::Variant(b), heightFormat);
@@ -346,7 +356,7 @@ void buildKnsbGraph(dao::Database& db, KnsbKind kind, const std::string& jobId, 
             change = vb::Variant(vb::Format(vb::Variant((k.heightNow - k.heightPrev) * 1000), "#0.0"));
         }
         auto number = [](const vb::Variant& v) {
-            return v.isNull() || (v.isString() && vb::Trim(v.str()).empty()) ? vb::Null : vb::Variant(vb::CDbl(v));
+            return v.isNull() || (v.isString() && vb::Trim(v.str()).empty()) ? vb::Null : vb::Variant(storedNumber(v));
         };
         db.Execute("INSERT INTO HendKnsbGraph (SaveOrder, 水準点番号, 標高, 変動量, 今回観測日付) VALUES (?, ?, ?, ?, ?)",
                    dao::Params{vb::Variant(++point), vb::Variant(" " + (dum.isNull() ? std::string() : vb::CStr(dum))),
@@ -454,9 +464,16 @@ OutputResult fnc_Print_HendKnsb(Spreadsheet& spreadsheet, dao::Database& db, Kns
             // Columns A and B of an entry are one cell two rows tall (the template merges them),
             // so that a long place name wraps in it: the names go into its top cell, the one a
             // merged cell shows (the work rows never fill the first line's Col100 and Col101).
-            for (std::size_t c = 2; c < r.first.size(); ++c) put(line, static_cast<int>(c) + 1, r.first[c]);
+            // The number columns (heights, variation, corrections, means) go in by the one
+            // reading of a stored number: a text an older build stored that is no number is
+            // written as that text, never read as a date.
+            auto number = [](std::size_t c, const std::initializer_list<std::size_t>& cols, const vb::Variant& v) {
+                return std::find(cols.begin(), cols.end(), c) != cols.end() ? sheet::numberEntry(v) : v;
+            };
+            for (std::size_t c = 2; c < r.first.size(); ++c)
+                put(line, static_cast<int>(c) + 1, number(c, {3, 4, 5, 8, 9}, r.first[c]));
             for (std::size_t c = 0; c < r.second.size(); ++c) {
-                vb::Variant v = r.second[c];
+                vb::Variant v = number(c, {3, 8, 9}, r.second[c]);
                 // A page after the first shows the place names carried from the rows before.
                 if (opens && page > 1 && c < 2) v = c == 0 ? place1 : place2;
                 put(c < 2 ? line : line + 1, static_cast<int>(c) + 1, v);
@@ -487,7 +504,12 @@ const char* knsbDiagramTemplate(KnsbKind kind) {
     return kind == KnsbKind::Observed ? "変動図（観測）.xls" : "観測変動図.xls";
 }
 
-long knsbAxisMinimum(const std::string& text) { return std::lround(vb::Val(text)); }
+long knsbAxisMinimum(const std::string& text) { return std::lround(vb::numberValue(text)); }
+
+std::string knsbMinimumProblem(const std::string& caption, const std::string& text) {
+    if (text.find_first_not_of(' ') == std::string::npos || vb::isNumberText(text)) return {};
+    return caption + "「" + vb::Trim(text) + "」は数値ではありません。数値を入力してください。";
+}
 
 int knsbLabelWidth(long minimum, long maximum) {
     return static_cast<int>(std::max(std::to_string(minimum).size(), std::to_string(maximum).size()));

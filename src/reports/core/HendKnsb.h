@@ -116,6 +116,9 @@ constexpr int kKnsbPointsPerPage = 50;
 
 // An axis minimum typed in a box: its leading number (0 for none), rounded.
 long knsbAxisMinimum(const std::string& text);
+// Before the print: "" when a minimum box is empty or a number (vb::isNumberText), else the
+// message naming the box (caption) and its text.
+std::string knsbMinimumProblem(const std::string& caption, const std::string& text);
 // The width of an axis's tick labels in characters: the longer of its minimum and maximum.
 int knsbLabelWidth(long minimum, long maximum);
 // Left and width of a chart of `points` points whose value axis labels are `labelWidth`

@@ -2,6 +2,9 @@
 
 #include "schema/PrintedLengths.h"
 #include "schema/Rows.h"
+#include "sheet/NumberFormat.h"
+#include "vb/NumberText.h"
+#include "vb/CalendarDate.h"
 #include "vb/Conversion.h"
 #include "vb/Error.h"
 #include "vb/Format.h"
@@ -55,7 +58,8 @@ int nextPage(RowPaging& paging) {
 
 // A stored number text in a fixed format; Null stays Null, a text that is no number as stored.
 vb::Variant formatted(const vb::Variant& v, const char* pattern) {
-    return v.isNull() ? vb::Null : vb::Variant(vb::Format(v, pattern));
+    if (v.isNull()) return vb::Null;
+    return vb::Variant(v.isString() ? vb::printedNumber(v.str(), pattern) : vb::Format(v, pattern));
 }
 
 // The selection of the per-observer source tables (head, sections, totals), bound in this order.
@@ -115,8 +119,10 @@ vb::Variant hensaDateText(const vb::Variant& stored) {
     // A date value (a date column of an older database) is its own yyyy/mm/dd: bound as it
     // stands it would reach the text column as its day number.
     if (stored.isDate()) return vb::Variant(vb::Format(stored, "yyyy/mm/dd"));
-    if (stored.isNull() || !vb::IsNumeric(stored)) return stored;
-    return vb::Variant(vb::Format(vb::Variant(vb::CDbl(stored)), "##/##/##"));
+    if (stored.isNull()) return stored;
+    // yyyymmdd and an older job's 2023/04/03 are the one day, read by the rule the screen
+    // shows the period by; a text that is no date prints as stored.
+    return vb::Variant(vb::shownDateAt(vb::DatePlace::DeviationPeriod, vb::CStr(stored)));
 }
 
 std::string squaredDeviationFormula(const vb::Variant& sum, const vb::Variant& count) {
@@ -356,10 +362,11 @@ struct Writer {
         ws.cells(row, col).setNumberFormatLocal(format);
         trimmed(row, col, v);
     }
-    // The value of number() for a cell whose format is set.
+    // The value of number() for a cell whose format is set: the stored text read by the one
+    // rule of a number (a text that is no number, "1-1", is written as that text).
     void trimmed(int row, int col, const vb::Variant& v) {
-        ws.cells(row, col).setValue(
-            vb::Variant(v.isNull() || v.isEmpty() ? std::string() : v.isString() ? vb::Trim(v.str()) : vb::Trim(vb::CStr(v))));
+        // A value a number column holds as a number goes in as that number.
+        ws.cells(row, col).setValue(v.isNull() || v.isEmpty() ? vb::Variant(std::string()) : sheet::numberEntry(v));
     }
     // The number format of number() for the cells of rows row1..row2, columns col1..col2.
     void format(int row1, int col1, int row2, int col2, const std::string& format) {

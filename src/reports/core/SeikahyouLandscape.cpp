@@ -5,7 +5,8 @@
 #include "reports/core/SeikahyouLandscape.h"
 
 #include "schema/PrintedLengths.h"
-
+#include "sheet/NumberFormat.h"
+#include "vb/NumberText.h"
 #include "vb/Conversion.h"
 #include "vb/Error.h"
 #include "vb/Format.h"
@@ -358,13 +359,19 @@ private:
         touch(row);
         if (sheet_) apply(CellOp(row, col, fmt));
     }
+    // A number column: its text read by the one rule of a number, a text that is no number
+    // (an older build's "1-2") written as that text, never a date.
+    void putNumber(int row, int col, const vb::Variant& v) {
+        put(row, col, v.isString() || v.isNull() || v.isEmpty() ? sheet::numberEntry(vb::Variant(trimOrEmpty(v)))
+                                                                 : sheet::numberEntry(v));
+    }
     void putTrimmed(int row, int col, const char* f, const vb::Variant& v) {
         format(row, col, f);
-        put(row, col, trimOrEmpty(v));
+        putNumber(row, col, v);
     }
     void putHeight(int row, int col, const vb::Variant& v) {
         format(row, col, nullptr);
-        put(row, col, trimOrEmpty(v));
+        putNumber(row, col, v);
     }
     void putCell(int row, const SeikahyouRow& w, const LandscapeCell& c);
     vb::Variant tenths(const vb::Variant& v) const;
@@ -386,14 +393,15 @@ private:
 vb::Variant LandscapeLayout::timesTen(const vb::Variant& v) {
     if (v.isNull()) return vb::Null;
     double d = 0;
-    if (!vb::parseNumber(vb::Trim(textOf(v)), d)) return v;
+    if (!vb::readStoredNumberText(textOf(v), d)) return v;  // a text that is no number prints as stored
     return vb::Variant(std::round(d * 10 * 1e9) / 1e9);
 }
 
 // A correction as the grade shows it: tenths of a millimetre in grade 1, else whole millimetres.
 vb::Variant LandscapeLayout::tenths(const vb::Variant& v) const {
     if (v.isNull()) return vb::Null;
-    return tokyu_ == 1 ? timesTen(v) : vb::Variant(vb::Format(v, "#0"));
+    if (tokyu_ == 1) return timesTen(v);
+    return vb::Variant(v.isString() ? vb::printedNumber(v.str(), "#0") : vb::Format(v, "#0"));
 }
 
 void LandscapeLayout::putCell(int row, const SeikahyouRow& w, const LandscapeCell& c) {
@@ -402,12 +410,14 @@ void LandscapeLayout::putCell(int row, const SeikahyouRow& w, const LandscapeCel
     case LandscapeFill::Trimmed: putTrimmed(row, c.col, c.format, v); break;
     case LandscapeFill::Stored:
         format(row, c.col, c.format);
-        putStored(row, c.col, v);
+        if (!v.isNull()) putNumber(row, c.col, v);
         break;
     case LandscapeFill::TenthsIfSet:
         if (trimOrEmpty(v).empty()) break;
         [[fallthrough]];
-    case LandscapeFill::Tenths: putStored(row, c.col, tenths(v)); break;
+    case LandscapeFill::Tenths:
+        if (!v.isNull()) putNumber(row, c.col, tenths(v));
+        break;
     }
 }
 
@@ -567,14 +577,15 @@ void LandscapeLayout::dataLine(int& upper, int& lower, const SeikahyouSheetRow& 
     const std::string correction = trimOrEmpty(w[wCol207]);
     if (k_.temperatureRuleA && tokyu_ == 2) {
         put(upper, M, temperature.empty() || temperature == "0" ? std::string() : temperature + "℃");
-        put(lower, M, correction.empty() || correction == "0.0" ? std::string() : vb::Format(w[wCol207], "#0"));
+        if (correction.empty() || correction == "0.0") put(lower, M, std::string());
+        else putNumber(lower, M, vb::Variant(vb::printedNumber(correction, "#0")));
     } else if (k_.temperatureRuleA) {
         if (!temperature.empty()) put(upper, M, temperature + "℃");
-        putStored(lower, M, timesTen(w[wCol207]));
+        if (!w[wCol207].isNull()) putNumber(lower, M, timesTen(w[wCol207]));
     } else {
         put(upper, M, temperature.empty() ? temperature : temperature + "℃");
         if (!w[wCol207].isNull() && !textOf(w[wCol207]).empty())
-            put(lower, M, tenths(w[wCol207]));
+            putNumber(lower, M, tenths(w[wCol207]));
         else
             putStored(lower, M, w[wCol207]);
     }

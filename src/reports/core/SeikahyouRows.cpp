@@ -5,6 +5,7 @@
 #include "reports/core/Seikahyou.h"
 #include "schema/Rows.h"
 
+#include "vb/NumberText.h"
 #include "vb/Conversion.h"
 #include "vb/Error.h"
 #include "vb/Format.h"
@@ -49,20 +50,32 @@ std::string textOf(const vb::Variant& v) { return v.isNull() || v.isEmpty() ? st
 
 // The number of a value: "0" for Null or blanks, else its trimmed text read as a number
 // (error 13 when it is none).
+// A stored height the running height starts from: "0" for Null or blanks, else a number by
+// the runtime's one rule of a number text (error 13, which stops the build with its step
+// named, when it is none: no height is carried on from a text that is no number).
 double numberOf(const vb::Variant& v) {
-    const std::string t = vb::Trim(textOf(v));
-    if (t.empty()) return 0;
+    if (!v.isString()) return v.isNull() || v.isEmpty() ? 0.0 : vb::CDbl(v);  // a number column's own value
+    const std::string t = textOf(v);
+    if (t.find_first_not_of(' ') == std::string::npos) return 0;
     double d = 0;
-    if (!vb::parseNumber(t, d)) vb::raise(13);
+    if (!vb::readStoredNumberText(t, d)) vb::raise(13);
     return d;
 }
-
-// The leading number of a text (0 when it starts with none).
-double valueOf(const std::string& s) { return vb::Val(std::string_view(s)); }
-double valueOf(const vb::Variant& v) { return valueOf(textOf(v)); }
+// A stored mean, correction or result read by the one reading of a number (vb::numberValue):
+// blanks 0, a number its value, a text an older build stored that is no number ("1-2") the
+// leading number the computations took from it; such a text is printed as it is stored.
+double valueOf(const std::string& s) { return vb::numberValue(s); }
+double valueOf(const vb::Variant& v) {
+    if (!v.isString()) return v.isNull() || v.isEmpty() ? 0.0 : vb::CDbl(v);  // a number column's own value
+    return valueOf(textOf(v));
+}
 
 std::string fmt(double d, const std::string& pattern) { return vb::Format(vb::Variant(d), pattern); }
-std::string fmt(const vb::Variant& v, const std::string& pattern) { return vb::Format(v, pattern); }
+// A stored number column as printed: a number formatted, a text that is no number as stored,
+// never a date or a number read out of it by a looser reading (vb::printedNumber).
+std::string fmt(const vb::Variant& v, const std::string& pattern) {
+    return v.isString() ? vb::printedNumber(v.str(), pattern) : vb::Format(v, pattern);
+}
 
 // One blank for Null or the empty text, else the value as text.
 vb::Variant nullToSpace(const vb::Variant& v) {
@@ -478,6 +491,12 @@ private:
         return true;
     }
 
+    // The stored correction in mm as a text; a stored text that is no number prints as stored.
+    std::string correctionMm() const {
+        const vb::StoredNumber c = vb::readStoredNumber(textOf(f(s補正数)));
+        return c.number() ? vb::CStr(vb::Variant(c.value * 1000)) : c.text;
+    }
+
     // The correction amount formatted, "0" where the correction table has none.
     std::string amount(const char* pattern) const { return fmt(missing(s補正数) ? vb::Variant("0") : f(s補正数), pattern); }
     // The correction amount beside a value: blank where neither the value nor the correction is
@@ -537,9 +556,10 @@ private:
         firstRow_ = false;
         mean_ = missing(s中数) ? 0 : valueOf(f(s中数));
         w[wCol208] = meanText(mean_, numFormat_);
-        const std::string corrText =
-            missing(s補正数) ? std::string("0") : vb::CStr(vb::Variant(valueOf(f(s補正数)) * 1000));
-        correction_ = valueOf(corrText);
+        const std::string corrText = missing(s補正数) ? std::string("0") : correctionMm();
+        // Through the 15-digit text, as the sum always took it; a stored text that is no number
+        // adds what the computation took from it.
+        correction_ = vb::isNumberText(corrText) ? valueOf(corrText) : valueOf(f(s補正数)) * 1000;
         if (!missing(s中数)) w[wCol209] = vb::Variant(fmt(vb::Variant(corrText), "##0.0"));
         if (!kind34()) {
             increment_ = missing(s補正結果) ? mean_ : valueOf(f(s補正結果));

@@ -7,6 +7,7 @@
 #include "reports/core/SeikahyouLandscape.h"
 
 #include "reports/core/ReportPicture.h"
+#include "sheet/NumberFormat.h"
 #include "vb/Conversion.h"
 #include "vb/Error.h"
 #include "vb/Strings.h"
@@ -114,7 +115,10 @@ std::vector<HeadRow> readHeadRows(dao::Database& db, const SeikahyouRequest& rq)
 void putTrimmed(sheet::Worksheet& ws, int row, int col, const std::string& format, const vb::Variant& v) {
     sheet::Range cell = ws.cells(row, col);
     if (!format.empty()) cell.setNumberFormatLocal(format);
-    cell.setValue(vb::Variant(trimOrEmpty(v)));
+    // A number column: its text read by the one rule of a number, a text that is no number
+    // (an older build's "1-2") written as that text, never a date.
+    cell.setValue(v.isString() || v.isNull() || v.isEmpty() ? sheet::numberEntry(vb::Variant(trimOrEmpty(v)))
+                                                             : sheet::numberEntry(v));
 }
 // Writes a value as it is; Null leaves the cell empty.
 void put(sheet::Worksheet& ws, int row, int col, const vb::Variant& v) {
@@ -127,7 +131,7 @@ enum Col { B = 2, C, D, E, F, G, H, I, J, K, L, M, N, O };
 // format set first and the value through trimOrEmpty.
 // Remark: a remark at the length its one-line frame prints (a longer stored one shortened with
 // the mark).
-enum class Fmt { Unchanged, Height, Correction, Distance, Count, Whole, Tenth, Remark };
+enum class Fmt { Unchanged, Number, Height, Correction, Distance, Count, Whole, Tenth, Remark };
 
 struct LineCell {
     int col;
@@ -142,8 +146,8 @@ struct LineCell {
 const LineCell kHendLine[] = {
     {C, false, wCol101, Fmt::Unchanged, false},  {D, false, wCol102, Fmt::Distance, false},
     {E, false, wCol103, Fmt::Count, false},      {J, false, wCol106, Fmt::Unchanged, false},
-    {K, false, wCol107, Fmt::Unchanged, false},  {M, false, wCol109, Fmt::Unchanged, false},
-    {N, false, wCol110, Fmt::Unchanged, false},  {O, false, wCol111, Fmt::Remark, false},
+    {K, false, wCol107, Fmt::Unchanged, false},  {M, false, wCol109, Fmt::Number, false},
+    {N, false, wCol110, Fmt::Number, false},     {O, false, wCol111, Fmt::Remark, false},
     {B, true, wCol200, Fmt::Unchanged, false},   {D, true, wCol202, Fmt::Distance, false},
     {E, true, wCol203, Fmt::Count, false},       {H, true, wCol204, Fmt::Height, false},
     {I, true, wCol205, Fmt::Height, false},      {J, true, wCol206, Fmt::Count, false},
@@ -161,14 +165,15 @@ const LineCell kDaenLine[] = {
     {D, true, wCol202, Fmt::Distance, false},    {E, true, wCol203, Fmt::Count, false},
     {H, true, wCol204, Fmt::Height, false},      {I, true, wCol205, Fmt::Height, false},
     {J, true, wCol206, Fmt::Whole, true},        {K, true, wCol207, Fmt::Tenth, true},
-    {L, true, wCol208, Fmt::Height, false},      {M, true, wCol209, Fmt::Unchanged, false},
-    {N, true, wCol210, Fmt::Unchanged, false},   {O, true, wCol211, Fmt::Remark, false},
+    {L, true, wCol208, Fmt::Height, false},      {M, true, wCol209, Fmt::Number, false},
+    {N, true, wCol210, Fmt::Number, false},      {O, true, wCol211, Fmt::Remark, false},
 };
 
 // The number format of a line cell (empty for one written unchanged).
 std::string formatOf(Fmt fmt, int tokyu, const std::string& numFormat) {
     switch (fmt) {
     case Fmt::Unchanged:
+    case Fmt::Number:
     case Fmt::Remark: break;
     case Fmt::Height: return numFormat;
     case Fmt::Correction: return tokyu == 1 ? "##0.0" : "##0";
@@ -219,6 +224,9 @@ void writeLine(sheet::Worksheet& ws, int u, bool formatted, const SeikahyouSheet
         const int row = c.lower ? u + 1 : u;
         if (c.fmt == Fmt::Unchanged)
             put(ws, row, c.col, r[c.src]);
+        else if (c.fmt == Fmt::Number)
+            put(ws, row, c.col,
+                r[c.src].isString() ? sheet::numberEntry(vb::Variant(trimOrEmpty(r[c.src]))) : r[c.src]);
         else if (c.fmt == Fmt::Remark)
             put(ws, row, c.col, printedText(r[c.src], schema::kResultsRemarkLength));
         else

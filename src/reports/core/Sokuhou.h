@@ -74,9 +74,12 @@ struct MemoriTexts {
     std::string hendo, hyoko;
 };
 MemoriTexts readMemori(dao::Database& db);
-// The minimum a box's text stands for: its leading number (blanks skipped, none gives 0)
-// rounded half to even; nothing when that lies outside -32768 to 32767.
+// The minimum of a diagram's axis a box's text stands for: the number (vb::isNumberText;
+// an empty box gives 0) rounded half to even; nothing when the text is no number ("1-2") or
+// the number lies outside -32768 to 32767.
 std::optional<short> memoriValue(const std::string& text);
+// The message for a minimum box whose text memoriValue refuses (caption: the box's label).
+std::string memoriMessage(const std::string& caption, const std::string& text);
 // Replaces the stored minima by the two values.
 void sub_SaveMemori(dao::Database& db, short hendo, short hyoko);
 

@@ -4,6 +4,7 @@
 #include "schema/PrintedLengths.h"
 #include "schema/Rows.h"
 
+#include "vb/NumberText.h"
 #include "vb/Blanks.h"
 #include "vb/Conversion.h"
 #include "vb/Error.h"
@@ -71,8 +72,9 @@ std::string runRowsCondition(const SokuhouRun& run, const std::string& jobId, da
     return sql;
 }
 
-// A value read as a number the way the report reads stored texts: the leading number.
-double number(const vb::Variant& v) { return v.isNull() ? 0.0 : vb::Val(text(v)); }
+// A stored value read by the runtime's one reading of a number (vb::numberValue): a text an
+// older build stored that is no number counts its leading number, as the computations took it.
+double number(const vb::Variant& v) { return v.isNull() ? 0.0 : vb::numberValue(text(v)); }
 
 // The 16-bit counters of the work tables (page, order, point): error 6 past 32767.
 void checkCounter(long n) {
@@ -140,13 +142,18 @@ MemoriTexts readMemori(dao::Database& db) {
 }
 
 std::optional<short> memoriValue(const std::string& value) {
-    const double v = vb::Val(value);
+    if (value.find_first_not_of(' ') != std::string::npos && !vb::isNumberText(value)) return std::nullopt;
+    const double v = vb::numberValue(value);
     // Half to even, as the language rounds to a whole number; checked before it is narrowed
     // so that a text such as "9e99" is refused instead of overflowing.
     if (!std::isfinite(v) || v < -32768.5 || v > 32767.5) return std::nullopt;
     const double r = std::nearbyint(v);
     if (r < -32768 || r > 32767) return std::nullopt;
     return static_cast<short>(r);
+}
+
+std::string memoriMessage(const std::string& caption, const std::string& text) {
+    return caption + "には -32768 から 32767 までの数値を入力してください。（" + text + "）";
 }
 
 void sub_SaveMemori(dao::Database& db, short hendo, short hyoko) {

@@ -7,6 +7,8 @@
 #include "schema/Rows.h"
 
 #include "sheet/Chart.h"
+#include "sheet/NumberFormat.h"
+#include "vb/NumberText.h"
 #include "vb/Blanks.h"
 #include "vb/Conversion.h"
 #include "vb/Error.h"
@@ -251,7 +253,8 @@ void put(sheet::Worksheet& ws, int r, const char* col, const vb::Variant& v) {
 void putFormatted(sheet::Worksheet& ws, int r, const char* col, const std::string& format, const std::string& value) {
     sheet::Range cell = ws.range(col + std::to_string(r));
     cell.setNumberFormatLocal(format);
-    cell.setValue(vb::Variant(value));
+    // A number column: a text that is no number is written as that text, never a date.
+    cell.setValue(sheet::numberEntry(vb::Variant(value)));
 }
 
 // The captions that name the two years of the first page's table head.
@@ -396,7 +399,7 @@ OutputResult fnc_PrintSokuhou(Spreadsheet& spreadsheet, dao::Database& db, const
 
         // The charts, from the minima the form stored (a blank counts as 0).
         sheet::Worksheet& data = output.book().sheet(kSokuhouDataSheet);
-        const double hendoMin = vb::Val(c.memori.hendo), hyokoMin = vb::Val(c.memori.hyoko);
+        const double hendoMin = vb::numberValue(c.memori.hendo), hyokoMin = vb::numberValue(c.memori.hyoko);
         drawChart(ws, data, c.single, kSingleChart, hendoMin, hyokoMin);
         drawChart(ws, data, c.continuous, kContinuousChart, hendoMin, hyokoMin);
         ws.Activate();

@@ -55,12 +55,13 @@ std::vector<std::string> projectNumbers(dao::Database& db, const std::string& jo
 
 // A database value as text: "" for Null, else trimmed of blanks at both ends.
 std::string nvl(const vb::Variant& v);
-// The leading number of a text (blanks skipped; 0 when it begins with no number).
+// The number a stored text is worth, by the runtime's one rule (vb::numberValue): a number
+// its value, blanks 0, a text that is no number its leading number.
 double numberOf(const std::string& text);
 // A number through a pattern such as "#0.000".
 std::string formatNumber(double value, const char* pattern);
-// A text through a number pattern: formatted when it reads as a number, unchanged otherwise
-// ("" stays "").
+// A stored number column through a number pattern: the number numberOf reads, formatted;
+// "" (and blanks) stay as they are.
 std::string formatText(const std::string& text, const char* pattern);
 // Every digit as its full-width form; every other character dropped.
 std::string toZenkakuDigits(const std::string& text);

@@ -3,6 +3,7 @@
 #include "resultsfile/core/ResultsFile.h"
 
 #include "schema/Rows.h"
+#include "vb/NumberText.h"
 #include "vb/Conversion.h"
 #include "vb/FixedFormat.h"
 #include "vb/Format.h"
@@ -97,8 +98,8 @@ std::string nvl(const vb::Variant& v) {
 }
 
 double numberOf(const std::string& text) {
-    // Val, with a plain decimal read at once.
-    return vb::readDecimal(text);
+    // The runtime's one reading of a stored number column: the value the computations take.
+    return vb::numberValue(text);
 }
 
 std::string formatNumber(double value, const char* pattern) {
@@ -110,11 +111,10 @@ std::string formatNumber(double value, const char* pattern) {
 }
 
 std::string formatText(const std::string& text, const char* pattern) {
-    if (text.empty()) return text;
-    double d = 0;
-    // A plain decimal (the most of them) read at once, with the value the full reading gives.
-    if (!vb::plainDecimal(text, d) && !vb::parseNumber(text, d)) return text;
-    return formatNumber(d, pattern);
+    if (text.find_first_not_of(' ') == std::string::npos) return text;
+    // A number column of the file holds a number: the one the computations take from the
+    // stored text, also from a text an older build stored that is no number ("1-2" is 1).
+    return formatNumber(vb::numberValue(text), pattern);
 }
 
 std::string toZenkakuDigits(const std::string& text) {

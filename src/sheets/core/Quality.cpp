@@ -5,6 +5,7 @@
 
 #include "schema/Rows.h"
 #include "sheets/core/SheetData.h"
+#include "vb/NumberText.h"
 #include "vb/Conversion.h"
 #include "vb/Error.h"
 #include "vb/Strings.h"
@@ -35,10 +36,14 @@ std::vector<MasterEntry> firstEntries(dao::Database& db, typename Row::Col codeC
     return out;
 }
 
-// The value of a 16-bit count box: the leading number of its text, rounded half to even.
+// The value of a 16-bit count box: its number (the runtime's one rule of a number text; an
+// empty box is 0), rounded half to even. A text that is no number ("1-2", whose leading 1 it
+// took before) is refused as a number out of range is.
 std::int16_t countOf(const std::string& text) {
+    if (text.find_first_not_of(' ') != std::string::npos && !vb::isNumberText(text))
+        vb::raise(13, "再測量と総測点数は -32768 から 32767 までの数で入力してください。");
     try {
-        return vb::CInt(vb::Variant(vb::Val(text)));
+        return vb::CInt(vb::Variant(vb::numberValue(text)));
     } catch (const vb::Error& e) {
         if (e.Number != 6) throw;
         vb::raise(6, "再測量と総測点数は -32768 から 32767 までの数で入力してください。");

@@ -3,6 +3,7 @@
 #include "trend/core/Diagram.h"
 #include "trend/core/PrelimText.h"
 
+#include "vb/NumberText.h"
 #include "vb/Conversion.h"
 #include "vb/Error.h"
 #include "vb/Format.h"
@@ -19,18 +20,8 @@ std::string trimText(const std::string& s) { return text::trimBlanks(s); }
 std::string textOf(const vb::Variant& v) { return text::trimmed(v); }
 vb::Variant textOrNull(const std::string& s) { return s.empty() ? vb::Null : vb::Variant(s); }
 bool numberOf(const std::string& text, double& out) {
-    // IsNumeric, then CDbl, of the trimmed text: one parse of the text for both.
-    const std::string t = trimText(text);
-    if (t.empty()) return false;
-    double d = 0;
-    try {
-        if (!vb::parseNumber(t, d)) return false;
-    } catch (const vb::Error&) {
-        return false;  // a hex number beyond 32 bits is no number to IsNumeric
-    }
-    if (std::isinf(d)) vb::raise(6);
-    out = d;
-    return true;
+    // The runtime's one rule of a number text: "1-2", "1e3" and "1,000" are none.
+    return vb::readNumberText(trimText(text), out);
 }
 std::string padChars(const std::string& s, long width, const std::string& fill) {
     const long n = vb::Len(s);

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <exception>
+#include <map>
 
 namespace trend {
 
@@ -66,6 +67,9 @@ Outcome FcPrCalculate(PrGrid& g, PrState& st) {
 
         // Pass 2: heights down the route and the means of benchmark pairs.
         st.pairNames.clear();
+        // The heights of the benchmarks passed so far: after an interval that was not observed
+        // (the end of a section), a benchmark passed before is at that height again.
+        std::map<std::string, std::string> passed;
         int r = 1;
         while (r < 2 * n - 1) {
             const std::string& no = g.cell(r, pcBench);
@@ -80,7 +84,11 @@ Outcome FcPrCalculate(PrGrid& g, PrState& st) {
                 }
             }
             if (!pair) {
-                g.cell(r + 2, pcChusu) = fmt(tz(g.cell(r, pcChusu)) + tz(g.cell(r + 1, pcChusu)), f.hyoko);
+                passed[no] = g.cell(r, pcChusu);
+                const auto again = trimBlanks(g.cell(r + 1, pcChusu)).empty() ? passed.find(g.cell(r + 2, pcBench))
+                                                                              : passed.end();
+                if (again != passed.end() && again->first != no) g.cell(r + 2, pcChusu) = again->second;
+                else g.cell(r + 2, pcChusu) = fmt(tz(g.cell(r, pcChusu)) + tz(g.cell(r + 1, pcChusu)), f.hyoko);
                 r += 2;
             } else if (!tied) {
                 st.pairNames.push_back(b);
@@ -102,13 +110,22 @@ Outcome FcPrCalculate(PrGrid& g, PrState& st) {
                 st.pairNames.push_back(b);
                 // The heights of column `col` at the tied benchmark: one determination from
                 // each leg, from the benchmark before it, and their mean.
+                // The benchmark after the pair goes on from their mean: by the backward
+                // benchmark's own observed interval when there is one; back at the benchmark
+                // the pair was observed from, at that benchmark's height.
                 auto tiedMeans = [&](int col) {
                     const double m = strict(g.cell(r - 2, col)) + strict(g.cell(r - 1, col));
                     g.cell(r, col) = fmt(m, f.hyoko);
                     g.cell(r + 2, col) = g.cell(r - 2, col);
                     const double m2 = strict(g.cell(r + 2, col)) + strict(g.cell(r + 3, col));
                     g.cell(r + 4, col) = fmt(m2, f.hyoko);
-                    g.cell(r + 6, col) = fmt(r4((m2 + m) / 2), f.hyoko);
+                    const double mean = r4((m2 + m) / 2);
+                    const bool onward = r + 5 < g.Rows() && !trimBlanks(g.cell(r + 5, col)).empty();
+                    const bool back = r + 6 < g.Rows() && !g.cell(r + 6, pcBench).empty() &&
+                                      g.cell(r + 6, pcBench) == g.cell(r - 2, pcBench);
+                    if (onward) g.cell(r + 6, col) = fmt(r4(mean + strict(g.cell(r + 5, col))), f.hyoko);
+                    else if (back) g.cell(r + 6, col) = g.cell(r - 2, col);
+                    else g.cell(r + 6, col) = fmt(mean, f.hyoko);
                 };
                 tiedMeans(pcChusu);
                 // Without previous values (a benchmark or leg the previous survey did not

@@ -4,6 +4,7 @@
 #include "trend/core/PrelimShared.h"
 #include "trend/core/RowSql.h"
 
+#include "vb/NumberText.h"
 #include "vb/Conversion.h"
 #include "vb/Error.h"
 #include "vb/Format.h"
@@ -341,7 +342,9 @@ Outcome FcPrAccKatamichi(dao::Database& db, const Job& job, const PrSelection& s
         auto run = [&](K::Col value, K::Col sign, const std::string& pattern) {
             const std::string t = trimmed(field<K>(rs, value).Value());
             double v = 0;
-            if (!vb::parseNumber(t, v) || v == 0) return std::string();
+            // A text an older build stored that is no number ("1-2") shows as stored.
+            if (!vb::readStoredNumberText(t, v)) return t;
+            if (v == 0) return std::string();
             return fmt(v * (asText(field<K>(rs, sign).Value()) == "-" ? -1 : 1), pattern);
         };
         int k = 0;

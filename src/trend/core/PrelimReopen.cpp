@@ -3,6 +3,7 @@
 #include "trend/core/PrelimShared.h"
 #include "trend/core/RowSql.h"
 
+#include "vb/NumberText.h"
 #include "vb/Strings.h"
 
 #include <exception>
@@ -284,7 +285,7 @@ Outcome FcPrintDataReOpen4AvrgFix(dao::Database& db, const Job& job, const PrReo
         auto run = [&](D::Col sign, D::Col value, const std::string& pattern) {
             const std::string v = trimmed(row[value]);
             double x = 0;
-            if (v.empty() || (vb::parseNumber(v, x) && x == 0)) return trimmed(row[sign]);
+            if (v.empty() || (vb::readStoredNumberText(v, x) && x == 0)) return trimmed(row[sign]);
             return trimBlanks(asText(row[sign]) + fmtCell(v, pattern));
         };
         for (int r = 1; !set.IsEOF(); set.MoveNext(), r += 2) {

@@ -5,6 +5,7 @@
 #include "trend/core/PrelimShared.h"
 #include "trend/core/RowSql.h"
 
+#include "vb/NumberText.h"
 #include "vb/Strings.h"
 
 #include <cmath>
@@ -190,7 +191,7 @@ void saveRows(dao::Database& db, const Job& job, const PrGrid& g, const PrState&
             if (!trimBlanks(cellAt(g, b + 2, pcPrev)).empty()) prevMean = vb::Variant(cellAt(g, b + 2, pcPrev));
         }
         double ivalue = 0;
-        const bool itenZero = iten.empty() || (vb::parseNumber(iten, ivalue) && ivalue == 0);
+        const bool itenZero = iten.empty() || (vb::readStoredNumberText(iten, ivalue) && ivalue == 0);
 
         v[D::SaveOrder] = vb::Variant(++order);
         v[D::JobId] = jobId;

@@ -6,6 +6,7 @@
 #include "vb/Conversion.h"
 #include "vb/Error.h"
 #include "vb/FixedFormat.h"
+#include "vb/NumberText.h"
 #include "vb/Format.h"
 #include "vb/Variant.h"
 
@@ -20,13 +21,16 @@ inline std::string trimBlanks(const std::string& s) {
     if (b == std::string::npos) return {};
     return s.substr(b, s.find_last_not_of(' ') - b + 1);
 }
-// CDbl of a text, without wrapping the text in a Variant: the same parse, error 13 for a
-// text that is no number, 6 for one beyond the range of a double.
+// A stored text that must be a number, read as every reader of a stored number column reads
+// it (vb::readStoredNumberText): error 13 for a text that is none ("1-2"), 6 for one beyond
+// the range of a double.
 inline double cdbl(std::string_view t) {
     double d = 0;
-    if (!vb::parseNumber(t, d)) vb::raise(13);
-    if (std::isinf(d)) vb::raise(6);
-    return d;
+    if (vb::readStoredNumberText(t, d)) return d;
+    // A number of the stored form too large for a double.
+    if (vb::parseNumber(t, d) && std::isinf(d) && t.find_first_not_of("0123456789+-.eE ") == std::string_view::npos)
+        vb::raise(6);
+    vb::raise(13);
 }
 inline std::string asText(const vb::Variant& v) { return v.isNull() ? std::string() : vb::CStr(v); }
 using vb::trimmed;
@@ -41,7 +45,7 @@ inline std::string fmt(double d, const std::string& pattern) {
 inline std::string fmtCell(const std::string& cell, const std::string& pattern) {
     const std::string t = trimBlanks(cell);
     double v = 0;
-    if (t.empty() || !vb::parseNumber(t, v)) return t;
+    if (t.empty() || !vb::readStoredNumberText(t, v)) return t;
     return fmt(v, pattern);
 }
 // As fmtCell, an empty text formatted as 0.

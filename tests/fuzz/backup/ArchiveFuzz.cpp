@@ -2,6 +2,7 @@
 // extracting either succeed or throw lha::Error; whatever is extracted stays inside the
 // extraction folder, and a refused archive leaves nothing there.
 #include "lha/Lha.h"
+#include "vb/Error.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -56,6 +57,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             if (!inside(p, out / "job")) std::abort();
     } catch (const lha::Error&) {
         if (fs::exists(out / "job")) std::abort();  // a refusal takes back what it extracted
+    } catch (const vb::Error&) {
+        // A member the system cannot write here (a name too long): refused the same way.
+        if (fs::exists(out / "job")) std::abort();
     }
     // Nothing beside the extraction folder.
     for (const auto& e : fs::directory_iterator(workFolder()))

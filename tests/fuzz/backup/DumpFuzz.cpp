@@ -1,7 +1,8 @@
 // Fuzz target of the text dump reader: an input is a restore's DB.txt. The restore's check
 // (readDumpSummary) and the reload into an empty job database (LoadDataBase) read any bytes
 // without crashing; a value is only ever refused, and a dump that is not whole is refused whole.
-// The restore's check of the dump's tables gets the summary; the escape reader gets the input.
+// The restore's check of the dump's tables gets the summary, and the check of the reloaded
+// database against the dump the database; the escape reader gets the input.
 #include "backup/core/Dump.h"
 #include "schema/Schema.h"
 
@@ -54,13 +55,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // The file and the database both open: only a dump that is not whole is refused, and the
     // restore's check finds the same fault.
     if (!loaded.ok && loaded.fault.empty()) std::abort();
-    if (summary.isDump && summary.fault != loaded.fault) std::abort();
+    if (summary.fault != loaded.fault) std::abort();
     // The restore's check of the dump's tables against the job database's: a dump it accepts
     // is whole and names each of the database's tables once.
     static const std::vector<std::string> tables = backup::databaseTableNames((workFolder() / "empty.mdb").string());
     if (summary.isDump && summary.fault.empty() && backup::dumpTablesFault(summary, tables).empty()) {
-        if (summary.version == "4.0" && summary.tables.size() != tables.size()) std::abort();
+        if (summary.version != "4.0" || summary.tables.size() != tables.size()) std::abort();
         if (!loaded.ok) std::abort();
+        // The restore's check of the reloaded database against the dump reads any such dump.
+        const std::string back = backup::reloadedFault(summary, db.string());
+        (void)back;
     }
     return 0;
 }

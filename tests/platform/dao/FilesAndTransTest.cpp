@@ -6,6 +6,8 @@
 #include "vb/FileCalls.h"
 #include "vb/TempSweep.h"
 
+#include <sqlite3.h>
+
 #include <cerrno>
 #include <fstream>
 #include <iterator>
@@ -210,4 +212,120 @@ TEST(DaoFiles, ACopyCutShortLeavesTheOldDestinationWhole) {
     Database db = ws.OpenDatabase(tmp.path("backup.mdb"));
     EXPECT_EQ(countRows(db, "Kept"), 1);
     db.Close();
+}
+
+namespace {
+// Fails every read after the first `allowed` as a bad sector does.
+class FailingReads : public vb::FileCalls {
+public:
+    explicit FailingReads(int allowed) : allowed_(allowed) {}
+    long read(int fd, char* data, std::size_t n) override {
+        if (allowed_-- > 0) return vb::FileCalls::read(fd, data, n < 4096 ? n : 4096);
+        errno = EIO;
+        return -1;
+    }
+
+private:
+    int allowed_;
+};
+
+// A database of one table T (s TEXT) holding `rows` rows of the letter.
+void makeDatabase(const std::string& path, int rows, char letter) {
+    Database db = DBEngine::Workspaces(0).CreateDatabase(path);
+    db.Execute("CREATE TABLE T (s TEXT(200))");
+    for (int i = 0; i < rows; ++i) db.Execute("INSERT INTO T VALUES (?)", std::string(200, letter));
+    db.Close();
+}
+
+// The rows of T that are not of the letter, and the engine's check of the file.
+std::pair<long, std::string> otherRowsAndCheck(const std::string& path, char letter) {
+    sqlite3* db = nullptr;
+    sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3_stmt* st = nullptr;
+    long other = -1;
+    if (sqlite3_prepare_v2(db, "SELECT COUNT(*) FROM T WHERE s <> ?1", -1, &st, nullptr) == SQLITE_OK) {
+        const std::string want(200, letter);
+        sqlite3_bind_text(st, 1, want.c_str(), -1, SQLITE_TRANSIENT);
+        if (sqlite3_step(st) == SQLITE_ROW) other = sqlite3_column_int(st, 0);
+    }
+    sqlite3_finalize(st);
+    std::string check;
+    if (sqlite3_prepare_v2(db, "PRAGMA quick_check", -1, &st, nullptr) == SQLITE_OK)
+        while (sqlite3_step(st) == SQLITE_ROW) check += reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+    return {other, check};
+}
+}  // namespace
+
+// A copy whose read of the source fails part-way (a bad sector, a stick pulled) leaves the
+// database it was to replace as it was, with no cut copy beside it, and names the source.
+TEST(DaoFiles, ACopyWhoseReadFailsLeavesTheOldDestinationWhole) {
+    daotest::TempDir tmp;
+    makeDatabase(tmp.path("src.mdb"), 400, 's');
+    makeDatabase(tmp.path("old.mdb"), 3, 'o');
+    copyDatabaseFile(tmp.path("old.mdb"), tmp.path("backup.mdb"));
+    const std::string before = bytesOf(tmp.path("backup.mdb"));
+    for (int allowed : {0, 3}) {
+        SCOPED_TRACE(allowed);
+        FailingReads failing(allowed);
+        vb::UseFileCalls use(failing);
+        try {
+            copyDatabaseFile(tmp.path("src.mdb"), tmp.path("backup.mdb"));
+            ADD_FAILURE() << "the copy of an unreadable source succeeded";
+        } catch (const vb::Error& e) {
+            EXPECT_EQ(e.Number, 3044);
+            EXPECT_NE(e.Description.find(tmp.path("src.mdb")), std::string::npos) << e.Description;
+            EXPECT_NE(e.Description.find("could not be read"), std::string::npos) << e.Description;
+        }
+    }
+    EXPECT_EQ(bytesOf(tmp.path("backup.mdb")), before);
+    for (const auto& entry : std::filesystem::directory_iterator(tmp.path("")))
+        EXPECT_FALSE(vb::isWriteTemporaryName(entry.path().filename().string())) << entry.path();
+    EXPECT_EQ(otherRowsAndCheck(tmp.path("backup.mdb"), 'o'), (std::pair<long, std::string>{0, "ok"}));
+}
+
+// Log and journal files that another database left beside a copy's destination (a kill, a
+// file copied by hand) hold pages of that database: the copy never takes them in. The log
+// holds committed frames not yet written back, the journal is hot (a write part-way).
+TEST(DaoFiles, StaleLogAndJournalBesideTheDestinationAreNeverReplayedIntoTheCopy) {
+    daotest::TempDir tmp;
+    makeDatabase(tmp.path("src.mdb"), 50, 's');
+    std::string wal, shm, journal;
+    {
+        // The other database with frames in its log while a connection holds it open.
+        makeDatabase(tmp.path("other.mdb"), 50, 'x');
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(tmp.path("other.mdb").c_str(), &db), SQLITE_OK);
+        sqlite3_exec(db, "PRAGMA journal_mode=WAL; PRAGMA wal_autocheckpoint=0; UPDATE T SET s = upper(s)", nullptr,
+                     nullptr, nullptr);
+        wal = bytesOf(tmp.path("other.mdb-wal"));
+        shm = bytesOf(tmp.path("other.mdb-shm"));
+        sqlite3_close_v2(db);
+    }
+    {
+        // The other database in the middle of a write in rollback mode, its journal synced.
+        makeDatabase(tmp.path("other2.mdb"), 50, 'y');
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(tmp.path("other2.mdb").c_str(), &db), SQLITE_OK);
+        sqlite3_exec(db, "PRAGMA journal_mode=DELETE; PRAGMA cache_size=1; BEGIN; UPDATE T SET s = upper(s);", nullptr,
+                     nullptr, nullptr);
+        journal = bytesOf(tmp.path("other2.mdb-journal"));
+        sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+        sqlite3_close_v2(db);
+    }
+    ASSERT_GT(wal.size(), 32u);
+    ASSERT_GT(journal.size(), 512u);
+    for (const char* dest : {"fresh.mdb", "old.mdb"}) {
+        SCOPED_TRACE(dest);
+        const std::string to = tmp.path(dest);
+        if (std::string(dest) == "old.mdb") makeDatabase(to, 3, 'o');
+        for (const auto& [side, bytes] : {std::pair<const char*, std::string>{"-wal", wal}, {"-shm", shm}, {"-journal", journal}}) {
+            std::ofstream out(to + side, std::ios::binary | std::ios::trunc);
+            out << bytes;
+        }
+        copyDatabaseFile(tmp.path("src.mdb"), to);
+        for (const char* side : {"-wal", "-shm", "-journal"}) EXPECT_FALSE(std::filesystem::exists(to + side)) << side;
+        EXPECT_EQ(otherRowsAndCheck(to, 's'), (std::pair<long, std::string>{0, "ok"}));
+    }
 }

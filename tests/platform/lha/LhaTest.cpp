@@ -6,6 +6,8 @@
 #include "lha/Lha.h"
 
 #include "support/CaseNames.h"
+#include "support/OwnMount.h"
+#include "vb/Error.h"
 #include "vb/Sjis.h"
 
 #include <gtest/gtest.h>
@@ -525,6 +527,43 @@ TEST_F(LhaTest, FailedWriteKeepsTheOldArchiveAndLeavesNoPart) {
         }
         EXPECT_TRUE(readFile(archive) == before) << c.what;
         EXPECT_EQ(std::distance(fs::directory_iterator(archive.parent_path()), fs::directory_iterator()), 1) << c.what;
+    }
+}
+
+// Extraction onto a full disk or into a folder that cannot be written says so in Japanese,
+// naming what it was writing; the archive is not blamed, and nothing it extracted is left.
+TEST_F(LhaTest, ExtractionThatCannotWriteNamesTheFileAndTheCause) {
+    const fs::path archive = root_ / "backup.lzh";
+    lha::writeArchive(archive, {file("A/a.txt", "small"), file("A/bin_data/big.dat", randomBytes(400 * 1024, 7))});
+    const struct {
+        const char* name;
+        bool full;
+        const char* written;  // relative to the folder extracted into
+        long number;
+        const char* cause;
+    } cases[] = {
+        {"full disk", true, "/A/bin_data/big.dat", 61, "ディスクの空き容量が不足しているため、'"},
+        {"read-only folder", false, "/A", 75, "' またはそのフォルダが読み取り専用のため、書き込めませんでした。"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path dest = root_ / (std::string("dest ") + (c.full ? "full" : "ro"));
+        fs::create_directories(dest);
+        testsupport::OwnMount m(dest.string());
+        if (c.full ? !m.tmpfs("128k") : !m.readOnlyBind()) GTEST_SKIP() << "cannot mount here (needs CAP_SYS_ADMIN)";
+        try {
+            lha::extractArchive(archive, dest);
+            ADD_FAILURE() << "extracted";
+        } catch (const vb::Error& e) {
+            EXPECT_EQ(e.Number, c.number) << e.Description;
+            EXPECT_NE(e.Description.find(c.cause), std::string::npos) << e.Description;
+            EXPECT_NE(e.Description.find("'" + dest.string() + c.written + "'"), std::string::npos) << e.Description;
+            EXPECT_EQ(e.Description.find("アーカイブ"), std::string::npos) << e.Description;
+        } catch (const std::exception& e) {
+            ADD_FAILURE() << "not the write error: " << e.what();
+        }
+        EXPECT_EQ(std::distance(fs::directory_iterator(dest), fs::directory_iterator()), 0);
+        m.unmount();
     }
 }
 

@@ -193,4 +193,33 @@ TEST(CellValues, NumbersAndDatesKeepTheirKindAndNullEmpties) {
     EXPECT_EQ(ws.range("C2").Value().toDouble(), 7.0);
 }
 
+// A text written into a cell formatted for numbers is a number or stays the text it is: a
+// mistyped number "1-2" is never the date 2 January (whose day number a "##0.0" cell would
+// show). A General cell still takes a date as the application does; a leading apostrophe
+// keeps any text a text.
+TEST(CellValues, ANumberCellNeverReadsATextAsADate) {
+    sheet::Application app;
+    sheet::Worksheet& ws = app.addWorkbook().ActiveSheet();
+    for (const char* format : {"##0.0", "###0.0000", "#0.0#", "0;-0"}) {
+        SCOPED_TRACE(format);
+        ws.range("A1").setNumberFormatLocal(format);
+        for (const char* text : {"1-2", "1-1", "2023/04/03", "1/2"}) {
+            ws.range("A1").setValue(Variant(text));
+            EXPECT_TRUE(ws.range("A1").Value().isString()) << text;
+            EXPECT_EQ(ws.range("A1").Text(), text);
+        }
+        ws.range("A1").setValue(Variant("-12"));
+        EXPECT_DOUBLE_EQ(ws.range("A1").Value().toDouble(), -12.0);
+    }
+    ws.range("B1").setValue(Variant("2024/01/05"));
+    EXPECT_TRUE(ws.range("B1").Value().isDate());
+    ws.range("B2").setValue(Variant(sheet::textEntry("1-2")));
+    EXPECT_EQ(ws.range("B2").Value().str(), "1-2");
+    EXPECT_EQ(ws.range("B2").Text(), "1-2");
+    EXPECT_TRUE(sheet::isNumberFormat("##0.0"));
+    EXPECT_FALSE(sheet::isNumberFormat("General"));
+    EXPECT_FALSE(sheet::isNumberFormat("yyyy/mm/dd"));
+    EXPECT_FALSE(sheet::isNumberFormat("@"));
+}
+
 }  // namespace

@@ -3,7 +3,9 @@
 
 #include "sheet/Render.h"
 #include "sheet/Sheet.h"
+#include "support/OwnMount.h"
 #include "vb/Error.h"
+#include "vb/TempSweep.h"
 
 #include <QFile>
 #include <QImage>
@@ -13,6 +15,9 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
 
 namespace {
 
@@ -282,6 +287,44 @@ TEST_F(Outputs, FailedOutputsSaySoAndLeaveNoFile) {
     filled(plain);
     EXPECT_THROW(plain.PrintOut(), vb::Error);
     EXPECT_THROW(plain.PrintPreview(), vb::Error);
+}
+
+// A PDF onto a full disk or into a folder that cannot be written says so in Japanese, naming
+// the file; no file and no part-written temporary is left, and an earlier file stays whole.
+TEST_F(Outputs, PdfOnAFullOrReadOnlyDiskSaysWhyAndKeepsTheEarlierFile) {
+    Application app;
+    Worksheet& ws = filled(app);
+    for (const bool full : {true, false}) {
+        SCOPED_TRACE(full ? "full disk" : "read-only folder");
+        const std::string folder = (dir.path() + (full ? "/full" : "/ro")).toStdString();
+        std::filesystem::create_directories(folder);
+        const std::string pdf = folder + "/帳票 1.pdf";
+        {
+            std::ofstream earlier(std::filesystem::path(std::u8string(pdf.begin(), pdf.end())), std::ios::binary);
+            earlier << "earlier";
+        }
+        testsupport::OwnMount m(folder);
+        if (full ? !m.tmpfs("64k") : !m.readOnlyBind()) GTEST_SKIP() << "cannot mount here (needs CAP_SYS_ADMIN)";
+        if (full) testsupport::fillDisk(folder);
+        try {
+            sheet::writePdf(sheet::paginate(ws), pdf);
+            ADD_FAILURE() << "written";
+        } catch (const vb::Error& e) {
+            EXPECT_EQ(e.Number, sheet::kAppError);
+            const std::string cause = full ? "ディスクの空き容量が不足しているため、'" + pdf + "' に書き込めませんでした。"
+                                           : "'" + pdf + "' またはそのフォルダが読み取り専用のため、書き込めませんでした。";
+            EXPECT_EQ(e.Description, "PDF ファイル '" + pdf + "' を作成できませんでした。" + cause);
+        }
+        if (full) std::filesystem::remove(folder + "/filler");
+        for (const auto& e : std::filesystem::directory_iterator(folder)) {
+            const std::u8string n = e.path().filename().u8string();
+            EXPECT_FALSE(vb::isWriteTemporaryName(std::string(n.begin(), n.end()))) << e.path();
+        }
+        std::ifstream in(std::filesystem::path(std::u8string(pdf.begin(), pdf.end())), std::ios::binary);
+        std::string kept((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        EXPECT_EQ(kept, "earlier");
+        m.unmount();
+    }
 }
 
 TEST_F(Outputs, SystemPrintersAndPreviewGoThroughTheService) {

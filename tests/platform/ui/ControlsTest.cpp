@@ -196,7 +196,8 @@ TEST_F(UiControls, MaxLengthHoldsPastedText) {
 }
 
 // Chords type nothing into a box, and what is pasted (by keys or the menu) or dropped keeps
-// its first line without control characters; a drop-down combo's typed text likewise.
+// its first field (up to a Tab or line break) without control characters; a drop-down
+// combo's typed text likewise.
 TEST_F(UiControls, ChordsAndPastesPutNoControlCharacterInABox) {
     ComboBox combo{&form, ComboBox::vbComboDropdown};
     combo.Move(0, 1200, 1500, 300);
@@ -213,7 +214,7 @@ TEST_F(UiControls, ChordsAndPastesPutNoControlCharacterInABox) {
         {{"Ctrl+P", Qt::Key_P, Qt::ControlModifier, QString(QChar(16)), nullptr}, "ab"},
         {{"Ctrl+Enter", Qt::Key_Return, Qt::ControlModifier, "\n", nullptr}, "ab"},
         {{"Escape", Qt::Key_Escape, Qt::NoModifier, QString(QChar(27)), nullptr}, "ab"},
-        {{"Ctrl+V control characters", Qt::Key_V, Qt::ControlModifier, ctrlV, "\x10" "3\t4"}, "ab34"},
+        {{"Ctrl+V control characters", Qt::Key_V, Qt::ControlModifier, ctrlV, "\x10" "3\t4"}, "ab3"},
         {{"Ctrl+V two lines", Qt::Key_V, Qt::ControlModifier, ctrlV, "5\r\n6"}, "ab5"},
         {{"Ctrl+V a carriage return", Qt::Key_V, Qt::ControlModifier, ctrlV, "8\r9"}, "ab8"},
         {{"Ctrl+V a leading line break", Qt::Key_V, Qt::ControlModifier, ctrlV, "\n9"}, "ab"},

@@ -437,7 +437,7 @@ TEST_F(UiFlexGrid, KeyPressSeesCharactersEnterBackspaceAndPastedCharactersOnly) 
         {{"Delete", Qt::Key_Delete, Qt::NoModifier, QString(QChar(127)), nullptr}, {}},
         {{"Ctrl+V number", Qt::Key_V, Qt::ControlModifier, ctrlV, "12"}, {'1', '2'}},
         {{"Ctrl+V first line only", Qt::Key_V, Qt::ControlModifier, ctrlV, "3.5\r\n9"}, {'3', '.', '5'}},
-        {{"Ctrl+V control characters left out", Qt::Key_V, Qt::ControlModifier, ctrlV, "\x10" "4\t5\x1b"}, {'4', '5'}},
+        {{"Ctrl+V first field, control characters left out", Qt::Key_V, Qt::ControlModifier, ctrlV, "\x10" "4\t5\x1b"}, {'4'}},
         {{"Ctrl+V full width", Qt::Key_V, Qt::ControlModifier, ctrlV, "あ"}, {-32096}},
         {{"Ctrl+V empty", Qt::Key_V, Qt::ControlModifier, ctrlV, ""}, {}},
         {{"Shift+Insert", Qt::Key_Insert, Qt::ShiftModifier, {}, "7"}, {'7'}},

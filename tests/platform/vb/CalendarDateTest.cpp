@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 #include <string>
 #include <vector>
@@ -58,6 +59,13 @@ const std::vector<DateCase>& casesOf(DatePlace place) {
         {"05/01/09", nullptr},
     };
     static const std::vector<DateCase> none = {{"2005/01/09", nullptr}, {"2005/1/9", nullptr}};
+    // The deviation period and the variation reference date: eight digits as well as the date
+    // with its separators, the one day whichever form an older job stored.
+    static const std::vector<DateCase> eightOrSlashed = {
+        {"20230403", "2023/04/03"}, {"2023/04/03", "2023/04/03"}, {"2023/4/3", "2023/04/03"},
+        {"20240229", "2024/02/29"}, {"20230229", nullptr},        {"2023043", nullptr},
+        {"1-2", nullptr},           {"12", nullptr},              {"230403", nullptr},
+    };
     switch (place) {
     case DatePlace::FirstLayoutHead: return firstLayout;
     case DatePlace::SecondLayoutHead:
@@ -68,6 +76,8 @@ const std::vector<DateCase>& casesOf(DatePlace place) {
     case DatePlace::VariationPrevious:
     case DatePlace::AccuracySheet: return padded;
     case DatePlace::HistoryChange: return none;
+    case DatePlace::DeviationPeriod:
+    case DatePlace::VariationReference: return eightOrSlashed;
     }
     return none;
 }
@@ -81,7 +91,7 @@ TEST(DatePlaces, EveryPlaceHasOneRowWithItsReason) {
         EXPECT_GT(std::string(r.reason).size(), 20u);
         EXPECT_EQ(&vb::datePlace(r.place), &r);
     }
-    EXPECT_EQ(seen.size(), 9u);
+    EXPECT_EQ(seen.size(), 11u);
 }
 
 TEST(DatePlaces, EachPlaceReadsTheFormsOfItsRowAndRefusesTheRest) {
@@ -96,7 +106,9 @@ TEST(DatePlaces, EachPlaceReadsTheFormsOfItsRowAndRefusesTheRest) {
             ASSERT_TRUE(d.has_value());
             EXPECT_EQ(vb::slashedDate(*d), c.reads);
         }
+        const bool eightDigits = std::find(r.forms.begin(), r.forms.end(), vb::DateForm::EightDigits) != r.forms.end();
         for (const std::string& t : neverDates()) {
+            if (eightDigits && t == "20050109") continue;  // the eight-digit form's own date
             SCOPED_TRACE(std::string(r.where).substr(0, 40) + " | \"" + t + "\"");
             EXPECT_FALSE(vb::readDateAt(r.place, t).has_value());
         }

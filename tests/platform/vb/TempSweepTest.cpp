@@ -69,4 +69,32 @@ TEST(TempSweep, RemovesOnlyTemporariesOfProcessesThatAreGone) {
     EXPECT_EQ(text, "whole");
 }
 
+// The automatic backups beside the program folder are swept as the job folders are, and the
+// journal of a compacted copy that a killed compaction left goes with that copy; finished work
+// files of the compaction stay.
+TEST(TempSweep, TakesTheAutomaticBackupsAndTheJournalOfAKilledCompaction) {
+    QTemporaryDir dir;
+    const std::string root = dir.path().toStdString() + "/";
+    const std::string app = root + "prog/";
+    const std::string dead = "999999999";
+    const auto put = [&](const std::string& rel) {
+        fs::create_directories(fs::path(root + rel).parent_path());
+        std::ofstream(root + rel) << "x";
+    };
+    const std::vector<std::string> gone = {"VandrelBackUp/A/.RAVOBASE.mdb." + dead + "-0.tmp",
+                                           "VandrelBackUp/tmp/bin_data/.x.dat." + dead + "-1.tmp",
+                                           "prog/BkrstNEW.MDB-journal", "prog/BkrstNEW.MDB"};
+    const std::vector<std::string> kept = {"VandrelBackUp/A/RAVOBASE.mdb", "VandrelBackUp/A/bin_data/x.dat",
+                                           "prog/Bkrst.MDB", "other/.x." + dead + ".tmp"};
+    for (const auto& f : gone) put(f);
+    for (const auto& f : kept) put(f);
+    EXPECT_EQ(vb::sweepProgramFolder(app), 3);
+    for (const auto& f : gone) EXPECT_FALSE(fs::exists(root + f)) << f;
+    for (const auto& f : kept) EXPECT_TRUE(fs::exists(root + f)) << f;
+    // Without its journal the compacted copy is whole and stays.
+    put("prog/BkrstNEW.MDB");
+    EXPECT_EQ(vb::sweepProgramFolder(app), 0);
+    EXPECT_TRUE(fs::exists(app + "BkrstNEW.MDB"));
+}
+
 }  // namespace

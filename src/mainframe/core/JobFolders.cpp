@@ -1,0 +1,103 @@
+#include "JobFolders.h"
+
+#include "dao/Dao.h"
+#include "shared/CrashPoint.h"
+#include "shared/FirstStart.h"
+#include "shared/Journal.h"
+#include "vb/AtomicFile.h"
+#include "vb/Error.h"
+#include "vb/Utf8Path.h"
+#include "win/FileSystemObject.h"
+
+#include <filesystem>
+
+namespace mainframe::core {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+void makeFolder(const std::string& path) {
+    std::error_code ec;
+    fs::create_directory(vb::utf8Path(path), ec);
+    if (ec) vb::raiseWriteError(ec.value(), path);
+}
+
+void requireJobId(const std::string& id) {
+    if (id.empty() || id == "." || id == ".." || id.find_first_of("/\\:") != std::string::npos)
+        vb::raise(5);  // a job id that could leave its folder
+}
+
+}  // namespace
+
+void prepareJobFolder(const std::string& appDir, const std::string& letter) {
+    requireJobId(letter);
+    const std::string master = appDir + "RAVOBASE.mdb";
+    const std::string jobDir = appDir + letter;
+    std::error_code ec;
+    if (fs::is_directory(vb::utf8Path(jobDir), ec)) {
+        // A folder left without its database (or a subfolder) is made whole; a new job
+        // always starts from the program folder's master.
+        for (const char* sub : JobSubfolders)
+            if (!fs::is_directory(vb::utf8Path(jobDir + "/" + sub), ec)) makeFolder(jobDir + "/" + sub);
+        if (!Common::pathExists(jobDir + "/RAVOBASE.mdb")) dao::copyDatabaseFile(master, jobDir + "/RAVOBASE.mdb");
+        return;
+    }
+    // The new folder is built under a name of its own and takes the job's name whole.
+    const std::string staged = jobDir + ".new";
+    Common::Journal journal(appDir + Common::CatalogJournalFile);
+    journal.staged.push_back(staged);
+    fs::remove_all(vb::utf8Path(staged), ec);  // a part-built folder that no journal names
+    journal.save();
+    RAVO_CRASH_POINT("new job: written down");
+    try {
+        makeFolder(staged);
+        for (const char* sub : JobSubfolders) makeFolder(staged + "/" + sub);
+        RAVO_CRASH_POINT("new job: folders made");
+        dao::copyDatabaseFile(master, staged + "/RAVOBASE.mdb");
+        RAVO_CRASH_POINT("new job: database copied");
+    } catch (...) {
+        try {
+            journal.undo();
+        } catch (const std::exception&) {
+        }
+        throw;
+    }
+    journal.ops.push_back({Common::JournalOp::Move, staged, jobDir});
+    journal.commit();
+    RAVO_CRASH_POINT("new job: in place");
+}
+
+std::string backupRootOf(const std::string& appDir) {
+    const std::string folder = appDir.substr(0, appDir.size() - 1);
+    return folder.substr(0, folder.find_last_of("/\\") + 1) + "VandrelBackUp";
+}
+
+void autoBackUp(const std::string& appDir, const std::string& jobId, const std::string& dbPath) {
+    win::FileSystemObject fso;
+    if (jobId.empty() || jobId.find_first_of("/\\:.") != std::string::npos)
+        vb::raise(5);  // a job id that could leave the backup folder
+    // The backup root is a sibling of the program folder.
+    const std::string root = backupRootOf(appDir);
+    const std::string jobBackup = root + "/" + jobId;
+    const std::string binBackup = jobBackup + "/bin_data";
+    const std::string parking = root + "/tmp";
+
+    if (!fso.FolderExists(root)) fso.CreateFolder(root);
+    if (!fso.FolderExists(jobBackup)) fso.CreateFolder(jobBackup);
+    if (fso.FolderExists(binBackup)) {
+        if (fso.FolderExists(parking)) fso.DeleteFolder(parking, false);
+        fso.MoveFolder(binBackup, parking);
+        fso.CreateFolder(binBackup);
+    } else {
+        fso.CreateFolder(binBackup);
+    }
+    RAVO_CRASH_POINT("auto backup: earlier bin_data parked");
+    fso.CopyFolder(appDir + jobId + "/bin_data", binBackup, true);
+    RAVO_CRASH_POINT("auto backup: bin_data copied");
+    dao::copyDatabaseFile(dbPath, jobBackup + "/RAVOBASE.mdb");
+    RAVO_CRASH_POINT("auto backup: database copied");
+    if (fso.FolderExists(parking)) fso.DeleteFolder(parking, false);
+}
+
+}  // namespace mainframe::core

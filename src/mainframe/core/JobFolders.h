@@ -1,0 +1,29 @@
+#pragma once
+// A job's folder in the program folder, made whole when the job is chosen, and the automatic
+// backup of the job beside the program folder when the main frame ends.
+
+#include <string>
+
+namespace mainframe::core {
+
+// The subfolders of every job folder.
+inline constexpr const char* JobSubfolders[] = {"bin_data", "datmorvik", "dattarvik", "bmp_data", "map_data"};
+
+// Makes the folder of the job `letter` (appDir ends with a separator) whole. A new job's
+// folder is built beside the program folder's jobs under a name of its own, with its
+// subfolders and a copy of the program folder's master, and renamed into place as a whole
+// (journalled as the catalogue's changes are: a start after a kill removes the part-built
+// folder). A job folder that lacks its database (or a subfolder) gets it; what it holds stays.
+// Raises the error of the step that failed; a folder that was not there stays absent.
+void prepareJobFolder(const std::string& appDir, const std::string& letter);
+
+// The backup root beside the program folder ("…/VandrelBackUp", without a separator).
+std::string backupRootOf(const std::string& appDir);
+
+// The automatic backup: the job's bin_data and its database (dbPath) into the folder named by
+// the job in the backup root. The earlier backup's bin_data is parked in "tmp" while the new
+// one is copied; the database is copied whole or not at all (dao::copyDatabaseFile). Raises
+// the error of the step that failed.
+void autoBackUp(const std::string& appDir, const std::string& jobId, const std::string& dbPath);
+
+}  // namespace mainframe::core

@@ -1,0 +1,147 @@
+#include "dao/Hold.h"
+
+#include "dao/Dao.h"
+#include "vb/Error.h"
+#include "vb/Utf8Path.h"
+
+#include <sqlite3.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+
+namespace dao {
+
+namespace fs = std::filesystem;
+
+void raiseFileInUse(const std::string& path) { vb::raise(3045, "Could not use '" + path + "'; file already in use."); }
+
+namespace {
+
+// How long a step of a hold waits for another program, as the engine's saves do.
+constexpr int BusyMilliseconds = 5000;
+
+// Runs sql on the hold's connection: a lock that another program keeps past the wait is told
+// as the file in use, any other failure as the engine's.
+void run(sqlite3* db, const std::string& path, const char* sql) {
+    char* message = nullptr;
+    const int rc = sqlite3_exec(db, sql, nullptr, nullptr, &message);
+    const std::string text = message ? message : sqlite3_errstr(rc);
+    sqlite3_free(message);
+    if (rc == SQLITE_OK) return;
+    if ((rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED) raiseFileInUse(path);
+    vb::raise(3000, "Reserved error (" + std::to_string(rc) + "); " + text + ".");
+}
+
+// Changes as other connections commit (the engine's data version).
+long long dataVersion(sqlite3* db, const std::string& path) {
+    sqlite3_stmt* st = nullptr;
+    long long v = -1;
+    int rc = sqlite3_prepare_v2(db, "PRAGMA data_version", -1, &st, nullptr);
+    if (rc == SQLITE_OK) rc = sqlite3_step(st);
+    if (rc == SQLITE_ROW) v = sqlite3_column_int64(st, 0);
+    sqlite3_finalize(st);
+    if (rc != SQLITE_ROW) {
+        if ((rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED) raiseFileInUse(path);
+        vb::raise(3000, "Reserved error (" + std::to_string(rc) + "); " + sqlite3_errstr(rc) + ".");
+    }
+    return v;
+}
+
+}  // namespace
+
+DatabaseHold::DatabaseHold(std::string dbPath) : path_(std::move(dbPath)) {
+    // A connection this program opened ahead would count as another program.
+    closeOpenedAhead();
+    std::error_code ec;
+    if (!fs::is_regular_file(vb::utf8Path(path_), ec)) vb::raise(3024, "Could not find file '" + path_ + "'.");
+    if (sqlite3_open_v2(path_.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
+        release();
+        vb::raise(3044, "'" + path_ + "' isn't a valid path. Make sure that the path name is spelled correctly and "
+                                      "that you are connected to the server on which the file resides.");
+    }
+    sqlite3_extended_result_codes(db_, 1);
+    sqlite3_busy_timeout(db_, BusyMilliseconds);
+    // The log mode every connection of the engine uses (OpenDatabase sets it too): readers of
+    // this program go on beside a hold of the saves.
+    sqlite3_exec(db_, "PRAGMA journal_mode = WAL", nullptr, nullptr, nullptr);
+}
+
+DatabaseHold::~DatabaseHold() { release(); }
+
+void DatabaseHold::release() noexcept {
+    if (!db_) return;
+    if (!sqlite3_get_autocommit(db_)) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    if (whole_) {
+        // The engine removes the log files by name when the last connection closes: once the
+        // database was put aside under the hold, those names may be the new database's.
+        struct stat st {};
+        if (::stat(path_.c_str(), &st) != 0 || static_cast<unsigned long long>(st.st_dev) != device_ ||
+            static_cast<unsigned long long>(st.st_ino) != inode_) {
+            int keep = 1;
+            sqlite3_file_control(db_, "main", SQLITE_FCNTL_PERSIST_WAL, &keep);
+        }
+    }
+    sqlite3_close_v2(db_);
+    db_ = nullptr;
+    saves_ = false;
+    whole_ = false;
+}
+
+void DatabaseHold::holdSaves() {
+    if (!db_) raiseFileInUse(path_);
+    if (saves_ || whole_) return;
+    // A file this program may only read can be read as it is: no save is held off then.
+    if (sqlite3_db_readonly(db_, "main") == 1) return;
+    try {
+        run(db_, path_, "BEGIN IMMEDIATE");
+        version_ = dataVersion(db_, path_);
+    } catch (...) {
+        release();
+        throw;
+    }
+    saves_ = true;
+}
+
+void DatabaseHold::holdWhole() {
+    if (!db_) raiseFileInUse(path_);
+    if (whole_) return;
+    try {
+        const bool afterSaves = saves_;
+        if (saves_) {
+            run(db_, path_, "COMMIT");  // nothing was written under it
+            saves_ = false;
+        }
+        // In this mode the connection keeps the lock of the whole file, which it can take only
+        // while no other connection has the database open, until it is closed.
+        run(db_, path_, "PRAGMA locking_mode = EXCLUSIVE");
+        run(db_, path_, "BEGIN EXCLUSIVE");
+        if (afterSaves && dataVersion(db_, path_) != version_) raiseFileInUse(path_);
+        run(db_, path_, "COMMIT");
+        struct stat st {};
+        if (::stat(path_.c_str(), &st) != 0) raiseFileInUse(path_);
+        device_ = static_cast<unsigned long long>(st.st_dev);
+        inode_ = static_cast<unsigned long long>(st.st_ino);
+    } catch (...) {
+        release();
+        throw;
+    }
+    whole_ = true;
+}
+
+std::vector<std::unique_ptr<DatabaseHold>> holdWhole(const std::vector<std::string>& paths) {
+    std::vector<std::unique_ptr<DatabaseHold>> held;
+    for (const std::string& p : paths) {
+        std::error_code ec;
+        if (!fs::is_regular_file(vb::utf8Path(p), ec)) continue;
+        held.push_back(std::make_unique<DatabaseHold>(p));
+        held.back()->holdWhole();
+    }
+    return held;
+}
+
+void DatabaseHold::execute(const char* sql) {
+    if (!db_) raiseFileInUse(path_);
+    run(db_, path_, sql);
+}
+
+}  // namespace dao

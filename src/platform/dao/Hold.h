@@ -1,0 +1,65 @@
+#pragma once
+// Holding a database file against every other program while it is worked on or replaced,
+// through a connection of its own. Each step waits up to the engine's busy time (5 s) for
+// another program and raises 3045 ("'…' は既に使用中のため、使用できませんでした。", naming
+// the file) when that program still holds it; the database is then unchanged.
+//
+//   dao::DatabaseHold hold(path);
+//   hold.holdSaves();   // another program's save ends first; none comes after
+//   ... read the database through the engine ...
+//   hold.holdWhole();   // no other program has it open from here on
+//   ... put another file in its place ...
+//                       // released when destroyed
+
+#include <memory>
+#include <string>
+#include <vector>
+
+struct sqlite3;
+
+namespace dao {
+
+// Raises 3045 for path ("Could not use '…'; file already in use.").
+[[noreturn]] void raiseFileInUse(const std::string& path);
+
+// The hold of one database file; released when destroyed.
+class DatabaseHold {
+public:
+    // Raises when the file is missing or no database.
+    explicit DatabaseHold(std::string dbPath);
+    ~DatabaseHold();
+    DatabaseHold(const DatabaseHold&) = delete;
+    DatabaseHold& operator=(const DatabaseHold&) = delete;
+
+    // Lets another program's save in progress end, then keeps every other program from saving
+    // (reads go on). What is read from here on is all the database holds.
+    void holdSaves();
+    // Takes the database whole: no other program may have it open, from now until the hold
+    // ends. After holdSaves, a save another program made in between raises too (what was read
+    // under holdSaves lacks it). On a failure the hold lets go of everything.
+    void holdWhole();
+    bool whole() const { return whole_; }
+    const std::string& path() const { return path_; }
+    // The hold's connection (for work done under the hold).
+    sqlite3* connection() const { return db_; }
+    // Runs sql on the hold's connection; a lock another program keeps past the wait raises
+    // as the file in use, any other failure as the engine's error.
+    void execute(const char* sql);
+
+private:
+    void release() noexcept;
+    std::string path_;
+    sqlite3* db_ = nullptr;
+    bool saves_ = false;
+    bool whole_ = false;
+    long long version_ = 0;
+    // The file taken whole (device and inode): when another file has taken its name by the
+    // time the hold ends, the hold's end leaves every file of that name alone.
+    unsigned long long device_ = 0, inode_ = 0;
+};
+
+// Takes every existing database of paths whole (DatabaseHold::holdWhole), for a change that
+// replaces them; raises as holdWhole does, holding none then.
+std::vector<std::unique_ptr<DatabaseHold>> holdWhole(const std::vector<std::string>& paths);
+
+}  // namespace dao

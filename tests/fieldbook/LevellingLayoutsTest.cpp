@@ -1,0 +1,548 @@
+// Levelling layouts as a survey office enters them, each carried the whole road: the
+// round-trip (or one-way, or two-round-trip) section totals, the height-difference records
+// built from them, the levelling grid and its computation, the levelling save, the variation
+// editor, its save and a reopen. Three things hold on every layout:
+// - every observed interval stores its own corrected mean as 中数;
+// - every route end stores as 中数, and every junction as 標高, the height the variation
+//   editor shows for that benchmark (for a backward benchmark ending a "-3" group, the
+//   group's mean shown below it);
+// - with the previous survey equal to this one (previous heights the editor's heights,
+//   previous means the stored means), the variation save stores 0 mm everywhere and keeps
+//   every previous height.
+// Benchmarks whose height a surveyor can work out by hand are checked against it too.
+
+#include "support/Notices.h"
+#include "CoreSupport.h"
+
+#include "fieldbook/core/HeightDiff.h"
+#include "fieldbook/core/Levelling.h"
+#include "fieldbook/core/Variation.h"
+#include "corr/core/Corr.h"
+#include "support/CaseNames.h"
+#include "trend/core/Prelim.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <ostream>
+#include <string>
+#include <utility>
+#include <vector>
+
+using namespace fieldbook;
+using ravo::test::took;
+
+namespace levelling_layouts {
+namespace {
+
+using fbtest::fixed4;
+using fbtest::Units;
+using fbtest::unitsOf;
+
+// One levelled interval: run I from → to and run II back (one-way data: run I only).
+struct Leg {
+    std::string from, to, run1, run2;
+};
+
+struct RouteIn {
+    std::string route;
+    std::vector<Leg> legs;
+};
+
+// A known height typed on the levelling page for a benchmark of a route.
+struct Typed {
+    std::string route, bench, height;
+};
+
+struct LayoutCase {
+    std::string name;
+    std::string kind;   // data kind "0", "1" or "3"
+    std::string grade;  // the project's grade name
+    bool temperatures;  // the sections carry temperatures
+    std::vector<RouteIn> routes;
+    std::vector<Typed> typed;
+    std::vector<std::pair<std::string, Units>> heights;  // benchmarks at a height worked out by hand
+};
+
+void PrintTo(const LayoutCase& c, std::ostream* os) { *os << c.name; }
+
+Units unitsOfRun(const std::string& run) { return std::llabs(unitsOf(run)); }
+
+// The corrected mean of a leg at 20 degrees with rods of no expansion, in units of 0.0001 m.
+Units legMean(const LayoutCase& c, const Leg& l) {
+    const Units u1 = unitsOfRun(l.run1);
+    const int sign = unitsOf(l.run1) < 0 ? -1 : 1;
+    if (c.kind == "3") return sign * u1;
+    const Units sum = u1 + unitsOfRun(l.run2);
+    if (c.kind == "1" || c.grade == "1級") return sign * ((sum + 1) / 2);  // half up at the fourth decimal
+    const Units half2 = sum;                                              // twice the mean
+    return sign * ((half2 + 10) / 20 * 10);                               // half up at the third decimal
+}
+
+constexpr const char* kProject = "P1";
+
+// A stored row of the results table, in route and SaveOrder order.
+struct Stored {
+    std::string route, bench, date, mean, height, end;
+    long order = 0;
+};
+
+class LevellingLayouts : public fbtest::JobDbTest, public ::testing::WithParamInterface<LayoutCase> {
+protected:
+    void SetUp() override {
+        JobDbTest::SetUp();
+        ravo::test::ProgramFolder::insertRows(job.dbPath, "ComJigyoBangoMst", {"JobId", "事業番号", "等級名"},
+                                              {{"A", kProject, GetParam().grade}});
+    }
+
+    int tokyu() const {
+        const std::string& g = GetParam().grade;
+        return g == "1級" ? 1 : g == "2級" ? 2 : 3;
+    }
+
+    // The sections of every route as the section editor saves them.
+    void storeSections(const LayoutCase& c) {
+        std::vector<std::vector<vb::Variant>> rows;
+        int g = 0;
+        const std::string t = c.temperatures ? "20" : "";
+        auto add = [&](const std::string& label, int group, const std::string& route, const std::string& from,
+                       const std::string& to, const std::string& run, const std::string& height) {
+            rows.push_back({"A", label, kProject, route, c.kind, from, to, "2026/10/01", "0.5", "4", height, t, t, run,
+                            group});
+        };
+        char label[16];
+        for (const RouteIn& r : c.routes) {
+            if (c.kind == "1") {
+                // Four runs: forward, backward (its sections in reverse), forward, backward.
+                for (int run = 1; run <= 4; ++run) {
+                    ++g;
+                    const bool forward = run % 2 == 1;
+                    const std::size_t n = r.legs.size();
+                    for (std::size_t k = 0; k < n; ++k) {
+                        const Leg& l = forward ? r.legs[k] : r.legs[n - 1 - k];
+                        std::snprintf(label, sizeof label, "%04d-%03d", g, static_cast<int>(k + 1));
+                        if (forward) add(label, g, r.route, l.from, l.to, "", l.run1);
+                        else add(label, g, r.route, l.to, l.from, "", l.run2);
+                    }
+                }
+                continue;
+            }
+            for (const Leg& l : r.legs) {
+                std::snprintf(label, sizeof label, "%04d-999", ++g);
+                add(label, g, r.route, l.from, l.to, "I", l.run1);
+                if (c.kind == "3") continue;
+                std::snprintf(label, sizeof label, "%04d-999", ++g);
+                add(label, g, r.route, l.to, l.from, "II", l.run2);
+            }
+        }
+        ravo::test::ProgramFolder::insertRows(job.dbPath, "EditData",
+                                              {"JobId", "鎖部No", "事業番号", "路線番号", "DataKubun", "自水準点",
+                                               "至水準点", "観測日", "距離", "測点数", "比高", "平均温度", "前温度",
+                                               "往路復路", "GroupCount"},
+                                              rows);
+    }
+
+    // Sections → records → levelling grid → computation → levelling save.
+    void level(const LayoutCase& c) {
+        storeSections(c);
+        TextGrid records;
+        const BuildResult built = buildTextGrid(job, records);
+        ASSERT_TRUE(built.outcome);
+        Messages notices;
+        ASSERT_TRUE(took(FcTextSave(job, records, pf->path("A/Ravotext.txt")), notices));
+
+        LevelContext lc;
+        lc.kind = c.kind;
+        lc.tokyu = tokyu();
+        lc.formats = levelFormatsFor(lc.tokyu);
+        LevelGrid grid;
+        {
+            dao::Database db = open();
+            if (c.kind == "1") ASSERT_TRUE(took(FcSuijyun4AvrgFix(db, job, kProject, lc, grid), notices));
+            else ASSERT_TRUE(took(FcSuijyuntenOpen(db, job, kProject, lc, grid), notices));
+            db.Close();
+        }
+        for (const Typed& t : c.typed) {
+            int row = 0;
+            for (int r = 1; r < grid.Rows() && row == 0; r += 2)
+                if (grid.cell(r, lcRosen) == t.route && grid.cell(r, lcBench) == t.bench) row = r;
+            ASSERT_NE(row, 0) << t.route << " " << t.bench;
+            std::string shown;
+            ASSERT_TRUE(took(FcSeiSetHeight(grid, row, t.height, lc.tokyu, shown), notices));
+        }
+        if (c.kind == "1") ASSERT_TRUE(took(FcCalculateDataKbn1(grid, lc), notices));
+        else ASSERT_TRUE(took(FcCalculate(grid, lc), notices));
+        ASSERT_TRUE(took(FcSuijyunSaveAll(job, kProject, c.kind + ":", grid, lc), notices));
+    }
+
+    std::vector<Stored> stored() {
+        dao::Database db = open();
+        dao::Recordset rs = db.OpenRecordset(
+            "SELECT 路線番号,標石番号,観測年月日,中数,標高,RosenEndDataFlg,SaveOrder FROM KansokuSeikaData "
+            "ORDER BY 路線番号,SaveOrder",
+            dao::dbOpenSnapshot);
+        std::vector<Stored> out;
+        auto text = [&](int f) {
+            const vb::Variant v = rs.Fields(f).Value();
+            return v.isNull() ? std::string() : vb::CStr(v);
+        };
+        while (!rs.IsEOF()) {
+            out.push_back({text(0), text(1), text(2), text(3), text(4), text(5), std::stol(text(6))});
+            rs.MoveNext();
+        }
+        rs.Close();
+        db.Close();
+        return out;
+    }
+
+    std::vector<std::string> storedColumn(const std::string& col) {
+        return column("SELECT " + col + " AS V FROM KansokuSeikaData ORDER BY 路線番号,SaveOrder", "V");
+    }
+
+    VarGrid openEditor(const LayoutCase& c, VarContext& ctx) {
+        ctx = variationContext(tokyu(), c.kind);
+        VarGrid grid;
+        Messages notices;
+        EXPECT_TRUE(took(openVariation(job, kProject, ctx, grid), notices));
+        return grid;
+    }
+};
+
+// The height the editor shows for the benchmark of point row r: a "-3" group's mean stands
+// in the (unobserved) interval row below its backward benchmark.
+Units editorHeight(const VarGrid& g, int r) {
+    if (r + 1 < g.Rows() && g.cell(r, vcDate).empty() && !g.cell(r + 1, vcHeight).empty())
+        return unitsOf(g.cell(r + 1, vcHeight));
+    return unitsOf(g.cell(r, vcHeight));
+}
+
+TEST_P(LevellingLayouts, StoredHeightsAreTheEditorsAndTheSurveyors) {
+    const LayoutCase& c = GetParam();
+    level(c);
+    if (HasFatalFailure()) return;
+    const std::vector<Stored> rows = stored();
+    ASSERT_FALSE(rows.empty());
+
+    // Every observed interval keeps its own corrected mean.
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        if (rows[i].date.empty()) continue;
+        SCOPED_TRACE("interval from " + rows[i].bench + " (SaveOrder " + std::to_string(rows[i].order) + ")");
+        ASSERT_LT(i + 1, rows.size());
+        ASSERT_EQ(rows[i + 1].route, rows[i].route);
+        const Leg* leg = nullptr;
+        for (const RouteIn& r : c.routes)
+            for (const Leg& l : r.legs)
+                if (l.from == rows[i].bench && l.to == rows[i + 1].bench) leg = &l;
+        ASSERT_NE(leg, nullptr) << "no leg to " << rows[i + 1].bench;
+        EXPECT_EQ(unitsOf(rows[i].mean), legMean(c, *leg)) << rows[i].mean;
+    }
+
+    VarContext ctx;
+    VarGrid grid = openEditor(c, ctx);
+    ASSERT_EQ(grid.Rows(), 1 + 2 * static_cast<int>(rows.size()));
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        ASSERT_EQ(grid.cell(1 + 2 * static_cast<int>(i), vcBench), rows[i].bench);
+
+    // Route ends and junctions stand at the editor's heights.
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const int r = 1 + 2 * static_cast<int>(i);
+        if (rows[i].end == "-1") {
+            EXPECT_EQ(unitsOf(rows[i].mean), editorHeight(grid, r))
+                << "route end " << rows[i].route << " " << rows[i].bench << ": 中数 " << rows[i].mean;
+        }
+        if (i > 0 && rows[i].route != rows[i - 1].route && rows[i].bench == rows[i - 1].bench) {
+            EXPECT_EQ(unitsOf(rows[i].height), editorHeight(grid, r))
+                << "junction " << rows[i].route << " " << rows[i].bench << ": 標高 " << rows[i].height;
+        }
+    }
+    // The heights worked out by hand.
+    for (const auto& [bench, height] : c.heights) {
+        bool found = false;
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            if (rows[i].bench != bench) continue;
+            found = true;
+            EXPECT_EQ(editorHeight(grid, 1 + 2 * static_cast<int>(i)), height) << "benchmark " << bench;
+        }
+        EXPECT_TRUE(found) << "benchmark " << bench << " not stored";
+    }
+
+    // The previous survey equal to this one: previous heights as the editor shows the heights,
+    // previous means as stored.
+    std::vector<Units> prev;
+    {
+        dao::Database db = open();
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            const Units h = unitsOf(grid.cell(1 + 2 * static_cast<int>(i), vcHeight));
+            prev.push_back(h);
+            db.Execute("UPDATE KansokuSeikaData SET 前回標高 = ?, 前回観測日 = ?, 前回中数 = ? WHERE 路線番号 = ? AND "
+                       "SaveOrder = ?",
+                       dao::Params{vb::Variant(fixed4(h)), vb::Variant(rows[i].date.empty() ? "" : "2016/10/01"),
+                                   rows[i].date.empty() ? vb::Variant::null() : vb::Variant(rows[i].mean),
+                                   vb::Variant(rows[i].route), vb::Variant(static_cast<std::int32_t>(rows[i].order))});
+        }
+        db.Close();
+    }
+    const std::string zero = tokyu() == 1 ? "0.0" : "0";
+    for (const char* when : {"saved", "saved again"}) {
+        SCOPED_TRACE(when);
+        VarContext again;
+        VarGrid editor = openEditor(c, again);
+        Messages notices;
+        ASSERT_TRUE(took(Fnc_HendoSave(job, kProject, c.kind, editor, again), notices));
+        const std::vector<std::string> variation = storedColumn("変動量"), previous = storedColumn("前回標高");
+        ASSERT_EQ(previous.size(), rows.size());
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            SCOPED_TRACE(rows[i].route + " " + rows[i].bench + " (SaveOrder " + std::to_string(rows[i].order) + ")");
+            EXPECT_EQ(variation[i], zero);
+            EXPECT_EQ(unitsOf(previous[i]), prev[i]) << previous[i];
+        }
+    }
+}
+
+// The preliminary report of the trend program reads the stored rows of each route and
+// carries the heights down it itself: every benchmark is printed at the height the
+// variation editor shows for it.
+TEST_P(LevellingLayouts, PreliminaryReportPrintsTheStoredHeights) {
+    const LayoutCase& c = GetParam();
+    if (c.kind == "1") GTEST_SKIP() << "the preliminary report of two round trips reads no height chain";
+    level(c);
+    if (HasFatalFailure()) return;
+    const std::vector<Stored> rows = stored();
+    VarContext ctx;
+    const VarGrid editor = openEditor(c, ctx);
+    std::size_t first = 0;
+    while (first < rows.size()) {
+        std::size_t last = first;
+        while (last + 1 < rows.size() && rows[last + 1].route == rows[first].route) ++last;
+        SCOPED_TRACE("route " + rows[first].route);
+        // The program selects a route by its number of eight characters.
+        if (rows[first].route.size() != 8) {
+            first = last + 1;
+            continue;
+        }
+        dao::Database db = open();
+        trend::PrSelection sel{c.kind + ":", kProject, rows[first].route, 1, rows[last].order};
+        trend::PrState st;
+        st.tokyu = tokyu();
+        st.useTemperature = c.temperatures;
+        trend::PrGrid report;
+        Message m;
+        ASSERT_TRUE(took(trend::loadNewReport(db, job, sel, st, report), m)) << m.text;
+        db.Close();
+        bool broken = false;
+        for (std::size_t i = first; i <= last; ++i) {
+            const int r = 1 + 2 * static_cast<int>(i - first);
+            const int e = 1 + 2 * static_cast<int>(i);
+            ASSERT_EQ(report.cell(r, trend::pcBench), rows[i].bench);
+            // One-way data is reported as far as its first break; beyond it the stored
+            // heights are printed, blank where none is stored.
+            broken = broken || (c.kind == "3" && i > first && rows[i - 1].date.empty());
+            if (broken && report.cell(r, trend::pcChusu).empty()) continue;
+            EXPECT_EQ(unitsOf(report.cell(r, trend::pcChusu)), unitsOf(editor.cell(e, vcHeight)))
+                << rows[i].bench << " (SaveOrder " << rows[i].order << "): printed " << report.cell(r, trend::pcChusu)
+                << ", editor " << editor.cell(e, vcHeight);
+        }
+        first = last + 1;
+    }
+}
+
+// The results-table corrections (single route, orthometric, ellipse) read the stored rows
+// of a route and carry the heights down it themselves, as the results tables print them:
+// every benchmark at the height the variation editor shows for it.
+TEST_P(LevellingLayouts, CorrectionLoadsReadTheStoredHeights) {
+    const LayoutCase& c = GetParam();
+    if (c.kind != "0") GTEST_SKIP() << "round-trip routes only";
+    level(c);
+    if (HasFatalFailure()) return;
+    const std::vector<Stored> rows = stored();
+    VarContext ctx;
+    const VarGrid editor = openEditor(c, ctx);
+    namespace cc = corr::core;
+    std::size_t first = 0;
+    while (first < rows.size()) {
+        std::size_t last = first;
+        while (last + 1 < rows.size() && rows[last + 1].route == rows[first].route) ++last;
+        if (rows[first].route.size() != 8) {
+            first = last + 1;
+            continue;
+        }
+        const cc::SetKey key{"A", kProject, rows[first].route, c.kind};
+        const cc::Formats f(static_cast<std::int16_t>(tokyu()));
+        for (const char* load : {"single route", "orthometric", "ellipse"}) {
+            SCOPED_TRACE(std::string(load) + " correction of route " + rows[first].route);
+            vb::TextGrid g, sections;
+            int height = 0;
+            dao::Database db = open();
+            if (load[0] == 's') {
+                cc::tanrosen::initGrid(g);
+                cc::tanrosen::Lists lists;
+                cc::tanrosen::load(db, key, f, g, lists);
+                height = cc::tanrosen::HEIGHT;
+            } else if (load[0] == 'o') {
+                cc::ortho::initGrid(g);
+                cc::ortho::load(db, key, "", f, g);
+                height = cc::ortho::HEIGHT;
+            } else {
+                cc::ellipse::initGrids(g, sections);
+                cc::ellipse::load(db, key, f, g);
+                height = cc::ellipse::HEIGHT;
+            }
+            db.Close();
+            // The benchmark lines, in route order (column 0 of every load).
+            std::size_t i = first;
+            for (int r = 1; r < g.Rows(); ++r) {
+                if (g.at(r, 0).empty()) continue;
+                ASSERT_LE(i, last);
+                ASSERT_EQ(g.at(r, 0), rows[i].bench);
+                const int e = 1 + 2 * static_cast<int>(i);
+                EXPECT_EQ(unitsOf(g.at(r, height)), unitsOf(editor.cell(e, vcHeight)))
+                    << rows[i].bench << " (SaveOrder " << rows[i].order << "): read " << g.at(r, height)
+                    << ", editor " << editor.cell(e, vcHeight);
+                ++i;
+            }
+            EXPECT_EQ(i, last + 1);
+        }
+        first = last + 1;
+    }
+}
+
+const std::string G1 = "1級";
+
+INSTANTIATE_TEST_SUITE_P(
+    Layouts, LevellingLayouts,
+    ::testing::Values(
+        // ---- Layouts that were stored right before: kept as they are ----
+        LayoutCase{"plain_route", "0", G1, true,
+                   {{"00010001", {{"1", "2", "1.0000", "-1.0002"}, {"2", "3", "-0.5000", "0.5000"}, {"3", "4", "0.2500", "-0.2501"}}}},
+                   {{"00010001", "1", "50.0000"}},
+                   {{"2", 510001}, {"3", 505001}, {"4", 507502}}},
+        LayoutCase{"junction_of_routes_0123_and_123", "0", G1, true,
+                   {{"0123", {{"1", "2", "1.0000", "-1.0000"}, {"2", "3", "0.5000", "-0.5000"}}},
+                    {"123", {{"3", "4", "0.2000", "-0.2000"}, {"4", "5", "0.1000", "-0.1000"}}}},
+                   {{"0123", "1", "50.0000"}},
+                   {{"3", 515000}, {"5", 518000}}},
+        LayoutCase{"two_round_trips", "1", G1, true,
+                   {{"AB0001CD", {{"A", "B", "0.1234", "-0.1236"}, {"B", "C", "0.2000", "-0.2000"}}}},
+                   {{"AB0001CD", "A", "50.0000"}},
+                   {}},
+        LayoutCase{"one_way_without_a_break", "3", G1, true,
+                   {{"00010001", {{"A", "B", "0.5000", ""}, {"B", "C", "-0.2345", ""}, {"C", "D", "0.1000", ""}}}},
+                   {{"00010001", "A", "10.0000"}},
+                   {{"C", 102655}, {"D", 103655}}},
+        LayoutCase{"grade_2_with_temperatures", "0", "2級", true,
+                   {{"00010001", {{"1", "2", "1.000", "-1.002"}, {"2", "3", "0.300", "-0.300"}}}},
+                   {{"00010001", "1", "50.000"}},
+                   {{"3", 513010}}},
+        LayoutCase{"grade_2_without_temperatures", "0", "2級", false,
+                   {{"00010001", {{"1", "2", "1.000", "-1.002"}, {"2", "3", "0.300", "-0.300"}}}},
+                   {{"00010001", "1", "50.000"}},
+                   {{"3", 513010}}},
+        LayoutCase{"grade_3", "0", "3級", false,
+                   {{"00010001", {{"1", "2", "1.000", "-1.004"}, {"2", "3", "-0.300", "0.300"}}}},
+                   {{"00010001", "1", "50.000"}},
+                   {{"3", 507020}}},
+        // ---- Benchmarks observed twice, junctions after them, broken routes ----
+        LayoutCase{"route_going_on_from_the_backward_benchmark", "0", G1, true,
+                   {{"00010001",
+                     {{"5", "6", "1.0000", "-1.0000"},
+                      {"6", "7F", "0.5000", "-0.5000"},
+                      {"6", "7B", "0.5004", "-0.5004"},
+                      {"7B", "8", "0.2000", "-0.2000"},
+                      {"8", "9", "0.3000", "-0.3000"}}}},
+                   {{"00010001", "5", "50.0000"}},
+                   {{"8", 517002}, {"9", 520002}}},
+        LayoutCase{"two_pairs_each_going_on_from_the_backward_benchmark", "0", G1, true,
+                   {{"00010001",
+                     {{"5", "6", "1.0000", "-1.0000"},
+                      {"6", "7F", "0.5000", "-0.5000"},
+                      {"6", "7B", "0.5004", "-0.5004"},
+                      {"7B", "8", "0.2000", "-0.2000"},
+                      {"8", "9F", "0.1000", "-0.1000"},
+                      {"8", "9B", "0.1002", "-0.1002"},
+                      {"9B", "10", "0.3000", "-0.3000"}}}},
+                   {{"00010001", "5", "50.0000"}},
+                   {{"8", 517002}, {"10", 521003}}},
+        LayoutCase{"two_long_pairs_in_one_route", "0", G1, true,
+                   {{"00010001",
+                     {{"5", "7F", "1.0000", "-1.0000"},
+                      {"7F", "8", "0.3000", "-0.3000"},
+                      {"7B", "8", "0.3004", "-0.3004"},
+                      {"8", "10F", "0.5000", "-0.5000"},
+                      {"10F", "11", "0.2000", "-0.2000"},
+                      {"10B", "11", "0.2002", "-0.2002"},
+                      {"11", "12", "0.1000", "-0.1000"}}}},
+                   {{"00010001", "5", "50.0000"}},
+                   {{"10F", 518002}, {"10B", 518002}, {"12", 521003}}},
+        LayoutCase{"junction_after_a_long_pair", "0", G1, true,
+                   {{"00010001", {{"5", "7F", "1.0000", "-1.0000"}, {"7F", "8", "0.3000", "-0.3000"}, {"7B", "8", "0.3004", "-0.3004"}}},
+                    {"00010002", {{"8", "9", "0.1000", "-0.1000"}}}},
+                   {{"00010001", "5", "50.0000"}},
+                   {{"9", 514002}}},
+        LayoutCase{"junction_after_a_short_pair", "0", G1, true,
+                   {{"00010001", {{"5", "6", "1.0000", "-1.0000"}, {"6", "7F", "0.5000", "-0.5000"}, {"6", "7B", "0.4996", "-0.4996"}}},
+                    {"00010002", {{"7B", "8", "0.2000", "-0.2000"}}}},
+                   {{"00010001", "5", "50.0000"}},
+                   {{"8", 516998}}},
+        LayoutCase{"junction_after_a_long_pair_from_a_typed_forward_height", "0", G1, true,
+                   {{"00010001", {{"7F", "8", "0.3000", "-0.3000"}, {"7B", "8", "0.3004", "-0.3004"}}},
+                    {"00010002", {{"8", "9", "0.1000", "-0.1000"}}}},
+                   {{"00010001", "7F", "50.0000"}},
+                   {{"9", 504002}}},
+        LayoutCase{"spur_observed_twice_with_the_route_going_on_from_its_start", "0", G1, true,
+                   {{"00010001",
+                     {{"5", "6", "1.0000", "-1.0000"},
+                      {"6", "7F", "0.5000", "-0.5000"},
+                      {"6", "7B", "0.5004", "-0.5004"},
+                      {"6", "8", "0.3000", "-0.3000"}}}},
+                   {{"00010001", "5", "50.0000"}},
+                   {{"7F", 515000}, {"7B", 515002}, {"8", 513000}}},
+        LayoutCase{"section_from_an_inner_benchmark_after_a_spur", "0", G1, true,
+                   {{"00010001",
+                     {{"1", "2", "1.0000", "-1.0000"}, {"2", "3", "0.5000", "-0.5000"}, {"2", "4", "0.2000", "-0.2000"}}}},
+                   {{"00010001", "1", "50.0000"}},
+                   {{"3", 515000}, {"4", 512000}}},
+        LayoutCase{"one_way_with_a_break_and_a_typed_height", "3", G1, true,
+                   {{"00010001", {{"A", "B", "0.5000", ""}, {"B", "C", "0.2345", ""}, {"D", "E", "0.1000", ""}}}},
+                   {{"00010001", "A", "10.0000"}, {"00010001", "D", "20.0000"}},
+                   {{"C", 107345}, {"D", 200000}, {"E", 201000}}}),
+    testsupport::ByNameMember());
+
+// A grade-1 field book without temperatures: the levelling reports the intervals and stores
+// nothing corrected for 0 degrees.
+class BlankTemperature : public fbtest::JobDbTest {};
+
+TEST_F(BlankTemperature, GradeOneBookWithoutTemperaturesIsReported) {
+    ravo::test::ProgramFolder::insertRows(job.dbPath, "ComJigyoBangoMst", {"JobId", "事業番号", "等級名"},
+                                          {{"A", kProject, "1級"}});
+    ravo::test::ProgramFolder::insertRows(
+        job.dbPath, "EditData",
+        {"JobId", "鎖部No", "事業番号", "路線番号", "DataKubun", "自水準点", "至水準点", "観測日", "距離", "測点数",
+         "比高", "平均温度", "往路復路", "GroupCount"},
+        {{"A", "0001-999", kProject, "00010001", "0", "A", "B", "2026/10/01", "0.5", "4", "12.3455", "", "I", 1},
+         {"A", "0002-999", kProject, "00010001", "0", "B", "A", "2026/10/01", "0.5", "4", "-12.3455", "", "II", 2}});
+    TextGrid records;
+    ASSERT_TRUE(buildTextGrid(job, records).outcome);
+    Messages notices;
+    ASSERT_TRUE(took(FcTextSave(job, records, pf->path("A/Ravotext.txt")), notices));
+    EXPECT_EQ(column("SELECT TRIM(温度) AS V FROM EditTextData WHERE 水準点 = 'A'", "V"), std::vector<std::string>{""});
+
+    LevelContext lc;
+    lc.kind = "0";
+    LevelGrid grid;
+    {
+        dao::Database db = open();
+        ASSERT_TRUE(took(FcSuijyuntenOpen(db, job, kProject, lc, grid), notices));
+        db.Close();
+    }
+    Message m;
+    EXPECT_FALSE(took(FcCalculate(grid, lc), m));
+    EXPECT_NE(m.text.find("温度が入力されていない区間があります。"), std::string::npos) << m.text;
+    EXPECT_NE(m.text.find("0001 A"), std::string::npos) << m.text;
+    // Saved all the same, the interval holds no mean and no correction.
+    ASSERT_TRUE(took(FcSuijyunSaveAll(job, kProject, "0:", grid, lc), notices));
+    EXPECT_EQ(column("SELECT 中数 AS V FROM KansokuSeikaData WHERE 標石番号 = 'A'", "V"), std::vector<std::string>{""});
+    EXPECT_EQ(column("SELECT 補正値 AS V FROM KansokuSeikaData WHERE 標石番号 = 'A'", "V"), std::vector<std::string>{""});
+}
+
+}  // namespace
+}  // namespace levelling_layouts
