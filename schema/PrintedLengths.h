@@ -1,7 +1,9 @@
 #pragma once
 // The longest texts a printed sheet shows whole and legible in its frame (shrunk to no less
 // than 6 pt, then wrapped), which the entry boxes feeding that frame take and no more. Both
-// the entry program and the report program read them from here.
+// the entry program and the report program read them from here; the report program prints a
+// stored text longer than its length (an older job, a restored dump, a survey data file)
+// shortened to it, with a mark (reports::core::printedText).
 
 namespace schema {
 
@@ -11,14 +13,71 @@ inline constexpr int kSectionPlaceNameLength = 24;
 
 // An observer of the observer master. The name in kanji (観測者名漢字), full-width
 // characters, stored two bytes each: the preliminary report's head holds the fewest (two lines
-// of its observer frame at 6 pt). The name as typed (観測者名), bytes: one line of the results
+// of its observer frame at 6 pt on paper, where the page prints at 93 %). The name as typed (観測者名), bytes: one line of the results
 // tables' footer at 6 pt, of the widest letters.
-inline constexpr int kObserverKanjiLength = 28;
+inline constexpr int kObserverKanjiLength = 26;
 inline constexpr int kObserverKanjiBytes = 2 * kObserverKanjiLength;
 inline constexpr int kObserverNameBytes = 22;
 
 // An instrument's number (使用機械番号) of the instrument master, characters: the results
 // tables' footer line after the instrument's name of 18 full-width characters.
 inline constexpr int kInstrumentNumberLength = 44;
+
+// An instrument's name (使用機械名) of the instrument master, characters: what the master takes
+// and the accuracy-control sheet's instrument frame prints. A rod's name (使用標尺名),
+// characters: what the accuracy-control sheet prints of it.
+inline constexpr int kInstrumentNameLength = 18;
+inline constexpr int kRodNameLength = 10;
+// The instrument as the results tables' footer prints it on one line at 6 pt, bytes of the
+// code page (a full-width character two, as wide as two half-width ones): the master's
+// 使用機械名 holding the full-width name in characters 1 to 18 and the number's half-width
+// characters from 20.
+inline constexpr int kInstrumentLineBytes = 2 * kInstrumentNameLength + 1 + kInstrumentNumberLength;
+// The rod as the results tables' footer prints it: the master's 使用標尺名 holding the name in
+// characters 1 to 10 and its two numbers of six from 12, a blank between them.
+inline constexpr int kRodLineLength = kRodNameLength + 1 + 6 + 1 + 6;
+
+// A place of a benchmark (都道府県, 郡市, 町村 of the levelling results), characters: what the
+// levelling save keeps of each and the variation books print; 郡市 and 町村 joined (郡市町 of the
+// observed book) twice that. A remark of a variation book's entry (備考1, 備考2), full-width
+// characters on one line of its frame at 6 pt: the observed book's and the results book's.
+inline constexpr int kPlaceNameLength = 10;
+inline constexpr int kJoinedPlaceLength = 2 * kPlaceNameLength;
+inline constexpr int kObservedBookRemarkLength = 12;
+inline constexpr int kResultsBookRemarkLength = 8;
+// A remark of a results table's line (備考1, 備考2), full-width characters on one line of its
+// frame at 6 pt, portrait and landscape alike.
+inline constexpr int kResultsRemarkLength = 7;
+// A remark of a deviation table's line (備考), full-width characters: its last column, the
+// whole-line table's the narrower.
+inline constexpr int kDeviationRemarkLength = 7;
+
+// A district (地区名漢字 of the job catalogue, 250 bytes: full-width characters), as the covers,
+// the attachment, the accuracy-control sheet and the preliminary report's head print it; the
+// user's company (User= of RAVOinf.ini), characters.
+inline constexpr int kDistrictLength = 125;
+inline constexpr int kCompanyLength = 40;
+
+// The accuracy-control header (wSeidoKanri), characters: the boxes of its entry form and the
+// frames of its sheet.
+inline constexpr int kWorkNameLength = 20;     // 作業名, 作業計画機関名
+inline constexpr int kPersonLength = 10;       // 主任技術者, 作業班長, 点検者
+inline constexpr int kRemarksLength = 50;      // 摘要
+inline constexpr int kFigureLength = 10;       // 閉合差 to 総距離, 埋標点数 to 交点の標準偏差
+inline constexpr int kExperienceLength = 2;    // 経験年数 of each observer
+
+// The cover sheets' own texts, characters (0: a box bounded by its column's width alone, which
+// the save checks and the frame prints whole).
+inline constexpr int kCoverCostLength = 20;     // 作業経費 of the results-table cover
+inline constexpr int kShuboCostLength = 0;      // 作業経費 of the field-book cover
+inline constexpr int kFixedPointLength = 140;   // 不動点名 of the attachment: what prints in C4:H4
+inline constexpr int kBackScaleLength = 10;     // 縮尺 of the cover back
+inline constexpr int kBackCostLength = 20;      // 作業経費 of the cover back
+inline constexpr int kBackResultLength = 40;    // 作業結果 of the cover back
+// Texts the sheet program derives and stores (from the project number, the catalogue):
+inline constexpr int kCoverYearLength = 10;       // 観測年度 of the covers (平成１５年度)
+inline constexpr int kAttachmentYearLength = 10;  // 観測年度 of the attachment (０３)
+inline constexpr int kGradeLength = 2;            // 等級名 (一等 to 四等): the preliminary report's title holds no more
+inline constexpr int kBackPurposeLength = 40;     // 作業目的 of the cover back
 
 }  // namespace schema

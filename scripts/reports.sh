@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Prints the first page of every report the report program prints today (filled with the
 # tests' jobs, the cover sheets and the accuracy-control sheet with the longest texts the
-# entry forms take) and copies the page images into docs/reports (shown in the README).
+# entry forms take, and with texts stored longer than their frames print) and copies the page images into docs/reports (shown in the README).
 # The tests write them as <build>/reports/<name>.png; run this after changing a report or
 # the renderer, then commit the pictures.
 set -euo pipefail
@@ -11,10 +11,10 @@ cmake -S "$here" -B "$build" >/dev/null
 cmake --build "$build" --target test_reports_core test_seikahyou_sheet test_seikahyou_landscape test_reports_hensa -j "$(nproc)"
 rm -rf "$build/reports"
 QT_QPA_PLATFORM=offscreen LC_ALL=C.UTF-8 "$build/tests/reports/test_reports_core" \
-  --gtest_filter='*LongTexts*:*HeadTexts*:*FirstPageLooksAsTheReferenceImage*' >/dev/null
+  --gtest_filter='*LongTexts*:*HeadTexts*:*FirstPageLooksAsTheReferenceImage*:*StoredTexts*:*DaenStoredPlaceNames*' >/dev/null
 for t in test_seikahyou_sheet test_seikahyou_landscape; do
   QT_QPA_PLATFORM=offscreen LC_ALL=C.UTF-8 "$build/tests/reports/$t" \
-    --gtest_filter='*LooksAsTheReferenceImage*:*LongTexts*:*LongCrew*' >/dev/null
+    --gtest_filter='*LooksAsTheReferenceImage*:*LongTexts*:*LongCrew*:*StoredTexts*' >/dev/null
 done
 QT_QPA_PLATFORM=offscreen LC_ALL=C.UTF-8 "$build/tests/reports/test_reports_hensa" \
   --gtest_filter='*FirstPagesLookAsTheReferenceImages*:*LongestNames*' >/dev/null

@@ -8,6 +8,7 @@
 #include "vb/Conversion.h"
 #include "vb/Error.h"
 
+#include <QDir>
 #include <QImage>
 #include <QRegularExpression>
 
@@ -248,6 +249,84 @@ TEST_P(DaenPlaceNames, PrintWholeBesideEachOther) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Lengths, DaenPlaceNames, ::testing::Values(4, 9, 10, 16, rc::kDaenPlaceNameLength),
+                         [](const auto& info) { return std::to_string(info.param) + "_characters"; });
+
+// The one shortening of a stored text longer than its frame prints: whole up to the length,
+// beyond it the first characters and the mark, so that the printed text never exceeds the
+// length; counted in characters of either width, or in bytes of the code page.
+TEST(PrintedText, WholeUpToTheLengthAndShortenedWithTheMarkBeyond) {
+    const std::string mark = rc::kShortenedMark;
+    EXPECT_EQ(mark, "…");
+    struct Case {
+        std::string text;
+        int length;
+        std::string shown;
+    };
+    for (const Case& c : std::vector<Case>{{"", 3, ""},
+                                           {"房総", 3, "房総"},
+                                           {"房総半", 3, "房総半"},
+                                           {"房総半島", 3, "房総" + mark},
+                                           {"ABCDEFGH", 5, "ABCD" + mark},
+                                           {"交4001", 1, mark}}) {
+        EXPECT_EQ(rc::printedText(c.text, c.length), c.shown) << c.text;
+        EXPECT_EQ(vb::CStr(rc::printedText(vb::Variant(c.text), c.length)), c.shown) << c.text;
+    }
+    EXPECT_TRUE(rc::printedText(vb::Null, 3).isNull());
+    EXPECT_EQ(rc::printedText(vb::Variant(123456.5), 3).toDouble(), 123456.5);
+    // Bytes: a full-width character two, the mark two.
+    EXPECT_EQ(vb::CStr(rc::printedBytes(vb::Variant("ABCDEF"), 6)), "ABCDEF");
+    EXPECT_EQ(vb::CStr(rc::printedBytes(vb::Variant("ABCDEFG"), 6)), "ABCD" + mark);
+    EXPECT_EQ(vb::CStr(rc::printedBytes(vb::Variant("長谷川健一郎"), 6)), "長谷" + mark);
+    EXPECT_EQ(vb::CStr(rc::printedBytes(vb::Variant("長谷川健一郎"), 7)), "長谷" + mark);
+    EXPECT_TRUE(rc::printedBytes(vb::Null, 6).isNull());
+}
+
+// Place names stored longer than the grid takes (an older job, a restored dump, a survey data
+// file), up to the column's full width: the cell prints the first characters and the mark,
+// shrunk and wrapped in its two lines like a name at the limit, neither cut nor across a rule.
+class DaenStoredPlaceNames : public DaenTable, public ::testing::WithParamInterface<int> {};
+
+TEST_P(DaenStoredPlaceNames, PrintShortenedWithTheMark) {
+    std::vector<std::vector<vb::Variant>> rows = reports_test::sections("A", kProject, "01234567", 12);
+    const QString seed = QStringLiteral("千葉県館山市北条字六軒町地先南房総市白浜町");
+    for (std::size_t k = 0; k < rows.size(); ++k) {
+        // Full-width names on the even sections, half-width of the widest letter on the odd.
+        const QString name = k % 2 == 0 ? seed.repeated(13).mid(static_cast<int>(k), GetParam())
+                                        : QString(GetParam(), QChar('W'));
+        rows[k][4] = vb::Variant(name.toStdString());
+        rows[k][5] = vb::Variant((k % 2 == 0 ? seed.repeated(13).mid(static_cast<int>(k) + 1, GetParam()) : name)
+                                     .toStdString());
+    }
+    const QString printed = printedSections(rows);
+    const QString mark = QString::fromUtf8(rc::kShortenedMark);
+    for (const auto& row : rows)
+        for (int c : {4, 5}) {
+            const QString name = QString::fromStdString(vb::CStr(row[c]));
+            const QString shown = name.left(rc::kDaenPlaceNameLength - 1) + mark;
+            EXPECT_TRUE(printed.split(QChar('\n')).contains(shown)) << shown.toStdString();
+        }
+    if (GetParam() == 255) {
+        const QString dir = QStringLiteral(RAVO_BINARY_DIR "/reports");
+        QDir().mkpath(dir);
+        sheet::pageImage(sheet::paginate(spreadsheet.app().ActiveSheet()).at(0), 100)
+            .save(dir + "/ellipse_correction_stored_places.png");
+    }
+}
+
+// Benchmark display numbers at their column's full width (20 characters, full-width): their
+// display form (the first 11 characters) printed whole in their cells, nothing cut or across
+// a rule.
+TEST_F(DaenTable, DisplayNumbersAtTheirColumnsWidthPrintWhole) {
+    std::vector<std::vector<vb::Variant>> numbers;
+    for (int k = 1; k <= 13; ++k)
+        numbers.push_back({"A", "BM" + std::to_string(k),
+                           reports_test::ofLength("交点第" + std::to_string(k) + "号館山市北条六丁目地先", 20)});
+    pf.insertRows(dbPath, "HyousekiNo", {"JobId", "標石番号", "標石番号Dum"}, numbers);
+    const QString printed = printedSections(reports_test::sections("A", kProject, "01234567", 12));
+    EXPECT_TRUE(printed.split(QChar('\n')).contains(QString::fromStdString(vb::CStr(numbers[0][2])).left(11)));
+}
+
+INSTANTIATE_TEST_SUITE_P(Lengths, DaenStoredPlaceNames, ::testing::Values(rc::kDaenPlaceNameLength + 1, 255),
                          [](const auto& info) { return std::to_string(info.param) + "_characters"; });
 
 // The section grid counts characters of either width alike: half-width words at its limit,

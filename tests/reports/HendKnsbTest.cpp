@@ -466,6 +466,43 @@ TEST_P(KnsbLongTexts, PrintWholeOnEveryPage) {
     sheet::pageImage(pages[1], 100).save(dir + picture);
 }
 
+// Both books with the place names and remarks stored at their columns' full width (an older
+// job, a restored dump): each printed, shortened with the mark where its frame holds less,
+// nothing cut or across a rule.
+class KnsbStoredTexts : public KnsbBook, public ::testing::WithParamInterface<KnsbKind> {};
+
+TEST_P(KnsbStoredTexts, PrintShortenedWithTheMark) {
+    const bool observed = GetParam() == KnsbKind::Observed;
+    auto full = [](const std::string& seed) { return reports_test::ofLength(seed, 255); };
+    std::vector<Row> rows = observed ? ordinary(61) : resultsRows(61);
+    for (Row& r : rows) {
+        r["都道府県"] = full("鹿児島県薩摩川内市字");
+        if (observed) r["郡市町"] = full("東白川郡矢祭町大字東");
+        else r["郡市"] = full("東白川郡矢祭町大字東"), r["町村"] = full("上ノ原二丁目北側東端");
+        r["備考1"] = full("再測区間（降雨中断）");
+        r["備考2"] = full("標石亡失のため移転");
+    }
+    if (observed) {
+        insert("HendokansokuboData", rows);
+        buildObserved();
+    } else {
+        insert("KansokuSeikaDataHKSNB", rows, "1", {{"補正値フラグ", "0"}});
+        rc::buildKnsbWorkRows(db, KnsbKind::Results, "A", "1", 0, "###0.0000");
+    }
+    rc::OutputResult r = rc::fnc_Print_HendKnsb(spreadsheet, db, GetParam(), 9, "", 0, pf.dir());
+    ASSERT_TRUE(r.ok()) << r.message;
+    sheet::Worksheet& ws = spreadsheet.app().ActiveSheet();
+    QString printed;
+    for (const sheet::Page& page : sheet::paginate(ws)) {
+        reports_test::expectNothingOverlaps(page);
+        for (const sheet::TextPlacement& t : sheet::textPlacements(page)) printed += t.text + QChar('\n');
+    }
+    EXPECT_TRUE(printed.contains(QString::fromUtf8(rc::kShortenedMark)));
+}
+
+INSTANTIATE_TEST_SUITE_P(Books, KnsbStoredTexts, ::testing::Values(KnsbKind::Observed, KnsbKind::Results),
+                         [](const auto& info) { return info.param == KnsbKind::Observed ? "Observed" : "Results"; });
+
 INSTANTIATE_TEST_SUITE_P(Books, KnsbLongTexts, ::testing::Values(KnsbKind::Observed, KnsbKind::Results),
                          [](const auto& info) { return info.param == KnsbKind::Observed ? "Observed" : "Results"; });
 
@@ -726,6 +763,39 @@ TEST_P(KnsbDiagramLongTexts, PrintWholeOnEveryPage) {
     const char* picture = observed ? "/hendouzu_long_places.png" : "/seikhendouzu_long_places.png";
     sheet::pageImage(pages[0], 100).save(dir + picture);
 }
+
+// The same places stored at their columns' full width (an older job, a restored dump): the
+// diagram's place line and route line print them shortened with the mark, nothing cut.
+class KnsbDiagramStoredTexts : public KnsbDiagram, public ::testing::WithParamInterface<KnsbKind> {};
+
+TEST_P(KnsbDiagramStoredTexts, PrintShortenedWithTheMark) {
+    const bool observed = GetParam() == KnsbKind::Observed;
+    std::vector<Row> rows = observed ? ordinary(51) : resultsRows(51);
+    for (std::size_t k = 0; k < rows.size(); ++k) {
+        const std::string n = k % 2 ? "西" : "東";
+        rows[k]["都道府県"] = reports_test::ofLength(n + "鹿児島県薩摩川内市", 255);
+        if (observed) rows[k]["郡市町"] = reports_test::ofLength(n + "東白川郡矢祭町大字", 255);
+        else rows[k]["郡市"] = rows[k]["町村"] = reports_test::ofLength(n + "東白川郡矢祭町大字", 255);
+    }
+    if (observed) {
+        insert("HendokansokuboData", rows);
+        buildAll();
+    } else {
+        insert("KansokuSeikaDataHKSNB", rows, "1", {{"補正値フラグ", "0"}});
+        rc::buildKnsbWorkRows(db, KnsbKind::Results, "A", "1", 0, "###0.0000");
+        rc::buildKnsbGraph(db, KnsbKind::Results, "A", "1", 0, "###0.0000");
+    }
+    rc::KnsbDiagramRequest rq = request();
+    rq.kind = GetParam();
+    sheet::Worksheet& ws = diagram(rq);
+    for (const sheet::Page& page : sheet::paginate(ws)) reports_test::expectNothingOverlaps(page);
+    const std::string mark = rc::kShortenedMark;
+    EXPECT_EQ(ws.range("C3").Text(), observed ? "西東白川郡矢祭町大字西東白川郡矢祭町大" + mark + " 西鹿児島県薩摩川内" + mark
+                                              : "西鹿児島県薩摩川内" + mark + "西東白川郡矢祭町大" + mark + "西東白川郡矢祭町大" + mark);
+}
+
+INSTANTIATE_TEST_SUITE_P(Diagrams, KnsbDiagramStoredTexts, ::testing::Values(KnsbKind::Observed, KnsbKind::Results),
+                         [](const auto& info) { return info.param == KnsbKind::Observed ? "Observed" : "Results"; });
 
 INSTANTIATE_TEST_SUITE_P(Diagrams, KnsbDiagramLongTexts, ::testing::Values(KnsbKind::Observed, KnsbKind::Results),
                          [](const auto& info) { return info.param == KnsbKind::Observed ? "Observed" : "Results"; });

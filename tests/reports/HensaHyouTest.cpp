@@ -665,4 +665,54 @@ TEST_F(HensaTable, LongestNamesPrintWholeOnEveryPage) {
     }
 }
 
+// The same heads with every name stored at its column's full width in full-width characters
+// (an older job, a restored dump, a deviation set saved before the masters' limits): printed
+// shortened with the mark, nothing cut or across a rule.
+TEST_F(HensaTable, StoredNamesPrintShortenedWithTheMark) {
+    KansokuSet observer;
+    observer.sections = 41;
+    observer.name = ofLength("長谷川健一郎", 255);
+    observer.kanji = ofLength("長谷川健一郎", 255);
+    observer.instrument = ofLength("電子レベル　ＤＬ－５０２", 255);
+    observer.rod = ofLength("バーコード標尺", 255);
+    saveKansoku(db, "A", observer);
+    KansokuSet instrument = observer;
+    instrument.kind = 1;
+    instrument.classNo = "2";
+    instrument.sections = 12;
+    saveKansoku(db, "A", instrument);
+    for (const KansokuSet* set : {&observer, &instrument}) {
+        sheet::Worksheet& ws = kansokuSheet(*set);
+        QString printed;
+        for (const sheet::Page& page : sheet::paginate(ws)) {
+            reports_test::expectNothingOverlaps(page);
+            for (const sheet::TextPlacement& t : sheet::textPlacements(page)) printed += t.text + QChar('\n');
+        }
+        EXPECT_TRUE(printed.contains(QString::fromUtf8(rc::kShortenedMark))) << set->kind;
+        spreadsheet.quit();
+    }
+}
+
+// The lines' remarks stored at their column's full width, in both tables: printed shortened
+// with the mark, nothing cut or across a rule.
+TEST_F(HensaTable, StoredRemarksPrintShortenedWithTheMark) {
+    KansokuSet observer;
+    observer.sections = 12;
+    saveKansoku(db, "A", observer);
+    saveZensen(db, "A", 12);
+    const std::string remark = ofLength("再測区間（降雨中断）", 255);
+    db.Execute("UPDATE HensaKansokuDet SET 備考 = ?", remark);
+    db.Execute("UPDATE HensaZensenDet SET 備考 = ?", remark);
+    for (int table = 0; table < 2; ++table) {
+        sheet::Worksheet& ws = table == 0 ? kansokuSheet(observer) : zensenSheet();
+        QString printed;
+        for (const sheet::Page& page : sheet::paginate(ws)) {
+            reports_test::expectNothingOverlaps(page);
+            for (const sheet::TextPlacement& t : sheet::textPlacements(page)) printed += t.text + QChar('\n');
+        }
+        EXPECT_TRUE(printed.contains(QString::fromUtf8(rc::kShortenedMark))) << table;
+        spreadsheet.quit();
+    }
+}
+
 }  // namespace hensa_test

@@ -8,6 +8,7 @@
 #include "Support.h"
 #include "reports/core/CoverSheet.h"
 #include "reports/core/SeidoKanri.h"
+#include "schema/PrintedLengths.h"
 #include "schema/Rows.h"
 #include "sheets/core/Quality.h"
 #include "sheets/core/SheetData.h"
@@ -189,14 +190,28 @@ protected:
         for (const std::string& years : q.experience) typed[-1].push_back("水準" + years + "年");
         typed[-1].push_back(kLongArea);
         typed[-1].push_back(kLongCompany);
+        // The masters at the longest their boxes take: the observer's name in kanji, the
+        // instrument's name and number (full-width, the widest), the rod's name the sheet prints.
+        const std::vector<std::string> observers = {ofLength("長谷川健一郎", schema::kObserverKanjiLength),
+                                                    ofLength("佐々木由美子", schema::kObserverKanjiLength),
+                                                    ofLength("渡辺真之介", schema::kObserverKanjiLength)};
         pf.insertRows(dbPath, "ComKansokushameiMst", {"JobId", "観測者名_分類番号", "観測者名", "観測者名漢字"},
-                      {{"A", "1", "HASEGAWA", "長谷川健一郎"}, {"A", "2", "SASAKI", "佐々木由美子"},
-                       {"A", "3", "WATANABE", "渡辺真之介"}});
+                      {{"A", "1", "HASEGAWA", observers[0]}, {"A", "2", "SASAKI", observers[1]},
+                       {"A", "3", "WATANABE", observers[2]}});
+        const std::vector<std::string> instruments = {
+            ofLength("電子レベル　ＤＬ－５０２", schema::kInstrumentNameLength),
+            ofLength("ＳＮ－１２３４５６７８９０", schema::kInstrumentNumberLength),
+            ofLength("自動レベル　ＡＴ－Ｂ２", schema::kInstrumentNameLength),
+            ofLength("６５４３２１－ＡＢＣＤＥＦ", schema::kInstrumentNumberLength)};
         pf.insertRows(dbPath, "ComShiyouKIkaimeiMst", {"JobId", "使用機械名_分類番号", "使用機械名", "使用機械番号"},
-                      {{"A", "1", "電子レベル　ＤＬ－５０２", "123456"}, {"A", "2", "自動レベル　ＡＴ－Ｂ２", "654321"}});
+                      {{"A", "1", instruments[0], instruments[1]}, {"A", "2", instruments[2], instruments[3]}});
+        const std::vector<std::string> rods = {ofLength("バーコード標尺", schema::kRodNameLength),
+                                               ofLength("インバール標尺", schema::kRodNameLength)};
         pf.insertRows(dbPath, "ComShiyouHyoushakuMeiMst",
                       {"JobId", "使用標尺名_分類番号", "使用標尺名", "A標尺番号", "B標尺番号"},
-                      {{"A", "1", "バーコード標尺", "123456", "123457"}, {"A", "2", "インバール標尺", "234567", "234568"}});
+                      {{"A", "1", rods[0], "１２３４５６", "１２３４５７"}, {"A", "2", rods[1], "２３４５６７", "２３４５６８"}});
+        for (const auto* list : {&observers, &instruments, &rods})
+            typed[-1].insert(typed[-1].end(), list->begin(), list->end());
         const std::vector<std::string> foot = {"JobId", "偏差表No", "事業番号", "観測者名_分類番号", "計", "正の回数",
                                                "正の総和", "負の回数", "負の総和", "零の回数", "距離の総和", "標準偏差",
                                                "処理区分"};
@@ -248,9 +263,11 @@ TEST_P(LongTexts, AreNeitherCutNorRunIntoTheirNeighbours) {
         read = QString::fromUtf8(p.readAllStandardOutput());
     }
     if (!read.isEmpty()) {
-        read.remove(QRegularExpression(QStringLiteral("\\s")));
+        // Blanks of either width aside (pdftotext lays them out anew).
+        const QRegularExpression blanks(QStringLiteral("[\\s\\x{3000}]"));
+        read.remove(blanks);
         for (const std::string& text : typed.at(r.kind))
-            EXPECT_TRUE(read.contains(QString::fromStdString(text).remove(QRegularExpression(QStringLiteral("\\s")))))
+            EXPECT_TRUE(read.contains(QString::fromStdString(text).remove(blanks)))
                 << "\"" << text << "\" is not in the PDF";
     }
     keepFirstPage(ws, r.name);
@@ -258,6 +275,102 @@ TEST_P(LongTexts, AreNeitherCutNorRunIntoTheirNeighbours) {
 
 INSTANTIATE_TEST_SUITE_P(Reports, LongTexts, ::testing::ValuesIn(kReports),
                          [](const auto& info) { return info.param.name; });
+
+// A stored text longer than its frame prints (an older job, a restored dump, a survey data
+// file, a master row written past its box): each text column the report prints, at its
+// column's full width, and the length its frame prints (named once for the frame and its box).
+struct StoredText {
+    const char* table;
+    const char* column;
+    int width;    // the column's width (characters)
+    int printed;  // what the frame prints of it
+};
+
+struct StoredCase {
+    Report report;
+    std::vector<StoredText> texts;
+};
+
+std::vector<StoredCase> storedCases() {
+    const std::vector<StoredText> cover = {
+        {"wShuboHyousi", "地区名", 255, schema::kDistrictLength},
+        {"wShuboHyousi", "会社名", 255, schema::kCompanyLength},
+        {"wShuboHyousi", "等級名", 255, schema::kGradeLength},
+        {"wShuboHyousi", "観測年度", 255, schema::kCoverYearLength}};
+    auto coverOf = [&](const char* table) {
+        std::vector<StoredText> out = cover;
+        for (StoredText& t : out) t.table = table;
+        return out;
+    };
+    // The accuracy-control header, the masters it names and the district of the catalogue.
+    std::vector<StoredText> accuracy = {
+        {"wSeidoKanri", "作業名", 255, schema::kWorkNameLength},
+        {"wSeidoKanri", "作業計画機関名", 255, schema::kWorkNameLength},
+        {"wSeidoKanri", "摘要", 255, schema::kRemarksLength},
+        {"ComKansokushameiMst", "観測者名漢字", 249, schema::kObserverKanjiLength},
+        {"ComShiyouKIkaimeiMst", "使用機械名", 78, schema::kInstrumentNameLength},
+        {"ComShiyouKIkaimeiMst", "使用機械番号", 59, schema::kInstrumentNumberLength},
+        {"ComShiyouHyoushakuMeiMst", "使用標尺名", 24, schema::kRodNameLength},
+        {"ComJigyoBangoMst", "地区名漢字", 250, schema::kDistrictLength}};
+    for (const char* person : {"主任技術者", "作業班長", "点検者"})
+        accuracy.push_back({"wSeidoKanri", person, 255, schema::kPersonLength});
+    for (const char* figure : {"閉合差", "許容範囲", "総距離", "経験年数１", "経験年数２", "経験年数３", "埋標点数", "標石",
+                               "金属標", "再測量", "総測点数", "再測率", "１ｋｍ当りの標準偏差", "交点の標準偏差"})
+        accuracy.push_back({"wSeidoKanri", figure, 255, schema::kFigureLength});
+    return {{kReports[0], coverOf("wShuboHyousi")},
+            {kReports[1],
+             {{"wSokuhouBessi", "地区名", 255, schema::kDistrictLength},
+              {"wSokuhouBessi", "観測年度", 255, schema::kAttachmentYearLength},
+              {"wSokuhouBessi", "不動点名", 255, schema::kFixedPointLength}}},
+            {kReports[2], coverOf("wSeikahyouHyousi")},
+            {kReports[3],
+             {{"wSeikahyouUra", "作業経費", 255, schema::kBackCostLength},
+              {"wSeikahyouUra", "作業目的", 255, schema::kBackPurposeLength},
+              {"wSeikahyouUra", "作業結果", 255, schema::kBackResultLength},
+              {"wSeikahyouUra", "縮尺", 255, schema::kBackScaleLength}}},
+            {kReports[4], accuracy}};
+}
+
+class StoredTexts : public PrintedPages, public ::testing::WithParamInterface<StoredCase> {};
+
+TEST_P(StoredTexts, PrintWholeToTheirFramesLengthAndShortenedWithTheMarkBeyond) {
+    const StoredCase& c = GetParam();
+    open(c.report);
+    addLongJob();
+    // Full-width texts, the widest; every text a column of its own so that each is found.
+    const std::vector<std::string> seeds = {"水準測量作業地区名称", "東西南北上下左右前後", "一二三四五六七八九十",
+                                            "春夏秋冬朝昼夕夜晴雨", "甲乙丙丁戊己庚辛壬癸"};
+    std::vector<std::pair<std::string, int>> stored;  // each text and the length its frame prints
+    for (size_t i = 0; i < c.texts.size(); ++i) {
+        const StoredText& t = c.texts[i];
+        const std::string seed = seeds[i % seeds.size()].substr(3 * (i / seeds.size() % 10));
+        const std::string text = ofLength(seed, t.width);
+        db.Execute("UPDATE " + std::string(t.table) + " SET " + t.column + " = ? WHERE JobId = 'A'", dao::Params{text});
+        stored.push_back({text, t.printed});
+    }
+    const std::string company = ofLength("株式会社測量設計", 255);
+    sheet::Worksheet& ws = c.report.kind >= 0 ? filled(c.report) : [&]() -> sheet::Worksheet& {
+        rc::OutputResult out = rc::seidoSheetOutput(spreadsheet, db, kProject, company, context());
+        EXPECT_TRUE(out.ok()) << out.message;
+        return spreadsheet.app().ActiveSheet();
+    }();
+    if (c.report.kind < 0) stored.push_back({company, schema::kCompanyLength});
+    expectTextsFit(ws);
+    QString printed;
+    for (const sheet::Page& page : sheet::paginate(ws))
+        for (const sheet::TextPlacement& t : sheet::textPlacements(page)) printed += t.text + QChar('\n');
+    for (const auto& [text, length] : stored) {
+        const QString whole = QString::fromStdString(text);
+        const QString shown = whole.size() <= length ? whole : whole.left(length - 1) + QString::fromUtf8(rc::kShortenedMark);
+        EXPECT_TRUE(printed.contains(shown)) << "\"" << text.substr(0, 30) << "…\" (" << whole.size()
+                                             << " characters) does not print as its first " << length - 1
+                                             << " characters and the mark";
+    }
+    keepFirstPage(ws, c.report.name + "_stored_texts");
+}
+
+INSTANTIATE_TEST_SUITE_P(Reports, StoredTexts, ::testing::ValuesIn(storedCases()),
+                         [](const auto& info) { return info.param.report.name; });
 
 struct PictureSize {
     std::string name;

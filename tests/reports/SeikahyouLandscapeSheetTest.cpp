@@ -689,4 +689,43 @@ TEST_P(LandscapeLongCrew, PrintWholeInTheirBlocks) {
 
 INSTANTIATE_TEST_SUITE_P(Kinds, LandscapeLongCrew, kKinds, kKindName);
 
+// The same masters' columns full to their width with full-width characters (an older job, a
+// restored dump): every text printed, shortened with the mark where its block holds less,
+// nothing cut or across a rule.
+class LandscapeStoredCrew : public Landscape, public ::testing::WithParamInterface<KindCase> {};
+
+TEST_P(LandscapeStoredCrew, PrintInTheirBlocks) {
+    addPrintedNumbers();
+    db.Execute("UPDATE ComKansokushameiMst SET 観測者名 = ?, 観測者名漢字 = ?", ofLength("長谷川健一郎", 78),
+               ofLength("長谷川健一郎", 249));
+    db.Execute("UPDATE ComShiyouKIkaimeiMst SET 使用機械名 = ?", ofLength("電子レベル　ＤＬ－５０２", 78));
+    db.Execute("UPDATE ComShiyouHyoushakuMeiMst SET 使用標尺名 = ?", ofLength("バーコード標尺", 24));
+    db.Execute("UPDATE ComJigyoBangoMst SET 等級名 = ?", ofLength("一級二級", 255));
+    sheet::Worksheet& ws = filled(request(GetParam().kind));
+    for (const sheet::Page& page : sheet::paginate(ws)) reports_test::expectNothingOverlaps(page);
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, LandscapeStoredCrew, kKinds, kKindName);
+
+// The lines' remarks stored at their columns' full width in every source table: printed in
+// their column shortened with the mark, nothing cut or across a rule.
+class LandscapeStoredRemarks : public Landscape, public ::testing::WithParamInterface<KindCase> {};
+
+TEST_P(LandscapeStoredRemarks, PrintShortenedWithTheMark) {
+    addPrintedNumbers();
+    for (const char* table : {"KansokuSeikaDataDaen", "KansokuSeikaDataHend", "KansokuSeikaDataSeihyou",
+                              "KansokuSeikaDataTanrosen"})
+        db.Execute(std::string("UPDATE ") + table + " SET 備考1 = ?, 備考2 = ?", ofLength("再測区間（降雨中断）", 255),
+                   ofLength("標石亡失のため移転", 255));
+    sheet::Worksheet& ws = filled(request(GetParam().kind));
+    QString printed;
+    for (const sheet::Page& page : sheet::paginate(ws)) {
+        reports_test::expectNothingOverlaps(page);
+        for (const sheet::TextPlacement& t : sheet::textPlacements(page)) printed += t.text + QChar('\n');
+    }
+    EXPECT_TRUE(printed.contains(QString::fromUtf8(rc::kShortenedMark)));
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, LandscapeStoredRemarks, kKinds, kKindName);
+
 }  // namespace seikahyou_test

@@ -312,6 +312,60 @@ TEST_P(PortraitLongTexts, PrintWholeOnEveryPage) {
               ".png");
 }
 
+// The masters' texts stored at their columns' full width (an older job, a restored dump): the
+// footer prints each shortened with the mark to what its frame holds, nothing cut or across a
+// rule.
+class PortraitStoredTexts : public SeikahyouSheet, public ::testing::WithParamInterface<PageCase> {};
+
+TEST_P(PortraitStoredTexts, PrintShortenedWithTheMark) {
+    addPrintedNumbers();
+    db.Execute("UPDATE ComKansokushameiMst SET 観測者名 = ?, 観測者名漢字 = ?", ofLength("WAWAWAWA MWMWMWMWMW ", 78),
+               ofLength("長谷川健一郎", 249));
+    db.Execute("UPDATE ComShiyouKIkaimeiMst SET 使用機械名 = ?", ofLength("電子レベル　ＤＬ－５０２", 78));
+    db.Execute("UPDATE ComShiyouHyoushakuMeiMst SET 使用標尺名 = ?", ofLength("バーコード標尺", 24));
+    db.Execute("UPDATE ComJigyoBangoMst SET 等級名 = ?", ofLength("一級二級", 255));
+    ASSERT_TRUE(rc::outputSeikahyou(spreadsheet, db, request(GetParam().kind, true, "01000001"), output(9)).ok());
+    sheet::Worksheet& ws = spreadsheet.app().ActiveSheet();
+    QString printed;
+    for (const sheet::Page& page : sheet::paginate(ws)) {
+        reports_test::expectNothingOverlaps(page);
+        for (const sheet::TextPlacement& t : sheet::textPlacements(page)) printed += t.text + QChar('\n');
+    }
+    EXPECT_TRUE(printed.contains(QString::fromUtf8(rc::kShortenedMark))) << printed.toStdString();
+    EXPECT_TRUE(printed.contains(QStringLiteral("一…水準測量観測成果表"))) << "the title's grade";
+    QDir().mkpath(QStringLiteral(RAVO_BINARY_DIR "/reports"));
+    sheet::pageImage(sheet::paginate(ws)[0], 100)
+        .save(QStringLiteral(RAVO_BINARY_DIR "/reports/seikahyou_stored_") + QString::fromStdString(GetParam().name) +
+              ".png");
+}
+
+// The lines' remarks stored at their columns' full width: printed in their column shortened
+// with the mark, nothing cut or across a rule.
+class PortraitStoredRemarks : public SeikahyouSheet, public ::testing::WithParamInterface<PageCase> {};
+
+TEST_P(PortraitStoredRemarks, PrintShortenedWithTheMark) {
+    addPrintedNumbers();
+    for (const char* table : {"KansokuSeikaDataDaen", "KansokuSeikaDataHend"})
+        db.Execute(std::string("UPDATE ") + table + " SET 備考1 = ?, 備考2 = ?", ofLength("再測区間（降雨中断）", 255),
+                   ofLength("標石亡失のため移転", 255));
+    ASSERT_TRUE(rc::outputSeikahyou(spreadsheet, db, request(GetParam().kind, true, "01000001"), output(9)).ok());
+    sheet::Worksheet& ws = spreadsheet.app().ActiveSheet();
+    QString printed;
+    for (const sheet::Page& page : sheet::paginate(ws)) {
+        reports_test::expectNothingOverlaps(page);
+        for (const sheet::TextPlacement& t : sheet::textPlacements(page)) printed += t.text + QChar('\n');
+    }
+    EXPECT_TRUE(printed.contains(QString::fromUtf8(rc::kShortenedMark)));
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, PortraitStoredRemarks,
+                         ::testing::Values(PageCase{"ellipse", K::Daen, {}}, PageCase{"variation", K::Hend, {}}),
+                         [](const auto& info) { return info.param.name; });
+
+INSTANTIATE_TEST_SUITE_P(Kinds, PortraitStoredTexts,
+                         ::testing::Values(PageCase{"ellipse", K::Daen, {}}, PageCase{"variation", K::Hend, {}}),
+                         [](const auto& info) { return info.param.name; });
+
 INSTANTIATE_TEST_SUITE_P(Kinds, PortraitLongTexts,
                          ::testing::Values(PageCase{"ellipse", K::Daen, {}}, PageCase{"variation", K::Hend, {}}),
                          [](const auto& info) { return info.param.name; });

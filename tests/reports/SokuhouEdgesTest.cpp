@@ -3,6 +3,7 @@
 // and missing values that print blank, read back from the PDF.
 
 #include "SokuhouFixture.h"
+#include "schema/PrintedLengths.h"
 #include "support/CaseNames.h"
 
 #include <QDir>
@@ -186,6 +187,9 @@ TEST_P(SokuhouHeadTexts, PrintWholeOnEveryPage) {
     };
     const std::string district = ofLength("房総半島南部（館山・南房総）", c.district);
     db.Execute("UPDATE ComJigyoBangoMst SET 地区名漢字 = ?", district);
+    // The grade as the catalogue stores it: its own two characters, or its column's full width.
+    const std::string grade = c.district > rc::kSokuhouDistrictLength ? ofLength("一等二等三等", 255) : "一等";
+    db.Execute("UPDATE ComJigyoBangoMst SET 等級名 = ?", grade);
     db.Execute("UPDATE ComKansokushameiMst SET 観測者名漢字 = ? WHERE 観測者名_分類番号 = '1'",
                ofLength("長谷川健一郎", c.observer));
     db.Execute("UPDATE KansokuHead SET 使用機械名 = ?, 使用標尺名 = ?", ofLength("電子レベル　ＤＬ－５０２", c.instrument),
@@ -204,8 +208,22 @@ TEST_P(SokuhouHeadTexts, PrintWholeOnEveryPage) {
         reports_test::expectNothingOverlaps(page);
         for (const sheet::TextPlacement& t : sheet::textPlacements(page)) printed += t.text + QChar('\n');
     }
-    for (const std::string& text : {district, company})
-        EXPECT_TRUE(printed.contains(QString::fromStdString(text))) << text;
+    // Whole up to the length its frame prints; a longer stored text as its first characters and
+    // the mark.
+    const QString mark = QString::fromUtf8(rc::kShortenedMark);
+    auto shown = [&](const std::string& text, int length) {
+        const QString whole = QString::fromStdString(text);
+        return whole.size() <= length ? whole : whole.left(length - 1) + mark;
+    };
+    const std::string observer = ofLength("長谷川健一郎", c.observer);
+    const std::string rod = ofLength("バーコード標尺", c.instrument);
+    for (const auto& [text, length] : {std::pair{district, rc::kSokuhouDistrictLength},
+                                       std::pair{company, rc::kSokuhouCompanyLength},
+                                       std::pair{observer, rc::kSokuhouObserverLength},
+                                       std::pair{rod, rc::kSokuhouRodLength}})
+        EXPECT_TRUE(printed.split(QChar('\n')).contains(shown(text, length))) << shown(text, length).toStdString();
+    const QString title = shown(grade, schema::kGradeLength) + QStringLiteral("水準測量");
+    EXPECT_TRUE(printed.split(QChar('\n')).contains(title)) << title.toStdString();
     // The longest as a picture for review, in <build>/reports.
     if (c.name == "longest_printed") {
         const QString dir = QStringLiteral(RAVO_BINARY_DIR "/reports");
@@ -216,8 +234,33 @@ TEST_P(SokuhouHeadTexts, PrintWholeOnEveryPage) {
 
 INSTANTIATE_TEST_SUITE_P(Lengths, SokuhouHeadTexts,
                          ::testing::Values(HeadTexts{"short", 6, 6, 4, 6}, HeadTexts{"long", 40, 30, 16, 16},
-                                           HeadTexts{"longest_printed", rc::kSokuhouDistrictLength, 40,
-                                                     rc::kSokuhouObserverLength, 39}),
+                                           HeadTexts{"longest_printed", rc::kSokuhouDistrictLength,
+                                                     rc::kSokuhouCompanyLength, rc::kSokuhouObserverLength,
+                                                     rc::kSokuhouRodLength},
+                                           // An older job or a restored dump: each text at its
+                                           // column's full width, the company as long.
+                                           HeadTexts{"stored", 250, 255, 249, 255}),
                          testsupport::ByNameMember{});
+
+// The lines' remarks and benchmark numbers stored at their columns' full width (an older job, a
+// restored dump): printed shortened with the mark, nothing cut or across a rule.
+TEST_F(SokuhouJob, StoredLineTextsPrintShortenedWithTheMark) {
+    std::vector<Row> rows = ordinaryRows(20);
+    for (Row& r : rows) {
+        r["備考1"] = reports_test::ofLength("再測区間（降雨中断）", 255);
+        r["備考2"] = reports_test::ofLength("標石亡失のため移転", 255);
+        r["標石番号Dum"] = reports_test::ofLength("交点第一二三四五", 255);
+    }
+    addReport(rows);
+    addContinuous(20);
+    rc::sub_SaveMemori(db, -30, 0);
+    ASSERT_TRUE(print(chain()).ok());
+    QString printed;
+    for (const sheet::Page& page : sheet::paginate(reportSheet())) {
+        reports_test::expectNothingOverlaps(page);
+        for (const sheet::TextPlacement& t : sheet::textPlacements(page)) printed += t.text + QChar('\n');
+    }
+    EXPECT_TRUE(printed.contains(QString::fromUtf8(rc::kShortenedMark)));
+}
 
 }  // namespace sokuhou_test

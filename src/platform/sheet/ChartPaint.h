@@ -30,6 +30,7 @@ struct ChartInk {
     QRectF area, room, plot, legend;
     std::vector<ChartText> texts;
     std::vector<QRectF> marks;  // the markers and dots drawn on the points
+    double zoom = 1;            // what a point of the chart is on paper: its page's zoom
 };
 
 // Draws a chart into its object's rectangle on the sheet; with `ink`, also says where its

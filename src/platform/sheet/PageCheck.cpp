@@ -6,6 +6,7 @@
 #include <QFontMetricsF>
 #include <QImage>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -75,9 +76,11 @@ std::vector<std::string> pageTextFaults(const Page& page) {
     std::vector<std::string> out;
     const QRectF printed = printedSheetRect(page).adjusted(-kCheckEps, -kCheckEps, kCheckEps, kCheckEps);
     const std::vector<Rule> rules = pageRules(page);
+    // Sizes as printed: the sheet's points at the page's zoom.
+    const double zoom = std::clamp(ws.pageSetup.zoom, 10, 400) / 100.0;
     for (const TextPlacement& t : textPlacements(page)) {
         const std::string name = cellAddress(t.row, t.col) + " " + quotedText(t.text);
-        if (t.size > 0 && t.size < kLeastLegiblePoints - kCheckEps) out.push_back(name + below(t.size));
+        if (t.size > 0 && t.size * zoom < kLeastLegiblePoints - kCheckEps) out.push_back(name + below(t.size * zoom));
         if (t.turned) {
             if (t.cut) out.push_back(name + " is turned and too big for its cell: it is cut");
             continue;
@@ -99,9 +102,9 @@ std::vector<std::string> pageTextFaults(const Page& page) {
     }
     // The captions of text boxes.
     for (const Shape& s : ws.shapes())
-        if (s.kind == Shape::Kind::TextBox && !s.text.empty() && s.font.size < kLeastLegiblePoints - kCheckEps &&
+        if (s.kind == Shape::Kind::TextBox && !s.text.empty() && s.font.size * zoom < kLeastLegiblePoints - kCheckEps &&
             QRectF(ws.shapeLeft(s), ws.shapeTop(s), s.width, s.height).intersects(printedSheetRect(page)))
-            out.push_back("caption " + quotedText(QString::fromStdString(s.text)) + below(s.font.size));
+            out.push_back("caption " + quotedText(QString::fromStdString(s.text)) + below(s.font.size * zoom));
     return out;
 }
 
@@ -119,7 +122,8 @@ std::vector<std::string> chartFaults(const ChartInk& chart, size_t number) {
     if (hasPlot && !chart.legend.isNull() && overlaps(chart.legend, chart.plot))
         out.push_back(which + "'s plot runs under its legend");
     for (const ChartText& t : chart.texts) {
-        if (t.size > 0 && t.size < kLeastLegiblePoints - kCheckEps) out.push_back(name(t) + below(t.size));
+        const double printed = t.size * chart.zoom;
+        if (t.size > 0 && printed < kLeastLegiblePoints - kCheckEps) out.push_back(name(t) + below(printed));
         if (hasPlot && (t.kind == ChartText::Title || t.kind == ChartText::Legend) && overlaps(t.box, chart.plot))
             out.push_back(name(t) + " lies in its own plot");
         if (t.kind != ChartText::Legend && !chart.legend.isNull() && overlaps(t.box, chart.legend))

@@ -19,7 +19,8 @@ struct Page;
 inline constexpr double kLeastLegiblePoints = 6;
 
 // What of a page's texts is not printed whole and legible, one line each naming the cell (or
-// chart, or caption): a glyph drawn below the least legible size; a text cut at its cell (a
+// chart, or caption): a glyph drawn below the least legible size on paper (its size at the
+// page's zoom, as for a chart's texts); a text cut at its cell (a
 // turned text too big for its cell included); a text drawn across a cell's rule into its
 // neighbour; a text clipped by the page's printed area.
 std::vector<std::string> pageTextFaults(const Page& page);
@@ -27,7 +28,8 @@ std::vector<std::string> pageTextFaults(const Page& page);
 // What of a chart's own drawing runs into its own plot, one line each (`number` names the
 // chart, 1-based): no room left for the plot (under a title or beside a legend too big); the
 // title or a legend entry in the plot; the plot under the legend's box; a label under the
-// legend; a text of the chart below the least legible size.
+// legend; a text of the chart (a category label too) below the least legible size on paper,
+// at the chart's zoom.
 std::vector<std::string> chartFaults(const ChartInk& chart, size_t number);
 
 }  // namespace sheet

@@ -574,9 +574,9 @@ constexpr double kShrinkSlack = 0.98;
 // largest size from the cell's own down to the least legible one at which the text, wrapped,
 // fits the cell's height; at the least legible size (and cut) where none does. Gives the
 // scale and the wrapped text's bounds (in the scaled box, from its corner).
-std::pair<double, QRectF> wrappedShrink(const QFontMetricsF& fm, double size, const QRectF& inner, int flags,
-                                        const QString& text) {
-    const double least = std::min(size, kLeastLegiblePoints);
+std::pair<double, QRectF> wrappedShrink(const QFontMetricsF& fm, double size, double leastLegible, const QRectF& inner,
+                                        int flags, const QString& text) {
+    const double least = std::min(size, leastLegible);
     QRectF bounds;
     for (double s = size;; s = std::max(least, s - 0.25)) {
         const double k = s / size;
@@ -596,6 +596,8 @@ std::optional<CellTextLayout> layoutCellText(const Worksheet& ws, const Page& pa
     std::string text = formatValue(cell->value, st.numberFormat);
     if (text.empty()) return std::nullopt;
     const QFontMetricsF& fm = cellFont.of(st.font, device);
+    // The least legible size on paper, in the sheet's points at the page's zoom.
+    const double leastLegible = kLeastLegiblePoints / g.scale;
     CellTextLayout out;
     out.box = cellRect;
     out.size = st.font.size;
@@ -629,7 +631,7 @@ std::optional<CellTextLayout> layoutCellText(const Worksheet& ws, const Page& pa
         if (out.cut && st.shrinkToFit && inner.width() > 0 && inner.height() > 0) {
             // Shrink to fit on a wrapped text: smaller, down to the least legible size, until
             // its lines fit the cell's height (drawn as a shrunk text).
-            const auto [k, bounds] = wrappedShrink(fm, st.font.size, inner, out.flags, qs);
+            const auto [k, bounds] = wrappedShrink(fm, st.font.size, leastLegible, inner, out.flags, qs);
             out.wrap = false;
             out.size = st.font.size * k;
             out.shrunkFrom = inner.width() * kShrinkSlack / k;
@@ -658,10 +660,10 @@ std::optional<CellTextLayout> layoutCellText(const Worksheet& ws, const Page& pa
         out.flags = hflag | vflag;
         out.shrunkFrom = textWidth;
         out.size = st.font.size * inner.width() / textWidth * kShrinkSlack;
-        if (out.size < kLeastLegiblePoints - kEps && inner.height() > 0) {
+        if (out.size < leastLegible - kEps && inner.height() > 0) {
             // Never smaller than the least legible size: wrapped into the cell's height.
             out.flags |= Qt::TextWordWrap;
-            const auto [k, bounds] = wrappedShrink(fm, st.font.size, inner, out.flags, qs);
+            const auto [k, bounds] = wrappedShrink(fm, st.font.size, leastLegible, inner, out.flags, qs);
             out.size = st.font.size * k;
             out.shrunkFrom = inner.width() * kShrinkSlack / k;
             out.needed = QRectF(inner.left() + bounds.left() * k, inner.top() + bounds.top() * k, bounds.width() * k,
@@ -1093,6 +1095,7 @@ std::vector<ChartInk> chartPlacements(const Page& page) {
         if (!rect.intersects(pageRect)) continue;
         ChartInk ink;
         drawChart(p, *s.chart, rect, &ink);
+        ink.zoom = geometry(page).scale;
         out.push_back(std::move(ink));
     }
     p.end();

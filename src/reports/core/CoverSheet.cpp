@@ -1,6 +1,7 @@
 #include "reports/core/CoverSheet.h"
 
 #include "reports/core/ReportPicture.h"
+#include "schema/PrintedLengths.h"
 #include "schema/Rows.h"
 #include "vb/Conversion.h"
 #include "vb/Error.h"
@@ -184,16 +185,19 @@ OutputResult coverSheetOutput(Spreadsheet& spreadsheet, dao::Database& db, int k
     rq.title = printJobTitle(k->caption, "事業番号 " + project + " ジョブ " + ctx.jobId);
     return runSheetOutput(spreadsheet, rq, [&](sheet::Worksheet& ws) {
         auto put = [&](const char* cell, const std::string& text) { ws.range(cell).setValue(vb::Variant(text)); };
+        // Every stored text at the length its frame prints whole and legible (a longer one, of
+        // an older job or a restored dump, shortened with the mark).
+        auto held = [](const vb::Variant& v, int length) { return fnc_NullToSpace(printedText(v, length)); };
         for (const CoverRow& row : rows) {
             switch (k->layout) {
             case CoverLayout::Cover: {
-                ws.range("B3").setValue(fnc_NullToSpace(row.year));
+                ws.range("B3").setValue(held(row.year, schema::kCoverYearLength));
                 put("D5", "自　" + coverEraDate(row.from));
                 put("D7", "至　" + coverEraDate(row.to));
                 // The district's frame (D9:H11) takes the longest name the catalogue accepts.
-                put("D9", vb::CStr(fnc_NullToSpace(row.area)) + "　　地区");
-                put("E12", "（" + textOf(row.grade) + "水準測量）");
-                ws.range("A48").setValue(fnc_NullToSpace(row.company));
+                put("D9", vb::CStr(held(row.area, schema::kDistrictLength)) + "　　地区");
+                put("E12", "（" + printedText(textOf(row.grade), schema::kGradeLength) + "水準測量）");
+                ws.range("A48").setValue(held(row.company, schema::kCompanyLength));
                 // Every route is listed: a cover that drops routes without a word misleads.
                 const std::vector<std::string> routes = coverRouteTexts(db, ctx.jobId, project);
                 for (size_t n = 1; n <= routes.size(); ++n)
@@ -214,16 +218,16 @@ OutputResult coverSheetOutput(Spreadsheet& spreadsheet, dao::Database& db, int k
                 break;
             }
             case CoverLayout::Attachment:
-                ws.range("A1").setValue(fnc_NullToSpace(row.area));
-                put("D1", "（" + vb::CStr(fnc_NullToSpace(row.year)) + "年度観測）");
+                ws.range("A1").setValue(held(row.area, schema::kDistrictLength));
+                put("D1", "（" + vb::CStr(held(row.year, schema::kAttachmentYearLength)) + "年度観測）");
                 // Right-aligned in C4:H4, as wide as the row is beside its caption.
-                ws.range("C4").setValue(fnc_NullToSpace(row.fixedPoint));
+                ws.range("C4").setValue(held(row.fixedPoint, schema::kFixedPointLength));
                 break;
             case CoverLayout::Back:
-                put("H3", "１：" + vb::CStr(fnc_NullToSpace(row.scale)));
-                ws.range("C54").setValue(fnc_NullToSpace(row.cost));
-                ws.range("C55").setValue(fnc_NullToSpace(row.purpose));
-                ws.range("C56").setValue(fnc_NullToSpace(row.result));
+                put("H3", "１：" + vb::CStr(held(row.scale, schema::kBackScaleLength)));
+                ws.range("C54").setValue(held(row.cost, schema::kBackCostLength));
+                ws.range("C55").setValue(held(row.purpose, schema::kBackPurposeLength));
+                ws.range("C56").setValue(held(row.result, schema::kBackResultLength));
                 break;
             }
             if (hasPicture) placeReportPicture(ws, k->pictureAnchor, k->pictureFrame, picturePath, k->pictureFactor);

@@ -145,8 +145,10 @@ OutputResult fnc_PrintDaenHoseichiHyou(Spreadsheet& spreadsheet, dao::Database& 
             const int c1 = left ? 3 : 7;  // C or G
             const int c2 = left ? 5 : 9;  // E or I
             ws.cells(r, c1).setValue(row.route);
-            ws.cells(r + 2, c1).setValue(row.fromPlace);
-            ws.cells(r + 2, c2).setValue(row.toPlace);
+            // The place names at the length their cell prints whole on its two lines; a longer
+            // stored name (an older job, a restored dump) shortened with the mark.
+            ws.cells(r + 2, c1).setValue(printedText(row.fromPlace, kDaenPlaceNameLength));
+            ws.cells(r + 2, c2).setValue(printedText(row.toPlace, kDaenPlaceNameLength));
             ws.cells(r + 3, c1).setValue(row.fromMark);
             ws.cells(r + 3, c2).setValue(row.toMark);
             ws.cells(r + 4, c1).setValue(row.b1);

@@ -1,6 +1,7 @@
 #include "reports/core/HendKnsb.h"
 
 #include "reports/core/ReportPicture.h"
+#include "schema/PrintedLengths.h"
 #include "sheet/Chart.h"
 #include "sheet/NumberFormat.h"
 
@@ -232,12 +233,16 @@ constexpr const char* kResultsInsert =
     "Col105, Col106, 今回観測日付, 前回観測日付, Col200, Col201, Col203, Col204, Col206, Col108, Col109, Col208, "
     "Col209) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)";
 
-// 郡市 followed by 町村; a Null part counts as empty, both Null leave the cell empty.
+// 郡市 followed by 町村, each at the length the book prints of it (a longer stored part
+// shortened with the mark); a Null part counts as empty, both Null leave the cell empty.
 vb::Variant joinedPlace(const KnsbSourceRow& r) {
     const vb::Variant& a = r.results[Results::郡市];
     const vb::Variant& b = r.results[Results::町村];
     if (a.isNull() && b.isNull()) return vb::Null;
-    return vb::Variant((a.isNull() ? std::string() : vb::CStr(a)) + (b.isNull() ? std::string() : vb::CStr(b)));
+    auto part = [](const vb::Variant& v) {
+        return v.isNull() ? std::string() : printedText(vb::CStr(v), schema::kPlaceNameLength);
+    };
+    return vb::Variant(part(a) + part(b));
 }
 
 }  // namespace
@@ -248,6 +253,7 @@ void buildKnsbWorkRows(dao::Database& db, KnsbKind kind, const std::string& jobI
     const bool observed = kind == KnsbKind::Observed;
     db.Execute(observed ? "DELETE FROM HendKnsbRpt" : "DELETE FROM SeikaHendKnsbRpt");
     const std::vector<KnsbSourceRow> rows = readKnsbRows(db, kind, jobId, bookNo, hoseiFlg);
+    const int remarkLength = observed ? schema::kObservedBookRemarkLength : schema::kResultsBookRemarkLength;
     const std::vector<KnsbKept> kept = foldKnsbRows(rows, kind, heightFormat);
     std::string route;  // the route last labelled on this page
     int lastPage = 0;
@@ -273,7 +279,9 @@ void buildKnsbWorkRows(dao::Database& db, KnsbKind kind, const std::string& jobI
         w[wPage] = at.page;
         w[wCol102] = r.displayNumber;
         w[wCol105] = f(s変動量);
-        w[wCol106] = f(s備考1);
+        // The stored texts at the lengths the book's frames print (a longer one, of an older job
+        // or a restored dump, shortened with the mark).
+        w[wCol106] = printedText(f(s備考1), remarkLength);
         w[wNowDate] = f(s今回観測日付);
         w[wPrevDate] = f(s前回観測日付);
         const bool full = at.place < kKnsbEntriesPerPage;  // entry 30 leaves out the second line's extras
@@ -286,18 +294,18 @@ void buildKnsbWorkRows(dao::Database& db, KnsbKind kind, const std::string& jobI
                 w[wCol105] = vb::Variant(vb::Format(vb::Variant((k.heightNow - k.heightPrev) * 1000), "#0.0"));
             }
             if (full) {
-                w[wCol200] = f(s都道府県);
-                w[wCol201] = r.observed[Observed::郡市町];
+                w[wCol200] = printedText(f(s都道府県), schema::kPlaceNameLength);
+                w[wCol201] = printedText(r.observed[Observed::郡市町], schema::kJoinedPlaceLength);
                 w[wCol203] = f(s今回中数);
                 w[wCol204] = r.observed[Observed::前回中数];
-                w[wCol206] = f(s備考2);
+                w[wCol206] = printedText(f(s備考2), remarkLength);
             }
             if (k.hasMeans) {
                 w[wCol203] = vb::Variant(k.meanNow);
                 w[wCol204] = vb::Variant(k.meanPrev);
             }
         } else {
-            w[wCol200] = f(s都道府県);
+            w[wCol200] = printedText(f(s都道府県), schema::kPlaceNameLength);
             w[wCol201] = joinedPlace(r);
             w[wCol103] = r.results[Results::観測比高];
             w[wCol104] = f(s前回観測成果);
@@ -309,7 +317,7 @@ void buildKnsbWorkRows(dao::Database& db, KnsbKind kind, const std::string& jobI
                     w[wCol208] = r.results[Results::正標高補正値];
                     w[wCol209] = r.results[Results::正標高補正結果];
                 }
-                w[wCol206] = f(s備考2);
+                w[wCol206] = printedText(f(s備考2), remarkLength);
             }
             if (k.hasSection) w[wCol203] = k.section;
         }
@@ -586,9 +594,12 @@ void writeDiagramTable(sheet::Worksheet& ws, KnsbKind kind, const std::vector<Kn
         const vb::Variant& dum = r.displayNumber;
         if (!dum.isNull()) ws.cells(top + 2, c).setValue(dum);
         std::string place;
-        const std::string city = observed ? trimOrEmpty(r.observed[Observed::郡市町])
-                                          : trimOrEmpty(r.results[Results::郡市]) + trimOrEmpty(r.results[Results::町村]);
-        const std::string pref = trimOrEmpty(col(r, s都道府県));
+        // The places at the lengths the books print them (a longer stored one shortened with the mark).
+        auto part = [](const vb::Variant& v, int length) { return printedText(trimOrEmpty(v), length); };
+        const std::string city = observed ? part(r.observed[Observed::郡市町], schema::kJoinedPlaceLength)
+                                          : part(r.results[Results::郡市], schema::kPlaceNameLength) +
+                                                part(r.results[Results::町村], schema::kPlaceNameLength);
+        const std::string pref = part(col(r, s都道府県), schema::kPlaceNameLength);
         if (!city.empty()) {
             curCity = lastCity = city;
             if (!haveFirstCity) firstCity = city, haveFirstCity = true;

@@ -1,5 +1,6 @@
 #include "reports/core/HensaHyou.h"
 
+#include "schema/PrintedLengths.h"
 #include "schema/Rows.h"
 #include "sheet/NumberFormat.h"
 #include "vb/NumberText.h"
@@ -434,11 +435,17 @@ OutputResult fnc_Print_KansokushaHensahyou(Spreadsheet& spreadsheet, dao::Databa
             w.put(1 + o, 8, vb::Variant("Page  " + text(h.at("wPage"))));
             w.put(5 + o, 2, h.at("自水準点番号"));
             w.put(5 + o, 4, h.at("至水準点番号"));
-            w.put(6 + o, 2, h.at("観測者名"));
-            w.put(6 + o, 4, h.at("観測者名漢字"));
+            // The names at the lengths the masters take and these frames print (a longer stored
+            // one shortened with the mark): an observer's names, or an instrument's name and
+            // number in the instrument's table; the instrument and rod lines as the masters hold them.
+            const bool instrument = choice.kind == 1;
+            w.put(6 + o, 2, instrument ? printedText(h.at("観測者名"), schema::kInstrumentNameLength)
+                                       : printedBytes(h.at("観測者名"), schema::kObserverNameBytes));
+            w.put(6 + o, 4, printedText(h.at("観測者名漢字"), instrument ? schema::kInstrumentNumberLength
+                                                                        : schema::kObserverKanjiLength));
             w.put(7 + o, 2, vb::Variant(text(h.at("自観測年月日")) + " ～ " + text(h.at("至観測年月日"))));
-            w.put(8 + o, 2, h.at("使用機械名"));
-            w.put(9 + o, 2, h.at("使用標尺名"));
+            w.put(8 + o, 2, printedBytes(h.at("使用機械名"), schema::kInstrumentLineBytes));
+            w.put(9 + o, 2, printedText(h.at("使用標尺名"), schema::kRodLineLength));
         };
         writeHead(0);
         long current = 1;
@@ -459,7 +466,8 @@ OutputResult fnc_Print_KansokushaHensahyou(Spreadsheet& spreadsheet, dao::Databa
             w.number(r, 4, line.at("往復差"), diffFormat);
             w.number(r, 5, line.at("距離"), "###0.000");
             w.number(r, 6, line.at("UUperS"), "###0.000");
-            w.put(r, 8, line.at("備考"));
+            // The remark at the length its frame prints (a longer stored one shortened with the mark).
+            w.put(r, 8, printedText(line.at("備考"), schema::kDeviationRemarkLength));
             ++r;
             current = pageOf(line);
         }
@@ -567,7 +575,7 @@ OutputResult fnc_Print_ZensenHensahyou(Spreadsheet& spreadsheet, dao::Database& 
             w.trimmed(r, 3, v[static_cast<size_t>(distance)]);
             w.trimmed(r, 4, v[static_cast<size_t>(uus)]);
             for (int k = 0; k < 4; ++k) w.trimmed(r, 5 + k, v[static_cast<size_t>(counts[k])]);
-            w.put(r, 10, v[static_cast<size_t>(remark)]);
+            w.put(r, 10, printedText(v[static_cast<size_t>(remark)], schema::kDeviationRemarkLength));
             ++r;
             current = linePage;
         }

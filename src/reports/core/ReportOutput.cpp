@@ -3,6 +3,7 @@
 #include "vb/Conversion.h"
 #include "vb/DateTime.h"
 #include "vb/Error.h"
+#include "vb/Sjis.h"
 #include "vb/Strings.h"
 
 #include <algorithm>
@@ -13,6 +14,29 @@ namespace reports::core {
 const char* const kNoDataMessage = "該当データは存在しません。";
 
 vb::Variant fnc_NullToSpace(const vb::Variant& value) { return value.isNull() ? vb::Variant(" ") : value; }
+
+const char* const kShortenedMark = "…";
+
+std::string printedText(const std::string& text, int length) {
+    if (length < 1 || vb::Len(text) <= length) return text;
+    return vb::Left(text, length - 1) + kShortenedMark;
+}
+
+vb::Variant printedText(const vb::Variant& value, int length) {
+    if (!value.isString()) return value;
+    const std::string text = vb::CStr(value);
+    return vb::Len(text) <= length ? value : vb::Variant(printedText(text, length));
+}
+
+vb::Variant printedBytes(const vb::Variant& value, int bytes) {
+    if (!value.isString()) return value;
+    const std::string text = vb::CStr(value);
+    if (static_cast<int>(vb::sjisLength(text)) <= bytes) return value;
+    const int room = bytes - static_cast<int>(vb::sjisLength(kShortenedMark));
+    long n = std::min<long>(vb::Len(text), std::max(room, 0));
+    while (n > 0 && static_cast<int>(vb::sjisLength(vb::Left(text, n))) > room) --n;
+    return vb::Variant(vb::Left(text, n) + kShortenedMark);
+}
 
 vb::Variant reportDateText(const vb::Variant& value) {
     if (value.isNull()) return vb::Null;

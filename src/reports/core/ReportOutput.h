@@ -52,6 +52,20 @@ private:
 // One blank for Null; any other value unchanged (an empty text stays empty).
 vb::Variant fnc_NullToSpace(const vb::Variant& value);
 
+// The one mark of a printed text shortened to its frame: a stored text longer than its frame
+// prints whole and legible (an older job, a restored dump, a survey data file) ends in it.
+extern const char* const kShortenedMark;  // "…"
+
+// A stored text as a frame printing `length` characters (of either width) shows it: whole
+// when it has no more, else its first length − 1 characters and the mark. The lengths are the
+// ones schema/PrintedLengths.h names for the frame (and its entry box).
+std::string printedText(const std::string& text, int length);
+// The same for a value: a text longer than `length` shortened; Null, a number or a date as it is.
+vb::Variant printedText(const vb::Variant& value, int length);
+// The same for a frame whose length is counted in bytes of the code page (as the masters count
+// a name typed in either width): a longer text keeps the characters that fit with the mark.
+vb::Variant printedBytes(const vb::Variant& value, int bytes);
+
 // The active-printer text ("device on port") of the first installed printer whose device
 // name contains `needle` (compared with case), or empty text when none does. The built-in
 // PDF printer stands in for the PDF printer driver the forms look for by the name "Acrobat".

@@ -2,6 +2,7 @@
 
 #include "reports/core/HensaHyou.h"
 #include "reports/core/ReportPicture.h"
+#include "schema/PrintedLengths.h"
 #include "schema/Rows.h"
 #include "vb/Blanks.h"
 #include "vb/Conversion.h"
@@ -107,7 +108,10 @@ OutputResult seidoSheetOutput(Spreadsheet& spreadsheet, dao::Database& db, const
     SheetOutputRequest rq = a4PortraitRequest(ctx.programFolder, kSeidoTemplate, kSeidoSheet, ctx.mode, ctx.printerText);
     rq.title = printJobTitle("精度管理表", "事業番号 " + projectText + " ジョブ " + ctx.jobId);
     return runSheetOutput(spreadsheet, rq, [&](sheet::Worksheet& ws) {
+        // Every stored text at the length its frame prints whole and legible (a longer one, of
+        // an older job or a restored dump, shortened with the mark).
         auto h = [&](W::Col column) -> const vb::Variant& { return (*header)[column]; };
+        auto held = [&](W::Col column, int length) { return printedText(textOf(h(column)), length); };
         auto put = [&](const std::string& cell, const vb::Variant& v) { ws.range(cell).setValue(v); };
         auto text = [&](const std::string& cell, const std::string& t) { ws.range(cell).setValue(vb::Variant(t)); };
         auto number = [&](const std::string& cell, const vb::Variant& v) {
@@ -116,29 +120,31 @@ OutputResult seidoSheetOutput(Spreadsheet& spreadsheet, dao::Database& db, const
         };
 
         // Header cells.
-        put("E3", h(W::作業名));
+        put("E3", printedText(h(W::作業名), schema::kWorkNameLength));
         text("E4", seidoSurveyKind(project));
-        put("E5", h(W::作業計画機関名));
-        text("E8", companyName);
-        text("E9", "主任技術者　" + textOf(h(W::主任技術者)) + "　　作業班長　" + textOf(h(W::作業班長)) + "　　点検者　" +
-                       textOf(h(W::点検者)));
-        put("E12", h(W::閉合差));
-        text("G12", textOf(h(W::許容範囲)) + "mm");
-        text("G13", "(" + textOf(h(W::総距離)) + "km)");
-        put("I12", h(W::摘要));
-        text("A17", seidoExperienceText(h(W::経験年数１)));
-        text("A19", seidoExperienceText(h(W::経験年数２)));
-        text("A21", seidoExperienceText(h(W::経験年数３)));
+        put("E5", printedText(h(W::作業計画機関名), schema::kWorkNameLength));
+        text("E8", printedText(companyName, schema::kCompanyLength));
+        text("E9", "主任技術者　" + held(W::主任技術者, schema::kPersonLength) + "　　作業班長　" +
+                       held(W::作業班長, schema::kPersonLength) + "　　点検者　" + held(W::点検者, schema::kPersonLength));
+        put("E12", printedText(h(W::閉合差), schema::kFigureLength));
+        text("G12", held(W::許容範囲, schema::kFigureLength) + "mm");
+        text("G13", "(" + held(W::総距離, schema::kFigureLength) + "km)");
+        put("I12", printedText(h(W::摘要), schema::kRemarksLength));
+        text("A17", seidoExperienceText(printedText(h(W::経験年数１), schema::kFigureLength)));
+        text("A19", seidoExperienceText(printedText(h(W::経験年数２), schema::kFigureLength)));
+        text("A21", seidoExperienceText(printedText(h(W::経験年数３), schema::kFigureLength)));
         text("A27", seidoCheckDateText(h(W::測器１検定年月日)));
         text("A29", seidoCheckDateText(h(W::測器２検定年月日)));
         text("A32", seidoCheckDateText(h(W::標尺１検定年月日)));
         text("A34", seidoCheckDateText(h(W::標尺２検定年月日)));
-        text("A45", "埋標点数：" + textOf(h(W::埋標点数)) + "点");
-        text("A46", "標　石：" + textOf(h(W::標石)) + "点");
-        text("A47", "金属標：" + textOf(h(W::金属標)) + "点");
-        text("A48", "再測率：" + textOf(h(W::再測量)) + "/" + textOf(h(W::総測点数)) + "=" + textOf(h(W::再測率)) + "％");
-        text("A50", "標準偏差　ｍ0＝ " + textOf(h(W::標準偏差_１ｋｍ当り)) + "mm/km");
-        text("A51", "交点の標準偏差　Ｍi＝ " + textOf(h(W::交点の標準偏差)));
+        const int figure = schema::kFigureLength;
+        text("A45", "埋標点数：" + held(W::埋標点数, figure) + "点");
+        text("A46", "標　石：" + held(W::標石, figure) + "点");
+        text("A47", "金属標：" + held(W::金属標, figure) + "点");
+        text("A48", "再測率：" + held(W::再測量, figure) + "/" + held(W::総測点数, figure) + "=" + held(W::再測率, figure) +
+                        "％");
+        text("A50", "標準偏差　ｍ0＝ " + held(W::標準偏差_１ｋｍ当り, figure) + "mm/km");
+        text("A51", "交点の標準偏差　Ｍi＝ " + held(W::交点の標準偏差, figure));
 
         // Area name of the project.
         {
@@ -146,7 +152,7 @@ OutputResult seidoSheetOutput(Spreadsheet& spreadsheet, dao::Database& db, const
             dao::Recordset rs = db.OpenRecordset(
                 schema::Columns<JB>{JB::地区名漢字}.selectFrom() + schema::whereEq<JB>({JB::事業番号, JB::JobId}),
                 dao::dbOpenSnapshot, project, ctx.jobId);
-            if (!rs.IsEOF()) put("I3", rs[schema::columnName<JB>(JB::地区名漢字)].Value());
+            if (!rs.IsEOF()) put("I3", printedText(rs[schema::columnName<JB>(JB::地区名漢字)].Value(), schema::kDistrictLength));
             rs.Close();
         }
 
@@ -163,7 +169,7 @@ OutputResult seidoSheetOutput(Spreadsheet& spreadsheet, dao::Database& db, const
             if (!rs.IsEOF()) {
                 auto f = [&](std::string_view name) { return rs[name].Value(); };
                 auto total = [&](KF::Col c) { return rs[schema::columnName<KF>(c)].Value(); };
-                put("A" + std::to_string(r - 1), f(kanji));
+                put("A" + std::to_string(r - 1), printedText(f(kanji), schema::kObserverKanjiLength));
                 const std::string row = std::to_string(r);
                 number("C" + row, total(KF::距離の総和));
                 put("E" + row, total(KF::計));
@@ -193,12 +199,14 @@ OutputResult seidoSheetOutput(Spreadsheet& spreadsheet, dao::Database& db, const
             if (!rs.IsEOF()) {
                 auto f = [&](std::string_view name) { return rs[name].Value(); };
                 auto total = [&](KF::Col c) { return rs[schema::columnName<KF>(c)].Value(); };
-                const std::string name = vb::Trim(vb::Left(textOf(f(instrument)), 18));
+                // The name and the number in frames of their own (A:C, D:G) beside the map.
+                const std::string name = printedText(vb::Trim(textOf(f(instrument))), schema::kInstrumentNameLength);
+                const vb::Variant serialNo = printedText(f(serial), schema::kInstrumentNumberLength);
                 text("A" + std::to_string(s), name);
-                put("D" + std::to_string(s), f(serial));
+                put("D" + std::to_string(s), serialNo);
                 if (!total(KF::標準偏差).isNull() || !total(KF::距離の総和).isNull() || !total(KF::計).isNull()) {
                     text("A" + std::to_string(b), name);
-                    put("D" + std::to_string(b), f(serial));
+                    put("D" + std::to_string(b), serialNo);
                     put("A" + std::to_string(b + 2), total(KF::標準偏差));
                     number("C" + std::to_string(b + 2), total(KF::距離の総和));
                     put("E" + std::to_string(b + 2), total(KF::計));
@@ -223,7 +231,7 @@ OutputResult seidoSheetOutput(Spreadsheet& spreadsheet, dao::Database& db, const
                 HY r;
                 rod.read(rs, r);
                 const std::string row = std::to_string(t);
-                text("A" + row, vb::Trim(vb::Left(textOf(r[HY::使用標尺名]), 10)));
+                text("A" + row, printedText(vb::Trim(textOf(r[HY::使用標尺名])), schema::kRodNameLength));
                 put("D" + row, r[HY::A標尺番号]);
                 put("F" + row, r[HY::B標尺番号]);
                 t += 2;
@@ -236,7 +244,7 @@ OutputResult seidoSheetOutput(Spreadsheet& spreadsheet, dao::Database& db, const
             using ZF = schema::HensaZensenFootRow;
             const ZF& t = *foot;
             ws.range("E7").setNumberFormat("#0.000");
-            text("E7", textOf(t[ZF::距離の総和]) + "km");
+            text("E7", printedText(textOf(t[ZF::距離の総和]), schema::kFigureLength) + "km");
             number("C12", t[ZF::距離の総和]);
             number("C23", t[ZF::距離の総和]);
             put("E23", t[ZF::鎖部数の総和]);

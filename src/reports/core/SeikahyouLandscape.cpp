@@ -4,6 +4,7 @@
 
 #include "reports/core/SeikahyouLandscape.h"
 
+#include "schema/PrintedLengths.h"
 #include "sheet/NumberFormat.h"
 #include "vb/NumberText.h"
 #include "vb/Conversion.h"
@@ -489,7 +490,10 @@ void LandscapeLayout::routeHead(int headRow, const SeikahyouRow& w, bool forceWr
         put(routeLineRow_, F, "至  " + textOf(f.to));
         auto name = [&](const vb::Variant& v) { return k_.trimmedNames ? trimOrEmpty(v) : textOf(v); };
         const std::string observer = name(f.observer), instrument = name(f.instrument), rod = name(f.rod);
-        if (observer != lastObserver_ || forceWrite) put(observerRow_, A, observer);
+        // The observer at the length the master takes and every frame prints (a longer stored
+        // name shortened with the mark).
+        if (observer != lastObserver_ || forceWrite)
+            put(observerRow_, A, printedText(observer, schema::kObserverKanjiLength));
         if (instrument != lastInstrument_ || rod != lastRod_ || forceWrite) {
             instrumentTaken = instrument;
             rodTaken = rod;
@@ -507,7 +511,8 @@ void LandscapeLayout::observerBlock(int row, const SeikahyouRow& w) {
     const std::vector<const Footer*> found = footers_.of(w);
     if (found.empty()) return;
     const Footer& f = *found.front();
-    if (!f.observer.isNull() && textOf(f.observer) != lastObserver_) put(row, A, f.observer);
+    if (!f.observer.isNull() && textOf(f.observer) != lastObserver_)
+        put(row, A, printedText(f.observer, schema::kObserverKanjiLength));
     const bool changed = (!f.instrument.isNull() && textOf(f.instrument) != lastInstrument_) ||
                          (!f.rod.isNull() && textOf(f.rod) != lastRod_);
     if (changed && (!vb::Trim(vb::Left(textOf(f.instrument), 18)).empty() ||
@@ -585,12 +590,15 @@ void LandscapeLayout::dataLine(int& upper, int& lower, const SeikahyouSheetRow& 
             putStored(lower, M, w[wCol207]);
     }
     for (const LandscapeCell& c : k_.kindCells) putCell(c.lower ? lower : upper, w, c);
+    // The remarks at the length their one-line frame prints (a longer stored one shortened with
+    // the mark).
+    const int remark = schema::kResultsRemarkLength;
     if (k_.trimmedRemarks) {
-        put(upper, Q, trimOrEmpty(w[wCol111]));
-        put(lower, Q, trimOrEmpty(w[wCol211]));
+        put(upper, Q, printedText(trimOrEmpty(w[wCol111]), remark));
+        put(lower, Q, printedText(trimOrEmpty(w[wCol211]), remark));
     } else {
-        putStored(upper, Q, w[wCol111]);
-        putStored(lower, Q, w[wCol211]);
+        putStored(upper, Q, printedText(w[wCol111], remark));
+        putStored(lower, Q, printedText(w[wCol211], remark));
     }
     upper += 2;
     lower += 2;

@@ -2,6 +2,8 @@
 
 #include "reports/core/SeikahyouSheet.h"
 
+#include "schema/PrintedLengths.h"
+
 #include "reports/core/SeikahyouLandscape.h"
 
 #include "reports/core/ReportPicture.h"
@@ -127,7 +129,9 @@ enum Col { B = 2, C, D, E, F, G, H, I, J, K, L, M, N, O };
 
 // How a cell of a data line is written: unchanged (Null leaves it empty), or with a number
 // format set first and the value through trimOrEmpty.
-enum class Fmt { Unchanged, Number, Height, Correction, Distance, Count, Whole, Tenth };
+// Remark: a remark at the length its one-line frame prints (a longer stored one shortened with
+// the mark).
+enum class Fmt { Unchanged, Number, Height, Correction, Distance, Count, Whole, Tenth, Remark };
 
 struct LineCell {
     int col;
@@ -143,13 +147,13 @@ const LineCell kHendLine[] = {
     {C, false, wCol101, Fmt::Unchanged, false},  {D, false, wCol102, Fmt::Distance, false},
     {E, false, wCol103, Fmt::Count, false},      {J, false, wCol106, Fmt::Unchanged, false},
     {K, false, wCol107, Fmt::Unchanged, false},  {M, false, wCol109, Fmt::Number, false},
-    {N, false, wCol110, Fmt::Number, false},     {O, false, wCol111, Fmt::Unchanged, false},
+    {N, false, wCol110, Fmt::Number, false},     {O, false, wCol111, Fmt::Remark, false},
     {B, true, wCol200, Fmt::Unchanged, false},   {D, true, wCol202, Fmt::Distance, false},
     {E, true, wCol203, Fmt::Count, false},       {H, true, wCol204, Fmt::Height, false},
     {I, true, wCol205, Fmt::Height, false},      {J, true, wCol206, Fmt::Count, false},
     {K, true, wCol207, Fmt::Correction, false},  {L, true, wCol208, Fmt::Height, false},
     {M, true, wCol209, Fmt::Correction, false},  {N, true, wCol210, Fmt::Height, false},
-    {O, true, wCol211, Fmt::Unchanged, false},
+    {O, true, wCol211, Fmt::Remark, false},
 };
 const LineCell kDaenLine[] = {
     {C, false, wCol101, Fmt::Unchanged, false},  {D, false, wCol102, Fmt::Distance, false},
@@ -157,19 +161,20 @@ const LineCell kDaenLine[] = {
     {I, false, wCol105, Fmt::Unchanged, false},  {J, false, wCol106, Fmt::Count, false},
     {K, false, wCol107, Fmt::Unchanged, false},  {L, false, wCol108, Fmt::Height, false},
     {M, false, wCol109, Fmt::Correction, false}, {N, false, wCol110, Fmt::Height, false},
-    {O, false, wCol111, Fmt::Unchanged, false},  {B, true, wCol200, Fmt::Unchanged, false},
+    {O, false, wCol111, Fmt::Remark, false},  {B, true, wCol200, Fmt::Unchanged, false},
     {D, true, wCol202, Fmt::Distance, false},    {E, true, wCol203, Fmt::Count, false},
     {H, true, wCol204, Fmt::Height, false},      {I, true, wCol205, Fmt::Height, false},
     {J, true, wCol206, Fmt::Whole, true},        {K, true, wCol207, Fmt::Tenth, true},
     {L, true, wCol208, Fmt::Height, false},      {M, true, wCol209, Fmt::Number, false},
-    {N, true, wCol210, Fmt::Number, false},      {O, true, wCol211, Fmt::Unchanged, false},
+    {N, true, wCol210, Fmt::Number, false},      {O, true, wCol211, Fmt::Remark, false},
 };
 
 // The number format of a line cell (empty for one written unchanged).
 std::string formatOf(Fmt fmt, int tokyu, const std::string& numFormat) {
     switch (fmt) {
     case Fmt::Unchanged:
-    case Fmt::Number: break;
+    case Fmt::Number:
+    case Fmt::Remark: break;
     case Fmt::Height: return numFormat;
     case Fmt::Correction: return tokyu == 1 ? "##0.0" : "##0";
     case Fmt::Distance: return "###0.000";
@@ -222,6 +227,8 @@ void writeLine(sheet::Worksheet& ws, int u, bool formatted, const SeikahyouSheet
         else if (c.fmt == Fmt::Number)
             put(ws, row, c.col,
                 r[c.src].isString() ? sheet::numberEntry(vb::Variant(trimOrEmpty(r[c.src]))) : r[c.src]);
+        else if (c.fmt == Fmt::Remark)
+            put(ws, row, c.col, printedText(r[c.src], schema::kResultsRemarkLength));
         else
             putTrimmed(ws, row, c.col, formatted ? std::string() : formatOf(c.fmt, tokyu, numFormat), r[c.src]);
     }
@@ -239,12 +246,14 @@ void writeLine(sheet::Worksheet& ws, int u, bool formatted, const SeikahyouSheet
 
 void writeFooterGroup(sheet::Worksheet& ws, int top, const FootRow& f) {
     put(ws, top, 1, vb::Variant("観測者"));
-    put(ws, top, C, f.observer);
-    put(ws, top, E, f.observerKanji);
+    // The masters' texts at the lengths their frames print (a longer stored one shortened with
+    // the mark).
+    put(ws, top, C, printedBytes(f.observer, schema::kObserverNameBytes));
+    put(ws, top, E, printedText(f.observerKanji, schema::kObserverKanjiLength));
     put(ws, top + 1, 1, vb::Variant("測器"));
-    put(ws, top + 1, C, f.instrument);
+    put(ws, top + 1, C, printedBytes(f.instrument, schema::kInstrumentLineBytes));
     put(ws, top + 2, 1, vb::Variant("標尺"));
-    put(ws, top + 2, C, f.rod);
+    put(ws, top + 2, C, printedText(f.rod, schema::kRodLineLength));
     put(ws, top + 3, 1, vb::Variant("膨張係数"));
     put(ws, top + 3, C, f.expansion);
     put(ws, top + 3, E, vb::Variant("(１０"));

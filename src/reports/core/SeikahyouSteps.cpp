@@ -4,6 +4,8 @@
 
 #include "reports/core/Seikahyou.h"
 
+#include "reports/core/ReportOutput.h"
+#include "schema/PrintedLengths.h"
 #include "schema/Rows.h"
 #include "vb/Blanks.h"
 #include "vb/Conversion.h"
@@ -208,7 +210,8 @@ void buildHeadRows(dao::Database& db, const SeikahyouRequest& rq, const Seikahyo
         const vb::Variant v = g[schema::columnName<JB>(JB::等級名)].Value();
         if (v.isNull())
             vb::raise(94, "事業番号 " + vb::RTrim(p) + " の等級名が登録されていません（事業番号マスタ）。");
-        grade = textOf(v);
+        // At the length the title prints of it (a longer stored one shortened with the mark).
+        grade = printedText(textOf(v), schema::kGradeLength);
     }
     g.Close();
     const bool routeCondition = portraitOf(rq);

@@ -22,12 +22,18 @@ extern const char* const kSokuhouDataSheet;  // "rptSokuhouData"
 constexpr int kSokuhouPageRows = 76;
 constexpr int kSokuhouLinesPerPage = 14;
 constexpr int kSokuhouFirstLineRow = 13;
-// The longest district (地区名漢字, the catalogue's 250 bytes: full-width characters) and
-// observer name (観測者名漢字) a page's head prints whole and legible in its frame: the
-// district shrunk to no less than 6 pt on three lines, the observer on two. The observer
-// master takes no longer name.
-constexpr int kSokuhouDistrictLength = 125;
+// The longest texts a page's head prints whole and legible in its frames, full-width
+// characters, at no less than 6 pt on paper (the page prints at its zoom): the district
+// (地区名漢字, the catalogue's 250 bytes) on three lines, the company on two, the observer
+// (観測者名漢字, which the observer master takes no longer) on two, the instrument on three and
+// the rod on two. A longer stored text prints shortened with the mark.
+constexpr int kSokuhouDistrictLength = schema::kDistrictLength;
+constexpr int kSokuhouCompanyLength = 38;
 constexpr int kSokuhouObserverLength = schema::kObserverKanjiLength;
+constexpr int kSokuhouInstrumentLength = 54;
+constexpr int kSokuhouRodLength = 36;
+// A line's remark (備考1, 備考2), full-width characters: one line of its frame at 6 pt on paper.
+constexpr int kSokuhouRemarkLength = 7;
 
 // The items of the data-kind list: the digit, two blanks and the description.
 extern const char* const kSokuhouDataKinds[5];

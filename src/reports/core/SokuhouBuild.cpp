@@ -1,6 +1,7 @@
 // The preliminary report's lists, arguments, axis minima and work tables.
 
 #include "reports/core/Sokuhou.h"
+#include "schema/PrintedLengths.h"
 #include "schema/Rows.h"
 
 #include "vb/NumberText.h"
@@ -372,7 +373,9 @@ void CreateSokuhouHead(dao::Database& db, const std::string& jobId, const std::s
     run.project = text(saved[KHead::事業番号]);
     run.reportNo = text(saved[KHead::速報No]);
     Head head;
-    head[Head::等級名] = nz(vb::Variant(text(project[Project::等級名]) + "水準測量"));
+    // The grade at the length the head's title prints of it (a longer stored one shortened with
+    // the mark), then its fixed words.
+    head[Head::等級名] = nz(vb::Variant(printedText(text(project[Project::等級名]), schema::kGradeLength) + "水準測量"));
     head[Head::UserName] = nz(vb::Variant(companyName));
     head[Head::地区名] = nz(project[Project::地区名]);
     head[Head::地区名漢字] = nz(project[Project::地区名漢字]);

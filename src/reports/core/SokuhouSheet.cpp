@@ -175,8 +175,10 @@ void drawChart(sheet::Worksheet& report, sheet::Worksheet& data, const std::vect
     if (!k.single) category.tickLabelSpacing = lastRow > 70 ? 3 : lastRow > 50 ? 2 : 1;
     category.tickLabelPosition = sheet::xlTickLabelPositionLow;
     category.tickLabels.orientation = sheet::xlUpward;
-    // No smaller than the least legible size: a long series shows every n-th label instead.
-    category.tickLabels.font = {"ＭＳ ゴシック", k.single ? 8.0 : sheet::kLeastLegiblePoints};
+    // No smaller than the least legible size on paper, where the page prints at its zoom: a
+    // long series shows every n-th label instead.
+    const double leastOnPaper = sheet::kLeastLegiblePoints * 100.0 / report.pageSetup.zoom;
+    category.tickLabels.font = {"ＭＳ ゴシック", k.single ? 8.0 : leastOnPaper};
     if (k.single) {
         c.PlotArea.width = 319;
     } else {
@@ -268,17 +270,20 @@ void writeHead(sheet::Worksheet& ws, const Head& h, const std::string& kind) {
     const long page = h.page;
     const int top = kSokuhouPageRows * static_cast<int>(page - 1);
     const std::string route = h[HeadRow::路線番号];
-    put(ws, top + 2, "C", vb::Variant(h[HeadRow::地区名漢字]));
+    // Every stored text at the length its frame prints whole and legible on paper (a longer
+    // one, of an older job or a restored dump, shortened with the mark).
+    auto held = [&](HeadRow::Col c, int length) { return vb::Variant(printedText(h[c], length)); };
+    put(ws, top + 2, "C", held(HeadRow::地区名漢字, kSokuhouDistrictLength));
     put(ws, top + 3, "C", vb::Variant(kind == "1" ? vb::Mid(route, 3, 4) : vb::Mid(route, 3, 7)));
     put(ws, top + 4, "C", vb::Variant(vb::Mid(h[HeadRow::事業番号], 3, 7)));
     put(ws, top + 5, "C",
         vb::Variant(h[HeadRow::観測年月日From] + (page == 1 ? " ～" : "  ～ ") + h[HeadRow::観測年月日To]));
     put(ws, top + 1, "F", vb::Variant(h[HeadRow::等級名]));
     put(ws, top + 1, "K", vb::Variant(h[HeadRow::速報No]));
-    put(ws, top + 3, "E", vb::Variant(h[HeadRow::UserName]));
-    put(ws, top + 5, "I", vb::Variant(h[HeadRow::観測者名漢字]));
-    put(ws, top + 2, "M", vb::Variant(h[HeadRow::使用機械名]));
-    put(ws, top + 3, "M", vb::Variant(h[HeadRow::使用標尺名]));
+    put(ws, top + 3, "E", held(HeadRow::UserName, kSokuhouCompanyLength));
+    put(ws, top + 5, "I", held(HeadRow::観測者名漢字, kSokuhouObserverLength));
+    put(ws, top + 2, "M", held(HeadRow::使用機械名, kSokuhouInstrumentLength));
+    put(ws, top + 3, "M", held(HeadRow::使用標尺名, kSokuhouRodLength));
     put(ws, top + 4, "M", vb::Variant(h[HeadRow::初期値膨張係数]));
     put(ws, top + 5, "M", vb::Variant(h[HeadRow::初期値膨張定数]));
 }
@@ -307,7 +312,9 @@ void writeLine(sheet::Worksheet& ws, const Line& line, int r, const LineFormats&
     put(ws, r, "L", line.first(10));
     putFormatted(ws, r, "M", hf, trimmed(line.first(11)));
     putFormatted(ws, r, "N", "#0.00", trimmed(line.first(12)));
-    put(ws, r, "O", line.first(13));
+    // The remarks at the length their one-line frame prints (a longer stored one shortened with
+    // the mark).
+    put(ws, r, "O", printedText(line.first(13), kSokuhouRemarkLength));
 
     const int s = r + 1;
     put(ws, s, "B", line.second(0));
@@ -326,7 +333,7 @@ void writeLine(sheet::Worksheet& ws, const Line& line, int r, const LineFormats&
     putFormatted(ws, s, "L", f.tenths, trimmed(line.second(10)));
     put(ws, s, "M", line.second(11));
     putFormatted(ws, s, "N", "#0.0", trimmed(line.second(12)));
-    put(ws, s, "O", line.second(13));
+    put(ws, s, "O", printedText(line.second(13), kSokuhouRemarkLength));
 }
 
 // Every line in its page's grid, two rows each; returns how many lines each page holds.

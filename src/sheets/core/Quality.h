@@ -6,6 +6,7 @@
 // row that a registration stores.
 
 #include "dao/Dao.h"
+#include "schema/PrintedLengths.h"
 #include "vb/Variant.h"
 
 #include <array>
@@ -17,11 +18,12 @@
 namespace sheets::core {
 
 // ---- The longest texts the header's boxes take (characters) ----
-inline constexpr int kWorkNameLength = 20;     // 作業名, 作業計画機関名
-inline constexpr int kPersonLength = 10;       // 主任技術者, 作業班長, 点検者
-inline constexpr int kRemarksLength = 50;      // 摘要
-inline constexpr int kFigureLength = 10;       // 閉合差 to 総距離, 埋標点数 to 交点の標準偏差
-inline constexpr int kExperienceLength = 2;    // 経験年数 of each observer
+// (named with the sheet frames that print them, in schema/PrintedLengths.h)
+inline constexpr int kWorkNameLength = schema::kWorkNameLength;      // 作業名, 作業計画機関名
+inline constexpr int kPersonLength = schema::kPersonLength;          // 主任技術者, 作業班長, 点検者
+inline constexpr int kRemarksLength = schema::kRemarksLength;        // 摘要
+inline constexpr int kFigureLength = schema::kFigureLength;          // 閉合差 to 総距離, 埋標点数 to 交点の標準偏差
+inline constexpr int kExperienceLength = schema::kExperienceLength;  // 経験年数 of each observer
 
 // ---- Masters offered on the form ----
 

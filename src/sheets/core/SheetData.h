@@ -9,6 +9,7 @@
 // checked against the width of its column, so a failed save leaves the stored row whole.
 
 #include "dao/Dao.h"
+#include "schema/PrintedLengths.h"
 #include "vb/Variant.h"
 
 #include <map>
@@ -48,12 +49,13 @@ std::string loopClosureLine(const vb::Variant& soukyori, const vb::Variant& heig
 // ---- The longest texts the cover-sheet boxes take (characters) ----
 // A box without a limit of its own (0) is bounded by its column's width, which the save
 // checks (replaceRow).
-inline constexpr int kCoverCostLength = 20;     // 作業経費 of the results-table cover
-inline constexpr int kShuboCostLength = 0;      // 作業経費 of the field-book cover
-inline constexpr int kFixedPointLength = 140;   // 不動点名 of the attachment: what prints in C4:H4
-inline constexpr int kBackScaleLength = 10;     // 縮尺 of the cover back
-inline constexpr int kBackCostLength = 20;      // 作業経費 of the cover back
-inline constexpr int kBackResultLength = 40;    // 作業結果 of the cover back
+// (named with the frames that print them, in schema/PrintedLengths.h)
+inline constexpr int kCoverCostLength = schema::kCoverCostLength;    // 作業経費 of the results-table cover
+inline constexpr int kShuboCostLength = schema::kShuboCostLength;    // 作業経費 of the field-book cover
+inline constexpr int kFixedPointLength = schema::kFixedPointLength;  // 不動点名 of the attachment (C4:H4)
+inline constexpr int kBackScaleLength = schema::kBackScaleLength;    // 縮尺 of the cover back
+inline constexpr int kBackCostLength = schema::kBackCostLength;      // 作業経費 of the cover back
+inline constexpr int kBackResultLength = schema::kBackResultLength;  // 作業結果 of the cover back
 
 // ---- Project numbers and the observation period ----
 

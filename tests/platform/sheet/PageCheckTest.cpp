@@ -184,6 +184,21 @@ const std::vector<PageCase> kCases = {
          c.Axes(sheet::xlCategory).tickLabels.font.size = 5;
      },
      "chart 1's category label \"No.1\" is drawn at 5.0 pt"},
+    // ---- a page printed at a zoom: sizes as they reach the paper, cells and charts alike
+    {"six_point_text_on_a_page_printed_at_93_percent",
+     [](Worksheet& ws, Worksheet&) {
+         ws.pageSetup.zoom = 93;
+         ws.range("A1").setValue(Variant("地区名"));
+         ws.range("A1").setFont([](sheet::Font& f) { f.size = 6; });
+     },
+     "A1 \"地区名\" is drawn at 5.6 pt, below the least legible 6.0 pt"},
+    {"six_point_chart_labels_on_a_page_printed_at_93_percent",
+     [](Worksheet& ws, Worksheet& data) {
+         ws.pageSetup.zoom = 93;
+         sheet::Chart& c = lineChart(ws, data, 300, 200);
+         c.Axes(sheet::xlCategory).tickLabels.font.size = 6;
+     },
+     "chart 1's category label \"No.1\" is drawn at 5.6 pt"},
     // Data labels above points near the top, under a legend at the top: moved below their points.
     {"chart_data_labels_clear_of_a_top_legend",
      [](Worksheet& ws, Worksheet& data) {
@@ -247,6 +262,23 @@ TEST(ShrinkToFit, StopsAtSixPointsAndWrapsInsideItsCell) {
         }
     EXPECT_EQ(outside, 0);
     EXPECT_GT(bottom - top, 1.5 * sheet::kLeastLegiblePoints * k) << "the text is drawn on one line";
+}
+
+// On a page printed at a zoom, shrink to fit stops where the text reaches the paper at 6 pt:
+// at 93 % the sheet's 6.45 pt.
+TEST(ShrinkToFit, StopsAtSixPointsOnThePaperOfAZoomedPage) {
+    for (int zoom : {100, 93}) {
+        Application app;
+        Worksheet& ws = app.addWorkbook().ActiveSheet();
+        ws.pageSetup.zoom = zoom;
+        ws.setRowHeight(1, 12);  // too low for two lines at any size: shrunk to the least
+        ws.range("A1").setShrinkToFit(true);
+        ws.range("A1").setValue(Variant(kLongName));
+        ws.range("C3").setValue(Variant(" "));
+        const sheet::Page page = sheet::paginate(ws).at(0);
+        const sheet::TextPlacement t = sheet::textPlacements(page).front();
+        EXPECT_NEAR(t.size * zoom / 100, sheet::kLeastLegiblePoints, 0.01) << zoom << " %";
+    }
 }
 
 // A turned text that shrinks to its cell is drawn inside it: no ink of it outside the cell.
