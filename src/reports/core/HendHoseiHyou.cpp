@@ -60,7 +60,8 @@ vb::Variant storedFigure(const vb::Variant& v, bool whole) {
     const vb::StoredNumber n = vb::readStoredNumber(v.str());
     switch (n.kind) {
     case vb::StoredNumber::Kind::Blank: return vb::Null;
-    case vb::StoredNumber::Kind::Number: return whole ? vb::Variant(vb::CLng(vb::Variant(n.value))) : vb::Variant(n.value);
+    case vb::StoredNumber::Kind::Number:
+        return whole ? vb::Variant(vb::CLng(vb::Variant(n.value))) : vb::Variant(n.value);
     case vb::StoredNumber::Kind::Text: break;
     }
     return vb::Variant(n.text);
