@@ -12,6 +12,7 @@
 #include "support/ProgramFolder.h"
 #include "ui/ScriptedPrompter.h"
 #include "vb/Conversion.h"
+#include "vb/Strings.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -206,6 +207,71 @@ TEST_F(LevellingForm, ChordsAndPastesLeaveNoControlCharacterAndTheSaveStoresWhat
     EXPECT_EQ(prompter.messages()[0].text, "保存しました");
     EXPECT_EQ(vb::Val(stored("標高").at(0)), 12.5);
     EXPECT_EQ(controlCharacterValues("KansokuSeikaData"), std::vector<std::string>{});
+}
+
+// A height typed into the grid's height cell or into the height page's box, then Enter,
+// then save: a text of number characters that makes no number ("1-2", a slip for "-12") is
+// refused at the save with its row and column (the box refuses it at 設定) and nothing is
+// stored; a number is stored as the cell shows it.
+TEST_F(LevellingForm, ATypedHeightIsANumberFromTheKeyToTheTable) {
+    addJobData();
+    fSuijyun& f = openLoaded();
+    const int r = 1;  // the route's first point, the one that takes a height
+    const std::string caption = vb::Trim(f.Grid1.TextMatrix(0, lcHeight));
+    for (const ravo::test::TypedNumber& c : ravo::test::typedNumbers()) {
+        SCOPED_TRACE(std::string("grid ") + c.text);
+        ravo::test::typeInto(f.Grid1, r, lcHeight, "");
+        while (!f.Grid1.TextMatrix(r, lcHeight).empty())
+            ravo::test::pressKey(&f.Grid1, Qt::Key_Backspace, Qt::NoModifier, "\b");
+        ravo::test::typeInto(f.Grid1, r, lcHeight, c.text);
+        ravo::test::pressEnter(f.Grid1);
+        ASSERT_EQ(f.Grid1.TextMatrix(r, lcHeight), c.text);
+        const std::vector<std::string> before = stored("標高");
+        prompter.clear();
+        f.m1item[1]->Click();
+        ASSERT_EQ(prompter.messages().size(), 1u);
+        if (!c.number) {
+            EXPECT_EQ(prompter.messages()[0].text, mdlGrid::numberCellProblem(c.text, r, lcHeight, caption));
+            EXPECT_EQ(prompter.messages()[0].title, ui::appTitle());
+            EXPECT_EQ(stored("標高"), before);
+        } else {
+            EXPECT_EQ(prompter.messages()[0].text, "保存しました");
+            ASSERT_FALSE(stored("標高").empty());
+            EXPECT_EQ(stored("標高")[0], f.Grid1.TextMatrix(r, lcHeight));
+            EXPECT_EQ(f.Grid1.TextMatrix(r, lcHeight), c.text);
+        }
+    }
+    // The box: typed, Enter, 設定, save. A refused text leaves the cell and the table as they
+    // were; "-12" is set as the grade's height and stored as the cell shows it.
+    f.SSTab2.setTab(2);
+    f.Grid1.setRow(r);
+    f.Grid1_Click();
+    ASSERT_TRUE(f.Cmdset3.isEnabled());
+    for (const ravo::test::TypedNumber& c : ravo::test::typedNumbers()) {
+        SCOPED_TRACE(std::string("box ") + c.text);
+        const std::string cellBefore = f.Grid1.TextMatrix(r, lcHeight);
+        const std::vector<std::string> before = stored("標高");
+        f.txtHyoukou.setText("");
+        for (const char ch : std::string(c.text))
+            ravo::test::pressKey(&f.txtHyoukou, Qt::Key_unknown, Qt::NoModifier, QString(QChar(ch)));
+        ravo::test::pressKey(&f.txtHyoukou, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+        prompter.clear();
+        f.Cmdset3.Click();
+        const bool refused = !prompter.messages().empty();
+        if (!c.number) EXPECT_TRUE(refused);
+        if (refused) EXPECT_EQ(f.Grid1.TextMatrix(r, lcHeight), cellBefore);
+        if (std::string(c.text) == "-12") {
+            EXPECT_FALSE(refused);
+            EXPECT_EQ(f.Grid1.TextMatrix(r, lcHeight), "-12.000");
+        }
+        prompter.clear();
+        f.m1item[1]->Click();
+        ASSERT_EQ(prompter.messages().size(), 1u);
+        EXPECT_EQ(prompter.messages()[0].text, "保存しました");
+        ASSERT_FALSE(stored("標高").empty());
+        EXPECT_EQ(stored("標高")[0], f.Grid1.TextMatrix(r, lcHeight));
+        if (refused) EXPECT_EQ(stored("標高"), before);
+    }
 }
 
 // "OK" without a data kind, or with one but no project, says which and reads and clears nothing.

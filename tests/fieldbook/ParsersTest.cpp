@@ -303,3 +303,29 @@ TEST_F(StoredPages, AreReadByDateAndStoredOrderAfterAnEmptyRow) {
 }
 
 }  // namespace
+
+namespace {
+
+// A listing's field read as a number: by the suite's one rule, the field's blanks around it
+// removed (a fixed-column field is padded), so that what is formatted, counted or stored as a
+// number is one; any other field ("1-2", "1e3", "&H10", "12-", "1,000") stays the text it is
+// and reads as 0 where a count is taken from it.
+TEST(ListingField, IsANumberByTheOneRule) {
+    struct Case {
+        const char* field;
+        bool number;
+        double value;
+    };
+    const Case cases[] = {{"  12.345", true, 12.345}, {"-0.5 ", true, -0.5}, {"   0", true, 0},
+                          {"+3", true, 3},           {"1-2", false, 0},     {"1e3", false, 0},
+                          {"&H10", false, 0},        {"12-", false, 0},     {"1,000", false, 0},
+                          {"", false, 0},            {"    ", false, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.field);
+        EXPECT_EQ(fieldbook::text::isNumber(c.field), c.number);
+        EXPECT_EQ(fieldbook::text::numberOr0(c.field), c.value);
+        EXPECT_EQ(fieldbook::text::isNonZeroNumber(c.field), c.number && c.value != 0);
+    }
+}
+
+}  // namespace

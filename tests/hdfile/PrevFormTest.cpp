@@ -5,12 +5,14 @@
 #include "hdfile/fZenaki.h"
 
 #include "shared/Common.h"
+#include "shared/mdlGrid.h"
 #include "support/GridKeys.h"
 #include "support/JobReadAhead.h"
 #include "support/PendingLoads.h"
 #include "support/ProgramFolder.h"
 #include "ui/ScriptedPrompter.h"
 #include "vb/Conversion.h"
+#include "vb/Strings.h"
 #include "win/Path.h"
 
 #include <QApplication>
@@ -378,3 +380,46 @@ TEST_F(PrevWindow, ChordsAndPastesLeaveNoControlCharacterInTheGrid) {
     QTest::keyClick(&f.txtEditBox, Qt::Key_Return);
     EXPECT_EQ(f.Grid1.TextMatrix(2, 7), "1.25");
 }
+
+// A mean typed into an interval row, then Enter, then save: a text of number characters that
+// makes no number ("1-2", a slip for "-12") is refused with its row and column and nothing is
+// stored; a number is stored as the cell shows it.
+TEST_F(PrevWindow, ATypedMeanIsANumberFromTheKeyToTheTable) {
+    fZenaki& f = open();
+    read(f, file("two.txt", {record("0000000012", " 0001.0000", "-0001.0000"),
+                             record("0000000013", " 0002.0000", "-0002.0000")}));
+    f.Tab1.setTab(0);
+    const int r = 2, c = 7;  // the first interval's mean
+    const std::string caption = vb::Trim(f.Grid1.TextMatrix(0, c));
+    for (const ravo::test::TypedNumber& t : ravo::test::typedNumbers()) {
+        SCOPED_TRACE(t.text);
+        // Enter opens the edit box on the cell; the text typed there, Enter writes the cell.
+        f.Grid1.setRow(r);
+        f.Grid1.setCol(c);
+        ravo::test::pressEnter(f.Grid1);
+        ASSERT_TRUE(f.txtEditBox.isVisible());
+        f.txtEditBox.setText("");
+        for (const char ch : std::string(t.text))
+            ravo::test::pressKey(&f.txtEditBox, Qt::Key_unknown, Qt::NoModifier, QString(QChar(ch)));
+        QTest::keyClick(&f.txtEditBox, Qt::Key_Return);
+        ASSERT_EQ(f.Grid1.TextMatrix(r, c), t.text);
+        f.txtFileName.setText("K3");
+        const std::vector<std::string> before = saved("K3");
+        prompter.clear();
+        f.m1item[1].trigger();
+        ASSERT_EQ(prompter.messages().size(), 1u);
+        if (!t.number) {
+            EXPECT_EQ(prompter.messages()[0].text, mdlGrid::numberCellProblem(t.text, r, c, caption));
+            EXPECT_EQ(prompter.messages()[0].title, ui::appTitle());
+            EXPECT_EQ(saved("K3"), before);
+            continue;
+        }
+        EXPECT_EQ(prompter.messages()[0].text, "保存しました");
+        const std::vector<std::string> rows = saved("K3");
+        ASSERT_EQ(rows.size(), 2u);
+        // The cell shows exactly what is stored.
+        EXPECT_EQ(rows[0], "K3|1|L010000000012|" + f.Grid1.TextMatrix(r, c));
+        EXPECT_EQ(f.Grid1.TextMatrix(r, c), t.text);
+    }
+}
+

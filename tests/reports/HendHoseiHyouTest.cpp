@@ -336,8 +336,7 @@ INSTANTIATE_TEST_SUITE_P(
                     },
                     11},
         FailureCase{"new_point_without_daily_change", [](std::vector<HendRow>& r) { r[3]["新設点Flg"] = "-1"; }, 94},
-        FailureCase{"reference_date_no_date", [](std::vector<HendRow>& r) { r[1]["基準観測日"] = "基準日"; }, 13},
-        FailureCase{"height_difference_no_number", [](std::vector<HendRow>& r) { r[0]["新観測比高"] = "1.2.3"; }, 13}),
+        FailureCase{"reference_date_no_date", [](std::vector<HendRow>& r) { r[1]["基準観測日"] = "基準日"; }, 13}),
     testsupport::ByNameMember{});
 
 // The report as printed to the PDF printer, read back: headings on every page, the pages

@@ -4,6 +4,7 @@
 // that page with its total instead of opening a page for the total alone.
 
 #include "SeikahyouSheetFixture.h"
+#include "reports/core/HendHoseiHyou.h"
 #include "support/CaseNames.h"
 
 #include <QRegularExpression>
@@ -184,13 +185,16 @@ INSTANTIATE_TEST_SUITE_P(Kinds, FullLastPage,
                          testsupport::ByNameMember{});
 
 // A correction an older build stored as "1-2" (a slip for "-12" that its save let through):
-// every results table prints the stored text, never the day number of the date 2 January
-// (46024) that a number cell would make of it, and never a number read out of it.
+// every results table and the variation-correction computation table print the stored text,
+// never the day number of the date 2 January (46024) that a number cell would make of it, and
+// never a number read out of it. The computation table's build takes such a text as the
+// computations do and fails on none of its figures.
 struct StoredTextCase {
     std::string name;
     K kind;
     bool portrait;
     const char* update;
+    bool computationTable = false;  // the variation-correction computation table of route 01000001
 };
 
 class StoredCorrectionText : public SeikahyouSheet, public ::testing::WithParamInterface<StoredTextCase> {};
@@ -199,7 +203,18 @@ TEST_P(StoredCorrectionText, PrintsAsStoredNeverAsADate) {
     const StoredTextCase& c = GetParam();
     addPrintedNumbers();
     db.Execute(c.update);
-    const auto pages = printPdf(request(c.kind, c.portrait, c.portrait ? "01000001" : ""), c.name);
+    std::vector<std::vector<std::string>> pages;
+    if (c.computationTable) {
+        reports_test::installTemplate(pf, "rptHendoHoseiKeisan.json");
+        rc::sub_CreateHendHoseiChiHyouRpt(db, "A", 1, kProject, "01000001");
+        pdfFile = pf.path(c.name + ".pdf");
+        const rc::OutputResult r = rc::fnc_PrintHendHoseichiHyou(spreadsheet, db, rc::ModePdf, rc::choosePdfPrinter(),
+                                                                 kProject, "01000001", "###0.0000", pf.dir());
+        ASSERT_TRUE(r.ok()) << r.message;
+        pages = pdfPages();
+    } else {
+        pages = printPdf(request(c.kind, c.portrait, c.portrait ? "01000001" : ""), c.name);
+    }
     if (noPdfText()) GTEST_SKIP() << "pdftotext is not installed";
     dump(pages);
     const QRegularExpression stored(QStringLiteral("(^| )1-2( |$)"));
@@ -224,7 +239,20 @@ INSTANTIATE_TEST_SUITE_P(
         StoredTextCase{"ellipse_landscape", K::Daen, false,
                        "UPDATE KansokuSeikaDataDaen SET 楕円補正値 = '1-2' WHERE 標石番号 = 'BM4'"},
         StoredTextCase{"ellipse_portrait", K::Daen, true,
-                       "UPDATE KansokuSeikaDataDaen SET 楕円補正値 = '1-2' WHERE 標石番号 = 'BM4'"}),
+                       "UPDATE KansokuSeikaDataDaen SET 楕円補正値 = '1-2' WHERE 標石番号 = 'BM4'"},
+        StoredTextCase{"variation_computation_correction", K::Hend, false,
+                       "UPDATE KansokuSeikaDataHend SET 新観測年月日 = '2023/03/03', 新観測比高 = '2.1234', "
+                       "変動補正量 = '1-2', 変動補正結果 = '2.1235' WHERE 標石番号 = 'BM2'",
+                       true},
+        StoredTextCase{"variation_computation_height_difference", K::Hend, false,
+                       "UPDATE KansokuSeikaDataHend SET 新観測年月日 = '2023/03/03', 新観測比高 = '1-2', "
+                       "旧観測比高 = '2.1200', 比高差 = '0.0034', 新_旧経過日数 = '1-2', 変動補正量 = '0.0001' "
+                       "WHERE 標石番号 = 'BM2'",
+                       true},
+        StoredTextCase{"variation_computation_new_point", K::Hend, false,
+                       "UPDATE KansokuSeikaDataHend SET 新設点Flg = '-1', 新設点用日毎比高変化 = '1.92E-06', "
+                       "新設点用新観測比高 = '1-2', 新設点用変動補正量 = '0.0001' WHERE 標石番号 = 'BM2'",
+                       true}),
     testsupport::ByNameMember{});
 
 }  // namespace seikahyou_blanks_test

@@ -56,7 +56,7 @@ struct KindCase {
 class LandscapeConstant : public SeikahyouSheet, public ::testing::WithParamInterface<KindCase> {};
 
 // The footer row holds the constant as "####0.0###"; the sheet puts "+" before it only when it
-// reads as a number above zero, so zero, and a constant too small to show, print without a sign.
+// is a number above zero, so zero, and a constant too small to show, print without a sign.
 TEST_P(LandscapeConstant, PrintsASignOnlyAboveZero) {
     const std::vector<ConstantCase> cases = {
         {"zero", "0", "20℃0.0μm/m"},
@@ -66,6 +66,9 @@ TEST_P(LandscapeConstant, PrintsASignOnlyAboveZero) {
         {"smallest_negative", "-.0001", "20℃-0.0001μm/m"},
         {"positive", "12.5", "20℃+12.5μm/m"},
         {"negative", "-3", "20℃-3.0μm/m"},
+        // A constant an older build stored that is no number prints as it is stored: never the
+        // number read out of it ("+1.0") nor a date.
+        {"stored_text_no_number", "1-2", "20℃1-2μm/m"},
     };
     for (const ConstantCase& c : cases) {
         SCOPED_TRACE(c.name);

@@ -78,6 +78,11 @@ protected:
         const rc::OutputResult r = rc::outputSeikahyou(spreadsheet, db, rq, output(rc::ModePdf));
         EXPECT_TRUE(r.ok()) << r.message;
         EXPECT_FALSE(spreadsheet.isOpen());
+        return pdfPages();
+    }
+    // The pages of the test's PDF file, each as its lines with runs of blanks made one blank,
+    // empty lines left out.
+    std::vector<std::vector<std::string>> pdfPages() const {
         std::vector<std::vector<std::string>> pages;
         const QString text = reports_test::pdfText(pdfFile);
         QStringList raw = text.split('\f');

@@ -107,6 +107,20 @@ inline void typeInto(ui::FlexGrid& g, int r, int c, const std::string& chars) {
 
 inline void pressEnter(ui::FlexGrid& g) { pressKey(&g, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r")); }
 
+// Texts typed into a number cell or box: number characters that make no number ("1-2", a
+// slip for "-12") and numbers by the suite's one rule.
+struct TypedNumber {
+    const char* text;
+    bool number;
+};
+inline const std::vector<TypedNumber>& typedNumbers() {
+    static const std::vector<TypedNumber> all = {
+        {"1-2", false}, {"1-1", false}, {"0.7224-", false}, {"--1", false}, {"1.2.3", false}, {"+", false},
+        {".", false},   {"-12", true},  {"+0.5", true},     {".5", true},   {"12.", true},
+    };
+    return all;
+}
+
 // Every cell of the grid, row by row, fixed rows and columns included.
 inline std::vector<std::string> gridCells(const ui::FlexGrid& g) {
     std::vector<std::string> out;

@@ -12,6 +12,7 @@
 #include "vb/DateTime.h"
 #include "vb/Error.h"
 #include "vb/Format.h"
+#include "vb/NumberText.h"
 #include "vb/Strings.h"
 
 #include <cmath>
@@ -42,7 +43,7 @@ std::string plain(double x) {
 std::string formatText(const std::string& s, const std::string& pattern) {
     double d = 0;
     if (lv::plainDecimal(s, d)) return lv::fmt(d, pattern);
-    if (text::isNumber(s)) return lv::fmt(vb::CDbl(vb::Variant(s)), pattern);
+    if (vb::readNumberText(s, d)) return lv::fmt(d, pattern);
     return s;
 }
 

@@ -12,6 +12,7 @@
 #include "vb/Conversion.h"
 #include "vb/Error.h"
 #include "vb/Format.h"
+#include "vb/NumberText.h"
 #include "vb/Strings.h"
 
 #include <cmath>
@@ -29,15 +30,12 @@ double round4(double x) { return std::floor(decimal15(x * 10000 + 0.5)) / 10000;
 double round0(double x) { return std::floor(decimal15(x + 0.5)); }
 
 // Route numbers compared by value when they read as numbers ("0123" and "123" are one
-// route); other route texts as they stand.
+// route); other route texts as they stand. A number is read by the suite's one rule, so
+// "1e3" or "&H10" is a route text of its own, never route 1000 or 16.
 std::string routeValue(std::string_view cell) {
     double d = 0;
-    if (plainDecimal(cell, d)) return vb::numberToText(d);
-    std::string route(cell);
-    // A text with a character no number has cannot read as one.
-    if (cell.find_first_not_of(" \t0123456789+-.,()&HhOoEeDdABCDEFabcdef") != std::string_view::npos) return route;
-    if (text::isNumber(route)) return vb::numberToText(vb::CDbl(vb::Variant(route)));
-    return route;
+    if (plainDecimal(cell, d) || vb::readNumberText(cell, d)) return vb::numberToText(d);
+    return std::string(cell);
 }
 
 // Whether the last character is the ASCII letter `last` (its byte can only be that character).
@@ -294,8 +292,9 @@ Outcome FcSeiSort(LevelGrid& g, const LevelContext& ctx, const std::string& star
         auto formatRun = [](std::string_view cell, const std::string& pattern) {
             std::string t(cell);
             if (t.empty()) return t;
-            if (!text::isNumber(t)) return t;
-            return fmt(vb::CDbl(vb::Variant(t)), pattern);
+            double d = 0;
+            if (!vb::readNumberText(t, d)) return t;
+            return fmt(d, pattern);
         };
         for (int k = 0; k <= e - s; ++k) {
             const int i = e - k, j = s + k;

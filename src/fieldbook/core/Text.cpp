@@ -2,6 +2,7 @@
 
 #include "vb/Conversion.h"
 #include "vb/Error.h"
+#include "vb/NumberText.h"
 #include "vb/Sjis.h"
 #include "vb/Strings.h"
 #include "vb/Unicode.h"
@@ -67,9 +68,12 @@ std::string rightAlign(const std::string& s, long n) {
     return vb::fromCodePoints(std::u32string_view(cps).substr(cps.size() - static_cast<std::size_t>(n)));
 }
 
-bool isNumber(const std::string& s) { return !s.empty() && vb::IsNumeric(vb::Variant(s)); }
+bool isNumber(const std::string& s) { return vb::isNumberText(s); }
 
-double numberOr0(const std::string& s) { return isNumber(s) ? vb::CDbl(vb::Variant(s)) : 0.0; }
+double numberOr0(const std::string& s) {
+    double d = 0;
+    return vb::readNumberText(s, d) ? d : 0.0;
+}
 
 bool isNonZeroNumber(const std::string& s) { return isNumber(s) && numberOr0(s) != 0.0; }
 

@@ -45,7 +45,9 @@ std::string_view printedLine(std::string_view line);
 std::string trim(std::string_view s);
 // The last n characters of n blanks followed by s.
 std::string rightAlign(const std::string& s, long n);
-// True when the text reads as a number (the runtime's IsNumeric of a text).
+// True when the text, blanks around it removed, is a number by the suite's one rule
+// (vb::isNumberText): a field of a listing read as a number is formatted, counted or stored as
+// one only then; any other text ("1-2", "1e3", "1,000") stays the text it is.
 bool isNumber(const std::string& s);
 // The number a text reads as, 0 when it does not read as one.
 double numberOr0(const std::string& s);

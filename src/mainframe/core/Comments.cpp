@@ -2,8 +2,10 @@
 
 #include "schema/Rows.h"
 #include "vb/Conversion.h"
+#include "vb/NumberText.h"
 #include "vb/Strings.h"
 
+#include <cmath>
 #include <utility>
 
 namespace mainframe::core {
@@ -154,7 +156,8 @@ void addRange(std::vector<std::string>& out, int from, int to) {
 
 // A stored part compared as a number: the numeric value, or -1 when the text is none.
 int numberOf(const std::string& s) {
-    return vb::IsNumeric(vb::Variant(s)) ? static_cast<int>(vb::CDbl(vb::Variant(s))) : -1;
+    double d = 0;
+    return vb::readNumberText(s, d) && std::fabs(d) < 1e9 ? static_cast<int>(d) : -1;
 }
 
 }  // namespace
@@ -236,7 +239,9 @@ int nextProjectClassification(dao::Database& db, const std::string& jobId) {
     int next = 1;
     if (!rs.IsEOF()) {
         const vb::Variant v = rs[a].Value();
-        const int highest = !v.isNull() && vb::IsNumeric(v) ? static_cast<int>(vb::Int(vb::CDbl(v))) : 0;
+        double d = 0;
+        const bool number = !v.isNull() && vb::readStoredNumberText(vb::CStr(v), d) && std::fabs(d) < 1e9;
+        const int highest = number ? static_cast<int>(std::floor(d)) : 0;
         next = highest + 1;
     }
     rs.Close();

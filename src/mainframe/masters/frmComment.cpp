@@ -11,6 +11,7 @@
 #include "mdlNyuuryokuChk.h"
 #include "shared/Common.h"
 #include "vb/Conversion.h"
+#include "vb/NumberText.h"
 #include "vb/Strings.h"
 
 namespace masters {
@@ -417,8 +418,10 @@ void frmComment::SSTab1_Click(int) {
 
 namespace {
 
+// True when the box holds the number 1 by the suite's one rule ("1-2" is no number).
 bool readsAsOne(const std::string& text) {
-    return vb::Val(text) == 1.0;
+    double d = 0;
+    return vb::readNumberText(text, d) && d == 1.0;
 }
 
 }  // namespace

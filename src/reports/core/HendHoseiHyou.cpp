@@ -1,10 +1,12 @@
 #include "reports/core/HendHoseiHyou.h"
 
 #include "schema/Rows.h"
+#include "sheet/NumberFormat.h"
 #include "vb/Blanks.h"
 #include "vb/Conversion.h"
 #include "vb/Error.h"
 #include "vb/Format.h"
+#include "vb/NumberText.h"
 #include "vb/Strings.h"
 
 #include <algorithm>
@@ -47,10 +49,33 @@ using WorkRow = std::array<vb::Variant, kColumnCount>;
 
 bool isText(const vb::Variant& v, const char* text) { return !v.isNull() && !v.isEmpty() && vb::CStr(v) == text; }
 
-// A figure for a number column: Null stays Null, a text is read as a number (error 13 when
-// it is none), as the engine converts a value assigned to a numeric field.
-vb::Variant asNumber(const vb::Variant& v) { return v.isNull() ? vb::Null : vb::Variant(vb::CDbl(v)); }
-vb::Variant asWhole(const vb::Variant& v) { return v.isNull() ? vb::Null : vb::Variant(vb::CLng(v)); }
+// A stored number column for a figure of the work row, read by the suite's one rule
+// (vb::readStoredNumber): Null and blanks are no figure (printed blank), a number is that
+// number (a whole one for the day counts), and a text that is no number (an older build's
+// "1-2") stays the stored text, so that the sheet prints it as it stands, never as a date or
+// a number read out of it.
+vb::Variant storedFigure(const vb::Variant& v, bool whole) {
+    if (v.isNull()) return vb::Null;
+    if (!v.isString()) return whole ? vb::Variant(vb::CLng(v)) : vb::Variant(vb::CDbl(v));
+    const vb::StoredNumber n = vb::readStoredNumber(v.str());
+    switch (n.kind) {
+    case vb::StoredNumber::Kind::Blank: return vb::Null;
+    case vb::StoredNumber::Kind::Number:
+        return whole ? vb::Variant(vb::CLng(vb::Variant(n.value))) : vb::Variant(n.value);
+    case vb::StoredNumber::Kind::Text: break;
+    }
+    return vb::Variant(n.text);
+}
+vb::Variant asNumber(const vb::Variant& v) { return storedFigure(v, false); }
+vb::Variant asWhole(const vb::Variant& v) { return storedFigure(v, true); }
+
+// The value a figure of the work row enters a pair mean with: a number as it is, a stored
+// text that is no number as the computations take it (vb::numberValue: "1-2" is 1). A row
+// without the figure cannot enter a mean (error 94).
+double meanFigure(const vb::Variant& v) {
+    if (v.isNull()) vb::raise(94);
+    return v.isString() ? vb::numberValue(v.str()) : vb::CDbl(v);
+}
 
 // A daily change as text "0.00E+00"; Null or empty is one blank, and a blank stays a blank.
 vb::Variant dailyChangeText(const vb::Variant& v) {
@@ -69,9 +94,8 @@ vb::Variant displayNumber(const DisplayNumbers& numbers, const vb::Variant& numb
 struct PairFigures {
     double newDiff = 0, oldDiff = 0, daysOldNew = 0, daysRefNew = 0, corr = 0;
     static PairFigures of(const WorkRow& w) {
-        // A Null figure cannot enter a mean (error 94).
-        return {vb::CDbl(w[cNewDiff]), vb::CDbl(w[cOldDiff]), vb::CDbl(w[cDaysOldNew]), vb::CDbl(w[cDaysRefNew]),
-                vb::CDbl(w[cCorr])};
+        return {meanFigure(w[cNewDiff]), meanFigure(w[cOldDiff]), meanFigure(w[cDaysOldNew]),
+                meanFigure(w[cDaysRefNew]), meanFigure(w[cCorr])};
     }
 };
 
@@ -267,6 +291,9 @@ OutputResult fnc_PrintHendHoseichiHyou(Spreadsheet& spreadsheet, dao::Database& 
         auto put = [&](int r, int c, const vb::Variant& v) {
             if (!v.isNull()) ws.cells(r, c).setValue(v);
         };
+        // The number columns of the first line (C, E to G, I and J): a stored text that is no
+        // number goes in as text, never read as a date or a number.
+        const bool firstLineNumber[9] = {false, true, false, true, true, true, false, true, true};
         int line = kHendFirstDataRow;
         long previousPage = 1;
         bool firstRow = true;
@@ -290,7 +317,10 @@ OutputResult fnc_PrintHendHoseichiHyou(Spreadsheet& spreadsheet, dao::Database& 
                     previousPage = page;
                 }
                 put(line, 1, f(1));
-                for (int i = 0; i < 9; ++i) put(line, 2 + i, f(kFirstLineColumn + i));
+                for (int i = 0; i < 9; ++i) {
+                    const vb::Variant v = f(kFirstLineColumn + i);
+                    put(line, 2 + i, firstLineNumber[i] && v.isString() ? sheet::numberEntry(v) : v);
+                }
                 for (int i = 0; i < 10; ++i) {
                     const int c = 2 + i;
                     const vb::Variant v = f(kSecondLineColumn + i);
@@ -299,7 +329,7 @@ OutputResult fnc_PrintHendHoseichiHyou(Spreadsheet& spreadsheet, dao::Database& 
                     } else {
                         sheet::Range cell = ws.cells(line + 1, c);
                         cell.setNumberFormatLocal(secondFormats[i]);
-                        cell.setValue(vb::Variant(vb::trimmed(v)));
+                        cell.setValue(sheet::numberEntry(vb::Variant(vb::trimmed(v))));
                     }
                 }
                 line += 2;

@@ -468,7 +468,9 @@ void LandscapeLayout::instrumentText(int row, const std::string& instrument, con
     text += " No." + no1 + "\n No." + no2 + "\n20℃";
     if (!f.constant.isNull()) {
         const std::string c = textOf(f.constant);
-        text += (vb::Val(std::string_view(c)) > 0 ? "+" : "") + c + "μm/m\n";
+        // A positive number gets its sign; a stored text that is no number is shown as it stands.
+        double d = 0;
+        text += (vb::readStoredNumberText(c, d) && d > 0 ? "+" : "") + c + "μm/m\n";
     }
     if (!f.coefficient.isNull()) text += "膨張係数:\n " + textOf(f.coefficient) + "×10 -6";
     put(row, F, text);

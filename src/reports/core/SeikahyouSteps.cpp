@@ -11,6 +11,7 @@
 #include "vb/Conversion.h"
 #include "vb/Error.h"
 #include "vb/Format.h"
+#include "vb/NumberText.h"
 #include "vb/Strings.h"
 
 #include <algorithm>
@@ -90,9 +91,14 @@ void ensureFooterColumns(dao::Database& db, const char* table) {
     }
 }
 
+// A rod's stored expansion figure as the results table's head prints it: a number formatted,
+// a text that is no number (an older build's "1-2") as it is stored, never a number read out
+// of it; blanks as before (the runtime's value of nothing, 0).
 vb::Variant expansionText(const vb::Variant& v) {
     if (v.isNull()) return vb::Null;
-    return vb::Variant(vb::Format(vb::Variant(vb::Val(std::string_view(textOf(v)))), "####0.0###"));
+    const vb::StoredNumber n = vb::readStoredNumber(textOf(v));
+    if (n.kind == vb::StoredNumber::Kind::Text) return vb::Variant(n.text);
+    return vb::Variant(vb::Format(vb::Variant(n.value), "####0.0###"));
 }
 
 // The place names of a route's two ends (自, 至), by data kind and route.
