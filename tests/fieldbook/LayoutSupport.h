@@ -81,6 +81,20 @@ inline LayoutCase pairThenJunction() {
                       {{"6", 510000}, {"8", 517002}, {"9", 520002}, {"10", 518502}}};
 }
 
+// A benchmark observed twice along the route (7F→8, 7B→8, a "-2" set on 8), the route going on
+// from the set's mean to 9, and a second route joining at 9: 8 at 51.3002, 9 at 51.4002.
+inline LayoutCase longPairThenJunction() {
+    return LayoutCase{"long_pair_then_a_junction_after_it", "0", "1級", true,
+                      {{"00010001",
+                        {{"5", "7F", "1.0000", "-1.0000"},
+                         {"7F", "8", "0.3000", "-0.3000"},
+                         {"7B", "8", "0.3004", "-0.3004"},
+                         {"8", "9", "0.1000", "-0.1000"}}},
+                       {"00010002", {{"9", "10", "0.1000", "-0.1000"}}}},
+                      {{"00010001", "5", "50.0000"}},
+                      {{"9", 514002}, {"10", 515002}}};
+}
+
 
 // A stored row of the results table, in route and SaveOrder order.
 struct Stored {

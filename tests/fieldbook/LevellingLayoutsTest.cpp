@@ -337,7 +337,7 @@ INSTANTIATE_TEST_SUITE_P(
                    {{"00010001", {{"A", "B", "0.5000", ""}, {"B", "C", "0.2345", ""}, {"D", "E", "0.1000", ""}}}},
                    {{"00010001", "A", "10.0000"}, {"00010001", "D", "20.0000"}},
                    {{"C", 107345}, {"D", 200000}, {"E", 201000}}},
-        pairThenJunction()),
+        pairThenJunction(), fblayouts::longPairThenJunction()),
     testsupport::ByNameMember());
 
 // A grade-1 field book without temperatures: the levelling reports the intervals and stores
