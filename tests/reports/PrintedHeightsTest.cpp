@@ -121,6 +121,9 @@ std::vector<PrintedBench> benchmarkLines(const Pages& pages, const std::vector<s
     return out;
 }
 
+// A stored height as printed: four decimals, blank where none is stored.
+std::string asPrinted(const std::string& stored) { return stored.empty() ? std::string() : fixed4(unitsOf(stored)); }
+
 class PrintedHeights : public fblayouts::LayoutJob, public ::testing::WithParamInterface<PrintCase> {
 protected:
     rc::Spreadsheet spreadsheet;
@@ -248,7 +251,7 @@ TEST_P(PrintedHeights, PreliminaryReportsPrintTheStoredHeights) {
         for (std::size_t k = 0; k < at.size(); ++k) {
             const Stored& s = rows[at[k]];
             SCOPED_TRACE(s.bench + " (SaveOrder " + std::to_string(s.order) + ")");
-            EXPECT_EQ(printed[k].height, fixed4(unitsOf(reported[k]))) << "stored " << reported[k];
+            EXPECT_EQ(printed[k].height, asPrinted(reported[k])) << "stored " << reported[k];
             EXPECT_EQ(printed[k].height, editorHeights[at[k]]);
         }
         expectNamed(route, printed);
@@ -323,12 +326,12 @@ TEST_P(PrintedHeights, ResultsTablesPrintTheStoredHeights) {
                 const Stored& s = rows[at[j]];
                 SCOPED_TRACE(route + " " + s.bench + " (SaveOrder " + std::to_string(s.order) + ")");
                 ofRoute.push_back(printed[k]);
-                EXPECT_EQ(fixed4(unitsOf(heights[j])), editorHeights[at[j]]) << "stored " << heights[j];
+                EXPECT_EQ(asPrinted(heights[j]), editorHeights[at[j]]) << "stored " << heights[j];
                 if (t.kind == rc::SeikahyouKind::Seihyou && s.end == "-2") {
                     EXPECT_EQ(printed[k].height, "");
                     continue;
                 }
-                EXPECT_EQ(printed[k].height, fixed4(unitsOf(heights[j]))) << "stored " << heights[j];
+                EXPECT_EQ(printed[k].height, asPrinted(heights[j])) << "stored " << heights[j];
             }
             expectNamed(route, ofRoute);
         }
