@@ -11,22 +11,14 @@
 //   every previous height.
 // Benchmarks whose height a surveyor can work out by hand are checked against it too.
 
-#include "support/Notices.h"
-#include "CoreSupport.h"
+#include "LayoutSupport.h"
 
-#include "fieldbook/core/HeightDiff.h"
-#include "fieldbook/core/Levelling.h"
-#include "fieldbook/core/Variation.h"
 #include "corr/core/Corr.h"
 #include "support/CaseNames.h"
 #include "trend/core/Prelim.h"
 
-#include <cstdio>
-#include <cstdlib>
 #include <map>
-#include <ostream>
 #include <string>
-#include <utility>
 #include <vector>
 
 using namespace fieldbook;
@@ -35,186 +27,26 @@ using ravo::test::took;
 namespace levelling_layouts {
 namespace {
 
+using fblayouts::editorHeight;
+using fblayouts::kProject;
+using fblayouts::LayoutCase;
+using fblayouts::LayoutJob;
+using fblayouts::Leg;
+using fblayouts::legMean;
+using fblayouts::pairThenJunction;
+using fblayouts::RouteIn;
+using fblayouts::Stored;
 using fbtest::fixed4;
 using fbtest::Units;
 using fbtest::unitsOf;
 
-// One levelled interval: run I from → to and run II back (one-way data: run I only).
-struct Leg {
-    std::string from, to, run1, run2;
-};
-
-struct RouteIn {
-    std::string route;
-    std::vector<Leg> legs;
-};
-
-// A known height typed on the levelling page for a benchmark of a route.
-struct Typed {
-    std::string route, bench, height;
-};
-
-struct LayoutCase {
-    std::string name;
-    std::string kind;   // data kind "0", "1" or "3"
-    std::string grade;  // the project's grade name
-    bool temperatures;  // the sections carry temperatures
-    std::vector<RouteIn> routes;
-    std::vector<Typed> typed;
-    std::vector<std::pair<std::string, Units>> heights;  // benchmarks at a height worked out by hand
-};
-
-void PrintTo(const LayoutCase& c, std::ostream* os) { *os << c.name; }
-
-Units unitsOfRun(const std::string& run) { return std::llabs(unitsOf(run)); }
-
-// The corrected mean of a leg at 20 degrees with rods of no expansion, in units of 0.0001 m.
-Units legMean(const LayoutCase& c, const Leg& l) {
-    const Units u1 = unitsOfRun(l.run1);
-    const int sign = unitsOf(l.run1) < 0 ? -1 : 1;
-    if (c.kind == "3") return sign * u1;
-    const Units sum = u1 + unitsOfRun(l.run2);
-    if (c.kind == "1" || c.grade == "1級") return sign * ((sum + 1) / 2);  // half up at the fourth decimal
-    const Units half2 = sum;                                              // twice the mean
-    return sign * ((half2 + 10) / 20 * 10);                               // half up at the third decimal
-}
-
-constexpr const char* kProject = "P1";
-
-// A stored row of the results table, in route and SaveOrder order.
-struct Stored {
-    std::string route, bench, date, mean, height, end;
-    long order = 0;
-};
-
-class LevellingLayouts : public fbtest::JobDbTest, public ::testing::WithParamInterface<LayoutCase> {
+class LevellingLayouts : public LayoutJob, public ::testing::WithParamInterface<LayoutCase> {
 protected:
     void SetUp() override {
-        JobDbTest::SetUp();
-        ravo::test::ProgramFolder::insertRows(job.dbPath, "ComJigyoBangoMst", {"JobId", "事業番号", "等級名"},
-                                              {{"A", kProject, GetParam().grade}});
-    }
-
-    int tokyu() const {
-        const std::string& g = GetParam().grade;
-        return g == "1級" ? 1 : g == "2級" ? 2 : 3;
-    }
-
-    // The sections of every route as the section editor saves them.
-    void storeSections(const LayoutCase& c) {
-        std::vector<std::vector<vb::Variant>> rows;
-        int g = 0;
-        const std::string t = c.temperatures ? "20" : "";
-        auto add = [&](const std::string& label, int group, const std::string& route, const std::string& from,
-                       const std::string& to, const std::string& run, const std::string& height) {
-            rows.push_back({"A", label, kProject, route, c.kind, from, to, "2026/10/01", "0.5", "4", height, t, t, run,
-                            group});
-        };
-        char label[16];
-        for (const RouteIn& r : c.routes) {
-            if (c.kind == "1") {
-                // Four runs: forward, backward (its sections in reverse), forward, backward.
-                for (int run = 1; run <= 4; ++run) {
-                    ++g;
-                    const bool forward = run % 2 == 1;
-                    const std::size_t n = r.legs.size();
-                    for (std::size_t k = 0; k < n; ++k) {
-                        const Leg& l = forward ? r.legs[k] : r.legs[n - 1 - k];
-                        std::snprintf(label, sizeof label, "%04d-%03d", g, static_cast<int>(k + 1));
-                        if (forward) add(label, g, r.route, l.from, l.to, "", l.run1);
-                        else add(label, g, r.route, l.to, l.from, "", l.run2);
-                    }
-                }
-                continue;
-            }
-            for (const Leg& l : r.legs) {
-                std::snprintf(label, sizeof label, "%04d-999", ++g);
-                add(label, g, r.route, l.from, l.to, "I", l.run1);
-                if (c.kind == "3") continue;
-                std::snprintf(label, sizeof label, "%04d-999", ++g);
-                add(label, g, r.route, l.to, l.from, "II", l.run2);
-            }
-        }
-        ravo::test::ProgramFolder::insertRows(job.dbPath, "EditData",
-                                              {"JobId", "鎖部No", "事業番号", "路線番号", "DataKubun", "自水準点",
-                                               "至水準点", "観測日", "距離", "測点数", "比高", "平均温度", "前温度",
-                                               "往路復路", "GroupCount"},
-                                              rows);
-    }
-
-    // Sections → records → levelling grid → computation → levelling save.
-    void level(const LayoutCase& c) {
-        storeSections(c);
-        TextGrid records;
-        const BuildResult built = buildTextGrid(job, records);
-        ASSERT_TRUE(built.outcome);
-        Messages notices;
-        ASSERT_TRUE(took(FcTextSave(job, records, pf->path("A/Ravotext.txt")), notices));
-
-        LevelContext lc;
-        lc.kind = c.kind;
-        lc.tokyu = tokyu();
-        lc.formats = levelFormatsFor(lc.tokyu);
-        LevelGrid grid;
-        {
-            dao::Database db = open();
-            if (c.kind == "1") ASSERT_TRUE(took(FcSuijyun4AvrgFix(db, job, kProject, lc, grid), notices));
-            else ASSERT_TRUE(took(FcSuijyuntenOpen(db, job, kProject, lc, grid), notices));
-            db.Close();
-        }
-        for (const Typed& t : c.typed) {
-            int row = 0;
-            for (int r = 1; r < grid.Rows() && row == 0; r += 2)
-                if (grid.cell(r, lcRosen) == t.route && grid.cell(r, lcBench) == t.bench) row = r;
-            ASSERT_NE(row, 0) << t.route << " " << t.bench;
-            std::string shown;
-            ASSERT_TRUE(took(FcSeiSetHeight(grid, row, t.height, lc.tokyu, shown), notices));
-        }
-        if (c.kind == "1") ASSERT_TRUE(took(FcCalculateDataKbn1(grid, lc), notices));
-        else ASSERT_TRUE(took(FcCalculate(grid, lc), notices));
-        ASSERT_TRUE(took(FcSuijyunSaveAll(job, kProject, c.kind + ":", grid, lc), notices));
-    }
-
-    std::vector<Stored> stored() {
-        dao::Database db = open();
-        dao::Recordset rs = db.OpenRecordset(
-            "SELECT 路線番号,標石番号,観測年月日,中数,標高,RosenEndDataFlg,SaveOrder FROM KansokuSeikaData "
-            "ORDER BY 路線番号,SaveOrder",
-            dao::dbOpenSnapshot);
-        std::vector<Stored> out;
-        auto text = [&](int f) {
-            const vb::Variant v = rs.Fields(f).Value();
-            return v.isNull() ? std::string() : vb::CStr(v);
-        };
-        while (!rs.IsEOF()) {
-            out.push_back({text(0), text(1), text(2), text(3), text(4), text(5), std::stol(text(6))});
-            rs.MoveNext();
-        }
-        rs.Close();
-        db.Close();
-        return out;
-    }
-
-    std::vector<std::string> storedColumn(const std::string& col) {
-        return column("SELECT " + col + " AS V FROM KansokuSeikaData ORDER BY 路線番号,SaveOrder", "V");
-    }
-
-    VarGrid openEditor(const LayoutCase& c, VarContext& ctx) {
-        ctx = variationContext(tokyu(), c.kind);
-        VarGrid grid;
-        Messages notices;
-        EXPECT_TRUE(took(openVariation(job, kProject, ctx, grid), notices));
-        return grid;
+        LayoutJob::SetUp();
+        addProject(GetParam());
     }
 };
-
-// The height the editor shows for the benchmark of point row r: a "-3" group's mean stands
-// in the (unobserved) interval row below its backward benchmark.
-Units editorHeight(const VarGrid& g, int r) {
-    if (r + 1 < g.Rows() && g.cell(r, vcDate).empty() && !g.cell(r + 1, vcHeight).empty())
-        return unitsOf(g.cell(r + 1, vcHeight));
-    return unitsOf(g.cell(r, vcHeight));
-}
 
 TEST_P(LevellingLayouts, StoredHeightsAreTheEditorsAndTheSurveyors) {
     const LayoutCase& c = GetParam();
@@ -504,7 +336,8 @@ INSTANTIATE_TEST_SUITE_P(
         LayoutCase{"one_way_with_a_break_and_a_typed_height", "3", G1, true,
                    {{"00010001", {{"A", "B", "0.5000", ""}, {"B", "C", "0.2345", ""}, {"D", "E", "0.1000", ""}}}},
                    {{"00010001", "A", "10.0000"}, {"00010001", "D", "20.0000"}},
-                   {{"C", 107345}, {"D", 200000}, {"E", 201000}}}),
+                   {{"C", 107345}, {"D", 200000}, {"E", 201000}}},
+        pairThenJunction(), fblayouts::longPairThenJunction()),
     testsupport::ByNameMember());
 
 // A grade-1 field book without temperatures: the levelling reports the intervals and stores

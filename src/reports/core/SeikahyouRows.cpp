@@ -354,7 +354,7 @@ private:
 
         if (variation()) variationHeights();
         if (orthometric() || singleRoute()) routeCheck();
-        if (orthometric()) height_ += increment_;
+        if (orthometric()) orthometricHeight();
 
         SeikahyouRow w = commonCells();
         if (orthometric()) {
@@ -484,7 +484,7 @@ private:
             // one it is not known and prints blank, unless the correction table has just
             // given the row's height (the kinds that read it per row).
             if (!missing(s標高)) setHeight(f(s標高));
-            else heightKnown_ = (ellipse() || singleRoute()) && !missing(s観測標高);
+            else heightKnown_ = (ellipse() || singleRoute() || orthometric()) && !missing(s観測標高);
             reread_ = false;
         }
         w[wCol108] = heightText();
@@ -613,6 +613,14 @@ private:
         } else {
             setHeight(f(s標高));
         }
+    }
+    // Orthometric kind: a benchmark of a levelled route stands at the corrected height the
+    // correction stored for it, so that a benchmark passed again after a spur, a backward
+    // benchmark and a pair's mean print as stored; without a stored height (no correction
+    // row) it is carried by the corrected difference before it. Check-survey rows carry.
+    void orthometricHeight() {
+        if (curKind_ != "3" && !missing(s観測標高)) setHeight(f(s観測標高));
+        else height_ += increment_;
     }
     // Orthometric kind: the height carried to a dated check-survey row from the dated row before.
     void carriedHeightRow() {
