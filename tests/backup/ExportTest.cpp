@@ -39,14 +39,6 @@ protected:
         return ok;
     }
 
-    // Every table of a database as text, for "nothing changed" checks.
-    static std::map<std::string, std::vector<std::string>> snapshot(const std::string& db) {
-        std::map<std::string, std::vector<std::string>> all;
-        for (const std::string& t : tableNames(db))
-            for (const Row& r : readTable(db, t)) all[t].push_back(rowText(r));
-        return all;
-    }
-
     ravo::test::ProgramFolder pf;
     std::string a, b;
     std::vector<backup::Message> notices;

@@ -1,6 +1,7 @@
 // An archive restore whose unpacking finds the disk full says so naming the file it was
 // writing, not blaming the archive, and changes nothing.
 
+#include "Files.h"
 #include "Rows.h"
 
 #include "backup/core/Runs.h"
@@ -18,15 +19,6 @@ namespace {
 
 using namespace backup::test;
 namespace fs = std::filesystem;
-
-fs::path P(const std::string& s) { return fs::path(std::u8string(s.begin(), s.end())); }
-
-std::string readBytes(const std::string& path) {
-    std::ifstream in(P(path), std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
 
 // Every file under a folder with its bytes.
 std::map<std::string, std::string> everyFile(const std::string& folder) {

@@ -1,6 +1,7 @@
 // A backup and a compaction while another program works on the job: what that program saves
 // is in the job afterwards, and in the backup or the backup refuses and says why; never lost.
 
+#include "Files.h"
 #include "Rows.h"
 
 #include "backup/core/Maintenance.h"
@@ -24,23 +25,6 @@ namespace {
 
 using namespace backup::test;
 namespace fs = std::filesystem;
-
-fs::path P(const std::string& s) { return fs::path(std::u8string(s.begin(), s.end())); }
-
-std::string readBytes(const std::string& path) {
-    std::ifstream in(P(path), std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
-
-using Snapshot = std::map<std::string, std::vector<std::string>>;
-Snapshot snapshot(const std::string& db) {
-    Snapshot s;
-    for (const std::string& t : tableNames(db))
-        for (const Row& r : readTable(db, t)) s[t].push_back(rowText(r));
-    return s;
-}
 
 constexpr const char* OtherRow = "otherprog";
 constexpr const char* LaterRow = "savedlate";

@@ -136,6 +136,28 @@ inline std::string rowText(const Row& row, const std::vector<std::string>& leave
     return s;
 }
 
+// Every table of a database as its rows' texts, for comparing whole jobs; read through one
+// connection.
+using Snapshot = std::map<std::string, std::vector<std::string>>;
+inline Snapshot snapshot(const std::string& dbPath) {
+    Snapshot s;
+    dao::Database db = dao::DBEngine::Workspaces(0).OpenDatabase(dbPath);
+    dao::TableDefs defs = db.TableDefs();
+    for (int t = 0; t < defs.Count(); ++t) {
+        const std::string name = defs(t).Name();
+        dao::Recordset rs = db.OpenRecordset("SELECT * FROM " + name + " ORDER BY rowid", dao::dbOpenSnapshot);
+        while (!rs.IsEOF()) {
+            Row row;
+            for (int i = 0; i < rs.Fields().Count(); ++i) row[rs.Fields(i).Name()] = rs.Fields(i).Value();
+            s[name].push_back(rowText(row));
+            rs.MoveNext();
+        }
+        rs.Close();
+    }
+    db.Close();
+    return s;
+}
+
 inline vb::Variant scalar(const std::string& dbPath, const std::string& sql, const dao::Params& params = {}) {
     dao::Database db = dao::DBEngine::Workspaces(0).OpenDatabase(dbPath);
     dao::Recordset rs = db.OpenRecordset(sql, dao::dbOpenSnapshot, params);

@@ -2,6 +2,7 @@
 // file-name rules, the three restore kinds and their questions, and the failures that must
 // leave the job as it was.
 
+#include "Files.h"
 #include "Rows.h"
 
 #include "backup/core/Runs.h"
@@ -29,31 +30,7 @@ namespace {
 using namespace backup::test;
 namespace fs = std::filesystem;
 
-fs::path P(const std::string& s) { return fs::path(std::u8string(s.begin(), s.end())); }
-
-std::string readBytes(const std::string& path) {
-    std::ifstream in(P(path), std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
-
-void writeBytes(const std::string& path, const std::string& bytes) {
-    fs::create_directories(P(path).parent_path());
-    std::ofstream out(P(path), std::ios::binary | std::ios::trunc);
-    out << bytes;
-}
-
 bool exists(const std::string& path) { return fs::exists(P(path)); }
-
-// Every table of a database as its rows' texts, for comparing whole jobs.
-using Snapshot = std::map<std::string, std::vector<std::string>>;
-Snapshot snapshot(const std::string& db) {
-    Snapshot s;
-    for (const std::string& t : tableNames(db))
-        for (const Row& r : readTable(db, t)) s[t].push_back(rowText(r));
-    return s;
-}
 
 // The files of a folder (relative names) with their bytes, leaving out the database.
 std::map<std::string, std::string> folderFiles(const std::string& folder) {

@@ -2,6 +2,7 @@
 // step: after the next start's recovery the job is whole, exactly in its old state or in
 // its new one, and nothing of the run's work is left behind.
 
+#include "Files.h"
 #include "Rows.h"
 
 #include "backup/core/Runs.h"
@@ -33,43 +34,9 @@ namespace fs = std::filesystem;
 
 using ravo::test::kStoppedCode;
 
-fs::path P(const std::string& s) { return fs::path(std::u8string(s.begin(), s.end())); }
 std::string U(const fs::path& p) {
     const std::u8string s = p.u8string();
     return std::string(s.begin(), s.end());
-}
-
-std::string readBytes(const std::string& path) {
-    std::ifstream in(P(path), std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
-
-void writeBytes(const std::string& path, const std::string& bytes) {
-    fs::create_directories(P(path).parent_path());
-    std::ofstream(P(path), std::ios::binary | std::ios::trunc) << bytes;
-}
-
-using Snapshot = std::map<std::string, std::vector<std::string>>;
-// Every table's rows as texts, read through one connection.
-Snapshot snapshot(const std::string& dbPath) {
-    Snapshot s;
-    dao::Database db = dao::DBEngine::Workspaces(0).OpenDatabase(dbPath);
-    dao::TableDefs defs = db.TableDefs();
-    for (int t = 0; t < defs.Count(); ++t) {
-        const std::string name = defs(t).Name();
-        dao::Recordset rs = db.OpenRecordset("SELECT * FROM " + name + " ORDER BY rowid", dao::dbOpenSnapshot);
-        while (!rs.IsEOF()) {
-            Row row;
-            for (int i = 0; i < rs.Fields().Count(); ++i) row[rs.Fields(i).Name()] = rs.Fields(i).Value();
-            s[name].push_back(rowText(row));
-            rs.MoveNext();
-        }
-        rs.Close();
-    }
-    db.Close();
-    return s;
 }
 
 // The files of a job folder with their bytes, without the database and the dump.

@@ -107,8 +107,12 @@ protected:
         fs::create_directories(P(r + "/prog"));
         return r;
     }
-    static void copyTree(const std::string& from, const std::string& to) {
-        fs::copy(P(from), P(to), fs::copy_options::recursive);
+    // A new run's folder holding a copy of the folder `golden`.
+    std::string copyOf(const std::string& golden) {
+        const std::string root = newRoot();
+        fs::remove_all(P(root));
+        fs::copy(P(golden), P(root), fs::copy_options::recursive);
+        return root;
     }
 
     QTemporaryDir tmp_;
@@ -237,9 +241,7 @@ TEST_P(CatalogueCrash, KilledAtEveryStep) {
         ASSERT_EQ(catalogState(golden, crashtest::listBefore(), "会社", same, s.strays, false), "");
 
         // The whole update, to count its steps.
-        const std::string full = newRoot();
-        fs::remove_all(P(full));
-        copyTree(golden, full);
+        const std::string full = copyOf(golden);
         const auto [code, steps] = runSubject({"update", QString::fromStdString(full + "/prog/"), QString::number(i)}, 0);
         ASSERT_EQ(code, 0);
         ASSERT_GT(steps, 5);
@@ -247,9 +249,7 @@ TEST_P(CatalogueCrash, KilledAtEveryStep) {
         EXPECT_EQ(catalogState(full, s.listAfter, s.company, s.origin, s.strays, true), "");
 
         for (int n = 1; n <= steps; ++n) {
-            const std::string root = newRoot();
-            fs::remove_all(P(root));
-            copyTree(golden, root);
+            const std::string root = copyOf(golden);
             const auto [stopped, _] =
                 runSubject({"update", QString::fromStdString(root + "/prog/"), QString::number(i)}, n);
             ASSERT_EQ(stopped, kStoppedCode) << "step " << n;
@@ -361,9 +361,7 @@ TEST_F(CrashTest, FirstStartKilledAtEveryStep) {
     buildFirstStart(golden, master_);
     ASSERT_EQ(untouchedState(golden), "");
 
-    const std::string full = newRoot();
-    fs::remove_all(P(full));
-    copyTree(golden, full);
+    const std::string full = copyOf(golden);
     const auto [code, steps] = runSubject({"firststart", QString::fromStdString(full + "/prog/")}, 0);
     ASSERT_EQ(code, 0);
     ASSERT_GT(steps, 5);
@@ -371,9 +369,7 @@ TEST_F(CrashTest, FirstStartKilledAtEveryStep) {
     EXPECT_EQ(splitState(full), "");
 
     for (int n = 1; n <= steps; ++n) {
-        const std::string root = newRoot();
-        fs::remove_all(P(root));
-        copyTree(golden, root);
+        const std::string root = copyOf(golden);
         const auto [stopped, _] = runSubject({"firststart", QString::fromStdString(root + "/prog/")}, n);
         ASSERT_EQ(stopped, kStoppedCode) << "step " << n;
         const std::string prog = root + "/prog/";
@@ -436,9 +432,7 @@ TEST_F(CrashTest, NewJobFolderKilledAtEveryStepIsNoneOrWhole) {
     int stopped = 0;
     for (int n = 1; n < 50; ++n) {
         SCOPED_TRACE("step " + std::to_string(n));
-        const std::string root = newRoot();
-        fs::remove_all(P(root));
-        copyTree(golden, root);
+        const std::string root = copyOf(golden);
         const std::string prog = root + "/prog/";
         const auto [code, steps] = runSubject({"newjob", QString::fromStdString(prog), "D"}, n);
         if (code == 0) {
@@ -501,9 +495,7 @@ TEST_F(CrashTest, AutomaticBackupKilledAtEveryStepLeavesNoTemporary) {
     int stopped = 0;
     for (int n = 1; n < 50; ++n) {
         SCOPED_TRACE("step " + std::to_string(n));
-        const std::string root = newRoot();
-        fs::remove_all(P(root));
-        copyTree(golden, root);
+        const std::string root = copyOf(golden);
         const auto [code, steps] = runSubject({"autobackup", QString::fromStdString(root + "/prog/"), "A"}, n);
         if (code == 0) {
             std::printf("automatic backup: %d steps\n", steps);
@@ -517,9 +509,7 @@ TEST_F(CrashTest, AutomaticBackupKilledAtEveryStepLeavesNoTemporary) {
         check(root, false);
         fs::remove_all(P(root));
     }
-    const std::string root = newRoot();
-    fs::remove_all(P(root));
-    copyTree(golden, root);
+    const std::string root = copyOf(golden);
     const auto [code, steps] = runSubject({"autobackup-killed-copying", QString::fromStdString(root + "/prog/"), "A"}, 0);
     ASSERT_EQ(code, kStoppedCode);
     ASSERT_EQ(temporariesUnder(root + "/VandrelBackUp/A").size(), 1u) << "the kill left a part-written copy";

@@ -8,6 +8,7 @@
 
 #include "mainframe/core/JobFolders.h"
 #include "shared/CrashPoint.h"
+#include "support/KillWhileWriting.h"
 #include "shared/FirstStart.h"
 #include "vb/FileCalls.h"
 
@@ -18,34 +19,6 @@
 #include <filesystem>
 #include <optional>
 #include <string>
-
-namespace {
-
-// Stops the process, as a kill does, when half of the first write to a temporary of the file
-// named `name` has gone to the disk.
-class KillWhileWriting : public vb::FileCalls {
-public:
-    explicit KillWhileWriting(std::string name) : prefix_("." + std::move(name) + ".") {}
-    int createNew(const std::filesystem::path& path) override {
-        const int fd = vb::FileCalls::createNew(path);
-        const std::u8string n = path.filename().u8string();
-        if (std::string(n.begin(), n.end()).rfind(prefix_, 0) == 0) watched_ = fd;
-        return fd;
-    }
-    long write(int fd, const char* data, std::size_t n) override {
-        if (fd == watched_ && watched_ >= 0) {
-            vb::FileCalls::write(fd, data, n / 2 + 1);
-            std::_Exit(Common::CrashExitCode);
-        }
-        return vb::FileCalls::write(fd, data, n);
-    }
-
-private:
-    std::string prefix_;
-    int watched_ = -1;
-};
-
-}  // namespace
 
 int main(int argc, char** argv) {
     if (argc < 3) return 2;
@@ -68,7 +41,7 @@ int main(int argc, char** argv) {
         }
         if ((mode == "autobackup" || mode == "autobackup-killed-copying") && argc == 4) {
             const std::string job = argv[3];
-            KillWhileWriting calls("RAVOBASE.mdb");
+            ravo::test::KillWhileWriting calls("RAVOBASE.mdb");
             std::optional<vb::UseFileCalls> use;
             if (mode == "autobackup-killed-copying") use.emplace(calls);
             mainframe::core::autoBackUp(appDir, job, appDir + job + "/RAVOBASE.mdb");

@@ -429,6 +429,9 @@ std::string_view nextLine(std::string_view bytes, size_t& pos, bool& ended) {
     return bytes.substr(start, end - start);
 }
 
+// What follows a dump line's four-character kind ("Tbl:", "Dat:" …); empty when nothing does.
+std::string_view payloadOf(std::string_view line) { return line.size() > 4 ? line.substr(4) : std::string_view(); }
+
 struct Length {
     size_t bytes = 0;
     bool escaped = false;
@@ -584,7 +587,7 @@ std::string dumpFault(std::string_view bytes) {
         ++number;
 
         const std::string_view kind = line.substr(0, 4);
-        const std::string_view payload = line.size() > 4 ? line.substr(4) : std::string_view();
+        const std::string_view payload = payloadOf(line);
         if (!open) {
             if (kind == "Tbl:") {
                 table = textOfSjis(payload.substr(0, payload.find(',')));
@@ -737,7 +740,7 @@ LoadResult loadDump(std::string_view bytes, std::string fault, const std::string
         }
         if (line.size() < 3) continue;
         const std::string_view kind = line.substr(0, 3);
-        const std::string_view payload = line.size() > 4 ? line.substr(4) : std::string_view();
+        const std::string_view payload = payloadOf(line);
         if (kind == "Tbl") {
             closeTable(false);
             const std::string name = vb::fromSjis(payload.substr(0, payload.find(',')));
@@ -849,7 +852,7 @@ DumpSummary readDumpSummary(const std::string& textPath) {
         const std::string_view line = nextLine(bytes, pos, ended);
         if (line.size() < 3) continue;
         const std::string_view kind = line.substr(0, 3);
-        const std::string_view payload = line.size() > 4 ? line.substr(4) : std::string_view();
+        const std::string_view payload = payloadOf(line);
         if (kind == "Tbl") {
             jobColumn = -1;
             table = vb::fromSjis(payload.substr(0, payload.find(',')));
@@ -920,7 +923,7 @@ std::string compareWithDump(dao::Database& db, std::string_view bytes) {
         const std::string_view line = nextLine(bytes, pos, ended);
         ++number;
         const std::string_view kind = line.substr(0, 4);
-        const std::string_view payload = line.size() > 4 ? line.substr(4) : std::string_view();
+        const std::string_view payload = payloadOf(line);
         if (kind == "Tbl:") {
             table = vb::fromSjis(payload.substr(0, payload.find(',')));
             rs = db.OpenRecordset(table, dao::dbOpenTable);

@@ -3,6 +3,7 @@
 
 #include "dao/Dao.h"
 #include "vb/Conversion.h"
+#include "vb/TempSweep.h"
 
 #include <gtest/gtest.h>
 
@@ -60,6 +61,12 @@ void expectError(long number, F&& fn) {
     } catch (const vb::Error& e) {
         EXPECT_EQ(e.Number, number) << e.Description;
     }
+}
+
+// Expects no write temporary (a copy or save cut short) in the folder.
+inline void expectNoWriteTemporaries(const TempDir& dir) {
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path("")))
+        EXPECT_FALSE(vb::isWriteTemporaryName(entry.path().filename().string())) << entry.path();
 }
 
 }  // namespace daotest

@@ -174,6 +174,28 @@ std::string bytesOf(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
+
+// Copies `from` onto `to` with the file calls of `calls`: the copy fails with error `number`,
+// its description names `named` and holds `said`, and `to` stays byte for byte as it was with
+// no write temporary left in the folder.
+void expectFailedCopyKeepsDestination(const daotest::TempDir& tmp, vb::FileCalls& calls, const std::string& from,
+                                      const std::string& to, long number, const std::string& named,
+                                      const std::string& said = "") {
+    const std::string before = bytesOf(to);
+    {
+        vb::UseFileCalls use(calls);
+        try {
+            copyDatabaseFile(from, to);
+            ADD_FAILURE() << "the copy succeeded";
+        } catch (const vb::Error& e) {
+            EXPECT_EQ(e.Number, number);
+            EXPECT_NE(e.Description.find(named), std::string::npos) << e.Description;
+            EXPECT_NE(e.Description.find(said), std::string::npos) << e.Description;
+        }
+    }
+    EXPECT_EQ(bytesOf(to), before);
+    daotest::expectNoWriteTemporaries(tmp);
+}
 }  // namespace
 
 // A copy that cannot be finished (a full stick, say) leaves the database it was to replace
@@ -193,22 +215,12 @@ TEST(DaoFiles, ACopyCutShortLeavesTheOldDestinationWhole) {
         old.Close();
     }
     copyDatabaseFile(tmp.path("old.mdb"), tmp.path("backup.mdb"));
-    const std::string before = bytesOf(tmp.path("backup.mdb"));
     for (int allowed : {0, 1}) {
-        SCOPED_TRACE(allowed);
+        SCOPED_TRACE("onto a full disk after " + std::to_string(allowed) + " writes");
         FullDiskWrites full(allowed);
-        vb::UseFileCalls use(full);
-        try {
-            copyDatabaseFile(tmp.path("src.mdb"), tmp.path("backup.mdb"));
-            ADD_FAILURE() << "the copy onto a full disk succeeded";
-        } catch (const vb::Error& e) {
-            EXPECT_EQ(e.Number, 61);
-            EXPECT_NE(e.Description.find(tmp.path("backup.mdb")), std::string::npos) << e.Description;
-        }
+        expectFailedCopyKeepsDestination(tmp, full, tmp.path("src.mdb"), tmp.path("backup.mdb"), 61,
+                                         tmp.path("backup.mdb"));
     }
-    EXPECT_EQ(bytesOf(tmp.path("backup.mdb")), before);
-    for (const auto& entry : std::filesystem::directory_iterator(tmp.path("")))
-        EXPECT_FALSE(vb::isWriteTemporaryName(entry.path().filename().string())) << entry.path();
     Database db = ws.OpenDatabase(tmp.path("backup.mdb"));
     EXPECT_EQ(countRows(db, "Kept"), 1);
     db.Close();
@@ -265,23 +277,12 @@ TEST(DaoFiles, ACopyWhoseReadFailsLeavesTheOldDestinationWhole) {
     makeDatabase(tmp.path("src.mdb"), 400, 's');
     makeDatabase(tmp.path("old.mdb"), 3, 'o');
     copyDatabaseFile(tmp.path("old.mdb"), tmp.path("backup.mdb"));
-    const std::string before = bytesOf(tmp.path("backup.mdb"));
     for (int allowed : {0, 3}) {
-        SCOPED_TRACE(allowed);
+        SCOPED_TRACE("of an unreadable source after " + std::to_string(allowed) + " reads");
         FailingReads failing(allowed);
-        vb::UseFileCalls use(failing);
-        try {
-            copyDatabaseFile(tmp.path("src.mdb"), tmp.path("backup.mdb"));
-            ADD_FAILURE() << "the copy of an unreadable source succeeded";
-        } catch (const vb::Error& e) {
-            EXPECT_EQ(e.Number, 3044);
-            EXPECT_NE(e.Description.find(tmp.path("src.mdb")), std::string::npos) << e.Description;
-            EXPECT_NE(e.Description.find("could not be read"), std::string::npos) << e.Description;
-        }
+        expectFailedCopyKeepsDestination(tmp, failing, tmp.path("src.mdb"), tmp.path("backup.mdb"), 3044,
+                                         tmp.path("src.mdb"), "could not be read");
     }
-    EXPECT_EQ(bytesOf(tmp.path("backup.mdb")), before);
-    for (const auto& entry : std::filesystem::directory_iterator(tmp.path("")))
-        EXPECT_FALSE(vb::isWriteTemporaryName(entry.path().filename().string())) << entry.path();
     EXPECT_EQ(otherRowsAndCheck(tmp.path("backup.mdb"), 'o'), (std::pair<long, std::string>{0, "ok"}));
 }
 

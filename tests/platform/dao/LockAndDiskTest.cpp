@@ -189,8 +189,7 @@ TEST_P(CopyAgainstAReader, CopyHoldsEverySavedRowOrSaysInUse) {
         EXPECT_EQ(rowCount(copy), 6);
     } else {
         EXPECT_FALSE(std::filesystem::exists(copy));
-        for (const auto& entry : std::filesystem::directory_iterator(dir.path("")))
-            EXPECT_FALSE(vb::isWriteTemporaryName(entry.path().filename().string())) << entry.path();
+        daotest::expectNoWriteTemporaries(dir);
     }
     // Stored rows are all there either way.
     EXPECT_EQ(rowCount(path), 6);

@@ -123,23 +123,26 @@ struct UiEntry : ::testing::Test {
     }
 };
 
+// Pasted texts and the first field of their first line, the one a paste keeps.
+const struct PastedCase {
+    const char* pasted;
+    const char* kept;
+} kPastedCases[] = {
+    {"25.4321\t9", "25.4321"},
+    {"観測\tメモ", "観測"},
+    {"5\r\n6", "5"},
+    {"8\r9", "8"},
+    {"-12\r\n34", "-12"},
+    {"\x10" "3\t4", "3"},
+    {"\t9", ""},
+    {"\n9", ""},
+    {"-12", "-12"},
+};
+
 }  // namespace
 
 TEST(UiPastedField, FirstFieldOfTheFirstLine) {
-    const struct {
-        const char* pasted;
-        const char* kept;
-    } cases[] = {
-        {"25.4321\t9", "25.4321"},
-        {"観測\tメモ", "観測"},
-        {"5\r\n6", "5"},
-        {"8\r9", "8"},
-        {"\x10" "3\t4", "3"},
-        {"\t9", ""},
-        {"\n9", ""},
-        {"-12", "-12"},
-    };
-    for (const auto& c : cases)
+    for (const PastedCase& c : kPastedCases)
         EXPECT_EQ(firstPastedField(QString::fromUtf8(c.pasted)).toStdString(), c.kept) << c.pasted;
 }
 
@@ -157,18 +160,8 @@ TEST(UiHalfWidthNumber, FullWidthDigitsSignsAndPoints) {
 
 // A paste takes the first field of the first line, in every control, never joined pieces.
 TEST_F(UiEntry, APasteTakesTheFirstFieldOfTheFirstLine) {
-    const struct {
-        const char* pasted;
-        const char* kept;
-    } cases[] = {
-        {"25.4321\t9", "25.4321"},
-        {"観測\tメモ", "観測"},
-        {"-12\r\n34", "-12"},
-        {"\x10" "3\t4", "3"},
-        {"\t9", ""},
-    };
     for (const Target& t : targets) {
-        for (const auto& c : cases) {
+        for (const PastedCase& c : kPastedCases) {
             SCOPED_TRACE(t.name + ": " + c.pasted);
             t.reset();
             paste(t.widget, QString::fromUtf8(c.pasted));
