@@ -13,6 +13,8 @@
 #include "reports/core/SeikahyouSheet.h"
 #include "support/CaseNames.h"
 
+#include <QDir>
+#include <QFile>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QStringList>
@@ -172,8 +174,15 @@ protected:
         db.Close();
         EXPECT_TRUE(r.ok()) << r.message;
         Lines lines = pdfLines(pdfFile);
+        // RAVO_DUMP_PAGES set: the lines to stdout and the PDF kept as <build>/reports/<name>.pdf.
         if (qEnvironmentVariableIsSet("RAVO_DUMP_PAGES")) {
-            std::printf("==== %s %s (%s)\n", s.name, route.c_str(), pdfFile.c_str());
+            const QString dir = QStringLiteral(RAVO_BINARY_DIR "/reports");
+            QDir().mkpath(dir);
+            const std::string name = "unobserved_" + GetParam().layout.name + "_" + s.name + route;
+            const QString kept = dir + "/" + QString::fromStdString(name) + ".pdf";
+            QFile::remove(kept);
+            QFile::copy(QString::fromStdString(pdfFile), kept);
+            std::printf("==== %s %s (%s)\n", s.name, route.c_str(), kept.toStdString().c_str());
             for (const auto& l : lines) std::printf("%s\n", l.c_str());
         }
         return lines;
