@@ -3,6 +3,7 @@
 // into one work row, pages numbered for the portrait sheet.
 
 #include "reports/core/Seikahyou.h"
+#include "reports/core/UnobservedRow.h"
 #include "schema/Rows.h"
 
 #include "vb/NumberText.h"
@@ -280,6 +281,13 @@ private:
     const vb::Variant& f(Src s) const { return v_[static_cast<size_t>(s)]; }
     std::string t(Src s) const { return textOf(f(s)); }
     bool missing(Src s) const { return f(s).isNull(); }
+    // The row observed no interval: its stored distance, setups and temperature are no figures.
+    bool unobserved() const {
+        const std::string flag = t(sFlag), date = t(s観測年月日), run1 = t(s往比高), run2 = t(s復比高), mean = t(s中数);
+        return holdsNoObservation({flag, date, run1, run2, mean});
+    }
+    // The interval's distance, setups or temperature: missing also on a row without an interval.
+    bool noIntervalValue(Src s) const { return missing(s) || unobserved(); }
     std::string num(double d) const { return fmt(d, numFormat_); }
     // The running height as printed: blank while it is not known.
     vb::Variant heightText() const { return heightKnown_ ? vb::Variant(num(height_)) : vb::Null; }
@@ -416,8 +424,8 @@ private:
 
     // Distance, setups and the two height differences of a section.
     void sectionCells(SeikahyouRow& w, bool blankZeroDifferences) {
-        if (!missing(s距離)) w[wCol202] = vb::Variant(fmt(valueOf(f(s距離)) / 1000, "###0.000"));
-        w[wCol203] = f(s測点数);
+        if (!noIntervalValue(s距離)) w[wCol202] = vb::Variant(fmt(valueOf(f(s距離)) / 1000, "###0.000"));
+        w[wCol203] = unobserved() ? vb::Null : f(s測点数);
         auto difference = [&](Src sign, Src value) -> vb::Variant {
             if (missing(value)) return vb::Null;
             const double d = valueOf(t(sign) + t(value));
@@ -430,7 +438,7 @@ private:
     // Temperature and correction as the variation kind writes them: empty text where missing
     // (a temperature not measured is no 0 ℃), and in a grade-2 job also when they are zero.
     void temperatureAndCorrection(SeikahyouRow& w, bool blankZerosInGrade2) {
-        std::string temperature = missing(s温度) ? std::string() : vb::CStr(vb::Variant(valueOf(t(s温度符号) + t(s温度))));
+        std::string temperature = noIntervalValue(s温度) ? std::string() : vb::CStr(vb::Variant(valueOf(t(s温度符号) + t(s温度))));
         if (blankZerosInGrade2 && rq_.tokyu == 2 && vb::Trim(temperature) == "0") temperature.clear();
         w[wCol206] = vb::Variant(temperature);
         std::string correction = missing(s補正値) ? std::string() : fmt(f(s補正値), "##0.0");
@@ -463,7 +471,7 @@ private:
             w[wCol110] = missing(s補正結果) ? heightText() : vb::Variant(fmt(f(s補正結果), numFormat_));
         }
         sectionCells(w, curKind_ == "3");
-        if (!missing(s温度)) w[wCol206] = vb::Variant(vb::CStr(vb::Variant(valueOf(t(s温度符号) + t(s温度)))));
+        if (!noIntervalValue(s温度)) w[wCol206] = vb::Variant(vb::CStr(vb::Variant(valueOf(t(s温度符号) + t(s温度)))));
         if (!missing(s補正値)) w[wCol207] = vb::Variant(fmt(f(s補正値), "##0.0"));
         increment_ = missing(s中数) ? 0 : valueOf(f(s中数));
         w[wCol208] = meanText(increment_, numFormat_);

@@ -150,7 +150,7 @@ const LineCell kHendLine[] = {
     {N, false, wCol110, Fmt::Number, false},     {O, false, wCol111, Fmt::Remark, false},
     {B, true, wCol200, Fmt::Unchanged, false},   {D, true, wCol202, Fmt::Distance, false},
     {E, true, wCol203, Fmt::Count, false},       {H, true, wCol204, Fmt::Height, false},
-    {I, true, wCol205, Fmt::Height, false},      {J, true, wCol206, Fmt::Count, false},
+    {I, true, wCol205, Fmt::Height, false},      {J, true, wCol206, Fmt::Whole, false},
     {K, true, wCol207, Fmt::Correction, false},  {L, true, wCol208, Fmt::Height, false},
     {M, true, wCol209, Fmt::Correction, false},  {N, true, wCol210, Fmt::Height, false},
     {O, true, wCol211, Fmt::Remark, false},
