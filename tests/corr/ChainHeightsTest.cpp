@@ -1,0 +1,145 @@
+// A correction typed on a levelling layout with a benchmark observed twice, recomputed and
+// saved as the correction program does: the stored corrected heights walk the chain the
+// load walks (a pair's benchmark at the mean of its two estimates, a benchmark reached again
+// after a spur at its own corrected height), and with no correction typed they are the load's.
+
+#include "fieldbook/LayoutSupport.h"
+
+#include "corr/core/Corr.h"
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace corr_chain_test {
+
+namespace cc = corr::core;
+using fblayouts::kProject;
+using fblayouts::LayoutCase;
+
+// A correction typed on the interval that starts at the n-th benchmark row (1-based) of
+// the first route, and the corrected heights stored for the route's rows, in SaveOrder order.
+struct ChainCase {
+    std::string name;
+    LayoutCase layout;
+    int interval = 0;  // 0: nothing typed
+    std::string typed;
+    std::vector<std::string> heights;
+};
+
+void PrintTo(const ChainCase& c, std::ostream* os) { *os << c.name; }
+
+class ChainHeights : public fblayouts::LayoutJob, public ::testing::WithParamInterface<ChainCase> {
+protected:
+    void SetUp() override {
+        LayoutJob::SetUp();
+        addProject(GetParam().layout);
+        level(GetParam().layout);
+    }
+
+    const cc::SetKey key{"A", kProject, "00010001", "0"};
+
+    // Types the case's correction, recomputes from its row and saves; returns the stored
+    // corrected heights of the route.
+    std::vector<std::string> typeAndSave(dao::Database& db, vb::TextGrid& g) {
+        const ChainCase& c = GetParam();
+        const cc::Formats f(static_cast<std::int16_t>(tokyu()));
+        int row = 2;
+        if (c.interval > 0) {
+            row = 2 * c.interval;  // the interval row below the n-th benchmark row
+            EXPECT_FALSE(g.at(row - 1, cc::ortho::BM).empty());
+            EXPECT_EQ(cc::ortho::keyUse(g, row, cc::ortho::CORR), cc::ortho::KeyUse::EditEnterRecomputes);
+            g.set(row, cc::ortho::CORR, c.typed);
+        }
+        cc::ortho::recompute(g, row, f);
+        cc::ortho::save(db, key, g);
+        return column("SELECT 標高 AS V FROM KansokuSeikaDataSeihyou WHERE 路線番号 = '00010001' ORDER BY SaveOrder",
+                      "V");
+    }
+};
+
+// Loaded from the results: typed, recomputed and saved.
+TEST_P(ChainHeights, LoadedTypedRecomputedAndSaved) {
+    if (HasFatalFailure()) return;
+    const cc::Formats f(static_cast<std::int16_t>(tokyu()));
+    dao::Database db = open();
+    vb::TextGrid g;
+    cc::ortho::initGrid(g);
+    cc::ortho::load(db, key, "", f, g);
+    EXPECT_EQ(typeAndSave(db, g), GetParam().heights);
+    db.Close();
+}
+
+// Saved as loaded, reopened, then typed, recomputed and saved: the same heights.
+TEST_P(ChainHeights, ReopenedTypedRecomputedAndSaved) {
+    if (HasFatalFailure()) return;
+    const cc::Formats f(static_cast<std::int16_t>(tokyu()));
+    dao::Database db = open();
+    vb::TextGrid g;
+    cc::ortho::initGrid(g);
+    cc::ortho::load(db, key, "", f, g);
+    cc::ortho::save(db, key, g);
+    cc::ortho::initGrid(g);
+    cc::ortho::reopen(db, key, f, g);
+    EXPECT_EQ(typeAndSave(db, g), GetParam().heights);
+    db.Close();
+}
+
+// Stored rows: short pair 5, 6, 6 (again), 7F, 6 (again), 7B, 8 (route end); long pair 5, 7F,
+// 8 ("-2"), 7B, 8 ("-2"), 8 (the set's mean), 9 (route end). Grade 1: a typed 3 is 0.0003 m.
+// 7 of the short pair goes on from the mean of 7F and 7B; 7B of the long pair starts at its
+// forward twin's height.
+INSTANTIATE_TEST_SUITE_P(
+    Layouts, ChainHeights,
+    ::testing::Values(
+        ChainCase{"short_pair_nothing_typed", fblayouts::pairThenJunction(), 0, "",
+                  {"50.0000", "51.0000", "51.0000", "51.5000", "51.0000", "51.5004", "51.7002"}},
+        ChainCase{"short_pair_before_the_pair", fblayouts::pairThenJunction(), 1, "3",
+                  {"50.0000", "51.0003", "51.0003", "51.5003", "51.0003", "51.5007", "51.7005"}},
+        ChainCase{"short_pair_on_the_forward_leg", fblayouts::pairThenJunction(), 3, "4",
+                  {"50.0000", "51.0000", "51.0000", "51.5004", "51.0000", "51.5004", "51.7004"}},
+        ChainCase{"short_pair_on_the_backward_leg", fblayouts::pairThenJunction(), 5, "6",
+                  {"50.0000", "51.0000", "51.0000", "51.5000", "51.0000", "51.5010", "51.7005"}},
+        ChainCase{"short_pair_after_the_pair", fblayouts::pairThenJunction(), 6, "7",
+                  {"50.0000", "51.0000", "51.0000", "51.5000", "51.0000", "51.5004", "51.7009"}},
+        ChainCase{"long_pair_nothing_typed", fblayouts::longPairThenJunction(), 0, "",
+                  {"50.0000", "51.0000", "51.3000", "51.0000", "51.3004", "51.3002", "51.4002"}},
+        ChainCase{"long_pair_before_the_set", fblayouts::longPairThenJunction(), 1, "3",
+                  {"50.0000", "51.0003", "51.3003", "51.0003", "51.3007", "51.3005", "51.4005"}},
+        ChainCase{"long_pair_on_the_forward_leg", fblayouts::longPairThenJunction(), 2, "4",
+                  {"50.0000", "51.0000", "51.3004", "51.0000", "51.3004", "51.3004", "51.4004"}},
+        ChainCase{"long_pair_on_the_backward_leg", fblayouts::longPairThenJunction(), 4, "6",
+                  {"50.0000", "51.0000", "51.3000", "51.0000", "51.3010", "51.3005", "51.4005"}},
+        ChainCase{"long_pair_after_the_set", fblayouts::longPairThenJunction(), 6, "7",
+                  {"50.0000", "51.0000", "51.3000", "51.0000", "51.3004", "51.3002", "51.4009"}}),
+    [](const ::testing::TestParamInfo<ChainCase>& i) { return i.param.name; });
+
+// The height before a pair of "-2" records may be typed over: the recompute keeps it and
+// carries it on, where a height it computed itself follows the corrections.
+class TypedOverHeight : public fblayouts::LayoutJob {};
+
+TEST_F(TypedOverHeight, TheHeightTypedBeforeTheSetIsKept) {
+    const LayoutCase c = fblayouts::longPairThenJunction();
+    addProject(c);
+    level(c);
+    if (HasFatalFailure()) return;
+    const cc::Formats f(1);
+    const cc::SetKey key{"A", kProject, "00010001", "0"};
+    dao::Database db = open();
+    vb::TextGrid g;
+    cc::ortho::initGrid(g);
+    cc::ortho::load(db, key, "", f, g);
+    ASSERT_EQ(g.at(3, cc::ortho::BM), "7F");
+    ASSERT_EQ(cc::ortho::keyUse(g, 3, cc::ortho::RESULT), cc::ortho::KeyUse::Edit);
+    g.set(3, cc::ortho::RESULT, "51.1000");
+    g.set(2, cc::ortho::CORR, "3");
+    cc::ortho::recompute(g, 2, f);
+    cc::ortho::save(db, key, g);
+    db.Close();
+    EXPECT_EQ(column("SELECT 標高 AS V FROM KansokuSeikaDataSeihyou ORDER BY SaveOrder", "V"),
+              (std::vector<std::string>{"50.0000", "51.1000", "51.4000", "51.1000", "51.4004", "51.4002", "51.5002"}));
+}
+
+}  // namespace corr_chain_test
