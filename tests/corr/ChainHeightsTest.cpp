@@ -9,7 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <ostream>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -116,11 +118,11 @@ INSTANTIATE_TEST_SUITE_P(
                   {"50.0000", "51.0000", "51.3000", "51.0000", "51.3004", "51.3002", "51.4009"}}),
     [](const ::testing::TestParamInfo<ChainCase>& i) { return i.param.name; });
 
+class PairLayout : public fblayouts::LayoutJob {};
+
 // The height before a pair of "-2" records may be typed over: the recompute keeps it and
 // carries it on, where a height it computed itself follows the corrections.
-class TypedOverHeight : public fblayouts::LayoutJob {};
-
-TEST_F(TypedOverHeight, TheHeightTypedBeforeTheSetIsKept) {
+TEST_F(PairLayout, TheHeightTypedBeforeTheSetIsKept) {
     const LayoutCase c = fblayouts::longPairThenJunction();
     addProject(c);
     level(c);
@@ -140,6 +142,43 @@ TEST_F(TypedOverHeight, TheHeightTypedBeforeTheSetIsKept) {
     db.Close();
     EXPECT_EQ(column("SELECT 標高 AS V FROM KansokuSeikaDataSeihyou ORDER BY SaveOrder", "V"),
               (std::vector<std::string>{"50.0000", "51.1000", "51.4000", "51.1000", "51.4004", "51.4002", "51.5002"}));
+}
+
+// The ellipse correction of a section over the short pair (5 to 8) is shared by the distance
+// along the route as the heights run: 6, reached three times, takes one correction; 7F and
+// 7B, each one leg from 6, take one; 8 takes the whole. The spur's way back adds no distance.
+TEST_F(PairLayout, EllipseSharesFollowTheRoute) {
+    const LayoutCase c = fblayouts::pairThenJunction();
+    addProject(c);
+    level(c);
+    if (HasFatalFailure()) return;
+    const cc::Formats f(1);
+    const cc::SetKey key{"A", kProject, "00010001", "0"};
+    dao::Database db = open();
+    vb::TextGrid g1, g2;
+    cc::ellipse::initGrids(g1, g2);
+    cc::ellipse::load(db, key, f, g1);
+    const auto result = cc::ellipse::computeSection(g1, g2, {"5", "8", "30", "0", "40", "0", ""}, f);
+    ASSERT_TRUE(result.has_value());
+    ASSERT_NE(result->E, 0);
+    std::map<std::string, std::set<std::string>> corrections;
+    for (int r = 1; r < g1.Rows(); r += 2) {
+        const std::string bm = g1.at(r, cc::ellipse::BM);
+        corrections[bm == "7B" ? std::string("7F") : bm].insert(g1.at(r, cc::ellipse::CORR));
+        // Each corrected height is the benchmark's height plus its correction.
+        EXPECT_NEAR(std::stod(g1.at(r, cc::ellipse::RESULT)),
+                    std::stod(g1.at(r, cc::ellipse::HEIGHT)) + std::stod(g1.at(r, cc::ellipse::CORR)) / 1000, 1e-9)
+            << "row " << r;
+    }
+    auto one = [&](const std::string& bm) {
+        EXPECT_EQ(corrections[bm].size(), 1u) << bm;
+        return corrections[bm].empty() ? 0.0 : std::stod(*corrections[bm].begin());
+    };
+    EXPECT_EQ(one("5"), 0);
+    EXPECT_NEAR(one("6"), result->E / 3, 0.051);
+    EXPECT_NEAR(one("7F"), result->E * 2 / 3, 0.051);
+    EXPECT_NEAR(one("8"), result->E, 0.051);
+    db.Close();
 }
 
 }  // namespace corr_chain_test
