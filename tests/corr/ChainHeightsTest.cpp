@@ -181,4 +181,58 @@ TEST_F(PairLayout, EllipseSharesFollowTheRoute) {
     db.Close();
 }
 
+// The single-route closure between the route's start and its end (a known height 1.2 mm above
+// the computed one) spread by the distance along the route as the heights run, every leg
+// 0.001 km: on the short pair 6 (reached three times) takes a third, 7F and 7B two thirds;
+// on the long pair the benchmarks after the set's mean line are found and 8 takes two thirds.
+// The corrections and corrected heights stored for the route's benchmarks, in order ("-2"
+// records take none).
+struct ClosureCase {
+    std::string name;
+    LayoutCase layout;
+    std::string end;
+    std::vector<std::string> corrections, results;
+};
+void PrintTo(const ClosureCase& c, std::ostream* os) { *os << c.name; }
+
+class Closure : public fblayouts::LayoutJob, public ::testing::WithParamInterface<ClosureCase> {};
+
+TEST_P(Closure, SpreadAlongTheRouteAndStored) {
+    const ClosureCase& c = GetParam();
+    addProject(c.layout);
+    level(c.layout);
+    if (HasFatalFailure()) return;
+    const cc::Formats f(1);
+    const cc::SetKey key{"A", kProject, "00010001", "0"};
+    dao::Database db = open();
+    vb::TextGrid g;
+    cc::tanrosen::Lists lists;
+    cc::tanrosen::initGrid(g);
+    cc::tanrosen::load(db, key, f, g, lists);
+    int endLine = 0;
+    for (int r = 1; r < g.Rows(); ++r)
+        if (g.at(r, cc::tanrosen::BM) == c.end && g.at(r, cc::tanrosen::FLAG) == "-1") endLine = r;
+    ASSERT_NE(endLine, 0);
+    g.set(endLine, cc::tanrosen::RESULT, fbtest::fixed4(fbtest::unitsOf(g.at(endLine, cc::tanrosen::HEIGHT)) + 12));
+    const std::vector<std::string> known{"5", c.end};
+    ASSERT_EQ(cc::tanrosen::knownWithoutHeight(g, "0", known), "");
+    cc::tanrosen::compute(g, "0", known, f);
+    cc::tanrosen::save(db, key, g);
+    db.Close();
+    EXPECT_EQ(column("SELECT 単路線補正数 AS V FROM KansokuSeikaDataTanrosen ORDER BY SaveOrder", "V"), c.corrections);
+    EXPECT_EQ(column("SELECT 単路線補正結果 AS V FROM KansokuSeikaDataTanrosen ORDER BY SaveOrder", "V"), c.results);
+}
+
+// Rows: short pair 5, 6, 6, 7F, 6, 7B, 8; long pair 5, 7F, 8 ("-2"), 7B, 8 ("-2"), 8, 9.
+INSTANTIATE_TEST_SUITE_P(
+    Layouts, Closure,
+    ::testing::Values(
+        ClosureCase{"short_pair", fblayouts::pairThenJunction(), "8",
+                    {"0", "4", "4", "8", "4", "8", "12"},
+                    {"50.0000", "51.0004", "51.0004", "51.5008", "51.0004", "51.5012", "51.7014"}},
+        ClosureCase{"long_pair", fblayouts::longPairThenJunction(), "9",
+                    {"0", "4", "", "4", "", "8", "12"},
+                    {"50.0000", "51.0004", "", "51.0004", "", "51.3010", "51.4014"}}),
+    [](const ::testing::TestParamInfo<ClosureCase>& i) { return i.param.name; });
+
 }  // namespace corr_chain_test
