@@ -103,7 +103,13 @@ std::vector<std::string> routeNumbers(dao::Database& db, ChooserTable table, con
 // ---- Orthometric height correction (7 columns) ----
 
 namespace ortho {
-enum Col : int { BM = 0, HEIGHT = 1, CORR = 2, RESULT = 3, REMARK = 4, FLAG = 5, ROUTE = 6, COLS = 7 };
+// CHAIN and WRITTEN are hidden: on a benchmark row, how the load reached the benchmark
+// ("S" a start of the running heights, "A" again at its height after the end of a section,
+// empty from the benchmark before it) and the corrected height last computed for it, so that
+// a height typed over is told from a computed one.
+enum Col : int {
+    BM = 0, HEIGHT = 1, CORR = 2, RESULT = 3, REMARK = 4, FLAG = 5, ROUTE = 6, CHAIN = 7, WRITTEN = 8, COLS = 9
+};
 const std::array<std::string, COLS>& headers();
 const std::array<int, COLS>& widths();
 // Header and one empty row.
@@ -120,7 +126,9 @@ KeyUse keyUse(const TextGrid& g, int r, int c);
 // The first row of the section that holds row r0: the row below the nearest route end at or
 // above r0, or row 1.
 int sectionStart(const TextGrid& g, int r0);
-// Recomputes the corrected values of the section that holds row r0.
+// Recomputes the corrected values of the section that holds row r0: the corrected heights
+// walk the benchmarks as the load walked them, so that with no correction typed they are the
+// load's heights.
 void recompute(TextGrid& g, int r0, const Formats& f);
 // Replaces the set in KansokuSeikaDataSeihyou by the grid, in one transaction.
 // Returns the number of rows written.

@@ -232,6 +232,32 @@ void appendSection(TextGrid& g2, std::vector<std::string> row, const std::string
     }
 }
 
+namespace {
+
+// The distance of each benchmark row of rows lo..hi along the route, walked as the load walks
+// the heights: along an interval with a mean difference from the benchmark before; after one
+// without (the end of a section) a benchmark passed before at its distance again; a backward
+// benchmark of a "-3" pair hands on the mean of its own and its forward twin's distance.
+std::map<int, double> chainDistances(const TextGrid& g1, int lo, int hi) {
+    std::map<int, double> out;
+    PassedHeights passed;
+    double C = 0;
+    bool observed = true;
+    for (int r = lo; r <= hi; r += 2) {
+        const std::string bm{vb::trimmedView(g1.at(r, BM))};
+        if (r != lo && !observed)
+            if (const std::optional<double> again = passed.after(bm)) C = *again;
+        out[r] = C;
+        C = passed.pass(bm, C, g1.at(r, MARK));
+        if (r + 1 > hi) break;
+        observed = !vb::Trim(g1.at(r + 1, HEIGHT)).empty();
+        C += value(g1.at(r + 1, DIST));
+    }
+    return out;
+}
+
+}  // namespace
+
 std::optional<SectionResult> computeSection(TextGrid& g1, TextGrid& g2, const SectionInput& in, const Formats& f) {
     const std::string s1 = vb::Trim(in.startBm), s2 = vb::Trim(in.endBm);
     if (s1.empty() || s2.empty()) return std::nullopt;
@@ -247,9 +273,8 @@ std::optional<SectionResult> computeSection(TextGrid& g1, TextGrid& g2, const Se
 
     // The heights of the section's benchmarks and the distances between them, read once:
     // the mean and the shares below both use them (the computation writes neither column).
-    std::vector<double> heights, dists;
+    std::vector<double> heights;
     heights.reserve(static_cast<size_t>((end - start) / step + 1));
-    dists.reserve(heights.capacity());
     double sum = 0;
     int count = 0;
     for (int r = start;; r += step) {
@@ -258,11 +283,11 @@ std::optional<SectionResult> computeSection(TextGrid& g1, TextGrid& g2, const Se
         ++count;
         if (r == end) break;
     }
-    double D = 0;
-    for (int r = start + half; r != end + half; r += step) {
-        dists.push_back(value(g1.at(r, DIST)));
-        D += dists.back();
-    }
+    // Each benchmark's share of the correction goes by its distance from the start along the
+    // route as the heights run: a benchmark reached again after a spur takes its own share
+    // again, and the spur's way back adds nothing.
+    const std::map<int, double> along = chainDistances(g1, std::min(start, end), std::max(start, end));
+    const double D = std::fabs(along.at(end) - along.at(start));
 
     const double b1 = value(in.startDeg) + value(in.startMin) / 60;
     const double b2 = value(in.endDeg) + value(in.endMin) / 60;
@@ -289,10 +314,9 @@ std::optional<SectionResult> computeSection(TextGrid& g1, TextGrid& g2, const Se
         g1.set(r, RESULT, f.fmtHeight(result));
     };
     write(start, heights[0], S);
-    double C = 0;
     size_t k = 0;
     for (int r = start + half; r != end + half; r += step, ++k) {
-        C += dists[k];
+        const double C = std::fabs(along.at(r + half) - along.at(start));
         const double ratio = D != 0 ? C / D : 0;
         const double share = sign(ratio * out.E) * floor15(std::fabs(ratio * out.E * 10) + 0.5) / 10;
         write(r + half, heights[k + 1], S + share);

@@ -12,6 +12,7 @@
 #include "vb/Strings.h"
 
 #include <map>
+#include <optional>
 #include <utility>
 
 namespace corr::core::ortho {
@@ -19,12 +20,12 @@ namespace corr::core::ortho {
 using KSD = schema::KansokuSeikaDataRow;
 
 const std::array<std::string, COLS>& headers() {
-    static const std::array<std::string, COLS> h = {"水準点", "標高", "正標高補正数", "補正結果", "備考", "", ""};
+    static const std::array<std::string, COLS> h = {"水準点", "標高", "正標高補正数", "補正結果", "備考", "", "", "", ""};
     return h;
 }
 
 const std::array<int, COLS>& widths() {
-    static const std::array<int, COLS> w = {1540, 1540, 1540, 1540, 1960, 0, 0};
+    static const std::array<int, COLS> w = {1540, 1540, 1540, 1540, 1960, 0, 0, 0, 0};
     return w;
 }
 
@@ -60,6 +61,16 @@ std::optional<double> carriedStart(dao::Database& db, const SetKey& key, const s
     return out;
 }
 
+// How a benchmark is reached: "S" a start of the running heights (the first record, the
+// record after a route end, a benchmark not passed before after the end of a section), "A"
+// a benchmark passed before, after the end of a section; "" from the benchmark before it.
+std::string chainMark(bool first, const std::string& prevFlag, bool observed, const PassedHeights& passed,
+                      const std::string& bm) {
+    if (first || prevFlag == "-1") return "S";
+    if (!observed) return passed.after(bm) ? "A" : "S";
+    return "";
+}
+
 }  // namespace
 
 void load(dao::Database& db, const SetKey& key, const std::string& previousRoute, const Formats& f, TextGrid& g) {
@@ -88,6 +99,7 @@ void load(dao::Database& db, const SetKey& key, const std::string& previousRoute
         const vb::Variant hv = rs.Fields(1).Value();
         const vb::Variant flagv = rs.Fields(3).Value();
         const std::string bm = trimOrEmpty(bmv);
+        const std::string chain = chainMark(r == 0, prevFlag, observed, passed, bm);
         if (prevFlag == "-1") {
             obs = heightOf(hv);
             res = startOf(bmv, obs);
@@ -125,6 +137,8 @@ void load(dao::Database& db, const SetKey& key, const std::string& previousRoute
             g.set(r, RESULT, f.fmtHeight(res));
             g.set(r, FLAG, flag);
             g.set(r, ROUTE, vb::CStr(rs.Fields(4).Value()));
+            g.set(r, CHAIN, chain);
+            g.set(r, WRITTEN, g.at(r, RESULT));
         }
         if (flag != "-1") {
             g.moveRow(++r);
@@ -153,19 +167,21 @@ void reopen(dao::Database& db, const SetKey& key, const Formats& f, TextGrid& g)
     // saved row of a benchmark pairs with its n-th result record, whatever the results'
     // SaveOrder values are.
     struct Observed {
-        vb::Variant height, mean, flag;
+        vb::Variant height, mean, flag, date;
     };
     std::map<std::pair<std::string, std::string>, std::vector<Observed>> observed;
     {
         dao::Params params;
         const std::string cond = detail::setCondition(key, "", params);
         dao::Recordset rs = db.OpenRecordset(
-            schema::Columns<KSD>{KSD::路線番号, KSD::標石番号, KSD::標高, KSD::中数, KSD::RosenEndDataFlg}.selectFrom() +
+            schema::Columns<KSD>{KSD::路線番号, KSD::標石番号, KSD::標高, KSD::中数, KSD::RosenEndDataFlg,
+                                 KSD::観測年月日}
+                    .selectFrom() +
                 cond + " ORDER BY SaveOrder",
             dao::dbOpenSnapshot, params);
         for (; !rs.IsEOF(); rs.MoveNext())
             observed[{vb::UCase(trimOrEmpty(rs.Fields(0).Value())), vb::UCase(trimOrEmpty(rs.Fields(1).Value()))}]
-                .push_back({rs.Fields(2).Value(), rs.Fields(3).Value(), rs.Fields(4).Value()});
+                .push_back({rs.Fields(2).Value(), rs.Fields(3).Value(), rs.Fields(4).Value(), rs.Fields(5).Value()});
         rs.Close();
     }
     std::map<std::pair<std::string, std::string>, size_t> seen;
@@ -192,11 +208,20 @@ void reopen(dao::Database& db, const SetKey& key, const Formats& f, TextGrid& g)
     double obs = 0, msum = 0;
     int mcount = 0, r = 0;
     std::string prevFlag;
+    // The benchmarks passed and whether the previous interval was observed, as the load
+    // tells them, so that a recompute walks the benchmarks as the load did.
+    PassedHeights passed;
+    bool seenObserved = true;
     for (; !rs.IsEOF(); rs.MoveNext()) {
         const vb::Variant routev = rs.Fields(0).Value();
         const Observed* rec = recordOf(routev, rs.Fields(1).Value());
         const std::string bm = trimOrEmpty(rs.Fields(1).Value());
         const std::string flag = trimOrEmpty(rs.Fields(8).Value());
+        const std::string chain = chainMark(r == 0, prevFlag, seenObserved, passed, bm);
+        if (prevFlag == "-1") passed.clear();
+        passed.pass(bm, 0, flag);
+        seenObserved = rec ? observedInterval(trimOrEmpty(rec->date), trimOrEmpty(rec->mean), trimOrEmpty(rec->flag))
+                       : !trimOrEmpty(rs.Fields(3).Value()).empty();
         const std::string given = rec ? trimOrEmpty(rec->height) : std::string();
         const bool recMean = rec ? trimOrEmpty(rec->flag) == "-2" : flag == "-2";
         if (prevFlag == "-1") obs = value(given);
@@ -220,6 +245,8 @@ void reopen(dao::Database& db, const SetKey& key, const Formats& f, TextGrid& g)
         g.set(r, REMARK, trimOrEmpty(rs.Fields(6).Value()));
         g.set(r, FLAG, flag);
         g.set(r, ROUTE, routev.isNull() ? std::string() : vb::CStr(routev));
+        g.set(r, CHAIN, chain);
+        g.set(r, WRITTEN, resultText);
         if (flag != "-1") {
             g.moveRow(++r);
             g.set(r, REMARK, trimOrEmpty(rs.Fields(7).Value()));
@@ -266,17 +293,39 @@ void recompute(TextGrid& g, int r0, const Formats& f) {
     // The row where Enter was pressed is itself a route end only when it is a benchmark
     // row; an interval row holds no flag, so the search above finds the route end above.
     const int last = g.Rows() - 1;
+    // The corrected heights walk the benchmarks as the load did: from the benchmark before
+    // along an observed interval; after the end of a section a benchmark passed before at
+    // its corrected height again; a backward benchmark of a "-3" pair hands on the mean of
+    // its two estimates. A height typed over (not the one last computed) is kept.
+    PassedHeights passed;
     double H = 0, D = 0, M = 0;
     int k = 0;
+    bool meanFormed = false;
+    auto put = [&](int r, double h) {
+        g.set(r, RESULT, f.fmtHeight(h));
+        g.set(r, WRITTEN, g.at(r, RESULT));
+    };
     for (int r = s; r <= last; r += 2) {
         if (g.at(r, BM).empty()) continue;
-        const bool nextIsMean = (r + 2 < last) && g.at(r + 2, FLAG) == "-2";
-        if (nextIsMean || r == s) {
+        const std::string& bm = g.at(r, BM);
+        const std::string& chain = g.at(r, CHAIN);
+        // A row without a computed height (a grid filled otherwise) keeps the value before a
+        // pair of "-2" records, the one a height is typed over.
+        const bool typedOver = g.at(r, WRITTEN).empty()
+                                   ? (r + 2 < last) && g.at(r + 2, FLAG) == "-2"
+                                   : g.at(r, RESULT) != g.at(r, WRITTEN);
+        if (r == s || chain == "S" || typedOver) {
             H = value(g.at(r, RESULT));
+        } else if (meanFormed) {
+            // The row below a pair of "-2" records holds their mean, written with it.
+        } else if (const std::optional<double> again = chain == "A" ? passed.after(bm) : std::nullopt) {
+            H = *again;
+            put(r, H);
         } else {
             H = H + D;
-            g.set(r, RESULT, f.fmtHeight(H));
+            put(r, H);
         }
+        meanFormed = false;
         // Both records of a "-2" pair enter the mean, whichever way their height came.
         if (g.at(r, FLAG) == "-2") {
             M += H;
@@ -285,12 +334,14 @@ void recompute(TextGrid& g, int r0, const Formats& f) {
                 H = meanRound(M);
                 D = 0;
                 // A pair on the last benchmark rows has no row below it for the mean.
-                if (r + 2 <= last) g.set(r + 2, RESULT, f.fmtHeight(H));
+                if (r + 2 <= last) put(r + 2, H);
+                meanFormed = true;
                 M = 0;
                 k = 0;
             }
         }
         const std::string& flag = g.at(r, FLAG);
+        H = passed.pass(bm, H, flag);
         if (flag != "-2" && flag != "-1") {
             D = value(g.at(r + 1, HEIGHT)) + value(g.at(r + 1, CORR)) / f.unitsPerMetre;
             if (r + 1 <= last) g.set(r + 1, RESULT, f.fmtHeight(D));

@@ -13,6 +13,7 @@
 #include "vb/Strings.h"
 
 #include <map>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -213,7 +214,8 @@ std::string knownWithoutHeight(const TextGrid& g, const std::string& code, const
             }
             if (n.back() == 'F') twinBase = base;
         }
-        for (int r = 1; r < g.Rows(); r += step) {
+        // Two lines a record, but a pair's mean line shifts the records after it by one.
+        for (int r = 1; r < g.Rows(); r += twoLine ? 1 : step) {
             if (g.at(r, BM) != n) continue;
             const std::string h = vb::Trim(g.at(r, RESULT));
             if (!vb::isNumberText(h)) return n;
@@ -223,34 +225,130 @@ std::string knownWithoutHeight(const TextGrid& g, const std::string& code, const
     return {};
 }
 
-void compute(TextGrid& g, const std::string& code, const std::vector<std::string>& known, const Formats& f) {
+namespace {
+
+// The distances along the route of the benchmark lines of a two-line grid, walked as the load
+// walks the heights: `at` the distance of the line's benchmark, `from` the one the route goes on
+// from. Along an interval with a mean difference a benchmark is its distance from the one
+// before; after one without (the end of a section) a benchmark passed before is at its distance
+// again; a backward benchmark of a "-3" pair hands on the mean of its and its twin's; after a
+// pair of "-2" records the route goes on from the mean of theirs.
+struct Along {
+    std::map<int, double> at, from;
+};
+
+Along alongRoute(const TextGrid& g) {
+    Along out;
+    PassedHeights passed;
+    double C = 0, msum = 0;
+    int mcount = 0, prev = -1;
+    for (int r = 1; r < g.Rows(); ++r) {
+        if (g.at(r, BM).empty()) continue;
+        const std::string bm{vb::trimmedView(g.at(r, BM))};
+        const std::string& flag = g.at(r, FLAG);
+        if (prev < 0 || g.at(prev, FLAG) == "-1") {
+            C = 0;
+            passed.clear();
+        } else if (g.at(prev, FLAG) == "-2" && mcount == 0) {
+            C = meanRound(msum);  // the pair just completed
+            msum = 0;
+        } else {
+            const bool observed = g.at(prev, FLAG) != "-2" && !vb::Trim(g.at(prev + 1, HEIGHT)).empty();
+            const std::optional<double> again = observed ? std::nullopt : passed.after(bm);
+            C = again ? *again : out.from[prev] + value(g.at(prev, DIST));
+        }
+        out.at[r] = C;
+        if (flag == "-2") {
+            msum += C;
+            mcount = mcount == 1 ? 0 : 1;
+        }
+        out.from[r] = passed.pass(bm, C, flag);
+        prev = r;
+    }
+    return out;
+}
+
+}  // namespace
+
+// The two-line computation: the known points in list order, each section's closure spread by
+// the distance along the route from the previous known point (a benchmark reached again
+// after a spur at its own distance); benchmark lines are found wherever a pair's mean line
+// has shifted them.
+void computeTwoLine(TextGrid& g, const std::vector<std::string>& known, const Formats& f) {
     const double U = f.unitsPerMetre;
     const int last = g.Rows() - 1;
-    const bool twoLine = code == "0" || code == "4";
-    const int step = twoLine ? 2 : 4;
+    const Along along = alongRoute(g);
+    auto isBench = [&](int r) { return !g.at(r, BM).empty(); };
     int s = 1;
-    double D = 0, P = 0;
+    double P = 0, base = 0;
     std::string twinBase;
     for (const std::string& n : known) {
-        if (twoLine) {
-            const bool endsF = !n.empty() && n.back() == 'F';
-            const bool endsB = !n.empty() && n.back() == 'B';
-            if (endsF) twinBase = n.substr(0, n.size() - 1);
-            if (!twinBase.empty() && endsB && n.substr(0, n.size() - 1) == twinBase) {
-                int b = -1;
-                for (int r = s; r <= last; r += step)
-                    if (g.at(r, BM) == n) {
-                        b = r;
-                        break;
-                    }
-                if (b >= 0) {
-                    g.set(b, CORR, g.at(b - 4, CORR));
-                    twinBase.clear();
-                    s = b + 3;
-                    continue;
+        const bool endsF = !n.empty() && n.back() == 'F';
+        const bool endsB = !n.empty() && n.back() == 'B';
+        if (endsF) twinBase = n.substr(0, n.size() - 1);
+        if (!twinBase.empty() && endsB && n.substr(0, n.size() - 1) == twinBase) {
+            int b = -1;
+            for (int r = s; r <= last; ++r)
+                if (isBench(r) && g.at(r, BM) == n) {
+                    b = r;
+                    break;
                 }
+            if (b >= 0) {
+                g.set(b, CORR, g.at(b - 4, CORR));
+                twinBase.clear();
+                base = along.from.at(b);
+                s = b + 1;
+                continue;
             }
         }
+        int k = -1;
+        for (int r = s; r <= last; ++r)
+            if (isBench(r) && g.at(r, BM) == n) {
+                k = r;
+                break;
+            }
+        // A known point not found from the section start on changes nothing.
+        if (k < 0) continue;
+        const double D = along.at.at(k) - base;
+        const double C = value(f.fmtHeight(value(g.at(k, RESULT)) - value(g.at(k, HEIGHT))));
+        if (k == 1) {
+            g.set(1, CORR, unitsText(vb::Fix(value(f.fmtHeight(C * U)))));
+        } else {
+            for (int r = s; r <= k; ++r) {
+                if (!isBench(r) || g.at(r, FLAG) == "-2") continue;
+                const double c = along.at.at(r) - base;
+                // The closure runs linearly from the previous known point's closure to this
+                // one's, and the known point itself takes its whole closure.
+                double v = r == k ? C : (D == 0 ? P : P + (C - P) * c / D);
+                v = roundUnits(v * U);
+                g.set(r, CORR, unitsText(v));
+                g.set(r, RESULT, f.fmtHeight(v / U + value(g.at(r, HEIGHT))));
+            }
+        }
+        P = C;
+        base = twinBase.empty() ? along.from.at(k) : along.at.at(k);
+        s = k + 1;
+    }
+    for (int r = 1; r <= last; ++r) {
+        if (!isBench(r) || g.at(r, FLAG) == "-2" || !vb::Trim(g.at(r, CORR)).empty()) continue;
+        g.set(r, CORR, "0");
+        g.set(r, RESULT, g.at(r, HEIGHT));
+    }
+}
+
+void compute(TextGrid& g, const std::string& code, const std::vector<std::string>& known, const Formats& f) {
+    const bool twoLine = code == "0" || code == "4";
+    if (twoLine) {
+        computeTwoLine(g, known, f);
+        return;
+    }
+    // Four lines a record: the benchmark lines s, s + 4, … of each section.
+    const double U = f.unitsPerMetre;
+    const int last = g.Rows() - 1;
+    const int step = 4;
+    int s = 1;
+    double D = 0, P = 0;
+    for (const std::string& n : known) {
         // The known line and the section's length up to it.
         int k = -1;
         double length = D;
@@ -271,7 +369,6 @@ void compute(TextGrid& g, const std::string& code, const std::vector<std::string
         } else {
             double c = 0;
             for (int r = s; r <= k; r += step) {
-                if (twoLine && (g.at(r, BM).empty() || g.at(r, FLAG) == "-2")) continue;
                 c += value(g.at(r - 2, DIST));
                 // The closure runs linearly from the previous known point's closure to this
                 // one's, and the known point itself takes its whole closure.
@@ -283,19 +380,8 @@ void compute(TextGrid& g, const std::string& code, const std::vector<std::string
             }
         }
         P = C;
-        if (twoLine) {
-            D = twinBase.empty() ? value(g.at(written, DIST)) : 0;
-            s = k + 2;
-        } else {
-            D = value(g.at(written, DIST));
-            s = k + 4;
-        }
-    }
-    if (!twoLine) return;
-    for (int r = 1; r <= last; r += 2) {
-        if (g.at(r, BM).empty() || g.at(r, FLAG) == "-2" || !vb::Trim(g.at(r, CORR)).empty()) continue;
-        g.set(r, CORR, "0");
-        g.set(r, RESULT, g.at(r, HEIGHT));
+        D = value(g.at(written, DIST));
+        s = k + 4;
     }
 }
 
