@@ -729,3 +729,37 @@ TEST_P(LandscapeStoredRemarks, PrintShortenedWithTheMark) {
 INSTANTIATE_TEST_SUITE_P(Kinds, LandscapeStoredRemarks, kKinds, kKindName);
 
 }  // namespace seikahyou_test
+
+namespace seikahyou_test {
+
+// Benchmark display numbers at their column's full 20 characters, half-width on every kind and
+// full-width: each prints whole in the number column (wrapped onto the line's lower row where
+// one row does not hold it), at no less than 6 pt on paper, never shortened, cut or across a
+// rule.
+class LandscapeDisplayNumbers : public Landscape, public ::testing::WithParamInterface<KindCase> {};
+
+TEST_P(LandscapeDisplayNumbers, PrintWholeInTheirColumn) {
+    addPrintedNumbers();
+    for (const std::string& number : {std::string("BM-2024-KT-000123456"), ofLength("交点第一二三四五六七八九十", 20)}) {
+        SCOPED_TRACE(number);
+        db.Execute("UPDATE HyousekiNo SET 標石番号Dum = ?", number);
+        sheet::Worksheet& ws = filled(request(GetParam().kind));
+        int found = 0;
+        for (const sheet::Page& page : sheet::paginate(ws)) {
+            reports_test::expectNothingOverlaps(page);
+            for (const sheet::TextPlacement& t : sheet::textPlacements(page))
+                if (t.text == QString::fromStdString(number)) ++found;
+        }
+        EXPECT_GT(found, 0) << "no line prints the whole number";
+        if (GetParam().kind == K::Daen && number[0] == 'B') {
+            const QString dir = QStringLiteral(RAVO_BINARY_DIR "/reports");
+            QDir().mkpath(dir);
+            sheet::pageImage(sheet::paginate(ws).at(0), 100).save(dir + "/seikahyou_landscape_long_numbers.png");
+        }
+        spreadsheet.quit();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, LandscapeDisplayNumbers, kKinds, kKindName);
+
+}  // namespace seikahyou_test

@@ -565,6 +565,8 @@ void LandscapeLayout::dataLine(int& upper, int& lower, const SeikahyouSheetRow& 
             put(lower, G, vb::Mid(mark, 3, 2) + "/" + vb::Right(mark, 2));  // yymmdd as mm/dd
     }
     putStored(upper, H, r.printedNumber);
+    // A long number takes the line's lower row too, where it wraps.
+    if (numberTakesTwoRows(r.printedNumber)) this->mark(CellOp::JoinLower, upper, H);
     putTrimmed(upper, I, k_.distanceFormat, w[wCol102]);
     putTrimmed(lower, I, k_.distanceFormat, w[wCol202]);
     putTrimmed(upper, J, k_.setupsFormat, w[wCol103]);
