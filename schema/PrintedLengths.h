@@ -52,9 +52,13 @@ inline constexpr int kResultsBookRemarkLength = 8;
 // at 6 pt on paper: the 20 bytes the levelling save keeps (20 half-width characters, 10
 // full-width) and more print whole; only a number stored by another way at the column's 20
 // full-width characters prints shortened with the mark there. The landscape results tables
-// print the column's 20 characters of either width whole.
+// print the column's 20 characters of either width whole (40 bytes) on a line's two rows; their
+// page's closing line has one row, which holds 20 half-width characters (on two lines of
+// their smaller line height) or 18 bytes of a number with full-width characters.
 inline constexpr int kBenchmarkNumberLineBytes = 10;
 inline constexpr int kBenchmarkNumberBytes = 28;
+inline constexpr int kLandscapeNumberBytes = 40;
+inline constexpr int kClosingLineNumberBytes = 18;
 // A remark of a results table's line (備考1, 備考2), full-width characters on one line of its
 // frame at 6 pt, portrait and landscape alike.
 inline constexpr int kResultsRemarkLength = 7;
