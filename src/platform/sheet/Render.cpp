@@ -591,7 +591,9 @@ std::pair<double, QRectF> wrappedShrink(const QFontMetricsF& fm, double size, do
         }
     };
     const auto [k, bounds, fits] = fit(flags);
-    if (fits || (flags & Qt::TextWrapAnywhere)) return {k, bounds};
+    // Only a word that runs past the cell itself (not just into its blank) is broken.
+    if (fits || (flags & Qt::TextWrapAnywhere) || bounds.width() * k <= inner.width() + 2 * kPad + kEps)
+        return {k, bounds};
     const auto [ka, boundsAnywhere, fitsAnywhere] = fit(flags | Qt::TextWrapAnywhere);
     if (!fitsAnywhere) return {k, bounds};
     flags |= Qt::TextWrapAnywhere;
