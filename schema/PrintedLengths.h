@@ -45,6 +45,20 @@ inline constexpr int kPlaceNameLength = 10;
 inline constexpr int kJoinedPlaceLength = 2 * kPlaceNameLength;
 inline constexpr int kObservedBookRemarkLength = 12;
 inline constexpr int kResultsBookRemarkLength = 8;
+// A benchmark's display number (標石番号Dum), bytes of the code page. The most that prints on
+// one row of the number's cell (the preliminary report's and the results tables' number
+// columns): a longer one takes both rows of its line, where it wraps. The most the two rows
+// of the narrowest number cells (the preliminary report's, the portrait results tables') hold
+// at 6 pt on paper: the 20 bytes the levelling save keeps (20 half-width characters, 10
+// full-width) and more print whole; only a number stored by another way at the column's 20
+// full-width characters prints shortened with the mark there. The landscape results tables
+// print the column's 20 characters of either width whole (40 bytes) on a line's two rows; their
+// page's closing line has one row, which holds 20 half-width characters (on two lines of
+// their smaller line height) or 18 bytes of a number with full-width characters.
+inline constexpr int kBenchmarkNumberLineBytes = 10;
+inline constexpr int kBenchmarkNumberBytes = 28;
+inline constexpr int kLandscapeNumberBytes = 40;
+inline constexpr int kClosingLineNumberBytes = 18;
 // A remark of a results table's line (備考1, 備考2), full-width characters on one line of its
 // frame at 6 pt, portrait and landscape alike.
 inline constexpr int kResultsRemarkLength = 7;

@@ -11,10 +11,10 @@ cmake -S "$here" -B "$build" >/dev/null
 cmake --build "$build" --target test_reports_core test_seikahyou_sheet test_seikahyou_landscape test_reports_hensa -j "$(nproc)"
 rm -rf "$build/reports"
 QT_QPA_PLATFORM=offscreen LC_ALL=C.UTF-8 "$build/tests/reports/test_reports_core" \
-  --gtest_filter='*LongTexts*:*HeadTexts*:*FirstPageLooksAsTheReferenceImage*:*StoredTexts*:*DaenStoredPlaceNames*' >/dev/null
+  --gtest_filter='*LongTexts*:*HeadTexts*:*FirstPageLooksAsTheReferenceImage*:*StoredTexts*:*DaenStoredPlaceNames*:*DisplayNumbers*' >/dev/null
 for t in test_seikahyou_sheet test_seikahyou_landscape; do
   QT_QPA_PLATFORM=offscreen LC_ALL=C.UTF-8 "$build/tests/reports/$t" \
-    --gtest_filter='*LooksAsTheReferenceImage*:*LongTexts*:*LongCrew*:*StoredTexts*' >/dev/null
+    --gtest_filter='*LooksAsTheReferenceImage*:*LongTexts*:*LongCrew*:*StoredTexts*:*DisplayNumbers*' >/dev/null
 done
 QT_QPA_PLATFORM=offscreen LC_ALL=C.UTF-8 "$build/tests/reports/test_reports_hensa" \
   --gtest_filter='*FirstPagesLookAsTheReferenceImages*:*LongestNames*' >/dev/null

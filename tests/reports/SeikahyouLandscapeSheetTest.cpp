@@ -5,8 +5,10 @@
 // first page's look.
 
 #include "SeikahyouSheetFixture.h"
+#include "schema/PrintedLengths.h"
 #include "reports/core/SeikahyouLandscape.h"
 #include "schema/Rows.h"
+#include "vb/Sjis.h"
 
 #include <QDir>
 #include <QFile>
@@ -727,5 +729,55 @@ TEST_P(LandscapeStoredRemarks, PrintShortenedWithTheMark) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, LandscapeStoredRemarks, kKinds, kKindName);
+
+}  // namespace seikahyou_test
+
+namespace seikahyou_test {
+
+// Benchmark display numbers at their column's full 20 characters (half-width, mixed, full-width)
+// and the 10 full-width characters the levelling save keeps, on full pages of every kind: each
+// prints whole in the number column (wrapped onto the line's lower row where one row does not
+// hold it), at no less than 6 pt on paper, never cut or across a rule; on a page's closing
+// line (one row), a number with full-width characters longer than that row holds prints
+// shortened with the mark, and whole again on the next page's first line.
+class LandscapeDisplayNumbers : public Landscape, public ::testing::WithParamInterface<KindCase> {};
+
+TEST_P(LandscapeDisplayNumbers, PrintWholeInTheirColumn) {
+    manyRoutes();  // full pages: a closing line in row 42 with the number opening the next page
+    for (const std::string& number : {std::string("BM-2024-KT-000123456"), std::string("交点第一二-12345-6789"),
+                                      ofLength("交点第一二三四五六七八九十", 10), ofLength("交点第一二三四五六七八九十", 20)}) {
+        SCOPED_TRACE(number);
+        db.Execute("UPDATE HyousekiNo SET 標石番号Dum = ?", number);
+        sheet::Worksheet& ws = filled(request(GetParam().kind));
+        const QString whole = QString::fromStdString(number);
+        const bool halfWidth = vb::sjisLength(number) == static_cast<std::size_t>(whole.size());
+        const QString closing = QString::fromStdString(vb::CStr(rc::printedBytes(
+            vb::Variant(number), halfWidth ? schema::kLandscapeNumberBytes / 2 : schema::kClosingLineNumberBytes)));
+        int lines = 0, closingLines = 0;
+        for (const sheet::Page& page : sheet::paginate(ws)) {
+            reports_test::expectNothingOverlaps(page);
+            for (const sheet::TextPlacement& t : sheet::textPlacements(page)) {
+                if (t.col != 8 || !t.text.startsWith(whole.left(2))) continue;
+                if (t.row % 42 == 0) {
+                    EXPECT_EQ(t.text, closing) << "closing line, row " << t.row;
+                    ++closingLines;
+                } else {
+                    EXPECT_EQ(t.text, whole) << "row " << t.row;
+                    ++lines;
+                }
+            }
+        }
+        EXPECT_GT(lines, 17);
+        EXPECT_GT(closingLines, 0);
+        if (GetParam().kind == K::Daen && number[0] == 'B') {
+            const QString dir = QStringLiteral(RAVO_BINARY_DIR "/reports");
+            QDir().mkpath(dir);
+            sheet::pageImage(sheet::paginate(ws).at(0), 100).save(dir + "/seikahyou_landscape_long_numbers.png");
+        }
+        spreadsheet.quit();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, LandscapeDisplayNumbers, kKinds, kKindName);
 
 }  // namespace seikahyou_test

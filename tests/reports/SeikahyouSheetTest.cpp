@@ -371,3 +371,51 @@ INSTANTIATE_TEST_SUITE_P(Kinds, PortraitLongTexts,
                          [](const auto& info) { return info.param.name; });
 
 }  // namespace seikahyou_test
+
+namespace seikahyou_test {
+
+// Benchmark display numbers at their column's full 20 characters (half-width, mixed, and
+// full-width as only another way than the levelling save stores them) and at the most the
+// number column holds: each prints whole in the number column (wrapped onto the line's lower
+// row where one row does not hold it), at no less than 6 pt on paper, never cut or across a
+// rule; only the 20 full-width characters print shortened with the mark.
+struct NumberCase {
+    std::string name;
+    K kind;
+    std::string number;
+};
+
+class PortraitDisplayNumbers : public SeikahyouSheet, public ::testing::WithParamInterface<NumberCase> {};
+
+TEST_P(PortraitDisplayNumbers, PrintWholeInTheirColumn) {
+    addPrintedNumbers();
+    db.Execute("UPDATE HyousekiNo SET 標石番号Dum = ?", GetParam().number);
+    ASSERT_TRUE(rc::outputSeikahyou(spreadsheet, db, request(GetParam().kind, true, "01000001"), output(9)).ok());
+    sheet::Worksheet& ws = spreadsheet.app().ActiveSheet();
+    const std::string shown = vb::CStr(rc::printedBytes(vb::Variant(GetParam().number), schema::kBenchmarkNumberBytes));
+    EXPECT_EQ(shown == GetParam().number, GetParam().name.find("full_width_20") == std::string::npos) << shown;
+    int found = 0;
+    for (const sheet::Page& page : sheet::paginate(ws)) {
+        reports_test::expectNothingOverlaps(page);
+        for (const sheet::TextPlacement& t : sheet::textPlacements(page))
+            if (t.col == 2 && t.text == QString::fromStdString(shown)) ++found;
+    }
+    EXPECT_GT(found, 0) << "no line prints " << shown;
+    if (GetParam().name == "ellipse_half_width") {
+        QDir().mkpath(QStringLiteral(RAVO_BINARY_DIR "/reports"));
+        sheet::pageImage(sheet::paginate(ws)[0], 100).save(QStringLiteral(RAVO_BINARY_DIR "/reports/seikahyou_long_numbers.png"));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, PortraitDisplayNumbers,
+    ::testing::Values(NumberCase{"ellipse_half_width", K::Daen, "BM-2024-KT-000123456"},
+                      NumberCase{"variation_half_width", K::Hend, "BM-2024-KT-000123456"},
+                      NumberCase{"ellipse_mixed", K::Daen, "交点第一二-12345-6789"},
+                      NumberCase{"ellipse_full_width_held", K::Daen,
+                                 ofLength("交点第一二三四五六七八九十", schema::kBenchmarkNumberBytes / 2)},
+                      NumberCase{"ellipse_full_width_20", K::Daen, ofLength("交点第一二三四五六七八九十", 20)},
+                      NumberCase{"variation_full_width_20", K::Hend, ofLength("交点第一二三四五六七八九十", 20)}),
+    [](const auto& info) { return info.param.name; });
+
+}  // namespace seikahyou_test

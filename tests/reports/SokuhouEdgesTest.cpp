@@ -264,3 +264,48 @@ TEST_F(SokuhouJob, StoredLineTextsPrintShortenedWithTheMark) {
 }
 
 }  // namespace sokuhou_test
+
+namespace sokuhou_test {
+
+// Benchmark display numbers at their column's full 20 characters (half-width, mixed, and
+// full-width as only another way than the levelling save stores them) and at the most the
+// number column holds: each prints whole in the number column of its line (wrapped onto the
+// line's second row where one row does not hold it), at no less than 6 pt on paper, never cut
+// or across a rule; only the 20 full-width characters print shortened with the mark.
+struct DisplayNumber {
+    std::string name;
+    std::string number;
+};
+
+class SokuhouDisplayNumbers : public SokuhouJob, public ::testing::WithParamInterface<DisplayNumber> {};
+
+TEST_P(SokuhouDisplayNumbers, PrintWholeInTheirColumn) {
+    addReport(ordinaryRows(20));
+    addContinuous(20);
+    rc::sub_SaveMemori(db, -30, 0);
+    db.Execute("UPDATE HyousekiNo SET 標石番号Dum = ?", GetParam().number);
+    ASSERT_TRUE(print(chain()).ok());
+    const std::string shown = vb::CStr(rc::printedBytes(vb::Variant(GetParam().number), schema::kBenchmarkNumberBytes));
+    EXPECT_EQ(shown == GetParam().number, GetParam().name != "full_width") << shown;
+    int found = 0;
+    for (const sheet::Page& page : sheet::paginate(reportSheet())) {
+        reports_test::expectNothingOverlaps(page);
+        for (const sheet::TextPlacement& t : sheet::textPlacements(page))
+            if (t.col == 2 && t.text == QString::fromStdString(shown)) ++found;
+    }
+    EXPECT_EQ(found, 20) << "lines printing " << shown;
+    if (GetParam().name == "half_width") {
+        const QString dir = QStringLiteral(RAVO_BINARY_DIR "/reports");
+        QDir().mkpath(dir);
+        sheet::pageImage(sheet::paginate(reportSheet()).at(0), 100).save(dir + "/sokuhou_long_numbers.png");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Numbers, SokuhouDisplayNumbers,
+                         ::testing::Values(DisplayNumber{"half_width", "BM-2024-KT-000123456"},
+                                           DisplayNumber{"mixed", "交点第一二-12345-6789"},
+                                           DisplayNumber{"full_width_held", reports_test::ofLength("交点第一二三四五六七八九十", schema::kBenchmarkNumberBytes / 2)},
+                                           DisplayNumber{"full_width", reports_test::ofLength("交点第一二三四五六七八九十", 20)}),
+                         testsupport::ByNameMember{});
+
+}  // namespace sokuhou_test

@@ -573,18 +573,31 @@ constexpr double kShrinkSlack = 0.98;
 // Shrink to fit for a text that would fall below the least legible size on one line: the
 // largest size from the cell's own down to the least legible one at which the text, wrapped,
 // fits the cell's height; at the least legible size (and cut) where none does. Gives the
-// scale and the wrapped text's bounds (in the scaled box, from its corner).
+// scale and the wrapped text's bounds (in the scaled box, from its corner). A word longer than
+// the box's width even at the least legible size (a benchmark number of letters and digits
+// without a blank) is broken where the line ends, as the application breaks it, rather than
+// run past the box: `flags` then gains Qt::TextWrapAnywhere.
 std::pair<double, QRectF> wrappedShrink(const QFontMetricsF& fm, double size, double leastLegible, const QRectF& inner,
-                                        int flags, const QString& text) {
+                                        int& flags, const QString& text) {
     const double least = std::min(size, leastLegible);
-    QRectF bounds;
-    for (double s = size;; s = std::max(least, s - 0.25)) {
-        const double k = s / size;
-        const QRectF scaled(0, 0, inner.width() / k, inner.height() / k);
-        bounds = fm.boundingRect(scaled, flags, text);
-        if ((bounds.width() <= scaled.width() + kEps && bounds.height() <= scaled.height() + kEps) || s <= least)
-            return {k, bounds};
-    }
+    auto fit = [&](int f) {
+        QRectF bounds;
+        for (double s = size;; s = std::max(least, s - 0.25)) {
+            const double k = s / size;
+            const QRectF scaled(0, 0, inner.width() / k, inner.height() / k);
+            bounds = fm.boundingRect(scaled, f, text);
+            const bool fits = bounds.width() <= scaled.width() + kEps && bounds.height() <= scaled.height() + kEps;
+            if (fits || s <= least) return std::tuple{k, bounds, fits};
+        }
+    };
+    const auto [k, bounds, fits] = fit(flags);
+    // Only a word that runs past the cell itself (not just into its blank) is broken.
+    if (fits || (flags & Qt::TextWrapAnywhere) || bounds.width() * k <= inner.width() + 2 * kPad + kEps)
+        return {k, bounds};
+    const auto [ka, boundsAnywhere, fitsAnywhere] = fit(flags | Qt::TextWrapAnywhere);
+    if (!fitsAnywhere) return {k, bounds};
+    flags |= Qt::TextWrapAnywhere;
+    return {ka, boundsAnywhere};
 }
 
 std::optional<CellTextLayout> layoutCellText(const Worksheet& ws, const Page& page, int r, int c,

@@ -1,4 +1,5 @@
 #include "reports/core/ReportOutput.h"
+#include "schema/PrintedLengths.h"
 
 #include "vb/Conversion.h"
 #include "vb/DateTime.h"
@@ -36,6 +37,10 @@ vb::Variant printedBytes(const vb::Variant& value, int bytes) {
     long n = std::min<long>(vb::Len(text), std::max(room, 0));
     while (n > 0 && static_cast<int>(vb::sjisLength(vb::Left(text, n))) > room) --n;
     return vb::Variant(vb::Left(text, n) + kShortenedMark);
+}
+
+bool numberTakesTwoRows(const vb::Variant& number) {
+    return number.isString() && static_cast<int>(vb::sjisLength(vb::CStr(number))) > schema::kBenchmarkNumberLineBytes;
 }
 
 vb::Variant reportDateText(const vb::Variant& value) {

@@ -66,6 +66,11 @@ vb::Variant printedText(const vb::Variant& value, int length);
 // a name typed in either width): a longer text keeps the characters that fit with the mark.
 vb::Variant printedBytes(const vb::Variant& value, int bytes);
 
+// Whether a benchmark's display number is too long for one row of its cell
+// (schema::kBenchmarkNumberLineBytes): the report then joins the cell with the one below it
+// on the line's second row, where the number wraps.
+bool numberTakesTwoRows(const vb::Variant& number);
+
 // The active-printer text ("device on port") of the first installed printer whose device
 // name contains `needle` (compared with case), or empty text when none does. The built-in
 // PDF printer stands in for the PDF printer driver the forms look for by the name "Acrobat".

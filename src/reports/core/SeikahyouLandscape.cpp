@@ -10,6 +10,7 @@
 #include "vb/Conversion.h"
 #include "vb/Error.h"
 #include "vb/Format.h"
+#include "vb/Sjis.h"
 #include "vb/Strings.h"
 
 #include <QString>
@@ -566,7 +567,10 @@ void LandscapeLayout::dataLine(int& upper, int& lower, const SeikahyouSheetRow& 
         else
             put(lower, G, vb::Mid(mark, 3, 2) + "/" + vb::Right(mark, 2));  // yymmdd as mm/dd
     }
-    putStored(upper, H, r.printedNumber);
+    const vb::Variant number = printedBytes(r.printedNumber, schema::kLandscapeNumberBytes);
+    putStored(upper, H, number);
+    // A long number takes the line's lower row too, where it wraps.
+    if (numberTakesTwoRows(number)) this->mark(CellOp::JoinLower, upper, H);
     putTrimmed(upper, I, k_.distanceFormat, w[wCol102]);
     putTrimmed(lower, I, k_.distanceFormat, w[wCol202]);
     putTrimmed(upper, J, k_.setupsFormat, w[wCol103]);
@@ -617,7 +621,12 @@ void LandscapeLayout::closingLine(int row, const SeikahyouSheetRow& previous, co
     put(row, C, ditto(w[w都道府県], lastPrefecture_));
     put(row, D, ditto(w[w郡市], lastCity_));
     put(row, E, ditto(w[w町村], lastTown_));
-    putStored(row, H, current.printedNumber);
+    // The closing line has one row: a number with full-width characters too long for it is
+    // shortened with the mark (it prints whole on the next page's first line).
+    const vb::Variant& n = current.printedNumber;
+    const bool halfWidth = n.isString() && vb::sjisLength(n.str()) == static_cast<std::size_t>(vb::Len(n.str()));
+    putStored(row, H,
+              printedBytes(n, halfWidth ? schema::kLandscapeNumberBytes / 2 : schema::kClosingLineNumberBytes));
     for (const LandscapeCell& c : k_.closingCells) putCell(row, w, c);
 }
 

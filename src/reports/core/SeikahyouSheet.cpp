@@ -218,7 +218,11 @@ void writeLine(sheet::Worksheet& ws, int u, bool formatted, const SeikahyouSheet
         if (!(grade2 && c.notGrade2) && kept(r[c.src])) ++(c.lower ? lowerValues : upperValues);
     ws.reserveValues(u, upperValues);
     ws.reserveValues(u + 1, lowerValues);
-    put(ws, u, B, d.printedNumber);
+    const vb::Variant number = printedBytes(d.printedNumber, schema::kBenchmarkNumberBytes);
+    put(ws, u, B, number);
+    // A long number takes the line's lower row too (its Col200 is never written).
+    if (numberTakesTwoRows(number) && r[wCol200].isNull())
+        ws.range(sheet::cellAddress(u, B) + ":" + sheet::cellAddress(u + 1, B)).Merge();
     for (const LineCell& c : lineCells(k)) {
         if (grade2 && c.notGrade2) continue;
         const int row = c.lower ? u + 1 : u;

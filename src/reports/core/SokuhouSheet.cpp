@@ -298,7 +298,11 @@ struct LineFormats {
 // One report line on rows r (first) and r + 1 (second).
 void writeLine(sheet::Worksheet& ws, const Line& line, int r, const LineFormats& f) {
     const std::string& hf = f.height;
-    put(ws, r, "B", line.number);
+    const vb::Variant number = printedBytes(line.number, schema::kBenchmarkNumberBytes);
+    put(ws, r, "B", number);
+    // A long number takes the line's second row too (never written: its Col200 stays empty).
+    if (numberTakesTwoRows(number) && line.second(0).isNull())
+        ws.range("B" + std::to_string(r) + ":B" + std::to_string(r + 1)).Merge();
     put(ws, r, "C", line.first(1));
     putFormatted(ws, r, "D", "###0", trimmed(line.first(2)));
     put(ws, r, "E", line.first(3));

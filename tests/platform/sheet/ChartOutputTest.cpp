@@ -371,7 +371,9 @@ TEST_P(CellTexts, KeepToTheirCellAsTheyAreTurnedOrShrunk) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, CellTexts,
     ::testing::Values(CellTextCase{"horizontal_runs_over", sheet::xlHorizontal, false, true, false},
-                      CellTextCase{"horizontal_shrunk", sheet::xlHorizontal, true, false, false},
+                      // Too long for one line of the cell at 6 pt: wrapped inside it, the
+                      // number broken where its lines end, so its lines stand one below the other.
+                      CellTextCase{"horizontal_shrunk", sheet::xlHorizontal, true, false, true},
                       CellTextCase{"upward", sheet::xlUpward, false, false, true},
                       CellTextCase{"downward", sheet::xlDownward, false, false, true},
                       CellTextCase{"stacked", sheet::xlVertical, false, false, true},
