@@ -8,6 +8,7 @@
 // benchmark are checked by name against the heights worked out by hand.
 
 #include "fieldbook/LayoutSupport.h"
+#include "reports/LayoutCorrections.h"
 
 #include "Support.h"
 #include "corr/core/Corr.h"
@@ -44,7 +45,7 @@ using fbtest::fixed4;
 using fbtest::unitsOf;
 using ravo::test::took;
 
-const char* const kRoutes[] = {"00010001", "00010002"};
+using layout_corrections::kRoutes;
 
 // A benchmark of a route whose printed height is worked out by hand.
 struct Named {
@@ -265,21 +266,9 @@ TEST_P(PrintedHeights, PreliminaryReportsPrintTheStoredHeights) {
 // on the two rows of a "-2" set (their mean is printed on the set's line), never another one.
 TEST_P(PrintedHeights, ResultsTablesPrintTheStoredHeights) {
     if (HasFatalFailure()) return;
-    const cc::Formats f(static_cast<std::int16_t>(tokyu()));
     {
         dao::Database db = open();
-        std::string previous;
-        for (const std::string route : kRoutes) {
-            const cc::SetKey key{"A", kProject, route, "0"};
-            vb::TextGrid g1, g2, g;
-            cc::ellipse::initGrids(g1, g2);
-            cc::ellipse::load(db, key, f, g1);
-            cc::ellipse::save(db, key, g1, g2);
-            cc::ortho::initGrid(g);
-            cc::ortho::load(db, key, previous, f, g);
-            cc::ortho::save(db, key, g);
-            previous = route;
-        }
+        layout_corrections::saveEllipseAndOrthometric(db, tokyu());
         db.Close();
     }
     struct Table {

@@ -6,6 +6,7 @@
 // observed interval prints its distance and temperature, a temperature of 0 ℃ as "0℃".
 
 #include "fieldbook/LayoutSupport.h"
+#include "reports/LayoutCorrections.h"
 
 #include "Support.h"
 #include "corr/core/Corr.h"
@@ -37,7 +38,7 @@ using fblayouts::LayoutCase;
 using fblayouts::Stored;
 using ravo::test::took;
 
-const char* const kRoutes[] = {"00010001", "00010002"};
+using layout_corrections::kRoutes;
 // The observed interval whose temperature is set to 0 ℃: from 8 along the second route.
 const char* const kZeroRoute = "00010002";
 const char* const kZeroBench = "8";
@@ -132,20 +133,8 @@ protected:
             if (seen.insert(s.bench).second) numbers.push_back({"A", s.bench, s.bench});
         ravo::test::ProgramFolder::insertRows(job.dbPath, "HyousekiNo", {"JobId", "標石番号", "標石番号Dum"}, numbers);
         // The corrections as the correction program loads and saves them.
-        const cc::Formats f(static_cast<std::int16_t>(tokyu()));
         dao::Database db = open();
-        std::string previous;
-        for (const std::string route : kRoutes) {
-            const cc::SetKey key{"A", kProject, route, "0"};
-            vb::TextGrid g1, g2, g;
-            cc::ellipse::initGrids(g1, g2);
-            cc::ellipse::load(db, key, f, g1);
-            cc::ellipse::save(db, key, g1, g2);
-            cc::ortho::initGrid(g);
-            cc::ortho::load(db, key, previous, f, g);
-            cc::ortho::save(db, key, g);
-            previous = route;
-        }
+        layout_corrections::saveEllipseAndOrthometric(db, tokyu());
         db.Close();
     }
     void TearDown() override {

@@ -1,0 +1,35 @@
+// The corrections of a levelling layout's routes, stored as the correction program loads and
+// saves them: the ellipse correction of each route, and the orthometric one, each route's
+// orthometric set starting from the end of the route before it.
+#pragma once
+
+#include "corr/core/Corr.h"
+#include "dao/Dao.h"
+#include "fieldbook/LayoutSupport.h"
+
+#include <cstdint>
+#include <string>
+
+namespace layout_corrections {
+
+// The two routes of the layouts with a junction: the second goes on from the first's end.
+inline const char* const kRoutes[] = {"00010001", "00010002"};
+
+inline void saveEllipseAndOrthometric(dao::Database& db, int tokyu) {
+    namespace cc = corr::core;
+    const cc::Formats f(static_cast<std::int16_t>(tokyu));
+    std::string previous;
+    for (const std::string route : kRoutes) {
+        const cc::SetKey key{"A", fblayouts::kProject, route, "0"};
+        vb::TextGrid g1, g2, g;
+        cc::ellipse::initGrids(g1, g2);
+        cc::ellipse::load(db, key, f, g1);
+        cc::ellipse::save(db, key, g1, g2);
+        cc::ortho::initGrid(g);
+        cc::ortho::load(db, key, previous, f, g);
+        cc::ortho::save(db, key, g);
+        previous = route;
+    }
+}
+
+}  // namespace layout_corrections
