@@ -666,6 +666,18 @@ protected:
         buildObserved(book);
         rc::buildKnsbGraph(db, KnsbKind::Observed, "A", book, 0, "###0.0000");
     }
+    // The book's rows stored as the program of its kind stores them, then its work rows and
+    // graph built.
+    void storeAndBuild(KnsbKind kind, const std::vector<Row>& rows) {
+        if (kind == KnsbKind::Observed) {
+            insert("HendokansokuboData", rows);
+            buildAll();
+        } else {
+            insert("KansokuSeikaDataHKSNB", rows, "1", {{"補正値フラグ", "0"}});
+            rc::buildKnsbWorkRows(db, KnsbKind::Results, "A", "1", 0, "###0.0000");
+            rc::buildKnsbGraph(db, KnsbKind::Results, "A", "1", 0, "###0.0000");
+        }
+    }
     sheet::Worksheet& diagram(const rc::KnsbDiagramRequest& rq) {
         rc::OutputResult r = rc::fnc_Print_Hendouzu2(spreadsheet, db, rq);
         EXPECT_TRUE(r.ok()) << r.message;
@@ -738,14 +750,7 @@ TEST_P(KnsbDiagramLongTexts, PrintWholeOnEveryPage) {
         if (observed) rows[k]["郡市町"] = "東白川郡矢祭町大字東上ノ原二丁目北側" + n + n;
         else rows[k]["郡市"] = "東白川郡矢祭町大字" + n, rows[k]["町村"] = "上ノ原二丁目北側東" + n;
     }
-    if (observed) {
-        insert("HendokansokuboData", rows);
-        buildAll();
-    } else {
-        insert("KansokuSeikaDataHKSNB", rows, "1", {{"補正値フラグ", "0"}});
-        rc::buildKnsbWorkRows(db, KnsbKind::Results, "A", "1", 0, "###0.0000");
-        rc::buildKnsbGraph(db, KnsbKind::Results, "A", "1", 0, "###0.0000");
-    }
+    storeAndBuild(GetParam(), rows);
     rc::KnsbDiagramRequest rq = request();
     rq.kind = GetParam();
     sheet::Worksheet& ws = diagram(rq);
@@ -777,14 +782,7 @@ TEST_P(KnsbDiagramStoredTexts, PrintShortenedWithTheMark) {
         if (observed) rows[k]["郡市町"] = reports_test::ofLength(n + "東白川郡矢祭町大字", 255);
         else rows[k]["郡市"] = rows[k]["町村"] = reports_test::ofLength(n + "東白川郡矢祭町大字", 255);
     }
-    if (observed) {
-        insert("HendokansokuboData", rows);
-        buildAll();
-    } else {
-        insert("KansokuSeikaDataHKSNB", rows, "1", {{"補正値フラグ", "0"}});
-        rc::buildKnsbWorkRows(db, KnsbKind::Results, "A", "1", 0, "###0.0000");
-        rc::buildKnsbGraph(db, KnsbKind::Results, "A", "1", 0, "###0.0000");
-    }
+    storeAndBuild(GetParam(), rows);
     rc::KnsbDiagramRequest rq = request();
     rq.kind = GetParam();
     sheet::Worksheet& ws = diagram(rq);

@@ -62,21 +62,7 @@ void PrintTo(const PrintCase& c, std::ostream* os) { *os << c.name; }
 
 using Pages = std::vector<std::vector<std::string>>;
 
-// The pages of a PDF, each as its lines with runs of blanks made one blank, empty lines left out.
-Pages pdfPages(const std::string& file) {
-    Pages pages;
-    QStringList raw = reports_test::pdfText(file).split('\f');
-    if (!raw.isEmpty() && raw.back().trimmed().isEmpty()) raw.removeLast();
-    for (const QString& page : raw) {
-        std::vector<std::string> lines;
-        for (QString line : page.split('\n')) {
-            line = line.simplified();
-            if (!line.isEmpty()) lines.push_back(line.toStdString());
-        }
-        pages.push_back(lines);
-    }
-    return pages;
-}
+using reports_test::pdfPages;
 
 // Prints the pages to stdout and keeps the PDF as <build>/reports/<name>.pdf (RAVO_DUMP_PAGES
 // set), for reading and looking at what was printed.

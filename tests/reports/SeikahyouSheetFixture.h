@@ -82,21 +82,7 @@ protected:
     }
     // The pages of the test's PDF file, each as its lines with runs of blanks made one blank,
     // empty lines left out.
-    std::vector<std::vector<std::string>> pdfPages() const {
-        std::vector<std::vector<std::string>> pages;
-        const QString text = reports_test::pdfText(pdfFile);
-        QStringList raw = text.split('\f');
-        if (!raw.isEmpty() && raw.back().trimmed().isEmpty()) raw.removeLast();
-        for (const QString& page : raw) {
-            std::vector<std::string> lines;
-            for (QString line : page.split('\n')) {
-                line = line.simplified();
-                if (!line.isEmpty()) lines.push_back(line.toStdString());
-            }
-            pages.push_back(lines);
-        }
-        return pages;
-    }
+    std::vector<std::vector<std::string>> pdfPages() const { return reports_test::pdfPages(pdfFile); }
 };
 
 // Prints the pages of an output to stdout (RAVO_DUMP_PAGES set), for writing the

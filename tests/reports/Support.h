@@ -10,6 +10,7 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QString>
+#include <QStringList>
 
 #include <map>
 #include <string>
@@ -124,6 +125,23 @@ inline QString pdfText(const std::string& file) {
     p.start(tool, {"-layout", QString::fromStdString(file), "-"});
     p.waitForFinished(20000);
     return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+// The pages of a PDF file, each as its lines with runs of blanks made one blank, empty lines
+// left out.
+inline std::vector<std::vector<std::string>> pdfPages(const std::string& file) {
+    std::vector<std::vector<std::string>> pages;
+    QStringList raw = pdfText(file).split('\f');
+    if (!raw.isEmpty() && raw.back().trimmed().isEmpty()) raw.removeLast();
+    for (const QString& page : raw) {
+        std::vector<std::string> lines;
+        for (QString line : page.split('\n')) {
+            line = line.simplified();
+            if (!line.isEmpty()) lines.push_back(line.toStdString());
+        }
+        pages.push_back(lines);
+    }
+    return pages;
 }
 
 }  // namespace reports_test
