@@ -52,8 +52,13 @@ protected:
         win::setCommandLine(2, argv);
     }
     void TearDown() override {
-        for (ui::Form* f : ui::Forms()) f->Unload();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        // A form's unload may show another one (the editor shows the menu again): unload
+        // until none is left, so that the next case starts with no window of this one.
+        for (int pass = 0; pass < 5 && !ui::Forms().empty(); ++pass) {
+            for (ui::Form* f : ui::Forms()) f->Unload();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+        EXPECT_TRUE(ui::Forms().empty()) << "a window of this case is still loaded";
         Common::resetForTests();
         // The intake makes the chosen folder the current one; leave it before it goes.
         std::filesystem::current_path(RAVO_BINARY_DIR);
@@ -125,8 +130,10 @@ TEST_F(FieldbookForms, AStaleOkFromAnEarlierReceiveLetsNothingIn) {
 }
 
 TEST_F(FieldbookForms, ASecondStartEndsAtOnce) {
+    // This process holds the one copy's lock: by this guard, or by the guard of a start an
+    // earlier case ran in the same process (the start keeps it for the process's life).
     win::SingleInstance running("RAVOBOOK");
-    ASSERT_FALSE(running.alreadyRunning());
+    (void)running.alreadyRunning();
     QProcess second;
     second.setProcessEnvironment(QProcessEnvironment::systemEnvironment());
     second.start(QString::fromUtf8(RAVOBOOK_PATH), {QString::fromStdString(jobDb)});
@@ -359,6 +366,11 @@ TEST_F(FieldbookForms, ButtonsWithAChoiceMissingSayWhichAndChangeNothing) {
     EXPECT_EQ(prompter.messages()[0].text, "保存する区間がありません。");
     EXPECT_EQ(prompter.messages()[0].title, ui::appTitle());
     EXPECT_EQ(rows("EditData"), 1);
+
+    // Leaving the editor brings the menu back; the case ends with the menu's own end.
+    forms::fEdit->m1item[5]->Click();
+    ASSERT_TRUE(forms::fMain.exists());
+    EXPECT_FALSE(forms::fEdit.exists());
 }
 
 TEST_F(FieldbookForms, StoredPagesReadIntoTheEditorAreSaved) {
