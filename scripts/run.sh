@@ -13,11 +13,11 @@ if [ -x "$prefix/RAVOHOME" ]; then
   # any program folder): say so here instead of ending silently.
   . "$here/scripts/running.sh"
   if lock="$(ravo_running_lock RAVOHOME)"; then
-    echo "RAVOHOME is already running for this user (it holds $lock), so no second copy opens." >&2
-    echo "Switch to its window, or close it and run this script again." >&2
+    echo "RAVOHOME は既に起動しています（$lock を保持しています）。二つ目は起動しません。" >&2
+    echo "起動中の RAVOHOME の画面に切り替えるか、終了してからもう一度実行してください。" >&2
     exit 1
   fi
   cd "$prefix"
   exec ./RAVOHOME "$@"
 fi
-echo "The program folder is installed in $prefix; the main program RAVOHOME is not built yet."
+echo "プログラムフォルダ $prefix にインストールしました。メインプログラム RAVOHOME はまだビルドされていません。"
