@@ -105,10 +105,13 @@ void fHKsnb::Form_Load() {
 void fHKsnb::Form_Unload(int& /*Cancel*/) { showMenu(); }
 
 void fHKsnb::Form_Resize() {
-    // The list's caption follows the grid down, the list and the controls beside it below it.
+    // The list's caption follows the grid down, the list and the controls beside it below it;
+    // the two year boxes, their labels and their 設定 keep their places beside the list, so
+    // a grown grid never lies over them.
     ui::resizeGridPage(*this, SSTab1, Grid1, {9360, 6885, 9015, 5895, 8775, 2600}, Label3, 100,
                        {{LstHyousekiNo, 280}, {CmdExeD3, 280}, {lblStartNo, 280}, {lblUe, 835}, {lblSita, 835},
-                        {CmdExeD5, 835}, {CmdExeD4, 1360}, {lblEndNo, 1360}, {CmdExeD1, 1360}, {CmdExeD2, 1360}});
+                        {CmdExeD5, 835}, {CmdExeD4, 1360}, {lblEndNo, 1360}, {CmdExeD1, 1360}, {CmdExeD2, 1360},
+                        {Label4, 280}, {txtKansokuNen, 240}, {Label5, 680}, {txtHeikinNen, 640}, {cmdSetNen, 440}});
 }
 
 void fHKsnb::refreshBooks() {

@@ -14,6 +14,7 @@
 #include <QCoreApplication>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -290,3 +291,37 @@ TEST_F(VariationFormsWindow, ChordsAndPastesLeaveNoControlCharacterInTheBookGrid
     EXPECT_EQ(f.grid.at(1, trend::kcBiko), f.Grid1.TextMatrix(1, trend::kcBiko));
 }
 
+
+// The book window enlarged: the grid grows, and every control of its page stays clear of the
+// grid (the year boxes and their 設定 beside the benchmark list included).
+TEST_F(VariationFormsWindow, AnEnlargedBookWindowLaysNoControlOverTheGrid) {
+    addResults();
+    ASSERT_TRUE(ravotrend::Main());
+    forms::fMain->Command1[2].click();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    fHKsnb& f = *forms::fHKsnb;
+    for (int i = 0; i < 2; ++i) {
+        f.LstSokuhouNo1.setListIndex(0);
+        f.CmdExeC3.click();
+    }
+    f.CmdExeC2.click();
+    ASSERT_EQ(f.SSTab1.Tab(), 1);
+    QWidget* page = f.Grid1.parentWidget();
+    for (const QSize size : {QSize(900, 700), QSize(1200, 900), QSize(1600, 1100)}) {
+        SCOPED_TRACE(std::to_string(size.width()) + "x" + std::to_string(size.height()));
+        f.resize(size);
+        QCoreApplication::processEvents();
+        const QRect grid = f.Grid1.geometry();
+        EXPECT_GT(grid.height(), 200);
+        for (QWidget* w : page->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+            if (w == &f.Grid1 || !w->isVisibleTo(page)) continue;
+            EXPECT_FALSE(w->geometry().intersects(grid))
+                << w->objectName().toStdString() << " at " << w->geometry().top() << " over the grid's foot "
+                << grid.bottom();
+            // Each stays on the page.
+            EXPECT_LE(w->geometry().bottom(), page->height()) << w->objectName().toStdString();
+        }
+        if (const char* dir = std::getenv("RAVO_SCREENSHOT_DIR"))
+            f.grab().save(QString::fromStdString(std::string(dir) + "/fHKsnb-" + std::to_string(size.width()) + ".png"));
+    }
+}
