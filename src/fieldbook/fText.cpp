@@ -210,6 +210,15 @@ void fText::comboClick(int tab) {
 }
 
 void fText::cmdSetGrid_Click(int index) {
+    // Nothing chosen on the tab: say which attribute is missing, as the save's check does,
+    // and leave the grid and its selection as they are.
+    if (vb::Trim(combo(index).Text()).empty()) {
+        static const char* const names[] = {"観測者", "使用測器", "使用標尺", "水準点等級", "新旧区分"};
+        if (index >= 0 && index < 5) {
+            ui::MsgBox(std::string(names[index]) + "を入力して下さい", ui::vbExclamation);
+            return;
+        }
+    }
     const SelectionAfter s = FcTextSetGrid(model_, index, Grid1.Row(), Grid1.RowSel(), combo(index).Text(),
                                            codeLabel(index).text().toStdString());
     const int col = attributeColumn(index);

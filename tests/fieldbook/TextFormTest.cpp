@@ -138,3 +138,32 @@ TEST_F(TextForm, ChordsAndPastesLeaveNoControlCharacterInTheGrid) {
 }
 
 }  // namespace
+
+namespace {
+
+// 設定 on a tab with nothing chosen says which attribute is missing, with the program's title,
+// and writes nothing: the grid and its selection stay.
+TEST_F(TextForm, SettingATabWithNothingChosenSaysWhich) {
+    forms::fText->Show();
+    fText& f = *forms::fText;
+    const struct {
+        int tab;
+        const char* message;
+    } cases[] = {{tabObserver, "観測者を入力して下さい"}, {tabInstrument, "使用測器を入力して下さい"},
+                 {tabRod, "使用標尺を入力して下さい"}, {tabKind, "水準点等級を入力して下さい"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.message);
+        f.Grid1.setRow(1);
+        f.Grid1.setRowSel(5);
+        prompter.clear();
+        f.cmdSetGrid[static_cast<std::size_t>(c.tab)]->Click();
+        ASSERT_EQ(prompter.messages().size(), 1u);
+        EXPECT_EQ(prompter.messages()[0].text, c.message);
+        EXPECT_EQ(prompter.messages()[0].title, ui::appTitle());
+        EXPECT_EQ(f.Grid1.Row(), 1);
+        EXPECT_EQ(f.Grid1.RowSel(), 5);
+        for (int r = 1; r <= 5; ++r) EXPECT_EQ(f.Grid1.TextMatrix(r, attributeColumn(c.tab)), "") << r;
+    }
+}
+
+}  // namespace
