@@ -136,6 +136,24 @@ TEST_F(ResultsFileWindow, AnOutputThatCannotBeWrittenSaysWhyAndNotDone) {
     EXPECT_FALSE(std::filesystem::exists(pf.path("comma.txt")));
 }
 
+// 楕円 chosen while the project has no ellipse correction saved: the window says so and that
+// no file was made, never "終了しました", and no file is written.
+TEST_F(ResultsFileWindow, TheEllipseWithNoCorrectionSavedSaysSoAndWritesNoFile) {
+    {
+        dao::Database d = dao::DBEngine::Workspaces(0).OpenDatabase(db);
+        d.Execute("DELETE FROM KansokuSeikaDataDaen");
+        d.Close();
+    }
+    frmSeif& f = open();
+    f.cmbJigyoBango.setListIndex(0);
+    f.Combo1.setListIndex(1);
+    ASSERT_EQ(f.Combo1.Text(), "2.楕円");
+    prompter.answerFileDialog(pf.path("ellipse.txt"));
+    f.Command1.click();
+    EXPECT_EQ(messageTexts(), (std::vector<std::string>{resultsfile::core::missingCorrectionMessage("2")}));
+    EXPECT_FALSE(std::filesystem::exists(pf.path("ellipse.txt")));
+}
+
 TEST_F(ResultsFileWindow, EveryControlIsInTheFormsFixedFace) {
     frmSeif& f = open();
     const QFont face = ui::makeFont("ＭＳ ゴシック", 0);

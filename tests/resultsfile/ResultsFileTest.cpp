@@ -269,8 +269,41 @@ TEST_F(ResultsFile, GradeAndTemperatureChoices) {
 TEST_F(ResultsFile, ReferenceDateIsFoundForAnyDataKind) {
     exec("UPDATE KansokuSeikaDataHend SET DataKubun = '2', 基準観測日 = '2020/01/10' WHERE 標石番号 = '1001'");
     EXPECT_EQ(records(request("3"), "Z03")[0], "Z03,２０１８年度観測成果基準日2020/01/10,");
-    exec("DELETE FROM KansokuSeikaDataHend");
+    // The first benchmark without a saved row of its own: no reference date is found for it.
+    exec("DELETE FROM KansokuSeikaDataHend WHERE 標石番号 = '1001'");
     EXPECT_EQ(records(request("3"), "Z03")[0], "Z03,２０１８年度観測成果基準日,");
+}
+
+// An output of a correction the project has none of saved is refused with a message naming
+// the correction, and writes no file (an old file of the same name stays whole), where it
+// would have written blank heights and corrections and said it had finished.
+TEST_F(ResultsFile, ACorrectionWithNothingSavedIsRefusedAndWritesNoFile) {
+    const struct {
+        const char* kind;
+        const char* table;
+        const char* name;
+    } cases[] = {{"1", "KansokuSeikaDataSeihyou", "正標高"},
+                 {"2", "KansokuSeikaDataDaen", "楕円"},
+                 {"3", "KansokuSeikaDataHend", "変動"},
+                 {"4", "KansokuSeikaDataTanrosen", "単路線"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = pf.path(std::string("refused_") + c.kind + ".txt");
+        ASSERT_EQ(core::writeResultsFile(open(), request(c.kind), path).status, core::Status::Written);
+        const std::string before = readBytes(path);
+        exec(std::string("DELETE FROM ") + c.table);
+        const core::Outcome out = core::writeResultsFile(open(), request(c.kind), path);
+        EXPECT_EQ(out.status, core::Status::Failed);
+        EXPECT_EQ(out.message, core::missingCorrectionMessage(c.kind));
+        EXPECT_NE(out.message.find(std::string("この事業番号の") + c.name + "補正の結果が保存されていません。"),
+                  std::string::npos)
+            << out.message;
+        EXPECT_EQ(readBytes(path), before);
+        EXPECT_FALSE(std::filesystem::exists(pf.path(std::string("new_") + c.kind + ".txt")));
+        EXPECT_EQ(core::writeResultsFile(open(), request(c.kind), pf.path(std::string("new_") + c.kind + ".txt")).status,
+                  core::Status::Failed);
+        EXPECT_FALSE(std::filesystem::exists(pf.path(std::string("new_") + c.kind + ".txt")));
+    }
 }
 
 // ---- Crew entries ----

@@ -131,6 +131,9 @@ std::vector<std::string> buildLines(dao::Database& db, const Request& r) {
 
     CorrectionTable table;
     table.load(db, r.kind, r.jobId, r.project);
+    // No correction of the kind saved for the project: the file would carry blank heights
+    // and corrections. Nothing is written; the operator is told which correction to save first.
+    if (table.size() == 0) throw OutputError(missingCorrectionMessage(r.kind));
     Masters masters;
     masters.load(db, r.jobId);
 

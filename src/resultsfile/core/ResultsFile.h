@@ -46,6 +46,9 @@ const std::array<std::string, 4>& correctionItems();
 std::string correctionKind(const std::string& text);
 // True for "1" to "4".
 bool knownCorrectionKind(const std::string& kind);
+// The message of an output refused because the project has no correction of the kind saved
+// (the correction program has not computed and saved that correction for it).
+std::string missingCorrectionMessage(const std::string& kind);
 
 // The distinct project numbers of the job's results (Null left out; numbers equal without
 // regard to case are one, spelt as their first row spells it), in the order of their first rows.

@@ -29,6 +29,15 @@ bool knownCorrectionKind(const std::string& kind) {
     return kind == "1" || kind == "2" || kind == "3" || kind == "4";
 }
 
+std::string missingCorrectionMessage(const std::string& kind) {
+    // The correction's name as the list shows it after its number ("2.楕円" gives 楕円).
+    std::string name;
+    for (const std::string& item : correctionItems())
+        if (correctionKind(item) == kind) name = item.substr(item.find('.') + 1);
+    return "この事業番号の" + name + "補正の結果が保存されていません。\r補正計算で" + name +
+           "補正を計算して保存してから出力してください。ファイルは作成していません。";
+}
+
 namespace {
 
 // The seek of the next project number of a job through the results' project index: the first
