@@ -368,6 +368,9 @@ void frmKansoku::CmdOpen_Click() {
 }
 
 void frmKansoku::CmdHensa_Click() {
+    // A number cell that holds no number is named by its row and column, as the save names
+    // it; nothing is computed from it.
+    if (!mdlGrid::FcGridCheckNumbersToCompute(Grid1)) return;
     pull(Grid1, model.g1);
     try {
         k::calculate(model, Start.CurTokyu);

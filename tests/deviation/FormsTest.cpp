@@ -416,6 +416,16 @@ TEST_F(Ravodev, ATypedRoundTripDifferenceIsANumberFromTheKeyToTheTable) {
         f.CmdHensa.click();
         std::vector<std::string> after;
         for (int col = 0; col < f.Grid2.Cols(); ++col) after.push_back(f.Grid2.TextMatrix(1, col));
+        // 計算 names the row and column as the save does (never the bare type mismatch).
+        const std::vector<std::string> computed = messages();
+        if (!c.number) {
+            EXPECT_EQ(computed, std::vector<std::string>{mdlGrid::numberShapeMessage(
+                                    1, k::U, vb::Trim(f.Grid1.TextMatrix(0, k::U)), c.typed, false)});
+            ASSERT_FALSE(prompter.messages().empty());
+            EXPECT_EQ(prompter.messages()[0].title, ui::appTitle());
+        } else {
+            EXPECT_TRUE(computed.empty());
+        }
         prompter.clear();
         f.m0item0[1].trigger();
         if (!c.number) {
