@@ -17,6 +17,7 @@
 #include "ui/Application.h"
 #include "ui/ScriptedPrompter.h"
 #include "ui/Units.h"
+#include "vb/Strings.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -485,7 +486,8 @@ TEST_F(CommentForm, EnterStaysInCodeBoxesAndThePower) {
     for (const auto& c : cases) {
         f->SSTab1.setTab(c.tab);
         ui::TextBox& box = (*f).*(c.box);
-        box.setText("Z");
+        // A text every one of these boxes takes (the expansion figures take numbers only).
+        box.setText("7");
         box.SetFocus();
         QApplication::processEvents();
         ASSERT_TRUE(box.hasFocus()) << c.name;
@@ -714,3 +716,218 @@ TEST_F(CommentForm, ChordsAndPastesPutNoControlCharacterInAnyBox) {
 }
 
 }  // namespace
+
+// ---- Values stored under an earlier rule ----
+
+namespace {
+
+std::string repeat(const std::string& s, int n) {
+    std::string out;
+    for (int i = 0; i < n; ++i) out += s;
+    return out;
+}
+
+// What the form says when it shows a value stored under an earlier rule.
+std::string storedNotice(const std::vector<const char*>& broken) {
+    std::string out;
+    for (const char* m : broken) out += std::string(m) + "\r";
+    return out + "以前に保存された値です。表示したとおりに残し、変更しない限りそのまま保存します。";
+}
+
+// A row each master holds from an earlier build, with values today's rules refuse: an
+// observer of 28 full-width characters (the limit before) and a name over its bytes, an
+// instrument number over its characters, a rod name over its bytes and a constant that is no
+// number. Each is shown whole with one notice, by the call-up and by the step back, and a
+// save of another field of the row keeps the stored values byte for byte; a value the
+// operator types is held to today's rule.
+struct OldRow {
+    const char* name;
+    int tab;
+    const char* dialog;
+    const char* table;
+    std::vector<std::string> columns;
+    std::vector<vb::Variant> values;                     // the stored row (code "1")
+    std::vector<std::pair<ui::TextBox frmComment::*, std::string>> shown;  // boxes shown whole
+    std::vector<const char*> notice;                    // the rules the stored values break
+    ui::TextBox frmComment::*edited;                     // another field the operator edits
+    std::string editedTo;
+    std::vector<std::pair<std::string, std::string>> kept;  // columns stored unchanged
+    std::pair<std::string, std::string> editedColumn;      // the edited field's column as saved
+    ui::CommandButton frmComment::*front;
+    ui::CommandButton frmComment::*set;
+    ui::TextBox frmComment::*retyped;  // a value typed anew, refused by today's rule
+    std::string retypedText;
+    const char* refusal;
+};
+
+std::vector<OldRow> oldRows() {
+    const std::string kanji = repeat("観", 27) + "測 ";  // 28 characters and a blank, 56 bytes
+    const std::string name = std::string(30, 'n');      // 30 bytes
+    const std::string number = std::string(50, '9');
+    const std::string rodName = "標尺標尺標尺";            // 12 bytes
+    return {
+        {"observer", 1, "frmSubComKskDg", "ComKansokushameiMst", {"JobId", "観測者名_分類番号", "観測者名", "観測者名漢字"},
+         {"A", "1", name, kanji},
+         {{&frmComment::txt観測者名, name}, {&frmComment::txt観測者名漢字, vb::Trim(kanji)}},
+         {"観測者名の値が大きすぎます。", "観測者名漢字の値が大きすぎます。"},
+         &frmComment::txt観測者名, "ﾔﾏﾀﾞ",
+         {{"観測者名漢字", kanji}},
+         {"観測者名", "ﾔﾏﾀﾞ"},
+         &frmComment::cmdFrontBtn2, &frmComment::cmdNextBtn2,
+         &frmComment::txt観測者名漢字, repeat("観", 28), "観測者名漢字の値が大きすぎます。"},
+        {"instrument", 2, "frmSubComKikDg", "ComShiyouKIkaimeiMst",
+         {"JobId", "使用機械名_分類番号", "使用機械名", "使用機械番号"},
+         {"A", "1", "AB" + std::string(16, ' ') + " " + number, number},
+         {{&frmComment::txt使用機械名, "AB"}, {&frmComment::txt使用機械番号, number}},
+         {"使用機械番号の値が大きすぎます。"},
+         &frmComment::txt使用機械名, "CD",
+         {{"使用機械番号", number}},
+         {"使用機械名", "CD" + std::string(16, ' ') + " " + number},
+         &frmComment::cmdFrontBtn3, &frmComment::cmdNextBtn3,
+         &frmComment::txt使用機械番号, std::string(50, '8'), "使用機械番号の値が大きすぎます。"},
+        {"rod", 3, "frmSubComHskDg", "ComShiyouHyoushakuMeiMst",
+         {"JobId", "使用標尺名_分類番号", "使用標尺名", "A標尺番号", "B標尺番号", "膨張係数", "膨張べき数", "膨張定数"},
+         {"A", "1", rodName + "     11 22", "11", "22", "0.6", "6", "1-2"},
+         {{&frmComment::txt使用標尺名, rodName}, {&frmComment::txt膨張定数, "1-2"}},
+         {"使用標尺名の値が大きすぎます。", "膨張定数に数値以外の値が入力されています。"},
+         &frmComment::txtA標尺番号, "33",
+         {{"膨張定数", "1-2"}, {"膨張係数", "0.6"}},
+         {"使用標尺名", rodName + "     33 22"},
+         &frmComment::cmdFrontBtn4, &frmComment::cmdNextBtn4,
+         &frmComment::txt膨張定数, "1-3", "膨張定数に数値以外の値が入力されています。"},
+    };
+}
+
+}  // namespace
+
+TEST_F(CommentForm, ValuesStoredUnderAnEarlierRuleAreShownWholeAndKeptUntilChanged) {
+    for (const OldRow& c : oldRows()) {
+        SCOPED_TRACE(c.name);
+        pf.insertRows(db, c.table, c.columns, {c.values});
+        open();
+        f->cmb等級名.setText("二等");
+        f->SSTab1.setTab(c.tab);
+        auto stored = [&](const std::string& col) { return rows(c.table, col); };
+        auto expectShown = [&] {
+            for (const auto& [box, text] : c.shown) EXPECT_EQ(((*f).*box).Text(), text);
+        };
+
+        // Called up: shown whole, told once, the dialog closes.
+        bool closed = false;
+        sp.clear();
+        sp.onModal(c.dialog, [&](QWidget* w) {
+            auto* dg = static_cast<masters::frmSubComDg*>(w);
+            ASSERT_EQ(dg->cmbCode.ListCount(), 1);
+            dg->cmbCode.setListIndex(0);
+            dg->cmdOkBtn.click();
+            closed = !dg->Loaded();
+        });
+        ((*f).*(c.front == &frmComment::cmdFrontBtn2 ? &frmComment::cmdCallBtn2
+                : c.front == &frmComment::cmdFrontBtn3 ? &frmComment::cmdCallBtn3
+                                                        : &frmComment::cmdCallBtn4)).click();
+        EXPECT_TRUE(closed);
+        expectShown();
+        std::vector<std::string> texts;
+        for (const auto& m : sp.messages()) texts.push_back(m.text);
+        EXPECT_EQ(texts, std::vector<std::string>{storedNotice(c.notice)});
+        // Checked again (leaving a box): passes, nothing more said, nothing cut.
+        sp.clear();
+        for (const auto& [box, text] : c.shown) {
+            QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
+            QApplication::sendEvent(&((*f).*box), &out);
+        }
+        EXPECT_TRUE(sp.messages().empty()) << sp.lastMessage();
+        expectShown();
+
+        // Another field edited and set: the stored values stay byte for byte.
+        ((*f).*(c.edited)).setText(c.editedTo);
+        sp.clear();
+        ((*f).*(c.set)).click();
+        EXPECT_TRUE(sp.messages().empty()) << sp.lastMessage();
+        for (const auto& [col, value] : c.kept) EXPECT_EQ(stored(col), std::vector<std::string>{value}) << col;
+        EXPECT_EQ(stored(c.editedColumn.first), std::vector<std::string>{c.editedColumn.second});
+
+        // Stepped back to: shown whole again and told again; set unchanged, kept unchanged.
+        sp.clear();
+        ((*f).*(c.front)).click();
+        for (const auto& [box, text] : c.shown)
+            if (box != c.edited) EXPECT_EQ(((*f).*box).Text(), text);
+        EXPECT_EQ(sp.messages().size(), 1u);
+        ((*f).*(c.set)).click();
+        for (const auto& [col, value] : c.kept) EXPECT_EQ(stored(col), std::vector<std::string>{value}) << col;
+
+        // A value typed anew is held to today's rule: refused, nothing stored.
+        sp.clear();
+        ((*f).*(c.front)).click();
+        sp.clear();
+        ((*f).*(c.retyped)).setText(c.retypedText);
+        ((*f).*(c.set)).click();
+        ASSERT_FALSE(sp.messages().empty());
+        EXPECT_EQ(sp.messages()[0].text, c.refusal);
+        for (const auto& [col, value] : c.kept) EXPECT_EQ(stored(col), std::vector<std::string>{value}) << col;
+        f.reset();
+    }
+}
+
+// Types each character of text into the box as the input method hands it over.
+void typeChars(QWidget& box, const char* text) {
+    for (const QChar ch : QString::fromUtf8(text)) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(ch));
+        QApplication::sendEvent(&box, &press);
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(ch));
+        QApplication::sendEvent(&box, &release);
+    }
+}
+
+// The number boxes of the masters fold full-width digits, signs and points typed into them,
+// and the rod's expansion figures refuse a text that is no number, naming the figure.
+TEST_F(CommentForm, NumberBoxesFoldFullWidthDigitsAndTheRodFiguresTakeNumbersOnly) {
+    open();
+    struct Fold {
+        ui::TextBox frmComment::*box;
+        int tab;
+        const char* typed;
+        const char* shown;
+    } folds[] = {{&frmComment::txt基本路線番号, 0, "１２３４", "1234"},
+                 {&frmComment::txt枝番, 0, "０５", "05"},
+                 {&frmComment::txt膨張係数, 3, "０．６", "0.6"},
+                 {&frmComment::txt膨張べき数, 3, "６", "6"},
+                 {&frmComment::txt膨張定数, 3, "－１．２", "-1.2"}};
+    for (const auto& c : folds) {
+        SCOPED_TRACE(c.typed);
+        f->SSTab1.setTab(c.tab);
+        ui::TextBox& box = (*f).*(c.box);
+        box.setText("");
+        typeChars(box, c.typed);
+        EXPECT_EQ(box.Text(), c.shown);
+    }
+    f->txt事業番号C.setEnabled(true);
+    f->txt事業番号C.setLocked(false);
+    f->txt事業番号C.setText("");
+    typeChars(f->txt事業番号C, "１５");
+    EXPECT_EQ(f->txt事業番号C.Text(), "15");
+
+    // A rod with a constant that is no number is refused at its save, nothing stored.
+    f->SSTab1.setTab(3);
+    f->cmb等級名.setText("二等");
+    for (const char* bad : {"1-2", "1.2.3", "1e3", "12-"}) {
+        SCOPED_TRACE(bad);
+        f->txt使用標尺名.setText("ROD");
+        f->txtA標尺番号.setText("11");
+        f->txtB標尺番号.setText("22");
+        f->txt膨張係数.setText("0.6");
+        f->txt膨張べき数.setText("6");
+        f->txt膨張定数.setText(bad);
+        sp.clear();
+        f->cmdNextBtn4.click();
+        ASSERT_FALSE(sp.messages().empty());
+        EXPECT_EQ(sp.messages()[0].text, "膨張定数に数値以外の値が入力されています。");
+        EXPECT_EQ(f->txt膨張定数.Text(), bad);
+        EXPECT_TRUE(rows("ComShiyouHyoushakuMeiMst", "膨張定数").empty());
+    }
+    f->txt膨張定数.setText("-1.2");
+    sp.clear();
+    f->cmdNextBtn4.click();
+    EXPECT_TRUE(sp.messages().empty()) << sp.lastMessage();
+    EXPECT_EQ(rows("ComShiyouHyoushakuMeiMst", "膨張定数"), std::vector<std::string>{"-1.2"});
+}

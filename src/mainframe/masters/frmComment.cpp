@@ -109,6 +109,12 @@ void frmComment::layout() {
     lbl膨張定数後.Move(5700, 1400, 2000, 300);
     placeButtons(cmdNextBtn4, cmdFrontBtn4, cmdCallBtn4, cmdDelBtn4);
 
+    // The boxes that take a number: full-width digits, signs and points typed or pasted
+    // arrive half-width, as in every other number box of the suite.
+    for (ui::TextBox* t : {&txt事業番号C, &txt事業番号F, &txt基本路線番号, &txt枝番, &txt膨張係数, &txt膨張べき数,
+                           &txt膨張定数})
+        t->setNumberEntry(true);
+
     // Length limits of the boxes themselves.
     txt事業番号C.setMaxLength(2);
     txt事業番号F.setMaxLength(1);
@@ -283,6 +289,35 @@ void frmComment::sub_ListSet() {
         cmb事業番号D.AddItem(k);
 }
 
+// ---- Values shown from their stored rows ----
+
+void frmComment::showStored(ui::TextBox& box, const std::string& stored, const std::string& shown) {
+    box.setText(shown);
+    // A box that cannot show the whole value (a length of its own) holds no stored value.
+    if (box.Text() == shown) storedValues_[&box] = StoredValue{stored, shown};
+    else storedValues_.erase(&box);
+}
+
+void frmComment::forgetStored(const ui::TextBox& box) { storedValues_.erase(&box); }
+
+bool frmComment::showsStored(const ui::TextBox& box) const {
+    const auto it = storedValues_.find(&box);
+    return it != storedValues_.end() && box.Text() == it->second.shown;
+}
+
+std::string frmComment::valueToSave(const ui::TextBox& box) const {
+    const auto it = storedValues_.find(&box);
+    if (it != storedValues_.end() && box.Text() == it->second.shown) return it->second.stored;
+    return box.Text();
+}
+
+bool frmComment::tellStoredOnce(const ui::TextBox& box) {
+    const auto it = storedValues_.find(&box);
+    if (it == storedValues_.end() || it->second.told) return false;
+    it->second.told = true;
+    return true;
+}
+
 // ---- Modes of the project number ----
 
 void frmComment::sub_ItemClear() {
@@ -291,6 +326,7 @@ void frmComment::sub_ItemClear() {
           &txt観測者名_分類番号, &txt観測者名, &txt観測者名漢字, &txt使用機械名_分類番号, &txt使用機械名,
           &txt使用機械番号, &txt使用標尺名_分類番号, &txt使用標尺名, &txtA標尺番号, &txtB標尺番号, &txt膨張係数,
           &txt膨張べき数, &txt膨張定数}) {
+        forgetStored(*t);
         try {
             t->setText("");
         } catch (const std::exception&) {

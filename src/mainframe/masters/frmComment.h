@@ -9,6 +9,7 @@
 #include "ui/Ui.h"
 
 #include <functional>
+#include <map>
 #include <string>
 
 namespace masters {
@@ -145,6 +146,21 @@ public:
     void cmb事業番号E_KeyPress(int& KeyAscii);
     void txt枝番_LostFocus();
 
+    // ---- Values shown from their stored rows ----
+    // A box filled from its stored column (a step or a call-up) remembers the column's value.
+    // While the box still shows what it was filled with, the value is the stored one: the
+    // input checks let it pass (a value stored under an earlier rule, longer than today's
+    // limit or no number, is shown whole and told once, never cut), and a save writes the
+    // stored value unchanged, byte for byte. Typing into the box makes it a value of its own.
+    void showStored(ui::TextBox& box, const std::string& stored, const std::string& shown);
+    void forgetStored(const ui::TextBox& box);
+    // True while the box shows the value it was filled with from its stored row.
+    bool showsStored(const ui::TextBox& box) const;
+    // What a save writes for the box: the stored value while the box shows it, else its text.
+    std::string valueToSave(const ui::TextBox& box) const;
+    // True once the box's stored value has been told as broken by today's rule; marks it told.
+    bool tellStoredOnce(const ui::TextBox& box);
+
     // ---- Procedures ----
     void sub_ItemClear();
     void sub_ListSet();
@@ -154,6 +170,12 @@ public:
     void sub_ModeSet(int mode);
 
 private:
+    struct StoredValue {
+        std::string stored, shown;
+        bool told = false;
+    };
+    std::map<const ui::TextBox*, StoredValue> storedValues_;
+
     void layout();
     void wireEvents();
     void setTabOrder();

@@ -109,9 +109,13 @@ void frmSubComDg::cmdOkBtn_Click() {
             mainframe::core::masterRow(owner_.JobDb, Common::CurJobId, s.master, vb::Left(cmbCode.Text(), 1));
         if (row) {
             for (const Target& t : targetsOf(owner_, kind_)) {
-                std::string v = fnc_NullToEmpty(row->at(t.column));
+                const std::string stored = fnc_NullToEmpty(row->at(t.column));
+                std::string v = stored;
                 if (t.firstChars > 0) v = vb::Left(v, t.firstChars);
-                t.box->setText(vb::Trim(v));
+                v = vb::Trim(v);
+                // Shown whole and kept as stored until the operator changes it; a name shown
+                // from the composed column is composed again on saving.
+                owner_.showStored(*t.box, t.firstChars > 0 ? v : stored, v);
             }
         }
         if (!s.check(owner_)) return;

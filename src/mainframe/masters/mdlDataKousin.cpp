@@ -133,8 +133,11 @@ bool fnc_ComtSetDbKansokushaTokansokusha(frmComment& f, std::string& code) {
     try {
         if (!allocateIfEmpty(f, f.txt観測者名_分類番号, core::masterTable(core::CommentMaster::Observer))) return false;
         if (f.txt観測者名.Text().empty()) return true;
+        // What the tab's check refuses is not stored (its message has been shown).
+        if (!mdlNyuuryokuChk::fnc_ChkKansokusha(f)) return false;
         code = f.txt観測者名_分類番号.Text();
-        core::saveObserver(f.JobDb, Common::CurJobId, code, f.txt観測者名.Text(), f.txt観測者名漢字.Text());
+        core::saveObserver(f.JobDb, Common::CurJobId, code, f.valueToSave(f.txt観測者名),
+                           f.valueToSave(f.txt観測者名漢字));
         return true;
     } catch (const std::exception& e) {
         ui::MsgBox(errorMessage(e), ui::vbCritical, "fnc_ComtSetDbKansokushaTokansokusha");
@@ -146,8 +149,10 @@ bool fnc_ComtSetDbKikaimeiToKikaimei(frmComment& f, std::string& code) {
     try {
         if (!allocateIfEmpty(f, f.txt使用機械名_分類番号, core::masterTable(core::CommentMaster::Instrument))) return false;
         if (f.txt使用機械名.Text().empty() || f.txt使用機械番号.Text().empty()) return true;
+        if (!mdlNyuuryokuChk::fnc_ChkKikaimei(f)) return false;
         code = f.txt使用機械名_分類番号.Text();
-        core::saveInstrument(f.JobDb, Common::CurJobId, code, f.txt使用機械名.Text(), f.txt使用機械番号.Text());
+        core::saveInstrument(f.JobDb, Common::CurJobId, code, f.valueToSave(f.txt使用機械名),
+                             f.valueToSave(f.txt使用機械番号));
         return true;
     } catch (const std::exception& e) {
         ui::MsgBox(errorMessage(e), ui::vbCritical, "fnc_ComtSetDbKikaimeiToKikaimei");
@@ -165,10 +170,11 @@ bool fnc_ComtSetDbHyoushakuToHyoushaku(frmComment& f, std::string& code) {
         } else if (f.txt膨張係数.Text().empty() || f.txt膨張べき数.Text().empty() || f.txt膨張定数.Text().empty()) {
             return true;
         }
+        if (!mdlNyuuryokuChk::fnc_ChkHyoushaku(f)) return false;
         code = f.txt使用標尺名_分類番号.Text();
         core::saveRod(f.JobDb, Common::CurJobId, code,
-                      {f.txt使用標尺名.Text(), f.txtA標尺番号.Text(), f.txtB標尺番号.Text(), f.txt膨張係数.Text(),
-                       f.txt膨張べき数.Text(), f.txt膨張定数.Text()});
+                      {f.valueToSave(f.txt使用標尺名), f.valueToSave(f.txtA標尺番号), f.valueToSave(f.txtB標尺番号),
+                       f.valueToSave(f.txt膨張係数), f.valueToSave(f.txt膨張べき数), f.valueToSave(f.txt膨張定数)});
         return true;
     } catch (const std::exception& e) {
         ui::MsgBox(errorMessage(e), ui::vbCritical, "fnc_ComtSetDbHyoushakuToHyoushaku");
@@ -206,9 +212,12 @@ bool step(frmComment& f, const StepTab& t, const std::string& boundary, const st
         if (row) {
             for (const auto& b : t.boxes) {
                 const auto value = row->find(b.column);
-                std::string v = value == row->end() ? std::string() : fnc_NullToEmpty(value->second);
+                const std::string stored = value == row->end() ? std::string() : fnc_NullToEmpty(value->second);
+                std::string v = stored;
                 if (b.firstChars > 0) v = vb::Left(v, b.firstChars);
-                b.box->setText(b.trim ? vb::Trim(v) : v);
+                if (b.trim) v = vb::Trim(v);
+                // A name shown from the composed column is composed again on saving.
+                f.showStored(*b.box, b.firstChars > 0 ? v : stored, v);
             }
         }
         if (!t.check(f)) return false;
@@ -216,8 +225,10 @@ bool step(frmComment& f, const StepTab& t, const std::string& boundary, const st
             std::string next;
             fnc_GetNextBunruiNo(f, core::masterTable(t.master), next);
             t.codeBox->setText(next);
-            for (const auto& b : t.boxes)
+            for (const auto& b : t.boxes) {
+                f.forgetStored(*b.box);
                 if (b.box != t.codeBox) b.box->setText("");
+            }
             if (t.codeBox == &f.txt使用標尺名_分類番号) f.txt膨張べき数.setText("6");
         }
         return true;

@@ -10,6 +10,7 @@
 #include "vb/Format.h"
 #include "vb/Strings.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace masters::mdlNyuuryokuChk {
@@ -47,11 +48,33 @@ bool passes(const Rule& r, const std::string& text) {
     return true;
 }
 
-// Goes through the rules in order; the first one broken is reported and applied.
-bool run(const std::vector<Rule>& rules) {
+// Said after the rules a value stored earlier breaks, when it is shown.
+constexpr const char* kStoredKept =
+    "以前に保存された値です。表示したとおりに残し、変更しない限りそのまま保存します。";
+
+// Goes through the rules in order; the first one broken is reported and applied. A box that
+// shows its stored value is never refused or cut: the rules it breaks are told once, together,
+// when it is shown, and the value stays as stored.
+bool run(frmComment& f, const std::vector<Rule>& rules) {
+    std::vector<const ui::TextBox*> told;
+    std::string storedNotice;
+    auto tellStored = [&] {
+        if (storedNotice.empty()) return;
+        ui::MsgBox(storedNotice + kStoredKept, ui::vbOKOnly);
+        storedNotice.clear();
+    };
     for (const Rule& r : rules) {
         const std::string text = r.box->Text();
         if (passes(r, text)) continue;
+        if (f.showsStored(*r.box)) {
+            const bool first = std::find(told.begin(), told.end(), r.box) == told.end();
+            if (first && f.tellStoredOnce(*r.box)) {
+                told.push_back(r.box);
+                storedNotice += std::string(r.message) + "\r";
+            }
+            continue;
+        }
+        tellStored();
         ui::MsgBox(r.message, ui::vbOKOnly);
         switch (r.then) {
         case Then::CutChars: r.box->setText(vb::Left(text, r.cut)); break;
@@ -62,6 +85,7 @@ bool run(const std::vector<Rule>& rules) {
         r.box->SetFocus();
         return false;
     }
+    tellStored();
     return true;
 }
 
@@ -71,7 +95,7 @@ constexpr const char* kNotNumeric = "数値以外の値が入力されていま�
 }  // namespace
 
 bool fnc_ChkJigyoNo(frmComment& f) {
-    return run({
+    return run(f, {
         {&f.txt事業番号A, false, Test::MaxChars, 1, kCodeTooLong, Then::CutChars, 1},
         {&f.txt事業番号C, false, Test::Numeric, 0, kNotNumeric, Then::Empty, 0},
         {&f.txt事業番号C, false, Test::MaxChars, 2, "年度の値が大きすぎます．", Then::CutChars, 2},
@@ -81,7 +105,7 @@ bool fnc_ChkJigyoNo(frmComment& f) {
 }
 
 bool fnc_ChkRosenNo(frmComment& f) {
-    const bool ok = run({
+    const bool ok = run(f, {
         {&f.txt路線_分類番号, false, Test::MaxChars, 1, kCodeTooLong, Then::CutChars, 1},
         {&f.txt基本路線番号, true, Test::ExactChars, 4, "基本路線分類番号は4桁です。", Then::Leave, 0},
         {&f.txt基本路線番号, true, Test::Numeric, 0, kNotNumeric, Then::Empty, 0},
@@ -92,7 +116,7 @@ bool fnc_ChkRosenNo(frmComment& f) {
 }
 
 bool fnc_ChkKansokusha(frmComment& f) {
-    return run({
+    return run(f, {
         {&f.txt観測者名_分類番号, false, Test::MaxChars, 1, kCodeTooLong, Then::CutChars, 1},
         // The printed sheets set these limits: what the narrowest frame prints whole at 6 pt.
         {&f.txt観測者名, true, Test::MaxBytes, schema::kObserverNameBytes, "観測者名の値が大きすぎます。", Then::CutBytes,
@@ -103,7 +127,7 @@ bool fnc_ChkKansokusha(frmComment& f) {
 }
 
 bool fnc_ChkKikaimei(frmComment& f) {
-    return run({
+    return run(f, {
         {&f.txt使用機械名_分類番号, false, Test::MaxChars, 1, kCodeTooLong, Then::CutChars, 1},
         {&f.txt使用機械名, true, Test::MaxChars, 18, "使用機械名の値が大きすぎます。", Then::CutChars, 18},
         {&f.txt使用機械番号, true, Test::MaxChars, schema::kInstrumentNumberLength, "使用機械番号の値が大きすぎます。",
@@ -112,7 +136,7 @@ bool fnc_ChkKikaimei(frmComment& f) {
 }
 
 bool fnc_ChkHyoushaku(frmComment& f) {
-    return run({
+    return run(f, {
         {&f.txt使用標尺名_分類番号, false, Test::MaxChars, 1, kCodeTooLong, Then::CutChars, 1},
         {&f.txt使用標尺名, true, Test::MaxBytes, 10, "使用標尺名の値が大きすぎます。", Then::CutBytes, 10},
         {&f.txtA標尺番号, true, Test::MaxBytes, 6, "A標尺番号の値が大きすぎます。", Then::CutBytes, 6},
@@ -120,6 +144,11 @@ bool fnc_ChkHyoushaku(frmComment& f) {
         {&f.txt膨張係数, false, Test::MaxChars, 5, "膨張係数の値が大きすぎます。", Then::CutChars, 5},
         {&f.txt膨張べき数, false, Test::MaxChars, 3, "膨張べき数の値が大きすぎます。", Then::CutChars, 3},
         {&f.txt膨張定数, false, Test::MaxChars, 6, "膨張定数の値が大きすぎます。", Then::CutChars, 5},
+        // The expansion figures are numbers the levelling computation reads: a text that is
+        // none ("1-2") is refused where it is typed and kept for the operator to correct.
+        {&f.txt膨張係数, true, Test::Numeric, 0, "膨張係数に数値以外の値が入力されています。", Then::Leave, 0},
+        {&f.txt膨張べき数, true, Test::Numeric, 0, "膨張べき数に数値以外の値が入力されています。", Then::Leave, 0},
+        {&f.txt膨張定数, true, Test::Numeric, 0, "膨張定数に数値以外の値が入力されています。", Then::Leave, 0},
     });
 }
 
