@@ -6,6 +6,7 @@
 #include "mainframe/Forms.h"
 #include "mainframe/masters/Masters.h"
 #include "mainframe/masters/frmJobCatalog.h"
+#include "schema/PrintedLengths.h"
 #include "shared/Common.h"
 #include "support/ProgramFolder.h"
 #include "ui/ScriptedPrompter.h"
@@ -455,6 +456,51 @@ TEST_F(JobCatalog, ChecksBeforeUpdating) {
     f->cmdUpdate.click();
     EXPECT_TRUE(fso.FolderExists(prog + "B"));
     EXPECT_EQ(jobList().size(), 2u);
+}
+
+// The company name takes the 40 characters the sheets print whole: a longer name typed is
+// refused and nothing changes; a longer name stored earlier is shown whole, said once, and kept
+// byte for byte by an update of another field.
+TEST_F(JobCatalog, CompanyNameTakesWhatTheSheetsPrintAndAnOlderLongerNameIsKept) {
+    addJob('A', "AAA");
+    writeJobList({"A,AAA,AAA漢字,1"});
+    auto repeat = [](const char* s, int n) {
+        std::string out;
+        for (int i = 0; i < n; ++i) out += s;
+        return out;
+    };
+    const std::string forty = repeat("社", schema::kCompanyLength);
+    open();
+    EXPECT_EQ(f->txtKaisyaMei.MaxLength(), schema::kCompanyLength);
+    f->txtKaisyaMei.setText(forty + "社");
+    sp.clear();
+    f->cmdUpdate.click();
+    EXPECT_EQ(sp.lastMessage(), "会社名は40文字以内で入力してください。");
+    std::string user;
+    EXPECT_TRUE(Common::fnc_GetSysteminfo("RAVO", "User", user, 0));
+    EXPECT_EQ(user, "会社");
+    f->txtKaisyaMei.setText(forty);
+    update();
+    EXPECT_EQ(sp.lastMessage(), "処理が終了しました");
+    EXPECT_TRUE(Common::fnc_GetSysteminfo("RAVO", "User", user, 0));
+    EXPECT_EQ(user, forty);
+    f.reset();
+
+    // Stored by an earlier build: 45 characters.
+    const std::string older = repeat("旧", 45);
+    pf.writeTextFile("prog/RAVOinf.ini", {"[RAVO]", "User=" + older});
+    sp.clear();
+    open();
+    EXPECT_EQ(f->txtKaisyaMei.Text(), older);
+    ASSERT_EQ(sp.messages().size(), 1u);
+    EXPECT_EQ(sp.messages()[0].text, "会社名が40文字を超えています（以前に保存された値です）。\r変更しない限りそのまま残します。");
+    setRow(1, "A", "AAA", "AAA漢字", "2");
+    update();
+    EXPECT_EQ(sp.lastMessage(), "処理が終了しました");
+    EXPECT_TRUE(Common::fnc_GetSysteminfo("RAVO", "User", user, 0));
+    EXPECT_EQ(user, older);
+    EXPECT_EQ(jobList(), std::vector<std::string>{"A,AAA,AAA漢字,2"});
+    EXPECT_EQ(f->txtKaisyaMei.Text(), older);
 }
 
 TEST_F(JobCatalog, OpensFromTheJobSelectionAndGoesBack) {

@@ -7,6 +7,7 @@
 #include "shared/Journal.h"
 
 #include "dao/Dao.h"
+#include "schema/PrintedLengths.h"
 #include "dao/Hold.h"
 #include "vb/Error.h"
 #include "vb/Sjis.h"
@@ -165,7 +166,12 @@ std::string Catalog::checkEntry(const std::string& id, const std::string& name, 
     return {};
 }
 
-std::string Catalog::checkRows(const std::vector<CatalogRow>& rows, const std::string& company) {
+std::string Catalog::companyLengthMessage() {
+    return "会社名は" + std::to_string(schema::kCompanyLength) + "文字以内で入力してください。";
+}
+
+std::string Catalog::checkRows(const std::vector<CatalogRow>& rows, const std::string& company,
+                               const std::string& storedCompany) {
     for (std::size_t r = 0; r < rows.size(); ++r) {
         const CatalogRow& row = rows[r];
         const bool anyValue = !row.name.empty() || !row.kanji.empty() || !row.grade.empty();
@@ -182,6 +188,7 @@ std::string Catalog::checkRows(const std::vector<CatalogRow>& rows, const std::s
         }
     }
     if (vb::Trim(company).empty()) return "会社名を入力してください";
+    if (company != storedCompany && vb::Len(vb::Trim(company)) > schema::kCompanyLength) return companyLengthMessage();
     return {};
 }
 

@@ -46,8 +46,13 @@ public:
     // Lengths count the bytes of the text as it is stored (Shift-JIS, blanks included).
     static std::string checkEntry(const std::string& id, const std::string& name, const std::string& kanji,
                                   const std::string& grade);
-    // The message of the first failing check of all rows before an update, or "".
-    static std::string checkRows(const std::vector<CatalogRow>& rows, const std::string& company);
+    // The message of the first failing check of all rows before an update, or "". The company
+    // name takes what the printed sheets show whole (schema::kCompanyLength characters, blanks
+    // around it not counted); a name stored earlier (`storedCompany`) and left as it was passes.
+    static std::string checkRows(const std::vector<CatalogRow>& rows, const std::string& company,
+                                 const std::string& storedCompany = {});
+    // The message for a company name longer than the sheets print whole.
+    static std::string companyLengthMessage();
 
     // The job list lines of the rows (letter, names, grade), in letter order.
     static std::vector<std::string> jobListLines(const std::vector<CatalogRow>& rows);

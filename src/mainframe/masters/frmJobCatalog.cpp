@@ -6,6 +6,7 @@
 #include "mainframe/Mainframe.h"
 #include "shared/FirstStart.h"
 #include "mdlDataKousin.h"
+#include "schema/PrintedLengths.h"
 #include "shared/Common.h"
 #include "vb/Error.h"
 #include "vb/Strings.h"
@@ -42,6 +43,9 @@ frmJobCatalog::frmJobCatalog() : ui::Form("frmJobCatalog") {
     cmdUpdate.Move(5200, 5500, 1500, 420);
     cmdBack.Move(6800, 5500, 1500, 420);
 
+    // The company name takes what the printed sheets show whole; a longer name stored earlier
+    // is shown whole all the same.
+    txtKaisyaMei.setMaxLength(schema::kCompanyLength);
     txtKaisyaMei.setTabIndex(0);
     grdJobIds.setTabIndex(1);
     cboId.setTabIndex(2);
@@ -127,6 +131,14 @@ bool frmJobCatalog::fnc_blnGetJodIdsData() {
         std::string user;
         if (Common::fnc_GetSysteminfo("RAVO", "User", user, 0)) txtKaisyaMei.setText(user);
         loadedKaisyaMei_ = txtKaisyaMei.Text();
+        // A name stored under an earlier rule, longer than the sheets print whole: said once
+        // when it is shown, and kept as it is until the operator changes it.
+        if (vb::Len(vb::Trim(loadedKaisyaMei_)) > schema::kCompanyLength && loadedKaisyaMei_ != toldKaisyaMei_) {
+            toldKaisyaMei_ = loadedKaisyaMei_;
+            ui::MsgBox("会社名が" + std::to_string(schema::kCompanyLength) +
+                           "文字を超えています（以前に保存された値です）。\r変更しない限りそのまま残します。",
+                       ui::vbInformation);
+        }
 
         int n = 0;
         try {
@@ -225,7 +237,7 @@ std::vector<mainframe::core::CatalogRow> frmJobCatalog::rows() const {
 }
 
 bool frmJobCatalog::fnc_blnCheckJobIds() {
-    const std::string message = Catalog::checkRows(rows(), txtKaisyaMei.Text());
+    const std::string message = Catalog::checkRows(rows(), txtKaisyaMei.Text(), loadedKaisyaMei_);
     if (message.empty()) return true;
     ui::MsgBox(message, ui::vbExclamation);
     return false;

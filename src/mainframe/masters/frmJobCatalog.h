@@ -62,6 +62,7 @@ private:
 
     std::array<bool, JobRows> changed_{};
     std::string loadedKaisyaMei_;
+    std::string toldKaisyaMei_;  // a stored name over the length, once told
     int selectedRow_ = -1;
 };
 
