@@ -8,11 +8,53 @@
 #include "shared/mdlGrid.h"
 #include "ui/Prompter.h"
 #include "vb/Error.h"
+#include "vb/CalendarDate.h"
+#include "vb/Conversion.h"
+#include "vb/DateTime.h"
 #include "vb/Strings.h"
+
+#include <cmath>
 
 namespace ravocorr {
 
 namespace h = corr::core::hend;
+
+namespace {
+
+// The reference date a reopen read from the saved rows, as it is stored, for the screen that
+// shows it. While the box still shows that text, the text is the stored one: an earlier build
+// stored the date in forms today's entry rule does not take ("2005-04-01", "05/04/01",
+// "2005年4月1日"); it is read by the runtime's rule of a date (CDate), computed with as that
+// day, and saved again as it is stored until the operator changes it.
+struct StoredReference {
+    const fHHsei* form = nullptr;
+    std::string text;
+};
+StoredReference g_storedReference;
+
+bool showsStoredReference(const fHHsei* f, const std::string& typed) {
+    return g_storedReference.form == f && !g_storedReference.text.empty() && typed == g_storedReference.text;
+}
+
+// The day a stored reference date in an older form names ("yyyy/mm/dd"), or "" when today's
+// rule reads it already or the runtime reads no date in it.
+std::string olderFormDay(const std::string& stored) {
+    const std::string t = vb::Trim(stored);
+    if (t.empty() || vb::readDateAt(vb::DatePlace::VariationReference, t)) return {};
+    const vb::Variant v(t);
+    if (!vb::IsDate(v)) return {};
+    return vb::dateToText(std::floor(vb::toDateSerial(vb::CDate(v))));
+}
+
+// The reference date the computation, its check and the save's check read: the typed text,
+// or, for the stored text still shown in an older form, the day it names.
+std::string referenceToRead(const fHHsei* f, const std::string& typed) {
+    if (showsStoredReference(f, typed))
+        if (std::string day = olderFormDay(typed); !day.empty()) return day;
+    return typed;
+}
+
+}  // namespace
 
 fHHsei::fHHsei() : CorrectionScreen("fHHsei", "変動補正計算", 3) {
     setWidth(8955);
@@ -79,6 +121,7 @@ void fHHsei::fillRouteList(ui::ComboBox& box, core::ChooserTable table, const st
 }
 
 void fHHsei::Form_Load() {
+    g_storedReference = {};
     Common::SetMousePointer(11);
     FcHendInitGrid1();
     // A project saved for the first time is listed on tab 2 the next time the screen is shown.
@@ -108,7 +151,7 @@ void fHHsei::CmdHendDataOpen_Click() {
     withJob("FcHendDBOpen",
             [&](dao::Database& db) { h::load(db, routeKey(), h::HendFormats(Start.CurTokyu), grid); });
     Common::SetMousePointer(0);
-    h::compute(grid, txtKijunbi.Text(), h::HendFormats(Start.CurTokyu));
+    h::compute(grid, referenceToRead(this, txtKijunbi.Text()), h::HendFormats(Start.CurTokyu));
     copyToGrid(grid, Grid1);
     Form_Resize();
     SSTab1.setTab(0);
@@ -122,13 +165,23 @@ void fHHsei::CmdHendReOpen_Click() {
     FcHendInitGrid1();
     Common::SetMousePointer(11);
     withJob("FcHendDBReOpen", [&](dao::Database& db) {
-        if (const auto reference = h::reopen(db, routeKey(), grid)) txtKijunbi.setText(*reference);
+        if (const auto reference = h::reopen(db, routeKey(), grid)) {
+            txtKijunbi.setText(*reference);
+            g_storedReference = {this, txtKijunbi.Text()};
+        }
     });
     Common::SetMousePointer(0);
+    // A reference date stored in an older form is shown as stored and said so once.
+    if (showsStoredReference(this, txtKijunbi.Text())) {
+        if (const std::string day = olderFormDay(txtKijunbi.Text()); !day.empty())
+            ui::MsgBox("保存された基準日「" + vb::Trim(txtKijunbi.Text()) + "」は以前の書き方です。\r" + day +
+                           " として計算し、変更しない限り保存された書き方のまま残します。",
+                       ui::vbInformation);
+    }
     // The computation would replace corrections typed before the save: the operator
     // chooses whether they stay.
     const core::TextGrid saved = grid;
-    h::compute(grid, txtKijunbi.Text(), h::HendFormats(Start.CurTokyu));
+    h::compute(grid, referenceToRead(this, txtKijunbi.Text()), h::HendFormats(Start.CurTokyu));
     const std::vector<int> typed = h::typedRows(saved, grid);
     if (!typed.empty() &&
         ui::MsgBox("保存された変動補正量のうち " + std::to_string(typed.size()) +
@@ -142,12 +195,13 @@ void fHHsei::CmdHendReOpen_Click() {
 }
 
 void fHHsei::CmdSettei_Click() {
-    if (const std::string problem = h::referenceDateProblem(txtKijunbi.Text()); !problem.empty()) {
-        ui::MsgBox(problem, ui::vbExclamation);
+    const std::string reference = referenceToRead(this, txtKijunbi.Text());
+    if (const std::string problem = h::referenceDateProblem(reference); !problem.empty()) {
+        ui::MsgBox(h::referenceDateProblem(txtKijunbi.Text()), ui::vbExclamation);
         txtKijunbi.setFocus();
         return;
     }
-    h::compute(grid, txtKijunbi.Text(), h::HendFormats(Start.CurTokyu));
+    h::compute(grid, reference, h::HendFormats(Start.CurTokyu));
     copyToGrid(grid, Grid1);
 }
 
@@ -191,8 +245,8 @@ void fHHsei::m1item_Click(int Index) {
         // project or route).
         if (lblJigyobango.Caption().empty() && lblRosenbango.Caption().empty()) return;
         if (!mdlGrid::FcGridCheckCells(Grid1) || !mdlGrid::FcGridCheckNumbers(Grid1)) return;
-        if (const std::string problem = h::referenceDateProblem(txtKijunbi.Text()); !problem.empty()) {
-            ui::MsgBox(problem, ui::vbExclamation);
+        if (!h::referenceDateProblem(referenceToRead(this, txtKijunbi.Text())).empty()) {
+            ui::MsgBox(h::referenceDateProblem(txtKijunbi.Text()), ui::vbExclamation);
             return;
         }
         Common::SetMousePointer(11);

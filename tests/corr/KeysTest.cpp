@@ -418,3 +418,74 @@ TEST_F(Keys, AReferenceDateThatIsNoDateIsRefusedBySetAndSave) {
 }
 
 }  // namespace corr_keys
+
+namespace corr_keys {
+
+// A reference date an earlier build stored in another written form ("2005-04-01", "05/04/01",
+// "2005年4月1日") reopens as the day it names: shown as stored, said once, the corrections the
+// same as the save computed (no question about typed corrections), and a save after editing a
+// remark keeps the stored date's text byte for byte.
+TEST_F(Keys, AReferenceDateStoredInAnOlderFormReopensAsItsDayAndIsKept) {
+    namespace h = corr::core::hend;
+    const std::vector<Screen> all = screens();
+    const Screen& s = all[2];
+    ASSERT_EQ(std::string(s.name), "variation");
+    CorrectionScreen& f = s.open();
+    s.chooseAndLoad(f);
+    prompter.clear();
+    f.mitem[1].trigger();
+    ASSERT_EQ(messages(), Texts{"保存しました"});
+    const std::string figures = "SELECT 変動補正量, 変動補正結果, 基準_新経過日数 FROM KansokuSeikaDataHend ORDER BY SaveOrder";
+    const Rows computed = rows(figures);
+    // The corrections column without the empty rows the grid ends with.
+    auto corrections = [](ui::FlexGrid& grid) {
+        Texts t = column(grid, h::CORR);
+        while (!t.empty() && t.back().empty()) t.pop_back();
+        return t;
+    };
+    const Texts shown = corrections(f.Grid1);
+    ASSERT_NE(std::find_if(shown.begin(), shown.end(),
+                           [](const std::string& t) { return !t.empty() && vb::numberValue(t) != 0; }),
+              shown.end());
+    // Shown anew, the screen lists the saved route.
+    f.Unload();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    CorrectionScreen& g = s.open();
+    for (const char* older : {"2005-04-01", "05/04/01", "2005年4月1日"}) {
+        SCOPED_TRACE(older);
+        {
+            dao::Workspace ws;
+            dao::Database d = ws.OpenDatabase(db);
+            d.Execute("UPDATE KansokuSeikaDataHend SET 基準観測日 = ?", {vb::Variant(std::string(older))});
+            d.Close();
+        }
+        chooseRoute(g.cmbJIgyoBango2, g.cmbRosenBango2, "H-1");
+        prompter.clear();
+        forms::fHHsei->CmdHendReOpen.click();
+        EXPECT_EQ(forms::fHHsei->txtKijunbi.Text(), older);
+        EXPECT_EQ(messages(), Texts{"保存された基準日「" + std::string(older) +
+                                    "」は以前の書き方です。\r2005/04/01 として計算し、変更しない限り保存された書き方のまま残します。"});
+        EXPECT_EQ(corrections(g.Grid1), shown);
+        // 設定 computes the same.
+        prompter.clear();
+        forms::fHHsei->CmdSettei.click();
+        EXPECT_TRUE(messages().empty());
+        EXPECT_EQ(corrections(g.Grid1), shown);
+        // A remark edited and saved: the date's text stays as stored, the figures as computed.
+        ravo::test::typeInto(g.Grid1, 1, h::REMARK, "x");
+        prompter.clear();
+        g.mitem[1].trigger();
+        EXPECT_EQ(messages(), Texts{"保存しました"});
+        for (const auto& row : rows("SELECT 基準観測日 FROM KansokuSeikaDataHend")) EXPECT_EQ(row[0], older);
+        EXPECT_EQ(rows(figures), computed);
+    }
+    // A date typed anew is held to today's rule.
+    forms::fHHsei->txtKijunbi.setText("2005-04-02");
+    prompter.clear();
+    forms::fHHsei->CmdSettei.click();
+    EXPECT_EQ(messages(), Texts{corr::core::hend::referenceDateProblem("2005-04-02")});
+    g.Unload();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+}  // namespace corr_keys
