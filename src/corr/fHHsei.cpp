@@ -6,6 +6,7 @@
 
 #include "shared/Common.h"
 #include "shared/mdlGrid.h"
+#include "ui/Keys.h"
 #include "ui/Prompter.h"
 #include "vb/Error.h"
 #include "vb/CalendarDate.h"
@@ -65,6 +66,12 @@ fHHsei::fHHsei() : CorrectionScreen("fHHsei", "変動補正計算", 3) {
         w->setVisible(false);
     lblKijunCaption.Move(120, 150, 600, 270);
     txtKijunbi.Move(720, 120, 1300, 300);
+    // The reference date's digits, typed or pasted full-width, arrive half-width as in every
+    // number box; so does the full-width slash between them.
+    txtKijunbi.setNumberEntry(true);
+    txtKijunbi.KeyPress = [](int& KeyAscii) {
+        if (KeyAscii == ui::keyAsciiOfText("／")) KeyAscii = '/';
+    };
     CmdSettei.Move(2120, 100, 900, 360);
     cmdMap.Move(3120, 100, 1300, 360);
     Label5.Move(3120, 480, 1300, 240);

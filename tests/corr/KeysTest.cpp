@@ -489,3 +489,29 @@ TEST_F(Keys, AReferenceDateStoredInAnOlderFormReopensAsItsDayAndIsKept) {
 }
 
 }  // namespace corr_keys
+
+namespace corr_keys {
+
+// The reference date typed with full-width digits and slashes reads as the day they write.
+TEST_F(Keys, AReferenceDateTypedFullWidthIsFoldedAndComputes) {
+    const std::vector<Screen> all = screens();
+    const Screen& s = all[2];
+    CorrectionScreen& f = s.open();
+    s.chooseAndLoad(f);
+    const Texts shown = cells(f.Grid1);
+    ui::TextBox& box = forms::fHHsei->txtKijunbi;
+    box.setText("");
+    for (const QChar ch : QString::fromUtf8("２００５／０４／０１")) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(ch));
+        QApplication::sendEvent(&box, &press);
+    }
+    EXPECT_EQ(box.Text(), "2005/04/01");
+    prompter.clear();
+    forms::fHHsei->CmdSettei.click();
+    EXPECT_TRUE(messages().empty());
+    EXPECT_EQ(cells(f.Grid1), shown);
+    f.Unload();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+}  // namespace corr_keys
