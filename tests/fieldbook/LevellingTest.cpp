@@ -813,3 +813,26 @@ TEST(LevellingCells, AsciiDisplayNumbersAreCutAtTheirByteLimit) {
 }
 
 }  // namespace
+
+// A rod figure the master stored as a text that is no number (an earlier build stored "1-2")
+// stops the computation naming the rod and the master, titled as the computation.
+TEST(LevellingRodFigures, AFigureThatIsNoNumberNamesTheRodAndItsMaster) {
+    struct Case {
+        const char* coef;
+        const char* constant;
+        const char* figure;
+        const char* text;
+    } cases[] = {{"1-2", "0", "膨張係数", "1-2"}, {"0.6", "1-2", "膨張定数", "1-2"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.figure);
+        LevelRow a = P("1", "A", "0", "20", c.coef);
+        a.set(lcRod, "5");
+        LevelGrid g = gridOf({a, I("2019/05/01", "100", "1.0000", "-1.0000", "10", c.constant), P("1", "B")});
+        const auto o = FcCalculate(g, ctxOf(1, true, "0"));
+        ASSERT_FALSE(o);
+        ASSERT_EQ(o.notices.size(), 1u);
+        EXPECT_EQ(o.notices[0].text, std::string("使用標尺 5 の") + c.figure + "「" + c.text +
+                                         "」が数値ではありません。\rコメントマスタの使用標尺名で直してから計算してください。");
+        EXPECT_EQ(o.notices[0].title, "FcCalculate");
+    }
+}

@@ -143,6 +143,20 @@ void FcCalcHyoushakuHosei(const LevelContext& ctx, double t, double& run1, doubl
     difference = difference * s;
 }
 
+// A rod figure of the grid (膨張係数 on a point row, 膨張定数 on the interval row after it), as
+// the rod master stores it: a text that is no number (an earlier build stored "1-2") stops the
+// computation naming the rod and the master to correct, not with the bare type mismatch.
+static double rodFigure(const LevelGrid& g, int row, int pointRow, const char* figure) {
+    try {
+        return cellNumber(g.cell(row, lcExpansion));
+    } catch (const vb::Error& e) {
+        if (e.Number != 13) throw;
+        vb::raise(13, "使用標尺 " + vb::Trim(std::string(g.cell(pointRow, lcRod))) + " の" + figure + "「" +
+                          vb::Trim(std::string(g.cell(row, lcExpansion))) +
+                          "」が数値ではありません。\rコメントマスタの使用標尺名で直してから計算してください。");
+    }
+}
+
 Outcome FcCalculate(LevelGrid& g, const LevelContext& ctx) {
     try {
         const std::vector<std::string> missing = missingTemperatures(g, ctx);
@@ -170,7 +184,7 @@ Outcome FcCalculate(LevelGrid& g, const LevelContext& ctx) {
             // Heights at junctions are carried after the walk, from the heights the
             // routes end with (the means of benchmarks observed twice, not their legs).
             const double t = cellNumber(g.cell(i, lcTemp));
-            const double coefficient = cellNumber(g.cell(i, lcExpansion));
+            const double coefficient = rodFigure(g, i, i, "膨張係数");
 
             ++i;
             g.moveRow(i);
@@ -178,7 +192,7 @@ Outcome FcCalculate(LevelGrid& g, const LevelContext& ctx) {
             if (!g.cell(i, lcDate).empty()) {
                 double run1 = cellNumber(g.cell(i, lcRun1));
                 double run2 = cellNumber(g.cell(i, lcRun2));
-                const double constant = cellNumber(g.cell(i, lcExpansion));
+                const double constant = rodFigure(g, i, i - 1, "膨張定数");
                 double correction = 0;
                 FcCalcHyoushakuHosei(ctx, t, run1, run2, coefficient, constant, correction, difference);
                 g.set(i, lcTemp, ctx.useTemperature ? fmt(correction, ctx.formats.correction) : std::string());
