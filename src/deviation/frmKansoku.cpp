@@ -253,7 +253,15 @@ void frmKansoku::optSyori2_GotFocus(int Index) {
 }
 
 void frmKansoku::LstKansokushaBango1_Click() {
-    const k::Picked p = k::pickItem(LstKansokushaBango1.Text());
+    k::Picked p = k::pickItem(LstKansokushaBango1.Text());
+    // The names whole, as the master stores them (the list item cuts them to line up).
+    try {
+        dao::Database db = openJob();
+        p = k::wholeNames(db, Start.CurJobId, mode, p);
+        db.Close();
+    } catch (const std::exception& e) {
+        report(e, "LstKansokushaBango1_Click");
+    }
     lblKansokushaBunruiBango1.setCaption(p.bunrui);
     lblKansokushaMei1.setCaption(p.mei);
     lblKansokushaMeiKanji1.setCaption(p.meiKanji);

@@ -530,3 +530,49 @@ TEST_F(Ravodev, PerObserverTotalsRowShowsWhole) {
 }
 
 }  // namespace
+
+namespace {
+
+// An observer the master holds from an earlier build, longer than today's entry limits (28
+// full-width characters in kanji, the limit before): the per-observer screen shows the names
+// whole, the save stores them whole, the reopen shows them whole and a save after editing a
+// remark keeps them byte for byte.
+TEST_F(Ravodev, AnObserverStoredUnderAnEarlierLimitIsShownAndSavedWhole) {
+    std::string kanji;
+    for (int i = 0; i < 27; ++i) kanji += "観";
+    kanji += "測";
+    const std::string name(30, 'N');
+    {
+        dao::Workspace ws;
+        dao::Database d = ws.OpenDatabase(db);
+        d.Execute("UPDATE ComKansokushameiMst SET 観測者名 = ?, 観測者名漢字 = ?", {vb::Variant(name), vb::Variant(kanji)});
+        d.Close();
+    }
+    frmKansoku& f = openPerObserver();
+    EXPECT_EQ(f.lblKansokushaMei1.Caption(), name);
+    EXPECT_EQ(f.lblKansokushaMeiKanji1.Caption(), kanji);
+    f.CmdHensa.click();
+    f.m0item0[1].trigger();
+    EXPECT_EQ(messages().back(), "保存しました");
+    const std::string head = "SELECT 観測者名, 観測者名漢字 FROM HensaKansokuHead";
+    EXPECT_EQ(rows(head), (Cells{{name, kanji}}));
+
+    f.m0item0[0].trigger();
+    f.CmbJigyoBango2.AddItem("P1");
+    f.CmbJigyoBango2.setListIndex(0);
+    ASSERT_EQ(f.LstKansokushaBango2.ListCount(), 1);
+    f.LstKansokushaBango2.setListIndex(0);
+    f.LstKansokushaBango2_LostFocus();
+    ASSERT_EQ(f.CmbHensahyouNo.ListCount(), 1);
+    f.CmbHensahyouNo.setListIndex(0);
+    f.CmdReOpen.click();
+    EXPECT_EQ(f.lblKansokushaMei2.Caption(), name);
+    EXPECT_EQ(f.lblKansokushaMeiKanji2.Caption(), kanji);
+    ravo::test::typeInto(f.Grid1, 1, deviation::core::kansoku::BIKOU, "x");
+    prompter.clear();
+    f.m0item0[1].trigger();
+    EXPECT_EQ(messages().back(), "保存しました");
+    EXPECT_EQ(rows(head), (Cells{{name, kanji}}));
+}
+
+}  // namespace

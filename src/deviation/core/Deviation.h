@@ -132,6 +132,12 @@ struct Picked {
 };
 // Takes a list item apart (characters 1, 3 to 22 and 24 to 43 of the trimmed item).
 Picked pickItem(const std::string& item);
+// The chosen entry with its names whole, as the master stores them (trimmed): the list item
+// cuts them to 20 characters to line its columns up, while the screen shows and the save
+// stores the names themselves. Per observer the name and the name in kanji; per instrument
+// the item's name and the instrument number. The item's own parts when the master has no
+// row of the code.
+Picked wholeNames(dao::Database& db, const std::string& job, int mode, const Picked& item);
 
 // Source lists for the chosen observer (mode 0) or instrument (mode 1).
 std::vector<std::string> projects(dao::Database& db, const std::string& job, int mode, const std::string& number,

@@ -184,6 +184,27 @@ Picked pickItem(const std::string& it) {
     return {vb::Mid(t, 1, 1), vb::Mid(t, 3, 20), vb::Mid(t, 24, 20)};
 }
 
+Picked wholeNames(dao::Database& db, const std::string& job, int mode, const Picked& item) {
+    using I = schema::ComShiyouKIkaimeiMstRow;
+    using O = schema::ComKansokushameiMstRow;
+    static const schema::Columns<I> instruments{I::使用機械番号};
+    static const schema::Columns<O> observers{O::観測者名, O::観測者名漢字};
+    const std::string sql = mode == 1 ? instruments.selectFrom() + whereEq<I>({I::使用機械名_分類番号, I::JobId})
+                                      : observers.selectFrom() + whereEq<O>({O::観測者名_分類番号, O::JobId});
+    dao::Recordset rs = db.OpenRecordset(sql, dao::dbOpenSnapshot, {item.bunrui, job});
+    Picked out = item;
+    if (!rs.IsEOF()) {
+        if (mode == 1) {
+            out.meiKanji = trimOrEmpty(rs.Fields(0).Value());
+        } else {
+            out.mei = trimOrEmpty(rs.Fields(0).Value());
+            out.meiKanji = trimOrEmpty(rs.Fields(1).Value());
+        }
+    }
+    rs.Close();
+    return out;
+}
+
 std::vector<std::string> projects(dao::Database& db, const std::string& job, int mode, const std::string& number,
                                   const std::string& kind) {
     return column(db,
