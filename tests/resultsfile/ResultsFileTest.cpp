@@ -339,6 +339,25 @@ TEST_F(ResultsFile, CrewEntriesNeedEveryValue) {
     EXPECT_EQ(p03[3], "P03,山田太郎,DiNi12,700123,LD13,4321 ,0.6,-1.2,");
 }
 
+// Masters stored by an earlier build with values over today's entry limits (an observer of
+// 28 full-width characters, an instrument number of 50) and a rod constant that is no
+// number: the crew entries carry them whole, as stored.
+TEST_F(ResultsFile, CrewEntriesCarryValuesStoredUnderEarlierRulesWhole) {
+    std::string kanji;
+    for (int i = 0; i < 28; ++i) kanji += "観";
+    const std::string number(50, '7');
+    exec("UPDATE ComKansokushameiMst SET 観測者名漢字 = ?", {vb::Variant(kanji)});
+    exec("UPDATE ComShiyouKIkaimeiMst SET 使用機械名 = ?, 使用機械番号 = ?",
+         {vb::Variant("DiNi12" + std::string(12, ' ') + " " + number), vb::Variant(number)});
+    exec("UPDATE ComShiyouHyoushakuMeiMst SET 膨張定数 = '1-2'");
+    const auto p03 = records(request("1"), "P03");
+    ASSERT_FALSE(p03.empty());
+    for (const std::string& line : p03) {
+        EXPECT_EQ(line.rfind("P03," + kanji + ",DiNi12," + number + ",", 0), 0u) << line;
+        EXPECT_NE(line.find(",1-2,"), std::string::npos) << line;
+    }
+}
+
 // ---- Outputs that write nothing ----
 
 struct RefusedCase {
