@@ -167,3 +167,25 @@ TEST_F(TextForm, SettingATabWithNothingChosenSaysWhich) {
 }
 
 }  // namespace
+
+namespace {
+
+// An observer the master holds from an earlier build, longer than today's entry limit: the
+// editor's list and its name label show it whole, and 設定 writes its code.
+TEST_F(TextForm, AnObserverStoredUnderAnEarlierLimitIsListedWhole) {
+    const std::string name(30, 'N');
+    {
+        dao::Workspace ws;
+        dao::Database d = ws.OpenDatabase(db);
+        d.Execute("UPDATE ComKansokushameiMst SET 観測者名 = ?", {vb::Variant(name)});
+        d.Close();
+    }
+    forms::fText->Show();
+    fText& f = *forms::fText;
+    setAll(f, f.CmbKansokushamei, tabObserver);
+    EXPECT_EQ(f.lblKansokushaNo.text().toStdString(), "3");
+    EXPECT_EQ(f.lblKansokushaName.text().toStdString(), name);
+    EXPECT_EQ(f.Grid1.TextMatrix(1, tcObserver), "3");
+}
+
+}  // namespace
