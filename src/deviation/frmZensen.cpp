@@ -22,6 +22,8 @@ frmZensen::frmZensen() : DeviationScreen("frmZensen", "全線１ｋｍ当たり�
     lblDatakubun.Move(2700, 120, 3600, 300);
     CmdDel.Move(7200, 60, 1800, 420);
     Grid1.Move(120, 540, 9000, 3300);
+    // The columns the computation reads as numbers: the distance and UU/S.
+    Grid1.setNumberCols({z::KYORI, z::UUS});
     CmdHensa.Move(120, 4200, 900, 420);
     Label3.Move(1140, 4260, 600, 300);
     Grid2.Move(1800, 4080, 7000, 600);
@@ -219,6 +221,9 @@ void frmZensen::CmdReOpen_Click() {
 }
 
 void frmZensen::CmdHensa_Click() {
+    // A number cell that holds no number (a table an earlier build saved with "1-2") is named
+    // by its row and column; nothing is computed from it.
+    if (!mdlGrid::FcGridCheckNumbersToCompute(Grid1)) return;
     pull(Grid1, model.g1);
     try {
         z::calculate(model);

@@ -576,3 +576,43 @@ TEST_F(Ravodev, AnObserverStoredUnderAnEarlierLimitIsShownAndSavedWhole) {
 }
 
 }  // namespace
+
+namespace {
+
+// A whole-line table an earlier build saved with a number column holding no number ("1-2"):
+// reopened, its 計算 names the row and column instead of the bare type mismatch and computes
+// nothing.
+TEST_F(Ravodev, AWholeLineTableSavedWithANonNumberNamesItsCellOnCompute) {
+    openMenu();
+    forms::frmHensaMenu->CmdZensenOpen.click();
+    frmZensen& f = *forms::frmZensen;
+    f.LstDataKubun.setListIndex(0);
+    f.CmbJigyoBango1.setListIndex(0);
+    f.CmbRosenBango1.setListIndex(0);
+    f.LstJISuiJunTen.setListIndex(0);
+    f.LstItaruSuiJunTen.setListIndex(3);
+    f.CmdOpen.click();
+    f.CmdHensa.click();
+    f.m0Item1[1].trigger();
+    ASSERT_EQ(messages(), std::vector<std::string>{"保存しました"});
+    {
+        dao::Workspace ws;
+        dao::Database d = ws.OpenDatabase(db);
+        d.Execute("UPDATE HensaZensenDet SET UUperS = '1-2'");
+        d.Close();
+    }
+    f.m0Item1[0].trigger();
+    f.CmbJigyoBango2.AddItem("P1");
+    f.CmbJigyoBango2.setListIndex(0);
+    f.CmdReOpen.click();
+    ASSERT_EQ(f.Grid1.TextMatrix(1, deviation::core::zensen::UUS), "1-2");
+    const std::string total = f.Grid2.TextMatrix(1, 6);
+    prompter.clear();
+    f.CmdHensa.click();
+    EXPECT_EQ(messages(), std::vector<std::string>{mdlGrid::numberShapeMessage(
+                              1, deviation::core::zensen::UUS,
+                              vb::Trim(f.Grid1.TextMatrix(0, deviation::core::zensen::UUS)), "1-2", false)});
+    EXPECT_EQ(f.Grid2.TextMatrix(1, 6), total);
+}
+
+}  // namespace
