@@ -1,6 +1,7 @@
 // DBEngine, Workspace, Database and TableDefs over one SQLite connection per database.
 
 #include "dao/Internal.h"
+#include "dao/Hold.h"
 #include "vb/AtomicFile.h"
 #include "vb/FileCalls.h"
 #include "vb/Utf8Path.h"
@@ -582,7 +583,12 @@ void Database::Attach(const std::string& path, const std::string& alias) {
     StmtGuard g(st);
     bindValue(st, 1, vb::Variant(path));
     int rc = sqlite3_step(st);
-    if (rc != SQLITE_DONE) raiseSqlite(d.c().db, rc, path);
+    if (rc != SQLITE_DONE) {
+        // The attached file, not the database it was attached to, is the one not understood.
+        if ((rc & 0xff) == SQLITE_NOTADB || (rc & 0xff) == SQLITE_CORRUPT)
+            raise(3343, "Unrecognized database format '" + path + "'.");
+        raiseSqlite(d.c().db, rc, path);
+    }
 }
 
 void Database::Detach(const std::string& alias) {
@@ -1025,48 +1031,115 @@ void DBEngine::CompactDatabase(const std::string& source, const std::string& tar
     }
 }
 
+namespace {
+
+std::atomic<unsigned> copyCounter{0};
+
+// The file's name as a write-then-rename temporary beside it (".<name>.<pid>-<n>.tmp"), which
+// the start's sweep removes when its process is gone; created here, empty, so that no other
+// writer has it.
+std::string newCopyTemporary(const std::string& dst) {
+    const fs::path p = vb::utf8Path(dst);
+    const fs::path folder = p.parent_path();
+    std::error_code ec;
+    if (!folder.empty() && !fs::is_directory(folder, ec)) vb::raiseWriteError(ENOENT, vb::utf8Text(folder));
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const std::string name = "." + vb::utf8Text(p.filename()) + "." + std::to_string(::getpid()) + "-" +
+                                 std::to_string(900000 + copyCounter.fetch_add(1)) + ".tmp";
+        const fs::path t = folder / vb::utf8Path(name);
+        const int fd = vb::fileCalls().createNew(t);
+        if (fd >= 0) {
+            vb::fileCalls().close(fd);
+            return vb::utf8Text(t);
+        }
+        if (errno != EEXIST) vb::raiseWriteError(errno, dst);
+    }
+    vb::raiseWriteError(EEXIST, dst);
+}
+
+// Writes the database of connection `from` (the file src) into a new file at dst through the
+// engine's backup interface, in one read transaction of `from`: a consistent copy of what was
+// committed as it began, whatever other connections write meanwhile. The copy is written
+// beside dst and renamed over it when whole and synced.
+void backupToFile(sqlite3* from, const std::string& src, const std::string& dst) {
+    const std::string temp = newCopyTemporary(dst);
+    struct RemoveTemp {
+        std::string path;
+        bool keep = false;
+        ~RemoveTemp() {
+            if (keep) return;
+            std::error_code ec;
+            for (const char* side : {"", "-journal", "-wal", "-shm"}) fs::remove(vb::utf8Path(path + side), ec);
+        }
+    } removeTemp{temp};
+    sqlite3* to = nullptr;
+    int rc = sqlite3_open_v2(temp.c_str(), &to, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+    struct CloseTo {
+        sqlite3*& db;
+        ~CloseTo() { sqlite3_close_v2(db); }
+    } closeTo{to};
+    if (rc != SQLITE_OK) vb::raiseWriteError(to ? sqlite3_system_errno(to) : EACCES, dst);
+    sqlite3_extended_result_codes(to, 1);
+    // The copy is a file of its own until it is renamed into place: no journal beside it.
+    sqlite3_exec(to, "PRAGMA journal_mode = OFF; PRAGMA synchronous = FULL", nullptr, nullptr, nullptr);
+    sqlite3_backup* b = sqlite3_backup_init(to, "main", from, "main");
+    if (!b) vb::raise(3000, "Reserved error; " + std::string(sqlite3_errmsg(to)) + ": '" + dst + "'.");
+    rc = sqlite3_backup_step(b, -1);
+    const int finished = sqlite3_backup_finish(b);
+    if (rc == SQLITE_DONE) rc = finished;
+    if (rc != SQLITE_OK && rc != SQLITE_DONE) {
+        const int primary = rc & 0xff;
+        const int sysErr = sqlite3_system_errno(to);
+        if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED)
+            raise(3045, "Could not use '" + src + "'; file already in use.");
+        if (primary == SQLITE_FULL) vb::raiseWriteError(ENOSPC, dst);
+        if (rc == SQLITE_IOERR_READ || rc == SQLITE_IOERR_SHORT_READ)
+            raise(3044, "'" + src + "' could not be read: " + sqlite3_errstr(rc));
+        if (primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT)
+            raise(3343, "Unrecognized database format '" + src + "'.");
+        if (primary == SQLITE_IOERR || primary == SQLITE_READONLY || primary == SQLITE_CANTOPEN)
+            vb::raiseWriteError(sysErr ? sysErr : EIO, dst);
+        raise(3000, "Reserved error (" + std::to_string(rc) + "); " + sqlite3_errstr(rc) + ": '" + dst + "'.");
+    }
+    if (sqlite3_close(to) != SQLITE_OK) vb::raiseWriteError(EIO, dst);
+    to = nullptr;
+    // Stale log and journal files beside the destination would be replayed into the copy.
+    std::error_code ec;
+    for (const char* side : {"-wal", "-shm", "-journal"}) fs::remove(vb::utf8Path(dst + side), ec);
+    if (!vb::fileCalls().rename(vb::utf8Path(temp), vb::utf8Path(dst))) vb::raiseWriteError(errno, dst);
+    removeTemp.keep = true;
+    vb::fileCalls().syncFolder(vb::utf8Path(dst).parent_path());
+}
+
+}  // namespace
+
 void copyDatabaseFile(const std::string& src, const std::string& dst) {
     // A file about to be copied or replaced keeps no connection that nobody took.
     closeOpenedAhead();
-    {
-        // The file alone holds every committed change only once the log is written back into
-        // it. A reader of an older state (another program in the middle of a read) keeps the
-        // log's later changes out of the file past the wait for locks: the copy would then lack
-        // them, so it is refused as a file in use, and nothing is written.
-        auto conn = openConnection(src, false);
-        sqlite3_stmt* st = conn->prepare("PRAGMA wal_checkpoint(TRUNCATE)");
-        StmtGuard g(st);
-        const int rc = sqlite3_step(st);
-        if (rc != SQLITE_ROW && rc != SQLITE_DONE) raiseSqlite(conn->db, rc, src);
-        // busy, frames in the log, frames written back; -1 for the last two without a log.
-        if (rc == SQLITE_ROW &&
-            (sqlite3_column_int(st, 0) != 0 || sqlite3_column_int(st, 1) != sqlite3_column_int(st, 2)))
-            raise(3045, "Could not use '" + src + "'; file already in use.");
+    // A database this process holds whole is read through the hold's connection: no other
+    // connection of the process can read it then, and no plain file call may touch it.
+    if (DatabaseHold* held = wholeHoldOf(src)) {
+        backupToFile(held->connection(), src, dst);
+        return;
     }
-    // The copy is written beside the destination and renamed over it only when whole, so a
-    // full disk, a read that fails or a kill never leaves a cut database where the old one (a
-    // job's last backup, say) stood. Write errors name the destination (vb::AtomicFile), read
-    // errors the source.
-    const int in = vb::fileCalls().openRead(vb::utf8Path(src));
-    if (in < 0) raise(3044, "'" + src + "' isn't a valid path. Make sure that the path name is spelled correctly and "
-                                       "that you are connected to the server on which the file resides.");
-    struct CloseIn {
-        int fd;
-        ~CloseIn() { vb::fileCalls().close(fd); }
-    } closeIn{in};
-    vb::AtomicFile out(dst);
-    std::vector<char> buf(1 << 20);
-    for (;;) {
-        const long n = vb::fileCalls().read(in, buf.data(), buf.size());
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) raise(3044, "'" + src + "' could not be read: " + std::strerror(errno));
-        if (n == 0) break;
-        out.write(std::string_view(buf.data(), static_cast<std::size_t>(n)));
-    }
-    // Stale log and journal files beside the destination would be replayed into the copy.
     std::error_code ec;
-    for (const char* side : {"-wal", "-shm", "-journal"}) fs::remove(dst + side, ec);
-    out.commit();
+    if (!fs::is_regular_file(vb::utf8Path(src), ec)) raise(3024, "Could not find file '" + src + "'.");
+    sqlite3* from = nullptr;
+    struct CloseFrom {
+        sqlite3*& db;
+        ~CloseFrom() { sqlite3_close_v2(db); }
+    } closeFrom{from};
+    if (const int rc = sqlite3_open_v2(src.c_str(), &from, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+        rc != SQLITE_OK) {
+        const int ext = from ? sqlite3_extended_errcode(from) : rc;
+        if ((ext & 0xff) == SQLITE_IOERR) raise(3044, "'" + src + "' could not be read: " + sqlite3_errstr(ext));
+        raise(3044, "'" + src + "' isn't a valid path. Make sure that the path name is spelled correctly and "
+                                "that you are connected to the server on which the file resides.");
+    }
+    sqlite3_extended_result_codes(from, 1);
+    // A writer of another program in rollback mode is waited for as every step of the engine waits.
+    sqlite3_busy_timeout(from, 5000);
+    backupToFile(from, src, dst);
 }
 
 long copyTableRows(const std::string& srcPath, const std::string& dstPath, const std::string& table) {
@@ -1078,7 +1151,11 @@ long copyTableRows(const std::string& srcPath, const std::string& dstPath, const
         StmtGuard g(st);
         bindValue(st, 1, vb::Variant(srcPath));
         int rc = sqlite3_step(st);
-        if (rc != SQLITE_DONE) raiseSqlite(dst->db, rc, srcPath);
+        if (rc != SQLITE_DONE) {
+            if ((rc & 0xff) == SQLITE_NOTADB || (rc & 0xff) == SQLITE_CORRUPT)
+                raise(3343, "Unrecognized database format '" + srcPath + "'.");
+            raiseSqlite(dst->db, rc, srcPath);
+        }
     }
     auto dstTable = findTable(*dst, table);
     if (!dstTable)

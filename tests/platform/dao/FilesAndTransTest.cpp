@@ -1,6 +1,7 @@
 // Workspace transactions, table rebuilds, compaction and copies of database files.
 
 #include "DaoTestSupport.h"
+#include "FaultVfs.h"
 
 #include "vb/Conversion.h"
 #include "vb/FileCalls.h"
@@ -156,34 +157,21 @@ TEST(DaoFiles, CompactCopyAndCopyRows) {
 }  // namespace
 
 namespace {
-// Fails every write after the first `allowed` with the disk full.
-class FullDiskWrites : public vb::FileCalls {
-public:
-    explicit FullDiskWrites(int allowed) : allowed_(allowed) {}
-    long write(int fd, const char* data, std::size_t n) override {
-        if (allowed_-- > 0) return vb::FileCalls::write(fd, data, n);
-        errno = ENOSPC;
-        return -1;
-    }
-
-private:
-    int allowed_;
-};
-
 std::string bytesOf(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-// Copies `from` onto `to` with the file calls of `calls`: the copy fails with error `number`,
-// its description names `named` and holds `said`, and `to` stays byte for byte as it was with
-// no write temporary left in the folder.
-void expectFailedCopyKeepsDestination(const daotest::TempDir& tmp, vb::FileCalls& calls, const std::string& from,
+// Copies `from` onto `to` while the engine's file calls of `failing` fail as it was told: the
+// copy fails with error `number`, its description names `named` and holds `said`, and `to` stays
+// byte for byte as it was with no write temporary left in the folder.
+void expectFailedCopyKeepsDestination(const daotest::TempDir& tmp, daotest::FaultVfs::Fail failing,
+                                      const std::string& failingFile, int allowed, const std::string& from,
                                       const std::string& to, long number, const std::string& named,
                                       const std::string& said = "") {
     const std::string before = bytesOf(to);
     {
-        vb::UseFileCalls use(calls);
+        daotest::FaultVfs layer(failing, failingFile, allowed);
         try {
             copyDatabaseFile(from, to);
             ADD_FAILURE() << "the copy succeeded";
@@ -217,9 +205,9 @@ TEST(DaoFiles, ACopyCutShortLeavesTheOldDestinationWhole) {
     copyDatabaseFile(tmp.path("old.mdb"), tmp.path("backup.mdb"));
     for (int allowed : {0, 1}) {
         SCOPED_TRACE("onto a full disk after " + std::to_string(allowed) + " writes");
-        FullDiskWrites full(allowed);
-        expectFailedCopyKeepsDestination(tmp, full, tmp.path("src.mdb"), tmp.path("backup.mdb"), 61,
-                                         tmp.path("backup.mdb"));
+        // The copy is written under a temporary name beside the destination.
+        expectFailedCopyKeepsDestination(tmp, daotest::FaultVfs::Fail::Writes, ".backup.mdb.", allowed,
+                                         tmp.path("src.mdb"), tmp.path("backup.mdb"), 61, tmp.path("backup.mdb"));
     }
     Database db = ws.OpenDatabase(tmp.path("backup.mdb"));
     EXPECT_EQ(countRows(db, "Kept"), 1);
@@ -227,20 +215,6 @@ TEST(DaoFiles, ACopyCutShortLeavesTheOldDestinationWhole) {
 }
 
 namespace {
-// Fails every read after the first `allowed` as a bad sector does.
-class FailingReads : public vb::FileCalls {
-public:
-    explicit FailingReads(int allowed) : allowed_(allowed) {}
-    long read(int fd, char* data, std::size_t n) override {
-        if (allowed_-- > 0) return vb::FileCalls::read(fd, data, n < 4096 ? n : 4096);
-        errno = EIO;
-        return -1;
-    }
-
-private:
-    int allowed_;
-};
-
 // A database of one table T (s TEXT) holding `rows` rows of the letter.
 void makeDatabase(const std::string& path, int rows, char letter) {
     Database db = DBEngine::Workspaces(0).CreateDatabase(path);
@@ -279,9 +253,8 @@ TEST(DaoFiles, ACopyWhoseReadFailsLeavesTheOldDestinationWhole) {
     copyDatabaseFile(tmp.path("old.mdb"), tmp.path("backup.mdb"));
     for (int allowed : {0, 3}) {
         SCOPED_TRACE("of an unreadable source after " + std::to_string(allowed) + " reads");
-        FailingReads failing(allowed);
-        expectFailedCopyKeepsDestination(tmp, failing, tmp.path("src.mdb"), tmp.path("backup.mdb"), 3044,
-                                         tmp.path("src.mdb"), "could not be read");
+        expectFailedCopyKeepsDestination(tmp, daotest::FaultVfs::Fail::Reads, "src.mdb", allowed, tmp.path("src.mdb"),
+                                         tmp.path("backup.mdb"), 3044, tmp.path("src.mdb"), "could not be read");
     }
     EXPECT_EQ(otherRowsAndCheck(tmp.path("backup.mdb"), 'o'), (std::pair<long, std::string>{0, "ok"}));
 }
