@@ -7,6 +7,7 @@
 #include "vb/Utf8Path.h"
 #include "vb/Memory.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -1035,80 +1036,223 @@ namespace {
 
 std::atomic<unsigned> copyCounter{0};
 
-// The file's name as a write-then-rename temporary beside it (".<name>.<pid>-<n>.tmp"), which
-// the start's sweep removes when its process is gone; created here, empty, so that no other
-// writer has it.
-std::string newCopyTemporary(const std::string& dst) {
-    const fs::path p = vb::utf8Path(dst);
-    const fs::path folder = p.parent_path();
-    std::error_code ec;
-    if (!folder.empty() && !fs::is_directory(folder, ec)) vb::raiseWriteError(ENOENT, vb::utf8Text(folder));
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        const std::string name = "." + vb::utf8Text(p.filename()) + "." + std::to_string(::getpid()) + "-" +
-                                 std::to_string(900000 + copyCounter.fetch_add(1)) + ".tmp";
-        const fs::path t = folder / vb::utf8Path(name);
-        const int fd = vb::fileCalls().createNew(t);
-        if (fd >= 0) {
-            vb::fileCalls().close(fd);
-            return vb::utf8Text(t);
-        }
-        if (errno != EEXIST) vb::raiseWriteError(errno, dst);
+// ---- the file a copy is written into ---------------------------------------------------------
+// The engine writes a copy's pages into a new file of this process alone through the same file
+// calls as every file the suite replaces (vb::FileCalls: created exclusive, written, synced,
+// closed, renamed into place), so that a full disk, a write refused or a kill part-way is met
+// there as anywhere else. The file has no other user: it needs no locks, no journal and no log.
+
+struct CopyTarget {
+    std::string path;
+    int writeFd = -1;  // through vb::fileCalls()
+    int readFd = -1;
+    int lastErrno = 0;
+};
+
+struct CopyFile {
+    sqlite3_file base;
+    CopyTarget* target;
+};
+
+std::mutex copyTargetsMutex;
+std::vector<CopyTarget*> copyTargets;
+
+sqlite3_vfs* systemVfs() {
+    static sqlite3_vfs* v = sqlite3_vfs_find("unix") ? sqlite3_vfs_find("unix") : sqlite3_vfs_find(nullptr);
+    return v;
+}
+
+int copyClose(sqlite3_file*) { return SQLITE_OK; }  // the fds belong to the copy's owner
+int copyRead(sqlite3_file* f, void* data, int n, sqlite3_int64 off) {
+    CopyTarget* t = reinterpret_cast<CopyFile*>(f)->target;
+    char* out = static_cast<char*>(data);
+    int got = 0;
+    while (got < n) {
+        const ssize_t r = ::pread(t->readFd, out + got, static_cast<size_t>(n - got), off + got);
+        if (r < 0 && errno == EINTR) continue;
+        if (r < 0) return SQLITE_IOERR_READ;
+        if (r == 0) break;
+        got += static_cast<int>(r);
     }
-    vb::raiseWriteError(EEXIST, dst);
+    if (got < n) {
+        std::memset(out + got, 0, static_cast<size_t>(n - got));
+        return SQLITE_IOERR_SHORT_READ;
+    }
+    return SQLITE_OK;
+}
+int copyWrite(sqlite3_file* f, const void* data, int n, sqlite3_int64 off) {
+    CopyTarget* t = reinterpret_cast<CopyFile*>(f)->target;
+    if (::lseek(t->writeFd, off, SEEK_SET) < 0) {
+        t->lastErrno = errno;
+        return SQLITE_IOERR_WRITE;
+    }
+    const char* in = static_cast<const char*>(data);
+    int done = 0;
+    while (done < n) {
+        const long w = vb::fileCalls().write(t->writeFd, in + done, static_cast<std::size_t>(n - done));
+        if (w < 0 && errno == EINTR) continue;
+        if (w <= 0) {
+            t->lastErrno = w < 0 ? errno : ENOSPC;
+            return t->lastErrno == ENOSPC || t->lastErrno == EFBIG ? SQLITE_FULL : SQLITE_IOERR_WRITE;
+        }
+        done += static_cast<int>(w);
+    }
+    return SQLITE_OK;
+}
+int copyTruncate(sqlite3_file* f, sqlite3_int64 size) {
+    CopyTarget* t = reinterpret_cast<CopyFile*>(f)->target;
+    if (::ftruncate(t->writeFd, size) != 0) {
+        t->lastErrno = errno;
+        return SQLITE_IOERR_TRUNCATE;
+    }
+    return SQLITE_OK;
+}
+int copySync(sqlite3_file* f, int) {
+    CopyTarget* t = reinterpret_cast<CopyFile*>(f)->target;
+    if (!vb::fileCalls().sync(t->writeFd)) {
+        t->lastErrno = errno;
+        return SQLITE_IOERR_FSYNC;
+    }
+    return SQLITE_OK;
+}
+int copyFileSize(sqlite3_file* f, sqlite3_int64* size) {
+    CopyTarget* t = reinterpret_cast<CopyFile*>(f)->target;
+    struct stat st {};
+    if (::fstat(t->readFd, &st) != 0) return SQLITE_IOERR_FSTAT;
+    *size = st.st_size;
+    return SQLITE_OK;
+}
+int copyLock(sqlite3_file*, int) { return SQLITE_OK; }
+int copyCheckReserved(sqlite3_file*, int* out) {
+    *out = 0;
+    return SQLITE_OK;
+}
+int copyFileControl(sqlite3_file*, int, void*) { return SQLITE_NOTFOUND; }
+int copySectorSize(sqlite3_file*) { return 4096; }
+int copyDevice(sqlite3_file*) { return 0; }
+
+const sqlite3_io_methods copyMethods = {
+    1, copyClose, copyRead, copyWrite, copyTruncate, copySync, copyFileSize, copyLock, copyLock,
+    copyCheckReserved, copyFileControl, copySectorSize, copyDevice,
+    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+};
+
+int copyOpen(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* f, int flags, int* outFlags) {
+    CopyTarget* target = nullptr;
+    if (name && (flags & SQLITE_OPEN_MAIN_DB)) {
+        std::lock_guard<std::mutex> lock(copyTargetsMutex);
+        for (CopyTarget* t : copyTargets)
+            if (t->path == name) target = t;
+    }
+    if (!target) return systemVfs()->xOpen(systemVfs(), name, f, flags, outFlags);
+    auto* cf = reinterpret_cast<CopyFile*>(f);
+    cf->base.pMethods = &copyMethods;
+    cf->target = target;
+    if (outFlags) *outFlags = flags;
+    return SQLITE_OK;
+}
+
+sqlite3_vfs* copyVfs() {
+    static sqlite3_vfs vfs = [] {
+        sqlite3_vfs v = *systemVfs();
+        v.zName = "ravo-copy-target";
+        v.szOsFile = std::max<int>(v.szOsFile, static_cast<int>(sizeof(CopyFile)));
+        v.pNext = nullptr;
+        v.xOpen = copyOpen;
+        return v;
+    }();
+    static const bool registered = [] {
+        sqlite3_vfs_register(&vfs, 0);
+        return true;
+    }();
+    (void)registered;
+    return &vfs;
 }
 
 // Writes the database of connection `from` (the file src) into a new file at dst through the
 // engine's backup interface, in one read transaction of `from`: a consistent copy of what was
 // committed as it began, whatever other connections write meanwhile. The copy is written
-// beside dst and renamed over it when whole and synced.
+// beside dst under a write temporary's name (which the start's sweep removes when its process
+// is gone) and renamed over dst when whole and synced.
 void backupToFile(sqlite3* from, const std::string& src, const std::string& dst) {
-    const std::string temp = newCopyTemporary(dst);
-    struct RemoveTemp {
-        std::string path;
-        bool keep = false;
-        ~RemoveTemp() {
-            if (keep) return;
-            std::error_code ec;
-            for (const char* side : {"", "-journal", "-wal", "-shm"}) fs::remove(vb::utf8Path(path + side), ec);
+    const fs::path p = vb::utf8Path(dst);
+    const fs::path folder = p.parent_path();
+    std::error_code ec;
+    if (!folder.empty() && !fs::is_directory(folder, ec)) vb::raiseWriteError(ENOENT, vb::utf8Text(folder));
+    if (fs::is_directory(p, ec)) vb::raiseWriteError(EISDIR, dst);
+    CopyTarget target;
+    for (int attempt = 0; attempt < 100 && target.writeFd < 0; ++attempt) {
+        const std::string name = "." + vb::utf8Text(p.filename()) + "." + std::to_string(::getpid()) + "-" +
+                                 std::to_string(900000 + copyCounter.fetch_add(1)) + ".tmp";
+        const fs::path t = folder / vb::utf8Path(name);
+        const int fd = vb::fileCalls().createNew(t);
+        if (fd >= 0) {
+            target.writeFd = fd;
+            target.path = vb::utf8Text(t);
+        } else if (errno != EEXIST) {
+            vb::raiseWriteError(errno, dst);
         }
-    } removeTemp{temp};
+    }
+    if (target.writeFd < 0) vb::raiseWriteError(EEXIST, dst);
+    struct Cleanup {
+        CopyTarget& t;
+        bool renamed = false;
+        ~Cleanup() {
+            {
+                std::lock_guard<std::mutex> lock(copyTargetsMutex);
+                copyTargets.erase(std::remove(copyTargets.begin(), copyTargets.end(), &t), copyTargets.end());
+            }
+            if (t.readFd >= 0) ::close(t.readFd);
+            if (t.writeFd >= 0) vb::fileCalls().close(t.writeFd);
+            if (!renamed) {
+                std::error_code e;
+                fs::remove(vb::utf8Path(t.path), e);
+            }
+        }
+    } cleanup{target};
+    target.readFd = ::open(target.path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (target.readFd < 0) vb::raiseWriteError(errno, dst);
+    {
+        std::lock_guard<std::mutex> lock(copyTargetsMutex);
+        copyTargets.push_back(&target);
+    }
     sqlite3* to = nullptr;
-    int rc = sqlite3_open_v2(temp.c_str(), &to, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+    int rc = sqlite3_open_v2(target.path.c_str(), &to, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, copyVfs()->zName);
     struct CloseTo {
         sqlite3*& db;
         ~CloseTo() { sqlite3_close_v2(db); }
     } closeTo{to};
-    if (rc != SQLITE_OK) vb::raiseWriteError(to ? sqlite3_system_errno(to) : EACCES, dst);
+    if (rc != SQLITE_OK) vb::raiseWriteError(target.lastErrno ? target.lastErrno : EACCES, dst);
     sqlite3_extended_result_codes(to, 1);
     // The copy is a file of its own until it is renamed into place: no journal beside it.
     sqlite3_exec(to, "PRAGMA journal_mode = OFF; PRAGMA synchronous = FULL", nullptr, nullptr, nullptr);
     sqlite3_backup* b = sqlite3_backup_init(to, "main", from, "main");
-    if (!b) vb::raise(3000, "Reserved error; " + std::string(sqlite3_errmsg(to)) + ": '" + dst + "'.");
+    if (!b) raise(3000, "Reserved error; " + std::string(sqlite3_errmsg(to)) + ": '" + dst + "'.");
     rc = sqlite3_backup_step(b, -1);
     const int finished = sqlite3_backup_finish(b);
     if (rc == SQLITE_DONE) rc = finished;
     if (rc != SQLITE_OK && rc != SQLITE_DONE) {
         const int primary = rc & 0xff;
-        const int sysErr = sqlite3_system_errno(to);
         if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED)
             raise(3045, "Could not use '" + src + "'; file already in use.");
+        if (target.lastErrno != 0) vb::raiseWriteError(target.lastErrno, dst);
         if (primary == SQLITE_FULL) vb::raiseWriteError(ENOSPC, dst);
-        if (rc == SQLITE_IOERR_READ || rc == SQLITE_IOERR_SHORT_READ)
-            raise(3044, "'" + src + "' could not be read: " + sqlite3_errstr(rc));
+        if (primary == SQLITE_IOERR) raise(3044, "'" + src + "' could not be read: " + sqlite3_errstr(rc));
         if (primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT)
             raise(3343, "Unrecognized database format '" + src + "'.");
-        if (primary == SQLITE_IOERR || primary == SQLITE_READONLY || primary == SQLITE_CANTOPEN)
-            vb::raiseWriteError(sysErr ? sysErr : EIO, dst);
         raise(3000, "Reserved error (" + std::to_string(rc) + "); " + sqlite3_errstr(rc) + ": '" + dst + "'.");
     }
     if (sqlite3_close(to) != SQLITE_OK) vb::raiseWriteError(EIO, dst);
     to = nullptr;
+    if (!vb::fileCalls().sync(target.writeFd)) vb::raiseWriteError(errno, dst);
+    const int fd = target.writeFd;
+    target.writeFd = -1;
+    if (vb::fileCalls().close(fd) != 0) vb::raiseWriteError(errno, dst);
     // Stale log and journal files beside the destination would be replayed into the copy.
-    std::error_code ec;
     for (const char* side : {"-wal", "-shm", "-journal"}) fs::remove(vb::utf8Path(dst + side), ec);
-    if (!vb::fileCalls().rename(vb::utf8Path(temp), vb::utf8Path(dst))) vb::raiseWriteError(errno, dst);
-    removeTemp.keep = true;
-    vb::fileCalls().syncFolder(vb::utf8Path(dst).parent_path());
+    if (!vb::fileCalls().rename(vb::utf8Path(target.path), vb::utf8Path(dst))) vb::raiseWriteError(errno, dst);
+    cleanup.renamed = true;
+    vb::fileCalls().syncFolder(folder.empty() ? fs::path(".") : folder);
 }
 
 }  // namespace

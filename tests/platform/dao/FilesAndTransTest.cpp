@@ -157,21 +157,34 @@ TEST(DaoFiles, CompactCopyAndCopyRows) {
 }  // namespace
 
 namespace {
+// Fails every write after the first `allowed` with the disk full.
+class FullDiskWrites : public vb::FileCalls {
+public:
+    explicit FullDiskWrites(int allowed) : allowed_(allowed) {}
+    long write(int fd, const char* data, std::size_t n) override {
+        if (allowed_-- > 0) return vb::FileCalls::write(fd, data, n);
+        errno = ENOSPC;
+        return -1;
+    }
+
+private:
+    int allowed_;
+};
+
 std::string bytesOf(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-// Copies `from` onto `to` while the engine's file calls of `failing` fail as it was told: the
-// copy fails with error `number`, its description names `named` and holds `said`, and `to` stays
-// byte for byte as it was with no write temporary left in the folder.
-void expectFailedCopyKeepsDestination(const daotest::TempDir& tmp, daotest::FaultVfs::Fail failing,
-                                      const std::string& failingFile, int allowed, const std::string& from,
+// Copies `from` onto `to` with the file calls of `calls`: the copy fails with error `number`,
+// its description names `named` and holds `said`, and `to` stays byte for byte as it was with
+// no write temporary left in the folder.
+void expectFailedCopyKeepsDestination(const daotest::TempDir& tmp, vb::FileCalls& calls, const std::string& from,
                                       const std::string& to, long number, const std::string& named,
                                       const std::string& said = "") {
     const std::string before = bytesOf(to);
     {
-        daotest::FaultVfs layer(failing, failingFile, allowed);
+        vb::UseFileCalls use(calls);
         try {
             copyDatabaseFile(from, to);
             ADD_FAILURE() << "the copy succeeded";
@@ -205,9 +218,9 @@ TEST(DaoFiles, ACopyCutShortLeavesTheOldDestinationWhole) {
     copyDatabaseFile(tmp.path("old.mdb"), tmp.path("backup.mdb"));
     for (int allowed : {0, 1}) {
         SCOPED_TRACE("onto a full disk after " + std::to_string(allowed) + " writes");
-        // The copy is written under a temporary name beside the destination.
-        expectFailedCopyKeepsDestination(tmp, daotest::FaultVfs::Fail::Writes, ".backup.mdb.", allowed,
-                                         tmp.path("src.mdb"), tmp.path("backup.mdb"), 61, tmp.path("backup.mdb"));
+        FullDiskWrites full(allowed);
+        expectFailedCopyKeepsDestination(tmp, full, tmp.path("src.mdb"), tmp.path("backup.mdb"), 61,
+                                         tmp.path("backup.mdb"));
     }
     Database db = ws.OpenDatabase(tmp.path("backup.mdb"));
     EXPECT_EQ(countRows(db, "Kept"), 1);
@@ -253,8 +266,11 @@ TEST(DaoFiles, ACopyWhoseReadFailsLeavesTheOldDestinationWhole) {
     copyDatabaseFile(tmp.path("old.mdb"), tmp.path("backup.mdb"));
     for (int allowed : {0, 3}) {
         SCOPED_TRACE("of an unreadable source after " + std::to_string(allowed) + " reads");
-        expectFailedCopyKeepsDestination(tmp, daotest::FaultVfs::Fail::Reads, "src.mdb", allowed, tmp.path("src.mdb"),
-                                         tmp.path("backup.mdb"), 3044, tmp.path("src.mdb"), "could not be read");
+        // The source is read through the engine only: its reads fail in the engine's file layer.
+        daotest::FaultVfs failing(daotest::FaultVfs::Fail::Reads, "src.mdb", allowed);
+        vb::FileCalls plain;
+        expectFailedCopyKeepsDestination(tmp, plain, tmp.path("src.mdb"), tmp.path("backup.mdb"), 3044,
+                                         tmp.path("src.mdb"), "could not be read");
     }
     EXPECT_EQ(otherRowsAndCheck(tmp.path("backup.mdb"), 'o'), (std::pair<long, std::string>{0, "ok"}));
 }
