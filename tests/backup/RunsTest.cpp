@@ -6,6 +6,7 @@
 #include "Rows.h"
 
 #include "backup/core/Runs.h"
+#include "shared/Journal.h"
 #include "lha/Lha.h"
 #include "support/CaseNames.h"
 #include "support/OwnMount.h"
@@ -598,6 +599,38 @@ TEST_F(Runs, ADumpThatIsNotWholeIsRefusedAndEverythingStaysAsItWas) {
         EXPECT_EQ(t[2], "リストアを中止しました。データは元のままです。");
         EXPECT_TRUE(everyFile(pf.dir()) == before) << "the program folder changed";
     }
+}
+
+// A restore killed while its staged copy was being written (in the engine's rollback mode: a
+// hot journal beside it) leaves the copy with its journal. The next start undoes the run and
+// removes the copy with every side file: a journal left under the staged name would be replayed
+// into the next run's staged copy. The live job stays as it was.
+TEST_F(Runs, AnUndoneRestoreTakesItsStagedCopysJournalWithIt) {
+    const std::string staged = dbA + ".restoring";
+    std::string hot;
+    {
+        const std::string other = pf.path("other.mdb");
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(other.c_str(), &db), SQLITE_OK);
+        sqlite3_exec(db, "PRAGMA journal_mode=DELETE; CREATE TABLE T (s TEXT); INSERT INTO T VALUES (zeroblob(9000));"
+                         "PRAGMA cache_size=1; BEGIN; UPDATE T SET s = 'x';", nullptr, nullptr, nullptr);
+        hot = readBytes(other + "-journal");
+        sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+        sqlite3_close(db);
+        for (const char* side : {"", "-journal"}) fs::remove(P(other + side));
+    }
+    ASSERT_GT(hot.size(), 512u);
+    dao::copyDatabaseFile(dbA, staged);
+    writeBytes(staged + "-journal", hot);
+    writeBytes(staged + "-wal", "stale log");
+    const Snapshot before = snapshot(dbA);
+    Common::Journal journal(pf.path(backup::RunJournalFile));
+    journal.staged = {staged};
+    journal.save();
+    EXPECT_TRUE(backup::recoverInterrupted(pf.dir()));
+    for (const char* side : {"", "-journal", "-wal", "-shm"}) EXPECT_FALSE(exists(staged + side)) << side;
+    EXPECT_FALSE(exists(pf.path(backup::RunJournalFile)));
+    EXPECT_EQ(snapshot(dbA), before);
 }
 
 // An archive of the old format: the program folder's dump and job folders, no flag file.
