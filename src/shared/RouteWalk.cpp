@@ -64,7 +64,7 @@ double meanOf(double a, double b, int grade) {
 }
 
 Row Row::stored(std::string route, std::string_view bench, std::string_view date, std::string_view chusu,
-                std::string_view distance, std::string_view height) {
+                std::string_view distance, std::string_view height, std::string_view flag) {
     Row r;
     r.route = std::move(route);
     r.bench = std::string(trimmed(bench));
@@ -72,6 +72,7 @@ Row Row::stored(std::string route, std::string_view bench, std::string_view date
     r.diff = number(chusu);
     r.distance = number(distance).value_or(0);
     r.own = number(height);
+    r.flag = std::string(trimmed(flag));
     return r;
 }
 
@@ -111,6 +112,9 @@ Walk::Walk(const std::vector<Row>& rows, const Options& opt) {
             else if (row.own) p.height = row.own;
             else if (opt.zeroStart) p.height = 0.0;
             routes_.back().start = p.height;
+        } else if (points_[r - 1].meanLine) {
+            p.height = points_[r - 1].height;
+            p.role = Role::LongMean;
         } else if (rows[r - 1].dated) {
             p.height = plus(points_[r - 1].height, rows[r - 1].diff);
             if (!p.height) p.height = row.own;
@@ -136,6 +140,7 @@ Walk::Walk(const std::vector<Row>& rows, const Options& opt) {
             p.diff = row.diff;
             p.distance = row.distance;
         }
+        if (p.role == Role::LongMean) p.mean = p.height;
         seen[row.bench] = p.height;
 
         // A pair ending at this row.
@@ -143,48 +148,55 @@ Walk::Walk(const std::vector<Row>& rows, const Options& opt) {
         if (r >= first + 3) {
             const std::size_t k = r - 3;
             const Row &a = rows[k], &b = rows[k + 1], &c = rows[k + 2];
-            if (endsWith(row.bench, 'B') && b.bench == stem(row.bench) + "F" && a.bench == c.bench && a.dated &&
-                !b.dated && c.dated) {
-                // Short pair: P, xF, P, xB.
-                const std::optional<double> m = mean(points_[k + 1].shown, p.shown);
+            // The same benchmark observed twice: xF and xB, or (marked "-3") one name twice.
+            const bool twins = (endsWith(b.bench, 'F') && row.bench == stem(b.bench) + "B") ||
+                               (b.flag == "-3" && row.bench == b.bench);
+            const bool third = r + 1 < n && rows[r + 1].route == row.route && rows[r + 1].bench == row.bench;
+            if (twins && a.bench == c.bench && a.dated && c.dated && (!b.dated || b.flag == "-3")) {
+                // Short pair: P, xF, P, xB, both legs from P.
+                const std::optional<double> hP = points_[k].height;
+                points_[k + 2].height = points_[k + 2].shown = hP;
+                const std::optional<double> estF = plus(hP, a.diff), estB = plus(hP, c.diff);
+                const std::optional<double> m = mean(estF, estB);
                 points_[k + 1].role = Role::ShortF;
                 points_[k + 2].role = Role::ShortRoot;
                 p.role = Role::ShortB;
                 points_[k + 1].height = m;
+                points_[k + 1].shown = estF;
                 p.height = m;
+                p.shown = estB;
                 p.mean = m;
+                seen[a.bench] = hP;
                 seen[b.bench] = m;
                 seen[row.bench] = m;
-            } else if (endsWith(c.bench, 'B') && a.bench == stem(c.bench) + "F" && b.bench == row.bench &&
-                       a.dated && !b.dated && c.dated) {
-                // Long pair: xF, X, xB, X.
+            } else if (endsWith(c.bench, 'B') && a.bench == stem(c.bench) + "F" && b.bench == row.bench && a.dated &&
+                       c.dated && (!b.dated || third)) {
+                // Long pair: xF, X, xB, X, both legs of one height.
                 const std::optional<double> hF = points_[k].height;
                 points_[k].role = Role::LongF;
                 points_[k + 1].role = Role::LongX1;
                 points_[k + 2].role = Role::LongB;
                 p.role = Role::LongX2;
                 points_[k + 2].height = points_[k + 2].shown = hF;
-                const std::optional<double> x1 = points_[k + 1].shown;
+                const std::optional<double> x1 = plus(hF, a.diff);
                 const std::optional<double> x2 = plus(hF, c.diff);
                 const std::optional<double> m = mean(x1, x2);
                 points_[k + 1].height = m;
+                points_[k + 1].shown = x1;
                 p.height = m;
                 p.shown = x2;
                 seen[a.bench] = seen[c.bench] = hF;
                 seen[row.bench] = m;
-                const bool third = !row.dated && r + 1 < n && rows[r + 1].route == row.route && rows[r + 1].bench == row.bench;
                 if (third) {
+                    // The mean line to the third X row, which stands at the mean.
                     p.meanLine = true;
                     p.diff = row.diff;
+                    p.distance = 0;
                 } else {
                     p.mean = m;
                     p.shown = m;
                 }
             }
-        }
-        if (r > 0 && !start && points_[r - 1].role == Role::LongX2 && points_[r - 1].meanLine) {
-            p.role = Role::LongMean;
-            p.mean = p.height;
         }
     }
     if (!routes_.empty()) {

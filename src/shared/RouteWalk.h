@@ -17,12 +17,14 @@
 // - A benchmark observed twice takes the mean of its two estimates, half up at the grade's
 //   unit (0.0001 m for grade 1, 0.001 m otherwise) on decimal values, and the route goes on
 //   from that mean wherever the pair stands:
-//     short pair: P (observed to xF), xF (section end), P (observed to xB), xB: both
-//       estimates from P; xF and xB stand at the mean, and show their own estimates;
+//     short pair: P (observed to xF), xF (section end, or marked "-3"), P (observed to xB),
+//       xB: both estimates from P (the second P stands at the first's height); xF and xB
+//       stand at the mean and show their own estimates; the mean shows on xB;
 //     long pair: xF (observed to X), X (section end), xB (observed to X), X [, X]: xB stands
 //       at xF's height; X stands at the mean; the two X rows of the legs show the legs'
-//       estimates, and the mean shows on the row after them (a third X row after the
-//       section end) or, without one, on the second leg's X row itself.
+//       estimates, and the mean shows on a third X row right after them (the second leg's
+//       X row then holds the mean line) or, without one, on the second leg's X row itself.
+//       With a third X row the X row between the legs may be observed too.
 // - The route end is its last benchmark's height; distances count every observed section
 //   once (a pair's mean line and unobserved rows count nothing); a blank stays blank.
 
@@ -43,12 +45,15 @@ struct Row {
     std::optional<double> diff;      // the interval's corrected mean difference, m (中数); blank: none
     double distance = 0;             // the interval's distance (距離)
     std::optional<double> own;       // the benchmark's own known height (標高); blank: none
+    std::string flag;                // the stored route marker (RosenEndDataFlg, trimmed): a row
+                                     // marked "-3" whose benchmark is seen again two rows on is
+                                     // the forward benchmark of a short pair even without F/B names
 
     // A row from the stored texts: blank texts (after trimming) are none; numbers are read
     // from their leading decimal text ("12.3456", "-.5", " 3"), a text that is no number
     // counts as blank (distance 0).
     static Row stored(std::string route, std::string_view bench, std::string_view date, std::string_view chusu,
-                      std::string_view distance, std::string_view height);
+                      std::string_view distance, std::string_view height, std::string_view flag = {});
 };
 
 struct Options {
