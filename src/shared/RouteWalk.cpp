@@ -108,14 +108,14 @@ Walk::Walk(const std::vector<Row>& rows, const Options& opt) {
             seen.clear();
             p.routeStart = true;
             p.junction = routes_.back().junction;
-            if (p.junction && routes_[routes_.size() - 2].end) p.height = routes_[routes_.size() - 2].end;
+            if (p.junction) p.height = routes_[routes_.size() - 2].end;
             else if (row.own) p.height = row.own;
             else if (opt.zeroStart) p.height = 0.0;
             routes_.back().start = p.height;
         } else if (points_[r - 1].meanLine) {
             p.height = points_[r - 1].height;
             p.role = Role::LongMean;
-        } else if (rows[r - 1].dated) {
+        } else if (rows[r - 1].dated && row.bench != rows[r - 1].bench) {
             p.height = plus(points_[r - 1].height, rows[r - 1].diff);
             if (!p.height) p.height = row.own;
         } else {

@@ -6,7 +6,8 @@
 // Rules:
 // - A route starts from its first benchmark's known height; at a junction (a route whose
 //   first benchmark is the benchmark the previous route ended with) from the height the
-//   previous route ends with.
+//   previous route ends with (blank when that is blank).
+// - A benchmark on two rows in a row stands at one height (the first row's).
 // - After an observed interval a benchmark stands at the one before it plus the interval's
 //   corrected mean (rounded to 0.0001 m on decimal values). A blank mean, or a blank
 //   height before it, leaves the benchmark at its own known height, else blank.
