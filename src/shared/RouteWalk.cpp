@@ -194,7 +194,6 @@ Walk::Walk(const std::vector<Row>& rows, const Options& opt) {
                     p.distance = 0;
                 } else {
                     p.mean = m;
-                    p.shown = m;
                 }
             }
         }

@@ -24,7 +24,8 @@
 //     long pair: xF (observed to X), X (section end), xB (observed to X), X [, X]: xB stands
 //       at xF's height; X stands at the mean; the two X rows of the legs show the legs'
 //       estimates, and the mean shows on a third X row right after them (the second leg's
-//       X row then holds the mean line) or, without one, on the second leg's X row itself.
+//       X row then holds the mean line); without one, the second leg's X row carries the
+//       mean (Point::mean) beside its own estimate.
 //       With a third X row the X row between the legs may be observed too.
 // - The route end is its last benchmark's height; distances count every observed section
 //   once (a pair's mean line and unobserved rows count nothing); a blank stays blank.

@@ -101,7 +101,7 @@ INSTANTIATE_TEST_SUITE_P(
                  1,
                  {R(A, "5", true, "1.0000", "1", "50.0000"), R(A, "7F", true, "0.3000", "1"), R(A, "8", false),
                   R(A, "7B", true, "0.3004", "1"), R(A, "8", true, "0.1000", "1"), R(A, "9", false)},
-                 {{1, 510000, -2}, {2, 513002, 513000}, {3, 510000, -2}, {4, 513002, -2}, {5, 514002, -2}},
+                 {{1, 510000, -2}, {2, 513002, 513000}, {3, 510000, -2}, {4, 513002, 513004}, {5, 514002, -2}},
                  {514002}},
         // Round-trip long pair with its mean line and third X, the route ending there, and a
         // junction from it.

@@ -263,7 +263,8 @@ void saveObservedResults(dao::Database& db, const Job& job, const std::string& j
 
         std::string marker;
         if (kind1) {
-            marker = date.empty() || i + 2 >= R ? "-1" : "  ";
+            // The end of a route (its characters 3 to 6), not every unobserved interval.
+            marker = i + 2 >= R || writer.routeKey(grid.cell(i + 2, lcRosen)) != key ? "-1" : "  ";
         } else if (i + 2 < R) {
             const std::string_view mark = pt[lcMark];
             if (grid.cell(i + 2, lcRosen) != route) marker = "-1";
