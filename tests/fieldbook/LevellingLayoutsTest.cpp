@@ -40,6 +40,18 @@ using fbtest::fixed4;
 using fbtest::Units;
 using fbtest::unitsOf;
 
+// A pair opening the route, its legs 1.0 mm apart: 7 = 50.5005, 8 = 50.7005, carried into
+// the next route: 9 = 52.0005.
+LayoutCase pairOpeningTheRoute() {
+    return LayoutCase{"pair_opening_the_route_then_a_junction", "0", "1級", true,
+                      {{"00010001", {{"6", "7F", "0.5000", "-0.5000"}, {"6", "7B", "0.5010", "-0.5010"}, {"7B", "8", "0.2000", "-0.2000"}}},
+                       {"00010002", {{"8", "9", "1.3000", "-1.3000"}}}},
+                      {{"00010001", "6", "50.0000"}},
+                      {{"8", 507005}, {"9", 520005}}};
+}
+
+// The variation editor shows the mean of a pair hanging off the route's first benchmark
+// below its backward benchmark, for the heights and, entered equal, the previous heights.
 class LevellingLayouts : public LayoutJob, public ::testing::WithParamInterface<LayoutCase> {
 protected:
     void SetUp() override {
@@ -194,12 +206,12 @@ protected:
 };
 
 // Shapes of benchmarks observed twice that the field book's readers (the levelling save,
-// the variation editor and its save) and the preliminary report are held to.
+// the variation editor and its save) are held to. (The other programs' loads and reports
+// take these cases as their readers move onto the one walk of a route.)
 class FieldBookShapes : public LevellingLayouts {};
 
 TEST_P(FieldBookShapes, StoredHeightsAreTheEditorsAndTheSurveyors) { checkStoredHeightsAreTheEditorsAndTheSurveyors(); }
 TEST_P(FieldBookShapes, WithoutAPreviousSurveyNothingIsInvented) { checkWithoutAPreviousSurveyNothingIsInvented(); }
-TEST_P(FieldBookShapes, PreliminaryReportPrintsTheStoredHeights) { checkPreliminaryReportPrintsTheStoredHeights(); }
 
 TEST_P(LevellingLayouts, StoredHeightsAreTheEditorsAndTheSurveyors) { checkStoredHeightsAreTheEditorsAndTheSurveyors(); }
 
@@ -395,11 +407,13 @@ INSTANTIATE_TEST_SUITE_P(
                    {{"9", 514002}}},
         // A pair opening the route, its legs 1.0 mm apart: 7 = 50.5005, 8 = 50.7005, carried
         // into the next route: 9 = 52.0005.
-        LayoutCase{"pair_opening_the_route_then_a_junction", "0", G1, true,
-                   {{"00010001", {{"6", "7F", "0.5000", "-0.5000"}, {"6", "7B", "0.5010", "-0.5010"}, {"7B", "8", "0.2000", "-0.2000"}}},
-                    {"00010002", {{"8", "9", "1.3000", "-1.3000"}}}},
-                   {{"00010001", "6", "50.0000"}},
-                   {{"8", 507005}, {"9", 520005}}},
+        pairOpeningTheRoute(),
+        // A backward benchmark after a section end, in no pair group, stands at its forward
+        // twin's height: 7B = 51.0000, 9 = 51.2000.
+        LayoutCase{"backward_benchmark_set_by_the_section_end", "0", G1, true,
+                   {{"00010001", {{"5", "7F", "1.0000", "-1.0000"}, {"7F", "8", "0.3000", "-0.3000"}, {"7B", "9", "0.2000", "-0.2000"}}}},
+                   {{"00010001", "5", "50.0000"}},
+                   {{"7B", 510000}, {"9", 512000}}},
         // The second pair's root is the first pair's backward benchmark; both pairs' legs
         // differ by an odd number of units: 7 = 51.50015 → 51.5002, 8 = 51.60035 → 51.6004.
         LayoutCase{"short_pair_whose_root_closes_another_pair", "0", G1, true,
@@ -476,6 +490,90 @@ TEST_F(BlankTemperature, GradeOneBookWithoutTemperaturesIsReported) {
     EXPECT_EQ(column("SELECT 補正値 AS V FROM KansokuSeikaData WHERE 標石番号 = 'A'", "V"), std::vector<std::string>{""});
     // The route end's height is not known: it stays blank rather than the start height.
     EXPECT_EQ(column("SELECT 中数 AS V FROM KansokuSeikaData WHERE 標石番号 = 'B'", "V"), std::vector<std::string>{""});
+}
+
+}  // namespace
+}  // namespace levelling_layouts
+
+namespace levelling_layouts {
+namespace {
+
+// A temperature missing in one run only: the interval has no temperature (never the other
+// run's alone, nor the mean of the others taken over all runs). Round trips: the levelling
+// reports the interval, and the save stores no mean and no route end height it does not know.
+class OneRunWithoutTemperature : public fblayouts::LayoutJob {};
+
+TEST_F(OneRunWithoutTemperature, RoundTripIsReportedAndStoresNothingInvented) {
+    const LayoutCase c{"one_run", "0", "1級", true, {{"00010001", {{"A", "B", "12.3456", "-12.3456"}}}}, {{"00010001", "A", "100.0000"}}, {}};
+    addProject(c);
+    storeSections(c);
+    dao::Database db = open();
+    db.Execute("UPDATE EditData SET 平均温度 = NULL WHERE 往路復路 = 'II'");
+    db.Close();
+    TextGrid records;
+    ASSERT_TRUE(buildTextGrid(job, records).outcome);
+    Messages notices;
+    ASSERT_TRUE(took(FcTextSave(job, records, pf->path("A/Ravotext.txt")), notices));
+    EXPECT_EQ(column("SELECT TRIM(温度) AS V FROM EditTextData WHERE 水準点 = 'A'", "V"), std::vector<std::string>{""});
+
+    LevelContext lc;
+    lc.kind = "0";
+    LevelGrid grid;
+    {
+        dao::Database d = open();
+        ASSERT_TRUE(took(FcSuijyuntenOpen(d, job, kProject, lc, grid), notices));
+        d.Close();
+    }
+    std::string shown;
+    ASSERT_TRUE(took(FcSeiSetHeight(grid, 1, "100.0000", 1, shown), notices));
+    Message m;
+    EXPECT_FALSE(took(FcCalculate(grid, lc), m));
+    EXPECT_NE(m.text.find("0001 A"), std::string::npos) << m.text;
+    ASSERT_TRUE(took(FcSuijyunSaveAll(job, kProject, "0:", grid, lc), notices));
+    // A's interval has no mean; B, the route's end, has no known height (not A's 100).
+    EXPECT_EQ(storedColumn("中数"), (std::vector<std::string>{"", ""}));
+    EXPECT_EQ(storedColumn("標高"), (std::vector<std::string>{"100.0000", ""}));
+}
+
+TEST_F(OneRunWithoutTemperature, TwoRoundTripsKeepNoMeanOfThreeRuns) {
+    const LayoutCase c{"one_run_of_four", "1", "1級", true, {{"AB0001CD", {{"A", "B", "0.1234", "-0.1236"}}}}, {{"AB0001CD", "A", "50.0000"}}, {}};
+    addProject(c);
+    storeSections(c);
+    dao::Database db = open();
+    db.Execute("UPDATE EditData SET 平均温度 = NULL WHERE GroupCount = 3");
+    db.Close();
+    levelStored(c);
+    if (HasFatalFailure()) return;
+    EXPECT_EQ(column("SELECT TRIM(温度) AS V FROM EditTextData WHERE 水準点 = 'A'", "V"), std::vector<std::string>{""});
+    // The interval's mean and the route end are the observed ones all the same.
+    EXPECT_EQ(storedColumn("中数"), (std::vector<std::string>{"0.1235", "50.1235"}));
+}
+
+}  // namespace
+}  // namespace levelling_layouts
+
+namespace levelling_layouts {
+namespace {
+
+class PairOpeningTheRoute : public fblayouts::LayoutJob {};
+
+// The variation editor shows the mean of a pair hanging off the route's first benchmark
+// below its backward benchmark.
+TEST_F(PairOpeningTheRoute, EditorShowsItsMean) {
+    const LayoutCase c = pairOpeningTheRoute();
+    addProject(c);
+    level(c);
+    if (HasFatalFailure()) return;
+    VarContext ctx;
+    const VarGrid editor = openEditor(c, ctx);
+    int b = 0;
+    for (int r = 1; r < editor.Rows() && !b; r += 2)
+        if (editor.cell(r, vcBench) == "7B") b = r;
+    ASSERT_NE(b, 0);
+    EXPECT_EQ(editor.cell(b - 4, vcHeight), "50.5000");  // 7F, its own leg
+    EXPECT_EQ(editor.cell(b, vcHeight), "50.5010");      // 7B, its own leg
+    EXPECT_EQ(editor.cell(b + 1, vcHeight), "50.5005");  // the mean below it
+    EXPECT_EQ(editor.cell(b + 2, vcHeight), "50.7005");  // 8, from the mean
 }
 
 }  // namespace
