@@ -157,12 +157,15 @@ TEST_F(HksnbBookTest, BuildCarriesHeightsAndPeriods) {
     HksnbPeriods none;
     ASSERT_TRUE(HKsnbGetDbGrid1FromKansokuData(db, job, items(), g2, none));
     EXPECT_EQ(g2.at(3, kcNew), "10.623");
-    // Nothing chosen: an empty book, the period bounds at their start values.
+    // Nothing chosen: an empty book; bounds that no box and no date moved leave their boxes
+    // empty (never a "9999"/"99" the save would refuse).
     vb::TextGrid g3 = HKsnbSetFcInitToGrid1();
     HksnbPeriods empty;
     ASSERT_TRUE(HKsnbGetDbGrid1FromKansokuData(db, job, {}, g3, empty));
     EXPECT_EQ(g3.Rows(), 2);
-    EXPECT_EQ(empty.fresh, (Period{"9999", "99", "0000", "00"}));
+    EXPECT_EQ(empty, HksnbPeriods{});
+    HksnbPeriods checked = empty;
+    EXPECT_TRUE(checkPeriods(checked, "t"));
 }
 
 // Built, reversed, labelled, saved and reopened: every column comes back, the route-end

@@ -13,6 +13,9 @@
 #include <array>
 #include <cmath>
 #include <exception>
+#include <map>
+#include <optional>
+#include <vector>
 
 namespace trend {
 
@@ -69,6 +72,80 @@ void setBoxes(const std::string& b, std::string& year, std::string& month) {
     year = vb::Left(b, 4);
     month = vb::Right(b, 2);
 }
+// A bound of the build: a bound that neither a typed box nor a date has moved from its
+// start value is no year and month, and leaves its boxes empty.
+void setBuiltBoxes(const std::string& b, std::string& year, std::string& month) {
+    if (b == "999999" || b == "000000") {
+        year.clear();
+        month.clear();
+        return;
+    }
+    setBoxes(b, year, month);
+}
+
+// The mean of a benchmark's two estimates, half up at the grade's unit on the decimal values.
+double meanOfTwo(double a, double b, int tokyu) {
+    const double unit = tokyu == 1 ? 10000.0 : 1000.0;
+    return std::floor(text::cdbl(vb::numberToText((a + b) / 2 * unit)) + 0.5) / unit;
+}
+
+bool endsWith(const std::string& s, char c) { return !s.empty() && s.back() == c; }
+
+// The heights of a route's benchmarks as the book walks them: after an interval that was not
+// observed (the end of a section) a benchmark passed before in the route stands at its height
+// again (a backward benchmark at its forward twin's); a benchmark observed twice (a forward
+// and backward pair marked "-3", or two "-2" rows of one benchmark) takes the mean of its two
+// estimates, and the route goes on from that mean.
+struct RouteWalk {
+    std::map<std::string, double> passed;   // benchmark → the height the route goes on from
+    std::map<std::string, double> forwardMinus3;  // "-3" forward benchmarks' estimates, by stem
+    std::vector<double> minus2;             // the heights of the "-2" rows of the current set
+    std::string minus2Bench;
+    bool observed = true;                   // the previous row's interval was observed
+    std::string prevMark;
+
+    void clear() { *this = RouteWalk{}; }
+
+    // The height of `bench` when the rows before decide it; nullopt when the book's carry does.
+    std::optional<double> decided(const std::string& bench, int tokyu) const {
+        if (prevMark == "-2" && minus2.size() >= 2 && bench == minus2Bench)
+            return meanOfTwo(minus2[minus2.size() - 2], minus2.back(), tokyu);
+        if (!observed) {
+            auto it = passed.find(bench);
+            if (it == passed.end() && endsWith(bench, 'B')) it = passed.find(bench.substr(0, bench.size() - 1) + "F");
+            if (it != passed.end()) return it->second;
+        }
+        return std::nullopt;
+    }
+    // Passes `bench` at height h; returns the height the route goes on from, when it is not h.
+    std::optional<double> pass(const std::string& bench, double h, const std::string& mark, bool observedBelow,
+                               int tokyu) {
+        std::optional<double> goesOn;
+        if (mark == "-2") {
+            if (bench != minus2Bench || (prevMark != "-2" && minus2.size() >= 2)) minus2.clear();
+            minus2Bench = bench;
+            minus2.push_back(h);
+        } else if (prevMark != "-2") {
+            minus2.clear();
+            minus2Bench.clear();
+        }
+        double best = h;
+        if (mark == "-3" && endsWith(bench, 'F')) {
+            forwardMinus3[bench.substr(0, bench.size() - 1)] = h;
+        } else if (mark == "-3" && endsWith(bench, 'B')) {
+            const auto f = forwardMinus3.find(bench.substr(0, bench.size() - 1));
+            if (f != forwardMinus3.end()) {
+                best = meanOfTwo(f->second, h, tokyu);
+                goesOn = best;
+                forwardMinus3.erase(f);
+            }
+        }
+        passed[bench] = best;
+        observed = observedBelow;
+        prevMark = mark;
+        return goesOn;
+    }
+};
 
 struct Group {
     std::array<std::string, 4> shown{};  // last written project, route, prefecture, town
@@ -146,8 +223,10 @@ Outcome HKsnbGetDbGrid1FromKansokuData(dao::Database& db, const Job& job, const 
         bool lastWasEnd = false;
         std::array<std::string, 4> endGroup{};
         std::string endBench, endPrev, endHendo;
+        RouteWalk walk;
         for (const std::string& item : routeItems) {
             const ItemKey k = parseRouteItem(item);
+            walk.clear();
             // Read by position below, in the order of this list.
             using S = schema::KansokuSeikaDataRow;
             static const schema::Columns<S> results{S::都道府県, S::郡市, S::町村, S::標石番号, S::標高, S::前回標高,
@@ -184,16 +263,24 @@ Outcome HKsnbGetDbGrid1FromKansokuData(dao::Database& db, const Job& job, const 
                 grid.set(r, kcEndFlg, flag);
                 group.write(grid, r, g);
                 grid.set(r, kcBench, t[3]);
-                const std::string height =
-                    r == 1 ? t[4] : text::fmt(decimal(carriedHeight) + decimal(carriedMean), fmt);
+                const std::string bench = trimText(t[3]);
+                std::string height;
+                if (r == 1) height = t[4];
+                else if (const std::optional<double> h = walk.decided(bench, job.tokyu)) height = text::fmt(*h, fmt);
+                else height = text::fmt(decimal(carriedHeight) + decimal(carriedMean), fmt);
                 grid.set(r, kcNew, height);
                 grid.set(r, kcOld, t[5]);
                 grid.set(r, kcHendo, hksnbVariation(height, t[5], t[6]));
                 grid.set(r + 1, kcNew, t[7]);
                 grid.set(r + 1, kcOld, t[8]);
                 carriedMean = t[7];
-                // A further row of a route goes on from the benchmark before it.
-                carriedHeight = flag == "-3" && r > 1 ? grid.at(r - 2, kcNew) : height;
+                // A further row of a route goes on from the benchmark before it; a benchmark
+                // observed twice, from the mean of its two estimates.
+                const bool observedBelow = !t[10].empty() || (!trimText(t[7]).empty() && flag != "-3");
+                const std::optional<double> goesOn =
+                    walk.pass(bench, decimal(height), trimText(flag), observedBelow, job.tokyu);
+                if (goesOn) carriedHeight = text::fmt(*goesOn, fmt);
+                else carriedHeight = flag == "-3" && r > 1 ? grid.at(r - 2, kcNew) : height;
                 const std::string newDate = vb::Left(t[10], 6);
                 if (!newDate.empty()) {
                     if (newDate < newFr) newFr = newDate;
@@ -221,10 +308,10 @@ Outcome HKsnbGetDbGrid1FromKansokuData(dao::Database& db, const Job& job, const 
     } catch (const std::exception& e) {
         return trapped(e, title);
     }
-    setBoxes(newFr, periods.fresh.yearFr, periods.fresh.monFr);
-    setBoxes(newTo, periods.fresh.yearTo, periods.fresh.monTo);
-    setBoxes(oldFr, periods.old.yearFr, periods.old.monFr);
-    setBoxes(oldTo, periods.old.yearTo, periods.old.monTo);
+    setBuiltBoxes(newFr, periods.fresh.yearFr, periods.fresh.monFr);
+    setBuiltBoxes(newTo, periods.fresh.yearTo, periods.fresh.monTo);
+    setBuiltBoxes(oldFr, periods.old.yearFr, periods.old.monFr);
+    setBuiltBoxes(oldTo, periods.old.yearTo, periods.old.monTo);
     return true;
 }
 

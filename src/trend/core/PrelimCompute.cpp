@@ -170,7 +170,10 @@ void ruikeiPass(PrGrid& g, const PrState& st, int n, double startDistance) {
             sum = d + strict(g.cell(r - 2, pcRuikei));
             g.cell(r, pcRuikei) = plain(sum);
             g.cell(r + 4, pcRuikei) = plain(sum);
-            i += 2;  // goes on at the mean row r + 6
+            // The route goes on from the backward benchmark: its own section counts once.
+            i += 2;
+            sum += val(trimBlanks(g.cell(r + 5, pcDist)));
+            if (i == n) g.cell(2 * n - 1, pcDist) = plain(sum);
             continue;
         }
         if (start) {

@@ -1,0 +1,211 @@
+// Layouts with a benchmark observed twice, entered as the office enters them and carried
+// through the levelling save, then read by the trend program and the report program: the
+// variation book (built from the stored results, saved, printed by the report program to PDF)
+// and the preliminary report's cumulative distances. No previous survey is stored, as for a
+// first survey: the book is saved with blank previous values and prints.
+//
+// The hand-worked heights: the benchmark after a pair stands at the pair's mean plus its own
+// interval, in every route that reaches it; every section's distance counts once.
+
+#include "fieldbook/LayoutSupport.h"
+
+#include "Support.h"
+#include "reports/core/HendKnsb.h"
+#include "support/CaseNames.h"
+#include "support/Notices.h"
+#include "trend/core/Hksnb.h"
+#include "trend/core/Prelim.h"
+
+#include <QRegularExpression>
+#include <QStandardPaths>
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace office_day_test {
+
+namespace rc = reports::core;
+using fblayouts::kProject;
+using fblayouts::LayoutCase;
+using ravo::test::took;
+
+const char* const kRoute1 = "00010001";
+const char* const kRoute2 = "00010002";
+
+struct DayCase {
+    std::string name;
+    LayoutCase layout;
+    // The book's height of each benchmark's last row, worked out by hand.
+    std::vector<std::pair<std::string, std::string>> bookHeights;
+    // The benchmark the report program's book shows at the pair's mean (its last row), and
+    // that mean.
+    std::string pairBench, pairMean;
+    // The cumulative distance of each route at its end.
+    std::string distance1, distance2;
+};
+
+void PrintTo(const DayCase& c, std::ostream* os) { *os << c.name; }
+
+// The office day: 1102 → 1103F and 1102 → 1103B (1103 at 26.6547, the mean of 26.6545 and
+// 26.6549), 1103B → 1104 (26.8547), and a second route 1104 → 1105 → 1106 from the junction.
+LayoutCase officeDay() {
+    return LayoutCase{"office_day", "0", "1級", true,
+                      {{kRoute1,
+                        {{"1101", "1102", "0.5000", "-0.5000"},
+                         {"1102", "1103F", "0.6545", "-0.6545"},
+                         {"1102", "1103B", "0.6549", "-0.6549"},
+                         {"1103B", "1104", "0.2000", "-0.2000"}}},
+                       {kRoute2, {{"1104", "1105", "0.3000", "-0.3000"}, {"1105", "1106", "-0.1500", "0.1500"}}}},
+                      {{kRoute1, "1101", "25.5000"}},
+                      {}};
+}
+
+class OfficeDay : public fblayouts::LayoutJob, public ::testing::WithParamInterface<DayCase> {
+protected:
+    rc::Spreadsheet spreadsheet;
+    std::string pdfFile;
+    trend::Job tjob;
+
+    void SetUp() override {
+        LayoutJob::SetUp();
+        const LayoutCase& c = GetParam().layout;
+        addProject(c);
+        reports_test::installTemplate(*pf, "rptHendKnsb.json");
+        sheet::setPdfFileQuestion([this](const std::string&) { return std::optional<std::string>(pdfFile); });
+        level(c);
+        tjob.dbPath = job.dbPath;
+        tjob.jobId = "A";
+        tjob.tokyu = tokyu();
+    }
+    void TearDown() override {
+        sheet::setPdfFileQuestion(nullptr);
+        LayoutJob::TearDown();
+    }
+
+    // The book of both routes as the variation book form builds it.
+    vb::TextGrid buildBook(dao::Database& db, trend::HksnbPeriods& periods) {
+        vb::TextGrid g = trend::HKsnbSetFcInitToGrid1();
+        Common::Message m;
+        EXPECT_TRUE(took(trend::HKsnbGetDbGrid1FromKansokuData(
+                             db, tjob, {trend::routeItem(kProject, kRoute1), trend::routeItem(kProject, kRoute2)}, g,
+                             periods),
+                         m))
+            << m.text;
+        return g;
+    }
+};
+
+// The book carries the heights past the pair from the pair's mean: every benchmark's last row
+// stands at its hand-worked height, the route after the junction included; no previous value
+// or variation is invented.
+TEST_P(OfficeDay, VariationBookGoesOnFromThePairsMean) {
+    if (HasFatalFailure()) return;
+    dao::Database db = open();
+    trend::HksnbPeriods periods;
+    const vb::TextGrid g = buildBook(db, periods);
+    db.Close();
+    std::map<std::string, std::string> last;
+    for (int r = 1; r < g.Rows(); r += 2) {
+        last[g.at(r, trend::kcBench)] = g.at(r, trend::kcNew);
+        EXPECT_EQ(g.at(r, trend::kcOld), "") << "row " << r;
+        EXPECT_EQ(g.at(r, trend::kcHendo), "") << "row " << r;
+    }
+    for (const auto& [bench, height] : GetParam().bookHeights) EXPECT_EQ(last[bench], height) << "benchmark " << bench;
+}
+
+// The book without a previous survey saved as built (its period boxes as the build left
+// them), then printed by the report program to PDF: the benchmark after the pair prints at the
+// pair's mean, the previous values and the change blank.
+TEST_P(OfficeDay, BookWithoutAPreviousSurveySavesAndPrints) {
+    if (HasFatalFailure()) return;
+    dao::Database db = open();
+    trend::HksnbPeriods periods;
+    const vb::TextGrid g = buildBook(db, periods);
+    Common::Message m;
+    ASSERT_TRUE(took(trend::HKsnbSave(db, tjob, "1", g, periods), m)) << m.text;
+    ASSERT_NO_THROW(rc::buildKnsbWorkTables(db, rc::KnsbKind::Observed, "A", "1", 0, "###0.0000"));
+    dao::Recordset rs = db.OpenRecordset(
+        "SELECT Col103, Col104, Col105 FROM HendKnsbRpt WHERE SaveOrder = (SELECT MAX(SaveOrder) FROM "
+        "HendokansokuboData WHERE JobId = 'A' AND 変動観測簿No = '1' AND 水準点番号 = ?)",
+        dao::dbOpenSnapshot, dao::Params{vb::Variant(GetParam().pairBench)});
+    ASSERT_FALSE(rs.IsEOF()) << GetParam().pairBench;
+    EXPECT_EQ(vb::CStr(rs.Fields(0).Value()), GetParam().pairMean);
+    EXPECT_TRUE(rs.Fields(1).Value().isNull());
+    EXPECT_TRUE(rs.Fields(2).Value().isNull());
+    rs.Close();
+
+    pdfFile = pf->path("book.pdf");
+    const rc::OutputResult r =
+        rc::fnc_Print_HendKnsb(spreadsheet, db, rc::KnsbKind::Observed, rc::ModePdf, rc::choosePdfPrinter(), 0, pf->dir());
+    db.Close();
+    ASSERT_TRUE(r.ok()) << r.message;
+    if (QStandardPaths::findExecutable("pdftotext").isEmpty()) GTEST_SKIP() << "pdftotext is not installed";
+    const QString text = reports_test::pdfText(pdfFile);
+    EXPECT_TRUE(text.contains(QString::fromStdString(GetParam().pairMean))) << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("9999"))) << text.toStdString();
+}
+
+// The preliminary report of each route over the whole route: the cumulative distance at the
+// route's end counts every section once (a pair's two legs as their mean).
+TEST_P(OfficeDay, PreliminaryDistancesCountEverySectionOnce) {
+    if (HasFatalFailure()) return;
+    dao::Database db = open();
+    for (const auto& [route, distance] :
+         {std::pair<std::string, std::string>{kRoute1, GetParam().distance1}, {kRoute2, GetParam().distance2}}) {
+        SCOPED_TRACE(route);
+        const std::vector<std::string> orders = column(
+            "SELECT SaveOrder AS V FROM KansokuSeikaData WHERE 路線番号 = ? ORDER BY SaveOrder", "V",
+            dao::Params{vb::Variant(route)});
+        ASSERT_FALSE(orders.empty());
+        trend::PrSelection sel{"0:", kProject, route, std::stol(orders.front()), std::stol(orders.back())};
+        trend::PrState st;
+        st.tokyu = tokyu();
+        st.useTemperature = true;
+        trend::PrGrid grid;
+        Common::Message m;
+        ASSERT_TRUE(took(trend::loadNewReport(db, tjob, sel, st, grid), m)) << m.text;
+        const int end = 2 * static_cast<int>(orders.size()) - 1;
+        EXPECT_EQ(grid.cell(end, trend::pcRuikei), distance);
+        EXPECT_EQ(grid.cell(end, trend::pcDist), distance);
+        ASSERT_TRUE(took(trend::FcPrAccKyoriRuikei(grid, st), m)) << m.text;
+        EXPECT_EQ(grid.cell(end, trend::pcRuikei), distance) << "after the cumulation again";
+    }
+    db.Close();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Layouts, OfficeDay,
+    ::testing::Values(
+        // Each leg stored at 1 (0.5 km rounded up): 1 + mean(1, 1) + 1 = 3; route 2: 2. The
+        // report program's book shows 1103B at the pair's mean (its route-end group).
+        DayCase{"office_day",
+                officeDay(),
+                {{"1102", "26.0000"}, {"1103F", "26.6545"}, {"1103B", "26.6549"}, {"1104", "26.8547"},
+                 {"1105", "27.1547"}, {"1106", "27.0047"}},
+                "1103B",
+                "26.6547",
+                "3",
+                "2"},
+        DayCase{"pair_then_a_junction",
+                fblayouts::pairThenJunction(),
+                {{"6", "51.0000"}, {"7B", "51.5004"}, {"8", "51.7002"}, {"9", "52.0002"}, {"10", "51.8502"}},
+                "7B",
+                "51.5002",
+                "3",
+                "2"},
+        // The long pair: 7B where 7F stands, 8 at the mean of 51.3000 and 51.3004.
+        DayCase{"long_pair_then_a_junction",
+                fblayouts::longPairThenJunction(),
+                {{"7F", "51.0000"}, {"7B", "51.0000"}, {"8", "51.3002"}, {"9", "51.4002"}, {"10", "51.5002"}},
+                "8",
+                "51.3002",
+                "3",
+                "1"}),
+    testsupport::ByNameMember());
+
+}  // namespace office_day_test
