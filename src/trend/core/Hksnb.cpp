@@ -4,6 +4,8 @@
 #include "trend/core/PrelimText.h"
 #include "trend/core/RowSql.h"
 
+#include "shared/RouteWalk.h"
+
 #include "schema/Upgrade.h"
 #include "vb/Conversion.h"
 #include "vb/Error.h"
@@ -13,7 +15,6 @@
 #include <array>
 #include <cmath>
 #include <exception>
-#include <map>
 #include <optional>
 #include <vector>
 
@@ -58,12 +59,6 @@ bool allDigits(const std::string& s) {
     return true;
 }
 
-// A decimal text read as a number; empty counts as 0; anything else raises 13.
-double decimal(const std::string& text) {
-    const std::string t = trimText(text);
-    return t.empty() ? 0.0 : text::cdbl(t);
-}
-
 // "year" + "month" of a bound, or the default when the year box is empty.
 std::string bound(const std::string& year, const std::string& month, const char* dflt) {
     return year.empty() ? std::string(dflt) : year + month;
@@ -82,70 +77,6 @@ void setBuiltBoxes(const std::string& b, std::string& year, std::string& month) 
     }
     setBoxes(b, year, month);
 }
-
-// The mean of a benchmark's two estimates, half up at the grade's unit on the decimal values.
-double meanOfTwo(double a, double b, int tokyu) {
-    const double unit = tokyu == 1 ? 10000.0 : 1000.0;
-    return std::floor(text::cdbl(vb::numberToText((a + b) / 2 * unit)) + 0.5) / unit;
-}
-
-bool endsWith(const std::string& s, char c) { return !s.empty() && s.back() == c; }
-
-// The heights of a route's benchmarks as the book walks them: after an interval that was not
-// observed (the end of a section) a benchmark passed before in the route stands at its height
-// again (a backward benchmark at its forward twin's); a benchmark observed twice (a forward
-// and backward pair marked "-3", or two "-2" rows of one benchmark) takes the mean of its two
-// estimates, and the route goes on from that mean.
-struct RouteWalk {
-    std::map<std::string, double> passed;   // benchmark → the height the route goes on from
-    std::map<std::string, double> forwardMinus3;  // "-3" forward benchmarks' estimates, by stem
-    std::vector<double> minus2;             // the heights of the "-2" rows of the current set
-    std::string minus2Bench;
-    bool observed = true;                   // the previous row's interval was observed
-    std::string prevMark;
-
-    void clear() { *this = RouteWalk{}; }
-
-    // The height of `bench` when the rows before decide it; nullopt when the book's carry does.
-    std::optional<double> decided(const std::string& bench, int tokyu) const {
-        if (prevMark == "-2" && minus2.size() >= 2 && bench == minus2Bench)
-            return meanOfTwo(minus2[minus2.size() - 2], minus2.back(), tokyu);
-        if (!observed) {
-            auto it = passed.find(bench);
-            if (it == passed.end() && endsWith(bench, 'B')) it = passed.find(bench.substr(0, bench.size() - 1) + "F");
-            if (it != passed.end()) return it->second;
-        }
-        return std::nullopt;
-    }
-    // Passes `bench` at height h; returns the height the route goes on from, when it is not h.
-    std::optional<double> pass(const std::string& bench, double h, const std::string& mark, bool observedBelow,
-                               int tokyu) {
-        std::optional<double> goesOn;
-        if (mark == "-2") {
-            if (bench != minus2Bench || (prevMark != "-2" && minus2.size() >= 2)) minus2.clear();
-            minus2Bench = bench;
-            minus2.push_back(h);
-        } else if (prevMark != "-2") {
-            minus2.clear();
-            minus2Bench.clear();
-        }
-        double best = h;
-        if (mark == "-3" && endsWith(bench, 'F')) {
-            forwardMinus3[bench.substr(0, bench.size() - 1)] = h;
-        } else if (mark == "-3" && endsWith(bench, 'B')) {
-            const auto f = forwardMinus3.find(bench.substr(0, bench.size() - 1));
-            if (f != forwardMinus3.end()) {
-                best = meanOfTwo(f->second, h, tokyu);
-                goesOn = best;
-                forwardMinus3.erase(f);
-            }
-        }
-        passed[bench] = best;
-        observed = observedBelow;
-        prevMark = mark;
-        return goesOn;
-    }
-};
 
 struct Group {
     std::array<std::string, 4> shown{};  // last written project, route, prefecture, town
@@ -216,17 +147,20 @@ Outcome HKsnbGetDbGrid1FromKansokuData(dao::Database& db, const Job& job, const 
     std::string oldFr = bound(start.old.yearFr, start.old.monFr, "999999");
     std::string oldTo = bound(start.old.yearTo, start.old.monTo, "000000");
     const std::string fmt = hksnbFormat(job.tokyu);
+    auto shownText = [&](const std::optional<double>& h) { return h ? text::fmt(*h, fmt) : std::string(); };
     try {
         Group group;
         int r = 1;  // next benchmark row
-        std::string carriedHeight, carriedMean;
+        // The height the next route item goes on from: the end of the one before (the book is
+        // one line of heights from its first benchmark's).
+        std::optional<double> carried;
         bool lastWasEnd = false;
         std::array<std::string, 4> endGroup{};
-        std::string endBench, endPrev, endHendo;
-        RouteWalk walk;
+        std::string endBench, endPrev, endHendo, endHeight;
+        routewalk::Options walkOptions;
+        walkOptions.grade = job.tokyu;
         for (const std::string& item : routeItems) {
             const ItemKey k = parseRouteItem(item);
-            walk.clear();
             // Read by position below, in the order of this list.
             using S = schema::KansokuSeikaDataRow;
             static const schema::Columns<S> results{S::都道府県, S::郡市, S::町村, S::標石番号, S::標高, S::前回標高,
@@ -236,19 +170,39 @@ Outcome HKsnbGetDbGrid1FromKansokuData(dao::Database& db, const Job& job, const 
                 results.selectFrom() + rowsql::whereEq<S>({S::JobId, S::事業番号, S::路線番号}) + rowsql::kind0<S>() +
                     " ORDER BY " + schema::nameOf<S>(S::SaveOrder),
                 dao::dbOpenSnapshot, dao::Params{vb::Variant(job.jobId), vb::Variant(k.jigyo), vb::Variant(k.rosen)});
-            // The twelve columns looked up once; room for the route's rows, so that the
-            // grid does not move its rows as it grows.
+            // The twelve columns looked up once.
             std::vector<dao::Field> fields;
             fields.reserve(12);
             for (int c = 0; c < 12; ++c) fields.push_back(rs.Fields(c));
+            std::vector<std::array<std::string, 12>> texts;
             if (!rs.IsEOF()) {
                 rs.MoveLast();
-                grid.reserveRows(r + 2 * static_cast<int>(rs.RecordCount()) + 1);
+                texts.reserve(static_cast<std::size_t>(rs.RecordCount()));
                 rs.MoveFirst();
             }
             for (; !rs.IsEOF(); rs.MoveNext()) {
-                std::array<std::string, 12> t;
+                std::array<std::string, 12>& t = texts.emplace_back();
                 for (int c = 0; c < 12; ++c) t[static_cast<std::size_t>(c)] = textOf(fields[static_cast<std::size_t>(c)].Value());
+            }
+            rs.Close();
+            if (texts.empty()) continue;
+            // The route's heights from the one walk of a route: its first benchmark starts from
+            // its stored height (the book's first) or from where the book has come to.
+            std::vector<routewalk::Row> rows;
+            rows.reserve(texts.size());
+            for (const auto& t : texts)
+                rows.push_back(routewalk::Row::stored(k.rosen, t[3], t[10], t[7], {}, t[4], t[9]));
+            const bool bookStart = r == 1;
+            rows.front().own = bookStart ? rows.front().own : carried;
+            const routewalk::Walk walk(rows, walkOptions);
+            {
+                const std::size_t last = texts.size() - 1;
+                carried = walk.height(last);
+                if (carried && walk[last].observed && walk[last].diff) carried = routewalk::sum4(*carried, *walk[last].diff);
+            }
+            grid.reserveRows(r + 2 * static_cast<int>(texts.size()) + 1);
+            for (std::size_t i = 0; i < texts.size(); ++i) {
+                const std::array<std::string, 12>& t = texts[i];
                 const std::string& flag = t[9];
                 const std::array<std::string, 4> g{k.jigyo, k.rosen, t[0], t[1] + t[2]};
                 lastWasEnd = flag == "-1";
@@ -257,30 +211,20 @@ Outcome HKsnbGetDbGrid1FromKansokuData(dao::Database& db, const Job& job, const 
                     endBench = t[3];
                     endPrev = t[5];
                     endHendo = t[6];
+                    endHeight = shownText(walk.shown(i));
                     continue;
                 }
                 grid.moveRow(r + 1);
                 grid.set(r, kcEndFlg, flag);
                 group.write(grid, r, g);
                 grid.set(r, kcBench, t[3]);
-                const std::string bench = trimText(t[3]);
-                std::string height;
-                if (r == 1) height = t[4];
-                else if (const std::optional<double> h = walk.decided(bench, job.tokyu)) height = text::fmt(*h, fmt);
-                else height = text::fmt(decimal(carriedHeight) + decimal(carriedMean), fmt);
+                // The book's first benchmark shows its stored height as it stands.
+                const std::string height = r == 1 ? t[4] : shownText(walk.shown(i));
                 grid.set(r, kcNew, height);
                 grid.set(r, kcOld, t[5]);
                 grid.set(r, kcHendo, hksnbVariation(height, t[5], t[6]));
                 grid.set(r + 1, kcNew, t[7]);
                 grid.set(r + 1, kcOld, t[8]);
-                carriedMean = t[7];
-                // A further row of a route goes on from the benchmark before it; a benchmark
-                // observed twice, from the mean of its two estimates.
-                const bool observedBelow = !t[10].empty() || (!trimText(t[7]).empty() && flag != "-3");
-                const std::optional<double> goesOn =
-                    walk.pass(bench, decimal(height), trimText(flag), observedBelow, job.tokyu);
-                if (goesOn) carriedHeight = text::fmt(*goesOn, fmt);
-                else carriedHeight = flag == "-3" && r > 1 ? grid.at(r - 2, kcNew) : height;
                 const std::string newDate = vb::Left(t[10], 6);
                 if (!newDate.empty()) {
                     if (newDate < newFr) newFr = newDate;
@@ -300,10 +244,9 @@ Outcome HKsnbGetDbGrid1FromKansokuData(dao::Database& db, const Job& job, const 
             grid.set(r, kcEndFlg, "-1");
             group.write(grid, r, endGroup);
             grid.set(r, kcBench, endBench);
-            const std::string height = text::fmt(decimal(carriedHeight) + decimal(carriedMean), fmt);
-            grid.set(r, kcNew, height);
+            grid.set(r, kcNew, endHeight);
             grid.set(r, kcOld, endPrev);
-            grid.set(r, kcHendo, hksnbVariation(height, endPrev, endHendo));
+            grid.set(r, kcHendo, hksnbVariation(endHeight, endPrev, endHendo));
         }
     } catch (const std::exception& e) {
         return trapped(e, title);
