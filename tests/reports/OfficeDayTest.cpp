@@ -11,6 +11,7 @@
 
 #include "Support.h"
 #include "reports/core/HendKnsb.h"
+#include "reports/core/Sokuhou.h"
 #include "support/CaseNames.h"
 #include "support/Notices.h"
 #include "trend/core/Hksnb.h"
@@ -75,7 +76,7 @@ protected:
         LayoutJob::SetUp();
         const LayoutCase& c = GetParam().layout;
         addProject(c);
-        reports_test::installTemplate(*pf, "rptHendKnsb.json");
+        for (const char* t : {"rptHendKnsb.json", "rptSokuhou.json"}) reports_test::installTemplate(*pf, t);
         sheet::setPdfFileQuestion([this](const std::string&) { return std::optional<std::string>(pdfFile); });
         level(c);
         tjob.dbPath = job.dbPath;
@@ -174,6 +175,21 @@ TEST_P(OfficeDay, PreliminaryDistancesCountEverySectionOnce) {
         EXPECT_EQ(grid.cell(end, trend::pcDist), distance);
         ASSERT_TRUE(took(trend::FcPrAccKyoriRuikei(grid, st), m)) << m.text;
         EXPECT_EQ(grid.cell(end, trend::pcRuikei), distance) << "after the cumulation again";
+
+        // Saved, and the report program's lines built: [小計] and [累計] at the report's end
+        // both count every section once.
+        st.sokuhouNo = "1";
+        st.kansokuNen = "2026";
+        st.kansokuZennen = "2016";
+        ASSERT_TRUE(took(trend::saveReport(db, tjob, grid, st), m)) << m.text;
+        const rc::SokuhouChain ch = rc::fnc_CreateSokuhouTables(db, "A", "測量株式会社", kProject, route, "1", "0");
+        ASSERT_TRUE(ch.ok) << ch.failedStep << ": " << ch.message;
+        dao::Recordset rs = db.OpenRecordset("SELECT Col102, Col202 FROM SokuhoData WHERE Col101 = '[小計]'",
+                                             dao::dbOpenSnapshot);
+        ASSERT_FALSE(rs.IsEOF());
+        EXPECT_EQ(vb::CStr(rs.Fields(0).Value()), distance) << "[小計]";
+        EXPECT_EQ(vb::CStr(rs.Fields(1).Value()), distance) << "[累計]";
+        rs.Close();
     }
     db.Close();
 }
