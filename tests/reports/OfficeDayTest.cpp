@@ -103,7 +103,7 @@ protected:
 
 // The book carries the heights past the pair from the pair's mean: every benchmark's last row
 // stands at its hand-worked height, the route after the junction included; no previous value
-// or variation is invented.
+// or variation is invented, also where an earlier build stored a previous height of 0.
 TEST_P(OfficeDay, VariationBookGoesOnFromThePairsMean) {
     if (HasFatalFailure()) return;
     dao::Database db = open();
@@ -117,6 +117,19 @@ TEST_P(OfficeDay, VariationBookGoesOnFromThePairsMean) {
         EXPECT_EQ(g.at(r, trend::kcHendo), "") << "row " << r;
     }
     for (const auto& [bench, height] : GetParam().bookHeights) EXPECT_EQ(last[bench], height) << "benchmark " << bench;
+
+    // As an earlier build's variation save left such a survey: 前回標高 "0.0000" and a variation
+    // of the whole height, without a previous date. The book shows no previous height and no
+    // variation.
+    db = open();
+    db.Execute("UPDATE KansokuSeikaData SET 前回標高 = '0.0000', 変動量 = '26154.5'");
+    trend::HksnbPeriods again;
+    const vb::TextGrid g2 = buildBook(db, again);
+    db.Close();
+    for (int r = 1; r < g2.Rows(); r += 2) {
+        EXPECT_EQ(g2.at(r, trend::kcOld), "") << "row " << r;
+        EXPECT_EQ(g2.at(r, trend::kcHendo), "") << "row " << r;
+    }
 }
 
 // The book without a previous survey saved as built (its period boxes as the build left

@@ -48,8 +48,8 @@ protected:
             {"0001", "C", "99.9999", "0.1000", "", "", "5.0", "-3", "20240613", ""},
             {"0001", "D", "99.9999", "0.3000", "10.9700", "0.2990", "3.40", "", "20240815", "2019/09/03"},
             {"0001", "E", "99.9999", "", "11.0000", "", "1.0", "-1", "20991231", "2099/12/31"},
-            {"0002", "F", "99.9999", "0.2000", "11.2700", "0.1990", "3.4", "", "20240701", "2019/08/01", "神奈川県"},
-            {"0002", "G", "99.9999", "", "11.4700", "", "3.4", "-1", "", "", "神奈川県"},
+            {"0002", "F", "11.5000", "0.2000", "11.4966", "0.1990", "3.4", "", "20240701", "2019/08/01", "神奈川県"},
+            {"0002", "G", "99.9999", "", "11.6966", "", "3.4", "-1", "", "", "神奈川県"},
         });
     }
     std::vector<std::string> items() const { return {routeItem("P1", "0001"), routeItem("P1", "0002")}; }
@@ -113,7 +113,8 @@ TEST(HksnbPeriodCheck, IncompletePeriodsAreRefused) {
 
 // The book of two routes: heights carried from the first benchmark's height, a "-3" row that
 // is no pair of a benchmark observed twice going on by its own observed interval (as every
-// reader walks a route), route ends passed over but the last one closing the book,
+// reader walks a route), a route that does not join the one before starting from its own
+// known height, route ends passed over but the last one closing the book,
 // the variation agreeing with the heights, the periods from the dates.
 TEST_F(HksnbBookTest, BuildCarriesHeightsAndPeriods) {
     addTwoRoutes();
@@ -132,8 +133,8 @@ TEST_F(HksnbBookTest, BuildCarriesHeightsAndPeriods) {
                                                {3, "10.6234", "3.4", ""},    // stored 9.9 contradicts
                                                {5, "10.8734", "", "-3"},     // no previous height
                                                {7, "10.9734", "3.40", ""},   // C plus C's mean
-                                               {9, "11.2734", "3.4", ""},    // route 2 goes on
-                                               {11, "11.4734", "3.4", "-1"}}) {
+                                               {9, "11.5000", "3.4", ""},    // route 2: its own start
+                                               {11, "11.7000", "3.4", "-1"}}) {
         SCOPED_TRACE(e.row);
         EXPECT_EQ(g.at(e.row, kcNew), e.height);
         EXPECT_EQ(g.at(e.row, kcHendo), e.hendo);

@@ -149,23 +149,23 @@ Outcome HKsnbGetDbGrid1FromKansokuData(dao::Database& db, const Job& job, const 
     const std::string fmt = hksnbFormat(job.tokyu);
     auto shownText = [&](const std::optional<double>& h) { return h ? text::fmt(*h, fmt) : std::string(); };
     try {
-        Group group;
-        int r = 1;  // next benchmark row
-        // The height the next route item goes on from: the end of the one before (the book is
-        // one line of heights from its first benchmark's).
-        std::optional<double> carried;
-        bool lastWasEnd = false;
-        std::array<std::string, 4> endGroup{};
-        std::string endBench, endPrev, endHendo, endHeight;
-        routewalk::Options walkOptions;
-        walkOptions.grade = job.tokyu;
+        // Read by position below, in the order of this list.
+        using S = schema::KansokuSeikaDataRow;
+        static const schema::Columns<S> results{S::都道府県, S::郡市, S::町村, S::標石番号, S::標高, S::前回標高,
+                                                S::変動量, S::中数, S::前回中数, S::RosenEndDataFlg,
+                                                S::観測年月日, S::前回観測日};
+        using Texts = std::array<std::string, 12>;
+        struct ItemRows {
+            ItemKey key;
+            std::size_t first = 0;  // index of its first row in the walk
+            std::vector<Texts> texts;
+        };
+        std::vector<ItemRows> items;
+        std::vector<routewalk::Row> rows;
         for (const std::string& item : routeItems) {
-            const ItemKey k = parseRouteItem(item);
-            // Read by position below, in the order of this list.
-            using S = schema::KansokuSeikaDataRow;
-            static const schema::Columns<S> results{S::都道府県, S::郡市, S::町村, S::標石番号, S::標高, S::前回標高,
-                                                    S::変動量, S::中数, S::前回中数, S::RosenEndDataFlg,
-                                                    S::観測年月日, S::前回観測日};
+            ItemRows& it = items.emplace_back();
+            it.key = parseRouteItem(item);
+            const ItemKey& k = it.key;
             dao::Recordset rs = db.OpenRecordset(
                 results.selectFrom() + rowsql::whereEq<S>({S::JobId, S::事業番号, S::路線番号}) + rowsql::kind0<S>() +
                     " ORDER BY " + schema::nameOf<S>(S::SaveOrder),
@@ -174,42 +174,53 @@ Outcome HKsnbGetDbGrid1FromKansokuData(dao::Database& db, const Job& job, const 
             std::vector<dao::Field> fields;
             fields.reserve(12);
             for (int c = 0; c < 12; ++c) fields.push_back(rs.Fields(c));
-            std::vector<std::array<std::string, 12>> texts;
             if (!rs.IsEOF()) {
                 rs.MoveLast();
-                texts.reserve(static_cast<std::size_t>(rs.RecordCount()));
+                it.texts.reserve(static_cast<std::size_t>(rs.RecordCount()));
                 rs.MoveFirst();
             }
             for (; !rs.IsEOF(); rs.MoveNext()) {
-                std::array<std::string, 12>& t = texts.emplace_back();
+                Texts& t = it.texts.emplace_back();
                 for (int c = 0; c < 12; ++c) t[static_cast<std::size_t>(c)] = textOf(fields[static_cast<std::size_t>(c)].Value());
             }
             rs.Close();
-            if (texts.empty()) continue;
-            // The route's heights from the one walk of a route: its first benchmark starts from
-            // its stored height (the book's first) or from where the book has come to.
-            std::vector<routewalk::Row> rows;
-            rows.reserve(texts.size());
-            for (const auto& t : texts)
-                rows.push_back(routewalk::Row::stored(k.rosen, t[3], t[10], t[7], {}, t[4], t[9]));
-            const bool bookStart = r == 1;
-            rows.front().own = bookStart ? rows.front().own : carried;
-            const routewalk::Walk walk(rows, walkOptions);
-            {
-                const std::size_t last = texts.size() - 1;
-                carried = walk.height(last);
-                if (carried && walk[last].observed && walk[last].diff) carried = routewalk::sum4(*carried, *walk[last].diff);
-            }
-            grid.reserveRows(r + 2 * static_cast<int>(texts.size()) + 1);
-            for (std::size_t i = 0; i < texts.size(); ++i) {
-                const std::array<std::string, 12>& t = texts[i];
+            it.first = rows.size();
+            // Each item is a route of its own (its project and route) for the walk.
+            const std::string routeKey = std::to_string(items.size()) + ";" + k.jigyo + ";" + k.rosen;
+            for (const Texts& t : it.texts)
+                rows.push_back(routewalk::Row::stored(routeKey, t[3], t[10], t[7], {}, t[4], t[9]));
+        }
+        // The heights of every benchmark from the one walk of the routes: a route starts from
+        // its own known height, at a junction from the height the route before ends with.
+        routewalk::Options walkOptions;
+        walkOptions.grade = job.tokyu;
+        const routewalk::Walk walk(rows, walkOptions);
+        // A previous height of 0 on a row without a previous date is no previous height (a
+        // survey without a previous survey, as an earlier build stored it): blank.
+        auto previousOf = [](const Texts& t) {
+            double v = 0;
+            if (trimText(t[11]).empty() && numberOf(t[5], v) && v == 0) return std::string();
+            return t[5];
+        };
+
+        Group group;
+        int r = 1;  // next benchmark row
+        bool lastWasEnd = false;
+        std::array<std::string, 4> endGroup{};
+        std::string endBench, endPrev, endHendo, endHeight;
+        grid.reserveRows(1 + 2 * static_cast<int>(rows.size()) + 1);
+        for (const ItemRows& it : items) {
+            const ItemKey& k = it.key;
+            for (std::size_t j = 0; j < it.texts.size(); ++j) {
+                const std::size_t i = it.first + j;
+                const Texts& t = it.texts[j];
                 const std::string& flag = t[9];
                 const std::array<std::string, 4> g{k.jigyo, k.rosen, t[0], t[1] + t[2]};
                 lastWasEnd = flag == "-1";
                 if (lastWasEnd) {
                     endGroup = g;
                     endBench = t[3];
-                    endPrev = t[5];
+                    endPrev = previousOf(t);
                     endHendo = t[6];
                     endHeight = shownText(walk.shown(i));
                     continue;
@@ -220,9 +231,10 @@ Outcome HKsnbGetDbGrid1FromKansokuData(dao::Database& db, const Job& job, const 
                 grid.set(r, kcBench, t[3]);
                 // The book's first benchmark shows its stored height as it stands.
                 const std::string height = r == 1 ? t[4] : shownText(walk.shown(i));
+                const std::string previous = previousOf(t);
                 grid.set(r, kcNew, height);
-                grid.set(r, kcOld, t[5]);
-                grid.set(r, kcHendo, hksnbVariation(height, t[5], t[6]));
+                grid.set(r, kcOld, previous);
+                grid.set(r, kcHendo, hksnbVariation(height, previous, t[6]));
                 grid.set(r + 1, kcNew, t[7]);
                 grid.set(r + 1, kcOld, t[8]);
                 const std::string newDate = vb::Left(t[10], 6);
