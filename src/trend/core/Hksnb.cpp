@@ -155,40 +155,38 @@ Outcome HKsnbGetDbGrid1FromKansokuData(dao::Database& db, const Job& job, const 
                                                 S::変動量, S::中数, S::前回中数, S::RosenEndDataFlg,
                                                 S::観測年月日, S::前回観測日};
         using Texts = std::array<std::string, 12>;
+        // Each chosen route's rows, read twice: once for the walk, once for the grid.
         struct ItemRows {
             ItemKey key;
-            std::size_t first = 0;  // index of its first row in the walk
-            std::vector<Texts> texts;
+            dao::Recordset rs;
+            std::size_t first = 0, count = 0;  // its rows in the walk
         };
         std::vector<ItemRows> items;
+        items.reserve(routeItems.size());
         std::vector<routewalk::Row> rows;
+        std::string scratch[5];
         for (const std::string& item : routeItems) {
             ItemRows& it = items.emplace_back();
             it.key = parseRouteItem(item);
             const ItemKey& k = it.key;
-            dao::Recordset rs = db.OpenRecordset(
+            it.rs = db.OpenRecordset(
                 results.selectFrom() + rowsql::whereEq<S>({S::JobId, S::事業番号, S::路線番号}) + rowsql::kind0<S>() +
                     " ORDER BY " + schema::nameOf<S>(S::SaveOrder),
                 dao::dbOpenSnapshot, dao::Params{vb::Variant(job.jobId), vb::Variant(k.jigyo), vb::Variant(k.rosen)});
-            // The twelve columns looked up once.
-            std::vector<dao::Field> fields;
-            fields.reserve(12);
-            for (int c = 0; c < 12; ++c) fields.push_back(rs.Fields(c));
+            dao::Recordset& rs = it.rs;
+            it.first = rows.size();
             if (!rs.IsEOF()) {
                 rs.MoveLast();
-                it.texts.reserve(static_cast<std::size_t>(rs.RecordCount()));
+                rows.reserve(rows.size() + static_cast<std::size_t>(rs.RecordCount()));
                 rs.MoveFirst();
             }
-            for (; !rs.IsEOF(); rs.MoveNext()) {
-                Texts& t = it.texts.emplace_back();
-                for (int c = 0; c < 12; ++c) t[static_cast<std::size_t>(c)] = textOf(fields[static_cast<std::size_t>(c)].Value());
-            }
-            rs.Close();
-            it.first = rows.size();
-            // Each item is a route of its own (its project and route) for the walk.
-            const std::string routeKey = std::to_string(items.size()) + ";" + k.jigyo + ";" + k.rosen;
-            for (const Texts& t : it.texts)
-                rows.push_back(routewalk::Row::stored(routeKey, t[3], t[10], t[7], {}, t[4], t[9]));
+            // Each item is a route of its own for the walk.
+            const std::string routeKey = std::to_string(items.size());
+            for (; !rs.IsEOF(); rs.MoveNext())
+                rows.push_back(routewalk::Row::stored(routeKey, rs.TextView(3, scratch[0]), rs.TextView(10, scratch[1]),
+                                                      rs.TextView(7, scratch[2]), {}, rs.TextView(4, scratch[3]),
+                                                      rs.TextView(9, scratch[4])));
+            it.count = rows.size() - it.first;
         }
         // The heights of every benchmark from the one walk of the routes: a route starts from
         // its own known height, at a junction from the height the route before ends with.
@@ -209,11 +207,15 @@ Outcome HKsnbGetDbGrid1FromKansokuData(dao::Database& db, const Job& job, const 
         std::array<std::string, 4> endGroup{};
         std::string endBench, endPrev, endHendo, endHeight;
         grid.reserveRows(1 + 2 * static_cast<int>(rows.size()) + 1);
-        for (const ItemRows& it : items) {
+        Texts t;
+        for (ItemRows& it : items) {
             const ItemKey& k = it.key;
-            for (std::size_t j = 0; j < it.texts.size(); ++j) {
+            if (it.count == 0) continue;
+            it.rs.MoveFirst();
+            for (std::size_t j = 0; j < it.count; ++j, it.rs.MoveNext()) {
                 const std::size_t i = it.first + j;
-                const Texts& t = it.texts[j];
+                // Each column's text (Null as empty, trimmed), into the texts of the row before.
+                for (int c = 0; c < 12; ++c) t[static_cast<std::size_t>(c)].assign(vb::trimmedView(it.rs.TextView(c, scratch[0])));
                 const std::string& flag = t[9];
                 const std::array<std::string, 4> g{k.jigyo, k.rosen, t[0], t[1] + t[2]};
                 lastWasEnd = flag == "-1";
