@@ -681,6 +681,9 @@ TEST(KnsbDiagramPages, OnePagePerFiftyPointsAndThePictureWhereItFits) {
     }
     EXPECT_EQ(rc::knsbPeriodText(vb::Variant("202404"), vb::Variant("202406")), "2024年 04月 ～ 2024年 06月");
     EXPECT_EQ(rc::knsbPeriodText(vb::Null, vb::Variant("2024")), " ～ 2024年 24月");
+    // A book without a previous survey stores its old period blank: no text, no lone "～".
+    EXPECT_EQ(rc::knsbPeriodText(vb::Variant(""), vb::Variant("")), "");
+    EXPECT_EQ(rc::knsbPeriodText(vb::Null, vb::Null), "");
 }
 
 class KnsbDiagram : public KnsbBook {

@@ -76,7 +76,8 @@ protected:
         LayoutJob::SetUp();
         const LayoutCase& c = GetParam().layout;
         addProject(c);
-        for (const char* t : {"rptHendKnsb.json", "rptSokuhou.json"}) reports_test::installTemplate(*pf, t);
+        for (const char* t : {"rptHendKnsb.json", "rptSokuhou.json", "変動図（観測）.json"})
+            reports_test::installTemplate(*pf, t);
         sheet::setPdfFileQuestion([this](const std::string&) { return std::optional<std::string>(pdfFile); });
         level(c);
         tjob.dbPath = job.dbPath;
@@ -162,6 +163,27 @@ TEST_P(OfficeDay, BookWithoutAPreviousSurveySavesAndPrints) {
     const QString text = reports_test::pdfText(pdfFile);
     EXPECT_TRUE(text.contains(QString::fromStdString(GetParam().pairMean))) << text.toStdString();
     EXPECT_FALSE(text.contains(QStringLiteral("9999"))) << text.toStdString();
+
+    // The book's diagram as the same print row prints it: the old period stays blank.
+    rc::KnsbDiagramRequest rq;
+    rq.jobId = "A";
+    rq.bookNo = "1";
+    rq.jobFolder = pf->dir() + "A/";
+    rq.programFolder = pf->dir();
+    rq.hendoMin = rq.hyokoMin = "0";
+    rq.heightFormat = "###0.0000";
+    rq.mode = rc::ModePdf;
+    rq.printerText = rc::choosePdfPrinter();
+    pdfFile = pf->path("diagram.pdf");
+    db = open();
+    const rc::OutputResult d = rc::fnc_Print_Hendouzu2(spreadsheet, db, rq);
+    db.Close();
+    ASSERT_TRUE(d.ok()) << d.message;
+    const QString diagram = reports_test::pdfText(pdfFile);
+    EXPECT_FALSE(diagram.contains(QStringLiteral("9999"))) << diagram.toStdString();
+    EXPECT_FALSE(diagram.contains(QStringLiteral("年  月"))) << diagram.toStdString();
+    EXPECT_TRUE(diagram.contains(QStringLiteral("2026年 10月"))) << diagram.toStdString();
+    EXPECT_EQ(diagram.count(QStringLiteral("年")), 2) << "the new period only";
 }
 
 // The preliminary report of each route over the whole route: the cumulative distance at the

@@ -559,11 +559,15 @@ int knsbDiagramPages(int points, bool pictureNeedsOwnPage) {
 }
 
 std::string knsbPeriodText(const vb::Variant& from, const vb::Variant& to) {
-    auto ym = [](const vb::Variant& v) {
-        if (v.isNull()) return std::string();
+    // A blank bound (no year and month, as a book without a previous survey stores its old
+    // period) gives nothing, like Null; a period of two blank bounds gives no text at all.
+    auto blank = [](const vb::Variant& v) { return v.isNull() || vb::Trim(vb::CStr(v)).empty(); };
+    auto ym = [&](const vb::Variant& v) {
+        if (blank(v)) return std::string();
         const std::string t = vb::CStr(v);
         return vb::Left(t, 4) + "年 " + vb::Right(t, 2) + "月";
     };
+    if (blank(from) && blank(to)) return {};
     return ym(from) + " ～ " + ym(to);
 }
 

@@ -137,7 +137,8 @@ KnsbChartPlace knsbChartPlace(bool variation, int labelWidth, int points);
 int knsbDiagramPages(int points, bool pictureNeedsOwnPage);
 // Whether the picture finds room right of the charts of a page of `points` points.
 bool knsbPictureBesideCharts(int points);
-// The period text "YYYY年 MM月 ～ YYYY年 MM月" of two year-month fields; a Null field gives nothing.
+// The period text "YYYY年 MM月 ～ YYYY年 MM月" of two year-month fields; a Null or blank field gives
+// nothing, and two of them no text at all.
 std::string knsbPeriodText(const vb::Variant& from, const vb::Variant& to);
 
 struct KnsbDiagramRequest {
