@@ -10,7 +10,11 @@
 #include "fieldbook/LayoutSupport.h"
 
 #include "Support.h"
+#include "reports/core/DaenHoseichiHyou.h"
 #include "reports/core/HendKnsb.h"
+#include "reports/core/Seikahyou.h"
+#include "reports/core/SeikahyouSheet.h"
+#include "reports/LayoutCorrections.h"
 #include "reports/core/Sokuhou.h"
 #include "support/CaseNames.h"
 #include "support/Notices.h"
@@ -76,7 +80,7 @@ protected:
         LayoutJob::SetUp();
         const LayoutCase& c = GetParam().layout;
         addProject(c);
-        for (const char* t : {"rptHendKnsb.json", "rptSokuhou.json", "変動図（観測）.json"})
+        for (const char* t : {"rptHendKnsb.json", "rptSokuhou.json", "変動図（観測）.json", "rptSeikahyou.json"})
             reports_test::installTemplate(*pf, t);
         sheet::setPdfFileQuestion([this](const std::string&) { return std::optional<std::string>(pdfFile); });
         level(c);
@@ -227,6 +231,123 @@ TEST_P(OfficeDay, PreliminaryDistancesCountEverySectionOnce) {
         rs.Close();
     }
     db.Close();
+}
+
+// Every report row reachable from the programs' stored state prints to PDF, from the state a
+// survey without a previous survey leaves and from one with a previous survey (the previous
+// heights the variation editor stores, here each benchmark 5 mm lower, dated): the
+// preliminary report, the results tables of every kind (landscape and the portrait ones), the
+// ellipse correction table (or its "no data") and the variation book. Nothing refused, no
+// invented previous value ("0.0000", a variation of the whole height) on any page.
+TEST_P(OfficeDay, EveryReportPrintsWithAndWithoutAPreviousSurvey) {
+    if (HasFatalFailure()) return;
+    for (const char* t : {"rptSeikahyouYoko.json", "rptSeikaHendhyouYoko.json", "rptSeikaSeihyou.json",
+                          "rptSeikaTanrosen.json", "rptSeikahyou.json", "rptSeikaHendhyou.json",
+                          "rptDaenHoseichiHyou.json"})
+        reports_test::installTemplate(*pf, t);
+    {
+        dao::Database db = open();
+        layout_corrections::saveEllipseAndOrthometric(db, tokyu());
+        db.Close();
+    }
+    const bool pdfText = !QStandardPaths::findExecutable("pdftotext").isEmpty();
+    for (const bool previous : {false, true}) {
+        SCOPED_TRACE(previous ? "with a previous survey" : "without a previous survey");
+        dao::Database db = open();
+        if (previous)
+            db.Execute("UPDATE KansokuSeikaData SET 前回標高 = printf('%.4f', CAST(COALESCE(標高, 中数) AS REAL) - 0.005), "
+                       "変動量 = '5.0', 前回観測日 = '2016/10/01' WHERE 標高 IS NOT NULL OR RosenEndDataFlg = '-1'");
+        int printed = 0;
+        auto check = [&](const std::string& what, const rc::OutputResult& r, bool mayBeEmpty = false) {
+            SCOPED_TRACE(what);
+            ++printed;
+            if (mayBeEmpty && r.status == rc::OutputResult::Empty) {
+                EXPECT_EQ(r.message, rc::kNoDataMessage);
+                return;
+            }
+            ASSERT_TRUE(r.ok()) << "status " << static_cast<int>(r.status) << ": " << r.message;
+            if (!pdfText) return;
+            const QString text = reports_test::pdfText(pdfFile);
+            EXPECT_FALSE(text.isEmpty());
+            EXPECT_FALSE(text.contains(QStringLiteral("9999")));
+            if (!previous) EXPECT_FALSE(text.contains(QStringLiteral("26154"))) << text.toStdString();
+        };
+        // The preliminary report of each route.
+        for (const std::string route : {kRoute1, kRoute2}) {
+            const std::vector<std::string> orders =
+                column("SELECT SaveOrder AS V FROM KansokuSeikaData WHERE 路線番号 = ? ORDER BY SaveOrder", "V",
+                       dao::Params{vb::Variant(route)});
+            trend::PrSelection sel{"0:", kProject, route, std::stol(orders.front()), std::stol(orders.back())};
+            trend::PrState st;
+            st.tokyu = tokyu();
+            st.useTemperature = true;
+            trend::PrGrid grid;
+            Common::Message m;
+            ASSERT_TRUE(took(trend::loadNewReport(db, tjob, sel, st, grid), m)) << m.text;
+            st.sokuhouNo = previous ? "2" : "1";
+            st.kansokuNen = "2026";
+            st.kansokuZennen = "2016";
+            ASSERT_TRUE(took(trend::saveReport(db, tjob, grid, st), m)) << m.text;
+            const rc::SokuhouChain ch =
+                rc::fnc_CreateSokuhouTables(db, "A", "測量株式会社", kProject, route, st.sokuhouNo, "0");
+            ASSERT_TRUE(ch.ok) << ch.failedStep << ": " << ch.message;
+            rc::SokuhouPrintRequest rq;
+            rq.run = ch.run;
+            rq.pdf = true;
+            pdfFile = pf->path("sokuhou.pdf");
+            check("preliminary report " + route, rc::fnc_PrintSokuhou(spreadsheet, db, rq, [&] {
+                      rc::SheetOutputContext ctx;
+                      ctx.jobId = "A";
+                      ctx.programFolder = pf->dir();
+                      ctx.jobFolder = pf->dir() + "A\\";
+                      ctx.mode = rc::ModePdf;
+                      ctx.printerText = rc::choosePdfPrinter();
+                      return ctx;
+                  }()));
+        }
+        // The results tables.
+        struct Table {
+            rc::SeikahyouKind kind;
+            bool portrait;
+        };
+        for (const Table& t : {Table{rc::SeikahyouKind::Seihyou, false}, Table{rc::SeikahyouKind::Daen, false},
+                               Table{rc::SeikahyouKind::Daen, true}, Table{rc::SeikahyouKind::Hend, false},
+                               Table{rc::SeikahyouKind::Hend, true}, Table{rc::SeikahyouKind::Tanrosen, false}}) {
+            rc::SeikahyouRequest rq;
+            rq.kind = t.kind;
+            rq.jobId = "A";
+            rq.tokyu = tokyu();
+            rq.projectText = kProject;
+            rq.portrait = t.portrait;
+            if (t.portrait) rq.routeText = kRoute1;  // a portrait table prints one route
+            rc::SeikahyouOutputRequest out;
+            out.mode = rc::ModePdf;
+            out.printerText = rc::choosePdfPrinter();
+            out.programFolder = pf->dir();
+            out.jobFolder = pf->dir() + "A/";
+            pdfFile = pf->path("seikahyou.pdf");
+            check("results table " + std::to_string(static_cast<int>(t.kind)) + (t.portrait ? " portrait" : ""),
+                  rc::outputSeikahyou(spreadsheet, db, rq, out));
+        }
+        // The ellipse correction table: its sections are computed in the correction program
+        // (none here), so it prints them or says there are none.
+        rc::buildDaenWorkTables(db, "A", kProject);
+        pdfFile = pf->path("daen.pdf");
+        check("ellipse correction table",
+              rc::fnc_PrintDaenHoseichiHyou(spreadsheet, db, rc::ModePdf, rc::choosePdfPrinter(), kProject, pf->dir()),
+              true);
+        // The variation book and its diagram.
+        trend::HksnbPeriods periods;
+        const vb::TextGrid g = buildBook(db, periods);
+        Common::Message m;
+        ASSERT_TRUE(took(trend::HKsnbSave(db, tjob, "1", g, periods), m)) << m.text;
+        rc::buildKnsbWorkTables(db, rc::KnsbKind::Observed, "A", "1", 0, "###0.0000");
+        pdfFile = pf->path("book.pdf");
+        check("variation book", rc::fnc_Print_HendKnsb(spreadsheet, db, rc::KnsbKind::Observed, rc::ModePdf,
+                                                       rc::choosePdfPrinter(), 0, pf->dir()));
+        db.Close();
+        EXPECT_EQ(printed, 10);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
