@@ -79,7 +79,15 @@ Row Row::stored(std::string route, std::string_view bench, std::string_view date
 Walk::Walk(const std::vector<Row>& rows, const Options& opt) {
     const std::size_t n = rows.size();
     points_.assign(n, Point{});
-    std::unordered_map<std::string, std::optional<double>> seen;  // benchmarks of the current route
+    // The benchmarks seen before in the current route: the last row of each, indexed only when
+    // a section end asks for one (a route without one never builds it).
+    std::unordered_map<std::string_view, std::size_t> seen;
+    std::size_t indexed = 0;  // rows before this one of the route are in `seen`
+    auto seenBefore = [&](std::size_t r, std::string_view name) -> const Point* {
+        for (; indexed < r; ++indexed) seen[rows[indexed].bench] = indexed;
+        const auto it = seen.find(name);
+        return it == seen.end() ? nullptr : &points_[it->second];
+    };
     auto plus = [](const std::optional<double>& h, const std::optional<double>& d) -> std::optional<double> {
         if (!h || !d) return std::nullopt;
         return sum4(*h, *d);
@@ -106,27 +114,27 @@ Walk::Walk(const std::vector<Row>& rows, const Options& opt) {
             route.junction = r > 0 && row.bench == rows[r - 1].bench;
             routes_.push_back(std::move(route));
             seen.clear();
+            indexed = r;
             p.routeStart = true;
             p.junction = routes_.back().junction;
-            if (p.junction && routes_[routes_.size() - 2].end) p.height = routes_[routes_.size() - 2].end;
+            if (p.junction) p.height = routes_[routes_.size() - 2].end;
             else if (row.own) p.height = row.own;
             else if (opt.zeroStart) p.height = 0.0;
             routes_.back().start = p.height;
         } else if (points_[r - 1].meanLine) {
             p.height = points_[r - 1].height;
             p.role = Role::LongMean;
-        } else if (rows[r - 1].dated) {
+        } else if (rows[r - 1].dated && row.bench != rows[r - 1].bench) {
             p.height = plus(points_[r - 1].height, rows[r - 1].diff);
             if (!p.height) p.height = row.own;
         } else {
             // After a section end.
             if (row.bench == rows[r - 1].bench) {
                 p.height = points_[r - 1].height;
-            } else if (auto it = seen.find(row.bench); it != seen.end()) {
-                p.height = it->second;
-            } else if (auto tw = endsWith(row.bench, 'B') ? seen.find(stem(row.bench) + "F") : seen.end();
-                       tw != seen.end()) {
-                p.height = tw->second;
+            } else if (const Point* same = seenBefore(r, row.bench)) {
+                p.height = same->height;
+            } else if (const Point* twin = endsWith(row.bench, 'B') ? seenBefore(r, stem(row.bench) + "F") : nullptr) {
+                p.height = twin->height;
             } else if (row.own) {
                 p.height = row.own;
             } else if (opt.carryAfterBreak) {
@@ -141,7 +149,6 @@ Walk::Walk(const std::vector<Row>& rows, const Options& opt) {
             p.distance = row.distance;
         }
         if (p.role == Role::LongMean) p.mean = p.height;
-        seen[row.bench] = p.height;
 
         // A pair ending at this row.
         const std::size_t first = routes_.back().first;
@@ -166,9 +173,6 @@ Walk::Walk(const std::vector<Row>& rows, const Options& opt) {
                 p.height = m;
                 p.shown = estB;
                 p.mean = m;
-                seen[a.bench] = hP;
-                seen[b.bench] = m;
-                seen[row.bench] = m;
             } else if (endsWith(c.bench, 'B') && a.bench == stem(c.bench) + "F" && b.bench == row.bench && a.dated &&
                        c.dated && (!b.dated || third)) {
                 // Long pair: xF, X, xB, X, both legs of one height.
@@ -185,8 +189,6 @@ Walk::Walk(const std::vector<Row>& rows, const Options& opt) {
                 points_[k + 1].shown = x1;
                 p.height = m;
                 p.shown = x2;
-                seen[a.bench] = seen[c.bench] = hF;
-                seen[row.bench] = m;
                 if (third) {
                     // The mean line to the third X row, which stands at the mean.
                     p.meanLine = true;
@@ -194,7 +196,6 @@ Walk::Walk(const std::vector<Row>& rows, const Options& opt) {
                     p.distance = 0;
                 } else {
                     p.mean = m;
-                    p.shown = m;
                 }
             }
         }

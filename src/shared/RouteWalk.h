@@ -6,7 +6,8 @@
 // Rules:
 // - A route starts from its first benchmark's known height; at a junction (a route whose
 //   first benchmark is the benchmark the previous route ended with) from the height the
-//   previous route ends with.
+//   previous route ends with (blank when that is blank).
+// - A benchmark on two rows in a row stands at one height (the first row's).
 // - After an observed interval a benchmark stands at the one before it plus the interval's
 //   corrected mean (rounded to 0.0001 m on decimal values). A blank mean, or a blank
 //   height before it, leaves the benchmark at its own known height, else blank.
@@ -23,7 +24,8 @@
 //     long pair: xF (observed to X), X (section end), xB (observed to X), X [, X]: xB stands
 //       at xF's height; X stands at the mean; the two X rows of the legs show the legs'
 //       estimates, and the mean shows on a third X row right after them (the second leg's
-//       X row then holds the mean line) or, without one, on the second leg's X row itself.
+//       X row then holds the mean line); without one, the second leg's X row carries the
+//       mean (Point::mean) beside its own estimate.
 //       With a third X row the X row between the legs may be observed too.
 // - The route end is its last benchmark's height; distances count every observed section
 //   once (a pair's mean line and unobserved rows count nothing); a blank stays blank.

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -101,7 +103,7 @@ INSTANTIATE_TEST_SUITE_P(
                  1,
                  {R(A, "5", true, "1.0000", "1", "50.0000"), R(A, "7F", true, "0.3000", "1"), R(A, "8", false),
                   R(A, "7B", true, "0.3004", "1"), R(A, "8", true, "0.1000", "1"), R(A, "9", false)},
-                 {{1, 510000, -2}, {2, 513002, 513000}, {3, 510000, -2}, {4, 513002, -2}, {5, 514002, -2}},
+                 {{1, 510000, -2}, {2, 513002, 513000}, {3, 510000, -2}, {4, 513002, 513004}, {5, 514002, -2}},
                  {514002}},
         // Round-trip long pair with its mean line and third X, the route ending there, and a
         // junction from it.
@@ -205,5 +207,171 @@ TEST(RouteWalk, MeansRoundHalfUpOnDecimalValues) {
     EXPECT_EQ(std::llround(routewalk::meanOf(-1.0001, -1.0002, 1) * 10000), -10001);
     EXPECT_EQ(std::llround(routewalk::sum4(0.1, 0.2) * 10000), 3000);
 }
+
+
+// Generated layouts against a model that builds each layout from the benchmarks' true heights:
+// routes of plain intervals, short pairs (the root after a section end or not, back to back,
+// opening a route), long pairs (with their mean line and third row, or one-way without),
+// breaks with typed heights, junctions; grades 1 and 2. Every row's height, every route's end
+// and distance is the model's.
+namespace generated {
+
+struct Model {
+    std::vector<Row> rows;
+    std::vector<long long> height;  // 0.0001 m, per row
+    std::vector<long long> ends;
+    std::vector<double> distances;
+};
+
+class Gen {
+public:
+    explicit Gen(unsigned seed) : s_(seed * 2654435761u + 1) {}
+    unsigned next() {
+        s_ ^= s_ << 13;
+        s_ ^= s_ >> 17;
+        s_ ^= s_ << 5;
+        return s_;
+    }
+    int below(int n) { return static_cast<int>(next() % static_cast<unsigned>(n)); }
+
+private:
+    unsigned s_;
+};
+
+long long floorDiv(long long a, long long b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0)) ? 1 : 0); }
+
+std::string metres(long long u) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%s%lld.%04lld", u < 0 ? "-" : "", std::llabs(u) / 10000, std::llabs(u) % 10000);
+    return buf;
+}
+
+Model build(unsigned seed, int grade) {
+    Gen g(seed);
+    Model m;
+    const long long unit = grade == 1 ? 1 : 10;
+    auto diff = [&] { return (g.below(40001) - 20000) * unit; };
+    auto mean = [&](long long a, long long b) {
+        return grade == 1 ? floorDiv(a + b + 1, 2) : floorDiv(a + b + 10, 20) * 10;
+    };
+    int names = 0;
+    auto name = [&] { return "N" + std::to_string(++names); };
+    long long h = 0;
+    double routeDistance = 0;
+    std::string route;
+    auto push = [&](const std::string& bench, long long expected, std::optional<long long> own = std::nullopt) {
+        Row r;
+        r.route = route;
+        r.bench = bench;
+        if (own) r.own = static_cast<double>(*own) / 10000;
+        m.rows.push_back(r);
+        m.height.push_back(expected);
+    };
+    // The interval below the last row.
+    auto observe = [&](long long d) {
+        Row& r = m.rows.back();
+        r.dated = true;
+        r.diff = static_cast<double>(d) / 10000;
+        r.distance = 10 + g.below(900);
+        routeDistance += r.distance;
+    };
+    const int routes = 1 + g.below(4);
+    for (int k = 0; k < routes; ++k) {
+        route = "R" + std::to_string(k);
+        if (k > 0 && g.below(2) == 0) {
+            // A junction: the route starts where the previous one ended, whatever its own height says.
+            const std::string b = m.rows.back().bench;
+            push(b, h, g.below(2) ? std::optional<long long>(h + 5 * unit) : std::nullopt);
+        } else {
+            h = (100000 + g.below(900000)) * unit;
+            push(name(), h, h);
+        }
+        routeDistance = 0;
+        const int steps = 1 + g.below(30);
+        for (int s = 0; s < steps; ++s) {
+            switch (g.below(6)) {
+            case 0:
+            case 1: {  // a plain interval
+                const long long d = diff();
+                observe(d);
+                h += d;
+                push(name(), h);
+                break;
+            }
+            case 2: {  // a short pair from the last benchmark, its root after a section end or not
+                const std::string p = m.rows.back().bench;
+                if (g.below(2)) push(p, h);  // P again after a section end
+                const std::string x = name();
+                const long long dF = diff(), dB = diff();
+                const long long mm = mean(h + dF, h + dB);
+                observe(dF);
+                push(x + "F", mm);
+                push(p, h);
+                observe(dB);
+                push(x + "B", mm);
+                h = mm;
+                break;
+            }
+            case 3: {  // a long pair: to xF, then xF → X and xB → X
+                const long long d0 = diff();
+                observe(d0);
+                const long long hF = h + d0;
+                const std::string x = name(), X = name();
+                push(x + "F", hF);
+                const long long dF = diff(), dB = diff();
+                const long long mm = mean(hF + dF, hF + dB);
+                observe(dF);
+                push(X, mm);
+                push(x + "B", hF);
+                observe(dB);
+                push(X, mm);
+                if (g.below(2)) {
+                    // The mean line and the third X row.
+                    m.rows.back().diff = static_cast<double>(mm - hF) / 10000;
+                    m.rows.back().distance = 500;
+                    push(X, mm);
+                }
+                h = mm;
+                break;
+            }
+            case 4: {  // a break, the next benchmark typed
+                h = (100000 + g.below(900000)) * unit;
+                push(name(), h, h);
+                break;
+            }
+            default: {  // a section end and the route going on from the same benchmark
+                push(m.rows.back().bench, h);
+                break;
+            }
+            }
+        }
+        m.ends.push_back(h);
+        m.distances.push_back(routeDistance);
+    }
+    return m;
+}
+
+TEST(RouteWalkGenerated, HeightsRouteEndsAndDistancesAreTheModels) {
+    int checked = 0;
+    for (unsigned seed = 1; seed <= 3000; ++seed) {
+        const int grade = seed % 2 ? 1 : 2;
+        const Model m = build(seed, grade);
+        Options opt;
+        opt.grade = grade;
+        const Walk w(m.rows, opt);
+        ASSERT_EQ(w.routes().size(), m.ends.size()) << "seed " << seed;
+        for (std::size_t i = 0; i < m.rows.size(); ++i)
+            ASSERT_EQ(u(w.height(i)), m.height[i]) << "seed " << seed << " grade " << grade << " row " << i << " "
+                                                   << m.rows[i].bench << " (model " << metres(m.height[i]) << ")";
+        for (std::size_t k = 0; k < m.ends.size(); ++k) {
+            ASSERT_EQ(u(w.routes()[k].end), m.ends[k]) << "seed " << seed << " route " << k;
+            ASSERT_EQ(w.routes()[k].distance, m.distances[k]) << "seed " << seed << " route " << k;
+        }
+        checked += static_cast<int>(m.rows.size());
+    }
+    EXPECT_GT(checked, 10000);
+}
+
+}  // namespace generated
 
 }  // namespace
