@@ -381,3 +381,100 @@ INSTANTIATE_TEST_SUITE_P(
     testsupport::ByNameMember());
 
 }  // namespace office_day_test
+
+namespace office_day_test {
+
+// More shapes of a benchmark observed twice, through the levelling save into the variation
+// book: each named benchmark's last row in the book stands at its hand-worked height.
+struct BookCase {
+    std::string name;
+    LayoutCase layout;
+    std::vector<std::pair<std::string, std::string>> heights;
+};
+
+void PrintTo(const BookCase& c, std::ostream* os) { *os << c.name; }
+
+class BookHeights : public fblayouts::LayoutJob, public ::testing::WithParamInterface<BookCase> {};
+
+TEST_P(BookHeights, EveryNamedBenchmarkAtItsHandWorkedHeight) {
+    const BookCase& c = GetParam();
+    addProject(c.layout);
+    level(c.layout);
+    if (HasFatalFailure()) return;
+    trend::Job tj;
+    tj.dbPath = job.dbPath;
+    tj.jobId = "A";
+    tj.tokyu = tokyu();
+    std::vector<std::string> items;
+    for (const fblayouts::RouteIn& r : c.layout.routes) items.push_back(trend::routeItem(kProject, r.route));
+    dao::Database db = open();
+    vb::TextGrid g = trend::HKsnbSetFcInitToGrid1();
+    trend::HksnbPeriods periods;
+    Common::Message m;
+    ASSERT_TRUE(took(trend::HKsnbGetDbGrid1FromKansokuData(db, tj, items, g, periods), m)) << m.text;
+    db.Close();
+    std::map<std::string, std::string> last;
+    for (int r = 1; r < g.Rows(); r += 2) last[g.at(r, trend::kcBench)] = g.at(r, trend::kcNew);
+    for (const auto& [bench, height] : c.heights) EXPECT_EQ(last[bench], height) << "benchmark " << bench;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Shapes, BookHeights,
+    ::testing::Values(
+        // A pair opening the route, its legs 1.0 mm apart: 7 = 50.5005, 8 = 50.7005; 9 in the
+        // route joining at 8: 52.0005.
+        BookCase{"pair_opening_the_route",
+                 LayoutCase{"pair_opening_the_route", "0", "1級", true,
+                            {{kRoute1, {{"6", "7F", "0.5000", "-0.5000"}, {"6", "7B", "0.5010", "-0.5010"},
+                                        {"7B", "8", "0.2000", "-0.2000"}}},
+                             {kRoute2, {{"8", "9", "1.3000", "-1.3000"}}}},
+                            {{kRoute1, "6", "50.0000"}},
+                            {}},
+                 {{"8", "50.7005"}, {"9", "52.0005"}}},
+        // The second pair's root is the first pair's backward benchmark, both pairs' legs an
+        // odd number of units apart: 7 = 51.50015 → 51.5002, 8 = 51.60035 → 51.6004, 9 = 51.8004.
+        BookCase{"short_pair_whose_root_closes_another_pair",
+                 LayoutCase{"short_pair_whose_root_closes_another_pair", "0", "1級", true,
+                            {{kRoute1,
+                              {{"5", "6", "1.0000", "-1.0000"},
+                               {"6", "7F", "0.5000", "-0.5000"},
+                               {"6", "7B", "0.5003", "-0.5003"},
+                               {"7B", "8F", "0.1000", "-0.1000"},
+                               {"7B", "8B", "0.1003", "-0.1003"},
+                               {"8B", "9", "0.2000", "-0.2000"}}}},
+                            {{kRoute1, "5", "50.0000"}},
+                            {}},
+                 {{"9", "51.8004"}}},
+        // A long pair, then a short pair from its benchmark: 8 = 51.3002, 9 = 51.5003, 10 = 51.6003.
+        BookCase{"long_pair_then_a_short_one",
+                 LayoutCase{"long_pair_then_a_short_one", "0", "1級", true,
+                            {{kRoute1,
+                              {{"5", "7F", "1.0000", "-1.0000"},
+                               {"7F", "8", "0.3000", "-0.3000"},
+                               {"7B", "8", "0.3004", "-0.3004"},
+                               {"8", "9F", "0.2000", "-0.2000"},
+                               {"8", "9B", "0.2002", "-0.2002"},
+                               {"9B", "10", "0.1000", "-0.1000"}}}},
+                            {{kRoute1, "5", "50.0000"}},
+                            {}},
+                 {{"8", "51.3002"}, {"10", "51.6003"}}},
+        // Grade 2: the pair's mean 52.1035 is 52.104 (half up on the decimal value); 3 = 52.204.
+        BookCase{"grade_2_pair_mean",
+                 LayoutCase{"grade_2_pair_mean", "0", "2級", true,
+                            {{kRoute1, {{"1", "2F", "0.103", "-0.103"}, {"1", "2B", "0.104", "-0.104"},
+                                        {"2B", "3", "0.100", "-0.100"}}}},
+                            {{kRoute1, "1", "52.000"}},
+                            {}},
+                 {{"3", "52.204"}}},
+        // A backward benchmark after a section end, in no pair, stands where its forward twin
+        // stands: 7B = 51.0000, 9 = 51.2000.
+        BookCase{"backward_benchmark_set_by_the_section_end",
+                 LayoutCase{"backward_benchmark_set_by_the_section_end", "0", "1級", true,
+                            {{kRoute1, {{"5", "7F", "1.0000", "-1.0000"}, {"7F", "8", "0.3000", "-0.3000"},
+                                        {"7B", "9", "0.2000", "-0.2000"}}}},
+                            {{kRoute1, "5", "50.0000"}},
+                            {}},
+                 {{"7B", "51.0000"}, {"9", "51.2000"}}}),
+    testsupport::ByNameMember());
+
+}  // namespace office_day_test
