@@ -416,6 +416,25 @@ TEST_P(BookHeights, EveryNamedBenchmarkAtItsHandWorkedHeight) {
     std::map<std::string, std::string> last;
     for (int r = 1; r < g.Rows(); r += 2) last[g.at(r, trend::kcBench)] = g.at(r, trend::kcNew);
     for (const auto& [bench, height] : c.heights) EXPECT_EQ(last[bench], height) << "benchmark " << bench;
+
+    // The preliminary report of each route over the whole route: the same heights.
+    std::map<std::string, std::string> reported;
+    db = open();
+    for (const fblayouts::RouteIn& route : c.layout.routes) {
+        const std::vector<std::string> orders =
+            column("SELECT SaveOrder AS V FROM KansokuSeikaData WHERE 路線番号 = ? ORDER BY SaveOrder", "V",
+                   dao::Params{vb::Variant(route.route)});
+        trend::PrSelection sel{"0:", kProject, route.route, std::stol(orders.front()), std::stol(orders.back())};
+        trend::PrState st;
+        st.tokyu = tokyu();
+        st.useTemperature = true;
+        trend::PrGrid grid;
+        ASSERT_TRUE(took(trend::loadNewReport(db, tj, sel, st, grid), m)) << m.text;
+        for (int r = 1; r < grid.Rows(); r += 2)
+            if (!grid.cell(r, trend::pcBench).empty()) reported[grid.cell(r, trend::pcBench)] = grid.cell(r, trend::pcChusu);
+    }
+    db.Close();
+    for (const auto& [bench, height] : c.heights) EXPECT_EQ(reported[bench], height) << "preliminary report " << bench;
 }
 
 INSTANTIATE_TEST_SUITE_P(

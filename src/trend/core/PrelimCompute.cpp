@@ -79,14 +79,23 @@ Outcome FcPrCalculate(PrGrid& g, PrState& st) {
                 b = base(no);
                 const std::string& partner = g.cell(r + 4, pcBench);
                 if (!partner.empty() && endsWith(partner, 'B') && base(partner) == b) {
-                    pair = true;
                     tied = trimBlanks(g.cell(r, pcRouteEnd)) == "-3";
+                    // Untied, both legs reach one benchmark (F → X, B → X); a backward benchmark
+                    // that goes on elsewhere is no second leg of a pair.
+                    pair = tied || (r + 6 < g.Rows() && !g.cell(r + 2, pcBench).empty() &&
+                                    g.cell(r + 6, pcBench) == g.cell(r + 2, pcBench));
                 }
             }
             if (!pair) {
                 passed[no] = g.cell(r, pcChusu);
-                const auto again = trimBlanks(g.cell(r + 1, pcChusu)).empty() ? passed.find(g.cell(r + 2, pcBench))
-                                                                              : passed.end();
+                // After a section end: the benchmark passed before, a backward one where its
+                // forward twin stands.
+                auto again = passed.end();
+                if (trimBlanks(g.cell(r + 1, pcChusu)).empty()) {
+                    const std::string& next = g.cell(r + 2, pcBench);
+                    again = passed.find(next);
+                    if (again == passed.end() && endsWith(next, 'B') && next != no) again = passed.find(base(next) + "F");
+                }
                 if (again != passed.end() && again->first != no) g.cell(r + 2, pcChusu) = again->second;
                 else g.cell(r + 2, pcChusu) = fmt(tz(g.cell(r, pcChusu)) + tz(g.cell(r + 1, pcChusu)), f.hyoko);
                 r += 2;
