@@ -385,11 +385,13 @@ INSTANTIATE_TEST_SUITE_P(
 namespace office_day_test {
 
 // More shapes of a benchmark observed twice, through the levelling save into the variation
-// book: each named benchmark's last row in the book stands at its hand-worked height.
+// book and the preliminary report: each named benchmark's last row stands at its hand-worked
+// height in both, and the report's 累計 counts every section once.
 struct BookCase {
     std::string name;
     LayoutCase layout;
     std::vector<std::pair<std::string, std::string>> heights;
+    std::string distance1;  // the preliminary report's 累計 at the first route's end (each leg stored 1)
 };
 
 void PrintTo(const BookCase& c, std::ostream* os) { *os << c.name; }
@@ -432,6 +434,10 @@ TEST_P(BookHeights, EveryNamedBenchmarkAtItsHandWorkedHeight) {
         ASSERT_TRUE(took(trend::loadNewReport(db, tj, sel, st, grid), m)) << m.text;
         for (int r = 1; r < grid.Rows(); r += 2)
             if (!grid.cell(r, trend::pcBench).empty()) reported[grid.cell(r, trend::pcBench)] = grid.cell(r, trend::pcChusu);
+        if (route.route == c.layout.routes.front().route) {
+            const int end = 2 * static_cast<int>(orders.size()) - 1;
+            EXPECT_EQ(grid.cell(end, trend::pcRuikei), c.distance1) << "累計 at the route's end";
+        }
     }
     db.Close();
     for (const auto& [bench, height] : c.heights) EXPECT_EQ(reported[bench], height) << "preliminary report " << bench;
@@ -449,7 +455,8 @@ INSTANTIATE_TEST_SUITE_P(
                              {kRoute2, {{"8", "9", "1.3000", "-1.3000"}}}},
                             {{kRoute1, "6", "50.0000"}},
                             {}},
-                 {{"8", "50.7005"}, {"9", "52.0005"}}},
+                 {{"8", "50.7005"}, {"9", "52.0005"}},
+                 "2"},
         // The second pair's root is the first pair's backward benchmark, both pairs' legs an
         // odd number of units apart: 7 = 51.50015 → 51.5002, 8 = 51.60035 → 51.6004, 9 = 51.8004.
         BookCase{"short_pair_whose_root_closes_another_pair",
@@ -463,7 +470,8 @@ INSTANTIATE_TEST_SUITE_P(
                                {"8B", "9", "0.2000", "-0.2000"}}}},
                             {{kRoute1, "5", "50.0000"}},
                             {}},
-                 {{"9", "51.8004"}}},
+                 {{"9", "51.8004"}},
+                 "4"},
         // A long pair, then a short pair from its benchmark: 8 = 51.3002, 9 = 51.5003, 10 = 51.6003.
         BookCase{"long_pair_then_a_short_one",
                  LayoutCase{"long_pair_then_a_short_one", "0", "1級", true,
@@ -476,7 +484,8 @@ INSTANTIATE_TEST_SUITE_P(
                                {"9B", "10", "0.1000", "-0.1000"}}}},
                             {{kRoute1, "5", "50.0000"}},
                             {}},
-                 {{"8", "51.3002"}, {"10", "51.6003"}}},
+                 {{"8", "51.3002"}, {"10", "51.6003"}},
+                 "4"},
         // Grade 2: the pair's mean 52.1035 is 52.104 (half up on the decimal value); 3 = 52.204.
         BookCase{"grade_2_pair_mean",
                  LayoutCase{"grade_2_pair_mean", "0", "2級", true,
@@ -484,7 +493,8 @@ INSTANTIATE_TEST_SUITE_P(
                                         {"2B", "3", "0.100", "-0.100"}}}},
                             {{kRoute1, "1", "52.000"}},
                             {}},
-                 {{"3", "52.204"}}},
+                 {{"3", "52.204"}},
+                 "2"},
         // A backward benchmark after a section end, in no pair, stands where its forward twin
         // stands: 7B = 51.0000, 9 = 51.2000.
         BookCase{"backward_benchmark_set_by_the_section_end",
@@ -493,7 +503,8 @@ INSTANTIATE_TEST_SUITE_P(
                                         {"7B", "9", "0.2000", "-0.2000"}}}},
                             {{kRoute1, "5", "50.0000"}},
                             {}},
-                 {{"7B", "51.0000"}, {"9", "51.2000"}}}),
+                 {{"7B", "51.0000"}, {"9", "51.2000"}},
+                 "3"}),
     testsupport::ByNameMember());
 
 }  // namespace office_day_test
