@@ -1,0 +1,118 @@
+// Reports printed to PDF with texts at their limits and at their columns' full stored length,
+// measured on the paper itself (the words' boxes and the pages' ink as poppler reads the file):
+// every word at 6 pt or more, no rule through a word, nothing past the paper, and every text
+// printed whole (or shortened with the mark where its report says so).
+
+#include "SeikahyouSheetFixture.h"
+#include "SokuhouFixture.h"
+#include "sheet/PageCheck.h"
+#include "support/PaperCheck.h"
+
+#include <QDir>
+
+#include <gtest/gtest.h>
+
+namespace paper_test {
+
+using reports_test::ofLength;
+using testsupport::PaperPage;
+using testsupport::PaperWord;
+
+void expectNoPaperFaults(const std::vector<PaperPage>& pages) {
+    const std::vector<std::string> faults = testsupport::paperFaults(pages);
+    std::string all;
+    for (const std::string& f : faults) all += "\n  " + f;
+    EXPECT_TRUE(faults.empty()) << all;
+}
+
+// The paper's words with their blanks and line ends left out: a text wrapped over lines or
+// broken where a line ends reads whole again.
+QString joined(const std::vector<PaperPage>& pages) { return testsupport::paperText(pages).remove(' '); }
+
+// Page images of the cases a change touched, under <build>/reports/paper, for a person to look at.
+void keepPages(const std::string& pdf, const std::string& name) {
+    const QString dir = QStringLiteral(RAVO_BINARY_DIR "/reports/paper");
+    QDir().mkpath(dir);
+    QFile::remove(dir + "/" + QString::fromStdString(name) + ".pdf");
+    QFile::copy(QString::fromStdString(pdf), dir + "/" + QString::fromStdString(name) + ".pdf");
+}
+
+// ---- The preliminary report: its head at the longest texts and its continuous chart's
+// benchmark labels, 10 characters each, at every spacing the chart takes.
+
+class SokuhouOnPaper : public sokuhou_test::SokuhouJob, public ::testing::WithParamInterface<int> {};
+
+TEST_P(SokuhouOnPaper, LabelsAtTheirSizeAndNothingCut) {
+    if (testsupport::paperToolsMissing()) GTEST_SKIP() << "poppler's tools are not installed";
+    namespace rc = reports::core;
+    const int n = GetParam();
+    addReport(sokuhou_test::ordinaryRows(4));
+    addContinuous(n);
+    const char* const numbers[] = {"交4001", "属1234567", "交12345678", "ABCDEFGHIJ"};
+    for (int k = 1; k <= n; ++k)
+        db.Execute("UPDATE HyousekiNo SET 標石番号Dum = ? WHERE 標石番号 = ?", numbers[k % 4], "BM" + std::to_string(k));
+    rc::sub_SaveMemori(db, -30, 0);
+    pdfAnswer = pf.path("sokuhou_paper.pdf");
+    ASSERT_TRUE(print(chain(), rc::ModePdf).ok());
+    const std::vector<PaperPage> pages = testsupport::readPaper(*pdfAnswer);
+    ASSERT_FALSE(pages.empty());
+    expectNoPaperFaults(pages);
+    // The continuous chart's model asks for its labels at the least legible size on paper; the
+    // single report's chart above it for 8 pt at the page's zoom (93 %: 7.44 pt).
+    int labels = 0;
+    for (const PaperPage& p : pages)
+        for (const PaperWord& w : p.words)
+            if (w.turned && (w.text == "交12345678" || w.text == "ABCDEFGHIJ" || w.text == "属1234567")) {
+                if (std::abs(w.size - 7.44) < 0.1) continue;
+                ++labels;
+                EXPECT_NEAR(w.size, sheet::kLeastLegiblePoints, 0.1) << testsupport::describe(w);
+            }
+    EXPECT_GT(labels, n / 6);
+    if (n == 80) keepPages(*pdfAnswer, "sokuhou_continuous_labels");
+}
+
+INSTANTIATE_TEST_SUITE_P(Points, SokuhouOnPaper, ::testing::Values(40, 80));
+
+// ---- The landscape results tables (menu rows 3 to 6): display numbers at the levelling save's
+// 20 bytes (the column's full length; half-width without a blank or a hyphen to break at,
+// with hyphens, full-width), on full pages.
+
+struct NumberCase {
+    std::string name;
+    reports::core::SeikahyouKind kind;
+};
+
+class LandscapeOnPaper : public seikahyou_test::SeikahyouSheet, public ::testing::WithParamInterface<NumberCase> {};
+
+TEST_P(LandscapeOnPaper, DisplayNumbersWholeInsideTheirColumn) {
+    if (testsupport::paperToolsMissing()) GTEST_SKIP() << "poppler's tools are not installed";
+    db.Execute("DELETE FROM KansokuSeikaData");
+    db.Execute("DELETE FROM HyousekiNo");
+    seikahyou_test::addManyRoutes(dbPath);
+    for (const std::string& number :
+         {std::string("BM2024KT00012345678"), std::string("BM2024KT000123456789"), std::string("BM-2024-KT-000123456"),
+          ofLength("交点第一二三四五六七八九十", 10)}) {
+        SCOPED_TRACE(number);
+        db.Execute("UPDATE HyousekiNo SET 標石番号Dum = ?", number);
+        const std::string name = "landscape_" + GetParam().name + "_" + std::to_string(number.size());
+        pdfFile = pf.path(name + ".pdf");
+        const reports::core::OutputResult r =
+            reports::core::outputSeikahyou(spreadsheet, db, request(GetParam().kind), output(reports::core::ModePdf));
+        ASSERT_TRUE(r.ok()) << r.message;
+        const std::vector<PaperPage> pages = testsupport::readPaper(pdfFile);
+        ASSERT_FALSE(pages.empty());
+        expectNoPaperFaults(pages);
+        // Whole on the lines that are not a page's closing line.
+        EXPECT_GT(joined(pages).count(QString::fromStdString(number)), 17);
+        if (number.size() == 19 && GetParam().kind == reports::core::SeikahyouKind::Daen) keepPages(pdfFile, name);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, LandscapeOnPaper,
+                         ::testing::Values(NumberCase{"ellipse", reports::core::SeikahyouKind::Daen},
+                                           NumberCase{"variation", reports::core::SeikahyouKind::Hend},
+                                           NumberCase{"orthometric", reports::core::SeikahyouKind::Seihyou},
+                                           NumberCase{"single_route", reports::core::SeikahyouKind::Tanrosen}),
+                         [](const auto& info) { return info.param.name; });
+
+}  // namespace paper_test
