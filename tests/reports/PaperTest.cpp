@@ -5,6 +5,7 @@
 
 #include "SeikahyouSheetFixture.h"
 #include "SokuhouFixture.h"
+#include "schema/PrintedLengths.h"
 #include "sheet/PageCheck.h"
 #include "support/PaperCheck.h"
 
@@ -25,10 +26,6 @@ void expectNoPaperFaults(const std::vector<PaperPage>& pages) {
     EXPECT_TRUE(faults.empty()) << all;
 }
 
-// The paper's words with their blanks and line ends left out: a text wrapped over lines or
-// broken where a line ends reads whole again.
-QString joined(const std::vector<PaperPage>& pages) { return testsupport::paperText(pages).remove(' '); }
-
 // Page images of the cases a change touched, under <build>/reports/paper, for a person to look at.
 void keepPages(const std::string& pdf, const std::string& name) {
     const QString dir = QStringLiteral(RAVO_BINARY_DIR "/reports/paper");
@@ -37,8 +34,8 @@ void keepPages(const std::string& pdf, const std::string& name) {
     QFile::copy(QString::fromStdString(pdf), dir + "/" + QString::fromStdString(name) + ".pdf");
 }
 
-// ---- The preliminary report: its head at the longest texts and its continuous chart's
-// benchmark labels, 10 characters each, at every spacing the chart takes.
+// ---- The preliminary report: the company at its stored length in the head, and the
+// continuous chart's benchmark labels, 10 characters each, at every spacing the chart takes.
 
 class SokuhouOnPaper : public sokuhou_test::SokuhouJob, public ::testing::WithParamInterface<int> {};
 
@@ -52,8 +49,13 @@ TEST_P(SokuhouOnPaper, LabelsAtTheirSizeAndNothingCut) {
     for (int k = 1; k <= n; ++k)
         db.Execute("UPDATE HyousekiNo SET 標石番号Dum = ? WHERE 標石番号 = ?", numbers[k % 4], "BM" + std::to_string(k));
     rc::sub_SaveMemori(db, -30, 0);
+    // The company at the length the programs store it, printed whole as on the covers.
+    const std::string company = ofLength("株式会社関東測量設計コンサルタント", schema::kCompanyLength);
+    const rc::SokuhouChain ch = rc::fnc_CreateSokuhouTables(db, "A", company, sokuhou_test::kProject,
+                                                            sokuhou_test::kRoute, sokuhou_test::kReport, "0");
+    ASSERT_TRUE(ch.ok) << ch.message;
     pdfAnswer = pf.path("sokuhou_paper.pdf");
-    ASSERT_TRUE(print(chain(), rc::ModePdf).ok());
+    ASSERT_TRUE(print(ch, rc::ModePdf).ok());
     const std::vector<PaperPage> pages = testsupport::readPaper(*pdfAnswer);
     ASSERT_FALSE(pages.empty());
     expectNoPaperFaults(pages);
@@ -68,6 +70,7 @@ TEST_P(SokuhouOnPaper, LabelsAtTheirSizeAndNothingCut) {
                 EXPECT_NEAR(w.size, sheet::kLeastLegiblePoints, 0.1) << testsupport::describe(w);
             }
     EXPECT_GT(labels, n / 6);
+    EXPECT_GE(testsupport::timesPrintedWhole(pages, QString::fromStdString(company)), 1) << company;
     if (n == 80) keepPages(*pdfAnswer, "sokuhou_continuous_labels");
 }
 
@@ -103,7 +106,7 @@ TEST_P(LandscapeOnPaper, DisplayNumbersWholeInsideTheirColumn) {
         ASSERT_FALSE(pages.empty());
         expectNoPaperFaults(pages);
         // Whole on the lines that are not a page's closing line.
-        EXPECT_GT(joined(pages).count(QString::fromStdString(number)), 17);
+        EXPECT_GT(testsupport::timesPrintedWhole(pages, QString::fromStdString(number)), 17);
         if (number.size() == 19 && GetParam().kind == reports::core::SeikahyouKind::Daen) keepPages(pdfFile, name);
     }
 }

@@ -105,6 +105,39 @@ inline QString paperText(const std::vector<PaperPage>& pages) {
     return all;
 }
 
+// How many times a text is printed whole: as one word, or as words that follow one another in
+// reading order (a text wrapped over lines, or broken where a line ends), each the next piece.
+inline int timesPrintedWhole(const std::vector<PaperPage>& pages, const QString& text) {
+    const QString wanted = QString(text).remove(' ');
+    int times = 0;
+    for (const PaperPage& p : pages) {
+        std::vector<const PaperWord*> pieces;
+        for (const PaperWord& w : p.words)
+            if (!w.text.isEmpty() && wanted.contains(w.text)) pieces.push_back(&w);
+        std::sort(pieces.begin(), pieces.end(), [](const PaperWord* a, const PaperWord* b) {
+            return a->box.top() != b->box.top() ? a->box.top() < b->box.top() : a->box.left() < b->box.left();
+        });
+        for (std::size_t i = 0; i < pieces.size(); ++i) {
+            if (!wanted.startsWith(pieces[i]->text)) continue;
+            qsizetype at = pieces[i]->text.size();
+            const PaperWord* last = pieces[i];
+            for (std::size_t j = i + 1; j < pieces.size() && at < wanted.size(); ++j) {
+                const PaperWord* w = pieces[j];
+                // The next piece: to the right on the same line, or on the next line below.
+                const bool sameLine = std::abs(w->box.top() - last->box.top()) < 0.5 && w->box.left() > last->box.left();
+                const bool nextLine = w->box.top() > last->box.top() + 0.5 &&
+                                      w->box.top() < last->box.bottom() + last->box.height();
+                if ((sameLine || nextLine) && wanted.mid(at).startsWith(w->text)) {
+                    at += w->text.size();
+                    last = w;
+                }
+            }
+            if (at == wanted.size()) ++times;
+        }
+    }
+    return times;
+}
+
 inline std::string describe(const PaperWord& w) {
     char buf[160];
     std::snprintf(buf, sizeof buf, " on page %d at (%.1f, %.1f)-(%.1f, %.1f) pt", w.page, w.box.left(), w.box.top(),
