@@ -76,18 +76,19 @@ TEST_P(SokuhouOnPaper, LabelsAtTheirSizeAndNothingCut) {
 
 INSTANTIATE_TEST_SUITE_P(Points, SokuhouOnPaper, ::testing::Values(40, 80));
 
-// ---- The landscape results tables (menu rows 3 to 6): display numbers at the levelling save's
+// ---- The results tables (menu rows 3 to 6), landscape and portrait: display numbers at the levelling save's
 // 20 bytes (the column's full length; half-width without a blank or a hyphen to break at,
 // with hyphens, full-width), on full pages.
 
 struct NumberCase {
     std::string name;
     reports::core::SeikahyouKind kind;
+    bool portrait = false;
 };
 
-class LandscapeOnPaper : public seikahyou_test::SeikahyouSheet, public ::testing::WithParamInterface<NumberCase> {};
+class ResultsTablesOnPaper : public seikahyou_test::SeikahyouSheet, public ::testing::WithParamInterface<NumberCase> {};
 
-TEST_P(LandscapeOnPaper, DisplayNumbersWholeInsideTheirColumn) {
+TEST_P(ResultsTablesOnPaper, DisplayNumbersWholeInsideTheirColumn) {
     if (testsupport::paperToolsMissing()) GTEST_SKIP() << "poppler's tools are not installed";
     db.Execute("DELETE FROM KansokuSeikaData");
     db.Execute("DELETE FROM HyousekiNo");
@@ -97,25 +98,28 @@ TEST_P(LandscapeOnPaper, DisplayNumbersWholeInsideTheirColumn) {
           ofLength("交点第一二三四五六七八九十", 10)}) {
         SCOPED_TRACE(number);
         db.Execute("UPDATE HyousekiNo SET 標石番号Dum = ?", number);
-        const std::string name = "landscape_" + GetParam().name + "_" + std::to_string(number.size());
+        const std::string name = GetParam().name + "_" + std::to_string(number.size());
         pdfFile = pf.path(name + ".pdf");
         const reports::core::OutputResult r =
-            reports::core::outputSeikahyou(spreadsheet, db, request(GetParam().kind), output(reports::core::ModePdf));
+            reports::core::outputSeikahyou(spreadsheet, db, request(GetParam().kind, GetParam().portrait, GetParam().portrait ? seikahyou_test::manyRoute(1) : ""),
+                                           output(reports::core::ModePdf));
         ASSERT_TRUE(r.ok()) << r.message;
         const std::vector<PaperPage> pages = testsupport::readPaper(pdfFile);
         ASSERT_FALSE(pages.empty());
         expectNoPaperFaults(pages);
         // Whole on the lines that are not a page's closing line.
-        EXPECT_GT(testsupport::timesPrintedWhole(pages, QString::fromStdString(number)), 17);
+        EXPECT_GT(testsupport::timesPrintedWhole(pages, QString::fromStdString(number)), GetParam().portrait ? 8 : 17);
         if (number.size() == 19 && GetParam().kind == reports::core::SeikahyouKind::Daen) keepPages(pdfFile, name);
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Kinds, LandscapeOnPaper,
-                         ::testing::Values(NumberCase{"ellipse", reports::core::SeikahyouKind::Daen},
-                                           NumberCase{"variation", reports::core::SeikahyouKind::Hend},
-                                           NumberCase{"orthometric", reports::core::SeikahyouKind::Seihyou},
-                                           NumberCase{"single_route", reports::core::SeikahyouKind::Tanrosen}),
+INSTANTIATE_TEST_SUITE_P(Kinds, ResultsTablesOnPaper,
+                         ::testing::Values(NumberCase{"landscape_ellipse", reports::core::SeikahyouKind::Daen},
+                                           NumberCase{"landscape_variation", reports::core::SeikahyouKind::Hend},
+                                           NumberCase{"landscape_orthometric", reports::core::SeikahyouKind::Seihyou},
+                                           NumberCase{"landscape_single_route", reports::core::SeikahyouKind::Tanrosen},
+                                           NumberCase{"portrait_ellipse", reports::core::SeikahyouKind::Daen, true},
+                                           NumberCase{"portrait_variation", reports::core::SeikahyouKind::Hend, true}),
                          [](const auto& info) { return info.param.name; });
 
 }  // namespace paper_test
