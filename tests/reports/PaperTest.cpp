@@ -5,6 +5,8 @@
 
 #include "SeikahyouSheetFixture.h"
 #include "SokuhouFixture.h"
+#include "reports/core/DaenHoseichiHyou.h"
+#include "reports/core/HendHoseiHyou.h"
 #include "schema/PrintedLengths.h"
 #include "sheet/PageCheck.h"
 #include "support/PaperCheck.h"
@@ -121,5 +123,68 @@ INSTANTIATE_TEST_SUITE_P(Kinds, ResultsTablesOnPaper,
                                            NumberCase{"portrait_ellipse", reports::core::SeikahyouKind::Daen, true},
                                            NumberCase{"portrait_variation", reports::core::SeikahyouKind::Hend, true}),
                          [](const auto& info) { return info.param.name; });
+
+// ---- The ellipse-correction table (menu row 7) and the variation-correction table (row 8):
+// display numbers at their column's full 20 bytes print their first 11 characters, as the
+// tables cut them; the ellipse table's place names at their column's full length print
+// shortened with the mark; nothing else is cut, small or across a rule.
+
+namespace rc = reports::core;
+
+const std::string kLongNumber = "BM2024KT000123456789";
+
+class CorrectionTablesOnPaper : public reports_test::JobSheetFixture {
+protected:
+    // Display numbers of BM1..BMn at the column's full length.
+    void longNumbers(int n) {
+        std::vector<std::vector<vb::Variant>> numbers;
+        for (int k = 1; k <= n; ++k) numbers.push_back({"A", "BM" + std::to_string(k), kLongNumber});
+        ravo::test::ProgramFolder::insertRows(dbPath, "HyousekiNo", {"JobId", "標石番号", "標石番号Dum"}, numbers);
+    }
+    std::vector<PaperPage> printed() {
+        std::vector<PaperPage> pages = testsupport::readPaper(*pdfAnswer);
+        EXPECT_FALSE(pages.empty());
+        expectNoPaperFaults(pages);
+        const QString number = QString::fromStdString(kLongNumber);
+        EXPECT_GT(testsupport::timesPrintedWhole(pages, number.left(11)), 0);
+        EXPECT_EQ(testsupport::timesPrintedWhole(pages, number.left(12)), 0);
+        return pages;
+    }
+};
+
+TEST_F(CorrectionTablesOnPaper, EllipseTable) {
+    if (testsupport::paperToolsMissing()) GTEST_SKIP() << "poppler's tools are not installed";
+    openJob("rptDaenHoseichiHyou.json");
+    pf.insertRows(dbPath, "DaenHoseiChiHyouData", reports_test::kSectionColumns,
+                  reports_test::sections("A", reports_test::kProject, "01234567", 12));
+    const std::string place = ofLength("千葉県南房総市白浜町滝口字下原", 255);
+    db.Execute("UPDATE DaenHoseiChiHyouData SET 自首末地 = ?, 至首末地 = ?", place, place);
+    longNumbers(13);
+    rc::buildDaenWorkTables(db, "A", reports_test::kProject);
+    pdfAnswer = pf.path("daen_paper.pdf");
+    const rc::OutputResult r = rc::fnc_PrintDaenHoseichiHyou(spreadsheet, db, rc::ModePdf, rc::choosePdfPrinter(),
+                                                             reports_test::kProject, pf.dir());
+    ASSERT_TRUE(r.ok()) << r.message;
+    const std::vector<PaperPage> pages = printed();
+    const QString shortened = QString::fromStdString(place).left(rc::kDaenPlaceNameLength - 1) +
+                              QString::fromUtf8(rc::kShortenedMark);
+    EXPECT_GT(testsupport::timesPrintedWhole(pages, shortened), 0) << shortened.toStdString();
+    keepPages(*pdfAnswer, "daen_long_texts");
+}
+
+TEST_F(CorrectionTablesOnPaper, VariationTable) {
+    if (testsupport::paperToolsMissing()) GTEST_SKIP() << "poppler's tools are not installed";
+    openJob("rptHendoHoseiKeisan.json");
+    std::vector<reports_test::HendRow> rows;
+    for (int k = 1; k <= 12; ++k) rows.push_back(reports_test::hendOrdinary(k));
+    reports_test::insertHendRoute(dbPath, rows, "A", reports_test::kProject, "01234567", vb::Variant("2023/04/01"));
+    longNumbers(12);
+    rc::sub_CreateHendHoseiChiHyouRpt(db, "A", 1, reports_test::kProject, "01234567");
+    pdfAnswer = pf.path("hend_paper.pdf");
+    const rc::OutputResult r = rc::fnc_PrintHendHoseichiHyou(spreadsheet, db, rc::ModePdf, rc::choosePdfPrinter(),
+                                                             reports_test::kProject, "01234567", "###0.0000", pf.dir());
+    ASSERT_TRUE(r.ok()) << r.message;
+    printed();
+}
 
 }  // namespace paper_test
