@@ -5,8 +5,10 @@
 
 #include "SeikahyouSheetFixture.h"
 #include "SokuhouFixture.h"
+#include "HensaFixture.h"
 #include "reports/core/DaenHoseichiHyou.h"
 #include "reports/core/HendHoseiHyou.h"
+#include "reports/core/HensaHyou.h"
 #include "schema/PrintedLengths.h"
 #include "sheet/PageCheck.h"
 #include "support/PaperCheck.h"
@@ -183,6 +185,36 @@ TEST_F(CorrectionTablesOnPaper, VariationTable) {
     pdfAnswer = pf.path("hend_paper.pdf");
     const rc::OutputResult r = rc::fnc_PrintHendHoseichiHyou(spreadsheet, db, rc::ModePdf, rc::choosePdfPrinter(),
                                                              reports_test::kProject, "01234567", "###0.0000", pf.dir());
+    ASSERT_TRUE(r.ok()) << r.message;
+    printed();
+}
+
+// ---- The deviation tables (menu rows 9 and 10): display numbers at their column's full 20
+// bytes print their first 11 characters; the observer's name in kanji at the longest the
+// observer master takes.
+
+TEST_F(CorrectionTablesOnPaper, DeviationTables) {
+    if (testsupport::paperToolsMissing()) GTEST_SKIP() << "poppler's tools are not installed";
+    openJob("rptKansokuHensaHyou.json");
+    reports_test::installTemplate(pf, "rptHensaZensen.json");
+    hensa_test::KansokuSet set;
+    set.sections = 30;
+    set.kanji = ofLength("長谷川健一郎", schema::kObserverKanjiLength);
+    hensa_test::saveKansoku(db, "A", set);
+    hensa_test::saveZensen(db, "A", 30);
+    longNumbers(31);
+    const rc::KansokuChoice choice{hensa_test::kProject, set.classNo, set.tableNo, set.kind};
+    rc::buildKansokushaWorkTables(db, "A", choice);
+    pdfAnswer = pf.path("observer_paper.pdf");
+    rc::OutputResult r = rc::fnc_Print_KansokushaHensahyou(spreadsheet, db, choice, 1, rc::ModePdf,
+                                                           rc::choosePdfPrinter(), pf.dir());
+    ASSERT_TRUE(r.ok()) << r.message;
+    printed();
+    keepPages(*pdfAnswer, "deviation_observer");
+    rc::buildZensenWorkTables(db, "A", hensa_test::kProject);
+    pdfAnswer = pf.path("zensen_paper.pdf");
+    r = rc::fnc_Print_ZensenHensahyou(spreadsheet, db, hensa_test::kProject, rc::ModePdf, rc::choosePdfPrinter(),
+                                      pf.dir());
     ASSERT_TRUE(r.ok()) << r.message;
     printed();
 }

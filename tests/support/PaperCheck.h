@@ -123,10 +123,15 @@ inline int timesPrintedWhole(const std::vector<PaperPage>& pages, const QString&
             const PaperWord* last = pieces[i];
             for (std::size_t j = i + 1; j < pieces.size() && at < wanted.size(); ++j) {
                 const PaperWord* w = pieces[j];
-                // The next piece: to the right on the same line, or on the next line below.
-                const bool sameLine = std::abs(w->box.top() - last->box.top()) < 0.5 && w->box.left() > last->box.left();
-                const bool nextLine = w->box.top() > last->box.top() + 0.5 &&
-                                      w->box.top() < last->box.bottom() + last->box.height();
+                // The next piece: right after it on the same line (across a blank at most), or
+                // on the next line below, starting under the first piece.
+                const double em = last->box.height();
+                const bool sameLine = std::abs(w->box.top() - last->box.top()) < 0.5 &&
+                                      w->box.left() >= last->box.right() - 0.5 &&
+                                      w->box.left() <= last->box.right() + em;
+                const bool nextLine = w->box.top() > last->box.top() + 0.5 && w->box.top() < last->box.bottom() + em &&
+                                      w->box.left() >= pieces[i]->box.left() - 2 * em &&
+                                      w->box.left() <= pieces[i]->box.right();
                 if ((sameLine || nextLine) && wanted.mid(at).startsWith(w->text)) {
                     at += w->text.size();
                     last = w;
