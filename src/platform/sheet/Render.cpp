@@ -399,16 +399,19 @@ struct CellFont {
         // decorated font draws its rules apart from its pieces.
         if (text.contains(QChar(0x9c)) || qf.underline() || qf.overline() || qf.strikeOut()) return nullptr;
         TextPieceDevice recording(device);
+        // A font of a fractional size is laid out as drawTextInBox lays it out: made larger in
+        // a box made larger by as much, its pieces' places brought back (each piece is drawn
+        // in the font at its exact size).
+        const FineFont fine = fineFont(qf, device);
         {
             QPainter r(&recording);
-            // A font of a fractional size is recorded as drawTextInBox draws it, larger under
-            // a scale (the scale is not replayed, so such a text is drawn by the painter).
-            r.setFont(qf);
+            r.setFont(fine.font);
             recording.recorder.font = r.font();
-            drawTextInBox(r, QRectF(0, 0, box.width(), box.height()), flags, text);
+            r.drawText(QRectF(0, 0, box.width() / fine.back, box.height() / fine.back), flags, text);
         }
         d.replayable = !recording.recorder.other;
         d.pieces = std::move(recording.recorder.pieces);
+        for (auto& piece : d.pieces) piece.first *= fine.back;
         return d.replayable ? &d : nullptr;
     }
 
