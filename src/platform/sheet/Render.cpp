@@ -686,7 +686,7 @@ std::optional<CellTextLayout> layoutCellText(const Worksheet& ws, const Page& pa
         const double total = cellFont.width(qs, device);
         out.needed = QRectF(inner.left(), inner.top(), total, inner.height());
         out.cut = total > inner.width() + kEps;
-        out.clip = cellRect;
+        out.clip = textFrame(cellRect);
         return out;
     }
     double textWidth = cellFont.width(qs, device);
