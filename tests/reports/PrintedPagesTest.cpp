@@ -14,6 +14,7 @@
 #include "sheets/core/SheetData.h"
 #include "sheet/Render.h"
 #include "support/CaseNames.h"
+#include "support/PaperCheck.h"
 
 #include <QDir>
 #include <QImage>
@@ -270,6 +271,11 @@ TEST_P(LongTexts, AreNeitherCutNorRunIntoTheirNeighbours) {
             EXPECT_TRUE(read.contains(QString::fromStdString(text).remove(blanks)))
                 << "\"" << text << "\" is not in the PDF";
     }
+    // Measured on the paper: every word at 6 pt or more, no rule through one, none off the page.
+    const std::vector<std::string> faults = testsupport::paperFaults(testsupport::readPaper(pdf));
+    std::string all;
+    for (const std::string& f : faults) all += "\n  " + f;
+    EXPECT_TRUE(faults.empty()) << all;
     keepFirstPage(ws, r.name);
 }
 

@@ -249,7 +249,7 @@ void drawChart(QPainter& p, const Chart& chart, const QRectF& rect, ChartInk* in
     // Title at the top.
     if (chart.HasTitle && !chart.ChartTitle.empty()) {
         QFont f = paintFont(chart.titleFont, dev);
-        QFontMetricsF fm(f, const_cast<QPaintDevice*>(dev));
+        const TextMetrics fm(f, dev);
         p.setPen(Qt::black);
         text(ChartText::Title, QString::fromStdString(chart.ChartTitle), f, QPointF(inner.center().x(), inner.top()), 0.5,
              0, 0);
@@ -261,7 +261,7 @@ void drawChart(QPainter& p, const Chart& chart, const QRectF& rect, ChartInk* in
     if (chart.HasLegend && !series.empty()) {
         LegendLayout lg;
         lg.font = paintFont(chart.legend.font, dev);
-        QFontMetricsF fm(lg.font, const_cast<QPaintDevice*>(dev));
+        const TextMetrics fm(lg.font, dev);
         lg.lineHeight = fm.height();
         lg.row = chart.legend.position == xlLegendPositionTop || chart.legend.position == xlLegendPositionBottom;
         for (const Series& s : series) {
@@ -371,7 +371,7 @@ void drawChart(QPainter& p, const Chart& chart, const QRectF& rect, ChartInk* in
     plot.setRight(outer.right() - (w2 > 0 ? w2 + kTick + kLabelGap : kRightPad));
     // The labels of the scale's ends are centred on the plot's edges: half of the tallest
     // stays inside above and below it.
-    const double halfLine = std::max(tallest, QFontMetricsF(f1, const_cast<QPaintDevice*>(dev)).height()) / 2;
+    const double halfLine = std::max(tallest, TextMetrics(f1, dev).height()) / 2;
     plot.setTop(outer.top() + (catLabels && labelsHigh ? catExtent + kTick + kLabelGap : halfLine));
     plot.setBottom(outer.bottom() - (catLabels && labelsLow ? catExtent + kTick + kLabelGap : halfLine));
     if (plot.width() < 1 || plot.height() < 1) {

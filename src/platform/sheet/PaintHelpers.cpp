@@ -18,6 +18,7 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -47,6 +48,63 @@ QFont paintFont(const Font& f, const QPaintDevice* device) {
     q.setUnderline(f.underline);
     q.setHintingPreference(QFont::PreferNoHinting);
     return q;
+}
+
+namespace {
+// How much larger than its size a font of a fractional size is made (its glyphs then come out
+// within a 128th of a unit of the size asked for).
+constexpr double kFineScale = 64;
+
+// The whole pixel size Qt makes a font of `points` on a device of `dpi` at.
+double madePixelSize(double points, double dpi) {
+    return std::round(std::floor((points * dpi * 100 + 36) / 72) / 100);
+}
+}  // namespace
+
+FineFont fineFont(const QFont& font, const QPaintDevice* device) {
+    if (font.pixelSize() > 0 || font.pointSizeF() <= 0) return {font, 1};
+    const double dpi = device ? device->logicalDpiY() : 72.0;
+    const double exact = font.pointSizeF() * dpi / 72.0;
+    if (std::fabs(exact - madePixelSize(font.pointSizeF(), dpi)) < 0.005) return {font, 1};
+    FineFont out{font, 1};
+    out.font.setPointSizeF(font.pointSizeF() * kFineScale);
+    out.back = exact / madePixelSize(font.pointSizeF() * kFineScale, dpi);
+    return out;
+}
+
+namespace {
+QFontMetricsF fineMetrics(const FineFont& f, const QPaintDevice* device) {
+    return QFontMetricsF(f.font, const_cast<QPaintDevice*>(device));
+}
+}  // namespace
+
+TextMetrics::TextMetrics(const QFont& font, const QPaintDevice* device)
+    : TextMetrics(fineFont(font, device), device) {}
+
+TextMetrics::TextMetrics(const FineFont& fine, const QPaintDevice* device)
+    : fm_(fineMetrics(fine, device)), back_(fine.back) {}
+
+QRectF TextMetrics::boundingRect(const QRectF& box, int flags, const QString& text) const {
+    if (back_ == 1) return fm_.boundingRect(box, flags, text);
+    const QRectF b = fm_.boundingRect(QRectF(box.x() / back_, box.y() / back_, box.width() / back_, box.height() / back_),
+                                      flags, text);
+    return QRectF(b.x() * back_, b.y() * back_, b.width() * back_, b.height() * back_);
+}
+
+void drawTextInBox(QPainter& p, const QRectF& box, int flags, const QString& text) {
+    const FineFont fine = fineFont(p.font(), p.device());
+    if (fine.back == 1) {
+        p.drawText(box, flags, text);
+        return;
+    }
+    const QFont before = p.font();
+    const QTransform transform = p.worldTransform();
+    p.setFont(fine.font);
+    p.scale(fine.back, fine.back);
+    p.drawText(QRectF(box.x() / fine.back, box.y() / fine.back, box.width() / fine.back, box.height() / fine.back), flags,
+               text);
+    p.setWorldTransform(transform);
+    p.setFont(before);
 }
 
 double orientationDegrees(int o) {
@@ -235,7 +293,7 @@ public:
     // The font's height and the text's advance, as QFontMetricsF gives them: asked for by the
     // few texts that are measured (turned, stacked or spread out), not by every text drawn.
     static void measureInto(LaidOutLine& line, const QFont& font, const QPaintDevice* device, const QString& text) {
-        const QFontMetricsF fm(font, const_cast<QPaintDevice*>(device));
+        const TextMetrics fm(font, device);
         line.fontHeight = fm.height();
         line.advance = fm.horizontalAdvance(text);
     }
@@ -257,6 +315,17 @@ private:
         std::swap(newer_, older_);
         newer_.clear();
         return *newer_.add(*from);
+    }
+
+    // The raw font of a larger-made font at the exact size, made once for each.
+    QRawFont exactRawFont(const QRawFont& made, double back) {
+        for (const auto& [from, factor, exact] : exactRawFonts_)
+            if (factor == back && from == made) return exact;
+        QRawFont exact = made;
+        exact.setPixelSize(made.pixelSize() * back);
+        if (exactRawFonts_.size() >= kMostFonts) exactRawFonts_.clear();
+        exactRawFonts_.emplace_back(made, back, exact);
+        return exact;
     }
 
     quint16 rawFontIndex(const QRawFont& font) {
@@ -294,6 +363,7 @@ private:
         older_.clear();
         fontKeys_.clear();
         rawFonts_.clear();
+        exactRawFonts_.clear();
     }
 
     // The text laid out and packed into scratch_; null where its glyphs cannot be packed
@@ -302,7 +372,11 @@ private:
                              quint16 fontId) {
         ++laidOut;
         QPaintDevice* dev = const_cast<QPaintDevice*>(device);
-        QTextLayout layout(text, font, dev);
+        // A font of a fractional size is laid out larger, its glyphs drawn from a raw font of
+        // the exact size at positions brought back (see FineFont).
+        const FineFont fine = fineFont(font, device);
+        const double back = fine.back;
+        QTextLayout layout(text, fine.font, dev);
         layout.setCacheEnabled(true);
         QTextOption option;
         option.setWrapMode(QTextOption::NoWrap);
@@ -313,11 +387,19 @@ private:
         layout.endLayout();
         LaidOutLine line;
         if (textLine.isValid()) {
-            line.ascent = textLine.ascent();
-            line.lineHeight = textLine.height();
-            line.naturalWidth = textLine.naturalTextWidth();
+            line.ascent = textLine.ascent() * back;
+            line.lineHeight = textLine.height() * back;
+            line.naturalWidth = textLine.naturalTextWidth() * back;
         }
-        const QList<QGlyphRun> runs = layout.glyphRuns();
+        QList<QGlyphRun> runs = layout.glyphRuns();
+        if (back != 1) {
+            for (QGlyphRun& run : runs) {
+                QList<QPointF> positions = run.positions();
+                for (QPointF& at : positions) at *= back;
+                run.setPositions(positions);
+                run.setRawFont(exactRawFont(run.rawFont(), back));
+            }
+        }
 
         size_t glyphs = 0;
         bool exact = runs.size() < 0xffff;
@@ -325,9 +407,11 @@ private:
             const QList<QPointF> positions = run.positions();
             glyphs += static_cast<size_t>(positions.size());
             exact = exact && run.glyphIndexes().size() == positions.size() && (int(run.flags()) & ~0xffff) == 0;
+            // Positions brought back from a larger font are kept to a float's precision.
             for (const QPointF& at : positions)
-                exact = exact && at.y() == positions.front().y() && static_cast<double>(static_cast<float>(at.x())) == at.x() &&
-                        static_cast<double>(static_cast<float>(at.y())) == at.y();
+                exact = exact && at.y() == positions.front().y() &&
+                        (back != 1 || (static_cast<double>(static_cast<float>(at.x())) == at.x() &&
+                                       static_cast<double>(static_cast<float>(at.y())) == at.y()));
         }
         if (!exact) {
             scratchRuns_ = runs;
@@ -369,6 +453,7 @@ private:
     Generation newer_, older_;
     std::vector<QString> fontKeys_;
     std::vector<QRawFont> rawFonts_;
+    std::vector<std::tuple<QRawFont, double, QRawFont>> exactRawFonts_;
     std::vector<std::byte> scratch_;
     LaidOutLine scratchLine_;
 

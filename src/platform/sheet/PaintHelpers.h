@@ -7,7 +7,9 @@
 #include "sheet/Sheet.h"
 
 #include <QFont>
+#include <QFontMetricsF>
 #include <QPointF>
+#include <QRectF>
 #include <QSizeF>
 #include <QString>
 
@@ -23,6 +25,40 @@ QString fontFamily(const std::string& name);
 
 // The font of the application's description, drawn `size` user units high on the device.
 QFont paintFont(const Font& font, const QPaintDevice* device);
+
+// Qt makes a font's glyphs at a whole number of the device's pixels (the painter's units, a
+// point on the page): a font of a fractional size (7.5 pt, or 6 pt on a page printed at 93 %)
+// would be drawn and measured at the nearest whole size, 6.45 pt as 6. Such a font is laid
+// out and measured at kFineScale times its size and brought back by `back`, the exact size
+// over the size it was made at; a font of a whole size is used as it is (`back` 1).
+struct FineFont {
+    QFont font;
+    double back = 1;
+};
+FineFont fineFont(const QFont& font, const QPaintDevice* device);
+
+// The metrics of a font at its exact size (see FineFont), as QFontMetricsF gives them.
+class TextMetrics {
+public:
+    TextMetrics(const QFont& font, const QPaintDevice* device);
+    TextMetrics(const FineFont& font, const QPaintDevice* device);
+    double ascent() const { return fm_.ascent() * back_; }
+    double descent() const { return fm_.descent() * back_; }
+    double height() const { return fm_.height() * back_; }
+    double horizontalAdvance(const QString& text) const { return fm_.horizontalAdvance(text) * back_; }
+    double horizontalAdvance(QChar ch) const { return fm_.horizontalAdvance(ch) * back_; }
+    // The rectangle a text takes in `box` with the painter's flags.
+    QRectF boundingRect(const QRectF& box, int flags, const QString& text) const;
+    double back() const { return back_; }
+
+private:
+    QFontMetricsF fm_;
+    double back_;
+};
+
+// Draws a text in a box with the painter's flags (wrapped, aligned), in the painter's font at
+// its exact size.
+void drawTextInBox(QPainter& painter, const QRectF& box, int flags, const QString& text);
 
 // Degrees (counter-clockwise) of a text orientation: xlHorizontal 0, xlUpward 90,
 // xlDownward -90, xlVertical 90 for a chart's labels, degrees as they are.

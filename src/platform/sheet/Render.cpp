@@ -343,22 +343,22 @@ struct CellFont {
     struct Made {
         Font font;
         QFont qf;
-        QFontMetricsF fm;
+        TextMetrics fm;
         double ascent, descent;
         FontMeasures* measures;
     };
 
     QFont qf;                        // of the font chosen last
-    const QFontMetricsF* fm = nullptr;
+    const TextMetrics* fm = nullptr;
 
-    const QFontMetricsF& of(const Font& wanted, const QPaintDevice* device) {
+    const TextMetrics& of(const Font& wanted, const QPaintDevice* device) {
         if (current_ && current_->font == wanted) return *fm;
         current_ = nullptr;
         for (const auto& m : made_)
             if (m->font == wanted) current_ = m.get();
         if (!current_) {
             const QFont f = qfont(wanted, device);
-            const QFontMetricsF metrics(f, device);
+            const TextMetrics metrics(f, device);
             made_.push_back(std::make_unique<Made>(
                 Made{wanted, f, metrics, metrics.ascent(), metrics.descent(), &measuresOf(wanted, device)}));
             current_ = made_.back().get();
@@ -399,14 +399,19 @@ struct CellFont {
         // decorated font draws its rules apart from its pieces.
         if (text.contains(QChar(0x9c)) || qf.underline() || qf.overline() || qf.strikeOut()) return nullptr;
         TextPieceDevice recording(device);
+        // A font of a fractional size is laid out as drawTextInBox lays it out: made larger in
+        // a box made larger by as much, its pieces' places brought back (each piece is drawn
+        // in the font at its exact size).
+        const FineFont fine = fineFont(qf, device);
         {
             QPainter r(&recording);
-            r.setFont(qf);
+            r.setFont(fine.font);
             recording.recorder.font = r.font();
-            r.drawText(QRectF(0, 0, box.width(), box.height()), flags, text);
+            r.drawText(QRectF(0, 0, box.width() / fine.back, box.height() / fine.back), flags, text);
         }
         d.replayable = !recording.recorder.other;
         d.pieces = std::move(recording.recorder.pieces);
+        for (auto& piece : d.pieces) piece.first *= fine.back;
         return d.replayable ? &d : nullptr;
     }
 
@@ -434,6 +439,10 @@ void drawLine(QPainter& p, const QPointF& at, const QString& text) {
     drawLaidOutLine(p, at, laidOutLine(p.font(), p.device(), text));
 }
 
+// How much a shrink-to-fit text may be made smaller on one line: a little more than the room
+// asks, so that no glyph touches the blank.
+constexpr double kShrinkSlack = 0.98;
+
 // How a turned or stacked text lies in its cell, as drawTurnedCellText draws it: the scale
 // shrink to fit draws it at (1 where it does not shrink) and whether it then fits inside the
 // cell's blanks (else it is cut at the cell).
@@ -458,7 +467,7 @@ TurnedFit turnedFit(const Style& st, const QString& text, const QFont& font, con
         }
         double total = measuredLine(f, device, text).fontHeight * count;
         if (st.shrinkToFit && total > inner.height()) {
-            out.scale = inner.height() / total;
+            out.scale = inner.height() / total * kShrinkSlack;
             f.setPointSizeF(f.pointSizeF() * out.scale);
             total = measuredLine(f, device, text).fontHeight * count;
             widest *= out.scale;
@@ -469,7 +478,7 @@ TurnedFit turnedFit(const Style& st, const QString& text, const QFont& font, con
     const double deg = orientationDegrees(st.orientation);
     QSizeF box = turnedTextSize(text, f, device, deg);
     if (st.shrinkToFit && (box.width() > inner.width() + kEps || box.height() > inner.height() + kEps)) {
-        out.scale = std::min(inner.width() / box.width(), inner.height() / box.height());
+        out.scale = std::min(inner.width() / box.width(), inner.height() / box.height()) * kShrinkSlack;
         f.setPointSizeF(f.pointSizeF() * out.scale);
         box = turnedTextSize(text, f, device, deg);
     }
@@ -531,12 +540,12 @@ void drawShrunkText(QPainter& p, const QString& text, const QRectF& inner, int f
         const QTransform before = p.worldTransform();
         p.translate(inner.topLeft());
         p.scale(k, k);
-        p.drawText(QRectF(0, 0, inner.width() / k, inner.height() / k), flags, text);
+        drawTextInBox(p, QRectF(0, 0, inner.width() / k, inner.height() / k), flags, text);
         p.setWorldTransform(before);
         return;
     }
     const LaidOutLine& line = laidOutLine(p.font(), p.device(), text);
-    const QFontMetricsF fm(p.font(), p.device());
+    const TextMetrics fm(p.font(), p.device());
     const double ascent = fm.ascent() * k, descent = fm.descent() * k, width = textWidth * k;
     const double x = (flags & Qt::AlignRight)     ? inner.right() - width
                      : (flags & Qt::AlignHCenter) ? inner.center().x() - width / 2
@@ -566,9 +575,9 @@ struct CellTextLayout {
     QColor ink;
 };
 
-// How much a shrink-to-fit text may be made smaller on one line: a little more than the room
-// asks, so that no glyph touches the blank.
-constexpr double kShrinkSlack = 0.98;
+// Where a cell's text may reach: its room and the blank beside it, but not onto the rule at
+// the cell's edge (half the blank stays clear of the rule's ink).
+QRectF textFrame(const QRectF& cellRect) { return cellRect.adjusted(kPad / 2, -kEps, -kPad / 2, kEps); }
 
 // Shrink to fit for a text that would fall below the least legible size on one line: the
 // largest size from the cell's own down to the least legible one at which the text, wrapped,
@@ -577,7 +586,7 @@ constexpr double kShrinkSlack = 0.98;
 // the box's width even at the least legible size (a benchmark number of letters and digits
 // without a blank) is broken where the line ends, as the application breaks it, rather than
 // run past the box: `flags` then gains Qt::TextWrapAnywhere.
-std::pair<double, QRectF> wrappedShrink(const QFontMetricsF& fm, double size, double leastLegible, const QRectF& inner,
+std::pair<double, QRectF> wrappedShrink(const TextMetrics& fm, double size, double leastLegible, const QRectF& inner,
                                         int& flags, const QString& text) {
     const double least = std::min(size, leastLegible);
     auto fit = [&](int f) {
@@ -591,9 +600,12 @@ std::pair<double, QRectF> wrappedShrink(const QFontMetricsF& fm, double size, do
         }
     };
     const auto [k, bounds, fits] = fit(flags);
-    // Only a word that runs past the cell itself (not just into its blank) is broken.
-    if (fits || (flags & Qt::TextWrapAnywhere) || bounds.width() * k <= inner.width() + 2 * kPad + kEps)
-        return {k, bounds};
+    // Only a word that runs past its frame (into its blank, not onto the rule) is broken. The
+    // text starts where its alignment puts it in the room, not at the cell's edge.
+    const QRectF frame = textFrame(inner.adjusted(-kPad, 0, kPad, 0));
+    const QRectF drawn(inner.left() + bounds.left() * k, inner.top() + bounds.top() * k, bounds.width() * k,
+                       bounds.height() * k);
+    if (fits || (flags & Qt::TextWrapAnywhere) || frame.contains(drawn)) return {k, bounds};
     const auto [ka, boundsAnywhere, fitsAnywhere] = fit(flags | Qt::TextWrapAnywhere);
     if (!fitsAnywhere) return {k, bounds};
     flags |= Qt::TextWrapAnywhere;
@@ -608,7 +620,7 @@ std::optional<CellTextLayout> layoutCellText(const Worksheet& ws, const Page& pa
     const Style& st = ws.styleAt(r, c);
     std::string text = formatValue(cell->value, st.numberFormat);
     if (text.empty()) return std::nullopt;
-    const QFontMetricsF& fm = cellFont.of(st.font, device);
+    const TextMetrics& fm = cellFont.of(st.font, device);
     // The least legible size on paper, in the sheet's points at the page's zoom.
     const double leastLegible = kLeastLegiblePoints / g.scale;
     CellTextLayout out;
@@ -639,8 +651,19 @@ std::optional<CellTextLayout> layoutCellText(const Worksheet& ws, const Page& pa
         out.flags = hflag | vflag | Qt::TextWordWrap;
         out.room = inner;
         out.needed = cellFont.wrappedBounds(inner, out.flags, qs);
-        out.cut = !cellRect.contains(out.needed);
-        out.clip = cellRect;
+        const QRectF frame = textFrame(cellRect);
+        if (out.needed.left() < frame.left() || out.needed.right() > frame.right()) {
+            // A word wider than its frame breaks where the line ends, as the application
+            // breaks it, rather than run onto the rule.
+            const int anywhere = out.flags | Qt::TextWrapAnywhere;
+            const QRectF broken = cellFont.wrappedBounds(inner, anywhere, qs);
+            if (broken.left() >= frame.left() && broken.right() <= frame.right()) {
+                out.flags = anywhere;
+                out.needed = broken;
+            }
+        }
+        out.cut = !frame.contains(out.needed);
+        out.clip = frame;
         if (out.cut && st.shrinkToFit && inner.width() > 0 && inner.height() > 0) {
             // Shrink to fit on a wrapped text: smaller, down to the least legible size, until
             // its lines fit the cell's height (drawn as a shrunk text).
@@ -650,8 +673,8 @@ std::optional<CellTextLayout> layoutCellText(const Worksheet& ws, const Page& pa
             out.shrunkFrom = inner.width() * kShrinkSlack / k;
             out.needed = QRectF(inner.left() + bounds.left() * k, inner.top() + bounds.top() * k, bounds.width() * k,
                                 bounds.height() * k);
-            out.cut = !cellRect.adjusted(-kEps, -kEps, kEps, kEps).contains(out.needed);
-            out.clip = QRectF();
+            out.cut = !textFrame(cellRect).contains(out.needed);
+            out.clip = out.cut ? textFrame(cellRect) : QRectF();
         }
         return out;
     }
@@ -663,7 +686,7 @@ std::optional<CellTextLayout> layoutCellText(const Worksheet& ws, const Page& pa
         const double total = cellFont.width(qs, device);
         out.needed = QRectF(inner.left(), inner.top(), total, inner.height());
         out.cut = total > inner.width() + kEps;
-        out.clip = cellRect;
+        out.clip = textFrame(cellRect);
         return out;
     }
     double textWidth = cellFont.width(qs, device);
@@ -681,7 +704,8 @@ std::optional<CellTextLayout> layoutCellText(const Worksheet& ws, const Page& pa
             out.shrunkFrom = inner.width() * kShrinkSlack / k;
             out.needed = QRectF(inner.left() + bounds.left() * k, inner.top() + bounds.top() * k, bounds.width() * k,
                                 bounds.height() * k);
-            out.cut = !cellRect.adjusted(-kEps, -kEps, kEps, kEps).contains(out.needed);
+            out.cut = !textFrame(cellRect).contains(out.needed);
+            out.clip = out.cut ? textFrame(cellRect) : QRectF();
         }
         return out;
     }
@@ -767,7 +791,14 @@ void drawCellText(QPainter& p, const Worksheet& ws, const Page& page, int r, int
         return;
     }
     if (l->shrunkFrom > 0) {
+        // A shrunk text that still does not fit is cut at its frame, clear of the rules.
+        const bool cutHere = l->cut && !l->clip.isNull();
+        if (cutHere) {
+            p.save();
+            p.setClipRect(l->clip, Qt::IntersectClip);
+        }
         drawShrunkText(p, l->text, l->room, l->flags, l->shrunkFrom);
+        if (cutHere) p.restore();
         return;
     }
     const bool clip = !l->clip.isNull() && (l->cut || l->distributed);
@@ -812,7 +843,7 @@ void drawCellText(QPainter& p, const Worksheet& ws, const Page& page, int r, int
                 drawLaidOutLine(p, QPointF(corner.x() + at.x(), corner.y() + at.y()),
                                 laidOutLine(p.font(), p.device(), piece));
         } else {
-            p.drawText(l->room, l->flags, l->text);
+            drawTextInBox(p, l->room, l->flags, l->text);
         }
     } else {
         // One line at its baseline: the layout already knows where the text goes, so the
@@ -1010,7 +1041,7 @@ void renderPage(QPainter& p, const Page& page) {
             QFont f = qfont(s.font, p.device());
             p.setFont(f);
             p.setPen(Qt::black);
-            p.drawText(rect.adjusted(3.6, 3.6, -3.6, -3.6), Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap,
+            drawTextInBox(p, rect.adjusted(3.6, 3.6, -3.6, -3.6), Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap,
                        QString::fromStdString(s.text));
             p.restore();
         } else if (s.kind == Shape::Kind::Chart && s.chart) {
@@ -1030,7 +1061,7 @@ void renderPage(QPainter& p, const Page& page) {
         p.setFont(f);
         p.setPen(Qt::black);
         QRectF box(0, paper.height() - ws.pageSetup.footerMargin - 14, paper.width(), 14);
-        p.drawText(box, Qt::AlignHCenter | Qt::AlignBottom, QString::fromStdString(footerText(ws.pageSetup.centerFooter, page)));
+        drawTextInBox(p, box, Qt::AlignHCenter | Qt::AlignBottom, QString::fromStdString(footerText(ws.pageSetup.centerFooter, page)));
         p.restore();
     }
 }
@@ -1131,7 +1162,7 @@ std::vector<std::string> pageOverlaps(const Page& page) {
             if (s.kind != Shape::Kind::TextBox || s.text.empty()) continue;
             const QRectF rect(ws.shapeLeft(s), ws.shapeTop(s), s.width, s.height);
             if (!rect.intersects(pageRect)) continue;
-            const QFontMetricsF fm(qfont(s.font, &device), &device);
+            const TextMetrics fm(qfont(s.font, &device), &device);
             const QString t = QString::fromStdString(s.text);
             const QRectF inner = rect.adjusted(3.6, 3.6, -3.6, -3.6);
             captions.push_back({t, fm.boundingRect(inner, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, t)});

@@ -985,8 +985,12 @@ void Application::setActivePrinter(const std::string& text) {
 Workbook& Application::open(const std::string& path) {
     // A report opens its template after reading its rows: what the reading freed between
     // blocks still in use goes back to the system first, so that the sheet it fills does not
-    // come on top of it (what it freed at the heap's top the sheet takes again).
-    vb::returnScatteredFreedMemory(std::size_t(4) << 20);
+    // come on top of it (what it freed at the heap's top the sheet takes again). Only a large
+    // amount: the few megabytes a report's rows leave lie in small pieces, each handed back by
+    // a call of its own that stalls the other processors (a flush of their address caches) and
+    // is faulted in again as the sheet fills; that made one print of a large report in several
+    // take half as long again on a busy machine, and the sheet's peak stayed the same without it.
+    vb::returnScatteredFreedMemory(std::size_t(32) << 20);
     QFileInfo fi(QString::fromStdString(path));
     QString json = fi.suffix().compare("json", Qt::CaseInsensitive) == 0
                        ? fi.filePath()

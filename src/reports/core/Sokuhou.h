@@ -24,11 +24,12 @@ constexpr int kSokuhouLinesPerPage = 14;
 constexpr int kSokuhouFirstLineRow = 13;
 // The longest texts a page's head prints whole and legible in its frames, full-width
 // characters, at no less than 6 pt on paper (the page prints at its zoom): the district
-// (地区名漢字, the catalogue's 250 bytes) on three lines, the company on two, the observer
+// (地区名漢字, the catalogue's 250 bytes) on three lines, the company (the length the programs
+// store it, as the covers and the accuracy sheet print it whole) on two, the observer
 // (観測者名漢字, which the observer master takes no longer) on two, the instrument on three and
 // the rod on two. A longer stored text prints shortened with the mark.
 constexpr int kSokuhouDistrictLength = schema::kDistrictLength;
-constexpr int kSokuhouCompanyLength = 38;
+constexpr int kSokuhouCompanyLength = schema::kCompanyLength;
 constexpr int kSokuhouObserverLength = schema::kObserverKanjiLength;
 constexpr int kSokuhouInstrumentLength = 54;
 constexpr int kSokuhouRodLength = 36;
