@@ -14,6 +14,7 @@
 #include "support/PaperCheck.h"
 
 #include <QDir>
+#include <string>
 
 #include <gtest/gtest.h>
 
@@ -78,7 +79,8 @@ TEST_P(SokuhouOnPaper, LabelsAtTheirSizeAndNothingCut) {
     if (n == 80) keepPages(*pdfAnswer, "sokuhou_continuous_labels");
 }
 
-INSTANTIATE_TEST_SUITE_P(Points, SokuhouOnPaper, ::testing::Values(40, 80));
+INSTANTIATE_TEST_SUITE_P(Points, SokuhouOnPaper, ::testing::Values(40, 80),
+                         [](const ::testing::TestParamInfo<int>& i) { return std::to_string(i.param) + "_points"; });
 
 // ---- The results tables (menu rows 3 to 6), landscape and portrait: display numbers at the levelling save's
 // 20 bytes (the column's full length; half-width without a blank or a hyphen to break at,
