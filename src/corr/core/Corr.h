@@ -221,9 +221,11 @@ struct Lists {
 void load(dao::Database& db, const SetKey& key, const Formats& f, TextGrid& g, Lists& lists);
 // Loads a saved correction with the results' stored heights marking the known points.
 void reopen(dao::Database& db, const SetKey& key, const Formats& f, TextGrid& g, Lists& lists);
-// Spreads the closure at each known point over its section (two lines a benchmark for
-// data kinds "0" and "4", four for the others). Every known point found gets the whole
-// of its own closure, so it ends at its known height.
+// Spreads the closure at each known point over its section by the distance along the route:
+// every benchmark line between two known points gets its share (both twins of a pair one
+// share), whatever the data kind. Every known point found gets the whole of its own closure,
+// so it ends at its known height. Data kinds "0" and "4" also give a backward twin known after
+// its forward twin the forward twin's correction and every line left without one "0".
 void compute(TextGrid& g, const std::string& code, const std::vector<std::string>& known, const Formats& f);
 // The first known point that lies on the route but has no known height (its result cell
 // is empty or no number), empty when every one has. The second of a twin pair ("…F" then

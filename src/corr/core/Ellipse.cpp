@@ -122,6 +122,7 @@ void load(dao::Database& db, const SetKey& key, const Formats& f, TextGrid& g1) 
         const std::string diffText = f.fmtHeightText(trimOrEmpty(rs.Fields(3).Value()));
         const std::string O = trimOrEmpty(rs.Fields(4).Value());
         P = trimOrEmpty(markv);
+        int bmRow = 0;
         if (!bmv.isNull()) {
             if (C > 1) {
                 S = meanRound(S);
@@ -131,6 +132,7 @@ void load(dao::Database& db, const SetKey& key, const Formats& f, TextGrid& g1) 
                 C = 0;
             }
             g1.moveRow(++r);
+            bmRow = r;
             g1.set(r, BM, B);
             g1.set(r, HEIGHT, heightText);
             g1.set(r, ORDER, O);
@@ -148,8 +150,12 @@ void load(dao::Database& db, const SetKey& key, const Formats& f, TextGrid& g1) 
                 ++C;
             }
         }
-        if (!bmv.isNull()) H = passed.pass(B, H, P);
         observed = observedInterval(trimOrEmpty(rs.Fields(7).Value()), trimOrEmpty(rs.Fields(3).Value()), P);
+        if (!bmv.isNull()) {
+            const PassedHeights::Passed p = passed.pass(B, H, P, bmRow);
+            // The route goes on from a "-3" pair's mean; each twin's row shows its own estimate.
+            H = p.from;
+        }
         H += value(diffText);
     }
     rs.Close();
@@ -238,20 +244,32 @@ namespace {
 // the heights: along an interval with a mean difference from the benchmark before; after one
 // without (the end of a section) a benchmark passed before at its distance again; a backward
 // benchmark of a "-3" pair hands on the mean of its own and its forward twin's distance.
-std::map<int, double> chainDistances(const TextGrid& g1, int lo, int hi) {
-    std::map<int, double> out;
+// Indexed by (r - lo) / 2. The route goes on from the mean of a "-3" pair's distances.
+std::vector<double> chainDistances(const TextGrid& g1, int lo, int hi) {
+    std::vector<double> out(static_cast<size_t>((hi - lo) / 2 + 1), 0.0);
+    // The benchmarks passed matter only where an interval was not observed or a pair stands.
+    bool plain = true;
+    for (int r = lo; r <= hi && plain; r += 2)
+        plain = vb::trimmedView(g1.at(r, MARK)) != "-3" && (r + 1 > hi || !vb::trimmedView(g1.at(r + 1, HEIGHT)).empty());
     PassedHeights passed;
     double C = 0;
     bool observed = true;
     for (int r = lo; r <= hi; r += 2) {
-        const std::string bm{vb::trimmedView(g1.at(r, BM))};
-        if (r != lo && !observed)
-            if (const std::optional<double> again = passed.after(bm)) C = *again;
-        out[r] = C;
-        C = passed.pass(bm, C, g1.at(r, MARK));
+        const size_t i = static_cast<size_t>((r - lo) / 2);
+        out[i] = C;
+        if (!plain) {
+            const std::string bm{vb::trimmedView(g1.at(r, BM))};
+            if (r != lo && !observed)
+                if (const std::optional<double> again = passed.after(bm)) out[i] = C = *again;
+            const PassedHeights::Passed p = passed.pass(bm, C, std::string(vb::trimmedView(g1.at(r, MARK))), r);
+            C = p.from;
+        }
         if (r + 1 > hi) break;
-        observed = !vb::Trim(g1.at(r + 1, HEIGHT)).empty();
-        C += value(g1.at(r + 1, DIST));
+        // A benchmark is no interval away from itself: the row below a pair's backward twin
+        // that names the twin again follows an interval that was not observed.
+        observed = !vb::trimmedView(g1.at(r + 1, HEIGHT)).empty() &&
+                   (r + 2 > hi || vb::trimmedView(g1.at(r + 2, BM)) != vb::trimmedView(g1.at(r, BM)));
+        if (observed) C += value(g1.at(r + 1, DIST));
     }
     return out;
 }
@@ -286,8 +304,10 @@ std::optional<SectionResult> computeSection(TextGrid& g1, TextGrid& g2, const Se
     // Each benchmark's share of the correction goes by its distance from the start along the
     // route as the heights run: a benchmark reached again after a spur takes its own share
     // again, and the spur's way back adds nothing.
-    const std::map<int, double> along = chainDistances(g1, std::min(start, end), std::max(start, end));
-    const double D = std::fabs(along.at(end) - along.at(start));
+    const int lo = std::min(start, end);
+    const std::vector<double> alongRows = chainDistances(g1, lo, std::max(start, end));
+    auto along = [&](int r) { return alongRows[static_cast<size_t>((r - lo) / 2)]; };
+    const double D = std::fabs(along(end) - along(start));
 
     const double b1 = value(in.startDeg) + value(in.startMin) / 60;
     const double b2 = value(in.endDeg) + value(in.endMin) / 60;
@@ -316,7 +336,7 @@ std::optional<SectionResult> computeSection(TextGrid& g1, TextGrid& g2, const Se
     write(start, heights[0], S);
     size_t k = 0;
     for (int r = start + half; r != end + half; r += step, ++k) {
-        const double C = std::fabs(along.at(r + half) - along.at(start));
+        const double C = std::fabs(along(r + half) - along(start));
         const double ratio = D != 0 ? C / D : 0;
         const double share = sign(ratio * out.E) * floor15(std::fabs(ratio * out.E * 10) + 0.5) / 10;
         write(r + half, heights[k + 1], S + share);

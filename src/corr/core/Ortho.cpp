@@ -64,12 +64,15 @@ std::optional<double> carriedStart(dao::Database& db, const SetKey& key, const s
 // How a benchmark is reached: "S" a start of the running heights (the first record, the
 // record after a route end, a benchmark not passed before after the end of a section), "A"
 // a benchmark passed before, after the end of a section; "" from the benchmark before it.
+// A benchmark with a given height (not "0", not a mean record) starts the running heights
+// there too, so that a recompute restarts where the load restarted.
 std::string chainMark(bool first, const std::string& prevFlag, bool observed, const PassedHeights& passed,
-                      const std::string& bm) {
-    if (first || prevFlag == "-1") return "S";
+                      const std::string& bm, bool given) {
+    if (first || prevFlag == "-1" || given) return "S";
     if (!observed) return passed.after(bm) ? "A" : "S";
     return "";
 }
+
 
 }  // namespace
 
@@ -87,22 +90,30 @@ void load(dao::Database& db, const SetKey& key, const std::string& previousRoute
     double obs = 0, res = 0, msum = 0;
     int mcount = 0, r = 0;
     std::string prevFlag;
-    auto startOf = [&](const vb::Variant& bmv, double observed) {
-        return carriedStart(db, key, previousRoute, trimOrEmpty(bmv)).value_or(observed);
+    // A section's start: its observed height, and the corrected one the previous route ends
+    // with at the same benchmark (a junction), when there is one. A junction takes the
+    // corrected height whatever height the record itself stores.
+    std::optional<double> carried;
+    auto start = [&](const vb::Variant& bmv, const vb::Variant& hv) {
+        obs = heightOf(hv);
+        carried = carriedStart(db, key, previousRoute, trimOrEmpty(bmv));
+        res = carried.value_or(obs);
     };
-    if (!rs.IsEOF()) {
-        obs = heightOf(rs.Fields(1).Value());
-        res = startOf(rs.Fields(0).Value(), obs);
-    }
-    for (; !rs.IsEOF(); rs.MoveNext()) {
+    for (bool first = true; !rs.IsEOF(); rs.MoveNext()) {
         const vb::Variant bmv = rs.Fields(0).Value();
         const vb::Variant hv = rs.Fields(1).Value();
         const vb::Variant flagv = rs.Fields(3).Value();
         const std::string bm = trimOrEmpty(bmv);
-        const std::string chain = chainMark(r == 0, prevFlag, observed, passed, bm);
-        if (prevFlag == "-1") {
-            obs = heightOf(hv);
-            res = startOf(bmv, obs);
+        // A record with a given height (not "0") starts the running heights again; a
+        // mean record does not. An unmarked record carries two blanks; Null counts as
+        // unmarked too.
+        const bool storedMean = !flagv.isNull() && vb::CStr(flagv) == "-2";
+        const std::string given = trimOrEmpty(hv);
+        const bool restarts = !storedMean && !given.empty() && given != "0";
+        const bool sectionStart = first || prevFlag == "-1";
+        const std::string chain = chainMark(r == 0, prevFlag, observed, passed, bm, restarts);
+        if (sectionStart) {
+            start(bmv, hv);
             passed.clear();
         } else if (!observed) {
             // After the end of a section: a benchmark passed before stands at its height again.
@@ -111,27 +122,26 @@ void load(dao::Database& db, const SetKey& key, const std::string& previousRoute
                 obs = *again;
             }
         }
-        // A record with a given height (not "0") starts the running heights again; a
-        // mean record does not. An unmarked record carries two blanks; Null counts as
-        // unmarked too.
-        const bool storedMean = !flagv.isNull() && vb::CStr(flagv) == "-2";
-        const std::string given = trimOrEmpty(hv);
-        if (!storedMean && !given.empty() && given != "0") {
+        if (restarts) {
             obs = value(given);
-            res = obs;
+            if (!(sectionStart && carried)) res = obs;
         }
+        first = false;
         const std::string mean = f.fmtHeightText(trimOrEmpty(rs.Fields(2).Value()));
         const std::string flag = trimOrEmpty(flagv);
         std::string obsText = f.fmtHeight(obs);
+        int bmRow = 0;
         if (!bmv.isNull()) {
             if (mcount > 1) {
                 const double m = meanRound(msum);
                 obsText = f.fmtHeight(m);
-                obs = res = m;
+                res += m - obs;
+                obs = m;
                 msum = 0;
                 mcount = 0;
             }
             g.moveRow(++r);
+            bmRow = r;
             g.set(r, BM, bm);
             g.set(r, HEIGHT, obsText);
             g.set(r, RESULT, f.fmtHeight(res));
@@ -149,12 +159,12 @@ void load(dao::Database& db, const SetKey& key, const std::string& previousRoute
                 g.set(r, HEIGHT, mean);
             }
         }
-        if (!bmv.isNull()) {
-            const double from = passed.pass(bm, obs, flag);
-            res += from - obs;
-            obs = from;
-        }
         observed = observedInterval(trimOrEmpty(rs.Fields(5).Value()), trimOrEmpty(rs.Fields(2).Value()), flag);
+        if (!bmv.isNull()) {
+            const PassedHeights::Passed p = passed.pass(bm, obs, flag, bmRow);
+            res += p.from - obs;
+            obs = p.from;
+        }
         obs += value(mean);
         res += value(mean);
         prevFlag = flag;
@@ -217,15 +227,17 @@ void reopen(dao::Database& db, const SetKey& key, const Formats& f, TextGrid& g)
         const Observed* rec = recordOf(routev, rs.Fields(1).Value());
         const std::string bm = trimOrEmpty(rs.Fields(1).Value());
         const std::string flag = trimOrEmpty(rs.Fields(8).Value());
-        const std::string chain = chainMark(r == 0, prevFlag, seenObserved, passed, bm);
-        if (prevFlag == "-1") passed.clear();
-        passed.pass(bm, 0, flag);
-        seenObserved = rec ? observedInterval(trimOrEmpty(rec->date), trimOrEmpty(rec->mean), trimOrEmpty(rec->flag))
-                       : !trimOrEmpty(rs.Fields(3).Value()).empty();
         const std::string given = rec ? trimOrEmpty(rec->height) : std::string();
         const bool recMean = rec ? trimOrEmpty(rec->flag) == "-2" : flag == "-2";
+        const bool restarts = !recMean && !given.empty() && given != "0";
+        const std::string chain = chainMark(r == 0, prevFlag, seenObserved, passed, bm, restarts);
+        if (prevFlag == "-1") passed.clear();
         if (prevFlag == "-1") obs = value(given);
-        if (!recMean && !given.empty() && given != "0") obs = value(given);
+        else if (!seenObserved && r > 0)
+            if (const std::optional<double> again = passed.after(bm)) obs = *again;
+        seenObserved = rec ? observedInterval(trimOrEmpty(rec->date), trimOrEmpty(rec->mean), trimOrEmpty(rec->flag))
+                       : !trimOrEmpty(rs.Fields(3).Value()).empty();
+        if (restarts) obs = value(given);
         std::string obsText = f.fmtHeight(obs);
         const std::string resultText = f.fmtHeightText(orZero(rs.Fields(2).Value()));
         const std::string mean = f.fmtHeightText(orZero(rs.Fields(3).Value()));
@@ -239,6 +251,7 @@ void reopen(dao::Database& db, const SetKey& key, const Formats& f, TextGrid& g)
             mcount = 0;
         }
         g.moveRow(++r);
+        const int bmRow = r;
         g.set(r, BM, bm);
         g.set(r, HEIGHT, obsText);
         g.set(r, RESULT, resultText);
@@ -250,15 +263,18 @@ void reopen(dao::Database& db, const SetKey& key, const Formats& f, TextGrid& g)
         if (flag != "-1") {
             g.moveRow(++r);
             g.set(r, REMARK, trimOrEmpty(rs.Fields(7).Value()));
-            if (flag != "-2") {
+            // An interval saved without a mean was not observed: it stays blank.
+            if (flag != "-2" && !trimOrEmpty(rs.Fields(3).Value()).empty()) {
                 g.set(r, HEIGHT, mean);
                 g.set(r, CORR, correction);
                 g.set(r, RESULT, diff);
-            } else {
+            } else if (flag == "-2") {
                 msum += obs;
                 ++mcount;
             }
         }
+        // The route goes on from a "-3" pair's mean; each twin's row shows its own estimate.
+        obs = passed.pass(bm, obs, flag, bmRow).from;
         // A pair member's interval is saved empty: its difference comes from its record.
         obs += rec ? value(f.fmtHeightText(trimOrEmpty(rec->mean))) : value(mean);
         prevFlag = flag;
@@ -271,7 +287,9 @@ KeyUse keyUse(const TextGrid& g, int r, int c) {
     if (r < 1 || r >= rows) return KeyUse::None;
     switch (c) {
     case CORR:
-        if (r + 1 < rows && g.at(r, BM).empty() && g.at(r - 1, FLAG) != "-2" && !g.at(r + 1, BM).empty())
+        // An interval without a mean (not observed) takes no correction.
+        if (r + 1 < rows && g.at(r, BM).empty() && g.at(r - 1, FLAG) != "-2" && !g.at(r + 1, BM).empty() &&
+            !vb::Trim(g.at(r, HEIGHT)).empty())
             return KeyUse::EditEnterRecomputes;
         return KeyUse::None;
     case RESULT:
@@ -341,10 +359,14 @@ void recompute(TextGrid& g, int r0, const Formats& f) {
             }
         }
         const std::string& flag = g.at(r, FLAG);
-        H = passed.pass(bm, H, flag);
+        // The route goes on from a "-3" pair's mean; each twin's row keeps its own estimate.
+        H = passed.pass(bm, H, flag, r).from;
         if (flag != "-2" && flag != "-1") {
-            D = value(g.at(r + 1, HEIGHT)) + value(g.at(r + 1, CORR)) / f.unitsPerMetre;
-            if (r + 1 <= last) g.set(r + 1, RESULT, f.fmtHeight(D));
+            // An interval without a mean was not observed: it takes no difference and stays
+            // blank, whatever was typed into it.
+            const bool observedRow = r + 1 <= last && !vb::Trim(g.at(r + 1, HEIGHT)).empty();
+            D = observedRow ? value(g.at(r + 1, HEIGHT)) + value(g.at(r + 1, CORR)) / f.unitsPerMetre : 0;
+            if (observedRow) g.set(r + 1, RESULT, f.fmtHeight(D));
         }
         if (flag == "-1") break;
     }
