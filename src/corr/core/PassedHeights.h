@@ -11,6 +11,8 @@
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <utility>
+#include <vector>
 
 namespace corr::core {
 
@@ -32,29 +34,30 @@ public:
 
     // The height of `bm` after an unobserved interval; nullopt for a benchmark not passed.
     std::optional<double> after(const std::string& bm) const {
-        auto it = passed_.find(bm);
-        if (it == passed_.end()) it = passed_.find(twinF(bm));
-        if (it == passed_.end()) return std::nullopt;
-        return it->second.height;
+        const Entry* e = find(bm);
+        if (!e) e = find(twinF(bm));
+        if (!e) return std::nullopt;
+        return e->height;
     }
     // Passes `bm` on line `line` at height h with its mark.
     Passed pass(const std::string& bm, double h, const std::string& mark, int line = -1) {
         Passed out{h, -1};
         // The backward twin is marked "-3" too, or "-1" where it ends the route.
-        if (mark != "-2") {
-            const std::string f = twinF(bm);
-            if (!f.empty()) {
-                const auto twin = passed_.find(f);
-                if (twin != passed_.end() && twin->second.mark == "-3") {
-                    out.from = meanRound(twin->second.height + h);
-                    out.twinLine = twin->second.line;
-                }
+        if (mark != "-2" && !bm.empty() && bm.back() == 'B') {
+            const Entry* twin = find(twinF(bm));
+            if (twin && twin->mark == "-3") {
+                out.from = meanRound(twin->height + h);
+                out.twinLine = twin->line;
             }
         }
-        passed_[bm] = {out.from, mark, line};
+        passed_.push_back({bm, {out.from, mark, line}});
         return out;
     }
-    void clear() { passed_.clear(); }
+    void clear() {
+        passed_.clear();
+        index_.clear();
+        indexed_ = 0;
+    }
 
 private:
     struct Entry {
@@ -65,7 +68,18 @@ private:
     static std::string twinF(const std::string& bm) {
         return !bm.empty() && bm.back() == 'B' ? bm.substr(0, bm.size() - 1) + "F" : std::string();
     }
-    std::unordered_map<std::string, Entry> passed_;
+    // The latest pass of a benchmark. The benchmarks passed are indexed only when one is
+    // looked up (after an unobserved interval, or for a pair), so that a route without either
+    // pays nothing for them.
+    const Entry* find(const std::string& bm) const {
+        if (bm.empty()) return nullptr;
+        for (; indexed_ < passed_.size(); ++indexed_) index_[passed_[indexed_].first] = indexed_;
+        const auto it = index_.find(bm);
+        return it == index_.end() ? nullptr : &passed_[it->second].second;
+    }
+    std::vector<std::pair<std::string, Entry>> passed_;
+    mutable std::unordered_map<std::string, std::size_t> index_;
+    mutable std::size_t indexed_ = 0;
 };
 
 }  // namespace corr::core
