@@ -52,8 +52,10 @@ double value(const std::string& text);
 // The floor of x after it was written with 15 significant digits and read back, so that
 // arithmetic noise (101236.99999999999) does not lose a unit.
 double floor15(double x);
-// Int(x * 10000 + 0.5) / 10000: the mean of a "-2" pair, four decimals for every grade.
-double meanRound(double sum);
+// Int(sum / 2 × units + 0.5) / units on the decimal value: the mean of two heights half up at
+// the unit (10000 a metre: 0.1 mm; a grade's heights: Formats::unitsPerMetre, so that a mean
+// of grades 2 to 4 is the millimetre its shown text gives, 52.1035 → 52.104).
+double meanRound(double sum, double unitsPerMetre = 10000);
 // A route number as the sets compare it: trimmed, padded with blanks and cut to 8.
 std::string route8(const std::string& route);
 // Characters 3 to 6 of a route number: how data kind "1" matches its routes.

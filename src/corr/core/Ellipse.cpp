@@ -96,7 +96,7 @@ void load(dao::Database& db, const SetKey& key, const Formats& f, TextGrid& g1) 
             " ORDER BY DataKubun, SaveOrder",
         dao::dbOpenSnapshot, params);
     // The benchmarks passed, and whether the previous record's interval was observed.
-    PassedHeights passed;
+    PassedHeights passed(f.unitsPerMetre);
     bool observed = true;
     int r = 0, C = 0;
     double H = 0, S = 0;
@@ -125,7 +125,7 @@ void load(dao::Database& db, const SetKey& key, const Formats& f, TextGrid& g1) 
         int bmRow = 0;
         if (!bmv.isNull()) {
             if (C > 1) {
-                S = meanRound(S);
+                S = meanRound(S, f.unitsPerMetre);
                 heightText = f.fmtHeight(S);
                 H = S;
                 S = 0;

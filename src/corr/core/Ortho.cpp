@@ -85,7 +85,7 @@ void load(dao::Database& db, const SetKey& key, const std::string& previousRoute
             cond + " ORDER BY SaveOrder",
         dao::dbOpenSnapshot, params);
     // The benchmarks passed, and whether the previous record's interval was observed.
-    PassedHeights passed;
+    PassedHeights passed(f.unitsPerMetre);
     bool observed = true;
     double obs = 0, res = 0, msum = 0;
     int mcount = 0, r = 0;
@@ -133,7 +133,7 @@ void load(dao::Database& db, const SetKey& key, const std::string& previousRoute
         int bmRow = 0;
         if (!bmv.isNull()) {
             if (mcount > 1) {
-                const double m = meanRound(msum);
+                const double m = meanRound(msum, f.unitsPerMetre);
                 obsText = f.fmtHeight(m);
                 res += m - obs;
                 obs = m;
@@ -220,7 +220,7 @@ void reopen(dao::Database& db, const SetKey& key, const Formats& f, TextGrid& g)
     std::string prevFlag;
     // The benchmarks passed and whether the previous interval was observed, as the load
     // tells them, so that a recompute walks the benchmarks as the load did.
-    PassedHeights passed;
+    PassedHeights passed(f.unitsPerMetre);
     bool seenObserved = true;
     for (; !rs.IsEOF(); rs.MoveNext()) {
         const vb::Variant routev = rs.Fields(0).Value();
@@ -244,7 +244,7 @@ void reopen(dao::Database& db, const SetKey& key, const Formats& f, TextGrid& g)
         const std::string correction = orZero(rs.Fields(4).Value());
         const std::string diff = f.fmtHeightText(orZero(rs.Fields(5).Value()));
         if (mcount > 1) {
-            const double m = meanRound(msum);
+            const double m = meanRound(msum, f.unitsPerMetre);
             obsText = f.fmtHeight(m);
             obs = m;
             msum = 0;
@@ -315,7 +315,7 @@ void recompute(TextGrid& g, int r0, const Formats& f) {
     // along an observed interval; after the end of a section a benchmark passed before at
     // its corrected height again; a backward benchmark of a "-3" pair hands on the mean of
     // its two estimates. A height typed over (not the one last computed) is kept.
-    PassedHeights passed;
+    PassedHeights passed(f.unitsPerMetre);
     double H = 0, D = 0, M = 0;
     int k = 0;
     bool meanFormed = false;
@@ -349,7 +349,7 @@ void recompute(TextGrid& g, int r0, const Formats& f) {
             M += H;
             ++k;
             if (k == 2) {
-                H = meanRound(M);
+                H = meanRound(M, f.unitsPerMetre);
                 D = 0;
                 // A pair on the last benchmark rows has no row below it for the mean.
                 if (r + 2 <= last) put(r + 2, H);

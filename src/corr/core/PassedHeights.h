@@ -25,6 +25,9 @@ inline bool observedInterval(const std::string& date, const std::string& mean, c
 
 class PassedHeights {
 public:
+    // unitsPerMetre: the unit a pair's mean is rounded to (the grade's heights).
+    explicit PassedHeights(double unitsPerMetre = 10000) : units_(unitsPerMetre) {}
+
     // What passing a benchmark gives: the height the route goes on from, and for the backward
     // twin of a "-3" pair the line of its forward twin (-1 for any other benchmark).
     struct Passed {
@@ -46,7 +49,7 @@ public:
         if (mark != "-2" && !bm.empty() && bm.back() == 'B') {
             const Entry* twin = find(twinF(bm));
             if (twin && twin->mark == "-3") {
-                out.from = meanRound(twin->height + h);
+                out.from = meanRound(twin->height + h, units_);
                 out.twinLine = twin->line;
             }
         }
@@ -77,6 +80,7 @@ private:
         const auto it = index_.find(bm);
         return it == index_.end() ? nullptr : &passed_[it->second].second;
     }
+    double units_ = 10000;
     std::vector<std::pair<std::string, Entry>> passed_;
     mutable std::unordered_map<std::string, std::size_t> index_;
     mutable std::size_t indexed_ = 0;

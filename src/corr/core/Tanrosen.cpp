@@ -46,7 +46,7 @@ bool pairOrEnd(const std::string& flag) { return flag == "-2" || flag == "-1"; }
 // Writes the mean of a completed pair on line r (height and distance) and restarts the sums.
 void writeMean(TextGrid& g, int r, const Formats& f, double& hsum, double& dsum, int& pairs) {
     g.moveRow(r);
-    g.set(r, HEIGHT, f.fmtHeight(meanRound(hsum)));
+    g.set(r, HEIGHT, f.fmtHeight(meanRound(hsum, f.unitsPerMetre)));
     g.set(r, DIST, f.fmtDistance(floor15(dsum / 2 * 1000 + 0.5) / 1000));
     hsum = dsum = 0;
     pairs = 0;
@@ -73,7 +73,7 @@ void load(dao::Database& db, const SetKey& key, const Formats& f, TextGrid& g, L
     double H = 0, hsum = 0, dsum = 0;
     std::string prevFlag;
     // The benchmarks passed, and whether the previous record's interval was observed.
-    PassedHeights passed;
+    PassedHeights passed(f.unitsPerMetre);
     bool observed = true;
     if (!rs.IsEOF()) H = value(trimOrEmpty(rs.Fields(1).Value()));
     for (; !rs.IsEOF(); rs.MoveNext()) {
@@ -95,7 +95,7 @@ void load(dao::Database& db, const SetKey& key, const Formats& f, TextGrid& g, L
                 const std::optional<double> twin = passed.after(bm);
                 H = stored.empty() && twin ? *twin : value(stored);
             } else {
-                H = meanRound(hsum);
+                H = meanRound(hsum, f.unitsPerMetre);
                 writeMean(g, r, f, hsum, dsum, pairs);
                 g.moveRow(++r);
             }
