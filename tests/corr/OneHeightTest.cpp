@@ -305,3 +305,41 @@ TEST_F(Layout, AnUnobservedIntervalStaysBlank) {
 }
 
 }  // namespace corr_one_height_test
+
+namespace corr_one_height_test {
+
+// A junction stored at another height than the one its route before ends with (8 stored
+// 50.7010 where the route before ends at the mean of 7 plus 0.2000 m, 50.7005): every load of
+// the second route starts from 50.7005, observed and corrected, and goes on from it.
+TEST_F(Layout, EveryLoadStartsAJunctionWhereTheRouteBeforeEnds) {
+    take(g1Layout("pair_opening_the_route",
+                  {{"00010001", {{"6", "7F", "0.5000", "-0.5000"},
+                                 {"6", "7B", "0.5010", "-0.5010"},
+                                 {"7B", "8", "0.2000", "-0.2000"}}},
+                   {"00010002", {{"8", "9", "0.3000", "-0.3000"}}}},
+                  "6", "50.0000"));
+    if (HasFatalFailure()) return;
+    dao::Database db = open();
+    db.Execute("UPDATE KansokuSeikaData SET 標高 = '50.7010' WHERE 路線番号 = '00010002' AND SaveOrder = 1");
+    const cc::SetKey key = keyOf("00010002");
+    vb::TextGrid g;
+    cc::ortho::initGrid(g);
+    cc::ortho::load(db, key, "", f, g);
+    EXPECT_EQ(g.at(1, cc::ortho::HEIGHT), "50.7005");
+    EXPECT_EQ(g.at(1, cc::ortho::RESULT), "50.7005");
+    EXPECT_EQ(g.at(3, cc::ortho::HEIGHT), "51.0005");
+    vb::TextGrid g1, g2;
+    cc::ellipse::initGrids(g1, g2);
+    cc::ellipse::load(db, key, f, g1);
+    EXPECT_EQ(g1.at(1, cc::ellipse::HEIGHT), "50.7005");
+    EXPECT_EQ(g1.at(3, cc::ellipse::HEIGHT), "51.0005");
+    vb::TextGrid t;
+    cc::tanrosen::Lists lists;
+    cc::tanrosen::initGrid(t);
+    cc::tanrosen::load(db, key, f, t, lists);
+    EXPECT_EQ(t.at(1, cc::tanrosen::HEIGHT), "50.7005");
+    EXPECT_EQ(t.at(3, cc::tanrosen::HEIGHT), "51.0005");
+    db.Close();
+}
+
+}  // namespace corr_one_height_test

@@ -118,6 +118,9 @@ void load(dao::Database& db, const SetKey& key, const Formats& f, TextGrid& g1) 
             H = value(trimOrEmpty(hv));
             passed.clear();
         }
+        // The set's first benchmark at a junction stands where the route before it ends.
+        if (r == 0)
+            if (const std::optional<double> junction = junctionStart(db, key, B, f)) H = *junction;
         std::string heightText = f.fmtHeight(H);
         const std::string diffText = f.fmtHeightText(trimOrEmpty(rs.Fields(3).Value()));
         const std::string O = trimOrEmpty(rs.Fields(4).Value());

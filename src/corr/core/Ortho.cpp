@@ -94,8 +94,10 @@ void load(dao::Database& db, const SetKey& key, const std::string& previousRoute
     // with at the same benchmark (a junction), when there is one. A junction takes the
     // corrected height whatever height the record itself stores.
     std::optional<double> carried;
-    auto start = [&](const vb::Variant& bmv, const vb::Variant& hv) {
-        obs = heightOf(hv);
+    auto start = [&](const vb::Variant& bmv, const vb::Variant& hv, bool first) {
+        // The set's first benchmark at a junction stands where the route before it ends.
+        const std::optional<double> junction = first ? junctionStart(db, key, trimOrEmpty(bmv), f) : std::nullopt;
+        obs = junction.value_or(heightOf(hv));
         carried = carriedStart(db, key, previousRoute, trimOrEmpty(bmv));
         res = carried.value_or(obs);
     };
@@ -113,7 +115,7 @@ void load(dao::Database& db, const SetKey& key, const std::string& previousRoute
         const bool sectionStart = first || prevFlag == "-1";
         const std::string chain = chainMark(r == 0, prevFlag, observed, passed, bm, restarts);
         if (sectionStart) {
-            start(bmv, hv);
+            start(bmv, hv, first);
             passed.clear();
         } else if (!observed) {
             // After the end of a section: a benchmark passed before stands at its height again.
@@ -122,10 +124,8 @@ void load(dao::Database& db, const SetKey& key, const std::string& previousRoute
                 obs = *again;
             }
         }
-        if (restarts) {
-            obs = value(given);
-            if (!(sectionStart && carried)) res = obs;
-        }
+        // At a section's start the height it starts from stands (a junction's, or the one given).
+        if (restarts && !sectionStart) obs = res = value(given);
         first = false;
         const std::string mean = f.fmtHeightText(trimOrEmpty(rs.Fields(2).Value()));
         const std::string flag = trimOrEmpty(flagv);
@@ -238,6 +238,9 @@ void reopen(dao::Database& db, const SetKey& key, const Formats& f, TextGrid& g)
         seenObserved = rec ? observedInterval(trimOrEmpty(rec->date), trimOrEmpty(rec->mean), trimOrEmpty(rec->flag))
                        : !trimOrEmpty(rs.Fields(3).Value()).empty();
         if (restarts) obs = value(given);
+        // The set's first benchmark at a junction stands where the route before it ends.
+        if (r == 0)
+            if (const std::optional<double> junction = junctionStart(db, key, bm, f)) obs = *junction;
         std::string obsText = f.fmtHeight(obs);
         const std::string resultText = f.fmtHeightText(orZero(rs.Fields(2).Value()));
         const std::string mean = f.fmtHeightText(orZero(rs.Fields(3).Value()));

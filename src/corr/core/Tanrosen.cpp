@@ -86,7 +86,10 @@ void load(dao::Database& db, const SetKey& key, const Formats& f, TextGrid& g, L
             knownHeight = stored;
             lists.known.push_back(bm);
         }
-        if (prevFlag == "-1") {
+        if (r == 0) {
+            // The set's first benchmark at a junction stands where the route before it ends.
+            if (const std::optional<double> junction = junctionStart(db, key, bm, f)) H = *junction;
+        } else if (prevFlag == "-1") {
             H = value(stored);
             passed.clear();
         } else if (prevFlag == "-2") {
