@@ -289,6 +289,15 @@ std::optional<SectionResult> computeSection(TextGrid& g1, TextGrid& g2, const Se
         if (end < 0 && bm == s2) end = r;
     }
     if (start < 0 || end < 0 || start == end) return std::nullopt;
+    // A section going down to a benchmark observed twice along the route (a "-2" pair) ends
+    // where the route stands at it: the row after the pair's second row, which holds the mean,
+    // or the second row itself.
+    if (end > start && vb::trimmedView(g1.at(end, MARK)) == "-2") {
+        int second = -1;
+        for (int r = end + 2; r < g1.Rows() && second < 0; r += 2)
+            if (vb::trimmedView(g1.at(r, MARK)) == "-2" && vb::trimmedView(g1.at(r, BM)) == s2) second = r;
+        if (second > 0) end = second + 2 < g1.Rows() && vb::trimmedView(g1.at(second + 2, BM)) == s2 ? second + 2 : second;
+    }
     const int step = start < end ? 2 : -2;
     const int half = step / 2;
 

@@ -45,7 +45,7 @@ double heightOf(const vb::Variant& v) { return value(trimOrEmpty(v)); }
 // The saved corrected height at the route end of the previous route that carries this
 // benchmark, when there is one.
 std::optional<double> carriedStart(dao::Database& db, const SetKey& key, const std::string& previousRoute,
-                                   const std::string& bm) {
+                                   const std::string& bm, double units) {
     if (vb::Trim(previousRoute).empty()) return std::nullopt;
     // The chooser lists trimmed route numbers; the stored ones are padded to 8.
     dao::Recordset rs = db.OpenRecordset(
@@ -58,6 +58,18 @@ std::optional<double> carriedStart(dao::Database& db, const SetKey& key, const s
         if (!trimOrEmpty(h).empty()) out = value(trimOrEmpty(h));
     }
     rs.Close();
+    // A route that ends with the backward twin of a short pair ends at the pair's mean: its row
+    // shows the backward estimate, the forward twin's row (marked "-3") the forward one.
+    if (out && !bm.empty() && bm.back() == 'B') {
+        dao::Recordset twin = db.OpenRecordset(
+            "SELECT 標高 FROM KansokuSeikaDataSeihyou WHERE 水準点番号 = ? AND RosenEndDataFlg = '-3'"
+            " AND 事業番号 = ? AND 路線番号 = ? AND DataKubun = ? AND JobId = ? ORDER BY SaveOrder DESC",
+            dao::dbOpenSnapshot,
+            {bm.substr(0, bm.size() - 1) + "F", key.project, route8(previousRoute), key.code, key.job});
+        if (!twin.IsEOF() && !trimOrEmpty(twin.Fields(0).Value()).empty())
+            out = meanRound(*out + value(trimOrEmpty(twin.Fields(0).Value())), units);
+        twin.Close();
+    }
     return out;
 }
 
@@ -98,7 +110,7 @@ void load(dao::Database& db, const SetKey& key, const std::string& previousRoute
         // The set's first benchmark at a junction stands where the route before it ends.
         const std::optional<double> junction = first ? junctionStart(db, key, trimOrEmpty(bmv), f) : std::nullopt;
         obs = junction.value_or(heightOf(hv));
-        carried = carriedStart(db, key, previousRoute, trimOrEmpty(bmv));
+        carried = carriedStart(db, key, previousRoute, trimOrEmpty(bmv), f.unitsPerMetre);
         res = carried.value_or(obs);
     };
     for (bool first = true; !rs.IsEOF(); rs.MoveNext()) {

@@ -45,8 +45,9 @@ public:
     // Passes `bm` on line `line` at height h with its mark.
     Passed pass(const std::string& bm, double h, const std::string& mark, int line = -1) {
         Passed out{h, -1};
-        // The backward twin is marked "-3" too, or "-1" where it ends the route.
-        if (mark != "-2" && !bm.empty() && bm.back() == 'B') {
+        // The backward twin is marked "-3" too, or "-1" where it ends the route; a row that
+        // reaches it again later (unmarked) takes the mean already formed.
+        if ((mark == "-3" || mark == "-1") && !bm.empty() && bm.back() == 'B') {
             const Entry* twin = find(twinF(bm));
             if (twin && twin->mark == "-3") {
                 out.from = meanRound(twin->height + h, units_);
