@@ -100,7 +100,7 @@ void load(dao::Database& db, const SetKey& key, const Formats& f, TextGrid& g1) 
     bool observed = true;
     int r = 0, C = 0;
     double H = 0, S = 0;
-    std::string P;
+    std::string P, prevB;
     if (!rs.IsEOF()) H = value(trimOrEmpty(rs.Fields(2).Value()));
     for (; !rs.IsEOF(); rs.MoveNext()) {
         const vb::Variant bmv = rs.Fields(0).Value();
@@ -110,6 +110,7 @@ void load(dao::Database& db, const SetKey& key, const Formats& f, TextGrid& g1) 
         const std::string distText = f.fmtDistance(value(trimOrEmpty(rs.Fields(1).Value())) * 0.001);
         // An unmarked record carries two blanks; Null counts as unmarked too.
         const bool storedMean = trimOrEmpty(markv) == "-2";
+        const std::string cameFrom = r > 0 && P != "-1" && observed ? prevB : std::string();
         // After the end of a section: a benchmark passed before stands at its height again.
         if (P != "-1" && !observed)
             if (const std::optional<double> again = passed.after(B)) H = *again;
@@ -155,10 +156,11 @@ void load(dao::Database& db, const SetKey& key, const Formats& f, TextGrid& g1) 
         }
         observed = observedInterval(trimOrEmpty(rs.Fields(7).Value()), trimOrEmpty(rs.Fields(3).Value()), P);
         if (!bmv.isNull()) {
-            const PassedHeights::Passed p = passed.pass(B, H, P, bmRow);
+            const PassedHeights::Passed p = passed.pass(B, H, P, bmRow, cameFrom);
             // The route goes on from a "-3" pair's mean; each twin's row shows its own estimate.
             H = p.from;
         }
+        prevB = B;
         H += value(diffText);
     }
     rs.Close();
@@ -289,14 +291,15 @@ std::optional<SectionResult> computeSection(TextGrid& g1, TextGrid& g2, const Se
         if (end < 0 && bm == s2) end = r;
     }
     if (start < 0 || end < 0 || start == end) return std::nullopt;
-    // A section going down to a benchmark observed twice along the route (a "-2" pair) ends
-    // where the route stands at it: the row after the pair's second row, which holds the mean,
-    // or the second row itself.
-    if (end > start && vb::trimmedView(g1.at(end, MARK)) == "-2") {
-        int second = -1;
-        for (int r = end + 2; r < g1.Rows() && second < 0; r += 2)
-            if (vb::trimmedView(g1.at(r, MARK)) == "-2" && vb::trimmedView(g1.at(r, BM)) == s2) second = r;
-        if (second > 0) end = second + 2 < g1.Rows() && vb::trimmedView(g1.at(second + 2, BM)) == s2 ? second + 2 : second;
+    // A section going down to the benchmark of a long pair (xF → X, xB → X [, X]) ends where
+    // the route stands at it: on the row of the second leg, or the mean row right after it.
+    if (end > start && end - 2 >= 1 && end + 4 < g1.Rows()) {
+        const std::string_view f = vb::trimmedView(g1.at(end - 2, BM)), b = vb::trimmedView(g1.at(end + 2, BM));
+        if (f.size() > 1 && f.back() == 'F' && b.size() == f.size() && b.back() == 'B' &&
+            f.substr(0, f.size() - 1) == b.substr(0, b.size() - 1) && vb::trimmedView(g1.at(end + 4, BM)) == s2) {
+            end += 4;
+            if (end + 2 < g1.Rows() && vb::trimmedView(g1.at(end + 2, BM)) == s2) end += 2;
+        }
     }
     const int step = start < end ? 2 : -2;
     const int half = step / 2;

@@ -101,7 +101,7 @@ void load(dao::Database& db, const SetKey& key, const std::string& previousRoute
     bool observed = true;
     double obs = 0, res = 0, msum = 0;
     int mcount = 0, r = 0;
-    std::string prevFlag;
+    std::string prevFlag, prevBm;
     // A section's start: its observed height, and the corrected one the previous route ends
     // with at the same benchmark (a junction), when there is one. A junction takes the
     // corrected height whatever height the record itself stores.
@@ -125,7 +125,9 @@ void load(dao::Database& db, const SetKey& key, const std::string& previousRoute
         const std::string given = trimOrEmpty(hv);
         const bool restarts = !storedMean && !given.empty() && given != "0";
         const bool sectionStart = first || prevFlag == "-1";
-        const std::string chain = chainMark(r == 0, prevFlag, observed, passed, bm, restarts);
+        std::string chain = chainMark(r == 0, prevFlag, observed, passed, bm, restarts);
+        // Where the route reached this benchmark from along an observed interval.
+        const std::string cameFrom = !sectionStart && observed ? prevBm : std::string();
         if (sectionStart) {
             start(bmv, hv, first);
             passed.clear();
@@ -173,13 +175,17 @@ void load(dao::Database& db, const SetKey& key, const std::string& previousRoute
         }
         observed = observedInterval(trimOrEmpty(rs.Fields(5).Value()), trimOrEmpty(rs.Fields(2).Value()), flag);
         if (!bmv.isNull()) {
-            const PassedHeights::Passed p = passed.pass(bm, obs, flag, bmRow);
+            const PassedHeights::Passed p = passed.pass(bm, obs, flag, bmRow, cameFrom);
             res += p.from - obs;
             obs = p.from;
+            // The second leg of a long pair shows its own estimate; the route goes on from the
+            // mean, and a recompute forms it again.
+            if (p.longPair) g.set(bmRow, CHAIN, "M");
         }
         obs += value(mean);
         res += value(mean);
         prevFlag = flag;
+        prevBm = bm;
     }
     rs.Close();
 }
@@ -229,7 +235,7 @@ void reopen(dao::Database& db, const SetKey& key, const Formats& f, TextGrid& g)
     // that a reopened set shows the observed column the load showed.
     double obs = 0, msum = 0;
     int mcount = 0, r = 0;
-    std::string prevFlag;
+    std::string prevFlag, prevBm;
     // The benchmarks passed and whether the previous interval was observed, as the load
     // tells them, so that a recompute walks the benchmarks as the load did.
     PassedHeights passed(f.unitsPerMetre);
@@ -242,11 +248,14 @@ void reopen(dao::Database& db, const SetKey& key, const Formats& f, TextGrid& g)
         const std::string given = rec ? trimOrEmpty(rec->height) : std::string();
         const bool recMean = rec ? trimOrEmpty(rec->flag) == "-2" : flag == "-2";
         const bool restarts = !recMean && !given.empty() && given != "0";
-        const std::string chain = chainMark(r == 0, prevFlag, seenObserved, passed, bm, restarts);
+        std::string chain = chainMark(r == 0, prevFlag, seenObserved, passed, bm, restarts);
+        const std::string cameFrom = r > 0 && prevFlag != "-1" && seenObserved ? prevBm : std::string();
         if (prevFlag == "-1") passed.clear();
-        if (prevFlag == "-1") obs = value(given);
-        else if (!seenObserved && r > 0)
+        if (prevFlag == "-1") {
+            obs = value(given);
+        } else if (!seenObserved && r > 0) {
             if (const std::optional<double> again = passed.after(bm)) obs = *again;
+        }
         seenObserved = rec ? observedInterval(trimOrEmpty(rec->date), trimOrEmpty(rec->mean), trimOrEmpty(rec->flag))
                        : !trimOrEmpty(rs.Fields(3).Value()).empty();
         if (restarts) obs = value(given);
@@ -289,10 +298,13 @@ void reopen(dao::Database& db, const SetKey& key, const Formats& f, TextGrid& g)
             }
         }
         // The route goes on from a "-3" pair's mean; each twin's row shows its own estimate.
-        obs = passed.pass(bm, obs, flag, bmRow).from;
+        const PassedHeights::Passed p = passed.pass(bm, obs, flag, bmRow, cameFrom);
+        obs = p.from;
+        if (p.longPair) g.set(bmRow, CHAIN, "M");
         // A pair member's interval is saved empty: its difference comes from its record.
         obs += rec ? value(f.fmtHeightText(trimOrEmpty(rec->mean))) : value(mean);
         prevFlag = flag;
+        prevBm = bm;
     }
     rs.Close();
 }
@@ -357,6 +369,10 @@ void recompute(TextGrid& g, int r0, const Formats& f) {
         } else {
             H = H + D;
             put(r, H);
+            // The second leg of a long pair found by its shape shows its own estimate; the
+            // route goes on from the mean of X's two.
+            if (chain == "M")
+                if (const std::optional<double> x = passed.after(bm)) H = meanRound(*x + H, f.unitsPerMetre);
         }
         meanFormed = false;
         // Both records of a "-2" pair enter the mean, whichever way their height came.

@@ -33,6 +33,7 @@ public:
     struct Passed {
         double from = 0;
         int twinLine = -1;
+        bool longPair = false;  // the second leg of a long pair found by its shape
     };
 
     // The height of `bm` after an unobserved interval; nullopt for a benchmark not passed.
@@ -42,8 +43,10 @@ public:
         if (!e) return std::nullopt;
         return e->height;
     }
-    // Passes `bm` on line `line` at height h with its mark.
-    Passed pass(const std::string& bm, double h, const std::string& mark, int line = -1) {
+    // Passes `bm` on line `line` at height h with its mark; `cameFrom`: the benchmark the
+    // route reached it from along an observed interval ("" after a section end).
+    Passed pass(const std::string& bm, double h, const std::string& mark, int line = -1,
+                const std::string& cameFrom = {}) {
         Passed out{h, -1};
         // The backward twin is marked "-3" too, or "-1" where it ends the route; a row that
         // reaches it again later (unmarked) takes the mean already formed.
@@ -54,7 +57,17 @@ public:
                 out.twinLine = twin->line;
             }
         }
-        passed_.push_back({bm, {out.from, mark, line}});
+        // A long pair found by its shape where no "-2" marks name it (data kinds that store
+        // none): xF observed to X, xB observed to X again; the route goes on from the mean of
+        // X's two estimates, and the row of the second leg shows its own.
+        if (mark != "-2" && cameFrom.size() > 1 && cameFrom.back() == 'B') {
+            const Entry* x = find(bm);
+            if (x && x->cameFrom == twinF(cameFrom)) {
+                out.from = meanRound(x->height + h, units_);
+                out.longPair = true;
+            }
+        }
+        passed_.push_back({bm, {out.from, mark, line, cameFrom}});
         return out;
     }
     void clear() {
@@ -68,6 +81,7 @@ private:
         double height = 0;
         std::string mark;
         int line = -1;
+        std::string cameFrom;
     };
     static std::string twinF(const std::string& bm) {
         return !bm.empty() && bm.back() == 'B' ? bm.substr(0, bm.size() - 1) + "F" : std::string();

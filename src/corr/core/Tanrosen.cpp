@@ -71,7 +71,7 @@ void load(dao::Database& db, const SetKey& key, const Formats& f, TextGrid& g, L
         dao::dbOpenSnapshot, params);
     int r = 0, pairs = 0;
     double H = 0, hsum = 0, dsum = 0;
-    std::string prevFlag;
+    std::string prevFlag, prevBm;
     // The benchmarks passed, and whether the previous record's interval was observed.
     PassedHeights passed(f.unitsPerMetre);
     bool observed = true;
@@ -105,6 +105,7 @@ void load(dao::Database& db, const SetKey& key, const Formats& f, TextGrid& g, L
         } else if (!observed) {
             if (const std::optional<double> again = passed.after(bm)) H = *again;
         }
+        const std::string cameFrom = r > 0 && prevFlag != "-1" && prevFlag != "-2" && observed ? prevBm : std::string();
         const std::string flag = trimOrEmpty(rs.Fields(4).Value());
         const std::string dist = f.fmtDistance(value(trimOrEmpty(rs.Fields(2).Value())) * 0.001);
         const std::string interval = f.fmtHeightText(trimOrEmpty(rs.Fields(3).Value()));
@@ -129,9 +130,10 @@ void load(dao::Database& db, const SetKey& key, const Formats& f, TextGrid& g, L
         }
         observed = observedInterval(trimOrEmpty(rs.Fields(6).Value()), trimOrEmpty(rs.Fields(3).Value()), flag);
         // The route goes on from a "-3" pair's mean; each twin's line shows its own estimate.
-        H = passed.pass(bm, H, flag, r - 1).from;
+        H = passed.pass(bm, H, flag, r - 1, cameFrom).from;
         H += value(interval);
         prevFlag = flag;
+        prevBm = bm;
     }
     rs.Close();
 }
