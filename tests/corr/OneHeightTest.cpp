@@ -343,3 +343,46 @@ TEST_F(Layout, EveryLoadStartsAJunctionWhereTheRouteBeforeEnds) {
 }
 
 }  // namespace corr_one_height_test
+
+namespace corr_one_height_test {
+
+// One-way data stores a long pair without marks (1002F → 1003, 1002B → 1003): each leg's row of
+// 1003 shows its own estimate (132.0609, 132.6549), and the route goes on from their mean
+// 132.3579, in every load and through a recompute with nothing typed.
+TEST_F(Layout, ALongPairWithoutMarksIsFoundByItsShape) {
+    take(LayoutCase{"one_way_long_pair", "3", "1級", true,
+                    {{"00010001", {{"1002F", "1003", "-1.2767", ""},
+                                   {"1002B", "1003", "-0.6827", ""},
+                                   {"1003", "1004", "-1.1873", ""},
+                                   {"1004", "1005", "-1.4343", ""}}}},
+                    {{"00010001", "1002F", "133.3376"}},
+                    {}});
+    if (HasFatalFailure()) return;
+    const cc::SetKey key = keyOf("00010001", "3");
+    const std::vector<std::string> expected{"133.3376", "132.0609", "133.3376", "132.6549", "131.1706", "129.7363"};
+    auto benchColumn = [](const vb::TextGrid& g, int bmCol, int col) {
+        std::vector<std::string> out;
+        for (int r = 1; r < g.Rows(); ++r)
+            if (!g.at(r, bmCol).empty()) out.push_back(g.at(r, col));
+        return out;
+    };
+    dao::Database db = open();
+    vb::TextGrid g;
+    cc::ortho::initGrid(g);
+    cc::ortho::load(db, key, "", f, g);
+    EXPECT_EQ(benchColumn(g, cc::ortho::BM, cc::ortho::HEIGHT), expected);
+    cc::ortho::recompute(g, 2, f);
+    EXPECT_EQ(benchColumn(g, cc::ortho::BM, cc::ortho::RESULT), expected);
+    vb::TextGrid g1, g2;
+    cc::ellipse::initGrids(g1, g2);
+    cc::ellipse::load(db, key, f, g1);
+    EXPECT_EQ(benchColumn(g1, cc::ellipse::BM, cc::ellipse::HEIGHT), expected);
+    vb::TextGrid t;
+    cc::tanrosen::Lists lists;
+    cc::tanrosen::initGrid(t);
+    cc::tanrosen::load(db, key, f, t, lists);
+    EXPECT_EQ(benchColumn(t, cc::tanrosen::BM, cc::tanrosen::HEIGHT), expected);
+    db.Close();
+}
+
+}  // namespace corr_one_height_test

@@ -43,32 +43,48 @@ using vb::emptyToNull;
 double heightOf(const vb::Variant& v) { return value(trimOrEmpty(v)); }
 
 // The saved corrected height at the route end of the previous route that carries this
-// benchmark, when there is one.
+// benchmark, when there is one. A route that ends with a pair ends at the pair's mean: a short
+// pair's backward twin (its row shows the backward estimate, the forward twin's row marked
+// "-3" the forward one), or the second leg of a long pair stored without marks (xF, X, xB, X:
+// the two X rows show the legs' estimates).
 std::optional<double> carriedStart(dao::Database& db, const SetKey& key, const std::string& previousRoute,
                                    const std::string& bm, double units) {
     if (vb::Trim(previousRoute).empty()) return std::nullopt;
     // The chooser lists trimmed route numbers; the stored ones are padded to 8.
     dao::Recordset rs = db.OpenRecordset(
-        "SELECT 標高 FROM KansokuSeikaDataSeihyou WHERE 水準点番号 = ? AND RosenEndDataFlg = '-1'"
-        " AND 事業番号 = ? AND 路線番号 = ? AND DataKubun = ? AND JobId = ?",
-        dao::dbOpenSnapshot, {bm, key.project, route8(previousRoute), key.code, key.job});
+        "SELECT 水準点番号, 標高, RosenEndDataFlg FROM KansokuSeikaDataSeihyou WHERE 事業番号 = ? AND 路線番号 = ?"
+        " AND DataKubun = ? AND JobId = ? ORDER BY SaveOrder",
+        dao::dbOpenSnapshot, {key.project, route8(previousRoute), key.code, key.job});
+    struct Saved {
+        std::string bm, height, flag;
+    };
+    std::vector<Saved> rows;
     std::optional<double> out;
-    if (!rs.IsEOF()) {
-        const vb::Variant h = rs.Fields(0).Value();
-        if (!trimOrEmpty(h).empty()) out = value(trimOrEmpty(h));
+    int end = -1;
+    for (; !rs.IsEOF(); rs.MoveNext()) {
+        rows.push_back({trimOrEmpty(rs.Fields(0).Value()), trimOrEmpty(rs.Fields(1).Value()),
+                        trimOrEmpty(rs.Fields(2).Value())});
+        // The first route end at this benchmark, as the lookup by benchmark and mark finds it.
+        if (end < 0 && rows.back().bm == bm && rows.back().flag == "-1") end = static_cast<int>(rows.size()) - 1;
     }
     rs.Close();
-    // A route that ends with the backward twin of a short pair ends at the pair's mean: its row
-    // shows the backward estimate, the forward twin's row (marked "-3") the forward one.
-    if (out && !bm.empty() && bm.back() == 'B') {
-        dao::Recordset twin = db.OpenRecordset(
-            "SELECT 標高 FROM KansokuSeikaDataSeihyou WHERE 水準点番号 = ? AND RosenEndDataFlg = '-3'"
-            " AND 事業番号 = ? AND 路線番号 = ? AND DataKubun = ? AND JobId = ? ORDER BY SaveOrder DESC",
-            dao::dbOpenSnapshot,
-            {bm.substr(0, bm.size() - 1) + "F", key.project, route8(previousRoute), key.code, key.job});
-        if (!twin.IsEOF() && !trimOrEmpty(twin.Fields(0).Value()).empty())
-            out = meanRound(*out + value(trimOrEmpty(twin.Fields(0).Value())), units);
-        twin.Close();
+    if (end < 0 || rows[static_cast<size_t>(end)].height.empty()) return std::nullopt;
+    out = value(rows[static_cast<size_t>(end)].height);
+    auto at = [&](int i) -> const Saved* { return i >= 0 ? &rows[static_cast<size_t>(i)] : nullptr; };
+    if (!bm.empty() && bm.back() == 'B') {
+        const std::string f = bm.substr(0, bm.size() - 1) + "F";
+        for (int i = end - 1; i >= 0; --i)
+            if (rows[static_cast<size_t>(i)].bm == f) {
+                if (rows[static_cast<size_t>(i)].flag == "-3" && !rows[static_cast<size_t>(i)].height.empty())
+                    out = meanRound(*out + value(rows[static_cast<size_t>(i)].height), units);
+                break;
+            }
+    } else if (const Saved *xb = at(end - 1), *x1 = at(end - 2), *xf = at(end - 3); xb && x1 && xf) {
+        const std::string& F = xf->bm;
+        const std::string& B = xb->bm;
+        if (x1->bm == bm && x1->flag != "-2" && F.size() > 1 && F.back() == 'F' && B.size() == F.size() &&
+            B.back() == 'B' && F.compare(0, F.size() - 1, B, 0, B.size() - 1) == 0 && !x1->height.empty())
+            out = meanRound(*out + value(x1->height), units);
     }
     return out;
 }

@@ -103,7 +103,10 @@ void load(dao::Database& db, const SetKey& key, const Formats& f, TextGrid& g, L
                 g.moveRow(++r);
             }
         } else if (!observed) {
+            // After the end of a section: a benchmark passed before at its height again, else
+            // one with a height of its own (typed after a break) at that height.
             if (const std::optional<double> again = passed.after(bm)) H = *again;
+            else if (!knownHeight.empty()) H = value(knownHeight);
         }
         const std::string cameFrom = r > 0 && prevFlag != "-1" && prevFlag != "-2" && observed ? prevBm : std::string();
         const std::string flag = trimOrEmpty(rs.Fields(4).Value());
@@ -207,6 +210,34 @@ void reopen(dao::Database& db, const SetKey& key, const Formats& f, TextGrid& g,
     rs.Close();
 }
 
+namespace {
+
+// The benchmark line where the route stands at the benchmark of line r: for a long pair's
+// benchmark (xF → X, xB → X [, X]) the line of the second leg, or the mean line's benchmark
+// right after it; line r itself otherwise.
+int standsAt(const TextGrid& g, int r) {
+    auto nextBench = [&](int from) {
+        for (int i = from + 1; i < g.Rows(); ++i)
+            if (!g.at(i, BM).empty()) return i;
+        return -1;
+    };
+    int before = -1;
+    for (int i = r - 1; i >= 1 && before < 0; --i)
+        if (!g.at(i, BM).empty()) before = i;
+    const int b = nextBench(r);
+    const int x2 = b < 0 ? -1 : nextBench(b);
+    if (before < 0 || x2 < 0) return r;
+    const std::string& f = g.at(before, BM);
+    const std::string& bb = g.at(b, BM);
+    if (f.size() < 2 || f.back() != 'F' || bb.size() != f.size() || bb.back() != 'B' ||
+        f.compare(0, f.size() - 1, bb, 0, bb.size() - 1) != 0 || g.at(x2, BM) != g.at(r, BM))
+        return r;
+    const int third = nextBench(x2);
+    return third > 0 && g.at(third, BM) == g.at(r, BM) ? third : x2;
+}
+
+}  // namespace
+
 std::string knownWithoutHeight(const TextGrid& g, const std::string& code, const std::vector<std::string>& known) {
     const bool twoLine = code == "0" || code == "4";
     std::string twinBase;
@@ -222,7 +253,7 @@ std::string knownWithoutHeight(const TextGrid& g, const std::string& code, const
         // Every benchmark line: a pair's mean line shifts the records after it by one.
         for (int r = 1; r < g.Rows(); ++r) {
             if (g.at(r, BM) != n) continue;
-            const std::string h = vb::Trim(g.at(r, RESULT));
+            const std::string h = vb::Trim(g.at(standsAt(g, r), RESULT));
             if (!vb::isNumberText(h)) return n;
             break;
         }
@@ -339,7 +370,7 @@ void computeAlong(TextGrid& g, const std::vector<std::string>& known, const Form
         int k = -1;
         for (int r = s; r <= last; ++r)
             if (isBench(r) && g.at(r, BM) == n) {
-                k = r;
+                k = standsAt(g, r);
                 break;
             }
         // A known point not found from the section start on changes nothing.
