@@ -45,8 +45,8 @@ double heightOf(const vb::Variant& v) { return value(trimOrEmpty(v)); }
 // The saved corrected height at the route end of the previous route that carries this
 // benchmark, when there is one. A route that ends with a pair ends at the pair's mean: a short
 // pair's backward twin (its row shows the backward estimate, the forward twin's row marked
-// "-3" the forward one), or the second leg of a long pair stored without marks (xF, X, xB, X:
-// the two X rows show the legs' estimates).
+// "-3" the forward one), or the second leg of a long pair (xF, X, xB, X, the first X row marked
+// "-2" or not: the two X rows show the legs' estimates).
 std::optional<double> carriedStart(dao::Database& db, const SetKey& key, const std::string& previousRoute,
                                    const std::string& bm, double units) {
     if (vb::Trim(previousRoute).empty()) return std::nullopt;
@@ -82,7 +82,7 @@ std::optional<double> carriedStart(dao::Database& db, const SetKey& key, const s
     } else if (const Saved *xb = at(end - 1), *x1 = at(end - 2), *xf = at(end - 3); xb && x1 && xf) {
         const std::string& F = xf->bm;
         const std::string& B = xb->bm;
-        if (x1->bm == bm && x1->flag != "-2" && F.size() > 1 && F.back() == 'F' && B.size() == F.size() &&
+        if (x1->bm == bm && F.size() > 1 && F.back() == 'F' && B.size() == F.size() &&
             B.back() == 'B' && F.compare(0, F.size() - 1, B, 0, B.size() - 1) == 0 && !x1->height.empty())
             out = meanRound(*out + value(x1->height), units);
     }
