@@ -88,7 +88,8 @@ void load(dao::Database& db, const SetKey& key, const Formats& f, TextGrid& g, L
         }
         if (r == 0) {
             // The set's first benchmark at a junction stands where the route before it ends.
-            if (const std::optional<double> junction = junctionStart(db, key, bm, f)) H = *junction;
+            if (const std::optional<double> junction = junctionStart(db, key, trimOrEmpty(rs.Fields(5).Value()).empty() ? std::string() : vb::CStr(rs.Fields(5).Value()), bm, f))
+                H = *junction;
         } else if (prevFlag == "-1") {
             H = value(stored);
             passed.clear();
@@ -293,6 +294,7 @@ Along alongRoute(const TextGrid& g) {
     for (int r = 1; r < rows; ++r) {
         if (g.at(r, BM).empty()) continue;
         const std::string& flag = g.at(r, FLAG);
+        std::string observedFrom;
         if (prev < 0 || g.at(prev, FLAG) == "-1") {
             C = prev < 0 ? 0 : from(prev);
             passed.clear();
@@ -309,6 +311,7 @@ Along alongRoute(const TextGrid& g) {
             const std::optional<double> again =
                 observed ? std::nullopt : passed.after(std::string(vb::trimmedView(g.at(r, BM))));
             C = again ? *again : from(prev) + value(g.at(prev, DIST));
+            if (observed) observedFrom = std::string(vb::trimmedView(g.at(prev, BM)));
         }
         at(r) = C;
         if (flag == "-2") {
@@ -318,7 +321,8 @@ Along alongRoute(const TextGrid& g) {
         if (plain) {
             from(r) = C;
         } else {
-            const PassedHeights::Passed p = passed.pass(std::string(vb::trimmedView(g.at(r, BM))), C, flag, r);
+            const PassedHeights::Passed p =
+                passed.pass(std::string(vb::trimmedView(g.at(r, BM))), C, flag, r, observedFrom);
             from(r) = p.from;
         }
         prev = r;
