@@ -110,7 +110,7 @@ void load(dao::Database& db, const SetKey& key, const Formats& f, TextGrid& g1) 
         const std::string distText = f.fmtDistance(value(trimOrEmpty(rs.Fields(1).Value())) * 0.001);
         // An unmarked record carries two blanks; Null counts as unmarked too.
         const bool storedMean = trimOrEmpty(markv) == "-2";
-        const std::string cameFrom = r > 0 && P != "-1" && observed ? prevB : std::string();
+        const std::string& cameFrom = r > 0 && P != "-1" && observed ? prevB : kNoBench;
         // After the end of a section: a benchmark passed before stands at its height again.
         if (P != "-1" && !observed)
             if (const std::optional<double> again = passed.after(B)) H = *again;

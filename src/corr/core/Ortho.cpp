@@ -144,7 +144,7 @@ void load(dao::Database& db, const SetKey& key, const std::string& previousRoute
         const bool sectionStart = first || prevFlag == "-1";
         std::string chain = chainMark(r == 0, prevFlag, observed, passed, bm, restarts);
         // Where the route reached this benchmark from along an observed interval.
-        const std::string cameFrom = !sectionStart && observed ? prevBm : std::string();
+        const std::string& cameFrom = !sectionStart && observed ? prevBm : kNoBench;
         if (sectionStart) {
             start(bmv, hv, first, firstRoute);
             passed.clear();
@@ -266,7 +266,7 @@ void reopen(dao::Database& db, const SetKey& key, const Formats& f, TextGrid& g)
         const bool recMean = rec ? trimOrEmpty(rec->flag) == "-2" : flag == "-2";
         const bool restarts = !recMean && !given.empty() && given != "0";
         std::string chain = chainMark(r == 0, prevFlag, seenObserved, passed, bm, restarts);
-        const std::string cameFrom = r > 0 && prevFlag != "-1" && seenObserved ? prevBm : std::string();
+        const std::string& cameFrom = r > 0 && prevFlag != "-1" && seenObserved ? prevBm : kNoBench;
         if (prevFlag == "-1") passed.clear();
         if (prevFlag == "-1") {
             obs = value(given);
@@ -412,7 +412,7 @@ void recompute(TextGrid& g, int r0, const Formats& f) {
         // The route goes on from a "-3" pair's mean; each twin's row keeps its own estimate.
         // Reached along an observed interval from the benchmark before (a pair found by its shape
         // needs it).
-        const std::string cameFrom = r != s && chain.empty() ? prevBench : std::string();
+        const std::string& cameFrom = r != s && chain.empty() ? prevBench : kNoBench;
         H = passed.pass(bm, H, flag, r, cameFrom).from;
         prevBench = bm;
         if (flag != "-2" && flag != "-1") {

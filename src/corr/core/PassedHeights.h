@@ -23,6 +23,9 @@ inline bool observedInterval(const std::string& date, const std::string& mean, c
     return !date.empty() || (!mean.empty() && mark != "-3");
 }
 
+// No benchmark the route came from (after a section end).
+inline const std::string kNoBench;
+
 class PassedHeights {
 public:
     // unitsPerMetre: the unit a pair's mean is rounded to (the grade's heights).

@@ -109,7 +109,7 @@ void load(dao::Database& db, const SetKey& key, const Formats& f, TextGrid& g, L
             if (const std::optional<double> again = passed.after(bm)) H = *again;
             else if (!knownHeight.empty()) H = value(knownHeight);
         }
-        const std::string cameFrom = r > 0 && prevFlag != "-1" && prevFlag != "-2" && observed ? prevBm : std::string();
+        const std::string& cameFrom = r > 0 && prevFlag != "-1" && prevFlag != "-2" && observed ? prevBm : kNoBench;
         const std::string flag = trimOrEmpty(rs.Fields(4).Value());
         const std::string dist = f.fmtDistance(value(trimOrEmpty(rs.Fields(2).Value())) * 0.001);
         const std::string interval = f.fmtHeightText(trimOrEmpty(rs.Fields(3).Value()));
