@@ -4,6 +4,7 @@
 
 #include "Scenarios.h"
 #include "support/CrashDriver.h"
+#include "support/FileSizeLimit.h"
 
 #include "mainframe/core/JobFolders.h"
 #include "shared/CrashPoint.h"
@@ -550,6 +551,27 @@ TEST_F(CrashTest, AutomaticBackupKilledAtEveryStepLeavesNoTemporary) {
     nextStart(failed + "/prog/");
     check(failed, false);
     EXPECT_TRUE(fs::exists(P(failed + "/VandrelBackUp/A/bin_data/old.txt"))) << "the earlier bin_data is back";
+
+    // On a full disk the backup says so naming the file it was writing; the next start puts the
+    // earlier bin_data back.
+    const std::string full = copyOf(golden);
+    writeText(full + "/prog/A/bin_data/big.dat", std::string(256 * 1024, 'b'));
+    {
+        ravo::test::FileSizeLimit limit(64 * 1024);
+        if (!limit.available()) GTEST_SKIP() << "no file size limit here";
+        try {
+            mainframe::core::autoBackUp(full + "/prog/", "A", full + "/prog/A/RAVOBASE.mdb");
+            ADD_FAILURE() << "the backup onto a full disk did not fail";
+        } catch (const vb::Error& e) {
+            EXPECT_EQ(e.Number, 61);
+            EXPECT_EQ(e.Description, "ディスクの空き容量が不足しているため、'" + full +
+                                         "/VandrelBackUp/A/bin_data/big.dat' に書き込めませんでした。");
+        }
+    }
+    fs::remove(P(full + "/prog/A/bin_data/big.dat"));
+    nextStart(full + "/prog/");
+    check(full, false);
+    EXPECT_TRUE(fs::exists(P(full + "/VandrelBackUp/A/bin_data/old.txt"))) << "the earlier bin_data is back";
 }
 
 }  // namespace
