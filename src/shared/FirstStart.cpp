@@ -226,14 +226,17 @@ std::vector<StatementFailure> runFirstStart(const std::string& appDir) {
                 continue;
             }
             const std::string live = t.folder + "/RAVOBASE.mdb";
-            journal.ops.push_back({JournalOp::RemoveFile, live + "-wal"});
-            journal.ops.push_back({JournalOp::RemoveFile, live + "-shm"});
-            if (pathExists(live)) {
-                const std::string old = freeName(live, ".old");
-                journal.ops.push_back({JournalOp::Move, live, old});
-                journal.cleanup.push_back(old);
+            if (!pathExists(live)) {
+                journal.ops.push_back({JournalOp::Move, t.staged, live});
+                continue;
             }
-            journal.ops.push_back({JournalOp::Move, t.staged, live});
+            // A database left from an earlier start keeps its file: the new content is written
+            // into it through the engine (a copy of the old content kept for an undo).
+            JournalOp op{JournalOp::ReplaceDatabase, live, t.staged, freeName(live, ".old")};
+            journal.staged.push_back(op.c);
+            journal.cleanup.push_back(op.c);
+            for (const char* side : {"", "-wal", "-shm", "-journal"}) journal.cleanup.push_back(t.staged + side);
+            journal.ops.push_back(op);
         }
         journal.ops.push_back({JournalOp::WriteFile, appDir + "JobData.txt", list});
         journal.ops.push_back({JournalOp::ClearMaster, master});

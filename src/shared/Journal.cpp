@@ -5,6 +5,7 @@
 #include "shared/FirstStart.h"
 
 #include "dao/Dao.h"
+#include "dao/Hold.h"
 #include "vb/AtomicFile.h"
 #include "vb/Error.h"
 #include "vb/TempSweep.h"
@@ -88,17 +89,10 @@ void renamePath(const std::string& from, const std::string& to) {
 }
 
 void copyDatabaseAtomically(const std::string& from, const std::string& to) {
+    // Temporaries an older release left under this name go with their side files.
     const std::string temp = to + ".copying";
     for (const char* side : {"", "-wal", "-shm", "-journal"}) removeAll(temp + side);
-    dao::copyDatabaseFile(from, temp);
-    // Stale log and journal files beside the destination would be replayed into the copy.
-    for (const char* side : {"-wal", "-shm", "-journal"}) removeAll(to + side);
-    std::error_code ec;
-    fs::rename(vb::utf8Path(temp), vb::utf8Path(to), ec);
-    if (ec) {
-        removeAll(temp);
-        vb::raise(75, "'" + to + "' cannot be written: " + ec.message());
-    }
+    dao::copyDatabaseFile(from, to);
 }
 
 void Journal::save() const {
@@ -167,6 +161,12 @@ void Journal::apply(const JournalOp& op) const {
         if (!win::WritePrivateProfileString(op.b, op.c, op.d, op.a)) vb::raise(75, "'" + op.a + "' cannot be written");
         return;
     case JournalOp::ClearMaster: clearMaster(op.a); return;
+    case JournalOp::ReplaceDatabase:
+        // The old content is kept first (once: a repeated step finds it there, whole, as the
+        // copy is renamed into place only when complete).
+        if (!op.c.empty() && !pathExists(op.c)) dao::copyDatabaseFile(op.a, op.c);
+        dao::replaceDatabaseContent(op.a, op.b);
+        return;
     }
 }
 
@@ -187,6 +187,10 @@ void Journal::revert(const JournalOp& op) const {
         return;
     }
     case JournalOp::ClearMaster: return;  // one transaction, and the last operation
+    case JournalOp::ReplaceDatabase:
+        // Without a kept copy the step is the last one, and one transaction of the engine.
+        if (!op.c.empty() && pathExists(op.c)) dao::replaceDatabaseContent(op.a, op.c);
+        return;
     }
 }
 

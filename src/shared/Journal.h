@@ -27,6 +27,11 @@ struct JournalOp {
         WriteFile,   // replace the file a with the bytes b (old content c, none when !hasOld)
         WriteIni,    // key c of section b in the ini file a becomes d (old value e, none when !hasOld)
         ClearMaster, // empty the master's tables (the database a) in one transaction; last
+        // write the database file b into the live database a through the engine, on a
+        // connection that holds a whole (dao::replaceDatabaseContent): a stays the same file.
+        // With c, a copy of a's content is first taken into c (through the engine) and written
+        // back into a when undone; without c the step cannot be undone and must come last.
+        ReplaceDatabase,
     };
     Kind kind = Move;
     std::string a, b, c, d, e;
@@ -81,8 +86,9 @@ bool pathExists(const std::string& path);
 void removeAll(const std::string& path) noexcept;
 // Renames from to to; raises 76 when from is missing and 58 when to exists.
 void renamePath(const std::string& from, const std::string& to);
-// Copies a closed database file to `to` as one complete file: copied under a temporary
-// name, then renamed into place (stale side files of `to` removed first).
+// Copies a database file to `to` as one complete file, through the engine
+// (dao::copyDatabaseFile: written under a temporary name, then renamed into place, stale side
+// files of `to` removed).
 void copyDatabaseAtomically(const std::string& from, const std::string& to);
 
 }  // namespace Common

@@ -56,6 +56,10 @@ std::vector<std::string> strays(const std::string& prog) {
     std::vector<std::string> out;
     for (const auto& e : fs::directory_iterator(P(prog))) {
         const std::string n = U(e.path().filename());
+        // The master's own log files: a restore writes the archive's master into the live
+        // file through the engine, and a kill while it has the master open leaves them, with
+        // its committed pages, as any program killed with the database open does.
+        if (n == "RAVOBASE.mdb-wal" || n == "RAVOBASE.mdb-shm") continue;
         if (n.size() == 1 || n == "RAVOBASE.mdb" || n == "JobData.txt" || n == "JobSel.txt" || n == "map_data" ||
             n.find(".ini") != std::string::npos || n == "Bkrst.MDB" || n == "BkrstNEW.MDB" || n == "MENUEND.TMP" || n == "DB.txt" ||
             n == "NewBackupSysFlg.txt")

@@ -2,13 +2,11 @@
 
 #include "dao/Dao.h"
 #include "shared/CrashPoint.h"
-#include "vb/AtomicFile.h"
 #include "vb/Error.h"
 
 #include <sqlite3.h>
 
 #include <filesystem>
-#include <fstream>
 
 namespace backup {
 
@@ -23,24 +21,6 @@ std::string quotedName(const std::string& name) {
         q += c;
     }
     return q + "\"";
-}
-
-// Replaces path with a copy of source through a temporary file that is synced and then
-// renamed into place; beforeCommit runs right before the rename.
-template <class F>
-void replaceWithCopy(const std::string& source, const std::string& path, F beforeCommit) {
-    std::ifstream in(source, std::ios::binary);
-    if (!in) vb::raise(53, "File not found: " + source);
-    vb::AtomicFile out(path);
-    std::string buf(1 << 20, '\0');
-    while (in) {
-        in.read(buf.data(), static_cast<std::streamsize>(buf.size()));
-        const std::streamsize n = in.gcount();
-        if (n > 0) out.write(std::string_view(buf.data(), static_cast<size_t>(n)));
-    }
-    if (in.bad()) vb::raise(57, "Device I/O error: " + source);
-    beforeCommit();
-    out.commit();
 }
 
 void removeDatabaseFiles(const std::string& path) {
@@ -148,33 +128,16 @@ bool OptimizeDataBase(DatabaseHold& hold, const std::string& appDir, const Capti
             }
         }
         RAVO_CRASH_POINT("compaction: compacted copy written");
-        // Under the hold the file alone holds every change (the log was written back above).
+        // The copy of the database as it was is read through the hold's connection: a plain
+        // read of the file would drop the hold's locks when it closed it.
         try {
-            replaceWithCopy(dbPath, previous, [] {});
+            dao::copyDatabaseFile(dbPath, previous);
         } catch (const std::exception&) {
         }
         RAVO_CRASH_POINT("compaction: database copied");
         // The compacted copy's pages take the database's place in one transaction of the
         // engine, written through the log and then back into the file, which shrinks.
-        {
-            sqlite3* from = nullptr;
-            int rc = sqlite3_open_v2(compacted.c_str(), &from, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
-            if (rc == SQLITE_OK) {
-                sqlite3_backup* b = sqlite3_backup_init(db, "main", from, "main");
-                if (!b) {
-                    rc = sqlite3_errcode(db);
-                } else {
-                    rc = sqlite3_backup_step(b, -1);
-                    const int finished = sqlite3_backup_finish(b);
-                    if (rc == SQLITE_DONE) rc = finished;
-                }
-            }
-            sqlite3_close_v2(from);
-            if (rc != SQLITE_OK && rc != SQLITE_DONE) {
-                if ((rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED) dao::raiseFileInUse(dbPath);
-                vb::raise(3000, "Reserved error (" + std::to_string(rc) + "); " + sqlite3_errstr(rc) + ".");
-            }
-        }
+        hold.writeFrom(compacted);
         replaced = true;
         RAVO_CRASH_POINT("compaction: compacted copy in place");
         hold.execute("PRAGMA wal_checkpoint(TRUNCATE)");

@@ -414,17 +414,59 @@ std::string jobListWith(const std::string& listPath, const std::string& jobId, c
     return joinLines(lines);
 }
 
-// Operations that put a staged database in place of a live one (the live one kept for cleanup).
-void replaceDatabase(Journal& journal, const std::string& staged, const std::string& live) {
-    journal.ops.push_back({JournalOp::RemoveFile, live + "-wal"});
-    journal.ops.push_back({JournalOp::RemoveFile, live + "-shm"});
-    if (Common::pathExists(live)) {
-        const std::string old = freeName(live, ".old");
-        journal.ops.push_back({JournalOp::Move, live, old});
-        journal.cleanup.push_back(old);
+// The database file of a job folder and its side files: what stays in place when the folder's
+// other files are exchanged.
+bool isLiveDatabaseEntry(const std::string& name) {
+    for (const char* side : {"", "-wal", "-shm", "-journal"})
+        if (name == std::string(DatabaseFile) + side) return true;
+    return false;
+}
+
+// The operation that puts a staged database's content into the live one: written through the
+// engine into the live file, on a connection that holds it whole (JournalOp::ReplaceDatabase),
+// never by a rename over it, so that a program opening the job meanwhile sees the old database
+// or the new one. With keepOld a copy of the live content is kept first, so that the step can
+// be undone (where other databases follow it); without, it must be the change's last operation.
+// A live database that is not there yet is simply the staged one, moved into place.
+void replaceDatabase(Journal& journal, const std::string& staged, const std::string& live, bool keepOld) {
+    if (!Common::pathExists(live)) {
+        journal.ops.push_back({JournalOp::Move, staged, live});
+        for (const char* side : {"-wal", "-shm", "-journal"}) journal.cleanup.push_back(staged + side);
+        return;
     }
-    journal.ops.push_back({JournalOp::Move, staged, live});
-    for (const char* side : {"-wal", "-shm", "-journal"}) journal.cleanup.push_back(staged + side);
+    JournalOp op{JournalOp::ReplaceDatabase, live, staged};
+    if (keepOld) {
+        op.c = freeName(live, ".old");
+        journal.staged.push_back(op.c);
+        journal.cleanup.push_back(op.c);
+    }
+    journal.ops.push_back(op);
+    for (const char* side : {"", "-wal", "-shm", "-journal"}) journal.cleanup.push_back(staged + side);
+}
+
+// The operations that put a staged job folder in place of the live one: the live folder's files
+// and folders go aside into a folder of their own, the staged ones take their place, and the
+// database keeps its file while the staged database's content is written into it (last, unless
+// keepOld). The staged folder, with its database, goes once the change is done.
+void replaceJobFolder(Journal& journal, const std::string& staged, const std::string& live, bool keepOld) {
+    const std::string aside = freeName(live, ".old");
+    journal.staged.push_back(aside);
+    journal.save();
+    makeFolder(aside);
+    journal.cleanup.push_back(aside);
+    std::vector<std::string> liveNames, stagedNames;
+    for (const auto& e : fs::directory_iterator(vb::utf8Path(live))) liveNames.push_back(vb::utf8Text(e.path().filename()));
+    for (const auto& e : fs::directory_iterator(vb::utf8Path(staged)))
+        stagedNames.push_back(vb::utf8Text(e.path().filename()));
+    std::sort(liveNames.begin(), liveNames.end());
+    std::sort(stagedNames.begin(), stagedNames.end());
+    for (const std::string& n : liveNames)
+        if (!isLiveDatabaseEntry(n)) journal.ops.push_back({JournalOp::Move, live + "/" + n, aside + "/" + n});
+    for (const std::string& n : stagedNames)
+        if (!isLiveDatabaseEntry(n)) journal.ops.push_back({JournalOp::Move, staged + "/" + n, live + "/" + n});
+    const std::string stagedDb = staged + "/" + DatabaseFile;
+    if (Common::pathExists(stagedDb)) replaceDatabase(journal, stagedDb, live + "/" + DatabaseFile, keepOld);
+    journal.cleanup.push_back(staged);
 }
 
 // Operations that put a staged file or folder in place of a live one.
@@ -681,10 +723,10 @@ RestoreOutcome restoreRun(const RestoreRequest& rq, const QuestionSink& ask, con
             reloadInto(rq.source, summary, stagedDb, appDir, caption, notices, out.comment);
             label = "データ入替時エラー";
             journal.ops.clear();
-            replaceDatabase(journal, stagedDb, liveDb);
             if (Common::pathExists(appDir + JobListFile))
                 journal.ops.push_back(
                     {JournalOp::WriteFile, appDir + JobListFile, jobListWith(appDir + JobListFile, rq.jobId, stagedDb)});
+            replaceDatabase(journal, stagedDb, liveDb, false);  // last: one transaction of the engine
             const auto held = holdWhole({liveDb});  // no other program has the job open
             journal.commit();
             prepared = false;
@@ -727,10 +769,10 @@ RestoreOutcome restoreRun(const RestoreRequest& rq, const QuestionSink& ask, con
             removeFile(dump);
             label = "データ入替時エラー";
             journal.ops.clear();
-            replacePath(journal, newFolder, jobFolder);
             if (Common::pathExists(appDir + JobListFile))
                 journal.ops.push_back(
                     {JournalOp::WriteFile, appDir + JobListFile, jobListWith(appDir + JobListFile, rq.jobId, newDb)});
+            replaceJobFolder(journal, newFolder, jobFolder, false);  // the database last
             journal.cleanup.push_back(unpack);
             const auto held = holdWhole({liveDb});  // no other program has the job open
             journal.commit();
@@ -774,9 +816,15 @@ RestoreOutcome restoreRun(const RestoreRequest& rq, const QuestionSink& ask, con
 
         label = "データ入替時エラー";
         journal.ops.clear();
+        // A job folder whose database the archive brings keeps its database file, which takes
+        // the archive's content through the engine; any other job folder goes aside whole.
+        const auto keepsDatabase = [&](const std::string& letter) {
+            return Common::pathExists(appDir + letter + "/" + DatabaseFile) &&
+                   Common::pathExists(unpack + "/" + letter + "/" + DatabaseFile);
+        };
         for (const char* l = JobLetters; *l; ++l) {
             const std::string folder = appDir + std::string(1, *l);
-            if (!Common::pathExists(folder)) continue;
+            if (!Common::pathExists(folder) || keepsDatabase(std::string(1, *l))) continue;
             const std::string old = freeName(folder, ".deleted");
             journal.ops.push_back({JournalOp::Move, folder, old});
             journal.cleanup.push_back(old);
@@ -796,9 +844,10 @@ RestoreOutcome restoreRun(const RestoreRequest& rq, const QuestionSink& ask, con
             const std::string staged = unpack + "/" + name;
             if (isInside(rq.source, live)) vb::raise(75, InJobFolderText);
             if (name == DatabaseFile) {
-                replaceDatabase(journal, staged, live);
+                replaceDatabase(journal, staged, live, true);
             } else if (name.size() == 1 && std::string(JobLetters).find(name[0]) != std::string::npos) {
-                journal.ops.push_back({JournalOp::Move, staged, live});  // the job folder was moved aside above
+                if (keepsDatabase(name)) replaceJobFolder(journal, staged, live, true);
+                else journal.ops.push_back({JournalOp::Move, staged, live});  // the job folder was moved aside above
             } else if (name != JobListFile && name != "JobSel.txt") {
                 replacePath(journal, staged, live);
             } else {

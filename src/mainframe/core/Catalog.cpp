@@ -328,12 +328,15 @@ std::optional<CatalogFailure> Catalog::update(const std::vector<CatalogRow>& row
             const std::string folder = appDir_ + w.row->neu;
             const std::string live = folder + "/RAVOBASE.mdb";
             const std::string staged = folder + "/RAVOBASE.mdb.new";
-            const std::string old = live + uniqueSuffix();
-            journal.ops.push_back({JournalOp::RemoveFile, live + "-wal"});
-            journal.ops.push_back({JournalOp::RemoveFile, live + "-shm"});
-            journal.ops.push_back({JournalOp::Move, live, old});
-            journal.ops.push_back({JournalOp::Move, staged, live});
+            // The job's database keeps its file: the rewritten content is written into it
+            // through the engine, on a connection that holds it whole (a copy of the old
+            // content kept for an undo, in the program folder, which no step moves), never
+            // renamed over it.
+            const std::string old = appDir_ + "RAVOBASE.mdb." + w.row->neu + uniqueSuffix();
+            journal.staged.push_back(old);
+            journal.ops.push_back({JournalOp::ReplaceDatabase, live, staged, old});
             journal.cleanup.push_back(old);
+            for (const char* side : {"", "-wal", "-shm", "-journal"}) journal.cleanup.push_back(staged + side);
         }
         for (const Work& w : work) {
             if (w.kind != Work::Remove) continue;

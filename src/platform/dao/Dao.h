@@ -361,12 +361,15 @@ std::optional<std::any> takeAheadRead(const Database& db);
 // replaced, so that no connection of this program stays on the file that was there before.
 void closeOpenedAhead();
 
-// Copies a closed database file to dst (replacing dst) as one consistent file:
-// the write-ahead log is checked into the source first, the copy is written beside dst
-// and renamed over it only when whole (a read or write that fails leaves dst as it was and
-// raises, 3044 naming the source or the write error naming dst), and stale log and journal
-// files at the destination ("-wal", "-shm", "-journal") are removed so that none of them is
-// replayed into the copy.
+// Copies a database file to dst (replacing dst) as one consistent file, through the engine:
+// the engine's backup interface reads every committed page (the log's too) in one read
+// transaction on a connection of its own, so that the copy is whole even while another program
+// saves; a database this process holds whole (dao::DatabaseHold) is read through the hold's
+// connection. The file itself is never opened by a plain file call. The copy is written beside
+// dst and renamed over it only when whole (a read that fails leaves dst as it was and raises,
+// 3044 naming the source; a write that fails the write error naming dst), and stale log and
+// journal files at the destination ("-wal", "-shm", "-journal") are removed so that none of
+// them is replayed into the copy. dst must be no database another program may have open.
 void copyDatabaseFile(const std::string& src, const std::string& dst);
 
 // Copies every row of table `table` from the database file srcPath into the same

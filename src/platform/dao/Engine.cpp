@@ -1,11 +1,13 @@
 // DBEngine, Workspace, Database and TableDefs over one SQLite connection per database.
 
 #include "dao/Internal.h"
+#include "dao/Hold.h"
 #include "vb/AtomicFile.h"
 #include "vb/FileCalls.h"
 #include "vb/Utf8Path.h"
 #include "vb/Memory.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -582,7 +584,12 @@ void Database::Attach(const std::string& path, const std::string& alias) {
     StmtGuard g(st);
     bindValue(st, 1, vb::Variant(path));
     int rc = sqlite3_step(st);
-    if (rc != SQLITE_DONE) raiseSqlite(d.c().db, rc, path);
+    if (rc != SQLITE_DONE) {
+        // The attached file, not the database it was attached to, is the one not understood.
+        if ((rc & 0xff) == SQLITE_NOTADB || (rc & 0xff) == SQLITE_CORRUPT)
+            raise(3343, "Unrecognized database format '" + path + "'.");
+        raiseSqlite(d.c().db, rc, path);
+    }
 }
 
 void Database::Detach(const std::string& alias) {
@@ -1025,48 +1032,258 @@ void DBEngine::CompactDatabase(const std::string& source, const std::string& tar
     }
 }
 
+namespace {
+
+std::atomic<unsigned> copyCounter{0};
+
+// ---- the file a copy is written into ---------------------------------------------------------
+// The engine writes a copy's pages into a new file of this process alone through the same file
+// calls as every file the suite replaces (vb::FileCalls: created exclusive, written, synced,
+// closed, renamed into place), so that a full disk, a write refused or a kill part-way is met
+// there as anywhere else. The file has no other user: it needs no locks, no journal and no log.
+
+struct CopyTarget {
+    std::string path;
+    int writeFd = -1;  // through vb::fileCalls()
+    int readFd = -1;
+    int lastErrno = 0;
+};
+
+struct CopyFile {
+    sqlite3_file base;
+    CopyTarget* target;
+};
+
+std::mutex copyTargetsMutex;
+std::vector<CopyTarget*> copyTargets;
+
+sqlite3_vfs* systemVfs() {
+    static sqlite3_vfs* v = sqlite3_vfs_find("unix") ? sqlite3_vfs_find("unix") : sqlite3_vfs_find(nullptr);
+    return v;
+}
+
+int copyClose(sqlite3_file*) { return SQLITE_OK; }  // the fds belong to the copy's owner
+int copyRead(sqlite3_file* f, void* data, int n, sqlite3_int64 off) {
+    CopyTarget* t = reinterpret_cast<CopyFile*>(f)->target;
+    char* out = static_cast<char*>(data);
+    int got = 0;
+    while (got < n) {
+        const ssize_t r = ::pread(t->readFd, out + got, static_cast<size_t>(n - got), off + got);
+        if (r < 0 && errno == EINTR) continue;
+        if (r < 0) return SQLITE_IOERR_READ;
+        if (r == 0) break;
+        got += static_cast<int>(r);
+    }
+    if (got < n) {
+        std::memset(out + got, 0, static_cast<size_t>(n - got));
+        return SQLITE_IOERR_SHORT_READ;
+    }
+    return SQLITE_OK;
+}
+int copyWrite(sqlite3_file* f, const void* data, int n, sqlite3_int64 off) {
+    CopyTarget* t = reinterpret_cast<CopyFile*>(f)->target;
+    if (::lseek(t->writeFd, off, SEEK_SET) < 0) {
+        t->lastErrno = errno;
+        return SQLITE_IOERR_WRITE;
+    }
+    const char* in = static_cast<const char*>(data);
+    int done = 0;
+    while (done < n) {
+        const long w = vb::fileCalls().write(t->writeFd, in + done, static_cast<std::size_t>(n - done));
+        if (w < 0 && errno == EINTR) continue;
+        if (w <= 0) {
+            t->lastErrno = w < 0 ? errno : ENOSPC;
+            return t->lastErrno == ENOSPC || t->lastErrno == EFBIG ? SQLITE_FULL : SQLITE_IOERR_WRITE;
+        }
+        done += static_cast<int>(w);
+    }
+    return SQLITE_OK;
+}
+int copyTruncate(sqlite3_file* f, sqlite3_int64 size) {
+    CopyTarget* t = reinterpret_cast<CopyFile*>(f)->target;
+    if (::ftruncate(t->writeFd, size) != 0) {
+        t->lastErrno = errno;
+        return SQLITE_IOERR_TRUNCATE;
+    }
+    return SQLITE_OK;
+}
+int copySync(sqlite3_file* f, int) {
+    CopyTarget* t = reinterpret_cast<CopyFile*>(f)->target;
+    if (!vb::fileCalls().sync(t->writeFd)) {
+        t->lastErrno = errno;
+        return SQLITE_IOERR_FSYNC;
+    }
+    return SQLITE_OK;
+}
+int copyFileSize(sqlite3_file* f, sqlite3_int64* size) {
+    CopyTarget* t = reinterpret_cast<CopyFile*>(f)->target;
+    struct stat st {};
+    if (::fstat(t->readFd, &st) != 0) return SQLITE_IOERR_FSTAT;
+    *size = st.st_size;
+    return SQLITE_OK;
+}
+int copyLock(sqlite3_file*, int) { return SQLITE_OK; }
+int copyCheckReserved(sqlite3_file*, int* out) {
+    *out = 0;
+    return SQLITE_OK;
+}
+int copyFileControl(sqlite3_file*, int, void*) { return SQLITE_NOTFOUND; }
+int copySectorSize(sqlite3_file*) { return 4096; }
+int copyDevice(sqlite3_file*) { return 0; }
+
+const sqlite3_io_methods copyMethods = {
+    1, copyClose, copyRead, copyWrite, copyTruncate, copySync, copyFileSize, copyLock, copyLock,
+    copyCheckReserved, copyFileControl, copySectorSize, copyDevice,
+    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+};
+
+int copyOpen(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* f, int flags, int* outFlags) {
+    CopyTarget* target = nullptr;
+    if (name && (flags & SQLITE_OPEN_MAIN_DB)) {
+        std::lock_guard<std::mutex> lock(copyTargetsMutex);
+        for (CopyTarget* t : copyTargets)
+            if (t->path == name) target = t;
+    }
+    if (!target) return systemVfs()->xOpen(systemVfs(), name, f, flags, outFlags);
+    auto* cf = reinterpret_cast<CopyFile*>(f);
+    cf->base.pMethods = &copyMethods;
+    cf->target = target;
+    if (outFlags) *outFlags = flags;
+    return SQLITE_OK;
+}
+
+sqlite3_vfs* copyVfs() {
+    static sqlite3_vfs vfs = [] {
+        sqlite3_vfs v = *systemVfs();
+        v.zName = "ravo-copy-target";
+        v.szOsFile = std::max<int>(v.szOsFile, static_cast<int>(sizeof(CopyFile)));
+        v.pNext = nullptr;
+        v.xOpen = copyOpen;
+        return v;
+    }();
+    static const bool registered = [] {
+        sqlite3_vfs_register(&vfs, 0);
+        return true;
+    }();
+    (void)registered;
+    return &vfs;
+}
+
+// Writes the database of connection `from` (the file src) into a new file at dst through the
+// engine's backup interface, in one read transaction of `from`: a consistent copy of what was
+// committed as it began, whatever other connections write meanwhile. The copy is written
+// beside dst under a write temporary's name (which the start's sweep removes when its process
+// is gone) and renamed over dst when whole and synced.
+void backupToFile(sqlite3* from, const std::string& src, const std::string& dst) {
+    const fs::path p = vb::utf8Path(dst);
+    const fs::path folder = p.parent_path();
+    std::error_code ec;
+    if (!folder.empty() && !fs::is_directory(folder, ec)) vb::raiseWriteError(ENOENT, vb::utf8Text(folder));
+    if (fs::is_directory(p, ec)) vb::raiseWriteError(EISDIR, dst);
+    CopyTarget target;
+    for (int attempt = 0; attempt < 100 && target.writeFd < 0; ++attempt) {
+        const std::string name = "." + vb::utf8Text(p.filename()) + "." + std::to_string(::getpid()) + "-" +
+                                 std::to_string(900000 + copyCounter.fetch_add(1)) + ".tmp";
+        const fs::path t = folder / vb::utf8Path(name);
+        const int fd = vb::fileCalls().createNew(t);
+        if (fd >= 0) {
+            target.writeFd = fd;
+            target.path = vb::utf8Text(t);
+        } else if (errno != EEXIST) {
+            vb::raiseWriteError(errno, dst);
+        }
+    }
+    if (target.writeFd < 0) vb::raiseWriteError(EEXIST, dst);
+    struct Cleanup {
+        CopyTarget& t;
+        bool renamed = false;
+        ~Cleanup() {
+            {
+                std::lock_guard<std::mutex> lock(copyTargetsMutex);
+                copyTargets.erase(std::remove(copyTargets.begin(), copyTargets.end(), &t), copyTargets.end());
+            }
+            if (t.readFd >= 0) ::close(t.readFd);
+            if (t.writeFd >= 0) vb::fileCalls().close(t.writeFd);
+            if (!renamed) {
+                std::error_code e;
+                fs::remove(vb::utf8Path(t.path), e);
+            }
+        }
+    } cleanup{target};
+    target.readFd = ::open(target.path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (target.readFd < 0) vb::raiseWriteError(errno, dst);
+    {
+        std::lock_guard<std::mutex> lock(copyTargetsMutex);
+        copyTargets.push_back(&target);
+    }
+    sqlite3* to = nullptr;
+    int rc = sqlite3_open_v2(target.path.c_str(), &to, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, copyVfs()->zName);
+    struct CloseTo {
+        sqlite3*& db;
+        ~CloseTo() { sqlite3_close_v2(db); }
+    } closeTo{to};
+    if (rc != SQLITE_OK) vb::raiseWriteError(target.lastErrno ? target.lastErrno : EACCES, dst);
+    sqlite3_extended_result_codes(to, 1);
+    // The copy is a file of its own until it is renamed into place: no journal beside it.
+    sqlite3_exec(to, "PRAGMA journal_mode = OFF; PRAGMA synchronous = FULL", nullptr, nullptr, nullptr);
+    sqlite3_backup* b = sqlite3_backup_init(to, "main", from, "main");
+    if (!b) raise(3000, "Reserved error; " + std::string(sqlite3_errmsg(to)) + ": '" + dst + "'.");
+    rc = sqlite3_backup_step(b, -1);
+    const int finished = sqlite3_backup_finish(b);
+    if (rc == SQLITE_DONE) rc = finished;
+    if (rc != SQLITE_OK && rc != SQLITE_DONE) {
+        const int primary = rc & 0xff;
+        if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED)
+            raise(3045, "Could not use '" + src + "'; file already in use.");
+        if (target.lastErrno != 0) vb::raiseWriteError(target.lastErrno, dst);
+        if (primary == SQLITE_FULL) vb::raiseWriteError(ENOSPC, dst);
+        if (primary == SQLITE_IOERR) raise(3044, "'" + src + "' could not be read: " + sqlite3_errstr(rc));
+        if (primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT)
+            raise(3343, "Unrecognized database format '" + src + "'.");
+        raise(3000, "Reserved error (" + std::to_string(rc) + "); " + sqlite3_errstr(rc) + ": '" + dst + "'.");
+    }
+    if (sqlite3_close(to) != SQLITE_OK) vb::raiseWriteError(EIO, dst);
+    to = nullptr;
+    if (!vb::fileCalls().sync(target.writeFd)) vb::raiseWriteError(errno, dst);
+    const int fd = target.writeFd;
+    target.writeFd = -1;
+    if (vb::fileCalls().close(fd) != 0) vb::raiseWriteError(errno, dst);
+    // Stale log and journal files beside the destination would be replayed into the copy.
+    for (const char* side : {"-wal", "-shm", "-journal"}) fs::remove(vb::utf8Path(dst + side), ec);
+    if (!vb::fileCalls().rename(vb::utf8Path(target.path), vb::utf8Path(dst))) vb::raiseWriteError(errno, dst);
+    cleanup.renamed = true;
+    vb::fileCalls().syncFolder(folder.empty() ? fs::path(".") : folder);
+}
+
+}  // namespace
+
 void copyDatabaseFile(const std::string& src, const std::string& dst) {
     // A file about to be copied or replaced keeps no connection that nobody took.
     closeOpenedAhead();
-    {
-        // The file alone holds every committed change only once the log is written back into
-        // it. A reader of an older state (another program in the middle of a read) keeps the
-        // log's later changes out of the file past the wait for locks: the copy would then lack
-        // them, so it is refused as a file in use, and nothing is written.
-        auto conn = openConnection(src, false);
-        sqlite3_stmt* st = conn->prepare("PRAGMA wal_checkpoint(TRUNCATE)");
-        StmtGuard g(st);
-        const int rc = sqlite3_step(st);
-        if (rc != SQLITE_ROW && rc != SQLITE_DONE) raiseSqlite(conn->db, rc, src);
-        // busy, frames in the log, frames written back; -1 for the last two without a log.
-        if (rc == SQLITE_ROW &&
-            (sqlite3_column_int(st, 0) != 0 || sqlite3_column_int(st, 1) != sqlite3_column_int(st, 2)))
-            raise(3045, "Could not use '" + src + "'; file already in use.");
+    // A database this process holds whole is read through the hold's connection: no other
+    // connection of the process can read it then, and no plain file call may touch it.
+    if (DatabaseHold* held = wholeHoldOf(src)) {
+        backupToFile(held->connection(), src, dst);
+        return;
     }
-    // The copy is written beside the destination and renamed over it only when whole, so a
-    // full disk, a read that fails or a kill never leaves a cut database where the old one (a
-    // job's last backup, say) stood. Write errors name the destination (vb::AtomicFile), read
-    // errors the source.
-    const int in = vb::fileCalls().openRead(vb::utf8Path(src));
-    if (in < 0) raise(3044, "'" + src + "' isn't a valid path. Make sure that the path name is spelled correctly and "
-                                       "that you are connected to the server on which the file resides.");
-    struct CloseIn {
-        int fd;
-        ~CloseIn() { vb::fileCalls().close(fd); }
-    } closeIn{in};
-    vb::AtomicFile out(dst);
-    std::vector<char> buf(1 << 20);
-    for (;;) {
-        const long n = vb::fileCalls().read(in, buf.data(), buf.size());
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) raise(3044, "'" + src + "' could not be read: " + std::strerror(errno));
-        if (n == 0) break;
-        out.write(std::string_view(buf.data(), static_cast<std::size_t>(n)));
-    }
-    // Stale log and journal files beside the destination would be replayed into the copy.
     std::error_code ec;
-    for (const char* side : {"-wal", "-shm", "-journal"}) fs::remove(dst + side, ec);
-    out.commit();
+    if (!fs::is_regular_file(vb::utf8Path(src), ec)) raise(3024, "Could not find file '" + src + "'.");
+    sqlite3* from = nullptr;
+    struct CloseFrom {
+        sqlite3*& db;
+        ~CloseFrom() { sqlite3_close_v2(db); }
+    } closeFrom{from};
+    if (const int rc = sqlite3_open_v2(src.c_str(), &from, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+        rc != SQLITE_OK) {
+        const int ext = from ? sqlite3_extended_errcode(from) : rc;
+        if ((ext & 0xff) == SQLITE_IOERR) raise(3044, "'" + src + "' could not be read: " + sqlite3_errstr(ext));
+        raise(3044, "'" + src + "' isn't a valid path. Make sure that the path name is spelled correctly and "
+                                "that you are connected to the server on which the file resides.");
+    }
+    sqlite3_extended_result_codes(from, 1);
+    // A writer of another program in rollback mode is waited for as every step of the engine waits.
+    sqlite3_busy_timeout(from, 5000);
+    backupToFile(from, src, dst);
 }
 
 long copyTableRows(const std::string& srcPath, const std::string& dstPath, const std::string& table) {
@@ -1078,7 +1295,11 @@ long copyTableRows(const std::string& srcPath, const std::string& dstPath, const
         StmtGuard g(st);
         bindValue(st, 1, vb::Variant(srcPath));
         int rc = sqlite3_step(st);
-        if (rc != SQLITE_DONE) raiseSqlite(dst->db, rc, srcPath);
+        if (rc != SQLITE_DONE) {
+            if ((rc & 0xff) == SQLITE_NOTADB || (rc & 0xff) == SQLITE_CORRUPT)
+                raise(3343, "Unrecognized database format '" + srcPath + "'.");
+            raiseSqlite(dst->db, rc, srcPath);
+        }
     }
     auto dstTable = findTable(*dst, table);
     if (!dstTable)

@@ -1,13 +1,17 @@
 #include "dao/Hold.h"
 
 #include "dao/Dao.h"
+#include "vb/AtomicFile.h"
 #include "vb/Error.h"
 #include "vb/Utf8Path.h"
 
 #include <sqlite3.h>
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <filesystem>
+#include <mutex>
 
 namespace dao {
 
@@ -47,7 +51,54 @@ long long dataVersion(sqlite3* db, const std::string& path) {
     return v;
 }
 
+// The holds of this process that have their file whole.
+struct WholeHolds {
+    std::mutex mutex;
+    std::vector<DatabaseHold*> all;
+};
+
+WholeHolds& wholeHolds() {
+    static WholeHolds h;
+    return h;
+}
+
+void delistWhole(DatabaseHold* h) {
+    WholeHolds& w = wholeHolds();
+    std::lock_guard<std::mutex> lock(w.mutex);
+    w.all.erase(std::remove(w.all.begin(), w.all.end(), h), w.all.end());
+}
+
+bool fileIdOf(const std::string& path, unsigned long long& dev, unsigned long long& ino) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) return false;
+    dev = static_cast<unsigned long long>(st.st_dev);
+    ino = static_cast<unsigned long long>(st.st_ino);
+    return true;
+}
+
+// A failed step of the backup interface: a lock as the file in use, the disk full or a write
+// refused naming the file written, any other failure as the engine's error.
+[[noreturn]] void raiseBackupFailure(int rc, const std::string& written) {
+    const int primary = rc & 0xff;
+    if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED) raiseFileInUse(written);
+    if (primary == SQLITE_FULL) vb::raiseWriteError(ENOSPC, written);
+    if (primary == SQLITE_READONLY || primary == SQLITE_CANTOPEN) vb::raiseWriteError(EACCES, written);
+    if (primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT)
+        vb::raise(3343, "Unrecognized database format '" + written + "'.");
+    vb::raise(3000, "Reserved error (" + std::to_string(rc) + "); " + sqlite3_errstr(rc) + ": '" + written + "'.");
+}
+
 }  // namespace
+
+DatabaseHold* wholeHoldOf(const std::string& path) {
+    unsigned long long dev = 0, ino = 0;
+    if (!fileIdOf(path, dev, ino)) return nullptr;
+    WholeHolds& w = wholeHolds();
+    std::lock_guard<std::mutex> lock(w.mutex);
+    for (DatabaseHold* h : w.all)
+        if (h->whole() && h->connection() && h->sameFile(dev, ino)) return h;
+    return nullptr;
+}
 
 DatabaseHold::DatabaseHold(std::string dbPath) : path_(std::move(dbPath)) {
     // A connection this program opened ahead would count as another program.
@@ -70,6 +121,7 @@ DatabaseHold::~DatabaseHold() { release(); }
 
 void DatabaseHold::release() noexcept {
     if (!db_) return;
+    delistWhole(this);
     if (!sqlite3_get_autocommit(db_)) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
     if (whole_) {
         // The engine removes the log files by name when the last connection closes: once the
@@ -126,6 +178,61 @@ void DatabaseHold::holdWhole() {
         throw;
     }
     whole_ = true;
+    WholeHolds& w = wholeHolds();
+    std::lock_guard<std::mutex> lock(w.mutex);
+    w.all.push_back(this);
+}
+
+void DatabaseHold::writeFrom(const std::string& staged) {
+    holdWhole();
+    std::error_code ec;
+    if (!fs::is_regular_file(vb::utf8Path(staged), ec)) vb::raise(3024, "Could not find file '" + staged + "'.");
+    sqlite3* from = nullptr;
+    struct CloseFrom {
+        sqlite3*& db;
+        ~CloseFrom() { sqlite3_close_v2(db); }
+    } closeFrom{from};
+    if (sqlite3_open_v2(staged.c_str(), &from, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK)
+        vb::raise(3044, "'" + staged + "' isn't a valid path. Make sure that the path name is spelled correctly and "
+                                       "that you are connected to the server on which the file resides.");
+    sqlite3_extended_result_codes(from, 1);
+    sqlite3_busy_timeout(from, BusyMilliseconds);
+    // A database in the log mode keeps its page size: the staged copy (a file of this process
+    // alone) is rewritten with the held database's page size first when the two differ.
+    const auto pageSize = [](sqlite3* db) {
+        sqlite3_stmt* st = nullptr;
+        int size = 0;
+        if (sqlite3_prepare_v2(db, "PRAGMA main.page_size", -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
+            size = sqlite3_column_int(st, 0);
+        sqlite3_finalize(st);
+        return size;
+    };
+    const int want = pageSize(db_);
+    const int have = pageSize(from);
+    if (have == 0) vb::raise(3343, "Unrecognized database format '" + staged + "'.");
+    if (want != 0 && want != have) {
+        const std::string sql = "PRAGMA journal_mode = DELETE; PRAGMA page_size = " + std::to_string(want) + "; VACUUM";
+        char* message = nullptr;
+        const int rc = sqlite3_exec(from, sql.c_str(), nullptr, nullptr, &message);
+        sqlite3_free(message);
+        if (rc != SQLITE_OK) raiseBackupFailure(rc, staged);
+    }
+    sqlite3_backup* b = sqlite3_backup_init(db_, "main", from, "main");
+    if (!b) raiseBackupFailure(sqlite3_extended_errcode(db_), path_);
+    int rc = sqlite3_backup_step(b, -1);
+    const int finished = sqlite3_backup_finish(b);
+    if (rc == SQLITE_DONE) rc = finished;
+    if (rc != SQLITE_OK && rc != SQLITE_DONE) raiseBackupFailure(rc, path_);
+}
+
+void replaceDatabaseContent(const std::string& live, const std::string& staged) {
+    if (DatabaseHold* held = wholeHoldOf(live)) {
+        held->writeFrom(staged);
+        return;
+    }
+    DatabaseHold own(live);
+    own.holdWhole();
+    own.writeFrom(staged);
 }
 
 std::vector<std::unique_ptr<DatabaseHold>> holdWhole(const std::vector<std::string>& paths) {

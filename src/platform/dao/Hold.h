@@ -45,6 +45,18 @@ public:
     // Runs sql on the hold's connection; a lock another program keeps past the wait raises
     // as the file in use, any other failure as the engine's error.
     void execute(const char* sql);
+    // Writes the database file `staged` into the held database, page by page through the
+    // engine's backup interface on the hold's connection, in one transaction: every other
+    // connection sees the old database or the new one, never a third file, and the held file
+    // stays the same file (no rename, no delete). Takes the database whole first when it is
+    // not yet (raising 3045 when another program has it open). A failure leaves the held
+    // database as it was; the disk full is told naming the held file.
+    void writeFrom(const std::string& staged);
+
+    // Whether the hold has the file of this device and inode whole.
+    bool sameFile(unsigned long long device, unsigned long long inode) const {
+        return whole_ && device_ == device && inode_ == inode;
+    }
 
 private:
     void release() noexcept;
@@ -57,6 +69,19 @@ private:
     // time the hold ends, the hold's end leaves every file of that name alone.
     unsigned long long device_ = 0, inode_ = 0;
 };
+
+// The hold of this process that has the file at path whole (the same file however it is
+// named), or nullptr. While it stands, this process reads, copies and replaces the file only
+// through that hold's connection (copyDatabaseFile and replaceDatabaseContent find it here):
+// a second connection of this process could not read it, and a plain open and close of the
+// file would drop the hold's locks.
+DatabaseHold* wholeHoldOf(const std::string& path);
+
+// Replaces the content of the live database file `live` with that of the database file
+// `staged`, through DatabaseHold::writeFrom: on the hold of this process that has `live`
+// whole, or else on a hold taken whole for the call (3045 when another program has it open).
+// `staged` is left as it was (it may be removed afterwards).
+void replaceDatabaseContent(const std::string& live, const std::string& staged);
 
 // Takes every existing database of paths whole (DatabaseHold::holdWhole), for a change that
 // replaces them; raises as holdWhole does, holding none then.

@@ -79,8 +79,11 @@ void raiseSqlite(sqlite3* db, int rc, std::string_view sql) {
         raiseFileProblem(file && *file ? std::string(file) : std::string(sql), rc, sqlite3_system_errno(db));
     }
     if (primary == SQLITE_CANTOPEN) raise(3024, "Could not find file '" + std::string(sql) + "'.");
-    if (primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT)
-        raise(3343, "Unrecognized database format '" + std::string(sql) + "'.");
+    // A damaged or foreign file is told by the database file's name, as the engine did.
+    if (primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT) {
+        const char* file = db ? sqlite3_db_filename(db, "main") : nullptr;
+        raise(3343, "Unrecognized database format '" + (file && *file ? std::string(file) : std::string(sql)) + "'.");
+    }
     if (primary == SQLITE_READONLY)
         raise(3027, "Cannot update. Database or object is read-only.");
     if (primary == SQLITE_FULL) raise(3035, "System resource exceeded.");

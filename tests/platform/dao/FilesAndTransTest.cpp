@@ -1,6 +1,7 @@
 // Workspace transactions, table rebuilds, compaction and copies of database files.
 
 #include "DaoTestSupport.h"
+#include "FaultVfs.h"
 
 #include "vb/Conversion.h"
 #include "vb/FileCalls.h"
@@ -227,20 +228,6 @@ TEST(DaoFiles, ACopyCutShortLeavesTheOldDestinationWhole) {
 }
 
 namespace {
-// Fails every read after the first `allowed` as a bad sector does.
-class FailingReads : public vb::FileCalls {
-public:
-    explicit FailingReads(int allowed) : allowed_(allowed) {}
-    long read(int fd, char* data, std::size_t n) override {
-        if (allowed_-- > 0) return vb::FileCalls::read(fd, data, n < 4096 ? n : 4096);
-        errno = EIO;
-        return -1;
-    }
-
-private:
-    int allowed_;
-};
-
 // A database of one table T (s TEXT) holding `rows` rows of the letter.
 void makeDatabase(const std::string& path, int rows, char letter) {
     Database db = DBEngine::Workspaces(0).CreateDatabase(path);
@@ -279,8 +266,10 @@ TEST(DaoFiles, ACopyWhoseReadFailsLeavesTheOldDestinationWhole) {
     copyDatabaseFile(tmp.path("old.mdb"), tmp.path("backup.mdb"));
     for (int allowed : {0, 3}) {
         SCOPED_TRACE("of an unreadable source after " + std::to_string(allowed) + " reads");
-        FailingReads failing(allowed);
-        expectFailedCopyKeepsDestination(tmp, failing, tmp.path("src.mdb"), tmp.path("backup.mdb"), 3044,
+        // The source is read through the engine only: its reads fail in the engine's file layer.
+        daotest::FaultVfs failing(daotest::FaultVfs::Fail::Reads, "src.mdb", allowed);
+        vb::FileCalls plain;
+        expectFailedCopyKeepsDestination(tmp, plain, tmp.path("src.mdb"), tmp.path("backup.mdb"), 3044,
                                          tmp.path("src.mdb"), "could not be read");
     }
     EXPECT_EQ(otherRowsAndCheck(tmp.path("backup.mdb"), 'o'), (std::pair<long, std::string>{0, "ok"}));

@@ -147,9 +147,9 @@ struct CopyCase {
 class CopyAgainstAReader : public ::testing::TestWithParam<CopyCase> {};
 
 // A copy of the file (a backup, a job copied) holds every committed row: while another
-// program reads a state from before the last saves, the copy waits for it, and when it reads
-// past the wait the copy says the file is in use and writes nothing, rather than copying a
-// file without the saves still in its log.
+// program reads a state from before the last saves (which keeps them in the log), the copy,
+// read through the engine, still takes them, whether the reader ends soon or reads on past
+// the engine's wait.
 TEST_P(CopyAgainstAReader, CopyHoldsEverySavedRowOrSaysInUse) {
     const CopyCase& c = GetParam();
     TempDir dir;
@@ -197,7 +197,7 @@ TEST_P(CopyAgainstAReader, CopyHoldsEverySavedRowOrSaysInUse) {
 
 INSTANTIATE_TEST_SUITE_P(Copies, CopyAgainstAReader,
                          ::testing::Values(CopyCase{"reader_ends_within_the_wait", 300, true},
-                                           CopyCase{"reader_holds_past_the_wait", 6500, false}),
+                                           CopyCase{"reader_holds_past_the_wait", 5500, true}),
                          testsupport::ByNameMember{});
 
 // ---- two connections of this program to one file --------------------------------------------
