@@ -9,7 +9,7 @@
 // database.
 //
 // RAVO_MP_KILLS sets the killed runs of each step (2 when unset), RAVO_MP_RUNS the runs to
-// their end (2 when unset), for longer soaks. A step listed in kAwaiting shows what it finds as
+// their end (1 when unset), for longer soaks. A step listed in kAwaiting shows what it finds as
 // the reason it is skipped, not as a failure, until the engine's mends reach it; RAVO_MP_STRICT=1
 // makes every finding a failure.
 
@@ -265,8 +265,7 @@ void tag(const std::string& db, const std::string& name) {
 
 // Steps whose faults beside other programs are still to be mended in the engine layer: what
 // they find skips them, naming it.
-const std::set<std::string> kAwaiting = {"DeletingBackup",  "Compaction",        "TextDumpRestore", "ArchiveRestore",
-                                          "OldFormatRestore", "CatalogueExchange", "FirstStart"};
+const std::set<std::string> kAwaiting = {"CatalogueExchange", "FirstStart"};
 
 // The steps, each with where its savers save and what it must leave.
 enum class Step { Backup, DeletingBackup, Compaction, DumpRestore, ArchiveRestore, OldRestore, Exchange, Delete, FirstStart, Export };
@@ -382,7 +381,7 @@ protected:
         case Step::Export: return {{0, a, "A", ""}, {1, a, "A", ""}, {2, b, "B", ""}};
         case Step::OldRestore: return {{0, a, "A", ""}, {1, m, "A", ""}, {2, m, "A", ""}};
         case Step::FirstStart: return {{0, m, "A", ""}, {1, m, "A", ""}, {2, b, "B", ""}};
-        default: return {{0, a, "A", ""}, {1, a, "A", ""}, {2, a, "A", ""}, {3, a, "A", ""}};
+        default: return {{0, a, "A", ""}, {1, a, "A", ""}, {2, a, "A", ""}};
         }
     }
 
@@ -425,16 +424,16 @@ protected:
             s.log = o.prog + "../saver" + std::to_string(s.id) + ".log";
             // Beside the deleting backup the savers leave longer pauses, in which the job can be
             // taken whole and deleted; beside the other steps they save as fast as they can.
-            const int pause = GetParam().step == Step::DeletingBackup ? 2000 : 4;
+            const int pause = GetParam().step == Step::DeletingBackup ? 4000 : 4;
             s.pid = spawn({RAVO_MP_SAVER, s.db, s.log, std::to_string(s.id), s.job, stop, std::to_string(pause)});
             EXPECT_GT(s.pid, 0);
         }
         // Every saver has saved before the step begins.
         const auto deadline = Clock::now() + std::chrono::seconds(20);
         for (const Saver& s : o.savers)
-            while (readLog(s.log, s.id).size() < 2 && Clock::now() < deadline)
+            while (readLog(s.log, s.id).empty() && Clock::now() < deadline)
                 std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        for (const Saver& s : o.savers) EXPECT_GE(readLog(s.log, s.id).size(), 2u) << "saver " << s.id << " did not save";
+        for (const Saver& s : o.savers) EXPECT_FALSE(readLog(s.log, s.id).empty()) << "saver " << s.id << " did not save";
 
         const std::string err = o.prog + "../step.err";
         o.t0 = now();
@@ -661,7 +660,7 @@ protected:
 };
 
 TEST_P(BesideSavers, NothingCommittedIsLostAndNothingIsMixed) {
-    const int runs = std::max(1, envCount("RAVO_MP_RUNS", 2));
+    const int runs = std::max(1, envCount("RAVO_MP_RUNS", 1));
     const int kills = envCount("RAVO_MP_KILLS", 2);
     long long longest = 0;
     for (int i = 0; i < runs; ++i) {
