@@ -1,6 +1,7 @@
 // Clearing and compaction of a job database, and the job-list line taken from it.
 
 #include "Rows.h"
+#include "../platform/dao/OtherProcessReader.h"
 
 #include "backup/core/JobLine.h"
 #include "backup/core/Maintenance.h"
@@ -81,6 +82,33 @@ TEST_F(Maintenance, CompactionKeepsTheRowsAndLeavesBothWorkFiles) {
     // The database still takes rows, its counter carrying on.
     addRows(db, "EditData", 1);
     EXPECT_EQ(readTable(db, "EditData").size(), before.size() + 1);
+}
+
+// The compaction holds the job whole from beginning to end: another program (a real process)
+// that tries to read the job all along never gets in while the copy of the database as it was
+// is written and the compacted pages go in, and afterwards reads the job whole, rows unchanged.
+TEST_F(Maintenance, NoOtherProgramReadsTheJobWhileTheCompactionHoldsIt) {
+    const std::string db = pf.addJob('A');
+    fillEveryTable(db, 40, "A");
+    execute(db, {"DELETE FROM ShuboData"});
+    const auto before = readTable(db, "EditData");
+    daotest::OtherProcessReader other(db);
+    {
+        backup::DatabaseHold hold(db);
+        hold.holdWhole();
+        other.changeBegins();
+        other.awaitTries(3);
+        EXPECT_TRUE(backup::OptimizeDataBase(hold, pf.dir()));
+        // A plain read of the file under the hold would have let go of its locks for good.
+        other.awaitTries(10);
+        other.changeEnds();
+    }
+    EXPECT_EQ(other.readsDuringChange(), 0) << "another program read the job during the compaction";
+    EXPECT_GE(other.triesDuringChange(), 13);
+    const auto after = readTable(db, "EditData");
+    ASSERT_EQ(after.size(), before.size());
+    for (size_t i = 0; i < after.size(); ++i) EXPECT_EQ(rowText(after[i]), rowText(before[i]));
+    EXPECT_EQ(readTable(pf.path("Bkrst.MDB"), "EditData").size(), before.size());
 }
 
 // A compacted copy of an earlier run that cannot be removed must never replace the

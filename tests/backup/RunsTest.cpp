@@ -6,6 +6,7 @@
 #include "Rows.h"
 
 #include "backup/core/Runs.h"
+#include "shared/Journal.h"
 #include "lha/Lha.h"
 #include "support/CaseNames.h"
 #include "support/OwnMount.h"
@@ -600,6 +601,38 @@ TEST_F(Runs, ADumpThatIsNotWholeIsRefusedAndEverythingStaysAsItWas) {
     }
 }
 
+// A restore killed while its staged copy was being written (in the engine's rollback mode: a
+// hot journal beside it) leaves the copy with its journal. The next start undoes the run and
+// removes the copy with every side file: a journal left under the staged name would be replayed
+// into the next run's staged copy. The live job stays as it was.
+TEST_F(Runs, AnUndoneRestoreTakesItsStagedCopysJournalWithIt) {
+    const std::string staged = dbA + ".restoring";
+    std::string hot;
+    {
+        const std::string other = pf.path("other.mdb");
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(other.c_str(), &db), SQLITE_OK);
+        sqlite3_exec(db, "PRAGMA journal_mode=DELETE; CREATE TABLE T (s TEXT); INSERT INTO T VALUES (zeroblob(9000));"
+                         "PRAGMA cache_size=1; BEGIN; UPDATE T SET s = 'x';", nullptr, nullptr, nullptr);
+        hot = readBytes(other + "-journal");
+        sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+        sqlite3_close(db);
+        for (const char* side : {"", "-journal"}) fs::remove(P(other + side));
+    }
+    ASSERT_GT(hot.size(), 512u);
+    dao::copyDatabaseFile(dbA, staged);
+    writeBytes(staged + "-journal", hot);
+    writeBytes(staged + "-wal", "stale log");
+    const Snapshot before = snapshot(dbA);
+    Common::Journal journal(pf.path(backup::RunJournalFile));
+    journal.staged = {staged};
+    journal.save();
+    EXPECT_TRUE(backup::recoverInterrupted(pf.dir()));
+    for (const char* side : {"", "-journal", "-wal", "-shm"}) EXPECT_FALSE(exists(staged + side)) << side;
+    EXPECT_FALSE(exists(pf.path(backup::RunJournalFile)));
+    EXPECT_EQ(snapshot(dbA), before);
+}
+
 // An archive of the old format: the program folder's dump and job folders, no flag file.
 class OldFormat : public Runs {
 protected:
@@ -1097,6 +1130,57 @@ TEST_F(OldFormat, AJobDatabaseThatIsNotWholeRefusesTheArchive) {
     EXPECT_FALSE(exists(pf.path("A")));
     EXPECT_EQ(readBytes(pf.path("C/RAVOBASE.mdb")), good);
     EXPECT_EQ(readBytes(pf.path("C/bin_data/c.dat")), "c-data");
+}
+
+// An archive that the earlier release wrote: its job database and master lack the columns that
+// the job-open upgrades add (ZenkaiData.SaveOrder, KansokuHead.路線番号). It restores, its
+// databases upgraded, every row kept; the restored job holds this version's columns.
+TEST_F(OldFormat, AnArchiveOfTheEarlierReleaseRestoresUpgraded) {
+    const std::string work = outside + "/earlier";
+    fs::create_directories(P(work));
+    const std::string dropped = "ALTER TABLE ZenkaiData DROP COLUMN SaveOrder; ALTER TABLE KansokuHead DROP COLUMN 路線番号";
+    const std::string job = altered(work, jobDatabaseBytes(work), dropped);
+    std::string master;
+    {
+        ravo::test::ProgramFolder old;
+        master = altered(work, readBytes(old.masterPath()), dropped);
+    }
+    const std::string dumpPath = work + "/DB.txt";
+    {
+        ravo::test::ProgramFolder old;
+        fillEveryTable(old.masterPath(), 2, "C");
+        execute(old.masterPath(), {"ALTER TABLE ZenkaiData DROP COLUMN SaveOrder",
+                                   "ALTER TABLE KansokuHead DROP COLUMN 路線番号"});
+        backup::DumpDataBase(old.masterPath(), dumpPath, "t", "旧");
+    }
+    writeBytes(work + "/C.mdb", job);
+    writeBytes(work + "/M.mdb", master);
+    const std::string earlier = outside + "/earlier.lzh";
+    lha::writeArchive(P(earlier), {{"DB.txt", P(dumpPath)}, {"RAVOBASE.mdb", P(work + "/M.mdb")},
+                                   {"C/RAVOBASE.mdb", P(work + "/C.mdb")}});
+    const auto r = restore(earlier);
+    ASSERT_TRUE(r.ok) << ::testing::PrintToString(texts());
+    // What another program reads: the columns of this version, in their order, and the rows.
+    for (const std::string& path : {pf.path("C/RAVOBASE.mdb"), pf.masterPath()}) {
+        SCOPED_TRACE(path);
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+        const auto column = [&](const char* sql) {
+            sqlite3_stmt* st = nullptr;
+            std::string out;
+            if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW &&
+                sqlite3_column_text(st, 0))
+                out = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+            sqlite3_finalize(st);
+            return out;
+        };
+        EXPECT_EQ(column("SELECT name FROM pragma_table_info('ZenkaiData') ORDER BY cid DESC LIMIT 1"), "SaveOrder");
+        EXPECT_EQ(column("SELECT count(*) FROM pragma_table_info('KansokuHead') WHERE name = '路線番号'"), "1");
+        EXPECT_EQ(column("PRAGMA integrity_check"), "ok");
+        if (path == pf.masterPath()) EXPECT_EQ(column("SELECT count(*) FROM ZenkaiData"), "2");
+        else EXPECT_EQ(column("SELECT count(*) FROM ZenkaiData"), "3");
+        sqlite3_close(db);
+    }
 }
 
 // ---- A folder that cannot be written and a full disk ---------------------------------------

@@ -7,6 +7,7 @@
 #include "dao/Dao.h"
 #include "lha/Lha.h"
 #include "schema/Schema.h"
+#include "schema/Upgrade.h"
 #include "shared/CrashPoint.h"
 #include "shared/FirstStart.h"
 #include "shared/JobTables.h"
@@ -615,6 +616,25 @@ void checkArchivedDatabase(const std::string& path, const std::string& member, c
     for (const char* t : Common::JobTables)
         if (std::find(tables.begin(), tables.end(), lower(t)) == tables.end())
             fail("ジョブのデータベースではありません（テーブル「" + std::string(t) + "」がありません）。");
+    // A database of an earlier release lacks the columns (and keys) that the job-open upgrades
+    // add: the unpacked copy (a file of this run alone) is upgraded as a program would upgrade
+    // the job when it opens it, and only then held against this version's columns. A column
+    // that no upgrade adds still refuses the archive, naming its table and column.
+    sqlite3_close(db);
+    db = nullptr;
+    try {
+        dao::Database upgraded = dao::DBEngine::Workspaces(0).OpenDatabase(path);
+        try {
+            schema::upgradeJobDatabase(upgraded);
+        } catch (...) {
+            upgraded.Close();
+            throw;
+        }
+        upgraded.Close();
+    } catch (const std::exception& e) {
+        fail("このシステムの形に更新できません（" + vb::errorDescription(e) + "）。");
+    }
+    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) fail("開けません。");
     const std::vector<VersionTable>& version = versionTables();
     if (version.empty()) fail("検査できません（このシステムのテーブルの一覧を作れません）。");
     for (const VersionTable& t : version) {

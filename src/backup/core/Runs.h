@@ -20,7 +20,10 @@
 // lengths given), hold every table and no table the database lacks; the staged database it was
 // reloaded into must then hold every row and value of the dump as the dump holds them. Each
 // database an archive of the old format brings, its master too, must open, answer the engine's
-// quick check with "ok" and hold this version's tables with this version's columns. Stale log
+// quick check with "ok", and, once brought up to date by the upgrades a program runs when it
+// opens a job (columns an earlier release lacked), hold this version's tables with this
+// version's columns. A live database is never renamed over: the staged one's content is written
+// into it through the engine, on a connection that holds it whole. Stale log
 // and journal files beside a staged copy are removed before it is made. A backup writes its
 // work files (the dump, the flag file) under its journal, so that the next start removes what a
 // killed run left.

@@ -51,6 +51,8 @@ long long dataVersion(sqlite3* db, const std::string& path) {
     return v;
 }
 
+void (*holdStepHook)(const std::string&) = nullptr;
+
 // The holds of this process that have their file whole.
 struct WholeHolds {
     std::mutex mutex;
@@ -89,6 +91,8 @@ bool fileIdOf(const std::string& path, unsigned long long& dev, unsigned long lo
 }
 
 }  // namespace
+
+void setHoldStepHookForTests(void (*hook)(const std::string& path)) { holdStepHook = hook; }
 
 DatabaseHold* wholeHoldOf(const std::string& path) {
     unsigned long long dev = 0, ino = 0;
@@ -162,6 +166,7 @@ void DatabaseHold::holdWhole() {
         if (saves_) {
             run(db_, path_, "COMMIT");  // nothing was written under it
             saves_ = false;
+            if (holdStepHook) holdStepHook(path_);
         }
         // In this mode the connection keeps the lock of the whole file, which it can take only
         // while no other connection has the database open, until it is closed.

@@ -83,6 +83,11 @@ DatabaseHold* wholeHoldOf(const std::string& path);
 // `staged` is left as it was (it may be removed afterwards).
 void replaceDatabaseContent(const std::string& live, const std::string& staged);
 
+// For tests: called with the file's path by holdWhole after a hold of the saves, at the moment
+// between letting the saves go and taking the file whole (another program's save can come in
+// there); nullptr for none.
+void setHoldStepHookForTests(void (*hook)(const std::string& path));
+
 // Takes every existing database of paths whole (DatabaseHold::holdWhole), for a change that
 // replaces them; raises as holdWhole does, holding none then.
 std::vector<std::unique_ptr<DatabaseHold>> holdWhole(const std::vector<std::string>& paths);
