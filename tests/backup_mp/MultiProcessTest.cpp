@@ -405,6 +405,7 @@ protected:
     struct Outcome {
         int code = 0;            // the step's exit code (0 completed, 1 refused or failed)
         bool killed = false;     // killed before its end
+        bool hung = false;       // did not end within the limit
         long long t0 = 0, t1 = 0;  // when the step began and when it ended or was killed
         std::string told;        // what it said
         std::vector<Commit> commits;
@@ -449,7 +450,15 @@ protected:
                 o.killed = true;
             }
         } else {
-            code = reaped(step, true);
+            // A step that does not end within the limit is a finding too.
+            const auto until = Clock::now() + std::chrono::seconds(90);
+            while (!(code = reaped(step, false)) && Clock::now() < until)
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            if (!code) {
+                ::kill(step, SIGKILL);
+                reaped(step, true);
+                o.hung = true;
+            }
         }
         o.t1 = now();
         o.code = code.value_or(-9);
@@ -513,6 +522,7 @@ protected:
         std::vector<std::string> bad;
         const auto say = [&](const std::string& s) { bad.push_back(s); };
         if (!o.recovery.empty()) say(o.recovery);
+        if (o.hung) say("the step did not end within 90 s");
         const std::string trial = o.prog + "..";
         for (const std::string& f : orphanSideFiles(trial)) say("a side file without its database: " + f);
         const std::string a = o.prog + "A/RAVOBASE.mdb", b = o.prog + "B/RAVOBASE.mdb", m = o.prog + "RAVOBASE.mdb";
