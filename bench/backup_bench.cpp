@@ -11,9 +11,10 @@
 // reads that file (decoding Shift-JIS, undoing escapes) rather than copying rows from the
 // source database, checks each text against its column's size and commits one transaction
 // per table; the restore unpacks the archive, reads the dump once for its job check, copies
-// the live database to a staged one, clears it, reloads the dump, compacts it into a synced
-// file that takes the database's place by a rename, and renames the staged folder into
-// place. Each pair checks once, untimed, that both ways made the same dump or the same rows.
+// the live database to a staged one through the engine, clears it, reloads the dump, compacts
+// it, moves the job folder's other files aside for the staged ones and writes the staged pages
+// into the live database through a connection that holds it whole (as the suite must: a
+// database another program may open is never renamed over nor copied by plain file calls). Each pair checks once, untimed, that both ways made the same dump or the same rows.
 //
 // Each pair reports layer_ms, direct_ms and their ratio (bench/SideBySide.h). The reload and
 // the restore are waits of half a second and more, and so are their direct ways: the time is
@@ -350,6 +351,39 @@ long reloadDirect(const std::string& dumpPath, sqlite3* db) {
 
 // The database checked in, compacted into a new file, kept as the previous copy, and the
 // compacted file copied into its place under a temporary name, synced and renamed.
+// A copy of the database at `from` written to the new file `to` through SQLite's backup
+// interface (a database that a program may have open is read only through the engine).
+void backupFileDirect(sqlite3* from, const std::string& to) {
+    removeDatabase(to);
+    sqlite3* dst = nullptr;
+    sqlite3_open(to.c_str(), &dst);
+    exec(dst, "PRAGMA journal_mode=OFF");
+    sqlite3_backup* b = sqlite3_backup_init(dst, "main", from, "main");
+    sqlite3_backup_step(b, -1);
+    sqlite3_backup_finish(b);
+    sqlite3_close(dst);
+    syncFile(to);
+}
+
+// The live database's pages replaced by those of the file `staged`, through a connection that
+// holds the live database whole (the backup interface into it, in one transaction).
+void writeIntoLiveDirect(const std::string& live, const std::string& staged) {
+    sqlite3* db = nullptr;
+    sqlite3_open(live.c_str(), &db);
+    exec(db, "PRAGMA locking_mode=EXCLUSIVE");
+    exec(db, "BEGIN EXCLUSIVE");
+    exec(db, "COMMIT");
+    sqlite3* from = nullptr;
+    sqlite3_open(staged.c_str(), &from);
+    sqlite3_backup* b = sqlite3_backup_init(db, "main", from, "main");
+    sqlite3_backup_step(b, -1);
+    sqlite3_backup_finish(b);
+    sqlite3_close(from);
+    sqlite3_close(db);
+}
+
+// The compaction: a compacted copy written beside, the database as it was copied through the
+// engine, and the compacted pages written into the held database.
 void compactDirect(const std::string& dbPath, const std::string& appDir) {
     const std::string compacted = appDir + "BkrstNEW.MDB", previous = appDir + "Bkrst.MDB";
     removeDatabase(compacted);
@@ -362,11 +396,9 @@ void compactDirect(const std::string& dbPath, const std::string& appDir) {
     sqlite3_bind_text(st, 1, compacted.c_str(), -1, SQLITE_STATIC);
     sqlite3_step(st);
     sqlite3_finalize(st);
+    backupFileDirect(db, previous);
     sqlite3_close(db);
-    fs::copy_file(dbPath, previous, fs::copy_options::overwrite_existing);
-    const std::string bytes = readAll(compacted);
-    for (const char* suffix : {"-wal", "-shm"}) fs::remove(dbPath + suffix);
-    replaceDirect(dbPath, bytes);
+    writeIntoLiveDirect(dbPath, compacted);
 }
 
 // The JobId values of the dump's rows, as a restore checks them before it clears anything.
@@ -569,7 +601,8 @@ BENCHMARK(BM_BackupRun)->Unit(benchmark::kMillisecond)->Iterations(4);
 // folder, cleared, refilled from the dump and compacted, and the staged folder renamed into
 // place of the job's, the old one removed.
 void directRestore(const std::string& archive, const std::string& folder) {
-    const std::string unpack = folder + ".unpack", staged = folder + "A.restoring", old = folder + "A.old";
+    const std::string unpack = folder + ".unpack", staged = folder + "A.restoring";
+    const fs::path old = folder + "A.old";
     fs::remove_all(unpack);
     lha::listArchive(archive);
     lha::extractArchive(archive, unpack);
@@ -580,9 +613,8 @@ void directRestore(const std::string& archive, const std::string& folder) {
     fs::copy(unpack + "/A", staged, fs::copy_options::recursive);
     sqlite3* db = nullptr;
     sqlite3_open((folder + "A/RAVOBASE.mdb").c_str(), &db);
-    exec(db, "PRAGMA wal_checkpoint(TRUNCATE)");
+    backupFileDirect(db, staged + "/RAVOBASE.mdb");
     sqlite3_close(db);
-    fs::copy_file(folder + "A/RAVOBASE.mdb", staged + "/RAVOBASE.mdb", fs::copy_options::overwrite_existing);
     sqlite3_open((staged + "/RAVOBASE.mdb").c_str(), &db);
     exec(db, "PRAGMA journal_mode=WAL");
     exec(db, "PRAGMA synchronous=NORMAL");
@@ -594,10 +626,18 @@ void directRestore(const std::string& archive, const std::string& folder) {
     compactDirect(staged + "/RAVOBASE.mdb", folder);
     fs::remove(staged + "/DB.txt");
     replaceDirect(folder + "journal", "commit");
-    fs::rename(folder + "A", old);
-    fs::rename(staged, folder + "A");
-    syncFile(folder);
+    // The job folder's files go aside and the staged ones take their place; the database
+    // keeps its file and takes the staged pages through the engine.
+    fs::create_directories(old);
+    for (const auto& e : fs::directory_iterator(folder + "A"))
+        if (e.path().filename().string().rfind("RAVOBASE.mdb", 0) != 0) fs::rename(e.path(), old / e.path().filename());
+    for (const auto& e : fs::directory_iterator(staged))
+        if (e.path().filename().string().rfind("RAVOBASE.mdb", 0) != 0)
+            fs::rename(e.path(), fs::path(folder + "A") / e.path().filename());
+    syncFile(folder + "A");
+    writeIntoLiveDirect(folder + "A/RAVOBASE.mdb", staged + "/RAVOBASE.mdb");
     fs::remove_all(old);
+    fs::remove_all(staged);
     fs::remove_all(unpack);
     fs::remove(folder + "journal");
 }

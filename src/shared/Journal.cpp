@@ -162,6 +162,18 @@ void Journal::apply(const JournalOp& op) const {
         return;
     case JournalOp::ClearMaster: clearMaster(op.a); return;
     case JournalOp::ReplaceDatabase:
+        if (op.b.empty()) {
+            // The database of a job that goes, emptied after every other step: the change is
+            // done whatever this step meets, so a failure is reported, not undone.
+            try {
+                dao::replaceDatabaseContent(op.a, std::string());
+            } catch (const vb::Error& e) {
+                dao::DBEngine::reportFailure(e);
+            } catch (const std::exception& e) {
+                dao::DBEngine::reportFailure(vb::Error(0, e.what(), "Journal"));
+            }
+            return;
+        }
         // The old content is kept first (once: a repeated step finds it there, whole, as the
         // copy is renamed into place only when complete).
         if (!op.c.empty() && !pathExists(op.c)) dao::copyDatabaseFile(op.a, op.c);

@@ -31,6 +31,7 @@ struct JournalOp {
         // connection that holds a whole (dao::replaceDatabaseContent): a stays the same file.
         // With c, a copy of a's content is first taken into c (through the engine) and written
         // back into a when undone; without c the step cannot be undone and must come last.
+        // An empty b writes an empty database (a job that goes: see DatabaseHold::writeFrom).
         ReplaceDatabase,
     };
     Kind kind = Move;

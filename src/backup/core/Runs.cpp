@@ -327,6 +327,11 @@ RunOutcome backupRun(const BackupRequest& rq, const NoticeSink& notices, const C
             const std::string old = freeName(jobFolder, ".deleted");
             journal.ops.push_back({JournalOp::Move, jobFolder, old});
             journal.ops.push_back({JournalOp::WriteFile, list, listBytes});
+            // Last, through the engine on the hold: the database (its file unmoved under the
+            // hold) is emptied, so that a program that opened the job meanwhile finds no rows to
+            // save into once the hold ends, rather than a file about to go.
+            if (Common::pathExists(jobDb))
+                journal.ops.push_back({JournalOp::ReplaceDatabase, old + "/" + DatabaseFile, std::string()});
             journal.cleanup.push_back(old);
             journal.commit();
         }

@@ -338,9 +338,14 @@ std::optional<CatalogFailure> Catalog::update(const std::vector<CatalogRow>& row
             journal.cleanup.push_back(old);
             for (const char* side : {"", "-wal", "-shm", "-journal"}) journal.cleanup.push_back(staged + side);
         }
+        std::vector<std::string> emptied;  // databases of jobs that go, parked
         for (const Work& w : work) {
             if (w.kind != Work::Remove) continue;
-            if (parkedJob.count(w.row->cur)) journal.cleanup.push_back(parkedJob[w.row->cur]);
+            if (parkedJob.count(w.row->cur)) {
+                journal.cleanup.push_back(parkedJob[w.row->cur]);
+                if (pathExists(appDir_ + w.row->cur + "/RAVOBASE.mdb"))
+                    emptied.push_back(parkedJob[w.row->cur] + "/RAVOBASE.mdb");
+            }
             if (parkedBackup.count(w.row->cur)) journal.cleanup.push_back(parkedBackup[w.row->cur]);
         }
 
@@ -362,6 +367,10 @@ std::optional<CatalogFailure> Catalog::update(const std::vector<CatalogRow>& row
             iniOp.hasOld = true;
         }
         journal.ops.push_back(iniOp);
+        // Last, through the engine on the holds: the database of a job that goes is emptied
+        // in its file (which moved only under the hold), so that a program that opened the
+        // job meanwhile finds no rows to save into once the hold ends.
+        for (const std::string& db : emptied) journal.ops.push_back({JournalOp::ReplaceDatabase, db, std::string()});
     } catch (const StatementError& e) {
         undoQuietly(journal);
         return CatalogFailure{"sub_DBUpdate", e.error, e.statement, job};

@@ -191,13 +191,26 @@ void DatabaseHold::holdWhole() {
 void DatabaseHold::writeFrom(const std::string& staged) {
     holdWhole();
     std::error_code ec;
-    if (!fs::is_regular_file(vb::utf8Path(staged), ec)) vb::raise(3024, "Could not find file '" + staged + "'.");
+    if (!staged.empty() && !fs::is_regular_file(vb::utf8Path(staged), ec))
+        vb::raise(3024, "Could not find file '" + staged + "'.");
     sqlite3* from = nullptr;
     struct CloseFrom {
         sqlite3*& db;
         ~CloseFrom() { sqlite3_close_v2(db); }
     } closeFrom{from};
-    if (sqlite3_open_v2(staged.c_str(), &from, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK)
+    if (staged.empty()) {
+        // An empty database (no table), of the held one's page size.
+        sqlite3_stmt* st = nullptr;
+        int size = 4096;
+        if (sqlite3_prepare_v2(db_, "PRAGMA main.page_size", -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
+            size = sqlite3_column_int(st, 0);
+        sqlite3_finalize(st);
+        const std::string sql = "PRAGMA page_size = " + std::to_string(size) +
+                                "; CREATE TABLE ravo_empty (a); DROP TABLE ravo_empty";
+        if (sqlite3_open_v2(":memory:", &from, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK ||
+            sqlite3_exec(from, sql.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK)
+            vb::raise(7, "Out of memory");
+    } else if (sqlite3_open_v2(staged.c_str(), &from, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK)
         vb::raise(3044, "'" + staged + "' isn't a valid path. Make sure that the path name is spelled correctly and "
                                        "that you are connected to the server on which the file resides.");
     sqlite3_extended_result_codes(from, 1);

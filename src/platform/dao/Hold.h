@@ -50,7 +50,9 @@ public:
     // connection sees the old database or the new one, never a third file, and the held file
     // stays the same file (no rename, no delete). Takes the database whole first when it is
     // not yet (raising 3045 when another program has it open). A failure leaves the held
-    // database as it was; the disk full is told naming the held file.
+    // database as it was; the disk full is told naming the held file. An empty `staged` writes
+    // an empty database (no table): a job that goes keeps no rows for a program that opened it
+    // meanwhile to save into.
     void writeFrom(const std::string& staged);
 
     // Whether the hold has the file of this device and inode whole.
