@@ -280,9 +280,10 @@ TEST_F(Dump, AFailedDumpLeavesTheEarlierFileWhole) {
     EXPECT_EQ(readBytes(pf.path("DB.txt")), "earlier\r\n");
 }
 
-// Every byte of code page 932 in a dump's values reads as vb::fromSjis reads it: each lead byte
-// with every trail byte, the single bytes from 0x80 up (some of them pairing), a lead byte cut
-// off at the end of a value and one before a byte that is no trail.
+// Every code of code page 932 in a dump's values reads as vb::fromSjis reads it: each lead byte
+// with every trail byte that makes a character with it, and the single bytes from 0x80 up that
+// lead no pair. (A code of no character, or a lead byte without its trail, refuses the dump:
+// DumpWholeness.)
 TEST_F(Dump, ReaderDecodesEveryCodeAsTheCodePageDoes) {
     const std::string target = pf.addJob('B');
     std::vector<std::string> pieces;
@@ -290,17 +291,16 @@ TEST_F(Dump, ReaderDecodesEveryCodeAsTheCodePageDoes) {
         if (lead > 0x9F && lead < 0xE0) continue;
         std::string piece;
         for (int trail = 0x40; trail <= 0xFC; ++trail) {
-            if (trail == 0x7F) continue;
+            if (trail == 0x7F || vb::sjisChar(lead << 8 | trail) == 0) continue;  // no character: refused
             piece += static_cast<char>(lead);
             piece += static_cast<char>(trail);
         }
         pieces.push_back(piece);
     }
     std::string singles;
-    for (int b = 0x80; b <= 0xFF; ++b) singles += static_cast<char>(b);
+    for (int b = 0x80; b <= 0xFF; ++b)
+        if (b == 0x80 || (b >= 0xA0 && b <= 0xDF) || b >= 0xFD) singles += static_cast<char>(b);
     pieces.push_back(singles);
-    pieces.push_back("ab\x81");
-    pieces.push_back("\x81 x\xE0\x7F\xFC\xFC\xA0\xFD");
     std::string bytes = vb::toSjis(kHeaderLine + "\r\nTbl:ShuboData,") + "\r\nFld:JobId,FilData,\r\n";
     for (const std::string& piece : pieces)
         bytes += "Inf:1," + std::to_string(piece.size()) + ",\r\nDat:B" + piece + "\r\n";
@@ -440,6 +440,22 @@ std::vector<std::string> withLineReplaced(size_t number, const std::string& line
     return l;
 }
 
+// The whole dump with lines number and number + 1 replaced by two others.
+std::vector<std::string> withLines(size_t number, const std::vector<std::string>& two) {
+    std::vector<std::string> l = kWholeLines;
+    l[number - 1] = two.at(0);
+    l[number] = two.at(1);
+    return l;
+}
+
+// The whole dump's bytes with line number replaced by raw bytes (no conversion).
+std::string withRawLine(size_t number, const std::string& raw) {
+    std::string bytes;
+    for (size_t i = 0; i < kWholeLines.size(); ++i)
+        bytes += (i + 1 == number ? raw : vb::toSjis(kWholeLines[i])) + "\r\n";
+    return bytes;
+}
+
 // The whole dump with both header lines of another version.
 std::vector<std::string> withHeaders(const std::string& version) {
     std::vector<std::string> l = withLineReplaced(1, "BackUpRestoreVer " + version + " 保存時刻 = 2012/01/25 14:05:33");
@@ -515,7 +531,28 @@ INSTANTIATE_TEST_SUITE_P(
         WholeCase{"NoHeader", dumpOf({kWholeLines.begin() + 2, kWholeLines.end()}),
                   "バックアップのデータに見出しがありません" + kFirst + "1 行目）。"},
         WholeCase{"JunkBehindATblLine", dumpOf(firstLines(3)) + std::string("\x81\x00\xFF", 3) + "End" + "\x01" "Dat:" "\x9F",
-                  kCut + "（テーブル「HyousekiNo」、4 行目）。"}),
+                  kCut + "（テーブル「HyousekiNo」、4 行目）。"},
+        // Every value is text of the code page, and an escaped value holds only the escapes the
+        // writer writes: a character of no code, or an escape of no character, refuses the dump.
+        WholeCase{"UnassignedDoubleByteCode", withRawLine(8, "Dat:B\x85\x40\x8C\xF0\x93\x5F"),
+                  "バックアップのデータの列「標石番号」の値に、文字として読めないバイトがあります" + kFirst + "8 行目）。"},
+        WholeCase{"LeadByteWithoutItsTrail", withRawLine(8, "Dat:B\x8C\x20\x8C\xF0\x93\x5F"),
+                  "バックアップのデータの列「標石番号」の値に、文字として読めないバイトがあります" + kFirst + "8 行目）。"},
+        WholeCase{"LeadByteCutAtTheValueEnd", withRawLine(6, "Dat:\x81" "1234"),
+                  "バックアップのデータの列「JobId」の値に、文字として読めないバイトがあります" + kFirst + "6 行目）。"},
+        WholeCase{"EscapeBeyondTheLastCodePoint", dumpOf(withLines(5, {"Inf:1,S10,", "Dat:B\\u{110000}"})),
+                  "バックアップのデータの列「標石番号」の値の「\\u{110000}」は、文字を表していません" + kFirst + "6 行目）。"},
+        WholeCase{"EscapeOfASurrogate", dumpOf(withLines(5, {"Inf:1,S8,", "Dat:B\\u{D800}"})),
+                  "バックアップのデータの列「標石番号」の値の「\\u{D800}」は、文字を表していません" + kFirst + "6 行目）。"},
+        WholeCase{"EscapeWithoutDigits", dumpOf(withLines(5, {"Inf:1,S5,", "Dat:B\\u{x}"})),
+                  "バックアップのデータの列「標石番号」の値の「\\u{x}」は、文字を表していません" + kFirst + "6 行目）。"},
+        WholeCase{"LoneBackslashInAnEscapedValue", dumpOf(withLines(5, {"Inf:1,S3,", "Dat:Ba\\b"})),
+                  "バックアップのデータの列「標石番号」の値の「\\b」は、文字を表していません" + kFirst + "6 行目）。"},
+        WholeCase{"BackslashAtTheEndOfAnEscapedValue", dumpOf(withLines(5, {"Inf:1,S2,", "Dat:Ba\\"})),
+                  "バックアップのデータの列「標石番号」の値の「\\」は、文字を表していません" + kFirst + "6 行目）。"},
+        // Escapes of the writer, and a backslash in a value that is not escaped, read.
+        WholeCase{"EscapesOfTheWriter", dumpOf(withLines(5, {"Inf:1,S21,", "Dat:B\\\\\\r\\n\\u{1F600}\\u{41}"})), "", 2, 1},
+        WholeCase{"BackslashInAPlainValue", dumpOf(withLines(5, {"Inf:1,3,", "Dat:Ba\\b"})), "", 2, 1}),
     [](const ::testing::TestParamInfo<WholeCase>& i) { return std::string(i.param.name); });
 
 const std::string kOtherVersion = "バックアップのデータの版「3.0」は、このシステムでは読めません。";

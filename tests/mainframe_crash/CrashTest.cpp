@@ -4,6 +4,7 @@
 
 #include "Scenarios.h"
 #include "support/CrashDriver.h"
+#include "support/FileSizeLimit.h"
 
 #include "mainframe/core/JobFolders.h"
 #include "shared/CrashPoint.h"
@@ -15,6 +16,7 @@
 #include "dao/Dao.h"
 #include "schema/Schema.h"
 #include "vb/Conversion.h"
+#include "vb/Error.h"
 #include "vb/TextFile.h"
 #include "win/Profile.h"
 
@@ -26,6 +28,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <cstdio>
 #include <fstream>
@@ -491,6 +494,21 @@ TEST_F(CrashTest, AutomaticBackupKilledAtEveryStepLeavesNoTemporary) {
             EXPECT_TRUE(rows == 0 || rows == 1) << rows;
             if (completed) { EXPECT_EQ(rows, 1); }
         }
+        // The backup's bin_data is the earlier one or the job's, whole; nothing stays parked.
+        const auto names = [](const std::string& folder) {
+            std::vector<std::string> out;
+            if (fs::is_directory(P(folder)))
+                for (const auto& e : fs::directory_iterator(P(folder))) out.push_back(e.path().filename().string());
+            std::sort(out.begin(), out.end());
+            return out;
+        };
+        const auto bin = names(root + "/VandrelBackUp/A/bin_data");
+        EXPECT_TRUE(bin == std::vector<std::string>{"old.txt"} || bin == std::vector<std::string>{"who.txt"})
+            << ::testing::PrintToString(bin);
+        if (completed) { EXPECT_EQ(bin, std::vector<std::string>{"who.txt"}); }
+        if (bin == std::vector<std::string>{"who.txt"}) { EXPECT_EQ(readLine(root + "/VandrelBackUp/A/bin_data/who.txt"), "A"); }
+        EXPECT_EQ(names(root + "/VandrelBackUp"), std::vector<std::string>{"A"}) << "a parked or staged folder is left";
+        EXPECT_EQ(names(root + "/VandrelBackUp/A"), (std::vector<std::string>{"RAVOBASE.mdb", "bin_data"}));
     };
     int stopped = 0;
     for (int n = 1; n < 50; ++n) {
@@ -516,6 +534,44 @@ TEST_F(CrashTest, AutomaticBackupKilledAtEveryStepLeavesNoTemporary) {
     nextStart(root + "/prog/");
     check(root, false);
     EXPECT_EQ(jobRows(root + "/VandrelBackUp/A/RAVOBASE.mdb"), 0) << "the earlier backup's database stays";
+
+    // A backup that fails (the job has no bin_data) leaves the earlier bin_data parked, as the
+    // failure says; the next start puts it back.
+    const std::string failed = copyOf(golden);
+    fs::remove_all(P(failed + "/prog/A/bin_data"));
+    try {
+        mainframe::core::autoBackUp(failed + "/prog/", "A", failed + "/prog/A/RAVOBASE.mdb");
+        ADD_FAILURE() << "the backup of a job without bin_data did not fail";
+    } catch (const vb::Error& e) {
+        EXPECT_EQ(e.Number, 76);
+    }
+    EXPECT_TRUE(fs::exists(P(failed + "/VandrelBackUp/tmp/old.txt")));
+    fs::create_directories(P(failed + "/prog/A/bin_data"));
+    writeText(failed + "/prog/A/bin_data/who.txt", "A");
+    nextStart(failed + "/prog/");
+    check(failed, false);
+    EXPECT_TRUE(fs::exists(P(failed + "/VandrelBackUp/A/bin_data/old.txt"))) << "the earlier bin_data is back";
+
+    // On a full disk the backup says so naming the file it was writing; the next start puts the
+    // earlier bin_data back.
+    const std::string full = copyOf(golden);
+    writeText(full + "/prog/A/bin_data/big.dat", std::string(256 * 1024, 'b'));
+    {
+        ravo::test::FileSizeLimit limit(64 * 1024);
+        if (!limit.available()) GTEST_SKIP() << "no file size limit here";
+        try {
+            mainframe::core::autoBackUp(full + "/prog/", "A", full + "/prog/A/RAVOBASE.mdb");
+            ADD_FAILURE() << "the backup onto a full disk did not fail";
+        } catch (const vb::Error& e) {
+            EXPECT_EQ(e.Number, 61);
+            EXPECT_EQ(e.Description, "ディスクの空き容量が不足しているため、'" + full +
+                                         "/VandrelBackUp/A/bin_data/big.dat' に書き込めませんでした。");
+        }
+    }
+    fs::remove(P(full + "/prog/A/bin_data/big.dat"));
+    nextStart(full + "/prog/");
+    check(full, false);
+    EXPECT_TRUE(fs::exists(P(full + "/VandrelBackUp/A/bin_data/old.txt"))) << "the earlier bin_data is back";
 }
 
 }  // namespace

@@ -521,8 +521,8 @@ std::string_view headerVersion(std::string_view line) {
 
 // The column names of a "Fld:" payload as the writer writes them: each name followed by ",",
 // none empty and none twice. False for a payload of another form.
-bool strictNames(std::string_view payload, size_t& count) {
-    count = 0;
+bool strictNames(std::string_view payload, std::vector<std::string_view>& names) {
+    names.clear();
     if (payload.empty() || payload.back() != ',') return false;
     std::set<std::string_view> seen;
     size_t start = 0;
@@ -530,7 +530,7 @@ bool strictNames(std::string_view payload, size_t& count) {
         const size_t comma = payload.find(',', start);
         const std::string_view name = payload.substr(start, comma - start);
         if (name.empty() || !seen.insert(name).second) return false;
-        ++count;
+        names.push_back(name);
         start = comma + 1;
     }
     return true;
@@ -538,13 +538,14 @@ bool strictNames(std::string_view payload, size_t& count) {
 
 // The lengths of an "Inf:" payload as the writer writes them: each a decimal number, an "S"
 // before it for an escaped value, followed by ","; their count and sum. False for another form.
-bool strictLengths(std::string_view payload, size_t& count, size_t& sum) {
-    count = 0;
+bool strictLengths(std::string_view payload, std::vector<Length>& lengths, size_t& sum) {
+    lengths.clear();
     sum = 0;
     if (payload.empty() || payload.back() != ',') return false;
     size_t i = 0;
     while (i < payload.size()) {
-        if (payload[i] == 'S') ++i;
+        const bool escaped = payload[i] == 'S';
+        if (escaped) ++i;
         const size_t digits = i;
         size_t value = 0;
         while (i < payload.size() && payload[i] >= '0' && payload[i] <= '9') {
@@ -554,11 +555,58 @@ bool strictLengths(std::string_view payload, size_t& count, size_t& sum) {
         }
         if (i == digits || i >= payload.size() || payload[i] != ',') return false;
         ++i;
-        ++count;
+        lengths.push_back({value, escaped});
         if (sum > SIZE_MAX - value) return false;
         sum += value;
     }
     return true;
+}
+
+// Where a value's bytes are not code page 932 as a writer writes it: a lead byte without its
+// trail byte, or a double-byte code that is no character. npos when every byte reads.
+size_t badSjisAt(std::string_view v) {
+    const auto isLead = [](unsigned char b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); };
+    const auto isTrail = [](unsigned char b) { return b >= 0x40 && b <= 0xFC && b != 0x7F; };
+    for (size_t i = 0; i < v.size(); ++i) {
+        const unsigned char b = static_cast<unsigned char>(v[i]);
+        if (b < 0x80 || !isLead(b)) continue;
+        if (i + 1 >= v.size()) return i;
+        const unsigned char t = static_cast<unsigned char>(v[i + 1]);
+        if (!isTrail(t) || vb::sjisChar(b << 8 | t) == 0) return i;
+        ++i;
+    }
+    return std::string_view::npos;
+}
+
+// The first escape of an escaped value that the writer does not write ("\\", "\r", "\n" and
+// "\u{…}" of a character: hexadecimal digits of a code point up to U+10FFFF, no surrogate);
+// empty when there is none.
+std::string badEscape(std::string_view text) {
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '\\') continue;
+        const char n = i + 1 < text.size() ? text[i + 1] : '\0';
+        if (n == '\\' || n == 'r' || n == 'n') {
+            ++i;
+            continue;
+        }
+        if (n == 'u' && i + 2 < text.size() && text[i + 2] == '{') {
+            const size_t close = text.find('}', i + 3);
+            if (close != std::string_view::npos) {
+                unsigned long cp = 0;
+                const char* first = text.data() + i + 3;
+                const char* last = text.data() + close;
+                const auto r = std::from_chars(first, last, cp, 16);
+                if (r.ec == std::errc() && r.ptr == last && first != last && cp <= 0x10FFFF &&
+                    !(cp >= 0xD800 && cp <= 0xDFFF)) {
+                    i = close;
+                    continue;
+                }
+                return std::string(text.substr(i, close + 1 - i));
+            }
+        }
+        return std::string(text.substr(i, std::min<size_t>(2, text.size() - i)));
+    }
+    return {};
 }
 
 }  // namespace
@@ -575,7 +623,8 @@ std::string dumpFault(std::string_view bytes) {
     bool anyTable = false;
     bool anyHeader = false;
     Next next = Next::Fld;
-    size_t names = 0;      // the open table's column count
+    std::vector<std::string_view> names;  // the open table's column names
+    std::vector<Length> lengths;          // the last "Inf:" line's lengths
     size_t rowBytes = 0;   // the byte count that the last "Inf:" line gives its "Dat:" line
     std::string table;     // the last table opened
     size_t number = 0;
@@ -627,12 +676,11 @@ std::string dumpFault(std::string_view bytes) {
             if (kind == "End:" && payload.empty()) {
                 open = false;
             } else if (kind == "Inf:") {
-                size_t count = 0;
-                if (!strictLengths(payload, count, rowBytes))
+                if (!strictLengths(payload, lengths, rowBytes))
                     return "バックアップのデータの長さの行（Inf:）の形が違います" + where(table, number);
-                if (count != names)
-                    return "バックアップのデータの長さの数（" + std::to_string(count) + " 個）が列の数（" +
-                           std::to_string(names) + " 個）と合いません" + where(table, number);
+                if (lengths.size() != names.size())
+                    return "バックアップのデータの長さの数（" + std::to_string(lengths.size()) + " 個）が列の数（" +
+                           std::to_string(names.size()) + " 個）と合いません" + where(table, number);
                 next = Next::Dat;
             } else if (kind == "Dat:") {
                 return "バックアップのデータの値の行（Dat:）の前に長さの行（Inf:）がありません" + where(table, number);
@@ -646,6 +694,18 @@ std::string dumpFault(std::string_view bytes) {
             if (line.size() - 4 != rowBytes)
                 return "バックアップのデータの値の長さ（" + std::to_string(line.size() - 4) + " バイト）が長さの合計（" +
                        std::to_string(rowBytes) + " バイト）と合いません" + where(table, number);
+            // Every value is text of the code page, and an escaped one holds only the writer's escapes.
+            for (size_t j = 0, at = 0; j < lengths.size(); at += lengths[j].bytes, ++j) {
+                const std::string_view value = payload.substr(at, lengths[j].bytes);
+                const auto column = [&] { return "列「" + textOfSjis(names[j]) + "」の値"; };
+                if (badSjisAt(value) != std::string_view::npos)
+                    return "バックアップのデータの" + column() + "に、文字として読めないバイトがあります" +
+                           where(table, number);
+                if (!lengths[j].escaped) continue;
+                if (const std::string bad = badEscape(textOfSjis(value)); !bad.empty())
+                    return "バックアップのデータの" + column() + "の「" + bad + "」は、文字を表していません" +
+                           where(table, number);
+            }
             next = Next::InfOrEnd;
             break;
         }

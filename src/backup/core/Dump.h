@@ -59,8 +59,12 @@ DumpResult DumpDataBase(const std::string& dbPath, const std::string& textPath, 
 // "Tbl:" line, one "Fld:" line of names each followed by ",", per row an "Inf:" line with one
 // length per name and a "Dat:" line of exactly the lengths' sum in bytes, and its "End:" line
 // before the next "Tbl:" line; no other line but an empty one stands between the tables; the
-// file ends with a line end, and it holds a table. Empty when whole; else the message naming
-// the table and the line (counted from 1) where the dump breaks off or goes wrong.
+// file ends with a line end, and it holds a table. Every value is text of code page 932 (no
+// lead byte without its trail byte, no double-byte code of no character), and an escaped value
+// ("S" before its length) holds only the writer's escapes ("\\", "\r", "\n", "\u{…}" of a code
+// point up to U+10FFFF that is no surrogate). Empty when whole; else the message naming the
+// table and the line (counted from 1) where the dump breaks off or goes wrong, and for a value
+// its column.
 std::string dumpFault(std::string_view bytes);
 
 struct LoadResult {

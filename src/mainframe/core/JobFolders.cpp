@@ -82,13 +82,33 @@ void autoBackUp(const std::string& appDir, const std::string& jobId, const std::
     const std::string jobBackup = root + "/" + jobId;
     const std::string binBackup = jobBackup + "/bin_data";
     const std::string parking = root + "/tmp";
+    // An earlier backup's bin_data that a failed or killed backup left parked goes back first
+    // (as the next start puts it back), so that it is never taken for a stale parking folder.
+    Common::Journal::recover(appDir + Common::CatalogJournalFile);
 
     if (!fso.FolderExists(root)) fso.CreateFolder(root);
     if (!fso.FolderExists(jobBackup)) fso.CreateFolder(jobBackup);
+    // The earlier backup's bin_data is parked while the new one is copied. The parking is
+    // written down first: a backup that fails or is killed from here on leaves the journal,
+    // and the next start puts the earlier bin_data back in place of the part-made one.
+    Common::Journal journal(appDir + Common::CatalogJournalFile);
+    const std::string fresh = jobBackup + "/bin_data.new";
+    Common::removeAll(fresh);  // an empty folder that no journal names
     if (fso.FolderExists(binBackup)) {
-        if (fso.FolderExists(parking)) fso.DeleteFolder(parking, false);
-        fso.MoveFolder(binBackup, parking);
-        fso.CreateFolder(binBackup);
+        if (fso.FolderExists(parking)) fso.DeleteFolder(parking, false);  // no journal names it
+        fso.CreateFolder(fresh);
+        journal.staged.push_back(fresh);
+        journal.ops.push_back({Common::JournalOp::Move, binBackup, parking});
+        journal.ops.push_back({Common::JournalOp::Move, fresh, binBackup});
+        journal.save();
+        // Each move is written down as done before it is made: undoing a move not yet made
+        // leaves both names as they are.
+        for (const Common::JournalOp& op : journal.ops) {
+            ++journal.done;
+            journal.save();
+            Common::renamePath(op.a, op.b);
+            RAVO_CRASH_POINT("auto backup: folder moved");
+        }
     } else {
         fso.CreateFolder(binBackup);
     }
@@ -97,7 +117,15 @@ void autoBackUp(const std::string& appDir, const std::string& jobId, const std::
     RAVO_CRASH_POINT("auto backup: bin_data copied");
     dao::copyDatabaseFile(dbPath, jobBackup + "/RAVOBASE.mdb");
     RAVO_CRASH_POINT("auto backup: database copied");
-    if (fso.FolderExists(parking)) fso.DeleteFolder(parking, false);
+    if (journal.done > 0) {
+        // The new backup is whole: the parked one goes, then the journal.
+        journal.state = Common::Journal::State::Commit;
+        journal.cleanup.push_back(parking);
+        journal.save();
+        journal.finish();
+    } else if (fso.FolderExists(parking)) {
+        fso.DeleteFolder(parking, false);
+    }
 }
 
 }  // namespace mainframe::core

@@ -23,7 +23,9 @@ std::string backupRootOf(const std::string& appDir);
 // The automatic backup: the job's bin_data and its database (dbPath) into the folder named by
 // the job in the backup root. The earlier backup's bin_data is parked in "tmp" while the new
 // one is copied; the database is copied whole or not at all (dao::copyDatabaseFile). Raises
-// the error of the step that failed.
+// the error of the step that failed. The parking is journalled as the catalogue's changes are:
+// a backup that fails or is killed after it leaves the journal, and the next start (or the next
+// backup, first) puts the earlier bin_data back in place of the part-made one.
 void autoBackUp(const std::string& appDir, const std::string& jobId, const std::string& dbPath);
 
 }  // namespace mainframe::core

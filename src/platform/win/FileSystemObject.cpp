@@ -1,6 +1,8 @@
 #include "win/FileSystemObject.h"
 
+#include "vb/AtomicFile.h"
 #include "vb/Error.h"
+#include "vb/FileCalls.h"
 #include "win/Path.h"
 
 #include <QDir>
@@ -8,8 +10,10 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <cerrno>
 #include <filesystem>
 #include <system_error>
+#include <vector>
 
 namespace win {
 
@@ -88,7 +92,23 @@ QStringList matching(const std::string& spec, bool folders) {
     return out;
 }
 
-// Copies one file; the target is replaced only once the copy is complete.
+// Raises the error of a failed write of path (a file or a folder) for the system's error:
+// a full disk (61) or a read-only file, folder or disk (75) in the standard texts naming it.
+[[noreturn]] void raiseWriteFailure(const std::error_code& ec, const QString& path) {
+    vb::raiseWriteError(ec.default_error_condition().value(), path.toStdString());
+}
+
+[[noreturn]] void raiseWriteFailure(int err, const QString& path) { vb::raiseWriteError(err, path.toStdString()); }
+
+void makeFolder(const QString& path) {
+    std::error_code ec;
+    if (!std::filesystem::create_directory(std::filesystem::path(path.toStdString()), ec) && !ec)
+        ec = std::make_error_code(std::errc::file_exists);
+    if (ec) raiseWriteFailure(ec, path);
+}
+
+// Copies one file; the target is replaced only once the copy is complete and synced. A write
+// that fails names the target.
 void copyOneFile(const QString& source, const QString& target, bool overwrite) {
     const QFileInfo t(target);
     if (t.exists()) {
@@ -98,17 +118,44 @@ void copyOneFile(const QString& source, const QString& target, bool overwrite) {
     }
     const auto [dir, name] = splitLast(target);
     if (!QFileInfo(dir).isDir()) vb::raise(76);
+    QFile in(source);
+    if (!in.open(QIODevice::ReadOnly)) vb::raise(70);
     const QString temp = joinPath(dir, QStringLiteral(".") + name + QStringLiteral(".copying"));
+    const std::filesystem::path tempPath(temp.toStdString());
     QFile::remove(temp);
-    if (!QFile::copy(source, temp)) {
+    vb::FileCalls& calls = vb::fileCalls();
+    const int fd = calls.createNew(tempPath);
+    if (fd < 0) raiseWriteFailure(errno, target);
+    const auto fail = [&](int err) {
+        calls.close(fd);
         QFile::remove(temp);
-        vb::raise(70);
+        raiseWriteFailure(err, target);
+    };
+    std::vector<char> buf(1 << 16);
+    for (;;) {
+        const qint64 n = in.read(buf.data(), static_cast<qint64>(buf.size()));
+        if (n < 0) {
+            calls.close(fd);
+            QFile::remove(temp);
+            vb::raise(70);
+        }
+        if (n == 0) break;
+        for (qint64 done = 0; done < n;) {
+            const long w = calls.write(fd, buf.data() + done, static_cast<std::size_t>(n - done));
+            if (w <= 0) fail(w < 0 ? errno : ENOSPC);
+            done += w;
+        }
     }
-    std::error_code ec;
-    std::filesystem::rename(std::filesystem::path(temp.toStdString()), std::filesystem::path(target.toStdString()), ec);
-    if (ec) {
+    if (!calls.sync(fd)) fail(errno);
+    if (calls.close(fd) != 0) {
+        const int err = errno;
         QFile::remove(temp);
-        vb::raise(70);
+        raiseWriteFailure(err, target);
+    }
+    if (!calls.rename(tempPath, std::filesystem::path(target.toStdString()))) {
+        const int err = errno;
+        QFile::remove(temp);
+        raiseWriteFailure(err, target);
     }
 }
 
@@ -137,7 +184,7 @@ void copyTree(const QString& source, const QString& target) {
         if (e.isDir()) {
             const QFileInfo t(to);
             if (t.exists() && !t.isDir()) vb::raise(58);
-            if (!t.exists() && !QDir().mkdir(to)) vb::raise(70);
+            if (!t.exists()) makeFolder(to);
             copyTree(e.filePath(), to);
         } else {
             copyOneFile(e.filePath(), to, true);
@@ -197,7 +244,7 @@ std::string FileSystemObject::CreateFolder(const std::string& path) const {
     if (p.isEmpty()) vb::raise(5);
     if (QFileInfo::exists(p)) vb::raise(58);
     if (!QFileInfo(splitLast(p).first).isDir()) vb::raise(76);
-    if (!QDir().mkdir(p)) vb::raise(70);
+    makeFolder(p);
     return p.toStdString();
 }
 
@@ -227,7 +274,7 @@ void FileSystemObject::CopyFolder(const std::string& source, const std::string& 
         if (!t.isDir() || !overwrite) vb::raise(58);
     } else {
         if (!QFileInfo(splitLast(target).first).isDir()) vb::raise(76);
-        if (!QDir().mkdir(target)) vb::raise(70);
+        makeFolder(target);
     }
     copyTree(s, target);
 }
@@ -242,8 +289,10 @@ void FileSystemObject::MoveFolder(const std::string& source, const std::string& 
     std::error_code ec;
     std::filesystem::rename(std::filesystem::path(s.toStdString()), std::filesystem::path(target.toStdString()), ec);
     if (!ec) return;
-    // Another file system: copy, then remove the source.
-    if (!QDir().mkdir(target)) vb::raise(70);
+    // Another file system: copy, then remove the source. A rename that the folder or the
+    // disk refuses outright says so, naming the folder.
+    if (ec != std::errc::cross_device_link) raiseWriteFailure(ec, target);
+    makeFolder(target);
     try {
         copyTree(s, target);
     } catch (...) {

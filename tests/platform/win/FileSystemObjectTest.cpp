@@ -2,10 +2,16 @@
 #include "TestFiles.h"
 #include "vb/Error.h"
 #include "win/FileSystemObject.h"
+#include "support/FileSizeLimit.h"
+#include "support/OwnMount.h"
 
 #include <QTemporaryDir>
 
 #include <functional>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -193,3 +199,84 @@ TEST(WinFsoText, Wildcards) {
 }
 
 }  // namespace
+
+// ---- a full disk and a disk that cannot be written ----
+
+// What a failed write says: its number and the standard text naming the file or folder.
+struct Refusal {
+    long number = 0;
+    std::string text;
+};
+
+Refusal refusalOf(const std::function<void()>& f) {
+    try {
+        f();
+    } catch (const vb::Error& e) {
+        return {e.Number, e.Description};
+    }
+    return {};
+}
+
+// A copy that would grow a file past what the disk holds says the disk is full, naming the
+// file it was writing; the file it would replace stays whole and no part-written copy is left.
+TEST_F(WinFso, ACopyOntoAFullDiskSaysSoNamingTheFile) {
+    writeBytes(r + "/Suite/big.dat", QByteArray(256 * 1024, 'b'));
+    writeBytes(r + "/Job/big.dat", "old");
+    writeBytes(r + "/Suite/map_data/big.dat", QByteArray(256 * 1024, 'm'));
+    ravo::test::FileSizeLimit full(64 * 1024);
+    if (!full.available()) GTEST_SKIP() << "no file size limit here";
+    const std::string file = r + "/Job/big.dat";
+    const std::string want = "ディスクの空き容量が不足しているため、'" + file + "' に書き込めませんでした。";
+    struct Case {
+        const char* name;
+        std::function<void()> copy;
+        std::string target;
+    };
+    const std::vector<Case> cases = {
+        {"CopyFile", [&] { fso.CopyFile(r + "/Suite/big.dat", file); }, file},
+        {"CopyFolder", [&] { fso.CopyFolder(r + "/Suite/map_data", r + "/Job"); }, file},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Refusal got = refusalOf(c.copy);
+        EXPECT_EQ(got.number, 61);
+        EXPECT_EQ(got.text, want);
+        EXPECT_EQ(text(file), "old");
+        EXPECT_TRUE(QDir(q(r + "/Job")).entryList(QDir::Files | QDir::Hidden).filter(".copying").isEmpty());
+    }
+}
+
+// Every write into a folder or onto a disk that cannot be written says so, naming what it was
+// writing, and leaves the folder as it was.
+TEST_F(WinFso, WritesIntoAReadOnlyFolderSaySoNamingWhatTheyWrite) {
+    writeBytes(r + "/Job/sub/x.txt", "x");
+    testsupport::OwnMount folder(r + "/Job");
+    if (::geteuid() == 0) {
+        if (!folder.readOnlyBind()) GTEST_SKIP() << "cannot bind the folder read-only here (needs CAP_SYS_ADMIN)";
+    } else {
+        QFile::setPermissions(q(r + "/Job"), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    }
+    const auto readOnly = [](const std::string& path) {
+        return "'" + path + "' またはそのフォルダが読み取り専用のため、書き込めませんでした。";
+    };
+    struct Case {
+        const char* name;
+        std::function<void()> write;
+        std::string named;
+    };
+    const std::vector<Case> cases = {
+        {"CreateFolder", [&] { fso.CreateFolder(r + "/Job/New"); }, r + "/Job/New"},
+        {"CopyFile", [&] { fso.CopyFile(r + "/Suite/RAVOBASE.mdb", r + "/Job/copy.mdb"); }, r + "/Job/copy.mdb"},
+        {"CopyFolder", [&] { fso.CopyFolder(r + "/Suite/map_data", r + "/Job/maps"); }, r + "/Job/maps"},
+        {"MoveFolder", [&] { fso.MoveFolder(r + "/Job/sub", r + "/Job/moved"); }, r + "/Job/moved"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Refusal got = refusalOf(c.write);
+        EXPECT_EQ(got.number, 75);
+        EXPECT_EQ(got.text, readOnly(c.named));
+    }
+    EXPECT_EQ(QDir(q(r + "/Job")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList{"sub"});
+    folder.unmount();
+    QFile::setPermissions(q(r + "/Job"), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+}

@@ -1,0 +1,68 @@
+// One step of the backup program or the main frame on a program folder, as a process of its
+// own, so that the multi-process test can let it run to its end or kill it at any moment.
+//
+//   backup_mp_step <step> <program folder with separator> [file]
+//
+// Steps: backup, backup-clear (the deleting backup), compact, restore (of file: a text dump,
+// an archive of job A or an archive of the old format), exchange (jobs A and B change letters
+// in the catalogue), delete (job A deleted in the catalogue), firststart, export (job A into
+// job B, all tables), recover (the next start's recovery). Exit 0 when the step completed, 1
+// when it refused or failed (its messages on the standard error), 2 for a wrong call.
+
+#include "backup/core/Export.h"
+#include "backup/core/Maintenance.h"
+#include "backup/core/Runs.h"
+#include "mainframe/core/Catalog.h"
+#include "shared/FirstStart.h"
+
+#include <cstdio>
+#include <exception>
+#include <string>
+#include <vector>
+
+int main(int argc, char** argv) {
+    if (argc < 3) return 2;
+    const std::string step = argv[1];
+    const std::string appDir = argv[2];
+    const std::string file = argc > 3 ? argv[3] : "";
+    const auto print = [](const backup::Message& n) { std::fprintf(stderr, "%s\n", n.text.c_str()); };
+    try {
+        if (step == "backup" || step == "backup-clear")
+            return backup::backupRun({appDir, "A", file, "2026/12/16 10:00:00", "mp", false, step == "backup-clear"}, print)
+                           .ok
+                       ? 0
+                       : 1;
+        if (step == "compact") return backup::OptimizeDataBase(appDir + "A/RAVOBASE.mdb", appDir) ? 0 : 1;
+        if (step == "restore")
+            return backup::restoreRun({appDir, "A", file}, [](const backup::Message&) { return true; }, print).ok ? 0 : 1;
+        if (step == "exchange" || step == "delete") {
+            using R = mainframe::core::CatalogRow;
+            const std::vector<R> rows =
+                step == "exchange"
+                    ? std::vector<R>{R{"A", "B", "AAA", "AAA漢字", "1", true}, R{"B", "A", "BBB", "BBB漢字", "1", true}}
+                    : std::vector<R>{R{"A", mainframe::core::Catalog::Delete, "AAA", "AAA漢字", "1", true},
+                                     R{"B", "B", "BBB", "BBB漢字", "1", false}};
+            mainframe::core::Catalog catalog(appDir, appDir + "RAVOinf.ini");
+            const auto failure = catalog.update(rows, "会社");
+            if (failure) std::fprintf(stderr, "%s: %s\n", failure->title.c_str(), failure->message.c_str());
+            return failure ? 1 : 0;
+        }
+        if (step == "firststart") {
+            Common::runFirstStart(appDir);
+            return 0;
+        }
+        if (step == "export") {
+            bool found = false;
+            return backup::fnc_TBLUpdate(appDir, "A", {"B"}, 34, found, print) ? 0 : 1;
+        }
+        if (step == "recover") {
+            Common::recoverInterruptedChanges(appDir);
+            backup::recoverInterrupted(appDir);
+            return 0;
+        }
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "%s\n", e.what());
+        return 1;
+    }
+    return 2;
+}
