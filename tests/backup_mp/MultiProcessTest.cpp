@@ -265,7 +265,7 @@ void tag(const std::string& db, const std::string& name) {
 
 // Steps whose faults beside other programs are still to be mended in the engine layer: what
 // they find skips them, naming it.
-const std::set<std::string> kAwaiting = {"CatalogueExchange", "FirstStart"};
+const std::set<std::string> kAwaiting = {"FirstStart"};
 
 // The steps, each with where its savers save and what it must leave.
 enum class Step { Backup, DeletingBackup, Compaction, DumpRestore, ArchiveRestore, OldRestore, Exchange, Delete, FirstStart, Export };

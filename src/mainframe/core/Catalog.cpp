@@ -16,6 +16,7 @@
 #include "win/Profile.h"
 
 #include <algorithm>
+#include <memory>
 #include <atomic>
 #include <chrono>
 #include <filesystem>
@@ -219,6 +220,10 @@ std::optional<CatalogFailure> Catalog::update(const std::vector<CatalogRow>& row
         bool letterChanged = false;
     };
     std::vector<Work> work;
+    // Job databases rewritten by the update, their saves held from before they are read: a
+    // save another program made after the read would be in no database once the rewritten
+    // copy is put in place.
+    std::vector<std::unique_ptr<dao::DatabaseHold>> savesHeld;
     std::string job;        // the job being handled, for the failure report
     std::string title = "fnc_blnExecuteType";
 
@@ -268,6 +273,9 @@ std::optional<CatalogFailure> Catalog::update(const std::vector<CatalogRow>& row
                 const std::string live = appDir_ + r.cur + "/RAVOBASE.mdb";
                 if (!pathExists(live)) vb::raise(3024, "Could not find file '" + live + "'.");
                 removeAll(w.staged);
+                auto hold = std::make_unique<dao::DatabaseHold>(live);
+                hold->holdSaves();
+                savesHeld.push_back(std::move(hold));
                 dao::copyDatabaseFile(live, w.staged);
                 dao::Database db = ws.OpenDatabase(w.staged);
                 try {
@@ -395,9 +403,10 @@ std::optional<CatalogFailure> Catalog::update(const std::vector<CatalogRow>& row
     try {
         std::vector<std::string> replaced;
         for (const Work& w : work)
-            if (w.kind != Work::Create) replaced.push_back(appDir_ + w.row->cur + "/RAVOBASE.mdb");
+            if (w.kind == Work::Remove) replaced.push_back(appDir_ + w.row->cur + "/RAVOBASE.mdb");
         std::vector<std::unique_ptr<dao::DatabaseHold>> held;
         try {
+            for (const auto& h : savesHeld) h->holdWhole();
             held = dao::holdWhole(replaced);
         } catch (...) {
             undoQuietly(journal);
