@@ -111,6 +111,11 @@ std::vector<StatementFailure> runFirstStart(const std::string& appDir) {
     }
     RAVO_CRASH_POINT("A_ExePath written");
 
+    // Another program's saves into the master are held off from before it is read until it is
+    // emptied: a save made in between would be in no job and gone from the master.
+    dao::DatabaseHold masterHold(master);
+    masterHold.holdSaves();
+
     // The backup copy of the master, unless an older copy holds more jobs (a master that an
     // earlier start emptied must not replace the only full copy).
     const std::string bak = master + ".BAK";
@@ -147,6 +152,7 @@ std::vector<StatementFailure> runFirstStart(const std::string& appDir) {
     Journal journal(appDir + FirstStartJournalFile);
     const std::string emptied = appDir + "RAVOBASE.mdb.split";
     const std::string templ = appDir + "RAVOBASE.mdb.template";
+    const std::string cleared = appDir + "RAVOBASE.mdb.cleared";  // the master as it is left
     struct Target {
         std::string letter, folder, staged;  // staged: the new folder, or the new database in an existing folder
         bool newFolder;
@@ -161,7 +167,7 @@ std::vector<StatementFailure> runFirstStart(const std::string& appDir) {
             targets.push_back({j, folder, freeName(folder, "_NEW"), true});
         }
     }
-    for (const std::string& p : {emptied, templ})
+    for (const std::string& p : {emptied, templ, cleared})
         for (const char* side : {"", "-wal", "-shm", ".copying"}) journal.staged.push_back(p + side);
     for (const Target& t : targets) {
         journal.staged.push_back(t.staged);
@@ -173,7 +179,7 @@ std::vector<StatementFailure> runFirstStart(const std::string& appDir) {
 
     try {
         // The master with the job tables emptied: the start of every job's database.
-        for (const std::string& p : {emptied, templ}) removeAll(p);
+        for (const std::string& p : {emptied, templ, cleared}) removeAll(p);
         dao::copyDatabaseFile(master, emptied);
         {
             dao::Database db = ws.OpenDatabase(emptied);
@@ -239,8 +245,14 @@ std::vector<StatementFailure> runFirstStart(const std::string& appDir) {
             journal.ops.push_back(op);
         }
         journal.ops.push_back({JournalOp::WriteFile, appDir + "JobData.txt", list});
-        journal.ops.push_back({JournalOp::ClearMaster, master});
+        // The emptied master is built beside it too, and written into it through the engine
+        // on the hold, last.
+        dao::copyDatabaseFile(master, cleared);
+        clearMaster(cleared);
+        RAVO_CRASH_POINT("emptied master made");
+        journal.ops.push_back({JournalOp::ReplaceDatabase, master, cleared});
         journal.cleanup.push_back(templ);
+        for (const char* side : {"", "-wal", "-shm", "-journal"}) journal.cleanup.push_back(cleared + side);
     } catch (...) {
         ws.Close();
         journal.undo();
@@ -254,6 +266,7 @@ std::vector<StatementFailure> runFirstStart(const std::string& appDir) {
         if (!t.newFolder) replaced.push_back(t.folder + "/RAVOBASE.mdb");
     std::vector<std::unique_ptr<dao::DatabaseHold>> held;
     try {
+        masterHold.holdWhole();
         held = dao::holdWhole(replaced);
     } catch (...) {
         journal.undo();

@@ -9,9 +9,7 @@
 // database.
 //
 // RAVO_MP_KILLS sets the killed runs of each step (2 when unset), RAVO_MP_RUNS the runs to
-// their end (1 when unset), for longer soaks. A step listed in kAwaiting shows what it finds as
-// the reason it is skipped, not as a failure, until the engine's mends reach it; RAVO_MP_STRICT=1
-// makes every finding a failure.
+// their end (1 when unset), for longer soaks.
 
 #include "backup/core/Dump.h"
 #include "backup/core/Runs.h"
@@ -265,7 +263,6 @@ void tag(const std::string& db, const std::string& name) {
 
 // Steps whose faults beside other programs are still to be mended in the engine layer: what
 // they find skips them, naming it.
-const std::set<std::string> kAwaiting = {"FirstStart"};
 
 // The steps, each with where its savers save and what it must leave.
 enum class Step { Backup, DeletingBackup, Compaction, DumpRestore, ArchiveRestore, OldRestore, Exchange, Delete, FirstStart, Export };
@@ -284,7 +281,6 @@ protected:
     std::string restoreFile;  // the file a restore reads
     long long backupBulk = -1, liveBulk = -1;
     int run = 0;
-    std::vector<std::string> failures;  // what each run found, for the summary
 
     void SetUp() override {
         char tmpl[] = "/tmp/ravo_mp-XXXXXX";
@@ -654,8 +650,6 @@ protected:
         return bad;
     }
 
-    bool awaiting() const { return kAwaiting.count(GetParam().name) && !std::getenv("RAVO_MP_STRICT"); }
-
     void record(const Outcome& o, const std::vector<std::string>& bad, const std::string& what) {
         std::ostringstream s;
         s << GetParam().name << " " << what << ": exit " << o.code << ", " << o.commits.size() << " saves, step "
@@ -663,8 +657,7 @@ protected:
         if (!o.told.empty()) s << ", said: " << o.told.substr(0, 200);
         std::printf("%s\n", s.str().c_str());
         for (const std::string& b : bad) {
-            failures.push_back(what + ": " + b);
-            if (!awaiting()) ADD_FAILURE() << what << ": " << b << "\n  (" << s.str() << ")";
+            ADD_FAILURE() << what << ": " << b << "\n  (" << s.str() << ")";
         }
     }
 };
@@ -683,11 +676,6 @@ TEST_P(BesideSavers, NothingCommittedIsLostAndNothingIsMixed) {
         const int at = static_cast<int>(rng() % static_cast<unsigned>(std::max<long long>(longest, 1)));
         const Outcome o = runOnce(at);
         record(o, check(o), "killed at " + std::to_string(at) + " ms" + (o.killed ? "" : " (had ended)"));
-    }
-    if (awaiting() && !failures.empty()) {
-        std::string all;
-        for (const std::string& f : failures) all += "\n  " + f;
-        GTEST_SKIP() << GetParam().name << " still loses or mixes what other programs save:" << all;
     }
 }
 
