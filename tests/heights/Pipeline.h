@@ -1,0 +1,395 @@
+#pragma once
+// A generated layout carried through the programs' cores as an office carries it: sections
+// as the section editor saves them, the height-difference records, the levelling grid with
+// its computation and save, the variation editor (load and save), the correction program's
+// orthometric, ellipse and single-route loads (each route's orthometric set saved before
+// the next route's is loaded), and the preliminary report of each route. What each reader
+// shows for each benchmark is gathered as lines, for the test to hold against the model.
+
+#include "Model.h"
+
+#include "fieldbook/CoreSupport.h"
+#include "support/Notices.h"
+
+#include "corr/core/Corr.h"
+#include "fieldbook/core/HeightDiff.h"
+#include "fieldbook/core/Levelling.h"
+#include "fieldbook/core/Variation.h"
+#include "trend/core/Prelim.h"
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace heights {
+
+inline constexpr const char* kProject = "P1";
+
+// A benchmark line of a reader: the benchmark, and its height as the reader shows it.
+// `mean`: the line shows a pair's mean (the variation editor's row below a backward
+// benchmark).
+struct Line {
+    std::string route, bench, height;
+    bool mean = false;
+};
+
+// One stored row of KansokuSeikaData.
+struct StoredRow {
+    std::string route, bench, date, mean, height, end, dist, prevHeight, variation;
+    long order = 0;
+};
+
+// A reader's route as it shows it: its lines, and (where it shows them) the cumulative
+// distances beside the lines.
+struct Reading {
+    std::string reader;
+    std::string route;
+    std::vector<Line> lines;
+    std::vector<std::string> cumulative;  // one per line, or empty
+};
+
+// Everything gathered from one layout.
+struct Gathered {
+    std::vector<StoredRow> levelled;            // after the levelling save
+    std::vector<Reading> readings;              // every reader's lines
+    std::vector<StoredRow> variationSaved;      // after the variation editor's save
+    std::vector<std::string> problems;          // a step that refused or failed, with its message
+};
+
+inline std::string runText(const Layout& L, Units u) { return L.grade == 1 ? fixed4(u) : fixed3(u); }
+inline std::string heightText(const Layout& L, Units u) { return L.grade == 1 ? fixed4(u) : fixed3(u); }
+
+class Pipeline {
+public:
+    Pipeline(const fieldbook::Job& job, ravo::test::ProgramFolder& pf) : job_(job), pf_(pf) {}
+
+    dao::Database open() { return dao::DBEngine::Workspaces(0).OpenDatabase(job_.dbPath); }
+
+    // Empties the tables a layout fills, so that one job serves many layouts.
+    void clear() {
+        dao::Database db = open();
+        for (const char* t : {"EditData", "EditTextData", "KansokuSeikaData", "KansokuSeikaDataSeihyou",
+                              "KansokuSeikaDataDaen", "KansokuSeikaDataTanrosen", "ComJigyoBangoMst",
+                              "ComShiyouHyoushakuMeiMst", "HyousekiNo", "KansokuData"})
+            db.Execute(std::string("DELETE FROM ") + t);
+        db.Close();
+    }
+
+    int tokyu(const Layout& L) const { return L.grade; }
+
+    // The project, the rods and the sections of every route.
+    void store(const Layout& L) {
+        using ravo::test::ProgramFolder;
+        ProgramFolder::insertRows(job_.dbPath, "ComJigyoBangoMst", {"JobId", "事業番号", "等級名"},
+                                  {{"A", kProject, L.gradeName()}});
+        std::vector<std::vector<vb::Variant>> rows;
+        int g = 0;
+        auto add = [&](const std::string& label, int group, const std::string& route, const std::string& from,
+                       const std::string& to, const std::string& run, Units height, int dist, int temp) {
+            const std::string t = L.temperatures ? std::to_string(temp) : std::string();
+            rows.push_back({"A", label, kProject, route, L.kind, from, to, "2026/10/01", std::to_string(dist), "4",
+                            runText(L, height), t, t, run, group});
+        };
+        char label[16];
+        for (const Route& r : L.routes) {
+            if (L.kind == "1") {
+                // Four runs: forward, backward (its sections in reverse), forward, backward.
+                for (int run = 1; run <= 4; ++run) {
+                    ++g;
+                    const bool forward = run % 2 == 1;
+                    const std::size_t n = r.legs.size();
+                    for (std::size_t k = 0; k < n; ++k) {
+                        const Leg& l = forward ? r.legs[k] : r.legs[n - 1 - k];
+                        std::snprintf(label, sizeof label, "%04d-%03d", g, static_cast<int>(k + 1));
+                        if (forward) add(label, g, r.route, l.from, l.to, "", l.run1, l.dist1, l.temp1);
+                        else add(label, g, r.route, l.to, l.from, "", l.run2, l.dist2, l.temp2);
+                    }
+                }
+                continue;
+            }
+            for (const Leg& l : r.legs) {
+                std::snprintf(label, sizeof label, "%04d-999", ++g);
+                add(label, g, r.route, l.from, l.to, "I", l.run1, l.dist1, l.temp1);
+                if (L.kind == "3") continue;
+                std::snprintf(label, sizeof label, "%04d-999", ++g);
+                add(label, g, r.route, l.to, l.from, "II", l.run2, l.dist2, l.temp2);
+            }
+        }
+        ProgramFolder::insertRows(job_.dbPath, "EditData",
+                                  {"JobId", "鎖部No", "事業番号", "路線番号", "DataKubun", "自水準点", "至水準点",
+                                   "観測日", "距離", "測点数", "比高", "平均温度", "前温度", "往路復路", "GroupCount"},
+                                  rows);
+    }
+
+    // Sections → records → levelling grid → computation → levelling save.
+    bool level(const Layout& L, Gathered& out) {
+        using namespace fieldbook;
+        using ravo::test::took;
+        store(L);
+        TextGrid records;
+        const BuildResult built = buildTextGrid(job_, records);
+        if (!built.outcome) return fail(out, "height-difference records", "not built");
+        Messages notices;
+        if (!took(FcTextSave(job_, records, pf_.path("A/Ravotext.txt")), notices))
+            return fail(out, "height-difference save", first(notices));
+        if (L.coef != 0 || L.constant != 0) {
+            ravo::test::ProgramFolder::insertRows(job_.dbPath, "ComShiyouHyoushakuMeiMst",
+                                                  {"JobId", "使用標尺名_分類番号", "膨張係数", "膨張定数"},
+                                                  {{"A", "7", std::to_string(L.coef), std::to_string(L.constant)}});
+            dao::Database db = open();
+            db.Execute("UPDATE EditTextData SET 使用標尺 = '7'");
+            db.Close();
+        }
+        LevelContext lc;
+        lc.kind = L.kind;
+        lc.tokyu = tokyu(L);
+        lc.formats = levelFormatsFor(lc.tokyu);
+        LevelGrid grid;
+        {
+            dao::Database db = open();
+            Messages m;
+            const bool ok = L.kind == "1" ? took(FcSuijyun4AvrgFix(db, job_, kProject, lc, grid), m)
+                                          : took(FcSuijyuntenOpen(db, job_, kProject, lc, grid), m);
+            db.Close();
+            if (!ok) return fail(out, "levelling load", first(m));
+        }
+        for (const TypedHeight& t : L.typed) {
+            int row = 0;
+            for (int r = 1; r < grid.Rows() && row == 0; r += 2)
+                if (grid.cell(r, lcRosen) == t.route && grid.cell(r, lcBench) == t.bench) row = r;
+            if (row == 0) return fail(out, "typed height", "no row of " + t.route + " " + t.bench);
+            std::string shown;
+            Messages m;
+            if (!took(FcSeiSetHeight(grid, row, heightText(L, t.height), lc.tokyu, shown), m))
+                return fail(out, "typed height", first(m));
+        }
+        {
+            Messages m;
+            const bool ok = L.kind == "1" ? took(FcCalculateDataKbn1(grid, lc), m) : took(FcCalculate(grid, lc), m);
+            if (!ok) return fail(out, "levelling computation", first(m));
+        }
+        Messages m;
+        if (!took(FcSuijyunSaveAll(job_, kProject, L.kind + ":", grid, lc), m))
+            return fail(out, "levelling save", first(m));
+        out.levelled = stored();
+        return true;
+    }
+
+    std::vector<StoredRow> stored() {
+        dao::Database db = open();
+        dao::Recordset rs = db.OpenRecordset(
+            "SELECT 路線番号,標石番号,観測年月日,中数,標高,RosenEndDataFlg,距離,前回標高,変動量,SaveOrder "
+            "FROM KansokuSeikaData ORDER BY 路線番号,SaveOrder",
+            dao::dbOpenSnapshot);
+        std::vector<StoredRow> rows;
+        auto text = [&](int f) {
+            const vb::Variant v = rs.Fields(f).Value();
+            return v.isNull() ? std::string() : vb::CStr(v);
+        };
+        while (!rs.IsEOF()) {
+            rows.push_back({text(0), text(1), text(2), text(3), text(4), text(5), text(6), text(7), text(8),
+                            std::stol(text(9))});
+            rs.MoveNext();
+        }
+        rs.Close();
+        db.Close();
+        return rows;
+    }
+
+    // The variation editor: its lines, then the previous survey entered (or not) and saved.
+    void variation(const Layout& L, const Model& M, Gathered& out) {
+        using namespace fieldbook;
+        using ravo::test::took;
+        VarContext ctx = variationContext(tokyu(L), L.kind);
+        VarGrid grid;
+        {
+            Messages m;
+            if (!took(openVariation(job_, kProject, ctx, grid), m)) {
+                fail(out, "variation editor load", first(m));
+                return;
+            }
+        }
+        std::map<std::string, Reading> byRoute;
+        std::vector<std::string> order;
+        for (int r = 1; r + 1 <= grid.Rows() && !grid.cell(r, vcBench).empty(); r += 2) {
+            const std::string route = grid.cell(r, vcRosen);
+            if (!byRoute.count(route)) {
+                byRoute[route] = Reading{"variation editor", route, {}, {}};
+                order.push_back(route);
+            }
+            Reading& rd = byRoute[route];
+            rd.lines.push_back({route, grid.cell(r, vcBench), grid.cell(r, vcHeight), false});
+            // A "-3" group's mean stands in the unobserved interval row below its backward benchmark.
+            if (r + 1 < grid.Rows() && grid.cell(r, vcDate).empty() && !grid.cell(r + 1, vcHeight).empty())
+                rd.lines.push_back({route, grid.cell(r, vcBench), grid.cell(r + 1, vcHeight), true});
+        }
+        for (const std::string& r : order) out.readings.push_back(byRoute[r]);
+
+        if (L.previous == Previous::Equal) {
+            // The previous survey equal to this one: each row's previous height is its benchmark's
+            // height by the model (a pair's benchmark: the pair's mean), its previous mean the
+            // interval's mean by the model.
+            dao::Database db = open();
+            const std::vector<StoredRow>& rows = out.levelled;
+            for (std::size_t i = 0; i < rows.size(); ++i) {
+                const RouteModel* rm = routeOf(M, rows[i].route);
+                if (!rm) continue;
+                const Units h = previousHeight(*rm, rows, i);
+                vb::Variant mean = vb::Variant::null();
+                if (!rows[i].date.empty() && i + 1 < rows.size() && rows[i + 1].route == rows[i].route)
+                    if (const int k = legIndex(L, rows[i].route, rows[i].bench, rows[i + 1].bench); k >= 0)
+                        mean = vb::Variant(heightText(L, rm->means[static_cast<std::size_t>(k)]));
+                db.Execute("UPDATE KansokuSeikaData SET 前回標高 = ?, 前回観測日 = ?, 前回中数 = ? WHERE 路線番号 = ? "
+                           "AND SaveOrder = ?",
+                           dao::Params{vb::Variant(heightText(L, h)), vb::Variant("2016/10/01"), mean,
+                                       vb::Variant(rows[i].route), vb::Variant(static_cast<std::int32_t>(rows[i].order))});
+            }
+            db.Close();
+            grid = VarGrid();
+            ctx = variationContext(tokyu(L), L.kind);
+            Messages m;
+            if (!took(openVariation(job_, kProject, ctx, grid), m)) {
+                fail(out, "variation editor reload", first(m));
+                return;
+            }
+        }
+        Messages m;
+        if (!took(Fnc_HendoSave(job_, kProject, L.kind + ":", grid, ctx), m)) {
+            fail(out, "variation save", first(m));
+            return;
+        }
+        out.variationSaved = stored();
+    }
+
+    // The correction program: per route in order, the orthometric set loaded (from the route
+    // before it) and saved; the ellipse and single-route loads.
+    void corrections(const Layout& L, Gathered& out) {
+        namespace cc = corr::core;
+        const cc::Formats f(static_cast<std::int16_t>(tokyu(L)));
+        std::string previous;
+        dao::Database db = open();
+        for (const Route& r : L.routes) {
+            const cc::SetKey key{"A", kProject, r.route, L.kind};
+            try {
+                vb::TextGrid g;
+                cc::ortho::initGrid(g);
+                cc::ortho::load(db, key, previous, f, g);
+                out.readings.push_back(linesOf("orthometric load", r.route, g, cc::ortho::BM, cc::ortho::HEIGHT));
+                cc::ortho::save(db, key, g);
+                previous = r.route;
+            } catch (const std::exception& e) {
+                fail(out, "orthometric load of " + r.route, e.what());
+            }
+            try {
+                vb::TextGrid g1, g2;
+                cc::ellipse::initGrids(g1, g2);
+                cc::ellipse::load(db, key, f, g1);
+                out.readings.push_back(linesOf("ellipse load", r.route, g1, cc::ellipse::BM, cc::ellipse::HEIGHT));
+            } catch (const std::exception& e) {
+                fail(out, "ellipse load of " + r.route, e.what());
+            }
+            try {
+                vb::TextGrid g;
+                cc::tanrosen::Lists lists;
+                cc::tanrosen::initGrid(g);
+                cc::tanrosen::load(db, key, f, g, lists);
+                out.readings.push_back(
+                    linesOf("single-route closure load", r.route, g, cc::tanrosen::BM, cc::tanrosen::HEIGHT));
+            } catch (const std::exception& e) {
+                fail(out, "single-route load of " + r.route, e.what());
+            }
+        }
+        db.Close();
+    }
+
+    // The preliminary report of each route, loaded over the whole route.
+    void preliminary(const Layout& L, Gathered& out) {
+        using ravo::test::took;
+        dao::Database db = open();
+        for (const Route& r : L.routes) {
+            long firstOrder = 0, lastOrder = 0;
+            for (const StoredRow& s : out.levelled)
+                if (s.route == r.route) {
+                    if (firstOrder == 0) firstOrder = s.order;
+                    lastOrder = s.order;
+                }
+            trend::PrSelection sel{L.kind + ":", kProject, r.route, firstOrder, lastOrder};
+            trend::PrState st;
+            st.tokyu = tokyu(L);
+            st.useTemperature = L.temperatures;
+            trend::PrGrid grid;
+            Common::Message m;
+            if (!took(trend::loadNewReport(db, job_, sel, st, grid), m)) {
+                fail(out, "preliminary load of " + r.route, m.text);
+                continue;
+            }
+            Reading rd{"preliminary report", r.route, {}, {}};
+            for (int row = 1; row < grid.Rows(); row += 2) {
+                if (grid.cell(row, trend::pcBench).empty()) continue;
+                rd.lines.push_back({r.route, grid.cell(row, trend::pcBench), grid.cell(row, trend::pcChusu), false});
+                rd.cumulative.push_back(grid.cell(row, trend::pcRuikei));
+            }
+            out.readings.push_back(rd);
+        }
+        db.Close();
+    }
+
+    static const RouteModel* routeOf(const Model& M, const std::string& route) {
+        for (const RouteModel& rm : M.routes)
+            if (rm.route == route) return &rm;
+        return nullptr;
+    }
+    static int legIndex(const Layout& L, const std::string& route, const std::string& from, const std::string& to) {
+        for (const Route& r : L.routes)
+            if (r.route == route)
+                for (std::size_t k = 0; k < r.legs.size(); ++k)
+                    if (r.legs[k].from == from && r.legs[k].to == to) return static_cast<int>(k);
+        return -1;
+    }
+    // The benchmark's height by the model for stored row i (a pair member: the pair's mean).
+    static Units previousHeight(const RouteModel& rm, const std::vector<StoredRow>& rows, std::size_t i) {
+        const std::string& b = rows[i].bench;
+        if (auto at = rm.pairOf.find(b); at != rm.pairOf.end()) {
+            const Pair& p = rm.pairs[at->second];
+            if (!p.isLong) return p.mean;
+        }
+        const std::string before = i > 0 && rows[i - 1].route == rows[i].route ? rows[i - 1].bench : std::string();
+        return lineHeight(rm, b, before);
+    }
+
+private:
+    const fieldbook::Job& job_;
+    ravo::test::ProgramFolder& pf_;
+
+    static std::string first(const Common::Messages& m) { return m.empty() ? std::string("(no message)") : m.front().text; }
+    static bool fail(Gathered& out, const std::string& step, const std::string& why) {
+        out.problems.push_back(step + ": " + why);
+        return false;
+    }
+    static Reading linesOf(const std::string& reader, const std::string& route, const vb::TextGrid& g, int bm,
+                           int height) {
+        Reading rd{reader, route, {}, {}};
+        for (int r = 1; r < g.Rows(); ++r)
+            if (!g.at(r, bm).empty()) rd.lines.push_back({route, g.at(r, bm), g.at(r, height), false});
+        return rd;
+    }
+};
+
+// Every layout and what each reader showed, for reading a finding.
+inline std::string dumpText(const Layout& L, const Gathered& g) {
+    std::string s = L.describe() + "\n";
+    for (const StoredRow& r : g.levelled)
+        s += "  stored " + r.route + " " + std::to_string(r.order) + " " + r.bench + " date=" + r.date + " mean=" +
+             r.mean + " height=" + r.height + " end=" + r.end + " dist=" + r.dist + "\n";
+    for (const Reading& rd : g.readings) {
+        s += "  " + rd.reader + " " + rd.route + ":";
+        for (std::size_t i = 0; i < rd.lines.size(); ++i)
+            s += " " + rd.lines[i].bench + (rd.lines[i].mean ? "(mean)" : "") + "=" + rd.lines[i].height +
+                 (rd.cumulative.empty() ? std::string() : "[" + rd.cumulative[i] + "]");
+        s += "\n";
+    }
+    for (const std::string& pr : g.problems) s += "  problem: " + pr + "\n";
+    return s;
+}
+
+}  // namespace heights

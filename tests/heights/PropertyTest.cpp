@@ -1,0 +1,84 @@
+// Generated levelling layouts carried through every program's core, each reader's heights,
+// interval means, distances and variations held against the model written in Model.h.
+//
+// Each shard makes RAVO_HEIGHTS_LAYOUTS layouts (default below) from its own seeds
+// (RAVO_HEIGHTS_SEED moves them all). RAVO_HEIGHTS_FINDINGS names a file the classes of
+// mismatch are appended to; RAVO_HEIGHTS_DUMP prints every layout and what each reader
+// showed; RAVO_HEIGHTS_VERBOSE every mismatch. The readers listed in kPending are known not
+// to follow the rules yet: their mismatches are reported and the shard is skipped with the
+// finding named, unless RAVO_HEIGHTS_STRICT=1 holds them too.
+
+#include "Findings.h"
+#include "ShmJob.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <iostream>
+#include <map>
+#include <string>
+
+namespace heights {
+namespace {
+
+long envNumber(const char* name, long fallback) {
+    const char* v = std::getenv(name);
+    return v && *v ? std::atol(v) : fallback;
+}
+
+// Readers that still walk routes their own way, with the finding that names what they miss.
+const std::map<std::string, std::string> kPending = {};
+
+constexpr int kShards = 4;
+constexpr long kLayoutsPerShard = 400;
+
+class GeneratedLayouts : public ShmJobTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(GeneratedLayouts, EveryReaderShowsTheModelsHeights) {
+    const long count = envNumber("RAVO_HEIGHTS_LAYOUTS", kLayoutsPerShard);
+    const long seed0 = envNumber("RAVO_HEIGHTS_SEED", 1) + static_cast<long>(GetParam()) * 1000000L;
+    const bool dump = std::getenv("RAVO_HEIGHTS_DUMP") != nullptr;
+    const bool strict = envNumber("RAVO_HEIGHTS_STRICT", 0) != 0;
+    Pipeline p(job, *pf);
+    Findings findings;
+    for (long n = 0; n < count; ++n) {
+        Generator gen(static_cast<std::uint64_t>(seed0 + n));
+        const Layout L = gen.make();
+        const Model M = modelOf(L);
+        p.clear();
+        Gathered g;
+        Comparison cmp(L, M, findings);
+        if (p.level(L, g)) {
+            cmp.levelled(g.levelled);
+            p.variation(L, M, g);
+            if (!g.variationSaved.empty()) cmp.variationSaved(g.variationSaved);
+            p.corrections(L, g);
+            p.preliminary(L, g);
+            for (const Reading& rd : g.readings) cmp.reading(rd);
+        }
+        cmp.problems(g);
+        if (dump) std::cout << dumpText(L, g);
+    }
+    if (const char* out = std::getenv("RAVO_HEIGHTS_FINDINGS")) {
+        std::ofstream f(out, std::ios::app);
+        f << findings.text();
+    }
+    std::string pending;
+    for (const auto& [reader, lines] : findings.readers()) {
+        const auto known = kPending.find(reader);
+        if (known != kPending.end() && !strict) {
+            pending += "\n" + reader + " (" + std::to_string(lines) + " lines): " + known->second;
+            continue;
+        }
+        ADD_FAILURE() << reader << " is off the model:\n" << findings.text(reader);
+    }
+    if (!pending.empty() && !HasFailure())
+        GTEST_SKIP() << "readers not yet on the one walk (RAVO_HEIGHTS_STRICT=1 holds them):" << pending;
+}
+
+INSTANTIATE_TEST_SUITE_P(Shards, GeneratedLayouts, ::testing::Range(0, kShards),
+                         [](const ::testing::TestParamInfo<int>& i) { return "shard_" + std::to_string(i.param); });
+
+}  // namespace
+}  // namespace heights
