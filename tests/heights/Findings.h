@@ -152,15 +152,18 @@ public:
             }
             if (last) {
                 if (s.end != "-1") f_.add(L_, {reader, "route end mark", where, "-1", s.end, detail});
-                if (blank(s.mean) || unitsOf(s.mean) != rm->end)
+                const bool off = blank(s.mean) || unitsOf(s.mean) != rm->end;
+                if (off)
                     f_.add(L_, {reader, "route end 中数 (the last benchmark's height)", where, fixed4(rm->end), s.mean,
                                 detail});
+                endOff_ = off;
             } else if (s.end == "-1") {
                 f_.add(L_, {reader, "route end mark on a row inside the route", where, "not -1", s.end, detail});
             }
             if (first && rm->junction) {
                 if (blank(s.height) || unitsOf(s.height) != rm->height.at(s.bench))
-                    f_.add(L_, {reader, "junction 標高 (the previous route's end)", where,
+                    f_.add(L_, {reader, "junction 標高 (the previous route's end)",
+                                where + (endOff_ ? ", the route before already ended off" : ""),
                                 fixed4(rm->height.at(s.bench)), s.height, detail});
             } else if (const TypedHeight* t = typedAt(L_, s.route, s.bench);
                        t && (first || firstOf(rows, i))) {
@@ -181,7 +184,8 @@ public:
             const Line& l = rd.lines[i];
             const bool first = i == 0;
             const bool last = i + 1 == rd.lines.size() || (i + 2 == rd.lines.size() && rd.lines[i + 1].mean);
-            const std::string where = whereIs(L_, *rm, l.bench, first, last) + (l.mean ? " (its pair's mean line)" : "");
+            std::string where = whereIs(L_, *rm, l.bench, first, last) + (l.mean ? " (its pair's mean line)" : "");
+            if (first && rm->junction && offBefore_[rd.reader]) where += ", the route before already off";
             const std::string detail = rd.route + " line " + std::to_string(i + 1) + " " + l.bench;
             Units expected = 0;
             if (l.mean) {
@@ -220,6 +224,7 @@ public:
             }
             if (!l.mean) before = l.bench;
         }
+        offBefore_[rd.reader] = heightOff;
     }
 
     // The variation save: a blank previous survey stays blank; the previous survey equal to
@@ -255,6 +260,8 @@ private:
     const Layout& L_;
     const Model& M_;
     Findings& f_;
+    std::map<std::string, bool> offBefore_;  // per reader: its reading of the route before was off
+    bool endOff_ = false;                    // the levelling save's route before ended off
 
     static bool firstOf(const std::vector<StoredRow>& rows, std::size_t i) {
         for (std::size_t j = 0; j < i; ++j)

@@ -154,6 +154,7 @@ struct Pair {
     bool isLong = false;
     std::string f, b;  // nF, nB
     std::string t;     // long pair: the benchmark reached twice
+    std::string root;  // short pair: the benchmark both legs start from
     Units first = 0, second = 0, mean = 0;
 };
 
@@ -224,6 +225,7 @@ inline Model modelOf(const Layout& L) {
             case Role::ShortF: {
                 Pair p;
                 p.f = l.to;
+                p.root = l.from;
                 p.first = reached;
                 rm.pairs.push_back(p);
                 rm.height[l.to] = reached;
@@ -288,11 +290,13 @@ inline Model modelOf(const Layout& L) {
 }
 
 // The height a reader's benchmark line should show: `bench`, the line before it naming
-// `before` (empty at the route's first line). A short pair's nF and nB show their own
-// estimates on the lines that end their legs, and nB the mean on the line after that, where
-// the route goes on from it; a long pair's t shows the estimate of the leg that reached it on
-// the line right after nF or nB, and the mean anywhere else; every other benchmark its one
-// height.
+// `before` (empty at the route's first line).
+// - A short pair's nF shows its own estimate; nB its own estimate on the line that ends its
+//   leg (right after the pair's root), the pair's mean on any other line, where the route
+//   goes on from it.
+// - A long pair's t shows the estimate of the leg that reached it on the line right after nF
+//   or nB, and the mean anywhere else.
+// - Every other benchmark shows its one height.
 inline Units lineHeight(const RouteModel& rm, const std::string& bench, const std::string& before) {
     if (auto at = rm.pairOf.find(bench); at != rm.pairOf.end()) {
         const Pair& p = rm.pairs[at->second];
@@ -301,9 +305,9 @@ inline Units lineHeight(const RouteModel& rm, const std::string& bench, const st
             if (before == p.b) return p.second;
             return p.mean;
         }
-        // A short pair's backward benchmark met again as the start of the next interval:
-        // where the route goes on from, the mean.
-        if (!p.isLong && bench == p.b && before == p.b) return p.mean;
+        // A short pair's backward benchmark: its own estimate on the line that ends its leg
+        // (right after the pair's root), the mean wherever the route goes on from it.
+        if (!p.isLong && bench == p.b) return before == p.root ? p.second : p.mean;
     }
     return rm.height.at(bench);
 }
