@@ -6,9 +6,10 @@
 // mismatch are appended to; RAVO_HEIGHTS_DUMP prints every layout and what each reader
 // showed; RAVO_HEIGHTS_VERBOSE every mismatch. The readers listed in kPending are known not
 // to follow the rules yet: their mismatches are reported and the shard is skipped with the
-// finding named, unless RAVO_HEIGHTS_STRICT=1 holds them too.
+// finding named, unless RAVO_HEIGHTS_STRICT=1 holds them too (Pending.h).
 
 #include "Findings.h"
+#include "Pending.h"
 #include "ShmJob.h"
 
 #include <gtest/gtest.h>
@@ -27,9 +28,6 @@ long envNumber(const char* name, long fallback) {
     return v && *v ? std::atol(v) : fallback;
 }
 
-// Readers that still walk routes their own way, with the finding that names what they miss.
-const std::map<std::string, std::string> kPending = {};
-
 constexpr int kShards = 4;
 constexpr long kLayoutsPerShard = 400;
 
@@ -39,7 +37,6 @@ TEST_P(GeneratedLayouts, EveryReaderShowsTheModelsHeights) {
     const long count = envNumber("RAVO_HEIGHTS_LAYOUTS", kLayoutsPerShard);
     const long seed0 = envNumber("RAVO_HEIGHTS_SEED", 1) + static_cast<long>(GetParam()) * 1000000L;
     const bool dump = std::getenv("RAVO_HEIGHTS_DUMP") != nullptr;
-    const bool strict = envNumber("RAVO_HEIGHTS_STRICT", 0) != 0;
     Pipeline p(job, *pf);
     Findings findings;
     for (long n = 0; n < count; ++n) {
@@ -64,15 +61,9 @@ TEST_P(GeneratedLayouts, EveryReaderShowsTheModelsHeights) {
         std::ofstream f(out, std::ios::app);
         f << findings.text();
     }
-    std::string pending;
-    for (const auto& [reader, lines] : findings.readers()) {
-        const auto known = kPending.find(reader);
-        if (known != kPending.end() && !strict) {
-            pending += "\n" + reader + " (" + std::to_string(lines) + " lines): " + known->second;
-            continue;
-        }
-        ADD_FAILURE() << reader << " is off the model:\n" << findings.text(reader);
-    }
+    for (const auto& [reader, lines] : findings.readers())
+        if (!isPending(reader)) ADD_FAILURE() << reader << " is off the model:\n" << findings.text(reader);
+    const std::string pending = pendingOf(findings);
     if (!pending.empty() && !HasFailure())
         GTEST_SKIP() << "readers not yet on the one walk (RAVO_HEIGHTS_STRICT=1 holds them):" << pending;
 }
