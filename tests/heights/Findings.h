@@ -256,6 +256,60 @@ public:
         }
     }
 
+    // The single-route closure: every benchmark of the route gets its share, and the route's
+    // end reaches its known height.
+    void closures(const std::vector<Closure>& all) {
+        const std::string reader = "single-route closure compute";
+        for (const Closure& c : all) {
+            const RouteModel* rm = Pipeline::routeOf(M_, c.route);
+            if (!rm) continue;
+            if (!c.endLine) {
+                f_.add(L_, {reader, "the route's end line (\"-1\")", "route end", rm->last, "none", c.route});
+                continue;
+            }
+            for (std::size_t i = 0; i < c.corrections.size(); ++i) {
+                const Line& l = c.corrections[i];
+                if (l.mean || i == 0) continue;  // a "-2" line takes none; the start is known
+                const std::string where = whereIs(L_, *rm, l.bench, false, i + 1 == c.corrections.size());
+                if (blank(l.height)) {
+                    f_.add(L_, {reader, "a benchmark's share of the closure", where, "a correction", "",
+                                c.route + " line " + std::to_string(i + 1) + " " + l.bench});
+                    break;
+                }
+            }
+            if (!c.results.empty()) {
+                const Line& end = c.results.back();
+                if (end.bench == rm->last && (blank(end.height) || unitsOf(end.height) != unitsOf(c.known)))
+                    f_.add(L_, {reader, "the route end's corrected height (its known height)", "route end", c.known,
+                                end.height, c.route + " " + end.bench});
+            }
+        }
+    }
+
+    // The variation book's 変動量: blank with no previous survey, 0 with the previous survey
+    // equal to this one (a short pair's F and B lines aside).
+    void bookVariations(const std::vector<Line>& lines) {
+        const std::string reader = "variation book (RAVOTREND) 変動量";
+        std::string route;
+        bool firstOfRoute = true;
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            const Line& l = lines[i];
+            firstOfRoute = l.route != route;
+            route = l.route;
+            const RouteModel* rm = Pipeline::routeOf(M_, l.route);
+            if (!rm) continue;
+            const std::string where = whereIs(L_, *rm, l.bench, firstOfRoute, false);
+            const std::string detail = l.route + " " + l.bench;
+            if (L_.previous == Previous::None) {
+                if (!blank(l.height)) f_.add(L_, {reader, "with no previous survey", where, "blank", l.height, detail});
+                continue;
+            }
+            if (rm->pairOf.count(l.bench) && !rm->pairs[rm->pairOf.at(l.bench)].isLong) continue;
+            if (blank(l.height) || std::stod(l.height) != 0)
+                f_.add(L_, {reader, "with the previous survey equal to this one", where, "0", l.height, detail});
+        }
+    }
+
 private:
     const Layout& L_;
     const Model& M_;
@@ -286,5 +340,29 @@ private:
         return k;
     }
 };
+
+}  // namespace heights
+
+namespace heights {
+
+// One layout carried through every core and held against its model.
+inline Gathered carryAndCompare(Pipeline& p, const Layout& L, const Model& M, Findings& findings) {
+    Gathered g;
+    Comparison cmp(L, M, findings);
+    if (p.level(L, g)) {
+        cmp.levelled(g.levelled);
+        p.variation(L, M, g);
+        if (!g.variationSaved.empty()) cmp.variationSaved(g.variationSaved);
+        p.variationBook(L, g);
+        p.corrections(L, M, g);
+        p.resultsFile(L, g);
+        p.preliminary(L, g);
+        for (const Reading& rd : g.readings) cmp.reading(rd);
+        cmp.closures(g.closures);
+        cmp.bookVariations(g.bookVariations);
+    }
+    cmp.problems(g);
+    return g;
+}
 
 }  // namespace heights

@@ -205,17 +205,7 @@ TEST_P(NamedLayouts, EveryReaderShowsTheModelsHeights) {
     const Model M = modelOf(n.layout);
     Pipeline p(job, *pf);
     Findings findings;
-    Gathered g;
-    Comparison cmp(n.layout, M, findings);
-    if (p.level(n.layout, g)) {
-        cmp.levelled(g.levelled);
-        p.variation(n.layout, M, g);
-        if (!g.variationSaved.empty()) cmp.variationSaved(g.variationSaved);
-        p.corrections(n.layout, g);
-        p.preliminary(n.layout, g);
-        for (const Reading& rd : g.readings) cmp.reading(rd);
-    }
-    cmp.problems(g);
+    const Gathered g = carryAndCompare(p, n.layout, M, findings);
     const std::string pending = pendingOf(findings);
     for (const auto& [reader, lines] : findings.readers())
         if (!isPending(reader)) ADD_FAILURE() << reader << " is off the model:\n" << findings.text(reader);

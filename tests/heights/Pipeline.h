@@ -15,7 +15,11 @@
 #include "fieldbook/core/HeightDiff.h"
 #include "fieldbook/core/Levelling.h"
 #include "fieldbook/core/Variation.h"
+#include "resultsfile/core/ResultsFile.h"
+#include "trend/core/Diagram.h"
+#include "trend/core/Hksnb.h"
 #include "trend/core/Prelim.h"
+#include "vb/Strings.h"
 
 #include <cstdio>
 #include <string>
@@ -48,12 +52,24 @@ struct Reading {
     std::vector<std::string> cumulative;  // one per line, or empty
 };
 
+// The single-route closure of a route computed between its first and last benchmark, the
+// last one known 1.2 mm (grade 1; 12 mm otherwise) above the model's height: each
+// benchmark line's correction and corrected height.
+struct Closure {
+    std::string route;
+    bool endLine = false;  // the route's end line was found
+    std::string known;     // the height typed at the end
+    std::vector<Line> corrections, results;
+};
+
 // Everything gathered from one layout.
 struct Gathered {
     std::vector<StoredRow> levelled;            // after the levelling save
     std::vector<Reading> readings;              // every reader's lines
     std::vector<StoredRow> variationSaved;      // after the variation editor's save
     std::vector<std::string> problems;          // a step that refused or failed, with its message
+    std::vector<Closure> closures;              // the single-route closure of each route
+    std::vector<Line> bookVariations;           // the variation book's 変動量 of each benchmark line
 };
 
 inline std::string runText(const Layout& L, Units u) { return L.grade == 1 ? fixed4(u) : fixed3(u); }
@@ -80,8 +96,9 @@ public:
     // The project, the rods and the sections of every route.
     void store(const Layout& L) {
         using ravo::test::ProgramFolder;
-        ProgramFolder::insertRows(job_.dbPath, "ComJigyoBangoMst", {"JobId", "事業番号", "等級名"},
-                                  {{"A", kProject, L.gradeName()}});
+        ProgramFolder::insertRows(job_.dbPath, "ComJigyoBangoMst",
+                                  {"JobId", "事業番号", "等級名", "事業番号B", "事業番号C", "地区名漢字"},
+                                  {{"A", kProject, L.gradeName(), "5", "8", "東京地区"}});
         std::vector<std::vector<vb::Variant>> rows;
         int g = 0;
         auto add = [&](const std::string& label, int group, const std::string& route, const std::string& from,
@@ -263,7 +280,7 @@ public:
 
     // The correction program: per route in order, the orthometric set loaded (from the route
     // before it) and saved; the ellipse and single-route loads.
-    void corrections(const Layout& L, Gathered& out) {
+    void corrections(const Layout& L, const Model& M, Gathered& out) {
         namespace cc = corr::core;
         const cc::Formats f(static_cast<std::int16_t>(tokyu(L)));
         std::string previous;
@@ -295,11 +312,113 @@ public:
                 cc::tanrosen::load(db, key, f, g, lists);
                 out.readings.push_back(
                     linesOf("single-route closure load", r.route, g, cc::tanrosen::BM, cc::tanrosen::HEIGHT));
+                closure(L, M, r, f, g, out);
             } catch (const std::exception& e) {
                 fail(out, "single-route load of " + r.route, e.what());
             }
         }
         db.Close();
+    }
+
+    // The closure of route r: its last benchmark known 12 units of the grade above the model.
+    void closure(const Layout& L, const Model& M, const Route& r, const corr::core::Formats& f, vb::TextGrid& g,
+                 Gathered& out) {
+        namespace tr = corr::core::tanrosen;
+        const RouteModel* rm = routeOf(M, r.route);
+        if (!rm || r.legs.empty()) return;
+        Closure c;
+        c.route = r.route;
+        int endLine = 0;
+        for (int i = 1; i < g.Rows(); ++i)
+            if (g.at(i, tr::BM) == rm->last && g.at(i, tr::FLAG) == "-1") endLine = i;
+        c.endLine = endLine != 0;
+        if (endLine != 0) {
+            c.known = heightText(L, rm->end + 12 * L.unit());
+            g.set(endLine, tr::RESULT, c.known);
+            const std::vector<std::string> known{r.legs.front().from, rm->last};
+            const std::string missing = tr::knownWithoutHeight(g, L.kind, known);
+            if (missing.empty()) {
+                tr::compute(g, L.kind, known, f);
+                for (int i = 1; i < g.Rows(); ++i)
+                    if (!g.at(i, tr::BM).empty()) {
+                        c.corrections.push_back({r.route, g.at(i, tr::BM), g.at(i, tr::CORR), g.at(i, tr::FLAG) == "-2"});
+                        c.results.push_back({r.route, g.at(i, tr::BM), g.at(i, tr::RESULT), g.at(i, tr::FLAG) == "-2"});
+                    }
+            } else {
+                const bool pairEnd = rm->pairOf.count(missing) && rm->pairs[rm->pairOf.at(missing)].isLong;
+                fail(out, std::string("single-route closure") +
+                              (pairEnd ? " (a long pair's benchmark reached twice ending the route)"
+                                       : missing == r.legs.front().from ? " (the route's first benchmark)" : ""),
+                     r.route + ": the known point " + missing + " has no height, " + c.known +
+                         " typed on its end line");
+            }
+        }
+        out.closures.push_back(c);
+    }
+
+    // The variation calculation book of all routes, built from the results.
+    void variationBook(const Layout& L, Gathered& out) {
+        using ravo::test::took;
+        fieldbook::Job job = job_;
+        job.tokyu = L.grade;
+        std::vector<std::string> items;
+        for (const Route& r : L.routes) items.push_back(trend::routeItem(kProject, r.route));
+        vb::TextGrid g = trend::HKsnbSetFcInitToGrid1();
+        trend::HksnbPeriods periods;
+        dao::Database db = open();
+        Common::Message m;
+        const bool ok = took(trend::HKsnbGetDbGrid1FromKansokuData(db, job, items, g, periods), m);
+        db.Close();
+        if (!ok) {
+            fail(out, "variation book", m.text);
+            return;
+        }
+        Reading* rd = nullptr;
+        for (int i = 1; i < g.Rows(); i += 2) {
+            if (g.at(i, trend::kcBench).empty()) continue;
+            const std::string route = vb::Trim(g.at(i, trend::kcRosen));
+            if (!route.empty() || !rd) {
+                out.readings.push_back(Reading{"variation book (RAVOTREND)", route, {}, {}});
+                rd = &out.readings.back();
+            }
+            rd->lines.push_back({rd->route, g.at(i, trend::kcBench), g.at(i, trend::kcNew), false});
+            out.bookVariations.push_back({rd->route, g.at(i, trend::kcBench), g.at(i, trend::kcHendo), false});
+        }
+    }
+
+    // The results file of the orthometric kind: each benchmark record's corrected height.
+    void resultsFile(const Layout& L, Gathered& out) {
+        dao::Database db = open();
+        std::vector<std::string> lines;
+        try {
+            lines = resultsfile::core::buildLines(db, {"A", kProject, "1", L.grade, L.corrected()});
+        } catch (const std::exception& e) {
+            db.Close();
+            fail(out, "results file", e.what());
+            return;
+        }
+        db.Close();
+        Reading* rd = nullptr;
+        for (const std::string& line : lines) {
+            std::vector<std::string> fields;
+            std::size_t at = 0;
+            while (true) {
+                const std::size_t comma = line.find(',', at);
+                fields.push_back(line.substr(at, comma == std::string::npos ? std::string::npos : comma - at));
+                if (comma == std::string::npos) break;
+                at = comma + 1;
+            }
+            if (fields[0] == "P01" && fields.size() > 1) {
+                // The record names the route as stored, without its padding.
+                std::string route;
+                for (const Route& r : L.routes)
+                    if (vb::Trim(r.route) == vb::Trim(fields[1])) route = r.route;
+                out.readings.push_back(Reading{"results file (RAVOFILE, orthometric)", route, {}, {}});
+                rd = &out.readings.back();
+            } else if (fields[0] == "P06" && rd && fields.size() > 5) {
+                rd->lines.push_back({rd->route, fields[1], fields[5], false});
+            }
+        }
     }
 
     // The preliminary report of each route, loaded over the whole route.

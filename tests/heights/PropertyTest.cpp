@@ -44,17 +44,7 @@ TEST_P(GeneratedLayouts, EveryReaderShowsTheModelsHeights) {
         const Layout L = gen.make();
         const Model M = modelOf(L);
         p.clear();
-        Gathered g;
-        Comparison cmp(L, M, findings);
-        if (p.level(L, g)) {
-            cmp.levelled(g.levelled);
-            p.variation(L, M, g);
-            if (!g.variationSaved.empty()) cmp.variationSaved(g.variationSaved);
-            p.corrections(L, g);
-            p.preliminary(L, g);
-            for (const Reading& rd : g.readings) cmp.reading(rd);
-        }
-        cmp.problems(g);
+        const Gathered g = carryAndCompare(p, L, M, findings);
         if (dump) std::cout << dumpText(L, g);
     }
     if (const char* out = std::getenv("RAVO_HEIGHTS_FINDINGS")) {
