@@ -208,8 +208,9 @@ public:
                 f_.add(L_, {rd.reader, "height", where, heightText(L_, expected), l.height, detail});
                 heightOff = true;
             }
-            if (!rd.cumulative.empty() && !l.mean) {
-                const long got = blank(rd.cumulative[i]) ? -1 : std::lround(std::stod(rd.cumulative[i]));
+            // A blank cell shows no distance (the one-way report shows it at some lines only).
+            if (!rd.cumulative.empty() && !l.mean && !blank(rd.cumulative[i])) {
+                const long got = std::lround(std::stod(rd.cumulative[i]));
                 if (!haveStart) {
                     startDistance = got;
                     haveStart = true;
