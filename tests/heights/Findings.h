@@ -357,6 +357,7 @@ inline Gathered carryAndCompare(Pipeline& p, const Layout& L, const Model& M, Fi
         p.variationBook(L, g);
         p.corrections(L, M, g);
         p.resultsFile(L, g);
+        p.resultsTable(L, M, g);
         p.preliminary(L, g);
         for (const Reading& rd : g.readings) cmp.reading(rd);
         cmp.closures(g.closures);

@@ -15,6 +15,7 @@
 #include "fieldbook/core/HeightDiff.h"
 #include "fieldbook/core/Levelling.h"
 #include "fieldbook/core/Variation.h"
+#include "reports/core/Seikahyou.h"
 #include "resultsfile/core/ResultsFile.h"
 #include "trend/core/Diagram.h"
 #include "trend/core/Hksnb.h"
@@ -302,6 +303,7 @@ public:
                 cc::ellipse::initGrids(g1, g2);
                 cc::ellipse::load(db, key, f, g1);
                 out.readings.push_back(linesOf("ellipse load", r.route, g1, cc::ellipse::BM, cc::ellipse::HEIGHT));
+                cc::ellipse::save(db, key, g1, g2);
             } catch (const std::exception& e) {
                 fail(out, "ellipse load of " + r.route, e.what());
             }
@@ -383,6 +385,50 @@ public:
             }
             rd->lines.push_back({rd->route, g.at(i, trend::kcBench), g.at(i, trend::kcNew), false});
             out.bookVariations.push_back({rd->route, g.at(i, trend::kcBench), g.at(i, trend::kcHendo), false});
+        }
+    }
+
+    // The ellipse results table's work rows (after the ellipse sets were saved): each row's
+    // benchmark and height; a set-closing row ("FBSET") is its set's mean line.
+    void resultsTable(const Layout& L, const Model& M, Gathered& out) {
+        modelOfRows_ = M;
+        namespace rc = reports::core;
+        rc::SeikahyouRequest rq;
+        rq.kind = rc::SeikahyouKind::Daen;
+        rq.jobId = "A";
+        rq.tokyu = L.grade;
+        rq.projectText = kProject;
+        dao::Database db = open();
+        std::string firstKind;
+        rc::SeikahyouRows rows;
+        try {
+            rows = rc::buildSeikahyouRows(db, rq, firstKind);
+        } catch (const std::exception& e) {
+            db.Close();
+            fail(out, "results table rows", e.what());
+            return;
+        }
+        db.Close();
+        Reading* rd = nullptr;
+        auto text = [](const vb::Variant& v) { return v.isNull() ? std::string() : vb::CStr(v); };
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            const std::string route = text(rows.cell(i, rc::w路線番号));
+            std::string model;
+            for (const Route& r : L.routes)
+                if (vb::Trim(r.route) == vb::Trim(route)) model = r.route;
+            if (!rd || rd->route != model) {
+                out.readings.push_back(Reading{"results table rows (ellipse)", model, {}, {}});
+                rd = &out.readings.back();
+            }
+            std::string bench = text(rows.cell(i, rc::wCol100));
+            const bool set = vb::Trim(text(rows.cell(i, rc::wCol201))) == "FBSET";
+            if (bench.empty() && !set) continue;
+            // A set-closing row stands for the long pair's benchmark reached from nB.
+            if (bench.empty() && !rd->lines.empty())
+                if (const RouteModel* rm = routeOf(modelOfRows_, model))
+                    if (auto at = rm->pairOf.find(rd->lines.back().bench); at != rm->pairOf.end())
+                        bench = rm->pairs[at->second].t;
+            rd->lines.push_back({model, bench, text(rows.cell(i, rc::wCol108)), false});
         }
     }
 
@@ -477,6 +523,7 @@ public:
     }
 
 private:
+    Model modelOfRows_;
     const fieldbook::Job& job_;
     ravo::test::ProgramFolder& pf_;
 

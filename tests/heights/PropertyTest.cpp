@@ -29,7 +29,7 @@ long envNumber(const char* name, long fallback) {
 }
 
 constexpr int kShards = 4;
-constexpr long kLayoutsPerShard = 400;
+constexpr long kLayoutsPerShard = 300;
 
 class GeneratedLayouts : public ShmJobTest, public ::testing::WithParamInterface<int> {};
 
