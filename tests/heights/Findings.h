@@ -116,7 +116,9 @@ private:
 // Holds one layout's gathered readings against its model.
 class Comparison {
 public:
-    Comparison(const Layout& L, const Model& M, Findings& f) : L_(L), M_(M), f_(f) {}
+    // M: the observed stage; C: the orthometrically corrected stage (M when nothing is typed).
+    Comparison(const Layout& L, const Model& M, const Model& C, Findings& f) : L_(L), M_(M), C_(C), f_(f) {}
+    Comparison(const Layout& L, const Model& M, Findings& f) : Comparison(L, M, M, f) {}
 
     void problems(const Gathered& g) {
         for (const std::string& p : g.problems) {
@@ -175,7 +177,7 @@ public:
 
     // A reader's lines of a route against the model's heights.
     void reading(const Reading& rd) {
-        const RouteModel* rm = Pipeline::routeOf(M_, rd.route);
+        const RouteModel* rm = Pipeline::routeOf(rd.corrected ? C_ : M_, rd.route);
         if (!rm) return;
         std::string before;
         long startDistance = 0;
@@ -314,6 +316,7 @@ public:
 private:
     const Layout& L_;
     const Model& M_;
+    const Model& C_;
     Findings& f_;
     std::map<std::string, bool> offBefore_;  // per reader: its reading of the route before was off
     bool endOff_ = false;                    // the levelling save's route before ended off
@@ -349,7 +352,8 @@ namespace heights {
 // One layout carried through every core and held against its model.
 inline Gathered carryAndCompare(Pipeline& p, const Layout& L, const Model& M, Findings& findings) {
     Gathered g;
-    Comparison cmp(L, M, findings);
+    const Model C = modelOf(L, L.typedOrthometric());
+    Comparison cmp(L, M, C, findings);
     if (p.level(L, g)) {
         cmp.levelled(g.levelled);
         p.variation(L, M, g);

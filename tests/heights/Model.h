@@ -74,6 +74,7 @@ enum class Previous { None, Equal };
 
 struct Layout {
     std::uint64_t seed = 0;
+    int orthometric = 0;  // the orthometric correction typed on the first interval, in the grade's units
     std::string kind = "0";  // "0" to "4"
     int grade = 1;
     bool temperatures = true;
@@ -95,6 +96,14 @@ struct Layout {
     bool corrected() const { return kind != "1" && (grade == 1 || (grade == 2 && temperatures)); }
     std::string gradeName() const { return std::to_string(grade) + "級"; }
     std::string describe() const;
+    // The orthometric correction typed, in units, where it can be typed: on the first
+    // interval of the first route when that interval leads to one benchmark (not a pair's
+    // forward leg).
+    Units typedOrthometric() const {
+        if (orthometric == 0 || routes.empty() || routes.front().legs.empty()) return 0;
+        const Role r = routes.front().legs.front().role;
+        return r == Role::Plain || r == Role::LongIn ? orthometric * unit() : 0;
+    }
 };
 
 // ---- Rounding, on whole units ----
@@ -184,8 +193,10 @@ inline const TypedHeight* typedAt(const Layout& L, const std::string& route, con
     return nullptr;
 }
 
-// The walk of each route by the rules above, from the legs alone.
-inline Model modelOf(const Layout& L) {
+// The walk of each route by the rules above, from the legs alone. `firstCorrection` (units)
+// is added to the first interval of the first route: the orthometric correction typed
+// there, which every benchmark after it and every route joining on carries.
+inline Model modelOf(const Layout& L, Units firstCorrection = 0) {
     Model M;
     M.routes.reserve(L.routes.size());
     for (std::size_t ri = 0; ri < L.routes.size(); ++ri) {
@@ -214,7 +225,7 @@ inline Model modelOf(const Layout& L) {
                 start = goOn.at(l.from);
             }
             goOn.emplace(l.from, start);
-            const Units d = legMean(L, l);
+            const Units d = legMean(L, l) + (ri == 0 && k == 0 ? firstCorrection : 0);
             rm.means.push_back(d);
             // A section observed twice counts once, by the mean of its two legs' distances
             // rounded half up; the first leg's end stands at its own distance meanwhile.
@@ -344,6 +355,7 @@ public:
             L.shapes.insert("rod correction");
         }
         L.previous = pick(0, 1) == 1 ? Previous::Equal : Previous::None;
+        if (pick(0, 1) == 1) L.orthometric = pick(1, 9) * (pick(0, 1) ? 1 : -1);
         const int routes = pick(1, 100) <= 60 ? 1 : pick(2, 3);
         for (int ri = 0; ri < routes; ++ri) addRoute(L, ri);
         if (L.corrected()) avoidHalves(L);
@@ -470,7 +482,8 @@ private:
 inline std::string Layout::describe() const {
     std::string s = "seed " + std::to_string(seed) + ", kind " + kind + ", grade " + std::to_string(grade) +
                     (temperatures ? ", temperatures" : ", no temperatures") + ", rods " + std::to_string(coef) + "/" +
-                    std::to_string(constant) + (previous == Previous::None ? ", no previous survey" : ", previous = this");
+                    std::to_string(constant) + (previous == Previous::None ? ", no previous survey" : ", previous = this") +
+                    (orthometric ? ", orthometric " + std::to_string(orthometric) + " on the first interval" : "");
     for (const Route& r : routes) {
         s += "\n  route " + r.route + ":";
         for (const Leg& l : r.legs)

@@ -51,6 +51,7 @@ struct Reading {
     std::string route;
     std::vector<Line> lines;
     std::vector<std::string> cumulative;  // one per line, or empty
+    bool corrected = false;               // shows the orthometrically corrected stage
 };
 
 // The single-route closure of a route computed between its first and last benchmark, the
@@ -293,10 +294,32 @@ public:
                 cc::ortho::initGrid(g);
                 cc::ortho::load(db, key, previous, f, g);
                 out.readings.push_back(linesOf("orthometric load", r.route, g, cc::ortho::BM, cc::ortho::HEIGHT));
+                // A route joining on starts from the corrected end of the route before it.
+                out.readings.back().corrected = !previous.empty();
+                if (&r == &L.routes.front() && L.typedOrthometric() != 0 && g.Rows() > 2) {
+                    g.set(2, cc::ortho::CORR, std::to_string(L.orthometric));
+                    cc::ortho::recompute(g, 2, f);
+                }
                 cc::ortho::save(db, key, g);
                 previous = r.route;
             } catch (const std::exception& e) {
                 fail(out, "orthometric load of " + r.route, e.what());
+            }
+            {
+                Reading rd{"orthometric set stored (KansokuSeikaDataSeihyou)", r.route, {}, {}, true};
+                dao::Recordset rs = db.OpenRecordset(
+                    "SELECT 水準点番号, 標高 FROM KansokuSeikaDataSeihyou WHERE 路線番号 = ? ORDER BY SaveOrder",
+                    dao::dbOpenSnapshot, dao::Params{vb::Variant(r.route)});
+                auto text = [&](int c) {
+                    const vb::Variant v = rs.Fields(c).Value();
+                    return v.isNull() ? std::string() : vb::CStr(v);
+                };
+                while (!rs.IsEOF()) {
+                    rd.lines.push_back({r.route, text(0), text(1), false});
+                    rs.MoveNext();
+                }
+                rs.Close();
+                out.readings.push_back(rd);
             }
             try {
                 vb::TextGrid g1, g2;
@@ -459,7 +482,7 @@ public:
                 std::string route;
                 for (const Route& r : L.routes)
                     if (vb::Trim(r.route) == vb::Trim(fields[1])) route = r.route;
-                out.readings.push_back(Reading{"results file (RAVOFILE, orthometric)", route, {}, {}});
+                out.readings.push_back(Reading{"results file (RAVOFILE, orthometric)", route, {}, {}, true});
                 rd = &out.readings.back();
             } else if (fields[0] == "P06" && rd && fields.size() > 5) {
                 rd->lines.push_back({rd->route, fields[1], fields[5], false});
