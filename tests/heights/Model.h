@@ -9,8 +9,8 @@
 //   goes on from that mean wherever the pair stands;
 // - a junction takes the height the previous route ends with;
 // - the route end holds its last benchmark's height;
-// - a distance counts every section once: a section observed twice (a pair's two legs)
-//   by the mean of its legs' distances, rounded half up to the metre;
+// - a distance counts every section once: both legs of a pair, each once (the office day:
+//   1102→1103F, 1102→1103B, 1103B→1104 of 1000 m each give 3000 m at 1104);
 // - a blank stays blank.
 // Heights are whole tenths of a millimetre (units), so that every sum here is exact.
 
@@ -176,8 +176,8 @@ struct RouteModel {
     std::map<std::string, std::size_t> pairOf;  // nF, nB (and t of a long pair) → its pair's index
     std::vector<Pair> pairs;
     std::vector<Units> means;      // per leg, its corrected mean
-    std::vector<long> cumulative;  // per leg, the distance along the route to its end (a
-                                   // section observed twice counted once, by its legs' mean)
+    std::vector<long> cumulative;  // per leg, the distance along the route to its end (every
+                                   // section once: both legs of a pair)
     std::string last;              // the route's last benchmark
     Units end = 0;                 // its height (a short pair's: the mean)
     bool junction = false;         // starts where the previous route ends
@@ -208,7 +208,7 @@ inline Model modelOf(const Layout& L, Units firstCorrection = 0) {
         rm.junction = before && !r.legs.empty() && r.legs.front().from == before->last;
         // Where each leg starts: a typed height, the junction, or a benchmark reached before.
         std::map<std::string, Units> goOn;  // the height the route goes on from, per benchmark
-        long along = 0, firstLeg = 0;
+        long along = 0;
         for (std::size_t k = 0; k < r.legs.size(); ++k) {
             const Leg& l = r.legs[k];
             Units start = 0;
@@ -227,19 +227,9 @@ inline Model modelOf(const Layout& L, Units firstCorrection = 0) {
             goOn.emplace(l.from, start);
             const Units d = legMean(L, l) + (ri == 0 && k == 0 ? firstCorrection : 0);
             rm.means.push_back(d);
-            // A section observed twice counts once, by the mean of its two legs' distances
-            // rounded half up; the first leg's end stands at its own distance meanwhile.
-            const long dist = legDistance(L, l);
-            if (l.role == Role::ShortF || l.role == Role::LongF) {
-                firstLeg = dist;
-                rm.cumulative.push_back(along + dist);
-            } else if (l.role == Role::ShortB || l.role == Role::LongB) {
-                along += (firstLeg + dist + 1) / 2;
-                rm.cumulative.push_back(along);
-            } else {
-                along += dist;
-                rm.cumulative.push_back(along);
-            }
+            // Every section counts once: both legs of a pair, and no mean line.
+            along += legDistance(L, l);
+            rm.cumulative.push_back(along);
             const Units reached = start + d;
             switch (l.role) {
             case Role::Plain:
