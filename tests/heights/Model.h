@@ -58,6 +58,7 @@ struct Leg {
     Units run1 = 0, run2 = 0;
     int dist1 = 0, dist2 = 0;
     int temp1 = 20, temp2 = 20;
+    bool blankTemp2 = false;  // run II's temperature left blank
 };
 
 struct Route {

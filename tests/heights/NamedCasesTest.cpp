@@ -212,6 +212,36 @@ TEST_P(NamedLayouts, EveryReaderShowsTheModelsHeights) {
     if (!pending.empty() && !HasFailure()) GTEST_SKIP() << n.finding << pending << "\n" << dumpText(n.layout, g);
 }
 
+// A temperature blank in one run only: the interval's temperature is not made up from the
+// other run and a zero (which would correct the rods for 10 °C); it stays blank, and the
+// computation reports the interval as it does when both runs lack one.
+class BlankTemperature : public ShmJobTest {};
+
+TEST_F(BlankTemperature, InOneRunOnlyStaysBlank) {
+    Layout L = base("0", 1, Previous::None);
+    L.coef = 10;
+    L.constant = 50;
+    Leg a = both("1", "2", Role::Plain, 10000);
+    a.blankTemp2 = true;
+    L.routes = {{"00000101", {a, both("2", "3", Role::Plain, 5000)}}};
+    L.typed = {{"00000101", "1", 100000}};
+    Pipeline p(job, *pf);
+    Gathered g;
+    ASSERT_TRUE(p.records(L, g)) << g.problems.front();
+    dao::Database db = p.open();
+    dao::Recordset rs = db.OpenRecordset("SELECT 温度 FROM EditTextData WHERE 水準点 = '1' AND 比高Ⅰ <> ''",
+                                         dao::dbOpenSnapshot);
+    ASSERT_FALSE(rs.IsEOF());
+    const vb::Variant t = rs.Fields(0).Value();
+    const std::string stored = t.isNull() ? std::string() : vb::Trim(vb::CStr(t));
+    rs.Close();
+    db.Close();
+    const std::string finding = "a temperature blank in one run is read as 0 °C and averaged with the other run";
+    if (!stored.empty() && !strictRun() && isPendingCase("BlankTemperature.InOneRunOnlyStaysBlank"))
+        GTEST_SKIP() << finding << ": 温度 stored " << stored;
+    EXPECT_EQ(stored, "") << finding;
+}
+
 INSTANTIATE_TEST_SUITE_P(Shapes, NamedLayouts, ::testing::ValuesIn(cases()),
                          [](const ::testing::TestParamInfo<Named>& i) { return i.param.name; });
 

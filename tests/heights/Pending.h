@@ -17,6 +17,13 @@ inline const std::map<std::string, std::string>& pendingReaders() {
     return readers;
 }
 
+// Named cases known to fail still, with their finding.
+inline const std::map<std::string, std::string>& pendingCases() {
+    static const std::map<std::string, std::string> cases = {};
+    return cases;
+}
+inline bool isPendingCase(const std::string& name) { return pendingCases().count(name) > 0; }
+
 inline bool strictRun() {
     const char* v = std::getenv("RAVO_HEIGHTS_STRICT");
     return v && *v && std::string(v) != "0";

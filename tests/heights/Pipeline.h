@@ -29,6 +29,8 @@
 namespace heights {
 
 inline constexpr const char* kProject = "P1";
+inline constexpr int kBlankTemperature = -1000;
+inline int tempII(const Leg& l) { return l.blankTemp2 ? kBlankTemperature : l.temp2; }
 
 // A benchmark line of a reader: the benchmark, and its height as the reader shows it.
 // `mean`: the line shows a pair's mean (the variation editor's row below a backward
@@ -95,6 +97,20 @@ public:
 
     int tokyu(const Layout& L) const { return L.grade; }
 
+    // The sections stored and the height-difference records built and saved; false with the
+    // problem when a step refused.
+    bool records(const Layout& L, Gathered& out) {
+        using ravo::test::took;
+        store(L);
+        fieldbook::TextGrid grid;
+        const fieldbook::BuildResult built = fieldbook::buildTextGrid(job_, grid);
+        if (!built.outcome) return fail(out, "height-difference records", "not built");
+        Common::Messages notices;
+        if (!took(fieldbook::FcTextSave(job_, grid, pf_.path("A/Ravotext.txt")), notices))
+            return fail(out, "height-difference save", first(notices));
+        return true;
+    }
+
     // The project, the rods and the sections of every route.
     void store(const Layout& L) {
         using ravo::test::ProgramFolder;
@@ -105,7 +121,7 @@ public:
         int g = 0;
         auto add = [&](const std::string& label, int group, const std::string& route, const std::string& from,
                        const std::string& to, const std::string& run, Units height, int dist, int temp) {
-            const std::string t = L.temperatures ? std::to_string(temp) : std::string();
+            const std::string t = L.temperatures && temp != kBlankTemperature ? std::to_string(temp) : std::string();
             rows.push_back({"A", label, kProject, route, L.kind, from, to, "2026/10/01", std::to_string(dist), "4",
                             runText(L, height), t, t, run, group});
         };
@@ -121,7 +137,7 @@ public:
                         const Leg& l = forward ? r.legs[k] : r.legs[n - 1 - k];
                         std::snprintf(label, sizeof label, "%04d-%03d", g, static_cast<int>(k + 1));
                         if (forward) add(label, g, r.route, l.from, l.to, "", l.run1, l.dist1, l.temp1);
-                        else add(label, g, r.route, l.to, l.from, "", l.run2, l.dist2, l.temp2);
+                        else add(label, g, r.route, l.to, l.from, "", l.run2, l.dist2, tempII(l));
                     }
                 }
                 continue;
@@ -131,7 +147,7 @@ public:
                 add(label, g, r.route, l.from, l.to, "I", l.run1, l.dist1, l.temp1);
                 if (L.kind == "3") continue;
                 std::snprintf(label, sizeof label, "%04d-999", ++g);
-                add(label, g, r.route, l.to, l.from, "II", l.run2, l.dist2, l.temp2);
+                add(label, g, r.route, l.to, l.from, "II", l.run2, l.dist2, tempII(l));
             }
         }
         ProgramFolder::insertRows(job_.dbPath, "EditData",
