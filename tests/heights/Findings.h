@@ -289,6 +289,50 @@ public:
         }
     }
 
+    // The ellipse correction of a section over the whole route: every benchmark line gets its
+    // share, a benchmark met on several lines (not a pair's member) gets one share, and the
+    // route's last benchmark the whole correction.
+    void ellipses(const std::vector<EllipseShares>& all) {
+        const std::string reader = "ellipse section shares";
+        for (const EllipseShares& e : all) {
+            const RouteModel* rm = Pipeline::routeOf(M_, e.route);
+            if (!rm) continue;
+            if (!e.computed) {
+                f_.add(L_, {reader, "the section over the whole route", "route", "computed", "nothing", e.route});
+                continue;
+            }
+            std::map<std::string, std::string> share;
+            bool off = false;
+            for (std::size_t i = 0; i < e.corrections.size() && !off; ++i) {
+                const Line& l = e.corrections[i];
+                const std::string where =
+                    whereIs(L_, *rm, l.bench, i == 0, i + 1 == e.corrections.size());
+                const std::string detail = e.route + " line " + std::to_string(i + 1) + " " + l.bench;
+                if (blank(l.height)) {
+                    f_.add(L_, {reader, "a benchmark's share", where, "a correction", "", detail});
+                    off = true;
+                } else if (!rm->pairOf.count(l.bench)) {
+                    auto [at, fresh] = share.emplace(l.bench, l.height);
+                    if (!fresh && at->second != l.height) {
+                        f_.add(L_, {reader, "one share for a benchmark met again", where, at->second, l.height, detail});
+                        off = true;
+                    }
+                }
+            }
+            if (!off && !e.corrections.empty()) {
+                const Line& last = e.corrections.back();
+                // Shown to 0.1 mm (grade 1) or whole millimetres.
+                const double within = L_.grade == 1 ? 0.051 : 0.51;
+                if (last.bench == rm->last && std::abs(std::stod(last.height) - e.E) > within) {
+                    char want[32];
+                    std::snprintf(want, sizeof want, "%.1f", e.E);
+                    f_.add(L_, {reader, "the route end's share (the whole correction)",
+                                whereIs(L_, *rm, last.bench, false, true), want, last.height, e.route});
+                }
+            }
+        }
+    }
+
     // The variation book's 変動量: blank with no previous survey, 0 with the previous survey
     // equal to this one (a short pair's F and B lines aside).
     void bookVariations(const std::vector<Line>& lines) {
@@ -365,6 +409,7 @@ inline Gathered carryAndCompare(Pipeline& p, const Layout& L, const Model& M, Fi
         p.preliminary(L, g);
         for (const Reading& rd : g.readings) cmp.reading(rd);
         cmp.closures(g.closures);
+        cmp.ellipses(g.ellipses);
         cmp.bookVariations(g.bookVariations);
     }
     cmp.problems(g);

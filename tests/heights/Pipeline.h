@@ -66,6 +66,15 @@ struct Closure {
     std::vector<Line> corrections, results;
 };
 
+// The ellipse correction of one section over a whole route: E, and each benchmark line's
+// correction.
+struct EllipseShares {
+    std::string route;
+    bool computed = false;
+    double E = 0;
+    std::vector<Line> corrections;
+};
+
 // Everything gathered from one layout.
 struct Gathered {
     std::vector<StoredRow> levelled;            // after the levelling save
@@ -74,6 +83,7 @@ struct Gathered {
     std::vector<std::string> problems;          // a step that refused or failed, with its message
     std::vector<Closure> closures;              // the single-route closure of each route
     std::vector<Line> bookVariations;           // the variation book's 変動量 of each benchmark line
+    std::vector<EllipseShares> ellipses;        // one section over each route
 };
 
 inline std::string runText(const Layout& L, Units u) { return L.grade == 1 ? fixed4(u) : fixed3(u); }
@@ -343,6 +353,22 @@ public:
                 cc::ellipse::load(db, key, f, g1);
                 out.readings.push_back(linesOf("ellipse load", r.route, g1, cc::ellipse::BM, cc::ellipse::HEIGHT));
                 cc::ellipse::save(db, key, g1, g2);
+                // One section from the route's first benchmark to its last, on a copy.
+                if (const RouteModel* rm = routeOf(M, r.route); rm && !r.legs.empty()) {
+                    vb::TextGrid s1 = g1, s2 = g2;
+                    EllipseShares es;
+                    es.route = r.route;
+                    const auto res = cc::ellipse::computeSection(
+                        s1, s2, {r.legs.front().from, rm->last, "30", "0", "40", "0", ""}, f);
+                    es.computed = res.has_value();
+                    if (res) {
+                        es.E = res->E;
+                        for (int i = 1; i < s1.Rows(); ++i)
+                            if (!s1.at(i, cc::ellipse::BM).empty())
+                                es.corrections.push_back({r.route, s1.at(i, cc::ellipse::BM), s1.at(i, cc::ellipse::CORR), false});
+                    }
+                    out.ellipses.push_back(es);
+                }
             } catch (const std::exception& e) {
                 fail(out, "ellipse load of " + r.route, e.what());
             }
