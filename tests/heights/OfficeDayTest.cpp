@@ -254,8 +254,9 @@ TEST_F(OfficeDay, EachBenchmarkIsOneNumberAtEachStageEverywhere) {
         if (s.end == "-1") observed.push_back({"levelling save, route end 中数", s.bench, fixed4(unitsOf(s.mean))});
         if (s.route == R2 && s.order == 1) observed.push_back({"levelling save, junction 標高", s.bench, fixed4(unitsOf(s.height))});
     }
-    // The variation editor, the correction loads and the preliminary report grids.
+    // The variation editor, the variation book and the preliminary report grids.
     p.variation(L, M, g);
+    p.variationBook(L, g);
     p.preliminary(L, g);
     for (const Reading& rd : g.readings)
         for (const Line& l : rd.lines)
