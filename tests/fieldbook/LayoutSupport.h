@@ -158,9 +158,14 @@ protected:
 
     // Sections → records → levelling grid → computation → levelling save.
     void level(const LayoutCase& c) {
+        storeSections(c);
+        levelStored(c);
+    }
+
+    // The road from the stored sections on.
+    void levelStored(const LayoutCase& c) {
         using namespace fieldbook;
         using ravo::test::took;
-        storeSections(c);
         TextGrid records;
         const BuildResult built = buildTextGrid(job, records);
         ASSERT_TRUE(built.outcome);

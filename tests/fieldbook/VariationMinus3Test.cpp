@@ -171,9 +171,10 @@ Shown worked(const std::vector<StoredRow>& rows, const std::vector<Leg>& legs) {
     s.height.assign(n, 0);
     s.prev.assign(n, 0);
     // Both chains: the benchmark before plus the difference of an observed interval; after an
-    // interval that was not observed, the same benchmark seen before in the route. Around a
-    // "-3" group (P, P, xF, P, xB with xF marked): P, P and P alike; xF and xB each P plus its
-    // leg; the mean of those two stands below xB, and the chain goes on from that mean.
+    // interval that was not observed, the same benchmark seen before in the route. A pair
+    // (P, xF, P, xB, both legs observed from P) is found where it ends, without taking rows
+    // from the next one: xF and xB each P plus its leg; the mean of those two stands below xB,
+    // and the chain goes on from that mean (also where that xB is the next pair's P).
     for (bool heights : {true, false}) {
         std::vector<Units>& x = heights ? s.height : s.prev;
         auto diff = [&](std::size_t i) { return heights ? rows[i].mean : s.prevMean[i]; };
@@ -184,17 +185,18 @@ Shown worked(const std::vector<StoredRow>& rows, const std::vector<Leg>& legs) {
             x[i] = i > 0 && !rows[i - 1].dated && it != seen.end() ? it->second : carry;
             seen[rows[i].bench] = x[i];
             Units from = x[i];
-            if (i + 4 < n && rows[i + 2].mark == "-3" && rows[i + 2].bench.back() == 'F') {
-                x[i + 1] = x[i + 3] = x[i];
-                const Units a = x[i] + diff(i + 1);
-                const Units b = x[i] + diff(i + 3);
-                x[i + 2] = a;
-                x[i + 4] = b;
-                from = (a + b + 1) / 2;
-                if (s.group < 0) s.group = static_cast<int>(i + 2);
-                if (s.group == static_cast<int>(i + 2)) (heights ? s.meanHeight : s.meanPrev) = from;
-                seen[rows[i + 2].bench] = seen[rows[i + 4].bench] = from;
-                i += 4;
+            const std::string& b = rows[i].bench;
+            if (i >= 3 && b.back() == 'B' && rows[i - 2].bench == b.substr(0, b.size() - 1) + "F" &&
+                rows[i - 3].bench == rows[i - 1].bench && rows[i - 3].dated && rows[i - 1].dated) {
+                x[i - 1] = x[i - 3];
+                const Units a = x[i - 3] + diff(i - 3);
+                const Units bb = x[i - 3] + diff(i - 1);
+                x[i - 2] = a;
+                x[i] = bb;
+                from = (a + bb + 1) / 2;
+                if (s.group < 0) s.group = static_cast<int>(i - 2);
+                if (s.group == static_cast<int>(i - 2)) (heights ? s.meanHeight : s.meanPrev) = from;
+                seen[rows[i - 2].bench] = seen[b] = from;
             }
             carry = rows[i].dated ? from + diff(i) : from;
         }

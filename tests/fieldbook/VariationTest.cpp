@@ -608,12 +608,13 @@ TEST_F(VariationDb, TwoRoundTripRowWithoutBenchmarkNumber) {
 
 // A "-3" group whose last point is the grid's last point row is rebuilt as it is when
 // another benchmark follows it: heights, previous heights and the mean written below it.
+// The group is a benchmark observed twice from B (B → CF, B → CB).
 TEST_F(VariationDb, MinusThreeGroupEndingTheGridIsRebuiltAsInsideIt) {
     const std::vector<Stored> group = {
         {"R1", 1, "A", "10.0000", "20261101", "1.0000", "10.0100", "1.0010"},
         {"R1", 2, "B", "", "20261101", "0.5000", "", "0.5010"},
-        {"R1", 3, "C", "", "20261101", "0.2000", "", "0.2010", "-3"},
-        {"R1", 4, "D", "", "20261101", "0.3000", "", "0.3010"},
+        {"R1", 3, "CF", "", "", "", "", "", "-3"},
+        {"R1", 4, "B", "", "20261101", "0.5006", "", "0.5020"},
     };
     auto computed = [&](const std::vector<Stored>& last) {
         dao::Database db = open();
@@ -629,12 +630,17 @@ TEST_F(VariationDb, MinusThreeGroupEndingTheGridIsRebuiltAsInsideIt) {
         EXPECT_EQ(g.cell(5, vcMark), "-3");
         return g;
     };
-    const VarGrid inside = computed({{"R1", 5, "E", "", "20261101", "0.4000", "", "0.4010"},
-                                     {"R1", 6, "F", "", "", "", "", "", "-1"}});
-    const VarGrid ending = computed({{"R1", 5, "E", "", "", "", "", "", "-1"}});
+    const VarGrid inside = computed({{"R1", 5, "CB", "", "20261101", "0.4000", "", "0.4010", "-3"},
+                                     {"R1", 6, "E", "", "", "", "", "", "-1"}});
+    const VarGrid ending = computed({{"R1", 5, "CB", "", "", "", "", "", "-1"}});
     ASSERT_EQ(ending.Rows(), 11);
-    // The pass changed the group's rows from the running sums the loader wrote.
-    EXPECT_EQ(inside.cell(3, vcHeight), inside.cell(1, vcHeight));
+    // B again stands where B stood; CF and CB show their legs' estimates, C's mean below CB.
+    EXPECT_EQ(inside.cell(7, vcHeight), inside.cell(3, vcHeight));
+    EXPECT_EQ(inside.cell(5, vcHeight), "11.5000");
+    EXPECT_EQ(inside.cell(9, vcHeight), "11.5006");
+    EXPECT_EQ(inside.cell(10, vcHeight), "11.5003");
+    EXPECT_EQ(inside.cell(10, vcPrevHeight), "11.5125");
+    EXPECT_EQ(inside.cell(11, vcHeight), "11.9003");
     for (int r = 1; r <= 10; ++r)
         for (int c : {vcHeight, vcPrevHeight, vcVariation})
             EXPECT_EQ(ending.cell(r, c), inside.cell(r, c)) << "row " << r << " column " << c;

@@ -16,6 +16,7 @@
 #include "vb/Strings.h"
 
 #include <cmath>
+#include <set>
 #include <cstdlib>
 #include <map>
 #include <optional>
@@ -499,6 +500,9 @@ Outcome FcPrAcc4AvrgFix(BuildContext& ctx, TextGrid& grid, int& count, const std
         int group = 0;
         std::string previousHead;
         bool first = true;
+        // Rows whose interval lacks a run's temperature: their mean of four stays blank
+        // rather than the mean of the others taken over four.
+        std::set<int> noTemperature;
         for (const StoredSection& row : rows) {
             // Closing rows carry the totals of a group; this builder takes the sections.
             if (!row.storedSection) continue;
@@ -529,6 +533,7 @@ Outcome FcPrAcc4AvrgFix(BuildContext& ctx, TextGrid& grid, int& count, const std
                 grid.cell(c1, tcDist) = dist;
                 grid.cell(c1, tcSetups) = setups;
                 grid.cell(c1, tcTemp) = formatText(mean, ctx.formats.ondo);
+                if (lv::blank(mean)) noTemperature.insert(c1);
                 listA.push_back(heightOf(height));
                 c1 += 2;
                 grid.addRow();
@@ -550,6 +555,7 @@ Outcome FcPrAcc4AvrgFix(BuildContext& ctx, TextGrid& grid, int& count, const std
                     std::to_string(vb::CLng(vb::Variant(vb::Val(grid.cell(c2, tcSetups)) + vb::Val(setups))));
                 listB.push_back(heightOf(height));
                 grid.cell(c2, tcTemp) = plain(vb::Val(grid.cell(c2, tcTemp)) + vb::Val(mean));
+                if (lv::blank(mean)) noTemperature.insert(c2);
                 break;
             }
             case 3: {
@@ -559,6 +565,7 @@ Outcome FcPrAcc4AvrgFix(BuildContext& ctx, TextGrid& grid, int& count, const std
                 const double e = listA[counterA++];
                 grid.cell(c3, tcHeight1) = vb::Format(vb::Variant(meanRounded4(e, heightOf(height))), "0.0000");
                 grid.cell(c3, tcTemp) = plain(vb::Val(grid.cell(c3, tcTemp)) + vb::Val(mean));
+                if (lv::blank(mean)) noTemperature.insert(c3);
                 break;
             }
             case 4: {
@@ -568,8 +575,11 @@ Outcome FcPrAcc4AvrgFix(BuildContext& ctx, TextGrid& grid, int& count, const std
                 grid.moveRow(c4);
                 const double e = listB[counterB++];
                 grid.cell(c4, tcHeight2) = vb::Format(vb::Variant(meanRounded4(e, heightOf(height))), "0.0000");
-                grid.cell(c4, tcTemp) =
-                    vb::Format(vb::Variant((vb::Val(grid.cell(c4, tcTemp)) + vb::Val(mean)) / 4), ctx.formats.ondo);
+                if (lv::blank(mean) || noTemperature.count(c4))
+                    grid.cell(c4, tcTemp).clear();
+                else
+                    grid.cell(c4, tcTemp) =
+                        vb::Format(vb::Variant((vb::Val(grid.cell(c4, tcTemp)) + vb::Val(mean)) / 4), ctx.formats.ondo);
                 break;
             }
             default: break;

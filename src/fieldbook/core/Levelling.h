@@ -11,7 +11,7 @@
 // notice and leaves what it already wrote in the grid.
 
 #include "fieldbook/core/Fieldbook.h"
-#include "fieldbook/core/HeightChain.h"
+#include "shared/RouteWalk.h"
 
 #include "dao/Dao.h"
 
@@ -170,16 +170,17 @@ void FcCalcHyoushakuHosei(const LevelContext& ctx, double t, double& run1, doubl
 Outcome FcCalculate(LevelGrid& grid, const LevelContext& ctx);
 // Kind 1: the mean of the two runs on each observed interval, four decimals.
 Outcome FcCalculateDataKbn1(LevelGrid& grid, const LevelContext& ctx);
-// The heights of the named point rows of the grid by the one walk of heights: route
-// starts from their own height or, at a junction, from the height the previous route
-// ends with, forward/backward pairs by their means. Routes compared by value (the
-// computation) or as texts (the carry before a save and the save).
+// The heights of the named point rows of the grid by the one walk of a route
+// (shared/RouteWalk.h): route starts from their own height (0 when blank) or, at a
+// junction, from the height the previous route ends with, benchmarks observed twice by
+// their means at the grade's unit. Routes compared by value (the computation), as texts
+// (the carry before a save and the save) or by the characters 3 to 6 (two round trips).
+enum class RouteCompare { Value, Text, Kind1 };
 struct LevelHeights {
-    std::vector<int> rows;        // grid row of each named point row
-    std::vector<char> junction;   // the point starts a route at the previous route's last benchmark
-    chain::Result walk;
+    std::vector<int> rows;  // grid row of each named point row, index for index with the walk
+    routewalk::Walk walk;
 };
-LevelHeights levelHeights(const LevelGrid& grid, bool numericRoutes);
+LevelHeights levelHeights(const LevelGrid& grid, RouteCompare compare, int tokyu);
 
 // Carries heights across junctions before a save (kinds 0, 2, 3, 4). False (with the
 // message) after an error; the save goes on all the same.
@@ -227,7 +228,7 @@ Outcome FcSuijyunSaveAll(const Job& job, const std::string& jigyo, const std::st
 // The save alone on an open database inside the caller's transaction: FcSuijyunSave2 for
 // kinds 0, 2, 3, 4 and FcSuijyunSave for kind 1. Errors pass to the caller.
 void saveObservedResults(dao::Database& db, const Job& job, const std::string& jigyo, const std::string& kind,
-                         const LevelGrid& grid);
+                         const LevelGrid& grid, int tokyu);
 
 // Value forms of the results table: the short text of a cell's leading number (".5",
 // "12"), and the sign ("-" or " ") of a cell's leading number.

@@ -5,7 +5,7 @@
 #include "fieldbook/core/Levelling.h"
 #include "fieldbook/core/LevellingText.h"
 
-#include "fieldbook/core/HeightChain.h"
+#include "shared/RouteWalk.h"
 
 #include "fieldbook/core/Text.h"
 
@@ -79,46 +79,49 @@ std::vector<std::string> missingTemperatures(const LevelGrid& g, const LevelCont
 }
 
 // A route start whose benchmark is the previous route's last takes the height that
-// route ends with.
-void carryJunctions(LevelGrid& g, const LevelContext& ctx, bool numericRoutes) {
-    const LevelHeights h = levelHeights(g, numericRoutes);
-    for (std::size_t j = 1; j < h.rows.size(); ++j)
-        if (h.junction[j]) g.set(h.rows[j], lcHeight, fmt(h.walk.best[j - 1], ctx.formats.height));
+// route ends with (a blank end leaves the cell as it is).
+void carryJunctions(LevelGrid& g, const LevelContext& ctx, RouteCompare compare) {
+    const LevelHeights h = levelHeights(g, compare, ctx.tokyu);
+    for (std::size_t j = 1; j < h.rows.size(); ++j) {
+        if (!h.walk[j].junction) continue;
+        const std::optional<double> end = h.walk.routes()[h.walk[j].route - 1].end;
+        if (end) g.set(h.rows[j], lcHeight, fmt(*end, ctx.formats.height));
+    }
 }
 
 }  // namespace
 
-LevelHeights levelHeights(const LevelGrid& g, bool numericRoutes) {
+LevelHeights levelHeights(const LevelGrid& g, RouteCompare compare, int tokyu) {
     LevelHeights out;
-    std::vector<chain::Point> pts;
-    std::string prevRoute;
+    std::vector<routewalk::Row> rows;
     const int R = g.Rows();
+    rows.reserve(static_cast<std::size_t>(R / 2 + 1));
+    out.rows.reserve(static_cast<std::size_t>(R / 2 + 1));
     for (int i = 1; i < R; i += 2) {
         const std::string_view bench = g.cell(i, lcBench);
         if (bench.empty()) continue;
-        const std::string route = numericRoutes ? routeValue(g.cell(i, lcRosen)) : std::string(g.cell(i, lcRosen));
-        chain::Point p;
-        p.routeStart = pts.empty() || route != prevRoute;
-        prevRoute = route;
+        routewalk::Row p;
+        const std::string_view route = g.cell(i, lcRosen);
+        switch (compare) {
+        case RouteCompare::Value: p.route = routeValue(route); break;
+        case RouteCompare::Text: p.route = route; break;
+        case RouteCompare::Kind1: p.route = vb::Mid(route, 3, 4); break;
+        }
         p.bench = bench;
         if (i + 1 < R) {
             p.dated = !g.cell(i + 1, lcDate).empty();
-            p.diffBlank = blank(g.cell(i + 1, lcHeight));
-            p.diff = p.dated ? cellNumber(g.cell(i + 1, lcHeight)) : 0;
+            if (p.dated && !blank(g.cell(i + 1, lcHeight))) p.diff = cellNumber(g.cell(i + 1, lcHeight));
+            p.distance = cellNumber(g.cell(i + 1, lcDist));
         }
-        p.ownBlank = blank(g.cell(i, lcHeight));
-        p.own = p.ownBlank ? 0 : cellNumber(g.cell(i, lcHeight));
-        p.minus3 = g.cell(i, lcMark) == "-3" && endsWith(bench, 'F');
-        out.junction.push_back(p.routeStart && !pts.empty() && pts.back().bench == p.bench);
+        if (!blank(g.cell(i, lcHeight))) p.own = cellNumber(g.cell(i, lcHeight));
         out.rows.push_back(i);
-        pts.push_back(std::move(p));
+        rows.push_back(std::move(p));
     }
-    chain::Options opt;
-    // A pair group the computation formed: its two X rows are marked "-2".
-    opt.pairGroup = [&](std::size_t j) {
-        return g.cell(out.rows[j + 1], lcMark) == "-2" && g.cell(out.rows[j + 3], lcMark) == "-2";
-    };
-    out.walk = chain::walk(pts, opt);
+    routewalk::Options opt;
+    opt.grade = tokyu;
+    // The levelling starts a route without a known height from 0.
+    opt.zeroStart = true;
+    out.walk = routewalk::Walk(rows, opt);
     return out;
 }
 
@@ -155,6 +158,8 @@ Outcome FcCalculate(LevelGrid& g, const LevelContext& ctx) {
         }
 
         double difference = 0;
+        // A leg's difference as its cell shows it: the mean is formed from what every reader reads.
+        auto shownAs = [&](double d) { return cellNumber(fmt(d, ctx.formats.height)); };
         // The remembered forward half of a forward/backward pair.
         bool haveF = false, shortLayout = false;
         std::string base, anchor;
@@ -210,7 +215,7 @@ Outcome FcCalculate(LevelGrid& g, const LevelContext& ctx) {
                         g.set(i - 1, lcMark, "-3");
                         g.set(i - 5, lcMark, "-3");
                     } else if (i - 7 >= 1 && g.cell(i - 3, lcBench) == anchor && g.cell(i - 7, lcBench) == anchor) {
-                        difference = round4((dF + difference) / 2);
+                        difference = routewalk::meanOf(shownAs(dF), shownAs(difference), ctx.tokyu);
                         g.set(i, lcHeight, fmt(difference, ctx.formats.height));
                         g.set(i, lcDist, vb::numberToText(round0((distF + cellNumber(g.cell(i - 2, lcDist))) / 2)));
                         dF = distF = 0;
@@ -219,7 +224,7 @@ Outcome FcCalculate(LevelGrid& g, const LevelContext& ctx) {
                         g.set(i - 5, lcMark, "-3");
                     }
                 } else if (i + 3 <= last && g.cell(i + 1, lcBench) == anchor && g.cell(i + 3, lcBench) == anchor) {
-                    difference = round4((dF + difference) / 2);
+                    difference = routewalk::meanOf(shownAs(dF), shownAs(difference), ctx.tokyu);
                     g.set(i + 2, lcHeight, fmt(difference, ctx.formats.height));
                     g.set(i + 2, lcDist, vb::numberToText(round0((distF + cellNumber(g.cell(i, lcDist))) / 2)));
                     dF = distF = 0;
@@ -230,7 +235,7 @@ Outcome FcCalculate(LevelGrid& g, const LevelContext& ctx) {
             }
             ++i;
         }
-        carryJunctions(g, ctx, true);
+        carryJunctions(g, ctx, RouteCompare::Value);
         return true;
     } catch (const std::exception& e) {
         return fail(e, "FcCalculate");
@@ -263,7 +268,7 @@ Outcome FcCalculateDataKbn1(LevelGrid& g, const LevelContext&) {
 
 Outcome Sub_HyokoCopy(LevelGrid& g, const LevelContext& ctx) {
     try {
-        carryJunctions(g, ctx, false);
+        carryJunctions(g, ctx, RouteCompare::Text);
         return true;
     } catch (const std::exception& e) {
         return fail(e, "Sub_HyokoCopy");

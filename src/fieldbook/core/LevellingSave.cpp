@@ -19,6 +19,7 @@
 
 #include <cmath>
 #include <map>
+#include <optional>
 #include <unordered_map>
 #include <utility>
 
@@ -212,7 +213,7 @@ struct Places {
 }  // namespace
 
 void saveObservedResults(dao::Database& db, const Job& job, const std::string& jigyo, const std::string& kind,
-                         const LevelGrid& grid) {
+                         const LevelGrid& grid, int tokyu) {
     const bool kind1 = kind == "1";
     ResultWriter writer(db, job, jigyo, kind);
     const int R = grid.Rows();
@@ -220,15 +221,16 @@ void saveObservedResults(dao::Database& db, const Job& job, const std::string& j
     Places places;
     long counter = 0;
     bool first = true;
-    std::string prevKey, prevBench;
-    bool prevDateEmpty = false;
-    double running = 0;
+    std::string prevKey;
     RowValues values;
-    // The height each named point row stands at: a route's end holds its last benchmark's.
-    std::unordered_map<int, double> heightAt;
-    if (!kind1) {
-        const LevelHeights h = levelHeights(grid, false);
-        for (std::size_t j = 0; j < h.rows.size(); ++j) heightAt.emplace(h.rows[j], h.walk.best[j]);
+    // The height each named point row stands at, by the one walk of the routes: a route's
+    // end (and, for two round trips, an unobserved interval's end) holds its benchmark's
+    // height, blank when the walk has none.
+    std::unordered_map<int, std::optional<double>> heightAt;
+    {
+        const LevelHeights h = levelHeights(grid, kind1 ? RouteCompare::Kind1 : RouteCompare::Text, tokyu);
+        heightAt.reserve(h.rows.size());
+        for (std::size_t j = 0; j < h.rows.size(); ++j) heightAt.emplace(h.rows[j], h.walk.height(j));
     }
 
     for (int i = 1; i < R; i += 2) {
@@ -246,19 +248,10 @@ void saveObservedResults(dao::Database& db, const Job& job, const std::string& j
             if (!first) writer.removeFrom(prevKey, counter);
             counter = 1;
         }
-        // The running height of a route (or of a stretch after an unobserved interval of
-        // two-round-trip data) starts from the point's height; a junction without a
-        // height carries the height the previous route ended with.
-        if (routeStart || (kind1 && prevDateEmpty)) {
-            if (!blank(pt[lcHeight])) running = val(pt[lcHeight]);
-            else if (first || bench != prevBench) running = 0;
-        }
         first = false;
         prevKey = key;
-        prevBench = bench;
 
         const std::string_view date = iv[lcDate];
-        running = roundedFour(running + val(iv[lcHeight]));
 
         places.take(pt);
         values.clear();
@@ -270,7 +263,8 @@ void saveObservedResults(dao::Database& db, const Job& job, const std::string& j
 
         std::string marker;
         if (kind1) {
-            marker = date.empty() || i + 2 >= R ? "-1" : "  ";
+            // The end of a route (its characters 3 to 6), not every unobserved interval.
+            marker = i + 2 >= R || writer.routeKey(grid.cell(i + 2, lcRosen)) != key ? "-1" : "  ";
         } else if (i + 2 < R) {
             const std::string_view mark = pt[lcMark];
             if (grid.cell(i + 2, lcRosen) != route) marker = "-1";
@@ -304,20 +298,19 @@ void saveObservedResults(dao::Database& db, const Job& job, const std::string& j
         values.emplace_back(KSD::温度, vb::Variant(shortMagnitude(pt[lcTemp])));
         values.emplace_back(KSD::補正値, emptyToNull(iv[lcTemp]));
         values.emplace_back(KSD::標高, emptyToNull(pt[lcHeight]));
-        double endHeight = running;
-        if (auto at = heightAt.find(i); at != heightAt.end()) endHeight = roundedFour(at->second);
-        values.emplace_back(KSD::中数, routeEnd ? vb::Variant(vb::numberToText(endHeight)) : emptyToNull(iv[lcHeight]));
+        if (routeEnd) {
+            const auto at = heightAt.find(i);
+            const std::optional<double> end = at == heightAt.end() ? std::nullopt : at->second;
+            values.emplace_back(KSD::中数, end ? vb::Variant(vb::numberToText(roundedFour(*end))) : vb::Variant::null());
+        } else {
+            values.emplace_back(KSD::中数, emptyToNull(iv[lcHeight]));
+        }
         values.emplace_back(KSD::観測者名_分類番号, emptyToNull(pt[lcObserver]));
         values.emplace_back(KSD::使用機械名_分類番号, emptyToNull(pt[lcInstrument]));
         values.emplace_back(KSD::使用標尺名_分類番号, emptyToNull(pt[lcRod]));
         values.emplace_back(KSD::DataKubun, vb::Variant(kind));
         values.emplace_back(KSD::RosenEndDataFlg, vb::Variant(marker));
         writer.write(route, counter, bench, values);
-
-        // An unobserved interval inside a route breaks the running height; after a
-        // route's end it is kept for a route that starts at this benchmark.
-        prevDateEmpty = date.empty();
-        if (date.empty() && !routeEnd) running = 0;
     }
     if (!first) writer.removeFrom(prevKey, counter + 1);
 }
@@ -339,7 +332,7 @@ Outcome FcSuijyunSaveAll(const Job& job, const std::string& jigyo, const std::st
         dao::Database db = dao::DBEngine::Workspaces(0).OpenDatabase(job.dbPath);
         {
             dao::Transaction tx;
-            saveObservedResults(db, job, project, kind, grid);
+            saveObservedResults(db, job, project, kind, grid, ctx.tokyu);
             saveHyousekiNo(db, job, project);
             tx.commit();
         }

@@ -94,6 +94,7 @@ private:
 // The display formats come from the grade the form had when it opened; the millimetre
 // format of the variation is the correction format ("#0.0" grade 1, else "#0").
 struct VarContext {
+    int tokyu = 1;  // the grade the form opened with: a pair's mean to 0.0001 m (1) or 0.001 m
     bool useTemperature = false;
     std::string kind;  // "0" to "4"
     LevelFormats formats;
@@ -109,9 +110,8 @@ VarContext variationContext(int tokyu, const std::string& kind);
 // Fnc_HendoOpen (kinds "0", "2", "3", "4") and Fnc_Hendo4AvrgFix (kind "1"): the stored
 // results of project `jigyo` and data kind ctx.kind into a freshly laid-out grid, one
 // point row and one interval row per stored row, in route and SaveOrder order.
-// Fnc_HendoOpen forms the heights by the one walk of heights (HeightChain.h): pair groups
-// (when a row is marked "-2") and every "-3" group by their means, listing the pair
-// groups' bases in ctx.pairBases. False with the message after an error while reading.
+// Fnc_HendoOpen forms the heights by the one walk of the routes (shared/RouteWalk.h):
+// benchmarks observed twice by their means, listing the long pairs' bases in ctx.pairBases. False with the message after an error while reading.
 Outcome Fnc_HendoOpen(dao::Database& db, const Job& job, const std::string& jigyo, VarContext& ctx, VarGrid& grid);
 Outcome Fnc_Hendo4AvrgFix(dao::Database& db, const Job& job, const std::string& jigyo, VarContext& ctx,
                           VarGrid& grid);
@@ -120,12 +120,6 @@ Outcome Fnc_Hendo4AvrgFix(dao::Database& db, const Job& job, const std::string& 
 // (grade formats stay those of ctx), the loader of the data kind, then the computation.
 // False with the message when the loader or the computation fails.
 Outcome openVariation(const Job& job, const std::string& jigyo, VarContext& ctx, VarGrid& grid);
-
-// ---- Mean-row passes ----
-
-// The "-3" pass over position p (7 or 9) around the marked point row m. A group that
-// does not lie wholly inside the grid is left alone (false).
-bool minus3Pass(VarGrid& grid, const VarContext& ctx, int m, int p);
 
 // ---- Computation ----
 

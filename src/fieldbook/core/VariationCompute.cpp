@@ -5,7 +5,7 @@
 #include "fieldbook/core/Variation.h"
 #include "fieldbook/core/LevellingText.h"
 
-#include "fieldbook/core/HeightChain.h"
+#include "shared/RouteWalk.h"
 
 #include "fieldbook/core/SectionEdit.h"
 #include "fieldbook/core/Text.h"
@@ -37,7 +37,8 @@ std::string routeKey(const std::string& route, const std::string& kind) {
 // without a previous height has none (its height alone is no variation).
 void writeVariation(VarGrid& g, const var::CellFormat& mm, int i) {
     // A row without a benchmark number is no benchmark and has no variation either.
-    if (var::blankCell(g.cell(i, vcPrevHeight)) || var::blankCell(g.cell(i, vcBench))) {
+    if (var::blankCell(g.cell(i, vcPrevHeight)) || var::blankCell(g.cell(i, vcBench)) ||
+        var::blankCell(g.cell(i, vcHeight))) {
         g.cell(i, vcVariation).clear();
         return;
     }
@@ -68,48 +69,45 @@ Outcome Fnc_Calculate(VarGrid& g, const VarContext& ctx) {
         if (!g.hasData()) vb::raise(5);
         const int R = g.Rows();
         const bool byRouteNumber = ctx.kind == "1";
-        // The previous heights down the routes, by the same walk as the heights: a route
+        // The previous heights down the routes, by the one walk of the routes: a route
         // starts from its own previous height or, at a junction, from the previous route's
         // end; a benchmark after an interval without a previous mean, or after a break,
-        // keeps the previous height given for it.
-        std::vector<chain::Point> pts;
+        // keeps the previous height given for it, and a blank stays blank.
+        std::vector<routewalk::Row> pts;
         std::vector<int> rows;
+        pts.reserve(static_cast<std::size_t>(R / 2 + 1));
+        rows.reserve(static_cast<std::size_t>(R / 2 + 1));
+        int segment = 0;
         for (int i = 1; i < R - 1; i += 2) {
             const VarRow& row = g.rows[static_cast<std::size_t>(i)];
-            chain::Point p;
             const bool routeChanged = rows.empty() ||
                                       (byRouteNumber ? routeKey(row[vcRosen], ctx.kind) != routeKey(g.cell(rows.back(), vcRosen), ctx.kind)
                                                      : row[vcRosen] != g.cell(rows.back(), vcRosen));
-            p.routeStart = std::string_view(row[vcStart]) == "True" || routeChanged;
-            p.bench = row[vcBench];
+            if (!routeChanged && std::string_view(row[vcStart]) == "True") ++segment;
+            routewalk::Row p;
+            p.route = routeKey(row[vcRosen], ctx.kind) + '\x1f' + std::to_string(segment);
+            p.bench = text::trim(row[vcBench]);
             p.dated = !row[vcDate].empty();
             if (p.dated) {
                 const std::string& d = g.intervalDifference(i + 1, vcPrevHeight);
-                p.diffBlank = var::blankCell(d);
-                p.diff = lead(d);
+                if (!var::blankCell(d)) p.diff = lead(d);
             }
-            p.ownBlank = var::blankCell(row[vcPrevHeight]);
-            p.own = lead(row[vcPrevHeight]);
-            p.minus3 = std::string_view(row[vcMark]) == "-3";
+            if (!var::blankCell(row[vcPrevHeight])) p.own = lead(row[vcPrevHeight]);
+            p.flag = row[vcMark];
             pts.push_back(std::move(p));
             rows.push_back(i);
         }
-        chain::Options opt;
-        opt.brokenRule = true;
-        opt.showCarriedAfterBreak = false;
-        opt.plainPairMean = false;
-        std::size_t k = 0;
-        opt.pairGroup = [&](std::size_t j) {
-            const std::string& f = pts[j].bench;
-            if (k >= ctx.pairBases.size() || std::string_view(f).substr(0, f.size() - 1) != ctx.pairBases[k]) return false;
-            ++k;
-            return true;
-        };
-        const chain::Result h = chain::walk(pts, opt);
+        routewalk::Options opt;
+        opt.grade = ctx.tokyu;
+        opt.carryAfterBreak = false;
+        const routewalk::Walk w(pts, opt);
         const var::CellFormat height(ctx.formats.height);
         for (std::size_t j = 0; j < pts.size(); ++j) {
-            if (h.write[j] != chain::Write::Keep) g.cell(rows[j], vcPrevHeight) = height(h.value[j]);
-            if (h.meanBelow[j]) g.showGroupMean(rows[j] + 1, vcPrevHeight, height(*h.meanBelow[j]));
+            const routewalk::Point& p = w[j];
+            std::string& cell = g.cell(rows[j], vcPrevHeight);
+            if (p.shown) cell = height(*p.shown);
+            else if (p.junction) cell.clear();  // the previous route ends blank
+            if (p.role == routewalk::Role::ShortB && p.mean) g.showGroupMean(rows[j] + 1, vcPrevHeight, height(*p.mean));
         }
         const var::CellFormat mm(ctx.formats.correction);
         for (int r = 1; r < R - 1; r += 2) writeVariation(g, mm, r);

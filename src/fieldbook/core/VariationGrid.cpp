@@ -4,7 +4,7 @@
 #include "fieldbook/core/Variation.h"
 #include "fieldbook/core/LevellingText.h"
 
-#include "fieldbook/core/HeightChain.h"
+#include "shared/RouteWalk.h"
 #include "fieldbook/core/HeightDiff.h"
 #include "fieldbook/core/Text.h"
 #include "fieldbook/core/VariationText.h"
@@ -95,6 +95,7 @@ bool VarGrid::hasData() const {
 
 VarContext variationContext(int tokyu, const std::string& kind) {
     VarContext c;
+    c.tokyu = tokyu;
     c.kind = kind;
     c.formats = levelFormatsFor(tokyu);
     return c;
@@ -176,16 +177,15 @@ std::string temperature(ResultRecord& rec, const VarContext& ctx) {
 Outcome Fnc_HendoOpen(dao::Database& db, const Job& job, const std::string& jigyo, VarContext& ctx, VarGrid& grid) {
     ctx.pairBases.clear();
     grid.forgetGroupMean();
-    bool pairSeen = false;
-    int marked = 0;
-    // The points of the heights' walk, one per stored row.
-    std::vector<chain::Point> pts;
+    // The rows of the routes' walk, one per stored row.
+    std::vector<routewalk::Row> pts;
     try {
         dao::Recordset rs = openResults(db, job, text::trim(jigyo), ctx.kind, grid);
         ResultRecord rec(rs);
         int n = 0;
         std::string prevMark;
         int lastMarked = -100;
+        int segment = 0;  // routes are also ended by a row marked "-1"
         const bool oneWay = ctx.kind == "3";
         const var::CellFormat run(ctx.formats.run), correction(ctx.formats.correction), height(ctx.formats.height);
         while (!rs.IsEOF()) {
@@ -200,12 +200,9 @@ Outcome Fnc_HendoOpen(dao::Database& db, const Job& job, const std::string& jigy
             const std::string date = rec.trimmed(fDate);
             const bool start = n == 1 || prevMark == "-1" || route != grid.rows[static_cast<std::size_t>(n) - 2][vcRosen];
 
-            chain::Point p;
-            p.routeStart = start;
-            p.bench = pt[vcBench];
-            const std::string_view known = rec.trimmedView(fHeight);
-            p.ownBlank = known.empty();
-            p.own = rec.number(fHeight);
+            if (prevMark == "-1") ++segment;
+            routewalk::Row p = routewalk::Row::stored(route + '\x1f' + std::to_string(segment), pt[vcBench], date,
+                                                      "", "", rec.trimmedView(fHeight));
 
             pt[vcStart] = start ? "True" : "";
             pt[vcDate] = date.size() == 8 ? slashDate(date) : date;
@@ -229,18 +226,14 @@ Outcome Fnc_HendoOpen(dao::Database& db, const Job& job, const std::string& jigy
                 const double meanValue = lv::cellNumber(mean);
                 iv[vcHeight] = mean.empty() ? std::string() : height(meanValue);
                 iv[vcPrevHeight] = formatted(rec.trimmedView(fPrevMean), height);
-                p.dated = true;
-                p.diffBlank = mean.empty();
-                p.diff = meanValue;
+                if (!mean.empty()) p.diff = meanValue;
             }
-            if (mark == "-2") pairSeen = true;
+            p.flag = mark;
             // The first point marked "-3" of each group (its backward benchmark carries the
             // mark too, four rows further on).
             if (mark == "-3" && n - 1 - lastMarked > 4) {
                 lastMarked = n - 1;
-                if (marked == 0) marked = n - 1;
                 grid.cell(n - 1, vcMark) = "-3";
-                p.minus3 = true;
             }
             pts.push_back(std::move(p));
             prevMark = std::move(mark);
@@ -251,23 +244,23 @@ Outcome Fnc_HendoOpen(dao::Database& db, const Job& job, const std::string& jigy
         return fail(e, "Fnc_HendoOpen");
     }
     try {
-        // The heights down the routes: benchmarks observed twice by their means, the chain
-        // going on from those means.
-        chain::Options opt;
-        opt.pairGroup = [&](std::size_t j) {
-            if (!pairSeen) return false;
-            const std::string& f = pts[j].bench;
-            ctx.pairBases.push_back(f.substr(0, f.size() - 1));
-            return true;
-        };
-        const chain::Result h = chain::walk(pts, opt);
+        // The heights down the routes by the one walk: benchmarks observed twice by their
+        // means, the routes going on from those means.
+        routewalk::Options opt;
+        opt.grade = ctx.tokyu;
+        opt.zeroStart = true;
+        const routewalk::Walk w(pts, opt);
         const var::CellFormat height(ctx.formats.height);
         for (std::size_t j = 0; j < pts.size(); ++j) {
             const int r = 1 + 2 * static_cast<int>(j);
-            grid.cell(r, vcHeight) = h.write[j] == chain::Write::Plain ? vb::numberToText(h.value[j]) : height(h.value[j]);
-            if (h.meanBelow[j]) grid.showGroupMean(r + 1, vcHeight, height(*h.meanBelow[j]));
+            const routewalk::Point& p = w[j];
+            std::string& cell = grid.cell(r, vcHeight);
+            if (!p.shown) cell.clear();
+            else if (p.role == routewalk::Role::LongMean) cell = vb::numberToText(*p.shown);  // the mean line's X
+            else cell = height(*p.shown);
+            if (p.role == routewalk::Role::LongF) ctx.pairBases.push_back(pts[j].bench.substr(0, pts[j].bench.size() - 1));
+            if (p.role == routewalk::Role::ShortB && p.mean) grid.showGroupMean(r + 1, vcHeight, height(*p.mean));
         }
-        if (marked) minus3Pass(grid, ctx, marked, vcPrevHeight);
     } catch (const std::exception& e) {
         // The rows are read: the form goes on to the computation with the grid as it is.
         Outcome read;
@@ -285,8 +278,11 @@ Outcome Fnc_Hendo4AvrgFix(dao::Database& db, const Job& job, const std::string& 
         dao::Recordset rs = openResults(db, job, text::trim(jigyo), ctx.kind, grid);
         ResultRecord rec(rs);
         int n = 0;
-        std::string prevRoute, prevBench;
-        double running = 0;
+        std::string prevRoute;
+        // The rows of the routes' walk (a route: the characters 3 to 6 of its number), and
+        // the point rows that show a height.
+        std::vector<routewalk::Row> pts;
+        std::vector<int> named;
         while (!rs.IsEOF()) {
             const std::string route = rec.text(fRosen);
             const std::string bench = rec.text(fBench);
@@ -294,18 +290,20 @@ Outcome Fnc_Hendo4AvrgFix(dao::Database& db, const Job& job, const std::string& 
             n += 1;
             grid.moveRow(n);
             const bool start = n == 1 || vb::Mid(route, 3, 4) != vb::Mid(prevRoute, 3, 4);
-            if (start && (bench != prevBench || n == 1)) running = rec.number(fHeight);
             prevRoute = route;
+            pts.push_back(routewalk::Row::stored(vb::Mid(route, 3, 4), bench, date, rec.trimmedView(fMean), "",
+                                                 rec.trimmedView(fHeight)));
 
             VarRow& pt = grid.rows[static_cast<std::size_t>(n)];
             pt[vcStart] = start ? "True" : "";
             pt[vcRosen] = route;
             if (!text::trim(bench).empty()) {
-                prevBench = bench;
                 pt[vcBench] = bench;
-                pt[vcHeight] = lv::fmt(running, ctx.formats.height);
                 pt[vcPrevHeight] = formatted(rec.trimmed(fPrevHeight), ctx.formats.height);
                 pt[vcRelocation] = rec.trimmed(fRelocation);
+                named.push_back(n);
+            } else {
+                named.push_back(0);
             }
             if (date.size() == 8) pt[vcDate] = slashDate(date);
             pt[vcTemp] = temperature(rec, ctx);
@@ -321,10 +319,22 @@ Outcome Fnc_Hendo4AvrgFix(dao::Database& db, const Job& job, const std::string& 
                 iv[vcHeight] = formatted(rec.trimmed(fMean), ctx.formats.height);
                 iv[vcPrevHeight] = formatted(rec.trimmed(fPrevMean), ctx.formats.height);
             }
-            running += rec.number(fMean);
             rs.MoveNext();
         }
         rs.Close();
+        // The heights by the one walk: only observed intervals add their mean (a route
+        // end's stored height is no difference), benchmarks observed twice by their means.
+        routewalk::Options opt;
+        opt.grade = ctx.tokyu;
+        opt.zeroStart = true;
+        const routewalk::Walk w(pts, opt);
+        for (std::size_t j = 0; j < pts.size(); ++j) {
+            if (!named[j]) continue;
+            const std::optional<double> h = w.shown(j);
+            grid.cell(named[j], vcHeight) = h ? lv::fmt(*h, ctx.formats.height) : std::string();
+            if (w[j].role == routewalk::Role::ShortB && w[j].mean)
+                grid.showGroupMean(named[j] + 1, vcHeight, lv::fmt(*w[j].mean, ctx.formats.height));
+        }
         return true;
     } catch (const std::exception& e) {
         return fail(e, "Fnc_Hendo4AvrgFix");
@@ -349,27 +359,6 @@ Outcome openVariation(const Job& job, const std::string& jigyo, VarContext& ctx,
     Outcome calculated = Fnc_Calculate(grid, ctx);
     if (calculated) calculated.notices.insert(calculated.notices.begin(), loaded.notices.begin(), loaded.notices.end());
     return calculated;
-}
-
-// ---- Mean-row passes ----
-
-bool minus3Pass(VarGrid& grid, const VarContext& ctx, int m, int p) {
-    if (m - 4 < 1 || m + 5 > grid.Rows() - 1) return false;
-    auto height = [&](int r) { return cellNumber(grid.cell(r, p)); };
-    auto difference = [&](int r) { return cellNumber(grid.intervalDifference(r, p)); };
-    grid.cell(m - 2, p) = grid.cell(m - 4, p);
-    const double a = height(m - 2) + difference(m - 1);
-    grid.cell(m, p) = lv::fmt(a, ctx.formats.height);
-    grid.cell(m + 2, p) = grid.cell(m - 4, p);
-    const double b = height(m + 2) + difference(m + 3);
-    grid.cell(m + 4, p) = lv::fmt(b, ctx.formats.height);
-    // The integer part taken on the value's 15-digit text, as the shared rounding does.
-    const double x = (a + b) / 2 * 10000 + 0.5;
-    const double c = std::floor(vb::Val(vb::numberToText(x))) / 10000;
-    // The mean height stands in the interval row below the group; the interval's own
-    // difference stays what the chain and the save read.
-    grid.showGroupMean(m + 5, p, lv::fmt(c, ctx.formats.height));
-    return true;
 }
 
 }  // namespace fieldbook

@@ -1,0 +1,230 @@
+// The one walk of the routes of a levelling (see RouteWalk.h).
+
+#include "shared/RouteWalk.h"
+
+#include <charconv>
+#include <cmath>
+#include <unordered_map>
+
+namespace routewalk {
+
+namespace {
+
+using Units = long long;  // 0.0001 m
+
+Units units(double x) { return std::llround(x * 10000); }
+double metres(Units u) { return static_cast<double>(u) / 10000; }
+Units floorDiv(Units a, Units b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0)) ? 1 : 0); }
+
+std::string_view trimmed(std::string_view s) {
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t' || s.front() == '\r' || s.front() == '\n'))
+        s.remove_prefix(1);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r' || s.back() == '\n'))
+        s.remove_suffix(1);
+    return s;
+}
+
+// The leading decimal number of a text; none when the text is blank or starts with no number.
+std::optional<double> number(std::string_view s) {
+    s = trimmed(s);
+    if (s.empty()) return std::nullopt;
+    std::string buf;
+    std::size_t i = 0;
+    if (s[i] == '+' || s[i] == '-') buf += s[i++];
+    bool digits = false;
+    while (i < s.size() && s[i] >= '0' && s[i] <= '9') buf += s[i++], digits = true;
+    if (i < s.size() && s[i] == '.') {
+        buf += s[i++];
+        while (i < s.size() && s[i] >= '0' && s[i] <= '9') buf += s[i++], digits = true;
+    }
+    if (!digits) return std::nullopt;
+    if (buf[0] == '-' || buf[0] == '+') {
+        if (buf.size() > 1 && buf[1] == '.') buf.insert(1, "0");
+    } else if (buf[0] == '.') {
+        buf.insert(0, "0");
+    }
+    double v = 0;
+    const char* b = buf.data() + (buf[0] == '+' ? 1 : 0);
+    const auto r = std::from_chars(b, buf.data() + buf.size(), v);
+    if (r.ec != std::errc()) return std::nullopt;
+    return v;
+}
+
+bool endsWith(const std::string& s, char c) { return !s.empty() && s.back() == c; }
+std::string stem(const std::string& s) { return s.substr(0, s.size() - 1); }
+
+}  // namespace
+
+double sum4(double a, double b) { return metres(units(a) + units(b)); }
+
+double meanOf(double a, double b, int grade) {
+    const Units s = units(a) + units(b);  // twice the mean
+    if (grade <= 1) return metres(floorDiv(s + 1, 2));
+    return metres(floorDiv(s + 10, 20) * 10);
+}
+
+Row Row::stored(std::string route, std::string_view bench, std::string_view date, std::string_view chusu,
+                std::string_view distance, std::string_view height, std::string_view flag) {
+    Row r;
+    r.route = std::move(route);
+    r.bench = std::string(trimmed(bench));
+    r.dated = !trimmed(date).empty();
+    r.diff = number(chusu);
+    r.distance = number(distance).value_or(0);
+    r.own = number(height);
+    r.flag = std::string(trimmed(flag));
+    return r;
+}
+
+Walk::Walk(const std::vector<Row>& rows, const Options& opt) {
+    const std::size_t n = rows.size();
+    points_.assign(n, Point{});
+    // The benchmarks seen before in the current route: the last row of each, indexed only when
+    // a section end asks for one (a route without one never builds it).
+    std::unordered_map<std::string_view, std::size_t> seen;
+    std::size_t indexed = 0;  // rows before this one of the route are in `seen`
+    auto seenBefore = [&](std::size_t r, std::string_view name) -> const Point* {
+        for (; indexed < r; ++indexed) seen[rows[indexed].bench] = indexed;
+        const auto it = seen.find(name);
+        return it == seen.end() ? nullptr : &points_[it->second];
+    };
+    auto plus = [](const std::optional<double>& h, const std::optional<double>& d) -> std::optional<double> {
+        if (!h || !d) return std::nullopt;
+        return sum4(*h, *d);
+    };
+    auto mean = [&](const std::optional<double>& a, const std::optional<double>& b) -> std::optional<double> {
+        if (!a || !b) return std::nullopt;
+        return meanOf(*a, *b, opt.grade);
+    };
+
+    for (std::size_t r = 0; r < n; ++r) {
+        const Row& row = rows[r];
+        Point& p = points_[r];
+        const bool start = r == 0 || row.route != rows[r - 1].route;
+        if (start) {
+            if (!routes_.empty()) {
+                Route& prev = routes_.back();
+                prev.last = r - 1;
+                prev.end = points_[r - 1].height;
+                points_[r - 1].routeEnd = true;
+            }
+            Route route;
+            route.first = route.last = r;
+            route.key = row.route;
+            route.junction = r > 0 && row.bench == rows[r - 1].bench;
+            routes_.push_back(std::move(route));
+            seen.clear();
+            indexed = r;
+            p.routeStart = true;
+            p.junction = routes_.back().junction;
+            if (p.junction) p.height = routes_[routes_.size() - 2].end;
+            else if (row.own) p.height = row.own;
+            else if (opt.zeroStart) p.height = 0.0;
+            routes_.back().start = p.height;
+        } else if (points_[r - 1].meanLine) {
+            p.height = points_[r - 1].height;
+            p.role = Role::LongMean;
+        } else if (rows[r - 1].dated && row.bench != rows[r - 1].bench) {
+            p.height = plus(points_[r - 1].height, rows[r - 1].diff);
+            if (!p.height) p.height = row.own;
+        } else {
+            // After a section end.
+            if (row.bench == rows[r - 1].bench) {
+                p.height = points_[r - 1].height;
+            } else if (const Point* same = seenBefore(r, row.bench)) {
+                p.height = same->height;
+            } else if (const Point* twin = endsWith(row.bench, 'B') ? seenBefore(r, stem(row.bench) + "F") : nullptr) {
+                p.height = twin->height;
+            } else if (row.own) {
+                p.height = row.own;
+            } else if (opt.carryAfterBreak) {
+                p.height = points_[r - 1].height;
+            }
+        }
+        p.shown = p.height;
+        p.route = routes_.size() - 1;
+        p.observed = row.dated;
+        if (row.dated) {
+            p.diff = row.diff;
+            p.distance = row.distance;
+        }
+        if (p.role == Role::LongMean) p.mean = p.height;
+
+        // A pair ending at this row.
+        const std::size_t first = routes_.back().first;
+        if (r >= first + 3) {
+            const std::size_t k = r - 3;
+            const Row &a = rows[k], &b = rows[k + 1], &c = rows[k + 2];
+            // The same benchmark observed twice: xF and xB, or (marked "-3") one name twice.
+            const bool twins = (endsWith(b.bench, 'F') && row.bench == stem(b.bench) + "B") ||
+                               (b.flag == "-3" && row.bench == b.bench);
+            const bool third = r + 1 < n && rows[r + 1].route == row.route && rows[r + 1].bench == row.bench;
+            if (twins && a.bench == c.bench && a.dated && c.dated && (!b.dated || b.flag == "-3")) {
+                // Short pair: P, xF, P, xB, both legs from P.
+                const std::optional<double> hP = points_[k].height;
+                points_[k + 2].height = points_[k + 2].shown = hP;
+                const std::optional<double> estF = plus(hP, a.diff), estB = plus(hP, c.diff);
+                const std::optional<double> m = mean(estF, estB);
+                points_[k + 1].role = Role::ShortF;
+                points_[k + 2].role = Role::ShortRoot;
+                p.role = Role::ShortB;
+                points_[k + 1].height = m;
+                points_[k + 1].shown = estF;
+                p.height = m;
+                p.shown = estB;
+                p.mean = m;
+            } else if (endsWith(c.bench, 'B') && a.bench == stem(c.bench) + "F" && b.bench == row.bench && a.dated &&
+                       c.dated && (!b.dated || third)) {
+                // Long pair: xF, X, xB, X, both legs of one height.
+                const std::optional<double> hF = points_[k].height;
+                points_[k].role = Role::LongF;
+                points_[k + 1].role = Role::LongX1;
+                points_[k + 2].role = Role::LongB;
+                p.role = Role::LongX2;
+                points_[k + 2].height = points_[k + 2].shown = hF;
+                const std::optional<double> x1 = plus(hF, a.diff);
+                const std::optional<double> x2 = plus(hF, c.diff);
+                const std::optional<double> m = mean(x1, x2);
+                points_[k + 1].height = m;
+                points_[k + 1].shown = x1;
+                p.height = m;
+                p.shown = x2;
+                if (third) {
+                    // The mean line to the third X row, which stands at the mean.
+                    p.meanLine = true;
+                    p.diff = row.diff;
+                    p.distance = 0;
+                } else {
+                    p.mean = m;
+                }
+            }
+        }
+    }
+    if (!routes_.empty()) {
+        Route& last = routes_.back();
+        last.last = n - 1;
+        last.end = points_[n - 1].height;
+        points_[n - 1].routeEnd = true;
+    }
+    for (Route& route : routes_) {
+        double run = 0;
+        for (std::size_t r = route.first; r <= route.last; ++r) {
+            points_[r].cumulative = run;
+            run += points_[r].distance;
+        }
+        route.distance = run;
+    }
+    benches_.reserve(n);
+    for (const Row& row : rows) benches_.push_back(row.bench);
+}
+
+std::optional<double> Walk::heightOf(std::string_view routeKey, std::string_view bench) const {
+    for (const Route& route : routes_) {
+        if (route.key != routeKey) continue;
+        for (std::size_t r = route.last + 1; r-- > route.first;)
+            if (benches_[r] == bench) return points_[r].height;
+    }
+    return std::nullopt;
+}
+
+}  // namespace routewalk

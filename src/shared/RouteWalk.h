@@ -1,0 +1,136 @@
+#pragma once
+// The one walk of the routes of a levelling: built once from the observed results rows (one
+// row per benchmark of a route, in route and SaveOrder order, as KansokuSeikaData holds
+// them), it gives every reader the same heights, intervals, distances and junctions.
+//
+// Rules:
+// - A route starts from its first benchmark's known height; at a junction (a route whose
+//   first benchmark is the benchmark the previous route ended with) from the height the
+//   previous route ends with (blank when that is blank).
+// - A benchmark on two rows in a row stands at one height (the first row's).
+// - After an observed interval a benchmark stands at the one before it plus the interval's
+//   corrected mean (rounded to 0.0001 m on decimal values). A blank mean, or a blank
+//   height before it, leaves the benchmark at its own known height, else blank.
+// - After an unobserved interval (a section end) a benchmark takes the height of the same
+//   benchmark on the row before, or of the benchmark seen before in the route (a backward
+//   benchmark "xB": its forward twin "xF"), or its own known height, else (when asked) the
+//   height carried on, else blank.
+// - A benchmark observed twice takes the mean of its two estimates, half up at the grade's
+//   unit (0.0001 m for grade 1, 0.001 m otherwise) on decimal values, and the route goes on
+//   from that mean wherever the pair stands:
+//     short pair: P (observed to xF), xF (section end, or marked "-3"), P (observed to xB),
+//       xB: both estimates from P (the second P stands at the first's height); xF and xB
+//       stand at the mean and show their own estimates; the mean shows on xB;
+//     long pair: xF (observed to X), X (section end), xB (observed to X), X [, X]: xB stands
+//       at xF's height; X stands at the mean; the two X rows of the legs show the legs'
+//       estimates, and the mean shows on a third X row right after them (the second leg's
+//       X row then holds the mean line); without one, the second leg's X row carries the
+//       mean (Point::mean) beside its own estimate.
+//       With a third X row the X row between the legs may be observed too.
+// - The route end is its last benchmark's height; distances count every observed section
+//   once (a pair's mean line and unobserved rows count nothing); a blank stays blank.
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace routewalk {
+
+// One stored row: a benchmark and the interval from it to the next row's benchmark.
+struct Row {
+    std::string route;               // the route key as the reader compares routes
+    std::string bench;               // benchmark number (trimmed)
+    bool dated = false;              // the interval below was observed (its date is not blank)
+    std::optional<double> diff;      // the interval's corrected mean difference, m (中数); blank: none
+    double distance = 0;             // the interval's distance (距離)
+    std::optional<double> own;       // the benchmark's own known height (標高); blank: none
+    std::string flag;                // the stored route marker (RosenEndDataFlg, trimmed): a row
+                                     // marked "-3" whose benchmark is seen again two rows on is
+                                     // the forward benchmark of a short pair even without F/B names
+
+    // A row from the stored texts: blank texts (after trimming) are none; numbers are read
+    // from their leading decimal text ("12.3456", "-.5", " 3"), a text that is no number
+    // counts as blank (distance 0).
+    static Row stored(std::string route, std::string_view bench, std::string_view date, std::string_view chusu,
+                      std::string_view distance, std::string_view height, std::string_view flag = {});
+};
+
+struct Options {
+    int grade = 1;                 // 1: a pair's mean to 0.0001 m; 2 to 4: to 0.001 m
+    bool zeroStart = false;        // a route whose first height is blank starts from 0
+    bool carryAfterBreak = true;   // after a section end a benchmark with no known height takes
+                                   // the height carried on (else it stays blank)
+};
+
+// What a row is in a pair of benchmarks observed twice.
+enum class Role : std::uint8_t {
+    Plain,
+    ShortF,     // short pair: the forward benchmark xF
+    ShortRoot,  // short pair: the common start P on its second row
+    ShortB,     // short pair: the backward benchmark xB (the mean shows here)
+    LongF,      // long pair: xF
+    LongX1,     // long pair: X reached from xF
+    LongB,      // long pair: xB
+    LongX2,     // long pair: X reached from xB
+    LongMean,   // long pair: the third X row, the route going on from the mean
+};
+
+struct Point {
+    std::optional<double> height;    // the benchmark's height (a benchmark observed twice: the mean)
+    std::optional<double> shown;     // the height this row shows (a pair leg's own estimate)
+    std::optional<double> mean;      // the pair's mean, on the row where it shows
+    Role role = Role::Plain;
+    bool routeStart = false;
+    bool routeEnd = false;
+    bool junction = false;           // a route start at the previous route's last benchmark
+    bool observed = false;           // the interval below was observed
+    bool meanLine = false;           // the interval below is a long pair's mean line (no section)
+    std::optional<double> diff;      // the interval's corrected mean (observed rows and mean lines)
+    double distance = 0;             // the interval's distance, counted once (0 when not a section)
+    double cumulative = 0;           // the distance from the route's start to this benchmark
+    std::size_t route = 0;           // index into routes()
+};
+
+struct Route {
+    std::size_t first = 0, last = 0;  // rows of the route
+    std::string key;
+    bool junction = false;            // starts at the previous route's last benchmark
+    std::optional<double> start;      // its first benchmark's height
+    std::optional<double> end;        // its last benchmark's height (the route end)
+    double distance = 0;              // every observed section once
+};
+
+class Walk {
+public:
+    Walk() = default;
+    Walk(const std::vector<Row>& rows, const Options& options);
+
+    std::size_t size() const { return points_.size(); }
+    const std::vector<Point>& points() const { return points_; }
+    const Point& operator[](std::size_t row) const { return points_[row]; }
+    const std::vector<Route>& routes() const { return routes_; }
+
+    // The height of a row's benchmark, and the height the row shows.
+    std::optional<double> height(std::size_t row) const { return points_[row].height; }
+    std::optional<double> shown(std::size_t row) const { return points_[row].shown; }
+    // The route a row belongs to.
+    const Route& routeOf(std::size_t row) const { return routes_[points_[row].route]; }
+    // The height of a benchmark of a route (by its route key): its last row in the route; none
+    // when the route has no such benchmark.
+    std::optional<double> heightOf(std::string_view routeKey, std::string_view bench) const;
+
+private:
+    std::vector<Point> points_;
+    std::vector<Route> routes_;
+    std::vector<std::string> benches_;
+};
+
+// The mean of two heights, half up at the grade's unit, on their decimal values.
+double meanOf(double a, double b, int grade);
+// a + b on their decimal values at 0.0001 m.
+double sum4(double a, double b);
+
+}  // namespace routewalk

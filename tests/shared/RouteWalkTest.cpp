@@ -1,0 +1,377 @@
+// The one walk of a route: heights worked out by hand for every pair shape, junctions,
+// breaks and blanks, and distances counting every section once.
+
+#include "shared/RouteWalk.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using routewalk::Options;
+using routewalk::Role;
+using routewalk::Row;
+using routewalk::Walk;
+
+// A stored row: route, benchmark, observed date ("" = a section end), mean, distance, height.
+Row R(const std::string& route, const std::string& bench, bool dated, const char* mean = "", const char* dist = "",
+      const char* height = "") {
+    return Row::stored(route, bench, dated ? "20261001" : "", mean, dist, height);
+}
+
+long long u(const std::optional<double>& h) { return h ? std::llround(*h * 10000) : -1; }
+
+struct Expect {
+    std::size_t row;
+    long long height;  // 0.0001 m; -1 for blank
+    long long shown;   // -2: same as height
+};
+
+struct WalkCase {
+    std::string name;
+    int grade;
+    std::vector<Row> rows;
+    std::vector<Expect> expect;
+    std::vector<long long> routeEnds;
+};
+void PrintTo(const WalkCase& c, std::ostream* os) { *os << c.name; }
+
+class WalkCases : public ::testing::TestWithParam<WalkCase> {};
+
+TEST_P(WalkCases, HeightsAreTheHandWorkedOnes) {
+    const WalkCase& c = GetParam();
+    Options opt;
+    opt.grade = c.grade;
+    const Walk w(c.rows, opt);
+    ASSERT_EQ(w.size(), c.rows.size());
+    for (const Expect& e : c.expect) {
+        SCOPED_TRACE("row " + std::to_string(e.row) + " " + c.rows[e.row].bench);
+        EXPECT_EQ(u(w.height(e.row)), e.height);
+        EXPECT_EQ(u(w.shown(e.row)), e.shown == -2 ? e.height : e.shown);
+    }
+    ASSERT_EQ(w.routes().size(), c.routeEnds.size());
+    for (std::size_t k = 0; k < c.routeEnds.size(); ++k) EXPECT_EQ(u(w.routes()[k].end), c.routeEnds[k]) << "route " << k;
+}
+
+const std::string A = "00010001", B = "00010002";
+
+INSTANTIATE_TEST_SUITE_P(
+    Shapes, WalkCases,
+    ::testing::Values(
+        // One-way data: the pair's root is reached without a section end before it.
+        // BM2 = 120 - 2.3456; BM3 = mean(118.4544, 118.4554) = 118.4549; BM4 = + 1.1.
+        WalkCase{"one_way_short_pair",
+                 1,
+                 {R(A, "BM1", true, "-2.3456", "1", "120.0000"), R(A, "BM2", true, "0.8000", "1"), R(A, "BM3F", false),
+                  R(A, "BM2", true, "0.8010", "1"), R(A, "BM3B", true, "1.1000", "1"), R(A, "BM4", false)},
+                 {{1, 1176544, -2}, {2, 1184549, 1184544}, {3, 1176544, -2}, {4, 1184549, 1184554}, {5, 1195549, -2}},
+                 {1195549}},
+        // Round trip: the root after a section end; the route goes on from the mean.
+        WalkCase{"round_trip_short_pair_going_on_from_the_backward_benchmark",
+                 1,
+                 {R(A, "5", true, "1.0000", "1", "50.0000"), R(A, "6", false), R(A, "6", true, "0.5000", "1"),
+                  R(A, "7F", false), R(A, "6", true, "0.5004", "1"), R(A, "7B", true, "0.2000", "1"),
+                  R(A, "8", true, "0.3000", "1"), R(A, "9", false, "52.0002")},
+                 {{2, 510000, -2}, {3, 515002, 515000}, {5, 515002, 515004}, {6, 517002, -2}, {7, 520002, -2}},
+                 {520002}},
+        // A pair opening the route, then a junction: 7 = 50.5005 (legs 1.0 mm apart), 8 = 50.7005.
+        WalkCase{"pair_opening_the_route_then_a_junction",
+                 1,
+                 {R(A, "6", true, "0.5000", "1", "50.0000"), R(A, "7F", false), R(A, "6", true, "0.5010", "1"),
+                  R(A, "7B", true, "0.2000", "1"), R(A, "8", false, "50.7010"), R(B, "8", true, "1.3000", "1", "50.7010"),
+                  R(B, "9", false)},
+                 {{1, 505005, 505000}, {3, 505005, 505010}, {4, 507005, -2}, {5, 507005, -2}, {6, 520005, -2}},
+                 {507005, 520005}},
+        // A pair whose two legs differ by an odd number of units: the half rounds up.
+        // Back to back: the second pair's root is the first pair's backward benchmark.
+        WalkCase{"back_to_back_pairs_with_odd_halves",
+                 1,
+                 {R(A, "6", true, "0.5000", "1", "50.0000"), R(A, "7F", false), R(A, "6", true, "0.5003", "1"),
+                  R(A, "7B", true, "0.1000", "1"), R(A, "8F", false), R(A, "7B", true, "0.1003", "1"),
+                  R(A, "8B", true, "0.2000", "1"), R(A, "9", false)},
+                 {{3, 505002, 505003}, {4, 506004, 506002}, {5, 505002, -2}, {6, 506004, 506005}, {7, 508004, -2}},
+                 {508004}},
+        // One-way long pair (no third X row): 8 = mean(51.3, 51.3004), the route goes on from it.
+        WalkCase{"one_way_long_pair",
+                 1,
+                 {R(A, "5", true, "1.0000", "1", "50.0000"), R(A, "7F", true, "0.3000", "1"), R(A, "8", false),
+                  R(A, "7B", true, "0.3004", "1"), R(A, "8", true, "0.1000", "1"), R(A, "9", false)},
+                 {{1, 510000, -2}, {2, 513002, 513000}, {3, 510000, -2}, {4, 513002, 513004}, {5, 514002, -2}},
+                 {514002}},
+        // Round-trip long pair with its mean line and third X, the route ending there, and a
+        // junction from it.
+        WalkCase{"long_pair_with_mean_line_then_a_junction",
+                 1,
+                 {R(A, "5", true, "1.0000", "1", "50.0000"), R(A, "7F", true, "0.3000", "1"), R(A, "8", false),
+                  R(A, "7B", true, "0.3004", "1"), R(A, "8", false, "0.3002", "1"), R(A, "8", false, "51.3002"),
+                  R(B, "8", true, "0.1000", "1", "51.3002"), R(B, "9", false)},
+                 {{2, 513002, 513000}, {4, 513002, 513004}, {5, 513002, -2}, {7, 514002, -2}},
+                 {513002, 514002}},
+        // A long pair, then a short pair from X.
+        WalkCase{"long_pair_then_a_short_one",
+                 1,
+                 {R(A, "5", true, "1.0000", "1", "50.0000"), R(A, "7F", true, "0.3000", "1"), R(A, "8", false),
+                  R(A, "7B", true, "0.3004", "1"), R(A, "8", false, "0.3002", "1"), R(A, "8", true, "0.2000", "1"),
+                  R(A, "9F", false), R(A, "8", true, "0.2002", "1"), R(A, "9B", false, "51.5003")},
+                 {{5, 513002, -2}, {6, 515003, 515002}, {7, 513002, -2}, {8, 515003, 515004}},
+                 {515003}},
+        // Grade 2: the mean of 52.103 and 52.104 is 52.104 (half up on the decimal value), and
+        // of 9.897 and 9.896 is 9.897.
+        WalkCase{"grade_2_means_half_up_at_a_millimetre",
+                 2,
+                 {R(A, "1", true, "0.103", "1", "52.000"), R(A, "2F", false), R(A, "1", true, "0.104", "1"),
+                  R(A, "2B", true, "-42.207", "1"), R(A, "3F", false), R(A, "2B", true, "-42.208", "1"),
+                  R(A, "3B", false)},
+                 {{1, 521040, 521030}, {3, 521040, -2}, {4, 98970, 98970}, {6, 98970, 98960}},
+                 {98970}},
+        // A backward benchmark after a section end, outside any pair, takes its forward twin's height.
+        WalkCase{"backward_benchmark_set_by_the_section_end_rule",
+                 1,
+                 {R(A, "5", true, "1.0000", "1", "50.0000"), R(A, "7F", true, "0.3000", "1"), R(A, "8", false),
+                  R(A, "7B", true, "0.2000", "1"), R(A, "9", false)},
+                 {{3, 510000, -2}, {4, 512000, -2}},
+                 {512000}},
+        // Breaks with typed heights; a route without a known start stays blank until a typed one.
+        WalkCase{"breaks_typed_heights_and_blanks",
+                 1,
+                 {R(A, "A", true, "0.5000", "1", "10.0000"), R(A, "B", true, "0.2345", "1"), R(A, "C", false),
+                  R(A, "D", true, "0.1000", "1", "20.0000"), R(A, "E", false), R(B, "X", true, "0.1000", "1"),
+                  R(B, "Y", true, "", "1"), R(B, "Z", true, "0.1000", "1", "30.0000"), R(B, "W", false)},
+                 {{2, 107345, -2}, {3, 200000, -2}, {4, 201000, -2}, {5, -1, -2}, {6, -1, -2}, {7, 300000, -2}, {8, 301000, -2}},
+                 {201000, 301000}}),
+    [](const ::testing::TestParamInfo<WalkCase>& i) { return i.param.name; });
+
+TEST(RouteWalk, DistancesCountEverySectionOnce) {
+    // Legs of a short pair both count; the long pair's mean line and section ends count nothing.
+    const std::vector<Row> rows{R(A, "5", true, "1.0000", "1000", "50.0000"), R(A, "6", false, "", "0"),
+                                R(A, "6", true, "0.5000", "400"), R(A, "7F", false, "", "0"),
+                                R(A, "6", true, "0.5004", "400"), R(A, "7B", true, "0.2000", "1000"),
+                                R(A, "10F", true, "0.3000", "500"), R(A, "8", false),
+                                R(A, "10B", true, "0.3004", "500"), R(A, "8", false, "0.3002", "500"),
+                                R(A, "8", false, "", "0")};
+    const Walk w(rows, Options{});
+    EXPECT_EQ(w[5].cumulative, 1800);
+    EXPECT_EQ(w[6].cumulative, 2800);
+    EXPECT_EQ(w[10].cumulative, 3800);
+    EXPECT_EQ(w.routes()[0].distance, 3800);
+    EXPECT_FALSE(w[9].observed);
+    EXPECT_EQ(w[9].distance, 0);
+}
+
+TEST(RouteWalk, LongPairRolesAndMeanLine) {
+    const std::vector<Row> rows{R(A, "7F", true, "0.3000", "1", "50.0000"), R(A, "8", false),
+                                R(A, "7B", true, "0.3004", "1", "50.0000"), R(A, "8", false, "0.3002", "1"),
+                                R(A, "8", false, "50.3002")};
+    const Walk w(rows, Options{});
+    EXPECT_EQ(w[0].role, Role::LongF);
+    EXPECT_EQ(w[1].role, Role::LongX1);
+    EXPECT_EQ(w[2].role, Role::LongB);
+    EXPECT_EQ(w[3].role, Role::LongX2);
+    EXPECT_EQ(w[4].role, Role::LongMean);
+    EXPECT_TRUE(w[3].meanLine);
+    EXPECT_EQ(u(w[3].diff), 3002);
+    EXPECT_EQ(u(w[4].mean), 503002);
+    EXPECT_EQ(u(w.heightOf(A, "8")), 503002);
+    EXPECT_FALSE(w.heightOf(A, "9"));
+}
+
+TEST(RouteWalk, BlankStartIsBlankOrZeroAsAsked) {
+    const std::vector<Row> rows{R(A, "1", true, "0.5000", "1"), R(A, "2", false)};
+    EXPECT_FALSE(Walk(rows, Options{}).height(1));
+    Options zero;
+    zero.zeroStart = true;
+    EXPECT_EQ(u(Walk(rows, zero).height(1)), 5000);
+}
+
+TEST(RouteWalk, StoredTextsAreRead) {
+    const Row r = Row::stored("R", " 12 ", " ", "-.5", "abc", " 3 ");
+    EXPECT_EQ(r.bench, "12");
+    EXPECT_FALSE(r.dated);
+    EXPECT_EQ(u(r.diff), -5000);
+    EXPECT_EQ(r.distance, 0);
+    EXPECT_EQ(u(r.own), 30000);
+    EXPECT_FALSE(Row::stored("R", "1", "", "", "", "x").own);
+}
+
+TEST(RouteWalk, MeansRoundHalfUpOnDecimalValues) {
+    EXPECT_EQ(std::llround(routewalk::meanOf(52.103, 52.104, 2) * 10000), 521040);
+    EXPECT_EQ(std::llround(routewalk::meanOf(-52.103, -52.104, 2) * 10000), -521030);
+    EXPECT_EQ(std::llround(routewalk::meanOf(1.0001, 1.0002, 1) * 10000), 10002);
+    EXPECT_EQ(std::llround(routewalk::meanOf(-1.0001, -1.0002, 1) * 10000), -10001);
+    EXPECT_EQ(std::llround(routewalk::sum4(0.1, 0.2) * 10000), 3000);
+}
+
+
+// Generated layouts against a model that builds each layout from the benchmarks' true heights:
+// routes of plain intervals, short pairs (the root after a section end or not, back to back,
+// opening a route), long pairs (with their mean line and third row, or one-way without),
+// breaks with typed heights, junctions; grades 1 and 2. Every row's height, every route's end
+// and distance is the model's.
+namespace generated {
+
+struct Model {
+    std::vector<Row> rows;
+    std::vector<long long> height;  // 0.0001 m, per row
+    std::vector<long long> ends;
+    std::vector<double> distances;
+};
+
+class Gen {
+public:
+    explicit Gen(unsigned seed) : s_(seed * 2654435761u + 1) {}
+    unsigned next() {
+        s_ ^= s_ << 13;
+        s_ ^= s_ >> 17;
+        s_ ^= s_ << 5;
+        return s_;
+    }
+    int below(int n) { return static_cast<int>(next() % static_cast<unsigned>(n)); }
+
+private:
+    unsigned s_;
+};
+
+long long floorDiv(long long a, long long b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0)) ? 1 : 0); }
+
+std::string metres(long long u) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%s%lld.%04lld", u < 0 ? "-" : "", std::llabs(u) / 10000, std::llabs(u) % 10000);
+    return buf;
+}
+
+Model build(unsigned seed, int grade) {
+    Gen g(seed);
+    Model m;
+    const long long unit = grade == 1 ? 1 : 10;
+    auto diff = [&] { return (g.below(40001) - 20000) * unit; };
+    auto mean = [&](long long a, long long b) {
+        return grade == 1 ? floorDiv(a + b + 1, 2) : floorDiv(a + b + 10, 20) * 10;
+    };
+    int names = 0;
+    auto name = [&] { return "N" + std::to_string(++names); };
+    long long h = 0;
+    double routeDistance = 0;
+    std::string route;
+    auto push = [&](const std::string& bench, long long expected, std::optional<long long> own = std::nullopt) {
+        Row r;
+        r.route = route;
+        r.bench = bench;
+        if (own) r.own = static_cast<double>(*own) / 10000;
+        m.rows.push_back(r);
+        m.height.push_back(expected);
+    };
+    // The interval below the last row.
+    auto observe = [&](long long d) {
+        Row& r = m.rows.back();
+        r.dated = true;
+        r.diff = static_cast<double>(d) / 10000;
+        r.distance = 10 + g.below(900);
+        routeDistance += r.distance;
+    };
+    const int routes = 1 + g.below(4);
+    for (int k = 0; k < routes; ++k) {
+        route = "R" + std::to_string(k);
+        if (k > 0 && g.below(2) == 0) {
+            // A junction: the route starts where the previous one ended, whatever its own height says.
+            const std::string b = m.rows.back().bench;
+            push(b, h, g.below(2) ? std::optional<long long>(h + 5 * unit) : std::nullopt);
+        } else {
+            h = (100000 + g.below(900000)) * unit;
+            push(name(), h, h);
+        }
+        routeDistance = 0;
+        const int steps = 1 + g.below(30);
+        for (int s = 0; s < steps; ++s) {
+            switch (g.below(6)) {
+            case 0:
+            case 1: {  // a plain interval
+                const long long d = diff();
+                observe(d);
+                h += d;
+                push(name(), h);
+                break;
+            }
+            case 2: {  // a short pair from the last benchmark, its root after a section end or not
+                const std::string p = m.rows.back().bench;
+                if (g.below(2)) push(p, h);  // P again after a section end
+                const std::string x = name();
+                const long long dF = diff(), dB = diff();
+                const long long mm = mean(h + dF, h + dB);
+                observe(dF);
+                push(x + "F", mm);
+                push(p, h);
+                observe(dB);
+                push(x + "B", mm);
+                h = mm;
+                break;
+            }
+            case 3: {  // a long pair: to xF, then xF → X and xB → X
+                const long long d0 = diff();
+                observe(d0);
+                const long long hF = h + d0;
+                const std::string x = name(), X = name();
+                push(x + "F", hF);
+                const long long dF = diff(), dB = diff();
+                const long long mm = mean(hF + dF, hF + dB);
+                observe(dF);
+                push(X, mm);
+                push(x + "B", hF);
+                observe(dB);
+                push(X, mm);
+                if (g.below(2)) {
+                    // The mean line and the third X row.
+                    m.rows.back().diff = static_cast<double>(mm - hF) / 10000;
+                    m.rows.back().distance = 500;
+                    push(X, mm);
+                }
+                h = mm;
+                break;
+            }
+            case 4: {  // a break, the next benchmark typed
+                h = (100000 + g.below(900000)) * unit;
+                push(name(), h, h);
+                break;
+            }
+            default: {  // a section end and the route going on from the same benchmark
+                push(m.rows.back().bench, h);
+                break;
+            }
+            }
+        }
+        m.ends.push_back(h);
+        m.distances.push_back(routeDistance);
+    }
+    return m;
+}
+
+TEST(RouteWalkGenerated, HeightsRouteEndsAndDistancesAreTheModels) {
+    int checked = 0;
+    for (unsigned seed = 1; seed <= 3000; ++seed) {
+        const int grade = seed % 2 ? 1 : 2;
+        const Model m = build(seed, grade);
+        Options opt;
+        opt.grade = grade;
+        const Walk w(m.rows, opt);
+        ASSERT_EQ(w.routes().size(), m.ends.size()) << "seed " << seed;
+        for (std::size_t i = 0; i < m.rows.size(); ++i)
+            ASSERT_EQ(u(w.height(i)), m.height[i]) << "seed " << seed << " grade " << grade << " row " << i << " "
+                                                   << m.rows[i].bench << " (model " << metres(m.height[i]) << ")";
+        for (std::size_t k = 0; k < m.ends.size(); ++k) {
+            ASSERT_EQ(u(w.routes()[k].end), m.ends[k]) << "seed " << seed << " route " << k;
+            ASSERT_EQ(w.routes()[k].distance, m.distances[k]) << "seed " << seed << " route " << k;
+        }
+        checked += static_cast<int>(m.rows.size());
+    }
+    EXPECT_GT(checked, 10000);
+}
+
+}  // namespace generated
+
+}  // namespace
