@@ -14,6 +14,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
+#include <unordered_map>
+#include <utility>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -147,45 +149,81 @@ void saveTanrosenDirect(sqlite3* db, const cc::TextGrid& g) {
     commitDirectSave(db, st);
 }
 
-// The direct recomputation: the program's pass over the same grid cells (from the route end
-// above the row on, the benchmark heights carried by the intervals' means and corrections,
-// the pair means), numbers read with strtod and written with to_chars, four decimals.
+// The direct recomputation: the program's pass over the same grid cells, done with plain
+// code (numbers read with strtod and written with to_chars, four decimals): from the route
+// end above the row on, each benchmark from the one before by its interval's mean and
+// correction; the running heights start again where the load started them (a given height,
+// a section start) or where a height was typed over; a benchmark reached again after an
+// unobserved interval at the height it was left with (kept in a hash map only when the grid
+// has such a benchmark); a "-2" pair's mean written on the row after it; a "-3" pair's
+// backward twin going on from the mean of the two; an interval without a mean stays blank.
+// Each computed height is written with its copy in the hidden column the program keeps.
 void recomputeDirect(cc::TextGrid& g, int r0, double perUnit) {
     namespace o = cc::ortho;
     auto number = [](const std::string& t) { return t.empty() ? 0.0 : std::strtod(t.c_str(), nullptr); };
     char buf[40];
-    auto put = [&](int r, int c, double v) {
+    auto text = [&](double v) {
         const char* end = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, 4).ptr;
-        g.set(r, c, std::string(buf, static_cast<std::size_t>(end - buf)));
+        return std::string(buf, static_cast<std::size_t>(end - buf));
+    };
+    auto put = [&](int r, double h) {
+        g.set(r, o::RESULT, text(h));
+        g.set(r, o::WRITTEN, g.at(r, o::RESULT));
     };
     const int s = o::sectionStart(g, r0);
     const int last = g.Rows() - 1;
+    bool reachedAgain = false, pairs3 = false;
+    for (int r = s; r <= last; r += 2) {
+        reachedAgain = reachedAgain || g.at(r, o::CHAIN) == "A";
+        pairs3 = pairs3 || g.at(r, o::FLAG) == "-3";
+    }
+    std::unordered_map<std::string, std::pair<double, std::string>> passed;
     double H = 0, D = 0, M = 0;
     int k = 0;
+    bool meanFormed = false;
     for (int r = s; r <= last; r += 2) {
-        if (g.at(r, o::BM).empty()) continue;
-        const bool mean = g.at(r, o::FLAG) == "-2", end = g.at(r, o::FLAG) == "-1";
-        if ((r + 2 < last && g.at(r + 2, o::FLAG) == "-2") || r == s) {
+        const std::string& bm = g.at(r, o::BM);
+        if (bm.empty()) continue;
+        const std::string& chain = g.at(r, o::CHAIN);
+        const std::string& flag = g.at(r, o::FLAG);
+        const bool typedOver = g.at(r, o::WRITTEN).empty() ? (r + 2 < last) && g.at(r + 2, o::FLAG) == "-2"
+                                                            : g.at(r, o::RESULT) != g.at(r, o::WRITTEN);
+        if (r == s || chain == "S" || typedOver) {
             H = number(g.at(r, o::RESULT));
+        } else if (meanFormed) {
+        } else if (chain == "A" && (passed.count(bm) || (bm.back() == 'B' && passed.count(bm.substr(0, bm.size() - 1) + "F")))) {
+            auto it = passed.find(bm);
+            if (it == passed.end()) it = passed.find(bm.substr(0, bm.size() - 1) + "F");
+            H = it->second.first;
+            put(r, H);
         } else {
             H += D;
-            put(r, o::RESULT, H);
+            put(r, H);
         }
-        if (mean) {
+        meanFormed = false;
+        if (flag == "-2" && ++k > 0) {
             M += H;
-            if (++k == 2) {
+            if (k == 2) {
                 H = std::floor(M / 2 * 10000 + 0.5) / 10000;
                 D = 0;
-                if (r + 2 <= last) put(r + 2, o::RESULT, H);
+                if (r + 2 <= last) put(r + 2, H);
+                meanFormed = true;
                 M = 0;
                 k = 0;
             }
         }
-        if (!mean && !end) {
-            D = number(g.at(r + 1, o::HEIGHT)) + number(g.at(r + 1, o::CORR)) / perUnit;
-            if (r + 1 <= last) put(r + 1, o::RESULT, D);
+        if (pairs3 && flag != "-2" && bm.back() == 'B') {
+            const auto twin = passed.find(bm.substr(0, bm.size() - 1) + "F");
+            if (twin != passed.end() && twin->second.second == "-3")
+                H = std::floor((twin->second.first + H) / 2 * 10000 + 0.5) / 10000;
         }
-        if (end) break;
+        if (reachedAgain || pairs3) passed[bm] = {H, flag};
+        if (flag != "-2" && flag != "-1") {
+            const bool observed = r + 1 <= last && !g.at(r + 1, o::HEIGHT).empty();
+            D = observed ? number(g.at(r + 1, o::HEIGHT)) + number(g.at(r + 1, o::CORR)) / perUnit : 0;
+            if (observed) g.set(r + 1, o::RESULT, text(D));
+        }
+        if (flag == "-1") break;
     }
 }
 

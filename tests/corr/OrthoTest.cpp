@@ -226,7 +226,9 @@ TEST_F(Ortho, ReopenFindsObservedHeightsWhateverTheResultsSaveOrder) {
 }
 
 TEST_F(Ortho, StartHeightIsCarriedFromThePreviousRoute) {
-    // The route listed before carries the saved corrected height of its end benchmark.
+    // The route listed before carries the saved corrected height of its end benchmark; BM9, a
+    // junction stored without a height, stands where A-1 ends (40 + 10.1234) in the observed
+    // column too, with or without a saved correction of A-1.
     addResults({{"A-1", 1, "BM1", "1", "40", "10.1234"}, {"A-1", 2, "BM9", vb::Null, vb::Null, vb::Null, "-1"},
                 {"A-2", 1, "BM9", "1", "", "1"}, {"A-2", 2, "BM10", vb::Null, vb::Null, vb::Null, "-1"}});
     TextGrid first = loaded("A-1", "0", 1);
@@ -236,10 +238,10 @@ TEST_F(Ortho, StartHeightIsCarriedFromThePreviousRoute) {
     const std::vector<std::string> listed = routeNumbers(db, ChooserTable::Results, "A", "R1", "0");
     ASSERT_EQ(listed, (std::vector<std::string>{"A-1", "A-2"}));
     const TextGrid g = loaded("A-2", "0", 1, listed[0]);
-    EXPECT_EQ(shown(g), (Rows{{"BM9", "0.0000", "", "50.1234", ""}, {"", "1.0000", "", "", ""},
-                              {"BM10", "1.0000", "", "51.1234", "-1"}}));
-    // The first route of the list has none.
-    EXPECT_EQ(loaded("A-2", "0", 1).at(1, o::RESULT), "0.0000");
+    EXPECT_EQ(shown(g), (Rows{{"BM9", "50.1234", "", "50.1234", ""}, {"", "1.0000", "", "", ""},
+                              {"BM10", "51.1234", "", "51.1234", "-1"}}));
+    // Without a route listed before it, the junction stands at the end of A-1 as observed.
+    EXPECT_EQ(loaded("A-2", "0", 1).at(1, o::RESULT), "50.1234");
 }
 
 TEST_F(Ortho, SavesAreWholeOrNothing) {

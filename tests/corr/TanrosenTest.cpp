@@ -126,22 +126,23 @@ INSTANTIATE_TEST_SUITE_P(
                     {5, "BM3", "", "12.000", "12.004", ""}, {7, "BM4", "", "13.000", "", ""}},
                    9, {"BM1", "BM3"},
                    {{"BM2", "", ""}, {"BM3", "4", "12.004"}, {"BM4", "0", "13.000"}}, {3, 5, 7}},
-        // F twin known, B twin takes the F twin's correction, the next point is sought from
-        // three lines below the B twin.
+        // F twin known, B twin takes the F twin's correction and so its corrected height (the
+        // twins are one benchmark); the next point is sought from three lines below the B twin.
         SpreadCase{"forward_backward_twins", 1, "0",
                    {{1, "A", "1.000", "10.0000", "10", ""}, {3, "P1F", "1.000", "11.0000", "11.0010", ""},
                     {5, "C", "1.000", "12.0000", "", ""}, {7, "P1B", "1.000", "11.0000", "", ""},
                     {8, "", "1.000", "", "", ""}, {10, "E", "", "14.0000", "14.0030", ""}},
                    12, {"A", "P1F", "P1B", "E"},
-                   {{"P1F", "10", "11.0010"}, {"C", "0", "12.0000"}, {"P1B", "10", ""}, {"E", "30", "14.0030"}},
+                   {{"P1F", "10", "11.0010"}, {"C", "0", "12.0000"}, {"P1B", "10", "11.0010"}, {"E", "30", "14.0030"}},
                    {3, 5, 7, 10}},
-        // Data kinds other than "0" and "4" walk four lines apart; lines between stay empty.
+        // Data kinds other than "0" and "4": every benchmark between two known points gets its
+        // share too (X half of K2's +2.0 mm, Y halfway from K2's to K3's), none is skipped.
         SpreadCase{"four_lines_three_known", 1, "2",
                    {{1, "K1", "1.000", "10.0000", "10", ""}, {3, "X", "1.000", "10.5000", "", ""},
                     {5, "K2", "1.000", "11.0000", "11.0020", ""}, {7, "Y", "1.000", "11.5000", "", ""},
                     {9, "K3", "1.000", "12.0000", "12.0010", ""}, {13, "K4", "", "13.0000", "13.0030", ""}},
                    15, {"K1", "K2", "K3", "K4"},
-                   {{"X", "", ""}, {"K2", "20", "11.0020"}, {"Y", "", ""}, {"K3", "10", "12.0010"},
+                   {{"X", "10", "10.5010"}, {"K2", "20", "11.0020"}, {"Y", "15", "11.5015"}, {"K3", "10", "12.0010"},
                     {"K4", "30", "13.0030"}},
                    {3, 5, 7, 9, 13}},
         // No known points: kind "0" marks every benchmark line uncorrected, kind "1" writes nothing.

@@ -47,7 +47,7 @@ double floor15(double x) {
     return std::floor(back);
 }
 
-double meanRound(double sum) { return floor15(sum / 2 * 10000 + 0.5) / 10000; }
+double meanRound(double sum, double unitsPerMetre) { return floor15(sum / 2 * unitsPerMetre + 0.5) / unitsPerMetre; }
 
 std::string route8(const std::string& route) { return vb::Left(vb::Trim(route) + std::string(8, ' '), 8); }
 

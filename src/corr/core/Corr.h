@@ -52,8 +52,10 @@ double value(const std::string& text);
 // The floor of x after it was written with 15 significant digits and read back, so that
 // arithmetic noise (101236.99999999999) does not lose a unit.
 double floor15(double x);
-// Int(x * 10000 + 0.5) / 10000: the mean of a "-2" pair, four decimals for every grade.
-double meanRound(double sum);
+// Int(sum / 2 × units + 0.5) / units on the decimal value: the mean of two heights half up at
+// the unit (10000 a metre: 0.1 mm; a grade's heights: Formats::unitsPerMetre, so that a mean
+// of grades 2 to 4 is the millimetre its shown text gives, 52.1035 → 52.104).
+double meanRound(double sum, double unitsPerMetre = 10000);
 // A route number as the sets compare it: trimmed, padded with blanks and cut to 8.
 std::string route8(const std::string& route);
 // Characters 3 to 6 of a route number: how data kind "1" matches its routes.
@@ -90,6 +92,13 @@ struct SetKey {
 // The set named by a project, route and data-kind item as the screens show them.
 SetKey makeKey(const std::string& job, const std::string& project, const std::string& route,
                const std::string& kindItem);
+
+// The height the set's first benchmark stands at when its route goes on from the route before
+// it in route order (whose last benchmark it is): that route's end, as the one walk of the
+// project's routes before it gives it (observed heights). nullopt for a route that is no
+// junction, and for data kind "1".
+std::optional<double> junctionStart(dao::Database& db, const SetKey& key, const std::string& firstBench,
+                                    const Formats& f);
 
 // The tables the choosers read.
 enum class ChooserTable { Results, Orthometric, Ellipse, Variation, ClosureCorrection };
@@ -221,9 +230,11 @@ struct Lists {
 void load(dao::Database& db, const SetKey& key, const Formats& f, TextGrid& g, Lists& lists);
 // Loads a saved correction with the results' stored heights marking the known points.
 void reopen(dao::Database& db, const SetKey& key, const Formats& f, TextGrid& g, Lists& lists);
-// Spreads the closure at each known point over its section (two lines a benchmark for
-// data kinds "0" and "4", four for the others). Every known point found gets the whole
-// of its own closure, so it ends at its known height.
+// Spreads the closure at each known point over its section by the distance along the route:
+// every benchmark line between two known points gets its share (both twins of a pair one
+// share), whatever the data kind. Every known point found gets the whole of its own closure,
+// so it ends at its known height. Data kinds "0" and "4" also give a backward twin known after
+// its forward twin the forward twin's correction and every line left without one "0".
 void compute(TextGrid& g, const std::string& code, const std::vector<std::string>& known, const Formats& f);
 // The first known point that lies on the route but has no known height (its result cell
 // is empty or no number), empty when every one has. The second of a twin pair ("…F" then

@@ -96,11 +96,11 @@ void load(dao::Database& db, const SetKey& key, const Formats& f, TextGrid& g1) 
             " ORDER BY DataKubun, SaveOrder",
         dao::dbOpenSnapshot, params);
     // The benchmarks passed, and whether the previous record's interval was observed.
-    PassedHeights passed;
+    PassedHeights passed(f.unitsPerMetre);
     bool observed = true;
     int r = 0, C = 0;
     double H = 0, S = 0;
-    std::string P;
+    std::string P, prevB;
     if (!rs.IsEOF()) H = value(trimOrEmpty(rs.Fields(2).Value()));
     for (; !rs.IsEOF(); rs.MoveNext()) {
         const vb::Variant bmv = rs.Fields(0).Value();
@@ -110,6 +110,7 @@ void load(dao::Database& db, const SetKey& key, const Formats& f, TextGrid& g1) 
         const std::string distText = f.fmtDistance(value(trimOrEmpty(rs.Fields(1).Value())) * 0.001);
         // An unmarked record carries two blanks; Null counts as unmarked too.
         const bool storedMean = trimOrEmpty(markv) == "-2";
+        const std::string cameFrom = r > 0 && P != "-1" && observed ? prevB : std::string();
         // After the end of a section: a benchmark passed before stands at its height again.
         if (P != "-1" && !observed)
             if (const std::optional<double> again = passed.after(B)) H = *again;
@@ -118,19 +119,24 @@ void load(dao::Database& db, const SetKey& key, const Formats& f, TextGrid& g1) 
             H = value(trimOrEmpty(hv));
             passed.clear();
         }
+        // The set's first benchmark at a junction stands where the route before it ends.
+        if (r == 0)
+            if (const std::optional<double> junction = junctionStart(db, key, B, f)) H = *junction;
         std::string heightText = f.fmtHeight(H);
         const std::string diffText = f.fmtHeightText(trimOrEmpty(rs.Fields(3).Value()));
         const std::string O = trimOrEmpty(rs.Fields(4).Value());
         P = trimOrEmpty(markv);
+        int bmRow = 0;
         if (!bmv.isNull()) {
             if (C > 1) {
-                S = meanRound(S);
+                S = meanRound(S, f.unitsPerMetre);
                 heightText = f.fmtHeight(S);
                 H = S;
                 S = 0;
                 C = 0;
             }
             g1.moveRow(++r);
+            bmRow = r;
             g1.set(r, BM, B);
             g1.set(r, HEIGHT, heightText);
             g1.set(r, ORDER, O);
@@ -148,8 +154,13 @@ void load(dao::Database& db, const SetKey& key, const Formats& f, TextGrid& g1) 
                 ++C;
             }
         }
-        if (!bmv.isNull()) H = passed.pass(B, H, P);
         observed = observedInterval(trimOrEmpty(rs.Fields(7).Value()), trimOrEmpty(rs.Fields(3).Value()), P);
+        if (!bmv.isNull()) {
+            const PassedHeights::Passed p = passed.pass(B, H, P, bmRow, cameFrom);
+            // The route goes on from a "-3" pair's mean; each twin's row shows its own estimate.
+            H = p.from;
+        }
+        prevB = B;
         H += value(diffText);
     }
     rs.Close();
@@ -238,20 +249,32 @@ namespace {
 // the heights: along an interval with a mean difference from the benchmark before; after one
 // without (the end of a section) a benchmark passed before at its distance again; a backward
 // benchmark of a "-3" pair hands on the mean of its own and its forward twin's distance.
-std::map<int, double> chainDistances(const TextGrid& g1, int lo, int hi) {
-    std::map<int, double> out;
+// Indexed by (r - lo) / 2. The route goes on from the mean of a "-3" pair's distances.
+std::vector<double> chainDistances(const TextGrid& g1, int lo, int hi) {
+    std::vector<double> out(static_cast<size_t>((hi - lo) / 2 + 1), 0.0);
+    // The benchmarks passed matter only where an interval was not observed or a pair stands.
+    bool plain = true;
+    for (int r = lo; r <= hi && plain; r += 2)
+        plain = vb::trimmedView(g1.at(r, MARK)) != "-3" && (r + 1 > hi || !vb::trimmedView(g1.at(r + 1, HEIGHT)).empty());
     PassedHeights passed;
     double C = 0;
     bool observed = true;
     for (int r = lo; r <= hi; r += 2) {
-        const std::string bm{vb::trimmedView(g1.at(r, BM))};
-        if (r != lo && !observed)
-            if (const std::optional<double> again = passed.after(bm)) C = *again;
-        out[r] = C;
-        C = passed.pass(bm, C, g1.at(r, MARK));
+        const size_t i = static_cast<size_t>((r - lo) / 2);
+        out[i] = C;
+        if (!plain) {
+            const std::string bm{vb::trimmedView(g1.at(r, BM))};
+            if (r != lo && !observed)
+                if (const std::optional<double> again = passed.after(bm)) out[i] = C = *again;
+            const PassedHeights::Passed p = passed.pass(bm, C, std::string(vb::trimmedView(g1.at(r, MARK))), r);
+            C = p.from;
+        }
         if (r + 1 > hi) break;
-        observed = !vb::Trim(g1.at(r + 1, HEIGHT)).empty();
-        C += value(g1.at(r + 1, DIST));
+        // A benchmark is no interval away from itself: the row below a pair's backward twin
+        // that names the twin again follows an interval that was not observed.
+        observed = !vb::trimmedView(g1.at(r + 1, HEIGHT)).empty() &&
+                   (r + 2 > hi || vb::trimmedView(g1.at(r + 2, BM)) != vb::trimmedView(g1.at(r, BM)));
+        if (observed) C += value(g1.at(r + 1, DIST));
     }
     return out;
 }
@@ -268,6 +291,16 @@ std::optional<SectionResult> computeSection(TextGrid& g1, TextGrid& g2, const Se
         if (end < 0 && bm == s2) end = r;
     }
     if (start < 0 || end < 0 || start == end) return std::nullopt;
+    // A section going down to the benchmark of a long pair (xF → X, xB → X [, X]) ends where
+    // the route stands at it: on the row of the second leg, or the mean row right after it.
+    if (end > start && end - 2 >= 1 && end + 4 < g1.Rows()) {
+        const std::string_view f = vb::trimmedView(g1.at(end - 2, BM)), b = vb::trimmedView(g1.at(end + 2, BM));
+        if (f.size() > 1 && f.back() == 'F' && b.size() == f.size() && b.back() == 'B' &&
+            f.substr(0, f.size() - 1) == b.substr(0, b.size() - 1) && vb::trimmedView(g1.at(end + 4, BM)) == s2) {
+            end += 4;
+            if (end + 2 < g1.Rows() && vb::trimmedView(g1.at(end + 2, BM)) == s2) end += 2;
+        }
+    }
     const int step = start < end ? 2 : -2;
     const int half = step / 2;
 
@@ -286,8 +319,10 @@ std::optional<SectionResult> computeSection(TextGrid& g1, TextGrid& g2, const Se
     // Each benchmark's share of the correction goes by its distance from the start along the
     // route as the heights run: a benchmark reached again after a spur takes its own share
     // again, and the spur's way back adds nothing.
-    const std::map<int, double> along = chainDistances(g1, std::min(start, end), std::max(start, end));
-    const double D = std::fabs(along.at(end) - along.at(start));
+    const int lo = std::min(start, end);
+    const std::vector<double> alongRows = chainDistances(g1, lo, std::max(start, end));
+    auto along = [&](int r) { return alongRows[static_cast<size_t>((r - lo) / 2)]; };
+    const double D = std::fabs(along(end) - along(start));
 
     const double b1 = value(in.startDeg) + value(in.startMin) / 60;
     const double b2 = value(in.endDeg) + value(in.endMin) / 60;
@@ -316,7 +351,7 @@ std::optional<SectionResult> computeSection(TextGrid& g1, TextGrid& g2, const Se
     write(start, heights[0], S);
     size_t k = 0;
     for (int r = start + half; r != end + half; r += step, ++k) {
-        const double C = std::fabs(along.at(r + half) - along.at(start));
+        const double C = std::fabs(along(r + half) - along(start));
         const double ratio = D != 0 ? C / D : 0;
         const double share = sign(ratio * out.E) * floor15(std::fabs(ratio * out.E * 10) + 0.5) / 10;
         write(r + half, heights[k + 1], S + share);

@@ -43,33 +43,64 @@ using vb::emptyToNull;
 double heightOf(const vb::Variant& v) { return value(trimOrEmpty(v)); }
 
 // The saved corrected height at the route end of the previous route that carries this
-// benchmark, when there is one.
+// benchmark, when there is one. A route that ends with a pair ends at the pair's mean: a short
+// pair's backward twin (its row shows the backward estimate, the forward twin's row marked
+// "-3" the forward one), or the second leg of a long pair (xF, X, xB, X, the first X row marked
+// "-2" or not: the two X rows show the legs' estimates).
 std::optional<double> carriedStart(dao::Database& db, const SetKey& key, const std::string& previousRoute,
-                                   const std::string& bm) {
+                                   const std::string& bm, double units) {
     if (vb::Trim(previousRoute).empty()) return std::nullopt;
     // The chooser lists trimmed route numbers; the stored ones are padded to 8.
     dao::Recordset rs = db.OpenRecordset(
-        "SELECT 標高 FROM KansokuSeikaDataSeihyou WHERE 水準点番号 = ? AND RosenEndDataFlg = '-1'"
-        " AND 事業番号 = ? AND 路線番号 = ? AND DataKubun = ? AND JobId = ?",
-        dao::dbOpenSnapshot, {bm, key.project, route8(previousRoute), key.code, key.job});
+        "SELECT 水準点番号, 標高, RosenEndDataFlg FROM KansokuSeikaDataSeihyou WHERE 事業番号 = ? AND 路線番号 = ?"
+        " AND DataKubun = ? AND JobId = ? ORDER BY SaveOrder",
+        dao::dbOpenSnapshot, {key.project, route8(previousRoute), key.code, key.job});
+    struct Saved {
+        std::string bm, height, flag;
+    };
+    std::vector<Saved> rows;
     std::optional<double> out;
-    if (!rs.IsEOF()) {
-        const vb::Variant h = rs.Fields(0).Value();
-        if (!trimOrEmpty(h).empty()) out = value(trimOrEmpty(h));
+    int end = -1;
+    for (; !rs.IsEOF(); rs.MoveNext()) {
+        rows.push_back({trimOrEmpty(rs.Fields(0).Value()), trimOrEmpty(rs.Fields(1).Value()),
+                        trimOrEmpty(rs.Fields(2).Value())});
+        // The first route end at this benchmark, as the lookup by benchmark and mark finds it.
+        if (end < 0 && rows.back().bm == bm && rows.back().flag == "-1") end = static_cast<int>(rows.size()) - 1;
     }
     rs.Close();
+    if (end < 0 || rows[static_cast<size_t>(end)].height.empty()) return std::nullopt;
+    out = value(rows[static_cast<size_t>(end)].height);
+    auto at = [&](int i) -> const Saved* { return i >= 0 ? &rows[static_cast<size_t>(i)] : nullptr; };
+    if (!bm.empty() && bm.back() == 'B') {
+        const std::string f = bm.substr(0, bm.size() - 1) + "F";
+        for (int i = end - 1; i >= 0; --i)
+            if (rows[static_cast<size_t>(i)].bm == f) {
+                if (rows[static_cast<size_t>(i)].flag == "-3" && !rows[static_cast<size_t>(i)].height.empty())
+                    out = meanRound(*out + value(rows[static_cast<size_t>(i)].height), units);
+                break;
+            }
+    } else if (const Saved *xb = at(end - 1), *x1 = at(end - 2), *xf = at(end - 3); xb && x1 && xf) {
+        const std::string& F = xf->bm;
+        const std::string& B = xb->bm;
+        if (x1->bm == bm && F.size() > 1 && F.back() == 'F' && B.size() == F.size() &&
+            B.back() == 'B' && F.compare(0, F.size() - 1, B, 0, B.size() - 1) == 0 && !x1->height.empty())
+            out = meanRound(*out + value(x1->height), units);
+    }
     return out;
 }
 
 // How a benchmark is reached: "S" a start of the running heights (the first record, the
 // record after a route end, a benchmark not passed before after the end of a section), "A"
 // a benchmark passed before, after the end of a section; "" from the benchmark before it.
+// A benchmark with a given height (not "0", not a mean record) starts the running heights
+// there too, so that a recompute restarts where the load restarted.
 std::string chainMark(bool first, const std::string& prevFlag, bool observed, const PassedHeights& passed,
-                      const std::string& bm) {
-    if (first || prevFlag == "-1") return "S";
+                      const std::string& bm, bool given) {
+    if (first || prevFlag == "-1" || given) return "S";
     if (!observed) return passed.after(bm) ? "A" : "S";
     return "";
 }
+
 
 }  // namespace
 
@@ -82,27 +113,39 @@ void load(dao::Database& db, const SetKey& key, const std::string& previousRoute
             cond + " ORDER BY SaveOrder",
         dao::dbOpenSnapshot, params);
     // The benchmarks passed, and whether the previous record's interval was observed.
-    PassedHeights passed;
+    PassedHeights passed(f.unitsPerMetre);
     bool observed = true;
     double obs = 0, res = 0, msum = 0;
     int mcount = 0, r = 0;
-    std::string prevFlag;
-    auto startOf = [&](const vb::Variant& bmv, double observed) {
-        return carriedStart(db, key, previousRoute, trimOrEmpty(bmv)).value_or(observed);
+    std::string prevFlag, prevBm;
+    // A section's start: its observed height, and the corrected one the previous route ends
+    // with at the same benchmark (a junction), when there is one. A junction takes the
+    // corrected height whatever height the record itself stores.
+    std::optional<double> carried;
+    auto start = [&](const vb::Variant& bmv, const vb::Variant& hv, bool first) {
+        // The set's first benchmark at a junction stands where the route before it ends.
+        const std::optional<double> junction = first ? junctionStart(db, key, trimOrEmpty(bmv), f) : std::nullopt;
+        obs = junction.value_or(heightOf(hv));
+        carried = carriedStart(db, key, previousRoute, trimOrEmpty(bmv), f.unitsPerMetre);
+        res = carried.value_or(obs);
     };
-    if (!rs.IsEOF()) {
-        obs = heightOf(rs.Fields(1).Value());
-        res = startOf(rs.Fields(0).Value(), obs);
-    }
-    for (; !rs.IsEOF(); rs.MoveNext()) {
+    for (bool first = true; !rs.IsEOF(); rs.MoveNext()) {
         const vb::Variant bmv = rs.Fields(0).Value();
         const vb::Variant hv = rs.Fields(1).Value();
         const vb::Variant flagv = rs.Fields(3).Value();
         const std::string bm = trimOrEmpty(bmv);
-        const std::string chain = chainMark(r == 0, prevFlag, observed, passed, bm);
-        if (prevFlag == "-1") {
-            obs = heightOf(hv);
-            res = startOf(bmv, obs);
+        // A record with a given height (not "0") starts the running heights again; a
+        // mean record does not. An unmarked record carries two blanks; Null counts as
+        // unmarked too.
+        const bool storedMean = !flagv.isNull() && vb::CStr(flagv) == "-2";
+        const std::string given = trimOrEmpty(hv);
+        const bool restarts = !storedMean && !given.empty() && given != "0";
+        const bool sectionStart = first || prevFlag == "-1";
+        std::string chain = chainMark(r == 0, prevFlag, observed, passed, bm, restarts);
+        // Where the route reached this benchmark from along an observed interval.
+        const std::string cameFrom = !sectionStart && observed ? prevBm : std::string();
+        if (sectionStart) {
+            start(bmv, hv, first);
             passed.clear();
         } else if (!observed) {
             // After the end of a section: a benchmark passed before stands at its height again.
@@ -111,27 +154,24 @@ void load(dao::Database& db, const SetKey& key, const std::string& previousRoute
                 obs = *again;
             }
         }
-        // A record with a given height (not "0") starts the running heights again; a
-        // mean record does not. An unmarked record carries two blanks; Null counts as
-        // unmarked too.
-        const bool storedMean = !flagv.isNull() && vb::CStr(flagv) == "-2";
-        const std::string given = trimOrEmpty(hv);
-        if (!storedMean && !given.empty() && given != "0") {
-            obs = value(given);
-            res = obs;
-        }
+        // At a section's start the height it starts from stands (a junction's, or the one given).
+        if (restarts && !sectionStart) obs = res = value(given);
+        first = false;
         const std::string mean = f.fmtHeightText(trimOrEmpty(rs.Fields(2).Value()));
         const std::string flag = trimOrEmpty(flagv);
         std::string obsText = f.fmtHeight(obs);
+        int bmRow = 0;
         if (!bmv.isNull()) {
             if (mcount > 1) {
-                const double m = meanRound(msum);
+                const double m = meanRound(msum, f.unitsPerMetre);
                 obsText = f.fmtHeight(m);
-                obs = res = m;
+                res += m - obs;
+                obs = m;
                 msum = 0;
                 mcount = 0;
             }
             g.moveRow(++r);
+            bmRow = r;
             g.set(r, BM, bm);
             g.set(r, HEIGHT, obsText);
             g.set(r, RESULT, f.fmtHeight(res));
@@ -149,15 +189,19 @@ void load(dao::Database& db, const SetKey& key, const std::string& previousRoute
                 g.set(r, HEIGHT, mean);
             }
         }
-        if (!bmv.isNull()) {
-            const double from = passed.pass(bm, obs, flag);
-            res += from - obs;
-            obs = from;
-        }
         observed = observedInterval(trimOrEmpty(rs.Fields(5).Value()), trimOrEmpty(rs.Fields(2).Value()), flag);
+        if (!bmv.isNull()) {
+            const PassedHeights::Passed p = passed.pass(bm, obs, flag, bmRow, cameFrom);
+            res += p.from - obs;
+            obs = p.from;
+            // The second leg of a long pair shows its own estimate; the route goes on from the
+            // mean, and a recompute forms it again.
+            if (p.longPair) g.set(bmRow, CHAIN, "M");
+        }
         obs += value(mean);
         res += value(mean);
         prevFlag = flag;
+        prevBm = bm;
     }
     rs.Close();
 }
@@ -207,38 +251,47 @@ void reopen(dao::Database& db, const SetKey& key, const Formats& f, TextGrid& g)
     // that a reopened set shows the observed column the load showed.
     double obs = 0, msum = 0;
     int mcount = 0, r = 0;
-    std::string prevFlag;
+    std::string prevFlag, prevBm;
     // The benchmarks passed and whether the previous interval was observed, as the load
     // tells them, so that a recompute walks the benchmarks as the load did.
-    PassedHeights passed;
+    PassedHeights passed(f.unitsPerMetre);
     bool seenObserved = true;
     for (; !rs.IsEOF(); rs.MoveNext()) {
         const vb::Variant routev = rs.Fields(0).Value();
         const Observed* rec = recordOf(routev, rs.Fields(1).Value());
         const std::string bm = trimOrEmpty(rs.Fields(1).Value());
         const std::string flag = trimOrEmpty(rs.Fields(8).Value());
-        const std::string chain = chainMark(r == 0, prevFlag, seenObserved, passed, bm);
-        if (prevFlag == "-1") passed.clear();
-        passed.pass(bm, 0, flag);
-        seenObserved = rec ? observedInterval(trimOrEmpty(rec->date), trimOrEmpty(rec->mean), trimOrEmpty(rec->flag))
-                       : !trimOrEmpty(rs.Fields(3).Value()).empty();
         const std::string given = rec ? trimOrEmpty(rec->height) : std::string();
         const bool recMean = rec ? trimOrEmpty(rec->flag) == "-2" : flag == "-2";
-        if (prevFlag == "-1") obs = value(given);
-        if (!recMean && !given.empty() && given != "0") obs = value(given);
+        const bool restarts = !recMean && !given.empty() && given != "0";
+        std::string chain = chainMark(r == 0, prevFlag, seenObserved, passed, bm, restarts);
+        const std::string cameFrom = r > 0 && prevFlag != "-1" && seenObserved ? prevBm : std::string();
+        if (prevFlag == "-1") passed.clear();
+        if (prevFlag == "-1") {
+            obs = value(given);
+        } else if (!seenObserved && r > 0) {
+            if (const std::optional<double> again = passed.after(bm)) obs = *again;
+        }
+        seenObserved = rec ? observedInterval(trimOrEmpty(rec->date), trimOrEmpty(rec->mean), trimOrEmpty(rec->flag))
+                       : !trimOrEmpty(rs.Fields(3).Value()).empty();
+        if (restarts) obs = value(given);
+        // The set's first benchmark at a junction stands where the route before it ends.
+        if (r == 0)
+            if (const std::optional<double> junction = junctionStart(db, key, bm, f)) obs = *junction;
         std::string obsText = f.fmtHeight(obs);
         const std::string resultText = f.fmtHeightText(orZero(rs.Fields(2).Value()));
         const std::string mean = f.fmtHeightText(orZero(rs.Fields(3).Value()));
         const std::string correction = orZero(rs.Fields(4).Value());
         const std::string diff = f.fmtHeightText(orZero(rs.Fields(5).Value()));
         if (mcount > 1) {
-            const double m = meanRound(msum);
+            const double m = meanRound(msum, f.unitsPerMetre);
             obsText = f.fmtHeight(m);
             obs = m;
             msum = 0;
             mcount = 0;
         }
         g.moveRow(++r);
+        const int bmRow = r;
         g.set(r, BM, bm);
         g.set(r, HEIGHT, obsText);
         g.set(r, RESULT, resultText);
@@ -250,18 +303,24 @@ void reopen(dao::Database& db, const SetKey& key, const Formats& f, TextGrid& g)
         if (flag != "-1") {
             g.moveRow(++r);
             g.set(r, REMARK, trimOrEmpty(rs.Fields(7).Value()));
-            if (flag != "-2") {
+            // An interval saved without a mean was not observed: it stays blank.
+            if (flag != "-2" && !trimOrEmpty(rs.Fields(3).Value()).empty()) {
                 g.set(r, HEIGHT, mean);
                 g.set(r, CORR, correction);
                 g.set(r, RESULT, diff);
-            } else {
+            } else if (flag == "-2") {
                 msum += obs;
                 ++mcount;
             }
         }
+        // The route goes on from a "-3" pair's mean; each twin's row shows its own estimate.
+        const PassedHeights::Passed p = passed.pass(bm, obs, flag, bmRow, cameFrom);
+        obs = p.from;
+        if (p.longPair) g.set(bmRow, CHAIN, "M");
         // A pair member's interval is saved empty: its difference comes from its record.
         obs += rec ? value(f.fmtHeightText(trimOrEmpty(rec->mean))) : value(mean);
         prevFlag = flag;
+        prevBm = bm;
     }
     rs.Close();
 }
@@ -271,7 +330,9 @@ KeyUse keyUse(const TextGrid& g, int r, int c) {
     if (r < 1 || r >= rows) return KeyUse::None;
     switch (c) {
     case CORR:
-        if (r + 1 < rows && g.at(r, BM).empty() && g.at(r - 1, FLAG) != "-2" && !g.at(r + 1, BM).empty())
+        // An interval without a mean (not observed) takes no correction.
+        if (r + 1 < rows && g.at(r, BM).empty() && g.at(r - 1, FLAG) != "-2" && !g.at(r + 1, BM).empty() &&
+            !vb::Trim(g.at(r, HEIGHT)).empty())
             return KeyUse::EditEnterRecomputes;
         return KeyUse::None;
     case RESULT:
@@ -297,7 +358,7 @@ void recompute(TextGrid& g, int r0, const Formats& f) {
     // along an observed interval; after the end of a section a benchmark passed before at
     // its corrected height again; a backward benchmark of a "-3" pair hands on the mean of
     // its two estimates. A height typed over (not the one last computed) is kept.
-    PassedHeights passed;
+    PassedHeights passed(f.unitsPerMetre);
     double H = 0, D = 0, M = 0;
     int k = 0;
     bool meanFormed = false;
@@ -324,6 +385,10 @@ void recompute(TextGrid& g, int r0, const Formats& f) {
         } else {
             H = H + D;
             put(r, H);
+            // The second leg of a long pair found by its shape shows its own estimate; the
+            // route goes on from the mean of X's two.
+            if (chain == "M")
+                if (const std::optional<double> x = passed.after(bm)) H = meanRound(*x + H, f.unitsPerMetre);
         }
         meanFormed = false;
         // Both records of a "-2" pair enter the mean, whichever way their height came.
@@ -331,7 +396,7 @@ void recompute(TextGrid& g, int r0, const Formats& f) {
             M += H;
             ++k;
             if (k == 2) {
-                H = meanRound(M);
+                H = meanRound(M, f.unitsPerMetre);
                 D = 0;
                 // A pair on the last benchmark rows has no row below it for the mean.
                 if (r + 2 <= last) put(r + 2, H);
@@ -341,10 +406,14 @@ void recompute(TextGrid& g, int r0, const Formats& f) {
             }
         }
         const std::string& flag = g.at(r, FLAG);
-        H = passed.pass(bm, H, flag);
+        // The route goes on from a "-3" pair's mean; each twin's row keeps its own estimate.
+        H = passed.pass(bm, H, flag, r).from;
         if (flag != "-2" && flag != "-1") {
-            D = value(g.at(r + 1, HEIGHT)) + value(g.at(r + 1, CORR)) / f.unitsPerMetre;
-            if (r + 1 <= last) g.set(r + 1, RESULT, f.fmtHeight(D));
+            // An interval without a mean was not observed: it takes no difference and stays
+            // blank, whatever was typed into it.
+            const bool observedRow = r + 1 <= last && !vb::Trim(g.at(r + 1, HEIGHT)).empty();
+            D = observedRow ? value(g.at(r + 1, HEIGHT)) + value(g.at(r + 1, CORR)) / f.unitsPerMetre : 0;
+            if (observedRow) g.set(r + 1, RESULT, f.fmtHeight(D));
         }
         if (flag == "-1") break;
     }

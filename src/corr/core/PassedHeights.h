@@ -3,13 +3,16 @@
 // so that every correction load carries the heights as the levelling formed them: after
 // the end of a section a benchmark passed before stands at its height again (a backward
 // benchmark at its forward twin's), and a backward benchmark observed from the same
-// benchmark as its forward twin (both marked "-3") hands on the mean of the two.
+// benchmark as its forward twin (the forward one marked "-3", the backward one "-3" or ending
+// the route) hands on the mean of the two estimates: the route goes on from it.
 
 #include "corr/core/Corr.h"
 
-#include <map>
 #include <optional>
 #include <string>
+#include <unordered_map>
+#include <utility>
+#include <vector>
 
 namespace corr::core {
 
@@ -22,35 +25,80 @@ inline bool observedInterval(const std::string& date, const std::string& mean, c
 
 class PassedHeights {
 public:
+    // unitsPerMetre: the unit a pair's mean is rounded to (the grade's heights).
+    explicit PassedHeights(double unitsPerMetre = 10000) : units_(unitsPerMetre) {}
+
+    // What passing a benchmark gives: the height the route goes on from, and for the backward
+    // twin of a "-3" pair the line of its forward twin (-1 for any other benchmark).
+    struct Passed {
+        double from = 0;
+        int twinLine = -1;
+        bool longPair = false;  // the second leg of a long pair found by its shape
+    };
+
     // The height of `bm` after an unobserved interval; nullopt for a benchmark not passed.
     std::optional<double> after(const std::string& bm) const {
-        auto it = heights_.find(bm);
-        if (it == heights_.end()) it = heights_.find(twinF(bm));
-        if (it == heights_.end()) return std::nullopt;
-        return it->second;
+        const Entry* e = find(bm);
+        if (!e) e = find(twinF(bm));
+        if (!e) return std::nullopt;
+        return e->height;
     }
-    // Passes `bm` at height h with its mark; returns the height the route goes on from.
-    double pass(const std::string& bm, double h, const std::string& mark) {
-        const std::string f = twinF(bm);
-        if (!f.empty()) {
-            const auto twin = heights_.find(f);
-            if (twin != heights_.end() && marks_[f] == "-3") h = meanRound(twin->second + h);
+    // Passes `bm` on line `line` at height h with its mark; `cameFrom`: the benchmark the
+    // route reached it from along an observed interval ("" after a section end).
+    Passed pass(const std::string& bm, double h, const std::string& mark, int line = -1,
+                const std::string& cameFrom = {}) {
+        Passed out{h, -1};
+        // The backward twin is marked "-3" too, or "-1" where it ends the route; a row that
+        // reaches it again later (unmarked) takes the mean already formed.
+        if ((mark == "-3" || mark == "-1") && !bm.empty() && bm.back() == 'B') {
+            const Entry* twin = find(twinF(bm));
+            if (twin && twin->mark == "-3") {
+                out.from = meanRound(twin->height + h, units_);
+                out.twinLine = twin->line;
+            }
         }
-        heights_[bm] = h;
-        marks_[bm] = mark;
-        return h;
+        // A long pair found by its shape where no "-2" marks name it (data kinds that store
+        // none): xF observed to X, xB observed to X again; the route goes on from the mean of
+        // X's two estimates, and the row of the second leg shows its own.
+        if (mark != "-2" && cameFrom.size() > 1 && cameFrom.back() == 'B') {
+            const Entry* x = find(bm);
+            if (x && x->cameFrom == twinF(cameFrom)) {
+                out.from = meanRound(x->height + h, units_);
+                out.longPair = true;
+            }
+        }
+        passed_.push_back({bm, {out.from, mark, line, cameFrom}});
+        return out;
     }
     void clear() {
-        heights_.clear();
-        marks_.clear();
+        passed_.clear();
+        index_.clear();
+        indexed_ = 0;
     }
 
 private:
+    struct Entry {
+        double height = 0;
+        std::string mark;
+        int line = -1;
+        std::string cameFrom;
+    };
     static std::string twinF(const std::string& bm) {
         return !bm.empty() && bm.back() == 'B' ? bm.substr(0, bm.size() - 1) + "F" : std::string();
     }
-    std::map<std::string, double> heights_;
-    std::map<std::string, std::string> marks_;
+    // The latest pass of a benchmark. The benchmarks passed are indexed only when one is
+    // looked up (after an unobserved interval, or for a pair), so that a route without either
+    // pays nothing for them.
+    const Entry* find(const std::string& bm) const {
+        if (bm.empty()) return nullptr;
+        for (; indexed_ < passed_.size(); ++indexed_) index_[passed_[indexed_].first] = indexed_;
+        const auto it = index_.find(bm);
+        return it == index_.end() ? nullptr : &passed_[it->second].second;
+    }
+    double units_ = 10000;
+    std::vector<std::pair<std::string, Entry>> passed_;
+    mutable std::unordered_map<std::string, std::size_t> index_;
+    mutable std::size_t indexed_ = 0;
 };
 
 }  // namespace corr::core

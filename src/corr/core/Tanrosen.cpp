@@ -46,7 +46,7 @@ bool pairOrEnd(const std::string& flag) { return flag == "-2" || flag == "-1"; }
 // Writes the mean of a completed pair on line r (height and distance) and restarts the sums.
 void writeMean(TextGrid& g, int r, const Formats& f, double& hsum, double& dsum, int& pairs) {
     g.moveRow(r);
-    g.set(r, HEIGHT, f.fmtHeight(meanRound(hsum)));
+    g.set(r, HEIGHT, f.fmtHeight(meanRound(hsum, f.unitsPerMetre)));
     g.set(r, DIST, f.fmtDistance(floor15(dsum / 2 * 1000 + 0.5) / 1000));
     hsum = dsum = 0;
     pairs = 0;
@@ -71,9 +71,9 @@ void load(dao::Database& db, const SetKey& key, const Formats& f, TextGrid& g, L
         dao::dbOpenSnapshot, params);
     int r = 0, pairs = 0;
     double H = 0, hsum = 0, dsum = 0;
-    std::string prevFlag;
+    std::string prevFlag, prevBm;
     // The benchmarks passed, and whether the previous record's interval was observed.
-    PassedHeights passed;
+    PassedHeights passed(f.unitsPerMetre);
     bool observed = true;
     if (!rs.IsEOF()) H = value(trimOrEmpty(rs.Fields(1).Value()));
     for (; !rs.IsEOF(); rs.MoveNext()) {
@@ -86,7 +86,10 @@ void load(dao::Database& db, const SetKey& key, const Formats& f, TextGrid& g, L
             knownHeight = stored;
             lists.known.push_back(bm);
         }
-        if (prevFlag == "-1") {
+        if (r == 0) {
+            // The set's first benchmark at a junction stands where the route before it ends.
+            if (const std::optional<double> junction = junctionStart(db, key, bm, f)) H = *junction;
+        } else if (prevFlag == "-1") {
             H = value(stored);
             passed.clear();
         } else if (prevFlag == "-2") {
@@ -95,13 +98,17 @@ void load(dao::Database& db, const SetKey& key, const Formats& f, TextGrid& g, L
                 const std::optional<double> twin = passed.after(bm);
                 H = stored.empty() && twin ? *twin : value(stored);
             } else {
-                H = meanRound(hsum);
+                H = meanRound(hsum, f.unitsPerMetre);
                 writeMean(g, r, f, hsum, dsum, pairs);
                 g.moveRow(++r);
             }
         } else if (!observed) {
+            // After the end of a section: a benchmark passed before at its height again, else
+            // one with a height of its own (typed after a break) at that height.
             if (const std::optional<double> again = passed.after(bm)) H = *again;
+            else if (!knownHeight.empty()) H = value(knownHeight);
         }
+        const std::string cameFrom = r > 0 && prevFlag != "-1" && prevFlag != "-2" && observed ? prevBm : std::string();
         const std::string flag = trimOrEmpty(rs.Fields(4).Value());
         const std::string dist = f.fmtDistance(value(trimOrEmpty(rs.Fields(2).Value())) * 0.001);
         const std::string interval = f.fmtHeightText(trimOrEmpty(rs.Fields(3).Value()));
@@ -124,10 +131,12 @@ void load(dao::Database& db, const SetKey& key, const Formats& f, TextGrid& g, L
             dsum += value(g.at(r - 3, DIST));
             ++pairs;
         }
-        H = passed.pass(bm, H, flag);
         observed = observedInterval(trimOrEmpty(rs.Fields(6).Value()), trimOrEmpty(rs.Fields(3).Value()), flag);
+        // The route goes on from a "-3" pair's mean; each twin's line shows its own estimate.
+        H = passed.pass(bm, H, flag, r - 1, cameFrom).from;
         H += value(interval);
         prevFlag = flag;
+        prevBm = bm;
     }
     rs.Close();
 }
@@ -201,9 +210,36 @@ void reopen(dao::Database& db, const SetKey& key, const Formats& f, TextGrid& g,
     rs.Close();
 }
 
+namespace {
+
+// The benchmark line where the route stands at the benchmark of line r: for a long pair's
+// benchmark (xF → X, xB → X [, X]) the line of the second leg, or the mean line's benchmark
+// right after it; line r itself otherwise.
+int standsAt(const TextGrid& g, int r) {
+    auto nextBench = [&](int from) {
+        for (int i = from + 1; i < g.Rows(); ++i)
+            if (!g.at(i, BM).empty()) return i;
+        return -1;
+    };
+    int before = -1;
+    for (int i = r - 1; i >= 1 && before < 0; --i)
+        if (!g.at(i, BM).empty()) before = i;
+    const int b = nextBench(r);
+    const int x2 = b < 0 ? -1 : nextBench(b);
+    if (before < 0 || x2 < 0) return r;
+    const std::string& f = g.at(before, BM);
+    const std::string& bb = g.at(b, BM);
+    if (f.size() < 2 || f.back() != 'F' || bb.size() != f.size() || bb.back() != 'B' ||
+        f.compare(0, f.size() - 1, bb, 0, bb.size() - 1) != 0 || g.at(x2, BM) != g.at(r, BM))
+        return r;
+    const int third = nextBench(x2);
+    return third > 0 && g.at(third, BM) == g.at(r, BM) ? third : x2;
+}
+
+}  // namespace
+
 std::string knownWithoutHeight(const TextGrid& g, const std::string& code, const std::vector<std::string>& known) {
     const bool twoLine = code == "0" || code == "4";
-    const int step = twoLine ? 2 : 4;
     std::string twinBase;
     for (const std::string& n : known) {
         if (twoLine && !n.empty()) {
@@ -214,10 +250,10 @@ std::string knownWithoutHeight(const TextGrid& g, const std::string& code, const
             }
             if (n.back() == 'F') twinBase = base;
         }
-        // Two lines a record, but a pair's mean line shifts the records after it by one.
-        for (int r = 1; r < g.Rows(); r += twoLine ? 1 : step) {
+        // Every benchmark line: a pair's mean line shifts the records after it by one.
+        for (int r = 1; r < g.Rows(); ++r) {
             if (g.at(r, BM) != n) continue;
-            const std::string h = vb::Trim(g.at(r, RESULT));
+            const std::string h = vb::Trim(g.at(standsAt(g, r), RESULT));
             if (!vb::isNumberText(h)) return n;
             break;
         }
@@ -234,35 +270,57 @@ namespace {
 // again; a backward benchmark of a "-3" pair hands on the mean of its and its twin's; after a
 // pair of "-2" records the route goes on from the mean of theirs.
 struct Along {
-    std::map<int, double> at, from;
+    std::vector<double> at, from;
 };
 
 Along alongRoute(const TextGrid& g) {
     Along out;
+    const int rows = g.Rows();
+    out.at.assign(static_cast<size_t>(rows), 0.0);
+    out.from.assign(static_cast<size_t>(rows), 0.0);
+    auto at = [&](int r) -> double& { return out.at[static_cast<size_t>(r)]; };
+    auto from = [&](int r) -> double& { return out.from[static_cast<size_t>(r)]; };
+    // The benchmarks passed matter only where an interval was not observed or a pair stands.
+    bool plain = true;
+    for (int r = 1; r < rows && plain; ++r) {
+        if (g.at(r, BM).empty()) continue;
+        const std::string& flag = g.at(r, FLAG);
+        plain = flag != "-2" && flag != "-3" && (flag == "-1" || r + 1 >= rows || !vb::trimmedView(g.at(r + 1, HEIGHT)).empty());
+    }
     PassedHeights passed;
     double C = 0, msum = 0;
     int mcount = 0, prev = -1;
-    for (int r = 1; r < g.Rows(); ++r) {
+    for (int r = 1; r < rows; ++r) {
         if (g.at(r, BM).empty()) continue;
-        const std::string bm{vb::trimmedView(g.at(r, BM))};
         const std::string& flag = g.at(r, FLAG);
         if (prev < 0 || g.at(prev, FLAG) == "-1") {
-            C = 0;
+            C = prev < 0 ? 0 : from(prev);
             passed.clear();
         } else if (g.at(prev, FLAG) == "-2" && mcount == 0) {
             C = meanRound(msum);  // the pair just completed
             msum = 0;
+        } else if (plain) {
+            C = from(prev) + value(g.at(prev, DIST));
         } else {
-            const bool observed = g.at(prev, FLAG) != "-2" && !vb::Trim(g.at(prev + 1, HEIGHT)).empty();
-            const std::optional<double> again = observed ? std::nullopt : passed.after(bm);
-            C = again ? *again : out.from[prev] + value(g.at(prev, DIST));
+            // A benchmark is no interval away from itself (the row below a pair's backward
+            // twin that names the twin again).
+            const bool observed = g.at(prev, FLAG) != "-2" && !vb::Trim(g.at(prev + 1, HEIGHT)).empty() &&
+                                  vb::trimmedView(g.at(prev, BM)) != vb::trimmedView(g.at(r, BM));
+            const std::optional<double> again =
+                observed ? std::nullopt : passed.after(std::string(vb::trimmedView(g.at(r, BM))));
+            C = again ? *again : from(prev) + value(g.at(prev, DIST));
         }
-        out.at[r] = C;
+        at(r) = C;
         if (flag == "-2") {
             msum += C;
             mcount = mcount == 1 ? 0 : 1;
         }
-        out.from[r] = passed.pass(bm, C, flag);
+        if (plain) {
+            from(r) = C;
+        } else {
+            const PassedHeights::Passed p = passed.pass(std::string(vb::trimmedView(g.at(r, BM))), C, flag, r);
+            from(r) = p.from;
+        }
         prev = r;
     }
     return out;
@@ -270,21 +328,26 @@ Along alongRoute(const TextGrid& g) {
 
 }  // namespace
 
-// The two-line computation: the known points in list order, each section's closure spread by
-// the distance along the route from the previous known point (a benchmark reached again
-// after a spur at its own distance); benchmark lines are found wherever a pair's mean line
-// has shifted them.
-void computeTwoLine(TextGrid& g, const std::vector<std::string>& known, const Formats& f) {
+// The computation: the known points in list order, each section's closure spread by the
+// distance along the route from the previous known point (a benchmark reached again after a
+// spur at its own distance, both twins of a pair at one); every benchmark line of a section
+// gets its share, wherever a pair's mean line has shifted the lines. The two-line layout
+// (data kinds "0" and "4") also lets a backward twin known after its forward twin take the
+// forward twin's correction, and gives every line left without a correction "0"; the other
+// kinds leave such lines as they are.
+void computeAlong(TextGrid& g, const std::vector<std::string>& known, const Formats& f, bool twoLine) {
     const double U = f.unitsPerMetre;
     const int last = g.Rows() - 1;
     const Along along = alongRoute(g);
     auto isBench = [&](int r) { return !g.at(r, BM).empty(); };
+    auto atOf = [&](int r) { return along.at[static_cast<size_t>(r)]; };
+    auto fromOf = [&](int r) { return along.from[static_cast<size_t>(r)]; };
     int s = 1;
     double P = 0, base = 0;
     std::string twinBase;
     for (const std::string& n : known) {
-        const bool endsF = !n.empty() && n.back() == 'F';
-        const bool endsB = !n.empty() && n.back() == 'B';
+        const bool endsF = twoLine && !n.empty() && n.back() == 'F';
+        const bool endsB = twoLine && !n.empty() && n.back() == 'B';
         if (endsF) twinBase = n.substr(0, n.size() - 1);
         if (!twinBase.empty() && endsB && n.substr(0, n.size() - 1) == twinBase) {
             int b = -1;
@@ -294,9 +357,12 @@ void computeTwoLine(TextGrid& g, const std::vector<std::string>& known, const Fo
                     break;
                 }
             if (b >= 0) {
-                g.set(b, CORR, g.at(b - 4, CORR));
+                if (b > 4) {
+                    g.set(b, CORR, g.at(b - 4, CORR));
+                    g.set(b, RESULT, f.fmtHeight(value(g.at(b, CORR)) / U + value(g.at(b, HEIGHT))));
+                }
                 twinBase.clear();
-                base = along.from.at(b);
+                base = fromOf(b);
                 s = b + 1;
                 continue;
             }
@@ -304,19 +370,19 @@ void computeTwoLine(TextGrid& g, const std::vector<std::string>& known, const Fo
         int k = -1;
         for (int r = s; r <= last; ++r)
             if (isBench(r) && g.at(r, BM) == n) {
-                k = r;
+                k = standsAt(g, r);
                 break;
             }
         // A known point not found from the section start on changes nothing.
         if (k < 0) continue;
-        const double D = along.at.at(k) - base;
+        const double D = atOf(k) - base;
         const double C = value(f.fmtHeight(value(g.at(k, RESULT)) - value(g.at(k, HEIGHT))));
         if (k == 1) {
             g.set(1, CORR, unitsText(vb::Fix(value(f.fmtHeight(C * U)))));
         } else {
             for (int r = s; r <= k; ++r) {
                 if (!isBench(r) || g.at(r, FLAG) == "-2") continue;
-                const double c = along.at.at(r) - base;
+                const double c = atOf(r) - base;
                 // The closure runs linearly from the previous known point's closure to this
                 // one's, and the known point itself takes its whole closure.
                 double v = r == k ? C : (D == 0 ? P : P + (C - P) * c / D);
@@ -326,9 +392,10 @@ void computeTwoLine(TextGrid& g, const std::vector<std::string>& known, const Fo
             }
         }
         P = C;
-        base = twinBase.empty() ? along.from.at(k) : along.at.at(k);
+        base = twinBase.empty() ? fromOf(k) : atOf(k);
         s = k + 1;
     }
+    if (!twoLine) return;
     for (int r = 1; r <= last; ++r) {
         if (!isBench(r) || g.at(r, FLAG) == "-2" || !vb::Trim(g.at(r, CORR)).empty()) continue;
         g.set(r, CORR, "0");
@@ -337,52 +404,7 @@ void computeTwoLine(TextGrid& g, const std::vector<std::string>& known, const Fo
 }
 
 void compute(TextGrid& g, const std::string& code, const std::vector<std::string>& known, const Formats& f) {
-    const bool twoLine = code == "0" || code == "4";
-    if (twoLine) {
-        computeTwoLine(g, known, f);
-        return;
-    }
-    // Four lines a record: the benchmark lines s, s + 4, … of each section.
-    const double U = f.unitsPerMetre;
-    const int last = g.Rows() - 1;
-    const int step = 4;
-    int s = 1;
-    double D = 0, P = 0;
-    for (const std::string& n : known) {
-        // The known line and the section's length up to it.
-        int k = -1;
-        double length = D;
-        for (int r = s; r <= last; r += step) {
-            if (g.at(r, BM) == n) {
-                k = r;
-                break;
-            }
-            length += value(g.at(r, DIST));
-        }
-        // A known point not found from the section start on changes nothing.
-        if (k < 0) continue;
-        D = length;
-        const double C = value(f.fmtHeight(value(g.at(k, RESULT)) - value(g.at(k, HEIGHT))));
-        int written = k;
-        if (k == 1) {
-            g.set(1, CORR, unitsText(vb::Fix(value(f.fmtHeight(C * U)))));
-        } else {
-            double c = 0;
-            for (int r = s; r <= k; r += step) {
-                c += value(g.at(r - 2, DIST));
-                // The closure runs linearly from the previous known point's closure to this
-                // one's, and the known point itself takes its whole closure.
-                double v = r == k ? C : (D == 0 ? P : P + (C - P) * c / D);
-                v = roundUnits(v * U);
-                g.set(r, CORR, unitsText(v));
-                g.set(r, RESULT, f.fmtHeight(v / U + value(g.at(r, HEIGHT))));
-                written = r;
-            }
-        }
-        P = C;
-        D = value(g.at(written, DIST));
-        s = k + 4;
-    }
+    computeAlong(g, known, f, code == "0" || code == "4");
 }
 
 int save(dao::Database& db, const SetKey& key, const TextGrid& g) {

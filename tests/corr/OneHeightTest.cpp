@@ -1,0 +1,388 @@
+// One height per benchmark row in every correction of a levelled layout: the orthometric,
+// ellipse and single-route loads show each benchmark row at the height the variation editor
+// shows on it (each twin of a pair at its own estimate, the route going on from their mean, a
+// benchmark reached again at the height the route left it) and the ellipse correction gives
+// each benchmark row's name one correction; a junction starts the next route
+// from the corrected height the previous route ends with; the single-route closure of every
+// data kind gives each benchmark its share; an interval that was not observed stays blank
+// through recompute, save and reopen. Heights are worked out by hand in units of 0.1 mm.
+
+#include "fieldbook/LayoutSupport.h"
+
+#include "corr/core/Corr.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <ostream>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace corr_one_height_test {
+
+namespace cc = corr::core;
+using fblayouts::kProject;
+using fblayouts::LayoutCase;
+using fbtest::Units;
+using fbtest::unitsOf;
+
+struct OneHeightCase {
+    LayoutCase layout;
+    // Every benchmark row's name on the first route (a "-3" twin row's with a ').
+    std::map<std::string, Units> heights;
+};
+void PrintTo(const OneHeightCase& c, std::ostream* os) { *os << c.layout.name; }
+
+LayoutCase g1Layout(const std::string& name, std::vector<fblayouts::RouteIn> routes, const std::string& first,
+                    const std::string& height) {
+    return LayoutCase{name, "0", "1級", true, std::move(routes), {{"00010001", first, height}}, {}};
+}
+
+class OneHeight : public fblayouts::LayoutJob, public ::testing::WithParamInterface<OneHeightCase> {
+protected:
+    void SetUp() override {
+        LayoutJob::SetUp();
+        addProject(GetParam().layout);
+        level(GetParam().layout);
+    }
+    const cc::SetKey key{"A", kProject, "00010001", "0"};
+    const cc::Formats f{1};
+
+    // Checks that every benchmark row (a "-2" record's row holds one estimate and is left out)
+    // shows the benchmark's hand-worked height in each of `cols`.
+    void expectHeights(const std::string& what, const vb::TextGrid& g, int bmCol, int flagCol,
+                       std::vector<int> cols) {
+        std::set<std::string> seen;
+        for (int r = 1; r < g.Rows(); ++r) {
+            const std::string bm = g.at(r, bmCol);
+            if (bm.empty() || g.at(r, flagCol) == "-2") continue;
+            // A twin row of a short pair ("-3") is named with a ' : it shows its own estimate.
+            const auto it = GetParam().heights.find(g.at(r, flagCol) == "-3" ? bm + "'" : bm);
+            ASSERT_NE(it, GetParam().heights.end()) << what << " " << bm;
+            for (int c : cols) EXPECT_EQ(unitsOf(g.at(r, c)), it->second) << what << " row " << r << " " << bm;
+            seen.insert(it->first);
+        }
+        EXPECT_EQ(seen.size(), GetParam().heights.size()) << what;
+    }
+};
+
+TEST_P(OneHeight, EveryLoadShowsOneHeightAndOneEllipseCorrection) {
+    if (HasFatalFailure()) return;
+    dao::Database db = open();
+    vb::TextGrid g;
+    cc::ortho::initGrid(g);
+    cc::ortho::load(db, key, "", f, g);
+    expectHeights("orthometric", g, cc::ortho::BM, cc::ortho::FLAG, {cc::ortho::HEIGHT, cc::ortho::RESULT});
+
+    vb::TextGrid g1, g2;
+    cc::ellipse::initGrids(g1, g2);
+    cc::ellipse::load(db, key, f, g1);
+    expectHeights("ellipse", g1, cc::ellipse::BM, cc::ellipse::MARK, {cc::ellipse::HEIGHT});
+    const std::vector<std::string> bms = cc::ellipse::benchmarks(g1);
+    ASSERT_TRUE(cc::ellipse::computeSection(g1, g2, {bms.front(), bms.back(), "30", "0", "40", "0", ""}, f));
+    std::map<std::string, std::set<std::string>> corrections;
+    for (int r = 1; r < g1.Rows(); ++r)
+        if (!g1.at(r, cc::ellipse::BM).empty() && g1.at(r, cc::ellipse::MARK) != "-2")
+            corrections[g1.at(r, cc::ellipse::BM)].insert(g1.at(r, cc::ellipse::CORR));
+    for (const auto& [bm, set] : corrections) EXPECT_EQ(set.size(), 1u) << "ellipse correction of " << bm;
+
+    vb::TextGrid t;
+    cc::tanrosen::Lists lists;
+    cc::tanrosen::initGrid(t);
+    cc::tanrosen::load(db, key, f, t, lists);
+    expectHeights("single-route", t, cc::tanrosen::BM, cc::tanrosen::FLAG, {cc::tanrosen::HEIGHT});
+    db.Close();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Layouts, OneHeight,
+    ::testing::Values(
+        // 6 typed; 7F and 7B 1.0 mm apart, the route going on from their mean.
+        OneHeightCase{g1Layout("pair_opening_the_route",
+                               {{"00010001", {{"6", "7F", "0.5000", "-0.5000"},
+                                              {"6", "7B", "0.5010", "-0.5010"},
+                                              {"7B", "8", "0.2000", "-0.2000"}}},
+                                {"00010002", {{"8", "9", "0.3000", "-0.3000"}}}},
+                               "6", "50.0000"),
+                      {{"6", 500000}, {"7F'", 505000}, {"7B'", 505010}, {"8", 507005}}},
+        // Two pairs back to back, the second hanging off the first's backward twin: 6B is
+        // reached again at the first pair's mean, with no distance added for the way back.
+        OneHeightCase{g1Layout("back_to_back_pairs",
+                               {{"00010001", {{"5", "6F", "1.0000", "-1.0000"},
+                                              {"5", "6B", "1.0002", "-1.0002"},
+                                              {"6B", "7F", "0.5000", "-0.5000"},
+                                              {"6B", "7B", "0.5004", "-0.5004"},
+                                              {"7B", "8", "0.2000", "-0.2000"}}}},
+                               "5", "50.0000"),
+                      {{"5", 500000}, {"6F'", 510000}, {"6B'", 510002}, {"6B", 510001}, {"7F'", 515001}, {"7B'", 515005}, {"8", 517003}}},
+        // A long pair ("-2" set on 8) then a short one on 9.
+        OneHeightCase{g1Layout("long_pair_then_a_short_one",
+                               {{"00010001", {{"5", "7F", "1.0000", "-1.0000"},
+                                              {"7F", "8", "0.3000", "-0.3000"},
+                                              {"7B", "8", "0.3004", "-0.3004"},
+                                              {"8", "9F", "0.1000", "-0.1000"},
+                                              {"8", "9B", "0.1002", "-0.1002"},
+                                              {"9B", "10", "0.2000", "-0.2000"}}}},
+                               "5", "50.0000"),
+                      {{"5", 500000}, {"7F", 510000}, {"7B", 510000}, {"8", 513002}, {"9F'", 514002}, {"9B'", 514004}, {"10", 516003}}},
+        // A pair before a junction, and one ending the route at the junction.
+        OneHeightCase{fblayouts::pairThenJunction(), {{"5", 500000}, {"6", 510000}, {"7F'", 515000}, {"7B'", 515004}, {"8", 517002}}},
+        OneHeightCase{g1Layout("pair_ending_the_route_at_a_junction",
+                               {{"00010001", {{"5", "6", "1.0000", "-1.0000"},
+                                              {"6", "7F", "0.5000", "-0.5000"},
+                                              {"6", "7B", "0.4996", "-0.4996"}}},
+                                {"00010002", {{"7B", "8", "0.2000", "-0.2000"}}}},
+                               "5", "50.0000"),
+                      {{"5", 500000}, {"6", 510000}, {"7F'", 515000}, {"7B", 514996}}}),
+    [](const ::testing::TestParamInfo<OneHeightCase>& i) { return i.param.layout.name; });
+
+class Layout : public fblayouts::LayoutJob {
+protected:
+    void take(const LayoutCase& c) {
+        addProject(c);
+        level(c);
+    }
+    const cc::Formats f{1};
+    static cc::SetKey keyOf(const std::string& route, const std::string& kind = "0") {
+        return {"A", kProject, route, kind};
+    }
+};
+
+// The second route starts at the junction from the corrected height the first route ends
+// with, not from the height stored with the junction's record: a correction of 4 typed on the
+// first route's first interval reaches 8 and 9 of the second route.
+TEST_F(Layout, AJunctionStartsFromThePreviousRoutesCorrectedEnd) {
+    take(fblayouts::pairThenJunction());
+    if (HasFatalFailure()) return;
+    dao::Database db = open();
+    vb::TextGrid g;
+    cc::ortho::initGrid(g);
+    cc::ortho::load(db, keyOf("00010001"), "", f, g);
+    g.set(2, cc::ortho::CORR, "4");
+    cc::ortho::recompute(g, 2, f);
+    cc::ortho::save(db, keyOf("00010001"), g);
+    cc::ortho::initGrid(g);
+    cc::ortho::load(db, keyOf("00010002"), "00010001", f, g);
+    EXPECT_EQ(g.at(1, cc::ortho::HEIGHT), "51.7002");
+    EXPECT_EQ(g.at(1, cc::ortho::RESULT), "51.7006");
+    EXPECT_EQ(g.at(3, cc::ortho::RESULT), "52.0006");
+    // A recompute of the second route keeps the carried start.
+    g.set(2, cc::ortho::CORR, "1");
+    cc::ortho::recompute(g, 2, f);
+    EXPECT_EQ(g.at(3, cc::ortho::RESULT), "52.0007");
+    cc::ortho::save(db, keyOf("00010002"), g);
+    db.Close();
+    EXPECT_EQ(column("SELECT 標高 AS V FROM KansokuSeikaDataSeihyou WHERE 路線番号 = '00010002' ORDER BY SaveOrder",
+                     "V"),
+              (std::vector<std::string>{"51.7006", "52.0007", "51.8507"}));
+}
+
+// The junction's record may store another height (the levelling's own): the corrected start is
+// still the previous route's corrected end (8 at 50.7005, the mean of 7 plus 0.2000 m).
+TEST_F(Layout, AJunctionStartsFromThePreviousRoutesEndWhateverItsRecordStores) {
+    take(g1Layout("pair_opening_the_route",
+                  {{"00010001", {{"6", "7F", "0.5000", "-0.5000"},
+                                 {"6", "7B", "0.5010", "-0.5010"},
+                                 {"7B", "8", "0.2000", "-0.2000"}}},
+                   {"00010002", {{"8", "9", "0.3000", "-0.3000"}}}},
+                  "6", "50.0000"));
+    if (HasFatalFailure()) return;
+    dao::Database db = open();
+    vb::TextGrid g;
+    cc::ortho::initGrid(g);
+    cc::ortho::load(db, keyOf("00010001"), "", f, g);
+    cc::ortho::save(db, keyOf("00010001"), g);
+    db.Execute("UPDATE KansokuSeikaData SET 標高 = '50.7010' WHERE 路線番号 = '00010002' AND SaveOrder = 1");
+    cc::ortho::initGrid(g);
+    cc::ortho::load(db, keyOf("00010002"), "00010001", f, g);
+    db.Close();
+    EXPECT_EQ(g.at(1, cc::ortho::RESULT), "50.7005");
+    EXPECT_EQ(g.at(3, cc::ortho::RESULT), "51.0005");
+}
+
+// The single-route closure of data kinds other than "0" and "4" gives every benchmark its
+// share by the distance along the route (every leg 0.001 km), both twins of a pair one share.
+struct FourLineCase {
+    LayoutCase layout;
+    std::string first, end;
+    std::vector<std::string> corrections, results;
+};
+void PrintTo(const FourLineCase& c, std::ostream* os) { *os << c.layout.name; }
+
+class FourLine : public fblayouts::LayoutJob, public ::testing::WithParamInterface<FourLineCase> {};
+
+TEST_P(FourLine, EveryBenchmarkGetsItsShare) {
+    const FourLineCase& c = GetParam();
+    addProject(c.layout);
+    level(c.layout);
+    if (HasFatalFailure()) return;
+    const cc::Formats f(1);
+    const cc::SetKey key{"A", kProject, "00010001", c.layout.kind};
+    dao::Database db = open();
+    vb::TextGrid g;
+    cc::tanrosen::Lists lists;
+    cc::tanrosen::initGrid(g);
+    cc::tanrosen::load(db, key, f, g, lists);
+    int endLine = 0;
+    for (int r = 1; r < g.Rows(); ++r)
+        if (g.at(r, cc::tanrosen::BM) == c.end) endLine = r;
+    ASSERT_NE(endLine, 0);
+    g.set(endLine, cc::tanrosen::RESULT, fbtest::fixed4(unitsOf(g.at(endLine, cc::tanrosen::HEIGHT)) + 12));
+    const std::vector<std::string> known{c.first, c.end};
+    ASSERT_EQ(cc::tanrosen::knownWithoutHeight(g, c.layout.kind, known), "");
+    cc::tanrosen::compute(g, c.layout.kind, known, f);
+    cc::tanrosen::save(db, key, g);
+    db.Close();
+    EXPECT_EQ(column("SELECT 単路線補正数 AS V FROM KansokuSeikaDataTanrosen ORDER BY SaveOrder", "V"), c.corrections);
+    EXPECT_EQ(column("SELECT 単路線補正結果 AS V FROM KansokuSeikaDataTanrosen ORDER BY SaveOrder", "V"), c.results);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Layouts, FourLine,
+    ::testing::Values(
+        // Two round trips, A→…→E, a closure of 1.2 mm: B and D get theirs too.
+        FourLineCase{LayoutCase{"two_round_trips_plain_route", "1", "1級", true,
+                                {{"00010001", {{"A", "B", "0.5000", "-0.5000"},
+                                               {"B", "C", "0.2000", "-0.2000"},
+                                               {"C", "D", "0.1000", "-0.1000"},
+                                               {"D", "E", "0.3000", "-0.3000"}}}},
+                                {{"00010001", "A", "10.0000"}},
+                                {}},
+                     "A", "E", {"0", "3", "6", "9", "12"},
+                     {"10.0000", "10.5003", "10.7006", "10.8009", "11.1012"}},
+        // One way with a short pair: both twins one share, the route going on from their mean
+        // (BM4 at 119.5549).
+        FourLineCase{LayoutCase{"one_way_short_pair", "3", "1級", true,
+                                {{"00010001", {{"BM1", "BM2", "-2.3456", ""},
+                                               {"BM2", "BM3F", "0.8000", ""},
+                                               {"BM2", "BM3B", "0.8010", ""},
+                                               {"BM3B", "BM4", "1.1000", ""}}}},
+                                {{"00010001", "BM1", "120.0000"}},
+                                {}},
+                     "BM1", "BM4", {"0", "4", "8", "4", "8", "12"},
+                     {"120.0000", "117.6548", "118.4552", "117.6548", "118.4562", "119.5561"}}),
+    [](const ::testing::TestParamInfo<FourLineCase>& i) { return i.param.layout.name; });
+
+// An interval that was not observed (the one below the first 6 of the short pair, and the one
+// below 7F) takes no correction and stays blank through an Enter, the save, a reopen and a
+// second save: no "0" or "0.0000" is made up for it.
+TEST_F(Layout, AnUnobservedIntervalStaysBlank) {
+    take(fblayouts::pairThenJunction());
+    if (HasFatalFailure()) return;
+    const cc::SetKey key = keyOf("00010001");
+    dao::Database db = open();
+    vb::TextGrid g;
+    cc::ortho::initGrid(g);
+    cc::ortho::load(db, key, "", f, g);
+    ASSERT_EQ(g.at(3, cc::ortho::BM), "6");
+    ASSERT_EQ(g.at(4, cc::ortho::HEIGHT), "");
+    EXPECT_EQ(cc::ortho::keyUse(g, 4, cc::ortho::CORR), cc::ortho::KeyUse::None);
+    EXPECT_EQ(cc::ortho::keyUse(g, 8, cc::ortho::CORR), cc::ortho::KeyUse::None);
+    g.set(2, cc::ortho::CORR, "3");
+    cc::ortho::recompute(g, 2, f);
+    for (int r : {4, 8}) {
+        EXPECT_EQ(g.at(r, cc::ortho::CORR), "") << r;
+        EXPECT_EQ(g.at(r, cc::ortho::RESULT), "") << r;
+    }
+    const std::string blanks =
+        "SELECT COUNT(*) AS V FROM KansokuSeikaDataSeihyou WHERE 中数 IS NULL AND 正標高補正数 IS NULL AND "
+        "正標高結果 IS NULL";
+    cc::ortho::save(db, key, g);
+    // 6 (first), 7F and the route end 8.
+    EXPECT_EQ(column(blanks, "V"), std::vector<std::string>{"3"});
+    cc::ortho::initGrid(g);
+    cc::ortho::reopen(db, key, f, g);
+    for (int r : {4, 8}) {
+        EXPECT_EQ(g.at(r, cc::ortho::HEIGHT), "") << r;
+        EXPECT_EQ(g.at(r, cc::ortho::CORR), "") << r;
+        EXPECT_EQ(g.at(r, cc::ortho::RESULT), "") << r;
+    }
+    cc::ortho::recompute(g, 2, f);
+    cc::ortho::save(db, key, g);
+    db.Close();
+    EXPECT_EQ(column(blanks, "V"), std::vector<std::string>{"3"});
+}
+
+}  // namespace corr_one_height_test
+
+namespace corr_one_height_test {
+
+// A junction stored at another height than the one its route before ends with (8 stored
+// 50.7010 where the route before ends at the mean of 7 plus 0.2000 m, 50.7005): every load of
+// the second route starts from 50.7005, observed and corrected, and goes on from it.
+TEST_F(Layout, EveryLoadStartsAJunctionWhereTheRouteBeforeEnds) {
+    take(g1Layout("pair_opening_the_route",
+                  {{"00010001", {{"6", "7F", "0.5000", "-0.5000"},
+                                 {"6", "7B", "0.5010", "-0.5010"},
+                                 {"7B", "8", "0.2000", "-0.2000"}}},
+                   {"00010002", {{"8", "9", "0.3000", "-0.3000"}}}},
+                  "6", "50.0000"));
+    if (HasFatalFailure()) return;
+    dao::Database db = open();
+    db.Execute("UPDATE KansokuSeikaData SET 標高 = '50.7010' WHERE 路線番号 = '00010002' AND SaveOrder = 1");
+    const cc::SetKey key = keyOf("00010002");
+    vb::TextGrid g;
+    cc::ortho::initGrid(g);
+    cc::ortho::load(db, key, "", f, g);
+    EXPECT_EQ(g.at(1, cc::ortho::HEIGHT), "50.7005");
+    EXPECT_EQ(g.at(1, cc::ortho::RESULT), "50.7005");
+    EXPECT_EQ(g.at(3, cc::ortho::HEIGHT), "51.0005");
+    vb::TextGrid g1, g2;
+    cc::ellipse::initGrids(g1, g2);
+    cc::ellipse::load(db, key, f, g1);
+    EXPECT_EQ(g1.at(1, cc::ellipse::HEIGHT), "50.7005");
+    EXPECT_EQ(g1.at(3, cc::ellipse::HEIGHT), "51.0005");
+    vb::TextGrid t;
+    cc::tanrosen::Lists lists;
+    cc::tanrosen::initGrid(t);
+    cc::tanrosen::load(db, key, f, t, lists);
+    EXPECT_EQ(t.at(1, cc::tanrosen::HEIGHT), "50.7005");
+    EXPECT_EQ(t.at(3, cc::tanrosen::HEIGHT), "51.0005");
+    db.Close();
+}
+
+}  // namespace corr_one_height_test
+
+namespace corr_one_height_test {
+
+// One-way data stores a long pair without marks (1002F → 1003, 1002B → 1003): each leg's row of
+// 1003 shows its own estimate (132.0609, 132.6549), and the route goes on from their mean
+// 132.3579, in every load and through a recompute with nothing typed.
+TEST_F(Layout, ALongPairWithoutMarksIsFoundByItsShape) {
+    take(LayoutCase{"one_way_long_pair", "3", "1級", true,
+                    {{"00010001", {{"1002F", "1003", "-1.2767", ""},
+                                   {"1002B", "1003", "-0.6827", ""},
+                                   {"1003", "1004", "-1.1873", ""},
+                                   {"1004", "1005", "-1.4343", ""}}}},
+                    {{"00010001", "1002F", "133.3376"}},
+                    {}});
+    if (HasFatalFailure()) return;
+    const cc::SetKey key = keyOf("00010001", "3");
+    const std::vector<std::string> expected{"133.3376", "132.0609", "133.3376", "132.6549", "131.1706", "129.7363"};
+    auto benchColumn = [](const vb::TextGrid& g, int bmCol, int col) {
+        std::vector<std::string> out;
+        for (int r = 1; r < g.Rows(); ++r)
+            if (!g.at(r, bmCol).empty()) out.push_back(g.at(r, col));
+        return out;
+    };
+    dao::Database db = open();
+    vb::TextGrid g;
+    cc::ortho::initGrid(g);
+    cc::ortho::load(db, key, "", f, g);
+    EXPECT_EQ(benchColumn(g, cc::ortho::BM, cc::ortho::HEIGHT), expected);
+    cc::ortho::recompute(g, 2, f);
+    EXPECT_EQ(benchColumn(g, cc::ortho::BM, cc::ortho::RESULT), expected);
+    vb::TextGrid g1, g2;
+    cc::ellipse::initGrids(g1, g2);
+    cc::ellipse::load(db, key, f, g1);
+    EXPECT_EQ(benchColumn(g1, cc::ellipse::BM, cc::ellipse::HEIGHT), expected);
+    vb::TextGrid t;
+    cc::tanrosen::Lists lists;
+    cc::tanrosen::initGrid(t);
+    cc::tanrosen::load(db, key, f, t, lists);
+    EXPECT_EQ(benchColumn(t, cc::tanrosen::BM, cc::tanrosen::HEIGHT), expected);
+    db.Close();
+}
+
+}  // namespace corr_one_height_test
