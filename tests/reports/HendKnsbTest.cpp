@@ -12,6 +12,7 @@
 #include "vb/Error.h"
 
 #include <QDir>
+#include <sqlite3.h>
 #include <QRegularExpression>
 
 #include <gtest/gtest.h>
@@ -330,13 +331,48 @@ TEST_F(KnsbBook, ResultsRouteEndTakesTheSecondMarkedRowsSectionValue) {
 // A failing build leaves the work table as it was: no partial book, and the error passes on.
 TEST_F(KnsbBook, FailingBuildRaisesAndLeavesNothingPartial) {
     insert("HendokansokuboData", ordinary(3), "1");
-    std::vector<Row> bad = withRouteEndAt(6, 3);
-    bad[3]["今回中数"] = vb::Null;  // a group value that is no number
-    insert("HendokansokuboData", bad, "2");
+    insert("HendokansokuboData", withRouteEndAt(6, 3), "2");
     buildObserved("1");
-    EXPECT_THROW(buildObserved("2"), vb::Error);
+    // The database refuses the build's third entry of either work table (from another
+    // connection, as a full disk or a broken table would).
+    sqlite3* raw = nullptr;
+    ASSERT_EQ(sqlite3_open(dbPath.c_str(), &raw), SQLITE_OK);
+    for (const char* t : {"HendKnsbRpt", "HendKnsbGraph"}) {
+        const std::string sql = std::string("CREATE TRIGGER refuse_") + t + " BEFORE INSERT ON \"" + t +
+                                "\" WHEN NEW.SaveOrder = 3 BEGIN SELECT RAISE(ABORT, 'refused'); END";
+        EXPECT_EQ(sqlite3_exec(raw, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << t;
+    }
+    sqlite3_close(raw);
+    EXPECT_ANY_THROW(buildObserved("2"));
     EXPECT_EQ(pageSpans(workRows()), (std::vector<std::string>{"1:1-3"}));
-    EXPECT_THROW(rc::buildKnsbGraph(db, KnsbKind::Observed, "A", "2", 0, "###0.0000"), vb::Error);
+    EXPECT_ANY_THROW(rc::buildKnsbGraph(db, KnsbKind::Observed, "A", "2", 0, "###0.0000"));
+}
+
+// A book without a previous survey (blank previous heights and section values, as the
+// variation program stores it): the route-end group averages the present values, carries the
+// present height, and leaves every previous value and the change blank; the graph likewise.
+TEST_F(KnsbBook, BlankPreviousValuesStayBlankPastARouteEnd) {
+    std::vector<Row> rows = withRouteEndAt(7, 2);
+    for (Row& r : rows) {
+        r["前回観測成果"] = vb::Null;
+        r["前回中数"] = vb::Null;
+        r["変動量"] = vb::Null;
+    }
+    insert("HendokansokuboData", rows);
+    buildObserved();
+    const auto w = workRows();
+    ASSERT_EQ(w.size(), 4u);
+    EXPECT_EQ(w[1].at("Col203"), "0.1236");
+    EXPECT_EQ(w[1].at("Col204"), "");
+    EXPECT_EQ(w[2].at("Col103"), "12.3457");
+    EXPECT_EQ(w[2].at("Col104"), "");
+    EXPECT_EQ(w[2].at("Col105"), "");
+    rc::buildKnsbGraph(db, KnsbKind::Observed, "A", "1", 0, "###0.0000");
+    dao::Recordset rs = db.OpenRecordset("SELECT 標高, 変動量 FROM HendKnsbGraph WHERE SaveOrder = 3", dao::dbOpenSnapshot);
+    ASSERT_FALSE(rs.IsEOF());
+    EXPECT_EQ(vb::CStr(rs.Fields(0).Value()), "12.3457");
+    EXPECT_TRUE(rs.Fields(1).Value().isNull());
+    rs.Close();
 }
 
 // Diagram points: one per shown row, labels, series label, recomputed points, book "01".
@@ -645,6 +681,9 @@ TEST(KnsbDiagramPages, OnePagePerFiftyPointsAndThePictureWhereItFits) {
     }
     EXPECT_EQ(rc::knsbPeriodText(vb::Variant("202404"), vb::Variant("202406")), "2024年 04月 ～ 2024年 06月");
     EXPECT_EQ(rc::knsbPeriodText(vb::Null, vb::Variant("2024")), " ～ 2024年 24月");
+    // A book without a previous survey stores its old period blank: no text, no lone "～".
+    EXPECT_EQ(rc::knsbPeriodText(vb::Variant(""), vb::Variant("")), "");
+    EXPECT_EQ(rc::knsbPeriodText(vb::Null, vb::Null), "");
 }
 
 class KnsbDiagram : public KnsbBook {

@@ -46,10 +46,10 @@ protected:
             {"0001", "A", "10.1234", "0.5000", "10.1200", "0.4990", "3.4", "", "20240510", "2019/06/01"},
             {"0001", "B", "99.9999", "0.2500", "10.6200", "0.2510", "9.9", "", "20240612", "2019/07/02"},
             {"0001", "C", "99.9999", "0.1000", "", "", "5.0", "-3", "20240613", ""},
-            {"0001", "D", "99.9999", "0.3000", "10.7200", "0.2990", "3.40", "", "20240815", "2019/09/03"},
+            {"0001", "D", "99.9999", "0.3000", "10.9700", "0.2990", "3.40", "", "20240815", "2019/09/03"},
             {"0001", "E", "99.9999", "", "11.0000", "", "1.0", "-1", "20991231", "2099/12/31"},
-            {"0002", "F", "99.9999", "0.2000", "11.0200", "0.1990", "3.4", "", "20240701", "2019/08/01", "神奈川県"},
-            {"0002", "G", "99.9999", "", "11.2200", "", "3.4", "-1", "", "", "神奈川県"},
+            {"0002", "F", "11.5000", "0.2000", "11.4966", "0.1990", "3.4", "", "20240701", "2019/08/01", "神奈川県"},
+            {"0002", "G", "99.9999", "", "11.6966", "", "3.4", "-1", "", "", "神奈川県"},
         });
     }
     std::vector<std::string> items() const { return {routeItem("P1", "0001"), routeItem("P1", "0002")}; }
@@ -111,8 +111,10 @@ TEST(HksnbPeriodCheck, IncompletePeriodsAreRefused) {
     EXPECT_EQ(p.fresh.monFr, "05");
 }
 
-// The book of two routes: heights carried from the first benchmark's height, "-3" going on
-// from the benchmark before it, route ends passed over but the last one closing the book,
+// The book of two routes: heights carried from the first benchmark's height, a "-3" row that
+// is no pair of a benchmark observed twice going on by its own observed interval (as every
+// reader walks a route), a route that does not join the one before starting from its own
+// known height, route ends passed over but the last one closing the book,
 // the variation agreeing with the heights, the periods from the dates.
 TEST_F(HksnbBookTest, BuildCarriesHeightsAndPeriods) {
     addTwoRoutes();
@@ -130,9 +132,9 @@ TEST_F(HksnbBookTest, BuildCarriesHeightsAndPeriods) {
     for (const Expect& e : std::vector<Expect>{{1, "10.1234", "3.4", ""},
                                                {3, "10.6234", "3.4", ""},    // stored 9.9 contradicts
                                                {5, "10.8734", "", "-3"},     // no previous height
-                                               {7, "10.7234", "3.40", ""},   // from B plus C's mean
-                                               {9, "11.0234", "3.4", ""},    // route 2 goes on
-                                               {11, "11.2234", "3.4", "-1"}}) {
+                                               {7, "10.9734", "3.40", ""},   // C plus C's mean
+                                               {9, "11.5000", "3.4", ""},    // route 2: its own start
+                                               {11, "11.7000", "3.4", "-1"}}) {
         SCOPED_TRACE(e.row);
         EXPECT_EQ(g.at(e.row, kcNew), e.height);
         EXPECT_EQ(g.at(e.row, kcHendo), e.hendo);
@@ -157,12 +159,15 @@ TEST_F(HksnbBookTest, BuildCarriesHeightsAndPeriods) {
     HksnbPeriods none;
     ASSERT_TRUE(HKsnbGetDbGrid1FromKansokuData(db, job, items(), g2, none));
     EXPECT_EQ(g2.at(3, kcNew), "10.623");
-    // Nothing chosen: an empty book, the period bounds at their start values.
+    // Nothing chosen: an empty book; bounds that no box and no date moved leave their boxes
+    // empty (never a "9999"/"99" the save would refuse).
     vb::TextGrid g3 = HKsnbSetFcInitToGrid1();
     HksnbPeriods empty;
     ASSERT_TRUE(HKsnbGetDbGrid1FromKansokuData(db, job, {}, g3, empty));
     EXPECT_EQ(g3.Rows(), 2);
-    EXPECT_EQ(empty.fresh, (Period{"9999", "99", "0000", "00"}));
+    EXPECT_EQ(empty, HksnbPeriods{});
+    HksnbPeriods checked = empty;
+    EXPECT_TRUE(checkPeriods(checked, "t"));
 }
 
 // Built, reversed, labelled, saved and reopened: every column comes back, the route-end

@@ -71,6 +71,12 @@ double storedNumber(const vb::Variant& v) {
     return vb::CDbl(v);
 }
 
+// A stored number column that may be blank (Null, empty or blanks): none then.
+std::optional<double> blankOrNumber(const vb::Variant& v) {
+    if (v.isNull() || v.isEmpty() || (v.isString() && vb::Trim(v.str()).empty())) return std::nullopt;
+    return storedNumber(v);
+}
+
 // The mean of two section values rounded half up to 0.0001 m; the sum is read back through
 // its 15-digit text first so binary noise cannot move the rounding (0.12355 rounds up).
 double meanSection(double sum) { return vb::Int(decimal15(sum / 2 * 10000 + 0.5)) / 10000; }
@@ -146,7 +152,7 @@ std::vector<KnsbKept> foldKnsbRows(const std::vector<KnsbSourceRow>& rows, KnsbK
                                    const std::string& heightFormat) {
     std::vector<KnsbKept> kept;
     bool pending = false;
-    double carriedNow = 0, carriedPrev = 0;
+    std::optional<double> carriedNow, carriedPrev;
     for (std::size_t i = 0; i < rows.size(); ++i) {
         KnsbKept k;
         k.row = i;
@@ -159,24 +165,29 @@ std::vector<KnsbKept> foldKnsbRows(const std::vector<KnsbSourceRow>& rows, KnsbK
         if (kind == KnsbKind::Observed) {
             const bool group = i + 2 < rows.size() && isText(rows[i + 2].observed[Observed::RosenEndFlg], "-3");
             if (group) {
-                double now = storedNumber(rows[i].observed[Observed::今回観測成果]);
-                double prev = storedNumber(rows[i].observed[Observed::前回観測成果]);
-                double a = storedNumber(rows[i + 1].observed[Observed::今回中数]);
-                double b = storedNumber(rows[i + 1].observed[Observed::前回中数]);
+                const std::optional<double> now = blankOrNumber(rows[i].observed[Observed::今回観測成果]);
+                const std::optional<double> prev = blankOrNumber(rows[i].observed[Observed::前回観測成果]);
+                const std::optional<double> a1 = blankOrNumber(rows[i + 1].observed[Observed::今回中数]);
+                const std::optional<double> b1 = blankOrNumber(rows[i + 1].observed[Observed::前回中数]);
                 if (i + 3 >= rows.size()) {
                     // Cut short by the end of the book: the opener alone, nothing recomputed.
                     kept.push_back(k);
                     break;
                 }
-                a = meanSection(a + storedNumber(rows[i + 3].observed[Observed::今回中数]));
-                b = meanSection(b + storedNumber(rows[i + 3].observed[Observed::前回中数]));
+                const std::optional<double> a2 = blankOrNumber(rows[i + 3].observed[Observed::今回中数]);
+                const std::optional<double> b2 = blankOrNumber(rows[i + 3].observed[Observed::前回中数]);
+                // The mean of both legs' values; blank when either leg has none.
+                auto mean = [](const std::optional<double>& x, const std::optional<double>& y) {
+                    return x && y ? std::optional<double>(meanSection(*x + *y)) : std::nullopt;
+                };
+                const std::optional<double> a = mean(a1, a2), b = mean(b1, b2);
                 k.hasMeans = true;
-                k.meanNow = vb::Format(vb::Variant(a), heightFormat);
-                k.meanPrev = vb::Format(vb::Variant(b), heightFormat);
+                k.meanNow = a ? vb::Format(vb::Variant(*a), heightFormat) : std::string();
+                k.meanPrev = b ? vb::Format(vb::Variant(*b), heightFormat) : std::string();
                 // Kept as the decimals they stand for, so that equal heights reached by
                 // different sums (10.1 + 0.2, 10.0 + 0.3) show no change, not "-0.0".
-                carriedNow = decimal15(now + a);
-                carriedPrev = decimal15(prev + b);
+                carriedNow = now && a ? std::optional<double>(decimal15(*now + *a)) : std::nullopt;
+                carriedPrev = prev && b ? std::optional<double>(decimal15(*prev + *b)) : std::nullopt;
                 pending = true;
                 kept.push_back(k);
                 i += 3;  // the loop goes on with the row after the group
@@ -232,6 +243,16 @@ constexpr const char* kResultsInsert =
     "INSERT INTO SeikaHendKnsbRpt (SaveOrder, 事業番号, 路線番号, 編集路線番号, wPage, Col102, Col103, Col104, "
     "Col105, Col106, 今回観測日付, 前回観測日付, Col200, Col201, Col203, Col204, Col206, Col108, Col109, Col208, "
     "Col209) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)";
+
+// A carried height in the height format; Null when it is blank.
+vb::Variant carriedHeight(const std::optional<double>& h, const std::string& heightFormat) {
+    return h ? vb::Variant(vb::Format(vb::Variant(*h), heightFormat)) : vb::Null;
+}
+// The change of a carried entry in millimetres; Null when either height is blank.
+vb::Variant carriedChange(const KnsbKept& k) {
+    if (!k.heightNow || !k.heightPrev) return vb::Null;
+    return vb::Variant(vb::Format(vb::Variant((*k.heightNow - *k.heightPrev) * 1000), "#0.0"));
+}
 
 // 郡市 followed by 町村, each at the length the book prints of it (a longer stored part
 // shortened with the mark); a Null part counts as empty, both Null leave the cell empty.
@@ -289,9 +310,9 @@ void buildKnsbWorkRows(dao::Database& db, KnsbKind kind, const std::string& jobI
             w[wCol103] = f(s今回観測成果);
             w[wCol104] = f(s前回観測成果);
             if (k.recomputed) {
-                w[wCol103] = vb::Variant(vb::Format(vb::Variant(k.heightNow), heightFormat));
-                w[wCol104] = vb::Variant(vb::Format(vb::Variant(k.heightPrev), heightFormat));
-                w[wCol105] = vb::Variant(vb::Format(vb::Variant((k.heightNow - k.heightPrev) * 1000), "#0.0"));
+                w[wCol103] = carriedHeight(k.heightNow, heightFormat);
+                w[wCol104] = carriedHeight(k.heightPrev, heightFormat);
+                w[wCol105] = carriedChange(k);
             }
             if (full) {
                 w[wCol200] = printedText(f(s都道府県), schema::kPlaceNameLength);
@@ -301,8 +322,8 @@ void buildKnsbWorkRows(dao::Database& db, KnsbKind kind, const std::string& jobI
                 w[wCol206] = printedText(f(s備考2), remarkLength);
             }
             if (k.hasMeans) {
-                w[wCol203] = vb::Variant(k.meanNow);
-                w[wCol204] = vb::Variant(k.meanPrev);
+                w[wCol203] = k.meanNow.empty() ? vb::Null : vb::Variant(k.meanNow);
+                w[wCol204] = k.meanPrev.empty() ? vb::Null : vb::Variant(k.meanPrev);
             }
         } else {
             w[wCol200] = printedText(f(s都道府県), schema::kPlaceNameLength);
@@ -352,8 +373,8 @@ void buildKnsbGraph(dao::Database& db, KnsbKind kind, const std::string& jobId, 
         vb::Variant height = col(r, s今回観測成果);
         vb::Variant change = col(r, s変動量);
         if (k.recomputed) {
-            height = vb::Variant(vb::Format(vb::Variant(k.heightNow), heightFormat));
-            change = vb::Variant(vb::Format(vb::Variant((k.heightNow - k.heightPrev) * 1000), "#0.0"));
+            height = carriedHeight(k.heightNow, heightFormat);
+            change = carriedChange(k);
         }
         auto number = [](const vb::Variant& v) {
             return v.isNull() || (v.isString() && vb::Trim(v.str()).empty()) ? vb::Null : vb::Variant(storedNumber(v));
@@ -538,11 +559,15 @@ int knsbDiagramPages(int points, bool pictureNeedsOwnPage) {
 }
 
 std::string knsbPeriodText(const vb::Variant& from, const vb::Variant& to) {
-    auto ym = [](const vb::Variant& v) {
-        if (v.isNull()) return std::string();
+    // A blank bound (no year and month, as a book without a previous survey stores its old
+    // period) gives nothing, like Null; a period of two blank bounds gives no text at all.
+    auto blank = [](const vb::Variant& v) { return v.isNull() || vb::Trim(vb::CStr(v)).empty(); };
+    auto ym = [&](const vb::Variant& v) {
+        if (blank(v)) return std::string();
         const std::string t = vb::CStr(v);
         return vb::Left(t, 4) + "年 " + vb::Right(t, 2) + "月";
     };
+    if (blank(from) && blank(to)) return {};
     return ym(from) + " ～ " + ym(to);
 }
 

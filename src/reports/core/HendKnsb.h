@@ -15,6 +15,7 @@
 
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -51,16 +52,19 @@ std::vector<KnsbSourceRow> readKnsbRows(dao::Database& db, KnsbKind kind, const 
 struct KnsbKept {
     std::size_t row = 0;           // index into the source rows
     bool hasMeans = false;         // observed: the row opens a route-end group; means below
-    std::string meanNow, meanPrev; // the averaged section values in the height format
+    std::string meanNow, meanPrev; // the averaged section values in the height format ("" when a value is blank)
     bool recomputed = false;       // observed: the row after a group; heights below
-    double heightNow = 0, heightPrev = 0;
+    // The carried heights; none where the group's height or a section value is blank (a book
+    // without a previous survey): that cell stays blank, and so does the change.
+    std::optional<double> heightNow, heightPrev;
     bool hasSection = false;       // results: the section value of the group's second "-2" row
     vb::Variant section;
 };
 
 // Folds the route ends of a book: the rows it shows, in order. Observed: a row whose row two
 // places on is marked "-3" opens a group; the next three rows are left out and the row after
-// them gets the heights carried by the mean section values. Results: a row numbered "...F"
+// them gets the heights carried by the mean section values; a blank height or section value
+// leaves the carried value blank. Results: a row numbered "...F"
 // followed by a "-2" row opens a group that runs to the second "-2" row. A group cut short by
 // the end of the book ends it. Raises the vb error of a value that is no number.
 std::vector<KnsbKept> foldKnsbRows(const std::vector<KnsbSourceRow>& rows, KnsbKind kind,
@@ -133,7 +137,8 @@ KnsbChartPlace knsbChartPlace(bool variation, int labelWidth, int points);
 int knsbDiagramPages(int points, bool pictureNeedsOwnPage);
 // Whether the picture finds room right of the charts of a page of `points` points.
 bool knsbPictureBesideCharts(int points);
-// The period text "YYYY年 MM月 ～ YYYY年 MM月" of two year-month fields; a Null field gives nothing.
+// The period text "YYYY年 MM月 ～ YYYY年 MM月" of two year-month fields; a Null or blank field gives
+// nothing, and two of them no text at all.
 std::string knsbPeriodText(const vb::Variant& from, const vb::Variant& to);
 
 struct KnsbDiagramRequest {

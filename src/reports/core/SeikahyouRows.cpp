@@ -5,6 +5,7 @@
 #include "reports/core/Seikahyou.h"
 #include "reports/core/UnobservedRow.h"
 #include "schema/Rows.h"
+#include "shared/RouteWalk.h"
 
 #include "vb/NumberText.h"
 #include "vb/Conversion.h"
@@ -535,7 +536,8 @@ private:
             reread_ = true;
             return;
         }
-        height_ = round4(setSum_ / 2);
+        // The mean of the set's two heights, half up at the grade's unit on decimal values.
+        height_ = routewalk::meanOf(setSum_, 0, rq_.tokyu);
         heightKnown_ = !setHeightUnknown_;
         setCells(w);
         w[meanCell] = heightKnown_ ? vb::Variant(fmt(height_, "####0.0000")) : vb::Null;

@@ -3,6 +3,7 @@
 #include "reports/core/Sokuhou.h"
 #include "schema/PrintedLengths.h"
 #include "schema/Rows.h"
+#include "shared/RouteWalk.h"
 
 #include "vb/NumberText.h"
 #include "vb/Blanks.h"
@@ -47,6 +48,25 @@ std::vector<std::string> distinctValues(dao::Database& db, KData::Col column, st
     dao::Recordset rs = db.OpenRecordset(sql, dao::dbOpenSnapshot, params);
     for (; !rs.IsEOF(); rs.MoveNext()) out.push_back(text(rs.Fields(0).Value()));
     rs.Close();
+    return out;
+}
+
+// The distance each report row adds to a subtotal, from the one walk of the report's rows:
+// every section once, a benchmark observed twice (a short or a long pair) by the mean of its
+// two legs (a whole number, half up), written on the pair's first leg; its second leg and a
+// long pair's mean line add nothing.
+std::vector<double> countedDistances(const std::vector<routewalk::Row>& rows) {
+    const routewalk::Walk walk(rows, routewalk::Options{});
+    std::vector<double> out(rows.size(), 0.0);
+    for (std::size_t i = 0; i < rows.size(); ++i) out[i] = walk[i].distance;
+    for (std::size_t i = 0; i + 2 < rows.size(); ++i) {
+        const routewalk::Role first = walk[i].role, second = walk[i + 2].role;
+        const bool shortPair = walk[i + 1].role == routewalk::Role::ShortF && second == routewalk::Role::ShortRoot;
+        const bool longPair = first == routewalk::Role::LongF && second == routewalk::Role::LongB;
+        if (!shortPair && !longPair) continue;
+        out[i] = std::floor(vb::CDbl(vb::Variant(vb::numberToText((rows[i].distance + rows[i + 2].distance) / 2 + 0.5))));
+        out[i + 2] = 0;
+    }
     return out;
 }
 
@@ -213,6 +233,20 @@ int CreateSokuhouData(dao::Database& db, const std::string& jobId, const Sokuhou
         firstCumulative = vb::CStr(vb::Variant(number(vb::Variant(trimmed(s[KData::累計])))));
         firstOrder = number(s[KData::SaveOrder]);
     }
+    // The distances the subtotals add, from the walk of the report's rows.
+    std::vector<double> counted;
+    {
+        std::vector<routewalk::Row> walkRows;
+        for (; !src.IsEOF(); src.MoveNext()) {
+            source.read(src, s);
+            walkRows.push_back(routewalk::Row::stored({}, text(s[KData::標石番号]), text(s[KData::観測年月日]),
+                                                      text(s[KData::中数]), text(s[KData::距離]), text(s[KData::標高]),
+                                                      text(s[KData::RosenEndDataFlg])));
+        }
+        counted = countedDistances(walkRows);
+        if (!walkRows.empty()) src.MoveFirst();
+    }
+    std::size_t rowIndex = 0;
     enum class Mark { None, First, Last } mark = Mark::None;
     const bool measured = run.kind == "0" || run.kind == "1" || run.kind == "2";
     RowPaging paging(kSokuhouLinesPerPage);
@@ -269,7 +303,8 @@ int CreateSokuhouData(dao::Database& db, const std::string& jobId, const Sokuhou
         }
         // A Null end mark counts as "not a subtotal" above but shows no expansion data.
         const bool showRod = rodChanged && !endFlag.isNull() && !subtotal;
-        if (!distance.isNull()) segmentSum += number(distance);
+        if (!distance.isNull()) segmentSum += rowIndex < counted.size() ? counted[rowIndex] : number(distance);
+        ++rowIndex;
         // A subtotal closes its segment: the next subtotal adds up the rows after it only,
         // while [累計] beside it carries the report's running total.
         if (measured && subtotal) segmentSum = 0;

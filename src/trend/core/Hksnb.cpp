@@ -4,6 +4,8 @@
 #include "trend/core/PrelimText.h"
 #include "trend/core/RowSql.h"
 
+#include "shared/RouteWalk.h"
+
 #include "schema/Upgrade.h"
 #include "vb/Conversion.h"
 #include "vb/Error.h"
@@ -13,6 +15,8 @@
 #include <array>
 #include <cmath>
 #include <exception>
+#include <optional>
+#include <vector>
 
 namespace trend {
 
@@ -55,12 +59,6 @@ bool allDigits(const std::string& s) {
     return true;
 }
 
-// A decimal text read as a number; empty counts as 0; anything else raises 13.
-double decimal(const std::string& text) {
-    const std::string t = trimText(text);
-    return t.empty() ? 0.0 : text::cdbl(t);
-}
-
 // "year" + "month" of a bound, or the default when the year box is empty.
 std::string bound(const std::string& year, const std::string& month, const char* dflt) {
     return year.empty() ? std::string(dflt) : year + month;
@@ -68,6 +66,16 @@ std::string bound(const std::string& year, const std::string& month, const char*
 void setBoxes(const std::string& b, std::string& year, std::string& month) {
     year = vb::Left(b, 4);
     month = vb::Right(b, 2);
+}
+// A bound of the build: a bound that neither a typed box nor a date has moved from its
+// start value is no year and month, and leaves its boxes empty.
+void setBuiltBoxes(const std::string& b, std::string& year, std::string& month) {
+    if (b == "999999" || b == "000000") {
+        year.clear();
+        month.clear();
+        return;
+    }
+    setBoxes(b, year, month);
 }
 
 struct Group {
@@ -139,61 +147,98 @@ Outcome HKsnbGetDbGrid1FromKansokuData(dao::Database& db, const Job& job, const 
     std::string oldFr = bound(start.old.yearFr, start.old.monFr, "999999");
     std::string oldTo = bound(start.old.yearTo, start.old.monTo, "000000");
     const std::string fmt = hksnbFormat(job.tokyu);
+    auto shownText = [&](const std::optional<double>& h) { return h ? text::fmt(*h, fmt) : std::string(); };
     try {
-        Group group;
-        int r = 1;  // next benchmark row
-        std::string carriedHeight, carriedMean;
-        bool lastWasEnd = false;
-        std::array<std::string, 4> endGroup{};
-        std::string endBench, endPrev, endHendo;
+        // Read by position below, in the order of this list.
+        using S = schema::KansokuSeikaDataRow;
+        static const schema::Columns<S> results{S::都道府県, S::郡市, S::町村, S::標石番号, S::標高, S::前回標高,
+                                                S::変動量, S::中数, S::前回中数, S::RosenEndDataFlg,
+                                                S::観測年月日, S::前回観測日};
+        using Texts = std::array<std::string, 12>;
+        // Each chosen route's rows, read twice: once for the walk, once for the grid.
+        struct ItemRows {
+            ItemKey key;
+            dao::Recordset rs;
+            std::size_t first = 0, count = 0;  // its rows in the walk
+        };
+        std::vector<ItemRows> items;
+        items.reserve(routeItems.size());
+        std::vector<routewalk::Row> rows;
+        std::string scratch[5];
         for (const std::string& item : routeItems) {
-            const ItemKey k = parseRouteItem(item);
-            // Read by position below, in the order of this list.
-            using S = schema::KansokuSeikaDataRow;
-            static const schema::Columns<S> results{S::都道府県, S::郡市, S::町村, S::標石番号, S::標高, S::前回標高,
-                                                    S::変動量, S::中数, S::前回中数, S::RosenEndDataFlg,
-                                                    S::観測年月日, S::前回観測日};
-            dao::Recordset rs = db.OpenRecordset(
+            ItemRows& it = items.emplace_back();
+            it.key = parseRouteItem(item);
+            const ItemKey& k = it.key;
+            it.rs = db.OpenRecordset(
                 results.selectFrom() + rowsql::whereEq<S>({S::JobId, S::事業番号, S::路線番号}) + rowsql::kind0<S>() +
                     " ORDER BY " + schema::nameOf<S>(S::SaveOrder),
                 dao::dbOpenSnapshot, dao::Params{vb::Variant(job.jobId), vb::Variant(k.jigyo), vb::Variant(k.rosen)});
-            // The twelve columns looked up once; room for the route's rows, so that the
-            // grid does not move its rows as it grows.
-            std::vector<dao::Field> fields;
-            fields.reserve(12);
-            for (int c = 0; c < 12; ++c) fields.push_back(rs.Fields(c));
+            dao::Recordset& rs = it.rs;
+            it.first = rows.size();
             if (!rs.IsEOF()) {
                 rs.MoveLast();
-                grid.reserveRows(r + 2 * static_cast<int>(rs.RecordCount()) + 1);
+                rows.reserve(rows.size() + static_cast<std::size_t>(rs.RecordCount()));
                 rs.MoveFirst();
             }
-            for (; !rs.IsEOF(); rs.MoveNext()) {
-                std::array<std::string, 12> t;
-                for (int c = 0; c < 12; ++c) t[static_cast<std::size_t>(c)] = textOf(fields[static_cast<std::size_t>(c)].Value());
+            // Each item is a route of its own for the walk.
+            const std::string routeKey = std::to_string(items.size());
+            for (; !rs.IsEOF(); rs.MoveNext())
+                rows.push_back(routewalk::Row::stored(routeKey, rs.TextView(3, scratch[0]), rs.TextView(10, scratch[1]),
+                                                      rs.TextView(7, scratch[2]), {}, rs.TextView(4, scratch[3]),
+                                                      rs.TextView(9, scratch[4])));
+            it.count = rows.size() - it.first;
+        }
+        // The heights of every benchmark from the one walk of the routes: a route starts from
+        // its own known height, at a junction from the height the route before ends with.
+        routewalk::Options walkOptions;
+        walkOptions.grade = job.tokyu;
+        const routewalk::Walk walk(rows, walkOptions);
+        // A previous height of 0 on a row without a previous date is no previous height (a
+        // survey without a previous survey, as an earlier build stored it): blank.
+        auto previousOf = [](const Texts& t) {
+            double v = 0;
+            if (trimText(t[11]).empty() && numberOf(t[5], v) && v == 0) return std::string();
+            return t[5];
+        };
+
+        Group group;
+        int r = 1;  // next benchmark row
+        bool lastWasEnd = false;
+        std::array<std::string, 4> endGroup{};
+        std::string endBench, endPrev, endHendo, endHeight;
+        grid.reserveRows(1 + 2 * static_cast<int>(rows.size()) + 1);
+        Texts t;
+        for (ItemRows& it : items) {
+            const ItemKey& k = it.key;
+            if (it.count == 0) continue;
+            it.rs.MoveFirst();
+            for (std::size_t j = 0; j < it.count; ++j, it.rs.MoveNext()) {
+                const std::size_t i = it.first + j;
+                // Each column's text (Null as empty, trimmed), into the texts of the row before.
+                for (int c = 0; c < 12; ++c) t[static_cast<std::size_t>(c)].assign(vb::trimmedView(it.rs.TextView(c, scratch[0])));
                 const std::string& flag = t[9];
                 const std::array<std::string, 4> g{k.jigyo, k.rosen, t[0], t[1] + t[2]};
                 lastWasEnd = flag == "-1";
                 if (lastWasEnd) {
                     endGroup = g;
                     endBench = t[3];
-                    endPrev = t[5];
+                    endPrev = previousOf(t);
                     endHendo = t[6];
+                    endHeight = shownText(walk.shown(i));
                     continue;
                 }
                 grid.moveRow(r + 1);
                 grid.set(r, kcEndFlg, flag);
                 group.write(grid, r, g);
                 grid.set(r, kcBench, t[3]);
-                const std::string height =
-                    r == 1 ? t[4] : text::fmt(decimal(carriedHeight) + decimal(carriedMean), fmt);
+                // The book's first benchmark shows its stored height as it stands.
+                const std::string height = r == 1 ? t[4] : shownText(walk.shown(i));
+                const std::string previous = previousOf(t);
                 grid.set(r, kcNew, height);
-                grid.set(r, kcOld, t[5]);
-                grid.set(r, kcHendo, hksnbVariation(height, t[5], t[6]));
+                grid.set(r, kcOld, previous);
+                grid.set(r, kcHendo, hksnbVariation(height, previous, t[6]));
                 grid.set(r + 1, kcNew, t[7]);
                 grid.set(r + 1, kcOld, t[8]);
-                carriedMean = t[7];
-                // A further row of a route goes on from the benchmark before it.
-                carriedHeight = flag == "-3" && r > 1 ? grid.at(r - 2, kcNew) : height;
                 const std::string newDate = vb::Left(t[10], 6);
                 if (!newDate.empty()) {
                     if (newDate < newFr) newFr = newDate;
@@ -213,18 +258,17 @@ Outcome HKsnbGetDbGrid1FromKansokuData(dao::Database& db, const Job& job, const 
             grid.set(r, kcEndFlg, "-1");
             group.write(grid, r, endGroup);
             grid.set(r, kcBench, endBench);
-            const std::string height = text::fmt(decimal(carriedHeight) + decimal(carriedMean), fmt);
-            grid.set(r, kcNew, height);
+            grid.set(r, kcNew, endHeight);
             grid.set(r, kcOld, endPrev);
-            grid.set(r, kcHendo, hksnbVariation(height, endPrev, endHendo));
+            grid.set(r, kcHendo, hksnbVariation(endHeight, endPrev, endHendo));
         }
     } catch (const std::exception& e) {
         return trapped(e, title);
     }
-    setBoxes(newFr, periods.fresh.yearFr, periods.fresh.monFr);
-    setBoxes(newTo, periods.fresh.yearTo, periods.fresh.monTo);
-    setBoxes(oldFr, periods.old.yearFr, periods.old.monFr);
-    setBoxes(oldTo, periods.old.yearTo, periods.old.monTo);
+    setBuiltBoxes(newFr, periods.fresh.yearFr, periods.fresh.monFr);
+    setBuiltBoxes(newTo, periods.fresh.yearTo, periods.fresh.monTo);
+    setBuiltBoxes(oldFr, periods.old.yearFr, periods.old.monFr);
+    setBuiltBoxes(oldTo, periods.old.yearTo, periods.old.monTo);
     return true;
 }
 

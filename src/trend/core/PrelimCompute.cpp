@@ -79,14 +79,23 @@ Outcome FcPrCalculate(PrGrid& g, PrState& st) {
                 b = base(no);
                 const std::string& partner = g.cell(r + 4, pcBench);
                 if (!partner.empty() && endsWith(partner, 'B') && base(partner) == b) {
-                    pair = true;
                     tied = trimBlanks(g.cell(r, pcRouteEnd)) == "-3";
+                    // Untied, both legs reach one benchmark (F → X, B → X); a backward benchmark
+                    // that goes on elsewhere is no second leg of a pair.
+                    pair = tied || (r + 6 < g.Rows() && !g.cell(r + 2, pcBench).empty() &&
+                                    g.cell(r + 6, pcBench) == g.cell(r + 2, pcBench));
                 }
             }
             if (!pair) {
                 passed[no] = g.cell(r, pcChusu);
-                const auto again = trimBlanks(g.cell(r + 1, pcChusu)).empty() ? passed.find(g.cell(r + 2, pcBench))
-                                                                              : passed.end();
+                // After a section end: the benchmark passed before, a backward one where its
+                // forward twin stands.
+                auto again = passed.end();
+                if (trimBlanks(g.cell(r + 1, pcChusu)).empty()) {
+                    const std::string& next = g.cell(r + 2, pcBench);
+                    again = passed.find(next);
+                    if (again == passed.end() && endsWith(next, 'B') && next != no) again = passed.find(base(next) + "F");
+                }
                 if (again != passed.end() && again->first != no) g.cell(r + 2, pcChusu) = again->second;
                 else g.cell(r + 2, pcChusu) = fmt(tz(g.cell(r, pcChusu)) + tz(g.cell(r + 1, pcChusu)), f.hyoko);
                 r += 2;
@@ -170,7 +179,10 @@ void ruikeiPass(PrGrid& g, const PrState& st, int n, double startDistance) {
             sum = d + strict(g.cell(r - 2, pcRuikei));
             g.cell(r, pcRuikei) = plain(sum);
             g.cell(r + 4, pcRuikei) = plain(sum);
-            i += 2;  // goes on at the mean row r + 6
+            // The route goes on from the backward benchmark: its own section counts once.
+            i += 2;
+            sum += val(trimBlanks(g.cell(r + 5, pcDist)));
+            if (i == n) g.cell(2 * n - 1, pcDist) = plain(sum);
             continue;
         }
         if (start) {
