@@ -252,7 +252,6 @@ public:
             const Units prev = Pipeline::previousHeight(*rm, rows, i);
             if (blank(s.prevHeight) || unitsOf(s.prevHeight) != prev)
                 f_.add(L_, {reader, "前回標高 kept as entered", where, heightText(L_, prev), s.prevHeight, detail});
-            if (rm->pairOf.count(s.bench) && !rm->pairs[rm->pairOf.at(s.bench)].isLong) continue;
             if (blank(s.variation) || std::stod(s.variation) != 0)
                 f_.add(L_, {reader, "変動量 with the previous survey equal to this one", where, "0", s.variation,
                             detail});

@@ -271,9 +271,8 @@ public:
         for (const std::string& r : order) out.readings.push_back(byRoute[r]);
 
         if (L.previous == Previous::Equal) {
-            // The previous survey equal to this one: each row's previous height is its benchmark's
-            // height by the model (a pair's benchmark: the pair's mean), its previous mean the
-            // interval's mean by the model.
+            // The previous survey equal to this one: each row's previous height is the height
+            // the row shows by the model, its previous mean the interval's mean by the model.
             dao::Database db = open();
             const std::vector<StoredRow>& rows = out.levelled;
             for (std::size_t i = 0; i < rows.size(); ++i) {
@@ -576,15 +575,11 @@ public:
                     if (r.legs[k].from == from && r.legs[k].to == to) return static_cast<int>(k);
         return -1;
     }
-    // The benchmark's height by the model for stored row i (a pair member: the pair's mean).
+    // The height stored row i shows by the model (a pair's leg row: its own estimate): the
+    // previous survey equal to this one gives each row this height.
     static Units previousHeight(const RouteModel& rm, const std::vector<StoredRow>& rows, std::size_t i) {
-        const std::string& b = rows[i].bench;
-        if (auto at = rm.pairOf.find(b); at != rm.pairOf.end()) {
-            const Pair& p = rm.pairs[at->second];
-            if (!p.isLong) return p.mean;
-        }
         const std::string before = i > 0 && rows[i - 1].route == rows[i].route ? rows[i - 1].bench : std::string();
-        return lineHeight(rm, b, before);
+        return lineHeight(rm, rows[i].bench, before);
     }
 
 private:
