@@ -319,8 +319,8 @@ public:
                 cc::ortho::initGrid(g);
                 cc::ortho::load(db, key, previous, f, g);
                 out.readings.push_back(linesOf("orthometric load", r.route, g, cc::ortho::BM, cc::ortho::HEIGHT));
-                // A route joining on starts from the corrected end of the route before it.
-                out.readings.back().corrected = !previous.empty();
+                // Its height column is the observed stage; the corrected heights go to the
+                // result column, saved below and read back as the set stored.
                 if (&r == &L.routes.front() && L.typedOrthometric() != 0 && g.Rows() > 2) {
                     g.set(2, cc::ortho::CORR, std::to_string(L.orthometric));
                     cc::ortho::recompute(g, 2, f);
