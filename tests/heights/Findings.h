@@ -3,6 +3,7 @@
 // mismatch (reader, what was compared, where the benchmark stands in its route, the data
 // kind and the grade), each kept with its smallest layout.
 
+#include "Pending.h"
 #include "Pipeline.h"
 
 #include <cmath>
@@ -69,6 +70,11 @@ inline std::string whereIs(const Layout& L, const RouteModel& rm, const std::str
 class Findings {
 public:
     void add(const Layout& L, const Mismatch& m) {
+        const std::string pending = pendingFinding(L.kind, m.reader, m.check);
+        if (!pending.empty()) {
+            ++pending_[pending];
+            return;
+        }
         const std::string key = m.reader + " | " + m.check + " | " + m.where;
         if (std::getenv("RAVO_HEIGHTS_VERBOSE"))
             std::printf("seed %llu kind %s grade %d: %s: expected %s, got %s (%s)\n",
@@ -85,6 +91,12 @@ public:
         }
     }
     bool empty() const { return byKey_.empty(); }
+    // The known findings met, with how many lines each.
+    std::string pendingText() const {
+        std::string out;
+        for (const auto& [finding, lines] : pending_) out += "\n- " + finding + " (" + std::to_string(lines) + " lines)";
+        return out;
+    }
     const std::map<std::string, Finding>& all() const { return byKey_; }
 
     // The readers with a mismatch.
@@ -111,6 +123,7 @@ public:
 
 private:
     std::map<std::string, Finding> byKey_;
+    std::map<std::string, long> pending_;
 };
 
 // Holds one layout's gathered readings against its model.

@@ -206,10 +206,12 @@ TEST_P(NamedLayouts, EveryReaderShowsTheModelsHeights) {
     Pipeline p(job, *pf);
     Findings findings;
     const Gathered g = carryAndCompare(p, n.layout, M, findings);
-    const std::string pending = pendingOf(findings);
     for (const auto& [reader, lines] : findings.readers())
-        if (!isPending(reader)) ADD_FAILURE() << reader << " is off the model:\n" << findings.text(reader);
-    if (!pending.empty() && !HasFailure()) GTEST_SKIP() << n.finding << pending << "\n" << dumpText(n.layout, g);
+        ADD_FAILURE() << reader << " is off the model:\n" << findings.text(reader);
+    const std::string pending = findings.pendingText();
+    if (!pending.empty() && !HasFailure())
+        GTEST_SKIP() << n.finding << "; known findings, not yet mended (RAVO_HEIGHTS_STRICT=1 holds them):" << pending
+                     << "\n" << dumpText(n.layout, g);
 }
 
 // A temperature blank in one run only: the interval's temperature is not made up from the
@@ -237,7 +239,7 @@ TEST_F(BlankTemperature, InOneRunOnlyStaysBlank) {
     rs.Close();
     db.Close();
     const std::string finding = "a temperature blank in one run is read as 0 °C and averaged with the other run";
-    if (!stored.empty() && !strictRun() && isPendingCase("BlankTemperature.InOneRunOnlyStaysBlank"))
+    if (!stored.empty() && isPendingCase("BlankTemperature.InOneRunOnlyStaysBlank"))
         GTEST_SKIP() << finding << ": 温度 stored " << stored;
     EXPECT_EQ(stored, "") << finding;
 }

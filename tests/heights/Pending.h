@@ -1,20 +1,26 @@
 #pragma once
-// Readers known not to follow the height rules yet, each with the finding that names what it
-// misses (PROP-FINDINGS.md). Their mismatches are reported and the case is skipped with the
-// finding named; RAVO_HEIGHTS_STRICT=1 holds them like every other reader. A reader leaves
-// this list as soon as it follows the rules.
-
-#include "Findings.h"
+// Mismatches known to stand still, each with the finding that names it (PROP-FINDINGS.md):
+// they are reported apart, and the case is skipped with the finding named instead of failing.
+// RAVO_HEIGHTS_STRICT=1 holds them like every other mismatch. An entry leaves this list as
+// soon as its reader follows the rules.
 
 #include <cstdlib>
 #include <map>
 #include <string>
+#include <vector>
 
 namespace heights {
 
-inline const std::map<std::string, std::string>& pendingReaders() {
-    static const std::map<std::string, std::string> readers = {};
-    return readers;
+struct PendingFinding {
+    std::string reader;  // the reader's name begins with this
+    std::string check;   // what was compared begins with this ("" any)
+    std::string kind;    // the layout's data kind ("" any)
+    std::string finding;
+};
+
+inline const std::vector<PendingFinding>& pendingFindings() {
+    static const std::vector<PendingFinding> entries = {};
+    return entries;
 }
 
 // Named cases known to fail still, with their finding.
@@ -22,23 +28,21 @@ inline const std::map<std::string, std::string>& pendingCases() {
     static const std::map<std::string, std::string> cases = {};
     return cases;
 }
-inline bool isPendingCase(const std::string& name) { return pendingCases().count(name) > 0; }
 
 inline bool strictRun() {
     const char* v = std::getenv("RAVO_HEIGHTS_STRICT");
     return v && *v && std::string(v) != "0";
 }
 
-inline bool isPending(const std::string& reader) { return !strictRun() && pendingReaders().count(reader) > 0; }
+inline bool isPendingCase(const std::string& name) { return !strictRun() && pendingCases().count(name) > 0; }
 
-// The pending readers with mismatches, each with its finding and its classes.
-inline std::string pendingOf(const Findings& f) {
-    std::string out;
-    for (const auto& [reader, lines] : f.readers())
-        if (isPending(reader))
-            out += "\n" + reader + " (" + std::to_string(lines) + " lines): " + pendingReaders().at(reader) + "\n" +
-                   f.text(reader);
-    return out;
+// The finding a mismatch belongs to, "" when it is held.
+inline std::string pendingFinding(const std::string& kind, const std::string& reader, const std::string& check) {
+    if (strictRun()) return "";
+    for (const PendingFinding& p : pendingFindings())
+        if (reader.rfind(p.reader, 0) == 0 && check.rfind(p.check, 0) == 0 && (p.kind.empty() || p.kind == kind))
+            return p.finding;
+    return "";
 }
 
 }  // namespace heights

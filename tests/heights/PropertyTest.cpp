@@ -4,9 +4,9 @@
 // Each shard makes RAVO_HEIGHTS_LAYOUTS layouts (default below) from its own seeds
 // (RAVO_HEIGHTS_SEED moves them all). RAVO_HEIGHTS_FINDINGS names a file the classes of
 // mismatch are appended to; RAVO_HEIGHTS_DUMP prints every layout and what each reader
-// showed; RAVO_HEIGHTS_VERBOSE every mismatch. The readers listed in kPending are known not
-// to follow the rules yet: their mismatches are reported and the shard is skipped with the
-// finding named, unless RAVO_HEIGHTS_STRICT=1 holds them too (Pending.h).
+// showed; RAVO_HEIGHTS_VERBOSE every mismatch. Mismatches of the findings listed in Pending.h
+// are reported apart and the shard is skipped with the findings named, unless
+// RAVO_HEIGHTS_STRICT=1 holds them too.
 
 #include "Findings.h"
 #include "Pending.h"
@@ -52,10 +52,10 @@ TEST_P(GeneratedLayouts, EveryReaderShowsTheModelsHeights) {
         f << findings.text();
     }
     for (const auto& [reader, lines] : findings.readers())
-        if (!isPending(reader)) ADD_FAILURE() << reader << " is off the model:\n" << findings.text(reader);
-    const std::string pending = pendingOf(findings);
+        ADD_FAILURE() << reader << " is off the model:\n" << findings.text(reader);
+    const std::string pending = findings.pendingText();
     if (!pending.empty() && !HasFailure())
-        GTEST_SKIP() << "readers not yet on the one walk (RAVO_HEIGHTS_STRICT=1 holds them):" << pending;
+        GTEST_SKIP() << "known findings, not yet mended (RAVO_HEIGHTS_STRICT=1 holds them):" << pending;
 }
 
 INSTANTIATE_TEST_SUITE_P(Shards, GeneratedLayouts, ::testing::Range(0, kShards),
