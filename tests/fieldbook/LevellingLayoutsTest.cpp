@@ -450,7 +450,13 @@ INSTANTIATE_TEST_SUITE_P(
                       {"6", "7B", "0.5004", "-0.5004"},
                       {"7B", "8", "0.2000", "-0.2000"}}}},
                    {{"00010001", "5", "50.0000"}},
-                   {{"8", 517002}}}),
+                   {{"8", 517002}}},
+        // Two round trips, a second route from the first one's end: 7 = 51.5000 in both, 8 = 51.7000.
+        LayoutCase{"two_round_trips_then_a_junction", "1", G1, true,
+                   {{"00000101", {{"5", "6", "1.0000", "-1.0000"}, {"6", "7", "0.5000", "-0.5000"}}},
+                    {"00000201", {{"7", "8", "0.2000", "-0.2000"}}}},
+                   {{"00000101", "5", "50.0000"}},
+                   {{"7", 515000}, {"8", 517000}}}),
     testsupport::ByNameMember());
 
 // A grade-1 field book without temperatures: the levelling reports the intervals and stores

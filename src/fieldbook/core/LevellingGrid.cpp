@@ -388,7 +388,11 @@ Outcome load(dao::Database& db, const Job& job, const std::string& jigyo, LevelC
             }
             const std::string shown = s ? std::string() : numbers.shown(r.bench);
 
-            if (kind1 && n > 1 && grid.cell(n - 1, lcBench) == r.bench) n -= 1;
+            // Two records of one benchmark in a row share its rows; a route's (route key's)
+            // first record never overwrites the previous route's last benchmark (the junction).
+            if (kind1 && n > 1 && grid.cell(n - 1, lcBench) == r.bench &&
+                vb::Mid(grid.cell(n - 1, lcRosen), 3, 4) == vb::Mid(r.route, 3, 4))
+                n -= 1;
             else n += 1;
             grid.moveRow(n);
             grid.set(n, lcFlag, flag);
