@@ -58,3 +58,42 @@ TEST_F(PairMeans, GradeTwoMeanIsHalfUpAtTheMillimetre) {
 }
 
 }  // namespace
+
+namespace {
+
+// A short pair stored without marks (data kinds that store none): 1002F and 1002B both
+// observed from 1001, each row showing its own estimate (11.0000, 11.0004); the route goes on
+// from their mean, so 1003 stands at 11.5002 in every load and after a recompute.
+TEST_F(PairMeans, AShortPairWithoutMarksIsFoundByItsShape) {
+    addResults({{"S-1", 1, "1001", "1000", "10.0000", "1.0000"},
+                {"S-1", 2, "1002F", vb::Null, vb::Null, vb::Null},
+                {"S-1", 3, "1001", "1000", vb::Null, "1.0004"},
+                {"S-1", 4, "1002B", "1000", vb::Null, "0.5000"},
+                {"S-1", 5, "1003", vb::Null, vb::Null, vb::Null, "-1"}});
+    const SetKey key{"A", "R1", route8("S-1"), "0"};
+    const Formats f(1);
+    const std::vector<std::string> expected{"10.0000", "11.0000", "10.0000", "11.0004", "11.5002"};
+    auto benchColumn = [](const TextGrid& g, int bmCol, int col) {
+        std::vector<std::string> out;
+        for (int r = 1; r < g.Rows(); ++r)
+            if (!g.at(r, bmCol).empty()) out.push_back(g.at(r, col));
+        return out;
+    };
+    TextGrid o;
+    ortho::initGrid(o);
+    ortho::load(db, key, "", f, o);
+    EXPECT_EQ(benchColumn(o, ortho::BM, ortho::HEIGHT), expected);
+    ortho::recompute(o, 2, f);
+    EXPECT_EQ(benchColumn(o, ortho::BM, ortho::RESULT), expected);
+    TextGrid e1, e2;
+    ellipse::initGrids(e1, e2);
+    ellipse::load(db, key, f, e1);
+    EXPECT_EQ(benchColumn(e1, ellipse::BM, ellipse::HEIGHT), expected);
+    TextGrid t;
+    tanrosen::Lists lists;
+    tanrosen::initGrid(t);
+    tanrosen::load(db, key, f, t, lists);
+    EXPECT_EQ(benchColumn(t, tanrosen::BM, tanrosen::HEIGHT), expected);
+}
+
+}  // namespace

@@ -93,12 +93,12 @@ struct SetKey {
 SetKey makeKey(const std::string& job, const std::string& project, const std::string& route,
                const std::string& kindItem);
 
-// The height the set's first benchmark stands at when its route goes on from the route before
-// it in route order (whose last benchmark it is): that route's end, as the one walk of the
-// project's routes before it gives it (observed heights). nullopt for a route that is no
-// junction, and for data kind "1".
-std::optional<double> junctionStart(dao::Database& db, const SetKey& key, const std::string& firstBench,
-                                    const Formats& f);
+// The height the set's first benchmark (of route `firstRoute`, as stored) stands at when its
+// route goes on from the route before it in route order (whose last benchmark it is): that
+// route's end, as the one walk of the project's routes before it gives it (observed heights).
+// nullopt for a route that is no junction.
+std::optional<double> junctionStart(dao::Database& db, const SetKey& key, const std::string& firstRoute,
+                                    const std::string& firstBench, const Formats& f);
 
 // The tables the choosers read.
 enum class ChooserTable { Results, Orthometric, Ellipse, Variation, ClosureCorrection };

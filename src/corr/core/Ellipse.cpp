@@ -110,7 +110,7 @@ void load(dao::Database& db, const SetKey& key, const Formats& f, TextGrid& g1) 
         const std::string distText = f.fmtDistance(value(trimOrEmpty(rs.Fields(1).Value())) * 0.001);
         // An unmarked record carries two blanks; Null counts as unmarked too.
         const bool storedMean = trimOrEmpty(markv) == "-2";
-        const std::string cameFrom = r > 0 && P != "-1" && observed ? prevB : std::string();
+        const std::string& cameFrom = r > 0 && P != "-1" && observed ? prevB : kNoBench;
         // After the end of a section: a benchmark passed before stands at its height again.
         if (P != "-1" && !observed)
             if (const std::optional<double> again = passed.after(B)) H = *again;
@@ -121,7 +121,7 @@ void load(dao::Database& db, const SetKey& key, const Formats& f, TextGrid& g1) 
         }
         // The set's first benchmark at a junction stands where the route before it ends.
         if (r == 0)
-            if (const std::optional<double> junction = junctionStart(db, key, B, f)) H = *junction;
+            if (const std::optional<double> junction = junctionStart(db, key, textOf(rs.Fields(6).Value()), B, f)) H = *junction;
         std::string heightText = f.fmtHeight(H);
         const std::string diffText = f.fmtHeightText(trimOrEmpty(rs.Fields(3).Value()));
         const std::string O = trimOrEmpty(rs.Fields(4).Value());
@@ -266,7 +266,9 @@ std::vector<double> chainDistances(const TextGrid& g1, int lo, int hi) {
             const std::string bm{vb::trimmedView(g1.at(r, BM))};
             if (r != lo && !observed)
                 if (const std::optional<double> again = passed.after(bm)) out[i] = C = *again;
-            const PassedHeights::Passed p = passed.pass(bm, C, std::string(vb::trimmedView(g1.at(r, MARK))), r);
+            const PassedHeights::Passed p = passed.pass(
+                bm, C, std::string(vb::trimmedView(g1.at(r, MARK))), r,
+                r != lo && observed ? std::string(vb::trimmedView(g1.at(r - 2, BM))) : std::string());
             C = p.from;
         }
         if (r + 1 > hi) break;

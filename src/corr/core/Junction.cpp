@@ -9,18 +9,18 @@
 
 namespace corr::core {
 
-std::optional<double> junctionStart(dao::Database& db, const SetKey& key, const std::string& firstBench,
-                                    const Formats& f) {
-    // A set of data kind "1" spans several routes of its own; its routes are not listed one
-    // after another by number.
-    if (key.code == "1" || firstBench.empty()) return std::nullopt;
+std::optional<double> junctionStart(dao::Database& db, const SetKey& key, const std::string& firstRoute,
+                                    const std::string& firstBench, const Formats& f) {
+    // The routes before the set's first record's own route (a set of data kind "1" spans
+    // several routes).
+    if (firstBench.empty() || firstRoute.empty()) return std::nullopt;
     using KSD = schema::KansokuSeikaDataRow;
     dao::Recordset rs = db.OpenRecordset(
         schema::Columns<KSD>{KSD::路線番号, KSD::標石番号, KSD::観測年月日, KSD::中数, KSD::距離, KSD::標高,
                              KSD::RosenEndDataFlg}
                 .selectFrom() +
             " WHERE JobId = ? AND 事業番号 = ? AND DataKubun = ? AND 路線番号 < ? ORDER BY 路線番号, SaveOrder",
-        dao::dbOpenSnapshot, {key.job, key.project, key.code, key.route});
+        dao::dbOpenSnapshot, {key.job, key.project, key.code, firstRoute});
     std::vector<routewalk::Row> rows;
     for (; !rs.IsEOF(); rs.MoveNext()) {
         const std::string mean = trimOrEmpty(rs.Fields(3).Value());

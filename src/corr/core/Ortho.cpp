@@ -122,15 +122,16 @@ void load(dao::Database& db, const SetKey& key, const std::string& previousRoute
     // with at the same benchmark (a junction), when there is one. A junction takes the
     // corrected height whatever height the record itself stores.
     std::optional<double> carried;
-    auto start = [&](const vb::Variant& bmv, const vb::Variant& hv, bool first) {
+    auto start = [&](const vb::Variant& bmv, const vb::Variant& hv, bool first, const std::string& firstRoute) {
         // The set's first benchmark at a junction stands where the route before it ends.
-        const std::optional<double> junction = first ? junctionStart(db, key, trimOrEmpty(bmv), f) : std::nullopt;
+        const std::optional<double> junction = first ? junctionStart(db, key, firstRoute, trimOrEmpty(bmv), f) : std::nullopt;
         obs = junction.value_or(heightOf(hv));
         carried = carriedStart(db, key, previousRoute, trimOrEmpty(bmv), f.unitsPerMetre);
         res = carried.value_or(obs);
     };
     for (bool first = true; !rs.IsEOF(); rs.MoveNext()) {
         const vb::Variant bmv = rs.Fields(0).Value();
+        const std::string firstRoute = first && !rs.Fields(4).Value().isNull() ? vb::CStr(rs.Fields(4).Value()) : std::string();
         const vb::Variant hv = rs.Fields(1).Value();
         const vb::Variant flagv = rs.Fields(3).Value();
         const std::string bm = trimOrEmpty(bmv);
@@ -143,9 +144,9 @@ void load(dao::Database& db, const SetKey& key, const std::string& previousRoute
         const bool sectionStart = first || prevFlag == "-1";
         std::string chain = chainMark(r == 0, prevFlag, observed, passed, bm, restarts);
         // Where the route reached this benchmark from along an observed interval.
-        const std::string cameFrom = !sectionStart && observed ? prevBm : std::string();
+        const std::string& cameFrom = !sectionStart && observed ? prevBm : kNoBench;
         if (sectionStart) {
-            start(bmv, hv, first);
+            start(bmv, hv, first, firstRoute);
             passed.clear();
         } else if (!observed) {
             // After the end of a section: a benchmark passed before stands at its height again.
@@ -265,7 +266,7 @@ void reopen(dao::Database& db, const SetKey& key, const Formats& f, TextGrid& g)
         const bool recMean = rec ? trimOrEmpty(rec->flag) == "-2" : flag == "-2";
         const bool restarts = !recMean && !given.empty() && given != "0";
         std::string chain = chainMark(r == 0, prevFlag, seenObserved, passed, bm, restarts);
-        const std::string cameFrom = r > 0 && prevFlag != "-1" && seenObserved ? prevBm : std::string();
+        const std::string& cameFrom = r > 0 && prevFlag != "-1" && seenObserved ? prevBm : kNoBench;
         if (prevFlag == "-1") passed.clear();
         if (prevFlag == "-1") {
             obs = value(given);
@@ -277,7 +278,8 @@ void reopen(dao::Database& db, const SetKey& key, const Formats& f, TextGrid& g)
         if (restarts) obs = value(given);
         // The set's first benchmark at a junction stands where the route before it ends.
         if (r == 0)
-            if (const std::optional<double> junction = junctionStart(db, key, bm, f)) obs = *junction;
+            if (const std::optional<double> junction = junctionStart(db, key, routev.isNull() ? std::string() : vb::CStr(routev), bm, f))
+                obs = *junction;
         std::string obsText = f.fmtHeight(obs);
         const std::string resultText = f.fmtHeightText(orZero(rs.Fields(2).Value()));
         const std::string mean = f.fmtHeightText(orZero(rs.Fields(3).Value()));
@@ -366,6 +368,7 @@ void recompute(TextGrid& g, int r0, const Formats& f) {
         g.set(r, RESULT, f.fmtHeight(h));
         g.set(r, WRITTEN, g.at(r, RESULT));
     };
+    std::string prevBench;
     for (int r = s; r <= last; r += 2) {
         if (g.at(r, BM).empty()) continue;
         const std::string& bm = g.at(r, BM);
@@ -407,7 +410,11 @@ void recompute(TextGrid& g, int r0, const Formats& f) {
         }
         const std::string& flag = g.at(r, FLAG);
         // The route goes on from a "-3" pair's mean; each twin's row keeps its own estimate.
-        H = passed.pass(bm, H, flag, r).from;
+        // Reached along an observed interval from the benchmark before (a pair found by its shape
+        // needs it).
+        const std::string& cameFrom = r != s && chain.empty() ? prevBench : kNoBench;
+        H = passed.pass(bm, H, flag, r, cameFrom).from;
+        prevBench = bm;
         if (flag != "-2" && flag != "-1") {
             // An interval without a mean was not observed: it takes no difference and stays
             // blank, whatever was typed into it.

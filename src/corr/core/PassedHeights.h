@@ -23,6 +23,9 @@ inline bool observedInterval(const std::string& date, const std::string& mean, c
     return !date.empty() || (!mean.empty() && mark != "-3");
 }
 
+// No benchmark the route came from (after a section end).
+inline const std::string kNoBench;
+
 class PassedHeights {
 public:
     // unitsPerMetre: the unit a pair's mean is rounded to (the grade's heights).
@@ -49,10 +52,14 @@ public:
                 const std::string& cameFrom = {}) {
         Passed out{h, -1};
         // The backward twin is marked "-3" too, or "-1" where it ends the route; a row that
-        // reaches it again later (unmarked) takes the mean already formed.
-        if ((mark == "-3" || mark == "-1") && !bm.empty() && bm.back() == 'B') {
+        // reaches it again later (after a section end) takes the mean already formed. Data
+        // kinds that store no marks give the pair by its shape: both twins observed from the
+        // same benchmark.
+        if (mark != "-2" && !bm.empty() && bm.back() == 'B') {
             const Entry* twin = find(twinF(bm));
-            if (twin && twin->mark == "-3") {
+            const bool marked = (mark == "-3" || mark == "-1") && twin && twin->mark == "-3";
+            const bool shaped = twin && !cameFrom.empty() && twin->cameFrom == cameFrom;
+            if (marked || shaped) {
                 out.from = meanRound(twin->height + h, units_);
                 out.twinLine = twin->line;
             }

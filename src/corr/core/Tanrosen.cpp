@@ -88,7 +88,8 @@ void load(dao::Database& db, const SetKey& key, const Formats& f, TextGrid& g, L
         }
         if (r == 0) {
             // The set's first benchmark at a junction stands where the route before it ends.
-            if (const std::optional<double> junction = junctionStart(db, key, bm, f)) H = *junction;
+            if (const std::optional<double> junction = junctionStart(db, key, trimOrEmpty(rs.Fields(5).Value()).empty() ? std::string() : vb::CStr(rs.Fields(5).Value()), bm, f))
+                H = *junction;
         } else if (prevFlag == "-1") {
             H = value(stored);
             passed.clear();
@@ -108,7 +109,7 @@ void load(dao::Database& db, const SetKey& key, const Formats& f, TextGrid& g, L
             if (const std::optional<double> again = passed.after(bm)) H = *again;
             else if (!knownHeight.empty()) H = value(knownHeight);
         }
-        const std::string cameFrom = r > 0 && prevFlag != "-1" && prevFlag != "-2" && observed ? prevBm : std::string();
+        const std::string& cameFrom = r > 0 && prevFlag != "-1" && prevFlag != "-2" && observed ? prevBm : kNoBench;
         const std::string flag = trimOrEmpty(rs.Fields(4).Value());
         const std::string dist = f.fmtDistance(value(trimOrEmpty(rs.Fields(2).Value())) * 0.001);
         const std::string interval = f.fmtHeightText(trimOrEmpty(rs.Fields(3).Value()));
@@ -293,6 +294,7 @@ Along alongRoute(const TextGrid& g) {
     for (int r = 1; r < rows; ++r) {
         if (g.at(r, BM).empty()) continue;
         const std::string& flag = g.at(r, FLAG);
+        std::string observedFrom;
         if (prev < 0 || g.at(prev, FLAG) == "-1") {
             C = prev < 0 ? 0 : from(prev);
             passed.clear();
@@ -309,6 +311,7 @@ Along alongRoute(const TextGrid& g) {
             const std::optional<double> again =
                 observed ? std::nullopt : passed.after(std::string(vb::trimmedView(g.at(r, BM))));
             C = again ? *again : from(prev) + value(g.at(prev, DIST));
+            if (observed) observedFrom = std::string(vb::trimmedView(g.at(prev, BM)));
         }
         at(r) = C;
         if (flag == "-2") {
@@ -318,7 +321,8 @@ Along alongRoute(const TextGrid& g) {
         if (plain) {
             from(r) = C;
         } else {
-            const PassedHeights::Passed p = passed.pass(std::string(vb::trimmedView(g.at(r, BM))), C, flag, r);
+            const PassedHeights::Passed p =
+                passed.pass(std::string(vb::trimmedView(g.at(r, BM))), C, flag, r, observedFrom);
             from(r) = p.from;
         }
         prev = r;
