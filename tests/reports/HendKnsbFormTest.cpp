@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QTest>
+#include <sqlite3.h>
 
 #include <gtest/gtest.h>
 
@@ -69,9 +70,16 @@ TEST_F(KnsbForm, ObservedFormPrintsTheBookAndItsDiagramAndKeepsTheMinima) {
 
 TEST_F(KnsbForm, AFailingBuildStopsTheRunWithItsMessage) {
     auto& f = openFrom(menu().cmdHendKnsbPrint, reports::forms::frmHendKnsbPrint);
-    // A route end whose section value is no number.
-    Common::JobDb.Execute("UPDATE HendokansokuboData SET RosenEndFlg = '-3' WHERE SaveOrder = 5");
-    Common::JobDb.Execute("UPDATE HendokansokuboData SET 今回中数 = NULL WHERE SaveOrder = 4");
+    // The work table refuses the book's rows (from another connection, as a full disk or a
+    // broken table would).
+    sqlite3* raw = nullptr;
+    ASSERT_EQ(sqlite3_open(db.c_str(), &raw), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(raw,
+                           "CREATE TRIGGER refuse_book BEFORE INSERT ON \"HendKnsbRpt\" WHEN NEW.SaveOrder = 5 "
+                           "BEGIN SELECT RAISE(ABORT, 'refused'); END",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(raw);
     f.cmb変動観測簿No.setText("01");
     f.cmdPrtBtn.click();
     ASSERT_EQ(prompter.messages().size(), 1u);
@@ -80,6 +88,19 @@ TEST_F(KnsbForm, AFailingBuildStopsTheRunWithItsMessage) {
     EXPECT_TRUE(service.printed.empty());
     EXPECT_FALSE(spreadsheet().isOpen());
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+}
+
+// A book without a previous survey (blank previous heights, section values and variations,
+// as the variation program saves it) with a route end: it prints, book and diagram, without
+// a message.
+TEST_F(KnsbForm, ABookWithoutPreviousValuesPrints) {
+    auto& f = openFrom(menu().cmdHendKnsbPrint, reports::forms::frmHendKnsbPrint);
+    Common::JobDb.Execute("UPDATE HendokansokuboData SET 前回観測成果 = NULL, 前回中数 = NULL, 変動量 = NULL");
+    Common::JobDb.Execute("UPDATE HendokansokuboData SET RosenEndFlg = '-3' WHERE SaveOrder = 5");
+    f.cmb変動観測簿No.setText("01");
+    f.cmdPrtBtn.click();
+    EXPECT_TRUE(prompter.messages().empty()) << prompter.lastMessage();
+    EXPECT_EQ(service.printed.size(), 2u);
 }
 
 TEST_F(KnsbForm, ResultsFormListsTheBooksOfTheChosenBasis) {

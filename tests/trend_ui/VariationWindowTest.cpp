@@ -194,7 +194,9 @@ TEST_F(VariationFormsWindow, BookFormBuildsReversesSavesAndReopens) {
     f.CmdExeC2.click();
     EXPECT_EQ(items(f.LstHyousekiNo), (std::vector<std::string>{"A", "B", "C", "D"}));
     EXPECT_EQ(f.Grid1.TextMatrix(3, 5), "10.5000");
-    EXPECT_EQ(f.Grid1.TextMatrix(5, 5), "10.7500");
+    // Route 0002 does not join route 0001 (which ends at X) and has no known start height:
+    // its heights stay blank, as every reader of the route walk leaves them.
+    EXPECT_EQ(f.Grid1.TextMatrix(5, 5), "");
     EXPECT_EQ(f.Grid1.TextMatrix(7, 11), "-1");
     EXPECT_EQ(f.periodBoxes.txtNewYearFr.Text(), "2024");
     EXPECT_EQ(f.periodBoxes.txtNewMonFr.Text(), "05");
@@ -268,6 +270,44 @@ TEST_F(VariationFormsWindow, BookFormBuildsReversesSavesAndReopens) {
     ASSERT_TRUE(forms::fMain.exists());
     EXPECT_TRUE(forms::fMain->isVisible());
     EXPECT_EQ(programEnds, 0);
+}
+
+// A survey without a previous survey: the book built at step B leaves the old period boxes
+// empty (nothing moved them), and step C's 完了 saves it as built, without a refusal.
+TEST_F(VariationFormsWindow, BookWithoutAPreviousSurveySavesAsBuilt) {
+    std::vector<std::vector<vb::Variant>> rows;
+    auto row = [&](long order, const char* bench, const char* h, const char* mean, const char* flag, const char* date) {
+        rows.push_back({"A", "P1", "0001    ", order, "0", bench, h, mean, flag, date ? vb::Variant(date) : vb::Null});
+    };
+    row(1, "A", "10.0000", "0.5000", "", "20240510");
+    row(2, "B", "", "0.2500", "", "20240612");
+    row(3, "C", "", "", "-1", nullptr);
+    pf.insertRows(db, "KansokuSeikaData",
+                  {"JobId", "事業番号", "路線番号", "SaveOrder", "DataKubun", "標石番号", "標高", "中数",
+                   "RosenEndDataFlg", "観測年月日"},
+                  rows);
+    ASSERT_TRUE(ravotrend::Main());
+    forms::fMain->Command1[2].click();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    fHKsnb& f = *forms::fHKsnb;
+    ASSERT_EQ(f.LstSokuhouNo1.ListCount(), 1);
+    f.LstSokuhouNo1.setListIndex(0);
+    f.CmdExeC3.click();
+    f.CmdExeC2.click();
+    EXPECT_EQ(items(f.LstHyousekiNo), (std::vector<std::string>{"A", "B", "C"}));
+    EXPECT_EQ(f.periodBoxes.txtNewYearFr.Text(), "2024");
+    for (const ui::TextBox* b : {&f.periodBoxes.txtOldYearFr, &f.periodBoxes.txtOldMonFr, &f.periodBoxes.txtOldYearTo,
+                                 &f.periodBoxes.txtOldMonTo})
+        EXPECT_EQ(b->Text(), "");
+    f.CmdExeD2.click();
+    EXPECT_EQ(f.lblShoriShiji.Caption(), "処理C");
+    f.txtHksnbNo.setText("1");
+    f.CmdExeE2.click();
+    EXPECT_EQ(prompter.lastMessage(), "保存しました");
+    EXPECT_EQ(count("SELECT COUNT(*) FROM HendokansokuboData WHERE 変動観測簿No = '1' AND 前回観測成果 IS NULL"), 3);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM KansokuKikan WHERE 変動観測簿No = '1' AND 新観測年月From = '202405'"
+                    " AND 旧観測年月From = ''"),
+              1);
 }
 
 // Every key and chord in every cell of the book's grid: no cell takes a control character;
