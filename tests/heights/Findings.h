@@ -1,0 +1,431 @@
+#pragma once
+// The comparison of what the readers show against the model, gathered into classes of
+// mismatch (reader, what was compared, where the benchmark stands in its route, the data
+// kind and the grade), each kept with its smallest layout.
+
+#include "Pending.h"
+#include "Pipeline.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace heights {
+
+struct Mismatch {
+    std::string reader, check, where, expected, got, detail;
+};
+
+struct Finding {
+    Mismatch example;
+    std::string layout;  // the smallest layout that shows it
+    int legs = 1 << 30;
+    long count = 0;
+    std::set<std::string> kinds, grades;
+};
+
+inline bool blank(const std::string& s) { return s.find_first_not_of(' ') == std::string::npos; }
+
+inline Units unitsOf(const std::string& cell) {
+    return static_cast<Units>(std::llround(std::stod(blank(cell) ? std::string("0") : cell) * 10000));
+}
+
+inline std::string kindGroup(const Layout& L) {
+    if (L.kind == "1") return "two round trips (kind 1)";
+    if (L.kind == "3") return "one way (kind 3)";
+    return "round trip (kind " + L.kind + ")";
+}
+
+// Where a benchmark stands in its route, as the findings name it.
+inline std::string whereIs(const Layout& L, const RouteModel& rm, const std::string& bench, bool firstLine,
+                           bool lastLine) {
+    if (firstLine) return rm.junction ? "junction (first benchmark of a route going on from another)" : "route start";
+    if (auto at = rm.pairOf.find(bench); at != rm.pairOf.end()) {
+        const Pair& p = rm.pairs[at->second];
+        if (!p.isLong) return bench == p.f ? "short pair, forward benchmark" : "short pair, backward benchmark";
+        if (bench == p.t) return lastLine ? "long pair's benchmark reached twice, ending the route"
+                                          : "long pair's benchmark reached twice";
+        return "long pair, forward or backward mark";
+    }
+    std::string after;
+    for (const Route& r : L.routes)
+        if (r.route == rm.route)
+            for (const Leg& l : r.legs)
+                if (l.to == bench && rm.pairOf.count(l.from)) {
+                    const Pair& p = rm.pairs[rm.pairOf.at(l.from)];
+                    after = p.isLong ? "after a long pair" : "after a short pair";
+                }
+    if (!after.empty()) return after + (lastLine ? ", ending the route" : "");
+    if (lastLine) return "route end";
+    if (typedAt(L, rm.route, bench)) return "typed height after a break";
+    return "plain benchmark";
+}
+
+class Findings {
+public:
+    void add(const Layout& L, const Mismatch& m) {
+        const std::string pending = pendingFinding(L.kind, m.reader, m.check);
+        if (!pending.empty()) {
+            ++pending_[pending];
+            return;
+        }
+        const std::string key = m.reader + " | " + m.check + " | " + m.where;
+        if (std::getenv("RAVO_HEIGHTS_VERBOSE"))
+            std::printf("seed %llu kind %s grade %d: %s: expected %s, got %s (%s)\n",
+                        static_cast<unsigned long long>(L.seed), L.kind.c_str(), L.grade, key.c_str(),
+                        m.expected.c_str(), m.got.c_str(), m.detail.c_str());
+        Finding& f = byKey_[key];
+        ++f.count;
+        f.kinds.insert(kindGroup(L));
+        f.grades.insert("grade " + std::to_string(L.grade));
+        if (L.legCount() < f.legs) {
+            f.legs = L.legCount();
+            f.example = m;
+            f.layout = L.describe();
+        }
+    }
+    bool empty() const { return byKey_.empty(); }
+    // The known findings met, with how many lines each.
+    std::string pendingText() const {
+        std::string out;
+        for (const auto& [finding, lines] : pending_) out += "\n- " + finding + " (" + std::to_string(lines) + " lines)";
+        return out;
+    }
+    const std::map<std::string, Finding>& all() const { return byKey_; }
+
+    // The readers with a mismatch.
+    std::map<std::string, long> readers() const {
+        std::map<std::string, long> out;
+        for (const auto& [key, f] : byKey_) out[f.example.reader] += f.count;
+        return out;
+    }
+
+    std::string text(const std::string& only = "") const {
+        std::ostringstream os;
+        for (const auto& [key, f] : byKey_) {
+            if (!only.empty() && f.example.reader != only) continue;
+            std::string kinds, grades;
+            for (const std::string& k : f.kinds) kinds += (kinds.empty() ? "" : ", ") + k;
+            for (const std::string& g : f.grades) grades += (grades.empty() ? "" : ", ") + g;
+            os << "- " << key << " (" << f.count << " lines; " << kinds << "; " << grades << ")\n"
+               << "  expected " << f.example.expected << ", got " << (f.example.got.empty() ? "blank" : f.example.got)
+               << (f.example.detail.empty() ? "" : " — " + f.example.detail) << "\n"
+               << "  smallest layout: " << f.layout << "\n";
+        }
+        return os.str();
+    }
+
+private:
+    std::map<std::string, Finding> byKey_;
+    std::map<std::string, long> pending_;
+};
+
+// Holds one layout's gathered readings against its model.
+class Comparison {
+public:
+    // M: the observed stage; C: the orthometrically corrected stage (M when nothing is typed).
+    Comparison(const Layout& L, const Model& M, const Model& C, Findings& f) : L_(L), M_(M), C_(C), f_(f) {}
+    Comparison(const Layout& L, const Model& M, Findings& f) : Comparison(L, M, M, f) {}
+
+    void problems(const Gathered& g) {
+        for (const std::string& p : g.problems) {
+            const std::string step = p.substr(0, p.find(':'));
+            f_.add(L_, {step, "the step refused the layout", "", "it goes through", p, ""});
+        }
+    }
+
+    // The levelling save: every interval's own corrected mean, route ends, junctions and
+    // typed heights.
+    void levelled(const std::vector<StoredRow>& rows) {
+        const std::string reader = "levelling save (KansokuSeikaData)";
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            const StoredRow& s = rows[i];
+            const RouteModel* rm = Pipeline::routeOf(M_, s.route);
+            if (!rm) {
+                f_.add(L_, {reader, "route", "", "a route of the layout", s.route, ""});
+                continue;
+            }
+            const bool first = i == 0 || rows[i - 1].route != s.route;
+            const bool last = i + 1 == rows.size() || rows[i + 1].route != s.route;
+            const std::string where = whereIs(L_, *rm, s.bench, first, last);
+            const std::string detail = s.route + " " + s.bench + " SaveOrder " + std::to_string(s.order);
+            if (!blank(s.date) && !last) {
+                const int k = Pipeline::legIndex(L_, s.route, s.bench, rows[i + 1].bench);
+                if (k < 0) {
+                    f_.add(L_, {reader, "dated row followed by a benchmark no leg reaches", where,
+                                s.bench + "→(a leg's end)", s.bench + "→" + rows[i + 1].bench, detail});
+                } else if (blank(s.mean) || unitsOf(s.mean) != rm->means[static_cast<std::size_t>(k)]) {
+                    f_.add(L_, {reader, "interval 中数 (its own corrected mean)", where,
+                                fixed4(rm->means[static_cast<std::size_t>(k)]), s.mean, detail});
+                }
+            }
+            if (last) {
+                if (s.end != "-1") f_.add(L_, {reader, "route end mark", where, "-1", s.end, detail});
+                const bool off = blank(s.mean) || unitsOf(s.mean) != rm->end;
+                if (off)
+                    f_.add(L_, {reader, "route end 中数 (the last benchmark's height)", where, fixed4(rm->end), s.mean,
+                                detail});
+                endOff_ = off;
+            } else if (s.end == "-1") {
+                f_.add(L_, {reader, "route end mark on a row inside the route", where, "not -1", s.end, detail});
+            }
+            if (first && rm->junction) {
+                if (blank(s.height) || unitsOf(s.height) != rm->height.at(s.bench))
+                    f_.add(L_, {reader, "junction 標高 (the previous route's end)",
+                                where + (endOff_ ? ", the route before already ended off" : ""),
+                                fixed4(rm->height.at(s.bench)), s.height, detail});
+            } else if (const TypedHeight* t = typedAt(L_, s.route, s.bench);
+                       t && (first || firstOf(rows, i))) {
+                if (blank(s.height) || unitsOf(s.height) != t->height)
+                    f_.add(L_, {reader, "typed 標高", where, fixed4(t->height), s.height, detail});
+            }
+        }
+    }
+
+    // A reader's lines of a route against the model's heights.
+    void reading(const Reading& rd) {
+        const RouteModel* rm = Pipeline::routeOf(rd.corrected ? C_ : M_, rd.route);
+        if (!rm) return;
+        std::string before;
+        long startDistance = 0;
+        bool haveStart = false, heightOff = false, distanceOff = false;
+        for (std::size_t i = 0; i < rd.lines.size(); ++i) {
+            const Line& l = rd.lines[i];
+            const bool first = i == 0;
+            const bool last = i + 1 == rd.lines.size() || (i + 2 == rd.lines.size() && rd.lines[i + 1].mean);
+            std::string where = whereIs(L_, *rm, l.bench, first, last) + (l.mean ? " (its pair's mean line)" : "");
+            if (first && rm->junction && offBefore_[rd.reader]) where += ", the route before already off";
+            const std::string detail = rd.route + " line " + std::to_string(i + 1) + " " + l.bench;
+            Units expected = 0;
+            if (l.mean) {
+                auto at = rm->pairOf.find(l.bench);
+                if (at == rm->pairOf.end()) {
+                    f_.add(L_, {rd.reader, "a pair's mean shown below a benchmark of no pair", where, "none", l.height,
+                                detail});
+                    continue;
+                }
+                expected = rm->pairs[at->second].mean;
+            } else if (!rm->height.count(l.bench)) {
+                f_.add(L_, {rd.reader, "benchmark line", where, "a benchmark of the route", l.bench, detail});
+                before = l.bench;
+                continue;
+            } else {
+                expected = lineHeight(*rm, l.bench, before);
+            }
+            // The first line off the model is the finding; the lines after it follow from it.
+            if (!heightOff && (blank(l.height) || unitsOf(l.height) != expected)) {
+                f_.add(L_, {rd.reader, "height", where, heightText(L_, expected), l.height, detail});
+                heightOff = true;
+            }
+            // A blank cell shows no distance (the one-way report shows it at some lines only).
+            if (!rd.cumulative.empty() && !l.mean && !blank(rd.cumulative[i])) {
+                const long got = std::lround(std::stod(rd.cumulative[i]));
+                if (!haveStart) {
+                    startDistance = got;
+                    haveStart = true;
+                } else if (const int k = reachingLeg(rd, i); k >= 0) {
+                    const long want = rm->cumulative[static_cast<std::size_t>(k)];
+                    if (!distanceOff && got - startDistance != want) {
+                        f_.add(L_, {rd.reader, "distance along the route (累計)", where, std::to_string(want),
+                                    std::to_string(got - startDistance), detail});
+                        distanceOff = true;
+                    }
+                }
+            }
+            if (!l.mean) before = l.bench;
+        }
+        offBefore_[rd.reader] = heightOff;
+    }
+
+    // The variation save: a blank previous survey stays blank; the previous survey equal to
+    // this one gives no variation and keeps every previous height.
+    void variationSaved(const std::vector<StoredRow>& rows) {
+        const std::string reader = "variation save (KansokuSeikaData)";
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            const StoredRow& s = rows[i];
+            const RouteModel* rm = Pipeline::routeOf(M_, s.route);
+            if (!rm) continue;
+            const bool first = i == 0 || rows[i - 1].route != s.route;
+            const bool last = i + 1 == rows.size() || rows[i + 1].route != s.route;
+            const std::string where = whereIs(L_, *rm, s.bench, first, last);
+            const std::string detail = s.route + " " + s.bench + " SaveOrder " + std::to_string(s.order);
+            if (L_.previous == Previous::None) {
+                if (!blank(s.prevHeight))
+                    f_.add(L_, {reader, "前回標高 with no previous survey", where, "blank", s.prevHeight, detail});
+                if (!blank(s.variation))
+                    f_.add(L_, {reader, "変動量 with no previous survey", where, "blank", s.variation, detail});
+                continue;
+            }
+            const Units prev = Pipeline::previousHeight(*rm, rows, i);
+            if (blank(s.prevHeight) || unitsOf(s.prevHeight) != prev)
+                f_.add(L_, {reader, "前回標高 kept as entered", where, heightText(L_, prev), s.prevHeight, detail});
+            if (blank(s.variation) || std::stod(s.variation) != 0)
+                f_.add(L_, {reader, "変動量 with the previous survey equal to this one", where, "0", s.variation,
+                            detail});
+        }
+    }
+
+    // The single-route closure: every benchmark of the route gets its share, and the route's
+    // end reaches its known height.
+    void closures(const std::vector<Closure>& all) {
+        const std::string reader = "single-route closure compute";
+        for (const Closure& c : all) {
+            const RouteModel* rm = Pipeline::routeOf(M_, c.route);
+            if (!rm) continue;
+            if (!c.endLine) {
+                f_.add(L_, {reader, "the route's end line (\"-1\")", "route end", rm->last, "none", c.route});
+                continue;
+            }
+            for (std::size_t i = 0; i < c.corrections.size(); ++i) {
+                const Line& l = c.corrections[i];
+                if (l.mean || i == 0) continue;  // a "-2" line takes none; the start is known
+                const std::string where = whereIs(L_, *rm, l.bench, false, i + 1 == c.corrections.size());
+                if (blank(l.height)) {
+                    f_.add(L_, {reader, "a benchmark's share of the closure", where, "a correction", "",
+                                c.route + " line " + std::to_string(i + 1) + " " + l.bench});
+                    break;
+                }
+            }
+            if (!c.results.empty()) {
+                const Line& end = c.results.back();
+                if (end.bench == rm->last && (blank(end.height) || unitsOf(end.height) != unitsOf(c.known)))
+                    f_.add(L_, {reader, "the route end's corrected height (its known height)", "route end", c.known,
+                                end.height, c.route + " " + end.bench});
+            }
+        }
+    }
+
+    // The ellipse correction of a section over the whole route: every benchmark line gets its
+    // share, a benchmark met on several lines (not a pair's member) gets one share, and the
+    // route's last benchmark the whole correction.
+    void ellipses(const std::vector<EllipseShares>& all) {
+        const std::string reader = "ellipse section shares";
+        for (const EllipseShares& e : all) {
+            const RouteModel* rm = Pipeline::routeOf(M_, e.route);
+            if (!rm) continue;
+            if (!e.computed) {
+                f_.add(L_, {reader, "the section over the whole route", "route", "computed", "nothing", e.route});
+                continue;
+            }
+            std::map<std::string, std::string> share;
+            bool off = false;
+            for (std::size_t i = 0; i < e.corrections.size() && !off; ++i) {
+                const Line& l = e.corrections[i];
+                const std::string where =
+                    whereIs(L_, *rm, l.bench, i == 0, i + 1 == e.corrections.size());
+                const std::string detail = e.route + " line " + std::to_string(i + 1) + " " + l.bench;
+                if (blank(l.height)) {
+                    f_.add(L_, {reader, "a benchmark's share", where, "a correction", "", detail});
+                    off = true;
+                } else if (!rm->pairOf.count(l.bench)) {
+                    auto [at, fresh] = share.emplace(l.bench, l.height);
+                    if (!fresh && at->second != l.height) {
+                        f_.add(L_, {reader, "one share for a benchmark met again", where, at->second, l.height, detail});
+                        off = true;
+                    }
+                }
+            }
+            if (!off && !e.corrections.empty()) {
+                const Line& last = e.corrections.back();
+                // Shown to 0.1 mm (grade 1) or whole millimetres.
+                const double within = L_.grade == 1 ? 0.051 : 0.51;
+                if (last.bench == rm->last && std::abs(std::stod(last.height) - e.E) > within) {
+                    char want[32];
+                    std::snprintf(want, sizeof want, "%.1f", e.E);
+                    f_.add(L_, {reader, "the route end's share (the whole correction)",
+                                whereIs(L_, *rm, last.bench, false, true), want, last.height, e.route});
+                }
+            }
+        }
+    }
+
+    // The variation book's 変動量: blank with no previous survey, 0 with the previous survey
+    // equal to this one (a short pair's F and B lines aside).
+    void bookVariations(const std::vector<Line>& lines) {
+        const std::string reader = "variation book (RAVOTREND) 変動量";
+        std::string route;
+        bool firstOfRoute = true;
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            const Line& l = lines[i];
+            firstOfRoute = l.route != route;
+            route = l.route;
+            const RouteModel* rm = Pipeline::routeOf(M_, l.route);
+            if (!rm) continue;
+            const std::string where = whereIs(L_, *rm, l.bench, firstOfRoute, false);
+            const std::string detail = l.route + " " + l.bench;
+            if (L_.previous == Previous::None) {
+                if (!blank(l.height)) f_.add(L_, {reader, "with no previous survey", where, "blank", l.height, detail});
+                continue;
+            }
+            if (rm->pairOf.count(l.bench) && !rm->pairs[rm->pairOf.at(l.bench)].isLong) continue;
+            if (blank(l.height) || std::stod(l.height) != 0)
+                f_.add(L_, {reader, "with the previous survey equal to this one", where, "0", l.height, detail});
+        }
+    }
+
+private:
+    const Layout& L_;
+    const Model& M_;
+    const Model& C_;
+    Findings& f_;
+    std::map<std::string, bool> offBefore_;  // per reader: its reading of the route before was off
+    bool endOff_ = false;                    // the levelling save's route before ended off
+
+    static bool firstOf(const std::vector<StoredRow>& rows, std::size_t i) {
+        for (std::size_t j = 0; j < i; ++j)
+            if (rows[j].route == rows[i].route && rows[j].bench == rows[i].bench) return false;
+        return true;
+    }
+
+    // The leg whose end is line i, for a benchmark met once in the reading and in no pair.
+    int reachingLeg(const Reading& rd, std::size_t i) const {
+        const std::string& b = rd.lines[i].bench;
+        int seen = 0;
+        for (const Line& l : rd.lines)
+            if (l.bench == b && !l.mean) ++seen;
+        if (seen != 1) return -1;
+        const RouteModel* rm = Pipeline::routeOf(M_, rd.route);
+        if (rm->pairOf.count(b)) return -1;
+        int k = -1;
+        for (const Route& r : L_.routes)
+            if (r.route == rd.route)
+                for (std::size_t j = 0; j < r.legs.size(); ++j)
+                    if (r.legs[j].to == b) k = static_cast<int>(j);
+        return k;
+    }
+};
+
+}  // namespace heights
+
+namespace heights {
+
+// One layout carried through every core and held against its model.
+inline Gathered carryAndCompare(Pipeline& p, const Layout& L, const Model& M, Findings& findings) {
+    Gathered g;
+    const Model C = modelOf(L, L.typedOrthometric());
+    Comparison cmp(L, M, C, findings);
+    if (p.level(L, g)) {
+        cmp.levelled(g.levelled);
+        p.variation(L, M, g);
+        if (!g.variationSaved.empty()) cmp.variationSaved(g.variationSaved);
+        p.variationBook(L, g);
+        p.corrections(L, M, g);
+        p.resultsFile(L, g);
+        p.resultsTable(L, M, g);
+        p.preliminary(L, g);
+        for (const Reading& rd : g.readings) cmp.reading(rd);
+        cmp.closures(g.closures);
+        cmp.ellipses(g.ellipses);
+        cmp.bookVariations(g.bookVariations);
+    }
+    cmp.problems(g);
+    return g;
+}
+
+}  // namespace heights

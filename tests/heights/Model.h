@@ -1,0 +1,487 @@
+#pragma once
+// Levelling layouts made by a seeded generator, and the heights, interval means and
+// distances a surveyor works out for them by hand, written here from the rules alone:
+// - an interval keeps its own corrected mean: the mean of its two runs, corrected for the
+//   rods' temperature and expansion, rounded at the grade's unit (0.0001 m for grade 1,
+//   0.001 m otherwise) half up, on decimal values;
+// - a benchmark observed twice (a short pair X→nF, X→nB, or a long pair X→nF, nF→t, nB→t)
+//   takes the mean of its two estimates, rounded at the grade's unit half up, and the route
+//   goes on from that mean wherever the pair stands;
+// - a junction takes the height the previous route ends with;
+// - the route end holds its last benchmark's height;
+// - a distance counts every section once: both legs of a pair, each once (the office day:
+//   1102→1103F, 1102→1103B, 1103B→1104 of 1000 m each give 3000 m at 1104);
+// - a blank stays blank.
+// Heights are whole tenths of a millimetre (units), so that every sum here is exact.
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <random>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace heights {
+
+using Units = long long;  // 0.0001 m
+
+// Metres with four decimals.
+inline std::string fixed4(Units u) {
+    char b[40];
+    std::snprintf(b, sizeof b, "%s%lld.%04lld", u < 0 ? "-" : "", std::llabs(u) / 10000, std::llabs(u) % 10000);
+    return b;
+}
+// Metres with three decimals (u a multiple of 10).
+inline std::string fixed3(Units u) {
+    char b[40];
+    std::snprintf(b, sizeof b, "%s%lld.%03lld", u < 0 ? "-" : "", std::llabs(u) / 10000, (std::llabs(u) % 10000) / 10);
+    return b;
+}
+
+// What a leg is in its route's walk.
+enum class Role {
+    Plain,    // X → Y
+    ShortF,   // X → nF, the first estimate of n
+    ShortB,   // X → nB, the second estimate of n; the route goes on from n's mean
+    LongIn,   // X → nF, reaching the forward mark of a long pair
+    LongF,    // nF → t, the first estimate of t
+    LongB,    // nB → t (nB the same mark as nF), the second estimate of t; t takes the mean
+};
+
+// One levelled interval: run I from → to, run II back (one-way data: run I only). Runs in
+// units; distances in metres per run; temperatures in whole degrees per run.
+struct Leg {
+    std::string from, to;
+    Role role = Role::Plain;
+    Units run1 = 0, run2 = 0;
+    int dist1 = 0, dist2 = 0;
+    int temp1 = 20, temp2 = 20;
+    bool blankTemp2 = false;  // run II's temperature left blank
+};
+
+struct Route {
+    std::string route;  // eight characters
+    std::vector<Leg> legs;
+};
+
+struct TypedHeight {
+    std::string route, bench;
+    Units height = 0;
+};
+
+enum class Previous { None, Equal };
+
+struct Layout {
+    std::uint64_t seed = 0;
+    int orthometric = 0;  // the orthometric correction typed on the first interval, in the grade's units
+    std::string kind = "0";  // "0" to "4"
+    int grade = 1;
+    bool temperatures = true;
+    int coef = 0, constant = 0;  // the rods' expansion coefficient (ppm/°C) and constant (ppm)
+    std::vector<Route> routes;
+    std::vector<TypedHeight> typed;
+    Previous previous = Previous::None;
+    std::set<std::string> shapes;  // what the layout holds, for naming its findings
+
+    int legCount() const {
+        int n = 0;
+        for (const Route& r : routes) n += static_cast<int>(r.legs.size());
+        return n;
+    }
+    // The grade's unit of heights.
+    Units unit() const { return grade == 1 ? 1 : 10; }
+    // Whether the rods' correction is added to the mean (the data kinds with rods read,
+    // grade 1 always, grade 2 when the field book carries temperatures).
+    bool corrected() const { return kind != "1" && (grade == 1 || (grade == 2 && temperatures)); }
+    std::string gradeName() const { return std::to_string(grade) + "級"; }
+    std::string describe() const;
+    // The orthometric correction typed, in units, where it can be typed: on the first
+    // interval of the first route when that interval leads to one benchmark (not a pair's
+    // forward leg).
+    Units typedOrthometric() const {
+        if (orthometric == 0 || routes.empty() || routes.front().legs.empty()) return 0;
+        const Role r = routes.front().legs.front().role;
+        return r == Role::Plain || r == Role::LongIn ? orthometric * unit() : 0;
+    }
+};
+
+// ---- Rounding, on whole units ----
+
+// floor(a / b) for b > 0.
+inline Units floorDiv(Units a, Units b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
+
+// a / b rounded half away from zero (b > 0).
+inline Units roundHalfAway(Units a, Units b) {
+    const Units q = (std::llabs(a) * 2 + b) / (2 * b);
+    return a < 0 ? -q : q;
+}
+
+// The mean of two heights at the grade's unit, half up (towards plus).
+inline Units meanOf(Units a, Units b, Units unit) { return floorDiv(a + b + unit, 2 * unit) * unit; }
+
+// The temperature of an interval: the mean of its runs' temperatures, rounded to a tenth
+// and then to a whole degree, halves away from zero (one-way data: the section's own).
+inline int intervalTemperature(const Layout& L, const Leg& l) {
+    if (L.kind == "3") return l.temp1;
+    const int twice = l.temp1 + l.temp2;  // the mean is twice/2, a tenth already
+    return static_cast<int>(roundHalfAway(twice, 2));
+}
+
+// The rods' correction of an interval in units (0.1 mm): 10^-6 × ((t − 20) × coefficient +
+// constant) × m × 1000 mm, m the unrounded mean of the runs, rounded to 0.1 mm halves away
+// from zero.
+inline Units rodCorrection(const Layout& L, const Leg& l) {
+    if (!L.corrected()) return 0;
+    const Units sum = std::llabs(l.run1) + (L.kind == "3" ? std::llabs(l.run1) : std::llabs(l.run2));  // 2m
+    const Units k = static_cast<Units>(intervalTemperature(L, l) - 20) * L.coef + L.constant;
+    // correction in 0.1 mm = k × (sum / 2) units × 10^-6
+    return roundHalfAway(k * sum, 2000000);
+}
+
+// The corrected signed mean of an interval in units.
+inline Units legMean(const Layout& L, const Leg& l) {
+    const int sign = l.run1 < 0 ? -1 : 1;
+    const Units a1 = std::llabs(l.run1);
+    if (L.kind == "1") return sign * ((a1 + std::llabs(l.run2) + 1) / 2);  // four decimals whatever the grade
+    const Units sum = L.kind == "3" ? 2 * a1 : a1 + std::llabs(l.run2);
+    const Units m = (sum + L.unit()) / (2 * L.unit()) * L.unit();  // half up at the grade's unit
+    if (!L.corrected()) return sign * m;
+    const Units c = rodCorrection(L, l);
+    return sign * roundHalfAway(m + c, L.unit()) * L.unit();
+}
+
+// The distance of an interval: both runs (one-way data: twice the section).
+inline long legDistance(const Layout& L, const Leg& l) {
+    return L.kind == "3" ? 2L * l.dist1 : static_cast<long>(l.dist1) + l.dist2;
+}
+
+// ---- The model of a layout ----
+
+// A pair as the surveyor sees it: the two estimates of the benchmark observed twice and
+// their mean.
+struct Pair {
+    bool isLong = false;
+    std::string f, b;  // nF, nB
+    std::string t;     // long pair: the benchmark reached twice
+    std::string root;  // short pair: the benchmark both legs start from
+    Units first = 0, second = 0, mean = 0;
+};
+
+struct RouteModel {
+    std::string route;
+    std::map<std::string, Units> height;  // every benchmark's one height (for a short pair's
+                                          // nF/nB: its own estimate; for a long pair's nF and
+                                          // nB: the mark's height)
+    std::map<std::string, std::size_t> pairOf;  // nF, nB (and t of a long pair) → its pair's index
+    std::vector<Pair> pairs;
+    std::vector<Units> means;      // per leg, its corrected mean
+    std::vector<long> cumulative;  // per leg, the distance along the route to its end (every
+                                   // section once: both legs of a pair)
+    std::string last;              // the route's last benchmark
+    Units end = 0;                 // its height (a short pair's: the mean)
+    bool junction = false;         // starts where the previous route ends
+};
+
+struct Model {
+    std::vector<RouteModel> routes;
+};
+
+inline const TypedHeight* typedAt(const Layout& L, const std::string& route, const std::string& bench) {
+    for (const TypedHeight& t : L.typed)
+        if (t.route == route && t.bench == bench) return &t;
+    return nullptr;
+}
+
+// The walk of each route by the rules above, from the legs alone. `firstCorrection` (units)
+// is added to the first interval of the first route: the orthometric correction typed
+// there, which every benchmark after it and every route joining on carries.
+inline Model modelOf(const Layout& L, Units firstCorrection = 0) {
+    Model M;
+    M.routes.reserve(L.routes.size());
+    for (std::size_t ri = 0; ri < L.routes.size(); ++ri) {
+        const Route& r = L.routes[ri];
+        RouteModel rm;
+        rm.route = r.route;
+        rm.pairs.reserve(r.legs.size());
+        const RouteModel* before = ri > 0 ? &M.routes[ri - 1] : nullptr;
+        rm.junction = before && !r.legs.empty() && r.legs.front().from == before->last;
+        // Where each leg starts: a typed height, the junction, or a benchmark reached before.
+        std::map<std::string, Units> goOn;  // the height the route goes on from, per benchmark
+        long along = 0;
+        for (std::size_t k = 0; k < r.legs.size(); ++k) {
+            const Leg& l = r.legs[k];
+            Units start = 0;
+            if (k == 0 && rm.junction) {
+                start = before->end;
+                rm.height[l.from] = start;
+            } else if (const TypedHeight* t = typedAt(L, r.route, l.from); t && !goOn.count(l.from)) {
+                start = t->height;
+                rm.height[l.from] = start;
+            } else if (l.role == Role::LongB) {
+                start = rm.height.at(rm.pairs.back().f);  // the backward mark: where the forward one stands
+                rm.height[l.from] = start;
+            } else {
+                start = goOn.at(l.from);
+            }
+            goOn.emplace(l.from, start);
+            const Units d = legMean(L, l) + (ri == 0 && k == 0 ? firstCorrection : 0);
+            rm.means.push_back(d);
+            // Every section counts once: both legs of a pair, and no mean line.
+            along += legDistance(L, l);
+            rm.cumulative.push_back(along);
+            const Units reached = start + d;
+            switch (l.role) {
+            case Role::Plain:
+                rm.height[l.to] = reached;
+                goOn[l.to] = reached;
+                break;
+            case Role::ShortF: {
+                Pair p;
+                p.f = l.to;
+                p.root = l.from;
+                p.first = reached;
+                rm.pairs.push_back(p);
+                rm.height[l.to] = reached;
+                break;
+            }
+            case Role::ShortB: {
+                Pair& p = rm.pairs.back();
+                p.b = l.to;
+                p.second = reached;
+                p.mean = meanOf(p.first, p.second, L.unit());
+                rm.height[l.to] = reached;
+                goOn[l.to] = p.mean;
+                break;
+            }
+            case Role::LongIn: {
+                Pair p;
+                p.isLong = true;
+                p.f = l.to;
+                rm.pairs.push_back(p);
+                rm.height[l.to] = reached;
+                goOn[l.to] = reached;
+                break;
+            }
+            case Role::LongF: {
+                if (rm.pairs.empty() || !rm.pairs.back().isLong || rm.pairs.back().f != l.from ||
+                    !rm.pairs.back().t.empty()) {
+                    Pair opening;  // a long pair opening the route from a typed forward height
+                    opening.isLong = true;
+                    opening.f = l.from;
+                    rm.pairs.push_back(opening);
+                }
+                Pair& p = rm.pairs.back();
+                p.t = l.to;
+                p.first = reached;
+                break;
+            }
+            case Role::LongB: {
+                Pair& p = rm.pairs.back();
+                p.b = l.from;
+                p.second = reached;
+                p.mean = meanOf(p.first, p.second, L.unit());
+                rm.height[l.to] = p.mean;
+                goOn[l.to] = p.mean;
+                break;
+            }
+            }
+        }
+        if (!r.legs.empty()) {
+            rm.last = r.legs.back().to;
+            rm.end = goOn.count(rm.last) ? goOn.at(rm.last) : rm.height.at(rm.last);
+        }
+        M.routes.push_back(std::move(rm));
+    }
+    for (RouteModel& rm : M.routes)
+        for (std::size_t i = 0; i < rm.pairs.size(); ++i) {
+            const Pair& p = rm.pairs[i];
+            rm.pairOf[p.f] = i;
+            if (!p.b.empty()) rm.pairOf[p.b] = i;
+            if (p.isLong && !p.t.empty()) rm.pairOf[p.t] = i;
+        }
+    return M;
+}
+
+// The height a reader's benchmark line should show: `bench`, the line before it naming
+// `before` (empty at the route's first line).
+// - A short pair's nF shows its own estimate; nB its own estimate on the line that ends its
+//   leg (right after the pair's root), the pair's mean on any other line, where the route
+//   goes on from it.
+// - A long pair's t shows the estimate of the leg that reached it on the line right after nF
+//   or nB, and the mean anywhere else.
+// - Every other benchmark shows its one height.
+inline Units lineHeight(const RouteModel& rm, const std::string& bench, const std::string& before) {
+    if (auto at = rm.pairOf.find(bench); at != rm.pairOf.end()) {
+        const Pair& p = rm.pairs[at->second];
+        if (p.isLong && bench == p.t) {
+            if (before == p.f) return p.first;
+            if (before == p.b) return p.second;
+            return p.mean;
+        }
+        // A short pair's backward benchmark: its own estimate on the line that ends its leg
+        // (right after the pair's root), the mean wherever the route goes on from it.
+        if (!p.isLong && bench == p.b) return before == p.root ? p.second : p.mean;
+    }
+    return rm.height.at(bench);
+}
+
+// ---- The generator ----
+
+class Generator {
+public:
+    explicit Generator(std::uint64_t seed) : rng_(seed), seed_(seed) {}
+
+    Layout make() {
+        Layout L;
+        L.seed = seed_;
+        static const char* const kinds[] = {"0", "0", "0", "1", "2", "3", "3", "4"};
+        L.kind = kinds[pick(0, 7)];
+        L.grade = L.kind == "1" ? 1 : pick(1, 4);
+        L.temperatures = L.grade == 1 ? true : pick(0, 1) == 1;
+        if (pick(0, 1) == 1) {
+            L.coef = pick(1, 12);
+            L.constant = pick(-150, 150);
+            L.shapes.insert("rod correction");
+        }
+        L.previous = pick(0, 1) == 1 ? Previous::Equal : Previous::None;
+        if (pick(0, 1) == 1) L.orthometric = pick(1, 9) * (pick(0, 1) ? 1 : -1);
+        const int routes = pick(1, 100) <= 60 ? 1 : pick(2, 3);
+        for (int ri = 0; ri < routes; ++ri) addRoute(L, ri);
+        if (L.corrected()) avoidHalves(L);
+        return L;
+    }
+
+private:
+    std::mt19937_64 rng_;
+    std::uint64_t seed_;
+    int names_ = 1000;
+
+    int pick(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng_); }
+    std::string fresh() { return std::to_string(++names_); }
+
+    Units height(const Layout& L) { return static_cast<Units>(pick(100, 2000)) * 1000 + pick(0, 999) * L.unit() % 1000; }
+
+    Leg leg(const Layout& L, const std::string& from, const std::string& to, Role role) {
+        Leg l;
+        l.from = from;
+        l.to = to;
+        l.role = role;
+        const Units u = L.unit();
+        Units mag = static_cast<Units>(pick(10, 25000 / static_cast<int>(u))) * u;
+        l.run1 = pick(0, 1) ? mag : -mag;
+        // Run II back, a few units off (odd and even sums both come).
+        const Units off = static_cast<Units>(pick(-6, 6)) * u;
+        l.run2 = l.run1 < 0 ? mag + off : -(mag + off);
+        l.dist1 = pick(20, 900);
+        l.dist2 = l.dist1 + pick(-5, 5);
+        l.temp1 = pick(3, 35);
+        l.temp2 = pick(0, 3) == 0 ? l.temp1 + pick(-3, 3) : l.temp1;
+        return l;
+    }
+
+    void addRoute(Layout& L, int ri) {
+        Route r;
+        char name[16];
+        // Routes differ in their characters 3 to 6, which name a route of two round trips.
+        std::snprintf(name, sizeof name, "00%04d01", ri + 1);
+        r.route = name;
+        const int target = pick(1, 100) <= 70 ? pick(1, 8) : pick(9, 30);
+        std::string cur;
+        const bool junction = ri > 0 && pick(1, 100) <= 75;
+        if (junction) {
+            cur = L.routes.back().legs.back().to;
+            L.shapes.insert("junction");
+        } else {
+            cur = fresh();
+            // A long pair opening the route from a typed forward height.
+            if (pick(1, 100) <= 10) {
+                const std::string stem = fresh();
+                const std::string t = fresh();
+                L.typed.push_back({r.route, stem + "F", height(L)});
+                r.legs.push_back(leg(L, stem + "F", t, Role::LongF));
+                r.legs.push_back(leg(L, stem + "B", t, Role::LongB));
+                L.shapes.insert("long pair opening a route");
+                cur = t;
+            } else {
+                L.typed.push_back({r.route, cur, height(L)});
+            }
+        }
+        while (static_cast<int>(r.legs.size()) < target) {
+            const int what = pick(1, 100);
+            const bool first = r.legs.empty();
+            const std::string where = first ? (junction ? " after a junction" : " opening a route") : "";
+            if (what <= 22) {
+                const std::string stem = fresh();
+                r.legs.push_back(leg(L, cur, stem + "F", Role::ShortF));
+                r.legs.push_back(leg(L, cur, stem + "B", Role::ShortB));
+                if (!first && r.legs[r.legs.size() - 3].role == Role::ShortB) L.shapes.insert("short pairs back to back");
+                if (!first && r.legs[r.legs.size() - 3].role == Role::LongB) L.shapes.insert("long pair then a short one");
+                L.shapes.insert("short pair" + where);
+                cur = stem + "B";
+            } else if (what <= 40) {
+                const std::string stem = fresh();
+                const std::string t = fresh();
+                r.legs.push_back(leg(L, cur, stem + "F", Role::LongIn));
+                r.legs.push_back(leg(L, stem + "F", t, Role::LongF));
+                r.legs.push_back(leg(L, stem + "B", t, Role::LongB));
+                L.shapes.insert("long pair" + where);
+                cur = t;
+            } else if (what <= 50 && L.kind == "3" && !first) {
+                // A break of one-way data: the chain goes on from a typed benchmark.
+                const std::string b = fresh();
+                L.typed.push_back({r.route, b, height(L)});
+                const std::string to = fresh();
+                r.legs.push_back(leg(L, b, to, Role::Plain));
+                L.shapes.insert("one-way break");
+                cur = to;
+            } else {
+                const std::string to = fresh();
+                r.legs.push_back(leg(L, cur, to, Role::Plain));
+                cur = to;
+            }
+        }
+        const Role lastRole = r.legs.back().role;
+        if (lastRole == Role::ShortB) L.shapes.insert("short pair ending a route");
+        if (lastRole == Role::LongB) L.shapes.insert("long pair ending a route");
+        L.routes.push_back(r);
+    }
+
+    // A correction exactly half a tenth of a millimetre is rounded by a rule the decimal
+    // and the binary readings of the same text may not share: those rod constants are moved.
+    void avoidHalves(Layout& L) {
+        for (int tries = 0; tries < 400; ++tries) {
+            bool half = false;
+            for (const Route& r : L.routes)
+                for (const Leg& l : r.legs) {
+                    const Units sum = std::llabs(l.run1) + (L.kind == "3" ? std::llabs(l.run1) : std::llabs(l.run2));
+                    const Units k = static_cast<Units>(intervalTemperature(L, l) - 20) * L.coef + L.constant;
+                    if (std::llabs(k * sum) % 2000000 == 1000000) half = true;
+                    // Grade 2: the corrected mean itself at a half millimetre.
+                    if (L.grade != 1) {
+                        const Units m = (sum + 10) / 20 * 10;
+                        if (std::llabs(m + roundHalfAway(k * sum, 2000000)) % 10 == 5) half = true;
+                    }
+                }
+            if (!half) return;
+            ++L.constant;
+        }
+    }
+};
+
+inline std::string Layout::describe() const {
+    std::string s = "seed " + std::to_string(seed) + ", kind " + kind + ", grade " + std::to_string(grade) +
+                    (temperatures ? ", temperatures" : ", no temperatures") + ", rods " + std::to_string(coef) + "/" +
+                    std::to_string(constant) + (previous == Previous::None ? ", no previous survey" : ", previous = this") +
+                    (orthometric ? ", orthometric " + std::to_string(orthometric) + " on the first interval" : "");
+    for (const Route& r : routes) {
+        s += "\n  route " + r.route + ":";
+        for (const Leg& l : r.legs)
+            s += " " + l.from + "→" + l.to + "(" + fixed4(l.run1) + "/" + fixed4(l.run2) + ")";
+    }
+    for (const TypedHeight& t : typed) s += "\n  typed " + t.route + " " + t.bench + " " + fixed4(t.height);
+    return s;
+}
+
+}  // namespace heights

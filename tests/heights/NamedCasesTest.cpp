@@ -1,0 +1,251 @@
+// The shapes the generator draws, each as one named layout with its heights worked out by
+// hand: the model must give the hand's heights, and every reader the model's.
+
+#include "Findings.h"
+#include "Pending.h"
+#include "ShmJob.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace heights {
+namespace {
+
+// A leg of a hand-made layout: runs in units, both runs 100 m, 20 degrees.
+Leg leg(const std::string& from, const std::string& to, Role role, Units run1, Units run2) {
+    Leg l;
+    l.from = from;
+    l.to = to;
+    l.role = role;
+    l.run1 = run1;
+    l.run2 = run2;
+    l.dist1 = l.dist2 = 500;
+    return l;
+}
+Leg oneWay(const std::string& from, const std::string& to, Role role, Units run) { return leg(from, to, role, run, 0); }
+Leg both(const std::string& from, const std::string& to, Role role, Units run) { return leg(from, to, role, run, -run); }
+
+struct Named {
+    std::string name;
+    Layout layout;
+    // Benchmarks' one height by hand (a pair's benchmark: its mean, under the name of its
+    // backward benchmark for a short pair), per route.
+    std::vector<std::pair<std::string, std::map<std::string, Units>>> heights;
+    std::string finding;  // the words for what today's code does with it
+};
+void PrintTo(const Named& n, std::ostream* os) { *os << n.name; }
+
+Layout base(const std::string& kind, int grade, Previous previous) {
+    Layout L;
+    L.kind = kind;
+    L.grade = grade;
+    L.temperatures = true;
+    L.previous = previous;
+    return L;
+}
+
+std::vector<Named> cases() {
+    std::vector<Named> out;
+    const std::string R1 = "00000101", R2 = "00000201";
+    {
+        // The office day with no previous survey: a blank stays blank.
+        Layout L = base("0", 1, Previous::None);
+        L.routes = {{R1,
+                     {both("1101", "1102", Role::Plain, 3000),
+                      both("1102", "1103F", Role::ShortF, 2045),
+                      both("1102", "1103B", Role::ShortB, 2049),
+                      both("1103B", "1104", Role::Plain, 2000)}},
+                    {R2, {both("1104", "1105", Role::Plain, -1500), both("1105", "1106", Role::Plain, 700)}}};
+        L.typed = {{R1, "1101", 261500}};
+        out.push_back({"office_day_without_a_previous_survey", L,
+                       {{R1, {{"1102", 261500 + 3000}, {"1103F", 266545}, {"1103B", 266547}, {"1104", 268547}}},
+                        {R2, {{"1104", 268547}, {"1105", 267047}, {"1106", 267747}}}},
+                       "no previous survey: 前回標高 0.0000 and 変動量 26154.5–26854.7 mm stored"});
+    }
+    {
+        // One-way data with a short pair: BM2 117.6544, BM3 the mean 118.4549, BM4 119.5549.
+        Layout L = base("3", 1, Previous::Equal);
+        L.routes = {{R1,
+                     {oneWay("BM1", "BM2", Role::Plain, -23456),
+                      oneWay("BM2", "BM3F", Role::ShortF, 8000),
+                      oneWay("BM2", "BM3B", Role::ShortB, 8010),
+                      oneWay("BM3B", "BM4", Role::Plain, 11000)}}};
+        L.typed = {{R1, "BM1", 1200000}};
+        out.push_back({"one_way_short_pair", L,
+                       {{R1, {{"BM2", 1176544}, {"BM3F", 1184544}, {"BM3B", 1184549}, {"BM4", 1195549}}}},
+                       "one-way short pair taken one row early: BM2 stored 120.0000, BM4 121.9006"});
+    }
+    {
+        // One-way long pair 5→7F, 7F→8, 7B→8, 8→9: 8 the mean of 50.8000 and 50.8003 → 50.8002.
+        Layout L = base("3", 1, Previous::None);
+        L.routes = {{R1,
+                     {oneWay("5", "7F", Role::LongIn, 5000),
+                      oneWay("7F", "8", Role::LongF, 3000),
+                      oneWay("7B", "8", Role::LongB, 3003),
+                      oneWay("8", "9", Role::Plain, 1000)}}};
+        L.typed = {{R1, "5", 500000}};
+        out.push_back({"one_way_long_pair", L, {{R1, {{"7F", 505000}, {"8", 508002}, {"9", 509002}}}},
+                       "a one-way long pair is never averaged"});
+    }
+    {
+        // A pair opening the route from typed 6, 1.0 mm between its legs, then a route 8→9:
+        // 7 = 50.5005, 8 = 50.7005, 9 = 52.0011.
+        Layout L = base("0", 1, Previous::None);
+        L.routes = {{R1,
+                     {both("6", "7F", Role::ShortF, 5000),
+                      both("6", "7B", Role::ShortB, 5010),
+                      both("7B", "8", Role::Plain, 2000)}},
+                    {R2, {both("8", "9", Role::Plain, 13006)}}};
+        L.typed = {{R1, "6", 500000}};
+        out.push_back({"pair_opening_the_route_then_a_junction", L,
+                       {{R1, {{"7F", 505000}, {"7B", 505005}, {"8", 507005}}}, {R2, {{"8", 507005}, {"9", 520011}}}},
+                       "8 stored 50.7010 for 50.7005; benchmark 9 printed at 52.0011 and 52.0022"});
+    }
+    {
+        // Back to back: 1→2F, 1→2B, then 2B→3F, 2B→3B, then 3B→4; each pair's legs an odd
+        // number of units apart (the mean's half rounds up).
+        Layout L = base("0", 1, Previous::Equal);
+        L.routes = {{R1,
+                     {both("1", "2F", Role::ShortF, 10000),
+                      both("1", "2B", Role::ShortB, 10001),
+                      both("2B", "3F", Role::ShortF, -4000),
+                      both("2B", "3B", Role::ShortB, -4003),
+                      both("3B", "4", Role::Plain, 1000)}}};
+        L.typed = {{R1, "1", 300000}};
+        // 2 = (31.0000 + 31.0001)/2 = 31.00005 → 31.0001; 3 = (30.6001 + 30.5998)/2 = 30.59995 → 30.6000.
+        out.push_back({"short_pairs_back_to_back", L,
+                       {{R1, {{"2B", 310001}, {"3B", 306000}, {"4", 307000}}}},
+                       "j += 4 consumes the next group's first row"});
+    }
+    {
+        // A long pair then a short one from its benchmark: 5→7F, 7F→8, 7B→8, 8→9F, 8→9B, 9B→10.
+        Layout L = base("0", 1, Previous::None);
+        L.routes = {{R1,
+                     {both("5", "7F", Role::LongIn, 10000),
+                      both("7F", "8", Role::LongF, 3000),
+                      both("7B", "8", Role::LongB, 3004),
+                      both("8", "9F", Role::ShortF, 1000),
+                      both("8", "9B", Role::ShortB, 1002),
+                      both("9B", "10", Role::Plain, 500)}}};
+        L.typed = {{R1, "5", 500000}};
+        out.push_back({"long_pair_then_a_short_one", L,
+                       {{R1, {{"8", 513002}, {"9B", 514003}, {"10", 514503}}}},
+                       "a long pair then a short one"});
+    }
+    {
+        // Grade 2: a pair's mean at half a millimetre, 52.1035 → 52.104, with a junction after it.
+        Layout L = base("0", 2, Previous::None);
+        L.routes = {{R1, {both("1", "2F", Role::ShortF, 1030), both("1", "2B", Role::ShortB, 1040)}},
+                    {R2, {both("2B", "3", Role::Plain, 500)}}};
+        L.typed = {{R1, "1", 520000}};
+        out.push_back({"grade_2_pair_mean_at_half_a_millimetre", L,
+                       {{R1, {{"2F", 521030}, {"2B", 521040}}}, {R2, {{"2B", 521040}, {"3", 521540}}}},
+                       "grades 2-4: a pair's mean kept to 0.1 mm and shown by binary rounding"});
+    }
+    {
+        // Data kind 1 with a pair and the previous survey equal to this one: no variation.
+        Layout L = base("1", 1, Previous::Equal);
+        L.routes = {{R1,
+                     {both("A", "B", Role::Plain, 12345),
+                      both("B", "CF", Role::ShortF, 2000),
+                      both("B", "CB", Role::ShortB, 2002),
+                      both("CB", "D", Role::Plain, -1000)}}};
+        L.typed = {{R1, "A", 500000}};
+        out.push_back({"two_round_trips_with_a_pair", L,
+                       {{R1, {{"B", 512345}, {"CB", 514346}, {"D", 513346}}}},
+                       "kind 1: every undated row a route end, editor heights about 51.5 m too high"});
+    }
+    {
+        // Grade 1 with a non-zero rod correction: 1.0000 m at 25 °C, coefficient 10, constant 50:
+        // 10^-6 × (5 × 10 + 50) × 1 × 1000 = 0.1 mm.
+        Layout L = base("0", 1, Previous::None);
+        L.coef = 10;
+        L.constant = 50;
+        Leg a = both("1", "2", Role::Plain, 10000);
+        a.temp1 = a.temp2 = 25;
+        L.routes = {{R1, {a}}};
+        L.typed = {{R1, "1", 100000}};
+        out.push_back({"rod_correction", L, {{R1, {{"2", 110001}}}}, ""});
+    }
+    return out;
+}
+
+// Benchmarks named under the backward name of a short pair are compared with the pair's mean.
+Units modelHeight(const RouteModel& rm, const std::string& bench) {
+    if (auto at = rm.pairOf.find(bench); at != rm.pairOf.end()) {
+        const Pair& p = rm.pairs[at->second];
+        if (!p.isLong && bench == p.b) return p.mean;
+    }
+    return rm.height.at(bench);
+}
+
+class NamedLayouts : public ShmJobTest, public ::testing::WithParamInterface<Named> {};
+
+// The model gives the hand's heights.
+TEST_P(NamedLayouts, ModelGivesTheHandsHeights) {
+    const Named& n = GetParam();
+    const Model M = modelOf(n.layout);
+    for (const auto& [route, heights] : n.heights) {
+        const RouteModel* rm = Pipeline::routeOf(M, route);
+        ASSERT_NE(rm, nullptr) << route;
+        for (const auto& [bench, h] : heights) {
+            ASSERT_TRUE(rm->height.count(bench)) << route << " " << bench;
+            EXPECT_EQ(fixed4(modelHeight(*rm, bench)), fixed4(h)) << route << " " << bench;
+        }
+    }
+}
+
+// Every reader gives the model's heights.
+TEST_P(NamedLayouts, EveryReaderShowsTheModelsHeights) {
+    const Named& n = GetParam();
+    const Model M = modelOf(n.layout);
+    Pipeline p(job, *pf);
+    Findings findings;
+    const Gathered g = carryAndCompare(p, n.layout, M, findings);
+    for (const auto& [reader, lines] : findings.readers())
+        ADD_FAILURE() << reader << " is off the model:\n" << findings.text(reader);
+    const std::string pending = findings.pendingText();
+    if (!pending.empty() && !HasFailure())
+        GTEST_SKIP() << n.finding << "; known findings, not yet mended (RAVO_HEIGHTS_STRICT=1 holds them):" << pending
+                     << "\n" << dumpText(n.layout, g);
+}
+
+// A temperature blank in one run only: the interval's temperature is not made up from the
+// other run and a zero (which would correct the rods for 10 °C); it stays blank, and the
+// computation reports the interval as it does when both runs lack one.
+class BlankTemperature : public ShmJobTest {};
+
+TEST_F(BlankTemperature, InOneRunOnlyStaysBlank) {
+    Layout L = base("0", 1, Previous::None);
+    L.coef = 10;
+    L.constant = 50;
+    Leg a = both("1", "2", Role::Plain, 10000);
+    a.blankTemp2 = true;
+    L.routes = {{"00000101", {a, both("2", "3", Role::Plain, 5000)}}};
+    L.typed = {{"00000101", "1", 100000}};
+    Pipeline p(job, *pf);
+    Gathered g;
+    ASSERT_TRUE(p.records(L, g)) << g.problems.front();
+    dao::Database db = p.open();
+    dao::Recordset rs = db.OpenRecordset("SELECT 温度 FROM EditTextData WHERE 水準点 = '1' AND 比高Ⅰ <> ''",
+                                         dao::dbOpenSnapshot);
+    ASSERT_FALSE(rs.IsEOF());
+    const vb::Variant t = rs.Fields(0).Value();
+    const std::string stored = t.isNull() ? std::string() : vb::Trim(vb::CStr(t));
+    rs.Close();
+    db.Close();
+    const std::string finding = "a temperature blank in one run is read as 0 °C and averaged with the other run";
+    if (!stored.empty() && isPendingCase("BlankTemperature.InOneRunOnlyStaysBlank"))
+        GTEST_SKIP() << finding << ": 温度 stored " << stored;
+    EXPECT_EQ(stored, "") << finding;
+}
+
+INSTANTIATE_TEST_SUITE_P(Shapes, NamedLayouts, ::testing::ValuesIn(cases()),
+                         [](const ::testing::TestParamInfo<Named>& i) { return i.param.name; });
+
+}  // namespace
+}  // namespace heights

@@ -1,0 +1,64 @@
+#pragma once
+// Mismatches known to stand still, each with the finding that names it (PROP-FINDINGS.md):
+// they are reported apart, and the case is skipped with the finding named instead of failing.
+// RAVO_HEIGHTS_STRICT=1 holds them like every other mismatch. An entry leaves this list as
+// soon as its reader follows the rules.
+
+#include <cstdlib>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace heights {
+
+struct PendingFinding {
+    std::string reader;  // the reader's name begins with this
+    std::string check;   // what was compared begins with this ("" any)
+    std::string kind;    // the layout's data kind ("" any)
+    std::string finding;
+};
+
+inline const std::vector<PendingFinding>& pendingFindings() {
+    static const std::vector<PendingFinding> entries = {
+        {"preliminary report", "distance along the route", "",
+         "the preliminary report's 累計 counts a pair's section by the mean of its two legs; every section "
+         "counts once (the office day: 3000 at 1104)"},
+        {"preliminary report", "height", "3",
+         "the one-way preliminary report shows no height from the first row without a date (a pair's leg "
+         "end row, a break with a typed height after it)"},
+        {"preliminary report", "height", "1",
+         "the preliminary report of two round trips does not average a pair and goes on from the backward "
+         "estimate"},
+        {"orthometric set stored", "height", "1",
+         "two round trips: a route joining a corrected route ending with a pair does not start from its "
+         "corrected end (orthometric set stored)"},
+        {"results file", "height", "1",
+         "two round trips: a route joining a corrected route ending with a pair does not start from its "
+         "corrected end (results file)"},
+    };
+    return entries;
+}
+
+// Named cases known to fail still, with their finding.
+inline const std::map<std::string, std::string>& pendingCases() {
+    static const std::map<std::string, std::string> cases = {};
+    return cases;
+}
+
+inline bool strictRun() {
+    const char* v = std::getenv("RAVO_HEIGHTS_STRICT");
+    return v && *v && std::string(v) != "0";
+}
+
+inline bool isPendingCase(const std::string& name) { return !strictRun() && pendingCases().count(name) > 0; }
+
+// The finding a mismatch belongs to, "" when it is held.
+inline std::string pendingFinding(const std::string& kind, const std::string& reader, const std::string& check) {
+    if (strictRun()) return "";
+    for (const PendingFinding& p : pendingFindings())
+        if (reader.rfind(p.reader, 0) == 0 && check.rfind(p.check, 0) == 0 && (p.kind.empty() || p.kind == kind))
+            return p.finding;
+    return "";
+}
+
+}  // namespace heights

@@ -1,0 +1,621 @@
+#pragma once
+// A generated layout carried through the programs' cores as an office carries it: sections
+// as the section editor saves them, the height-difference records, the levelling grid with
+// its computation and save, the variation editor (load and save), the correction program's
+// orthometric, ellipse and single-route loads (each route's orthometric set saved before
+// the next route's is loaded), and the preliminary report of each route. What each reader
+// shows for each benchmark is gathered as lines, for the test to hold against the model.
+
+#include "Model.h"
+
+#include "fieldbook/CoreSupport.h"
+#include "support/Notices.h"
+
+#include "corr/core/Corr.h"
+#include "fieldbook/core/HeightDiff.h"
+#include "fieldbook/core/Levelling.h"
+#include "fieldbook/core/Variation.h"
+#include "reports/core/Seikahyou.h"
+#include "resultsfile/core/ResultsFile.h"
+#include "trend/core/Diagram.h"
+#include "trend/core/Hksnb.h"
+#include "trend/core/Prelim.h"
+#include "vb/Strings.h"
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace heights {
+
+inline constexpr const char* kProject = "P1";
+inline constexpr int kBlankTemperature = -1000;
+inline int tempII(const Leg& l) { return l.blankTemp2 ? kBlankTemperature : l.temp2; }
+
+// A benchmark line of a reader: the benchmark, and its height as the reader shows it.
+// `mean`: the line shows a pair's mean (the variation editor's row below a backward
+// benchmark).
+struct Line {
+    std::string route, bench, height;
+    bool mean = false;
+};
+
+// One stored row of KansokuSeikaData.
+struct StoredRow {
+    std::string route, bench, date, mean, height, end, dist, prevHeight, variation;
+    long order = 0;
+};
+
+// A reader's route as it shows it: its lines, and (where it shows them) the cumulative
+// distances beside the lines.
+struct Reading {
+    std::string reader;
+    std::string route;
+    std::vector<Line> lines;
+    std::vector<std::string> cumulative;  // one per line, or empty
+    bool corrected = false;               // shows the orthometrically corrected stage
+};
+
+// The single-route closure of a route computed between its first and last benchmark, the
+// last one known 1.2 mm (grade 1; 12 mm otherwise) above the model's height: each
+// benchmark line's correction and corrected height.
+struct Closure {
+    std::string route;
+    bool endLine = false;  // the route's end line was found
+    std::string known;     // the height typed at the end
+    std::vector<Line> corrections, results;
+};
+
+// The ellipse correction of one section over a whole route: E, and each benchmark line's
+// correction.
+struct EllipseShares {
+    std::string route;
+    bool computed = false;
+    double E = 0;
+    std::vector<Line> corrections;
+};
+
+// Everything gathered from one layout.
+struct Gathered {
+    std::vector<StoredRow> levelled;            // after the levelling save
+    std::vector<Reading> readings;              // every reader's lines
+    std::vector<StoredRow> variationSaved;      // after the variation editor's save
+    std::vector<std::string> problems;          // a step that refused or failed, with its message
+    std::vector<Closure> closures;              // the single-route closure of each route
+    std::vector<Line> bookVariations;           // the variation book's 変動量 of each benchmark line
+    std::vector<EllipseShares> ellipses;        // one section over each route
+};
+
+inline std::string runText(const Layout& L, Units u) { return L.grade == 1 ? fixed4(u) : fixed3(u); }
+inline std::string heightText(const Layout& L, Units u) { return L.grade == 1 ? fixed4(u) : fixed3(u); }
+
+class Pipeline {
+public:
+    Pipeline(const fieldbook::Job& job, ravo::test::ProgramFolder& pf) : job_(job), pf_(pf) {}
+
+    dao::Database open() { return dao::DBEngine::Workspaces(0).OpenDatabase(job_.dbPath); }
+
+    // Empties the tables a layout fills, so that one job serves many layouts.
+    void clear() {
+        dao::Database db = open();
+        for (const char* t : {"EditData", "EditTextData", "KansokuSeikaData", "KansokuSeikaDataSeihyou",
+                              "KansokuSeikaDataDaen", "KansokuSeikaDataTanrosen", "ComJigyoBangoMst",
+                              "ComShiyouHyoushakuMeiMst", "HyousekiNo", "KansokuData"})
+            db.Execute(std::string("DELETE FROM ") + t);
+        db.Close();
+    }
+
+    int tokyu(const Layout& L) const { return L.grade; }
+
+    // The sections stored and the height-difference records built and saved; false with the
+    // problem when a step refused.
+    bool records(const Layout& L, Gathered& out) {
+        using ravo::test::took;
+        store(L);
+        fieldbook::TextGrid grid;
+        const fieldbook::BuildResult built = fieldbook::buildTextGrid(job_, grid);
+        if (!built.outcome) return fail(out, "height-difference records", "not built");
+        Common::Messages notices;
+        if (!took(fieldbook::FcTextSave(job_, grid, pf_.path("A/Ravotext.txt")), notices))
+            return fail(out, "height-difference save", first(notices));
+        return true;
+    }
+
+    // The project, the rods and the sections of every route.
+    void store(const Layout& L) {
+        using ravo::test::ProgramFolder;
+        ProgramFolder::insertRows(job_.dbPath, "ComJigyoBangoMst",
+                                  {"JobId", "事業番号", "等級名", "事業番号B", "事業番号C", "地区名漢字"},
+                                  {{"A", kProject, L.gradeName(), "5", "8", "東京地区"}});
+        std::vector<std::vector<vb::Variant>> rows;
+        int g = 0;
+        auto add = [&](const std::string& label, int group, const std::string& route, const std::string& from,
+                       const std::string& to, const std::string& run, Units height, int dist, int temp) {
+            const std::string t = L.temperatures && temp != kBlankTemperature ? std::to_string(temp) : std::string();
+            rows.push_back({"A", label, kProject, route, L.kind, from, to, "2026/10/01", std::to_string(dist), "4",
+                            runText(L, height), t, t, run, group});
+        };
+        char label[16];
+        for (const Route& r : L.routes) {
+            if (L.kind == "1") {
+                // Four runs: forward, backward (its sections in reverse), forward, backward.
+                for (int run = 1; run <= 4; ++run) {
+                    ++g;
+                    const bool forward = run % 2 == 1;
+                    const std::size_t n = r.legs.size();
+                    for (std::size_t k = 0; k < n; ++k) {
+                        const Leg& l = forward ? r.legs[k] : r.legs[n - 1 - k];
+                        std::snprintf(label, sizeof label, "%04d-%03d", g, static_cast<int>(k + 1));
+                        if (forward) add(label, g, r.route, l.from, l.to, "", l.run1, l.dist1, l.temp1);
+                        else add(label, g, r.route, l.to, l.from, "", l.run2, l.dist2, tempII(l));
+                    }
+                }
+                continue;
+            }
+            for (const Leg& l : r.legs) {
+                std::snprintf(label, sizeof label, "%04d-999", ++g);
+                add(label, g, r.route, l.from, l.to, "I", l.run1, l.dist1, l.temp1);
+                if (L.kind == "3") continue;
+                std::snprintf(label, sizeof label, "%04d-999", ++g);
+                add(label, g, r.route, l.to, l.from, "II", l.run2, l.dist2, tempII(l));
+            }
+        }
+        ProgramFolder::insertRows(job_.dbPath, "EditData",
+                                  {"JobId", "鎖部No", "事業番号", "路線番号", "DataKubun", "自水準点", "至水準点",
+                                   "観測日", "距離", "測点数", "比高", "平均温度", "前温度", "往路復路", "GroupCount"},
+                                  rows);
+    }
+
+    // Sections → records → levelling grid → computation → levelling save.
+    bool level(const Layout& L, Gathered& out) {
+        using namespace fieldbook;
+        using ravo::test::took;
+        store(L);
+        TextGrid records;
+        const BuildResult built = buildTextGrid(job_, records);
+        if (!built.outcome) return fail(out, "height-difference records", "not built");
+        Messages notices;
+        if (!took(FcTextSave(job_, records, pf_.path("A/Ravotext.txt")), notices))
+            return fail(out, "height-difference save", first(notices));
+        if (L.coef != 0 || L.constant != 0) {
+            ravo::test::ProgramFolder::insertRows(job_.dbPath, "ComShiyouHyoushakuMeiMst",
+                                                  {"JobId", "使用標尺名_分類番号", "膨張係数", "膨張定数"},
+                                                  {{"A", "7", std::to_string(L.coef), std::to_string(L.constant)}});
+            dao::Database db = open();
+            db.Execute("UPDATE EditTextData SET 使用標尺 = '7'");
+            db.Close();
+        }
+        LevelContext lc;
+        lc.kind = L.kind;
+        lc.tokyu = tokyu(L);
+        lc.formats = levelFormatsFor(lc.tokyu);
+        LevelGrid grid;
+        {
+            dao::Database db = open();
+            Messages m;
+            const bool ok = L.kind == "1" ? took(FcSuijyun4AvrgFix(db, job_, kProject, lc, grid), m)
+                                          : took(FcSuijyuntenOpen(db, job_, kProject, lc, grid), m);
+            db.Close();
+            if (!ok) return fail(out, "levelling load", first(m));
+        }
+        for (const TypedHeight& t : L.typed) {
+            int row = 0;
+            for (int r = 1; r < grid.Rows() && row == 0; r += 2)
+                if (grid.cell(r, lcRosen) == t.route && grid.cell(r, lcBench) == t.bench) row = r;
+            if (row == 0) return fail(out, "typed height", "no row of " + t.route + " " + t.bench);
+            std::string shown;
+            Messages m;
+            if (!took(FcSeiSetHeight(grid, row, heightText(L, t.height), lc.tokyu, shown), m))
+                return fail(out, "typed height", first(m));
+        }
+        {
+            Messages m;
+            const bool ok = L.kind == "1" ? took(FcCalculateDataKbn1(grid, lc), m) : took(FcCalculate(grid, lc), m);
+            if (!ok) return fail(out, "levelling computation", first(m));
+        }
+        Messages m;
+        if (!took(FcSuijyunSaveAll(job_, kProject, L.kind + ":", grid, lc), m))
+            return fail(out, "levelling save", first(m));
+        out.levelled = stored();
+        return true;
+    }
+
+    std::vector<StoredRow> stored() {
+        dao::Database db = open();
+        dao::Recordset rs = db.OpenRecordset(
+            "SELECT 路線番号,標石番号,観測年月日,中数,標高,RosenEndDataFlg,距離,前回標高,変動量,SaveOrder "
+            "FROM KansokuSeikaData ORDER BY 路線番号,SaveOrder",
+            dao::dbOpenSnapshot);
+        std::vector<StoredRow> rows;
+        auto text = [&](int f) {
+            const vb::Variant v = rs.Fields(f).Value();
+            return v.isNull() ? std::string() : vb::CStr(v);
+        };
+        while (!rs.IsEOF()) {
+            rows.push_back({text(0), text(1), text(2), text(3), text(4), text(5), text(6), text(7), text(8),
+                            std::stol(text(9))});
+            rs.MoveNext();
+        }
+        rs.Close();
+        db.Close();
+        return rows;
+    }
+
+    // The variation editor: its lines, then the previous survey entered (or not) and saved.
+    void variation(const Layout& L, const Model& M, Gathered& out) {
+        using namespace fieldbook;
+        using ravo::test::took;
+        VarContext ctx = variationContext(tokyu(L), L.kind);
+        VarGrid grid;
+        {
+            Messages m;
+            if (!took(openVariation(job_, kProject, ctx, grid), m)) {
+                fail(out, "variation editor load", first(m));
+                return;
+            }
+        }
+        std::map<std::string, Reading> byRoute;
+        std::vector<std::string> order;
+        for (int r = 1; r + 1 <= grid.Rows() && !grid.cell(r, vcBench).empty(); r += 2) {
+            const std::string route = grid.cell(r, vcRosen);
+            if (!byRoute.count(route)) {
+                byRoute[route] = Reading{"variation editor", route, {}, {}};
+                order.push_back(route);
+            }
+            Reading& rd = byRoute[route];
+            rd.lines.push_back({route, grid.cell(r, vcBench), grid.cell(r, vcHeight), false});
+            // A "-3" group's mean stands in the unobserved interval row below its backward benchmark.
+            if (r + 1 < grid.Rows() && grid.cell(r, vcDate).empty() && !grid.cell(r + 1, vcHeight).empty())
+                rd.lines.push_back({route, grid.cell(r, vcBench), grid.cell(r + 1, vcHeight), true});
+        }
+        for (const std::string& r : order) out.readings.push_back(byRoute[r]);
+
+        if (L.previous == Previous::Equal) {
+            // The previous survey equal to this one: each row's previous height is the height
+            // the row shows by the model, its previous mean the interval's mean by the model.
+            dao::Database db = open();
+            const std::vector<StoredRow>& rows = out.levelled;
+            for (std::size_t i = 0; i < rows.size(); ++i) {
+                const RouteModel* rm = routeOf(M, rows[i].route);
+                if (!rm) continue;
+                const Units h = previousHeight(*rm, rows, i);
+                vb::Variant mean = vb::Variant::null();
+                if (!rows[i].date.empty() && i + 1 < rows.size() && rows[i + 1].route == rows[i].route)
+                    if (const int k = legIndex(L, rows[i].route, rows[i].bench, rows[i + 1].bench); k >= 0)
+                        mean = vb::Variant(heightText(L, rm->means[static_cast<std::size_t>(k)]));
+                db.Execute("UPDATE KansokuSeikaData SET 前回標高 = ?, 前回観測日 = ?, 前回中数 = ? WHERE 路線番号 = ? "
+                           "AND SaveOrder = ?",
+                           dao::Params{vb::Variant(heightText(L, h)), vb::Variant("2016/10/01"), mean,
+                                       vb::Variant(rows[i].route), vb::Variant(static_cast<std::int32_t>(rows[i].order))});
+            }
+            db.Close();
+            grid = VarGrid();
+            ctx = variationContext(tokyu(L), L.kind);
+            Messages m;
+            if (!took(openVariation(job_, kProject, ctx, grid), m)) {
+                fail(out, "variation editor reload", first(m));
+                return;
+            }
+        }
+        Messages m;
+        if (!took(Fnc_HendoSave(job_, kProject, L.kind + ":", grid, ctx), m)) {
+            fail(out, "variation save", first(m));
+            return;
+        }
+        out.variationSaved = stored();
+    }
+
+    // The correction program: per route in order, the orthometric set loaded (from the route
+    // before it) and saved; the ellipse and single-route loads.
+    void corrections(const Layout& L, const Model& M, Gathered& out) {
+        namespace cc = corr::core;
+        const cc::Formats f(static_cast<std::int16_t>(tokyu(L)));
+        std::string previous;
+        dao::Database db = open();
+        for (const Route& r : L.routes) {
+            const cc::SetKey key{"A", kProject, r.route, L.kind};
+            try {
+                vb::TextGrid g;
+                cc::ortho::initGrid(g);
+                cc::ortho::load(db, key, previous, f, g);
+                out.readings.push_back(linesOf("orthometric load", r.route, g, cc::ortho::BM, cc::ortho::HEIGHT));
+                // Its height column is the observed stage; the corrected heights go to the
+                // result column, saved below and read back as the set stored.
+                if (&r == &L.routes.front() && L.typedOrthometric() != 0 && g.Rows() > 2) {
+                    g.set(2, cc::ortho::CORR, std::to_string(L.orthometric));
+                    cc::ortho::recompute(g, 2, f);
+                }
+                cc::ortho::save(db, key, g);
+                previous = r.route;
+            } catch (const std::exception& e) {
+                fail(out, "orthometric load of " + r.route, e.what());
+            }
+            {
+                Reading rd{"orthometric set stored (KansokuSeikaDataSeihyou)", r.route, {}, {}, true};
+                dao::Recordset rs = db.OpenRecordset(
+                    "SELECT 水準点番号, 標高 FROM KansokuSeikaDataSeihyou WHERE 路線番号 = ? ORDER BY SaveOrder",
+                    dao::dbOpenSnapshot, dao::Params{vb::Variant(r.route)});
+                auto text = [&](int c) {
+                    const vb::Variant v = rs.Fields(c).Value();
+                    return v.isNull() ? std::string() : vb::CStr(v);
+                };
+                while (!rs.IsEOF()) {
+                    rd.lines.push_back({r.route, text(0), text(1), false});
+                    rs.MoveNext();
+                }
+                rs.Close();
+                out.readings.push_back(rd);
+            }
+            try {
+                vb::TextGrid g1, g2;
+                cc::ellipse::initGrids(g1, g2);
+                cc::ellipse::load(db, key, f, g1);
+                out.readings.push_back(linesOf("ellipse load", r.route, g1, cc::ellipse::BM, cc::ellipse::HEIGHT));
+                cc::ellipse::save(db, key, g1, g2);
+                // One section from the route's first benchmark to its last, on a copy.
+                if (const RouteModel* rm = routeOf(M, r.route); rm && !r.legs.empty()) {
+                    vb::TextGrid s1 = g1, s2 = g2;
+                    EllipseShares es;
+                    es.route = r.route;
+                    const auto res = cc::ellipse::computeSection(
+                        s1, s2, {r.legs.front().from, rm->last, "30", "0", "40", "0", ""}, f);
+                    es.computed = res.has_value();
+                    if (res) {
+                        es.E = res->E;
+                        for (int i = 1; i < s1.Rows(); ++i)
+                            if (!s1.at(i, cc::ellipse::BM).empty())
+                                es.corrections.push_back({r.route, s1.at(i, cc::ellipse::BM), s1.at(i, cc::ellipse::CORR), false});
+                    }
+                    out.ellipses.push_back(es);
+                }
+            } catch (const std::exception& e) {
+                fail(out, "ellipse load of " + r.route, e.what());
+            }
+            try {
+                vb::TextGrid g;
+                cc::tanrosen::Lists lists;
+                cc::tanrosen::initGrid(g);
+                cc::tanrosen::load(db, key, f, g, lists);
+                out.readings.push_back(
+                    linesOf("single-route closure load", r.route, g, cc::tanrosen::BM, cc::tanrosen::HEIGHT));
+                closure(L, M, r, f, g, out);
+            } catch (const std::exception& e) {
+                fail(out, "single-route load of " + r.route, e.what());
+            }
+        }
+        db.Close();
+    }
+
+    // The closure of route r: its last benchmark known 12 units of the grade above the model.
+    void closure(const Layout& L, const Model& M, const Route& r, const corr::core::Formats& f, vb::TextGrid& g,
+                 Gathered& out) {
+        namespace tr = corr::core::tanrosen;
+        const RouteModel* rm = routeOf(M, r.route);
+        if (!rm || r.legs.empty()) return;
+        Closure c;
+        c.route = r.route;
+        int endLine = 0;
+        for (int i = 1; i < g.Rows(); ++i)
+            if (g.at(i, tr::BM) == rm->last && g.at(i, tr::FLAG) == "-1") endLine = i;
+        c.endLine = endLine != 0;
+        if (endLine != 0) {
+            c.known = heightText(L, rm->end + 12 * L.unit());
+            g.set(endLine, tr::RESULT, c.known);
+            const std::vector<std::string> known{r.legs.front().from, rm->last};
+            const std::string missing = tr::knownWithoutHeight(g, L.kind, known);
+            if (missing.empty()) {
+                tr::compute(g, L.kind, known, f);
+                for (int i = 1; i < g.Rows(); ++i)
+                    if (!g.at(i, tr::BM).empty()) {
+                        c.corrections.push_back({r.route, g.at(i, tr::BM), g.at(i, tr::CORR), g.at(i, tr::FLAG) == "-2"});
+                        c.results.push_back({r.route, g.at(i, tr::BM), g.at(i, tr::RESULT), g.at(i, tr::FLAG) == "-2"});
+                    }
+            } else {
+                const bool pairEnd = rm->pairOf.count(missing) && rm->pairs[rm->pairOf.at(missing)].isLong;
+                fail(out, std::string("single-route closure") +
+                              (pairEnd ? " (a long pair's benchmark reached twice ending the route)"
+                                       : missing == r.legs.front().from ? " (the route's first benchmark)" : ""),
+                     r.route + ": the known point " + missing + " has no height, " + c.known +
+                         " typed on its end line");
+            }
+        }
+        out.closures.push_back(c);
+    }
+
+    // The variation calculation book of all routes, built from the results.
+    void variationBook(const Layout& L, Gathered& out) {
+        using ravo::test::took;
+        fieldbook::Job job = job_;
+        job.tokyu = L.grade;
+        std::vector<std::string> items;
+        for (const Route& r : L.routes) items.push_back(trend::routeItem(kProject, r.route));
+        vb::TextGrid g = trend::HKsnbSetFcInitToGrid1();
+        trend::HksnbPeriods periods;
+        dao::Database db = open();
+        Common::Message m;
+        const bool ok = took(trend::HKsnbGetDbGrid1FromKansokuData(db, job, items, g, periods), m);
+        db.Close();
+        if (!ok) {
+            fail(out, "variation book", m.text);
+            return;
+        }
+        Reading* rd = nullptr;
+        for (int i = 1; i < g.Rows(); i += 2) {
+            if (g.at(i, trend::kcBench).empty()) continue;
+            const std::string route = vb::Trim(g.at(i, trend::kcRosen));
+            if (!route.empty() || !rd) {
+                out.readings.push_back(Reading{"variation book (RAVOTREND)", route, {}, {}});
+                rd = &out.readings.back();
+            }
+            rd->lines.push_back({rd->route, g.at(i, trend::kcBench), g.at(i, trend::kcNew), false});
+            out.bookVariations.push_back({rd->route, g.at(i, trend::kcBench), g.at(i, trend::kcHendo), false});
+        }
+    }
+
+    // The ellipse results table's work rows (after the ellipse sets were saved): each row's
+    // benchmark and height; a set-closing row ("FBSET") is its set's mean line.
+    void resultsTable(const Layout& L, const Model& M, Gathered& out) {
+        modelOfRows_ = M;
+        namespace rc = reports::core;
+        rc::SeikahyouRequest rq;
+        rq.kind = rc::SeikahyouKind::Daen;
+        rq.jobId = "A";
+        rq.tokyu = L.grade;
+        rq.projectText = kProject;
+        dao::Database db = open();
+        std::string firstKind;
+        rc::SeikahyouRows rows;
+        try {
+            rows = rc::buildSeikahyouRows(db, rq, firstKind);
+        } catch (const std::exception& e) {
+            db.Close();
+            fail(out, "results table rows", e.what());
+            return;
+        }
+        db.Close();
+        Reading* rd = nullptr;
+        auto text = [](const vb::Variant& v) { return v.isNull() ? std::string() : vb::CStr(v); };
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            const std::string route = text(rows.cell(i, rc::w路線番号));
+            std::string model;
+            for (const Route& r : L.routes)
+                if (vb::Trim(r.route) == vb::Trim(route)) model = r.route;
+            if (!rd || rd->route != model) {
+                out.readings.push_back(Reading{"results table rows (ellipse)", model, {}, {}});
+                rd = &out.readings.back();
+            }
+            std::string bench = text(rows.cell(i, rc::wCol100));
+            const bool set = vb::Trim(text(rows.cell(i, rc::wCol201))) == "FBSET";
+            if (bench.empty() && !set) continue;
+            // A set-closing row stands for the long pair's benchmark reached from nB.
+            if (bench.empty() && !rd->lines.empty())
+                if (const RouteModel* rm = routeOf(modelOfRows_, model))
+                    if (auto at = rm->pairOf.find(rd->lines.back().bench); at != rm->pairOf.end())
+                        bench = rm->pairs[at->second].t;
+            rd->lines.push_back({model, bench, text(rows.cell(i, rc::wCol108)), false});
+        }
+    }
+
+    // The results file of the orthometric kind: each benchmark record's corrected height.
+    void resultsFile(const Layout& L, Gathered& out) {
+        dao::Database db = open();
+        std::vector<std::string> lines;
+        try {
+            lines = resultsfile::core::buildLines(db, {"A", kProject, "1", L.grade, L.corrected()});
+        } catch (const std::exception& e) {
+            db.Close();
+            fail(out, "results file", e.what());
+            return;
+        }
+        db.Close();
+        Reading* rd = nullptr;
+        for (const std::string& line : lines) {
+            std::vector<std::string> fields;
+            std::size_t at = 0;
+            while (true) {
+                const std::size_t comma = line.find(',', at);
+                fields.push_back(line.substr(at, comma == std::string::npos ? std::string::npos : comma - at));
+                if (comma == std::string::npos) break;
+                at = comma + 1;
+            }
+            if (fields[0] == "P01" && fields.size() > 1) {
+                // The record names the route as stored, without its padding.
+                std::string route;
+                for (const Route& r : L.routes)
+                    if (vb::Trim(r.route) == vb::Trim(fields[1])) route = r.route;
+                out.readings.push_back(Reading{"results file (RAVOFILE, orthometric)", route, {}, {}, true});
+                rd = &out.readings.back();
+            } else if (fields[0] == "P06" && rd && fields.size() > 5) {
+                rd->lines.push_back({rd->route, fields[1], fields[5], false});
+            }
+        }
+    }
+
+    // The preliminary report of each route, loaded over the whole route.
+    void preliminary(const Layout& L, Gathered& out) {
+        using ravo::test::took;
+        dao::Database db = open();
+        for (const Route& r : L.routes) {
+            long firstOrder = 0, lastOrder = 0;
+            for (const StoredRow& s : out.levelled)
+                if (s.route == r.route) {
+                    if (firstOrder == 0) firstOrder = s.order;
+                    lastOrder = s.order;
+                }
+            trend::PrSelection sel{L.kind + ":", kProject, r.route, firstOrder, lastOrder};
+            trend::PrState st;
+            st.tokyu = tokyu(L);
+            st.useTemperature = L.temperatures;
+            trend::PrGrid grid;
+            Common::Message m;
+            if (!took(trend::loadNewReport(db, job_, sel, st, grid), m)) {
+                fail(out, "preliminary load of " + r.route, m.text);
+                continue;
+            }
+            Reading rd{"preliminary report", r.route, {}, {}};
+            for (int row = 1; row < grid.Rows(); row += 2) {
+                if (grid.cell(row, trend::pcBench).empty()) continue;
+                rd.lines.push_back({r.route, grid.cell(row, trend::pcBench), grid.cell(row, trend::pcChusu), false});
+                rd.cumulative.push_back(grid.cell(row, trend::pcRuikei));
+            }
+            out.readings.push_back(rd);
+        }
+        db.Close();
+    }
+
+    static const RouteModel* routeOf(const Model& M, const std::string& route) {
+        for (const RouteModel& rm : M.routes)
+            if (rm.route == route) return &rm;
+        return nullptr;
+    }
+    static int legIndex(const Layout& L, const std::string& route, const std::string& from, const std::string& to) {
+        for (const Route& r : L.routes)
+            if (r.route == route)
+                for (std::size_t k = 0; k < r.legs.size(); ++k)
+                    if (r.legs[k].from == from && r.legs[k].to == to) return static_cast<int>(k);
+        return -1;
+    }
+    // The height stored row i shows by the model (a pair's leg row: its own estimate): the
+    // previous survey equal to this one gives each row this height.
+    static Units previousHeight(const RouteModel& rm, const std::vector<StoredRow>& rows, std::size_t i) {
+        const std::string before = i > 0 && rows[i - 1].route == rows[i].route ? rows[i - 1].bench : std::string();
+        return lineHeight(rm, rows[i].bench, before);
+    }
+
+private:
+    Model modelOfRows_;
+    const fieldbook::Job& job_;
+    ravo::test::ProgramFolder& pf_;
+
+    static std::string first(const Common::Messages& m) { return m.empty() ? std::string("(no message)") : m.front().text; }
+    static bool fail(Gathered& out, const std::string& step, const std::string& why) {
+        out.problems.push_back(step + ": " + why);
+        return false;
+    }
+    static Reading linesOf(const std::string& reader, const std::string& route, const vb::TextGrid& g, int bm,
+                           int height) {
+        Reading rd{reader, route, {}, {}};
+        for (int r = 1; r < g.Rows(); ++r)
+            if (!g.at(r, bm).empty()) rd.lines.push_back({route, g.at(r, bm), g.at(r, height), false});
+        return rd;
+    }
+};
+
+// Every layout and what each reader showed, for reading a finding.
+inline std::string dumpText(const Layout& L, const Gathered& g) {
+    std::string s = L.describe() + "\n";
+    for (const StoredRow& r : g.levelled)
+        s += "  stored " + r.route + " " + std::to_string(r.order) + " " + r.bench + " date=" + r.date + " mean=" +
+             r.mean + " height=" + r.height + " end=" + r.end + " dist=" + r.dist + "\n";
+    for (const Reading& rd : g.readings) {
+        s += "  " + rd.reader + " " + rd.route + ":";
+        for (std::size_t i = 0; i < rd.lines.size(); ++i)
+            s += " " + rd.lines[i].bench + (rd.lines[i].mean ? "(mean)" : "") + "=" + rd.lines[i].height +
+                 (rd.cumulative.empty() ? std::string() : "[" + rd.cumulative[i] + "]");
+        s += "\n";
+    }
+    for (const std::string& pr : g.problems) s += "  problem: " + pr + "\n";
+    return s;
+}
+
+}  // namespace heights
