@@ -9,8 +9,10 @@
 //   goes on from that mean wherever the pair stands;
 // - a junction takes the height the previous route ends with;
 // - the route end holds its last benchmark's height;
-// - a distance counts every section once: both legs of a pair, each once (the office day:
-//   1102→1103F, 1102→1103B, 1103B→1104 of 1000 m each give 3000 m at 1104);
+// - a distance counts every section once; a benchmark observed twice counts once, by the
+//   mean of its two legs in whole metres half up, as the preliminary report's cumulation
+//   takes a pair (the office day: 1101→1102, the pair 1102→1103F, 1102→1103B, then
+//   1103B→1104, of 1000 m each, give 3000 m at 1104);
 // - a blank stays blank.
 // Heights are whole tenths of a millimetre (units), so that every sum here is exact.
 
@@ -177,8 +179,8 @@ struct RouteModel {
     std::map<std::string, std::size_t> pairOf;  // nF, nB (and t of a long pair) → its pair's index
     std::vector<Pair> pairs;
     std::vector<Units> means;      // per leg, its corrected mean
-    std::vector<long> cumulative;  // per leg, the distance along the route to its end (every
-                                   // section once: both legs of a pair)
+    std::vector<long> cumulative;  // per leg, the distance along the route to its end (a pair
+                                   // once, by the mean of its two legs)
     std::string last;              // the route's last benchmark
     Units end = 0;                 // its height (a short pair's: the mean)
     bool junction = false;         // starts where the previous route ends
@@ -210,6 +212,7 @@ inline Model modelOf(const Layout& L, Units firstCorrection = 0) {
         // Where each leg starts: a typed height, the junction, or a benchmark reached before.
         std::map<std::string, Units> goOn;  // the height the route goes on from, per benchmark
         long along = 0;
+        long firstLeg = 0;  // a pair's first leg, until its second comes
         for (std::size_t k = 0; k < r.legs.size(); ++k) {
             const Leg& l = r.legs[k];
             Units start = 0;
@@ -228,9 +231,15 @@ inline Model modelOf(const Layout& L, Units firstCorrection = 0) {
             goOn.emplace(l.from, start);
             const Units d = legMean(L, l) + (ri == 0 && k == 0 ? firstCorrection : 0);
             rm.means.push_back(d);
-            // Every section counts once: both legs of a pair, and no mean line.
-            along += legDistance(L, l);
-            rm.cumulative.push_back(along);
+            // Every section counts once; a pair by the mean of its two legs, at its second leg.
+            const long dist = legDistance(L, l);
+            if (l.role == Role::ShortF || l.role == Role::LongF) {
+                firstLeg = dist;
+                rm.cumulative.push_back(along + dist);
+            } else {
+                along += l.role == Role::ShortB || l.role == Role::LongB ? (firstLeg + dist + 1) / 2 : dist;
+                rm.cumulative.push_back(along);
+            }
             const Units reached = start + d;
             switch (l.role) {
             case Role::Plain:
