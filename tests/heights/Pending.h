@@ -23,12 +23,6 @@ inline const std::vector<PendingFinding>& pendingFindings() {
         {"preliminary report", "distance along the route", "",
          "the preliminary report's 累計 counts a pair's section by the mean of its two legs; every section "
          "counts once (the office day: 3000 at 1104)"},
-        {"preliminary report", "height", "3",
-         "the one-way preliminary report shows no height from the first row without a date (a pair's leg "
-         "end row, a break with a typed height after it)"},
-        {"preliminary report", "height", "1",
-         "the preliminary report of two round trips does not average a pair and goes on from the backward "
-         "estimate"},
         {"orthometric set stored", "height", "1",
          "two round trips: a route joining a corrected route ending with a pair does not start from its "
          "corrected end (orthometric set stored)"},
