@@ -161,7 +161,6 @@ protected:
 
     void checkPreliminaryReportPrintsTheStoredHeights() {
         const LayoutCase& c = GetParam();
-        if (c.kind == "1") GTEST_SKIP() << "the preliminary report of two round trips reads no height chain";
         level(c);
         if (HasFatalFailure()) return;
         const std::vector<Stored> rows = stored();
@@ -186,15 +185,12 @@ protected:
             Message m;
             ASSERT_TRUE(took(trend::loadNewReport(db, job, sel, st, report), m)) << m.text;
             db.Close();
-            bool broken = false;
             for (std::size_t i = first; i <= last; ++i) {
                 const int r = 1 + 2 * static_cast<int>(i - first);
                 const int e = 1 + 2 * static_cast<int>(i);
                 ASSERT_EQ(report.cell(r, trend::pcBench), rows[i].bench);
-                // One-way data is reported as far as its first break; beyond it the stored
-                // heights are printed, blank where none is stored.
-                broken = broken || (c.kind == "3" && i > first && rows[i - 1].date.empty());
-                if (broken && report.cell(r, trend::pcChusu).empty()) continue;
+                // Every row shows a height, after a break too, and a pair's is the editor's.
+                EXPECT_FALSE(report.cell(r, trend::pcChusu).empty()) << rows[i].bench;
                 EXPECT_EQ(unitsOf(report.cell(r, trend::pcChusu)), unitsOf(editor.cell(e, vcHeight)))
                     << rows[i].bench << " (SaveOrder " << rows[i].order << "): printed " << report.cell(r, trend::pcChusu)
                     << ", editor " << editor.cell(e, vcHeight);

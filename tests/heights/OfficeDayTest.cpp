@@ -90,7 +90,7 @@ struct Seen {
 };
 
 // Places of the office day known not to follow the rules yet, each named by the start of
-// its description (stage | where), with the finding (PROP-FINDINGS.md); RAVO_HEIGHTS_STRICT=1
+// its description (stage | where), with the finding (tests/heights/Pending.h); RAVO_HEIGHTS_STRICT=1
 // holds them too.
 const std::vector<std::pair<std::string, std::string>> kPendingPlaces = {};
 

@@ -1,5 +1,6 @@
 #pragma once
-// Mismatches known to stand still, each with the finding that names it (PROP-FINDINGS.md):
+// Mismatches known to stand still, each with the finding that names it (RAVO_HEIGHTS_FINDINGS
+// writes every finding with its smallest layout):
 // they are reported apart, and the case is skipped with the finding named instead of failing.
 // RAVO_HEIGHTS_STRICT=1 holds them like every other mismatch. An entry leaves this list as
 // soon as its reader follows the rules.
@@ -20,12 +21,9 @@ struct PendingFinding {
 
 inline const std::vector<PendingFinding>& pendingFindings() {
     static const std::vector<PendingFinding> entries = {
-        {"preliminary report", "height", "3",
-         "the one-way preliminary report shows no height from the first row without a date (a pair's leg "
-         "end row, a break with a typed height after it)"},
-        {"preliminary report", "", "1",
-         "the preliminary report of two round trips does not average a pair (its heights and its distance) "
-         "and goes on from the backward estimate"},
+        {"preliminary report", "distance along the route", "1",
+         "the preliminary report of two round trips does not count a pair in its 累計 by the mean of its "
+         "two legs"},
         {"orthometric set stored", "height", "1",
          "two round trips: a route joining a corrected route ending with a pair does not start from its "
          "corrected end (orthometric set stored)"},

@@ -6,11 +6,15 @@
 #include "vb/Conversion.h"
 #include "vb/Error.h"
 #include "vb/Format.h"
+#include "shared/RouteWalk.h"
 
 #include <algorithm>
 #include <cmath>
 #include <exception>
 #include <map>
+#include <optional>
+#include <string>
+#include <vector>
 
 namespace trend {
 
@@ -49,6 +53,37 @@ bool pairStart(const PrGrid& g, const PrState& st, int r) {
     return r + 4 < g.Rows() && g.cell(r + 4, pcBench) == b + "B";
 }
 
+// The benchmark rows of the grid, from row 1 down to the first without a number.
+std::vector<int> benchRows(const PrGrid& g) {
+    std::vector<int> rows;
+    for (int r = 1; r < g.Rows() && !trimBlanks(g.cell(r, pcBench)).empty(); r += 2) rows.push_back(r);
+    return rows;
+}
+
+// The heights of the benchmark rows from the one walk of the route: a benchmark observed twice
+// stands at the mean of its two estimates and the route goes on from it; after an interval that
+// was not observed the benchmark passed before, else its own known height `own[i]` (a height
+// typed after a break), starts the chain again. Each row shows the height the walk gives it.
+void walkHeights(PrGrid& g, const PrState& st, const std::vector<int>& at, const std::vector<std::string>& own) {
+    std::vector<routewalk::Row> rows;
+    rows.reserve(at.size());
+    static const std::string none;
+    for (std::size_t i = 0; i < at.size(); ++i) {
+        const int r = at[i];
+        const bool below = r + 1 < g.Rows();
+        rows.push_back(routewalk::Row::stored("", g.cell(r, pcBench), trimBlanks(g.cell(r, pcDate)),
+                                              below ? g.cell(r + 1, pcChusu) : none, below ? g.cell(r + 1, pcDist) : none,
+                                              own[i], trimBlanks(g.cell(r, pcRouteEnd))));
+    }
+    routewalk::Options opt;
+    opt.grade = st.tokyu;
+    const routewalk::Walk walk(rows, opt);
+    for (std::size_t i = 0; i < at.size(); ++i) {
+        const std::optional<double> h = walk.shown(i);
+        g.cell(at[i], pcChusu) = h ? fmt(*h, st.formats.hyoko) : std::string();
+    }
+}
+
 }  // namespace
 
 Outcome FcPrCalculate(PrGrid& g, PrState& st) {
@@ -63,6 +98,19 @@ Outcome FcPrCalculate(PrGrid& g, PrState& st) {
             const double s = one > 0 ? 1 : one < 0 ? -1 : (two > 0 ? -1 : 1);
             const double twoSigned = std::fabs(two) * s;
             if (!g.cell(iv, pcRun2).empty()) g.cell(iv, pcOufuku) = fmt((one - twoSigned) * 1000, f.oufukuSa);
+        }
+
+        // Two round trips: the heights come from the one walk of the route. The heights the
+        // load put on the rows (a blank stored height reads 0) count as known only when not 0.
+        const bool walked = trimBlanks(g.cell(1, pcKind)) == "1";
+        std::vector<int> at;
+        std::vector<std::string> own;
+        if (walked) {
+            at = benchRows(g);
+            for (std::size_t i = 0; i < at.size(); ++i) {
+                const std::string t = trimBlanks(g.cell(at[i], pcChusu));
+                own.push_back(i == 0 || (!t.empty() && val(t) != 0) ? t : std::string());
+            }
         }
 
         // Pass 2: heights down the route and the means of benchmark pairs.
@@ -146,6 +194,8 @@ Outcome FcPrCalculate(PrGrid& g, PrState& st) {
                 r += 6;
             }
         }
+
+        if (walked) walkHeights(g, st, at, own);
 
         // Pass 3: a benchmark without a previous observation keeps no previous values.
         for (int row = 1; row < g.Rows() - 1; row += 2) {
@@ -255,13 +305,11 @@ Outcome FcPrCalculateKatamichi(PrGrid& g, const PrState& st) {
                 break;
             }
         }
-        double h = val(g.cell(1, pcChusu));
-        for (int r = 1; r - 1 < rows - 1; r += 2) {
-            g.moveRow(r + 1);
-            g.cell(r, pcChusu) = fmt(h, st.formats.hyoko);
-            if (g.cell(r, pcDate).empty()) break;
-            h += val(g.cell(r + 1, pcChusu));
-        }
+        // Heights from the one walk of the route, each row's own height (as loaded) known.
+        const std::vector<int> at = benchRows(g);
+        std::vector<std::string> own;
+        for (int r : at) own.push_back(trimBlanks(g.cell(r, pcChusu)));
+        walkHeights(g, st, at, own);
         return true;
     } catch (const std::exception& ex) {
         return failOn(ex, "FcPrCalculateKatamichi");
