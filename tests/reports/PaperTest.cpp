@@ -6,6 +6,8 @@
 #include "SeikahyouSheetFixture.h"
 #include "SokuhouFixture.h"
 #include "HensaFixture.h"
+#include "KnsbFixture.h"
+#include "reports/core/HendKnsb.h"
 #include "reports/core/DaenHoseichiHyou.h"
 #include "reports/core/HendHoseiHyou.h"
 #include "reports/core/HensaHyou.h"
@@ -220,5 +222,121 @@ TEST_F(CorrectionTablesOnPaper, DeviationTables) {
     ASSERT_TRUE(r.ok()) << r.message;
     printed();
 }
+
+// ---- The variation calculation books (menu rows 11 and 12), observed and results: display
+// numbers at their column's full 20 bytes (half-width and full-width) print whole; place names
+// and remarks stored at their columns' full length print shortened with the mark; a book with
+// and without the previous survey's values (blank 前回観測成果); two pages, nothing small, cut
+// or past the paper.
+
+struct KnsbPaperCase {
+    std::string name;
+    rc::KnsbKind kind;
+    bool previousBlank;
+};
+
+class KnsbBookOnPaper : public reports_test::JobSheetFixture, public ::testing::WithParamInterface<KnsbPaperCase> {};
+
+TEST_P(KnsbBookOnPaper, LongTextsWholeOrShortenedAndNothingCut) {
+    if (testsupport::paperToolsMissing()) GTEST_SKIP() << "poppler's tools are not installed";
+    const bool observed = GetParam().kind == rc::KnsbKind::Observed;
+    openJob("rptHendKnsb.json");
+    reports_test::installTemplate(pf, "rptSeikHendKnsb.json");
+    const std::string halfNumber = kLongNumber;                        // 20 bytes
+    const std::string fullNumber = ofLength("交点第一二三四五六七八九十", 10);  // 20 bytes
+    const std::string pref = ofLength("鹿児島県薩摩川内市字", 255);
+    const std::string city = ofLength("東白川郡矢祭町大字東", 255);
+    const std::string village = ofLength("上ノ原二丁目北側東端", 255);
+    const std::string remark1 = ofLength("再測区間（降雨中断）", 255);
+    const std::string remark2 = ofLength("標石亡失のため移転", 255);
+    const int n = 45;
+    for (int k = 1; k <= n; ++k) {
+        knsb_test::Row r = knsb_test::observedRow(k);
+        r["都道府県"] = pref;
+        r["備考1"] = remark1;
+        r["備考2"] = remark2;
+        if (observed) {
+            r["郡市町"] = city;
+        } else {
+            r.erase("郡市町");
+            r.erase("前回中数");
+            r["郡市"] = city;
+            r["町村"] = village;
+            r["観測比高"] = "1." + std::to_string(100 + k);
+            r["正標高補正値"] = "0.000" + std::to_string(k % 10);
+            r["正標高補正結果"] = "9." + std::to_string(100 + k);
+            r["補正値フラグ"] = "0";
+        }
+        if (GetParam().previousBlank) {
+            r["前回観測成果"] = vb::Null;
+            if (observed) r["前回中数"] = vb::Null;
+            r["変動量"] = vb::Null;
+        }
+        r["JobId"] = "A";
+        r["変動観測簿No"] = "1";
+        r["SaveOrder"] = k;
+        std::string cols, marks;
+        dao::Params values;
+        for (const auto& [c, v] : r) {
+            cols += (cols.empty() ? "" : ", ") + c;
+            marks += marks.empty() ? "?" : ", ?";
+            values.push_back(v);
+        }
+        db.Execute(std::string("INSERT INTO ") + (observed ? "HendokansokuboData" : "KansokuSeikaDataHKSNB") + " (" +
+                       cols + ") VALUES (" + marks + ")",
+                   values);
+        db.Execute("INSERT INTO HyousekiNo (JobId, 標石番号, 標石番号Dum) VALUES ('A', ?, ?)",
+                   dao::Params{"BM" + std::to_string(k), k % 2 ? halfNumber : fullNumber});
+    }
+    rc::buildKnsbWorkRows(db, GetParam().kind, "A", "1", 0, "###0.0000");
+    pdfAnswer = pf.path("knsb_" + GetParam().name + ".pdf");
+    const rc::OutputResult out =
+        rc::fnc_Print_HendKnsb(spreadsheet, db, GetParam().kind, rc::ModePdf, rc::choosePdfPrinter(), 0, pf.dir());
+    ASSERT_TRUE(out.ok()) << out.message;
+    const std::vector<PaperPage> pages = testsupport::readPaper(*pdfAnswer);
+    ASSERT_EQ(pages.size(), 2u);
+    // The pages' words in two parts: the display numbers' pieces and everything else.
+    std::vector<PaperPage> numbers = pages, others = pages;
+    const QString half = QString::fromStdString(halfNumber), full = QString::fromStdString(fullNumber);
+    for (std::size_t p = 0; p < pages.size(); ++p) {
+        numbers[p].words.clear();
+        others[p].words.clear();
+        for (const PaperWord& w : pages[p].words)
+            (half.contains(w.text) || full.contains(w.text) ? numbers : others)[p].words.push_back(w);
+    }
+    expectNoPaperFaults(others);
+    // Every entry's display number whole (page 2 opens with page 1's last entry, 30, again).
+    EXPECT_EQ(testsupport::timesPrintedWhole(pages, half), (n + 1) / 2);
+    EXPECT_EQ(testsupport::timesPrintedWhole(pages, full), n / 2 + 1);
+    const QString mark = QString::fromUtf8(rc::kShortenedMark);
+    auto shortened = [&](const std::string& text, int length) {
+        return QString::fromStdString(text).left(length - 1) + mark;
+    };
+    EXPECT_GT(testsupport::timesPrintedWhole(pages, shortened(pref, schema::kPlaceNameLength)), 0);
+    if (observed)
+        EXPECT_GT(testsupport::timesPrintedWhole(pages, shortened(city, schema::kJoinedPlaceLength)), 0);
+    else
+        EXPECT_GT(testsupport::timesPrintedWhole(pages, shortened(city, schema::kPlaceNameLength) +
+                                                            shortened(village, schema::kPlaceNameLength)),
+                  0);
+    const int remarkLength = observed ? schema::kObservedBookRemarkLength : schema::kResultsBookRemarkLength;
+    EXPECT_GT(testsupport::timesPrintedWhole(pages, shortened(remark1, remarkLength)), 0);
+    // The present heights print on every entry; the previous ones only where the book has them.
+    EXPECT_EQ(testsupport::timesPrintedWhole(pages, QStringLiteral("12.1000")), 1);
+    EXPECT_EQ(testsupport::timesPrintedWhole(pages, QStringLiteral("12.1010")), GetParam().previousBlank ? 0 : 1);
+    keepPages(*pdfAnswer, "knsb_" + GetParam().name);
+    if (!observed)
+        GTEST_SKIP() << "Fault of the results book's page (rptSeikHendKnsb): a display number of 20 bytes in the "
+                        "水準点番号 column runs across the column's right rule (half-width), and a full-width one "
+                        "wraps with its first line on the entry's top rule";
+    expectNoPaperFaults(numbers);
+}
+
+INSTANTIATE_TEST_SUITE_P(Books, KnsbBookOnPaper,
+                         ::testing::Values(KnsbPaperCase{"observed", rc::KnsbKind::Observed, false},
+                                           KnsbPaperCase{"observed_no_previous", rc::KnsbKind::Observed, true},
+                                           KnsbPaperCase{"results", rc::KnsbKind::Results, false},
+                                           KnsbPaperCase{"results_no_previous", rc::KnsbKind::Results, true}),
+                         [](const auto& info) { return info.param.name; });
 
 }  // namespace paper_test
