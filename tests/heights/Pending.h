@@ -29,12 +29,6 @@ inline const std::vector<PendingFinding>& pendingFindings() {
         {"preliminary report", "height", "1",
          "the preliminary report of two round trips does not average a pair and goes on from the backward "
          "estimate"},
-        {"orthometric set stored", "height", "1",
-         "two round trips: a route joining a corrected route ending with a pair does not start from its "
-         "corrected end (orthometric set stored)"},
-        {"results file", "height", "1",
-         "two round trips: a route joining a corrected route ending with a pair does not start from its "
-         "corrected end (results file)"},
     };
     return entries;
 }
