@@ -24,12 +24,6 @@ inline const std::vector<PendingFinding>& pendingFindings() {
         {"preliminary report", "distance along the route", "1",
          "the preliminary report of two round trips does not count a pair in its 累計 by the mean of its "
          "two legs"},
-        {"orthometric set stored", "height", "1",
-         "two round trips: a route joining a corrected route ending with a pair does not start from its "
-         "corrected end (orthometric set stored)"},
-        {"results file", "height", "1",
-         "two round trips: a route joining a corrected route ending with a pair does not start from its "
-         "corrected end (results file)"},
     };
     return entries;
 }

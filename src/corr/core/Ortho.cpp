@@ -52,18 +52,18 @@ std::optional<double> carriedStart(dao::Database& db, const SetKey& key, const s
     if (vb::Trim(previousRoute).empty()) return std::nullopt;
     // The chooser lists trimmed route numbers; the stored ones are padded to 8.
     dao::Recordset rs = db.OpenRecordset(
-        "SELECT 水準点番号, 標高, RosenEndDataFlg FROM KansokuSeikaDataSeihyou WHERE 事業番号 = ? AND 路線番号 = ?"
+        "SELECT 水準点番号, 標高, RosenEndDataFlg, 中数 FROM KansokuSeikaDataSeihyou WHERE 事業番号 = ? AND 路線番号 = ?"
         " AND DataKubun = ? AND JobId = ? ORDER BY SaveOrder",
         dao::dbOpenSnapshot, {key.project, route8(previousRoute), key.code, key.job});
     struct Saved {
-        std::string bm, height, flag;
+        std::string bm, height, flag, mean;
     };
     std::vector<Saved> rows;
     std::optional<double> out;
     int end = -1;
     for (; !rs.IsEOF(); rs.MoveNext()) {
         rows.push_back({trimOrEmpty(rs.Fields(0).Value()), trimOrEmpty(rs.Fields(1).Value()),
-                        trimOrEmpty(rs.Fields(2).Value())});
+                        trimOrEmpty(rs.Fields(2).Value()), trimOrEmpty(rs.Fields(3).Value())});
         // The first route end at this benchmark, as the lookup by benchmark and mark finds it.
         if (end < 0 && rows.back().bm == bm && rows.back().flag == "-1") end = static_cast<int>(rows.size()) - 1;
     }
@@ -75,7 +75,13 @@ std::optional<double> carriedStart(dao::Database& db, const SetKey& key, const s
         const std::string f = bm.substr(0, bm.size() - 1) + "F";
         for (int i = end - 1; i >= 0; --i)
             if (rows[static_cast<size_t>(i)].bm == f) {
-                if (rows[static_cast<size_t>(i)].flag == "-3" && !rows[static_cast<size_t>(i)].height.empty())
+                // The pair by its mark, or (data kinds that store no marks) by its shape: both
+                // twins reached along an observed interval from the same benchmark.
+                const Saved* beforeF = at(i - 1);
+                const Saved* beforeB = at(end - 1);
+                const bool shaped = beforeF && beforeB && !beforeF->mean.empty() && !beforeB->mean.empty() &&
+                                    beforeF->flag != "-1" && beforeB->flag != "-1" && beforeF->bm == beforeB->bm;
+                if ((rows[static_cast<size_t>(i)].flag == "-3" || shaped) && !rows[static_cast<size_t>(i)].height.empty())
                     out = meanRound(*out + value(rows[static_cast<size_t>(i)].height), units);
                 break;
             }
