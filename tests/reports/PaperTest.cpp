@@ -325,10 +325,6 @@ TEST_P(KnsbBookOnPaper, LongTextsWholeOrShortenedAndNothingCut) {
     EXPECT_EQ(testsupport::timesPrintedWhole(pages, QStringLiteral("12.1000")), 1);
     EXPECT_EQ(testsupport::timesPrintedWhole(pages, QStringLiteral("12.1010")), GetParam().previousBlank ? 0 : 1);
     keepPages(*pdfAnswer, "knsb_" + GetParam().name);
-    if (!observed)
-        GTEST_SKIP() << "Fault of the results book's page (rptSeikHendKnsb): a display number of 20 bytes in the "
-                        "水準点番号 column runs across the column's right rule (half-width), and a full-width one "
-                        "wraps with its first line on the entry's top rule";
     expectNoPaperFaults(numbers);
 }
 
