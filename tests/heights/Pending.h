@@ -20,11 +20,7 @@ struct PendingFinding {
 };
 
 inline const std::vector<PendingFinding>& pendingFindings() {
-    static const std::vector<PendingFinding> entries = {
-        {"preliminary report", "distance along the route", "1",
-         "the preliminary report of two round trips does not count a pair in its 累計 by the mean of its "
-         "two legs"},
-    };
+    static const std::vector<PendingFinding> entries = {};
     return entries;
 }
 

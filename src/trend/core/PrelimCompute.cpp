@@ -60,11 +60,10 @@ std::vector<int> benchRows(const PrGrid& g) {
     return rows;
 }
 
-// The heights of the benchmark rows from the one walk of the route: a benchmark observed twice
-// stands at the mean of its two estimates and the route goes on from it; after an interval that
-// was not observed the benchmark passed before, else its own known height `own[i]` (a height
-// typed after a break), starts the chain again. Each row shows the height the walk gives it.
-void walkHeights(PrGrid& g, const PrState& st, const std::vector<int>& at, const std::vector<std::string>& own) {
+// The one walk of the route over the grid's benchmark rows `at`: each row's benchmark, date,
+// route marker and the interval below it (中数 and 距離 of its section row), `own[i]` the
+// height known at row i (blank: none; empty list: no heights known).
+routewalk::Walk gridWalk(const PrGrid& g, int grade, const std::vector<int>& at, const std::vector<std::string>& own) {
     std::vector<routewalk::Row> rows;
     rows.reserve(at.size());
     static const std::string none;
@@ -73,16 +72,52 @@ void walkHeights(PrGrid& g, const PrState& st, const std::vector<int>& at, const
         const bool below = r + 1 < g.Rows();
         rows.push_back(routewalk::Row::stored("", g.cell(r, pcBench), trimBlanks(g.cell(r, pcDate)),
                                               below ? g.cell(r + 1, pcChusu) : none, below ? g.cell(r + 1, pcDist) : none,
-                                              own[i], trimBlanks(g.cell(r, pcRouteEnd))));
+                                              own.empty() ? none : own[i], trimBlanks(g.cell(r, pcRouteEnd))));
     }
     routewalk::Options opt;
-    opt.grade = st.tokyu;
-    const routewalk::Walk walk(rows, opt);
+    opt.grade = grade;
+    return routewalk::Walk(rows, opt);
+}
+
+// The heights of the benchmark rows from the one walk of the route: a benchmark observed twice
+// stands at the mean of its two estimates and the route goes on from it; after an interval that
+// was not observed the benchmark passed before, else its own known height `own[i]` (a height
+// typed after a break), starts the chain again. Each row shows the height the walk gives it.
+routewalk::Walk walkHeights(PrGrid& g, const PrState& st, const std::vector<int>& at,
+                            const std::vector<std::string>& own) {
+    routewalk::Walk walk = gridWalk(g, st.tokyu, at, own);
     for (std::size_t i = 0; i < at.size(); ++i) {
         const std::optional<double> h = walk.shown(i);
         g.cell(at[i], pcChusu) = h ? fmt(*h, st.formats.hyoko) : std::string();
     }
+    return walk;
 }
+
+// The base numbers of the pairs of a walk, in grid order: a forward benchmark without its
+// last letter "F".
+std::vector<std::string> walkPairNames(const PrGrid& g, const std::vector<int>& at, const routewalk::Walk& walk) {
+    std::vector<std::string> names;
+    for (std::size_t i = 0; i < at.size(); ++i) {
+        const routewalk::Role role = walk[i].role;
+        if (role != routewalk::Role::ShortF && role != routewalk::Role::LongF) continue;
+        const std::string no = trimBlanks(g.cell(at[i], pcBench));
+        names.push_back(endsWith(no, 'F') && no.size() > 1 ? base(no) : no);
+    }
+    return names;
+}
+
+// Pass 3: a benchmark without a previous observation keeps no previous values.
+void clearMissingPrevious(PrGrid& g) {
+    for (int row = 1; row < g.Rows() - 1; row += 2) {
+        if (!g.cell(row, pcBench).empty() && g.cell(row, pcPrevDate).empty() && g.cell(row - 1, pcPrev).empty()) {
+            g.cell(row, pcPrev).clear();
+            g.cell(row, pcHendo).clear();
+        }
+    }
+}
+
+// The data kind whose grid carries no pair marks: two round trips.
+bool walkedKind(const PrGrid& g) { return g.Rows() > 1 && trimBlanks(g.cell(1, pcKind)) == "1"; }
 
 }  // namespace
 
@@ -100,17 +135,20 @@ Outcome FcPrCalculate(PrGrid& g, PrState& st) {
             if (!g.cell(iv, pcRun2).empty()) g.cell(iv, pcOufuku) = fmt((one - twoSigned) * 1000, f.oufukuSa);
         }
 
-        // Two round trips: the heights come from the one walk of the route. The heights the
-        // load put on the rows (a blank stored height reads 0) count as known only when not 0.
-        const bool walked = trimBlanks(g.cell(1, pcKind)) == "1";
-        std::vector<int> at;
-        std::vector<std::string> own;
-        if (walked) {
-            at = benchRows(g);
+        // Two round trips: the heights and the pairs come from the one walk of the route (its
+        // grid carries no pair marks). The heights the load put on the rows (a blank stored
+        // height reads 0) count as known only when not 0.
+        if (walkedKind(g)) {
+            const std::vector<int> at = benchRows(g);
+            std::vector<std::string> own;
             for (std::size_t i = 0; i < at.size(); ++i) {
                 const std::string t = trimBlanks(g.cell(at[i], pcChusu));
                 own.push_back(i == 0 || (!t.empty() && val(t) != 0) ? t : std::string());
             }
+            const routewalk::Walk walk = walkHeights(g, st, at, own);
+            st.pairNames = walkPairNames(g, at, walk);
+            clearMissingPrevious(g);
+            return true;
         }
 
         // Pass 2: heights down the route and the means of benchmark pairs.
@@ -195,15 +233,7 @@ Outcome FcPrCalculate(PrGrid& g, PrState& st) {
             }
         }
 
-        if (walked) walkHeights(g, st, at, own);
-
-        // Pass 3: a benchmark without a previous observation keeps no previous values.
-        for (int row = 1; row < g.Rows() - 1; row += 2) {
-            if (!g.cell(row, pcBench).empty() && g.cell(row, pcPrevDate).empty() && g.cell(row - 1, pcPrev).empty()) {
-                g.cell(row, pcPrev).clear();
-                g.cell(row, pcHendo).clear();
-            }
-        }
+        clearMissingPrevious(g);
         return true;
     } catch (const std::exception& ex) {
         return failOn(ex, "FcPrCalculate");
@@ -212,8 +242,48 @@ Outcome FcPrCalculate(PrGrid& g, PrState& st) {
 
 namespace {
 
+// The cumulative distances of the first n benchmark rows from the one walk of the route:
+// every section once, a benchmark observed twice once by the mean of its two legs (a whole
+// number, half up), counted at its first leg. The second start of a short pair stands at
+// its first start's distance; a long pair's rows show none until the row its mean shows
+// on. The last benchmark row's 距離 takes the total.
+void walkRuikei(PrGrid& g, const PrState& st, int n, double startDistance) {
+    std::vector<int> at = benchRows(g);
+    if (static_cast<int>(at.size()) > n) at.resize(static_cast<std::size_t>(n));
+    if (at.empty()) return;
+    const routewalk::Walk walk = gridWalk(g, st.tokyu, at, {});
+    using routewalk::Role;
+    const std::size_t m = at.size();
+    std::vector<double> counted(m, 0.0);
+    for (std::size_t i = 0; i < m; ++i) counted[i] = walk[i].distance;
+    for (std::size_t i = 0; i + 2 < m; ++i) {
+        const bool shortPair = walk[i + 1].role == Role::ShortF && walk[i + 2].role == Role::ShortRoot;
+        const bool longPair = walk[i].role == Role::LongF && walk[i + 2].role == Role::LongB;
+        if (!shortPair && !longPair) continue;
+        counted[i] = intOfString((walk[i].distance + walk[i + 2].distance) / 2 + 0.5);
+        counted[i + 1] = 0;  // a long pair: the way from its first mark to the second is no section
+        counted[i + 2] = 0;
+    }
+    g.cell(1, pcDist) = plain(startDistance);
+    double sum = startDistance;
+    for (std::size_t i = 0; i < m; ++i) {
+        const Role role = walk[i].role;
+        std::string shown = plain(sum);
+        if (role == Role::ShortRoot && i >= 2) shown = g.cell(at[i - 2], pcRuikei);
+        const bool meanBelow = i + 1 < m && walk[i + 1].role == Role::LongMean;
+        if (role == Role::LongX1 || role == Role::LongB || (role == Role::LongX2 && meanBelow)) shown.clear();
+        g.cell(at[i], pcRuikei) = shown;
+        sum += counted[i];
+    }
+    g.cell(at.back(), pcDist) = plain(sum - counted[m - 1]);
+}
+
 // The cumulative-distance pass over the first n benchmarks from the starting distance.
 void ruikeiPass(PrGrid& g, const PrState& st, int n, double startDistance) {
+    if (walkedKind(g)) {
+        walkRuikei(g, st, n, startDistance);
+        return;
+    }
     double sum = startDistance;
     g.cell(1, pcDist) = plain(sum);
     for (int i = 1; i <= n; ++i) {
