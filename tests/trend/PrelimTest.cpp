@@ -179,16 +179,17 @@ TEST_F(PrelimTest, OneWayStretchStopsAtTheChosenEnd) {
     EXPECT_EQ(c(6, pcDist), "");
 }
 
-// Two round trips (data kind "1"): the grid carries no pair marks, so the pairs are found by
-// their shape. Each pair counts once in the cumulative distance, by the mean of its two legs
-// (half up), and the route goes on from the pair's mean height; the rows after a pair keep
-// their own distance and previous height.
+// A benchmark observed twice, in the grids of every round-trip kind: the pairs are found by
+// their shape (two round trips carry no pair marks). Each pair counts once in the cumulative
+// distance, by the mean of its two legs (half up), and the route goes on from the pair's mean
+// height; the rows after a pair keep their own distance and previous height.
 struct CellWant {
     int row, col;
     const char* text;
 };
 struct TwoTripsCase {
     const char* name;
+    const char* kind;
     std::vector<Res> rows;
     std::vector<std::string> pairs;
     std::vector<CellWant> want;
@@ -199,44 +200,56 @@ Res withPrevious(Res r, const std::string& height, const std::string& mean) {
     r.prevDate = "20200101";
     return r;
 }
-class TwoRoundTrips : public PrelimTest, public ::testing::WithParamInterface<TwoTripsCase> {};
-TEST_P(TwoRoundTrips, PairCountsOnceByTheMeanOfItsLegs) {
+class PairShapes : public PrelimTest, public ::testing::WithParamInterface<TwoTripsCase> {};
+TEST_P(PairShapes, PairCountsOnceByTheMeanOfItsLegs) {
     const TwoTripsCase& t = GetParam();
-    addRoute("0001", t.rows, "1");
+    addRoute("0001", t.rows, t.kind);
     Message m;
-    ASSERT_TRUE(took(load("1:2往復", 1, static_cast<long>(t.rows.size())), m)) << m.text;
+    ASSERT_TRUE(took(load(t.kind, 1, static_cast<long>(t.rows.size())), m)) << m.text;
     EXPECT_EQ(st.pairNames, t.pairs);
     for (const CellWant& w : t.want) EXPECT_EQ(c(w.row, w.col), w.text) << "row " << w.row << " column " << w.col;
 }
-INSTANTIATE_TEST_SUITE_P(
-    Cases, TwoRoundTrips,
-    ::testing::Values(
-        // A→B, B→CF, B→CB, CB→D: the pair's legs 1495 and 1042 count 1269 (1268.5 half up).
-        TwoTripsCase{"short_pair",
-                     {{"A", "20260501", "268", "", "", "100.0000", "0.2904"},
-                      {"B", "20260501", "1495", "", "", "", "0.1604"},
-                      {"CF", "", "", "", "", "", ""},
-                      {"B", "20260501", "1042", "", "", "", "-0.4686"},
-                      {"CB", "20260501", "462", "", "", "", "1.3294"},
-                      {"D", "", "", "", "", "", ""}},
-                     {"C"},
-                     {{1, pcRuikei, "0"}, {3, pcRuikei, "268"}, {5, pcRuikei, "1537"}, {7, pcRuikei, "268"},
-                      {9, pcRuikei, "1537"}, {11, pcRuikei, "1999"}, {11, pcDist, "1999"},
-                      {5, pcChusu, "100.4508"}, {9, pcChusu, "99.8218"}, {11, pcChusu, "101.4657"}}},
-        // BF→X, BB→X with no third X row: the legs 1497 and 1203 count 1350 at the second X,
-        // and E after it keeps its own section (1225), distance cell and previous height.
-        TwoTripsCase{"long_pair_without_its_mean_line",
-                     {withPrevious({"A", "20260501", "991", "", "", "87.6583", "1.4845"}, "87.6000", "1.4845"),
-                      {"BF", "20260501", "1497", "", "", "", "-1.0013"},
-                      {"X", "", "", "", "", "", ""},
-                      {"BB", "20260501", "1203", "", "", "", "2.1639"},
-                      withPrevious({"X", "20260501", "1225", "", "", "", "-2.1826"}, "", "-2.1800"),
-                      withPrevious({"E", "", "", "", "", "", ""}, "87.5000", "")},
-                     {"B"},
-                     {{1, pcRuikei, "0"}, {3, pcRuikei, "991"}, {5, pcRuikei, ""}, {7, pcRuikei, ""},
-                      {9, pcRuikei, "2341"}, {11, pcRuikei, "3566"}, {11, pcDist, "3566"},
-                      {5, pcChusu, "88.1415"}, {9, pcChusu, "91.3067"}, {11, pcChusu, "87.5415"},
-                      {11, pcPrev, "87.5000"}}}),
+// A→B, B→CF, B→CB, CB→D: the pair's legs 1495 and 1042 count 1269 (1268.5 half up). `mark`
+// is the forward benchmark's route marker ("-3" where the levelling save marks it).
+TwoTripsCase shortPair(const char* name, const char* kind, const std::string& mark) {
+    Res cf{"CF", "", "", "", "", "", ""};
+    cf.flag = mark;
+    return {name,
+            kind,
+            {{"A", "20260501", "268", "", "", "100.0000", "0.2904"},
+             {"B", "20260501", "1495", "", "", "", "0.1604"},
+             cf,
+             {"B", "20260501", "1042", "", "", "", "-0.4686"},
+             {"CB", "20260501", "462", "", "", "", "1.3294"},
+             {"D", "", "", "", "", "", ""}},
+            {"C"},
+            {{1, pcRuikei, "0"}, {3, pcRuikei, "268"}, {5, pcRuikei, "1537"}, {7, pcRuikei, "268"},
+             {9, pcRuikei, "1537"}, {11, pcRuikei, "1999"}, {11, pcDist, "1999"}, {5, pcChusu, "100.4508"},
+             {9, pcChusu, "99.8218"}, {11, pcChusu, "101.4657"}}};
+}
+// BF→X, BB→X with no third X row: the legs 1497 and 1203 count 1350 at the second X, and E
+// after it keeps its own section (1225), distance cell and previous height.
+TwoTripsCase longPairWithoutItsMeanLine(const char* name, const char* kind) {
+    return {name,
+            kind,
+            {withPrevious({"A", "20260501", "991", "", "", "87.6583", "1.4845"}, "87.6000", "1.4845"),
+             {"BF", "20260501", "1497", "", "", "", "-1.0013"},
+             {"X", "", "", "", "", "", ""},
+             {"BB", "20260501", "1203", "", "", "", "2.1639"},
+             withPrevious({"X", "20260501", "1225", "", "", "", "-2.1826"}, "", "-2.1800"),
+             withPrevious({"E", "", "", "", "", "", ""}, "87.5000", "")},
+            {"B"},
+            {{1, pcRuikei, "0"}, {3, pcRuikei, "991"}, {5, pcRuikei, ""}, {7, pcRuikei, ""}, {9, pcRuikei, "2341"},
+             {11, pcRuikei, "3566"}, {11, pcDist, "3566"}, {5, pcChusu, "88.1415"}, {9, pcChusu, "91.3067"},
+             {11, pcChusu, "87.5415"}, {11, pcPrev, "87.5000"}}};
+}
+INSTANTIATE_TEST_SUITE_P(Cases, PairShapes,
+                         ::testing::Values(shortPair("two_trips_short_pair", "1", "  "),
+                                           longPairWithoutItsMeanLine("two_trips_long_pair_without_its_mean_line", "1"),
+                                           shortPair("round_trip_short_pair", "0", "-3"),
+                                           shortPair("history_short_pair", "4", "-3"),
+                                           longPairWithoutItsMeanLine("round_trip_long_pair_without_its_mean_line", "0"),
+                                           longPairWithoutItsMeanLine("electronic_long_pair_without_its_mean_line", "2")),
     [](const auto& info) { return testsupport::caseName(info.index, info.param.name); });
 
 // The run difference, run II taking the sign of run I; when run I is 0 the difference is

@@ -11,7 +11,6 @@
 #include <algorithm>
 #include <cmath>
 #include <exception>
-#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -23,34 +22,16 @@ using text::trimBlanks;
 
 namespace {
 
-// The cell as a number, an empty cell counting as 0; a non-numeric text is an error.
-double tz(const std::string& cell) {
-    const std::string t = trimBlanks(cell);
-    return t.empty() ? 0.0 : text::cdbl(t);
-}
-// The cell converted as it stands: an empty cell is an error.
-double strict(const std::string& cell) { return text::cdbl(cell); }
 double val(const std::string& cell) { return vb::Val(cell); }
 std::string plain(double d) { return vb::numberToText(d); }
 // The floor of x written with at most 15 significant digits.
 double intOfString(double x) { return std::floor(text::cdbl(vb::numberToText(x))); }
-double r4(double x) { return intOfString(x * 10000 + 0.5) / 10000; }
 
 bool endsWith(const std::string& s, char c) { return !s.empty() && s.back() == c; }
 std::string base(const std::string& s) { return s.empty() ? s : s.substr(0, s.size() - 1); }
 
 Outcome failOn(const std::exception& ex, const char* title) {
     return Outcome::failed(ex.what(), title, Common::Icon::Critical);
-}
-
-// Row r starts a pair found by the computation: its number ends in "F", its base is one
-// of the pairs found and the benchmark four rows below is the same base with "B".
-bool pairStart(const PrGrid& g, const PrState& st, int r) {
-    const std::string& no = g.cell(r, pcBench);
-    if (no.size() < 2 || !endsWith(no, 'F')) return false;
-    const std::string b = base(no);
-    if (std::find(st.pairNames.begin(), st.pairNames.end(), b) == st.pairNames.end()) return false;
-    return r + 4 < g.Rows() && g.cell(r + 4, pcBench) == b + "B";
 }
 
 // The benchmark rows of the grid, from row 1 down to the first without a number.
@@ -106,6 +87,53 @@ std::vector<std::string> walkPairNames(const PrGrid& g, const std::vector<int>& 
     return names;
 }
 
+// The previous heights of a pair's rows, from the walk of the previous survey over the same
+// rows (its mean differences and its heights, a benchmark after a section end staying at its
+// own previous height): each leg's previous estimate on its forward and backward benchmark,
+// the common start again on the short pair's second start, the pair's previous mean on a long
+// pair's mean line, and the benchmark after a short pair going on from that mean. A row the
+// previous survey does not reach keeps what the load put there.
+void pairPrevious(PrGrid& g, const PrState& st, const std::vector<int>& at, const routewalk::Walk& walk) {
+    using routewalk::Role;
+    bool any = false;
+    for (const routewalk::Point& p : walk.points()) any = any || p.role != Role::Plain;
+    if (!any) return;
+    std::vector<routewalk::Row> rows;
+    rows.reserve(at.size());
+    static const std::string none;
+    for (std::size_t i = 0; i < at.size(); ++i) {
+        const int r = at[i];
+        const bool below = r + 1 < g.Rows();
+        rows.push_back(routewalk::Row::stored("", g.cell(r, pcBench), trimBlanks(g.cell(r, pcDate)),
+                                              below ? g.cell(r + 1, pcPrev) : none, none, g.cell(r, pcPrev),
+                                              trimBlanks(g.cell(r, pcRouteEnd))));
+    }
+    routewalk::Options opt;
+    opt.grade = st.tokyu;
+    opt.carryAfterBreak = false;
+    const routewalk::Walk previous(rows, opt);
+    for (std::size_t i = 0; i < at.size(); ++i) {
+        const Role role = walk[i].role;
+        const bool afterShortPair = i > 0 && walk[i - 1].role == Role::ShortB;
+        const bool written = role == Role::ShortF || role == Role::ShortRoot || role == Role::ShortB ||
+                             role == Role::LongB || role == Role::LongMean || afterShortPair;
+        if (!written) continue;
+        const std::optional<double> h = role == Role::LongMean ? previous[i].mean ? previous[i].mean : previous.shown(i)
+                                                               : previous.shown(i);
+        if (h) g.cell(at[i], pcPrev) = fmt(*h, st.formats.hyoko);
+    }
+}
+
+// The distance of a long pair's mean line: the mean of its two legs, a whole number half up.
+void pairMeanDistances(PrGrid& g, const std::vector<int>& at, const routewalk::Walk& walk) {
+    using routewalk::Role;
+    for (std::size_t i = 0; i + 4 < at.size(); ++i) {
+        if (walk[i].role != Role::LongF || walk[i + 2].role != Role::LongB || walk[i + 4].role != Role::LongMean)
+            continue;
+        g.cell(at[i + 4], pcDist) = plain(intOfString((walk[i].distance + walk[i + 2].distance) / 2 + 0.5));
+    }
+}
+
 // Pass 3: a benchmark without a previous observation keeps no previous values.
 void clearMissingPrevious(PrGrid& g) {
     for (int row = 1; row < g.Rows() - 1; row += 2) {
@@ -115,9 +143,6 @@ void clearMissingPrevious(PrGrid& g) {
         }
     }
 }
-
-// The data kind whose grid carries no pair marks: two round trips.
-bool walkedKind(const PrGrid& g) { return g.Rows() > 1 && trimBlanks(g.cell(1, pcKind)) == "1"; }
 
 }  // namespace
 
@@ -135,103 +160,21 @@ Outcome FcPrCalculate(PrGrid& g, PrState& st) {
             if (!g.cell(iv, pcRun2).empty()) g.cell(iv, pcOufuku) = fmt((one - twoSigned) * 1000, f.oufukuSa);
         }
 
-        // Two round trips: the heights and the pairs come from the one walk of the route (its
-        // grid carries no pair marks). The heights the load put on the rows (a blank stored
-        // height reads 0) count as known only when not 0.
-        if (walkedKind(g)) {
-            const std::vector<int> at = benchRows(g);
-            std::vector<std::string> own;
-            for (std::size_t i = 0; i < at.size(); ++i) {
-                const std::string t = trimBlanks(g.cell(at[i], pcChusu));
-                own.push_back(i == 0 || (!t.empty() && val(t) != 0) ? t : std::string());
-            }
-            const routewalk::Walk walk = walkHeights(g, st, at, own);
-            st.pairNames = walkPairNames(g, at, walk);
-            clearMissingPrevious(g);
-            return true;
+        // Pass 2: heights down the route and the means of benchmark pairs, from the one walk of
+        // the route over the grid's benchmark rows (pairs found by their shape). The heights the
+        // load put on the rows (a blank stored height reads 0) count as known only when not 0;
+        // the first row's always.
+        std::vector<int> at = benchRows(g);
+        if (static_cast<int>(at.size()) > n) at.resize(static_cast<std::size_t>(std::max(n, 0)));
+        std::vector<std::string> own;
+        for (std::size_t i = 0; i < at.size(); ++i) {
+            const std::string t = trimBlanks(g.cell(at[i], pcChusu));
+            own.push_back(i == 0 || (!t.empty() && val(t) != 0) ? t : std::string());
         }
-
-        // Pass 2: heights down the route and the means of benchmark pairs.
-        st.pairNames.clear();
-        // The heights of the benchmarks passed so far: after an interval that was not observed
-        // (the end of a section), a benchmark passed before is at that height again.
-        std::map<std::string, std::string> passed;
-        int r = 1;
-        while (r < 2 * n - 1) {
-            const std::string& no = g.cell(r, pcBench);
-            bool pair = false, tied = false;
-            std::string b;
-            if (endsWith(no, 'F') && r + 4 < g.Rows()) {
-                b = base(no);
-                const std::string& partner = g.cell(r + 4, pcBench);
-                if (!partner.empty() && endsWith(partner, 'B') && base(partner) == b) {
-                    tied = trimBlanks(g.cell(r, pcRouteEnd)) == "-3";
-                    // Untied, both legs reach one benchmark (F → X, B → X); a backward benchmark
-                    // that goes on elsewhere is no second leg of a pair.
-                    pair = tied || (r + 6 < g.Rows() && !g.cell(r + 2, pcBench).empty() &&
-                                    g.cell(r + 6, pcBench) == g.cell(r + 2, pcBench));
-                }
-            }
-            if (!pair) {
-                passed[no] = g.cell(r, pcChusu);
-                // After a section end: the benchmark passed before, a backward one where its
-                // forward twin stands.
-                auto again = passed.end();
-                if (trimBlanks(g.cell(r + 1, pcChusu)).empty()) {
-                    const std::string& next = g.cell(r + 2, pcBench);
-                    again = passed.find(next);
-                    if (again == passed.end() && endsWith(next, 'B') && next != no) again = passed.find(base(next) + "F");
-                }
-                if (again != passed.end() && again->first != no) g.cell(r + 2, pcChusu) = again->second;
-                else g.cell(r + 2, pcChusu) = fmt(tz(g.cell(r, pcChusu)) + tz(g.cell(r + 1, pcChusu)), f.hyoko);
-                r += 2;
-            } else if (!tied) {
-                st.pairNames.push_back(b);
-                const double m = tz(g.cell(r, pcChusu)) + tz(g.cell(r + 1, pcChusu));
-                g.cell(r + 2, pcChusu) = fmt(m, f.hyoko);
-                const double p = tz(g.cell(r, pcPrev)) + tz(g.cell(r + 1, pcPrev));
-                double d = tz(g.cell(r + 1, pcDist));
-                g.cell(r + 4, pcChusu) = g.cell(r, pcChusu);
-                const double m2 = tz(g.cell(r + 4, pcChusu)) + tz(g.cell(r + 5, pcChusu));
-                g.cell(r + 6, pcChusu) = fmt(m2, f.hyoko);
-                g.cell(r + 4, pcPrev) = g.cell(r, pcPrev);
-                const double p2 = tz(g.cell(r + 4, pcPrev)) + tz(g.cell(r + 5, pcPrev));
-                d += tz(g.cell(r + 5, pcDist));
-                g.cell(r + 8, pcChusu) = fmt(r4((m2 + m) / 2), f.hyoko);
-                g.cell(r + 8, pcPrev) = fmt(r4((p2 + p) / 2), f.hyoko);
-                g.cell(r + 8, pcDist) = plain(intOfString(d / 2 + 0.5));
-                r += 8;
-            } else {
-                st.pairNames.push_back(b);
-                // The heights of column `col` at the tied benchmark: one determination from
-                // each leg, from the benchmark before it, and their mean.
-                // The benchmark after the pair goes on from their mean: by the backward
-                // benchmark's own observed interval when there is one; back at the benchmark
-                // the pair was observed from, at that benchmark's height.
-                auto tiedMeans = [&](int col) {
-                    const double m = strict(g.cell(r - 2, col)) + strict(g.cell(r - 1, col));
-                    g.cell(r, col) = fmt(m, f.hyoko);
-                    g.cell(r + 2, col) = g.cell(r - 2, col);
-                    const double m2 = strict(g.cell(r + 2, col)) + strict(g.cell(r + 3, col));
-                    g.cell(r + 4, col) = fmt(m2, f.hyoko);
-                    const double mean = r4((m2 + m) / 2);
-                    const bool onward = r + 5 < g.Rows() && !trimBlanks(g.cell(r + 5, col)).empty();
-                    const bool back = r + 6 < g.Rows() && !g.cell(r + 6, pcBench).empty() &&
-                                      g.cell(r + 6, pcBench) == g.cell(r - 2, pcBench);
-                    if (onward) g.cell(r + 6, col) = fmt(r4(mean + strict(g.cell(r + 5, col))), f.hyoko);
-                    else if (back) g.cell(r + 6, col) = g.cell(r - 2, col);
-                    else g.cell(r + 6, col) = fmt(mean, f.hyoko);
-                };
-                tiedMeans(pcChusu);
-                // Without previous values (a benchmark or leg the previous survey did not
-                // have) the pair has no previous mean: its previous cells stay as loaded.
-                const bool previous = !trimBlanks(g.cell(r - 2, pcPrev)).empty() &&
-                                      !trimBlanks(g.cell(r - 1, pcPrev)).empty() &&
-                                      !trimBlanks(g.cell(r + 3, pcPrev)).empty();
-                if (previous) tiedMeans(pcPrev);
-                r += 6;
-            }
-        }
+        const routewalk::Walk walk = walkHeights(g, st, at, own);
+        st.pairNames = walkPairNames(g, at, walk);
+        pairPrevious(g, st, at, walk);
+        pairMeanDistances(g, at, walk);
 
         clearMissingPrevious(g);
         return true;
@@ -279,43 +222,7 @@ void walkRuikei(PrGrid& g, const PrState& st, int n, double startDistance) {
 }
 
 // The cumulative-distance pass over the first n benchmarks from the starting distance.
-void ruikeiPass(PrGrid& g, const PrState& st, int n, double startDistance) {
-    if (walkedKind(g)) {
-        walkRuikei(g, st, n, startDistance);
-        return;
-    }
-    double sum = startDistance;
-    g.cell(1, pcDist) = plain(sum);
-    for (int i = 1; i <= n; ++i) {
-        const int r = 2 * i - 1;
-        g.cell(r, pcRuikei) = plain(sum);
-        const bool start = pairStart(g, st, r);
-        if (start && trimBlanks(g.cell(r, pcRouteEnd)) == "-3") {
-            // Tied pair: the mean of the two legs from the benchmark before it.
-            g.cell(r + 2, pcDist) = g.cell(r - 2, pcDist);
-            g.cell(r + 2, pcRuikei) = g.cell(r - 2, pcRuikei);
-            g.cell(r + 4, pcDist).clear();
-            const double d = intOfString((strict(g.cell(r - 1, pcDist)) + strict(g.cell(r + 3, pcDist))) / 2 + 0.5);
-            sum = d + strict(g.cell(r - 2, pcRuikei));
-            g.cell(r, pcRuikei) = plain(sum);
-            g.cell(r + 4, pcRuikei) = plain(sum);
-            // The route goes on from the backward benchmark: its own section counts once.
-            i += 2;
-            sum += val(trimBlanks(g.cell(r + 5, pcDist)));
-            if (i == n) g.cell(2 * n - 1, pcDist) = plain(sum);
-            continue;
-        }
-        if (start) {
-            // Plain pair: the mean distance written on the mean row r + 8.
-            sum += tz(g.cell(r + 8, pcDist));
-            g.cell(r + 8, pcRuikei) = plain(sum);
-            i += 3;  // goes on at the mean row r + 8
-            continue;
-        }
-        sum += val(trimBlanks(g.cell(r + 1, pcDist)));
-        if (i == n) g.cell(2 * n - 1, pcDist) = plain(sum);
-    }
-}
+void ruikeiPass(PrGrid& g, const PrState& st, int n, double startDistance) { walkRuikei(g, st, n, startDistance); }
 
 // Benchmarks in the grid: the benchmark rows from row 1 down to the first without a number.
 int benchmarkRows(const PrGrid& g) {
