@@ -7,6 +7,7 @@
 #include "reports/core/ReportOutput.h"
 #include "schema/PrintedLengths.h"
 #include "schema/Rows.h"
+#include "shared/RouteWalk.h"
 #include "vb/Blanks.h"
 #include "vb/Conversion.h"
 #include "vb/Error.h"
@@ -15,6 +16,7 @@
 #include "vb/Strings.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -363,9 +365,7 @@ struct SectionSums {
     double pageDistance = 0, distance = 0;
     std::int16_t pageSetups = 0, setups = 0;
 
-    void add(const SeikahyouRow& w) { add(w[wCol202], w[wCol203]); }
-    void add(const vb::Variant& col202, const vb::Variant& col203) {
-        const double d = distanceOf(col202);
+    void add(double d, const vb::Variant& col203) {
         const std::int16_t s = setupsOf(col203);
         pageDistance += d;
         distance += d;
@@ -387,6 +387,38 @@ struct SectionSums {
     }
 };
 
+// The distance (km) each of the rows `at` (in route order, a row repeated at the top of a page
+// given once) adds to a subtotal, from the one walk of their routes: every section once, a
+// benchmark observed twice once by the mean of its two legs (whole metres, half up), counted
+// on its first leg while its second leg adds nothing.
+std::vector<double> countedDistances(const SeikahyouRows& rows, const std::vector<size_t>& at) {
+    std::vector<routewalk::Row> walkRows;
+    walkRows.reserve(at.size());
+    std::vector<double> out;
+    out.reserve(at.size());
+    for (size_t i : at) {
+        const vb::Variant date = rows.cell(i, wCol201);
+        routewalk::Row r;
+        r.route = textOf(rows.cell(i, w路線番号));
+        r.bench = vb::Trim(textOf(rows.cell(i, wCol100)));
+        r.dated = !vb::Trim(textOf(date)).empty() && !isText(date, "FBSET");
+        out.push_back(distanceOf(rows.cell(i, wCol202)));
+        r.distance = out.back();
+        walkRows.push_back(std::move(r));
+    }
+    const routewalk::Walk walk(walkRows, routewalk::Options{});
+    using routewalk::Role;
+    for (size_t i = 0; i + 2 < at.size(); ++i) {
+        const bool shortPair = walk[i + 1].role == Role::ShortF && walk[i + 2].role == Role::ShortRoot;
+        const bool longPair = walk[i].role == Role::LongF && walk[i + 2].role == Role::LongB;
+        if (!shortPair && !longPair) continue;
+        const double metres = std::round(out[i] * 1000) + std::round(out[i + 2] * 1000);
+        out[i] = std::floor(metres / 2 + 0.5) / 1000;
+        out[i + 2] = 0;
+    }
+    return out;
+}
+
 }  // namespace
 
 void addPortraitSubtotals(SeikahyouRows& rows, SeikahyouKind kind) {
@@ -400,6 +432,16 @@ void addPortraitSubtotals(SeikahyouRows& rows, SeikahyouKind kind) {
     if (k0.empty()) return;
     const SeikahyouCol lastCleared = kind == SeikahyouKind::Daen ? wCol208 : wCol210;
     auto pageOf = [&](size_t n) { return pages[n]; };
+    // The distance each row counts: a page's first row repeats the row that closed the page
+    // before, and counts that row's distance.
+    std::vector<size_t> distinct;
+    std::vector<size_t> countedAt(k0.size());
+    for (size_t n = 0; n < k0.size(); ++n) {
+        const bool repeat = n > 0 && pageOf(n - 1) != pageOf(n);
+        if (!repeat) distinct.push_back(k0[n]);
+        countedAt[n] = distinct.size() - 1;
+    }
+    const std::vector<double> counted = countedDistances(rows, distinct);
     SectionSums sums;
     SeikahyouRow w;
     for (size_t n = 0; n < k0.size(); ++n) {
@@ -420,7 +462,7 @@ void addPortraitSubtotals(SeikahyouRows& rows, SeikahyouKind kind) {
                 w[wCol102] = vb::Variant(distanceText(sums.distance));
                 w[wCol103] = vb::Variant(sums.setups);
             }
-            sums.add(w);
+            sums.add(counted[countedAt[n]], w[wCol203]);
         }
         sums.restartAtSet(w);
         if (closes || opens) rows.write(k0[n], w);
@@ -458,6 +500,7 @@ void addLandscapeSubtotals(SeikahyouRows& rows) {
             for (size_t n = 0; n < order.size(); ++n) k0[n] = order[n].second;
         }
     }
+    const std::vector<double> counted = countedDistances(rows, k0);
     std::vector<std::pair<size_t, SeikahyouRow>> totals;  // a total row to put after row index
     SectionSums sums;
     int counter = 0;
@@ -553,7 +596,7 @@ void addLandscapeSubtotals(SeikahyouRows& rows) {
             }
         }
         if (newGroup) ++blocks;
-        sums.add(w->col202, w->col203);
+        sums.add(counted[n], w->col203);
         sums.restartAtSet(w->col201, w->col202, w->col203);
         // The empty line after a set-closing row, unless the row took the page's last line.
         if (isText(w->col201, "FBSET") && counter < kLandscapeLines) ++counter;
