@@ -253,4 +253,118 @@ INSTANTIATE_TEST_SUITE_P(Layouts, UnobservedIntervals, ::testing::ValuesIn(param
                              return i.param.layout.name + "_" + i.param.sheet.name;
                          });
 
+// One-way data (data kind "3"): the row that observed no interval (a short pair's forward
+// benchmark, a long pair's first reach of its benchmark) prints no figure of an interval on
+// any sheet: no corrected difference of 0.0000 on the variation sheet.
+struct OneWayCase {
+    LayoutCase layout;
+    std::string unobserved;  // the benchmark line of the row that observed no interval
+    std::string next;        // the benchmark line after it
+    Sheet sheet;
+};
+void PrintTo(const OneWayCase& c, std::ostream* os) { *os << c.layout.name << "_" << c.sheet.name; }
+
+class OneWayUnobserved : public fblayouts::LayoutJob, public ::testing::WithParamInterface<OneWayCase> {
+protected:
+    rc::Spreadsheet spreadsheet;
+    std::string pdfFile;
+    void SetUp() override {
+        LayoutJob::SetUp();
+        const LayoutCase& c = GetParam().layout;
+        addProject(c);
+        for (const char* t : {"rptSeikahyouYoko.json", "rptSeikaHendhyouYoko.json", "rptSeikaSeihyou.json",
+                              "rptSeikaTanrosen.json", "rptSeikahyou.json", "rptSeikaHendhyou.json"})
+            reports_test::installTemplate(*pf, t);
+        sheet::setPdfFileQuestion([this](const std::string&) { return std::optional<std::string>(pdfFile); });
+        level(c);
+        if (HasFatalFailure()) return;
+        std::vector<std::vector<vb::Variant>> numbers;
+        std::set<std::string> seen;
+        for (const Stored& s : stored())
+            if (seen.insert(s.bench).second) numbers.push_back({"A", s.bench, s.bench});
+        ravo::test::ProgramFolder::insertRows(job.dbPath, "HyousekiNo", {"JobId", "標石番号", "標石番号Dum"}, numbers);
+        dao::Database db = open();
+        const cc::Formats f(static_cast<std::int16_t>(tokyu()));
+        const cc::SetKey key{"A", kProject, c.routes.front().route, c.kind};
+        vb::TextGrid g1, g2, g;
+        cc::ellipse::initGrids(g1, g2);
+        cc::ellipse::load(db, key, f, g1);
+        cc::ellipse::save(db, key, g1, g2);
+        cc::ortho::initGrid(g);
+        cc::ortho::load(db, key, "", f, g);
+        cc::ortho::save(db, key, g);
+        db.Close();
+    }
+    void TearDown() override {
+        sheet::setPdfFileQuestion(nullptr);
+        LayoutJob::TearDown();
+    }
+};
+
+TEST_P(OneWayUnobserved, RowPrintsNoIntervalFigure) {
+    if (HasFatalFailure()) return;
+    if (QStandardPaths::findExecutable("pdftotext").isEmpty()) GTEST_SKIP() << "pdftotext is not installed";
+    const OneWayCase& c = GetParam();
+    rc::SeikahyouRequest rq;
+    rq.kind = c.sheet.kind;
+    rq.jobId = "A";
+    rq.tokyu = tokyu();
+    rq.projectText = kProject;
+    rq.portrait = c.sheet.portrait;
+    rq.routeText = c.sheet.portrait ? c.layout.routes.front().route : std::string();
+    rc::SeikahyouOutputRequest out;
+    out.mode = rc::ModePdf;
+    out.printerText = rc::choosePdfPrinter();
+    out.programFolder = pf->dir();
+    out.jobFolder = pf->dir() + "A/";
+    pdfFile = pf->path(std::string(c.sheet.name) + ".pdf");
+    dao::Database db = open();
+    const rc::OutputResult r = rc::outputSeikahyou(spreadsheet, db, rq, out);
+    db.Close();
+    ASSERT_TRUE(r.ok()) << r.message;
+    const Lines lines = pdfLines(pdfFile);
+    std::size_t at = 0;
+    while (at < lines.size() && lines[at] != c.unobserved && lines[at].rfind(c.unobserved + " ", 0) != 0) ++at;
+    ASSERT_LT(at, lines.size()) << "no line of " << c.unobserved;
+    // Its own line shows the benchmark (and its height where the sheet has one); the lines up
+    // to the next benchmark line print nothing of an interval.
+    static const QRegularExpression number(QStringLiteral("^-?\\d+(\\.\\d+)?℃?$"));
+    for (std::size_t k = at + 1; k < lines.size(); ++k) {
+        if (lines[k] == c.next || lines[k].rfind(c.next + " ", 0) == 0) break;
+        for (const QString& t : tokens(lines[k])) EXPECT_FALSE(number.match(t).hasMatch()) << lines[k];
+    }
+}
+
+std::vector<OneWayCase> oneWayCases() {
+    const LayoutCase shortPair{"one_way_short_pair", "3", "1級", true,
+                               {{"00010001",
+                                 {{"BM1", "BM2", "-2.3456", ""},
+                                  {"BM2", "BM3F", "0.8000", ""},
+                                  {"BM2", "BM3B", "0.8010", ""},
+                                  {"BM3B", "BM4", "1.1000", ""}}}},
+                               {{"00010001", "BM1", "120.0000"}},
+                               {}};
+    const LayoutCase longPair{"one_way_long_pair", "3", "1級", true,
+                              {{"00010001",
+                                {{"5", "7F", "1.0000", ""}, {"7F", "8", "0.3000", ""}, {"7B", "8", "0.3004", ""},
+                                 {"8", "9", "0.1000", ""}}}},
+                              {{"00010001", "5", "50.0000"}},
+                              {}};
+    const Sheet sheets[] = {{"variation", rc::SeikahyouKind::Hend, false},
+                            {"variation_portrait", rc::SeikahyouKind::Hend, true},
+                            {"ellipse", rc::SeikahyouKind::Daen, false},
+                            {"orthometric", rc::SeikahyouKind::Seihyou, false}};
+    std::vector<OneWayCase> out;
+    for (const Sheet& s : sheets) {
+        out.push_back({shortPair, "BM3F", "BM2", s});
+        out.push_back({longPair, "8", "7B", s});
+    }
+    return out;
+}
+
+INSTANTIATE_TEST_SUITE_P(Layouts, OneWayUnobserved, ::testing::ValuesIn(oneWayCases()),
+                         [](const ::testing::TestParamInfo<OneWayCase>& i) {
+                             return i.param.layout.name + "_" + i.param.sheet.name;
+                         });
+
 }  // namespace unobserved_intervals_test

@@ -575,8 +575,9 @@ private:
             increment_ = missing(s補正結果) ? mean_ : valueOf(f(s補正結果));
             if (!missing(s中数)) w[wCol210] = vb::Variant(num(increment_));
         } else {
+            // A row that observed no interval (no mean) has no corrected difference to print.
             increment_ = mean_;
-            w[wCol210] = vb::Variant(num(mean_));
+            if (!missing(s中数)) w[wCol210] = vb::Variant(num(mean_));
         }
         sectionCells(w, false);
         temperatureAndCorrection(w, true);
