@@ -419,6 +419,41 @@ TEST_P(BookHeights, EveryNamedBenchmarkAtItsHandWorkedHeight) {
     for (int r = 1; r < g.Rows(); r += 2) last[g.at(r, trend::kcBench)] = g.at(r, trend::kcNew);
     for (const auto& [bench, height] : c.heights) EXPECT_EQ(last[bench], height) << "benchmark " << bench;
 
+    // The book saved and laid out by the report program: each named benchmark's last entry
+    // prints the same height (a benchmark a route-end group folds away has no entry).
+    db = open();
+    ASSERT_TRUE(took(trend::HKsnbSave(db, tj, "1", g, periods), m)) << m.text;
+    ASSERT_NO_THROW(rc::buildKnsbWorkTables(db, rc::KnsbKind::Observed, "A", "1", 0,
+                                            tokyu() == 1 ? "###0.0000" : "###0.000"));
+    std::map<std::string, std::string> printedBook;
+    {
+        dao::Recordset rs = db.OpenRecordset(
+            "SELECT d.水準点番号, w.Col103 FROM HendKnsbRpt w JOIN HendokansokuboData d ON d.SaveOrder = w.SaveOrder"
+            " AND d.JobId = 'A' AND d.変動観測簿No = '1' ORDER BY w.wPage, w.SaveOrder",
+            dao::dbOpenSnapshot);
+        for (; !rs.IsEOF(); rs.MoveNext()) printedBook[vb::CStr(rs.Fields(0).Value())] = vb::CStr(rs.Fields(1).Value());
+        rs.Close();
+    }
+    for (const auto& [bench, height] : c.heights)
+        if (printedBook.count(bench)) EXPECT_EQ(printedBook[bench], height) << "printed book " << bench;
+    // On paper: every such height is printed.
+    reports_test::installTemplate(*pf, "rptHendKnsb.json");
+    const std::string pdfFile = pf->path("book.pdf");
+    sheet::setPdfFileQuestion([&](const std::string&) { return std::optional<std::string>(pdfFile); });
+    rc::Spreadsheet spreadsheet;
+    const rc::OutputResult printed =
+        rc::fnc_Print_HendKnsb(spreadsheet, db, rc::KnsbKind::Observed, rc::ModePdf, rc::choosePdfPrinter(), 0, pf->dir());
+    sheet::setPdfFileQuestion(nullptr);
+    db.Close();
+    ASSERT_TRUE(printed.ok()) << printed.message;
+    if (!QStandardPaths::findExecutable("pdftotext").isEmpty()) {
+        const QString text = reports_test::pdfText(pdfFile);
+        for (const auto& [bench, height] : c.heights)
+            if (printedBook.count(bench))
+                EXPECT_TRUE(text.contains(QString::fromStdString(height))) << "printed book " << bench << "\n"
+                                                                           << text.toStdString();
+    }
+
     // The preliminary report of each route over the whole route: the same heights.
     std::map<std::string, std::string> reported;
     db = open();

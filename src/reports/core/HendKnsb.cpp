@@ -2,6 +2,7 @@
 
 #include "reports/core/ReportPicture.h"
 #include "schema/PrintedLengths.h"
+#include "shared/RouteWalk.h"
 #include "sheet/Chart.h"
 #include "sheet/NumberFormat.h"
 
@@ -148,11 +149,76 @@ std::vector<KnsbSourceRow> readKnsbRows(dao::Database& db, KnsbKind kind, const 
                     dao::Params{vb::Variant(bookNo), vb::Variant(std::to_string(hoseiFlg)), vb::Variant(jobId)});
 }
 
+namespace {
+
+std::string trimmedText(const vb::Variant& v) {
+    return v.isNull() || v.isEmpty() ? std::string() : vb::Trim(vb::CStr(v));
+}
+
+// The walks of an observed book's rows, present (今回) and previous (前回): a row's section
+// below it is its 中数, observed when it has one (a "-2" row's 中数 is its set's mean, no
+// section); a benchmark stands where the walk puts it, a benchmark observed twice at the mean.
+struct BookWalks {
+    routewalk::Walk now, prev;
+};
+BookWalks observedWalks(const std::vector<KnsbSourceRow>& rows, int grade) {
+    std::vector<routewalk::Row> now, prev;
+    now.reserve(rows.size());
+    prev.reserve(rows.size());
+    for (const KnsbSourceRow& r : rows) {
+        const Observed& o = r.observed;
+        const std::string flag = trimmedText(o[Observed::RosenEndFlg]);
+        const std::string mean = trimmedText(o[Observed::今回中数]);
+        const bool dated = !mean.empty() && flag != "-2";
+        const std::string date = dated ? "1" : "";
+        const std::string route = trimmedText(o[Observed::路線番号]), bench = trimmedText(o[Observed::水準点番号]);
+        now.push_back(routewalk::Row::stored(route, bench, date, mean, {}, trimmedText(o[Observed::今回観測成果]), flag));
+        prev.push_back(routewalk::Row::stored(route, bench, date, trimmedText(o[Observed::前回中数]), {},
+                                              trimmedText(o[Observed::前回観測成果]), flag));
+    }
+    routewalk::Options opt;
+    opt.grade = grade;
+    routewalk::Options prevOpt = opt;
+    prevOpt.carryAfterBreak = false;
+    return {routewalk::Walk(now, opt), routewalk::Walk(prev, prevOpt)};
+}
+
+// A short pair of the walk with its common start P at row p: P, xF, P again, xB.
+bool shortPairAt(const routewalk::Walk& w, std::size_t p) {
+    using routewalk::Role;
+    return p + 3 < w.size() && w[p + 1].role == Role::ShortF && w[p + 2].role == Role::ShortRoot &&
+           w[p + 3].role == Role::ShortB;
+}
+bool anyPairRole(const routewalk::Walk& w, std::size_t from, std::size_t to) {
+    for (std::size_t j = from; j < to && j < w.size(); ++j)
+        if (w[j].role != routewalk::Role::Plain) return true;
+    return false;
+}
+
+}  // namespace
+
 std::vector<KnsbKept> foldKnsbRows(const std::vector<KnsbSourceRow>& rows, KnsbKind kind,
                                    const std::string& heightFormat) {
     std::vector<KnsbKept> kept;
     bool pending = false;
     std::optional<double> carriedNow, carriedPrev;
+    // The walks of the book's rows, for the heights of a benchmark observed twice.
+    BookWalks walks;
+    if (kind == KnsbKind::Observed) walks = observedWalks(rows, heightFormat == "###0.0000" ? 1 : 2);
+    // The mean of two rows' section values, present and previous, onto the kept entry; blank
+    // when either leg has none.
+    auto legMeans = [&](KnsbKept& k, std::size_t leg1, std::size_t leg2) {
+        auto mean = [](const std::optional<double>& x, const std::optional<double>& y) {
+            return x && y ? std::optional<double>(meanSection(*x + *y)) : std::nullopt;
+        };
+        const std::optional<double> a = mean(blankOrNumber(rows[leg1].observed[Observed::今回中数]),
+                                             blankOrNumber(rows[leg2].observed[Observed::今回中数]));
+        const std::optional<double> b = mean(blankOrNumber(rows[leg1].observed[Observed::前回中数]),
+                                             blankOrNumber(rows[leg2].observed[Observed::前回中数]));
+        k.hasMeans = true;
+        k.meanNow = a ? vb::Format(vb::Variant(*a), heightFormat) : std::string();
+        k.meanPrev = b ? vb::Format(vb::Variant(*b), heightFormat) : std::string();
+    };
     for (std::size_t i = 0; i < rows.size(); ++i) {
         KnsbKept k;
         k.row = i;
@@ -163,7 +229,28 @@ std::vector<KnsbKept> foldKnsbRows(const std::vector<KnsbSourceRow>& rows, KnsbK
             pending = false;
         }
         if (kind == KnsbKind::Observed) {
-            const bool group = i + 2 < rows.size() && isText(rows[i + 2].observed[Observed::RosenEndFlg], "-3");
+            // A benchmark observed twice from one benchmark P (P, xF, P, xB), as the walk of the
+            // book finds it: P's entry shows the mean of the two legs' section values (the
+            // entry of P's row just before, when P restarts there at the same height), xF and
+            // the second P show none, and xB's entry the benchmark's height, the pair's mean.
+            const bool restart = i + 1 < rows.size() && shortPairAt(walks.now, i + 1) &&
+                                 trimmedText(rows[i].observed[Observed::水準点番号]) ==
+                                     trimmedText(rows[i + 1].observed[Observed::水準点番号]) &&
+                                 trimmedText(rows[i].observed[Observed::今回観測成果]) ==
+                                     trimmedText(rows[i + 1].observed[Observed::今回観測成果]);
+            if (restart || shortPairAt(walks.now, i)) {
+                const std::size_t p = restart ? i + 1 : i;
+                legMeans(k, p, p + 2);
+                carriedNow = walks.now.height(p + 3);
+                carriedPrev = walks.prev.height(p + 3);
+                pending = true;
+                kept.push_back(k);
+                i = p + 2;  // the loop goes on with xB
+                continue;
+            }
+            // A group the walk does not find as a pair: a book whose rows were laid out by hand.
+            const bool group = i + 2 < rows.size() && isText(rows[i + 2].observed[Observed::RosenEndFlg], "-3") &&
+                               !anyPairRole(walks.now, i, i + 5);
             if (group) {
                 const std::optional<double> now = blankOrNumber(rows[i].observed[Observed::今回観測成果]);
                 const std::optional<double> prev = blankOrNumber(rows[i].observed[Observed::前回観測成果]);
