@@ -543,3 +543,90 @@ INSTANTIATE_TEST_SUITE_P(
     testsupport::ByNameMember());
 
 }  // namespace office_day_test
+
+namespace office_day_test {
+
+// Two round trips (data kind "1") with a pair 6→7F, 6→7B: the preliminary report counts the
+// pair once in its cumulative distance, by the mean of its two legs (301 and 304 m: 303), on
+// the grid, in [小計] and [累計] of the report program's lines and on paper.
+class TwoRoundTripsReport : public fblayouts::LayoutJob {};
+
+TEST_F(TwoRoundTripsReport, PairCountsOnceByTheMeanOfItsLegs) {
+    const LayoutCase layout{"two_round_trips_with_a_pair", "1", "1級", true,
+                            {{kRoute1,
+                              {{"5", "6", "1.0000", "-1.0000"},
+                               {"6", "7F", "0.5000", "-0.5000"},
+                               {"6", "7B", "0.5004", "-0.5004"},
+                               {"7B", "8", "0.2000", "-0.2000"}}}},
+                            {{kRoute1, "5", "50.0000"}},
+                            {}};
+    addProject(layout);
+    reports_test::installTemplate(*pf, "rptSokuhou.json");
+    level(layout);
+    if (HasFatalFailure()) return;
+    dao::Database db = open();
+    const char* sections[] = {"1200", "301", "304", "250"};
+    std::size_t k = 0;
+    std::vector<std::string> orders;
+    for (const fblayouts::Stored& s : stored()) {
+        orders.push_back(std::to_string(s.order));
+        if (s.date.empty() || s.end == "-1") continue;
+        ASSERT_LT(k, std::size(sections)) << s.bench;
+        db.Execute("UPDATE KansokuSeikaData SET 距離 = ? WHERE 路線番号 = ? AND SaveOrder = ?",
+                   dao::Params{vb::Variant(sections[k++]), vb::Variant(s.route), vb::Variant(s.order)});
+    }
+    ASSERT_EQ(k, std::size(sections));
+    trend::Job tj;
+    tj.dbPath = job.dbPath;
+    tj.jobId = "A";
+    tj.tokyu = tokyu();
+    trend::PrSelection sel{"1:", kProject, kRoute1, std::stol(orders.front()), std::stol(orders.back())};
+    trend::PrState st;
+    st.tokyu = tokyu();
+    st.useTemperature = true;
+    trend::PrGrid grid;
+    Common::Message m;
+    ASSERT_TRUE(took(trend::loadNewReport(db, tj, sel, st, grid), m)) << m.text;
+    const int end = 2 * static_cast<int>(orders.size()) - 1;
+    EXPECT_EQ(grid.cell(end, trend::pcRuikei), "1753");  // 1200 + 303 + 250
+    EXPECT_EQ(grid.cell(end, trend::pcDist), "1753");
+    st.sokuhouNo = "1";
+    st.kansokuNen = "2026";
+    st.kansokuZennen = "2016";
+    ASSERT_TRUE(took(trend::saveReport(db, tj, grid, st), m)) << m.text;
+    EXPECT_EQ(grid.cell(end, trend::pcRuikei), "1753") << "after the save's cumulation";
+    const rc::SokuhouChain ch = rc::fnc_CreateSokuhouTables(db, "A", "測量株式会社", kProject, kRoute1, "1", "1");
+    ASSERT_TRUE(ch.ok) << ch.failedStep << ": " << ch.message;
+    {
+        dao::Recordset rs =
+            db.OpenRecordset("SELECT Col102, Col202 FROM SokuhoData WHERE Col101 = '[小計]'", dao::dbOpenSnapshot);
+        ASSERT_FALSE(rs.IsEOF());
+        EXPECT_EQ(vb::CStr(rs.Fields(0).Value()), "1753") << "[小計]";
+        EXPECT_EQ(vb::CStr(rs.Fields(1).Value()), "1753") << "[累計]";
+        rs.Close();
+    }
+    std::string pdfFile = pf->path("sokuhou.pdf");
+    sheet::setPdfFileQuestion([&](const std::string&) { return std::optional<std::string>(pdfFile); });
+    rc::Spreadsheet spreadsheet;
+    rc::SokuhouPrintRequest rq;
+    rq.run = ch.run;
+    rq.pdf = true;
+    const rc::OutputResult r = rc::fnc_PrintSokuhou(spreadsheet, db, rq, [&] {
+        rc::SheetOutputContext ctx;
+        ctx.jobId = "A";
+        ctx.programFolder = pf->dir();
+        ctx.jobFolder = pf->dir() + "A\\";
+        ctx.mode = rc::ModePdf;
+        ctx.printerText = rc::choosePdfPrinter();
+        return ctx;
+    }());
+    sheet::setPdfFileQuestion(nullptr);
+    db.Close();
+    ASSERT_TRUE(r.ok()) << r.message;
+    if (QStandardPaths::findExecutable("pdftotext").isEmpty()) GTEST_SKIP() << "pdftotext is not installed";
+    const QString text = reports_test::pdfText(pdfFile);
+    EXPECT_TRUE(text.contains(QStringLiteral("1753"))) << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("2055"))) << text.toStdString();  // both legs counted
+}
+
+}  // namespace office_day_test
