@@ -125,6 +125,26 @@ TEST_F(PrelimSaveTest, TiedPairRoundTrip) {
     expectRoundTrip("0", 1, 5, "7");
 }
 
+// Two round trips with a short pair and with a long pair (no pair marks in their grid): the
+// heights and the cumulative distances the walk gives come back through save and reopen.
+TEST_F(PrelimSaveTest, TwoRoundTripsPairsRoundTrip) {
+    addRoute("0001", {{"A", "20260501", "268", "0.2904", "-0.2903", "100.0000", "0.2904"},
+                      {"B", "20260501", "1495", "0.1604", "-0.1603", "", "0.1604"},
+                      {"CF", "", "", "", "", "", ""},
+                      {"B", "20260501", "1042", "-0.4686", "0.4687", "", "-0.4686"},
+                      {"CB", "20260501", "462", "1.3294", "-1.3293", "", "1.3294"},
+                      {"DF", "20260502", "1497", "-1.0013", "1.0014", "", "-1.0013"},
+                      {"X", "", "", "", "", "", ""},
+                      {"DB", "20260502", "1203", "2.1639", "-2.1638", "", "2.1639"},
+                      {"X", "20260502", "1225", "-2.1826", "2.1825", "", "-2.1826"},
+                      {"E", "", "", "", "", "", ""}},
+             "1");
+    expectRoundTrip("1:2往復", 1, 10, "4");
+    EXPECT_EQ(st.pairNames, (std::vector<std::string>{"C", "D"}));
+    EXPECT_EQ(c(19, pcRuikei), c(19, pcDist));
+    EXPECT_EQ(c(19, pcRuikei), "4574");  // 268 + 1269 (1495, 1042) + 462 + 1350 (1497, 1203) + 1225
+}
+
 // With temperatures in use: the temperatures keep their signs through load, save and
 // reopen, and the corrections come back.
 TEST_F(PrelimSaveTest, TemperaturesRoundTrip) {
