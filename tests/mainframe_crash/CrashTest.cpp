@@ -11,6 +11,7 @@
 #include "shared/FirstStart.h"
 #include "shared/HeightDiffJournal.h"
 #include "shared/JobTables.h"
+#include "shared/Journal.h"
 #include "vb/TempSweep.h"
 
 #include "dao/Dao.h"
@@ -273,6 +274,52 @@ INSTANTIATE_TEST_SUITE_P(Updates, CatalogueCrash, ::testing::Range<std::size_t>(
                          [](const ::testing::TestParamInfo<std::size_t>& info) {
                              return std::string(crashtest::scenarios()[info.param].name);
                          });
+
+// ---- A chain of renames ----
+
+// A chain of renames in one journal (A to A_WORK, then X to A, then a file written), killed at
+// every step: the next start finishes it, or, when the change is undone from a stop before its
+// end, puts every name back, though the stop came between a rename and its recorded progress.
+TEST_F(CrashTest, ChainOfRenamesKilledAtEveryStepIsBeforeOrAfter) {
+    const auto read = [](const std::string& path) { return readLine(path); };
+    const auto state = [&](const std::string& prog) {
+        std::ostringstream s;
+        s << "A=" << read(prog + "A/who.txt") << " X=" << read(prog + "X/who.txt")
+          << " A_WORK=" << read(prog + "A_WORK/who.txt") << " list=" << read(prog + "list.txt")
+          << (fs::exists(P(prog + "chain.journal")) ? " journal" : "");
+        return s.str();
+    };
+    const std::string before = "A=a X=x A_WORK= list=before", after = "A=x X= A_WORK=a list=after";
+    struct Case {
+        const char* how;
+        const char* expected;  // after a stop before the end; "" for either
+    };
+    for (const Case& c : {Case{"finish", "after"}, Case{"undo", ""}}) {
+        SCOPED_TRACE(c.how);
+        const std::string golden = newRoot();
+        const std::string gp = golden + "/prog/";
+        fs::create_directories(P(gp + "A"));
+        fs::create_directories(P(gp + "X"));
+        writeText(gp + "A/who.txt", "a");
+        writeText(gp + "X/who.txt", "x");
+        writeText(gp + "list.txt", "before");
+        const std::string full = copyOf(golden);
+        const auto [code, steps] = runSubject({"chain", QString::fromStdString(full + "/prog/"), c.how}, 0);
+        ASSERT_EQ(code, 0);
+        EXPECT_EQ(state(full + "/prog/"), after);
+        for (int n = 1; n <= steps; ++n) {
+            const std::string root = copyOf(golden);
+            const std::string prog = root + "/prog/";
+            const auto [stopped, _] = runSubject({"chain", QString::fromStdString(prog), c.how}, n);
+            ASSERT_EQ(stopped, kStoppedCode) << "step " << n;
+            ASSERT_NO_THROW(Common::Journal::recover(prog + "chain.journal")) << "step " << n << ": " << state(prog);
+            const std::string got = state(prog);
+            if (std::string(c.expected) == "after") EXPECT_EQ(got, after) << "step " << n;
+            else EXPECT_TRUE(got == before || got == after) << "step " << n << ": " << got;
+            fs::remove_all(P(root));
+        }
+    }
+}
 
 // ---- The first start ----
 
