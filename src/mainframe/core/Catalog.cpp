@@ -221,10 +221,10 @@ std::optional<CatalogFailure> Catalog::update(const std::vector<CatalogRow>& row
         std::string stagedFolder;  // Change to a letter without a database: the new folder, holding staged
     };
     std::vector<Work> work;
-    // Job databases rewritten by the update, their saves held from before they are read: a
-    // save another program made after the read would be in no database once the rewritten
-    // copy is written into place.
-    std::vector<std::unique_ptr<dao::DatabaseHold>> savesHeld;
+    // Job databases rewritten by the update, held whole from before they are read: a save
+    // another program made after the read would be in no database once the rewritten copy is
+    // written into place, and its content is then written into a file nobody has open.
+    std::vector<std::unique_ptr<dao::DatabaseHold>> jobsHeld;
     std::string job;        // the job being handled, for the failure report
     std::string title = "fnc_blnExecuteType";
 
@@ -316,7 +316,7 @@ std::optional<CatalogFailure> Catalog::update(const std::vector<CatalogRow>& row
                     if (e.Number == 3045) throw InUse{numberedError(e)};
                     throw;
                 }
-                savesHeld.push_back(std::move(hold));
+                jobsHeld.push_back(std::move(hold));
                 dao::copyDatabaseFile(live, w.staged);
                 dao::Database db = ws.OpenDatabase(w.staged);
                 try {
@@ -505,7 +505,7 @@ std::optional<CatalogFailure> Catalog::update(const std::vector<CatalogRow>& row
             if (op.kind == JournalOp::EmptyDatabase) replaced.push_back(op.a);
         std::vector<std::unique_ptr<dao::DatabaseHold>> held;
         try {
-            for (const auto& h : savesHeld) h->holdWhole();
+            for (const auto& h : jobsHeld) h->holdWhole();
             std::vector<std::string> others;
             for (const std::string& p : replaced)
                 if (!dao::wholeHoldOf(p)) others.push_back(p);
