@@ -231,6 +231,73 @@ std::string catalogState(const std::string& root, const std::vector<std::string>
     return why.str();
 }
 
+// Each job's database names its job in a table the catalogue does not rewrite.
+void markJob(const std::string& prog, const std::string& letter) {
+    dao::Workspace ws;
+    dao::Database db = ws.OpenDatabase(prog + letter + "/RAVOBASE.mdb");
+    db.Execute("INSERT INTO A_ExePath (Exe_Path) VALUES (?)", vb::Variant("job:" + letter));
+    db.Close();
+}
+
+// The job a database names ("" for none).
+std::string jobNamedIn(dao::Database& db) {
+    dao::Recordset rs = db.OpenRecordset("SELECT Exe_Path FROM A_ExePath WHERE Exe_Path LIKE 'job:%'", dao::dbOpenSnapshot);
+    const std::string job = rs.IsEOF() ? "" : vb::CStr(rs["Exe_Path"].Value());
+    rs.Close();
+    return job;
+}
+
+// Saves one row into the database of every letter folder, as another program would; the
+// saves that returned OK, by the job the database named then.
+std::map<std::string, std::string> saveIntoEveryJob(const std::string& prog) {
+    std::map<std::string, std::string> saved;  // job -> row saved into it
+    for (char l = 'A'; l <= 'J'; ++l) {
+        const std::string path = prog + std::string(1, l) + "/RAVOBASE.mdb";
+        if (!fs::exists(P(path))) continue;
+        try {
+            dao::Workspace ws;
+            dao::Database db = ws.OpenDatabase(path);
+            const std::string job = jobNamedIn(db);
+            const std::string row = std::string("saved into ") + l;
+            db.Execute("INSERT INTO A_ExePath (Exe_Path) VALUES (?)", vb::Variant(row));
+            db.Close();
+            if (!job.empty()) saved[job] = row;
+        } catch (const std::exception&) {
+            // Refused (an emptied database has no table): nothing returned OK.
+        }
+    }
+    return saved;
+}
+
+// "" when every save is in the database that names its job now, else what is missing. The
+// saves are taken out again.
+std::string savesNotInTheirJobs(const std::string& prog, const std::map<std::string, std::string>& saved) {
+    std::ostringstream why;
+    std::map<std::string, bool> found;
+    for (char l = 'A'; l <= 'J'; ++l) {
+        const std::string path = prog + std::string(1, l) + "/RAVOBASE.mdb";
+        if (!fs::exists(P(path))) continue;
+        try {
+            dao::Workspace ws;
+            dao::Database db = ws.OpenDatabase(path);
+            const std::string job = jobNamedIn(db);
+            const auto it = saved.find(job);
+            if (it != saved.end()) {
+                dao::Recordset rs = db.OpenRecordset("SELECT COUNT(*) AS n FROM A_ExePath WHERE Exe_Path = ?",
+                                                     dao::dbOpenSnapshot, vb::Variant(it->second));
+                found[job] = vb::CLng(rs["n"].Value()) == 1;
+                rs.Close();
+            }
+            db.Execute("DELETE FROM A_ExePath WHERE Exe_Path LIKE 'saved into %'");
+            db.Close();
+        } catch (const std::exception&) {
+        }
+    }
+    for (const auto& [job, row] : saved)
+        if (!found[job]) why << "\"" << row << "\" is not in " << job << "; ";
+    return why.str();
+}
+
 class CatalogueCrash : public CrashTest, public ::testing::WithParamInterface<std::size_t> {};
 
 TEST_P(CatalogueCrash, KilledAtEveryStep) {
@@ -242,6 +309,7 @@ TEST_P(CatalogueCrash, KilledAtEveryStep) {
         const std::map<std::string, std::string> same = {{"A", "A"}, {"B", "B"}, {"C", "C"}};
         const std::string golden = newRoot();
         buildCatalogStart(golden, master_, s);
+        for (const std::string& line : crashtest::listBefore()) markJob(golden + "/prog/", line.substr(0, 1));
         ASSERT_EQ(catalogState(golden, crashtest::listBefore(), "会社", same, s.strays, false), "");
 
         // The whole update, to count its steps.
@@ -258,8 +326,12 @@ TEST_P(CatalogueCrash, KilledAtEveryStep) {
                 runSubject({"update", QString::fromStdString(root + "/prog/"), QString::number(i)}, n);
             ASSERT_EQ(stopped, kStoppedCode) << "step " << n;
             ++kills;
+            // Another program saves into every job database it can between the stop and the next
+            // start; each save that returned OK must be in its job afterwards, wherever it is.
+            const auto saved = saveIntoEveryJob(root + "/prog/");
             // The next start.
             ASSERT_NO_THROW(Common::recoverInterruptedChanges(root + "/prog/")) << "step " << n;
+            EXPECT_EQ(savesNotInTheirJobs(root + "/prog/", saved), "") << "step " << n;
             const std::string before = catalogState(root, crashtest::listBefore(), "会社", same, s.strays, false);
             const std::string after = catalogState(root, s.listAfter, s.company, s.origin, s.strays, true);
             EXPECT_TRUE(before.empty() || after.empty())
