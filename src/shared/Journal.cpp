@@ -11,6 +11,9 @@
 #include "vb/TempSweep.h"
 #include "win/Profile.h"
 
+#include <sqlite3.h>
+
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -68,6 +71,72 @@ const char* stateName(Journal::State s) {
     return "prepare";
 }
 
+// The hold of this process that has the database at path whole, or one taken whole for the
+// step in `own` (3045 when another program has it open).
+dao::DatabaseHold& wholeHold(const std::string& path, std::unique_ptr<dao::DatabaseHold>& own) {
+    if (dao::DatabaseHold* held = dao::wholeHoldOf(path)) return *held;
+    own = std::make_unique<dao::DatabaseHold>(path);
+    own->holdWhole();
+    return *own;
+}
+
+// Whether the held database holds any table (an emptied one holds none).
+bool holdsTables(dao::DatabaseHold& hold) {
+    sqlite3_stmt* st = nullptr;
+    int rc = sqlite3_prepare_v2(hold.connection(), "SELECT count(*) FROM sqlite_master", -1, &st, nullptr);
+    long long n = 0;
+    if (rc == SQLITE_OK && (rc = sqlite3_step(st)) == SQLITE_ROW) n = sqlite3_column_int64(st, 0);
+    sqlite3_finalize(st);
+    if (rc != SQLITE_ROW) {
+        if ((rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED) dao::raiseFileInUse(hold.path());
+        vb::raise(3343, "Unrecognized database format '" + hold.path() + "'.");
+    }
+    return n > 0;
+}
+
+// Whether an operation can tell from the disk whether it ran, so that an undo may undo it
+// even when the process stopped before its progress was written.
+bool tellsFromDisk(const JournalOp& op) {
+    switch (op.kind) {
+    case JournalOp::Move:
+    case JournalOp::RemoveFile:
+    case JournalOp::WriteFile:
+    case JournalOp::WriteIni:
+    case JournalOp::EmptyDatabase:
+    case JournalOp::FillDatabase: return true;
+    case JournalOp::ClearMaster:
+    case JournalOp::ReplaceDatabase: return false;
+    }
+    return false;
+}
+
+bool isInside(const fs::path& inner, const fs::path& outer) {
+    const fs::path i = inner.lexically_normal(), o = outer.lexically_normal();
+    auto a = i.begin(), b = o.begin();
+    for (; b != o.end(); ++a, ++b) {
+        if (b->empty()) continue;  // a trailing separator
+        if (a == i.end() || *a != *b) return false;
+    }
+    return true;
+}
+
+// Removes path with everything in it but the files `keep` (and the folders holding them).
+void removeAllBut(const fs::path& path, const std::vector<fs::path>& keep) {
+    std::error_code ec;
+    bool holds = false;
+    for (const fs::path& k : keep) holds = holds || isInside(k, path);
+    if (!holds) {
+        fs::remove_all(path, ec);
+        return;
+    }
+    for (const fs::path& k : keep)
+        if (k.lexically_normal() == path.lexically_normal()) return;
+    if (!fs::is_directory(fs::symlink_status(path, ec))) return;
+    std::vector<fs::path> entries;
+    for (const auto& e : fs::directory_iterator(path, ec)) entries.push_back(e.path());
+    for (const fs::path& e : entries) removeAllBut(e, keep);
+}
+
 }  // namespace
 
 bool pathExists(const std::string& path) {
@@ -85,7 +154,26 @@ void renamePath(const std::string& from, const std::string& to) {
     if (pathExists(to)) vb::raise(58);
     std::error_code ec;
     fs::rename(vb::utf8Path(from), vb::utf8Path(to), ec);
-    if (ec) vb::raise(75, "'" + from + "' cannot be renamed: " + ec.message());
+    // A full disk as 61, any other refusal as the read-only 75, in the standard texts naming
+    // what was to be moved.
+    if (ec) vb::raiseWriteError(vb::writeErrorNumber(ec.value()) == 61 ? ENOSPC : EACCES, from);
+}
+
+bool removeHeldDatabase(const std::string& path) {
+    if (!pathExists(path)) return true;
+    std::unique_ptr<dao::DatabaseHold> own;
+    try {
+        dao::DatabaseHold& hold = wholeHold(path, own);
+        (void)hold;
+        // No other program has the file open while it is held: it goes while the hold stands,
+        // and its side files after it (the hold's end leaves the names alone then).
+        std::error_code ec;
+        if (!fs::remove(vb::utf8Path(path), ec) || ec) return false;
+        for (const char* side : {"-wal", "-shm", "-journal"}) removeAll(path + side);
+        return true;
+    } catch (const vb::Error&) {
+        return false;
+    }
 }
 
 void copyDatabaseAtomically(const std::string& from, const std::string& to) {
@@ -105,6 +193,8 @@ void Journal::save() const {
         o << "op " << static_cast<int>(op.kind) << ' ' << hex(op.a) << ' ' << hex(op.b) << ' ' << hex(op.c) << ' '
           << hex(op.d) << ' ' << hex(op.e) << ' ' << (op.hasOld ? 1 : 0) << "\n";
     for (const auto& s : cleanup) o << "cleanup " << hex(s) << "\n";
+    for (const auto& s : drop) o << "drop " << hex(s) << "\n";
+    if (point) o << "point " << point << "\n";
     for (const auto& s : sweep) o << "sweep " << hex(s) << "\n";
     o << "end\n";
     vb::replaceFile(path_, o.str());
@@ -128,6 +218,10 @@ std::optional<Journal> Journal::load(const std::string& path) {
             j.staged.push_back(unhex(f[1]));
         } else if (f[0] == "cleanup" && f.size() == 2) {
             j.cleanup.push_back(unhex(f[1]));
+        } else if (f[0] == "drop" && f.size() == 2) {
+            j.drop.push_back(unhex(f[1]));
+        } else if (f[0] == "point" && f.size() == 2) {
+            j.point = static_cast<std::size_t>(std::stoul(f[1]));
         } else if (f[0] == "sweep" && f.size() == 2) {
             j.sweep.push_back(unhex(f[1]));
         } else if (f[0] == "op" && f.size() == 8) {
@@ -179,6 +273,22 @@ void Journal::apply(const JournalOp& op) const {
         if (!op.c.empty() && !pathExists(op.c)) dao::copyDatabaseFile(op.a, op.c);
         dao::replaceDatabaseContent(op.a, op.b);
         return;
+    case JournalOp::EmptyDatabase: {
+        std::unique_ptr<dao::DatabaseHold> own;
+        dao::DatabaseHold& hold = wholeHold(op.a, own);
+        if (!holdsTables(hold)) return;  // emptied already (the copy of what it held is in c)
+        // The copy is taken afresh: a save another program made after a stop is in it.
+        dao::copyDatabaseFile(op.a, op.c);
+        hold.writeFrom(std::string());
+        return;
+    }
+    case JournalOp::FillDatabase: {
+        std::unique_ptr<dao::DatabaseHold> own;
+        dao::DatabaseHold& hold = wholeHold(op.a, own);
+        if (holdsTables(hold)) return;  // filled already: saves made since then stay
+        hold.writeFrom(op.b);
+        return;
+    }
     }
 }
 
@@ -203,7 +313,30 @@ void Journal::revert(const JournalOp& op) const {
         // Without a kept copy the step is the last one, and one transaction of the engine.
         if (!op.c.empty() && pathExists(op.c)) dao::replaceDatabaseContent(op.a, op.c);
         return;
+    case JournalOp::EmptyDatabase: {
+        if (!pathExists(op.a) || !pathExists(op.c)) return;  // never emptied
+        std::unique_ptr<dao::DatabaseHold> own;
+        dao::DatabaseHold& hold = wholeHold(op.a, own);
+        if (!holdsTables(hold)) hold.writeFrom(op.c);
+        return;
     }
+    case JournalOp::FillDatabase: {
+        if (!pathExists(op.a)) return;
+        std::unique_ptr<dao::DatabaseHold> own;
+        dao::DatabaseHold& hold = wholeHold(op.a, own);
+        if (holdsTables(hold)) hold.writeFrom(std::string());
+        return;
+    }
+    }
+}
+
+void Journal::revertIfRan(const JournalOp& op) const {
+    if (op.kind == JournalOp::Move) {
+        // Ran when only the new name is there.
+        if (!pathExists(op.a) && pathExists(op.b)) renamePath(op.b, op.a);
+        return;
+    }
+    revert(op);
 }
 
 void Journal::removeStaged() const {
@@ -248,10 +381,16 @@ void Journal::finish() {
         save();
         RAVO_CRASH_POINT("progress written");
     }
-    // Everything is in place: what was replaced goes. What cannot be removed stays behind
-    // under its own name and harms nothing.
+    // Everything is in place: what was replaced goes. A database goes only while held whole;
+    // one another program has open stays. What cannot be removed stays behind under its own
+    // name and harms nothing.
+    std::vector<fs::path> kept;
+    for (const auto& d : drop) {
+        if (!removeHeldDatabase(d)) kept.push_back(vb::utf8Path(d));
+        RAVO_CRASH_POINT("database removed");
+    }
     for (const auto& c : cleanup) {
-        removeAll(c);
+        removeAllBut(vb::utf8Path(c), kept);
         RAVO_CRASH_POINT("old copy removed");
     }
     sweepTemporaries();
@@ -261,6 +400,13 @@ void Journal::finish() {
 
 void Journal::undo() {
     if (state != State::Undo) {
+        // The operation after the last one recorded done may have run before the process
+        // stopped: one that can tell so from the disk is undone first (a rename in a chain,
+        // whose name the next rename takes), before the undo is recorded.
+        if (state == State::Commit && done < ops.size() && tellsFromDisk(ops[done])) {
+            revertIfRan(ops[done]);
+            RAVO_CRASH_POINT("unrecorded operation undone");
+        }
         state = State::Undo;
         save();
         RAVO_CRASH_POINT("undo begun");
@@ -284,11 +430,13 @@ bool Journal::recover(const std::string& path) {
     if (!j) return false;
     // The files it finishes or undoes may be the job database that the start opened ahead.
     dao::closeOpenedAhead();
-    if (j->state == State::Commit) {
+    if (j->state == State::Commit && j->done >= j->point) {
         try {
             j->finish();
         } catch (...) {
-            j->undo();
+            // Past its point a change is only finished: programs may have saved into what it
+            // put in place since the stop. The journal stays for the next start.
+            if (j->point == 0) j->undo();
             throw;
         }
     } else {

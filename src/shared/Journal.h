@@ -33,6 +33,16 @@ struct JournalOp {
         // back into a when undone; without c the step cannot be undone and must come last.
         // An empty b writes an empty database (a job that goes: see DatabaseHold::writeFrom).
         ReplaceDatabase,
+        // Empty the live database a through the engine on a connection that holds it whole, a
+        // copy of its content first taken into c (through the engine); undone by writing c back.
+        // It tells from the database whether it ran: one that holds no table is not copied
+        // again (a repeated step keeps the copy of the content it emptied).
+        EmptyDatabase,
+        // Write the database file b into the live database a through the engine, on a
+        // connection that holds a whole, when a holds no table (an EmptyDatabase step before it
+        // emptied it); undone by emptying a again. A database that holds tables has been
+        // filled already and is left as it is. Always after an EmptyDatabase step of a.
+        FillDatabase,
     };
     Kind kind = Move;
     std::string a, b, c, d, e;
@@ -52,6 +62,15 @@ public:
                                        // ("-wal", "-shm", "-journal") of a staged database
     std::vector<JournalOp> ops;        // carried out in order once committed
     std::vector<std::string> cleanup;  // removed once every operation is done
+    // Databases that go once every operation is done, before the cleanup list: each is removed
+    // only while this process holds it whole (a hold of this process, or one taken for it), then
+    // its side files. One that another program has open stays where it is (emptied), and a
+    // cleanup folder that holds it keeps it.
+    std::vector<std::string> drop;
+    // A start that finds the change committed with fewer than `point` operations done undoes
+    // it instead of finishing it (0: always finished). Set where finishing would write staged
+    // content that another program's save since the stop has made older than the live data.
+    std::size_t point = 0;
     // Files written in place by write-then-rename while the journal stands: the temporaries
     // beside them of writers no longer running go when the change is finished or undone.
     std::vector<std::string> sweep;
@@ -76,6 +95,7 @@ public:
 private:
     void apply(const JournalOp& op) const;
     void revert(const JournalOp& op) const;
+    void revertIfRan(const JournalOp& op) const;
     void removeStaged() const;
     void sweepTemporaries() const;
     void removeJournal() const;
@@ -85,8 +105,13 @@ private:
 // Path helpers shared by the core (UTF-8 paths).
 bool pathExists(const std::string& path);
 void removeAll(const std::string& path) noexcept;
-// Renames from to to; raises 76 when from is missing and 58 when to exists.
+// Renames from to to; raises 76 when from is missing and 58 when to exists, 61 (disk full) or
+// 75 (read-only) in the standard texts naming from when the system refuses.
 void renamePath(const std::string& from, const std::string& to);
+// Removes the database file at path while this process holds it whole (its own hold, or one
+// taken for the call), then its side files ("-wal", "-shm", "-journal"). False, leaving it
+// as it is, when another program has it open. True when there is none.
+bool removeHeldDatabase(const std::string& path);
 // Copies a database file to `to` as one complete file, through the engine
 // (dao::copyDatabaseFile: written under a temporary name, then renamed into place, stale side
 // files of `to` removed).

@@ -6,7 +6,9 @@
 // save whose commit returned OK is in the job or in the backup it was taken into, a restored
 // job is wholly the backup's (plus what was saved after the restore), each saver's own row
 // agrees with its rows in every database, and no side file of the engine is left without its
-// database.
+// database. Beside the catalogue's exchange and rotation of letters every save is in the job
+// it went into (under the letter that job has now), and each saving program's database is the
+// same file before and after.
 //
 // RAVO_MP_KILLS sets the killed runs of each step (2 when unset), RAVO_MP_RUNS the runs to
 // their end (1 when unset), for longer soaks.
@@ -35,6 +37,7 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -265,7 +268,7 @@ void tag(const std::string& db, const std::string& name) {
 // they find skips them, naming it.
 
 // The steps, each with where its savers save and what it must leave.
-enum class Step { Backup, DeletingBackup, Compaction, DumpRestore, ArchiveRestore, OldRestore, Exchange, Delete, FirstStart, Export };
+enum class Step { Backup, DeletingBackup, Compaction, DumpRestore, ArchiveRestore, OldRestore, Exchange, Rotation, Delete, FirstStart, Export };
 
 struct StepCase {
     const char* name;
@@ -318,7 +321,15 @@ protected:
         pf.addJob('B');
         fillJob(pf.path("A/RAVOBASE.mdb"), "A", kBulkRows);
         fillJob(pf.path("B/RAVOBASE.mdb"), "B", 0);
-        pf.writeJobData({"A,AAA,AAA漢字,1", "B,BBB,BBB漢字,1"});
+        if (s == Step::Rotation) {
+            // A third job, and job A's backup folder, which goes with the job.
+            pf.addJob('C');
+            fillJob(pf.path("C/RAVOBASE.mdb"), "C", 0);
+            writeBytes(root + "/golden/VandrelBackUp/A/who.txt", "A");
+            pf.writeJobData({"A,AAA,AAA漢字,1", "B,BBB,BBB漢字,1", "C,CCC,CCC漢字,1"});
+        } else {
+            pf.writeJobData({"A,AAA,AAA漢字,1", "B,BBB,BBB漢字,1"});
+        }
         pf.writeJobSel("A,1");
         writeBytes(pf.path("map_data/map.bmp"), "map");
         writeBytes(pf.path("A/bin_data/field.dat"), "field book");
@@ -375,6 +386,7 @@ protected:
         case Step::Exchange:
         case Step::Delete:
         case Step::Export: return {{0, a, "A", ""}, {1, a, "A", ""}, {2, b, "B", ""}};
+        case Step::Rotation: return {{0, a, "A", ""}, {1, b, "B", ""}, {2, prog + "C/RAVOBASE.mdb", "C", ""}};
         case Step::OldRestore: return {{0, a, "A", ""}, {1, m, "A", ""}, {2, m, "A", ""}};
         case Step::FirstStart: return {{0, m, "A", ""}, {1, m, "A", ""}, {2, b, "B", ""}};
         default: return {{0, a, "A", ""}, {1, a, "A", ""}, {2, a, "A", ""}};
@@ -391,6 +403,7 @@ protected:
         case Step::ArchiveRestore:
         case Step::OldRestore: return {step, "restore", prog, restoreFile};
         case Step::Exchange: return {step, "exchange", prog};
+        case Step::Rotation: return {step, "rotation", prog};
         case Step::Delete: return {step, "delete", prog};
         case Step::FirstStart: return {step, "firststart", prog};
         case Step::Export: return {step, "export", prog};
@@ -408,7 +421,15 @@ protected:
         std::vector<Saver> savers;
         std::string prog;
         std::string recovery;    // what the next start said when it failed
+        // The file (device, inode) at each saver's database path before the step.
+        std::map<std::string, std::pair<unsigned long long, unsigned long long>> files;
     };
+
+    static std::optional<std::pair<unsigned long long, unsigned long long>> fileAt(const std::string& path) {
+        struct stat st {};
+        if (::stat(path.c_str(), &st) != 0) return std::nullopt;
+        return std::make_pair(static_cast<unsigned long long>(st.st_dev), static_cast<unsigned long long>(st.st_ino));
+    }
 
     // One run: savers started, the step run (killed after killAfterMs when given), the savers
     // stopped, and after a kill the next start's recovery.
@@ -432,6 +453,8 @@ protected:
                 std::this_thread::sleep_for(std::chrono::milliseconds(5));
         for (const Saver& s : o.savers) EXPECT_FALSE(readLog(s.log, s.id).empty()) << "saver " << s.id << " did not save";
 
+        for (const Saver& s : o.savers)
+            if (const auto f = fileAt(s.db)) o.files[s.db] = *f;
         const std::string err = o.prog + "../step.err";
         o.t0 = now();
         const pid_t step = spawn(stepArgs(o.prog), err);
@@ -522,8 +545,9 @@ protected:
         const std::string trial = o.prog + "..";
         for (const std::string& f : orphanSideFiles(trial)) say("a side file without its database: " + f);
         const std::string a = o.prog + "A/RAVOBASE.mdb", b = o.prog + "B/RAVOBASE.mdb", m = o.prog + "RAVOBASE.mdb";
+        const std::string c3 = o.prog + "C/RAVOBASE.mdb";
         std::map<std::string, std::optional<Marks>> dbs;
-        for (const std::string& path : {a, b, m}) {
+        for (const std::string& path : {a, b, m, c3}) {
             dbs[path] = databaseMarks(path);
             if (!dbs[path]) continue;
             const std::string ok = integrity(path);
@@ -622,9 +646,53 @@ protected:
             break;
         }
         case Step::Exchange:
-            for (const Commit& c : o.commits)
-                if (!in(a, c) && !in(b, c)) lose(c, "in either job");
+        case Step::Rotation: {
+            // Which job each database holds, by its district name (kept by a change of letter).
+            const auto jobIn = [](const std::string& path) {
+                if (!fs::exists(P(path))) return std::string();
+                Reader r(path);
+                const auto rows = r.rows("SELECT 地区名 FROM JobData");
+                return rows.size() == 1 && rows[0].size() == 1 ? rows[0][0] : std::string("?");
+            };
+            const std::map<std::string, std::string> before =
+                GetParam().step == Step::Exchange ? std::map<std::string, std::string>{{a, "AAA"}, {b, "BBB"}}
+                                                  : std::map<std::string, std::string>{{a, "AAA"}, {b, "BBB"}, {c3, "CCC"}};
+            std::map<std::string, std::string> where;  // job -> its database now
+            for (const auto& [path, name] : before) where[jobIn(path)] = path;
+            bool moved = true;
+            for (const auto& [path, name] : before) {
+                if (!where.count(name)) say("job " + name + " is in no database");
+                moved = moved && where.count(name) && where[name] != path;
+            }
+            // The savers keep no job open between their saves: the change can take them whole.
+            if (!o.killed && !o.hung && o.code != 0) say("the change was refused: " + o.told.substr(0, 300));
+            if (completed && !moved) say("the change ended and the jobs kept their letters");
+            if (!completed && !o.killed && moved) say("the change failed and the jobs changed their letters");
+            // Every saving program's database is the same file before and after.
+            for (const auto& [path, file] : o.files)
+                if (fileAt(path) != file) say(path + " is another file after the change (the file a program has open moved)");
+            // The backup folder goes with its job.
+            if (GetParam().step == Step::Rotation && where.count("AAA")) {
+                const std::string letter = where["AAA"].substr(o.prog.size(), 1);
+                if (readBytes(o.prog + "../VandrelBackUp/" + letter + "/who.txt") != "A")
+                    say("job AAA's backup folder is not under its letter " + letter);
+            }
+            // A save is in the job whose database it went into: before the change the job that
+            // had the path, after it the one that has it now, during it either.
+            for (const Commit& c : o.commits) {
+                const std::string path = targetOf(c.saver);
+                const std::string was = before.at(path);
+                const std::string& wasDb = where.count(was) ? where[was] : path;
+                if (c.ended < o.t0) {
+                    if (!in(wasDb, c)) lose(c, "in its job " + was + " (" + wasDb + ")");
+                } else if (completed && c.began > o.t1) {
+                    if (!in(path, c)) lose(c, "in the job that has its path now (" + path + ")");
+                } else if (!in(wasDb, c) && !in(path, c)) {
+                    lose(c, "in job " + was + " nor in the job that has its path now");
+                }
+            }
             break;
+        }
         case Step::Delete:
             for (const Commit& c : o.commits) {
                 const std::string target = targetOf(c.saver);
@@ -684,7 +752,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(StepCase{"PlainBackup", Step::Backup}, StepCase{"DeletingBackup", Step::DeletingBackup},
                       StepCase{"Compaction", Step::Compaction}, StepCase{"TextDumpRestore", Step::DumpRestore},
                       StepCase{"ArchiveRestore", Step::ArchiveRestore}, StepCase{"OldFormatRestore", Step::OldRestore},
-                      StepCase{"CatalogueExchange", Step::Exchange}, StepCase{"CatalogueDelete", Step::Delete},
+                      StepCase{"CatalogueExchange", Step::Exchange}, StepCase{"CatalogueRotation", Step::Rotation},
+                      StepCase{"CatalogueDelete", Step::Delete},
                       StepCase{"FirstStart", Step::FirstStart}, StepCase{"JobExport", Step::Export}),
     [](const ::testing::TestParamInfo<StepCase>& i) { return std::string(i.param.name); });
 

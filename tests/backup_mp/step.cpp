@@ -5,7 +5,8 @@
 //
 // Steps: backup, backup-clear (the deleting backup), compact, restore (of file: a text dump,
 // an archive of job A or an archive of the old format), exchange (jobs A and B change letters
-// in the catalogue), delete (job A deleted in the catalogue), firststart, export (job A into
+// in the catalogue), rotation (jobs A, B and C take the letters B, C and A), delete (job A
+// deleted in the catalogue), firststart, export (job A into
 // job B, all tables), recover (the next start's recovery). Exit 0 when the step completed, 1
 // when it refused or failed (its messages on the standard error), 2 for a wrong call.
 
@@ -35,11 +36,14 @@ int main(int argc, char** argv) {
         if (step == "compact") return backup::OptimizeDataBase(appDir + "A/RAVOBASE.mdb", appDir) ? 0 : 1;
         if (step == "restore")
             return backup::restoreRun({appDir, "A", file}, [](const backup::Message&) { return true; }, print).ok ? 0 : 1;
-        if (step == "exchange" || step == "delete") {
+        if (step == "exchange" || step == "rotation" || step == "delete") {
             using R = mainframe::core::CatalogRow;
             const std::vector<R> rows =
                 step == "exchange"
                     ? std::vector<R>{R{"A", "B", "AAA", "AAA漢字", "1", true}, R{"B", "A", "BBB", "BBB漢字", "1", true}}
+                : step == "rotation"
+                    ? std::vector<R>{R{"A", "B", "AAA", "AAA漢字", "1", true}, R{"B", "C", "BBB", "BBB漢字", "1", true},
+                                     R{"C", "A", "CCC", "CCC漢字", "1", true}}
                     : std::vector<R>{R{"A", mainframe::core::Catalog::Delete, "AAA", "AAA漢字", "1", true},
                                      R{"B", "B", "BBB", "BBB漢字", "1", false}};
             mainframe::core::Catalog catalog(appDir, appDir + "RAVOinf.ini");

@@ -16,8 +16,13 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <map>
 #include <set>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -278,6 +283,109 @@ TEST_F(CatalogCore, UpdateRefusesWhileAnotherProgramHasAChangedJobOpen) {
     EXPECT_EQ(lines(prog + "JobData.txt"), std::vector<std::string>{"A,a,あ,1"});
     EXPECT_EQ(values(a, "SELECT 地区名 FROM JobData", "地区名"), std::vector<std::string>{"a"});
     EXPECT_EQ(values(a, "SELECT 観測者名_分類番号 FROM ComKansokushameiMst", "観測者名_分類番号"), std::vector<std::string>{"7"});
+}
+
+// Every job database keeps its file (its path and the file itself) across a change of
+// letters, and its content goes with its job: exchanged, rotated, moved to a new letter, deleted
+// beside a change, created where a folder of no job holds a database. A letter no job has any
+// more keeps no folder; a backup folder goes with its job, and a job without one gets none.
+TEST_F(CatalogCore, EveryDatabaseKeepsItsFileAndItsContentGoesWithItsJob) {
+    using R = core::CatalogRow;
+    using Catalog = core::Catalog;
+    struct Case {
+        const char* name;
+        std::vector<std::string> before;             // jobs listed before (letters)
+        std::vector<std::string> backups;            // letters with a backup folder before
+        bool strayDatabaseAtD;                        // a folder of no job, with a database, at D
+        std::vector<R> rows;
+        std::map<std::string, std::string> after;    // letter -> the letter its job had ("" new)
+    };
+    const std::vector<Case> cases = {
+        {"exchange", {"A", "B"}, {"A"}, false,
+         {R{"A", "B", "a", "あ", "1", true}, R{"B", "A", "b", "い", "1", true}}, {{"A", "B"}, {"B", "A"}}},
+        {"rotation", {"A", "B", "C"}, {"A", "B", "C"}, false,
+         {R{"A", "B", "a", "あ", "1", true}, R{"B", "C", "b", "い", "1", true}, R{"C", "A", "c", "う", "1", true}},
+         {{"A", "C"}, {"B", "A"}, {"C", "B"}}},
+        {"new letter", {"A", "B"}, {}, false,
+         {R{"A", "E", "a", "あ", "1", true}, R{"B", "B", "b", "い", "1", false}}, {{"E", "A"}, {"B", "B"}}},
+        {"delete and take its letter", {"A", "B"}, {"A", "B"}, false,
+         {R{"A", Catalog::Delete, "a", "あ", "1", true}, R{"B", "A", "b", "い", "1", true}}, {{"A", "B"}}},
+        {"create over a folder of no job", {"A"}, {}, true,
+         {R{"A", "A", "a", "あ", "1", false}, R{"", "D", "d", "え", "1", true}}, {{"A", "A"}, {"D", ""}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(pf.path("prog"));
+        fs::remove_all(pf.path("VandrelBackUp"));
+        SetUp();
+        std::vector<std::string> list;
+        std::map<std::string, std::pair<dev_t, ino_t>> files;
+        const auto fileOf = [](const std::string& path) {
+            struct stat st {};
+            return ::stat(path.c_str(), &st) == 0 ? std::make_pair(st.st_dev, st.st_ino) : std::make_pair(dev_t(0), ino_t(0));
+        };
+        for (const std::string& l : c.before) {
+            const std::string db = addJob(l);
+            ProgramFolder::insertRows(db, "JobData", {"JobId", "地区名", "地区名漢字", "Tokyu"}, {{l, "name" + l, "漢" + l, 1}});
+            std::ofstream(prog + l + "/bin_data/who.txt") << l;
+            files[l] = fileOf(db);
+            list.push_back(l + ",name" + l + ",漢" + l + ",1");
+        }
+        for (const std::string& l : c.backups) {
+            fs::create_directories(pf.path("VandrelBackUp/" + l));
+            std::ofstream(pf.path("VandrelBackUp/" + l + "/who.txt")) << l;
+        }
+        if (c.strayDatabaseAtD) {
+            const std::string db = addJob("D");
+            ProgramFolder::insertRows(db, "JobData", {"JobId", "地区名", "地区名漢字", "Tokyu"}, {{"D", "stray", "s", 1}});
+            std::ofstream(prog + "D/who.txt") << "stray";
+            files["D"] = fileOf(db);
+        }
+        writeList(list);
+        std::vector<R> rows = c.rows;
+        for (R& r : rows)
+            if (!r.cur.empty()) r.name = "name" + r.cur, r.kanji = "漢" + r.cur;
+        for (R& r : rows)
+            if (r.cur.empty()) r.name = "new", r.kanji = "新";
+        core::Catalog cat(prog, ini);
+        const auto failure = cat.update(rows, "会社");
+        ASSERT_FALSE(failure) << failure->message;
+
+        std::set<std::string> folders, expected;
+        for (const auto& e : fs::directory_iterator(prog))
+            if (e.is_directory()) folders.insert(e.path().filename().string());
+        for (const auto& [letter, from] : c.after) {
+            expected.insert(letter);
+            const std::string db = prog + letter + "/RAVOBASE.mdb";
+            if (files.count(letter)) {
+                EXPECT_EQ(fileOf(db), files[letter]) << letter << " is another file";
+            }
+            const auto names = values(db, "SELECT 地区名 FROM JobData", "地区名");
+            EXPECT_EQ(names, std::vector<std::string>(from.empty() ? 0 : 1, "name" + from)) << letter;
+            if (!from.empty()) {
+                EXPECT_EQ(values(db, "SELECT JobId FROM JobData", "JobId"), std::vector<std::string>{letter});
+                std::ifstream who(prog + letter + "/bin_data/who.txt");
+                std::string w;
+                who >> w;
+                EXPECT_EQ(w, from) << letter << "'s folder holds other entries";
+            }
+            const bool hadBackup = std::find(c.backups.begin(), c.backups.end(), from) != c.backups.end();
+            EXPECT_EQ(fs::exists(pf.path("VandrelBackUp/" + letter + "/who.txt")), hadBackup && !from.empty()) << letter;
+            for (const char* side : {".new", "-journal"}) EXPECT_FALSE(fs::exists(db + side)) << letter << side;
+        }
+        if (c.strayDatabaseAtD) {
+            // The folder of no job is parked whole, its database as it was.
+            expected.insert("D_WORK");
+            EXPECT_EQ(values(prog + "D_WORK/RAVOBASE.mdb", "SELECT 地区名 FROM JobData", "地区名"),
+                      std::vector<std::string>{"stray"});
+            EXPECT_TRUE(fs::exists(prog + "D_WORK/who.txt"));
+        }
+        EXPECT_EQ(folders, expected);
+        std::set<std::string> top;
+        for (const auto& e : fs::directory_iterator(prog))
+            if (!e.is_directory()) top.insert(e.path().filename().string());
+        EXPECT_EQ(top, (std::set<std::string>{"JobData.txt", "RAVOBASE.mdb", "RAVOinf.ini"}));
+    }
 }
 
 TEST(CatalogChecks, NamesCountTheBytesThatAreStored) {

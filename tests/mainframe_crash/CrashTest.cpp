@@ -11,6 +11,7 @@
 #include "shared/FirstStart.h"
 #include "shared/HeightDiffJournal.h"
 #include "shared/JobTables.h"
+#include "shared/Journal.h"
 #include "vb/TempSweep.h"
 
 #include "dao/Dao.h"
@@ -230,6 +231,73 @@ std::string catalogState(const std::string& root, const std::vector<std::string>
     return why.str();
 }
 
+// Each job's database names its job in a table the catalogue does not rewrite.
+void markJob(const std::string& prog, const std::string& letter) {
+    dao::Workspace ws;
+    dao::Database db = ws.OpenDatabase(prog + letter + "/RAVOBASE.mdb");
+    db.Execute("INSERT INTO A_ExePath (Exe_Path) VALUES (?)", vb::Variant("job:" + letter));
+    db.Close();
+}
+
+// The job a database names ("" for none).
+std::string jobNamedIn(dao::Database& db) {
+    dao::Recordset rs = db.OpenRecordset("SELECT Exe_Path FROM A_ExePath WHERE Exe_Path LIKE 'job:%'", dao::dbOpenSnapshot);
+    const std::string job = rs.IsEOF() ? "" : vb::CStr(rs["Exe_Path"].Value());
+    rs.Close();
+    return job;
+}
+
+// Saves one row into the database of every letter folder, as another program would; the
+// saves that returned OK, by the job the database named then.
+std::map<std::string, std::string> saveIntoEveryJob(const std::string& prog) {
+    std::map<std::string, std::string> saved;  // job -> row saved into it
+    for (char l = 'A'; l <= 'J'; ++l) {
+        const std::string path = prog + std::string(1, l) + "/RAVOBASE.mdb";
+        if (!fs::exists(P(path))) continue;
+        try {
+            dao::Workspace ws;
+            dao::Database db = ws.OpenDatabase(path);
+            const std::string job = jobNamedIn(db);
+            const std::string row = std::string("saved into ") + l;
+            db.Execute("INSERT INTO A_ExePath (Exe_Path) VALUES (?)", vb::Variant(row));
+            db.Close();
+            if (!job.empty()) saved[job] = row;
+        } catch (const std::exception&) {
+            // Refused (an emptied database has no table): nothing returned OK.
+        }
+    }
+    return saved;
+}
+
+// "" when every save is in the database that names its job now, else what is missing. The
+// saves are taken out again.
+std::string savesNotInTheirJobs(const std::string& prog, const std::map<std::string, std::string>& saved) {
+    std::ostringstream why;
+    std::map<std::string, bool> found;
+    for (char l = 'A'; l <= 'J'; ++l) {
+        const std::string path = prog + std::string(1, l) + "/RAVOBASE.mdb";
+        if (!fs::exists(P(path))) continue;
+        try {
+            dao::Workspace ws;
+            dao::Database db = ws.OpenDatabase(path);
+            const std::string job = jobNamedIn(db);
+            const auto it = saved.find(job);
+            if (it != saved.end()) {
+                dao::Recordset rs = db.OpenRecordset("SELECT COUNT(*) AS n FROM A_ExePath WHERE Exe_Path = ?",
+                                                     dao::dbOpenSnapshot, vb::Variant(it->second));
+                found[job] = vb::CLng(rs["n"].Value()) == 1;
+                rs.Close();
+            }
+            db.Execute("DELETE FROM A_ExePath WHERE Exe_Path LIKE 'saved into %'");
+            db.Close();
+        } catch (const std::exception&) {
+        }
+    }
+    for (const auto& [job, row] : saved)
+        if (!found[job]) why << "\"" << row << "\" is not in " << job << "; ";
+    return why.str();
+}
+
 class CatalogueCrash : public CrashTest, public ::testing::WithParamInterface<std::size_t> {};
 
 TEST_P(CatalogueCrash, KilledAtEveryStep) {
@@ -241,6 +309,7 @@ TEST_P(CatalogueCrash, KilledAtEveryStep) {
         const std::map<std::string, std::string> same = {{"A", "A"}, {"B", "B"}, {"C", "C"}};
         const std::string golden = newRoot();
         buildCatalogStart(golden, master_, s);
+        for (const std::string& line : crashtest::listBefore()) markJob(golden + "/prog/", line.substr(0, 1));
         ASSERT_EQ(catalogState(golden, crashtest::listBefore(), "会社", same, s.strays, false), "");
 
         // The whole update, to count its steps.
@@ -257,8 +326,12 @@ TEST_P(CatalogueCrash, KilledAtEveryStep) {
                 runSubject({"update", QString::fromStdString(root + "/prog/"), QString::number(i)}, n);
             ASSERT_EQ(stopped, kStoppedCode) << "step " << n;
             ++kills;
+            // Another program saves into every job database it can between the stop and the next
+            // start; each save that returned OK must be in its job afterwards, wherever it is.
+            const auto saved = saveIntoEveryJob(root + "/prog/");
             // The next start.
             ASSERT_NO_THROW(Common::recoverInterruptedChanges(root + "/prog/")) << "step " << n;
+            EXPECT_EQ(savesNotInTheirJobs(root + "/prog/", saved), "") << "step " << n;
             const std::string before = catalogState(root, crashtest::listBefore(), "会社", same, s.strays, false);
             const std::string after = catalogState(root, s.listAfter, s.company, s.origin, s.strays, true);
             EXPECT_TRUE(before.empty() || after.empty())
@@ -273,6 +346,52 @@ INSTANTIATE_TEST_SUITE_P(Updates, CatalogueCrash, ::testing::Range<std::size_t>(
                          [](const ::testing::TestParamInfo<std::size_t>& info) {
                              return std::string(crashtest::scenarios()[info.param].name);
                          });
+
+// ---- A chain of renames ----
+
+// A chain of renames in one journal (A to A_WORK, then X to A, then a file written), killed at
+// every step: the next start finishes it, or, when the change is undone from a stop before its
+// end, puts every name back, though the stop came between a rename and its recorded progress.
+TEST_F(CrashTest, ChainOfRenamesKilledAtEveryStepIsBeforeOrAfter) {
+    const auto read = [](const std::string& path) { return readLine(path); };
+    const auto state = [&](const std::string& prog) {
+        std::ostringstream s;
+        s << "A=" << read(prog + "A/who.txt") << " X=" << read(prog + "X/who.txt")
+          << " A_WORK=" << read(prog + "A_WORK/who.txt") << " list=" << read(prog + "list.txt")
+          << (fs::exists(P(prog + "chain.journal")) ? " journal" : "");
+        return s.str();
+    };
+    const std::string before = "A=a X=x A_WORK= list=before", after = "A=x X= A_WORK=a list=after";
+    struct Case {
+        const char* how;
+        const char* expected;  // after a stop before the end; "" for either
+    };
+    for (const Case& c : {Case{"finish", "after"}, Case{"undo", ""}}) {
+        SCOPED_TRACE(c.how);
+        const std::string golden = newRoot();
+        const std::string gp = golden + "/prog/";
+        fs::create_directories(P(gp + "A"));
+        fs::create_directories(P(gp + "X"));
+        writeText(gp + "A/who.txt", "a");
+        writeText(gp + "X/who.txt", "x");
+        writeText(gp + "list.txt", "before");
+        const std::string full = copyOf(golden);
+        const auto [code, steps] = runSubject({"chain", QString::fromStdString(full + "/prog/"), c.how}, 0);
+        ASSERT_EQ(code, 0);
+        EXPECT_EQ(state(full + "/prog/"), after);
+        for (int n = 1; n <= steps; ++n) {
+            const std::string root = copyOf(golden);
+            const std::string prog = root + "/prog/";
+            const auto [stopped, _] = runSubject({"chain", QString::fromStdString(prog), c.how}, n);
+            ASSERT_EQ(stopped, kStoppedCode) << "step " << n;
+            ASSERT_NO_THROW(Common::Journal::recover(prog + "chain.journal")) << "step " << n << ": " << state(prog);
+            const std::string got = state(prog);
+            if (std::string(c.expected) == "after") EXPECT_EQ(got, after) << "step " << n;
+            else EXPECT_TRUE(got == before || got == after) << "step " << n << ": " << got;
+            fs::remove_all(P(root));
+        }
+    }
+}
 
 // ---- The first start ----
 

@@ -1,6 +1,6 @@
 // The crash-test build of the main frame's core, run by the crash test: carries out one
-// catalogue update, a first start, a new job's folder or an automatic backup on a program
-// folder, stopping at the step that RAVO_CRASH_AT names. Prints the number of steps passed;
+// catalogue update, a first start, a new job's folder, an automatic backup or a chain of
+// journalled renames on a program folder, stopping at the step that RAVO_CRASH_AT names. Prints the number of steps passed;
 // exit 0 on success, 1 on failure, 86 when stopped. Mode "autobackup-killed-copying" stops
 // half-way through writing the backup's copy of the database, as a kill in a long write would.
 
@@ -10,6 +10,7 @@
 #include "shared/CrashPoint.h"
 #include "support/KillWhileWriting.h"
 #include "shared/FirstStart.h"
+#include "shared/Journal.h"
 #include "vb/FileCalls.h"
 
 #include <cstdio>
@@ -45,6 +46,21 @@ int main(int argc, char** argv) {
             std::optional<vb::UseFileCalls> use;
             if (mode == "autobackup-killed-copying") use.emplace(calls);
             mainframe::core::autoBackUp(appDir, job, appDir + job + "/RAVOBASE.mdb");
+            std::printf("steps %d\n", Common::crashPointsPassed());
+            return 0;
+        }
+        if (mode == "chain" && argc == 4) {
+            // A chain of renames (A to A_WORK, then X to A) and a file written, in one journal;
+            // with "undo" a start that finds it stopped before its end undoes it.
+            Common::Journal j(appDir + "chain.journal");
+            j.ops.push_back({Common::JournalOp::Move, appDir + "A", appDir + "A_WORK"});
+            j.ops.push_back({Common::JournalOp::Move, appDir + "X", appDir + "A"});
+            Common::JournalOp list{Common::JournalOp::WriteFile, appDir + "list.txt", "after"};
+            list.c = "before";
+            list.hasOld = true;
+            j.ops.push_back(list);
+            if (std::string(argv[3]) == "undo") j.point = j.ops.size();
+            j.commit();
             std::printf("steps %d\n", Common::crashPointsPassed());
             return 0;
         }

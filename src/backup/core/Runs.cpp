@@ -330,8 +330,12 @@ RunOutcome backupRun(const BackupRequest& rq, const NoticeSink& notices, const C
             // Last, through the engine on the hold: the database (its file unmoved under the
             // hold) is emptied, so that a program that opened the job meanwhile finds no rows to
             // save into once the hold ends, rather than a file about to go.
-            if (Common::pathExists(jobDb))
+            if (Common::pathExists(jobDb)) {
                 journal.ops.push_back({JournalOp::ReplaceDatabase, old + "/" + DatabaseFile, std::string()});
+                // The emptied database goes only while held whole (so no other program has it
+                // open), then its side files; one that another program has open stays parked.
+                journal.drop.push_back(old + "/" + DatabaseFile);
+            }
             journal.cleanup.push_back(old);
             journal.commit();
         }

@@ -61,6 +61,11 @@ struct StatementError {
 
 struct EmptyList {};
 
+// A job database that another program has open.
+struct InUse {
+    std::string message;
+};
+
 // Existence of paths as they will be once the planned moves are done.
 struct Plan {
     std::map<std::string, bool> overlay;
@@ -138,11 +143,6 @@ void undoQuietly(Journal& journal) {
     }
 }
 
-std::string uniqueSuffix() {
-    static std::atomic<unsigned> n{0};
-    return ".old-" + std::to_string(std::chrono::steady_clock::now().time_since_epoch().count() % 1000000007) + "-" +
-           std::to_string(n++);
-}
 
 }  // namespace
 
@@ -218,14 +218,29 @@ std::optional<CatalogFailure> Catalog::update(const std::vector<CatalogRow>& row
         enum { Create, Remove, Change } kind;
         std::string staged;    // new folder (Create) or rewritten database (Change)
         bool letterChanged = false;
+        std::string stagedFolder;  // Change to a letter without a database: the new folder, holding staged
     };
     std::vector<Work> work;
-    // Job databases rewritten by the update, their saves held from before they are read: a
-    // save another program made after the read would be in no database once the rewritten
-    // copy is put in place.
-    std::vector<std::unique_ptr<dao::DatabaseHold>> savesHeld;
+    // Job databases rewritten by the update, held whole from before they are read: a save
+    // another program made after the read would be in no database once the rewritten copy is
+    // written into place, and its content is then written into a file nobody has open.
+    std::vector<std::unique_ptr<dao::DatabaseHold>> jobsHeld;
     std::string job;        // the job being handled, for the failure report
     std::string title = "fnc_blnExecuteType";
+
+    // The letters whose folders change: the one a job leaves or goes from, the one a job comes to.
+    const auto folderOf = [&](const std::string& letter) { return appDir_ + letter; };
+    const auto databaseOf = [&](const std::string& letter) { return appDir_ + letter + "/RAVOBASE.mdb"; };
+    const auto hasDatabase = [&](const std::string& letter) {
+        std::error_code ec;
+        return fs::is_regular_file(vb::utf8Path(databaseOf(letter)), ec);
+    };
+    std::set<std::string> leaving, arriving;
+    for (const CatalogRow& r : rows) {
+        if (!r.changed) continue;
+        if (!r.cur.empty() && (r.neu == Delete || r.neu != r.cur)) leaving.insert(r.cur);
+        if (!r.neu.empty() && r.neu != Delete && r.neu != r.cur) arriving.insert(r.neu);
+    }
 
     // Build everything beside the live files.
     try {
@@ -234,25 +249,44 @@ std::optional<CatalogFailure> Catalog::update(const std::vector<CatalogRow>& row
             if (r.cur.empty()) {
                 if (r.neu == Delete) continue;
                 requireLetter(r.neu);
-                work.push_back({&r, Work::Create, plan.freeName(appDir_ + r.neu, "_NEW")});
+                work.push_back({&r, Work::Create, plan.freeName(folderOf(r.neu), "_NEW")});
             } else if (r.neu == Delete) {
                 requireLetter(r.cur);
                 work.push_back({&r, Work::Remove, {}});
             } else {
                 requireLetter(r.cur);
                 requireLetter(r.neu);
-                const std::string staged = appDir_ + r.cur + "/RAVOBASE.mdb.new";
-                plan.reserved.insert(staged);
-                work.push_back({&r, Work::Change, staged, r.cur != r.neu});
+                Work w{&r, Work::Change, {}, r.cur != r.neu};
+                if (w.letterChanged && !hasDatabase(r.neu)) {
+                    // The job's database comes to a letter that holds none: it is built in a
+                    // new folder, which takes the letter once the folder's other entries are in.
+                    w.stagedFolder = plan.freeName(folderOf(r.neu), "_NEW");
+                    w.staged = w.stagedFolder + "/RAVOBASE.mdb";
+                } else {
+                    w.staged = plan.freeName(appDir_ + "RAVOBASE.mdb." + r.cur, ".new");
+                }
+                work.push_back(w);
             }
         }
         for (const Work& w : work) {
             if (w.staged.empty()) continue;
-            journal.staged.push_back(w.staged);
+            journal.staged.push_back(w.stagedFolder.empty() ? w.staged : w.stagedFolder);
             if (w.kind == Work::Change)
                 for (const char* side : {"-wal", "-shm", ".copying"}) journal.staged.push_back(w.staged + side);
         }
+
+        // Every letter whose folder keeps its database gets a folder of its own for the other
+        // entries it gives up (a job's own, removed afterwards; one of no job, kept).
+        std::set<std::string> touched(leaving);
+        touched.insert(arriving.begin(), arriving.end());
+        std::map<std::string, std::string> parking;  // letter -> folder for its entries
+        for (const std::string& x : touched)
+            if (hasDatabase(x)) {
+                parking[x] = plan.freeName(folderOf(x), "_WORK");
+                journal.staged.push_back(parking[x]);
+            }
         journal.save();
+        for (const auto& [x, folder] : parking) fs::create_directory(vb::utf8Path(folder));
         RAVO_CRASH_POINT("update prepared");
 
         for (Work& w : work) {
@@ -270,12 +304,19 @@ std::optional<CatalogFailure> Catalog::update(const std::vector<CatalogRow>& row
                 title = "fnc_blnJobDataFileUpdata";
                 const auto loaded = listedValues(listFile, r.cur);
                 if (!loaded) throw EmptyList{};  // reported by the update's own message only
-                const std::string live = appDir_ + r.cur + "/RAVOBASE.mdb";
+                const std::string live = databaseOf(r.cur);
                 if (!pathExists(live)) vb::raise(3024, "Could not find file '" + live + "'.");
+                if (!w.stagedFolder.empty()) fs::create_directory(vb::utf8Path(w.stagedFolder));
                 removeAll(w.staged);
                 auto hold = std::make_unique<dao::DatabaseHold>(live);
-                hold->holdSaves();
-                savesHeld.push_back(std::move(hold));
+                try {
+                    hold->holdWhole();
+                } catch (const vb::Error& e) {
+                    // Refused as the update's: the job is in use, nothing was read.
+                    if (e.Number == 3045) throw InUse{numberedError(e)};
+                    throw;
+                }
+                jobsHeld.push_back(std::move(hold));
                 dao::copyDatabaseFile(live, w.staged);
                 dao::Database db = ws.OpenDatabase(w.staged);
                 try {
@@ -301,67 +342,68 @@ std::optional<CatalogFailure> Catalog::update(const std::vector<CatalogRow>& row
         title = "fnc_blnExecuteType";
         job.clear();
 
-        // The moves: folders of jobs that change their letter or go are parked first, so that
-        // letters can be exchanged; folders found under a letter that no job owns are parked
-        // and kept.
-        auto park = [&](const std::string& path) {
-            const std::string to = plan.freeName(path, "_WORK");
-            journal.ops.push_back({JournalOp::Move, path, to});
-            plan.move(path, to);
-            return to;
+        // The moves. Every job database that exists keeps its file (its path and the file
+        // itself): a program that opened it finds the same file with its own side files, and
+        // its content goes to its new letter through the engine. The folders' other entries
+        // move; a folder without a database and the backup folders move whole. First every
+        // letter's folder gives up what it holds (parked under "_WORK"), so that letters can be
+        // exchanged; then what each letter gets comes in.
+        const auto move = [&](const std::string& from, const std::string& to) {
+            journal.ops.push_back({JournalOp::Move, from, to});
+            plan.move(from, to);
         };
-        std::map<std::string, std::string> parkedJob, parkedBackup;
+        const auto entriesOf = [&](const std::string& folder) {
+            std::vector<std::string> names;
+            for (const auto& e : fs::directory_iterator(vb::utf8Path(folder))) {
+                const std::string n = vb::utf8Text(e.path().filename());
+                if (n == "RAVOBASE.mdb" || n == "RAVOBASE.mdb-wal" || n == "RAVOBASE.mdb-shm" ||
+                    n == "RAVOBASE.mdb-journal")
+                    continue;
+                names.push_back(n);
+            }
+            std::sort(names.begin(), names.end());
+            return names;
+        };
+        std::map<std::string, std::vector<std::string>> parkedEntries;  // letter -> names in parking[letter]
+        std::map<std::string, std::string> parkedFolder, parkedBackup;   // letter -> whole folder parked
+        std::set<std::string> ownLetters;  // letters of jobs in the rows that change
+        for (const Work& w : work)
+            if (w.kind != Work::Create) ownLetters.insert(w.row->cur);
+        for (const std::string& x : touched) {
+            if (parking.count(x)) {
+                parkedEntries[x] = entriesOf(folderOf(x));
+                for (const std::string& e : parkedEntries[x]) move(folderOf(x) + "/" + e, parking[x] + "/" + e);
+            } else if (plan.exists(folderOf(x))) {
+                parkedFolder[x] = plan.freeName(folderOf(x), "_WORK");
+                move(folderOf(x), parkedFolder[x]);
+            }
+        }
         for (const Work& w : work) {
-            if (w.kind == Work::Create || (w.kind == Work::Change && !w.letterChanged)) continue;
-            const std::string& cur = w.row->cur;
-            if (plan.exists(appDir_ + cur)) parkedJob[cur] = park(appDir_ + cur);
-            else if (w.kind == Work::Change) vb::raise(76, "'" + appDir_ + cur + "' not found");
-            if (plan.exists(root + cur)) parkedBackup[cur] = park(root + cur);
+            if (w.kind == Work::Change && !w.letterChanged) continue;
+            if (w.kind == Work::Change && !parking.count(w.row->cur)) vb::raise(76, "'" + folderOf(w.row->cur) + "' not found");
+            // The backups of jobs that change their letter or go, and one found under the
+            // letter a job takes (kept).
+            std::vector<std::string> letters;
+            if (w.kind != Work::Create) letters.push_back(w.row->cur);
+            if (w.kind == Work::Change) letters.push_back(w.row->neu);
+            for (const std::string& x : letters)
+                if (!parkedBackup.count(x) && plan.exists(root + x)) {
+                    parkedBackup[x] = plan.freeName(root + x, "_WORK");
+                    move(root + x, parkedBackup[x]);
+                }
         }
         for (const Work& w : work) {
             if (w.kind != Work::Change || !w.letterChanged) continue;
             const std::string& cur = w.row->cur;
             const std::string& neu = w.row->neu;
-            if (plan.exists(appDir_ + neu)) park(appDir_ + neu);
-            if (plan.exists(root + neu)) park(root + neu);
-            journal.ops.push_back({JournalOp::Move, parkedJob[cur], appDir_ + neu});
-            plan.move(parkedJob[cur], appDir_ + neu);
-            if (parkedBackup.count(cur)) {
-                journal.ops.push_back({JournalOp::Move, parkedBackup[cur], root + neu});
-                plan.move(parkedBackup[cur], root + neu);
-            }
+            const std::string into = w.stagedFolder.empty() ? folderOf(neu) : w.stagedFolder;
+            for (const std::string& e : parkedEntries[cur]) move(parking[cur] + "/" + e, into + "/" + e);
+            if (parkedBackup.count(cur)) move(parkedBackup[cur], root + neu);
         }
         for (const Work& w : work) {
-            if (w.kind != Work::Create) continue;
-            const std::string target = appDir_ + w.row->neu;
-            if (plan.exists(target)) park(target);
-            journal.ops.push_back({JournalOp::Move, w.staged, target});
-            plan.move(w.staged, target);
-        }
-        for (const Work& w : work) {
-            if (w.kind != Work::Change) continue;
-            const std::string folder = appDir_ + w.row->neu;
-            const std::string live = folder + "/RAVOBASE.mdb";
-            const std::string staged = folder + "/RAVOBASE.mdb.new";
-            // The job's database keeps its file: the rewritten content is written into it
-            // through the engine, on a connection that holds it whole (a copy of the old
-            // content kept for an undo, in the program folder, which no step moves), never
-            // renamed over it.
-            const std::string old = appDir_ + "RAVOBASE.mdb." + w.row->neu + uniqueSuffix();
-            journal.staged.push_back(old);
-            journal.ops.push_back({JournalOp::ReplaceDatabase, live, staged, old});
-            journal.cleanup.push_back(old);
-            for (const char* side : {"", "-wal", "-shm", "-journal"}) journal.cleanup.push_back(staged + side);
-        }
-        std::vector<std::string> emptied;  // databases of jobs that go, parked
-        for (const Work& w : work) {
-            if (w.kind != Work::Remove) continue;
-            if (parkedJob.count(w.row->cur)) {
-                journal.cleanup.push_back(parkedJob[w.row->cur]);
-                if (pathExists(appDir_ + w.row->cur + "/RAVOBASE.mdb"))
-                    emptied.push_back(parkedJob[w.row->cur] + "/RAVOBASE.mdb");
-            }
-            if (parkedBackup.count(w.row->cur)) journal.cleanup.push_back(parkedBackup[w.row->cur]);
+            if (w.kind != Work::Create || !hasDatabase(w.row->neu)) continue;
+            for (const char* sub : {"bin_data", "datmorvik", "dattarvik", "bmp_data", "map_data"})
+                move(w.staged + "/" + sub, folderOf(w.row->neu) + "/" + sub);
         }
 
         // The job list and the company name.
@@ -382,32 +424,92 @@ std::optional<CatalogFailure> Catalog::update(const std::vector<CatalogRow>& row
             iniOp.hasOld = true;
         }
         journal.ops.push_back(iniOp);
-        // Last, through the engine on the holds: the database of a job that goes is emptied
-        // in its file (which moved only under the hold), so that a program that opened the
-        // job meanwhile finds no rows to save into once the hold ends.
-        for (const std::string& db : emptied) journal.ops.push_back({JournalOp::ReplaceDatabase, db, std::string()});
+
+        // The databases, through the engine on the holds: every one that gets other content or
+        // none is first emptied, a copy of what it held kept for an undo (the copy of a database
+        // of no job is its parked one, which stays). Emptied, none takes a save.
+        std::vector<std::string> emptied;
+        for (const std::string& x : touched) {
+            if (!hasDatabase(x)) continue;
+            emptied.push_back(x);
+        }
+        for (const Work& w : work)
+            if (w.kind == Work::Change && !w.letterChanged) emptied.push_back(w.row->cur);
+        for (const std::string& x : emptied) {
+            const bool stray = !ownLetters.count(x);
+            const std::string kept =
+                stray ? parking[x] + "/RAVOBASE.mdb" : plan.freeName(appDir_ + "RAVOBASE.mdb." + x, ".old");
+            if (!stray) {
+                journal.staged.push_back(kept);
+                journal.cleanup.push_back(kept);
+            }
+            journal.ops.push_back({JournalOp::EmptyDatabase, databaseOf(x), {}, kept});
+        }
+        // From here a start finishes the change: the staged contents were taken under the
+        // holds, and a program that opened a job since a stop finds it empty or already new.
+        journal.point = journal.ops.size();
+        for (const Work& w : work) {
+            if (w.kind == Work::Remove) continue;
+            const std::string& neu = w.row->neu;
+            if (w.kind == Work::Create) {
+                if (hasDatabase(neu)) {
+                    journal.ops.push_back({JournalOp::FillDatabase, databaseOf(neu), w.staged + "/RAVOBASE.mdb"});
+                    journal.cleanup.push_back(w.staged);
+                } else {
+                    move(w.staged, folderOf(neu));
+                }
+                continue;
+            }
+            if (!w.stagedFolder.empty()) {
+                move(w.stagedFolder, folderOf(neu));
+                continue;
+            }
+            journal.ops.push_back({JournalOp::FillDatabase, databaseOf(neu), w.staged});
+            for (const char* side : {"", "-wal", "-shm", "-journal"}) journal.cleanup.push_back(w.staged + side);
+        }
+        // A letter no job has any more: its emptied database goes while held, then its folder.
+        for (const std::string& x : leaving) {
+            if (arriving.count(x)) continue;
+            if (hasDatabase(x)) {
+                journal.drop.push_back(databaseOf(x));
+                journal.cleanup.push_back(folderOf(x));
+            }
+        }
+        // What the jobs in the rows gave up; a folder of no job stays parked.
+        for (const auto& [x, folder] : parking)
+            if (ownLetters.count(x)) journal.cleanup.push_back(folder);
+        for (const auto& [x, folder] : parkedFolder)
+            if (ownLetters.count(x)) journal.cleanup.push_back(folder);
+        for (const Work& w : work)
+            if (w.kind == Work::Remove && parkedBackup.count(w.row->cur)) journal.cleanup.push_back(parkedBackup[w.row->cur]);
     } catch (const StatementError& e) {
         undoQuietly(journal);
         return CatalogFailure{"sub_DBUpdate", e.error, e.statement, job};
     } catch (const EmptyList&) {
         undoQuietly(journal);
         return CatalogFailure{{}, {}, {}, job};
+    } catch (const InUse& e) {
+        undoQuietly(journal);
+        return CatalogFailure{"fnc_blnExecuteType", e.message, {}, {}};
     } catch (const std::exception& e) {
         undoQuietly(journal);
         return CatalogFailure{title, numberedError(e), {}, job};
     }
 
-    // Put in place, all or nothing. A job database that is replaced (rewritten) or goes with
-    // its job is first held whole: a program that has it open keeps its later saves only in a
-    // file that is no longer the job's, so the update waits for it and then refuses.
+    // Put in place, all or nothing. Every job database the update empties, fills or removes is
+    // first held whole: no other program has it open from then until the change is done, so the
+    // update waits for a program that has it open and then refuses.
     try {
         std::vector<std::string> replaced;
-        for (const Work& w : work)
-            if (w.kind == Work::Remove) replaced.push_back(appDir_ + w.row->cur + "/RAVOBASE.mdb");
+        for (const JournalOp& op : journal.ops)
+            if (op.kind == JournalOp::EmptyDatabase) replaced.push_back(op.a);
         std::vector<std::unique_ptr<dao::DatabaseHold>> held;
         try {
-            for (const auto& h : savesHeld) h->holdWhole();
-            held = dao::holdWhole(replaced);
+            for (const auto& h : jobsHeld) h->holdWhole();
+            std::vector<std::string> others;
+            for (const std::string& p : replaced)
+                if (!dao::wholeHoldOf(p)) others.push_back(p);
+            held = dao::holdWhole(others);
         } catch (...) {
             undoQuietly(journal);
             throw;

@@ -3,12 +3,15 @@
 // all rows, the job list, and the update that creates, deletes, renames and regrades
 // jobs, all or nothing across folders, databases, the job list and the company name.
 //
-// The update first builds every changed job database beside the live one (copied and
-// rewritten in one transaction) and every new job folder under a name of its own; a
-// failure there removes what was built and changes nothing. Then a journal lists the
-// folder moves, database swaps, the job list and the company name, and they are carried
-// out; a failure undoes the done ones, and a process stopped part-way is finished by the
-// next start (recoverInterruptedChanges).
+// The update first takes every changed job database whole (no other program has it open
+// until the update ends), builds its rewritten copy beside it (copied through the engine and
+// rewritten in one transaction) and every new job folder under a name of its own; a failure
+// there removes what was built and changes nothing. Then a journal lists the moves of the
+// folders' other entries, the job list and the company name, and the databases' contents:
+// every job database keeps its file, and its content goes to its job's new letter through
+// the engine (emptied with a copy kept for an undo, then filled). They are carried out; a
+// failure undoes the done ones, and a process stopped part-way is undone, or once every
+// database is emptied finished, by the next start (recoverInterruptedChanges).
 
 #include <optional>
 #include <string>

@@ -48,6 +48,9 @@ bool isReadOnly(const QString& path) {
     return !fi.isWritable() || !(fi.permissions() & QFileDevice::WriteOwner);
 }
 
+// The file's own read-only attribute (not a folder or disk that cannot be written).
+bool hasReadOnlyAttribute(const QString& path) { return !(QFileInfo(path).permissions() & QFileDevice::WriteOwner); }
+
 bool hasWildcard(const QString& name) { return name.contains(u'*') || name.contains(u'?'); }
 
 bool wildcardMatch(const QString& name, const QString& pattern) {
@@ -99,6 +102,14 @@ QStringList matching(const std::string& spec, bool folders) {
 }
 
 [[noreturn]] void raiseWriteFailure(int err, const QString& path) { vb::raiseWriteError(err, path.toStdString()); }
+
+// Removes a folder with everything in it; a removal the folder or the disk refuses says so,
+// naming the folder.
+void removeFolder(const QString& path) {
+    std::error_code ec;
+    std::filesystem::remove_all(std::filesystem::path(path.toStdString()), ec);
+    if (ec) raiseWriteFailure(ec, path);
+}
 
 void makeFolder(const QString& path) {
     std::error_code ec;
@@ -196,7 +207,7 @@ bool holdsReadOnlyFile(const QString& folder) {
     QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
     while (it.hasNext()) {
         it.next();
-        if (isReadOnly(it.filePath())) return true;
+        if (hasReadOnlyAttribute(it.filePath())) return true;
     }
     return false;
 }
@@ -299,18 +310,22 @@ void FileSystemObject::MoveFolder(const std::string& source, const std::string& 
         QDir(target).removeRecursively();
         throw;
     }
-    if (!QDir(s).removeRecursively()) vb::raise(70);
+    removeFolder(s);
 }
 
 void FileSystemObject::DeleteFile(const std::string& spec, bool force) const {
     const QStringList files = matching(spec, false);
     if (files.isEmpty()) vb::raise(53);
     for (const QString& f : files) {
-        if (isReadOnly(f)) {
+        if (hasReadOnlyAttribute(f)) {
             if (!force) vb::raise(70);
             QFile::setPermissions(f, QFile::permissions(f) | QFileDevice::WriteOwner);
         }
-        if (!QFile::remove(f)) vb::raise(70);
+        // A file the folder or the disk refuses to let go says so, naming it.
+        std::error_code ec;
+        if (!std::filesystem::remove(std::filesystem::path(f.toStdString()), ec) && !ec)
+            ec = std::make_error_code(std::errc::no_such_file_or_directory);
+        if (ec) raiseWriteFailure(ec, f);
     }
 }
 
@@ -319,7 +334,7 @@ void FileSystemObject::DeleteFolder(const std::string& spec, bool force) const {
     if (folders.isEmpty()) vb::raise(76);
     for (const QString& f : folders) {
         if (!force && holdsReadOnlyFile(f)) vb::raise(70);
-        if (!QDir(f).removeRecursively()) vb::raise(70);
+        removeFolder(f);
     }
 }
 

@@ -250,6 +250,7 @@ TEST_F(WinFso, ACopyOntoAFullDiskSaysSoNamingTheFile) {
 // writing, and leaves the folder as it was.
 TEST_F(WinFso, WritesIntoAReadOnlyFolderSaySoNamingWhatTheyWrite) {
     writeBytes(r + "/Job/sub/x.txt", "x");
+    writeBytes(r + "/Job/y.txt", "y");
     testsupport::OwnMount folder(r + "/Job");
     if (::geteuid() == 0) {
         if (!folder.readOnlyBind()) GTEST_SKIP() << "cannot bind the folder read-only here (needs CAP_SYS_ADMIN)";
@@ -269,6 +270,8 @@ TEST_F(WinFso, WritesIntoAReadOnlyFolderSaySoNamingWhatTheyWrite) {
         {"CopyFile", [&] { fso.CopyFile(r + "/Suite/RAVOBASE.mdb", r + "/Job/copy.mdb"); }, r + "/Job/copy.mdb"},
         {"CopyFolder", [&] { fso.CopyFolder(r + "/Suite/map_data", r + "/Job/maps"); }, r + "/Job/maps"},
         {"MoveFolder", [&] { fso.MoveFolder(r + "/Job/sub", r + "/Job/moved"); }, r + "/Job/moved"},
+        {"DeleteFile", [&] { fso.DeleteFile(r + "/Job/y.txt"); }, r + "/Job/y.txt"},
+        {"DeleteFolder", [&] { fso.DeleteFolder(r + "/Job/sub"); }, r + "/Job/sub"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -276,7 +279,8 @@ TEST_F(WinFso, WritesIntoAReadOnlyFolderSaySoNamingWhatTheyWrite) {
         EXPECT_EQ(got.number, 75);
         EXPECT_EQ(got.text, readOnly(c.named));
     }
-    EXPECT_EQ(QDir(q(r + "/Job")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList{"sub"});
+    EXPECT_EQ(QDir(q(r + "/Job")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              (QStringList{"sub", "y.txt"}));
     folder.unmount();
     QFile::setPermissions(q(r + "/Job"), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 }
