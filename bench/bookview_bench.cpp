@@ -25,6 +25,8 @@
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
@@ -129,12 +131,9 @@ void programPdf(const std::string& book, const std::string& out) {
     sheet::writePdf(all, out);
 }
 
-// The direct print: the plain read's pages, each row drawn at its place (60 points from the
-// paper's left, rows of 12 points from 90 points down, the text at the top of its row) in
-// 12-point IPAGothic on A4 without margins, written with QPdfWriter.
-void directPdf(const std::string& book, const std::string& out) {
-    const auto pages = plainReadPages(book);
-    QPdfWriter w(QString::fromStdString(out));
+// The pages drawn onto a QPdfWriter writing `file`.
+void drawDirect(const std::vector<bookview::core::PrintedPage>& pages, const std::string& file) {
+    QPdfWriter w(QString::fromStdString(file));
     w.setResolution(1200);
     w.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(0, 0, 0, 0)));
     QPainter p(&w);
@@ -150,6 +149,38 @@ void directPdf(const std::string& book, const std::string& out) {
             if (!row.empty()) p.drawText(QPointF(60, 90 + 12 * r + ascent), QString::fromStdString(row));
         }
     }
+}
+
+// The file written the way the program's PDF is (its printer replaces a file by
+// write-then-rename): under a temporary name, synced, renamed over `out`, and the folder
+// synced. Without it the direct way left its pages in the system's cache while the
+// program's waited for the disk, which a shared machine's other writers slowed by a varying
+// amount (1.3 to 1.9 from one run to the next).
+void syncPath(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+}
+
+void replaceByRename(const std::string& temp, const std::string& out) {
+    syncPath(temp);
+    std::filesystem::rename(temp, out);
+    syncPath(std::filesystem::path(out).parent_path().string());
+}
+
+// The direct print: the plain read's pages, each row drawn at its place (60 points from the
+// paper's left, rows of 12 points from 90 points down, the text at the top of its row) in
+// 12-point IPAGothic on A4 without margins, written with QPdfWriter into a file put in place
+// as the program's is (replaceByRename).
+void directPdf(const std::string& book, const std::string& out) {
+    const std::string temp = out + ".tmp";
+    {
+        const auto pages = plainReadPages(book);
+        drawDirect(pages, temp);
+    }
+    replaceByRename(temp, out);
 }
 
 // The text of a PDF, its lines without their blanks, pages ended by form feeds; empty when

@@ -300,13 +300,18 @@ void BM_ZensenSaveDirect(benchmark::State& state) { zensenSave(state, Run::Direc
 
 }  // namespace
 
+// The totals take a millisecond or two: five of them made a repetition of under 10 ms, which
+// one held-up moment of a shared machine, or the first touch of the totals' memory, could
+// double (single runs from 1.1 to 2.1 for the same code). They run for half a second.
+constexpr double kShortStepSeconds = 0.5;
+
 BENCHMARK(BM_ZensenRead)->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_ZensenCalculate)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_ZensenCalculate)->Unit(benchmark::kMillisecond)->MinTime(kShortStepSeconds);
 BENCHMARK(BM_ZensenSave)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_ZensenReadLayer)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_ZensenReadDirect)->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_ZensenCalculateLayer)->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_ZensenCalculateDirect)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_ZensenCalculateLayer)->Unit(benchmark::kMillisecond)->MinTime(kShortStepSeconds);
+BENCHMARK(BM_ZensenCalculateDirect)->Unit(benchmark::kMillisecond)->MinTime(kShortStepSeconds);
 BENCHMARK(BM_ZensenSaveLayer)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_ZensenSaveDirect)->Unit(benchmark::kMillisecond)->Iterations(5);
 

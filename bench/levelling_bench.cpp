@@ -3,7 +3,10 @@
 // rod master and the stored results, computing it, and saving it to KansokuSeikaData and
 // HyousekiNo, each beside the same work done the direct way (SQLite's C API, a plain loop
 // over doubles). The load also runs on a job of 100,000 benchmarks (200,001 grid rows),
-// counting the grid's memory a row and the load's peak resident size.
+// counting the grid's memory a row and the load's peak resident size. The computation and
+// the save run again on a job of the same size with 500 benchmarks observed twice (50 a
+// route, short and long pairs in turn), the direct ways forming the same pair means and
+// marks and holding each route's end at its last benchmark's height through the pairs.
 
 #include <benchmark/benchmark.h>
 
@@ -57,8 +60,45 @@ fieldbook::LevelContext context() {
     return c;
 }
 
+// The records of one route: each benchmark and whether the interval from it to the next
+// record was observed. Without pairs, 1,000 benchmarks in a row. With pairs, every 15th
+// place holds a pair instead, short and long in turn (as the height-difference records
+// hold them), until the route has `pairs` of them:
+//   short: P (observed to xF), xF (section end), P (observed to xB), xB (going on);
+//   long:  P (observed to xF), xF (observed to X), X (section end), xB (observed to X),
+//          X (section end), X (going on).
+std::vector<std::pair<std::string, bool>> routeRecords(int route, int pairs) {
+    std::vector<std::pair<std::string, bool>> out;
+    int fresh = 0, made = 0, plain = 0;
+    auto name = [&] { return "BM" + std::to_string(route * 2 * BenchmarksPerRoute + fresh++); };
+    std::string cur = name();
+    while (static_cast<int>(out.size()) < BenchmarksPerRoute - 1) {
+        const int room = BenchmarksPerRoute - 1 - static_cast<int>(out.size());
+        if (made < pairs && plain >= 14 && room >= 6) {
+            const std::string stem = name();
+            if (made % 2 == 0) {
+                out.insert(out.end(), {{cur, true}, {stem + "F", false}, {cur, true}});
+                cur = stem + "B";
+            } else {
+                const std::string x = name();
+                out.insert(out.end(), {{cur, true}, {stem + "F", true}, {x, false}, {stem + "B", true}, {x, false}});
+                cur = x;
+            }
+            ++made;
+            plain = 0;
+        } else {
+            out.emplace_back(cur, true);
+            cur = name();
+            ++plain;
+        }
+    }
+    out.emplace_back(cur, false);
+    return out;
+}
+
 struct Folder {
     int routes;
+    int pairsPerRoute;
     std::filesystem::path dir;
     fieldbook::Job job;
     fieldbook::LevelGrid loaded;    // as the loader leaves it
@@ -66,7 +106,7 @@ struct Folder {
     fieldbook::LevelContext ctx = context();
 
     // keepGrids: keep the loaded and computed grids for the compute and save benchmarks.
-    Folder(int routeCount, bool keepGrids) : routes(routeCount) {
+    Folder(int routeCount, bool keepGrids, int pairs = 0) : routes(routeCount), pairsPerRoute(pairs) {
         dir = std::filesystem::temp_directory_path() /
               ("ravo_levelling_bench_" + std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()));
         std::filesystem::create_directories(dir);
@@ -87,9 +127,10 @@ struct Folder {
         int recno = 0;
         for (int route = 0; route < routes; ++route) {
             const std::string rosen = "R " + std::to_string(1000 + route);
-            for (int k = 0; k < BenchmarksPerRoute; ++k) {
-                const bool last = k == BenchmarksPerRoute - 1;
-                const std::string bench = "BM" + std::to_string(route * BenchmarksPerRoute + k);
+            const auto records = routeRecords(route, pairsPerRoute);
+            for (int k = 0; k < static_cast<int>(records.size()); ++k) {
+                const bool last = !records[static_cast<std::size_t>(k)].second;
+                const std::string& bench = records[static_cast<std::size_t>(k)].first;
                 const double h = (k % 2 ? -1 : 1) * (0.1234 + (k % 97) * 1e-4);
                 sqlite3_bind_int(st, 1, ++recno);
                 sqlite3_bind_text(st, 2, rosen.c_str(), -1, SQLITE_TRANSIENT);
@@ -137,6 +178,12 @@ struct Folder {
 // Ten routes of 1,000 benchmarks.
 Folder& folder() {
     static Folder f(10, true);
+    return f;
+}
+
+// Ten routes of 1,000 benchmarks with 500 pairs.
+Folder& pairFolder() {
+    static Folder f(10, true, 50);
     return f;
 }
 
@@ -342,8 +389,7 @@ void BM_LoadDirect100k(benchmark::State& state) {
 
 // ---- Computing ----
 
-void BM_Compute(benchmark::State& state) {
-    Folder& f = folder();
+void computeProgram(benchmark::State& state, Folder& f) {
     for (auto _ : state) {
         state.PauseTiming();
         fieldbook::LevelGrid g = f.loaded;
@@ -352,25 +398,47 @@ void BM_Compute(benchmark::State& state) {
     }
 }
 
+void BM_Compute(benchmark::State& state) { computeProgram(state, folder()); }
+void BM_ComputeWithPairs(benchmark::State& state) { computeProgram(state, pairFolder()); }
+
 // The direct way, doing the computation's work in a plain loop over the grid's texts read
 // with strtod: every observed interval first checked to have its temperature, the route
 // compared on each point (a new route starts from its height, or carries the running
 // height at a junction), the same rod correction, grade-1 rounding (whole 0.00001 m, the
 // last digit half up) and texts, and each name checked for a forward/backward pair ("…F"
-// then "…B"; this job has none, so neither way averages).
+// then "…B" of the same stem, around the same benchmark): a short pair going on from its
+// backward benchmark marked "-3" on both legs, a long pair's two legs to X averaged (half
+// up at 0.0001 m) into the interval below the second X with their mean distance and the
+// second leg's setups, both X rows marked "-2".
+
+// The mean of two differences at 0.0001 m, half up (towards the larger), as their cells show them.
+double meanDirect(double a, double b) {
+    const long long s = std::llround(a * 1e4) + std::llround(b * 1e4);
+    return std::floor(static_cast<double>(s + 1) / 2) / 1e4;
+}
+
 bool computeDirect(fieldbook::LevelGrid& g, bool useTemperature) {
     const int rows = g.Rows();
     for (int r = 1; r + 1 < rows; r += 2) {
         const fieldbook::LevelRow& p = g.rows[static_cast<std::size_t>(r)];
         if (!p[6].empty() && !g.rows[static_cast<std::size_t>(r + 1)][8].empty() && blank(p[12])) return false;
     }
-    double running = 0, d = 0;
-    std::string prevRoute, prevBench, base;
-    bool haveF = false;
+    double running = 0, d = 0, dF = 0, distF = 0;
+    std::string prevRoute, prevBench, base, anchor;
+    bool haveF = false, shortLayout = false;
     char buf[32];
+    auto row = [&g](int r) -> fieldbook::LevelRow& { return g.rows[static_cast<std::size_t>(r)]; };
+    auto shown = [&buf](double v) {
+        std::snprintf(buf, sizeof buf, "%.4f", v);
+        return std::strtod(buf, nullptr);
+    };
+    auto halfDistance = [&buf](double a, double b) {
+        std::snprintf(buf, sizeof buf, "%.15g", std::floor((a + b) / 2 + 0.5));
+        return std::string(buf);
+    };
     for (int r = 1; r + 1 < rows; r += 2) {
-        fieldbook::LevelRow& p = g.rows[static_cast<std::size_t>(r)];
-        fieldbook::LevelRow& i = g.rows[static_cast<std::size_t>(r + 1)];
+        fieldbook::LevelRow& p = row(r);
+        fieldbook::LevelRow& i = row(r + 1);
         if (p[6].empty()) continue;
         if (p[1] != prevRoute) {
             if (p[6] != prevBench || r == 1) {
@@ -405,16 +473,47 @@ bool computeDirect(fieldbook::LevelGrid& g, bool useTemperature) {
         if (n.back() == 'F') {
             haveF = true;
             base = n.substr(0, n.size() - 1);
+            dF = d;
+            shortLayout = i[9].empty();
+            if (shortLayout) {
+                distF = r - 1 >= 1 ? number(row(r - 1)[9]) : 0;
+                if (r - 2 >= 1) anchor = row(r - 2)[6];
+            } else {
+                distF = number(i[9]);
+                if (r + 2 < rows) anchor = row(r + 2)[6];
+            }
         } else if (haveF && n.back() == 'B' && n.compare(0, n.size() - 1, base) == 0) {
-            haveF = false;
+            if (shortLayout) {
+                if (r - 6 >= 1 && row(r - 2)[6] == anchor && row(r - 6)[6] == anchor) {
+                    if (i[8].empty() || i[9].empty()) {
+                        d = meanDirect(shown(dF), shown(d));
+                        std::snprintf(buf, sizeof buf, "%.4f", d);
+                        i.set(13, buf);
+                        i.set(9, halfDistance(distF, number(row(r - 1)[9])));
+                        i.set(14, row(r - 1)[14]);
+                    }
+                    dF = distF = 0;
+                    p.set(25, "-3");
+                    row(r - 4).set(25, "-3");
+                }
+            } else if (r + 4 < rows && row(r + 2)[6] == anchor && row(r + 4)[6] == anchor) {
+                d = meanDirect(shown(dF), shown(d));
+                std::snprintf(buf, sizeof buf, "%.4f", d);
+                fieldbook::LevelRow& meanLine = row(r + 3);
+                meanLine.set(13, buf);
+                meanLine.set(9, halfDistance(distF, number(i[9])));
+                meanLine.set(14, i[14]);
+                dF = distF = 0;
+                row(r - 2).set(25, "-2");
+                row(r + 2).set(25, "-2");
+            }
         }
     }
     benchmark::DoNotOptimize(running);
     return true;
 }
 
-void BM_ComputeDirect(benchmark::State& state) {
-    Folder& f = folder();
+void computeDirectly(benchmark::State& state, Folder& f) {
     for (auto _ : state) {
         state.PauseTiming();
         fieldbook::LevelGrid g = f.loaded;
@@ -425,12 +524,18 @@ void BM_ComputeDirect(benchmark::State& state) {
     fieldbook::LevelGrid g = f.loaded;
     computeDirect(g, f.ctx.useTemperature);
     if (g.rows != f.computed.rows) state.SkipWithError("the direct rows differ from the computation's");
+    // Every pair found: two marked rows each.
+    long marks = 0;
+    for (const fieldbook::LevelRow& r : f.computed.rows) marks += r[25] == "-2" || r[25] == "-3";
+    if (marks != 2L * f.pairsPerRoute * f.routes) state.SkipWithError("the computation did not find every pair");
 }
+
+void BM_ComputeDirect(benchmark::State& state) { computeDirectly(state, folder()); }
+void BM_ComputeWithPairsDirect(benchmark::State& state) { computeDirectly(state, pairFolder()); }
 
 // ---- Saving ----
 
-void BM_Save(benchmark::State& state) {
-    Folder& f = folder();
+void saveProgram(benchmark::State& state, Folder& f) {
     for (auto _ : state) {
         state.PauseTiming();
         fieldbook::LevelGrid g = f.computed;
@@ -439,11 +544,18 @@ void BM_Save(benchmark::State& state) {
     }
 }
 
+void BM_Save(benchmark::State& state) { saveProgram(state, folder()); }
+void BM_SaveWithPairs(benchmark::State& state) { saveProgram(state, pairFolder()); }
+
 // The direct way, doing the save's work through SQLite's C API in one transaction: the
 // heights carried at junctions, the project's stored rows read (rowid, route, position,
 // benchmark), each benchmark's row rewritten in place by a prepared UPDATE of the same
 // columns with the same texts (place names carried, dates as yyyymmdd, numbers in their
-// short forms with their signs apart, the running height at a route's end), then the
+// short forms with their signs apart, at a route's end the height of its last benchmark:
+// each benchmark's height carried along the route, a benchmark reached again after a
+// section end standing where it stood, a backward benchmark "…B" after a section end where
+// its forward twin stands, and a benchmark observed twice at the mean of its two estimates,
+// half up at 0.0001 m), then the
 // display numbers of the project's benchmarks recorded in HyousekiNo (the job's rows of
 // those numbers deleted, one row inserted for each). Every benchmark of this job has its
 // stored row in place, as the program finds it after the first save.
@@ -525,7 +637,11 @@ bool saveDirect(const Folder& f) {
     };
     const fieldbook::LevelRow emptyRow{};
     std::string prevRoute, prevBench, zu, ken, si, tyou;
-    double running = 0;
+    // The height of the current row's benchmark, the heights of the route's benchmarks seen,
+    // and the interval from the row before.
+    double running = 0, before = 0;
+    bool beforeObserved = false;
+    std::unordered_map<std::string_view, double> seen;
     long order = 0;
     bool ok = true;
     char buf[32];
@@ -536,14 +652,40 @@ bool saveDirect(const Folder& f) {
         const std::string& height = heights[static_cast<std::size_t>(r)];
         const bool start = order == 0 || p[1] != prevRoute;
         order = start ? 1 : order + 1;
+        const std::string_view name = p[6];
         if (start) {
             if (!blank(height)) running = number(height);
             else if (p[6] != prevBench) running = 0;
+            seen.clear();
+            seen[name] = running;
+        } else {
+            const auto again = seen.find(name);
+            const bool backward = name.size() > 1 && name.back() == 'B';
+            const auto twin = backward ? seen.find(std::string(name.substr(0, name.size() - 1)) + 'F') : seen.end();
+            if (beforeObserved) {
+                std::snprintf(buf, sizeof buf, "%.4f", running + before);
+                running = std::strtod(buf, nullptr);
+                if (again != seen.end()) {
+                    running = meanDirect(again->second, running);
+                    again->second = running;
+                } else if (twin != seen.end()) {
+                    running = meanDirect(twin->second, running);
+                    twin->second = running;
+                    seen[name] = running;
+                } else {
+                    seen[name] = running;
+                }
+            } else if (again != seen.end()) {
+                running = again->second;
+            } else {
+                if (twin != seen.end()) running = twin->second;
+                seen[name] = running;
+            }
         }
         prevRoute = p[1];
         prevBench = p[6];
-        std::snprintf(buf, sizeof buf, "%.4f", running + number(i[13]));
-        running = std::strtod(buf, nullptr);
+        beforeObserved = !i[8].empty();
+        before = number(i[13]);
         if (!p[2].empty()) zu = p[2];
         if (!p[3].empty() && p[3] != ken) {
             ken = p[3];
@@ -669,8 +811,7 @@ std::string tablesText(const Folder& f) {
     return out;
 }
 
-void BM_SaveDirect(benchmark::State& state) {
-    Folder& f = folder();
+void saveDirectly(benchmark::State& state, Folder& f) {
     for (auto _ : state)
         if (!saveDirect(f)) state.SkipWithError("a benchmark's stored row is not in place");
     // The same tables as the program's save leaves.
@@ -687,6 +828,9 @@ void BM_SaveDirect(benchmark::State& state) {
     }
 }
 
+void BM_SaveDirect(benchmark::State& state) { saveDirectly(state, folder()); }
+void BM_SaveWithPairsDirect(benchmark::State& state) { saveDirectly(state, pairFolder()); }
+
 }  // namespace
 
 BENCHMARK(BM_Load)->Unit(benchmark::kMillisecond);
@@ -697,5 +841,9 @@ BENCHMARK(BM_Compute)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ComputeDirect)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Save)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SaveDirect)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ComputeWithPairs)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ComputeWithPairsDirect)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SaveWithPairs)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SaveWithPairsDirect)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

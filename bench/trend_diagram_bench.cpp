@@ -232,18 +232,52 @@ struct Fixture : Handles {
     Fixture() : Handles(jobDatabase()) {}
 };
 
+// Times a build of the program beside the direct way. Each way's grid lives and is let go
+// inside its own timed step, as a rebuild of the window lets the old grid go, and both ways
+// run untimed first until a run touches no fresh memory (warmUp). Without this the program
+// went first in the first iteration of a process and paid the heap's growth alone (~3,100
+// fresh pages, ~20 us each, more under load) while the direct way after it reused what the
+// program had let go: the book 52 ms against 16 ms in that iteration, so the first
+// repetition measured 1.5-1.6 on a quiet machine and above 2 under load, the others 1.2.
+// Each way first in a fresh process: the book 55 ms against 38 ms. `program` gives whether
+// the build succeeded and the rows of its grid.
+template <class Program, class Direct>
+void timeBuild(benchmark::State& state, Program&& program, Direct&& direct, int wantRows) {
+    int rows = 0;
+    bool ok = false;
+    auto step = [&] {
+        ok = program(rows);
+        return ok;
+    };
+    warmUp([&] {
+        step();
+        direct();
+    });
+    Timing t;
+    for (auto _ : state) {
+        t.time(step, direct);
+        if (!ok || rows != wantRows) state.SkipWithError("build failed");
+    }
+    t.report(state);
+}
+
 void BM_SeriesBuild(benchmark::State& state) {
     Fixture h;
     const std::vector<std::string> items{trend::reportItem("P1", "R1", "1")};
-    std::vector<std::vector<std::string>> rows;
-    Timing t;
-    for (auto _ : state) {
-        vb::TextGrid grid = trend::HndzSetFcInitToGrid1();
-        const bool ok = t.time([&] { return bool(trend::HndzGetDbGrid1FromKansokuData(h.db, h.job, items, grid)); },
-                               [&] { directSeries(h.raw, rows); });
-        if (!ok || grid.Rows() != kBenchmarks + 1) state.SkipWithError("build failed");
-    }
-    t.report(state);
+    timeBuild(
+        state,
+        [&](int& rows) {
+            vb::TextGrid grid = trend::HndzSetFcInitToGrid1();
+            const bool ok = bool(trend::HndzGetDbGrid1FromKansokuData(h.db, h.job, items, grid));
+            rows = grid.Rows();
+            return ok;
+        },
+        [&] {
+            std::vector<std::vector<std::string>> rows;
+            directSeries(h.raw, rows);
+            benchmark::DoNotOptimize(rows);
+        },
+        kBenchmarks + 1);
 }
 BENCHMARK(BM_SeriesBuild)->Unit(benchmark::kMillisecond)->Iterations(3);
 
@@ -269,16 +303,21 @@ BENCHMARK(BM_SeriesSave)->Unit(benchmark::kMillisecond)->Iterations(3);
 void BM_BookBuild(benchmark::State& state) {
     Fixture h;
     const std::vector<std::string> items{trend::routeItem("P1", "R1")};
-    std::vector<std::vector<std::string>> rows;
-    Timing t;
-    for (auto _ : state) {
-        vb::TextGrid grid = trend::HKsnbSetFcInitToGrid1();
-        trend::HksnbPeriods periods;
-        const bool ok = t.time([&] { return bool(trend::HKsnbGetDbGrid1FromKansokuData(h.db, h.job, items, grid, periods)); },
-                               [&] { directBook(h.raw, rows); });
-        if (!ok || grid.Rows() != 2 * kBenchmarks) state.SkipWithError("build failed");
-    }
-    t.report(state);
+    timeBuild(
+        state,
+        [&](int& rows) {
+            vb::TextGrid grid = trend::HKsnbSetFcInitToGrid1();
+            trend::HksnbPeriods periods;
+            const bool ok = bool(trend::HKsnbGetDbGrid1FromKansokuData(h.db, h.job, items, grid, periods));
+            rows = grid.Rows();
+            return ok;
+        },
+        [&] {
+            std::vector<std::vector<std::string>> rows;
+            directBook(h.raw, rows);
+            benchmark::DoNotOptimize(rows);
+        },
+        2 * kBenchmarks);
 }
 BENCHMARK(BM_BookBuild)->Unit(benchmark::kMillisecond)->Iterations(3);
 
