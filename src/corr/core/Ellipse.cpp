@@ -3,6 +3,7 @@
 
 #include "corr/core/Corr.h"
 #include "corr/core/PassedHeights.h"
+#include "corr/core/SetWalk.h"
 #include "corr/core/Numbers.h"
 #include "corr/core/SetSql.h"
 
@@ -95,75 +96,57 @@ void load(dao::Database& db, const SetKey& key, const Formats& f, TextGrid& g1) 
             cond +
             " ORDER BY DataKubun, SaveOrder",
         dao::dbOpenSnapshot, params);
-    // The benchmarks passed, and whether the previous record's interval was observed.
-    PassedHeights passed(f.unitsPerMetre);
-    bool observed = true;
-    int r = 0, C = 0;
-    double H = 0, S = 0;
-    std::string P, prevB;
-    if (!rs.IsEOF()) H = value(trimOrEmpty(rs.Fields(2).Value()));
+    // The set's records, then the one walk of its routes: every height comes from it.
+    struct Record {
+        bool hasBench = false;
+        std::string bm, dist, diff, order, mark, route;
+    };
+    std::vector<Record> recs;
+    SetRows rows;
     for (; !rs.IsEOF(); rs.MoveNext()) {
         const vb::Variant bmv = rs.Fields(0).Value();
-        const vb::Variant hv = rs.Fields(2).Value();
-        const vb::Variant markv = rs.Fields(5).Value();
-        const std::string B = trimOrEmpty(bmv);
-        const std::string distText = f.fmtDistance(value(trimOrEmpty(rs.Fields(1).Value())) * 0.001);
-        // An unmarked record carries two blanks; Null counts as unmarked too.
-        const bool storedMean = trimOrEmpty(markv) == "-2";
-        const std::string& cameFrom = r > 0 && P != "-1" && observed ? prevB : kNoBench;
-        // After the end of a section: a benchmark passed before stands at its height again.
-        if (P != "-1" && !observed)
-            if (const std::optional<double> again = passed.after(B)) H = *again;
-        if (!hv.isNull() && !storedMean && value(trimOrEmpty(hv)) != 0) H = value(trimOrEmpty(hv));
-        if (P == "-1") {
-            H = value(trimOrEmpty(hv));
-            passed.clear();
-        }
-        // The set's first benchmark at a junction stands where the route before it ends.
-        if (r == 0)
-            if (const std::optional<double> junction = junctionStart(db, key, textOf(rs.Fields(6).Value()), B, f)) H = *junction;
-        std::string heightText = f.fmtHeight(H);
-        const std::string diffText = f.fmtHeightText(trimOrEmpty(rs.Fields(3).Value()));
-        const std::string O = trimOrEmpty(rs.Fields(4).Value());
-        P = trimOrEmpty(markv);
-        int bmRow = 0;
-        if (!bmv.isNull()) {
-            if (C > 1) {
-                S = meanRound(S, f.unitsPerMetre);
-                heightText = f.fmtHeight(S);
-                H = S;
-                S = 0;
-                C = 0;
-            }
-            g1.moveRow(++r);
-            bmRow = r;
-            g1.set(r, BM, B);
-            g1.set(r, HEIGHT, heightText);
-            g1.set(r, ORDER, O);
-            g1.set(r, KIND, key.code);
-            g1.set(r, MARK, P);
-            g1.set(r, ROUTE, textOf(rs.Fields(6).Value()));
-        }
-        if (P != "-1") {
-            g1.moveRow(++r);
-            if (!storedMean) {
-                g1.set(r, DIST, distText);
-                g1.set(r, HEIGHT, diffText);
-            } else {
-                S += H;
-                ++C;
-            }
-        }
-        observed = observedInterval(trimOrEmpty(rs.Fields(7).Value()), trimOrEmpty(rs.Fields(3).Value()), P);
-        if (!bmv.isNull()) {
-            const PassedHeights::Passed p = passed.pass(B, H, P, bmRow, cameFrom);
-            // The route goes on from a "-3" pair's mean; each twin's row shows its own estimate.
-            H = p.from;
-        }
-        prevB = B;
-        H += value(diffText);
+        Record rec;
+        rec.hasBench = !bmv.isNull();
+        rec.bm = trimOrEmpty(bmv);
+        const std::string distance = trimOrEmpty(rs.Fields(1).Value());
+        rec.dist = f.fmtDistance(value(distance) * 0.001);
+        const std::string mean = trimOrEmpty(rs.Fields(3).Value());
+        rec.diff = f.fmtHeightText(mean);
+        rec.order = trimOrEmpty(rs.Fields(4).Value());
+        rec.mark = trimOrEmpty(rs.Fields(5).Value());
+        rec.route = textOf(rs.Fields(6).Value());
+        rows.add(rec.route, rec.bm, trimOrEmpty(rs.Fields(7).Value()), mean, distance, trimOrEmpty(rs.Fields(2).Value()),
+                 rec.mark);
+        recs.push_back(std::move(rec));
     }
     rs.Close();
+    if (recs.empty()) return;
+    // The set's first benchmark at a junction stands where the route before it ends.
+    if (const std::optional<double> junction = junctionStart(db, key, recs.front().route, recs.front().bm, f))
+        rows.rows().front().own = *junction;
+    routewalk::Options opt = setWalkOptions(f);
+    opt.givenRestarts = true;
+    const routewalk::Walk walk(rows.rows(), opt);
+    int r = 0;
+    for (std::size_t i = 0; i < recs.size(); ++i) {
+        const Record& rec = recs[i];
+        if (rec.hasBench) {
+            g1.moveRow(++r);
+            g1.set(r, BM, rec.bm);
+            g1.set(r, HEIGHT, f.fmtHeight(walk.shown(i).value_or(0)));
+            g1.set(r, ORDER, rec.order);
+            g1.set(r, KIND, key.code);
+            g1.set(r, MARK, rec.mark);
+            g1.set(r, ROUTE, rec.route);
+        }
+        if (rec.mark != "-1") {
+            g1.moveRow(++r);
+            if (rec.mark != "-2") {
+                g1.set(r, DIST, rec.dist);
+                g1.set(r, HEIGHT, rec.diff);
+            }
+        }
+    }
 }
 
 void reopen(dao::Database& db, const SetKey& key, const Formats& f, TextGrid& g1) {

@@ -3,6 +3,7 @@
 
 #include "corr/core/Corr.h"
 #include "corr/core/PassedHeights.h"
+#include "corr/core/SetWalk.h"
 #include "corr/core/SetSql.h"
 
 #include "schema/Rows.h"
@@ -12,6 +13,7 @@
 #include "vb/Strings.h"
 
 #include <map>
+#include <unordered_set>
 #include <optional>
 #include <utility>
 
@@ -38,9 +40,6 @@ void initGrid(TextGrid& g) {
 namespace {
 
 using vb::emptyToNull;
-
-// A stored height as a number: blank or Null count 0.
-double heightOf(const vb::Variant& v) { return value(trimOrEmpty(v)); }
 
 // The saved corrected height at the route end of the previous route that carries this
 // benchmark, when there is one. A route that ends with a pair ends at the pair's mean: a short
@@ -95,18 +94,32 @@ std::optional<double> carriedStart(dao::Database& db, const SetKey& key, const s
     return out;
 }
 
-// How a benchmark is reached: "S" a start of the running heights (the first record, the
-// record after a route end, a benchmark not passed before after the end of a section), "A"
-// a benchmark passed before, after the end of a section; "" from the benchmark before it.
-// A benchmark with a given height (not "0", not a mean record) starts the running heights
-// there too, so that a recompute restarts where the load restarted.
-std::string chainMark(bool first, const std::string& prevFlag, bool observed, const PassedHeights& passed,
-                      const std::string& bm, bool given) {
-    if (first || prevFlag == "-1" || given) return "S";
-    if (!observed) return passed.after(bm) ? "A" : "S";
-    return "";
+// How each record's benchmark is reached, for a recompute: "S" a start of the running
+// heights (a section's start, a given height, a benchmark not passed before after the end of a
+// section), "A" a benchmark passed before (or a backward benchmark's forward twin) again after
+// the end of a section, "" from the benchmark before it, "M" the second leg of a long pair found
+// by its shape without "-2" marks (it shows its own estimate; the route goes on from the mean).
+// flags: each record's trimmed flag; restarts: whether its given height starts the heights again.
+std::vector<std::string> chainMarks(const routewalk::Walk& walk, const std::vector<routewalk::Row>& rows,
+                                    const std::vector<std::string>& flags, const std::vector<bool>& restarts) {
+    std::vector<std::string> out(rows.size());
+    std::unordered_set<std::string> seen;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const std::string& bm = rows[i].bench;
+        const bool sectionStart = i == 0 || flags[i - 1] == "-1";
+        if (sectionStart) seen.clear();
+        if (sectionStart || restarts[i]) {
+            out[i] = "S";
+        } else if (!rows[i - 1].dated || rows[i - 1].bench == bm) {
+            const bool again =
+                seen.count(bm) || (!bm.empty() && bm.back() == 'B' && seen.count(bm.substr(0, bm.size() - 1) + "F"));
+            out[i] = again ? "A" : "S";
+        }
+        if (walk[i].role == routewalk::Role::LongX2 && !walk[i].meanLine && flags[i] != "-2") out[i] = "M";
+        seen.insert(bm);
+    }
+    return out;
 }
-
 
 }  // namespace
 
@@ -118,99 +131,81 @@ void load(dao::Database& db, const SetKey& key, const std::string& previousRoute
                 .selectFrom() +
             cond + " ORDER BY SaveOrder",
         dao::dbOpenSnapshot, params);
-    // The benchmarks passed, and whether the previous record's interval was observed.
-    PassedHeights passed(f.unitsPerMetre);
-    bool observed = true;
-    double obs = 0, res = 0, msum = 0;
-    int mcount = 0, r = 0;
-    std::string prevFlag, prevBm;
-    // A section's start: its observed height, and the corrected one the previous route ends
-    // with at the same benchmark (a junction), when there is one. A junction takes the
-    // corrected height whatever height the record itself stores.
-    std::optional<double> carried;
-    auto start = [&](const vb::Variant& bmv, const vb::Variant& hv, bool first, const std::string& firstRoute) {
-        // The set's first benchmark at a junction stands where the route before it ends.
-        const std::optional<double> junction = first ? junctionStart(db, key, firstRoute, trimOrEmpty(bmv), f) : std::nullopt;
-        obs = junction.value_or(heightOf(hv));
-        carried = carriedStart(db, key, previousRoute, trimOrEmpty(bmv), f.unitsPerMetre);
-        res = carried.value_or(obs);
+    // The set's records, then the one walk of its routes: every height comes from it.
+    struct Record {
+        bool hasBench = false;
+        bool storedMean = false;  // marked "-2" (an unmarked record carries two blanks; Null is unmarked)
+        bool restarts = false;    // a given height (not "0") that starts the running heights again
+        std::string bm, mean, flag, route;
     };
-    for (bool first = true; !rs.IsEOF(); rs.MoveNext()) {
+    std::vector<Record> recs;
+    SetRows rows;
+    for (; !rs.IsEOF(); rs.MoveNext()) {
         const vb::Variant bmv = rs.Fields(0).Value();
-        const std::string firstRoute = first && !rs.Fields(4).Value().isNull() ? vb::CStr(rs.Fields(4).Value()) : std::string();
-        const vb::Variant hv = rs.Fields(1).Value();
         const vb::Variant flagv = rs.Fields(3).Value();
-        const std::string bm = trimOrEmpty(bmv);
-        // A record with a given height (not "0") starts the running heights again; a
-        // mean record does not. An unmarked record carries two blanks; Null counts as
-        // unmarked too.
-        const bool storedMean = !flagv.isNull() && vb::CStr(flagv) == "-2";
-        const std::string given = trimOrEmpty(hv);
-        const bool restarts = !storedMean && !given.empty() && given != "0";
-        const bool sectionStart = first || prevFlag == "-1";
-        std::string chain = chainMark(r == 0, prevFlag, observed, passed, bm, restarts);
-        // Where the route reached this benchmark from along an observed interval.
-        const std::string& cameFrom = !sectionStart && observed ? prevBm : kNoBench;
+        const vb::Variant routev = rs.Fields(4).Value();
+        Record rec;
+        rec.hasBench = !bmv.isNull();
+        rec.bm = trimOrEmpty(bmv);
+        rec.storedMean = !flagv.isNull() && vb::CStr(flagv) == "-2";
+        const std::string given = trimOrEmpty(rs.Fields(1).Value());
+        rec.restarts = !rec.storedMean && !given.empty() && given != "0";
+        rec.mean = trimOrEmpty(rs.Fields(2).Value());
+        rec.flag = trimOrEmpty(flagv);
+        rec.route = routev.isNull() ? std::string() : vb::CStr(routev);
+        rows.add(rec.route, rec.bm, trimOrEmpty(rs.Fields(5).Value()), rec.mean, {}, given, rec.flag);
+        recs.push_back(std::move(rec));
+    }
+    rs.Close();
+    if (recs.empty()) return;
+    // The set's first benchmark at a junction stands where the route before it ends.
+    if (const std::optional<double> junction = junctionStart(db, key, recs.front().route, recs.front().bm, f))
+        rows.rows().front().own = *junction;
+    routewalk::Options opt = setWalkOptions(f);
+    opt.givenRestarts = true;
+    const routewalk::Walk walk(rows.rows(), opt);
+
+    // A section's start takes the corrected height the previous route ends with at the same
+    // benchmark (a junction), when there is one: the corrected heights run that far from the
+    // observed ones until a given height starts them again.
+    double offset = 0;
+    std::vector<std::string> flags;
+    std::vector<bool> restarts;
+    flags.reserve(recs.size());
+    restarts.reserve(recs.size());
+    for (const Record& rec : recs) {
+        flags.push_back(rec.flag);
+        restarts.push_back(rec.restarts);
+    }
+    const std::vector<std::string> chains = chainMarks(walk, rows.rows(), flags, restarts);
+    int r = 0;
+    for (std::size_t i = 0; i < recs.size(); ++i) {
+        const Record& rec = recs[i];
+        const bool sectionStart = i == 0 || recs[i - 1].flag == "-1";
+        const double height = walk.height(i).value_or(0);
         if (sectionStart) {
-            start(bmv, hv, first, firstRoute);
-            passed.clear();
-        } else if (!observed) {
-            // After the end of a section: a benchmark passed before stands at its height again.
-            if (const std::optional<double> again = passed.after(bm)) {
-                res += *again - obs;
-                obs = *again;
-            }
+            const std::optional<double> carried = carriedStart(db, key, previousRoute, rec.bm, f.unitsPerMetre);
+            offset = carried ? *carried - height : 0;
+        } else if (rec.restarts) {
+            offset = 0;
         }
-        // At a section's start the height it starts from stands (a junction's, or the one given).
-        if (restarts && !sectionStart) obs = res = value(given);
-        first = false;
-        const std::string mean = f.fmtHeightText(trimOrEmpty(rs.Fields(2).Value()));
-        const std::string flag = trimOrEmpty(flagv);
-        std::string obsText = f.fmtHeight(obs);
-        int bmRow = 0;
-        if (!bmv.isNull()) {
-            if (mcount > 1) {
-                const double m = meanRound(msum, f.unitsPerMetre);
-                obsText = f.fmtHeight(m);
-                res += m - obs;
-                obs = m;
-                msum = 0;
-                mcount = 0;
-            }
+        const double obs = walk.shown(i).value_or(0);
+        const std::string& chain = chains[i];
+        if (rec.hasBench) {
             g.moveRow(++r);
-            bmRow = r;
-            g.set(r, BM, bm);
-            g.set(r, HEIGHT, obsText);
-            g.set(r, RESULT, f.fmtHeight(res));
-            g.set(r, FLAG, flag);
-            g.set(r, ROUTE, vb::CStr(rs.Fields(4).Value()));
+            g.set(r, BM, rec.bm);
+            g.set(r, HEIGHT, f.fmtHeight(obs));
+            g.set(r, RESULT, f.fmtHeight(obs + offset));
+            g.set(r, FLAG, rec.flag);
+            g.set(r, ROUTE, rec.route);
             g.set(r, CHAIN, chain);
             g.set(r, WRITTEN, g.at(r, RESULT));
         }
-        if (flag != "-1") {
+        if (rec.flag != "-1") {
             g.moveRow(++r);
-            if (storedMean) {
-                msum += obs;
-                ++mcount;
-            } else {
-                g.set(r, HEIGHT, mean);
-            }
+            if (!rec.storedMean) g.set(r, HEIGHT, f.fmtHeightText(rec.mean));
         }
-        observed = observedInterval(trimOrEmpty(rs.Fields(5).Value()), trimOrEmpty(rs.Fields(2).Value()), flag);
-        if (!bmv.isNull()) {
-            const PassedHeights::Passed p = passed.pass(bm, obs, flag, bmRow, cameFrom);
-            res += p.from - obs;
-            obs = p.from;
-            // The second leg of a long pair shows its own estimate; the route goes on from the
-            // mean, and a recompute forms it again.
-            if (p.longPair) g.set(bmRow, CHAIN, "M");
-        }
-        obs += value(mean);
-        res += value(mean);
-        prevFlag = flag;
-        prevBm = bm;
     }
-    rs.Close();
 }
 
 void reopen(dao::Database& db, const SetKey& key, const Formats& f, TextGrid& g) {
@@ -254,83 +249,75 @@ void reopen(dao::Database& db, const SetKey& key, const Formats& f, TextGrid& g)
     static const schema::Columns<S> cols{S::路線番号,  S::水準点番号, S::標高, S::中数, S::正標高補正数,
                                          S::正標高結果, S::備考1,      S::備考2, S::RosenEndDataFlg};
     dao::Recordset rs = db.OpenRecordset(cols.selectFrom() + cond + " ORDER BY SaveOrder", dao::dbOpenSnapshot, params);
-    // The observed heights run as the load ran them, from the paired result records, so
-    // that a reopened set shows the observed column the load showed.
-    double obs = 0, msum = 0;
-    int mcount = 0, r = 0;
-    std::string prevFlag, prevBm;
-    // The benchmarks passed and whether the previous interval was observed, as the load
-    // tells them, so that a recompute walks the benchmarks as the load did.
-    PassedHeights passed(f.unitsPerMetre);
-    bool seenObserved = true;
+    // The observed heights come from the one walk of the paired result records, so that a
+    // reopened set shows the observed column the load showed.
+    struct Saved {
+        vb::Variant route;
+        std::string bm, flag, result, mean, correction, diff, remark1, remark2;
+        bool hasMean = false;
+    };
+    std::vector<Saved> saved;
+    SetRows walkRows;
+    std::vector<std::string> flags;
+    std::vector<bool> restarts;
     for (; !rs.IsEOF(); rs.MoveNext()) {
-        const vb::Variant routev = rs.Fields(0).Value();
-        const Observed* rec = recordOf(routev, rs.Fields(1).Value());
-        const std::string bm = trimOrEmpty(rs.Fields(1).Value());
-        const std::string flag = trimOrEmpty(rs.Fields(8).Value());
+        Saved sv;
+        sv.route = rs.Fields(0).Value();
+        const Observed* rec = recordOf(sv.route, rs.Fields(1).Value());
+        sv.bm = trimOrEmpty(rs.Fields(1).Value());
+        sv.flag = trimOrEmpty(rs.Fields(8).Value());
+        sv.result = f.fmtHeightText(orZero(rs.Fields(2).Value()));
+        sv.hasMean = !trimOrEmpty(rs.Fields(3).Value()).empty();
+        sv.mean = f.fmtHeightText(orZero(rs.Fields(3).Value()));
+        sv.correction = orZero(rs.Fields(4).Value());
+        sv.diff = f.fmtHeightText(orZero(rs.Fields(5).Value()));
+        sv.remark1 = trimOrEmpty(rs.Fields(6).Value());
+        sv.remark2 = trimOrEmpty(rs.Fields(7).Value());
+        const std::string route = sv.route.isNull() ? std::string() : vb::CStr(sv.route);
         const std::string given = rec ? trimOrEmpty(rec->height) : std::string();
-        const bool recMean = rec ? trimOrEmpty(rec->flag) == "-2" : flag == "-2";
-        const bool restarts = !recMean && !given.empty() && given != "0";
-        std::string chain = chainMark(r == 0, prevFlag, seenObserved, passed, bm, restarts);
-        const std::string& cameFrom = r > 0 && prevFlag != "-1" && seenObserved ? prevBm : kNoBench;
-        if (prevFlag == "-1") passed.clear();
-        if (prevFlag == "-1") {
-            obs = value(given);
-        } else if (!seenObserved && r > 0) {
-            if (const std::optional<double> again = passed.after(bm)) obs = *again;
-        }
-        seenObserved = rec ? observedInterval(trimOrEmpty(rec->date), trimOrEmpty(rec->mean), trimOrEmpty(rec->flag))
-                       : !trimOrEmpty(rs.Fields(3).Value()).empty();
-        if (restarts) obs = value(given);
-        // The set's first benchmark at a junction stands where the route before it ends.
-        if (r == 0)
-            if (const std::optional<double> junction = junctionStart(db, key, routev.isNull() ? std::string() : vb::CStr(routev), bm, f))
-                obs = *junction;
-        std::string obsText = f.fmtHeight(obs);
-        const std::string resultText = f.fmtHeightText(orZero(rs.Fields(2).Value()));
-        const std::string mean = f.fmtHeightText(orZero(rs.Fields(3).Value()));
-        const std::string correction = orZero(rs.Fields(4).Value());
-        const std::string diff = f.fmtHeightText(orZero(rs.Fields(5).Value()));
-        if (mcount > 1) {
-            const double m = meanRound(msum, f.unitsPerMetre);
-            obsText = f.fmtHeight(m);
-            obs = m;
-            msum = 0;
-            mcount = 0;
-        }
-        g.moveRow(++r);
-        const int bmRow = r;
-        g.set(r, BM, bm);
-        g.set(r, HEIGHT, obsText);
-        g.set(r, RESULT, resultText);
-        g.set(r, REMARK, trimOrEmpty(rs.Fields(6).Value()));
-        g.set(r, FLAG, flag);
-        g.set(r, ROUTE, routev.isNull() ? std::string() : vb::CStr(routev));
-        g.set(r, CHAIN, chain);
-        g.set(r, WRITTEN, resultText);
-        if (flag != "-1") {
-            g.moveRow(++r);
-            g.set(r, REMARK, trimOrEmpty(rs.Fields(7).Value()));
-            // An interval saved without a mean was not observed: it stays blank.
-            if (flag != "-2" && !trimOrEmpty(rs.Fields(3).Value()).empty()) {
-                g.set(r, HEIGHT, mean);
-                g.set(r, CORR, correction);
-                g.set(r, RESULT, diff);
-            } else if (flag == "-2") {
-                msum += obs;
-                ++mcount;
-            }
-        }
-        // The route goes on from a "-3" pair's mean; each twin's row shows its own estimate.
-        const PassedHeights::Passed p = passed.pass(bm, obs, flag, bmRow, cameFrom);
-        obs = p.from;
-        if (p.longPair) g.set(bmRow, CHAIN, "M");
+        const std::string recFlag = rec ? trimOrEmpty(rec->flag) : sv.flag;
+        restarts.push_back(recFlag != "-2" && !given.empty() && given != "0");
+        flags.push_back(sv.flag);
         // A pair member's interval is saved empty: its difference comes from its record.
-        obs += rec ? value(f.fmtHeightText(trimOrEmpty(rec->mean))) : value(mean);
-        prevFlag = flag;
-        prevBm = bm;
+        if (rec)
+            walkRows.add(route, sv.bm, trimOrEmpty(rec->date), trimOrEmpty(rec->mean), {}, given, recFlag);
+        else
+            walkRows.add(route, sv.bm, {}, trimOrEmpty(rs.Fields(3).Value()), {}, {}, sv.flag);
+        saved.push_back(std::move(sv));
     }
     rs.Close();
+    if (saved.empty()) return;
+    // The set's first benchmark at a junction stands where the route before it ends.
+    if (const std::optional<double> junction = junctionStart(
+            db, key, saved.front().route.isNull() ? std::string() : vb::CStr(saved.front().route), saved.front().bm, f))
+        walkRows.rows().front().own = *junction;
+    routewalk::Options opt = setWalkOptions(f);
+    opt.givenRestarts = true;
+    const routewalk::Walk walk(walkRows.rows(), opt);
+    const std::vector<std::string> chains = chainMarks(walk, walkRows.rows(), flags, restarts);
+    int r = 0;
+    for (std::size_t i = 0; i < saved.size(); ++i) {
+        const Saved& sv = saved[i];
+        g.moveRow(++r);
+        g.set(r, BM, sv.bm);
+        g.set(r, HEIGHT, f.fmtHeight(walk.shown(i).value_or(0)));
+        g.set(r, RESULT, sv.result);
+        g.set(r, REMARK, sv.remark1);
+        g.set(r, FLAG, sv.flag);
+        g.set(r, ROUTE, sv.route.isNull() ? std::string() : vb::CStr(sv.route));
+        g.set(r, CHAIN, chains[i]);
+        g.set(r, WRITTEN, sv.result);
+        if (sv.flag != "-1") {
+            g.moveRow(++r);
+            g.set(r, REMARK, sv.remark2);
+            // An interval saved without a mean was not observed: it stays blank.
+            if (sv.flag != "-2" && sv.hasMean) {
+                g.set(r, HEIGHT, sv.mean);
+                g.set(r, CORR, sv.correction);
+                g.set(r, RESULT, sv.diff);
+            }
+        }
+    }
 }
 
 KeyUse keyUse(const TextGrid& g, int r, int c) {

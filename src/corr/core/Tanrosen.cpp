@@ -3,6 +3,7 @@
 
 #include "corr/core/Corr.h"
 #include "corr/core/PassedHeights.h"
+#include "corr/core/SetWalk.h"
 #include "corr/core/SetSql.h"
 
 #include "schema/Rows.h"
@@ -69,77 +70,72 @@ void load(dao::Database& db, const SetKey& key, const Formats& f, TextGrid& g, L
             cond +
             " ORDER BY SaveOrder",
         dao::dbOpenSnapshot, params);
-    int r = 0, pairs = 0;
-    double H = 0, hsum = 0, dsum = 0;
-    std::string prevFlag, prevBm;
-    // The benchmarks passed, and whether the previous record's interval was observed.
-    PassedHeights passed(f.unitsPerMetre);
-    bool observed = true;
-    if (!rs.IsEOF()) H = value(trimOrEmpty(rs.Fields(1).Value()));
+    // The set's records, then the one walk of its routes: every height comes from it.
+    struct Record {
+        std::string bm, knownHeight, flag, dist, interval, route;
+    };
+    std::vector<Record> recs;
+    SetRows rows;
     for (; !rs.IsEOF(); rs.MoveNext()) {
-        const std::string bm = trimOrEmpty(rs.Fields(0).Value());
+        Record rec;
+        rec.bm = trimOrEmpty(rs.Fields(0).Value());
         const vb::Variant hv = rs.Fields(1).Value();
         const std::string stored = trimOrEmpty(hv);
-        if (!bm.empty()) lists.all.push_back(bm);
-        std::string knownHeight;
-        if (!stored.empty() && vb::CStr(hv) != "0") {
-            knownHeight = stored;
-            lists.known.push_back(bm);
-        }
-        if (r == 0) {
-            // The set's first benchmark at a junction stands where the route before it ends.
-            if (const std::optional<double> junction = junctionStart(db, key, trimOrEmpty(rs.Fields(5).Value()).empty() ? std::string() : vb::CStr(rs.Fields(5).Value()), bm, f))
-                H = *junction;
-        } else if (prevFlag == "-1") {
-            H = value(stored);
-            passed.clear();
-        } else if (prevFlag == "-2") {
-            if (pairs <= 1) {
-                // The backward benchmark of a pair group stands at its forward twin's height.
-                const std::optional<double> twin = passed.after(bm);
-                H = stored.empty() && twin ? *twin : value(stored);
-            } else {
-                H = meanRound(hsum, f.unitsPerMetre);
-                writeMean(g, r, f, hsum, dsum, pairs);
-                g.moveRow(++r);
-            }
-        } else if (!observed) {
-            // After the end of a section: a benchmark passed before at its height again, else
-            // one with a height of its own (typed after a break) at that height.
-            if (const std::optional<double> again = passed.after(bm)) H = *again;
-            else if (!knownHeight.empty()) H = value(knownHeight);
-        }
-        const std::string& cameFrom = r > 0 && prevFlag != "-1" && prevFlag != "-2" && observed ? prevBm : kNoBench;
-        const std::string flag = trimOrEmpty(rs.Fields(4).Value());
-        const std::string dist = f.fmtDistance(value(trimOrEmpty(rs.Fields(2).Value())) * 0.001);
-        const std::string interval = f.fmtHeightText(trimOrEmpty(rs.Fields(3).Value()));
-
-        g.moveRow(++r);
-        g.set(r, BM, bm);
-        if (!pairOrEnd(flag)) g.set(r, DIST, dist);
-        g.set(r, HEIGHT, f.fmtHeight(H));
-        if (!knownHeight.empty()) g.set(r, RESULT, knownHeight);
-        g.set(r, FLAG, flag);
+        if (!stored.empty() && vb::CStr(hv) != "0") rec.knownHeight = stored;
+        rec.flag = trimOrEmpty(rs.Fields(4).Value());
+        const std::string distance = trimOrEmpty(rs.Fields(2).Value());
+        rec.dist = f.fmtDistance(value(distance) * 0.001);
+        const std::string mean = trimOrEmpty(rs.Fields(3).Value());
+        rec.interval = f.fmtHeightText(mean);
         const vb::Variant routev = rs.Fields(5).Value();
-        g.set(r, ROUTE, routev.isNull() ? std::string() : vb::CStr(routev));
+        rec.route = routev.isNull() ? std::string() : vb::CStr(routev);
+        rows.add(rec.route, rec.bm, trimOrEmpty(rs.Fields(6).Value()), mean, distance, stored, rec.flag);
+        recs.push_back(std::move(rec));
+    }
+    rs.Close();
+    if (recs.empty()) return;
+    // The set's first benchmark at a junction stands where the route before it ends.
+    if (const std::optional<double> junction =
+            junctionStart(db, key, vb::Trim(recs.front().route).empty() ? std::string() : recs.front().route,
+                          recs.front().bm, f))
+        rows.rows().front().own = *junction;
+    routewalk::Options opt = setWalkOptions(f);
+    opt.ownAfterMarked = true;
+    const routewalk::Walk walk(rows.rows(), opt);
+
+    int r = 0, pairs = 0;
+    double hsum = 0, dsum = 0;
+    for (std::size_t i = 0; i < recs.size(); ++i) {
+        const Record& rec = recs[i];
+        if (!rec.bm.empty()) lists.all.push_back(rec.bm);
+        if (!rec.knownHeight.empty()) lists.known.push_back(rec.bm);
+        // After a pair of "-2" records their mean line (the height the route goes on from, and
+        // the mean of the two distances), then an empty line.
+        if (i > 0 && recs[i - 1].flag == "-2" && pairs > 1) {
+            writeMean(g, r, f, hsum, dsum, pairs);
+            g.set(r, HEIGHT, f.fmtHeight(walk.height(i).value_or(0)));
+            g.moveRow(++r);
+        }
+        const double H = walk.shown(i).value_or(0);
 
         g.moveRow(++r);
-        if (!pairOrEnd(flag)) g.set(r, HEIGHT, interval);
-        if (flag == "-2") {
+        g.set(r, BM, rec.bm);
+        if (!pairOrEnd(rec.flag)) g.set(r, DIST, rec.dist);
+        g.set(r, HEIGHT, f.fmtHeight(H));
+        if (!rec.knownHeight.empty()) g.set(r, RESULT, rec.knownHeight);
+        g.set(r, FLAG, rec.flag);
+        g.set(r, ROUTE, rec.route);
+
+        g.moveRow(++r);
+        if (!pairOrEnd(rec.flag)) g.set(r, HEIGHT, rec.interval);
+        if (rec.flag == "-2") {
             // The previous record's distance: a blank one (a pair at the first row or right
             // after a pair or a route end) counts as 0.
             hsum += H;
             dsum += value(g.at(r - 3, DIST));
             ++pairs;
         }
-        observed = observedInterval(trimOrEmpty(rs.Fields(6).Value()), trimOrEmpty(rs.Fields(3).Value()), flag);
-        // The route goes on from a "-3" pair's mean; each twin's line shows its own estimate.
-        H = passed.pass(bm, H, flag, r - 1, cameFrom).from;
-        H += value(interval);
-        prevFlag = flag;
-        prevBm = bm;
     }
-    rs.Close();
 }
 
 void reopen(dao::Database& db, const SetKey& key, const Formats& f, TextGrid& g, Lists& lists) {
